@@ -1,0 +1,82 @@
+#include <GL/glew.h>
+
+#include "GlContextFixture.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+#include <dlfcn.h>
+
+QOffscreenSurface* CGlContextFixture::ms_pSurface = nullptr;
+QOpenGLContext* CGlContextFixture::ms_pContext = nullptr;
+
+void CGlContextFixture::SetUpTestSuite()
+{
+    if (ms_pContext)
+        return;
+    QSurfaceFormat format;
+    format.setVersion(2, 1);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setDepthBufferSize(24);
+    ms_pSurface = new QOffscreenSurface();
+    ms_pSurface->setFormat(format);
+    ms_pSurface->create();
+    ms_pContext = new QOpenGLContext();
+    ms_pContext->setFormat(format);
+    if (!ms_pContext->create() || !ms_pContext->makeCurrent(ms_pSurface))
+    {
+        delete ms_pContext;
+        ms_pContext = nullptr;
+        return;
+    }
+    // Keep the driver's libraries loaded until exit: the leak checker can then name the frames of
+    // the driver's own process-lifetime allocations and the suppressions for them apply.
+    for (const char* szLibrary : {"libGLX_mesa.so.0", "swrast_dri.so", "libgallium_dri.so"})
+        dlopen(szLibrary, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    glewExperimental = GL_TRUE;
+    glewInit();
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+}
+
+void CGlContextFixture::TearDownTestSuite()
+{
+    // The context lives for the whole binary: several suites share it.
+}
+
+bool CGlContextFixture::HasContext() { return ms_pContext != nullptr; }
+
+QOpenGLContext* CGlContextFixture::Context() { return ms_pContext; }
+
+void CGlContextFixture::SetUp()
+{
+    ASSERT_TRUE(HasContext()) << "no OpenGL context: GL tests run under Xvfb (xvfb-run)";
+    ms_pContext->makeCurrent(ms_pSurface);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+}
+
+void CGlContextFixture::TearDown()
+{
+    if (!HasContext())
+        return;
+    GLenum eError = glGetError();
+    EXPECT_EQ(eError, static_cast<GLenum>(GL_NO_ERROR)) << "OpenGL error left by the test";
+    glPopAttrib();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glUseProgram(0);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Fixture of tests that need an OpenGL context: one compatibility-profile context (immediate mode,
+// display lists, GLSL "#version 120") made current on an offscreen surface once per test binary,
+// with GLEW initialised. After each case the GL error flag must be clear, and the matrix stacks
+// and the bound objects are restored so cases do not leak state into each other.
+#include <gtest/gtest.h>
+
+class QOffscreenSurface;
+class QOpenGLContext;
+
+class CGlContextFixture : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // True when the shared context exists and is current.
+    static bool HasContext();
+    static QOpenGLContext* Context();
+
+  private:
+    static QOffscreenSurface* ms_pSurface;
+    static QOpenGLContext* ms_pContext;
+};
