@@ -1,8 +1,10 @@
 #include "OxaInterpColorProperty.h"
 #include "OxaPropertyContainer.h"
+#include "OxaVector.h"
 #include "RecordingSysApp.h"
 #include "TestPropertyContainer.h"
 
+#include <cfloat>
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -16,9 +18,9 @@ class PropertyContainer : public CRecordingSysAppTest
             m_pReset = m_container.AddProperty("Actions:Reset", OxaProperty::eTypeBoolean, false);
             m_container.m_setActionProperties.insert(m_pReset);
             // Start clean: new properties carry the changed flag until their container first applies.
-        m_container.NotifyPropertyChanged(OxaPropertyContainer::eNotifyDirty, nullptr);
-        m_pCount->GetInt();
-        m_container.m_nPropertiesChanged = 0;
+            m_container.NotifyPropertyChanged(OxaPropertyContainer::eNotifyDirty, nullptr);
+            m_pCount->GetInt();
+            m_container.m_nPropertiesChanged = 0;
         }
 
         CTestPropertyContainer m_container;
@@ -265,6 +267,8 @@ TEST_F(PropertyContainer, TooltipsAndHookDefaults)
     EXPECT_FALSE(m_container.ExecuteCommand("anything", nullptr));
     EXPECT_EQ(m_container.GetIcon(), nullptr);
     EXPECT_FALSE(m_container.IsAnimating());
+    EXPECT_EQ(*m_container.GetDisplayColor(), OxaVec4(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(m_container.GetBounds(), OxaVec4(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX));
     m_container.SetSelected(true);
     m_container.SetFlagged(true);
     EXPECT_TRUE(m_container.IsSelected());

@@ -3,9 +3,11 @@
 #include "OxaInterpColorProperty.h"
 #include "OxaProperty.h"
 #include "OxaSysApp.h"
+#include "OxaVector.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 
 class OxaPropertyContainerDef
 {
@@ -70,6 +72,17 @@ const std::vector<std::string>& OxaPropertyContainer::GetCommandNames()
 {
     static const std::vector<std::string> s_vecNone;
     return s_vecNone;
+}
+
+const OxaVec4* OxaPropertyContainer::GetDisplayColor()
+{
+    static const OxaVec4 s_vecOpaqueWhite(1.0f, 1.0f, 1.0f, 1.0f);
+    return &s_vecOpaqueWhite;
+}
+
+OxaVec4 OxaPropertyContainer::GetBounds()
+{
+    return OxaVec4(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
 }
 
 bool OxaPropertyContainer::InsertProperty(OxaProperty* pProperty)

@@ -13,6 +13,7 @@ class OxaProperty;
 class OxaPropertyContainerDef;
 class OxaTexture;
 class OxaXMLInterface;
+struct OxaVec4;
 
 class OxaPropertyContainer : public OxaPlugin
 {
@@ -37,6 +38,10 @@ class OxaPropertyContainer : public OxaPlugin
         virtual void ApplyDrawColor() {}
         virtual OxaTexture* GetIcon() { return nullptr; }
         virtual std::string GetTypeName() { return GetClassName(); }
+        virtual const OxaVec4* GetDisplayColor(); // one colour per class; opaque white here
+        // The extent as four floats (minimum x, minimum y, maximum x, maximum y); empty here:
+        // (FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX).
+        virtual OxaVec4 GetBounds();
 
         virtual void SetSelected(bool bSelected);
         bool IsSelected() const;
