@@ -210,3 +210,16 @@ TEST(BezierSpline, ConcurrentFirstEvaluationsAgree)
         nMismatches += curve.Evaluate(nullptr, 0.3f) != fExpected;
     EXPECT_EQ(nMismatches, 0);
 }
+
+TEST(BezierSpline, RelocationKeepsCurvesAsTheyAre)
+{
+    std::vector<OxaBezierSpline> vecCurves(1);
+    vecCurves[0].SetDrawMode(true);
+    for (OxaVec2& v : vecCurves[0].GetTable())
+        v.y = 0.25f;
+    for (int i = 0; i < 20; ++i)
+        vecCurves.emplace_back();
+    EXPECT_TRUE(vecCurves[0].IsDrawnMode());
+    EXPECT_TRUE(vecCurves[0].GetControlPoints().empty());
+    EXPECT_EQ(vecCurves[0].Evaluate(nullptr, 0.5f), 0.25f);
+}

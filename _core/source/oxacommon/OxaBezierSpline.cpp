@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -99,6 +100,21 @@ OxaBezierSpline::OxaBezierSpline() = default;
 OxaBezierSpline::OxaBezierSpline(const OxaBezierSpline& other)
 {
     *this = other;
+}
+
+OxaBezierSpline::OxaBezierSpline(OxaBezierSpline&& other) noexcept
+    : m_vecControlPoints(std::move(other.m_vecControlPoints)),
+      m_mapDistributionCache(std::move(other.m_mapDistributionCache)),
+      m_vecBezierPoints(std::move(other.m_vecBezierPoints)), m_vecTable(std::move(other.m_vecTable)),
+      m_fIntegral(other.m_fIntegral), m_fMinY(other.m_fMinY), m_fMaxY(other.m_fMaxY), m_eKind(other.m_eKind),
+      m_bTableDirty(other.m_bTableDirty.load()), m_bIntegralDirty(other.m_bIntegralDirty),
+      m_bDrawnMode(other.m_bDrawnMode)
+{
+    // The emptied source is a new curve again.
+    other.m_eKind = CURVE_KIND_TABLE;
+    other.m_bTableDirty = true;
+    other.m_bIntegralDirty = true;
+    other.m_bDrawnMode = false;
 }
 
 OxaBezierSpline::~OxaBezierSpline() = default;

@@ -44,6 +44,8 @@ class OxaBezierSpline
 
         OxaBezierSpline();
         OxaBezierSpline(const OxaBezierSpline& other);
+        // Takes the curve over as it is (containers relocating their curves keep them unchanged).
+        OxaBezierSpline(OxaBezierSpline&& other) noexcept;
         virtual ~OxaBezierSpline();
         // Copies everything but the distribution cache (emptied); a result with fewer than two control points
         // becomes the flat curve at 1.
