@@ -20,6 +20,15 @@ void AppendLine(std::vector<OxaVec3>& vecPoints, const OxaVec3& a, const OxaVec3
         vecPoints.push_back(a + (b - a) * (static_cast<float>(i) / static_cast<float>(nCount)));
 }
 
+// A straight stroke of nCount + 1 evenly spaced samples from a to b.
+std::vector<OxaVec3> StraightStroke(const OxaVec3& a, const OxaVec3& b, int nCount)
+{
+    std::vector<OxaVec3> vecStroke;
+    AppendLine(vecStroke, a, b, nCount);
+    vecStroke.push_back(b);
+    return vecStroke;
+}
+
 } // namespace
 
 TEST(ResamplePolyline, SpacesPointsEvenlyByArcLength)
@@ -65,9 +74,7 @@ TEST(ResamplePolyline, SmallCountsAndDegenerateInputs)
 
 TEST(ConvertStroke, ShortStraightStrokeKeepsItsEnds)
 {
-    std::vector<OxaVec3> vecStroke;
-    AppendLine(vecStroke, OxaVec3(0, 0, 0), OxaVec3(3, 0, 0), 10);
-    vecStroke.push_back(OxaVec3(3, 0, 0));
+    const std::vector<OxaVec3> vecStroke = StraightStroke(OxaVec3(0, 0, 0), OxaVec3(3, 0, 0), 10);
     std::vector<int> vecIndices;
     std::vector<OxaVec3> vecPoints;
     ConvertStrokeToControlPoints(vecIndices, vecPoints, vecStroke, 2, false, 0.0f);
@@ -85,9 +92,7 @@ TEST(ConvertStroke, ShortStraightStrokeKeepsItsEnds)
 
 TEST(ConvertStroke, LongStraightStrokeIsFilledEveryTwoSpans)
 {
-    std::vector<OxaVec3> vecStroke;
-    AppendLine(vecStroke, OxaVec3(0, 0, 0), OxaVec3(0, 0, 99), 99);
-    vecStroke.push_back(OxaVec3(0, 0, 99));
+    const std::vector<OxaVec3> vecStroke = StraightStroke(OxaVec3(0, 0, 0), OxaVec3(0, 0, 99), 99);
     std::vector<int> vecIndices;
     std::vector<OxaVec3> vecPoints;
     ConvertStrokeToControlPoints(vecIndices, vecPoints, vecStroke, 0, false, 0.0f); // span S = 8
