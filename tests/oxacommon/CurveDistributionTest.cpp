@@ -68,6 +68,20 @@ TEST(CurveDistribution, OneItemOrNoAreaGivesTheEnds)
     EXPECT_EQ(vecOut, (std::vector<float>{0.0f, 1.0f}));
 }
 
+TEST(CurveDistribution, AStepTooSmallToCountEndsTheFinerDistribution)
+{
+    // 1000 samples of the smallest float: the area shared by 10000 rounds each share to 0.
+    const OxaBezierSpline cTiny = Line(1e-45f, 1e-45f);
+    std::vector<float> vecOut;
+    cTiny.ComputeDistributionHighQuality(10000, vecOut, nullptr);
+    ASSERT_GE(vecOut.size(), 2u);
+    EXPECT_LE(vecOut.size(), 10001u);
+    EXPECT_EQ(vecOut.front(), 0.0f);
+    EXPECT_EQ(vecOut.back(), 1.0f);
+    cTiny.ComputeDistribution(10000, vecOut, nullptr);
+    EXPECT_EQ(vecOut.back(), 1.0f);
+}
+
 TEST(CurveDistribution, CachedUntilTheCurveChanges)
 {
     OxaBezierSpline cCurve = Preset(c_nLinearGrowth);

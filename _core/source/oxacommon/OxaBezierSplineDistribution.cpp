@@ -149,7 +149,8 @@ void OxaBezierSpline::FillDistributionHighQuality(unsigned nCount, std::vector<f
         const float fStep = fArea / static_cast<float>(nCount);
         float fThreshold = 0.0f;
         float fPrevious = 0.0f;
-        for (size_t t = 0; t < nEntries; ++t)
+        bool bAdvancing = true;
+        for (size_t t = 0; t < nEntries && bAdvancing; ++t)
         {
             float fCumulative = fPrevious + std::max(m_vecTable[t].y, 0.0f);
             if (pSecond != nullptr)
@@ -159,7 +160,15 @@ void OxaBezierSpline::FillDistributionHighQuality(unsigned nCount, std::vector<f
             {
                 vecOut.push_back(((fThreshold - fPrevious) / (fCumulative - fPrevious) + static_cast<float>(t)) *
                                  c_fSampleStep);
-                fThreshold = fThreshold + fStep;
+                // A step too small to move the threshold (a tiny area shared among very many items) would
+                // append forever; the positions found so far are all that float precision can tell apart.
+                const float fNext = fThreshold + fStep;
+                if (!(fNext > fThreshold))
+                {
+                    bAdvancing = false;
+                    break;
+                }
+                fThreshold = fNext;
             }
             fPrevious = fCumulative;
         }
