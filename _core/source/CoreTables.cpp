@@ -1,5 +1,6 @@
 #include "CoreTables.h"
 
+#include "OxaTexture.h"
 #include "OxaXMLInterface.h"
 #include "RandomTable.h"
 
@@ -124,3 +125,5 @@ std::array<OxaVec4, c_nShaderConstantRegisters> InitialShaderConstantBlock()
 std::array<OxaVec4, c_nShaderConstantRegisters> g_aShaderConstantBlock = InitialShaderConstantBlock();
 
 SHandleDragFrame g_sHandleDragFrame;
+
+OxaTexture g_texLightIcon;

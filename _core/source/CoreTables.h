@@ -11,6 +11,7 @@
 #include <vector>
 
 class OxaMasterXMLInterface;
+class OxaTexture;
 class OxaXMLInterface;
 
 // Names of the twelve material channels, indexed by channel number ("Color" ... "Custom2"); the
@@ -115,3 +116,6 @@ struct SHandleDragFrame
         bool m_bActive = false;
 };
 extern SHandleDragFrame g_sHandleDragFrame;
+
+// The scene light's icon: stays empty (no image is loaded into it).
+extern OxaTexture g_texLightIcon;

@@ -1,13 +1,23 @@
 #include "TreeViewStatics.h"
 
+#include "OxaTexture.h"
+
 #include <algorithm>
 
+OxaTexture g_texTreeWindowIcon;
 SImageRenderState g_sImageRenderState;
+OxaTexture g_atexCameraIcons[3];
 
 int CameraIconIndex(int nNavigationType, int nMinimum, int nMaximum)
 {
     const int nIndex = std::max(nMinimum, std::min(nNavigationType, nMaximum));
     return nIndex >= 0 && nIndex <= 2 ? nIndex : -1;
+}
+
+OxaTexture* GetCameraIcon(int nNavigationType, int nMinimum, int nMaximum)
+{
+    const int nIndex = CameraIconIndex(nNavigationType, nMinimum, nMaximum);
+    return nIndex < 0 ? nullptr : &g_atexCameraIcons[nIndex];
 }
 
 OxaVec3 ManipulatorHandleColor(int nAxis, int nActiveAxis)

@@ -6,6 +6,8 @@
 
 #include <string>
 
+class OxaTexture;
+
 // Tree window overlay: lines and labels, and filled quads.
 constexpr OxaVec4 g_vecOverlayLineColor(0.0f, 0.0f, 0.0f, 0.5f);
 constexpr OxaVec4 g_vecOverlayFillColor(112.0f / 255.0f, 138.0f / 255.0f, 165.0f / 255.0f, 0.75f);
@@ -25,10 +27,16 @@ struct SImageRenderState
 };
 extern SImageRenderState g_sImageRenderState;
 
-// Camera objects: display colour, and the icon index of a "Navigation type" value (0 "Standard",
-// 1 "Trackball", 2 "Traveler") after clamping it into the property's range; -1 for no icon.
+// The icon every tree window hands out; nothing loads an image into it.
+extern OxaTexture g_texTreeWindowIcon;
+
+// Camera objects: display colour, their empty icons by navigation type, and the icon index of a "Navigation type" value
+// (0 "Standard", 1 "Trackball", 2 "Traveler") after clamping it into the property's range; -1 for no icon.
 constexpr OxaVec4 g_vecCameraColor(153.0f / 255.0f, 174.0f / 255.0f, 229.0f / 255.0f, 1.0f);
+extern OxaTexture g_atexCameraIcons[3];
 int CameraIconIndex(int nNavigationType, int nMinimum, int nMaximum);
+// The icon of that index, null for no icon.
+OxaTexture* GetCameraIcon(int nNavigationType, int nMinimum, int nMaximum);
 
 // 3D view: the zero point, the axis directions (also the colours of the X, Y and Z handles) and the
 // colour of the manipulator's active handle.

@@ -1,4 +1,5 @@
 #include "TreeViewStatics.h"
+#include "OxaTexture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@ TEST(TreeViewStatics, CameraIconIndexClampsIntoTheRange)
     EXPECT_EQ(CameraIconIndex(-3, 0, 2), 0);
     EXPECT_EQ(CameraIconIndex(5, 0, 5), -1); // a range wider than the icons: no icon
     EXPECT_EQ(CameraIconIndex(-1, -1, 2), -1);
+    EXPECT_EQ(GetCameraIcon(1, 0, 2), &g_atexCameraIcons[1]); // the Trackball icon object
+    EXPECT_EQ(GetCameraIcon(9, 0, 2), &g_atexCameraIcons[2]);
+    EXPECT_EQ(GetCameraIcon(5, 0, 5), nullptr);
 }
 
 TEST(TreeViewStatics, ActiveHandleIsHighlighted)
