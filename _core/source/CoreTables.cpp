@@ -38,8 +38,6 @@ const std::string g_strForcesGroupPrefix = "Forces:";
 const std::string g_strOffsetSuffix = " (offset)";
 const std::string g_strGeneratedOption = "Generated";
 
-std::string g_strSettingsClipboardKind;
-
 OxaMasterXMLInterface g_xmlGeneratorClipboard;
 
 const OxaVec4 g_avecForcePalette[4] = {

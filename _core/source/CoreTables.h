@@ -40,10 +40,6 @@ extern const std::string g_strForcesGroupPrefix; // "Forces:", before a force's 
 extern const std::string g_strOffsetSuffix;      // " (offset)", names the offset curve of vertex painting
 extern const std::string g_strGeneratedOption;   // "Generated", entry 0 of a node's per-node choices
 
-// Kind of object the settings clipboard holds ("Light object", "Fan object", a group title); the
-// snapshots themselves are g_vecSettingsClipboard (PropertySnapshot.h).
-extern std::string g_strSettingsClipboardKind;
-
 // Generators and scene objects copied, cut or duplicated last, as XML; read by the paste commands.
 extern OxaMasterXMLInterface g_xmlGeneratorClipboard;
 
