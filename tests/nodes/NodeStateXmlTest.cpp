@@ -218,4 +218,9 @@ TEST(NodeStateXml, EditReferenceCheck)
     EXPECT_EQ(check.CheckFixed("sink", -7), EVerdict::eClear);
     EXPECT_EQ(check.CheckForce(0, 1, 1), EVerdict::eStore);
     EXPECT_EQ(sysApp.GetPrintedText(), "");
+
+    // Indices are 16 bits wide: a larger one never names an edit, however many a file holds.
+    CEditReferenceCheck large(70000, "Branches");
+    EXPECT_EQ(large.CheckFixed("x", 32767), EVerdict::eStore);
+    EXPECT_EQ(large.CheckFixed("y", 32768), EVerdict::eClear);
 }

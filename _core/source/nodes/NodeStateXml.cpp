@@ -154,7 +154,8 @@ void ReadHandDrawnRecord(OxaXMLInterface& xml, SHandDrawnData& record, int nDefa
 }
 
 CEditReferenceCheck::CEditReferenceCheck(int nEditCount, const std::string& strGeneratorName)
-    : m_nEditCount(nEditCount), m_strGeneratorName(strGeneratorName)
+    // Owners hold 16-bit indices: edits beyond them cannot be referenced.
+    : m_nEditCount(std::min(nEditCount, 32768)), m_strGeneratorName(strGeneratorName)
 {
 }
 
