@@ -22,6 +22,11 @@ enum : unsigned char
     eStateKeepParentLink = 0x04,
 };
 
+void AssignBits(unsigned char& uiFlags, unsigned char uiMask, bool bSet)
+{
+    uiFlags = bSet ? (uiFlags | uiMask) : (uiFlags & ~uiMask);
+}
+
 const OxaVec4 c_vecDisplayColor(0.5f, 0.75f, 1.0f, 1.0f);
 const OxaVec4 c_vecHiddenDisplayColor(0.75f, 0.87f, 1.0f, 1.0f);
 } // namespace
@@ -79,10 +84,7 @@ void OxaDisplayObject::UpdateChildren(bool bFromParent)
 
 void OxaDisplayObject::SetHidden(bool bHidden)
 {
-    if (bHidden)
-        m_pDisplayDef->m_uiDisplayFlags |= eDisplayHidden;
-    else
-        m_pDisplayDef->m_uiDisplayFlags &= ~eDisplayHidden;
+    AssignBits(m_pDisplayDef->m_uiDisplayFlags, eDisplayHidden, bHidden);
 }
 
 void OxaDisplayObject::ToggleHidden()
@@ -102,10 +104,7 @@ bool OxaDisplayObject::IsHidden()
 
 void OxaDisplayObject::SetConcealed(bool bConcealed)
 {
-    if (bConcealed)
-        m_pDisplayDef->m_uiDisplayFlags |= eDisplayConcealed;
-    else
-        m_pDisplayDef->m_uiDisplayFlags &= ~eDisplayConcealed;
+    AssignBits(m_pDisplayDef->m_uiDisplayFlags, eDisplayConcealed, bConcealed);
 }
 
 bool OxaDisplayObject::IsConcealed()
@@ -272,10 +271,7 @@ float OxaDisplayObject::GetBoundingRadius() const
 
 void OxaDisplayObject::SetKeepParentLinkOnDestroy(bool bKeep)
 {
-    if (bKeep)
-        m_pDisplayDef->m_uiStateFlags |= eStateKeepParentLink;
-    else
-        m_pDisplayDef->m_uiStateFlags &= ~eStateKeepParentLink;
+    AssignBits(m_pDisplayDef->m_uiStateFlags, eStateKeepParentLink, bKeep);
 }
 
 void OxaDisplayObject::CollectObjects(std::vector<OxaDisplayObject*>& vecOut, bool bSkipHidden)

@@ -331,15 +331,9 @@ void OxaTransform::SetMatrix(const OxaMatrix4& mat)
         UpdateChildren(false);
     }
 
-    OxaMatrix3 matRotation;
-    const OxaVec3 aColumns[3] = {vecColumnX, vecColumnY, vecColumnZ};
-    for (int c = 0; c < 3; ++c)
-    {
-        matRotation[3 * c] = aColumns[c].x;
-        matRotation[3 * c + 1] = aColumns[c].y;
-        matRotation[3 * c + 2] = aColumns[c].z;
-    }
+    OxaMatrix3 matRotation = OxaMatrix3::FromColumns(vecColumnX, vecColumnY, vecColumnZ);
     matRotation.Orthonormalize();
+    const OxaVec3 aColumns[3] = {vecColumnX, vecColumnY, vecColumnZ};
 
     const float fDeterminant = Dot(vecColumnX, Cross(vecColumnY, vecColumnZ));
     if (fDeterminant == 0.0f)

@@ -22,16 +22,7 @@ CVertexEditor::CVertexEditor(int nSkinIndex, int nLodIndex) : m_nSkinIndex(nSkin
 
 OxaMatrix3 CVertexEditor::FrameFromAxes(const OxaVec3& vecTangent, const OxaVec3& vecBinormal, const OxaVec3& vecNormal)
 {
-    OxaMatrix3 mat;
-    mat[0] = vecTangent.x;
-    mat[1] = vecTangent.y;
-    mat[2] = vecTangent.z;
-    mat[3] = vecBinormal.x;
-    mat[4] = vecBinormal.y;
-    mat[5] = vecBinormal.z;
-    mat[6] = vecNormal.x;
-    mat[7] = vecNormal.y;
-    mat[8] = vecNormal.z;
+    OxaMatrix3 mat = OxaMatrix3::FromColumns(vecTangent, vecBinormal, vecNormal);
     mat.Orthonormalize();
     return mat;
 }
@@ -219,7 +210,7 @@ void CVertexEditor::ApplyRotationEdits()
         const float fStrength = size_t(i) < m_vecStates.size() ? m_vecStates[i].fStrength : 0.0f;
 
         // The image of the Z axis under the stored rotation, taken from the vertex frame into the skin.
-        const OxaVec3 vecRotatedZ(matRotation[6], matRotation[7], matRotation[8]);
+        const OxaVec3 vecRotatedZ = matRotation.GetColumn(2);
         OxaVec3 vecNormal = TransformByMatrix3x3(vecRotatedZ, GetFrame(i));
 
         const float fLiveAngle = fStrength * m_vecLiveRotation.w;

@@ -280,9 +280,9 @@ void CVertexEditor::PlaceEditHelper(CEditHelper* pHelper)
             continue;
         const OxaMatrix3 matFrame = GetFrame(i);
         vecPosition += m_pSkin->m_pVertices[i].vecPosition;
-        vecTangent += OxaVec3(matFrame[0], matFrame[1], matFrame[2]);
-        vecBinormal += OxaVec3(matFrame[3], matFrame[4], matFrame[5]);
-        vecNormal += OxaVec3(matFrame[6], matFrame[7], matFrame[8]);
+        vecTangent += matFrame.GetColumn(0);
+        vecBinormal += matFrame.GetColumn(1);
+        vecNormal += matFrame.GetColumn(2);
         ++nSelected;
     }
     if (nSelected == 0 || !pHelper)
