@@ -4,6 +4,7 @@
 #include "CohesionNoise.h"
 #include "GrovanithBaseObject.h"
 #include "OxaPropertyContainer.h"
+#include "SplineProperty.h"
 
 class CTreeModel;
 
@@ -23,6 +24,13 @@ class CGenerator : public OxaPropertyContainer, public CGrovanithBaseObject
 
         // The tree model that owns the generator.
         CTreeModel* GetTreeModel() const { return m_pTreeModel; }
+
+        // A new curve property with the curve defaults, inserted into this generator's list; null when the
+        // generator refuses it.
+        CSplineProperty* AddSplineProperty(const std::string& strName)
+        {
+            return CSplineProperty::CreateInContainer(*this, strName);
+        }
 
         // The noise source of the cohesion term of this generator's curve properties; fixed at construction.
         SCohesionNoise m_sCohesionNoise = CreateGeneratorCohesionNoise();
