@@ -1,6 +1,8 @@
 #include "OxaFormat.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 std::string FormatThousands(int nValue)
 {
@@ -17,5 +19,29 @@ std::string FormatThousands(int nValue)
             strResult += ',';
         strResult += strDigits[i];
     }
+    return strResult;
+}
+
+std::string FormatStringV(const char* szFormat, va_list args)
+{
+    std::string strResult;
+    if (szFormat == nullptr)
+        return strResult;
+    char* szText = nullptr;
+    int nLength = vasprintf(&szText, szFormat, args);
+    if (nLength >= 0)
+    {
+        strResult.assign(szText, static_cast<size_t>(nLength));
+        free(szText);
+    }
+    return strResult;
+}
+
+std::string FormatString(const char* szFormat, ...)
+{
+    va_list args;
+    va_start(args, szFormat);
+    std::string strResult = FormatStringV(szFormat, args);
+    va_end(args);
     return strResult;
 }

@@ -1,0 +1,410 @@
+#include "CohesionNoise.h"
+
+#include "NoiseTables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+
+// Lattice coordinates are used in primed form (i * PrimeX, j * PrimeY); all integer arithmetic wraps modulo
+// 2^32, so it is done on uint32_t and reinterpreted as signed only where a value is read.
+constexpr uint32_t PrimeX = 501125321u;
+constexpr uint32_t PrimeY = 1136930381u;
+
+// Truncation minus one for anything not >= 0: -1.0 floors to -2 (with fraction 1.0), as the algorithm has it.
+int FastFloor(float f)
+{
+    return f >= 0.0f ? static_cast<int>(f) : static_cast<int>(f) - 1;
+}
+
+// Nearest whole number, halves away from zero.
+int FastRound(float f)
+{
+    return f >= 0.0f ? static_cast<int>(f + 0.5f) : static_cast<int>(f - 0.5f);
+}
+
+uint32_t Primed(int n, uint32_t uiPrime)
+{
+    return static_cast<uint32_t>(n) * uiPrime;
+}
+
+uint32_t Hash(int nSeed, uint32_t xPrimed, uint32_t yPrimed)
+{
+    return (static_cast<uint32_t>(nSeed) ^ xPrimed ^ yPrimed) * 668265261u;
+}
+
+float ValueCoord(int nSeed, uint32_t xPrimed, uint32_t yPrimed)
+{
+    uint32_t h = Hash(nSeed, xPrimed, yPrimed);
+    h *= h;
+    h ^= h << 19;
+    return static_cast<float>(static_cast<int32_t>(h)) * (1.0f / 2147483648.0f);
+}
+
+float GradientCoord(int nSeed, uint32_t xPrimed, uint32_t yPrimed, float dx, float dy)
+{
+    uint32_t h = Hash(nSeed, xPrimed, yPrimed);
+    h ^= h >> 15;
+    h &= 127u << 1;
+    return dx * g_afNoiseGradients2D[h] + dy * g_afNoiseGradients2D[h | 1];
+}
+
+float Lerp(float a, float b, float t)
+{
+    return a + t * (b - a);
+}
+
+float CubicLerp(float a, float b, float c, float d, float t)
+{
+    const float p = (d - c) - (a - b);
+    return t * t * t * p + t * t * ((a - b) - p) + t * (c - a) + b;
+}
+
+float InterpHermite(float t)
+{
+    return t * t * (3.0f - 2.0f * t);
+}
+
+float InterpQuintic(float t)
+{
+    return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
+}
+
+float PingPong(float t)
+{
+    t -= static_cast<float>(static_cast<int>(t * 0.5f) * 2);
+    return t < 1.0f ? t : 2.0f - t;
+}
+
+constexpr float G2 = 0.21132487f; // (3 - sqrt(3)) / 6
+
+float SingleSimplex(int nSeed, float x, float y)
+{
+    const int i = FastFloor(x);
+    const int j = FastFloor(y);
+    const float xi = x - static_cast<float>(i);
+    const float yi = y - static_cast<float>(j);
+    const float t = (xi + yi) * G2;
+    const float x0 = xi - t;
+    const float y0 = yi - t;
+    const uint32_t ip = Primed(i, PrimeX);
+    const uint32_t jp = Primed(j, PrimeY);
+
+    float n0 = 0.0f, n1 = 0.0f, n2 = 0.0f;
+    const float a = 0.5f - x0 * x0 - y0 * y0;
+    if (a > 0.0f)
+        n0 = (a * a) * (a * a) * GradientCoord(nSeed, ip, jp, x0, y0);
+
+    const float c = 3.1547005f * t + (a - 0.6666666f);
+    if (c > 0.0f)
+    {
+        const float x2 = x0 + (2.0f * G2 - 1.0f);
+        const float y2 = y0 + (2.0f * G2 - 1.0f);
+        n2 = (c * c) * (c * c) * GradientCoord(nSeed, ip + PrimeX, jp + PrimeY, x2, y2);
+    }
+
+    if (y0 > x0)
+    {
+        const float x1 = x0 + G2;
+        const float y1 = y0 + (G2 - 1.0f);
+        const float b = 0.5f - x1 * x1 - y1 * y1;
+        if (b > 0.0f)
+            n1 = (b * b) * (b * b) * GradientCoord(nSeed, ip, jp + PrimeY, x1, y1);
+    }
+    else
+    {
+        const float x1 = x0 + (G2 - 1.0f);
+        const float y1 = y0 + G2;
+        const float b = 0.5f - x1 * x1 - y1 * y1;
+        if (b > 0.0f)
+            n1 = (b * b) * (b * b) * GradientCoord(nSeed, ip + PrimeX, jp, x1, y1);
+    }
+    return (n0 + n1 + n2) * 99.83685f;
+}
+
+// The contribution of one lattice corner with kernel radius squared 2/3, or 0 outside it.
+float SmoothCorner(int nSeed, uint32_t xPrimed, uint32_t yPrimed, float dx, float dy)
+{
+    const float a = (2.0f / 3.0f) - dx * dx - dy * dy;
+    if (a <= 0.0f)
+        return 0.0f;
+    return (a * a) * (a * a) * GradientCoord(nSeed, xPrimed, yPrimed, dx, dy);
+}
+
+float SingleOpenSimplex2S(int nSeed, float x, float y)
+{
+    const int i = FastFloor(x);
+    const int j = FastFloor(y);
+    const float xi = x - static_cast<float>(i);
+    const float yi = y - static_cast<float>(j);
+    const uint32_t ip = Primed(i, PrimeX);
+    const uint32_t jp = Primed(j, PrimeY);
+    const uint32_t ip1 = ip + PrimeX;
+    const uint32_t jp1 = jp + PrimeY;
+
+    const float t = (xi + yi) * G2;
+    const float x0 = xi - t;
+    const float y0 = yi - t;
+
+    // The base corner and the opposite corner always lie within the kernel.
+    const float a0 = (2.0f / 3.0f) - x0 * x0 - y0 * y0;
+    float fValue = (a0 * a0) * (a0 * a0) * GradientCoord(nSeed, ip, jp, x0, y0);
+
+    const float a1 = 3.1547005f * t + (a0 - 0.6666666f);
+    const float x1 = x0 - (1.0f - 2.0f * G2);
+    const float y1 = y0 - (1.0f - 2.0f * G2);
+    fValue += (a1 * a1) * (a1 * a1) * GradientCoord(nSeed, ip1, jp1, x1, y1);
+
+    // Two further corners, chosen by the position within the cell.
+    const float xmyi = xi - yi;
+    if (t > G2)
+    {
+        if (xi + xmyi > 1.0f)
+            fValue += SmoothCorner(nSeed, ip + (PrimeX << 1), jp1, x0 + (3.0f * G2 - 2.0f), y0 + (3.0f * G2 - 1.0f));
+        else
+            fValue += SmoothCorner(nSeed, ip, jp1, x0 + G2, y0 + (G2 - 1.0f));
+
+        if (yi - xmyi > 1.0f)
+            fValue += SmoothCorner(nSeed, ip1, jp + (PrimeY << 1), x0 + (3.0f * G2 - 1.0f), y0 + (3.0f * G2 - 2.0f));
+        else
+            fValue += SmoothCorner(nSeed, ip1, jp, x0 + (G2 - 1.0f), y0 + G2);
+    }
+    else
+    {
+        if (xi + xmyi < 0.0f)
+            fValue += SmoothCorner(nSeed, ip - PrimeX, jp, x0 + (1.0f - G2), y0 - G2);
+        else
+            fValue += SmoothCorner(nSeed, ip1, jp, x0 + (G2 - 1.0f), y0 + G2);
+
+        if (yi < xmyi)
+            fValue += SmoothCorner(nSeed, ip, jp - PrimeY, x0 - G2, y0 - (G2 - 1.0f));
+        else
+            fValue += SmoothCorner(nSeed, ip, jp1, x0 + G2, y0 + (G2 - 1.0f));
+    }
+    return fValue * 18.241962f;
+}
+
+float SingleCellular(const FastNoiseLite& sState, int nSeed, float x, float y)
+{
+    const int xr = FastRound(x);
+    const int yr = FastRound(y);
+    const float fJitter = 0.43701595f * sState.m_fCellularJitterModifier;
+    const int eDistance = sState.m_eCellularDistanceFunction;
+
+    float fDistance0 = 1e10f;
+    float fDistance1 = 1e10f;
+    uint32_t uiClosestHash = 0;
+    uint32_t xPrimed = Primed(xr - 1, PrimeX);
+    const uint32_t yPrimedBase = Primed(yr - 1, PrimeY);
+    for (int xi = xr - 1; xi <= xr + 1; ++xi)
+    {
+        uint32_t yPrimed = yPrimedBase;
+        for (int yi = yr - 1; yi <= yr + 1; ++yi)
+        {
+            const uint32_t h = Hash(nSeed, xPrimed, yPrimed);
+            const uint32_t uiIndex = h & (255u << 1);
+            const float vx = (static_cast<float>(xi) - x) + g_afNoiseRandomVectors2D[uiIndex] * fJitter;
+            const float vy = (static_cast<float>(yi) - y) + g_afNoiseRandomVectors2D[uiIndex | 1] * fJitter;
+            float fDistance;
+            if (eDistance == CELLULAR_DISTANCE_MANHATTAN)
+                fDistance = std::fabs(vx) + std::fabs(vy);
+            else if (eDistance == CELLULAR_DISTANCE_HYBRID)
+                fDistance = (std::fabs(vx) + std::fabs(vy)) + (vx * vx + vy * vy);
+            else
+                fDistance = vx * vx + vy * vy;
+
+            // The second smallest distance so far, then the smallest with its cell.
+            fDistance1 = std::max(std::min(fDistance1, fDistance), fDistance0);
+            if (fDistance < fDistance0)
+            {
+                fDistance0 = fDistance;
+                uiClosestHash = h;
+            }
+            yPrimed += PrimeY;
+        }
+        xPrimed += PrimeX;
+    }
+
+    const int eReturn = sState.m_eCellularReturnType;
+    if (eDistance == CELLULAR_DISTANCE_EUCLIDEAN && eReturn >= CELLULAR_RETURN_DISTANCE)
+    {
+        fDistance0 = std::sqrt(fDistance0);
+        if (eReturn >= CELLULAR_RETURN_DISTANCE2)
+            fDistance1 = std::sqrt(fDistance1);
+    }
+
+    switch (eReturn)
+    {
+    case CELLULAR_RETURN_CELL_VALUE:
+        return static_cast<float>(static_cast<int32_t>(uiClosestHash)) * (1.0f / 2147483648.0f);
+    case CELLULAR_RETURN_DISTANCE:
+        return fDistance0 - 1.0f;
+    case CELLULAR_RETURN_DISTANCE2:
+        return fDistance1 - 1.0f;
+    case CELLULAR_RETURN_DISTANCE2_ADD:
+        return (fDistance1 + fDistance0) * 0.5f - 1.0f;
+    case CELLULAR_RETURN_DISTANCE2_SUB:
+        return fDistance1 - fDistance0 - 1.0f;
+    case CELLULAR_RETURN_DISTANCE2_MUL:
+        return fDistance1 * fDistance0 * 0.5f - 1.0f;
+    case CELLULAR_RETURN_DISTANCE2_DIV:
+        return fDistance0 / fDistance1 - 1.0f;
+    default:
+        return 0.0f;
+    }
+}
+
+float SinglePerlin(int nSeed, float x, float y)
+{
+    const int x0 = FastFloor(x);
+    const int y0 = FastFloor(y);
+    const float xd0 = x - static_cast<float>(x0);
+    const float yd0 = y - static_cast<float>(y0);
+    const float xd1 = xd0 - 1.0f;
+    const float yd1 = yd0 - 1.0f;
+    const float xs = InterpQuintic(xd0);
+    const float ys = InterpQuintic(yd0);
+    const uint32_t xp0 = Primed(x0, PrimeX);
+    const uint32_t yp0 = Primed(y0, PrimeY);
+    const uint32_t xp1 = xp0 + PrimeX;
+    const uint32_t yp1 = yp0 + PrimeY;
+
+    const float xf0 = Lerp(GradientCoord(nSeed, xp0, yp0, xd0, yd0), GradientCoord(nSeed, xp1, yp0, xd1, yd0), xs);
+    const float xf1 = Lerp(GradientCoord(nSeed, xp0, yp1, xd0, yd1), GradientCoord(nSeed, xp1, yp1, xd1, yd1), xs);
+    return Lerp(xf0, xf1, ys) * 1.4247692f;
+}
+
+float SingleValueCubic(int nSeed, float x, float y)
+{
+    const int x1 = FastFloor(x);
+    const int y1 = FastFloor(y);
+    const float xs = x - static_cast<float>(x1);
+    const float ys = y - static_cast<float>(y1);
+
+    uint32_t auiX[4], auiY[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        auiX[k] = Primed(x1 - 1 + k, PrimeX);
+        auiY[k] = Primed(y1 - 1 + k, PrimeY);
+    }
+    float afRows[4];
+    for (int r = 0; r < 4; ++r)
+        afRows[r] = CubicLerp(ValueCoord(nSeed, auiX[0], auiY[r]), ValueCoord(nSeed, auiX[1], auiY[r]),
+                              ValueCoord(nSeed, auiX[2], auiY[r]), ValueCoord(nSeed, auiX[3], auiY[r]), xs);
+    return CubicLerp(afRows[0], afRows[1], afRows[2], afRows[3], ys) * (1.0f / (1.5f * 1.5f));
+}
+
+float SingleValue(int nSeed, float x, float y)
+{
+    const int x0 = FastFloor(x);
+    const int y0 = FastFloor(y);
+    const float xs = InterpHermite(x - static_cast<float>(x0));
+    const float ys = InterpHermite(y - static_cast<float>(y0));
+    const uint32_t xp0 = Primed(x0, PrimeX);
+    const uint32_t yp0 = Primed(y0, PrimeY);
+    const uint32_t xp1 = xp0 + PrimeX;
+    const uint32_t yp1 = yp0 + PrimeY;
+
+    const float xf0 = Lerp(ValueCoord(nSeed, xp0, yp0), ValueCoord(nSeed, xp1, yp0), xs);
+    const float xf1 = Lerp(ValueCoord(nSeed, xp0, yp1), ValueCoord(nSeed, xp1, yp1), xs);
+    return Lerp(xf0, xf1, ys);
+}
+
+} // namespace
+
+SCohesionNoise CreateGeneratorCohesionNoise()
+{
+    SCohesionNoise sCohesion;
+    FastNoiseLite& s = sCohesion.m_sNoise;
+    s.m_nSeed = 777;
+    s.m_fFrequency = 1.4f;
+    s.m_eNoiseType = NOISE_VALUE_CUBIC;
+    s.m_eRotationType3D = 0;
+    s.m_eTransformType3D = 0;
+    s.m_eFractalType = FRACTAL_NONE;
+    s.m_nOctaves = 3;
+    s.m_fLacunarity = 2.0f;
+    s.m_fGain = 0.5f;
+    s.m_fWeightedStrength = 0.0f;
+    s.m_fPingPongStrength = 2.0f;
+    s.m_fFractalBounding = 0.5714286f;
+    s.m_eCellularDistanceFunction = CELLULAR_DISTANCE_EUCLIDEAN_SQ;
+    s.m_eCellularReturnType = CELLULAR_RETURN_DISTANCE;
+    s.m_fCellularJitterModifier = 1.0f;
+    s.m_eDomainWarpType = 0;
+    s.m_eWarpTransformType3D = 3;
+    s.m_fDomainWarpAmp = 1.0f;
+    sCohesion.m_fOutputScale = 0.9f;
+    return sCohesion;
+}
+
+float EvaluateSingleNoise(const FastNoiseLite& sState, int nSeed, float x, float y)
+{
+    switch (sState.m_eNoiseType)
+    {
+    case NOISE_OPENSIMPLEX2:
+        return SingleSimplex(nSeed, x, y);
+    case NOISE_OPENSIMPLEX2S:
+        return SingleOpenSimplex2S(nSeed, x, y);
+    case NOISE_CELLULAR:
+        return SingleCellular(sState, nSeed, x, y);
+    case NOISE_PERLIN:
+        return SinglePerlin(nSeed, x, y);
+    case NOISE_VALUE_CUBIC:
+        return SingleValueCubic(nSeed, x, y);
+    case NOISE_VALUE:
+        return SingleValue(nSeed, x, y);
+    default:
+        return 0.0f;
+    }
+}
+
+float EvaluateNoise(const FastNoiseLite& sState, float x, float y)
+{
+    x *= sState.m_fFrequency;
+    y *= sState.m_fFrequency;
+    if (sState.m_eNoiseType == NOISE_OPENSIMPLEX2 || sState.m_eNoiseType == NOISE_OPENSIMPLEX2S)
+    {
+        const float t = (x + y) * 0.3660254f; // (sqrt(3) - 1) / 2
+        x += t;
+        y += t;
+    }
+
+    const int eFractal = sState.m_eFractalType;
+    if (eFractal != FRACTAL_FBM && eFractal != FRACTAL_RIDGED && eFractal != FRACTAL_PING_PONG)
+        return EvaluateSingleNoise(sState, sState.m_nSeed, x, y);
+
+    // The seed of octave i is seed + i, wrapping like the rest of the integer arithmetic.
+    uint32_t uiSeed = static_cast<uint32_t>(sState.m_nSeed);
+    float fSum = 0.0f;
+    float fAmplitude = sState.m_fFractalBounding;
+    for (int nOctave = 0; nOctave < sState.m_nOctaves; ++nOctave)
+    {
+        const float n = EvaluateSingleNoise(sState, static_cast<int>(uiSeed++), x, y);
+        float fWeight;
+        if (eFractal == FRACTAL_FBM)
+        {
+            fSum += n * fAmplitude;
+            fWeight = (std::min(n + 1.0f, 2.0f) * 0.5f - 1.0f) * sState.m_fWeightedStrength + 1.0f;
+        }
+        else if (eFractal == FRACTAL_RIDGED)
+        {
+            const float fAbs = std::fabs(n);
+            fSum += (1.0f - 2.0f * fAbs) * fAmplitude;
+            fWeight = (1.0f - fAbs - 1.0f) * sState.m_fWeightedStrength + 1.0f;
+        }
+        else
+        {
+            const float p = PingPong((n + 1.0f) * sState.m_fPingPongStrength);
+            fSum += (p - 0.5f) * 2.0f * fAmplitude;
+            fWeight = (p - 1.0f) * sState.m_fWeightedStrength + 1.0f;
+        }
+        fAmplitude = fWeight * fAmplitude * sState.m_fGain;
+        x *= sState.m_fLacunarity;
+        y *= sState.m_fLacunarity;
+    }
+    return fSum;
+}

@@ -1,0 +1,28 @@
+#include "OxaBase.h"
+
+#include <cstring>
+
+OxaBase::OxaBase() = default;
+
+OxaBase::~OxaBase()
+{
+    delete[] m_szName;
+}
+
+std::string OxaBase::GetName() const
+{
+    return m_szName ? std::string(m_szName) : std::string("undefined");
+}
+
+bool OxaBase::SetName(const std::string& strName)
+{
+    delete[] m_szName;
+    m_szName = nullptr;
+    size_t nLength = strlen(strName.c_str()); // up to the first NUL
+    if (nLength > 0)
+    {
+        m_szName = new char[nLength + 1];
+        memcpy(m_szName, strName.c_str(), nLength + 1);
+    }
+    return true;
+}

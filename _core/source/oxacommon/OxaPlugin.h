@@ -1,0 +1,7 @@
+#pragma once
+// OxaPlugin: the level between identity and property containers; adds nothing of its own.
+#include "OxaSandboxIcon.h"
+
+class OxaPlugin : public OxaSandboxIcon
+{
+};

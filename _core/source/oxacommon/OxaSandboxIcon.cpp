@@ -1,0 +1,57 @@
+#include "OxaSandboxIcon.h"
+
+#include "OxaFormat.h"
+#include "OxaSysApp.h"
+
+#include <QUuid>
+#include <cstdarg>
+
+namespace
+{
+void PrintObjectMessage(const OxaSandboxIcon& object, const char* szTag, const char* szFormat, va_list args)
+{
+    std::string strText = szTag + object.GetName();
+    if (szFormat != nullptr && szFormat[0] != '\0')
+        strText += " - " + FormatStringV(szFormat, args);
+    if (strText.back() != '\n')
+        strText += '\n';
+    strText += "<flush>";
+    g_pSysApp->Print("%s", strText.c_str());
+}
+} // namespace
+
+OxaSandboxIcon::OxaSandboxIcon() = default;
+
+SGuid& OxaSandboxIcon::GetGuid()
+{
+    // One lock for all objects: objects created by parallel node computation ask from worker threads.
+#pragma omp critical(OxaSandboxIcon_GetGuid)
+    {
+        if (m_guid.IsNull())
+        {
+            QUuid uuid = g_pSysApp->CreateUuid();
+            m_guid.m_uiData1 = uuid.data1;
+            m_guid.m_uiData2 = uuid.data2;
+            m_guid.m_uiData3 = uuid.data3;
+            for (int i = 0; i < 8; ++i)
+                m_guid.m_aucData4[i] = uuid.data4[i];
+        }
+    }
+    return m_guid;
+}
+
+void OxaSandboxIcon::PrintError(const char* szFormat, ...)
+{
+    va_list args;
+    va_start(args, szFormat);
+    PrintObjectMessage(*this, "<error>", szFormat, args);
+    va_end(args);
+}
+
+void OxaSandboxIcon::PrintWarning(const char* szFormat, ...)
+{
+    va_list args;
+    va_start(args, szFormat);
+    PrintObjectMessage(*this, "<warning>", szFormat, args);
+    va_end(args);
+}

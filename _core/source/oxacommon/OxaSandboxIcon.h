@@ -1,0 +1,24 @@
+#pragma once
+// OxaSandboxIcon: an object with an identity: a 16-byte identifier created on first request, and
+// the object messages "<error>"/"<warning>" + name + " - " + text + "\n<flush>".
+#include "OxaBase.h"
+#include "OxaGuid.h"
+
+class OxaSandboxIcon : public OxaBase
+{
+    public:
+        OxaSandboxIcon();
+
+        // The object's identifier; when it is still all zero, a new one is asked from the application
+        // services first. Thread-safe (one lock shared by all objects). The reference stays valid for
+        // the object's life; the document layer writes through it to give an object its stored identifier.
+        SGuid& GetGuid();
+
+        // Print one object message with the name from GetName; '%' in the name or in formatted values
+        // is printed literally. An empty or null format prints only the name.
+        void PrintError(const char* szFormat, ...) __attribute__((format(printf, 2, 3)));
+        void PrintWarning(const char* szFormat, ...) __attribute__((format(printf, 2, 3)));
+
+    private:
+        SGuid m_guid;
+};

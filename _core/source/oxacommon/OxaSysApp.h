@@ -1,0 +1,247 @@
+#pragma once
+// OxaSysApp: everything core code needs from its host application (text output, redraw and idle
+// requests, pane refreshes, undo steps, message boxes, preferences, folders, input state, OpenGL
+// context, export progress, factories), reached through the one process-wide pointer g_pSysApp.
+// Every operation not marked pure has a neutral default here (does nothing, answers "no", empty
+// or the documented neutral value), so a host that overrides nothing is silent and non-interactive.
+#include <string>
+#include <vector>
+
+class QString;
+class QUuid;
+class OxaDisplaySystem;
+class OxaProperty;
+class OxaPropertyContainer;
+class OxaSandboxIcon;
+class CExportManager;
+class CGenerator;
+class CNode;
+class CTreeDocument;
+class CTreeModel;
+struct RTCDeviceTy; // the ray-tracing device handle (RTCDevice)
+
+class OxaSysApp
+{
+    public:
+        virtual ~OxaSysApp();
+
+        // printf-style text output with the console markup tags ("<error>", "<warning>", "<alert>",
+        // "<note>", "<flush>", ...): formats in the caller's thread and hands the whole text to
+        // PrintToConsole. A null format prints nothing. Callable from any thread.
+        void Print(const char* szFormat, ...) __attribute__((format(printf, 2, 3)));
+
+        // Identity and global state.
+        virtual QUuid CreateUuid() = 0;    // a new random identifier, never all zero
+        virtual bool IsStateFlagSet() = 0; // when true, message reports and GUI/OpenGL side work are skipped
+
+        // Selection and tool notifications.
+        virtual void OnSelectionChanged(bool bRefresh) {}
+        virtual void SelectAll(bool bSelected) {}
+
+        // Control-point style.
+        virtual int GetControlPointStyle() { return 0; }
+
+        // Property bar, redraw and generation.
+        virtual void RefreshPropertyBar(bool bRebuild, bool bNow) {}
+        virtual void SchedulePropertyBarRedraw(float fMilliseconds) = 0;
+        virtual void RequestRedraw() {}    // collapses into one repaint; dropped inside parallel regions
+        virtual void RequestRedrawAll() {} // the same for every window
+        virtual void InvalidateGeneration(bool bRedrawAll, bool bRefreshEditor) {}
+        virtual void NotifyGeneratorCreated(CGenerator* pGenerator) {}
+        virtual void MarkActiveTreeWindow() {}
+        virtual void OnNodeBuffersRebuilt() {}
+        virtual void RequestToolbarRefresh() {}
+
+        // OpenGL context and rendering state.
+        virtual void MakeViewContextCurrent() {}
+        virtual void CurrentOpenGLDone() {}
+
+        // Pane refreshes.
+        virtual void RefreshMaterialPanes() {}
+        virtual void RequestDockTabification() {}
+        virtual void RefreshTimeline() {}
+
+        // Rendering fallbacks.
+        virtual bool UseVertexBuffers() { return false; }
+        virtual void ReportRenderFailure(const std::string& strReason) {}
+        virtual void ComputeAmbientOcclusion() = 0;
+        virtual void ClearAmbientOcclusion() = 0;
+
+        // Window and status.
+        virtual void ShowWindowProperties() {}
+        virtual void SetStatusText(const std::string& strText) {}
+        virtual void ShowPropertyHelp(const std::string& strText) {}
+        virtual OxaDisplaySystem* GetActiveDisplaySystem() { return nullptr; }
+        virtual void SetBatchMode(bool bBatch) {}
+        virtual void RenameDialog() {}
+        virtual void RefreshGenerationEditor() {}
+        virtual void DockingBarsChanged() {}
+
+        // Preferences and interaction.
+        virtual float GetSizeIndicator() { return 6.0f; }
+        virtual void DegradeInteraction(bool bDegrade) {}
+        virtual int GetShadowSamples() { return 1; }
+        virtual void BeginWaitCursor() {}
+        virtual void EndWaitCursor() {}
+        virtual bool GetWarnAboutNodeEditLosses() { return true; }
+        virtual bool GetHighlightSelectedGeneratorsNodes() { return true; }
+        virtual bool GetUseSliders() { return true; }
+        virtual void ToggleSliders() {}
+        virtual bool IsTextEntryFocused() { return false; }
+        virtual int GetZero() { return 0; }
+        virtual void RequestManipulatorRefresh() {}
+        virtual bool IsOverlayHidden() { return false; }
+        virtual void SetMultithreading(bool bEnable) {}
+        virtual float GetScaleFactor() { return 1.0f; }
+
+        // Active tree-window modes and state.
+        virtual int GetEditMode() { return 0; } // 0 generator mode, 1 node mode, 2 the third mode
+        virtual void SetEditMode(int nMode, float fValue) {}
+        virtual void EnterGeneratorEditMode() {}
+        virtual void EnterNodeEditMode() {}
+        virtual bool GetNewObjectFlag() { return false; }
+        virtual bool GetActiveTreeDrawFlag() { return false; }
+        virtual void OnCurvePropertyChanged(const std::string& strPropertyName) {}
+        virtual void RemoveControlPoints() {}
+
+        // Pixel ratio. ScalePixels and ScalePixelsF apply GetDevicePixelRatio(true), so with the
+        // default ratio 1.0 they return their argument.
+        virtual float GetDevicePixelRatio(bool bScreen) { return 1.0f; }
+        virtual int ScalePixels(int nPixels); // rounded by adding 0.5 and truncating
+        virtual float ScalePixelsF(float fPixels);
+
+        // Freehand tool, messages, render dialogs and export services.
+        virtual int GetFreehandTool() { return 6; } // 6: no tool
+        virtual void RefreshMessagesDialog() {}
+        virtual void ShowRenderModeImageDialog() {}
+        virtual void ShowRenderModeSequenceDialog() {}
+        virtual void ShowRenderPhotoDialog() {}
+        virtual CExportManager* GetExportManager() = 0;
+        // The node texture bakers answer the chosen file name, empty when the user cancelled.
+        virtual std::string SaveNodeTextures(CNode* pNode, int nWidth, int nHeight) = 0;
+        virtual std::string SaveNodeListTextures(const std::vector<CNode*>& vecNodes, float fWidth, float fHeight) = 0;
+        virtual std::string SaveNodeTexturesAs(CNode* pNode, const std::string& strFileName, int nWidth,
+                                               int nHeight) = 0;
+        virtual int GetDefaultNavigationMode() { return 3; }
+
+        // Node edits, fan and navigation.
+        virtual bool ConfirmNodeEditLoss(int nCount) { return true; }
+        virtual int GetFanVisibility() { return 0; }
+        virtual void SetFanVisibility(int nVisibility) {}
+        virtual int GetControlScheme() { return 0; }
+        virtual bool IsNavigationGestureA() { return false; }
+        virtual bool IsNavigationGestureB() { return false; }
+        virtual bool IsNavigationGestureC() { return false; }
+        virtual bool IsAltNavigation() { return false; }
+        virtual bool IsAlternateControlScheme() { return false; }
+        virtual bool IsControlSchemeTwo() { return false; }
+
+        // Output and mode. PrintToConsole is the single sink of all text output; it may be called
+        // from any thread and must serialise texts itself.
+        virtual void PrintToConsole(const std::string& strText) {}
+        virtual bool IsBatchMode() { return false; }
+
+        // Message boxes: the button that closed the box (0 when none).
+        virtual int MessageBoxInformation(const QString& strText, int nButtons, int nOption) = 0;
+        virtual int MessageBoxQuestion(const QString& strText, int nButtons, int nOption) = 0;
+        virtual int MessageBoxWarning(const QString& strText, int nButtons, int nOption) = 0;
+        virtual int MessageBoxError(const QString& strText, int nButtons, int nOption) = 0;
+
+        // Favourites and undo.
+        virtual void AddFavorite(const std::string& strClassName, const std::string& strPropertyName) {}
+        virtual void RemoveFavorite(const std::string& strClassName, const std::string& strPropertyName) {}
+        virtual void ClearFavorites(const std::string& strClassName) {}
+        virtual std::string GetPropertySearchText() { return {}; }
+        // Records an undo step for the object before it changes, under a short lower-case description.
+        virtual void SaveUndoState(OxaSandboxIcon* pObject, const char* szDescription, bool bFlag) {}
+        virtual void ResetTreeTools() {}
+
+        // Document state of the active tree.
+        virtual bool IsOpeningModelFile() { return false; }
+        virtual void StoreBufferCopy() {}
+        virtual bool IsDocumentWriteFlagSet() { return false; }
+        virtual bool IsLoadingDocument() { return false; }
+        virtual bool IsRestoringSnapshot() { return false; }
+        virtual bool IsSavingNodeState() { return false; }
+        virtual bool IsPackageSaveActive() { return false; }
+
+        // Folders (with a trailing "/"; empty by default).
+        virtual std::string GetApplicationDir() { return {}; }
+        virtual void SetDataRoot(const std::string& strRoot) {}
+        virtual const char* GetDataRoot() { return ""; }
+        virtual std::string GetVertexPackingDir() { return {}; }
+        virtual std::string GetMeshPackingDir() { return {}; }
+        virtual std::string GetTexturePackingDir() { return {}; }
+        virtual int GetMaxTextureResolution() = 0;
+        virtual float GetTexelDensityTarget() = 0;
+        virtual std::string GetStandardShadersDir() { return {}; }
+        virtual std::string GetRenderModesDir() { return {}; }
+        virtual std::string GetAppDataDir() { return {}; }
+        virtual std::string MakePathRelativeToTree(const std::string& strPath) { return {}; }
+        virtual std::string MakePathAbsoluteFromTree(const std::string& strPath) { return {}; }
+        virtual bool CopyFile(const std::string& strSource, const std::string& strTarget) { return false; }
+        virtual int GetZeroB() { return 0; }
+        virtual bool ConvertImage(const std::string& strSource, const std::string& strTarget) { return false; }
+        virtual bool IsGpuWorkAllowed() { return false; }
+        virtual void SetGpuWorkAllowed(bool bAllowed) {}
+
+        // Time, idle and windows.
+        virtual float GetElapsedSeconds() { return 0.0f; }
+        virtual float GetNormalLength() { return 1.0f; }
+        virtual void RequestIdle(float fMilliseconds) = 0;
+        virtual void MakeOpenGLCurrent() = 0;
+        virtual CTreeModel* GetActiveTreeModel(bool bPreferCurrent) = 0;
+        virtual CTreeDocument* GetActiveTreeDocument() = 0;
+        virtual void OpenHelpTopic(const std::string& strAddress) = 0;
+        virtual void OpenManualPage(const std::string& strPage) = 0;
+        virtual bool GetExportFlag() = 0;
+        virtual void RefreshAfterTreeTool() = 0;
+        virtual void RefreshAssetPanes() = 0;
+        virtual void ClearPropertySelection() = 0;
+        virtual void UpdateAssetPane() = 0;
+        virtual std::string GetTreeExportName() = 0;
+        virtual bool AskStopRuleScript() { return false; }
+
+        // Cameras and properties.
+        virtual void OnCameraChanged() {}
+        // Factory of the property kinds the framework cannot make itself (curve 22, UV patch 23).
+        virtual OxaProperty* CreateProperty(int nType, OxaPropertyContainer* pOwner, const std::string& strName,
+                                            bool bSaved)
+        {
+            return nullptr;
+        }
+
+        // Keyboard and mouse.
+        virtual bool IsControlDown() { return false; }
+        virtual bool IsShiftDown() { return false; }
+        virtual bool IsAltDown() { return false; }
+        virtual bool MouseAction(int nKind) { return false; }
+        virtual bool KeyState(int nCharacter) { return false; }
+
+        // Progress: a false answer asks the running pass to stop.
+        virtual bool BeginProgress(const std::string& strTitle, int nTotal, bool bCancellable) { return true; }
+        virtual bool StepProgress(int nIndex, const std::string& strText) { return true; }
+        virtual void EndProgress() {}
+        virtual bool GetStatelessFlag() { return false; }
+
+        // Export progress.
+        virtual bool CheckExportCancel() = 0;
+        virtual void SetExportFraction(float fFraction) = 0;
+        virtual void SetExportProgress(const char* szText, float fFraction) = 0;
+
+        // View vectors and tree-window services.
+        virtual void ShowSplashScreen() {}
+        virtual bool GetActivePickTarget() { return false; }
+        virtual void RefreshTreeWindowGui() {}
+        virtual bool IsSpaceDown() { return false; }
+        virtual void UpdateFreehandPane() {}
+        virtual RTCDeviceTy* GetEmbreeDevice() { return nullptr; }
+        virtual int GetModelGeneration() { return 9; }
+        virtual bool EndCurveDrag() { return false; }
+        virtual bool GetUseBackgroundComputing() { return false; }
+        virtual void SlotImportCamera() {}
+};
+
+// The application's services object: set once by the application before any core object exists
+// and valid until the process ends. Core code does not test it for null.
+extern OxaSysApp* g_pSysApp;

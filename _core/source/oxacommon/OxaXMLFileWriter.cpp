@@ -1,0 +1,180 @@
+#include "OxaXMLFileWriter.h"
+
+#include "OxaNumberText.h"
+
+#include <vector>
+
+std::string EscapeXmlText(const std::string& strText)
+{
+    std::string strResult;
+    strResult.reserve(strText.size());
+    for (char c : strText)
+    {
+        switch (c)
+        {
+        case '"':
+            strResult += "&quot;";
+            break;
+        case '&':
+            strResult += "&amp;";
+            break;
+        case '\'':
+            strResult += "&apos;";
+            break;
+        case '<':
+            strResult += "&lt;";
+            break;
+        case '>':
+            strResult += "&gt;";
+            break;
+        default:
+            strResult += c;
+            break;
+        }
+    }
+    return strResult;
+}
+
+class OxaXMLFileWriterDef
+{
+    public:
+        FILE* m_pFile = nullptr;
+        // The start tag of the innermost element still takes attributes: it has neither ">" nor " />" yet.
+        bool m_bStartTagPending = false;
+        // An element was just ended, so the enclosing element's end tag goes on a line of its own.
+        bool m_bElementHasChildren = false;
+        std::vector<std::string> m_vecOpenElements;
+
+        void WriteTabs(size_t nCount) const
+        {
+            for (size_t i = 0; i < nCount; ++i)
+                fputc('\t', m_pFile);
+        }
+        void WriteAttribute(const char* szName, const std::string& strValue) const
+        {
+            fprintf(m_pFile, " %s=\"%s\"", szName, strValue.c_str());
+        }
+        bool CanWriteAttribute() const { return m_pFile != nullptr && m_bStartTagPending; }
+};
+
+OxaXMLFileWriter::OxaXMLFileWriter() : m_pDef(new OxaXMLFileWriterDef) {}
+
+OxaXMLFileWriter::~OxaXMLFileWriter()
+{
+    Close();
+    delete m_pDef;
+}
+
+bool OxaXMLFileWriter::Open(const char* szPath, const char* szComment, bool bNoDeclaration)
+{
+    Close();
+    m_pDef->m_pFile = fopen(szPath, "w");
+    if (m_pDef->m_pFile == nullptr)
+        return false;
+    fputs("\xEF\xBB\xBF", m_pDef->m_pFile);
+    if (!bNoDeclaration)
+        fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", m_pDef->m_pFile);
+    if (szComment != nullptr && szComment[0] != '\0')
+        fprintf(m_pDef->m_pFile, "<!-- %s -->\n", EscapeXmlText(szComment).c_str());
+    return true;
+}
+
+void OxaXMLFileWriter::Close()
+{
+    if (m_pDef->m_pFile == nullptr)
+        return;
+    while (!m_pDef->m_vecOpenElements.empty())
+        EndElement();
+    fclose(m_pDef->m_pFile);
+    m_pDef->m_pFile = nullptr;
+    m_pDef->m_bStartTagPending = false;
+    m_pDef->m_bElementHasChildren = false;
+}
+
+bool OxaXMLFileWriter::IsOpen() const
+{
+    return m_pDef->m_pFile != nullptr;
+}
+
+void OxaXMLFileWriter::BeginElement(const char* szName)
+{
+    if (m_pDef->m_pFile == nullptr)
+        return;
+    if (m_pDef->m_bStartTagPending)
+        fputs(">\n", m_pDef->m_pFile);
+    m_pDef->WriteTabs(m_pDef->m_vecOpenElements.size());
+    fprintf(m_pDef->m_pFile, "<%s", szName);
+    m_pDef->m_vecOpenElements.emplace_back(szName);
+    m_pDef->m_bStartTagPending = true;
+    m_pDef->m_bElementHasChildren = false;
+}
+
+void OxaXMLFileWriter::AddAttribute(const char* szName, int nValue)
+{
+    if (m_pDef->CanWriteAttribute())
+        m_pDef->WriteAttribute(szName, std::to_string(nValue));
+}
+
+void OxaXMLFileWriter::AddAttribute(const char* szName, const std::string& strValue)
+{
+    if (m_pDef->CanWriteAttribute())
+        m_pDef->WriteAttribute(szName, EscapeXmlText(strValue));
+}
+
+void OxaXMLFileWriter::AddAttribute(const char* szName, double fValue)
+{
+    if (m_pDef->CanWriteAttribute())
+        m_pDef->WriteAttribute(szName, FormatRealC(fValue, 6));
+}
+
+void OxaXMLFileWriter::WriteText(const std::string& strText)
+{
+    if (m_pDef->m_pFile == nullptr)
+        return;
+    if (m_pDef->m_bStartTagPending)
+    {
+        fputc('>', m_pDef->m_pFile);
+        m_pDef->m_bStartTagPending = false;
+    }
+    fputs(EscapeXmlText(strText).c_str(), m_pDef->m_pFile);
+}
+
+void OxaXMLFileWriter::WriteTextElement(const char* szName, const std::string& strText)
+{
+    BeginElement(szName);
+    WriteText(strText);
+    EndElement();
+}
+
+void OxaXMLFileWriter::EndElement()
+{
+    if (m_pDef->m_pFile == nullptr || m_pDef->m_vecOpenElements.empty())
+        return;
+    const std::string& strName = m_pDef->m_vecOpenElements.back();
+    if (m_pDef->m_bStartTagPending)
+        fputs(" />\n", m_pDef->m_pFile);
+    else
+    {
+        if (m_pDef->m_bElementHasChildren)
+            m_pDef->WriteTabs(m_pDef->m_vecOpenElements.size() - 1);
+        fprintf(m_pDef->m_pFile, "</%s>\n", strName.c_str());
+    }
+    m_pDef->m_vecOpenElements.pop_back();
+    m_pDef->m_bStartTagPending = false;
+    m_pDef->m_bElementHasChildren = true;
+}
+
+FILE* OxaXMLFileWriter::GetFile() const
+{
+    return m_pDef->m_pFile;
+}
+
+bool OxaXMLFileWriter::IsStartTagPending() const
+{
+    return m_pDef->m_bStartTagPending;
+}
+
+int OxaXMLFileWriter::GetDepth() const
+{
+    return static_cast<int>(m_pDef->m_vecOpenElements.size());
+}

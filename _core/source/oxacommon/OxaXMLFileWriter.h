@@ -1,0 +1,49 @@
+#pragma once
+// OxaXMLFileWriter: writes an XML file in one pass as it is produced, without a document in memory.
+// Output is UTF-8 with a byte-order mark, one element per line indented with tabs, empty elements in
+// the short form; whatever is still open is ended when the writer is closed or destroyed.
+#include <cstdio>
+#include <string>
+
+class OxaXMLFileWriterDef;
+
+// The text with " & ' < > replaced by their XML entities; every other byte unchanged.
+std::string EscapeXmlText(const std::string& strText);
+
+class OxaXMLFileWriter
+{
+    public:
+        OxaXMLFileWriter();
+        ~OxaXMLFileWriter();
+        OxaXMLFileWriter(const OxaXMLFileWriter&) = delete;
+        OxaXMLFileWriter& operator=(const OxaXMLFileWriter&) = delete;
+
+        // Closes a file still open, then starts the new one with the byte-order mark, the declaration (unless
+        // bNoDeclaration) and the escaped comment on a line of its own (when not empty). False when the file
+        // cannot be created; every later write then does nothing.
+        bool Open(const char* szPath, const char* szComment, bool bNoDeclaration);
+        // Ends every open element and closes the file; nothing when no file is open.
+        void Close();
+        bool IsOpen() const;
+
+        void BeginElement(const char* szName);
+        // Attributes go into the start tag of the element just begun (before any child or text); the value is
+        // written with "%d", escaped, or with "%g".
+        void AddAttribute(const char* szName, int nValue);
+        void AddAttribute(const char* szName, const std::string& strValue);
+        void AddAttribute(const char* szName, double fValue);
+        // Escaped text content of the innermost element, on the line of its start tag.
+        void WriteText(const std::string& strText);
+        void WriteTextElement(const char* szName, const std::string& strText);
+        void EndElement();
+
+        // Callers that format attributes themselves write them straight into this stream while
+        // IsStartTagPending() is true. Null while closed.
+        FILE* GetFile() const;
+        bool IsStartTagPending() const;
+        // Number of open elements.
+        int GetDepth() const;
+
+    private:
+        OxaXMLFileWriterDef* m_pDef;
+};

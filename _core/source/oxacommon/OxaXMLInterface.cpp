@@ -1,0 +1,408 @@
+#include "OxaXMLInterface.h"
+
+#include "OxaBase64.h"
+#include "OxaNumberText.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <cstring>
+#include <pugixml.hpp>
+#include <zlib.h>
+
+namespace
+{
+// Model files end their XML here; what follows (binary data) is not part of the document.
+const char c_szEndMarker[] = "GVR 06.0.0";
+const size_t c_nEndMarkerLength = sizeof(c_szEndMarker) - 1;
+const unsigned c_uiReadChunk = 0x20000;
+
+bool EqualsIgnoringCase(const char* szA, const char* szB)
+{
+    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; };
+    for (; *szA != '\0' && *szB != '\0'; ++szA, ++szB)
+        if (lower(static_cast<unsigned char>(*szA)) != lower(static_cast<unsigned char>(*szB)))
+            return false;
+    return *szA == *szB;
+}
+
+// Passes pugixml's output to an open gzip file.
+class GzipXmlWriter : public pugi::xml_writer
+{
+    public:
+        explicit GzipXmlWriter(gzFile file) : m_file(file) {}
+        void write(const void* pData, size_t nSize) override
+        {
+            if (nSize > 0 && gzwrite(m_file, pData, static_cast<unsigned>(nSize)) != static_cast<int>(nSize))
+                m_bFailed = true;
+        }
+        bool HasFailed() const { return m_bFailed; }
+
+    private:
+        gzFile m_file;
+        bool m_bFailed = false;
+};
+
+// Collects pugixml's output in a string.
+class StringXmlWriter : public pugi::xml_writer
+{
+    public:
+        explicit StringXmlWriter(std::string& strOut) : m_strOut(strOut) {}
+        void write(const void* pData, size_t nSize) override
+        {
+            m_strOut.append(static_cast<const char*>(pData), nSize);
+        }
+
+    private:
+        std::string& m_strOut;
+};
+} // namespace
+
+class OxaXMLInterfaceDef
+{
+    public:
+        explicit OxaXMLInterfaceDef(OxaMasterXMLInterface* pOwner) : m_pOwner(pOwner) {}
+
+        pugi::xml_node m_current;
+        OxaMasterXMLInterface* m_pOwner;
+        pugi::xml_document m_document;
+        pugi::xml_node m_root;
+        // While set, replaces the root as the upper limit of the cursor.
+        pugi::xml_node m_scope;
+
+        bool IsUsable() const { return !m_root.empty(); }
+        bool HasCursor() const { return IsUsable() && !m_current.empty(); }
+        bool IsUpperLimit(const pugi::xml_node& node) const { return node == m_root || (m_scope && node == m_scope); }
+
+        void Reset()
+        {
+            m_document.reset();
+            m_current = m_root = m_scope = pugi::xml_node();
+        }
+
+        // The named child element of the cursor, or none.
+        pugi::xml_node Child(const char* szName) const
+        {
+            return HasCursor() ? m_current.child(szName) : pugi::xml_node();
+        }
+
+        void AppendTextChild(const char* szName, const char* szText)
+        {
+            if (HasCursor())
+                m_current.append_child(szName).text().set(szText);
+        }
+
+        bool Parse(const char* pText, size_t nLength)
+        {
+            Reset();
+            if (nLength == 0)
+                return false;
+            pugi::xml_parse_result result =
+                m_document.load_buffer(pText, nLength, pugi::parse_default, pugi::encoding_utf8);
+            if (!result || !m_document.document_element())
+            {
+                Reset();
+                return false;
+            }
+            m_root = m_current = m_document.document_element();
+            return true;
+        }
+
+        std::string Serialise() const
+        {
+            std::string strText;
+            if (!IsUsable())
+                return strText;
+            StringXmlWriter writer(strText);
+            m_document.save(writer, "\t", pugi::format_indent, pugi::encoding_auto);
+            return strText;
+        }
+
+        // Cursor operations.
+        std::string GetRootName() const
+        {
+            if (!IsUsable())
+                return std::string();
+            return m_scope ? m_scope.name() : m_root.name();
+        }
+        std::string GetElementName() const { return HasCursor() ? m_current.name() : std::string(); }
+        void GoToParent()
+        {
+            if (HasCursor() && !IsUpperLimit(m_current) && m_current.parent())
+                m_current = m_current.parent();
+        }
+        bool GoToChild(const char* szName)
+        {
+            pugi::xml_node child = Child(szName);
+            if (!child)
+                return false;
+            m_current = child;
+            return true;
+        }
+        bool GoToFirstSubnode()
+        {
+            if (!HasCursor() || !m_current.first_child())
+                return false;
+            m_current = m_current.first_child();
+            return true;
+        }
+        bool GoToNextSibling()
+        {
+            if (!HasCursor() || IsUpperLimit(m_current) || !m_current.next_sibling())
+                return false;
+            m_current = m_current.next_sibling();
+            return true;
+        }
+        void AppendChild(const char* szName)
+        {
+            if (HasCursor())
+                m_current = m_current.append_child(szName);
+        }
+        bool IsElement(const char* szName) const { return HasCursor() && EqualsIgnoringCase(m_current.name(), szName); }
+        void BeginScope()
+        {
+            if (HasCursor() && !m_scope)
+                m_scope = m_current;
+        }
+        void EndScope()
+        {
+            if (!m_scope)
+                return;
+            m_current = m_scope;
+            m_scope = pugi::xml_node();
+        }
+};
+
+OxaXMLInterface::OxaXMLInterface(OxaXMLInterfaceDef* pDef) : m_pDef(pDef) {}
+
+OxaXMLInterface::~OxaXMLInterface()
+{
+    delete m_pDef;
+}
+
+bool OxaXMLInterface::IsUsable() const
+{
+    return m_pDef->IsUsable();
+}
+
+pugi::xml_node OxaXMLInterface::GetCurrentElement() const
+{
+    return m_pDef->HasCursor() ? m_pDef->m_current : pugi::xml_node();
+}
+
+std::string OxaXMLInterface::GetRootName() const
+{
+    return m_pDef->GetRootName();
+}
+
+std::string OxaXMLInterface::GetElementName() const
+{
+    return m_pDef->GetElementName();
+}
+
+void OxaXMLInterface::GoToParent()
+{
+    m_pDef->GoToParent();
+}
+
+bool OxaXMLInterface::GoToChild(const char* szName)
+{
+    return m_pDef->GoToChild(szName);
+}
+
+bool OxaXMLInterface::GoToFirstSubnode()
+{
+    return m_pDef->GoToFirstSubnode();
+}
+
+bool OxaXMLInterface::GoToNextSibling()
+{
+    return m_pDef->GoToNextSibling();
+}
+
+void OxaXMLInterface::AppendChild(const char* szName)
+{
+    m_pDef->AppendChild(szName);
+}
+
+bool OxaXMLInterface::IsElement(const char* szName) const
+{
+    return m_pDef->IsElement(szName);
+}
+
+bool OxaXMLInterface::ReadChildBool(const char* szName, bool bDefault) const
+{
+    pugi::xml_node child = m_pDef->Child(szName);
+    return child ? EqualsIgnoringCase(child.text().get(), "true") : bDefault;
+}
+
+int OxaXMLInterface::ReadChildInt(const char* szName, int nDefault) const
+{
+    pugi::xml_node child = m_pDef->Child(szName);
+    return child ? ParseIntC(child.text().get()) : nDefault;
+}
+
+float OxaXMLInterface::ReadChildFloat(const char* szName, float fDefault) const
+{
+    pugi::xml_node child = m_pDef->Child(szName);
+    return child ? static_cast<float>(ParseRealC(child.text().get())) : fDefault;
+}
+
+std::string OxaXMLInterface::ReadChildString(const char* szName, const std::string& strDefault) const
+{
+    pugi::xml_node child = m_pDef->Child(szName);
+    return child ? std::string(child.text().get()) : strDefault;
+}
+
+bool OxaXMLInterface::ReadChildBinary(const char* szName, void* pBuffer, size_t nByteCount) const
+{
+    if (nByteCount > 0)
+        std::memset(pBuffer, 0, nByteCount);
+    pugi::xml_node child = m_pDef->Child(szName);
+    if (!child || child.text().get()[0] == '\0')
+        return false;
+    return DecodeBase64(child.text().get(), pBuffer, nByteCount);
+}
+
+std::string OxaXMLInterface::ReadAttributeString(const char* szName, const std::string& strDefault) const
+{
+    pugi::xml_attribute attribute = GetCurrentElement().attribute(szName);
+    return attribute ? std::string(attribute.value()) : strDefault;
+}
+
+float OxaXMLInterface::ReadAttributeFloat(const char* szName, float fDefault) const
+{
+    pugi::xml_attribute attribute = GetCurrentElement().attribute(szName);
+    return attribute ? static_cast<float>(ParseRealC(attribute.value())) : fDefault;
+}
+
+int OxaXMLInterface::ReadAttributeInt(const char* szName, int nDefault) const
+{
+    pugi::xml_attribute attribute = GetCurrentElement().attribute(szName);
+    return attribute ? ParseIntC(attribute.value()) : nDefault;
+}
+
+void OxaXMLInterface::WriteChildUInt(const char* szName, unsigned int uiValue)
+{
+    m_pDef->AppendTextChild(szName, std::to_string(uiValue).c_str());
+}
+
+void OxaXMLInterface::WriteChildInt(const char* szName, int nValue)
+{
+    m_pDef->AppendTextChild(szName, std::to_string(nValue).c_str());
+}
+
+void OxaXMLInterface::WriteChildFloat(const char* szName, float fValue)
+{
+    m_pDef->AppendTextChild(szName, FormatRealC(fValue, 9).c_str());
+}
+
+void OxaXMLInterface::WriteChildDouble(const char* szName, double fValue)
+{
+    m_pDef->AppendTextChild(szName, FormatRealC(fValue, 17).c_str());
+}
+
+void OxaXMLInterface::WriteChildString(const char* szName, const std::string& strText)
+{
+    m_pDef->AppendTextChild(szName, strText.c_str());
+}
+
+void OxaXMLInterface::WriteChildBinary(const char* szName, const void* pBytes, size_t nByteCount)
+{
+    if (m_pDef->HasCursor())
+        m_pDef->AppendTextChild(szName, EncodeBase64(pBytes, nByteCount).c_str());
+}
+
+void OxaXMLInterface::BeginScope()
+{
+    m_pDef->BeginScope();
+}
+
+void OxaXMLInterface::EndScope()
+{
+    m_pDef->EndScope();
+}
+
+OxaMasterXMLInterface::OxaMasterXMLInterface() : OxaXMLInterface(new OxaXMLInterfaceDef(this)) {}
+
+OxaMasterXMLInterface::~OxaMasterXMLInterface() = default;
+
+void OxaMasterXMLInterface::NewDocument(const std::string& strRootName, const std::string& strComment)
+{
+    m_pDef->Reset();
+    pugi::xml_node declaration = m_pDef->m_document.prepend_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    declaration.append_attribute("standalone") = "no";
+    if (!strComment.empty())
+        m_pDef->m_document.append_child(pugi::node_comment).set_value(strComment.c_str());
+    m_pDef->m_root = m_pDef->m_current = m_pDef->m_document.append_child(strRootName.c_str());
+}
+
+bool OxaMasterXMLInterface::LoadFile(const std::string& strPath)
+{
+    m_pDef->Reset();
+    // gzopen passes a file that is not gzip-compressed through unchanged.
+    gzFile file = gzopen(strPath.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    std::vector<char> vecText;
+    bool bReadError = false;
+    for (;;)
+    {
+        size_t nOld = vecText.size();
+        vecText.resize(nOld + c_uiReadChunk);
+        int nRead = gzread(file, vecText.data() + nOld, c_uiReadChunk);
+        if (nRead < 0)
+        {
+            bReadError = true;
+            nRead = 0;
+        }
+        vecText.resize(nOld + static_cast<size_t>(nRead));
+        if (nRead < static_cast<int>(c_uiReadChunk))
+            break;
+    }
+    gzclose(file);
+    // A damaged compressed file is not loaded from the part that happened to decompress.
+    if (bReadError)
+        return false;
+    auto itMarker = std::search(vecText.begin(), vecText.end(), c_szEndMarker, c_szEndMarker + c_nEndMarkerLength);
+    vecText.erase(itMarker, vecText.end());
+    return m_pDef->Parse(vecText.data(), vecText.size());
+}
+
+bool OxaMasterXMLInterface::SaveCompressedFile(const std::string& strPath) const
+{
+    if (!m_pDef->IsUsable())
+        return false;
+    gzFile file = gzopen(strPath.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    GzipXmlWriter writer(file);
+    m_pDef->m_document.save(writer, "\t", pugi::format_indent, pugi::encoding_auto);
+    bool bClosed = gzclose(file) == Z_OK;
+    return bClosed && !writer.HasFailed();
+}
+
+std::string OxaMasterXMLInterface::SaveToString() const
+{
+    return m_pDef->Serialise();
+}
+
+std::vector<unsigned char> OxaMasterXMLInterface::SaveToCompressedBuffer() const
+{
+    std::string strText = m_pDef->Serialise();
+    if (strText.empty())
+        return {};
+    QByteArray aCompressed =
+        qCompress(reinterpret_cast<const uchar*>(strText.data()), static_cast<qsizetype>(strText.size()));
+    return std::vector<unsigned char>(aCompressed.begin(), aCompressed.end());
+}
+
+bool OxaMasterXMLInterface::LoadFromCompressedBuffer(const unsigned char* pBytes, size_t nLength)
+{
+    m_pDef->Reset();
+    if (pBytes == nullptr || nLength == 0)
+        return false;
+    QByteArray aText = qUncompress(pBytes, static_cast<qsizetype>(nLength));
+    return m_pDef->Parse(aText.constData(), static_cast<size_t>(aText.size()));
+}

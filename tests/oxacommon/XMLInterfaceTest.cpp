@@ -1,0 +1,305 @@
+#include "OxaBase64.h"
+#include "OxaXMLInterface.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <zlib.h>
+
+namespace
+{
+const char c_szModelXml[] = "<?xml version=\"1.0\"?>\n<Model>\n\t<Name>Oak</Name>\n\t<Count>3</Count>\n</Model>\n";
+
+void WriteGzip(const std::string& strPath, const QByteArray& aBytes)
+{
+    gzFile file = gzopen(strPath.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(gzwrite(file, aBytes.constData(), static_cast<unsigned>(aBytes.size())), aBytes.size());
+    ASSERT_EQ(gzclose(file), Z_OK);
+}
+
+class XMLInterfaceFileTest : public ::testing::Test
+{
+    protected:
+        CTempFolder m_folder;
+        std::string Path(const char* szName) const { return m_folder.FilePathUtf8(szName); }
+        std::string WriteFile(const char* szName, const QByteArray& aBytes) const
+        {
+            return m_folder.WriteFile(szName, aBytes).toStdString();
+        }
+};
+} // namespace
+
+TEST_F(XMLInterfaceFileTest, LoadsPlainAndGzipFilesUpToTheEndMarker)
+{
+    const QByteArray aXml(c_szModelXml);
+    QByteArray aWithMarker = aXml + "GVR 06.0.0" + QByteArray("\x00\x01\xFF<broken", 10);
+
+    std::string strPlain = WriteFile("plain.gvm", aXml);
+    std::string strMarked = WriteFile("marked.gvm", aWithMarker);
+    std::string strGzip = Path("packed.gvm");
+    WriteGzip(strGzip, aWithMarker);
+
+    OxaMasterXMLInterface reference;
+    ASSERT_TRUE(reference.LoadFile(strPlain));
+    EXPECT_EQ(reference.GetRootName(), "Model");
+    EXPECT_EQ(reference.ReadChildString("Name", ""), "Oak");
+    for (const std::string& strPath : {strMarked, strGzip})
+    {
+        OxaMasterXMLInterface xml;
+        ASSERT_TRUE(xml.LoadFile(strPath)) << strPath;
+        EXPECT_EQ(xml.SaveToString(), reference.SaveToString()) << strPath;
+    }
+}
+
+TEST_F(XMLInterfaceFileTest, LoadFailuresLeaveAnEmptyDocument)
+{
+    OxaMasterXMLInterface xml;
+    xml.NewDocument("Old", "");
+    std::string strMarkerFirst = WriteFile("marker.gvm", QByteArray("GVR 06.0.0") + c_szModelXml);
+    std::string strBroken = WriteFile("broken.gvm", "<Model><Name>Oak</Model>");
+    std::string strEmpty = WriteFile("empty.gvm", "");
+    std::string strTruncatedGzip = Path("truncated.gvm");
+    WriteGzip(strTruncatedGzip, QByteArray(c_szModelXml).repeated(2000));
+    QByteArray aGzip = CTempFolder::ReadFile(QString::fromStdString(strTruncatedGzip));
+    WriteFile("truncated.gvm", aGzip.left(aGzip.size() / 2));
+
+    for (const std::string& strPath : {strMarkerFirst, strBroken, strEmpty, strTruncatedGzip, Path("missing.gvm")})
+    {
+        EXPECT_FALSE(xml.LoadFile(strPath)) << strPath;
+        EXPECT_FALSE(xml.IsUsable()) << strPath;
+        EXPECT_EQ(xml.SaveToString(), "") << strPath;
+        EXPECT_EQ(xml.GetRootName(), "") << strPath;
+    }
+}
+
+TEST_F(XMLInterfaceFileTest, SavedFilesAreGzipAndReadBack)
+{
+    OxaMasterXMLInterface xml;
+    xml.NewDocument("Model", "saved by a test");
+    xml.WriteChildString("Name", "Birch & Co");
+    std::string strPath = Path("saved.gvm");
+    ASSERT_TRUE(xml.SaveCompressedFile(strPath));
+    QByteArray aBytes = CTempFolder::ReadFile(QString::fromStdString(strPath));
+    ASSERT_GE(aBytes.size(), 2);
+    EXPECT_EQ(static_cast<unsigned char>(aBytes[0]), 0x1F);
+    EXPECT_EQ(static_cast<unsigned char>(aBytes[1]), 0x8B);
+
+    OxaMasterXMLInterface loaded;
+    ASSERT_TRUE(loaded.LoadFile(strPath));
+    EXPECT_EQ(loaded.ReadChildString("Name", ""), "Birch & Co");
+
+    EXPECT_FALSE(xml.SaveCompressedFile(Path("no/such/folder.gvm")));
+    OxaMasterXMLInterface empty;
+    EXPECT_FALSE(empty.SaveCompressedFile(Path("empty.gvm")));
+}
+
+TEST(XMLInterface, NewDocumentSerialisesWithDeclarationCommentAndTabs)
+{
+    OxaMasterXMLInterface xml;
+    xml.NewDocument("Model", "note");
+    xml.AppendChild("Object");
+    xml.WriteChildInt("Seed", -7);
+    xml.GoToParent();
+    EXPECT_EQ(xml.SaveToString(), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+                                  "<!--note-->\n"
+                                  "<Model>\n"
+                                  "\t<Object>\n"
+                                  "\t\t<Seed>-7</Seed>\n"
+                                  "\t</Object>\n"
+                                  "</Model>\n");
+    OxaMasterXMLInterface empty;
+    EXPECT_EQ(empty.SaveToString(), "");
+    EXPECT_TRUE(empty.SaveToCompressedBuffer().empty());
+}
+
+TEST(XMLInterface, CompressedBufferRoundTrips)
+{
+    OxaMasterXMLInterface xml;
+    xml.NewDocument("Snapshot", "");
+    xml.WriteChildDouble("Value", 0.1);
+    std::vector<unsigned char> vecBuffer = xml.SaveToCompressedBuffer();
+    ASSERT_FALSE(vecBuffer.empty());
+
+    OxaMasterXMLInterface restored;
+    ASSERT_TRUE(restored.LoadFromCompressedBuffer(vecBuffer.data(), vecBuffer.size()));
+    EXPECT_EQ(restored.GetElementName(), "Snapshot");
+    EXPECT_EQ(restored.ReadChildString("Value", ""), "0.10000000000000001");
+
+    const unsigned char aGarbage[] = {0, 0, 0, 5, 'n', 'o', 'p', 'e', '!'};
+    EXPECT_FALSE(restored.LoadFromCompressedBuffer(aGarbage, sizeof(aGarbage)));
+    EXPECT_FALSE(restored.IsUsable());
+    EXPECT_FALSE(restored.LoadFromCompressedBuffer(nullptr, 0));
+}
+
+TEST(XMLBase64, EncodesGroupsWithPadding)
+{
+    const struct
+    {
+            std::vector<unsigned char> vecBytes;
+            const char* szText;
+    } aCases[] = {
+        {{}, ""},
+        {{0}, "AA=="},
+        {{0, 0}, "AAA="},
+        {{0, 0, 0}, "AAAA"},
+        {{'M', 'a', 'n'}, "TWFu"},
+        {{0xFB, 0xFF, 0xBF, 0x01}, "+/+/AQ=="},
+    };
+    for (const auto& c : aCases)
+    {
+        EXPECT_EQ(EncodeBase64(c.vecBytes.data(), c.vecBytes.size()), c.szText);
+        std::vector<unsigned char> vecDecoded(c.vecBytes.size(), 0xAA);
+        EXPECT_TRUE(DecodeBase64(c.szText, vecDecoded.data(), vecDecoded.size())) << c.szText;
+        EXPECT_EQ(vecDecoded, c.vecBytes) << c.szText;
+    }
+}
+
+TEST(XMLBase64, DecodesOnlyWhatTheTextHolds)
+{
+    const struct
+    {
+            const char* szText;
+            size_t nBytes;
+            bool bResult;
+            std::vector<unsigned char> vecExpected;
+    } aCases[] = {
+        {"A==", 1, true, {0}},             // one symbol short of the padded form still decodes
+        {"AA", 2, false, {0, 0}},          // 2 * 6 / 8 = 1 byte at most: too short, buffer cleared
+        {"TW\nFu", 3, false, {'M', 0, 0}}, // a line break stops decoding
+        {"TW Fu", 3, false, {'M', 0, 0}},  // so does a blank
+        {"T\xC3\xA9u", 2, false, {0, 0}},  // and anything outside 7-bit ASCII
+        {"TWFu", 2, true, {'M', 'a'}},     // surplus symbols are not needed
+        {"", 0, true, {}},
+    };
+    for (const auto& c : aCases)
+    {
+        std::vector<unsigned char> vecDecoded(c.nBytes, 0xAA);
+        EXPECT_EQ(DecodeBase64(c.szText, vecDecoded.data(), c.nBytes), c.bResult) << c.szText;
+        EXPECT_EQ(vecDecoded, c.vecExpected) << c.szText;
+    }
+}
+
+TEST(XMLInterface, BinaryChildrenRoundTripAndReportCorruption)
+{
+    OxaMasterXMLInterface xml;
+    xml.NewDocument("Mesh", "");
+    const float aVertices[] = {1.5f, -2.0f, 3.25f, 0.0f, 1e-7f, 65504.0f};
+    xml.WriteChildUInt("m_uiNumVertices", 2);
+    xml.WriteChildBinary("m_vecVertices", aVertices, sizeof(aVertices));
+    xml.WriteChildString("m_vecBroken", "AAAA\nAAAA");
+
+    float aRead[6] = {};
+    EXPECT_TRUE(xml.ReadChildBinary("m_vecVertices", aRead, sizeof(aRead)));
+    EXPECT_EQ(std::memcmp(aRead, aVertices, sizeof(aRead)), 0);
+
+    float aBroken[2] = {9.0f, 9.0f};
+    EXPECT_FALSE(xml.ReadChildBinary("m_vecBroken", aBroken, sizeof(aBroken)));
+    EXPECT_EQ(aBroken[0], 0.0f);
+    EXPECT_EQ(aBroken[1], 0.0f);
+    aBroken[0] = 9.0f;
+    EXPECT_FALSE(xml.ReadChildBinary("m_vecMissing", aBroken, sizeof(aBroken)));
+    EXPECT_EQ(aBroken[0], 0.0f);
+}
+
+TEST(XMLInterface, TypedChildValuesAndDefaults)
+{
+    OxaMasterXMLInterface xml;
+    xml.NewDocument("Values", "");
+    xml.WriteChildString("One", "1");
+    xml.WriteChildString("True", "TrUe");
+    xml.WriteChildString("Empty", "");
+    xml.WriteChildString("Number", " 42abc");
+    xml.WriteChildString("Real", "2.5e1");
+    xml.WriteChildString("Word", "tree");
+    xml.WriteChildFloat("Third", 1.0f / 3.0f);
+    xml.WriteChildDouble("Tenth", 0.1);
+    xml.WriteChildInt("Min", INT_MIN);
+    xml.WriteChildUInt("Max", 4294967295u);
+
+    EXPECT_FALSE(xml.ReadChildBool("One", true));
+    EXPECT_TRUE(xml.ReadChildBool("True", false));
+    EXPECT_FALSE(xml.ReadChildBool("Empty", true));
+    EXPECT_TRUE(xml.ReadChildBool("Missing", true));
+    EXPECT_EQ(xml.ReadChildInt("Number", -1), 42);
+    EXPECT_EQ(xml.ReadChildInt("Word", -1), 0);
+    EXPECT_EQ(xml.ReadChildInt("Missing", -1), -1);
+    EXPECT_EQ(xml.ReadChildInt("Min", 0), INT_MIN);
+    EXPECT_EQ(xml.ReadChildFloat("Real", 0.0f), 25.0f);
+    EXPECT_EQ(xml.ReadChildFloat("Word", 7.0f), 0.0f);
+    EXPECT_EQ(xml.ReadChildFloat("Missing", 7.0f), 7.0f);
+    EXPECT_EQ(xml.ReadChildFloat("Third", 0.0f), 1.0f / 3.0f);
+    EXPECT_EQ(xml.ReadChildString("Third", ""), "0.333333343");
+    EXPECT_EQ(xml.ReadChildString("Tenth", ""), "0.10000000000000001");
+    EXPECT_EQ(xml.ReadChildString("Max", ""), "4294967295");
+    EXPECT_EQ(xml.ReadChildString("Empty", "x"), "");
+    EXPECT_EQ(xml.ReadChildString("Missing", "&$UNKNOWN&$"), "&$UNKNOWN&$");
+
+    pugi::xml_node element = xml.GetCurrentElement();
+    element.append_attribute("Scale") = "0.5";
+    element.append_attribute("Count") = "12";
+    EXPECT_EQ(xml.ReadAttributeFloat("Scale", 0.0f), 0.5f);
+    EXPECT_EQ(xml.ReadAttributeInt("Count", 0), 12);
+    EXPECT_EQ(xml.ReadAttributeString("Count", ""), "12");
+    EXPECT_EQ(xml.ReadAttributeInt("Missing", 3), 3);
+    EXPECT_EQ(xml.ReadAttributeString("Missing", "d"), "d");
+}
+
+TEST(XMLInterface, CursorStaysWithinRootAndScope)
+{
+    OxaMasterXMLInterface xml;
+    xml.NewDocument("Model", "");
+    xml.GoToParent();
+    EXPECT_EQ(xml.GetElementName(), "Model");
+    EXPECT_FALSE(xml.GoToNextSibling());
+    EXPECT_TRUE(xml.IsElement("model"));
+    EXPECT_FALSE(xml.IsElement("mode"));
+
+    xml.AppendChild("Material");
+    EXPECT_TRUE(xml.IsElement("material"));
+    xml.BeginScope();
+    EXPECT_EQ(xml.GetRootName(), "Material");
+    xml.AppendChild("Map");
+    xml.WriteChildString("File", "bark.png");
+    xml.GoToParent();
+    xml.GoToParent(); // stays on the scope element
+    EXPECT_EQ(xml.GetElementName(), "Material");
+    EXPECT_FALSE(xml.GoToNextSibling());
+    ASSERT_TRUE(xml.GoToChild(std::string("Map")));
+    ASSERT_TRUE(xml.GoToFirstSubnode());
+    EXPECT_EQ(xml.GetElementName(), "File");
+    xml.EndScope();
+    EXPECT_EQ(xml.GetElementName(), "Material");
+    EXPECT_EQ(xml.GetRootName(), "Model");
+    xml.EndScope(); // no scope: the cursor stays
+    EXPECT_EQ(xml.GetElementName(), "Material");
+    xml.GoToParent();
+    EXPECT_EQ(xml.GetElementName(), "Model");
+    EXPECT_FALSE(xml.GoToChild("Missing"));
+    EXPECT_EQ(xml.GetElementName(), "Model");
+
+    xml.AppendChild("Second");
+    xml.GoToParent();
+    ASSERT_TRUE(xml.GoToChild("Material"));
+    ASSERT_TRUE(xml.GoToNextSibling());
+    EXPECT_EQ(xml.GetElementName(), "Second");
+    EXPECT_FALSE(xml.GoToNextSibling());
+}
+
+TEST(XMLInterface, EmptyDocumentAnswersDefaults)
+{
+    OxaMasterXMLInterface xml;
+    EXPECT_FALSE(xml.IsUsable());
+    xml.AppendChild("A");
+    xml.WriteChildInt("B", 1);
+    xml.GoToParent();
+    xml.BeginScope();
+    xml.EndScope();
+    EXPECT_EQ(xml.GetElementName(), "");
+    EXPECT_EQ(xml.GetRootName(), "");
+    EXPECT_FALSE(xml.GoToFirstSubnode());
+    EXPECT_FALSE(xml.IsElement(""));
+    EXPECT_EQ(xml.ReadChildInt("B", 5), 5);
+    EXPECT_TRUE(xml.ReadChildBool("B", true));
+    EXPECT_EQ(xml.ReadAttributeString("x", "d"), "d");
+}

@@ -1,0 +1,102 @@
+#pragma once
+// Test hosts of the application services.
+//   CNeutralSysApp    implements only the operations the interface leaves pure, with neutral answers;
+//                     every other operation keeps the interface's default (silent, non-interactive).
+//   CRecordingSysApp  additionally records what core code prints, the undo steps it asks for and
+//                     its redraw requests, so tests can assert on them. Thread-safe.
+//   CSysAppScope      installs a host as g_pSysApp for one scope and puts the previous one back.
+//   CRecordingSysAppTest  a GoogleTest fixture with a recording host installed (m_sysApp).
+#include "OxaSysApp.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CNeutralSysApp : public OxaSysApp
+{
+    public:
+        QUuid CreateUuid() override; // a fresh random identifier
+        bool IsStateFlagSet() override { return false; }
+        void SchedulePropertyBarRedraw(float) override {}
+        void ComputeAmbientOcclusion() override {}
+        void ClearAmbientOcclusion() override {}
+        CExportManager* GetExportManager() override { return nullptr; }
+        std::string SaveNodeTextures(CNode*, int, int) override { return {}; }
+        std::string SaveNodeListTextures(const std::vector<CNode*>&, float, float) override { return {}; }
+        std::string SaveNodeTexturesAs(CNode*, const std::string&, int, int) override { return {}; }
+        int MessageBoxInformation(const QString&, int, int) override { return 0; }
+        int MessageBoxQuestion(const QString&, int, int) override { return 0; }
+        int MessageBoxWarning(const QString&, int, int) override { return 0; }
+        int MessageBoxError(const QString&, int, int) override { return 0; }
+        int GetMaxTextureResolution() override { return 2048; } // the preferences' defaults
+        float GetTexelDensityTarget() override { return 256.0f; }
+        void RequestIdle(float) override {}
+        void MakeOpenGLCurrent() override {}
+        CTreeModel* GetActiveTreeModel(bool) override { return nullptr; }
+        CTreeDocument* GetActiveTreeDocument() override { return nullptr; }
+        void OpenHelpTopic(const std::string&) override {}
+        void OpenManualPage(const std::string&) override {}
+        bool GetExportFlag() override { return false; }
+        void RefreshAfterTreeTool() override {}
+        void RefreshAssetPanes() override {}
+        void ClearPropertySelection() override {}
+        void UpdateAssetPane() override {}
+        std::string GetTreeExportName() override { return {}; }
+        bool CheckExportCancel() override { return false; }
+        void SetExportFraction(float) override {}
+        void SetExportProgress(const char*, float) override {}
+};
+
+class CRecordingSysApp : public CNeutralSysApp
+{
+    public:
+        struct SUndoStep
+        {
+                OxaSandboxIcon* m_pObject;
+                std::string m_strDescription;
+                bool m_bFlag;
+        };
+
+        void PrintToConsole(const std::string& strText) override;
+        void SaveUndoState(OxaSandboxIcon* pObject, const char* szDescription, bool bFlag) override;
+        void RequestRedraw() override { ++m_nRedraws; }
+        void RequestRedrawAll() override { ++m_nRedrawAlls; }
+
+        // Each PrintToConsole text, in arrival order.
+        std::vector<std::string> GetPrints() const;
+        // All printed texts joined.
+        std::string GetPrintedText() const;
+        std::vector<SUndoStep> GetUndoSteps() const;
+        int GetRedrawCount() const { return m_nRedraws; }
+        int GetRedrawAllCount() const { return m_nRedrawAlls; }
+        // Forgets everything recorded so far.
+        void Clear();
+
+    private:
+        mutable std::mutex m_mutex;
+        std::vector<std::string> m_vecPrints;
+        std::vector<SUndoStep> m_vecUndoSteps;
+        std::atomic<int> m_nRedraws{0};
+        std::atomic<int> m_nRedrawAlls{0};
+};
+
+class CSysAppScope
+{
+    public:
+        explicit CSysAppScope(OxaSysApp& sysApp);
+        ~CSysAppScope();
+        CSysAppScope(const CSysAppScope&) = delete;
+        CSysAppScope& operator=(const CSysAppScope&) = delete;
+
+    private:
+        OxaSysApp* m_pPrevious;
+};
+
+class CRecordingSysAppTest : public ::testing::Test
+{
+    protected:
+        CRecordingSysApp m_sysApp;
+        CSysAppScope m_sysAppScope{m_sysApp};
+};
