@@ -6,6 +6,8 @@
 // operations below: node types derive from CNode and override what they need. The operations are declared
 // in their fixed order; node types append their own operations after them.
 #include "GrovanithBaseObject.h"
+#include "NodeEdit.h"
+#include "NodePropertyValue.h"
 #include "OxaBox.h"
 #include "OxaDisplayObject.h"
 #include "OxaGuid.h"
@@ -30,7 +32,7 @@ class CVertexEditor;
 class OxaProperty;
 class OxaPropertyContainer;
 class OxaXMLInterface;
-struct OxaBezierSpline;
+class OxaBezierSpline;
 struct SBone;
 struct SBranchCollisionRecord;
 struct SCagePolygon;
@@ -41,10 +43,8 @@ struct SGrowthState;
 struct SHandDrawnData;
 struct SLodBasis;
 struct SManipulatorHandle;
-struct SNodeEdit;
 struct SNodeEditData;
 struct SNodeEditPropertySet;
-struct SNodePropertyValue;
 struct SPropertyRecord;
 struct SSkinVertex;
 struct SSkinVertexData;
@@ -145,15 +145,16 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // The node-edit set's "Common:Clear node edits" button clears the node's edits with an undo step.
         void OnPropertyAction(OxaProperty* pProperty) override;
         bool IsActionProperty(OxaProperty* pProperty) override;
-        bool HasTransformMatrix() const override;
+        // Nodes keep no local matrix of their own.
+        bool HasLocalMatrix() override;
         void SetHidden(bool bHidden) override;
         void ToggleHidden() override;
         // Culled, culled by generation or deleted.
-        bool IsExcluded() const override;
+        bool IsExcluded() override;
         // Nodes are drawn by their generator's buffers, never one by one: this reports an internal error.
-        void Draw(int nValue, int nPass, void* pContext, bool bFlag) override;
-        void DrawSelection(int nValue, int nPass, void* pContext) override;
-        bool IsNode() const override;
+        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override;
+        void DrawSelection(int nFlags, int nPass, SViewState* pViewState) override;
+        bool IsNode() override;
 
         // The node operation table, in its fixed order.
         // Type colours
@@ -174,7 +175,7 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual bool IsBranchType() const;
         virtual bool SkipsAnchorPlacement() const;
         virtual bool IsConversionToolsType() const;
-        virtual bool IsHighlighted() const;
+        virtual bool IsHighlighted();
         virtual bool HighlightsChildren() const;
 
         // Vertex-buffer hooks
@@ -413,7 +414,7 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual bool CountsAsEdited() const;
 
         // Display state tests
-        virtual bool IsDisplayable(bool bCheckAncestors) const;
+        virtual bool IsDisplayable(bool bCheckAncestors);
         virtual bool IsPlaced() const;
         virtual bool IsPlacedInValidHierarchy() const;
         virtual bool IsPlacedForExport() const;

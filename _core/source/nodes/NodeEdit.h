@@ -3,7 +3,7 @@
 // float or integer bits follows from the value it edits. A copy owns a copy of the profile curve.
 #include <cstdint>
 
-struct OxaBezierSpline;
+class OxaBezierSpline;
 
 struct SNodeEdit
 {
