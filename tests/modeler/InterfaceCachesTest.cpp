@@ -1,0 +1,101 @@
+#include "InterfaceCaches.h"
+#include "TempFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSvgRenderer>
+#include <gtest/gtest.h>
+
+TEST(RenderModeLists, NamesOfNestedFilesAndRescan)
+{
+    EXPECT_EQ(RenderModeDisplayName("Material/Subsurface_Amount.FX"), QStringLiteral("Material / SubsurfaceAmount"));
+    EXPECT_EQ(RenderModeDisplayName("AO.fx"), QStringLiteral("AO"));
+    EXPECT_EQ(RenderModeDisplayName("a.fx.fx"), QStringLiteral("a.fx")); // only the extension goes
+
+    CTempFolder folder;
+    ASSERT_TRUE(QDir(folder.Path()).mkpath("Material/Deep"));
+    folder.WriteFile("Material/Subsurface_Amount.FX", "");
+    folder.WriteFile("Material/Deep/x_y.fx", "");
+    folder.WriteFile("AO.fx", "");
+    folder.WriteFile("readme.txt", "");
+    g_astrRenderModePaths = QStringList{"stale.fx"};
+    g_astrRenderModeNames = QStringList{"stale"};
+
+    ScanRenderModes(folder.Path());
+    EXPECT_EQ(g_astrRenderModePaths, (QStringList{"AO.fx", "Material/Deep/x_y.fx", "Material/Subsurface_Amount.FX"}));
+    EXPECT_EQ(g_astrRenderModeNames, (QStringList{"AO", "Material / Deep / xy", "Material / SubsurfaceAmount"}));
+
+    ScanRenderModes(folder.FilePath("missing"));
+    EXPECT_TRUE(g_astrRenderModePaths.isEmpty());
+    EXPECT_TRUE(g_astrRenderModeNames.isEmpty());
+}
+
+TEST(TemplateGroups, ScannedOnceWithDescriptionsAndIcons)
+{
+    g_vecTemplateGroups.clear();
+    CTempFolder root;
+    QDir dir(root.Path());
+    ASSERT_TRUE(dir.mkpath("bin") && dir.mkpath("templates/Broadleaf") && dir.mkpath("templates/Conifer"));
+    root.WriteFile("templates/Blank.gvt", "");
+    root.WriteFile("templates/Broadleaf/Oak.gvt", "");
+    root.WriteFile("templates/Broadleaf/Oak.txt", "A young oak.");
+    root.WriteFile("templates/Broadleaf/Oak.png", "");
+    root.WriteFile("templates/Broadleaf/notes.txt", "");
+
+    const QString strApp = root.FilePath("bin");
+    const std::vector<STemplateGroup>& vecGroups = GetTemplateGroups(strApp);
+    ASSERT_EQ(vecGroups.size(), 3u);
+    EXPECT_TRUE(vecGroups[0].m_strName.isEmpty());
+    ASSERT_EQ(vecGroups[0].m_vecTemplates.size(), 1u);
+    EXPECT_EQ(vecGroups[0].m_vecTemplates[0].m_strName, QStringLiteral("Blank"));
+    EXPECT_EQ(vecGroups[1].m_strName, QStringLiteral("Broadleaf"));
+    ASSERT_EQ(vecGroups[1].m_vecTemplates.size(), 1u);
+    EXPECT_EQ(vecGroups[1].m_vecTemplates[0].m_strDescription, QStringLiteral("A young oak."));
+    EXPECT_TRUE(vecGroups[1].m_vecTemplates[0].m_strFilename.endsWith("/Broadleaf/Oak.gvt"));
+    EXPECT_TRUE(vecGroups[2].m_vecTemplates.empty());
+
+    // A second dialog uses the stored groups: a template added meanwhile is not listed.
+    root.WriteFile("templates/Conifer/Pine.gvt", "");
+    EXPECT_TRUE(GetTemplateGroups(strApp)[2].m_vecTemplates.empty());
+    g_vecTemplateGroups.clear();
+}
+
+TEST(SvgIconRenderers, MadeOncePerIcon)
+{
+    CTempFolder root;
+    ASSERT_TRUE(QDir(root.Path()).mkpath("bin") && QDir(root.Path()).mkpath("app_data/svg"));
+    root.WriteFile("app_data/svg/dot.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\">"
+                                           "<circle cx=\"8\" cy=\"8\" r=\"4\"/></svg>");
+    const QString strApp = root.FilePath("bin");
+    const size_t nBefore = GetSvgIconRendererCount();
+    QSvgRenderer* pFirst = GetSvgIconRenderer(strApp, "test-dot");
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_FALSE(pFirst->isValid()); // no such file: an invalid renderer, kept like any other
+    QSvgRenderer* pDot = GetSvgIconRenderer(strApp, "dot");
+    EXPECT_TRUE(pDot->isValid());
+    EXPECT_EQ(GetSvgIconRenderer(strApp, "dot"), pDot);
+    EXPECT_EQ(GetSvgIconRendererCount(), nBefore + 2);
+}
+
+TEST(SvgIconRenderers, ShippedIconsAreValid)
+{
+    // The icons named by the interface are part of the application data beside the executable.
+    const QString strApp = QCoreApplication::applicationDirPath();
+    for (const char* szIcon :
+         {"x", "plus", "plus-minus", "warning-fill", "dots-three-vertical", "dice-five", "clock-counter-clockwise"})
+    {
+        QSvgRenderer renderer(strApp + "/../app_data/svg/" + szIcon + ".svg");
+        EXPECT_TRUE(renderer.isValid()) << szIcon;
+    }
+}
+
+TEST(TreeInfoClipboard, KnownKeysFirstThenKeyOrder)
+{
+    const std::map<std::string, std::string> mapInfo = {
+        {"Zeta", "z"}, {"Description", "A tall tree"}, {"Alpha", "a"}, {"Height", "12m"}, {"Names", "Oak"}};
+    EXPECT_EQ(TreeInfoClipboardText(mapInfo),
+              QStringLiteral("Names:Oak\nHeight:12m\nDescription:A tall tree\nAlpha:a\nZeta:z\n"));
+    EXPECT_EQ(TreeInfoClipboardText({{"Custom", "1"}, {"Description", "d"}}),
+              QStringLiteral("Description:d\nCustom:1\n"));
+    EXPECT_TRUE(TreeInfoClipboardText({}).isEmpty());
+}
