@@ -1,4 +1,5 @@
 #include "OxaSysApp.h"
+#include "OxaVector.h"
 #include "RecordingSysApp.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ TEST(SysApp, HostThatOverridesNothingIsSilentAndNeutral)
     EXPECT_EQ(sysApp.GetShadowSamples(), 1);
     EXPECT_EQ(sysApp.GetFreehandTool(), 6);
     EXPECT_EQ(sysApp.GetDefaultNavigationMode(), 3);
+    EXPECT_EQ(sysApp.GetLookVector(), OxaVec3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(sysApp.GetViewPoint(), OxaVec3(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(sysApp.GetDevicePixelRatio(true), 1.0f);
     EXPECT_EQ(sysApp.ScalePixels(7), 7);
     EXPECT_EQ(sysApp.ScalePixelsF(2.5f), 2.5f);

@@ -1,5 +1,7 @@
 #include "OxaSysApp.h"
 
+#include "OxaVector.h"
+
 OxaSysApp* g_pSysApp = nullptr;
 
 OxaSysApp::~OxaSysApp() = default;
@@ -12,4 +14,14 @@ int OxaSysApp::ScalePixels(int nPixels)
 float OxaSysApp::ScalePixelsF(float fPixels)
 {
     return fPixels * GetDevicePixelRatio(true);
+}
+
+OxaVec3 OxaSysApp::GetLookVector()
+{
+    return OxaVec3(0.0f, 1.0f, 0.0f);
+}
+
+OxaVec3 OxaSysApp::GetViewPoint()
+{
+    return OxaVec3(0.0f, 0.0f, 0.0f);
 }

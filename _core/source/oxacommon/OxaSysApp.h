@@ -18,6 +18,7 @@ class CGenerator;
 class CNode;
 class CTreeDocument;
 class CTreeModel;
+struct OxaVec3;
 struct RTCDeviceTy; // the ray-tracing device handle (RTCDevice)
 
 class OxaSysApp
@@ -230,6 +231,8 @@ class OxaSysApp
         virtual void SetExportProgress(const char* szText, float fFraction) = 0;
 
         // View vectors and tree-window services.
+        virtual OxaVec3 GetLookVector(); // the active camera's viewing direction; (0, 1, 0)
+        virtual OxaVec3 GetViewPoint();  // (0, 0, 0)
         virtual void ShowSplashScreen() {}
         virtual bool GetActivePickTarget() { return false; }
         virtual void RefreshTreeWindowGui() {}

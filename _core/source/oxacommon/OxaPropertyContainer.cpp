@@ -1,0 +1,256 @@
+#include "OxaPropertyContainer.h"
+
+#include "OxaInterpColorProperty.h"
+#include "OxaProperty.h"
+#include "OxaSysApp.h"
+#include "OxaVector.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cfloat>
+
+class OxaPropertyContainerDef
+{
+    public:
+        virtual ~OxaPropertyContainerDef() = default;
+
+        std::vector<OxaProperty*> m_vecProperties; // owned, in creation order
+        bool m_bSelected = false;
+        bool m_bFlagged = false;
+        // Read by OpenMP workers through property reads.
+        std::atomic<bool> m_bDirty{false};
+        std::atomic<bool> m_bApplying{false};
+        std::atomic<bool> m_bDestroying{false};
+};
+
+namespace
+{
+void DestroyProperty(OxaProperty* pProperty)
+{
+    pProperty->Release();
+    delete pProperty;
+}
+} // namespace
+
+OxaPropertyContainer::OxaPropertyContainer() : m_pDef(new OxaPropertyContainerDef) {}
+
+OxaPropertyContainer::~OxaPropertyContainer()
+{
+    m_pDef->m_bDestroying = true;
+    for (OxaProperty* pProperty : m_pDef->m_vecProperties)
+        delete pProperty;
+    delete m_pDef;
+}
+
+void OxaPropertyContainer::Release()
+{
+    for (OxaProperty* pProperty : m_pDef->m_vecProperties)
+        pProperty->Release();
+}
+
+void OxaPropertyContainer::SetSelected(bool bSelected)
+{
+    m_pDef->m_bSelected = bSelected;
+}
+
+bool OxaPropertyContainer::IsSelected() const
+{
+    return m_pDef->m_bSelected;
+}
+
+bool OxaPropertyContainer::IsFlagged() const
+{
+    return m_pDef->m_bFlagged;
+}
+
+void OxaPropertyContainer::SetFlagged(bool bFlagged)
+{
+    m_pDef->m_bFlagged = bFlagged;
+}
+
+const std::vector<std::string>& OxaPropertyContainer::GetCommandNames()
+{
+    static const std::vector<std::string> s_vecNone;
+    return s_vecNone;
+}
+
+const OxaVec4* OxaPropertyContainer::GetDisplayColor()
+{
+    static const OxaVec4 s_vecOpaqueWhite(1.0f, 1.0f, 1.0f, 1.0f);
+    return &s_vecOpaqueWhite;
+}
+
+OxaVec4 OxaPropertyContainer::GetBounds()
+{
+    return OxaVec4(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+}
+
+bool OxaPropertyContainer::InsertProperty(OxaProperty* pProperty)
+{
+    m_pDef->m_vecProperties.push_back(pProperty);
+    return true;
+}
+
+void OxaPropertyContainer::DeleteProperty(OxaProperty* pProperty)
+{
+    if (pProperty == nullptr)
+    {
+        g_pSysApp->Print("<warning> OxaPropertyContainer - NULL passed to DeleteProperty\n");
+        return;
+    }
+    std::vector<OxaProperty*>& vecProperties = m_pDef->m_vecProperties;
+    if (std::find(vecProperties.begin(), vecProperties.end(), pProperty) == vecProperties.end())
+    {
+        // Another container may own it: destroying it here would leave that one a dangling pointer.
+        g_pSysApp->Print("<warning> OxaPropertyContainer - property [%s] passed to DeleteProperty of [%s] is not "
+                         "one of its properties\n",
+                         pProperty->GetFullName().c_str(), GetName().c_str());
+        return;
+    }
+    if (pProperty->IsInterpolatedColor())
+    {
+        OxaPropertyContainer* pOwner = pProperty->GetOwner();
+        if (pOwner != nullptr && !pOwner->IsBeingDestroyed())
+        {
+            auto* pGradient = static_cast<OxaInterpColorProperty*>(pProperty);
+            OxaProperty* apCompanions[] = {pGradient->GetHighColor(), pGradient->GetLowColor(),
+                                           pGradient->GetInterpolation()};
+            pGradient->SetCompanions(nullptr, nullptr, nullptr);
+            for (OxaProperty* pCompanion : apCompanions)
+                if (pCompanion != nullptr)
+                    pOwner->DeleteProperty(pCompanion);
+        }
+    }
+    else
+    {
+        // A companion deleted on its own: its gradient must not keep pointing at it.
+        for (OxaProperty* pOther : vecProperties)
+            if (pOther->IsInterpolatedColor())
+                static_cast<OxaInterpColorProperty*>(pOther)->ForgetCompanion(pProperty);
+    }
+    vecProperties.erase(std::find(vecProperties.begin(), vecProperties.end(), pProperty));
+    DestroyProperty(pProperty);
+}
+
+std::string OxaPropertyContainer::GetPropertyTooltip(OxaProperty* pProperty)
+{
+    if (pProperty != nullptr && pProperty->GetName() == "Reserved:This")
+        return "Object pointer to this object";
+    return {};
+}
+
+OxaProperty* OxaPropertyContainer::AddProperty(const std::string& strName, int nType, bool bSaved)
+{
+    OxaProperty* pProperty = nType == OxaProperty::eTypeInterpolatedColor ? new OxaInterpColorProperty(bSaved)
+                                                                          : new OxaProperty(nType, bSaved);
+    pProperty->SetOwner(this);
+    pProperty->OxaBase::SetName(strName); // no uniqueness check when adding
+    if (!InsertProperty(pProperty))
+    {
+        DestroyProperty(pProperty); // never in the list, so DeleteProperty would refuse it
+        return nullptr;
+    }
+
+    if (nType == OxaProperty::eTypeInterpolatedColor)
+    {
+        // The companions follow the gradient in the list. Their first values go through the
+        // setters (so the container becomes dirty); only their changed flags are cleared.
+        OxaProperty* pHigh =
+            AddProperty(strName + OxaInterpColorProperty::c_szHighColorSuffix, OxaProperty::eTypeColor, bSaved);
+        OxaProperty* pLow =
+            AddProperty(strName + OxaInterpColorProperty::c_szLowColorSuffix, OxaProperty::eTypeColor, bSaved);
+        OxaProperty* pInterpolation =
+            AddProperty(strName + OxaInterpColorProperty::c_szInterpolationSuffix, OxaProperty::eTypeReal, bSaved);
+        static_cast<OxaInterpColorProperty*>(pProperty)->SetCompanions(pHigh, pLow, pInterpolation);
+        for (OxaProperty* pCompanion : {pHigh, pLow, pInterpolation})
+            if (pCompanion == nullptr)
+                return pProperty; // a subclass refused a companion; the gradient stays usable
+        pHigh->SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+        pLow->SetColor(0.0f, 0.0f, 0.0f, 1.0f);
+        pInterpolation->SetAsFloat(1.0);
+        for (OxaProperty* pCompanion : {pHigh, pLow, pInterpolation})
+            pCompanion->SetChanged(false);
+    }
+    return pProperty;
+}
+
+OxaProperty* OxaPropertyContainer::FindProperty(const std::string& strName) const
+{
+    for (OxaProperty* pProperty : m_pDef->m_vecProperties)
+        if (pProperty->GetName() == strName)
+            return pProperty;
+    return nullptr;
+}
+
+OxaProperty* OxaPropertyContainer::FindPropertyByDisplayName(const std::string& strDisplayName) const
+{
+    for (OxaProperty* pProperty : m_pDef->m_vecProperties)
+        if (pProperty->GetDisplayName() == strDisplayName)
+            return pProperty;
+    return nullptr;
+}
+
+int OxaPropertyContainer::GetPropertyCount() const
+{
+    return static_cast<int>(m_pDef->m_vecProperties.size());
+}
+
+OxaProperty* OxaPropertyContainer::GetProperty(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= GetPropertyCount())
+        return nullptr;
+    return m_pDef->m_vecProperties[static_cast<size_t>(nIndex)];
+}
+
+void OxaPropertyContainer::NotifyPropertyChanged(int nMode, OxaProperty* pProperty)
+{
+    if (nMode & eNotifyChanged)
+    {
+        m_pDef->m_bDirty = true;
+        if (pProperty != nullptr)
+            pProperty->SetChanged(true);
+    }
+    if (nMode & eNotifyDirty)
+    {
+        m_pDef->m_bDirty = true;
+        if (pProperty == nullptr)
+            return;
+    }
+    if ((nMode & eNotifyAction) && pProperty != nullptr)
+    {
+        OxaPropertyContainer* pOwner = pProperty->GetOwner();
+        if (pOwner != nullptr && !pOwner->IsBeingDestroyed() && pOwner->IsActionProperty(pProperty))
+        {
+            pOwner->OnPropertyAction(pProperty);
+            pProperty->SetChanged(true);
+        }
+    }
+}
+
+bool OxaPropertyContainer::IsDirty() const
+{
+    return m_pDef->m_bDirty;
+}
+
+bool OxaPropertyContainer::IsApplyingChanges() const
+{
+    return m_pDef->m_bApplying;
+}
+
+bool OxaPropertyContainer::IsBeingDestroyed() const
+{
+    return m_pDef->m_bDestroying;
+}
+
+void OxaPropertyContainer::ApplyPendingChanges()
+{
+    if (!m_pDef->m_bDirty.exchange(false))
+        return;
+    if (m_pDef->m_bApplying.exchange(true))
+        return; // already applying further up the call stack
+    PropertiesChanged();
+    m_pDef->m_bDirty = false; // stores made while applying are not carried over
+    for (OxaProperty* pProperty : m_pDef->m_vecProperties)
+        pProperty->SetChanged(false);
+    m_pDef->m_bApplying = false;
+}
