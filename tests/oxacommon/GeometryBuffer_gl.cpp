@@ -25,71 +25,72 @@ const char* const kFragmentShader = "#version 120\n"
 
 class GeometryBuffer : public CGlContextFixture
 {
-  protected:
-    void SetUp() override
-    {
-        CGlContextFixture::SetUp();
-        m_pFbo = std::make_unique<QOpenGLFramebufferObject>(8, 8);
-        ASSERT_TRUE(m_pFbo->bind());
-        glViewport(0, 0, 8, 8);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        m_uiProgram = MakeProgram();
-        glUseProgram(m_uiProgram);
-    }
-    void TearDown() override
-    {
-        glUseProgram(0);
-        glDeleteProgram(m_uiProgram);
-        m_pFbo->release();
-        m_pFbo.reset();
-        CGlContextFixture::TearDown();
-    }
-
-    static GLuint MakeProgram()
-    {
-        GLuint uiProgram = glCreateProgram();
-        for (auto [eType, szSource] : {std::pair{GL_VERTEX_SHADER, kVertexShader}, {GL_FRAGMENT_SHADER, kFragmentShader}})
+    protected:
+        void SetUp() override
         {
-            GLuint uiShader = glCreateShader(eType);
-            glShaderSource(uiShader, 1, &szSource, nullptr);
-            glCompileShader(uiShader);
-            glAttachShader(uiProgram, uiShader);
-            glDeleteShader(uiShader);
+            CGlContextFixture::SetUp();
+            m_pFbo = std::make_unique<QOpenGLFramebufferObject>(8, 8);
+            ASSERT_TRUE(m_pFbo->bind());
+            glViewport(0, 0, 8, 8);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            m_uiProgram = MakeProgram();
+            glUseProgram(m_uiProgram);
         }
-        glBindAttribLocation(uiProgram, 0, "aPosition");
-        glBindAttribLocation(uiProgram, 3, "aColor");
-        glLinkProgram(uiProgram);
-        GLint nLinked = 0;
-        glGetProgramiv(uiProgram, GL_LINK_STATUS, &nLinked);
-        EXPECT_EQ(nLinked, GL_TRUE);
-        return uiProgram;
-    }
+        void TearDown() override
+        {
+            glUseProgram(0);
+            glDeleteProgram(m_uiProgram);
+            m_pFbo->release();
+            m_pFbo.reset();
+            CGlContextFixture::TearDown();
+        }
 
-    static Rgba PixelAt(int x, int y)
-    {
-        Rgba pixel{};
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
-        return pixel;
-    }
+        static GLuint MakeProgram()
+        {
+            GLuint uiProgram = glCreateProgram();
+            for (auto [eType, szSource] :
+                 {std::pair{GL_VERTEX_SHADER, kVertexShader}, {GL_FRAGMENT_SHADER, kFragmentShader}})
+            {
+                GLuint uiShader = glCreateShader(eType);
+                glShaderSource(uiShader, 1, &szSource, nullptr);
+                glCompileShader(uiShader);
+                glAttachShader(uiProgram, uiShader);
+                glDeleteShader(uiShader);
+            }
+            glBindAttribLocation(uiProgram, 0, "aPosition");
+            glBindAttribLocation(uiProgram, 3, "aColor");
+            glLinkProgram(uiProgram);
+            GLint nLinked = 0;
+            glGetProgramiv(uiProgram, GL_LINK_STATUS, &nLinked);
+            EXPECT_EQ(nLinked, GL_TRUE);
+            return uiProgram;
+        }
 
-    // A triangle covering the whole viewport, red, with normals (not drawn) and the index list 0 1 2.
-    void FillTriangle()
-    {
-        m_layout.m_nMaxCoordSize = 3;
-        m_arrays.m_vecPositions = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
-        m_arrays.m_vecColors.assign(3, 0xFF0000FF); // red, opaque (bytes r g b a)
-        m_arrays.m_vecNormals.assign(9, 0.0f);
-        m_layout.m_vecIndices = {0, 1, 2};
-    }
+        static Rgba PixelAt(int x, int y)
+        {
+            Rgba pixel{};
+            glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+            return pixel;
+        }
 
-    CRecordingSysApp m_sysApp;
-    CSysAppScope m_sysAppScope{m_sysApp};
-    std::unique_ptr<QOpenGLFramebufferObject> m_pFbo;
-    GLuint m_uiProgram = 0;
-    OxaImmediateModeBuffer m_buffer;
-    OxaImmediateModeBufferDef& m_arrays = *m_buffer.GetArrays();
-    OxaGeometryBufferDef& m_layout = *m_buffer.GetGeometryDef();
+        // A triangle covering the whole viewport, red, with normals (not drawn) and the index list 0 1 2.
+        void FillTriangle()
+        {
+            m_layout.m_nMaxCoordSize = 3;
+            m_arrays.m_vecPositions = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
+            m_arrays.m_vecColors.assign(3, 0xFF0000FF); // red, opaque (bytes r g b a)
+            m_arrays.m_vecNormals.assign(9, 0.0f);
+            m_layout.m_vecIndices = {0, 1, 2};
+        }
+
+        CRecordingSysApp m_sysApp;
+        CSysAppScope m_sysAppScope{m_sysApp};
+        std::unique_ptr<QOpenGLFramebufferObject> m_pFbo;
+        GLuint m_uiProgram = 0;
+        OxaImmediateModeBuffer m_buffer;
+        OxaImmediateModeBufferDef& m_arrays = *m_buffer.GetArrays();
+        OxaGeometryBufferDef& m_layout = *m_buffer.GetGeometryDef();
 };
 
 const Rgba kRed{255, 0, 0, 255};

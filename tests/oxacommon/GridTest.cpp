@@ -20,13 +20,13 @@ void ExpectRect(const SGridRect& rect, float x0, float y0, float x1, float y1, c
 // A new grid in a view of the given size.
 struct SGridInView
 {
-    OxaGrid grid;
-    OxaGridDef& def = *grid.GetDef();
-    SGridInView(int nWidth, int nHeight)
-    {
-        def.m_nMapWidth = nWidth;
-        def.m_nMapHeight = nHeight;
-    }
+        OxaGrid grid;
+        OxaGridDef& def = *grid.GetDef();
+        SGridInView(int nWidth, int nHeight)
+        {
+            def.m_nMapWidth = nWidth;
+            def.m_nMapHeight = nHeight;
+        }
 };
 } // namespace
 
@@ -34,9 +34,9 @@ TEST(Grid, ViewOperationsInAn800x600View)
 {
     const struct
     {
-        const char* szCase;
-        std::function<void(OxaGridDef&)> fnAct;
-        SGridRect expected;
+            const char* szCase;
+            std::function<void(OxaGridDef&)> fnAct;
+            SGridRect expected;
     } aCases[] = {
         {"fitted to the window", [](OxaGridDef& d) { d.FitToWindowAspect(); }, {-66.6667f, -50, 66.6667f, 50}},
         {"zoomed out by 60 pixels", [](OxaGridDef& d) { d.Zoom(0, 60); }, {-63.3333f, -60, 63.3333f, 60}},
@@ -48,9 +48,11 @@ TEST(Grid, ViewOperationsInAn800x600View)
              d.Zoom(0, -1);
          },
          {-3.34f, -2.505f, 3.34f, 2.505f}},
-        {"fitted to (0,0)-(10,10)", [](OxaGridDef& d) { d.FitRect(OxaVec2(0, 0), OxaVec2(10, 10)); },
+        {"fitted to (0,0)-(10,10)",
+         [](OxaGridDef& d) { d.FitRect(OxaVec2(0, 0), OxaVec2(10, 10)); },
          {-1.8333f, -0.125f, 11.8333f, 10.125f}},
-        {"fitted to a point", [](OxaGridDef& d) { d.FitRect(OxaVec2(3, 3), OxaVec2(3, 3)); },
+        {"fitted to a point",
+         [](OxaGridDef& d) { d.FitRect(OxaVec2(3, 3), OxaVec2(3, 3)); },
          {2.332f, 2.499f, 3.668f, 3.501f}},
     };
     for (const auto& c : aCases)
@@ -110,11 +112,13 @@ TEST(Grid, DraggedBoxesSelectZoomAndStepBack)
     EXPECT_EQ(zoom.def.m_cView, before);
     EXPECT_EQ(zoom.def.m_vecHistory.size(), 1u);
 
-    // Stepping back with a click restores the pushed view.
-    zoom.def.BeginDrag(10, 10, 1);
+    // Ending a zoom box drag that was not begun as one steps back to the newest pushed view.
+    zoom.def.m_nDragMode = 1;
+    zoom.def.m_cZoom = {10, 10, 12, 12};
     zoom.def.EndDrag();
     EXPECT_TRUE(zoom.def.m_vecHistory.empty());
     ExpectRect(zoom.def.m_cView, -50, -50, 50, 50, "stepped back");
+    ExpectRect(zoom.def.m_cOriginal, -41.6667f, -33.3333f, -8.3333f, -8.3333f, "stepped back from");
 }
 
 TEST(Grid, MousePositionAndViewsWithoutASize)

@@ -14,42 +14,42 @@ using Rgba = std::array<uint8_t, 4>;
 // An 80 x 60 view of the grid, cleared to black.
 class GridDrawing : public CGlContextFixture
 {
-  protected:
-    void SetUp() override
-    {
-        CGlContextFixture::SetUp();
-        m_pFbo = std::make_unique<QOpenGLFramebufferObject>(80, 60);
-        ASSERT_TRUE(m_pFbo->bind());
-        glViewport(0, 0, 80, 60);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        m_def.m_nMapWidth = 80;
-        m_def.m_nMapHeight = 60;
-        // One world unit per pixel, whole units on pixel centres.
-        m_def.m_cView = {-40.5f, -30.5f, 39.5f, 29.5f};
-        m_def.m_vecGridColor = OxaVec4(1, 1, 1, 1);
-        m_def.m_fGridDensity = 10.0f;
-    }
-    void TearDown() override
-    {
-        m_pFbo->release();
-        m_pFbo.reset();
-        CGlContextFixture::TearDown();
-    }
-    // The number of lit pixels in a row of the view.
-    static int LitInRow(int y)
-    {
-        std::array<Rgba, 80> aRow{};
-        glReadPixels(0, y, 80, 1, GL_RGBA, GL_UNSIGNED_BYTE, aRow.data());
-        int nLit = 0;
-        for (const Rgba& pixel : aRow)
-            nLit += pixel[0] > 0;
-        return nLit;
-    }
+    protected:
+        void SetUp() override
+        {
+            CGlContextFixture::SetUp();
+            m_pFbo = std::make_unique<QOpenGLFramebufferObject>(80, 60);
+            ASSERT_TRUE(m_pFbo->bind());
+            glViewport(0, 0, 80, 60);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            m_def.m_nMapWidth = 80;
+            m_def.m_nMapHeight = 60;
+            // One world unit per pixel, whole units on pixel centres.
+            m_def.m_cView = {-40.5f, -30.5f, 39.5f, 29.5f};
+            m_def.m_vecGridColor = OxaVec4(1, 1, 1, 1);
+            m_def.m_fGridDensity = 10.0f;
+        }
+        void TearDown() override
+        {
+            m_pFbo->release();
+            m_pFbo.reset();
+            CGlContextFixture::TearDown();
+        }
+        // The number of lit pixels in a row of the view.
+        static int LitInRow(int y)
+        {
+            std::array<Rgba, 80> aRow{};
+            glReadPixels(0, y, 80, 1, GL_RGBA, GL_UNSIGNED_BYTE, aRow.data());
+            int nLit = 0;
+            for (const Rgba& pixel : aRow)
+                nLit += pixel[0] > 0;
+            return nLit;
+        }
 
-    std::unique_ptr<QOpenGLFramebufferObject> m_pFbo;
-    OxaGrid m_grid;
-    OxaGridDef& m_def = *m_grid.GetDef();
+        std::unique_ptr<QOpenGLFramebufferObject> m_pFbo;
+        OxaGrid m_grid;
+        OxaGridDef& m_def = *m_grid.GetDef();
 };
 } // namespace
 
@@ -63,7 +63,7 @@ TEST_F(GridDrawing, Draw2DSetsTheProjectionAndDrawsAxesAndLines)
     EXPECT_FLOAT_EQ(afProjection[10], -2.0f / 200.0f);
     // Row 35 (y = 5) crosses the lines at x = -40, -30 ... 30 and the 3-pixel axis at x = 0.
     EXPECT_EQ(LitInRow(35), 10);
-    EXPECT_EQ(LitInRow(30), 80); // the horizontal axis
+    EXPECT_EQ(LitInRow(30), 80);         // the horizontal axis
     EXPECT_FALSE(glIsEnabled(GL_BLEND)); // state restored
 }
 

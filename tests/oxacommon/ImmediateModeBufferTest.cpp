@@ -8,10 +8,10 @@ namespace
 {
 class ImmediateModeBuffer : public CRecordingSysAppTest
 {
-  protected:
-    OxaImmediateModeBuffer m_buffer;
-    OxaImmediateModeBufferDef& m_arrays = *m_buffer.GetArrays();
-    OxaGeometryBufferDef& m_layout = *m_buffer.GetGeometryDef();
+    protected:
+        OxaImmediateModeBuffer m_buffer;
+        OxaImmediateModeBufferDef& m_arrays = *m_buffer.GetArrays();
+        OxaGeometryBufferDef& m_layout = *m_buffer.GetGeometryDef();
 };
 } // namespace
 

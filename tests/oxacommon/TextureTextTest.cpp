@@ -12,16 +12,16 @@ const char* const kNotInitialized = "<error> OxaTextureText is not initialized.\
 // too, so that leaving them out shows.
 class TextureText : public CRecordingSysAppTest
 {
-  protected:
-    void SetUp() override
-    {
-        g_sTextureTextFont = STextureTextFont();
-        g_sTextureTextFont.m_fLineHeight = 20.0f;
-        for (float& fAdvance : g_sTextureTextFont.m_afAdvance)
-            fAdvance = 20.0f;
-        g_sTextureTextFont.m_bInitialized = true;
-    }
-    void TearDown() override { g_sTextureTextFont = STextureTextFont(); }
+    protected:
+        void SetUp() override
+        {
+            g_sTextureTextFont = STextureTextFont();
+            g_sTextureTextFont.m_fLineHeight = 20.0f;
+            for (float& fAdvance : g_sTextureTextFont.m_afAdvance)
+                fAdvance = 20.0f;
+            g_sTextureTextFont.m_bInitialized = true;
+        }
+        void TearDown() override { g_sTextureTextFont = STextureTextFont(); }
 };
 } // namespace
 
@@ -44,12 +44,11 @@ TEST_F(TextureText, AlignmentPlacesTheAnchor)
     text.SetHeight(10.0f);
     const struct
     {
-        int nAlignment;
-        float fDx, fDy;
+            int nAlignment;
+            float fDx, fDy;
     } aCases[] = {
-        {0, 0, -10},    {1, -20, -10},    {2, -40, -10},   {3, 0, -5},   {4, -20, -5},  {5, -40, -5},
-        {6, 0, -1.9f},  {7, -20, -1.9f},  {8, -40, -1.9f}, {9, 0, 0},    {10, -20, 0},  {11, -40, 0},
-        {12, 0, 0},     {-1, 0, 0},
+        {0, 0, -10},     {1, -20, -10},   {2, -40, -10}, {3, 0, -5},   {4, -20, -5}, {5, -40, -5}, {6, 0, -1.9f},
+        {7, -20, -1.9f}, {8, -40, -1.9f}, {9, 0, 0},     {10, -20, 0}, {11, -40, 0}, {12, 0, 0},   {-1, 0, 0},
     };
     for (const auto& c : aCases)
     {
@@ -92,9 +91,9 @@ TEST_F(TextureText, LongTextsAreCutToEndInThreeDots)
     text.SetHeight(10.0f); // 10 units per glyph
     const struct
     {
-        const char* szText;
-        float fMaxWidth;
-        const char* szShown;
+            const char* szText;
+            float fMaxWidth;
+            const char* szShown;
     } aCases[] = {
         {"Hello world", 35.0f, "H..."}, // the 4th byte reaches 40 >= 35
         {"Hello world", 40.0f, "H..."}, // reaching the width exactly cuts too

@@ -8,38 +8,38 @@ namespace
 {
 class TextureTextDrawing : public CGlContextFixture
 {
-  protected:
-    void SetUp() override
-    {
-        CGlContextFixture::SetUp();
-        g_sTextureTextFont = STextureTextFont();
-        g_sTextureTextFont.m_fLineHeight = 20.0f;
-        for (float& fAdvance : g_sTextureTextFont.m_afAdvance)
-            fAdvance = 20.0f;
-        glGenTextures(1, &g_sTextureTextFont.m_uiTexture);
-        glBindTexture(GL_TEXTURE_2D, g_sTextureTextFont.m_uiTexture);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        g_sTextureTextFont.m_uiListBase = 1000; // no lists there: calling them draws nothing
-        g_sTextureTextFont.m_bInitialized = true;
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-    }
-    void TearDown() override
-    {
-        glListBase(0);
-        glDeleteTextures(1, &g_sTextureTextFont.m_uiTexture);
-        g_sTextureTextFont = STextureTextFont();
-        CGlContextFixture::TearDown();
-    }
-    static std::array<float, 16> ModelView()
-    {
-        std::array<float, 16> afMatrix{};
-        glGetFloatv(GL_MODELVIEW_MATRIX, afMatrix.data());
-        return afMatrix;
-    }
+    protected:
+        void SetUp() override
+        {
+            CGlContextFixture::SetUp();
+            g_sTextureTextFont = STextureTextFont();
+            g_sTextureTextFont.m_fLineHeight = 20.0f;
+            for (float& fAdvance : g_sTextureTextFont.m_afAdvance)
+                fAdvance = 20.0f;
+            glGenTextures(1, &g_sTextureTextFont.m_uiTexture);
+            glBindTexture(GL_TEXTURE_2D, g_sTextureTextFont.m_uiTexture);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            g_sTextureTextFont.m_uiListBase = 1000; // no lists there: calling them draws nothing
+            g_sTextureTextFont.m_bInitialized = true;
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+        }
+        void TearDown() override
+        {
+            glListBase(0);
+            glDeleteTextures(1, &g_sTextureTextFont.m_uiTexture);
+            g_sTextureTextFont = STextureTextFont();
+            CGlContextFixture::TearDown();
+        }
+        static std::array<float, 16> ModelView()
+        {
+            std::array<float, 16> afMatrix{};
+            glGetFloatv(GL_MODELVIEW_MATRIX, afMatrix.data());
+            return afMatrix;
+        }
 
-    CRecordingSysApp m_sysApp;
-    CSysAppScope m_sysAppScope{m_sysApp};
+        CRecordingSysApp m_sysApp;
+        CSysAppScope m_sysAppScope{m_sysApp};
 };
 } // namespace
 

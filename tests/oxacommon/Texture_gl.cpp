@@ -17,52 +17,52 @@ using Pixel = std::array<uint8_t, 4>;
 
 class Texture : public CGlContextFixture
 {
-  protected:
-    std::string SavePng(const char* szName, int nWidth, int nHeight, QRgb color = qRgb(10, 20, 30))
-    {
-        QImage image(nWidth, nHeight, QImage::Format_ARGB32);
-        image.fill(color);
-        const std::string strPath = m_folder.FilePathUtf8(szName);
-        EXPECT_TRUE(image.save(QString::fromStdString(strPath)));
-        return strPath;
-    }
-    std::string SaveBytes(const char* szName, const std::vector<uint8_t>& vecBytes)
-    {
-        return m_folder
-            .WriteFile(szName, QByteArray(reinterpret_cast<const char*>(vecBytes.data()),
-                                          static_cast<qsizetype>(vecBytes.size())))
-            .toStdString();
-    }
-    static const STextureCacheEntry* CacheEntry(const std::string& strPath)
-    {
-        const auto& mapCache = OxaTextureDef::GetCache();
-        auto it = mapCache.find(strPath);
-        return it == mapCache.end() ? nullptr : &it->second;
-    }
-    static GLint TextureParameter(GLuint uiTexture, GLenum eName)
-    {
-        GLint nValue = -1;
-        glBindTexture(GL_TEXTURE_2D, uiTexture);
-        glGetTexParameteriv(GL_TEXTURE_2D, eName, &nValue);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        return nValue;
-    }
-    static std::vector<uint8_t> ReadLevel(GLuint uiTexture, int nLevel, GLenum eFormat, int* pnWidth, int* pnHeight)
-    {
-        glBindTexture(GL_TEXTURE_2D, uiTexture);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, nLevel, GL_TEXTURE_WIDTH, pnWidth);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, nLevel, GL_TEXTURE_HEIGHT, pnHeight);
-        std::vector<uint8_t> vecPixels(static_cast<size_t>(*pnWidth) * static_cast<size_t>(*pnHeight) * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        if (!vecPixels.empty())
-            glGetTexImage(GL_TEXTURE_2D, nLevel, eFormat, GL_UNSIGNED_BYTE, vecPixels.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
-        return vecPixels;
-    }
+    protected:
+        std::string SavePng(const char* szName, int nWidth, int nHeight, QRgb color = qRgb(10, 20, 30))
+        {
+            QImage image(nWidth, nHeight, QImage::Format_ARGB32);
+            image.fill(color);
+            const std::string strPath = m_folder.FilePathUtf8(szName);
+            EXPECT_TRUE(image.save(QString::fromStdString(strPath)));
+            return strPath;
+        }
+        std::string SaveBytes(const char* szName, const std::vector<uint8_t>& vecBytes)
+        {
+            return m_folder
+                .WriteFile(szName, QByteArray(reinterpret_cast<const char*>(vecBytes.data()),
+                                              static_cast<qsizetype>(vecBytes.size())))
+                .toStdString();
+        }
+        static const STextureCacheEntry* CacheEntry(const std::string& strPath)
+        {
+            const auto& mapCache = OxaTextureDef::GetCache();
+            auto it = mapCache.find(strPath);
+            return it == mapCache.end() ? nullptr : &it->second;
+        }
+        static GLint TextureParameter(GLuint uiTexture, GLenum eName)
+        {
+            GLint nValue = -1;
+            glBindTexture(GL_TEXTURE_2D, uiTexture);
+            glGetTexParameteriv(GL_TEXTURE_2D, eName, &nValue);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            return nValue;
+        }
+        static std::vector<uint8_t> ReadLevel(GLuint uiTexture, int nLevel, GLenum eFormat, int* pnWidth, int* pnHeight)
+        {
+            glBindTexture(GL_TEXTURE_2D, uiTexture);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, nLevel, GL_TEXTURE_WIDTH, pnWidth);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, nLevel, GL_TEXTURE_HEIGHT, pnHeight);
+            std::vector<uint8_t> vecPixels(static_cast<size_t>(*pnWidth) * static_cast<size_t>(*pnHeight) * 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            if (!vecPixels.empty())
+                glGetTexImage(GL_TEXTURE_2D, nLevel, eFormat, GL_UNSIGNED_BYTE, vecPixels.data());
+            glBindTexture(GL_TEXTURE_2D, 0);
+            return vecPixels;
+        }
 
-    CRecordingSysApp m_sysApp;
-    CSysAppScope m_sysAppScope{m_sysApp};
-    CTempFolder m_folder;
+        CRecordingSysApp m_sysApp;
+        CSysAppScope m_sysAppScope{m_sysApp};
+        CTempFolder m_folder;
 };
 
 // Top half red, bottom half blue in picture order (y from the top), at every level.
@@ -123,7 +123,7 @@ TEST_F(Texture, ImagesGetBoxFilteredLevelsDownToTwoPixels)
 {
     const struct
     {
-        int nWidth, nHeight, nMaxLevel;
+            int nWidth, nHeight, nMaxLevel;
     } aCases[] = {{256, 256, 7}, {256, 1, 0}, {256, 2, 0}, {5, 9, 1}};
     for (const auto& c : aCases)
     {

@@ -60,7 +60,7 @@ std::vector<uint8_t> MakeDdsFile(int nWidth, int nHeight, int nMipMapCount, int 
         if (nFormat != 0)
         {
             std::vector<uint8_t> vecBlocks(static_cast<size_t>(squish::GetStorageRequirements(w, h, nFormat)));
-            squish::CompressImage(vecRgba.data(), w, h, vecBlocks.data(), nFormat | squish::kColourRangeFit);
+            squish::CompressImage(vecRgba.data(), w, h, vecBlocks.data(), nFormat);
             vecFile.insert(vecFile.end(), vecBlocks.begin(), vecBlocks.end());
         }
         else
