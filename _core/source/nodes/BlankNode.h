@@ -20,6 +20,7 @@ class CBlankNode : public CNode
         void DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* pView) override;
         std::string GetDisplayName() const override;
         SGuid GetTypeGuid() const override;
+        void BindGeneratorIcon(CGenerator* pGenerator) override;
         CNode* CreateNew() const override;
         CNode* CreateArray(uint32_t nCount) const override;
         uint32_t GetObjectSize() const override;

@@ -4,12 +4,14 @@
 // order in which generators create the properties, the name-to-index map, the record count). The template
 // is built on the first BuildPropertyTemplate call and kept until the process ends.
 #include "Node.h"
+#include "OxaTexture.h"
 #include "PropertyRecord.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
 
 struct SNodeTypeTemplate
 {
@@ -34,17 +36,34 @@ void FillPropertyIndexMap(const std::vector<SPropertyRecord>& vecRecords, std::m
 // flags ask for (pane refresh, invalidation, buffer rebuild, hand-drawn resynchronisation).
 void RunNodeTypePropertiesChanged(CNode& node);
 
+// The generator icon of one node type, kept until the process ends (the texture cache is made before it, so
+// that the cache outlives it).
+class CNodeTypeIcon
+{
+    public:
+        // szIconPath: the icon file under the application folder ("/../app_data/...").
+        explicit CNodeTypeIcon(const char* szIconPath);
+        // Loads the icon while the texture holds none (a failed load is tried again at the next call), then
+        // binds it as the 2-D texture.
+        void Bind();
+
+    private:
+        const char* m_szIconPath;
+        OxaTexture m_texture;
+};
+
 // Whether a property name contains "Forces:".
 bool IsForcesPropertyName(const std::string& strName);
 
 // The factories of node type T. An array comes from the array form of new and must go back through
-// DeleteNodeArray of the same type.
+// DeleteNodeArray of the same type; an empty array is null.
 template <class T> CNode* CreateNodeArray(uint32_t nCount)
 {
-    return new T[nCount];
+    return nCount > 0 ? new T[nCount] : nullptr;
 }
 
 template <class T> void DeleteNodeArray(CNode* pFirst)
 {
-    delete[] static_cast<T*>(pFirst);
+    if (pFirst)
+        delete[] static_cast<T*>(pFirst);
 }
