@@ -1,13 +1,12 @@
 #pragma once
 // CBlankNode: the example node type (type key "Blank"): one curve property "Example:Placeholder", one
 // property-pane tab, placement on its parent and no geometry. The smallest complete node type.
-#include "Node.h"
-#include "NodePropertyValue.h"
+#include "NodeType.h"
 
-class CBlankNode : public CNode
+class CBlankNode : public TNodeType<CBlankNode, 1, 1, 2>
 {
     public:
-        CBlankNode();
+        CBlankNode() = default;
         ~CBlankNode() override;
 
         SGuid GetClassGuid() const override;
@@ -21,20 +20,7 @@ class CBlankNode : public CNode
         std::string GetDisplayName() const override;
         SGuid GetTypeGuid() const override;
         void BindGeneratorIcon(CGenerator* pGenerator) override;
-        CNode* CreateNew() const override;
-        CNode* CreateArray(uint32_t nCount) const override;
-        uint32_t GetObjectSize() const override;
-        std::vector<std::string>& GetSeedNames() const override;
-        std::vector<SPropertyRecord>& GetPropertyRecords() const override;
-        std::vector<int>& GetPropertyOrder() const override;
-        std::map<std::string, int>& GetPropertyIndexMap() const override;
-        int32_t* GetSeedCursor(int nSeed) override;
         void BuildPropertyTemplate() override;
-        void SetAuxPrimary(int nSlot, int32_t nValue) override;
-        void SetAuxSecondary(int nSlot, int32_t nValue) override;
-        bool IsAuxSecondaryUnset(int nSlot) const override;
-        int32_t GetAuxPrimary(int nSlot) const override;
-        int32_t GetAuxSecondary(int nSlot) const override;
         float GetLength() const override;
         bool ComputePlacement() override;
         void ComputeGeometry() override;
@@ -46,13 +32,4 @@ class CBlankNode : public CNode
 
         // The type's own operation: its one property-pane tab, "Example".
         void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
-
-    private:
-        static constexpr int c_nRecordCount = 1;
-        static constexpr int c_nSeedCount = 1;
-        static constexpr int c_nAuxCount = 2;
-
-        SNodePropertyValue m_aValues[c_nRecordCount];
-        int32_t m_anAux[c_nAuxCount] = {0, 0};
-        int32_t m_anSeedCursors[c_nSeedCount] = {0};
 };

@@ -704,7 +704,7 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         static uint32_t GetConstructionCursor();
         static void SetConstructionCursor(uint32_t uiCursor);
 
-    public:
+        // Node state, read and written by the node types, generators and the tree model.
         OxaMatrix3 m_matFrame;       // orientation: three axis vectors one after another
         OxaMatrix3 m_matAttachFrame; // the frame as the parent handed it over, before edits and forces
         std::vector<SNodeForce> m_aForces;

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-
 struct SNodeTypeTemplate
 {
         std::vector<std::string> m_vecSeedNames;
@@ -67,3 +66,53 @@ template <class T> void DeleteNodeArray(CNode* pFirst)
     if (pFirst)
         delete[] static_cast<T*>(pFirst);
 }
+
+// The per-node block and the pattern operations that every node type answers the same way, for node type T
+// with nRecords property records, nSeeds random seeds and an auxiliary block of nAux integers. The block
+// follows the node base's fields: the value slots (value 0, edit index -1), the auxiliary block and the seed
+// cursors (zero). T supplies its identity, its template builder and its behaviour.
+template <class T, int nRecords, int nSeeds, int nAux> class TNodeType : public CNode
+{
+    public:
+        TNodeType() { m_pPropertyValues = m_aValues; }
+
+        CNode* CreateNew() const override { return new T; }
+        CNode* CreateArray(uint32_t nCount) const override { return CreateNodeArray<T>(nCount); }
+        uint32_t GetObjectSize() const override { return sizeof(T); }
+        std::vector<std::string>& GetSeedNames() const override { return GetTemplate().m_vecSeedNames; }
+        std::vector<SPropertyRecord>& GetPropertyRecords() const override { return GetTemplate().m_vecRecords; }
+        std::vector<int>& GetPropertyOrder() const override { return GetTemplate().m_vecOrder; }
+        std::map<std::string, int>& GetPropertyIndexMap() const override { return GetTemplate().m_mapIndex; }
+        int32_t* GetSeedCursor(int nSeed) override
+        {
+            return nSeed >= 0 && nSeed < nSeeds ? &m_anSeedCursors[nSeed] : nullptr;
+        }
+        // The auxiliary pair of slot k is elements k and k + 1 of the block.
+        void SetAuxPrimary(int nSlot, int32_t nValue) override
+        {
+            if (IsAuxSlot(nSlot))
+                m_anAux[nSlot] = nValue;
+        }
+        void SetAuxSecondary(int nSlot, int32_t nValue) override
+        {
+            if (IsAuxSlot(nSlot))
+                m_anAux[nSlot + 1] = nValue;
+        }
+        bool IsAuxSecondaryUnset(int nSlot) const override { return GetAuxSecondary(nSlot) == 0; }
+        int32_t GetAuxPrimary(int nSlot) const override { return IsAuxSlot(nSlot) ? m_anAux[nSlot] : 0; }
+        int32_t GetAuxSecondary(int nSlot) const override { return IsAuxSlot(nSlot) ? m_anAux[nSlot + 1] : 0; }
+
+        // The type's template statics, empty until the type's BuildPropertyTemplate fills them.
+        static SNodeTypeTemplate& GetTemplate()
+        {
+            static SNodeTypeTemplate s_sTemplate;
+            return s_sTemplate;
+        }
+
+    protected:
+        static bool IsAuxSlot(int nSlot) { return nSlot >= 0 && nSlot + 1 < nAux; }
+
+        SNodePropertyValue m_aValues[nRecords];
+        int32_t m_anAux[nAux] = {};
+        int32_t m_anSeedCursors[nSeeds] = {};
+};
