@@ -1,6 +1,7 @@
 #include "Generator.h"
 
 #include "Node.h"
+#include "SplineProperty.h"
 
 #include <algorithm>
 
@@ -12,6 +13,11 @@ SGuid CGenerator::GetClassGuid() const
 std::string CGenerator::GetClassName() const
 {
     return m_pTemplateNode ? m_pTemplateNode->GetClassName() : std::string();
+}
+
+CSplineProperty* CGenerator::AddSplineProperty(const std::string& strName)
+{
+    return CSplineProperty::CreateInContainer(*this, strName);
 }
 
 void CGenerator::AddNode(CNode* pNode)

@@ -64,6 +64,10 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         bool m_bFullRefill = true;      // the nodes re-add every skin at the next buffer build
         bool m_bGeometryChanged = true; // the nodes' geometry changed since the buffers were built
 
+        // A new curve property with the curve defaults, inserted into this generator's list; null when the
+        // generator refuses it.
+        CSplineProperty* AddSplineProperty(const std::string& strName);
+
         // The noise source of the cohesion term of this generator's curve properties; fixed at construction.
         SCohesionNoise m_sCohesionNoise = CreateGeneratorCohesionNoise();
 
