@@ -59,10 +59,12 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         std::vector<CNode*> m_vecNodes;   // every node instance, in generation order
         std::vector<SForceRecord> m_vecForceRecords;
         SMessageCollector m_sMessageCollector;
-        bool m_bDisabled = false;       // transient: the nodes draw no overlay and build no bones
-        bool m_bNeedsCompute = true;    // the nodes need computing
-        bool m_bFullRefill = true;      // the nodes re-add every skin at the next buffer build
-        bool m_bGeometryChanged = true; // the nodes' geometry changed since the buffers were built
+        bool m_bDisabled = false;          // transient: the nodes draw no overlay and build no bones
+        bool m_bNeedsCompute = true;       // the nodes need computing
+        bool m_bFullRefill = true;         // the nodes re-add every skin at the next buffer build
+        bool m_bGeometryChanged = true;    // the nodes' geometry changed since the buffers were built
+        bool m_bVisibilityChanged = false; // a node was hidden or shown since the buffers were built
+        int32_t m_nSelectedNodes = 0;      // the number of the generator's nodes whose selected bit is set
 
         // A new curve property with the curve defaults, inserted into this generator's list; null when the
         // generator refuses it.

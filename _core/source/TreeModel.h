@@ -4,6 +4,8 @@
 #include "Assets.h"
 #include "RayCast.h"
 
+#include <vector>
+
 class CNode;
 
 class CTreeModel
@@ -27,6 +29,11 @@ class CTreeModel
         bool m_bRebuild = false;     // the model rebuilds its buffers at the next update
         bool m_bRebuildBuffers = false;
         bool m_bHighlight = false;
+        bool m_bRecomputePending = false; // the next frame recomputes the dirty nodes
+        bool m_bFullRecompute = false;    // the next frame invalidates the whole tree from its root
+        bool m_bDeferredRedraw = false;   // set by the subdivision step; the next node edit turns it into a recompute
+        // Nodes whose control points are removed at the next frame.
+        std::vector<CNode*> m_vecControlPointRemovals;
 
     private:
         CAssets m_cAssets{this};

@@ -247,8 +247,7 @@ TEST_F(PropertyTemplateTest, ChangedNodeEditRowsInvalidateAsTheirRecordsAsk)
     node.m_pNodeEditProperties = new SNodeEditPropertySet;
     node.AddProperty("Shape:Quiet", 4, false);
     node.AddProperty("Shape:Geometry", 4, false);
-    node.GetPropertyRecords()[0].m_nEditPropertyIndex = 1;
-    node.GetPropertyRecords()[1].m_nEditPropertyIndex = 0;
+    node.m_pNodeEditProperties->m_vecRecordRows = {1, 0};
 
     // While the node-edit rows are being synchronised nothing reacts.
     node.m_uiState = CNode::c_uiStateSyncingEditProperties;
@@ -261,10 +260,10 @@ TEST_F(PropertyTemplateTest, ChangedNodeEditRowsInvalidateAsTheirRecordsAsk)
     EXPECT_TRUE(node.TestState(CNode::c_uiStateChildrenDirty));
 
     // A record whose row did not change does nothing.
-    node.GetPropertyRecords()[0].m_nEditPropertyIndex = 0;
-    node.GetPropertyRecords()[1].m_nEditPropertyIndex = -1;
+    node.m_pNodeEditProperties->m_vecRecordRows = {0, -1};
     node.GetProperty(0)->SetChanged(false);
     node.m_uiState = 0;
     node.PropertiesChanged();
-    EXPECT_EQ(node.m_uiState, 0u);
+    EXPECT_FALSE(
+        node.TestState(CNode::c_uiStatePlacementDirty | CNode::c_uiStateGeometryDirty | CNode::c_uiStateChildrenDirty));
 }

@@ -44,6 +44,7 @@ struct SHandDrawnData;
 struct SLodBasis;
 struct SManipulatorHandle;
 struct SNodeEditData;
+struct SAssetEntry;
 struct SNodeEditPropertySet;
 struct SPropertyRecord;
 struct SSkinVertex;
@@ -54,7 +55,7 @@ struct SViewState;
 // The child placements a generation mode computes for one parent node.
 using ChildPlacementQueue = boost::container::deque<SChildPlacement>;
 // {name, asset ID} entries of the asset library, in library order.
-using AssetNameList = std::vector<std::pair<std::string, int32_t>>;
+using AssetNameList = std::vector<SAssetEntry>;
 // The tree model's collision records, by scene object.
 using CollisionMap = std::map<OxaDisplayObject*, SCollisionEntry>;
 
@@ -155,6 +156,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override;
         void DrawSelection(int nFlags, int nPass, SViewState* pViewState) override;
         bool IsNode() override;
+        // A node holds one property of a name: a second one is refused.
+        bool InsertProperty(OxaProperty* pProperty) override;
 
         // The node operation table, in its fixed order.
         // Type colours
@@ -685,6 +688,40 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // Null without edit data or for a group or level outside the table.
         CVertexEditor* GetVertexEditor(int nGroup, int nLod, bool bCreate);
 
+        // Node edits and node-edit properties. In node edit mode a selected node shows properties of its own:
+        // the placement rows, one row per force and one per property record of its type. Changes to them
+        // become the node's edits; deselecting deletes the rows again and drops edits that change nothing.
+        // Builds the rows when the node has none yet; a template whose order list does not match its records
+        // gets the placement and force rows only.
+        void CreateNodeEditProperties(const std::vector<SPropertyRecord>& vecRecords);
+        // Creates the row of one force entry (when it has none) and fills it from the entry's edit.
+        void AddForceEditProperty(SNodeForce& sForce);
+        // Fills every row from the node's edits.
+        void SyncNodeEditProperties(const std::vector<SPropertyRecord>& vecRecords);
+        // Fills the row of one record from the edit of its value slot (the auxiliary value feeds the geometry
+        // or mesh column of a multi-material row).
+        void SyncRecordEditProperty(const SNodePropertyValue& sSlot, const SPropertyRecord& sRecord,
+                                    OxaProperty* pProperty, const std::vector<SNodeEdit>& vecEdits, bool bHasAux,
+                                    int32_t nAux);
+        // Offers the asset library's current materials, roughness maps and meshes in the asset-choosing rows.
+        void RefreshAssetChoices();
+        // Brings the rows up to date without any of them counting as changed.
+        void PrepareForNodeEdit();
+        // Deletes every property of the node and forgets the rows.
+        void DeleteNodeEditProperties();
+        // Removes the node's edit of record nIndex and resets the record's row.
+        void ClearPropertyEdit(int nIndex);
+        // Removes every edit that no longer changes anything, keeping the other edits' order and references.
+        void ReleaseNeutralEdits();
+        // This node's row of record nRecord, or null.
+        OxaProperty* GetRecordEditProperty(int nRecord) const;
+        // Samples a curve-valued per-node value at nCount points: the edit's profile (with the property's curve
+        // as its offset curve) when the edit index names an edit with a profile, else the property's curve;
+        // bAlternate picks the high-quality sampling.
+        static void SampleEditedCurve(int nEditIndex, unsigned nCount, std::vector<float>& vecOut,
+                                      const OxaBezierSpline& curve, const std::vector<SNodeEdit>& vecEdits,
+                                      bool bAlternate);
+
         // Node-tree helpers over the display-object base.
         // The parent when it is a node, else null.
         CNode* GetParentNode() const;
@@ -750,3 +787,7 @@ std::string FormatVec3(const OxaVec3& vec);
 // weight x (sibling index + 1), the weight 100000 at the node and a third of the previous one (at least 1)
 // each level up; 32-bit unsigned arithmetic that wraps.
 uint32_t NodeLineageId(const CNode* pNode);
+
+// Unlinks a value slot from its edit (the edit stays in the node's list until neutral edits are released or
+// all edits are cleared) and resets the record's row, when there is one, to its value without an edit.
+void ClearNodePropertyEdit(SNodePropertyValue& sSlot, const SPropertyRecord& sRecord, OxaProperty* pProperty);

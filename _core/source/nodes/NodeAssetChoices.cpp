@@ -1,11 +1,30 @@
 #include "NodeAssetChoices.h"
 #include "Assets.h"
-#include "OxaProperty.h"
+#include "Node.h"
+#include "OxaMultiProperty.h"
+#include "PropertyRecord.h"
 
 #include <algorithm>
 
 namespace
 {
+// Child nChild of the first entry of a multi-property row; null when the row is none or no multi-property,
+// or the child does not exist.
+OxaProperty* FirstEntryChild(OxaProperty* pRow, int nChild)
+{
+    if (pRow == nullptr || !pRow->IsMultiProperty())
+        return nullptr;
+    return static_cast<OxaMultiProperty*>(pRow)->GetChildProperty(0, nChild);
+}
+
+template <typename TFunction> void ForEachChildNode(const CNode& node, TFunction fnVisit)
+{
+    const size_t nChildren = node.GetChildObjectCount();
+    for (size_t i = 0; i < nChildren; ++i)
+        if (CNode* pChild = node.GetChildNode(i))
+            fnVisit(*pChild);
+}
+
 void AppendAssets(SAssetChoiceList& sList, const std::vector<SAssetEntry>& vecAssets)
 {
     for (const SAssetEntry& sEntry : vecAssets)
@@ -66,4 +85,77 @@ void ApplyAssetChoiceList(OxaProperty& property, const SAssetChoiceList& sList, 
     if (!sList.Contains(nValue) && nValue != nResetValue && nValue != nKeptValue)
         property.SetClampedInt(nResetValue);
     property.PrepareForRead();
+}
+
+// The node's rows are its own properties, so the node itself is their owner: it offers inheriting when its
+// type does.
+void CNode::RefreshMaterialChoices(const AssetNameList& vecAssets, bool bRecursive)
+{
+    if (TestState(c_uiStateHasEditProperties))
+    {
+        const std::vector<SPropertyRecord>& vecRecords = GetPropertyRecords();
+        for (size_t i = 0; i < vecRecords.size(); ++i)
+        {
+            const SPropertyRecordFlags& sFlags = vecRecords[i].m_sFlags;
+            if (!sFlags.m_bMultiMaterial)
+                continue;
+            OxaProperty* pRow = GetRecordEditProperty(static_cast<int>(i));
+            if (pRow != nullptr && pRow->IsMultiProperty())
+                pRow = FirstEntryChild(pRow, sFlags.m_bGeometryColumn ? 1 : 0);
+            if (pRow != nullptr)
+                ApplyAssetChoiceList(*pRow, BuildMaterialChoiceList(vecAssets, OffersInheritChoice()), 0, 0);
+        }
+    }
+    if (bRecursive)
+        ForEachChildNode(*this, [&](CNode& child) { child.RefreshMaterialChoices(vecAssets, true); });
+}
+
+void CNode::RefreshRoughnessChoices(const AssetNameList& vecAssets, bool bRecursive)
+{
+    if (TestState(c_uiStateHasEditProperties))
+    {
+        const std::vector<SPropertyRecord>& vecRecords = GetPropertyRecords();
+        for (size_t i = 0; i < vecRecords.size(); ++i)
+        {
+            if (!vecRecords[i].m_sFlags.m_bNoRange2)
+                continue;
+            if (OxaProperty* pRow = GetRecordEditProperty(static_cast<int>(i)))
+                ApplyAssetChoiceList(*pRow, BuildRoughnessChoiceList(vecAssets), -1, -1);
+        }
+    }
+    if (bRecursive)
+        ForEachChildNode(*this, [&](CNode& child) { child.RefreshRoughnessChoices(vecAssets, true); });
+}
+
+void CNode::RefreshMeshChoices(const AssetNameList& vecAssets, bool bRecursive)
+{
+    if (TestState(c_uiStateHasEditProperties))
+    {
+        const std::vector<SPropertyRecord>& vecRecords = GetPropertyRecords();
+        for (size_t i = 0; i < vecRecords.size(); ++i)
+        {
+            const SPropertyRecordFlags& sFlags = vecRecords[i].m_sFlags;
+            if (!sFlags.m_bMultiMaterial || (!sFlags.m_bGeometryColumn && !sFlags.m_bMeshColumn))
+                continue;
+            OxaProperty* pRow = GetRecordEditProperty(static_cast<int>(i));
+            SMeshChoiceOptions sOptions;
+            sOptions.m_bSimpleLeaf = sFlags.m_bSimpleLeafEntry;
+            if (sFlags.m_bGeometryColumn)
+            {
+                // The leading column chooses the mesh and offers every fixed entry.
+                pRow = FirstEntryChild(pRow, 0);
+                sOptions.m_bCards = sFlags.m_bCardsEntry;
+                sOptions.m_bInherit = sFlags.m_bInheritEntry;
+            }
+            else
+            {
+                pRow = FirstEntryChild(pRow, 1);
+                sOptions.m_bNoMeshEntry = false;
+            }
+            if (pRow != nullptr)
+                ApplyAssetChoiceList(*pRow, BuildMeshChoiceList(vecAssets, sOptions), 0, c_nMeshChoiceInherit);
+        }
+    }
+    if (bRecursive)
+        ForEachChildNode(*this, [&](CNode& child) { child.RefreshMeshChoices(vecAssets, true); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Node-edit properties: the properties a selected node shows of its own in node edit mode, mirroring its
-// edits, and the helpers that decide when an edit no longer changes anything.
+// edits, and the helpers that decide when an edit no longer changes anything. The CNode operations that
+// build, fill and read back these properties live in NodeEditProperties.cpp.
 #include <cstdint>
 
 class OxaBezierSpline;

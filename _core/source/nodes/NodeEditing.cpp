@@ -1,6 +1,6 @@
 // The base bodies of the node operations that reset a node's edits, keep its
-// edit-data record and trim its spine, and the answers of the hand-drawn and
-// asset-choice families for a node without such state.
+// edit-data record and trim its spine, and the answers of the hand-drawn
+// family for a node without such state.
 #include "Node.h"
 
 #include "Generator.h"
@@ -196,14 +196,6 @@ void CNode::BindGeneratorIcon(CGenerator* /*pGenerator*/)
     }
     glBindTexture(GL_TEXTURE_2D, s_uiWhite);
 }
-
-// Asset choice lists: a node without asset properties has nothing to refresh.
-
-void CNode::RefreshMaterialChoices(const AssetNameList& /*vecAssets*/, bool /*bRecursive*/) {}
-
-void CNode::RefreshRoughnessChoices(const AssetNameList& /*vecAssets*/, bool /*bRecursive*/) {}
-
-void CNode::RefreshMeshChoices(const AssetNameList& /*vecAssets*/, bool /*bRecursive*/) {}
 
 // Hand drawing: a node without a hand-drawn record changes nothing and reports
 // nothing.

@@ -39,11 +39,6 @@ void FillDefaultWindData(float* pWindData)
 
 // Inherited operations
 
-void CNode::SetSelected(bool bSelected)
-{
-    OxaDisplayObject::SetSelected(bSelected);
-}
-
 void CNode::SaveXml(OxaXMLInterface& xml)
 {
     OxaDisplayObject::SaveXml(xml);
@@ -53,8 +48,6 @@ void CNode::LoadXml(OxaXMLInterface& xml)
 {
     OxaDisplayObject::LoadXml(xml);
 }
-
-void CNode::PropertiesChanged() {}
 
 void CNode::OnPropertyAction(OxaProperty* pProperty)
 {
@@ -72,16 +65,6 @@ bool CNode::IsActionProperty(OxaProperty* pProperty)
 bool CNode::HasLocalMatrix()
 {
     return false;
-}
-
-void CNode::SetHidden(bool bHidden)
-{
-    OxaDisplayObject::SetHidden(bHidden);
-}
-
-void CNode::ToggleHidden()
-{
-    OxaDisplayObject::ToggleHidden();
 }
 
 bool CNode::IsExcluded()

@@ -38,10 +38,11 @@ void RunNodeTypePropertiesChanged(CNode& node)
     bool bSyncHandDrawn = false;
     bool bRefreshWhenSelected = false;
     CTreeModel* pModel = node.m_pGenerator ? node.m_pGenerator->GetTreeModel() : nullptr;
-    for (const SPropertyRecord& sRecord : node.GetPropertyRecords())
+    const std::vector<SPropertyRecord>& vecRecords = node.GetPropertyRecords();
+    for (size_t i = 0; i < vecRecords.size(); ++i)
     {
-        OxaProperty* pProperty =
-            sRecord.m_nEditPropertyIndex >= 0 ? node.GetProperty(sRecord.m_nEditPropertyIndex) : nullptr;
+        const SPropertyRecord& sRecord = vecRecords[i];
+        OxaProperty* pProperty = node.GetRecordEditProperty(static_cast<int>(i));
         if (!pProperty || !pProperty->IsChanged())
             continue;
         if (sRecord.m_sFlags.m_bRefreshesPropertyBar)

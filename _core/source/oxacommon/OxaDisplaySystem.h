@@ -40,6 +40,9 @@ class OxaDisplaySystem : public OxaPropertyContainer
         virtual void Draw() {}
         // The tree window drops the first on-screen handle object it holds for the object.
         virtual void RemoveHandleObject(OxaDisplayObject* pObject) {}
+        // An object was selected or deselected. With nFlag 0 the tree window creates the on-screen handles of a
+        // selected object or removes those of a deselected one.
+        virtual void NotifySelectionChange(OxaDisplayObject* pObject, int nFlag) {}
         // The model's node under edit went away; the tree window rebuilds its property bar.
         virtual void OnEditNodeEnded() {}
         // Stores the view size in pixels.

@@ -272,6 +272,11 @@ bool OxaMultiProperty::IsUserResizable() const
     return m_pDef->m_bUserResizable;
 }
 
+void OxaMultiProperty::SetUserResizable(bool bResizable)
+{
+    m_pDef->m_bUserResizable = bResizable;
+}
+
 void OxaMultiProperty::SetEnabled(bool bEnabled)
 {
     if (!m_pDef->m_bValid)

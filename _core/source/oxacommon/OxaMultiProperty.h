@@ -53,6 +53,8 @@ class OxaMultiProperty : public OxaProperty
         bool IsValid() const;
         bool IsColonStyle() const;
         bool IsUserResizable() const;
+        // Whether the property pane offers its add and remove buttons.
+        void SetUserResizable(bool bResizable);
 
         // Enables or disables every child; the multi-property's own flag stays.
         void SetEnabled(bool bEnabled) override;

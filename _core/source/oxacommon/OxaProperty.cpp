@@ -15,12 +15,6 @@ struct SPropertyComboLists
         std::vector<int> m_vecValues; // empty: the integer is an index into the texts
 };
 
-namespace
-{
-constexpr uint32_t c_uiOpaqueWhite = 0xFFFFFFFFu;
-
-// A clamp limit truncated towards zero, saturated to the int range (a limit beyond it, such as a
-// large float minimum, must not make the conversion undefined).
 int TruncateToInt(float fValue)
 {
     if (fValue != fValue)
@@ -31,6 +25,10 @@ int TruncateToInt(float fValue)
         return INT_MIN;
     return static_cast<int>(fValue);
 }
+
+namespace
+{
+constexpr uint32_t c_uiOpaqueWhite = 0xFFFFFFFFu;
 
 // One colour channel in [0, 1] as a byte: scaled, truncated and kept within [0, 255] so that a
 // channel out of range never spills into its neighbour.

@@ -13,7 +13,12 @@
 #include <vector>
 
 class OxaPropertyContainer;
+struct SNodePropertyValue;
 struct SPropertyComboLists;
+
+// A float truncated towards zero and saturated to the int range (NaN gives 0), so that no value makes the
+// conversion undefined: clamp limits and values typed as floats but stored as integers.
+int TruncateToInt(float fValue);
 
 class OxaProperty : public OxaBase
 {
@@ -117,6 +122,16 @@ class OxaProperty : public OxaBase
         void SetMultiPropertyChild(bool bChild) { AssignFlag(eFlagMultiPropertyChild, bChild); }
         bool IsInterpolatedColor() const { return TestFlag(eFlagInterpolatedColor); }
 
+        // A node's own copy of a template property mirrors one of the node's value slots: the slot it mirrors
+        // and the type code of the record it was built from. Null and 0 for ordinary properties.
+        void SetNodeValueLink(SNodePropertyValue* pSlot, int nRecordType)
+        {
+            m_pNodeValueSlot = pSlot;
+            m_nRecordType = nRecordType;
+        }
+        SNodePropertyValue* GetNodeValueSlot() const { return m_pNodeValueSlot; }
+        int GetRecordType() const { return m_nRecordType; }
+
         // The name of a type code as warnings print it ("Boolean", "Integer", ..., "Unknown").
         static const char* GetTypeCodeName(int nType);
 
@@ -159,4 +174,6 @@ class OxaProperty : public OxaBase
         std::string* m_pstrDisplayName = nullptr; // owned
         std::string* m_pstrValue = nullptr;       // owned; created on first store
         std::atomic<uint16_t> m_uiFlags{0};       // read by OpenMP workers
+        SNodePropertyValue* m_pNodeValueSlot = nullptr;
+        int m_nRecordType = 0;
 };

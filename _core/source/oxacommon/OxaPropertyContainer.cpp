@@ -246,6 +246,11 @@ void OxaPropertyContainer::ApplyPendingChanges()
 {
     if (!m_pDef->m_bDirty.exchange(false))
         return;
+    RunChangePass();
+}
+
+void OxaPropertyContainer::RunChangePass()
+{
     if (m_pDef->m_bApplying.exchange(true))
         return; // already applying further up the call stack
     PropertiesChanged();

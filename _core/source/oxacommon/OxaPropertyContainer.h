@@ -86,6 +86,9 @@ class OxaPropertyContainer : public OxaPlugin
 
         // The change entry point of the property setters; see ENotifyMode.
         void NotifyPropertyChanged(int nMode, OxaProperty* pProperty);
+        // Runs PropertiesChanged now, dirty or not, and then clears the dirty flag and the changed flags of all
+        // properties; does nothing while PropertiesChanged is already running further up the call stack.
+        void RunChangePass();
 
         bool IsDirty() const;
         bool IsApplyingChanges() const;

@@ -18,6 +18,7 @@ class CGenerator;
 class CNode;
 class CTreeDocument;
 class CTreeModel;
+class CTreeWindow;
 struct OxaVec3;
 struct RTCDeviceTy; // the ray-tracing device handle (RTCDevice)
 
@@ -166,6 +167,10 @@ class OxaSysApp
         virtual bool IsDocumentWriteFlagSet() { return false; }
         virtual bool IsLoadingDocument() { return false; }
         virtual bool IsRestoringSnapshot() { return false; }
+        // A state flag of the active tree document; false without a tree window.
+        virtual bool IsActiveDocumentFlagged() { return false; }
+        // Makes the window the active tree window; with none, refreshes the panes of the current one.
+        virtual void ActivateTreeWindow(CTreeWindow* pWindow) {}
         virtual bool IsSavingNodeState() { return false; }
         virtual bool IsPackageSaveActive() { return false; }
 
