@@ -17,6 +17,17 @@ OxaProperty* FirstEntryChild(OxaProperty* pRow, int nChild)
     return static_cast<OxaMultiProperty*>(pRow)->GetChildProperty(0, nChild);
 }
 
+// Visits the flags and row of every record that has a row, while the node has its rows.
+template <typename TFunction> void ForEachRecordRow(const CNode& node, TFunction fnVisit)
+{
+    if (!node.TestState(CNode::c_uiStateHasEditProperties))
+        return;
+    const std::vector<SPropertyRecord>& vecRecords = node.GetPropertyRecords();
+    for (size_t i = 0; i < vecRecords.size(); ++i)
+        if (OxaProperty* pRow = node.GetRecordEditProperty(static_cast<int>(i)))
+            fnVisit(vecRecords[i].m_sFlags, pRow);
+}
+
 template <typename TFunction> void ForEachChildNode(const CNode& node, TFunction fnVisit)
 {
     const size_t nChildren = node.GetChildObjectCount();
@@ -91,71 +102,50 @@ void ApplyAssetChoiceList(OxaProperty& property, const SAssetChoiceList& sList, 
 // type does.
 void CNode::RefreshMaterialChoices(const AssetNameList& vecAssets, bool bRecursive)
 {
-    if (TestState(c_uiStateHasEditProperties))
-    {
-        const std::vector<SPropertyRecord>& vecRecords = GetPropertyRecords();
-        for (size_t i = 0; i < vecRecords.size(); ++i)
-        {
-            const SPropertyRecordFlags& sFlags = vecRecords[i].m_sFlags;
-            if (!sFlags.m_bMultiMaterial)
-                continue;
-            OxaProperty* pRow = GetRecordEditProperty(static_cast<int>(i));
-            if (pRow != nullptr && pRow->IsMultiProperty())
-                pRow = FirstEntryChild(pRow, sFlags.m_bGeometryColumn ? 1 : 0);
-            if (pRow != nullptr)
-                ApplyAssetChoiceList(*pRow, BuildMaterialChoiceList(vecAssets, OffersInheritChoice()), 0, 0);
-        }
-    }
+    ForEachRecordRow(*this, [&](const SPropertyRecordFlags& sFlags, OxaProperty* pRow) {
+        if (!sFlags.m_bMultiMaterial)
+            return;
+        if (pRow->IsMultiProperty())
+            pRow = FirstEntryChild(pRow, sFlags.m_bGeometryColumn ? 1 : 0);
+        if (pRow != nullptr)
+            ApplyAssetChoiceList(*pRow, BuildMaterialChoiceList(vecAssets, OffersInheritChoice()), 0, 0);
+    });
     if (bRecursive)
         ForEachChildNode(*this, [&](CNode& child) { child.RefreshMaterialChoices(vecAssets, true); });
 }
 
 void CNode::RefreshRoughnessChoices(const AssetNameList& vecAssets, bool bRecursive)
 {
-    if (TestState(c_uiStateHasEditProperties))
-    {
-        const std::vector<SPropertyRecord>& vecRecords = GetPropertyRecords();
-        for (size_t i = 0; i < vecRecords.size(); ++i)
-        {
-            if (!vecRecords[i].m_sFlags.m_bNoRange2)
-                continue;
-            if (OxaProperty* pRow = GetRecordEditProperty(static_cast<int>(i)))
-                ApplyAssetChoiceList(*pRow, BuildRoughnessChoiceList(vecAssets), -1, -1);
-        }
-    }
+    ForEachRecordRow(*this, [&](const SPropertyRecordFlags& sFlags, OxaProperty* pRow) {
+        if (sFlags.m_bNoRange2)
+            ApplyAssetChoiceList(*pRow, BuildRoughnessChoiceList(vecAssets), -1, -1);
+    });
     if (bRecursive)
         ForEachChildNode(*this, [&](CNode& child) { child.RefreshRoughnessChoices(vecAssets, true); });
 }
 
 void CNode::RefreshMeshChoices(const AssetNameList& vecAssets, bool bRecursive)
 {
-    if (TestState(c_uiStateHasEditProperties))
-    {
-        const std::vector<SPropertyRecord>& vecRecords = GetPropertyRecords();
-        for (size_t i = 0; i < vecRecords.size(); ++i)
+    ForEachRecordRow(*this, [&](const SPropertyRecordFlags& sFlags, OxaProperty* pRow) {
+        if (!sFlags.m_bMultiMaterial || (!sFlags.m_bGeometryColumn && !sFlags.m_bMeshColumn))
+            return;
+        SMeshChoiceOptions sOptions;
+        sOptions.m_bSimpleLeaf = sFlags.m_bSimpleLeafEntry;
+        if (sFlags.m_bGeometryColumn)
         {
-            const SPropertyRecordFlags& sFlags = vecRecords[i].m_sFlags;
-            if (!sFlags.m_bMultiMaterial || (!sFlags.m_bGeometryColumn && !sFlags.m_bMeshColumn))
-                continue;
-            OxaProperty* pRow = GetRecordEditProperty(static_cast<int>(i));
-            SMeshChoiceOptions sOptions;
-            sOptions.m_bSimpleLeaf = sFlags.m_bSimpleLeafEntry;
-            if (sFlags.m_bGeometryColumn)
-            {
-                // The leading column chooses the mesh and offers every fixed entry.
-                pRow = FirstEntryChild(pRow, 0);
-                sOptions.m_bCards = sFlags.m_bCardsEntry;
-                sOptions.m_bInherit = sFlags.m_bInheritEntry;
-            }
-            else
-            {
-                pRow = FirstEntryChild(pRow, 1);
-                sOptions.m_bNoMeshEntry = false;
-            }
-            if (pRow != nullptr)
-                ApplyAssetChoiceList(*pRow, BuildMeshChoiceList(vecAssets, sOptions), 0, c_nMeshChoiceInherit);
+            // The leading column chooses the mesh and offers every fixed entry.
+            pRow = FirstEntryChild(pRow, 0);
+            sOptions.m_bCards = sFlags.m_bCardsEntry;
+            sOptions.m_bInherit = sFlags.m_bInheritEntry;
         }
-    }
+        else
+        {
+            pRow = FirstEntryChild(pRow, 1);
+            sOptions.m_bNoMeshEntry = false;
+        }
+        if (pRow != nullptr)
+            ApplyAssetChoiceList(*pRow, BuildMeshChoiceList(vecAssets, sOptions), 0, c_nMeshChoiceInherit);
+    });
     if (bRecursive)
         ForEachChildNode(*this, [&](CNode& child) { child.RefreshMeshChoices(vecAssets, true); });
 }

@@ -606,14 +606,7 @@ void CNode::PropertiesChanged()
             if (nSlot == ePlacementEditPosition || nSlot == ePlacementEditRotation)
                 g_pSysApp->RequestManipulatorRefresh();
             else if (nSlot == ePlacementEditSizeScalar)
-            {
-                const float fEffective = GetEffectiveSizeScalar();
-                InvalidateGeometry();
-                const size_t nChildren = GetChildObjectCount();
-                for (size_t c = 0; c < nChildren; ++c)
-                    if (CNode* pChild = GetChildNode(c))
-                        pChild->SetInheritedSizeScalar(fEffective);
-            }
+                SetLocalSizeScalar(m_fLocalSizeScalar); // invalidates and hands the new scalar to the children
             else if (nSlot >= ePlacementEditAnchorX)
                 bAnchorChanged = true;
         }
