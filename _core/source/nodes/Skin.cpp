@@ -86,6 +86,22 @@ bool HasNaN(const OxaVec3& vec)
     return std::isnan(vec.x) || std::isnan(vec.y) || std::isnan(vec.z);
 }
 
+// Every entry of the triangle index list (a vertex referenced k times is visited k times), with the anchor
+// added when positions are relative to it; positions with a NaN coordinate are skipped.
+template <typename TVisit> void ForEachReferencedPosition(const CSkin& skin, TVisit visit)
+{
+    const bool bAddAnchor = (skin.m_uiFlags & SKIN_FLAG_RELATIVE_TO_ANCHOR) != 0;
+    for (uint32_t uiIndex = 0; uiIndex < skin.m_uiNumIndices; ++uiIndex)
+    {
+        OxaVec3 vecPosition = skin.m_pVertices[skin.m_pIndices[uiIndex]].in_vPosition.GetXYZ();
+        if (HasNaN(vecPosition))
+            continue;
+        if (bAddAnchor)
+            vecPosition += skin.m_vecAnchor;
+        visit(vecPosition);
+    }
+}
+
 } // namespace
 
 CSkin::CSkin() = default;
@@ -239,30 +255,14 @@ void CSkin::BuildFacePlanes()
 
 void CSkin::ExpandBounds(OxaBox& box) const
 {
-    const bool bAddAnchor = (m_uiFlags & SKIN_FLAG_RELATIVE_TO_ANCHOR) != 0;
-    for (uint32_t uiIndex = 0; uiIndex < m_uiNumIndices; ++uiIndex)
-    {
-        OxaVec3 vecPosition = m_pVertices[m_pIndices[uiIndex]].in_vPosition.GetXYZ();
-        if (HasNaN(vecPosition))
-            continue;
-        if (bAddAnchor)
-            vecPosition += m_vecAnchor;
-        box.ExpandToInclude(vecPosition);
-    }
+    ForEachReferencedPosition(*this, [&box](const OxaVec3& vecPosition) { box.ExpandToInclude(vecPosition); });
 }
 
 void CSkin::ExpandBoundsTransformed(OxaBox& box, const OxaMatrix4& mat) const
 {
-    const bool bAddAnchor = (m_uiFlags & SKIN_FLAG_RELATIVE_TO_ANCHOR) != 0;
-    for (uint32_t uiIndex = 0; uiIndex < m_uiNumIndices; ++uiIndex)
-    {
-        OxaVec3 vecPosition = m_pVertices[m_pIndices[uiIndex]].in_vPosition.GetXYZ();
-        if (HasNaN(vecPosition))
-            continue;
-        if (bAddAnchor)
-            vecPosition += m_vecAnchor;
+    ForEachReferencedPosition(*this, [&box, &mat](const OxaVec3& vecPosition) {
         box.ExpandToInclude(TransformPointByMatrix4(vecPosition, mat));
-    }
+    });
 }
 
 void CSkin::SetAllBoneIds(int32_t nBoneId)

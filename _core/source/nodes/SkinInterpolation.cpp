@@ -1,6 +1,7 @@
 #include "SkinInterpolation.h"
 
 #include "FrameVertex.h"
+#include "OxaMatrix.h"
 #include "OxaSysApp.h"
 #include "Skin.h"
 
@@ -69,18 +70,6 @@ template <typename T> T WeightedSum(const OxaVec3& vecWeights, const T& a, const
     return a * vecWeights.x + b * vecWeights.y + c * vecWeights.z;
 }
 
-void NormalizeXYZ(OxaVec4& vec)
-{
-    const float fLengthSquared = vec.x * vec.x + vec.y * vec.y + vec.z * vec.z;
-    if (fLengthSquared != 0.0f)
-    {
-        const float fLength = std::sqrt(fLengthSquared);
-        vec.x /= fLength;
-        vec.y /= fLength;
-        vec.z /= fLength;
-    }
-}
-
 // Four 8-bit channels interpolated in [0, 1] and rounded back.
 uint32_t InterpolateColor(uint32_t uiA, uint32_t uiB, float t)
 {
@@ -96,6 +85,30 @@ uint32_t InterpolateColor(uint32_t uiA, uint32_t uiB, float t)
 }
 
 } // namespace
+
+namespace
+{
+// x, y and z divided by their length unless the squared length is 0 (a NaN length divides too).
+void NormalizeXYZ(float& x, float& y, float& z)
+{
+    const float fLengthSquared = x * x + y * y + z * z;
+    if (fLengthSquared != 0.0f)
+    {
+        const float fLength = std::sqrt(fLengthSquared);
+        x /= fLength;
+        y /= fLength;
+        z /= fLength;
+    }
+}
+
+} // namespace
+
+void NormalizeSkinVertexFrame(SSkinVertex& sVertex)
+{
+    NormalizeXYZ(sVertex.in_vNormal.x, sVertex.in_vNormal.y, sVertex.in_vNormal.z);
+    NormalizeXYZ(sVertex.in_vBinormal.x, sVertex.in_vBinormal.y, sVertex.in_vBinormal.z);
+    NormalizeXYZ(sVertex.in_vTangent.x, sVertex.in_vTangent.y, sVertex.in_vTangent.z);
+}
 
 void GetDefaultWindDataForType(int nActiveWindType, float* pWind)
 {
@@ -281,11 +294,7 @@ void InterpolateSkinVertex(const SSkinVertex& a, const SSkinVertex& b, int nWind
     s.in_vPickIndex = a.in_vPickIndex;
     s.in_vColor = InterpolateColor(a.in_vColor, b.in_vColor, t);
 
-    NormalizeXYZ(s.in_vNormal);
-    NormalizeXYZ(s.in_vBinormal);
-    const float fTangentSquared = Dot(s.in_vTangent, s.in_vTangent);
-    if (fTangentSquared != 0.0f)
-        s.in_vTangent = s.in_vTangent / std::sqrt(fTangentSquared);
+    NormalizeSkinVertexFrame(s);
     sResult = s;
 }
 
@@ -305,18 +314,21 @@ void InterpolateFrameVertex(const SFrameVertex& a, const SFrameVertex& b, int nW
 {
     SFrameVertex s = a; // every field is set below; copying avoids a second defaults query
 
-    OxaVec3 vecAxisA = Lerp(a.m_vecAxisA, b.m_vecAxisA, t);
-    OxaVec3 vecAxisB = Lerp(a.m_vecAxisB, b.m_vecAxisB, t);
-    OxaVec3 vecAxisC = Lerp(a.m_vecAxisC, b.m_vecAxisC, t);
-    vecAxisA.Normalize();
-    vecAxisB = vecAxisB - vecAxisA * Dot(vecAxisB, vecAxisA);
-    vecAxisB.Normalize();
-    vecAxisC = vecAxisC - vecAxisA * Dot(vecAxisC, vecAxisA);
-    vecAxisC = vecAxisC - vecAxisB * Dot(vecAxisC, vecAxisB);
-    vecAxisC.Normalize();
-    s.m_vecAxisA = vecAxisA;
-    s.m_vecAxisB = vecAxisB;
-    s.m_vecAxisC = vecAxisC;
+    // Gram-Schmidt on the interpolated axes: the first normalised, the second and third made orthogonal to the
+    // ones before them (a zero axis stays zero).
+    const OxaVec3 aAxes[3] = {Lerp(a.m_vecAxisA, b.m_vecAxisA, t), Lerp(a.m_vecAxisB, b.m_vecAxisB, t),
+                              Lerp(a.m_vecAxisC, b.m_vecAxisC, t)};
+    OxaMatrix3 matFrame;
+    for (int nAxis = 0; nAxis < 3; ++nAxis)
+    {
+        matFrame[3 * nAxis] = aAxes[nAxis].x;
+        matFrame[3 * nAxis + 1] = aAxes[nAxis].y;
+        matFrame[3 * nAxis + 2] = aAxes[nAxis].z;
+    }
+    matFrame.Orthonormalize();
+    s.m_vecAxisA = OxaVec3(matFrame[0], matFrame[1], matFrame[2]);
+    s.m_vecAxisB = OxaVec3(matFrame[3], matFrame[4], matFrame[5]);
+    s.m_vecAxisC = OxaVec3(matFrame[6], matFrame[7], matFrame[8]);
 
     InterpolateVertexWindData(a.m_aWindData, b.m_aWindData, nWindType, t, s.m_aWindData);
     s.m_vecPosition = Lerp(a.m_vecPosition, b.m_vecPosition, t);

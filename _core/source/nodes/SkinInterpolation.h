@@ -24,6 +24,8 @@ OxaVec3 DecodePackedDirection(float fPacked); // normalised
 float EncodePackedWindVector(const OxaVec3& vecVector);
 OxaVec3 DecodePackedWindVector(float fPacked);
 
+// Normalises the x, y, z of the normal, binormal and tangent, each unless its squared length is 0.
+void NormalizeSkinVertexFrame(SSkinVertex& sVertex);
 void InterpolateSkinVertex(const SSkinVertex& a, const SSkinVertex& b, int nWindType, float t, SSkinVertex& sResult);
 // Twelve attributes in, twelve out (the result may not alias the inputs).
 void InterpolateVertexWindData(const float* pA, const float* pB, int nWindType, float t, float* pResult);

@@ -85,6 +85,20 @@ void ApplySmoothedFrame(SSkinVertex& sVertex, const OxaVec3& vecNormalSum, const
         sVertex.in_vTangent = -sVertex.in_vTangent;
 }
 
+// Runs over the complete triangles of a skin, handing each corner's vertex and its triangle's frame to the
+// visitor, serially and in index order.
+template <typename TVisit> void ForEachTriangleCorner(const CSkin& skin, TVisit visit)
+{
+    for (uint32_t i = 0; i + 2 < skin.m_uiNumIndices; i += 3)
+    {
+        const STriangleFrame sFrame =
+            ComputeTriangleFrame(skin.m_pVertices[skin.m_pIndices[i]], skin.m_pVertices[skin.m_pIndices[i + 1]],
+                                 skin.m_pVertices[skin.m_pIndices[i + 2]]);
+        for (uint32_t uiCorner = 0; uiCorner < 3; ++uiCorner)
+            visit(skin.m_pIndices[i + uiCorner], sFrame);
+    }
+}
+
 float ClampWeight(float fWeight)
 {
     return std::clamp(fWeight, 0.0f, 1.0f);
@@ -115,18 +129,11 @@ void CSkin::SmoothNormals(bool bNegateTangents, float fWeight)
     std::vector<OxaVec3> vecNormalSums(uiCount);
     std::vector<OxaVec3> vecBinormalSums(uiCount);
     std::vector<OxaVec3> vecTangentSums(uiCount);
-    for (uint32_t i = 0; i + 2 < m_uiNumIndices; i += 3)
-    {
-        const STriangleFrame sFrame = ComputeTriangleFrame(m_pVertices[m_pIndices[i]], m_pVertices[m_pIndices[i + 1]],
-                                                           m_pVertices[m_pIndices[i + 2]]);
-        for (uint32_t uiCorner = 0; uiCorner < 3; ++uiCorner)
-        {
-            const uint32_t uiVertex = m_pIndices[i + uiCorner];
-            vecNormalSums[uiVertex] += sFrame.m_vecNormal;
-            vecBinormalSums[uiVertex] += sFrame.m_vecBinormal;
-            vecTangentSums[uiVertex] -= sFrame.m_vecTangent;
-        }
-    }
+    ForEachTriangleCorner(*this, [&](uint32_t uiVertex, const STriangleFrame& sFrame) {
+        vecNormalSums[uiVertex] += sFrame.m_vecNormal;
+        vecBinormalSums[uiVertex] += sFrame.m_vecBinormal;
+        vecTangentSums[uiVertex] -= sFrame.m_vecTangent;
+    });
 
 #pragma omp parallel for schedule(static)
     for (int64_t nVertex = 0; nVertex < static_cast<int64_t>(uiCount); ++nVertex)
@@ -141,18 +148,11 @@ void CSkin::SmoothNormalsNoSeams(float fWeight, bool bNegateTangents)
     std::map<OxaVec3, OxaVec3, SPositionLess> mapNormalSums;
     std::vector<OxaVec3> vecBinormalSums(uiCount);
     std::vector<OxaVec3> vecTangentSums(uiCount);
-    for (uint32_t i = 0; i + 2 < m_uiNumIndices; i += 3)
-    {
-        const STriangleFrame sFrame = ComputeTriangleFrame(m_pVertices[m_pIndices[i]], m_pVertices[m_pIndices[i + 1]],
-                                                           m_pVertices[m_pIndices[i + 2]]);
-        for (uint32_t uiCorner = 0; uiCorner < 3; ++uiCorner)
-        {
-            const uint32_t uiVertex = m_pIndices[i + uiCorner];
-            mapNormalSums[m_pVertices[uiVertex].in_vPosition.GetXYZ()] += sFrame.m_vecNormal;
-            vecBinormalSums[uiVertex] += sFrame.m_vecBinormal;
-            vecTangentSums[uiVertex] -= sFrame.m_vecTangent;
-        }
-    }
+    ForEachTriangleCorner(*this, [&](uint32_t uiVertex, const STriangleFrame& sFrame) {
+        mapNormalSums[m_pVertices[uiVertex].in_vPosition.GetXYZ()] += sFrame.m_vecNormal;
+        vecBinormalSums[uiVertex] += sFrame.m_vecBinormal;
+        vecTangentSums[uiVertex] -= sFrame.m_vecTangent;
+    });
 
 #pragma omp parallel for schedule(static)
     for (int64_t nVertex = 0; nVertex < static_cast<int64_t>(uiCount); ++nVertex)

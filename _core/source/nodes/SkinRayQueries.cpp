@@ -1,6 +1,6 @@
 // Ray and closest-point queries of a skin: brute-force loops over its triangles (the skins are small and
 // the queries run per node, so no acceleration structure of their own).
-#include "OxaMathConstants.h"
+#include "OxaGeometry.h"
 #include "Skin.h"
 
 #include <cfloat>
@@ -59,11 +59,20 @@ void SetXYZ(OxaVec4& vecOut, const OxaVec3& vec)
     vecOut.z = vec.z;
 }
 
-// The attributes both ray queries write: frame, texture coordinates, colour, and the wind attributes of
-// the base corner with the plain per-vertex values (2, 5, 8, 11) interpolated.
-void WriteHitVertex(const SSkinVertex& a, const SSkinVertex& b, const SSkinVertex& c, const SSkinVertex& sWindBase,
-                    float fA, float fB, float fC, SSkinVertex& sOut)
+// The attributes both ray queries write for the triangle at uiFirstIndex with corner weights (fA, fB, fC):
+// frame, texture coordinates, colour, the wind attributes of one corner (nWindCorner) with the plain
+// per-vertex values (2, 5, 8, 11) interpolated, and vecAux1 of the data record (vecAux0 on request).
+void WriteHit(const CSkin& skin, uint32_t uiFirstIndex, float fA, float fB, float fC, int nWindCorner, bool bWithAux0,
+              SSkinVertex& sOut, SSkinVertexData& sData)
 {
+    const uint32_t auiVertices[3] = {skin.m_pIndices[uiFirstIndex], skin.m_pIndices[uiFirstIndex + 1],
+                                     skin.m_pIndices[uiFirstIndex + 2]};
+    const SSkinVertex& a = skin.m_pVertices[auiVertices[0]];
+    const SSkinVertex& b = skin.m_pVertices[auiVertices[1]];
+    const SSkinVertex& c = skin.m_pVertices[auiVertices[2]];
+    const SSkinVertexData& sDataA = skin.m_pVertexData[auiVertices[0]];
+    const SSkinVertexData& sDataB = skin.m_pVertexData[auiVertices[1]];
+    const SSkinVertexData& sDataC = skin.m_pVertexData[auiVertices[2]];
     SetXYZ(sOut.in_vNormal, Weighted(a.in_vNormal.GetXYZ(), b.in_vNormal.GetXYZ(), c.in_vNormal.GetXYZ(), fA, fB, fC));
     SetXYZ(sOut.in_vBinormal,
            Weighted(a.in_vBinormal.GetXYZ(), b.in_vBinormal.GetXYZ(), c.in_vBinormal.GetXYZ(), fA, fB, fC));
@@ -76,13 +85,24 @@ void WriteHitVertex(const SSkinVertex& a, const SSkinVertex& b, const SSkinVerte
     float afA[12];
     float afB[12];
     float afC[12];
-    sWindBase.GetWindData(afWind);
+    skin.m_pVertices[auiVertices[nWindCorner]].GetWindData(afWind);
     a.GetWindData(afA);
     b.GetWindData(afB);
     c.GetWindData(afC);
     for (int nWord : {2, 5, 8, 11})
         afWind[nWord] = Weighted(afA[nWord], afB[nWord], afC[nWord], fA, fB, fC);
     sOut.SetWindData(afWind);
+
+    if (bWithAux0)
+        sData.vecAux0 = Weighted(sDataA.vecAux0, sDataB.vecAux0, sDataC.vecAux0, fA, fB, fC);
+    sData.vecAux1 = Weighted(sDataA.vecAux1, sDataB.vecAux1, sDataC.vecAux1, fA, fB, fC);
+}
+
+OxaVec3 WeightedPosition(const CSkin& skin, uint32_t uiFirstIndex, float fA, float fB, float fC)
+{
+    return Weighted(skin.m_pVertices[skin.m_pIndices[uiFirstIndex]].in_vPosition.GetXYZ(),
+                    skin.m_pVertices[skin.m_pIndices[uiFirstIndex + 1]].in_vPosition.GetXYZ(),
+                    skin.m_pVertices[skin.m_pIndices[uiFirstIndex + 2]].in_vPosition.GetXYZ(), fA, fB, fC);
 }
 
 OxaVec3 RayOrigin(const float* pRay)
@@ -95,44 +115,25 @@ OxaVec3 RayDirection(const float* pRay)
     return OxaVec3(pRay[3], pRay[4], pRay[5]);
 }
 
-// The point of triangle (a, a + ab, a + ac) closest to p, by its Voronoi regions.
-OxaVec3 ClosestPointOnTriangle(const OxaVec3& p, const OxaVec3& a, const OxaVec3& ab, const OxaVec3& ac)
+// The nearest accepted triangle so far and its hit parameters (t, u, v relative to the scale s).
+struct SBestHit
 {
-    const OxaVec3 ap = p - a;
-    const float d1 = Dot(ab, ap);
-    const float d2 = Dot(ac, ap);
-    if (d1 <= 0.0f && d2 <= 0.0f)
-        return a;
+        float m_fT = FLT_MAX;
+        uint32_t m_uiIndex = 0xFFFFFFFFu;
+        float m_fU = 0.0f;
+        float m_fV = 0.0f;
+        float m_fScale = 1.0f;
 
-    const OxaVec3 b = a + ab;
-    const OxaVec3 bp = p - b;
-    const float d3 = Dot(ab, bp);
-    const float d4 = Dot(ac, bp);
-    if (d3 >= 0.0f && d4 <= d3)
-        return b;
-
-    const float vc = d1 * d4 - d3 * d2;
-    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f)
-        return a + ab * (d1 / (d1 - d3));
-
-    const OxaVec3 c = a + ac;
-    const OxaVec3 cp = p - c;
-    const float d5 = Dot(ab, cp);
-    const float d6 = Dot(ac, cp);
-    if (d6 >= 0.0f && d5 <= d6)
-        return c;
-
-    const float vb = d5 * d2 - d1 * d6;
-    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f)
-        return a + ac * (d2 / (d2 - d6));
-
-    const float va = d3 * d6 - d5 * d4;
-    if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f)
-        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-
-    const float fDenominator = 1.0f / (va + vb + vc);
-    return a + ab * (vb * fDenominator) + ac * (vc * fDenominator);
-}
+        bool IsHit() const { return m_uiIndex != 0xFFFFFFFFu; }
+        void Take(uint32_t uiIndex, float fT, float fU, float fV, float fScale)
+        {
+            m_fT = fT;
+            m_uiIndex = uiIndex;
+            m_fU = fU;
+            m_fV = fV;
+            m_fScale = fScale;
+        }
+};
 
 } // namespace
 
@@ -143,11 +144,7 @@ bool CSkin::IntersectRay(const float* pRay, SSkinVertex& sVertex, SSkinVertexDat
     const OxaVec3 vecOrigin = RayOrigin(pRay);
     const OxaVec3 vecDirection = RayDirection(pRay);
 
-    float fBest = FLT_MAX;
-    uint32_t uiBest = 0xFFFFFFFFu;
-    float fBestU = 0.0f;
-    float fBestV = 0.0f;
-    float fBestScale = 1.0f;
+    SBestHit sBest;
     for (uint32_t i = 0; i + 2 < m_uiNumIndices; i += 3)
     {
         const OxaVec3 a = m_pVertices[m_pIndices[i]].in_vPosition.GetXYZ();
@@ -160,33 +157,20 @@ bool CSkin::IntersectRay(const float* pRay, SSkinVertex& sVertex, SSkinVertexDat
         float fScale = 1.0f;
         if (!IntersectTriangle(vecOrigin, vecDirection, c, b - c, a - c, fT, fU, fV, fScale))
             continue;
-        if (fT >= 0.0f && fT < fBest)
-        {
-            fBest = fT;
-            uiBest = i;
-            fBestU = fU;
-            fBestV = fV;
-            fBestScale = fScale;
-        }
+        if (fT >= 0.0f && fT < sBest.m_fT)
+            sBest.Take(i, fT, fU, fV, fScale);
     }
-    if (uiBest == 0xFFFFFFFFu)
+    if (!sBest.IsHit())
         return false;
 
-    const float fB = fBestU / fBestScale;
-    const float fA = fBestV / fBestScale;
+    const float fB = sBest.m_fU / sBest.m_fScale;
+    const float fA = sBest.m_fV / sBest.m_fScale;
     const float fC = 1.0f - fA - fB;
-    const uint32_t uiA = m_pIndices[uiBest];
-    const uint32_t uiB = m_pIndices[uiBest + 1];
-    const uint32_t uiC = m_pIndices[uiBest + 2];
-    const SSkinVertex& a = m_pVertices[uiA];
-    const SSkinVertex& b = m_pVertices[uiB];
-    const SSkinVertex& c = m_pVertices[uiC];
-    sVertex.in_vPosition = Weighted(a.in_vPosition, b.in_vPosition, c.in_vPosition, fA, fB, fC);
-    WriteHitVertex(a, b, c, c, fA, fB, fC, sVertex);
-    sData.vecAux0 =
-        Weighted(m_pVertexData[uiA].vecAux0, m_pVertexData[uiB].vecAux0, m_pVertexData[uiC].vecAux0, fA, fB, fC);
-    sData.vecAux1 =
-        Weighted(m_pVertexData[uiA].vecAux1, m_pVertexData[uiB].vecAux1, m_pVertexData[uiC].vecAux1, fA, fB, fC);
+    WriteHit(*this, sBest.m_uiIndex, fA, fB, fC, 2, true, sVertex, sData);
+    SetXYZ(sVertex.in_vPosition, WeightedPosition(*this, sBest.m_uiIndex, fA, fB, fC));
+    sVertex.in_vPosition.w = Weighted(m_pVertices[m_pIndices[sBest.m_uiIndex]].in_vPosition.w,
+                                      m_pVertices[m_pIndices[sBest.m_uiIndex + 1]].in_vPosition.w,
+                                      m_pVertices[m_pIndices[sBest.m_uiIndex + 2]].in_vPosition.w, fA, fB, fC);
     return true;
 }
 
@@ -200,11 +184,7 @@ bool CSkin::IntersectRayFrom(const float* pRay, SSkinVertex& sVertex, SSkinVerte
     const OxaVec3 vecDirection = RayDirection(pRay);
     const OxaVec3 vecOffset = bAddAnchor ? m_vecAnchor : OxaVec3();
 
-    float fBest = FLT_MAX;
-    uint32_t uiBest = 0xFFFFFFFFu;
-    float fBestU = 0.0f;
-    float fBestV = 0.0f;
-    float fBestScale = 1.0f;
+    SBestHit sBest;
     for (uint32_t i = uiFirstIndex; i + 2 < m_uiNumIndices; i += 3)
     {
         const SSkinVertex& sA = m_pVertices[m_pIndices[i]];
@@ -219,7 +199,7 @@ bool CSkin::IntersectRayFrom(const float* pRay, SSkinVertex& sVertex, SSkinVerte
         float fScale = 1.0f;
         if (!IntersectTriangle(vecOrigin, vecDirection, a, b - a, c - a, fT, fU, fV, fScale))
             continue;
-        if (!(fT >= 0.0f && fT < fBest))
+        if (!(fT >= 0.0f && fT < sBest.m_fT))
             continue;
         if (fFacingLimit < 1.0f)
         {
@@ -229,32 +209,19 @@ bool CSkin::IntersectRayFrom(const float* pRay, SSkinVertex& sVertex, SSkinVerte
             if (!(Dot(vecAverage, vecDirection) < fFacingLimit))
                 continue;
         }
-        fBest = fT;
-        uiBest = i;
-        fBestU = fU;
-        fBestV = fV;
-        fBestScale = fScale;
+        sBest.Take(i, fT, fU, fV, fScale);
         if (bFirstHit && fT < fMaxDistance)
             break;
     }
-    if (uiBest == 0xFFFFFFFFu)
+    if (!sBest.IsHit())
         return false;
 
-    fDistance = fBest;
-    const float fB = fBestU / fBestScale;
-    const float fC = fBestV / fBestScale;
+    fDistance = sBest.m_fT;
+    const float fB = sBest.m_fU / sBest.m_fScale;
+    const float fC = sBest.m_fV / sBest.m_fScale;
     const float fA = 1.0f - fB - fC;
-    const uint32_t uiA = m_pIndices[uiBest];
-    const uint32_t uiB = m_pIndices[uiBest + 1];
-    const uint32_t uiC = m_pIndices[uiBest + 2];
-    const SSkinVertex& a = m_pVertices[uiA];
-    const SSkinVertex& b = m_pVertices[uiB];
-    const SSkinVertex& c = m_pVertices[uiC];
-    SetXYZ(sVertex.in_vPosition,
-           Weighted(a.in_vPosition.GetXYZ(), b.in_vPosition.GetXYZ(), c.in_vPosition.GetXYZ(), fA, fB, fC) + vecOffset);
-    WriteHitVertex(a, b, c, a, fA, fB, fC, sVertex);
-    sData.vecAux1 =
-        Weighted(m_pVertexData[uiA].vecAux1, m_pVertexData[uiB].vecAux1, m_pVertexData[uiC].vecAux1, fA, fB, fC);
+    WriteHit(*this, sBest.m_uiIndex, fA, fB, fC, 0, false, sVertex, sData);
+    SetXYZ(sVertex.in_vPosition, WeightedPosition(*this, sBest.m_uiIndex, fA, fB, fC) + vecOffset);
     return true;
 }
 
@@ -278,8 +245,8 @@ uint32_t CSkin::FindClosestSurfacePoint(const OxaVec3& vecPoint, OxaVec3& vecClo
         const float fPlaneDistance = Dot(vecNormal, vecPoint) + vecPlane.w;
         if (fPlaneDistance * fPlaneDistance > fBestSquared)
             continue;
-        const OxaVec3 vecCandidate = ClosestPointOnTriangle(vecPoint, v0, m_pFacePlanes->m_vecEdges1[uiTriangle],
-                                                            m_pFacePlanes->m_vecEdges2[uiTriangle]);
+        const OxaVec3 vecCandidate = ClosestPointOnTriangle(v0, v0 + m_pFacePlanes->m_vecEdges1[uiTriangle],
+                                                            v0 + m_pFacePlanes->m_vecEdges2[uiTriangle], vecPoint);
         const OxaVec3 vecOffset = vecCandidate - vecPoint;
         const float fSquared = Dot(vecOffset, vecOffset);
         if (fSquared < fBestSquared)

@@ -54,18 +54,6 @@ SSkinVertexData InterpolateVertexData(const SSkinVertexData& a, const SSkinVerte
     return sResult;
 }
 
-void NormalizeXYZ(OxaVec4& vec)
-{
-    const float fLengthSquared = vec.x * vec.x + vec.y * vec.y + vec.z * vec.z;
-    if (fLengthSquared != 0.0f)
-    {
-        const float fLength = std::sqrt(fLengthSquared);
-        vec.x /= fLength;
-        vec.y /= fLength;
-        vec.z /= fLength;
-    }
-}
-
 void SetCorner(SSplitTriangle& sTriangle, int nCorner, const SSkinVertex& sVertex, const SSkinVertexData& sData)
 {
     sTriangle.m_aVertices[nCorner] = sVertex;
@@ -141,9 +129,7 @@ void SplitTriangleAtTexCoordLine(SSplitTriangle& sTriangle, int nAxis, std::vect
         SSkinVertex& sCut = sTriangle.m_aVertices[3 + nCuts];
         InterpolateSkinVertex(sTriangle.m_aVertices[nEdge], sTriangle.m_aVertices[nNext], nWindType, t, sCut);
         sTriangle.m_aData[3 + nCuts] = InterpolateVertexData(sTriangle.m_aData[nEdge], sTriangle.m_aData[nNext], t);
-        NormalizeXYZ(sCut.in_vNormal);
-        NormalizeXYZ(sCut.in_vBinormal);
-        sCut.in_vTangent.Normalize();
+        NormalizeSkinVertexFrame(sCut);
         anCutEdges[nCuts++] = nEdge;
     }
 
