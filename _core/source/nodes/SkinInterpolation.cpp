@@ -130,7 +130,9 @@ void GetDefaultWindDataForType(int nActiveWindType, float* pWind)
 
 void GetDefaultWindData(float* pWind)
 {
-    GetDefaultWindDataForType(g_pSysApp->GetActiveWindType(), pWind);
+    // Vertices are plain records that may be made before the application installs its services (static
+    // tables, tools): without them there is no tree window, which is wind type 9.
+    GetDefaultWindDataForType(g_pSysApp ? g_pSysApp->GetActiveWindType() : 9, pWind);
 }
 
 float EncodePackedDirection(const OxaVec3& vec)
