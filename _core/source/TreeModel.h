@@ -2,6 +2,9 @@
 // CTreeModel: the scene of one tree (generators, links, forces, collision objects, assets, wind)
 // and its compute pipeline.
 #include "Assets.h"
+#include "RayCast.h"
+
+class CNode;
 
 class CTreeModel
 {
@@ -11,6 +14,19 @@ class CTreeModel
 
         // The asset library of this tree.
         CAssets& GetAssets() { return m_cAssets; }
+
+        // Makes a node type's template node ready: builds the type's property template and refills its
+        // name-to-index map.
+        static void PrepareNodeTemplate(CNode* pTemplate);
+
+        CNode* m_pEditNode = nullptr; // the node under edit; null when none
+        CRayCast m_cEditRayCast;      // over the node under edit
+        bool m_bEditNodeChanged = false;
+        bool m_bNeedsRedraw = false;
+        int m_nOverlayDrawLevel = 0; // generators at or above this level draw no node overlays
+        bool m_bRebuild = false;     // the model rebuilds its buffers at the next update
+        bool m_bRebuildBuffers = false;
+        bool m_bHighlight = false;
 
     private:
         CAssets m_cAssets{this};
