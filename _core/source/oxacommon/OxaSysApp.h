@@ -100,9 +100,6 @@ class OxaSysApp
         // there is none.
         virtual int GetActiveWindType() { return 9; }
         virtual int GetEditMode() { return 0; } // 0 generator mode, 1 node mode, 2 the third mode
-        // Wind type of the active tree window's model (7 visual effects, 6 games, 0 to 5 legacy, 8 Lumberyard,
-        // 9 none); 9 without a tree window. Skin vertices seed their wind attributes from it.
-        virtual int GetActiveWindType() { return 9; }
         // A display length of the active tree window that grows with its model; 1.0 without a tree window.
         virtual float GetModelDisplayScale() { return 1.0f; }
         virtual void SetEditMode(int nMode, float fValue) {}
