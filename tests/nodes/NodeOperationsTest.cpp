@@ -2,10 +2,10 @@
 #include "Generator.h"
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
+#include "SkinInterpolation.h"
 #include "TreeModel.h"
 
-#include <bit>
-#include <cfloat>
+#include <algorithm>
 
 namespace
 {
@@ -201,4 +201,25 @@ TEST_F(NodeOperationsTest, OverlaysStopAtTheModelsOverlayLevel)
 
     grandchild.LinkTo(nullptr, true);
     child.LinkTo(nullptr, true);
+}
+
+TEST_F(NodeOperationsTest, WindDataWithoutAWindSurfaceIsTheActiveTypesDefaults)
+{
+    class CWindSysApp : public CRecordingSysApp
+    {
+        public:
+            int GetActiveWindType() override { return 7; }
+    } sysApp;
+    CSysAppScope scope(sysApp);
+    float afExpected[12];
+    GetDefaultWindDataForType(7, afExpected);
+
+    float afWind[12] = {};
+    int nLevels = 5;
+    m_child.GetWindData(afWind, 3, 0, nLevels, false, 0.5f);
+    EXPECT_EQ(nLevels, 0);
+    EXPECT_TRUE(std::equal(std::begin(afWind), std::end(afWind), std::begin(afExpected)));
+    std::fill(std::begin(afWind), std::end(afWind), -1.0f);
+    m_child.GetOwnWindData(afWind);
+    EXPECT_TRUE(std::equal(std::begin(afWind), std::end(afWind), std::begin(afExpected)));
 }

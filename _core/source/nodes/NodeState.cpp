@@ -12,30 +12,11 @@
 #include "NodePropertyValue.h"
 #include "OxaSysApp.h"
 #include "PropertyRecord.h"
+#include "SkinInterpolation.h"
 #include "TreeModel.h"
 
 #include <algorithm>
 #include <cfloat>
-
-namespace
-{
-// The wind data of a point that no node carries: (0.0001, 50.5098991, 0) four
-// times for wind type 7; zeros but 50.5098991 in the ninth and tenth values for
-// type 6; zeros otherwise.
-void FillDefaultWindData(float* pWindData)
-{
-    const int nWindType = g_pSysApp->GetActiveWindType();
-    std::fill(pWindData, pWindData + 12, 0.0f);
-    if (nWindType == 7)
-        for (int i = 0; i < 4; ++i)
-        {
-            pWindData[3 * i] = 0.0001f;
-            pWindData[3 * i + 1] = 50.5098991f;
-        }
-    else if (nWindType == 6)
-        pWindData[8] = pWindData[9] = 50.5098991f;
-}
-} // namespace
 
 // Inherited operations
 
@@ -386,12 +367,12 @@ void CNode::GetWindData(float* pWindData, int /*nAnchorIndex*/, int nChildIndex,
         return;
     }
     nLevels = 0;
-    FillDefaultWindData(pWindData);
+    GetDefaultWindData(pWindData);
 }
 
 void CNode::GetOwnWindData(float* pWindData) const
 {
-    FillDefaultWindData(pWindData);
+    GetDefaultWindData(pWindData);
 }
 
 // Manipulators and frames
