@@ -1,5 +1,6 @@
 #include "Generator.h"
 #include "RecordingSysApp.h"
+#include "SplineProperty.h"
 
 #include <gtest/gtest.h>
 
