@@ -2,6 +2,7 @@
 
 #include "Generator.h"
 #include "Node.h"
+#include "NodeStateXml.h"
 #include "OxaXMLInterface.h"
 
 #include <cstring>
@@ -108,7 +109,7 @@ void CTreeDocument::WriteNodeElement(OxaXMLInterface& xml, CNode& node)
     WriteGuid(xml, "ParentGUID", pParent ? pParent->GetGuid() : SGuid());
     xml.WriteChildString("Name", node.GetName());
     WriteGuid(xml, "GUID", node.GetGuid());
-    xml.WriteChildString("Hidden", node.IsHidden() ? "true" : "false");
+    WriteChildBoolText(xml, "Hidden", node.IsHidden());
     xml.AppendChild("Extra");
     node.SaveXml(xml);
     xml.GoToParent();

@@ -9,8 +9,8 @@
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
 #include "TreeModel.h"
+#include "XmlText.h"
 
-#include <QByteArray>
 #include <cstring>
 #include <pugixml.hpp>
 
@@ -41,16 +41,6 @@ OxaBezierSpline* TwoPointProfile(OxaVec2 vecTangent)
     return pProfile;
 }
 
-// Loads an XML text with the cursor on its root element.
-std::unique_ptr<OxaMasterXMLInterface> Parse(const std::string& strText)
-{
-    auto pXml = std::make_unique<OxaMasterXMLInterface>();
-    const QByteArray aCompressed = qCompress(QByteArray::fromStdString(strText));
-    EXPECT_TRUE(pXml->LoadFromCompressedBuffer(reinterpret_cast<const unsigned char*>(aCompressed.constData()),
-                                               static_cast<size_t>(aCompressed.size())));
-    return pXml;
-}
-
 // A scripted node type with two properties, its node's generator named "Branches" and one force entry.
 class NodeXmlTest : public CRecordingSysAppTest
 {
@@ -77,7 +67,7 @@ class NodeXmlTest : public CRecordingSysAppTest
 
         void Load(CNode& node, const std::string& strExtra)
         {
-            std::unique_ptr<OxaMasterXMLInterface> pXml = Parse(strExtra);
+            std::unique_ptr<OxaMasterXMLInterface> pXml = ParseXmlText(strExtra);
             node.LoadXml(*pXml);
             EXPECT_EQ(pXml->GetElementName(), "Extra");
         }

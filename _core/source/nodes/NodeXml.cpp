@@ -51,11 +51,6 @@ const SStateElement c_aStateBefore[] = {{"m_bHasSkin", CNode::c_uiStateHasSkin},
 const SStateElement c_aStateAfter[] = {{"m_bParentGeneration", CNode::c_uiStateParentGeneration},
                                        {"m_bSiblingExtensions", CNode::c_uiStateSiblingExtensions}};
 
-void WriteBoolText(OxaXMLInterface& xml, const char* szName, bool bValue)
-{
-    xml.WriteChildString(szName, bValue ? "true" : "false");
-}
-
 void SetAttribute(OxaXMLInterface& xml, const char* szName, const std::string& strValue)
 {
     // Without a document there is no element, and pugixml ignores the call.
@@ -174,10 +169,10 @@ void CNode::SaveXml(OxaXMLInterface& xml)
     }
 
     for (const SStateElement& state : c_aStateBefore)
-        WriteBoolText(xml, state.szName, TestState(state.uiMask));
+        WriteChildBoolText(xml, state.szName, TestState(state.uiMask));
     xml.WriteChildInt("m_nAnchorIndex", m_nAnchorIndex);
     for (const SStateElement& state : c_aStateAfter)
-        WriteBoolText(xml, state.szName, TestState(state.uiMask));
+        WriteChildBoolText(xml, state.szName, TestState(state.uiMask));
 
     if (m_pHandDrawn)
     {
