@@ -4,6 +4,9 @@
 #include "Assets.h"
 #include "RayCast.h"
 
+#include <vector>
+
+class CControlPoint;
 class CNode;
 
 class CTreeModel
@@ -19,6 +22,11 @@ class CTreeModel
         // name-to-index map.
         static void PrepareNodeTemplate(CNode* pTemplate);
 
+        // Takes the control points of a node (of every node when null) out of the control-point list, and then
+        // lets each node concerned release its own. Without bUpdateView a node whose points include a selected
+        // one keeps them all. Nothing happens while the list is empty.
+        void RemoveControlPoints(CNode* pNode, bool bUpdateView);
+
         CNode* m_pEditNode = nullptr; // the node under edit; null when none
         CRayCast m_cEditRayCast;      // over the node under edit
         bool m_bEditNodeChanged = false;
@@ -27,6 +35,8 @@ class CTreeModel
         bool m_bRebuild = false;     // the model rebuilds its buffers at the next update
         bool m_bRebuildBuffers = false;
         bool m_bHighlight = false;
+        // The control points on show; their owner nodes own them.
+        std::vector<CControlPoint*> m_vecControlPoints;
 
     private:
         CAssets m_cAssets{this};
