@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class CControlPoint;
 class CNode;
 
 class CTreeModel
@@ -21,6 +22,11 @@ class CTreeModel
         // name-to-index map.
         static void PrepareNodeTemplate(CNode* pTemplate);
 
+        // Takes the control points of a node (of every node when null) out of the control-point list, and then
+        // lets each node concerned release its own. Without bUpdateView a node whose points include a selected
+        // one keeps them all. Nothing happens while the list is empty.
+        void RemoveControlPoints(CNode* pNode, bool bUpdateView);
+
         CNode* m_pEditNode = nullptr; // the node under edit; null when none
         CRayCast m_cEditRayCast;      // over the node under edit
         bool m_bEditNodeChanged = false;
@@ -34,6 +40,8 @@ class CTreeModel
         bool m_bDeferredRedraw = false;   // set by the subdivision step; the next node edit turns it into a recompute
         // Nodes whose control points are removed at the next frame.
         std::vector<CNode*> m_vecControlPointRemovals;
+        // The control points on show; their owner nodes own them.
+        std::vector<CControlPoint*> m_vecControlPoints;
 
     private:
         CAssets m_cAssets{this};

@@ -20,16 +20,6 @@
 
 // Inherited operations
 
-void CNode::SaveXml(OxaXMLInterface& xml)
-{
-    OxaDisplayObject::SaveXml(xml);
-}
-
-void CNode::LoadXml(OxaXMLInterface& xml)
-{
-    OxaDisplayObject::LoadXml(xml);
-}
-
 void CNode::OnPropertyAction(OxaProperty* pProperty)
 {
     if (!IsActionProperty(pProperty))
