@@ -450,3 +450,31 @@ TEST_F(NodeEditPropertiesTest, ClearingOneEditResetsItsRowAndAuxiliaryValue)
     EXPECT_EQ(Row("Shape:Roughness")->GetInt(), -1);
     EXPECT_EQ(m_node.GetAuxSecondary(0), 0);
 }
+
+TEST_F(NodeEditPropertiesTest, DeletingTheRowsLeavesNoForceEntryPointingAtThem)
+{
+    m_node.SetSelected(true);
+    m_node.m_aForces.resize(1);
+    m_node.m_aForces[0].pEditProperty = m_node.AddProperty("Forces:Wind", 4, false);
+    m_node.SetSelected(false);
+    EXPECT_EQ(m_node.m_aForces[0].pEditProperty, nullptr);
+    EXPECT_EQ(m_node.GetRecordEditProperty(eLength), nullptr);
+}
+
+TEST_F(NodeEditPropertiesTest, EditedCurvesSampleTheEditsProfileOverThePropertysCurve)
+{
+    OxaBezierSpline curve;
+    curve.SetPreset(4);
+    std::vector<SNodeEdit> vecEdits(2);
+    vecEdits[1].pProfile = new OxaBezierSpline;
+    vecEdits[1].pProfile->SetPreset(5);
+
+    std::vector<float> vecPlain, vecEdited, vecExpected;
+    CNode::SampleEditedCurve(0, 4, vecPlain, curve, vecEdits, false); // an edit without a profile
+    curve.ComputeDistribution(4, vecExpected, nullptr);
+    EXPECT_EQ(vecPlain, vecExpected);
+    CNode::SampleEditedCurve(1, 4, vecEdited, curve, vecEdits, true);
+    vecExpected.clear();
+    vecEdits[1].pProfile->ComputeDistributionHighQuality(4, vecExpected, &curve);
+    EXPECT_EQ(vecEdited, vecExpected);
+}
