@@ -1,14 +1,124 @@
 #pragma once
-// CGenerator: one box of the generator graph. It owns its template node and its node instances and
-// the property records of its node type.
+// CGenerator: one box of the generator graph. It owns its template node, its generation modes and the
+// property records of its node type, and lists the node instances it generated on the instances of its
+// parent generators (the node tree owns the instances).
 #include "CohesionNoise.h"
+#include "GrovanithBaseObject.h"
+#include "MessageCollector.h"
+#include "OxaPropertyContainer.h"
+#include "OxaVector.h"
 
-class CGenerator
+#include <boost/container/container_fwd.hpp>
+#include <cstdint>
+#include <vector>
+
+class CForceObject;
+class CGenerationAlgorithm;
+class CNode;
+class CSplineProperty;
+class CTreeModel;
+struct SChildPlacement;
+
+using ChildPlacementQueue = boost::container::deque<SChildPlacement>;
+
+// One force acting on the generator: the curve property "Forces:<force name>" that gives the force's
+// strength on the generator's nodes. The nodes' force entries are parallel to these records.
+struct SForceRecord
+{
+        CSplineProperty* m_pStrength = nullptr; // owned by the generator's container
+        CForceObject* m_pForce = nullptr;
+        int32_t m_nBehavior = 0; // the force behaviour the strength curve uses (Geometry forces)
+        bool m_bEnabled = false; // copy of the strength property's Enabled option
+};
+
+// One stored placement (a projector hit, or a node to copy): nodes whose placement-list index names it are
+// placed from it instead of from their parent.
+struct SBaseReference
+{
+        OxaVec3 m_vecPoint;
+        OxaVec3 m_vecNormal;
+        OxaVec3 m_vecBinormal;
+        OxaVec3 m_vecTangent;
+        OxaVec3 m_vecRayDirection;
+        OxaVec3 m_vecFaceNormal;
+        CNode* m_pHitNode = nullptr;    // the node that was hit: asked for the start and angle of the point
+        CNode* m_pSourceNode = nullptr; // a node whose placement is copied as it is; null for a plain hit
+        uint8_t m_ucValid = 0;
+        uint8_t m_ucHasOwnOrientation = 0;
+};
+
+class CGenerator : public OxaPropertyContainer, public CGrovanithBaseObject
 {
     public:
+        static constexpr int c_nModeCount = 10;
+
         CGenerator() = default;
-        virtual ~CGenerator() = default;
+        // Deletes the generation modes and the template node; the instances belong to the node tree.
+        ~CGenerator() override;
+
+        // The template node's type identity.
+        SGuid GetClassGuid() const override;
+        std::string GetClassName() const override;
+        SMessageCollector* GetMessageCollector() override { return &m_sMessageCollector; }
+
+        int32_t GetLevel() const { return m_nLevel; }
+        void SetLevel(int32_t nLevel) { m_nLevel = nLevel; }
+        CNode* GetTemplateNode() const { return m_pTemplateNode; }
+        // Takes ownership of the template node (deleting the previous one).
+        void SetTemplateNode(CNode* pTemplate);
+        CGenerationAlgorithm* GetCurrentMode() const;
+        // Takes ownership of a mode object for mode slot n (deleting the previous one).
+        void SetMode(int nMode, CGenerationAlgorithm* pMode);
+
+        // Appends the node to the instance lists and gives it one force entry per force record, in order.
+        void AddNode(CNode* pNode);
+        // Takes the node out of the instance lists (nothing happens for a node that is not listed).
+        void RemoveNode(CNode* pNode);
+
+        // Appends this generator's child placements on one parent node to the queue: the current mode's
+        // placements, each numbered by its index among those this call added. uiSeedOffset is the
+        // parent's seed offset, fFactor its length measure.
+        void GenerateNodeInstances(uint32_t uiSeedOffset, ChildPlacementQueue& queue, CNode* pParent, bool bBatched,
+                                   float fFactor);
+        // Fills one node's per-node values from the generator: its seed and, with bForcesChanged or bAll,
+        // its force entries' strengths and allowed flags. A hidden or culled node is left alone.
+        void ComputeNodePropertyValues(CNode* pNode, bool bForcesChanged, bool bAll);
+        // Computes the instances (CNode::Compute with pass 0) in an OpenMP loop with dynamic schedule,
+        // records the lowest instance index that did work in m_nNextNodeIndex, merges the computed nodes'
+        // boxes into m_boxNodes, and then deletes the children the computation pruned. bChanged is set
+        // when a node did work. Returns whether every instance was computed.
+        bool ComputeNodesQuantized(bool& bChanged);
+        // Whether a "Generation:Collections:" switch of the generator is on.
+        bool BelongsToAnyCollection() const;
 
         // The noise source of the cohesion term of this generator's curve properties; fixed at construction.
         SCohesionNoise m_sCohesionNoise = CreateGeneratorCohesionNoise();
+
+        CTreeModel* m_pTreeModel = nullptr; // the owning model; null means no generation information
+        std::vector<CNode*> m_vecAllNodes;  // every instance, in generation order
+        std::vector<CNode*> m_vecVisibleNodes;
+        std::vector<SForceRecord> m_vecForceRecords;
+        std::vector<SBaseReference> m_vecBaseReferences;
+        SMessageCollector m_sMessageCollector;
+
+        bool m_bHasDescendants = false; // the generator has child generators
+        bool m_bHandDrawn = false;      // the nodes are drawn by hand; the generator does not generate
+        bool m_bDrawsBuffers = true;    // while false the generator generates nothing
+        bool m_bComputeHidden = false;  // computes its nodes even when they are hidden
+        bool m_bSkipped = false;        // the generator and every generator below it are hidden
+        // Pass bookkeeping: the pass the generator computes in, the pass in which it was last scheduled
+        // (written by the node computation unless m_bKeepComputedPass), and whether that stays fixed.
+        int32_t m_nPass = 0;
+        int32_t m_nComputedPass = 0;
+        bool m_bKeepComputedPass = false;
+        // Announcements to the buffers and the message readers; the node computation only sets them.
+        bool m_bMessagesChanged = false;
+        bool m_bGeometryChanged = true;
+        int32_t m_nNextNodeIndex = 0;
+
+    private:
+        int32_t m_nLevel = 0;
+        CNode* m_pTemplateNode = nullptr;
+        CGenerationAlgorithm* m_apModes[c_nModeCount] = {};
+        int32_t m_nCurrentMode = 0;
 };

@@ -1,10 +1,37 @@
 #pragma once
 // CTreeModel: the scene of one tree (generators, links, forces, collision objects, assets, wind)
 // and its compute pipeline.
+#include <cstdint>
+#include <vector>
+
+class CForceObject;
+class CGenerator;
+class CLink;
+class CNode;
 
 class CTreeModel
 {
-  public:
-    CTreeModel() = default;
-    virtual ~CTreeModel() = default;
+    public:
+        CTreeModel() = default;
+        virtual ~CTreeModel() = default;
+
+        // Generator graph queries. They append to the list, never clear it, and only read the link list, so
+        // they may run inside the node computation's parallel loops.
+        // Every link whose source is the generator, in link order.
+        void GetLinksFromGenerator(const CGenerator* pGenerator, std::vector<CLink*>& vecLinks) const;
+        // The target of every link whose source is the generator, in link order.
+        void GetChildGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vecGenerators) const;
+        // Every generator linked below the generator: its children together, then the first child's
+        // descendants, then the second's, and so on. Sets m_bHasDescendants on every generator that has children.
+        void GetDescendantGenerators(CGenerator* pGenerator, std::vector<CGenerator*>& vecGenerators) const;
+
+        std::vector<CGenerator*> m_vecGenerators; // creation order
+        std::vector<CLink*> m_vecLinks;           // creation order
+        std::vector<CForceObject*> m_vecForces;   // model order
+
+        // Node computation state.
+        int32_t m_nCurrentPass = 0;     // the pass the node computation is in
+        bool m_bForceRecompute = false; // every node is placed and skinned again
+        bool m_bCheckPlacement = false; // placements of nodes never placed before do not count as valid
+        CNode* m_pEditNode = nullptr;   // the node under edit, null when none
 };
