@@ -19,6 +19,44 @@ void CRecordingSysApp::SaveUndoState(OxaSandboxIcon* pObject, const char* szDesc
     m_vecUndoSteps.push_back({pObject, szDescription ? szDescription : "", bFlag});
 }
 
+bool CRecordingSysApp::UseVertexBuffers()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_nVertexBufferCallsLeft == 0)
+        m_bUseVertexBuffers = false;
+    if (m_nVertexBufferCallsLeft > 0)
+        --m_nVertexBufferCallsLeft;
+    return m_bUseVertexBuffers;
+}
+
+void CRecordingSysApp::ReportRenderFailure(const std::string& strReason)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_vecRenderFailures.push_back(strReason);
+    m_bUseVertexBuffers = false;
+    m_nVertexBufferCallsLeft = -1;
+}
+
+void CRecordingSysApp::SetUseVertexBuffers(bool bUse)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bUseVertexBuffers = bUse;
+    m_nVertexBufferCallsLeft = -1;
+}
+
+void CRecordingSysApp::FailVertexBuffersAfter(int nCalls)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bUseVertexBuffers = true;
+    m_nVertexBufferCallsLeft = nCalls;
+}
+
+std::vector<std::string> CRecordingSysApp::GetRenderFailures() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_vecRenderFailures;
+}
+
 std::vector<std::string> CRecordingSysApp::GetPrints() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -45,6 +83,7 @@ void CRecordingSysApp::Clear()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_vecPrints.clear();
     m_vecUndoSteps.clear();
+    m_vecRenderFailures.clear();
     m_nRedraws = 0;
     m_nRedrawAlls = 0;
 }

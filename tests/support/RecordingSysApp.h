@@ -63,6 +63,11 @@ class CRecordingSysApp : public CNeutralSysApp
         void SaveUndoState(OxaSandboxIcon* pObject, const char* szDescription, bool bFlag) override;
         void RequestRedraw() override { ++m_nRedraws; }
         void RequestRedrawAll() override { ++m_nRedrawAlls; }
+        // Answers as set with SetUseVertexBuffers (false at first, the interface's default); after
+        // FailVertexBuffersAfter(n) true for n more calls and false from then on.
+        bool UseVertexBuffers() override;
+        // Records the reason; UseVertexBuffers answers false from then on, as in the application.
+        void ReportRenderFailure(const std::string& strReason) override;
 
         // Each PrintToConsole text, in arrival order.
         std::vector<std::string> GetPrints() const;
@@ -71,6 +76,10 @@ class CRecordingSysApp : public CNeutralSysApp
         std::vector<SUndoStep> GetUndoSteps() const;
         int GetRedrawCount() const { return m_nRedraws; }
         int GetRedrawAllCount() const { return m_nRedrawAlls; }
+        void SetUseVertexBuffers(bool bUse);
+        // Stands in for a render failure reported during an upload.
+        void FailVertexBuffersAfter(int nCalls);
+        std::vector<std::string> GetRenderFailures() const;
         // Forgets everything recorded so far.
         void Clear();
 
@@ -80,6 +89,9 @@ class CRecordingSysApp : public CNeutralSysApp
         std::vector<SUndoStep> m_vecUndoSteps;
         std::atomic<int> m_nRedraws{0};
         std::atomic<int> m_nRedrawAlls{0};
+        bool m_bUseVertexBuffers = false;
+        int m_nVertexBufferCallsLeft = -1; // -1: no countdown
+        std::vector<std::string> m_vecRenderFailures;
 };
 
 class CSysAppScope

@@ -1,0 +1,144 @@
+#include "OxaImage.h"
+#include "TempFolder.h"
+
+#include <FreeImage.h>
+#include <QImage>
+#include <array>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace
+{
+using Bgra = std::array<uint8_t, 4>;
+
+Bgra PixelAt(const OxaImage& image, int x, int y)
+{
+    const uint8_t* p = image.GetPixels() +
+                       (static_cast<size_t>(y) * static_cast<size_t>(image.GetWidth()) + static_cast<size_t>(x)) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// A 1x1 bitmap of the given FreeImage type whose one pixel is set by fnFill.
+template <typename T> FIBITMAP* OnePixel(FREE_IMAGE_TYPE eType, int nBpp, std::function<void(T&)> fnFill)
+{
+    FIBITMAP* pBitmap = FreeImage_AllocateT(eType, 1, 1, nBpp);
+    fnFill(*reinterpret_cast<T*>(FreeImage_GetScanLine(pBitmap, 0)));
+    return pBitmap;
+}
+} // namespace
+
+TEST(Image, EveryPixelTypeBecomesBgraBytes)
+{
+    CTempFolder folder;
+    const struct
+    {
+            const char* szName;
+            FREE_IMAGE_FORMAT eFormat;
+            std::function<FIBITMAP*()> fnMake;
+            Bgra expected;
+    } aCases[] = {
+        {"rgb.png",
+         FIF_PNG,
+         [] {
+             FIBITMAP* p = FreeImage_Allocate(1, 1, 24);
+             BYTE* q = FreeImage_GetScanLine(p, 0);
+             q[FI_RGBA_RED] = 200, q[FI_RGBA_GREEN] = 100, q[FI_RGBA_BLUE] = 7;
+             return p;
+         },
+         {7, 100, 200, 255}},
+        {"rgba.png",
+         FIF_PNG,
+         [] {
+             FIBITMAP* p = FreeImage_Allocate(1, 1, 32);
+             BYTE* q = FreeImage_GetScanLine(p, 0);
+             q[FI_RGBA_RED] = 1, q[FI_RGBA_GREEN] = 2, q[FI_RGBA_BLUE] = 3, q[FI_RGBA_ALPHA] = 77;
+             return p;
+         },
+         {3, 2, 1, 77}},
+        {"palette.png",
+         FIF_PNG,
+         [] {
+             FIBITMAP* p = FreeImage_Allocate(1, 1, 8);
+             RGBQUAD* pPalette = FreeImage_GetPalette(p);
+             pPalette[5].rgbRed = 10, pPalette[5].rgbGreen = 20, pPalette[5].rgbBlue = 30;
+             *FreeImage_GetScanLine(p, 0) = 5;
+             BYTE aTable[6] = {255, 255, 255, 255, 255, 99};
+             FreeImage_SetTransparencyTable(p, aTable, 6);
+             return p;
+         },
+         {30, 20, 10, 99}},
+        {"grey16.png",
+         FIF_PNG,
+         [] { return OnePixel<uint16_t>(FIT_UINT16, 16, [](uint16_t& v) { v = 0x8000; }); },
+         {127, 127, 127, 255}},
+        {"rgb16.png",
+         FIF_PNG,
+         [] {
+             return OnePixel<FIRGB16>(FIT_RGB16, 48, [](FIRGB16& v) { v.red = 65535, v.green = 0, v.blue = 13107; });
+         },
+         {51, 0, 255, 255}},
+        {"rgba16.png",
+         FIF_PNG,
+         [] {
+             return OnePixel<FIRGBA16>(FIT_RGBA16, 64,
+                                       [](FIRGBA16& v) { v.red = 0, v.green = 65535, v.blue = 0, v.alpha = 32768; });
+         },
+         {0, 255, 0, 127}},
+        {"float.tif",
+         FIF_TIFF,
+         [] { return OnePixel<float>(FIT_FLOAT, 32, [](float& v) { v = 0.25f; }); },
+         {63, 63, 63, 255}},
+        {"rgbf.exr",
+         FIF_EXR,
+         [] { return OnePixel<FIRGBF>(FIT_RGBF, 96, [](FIRGBF& v) { v.red = 2.0f, v.green = -1.0f, v.blue = 0.5f; }); },
+         {127, 0, 255, 255}},
+    };
+    for (const auto& c : aCases)
+    {
+        const std::string strPath = folder.FilePathUtf8(c.szName);
+        FIBITMAP* pBitmap = c.fnMake();
+        ASSERT_TRUE(FreeImage_Save(c.eFormat, pBitmap, strPath.c_str())) << c.szName;
+        FreeImage_Unload(pBitmap);
+        OxaImage image;
+        ASSERT_TRUE(image.LoadFromFile(strPath)) << c.szName;
+        EXPECT_EQ(image.GetWidth(), 1);
+        EXPECT_EQ(image.GetChannels(), 4);
+        EXPECT_EQ(PixelAt(image, 0, 0), c.expected) << c.szName;
+    }
+}
+
+TEST(Image, TheFirstRowIsTheBottomOfThePicture)
+{
+    CTempFolder folder;
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (int x = 0; x < 3; ++x)
+        picture.setPixel(x, 0, qRgb(255, 0, 0)); // top row
+    const std::string strPath = folder.FilePathUtf8("rows.png");
+    ASSERT_TRUE(picture.save(QString::fromStdString(strPath)));
+    OxaImage image;
+    ASSERT_TRUE(image.LoadFromFile(strPath));
+    ASSERT_EQ(image.GetHeight(), 2);
+    EXPECT_EQ(PixelAt(image, 2, 0), (Bgra{255, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(image, 2, 1), (Bgra{0, 0, 255, 255}));
+}
+
+TEST(Image, UnreadableFilesFailAndLeaveTheImageEmpty)
+{
+    CTempFolder folder;
+    const std::string strGood = folder.FilePathUtf8("good.png");
+    QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(strGood));
+    const QString strJunk = folder.WriteFile("junk.xyz", QByteArray("not an image at all"));
+    const QString strBadPng = folder.WriteFile("bad.png", QByteArray("\x89PNG\r\n\x1a\n broken", 16));
+    for (const std::string& strPath :
+         {folder.FilePathUtf8("missing.png"), strJunk.toStdString(), strBadPng.toStdString(), std::string()})
+    {
+        OxaImage image;
+        ASSERT_TRUE(image.LoadFromFile(strGood));
+        EXPECT_FALSE(image.LoadFromFile(strPath)) << strPath;
+        EXPECT_EQ(image.GetWidth(), 0);
+        EXPECT_EQ(image.GetHeight(), 0);
+        EXPECT_EQ(image.GetChannels(), 0);
+        EXPECT_EQ(image.GetPixels(), nullptr);
+    }
+}
