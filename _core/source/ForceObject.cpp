@@ -2,6 +2,7 @@
 
 #include "OxaProperty.h"
 #include "OxaSysApp.h"
+#include "SplineProperty.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -73,6 +74,18 @@ CForceObject::CForceObject(CTreeModel* pModel) : m_pModel(pModel)
     SetRangeAndValue(m_pAttenuationDistance, 0.0f, 15.0f);
     SetRangeAndValue(m_pAlignFalloff, 0.0f, 0.5f);
     SetRangeAndValue(m_pAlignDistance, 0.0f, 1.0f);
+    // The two animation curves are used for their profile curve only.
+    for (CSplineProperty** ppCurve : {&m_pAnimationProfile, &m_pGrowthLifetime})
+    {
+        *ppCurve = CSplineProperty::CreateInContainer(
+            *this, ppCurve == &m_pAnimationProfile ? "Animation:Profile" : "Animation:Growth:Lifetime %");
+        if (*ppCurve == nullptr)
+            continue;
+        (*ppCurve)->SetOption(CSplineProperty::eOptionHasValue, false);
+        (*ppCurve)->SetOption(CSplineProperty::eOptionHasVariance, false);
+        (*ppCurve)->SetOption(CSplineProperty::eOptionHasProfile, true);
+        (*ppCurve)->NotifyValuesChanged();
+    }
     m_vecBehaviors.push_back(SForceBehavior());
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CGenerator;
+class CSplineProperty;
 class CTreeModel;
 struct RTCSceneTy;
 
@@ -106,6 +107,8 @@ class CForceObject : public OxaPropertyContainer, public CGrovanithBaseObject
         OxaProperty* m_pAlignType = nullptr;
         OxaProperty* m_pAlignDistance = nullptr;
         OxaProperty* m_pAlignFalloff = nullptr;
+        CSplineProperty* m_pAnimationProfile = nullptr; // the strength over the animation frames
+        CSplineProperty* m_pGrowthLifetime = nullptr;   // the strength over a node's lifetime (0 at its start)
 };
 
 // The contribution of one force at the growth point vecPoint, written to vecOut (zero when the force does
