@@ -1,6 +1,7 @@
 #include "Generator.h"
 
 #include "GenerationAlgorithm.h"
+#include "OxaProperty.h"
 
 CGenerator::~CGenerator()
 {
@@ -35,4 +36,43 @@ void CGenerator::SetMode(int nMode, CGenerationAlgorithm* pMode)
     }
     delete m_apModes[nMode];
     m_apModes[nMode] = pMode;
+}
+
+bool GetMeshAlignmentDirection(OxaProperty* pMeshAlignment, OxaVec3& vecOut, const OxaVec3& vecNormal,
+                               const OxaVec3& vecBinormal, const OxaVec3& vecTangent, const OxaMatrix3& matFrame)
+{
+    if (pMeshAlignment == nullptr)
+        return false;
+    switch (pMeshAlignment->GetClampedInt())
+    {
+    case 1:
+        vecOut = vecNormal;
+        return true;
+    case 2:
+        vecOut = vecTangent;
+        return true;
+    case 3:
+        vecOut = vecBinormal;
+        return true;
+    case 4:
+        vecOut = TransformByMatrix3x3(OxaVec3::AxisX, matFrame);
+        return true;
+    case 5:
+        vecOut = TransformByMatrix3x3(OxaVec3::AxisY, matFrame);
+        return true;
+    case 6:
+        vecOut = TransformByMatrix3x3(OxaVec3::AxisZ, matFrame);
+        return true;
+    case 7:
+        vecOut = OxaVec3::AxisX;
+        return true;
+    case 8:
+        vecOut = OxaVec3::AxisY;
+        return true;
+    case 9:
+        vecOut = OxaVec3::AxisZ;
+        return true;
+    default:
+        return false;
+    }
 }

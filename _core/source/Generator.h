@@ -5,9 +5,11 @@
 #include "CohesionNoise.h"
 #include "GrovanithBaseObject.h"
 #include "MessageCollector.h"
+#include "OxaMatrix.h"
 #include "OxaPropertyContainer.h"
 #include "OxaVector.h"
 
+#include <atomic>
 #include <boost/container/container_fwd.hpp>
 #include <cstdint>
 #include <vector>
@@ -46,6 +48,12 @@ struct SBaseReference
         uint8_t m_ucValid = 0;
         uint8_t m_ucHasOwnOrientation = 0;
 };
+
+// The direction "Generation:Shared:Mesh alignment" chooses for a node placed on a mesh: 1 to 3 the given
+// normal, tangent or binormal, 4 to 6 the axes of the parent frame, 7 to 9 the model axes. False, with the
+// output untouched, for "None" (0), any other value or a null property.
+bool GetMeshAlignmentDirection(OxaProperty* pMeshAlignment, OxaVec3& vecOut, const OxaVec3& vecNormal,
+                               const OxaVec3& vecBinormal, const OxaVec3& vecTangent, const OxaMatrix3& matFrame);
 
 class CGenerator : public OxaPropertyContainer, public CGrovanithBaseObject
 {
@@ -111,9 +119,10 @@ class CGenerator : public OxaPropertyContainer, public CGrovanithBaseObject
         int32_t m_nPass = 0;
         int32_t m_nComputedPass = 0;
         bool m_bKeepComputedPass = false;
-        // Announcements to the buffers and the message readers; the node computation only sets them.
-        bool m_bMessagesChanged = false;
-        bool m_bGeometryChanged = true;
+        // Announcements to the buffers and the message readers; the node computation only sets them, from
+        // many threads at once.
+        std::atomic<bool> m_bMessagesChanged{false};
+        std::atomic<bool> m_bGeometryChanged{true};
         int32_t m_nNextNodeIndex = 0;
 
     private:
