@@ -2,8 +2,17 @@
 // Program-wide tables of the core: the vocabularies that model files depend on (material channel
 // names, the element names of the object collections), the absent-value marker of XML reads, the
 // settings clipboard, labels, and the lists and caches that their first user fills.
+#include "OxaMatrix.h"
+
+#include <array>
+#include <atomic>
+#include <map>
 #include <string>
 #include <vector>
+
+class OxaMasterXMLInterface;
+class OxaTexture;
+class OxaXMLInterface;
 
 // Names of the twelve material channels, indexed by channel number ("Color" ... "Custom2"); the
 // "Name" of each "Map" element of a material.
@@ -21,6 +30,9 @@ extern const std::string g_astrObjectElementNames[c_nNumObjectGroups];
 constexpr char g_szUnknownValueMarker[] = "&$UNKNOWN&$";
 // True when a text read with the marker as default holds no value.
 bool IsUnknownValue(const std::string& strValue);
+// Reads the text of the named child of the current element into strValue; false, leaving strValue
+// alone, when the child is missing, has no text or holds the marker.
+bool ReadKnownChildString(const OxaXMLInterface& xml, const char* szName, std::string& strValue);
 
 // Labels and name parts shared by the core.
 extern const std::string g_strUpgradeUndoLabel;  // "Upgrade generator"
@@ -28,9 +40,23 @@ extern const std::string g_strForcesGroupPrefix; // "Forces:", before a force's 
 extern const std::string g_strOffsetSuffix;      // " (offset)", names the offset curve of vertex painting
 extern const std::string g_strGeneratedOption;   // "Generated", entry 0 of a node's per-node choices
 
-// Kind of object the settings clipboard holds ("Light object", "Fan object", a group title); the
-// snapshots themselves are g_vecSettingsClipboard (PropertySnapshot.h).
-extern std::string g_strSettingsClipboardKind;
+// Generators and scene objects copied, cut or duplicated last, as XML; read by the paste commands.
+extern OxaMasterXMLInterface g_xmlGeneratorClipboard;
+
+// Colours of new force objects: the n-th force made since start takes entry n mod 4.
+extern const OxaVec4 g_avecForcePalette[4];
+extern int g_nForcePaletteCounter;
+// The colour of the next new force object; advances the counter.
+OxaVec4 NextForcePaletteColor();
+
+// Colour of the model's drawing used with alpha blending on and texturing and lighting off.
+constexpr OxaVec4 g_vecModelOverlayColor(0.0f, 0.0f, 0.0f, 0.5f);
+
+// Cursor into RandomTable advanced by every node constructed (1, 2, ..., 9999, then 0).
+extern std::atomic<int> g_nNodeSeedCursor;
+// Advances the cursor and answers the new node's initial random number, trunc(1024 * entry), 0-1023.
+// Lock-free: concurrent constructions each take a cursor step of their own.
+int NextNodeRandomSeed();
 
 // Blend masks: names (file name without folder and extension) and full paths, index-aligned.
 extern std::vector<std::string> g_vecBlendMaskNames;
@@ -38,3 +64,54 @@ extern std::vector<std::string> g_vecBlendMaskPaths;
 // Fills both lists from "<application folder>/../blend_masks/standard/" and then ".../custom/" when
 // they are empty; lists that already hold masks are left alone.
 void FillBlendMaskLists(const std::string& strApplicationDir);
+
+// One packed rectangle of the rectangle packer: position and size in the target.
+struct SPackedRectangle
+{
+        float m_fX = 0.0f;
+        float m_fY = 0.0f;
+        float m_fWidth = 0.0f;
+        float m_fHeight = 0.0f;
+};
+
+// The rectangle packer shared by the billboard atlas and the UV unwrapping, zero at start.
+struct SRectanglePackerState
+{
+        float m_afTargetSize[2] = {0.0f, 0.0f};
+        int m_nCount = 0;
+        std::vector<SPackedRectangle> m_vecRectangles;
+};
+extern SRectanglePackerState g_sRectanglePacker;
+
+// A compiled render-mode program kept by the renderer's program cache, and written to the cache file
+// when the application closes.
+struct SCachedShaderProgram
+{
+        unsigned int m_uiFormat = 0;
+        std::vector<unsigned char> m_vecBinary;
+};
+// Render-mode programs by name, empty at start, and whether the cache changed since it was read.
+extern std::map<std::string, SCachedShaderProgram> g_mapShaderProgramCache;
+extern bool g_bShaderProgramCacheChanged;
+
+// Registers uploaded to every bound program in one uniform-array call ("CB"). All zero at start except
+// registers 20-24 and the 25 sample offsets in registers 119-143 (as z, w).
+constexpr int c_nShaderConstantRegisters = 170;
+constexpr int c_nFirstSampleOffsetRegister = 119;
+constexpr int c_nSampleOffsetCount = 25;
+extern std::array<OxaVec4, c_nShaderConstantRegisters> g_aShaderConstantBlock;
+// The block as it is before anything writes it.
+std::array<OxaVec4, c_nShaderConstantRegisters> InitialShaderConstantBlock();
+
+// Position and frame shared by the topology-helper handles and the stitch node's anchor tool while a
+// handle is dragged.
+struct SHandleDragFrame
+{
+        OxaVec3 m_vecPosition;
+        OxaMatrix3 m_matFrame;
+        bool m_bActive = false;
+};
+extern SHandleDragFrame g_sHandleDragFrame;
+
+// The scene light's icon: stays empty (no image is loaded into it).
+extern OxaTexture g_texLightIcon;

@@ -86,6 +86,7 @@ CForceObject::CForceObject(CTreeModel* pModel) : m_pModel(pModel)
         (*ppCurve)->SetOption(CSplineProperty::eOptionHasProfile, true);
         (*ppCurve)->NotifyValuesChanged();
     }
+    CreateTransformProperties(true, true);
     m_vecBehaviors.push_back(SForceBehavior());
 }
 
@@ -97,6 +98,7 @@ SGuid CForceObject::GetClassGuid() const
 
 void CForceObject::PropertiesChanged()
 {
+    OxaDisplayObject::PropertiesChanged();
     if (m_pType != nullptr && m_pType->IsChanged())
         m_nType = m_pType->GetClampedInt();
     if (m_pMeshSource != nullptr && m_pMeshSource->IsChanged())
@@ -113,7 +115,7 @@ void CForceObject::PropertiesChanged()
 
 bool CForceObject::IsActionProperty(OxaProperty* pProperty)
 {
-    return pProperty != nullptr && pProperty == m_pSelectGenerators;
+    return (pProperty != nullptr && pProperty == m_pSelectGenerators) || OxaDisplayObject::IsActionProperty(pProperty);
 }
 
 int CForceObject::GetKind()

@@ -5,8 +5,8 @@
 // refreshes the derived members (frame vectors, cached kind and source, attenuation bands, behaviours,
 // source generators) before a computation, during which OpenMP workers only read the force.
 #include "GrovanithBaseObject.h"
+#include "OxaDisplayObject.h"
 #include "OxaMatrix.h"
-#include "OxaPropertyContainer.h"
 #include "OxaVector.h"
 
 #include <cstdint>
@@ -28,7 +28,7 @@ struct SForceBehavior
         int32_t m_eCollideAction = 1; // 0 None, 1 Obstruct, 2 Prune, 3 Stop, 4 Destroy
 };
 
-class CForceObject : public OxaPropertyContainer, public CGrovanithBaseObject
+class CForceObject : public OxaDisplayObject, public CGrovanithBaseObject
 {
     public:
         enum EForceType : int

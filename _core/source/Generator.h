@@ -5,8 +5,8 @@
 #include "CohesionNoise.h"
 #include "GrovanithBaseObject.h"
 #include "MessageCollector.h"
+#include "OxaInput.h"
 #include "OxaMatrix.h"
-#include "OxaPropertyContainer.h"
 #include "OxaVector.h"
 
 #include <atomic>
@@ -55,19 +55,29 @@ struct SBaseReference
 bool GetMeshAlignmentDirection(OxaProperty* pMeshAlignment, OxaVec3& vecOut, const OxaVec3& vecNormal,
                                const OxaVec3& vecBinormal, const OxaVec3& vecTangent, const OxaMatrix3& matFrame);
 
-class CGenerator : public OxaPropertyContainer, public CGrovanithBaseObject
+class CGenerator : public OxaInput, public CGrovanithBaseObject
 {
     public:
         static constexpr int c_nModeCount = 10;
 
-        CGenerator() = default;
+        explicit CGenerator(CTreeModel* pTreeModel = nullptr) : m_pTreeModel(pTreeModel) {}
         // Deletes the generation modes and the template node; the instances belong to the node tree.
         ~CGenerator() override;
 
-        // The template node's type identity.
+        // The class identity is the template node's; a generator without one has none.
         SGuid GetClassGuid() const override;
         std::string GetClassName() const override;
+        bool IsPropertyVisible(OxaProperty* pProperty) override
+        {
+            return OxaPropertyContainer::IsPropertyVisible(pProperty);
+        }
         SMessageCollector* GetMessageCollector() override { return &m_sMessageCollector; }
+        // A generator has no place in space of its own.
+        bool HasLocalMatrix() override { return false; }
+
+        // The tree model that owns the generator; null means no generation information.
+        CTreeModel* GetTreeModel() const { return m_pTreeModel; }
+        void SetTreeModel(CTreeModel* pTreeModel) { m_pTreeModel = pTreeModel; }
 
         int32_t GetLevel() const { return m_nLevel; }
         void SetLevel(int32_t nLevel) { m_nLevel = nLevel; }
@@ -102,8 +112,7 @@ class CGenerator : public OxaPropertyContainer, public CGrovanithBaseObject
         // The noise source of the cohesion term of this generator's curve properties; fixed at construction.
         SCohesionNoise m_sCohesionNoise = CreateGeneratorCohesionNoise();
 
-        CTreeModel* m_pTreeModel = nullptr; // the owning model; null means no generation information
-        std::vector<CNode*> m_vecAllNodes;  // every instance, in generation order
+        std::vector<CNode*> m_vecAllNodes; // every instance, in generation order
         std::vector<CNode*> m_vecVisibleNodes;
         std::vector<SForceRecord> m_vecForceRecords;
         std::vector<SBaseReference> m_vecBaseReferences;
@@ -126,6 +135,7 @@ class CGenerator : public OxaPropertyContainer, public CGrovanithBaseObject
         int32_t m_nNextNodeIndex = 0;
 
     private:
+        CTreeModel* m_pTreeModel;
         int32_t m_nLevel = 0;
         CNode* m_pTemplateNode = nullptr;
         CGenerationAlgorithm* m_apModes[c_nModeCount] = {};

@@ -3,11 +3,11 @@
 // (the child). Its name follows its ends: "<source>->" when a source is set, then "<target>" when a target
 // is set.
 #include "GrovanithBaseObject.h"
-#include "OxaPropertyContainer.h"
+#include "OxaInput.h"
 
 class CGenerator;
 
-class CLink : public OxaPropertyContainer, public CGrovanithBaseObject
+class CLink : public OxaInput, public CGrovanithBaseObject
 {
     public:
         CLink() = default;

@@ -3,6 +3,11 @@
 #include "Generator.h"
 #include "Link.h"
 
+SGuid CTreeModel::GetClassGuid() const
+{
+    return SGuid::FromWords(0x4914EE35849E89E6ull, 0x913948E42D9055A5ull);
+}
+
 void CTreeModel::GetLinksFromGenerator(const CGenerator* pGenerator, std::vector<CLink*>& vecLinks) const
 {
     for (CLink* pLink : m_vecLinks)

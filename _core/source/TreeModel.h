@@ -1,6 +1,9 @@
 #pragma once
 // CTreeModel: the scene of one tree (generators, links, forces, collision objects, assets, wind)
 // and its compute pipeline.
+#include "Assets.h"
+#include "OxaDisplayObject.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -9,11 +12,17 @@ class CGenerator;
 class CLink;
 class CNode;
 
-class CTreeModel
+class CTreeModel : public OxaDisplayObject
 {
     public:
         CTreeModel() = default;
-        virtual ~CTreeModel() = default;
+        ~CTreeModel() override = default;
+
+        SGuid GetClassGuid() const override;
+        std::string GetClassName() const override { return "TreeModel"; }
+
+        // The asset library of this tree.
+        CAssets& GetAssets() { return m_cAssets; }
 
         // Generator graph queries. They append to the list, never clear it, and only read the link list, so
         // they may run inside the node computation's parallel loops.
@@ -34,4 +43,7 @@ class CTreeModel
         bool m_bForceRecompute = false; // every node is placed and skinned again
         bool m_bCheckPlacement = false; // placements of nodes never placed before do not count as valid
         CNode* m_pEditNode = nullptr;   // the node under edit, null when none
+
+    private:
+        CAssets m_cAssets{this};
 };

@@ -7,6 +7,14 @@
 #include <algorithm>
 #include <memory>
 
+OxaBezierSpline g_splineCurveClipboard;
+std::vector<OxaBezierSpline> g_vecCurveListClipboard;
+
+bool CanPasteCurves(bool bProfileDisplay)
+{
+    return bProfileDisplay ? !g_splineCurveClipboard.GetControlPoints().empty() : !g_vecCurveListClipboard.empty();
+}
+
 std::vector<STemplateGroup> g_vecTemplateGroups;
 
 static void CollectTemplates(STemplateGroup& group, const QDir& folder)

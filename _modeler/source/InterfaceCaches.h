@@ -3,6 +3,8 @@
 // the render-mode lists of the render-mode image dialog, the SVG icon renderers and the tree
 // information clipboard. All start empty, are filled on first use and are touched by the GUI thread
 // only.
+#include "OxaBezierSpline.h"
+
 #include <QIcon>
 #include <QString>
 #include <QStringList>
@@ -11,6 +13,15 @@
 #include <vector>
 
 class QSvgRenderer;
+
+// Curve copied last in the curve editor, or by the curve button's menu in profile display; no control
+// points until the first copy.
+extern OxaBezierSpline g_splineCurveClipboard;
+// Parent-level curves copied last by the curve button's menu outside profile display.
+extern std::vector<OxaBezierSpline> g_vecCurveListClipboard;
+// Whether Paste has something to paste: the curve clipboard for the curve editor and for the curve
+// button in profile display, the curve-list clipboard for the button otherwise.
+bool CanPasteCurves(bool bProfileDisplay);
 
 // One template file of the templates folder.
 struct STemplateEntry

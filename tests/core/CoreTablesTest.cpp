@@ -1,4 +1,6 @@
 #include "CoreTables.h"
+#include "OxaXMLInterface.h"
+#include "RandomTable.h"
 #include "TempFolder.h"
 
 #include <QDir>
@@ -41,6 +43,96 @@ TEST(CoreTables, UnknownMarkerAndLabels)
     EXPECT_EQ(g_strForcesGroupPrefix, "Forces:");
     EXPECT_EQ(g_strOffsetSuffix, " (offset)");
     EXPECT_EQ(g_strGeneratedOption, "Generated");
+}
+
+TEST(CoreTables, UnknownOrMissingIdentifierReadsAsAbsent)
+{
+    OxaMasterXMLInterface xml;
+    xml.NewDocument("Object", "");
+    xml.WriteChildString("Unknown", "&$UNKNOWN&$");
+    xml.WriteChildString("Empty", "");
+    xml.WriteChildString("Guid", "{01234567-89ab-cdef-0123-456789abcdef}");
+    std::string strValue = "kept";
+    EXPECT_FALSE(ReadKnownChildString(xml, "Unknown", strValue));
+    EXPECT_FALSE(ReadKnownChildString(xml, "Empty", strValue));
+    EXPECT_FALSE(ReadKnownChildString(xml, "Missing", strValue));
+    EXPECT_EQ(strValue, "kept");
+    EXPECT_TRUE(ReadKnownChildString(xml, "Guid", strValue));
+    EXPECT_EQ(strValue, "{01234567-89ab-cdef-0123-456789abcdef}");
+}
+
+TEST(CoreTables, ShaderConstantBlockStartValues)
+{
+    const auto& aBlock = g_aShaderConstantBlock;
+    ASSERT_EQ(aBlock.size(), 170u);
+    EXPECT_EQ(aBlock, InitialShaderConstantBlock()); // nothing has drawn yet
+    EXPECT_EQ(aBlock[20], OxaVec4(1, 0, 0, 0));
+    EXPECT_EQ(aBlock[21], OxaVec4(1, 0, 0, 0));
+    EXPECT_EQ(aBlock[22], OxaVec4(1, 1, 0, 0));
+    EXPECT_EQ(aBlock[23], OxaVec4(0, 1, 0, 0));
+    EXPECT_EQ(aBlock[24], OxaVec4(0, 1, 0, 0));
+    EXPECT_EQ(aBlock[119], OxaVec4(0, 0, 0.2205829f, 0.5071347f));
+    EXPECT_EQ(aBlock[143], OxaVec4(0, 0, -0.6341702f, -0.7470042f));
+    for (int i = 0; i < 170; ++i)
+    {
+        if (i >= 20 && i <= 24)
+            continue;
+        if (i >= 119 && i <= 143)
+        {
+            EXPECT_EQ(aBlock[i].x, 0.0f);
+            EXPECT_EQ(aBlock[i].y, 0.0f);
+            EXPECT_LT(aBlock[i].z * aBlock[i].z + aBlock[i].w * aBlock[i].w, 1.0f) << i; // inside the unit disc
+            EXPECT_NE(aBlock[i], OxaVec4()) << i;
+        }
+        else
+            EXPECT_EQ(aBlock[i], OxaVec4()) << i;
+    }
+}
+
+TEST(CoreTables, FifthForceTakesTheFirstColour)
+{
+    const int nSaved = g_nForcePaletteCounter;
+    g_nForcePaletteCounter = 0;
+    OxaVec4 avecColors[5];
+    for (OxaVec4& vec : avecColors)
+        vec = NextForcePaletteColor();
+    EXPECT_EQ(avecColors[0], OxaVec4(0.75f, 1, 1, 1));
+    EXPECT_EQ(avecColors[1], OxaVec4(1, 0.88f, 0.75f, 1));
+    EXPECT_EQ(avecColors[3], OxaVec4(1, 0.75f, 1, 1));
+    EXPECT_EQ(avecColors[4], avecColors[0]);
+    EXPECT_EQ(g_nForcePaletteCounter, 5);
+    g_nForcePaletteCounter = nSaved;
+}
+
+TEST(CoreTables, NodeSeedCursorWrapsAfterTheLastEntry)
+{
+    const int nSaved = g_nNodeSeedCursor;
+    g_nNodeSeedCursor = 0;
+    EXPECT_EQ(NextNodeRandomSeed(), static_cast<int>(RandomTable[1] * 1024.0f)); // the first node draws entry 1
+    EXPECT_EQ(g_nNodeSeedCursor, 1);
+    g_nNodeSeedCursor = 9998;
+    NextNodeRandomSeed();                                                        // the 9,999th node
+    EXPECT_EQ(NextNodeRandomSeed(), static_cast<int>(RandomTable[0] * 1024.0f)); // the 10,000th draws entry 0
+    EXPECT_EQ(g_nNodeSeedCursor, 0);
+    for (int i = 0; i < 20000; ++i)
+    {
+        const int nSeed = NextNodeRandomSeed();
+        ASSERT_TRUE(nSeed >= 0 && nSeed <= 1023) << nSeed;
+    }
+    g_nNodeSeedCursor = nSaved;
+}
+
+TEST(CoreTables, SharedStateStartsEmpty)
+{
+    EXPECT_FALSE(g_xmlGeneratorClipboard.IsUsable());
+    EXPECT_EQ(g_sRectanglePacker.m_nCount, 0);
+    EXPECT_TRUE(g_sRectanglePacker.m_vecRectangles.empty());
+    EXPECT_TRUE(g_mapShaderProgramCache.empty());
+    EXPECT_FALSE(g_bShaderProgramCacheChanged);
+    EXPECT_EQ(g_sHandleDragFrame.m_vecPosition, OxaVec3());
+    EXPECT_EQ(g_sHandleDragFrame.m_matFrame.m[0], 1.0f);
+    EXPECT_EQ(g_sHandleDragFrame.m_matFrame.m[1], 0.0f);
+    EXPECT_FALSE(g_sHandleDragFrame.m_bActive);
 }
 
 // The blend-mask lists are program-wide: every test starts and ends with them empty.

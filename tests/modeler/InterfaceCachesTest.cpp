@@ -6,6 +6,31 @@
 #include <QSvgRenderer>
 #include <gtest/gtest.h>
 
+TEST(CurveClipboards, PasteOnlyAfterACopy)
+{
+    const OxaBezierSpline savedCurve = g_splineCurveClipboard;
+    const std::vector<OxaBezierSpline> vecSavedList = g_vecCurveListClipboard;
+    g_splineCurveClipboard.Reset();
+    g_vecCurveListClipboard.clear();
+    EXPECT_FALSE(CanPasteCurves(true));
+    EXPECT_FALSE(CanPasteCurves(false));
+
+    OxaBezierSpline curve;
+    curve.SetPreset(4);
+    g_splineCurveClipboard = curve;
+    EXPECT_TRUE(CanPasteCurves(true));
+    EXPECT_FALSE(CanPasteCurves(false)); // each display has its own clipboard
+    g_vecCurveListClipboard = {curve, curve};
+    EXPECT_TRUE(CanPasteCurves(false));
+
+    // Assigning a curve without points would give the flat curve, so an empty clipboard is reset.
+    if (savedCurve.GetControlPoints().empty())
+        g_splineCurveClipboard.Reset();
+    else
+        g_splineCurveClipboard = savedCurve;
+    g_vecCurveListClipboard = vecSavedList;
+}
+
 TEST(RenderModeLists, NamesOfNestedFilesAndRescan)
 {
     EXPECT_EQ(RenderModeDisplayName("Material/Subsurface_Amount.FX"), QStringLiteral("Material / SubsurfaceAmount"));

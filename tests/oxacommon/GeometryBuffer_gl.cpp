@@ -207,3 +207,15 @@ TEST_F(GeometryBuffer, WithoutACoordinateSizeTheStoredCountIsUploadedWithAWarnin
     EXPECT_EQ(m_layout.m_nUploadedSize, 8);
     EXPECT_TRUE(m_arrays.m_vecColors.empty());
 }
+
+TEST_F(GeometryBuffer, AnErrorLeftByEarlierCodeIsNotReportedAsARenderFailure)
+{
+    m_sysApp.SetUseVertexBuffers(true);
+    FillTriangle();
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS + 12345); // leaves GL_INVALID_ENUM behind
+    m_buffer.FinishVertices();
+    EXPECT_TRUE(m_sysApp.GetRenderFailures().empty());
+    EXPECT_TRUE(m_sysApp.UseVertexBuffers());
+    EXPECT_NE(m_layout.m_uiVertexBuffer, 0u);
+    EXPECT_TRUE(m_layout.m_vecClientCopy.empty());
+}

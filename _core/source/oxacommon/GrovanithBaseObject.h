@@ -11,7 +11,7 @@
 class CNode;
 class OxaDisplayObject;
 class OxaProperty;
-class OxaVec3;
+struct OxaVec3;
 struct SMessageCollector;
 
 // One filter tab of the property pane. The filter is a regular expression matched case-insensitively

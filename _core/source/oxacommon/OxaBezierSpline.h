@@ -72,6 +72,21 @@ class OxaBezierSpline
         // Text dump of the control points, one line per point, for the clipboard.
         std::string ToString() const;
 
+        // The curve as a density (OxaBezierSplineDistribution.cpp). The integral is the sum of max(0, y) over the
+        // table. Distributions are count + 1 increasing positions from 0 to 1 that cut the area (plus the second
+        // curve's) into count equal parts, cached per count, second curve and variant until the curve changes.
+        void ComputeIntegration() const;
+        void ComputeDistribution(unsigned nCount, std::vector<float>& vecOut, const OxaBezierSpline* pSecond) const;
+        // The same with positions interpolated inside the samples.
+        void ComputeDistributionHighQuality(unsigned nCount, std::vector<float>& vecOut,
+                                            const OxaBezierSpline* pSecond) const;
+        // The position at which the given fraction of the area is used up.
+        float ComputeDistributionImmediate(const OxaBezierSpline* pSecond, float fFraction) const;
+        // The smallest x at which the curve (plus the second curve) exceeds y; y itself when it never does.
+        float InverseEvaluate(const OxaBezierSpline* pSecond, float y) const;
+        // The integral, brought up to date first.
+        float GetIntegral() const;
+
         // The text the curve editor shows for a preset, or null above the last one.
         static const char* GetPresetName(unsigned nPreset);
 
@@ -88,6 +103,11 @@ class OxaBezierSpline
     private:
         void RebuildTable(bool bAllowShapes) const;
         float EvaluateClamped(float x) const;
+        void ComputeDistributionCached(unsigned nCount, std::vector<float>& vecOut, const OxaBezierSpline* pSecond,
+                                       bool bHighQuality) const;
+        void FillDistribution(unsigned nCount, std::vector<float>& vecOut, const OxaBezierSpline* pSecond) const;
+        void FillDistributionHighQuality(unsigned nCount, std::vector<float>& vecOut,
+                                         const OxaBezierSpline* pSecond) const;
 
         std::vector<OxaBezierControlPoint> m_vecControlPoints;
         mutable std::map<DistributionKey, std::vector<float>> m_mapDistributionCache;

@@ -77,6 +77,13 @@ void FlipInterpolatedAlpha(uint8_t* pBlock, int nRows)
     for (int i = 0; i < 6; ++i)
         pBlock[2 + i] = static_cast<uint8_t>(nBits >> (8 * i));
 }
+// Reverses the order of nRows rows of nRowBytes bytes each.
+void ReverseRows(uint8_t* pData, size_t nRowBytes, uint32_t nRows)
+{
+    for (uint32_t k = 0; k < nRows / 2; ++k)
+        std::swap_ranges(pData + size_t{k} * nRowBytes, pData + size_t{k + 1} * nRowBytes,
+                         pData + size_t{nRows - 1 - k} * nRowBytes);
+}
 } // namespace
 
 bool ParseDdsFile(std::span<const uint8_t> data, SDdsInfo& info)
@@ -166,30 +173,13 @@ void FlipDdsLevel(uint8_t* pLevel, uint32_t nWidth, uint32_t nHeight, const SDds
 {
     if (!info.IsCompressed())
     {
-        const size_t nRowBytes = size_t{nWidth} * static_cast<size_t>(info.m_nChannels);
-        std::vector<uint8_t> vecRow(nRowBytes);
-        for (uint32_t k = 0; k < nHeight / 2; ++k)
-        {
-            uint8_t* pTop = pLevel + size_t{k} * nRowBytes;
-            uint8_t* pBottom = pLevel + size_t{nHeight - 1 - k} * nRowBytes;
-            std::memcpy(vecRow.data(), pTop, nRowBytes);
-            std::memcpy(pTop, pBottom, nRowBytes);
-            std::memcpy(pBottom, vecRow.data(), nRowBytes);
-        }
+        ReverseRows(pLevel, size_t{nWidth} * static_cast<size_t>(info.m_nChannels), nHeight);
         return;
     }
     const size_t nBlockBytes = static_cast<size_t>(info.m_nBlockBytes);
     const size_t nRowBytes = size_t{(nWidth + 3) / 4} * nBlockBytes;
     const uint32_t nBlockRows = (nHeight + 3) / 4;
-    std::vector<uint8_t> vecRow(nRowBytes);
-    for (uint32_t k = 0; k < nBlockRows / 2; ++k)
-    {
-        uint8_t* pTop = pLevel + size_t{k} * nRowBytes;
-        uint8_t* pBottom = pLevel + size_t{nBlockRows - 1 - k} * nRowBytes;
-        std::memcpy(vecRow.data(), pTop, nRowBytes);
-        std::memcpy(pTop, pBottom, nRowBytes);
-        std::memcpy(pBottom, vecRow.data(), nRowBytes);
-    }
+    ReverseRows(pLevel, nRowBytes, nBlockRows);
     // Only the rows that lie inside the level are real: a level 2 pixels high uses rows 0 and 1.
     const int nRowsInBlock = static_cast<int>(std::min<uint32_t>(nHeight, 4));
     for (size_t nByte = 0; nByte < size_t{nBlockRows} * nRowBytes; nByte += nBlockBytes)

@@ -30,6 +30,17 @@ struct OxaMatrix3
         OxaVec4 GetAxisAngle() const;
         // Replaces M by its inverse; leaves M unchanged when the decomposition finds a zero row.
         void Invert();
+
+        // The matrix whose columns (the images of the X, Y and Z axes) are the three vectors.
+        static OxaMatrix3 FromColumns(const OxaVec3& vecX, const OxaVec3& vecY, const OxaVec3& vecZ)
+        {
+            const float afColumns[9] = {vecX.x, vecX.y, vecX.z, vecY.x, vecY.y, vecY.z, vecZ.x, vecZ.y, vecZ.z};
+            OxaMatrix3 mat;
+            for (int i = 0; i < 9; ++i)
+                mat.m[i] = afColumns[i];
+            return mat;
+        }
+        OxaVec3 GetColumn(int nColumn) const { return OxaVec3(m[3 * nColumn], m[3 * nColumn + 1], m[3 * nColumn + 2]); }
 };
 
 struct OxaMatrix4

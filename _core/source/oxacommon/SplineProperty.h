@@ -17,6 +17,7 @@
 #include <vector>
 
 class OxaPropertyContainer;
+class OxaXMLInterface;
 struct SCohesionNoise;
 
 // While set, copying a curve property carries only its curves, Value, Variance, EnabledCombo and the enabled
@@ -97,6 +98,11 @@ class CSplineProperty : public OxaProperty
         // The first of the first n parent-level curves that is not the flat curve at 1, with its index; curve 0
         // (index 0) when all are flat or n < 1. An empty list first gets one flat curve.
         OxaBezierSpline* FindFirstCustomParentSpline(int& nIndex, int n);
+
+        // The XML form under the cursor's current element; reading also takes the older single parent curve,
+        // parent level and cascade forms, then notifies (CurveXml.cpp). The cursor ends where it started.
+        void SaveXml(OxaXMLInterface& xml) const;
+        void LoadXml(OxaXMLInterface& xml);
 
         bool HasOption(uint32_t uiOption) const { return (m_uiOptions & uiOption) != 0; }
         void SetOption(uint32_t uiOption, bool bSet)

@@ -1,0 +1,66 @@
+#pragma once
+// OxaDisplaySystem: the interface between an OpenGL view widget and what the view shows. The widget
+// forwards its OpenGL life cycle, its mouse input and its redraw bookkeeping and asks for the clear colour
+// and mask; the base keeps the view size, the redraw flag, a view option and a copy of the mouse state, and
+// does nothing else. The hosting widget calls, in this order: OnGraphicsReady then InitGraphics once its
+// context exists; Resize on every resize; on every paint the viewport and scissor at GetSize, a clear with
+// GetClearColor / GetClearMask unless ClearsOwnBackground, then Draw; on mouse input it fills its
+// OxaMouseState first, then calls the Mouse* operation of the event.
+#include "OxaPropertyContainer.h"
+#include "OxaVector.h"
+
+#include <vector>
+
+class OxaDisplayObject;
+class OxaDisplaySystemDef;
+class OxaMouseState;
+struct SMouseState;
+
+class OxaDisplaySystem : public OxaPropertyContainer
+{
+    public:
+        // Named "Display System Template"; redraw flag set, size (0, 0), view option set.
+        OxaDisplaySystem();
+        ~OxaDisplaySystem() override;
+
+        const OxaVec4* GetDisplayColor() override; // (0.85, 0.5, 0.9, 1)
+
+        // The widget's OpenGL context is initialised (before InitGraphics).
+        virtual void OnGraphicsReady() {}
+        // Frees the view's OpenGL objects.
+        virtual void ReleaseViewGraphics() {}
+        virtual void MouseDown(OxaMouseState& mouseState) {}
+        virtual void MouseDoubleClick(OxaMouseState& mouseState) {}
+        virtual void MouseUp(OxaMouseState& mouseState) {}
+        virtual void MouseWheel(OxaMouseState& mouseState, int nDelta) {}
+        // Returns whether the view must be redrawn; setting bRebase asks the widget to take the next
+        // position as a fresh start.
+        virtual bool MouseMove(OxaMouseState& mouseState, bool& bRebase, float fDeltaX, float fDeltaY) { return false; }
+        // Called by the widget's paint after clearing.
+        virtual void Draw() {}
+        // Stores the view size in pixels.
+        virtual void Resize(int nWidth, int nHeight);
+        // Sets the redraw flag.
+        virtual void RequestRedraw();
+        // Appends every object of the view's display list.
+        virtual void GetDisplayObjects(std::vector<OxaDisplayObject*>& vecObjects) {}
+        virtual void AddDisplayObject(OxaDisplayObject* pObject) {}
+        virtual void RemoveDisplayObject(OxaDisplayObject* pObject) {}
+        virtual void GetSize(int& nWidth, int& nHeight);
+        virtual OxaVec4 GetClearColor() { return OxaVec4(0.0f, 0.0f, 0.0f, 0.0f); }
+        // Colour, depth and stencil buffers.
+        virtual unsigned int GetClearMask();
+        // When true the widget does not clear before Draw.
+        virtual bool ClearsOwnBackground() { return false; }
+        // Fits the camera to all objects (0) or to the selection (1).
+        virtual void Zoom(int nType) {}
+        virtual void SetMouseState(const SMouseState& mouseState);
+        virtual const SMouseState& GetMouseState();
+        virtual bool NeedsRedraw();
+        virtual void ClearRedraw();
+        virtual void SetViewOption(int nOption);
+        virtual bool GetViewOption();
+
+    private:
+        OxaDisplaySystemDef* m_pDisplaySystemDef;
+};

@@ -1,0 +1,7 @@
+#pragma once
+// OxaNode: the level of the class chain between the transform and the display object. It adds nothing.
+#include "OxaTransform.h"
+
+class OxaNode : public OxaTransform
+{
+};

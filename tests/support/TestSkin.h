@@ -1,0 +1,50 @@
+#pragma once
+// CTestSkin: a CSkin whose vertex and index storage belongs to the test. The pointers are cleared
+// before the skin goes, so the skin never frees storage it did not allocate.
+#include "Skin.h"
+
+#include <cstdint>
+#include <vector>
+
+class CTestSkin
+{
+    public:
+        CTestSkin() = default;
+        CTestSkin(const std::vector<OxaVec3>& vecPositions, const std::vector<uint32_t>& vecIndices)
+        {
+            SetVertices(vecPositions);
+            SetIndices(vecIndices);
+        }
+        ~CTestSkin()
+        {
+            m_skin.m_pVertices = nullptr;
+            m_skin.m_pIndices = nullptr;
+        }
+        CTestSkin(const CTestSkin&) = delete;
+        CTestSkin& operator=(const CTestSkin&) = delete;
+
+        // Replaces the vertices by default vertices at the positions; the block counts as sized for them.
+        void SetVertices(const std::vector<OxaVec3>& vecPositions)
+        {
+            m_vecVertices.assign(vecPositions.size(), SSkinVertex());
+            for (size_t i = 0; i < vecPositions.size(); ++i)
+                m_vecVertices[i].vecPosition = vecPositions[i];
+            m_skin.m_pVertices = m_vecVertices.data();
+            m_skin.m_uiNumVertices = uint32_t(m_vecVertices.size());
+            m_skin.m_uiNumVerticesBuilt = m_skin.m_uiNumVertices;
+        }
+        void SetIndices(const std::vector<uint32_t>& vecIndices)
+        {
+            m_vecIndices = vecIndices;
+            m_skin.m_pIndices = m_vecIndices.data();
+            m_skin.m_uiNumIndices = uint32_t(m_vecIndices.size());
+        }
+        SSkinVertex& Vertex(size_t i) { return m_vecVertices[i]; }
+        CSkin* operator->() { return &m_skin; }
+        CSkin* Get() { return &m_skin; }
+
+    private:
+        CSkin m_skin;
+        std::vector<SSkinVertex> m_vecVertices;
+        std::vector<uint32_t> m_vecIndices;
+};
