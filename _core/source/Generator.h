@@ -5,6 +5,7 @@
 #include "CohesionNoise.h"
 #include "GrovanithBaseObject.h"
 #include "MessageCollector.h"
+#include "OxaGuid.h"
 #include "OxaInput.h"
 #include "OxaMatrix.h"
 #include "OxaVector.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <boost/container/container_fwd.hpp>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CForceObject;
@@ -19,18 +21,21 @@ class CGenerationAlgorithm;
 class CNode;
 class CSplineProperty;
 class CTreeModel;
+class OxaPropertyContainer;
 struct SChildPlacement;
 
 using ChildPlacementQueue = boost::container::deque<SChildPlacement>;
 
-// One force acting on the generator: the curve property "Forces:<force name>" that gives the force's
-// strength on the generator's nodes. The nodes' force entries are parallel to these records.
+// One force acting on the generator; the node instances keep one force entry per record, in this order.
 struct SForceRecord
 {
-        CSplineProperty* m_pStrength = nullptr; // owned by the generator's container
+        OxaPropertyContainer* m_pOwner = nullptr; // the generator holding the strength property
+        CSplineProperty* m_pStrength = nullptr;   // "Forces:" followed by the force name
         CForceObject* m_pForce = nullptr;
-        int32_t m_nBehavior = 0; // the force behaviour the strength curve uses (Geometry forces)
-        bool m_bEnabled = false; // copy of the strength property's Enabled option
+        SGuid m_guidForce;
+        std::string m_strForceName;
+        std::string m_strPrefix;
+        bool m_bEnabled = false; // the strength property's Enabled option
 };
 
 // One stored placement (a projector hit, or a node to copy): nodes whose placement-list index names it are
@@ -61,10 +66,10 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         static constexpr int c_nModeCount = 10;
 
         explicit CGenerator(CTreeModel* pTreeModel = nullptr) : m_pTreeModel(pTreeModel) {}
-        // Deletes the generation modes and the template node; the instances belong to the node tree.
+        // Deletes the generation modes; the template node and the instances belong to others.
         ~CGenerator() override;
 
-        // The class identity is the template node's; a generator without one has none.
+        // The class identity is the template node's: its type GUID and class name; none without a template.
         SGuid GetClassGuid() const override;
         std::string GetClassName() const override;
         bool IsPropertyVisible(OxaProperty* pProperty) override
@@ -78,19 +83,19 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         // The tree model that owns the generator; null means no generation information.
         CTreeModel* GetTreeModel() const { return m_pTreeModel; }
         void SetTreeModel(CTreeModel* pTreeModel) { m_pTreeModel = pTreeModel; }
+        // The depth of the generator in the graph: 0 for the root's generator.
+        int GetLevel() const { return m_nLevel; }
+        void SetLevel(int nLevel) { m_nLevel = nLevel; }
 
-        int32_t GetLevel() const { return m_nLevel; }
-        void SetLevel(int32_t nLevel) { m_nLevel = nLevel; }
-        CNode* GetTemplateNode() const { return m_pTemplateNode; }
-        // Takes ownership of the template node (deleting the previous one).
-        void SetTemplateNode(CNode* pTemplate);
+        // The current generation mode (selected by "Generation:Mode"), or null while it has no object.
         CGenerationAlgorithm* GetCurrentMode() const;
         // Takes ownership of a mode object for mode slot n (deleting the previous one).
         void SetMode(int nMode, CGenerationAlgorithm* pMode);
 
-        // Appends the node to the instance lists and gives it one force entry per force record, in order.
+        // Lists the node and gives it one force entry per force record, in order; a force acts on the node by
+        // default when its record is enabled and the template is not the root type.
         void AddNode(CNode* pNode);
-        // Takes the node out of the instance lists (nothing happens for a node that is not listed).
+        // Takes the node out of the generator's lists.
         void RemoveNode(CNode* pNode);
 
         // Appends this generator's child placements on one parent node to the queue: the current mode's
@@ -101,22 +106,30 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         // Fills one node's per-node values from the generator: its seed and, with bForcesChanged or bAll,
         // its force entries' strengths and allowed flags. A hidden or culled node is left alone.
         void ComputeNodePropertyValues(CNode* pNode, bool bForcesChanged, bool bAll);
-        // Computes the instances (CNode::Compute with pass 0) in an OpenMP loop with dynamic schedule,
-        // records the lowest instance index that did work in m_nNextNodeIndex, merges the computed nodes'
-        // boxes into m_boxNodes, and then deletes the children the computation pruned. bChanged is set
-        // when a node did work. Returns whether every instance was computed.
+        // Computes the instances (CNode::Compute with pass 0) in an OpenMP loop with dynamic schedule and
+        // then, on the calling thread, deletes the children the computation pruned. bChanged is set when a
+        // node did work. Returns whether every instance was computed.
         bool ComputeNodesQuantized(bool& bChanged);
         // Whether a "Generation:Collections:" switch of the generator is on.
         bool BelongsToAnyCollection() const;
 
-        // The noise source of the cohesion term of this generator's curve properties; fixed at construction.
-        SCohesionNoise m_sCohesionNoise = CreateGeneratorCohesionNoise();
+        // A new curve property with the curve defaults, inserted into this generator's list; null when the
+        // generator refuses it.
+        CSplineProperty* AddSplineProperty(const std::string& strName);
 
-        std::vector<CNode*> m_vecAllNodes; // every instance, in generation order
-        std::vector<CNode*> m_vecVisibleNodes;
+        CNode* m_pTemplateNode = nullptr; // null: computing for this generator is disabled
+        std::vector<CNode*> m_vecNodes;   // every node instance, in generation order
         std::vector<SForceRecord> m_vecForceRecords;
         std::vector<SBaseReference> m_vecBaseReferences;
         SMessageCollector m_sMessageCollector;
+        bool m_bDisabled = false;    // transient: the nodes draw no overlay and build no bones
+        bool m_bNeedsCompute = true; // the nodes need computing
+        bool m_bFullRefill = true;   // the nodes re-add every skin at the next buffer build
+        // The nodes' geometry changed since the buffers were built; set by the node computation from many
+        // threads at once.
+        std::atomic<bool> m_bGeometryChanged{true};
+        // The generator's messages changed; set by the node computation from many threads at once.
+        std::atomic<bool> m_bMessagesChanged{false};
 
         bool m_bHasDescendants = false; // the generator has child generators
         bool m_bHandDrawn = false;      // the nodes are drawn by hand; the generator does not generate
@@ -128,16 +141,14 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         int32_t m_nPass = 0;
         int32_t m_nComputedPass = 0;
         bool m_bKeepComputedPass = false;
-        // Announcements to the buffers and the message readers; the node computation only sets them, from
-        // many threads at once.
-        std::atomic<bool> m_bMessagesChanged{false};
-        std::atomic<bool> m_bGeometryChanged{true};
         int32_t m_nNextNodeIndex = 0;
+
+        // The noise source of the cohesion term of this generator's curve properties; fixed at construction.
+        SCohesionNoise m_sCohesionNoise = CreateGeneratorCohesionNoise();
 
     private:
         CTreeModel* m_pTreeModel;
         int32_t m_nLevel = 0;
-        CNode* m_pTemplateNode = nullptr;
         CGenerationAlgorithm* m_apModes[c_nModeCount] = {};
         int32_t m_nCurrentMode = 0;
 };

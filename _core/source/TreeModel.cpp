@@ -2,6 +2,15 @@
 
 #include "Generator.h"
 #include "Link.h"
+#include "Node.h"
+#include "NodeType.h"
+
+void CTreeModel::PrepareNodeTemplate(CNode* pTemplate)
+{
+    pTemplate->BuildPropertyTemplate();
+    FillPropertyIndexMap(pTemplate->GetPropertyRecords(), pTemplate->GetPropertyIndexMap());
+    pTemplate->SetName(pTemplate->GetClassName() + " Template");
+}
 
 SGuid CTreeModel::GetClassGuid() const
 {

@@ -3,6 +3,7 @@
 // and its compute pipeline.
 #include "Assets.h"
 #include "OxaDisplayObject.h"
+#include "RayCast.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,6 +25,10 @@ class CTreeModel : public OxaDisplayObject
         // The asset library of this tree.
         CAssets& GetAssets() { return m_cAssets; }
 
+        // Makes a node type's template node ready: builds the type's property template and refills its
+        // name-to-index map.
+        static void PrepareNodeTemplate(CNode* pTemplate);
+
         // Generator graph queries. They append to the list, never clear it, and only read the link list, so
         // they may run inside the node computation's parallel loops.
         // Every link whose source is the generator, in link order.
@@ -38,11 +43,19 @@ class CTreeModel : public OxaDisplayObject
         std::vector<CLink*> m_vecLinks;           // creation order
         std::vector<CForceObject*> m_vecForces;   // model order
 
+        CNode* m_pEditNode = nullptr; // the node under edit; null when none
+        CRayCast m_cEditRayCast;      // over the node under edit
+        bool m_bEditNodeChanged = false;
+        bool m_bNeedsRedraw = false;
+        int m_nOverlayDrawLevel = 0; // generators at or above this level draw no node overlays
+        bool m_bRebuild = false;     // the model rebuilds its buffers at the next update
+        bool m_bRebuildBuffers = false;
+        bool m_bHighlight = false;
+
         // Node computation state.
         int32_t m_nCurrentPass = 0;     // the pass the node computation is in
         bool m_bForceRecompute = false; // every node is placed and skinned again
         bool m_bCheckPlacement = false; // placements of nodes never placed before do not count as valid
-        CNode* m_pEditNode = nullptr;   // the node under edit, null when none
 
     private:
         CAssets m_cAssets{this};

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSettings>
 #include <QStringList>
 
 const std::string g_strMeshFileFilter =
@@ -12,6 +13,29 @@ const QString g_strFileDateFormat = QStringLiteral("h:mmA  d MMM yyyy");
 const std::string g_strFavoritesSettingsGroup = "PropertyFavorites";
 const std::string g_strFavoritesTabName = "Favorites";
 const std::string g_astrSketchForceNames[3] = {"Down", "Return", "Up"};
+
+std::map<std::string, SPropertyGroup> ReadPropertyFavorites(QSettings& settings)
+{
+    std::map<std::string, SPropertyGroup> mapFavorites;
+    settings.beginGroup(QString::fromStdString(g_strFavoritesSettingsGroup));
+    const QStringList astrKeys = settings.allKeys();
+    for (const QString& strKey : astrKeys)
+    {
+        const std::string strFilter = settings.value(strKey, QString()).toString().toStdString();
+        if (!strFilter.empty())
+            mapFavorites[strKey.toStdString()] = {g_strFavoritesTabName, strFilter, {}, {}};
+    }
+    settings.endGroup();
+    return mapFavorites;
+}
+
+void WritePropertyFavorites(QSettings& settings, const std::map<std::string, SPropertyGroup>& mapFavorites)
+{
+    settings.beginGroup(QString::fromStdString(g_strFavoritesSettingsGroup));
+    for (const auto& [strClass, group] : mapFavorites)
+        settings.setValue(QString::fromStdString(strClass), QString::fromStdString(group.m_strFilter));
+    settings.endGroup();
+}
 
 bool FileFilterAcceptsFile(const std::string& strFilter, const QString& strFilePath)
 {

@@ -2,10 +2,14 @@
 // Fixed texts of the interface: the mesh-file dialog filter, the file browser's date format, the
 // property favourites' settings names, the sketch tool's force names and the vertex-colour channel
 // sources of the export dialog, with the small helpers that read them.
+#include "GrovanithBaseObject.h"
+
 #include <QString>
+#include <map>
 #include <string>
 
 class QDateTime;
+class QSettings;
 
 // File-dialog filter of the mesh-asset pane (add, browse, drag-enter test).
 extern const std::string g_strMeshFileFilter;
@@ -15,6 +19,12 @@ extern const QString g_strFileDateFormat;
 extern const std::string g_strFavoritesSettingsGroup;
 // Label of the favourites tab of the property pane.
 extern const std::string g_strFavoritesTabName;
+// The favourites tabs stored in the settings group, by object class: a tab labelled "Favorites" whose
+// filter is the stored text; a key with an empty value makes no tab.
+std::map<std::string, SPropertyGroup> ReadPropertyFavorites(QSettings& settings);
+// Stores one key per class: the class name and the tab's filter.
+void WritePropertyFavorites(QSettings& settings, const std::map<std::string, SPropertyGroup>& mapFavorites);
+
 // Names of the three forces of a tree made from a sketch, in the order they are created.
 extern const std::string g_astrSketchForceNames[3];
 

@@ -2,11 +2,23 @@
 #include "Link.h"
 #include "OxaProperty.h"
 #include "RecordingSysApp.h"
+#include "SplineProperty.h"
 #include "TreeModel.h"
 
 #include <gtest/gtest.h>
 
 using GeneratorTest = CRecordingSysAppTest;
+
+TEST_F(GeneratorTest, AddSplinePropertyInsertsACurvePropertyWithTheCurveDefaults)
+{
+    CGenerator generator;
+    CSplineProperty* pProperty = generator.AddSplineProperty("Spine:Length");
+    ASSERT_NE(pProperty, nullptr);
+    EXPECT_EQ(generator.FindProperty("Spine:Length"), pProperty);
+    EXPECT_EQ(pProperty->GetOwner(), &generator);
+    EXPECT_FLOAT_EQ(pProperty->m_fValue, 1.0f);
+    EXPECT_FLOAT_EQ(pProperty->m_fVariance, 0.0f);
+}
 
 TEST_F(GeneratorTest, MeshAlignmentDirection)
 {

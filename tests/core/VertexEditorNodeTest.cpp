@@ -3,6 +3,7 @@
 #include "EditHelper.h"
 #include "Node.h"
 #include "RecordingSysApp.h"
+#include "ScriptedNode.h"
 #include "TestSkin.h"
 #include "VertexEditor.h"
 
@@ -13,7 +14,7 @@ namespace
 {
 
 // A node that hands out one skin and turns the frame of every vertex 90 degrees about Z.
-class CTestNode : public CNode
+class CTestNode : public CScriptedNode
 {
     public:
         SGuid GetClassGuid() const override { return SGuid::FromHalves(0x40deull, 0x1ull); }

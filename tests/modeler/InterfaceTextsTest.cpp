@@ -1,6 +1,9 @@
 #include "InterfaceTexts.h"
 
+#include "TempFolder.h"
+
 #include <QDateTime>
+#include <QSettings>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -46,6 +49,28 @@ TEST(InterfaceTexts, FixedSettingsAndForceNames)
     EXPECT_EQ(g_astrSketchForceNames[0], "Down");
     EXPECT_EQ(g_astrSketchForceNames[1], "Return");
     EXPECT_EQ(g_astrSketchForceNames[2], "Up");
+}
+
+TEST(InterfaceTexts, PropertyFavoritesRoundTripWithoutEmptyTabs)
+{
+    CTempFolder folder;
+    const QString strFile = folder.FilePath("settings.ini");
+    {
+        QSettings settings(strFile, QSettings::IniFormat);
+        WritePropertyFavorites(settings, {{"CBranchNode", {"Favorites", "Spine:Length|Skin:Radius", "", ""}},
+                                          {"CLeafNode", {"Favorites", "Leaves:Size", "", ""}}});
+        settings.setValue("PropertyFavorites/CFrondNode", "");
+        settings.setValue("Other/CCapNode", "Cap:Size"); // outside the group
+    }
+    QSettings settings(strFile, QSettings::IniFormat);
+    const std::map<std::string, SPropertyGroup> mapFavorites = ReadPropertyFavorites(settings);
+    ASSERT_EQ(mapFavorites.size(), 2u);
+    const SPropertyGroup& branch = mapFavorites.at("CBranchNode");
+    EXPECT_EQ(branch.m_strLabel, "Favorites");
+    EXPECT_EQ(branch.m_strFilter, "Spine:Length|Skin:Radius");
+    EXPECT_TRUE(branch.m_strIcon.empty());
+    EXPECT_EQ(mapFavorites.at("CLeafNode").m_strFilter, "Leaves:Size");
+    EXPECT_EQ(settings.group(), QString()); // the group is left again
 }
 
 TEST(InterfaceTexts, VertexColorPackingText)

@@ -1,4 +1,5 @@
 #include "PropertySnapshot.h"
+#include "OxaMultiProperty.h"
 #include "OxaSharedConstants.h"
 #include "RecordingSysApp.h"
 #include "SplineProperty.h"
@@ -176,6 +177,65 @@ TEST_F(PropertySnapshotTest, CurvePropertyCarriesValuesCurvesAndEnabledFlag)
     EXPECT_TRUE(pTarget->HasOption(CSplineProperty::eOptionEnabled));
     EXPECT_EQ(pTarget->m_fValueMax, 10.0f); // ranges stay the target's
     EXPECT_TRUE(m_target.IsDirty());
+}
+
+namespace
+{
+OxaMultiProperty* MakeActions(CTestPropertyContainer& container, int nEntries)
+{
+    auto* pMulti = new OxaMultiProperty("Behavior:Actions", &container, {":Set %d:Force", ":Set %d:Collide"},
+                                        {OxaProperty::eTypeInteger, OxaProperty::eTypeBoolean}, true);
+    EXPECT_TRUE(container.InsertProperty(pMulti));
+    for (int i = 0; i < nEntries; ++i)
+        pMulti->AppendEntry();
+    return pMulti;
+}
+
+// Pastes every snapshot, in order, onto one list of the target's properties, as the Paste actions do.
+void PasteAll(const std::vector<SPropertySnapshot>& vecSnapshots, const OxaPropertyContainer& target)
+{
+    std::vector<OxaProperty*> vecTargets = PropertyList(target);
+    for (const SPropertySnapshot& snapshot : vecSnapshots)
+        snapshot.Apply(vecTargets);
+}
+} // namespace
+
+TEST_F(PropertySnapshotTest, MultiPropertyEntriesAreAppendedAndThenFilled)
+{
+    OxaMultiProperty* pSource = MakeActions(m_source, 3);
+    for (int i = 0; i < 3; ++i)
+        pSource->GetChildProperty(i, 0)->SetInt(10 + i);
+    std::vector<SPropertySnapshot> vecSnapshots;
+    for (OxaProperty* pProperty : PropertyList(m_source))
+        AppendPropertySnapshot(pProperty, vecSnapshots);
+    ASSERT_EQ(vecSnapshots.size(), 7u);
+    EXPECT_TRUE(vecSnapshots[0].m_bMultiProperty);
+    EXPECT_EQ(vecSnapshots[0].m_nEntryCount, 3);
+
+    OxaMultiProperty* pTarget = MakeActions(m_target, 1);
+    PasteAll(vecSnapshots, m_target);
+    ASSERT_EQ(pTarget->GetEntryCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pTarget->GetChildProperty(i, 0)->GetInt(), 10 + i) << i; // the new entries' children too
+    EXPECT_EQ(m_target.GetPropertyCount(), 7);
+}
+
+TEST_F(PropertySnapshotTest, MultiPropertyEntriesAreNeverRemoved)
+{
+    OxaMultiProperty* pSource = MakeActions(m_source, 3);
+    std::vector<SPropertySnapshot> vecSnapshots;
+    AppendPropertySnapshot(pSource, vecSnapshots);
+
+    OxaMultiProperty* pTarget = MakeActions(m_target, 4);
+    PasteAll(vecSnapshots, m_target);
+    EXPECT_EQ(pTarget->GetEntryCount(), 4);
+
+    // A same-named property that is no multi-property keeps its value.
+    CTestPropertyContainer other;
+    OxaProperty* pPlain = other.AddProperty("Behavior:Actions", OxaProperty::eTypeInteger, true);
+    pPlain->SetInt(9);
+    PasteAll(vecSnapshots, other);
+    EXPECT_EQ(pPlain->GetInt(), 9);
 }
 
 TEST_F(PropertySnapshotTest, SettingsClipboardIsKeptPerKindOfObject)

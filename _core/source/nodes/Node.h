@@ -1,30 +1,752 @@
 #pragma once
-// CNode: the base of every generated element of a plant. So far only the operations the vertex editor and the
-// edit helper use.
+// CNode: the abstract base of every generated element of a plant (trunks, branches, leaves, fronds, caps...).
+// One node exists per element a generator produces. The node keeps its place in the node tree, its placement
+// on its parent, its per-node property values, the user's edits of them, its per-node force entries and its
+// state bits. Everything the rest of the system does with a node goes through the one table of virtual
+// operations below: node types derive from CNode and override what they need. The operations are declared
+// in their fixed order; node types append their own operations after them.
+#include "GrovanithBaseObject.h"
+#include "NodeEdit.h"
+#include "NodePropertyValue.h"
+#include "OxaBox.h"
 #include "OxaDisplayObject.h"
+#include "OxaGuid.h"
 #include "OxaMatrix.h"
+#include "OxaVector.h"
+#include "RayCast.h"
 
+#include <boost/container/container_fwd.hpp>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CForceObject;
+class CGenerator;
 class CSkin;
+class CSplineProperty;
+class CTreeGeometry;
 class CVertexEditor;
+class OxaProperty;
+class OxaPropertyContainer;
+class OxaXMLInterface;
+class OxaBezierSpline;
+struct SBone;
+struct SBranchCollisionRecord;
+struct SCagePolygon;
+struct SChildPlacement;
+struct SCollisionEntry;
+struct SFrameVertex;
+struct SGrowthState;
+struct SHandDrawnData;
+struct SLodBasis;
+struct SManipulatorHandle;
+struct SNodeEditData;
+struct SNodeEditPropertySet;
+struct SPropertyRecord;
+struct SSkinVertex;
+struct SSkinVertexData;
+struct STexCoordSettings;
+struct SViewState;
 
-class CNode : public OxaDisplayObject
+// The child placements a generation mode computes for one parent node.
+using ChildPlacementQueue = boost::container::deque<SChildPlacement>;
+// {name, asset ID} entries of the asset library, in library order.
+using AssetNameList = std::vector<std::pair<std::string, int32_t>>;
+// The tree model's collision records, by scene object.
+using CollisionMap = std::map<OxaDisplayObject*, SCollisionEntry>;
+
+// One per force record of the generator, in the generator's order.
+struct SNodeForce
 {
-    public:
-        // The generated skin of a skin index and level of detail; the base node builds none.
-        virtual CSkin* GetLodGeometry(int nGroup, int nLod);
-        // The frame of a vertex of the node's skin; the base node answers its own frame for every index.
-        virtual OxaMatrix3 GetFrame(int nVertex) const;
-        // The node's vertex editor for a skin and level of detail, made (and brought in line with the skin)
-        // on request; null when the node keeps no editors or an index is out of range.
-        CVertexEditor* GetVertexEditor(int nGroup, int nLod, bool bCreate);
+        OxaProperty* pEditProperty = nullptr; // the node-edit row of this force (borrowed); null without one
+        float fStrength = 0.0f;               // the force's strength for this node
+        CForceObject* pForce = nullptr;       // borrowed
+        OxaBezierSpline* pCurve = nullptr;    // the generator's strength curve of this force (borrowed)
+        int32_t nEditIndex = -1;              // the node's edit of this force; -1 none
+        bool bAllowed = false;                // whether the force acts on this node by default
 };
 
-inline CSkin* CNode::GetLodGeometry(int nGroup, int nLod)
+class CNode : public OxaDisplayObject, public CGrovanithBaseObject
 {
-    return nullptr;
-}
+    public:
+        // State bits of m_uiState; the names in comments are the ones the model file uses.
+        static constexpr uint32_t c_uiStateCulled = 1u << 0;                // m_bCulled
+        static constexpr uint32_t c_uiStateValidPosition = 1u << 1;         // m_bValidPosition
+        static constexpr uint32_t c_uiStatePlacementDirty = 1u << 2;        // m_bPlacementDirty
+        static constexpr uint32_t c_uiStateGeometryDirty = 1u << 3;         // m_bGeometryDirty
+        static constexpr uint32_t c_uiStateChildrenDirty = 1u << 4;         // m_bChildrenDirty
+        static constexpr uint32_t c_uiStateDependentDirty = 1u << 5;        // m_bDependentDirty
+        static constexpr uint32_t c_uiStateHasSkin = 1u << 6;               // m_bHasSkin
+        static constexpr uint32_t c_uiStateSyncingEditProperties = 1u << 7; // m_bSyncingEditProperties
+        static constexpr uint32_t c_uiStateCulledByGeneration = 1u << 8;    // m_bCulledByGeneration
+        static constexpr uint32_t c_uiStateDeleted = 1u << 9;               // m_bDeleted
+        static constexpr uint32_t c_uiStateComputed = 1u << 10;             // m_bComputed
+        static constexpr uint32_t c_uiStateHiddenByGrowth = 1u << 11;       // m_bHiddenByGrowth
+        static constexpr uint32_t c_uiStateUneditedSubtree = 1u << 12;      // m_bUneditedSubtree
+        static constexpr uint32_t c_uiStateHasEditProperties = 1u << 13;    // m_bHasEditProperties
+        static constexpr uint32_t c_uiStateHierarchyValid = 1u << 14;       // m_bHierarchyValid
+        static constexpr uint32_t c_uiStateAllowForces = 1u << 15;          // m_bAllowForces
+        static constexpr uint32_t c_uiStateEndPlacement = 1u << 16;         // m_bEndPlacement
+        static constexpr uint32_t c_uiStateMarksDescendants = 1u << 17;     // m_bMarksDescendants
+        static constexpr uint32_t c_uiStateMarkedByAncestor = 1u << 18;     // m_bMarkedByAncestor
+        static constexpr uint32_t c_uiStateEndContinuation = 1u << 19;      // m_bEndContinuation
+        static constexpr uint32_t c_uiStateCollided = 1u << 20;             // m_bCollided
+        static constexpr uint32_t c_uiStateParentGeneration = 1u << 21;     // m_bParentGeneration
+        static constexpr uint32_t c_uiStateExplicitAnchor = 1u << 23;       // m_bExplicitAnchor
+        static constexpr uint32_t c_uiStateSiblingExtensions = 1u << 24;    // m_bSiblingExtensions
+        static constexpr uint32_t c_uiStateInVertexBuffer = 1u << 25;       // m_bInVertexBuffer
+        static constexpr uint32_t c_uiStateMarked = 1u << 26;               // m_bMarked
+        // A new node needs placing and skinning, stands in a valid hierarchy and lets forces act on it.
+        static constexpr uint32_t c_uiInitialState =
+            c_uiStatePlacementDirty | c_uiStateGeometryDirty | c_uiStateHierarchyValid | c_uiStateAllowForces;
 
-inline OxaMatrix3 CNode::GetFrame(int nVertex) const
-{
-    return OxaMatrix3();
-}
+        // Placement values that carry their own edit index in m_anEditIndex, in this order.
+        enum EPlacementEdit
+        {
+            ePlacementEditPosition,
+            ePlacementEditRotation,
+            ePlacementEditSizeScalar,
+            ePlacementEditNumChildren,
+            ePlacementEditX,
+            ePlacementEditY,
+            ePlacementEditZ,
+            ePlacementEditSink,
+            ePlacementEditAnchorX,
+            ePlacementEditAnchorY,
+            ePlacementEditAnchorZ,
+            ePlacementEditAnchorAxisX,
+            ePlacementEditAnchorAxisY,
+            ePlacementEditAnchorAxisZ,
+            ePlacementEditAnchorAngle,
+            ePlacementEditCount
+        };
+
+        // Sets every field to its initial value and draws the buffer bucket; allocates nothing. The node
+        // type's constructor then points m_pPropertyValues at its value slots.
+        CNode();
+        CNode(const CNode&) = delete;
+        CNode& operator=(const CNode&) = delete;
+        // Withdraws the node's messages, drops its on-screen handle and edit-node role, frees its records.
+        ~CNode() override;
+
+        // Inherited operations that nodes answer differently.
+        // Nodes are named after their generator and position: "<generator>_node_(X:x, Y:y, Z:z)"; without
+        // a generator, the class key.
+        std::string GetName() const override;
+        // Node names are derived: the text is ignored.
+        bool SetName(const std::string& strName) override;
+        void SetSelected(bool bSelected) override;
+        void SaveXml(OxaXMLInterface& xml) override;
+        void LoadXml(OxaXMLInterface& xml) override;
+        void PropertiesChanged() override;
+        // The node-edit set's "Common:Clear node edits" button clears the node's edits with an undo step.
+        void OnPropertyAction(OxaProperty* pProperty) override;
+        bool IsActionProperty(OxaProperty* pProperty) override;
+        // Nodes keep no local matrix of their own.
+        bool HasLocalMatrix() override;
+        void SetHidden(bool bHidden) override;
+        void ToggleHidden() override;
+        // Culled, culled by generation or deleted.
+        bool IsExcluded() override;
+        // Nodes are drawn by their generator's buffers, never one by one: this reports an internal error.
+        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override;
+        void DrawSelection(int nFlags, int nPass, SViewState* pViewState) override;
+        bool IsNode() override;
+
+        // The node operation table, in its fixed order.
+        // Type colours
+        virtual OxaVec4 GetTintColor() const;
+        virtual OxaVec4 GetTypeColor() const;
+
+        // Type and state predicates
+        virtual bool IsReservedType() const;
+        virtual bool ShowsTypeInHeader() const;
+        virtual bool IsBaseType() const;
+        virtual bool IsBaseRefType() const;
+        virtual bool IsStitchType() const;
+        virtual bool IsRootType() const;
+        virtual bool IsAreaType() const;
+        virtual bool IsBranchMeshType() const;
+        virtual bool ModifiesParentGeometry() const;
+        virtual bool IsHelperType() const;
+        virtual bool IsBranchType() const;
+        virtual bool SkipsAnchorPlacement() const;
+        virtual bool IsConversionToolsType() const;
+        virtual bool IsHighlighted();
+        virtual bool HighlightsChildren() const;
+
+        // Vertex-buffer hooks
+        virtual void AddToVertexBuffer(int nNodeIndex, int nLod, int nSlot, int nSlotCount, bool bFullRefill);
+        virtual void CollectVertexBufferSkins(int nLod, std::vector<CSkin*>& vecSkins, bool bForce);
+        virtual int GetBufferVertexCount() const;
+        virtual int GetBufferExtraCount() const;
+
+        // Overlay drawing
+        virtual void DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* pView);
+        virtual void DrawSkinPoints(int nLod);
+        virtual void DrawCageQuads();
+        virtual void DrawLineOverlay(int nLod);
+
+        // Generator link
+        virtual void SetGenerator(CGenerator* pGenerator);
+        virtual CGenerator* GetGenerator() const;
+
+        // Type identity, factories, icon, property text
+        virtual std::string GetDisplayName() const = 0;
+        virtual SGuid GetTypeGuid() const = 0;
+        virtual std::string GetSkinTypedClassName(CGenerator* pGenerator) const;
+        virtual int GetSeedingVersion() const;
+        virtual CNode* CreateNew() const = 0;
+        virtual CNode* CreateArray(uint32_t nCount) const = 0;
+        virtual uint32_t GetObjectSize() const = 0;
+        virtual void BindGeneratorIcon(CGenerator* pGenerator);
+        virtual bool HasMeshSkin(CGenerator* pGenerator) const;
+        virtual std::vector<std::string>& GetSeedNames() const = 0;
+
+        // Property template, seed cursors and per-node auxiliary values
+        virtual std::string GetSeedDisplayName(int nSeed) const;
+        virtual int GetSeedBlockPosition() const;
+        virtual std::vector<SPropertyRecord>& GetPropertyRecords() const = 0;
+        virtual std::vector<int>& GetPropertyOrder() const = 0;
+        virtual std::map<std::string, int>& GetPropertyIndexMap() const = 0;
+        virtual int32_t* GetSeedCursor(int nSeed);
+        virtual void BuildPropertyTemplate();
+        virtual void SetPropertyInt(int nIndex, int32_t nValue);
+        virtual void SetPropertyFloat(int nIndex, float fValue);
+        virtual void SetAuxPrimary(int nSlot, int32_t nValue);
+        virtual void SetAuxSecondary(int nSlot, int32_t nValue);
+        virtual bool IsAuxSecondaryUnset(int nSlot) const;
+        virtual int32_t GetAuxPrimary(int nSlot) const;
+        virtual int32_t GetAuxSecondary(int nSlot) const;
+        virtual bool MapLegacyPropertyName(std::string& strName) const;
+
+        // Zone asset hooks
+        virtual bool UsesZoneAssets() const;
+        virtual void OnMeshAssetAssigned(const std::vector<OxaProperty*>& vecProperties);
+        virtual void OnMaterialAssigned(const std::vector<OxaProperty*>& vecProperties);
+
+        // Placement scalars
+        virtual void SetRelativeStartPercent(float fValue);
+        virtual float GetRelativeStartPercent() const;
+        virtual float GetRelativeStartPercentForParentCurve() const;
+        virtual void SetAbsoluteStartPercent(float fValue);
+        virtual float GetAbsoluteStartPercent() const;
+        virtual void SetAngleStartPercent(float fValue);
+        virtual float GetAngleStartPercent() const;
+        virtual void SetSink(float fValue);
+        virtual float GetSink() const;
+        virtual float GetScaledSink() const;
+        virtual float GetLineageOffset() const;
+        virtual float GetTypeOffset() const;
+
+        // Hierarchy walks and reference resolution
+        virtual void CountNodes(int& nCount) const;
+        virtual CNode* GetReferencedNode() const;
+        virtual CNode* AsNode();
+        virtual CNode* GetSurfaceNode();
+        virtual CNode* GetReferenceTarget();
+        virtual CNode* GetAttachmentOwner();
+        virtual CNode* GetPlacementRoot();
+        virtual CNode* GetOwningBranch();
+        virtual void GetPlacementParameters(CNode* pParent, float& fAbsoluteStart, float& fRelativeStart,
+                                            float& fAngleStart);
+
+        // Mesh placement and stitching support
+        virtual bool IsMeshBased() const;
+        virtual void PlaceOnMesh(ChildPlacementQueue& queue, CGenerator* pGenerator, uint32_t uiSeedOffset,
+                                 int nAnchorChoice, float fFirst, float fLast);
+        virtual bool HasOwnSurface() const;
+        virtual int GetStitchMode() const;
+        virtual void GetStitchParameters(float& fBlend, float& fDistance) const;
+        virtual void UpdateStitch();
+        virtual bool CanBeStitched() const;
+        virtual void GetStitchSkins(int nLod, CSkin*& pBackup, CSkin*& pSkin);
+        virtual bool IsStitchActive() const;
+        virtual void BackupSkinPositions();
+        virtual void RestoreSkinPositions();
+
+        // Length and radius measures
+        virtual float GetLength() const;
+        virtual float GetAttachmentLength() const;
+        virtual float GetSpineLength() const;
+        virtual float GetSkinLength() const;
+        virtual float GetBaseRadius() const;
+        virtual float GetGeometrySize() const;
+        virtual float GetGenerationScale(CGenerator* pGenerator, const std::vector<OxaProperty*>& vecProperties) const;
+
+        // Size scalars and generation weight
+        virtual void SetLocalSizeScalar(float fValue);
+        virtual float GetLocalSizeScalar() const;
+        virtual void SetInheritedSizeScalar(float fValue);
+        virtual float GetEffectiveSizeScalar() const;
+        virtual float GetGenerationWeight(const std::vector<OxaProperty*>& vecProperties) const;
+
+        // Edit scaling, invalidation, stitch and mesh hooks
+        virtual void ScaleOffsetEdits(const std::string& strDescription, float fFactor);
+        virtual void SpareHookA();
+        virtual void InvalidateGeometry();
+        virtual void InvalidateSubtree();
+        virtual void InvalidateSkin();
+        virtual void RemoveExpandedGenerator(CGenerator* pGenerator);
+        virtual bool HasStitchData() const;
+        virtual void GetStitchVertices(std::vector<OxaVec3>& vecVertices) const;
+        virtual float SampleStitchProfile(float fPosition) const;
+        virtual void BeginParentRayCast();
+        virtual void EndParentRayCast();
+        virtual CRayCast* GetParentRayCaster();
+        virtual bool ProjectOntoParent(OxaVec3& vecPoint);
+        virtual float EvaluateStitchBlend(float fPosition) const;
+        virtual bool IsStitchTargetValid() const;
+        virtual bool IsStitchBaked() const;
+        virtual void SetStitchFlag(bool bFlag);
+        virtual void ResetReference();
+
+        // Compute phases
+        virtual void ComputeGrowth();
+        virtual bool GetBreakInfo(float& fPosition, float& fAngle) const;
+        virtual bool ComputePlacement();
+        virtual void ComputeGeometry();
+        virtual void BuildBones(SBone* pParentBone, bool bFlag, float fValue);
+        virtual int GetBoneAt(uint32_t uiChildSeedId, float fPosition, float fEditOffset) const;
+        virtual void ComputeChildren();
+        virtual void ComputeSubD();
+        virtual void ApplySpineOffsets();
+        virtual void FindBifurcationPoints(std::vector<std::pair<float, float>>& vecPoints, bool bUsePreEditSpine,
+                                           float fThreshold, float fFraction, float fHalfSpacing,
+                                           float fLocality) const;
+        virtual void GetSpineSegment(std::vector<std::pair<float, float>>& vecBends) const;
+
+        // Frames, attachment and skin queries
+        virtual bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
+                                   float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
+                                   OxaVec3& vecDirection, uint32_t uiSiblingIndex, CGenerator* pGenerator,
+                                   int nMode) = 0;
+        virtual bool EvaluateMeshFrame(int nTriangle, float fWeight1, float fWeight2, OxaVec3& vecPos,
+                                       OxaMatrix3& matFrame);
+        virtual bool UnifiesChildOrientations() const;
+        virtual bool FindAttachment(OxaVec3& vecPos, OxaMatrix3& matFrame, float& fDistance, uint32_t uiSiblingIndex,
+                                    CGenerator* pGenerator, float fStart, float fAngle);
+        virtual void GetLeafMeshAnchor(OxaMatrix3& matFrame, int nAnchorIndex);
+        virtual bool SpareQueryA() const;
+        virtual bool RayCastAttach(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                                   SSkinVertexData& sData, uint32_t uiSeedId, int* pHintTriangle, float fLodFraction,
+                                   float fMaxDistance);
+        virtual bool RayCastSurfacePoint(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                                         OxaMatrix3& matFrame);
+        virtual bool FindClosestSurfacePoint(const OxaVec3& vecPoint, OxaVec3& vecClosest, float& fDistance,
+                                             int& nFirstIndex);
+        virtual float GetAttachmentWidth(uint32_t uiSiblingIndex, float& fSecond, float fPosition) const;
+        virtual void GetBifurcationInfo(int& nForks, float& fPosition) const;
+        virtual int GetGenerationPasses() const;
+        virtual void GetLodSkinRecords(int nLod, CSkin*& pBackup, CSkin*& pSkin);
+        virtual int GetSkinSampling() const;
+        virtual bool IsWelded() const;
+        virtual int GetSegmentCount() const;
+        virtual float GetSkinStartRadius() const;
+        virtual int GetMaterialIdForProperty(int nPropertyIndex, int& nUvArea);
+        virtual int GetSegmentPropertyIndex() const;
+        virtual bool SpareQueryB() const;
+        virtual bool SpareQueryC() const;
+
+        // Wind type, season, materials, forces and proxy culling
+        virtual void ApplyWindType(int nWindType);
+        virtual void ClearWindEdits();
+        virtual bool ShowsCollectionProperties() const;
+        virtual void CollectMaterials(std::set<int32_t>& setMaterials);
+        virtual bool RequiresSerialGeneration() const;
+        virtual bool RequiresSerialChildGeneration() const;
+        virtual bool IsAffectedByGeometryForce(int nSource) const;
+        virtual bool AffectsProxyCulling() const;
+
+        // Anchor colour, branch queries, collision data, timeline and light dependence
+        virtual OxaVec3 GetVertexColorAtAnchor(int nAnchorIndex, bool bEndPlacement, const OxaVec3& vecPos,
+                                               float fPosition) const;
+        virtual float GetFrondWidth() const;
+        virtual bool IsBillboard() const;
+        virtual float GetBranchRadius(float fPosition) const;
+        virtual void GetCollisionSpheres(std::vector<OxaVec4>& vecSpheres) const;
+        virtual bool HasCollisionData() const;
+        virtual float GetCollisionRadius() const;
+        virtual bool CanDrawCollision() const;
+        virtual bool HitsCollision() const;
+        virtual void DrawCollision();
+        virtual OxaPropertyContainer* GetHighlightSource() const;
+        virtual bool HasGeneratorSpecificForce() const;
+        virtual bool ComputeObstruction(const OxaVec3& vecPos, const OxaVec3& vecU, const OxaVec3& vecT,
+                                        OxaVec3& vecResult);
+        virtual bool FollowsTimeline() const;
+        virtual bool DependsOnLightSettings() const;
+        virtual float GetTextureScale() const;
+
+        // Levels of detail and bounds
+        virtual void SetupLods(std::vector<CSkin*>& vecSkins);
+        virtual void AllocateLodRecords(int nCount);
+        virtual void ComputeLodGeometry(int nLevel, bool bRemoved, float fLodPosition, float fStartScale,
+                                        float fEndScale, CSkin* pRecord, bool bFlag);
+        virtual float GetDynamicLodWeight() const;
+        virtual int GetGeometryType() const;
+        virtual bool IsLodVisible(int nLod) const;
+        virtual bool IsValidPosition() const;
+        virtual void AccumulateBounds(OxaBox& box) const;
+        virtual void BuildBatchGeometry();
+
+        // Edit reset and edit-data record
+        virtual void ClearNodeEdits();
+        virtual void ClearClickedChildren();
+        virtual void DeleteEditData();
+        virtual void CreateEditData();
+
+        // Property visibility, actions and edit persistence
+        virtual bool IsGeneratorPropertyVisible(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties,
+                                                bool bHandDrawn, bool bComputeVertexColors) const;
+        virtual bool IsSeedVisible(int nSeed, const std::vector<OxaProperty*>& vecProperties,
+                                   OxaProperty* pSeedProperty) const;
+        virtual bool IsOwnProperty(OxaProperty* pProperty) const;
+        virtual bool UsesSeasonMaterials() const;
+        virtual int GetSpecialPropertyIndex() const;
+        virtual void PerformAction(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties);
+        virtual bool IsActionTarget(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) const;
+        virtual void ConfigureGeneratorProperties(const std::vector<OxaProperty*>& vecProperties);
+        virtual void SyncHandDrawnProperties();
+        virtual bool CountsAsEdited() const;
+
+        // Display state tests
+        virtual bool IsDisplayable(bool bCheckAncestors);
+        virtual bool IsPlaced() const;
+        virtual bool IsPlacedInValidHierarchy() const;
+        virtual bool IsPlacedForExport() const;
+        virtual bool AreAncestorsPlaced() const;
+
+        // Mesh, lighting and alignment settings
+        virtual int GetMeshIndex() const;
+        virtual int GetLightingStyle() const;
+        virtual int GetAlignmentMode() const;
+        virtual float GetAlignmentStrength() const;
+        virtual void GetAlignmentVectors(OxaVec3& vecFirst, OxaVec3& vecSecond) const;
+        virtual bool UsesParentAlignment() const;
+
+        // Asset choice lists and mask cache
+        virtual void RefreshMaterialChoices(const AssetNameList& vecAssets, bool bRecursive);
+        virtual void RefreshRoughnessChoices(const AssetNameList& vecAssets, bool bRecursive);
+        virtual void RefreshMeshChoices(const AssetNameList& vecAssets, bool bRecursive);
+        virtual void ClearMaskCache();
+
+        // Season position, used assets, geometry export, legacy wind properties and collision
+        virtual float GetSeasonPosition() const;
+        virtual void CollectUsedAssets(std::set<int32_t>& setMaterials, std::set<int32_t>& setMeshes,
+                                       std::set<int32_t>& setRoughness, std::set<int32_t>& setMasks) const;
+        virtual void ApplyCollisionResult();
+        virtual void AddToGeometry(CTreeGeometry* pGeometry);
+        virtual void UpgradeLegacyWindProperties(const std::vector<OxaProperty*>& vecProperties);
+        virtual float GetCollisionPriority() const;
+        virtual bool GetCollisionCapsule(float fFraction, OxaVec3& vecStart, float& fRadius, OxaVec3& vecEnd) const;
+        virtual float GetCollisionCullScalar() const;
+        virtual float GetCollisionSpreadScalar() const;
+        virtual bool TakesPartInCollision() const;
+        virtual void RestoreCollisionPositions(CollisionMap& mapCollision, bool bRestore);
+        virtual void CollectCollisionSpines(std::vector<OxaVec3>& vecPoints) const;
+        virtual void CollectCollisionObjects(std::vector<SBranchCollisionRecord>& vecRecords);
+        virtual void CollisionUpdate();
+        virtual void MarkCollided();
+        virtual bool HasCollisionGeometry() const;
+
+        // Level-of-detail basis, generator length and wind
+        virtual void BuildLodBasis(CGenerator* pGenerator, const std::vector<CSplineProperty*>& vecCurves);
+        virtual const SLodBasis* GetLodBasis(CGenerator* pGenerator) const;
+        virtual void MatchGeneratorLength(CGenerator* pGenerator, const std::vector<OxaProperty*>& vecProperties);
+        virtual void GetWindData(float* pWindData, int nAnchorIndex, int nChildIndex, int& nLevels, bool bFlag,
+                                 float fPosition) const;
+        virtual int GetWindLevel() const;
+        virtual void CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
+                                        float& fLeafScale);
+        virtual void GetWindAnchor(OxaVec3& vecAnchor) const;
+        virtual float EvaluateWindProfile(float fPosition) const;
+        virtual int GetWindHierarchyLevel() const;
+        virtual int GetWindLevelCurveIndex() const;
+        virtual int GetWindLengthCurveIndex() const;
+        virtual void GetWindParentPoint(OxaVec3& vecPoint) const;
+
+        // Attachment ownership, culling, wind use, generation skipping
+        virtual bool HasOwnAttachment() const;
+        virtual bool IsCullable() const;
+        virtual bool IsFrondType() const;
+        virtual bool OffersInheritChoice() const;
+        virtual bool HasSpine() const;
+        virtual float GetLeafSize() const;
+        virtual void SetCulled(bool bCulled);
+        virtual bool IsCulled() const;
+        virtual void ApplyLeafCulling();
+        virtual void ResetCollisionSpread();
+        virtual void SetCulledByGeneration(bool bCulled);
+        virtual bool IsCulledByGeneration() const;
+        virtual bool UsesWind(const std::vector<OxaProperty*>& vecProperties) const;
+        virtual void SetupWindDefaults(const std::vector<OxaProperty*>& vecProperties, int nClass, bool bIndividual);
+        virtual void ApplyWindPreset(const std::vector<OxaProperty*>& vecProperties, bool bParentHasSkin,
+                                     bool bWideFlatFronds);
+        virtual bool SkipsGeneration() const;
+        virtual bool HasNoChildren() const;
+
+        // Manipulators and capabilities
+        virtual void CreateManipulators(std::vector<SManipulatorHandle>& vecHandles);
+        virtual void UpdateManipulators(std::vector<SManipulatorHandle>& vecHandles, const SViewState* pView);
+        virtual int PickSpinePoint(const OxaVec3& vecOrigin, const OxaVec3& vecDirection) const;
+        virtual void GetSpineCenter(OxaVec3& vecCenter) const;
+        virtual void SetMeshLod(int nLod);
+        virtual bool HasToolActions() const;
+        virtual void RunToolAction(int nAction);
+        virtual bool SupportsHandDrawing() const;
+        virtual bool IsFreehandTarget() const;
+        virtual bool CarriesClickPlacements() const;
+        virtual bool SupportsClickPlacement() const;
+        virtual bool PlacesClicksBySurfaceHit() const;
+        virtual bool FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue);
+
+        // Hand-drawn spine and control points
+        virtual OxaBezierSpline* GetHandDrawnProfile();
+        virtual void PrepareHandDrawnGenerator(const std::vector<OxaProperty*>& vecProperties);
+        virtual void SetHandDrawn(bool bOn, const OxaMatrix3& matFrame, bool bKeep, float fCurveFit);
+        virtual void SetHandDrawnEnd(const OxaVec3& vecEnd, const OxaVec3& vecDirection, float fValue);
+        virtual void CreateDefaultHandDrawn(const OxaVec3& vecTarget, const OxaVec3& vecDirection, float fValue);
+        virtual void CreateHandDrawnFromStroke(const std::vector<OxaVec3>& vecPoints, float fValue);
+        virtual OxaVec3 MoveHandDrawnStart(const OxaVec3& vecPoint);
+        virtual void UpdateHandDrawnStartFrame();
+        virtual void SetHandDrawnPoints(const std::vector<OxaVec3>& vecPoints, int nStyle, float fCurveFit);
+        virtual OxaVec3 GetHandDrawnUp() const;
+        virtual void GetHandDrawnPoints(std::vector<OxaVec3>& vecPoints) const;
+        virtual void GetAttachedHandDrawnPoints(std::vector<OxaVec3>& vecPoints) const;
+        virtual void GetSpinePoints(std::vector<OxaVec3>& vecPoints) const;
+        virtual void ResampleHandDrawn();
+        virtual void BuildControlPoints();
+        virtual void RemoveControlPoints();
+        virtual OxaVec2 MoveControlPoint(int nIndex, const OxaVec3& vecDelta);
+        virtual void SetControlPointStyle(int nIndex, int nStyle);
+        virtual float GetNewCurveFit() const;
+        virtual int GetNewControlPointStyle() const;
+        virtual float GetResampleCurveFitScalar() const;
+        virtual int GetResampleControlPointStyle() const;
+        virtual void MarkControlPointsEdited();
+        virtual void GetSpineEnd(OxaVec3& vecEnd, OxaVec3& vecDirection) const;
+        virtual void ClearHandDrawn();
+        virtual void GetTipFrame(OxaVec3& vecPos, OxaVec3& vecDirection) const;
+        virtual void CopyPropertyRange(std::vector<OxaProperty*>& vecTarget,
+                                       const std::vector<OxaProperty*>& vecSource);
+        virtual void OnAssetChanged(int nAssetId);
+        virtual void OnPlacedByClick(const OxaVec3& vecPoint, const OxaVec3& vecDirection, CNode* pParent);
+        virtual bool IsBakeable() const;
+        virtual bool AllowsFirstControlPointToMove() const;
+
+        // Placement queries and proxies
+        virtual float GetClampedStartPercent() const;
+        virtual float GetAngleWithEdit() const;
+        virtual void CollectSpinePoints(std::vector<OxaVec3>& vecPoints);
+        virtual void CollectSkinPoints(std::vector<OxaVec3>& vecPoints);
+        virtual void CollectProxyGeometry(std::vector<OxaVec4>& vecProxies);
+        virtual bool IsProxy() const;
+        virtual float GetProxyRadius() const;
+        virtual OxaVec3 GetPosition() const;
+        virtual bool HasValidPosition() const;
+        virtual bool CanCollide() const;
+        virtual float GetProxyHeight() const;
+
+        // Spine and subdivision settings
+        virtual void AccumulateMeshStats(int& nVertices, int& nTriangles) const;
+        virtual bool HasSpineGeometry() const;
+        virtual bool GetWindEnabled(const std::vector<OxaProperty*>& vecProperties) const;
+        virtual void SetWindEnabled(bool bEnabled, const std::vector<OxaProperty*>& vecProperties);
+        virtual void SetWindOption(bool bOption, const std::vector<OxaProperty*>& vecProperties);
+        virtual int GetWindPropertyIndex() const;
+        virtual void GetTipPoint(OxaVec3& vecTip) const;
+
+        // Growth
+        virtual void SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool bInPlace);
+        virtual bool GetGrowthInfo(SGrowthState& sState) const;
+        virtual float GetGrowthDelay(float fLength) const;
+        virtual bool EvaluateGrowthFrame(int nAnchorIndex, OxaVec3& vecPoint, OxaMatrix3& matFrame, OxaVec3& vecExtra,
+                                         float fPosition, float fRoll);
+
+        // Subdivision attachment
+        virtual bool IsSubDSkin() const;
+        virtual bool CanCarrySubD() const;
+        virtual void ValidateSubDProperty(const std::vector<OxaProperty*>& vecProperties);
+        virtual bool IsSubDCageSource() const;
+        virtual CNode* FindSubDCage() const;
+        virtual CNode* GetSubDCage() const;
+        virtual bool IsSubDReady() const;
+        virtual bool AttachesToSubD() const;
+        virtual int GetSubDFaceCount() const;
+        virtual void MarkSubDDirty();
+        virtual bool IsSubDDirty() const;
+        virtual void GetOwnWindData(float* pWindData) const;
+        virtual std::vector<SCagePolygon>* GetSubDMesh();
+        virtual int FindSubDAttachment() const;
+        virtual void ApplySubDCreases();
+        virtual CSkin* GetSubDSkin(int nGroup);
+
+        // Lightmap weights and growth reset
+        virtual void ResetLightmapScalars();
+        virtual void ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties);
+        virtual void ResetGrowth();
+
+        // Batched leaves
+        virtual bool IsBatched() const;
+        virtual void ComputeBatch();
+        virtual void BuildBatchVertexBuffers();
+        virtual std::string GetInstanceCountText() const;
+        virtual void CollectBatchInstances(std::vector<CNode*>& vecInstances) const;
+        virtual void ExportBatch(CTreeGeometry* pGeometry);
+        virtual void BuildBatchSkins();
+        virtual void RandomizeBatch();
+        virtual bool PickBatchInstance(int nLod, uint32_t uiColor);
+        virtual void ClearBatches();
+        virtual int CountBatchInstances() const;
+        virtual void GetBatchExtent(OxaBox& box) const;
+        virtual int GetBatchSize() const;
+
+        // Texture-coordinate settings
+        virtual void GetTexCoordSettings(STexCoordSettings& sSettings) const;
+        virtual void GetDetailTexCoordSettings(STexCoordSettings& sSettings) const;
+
+        // Manipulator mode and freehand bending
+        virtual int GetManipulatorMode() const;
+        virtual bool PropagatesFreehandFlag() const;
+        virtual bool IsBroken() const;
+        virtual void BendSpine();
+        virtual void GetFreehandModes(bool& bFirst, bool& bSecond, bool bKeepFirst) const;
+        virtual OxaProperty* GetFreehandProperty(int nIndex) const;
+        virtual std::string GetPropertyWarning(OxaProperty* pProperty) const;
+        virtual int GetFreehandStyle() const;
+        virtual bool IsPlacementHelper() const;
+        virtual CNode* GetPlacementTarget() const;
+        virtual bool CanBend() const;
+        virtual bool GetBendSpinePoint(float fPosition, float fOffset, OxaVec3& vecPoint) const;
+        virtual float GetBendParameterNearRay(const OxaVec3& vecOrigin, const OxaVec3& vecDirection) const;
+        virtual void ApplyBend(float fPivot, float fGrab, float fCurvature);
+        virtual void ApplyTwist(float fPivot, float fGrab, float fTwist);
+        virtual void DrawBendRange(bool bCurrent, float fStart, float fEnd, float fCurvature, int nWidth,
+                                   int nSegments);
+        virtual void GetBendRangePoints(float fStart, float fEnd, std::vector<OxaVec3>& vecPoints) const;
+
+        // Freehand bend list
+        virtual void ClearBends();
+        virtual void SetBendIndex(int nIndex);
+        virtual int GetBendIndex() const;
+        virtual int GetBendCount() const;
+
+        // Painting support
+        virtual bool SupportsBending() const;
+        virtual bool SupportsDisplacementPaint() const;
+        virtual bool SupportsFeaturePaint() const;
+        virtual bool SupportsVertexColorPaint() const;
+        virtual CSkin* GetPaintSkin(int nLevel);
+        virtual bool GetPaintCoordinates(int nFirstIndex, OxaVec2& vecUv, float& fVScale, OxaVec3& vecNormal,
+                                         float fWeight1, float fWeight2) const;
+        virtual float GetBrushScale() const;
+        virtual void GetPaintWrap(bool& bWrapU, bool& bWrapV) const;
+        virtual bool PaintsInParameterSpace() const;
+
+        // Editable geometry queries
+        virtual bool HasEditableGeometry() const;
+        virtual int GetGeometryGroupCount() const;
+        virtual std::string GetGeometryGroupName(int nGroup) const;
+        virtual CSkin* GetLodGeometry(int nGroup, int nLod);
+        virtual OxaMatrix3 GetFrame(int nVertex) const;
+        virtual const std::vector<SFrameVertex>* GetSpineRecord(int nLod) const;
+
+        // Trim
+        virtual void ApplyTrim(int nStyle, int nMinLevel, float fDistance, float fFraction);
+        virtual void CommitTrim(int nMinLevel);
+
+        // Conversion-tool interaction
+        virtual bool HandleToolClick(const OxaVec3& vecOrigin, const OxaVec3& vecDirection);
+        virtual void SetToolPoint(int nIndex, const OxaVec3& vecPoint);
+        virtual void DragToolPoint(int nIndex, const OxaVec3& vecPoint);
+        virtual void ClearToolPoint(int nIndex);
+
+        // Spine pick, base reset, legacy indices and debugging
+        virtual int FindNearestSpinePoint(const OxaVec3& vecPoint) const;
+        virtual void ResetBase();
+        virtual int MapLegacyPropertyIndex(int nIndex) const;
+        virtual void ProjectLeafMesh();
+        virtual void PrintDebugInfo();
+        virtual void DumpDebugImages(const std::string& strFolder);
+
+        // Generator and tree model services of the node base.
+        // Deletes the node's whole subtree, deepest first, each node taken out of its own generator's lists,
+        // and then the node itself (taken out of its generator's lists with bRemoveFromGenerator).
+        static void DeleteNodeTree(CNode* pNode, bool bRemoveFromGenerator, bool bMarkDeleting);
+        // Appends one force entry (no edit, strength 0, no curve).
+        void AddForceEntry(CForceObject* pForce, bool bAllowedByDefault);
+        // Creates the edit-data record when missing; returns the number of its geometry groups.
+        int EnsureEditData();
+        // The vertex editor of one geometry group and level of detail; with bCreate a missing one is made.
+        // Null without edit data or for a group or level outside the table.
+        CVertexEditor* GetVertexEditor(int nGroup, int nLod, bool bCreate);
+
+        // Node-tree helpers over the display-object base.
+        // The parent when it is a node, else null.
+        CNode* GetParentNode() const;
+        // A display object as a node when it is one, else null.
+        static CNode* FromDisplayObject(OxaDisplayObject* pObject);
+        size_t GetChildObjectCount() const;
+        // Child i as a node when it is one, else null.
+        CNode* GetChildNode(size_t nIndex) const;
+
+        bool TestState(uint32_t uiMask) const { return (m_uiState & uiMask) != 0; }
+        void SetState(uint32_t uiMask, bool bOn) { m_uiState = bOn ? (m_uiState | uiMask) : (m_uiState & ~uiMask); }
+        // The edit of a placement value, or null when the value is not edited.
+        const SNodeEdit* GetPlacementEdit(EPlacementEdit eEdit) const;
+
+        // The program-wide cursor of the construction draw (the last RandomTable index drawn). Tests read
+        // and set it; nothing else may.
+        static uint32_t GetConstructionCursor();
+        static void SetConstructionCursor(uint32_t uiCursor);
+
+        // Node state, read and written by the node types, generators and the tree model.
+        OxaMatrix3 m_matFrame;       // orientation: three axis vectors one after another
+        OxaMatrix3 m_matAttachFrame; // the frame as the parent handed it over, before edits and forces
+        std::vector<SNodeForce> m_aForces;
+        OxaVec3 m_vecPos = OxaVec3(0.0f, 0.0f, 0.0f);
+        uint32_t m_uiSeed = 0;
+        CGenerator* m_pGenerator = nullptr;                    // borrowed
+        SNodeEditPropertySet* m_pNodeEditProperties = nullptr; // owned
+        SNodePropertyValue* m_pPropertyValues = nullptr;       // the node type's value slots
+        uint32_t m_uiSeedId = 0;                               // sibling index
+        float m_fAbsoluteStartPercent = 0.0f;
+        float m_fRelativeStartPercent = -1.0f;
+        float m_fRelativeStartPercentForParentCurve = -1.0f;
+        float m_fAngleStartPercent = 0.0f;
+        float m_fLocalSizeScalar = 1.0f;
+        float m_fInheritedSizeScalar = 1.0f;
+        float m_fSink = 0.0f;
+        float m_fLineageOffset = 0.0f;
+        float m_fAttachRadius = -1.0f;
+        float m_fAttachRadius2 = -1.0f;
+        int32_t m_nFirstManipulator = -1;
+        float m_fDistanceFromParentBase = 0.0f;
+        SHandDrawnData* m_pHandDrawn = nullptr; // owned
+        int32_t m_nBufferBucket = 0;            // 0 to 1023, drawn at construction
+        int32_t m_nPlacementMarker = 5000000;   // 5000000 until the first placement
+        float m_fEffectiveStartPercent = 0.0f;
+        int32_t m_nPlacementKind = 2;
+        CRayCast m_cRayCast;
+        int16_t m_anEditIndex[ePlacementEditCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+        std::vector<SNodeEdit> m_aEdits;
+        int16_t m_nPlacementGroup = 0;
+        uint32_t m_uiChildSeedBase = 0;
+        int32_t m_nAnchorIndex = -1;
+        SNodeEditData* m_pEditData = nullptr; // owned
+        OxaMatrix3 m_matForceRotation;
+        int32_t m_nPlacementListIndex = -1;
+        std::set<CGenerator*> m_setExpandedGenerators;
+        uint32_t m_uiState = c_uiInitialState;
+};
+
+// "(X:x, Y:y, Z:z)" with each component in six significant digits.
+std::string FormatVec3(const OxaVec3& vec);
+// The deterministic number of a node's place in the node tree: the node and its node ancestors each add
+// weight x (sibling index + 1), the weight 100000 at the node and a third of the previous one (at least 1)
+// each level up; 32-bit unsigned arithmetic that wraps.
+uint32_t NodeLineageId(const CNode* pNode);

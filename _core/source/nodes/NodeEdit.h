@@ -1,10 +1,24 @@
 #pragma once
-// SNodeEdit: one user edit of one node value.
+// SNodeEdit: one user edit of one node value. The offset is added to the generated value; whether it holds
+// float or integer bits follows from the value it edits. A copy owns a copy of the profile curve.
 #include <cstdint>
 
 class OxaBezierSpline;
 
 struct SNodeEdit
 {
-    OxaBezierSpline* pProfile = nullptr; // the node's own curve for the property; null when the edit has none
+        union {
+                int32_t nOffset = 0;
+                float fOffset;
+                uint32_t uiOffset;
+        };
+        OxaBezierSpline* pProfile = nullptr; // owned; null when the edit has no profile curve
+        int16_t nOverride = 0;               // 0 none; for force edits 1 forces the force on and 2 off
+
+        SNodeEdit() = default;
+        SNodeEdit(const SNodeEdit& sOther);
+        SNodeEdit(SNodeEdit&& sOther) noexcept;
+        SNodeEdit& operator=(const SNodeEdit& sOther);
+        SNodeEdit& operator=(SNodeEdit&& sOther) noexcept;
+        ~SNodeEdit();
 };

@@ -38,6 +38,10 @@ class OxaDisplaySystem : public OxaPropertyContainer
         virtual bool MouseMove(OxaMouseState& mouseState, bool& bRebase, float fDeltaX, float fDeltaY) { return false; }
         // Called by the widget's paint after clearing.
         virtual void Draw() {}
+        // The tree window drops the first on-screen handle object it holds for the object.
+        virtual void RemoveHandleObject(OxaDisplayObject* pObject) {}
+        // The model's node under edit went away; the tree window rebuilds its property bar.
+        virtual void OnEditNodeEnded() {}
         // Stores the view size in pixels.
         virtual void Resize(int nWidth, int nHeight);
         // Sets the redraw flag.

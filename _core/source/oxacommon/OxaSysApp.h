@@ -96,6 +96,9 @@ class OxaSysApp
         virtual float GetScaleFactor() { return 1.0f; }
 
         // Active tree-window modes and state.
+        // The wind type of the active tree window's model (in batch mode, of the batch tree window); 9 when
+        // there is none.
+        virtual int GetActiveWindType() { return 9; }
         virtual int GetEditMode() { return 0; } // 0 generator mode, 1 node mode, 2 the third mode
         virtual void SetEditMode(int nMode, float fValue) {}
         virtual void EnterGeneratorEditMode() {}

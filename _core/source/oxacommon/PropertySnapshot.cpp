@@ -1,5 +1,6 @@
 #include "PropertySnapshot.h"
 
+#include "OxaMultiProperty.h"
 #include "OxaProperty.h"
 #include "SplineProperty.h"
 
@@ -29,6 +30,11 @@ void AppendPropertySnapshot(OxaProperty* pProperty, std::vector<SPropertySnapsho
     }
     else
     {
+        if (pProperty->IsMultiProperty())
+        {
+            snapshot.m_bMultiProperty = true;
+            snapshot.m_nEntryCount = static_cast<OxaMultiProperty*>(pProperty)->GetEntryCount();
+        }
         pProperty->PrepareForRead();
         snapshot.m_nValue = pProperty->GetValueWord();
         snapshot.m_nType = pProperty->GetType();
@@ -59,6 +65,21 @@ static void PasteCurve(const SPropertySnapshot& snapshot, CSplineProperty& splin
     spline.NotifyValuesChanged();
 }
 
+// Grows the multi-property to the stored number of entries (never shrinks it) and makes the children
+// of every new entry reachable through the list.
+void SPropertySnapshot::AppendEntries(OxaMultiProperty& multi, std::vector<OxaProperty*>& vecProperties) const
+{
+    while (multi.GetEntryCount() < m_nEntryCount)
+    {
+        const int nBefore = multi.GetEntryCount();
+        multi.AppendEntry();
+        if (multi.GetEntryCount() <= nBefore)
+            break;
+        const std::vector<OxaProperty*> vecChildren = multi.GetEntryProperties(nBefore);
+        vecProperties.insert(vecProperties.end(), vecChildren.begin(), vecChildren.end());
+    }
+}
+
 void SPropertySnapshot::Apply(std::vector<OxaProperty*>& vecProperties) const
 {
     // Children appended for new entries are meant for the snapshots that follow, not for this one.
@@ -70,6 +91,11 @@ void SPropertySnapshot::Apply(std::vector<OxaProperty*>& vecProperties) const
             continue;
         if (pProperty->IsSplineProperty())
             PasteCurve(*this, *static_cast<CSplineProperty*>(pProperty));
+        else if (m_bMultiProperty)
+        {
+            if (pProperty->IsMultiProperty())
+                AppendEntries(*static_cast<OxaMultiProperty*>(pProperty), vecProperties);
+        }
         else
         {
             // The base setter stores the raw word and notifies the owner only when it differs.

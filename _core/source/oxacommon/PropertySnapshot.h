@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class OxaMultiProperty;
 class OxaProperty;
 
 struct SPropertySnapshot
@@ -34,6 +35,9 @@ struct SPropertySnapshot
         // those children, applied next with the same list, find them. Entries are never removed; string
         // values, display names, ranges and combo lists of the target stay as they are.
         void Apply(std::vector<OxaProperty*>& vecProperties) const;
+
+    private:
+        void AppendEntries(OxaMultiProperty& multi, std::vector<OxaProperty*>& vecProperties) const;
 };
 
 // Takes a snapshot of the property and appends it; a null property appends nothing.

@@ -1,0 +1,37 @@
+#pragma once
+// CControlPoint: one on-screen control point of a hand-drawn spine. Its owner nodes create and destroy it; the
+// tree model lists it while it is shown. A point where two spines meet has two owners.
+class CNode;
+
+class CControlPoint
+{
+    public:
+        // Roles along the spine curve, which the owner assigns in runs of three.
+        enum ERole
+        {
+            eRoleHandleBefore = 0, // the handle before the next anchor
+            eRoleAnchor = 1,       // a point on the curve
+            eRoleHandleAfter = 2,  // the handle after an anchor
+        };
+
+        CControlPoint() = default;
+        virtual ~CControlPoint() = default;
+        CControlPoint(const CControlPoint&) = delete;
+        CControlPoint& operator=(const CControlPoint&) = delete;
+
+        // nSlot 0 or 1.
+        CNode* GetOwner(int nSlot) const { return m_apOwners[nSlot]; }
+        void SetOwner(int nSlot, CNode* pNode) { m_apOwners[nSlot] = pNode; }
+        bool IsOwnedBy(const CNode* pNode) const { return pNode && (m_apOwners[0] == pNode || m_apOwners[1] == pNode); }
+
+        bool IsSelected() const { return m_bSelected; }
+        void SetSelected(bool bSelected) { m_bSelected = bSelected; }
+
+        int GetRole() const { return m_nRole; }
+        void SetRole(int nRole) { m_nRole = nRole; }
+
+    private:
+        CNode* m_apOwners[2] = {nullptr, nullptr};
+        bool m_bSelected = false;
+        int m_nRole = eRoleAnchor;
+};

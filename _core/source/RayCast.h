@@ -1,0 +1,30 @@
+#pragma once
+// CRayCast: ray and closest-point queries against one geometry record (a node's own skin, or the whole
+// computed tree of a model) through an Embree scene. Rays are cast only while both readiness bits are set.
+#include <cstdint>
+#include <vector>
+
+struct RTCSceneTy;
+
+class CRayCast
+{
+    public:
+        static constexpr uint8_t c_ucStarted = 0x1;
+        static constexpr uint8_t c_ucHoldsGeometry = 0x2;
+
+        CRayCast() = default;
+        CRayCast(const CRayCast&) = delete;
+        CRayCast& operator=(const CRayCast&) = delete;
+        ~CRayCast();
+
+        // Ends the batch: releases the scene and clears the readiness bits.
+        void End();
+        bool IsReady() const
+        {
+            return (m_ucState & (c_ucStarted | c_ucHoldsGeometry)) == (c_ucStarted | c_ucHoldsGeometry);
+        }
+
+        uint8_t m_ucState = 0;
+        RTCSceneTy* m_pScene = nullptr;
+        std::vector<uint32_t> m_vecFoundTriangles; // first index of each triangle a point query found
+};

@@ -1,0 +1,46 @@
+#include "NodeEdit.h"
+
+#include "OxaBezierSpline.h"
+
+#include <utility>
+
+SNodeEdit::SNodeEdit(const SNodeEdit& sOther)
+    : nOffset(sOther.nOffset), pProfile(sOther.pProfile ? new OxaBezierSpline(*sOther.pProfile) : nullptr),
+      nOverride(sOther.nOverride)
+{
+}
+
+SNodeEdit::SNodeEdit(SNodeEdit&& sOther) noexcept
+    : nOffset(sOther.nOffset), pProfile(std::exchange(sOther.pProfile, nullptr)), nOverride(sOther.nOverride)
+{
+}
+
+SNodeEdit& SNodeEdit::operator=(const SNodeEdit& sOther)
+{
+    if (this != &sOther)
+    {
+        OxaBezierSpline* pCopy = sOther.pProfile ? new OxaBezierSpline(*sOther.pProfile) : nullptr;
+        delete pProfile;
+        pProfile = pCopy;
+        nOffset = sOther.nOffset;
+        nOverride = sOther.nOverride;
+    }
+    return *this;
+}
+
+SNodeEdit& SNodeEdit::operator=(SNodeEdit&& sOther) noexcept
+{
+    if (this != &sOther)
+    {
+        delete pProfile;
+        pProfile = std::exchange(sOther.pProfile, nullptr);
+        nOffset = sOther.nOffset;
+        nOverride = sOther.nOverride;
+    }
+    return *this;
+}
+
+SNodeEdit::~SNodeEdit()
+{
+    delete pProfile;
+}

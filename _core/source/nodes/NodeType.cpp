@@ -1,0 +1,80 @@
+#include "NodeType.h"
+
+#include "Generator.h"
+#include "NodeEditPropertySet.h"
+#include "OxaProperty.h"
+#include "OxaSysApp.h"
+#include "TreeModel.h"
+
+#include <GL/glew.h>
+#include <cstdlib>
+
+void CheckPropertyTemplate(const CNode& node, const char* szShortName, uint32_t uiRecordCount, size_t nOrderEntries)
+{
+    if (uiRecordCount == nOrderEntries)
+        return;
+    g_pSysApp->Print("<alert>[INTERNAL ERROR - %s]%s template does not have "
+                     "matching property order and property "
+                     "record vectors.\n",
+                     node.GetName().c_str(), szShortName);
+    std::exit(-1);
+}
+
+void FillPropertyIndexMap(const std::vector<SPropertyRecord>& vecRecords, std::map<std::string, int>& mapIndex)
+{
+    mapIndex.clear();
+    for (size_t i = 0; i < vecRecords.size(); ++i)
+        mapIndex[vecRecords[i].m_strName] = static_cast<int>(i);
+}
+
+void RunNodeTypePropertiesChanged(CNode& node)
+{
+    if (node.TestState(CNode::c_uiStateSyncingEditProperties))
+        return;
+    node.CNode::PropertiesChanged();
+    if (!node.m_pNodeEditProperties)
+        return;
+
+    bool bSyncHandDrawn = false;
+    bool bRefreshWhenSelected = false;
+    CTreeModel* pModel = node.m_pGenerator ? node.m_pGenerator->GetTreeModel() : nullptr;
+    for (const SPropertyRecord& sRecord : node.GetPropertyRecords())
+    {
+        OxaProperty* pProperty =
+            sRecord.m_nEditPropertyIndex >= 0 ? node.GetProperty(sRecord.m_nEditPropertyIndex) : nullptr;
+        if (!pProperty || !pProperty->IsChanged())
+            continue;
+        if (sRecord.m_sFlags.m_bRefreshesPropertyBar)
+            g_pSysApp->RefreshPropertyBar(true, false);
+        else if (sRecord.m_sFlags.m_bInvalidatesGeometry)
+            node.InvalidateGeometry();
+        else if (sRecord.m_sFlags.m_bInvalidatesSubtree)
+            node.InvalidateSubtree();
+        if (sRecord.m_sFlags.m_bRebuildsBuffers && pModel)
+        {
+            if (g_pSysApp->GetHighlightSelectedGeneratorsNodes())
+                pModel->m_bHighlight = false;
+            pModel->m_bRebuildBuffers = true;
+        }
+        bSyncHandDrawn = bSyncHandDrawn || sRecord.m_sFlags.m_bSyncsHandDrawn;
+        bRefreshWhenSelected = bRefreshWhenSelected || sRecord.m_sFlags.m_bRefreshesWhenSelected;
+    }
+    if (bSyncHandDrawn)
+        node.SyncHandDrawnProperties();
+    if (bRefreshWhenSelected && node.IsSelected())
+        g_pSysApp->RefreshPropertyBar(true, false);
+}
+
+bool IsForcesPropertyName(const std::string& strName)
+{
+    return strName.find("Forces:") != std::string::npos;
+}
+
+CNodeTypeIcon::CNodeTypeIcon(const char* szIconPath) : m_szIconPath((OxaTextureDef::GetCache(), szIconPath)) {}
+
+void CNodeTypeIcon::Bind()
+{
+    if (m_texture.GetTextureId() == 0)
+        m_texture.LoadFromFile(g_pSysApp->GetApplicationDir() + m_szIconPath);
+    glBindTexture(GL_TEXTURE_2D, m_texture.GetTextureId());
+}

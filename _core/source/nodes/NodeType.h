@@ -1,0 +1,118 @@
+#pragma once
+// The node-type pattern: what every node type declares once (GUIDs, type key, display name, icon, object
+// size) and the class-level statics that form its property template (seed names, property records, the
+// order in which generators create the properties, the name-to-index map, the record count). The template
+// is built on the first BuildPropertyTemplate call and kept until the process ends.
+#include "Node.h"
+#include "OxaTexture.h"
+#include "PropertyRecord.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct SNodeTypeTemplate
+{
+        std::vector<std::string> m_vecSeedNames;
+        std::vector<SPropertyRecord> m_vecRecords;
+        std::vector<int> m_vecOrder; // a permutation of the record indices
+        std::map<std::string, int> m_mapIndex;
+        uint32_t m_uiRecordCount = 0;
+};
+
+// A type's template is inconsistent when its builder wrote another number of order entries than it made
+// records: then the type prints "<alert>[INTERNAL ERROR - <node name>]<szShortName> template does not have
+// matching property order and property record vectors." and the process ends at once with status -1.
+void CheckPropertyTemplate(const CNode& node, const char* szShortName, uint32_t uiRecordCount, size_t nOrderEntries);
+
+// Empties the map and enters every record's name with its index in record order, so that for a name used
+// twice the later record's index stands.
+void FillPropertyIndexMap(const std::vector<SPropertyRecord>& vecRecords, std::map<std::string, int>& mapIndex);
+
+// The change handler that node types run for their node-edit properties: nothing while the node-edit
+// properties are being synchronised; otherwise the node base's handler, then the reactions the records'
+// flags ask for (pane refresh, invalidation, buffer rebuild, hand-drawn resynchronisation).
+void RunNodeTypePropertiesChanged(CNode& node);
+
+// The generator icon of one node type, kept until the process ends (the texture cache is made before it, so
+// that the cache outlives it).
+class CNodeTypeIcon
+{
+    public:
+        // szIconPath: the icon file under the application folder ("/../app_data/...").
+        explicit CNodeTypeIcon(const char* szIconPath);
+        // Loads the icon while the texture holds none (a failed load is tried again at the next call), then
+        // binds it as the 2-D texture.
+        void Bind();
+
+    private:
+        const char* m_szIconPath;
+        OxaTexture m_texture;
+};
+
+// Whether a property name contains "Forces:".
+bool IsForcesPropertyName(const std::string& strName);
+
+// The factories of node type T. An array comes from the array form of new and must go back through
+// DeleteNodeArray of the same type; an empty array is null.
+template <class T> CNode* CreateNodeArray(uint32_t nCount)
+{
+    return nCount > 0 ? new T[nCount] : nullptr;
+}
+
+template <class T> void DeleteNodeArray(CNode* pFirst)
+{
+    if (pFirst)
+        delete[] static_cast<T*>(pFirst);
+}
+
+// The per-node block and the pattern operations that every node type answers the same way, for node type T
+// with nRecords property records, nSeeds random seeds and an auxiliary block of nAux integers. The block
+// follows the node base's fields: the value slots (value 0, edit index -1), the auxiliary block and the seed
+// cursors (zero). T supplies its identity, its template builder and its behaviour.
+template <class T, int nRecords, int nSeeds, int nAux> class TNodeType : public CNode
+{
+    public:
+        TNodeType() { m_pPropertyValues = m_aValues; }
+
+        CNode* CreateNew() const override { return new T; }
+        CNode* CreateArray(uint32_t nCount) const override { return CreateNodeArray<T>(nCount); }
+        uint32_t GetObjectSize() const override { return sizeof(T); }
+        std::vector<std::string>& GetSeedNames() const override { return GetTemplate().m_vecSeedNames; }
+        std::vector<SPropertyRecord>& GetPropertyRecords() const override { return GetTemplate().m_vecRecords; }
+        std::vector<int>& GetPropertyOrder() const override { return GetTemplate().m_vecOrder; }
+        std::map<std::string, int>& GetPropertyIndexMap() const override { return GetTemplate().m_mapIndex; }
+        int32_t* GetSeedCursor(int nSeed) override
+        {
+            return nSeed >= 0 && nSeed < nSeeds ? &m_anSeedCursors[nSeed] : nullptr;
+        }
+        // The auxiliary pair of slot k is elements k and k + 1 of the block.
+        void SetAuxPrimary(int nSlot, int32_t nValue) override
+        {
+            if (IsAuxSlot(nSlot))
+                m_anAux[nSlot] = nValue;
+        }
+        void SetAuxSecondary(int nSlot, int32_t nValue) override
+        {
+            if (IsAuxSlot(nSlot))
+                m_anAux[nSlot + 1] = nValue;
+        }
+        bool IsAuxSecondaryUnset(int nSlot) const override { return GetAuxSecondary(nSlot) == 0; }
+        int32_t GetAuxPrimary(int nSlot) const override { return IsAuxSlot(nSlot) ? m_anAux[nSlot] : 0; }
+        int32_t GetAuxSecondary(int nSlot) const override { return IsAuxSlot(nSlot) ? m_anAux[nSlot + 1] : 0; }
+
+        // The type's template statics, empty until the type's BuildPropertyTemplate fills them.
+        static SNodeTypeTemplate& GetTemplate()
+        {
+            static SNodeTypeTemplate s_sTemplate;
+            return s_sTemplate;
+        }
+
+    protected:
+        static bool IsAuxSlot(int nSlot) { return nSlot >= 0 && nSlot + 1 < nAux; }
+
+        SNodePropertyValue m_aValues[nRecords];
+        int32_t m_anAux[nAux] = {};
+        int32_t m_anSeedCursors[nSeeds] = {};
+};

@@ -1,0 +1,167 @@
+#include "ScriptedNode.h"
+
+namespace
+{
+std::vector<std::string> s_vecDeclaredSeeds;
+std::vector<SPropertyRecord> s_vecDeclaredRecords;
+std::vector<int> s_vecDeclaredOrder;
+
+constexpr SGuid c_guidClass = SGuid::FromHalves(0x5C1A7E0D00000001ull, 0x7E57000000000001ull);
+constexpr SGuid c_guidType = SGuid::FromHalves(0x5C1A7E0D00000002ull, 0x7E57000000000002ull);
+} // namespace
+
+CScriptedNode::CScriptedNode(const std::string& strLabel) : m_strLabel(strLabel)
+{
+    GetLifeLog().push_back("+" + m_strLabel);
+}
+
+CScriptedNode::~CScriptedNode()
+{
+    GetLifeLog().push_back("-" + m_strLabel);
+}
+
+void CScriptedNode::DeclareTemplate(const std::vector<std::string>& vecSeedNames,
+                                    const std::vector<SPropertyRecord>& vecRecords, const std::vector<int>& vecOrder)
+{
+    s_vecDeclaredSeeds = vecSeedNames;
+    s_vecDeclaredRecords = vecRecords;
+    s_vecDeclaredOrder = vecOrder;
+}
+
+void CScriptedNode::ResetTemplate()
+{
+    GetTemplate() = SNodeTypeTemplate();
+    DeclareTemplate({}, {}, {});
+}
+
+std::vector<std::string>& CScriptedNode::GetLifeLog()
+{
+    static std::vector<std::string> s_vecLog;
+    return s_vecLog;
+}
+
+void CScriptedNode::PropertiesChanged()
+{
+    RunNodeTypePropertiesChanged(*this);
+}
+
+SGuid CScriptedNode::GetClassGuid() const
+{
+    return c_guidClass;
+}
+
+std::string CScriptedNode::GetClassName() const
+{
+    return "Scripted";
+}
+
+std::string CScriptedNode::GetDisplayName() const
+{
+    return "Scripted";
+}
+
+SGuid CScriptedNode::GetTypeGuid() const
+{
+    return c_guidType;
+}
+
+void CScriptedNode::BuildPropertyTemplate()
+{
+    SNodeTypeTemplate& sTemplate = GetTemplate();
+    if (!sTemplate.m_vecRecords.empty())
+        return;
+    sTemplate.m_vecSeedNames = s_vecDeclaredSeeds;
+    sTemplate.m_vecRecords = s_vecDeclaredRecords;
+    sTemplate.m_uiRecordCount = static_cast<uint32_t>(sTemplate.m_vecRecords.size());
+    sTemplate.m_vecOrder.resize(sTemplate.m_uiRecordCount);
+    for (size_t i = 0; i < s_vecDeclaredOrder.size() && i < sTemplate.m_vecOrder.size(); ++i)
+        sTemplate.m_vecOrder[i] = s_vecDeclaredOrder[i];
+    CheckPropertyTemplate(*this, "ScriptedNode", sTemplate.m_uiRecordCount, s_vecDeclaredOrder.size());
+}
+
+bool CScriptedNode::EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
+                                  float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
+                                  OxaVec3& /*vecDirection*/, uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/,
+                                  int /*nMode*/)
+{
+    if (m_fnEvaluateFrame)
+        return m_fnEvaluateFrame(*this, nAnchorIndex, fStartPercent, fAngle, vecPos, matFrame);
+    if (!TestState(c_uiStateValidPosition))
+        return false;
+    vecPos = m_vecPos;
+    matFrame = m_matFrame;
+    matAttachFrame = m_matAttachFrame;
+    fDistance = 0.0f;
+    fAttachRadius = m_fAttachRadius;
+    return true;
+}
+
+bool CScriptedNode::ComputePlacement()
+{
+    m_vecCalls.push_back("ComputePlacement");
+    return m_fnComputePlacement ? m_fnComputePlacement(*this) : CNode::ComputePlacement();
+}
+
+void CScriptedNode::ComputeGeometry()
+{
+    m_vecCalls.push_back("ComputeGeometry");
+    if (m_fnComputeGeometry)
+        m_fnComputeGeometry(*this);
+    else
+        CNode::ComputeGeometry();
+}
+
+float CScriptedNode::GetLength() const
+{
+    return m_fnLength ? m_fnLength(*this) : CNode::GetLength();
+}
+
+bool CScriptedNode::IsWelded() const
+{
+    return m_fnIsWelded ? m_fnIsWelded(*this) : CNode::IsWelded();
+}
+
+int CScriptedNode::GetSeedingVersion() const
+{
+    return m_fnSeedingVersion ? m_fnSeedingVersion(*this) : CNode::GetSeedingVersion();
+}
+
+float CScriptedNode::GetGenerationWeight(const std::vector<OxaProperty*>& vecProperties) const
+{
+    return m_fnGenerationWeight ? m_fnGenerationWeight(*this) : CNode::GetGenerationWeight(vecProperties);
+}
+
+bool CScriptedNode::IsRootType() const
+{
+    return m_fnIsRootType ? m_fnIsRootType(*this) : CNode::IsRootType();
+}
+
+bool CScriptedNode::IsBranchType() const
+{
+    return m_fnIsBranchType ? m_fnIsBranchType(*this) : CNode::IsBranchType();
+}
+
+bool CScriptedNode::SkipsGeneration() const
+{
+    return m_fnSkipsGeneration ? m_fnSkipsGeneration(*this) : CNode::SkipsGeneration();
+}
+
+bool CScriptedNode::IsPlacementHelper() const
+{
+    return m_fnIsPlacementHelper ? m_fnIsPlacementHelper(*this) : CNode::IsPlacementHelper();
+}
+
+bool CScriptedNode::ModifiesParentGeometry() const
+{
+    return m_fnModifiesParentGeometry ? m_fnModifiesParentGeometry(*this) : CNode::ModifiesParentGeometry();
+}
+
+int CScriptedNode::GetGeometryGroupCount() const
+{
+    return m_fnGeometryGroupCount ? m_fnGeometryGroupCount(*this) : CNode::GetGeometryGroupCount();
+}
+
+CSkin* CScriptedNode::GetLodGeometry(int nGroup, int nLod)
+{
+    return m_fnLodGeometry ? m_fnLodGeometry(*this, nGroup, nLod) : CNode::GetLodGeometry(nGroup, nLod);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// CScriptedNode: a node type for tests. It answers every operation like the
+// node base unless a test scripts an answer for this node, so that compute,
+// placement and hierarchy code can be driven node by node. The type's property
+// template is whatever the test declares before the first BuildPropertyTemplate
+// (ResetTemplate forgets it again). Constructions and destructions are logged
+// by label.
+#include "NodeType.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
+{
+    public:
+        explicit CScriptedNode(const std::string& strLabel = std::string());
+        // Up to 32 property records, 8 seeds and an auxiliary block of 8 integers.
+        ~CScriptedNode() override;
+
+        // The template the next BuildPropertyTemplate builds: seed names, records and
+        // the order entries the builder writes (so that a test can declare an
+        // inconsistent template).
+        static void DeclareTemplate(const std::vector<std::string>& vecSeedNames,
+                                    const std::vector<SPropertyRecord>& vecRecords, const std::vector<int>& vecOrder);
+        // Empties the built template and the declaration.
+        static void ResetTemplate();
+        // Every construction ("+label") and destruction ("-label") of a scripted
+        // node, in order.
+        static std::vector<std::string>& GetLifeLog();
+
+        // The node-type pattern's change handler.
+        void PropertiesChanged() override;
+        SGuid GetClassGuid() const override;
+        std::string GetClassName() const override;
+        std::string GetDisplayName() const override;
+        SGuid GetTypeGuid() const override;
+        void BuildPropertyTemplate() override;
+        bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
+                           float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
+                           OxaVec3& vecDirection, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+
+        // Scriptable answers; an empty script keeps the node base's answer.
+        bool ComputePlacement() override;
+        void ComputeGeometry() override;
+        float GetLength() const override;
+        bool IsWelded() const override;
+        int GetSeedingVersion() const override;
+        float GetGenerationWeight(const std::vector<OxaProperty*>& vecProperties) const override;
+        bool IsRootType() const override;
+        bool IsBranchType() const override;
+        bool SkipsGeneration() const override;
+        bool IsPlacementHelper() const override;
+        bool ModifiesParentGeometry() const override;
+        int GetGeometryGroupCount() const override;
+        CSkin* GetLodGeometry(int nGroup, int nLod) override;
+
+        std::string m_strLabel;
+        // The compute phases run on this node, in order ("ComputePlacement",
+        // "ComputeGeometry").
+        std::vector<std::string> m_vecCalls;
+
+        std::function<bool(CScriptedNode&)> m_fnComputePlacement;
+        std::function<void(CScriptedNode&)> m_fnComputeGeometry;
+        // Without a script the frame is the node's own position and frame, valid with
+        // a valid position.
+        std::function<bool(CScriptedNode&, int nAnchorIndex, float fStartPercent, float fAngle, OxaVec3& vecPos,
+                           OxaMatrix3& matFrame)>
+            m_fnEvaluateFrame;
+        std::function<float(const CScriptedNode&)> m_fnLength;
+        std::function<bool(const CScriptedNode&)> m_fnIsWelded;
+        std::function<int(const CScriptedNode&)> m_fnSeedingVersion;
+        std::function<float(const CScriptedNode&)> m_fnGenerationWeight;
+        std::function<bool(const CScriptedNode&)> m_fnIsRootType;
+        std::function<bool(const CScriptedNode&)> m_fnIsBranchType;
+        std::function<bool(const CScriptedNode&)> m_fnSkipsGeneration;
+        std::function<bool(const CScriptedNode&)> m_fnIsPlacementHelper;
+        std::function<bool(const CScriptedNode&)> m_fnModifiesParentGeometry;
+        std::function<int(const CScriptedNode&)> m_fnGeometryGroupCount;
+        std::function<CSkin*(CScriptedNode&, int nGroup, int nLod)> m_fnLodGeometry;
+
+        // The value slots, for tests that read them directly.
+        using TNodeType::m_aValues;
+};
