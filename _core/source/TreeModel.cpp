@@ -5,11 +5,39 @@
 #include "Node.h"
 #include "NodeType.h"
 
+#include <algorithm>
+
 void CTreeModel::PrepareNodeTemplate(CNode* pTemplate)
 {
     pTemplate->BuildPropertyTemplate();
     FillPropertyIndexMap(pTemplate->GetPropertyRecords(), pTemplate->GetPropertyIndexMap());
     pTemplate->SetName(pTemplate->GetClassName() + " Template");
+}
+
+CTreeModel::~CTreeModel()
+{
+    DeletePrunedNodes();
+}
+
+bool CTreeModel::QueuePrunedNode(CNode* pNode)
+{
+    if (std::find(m_vecPrunedNodes.begin(), m_vecPrunedNodes.end(), pNode) != m_vecPrunedNodes.end())
+        return false;
+    m_vecPrunedNodes.push_back(pNode);
+    return true;
+}
+
+void CTreeModel::DeletePrunedNodes()
+{
+    // Queued nodes are children of different nodes of one generator, never inside one another's subtree.
+    std::vector<CNode*> vecNodes;
+    vecNodes.swap(m_vecPrunedNodes);
+    for (CNode* pNode : vecNodes)
+    {
+        if (OxaDisplayObject* pParent = pNode->GetParent())
+            pParent->DropChildEntry(pNode);
+        CNode::DeleteNodeTree(pNode, true, true);
+    }
 }
 
 SGuid CTreeModel::GetClassGuid() const

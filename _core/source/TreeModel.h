@@ -17,7 +17,8 @@ class CTreeModel : public OxaDisplayObject
 {
     public:
         CTreeModel() = default;
-        ~CTreeModel() override = default;
+        // Nodes still waiting for deletion go with the model.
+        ~CTreeModel() override;
 
         SGuid GetClassGuid() const override;
         std::string GetClassName() const override { return "TreeModel"; }
@@ -39,6 +40,14 @@ class CTreeModel : public OxaDisplayObject
         // descendants, then the second's, and so on. Sets m_bHasDescendants on every generator that has children.
         void GetDescendantGenerators(CGenerator* pGenerator, std::vector<CGenerator*>& vecGenerators) const;
 
+        // Children that the node computation pruned inside a parallel loop wait here: deleting a node tells
+        // the application (property bar, views, handles), which only the calling thread may do. True when the
+        // node was not queued yet. Called inside the node computation's critical section.
+        bool QueuePrunedNode(CNode* pNode);
+        // Deletes the queued nodes with their subtrees, each taken out of its parent's children list.
+        // Calling thread only, outside parallel regions.
+        void DeletePrunedNodes();
+
         std::vector<CGenerator*> m_vecGenerators; // creation order
         std::vector<CLink*> m_vecLinks;           // creation order
         std::vector<CForceObject*> m_vecForces;   // model order
@@ -56,7 +65,9 @@ class CTreeModel : public OxaDisplayObject
         int32_t m_nCurrentPass = 0;     // the pass the node computation is in
         bool m_bForceRecompute = false; // every node is placed and skinned again
         bool m_bCheckPlacement = false; // placements of nodes never placed before do not count as valid
+        int32_t m_nLodCount = 1;        // the number of levels of detail
 
     private:
         CAssets m_cAssets{this};
+        std::vector<CNode*> m_vecPrunedNodes;
 };

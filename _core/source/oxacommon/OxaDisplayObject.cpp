@@ -230,8 +230,13 @@ void OxaDisplayObject::InsertChild(OxaDisplayObject* pChild, size_t nIndex)
     if (it == vecChildren.end())
         return; // refused
     vecChildren.erase(it);
-    vecChildren.insert(vecChildren.begin() + static_cast<std::ptrdiff_t>(std::min(nIndex, vecChildren.size())),
-                       pChild);
+    vecChildren.insert(vecChildren.begin() + static_cast<std::ptrdiff_t>(std::min(nIndex, vecChildren.size())), pChild);
+}
+
+void OxaDisplayObject::DropChildEntry(OxaDisplayObject* pChild)
+{
+    RemoveChildEntry(pChild);
+    OnHierarchyChanged();
 }
 
 void OxaDisplayObject::SetWorldMatrix(const OxaMatrix4& mat)
