@@ -116,7 +116,7 @@ void CGenerator::GenerateNodeInstances(uint32_t uiSeedOffset, ChildPlacementQueu
     float fLast = 1.0f;
     const size_t nStart = queue.size();
     // Base nodes take their placements from projector hits, which this generator does not cast yet.
-    if (m_pTemplateNode != nullptr && !m_pTemplateNode->IsBaseType() && !m_pTemplateNode->SkipsGeneration())
+    if (m_pTemplateNode == nullptr || (!m_pTemplateNode->IsBaseType() && !m_pTemplateNode->SkipsGeneration()))
         if (CGenerationAlgorithm* pMode = GetCurrentMode())
             pMode->ComputePlacements(uiSeedOffset, queue, pParent, &fFirst, &fLast, fFactor);
     for (size_t i = nStart; i < queue.size(); ++i)
