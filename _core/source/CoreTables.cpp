@@ -2,7 +2,6 @@
 
 #include "OxaTexture.h"
 #include "OxaXMLInterface.h"
-#include "RandomTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,18 +50,6 @@ int g_nForcePaletteCounter = 0;
 OxaVec4 NextForcePaletteColor()
 {
     return g_avecForcePalette[g_nForcePaletteCounter++ % 4];
-}
-
-std::atomic<int> g_nNodeSeedCursor{0};
-
-int NextNodeRandomSeed()
-{
-    int nCursor = g_nNodeSeedCursor.load(std::memory_order_relaxed);
-    int nNext = 0;
-    do
-        nNext = static_cast<int>(RandomTableNext(static_cast<unsigned>(nCursor)));
-    while (!g_nNodeSeedCursor.compare_exchange_weak(nCursor, nNext, std::memory_order_relaxed));
-    return static_cast<int>(RandomTable[nNext] * 1024.0f);
 }
 
 std::vector<std::string> g_vecBlendMaskNames;

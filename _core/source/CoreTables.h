@@ -5,7 +5,6 @@
 #include "OxaMatrix.h"
 
 #include <array>
-#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,12 +50,6 @@ OxaVec4 NextForcePaletteColor();
 
 // Colour of the model's drawing used with alpha blending on and texturing and lighting off.
 constexpr OxaVec4 g_vecModelOverlayColor(0.0f, 0.0f, 0.0f, 0.5f);
-
-// Cursor into RandomTable advanced by every node constructed (1, 2, ..., 9999, then 0).
-extern std::atomic<int> g_nNodeSeedCursor;
-// Advances the cursor and answers the new node's initial random number, trunc(1024 * entry), 0-1023.
-// Lock-free: concurrent constructions each take a cursor step of their own.
-int NextNodeRandomSeed();
 
 // Blend masks: names (file name without folder and extension) and full paths, index-aligned.
 extern std::vector<std::string> g_vecBlendMaskNames;

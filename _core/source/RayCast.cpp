@@ -42,7 +42,7 @@ void CRayCast::Start(const CSkin* pSkin, int nKind, const char* szName)
                 pGeometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), uiVertices));
             for (uint32_t i = 0; i < uiVertices; ++i)
             {
-                const OxaVec3& vec = pSkin->m_pVertices[i].vecPosition;
+                const OxaVec4& vec = pSkin->m_pVertices[i].in_vPosition;
                 pfPositions[3 * i] = vec.x;
                 pfPositions[3 * i + 1] = vec.y;
                 pfPositions[3 * i + 2] = vec.z;

@@ -1,9 +1,14 @@
 #include "TreeDocument.h"
 
+#include "Generator.h"
+#include "Node.h"
+#include "NodeStateXml.h"
 #include "OxaXMLInterface.h"
 
 #include <cstring>
 #include <map>
+#include <pugixml.hpp>
+#include <utility>
 
 struct CTreeDocument::SUndoRecord
 {
@@ -32,6 +37,11 @@ class CFlagScope
         bool& m_bFlag;
         bool m_bPrevious;
 };
+
+void WriteGuid(OxaXMLInterface& xml, const char* szName, const SGuid& guid)
+{
+    xml.WriteChildBinary(szName, &guid, sizeof(SGuid));
+}
 
 } // namespace
 
@@ -78,4 +88,93 @@ const std::vector<unsigned char>* CTreeDocument::FindUndoRamChunk(uint64_t uiHan
             if (const std::vector<unsigned char>* pBlock = find(pRecord.get()))
                 return pBlock;
     return nullptr;
+}
+
+void CTreeDocument::SerializeObjects(OxaXMLInterface& xml, const std::vector<CNode*>& vecNodes)
+{
+    xml.AppendChild("Nodes");
+    for (CNode* pNode : vecNodes)
+        if (pNode)
+            WriteNodeElement(xml, *pNode);
+    xml.GoToParent();
+}
+
+void CTreeDocument::WriteNodeElement(OxaXMLInterface& xml, CNode& node)
+{
+    xml.AppendChild("Node");
+    xml.GetCurrentElement().append_attribute("Type").set_value(node.GetClassName().c_str());
+    CGenerator* pGenerator = node.GetGenerator();
+    CNode* pParent = node.GetParentNode();
+    WriteGuid(xml, "GeneratorGUID", pGenerator ? pGenerator->GetGuid() : SGuid());
+    WriteGuid(xml, "ParentGUID", pParent ? pParent->GetGuid() : SGuid());
+    xml.WriteChildString("Name", node.GetName());
+    WriteGuid(xml, "GUID", node.GetGuid());
+    WriteChildBoolText(xml, "Hidden", node.IsHidden());
+    xml.AppendChild("Extra");
+    node.SaveXml(xml);
+    xml.GoToParent();
+    // Node properties are the node-edit rows, which are never saved: the element stays empty.
+    xml.AppendChild("Properties");
+    xml.GoToParent();
+    xml.GoToParent();
+}
+
+bool CTreeDocument::ReadNodeElement(OxaXMLInterface& xml, CNode& node)
+{
+    if (!xml.IsElement("Node") || xml.GetCurrentElement().attribute("Type").as_string() != node.GetClassName())
+        return false;
+    SGuid guid;
+    if (xml.ReadChildBinary("GUID", &guid, sizeof(SGuid)))
+        node.GetGuid() = guid;
+    node.SetHidden(xml.ReadChildBool("Hidden", node.IsHidden()));
+    if (xml.GoToChild("Extra"))
+    {
+        node.LoadXml(xml);
+        xml.GoToParent();
+    }
+    return true;
+}
+
+std::unique_ptr<CTreeDocument::SUndoRecord> CTreeDocument::WriteSnapshot(CNode* pNode, const std::string& strLabel,
+                                                                         bool bFlag)
+{
+    auto pRecord = std::make_unique<SUndoRecord>();
+    pRecord->m_pObject = pNode;
+    pRecord->m_strLabel = strLabel;
+    pRecord->m_bFlag = bFlag;
+    CFlagScope writing(m_bWritingUndoSnapshot);
+    SUndoRecord* pPrevious = std::exchange(m_pRecordBeingWritten, pRecord.get());
+    OxaMasterXMLInterface xml;
+    xml.NewDocument("Snapshot", "");
+    WriteNodeElement(xml, *pNode);
+    pRecord->m_vecSnapshot = xml.SaveToCompressedBuffer();
+    m_pRecordBeingWritten = pPrevious;
+    return pRecord;
+}
+
+void CTreeDocument::PushUndoSnapshot(CNode* pNode, const char* szLabel, bool bFlag)
+{
+    if (!pNode)
+        return;
+    m_stackRedo.clear();
+    m_stackUndo.push_back(WriteSnapshot(pNode, szLabel ? szLabel : "", bFlag));
+}
+
+bool CTreeDocument::ApplyUndoRecord(UndoStack& stackFrom, UndoStack* pStackOpposite)
+{
+    if (stackFrom.empty())
+        return false;
+    std::unique_ptr<SUndoRecord> pRecord = std::move(stackFrom.back());
+    stackFrom.pop_back();
+    if (pStackOpposite)
+        pStackOpposite->push_back(WriteSnapshot(pRecord->m_pObject, pRecord->m_strLabel, pRecord->m_bFlag));
+
+    CFlagScope restoring(m_bRestoringUndoSnapshot);
+    // The record's parked blocks stay reachable by their handles until the snapshot has been read.
+    SUndoRecord* pPrevious = std::exchange(m_pRecordBeingRestored, pRecord.get());
+    OxaMasterXMLInterface xml;
+    bool bRead = xml.LoadFromCompressedBuffer(pRecord->m_vecSnapshot.data(), pRecord->m_vecSnapshot.size()) &&
+                 xml.GoToChild("Node") && ReadNodeElement(xml, *pRecord->m_pObject);
+    m_pRecordBeingRestored = pPrevious;
+    return bRead;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+class CControlPoint;
 class CForceObject;
 class CGenerator;
 class CLink;
@@ -52,6 +53,11 @@ class CTreeModel : public OxaDisplayObject
         std::vector<CLink*> m_vecLinks;           // creation order
         std::vector<CForceObject*> m_vecForces;   // model order
 
+        // Takes the control points of a node (of every node when null) out of the control-point list, and then
+        // lets each node concerned release its own. Without bUpdateView a node whose points include a selected
+        // one keeps them all. Nothing happens while the list is empty.
+        void RemoveControlPoints(CNode* pNode, bool bUpdateView);
+
         CNode* m_pEditNode = nullptr; // the node under edit; null when none
         CRayCast m_cEditRayCast;      // over the node under edit
         bool m_bEditNodeChanged = false;
@@ -60,6 +66,8 @@ class CTreeModel : public OxaDisplayObject
         bool m_bRebuild = false;     // the model rebuilds its buffers at the next update
         bool m_bRebuildBuffers = false;
         bool m_bHighlight = false;
+        // The control points on show; their owner nodes own them.
+        std::vector<CControlPoint*> m_vecControlPoints;
 
         // Node computation state.
         int32_t m_nCurrentPass = 0;     // the pass the node computation is in

@@ -1,6 +1,5 @@
 #include "CoreTables.h"
 #include "OxaXMLInterface.h"
-#include "RandomTable.h"
 #include "TempFolder.h"
 
 #include <QDir>
@@ -102,24 +101,6 @@ TEST(CoreTables, FifthForceTakesTheFirstColour)
     EXPECT_EQ(avecColors[4], avecColors[0]);
     EXPECT_EQ(g_nForcePaletteCounter, 5);
     g_nForcePaletteCounter = nSaved;
-}
-
-TEST(CoreTables, NodeSeedCursorWrapsAfterTheLastEntry)
-{
-    const int nSaved = g_nNodeSeedCursor;
-    g_nNodeSeedCursor = 0;
-    EXPECT_EQ(NextNodeRandomSeed(), static_cast<int>(RandomTable[1] * 1024.0f)); // the first node draws entry 1
-    EXPECT_EQ(g_nNodeSeedCursor, 1);
-    g_nNodeSeedCursor = 9998;
-    NextNodeRandomSeed();                                                        // the 9,999th node
-    EXPECT_EQ(NextNodeRandomSeed(), static_cast<int>(RandomTable[0] * 1024.0f)); // the 10,000th draws entry 0
-    EXPECT_EQ(g_nNodeSeedCursor, 0);
-    for (int i = 0; i < 20000; ++i)
-    {
-        const int nSeed = NextNodeRandomSeed();
-        ASSERT_TRUE(nSeed >= 0 && nSeed <= 1023) << nSeed;
-    }
-    g_nNodeSeedCursor = nSaved;
 }
 
 TEST(CoreTables, SharedStateStartsEmpty)

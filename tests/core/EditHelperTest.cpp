@@ -34,8 +34,8 @@ class EditHelper : public CRecordingSysAppTest
             for (int i = 0; i < 3; ++i)
             {
                 const float fRadians = afDegrees[i] * 0.0174532924f;
-                m_skin.Vertex(i).vecTangent = OxaVec3(std::cos(fRadians), std::sin(fRadians), 0);
-                m_skin.Vertex(i).vecBinormal = OxaVec3(-std::sin(fRadians), std::cos(fRadians), 0);
+                m_skin.Vertex(i).in_vTangent = OxaVec3(std::cos(fRadians), std::sin(fRadians), 0);
+                m_skin.Vertex(i).in_vBinormal = OxaVec4(-std::sin(fRadians), std::cos(fRadians), 0, 0);
             }
             m_editor.Update(nullptr, m_skin.Get(), 0, 0);
             m_editor.m_vecStates[0].bSelected = true;

@@ -48,7 +48,7 @@ class VertexEditorNode : public CRecordingSysAppTest
 TEST_F(VertexEditorNode, FalloffRadiusIsInUnitsOfTheMeshScale)
 {
     ASSERT_NEAR(m_editor.m_fMeshScale, std::sqrt(2.0f), 1e-6f);
-    m_skin.Vertex(1).vecPosition = OxaVec3(0.5f, 0, 0);
+    m_skin.Vertex(1).in_vPosition = OxaVec4(OxaVec3(0.5f, 0, 0), 1.0f);
     m_editor.m_vecStates[0].bSelected = true;
     m_editor.UpdateSoftSelection(false);
     EXPECT_NEAR(m_editor.m_vecStates[1].fStrength, 1.0f - 0.5f / std::sqrt(2.0f), 1e-6f);
@@ -59,8 +59,8 @@ TEST_F(VertexEditorNode, FramesComeFromTheNodesSkinAndFrame)
 {
     // The node rebuilt its skin record: the editor follows it.
     CTestSkin rebuilt({OxaVec3(0, 0, 0), OxaVec3(2, 0, 0), OxaVec3(0, 2, 0)}, {0, 1, 2});
-    rebuilt.Vertex(2).vecNormal = OxaVec3(0, 0, -1);
-    rebuilt.Vertex(2).vecBinormal = OxaVec3(0, -1, 0);
+    rebuilt.Vertex(2).in_vNormal = OxaVec4(OxaVec3(0, 0, -1), 0.0f);
+    rebuilt.Vertex(2).in_vBinormal = OxaVec4(OxaVec3(0, -1, 0), 0.0f);
     m_node.m_pSkin = rebuilt.Get();
     m_editor.RefreshFrames();
     EXPECT_EQ(m_editor.m_pSkin, rebuilt.Get());

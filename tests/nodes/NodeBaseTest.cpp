@@ -30,10 +30,6 @@ CScriptedNode* NewNode(const std::string& strLabel, CGenerator& generator, CNode
     return pNode;
 }
 
-bool Contains(const std::vector<CNode*>& vecNodes, const CNode* pNode)
-{
-    return std::find(vecNodes.begin(), vecNodes.end(), pNode) != vecNodes.end();
-}
 } // namespace
 
 TEST_F(NodeBaseTest, AFreshNodeHasItsInitialState)

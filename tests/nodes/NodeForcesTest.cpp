@@ -6,6 +6,7 @@
 #include "OxaBezierSpline.h"
 #include "Skin.h"
 #include "SplineProperty.h"
+#include "TestSkin.h"
 #include "VertexEditor.h"
 
 #include <embree3/rtcore.h>
@@ -301,20 +302,12 @@ TEST_F(NodeForces, OwnRayCasterStartsOnTheLevelZeroGeometry)
             RTCDevice m_pDevice;
     } sysApp;
     CSysAppScope scope(sysApp);
-    SSkinVertex aVertices[3];
-    aVertices[1].vecPosition = OxaVec3::AxisX;
-    aVertices[2].vecPosition = OxaVec3::AxisY;
-    uint32_t auiIndices[3] = {0, 1, 2};
-    CSkin skin;
-    skin.m_pVertices = aVertices;
-    skin.m_pIndices = auiIndices;
-    skin.m_uiNumVertices = 3;
-    skin.m_uiNumIndices = 3;
+    CTestSkin skin({OxaVec3::Zero, OxaVec3::AxisX, OxaVec3::AxisY}, {0, 1, 2});
     CScriptedNode node("node");
     int nRequests = 0;
     node.m_fnLodGeometry = [&](CScriptedNode&, int nGroup, int nLod) {
         ++nRequests;
-        return nGroup == 0 && nLod == 0 ? &skin : nullptr;
+        return nGroup == 0 && nLod == 0 ? skin.Get() : nullptr;
     };
     node.StartRayCast();
     EXPECT_TRUE(node.m_cRayCast.IsReady());

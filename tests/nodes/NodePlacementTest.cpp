@@ -5,6 +5,7 @@
 #include "NodeEditData.h"
 #include "NodeTreeFixture.h"
 #include "Skin.h"
+#include "TestSkin.h"
 
 namespace
 {
@@ -185,23 +186,9 @@ TEST_F(NodePlacement, ParentGenerationAndEndPlacements)
 
 TEST_F(NodePlacement, ExplicitAnchorTriangleOfTheParentMesh)
 {
-    // Two triangles: (0, 1, 2) and (1, 3, 2).
-    SSkinVertex aVertices[4];
-    const OxaVec3 avecPositions[4] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0}};
-    for (int i = 0; i < 4; ++i)
-    {
-        aVertices[i].vecPosition = avecPositions[i];
-        aVertices[i].vecNormal = OxaVec3::AxisZ;
-        aVertices[i].vecTangent = OxaVec3::AxisX;
-        aVertices[i].vecBinormal = OxaVec3::AxisY;
-    }
-    uint32_t auiIndices[6] = {0, 1, 2, 1, 3, 2};
-    CSkin skin;
-    skin.m_pVertices = aVertices;
-    skin.m_pIndices = auiIndices;
-    skin.m_uiNumVertices = 4;
-    skin.m_uiNumIndices = 6;
-    m_pParent->m_fnLodGeometry = [&skin](CScriptedNode&, int, int) { return &skin; };
+    // Two triangles: (0, 1, 2) and (1, 3, 2); new vertices have normal z, binormal y and tangent x.
+    CTestSkin skin({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0}}, {0, 1, 2, 1, 3, 2});
+    m_pParent->m_fnLodGeometry = [&skin](CScriptedNode&, int, int) { return skin.Get(); };
     m_pChild->SetState(CNode::c_uiStateExplicitAnchor, true);
     m_pChild->m_fAbsoluteStartPercent = 0.25f;                 // weight of the second corner
     m_pChild->m_fRelativeStartPercent = 0.5f;                  // weight of the third corner
@@ -229,7 +216,7 @@ TEST_F(NodePlacement, ExplicitAnchorTriangleOfTheParentMesh)
         m_pChild->m_nAnchorIndex = nIndex;
         EXPECT_FALSE(Place()) << nIndex;
     }
-    auiIndices[4] = 9;
+    skin.SetIndices({0, 1, 2, 1, 9, 2});
     m_pChild->m_nAnchorIndex = 3;
     EXPECT_FALSE(Place());
 }

@@ -4,24 +4,14 @@
 #include "OxaBezierSpline.h"
 #include "OxaXMLInterface.h"
 #include "RecordingSysApp.h"
+#include "XmlText.h"
 
-#include <QByteArray>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 namespace
 {
-
-// Loads an XML text as a document with the cursor on its root element.
-std::unique_ptr<OxaMasterXMLInterface> Parse(const std::string& strText)
-{
-    auto pXml = std::make_unique<OxaMasterXMLInterface>();
-    const QByteArray aCompressed = qCompress(QByteArray::fromStdString(strText));
-    EXPECT_TRUE(pXml->LoadFromCompressedBuffer(reinterpret_cast<const unsigned char*>(aCompressed.constData()),
-                                               static_cast<size_t>(aCompressed.size())));
-    return pXml;
-}
 
 std::string Text(const OxaXMLInterface& xml, const char* szChild)
 {
@@ -65,10 +55,11 @@ TEST(NodeStateXml, ProfileRoundTripKeepsEveryBit)
 TEST(NodeStateXml, ProfileReadingDefaultsAndLetterCase)
 {
     // "ControlPoint" matches in any letter case, its values only exactly ("x" is not "X").
-    std::unique_ptr<OxaMasterXMLInterface> pXml = Parse("<profile><controlPOINT><x>0.5</x><Y>0.25</Y></controlPOINT>"
-                                                        "<Other/><ControlPoint><X>1</X><TangentY>1</TangentY>"
-                                                        "<TangentX>0</TangentX><Length>2</Length></ControlPoint>"
-                                                        "</profile>");
+    std::unique_ptr<OxaMasterXMLInterface> pXml =
+        ParseXmlText("<profile><controlPOINT><x>0.5</x><Y>0.25</Y></controlPOINT>"
+                     "<Other/><ControlPoint><X>1</X><TangentY>1</TangentY>"
+                     "<TangentX>0</TangentX><Length>2</Length></ControlPoint>"
+                     "</profile>");
     OxaBezierSpline spline;
     ReadEditProfile(*pXml, spline);
     EXPECT_EQ(pXml->GetElementName(), "profile");
@@ -82,7 +73,7 @@ TEST(NodeStateXml, ProfileReadingDefaultsAndLetterCase)
     // One control point (or none) gives the flat curve through (0, 1) and (1, 1).
     for (const char* szText : {"<profile><ControlPoint><X>0.3</X></ControlPoint></profile>", "<profile/>"})
     {
-        std::unique_ptr<OxaMasterXMLInterface> pOne = Parse(szText);
+        std::unique_ptr<OxaMasterXMLInterface> pOne = ParseXmlText(szText);
         OxaBezierSpline flat;
         flat.AddControlPoint({0, 0}, {1, 0}, 0.1f);
         flat.AddControlPoint({0.5f, 0.5f}, {1, 0}, 0.1f);
@@ -153,7 +144,7 @@ TEST(NodeStateXml, HandDrawnRecordFromDamagedFiles)
         "</ControlPointOffsets><NumControlPointStyles>2</NumControlPointStyles>"
         "<ControlPointStyles>" +
         EncodeBase64(aStyles, 8) + "</ControlPointStyles><m_vecStartPos>AAAA</m_vecStartPos></HandDrawn>";
-    std::unique_ptr<OxaMasterXMLInterface> pXml = Parse(strText);
+    std::unique_ptr<OxaMasterXMLInterface> pXml = ParseXmlText(strText);
 
     SHandDrawnData record;
     record.HandDrawnPoints = {{9, 9, 9}};

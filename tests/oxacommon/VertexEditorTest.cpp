@@ -149,9 +149,9 @@ TEST(VertexEditor, UpdateWithUnchangedCountTouchesNoSelectionOrEdit)
     f.editor.m_vecStates[1].fStrength = 0.4f;
     f.editor.m_vecColors[1] = OxaVec3(0.3f, 0.2f, 0.1f);
     f.editor.m_bEdited = true;
-    f.skin.Vertex(0).vecPosition = OxaVec3(5, 5, 5); // regenerated elsewhere
-    f.skin.Vertex(0).vecNormal = OxaVec3(0, 1, 0);
-    f.skin.Vertex(0).vecBinormal = OxaVec3(0, 0, -1);
+    f.skin.Vertex(0).in_vPosition = OxaVec4(OxaVec3(5, 5, 5), 1.0f); // regenerated elsewhere
+    f.skin.Vertex(0).in_vNormal = OxaVec4(OxaVec3(0, 1, 0), 0.0f);
+    f.skin.Vertex(0).in_vBinormal = OxaVec4(OxaVec3(0, 0, -1), 0.0f);
 
     EXPECT_FALSE(f.editor.Update(nullptr, f.skin.Get(), 0, 0));
     EXPECT_TRUE(f.editor.m_vecStates[2].bSelected);
@@ -205,9 +205,9 @@ TEST(VertexEditor, MeshScaleIsTheRootOfTheMeanSampledTriangleArea)
 TEST(VertexEditor, FramesAreOrthonormalisedTangentBinormalNormal)
 {
     SFourVertexEditor f;
-    f.skin.Vertex(1).vecTangent = OxaVec3(2, 0, 0);
-    f.skin.Vertex(1).vecBinormal = OxaVec3(1, 1, 0); // not perpendicular to the tangent
-    f.skin.Vertex(1).vecNormal = OxaVec3(0, 0, 3);
+    f.skin.Vertex(1).in_vTangent = OxaVec3(2, 0, 0);
+    f.skin.Vertex(1).in_vBinormal = OxaVec4(OxaVec3(1, 1, 0), 0.0f); // not perpendicular to the tangent
+    f.skin.Vertex(1).in_vNormal = OxaVec4(OxaVec3(0, 0, 3), 0.0f);
     f.editor.RefreshFrames();
     const OxaMatrix3 mat = f.editor.GetFrame(1);
     const float afExpected[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -221,18 +221,18 @@ TEST(VertexEditor, MovesFollowTheRegeneratedSurface)
 {
     SFourVertexEditor f;
     // Vertex 2 now faces along +Y: its frame is tangent X, binormal -Z, normal Y.
-    f.skin.Vertex(2).vecTangent = OxaVec3(1, 0, 0);
-    f.skin.Vertex(2).vecBinormal = OxaVec3(0, 0, -1);
-    f.skin.Vertex(2).vecNormal = OxaVec3(0, 1, 0);
+    f.skin.Vertex(2).in_vTangent = OxaVec3(1, 0, 0);
+    f.skin.Vertex(2).in_vBinormal = OxaVec4(OxaVec3(0, 0, -1), 0.0f);
+    f.skin.Vertex(2).in_vNormal = OxaVec4(OxaVec3(0, 1, 0), 0.0f);
     f.editor.m_vecMoves[2] = OxaVec3(0.5f, 0.25f, 0.1f);
     f.editor.m_vecStates[2].fStrength = 0.5f;
     f.editor.m_vecLiveMove = OxaVec3(0, 0, 2);
     f.editor.Update(nullptr, f.skin.Get(), 0, 0);
 
     f.editor.ApplyMoveEdits();
-    ExpectVec3Near(f.skin.Vertex(2).vecPosition, OxaVec3(0.0f + 0.5f, 1.0f + 0.1f, -0.25f + 1.0f));
+    ExpectVec3Near(f.skin.Vertex(2).in_vPosition.GetXYZ(), OxaVec3(0.0f + 0.5f, 1.0f + 0.1f, -0.25f + 1.0f));
     // Strength 0 takes no live move; the stored move is along the vertex's own normal (Z here).
-    ExpectVec3Near(f.skin.Vertex(0).vecPosition, OxaVec3(0, 0, 0.1f));
+    ExpectVec3Near(f.skin.Vertex(0).in_vPosition.GetXYZ(), OxaVec3(0, 0, 0.1f));
 }
 
 TEST(VertexEditor, RotationEditsRebuildNormalBinormalAndTangent)
@@ -240,20 +240,20 @@ TEST(VertexEditor, RotationEditsRebuildNormalBinormalAndTangent)
     SFourVertexEditor f;
     // Identity rotation, axis-aligned frame: the vertex keeps its frame.
     f.editor.ApplyRotationEdits();
-    EXPECT_EQ(f.skin.Vertex(0).vecNormal, OxaVec3(0, 0, 1));
-    EXPECT_EQ(f.skin.Vertex(0).vecBinormal, OxaVec3(0, 1, 0));
-    EXPECT_EQ(f.skin.Vertex(0).vecTangent, OxaVec3(1, 0, 0));
+    EXPECT_EQ(f.skin.Vertex(0).in_vNormal.GetXYZ(), OxaVec3(0, 0, 1));
+    EXPECT_EQ(f.skin.Vertex(0).in_vBinormal.GetXYZ(), OxaVec3(0, 1, 0));
+    EXPECT_EQ(f.skin.Vertex(0).in_vTangent, OxaVec3(1, 0, 0));
 
     // A current tangent 60 degrees from the new normal: the binormal is not renormalised.
-    f.skin.Vertex(1).vecTangent = OxaVec3(std::sin(1.0471976f), 0.0f, std::cos(1.0471976f));
+    f.skin.Vertex(1).in_vTangent = OxaVec3(std::sin(1.0471976f), 0.0f, std::cos(1.0471976f));
     f.editor.ApplyRotationEdits();
-    EXPECT_NEAR(f.skin.Vertex(1).vecBinormal.Length(), std::sin(1.0471976f), 1e-6f);
+    EXPECT_NEAR(f.skin.Vertex(1).in_vBinormal.GetXYZ().Length(), std::sin(1.0471976f), 1e-6f);
 
     // A stored quarter turn about the frame's X axis tips the normal onto -Y.
     f.editor.m_vecRotations[3].RotateX(90.0f);
     f.editor.ApplyRotationEdits();
-    ExpectVec3Near(f.skin.Vertex(3).vecNormal, OxaVec3(0, -1, 0));
-    ExpectVec3Near(f.skin.Vertex(3).vecTangent, OxaVec3(1, 0, 0));
+    ExpectVec3Near(f.skin.Vertex(3).in_vNormal.GetXYZ(), OxaVec3(0, -1, 0));
+    ExpectVec3Near(f.skin.Vertex(3).in_vTangent, OxaVec3(1, 0, 0));
 }
 
 TEST(VertexEditor, LiveRotationIsWeightedByStrength)
@@ -263,9 +263,9 @@ TEST(VertexEditor, LiveRotationIsWeightedByStrength)
     f.editor.m_vecStates[1].fStrength = 0.5f;
     f.editor.m_vecLiveRotation = OxaVec4(1, 0, 0, 90.0f);
     f.editor.ApplyRotationEdits();
-    ExpectVec3Near(f.skin.Vertex(0).vecNormal, OxaVec3(0, -1, 0));
-    ExpectVec3Near(f.skin.Vertex(1).vecNormal, OxaVec3(0, -std::sqrt(0.5f), std::sqrt(0.5f)));
-    EXPECT_EQ(f.skin.Vertex(2).vecNormal, OxaVec3(0, 0, 1));
+    ExpectVec3Near(f.skin.Vertex(0).in_vNormal.GetXYZ(), OxaVec3(0, -1, 0));
+    ExpectVec3Near(f.skin.Vertex(1).in_vNormal.GetXYZ(), OxaVec3(0, -std::sqrt(0.5f), std::sqrt(0.5f)));
+    EXPECT_EQ(f.skin.Vertex(2).in_vNormal.GetXYZ(), OxaVec3(0, 0, 1));
 }
 
 TEST(VertexEditor, FoldingTheLiveEditKeepsTheShapeTheDragShowed)
@@ -274,8 +274,8 @@ TEST(VertexEditor, FoldingTheLiveEditKeepsTheShapeTheDragShowed)
     CTestSkin skin({OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 1, 0)}, {0, 1, 2});
     for (int i = 0; i < 3; ++i)
     {
-        skin.Vertex(i).vecTangent = OxaVec3(0, 1, 0);
-        skin.Vertex(i).vecBinormal = OxaVec3(-1, 0, 0);
+        skin.Vertex(i).in_vTangent = OxaVec3(0, 1, 0);
+        skin.Vertex(i).in_vBinormal = OxaVec4(OxaVec3(-1, 0, 0), 0.0f);
     }
     CVertexEditor editor;
     editor.Update(nullptr, skin.Get(), 0, 0);
@@ -287,8 +287,8 @@ TEST(VertexEditor, FoldingTheLiveEditKeepsTheShapeTheDragShowed)
 
     editor.ApplyMoveEdits();
     editor.ApplyRotationEdits();
-    const OxaVec3 vecShownPosition = skin.Vertex(1).vecPosition;
-    const OxaVec3 vecShownNormal = skin.Vertex(1).vecNormal;
+    const OxaVec3 vecShownPosition = skin.Vertex(1).in_vPosition.GetXYZ();
+    const OxaVec3 vecShownNormal = skin.Vertex(1).in_vNormal.GetXYZ();
 
     editor.FoldLiveEdit();
     EXPECT_EQ(editor.m_vecLiveMove, OxaVec3());
@@ -298,13 +298,13 @@ TEST(VertexEditor, FoldingTheLiveEditKeepsTheShapeTheDragShowed)
     EXPECT_EQ(editor.m_vecMoves[0], OxaVec3());
 
     // Regenerate the skin and apply the stored edits alone: the same shape as during the drag.
-    skin.Vertex(1).vecPosition = OxaVec3(1, 0, 0);
-    skin.Vertex(1).vecNormal = OxaVec3(0, 0, 1);
-    skin.Vertex(1).vecBinormal = OxaVec3(-1, 0, 0);
-    skin.Vertex(1).vecTangent = OxaVec3(0, 1, 0);
+    skin.Vertex(1).in_vPosition = OxaVec4(OxaVec3(1, 0, 0), 1.0f);
+    skin.Vertex(1).in_vNormal = OxaVec4(OxaVec3(0, 0, 1), 0.0f);
+    skin.Vertex(1).in_vBinormal = OxaVec4(OxaVec3(-1, 0, 0), 0.0f);
+    skin.Vertex(1).in_vTangent = OxaVec3(0, 1, 0);
     editor.Update(nullptr, skin.Get(), 0, 0);
     editor.ApplyMoveEdits();
     editor.ApplyRotationEdits();
-    ExpectVec3Near(skin.Vertex(1).vecPosition, vecShownPosition);
-    ExpectVec3Near(skin.Vertex(1).vecNormal, vecShownNormal);
+    ExpectVec3Near(skin.Vertex(1).in_vPosition.GetXYZ(), vecShownPosition);
+    ExpectVec3Near(skin.Vertex(1).in_vNormal.GetXYZ(), vecShownNormal);
 }

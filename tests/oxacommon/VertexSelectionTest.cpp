@@ -119,11 +119,12 @@ TEST(VertexSelection, TextsDescribeTheSelection)
 {
     SLineEditor f({0.0f, 1.0f, 2.0f, 3.0f});
     SSkinVertex& vertex = f.skin.Vertex(2);
-    vertex.vecTexCoords = OxaVec2(0.25f, 0.75f);
-    vertex.fAmbientOcclusion = 0.5f;
-    vertex.uiColor = 0x80ff00ffu;
-    vertex.vecBranchWindAlpha = OxaVec4(1, 2, 3, 4);
-    vertex.vecBranchWindGamma = OxaVec4(0.125f, 0, 0, -1);
+    vertex.in_vTexCoords.x = 0.25f;
+    vertex.in_vTexCoords.y = 0.75f;
+    vertex.in_vPosition.w = 0.5f;
+    vertex.in_vColor = 0x80ff00ffu;
+    vertex.in_vBranchWindAlpha = OxaVec4(1, 2, 3, 4);
+    vertex.in_vBranchWindGamma = OxaVec4(0.125f, 0, 0, -1);
 
     f.editor.UpdateSoftSelection(false);
     EXPECT_EQ(f.editor.m_strInfoText, "No vertex selected");
@@ -174,7 +175,7 @@ TEST(VertexSelection, InfoTextKeepsTheStoredStrengths)
 TEST(VertexSelection, SelectWithinRadiusHonoursBackfaces)
 {
     SLineEditor f({0.0f, 0.5f, 1.0f, 1.5f});
-    f.skin.Vertex(1).vecNormal = OxaVec3(0, 0, -1);
+    f.skin.Vertex(1).in_vNormal = OxaVec4(OxaVec3(0, 0, -1), 0.0f);
     f.editor.m_bIgnoreBackfaces = true;
 
     // Looking down -Z: the vertex whose normal is (0, 0, -1) faces away and keeps its state.

@@ -86,14 +86,7 @@ bool CScriptedNode::EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3&
 {
     if (m_fnEvaluateFrame)
         return m_fnEvaluateFrame(*this, nAnchorIndex, fStartPercent, fAngle, vecPos, matFrame);
-    if (!TestState(c_uiStateValidPosition))
-        return false;
-    vecPos = m_vecPos;
-    matFrame = m_matFrame;
-    matAttachFrame = m_matAttachFrame;
-    fDistance = 0.0f;
-    fAttachRadius = m_fAttachRadius;
-    return true;
+    return EvaluatePlacedNodeFrame(*this, vecPos, matFrame, matAttachFrame, fDistance, fAttachRadius);
 }
 
 bool CScriptedNode::ComputePlacement()

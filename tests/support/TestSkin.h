@@ -28,7 +28,7 @@ class CTestSkin
         {
             m_vecVertices.assign(vecPositions.size(), SSkinVertex());
             for (size_t i = 0; i < vecPositions.size(); ++i)
-                m_vecVertices[i].vecPosition = vecPositions[i];
+                m_vecVertices[i].in_vPosition = OxaVec4(vecPositions[i], 1.0f);
             m_skin.m_pVertices = m_vecVertices.data();
             m_skin.m_uiNumVertices = uint32_t(m_vecVertices.size());
             m_skin.m_uiNumVerticesBuilt = m_skin.m_uiNumVertices;

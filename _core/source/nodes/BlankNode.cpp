@@ -121,14 +121,7 @@ bool CBlankNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& vecPos, OxaMatrix3
                                OxaVec3& /*vecDirection*/, uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/,
                                int /*nMode*/)
 {
-    if (!TestState(c_uiStateValidPosition))
-        return false;
-    vecPos = m_vecPos;
-    matFrame = m_matFrame;
-    matAttachFrame = m_matAttachFrame;
-    fDistance = 0.0f;
-    fAttachRadius = m_fAttachRadius;
-    return true;
+    return EvaluatePlacedNodeFrame(*this, vecPos, matFrame, matAttachFrame, fDistance, fAttachRadius);
 }
 
 bool CBlankNode::IsGeneratorPropertyVisible(OxaProperty* pProperty, const std::vector<OxaProperty*>& /*vecProperties*/,

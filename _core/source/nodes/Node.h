@@ -505,9 +505,10 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual bool FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue);
 
         // Hand-drawn spine and control points
-        virtual OxaBezierSpline* GetHandDrawnProfile();
+        // The type's start orientation, applied to the parent's frame in the frame's own axes.
+        virtual OxaMatrix3 GetHandDrawnProfile();
         virtual void PrepareHandDrawnGenerator(const std::vector<OxaProperty*>& vecProperties);
-        virtual void SetHandDrawn(bool bOn, const OxaMatrix3& matFrame, bool bKeep, float fCurveFit);
+        virtual float SetHandDrawn(bool bOn, const OxaVec3& vecStart, const OxaMatrix3& matFrame, float fSize);
         virtual void SetHandDrawnEnd(const OxaVec3& vecEnd, const OxaVec3& vecDirection, float fValue);
         virtual void CreateDefaultHandDrawn(const OxaVec3& vecTarget, const OxaVec3& vecDirection, float fValue);
         virtual void CreateHandDrawnFromStroke(const std::vector<OxaVec3>& vecPoints, float fValue);
@@ -521,7 +522,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual void ResampleHandDrawn();
         virtual void BuildControlPoints();
         virtual void RemoveControlPoints();
-        virtual OxaVec2 MoveControlPoint(int nIndex, const OxaVec3& vecDelta);
+        // Records a drag of one control point; answers the delta as stored, in the record's own scale.
+        virtual OxaVec3 MoveControlPoint(int nIndex, const OxaVec3& vecDelta);
         virtual void SetControlPointStyle(int nIndex, int nStyle);
         virtual float GetNewCurveFit() const;
         virtual int GetNewControlPointStyle() const;
@@ -529,7 +531,7 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual int GetResampleControlPointStyle() const;
         virtual void MarkControlPointsEdited();
         virtual void GetSpineEnd(OxaVec3& vecEnd, OxaVec3& vecDirection) const;
-        virtual void ClearHandDrawn();
+        virtual int ClearHandDrawn();
         virtual void GetTipFrame(OxaVec3& vecPos, OxaVec3& vecDirection) const;
         virtual void CopyPropertyRange(std::vector<OxaProperty*>& vecTarget,
                                        const std::vector<OxaProperty*>& vecSource);

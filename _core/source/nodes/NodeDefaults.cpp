@@ -990,11 +990,6 @@ bool CNode::FindStartAndAngle(const OxaVec3& /*vecPoint*/, float& fStart, float&
     return false;
 }
 
-OxaBezierSpline* CNode::GetHandDrawnProfile()
-{
-    return nullptr;
-}
-
 void CNode::PrepareHandDrawnGenerator(const std::vector<OxaProperty*>& /*vecProperties*/) {}
 
 OxaVec3 CNode::GetHandDrawnUp() const
@@ -1039,11 +1034,6 @@ void CNode::OnAssetChanged(int /*nAssetId*/) {}
 void CNode::OnPlacedByClick(const OxaVec3& /*vecPoint*/, const OxaVec3& /*vecDirection*/, CNode* /*pParent*/) {}
 
 bool CNode::IsBakeable() const
-{
-    return false;
-}
-
-bool CNode::AllowsFirstControlPointToMove() const
 {
     return false;
 }

@@ -44,3 +44,14 @@ SNodeEdit::~SNodeEdit()
 {
     delete pProfile;
 }
+
+bool IsNeutralProfile(const OxaBezierSpline* pProfile)
+{
+    if (!pProfile)
+        return true;
+    const std::vector<OxaBezierControlPoint>& vecPoints = pProfile->GetControlPoints();
+    const OxaVec2 vecFlatTangent(1.0f, 0.0f);
+    return vecPoints.size() == 2 && vecPoints[0].position == OxaVec2(0.0f, 0.0f) &&
+           vecPoints[0].tangent == vecFlatTangent && vecPoints[1].position == OxaVec2(1.0f, 0.0f) &&
+           vecPoints[1].tangent == vecFlatTangent;
+}

@@ -22,3 +22,7 @@ struct SNodeEdit
         SNodeEdit& operator=(SNodeEdit&& sOther) noexcept;
         ~SNodeEdit();
 };
+
+// A profile that changes nothing: exactly two control points, (0, 0) and (1, 0), each with tangent (1, 0);
+// the tangent lengths do not matter. A missing profile counts as neutral.
+bool IsNeutralProfile(const OxaBezierSpline* pProfile);

@@ -1,6 +1,6 @@
 // The base bodies of the node operations that reset a node's edits, keep its
-// edit-data record and trim its spine, and the answers of the hand-drawn and
-// asset-choice families for a node without such state.
+// edit-data record and trim its spine, and the answers of the asset-choice
+// family for a node without such state.
 #include "Node.h"
 
 #include "Generator.h"
@@ -204,40 +204,3 @@ void CNode::RefreshMaterialChoices(const AssetNameList& /*vecAssets*/, bool /*bR
 void CNode::RefreshRoughnessChoices(const AssetNameList& /*vecAssets*/, bool /*bRecursive*/) {}
 
 void CNode::RefreshMeshChoices(const AssetNameList& /*vecAssets*/, bool /*bRecursive*/) {}
-
-// Hand drawing: a node without a hand-drawn record changes nothing and reports
-// nothing.
-
-void CNode::SetHandDrawn(bool /*bOn*/, const OxaMatrix3& /*matFrame*/, bool /*bKeep*/, float /*fCurveFit*/) {}
-
-void CNode::SetHandDrawnEnd(const OxaVec3& /*vecEnd*/, const OxaVec3& /*vecDirection*/, float /*fValue*/) {}
-
-void CNode::CreateDefaultHandDrawn(const OxaVec3& /*vecTarget*/, const OxaVec3& /*vecDirection*/, float /*fValue*/) {}
-
-void CNode::CreateHandDrawnFromStroke(const std::vector<OxaVec3>& /*vecPoints*/, float /*fValue*/) {}
-
-OxaVec3 CNode::MoveHandDrawnStart(const OxaVec3& /*vecPoint*/)
-{
-    return OxaVec3(0.0f, 0.0f, 0.0f);
-}
-
-void CNode::UpdateHandDrawnStartFrame() {}
-
-void CNode::SetHandDrawnPoints(const std::vector<OxaVec3>& /*vecPoints*/, int /*nStyle*/, float /*fCurveFit*/) {}
-
-void CNode::GetHandDrawnPoints(std::vector<OxaVec3>& /*vecPoints*/) const {}
-
-void CNode::GetAttachedHandDrawnPoints(std::vector<OxaVec3>& /*vecPoints*/) const {}
-
-void CNode::ResampleHandDrawn() {}
-
-OxaVec2 CNode::MoveControlPoint(int /*nIndex*/, const OxaVec3& /*vecDelta*/)
-{
-    return OxaVec2(0.0f, 0.0f);
-}
-
-void CNode::SetControlPointStyle(int /*nIndex*/, int /*nStyle*/) {}
-
-void CNode::MarkControlPointsEdited() {}
-
-void CNode::ClearHandDrawn() {}

@@ -162,13 +162,13 @@ bool PlaceOnParentTriangle(CNode& node, CNode& parent)
     const float w2 = node.m_fAbsoluteStartPercent;
     const float w3 = node.m_fRelativeStartPercent;
     const float w1 = 1.0f - w2 - w3;
-    const auto weighted = [&](OxaVec3 SSkinVertex::*pMember) {
-        return apCorners[0]->*pMember * w1 + apCorners[1]->*pMember * w2 + apCorners[2]->*pMember * w3;
+    const auto weighted = [&](const auto& fnAttribute) {
+        return fnAttribute(*apCorners[0]) * w1 + fnAttribute(*apCorners[1]) * w2 + fnAttribute(*apCorners[2]) * w3;
     };
-    node.m_vecPos = weighted(&SSkinVertex::vecPosition);
-    const OxaVec3 vecTangent = weighted(&SSkinVertex::vecTangent);
-    const OxaVec3 vecNormal = weighted(&SSkinVertex::vecNormal);
-    const OxaVec3 vecBinormal = weighted(&SSkinVertex::vecBinormal);
+    node.m_vecPos = weighted([](const SSkinVertex& s) { return s.in_vPosition.GetXYZ(); });
+    const OxaVec3 vecTangent = weighted([](const SSkinVertex& s) { return s.in_vTangent; });
+    const OxaVec3 vecNormal = weighted([](const SSkinVertex& s) { return s.in_vNormal.GetXYZ(); });
+    const OxaVec3 vecBinormal = weighted([](const SSkinVertex& s) { return s.in_vBinormal.GetXYZ(); });
     node.m_matFrame = OxaMatrix3::FromColumns(vecTangent, vecNormal, vecBinormal);
     OxaVec3 vecAlign;
     CGenerator* pGenerator = node.GetGenerator();

@@ -44,16 +44,6 @@ void CNode::SetSelected(bool bSelected)
     OxaDisplayObject::SetSelected(bSelected);
 }
 
-void CNode::SaveXml(OxaXMLInterface& xml)
-{
-    OxaDisplayObject::SaveXml(xml);
-}
-
-void CNode::LoadXml(OxaXMLInterface& xml)
-{
-    OxaDisplayObject::LoadXml(xml);
-}
-
 void CNode::PropertiesChanged() {}
 
 void CNode::OnPropertyAction(OxaProperty* pProperty)

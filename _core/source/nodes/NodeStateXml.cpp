@@ -70,12 +70,12 @@ template <typename T> void ReadBinaryValue(const OxaXMLInterface& xml, const cha
         value = decoded;
 }
 
+} // namespace
+
 void WriteChildBoolText(OxaXMLInterface& xml, const char* szName, bool bValue)
 {
     xml.WriteChildString(szName, bValue ? "true" : "false");
 }
-
-} // namespace
 
 void WriteEditProfile(OxaXMLInterface& xml, const OxaBezierSpline& spline)
 {

@@ -65,6 +65,19 @@ void RunNodeTypePropertiesChanged(CNode& node)
         g_pSysApp->RefreshPropertyBar(true, false);
 }
 
+bool EvaluatePlacedNodeFrame(const CNode& node, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
+                             float& fDistance, float& fAttachRadius)
+{
+    if (!node.TestState(CNode::c_uiStateValidPosition))
+        return false;
+    vecPos = node.m_vecPos;
+    matFrame = node.m_matFrame;
+    matAttachFrame = node.m_matAttachFrame;
+    fDistance = 0.0f;
+    fAttachRadius = node.m_fAttachRadius;
+    return true;
+}
+
 bool IsForcesPropertyName(const std::string& strName)
 {
     return strName.find("Forces:") != std::string::npos;

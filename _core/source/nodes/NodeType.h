@@ -51,6 +51,12 @@ class CNodeTypeIcon
         OxaTexture m_texture;
 };
 
+// The frame that node types without a spine of their own offer their children: with a valid position the
+// node's position, frame and start frame, distance 0 and the node's attachment radius, and true; otherwise
+// false with the outputs untouched.
+bool EvaluatePlacedNodeFrame(const CNode& node, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
+                             float& fDistance, float& fAttachRadius);
+
 // Whether a property name contains "Forces:".
 bool IsForcesPropertyName(const std::string& strName);
 

@@ -100,6 +100,8 @@ class OxaSysApp
         // there is none.
         virtual int GetActiveWindType() { return 9; }
         virtual int GetEditMode() { return 0; } // 0 generator mode, 1 node mode, 2 the third mode
+        // A display length of the active tree window that grows with its model; 1.0 without a tree window.
+        virtual float GetModelDisplayScale() { return 1.0f; }
         virtual void SetEditMode(int nMode, float fValue) {}
         virtual void EnterGeneratorEditMode() {}
         virtual void EnterNodeEditMode() {}

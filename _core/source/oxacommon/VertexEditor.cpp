@@ -145,9 +145,9 @@ void CVertexEditor::ComputeMeshScale()
     for (unsigned int k = 0; k < c_uiMeshScaleSamples; ++k)
     {
         const uint32_t* pTriangle = m_pSkin->m_pIndices + 3 * ((c_uiMeshScaleStride * k) % uiTriangles);
-        const OxaVec3& vec0 = pVertices[pTriangle[0]].vecPosition;
-        const OxaVec3 vecEdge1 = pVertices[pTriangle[1]].vecPosition - vec0;
-        const OxaVec3 vecEdge2 = pVertices[pTriangle[2]].vecPosition - vec0;
+        const OxaVec3 vec0 = pVertices[pTriangle[0]].in_vPosition.GetXYZ();
+        const OxaVec3 vecEdge1 = pVertices[pTriangle[1]].in_vPosition.GetXYZ() - vec0;
+        const OxaVec3 vecEdge2 = pVertices[pTriangle[2]].in_vPosition.GetXYZ() - vec0;
         fAreaSum += 0.5f * Cross(vecEdge1, vecEdge2).Length();
     }
     m_fMeshScale = std::sqrt(fAreaSum / float(c_uiMeshScaleSamples));
@@ -157,7 +157,7 @@ void CVertexEditor::CopyGeneratedPositions()
 {
     const size_t nCount = std::min(m_vecStates.size(), size_t(GetVertexCount()));
     for (size_t i = 0; i < nCount; ++i)
-        m_vecStates[i].vecPosition = m_pSkin->m_pVertices[i].vecPosition;
+        m_vecStates[i].vecPosition = m_pSkin->m_pVertices[i].in_vPosition.GetXYZ();
 }
 
 void CVertexEditor::RefreshFrames()
@@ -173,7 +173,7 @@ void CVertexEditor::RefreshFrames()
     for (int i = 0; i < nCount; ++i)
     {
         const SSkinVertex& vertex = m_pSkin->m_pVertices[i];
-        m_vecFrames[i] = FrameFromAxes(vertex.vecTangent, vertex.vecBinormal, vertex.vecNormal);
+        m_vecFrames[i] = FrameFromAxes(vertex.in_vTangent, vertex.in_vBinormal.GetXYZ(), vertex.in_vNormal.GetXYZ());
     }
 }
 
@@ -191,11 +191,11 @@ void CVertexEditor::ApplyMoveEdits()
     const int nCount = GetVertexCount();
     for (int i = 0; i < nCount; ++i)
     {
-        OxaVec3& vecPosition = m_pSkin->m_pVertices[i].vecPosition;
+        OxaVec4& vecPosition = m_pSkin->m_pVertices[i].in_vPosition;
         if (size_t(i) < m_vecMoves.size())
-            vecPosition += TransformByMatrix3x3(m_vecMoves[i], GetFrame(i));
+            vecPosition += OxaVec4(TransformByMatrix3x3(m_vecMoves[i], GetFrame(i)), 0.0f);
         if (size_t(i) < m_vecStates.size())
-            vecPosition += m_vecLiveMove * m_vecStates[i].fStrength;
+            vecPosition += OxaVec4(m_vecLiveMove * m_vecStates[i].fStrength, 0.0f);
     }
 }
 
@@ -221,9 +221,10 @@ void CVertexEditor::ApplyRotationEdits()
             vecNormal = TransformByMatrix3x3(vecNormal, matLive);
         }
 
-        vertex.vecNormal = vecNormal;
-        vertex.vecBinormal = Cross(vecNormal, vertex.vecTangent);
-        vertex.vecTangent = Cross(vertex.vecBinormal, vecNormal);
+        const OxaVec3 vecBinormal = Cross(vecNormal, vertex.in_vTangent);
+        vertex.in_vNormal = OxaVec4(vecNormal, vertex.in_vNormal.w);
+        vertex.in_vBinormal = OxaVec4(vecBinormal, vertex.in_vBinormal.w);
+        vertex.in_vTangent = Cross(vecBinormal, vecNormal);
     }
 }
 

@@ -30,16 +30,16 @@ OxaVec3 GetStrengthColor(float fStrength)
 std::string BuildVertexDetailText(const SSkinVertex& vertex)
 {
     std::string str;
-    str += FormatString("position: %g, %g, %g\n", vertex.vecPosition.x, vertex.vecPosition.y, vertex.vecPosition.z);
-    str += FormatString("uv: %g, %g\n", vertex.vecTexCoords.x, vertex.vecTexCoords.y);
-    str += FormatString("normal: %g, %g, %g\n", vertex.vecNormal.x, vertex.vecNormal.y, vertex.vecNormal.z);
-    str += FormatString("binormal: %g, %g, %g\n", vertex.vecBinormal.x, vertex.vecBinormal.y, vertex.vecBinormal.z);
-    str += FormatString("tangent: %g, %g, %g\n", vertex.vecTangent.x, vertex.vecTangent.y, vertex.vecTangent.z);
-    str += FormatString("ao: %g\n", vertex.fAmbientOcclusion);
-    str += FormatString("color: %0x\n", vertex.uiColor);
-    const OxaVec4& vecAlpha = vertex.vecBranchWindAlpha;
-    const OxaVec4& vecBeta = vertex.vecBranchWindBeta;
-    const OxaVec4& vecGamma = vertex.vecBranchWindGamma;
+    str += FormatString("position: %g, %g, %g\n", vertex.in_vPosition.x, vertex.in_vPosition.y, vertex.in_vPosition.z);
+    str += FormatString("uv: %g, %g\n", vertex.in_vTexCoords.x, vertex.in_vTexCoords.y);
+    str += FormatString("normal: %g, %g, %g\n", vertex.in_vNormal.x, vertex.in_vNormal.y, vertex.in_vNormal.z);
+    str += FormatString("binormal: %g, %g, %g\n", vertex.in_vBinormal.x, vertex.in_vBinormal.y, vertex.in_vBinormal.z);
+    str += FormatString("tangent: %g, %g, %g\n", vertex.in_vTangent.x, vertex.in_vTangent.y, vertex.in_vTangent.z);
+    str += FormatString("ao: %g\n", vertex.in_vPosition.w);
+    str += FormatString("color: %0x\n", vertex.in_vColor);
+    const OxaVec4& vecAlpha = vertex.in_vBranchWindAlpha;
+    const OxaVec4& vecBeta = vertex.in_vBranchWindBeta;
+    const OxaVec4& vecGamma = vertex.in_vBranchWindGamma;
     str += FormatString("wind_alpha: %g, %g, %g, %g\n", vecAlpha.x, vecAlpha.y, vecAlpha.z, vecAlpha.w);
     str += FormatString("wind_beta:  %g, %g, %g, %g\n", vecBeta.x, vecBeta.y, vecBeta.z, vecBeta.w);
     str += FormatString("wind_gamma: %g, %g, %g, %g\n", vecGamma.x, vecGamma.y, vecGamma.z, vecGamma.w);
@@ -98,7 +98,7 @@ void CVertexEditor::UpdateSoftSelection(bool bSkipFalloff)
     {
         if (!m_vecStates[v].bSelected)
             continue;
-        const OxaVec3 vecCentre = pVertices[v].vecPosition;
+        const OxaVec3 vecCentre = pVertices[v].in_vPosition.GetXYZ();
         m_vecCentroid += vecCentre;
         ++m_nSelectedCount;
         m_vecStates[v].fStrength = 1.0f;
@@ -119,7 +119,7 @@ void CVertexEditor::UpdateSoftSelection(bool bSkipFalloff)
             SVertexState& state = m_vecStates[i];
             if (i == v || state.bSelected)
                 continue;
-            const OxaVec3 vecDelta = pVertices[i].vecPosition - vecCentre;
+            const OxaVec3 vecDelta = pVertices[i].in_vPosition.GetXYZ() - vecCentre;
             if (std::fabs(vecDelta.x) > fRadius || std::fabs(vecDelta.y) > fRadius || std::fabs(vecDelta.z) > fRadius)
                 continue;
             const float fDistanceSquared = Dot(vecDelta, vecDelta);
@@ -210,9 +210,9 @@ void CVertexEditor::SelectWithinRadius(const OxaVec3& vecCentre, const OxaVec3& 
     for (int i = 0; i < nCount; ++i)
     {
         const SSkinVertex& vertex = m_pSkin->m_pVertices[i];
-        if ((vertex.vecPosition - vecCentre).Length() > fRadius)
+        if ((vertex.in_vPosition.GetXYZ() - vecCentre).Length() > fRadius)
             continue;
-        if (m_bIgnoreBackfaces && Dot(vertex.vecNormal, vecViewDirection) > 0.0f)
+        if (m_bIgnoreBackfaces && Dot(vertex.in_vNormal.GetXYZ(), vecViewDirection) > 0.0f)
             continue;
         m_vecStates[i].bSelected = !bDeselect;
     }
@@ -236,7 +236,7 @@ void CVertexEditor::DrawSelection() const
 
     const GLsizei nIndices = GLsizei(m_pSkin->m_uiNumIndices);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(SSkinVertex), &m_pSkin->m_pVertices[0].vecPosition);
+    glVertexPointer(3, GL_FLOAT, sizeof(SSkinVertex), &m_pSkin->m_pVertices[0].in_vPosition);
     glEnableClientState(GL_COLOR_ARRAY);
 
     // Coloured wireframe.
@@ -279,7 +279,7 @@ void CVertexEditor::PlaceEditHelper(CEditHelper* pHelper)
         if (!m_vecStates[i].bSelected)
             continue;
         const OxaMatrix3 matFrame = GetFrame(i);
-        vecPosition += m_pSkin->m_pVertices[i].vecPosition;
+        vecPosition += m_pSkin->m_pVertices[i].in_vPosition.GetXYZ();
         vecTangent += matFrame.GetColumn(0);
         vecBinormal += matFrame.GetColumn(1);
         vecNormal += matFrame.GetColumn(2);

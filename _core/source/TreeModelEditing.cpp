@@ -1,0 +1,34 @@
+// Editing operations of the tree model on its scene objects.
+#include "ControlPoint.h"
+#include "Node.h"
+#include "TreeModel.h"
+
+#include <algorithm>
+#include <set>
+
+void CTreeModel::RemoveControlPoints(CNode* pNode, bool bUpdateView)
+{
+    if (m_vecControlPoints.empty())
+        return;
+    if (pNode)
+    {
+        auto isOwned = [pNode](const CControlPoint* pPoint) { return pPoint->IsOwnedBy(pNode); };
+        // A point the user holds selected keeps the node's points on show, unless the caller insists.
+        if (!bUpdateView &&
+            std::any_of(m_vecControlPoints.begin(), m_vecControlPoints.end(),
+                        [&](const CControlPoint* pPoint) { return isOwned(pPoint) && pPoint->IsSelected(); }))
+            return;
+        std::erase_if(m_vecControlPoints, isOwned);
+        pNode->RemoveControlPoints();
+        return;
+    }
+    // Every owner releases its points once, in a fixed order.
+    std::set<CNode*> setOwners;
+    for (const CControlPoint* pPoint : m_vecControlPoints)
+        for (int nSlot = 0; nSlot < 2; ++nSlot)
+            if (CNode* pOwner = pPoint->GetOwner(nSlot))
+                setOwners.insert(pOwner);
+    m_vecControlPoints.clear();
+    for (CNode* pOwner : setOwners)
+        pOwner->RemoveControlPoints();
+}

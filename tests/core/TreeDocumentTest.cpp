@@ -1,0 +1,172 @@
+// The document's node element and its undo snapshots with the blocks they park in memory.
+#include "TreeDocument.h"
+#include "Generator.h"
+#include "NodeEdit.h"
+#include "OxaBase64.h"
+#include "OxaXMLInterface.h"
+#include "RecordingSysApp.h"
+#include "ScriptedNode.h"
+#include "TreeModel.h"
+
+#include <pugixml.hpp>
+
+namespace
+{
+
+// The application's answers about snapshots come from the active document.
+class CDocumentSysApp : public CRecordingSysApp
+{
+    public:
+        bool IsRestoringSnapshot() override { return m_document.IsRestoringUndoSnapshot(); }
+        CTreeDocument* GetActiveTreeDocument() override { return &m_document; }
+
+        CTreeDocument m_document;
+};
+
+// A node that notes what the document says while it saves and loads, and parks a block on each save.
+class CProbeNode : public CScriptedNode
+{
+    public:
+        CProbeNode() : CScriptedNode("probe") {}
+
+        void SaveXml(OxaXMLInterface& xml) override
+        {
+            m_vecSeen.push_back(std::string("save") + (m_pDocument->IsWritingUndoSnapshot() ? " writing" : "") +
+                                (m_pDocument->IsRestoringUndoSnapshot() ? " restoring" : ""));
+            const int nValue = static_cast<int>(m_aEdits.size());
+            m_uiLastHandle = m_pDocument->StoreUndoRamChunk(&nValue, sizeof(nValue));
+            CScriptedNode::SaveXml(xml);
+        }
+        void LoadXml(OxaXMLInterface& xml) override
+        {
+            m_vecSeen.push_back(std::string("load") + (m_pDocument->IsWritingUndoSnapshot() ? " writing" : "") +
+                                (m_pDocument->IsRestoringUndoSnapshot() ? " restoring" : ""));
+            m_bBlockFound = m_pDocument->FindUndoRamChunk(m_uiHandleToFind) != nullptr;
+            CScriptedNode::LoadXml(xml);
+        }
+
+        CTreeDocument* m_pDocument = nullptr;
+        std::vector<std::string> m_vecSeen;
+        uint64_t m_uiLastHandle = 0;   // of the block parked at the last save
+        uint64_t m_uiHandleToFind = 0; // looked up at the next load
+        bool m_bBlockFound = false;
+};
+
+class TreeDocumentTest : public ::testing::Test
+{
+    protected:
+        void SetUp() override
+        {
+            m_node.m_pDocument = &m_sysApp.m_document;
+            m_node.SetGenerator(&m_generator);
+        }
+
+        void AddEdit(float fOffset)
+        {
+            SNodeEdit edit;
+            edit.fOffset = fOffset;
+            m_node.m_aEdits.push_back(edit);
+        }
+
+        CDocumentSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+        CTreeModel m_model;
+        CGenerator m_generator{&m_model};
+        CScriptedNode m_parent{"parent"};
+        CProbeNode m_node;
+};
+
+} // namespace
+
+TEST_F(TreeDocumentTest, NodeElementHoldsTypeIdentifiersAndTheNodeState)
+{
+    m_node.LinkTo(&m_parent, true);
+    m_node.SetHidden(true);
+    AddEdit(1.0f);
+
+    OxaMasterXMLInterface xml;
+    xml.NewDocument("Model", "");
+    m_sysApp.m_document.SerializeObjects(xml, {&m_node});
+    EXPECT_EQ(xml.GetElementName(), "Model");
+    const pugi::xml_node node = xml.GetCurrentElement().child("Nodes").child("Node");
+    ASSERT_TRUE(node);
+    EXPECT_EQ(std::string(node.attribute("Type").value()), m_node.GetClassName());
+    std::string strChildren;
+    for (const pugi::xml_node child : node.children())
+        strChildren += std::string(child.name()) + " ";
+    EXPECT_EQ(strChildren, "GeneratorGUID ParentGUID Name GUID Hidden Extra Properties ");
+    EXPECT_EQ(std::string(node.child("GeneratorGUID").text().get()), EncodeBase64(&m_generator.GetGuid(), 16));
+    EXPECT_EQ(std::string(node.child("ParentGUID").text().get()), EncodeBase64(&m_parent.GetGuid(), 16));
+    EXPECT_EQ(std::string(node.child("GUID").text().get()), EncodeBase64(&m_node.GetGuid(), 16));
+    EXPECT_EQ(std::string(node.child("Name").text().get()), m_node.GetName());
+    EXPECT_STREQ(node.child("Hidden").text().get(), "true");
+    EXPECT_STREQ(node.child("Extra").child("Edits").child("Edit").attribute("offset").value(), "1065353216");
+    EXPECT_EQ(m_node.m_vecSeen, (std::vector<std::string>{"save"}));
+    EXPECT_EQ(m_node.m_uiLastHandle, 0u); // no undo record to hold a block
+
+    // Reading the element into a node of another type is refused.
+    xml.GoToChild("Nodes");
+    xml.GoToChild("Node");
+    struct COtherType : CScriptedNode
+    {
+            std::string GetClassName() const override { return "Other"; }
+    } otherType;
+    EXPECT_FALSE(m_sysApp.m_document.ReadNodeElement(xml, otherType));
+}
+
+TEST_F(TreeDocumentTest, UndoSnapshotsReplaceTheEditsAndFeedRedo)
+{
+    CTreeDocument& document = m_sysApp.m_document;
+    AddEdit(1.0f);
+    m_node.m_anEditIndex[CNode::ePlacementEditX] = 0;
+    document.PushUndoSnapshot(&m_node, "node manipulation", false);
+    EXPECT_EQ(CTreeDocument::GetNewestLabel(document.GetUndoStack()), "node manipulation");
+    const uint64_t uiFirstHandle = m_node.m_uiLastHandle;
+    EXPECT_NE(uiFirstHandle, 0u);
+    ASSERT_NE(document.FindUndoRamChunk(uiFirstHandle), nullptr);
+    EXPECT_EQ(document.FindUndoRamChunk(uiFirstHandle)->size(), sizeof(int));
+
+    AddEdit(2.0f);
+    AddEdit(3.0f);
+    m_node.m_anEditIndex[CNode::ePlacementEditY] = 2;
+    m_node.m_uiHandleToFind = uiFirstHandle;
+    ASSERT_TRUE(document.ApplyUndoRecord(document.GetUndoStack(), &document.GetRedoStack()));
+    ASSERT_EQ(m_node.m_aEdits.size(), 1u);
+    EXPECT_EQ(m_node.m_aEdits[0].fOffset, 1.0f);
+    EXPECT_EQ(m_node.m_anEditIndex[CNode::ePlacementEditX], 0);
+    EXPECT_EQ(m_node.m_anEditIndex[CNode::ePlacementEditY], -1);
+    EXPECT_EQ(m_node.m_vecSeen, (std::vector<std::string>{"save writing", "save writing", "load restoring"}));
+    EXPECT_TRUE(m_node.m_bBlockFound); // the restored record's blocks are reachable while it is read
+    EXPECT_FALSE(document.IsRestoringUndoSnapshot());
+    // The applied record is gone, and with it its block; the handle names nothing any more.
+    EXPECT_EQ(document.FindUndoRamChunk(uiFirstHandle), nullptr);
+    EXPECT_TRUE(document.GetUndoStack().empty());
+
+    ASSERT_TRUE(document.ApplyUndoRecord(document.GetRedoStack(), &document.GetUndoStack()));
+    EXPECT_EQ(m_node.m_aEdits.size(), 3u);
+    EXPECT_EQ(m_node.m_anEditIndex[CNode::ePlacementEditY], 2);
+    EXPECT_FALSE(document.ApplyUndoRecord(document.GetRedoStack(), nullptr));
+
+    // A new snapshot drops what could be redone.
+    ASSERT_TRUE(document.ApplyUndoRecord(document.GetUndoStack(), &document.GetRedoStack()));
+    document.PushUndoSnapshot(&m_node, "node reset", false);
+    EXPECT_TRUE(document.GetRedoStack().empty());
+}
+
+TEST_F(TreeDocumentTest, BlocksNeedAnUndoRecordAndHandlesAreNeverReused)
+{
+    CTreeDocument& document = m_sysApp.m_document;
+    const char aBytes[3] = {1, 2, 3};
+    EXPECT_EQ(document.StoreUndoRamChunk(aBytes, 3), 0u);
+    document.PushUndoSnapshot(&m_node, "first", false);
+    const uint64_t uiHandle = document.StoreUndoRamChunk(aBytes, 3); // joins the newest record
+    ASSERT_NE(uiHandle, 0u);
+    EXPECT_EQ(*document.FindUndoRamChunk(uiHandle), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(document.FindUndoRamChunk(0), nullptr);
+    EXPECT_EQ(document.FindUndoRamChunk(uiHandle + 100), nullptr);
+    ASSERT_TRUE(document.ApplyUndoRecord(document.GetUndoStack(), nullptr));
+    EXPECT_EQ(document.FindUndoRamChunk(uiHandle), nullptr);
+    document.PushUndoSnapshot(&m_node, "second", false);
+    EXPECT_GT(document.StoreUndoRamChunk(aBytes, 3), uiHandle);
+    EXPECT_EQ(document.FindUndoRamChunk(uiHandle), nullptr);
+}

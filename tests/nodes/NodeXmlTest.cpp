@@ -1,0 +1,267 @@
+// A node's state in the model file: edits with their references, state bits, the anchor and the hand-drawn
+// spine written into "Extra" and read back, with the repair of bad edit references.
+#include "Generator.h"
+#include "HandDrawnData.h"
+#include "NodeEdit.h"
+#include "OxaBezierSpline.h"
+#include "OxaXMLInterface.h"
+#include "PropertyRecord.h"
+#include "RecordingSysApp.h"
+#include "ScriptedNode.h"
+#include "TreeModel.h"
+#include "XmlText.h"
+
+#include <cstring>
+#include <pugixml.hpp>
+
+namespace
+{
+
+SPropertyRecord Record(const std::string& strName)
+{
+    SPropertyRecord sRecord;
+    sRecord.m_strName = strName;
+    return sRecord;
+}
+
+SNodeEdit FloatEdit(float fOffset, OxaBezierSpline* pProfile = nullptr, int16_t nOverride = 0)
+{
+    SNodeEdit edit;
+    edit.fOffset = fOffset;
+    edit.pProfile = pProfile;
+    edit.nOverride = nOverride;
+    return edit;
+}
+
+OxaBezierSpline* TwoPointProfile(OxaVec2 vecTangent)
+{
+    auto* pProfile = new OxaBezierSpline();
+    pProfile->AddControlPoint({0, 0}, vecTangent, 0.3f);
+    pProfile->AddControlPoint({1, 0}, {1, 0}, 0.2f);
+    return pProfile;
+}
+
+// A scripted node type with two properties, its node's generator named "Branches" and one force entry.
+class NodeXmlTest : public CRecordingSysAppTest
+{
+    protected:
+        void SetUp() override
+        {
+            CScriptedNode::DeclareTemplate({}, {Record("Shape:Length"), Record("Shape:Radius")}, {0, 1});
+            CTreeModel::PrepareNodeTemplate(&m_template);
+            m_generator.SetName("Branches");
+            m_node.SetGenerator(&m_generator);
+            m_node.m_aForces.resize(1);
+        }
+        void TearDown() override { CScriptedNode::ResetTemplate(); }
+
+        // Writes the node's state into a fresh "Extra" document.
+        std::unique_ptr<OxaMasterXMLInterface> Save(CNode& node)
+        {
+            auto pXml = std::make_unique<OxaMasterXMLInterface>();
+            pXml->NewDocument("Extra", "");
+            node.SaveXml(*pXml);
+            EXPECT_EQ(pXml->GetElementName(), "Extra");
+            return pXml;
+        }
+
+        void Load(CNode& node, const std::string& strExtra)
+        {
+            std::unique_ptr<OxaMasterXMLInterface> pXml = ParseXmlText(strExtra);
+            node.LoadXml(*pXml);
+            EXPECT_EQ(pXml->GetElementName(), "Extra");
+        }
+
+        CTreeModel m_model;
+        CGenerator m_generator{&m_model};
+        CScriptedNode m_template{"template"};
+        CScriptedNode m_node{"node"};
+};
+
+} // namespace
+
+TEST_F(NodeXmlTest, EditsAndTheirReferencesRoundTrip)
+{
+    m_node.m_aEdits.push_back(FloatEdit(1.0f));
+    m_node.m_aEdits.push_back(FloatEdit(-2.5f, TwoPointProfile({1, 0}), 2)); // neutral profile
+    m_node.m_aEdits.push_back(FloatEdit(0.25f, TwoPointProfile({1, 0.5f})));
+    m_node.m_aEdits.push_back(FloatEdit(3.0f));
+    m_node.m_anEditIndex[CNode::ePlacementEditPosition] = 0;
+    m_node.m_anEditIndex[CNode::ePlacementEditAnchorAngle] = 3;
+    m_node.m_pPropertyValues[1].nEditIndex = 2;
+    m_node.m_aForces[0].nEditIndex = 1;
+
+    std::unique_ptr<OxaMasterXMLInterface> pXml = Save(m_node);
+    const pugi::xml_node extra = pXml->GetCurrentElement();
+    const pugi::xml_node firstEdit = extra.child("Edits").child("Edit");
+    EXPECT_STREQ(firstEdit.attribute("offset").value(), "1065353216"); // the float's bits
+    EXPECT_FALSE(firstEdit.attribute("override"));
+    EXPECT_FALSE(firstEdit.child("profile"));
+    const pugi::xml_node secondEdit = firstEdit.next_sibling();
+    EXPECT_STREQ(secondEdit.attribute("override").value(), "2");
+    EXPECT_FALSE(secondEdit.child("profile")); // neutral: left out
+    EXPECT_TRUE(secondEdit.next_sibling().child("profile"));
+    std::vector<std::string> vecIndices;
+    for (const pugi::xml_node child : extra.child("Indices").children())
+        vecIndices.push_back(std::string(child.name()) + ":" + child.attribute("index").value());
+    EXPECT_EQ(vecIndices, (std::vector<std::string>{"position:0", "anchor_angle:3", "derived:2", "force:1"}));
+    EXPECT_STREQ(extra.child("Indices").child("derived").attribute("which_name").value(), "Shape:Radius");
+    EXPECT_STREQ(extra.child("Indices").child("force").attribute("which").value(), "0");
+
+    CScriptedNode copy("copy");
+    copy.SetGenerator(&m_generator);
+    copy.m_aForces.resize(1);
+    copy.LoadXml(*pXml);
+    ASSERT_EQ(copy.m_aEdits.size(), 4u);
+    EXPECT_EQ(copy.m_aEdits[0].fOffset, 1.0f);
+    EXPECT_EQ(copy.m_aEdits[1].fOffset, -2.5f);
+    EXPECT_EQ(copy.m_aEdits[1].nOverride, 2);
+    EXPECT_EQ(copy.m_aEdits[1].pProfile, nullptr);
+    ASSERT_NE(copy.m_aEdits[2].pProfile, nullptr);
+    EXPECT_FLOAT_EQ(copy.m_aEdits[2].pProfile->GetControlPoints()[0].tangent.y, OxaVec2(1, 0.5f).Normalized().y);
+    EXPECT_EQ(copy.m_anEditIndex[CNode::ePlacementEditPosition], 0);
+    EXPECT_EQ(copy.m_anEditIndex[CNode::ePlacementEditAnchorAngle], 3);
+    EXPECT_EQ(copy.m_anEditIndex[CNode::ePlacementEditRotation], -1);
+    EXPECT_EQ(copy.m_pPropertyValues[0].nEditIndex, -1);
+    EXPECT_EQ(copy.m_pPropertyValues[1].nEditIndex, 2);
+    EXPECT_EQ(copy.m_aForces[0].nEditIndex, 1);
+    EXPECT_EQ(m_sysApp.GetPrintedText(), "");
+}
+
+TEST_F(NodeXmlTest, StateBitsAndAnchorRoundTripAndANodeWithoutEditsWritesNoEdits)
+{
+    m_node.m_uiState = CNode::c_uiStateHasSkin | CNode::c_uiStateCulled | CNode::c_uiStateSiblingExtensions;
+    m_node.m_nAnchorIndex = 42;
+    std::unique_ptr<OxaMasterXMLInterface> pXml = Save(m_node);
+    const pugi::xml_node extra = pXml->GetCurrentElement();
+    EXPECT_FALSE(extra.child("Edits"));
+    EXPECT_FALSE(extra.child("Indices"));
+    EXPECT_FALSE(extra.child("HandDrawn"));
+    std::string strNames;
+    for (const pugi::xml_node child : extra.children())
+        strNames += std::string(child.name()) + "=" + child.text().get() + " ";
+    EXPECT_EQ(strNames, "m_bHasSkin=true m_bValidPosition=false m_bDeleted=false m_bCulled=true m_bAllowForces=false "
+                        "m_nAnchorIndex=42 m_bParentGeneration=false m_bSiblingExtensions=true ");
+
+    CScriptedNode copy("copy");
+    copy.LoadXml(*pXml);
+    EXPECT_EQ(copy.m_uiState &
+                  ~(CNode::c_uiStatePlacementDirty | CNode::c_uiStateGeometryDirty | CNode::c_uiStateHierarchyValid),
+              m_node.m_uiState);
+    EXPECT_EQ(copy.m_nAnchorIndex, 42);
+    EXPECT_TRUE(copy.m_aEdits.empty());
+    for (int i = 0; i < CNode::ePlacementEditCount; ++i)
+        EXPECT_EQ(copy.m_anEditIndex[i], -1) << i;
+
+    // Missing elements leave the bits alone; "TRUE" reads as true, other texts as false.
+    copy.m_nAnchorIndex = 7;
+    Load(copy, "<Extra><m_bDeleted>TRUE</m_bDeleted><m_bHasSkin>yes</m_bHasSkin></Extra>");
+    EXPECT_TRUE(copy.TestState(CNode::c_uiStateDeleted));
+    EXPECT_FALSE(copy.TestState(CNode::c_uiStateHasSkin));
+    EXPECT_TRUE(copy.TestState(CNode::c_uiStateCulled));
+    EXPECT_EQ(copy.m_nAnchorIndex, 7);
+}
+
+TEST_F(NodeXmlTest, ProfilesAndLetterCaseOnReading)
+{
+    Load(m_node, "<Extra><Edits><EDIT offset='5'><profile><ControlPoint><X>0.3</X></ControlPoint></profile></EDIT>"
+                 "<Edit offset='-1' override='1'><Profile><ControlPoint/><ControlPoint/></Profile></Edit>"
+                 "<Other offset='9'/></Edits>"
+                 "<Indices><Position index='0'/><DERIVED which='1' index='1'/></Indices></Extra>");
+    ASSERT_EQ(m_node.m_aEdits.size(), 2u);
+    EXPECT_EQ(m_node.m_aEdits[0].nOffset, 5);
+    // A one-point profile becomes the flat curve through (0, 1) and (1, 1).
+    ASSERT_NE(m_node.m_aEdits[0].pProfile, nullptr);
+    const std::vector<OxaBezierControlPoint>& vecFlat = m_node.m_aEdits[0].pProfile->GetControlPoints();
+    ASSERT_EQ(vecFlat.size(), 2u);
+    EXPECT_EQ(vecFlat[0].position, OxaVec2(0, 1));
+    EXPECT_EQ(vecFlat[1].position, OxaVec2(1, 1));
+    // "profile" must match exactly.
+    EXPECT_EQ(m_node.m_aEdits[1].pProfile, nullptr);
+    EXPECT_EQ(m_node.m_aEdits[1].nOverride, 1);
+    EXPECT_EQ(m_node.m_anEditIndex[CNode::ePlacementEditPosition], 0);
+    // Without a known name the property is found by its index in the file's template.
+    EXPECT_EQ(m_node.m_pPropertyValues[1].nEditIndex, 1);
+}
+
+TEST_F(NodeXmlTest, BadReferencesAreRepairedAndReported)
+{
+    Load(m_node, "<Extra><Edits><Edit offset='1'/><Edit offset='2'/></Edits><Indices>"
+                 "<position index='3'/>"
+                 "<derived which_name='Shape:Length' index='0'/>"
+                 "<derived which_name='Shape:Radius' index='0'/>"
+                 "<rotation index='0'/>"
+                 "<force which='4' index='1'/>"
+                 "<derived which_name='Shape:Gone' which='-1' index='1'/>"
+                 "<force which='0' index='1'/>"
+                 "<force which='0' index='-1'/>"
+                 "</Indices></Extra>");
+    EXPECT_EQ(m_node.m_aEdits.size(), 2u); // references go, edits stay
+    EXPECT_EQ(m_node.m_anEditIndex[CNode::ePlacementEditPosition], -1);
+    EXPECT_EQ(m_node.m_anEditIndex[CNode::ePlacementEditRotation], -1);
+    EXPECT_EQ(m_node.m_pPropertyValues[0].nEditIndex, 0);
+    EXPECT_EQ(m_node.m_pPropertyValues[1].nEditIndex, -1);
+    EXPECT_EQ(m_node.m_aForces[0].nEditIndex, -1);
+    // A property that no longer exists is skipped without a word, yet its index stays claimed.
+    EXPECT_EQ(m_sysApp.GetPrints(),
+              (std::vector<std::string>{
+                  "<error>[INTERNAL ERROR - 'Branches'] Node edit index out of range for 'position'.  Edit removed.\n",
+                  "<error>[INTERNAL ERROR - 'Branches'] Node edit index '0' found on mulitple properties.  Edit "
+                  "removed for 'Shape:Radius'.\n",
+                  "<error>[INTERNAL ERROR - 'Branches'] Node edit index '0' found on mulitple properties.  Edit "
+                  "removed for 'rotation'.\n",
+                  "<error>[INTERNAL ERROR - 'Branches'] Node edit index out of range for force 4.  Edit removed.\n",
+                  "<error>[INTERNAL ERROR - 'Branches'] Node edit index '1' found on mulitple properties.  Edit "
+                  "removed for 'force 0'.\n"}));
+}
+
+TEST_F(NodeXmlTest, HandDrawnSpineRoundTripAndDefaults)
+{
+    m_node.SetHandDrawn(true, OxaVec3(1, 2, 3), OxaMatrix3(), 1.5f);
+    SHandDrawnData& record = *m_node.m_pHandDrawn;
+    record.HandDrawnPoints = {{0, 0, 0}, {0, 0, 1}};
+    record.TransformedControlPoints = {{0, 0, 0}, {0, 0, 0.3f}, {0, 0, 0.6f}, {0, 0, 1}};
+    record.ControlPointStyles = {1, 1, 2, 1};
+    m_node.m_fAbsoluteStartPercent = 0.25f;
+    m_node.m_fRelativeStartPercent = 0.5f;
+    m_node.m_fRelativeStartPercentForParentCurve = 0.75f;
+    m_node.m_fAngleStartPercent = 0.1f;
+    m_node.m_uiSeedId = 3000000000u;
+    m_node.m_fLocalSizeScalar = 0.8f;
+    m_node.m_fSink = 0.05f;
+    m_node.m_fInheritedSizeScalar = 1.2f;
+    std::unique_ptr<OxaMasterXMLInterface> pXml = Save(m_node);
+    const pugi::xml_node handDrawn = pXml->GetCurrentElement().child("HandDrawn");
+    ASSERT_TRUE(handDrawn);
+    EXPECT_STREQ(handDrawn.child("m_fAngleStartPercent").text().get(), "0.100000001");
+    EXPECT_STREQ(handDrawn.child("m_uiSeedId").text().get(), "3000000000");
+
+    CScriptedNode copy("copy");
+    copy.LoadXml(*pXml);
+    ASSERT_NE(copy.m_pHandDrawn, nullptr);
+    EXPECT_EQ(copy.m_pHandDrawn->TransformedControlPoints, record.TransformedControlPoints);
+    EXPECT_EQ(copy.m_pHandDrawn->ControlPointStyles, record.ControlPointStyles);
+    EXPECT_EQ(copy.m_pHandDrawn->m_vecStartPos, OxaVec3(1, 2, 3));
+    EXPECT_EQ(copy.m_pHandDrawn->m_fControlPointScalar, 1.5f);
+    EXPECT_EQ(copy.m_fAbsoluteStartPercent, 0.25f);
+    EXPECT_EQ(copy.m_fRelativeStartPercent, 0.5f);
+    EXPECT_EQ(copy.m_fRelativeStartPercentForParentCurve, 0.75f);
+    EXPECT_EQ(copy.m_fAngleStartPercent, 0.1f);
+    EXPECT_EQ(copy.m_uiSeedId, 3000000000u);
+    EXPECT_EQ(copy.m_fLocalSizeScalar, 0.8f);
+    EXPECT_EQ(copy.m_fSink, 0.05f);
+    EXPECT_EQ(copy.m_fInheritedSizeScalar, 1.2f);
+
+    // Missing node fields take their defaults; the second relative start copies the first.
+    Load(copy, "<Extra><HandDrawn><m_fRelativeStartPercent>0.4</m_fRelativeStartPercent></HandDrawn></Extra>");
+    EXPECT_EQ(copy.m_fRelativeStartPercentForParentCurve, 0.4f);
+    EXPECT_EQ(copy.m_fAbsoluteStartPercent, 0.0f);
+    EXPECT_EQ(copy.m_uiSeedId, 0u);
+    EXPECT_EQ(copy.m_fLocalSizeScalar, 1.0f);
+    EXPECT_EQ(copy.m_fInheritedSizeScalar, 1.0f);
+    EXPECT_TRUE(copy.m_pHandDrawn->TransformedControlPoints.empty());
+
+    // A file without "HandDrawn" ends the hand-drawn state.
+    Load(copy, "<Extra/>");
+    EXPECT_EQ(copy.m_pHandDrawn, nullptr);
+}

@@ -1,0 +1,8 @@
+#pragma once
+// An XML document made from a text written in a test, with the cursor on its root element.
+#include "OxaXMLInterface.h"
+
+#include <memory>
+#include <string>
+
+std::unique_ptr<OxaMasterXMLInterface> ParseXmlText(const std::string& strText);
