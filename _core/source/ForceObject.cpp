@@ -10,17 +10,6 @@
 
 namespace
 {
-// The angle between two directions in degrees: 0 when their cosine is at least 1, 180 when at most -1.
-float AngleBetweenDegrees(const OxaVec3& a, const OxaVec3& b)
-{
-    const float fCosine = Dot(a.Normalized(), b.Normalized());
-    if (fCosine >= 1.0f)
-        return 0.0f;
-    if (fCosine <= -1.0f)
-        return 180.0f;
-    return std::acos(fCosine) * 57.295776f;
-}
-
 OxaVec3 FrameAxis(const OxaMatrix3& matFrame, int nAxis)
 {
     static const OxaVec3 c_avecAxes[3] = {OxaVec3::AxisX, OxaVec3::AxisY, OxaVec3::AxisZ};

@@ -16,9 +16,7 @@ class NodeCollision : public NodeTreeTest
             Link(pA, pB);
             pModeA->SetCount(2);
             pModeB->SetCount(1);
-            m_pRoot->InvalidateGeometry();
-            m_pRoot->Compute(0);
-            m_pRoot->CreateChildren(0);
+            Regenerate(*m_pRoot);
             for (CNode* pBranch : Children(m_pRoot))
             {
                 pBranch->Compute(0);

@@ -25,8 +25,7 @@ TEST_F(NodeCompute, ChildrenAreReusedInPlaceAndSurplusOnesDeleted)
     auto [pB, pModeB] = AddChildGenerator("B");
     pModeA->SetCount(3);
     pModeB->SetCount(2);
-    Recompute(*m_pRoot);
-    m_pRoot->CreateChildren(0);
+    Regenerate(*m_pRoot);
     const std::vector<CNode*> vecFirst = Children(m_pRoot);
     ASSERT_EQ(vecFirst.size(), 5u);
     for (size_t k = 0; k < 5; ++k)
@@ -40,8 +39,7 @@ TEST_F(NodeCompute, ChildrenAreReusedInPlaceAndSurplusOnesDeleted)
 
     // Four placements: the three children stay the same objects and the new one joins their run.
     pModeA->SetCount(4);
-    Recompute(*m_pRoot);
-    m_pRoot->CreateChildren(0);
+    Regenerate(*m_pRoot);
     const std::vector<CNode*> vecFour = Children(m_pRoot);
     ASSERT_EQ(vecFour.size(), 6u);
     EXPECT_EQ(std::vector<CNode*>(vecFour.begin(), vecFour.begin() + 3),
@@ -53,8 +51,7 @@ TEST_F(NodeCompute, ChildrenAreReusedInPlaceAndSurplusOnesDeleted)
 
     // Two placements: siblings 0 and 1 stay, the others go (also from the generator's list).
     pModeA->SetCount(2);
-    Recompute(*m_pRoot);
-    m_pRoot->CreateChildren(0);
+    Regenerate(*m_pRoot);
     EXPECT_EQ(ChildrenOf(m_pRoot, pA), std::vector<CNode*>(vecFirst.begin(), vecFirst.begin() + 2));
     EXPECT_EQ(pA->m_vecNodes, std::vector<CNode*>(vecFirst.begin(), vecFirst.begin() + 2));
     EXPECT_EQ(ChildrenOf(m_pRoot, pB).size(), 2u);
@@ -66,8 +63,7 @@ TEST_F(NodeCompute, ChildrenOfAnUnlinkedGeneratorArePrunedAtTheNextCompute)
     auto [pB, pModeB] = AddChildGenerator("B");
     pModeA->SetCount(2);
     pModeB->SetCount(3);
-    Recompute(*m_pRoot);
-    m_pRoot->CreateChildren(0);
+    Regenerate(*m_pRoot);
     Unlink(m_model.m_vecLinks[1]);
     // Pruning waits for a children-dirty parent.
     m_pRoot->Compute(0);
@@ -100,8 +96,7 @@ TEST_F(NodeCompute, EndPlacementsOfOneGroupCompeteByPriority)
         pModeA->SetPlacements({EndPlacement(4, c.m_fPriorityA)});
         pModeB->SetPlacements({EndPlacement(4, c.m_fPriorityB)});
         pModeC->SetPlacements({EndPlacement(5, 0.1f)}); // another group: no competition
-        Recompute(*m_pRoot);
-        m_pRoot->CreateChildren(0);
+        Regenerate(*m_pRoot);
         const CNode* pChildA = ChildrenOf(m_pRoot, pA).at(0);
         const CNode* pChildB = ChildrenOf(m_pRoot, pB).at(0);
         EXPECT_EQ(pChildA->IsCulledByGeneration(), !c.m_bALives) << c.m_fPriorityA << " " << c.m_fPriorityB;
@@ -143,8 +138,7 @@ TEST_F(NodeCompute, SeedsOfChildPlacementsFollowTheSeedingVersion)
     for (const auto& [nVersion, uiA, uiB] : {std::tuple{7, 5u, 5u}, std::tuple{8, 40u, 40u}, std::tuple{9, 40u, 41u}})
     {
         m_pRoot->m_fnSeedingVersion = [nVersion = nVersion](const CScriptedNode&) { return nVersion; };
-        Recompute(*m_pRoot);
-        m_pRoot->CreateChildren(0);
+        Regenerate(*m_pRoot);
         EXPECT_EQ(pModeA->m_vecCalls.back().m_uiSeed, uiA) << nVersion;
         EXPECT_EQ(pModeB->m_vecCalls.back().m_uiSeed, uiB) << nVersion;
         EXPECT_EQ(pModeA->m_vecCalls.back().m_pParent, m_pRoot);
@@ -199,8 +193,7 @@ TEST_F(NodeCompute, PlacementWithCleanGeometryMarksWeldedDependents)
 {
     auto [pA, pModeA] = AddChildGenerator("A");
     pModeA->SetCount(1);
-    Recompute(*m_pRoot);
-    m_pRoot->CreateChildren(0);
+    Regenerate(*m_pRoot);
     auto* pChild = static_cast<CScriptedNode*>(Children(m_pRoot).at(0));
     pChild->Compute(0);
     m_pRoot->Compute(0);
@@ -232,8 +225,7 @@ TEST_F(NodeCompute, GenerationProblemsAreReported)
     pModeB->SetCount(1);
     pModeC->SetCount(1);
     pB->m_pTemplateNode = nullptr;
-    Recompute(*m_pRoot);
-    m_pRoot->CreateChildren(0);
+    Regenerate(*m_pRoot);
     EXPECT_EQ(m_sysApp.GetPrintedText(), "<error>Attempting to create nodes from an invalid generator Broken\n");
     EXPECT_EQ(ChildrenOf(m_pRoot, pA).size(), 2u);
     EXPECT_TRUE(ChildrenOf(m_pRoot, pC).empty());
@@ -249,8 +241,7 @@ TEST_F(NodeCompute, HierarchyValidityIsTheSameSequentialAndParallel)
     {
         auto [pA, pModeA] = AddChildGenerator(n == 20 ? "A20" : "A21");
         pModeA->SetCount(n);
-        Recompute(*m_pRoot);
-        m_pRoot->CreateChildren(0);
+        Regenerate(*m_pRoot);
         const std::vector<CNode*> vecChildren = Children(m_pRoot);
         ASSERT_EQ(vecChildren.size(), static_cast<size_t>(n));
         for (int k = 0; k < n; ++k)
@@ -319,8 +310,7 @@ TEST_F(NodeCompute, PrunedChildrenAreDeletedOnTheCallingThread)
     CLink* pTwigLink = Link(pBranches, pTwigs);
     pModeBranches->SetCount(32);
     pModeTwigs->SetCount(3);
-    Recompute(*m_pRoot);
-    m_pRoot->CreateChildren(0);
+    Regenerate(*m_pRoot);
     for (CNode* pBranch : Children(m_pRoot))
     {
         pBranch->Compute(0);

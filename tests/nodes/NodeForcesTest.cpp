@@ -132,9 +132,7 @@ TEST_F(NodeForces, ShownWithAncestors)
     Link(pA, pB);
     pModeA->SetCount(1);
     pModeB->SetCount(1);
-    m_pRoot->InvalidateGeometry();
-    m_pRoot->Compute(0);
-    m_pRoot->CreateChildren(0);
+    Regenerate(*m_pRoot);
     CNode* pBranch = Children(m_pRoot).at(0);
     pBranch->Compute(0);
     pBranch->CreateChildren(0);
@@ -187,9 +185,7 @@ TEST_F(NodeForces, EditTestsAndTheUneditedSubtree)
     auto [pA, pModeA] = AddChildGenerator("A");
     pA->SetLevel(1);
     pModeA->SetCount(2);
-    m_pRoot->InvalidateGeometry();
-    m_pRoot->Compute(0);
-    m_pRoot->CreateChildren(0);
+    Regenerate(*m_pRoot);
     const std::vector<CNode*> vecChildren = Children(m_pRoot);
     // The root's generator has level 0: never unedited, even without edits.
     EXPECT_FALSE(m_pRoot->MarkUneditedSubtree());
@@ -246,9 +242,7 @@ TEST_F(NodeForces, UntrimOnlyTouchesTrimmedNodes)
 {
     auto [pA, pModeA] = AddChildGenerator("A");
     pModeA->SetCount(1);
-    m_pRoot->InvalidateGeometry();
-    m_pRoot->Compute(0);
-    m_pRoot->CreateChildren(0);
+    Regenerate(*m_pRoot);
     CNode* pChild = Children(m_pRoot).at(0);
     pChild->Compute(0);
     m_pRoot->m_pEditData = new SNodeEditData;

@@ -82,6 +82,14 @@ class NodeTreeTest : public CRecordingSysAppTest
             return sGenerator;
         }
 
+        // The node recomputed as after an edit of it, and its children created again at pass 0.
+        static void Regenerate(CNode& node)
+        {
+            node.InvalidateGeometry();
+            node.Compute(0);
+            node.CreateChildren(0);
+        }
+
         static std::vector<CNode*> Children(const CNode* pNode)
         {
             std::vector<CNode*> vecChildren;

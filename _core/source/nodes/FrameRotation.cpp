@@ -5,7 +5,6 @@
 namespace
 {
 constexpr float c_fDegreesToRadians = 0.017453292f;
-constexpr float c_fRadiansToDegrees = 57.295776f;
 // Turns of at most this many degrees are left out.
 constexpr float c_fSmallestTurn = 0.001f;
 
@@ -29,29 +28,11 @@ OxaMatrix3 RodriguesRotation(const OxaVec3& a, float fDegrees)
     return mat;
 }
 
-// The angle between two directions in degrees from their normalised dot product: 0 for a cosine of at
-// least 1, 180 for at most -1.
-float AngleDegrees(const OxaVec3& a, const OxaVec3& b)
-{
-    const float fCosine = Dot(a.Normalized(), b.Normalized());
-    if (fCosine >= 1.0f)
-        return 0.0f;
-    if (fCosine <= -1.0f)
-        return 180.0f;
-    return std::acos(fCosine) * c_fRadiansToDegrees;
-}
-
 // The turn from a to b in degrees, or 0 when there is none worth making: either length 0, a cosine of at
 // least 1, or at most 0.001 degrees.
 float TurnDegrees(const OxaVec3& a, const OxaVec3& b)
 {
-    const float fLengths = a.Length() * b.Length();
-    if (fLengths == 0.0f)
-        return 0.0f;
-    const float fCosine = Dot(a, b) / fLengths;
-    if (fCosine >= 1.0f)
-        return 0.0f;
-    const float fDegrees = fCosine <= -1.0f ? 180.0f : std::acos(fCosine) * c_fRadiansToDegrees;
+    const float fDegrees = AngleBetweenDegrees(a, b);
     return fDegrees > c_fSmallestTurn ? fDegrees : 0.0f;
 }
 } // namespace
@@ -74,8 +55,8 @@ void AlignFrameAroundAxis(const OxaVec3& vecDirection, const OxaVec3& vecTarget,
     // the target must turn against to reach the direction.
     const OxaMatrix3 matPlus = AxisRotation(vecAxis, fDegrees);
     const OxaMatrix3 matMinus = AxisRotation(vecAxis, -fDegrees);
-    const bool bPlusCloser = AngleDegrees(TransformByMatrix3x3(vecPerpendicular, matPlus), vecTarget) <
-                             AngleDegrees(TransformByMatrix3x3(vecPerpendicular, matMinus), vecTarget);
+    const bool bPlusCloser = AngleBetweenDegrees(TransformByMatrix3x3(vecPerpendicular, matPlus), vecTarget) <
+                             AngleBetweenDegrees(TransformByMatrix3x3(vecPerpendicular, matMinus), vecTarget);
     matFrame = MultiplyMatrix3x3(bPlusCloser ? matMinus : matPlus, matFrame);
 }
 
