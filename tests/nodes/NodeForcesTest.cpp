@@ -1,6 +1,7 @@
 // Per-node force entries, the Knockout test, edit tests, the edit-data record and the shown-with-ancestors
 // test.
 #include "ForceObject.h"
+#include "ImmediateBufferSet.h"
 #include "NodeEditData.h"
 #include "NodeTreeFixture.h"
 #include "OxaBezierSpline.h"
@@ -343,4 +344,45 @@ TEST_F(NodeForces, NamedValuesAndIdentifiers)
     SGuid guidOther = child.GetGuid();
     guidOther.m_uiData1 ^= 1u;
     EXPECT_EQ(FindObjectByGuid(&parent, guidOther), nullptr);
+}
+
+TEST_F(NodeForces, ImmediateBufferSetStartsUnused)
+{
+    SImmediateBufferSet sSet;
+    EXPECT_EQ(sSet.m_nIndex, -1);
+    EXPECT_EQ(sSet.m_aBuffers[0].GetArrays()->m_nVertexLimit, 10000);
+    EXPECT_EQ(sSet.m_aBuffers[1].GetArrays()->m_nVertexLimit, 0);
+}
+
+TEST_F(NodeForces, ModifiedValuesAndForceFlags)
+{
+    CScriptedNode::ResetTemplate();
+    SPropertyRecord sRecord;
+    sRecord.m_nAuxSlot = 2;
+    CScriptedNode::DeclareTemplate({}, {SPropertyRecord(), sRecord}, {0, 1});
+    CScriptedNode node("node");
+    node.BuildPropertyTemplate();
+    EXPECT_FALSE(node.IsPropertyModified(0));
+    node.m_aValues[0].nEditIndex = 0;
+    EXPECT_TRUE(node.IsPropertyModified(0)); // an edit
+    EXPECT_FALSE(node.IsPropertyModified(1));
+    node.SetAuxSecondary(2, 7);
+    EXPECT_TRUE(node.IsPropertyModified(1));  // a set auxiliary value
+    EXPECT_FALSE(node.IsPropertyModified(2)); // beyond the records
+    CScriptedNode::ResetTemplate();
+
+    // The generator curve's enabled flag goes to the node's edit property of that force.
+    CForceObject force(&m_model);
+    CSplineProperty* pStrength = m_pRootGenerator->AddSplineProperty("Forces:Wind");
+    pStrength->SetOption(CSplineProperty::eOptionEnabled, true);
+    CGenerator edits;
+    CSplineProperty* pEdit = edits.AddSplineProperty("Forces:Wind");
+    m_pRoot->AddForceEntry(&force, true);
+    m_pRoot->m_aForces.back().pEditProperty = pEdit;
+    m_pRoot->SyncForcePropertyFlags();
+    EXPECT_TRUE(pEdit->HasOption(CSplineProperty::eOptionEnabled));
+    pStrength->SetOption(CSplineProperty::eOptionEnabled, false);
+    m_pRoot->SyncForcePropertyFlags();
+    EXPECT_FALSE(pEdit->HasOption(CSplineProperty::eOptionEnabled));
+    m_pRoot->m_aForces.back().pEditProperty = nullptr;
 }
