@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+class CSkin;
 struct RTCSceneTy;
 
 class CRayCast
@@ -17,6 +18,11 @@ class CRayCast
         CRayCast& operator=(const CRayCast&) = delete;
         ~CRayCast();
 
+        // Prepares the caster on a skin, unless it is already started with the same kind (another kind ends
+        // the old state first): builds an Embree scene with one triangle geometry from a copy of the skin's
+        // positions and index triples on the application's Embree device. Sets the started bit, and the
+        // holds-geometry bit when the skin has triangles. Without a device or a skin nothing starts.
+        void Start(const CSkin* pSkin, int nKind, const char* szName);
         // Ends the batch: releases the scene and clears the readiness bits.
         void End();
         bool IsReady() const
@@ -25,6 +31,7 @@ class CRayCast
         }
 
         uint8_t m_ucState = 0;
+        int m_nKind = 0; // the kind the caster was started with
         RTCSceneTy* m_pScene = nullptr;
         std::vector<uint32_t> m_vecFoundTriangles; // first index of each triangle a point query found
 };

@@ -2,18 +2,27 @@
 // CTreeModel: the scene of one tree (generators, links, forces, collision objects, assets, wind)
 // and its compute pipeline.
 #include "Assets.h"
+#include "OxaDisplayObject.h"
 #include "RayCast.h"
 
+#include <cstdint>
 #include <vector>
 
 class CControlPoint;
+class CForceObject;
+class CGenerator;
+class CLink;
 class CNode;
 
-class CTreeModel
+class CTreeModel : public OxaDisplayObject
 {
     public:
         CTreeModel() = default;
-        virtual ~CTreeModel() = default;
+        // Nodes still waiting for deletion go with the model.
+        ~CTreeModel() override;
+
+        SGuid GetClassGuid() const override;
+        std::string GetClassName() const override { return "TreeModel"; }
 
         // The asset library of this tree.
         CAssets& GetAssets() { return m_cAssets; }
@@ -21,6 +30,28 @@ class CTreeModel
         // Makes a node type's template node ready: builds the type's property template and refills its
         // name-to-index map.
         static void PrepareNodeTemplate(CNode* pTemplate);
+
+        // Generator graph queries. They append to the list, never clear it, and only read the link list, so
+        // they may run inside the node computation's parallel loops.
+        // Every link whose source is the generator, in link order.
+        void GetLinksFromGenerator(const CGenerator* pGenerator, std::vector<CLink*>& vecLinks) const;
+        // The target of every link whose source is the generator, in link order.
+        void GetChildGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vecGenerators) const;
+        // Every generator linked below the generator: its children together, then the first child's
+        // descendants, then the second's, and so on. Sets m_bHasDescendants on every generator that has children.
+        void GetDescendantGenerators(CGenerator* pGenerator, std::vector<CGenerator*>& vecGenerators) const;
+
+        // Children that the node computation pruned inside a parallel loop wait here: deleting a node tells
+        // the application (property bar, views, handles), which only the calling thread may do. True when the
+        // node was not queued yet. Called inside the node computation's critical section.
+        bool QueuePrunedNode(CNode* pNode);
+        // Deletes the queued nodes with their subtrees, each taken out of its parent's children list.
+        // Calling thread only, outside parallel regions.
+        void DeletePrunedNodes();
+
+        std::vector<CGenerator*> m_vecGenerators; // creation order
+        std::vector<CLink*> m_vecLinks;           // creation order
+        std::vector<CForceObject*> m_vecForces;   // model order
 
         // Takes the control points of a node (of every node when null) out of the control-point list, and then
         // lets each node concerned release its own. Without bUpdateView a node whose points include a selected
@@ -43,6 +74,13 @@ class CTreeModel
         // The control points on show; their owner nodes own them.
         std::vector<CControlPoint*> m_vecControlPoints;
 
+        // Node computation state.
+        int32_t m_nCurrentPass = 0;     // the pass the node computation is in
+        bool m_bForceRecompute = false; // every node is placed and skinned again
+        bool m_bCheckPlacement = false; // placements of nodes never placed before do not count as valid
+        int32_t m_nLodCount = 1;        // the number of levels of detail
+
     private:
         CAssets m_cAssets{this};
+        std::vector<CNode*> m_vecPrunedNodes;
 };

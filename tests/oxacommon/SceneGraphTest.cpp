@@ -120,6 +120,19 @@ TEST_F(SceneGraph, ChildrenAreListedOnceAndHandlesGoFirst)
     EXPECT_EQ(D.GetParent(), &B);
 }
 
+TEST_F(SceneGraph, InsertedChildTakesItsPlaceInTheList)
+{
+    A.InsertChild(&D, 0);
+    EXPECT_EQ(A.GetChildren(), (VecObjects{&D, &B}));
+    EXPECT_EQ(D.GetParent(), &A);
+    // An index beyond the list appends; a child moved from another parent leaves that one.
+    A.InsertChild(&C, 7);
+    EXPECT_EQ(A.GetChildren(), (VecObjects{&D, &B, &C}));
+    EXPECT_TRUE(B.GetChildren().empty());
+    A.InsertChild(&C, 1);
+    EXPECT_EQ(A.GetChildren(), (VecObjects{&D, &C, &B}));
+}
+
 TEST_F(SceneGraph, DestroyingAParentLeavesItsChildrenAlive)
 {
     auto pParent = std::make_unique<CTestDisplayObject>("P");

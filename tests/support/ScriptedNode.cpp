@@ -158,3 +158,33 @@ CSkin* CScriptedNode::GetLodGeometry(int nGroup, int nLod)
 {
     return m_fnLodGeometry ? m_fnLodGeometry(*this, nGroup, nLod) : CNode::GetLodGeometry(nGroup, nLod);
 }
+
+bool CScriptedNode::IsSubDSkin() const
+{
+    return m_bIsSubDSkin;
+}
+
+bool CScriptedNode::IsSubDCageSource() const
+{
+    return m_bIsSubDCageSource;
+}
+
+bool CScriptedNode::HasCollisionGeometry() const
+{
+    return m_bHasCollisionGeometry;
+}
+
+bool CScriptedNode::HasOwnSurface() const
+{
+    return m_bHasOwnSurface;
+}
+
+int CScriptedNode::GetAlignmentMode() const
+{
+    return m_nAlignmentMode;
+}
+
+float CScriptedNode::GetAlignmentStrength() const
+{
+    return m_fAlignmentStrength;
+}

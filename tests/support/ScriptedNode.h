@@ -54,6 +54,12 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         bool ModifiesParentGeometry() const override;
         int GetGeometryGroupCount() const override;
         CSkin* GetLodGeometry(int nGroup, int nLod) override;
+        bool IsSubDSkin() const override;
+        bool IsSubDCageSource() const override;
+        bool HasCollisionGeometry() const override;
+        bool HasOwnSurface() const override;
+        int GetAlignmentMode() const override;
+        float GetAlignmentStrength() const override;
 
         std::string m_strLabel;
         // The compute phases run on this node, in order ("ComputePlacement",
@@ -78,6 +84,13 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         std::function<bool(const CScriptedNode&)> m_fnModifiesParentGeometry;
         std::function<int(const CScriptedNode&)> m_fnGeometryGroupCount;
         std::function<CSkin*(CScriptedNode&, int nGroup, int nLod)> m_fnLodGeometry;
+        // Plain scripted answers (the node base's until set).
+        bool m_bIsSubDSkin = false;
+        bool m_bIsSubDCageSource = false;
+        bool m_bHasCollisionGeometry = false;
+        bool m_bHasOwnSurface = false;
+        int m_nAlignmentMode = 1;
+        float m_fAlignmentStrength = 1.0f;
 
         // The value slots, for tests that read them directly.
         using TNodeType::m_aValues;

@@ -624,7 +624,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual std::string GetPropertyWarning(OxaProperty* pProperty) const;
         virtual int GetFreehandStyle() const;
         virtual bool IsPlacementHelper() const;
-        virtual CNode* GetPlacementTarget() const;
+        // Where a node that skips anchor placement sits, in its parent's frame (added to the parent's position).
+        virtual OxaVec3 GetPlacementTarget() const;
         virtual bool CanBend() const;
         virtual bool GetBendSpinePoint(float fPosition, float fOffset, OxaVec3& vecPoint) const;
         virtual float GetBendParameterNearRay(const OxaVec3& vecOrigin, const OxaVec3& vecDirection) const;
@@ -689,6 +690,63 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // The vertex editor of one geometry group and level of detail; with bCreate a missing one is made.
         // Null without edit data or for a group or level outside the table.
         CVertexEditor* GetVertexEditor(int nGroup, int nLod, bool bCreate);
+
+        // The computation chain.
+        // Runs the placement and the geometry phase as the dirty bits ask, then prunes the children whose
+        // generator is no longer linked below this node's generator. nPass 0 computes ordinary nodes only,
+        // -1 subdivision nodes only, any pass below -1 every node. True when the geometry phase ran. Runs on
+        // many nodes at once; inside a parallel region pruned children wait for the loop's caller
+        // (CTreeModel::DeletePrunedNodes).
+        bool Compute(int nPass);
+        // Creates, reuses or deletes the children from the child placements of the generators linked below
+        // this node's generator, for every generator whose pass has come. Calling thread only, outside
+        // parallel regions.
+        void CreateChildren(int nCurrentPass);
+        // A welded node and its welded descendants get new geometry.
+        void MarkDependentsDirty();
+        // Stores whether the node stands in a valid hierarchy and walks the subtree; a node with 21 or more
+        // children that is not itself visited from a fork hands them to a parallel loop.
+        void PropagateHierachyValid(bool bParentValid, bool bNested);
+
+        // Placement on the parent.
+        // Computes the start position and frame on the parent (or from a stored placement) with the placement
+        // edits and forces; returns and stores whether the position is valid. False without touching the
+        // valid bit while a Geometry force's generators are not computed yet. The parent's frame evaluation
+        // may write into vecDirection.
+        bool PlaceOnParent(OxaVec3& vecDirection);
+        // Adds the node's offset and anchor edits to a position and frame, for node types that place
+        // themselves.
+        void ApplyPlacementEdits(OxaVec3& vecPos, OxaMatrix3& matFrame) const;
+        // Turns matFrame towards the node's active forces by fStrength (0 to 1); with bRelative the forces
+        // turn matReference and matFrame follows that turn. Keeps the change in m_matForceRotation.
+        void ApplyPlacementForces(bool bRelative, CNode* pParent, OxaMatrix3& matFrame, const OxaMatrix3& matReference,
+                                  float fStrength);
+        // A reference point up the hierarchy, chosen by nStyle, for lighting and orientation.
+        bool FindParentAnchorPoint(int nStyle, OxaVec3& vecPoint, bool bDeeper, bool bFromSelf, float fFraction,
+                                   float fWeight);
+
+        // Forces, edit tests, edit data and hierarchy queries.
+        // False when a Knockout force acting on the node removes it.
+        bool PassesKnockoutForces();
+        // Copies each generator force curve's enabled flag to the node's edit property of that force.
+        void SyncForcePropertyFlags();
+        // Whether value slot nIndex carries an edit or a set auxiliary value.
+        bool IsPropertyModified(int nIndex) const;
+        // Marks the subtree's unedited nodes (m_bUneditedSubtree); true when the whole subtree is unedited.
+        bool MarkUneditedSubtree();
+        // Starts the node's own ray caster on its level-0 geometry of group 0.
+        void StartRayCast();
+        // Takes a trim off the node (and off its subtree when bRecursive).
+        void Untrim(bool bRecursive);
+        // Placed, not removed and shown, and so is every ancestor.
+        bool IsShownWithAncestors(bool bIgnoreGenerator);
+
+        // Collision invalidation, called by the tree model on its root node.
+        // Sets bFound when a node with collision geometry is, or lies below, a displayable node marked for
+        // placement or geometry.
+        void FindCollisionNodeInDirtySubtree(bool bInherited, bool& bFound);
+        // Invalidates every node of the subtree that has collision geometry.
+        void InvalidateCollisionNodes();
 
         // Node edits and node-edit properties. In node edit mode a selected node shows properties of its own:
         // the placement rows, one row per force and one per property record of its type. Changes to them
@@ -781,6 +839,13 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         int32_t m_nPlacementListIndex = -1;
         std::set<CGenerator*> m_setExpandedGenerators;
         uint32_t m_uiState = c_uiInitialState;
+
+    private:
+        // Prunes (or queues for pruning) the children whose generator no link below this node's targets.
+        void PruneUnlinkedChildren();
+        // Reuses, creates and deletes the children of one generator after its placements; false when the
+        // generator has no template node.
+        bool ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQueue& queue);
 };
 
 // "(X:x, Y:y, Z:z)" with each component in six significant digits.
@@ -789,6 +854,24 @@ std::string FormatVec3(const OxaVec3& vec);
 // weight x (sibling index + 1), the weight 100000 at the node and a third of the previous one (at least 1)
 // each level up; 32-bit unsigned arithmetic that wraps.
 uint32_t NodeLineageId(const CNode* pNode);
+
+// Per-node force entries.
+// Whether the force may act on the node: the node allows forces, and the node's edit of the entry forces it
+// on (1), or does not force it off (2) and the generator lets it act; without an edit the generator decides.
+bool IsForceAllowedOnNode(const SNodeForce& sEntry, const CNode& node);
+// Allowed, and the force is enabled and not a Knockout force.
+bool IsForceActiveOnNode(const SNodeForce& sEntry, const CNode& node);
+// Active, with a positive "Force:Strength".
+bool IsForceActiveWithStrengthOnNode(const SNodeForce& sEntry, const CNode& node);
+// The entry's strength at t (clamped to [0, 1]) along the node, with the node's edit of it; when s is 0 or
+// more, times the force's lifetime profile at s.
+float EvaluateNodeCurveValue(const SNodeForce& sEntry, const CNode& node, float t, float s);
+
+// Copies the value of the property named strName from one container to the other (curves with their
+// variance, parent curves and profile), notifying the target.
+void CopyNamedPropertyValue(OxaPropertyContainer* pFrom, OxaPropertyContainer* pTo, const std::string& strName);
+// The first display object of the subtree (depth first, the object itself first) with this identifier.
+OxaDisplayObject* FindObjectByGuid(OxaDisplayObject* pObject, const SGuid& guid);
 
 // Unlinks a value slot from its edit (the edit stays in the node's list until neutral edits are released or
 // all edits are cleared) and resets the record's row, when there is one, to its value without an edit.

@@ -12,6 +12,9 @@
 #include "OxaSysApp.h"
 #include "RandomTable.h"
 #include "TreeModel.h"
+#include "VertexEditor.h"
+
+#include <algorithm>
 
 #include <charconv>
 
@@ -171,6 +174,12 @@ int CNode::EnsureEditData()
         return 0;
     if (!m_pEditData)
         m_pEditData = new SNodeEditData;
+    // One row of vertex editors per geometry group, one cell per level of detail of the model.
+    const CTreeModel* pModel = m_pGenerator ? m_pGenerator->GetTreeModel() : nullptr;
+    const size_t nLods = static_cast<size_t>(std::max(pModel ? pModel->m_nLodCount : 1, 1));
+    m_pEditData->m_vecVertexEditors.resize(static_cast<size_t>(nGroups));
+    for (auto& vecRow : m_pEditData->m_vecVertexEditors)
+        vecRow.resize(nLods);
     return nGroups;
 }
 
@@ -202,8 +211,18 @@ const SNodeEdit* CNode::GetPlacementEdit(EPlacementEdit eEdit) const
     return &m_aEdits[nIndex];
 }
 
-CVertexEditor* CNode::GetVertexEditor(int /*nGroup*/, int /*nLod*/, bool /*bCreate*/)
+CVertexEditor* CNode::GetVertexEditor(int nGroup, int nLod, bool bCreate)
 {
-    // The edit-data record keeps no vertex-editor table yet: every group and level lies outside it.
-    return nullptr;
+    if (nGroup < 0 || nLod < 0 || !m_pEditData)
+        return nullptr;
+    auto& vecTable = m_pEditData->m_vecVertexEditors;
+    if (static_cast<size_t>(nGroup) >= vecTable.size() || static_cast<size_t>(nLod) >= vecTable[nGroup].size())
+        return nullptr;
+    std::unique_ptr<CVertexEditor>& pCell = vecTable[nGroup][nLod];
+    if (bCreate && !pCell)
+    {
+        pCell = std::make_unique<CVertexEditor>(nGroup, nLod);
+        pCell->Update(this, GetLodGeometry(nGroup, nLod), nGroup, nLod);
+    }
+    return pCell.get();
 }

@@ -1301,9 +1301,9 @@ bool CNode::IsPlacementHelper() const
     return false;
 }
 
-CNode* CNode::GetPlacementTarget() const
+OxaVec3 CNode::GetPlacementTarget() const
 {
-    return nullptr;
+    return OxaVec3(0.0f, 0.0f, 0.0f);
 }
 
 bool CNode::CanBend() const

@@ -67,20 +67,6 @@ float DistanceToSegment(const OxaVec3& p, const OxaVec3& a, const OxaVec3& b)
     return (p - (a + ab * t)).Length();
 }
 
-// Angle in degrees between two directions; 0 when either has no length.
-float AngleBetween(const OxaVec3& a, const OxaVec3& b)
-{
-    const float fLengths = a.Length() * b.Length();
-    if (fLengths == 0.0f)
-        return 0.0f;
-    const float fCosine = Dot(a, b) / fLengths;
-    if (fCosine >= 1.0f)
-        return 0.0f;
-    if (fCosine <= -1.0f)
-        return 180.0f;
-    return std::acos(fCosine) * c_fRadToDeg;
-}
-
 } // namespace
 
 void ConvertStrokeToControlPoints(std::vector<int>& vecIndices, std::vector<OxaVec3>& vecPoints,
@@ -159,7 +145,7 @@ void ConvertStrokeToControlPoints(std::vector<int>& vecIndices, std::vector<OxaV
                         const float f = static_cast<float>(g - t3) / static_cast<float>(nSpan);
                         w = 1.0f - f * f;
                     }
-                    const float fAngle = AngleBetween(r[nA] - r[B[q - 1]], r[nB] - r[nA]);
+                    const float fAngle = AngleBetweenDegrees(r[nA] - r[B[q - 1]], r[nB] - r[nA]);
                     if (fAngle < w * 120.0f)
                     {
                         B.erase(B.begin() + static_cast<long>(vecMeasure[nB] > vecMeasure[nA] ? q : q + 1));

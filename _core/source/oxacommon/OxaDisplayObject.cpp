@@ -222,6 +222,23 @@ void OxaDisplayObject::AddChild(OxaDisplayObject* pChild)
     OnHierarchyChanged();
 }
 
+void OxaDisplayObject::InsertChild(OxaDisplayObject* pChild, size_t nIndex)
+{
+    AddChild(pChild);
+    auto& vecChildren = m_pDisplayDef->m_vecChildren;
+    const auto it = std::find(vecChildren.begin(), vecChildren.end(), pChild);
+    if (it == vecChildren.end())
+        return; // refused
+    vecChildren.erase(it);
+    vecChildren.insert(vecChildren.begin() + static_cast<std::ptrdiff_t>(std::min(nIndex, vecChildren.size())), pChild);
+}
+
+void OxaDisplayObject::DropChildEntry(OxaDisplayObject* pChild)
+{
+    RemoveChildEntry(pChild);
+    OnHierarchyChanged();
+}
+
 void OxaDisplayObject::SetWorldMatrix(const OxaMatrix4& mat)
 {
     if (HasLocalMatrix())

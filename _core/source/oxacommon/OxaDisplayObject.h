@@ -77,6 +77,12 @@ class OxaDisplayObject : public OxaNode
 
         // Appends the child (or puts a handle object first, unless a document is loading) and links it.
         void AddChild(OxaDisplayObject* pChild);
+        // Links the child like AddChild and then moves its entry to position nIndex of the children list
+        // (the end when nIndex is beyond it), so that related children can be kept next to each other.
+        void InsertChild(OxaDisplayObject* pChild, size_t nIndex);
+        // Takes a child's entry out of the children list and leaves the child as it is: for a child that is
+        // about to be deleted while it keeps its parent link (SetKeepParentLinkOnDestroy).
+        void DropChildEntry(OxaDisplayObject* pChild);
         OxaDisplayObject* GetParent() const;
         const std::vector<OxaDisplayObject*>& GetChildren() const;
 

@@ -23,6 +23,19 @@ struct SGuid
 
         bool operator==(const SGuid&) const = default;
 
+        // A class identifier given as the two 64-bit words of its sixteen bytes in memory, low word first
+        // (little-endian): the low word holds the three numbers, the high word the eight bytes.
+        static constexpr SGuid FromWords(uint64_t uiLow, uint64_t uiHigh)
+        {
+            SGuid guid;
+            guid.m_uiData1 = static_cast<uint32_t>(uiLow);
+            guid.m_uiData2 = static_cast<uint16_t>(uiLow >> 32);
+            guid.m_uiData3 = static_cast<uint16_t>(uiLow >> 48);
+            for (int i = 0; i < 8; ++i)
+                guid.m_aucData4[i] = static_cast<uint8_t>(uiHigh >> (8 * i));
+            return guid;
+        }
+
         // A class identifier written as two 64-bit halves: the first half fills the three numbers
         // (most significant bits first), the second the eight bytes (most significant byte first).
         static constexpr SGuid FromHalves(uint64_t uiFirst, uint64_t uiSecond)

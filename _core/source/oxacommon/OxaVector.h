@@ -212,6 +212,10 @@ constexpr float Dot(const OxaVec4& a, const OxaVec4& b)
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
 }
 
+// The angle between two directions in degrees: 0 when either has no length or their cosine is at least 1,
+// 180 when it is at most -1.
+float AngleBetweenDegrees(const OxaVec3& a, const OxaVec3& b);
+
 // Right-handed: Cross(AxisX, AxisY) == AxisZ.
 constexpr OxaVec3 Cross(const OxaVec3& a, const OxaVec3& b)
 {

@@ -1,0 +1,55 @@
+#pragma once
+// CGenerationAlgorithm: the base of the generation modes. A mode owns some properties of its generator,
+// tells the generator what their changes require, and for one parent node at a time appends the child
+// placements of its generator to a placement queue. Every generator owns one object of each mode.
+#include "ChildPlacement.h"
+
+#include <cstdint>
+
+class CGenerator;
+class CNode;
+class CSplineProperty;
+class OxaProperty;
+
+class CGenerationAlgorithm
+{
+    public:
+        explicit CGenerationAlgorithm(CGenerator* pGenerator) : m_pGenerator(pGenerator) {}
+        virtual ~CGenerationAlgorithm() = default;
+        CGenerationAlgorithm(const CGenerationAlgorithm&) = delete;
+        CGenerationAlgorithm& operator=(const CGenerationAlgorithm&) = delete;
+
+        // Creates the mode's properties in the generator's container (once, at generator construction).
+        virtual void BindProperties() = 0;
+        // Sets the mode's properties to their defaults.
+        virtual void ConfigureProperties() = 0;
+        // Sets the three state flags from the changed mode properties (the current mode only).
+        virtual void UpdateState() = 0;
+        // Appends the placements of this generator's children on one parent node to the back of the queue;
+        // records already in the queue stay untouched. With non-null pfFirst and pfLast the mode stores
+        // there the first and last range values it used. True when it placed nothing because the
+        // generation weight was not positive.
+        virtual bool ComputePlacements(uint32_t uiSeed, ChildPlacementQueue& queue, CNode* pParent, float* pfFirst,
+                                       float* pfLast, float fFactor) = 0;
+        // Whether the mode hides this property row of its generator.
+        virtual bool OwnsProperty(OxaProperty* pProperty, bool bGenerationInactive, bool bCurrentMode) = 0;
+        virtual void SetFrequencyFromInt(uint32_t uiCount) {}
+        virtual bool NeedsNodeRecompute() const { return m_bNodeRecompute; }
+        virtual bool NeedsRegeneration() const { return m_bRegeneration; }
+        virtual bool NeedsPropertyBarRefresh() const { return m_bPropertyBarRefresh; }
+        virtual bool IsTreeStructured() const { return false; }
+        virtual void ReclampInteger() = 0;
+        virtual void ScaleDensityDown() = 0;
+        virtual void ScaleDensityUp() = 0;
+        virtual CSplineProperty* GetExtraProperty() { return nullptr; }
+        virtual CSplineProperty* GetJumbleProperty() { return nullptr; }
+        virtual CSplineProperty* GetSpreadProperty() { return nullptr; }
+
+        CGenerator* GetGenerator() const { return m_pGenerator; }
+
+    protected:
+        CGenerator* m_pGenerator; // the owning generator
+        bool m_bNodeRecompute = false;
+        bool m_bRegeneration = false;
+        bool m_bPropertyBarRefresh = false;
+};

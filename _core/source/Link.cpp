@@ -1,0 +1,30 @@
+#include "Link.h"
+
+#include "Generator.h"
+
+SGuid CLink::GetClassGuid() const
+{
+    return SGuid::FromWords(0x4C57015491F591DEull, 0x4F90199159C83887ull);
+}
+
+void CLink::SetSource(CGenerator* pSource)
+{
+    m_pSource = pSource;
+    RebuildName();
+}
+
+void CLink::SetTarget(CGenerator* pTarget)
+{
+    m_pTarget = pTarget;
+    RebuildName();
+}
+
+void CLink::RebuildName()
+{
+    std::string strName;
+    if (m_pSource != nullptr)
+        strName = m_pSource->GetName() + "->";
+    if (m_pTarget != nullptr)
+        strName += m_pTarget->GetName();
+    SetName(strName);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// CLink: one edge of the generator graph, from a source generator (the parent) to a target generator
+// (the child). Its name follows its ends: "<source>->" when a source is set, then "<target>" when a target
+// is set.
+#include "GrovanithBaseObject.h"
+#include "OxaInput.h"
+
+class CGenerator;
+
+class CLink : public OxaInput, public CGrovanithBaseObject
+{
+    public:
+        CLink() = default;
+        ~CLink() override = default;
+
+        SGuid GetClassGuid() const override;
+        std::string GetClassName() const override { return "Link"; }
+
+        void SetSource(CGenerator* pSource);
+        void SetTarget(CGenerator* pTarget);
+        CGenerator* GetSource() const { return m_pSource; }
+        CGenerator* GetTarget() const { return m_pTarget; }
+
+    private:
+        void RebuildName();
+
+        CGenerator* m_pSource = nullptr; // borrowed: the model owns the generators
+        CGenerator* m_pTarget = nullptr;
+};
