@@ -1,6 +1,8 @@
 #pragma once
 // CRayCast: ray and closest-point queries against one geometry record (a node's own skin, or the whole
 // computed tree of a model) through an Embree scene. Rays are cast only while both readiness bits are set.
+#include "OxaVector.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +27,9 @@ class CRayCast
         void Start(const CSkin* pSkin, int nKind, const char* szName);
         // Ends the batch: releases the scene and clears the readiness bits.
         void End();
+        // The closest point of the caster's triangles to vecPoint (no distance limit) and the index of its
+        // triangle; false when the caster holds no geometry.
+        bool FindClosestPoint(const OxaVec3& vecPoint, OxaVec3& vecClosest, uint32_t& uiTriangle) const;
         bool IsReady() const
         {
             return (m_ucState & (c_ucStarted | c_ucHoldsGeometry)) == (c_ucStarted | c_ucHoldsGeometry);

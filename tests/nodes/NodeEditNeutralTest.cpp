@@ -1,4 +1,4 @@
-#include "NodeEditProperties.h"
+#include "NodeEdit.h"
 #include "OxaBezierSpline.h"
 
 #include <bit>
@@ -9,17 +9,17 @@ TEST(NodeEditNeutralTest, FlatProfileIsNeutralWhateverTheTangentLengths)
 {
     OxaBezierSpline curve;
     curve.SetPreset(4);
-    EXPECT_FALSE(IsNeutralEditProfile(&curve));
+    EXPECT_FALSE(IsNeutralProfile(&curve));
     SetFlatEditProfile(curve);
     ASSERT_EQ(curve.GetControlPoints().size(), 2u);
-    EXPECT_TRUE(IsNeutralEditProfile(&curve));
+    EXPECT_TRUE(IsNeutralProfile(&curve));
     EXPECT_EQ(curve.Evaluate(nullptr, 0.5f), 0.0f);
-    EXPECT_TRUE(IsNeutralEditProfile(nullptr));
+    EXPECT_TRUE(IsNeutralProfile(nullptr));
 
     OxaBezierSpline longTangents;
     longTangents.AddControlPoint(OxaVec2(0.0f, 0.0f), OxaVec2(1.0f, 0.0f), 0.3f);
     longTangents.AddControlPoint(OxaVec2(1.0f, 0.0f), OxaVec2(1.0f, 0.0f), 0.7f);
-    EXPECT_TRUE(IsNeutralEditProfile(&longTangents));
+    EXPECT_TRUE(IsNeutralProfile(&longTangents));
 }
 
 TEST(NodeEditNeutralTest, AnyOtherShapeOrTangentIsNotNeutral)
@@ -42,7 +42,7 @@ TEST(NodeEditNeutralTest, AnyOtherShapeOrTangentIsNotNeutral)
         OxaBezierSpline curve;
         for (const OxaBezierControlPoint& sPoint : sCase.m_vecPoints)
             curve.AddControlPoint(sPoint.position, sPoint.tangent, sPoint.length);
-        EXPECT_FALSE(IsNeutralEditProfile(&curve));
+        EXPECT_FALSE(IsNeutralProfile(&curve));
     }
 }
 

@@ -1,7 +1,7 @@
 // The node-edit cycle: selecting a node in node edit mode builds its own rows, changes to them become the
 // node's edits, deselecting drops the rows and the edits that change nothing.
-#include "NodeEditProperties.h"
 #include "Generator.h"
+#include "NodeEdit.h"
 #include "NodeEditPropertySet.h"
 #include "OxaBezierSpline.h"
 #include "OxaDisplaySystem.h"

@@ -126,6 +126,34 @@ TEST_F(NodeForces, KnockoutForcesRemoveNodes)
     EXPECT_TRUE(other.PassesKnockoutForces());
 }
 
+TEST_F(NodeForces, GeometryForcesOfOneSourceThatActOnTheNode)
+{
+    const int nGenerators = CForceObject::eMeshSourceGenerators;
+    CForceObject geometry(&m_model);
+    geometry.m_pType->SetInt(CForceObject::eForceGeometry);
+    geometry.m_pMeshSource->SetInt(nGenerators);
+    CForceObject knockout(&m_model); // a Knockout force with the same source never counts
+    knockout.m_pType->SetInt(CForceObject::eForceKnockout);
+    knockout.m_pMeshSource->SetInt(nGenerators);
+
+    CScriptedNode node("node");
+    AddEntry(node, knockout, true);
+    EXPECT_FALSE(node.IsAffectedByGeometryForce(nGenerators));
+    AddEntry(node, geometry, true);
+    EXPECT_TRUE(node.IsAffectedByGeometryForce(nGenerators));
+    EXPECT_FALSE(node.IsAffectedByGeometryForce(CForceObject::eMeshSourceAsset));
+    node.SetState(CNode::c_uiStateAllowForces, false);
+    EXPECT_FALSE(node.IsAffectedByGeometryForce(nGenerators));
+
+    // An edit that switches the force off (override 2) wins over the generator; override 1 over the default.
+    CScriptedNode switchedOff("off");
+    AddEntry(switchedOff, geometry, true, 2);
+    EXPECT_FALSE(switchedOff.IsAffectedByGeometryForce(nGenerators));
+    CScriptedNode switchedOn("on");
+    AddEntry(switchedOn, geometry, false, 1);
+    EXPECT_TRUE(switchedOn.IsAffectedByGeometryForce(nGenerators));
+}
+
 TEST_F(NodeForces, ShownWithAncestors)
 {
     auto [pA, pModeA] = AddChildGenerator("A");
@@ -311,6 +339,26 @@ TEST_F(NodeForces, OwnRayCasterStartsOnTheLevelZeroGeometry)
     EXPECT_EQ(nRequests, 1);
     node.m_cRayCast.End();
     EXPECT_FALSE(node.m_cRayCast.IsReady());
+
+    // Closest points on the surface start the caster themselves; the first index names the triangle.
+    CTestSkin square({OxaVec3::Zero, OxaVec3::AxisX, OxaVec3::AxisY, OxaVec3(1.0f, 1.0f, 0.0f)}, {0, 1, 2, 1, 3, 2});
+    node.m_fnLodGeometry = [&](CScriptedNode&, int, int) { return square.Get(); };
+    OxaVec3 vecClosest;
+    float fDistance = 0.0f;
+    int nFirstIndex = -1;
+    ASSERT_TRUE(node.FindClosestSurfacePoint(OxaVec3(0.9f, 0.8f, 2.0f), vecClosest, fDistance, nFirstIndex));
+    EXPECT_EQ(nFirstIndex, 3);
+    EXPECT_FLOAT_EQ(vecClosest.x, 0.9f);
+    EXPECT_FLOAT_EQ(vecClosest.y, 0.8f);
+    EXPECT_FLOAT_EQ(vecClosest.z, 0.0f);
+    EXPECT_FLOAT_EQ(fDistance, 2.0f);
+    ASSERT_TRUE(node.FindClosestSurfacePoint(OxaVec3(-1.0f, 0.1f, 0.0f), vecClosest, fDistance, nFirstIndex));
+    EXPECT_EQ(nFirstIndex, 0);
+    EXPECT_FLOAT_EQ(fDistance, 1.0f);
+
+    // Without level-0 geometry nothing is found.
+    CScriptedNode bare("bare");
+    EXPECT_FALSE(bare.FindClosestSurfacePoint(OxaVec3::Zero, vecClosest, fDistance, nFirstIndex));
 }
 
 TEST_F(NodeForces, NamedValuesAndIdentifiers)

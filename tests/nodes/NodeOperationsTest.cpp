@@ -1,11 +1,13 @@
 // The base node operations: hiding, overlays, edit scaling, bounds and the display-state tests.
 #include "Generator.h"
+#include "OxaProperty.h"
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
 #include "SkinInterpolation.h"
 #include "TreeModel.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -78,6 +80,33 @@ TEST_F(NodeOperationsTest, HidingInvalidatesTheNodeAndAnnouncesTheVisibilityChan
     EXPECT_TRUE(m_childGenerator.m_bVisibilityChanged);
 }
 
+TEST_F(NodeOperationsTest, ANodeShownAgainTakesUpItsGeneratorsValuesUnlessTheDocumentIsFlagged)
+{
+    class CFlaggingSysApp : public CRecordingSysApp
+    {
+        public:
+            bool IsActiveDocumentFlagged() override { return m_bFlagged; }
+            bool m_bFlagged = false;
+    } sysApp;
+    CSysAppScope scope(sysApp);
+    m_childGenerator.AddProperty("Random Seeds:Generation", OxaProperty::eTypeInteger, true)->SetInt(7);
+    const uint32_t uiSeed = (NodeLineageId(&m_child) * 7u) % 9999u;
+    ASSERT_NE(uiSeed, 1u);
+
+    const auto shownSeed = [this](const std::function<void()>& fnShow) {
+        m_child.m_uiSeed = 1;
+        fnShow();
+        return m_child.m_uiSeed;
+    };
+    EXPECT_EQ(shownSeed([this] { m_child.SetHidden(true); }), 1u);
+    EXPECT_EQ(shownSeed([this] { m_child.SetHidden(false); }), uiSeed);
+    EXPECT_EQ(shownSeed([this] { m_child.ToggleHidden(); }), 1u);
+    EXPECT_EQ(shownSeed([this] { m_child.ToggleHidden(); }), uiSeed);
+    sysApp.m_bFlagged = true;
+    m_child.SetHidden(true);
+    EXPECT_EQ(shownSeed([this] { m_child.SetHidden(false); }), 1u);
+}
+
 TEST_F(NodeOperationsTest, ScalingOffsetEditsTakesOneUndoStepPerEditedGroupAndVisitsTheChildren)
 {
     AddEdit(m_root, CNode::ePlacementEditAnchorY, 2.0f);
@@ -95,6 +124,15 @@ TEST_F(NodeOperationsTest, ScalingOffsetEditsTakesOneUndoStepPerEditedGroupAndVi
     EXPECT_EQ(m_root.m_aEdits[1].fOffset, 3.0f); // the sink is no offset
     EXPECT_EQ(m_child.m_aEdits[0].fOffset, 0.5f);
     EXPECT_EQ(m_child.m_aEdits[1].fOffset, -0.5f);
+
+    // A node without offset edits takes no undo step but still hands the scaling on.
+    m_sysApp.Clear();
+    m_root.m_aEdits.clear();
+    std::fill(std::begin(m_root.m_anEditIndex), std::end(m_root.m_anEditIndex), int16_t{-1});
+    m_root.ScaleOffsetEdits("scale edits", 2.0f);
+    ASSERT_EQ(m_sysApp.GetUndoSteps().size(), 1u);
+    EXPECT_EQ(m_sysApp.GetUndoSteps()[0].m_pObject, static_cast<OxaSandboxIcon*>(&m_child));
+    EXPECT_EQ(m_child.m_aEdits[0].fOffset, 1.0f);
 }
 
 TEST_F(NodeOperationsTest, DisplayStateTestsReadTheStateBits)

@@ -452,12 +452,6 @@ bool CNode::RayCastSurfacePoint(const OxaVec3& /*vecOrigin*/, const OxaVec3& /*v
     return false;
 }
 
-bool CNode::FindClosestSurfacePoint(const OxaVec3& /*vecPoint*/, OxaVec3& /*vecClosest*/, float& /*fDistance*/,
-                                    int& /*nFirstIndex*/)
-{
-    return false;
-}
-
 float CNode::GetAttachmentWidth(uint32_t /*uiSiblingIndex*/, float& fSecond, float /*fPosition*/) const
 {
     fSecond = -1.0f;

@@ -2,6 +2,7 @@
 
 #include "OxaBezierSpline.h"
 
+#include <bit>
 #include <utility>
 
 SNodeEdit::SNodeEdit(const SNodeEdit& sOther)
@@ -54,4 +55,17 @@ bool IsNeutralProfile(const OxaBezierSpline* pProfile)
     return vecPoints.size() == 2 && vecPoints[0].position == OxaVec2(0.0f, 0.0f) &&
            vecPoints[0].tangent == vecFlatTangent && vecPoints[1].position == OxaVec2(1.0f, 0.0f) &&
            vecPoints[1].tangent == vecFlatTangent;
+}
+
+void SetFlatEditProfile(OxaBezierSpline& curve)
+{
+    curve.Reset();
+    curve.Reserve(2);
+    curve.AddControlPoint(OxaVec2(0.0f, 0.0f), OxaVec2(1.0f, 0.0f), 0.0f);
+    curve.AddControlPoint(OxaVec2(1.0f, 0.0f), OxaVec2(1.0f, 0.0f), 0.0f);
+}
+
+bool IsZeroFloatOffset(uint32_t uiOffset)
+{
+    return std::bit_cast<float>(uiOffset) == 0.0f;
 }

@@ -26,3 +26,8 @@ struct SNodeEdit
 // A profile that changes nothing: exactly two control points, (0, 0) and (1, 0), each with tangent (1, 0);
 // the tangent lengths do not matter. A missing profile counts as neutral.
 bool IsNeutralProfile(const OxaBezierSpline* pProfile);
+// Makes the curve the flat profile written on reset: exactly (0, 0) and (1, 0), each with tangent (1, 0) and
+// length 0.
+void SetFlatEditProfile(OxaBezierSpline& curve);
+// Whether an offset word read as a float is zero: -0.0 is, NaN never is.
+bool IsZeroFloatOffset(uint32_t uiOffset);

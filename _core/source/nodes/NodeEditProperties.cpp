@@ -1,9 +1,9 @@
 // The node-edit cycle of CNode: selecting a node in node edit mode builds its own rows, changes to them become
 // the node's edits, and deselecting drops the rows and the edits that change nothing.
-#include "NodeEditProperties.h"
 #include "Assets.h"
 #include "Generator.h"
 #include "Node.h"
+#include "NodeEdit.h"
 #include "NodeEditPropertySet.h"
 #include "OxaBezierSpline.h"
 #include "OxaDisplaySystem.h"
@@ -17,35 +17,6 @@
 #include <cfloat>
 #include <cstdint>
 #include <limits>
-
-namespace
-{
-bool IsPointAt(const OxaBezierControlPoint& sPoint, float fX)
-{
-    return sPoint.position.x == fX && sPoint.position.y == 0.0f && sPoint.tangent.x == 1.0f && sPoint.tangent.y == 0.0f;
-}
-} // namespace
-
-void SetFlatEditProfile(OxaBezierSpline& curve)
-{
-    curve.Reset();
-    curve.Reserve(2);
-    curve.AddControlPoint(OxaVec2(0.0f, 0.0f), OxaVec2(1.0f, 0.0f), 0.0f);
-    curve.AddControlPoint(OxaVec2(1.0f, 0.0f), OxaVec2(1.0f, 0.0f), 0.0f);
-}
-
-bool IsNeutralEditProfile(const OxaBezierSpline* pProfile)
-{
-    if (pProfile == nullptr)
-        return true;
-    const std::vector<OxaBezierControlPoint>& vecPoints = pProfile->GetControlPoints();
-    return vecPoints.size() == 2 && IsPointAt(vecPoints[0], 0.0f) && IsPointAt(vecPoints[1], 1.0f);
-}
-
-bool IsZeroFloatOffset(uint32_t uiOffset)
-{
-    return std::bit_cast<float>(uiOffset) == 0.0f;
-}
 
 namespace
 {
@@ -146,7 +117,7 @@ void ShowEditInCurveRow(CSplineProperty& row, const SNodeEdit* pEdit, bool bInte
 void CopyRowProfileIntoEdit(CSplineProperty& row, SNodeEdit& edit)
 {
     const OxaBezierSpline* pRowProfile = row.GetProfileSpline();
-    if (edit.pProfile == nullptr && IsNeutralEditProfile(pRowProfile))
+    if (edit.pProfile == nullptr && IsNeutralProfile(pRowProfile))
         return;
     if (edit.pProfile == nullptr)
         edit.pProfile = new OxaBezierSpline;
@@ -261,7 +232,7 @@ bool IsNeutralRecordEdit(const SPropertyRecord& sRecord, const SNodeEdit& sEdit)
     const bool bFloatZero = IsZeroFloatOffset(sEdit.uiOffset);
     if (sRecord.m_sFlags.m_bProfileCurve)
         return (sRecord.m_eType == OxaProperty::eTypeInteger ? bIntegerZero : bFloatZero) &&
-               IsNeutralEditProfile(sEdit.pProfile);
+               IsNeutralProfile(sEdit.pProfile);
     switch (sRecord.m_eType)
     {
     case OxaProperty::eTypeBoolean:
@@ -548,7 +519,7 @@ void CNode::ReleaseNeutralEdits()
             {
                 pForceIndex = &m_aForces[f].nEditIndex;
                 bNeutral =
-                    IsZeroFloatOffset(sEdit.uiOffset) && IsNeutralEditProfile(sEdit.pProfile) && sEdit.nOverride == 0;
+                    IsZeroFloatOffset(sEdit.uiOffset) && IsNeutralProfile(sEdit.pProfile) && sEdit.nOverride == 0;
             }
         for (int nSlot = 0; nSlot < ePlacementEditCount && !pSlotIndex && !pForceIndex; ++nSlot)
             if (m_anEditIndex[nSlot] == nIndex)

@@ -173,11 +173,6 @@ void CNode::CommitTrim(int nMinLevel)
     }
 }
 
-bool CNode::IsAffectedByGeometryForce(int /*nSource*/) const
-{
-    return false;
-}
-
 void CNode::BindGeneratorIcon(CGenerator* /*pGenerator*/)
 {
     // One opaque white 4 x 4 texture, made on the first call, stands for types without an icon of their own.

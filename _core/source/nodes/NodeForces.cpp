@@ -12,6 +12,7 @@
 #include "TreeModel.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -95,6 +96,22 @@ bool CNode::PassesKnockoutForces()
             return false;
     }
     return true;
+}
+
+bool CNode::IsAffectedByGeometryForce(int nSource) const
+{
+    for (const SNodeForce& sEntry : m_aForces)
+    {
+        CForceObject* pForce = sEntry.pForce;
+        if (pForce == nullptr)
+            continue;
+        // The kind is read first: reading it brings the force's cached mesh source up to date.
+        const int nKind = pForce->GetKind();
+        if (nKind == CForceObject::eForceGeometry && pForce->m_nSource == nSource &&
+            IsForceAllowedOnNode(sEntry, *this))
+            return true;
+    }
+    return false;
 }
 
 bool CNode::IsShownWithAncestors(bool bIgnoreGenerator)
@@ -210,6 +227,18 @@ void CNode::StartRayCast()
 {
     if ((m_cRayCast.m_ucState & CRayCast::c_ucStarted) == 0)
         m_cRayCast.Start(GetLodGeometry(0, 0), 1, "default");
+}
+
+bool CNode::FindClosestSurfacePoint(const OxaVec3& vecPoint, OxaVec3& vecClosest, float& fDistance, int& nFirstIndex)
+{
+    StartRayCast();
+    uint32_t uiTriangle = 0;
+    if (!m_cRayCast.FindClosestPoint(vecPoint, vecClosest, uiTriangle))
+        return false;
+    nFirstIndex = static_cast<int>(3 * uiTriangle);
+    const OxaVec3 vecOffset = vecClosest - vecPoint;
+    fDistance = std::sqrt(Dot(vecOffset, vecOffset));
+    return true;
 }
 
 void CNode::Untrim(bool bRecursive)

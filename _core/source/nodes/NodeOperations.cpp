@@ -5,6 +5,18 @@
 #include "Generator.h"
 #include "OxaSysApp.h"
 
+namespace
+{
+// A node shown again takes up its generator's current per-node values, which were not kept up to date while
+// it was hidden; a flagged document skips that work.
+void RefreshShownNode(CNode& node)
+{
+    if (node.IsHiddenOrConcealed() || node.m_pGenerator == nullptr || g_pSysApp->IsActiveDocumentFlagged())
+        return;
+    node.m_pGenerator->ComputeNodePropertyValues(&node, false, true);
+}
+} // namespace
+
 void CNode::SetHidden(bool bHidden)
 {
     OxaDisplayObject::SetHidden(bHidden);
@@ -14,6 +26,7 @@ void CNode::SetHidden(bool bHidden)
     if (ModifiesParentGeometry())
         if (CNode* pParent = GetParentNode())
             pParent->InvalidateGeometry();
+    RefreshShownNode(*this);
 }
 
 void CNode::ToggleHidden()
@@ -22,4 +35,5 @@ void CNode::ToggleHidden()
     InvalidateGeometry();
     if (m_pGenerator)
         m_pGenerator->m_bVisibilityChanged = true;
+    RefreshShownNode(*this);
 }
