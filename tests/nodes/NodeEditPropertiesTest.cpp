@@ -1,5 +1,6 @@
 // The node-edit cycle: selecting a node in node edit mode builds its own rows, changes to them become the
 // node's edits, deselecting drops the rows and the edits that change nothing.
+#include "ForceObject.h"
 #include "Generator.h"
 #include "NodeEdit.h"
 #include "NodeEditPropertySet.h"
@@ -215,6 +216,58 @@ TEST_F(NodeEditPropertiesTest, SelectingBuildsTheFixedRowsThenOneRowPerRecordInO
     EXPECT_FALSE(m_node.TestState(CNode::c_uiStateDependentDirty));
     // A node whose parent is no root gets no handles.
     EXPECT_TRUE(m_sysApp.m_display.m_vecNotices.empty());
+}
+
+TEST_F(NodeEditPropertiesTest, EachForceGetsARowBetweenTheFixedRowsAndTheRecordRows)
+{
+    CForceObject wind(&m_model);
+    wind.SetName("Wind");
+    CForceObject cut(&m_model);
+    cut.SetName("Cut");
+    cut.m_pType->SetInt(CForceObject::eForceKnockout);
+    m_node.AddForceEntry(&wind, true);
+    m_node.AddForceEntry(&cut, true);
+    AddEdit(m_node.m_aForces[0].nEditIndex, FloatWord(0.75f));
+    m_node.m_aEdits.back().nOverride = 2;
+
+    m_node.SetSelected(true);
+    ASSERT_EQ(m_node.GetPropertyCount(), c_nFixedRows + 2 + eRecordCount + 2);
+    EXPECT_EQ(m_node.GetProperty(c_nFixedRows - 1)->GetName(), "Forces:Allow forces");
+    auto* pWind = static_cast<CSplineProperty*>(m_node.GetProperty(c_nFixedRows));
+    auto* pCut = static_cast<CSplineProperty*>(m_node.GetProperty(c_nFixedRows + 1));
+    EXPECT_EQ(pWind, m_node.m_aForces[0].pEditProperty);
+    EXPECT_EQ(pCut, m_node.m_aForces[1].pEditProperty);
+    EXPECT_EQ(pWind->GetName(), "Forces:Wind");
+    EXPECT_EQ(pWind->GetDisplayName(), "Forces:Forces:Wind");
+    EXPECT_EQ(m_node.GetProperty(c_nFixedRows + 2)->GetName(), "Shape:Enabled");
+    // The rows show the force's edit; only forces with a strength along the node show a profile.
+    EXPECT_EQ(pWind->m_fValue, 0.75f);
+    EXPECT_EQ(pWind->m_nEnabledCombo, 2);
+    EXPECT_TRUE(pWind->HasOption(CSplineProperty::eOptionHasProfile));
+    EXPECT_TRUE(pWind->HasOption(CSplineProperty::eOptionHasEnableChoice));
+    EXPECT_FALSE(pWind->HasOption(CSplineProperty::eOptionHasVariance));
+    EXPECT_FALSE(pWind->IsSaved());
+    EXPECT_EQ(pCut->m_fValue, 0.0f);
+    EXPECT_TRUE(IsNeutralProfile(pCut->GetProfileSpline()));
+    EXPECT_FALSE(pCut->HasOption(CSplineProperty::eOptionHasProfile));
+    Deliver();
+    EXPECT_EQ(m_node.m_aEdits.size(), 1u);
+
+    // A change becomes the force's edit, with the row's override.
+    pCut->m_fValue = 0.5f;
+    pCut->m_nEnabledCombo = 1;
+    pCut->NotifyValuesChanged();
+    Deliver();
+    ASSERT_EQ(m_node.m_aForces[1].nEditIndex, 1);
+    EXPECT_EQ(m_node.m_aEdits[1].fOffset, 0.5f);
+    EXPECT_EQ(m_node.m_aEdits[1].nOverride, 1);
+
+    // A force added while the rows exist gets its row at once.
+    CForceObject gnarl(&m_model);
+    gnarl.SetName("Gnarl");
+    m_node.AddForceEntry(&gnarl, false);
+    ASSERT_NE(m_node.m_aForces[2].pEditProperty, nullptr);
+    EXPECT_EQ(m_node.m_aForces[2].pEditProperty->GetName(), "Forces:Gnarl");
 }
 
 TEST_F(NodeEditPropertiesTest, ChildrenOfTheRootAnnounceTheirSelection)

@@ -164,6 +164,8 @@ void CNode::AddForceEntry(CForceObject* pForce, bool bAllowedByDefault)
     SNodeForce sForce;
     sForce.pForce = pForce;
     sForce.bAllowed = bAllowedByDefault;
+    if (m_pNodeEditProperties)
+        AddForceEditProperty(sForce);
     m_aForces.push_back(sForce);
 }
 

@@ -1,6 +1,7 @@
 // The node-edit cycle of CNode: selecting a node in node edit mode builds its own rows, changes to them become
 // the node's edits, and deselecting drops the rows and the edits that change nothing.
 #include "Assets.h"
+#include "ForceObject.h"
 #include "Generator.h"
 #include "Node.h"
 #include "NodeEdit.h"
@@ -338,6 +339,9 @@ void CNode::CreateNodeEditProperties(const std::vector<SPropertyRecord>& vecReco
             sSet.m_apPlacement[sRow.m_nSlot] = pRow;
     }
 
+    for (SNodeForce& sForce : m_aForces)
+        AddForceEditProperty(sForce);
+
     if (GetPropertyOrder().size() != vecRecords.size())
     {
         g_pSysApp->Print("<error>[INTERNAL ERROR - %s]Property order vector does not match property record vector - "
@@ -368,6 +372,31 @@ void CNode::CreateNodeEditProperties(const std::vector<SPropertyRecord>& vecReco
             pRow->SetDisplayName(sRecord.m_strDisplayName);
     }
     SetState(c_uiStateHasEditProperties, true);
+}
+
+void CNode::AddForceEditProperty(SNodeForce& sForce)
+{
+    if (sForce.pEditProperty != nullptr || sForce.pForce == nullptr)
+        return;
+    const std::string strForce = sForce.pForce->GetName();
+    CSplineProperty* pRow = CSplineProperty::CreateInContainer(*this, "Forces:" + strForce, false);
+    if (pRow == nullptr)
+        return;
+    pRow->SetDisplayName("Forces:Forces:" + strForce);
+    pRow->m_fValueMin = -FLT_MAX;
+    pRow->m_fValueMax = FLT_MAX;
+    constexpr uint32_t uiBit2 = 1u << 2, uiBit4 = 1u << 4;
+    uint32_t uiOn = CSplineProperty::eOptionHasValue | CSplineProperty::eOptionCompoundParentCurves |
+                    CSplineProperty::eOptionRelative | CSplineProperty::eOptionHasEnableToggle |
+                    CSplineProperty::eOptionRebuildPaneOnEnable | CSplineProperty::eOptionHasEnableChoice;
+    uint32_t uiOff = CSplineProperty::eOptionHasVariance | uiBit2 | uiBit4;
+    // A Knockout force removes nodes outright: there is no strength profile along the node to edit.
+    (sForce.pForce->GetKind() == CForceObject::eForceKnockout ? uiOff : uiOn) |= CSplineProperty::eOptionHasProfile;
+    const SNodeEdit* pEdit = FindEdit(m_aEdits, sForce.nEditIndex);
+    pRow->m_nEnabledCombo = pEdit ? pEdit->nOverride : 0;
+    ShowEditInCurveRow(*pRow, pEdit, false, uiOn, uiOff);
+    pRow->SetChanged(false);
+    sForce.pEditProperty = pRow;
 }
 
 void CNode::SyncNodeEditProperties(const std::vector<SPropertyRecord>& vecRecords)
