@@ -268,6 +268,12 @@ TEST_F(NodeEditPropertiesTest, EachForceGetsARowBetweenTheFixedRowsAndTheRecordR
     m_node.AddForceEntry(&gnarl, false);
     ASSERT_NE(m_node.m_aForces[2].pEditProperty, nullptr);
     EXPECT_EQ(m_node.m_aForces[2].pEditProperty->GetName(), "Forces:Gnarl");
+
+    // Clearing the edits of the selected node resets its force rows too.
+    m_node.ClearNodeEdits();
+    EXPECT_EQ(pWind->m_fValue, 0.0f);
+    EXPECT_EQ(pWind->m_nEnabledCombo, 0);
+    EXPECT_EQ(pCut->m_fValue, 0.0f);
 }
 
 TEST_F(NodeEditPropertiesTest, ChildrenOfTheRootAnnounceTheirSelection)
@@ -420,6 +426,9 @@ TEST_F(NodeEditPropertiesTest, TheClearButtonTakesItsUndoStepBeforeClearing)
     EXPECT_EQ(m_sysApp.m_vecEditsAtUndo, std::vector<size_t>{1});
     EXPECT_TRUE(m_node.m_aEdits.empty());
     EXPECT_EQ(Slot(eLength), -1);
+    // The selected node keeps its rows, which now show no edit.
+    EXPECT_TRUE(m_node.TestState(CNode::c_uiStateHasEditProperties));
+    EXPECT_EQ(Row("Shape:Length")->GetFloat(), 0.0);
 }
 
 TEST_F(NodeEditPropertiesTest, EachNodeEditsThroughItsOwnRows)

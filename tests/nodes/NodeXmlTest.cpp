@@ -4,6 +4,7 @@
 #include "HandDrawnData.h"
 #include "NodeEdit.h"
 #include "OxaBezierSpline.h"
+#include "OxaProperty.h"
 #include "OxaXMLInterface.h"
 #include "PropertyRecord.h"
 #include "RecordingSysApp.h"
@@ -213,6 +214,27 @@ TEST_F(NodeXmlTest, BadReferencesAreRepairedAndReported)
                   "<error>[INTERNAL ERROR - 'Branches'] Node edit index out of range for force 4.  Edit removed.\n",
                   "<error>[INTERNAL ERROR - 'Branches'] Node edit index '1' found on mulitple properties.  Edit "
                   "removed for 'force 0'.\n"}));
+}
+
+TEST_F(NodeXmlTest, HasPropertiesBuildsNodeEditPropertiesThatShowTheLoadedEdits)
+{
+    Load(m_node, "<Extra><HasProperties>false</HasProperties></Extra>");
+    EXPECT_EQ(m_node.GetPropertyCount(), 0);
+
+    // 1.5 and 2.5 as float bits.
+    Load(m_node, "<Extra><HasProperties>TRUE</HasProperties>"
+                 "<Edits><Edit offset='1069547520'/><Edit offset='1075838976'/></Edits>"
+                 "<Indices><derived which_name='Shape:Radius' index='0'/><x index='1'/></Indices></Extra>");
+    ASSERT_TRUE(m_node.TestState(CNode::c_uiStateHasEditProperties));
+    ASSERT_NE(m_node.FindProperty("Shape:Radius"), nullptr);
+    EXPECT_EQ(m_node.FindProperty("Shape:Radius")->GetFloat(), 1.5);
+    EXPECT_EQ(m_node.FindProperty("Shape:Length")->GetFloat(), 0.0);
+    EXPECT_EQ(m_node.FindProperty("Common:X")->GetFloat(), 2.5);
+    // Showing the edits changed none of them.
+    m_node.GetProperty(0)->PrepareForRead();
+    EXPECT_EQ(m_node.m_aEdits.size(), 2u);
+    EXPECT_EQ(m_node.m_aEdits[0].fOffset, 1.5f);
+    EXPECT_EQ(m_node.m_anEditIndex[CNode::ePlacementEditX], 1);
 }
 
 TEST_F(NodeXmlTest, HandDrawnSpineRoundTripAndDefaults)

@@ -113,6 +113,23 @@ void ShowEditInCurveRow(CSplineProperty& row, const SNodeEdit* pEdit, bool bInte
     row.NotifyValuesChanged();
 }
 
+// Shows the edit of a force entry in its row: Value, profile and override (0 and the flat profile without one).
+void ShowForceEdit(const SNodeForce& sForce, const std::vector<SNodeEdit>& vecEdits)
+{
+    if (sForce.pEditProperty == nullptr || !sForce.pEditProperty->IsSplineProperty())
+        return;
+    auto& row = static_cast<CSplineProperty&>(*sForce.pEditProperty);
+    const SNodeEdit* pEdit = FindEdit(vecEdits, sForce.nEditIndex);
+    const int nOverride = pEdit ? pEdit->nOverride : 0;
+    if (row.m_nEnabledCombo != nOverride)
+    {
+        row.m_nEnabledCombo = nOverride;
+        row.NotifyValuesChanged();
+    }
+    ShowEditInCurveRow(row, pEdit, false, 0, 0);
+    row.SetChanged(false);
+}
+
 // Carries a curve row's profile into its edit. A neutral profile goes only into an edit that already has one,
 // so that merely showing a curve row creates no profile.
 void CopyRowProfileIntoEdit(CSplineProperty& row, SNodeEdit& edit)
@@ -392,11 +409,9 @@ void CNode::AddForceEditProperty(SNodeForce& sForce)
     uint32_t uiOff = CSplineProperty::eOptionHasVariance | uiBit2 | uiBit4;
     // A Knockout force removes nodes outright: there is no strength profile along the node to edit.
     (sForce.pForce->GetKind() == CForceObject::eForceKnockout ? uiOff : uiOn) |= CSplineProperty::eOptionHasProfile;
-    const SNodeEdit* pEdit = FindEdit(m_aEdits, sForce.nEditIndex);
-    pRow->m_nEnabledCombo = pEdit ? pEdit->nOverride : 0;
-    ShowEditInCurveRow(*pRow, pEdit, false, uiOn, uiOff);
-    pRow->SetChanged(false);
+    pRow->m_uiOptions = (pRow->m_uiOptions | uiOn) & ~uiOff;
     sForce.pEditProperty = pRow;
+    ShowForceEdit(sForce, m_aEdits);
 }
 
 void CNode::SyncNodeEditProperties(const std::vector<SPropertyRecord>& vecRecords)
@@ -422,6 +437,9 @@ void CNode::SyncNodeEditProperties(const std::vector<SPropertyRecord>& vecRecord
             sSet.m_pAllowForces->SetChanged(false);
         }
     }
+
+    for (const SNodeForce& sForce : m_aForces)
+        ShowForceEdit(sForce, m_aEdits);
 
     if (m_pPropertyValues)
         for (size_t i = 0; i < vecRecords.size(); ++i)

@@ -50,21 +50,31 @@ std::vector<STrimShare> CollectTrimChain(CNode* pNode, int nMinLevel)
 
 void CNode::ClearNodeEdits()
 {
+    // An unselected node shows no rows: they go with its edits. A selected one keeps them, reset below.
+    if (!IsSelected())
+        DeleteNodeEditProperties();
     m_aEdits.clear();
     std::fill(std::begin(m_anEditIndex), std::end(m_anEditIndex), static_cast<int16_t>(-1));
     for (SNodeForce& sForce : m_aForces)
         sForce.nEditIndex = -1;
     if (m_pPropertyValues)
     {
-        const size_t nRecords = GetPropertyRecords().size();
-        for (size_t i = 0; i < nRecords; ++i)
-            m_pPropertyValues[i].nEditIndex = -1;
+        const std::vector<SPropertyRecord>& vecRecords = GetPropertyRecords();
+        const bool bRows = TestState(c_uiStateHasEditProperties);
+        for (size_t i = 0; i < vecRecords.size(); ++i)
+            ClearNodePropertyEdit(m_pPropertyValues[i], vecRecords[i],
+                                  bRows ? GetRecordEditProperty(static_cast<int>(i)) : nullptr);
+    }
+    if (IsSelected())
+    {
+        CreateNodeEditProperties(GetPropertyRecords());
+        SyncNodeEditProperties(GetPropertyRecords());
     }
     ClearClickedChildren();
     g_pSysApp->RefreshPropertyBar(true, false);
     InvalidateGeometry();
     if (!g_pSysApp->IsRestoringSnapshot())
-        PropertiesChanged();
+        RunChangePass();
     SetState(c_uiStateDeleted, false);
 }
 

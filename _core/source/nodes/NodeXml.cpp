@@ -193,6 +193,12 @@ void CNode::SaveXml(OxaXMLInterface& xml)
 void CNode::LoadXml(OxaXMLInterface& xml)
 {
     OxaDisplayObject::LoadXml(xml);
+    // Nothing writes it, but a file may ask for the node's node-edit properties.
+    if (xml.ReadChildBool("HasProperties", false))
+    {
+        CreateNodeEditProperties(GetPropertyRecords());
+        SyncNodeEditProperties(GetPropertyRecords());
+    }
     for (const SStateElement& state : c_aStateBefore)
         if (HasChild(xml, state.szName))
             SetState(state.uiMask, xml.ReadChildBool(state.szName, false));
@@ -243,6 +249,9 @@ void CNode::LoadXml(OxaXMLInterface& xml)
         }
         xml.GoToParent();
     }
+    // Node-edit properties made before the edits were read show them now.
+    if (m_pNodeEditProperties)
+        SyncNodeEditProperties(GetPropertyRecords());
 
     if (!xml.GoToChild("HandDrawn"))
     {

@@ -78,7 +78,9 @@ struct SPropertyRecord
         int32_t m_nReserved = 0;
         int32_t m_eParentCurvePreset = 1;  // preset shape of the first parent curve
         int32_t m_eProfileCurvePreset = 4; // preset shape of the profile curve
-        int32_t m_nEditPropertyIndex = -1; // the node's own node-edit property of this record; -1 none
+        // Stays -1: the template is shared by every node of the type, so each node keeps the places of its own
+        // node-edit properties (SNodeEditPropertySet::m_vecRecordRows).
+        int32_t m_nEditPropertyIndex = -1;
         int32_t m_nAuxSlot = -1;           // index into the node's auxiliary block; -1 none
         int32_t m_nLinkedRecord = -1;      // another record of the same template; -1 none
         SPropertyRecordFlags m_sFlags;
