@@ -1,9 +1,12 @@
 #pragma once
 // CControlPoint: one on-screen control point of a hand-drawn spine. Its owner nodes create and destroy it; the
-// tree model lists it while it is shown. A point where two spines meet has two owners.
+// tree model lists it while it is shown, and the active view may hold it (hovered, picked) until the model
+// tells the view to forget it. A point where two spines meet has two owners.
+#include "OxaDisplayObject.h"
+
 class CNode;
 
-class CControlPoint
+class CControlPoint : public OxaDisplayObject
 {
     public:
         // Roles along the spine curve, which the owner assigns in runs of three.
@@ -15,23 +18,21 @@ class CControlPoint
         };
 
         CControlPoint() = default;
-        virtual ~CControlPoint() = default;
         CControlPoint(const CControlPoint&) = delete;
         CControlPoint& operator=(const CControlPoint&) = delete;
+
+        SGuid GetClassGuid() const override { return SGuid(); }
+        std::string GetClassName() const override { return "ControlPoint"; }
 
         // nSlot 0 or 1.
         CNode* GetOwner(int nSlot) const { return m_apOwners[nSlot]; }
         void SetOwner(int nSlot, CNode* pNode) { m_apOwners[nSlot] = pNode; }
         bool IsOwnedBy(const CNode* pNode) const { return pNode && (m_apOwners[0] == pNode || m_apOwners[1] == pNode); }
 
-        bool IsSelected() const { return m_bSelected; }
-        void SetSelected(bool bSelected) { m_bSelected = bSelected; }
-
         int GetRole() const { return m_nRole; }
         void SetRole(int nRole) { m_nRole = nRole; }
 
     private:
         CNode* m_apOwners[2] = {nullptr, nullptr};
-        bool m_bSelected = false;
         int m_nRole = eRoleAnchor;
 };

@@ -1,6 +1,8 @@
 // Editing operations of the tree model on its scene objects.
 #include "ControlPoint.h"
 #include "Node.h"
+#include "OxaDisplaySystem.h"
+#include "OxaSysApp.h"
 #include "TreeModel.h"
 
 #include <algorithm>
@@ -10,6 +12,12 @@ void CTreeModel::RemoveControlPoints(CNode* pNode, bool bUpdateView)
 {
     if (m_vecControlPoints.empty())
         return;
+    // The active view may hover or hold a point: it forgets each one before the point leaves the list.
+    OxaDisplaySystem* pView = g_pSysApp->GetActiveDisplaySystem();
+    const auto forget = [pView](CControlPoint* pPoint) {
+        if (pView)
+            pView->ForgetObject(pPoint);
+    };
     if (pNode)
     {
         auto isOwned = [pNode](const CControlPoint* pPoint) { return pPoint->IsOwnedBy(pNode); };
@@ -18,16 +26,24 @@ void CTreeModel::RemoveControlPoints(CNode* pNode, bool bUpdateView)
             std::any_of(m_vecControlPoints.begin(), m_vecControlPoints.end(),
                         [&](const CControlPoint* pPoint) { return isOwned(pPoint) && pPoint->IsSelected(); }))
             return;
+        if (bUpdateView && pView)
+            pView->ResetInteraction();
+        for (CControlPoint* pPoint : m_vecControlPoints)
+            if (isOwned(pPoint))
+                forget(pPoint);
         std::erase_if(m_vecControlPoints, isOwned);
         pNode->RemoveControlPoints();
         return;
     }
     // Every owner releases its points once, in a fixed order.
     std::set<CNode*> setOwners;
-    for (const CControlPoint* pPoint : m_vecControlPoints)
+    for (CControlPoint* pPoint : m_vecControlPoints)
+    {
+        forget(pPoint);
         for (int nSlot = 0; nSlot < 2; ++nSlot)
             if (CNode* pOwner = pPoint->GetOwner(nSlot))
                 setOwners.insert(pOwner);
+    }
     m_vecControlPoints.clear();
     for (CNode* pOwner : setOwners)
         pOwner->RemoveControlPoints();

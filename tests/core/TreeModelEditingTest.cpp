@@ -1,5 +1,6 @@
 // Removal of the control points of hand-drawn nodes from the tree model.
 #include "ControlPoint.h"
+#include "OxaDisplaySystem.h"
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
 #include "TreeModel.h"
@@ -64,4 +65,48 @@ TEST_F(TreeModelEditingTest, WithoutANodeEveryPointGoesAndEachOwnerReleasesOnce)
     EXPECT_TRUE(m_model.m_vecControlPoints.empty());
     EXPECT_EQ(m_nodeA.m_nReleases, 1);
     EXPECT_EQ(m_nodeB.m_nReleases, 1);
+}
+
+namespace
+{
+// A view that records what it is told to forget and when its handle interaction ends.
+class CForgettingView : public OxaDisplaySystem
+{
+    public:
+        SGuid GetClassGuid() const override { return SGuid(); }
+        std::string GetClassName() const override { return "ForgettingView"; }
+        void ForgetObject(OxaDisplayObject* pObject) override { m_vecEvents.push_back(pObject); }
+        void ResetInteraction() override { m_vecEvents.push_back(nullptr); }
+        std::vector<OxaDisplayObject*> m_vecEvents; // null: the interaction was reset
+};
+
+class CViewSysApp : public CRecordingSysApp
+{
+    public:
+        OxaDisplaySystem* GetActiveDisplaySystem() override { return &m_view; }
+        CForgettingView m_view;
+};
+} // namespace
+
+TEST_F(TreeModelEditingTest, TheActiveViewForgetsEveryRemovedPointFirst)
+{
+    CViewSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    std::vector<OxaDisplayObject*>& vecEvents = sysApp.m_view.m_vecEvents;
+    m_model.RemoveControlPoints(&m_nodeB, false);
+    EXPECT_EQ(vecEvents, (std::vector<OxaDisplayObject*>{&m_aPoints[2], &m_aPoints[3]}));
+    vecEvents.clear();
+    // With the view updated its handle interaction ends before the points go.
+    m_aPoints[0].SetSelected(true);
+    m_model.RemoveControlPoints(&m_nodeA, true);
+    EXPECT_EQ(vecEvents, (std::vector<OxaDisplayObject*>{nullptr, &m_aPoints[0], &m_aPoints[1]}));
+}
+
+TEST_F(TreeModelEditingTest, WithoutANodeTheViewForgetsEveryPointFrontToBack)
+{
+    CViewSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    m_model.RemoveControlPoints(nullptr, true);
+    EXPECT_EQ(sysApp.m_view.m_vecEvents,
+              (std::vector<OxaDisplayObject*>{&m_aPoints[0], &m_aPoints[1], &m_aPoints[2], &m_aPoints[3]}));
 }

@@ -45,6 +45,11 @@ class OxaDisplaySystem : public OxaPropertyContainer
         virtual void NotifySelectionChange(OxaDisplayObject* pObject, int nFlag) {}
         // The model's node under edit went away; the tree window rebuilds its property bar.
         virtual void OnEditNodeEnded() {}
+        // The object leaves the scene: the view drops its hovered and current references to it and takes it
+        // out of its object list, so that nothing there points at it once it is gone.
+        virtual void ForgetObject(OxaDisplayObject* pObject) {}
+        // Ends the view's current handle interaction (drag state and picked handle).
+        virtual void ResetInteraction() {}
         // Stores the view size in pixels.
         virtual void Resize(int nWidth, int nHeight);
         // Sets the redraw flag.
