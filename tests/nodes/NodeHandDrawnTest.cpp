@@ -4,7 +4,6 @@
 #include "Generator.h"
 #include "HandDrawnData.h"
 #include "NodeEdit.h"
-#include "NodeEditPropertySet.h"
 #include "OxaProperty.h"
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
@@ -277,8 +276,8 @@ TEST_F(NodeHandDrawnTest, ClearingTheRecordLetsForcesActAgain)
     m_child.SetHandDrawn(true, OxaVec3(), OxaMatrix3(), 1.0f);
     m_child.SetHandDrawnEnd(OxaVec3(1, 2, 3), OxaVec3(0, 0, 1), 0.5f);
     EXPECT_EQ(m_child.m_pHandDrawn->bHasEnd, 1);
-    m_child.m_pNodeEditProperties = new SNodeEditPropertySet();
-    OxaProperty* pAllowForces = m_child.AddProperty("Forces:Allow forces", OxaProperty::eTypeBoolean, false);
+    m_child.CreateNodeEditProperties(m_child.GetPropertyRecords());
+    OxaProperty* pAllowForces = m_child.FindProperty("Forces:Allow forces");
     ASSERT_NE(pAllowForces, nullptr);
     pAllowForces->SetClampedInt(0);
     CControlPoint point;

@@ -3,6 +3,7 @@
 #include "Generator.h"
 #include "HandDrawnData.h"
 #include "Node.h"
+#include "NodeEditPropertySet.h"
 #include "OxaProperty.h"
 #include "StrokeConversion.h"
 #include "TreeModel.h"
@@ -329,9 +330,8 @@ int CNode::ClearHandDrawn()
     m_pHandDrawn = nullptr;
     RemoveControlPointsFromModel(*this);
     // A node that grows by its generator's rules again lets the forces act on it again.
-    if (m_pNodeEditProperties)
-        if (OxaProperty* pAllowForces = FindProperty("Forces:Allow forces");
-            pAllowForces && !pAllowForces->GetClampedBool())
+    if (OxaProperty* pAllowForces = m_pNodeEditProperties ? m_pNodeEditProperties->m_pAllowForces : nullptr)
+        if (!pAllowForces->GetClampedBool())
             pAllowForces->SetClampedInt(1);
     return 0;
 }
