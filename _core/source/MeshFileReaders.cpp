@@ -104,15 +104,22 @@ bool ParseNextFloat(const char*& pPosition, const char* pEnd, float& fValue)
     return true;
 }
 
+// Steps over an optional '+' or '-'; true for '-'.
+static bool SkipSign(const char*& p)
+{
+    const bool bNegative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    return bNegative;
+}
+
 // The exponent digits as the C library's atoi reads them (leading white space, optional sign); a value
 // far beyond any float's range is held at a bound that still gives infinity or zero.
 static int ReadExponent(const char* p)
 {
     while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
         ++p;
-    const bool bNegative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
+    const bool bNegative = SkipSign(p);
     int nExponent = 0;
     for (; IsDigit(*p); ++p)
         nExponent = std::min(nExponent * 10 + (*p - '0'), 100000);
@@ -124,9 +131,7 @@ float ParseMeshNumber(const char* szToken)
     const char* p = szToken;
     while (IsBlank(*p))
         ++p;
-    const bool bNegative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
+    const bool bNegative = SkipSign(p);
     float fValue = 0.0f;
     for (; IsDigit(*p); ++p)
         fValue = fValue * 10.0f + static_cast<float>(*p - '0');
