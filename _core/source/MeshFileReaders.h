@@ -7,3 +7,23 @@
 // Answers false, leaving the position at the first character it did not use, when only white space
 // remains or the next character does not start a number. Independent of the process locale.
 bool ParseNextFloat(const char*& pPosition, const char* pEnd, float& fValue);
+
+class OxaTextScanner;
+struct SMeshLod;
+struct SMeshVertex;
+
+// Value of one number token of the text mesh formats: optional sign, digits, optional fraction and an
+// optional exponent ("e" or "E" and a decimal integer), accumulated in single precision. Reading stops
+// at the first character that fits none of these; a token that does not start like a number reads 0.
+float ParseMeshNumber(const char* szToken);
+
+// The strict order under which the mesh readers weld equal vertices: position, normal, texture
+// coordinate, second texture coordinate and vertex colour, compared exactly and in that order.
+bool MeshVertexLess(const SMeshVertex& a, const SMeshVertex& b);
+
+// Reads a Wavefront OBJ file from the scanner (at the start of the file; blank and comma separation and
+// quoted words on) into the record: welded vertices, quads from four-corner faces, triangle fans from
+// the other faces, and OrigExtents widened by every position. A '#' in the record's Filename names the
+// only group whose faces are read. Without normals in the file the vertices get smooth ones. A file that
+// is not text adds no geometry. Prints nothing.
+void ReadObjMesh(OxaTextScanner& scanner, SMeshLod& lod);

@@ -1,9 +1,12 @@
 #include "TreeModel.h"
 
+#include "CoreTables.h"
 #include "Generator.h"
 #include "Link.h"
 #include "Node.h"
 #include "NodeType.h"
+#include "NodeTypeStatics.h"
+#include "OxaSysApp.h"
 
 #include <algorithm>
 
@@ -12,6 +15,13 @@ void CTreeModel::PrepareNodeTemplate(CNode* pTemplate)
     pTemplate->BuildPropertyTemplate();
     FillPropertyIndexMap(pTemplate->GetPropertyRecords(), pTemplate->GetPropertyIndexMap());
     pTemplate->SetName(pTemplate->GetClassName() + " Template");
+}
+
+CTreeModel::CTreeModel()
+{
+    const std::string strApplicationDir = g_pSysApp != nullptr ? g_pSysApp->GetApplicationDir() : std::string();
+    FillBlendMaskLists(strApplicationDir);
+    LoadTargetMarkerMeshes(strApplicationDir);
 }
 
 CTreeModel::~CTreeModel()

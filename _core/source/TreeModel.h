@@ -17,7 +17,9 @@ class CNode;
 class CTreeModel : public OxaDisplayObject
 {
     public:
-        CTreeModel() = default;
+        // The first model made in a process fills the blend-mask lists and loads the target node's marker
+        // meshes from the application folder; later models share them.
+        CTreeModel();
         // Nodes still waiting for deletion go with the model.
         ~CTreeModel() override;
 

@@ -55,6 +55,18 @@ TEST(RenderModeLists, NamesOfNestedFilesAndRescan)
     EXPECT_TRUE(g_astrRenderModeNames.isEmpty());
 }
 
+TEST(RenderModeLists, ShippedRenderModesCoverTheMaterialImages)
+{
+    // The render modes the material image export and its opacity pass ask for by name.
+    ScanRenderModes(QCoreApplication::applicationDirPath() + "/../render_modes");
+    for (const char* szName : {"Material / Color", "Material / Opacity", "Material / Normal", "Material / Gloss", "AO",
+                               "Material / Subsurface", "Material / Subsurface Amount"})
+        EXPECT_TRUE(g_astrRenderModeNames.contains(szName)) << szName;
+    EXPECT_TRUE(g_astrRenderModePaths.contains("_Material/____Opacity.fx"));
+    g_astrRenderModePaths.clear();
+    g_astrRenderModeNames.clear();
+}
+
 TEST(TemplateGroups, ScannedOnceWithDescriptionsAndIcons)
 {
     g_vecTemplateGroups.clear();

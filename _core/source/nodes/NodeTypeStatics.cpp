@@ -1,6 +1,8 @@
 #include "NodeTypeStatics.h"
 
 #include "Generator.h"
+#include "MeshFileLoading.h"
+#include "MeshRecords.h"
 #include "OxaSysApp.h"
 #include "SplineProperty.h"
 
@@ -59,4 +61,20 @@ SLodBounds ComputeLodBounds(const CSplineProperty& property)
     }
     const float fVariance = std::fabs(property.m_fVariance);
     return {property.m_fValue * fLargest + fVariance, property.m_fValue * fSmallest - fVariance};
+}
+
+SMeshLod g_sClosestMarkerMesh;
+SMeshLod g_sLaserMarkerMesh;
+
+void LoadTargetMarkerMeshes(const std::string& strApplicationDir)
+{
+    const std::pair<SMeshLod*, const char*> aMarkers[] = {{&g_sClosestMarkerMesh, "/../app_data/closest.obj"},
+                                                          {&g_sLaserMarkerMesh, "/../app_data/laser.obj"}};
+    for (const auto& [pMesh, szFile] : aMarkers)
+    {
+        if (!pMesh->Vertices.empty())
+            continue;
+        pMesh->Filename = strApplicationDir + szFile;
+        LoadMeshFromFile(*pMesh);
+    }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // File-level data of single node types beyond their property templates: the conversion tools'
-// colours and displacement-texture name, the shared identity matrices, and the LOD-basis maps of the
-// leaf and spine types.
+// colours and displacement-texture name, the shared identity matrices, the LOD-basis maps of the
+// leaf and spine types, and the target node's marker meshes.
 #include "OxaMatrix.h"
 
 #include <array>
@@ -10,6 +10,7 @@
 
 class CGenerator;
 class CSplineProperty;
+struct SMeshLod;
 
 // Name part of the vertex-displacement texture the conversion tools write beside a file.
 extern const std::string g_strVertexDisplacementName;
@@ -48,3 +49,10 @@ struct SLodBounds
         float m_fLower = 0.0f;
 };
 SLodBounds ComputeLodBounds(const CSplineProperty& property);
+
+// The target node's markers, shared by every model: the closest-point marker and the laser marker.
+extern SMeshLod g_sClosestMarkerMesh;
+extern SMeshLod g_sLaserMarkerMesh;
+// Loads each marker that has no vertices yet from "<application folder>/../app_data/closest.obj" or
+// ".../laser.obj", so the first model made in a process loads them and later models share them.
+void LoadTargetMarkerMeshes(const std::string& strApplicationDir);

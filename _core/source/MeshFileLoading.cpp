@@ -1,0 +1,63 @@
+#include "MeshFileLoading.h"
+
+#include "MeshFileReaders.h"
+#include "MeshRecords.h"
+#include "OxaTextScanner.h"
+
+#include <string>
+
+namespace
+{
+// The text after the path's last '.', upper-cased; empty without a '.'.
+std::string UpperCaseExtension(const std::string& strPath)
+{
+    const size_t nDot = strPath.rfind('.');
+    if (nDot == std::string::npos)
+        return {};
+    std::string strExtension = strPath.substr(nDot + 1);
+    for (char& c : strExtension)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return strExtension;
+}
+
+// Reads one mesh file into the record with the reader its extension names.
+void ReadMeshLodFile(const std::string& strPath, SMeshLod& lod)
+{
+    if (UpperCaseExtension(strPath) != "OBJ")
+        return; // no reader for this format
+    OxaTextScanner scanner;
+    scanner.SetCommaSeparation(true);
+    scanner.SetBlankSeparation(true);
+    scanner.SetQuotedWords(true);
+    if (strPath.empty() || !scanner.Open(strPath.c_str()))
+        return;
+    ReadObjMesh(scanner, lod);
+    scanner.Close();
+}
+} // namespace
+
+bool LoadMeshFromFile(SMeshLod& lod)
+{
+    if (!lod.Filename.empty())
+    {
+        ReadMeshLodFile(lod.Filename, lod);
+        // Every quad becomes the triangles on either side of its diagonal from corner 1 to corner 3; a
+        // triangle stored as a quad (a, b, c, c) gives back (a, b, c).
+        const std::vector<int32_t>& vecQuads = lod.QuadIndices;
+        lod.Indices.reserve(lod.Indices.size() + 3 * vecQuads.size() / 4 + 1);
+        const auto AppendTriangle = [&lod](int32_t a, int32_t b, int32_t c) {
+            if (a != b && b != c && a != c)
+                lod.Indices.insert(lod.Indices.end(), {a, b, c});
+        };
+        for (size_t i = 0; i + 3 < vecQuads.size(); i += 4)
+        {
+            AppendTriangle(vecQuads[i], vecQuads[i + 1], vecQuads[i + 3]);
+            AppendTriangle(vecQuads[i + 1], vecQuads[i + 2], vecQuads[i + 3]);
+        }
+        lod.QuadIndices.clear();
+        for (const SMeshVertex& vertex : lod.Vertices)
+            lod.Extents.ExpandToInclude(vertex.Position);
+    }
+    return !lod.Vertices.empty() && (!lod.Indices.empty() || !lod.QuadIndices.empty());
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Loading mesh files into level-of-detail records. The reader is chosen by the file's extension.
+
+struct SMeshLod;
+
+// Reads the file named by the record's whole Filename into its vertices and triangles, as the file has
+// them (no orientation, scaling or repair): quads are split into two triangles each, and Extents is
+// widened by every position (the caller starts it empty). True when the record then has vertices and
+// triangles. An empty file name reads nothing; a file that cannot be read or whose format has no
+// reader leaves the record as it was. Safe on any thread for a record the caller owns.
+bool LoadMeshFromFile(SMeshLod& lod);
