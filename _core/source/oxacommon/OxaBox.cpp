@@ -42,15 +42,10 @@ namespace
 
 template <typename TTransform> void TransformCorners(OxaBox& box, TTransform transform)
 {
-    const OxaVec3 vecMin = box.m_vecMin;
-    const OxaVec3 vecMax = box.m_vecMax;
+    const OxaBox boxSource = box;
     box.SetEmpty();
     for (int nCorner = 0; nCorner < 8; ++nCorner)
-    {
-        const OxaVec3 vecCorner((nCorner & 1) ? vecMax.x : vecMin.x, (nCorner & 2) ? vecMax.y : vecMin.y,
-                                (nCorner & 4) ? vecMax.z : vecMin.z);
-        box.ExpandToInclude(transform(vecCorner));
-    }
+        box.ExpandToInclude(transform(boxSource.GetCorner(nCorner)));
 }
 
 } // namespace

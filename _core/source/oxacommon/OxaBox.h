@@ -17,6 +17,12 @@ struct OxaBox
         void SetEmpty();
         // No component of min at +FLT_MAX, none of max at -FLT_MAX, and min <= max on every axis.
         bool IsValid() const;
+        // Corner nCorner (0..7): bit 0 picks the maximum x, bit 1 the maximum y, bit 2 the maximum z.
+        OxaVec3 GetCorner(int nCorner) const
+        {
+            return OxaVec3((nCorner & 1) ? m_vecMax.x : m_vecMin.x, (nCorner & 2) ? m_vecMax.y : m_vecMin.y,
+                           (nCorner & 4) ? m_vecMax.z : m_vecMin.z);
+        }
         void ExpandToInclude(const OxaVec3& vecPoint);
         // Grows the box to enclose the other box; an invalid other box changes nothing.
         void ExpandToInclude(const OxaBox& boxOther);

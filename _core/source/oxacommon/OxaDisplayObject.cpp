@@ -53,12 +53,8 @@ OxaDisplayObject::~OxaDisplayObject()
     pDef->m_pWorldMatrix.reset();
     if (pDef->m_pParent && !(pDef->m_uiStateFlags & eStateKeepParentLink))
     {
-        OxaDisplayObject* pParent = pDef->m_pParent;
-        auto& vecSiblings = pParent->m_pDisplayDef->m_vecChildren;
-        auto it = std::find(vecSiblings.begin(), vecSiblings.end(), this);
-        if (it != vecSiblings.end())
-            vecSiblings.erase(it);
-        pParent->OnHierarchyChanged();
+        pDef->m_pParent->RemoveChildEntry(this);
+        pDef->m_pParent->OnHierarchyChanged();
     }
     // Links never own: the children live on without a parent.
     const std::vector<OxaDisplayObject*> vecChildren = pDef->m_vecChildren;
@@ -265,12 +261,7 @@ const OxaBox& OxaDisplayObject::SetBoundingBox(const OxaBox& box)
     if (box.IsValid())
     {
         for (int nCorner = 0; nCorner < 8; ++nCorner)
-        {
-            const OxaVec3 vecCorner((nCorner & 1) ? box.m_vecMax.x : box.m_vecMin.x,
-                                    (nCorner & 2) ? box.m_vecMax.y : box.m_vecMin.y,
-                                    (nCorner & 4) ? box.m_vecMax.z : box.m_vecMin.z);
-            fRadius = std::max(fRadius, vecCorner.Length());
-        }
+            fRadius = std::max(fRadius, box.GetCorner(nCorner).Length());
     }
     m_pDisplayDef->m_fRadius = fRadius;
     return boxStored;
@@ -374,8 +365,7 @@ std::vector<OxaVec3> OxaDisplayObject::GetCornerMarks(const OxaBox& box)
     for (int nCorner = 0; nCorner < 8; ++nCorner)
     {
         const bool bMaxX = nCorner & 1, bMaxY = nCorner & 2, bMaxZ = nCorner & 4;
-        const OxaVec3 vecCorner(bMaxX ? box.m_vecMax.x : box.m_vecMin.x, bMaxY ? box.m_vecMax.y : box.m_vecMin.y,
-                                bMaxZ ? box.m_vecMax.z : box.m_vecMin.z);
+        const OxaVec3 vecCorner = box.GetCorner(nCorner);
         // Inwards: towards the other side of the box on each axis.
         const OxaVec3 aSteps[3] = {OxaVec3(bMaxX ? -vecMark.x : vecMark.x, 0.0f, 0.0f),
                                    OxaVec3(0.0f, bMaxY ? -vecMark.y : vecMark.y, 0.0f),
