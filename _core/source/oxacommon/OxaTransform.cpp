@@ -44,6 +44,14 @@ const STransformPropertyInfo c_aTransformProperties[OxaTransform::eTransformProp
     {"Transform:Scale:Uniform", OxaProperty::eTypeReal},
     {"Transform:Scale:Reset scaling", OxaProperty::eTypeBoolean},
 };
+
+// The rotation axis as stored and used: normalised, with a zero axis standing for the X axis (rotating about
+// a zero axis would turn the rotation into cos(angle) times the identity: the object shrinks, vanishes and
+// mirrors).
+OxaVec3 RotationAxis(const OxaVec3& vecAxis)
+{
+    return vecAxis == OxaVec3() ? OxaVec3(1.0f, 0.0f, 0.0f) : vecAxis.Normalized();
+}
 } // namespace
 
 OxaTransform::OxaTransform() : m_pTransformDef(new OxaTransformDef) {}
@@ -208,16 +216,10 @@ const OxaMatrix4* OxaTransform::GetMatrix(OxaMatrix4& matOut)
         mat[14] = vecTranslation.z;
 
         const OxaVec4 vecRotation = GetRotation();
-        OxaVec3 vecAxis = vecRotation.GetXYZ();
-        // A zero axis would turn the rotation into cos(angle) times the identity (the object shrinks,
-        // vanishes and mirrors); it stands for the X axis, as SetRotation stores it.
-        if (vecAxis == OxaVec3())
-            vecAxis = OxaVec3(1.0f, 0.0f, 0.0f);
-        vecAxis.Normalize();
         if (vecRotation.w != 0.0f)
         {
             OxaMatrix3 matRotation;
-            matRotation.RotateAboutAxis(vecAxis, vecRotation.w);
+            matRotation.RotateAboutAxis(RotationAxis(vecRotation.GetXYZ()), vecRotation.w);
             const OxaMatrix4 matTranslation = mat;
             OxaMatrix4 matRotation4;
             for (int c = 0; c < 3; ++c)
@@ -278,11 +280,7 @@ void OxaTransform::SetRotation(const OxaVec4& vecAxisAngle)
 {
     if (!GetTransformProperty(eAxisX))
         return;
-    OxaVec3 vecAxis = vecAxisAngle.GetXYZ();
-    if (vecAxis == OxaVec3())
-        vecAxis = OxaVec3(1.0f, 0.0f, 0.0f);
-    else
-        vecAxis.Normalize();
+    const OxaVec3 vecAxis = RotationAxis(vecAxisAngle.GetXYZ());
     WriteSlot(eAxisX, vecAxis.x);
     WriteSlot(eAxisY, vecAxis.y);
     WriteSlot(eAxisZ, vecAxis.z);
