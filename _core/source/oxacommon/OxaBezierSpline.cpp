@@ -10,7 +10,6 @@ namespace
 {
 
 constexpr float c_fShapeTolerance = 0.00001f;
-constexpr float c_fLookupSpacing = 0.001001001f; // the float nearest to 1/999
 
 bool Near(float a, float b)
 {
@@ -296,7 +295,7 @@ float OxaBezierSpline::EvaluateClamped(float x) const
     // Entry c is treated as lying at c / 999 (the stored x values are i / 1000 and are not read).
     const float y0 = m_vecTable[c].y;
     const float y1 = m_vecTable[c + 1].y;
-    return y0 + (y1 - y0) * (x - static_cast<float>(c) * c_fLookupSpacing) / c_fLookupSpacing;
+    return y0 + (y1 - y0) * (x - static_cast<float>(c) * TableSpacing) / TableSpacing;
 }
 
 float OxaBezierSpline::Evaluate(const OxaBezierSpline* pSecond, float x) const

@@ -101,6 +101,9 @@ class OxaBezierSpline
         float GetMaxY() const { return m_fMaxY; }
 
     private:
+        // The x distance between table entries as lookups and walks read them (the float nearest to 1/999).
+        static constexpr float TableSpacing = 0.001001001f;
+
         void RebuildTable(bool bAllowShapes) const;
         float EvaluateClamped(float x) const;
         void ComputeDistributionCached(unsigned nCount, std::vector<float>& vecOut, const OxaBezierSpline* pSecond,

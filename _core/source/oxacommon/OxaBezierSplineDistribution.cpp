@@ -6,8 +6,6 @@
 
 namespace
 {
-// Sample spacing of the table lookup (the float nearest to 1/999).
-constexpr float c_fSampleStep = 0.001001001f;
 // Least area charged per table entry by the walks, so flat zero stretches still advance.
 constexpr float c_fMinimumCharge = 0.01f;
 
@@ -159,7 +157,7 @@ void OxaBezierSpline::FillDistributionHighQuality(unsigned nCount, std::vector<f
             while (fCumulative > fThreshold)
             {
                 vecOut.push_back(((fThreshold - fPrevious) / (fCumulative - fPrevious) + static_cast<float>(t)) *
-                                 c_fSampleStep);
+                                 TableSpacing);
                 // A step too small to move the threshold (a tiny area shared among very many items) would
                 // append forever; the positions found so far are all that float precision can tell apart.
                 const float fNext = fThreshold + fStep;
@@ -227,7 +225,7 @@ float OxaBezierSpline::InverseEvaluate(const OxaBezierSpline* pSecond, float y) 
         }
         fPreviousValue = fValue;
         fPreviousP = p;
-        p = p + c_fSampleStep;
+        p = p + TableSpacing;
     }
     return y;
 }
