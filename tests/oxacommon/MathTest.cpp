@@ -18,11 +18,6 @@ void ExpectVec3Near(const OxaVec3& a, const OxaVec3& b, float fTolerance = 1e-6f
     EXPECT_NEAR(a.z, b.z, fTolerance);
 }
 
-OxaVec3 Column(const OxaMatrix3& mat, int nColumn)
-{
-    return OxaVec3(mat.m[3 * nColumn], mat.m[3 * nColumn + 1], mat.m[3 * nColumn + 2]);
-}
-
 } // namespace
 
 TEST(Vector, ConstantsFormRightHandedFrame)
@@ -92,9 +87,9 @@ TEST(Matrix3, OrthonormalizeKeepsZeroFirstColumn)
     const float afValues[9] = {0, 0, 0, 0, 2, 0, 0, 1, 3};
     std::memcpy(mat.m, afValues, sizeof(afValues));
     mat.Orthonormalize();
-    ExpectVec3Near(Column(mat, 0), OxaVec3::Zero);
-    ExpectVec3Near(Column(mat, 1), OxaVec3::AxisY);
-    ExpectVec3Near(Column(mat, 2), OxaVec3::AxisZ);
+    ExpectVec3Near(mat.GetColumn(0), OxaVec3::Zero);
+    ExpectVec3Near(mat.GetColumn(1), OxaVec3::AxisY);
+    ExpectVec3Near(mat.GetColumn(2), OxaVec3::AxisZ);
 }
 
 TEST(Matrix3, AxisAngleKeepsAngleWithinHalfTurn)
