@@ -1,6 +1,7 @@
 #include "OxaXMLInterface.h"
 
 #include "OxaBase64.h"
+#include "OxaFormat.h"
 #include "OxaNumberText.h"
 
 #include <QByteArray>
@@ -15,15 +16,6 @@ namespace
 const char c_szEndMarker[] = "GVR 06.0.0";
 const size_t c_nEndMarkerLength = sizeof(c_szEndMarker) - 1;
 const unsigned c_uiReadChunk = 0x20000;
-
-bool EqualsIgnoringCase(const char* szA, const char* szB)
-{
-    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; };
-    for (; *szA != '\0' && *szB != '\0'; ++szA, ++szB)
-        if (lower(static_cast<unsigned char>(*szA)) != lower(static_cast<unsigned char>(*szB)))
-            return false;
-    return *szA == *szB;
-}
 
 // Passes pugixml's output to an open gzip file.
 class GzipXmlWriter : public pugi::xml_writer
