@@ -247,12 +247,13 @@ std::string OxaXMLInterface::ReadChildString(const char* szName, const std::stri
 
 bool OxaXMLInterface::ReadChildBinary(const char* szName, void* pBuffer, size_t nByteCount) const
 {
+    pugi::xml_node child = m_pDef->Child(szName);
+    if (child && child.text().get()[0] != '\0')
+        return DecodeBase64(child.text().get(), pBuffer, nByteCount); // clears the buffer itself
+    // No array: an empty text counts as missing even for no bytes.
     if (nByteCount > 0)
         std::memset(pBuffer, 0, nByteCount);
-    pugi::xml_node child = m_pDef->Child(szName);
-    if (!child || child.text().get()[0] == '\0')
-        return false;
-    return DecodeBase64(child.text().get(), pBuffer, nByteCount);
+    return false;
 }
 
 std::string OxaXMLInterface::ReadAttributeString(const char* szName, const std::string& strDefault) const
