@@ -2,6 +2,7 @@
 
 #include "MeshFileReaders.h"
 #include "OxaBezierSpline.h"
+#include "OxaFormat.h"
 #include "OxaNumberText.h"
 #include "OxaSysApp.h"
 #include "OxaXMLInterface.h"
@@ -17,15 +18,6 @@ namespace
 // The most parent-level curves a file may ask for; deeper generator hierarchies do not occur, and a
 // corrupt count must not make millions of curves.
 constexpr int c_nMaxParentCurves = 64;
-
-bool EqualsNoCase(const std::string& strText, const char* szExpected)
-{
-    return std::equal(strText.begin(), strText.end(), szExpected,
-                      szExpected + std::char_traits<char>::length(szExpected), [](char a, char b) {
-                          auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-                          return lower(a) == lower(b);
-                      });
-}
 
 const char* BoolText(bool bValue)
 {
@@ -83,7 +75,7 @@ void LoadBezierSplineXml(OxaXMLInterface& xml, OxaBezierSpline& curve)
         curve.AddControlPoint(OxaVec2(x, y), OxaVec2(fTangentX, fTangentY), fLength);
         return true;
     });
-    if (!EqualsNoCase(xml.ReadAttributeString("DrawMode", std::string()), "true"))
+    if (!EqualsIgnoringCase(xml.ReadAttributeString("DrawMode", std::string()).c_str(), "true"))
         return;
 
     // Reading stops at the end or at the first character that cannot start a number, and after one

@@ -45,3 +45,12 @@ std::string FormatString(const char* szFormat, ...)
     va_end(args);
     return strResult;
 }
+
+bool EqualsIgnoringCase(const char* szA, const char* szB)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (; *szA != '\0' && *szB != '\0'; ++szA, ++szB)
+        if (lower(*szA) != lower(*szB))
+            return false;
+    return *szA == *szB;
+}

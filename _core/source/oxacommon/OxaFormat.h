@@ -1,5 +1,5 @@
 #pragma once
-// Text formatting helpers shared by the framework and the interface.
+// Text formatting and comparison helpers shared by the framework and the interface.
 #include <cstdarg>
 #include <string>
 
@@ -11,3 +11,7 @@ std::string FormatThousands(int nValue);
 // Answers an empty string for a null format or when formatting fails (no memory).
 std::string FormatString(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatStringV(const char* szFormat, va_list args) __attribute__((format(printf, 1, 0)));
+
+// Whether two texts are equal when ASCII letters are compared without regard to case (keywords and element
+// names in files); other bytes must match exactly.
+bool EqualsIgnoringCase(const char* szA, const char* szB);

@@ -15,7 +15,6 @@ class OxaMultiPropertyDef
         std::vector<int> m_vecChildTypes;
         std::vector<int> m_vecChildDefaults;
         std::vector<bool> m_vecChildEnabled;
-        std::vector<bool> m_vecComboLock;
         std::map<int, std::vector<std::string>> m_mapComboTexts;
         std::map<int, std::vector<int>> m_mapComboValues;
         int m_nMaximumEntries = -1;
@@ -219,7 +218,6 @@ void OxaMultiProperty::SetChildComboList(int nChild, const std::vector<std::stri
     }
     d.m_mapComboTexts[nChild] = vecTexts;
     d.m_mapComboValues[nChild] = vecValues;
-    d.m_vecComboLock = vecLock;
     if (static_cast<size_t>(nChild) < vecLock.size() && vecLock[static_cast<size_t>(nChild)])
         return;
     for (const std::vector<OxaProperty*>& vecEntry : d.m_vecEntries)

@@ -21,7 +21,6 @@ class OxaTextScannerDef
         // Where the next word starts in the current line; null when no line is current.
         const char* m_pWordCursor = nullptr;
         bool m_bBlankLine = true;
-        size_t m_nTotalBytesRead = 0;
         int m_nLineNumber = 0;
         char m_aChunk[c_nChunkSize];
         std::vector<char> m_vecLine = std::vector<char>(c_nInitialLineCapacity);
@@ -45,8 +44,26 @@ class OxaTextScannerDef
             for (size_t i = 0; i < m_nChunkBytes; ++i)
                 if (m_aChunk[i] == '\r')
                     m_aChunk[i] = ' ';
-            m_nTotalBytesRead += m_nChunkBytes;
             return m_nChunkBytes > 0;
+        }
+
+        // Copies characters from p into the word until the end of the line or a character that bEnds accepts,
+        // leaving p on that character; true when the word is cut at its maximum size instead.
+        template <typename TEnds> bool CopyWord(const char*& p, TEnds bEnds)
+        {
+            int nLength = 0;
+            bool bTooLong = false;
+            for (; *p != '\0' && !bEnds(*p); ++p)
+            {
+                if (nLength == c_nMaxWordSize)
+                {
+                    bTooLong = true;
+                    break;
+                }
+                m_szWord[nLength++] = *p;
+            }
+            m_szWord[nLength] = '\0';
+            return bTooLong;
         }
 
         const char* ReadLine();
@@ -114,21 +131,11 @@ const char* OxaTextScannerDef::ReadWord()
         }
         break;
     }
-    int nLength = 0;
-    bool bTooLong = false;
-    if (*p != '\0' && m_bQuotedWords && *p == '"')
+    bool bTooLong;
+    if (m_bQuotedWords && *p == '"')
     {
         ++p;
-        for (; *p != '\0' && *p != '"' && *p != '\n' && *p != '\r'; ++p)
-        {
-            if (nLength == c_nMaxWordSize)
-            {
-                bTooLong = true;
-                break;
-            }
-            m_szWord[nLength++] = *p;
-        }
-        m_szWord[nLength] = '\0';
+        bTooLong = CopyWord(p, [](char c) { return c == '"' || c == '\n' || c == '\r'; });
         if (*p == '"' && !bTooLong)
             ++p;
         else if (!bTooLong && g_pSysApp != nullptr)
@@ -136,18 +143,7 @@ const char* OxaTextScannerDef::ReadWord()
                              m_nLineNumber);
     }
     else
-    {
-        for (; *p != '\0' && !IsSeparator(*p) && !IsComma(*p); ++p)
-        {
-            if (nLength == c_nMaxWordSize)
-            {
-                bTooLong = true;
-                break;
-            }
-            m_szWord[nLength++] = *p;
-        }
-        m_szWord[nLength] = '\0';
-    }
+        bTooLong = CopyWord(p, [this](char c) { return IsSeparator(c) || IsComma(c); });
     if (bTooLong && g_pSysApp != nullptr)
         g_pSysApp->Print("<warning> Max word size of %d reached\n", c_nMaxWordSize);
     // The cut-off rest of a long word is the next word; otherwise move on to the next word's start.
@@ -172,7 +168,6 @@ bool OxaTextScanner::Open(const char* szPath)
     m_pDef->m_pFile = fopen(szPath, "r");
     m_pDef->m_nLineNumber = 0;
     m_pDef->m_nChunkBytes = m_pDef->m_nChunkPosition = 0;
-    m_pDef->m_nTotalBytesRead = 0;
     m_pDef->m_pWordCursor = nullptr;
     return m_pDef->m_pFile != nullptr;
 }

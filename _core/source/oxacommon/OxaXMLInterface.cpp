@@ -1,6 +1,7 @@
 #include "OxaXMLInterface.h"
 
 #include "OxaBase64.h"
+#include "OxaFormat.h"
 #include "OxaNumberText.h"
 
 #include <QByteArray>
@@ -15,15 +16,6 @@ namespace
 const char c_szEndMarker[] = "GVR 06.0.0";
 const size_t c_nEndMarkerLength = sizeof(c_szEndMarker) - 1;
 const unsigned c_uiReadChunk = 0x20000;
-
-bool EqualsIgnoringCase(const char* szA, const char* szB)
-{
-    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; };
-    for (; *szA != '\0' && *szB != '\0'; ++szA, ++szB)
-        if (lower(static_cast<unsigned char>(*szA)) != lower(static_cast<unsigned char>(*szB)))
-            return false;
-    return *szA == *szB;
-}
 
 // Passes pugixml's output to an open gzip file.
 class GzipXmlWriter : public pugi::xml_writer
@@ -255,12 +247,13 @@ std::string OxaXMLInterface::ReadChildString(const char* szName, const std::stri
 
 bool OxaXMLInterface::ReadChildBinary(const char* szName, void* pBuffer, size_t nByteCount) const
 {
+    pugi::xml_node child = m_pDef->Child(szName);
+    if (child && child.text().get()[0] != '\0')
+        return DecodeBase64(child.text().get(), pBuffer, nByteCount); // clears the buffer itself
+    // No array: an empty text counts as missing even for no bytes.
     if (nByteCount > 0)
         std::memset(pBuffer, 0, nByteCount);
-    pugi::xml_node child = m_pDef->Child(szName);
-    if (!child || child.text().get()[0] == '\0')
-        return false;
-    return DecodeBase64(child.text().get(), pBuffer, nByteCount);
+    return false;
 }
 
 std::string OxaXMLInterface::ReadAttributeString(const char* szName, const std::string& strDefault) const

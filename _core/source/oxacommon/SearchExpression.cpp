@@ -20,8 +20,8 @@ class CSearchCompiler
     private:
         void PushSearchTerm();
         void ApplySearchNegations();
-        // Combines the operands of the innermost group; with bCloseGroup it also removes that group's "(".
-        void ReduceSearchOperators(bool bCloseGroup);
+        // Combines the operands of the innermost group and removes its "(", when a group is open.
+        void ReduceSearchOperators();
         qsizetype GroupBase() const { return m_vecGroupBases.empty() ? 0 : m_vecGroupBases.back(); }
 
         QString m_strTerm;
@@ -32,6 +32,12 @@ class CSearchCompiler
         std::vector<qsizetype> m_vecGroupBases;
         bool m_bQuoting = false;
 };
+
+// A pattern that a name matches when it matches both operands.
+QString AllOf(const QString& strA, const QString& strB)
+{
+    return QStringLiteral("(?=.*") + strA + QStringLiteral(")(?=.*") + strB + QStringLiteral(")");
+}
 
 bool IsQuote(QChar c)
 {
@@ -70,7 +76,7 @@ void CSearchCompiler::Read(const QString& strExpression)
             break;
         case ')':
             PushSearchTerm();
-            ReduceSearchOperators(true);
+            ReduceSearchOperators();
             break;
         case '*':
             m_strTerm += QStringLiteral("[^/]*");
@@ -88,7 +94,7 @@ void CSearchCompiler::Read(const QString& strExpression)
     PushSearchTerm();
     // Groups left open end with the expression.
     do
-        ReduceSearchOperators(true);
+        ReduceSearchOperators();
     while (!m_vecOperators.empty());
 }
 
@@ -131,7 +137,7 @@ void CSearchCompiler::ApplySearchNegations()
         m_vecOperands.back() = QStringLiteral("^(?!.*") + m_vecOperands.back() + QStringLiteral(").");
 }
 
-void CSearchCompiler::ReduceSearchOperators(bool bCloseGroup)
+void CSearchCompiler::ReduceSearchOperators()
 {
     const qsizetype nBase = GroupBase();
     auto nGroupOperands = [&]() { return static_cast<qsizetype>(m_vecOperands.size()) - nBase; };
@@ -150,8 +156,7 @@ void CSearchCompiler::ReduceSearchOperators(bool bCloseGroup)
         QString strA = popOperand();
         QString strB = popOperand();
         if (cOperator == QLatin1Char('&'))
-            m_vecOperands.push_back(QStringLiteral("(?=.*") + strA + QStringLiteral(")(?=.*") + strB +
-                                    QStringLiteral(")"));
+            m_vecOperands.push_back(AllOf(strA, strB));
         else
             m_vecOperands.push_back(QStringLiteral("(") + strA + QStringLiteral("|") + strB + QStringLiteral(")"));
     }
@@ -160,9 +165,9 @@ void CSearchCompiler::ReduceSearchOperators(bool bCloseGroup)
     {
         QString strA = popOperand();
         QString strB = popOperand();
-        m_vecOperands.push_back(QStringLiteral("(?=.*") + strA + QStringLiteral(")(?=.*") + strB + QStringLiteral(")"));
+        m_vecOperands.push_back(AllOf(strA, strB));
     }
-    if (bCloseGroup && !m_vecOperators.empty())
+    if (!m_vecOperators.empty())
     {
         m_vecOperators.pop_back();
         m_vecGroupBases.pop_back();

@@ -19,13 +19,9 @@ constexpr uint32_t c_uiOptionsKeptByCopy = CSplineProperty::eOptionRelative |
                                            CSplineProperty::eOptionProfileIsDistribution |
                                            CSplineProperty::eOptionParentLevelShift;
 
-void MakeLine(OxaBezierSpline& curve, float fStartY, float fEndY)
-{
-    curve.Reset();
-    curve.Reserve(2);
-    curve.AddControlPoint(OxaVec2(0.0f, fStartY), OxaVec2(1.0f, 0.0f), 0.0f);
-    curve.AddControlPoint(OxaVec2(1.0f, fEndY), OxaVec2(1.0f, 0.0f), 0.0f);
-}
+// The curve presets that new curves start from: the flat curve at 1 and the rising line from 0 to 1.
+constexpr unsigned c_nPresetFlatAtOne = 1;
+constexpr unsigned c_nPresetRisingLine = 4;
 
 bool IsFlatAtOne(const OxaBezierSpline& curve)
 {
@@ -79,7 +75,7 @@ CSplineProperty* CSplineProperty::CreateListEntry(OxaPropertyContainer& containe
     pProperty->SetOption(eOptionHasProfile, false);
     pProperty->NotifyValuesChanged();
     pProperty->EnsureParentSpline();
-    MakeLine(pProperty->m_vecParentSplines[0], 1.0f, 1.0f);
+    pProperty->m_vecParentSplines[0].SetPreset(c_nPresetFlatAtOne);
     return pProperty;
 }
 
@@ -195,7 +191,7 @@ void CSplineProperty::AllocateProfileSpline()
         if (m_pProfileSpline.load() == nullptr)
         {
             OxaBezierSpline* pProfile = new OxaBezierSpline;
-            MakeLine(*pProfile, 1.0f, 1.0f);
+            pProfile->SetPreset(c_nPresetFlatAtOne);
             m_pProfileSpline.store(pProfile);
         }
     }
@@ -231,7 +227,7 @@ void CSplineProperty::ResizeParentSplines(int n)
     while (static_cast<int>(m_vecParentSplines.size()) < n)
     {
         m_vecParentSplines.emplace_back();
-        MakeLine(m_vecParentSplines.back(), 1.0f, 1.0f);
+        m_vecParentSplines.back().SetPreset(c_nPresetFlatAtOne);
     }
 }
 
@@ -240,7 +236,7 @@ void CSplineProperty::EnsureParentSpline()
     if (!m_vecParentSplines.empty())
         return;
     m_vecParentSplines.emplace_back();
-    MakeLine(m_vecParentSplines.back(), 0.0f, 1.0f);
+    m_vecParentSplines.back().SetPreset(c_nPresetRisingLine);
 }
 
 OxaBezierSpline* CSplineProperty::FindFirstCustomParentSpline(int& nIndex, int n)
