@@ -195,12 +195,10 @@ void CNode::UpdateHandDrawnStartFrame()
     }
     else
     {
-        const SNodeEdit* pPosition = GetPlacementEdit(ePlacementEditPosition);
-        const SNodeEdit* pRotation = GetPlacementEdit(ePlacementEditRotation);
-        const float fStart = m_fAbsoluteStartPercent + (pPosition ? pPosition->fOffset : 0.0f);
+        const float fStart = m_fAbsoluteStartPercent + GetPlacementOffset(ePlacementEditPosition);
         m_fAbsoluteStartPercent = std::max(std::min(fStart, 1.0f), 0.0f);
         m_fRelativeStartPercent = m_fRelativeStartPercentForParentCurve = m_fAbsoluteStartPercent;
-        m_fAngleStartPercent = WrapUnitInterval(m_fAngleStartPercent + (pRotation ? pRotation->fOffset : 0.0f));
+        m_fAngleStartPercent = WrapUnitInterval(m_fAngleStartPercent + GetPlacementOffset(ePlacementEditRotation));
         const SAttachment attachment = EvaluateAttachment(*this, -1, m_fAbsoluteStartPercent, m_fAngleStartPercent);
         vecStart = attachment.vecPos;
         matFrame = attachment.matFrame;
