@@ -361,8 +361,7 @@ void CNode::ApplyPlacementForces(bool bRelative, CNode* pParent, OxaMatrix3& mat
     {
         const SNodeForce& sForce = m_aForces[j];
         CForceObject* pForce = sForce.pForce;
-        if (pForce == nullptr || !pForce->IsEnabled() || pForce->GetKind() == CForceObject::eForceKnockout ||
-            !IsForceAllowedOnNode(sForce, *this))
+        if (!IsForceActiveOnNode(sForce, *this))
             continue;
         const float fForceStrength = pForce->GetStrength();
         if (!(fForceStrength > 0.0f))
