@@ -71,10 +71,6 @@ CNode::~CNode()
     m_pPropertyValues = nullptr;
     delete m_pNodeEditProperties;
     m_pNodeEditProperties = nullptr;
-
-    m_setExpandedGenerators.clear();
-    while (!m_aEdits.empty())
-        m_aEdits.pop_back();
     m_cRayCast.End();
 }
 
