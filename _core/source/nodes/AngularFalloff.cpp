@@ -15,12 +15,9 @@ constexpr float c_fTwoPi = 6.2831855f;
 // The node's edit curve added to the property curve when the node has one, else the property curve alone.
 float EvaluateFeatureCurve(const SNodePropertyValue& sValue, const OxaBezierSpline* pCurve, const CNode* pNode, float x)
 {
-    if (pNode && sValue.nEditIndex >= 0 && static_cast<size_t>(sValue.nEditIndex) < pNode->m_aEdits.size())
-    {
-        const OxaBezierSpline* pEditCurve = pNode->m_aEdits[sValue.nEditIndex].pProfile;
-        if (pEditCurve)
-            return pEditCurve->Evaluate(pCurve, x);
-    }
+    if (const SNodeEdit* pEdit = pNode ? FindNodeEdit(pNode->m_aEdits, sValue.nEditIndex) : nullptr)
+        if (pEdit->pProfile)
+            return pEdit->pProfile->Evaluate(pCurve, x);
     return pCurve->Evaluate(nullptr, std::min(1.0f, x));
 }
 

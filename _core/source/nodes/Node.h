@@ -100,6 +100,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         static constexpr uint32_t c_uiStateSiblingExtensions = 1u << 24;    // m_bSiblingExtensions
         static constexpr uint32_t c_uiStateInVertexBuffer = 1u << 25;       // m_bInVertexBuffer
         static constexpr uint32_t c_uiStateMarked = 1u << 26;               // m_bMarked
+        // m_nPlacementMarker until the first placement.
+        static constexpr int32_t c_nNeverPlaced = 5000000;
         // A new node needs placing and skinning, stands in a valid hierarchy and lets forces act on it.
         static constexpr uint32_t c_uiInitialState =
             c_uiStatePlacementDirty | c_uiStateGeometryDirty | c_uiStateHierarchyValid | c_uiStateAllowForces;
@@ -795,6 +797,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         void SetState(uint32_t uiMask, bool bOn) { m_uiState = bOn ? (m_uiState | uiMask) : (m_uiState & ~uiMask); }
         // The edit of a placement value, or null when the value is not edited.
         const SNodeEdit* GetPlacementEdit(EPlacementEdit eEdit) const;
+        // The float offset of a placement value's edit, 0 when the value is not edited.
+        float GetPlacementOffset(EPlacementEdit eEdit) const;
 
         // The program-wide cursor of the construction draw (the last RandomTable index drawn). Tests read
         // and set it; nothing else may.
@@ -825,7 +829,7 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         float m_fDistanceFromParentBase = 0.0f;
         SHandDrawnData* m_pHandDrawn = nullptr; // owned
         int32_t m_nBufferBucket = 0;            // 0 to 1023, drawn at construction
-        int32_t m_nPlacementMarker = 5000000;   // 5000000 until the first placement
+        int32_t m_nPlacementMarker = c_nNeverPlaced;
         float m_fEffectiveStartPercent = 0.0f;
         int32_t m_nPlacementKind = 2;
         CRayCast m_cRayCast;

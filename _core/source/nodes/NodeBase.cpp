@@ -71,10 +71,6 @@ CNode::~CNode()
     m_pPropertyValues = nullptr;
     delete m_pNodeEditProperties;
     m_pNodeEditProperties = nullptr;
-
-    m_setExpandedGenerators.clear();
-    while (!m_aEdits.empty())
-        m_aEdits.pop_back();
     m_cRayCast.End();
 }
 
@@ -207,10 +203,13 @@ CNode* CNode::GetChildNode(size_t nIndex) const
 
 const SNodeEdit* CNode::GetPlacementEdit(EPlacementEdit eEdit) const
 {
-    const int nIndex = m_anEditIndex[eEdit];
-    if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_aEdits.size())
-        return nullptr;
-    return &m_aEdits[nIndex];
+    return FindNodeEdit(m_aEdits, m_anEditIndex[eEdit]);
+}
+
+float CNode::GetPlacementOffset(EPlacementEdit eEdit) const
+{
+    const SNodeEdit* pEdit = GetPlacementEdit(eEdit);
+    return pEdit != nullptr ? pEdit->fOffset : 0.0f;
 }
 
 CVertexEditor* CNode::GetVertexEditor(int nGroup, int nLod, bool bCreate)

@@ -25,11 +25,6 @@ struct SGenerationRecord
         bool m_bExpanded = false;
 };
 
-CNode* NodeChild(const CNode& node, size_t nIndex)
-{
-    return node.GetChildNode(nIndex);
-}
-
 // Deletes a child with its subtree. The child keeps its parent link while it goes, so its destructor still
 // sees what it hangs on; its entry leaves the list first.
 void DeleteChild(CNode& parent, CNode* pChild)
@@ -45,7 +40,7 @@ std::vector<CNode*> NodeChildren(const CNode& node)
     const size_t nCount = node.GetChildObjectCount();
     vecChildren.reserve(nCount);
     for (size_t i = 0; i < nCount; ++i)
-        if (CNode* pChild = NodeChild(node, i))
+        if (CNode* pChild = node.GetChildNode(i))
             vecChildren.push_back(pChild);
     return vecChildren;
 }
@@ -256,11 +251,11 @@ bool CNode::ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQue
     {
         const size_t nCount = GetChildObjectCount();
         size_t i = 0;
-        while (i < nCount && !(NodeChild(*this, i) != nullptr && NodeChild(*this, i)->GetGenerator() == pGenerator))
+        while (i < nCount && !(GetChildNode(i) != nullptr && GetChildNode(i)->GetGenerator() == pGenerator))
             ++i;
         for (; i < nCount; ++i)
         {
-            CNode* pChild = NodeChild(*this, i);
+            CNode* pChild = GetChildNode(i);
             if (pChild == nullptr || pChild->GetGenerator() != pGenerator)
                 break;
             vecRun.push_back(pChild);

@@ -69,3 +69,9 @@ bool IsZeroFloatOffset(uint32_t uiOffset)
 {
     return std::bit_cast<float>(uiOffset) == 0.0f;
 }
+
+const SNodeEdit* FindNodeEdit(const std::vector<SNodeEdit>& vecEdits, int nIndex)
+{
+    return nIndex >= 0 && static_cast<size_t>(nIndex) < vecEdits.size() ? &vecEdits[static_cast<size_t>(nIndex)]
+                                                                        : nullptr;
+}

@@ -2,6 +2,7 @@
 // SNodeEdit: one user edit of one node value. The offset is added to the generated value; whether it holds
 // float or integer bits follows from the value it edits. A copy owns a copy of the profile curve.
 #include <cstdint>
+#include <vector>
 
 class OxaBezierSpline;
 
@@ -31,3 +32,5 @@ bool IsNeutralProfile(const OxaBezierSpline* pProfile);
 void SetFlatEditProfile(OxaBezierSpline& curve);
 // Whether an offset word read as a float is zero: -0.0 is, NaN never is.
 bool IsZeroFloatOffset(uint32_t uiOffset);
+// The edit an owner's index names in a node's edit list, or null when it names none (negative or beyond the list).
+const SNodeEdit* FindNodeEdit(const std::vector<SNodeEdit>& vecEdits, int nIndex);

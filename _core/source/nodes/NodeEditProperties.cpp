@@ -54,13 +54,6 @@ const SFixedRow c_asFixedRows[] = {
 };
 static_assert(SNodeEditPropertySet::c_nPlacementRows == CNode::ePlacementEditCount);
 
-// The edit an owner's index names, or null when the index names none.
-template <typename TIndex> const SNodeEdit* FindEdit(const std::vector<SNodeEdit>& vecEdits, TIndex nIndex)
-{
-    return nIndex >= 0 && static_cast<size_t>(nIndex) < vecEdits.size() ? &vecEdits[static_cast<size_t>(nIndex)]
-                                                                        : nullptr;
-}
-
 // The owner's edit, appended ({0, no profile, no override}) when the owner has none. Null only when the list
 // is full: edit indices are 16-bit.
 template <typename TIndex> SNodeEdit* EnsureEdit(std::vector<SNodeEdit>& vecEdits, TIndex& nIndex)
@@ -119,7 +112,7 @@ void ShowForceEdit(const SNodeForce& sForce, const std::vector<SNodeEdit>& vecEd
     if (sForce.pEditProperty == nullptr || !sForce.pEditProperty->IsSplineProperty())
         return;
     auto& row = static_cast<CSplineProperty&>(*sForce.pEditProperty);
-    const SNodeEdit* pEdit = FindEdit(vecEdits, sForce.nEditIndex);
+    const SNodeEdit* pEdit = FindNodeEdit(vecEdits, sForce.nEditIndex);
     const int nOverride = pEdit ? pEdit->nOverride : 0;
     if (row.m_nEnabledCombo != nOverride)
     {
@@ -462,7 +455,7 @@ void CNode::SyncRecordEditProperty(const SNodePropertyValue& sSlot, const SPrope
 {
     if (pProperty == nullptr)
         return;
-    const SNodeEdit* pEdit = FindEdit(vecEdits, sSlot.nEditIndex);
+    const SNodeEdit* pEdit = FindNodeEdit(vecEdits, sSlot.nEditIndex);
     const SPropertyRecordFlags& sFlags = sRecord.m_sFlags;
 
     if (sFlags.m_bMultiMaterial)
@@ -795,7 +788,7 @@ void CNode::ClearPropertyEdit(int nIndex)
 void CNode::SampleEditedCurve(int nEditIndex, unsigned nCount, std::vector<float>& vecOut, const OxaBezierSpline& curve,
                               const std::vector<SNodeEdit>& vecEdits, bool bAlternate)
 {
-    const SNodeEdit* pEdit = FindEdit(vecEdits, nEditIndex);
+    const SNodeEdit* pEdit = FindNodeEdit(vecEdits, nEditIndex);
     const OxaBezierSpline* pProfile = pEdit ? pEdit->pProfile : nullptr;
     const OxaBezierSpline& sampled = pProfile ? *pProfile : curve;
     const OxaBezierSpline* pSecond = pProfile ? &curve : nullptr;

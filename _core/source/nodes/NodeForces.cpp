@@ -16,13 +16,6 @@
 
 namespace
 {
-const SNodeEdit* FindForceEdit(const SNodeForce& sEntry, const CNode& node)
-{
-    if (sEntry.nEditIndex < 0 || sEntry.nEditIndex >= static_cast<int32_t>(node.m_aEdits.size()))
-        return nullptr;
-    return &node.m_aEdits[sEntry.nEditIndex];
-}
-
 // The entry's strength curve at x, 1 without a curve.
 float CurveValue(const SNodeForce& sEntry, float x)
 {
@@ -32,7 +25,7 @@ float CurveValue(const SNodeForce& sEntry, float x)
 // The entry's strength at t along the node, with the node's edit of it.
 float EntryStrength(const SNodeForce& sEntry, const CNode& node, float t)
 {
-    const SNodeEdit* pEdit = FindForceEdit(sEntry, node);
+    const SNodeEdit* pEdit = FindNodeEdit(node.m_aEdits, sEntry.nEditIndex);
     if (pEdit == nullptr)
         return sEntry.fStrength * CurveValue(sEntry, t);
     const float fValue = sEntry.fStrength + pEdit->fOffset;
@@ -53,7 +46,7 @@ bool IsForceAllowedOnNode(const SNodeForce& sEntry, const CNode& node)
 {
     if (!node.TestState(CNode::c_uiStateAllowForces))
         return false;
-    if (const SNodeEdit* pEdit = FindForceEdit(sEntry, node))
+    if (const SNodeEdit* pEdit = FindNodeEdit(node.m_aEdits, sEntry.nEditIndex))
         return pEdit->nOverride == 1 || (pEdit->nOverride != 2 && sEntry.bAllowed);
     return sEntry.bAllowed;
 }

@@ -73,6 +73,18 @@ void RemoveControlPointsFromModel(CNode& node)
         pModel->RemoveControlPoints(&node, true);
 }
 
+// Fits the record's control points (in its start frame) to its stroke, every point taking nStyle.
+void FitControlPoints(SHandDrawnData& record, int nStyle, bool bFirstLevel, float fCurveFit)
+{
+    std::vector<OxaVec3> vecLocal;
+    vecLocal.reserve(record.HandDrawnPoints.size());
+    for (const OxaVec3& vecPoint : record.HandDrawnPoints)
+        vecLocal.push_back(record.ToLocal(vecPoint));
+    std::vector<int> vecIndices;
+    ConvertStrokeToControlPoints(vecIndices, record.TransformedControlPoints, vecLocal, nStyle, bFirstLevel, fCurveFit);
+    record.ControlPointStyles.assign(record.TransformedControlPoints.size(), nStyle);
+}
+
 // A fresh record, replacing one the node may hold.
 SHandDrawnData& ResetRecord(SHandDrawnData*& pRecord)
 {
@@ -195,12 +207,10 @@ void CNode::UpdateHandDrawnStartFrame()
     }
     else
     {
-        const SNodeEdit* pPosition = GetPlacementEdit(ePlacementEditPosition);
-        const SNodeEdit* pRotation = GetPlacementEdit(ePlacementEditRotation);
-        const float fStart = m_fAbsoluteStartPercent + (pPosition ? pPosition->fOffset : 0.0f);
+        const float fStart = m_fAbsoluteStartPercent + GetPlacementOffset(ePlacementEditPosition);
         m_fAbsoluteStartPercent = std::max(std::min(fStart, 1.0f), 0.0f);
         m_fRelativeStartPercent = m_fRelativeStartPercentForParentCurve = m_fAbsoluteStartPercent;
-        m_fAngleStartPercent = WrapUnitInterval(m_fAngleStartPercent + (pRotation ? pRotation->fOffset : 0.0f));
+        m_fAngleStartPercent = WrapUnitInterval(m_fAngleStartPercent + GetPlacementOffset(ePlacementEditRotation));
         const SAttachment attachment = EvaluateAttachment(*this, -1, m_fAbsoluteStartPercent, m_fAngleStartPercent);
         vecStart = attachment.vecPos;
         matFrame = attachment.matFrame;
@@ -218,14 +228,7 @@ void CNode::SetHandDrawnPoints(const std::vector<OxaVec3>& vecPoints, int nStyle
     SHandDrawnData& record = *m_pHandDrawn;
     record.m_fControlPointScalar = DivideByCurveFitScalar(fCurveFit, GetResampleCurveFitScalar());
     record.HandDrawnPoints = vecPoints;
-    std::vector<OxaVec3> vecLocal;
-    vecLocal.reserve(vecPoints.size());
-    for (const OxaVec3& vecPoint : vecPoints)
-        vecLocal.push_back(record.ToLocal(vecPoint));
-    std::vector<int> vecIndices;
-    ConvertStrokeToControlPoints(vecIndices, record.TransformedControlPoints, vecLocal, nStyle, IsFirstLevel(*this),
-                                 record.m_fControlPointScalar);
-    record.ControlPointStyles.assign(record.TransformedControlPoints.size(), nStyle);
+    FitControlPoints(record, nStyle, IsFirstLevel(*this), record.m_fControlPointScalar);
     InvalidateGeometry();
 }
 
@@ -272,15 +275,8 @@ void CNode::ResampleHandDrawn()
         record.bControlPointsEdited = 0;
         record.ControlPointOffsets.clear();
     }
-    std::vector<OxaVec3> vecLocal;
-    vecLocal.reserve(record.HandDrawnPoints.size());
-    for (const OxaVec3& vecPoint : record.HandDrawnPoints)
-        vecLocal.push_back(record.ToLocal(vecPoint));
-    const int nStyle = GetResampleControlPointStyle();
-    std::vector<int> vecIndices;
-    ConvertStrokeToControlPoints(vecIndices, record.TransformedControlPoints, vecLocal, nStyle, IsFirstLevel(*this),
-                                 record.m_fControlPointScalar * GetResampleCurveFitScalar());
-    record.ControlPointStyles.assign(record.TransformedControlPoints.size(), nStyle);
+    FitControlPoints(record, GetResampleControlPointStyle(), IsFirstLevel(*this),
+                     record.m_fControlPointScalar * GetResampleCurveFitScalar());
     InvalidateGeometry();
 }
 

@@ -19,32 +19,24 @@ namespace
 // Message ids of the Geometry-force readiness test.
 constexpr int32_t c_nMessageGeometryForceNotReady = 102;
 constexpr int32_t c_nMessageGeometryForceUsesDescendant = 103;
-// m_nPlacementMarker of a node that was never placed.
-constexpr int32_t c_nNeverPlaced = 5000000;
-
-float EditOffset(const CNode& node, CNode::EPlacementEdit eEdit)
-{
-    const SNodeEdit* pEdit = node.GetPlacementEdit(eEdit);
-    return pEdit != nullptr ? pEdit->fOffset : 0.0f;
-}
-
 OxaVec3 OffsetEdits(const CNode& node)
 {
-    return OxaVec3(EditOffset(node, CNode::ePlacementEditX), EditOffset(node, CNode::ePlacementEditY),
-                   EditOffset(node, CNode::ePlacementEditZ));
+    return OxaVec3(node.GetPlacementOffset(CNode::ePlacementEditX), node.GetPlacementOffset(CNode::ePlacementEditY),
+                   node.GetPlacementOffset(CNode::ePlacementEditZ));
 }
 
 OxaVec3 AnchorOffsetEdits(const CNode& node)
 {
-    return OxaVec3(EditOffset(node, CNode::ePlacementEditAnchorX), EditOffset(node, CNode::ePlacementEditAnchorY),
-                   EditOffset(node, CNode::ePlacementEditAnchorZ));
+    return OxaVec3(node.GetPlacementOffset(CNode::ePlacementEditAnchorX),
+                   node.GetPlacementOffset(CNode::ePlacementEditAnchorY),
+                   node.GetPlacementOffset(CNode::ePlacementEditAnchorZ));
 }
 
 OxaVec3 AnchorAxisEdits(const CNode& node)
 {
-    return OxaVec3(EditOffset(node, CNode::ePlacementEditAnchorAxisX),
-                   EditOffset(node, CNode::ePlacementEditAnchorAxisY),
-                   EditOffset(node, CNode::ePlacementEditAnchorAxisZ));
+    return OxaVec3(node.GetPlacementOffset(CNode::ePlacementEditAnchorAxisX),
+                   node.GetPlacementOffset(CNode::ePlacementEditAnchorAxisY),
+                   node.GetPlacementOffset(CNode::ePlacementEditAnchorAxisZ));
 }
 
 bool IsZero(const OxaVec3& vec)
@@ -202,9 +194,9 @@ EPlacementFinish PlaceAgainstParent(CNode& node, CNode& parent, OxaVec3& vecDire
         return ePlacementFinishNothing;
 
     const float fStart =
-        std::clamp(node.m_fAbsoluteStartPercent + EditOffset(node, CNode::ePlacementEditPosition), 0.0f, 1.0f);
+        std::clamp(node.m_fAbsoluteStartPercent + node.GetPlacementOffset(CNode::ePlacementEditPosition), 0.0f, 1.0f);
     node.m_fEffectiveStartPercent = fStart;
-    const float fAngle = node.m_fAngleStartPercent + EditOffset(node, CNode::ePlacementEditRotation);
+    const float fAngle = node.m_fAngleStartPercent + node.GetPlacementOffset(CNode::ePlacementEditRotation);
 
     if (!node.IsSubDSkin() && parent.IsSubDSkin() && parent.AttachesToSubD())
     {
@@ -336,7 +328,7 @@ void CNode::ApplyPlacementEdits(OxaVec3& vecPos, OxaMatrix3& matFrame) const
         vecPos += TransformByMatrix3x3(vecOffset, matFrame);
     const OxaVec3 vecAnchor = AnchorOffsetEdits(*this);
     const OxaVec3 vecAxis = AnchorAxisEdits(*this);
-    const float fAngle = EditOffset(*this, ePlacementEditAnchorAngle);
+    const float fAngle = GetPlacementOffset(ePlacementEditAnchorAngle);
     if (IsZero(vecAnchor) && IsZero(vecAxis) && fAngle == 0.0f)
         return;
     vecPos += TransformByMatrix3x3(vecAnchor, matFrame);
@@ -369,8 +361,7 @@ void CNode::ApplyPlacementForces(bool bRelative, CNode* pParent, OxaMatrix3& mat
     {
         const SNodeForce& sForce = m_aForces[j];
         CForceObject* pForce = sForce.pForce;
-        if (pForce == nullptr || !pForce->IsEnabled() || pForce->GetKind() == CForceObject::eForceKnockout ||
-            !IsForceAllowedOnNode(sForce, *this))
+        if (!IsForceActiveOnNode(sForce, *this))
             continue;
         const float fForceStrength = pForce->GetStrength();
         if (!(fForceStrength > 0.0f))

@@ -108,20 +108,17 @@ void CNode::SetPropertyFloat(int nIndex, float fValue)
 
 float CNode::GetScaledSink() const
 {
-    const SNodeEdit* pEdit = GetPlacementEdit(ePlacementEditSink);
-    return (m_fSink + (pEdit ? pEdit->fOffset : 0.0f)) * GetEffectiveSizeScalar();
+    return (m_fSink + GetPlacementOffset(ePlacementEditSink)) * GetEffectiveSizeScalar();
 }
 
 float CNode::GetClampedStartPercent() const
 {
-    const SNodeEdit* pEdit = GetPlacementEdit(ePlacementEditPosition);
-    return std::clamp(m_fAbsoluteStartPercent + (pEdit ? pEdit->fOffset : 0.0f), 0.0f, 1.0f);
+    return std::clamp(m_fAbsoluteStartPercent + GetPlacementOffset(ePlacementEditPosition), 0.0f, 1.0f);
 }
 
 float CNode::GetAngleWithEdit() const
 {
-    const SNodeEdit* pEdit = GetPlacementEdit(ePlacementEditRotation);
-    return m_fAngleStartPercent + (pEdit ? pEdit->fOffset : 0.0f);
+    return m_fAngleStartPercent + GetPlacementOffset(ePlacementEditRotation);
 }
 
 // Hierarchy walks
@@ -177,8 +174,7 @@ int CNode::GetBoneAt(uint32_t /*uiChildSeedId*/, float /*fPosition*/, float /*fE
     const CNode* pParent = GetParentNode();
     if (!pParent)
         return 0;
-    const SNodeEdit* pEdit = GetPlacementEdit(ePlacementEditPosition);
-    const float fEdit = pEdit ? pEdit->fOffset : 0.0f;
+    const float fEdit = GetPlacementOffset(ePlacementEditPosition);
     return pParent->GetBoneAt(m_uiSeedId, m_fAbsoluteStartPercent + fEdit, fEdit);
 }
 
@@ -209,8 +205,7 @@ void CNode::ComputeChildren()
 
 float CNode::GetEffectiveSizeScalar() const
 {
-    const SNodeEdit* pEdit = GetPlacementEdit(ePlacementEditSizeScalar);
-    return m_fInheritedSizeScalar * (m_fLocalSizeScalar + (pEdit ? pEdit->fOffset : 0.0f));
+    return m_fInheritedSizeScalar * (m_fLocalSizeScalar + GetPlacementOffset(ePlacementEditSizeScalar));
 }
 
 void CNode::SetLocalSizeScalar(float fValue)

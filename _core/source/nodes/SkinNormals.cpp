@@ -181,19 +181,11 @@ void CSkin::SmoothNormalsMultipleSkins(const std::vector<CSkin*>& vecSkins, floa
     for (size_t nSkin = 0; nSkin < vecSkins.size(); ++nSkin)
     {
         const CSkin& skin = *vecSkins[nSkin];
-        for (uint32_t i = 0; i + 2 < skin.m_uiNumIndices; i += 3)
-        {
-            const STriangleFrame sFrame =
-                ComputeTriangleFrame(skin.m_pVertices[skin.m_pIndices[i]], skin.m_pVertices[skin.m_pIndices[i + 1]],
-                                     skin.m_pVertices[skin.m_pIndices[i + 2]]);
-            for (uint32_t uiCorner = 0; uiCorner < 3; ++uiCorner)
-            {
-                const uint32_t uiVertex = skin.m_pIndices[i + uiCorner];
-                mapNormalSums[skin.m_pVertices[uiVertex].in_vPosition.GetXYZ()] += sFrame.m_vecNormal;
-                vecBinormalSums[vecOffsets[nSkin] + uiVertex] += sFrame.m_vecBinormal;
-                vecTangentSums[vecOffsets[nSkin] + uiVertex] -= sFrame.m_vecTangent;
-            }
-        }
+        ForEachTriangleCorner(skin, [&](uint32_t uiVertex, const STriangleFrame& sFrame) {
+            mapNormalSums[skin.m_pVertices[uiVertex].in_vPosition.GetXYZ()] += sFrame.m_vecNormal;
+            vecBinormalSums[vecOffsets[nSkin] + uiVertex] += sFrame.m_vecBinormal;
+            vecTangentSums[vecOffsets[nSkin] + uiVertex] -= sFrame.m_vecTangent;
+        });
     }
 
     const bool bSetDirectly = fWeight == 1.0f;
