@@ -1,6 +1,7 @@
 #include "MeshFileReaders.h"
 
 #include "MeshRecords.h"
+#include "OxaFormat.h"
 #include "OxaTextScanner.h"
 
 #include <algorithm>
@@ -186,19 +187,6 @@ bool IsTextToken(const char* szToken)
         if (!((*p >= 9 && *p <= 13) || (*p >= 32 && *p <= 126)))
             return false;
     return true;
-}
-
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(const char* szA, const char* szB)
-{
-    for (; *szA != '\0' && *szB != '\0'; ++szA, ++szB)
-        if (AsciiLower(*szA) != AsciiLower(*szB))
-            return false;
-    return *szA == *szB;
 }
 
 // The integer part of a number token; a number no int can hold reads as 0.

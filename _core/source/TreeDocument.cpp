@@ -109,7 +109,7 @@ void CTreeDocument::WriteNodeElement(OxaXMLInterface& xml, CNode& node)
     WriteGuid(xml, "ParentGUID", pParent ? pParent->GetGuid() : SGuid());
     xml.WriteChildString("Name", node.GetName());
     WriteGuid(xml, "GUID", node.GetGuid());
-    WriteChildBoolText(xml, "Hidden", node.IsHidden());
+    xml.WriteChildBool("Hidden", node.IsHidden());
     xml.AppendChild("Extra");
     node.SaveXml(xml);
     xml.GoToParent();

@@ -72,11 +72,6 @@ template <typename T> void ReadBinaryValue(const OxaXMLInterface& xml, const cha
 
 } // namespace
 
-void WriteChildBoolText(OxaXMLInterface& xml, const char* szName, bool bValue)
-{
-    xml.WriteChildString(szName, bValue ? "true" : "false");
-}
-
 void WriteEditProfile(OxaXMLInterface& xml, const OxaBezierSpline& spline)
 {
     xml.AppendChild("profile");
@@ -125,7 +120,7 @@ void WriteHandDrawnRecord(OxaXMLInterface& xml, const SHandDrawnData& record)
     xml.WriteChildBinary("m_vecOffset", &record.m_vecOffset, sizeof(OxaVec3));
     xml.WriteChildFloat("m_fStartSizeScalar", record.m_fStartSizeScalar);
     xml.WriteChildFloat("m_fControlPointScalar", record.m_fControlPointScalar);
-    WriteChildBoolText(xml, "m_bAllowFirstControlPointToMove", record.m_bAllowFirstControlPointToMove != 0);
+    xml.WriteChildBool("m_bAllowFirstControlPointToMove", record.m_bAllowFirstControlPointToMove != 0);
 }
 
 void ReadHandDrawnRecord(OxaXMLInterface& xml, SHandDrawnData& record, int nDefaultStyle)

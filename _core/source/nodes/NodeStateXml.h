@@ -9,9 +9,6 @@ class OxaBezierSpline;
 class OxaXMLInterface;
 struct SHandDrawnData;
 
-// Appends a child whose text is "true" or "false", the form of the flags in node state.
-void WriteChildBoolText(OxaXMLInterface& xml, const char* szName, bool bValue);
-
 // Appends "profile" with one "ControlPoint" per point of the curve ("X", "Y", "TangentX", "TangentY", "Length"
 // with 17 significant digits); the cursor stays.
 void WriteEditProfile(OxaXMLInterface& xml, const OxaBezierSpline& spline);

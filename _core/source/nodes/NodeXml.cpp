@@ -169,10 +169,10 @@ void CNode::SaveXml(OxaXMLInterface& xml)
     }
 
     for (const SStateElement& state : c_aStateBefore)
-        WriteChildBoolText(xml, state.szName, TestState(state.uiMask));
+        xml.WriteChildBool(state.szName, TestState(state.uiMask));
     xml.WriteChildInt("m_nAnchorIndex", m_nAnchorIndex);
     for (const SStateElement& state : c_aStateAfter)
-        WriteChildBoolText(xml, state.szName, TestState(state.uiMask));
+        xml.WriteChildBool(state.szName, TestState(state.uiMask));
 
     if (m_pHandDrawn)
     {

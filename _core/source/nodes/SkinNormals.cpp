@@ -54,13 +54,6 @@ OxaVec3 Blend(const OxaVec3& vec, const OxaVec3& vecTarget, float fWeight)
     return (vec + (vecTarget - vec) * fWeight).Normalized();
 }
 
-void SetXYZ(OxaVec4& vecOut, const OxaVec3& vec)
-{
-    vecOut.x = vec.x;
-    vecOut.y = vec.y;
-    vecOut.z = vec.z;
-}
-
 // Moves one vertex's frame toward the targets (sums, normalised here; the tangent sums collect -t, so the
 // tangent target is their negated direction).
 void ApplySmoothedFrame(SSkinVertex& sVertex, const OxaVec3& vecNormalSum, const OxaVec3& vecBinormalSum,
@@ -71,14 +64,14 @@ void ApplySmoothedFrame(SSkinVertex& sVertex, const OxaVec3& vecNormalSum, const
     const OxaVec3 vecTangent = -vecTangentSum.Normalized();
     if (bSetDirectly)
     {
-        SetXYZ(sVertex.in_vNormal, vecNormal);
-        SetXYZ(sVertex.in_vBinormal, vecBinormal);
+        sVertex.in_vNormal.SetXYZ(vecNormal);
+        sVertex.in_vBinormal.SetXYZ(vecBinormal);
         sVertex.in_vTangent = vecTangent;
     }
     else
     {
-        SetXYZ(sVertex.in_vNormal, Blend(sVertex.in_vNormal.GetXYZ(), vecNormal, fWeight));
-        SetXYZ(sVertex.in_vBinormal, Blend(sVertex.in_vBinormal.GetXYZ(), vecBinormal, fWeight));
+        sVertex.in_vNormal.SetXYZ(Blend(sVertex.in_vNormal.GetXYZ(), vecNormal, fWeight));
+        sVertex.in_vBinormal.SetXYZ(Blend(sVertex.in_vBinormal.GetXYZ(), vecBinormal, fWeight));
         sVertex.in_vTangent = Blend(sVertex.in_vTangent, vecTangent, fWeight);
     }
     if (bNegateTangent)
@@ -301,8 +294,8 @@ void CSkin::CreateBackSkin(CSkin& front, float fThickness)
             const OxaVec3 vecOffset = vecFaceSums[nVertex].Normalized() * fHalf;
             OxaVec4& vecFront = front.m_pVertices[nVertex].in_vPosition;
             OxaVec4& vecBack = m_pVertices[nVertex].in_vPosition;
-            SetXYZ(vecFront, vecFront.GetXYZ() + vecOffset);
-            SetXYZ(vecBack, vecBack.GetXYZ() - vecOffset);
+            vecFront.SetXYZ(vecFront.GetXYZ() + vecOffset);
+            vecBack.SetXYZ(vecBack.GetXYZ() - vecOffset);
         }
     }
     ReverseAllWinding(*this);
@@ -312,7 +305,7 @@ void CSkin::RestorePositions()
 {
 #pragma omp parallel for schedule(static)
     for (int64_t nVertex = 0; nVertex < static_cast<int64_t>(m_uiNumVertices); ++nVertex)
-        SetXYZ(m_pVertices[nVertex].in_vPosition, m_pVertexData[nVertex].vecSavedPosition);
+        m_pVertices[nVertex].in_vPosition.SetXYZ(m_pVertexData[nVertex].vecSavedPosition);
 }
 
 void CSkin::CopyAmbientOcclusionFromTreeBuffer(uint32_t uiVertexCount, const SSkinVertex* pBufferVertices)
@@ -326,7 +319,7 @@ void CSkin::CopyAmbientOcclusionFromTreeBuffer(uint32_t uiVertexCount, const SSk
         SSkinVertex& sVertex = m_pVertices[nVertex];
         const SSkinVertex& sBuffer = pSource[nVertex];
         sVertex.in_vPosition = sBuffer.in_vPosition;
-        SetXYZ(sVertex.in_vNormal, sBuffer.in_vNormal.GetXYZ());
+        sVertex.in_vNormal.SetXYZ(sBuffer.in_vNormal.GetXYZ());
         sVertex.in_vTexCoords.z = sBuffer.in_vTexCoords.z;
         sVertex.in_vTexCoords.w = sBuffer.in_vTexCoords.w;
         sVertex.in_vBranchWindAlpha = sBuffer.in_vBranchWindAlpha;

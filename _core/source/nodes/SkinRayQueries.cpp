@@ -52,13 +52,6 @@ template <typename T> T Weighted(const T& a, const T& b, const T& c, float fA, f
     return a * fA + b * fB + c * fC;
 }
 
-void SetXYZ(OxaVec4& vecOut, const OxaVec3& vec)
-{
-    vecOut.x = vec.x;
-    vecOut.y = vec.y;
-    vecOut.z = vec.z;
-}
-
 // The attributes both ray queries write for the triangle at uiFirstIndex with corner weights (fA, fB, fC):
 // frame, texture coordinates, colour, the wind attributes of one corner (nWindCorner) with the plain
 // per-vertex values (2, 5, 8, 11) interpolated, and vecAux1 of the data record (vecAux0 on request).
@@ -73,9 +66,9 @@ void WriteHit(const CSkin& skin, uint32_t uiFirstIndex, float fA, float fB, floa
     const SSkinVertexData& sDataA = skin.m_pVertexData[auiVertices[0]];
     const SSkinVertexData& sDataB = skin.m_pVertexData[auiVertices[1]];
     const SSkinVertexData& sDataC = skin.m_pVertexData[auiVertices[2]];
-    SetXYZ(sOut.in_vNormal, Weighted(a.in_vNormal.GetXYZ(), b.in_vNormal.GetXYZ(), c.in_vNormal.GetXYZ(), fA, fB, fC));
-    SetXYZ(sOut.in_vBinormal,
-           Weighted(a.in_vBinormal.GetXYZ(), b.in_vBinormal.GetXYZ(), c.in_vBinormal.GetXYZ(), fA, fB, fC));
+    sOut.in_vNormal.SetXYZ(Weighted(a.in_vNormal.GetXYZ(), b.in_vNormal.GetXYZ(), c.in_vNormal.GetXYZ(), fA, fB, fC));
+    sOut.in_vBinormal.SetXYZ(
+        Weighted(a.in_vBinormal.GetXYZ(), b.in_vBinormal.GetXYZ(), c.in_vBinormal.GetXYZ(), fA, fB, fC));
     sOut.in_vTangent = Weighted(a.in_vTangent, b.in_vTangent, c.in_vTangent, fA, fB, fC);
     sOut.in_vTexCoords.x = Weighted(a.in_vTexCoords.x, b.in_vTexCoords.x, c.in_vTexCoords.x, fA, fB, fC);
     sOut.in_vTexCoords.y = Weighted(a.in_vTexCoords.y, b.in_vTexCoords.y, c.in_vTexCoords.y, fA, fB, fC);
@@ -167,7 +160,7 @@ bool CSkin::IntersectRay(const float* pRay, SSkinVertex& sVertex, SSkinVertexDat
     const float fA = sBest.m_fV / sBest.m_fScale;
     const float fC = 1.0f - fA - fB;
     WriteHit(*this, sBest.m_uiIndex, fA, fB, fC, 2, true, sVertex, sData);
-    SetXYZ(sVertex.in_vPosition, WeightedPosition(*this, sBest.m_uiIndex, fA, fB, fC));
+    sVertex.in_vPosition.SetXYZ(WeightedPosition(*this, sBest.m_uiIndex, fA, fB, fC));
     sVertex.in_vPosition.w = Weighted(m_pVertices[m_pIndices[sBest.m_uiIndex]].in_vPosition.w,
                                       m_pVertices[m_pIndices[sBest.m_uiIndex + 1]].in_vPosition.w,
                                       m_pVertices[m_pIndices[sBest.m_uiIndex + 2]].in_vPosition.w, fA, fB, fC);
@@ -221,7 +214,7 @@ bool CSkin::IntersectRayFrom(const float* pRay, SSkinVertex& sVertex, SSkinVerte
     const float fC = sBest.m_fV / sBest.m_fScale;
     const float fA = 1.0f - fB - fC;
     WriteHit(*this, sBest.m_uiIndex, fA, fB, fC, 0, false, sVertex, sData);
-    SetXYZ(sVertex.in_vPosition, WeightedPosition(*this, sBest.m_uiIndex, fA, fB, fC) + vecOffset);
+    sVertex.in_vPosition.SetXYZ(WeightedPosition(*this, sBest.m_uiIndex, fA, fB, fC) + vecOffset);
     return true;
 }
 

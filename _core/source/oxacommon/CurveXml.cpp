@@ -108,7 +108,7 @@ void CSplineProperty::SaveXml(OxaXMLInterface& xml) const
     if (HasOption(eOptionHasVariance))
         xml.WriteChildDouble("Variance", m_fVariance);
     if (HasOption(eOptionHasEnableToggle))
-        xml.WriteChildString("Enabled", BoolText(HasOption(eOptionEnabled)));
+        xml.WriteChildBool("Enabled", HasOption(eOptionEnabled));
     if (m_fCohesion > 0.0f)
         xml.WriteChildFloat("Cohesion", m_fCohesion);
     if (m_fOutliers > 0.0f)
@@ -117,7 +117,7 @@ void CSplineProperty::SaveXml(OxaXMLInterface& xml) const
     xml.WriteChildFloat("CohesionOffset", m_fCohesionOffset);
     xml.WriteChildInt("Distribution", m_eDistribution);
     xml.WriteChildInt("ForceBehaviorID", m_nForceBehaviorID);
-    xml.WriteChildString("Relative", BoolText(HasOption(eOptionRelative)));
+    xml.WriteChildBool("Relative", HasOption(eOptionRelative));
     if (HasOption(eOptionHasEnableChoice))
         xml.WriteChildInt("EnabledCombo", m_nEnabledCombo);
     if (HasOption(eOptionCompoundParentCurves))

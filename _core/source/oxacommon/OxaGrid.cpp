@@ -54,11 +54,6 @@ template <typename Fn> void ForEachLine(float v0, float v1, float s, Fn fn)
     }
 }
 
-void WriteBool(OxaXMLInterface& xml, const char* szName, bool bValue)
-{
-    xml.WriteChildString(szName, bValue ? "true" : "false");
-}
-
 void SaveRect(OxaXMLInterface& xml, const char* szName, const SGridRect& rect)
 {
     xml.AppendChild(szName);
@@ -411,16 +406,16 @@ void OxaGridDef::SaveXml(OxaXMLInterface& xml) const
     xml.WriteChildFloat("y", m_vecGridColor.y);
     xml.WriteChildFloat("z", m_vecGridColor.z);
     xml.GoToParent();
-    WriteBool(xml, "m_bTransSnap", m_bTransSnap);
-    WriteBool(xml, "m_bRotSnap", m_bRotSnap);
-    WriteBool(xml, "m_bScaleSnap", m_bScaleSnap);
+    xml.WriteChildBool("m_bTransSnap", m_bTransSnap);
+    xml.WriteChildBool("m_bRotSnap", m_bRotSnap);
+    xml.WriteChildBool("m_bScaleSnap", m_bScaleSnap);
     xml.WriteChildFloat("m_fRotUnits", m_fRotUnits);
     xml.WriteChildFloat("m_fScaleUnits", m_fScaleUnits);
     xml.WriteChildFloat("m_fNearClip", m_fNearClip);
     xml.WriteChildFloat("m_fFarClip", m_fFarClip);
     xml.WriteChildFloat("m_fUnitsScale", m_fUnitsScale);
     xml.WriteChildFloat("m_fZoomThreshhold", m_fZoomThreshhold);
-    WriteBool(xml, "m_bEnableRendering", m_bEnableRendering);
+    xml.WriteChildBool("m_bEnableRendering", m_bEnableRendering);
 }
 
 void OxaGridDef::LoadXml(OxaXMLInterface& xml)

@@ -167,6 +167,12 @@ struct OxaVec4
         constexpr bool operator!=(const OxaVec4& v) const { return !(*this == v); }
 
         constexpr OxaVec3 GetXYZ() const { return {x, y, z}; }
+        constexpr void SetXYZ(const OxaVec3& v)
+        {
+            x = v.x;
+            y = v.y;
+            z = v.z;
+        }
         float Length() const { return std::sqrt(x * x + y * y + z * z + w * w); }
         void Normalize()
         {

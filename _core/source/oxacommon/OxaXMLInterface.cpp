@@ -299,6 +299,11 @@ void OxaXMLInterface::WriteChildString(const char* szName, const std::string& st
     m_pDef->AppendTextChild(szName, strText.c_str());
 }
 
+void OxaXMLInterface::WriteChildBool(const char* szName, bool bValue)
+{
+    WriteChildString(szName, bValue ? "true" : "false");
+}
+
 void OxaXMLInterface::WriteChildBinary(const char* szName, const void* pBytes, size_t nByteCount)
 {
     if (m_pDef->HasCursor())

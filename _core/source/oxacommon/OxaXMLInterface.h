@@ -63,6 +63,7 @@ class OxaXMLInterface
         void WriteChildFloat(const char* szName, float fValue);
         void WriteChildDouble(const char* szName, double fValue);
         void WriteChildString(const char* szName, const std::string& strText);
+        void WriteChildBool(const char* szName, bool bValue); // "true" or "false"
         void WriteChildBinary(const char* szName, const void* pBytes, size_t nByteCount);
 
         // While a scope is set the current element at BeginScope acts as the root, so a sub-reader cannot leave
