@@ -53,9 +53,8 @@ float EvaluateCurveSlope(const SNodePropertyValue& sValue, const OxaBezierSpline
                          const std::vector<SNodeEdit>& vecEdits, float x)
 {
     // An edit index outside the node's edits counts as no edit.
-    const OxaBezierSpline* pEditCurve = nullptr;
-    if (sValue.nEditIndex >= 0 && static_cast<size_t>(sValue.nEditIndex) < vecEdits.size())
-        pEditCurve = vecEdits[static_cast<size_t>(sValue.nEditIndex)].pProfile;
+    const SNodeEdit* pEdit = FindNodeEdit(vecEdits, sValue.nEditIndex);
+    const OxaBezierSpline* pEditCurve = pEdit != nullptr ? pEdit->pProfile : nullptr;
     auto fnCurve = [&](float p) {
         return pEditCurve != nullptr ? pEditCurve->Evaluate(&curve, p) : curve.Evaluate(nullptr, p);
     };
