@@ -5,6 +5,7 @@
 #include "NodeStateXml.h"
 #include "OxaXMLInterface.h"
 
+#include <QScopedValueRollback>
 #include <cstring>
 #include <map>
 #include <pugixml.hpp>
@@ -23,20 +24,6 @@ struct CTreeDocument::SUndoRecord
 
 namespace
 {
-
-// Sets a document flag for one scope and puts the previous value back.
-class CFlagScope
-{
-    public:
-        CFlagScope(bool& bFlag) : m_bFlag(bFlag), m_bPrevious(bFlag) { m_bFlag = true; }
-        ~CFlagScope() { m_bFlag = m_bPrevious; }
-        CFlagScope(const CFlagScope&) = delete;
-        CFlagScope& operator=(const CFlagScope&) = delete;
-
-    private:
-        bool& m_bFlag;
-        bool m_bPrevious;
-};
 
 void WriteGuid(OxaXMLInterface& xml, const char* szName, const SGuid& guid)
 {
@@ -142,13 +129,12 @@ std::unique_ptr<CTreeDocument::SUndoRecord> CTreeDocument::WriteSnapshot(CNode* 
     pRecord->m_pObject = pNode;
     pRecord->m_strLabel = strLabel;
     pRecord->m_bFlag = bFlag;
-    CFlagScope writing(m_bWritingUndoSnapshot);
-    SUndoRecord* pPrevious = std::exchange(m_pRecordBeingWritten, pRecord.get());
+    const QScopedValueRollback writing(m_bWritingUndoSnapshot, true);
+    const QScopedValueRollback recordBeingWritten(m_pRecordBeingWritten, pRecord.get());
     OxaMasterXMLInterface xml;
     xml.NewDocument("Snapshot", "");
     WriteNodeElement(xml, *pNode);
     pRecord->m_vecSnapshot = xml.SaveToCompressedBuffer();
-    m_pRecordBeingWritten = pPrevious;
     return pRecord;
 }
 
@@ -169,12 +155,10 @@ bool CTreeDocument::ApplyUndoRecord(UndoStack& stackFrom, UndoStack* pStackOppos
     if (pStackOpposite)
         pStackOpposite->push_back(WriteSnapshot(pRecord->m_pObject, pRecord->m_strLabel, pRecord->m_bFlag));
 
-    CFlagScope restoring(m_bRestoringUndoSnapshot);
+    const QScopedValueRollback restoring(m_bRestoringUndoSnapshot, true);
     // The record's parked blocks stay reachable by their handles until the snapshot has been read.
-    SUndoRecord* pPrevious = std::exchange(m_pRecordBeingRestored, pRecord.get());
+    const QScopedValueRollback recordBeingRestored(m_pRecordBeingRestored, pRecord.get());
     OxaMasterXMLInterface xml;
-    bool bRead = xml.LoadFromCompressedBuffer(pRecord->m_vecSnapshot.data(), pRecord->m_vecSnapshot.size()) &&
-                 xml.GoToChild("Node") && ReadNodeElement(xml, *pRecord->m_pObject);
-    m_pRecordBeingRestored = pPrevious;
-    return bRead;
+    return xml.LoadFromCompressedBuffer(pRecord->m_vecSnapshot.data(), pRecord->m_vecSnapshot.size()) &&
+           xml.GoToChild("Node") && ReadNodeElement(xml, *pRecord->m_pObject);
 }

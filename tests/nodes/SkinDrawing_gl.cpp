@@ -1,7 +1,6 @@
 // Diagnostic drawing of skins into a framebuffer.
-#include <GL/glew.h>
-
 #include "GlContextFixture.h"
+#include "GlDrawing.h"
 #include "RecordingSysApp.h"
 #include "Skin.h"
 
@@ -32,19 +31,10 @@ TEST_F(SkinDrawing, FramesDrawTangentRedAndBinormalGreen)
     CSkin skin;
     FillPoint(skin);
     QOpenGLFramebufferObject fbo(16, 16);
-    ASSERT_TRUE(fbo.bind());
-    glViewport(0, 0, 16, 16);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    ASSERT_TRUE(BeginFramebufferDrawing(fbo));
     skin.DrawVertexFrames(false, nullptr, false, 0.9f);
-    unsigned char aRight[4] = {};
-    unsigned char aUp[4] = {};
-    glReadPixels(13, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, aRight);
-    glReadPixels(8, 13, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, aUp);
+    const std::array<unsigned char, 4> aRight = ReadPixel(13, 8);
+    const std::array<unsigned char, 4> aUp = ReadPixel(8, 13);
     skin.DrawVertexPoints();
     fbo.release();
     EXPECT_EQ(aRight[0], 255);

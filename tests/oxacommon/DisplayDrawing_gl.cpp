@@ -2,6 +2,7 @@
 #include <GL/glew.h>
 
 #include "GlContextFixture.h"
+#include "GlDrawing.h"
 #include "Oxa3dCamera.h"
 #include "RecordingSysApp.h"
 #include "TestDisplayObject.h"
@@ -31,14 +32,7 @@ class DisplayDrawing : public CGlContextFixture
             if (!HasContext())
                 GTEST_SKIP() << "no OpenGL context";
             m_pFbo = std::make_unique<QOpenGLFramebufferObject>(64, 64);
-            ASSERT_TRUE(m_pFbo->bind());
-            glViewport(0, 0, 64, 64);
-            glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
+            ASSERT_TRUE(BeginFramebufferDrawing(*m_pFbo));
         }
         void TearDown() override
         {
@@ -49,8 +43,7 @@ class DisplayDrawing : public CGlContextFixture
         }
         OxaVec3 Pixel(int x, int y)
         {
-            unsigned char aPixel[4] = {};
-            glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, aPixel);
+            const std::array<unsigned char, 4> aPixel = ReadPixel(x, y);
             return OxaVec3(aPixel[0] / 255.0f, aPixel[1] / 255.0f, aPixel[2] / 255.0f);
         }
         OxaVec4 CurrentColor()

@@ -2,6 +2,7 @@
 #include <GL/glew.h>
 
 #include "GlContextFixture.h"
+#include "GlDrawing.h"
 
 #include <QOpenGLFramebufferObject>
 
@@ -12,14 +13,7 @@ class GlContext : public CGlContextFixture
 TEST_F(GlContext, ImmediateModeDrawsIntoAFramebuffer)
 {
     QOpenGLFramebufferObject fbo(8, 8);
-    ASSERT_TRUE(fbo.bind());
-    glViewport(0, 0, 8, 8);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    ASSERT_TRUE(BeginFramebufferDrawing(fbo));
     glColor3f(1, 0, 0);
     glBegin(GL_QUADS);
     glVertex2f(-1, -1);
@@ -27,8 +21,7 @@ TEST_F(GlContext, ImmediateModeDrawsIntoAFramebuffer)
     glVertex2f(1, 1);
     glVertex2f(-1, 1);
     glEnd();
-    unsigned char aPixel[4] = {};
-    glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, aPixel);
+    const std::array<unsigned char, 4> aPixel = ReadPixel(4, 4);
     fbo.release();
     EXPECT_EQ(aPixel[0], 255);
     EXPECT_EQ(aPixel[1], 0);

@@ -1,0 +1,12 @@
+#pragma once
+// Drawing helpers of GL tests: a framebuffer made ready to draw into, and reading back what landed in it.
+#include <array>
+
+class QOpenGLFramebufferObject;
+
+// Binds the framebuffer and, when that worked, sets the viewport over it, clears it to opaque black and
+// loads identity projection and model-view matrices, so drawing coordinates are normalised device
+// coordinates. False when the framebuffer could not be bound.
+bool BeginFramebufferDrawing(QOpenGLFramebufferObject& fbo);
+// The RGBA bytes of one pixel of the bound framebuffer.
+std::array<unsigned char, 4> ReadPixel(int x, int y);
