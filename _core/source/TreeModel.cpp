@@ -22,6 +22,7 @@ CTreeModel::CTreeModel()
     const std::string strApplicationDir = g_pSysApp != nullptr ? g_pSysApp->GetApplicationDir() : std::string();
     FillBlendMaskLists(strApplicationDir);
     LoadTargetMarkerMeshes(strApplicationDir);
+    InitWindConfig(m_sWindConfig, eWindTypeLumberyard);
 }
 
 CTreeModel::~CTreeModel()

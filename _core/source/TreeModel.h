@@ -4,6 +4,7 @@
 #include "Assets.h"
 #include "OxaDisplayObject.h"
 #include "RayCast.h"
+#include "WindConfig.h"
 
 #include <cstdint>
 #include <vector>
@@ -81,6 +82,9 @@ class CTreeModel : public OxaDisplayObject
         bool m_bForceRecompute = false; // every node is placed and skinned again
         bool m_bCheckPlacement = false; // placements of nodes never placed before do not count as valid
         int32_t m_nLodCount = 1;        // the number of levels of detail
+
+        // The model's wind parameter block (type 8 at first), refilled from the wind object.
+        SWindConfig m_sWindConfig;
 
     private:
         CAssets m_cAssets{this};

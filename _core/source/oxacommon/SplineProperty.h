@@ -44,6 +44,7 @@ class CSplineProperty : public OxaProperty
             eOptionNoVariance = 1u << 13,
             eOptionRebuildPaneOnEnable = 1u << 14,
             eOptionHasEnableChoice = 1u << 15,
+            eOptionStrengthAxis = 1u << 17, // the curve editor draws the profile against wind strength
             eOptionParentLevelShift = 1u << 18, // the parent levels start at the parent generator
             eOptionCascadeApplied = 1u << 20,
             eOptionRelative = 1u << 21, // relative rather than absolute positions on the parent

@@ -1,0 +1,112 @@
+#include "Fan.h"
+
+#include "OxaProperty.h"
+#include "OxaSysApp.h"
+#include "SplineProperty.h"
+#include "TreeModel.h"
+
+#include <algorithm>
+
+CFan::CFan(CTreeModel* pOwner) : m_pOwner(pOwner)
+{
+    SetName("Fan");
+    CreateWindProperties(*this);
+    CreateTransformProperties(true, true);
+}
+
+SGuid CFan::GetClassGuid() const
+{
+    // {b8c41d0a-4921-4397-bf9d-19462ee224b0}
+    return SGuid::FromHalves(0xb8c41d0a49214397ull, 0xbf9d19462ee224b0ull);
+}
+
+bool CFan::IsActionProperty(OxaProperty* pProperty)
+{
+    if (pProperty == nullptr)
+        return false;
+    const OxaProperty* apActions[] = {m_pCopy,
+                                      m_pPaste,
+                                      m_pResetToDefaults,
+                                      m_pResetWindWeights,
+                                      m_pWindWizard,
+                                      m_pViewDocs,
+                                      m_pSetAnatomicalWeights,
+                                      m_asVfxBranches[1].m_pSelect,
+                                      m_asVfxBranches[2].m_pSelect,
+                                      m_asVfxBranches[3].m_pSelect,
+                                      m_asVfxBranches[4].m_pSelect,
+                                      m_pInternalUse};
+    if (std::find(std::begin(apActions), std::end(apActions), pProperty) != std::end(apActions))
+        return true;
+    return OxaDisplayObject::IsActionProperty(pProperty);
+}
+
+void CFan::SetCurveOption(CSplineProperty* pCurve, uint32_t uiOption, bool bSet)
+{
+    pCurve->SetOption(uiOption, bSet);
+    pCurve->NotifyValuesChanged();
+}
+
+std::string CFan::FormatLevelName(const std::string& strPattern, int nNumber)
+{
+    std::string strName = strPattern;
+    const size_t nAt = strName.find("%d");
+    if (nAt != std::string::npos)
+        strName.replace(nAt, 2, std::to_string(nNumber));
+    return strName;
+}
+
+CSplineProperty* CFan::AddCheckedSplineProperty(const std::string& strName, bool bWithProfile)
+{
+    CSplineProperty* pCurve = AddWindCurve(strName);
+    if (pCurve == nullptr)
+        return nullptr;
+    SetCurveOption(pCurve, CSplineProperty::eOptionHasVariance, false);
+    SetCurveOption(pCurve, CSplineProperty::eOptionHasEnableToggle, true);
+    pCurve->SetOption(CSplineProperty::eOptionHasParentCurves, false);
+    SetCurveOption(pCurve, CSplineProperty::eOptionHasProfile, bWithProfile);
+    return pCurve;
+}
+
+void CFan::ToggleWind(OxaProperty* pEnabled)
+{
+    if (pEnabled == nullptr)
+        return;
+    const bool bWasOn = pEnabled->GetClampedBool();
+    // Always a different value, so the setter stores it and notifies the owner.
+    pEnabled->SetInt(bWasOn ? 0 : 1);
+    g_pSysApp->RequestRedrawAll();
+    g_pSysApp->InvalidateGeneration(false, false);
+    g_pSysApp->RequestToolbarRefresh();
+}
+
+bool CFan::IsGustingEnabled()
+{
+    if (m_pMode != nullptr && m_pMode->GetClampedInt() == 3)
+        return false;
+    return m_pGustEnabled != nullptr && m_pGustEnabled->GetClampedBool();
+}
+
+void SetPropertyFloatClamped(OxaProperty* pProperty, float fValue)
+{
+    if (pProperty == nullptr)
+        return;
+    // Stores only a different value, clamped to the range, and notifies the owner.
+    pProperty->SetAsFloat(fValue);
+}
+
+SWindStrengthAxis GetWindStrengthAxis(CSplineProperty* pCurve)
+{
+    SWindStrengthAxis sAxis;
+    if (pCurve == nullptr || !pCurve->HasOption(CSplineProperty::eOptionStrengthAxis))
+        return sAxis;
+    sAxis.m_bStrengthAxis = true;
+    CFan* pFan = dynamic_cast<CFan*>(pCurve->GetOwner());
+    if (pFan == nullptr)
+        return sAxis;
+    sAxis.m_bMarker = true;
+    const bool bWindOn = pFan->m_pEnabled != nullptr && pFan->m_pEnabled->GetClampedBool();
+    if (bWindOn && pFan->GetOwner() != nullptr)
+        sAxis.m_fMarker = std::clamp(pFan->GetOwner()->m_sWindConfig.State.EffectiveStrength, 0.0f, 1.0f);
+    return sAxis;
+}
