@@ -17,7 +17,7 @@ namespace
 constexpr float c_fWindDegreesToRadians = 0.017453292f;
 // The height an empty tree is given; also what the games independences are divided by when the tree has no
 // height above the ground plane.
-constexpr float c_fEmptyTreeHeight = 50.0f;
+constexpr float c_fWindEmptyTreeHeight = 50.0f;
 constexpr float c_fWindHeightEpsilon = 1.0e-6f;
 
 float ReadWindReal(OxaProperty* pProperty)
@@ -140,7 +140,7 @@ void FillGamesWind(CFan& fan, SWindGamesParams& sGames, const OxaBox& boxTree)
     // geometry) would divide by zero or by the lowest float and hand infinities to the shaders and game files;
     // it is measured with the empty tree's height instead.
     const float fTop = boxTree.m_vecMax.z;
-    const float fHeightDivisor = fTop > c_fWindHeightEpsilon ? fTop : c_fEmptyTreeHeight;
+    const float fHeightDivisor = fTop > c_fWindHeightEpsilon ? fTop : c_fWindEmptyTreeHeight;
 
     const auto enabled = [](bool bEnabled) { return bEnabled ? 1.0f : 0.0f; };
     SampleGamesGroup(fan.m_asGamesBranches[0], enabled(sGames.SharedEnabled), sGames.Shared);
@@ -256,7 +256,7 @@ void FillWindParameters(CFan& fan, SWindConfig& sConfig)
 {
     // An empty box (no geometry) keeps the default height; a tree below the ground plane has none.
     const OxaBox boxTree = fan.GetOwner() != nullptr ? fan.GetOwner()->GetBoundingBox() : OxaBox();
-    const float fHeight = boxTree.IsValid() ? std::max(0.0f, boxTree.m_vecMax.z) : c_fEmptyTreeHeight;
+    const float fHeight = boxTree.IsValid() ? std::max(0.0f, boxTree.m_vecMax.z) : c_fWindEmptyTreeHeight;
 
     switch (sConfig.Type)
     {
