@@ -240,14 +240,14 @@ void FillWindCommon(CFan& fan, SWindCommon& sCommon)
     sCommon.StrengthResponse = ReadWindReal(fan.m_pStrengthResponse);
     sCommon.DirectionResponse = ReadWindReal(fan.m_pDirectionResponse);
     sCommon.GustFrequency = ReadWindFlag(fan.m_pGustEnabled) ? ReadWindReal(fan.m_pGustFrequency) : 0.0f;
-    const float fStrength = GetWindCurveValue(fan.m_pGustStrength);
-    const float fStrengthSpread = fan.m_pGustStrength != nullptr ? fan.m_pGustStrength->m_fVariance : 0.0f;
-    sCommon.GustStrengthMin = fStrength - fStrengthSpread;
-    sCommon.GustStrengthMax = fStrength + fStrengthSpread;
-    const float fDuration = GetWindCurveValue(fan.m_pGustDuration);
-    const float fDurationSpread = fan.m_pGustDuration != nullptr ? fan.m_pGustDuration->m_fVariance : 0.0f;
-    sCommon.GustDurationMin = fDuration - fDurationSpread;
-    sCommon.GustDurationMax = fDuration + fDurationSpread;
+    // A gust curve's Value is the middle of its limits, its Variance their half-width.
+    const auto limits = [](const CSplineProperty* pCurve, float& fMinimum, float& fMaximum) {
+        const float fSpread = pCurve != nullptr ? pCurve->m_fVariance : 0.0f;
+        fMinimum = GetWindCurveValue(pCurve) - fSpread;
+        fMaximum = GetWindCurveValue(pCurve) + fSpread;
+    };
+    limits(fan.m_pGustStrength, sCommon.GustStrengthMin, sCommon.GustStrengthMax);
+    limits(fan.m_pGustDuration, sCommon.GustDurationMin, sCommon.GustDurationMax);
     sCommon.GustRiseScalar = ReadWindReal(fan.m_pGustRise);
     sCommon.GustFallScalar = ReadWindReal(fan.m_pGustFall);
 }
