@@ -381,7 +381,7 @@ TEST_F(CRayCastCube, RadiusQueriesCollectTrianglesStrictlyWithin)
         cutCaster.Start(cut.Get(), 2);
         EXPECT_EQ(QueryRadius(cutCaster, OxaVec3(0.5f, 0.5f, 0.0f), 100.0f), (std::vector<uint32_t>{0, 3}));
         SRayCastProbe probe;
-        EXPECT_TRUE(probe.Cast(cutCaster, OxaVec3(0.9f, 0.05f, -1.0f), c_vecUp));
+        EXPECT_TRUE(probe.Cast(cutCaster, OxaVec3(0.9f, 0.5f, -1.0f), c_vecUp));
         EXPECT_EQ(probe.sHit.m_uiFirstIndex, 3u);
     }
 }
@@ -417,7 +417,9 @@ TEST_F(CRayCastCube, TrianglesNamingMissingVerticesAreLeftOut)
             EXPECT_FLOAT_EQ(sRecord.m_fDistance, 2.0f);
         }
         if (nMode == 2)
+        {
             EXPECT_EQ(QueryRadius(caster, OxaVec3(3.0f, 0.2f, 0.0f), 100.0f), (std::vector<uint32_t>{0, 3, 9}));
+        }
     }
 }
 
