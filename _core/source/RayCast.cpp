@@ -55,7 +55,7 @@ bool RayCastNearestOnTriangle(const RTCPointQueryFunctionArguments& args, const 
 }
 
 // Counts the triangles that name a vertex beyond the skin's vertices.
-uint32_t CountTrianglesOutOfRange(const CSkin& skin, uint32_t uiTriangles)
+uint32_t RayCastCountBadTriangles(const CSkin& skin, uint32_t uiTriangles)
 {
     uint32_t uiBad = 0;
     for (uint32_t i = 0; i < uiTriangles; ++i)
@@ -235,7 +235,7 @@ void CRayCast::BuildScene(const CSkin* pSkin, int nMode)
                                offsetof(SSkinVertex, in_vPosition), sizeof(SSkinVertex), pSkin->m_uiNumVertices);
     // Meshes read from files can name vertices the skin does not have; the ray tracer would read past the
     // vertices. Such a skin gets a private index list in which the bad triangles collapse onto vertex 0.
-    const uint32_t uiBadTriangles = CountTrianglesOutOfRange(*pSkin, uiTriangles);
+    const uint32_t uiBadTriangles = RayCastCountBadTriangles(*pSkin, uiTriangles);
     if (uiBadTriangles == 0)
     {
         rtcSetSharedGeometryBuffer(m_pGeometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, pSkin->m_pIndices, 0,

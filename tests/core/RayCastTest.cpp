@@ -20,13 +20,13 @@ static_assert(std::is_nothrow_move_constructible_v<SMeshLod>, "levels of detail 
 namespace
 {
 // Fills a record with a byte pattern, so a test can tell whether anything was written into it.
-template <typename T> T Poisoned()
+template <typename T> T PoisonedRecord()
 {
     T record;
     std::memset(static_cast<void*>(&record), 0x5A, sizeof(T));
     return record;
 }
-template <typename T> bool SameBytes(const T& a, const T& b)
+template <typename T> bool SameRecordBytes(const T& a, const T& b)
 {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
@@ -69,45 +69,51 @@ class CRayCastCube : public ::testing::Test
 // Casts one ray and returns whether it hit; the records are those of the last cast.
 struct SRayCastProbe
 {
-        SRayCastHit sHit = Poisoned<SRayCastHit>();
-        SSkinVertex sVertex = Poisoned<SSkinVertex>();
-        SSkinVertexData sData = Poisoned<SSkinVertexData>();
+        SRayCastHit sHit = PoisonedRecord<SRayCastHit>();
+        SSkinVertex sVertex = PoisonedRecord<SSkinVertex>();
+        SSkinVertexData sData = PoisonedRecord<SSkinVertexData>();
         bool Cast(const CRayCast& caster, const OxaVec3& vecOrigin, const OxaVec3& vecDirection)
         {
             return caster.CastRay(vecOrigin, vecDirection, sHit, sVertex, &sData);
         }
         bool Untouched() const
         {
-            return SameBytes(sHit, Poisoned<SRayCastHit>()) && SameBytes(sVertex, Poisoned<SSkinVertex>()) &&
-                   SameBytes(sData, Poisoned<SSkinVertexData>());
+            return SameRecordBytes(sHit, PoisonedRecord<SRayCastHit>()) && SameRecordBytes(sVertex, PoisonedRecord<SSkinVertex>()) &&
+                   SameRecordBytes(sData, PoisonedRecord<SSkinVertexData>());
         }
 };
 
-void ExpectNear(const OxaVec3& a, const OxaVec3& b, float fTolerance = 1e-5f)
+void ExpectRayPointNear(const OxaVec3& a, const OxaVec3& b, float fTolerance = 1e-5f)
 {
     EXPECT_NEAR(a.x, b.x, fTolerance);
     EXPECT_NEAR(a.y, b.y, fTolerance);
     EXPECT_NEAR(a.z, b.z, fTolerance);
 }
 
-// A closest-point query as its users run it on a mode-1 caster.
-SClosestPointQuery QueryClosest(const CRayCast& caster, const OxaVec3& vecPoint)
+// Runs a point query on the caster's scene with the caster's own query function, as its users do.
+void RunPointQuery(const CRayCast& caster, const OxaVec3& vecPoint, float fRadius, void* pRecord)
 {
-    SClosestPointQuery sRecord;
-    sRecord.m_pSkin = caster.m_pSkin;
     RTCPointQuery sQuery;
     sQuery.x = vecPoint.x;
     sQuery.y = vecPoint.y;
     sQuery.z = vecPoint.z;
     sQuery.time = 0.0f;
-    sQuery.radius = FLT_MAX;
+    sQuery.radius = fRadius;
     RTCPointQueryContext sContext;
     rtcInitPointQueryContext(&sContext);
-    rtcPointQuery(caster.m_pScene, &sQuery, &sContext, nullptr, &sRecord);
+    rtcPointQuery(caster.m_pScene, &sQuery, &sContext, nullptr, pRecord);
+}
+
+// A closest-point query on a mode-1 caster.
+SClosestPointQuery QueryClosest(const CRayCast& caster, const OxaVec3& vecPoint)
+{
+    SClosestPointQuery sRecord;
+    sRecord.m_pSkin = caster.m_pSkin;
+    RunPointQuery(caster, vecPoint, FLT_MAX, &sRecord);
     return sRecord;
 }
 
-// A radius query as its users run it on a mode-2 caster; the first indices come back sorted.
+// A radius query on a mode-2 caster; the first indices come back sorted.
 std::vector<uint32_t> QueryRadius(const CRayCast& caster, const OxaVec3& vecCentre, float fRadius)
 {
     std::vector<uint32_t> vecFound;
@@ -116,22 +122,14 @@ std::vector<uint32_t> QueryRadius(const CRayCast& caster, const OxaVec3& vecCent
     sRecord.m_vecCentre = vecCentre;
     sRecord.m_fRadius = fRadius;
     sRecord.m_pIndices = &vecFound;
-    RTCPointQuery sQuery;
-    sQuery.x = vecCentre.x;
-    sQuery.y = vecCentre.y;
-    sQuery.z = vecCentre.z;
-    sQuery.time = 0.0f;
-    sQuery.radius = fRadius;
-    RTCPointQueryContext sContext;
-    rtcInitPointQueryContext(&sContext);
-    rtcPointQuery(caster.m_pScene, &sQuery, &sContext, nullptr, &sRecord);
+    RunPointQuery(caster, vecCentre, fRadius, &sRecord);
     EXPECT_EQ(sRecord.m_nCount, int32_t(vecFound.size()));
     std::sort(vecFound.begin(), vecFound.end());
     return vecFound;
 }
 
-const OxaVec3 c_vecInside(0.5f, 0.5f, 0.5f);
-const OxaVec3 c_vecUp(0.0f, 0.0f, 1.0f);
+const OxaVec3 c_vecCubeCentre(0.5f, 0.5f, 0.5f);
+const OxaVec3 c_vecRayUp(0.0f, 0.0f, 1.0f);
 } // namespace
 
 TEST_F(CRayCastCube, CastersThatCannotHitWriteNothing)
@@ -169,7 +167,7 @@ TEST_F(CRayCastCube, CastersThatCannotHitWriteNothing)
         EXPECT_EQ(caster.IsStarted(), sCase.ucState != 0);
         EXPECT_FALSE(caster.IsReady());
         SRayCastProbe probe;
-        EXPECT_FALSE(probe.Cast(caster, c_vecInside, c_vecUp));
+        EXPECT_FALSE(probe.Cast(caster, c_vecCubeCentre, c_vecRayUp));
         EXPECT_TRUE(probe.Untouched());
         // The mode keeps its old value after a start without geometry.
         EXPECT_EQ(caster.m_nKind.load(), 0);
@@ -189,13 +187,13 @@ TEST_F(CRayCastCube, StartedCasterKeepsItsSceneUntilEnded)
     EXPECT_TRUE(caster.IsReady());
     EXPECT_EQ(caster.m_pSkin, m_cube.Get());
     SRayCastProbe probe;
-    EXPECT_TRUE(probe.Cast(caster, c_vecInside, c_vecUp));
+    EXPECT_TRUE(probe.Cast(caster, c_vecCubeCentre, c_vecRayUp));
 
     // A second Start in the same mode on another skin changes nothing: rays still hit the first one.
     CTestSkin farSquare({OxaVec3(0, 0, 5), OxaVec3(1, 0, 5), OxaVec3(0, 1, 5), OxaVec3(1, 1, 5)}, {0, 1, 2, 1, 3, 2});
     caster.Start(farSquare.Get(), 0);
-    ASSERT_TRUE(probe.Cast(caster, OxaVec3(0.25f, 0.25f, -1.0f), c_vecUp));
-    ExpectNear(probe.sHit.m_vecPoint, OxaVec3(0.25f, 0.25f, 0.0f));
+    ASSERT_TRUE(probe.Cast(caster, OxaVec3(0.25f, 0.25f, -1.0f), c_vecRayUp));
+    ExpectRayPointNear(probe.sHit.m_vecPoint, OxaVec3(0.25f, 0.25f, 0.0f));
     EXPECT_EQ(caster.m_pSkin, m_cube.Get());
 }
 
@@ -210,22 +208,22 @@ TEST_F(CRayCastCube, RaysHitBothSidesWhateverTheDirectionLength)
             OxaVec3 vecPoint;
     };
     const SCase aCases[] = {
-        {c_vecInside, c_vecUp, OxaVec3(0.5f, 0.5f, 1.0f)},                          // the inside of the top
-        {c_vecInside, OxaVec3(0.0f, 0.0f, 2.0f), OxaVec3(0.5f, 0.5f, 1.0f)},         // a direction of length 2
-        {OxaVec3(0.3f, 0.6f, -2.0f), c_vecUp, OxaVec3(0.3f, 0.6f, 0.0f)},            // the outside of the bottom
+        {c_vecCubeCentre, c_vecRayUp, OxaVec3(0.5f, 0.5f, 1.0f)},                          // the inside of the top
+        {c_vecCubeCentre, OxaVec3(0.0f, 0.0f, 2.0f), OxaVec3(0.5f, 0.5f, 1.0f)},         // a direction of length 2
+        {OxaVec3(0.3f, 0.6f, -2.0f), c_vecRayUp, OxaVec3(0.3f, 0.6f, 0.0f)},            // the outside of the bottom
         {OxaVec3(3.0f, 0.2f, 0.7f), OxaVec3(-4.0f, 0.0f, 0.0f), OxaVec3(1.0f, 0.2f, 0.7f)},
     };
     for (const SCase& sCase : aCases)
     {
         SRayCastProbe probe;
         ASSERT_TRUE(probe.Cast(caster, sCase.vecOrigin, sCase.vecDirection));
-        ExpectNear(probe.sHit.m_vecPoint, sCase.vecPoint);
-        ExpectNear(probe.sVertex.in_vPosition.GetXYZ(), sCase.vecPoint);
+        ExpectRayPointNear(probe.sHit.m_vecPoint, sCase.vecPoint);
+        ExpectRayPointNear(probe.sVertex.in_vPosition.GetXYZ(), sCase.vecPoint);
     }
 
     // A ray that misses leaves every record as it was.
     SRayCastProbe probe;
-    EXPECT_FALSE(probe.Cast(caster, OxaVec3(0.5f, 0.5f, 2.0f), c_vecUp));
+    EXPECT_FALSE(probe.Cast(caster, OxaVec3(0.5f, 0.5f, 2.0f), c_vecRayUp));
     EXPECT_TRUE(probe.Untouched());
 }
 
@@ -236,7 +234,7 @@ TEST_F(CRayCastCube, HitsInterpolateTheVertexAttributes)
 
     // Mid-triangle: the linear blend of the triangle's three vertices, in index order.
     SRayCastProbe probe;
-    ASSERT_TRUE(probe.Cast(caster, c_vecInside, OxaVec3(0.2f, 0.1f, 0.5f)));
+    ASSERT_TRUE(probe.Cast(caster, c_vecCubeCentre, OxaVec3(0.2f, 0.1f, 0.5f)));
     const SRayCastHit& sHit = probe.sHit;
     ASSERT_EQ(sHit.m_uiFirstIndex % 3, 0u);
     ASSERT_LT(sHit.m_uiFirstIndex, m_cube->m_uiNumIndices);
@@ -250,12 +248,12 @@ TEST_F(CRayCastCube, HitsInterpolateTheVertexAttributes)
             vec = vec + fnMember(m_cube.Vertex(puiCorners[k]), m_cube.Data(puiCorners[k])) * afWeights[k];
         return vec;
     };
-    ExpectNear(probe.sVertex.in_vNormal.GetXYZ(),
+    ExpectRayPointNear(probe.sVertex.in_vNormal.GetXYZ(),
                blend([](const SSkinVertex& v, const SSkinVertexData&) { return v.in_vNormal.GetXYZ(); }));
     EXPECT_LT(probe.sVertex.in_vNormal.GetXYZ().Length(), 0.99f) << "not renormalised";
-    ExpectNear(probe.sVertex.in_vBinormal.GetXYZ(),
+    ExpectRayPointNear(probe.sVertex.in_vBinormal.GetXYZ(),
                blend([](const SSkinVertex& v, const SSkinVertexData&) { return v.in_vBinormal.GetXYZ(); }));
-    ExpectNear(probe.sVertex.in_vTangent,
+    ExpectRayPointNear(probe.sVertex.in_vTangent,
                blend([](const SSkinVertex& v, const SSkinVertexData&) { return v.in_vTangent; }));
     const OxaVec3 vecTexCoords = blend([](const SSkinVertex& v, const SSkinVertexData&) {
         return OxaVec3(v.in_vTexCoords.x, v.in_vTexCoords.y, 0.0f);
@@ -270,9 +268,9 @@ TEST_F(CRayCastCube, HitsInterpolateTheVertexAttributes)
     // The hit record names the triangle the ray tracer reports (three times its primitive id), with its
     // unnormalised geometric normal.
     RTCRayHit sRayHit{};
-    sRayHit.ray.org_x = c_vecInside.x;
-    sRayHit.ray.org_y = c_vecInside.y;
-    sRayHit.ray.org_z = c_vecInside.z;
+    sRayHit.ray.org_x = c_vecCubeCentre.x;
+    sRayHit.ray.org_y = c_vecCubeCentre.y;
+    sRayHit.ray.org_z = c_vecCubeCentre.z;
     sRayHit.ray.dir_x = 0.2f;
     sRayHit.ray.dir_y = 0.1f;
     sRayHit.ray.dir_z = 0.5f;
@@ -286,27 +284,27 @@ TEST_F(CRayCastCube, HitsInterpolateTheVertexAttributes)
     EXPECT_EQ(sHit.m_vecNormal, OxaVec3(sRayHit.hit.Ng_x, sRayHit.hit.Ng_y, sRayHit.hit.Ng_z));
 
     // Only the named members change: the rest of the vertex and of the data record keep the caller's bytes.
-    SSkinVertex sExpectedVertex = Poisoned<SSkinVertex>();
+    SSkinVertex sExpectedVertex = PoisonedRecord<SSkinVertex>();
     sExpectedVertex.in_vPosition.SetXYZ(probe.sVertex.in_vPosition.GetXYZ());
     sExpectedVertex.in_vNormal.SetXYZ(probe.sVertex.in_vNormal.GetXYZ());
     sExpectedVertex.in_vBinormal.SetXYZ(probe.sVertex.in_vBinormal.GetXYZ());
     sExpectedVertex.in_vTangent = probe.sVertex.in_vTangent;
     sExpectedVertex.in_vTexCoords.x = probe.sVertex.in_vTexCoords.x;
     sExpectedVertex.in_vTexCoords.y = probe.sVertex.in_vTexCoords.y;
-    EXPECT_TRUE(SameBytes(probe.sVertex, sExpectedVertex));
-    SSkinVertexData sExpectedData = Poisoned<SSkinVertexData>();
+    EXPECT_TRUE(SameRecordBytes(probe.sVertex, sExpectedVertex));
+    SSkinVertexData sExpectedData = PoisonedRecord<SSkinVertexData>();
     sExpectedData.vecAux1 = probe.sData.vecAux1;
-    EXPECT_TRUE(SameBytes(probe.sData, sExpectedData));
+    EXPECT_TRUE(SameRecordBytes(probe.sData, sExpectedData));
 
     // Exactly on a vertex: that vertex's attributes, unchanged. Vertex 7 is the corner (1, 1, 1).
-    for (const OxaVec3& vecOrigin : {c_vecInside, OxaVec3(2.0f, 2.0f, 2.0f)})
+    for (const OxaVec3& vecOrigin : {c_vecCubeCentre, OxaVec3(2.0f, 2.0f, 2.0f)})
     {
         SRayCastProbe corner;
         ASSERT_TRUE(corner.Cast(caster, vecOrigin, OxaVec3(1.0f, 1.0f, 1.0f) - vecOrigin));
         const SSkinVertex& sCorner = m_cube.Vertex(7);
-        ExpectNear(corner.sVertex.in_vNormal.GetXYZ(), sCorner.in_vNormal.GetXYZ(), 1e-6f);
-        ExpectNear(corner.sVertex.in_vBinormal.GetXYZ(), sCorner.in_vBinormal.GetXYZ(), 1e-6f);
-        ExpectNear(corner.sVertex.in_vTangent, sCorner.in_vTangent, 1e-6f);
+        ExpectRayPointNear(corner.sVertex.in_vNormal.GetXYZ(), sCorner.in_vNormal.GetXYZ(), 1e-6f);
+        ExpectRayPointNear(corner.sVertex.in_vBinormal.GetXYZ(), sCorner.in_vBinormal.GetXYZ(), 1e-6f);
+        ExpectRayPointNear(corner.sVertex.in_vTangent, sCorner.in_vTangent, 1e-6f);
         EXPECT_NEAR(corner.sVertex.in_vTexCoords.x, sCorner.in_vTexCoords.x, 1e-5f);
         EXPECT_NEAR(corner.sVertex.in_vTexCoords.y, sCorner.in_vTexCoords.y, 1e-5f);
         EXPECT_NEAR(corner.sData.vecAux1.x, m_cube.Data(7).vecAux1.x, 1e-5f);
@@ -314,14 +312,14 @@ TEST_F(CRayCastCube, HitsInterpolateTheVertexAttributes)
 
     // Without a data record only the vertex is written.
     SRayCastProbe noData;
-    EXPECT_TRUE(caster.CastRay(c_vecInside, c_vecUp, noData.sHit, noData.sVertex, nullptr));
+    EXPECT_TRUE(caster.CastRay(c_vecCubeCentre, c_vecRayUp, noData.sHit, noData.sVertex, nullptr));
 }
 
 TEST_F(CRayCastCube, ClosestPointQueriesFindTheNearestPoint)
 {
     CRayCast caster;
     caster.Start(m_cube.Get(), 0);
-    EXPECT_EQ(QueryClosest(caster, c_vecInside).m_nPrimId, -1) << "a rays-only caster has no query function";
+    EXPECT_EQ(QueryClosest(caster, c_vecCubeCentre).m_nPrimId, -1) << "a rays-only caster has no query function";
     const uint32_t uiBuilds = CRayCast::GetBuildCount();
     caster.Start(m_cube.Get(), 1); // another mode rebuilds
     EXPECT_EQ(CRayCast::GetBuildCount(), uiBuilds + 1);
@@ -333,23 +331,23 @@ TEST_F(CRayCastCube, ClosestPointQueriesFindTheNearestPoint)
     ASSERT_NE(sOn.m_nPrimId, -1);
     EXPECT_EQ(sOn.m_nGeomId, 0);
     EXPECT_EQ(sOn.m_fDistance, 0.0f);
-    ExpectNear(sOn.m_vecPoint, OxaVec3(0.5f, 0.25f, 1.0f));
+    ExpectRayPointNear(sOn.m_vecPoint, OxaVec3(0.5f, 0.25f, 1.0f));
 
     // From outside and from inside: the nearest face, whichever triangle Embree offers first.
     SClosestPointQuery sAbove = QueryClosest(caster, OxaVec3(0.4f, 0.7f, 3.0f));
     EXPECT_FLOAT_EQ(sAbove.m_fDistance, 2.0f);
-    ExpectNear(sAbove.m_vecPoint, OxaVec3(0.4f, 0.7f, 1.0f));
+    ExpectRayPointNear(sAbove.m_vecPoint, OxaVec3(0.4f, 0.7f, 1.0f));
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(m_cube->m_pVertices[Triangle(3 * uint32_t(sAbove.m_nPrimId))[k]].in_vPosition.z, 1.0f);
     SClosestPointQuery sInside = QueryClosest(caster, OxaVec3(0.5f, 0.9f, 0.5f));
     EXPECT_NEAR(sInside.m_fDistance, 0.1f, 1e-6f);
-    ExpectNear(sInside.m_vecPoint, OxaVec3(0.5f, 1.0f, 0.5f));
+    ExpectRayPointNear(sInside.m_vecPoint, OxaVec3(0.5f, 1.0f, 0.5f));
 
     // The closest-point lookup of the nodes runs on the same query.
     OxaVec3 vecClosest;
     uint32_t uiTriangle = 99;
     ASSERT_TRUE(caster.FindClosestPoint(OxaVec3(0.4f, 0.7f, 3.0f), vecClosest, uiTriangle));
-    ExpectNear(vecClosest, OxaVec3(0.4f, 0.7f, 1.0f));
+    ExpectRayPointNear(vecClosest, OxaVec3(0.4f, 0.7f, 1.0f));
     EXPECT_EQ(int32_t(uiTriangle), sAbove.m_nPrimId);
     caster.Start(m_cube.Get(), 2);
     EXPECT_FALSE(caster.FindClosestPoint(OxaVec3(0.4f, 0.7f, 3.0f), vecClosest, uiTriangle)) << "wrong mode";
@@ -381,7 +379,7 @@ TEST_F(CRayCastCube, RadiusQueriesCollectTrianglesStrictlyWithin)
         cutCaster.Start(cut.Get(), 2);
         EXPECT_EQ(QueryRadius(cutCaster, OxaVec3(0.5f, 0.5f, 0.0f), 100.0f), (std::vector<uint32_t>{0, 3}));
         SRayCastProbe probe;
-        EXPECT_TRUE(probe.Cast(cutCaster, OxaVec3(0.9f, 0.5f, -1.0f), c_vecUp));
+        EXPECT_TRUE(probe.Cast(cutCaster, OxaVec3(0.9f, 0.5f, -1.0f), c_vecRayUp));
         EXPECT_EQ(probe.sHit.m_uiFirstIndex, 3u);
     }
 }
@@ -405,11 +403,11 @@ TEST_F(CRayCastCube, TrianglesNamingMissingVerticesAreLeftOut)
         EXPECT_EQ(skin->m_pIndices[7], 99u) << "the skin's own indices stay as they are";
 
         SRayCastProbe probe;
-        EXPECT_TRUE(probe.Cast(caster, OxaVec3(0.2f, 0.2f, -1.0f), c_vecUp));
-        EXPECT_TRUE(probe.Cast(caster, OxaVec3(5.2f, 0.3f, -1.0f), c_vecUp));
+        EXPECT_TRUE(probe.Cast(caster, OxaVec3(0.2f, 0.2f, -1.0f), c_vecRayUp));
+        EXPECT_TRUE(probe.Cast(caster, OxaVec3(5.2f, 0.3f, -1.0f), c_vecRayUp));
         EXPECT_EQ(probe.sHit.m_uiFirstIndex, 9u);
         SRayCastProbe missed;
-        EXPECT_FALSE(missed.Cast(caster, OxaVec3(3.0f, 0.2f, -1.0f), c_vecUp));
+        EXPECT_FALSE(missed.Cast(caster, OxaVec3(3.0f, 0.2f, -1.0f), c_vecRayUp));
         if (nMode == 1)
         {
             SClosestPointQuery sRecord = QueryClosest(caster, OxaVec3(3.0f, 0.2f, 0.0f));
@@ -436,15 +434,15 @@ TEST_F(CRayCastCube, ThreadsStartOnceAndCastAlike)
         caster.Start(m_cube.Get(), 1);
 #pragma omp barrier
         for (int i = 0; i < 200; ++i)
-            vecHits[nThread] += vecProbes[nThread].Cast(caster, c_vecInside, OxaVec3(0.2f, 0.1f, 0.5f)) ? 1 : 0;
+            vecHits[nThread] += vecProbes[nThread].Cast(caster, c_vecCubeCentre, OxaVec3(0.2f, 0.1f, 0.5f)) ? 1 : 0;
     }
     EXPECT_EQ(CRayCast::GetBuildCount(), uiBuilds + 1);
     for (int i = 0; i < c_nThreads; ++i)
     {
         EXPECT_EQ(vecHits[i], 200);
-        EXPECT_TRUE(SameBytes(vecProbes[i].sHit, vecProbes[0].sHit));
-        EXPECT_TRUE(SameBytes(vecProbes[i].sVertex, vecProbes[0].sVertex));
-        EXPECT_TRUE(SameBytes(vecProbes[i].sData, vecProbes[0].sData));
+        EXPECT_TRUE(SameRecordBytes(vecProbes[i].sHit, vecProbes[0].sHit));
+        EXPECT_TRUE(SameRecordBytes(vecProbes[i].sVertex, vecProbes[0].sVertex));
+        EXPECT_TRUE(SameRecordBytes(vecProbes[i].sData, vecProbes[0].sData));
     }
 
     // Many casters starting, querying and ending at once share the one lock.
@@ -456,7 +454,7 @@ TEST_F(CRayCastCube, ThreadsStartOnceAndCastAlike)
         c.Start(m_cube.Get(), i % 3);
         OxaVec3 vecClosest;
         uint32_t uiTriangle = 0;
-        c.FindClosestPoint(c_vecInside, vecClosest, uiTriangle);
+        c.FindClosestPoint(c_vecCubeCentre, vecClosest, uiTriangle);
         if (i % 10 == 9)
             c.End();
     }
@@ -477,7 +475,7 @@ TEST_F(CRayCastCube, CopiesStartUnstartedAndMovesTakeTheScene)
         EXPECT_NE(copy.m_pScene, source.m_pScene);
     } // the copy releases only its own scene
     SRayCastProbe probe;
-    EXPECT_TRUE(probe.Cast(source, c_vecInside, c_vecUp));
+    EXPECT_TRUE(probe.Cast(source, c_vecCubeCentre, c_vecRayUp));
 
     // Assigning a copy ends the started target first.
     CRayCast target;
@@ -498,7 +496,7 @@ TEST_F(CRayCastCube, CopiesStartUnstartedAndMovesTakeTheScene)
     target.Start(m_cube.Get(), 0);
     target = std::move(moved);
     EXPECT_EQ(target.m_pScene, pScene);
-    EXPECT_TRUE(probe.Cast(target, c_vecInside, c_vecUp));
+    EXPECT_TRUE(probe.Cast(target, c_vecCubeCentre, c_vecRayUp));
 
     // Lists of started casters and of levels of detail grow without sharing or losing a scene.
     std::vector<CRayCast> vecCasters;
@@ -512,7 +510,7 @@ TEST_F(CRayCastCube, CopiesStartUnstartedAndMovesTakeTheScene)
     EXPECT_FALSE(vecCasters.front().IsStarted());
     std::vector<SMeshLod> vecLodCopies = vecLods;
     for (size_t i = 1; i < vecCasters.size(); ++i)
-        EXPECT_TRUE(probe.Cast(vecCasters[i], c_vecInside, c_vecUp));
+        EXPECT_TRUE(probe.Cast(vecCasters[i], c_vecCubeCentre, c_vecRayUp));
     for (size_t i = 0; i < vecLods.size(); ++i)
     {
         EXPECT_TRUE(vecLods[i].RayCast.IsReady());
