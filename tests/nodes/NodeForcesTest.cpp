@@ -5,12 +5,11 @@
 #include "NodeEditData.h"
 #include "NodeTreeFixture.h"
 #include "OxaBezierSpline.h"
+#include "RayTracingSysApp.h"
 #include "Skin.h"
 #include "SplineProperty.h"
 #include "TestSkin.h"
 #include "VertexEditor.h"
-
-#include <embree3/rtcore.h>
 
 using NodeForces = NodeTreeTest;
 
@@ -315,15 +314,7 @@ TEST_F(NodeForces, VertexPaint)
 
 TEST_F(NodeForces, OwnRayCasterStartsOnTheLevelZeroGeometry)
 {
-    // A host with a ray-tracing device.
-    class CEmbreeSysApp : public CRecordingSysApp
-    {
-        public:
-            CEmbreeSysApp() : m_pDevice(rtcNewDevice(nullptr)) {}
-            ~CEmbreeSysApp() override { rtcReleaseDevice(m_pDevice); }
-            RTCDeviceTy* GetEmbreeDevice() override { return m_pDevice; }
-            RTCDevice m_pDevice;
-    } sysApp;
+    CRayTracingSysApp sysApp;
     CSysAppScope scope(sysApp);
     CTestSkin skin({OxaVec3::Zero, OxaVec3::AxisX, OxaVec3::AxisY}, {0, 1, 2});
     CScriptedNode node("node");
@@ -334,7 +325,7 @@ TEST_F(NodeForces, OwnRayCasterStartsOnTheLevelZeroGeometry)
     };
     node.StartRayCast();
     EXPECT_TRUE(node.m_cRayCast.IsReady());
-    EXPECT_EQ(node.m_cRayCast.m_nKind, 1);
+    EXPECT_EQ(node.m_cRayCast.m_nKind.load(), 1);
     node.StartRayCast(); // already running
     EXPECT_EQ(nRequests, 1);
     node.m_cRayCast.End();

@@ -218,8 +218,8 @@ bool CNode::MarkUneditedSubtree()
 
 void CNode::StartRayCast()
 {
-    if ((m_cRayCast.m_ucState & CRayCast::c_ucStarted) == 0)
-        m_cRayCast.Start(GetLodGeometry(0, 0), 1, "default");
+    if (!m_cRayCast.IsStarted())
+        m_cRayCast.Start(GetLodGeometry(0, 0), 1);
 }
 
 bool CNode::FindClosestSurfacePoint(const OxaVec3& vecPoint, OxaVec3& vecClosest, float& fDistance, int& nFirstIndex)
