@@ -165,9 +165,10 @@ TEST(NodeStateXml, HandDrawnRecordFromDamagedFiles)
     EXPECT_EQ(record.m_vecStartPos, OxaVec3(7, 7, 7));
     EXPECT_EQ(record.m_fStartSizeScalar, 3.0f);
     // The cut is reported with the element's name.
-    EXPECT_EQ(sysApp.GetPrints(), (std::vector<std::string>{"<warning>'TransformedControlPoints' holds data for 5 of "
-                                                            "the 1000000000 entries stated in "
-                                                            "'NumTransformedControlPoints'; the rest were dropped.\n"}));
+    EXPECT_EQ(sysApp.GetPrints(),
+              (std::vector<std::string>{"<warning>'TransformedControlPoints' holds data for 5 of "
+                                        "the 1000000000 entries stated in "
+                                        "'NumTransformedControlPoints'; the rest were dropped.\n"}));
 }
 
 TEST(NodeStateXml, EditReferenceCheck)

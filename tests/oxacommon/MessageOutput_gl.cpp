@@ -1,9 +1,8 @@
-#include <GL/glew.h>
+// Qt's context header brings the plain GL declarations (GLEW's must not come before it).
+#include <QOpenGLContext>
 
 #include "GlContextFixture.h"
 #include "OxaMessageOutput.h"
-
-#include <QOpenGLContext>
 
 using OpenGLFaultLines = CGlContextFixture;
 

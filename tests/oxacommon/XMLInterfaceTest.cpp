@@ -78,7 +78,8 @@ TEST_F(XMLInterfaceFileTest, ACompressedFileThatInflatesPastTheLimitIsRefusedWit
     OxaMasterXMLInterface xml;
     EXPECT_FALSE(xml.LoadFile(strZeros, size_t(1) << 20));
     EXPECT_FALSE(xml.IsUsable());
-    EXPECT_EQ(sysApp.GetPrintedText(), "<error>'" + strZeros + "' expands to more than 1 MiB of text and was not loaded.\n");
+    EXPECT_EQ(sysApp.GetPrintedText(),
+              "<error>'" + strZeros + "' expands to more than 1 MiB of text and was not loaded.\n");
     // Below the limit the reader goes on: zeros are no XML, which the caller reports.
     sysApp.Clear();
     EXPECT_FALSE(xml.LoadFile(strZeros, size_t(4) << 20));

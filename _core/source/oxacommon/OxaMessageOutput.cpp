@@ -1,10 +1,9 @@
-#include <GL/glew.h>
-
 #include "OxaMessageOutput.h"
 
 #include "OxaFormat.h"
 #include "OxaSysApp.h"
 
+// No GLEW here: Qt's context header must not follow it, and the plain GL declarations suffice.
 #include <GL/glu.h>
 #include <QOpenGLContext>
 #include <cstdarg>

@@ -359,8 +359,8 @@ bool OxaMasterXMLInterface::LoadFile(const std::string& strPath, size_t nMaxText
         {
             gzclose(file);
             if (g_pSysApp != nullptr)
-                g_pSysApp->Print("<error>'%s' expands to more than %zu MiB of text and was not loaded.\n", strPath.c_str(),
-                                 nMaxTextBytes >> 20);
+                g_pSysApp->Print("<error>'%s' expands to more than %zu MiB of text and was not loaded.\n",
+                                 strPath.c_str(), nMaxTextBytes >> 20);
             return false;
         }
         if (nRead < static_cast<int>(c_uiReadChunk))
