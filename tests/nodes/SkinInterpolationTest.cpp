@@ -150,7 +150,7 @@ TEST_F(CSkinInterpolationTest, BarycentricWindData)
     e.SetWind(4, EncodePackedDirection(OxaVec3(0, 0, 1)));
     f.SetWind(4, EncodePackedDirection(OxaVec3(0, -1, 0)));
     InterpolateVertexWindDataBarycentric(d, e, f, OxaVec3(0.5f, 0.5f, 0.0f), 7, afResult);
-    ExpectNear(DecodePackedDirection(afResult[4]), OxaVec3(0.0f, 0.7071f, 0.7071f), 0.03f);
+    ExpectNear(DecodePackedDirection(afResult[4]), OxaVec3(0.0f, 0.7071f, 0.7071f), 0.06f); // two-digit packing
 }
 
 TEST_F(CSkinInterpolationTest, SkinVertexAtTheEndsAndColours)

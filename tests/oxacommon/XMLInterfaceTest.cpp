@@ -221,12 +221,13 @@ TEST(XMLInterface, BinaryChildrenRoundTripAndReportCorruption)
     const float aVertices[] = {1.5f, -2.0f, 3.25f, 0.0f, 1e-7f, 65504.0f};
     xml.WriteChildUInt("m_uiNumVertices", 2);
     xml.WriteChildBinary("m_vecVertices", aVertices, sizeof(aVertices));
-    xml.WriteChildString("m_vecBroken", "AAAA\nAAAA");
+    xml.WriteChildString("m_vecBroken", "AAAA\nAAAAAAAA"); // long enough, but stops at the line break
 
     float aRead[6] = {};
     EXPECT_TRUE(xml.ReadChildBinary("m_vecVertices", aRead, sizeof(aRead)));
     EXPECT_EQ(std::memcmp(aRead, aVertices, sizeof(aRead)), 0);
 
+    // A corrupt array leaves zeros past what was decoded.
     float aBroken[2] = {9.0f, 9.0f};
     EXPECT_FALSE(xml.ReadChildBinary("m_vecBroken", aBroken, sizeof(aBroken)));
     EXPECT_EQ(aBroken[0], 0.0f);
