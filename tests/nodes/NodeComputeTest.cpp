@@ -104,10 +104,7 @@ TEST_F(NodeCompute, EndPlacementsOfOneGroupCompeteByPriority)
         EXPECT_EQ(pChildB->IsCulledByGeneration(), c.m_bALives) << c.m_fPriorityA << " " << c.m_fPriorityB;
         EXPECT_FALSE(ChildrenOf(m_pRoot, pC).at(0)->IsCulledByGeneration());
         EXPECT_TRUE(pChildA->TestState(CNode::c_uiStateEndPlacement));
-        m_pRoot->SetState(CNode::c_uiStateChildrenDirty, true);
-        for (CLink* pLink : std::vector<CLink*>(m_model.m_vecLinks))
-            Unlink(pLink);
-        m_pRoot->CreateChildren(0);
+        UnlinkAllAndPruneRoot();
     }
 }
 
@@ -404,10 +401,7 @@ TEST_F(NodeCompute, TheHierarchyWalkForksFromTwentyOneChildren)
         EXPECT_EQ(vecInParallel, std::vector<int>(static_cast<size_t>(n), n == 21 ? 1 : 0)) << n;
         for (CNode* pChild : vecChildren)
             static_cast<CScriptedNode*>(pChild)->m_fnIsValidPosition = nullptr;
-        m_pRoot->SetState(CNode::c_uiStateChildrenDirty, true);
-        for (CLink* pLink : std::vector<CLink*>(m_model.m_vecLinks))
-            Unlink(pLink);
-        m_pRoot->CreateChildren(0);
+        UnlinkAllAndPruneRoot();
     }
 }
 
@@ -453,10 +447,7 @@ TEST_F(NodeCompute, HierarchyValidityIsTheSameSequentialAndParallel)
         m_pRoot->PropagateHierachyValid(false, false);
         for (CNode* pChild : vecChildren)
             EXPECT_FALSE(pChild->TestState(CNode::c_uiStateHierarchyValid));
-        m_pRoot->SetState(CNode::c_uiStateChildrenDirty, true);
-        for (CLink* pLink : std::vector<CLink*>(m_model.m_vecLinks))
-            Unlink(pLink);
-        m_pRoot->CreateChildren(0);
+        UnlinkAllAndPruneRoot();
     }
     EXPECT_EQ(avecBits[0], avecBits[1]);
 }
