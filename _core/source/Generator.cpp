@@ -156,6 +156,13 @@ bool CGenerator::ComputeNodesQuantized(bool& bChanged)
     const int nCount = static_cast<int>(m_vecNodes.size());
     const int nFirst = std::clamp(m_nNextNodeIndex, 0, nCount);
     bool bAnyWork = false;
+    // The nodes read m_bHasDescendants, and a placement may look the descendants up again: the flags are
+    // settled here, before the workers start, so that no worker writes one while another reads it.
+    if (m_pTreeModel != nullptr)
+    {
+        std::vector<CGenerator*> vecDescendants;
+        m_pTreeModel->GetDescendantGenerators(this, vecDescendants);
+    }
 #pragma omp parallel for schedule(dynamic, 1) reduction(|| : bAnyWork)
     for (int i = nFirst; i < nCount; ++i)
         if (CNode* pNode = m_vecNodes[i])

@@ -77,7 +77,9 @@ void CTreeModel::GetDescendantGenerators(CGenerator* pGenerator, std::vector<CGe
     const size_t nEnd = vecGenerators.size();
     if (nEnd == nFirst)
         return;
-    pGenerator->m_bHasDescendants = true;
+    // Written only when it changes: nodes computing in parallel read the flag and may call this lookup too.
+    if (!pGenerator->m_bHasDescendants)
+        pGenerator->m_bHasDescendants = true;
     for (size_t i = nFirst; i < nEnd; ++i)
         if (vecGenerators[i] != nullptr)
             GetDescendantGenerators(vecGenerators[i], vecGenerators);

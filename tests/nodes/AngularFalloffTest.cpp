@@ -49,6 +49,18 @@ TEST_F(AngularFalloff, WeightAcrossTheWidthAndAlongTheLength)
     EXPECT_EQ(Evaluate(m_curveOne, 0.1f, 0.0f), 0.0f) << "a feature without length never contributes";
 }
 
+TEST_F(AngularFalloff, TheFalloffCurveShapesTheWeightAlongTheLength)
+{
+    // Half way along (b = 0.5 l): m = 0.5, and a rising falloff gives q = 0.5, so a quarter of the strength;
+    // the constant falloff gives half of it.
+    const float fRising = EvaluateAngularFalloff(m_sFeature, m_sNoEdit, &m_curveOne, m_sNoEdit, &m_curveRising, nullptr,
+                                                 0.1f, 1.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(fRising, 0.25f * 3.0f);
+    EXPECT_FLOAT_EQ(Evaluate(m_curveOne, 0.1f, 1.0f), 0.5f * 3.0f);
+    // A rising profile half way across the width (x = 0.5): (1 - x) p = 0.25.
+    EXPECT_FLOAT_EQ(Evaluate(m_curveRising, 0.2f, 0.0f), 0.25f * 3.0f);
+}
+
 TEST_F(AngularFalloff, AnglesWrapAroundTheTurn)
 {
     // 6.2 and 0.1 are 0.183 apart across the zero angle.

@@ -60,7 +60,10 @@ TEST_F(NodeCollision, DirtyDisplayableSubtreeWithCollisionInvalidatesEveryCollis
     EXPECT_TRUE(Found());
     m_pRoot->InvalidateCollisionNodes();
     for (CScriptedNode* pNode : {m_vecTwigs[0], m_vecBranches[1], m_vecTwigs[1]}) // clean branches too
-        EXPECT_TRUE(pNode->TestState(CNode::c_uiStatePlacementDirty | CNode::c_uiStateChildrenDirty));
+    {
+        EXPECT_TRUE(pNode->TestState(CNode::c_uiStatePlacementDirty));
+        EXPECT_TRUE(pNode->TestState(CNode::c_uiStateChildrenDirty));
+    }
     EXPECT_FALSE(m_pRoot->TestState(CNode::c_uiStatePlacementDirty));
 }
 

@@ -4,6 +4,7 @@
 #include "OxaDisplaySystem.h"
 
 #include <mutex>
+#include <omp.h>
 #include <set>
 #include <thread>
 
@@ -103,10 +104,7 @@ TEST_F(NodeCompute, EndPlacementsOfOneGroupCompeteByPriority)
         EXPECT_EQ(pChildB->IsCulledByGeneration(), c.m_bALives) << c.m_fPriorityA << " " << c.m_fPriorityB;
         EXPECT_FALSE(ChildrenOf(m_pRoot, pC).at(0)->IsCulledByGeneration());
         EXPECT_TRUE(pChildA->TestState(CNode::c_uiStateEndPlacement));
-        m_pRoot->SetState(CNode::c_uiStateChildrenDirty, true);
-        for (CLink* pLink : std::vector<CLink*>(m_model.m_vecLinks))
-            Unlink(pLink);
-        m_pRoot->CreateChildren(0);
+        UnlinkAllAndPruneRoot();
     }
 }
 
@@ -202,7 +200,151 @@ TEST_F(NodeCompute, PlacementWithCleanGeometryMarksWeldedDependents)
     ASSERT_FALSE(pChild->TestState(CNode::c_uiStateGeometryDirty));
     m_pRoot->SetState(CNode::c_uiStatePlacementDirty, true);
     m_pRoot->Compute(0);
-    EXPECT_TRUE(pChild->TestState(CNode::c_uiStateGeometryDirty | CNode::c_uiStateDependentDirty));
+    EXPECT_TRUE(pChild->TestState(CNode::c_uiStateGeometryDirty));
+    EXPECT_TRUE(pChild->TestState(CNode::c_uiStateDependentDirty));
+
+    // A node whose geometry was already dirty has marked its dependents then: placing it marks nothing.
+    pChild->Compute(0);
+    pChild->SetState(CNode::c_uiStateDependentDirty, false);
+    ASSERT_FALSE(pChild->TestState(CNode::c_uiStateGeometryDirty));
+    m_pRoot->SetState(CNode::c_uiStatePlacementDirty | CNode::c_uiStateGeometryDirty, true);
+    m_pRoot->Compute(0);
+    EXPECT_FALSE(pChild->TestState(CNode::c_uiStateGeometryDirty));
+    EXPECT_FALSE(pChild->TestState(CNode::c_uiStateDependentDirty));
+}
+
+TEST_F(NodeCompute, PlacementStartsFreshAndHiddenNodesWait)
+{
+    auto [pA, pModeA] = AddChildGenerator("A");
+    pModeA->SetCount(1);
+    Regenerate(*m_pRoot);
+    auto* pChild = static_cast<CScriptedNode*>(Children(m_pRoot).at(0));
+    pChild->Compute(0);
+    // What the node carries from before: a message, a placement marker, a skin in the vertex buffer.
+    InitMessageCollector(&pA->m_sMessageCollector);
+    ReportMessage(&pA->m_sMessageCollector, 68, pChild);
+    pChild->m_nPlacementMarker = 7;
+    pChild->SetState(CNode::c_uiStateHasSkin | CNode::c_uiStateInVertexBuffer, true);
+    int nMarkerSeen = -1;
+    bool bSkinSeen = true;
+    pChild->m_fnComputePlacement = [&nMarkerSeen](CScriptedNode& node) {
+        nMarkerSeen = node.m_nPlacementMarker;
+        return true;
+    };
+    pChild->m_fnComputeGeometry = [&bSkinSeen](CScriptedNode& node) {
+        bSkinSeen = node.TestState(CNode::c_uiStateHasSkin);
+    };
+    pA->m_bMessagesChanged = false;
+    pChild->SetState(CNode::c_uiStatePlacementDirty, true);
+    EXPECT_TRUE(pChild->Compute(0));
+    EXPECT_EQ(nMarkerSeen, 0);
+    EXPECT_FALSE(bSkinSeen);
+    EXPECT_FALSE(pChild->TestState(CNode::c_uiStateInVertexBuffer));
+    EXPECT_TRUE(pA->m_bMessagesChanged);
+    MergeMessages(&pA->m_sMessageCollector);
+    for (const SMergedMessage& sMessage : pA->m_sMessageCollector.m_vecMergedMessages)
+        EXPECT_EQ(sMessage.m_setReporters.count(pChild), 0u) << sMessage.m_nId;
+
+    // A hidden node is not computed and keeps its dirty bits for when it shows again.
+    pChild->m_vecCalls.clear();
+    pChild->SetHidden(true);
+    pChild->InvalidateGeometry();
+    EXPECT_FALSE(pChild->Compute(0));
+    EXPECT_TRUE(pChild->m_vecCalls.empty());
+    EXPECT_TRUE(pChild->TestState(CNode::c_uiStatePlacementDirty));
+    EXPECT_TRUE(pChild->TestState(CNode::c_uiStateGeometryDirty));
+    EXPECT_TRUE(pChild->TestState(CNode::c_uiStateChildrenDirty));
+}
+
+TEST_F(NodeCompute, PlacementFlagsAndValuesReachTheChild)
+{
+    struct SCase
+    {
+            const char* szName;
+            uint8_t ucFlags;
+            bool bParentMarks;
+    };
+    const SCase aCases[] = {{"none", 0, false},
+                            {"parent generation", SChildPlacement::c_ucParentGeneration, false},
+                            {"explicit anchor", SChildPlacement::c_ucExplicitAnchor, false},
+                            {"sibling extensions", SChildPlacement::c_ucSiblingExtensions, false},
+                            {"placement list", SChildPlacement::c_ucPlacementListIndex, false},
+                            {"marked by ancestor", 0, true},
+                            {"none again", 0, false}}; // the same child: every bit cleared again
+    auto [pA, pModeA] = AddChildGenerator("A");
+    for (const SCase& c : aCases)
+    {
+        SChildPlacement sPlacement;
+        sPlacement.m_fPosition = 0.6f;
+        sPlacement.m_fRangePosition = 0.4f;
+        sPlacement.m_fSink = 0.3f;
+        sPlacement.m_nKind = -5;
+        sPlacement.m_nGroup = 7;
+        sPlacement.m_nAnchorIndex = 2;
+        sPlacement.m_nExplicitAnchorIndex = 5;
+        sPlacement.m_fBarycentric1 = 0.2f;
+        sPlacement.m_fBarycentric2 = 0.3f;
+        sPlacement.m_nPlacementListIndex = 4;
+        sPlacement.m_ucFlags = c.ucFlags;
+        pModeA->SetPlacements({sPlacement});
+        m_pRoot->SetState(CNode::c_uiStateMarksDescendants, c.bParentMarks);
+        Regenerate(*m_pRoot);
+        const CNode* pChild = Children(m_pRoot).at(0);
+        const bool bExplicit = c.ucFlags == SChildPlacement::c_ucExplicitAnchor;
+        EXPECT_EQ(pChild->TestState(CNode::c_uiStateParentGeneration),
+                  c.ucFlags == SChildPlacement::c_ucParentGeneration)
+            << c.szName;
+        EXPECT_EQ(pChild->TestState(CNode::c_uiStateExplicitAnchor), bExplicit) << c.szName;
+        EXPECT_EQ(pChild->m_nAnchorIndex, bExplicit ? 5 : 2) << c.szName;
+        EXPECT_EQ(pChild->m_fAbsoluteStartPercent, bExplicit ? 0.2f : 0.6f) << c.szName;
+        EXPECT_EQ(pChild->m_fRelativeStartPercent, bExplicit ? 0.3f : 0.4f) << c.szName;
+        EXPECT_EQ(pChild->TestState(CNode::c_uiStateSiblingExtensions),
+                  c.ucFlags == SChildPlacement::c_ucSiblingExtensions)
+            << c.szName;
+        EXPECT_EQ(pChild->m_nPlacementListIndex, c.ucFlags == SChildPlacement::c_ucPlacementListIndex ? 4 : -1)
+            << c.szName;
+        EXPECT_EQ(pChild->TestState(CNode::c_uiStateMarkedByAncestor), c.bParentMarks) << c.szName;
+        EXPECT_EQ(pChild->m_fSink, 0.3f) << c.szName;
+        EXPECT_EQ(pChild->m_nPlacementKind, -5) << c.szName;
+        EXPECT_EQ(pChild->m_nPlacementGroup, 7) << c.szName;
+    }
+}
+
+TEST_F(NodeCompute, AHandDrawnGeneratorKeepsItsChildrenAndTheirStarts)
+{
+    auto [pA, pModeA] = AddChildGenerator("A");
+    pModeA->SetCount(3);
+    Regenerate(*m_pRoot);
+    const std::vector<CNode*> vecFirst = Children(m_pRoot);
+    ASSERT_EQ(vecFirst.size(), 3u);
+    pA->m_bHandDrawn = true;
+    vecFirst[0]->m_fAbsoluteStartPercent = 0.9f;
+    vecFirst[0]->m_fRelativeStartPercent = 0.8f;
+    for (CNode* pChild : vecFirst)
+        pChild->Compute(0);
+    pModeA->SetCount(2);
+    Regenerate(*m_pRoot);
+    // The surplus child stays and is computed again; the drawn start values are not overwritten.
+    EXPECT_EQ(Children(m_pRoot), vecFirst);
+    EXPECT_EQ(vecFirst[0]->m_fAbsoluteStartPercent, 0.9f);
+    EXPECT_EQ(vecFirst[0]->m_fRelativeStartPercent, 0.8f);
+    EXPECT_TRUE(vecFirst[2]->TestState(CNode::c_uiStatePlacementDirty));
+    EXPECT_TRUE(vecFirst[2]->TestState(CNode::c_uiStateGeometryDirty));
+}
+
+TEST_F(NodeCompute, TheSubdivisionPassExpandsPassZeroGeneratorsOnly)
+{
+    auto [pA, pModeA] = AddChildGenerator("A");
+    auto [pC, pModeC] = AddChildGenerator("C", 2);
+    pModeA->SetCount(2);
+    pModeC->SetCount(1);
+    m_pRoot->InvalidateGeometry();
+    m_pRoot->Compute(-2);
+    m_pRoot->CreateChildren(-1);
+    EXPECT_EQ(ChildrenOf(m_pRoot, pA).size(), 2u);
+    EXPECT_EQ(pA->m_nComputedPass, -1);
+    EXPECT_TRUE(ChildrenOf(m_pRoot, pC).empty());
+    EXPECT_TRUE(m_pRoot->TestState(CNode::c_uiStateChildrenDirty));
 }
 
 TEST_F(NodeCompute, GenerationProblemsAreReported)
@@ -233,6 +375,50 @@ TEST_F(NodeCompute, GenerationProblemsAreReported)
     EXPECT_EQ(m_pRoot->m_setExpandedGenerators, std::set<CGenerator*>{pA});
 }
 
+TEST_F(NodeCompute, TheHierarchyWalkForksFromTwentyOneChildren)
+{
+    if (omp_get_max_threads() < 2)
+        GTEST_SKIP() << "one OpenMP thread: serial and parallel walks cannot be told apart";
+    for (int n : {20, 21})
+    {
+        auto [pA, pModeA] = AddChildGenerator(n == 20 ? "A20" : "A21");
+        pModeA->SetCount(n);
+        Regenerate(*m_pRoot);
+        const std::vector<CNode*> vecChildren = Children(m_pRoot);
+        ASSERT_EQ(vecChildren.size(), static_cast<size_t>(n));
+        std::vector<int> vecInParallel(static_cast<size_t>(n), -1);
+        for (int k = 0; k < n; ++k)
+        {
+            auto* pChild = static_cast<CScriptedNode*>(vecChildren[static_cast<size_t>(k)]);
+            pChild->SetState(CNode::c_uiStateValidPosition, true);
+            // Each child writes only its own slot.
+            pChild->m_fnIsValidPosition = [&vecInParallel, k](const CScriptedNode& node) {
+                vecInParallel[static_cast<size_t>(k)] = omp_in_parallel();
+                return node.TestState(CNode::c_uiStateValidPosition);
+            };
+        }
+        m_pRoot->PropagateHierachyValid(true, false);
+        EXPECT_EQ(vecInParallel, std::vector<int>(static_cast<size_t>(n), n == 21 ? 1 : 0)) << n;
+        for (CNode* pChild : vecChildren)
+            static_cast<CScriptedNode*>(pChild)->m_fnIsValidPosition = nullptr;
+        UnlinkAllAndPruneRoot();
+    }
+}
+
+TEST_F(NodeCompute, DescendantFlagsAreSettledBeforeTheNodesAreComputed)
+{
+    auto [pBranches, pModeBranches] = AddChildGenerator("Branches");
+    auto [pTwigs, pModeTwigs] = AddGenerator("Twigs");
+    Link(pBranches, pTwigs);
+    pModeBranches->SetCount(2);
+    Regenerate(*m_pRoot);
+    ASSERT_FALSE(pBranches->m_bHasDescendants);
+    bool bChanged = false;
+    pBranches->ComputeNodesQuantized(bChanged);
+    EXPECT_TRUE(pBranches->m_bHasDescendants);
+    EXPECT_FALSE(pTwigs->m_bHasDescendants);
+}
+
 TEST_F(NodeCompute, HierarchyValidityIsTheSameSequentialAndParallel)
 {
     // 20 children are walked one after the other, 21 in a parallel loop; both give the same bits.
@@ -261,10 +447,7 @@ TEST_F(NodeCompute, HierarchyValidityIsTheSameSequentialAndParallel)
         m_pRoot->PropagateHierachyValid(false, false);
         for (CNode* pChild : vecChildren)
             EXPECT_FALSE(pChild->TestState(CNode::c_uiStateHierarchyValid));
-        m_pRoot->SetState(CNode::c_uiStateChildrenDirty, true);
-        for (CLink* pLink : std::vector<CLink*>(m_model.m_vecLinks))
-            Unlink(pLink);
-        m_pRoot->CreateChildren(0);
+        UnlinkAllAndPruneRoot();
     }
     EXPECT_EQ(avecBits[0], avecBits[1]);
 }
@@ -303,6 +486,8 @@ class CThreadRecordingSysApp : public CRecordingSysApp
 
 TEST_F(NodeCompute, PrunedChildrenAreDeletedOnTheCallingThread)
 {
+    if (omp_get_max_threads() < 2)
+        GTEST_SKIP() << "one OpenMP thread: every deletion runs on the calling thread anyway";
     CThreadRecordingSysApp sysApp;
     CSysAppScope scope(sysApp);
     // 32 branches, each with children of a generator whose link is then removed.

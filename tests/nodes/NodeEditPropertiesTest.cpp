@@ -332,7 +332,8 @@ TEST_F(NodeEditPropertiesTest, ChangedRowsBecomeEditsOfTheirOwnSlot)
     ASSERT_NE(Fixed(CNode::ePlacementEditSink), -1);
     EXPECT_EQ(m_node.m_aEdits[Fixed(CNode::ePlacementEditSink)].fOffset, 0.5f);
     EXPECT_EQ(Fixed(CNode::ePlacementEditZ), -1);
-    EXPECT_TRUE(m_node.TestState(CNode::c_uiStateGeometryDirty | CNode::c_uiStateDependentDirty));
+    EXPECT_TRUE(m_node.TestState(CNode::c_uiStateGeometryDirty));
+    EXPECT_TRUE(m_node.TestState(CNode::c_uiStateDependentDirty));
     EXPECT_TRUE(m_model.m_bRecomputePending);
 
     m_node.m_fLocalSizeScalar = 2.0f;

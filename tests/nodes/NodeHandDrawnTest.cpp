@@ -26,6 +26,13 @@ OxaMatrix3 RotationZ(float fDegrees)
     return mat;
 }
 
+OxaMatrix3 RotationX(float fDegrees)
+{
+    OxaMatrix3 mat;
+    mat.RotateX(fDegrees);
+    return mat;
+}
+
 // A parent at the root level and a child one level below it. The parent's frame evaluation answers its own
 // position, frame and attachment radius (the scripted node's default).
 class NodeHandDrawnTest : public CRecordingSysAppTest
@@ -52,7 +59,7 @@ class NodeHandDrawnTest : public CRecordingSysAppTest
 TEST_F(NodeHandDrawnTest, DefaultStrokeOnTheRootRisesThreeSizeScalars)
 {
     m_parent.m_vecPos = OxaVec3(1, 2, 3);
-    m_parent.m_matFrame = RotationZ(40.0f); // the root's stroke ignores its frame
+    m_parent.m_matFrame = RotationX(40.0f); // the root's stroke ignores its frame, even one that tips the up axis
     m_parent.m_fLocalSizeScalar = 2.0f;
     m_child.CreateDefaultHandDrawn(OxaVec3(9, 9, 9), OxaVec3(1, 0, 0), 1.0f);
 

@@ -62,7 +62,8 @@ TEST_F(NodeOperationsTest, HidingInvalidatesTheNodeAndAnnouncesTheVisibilityChan
     m_model.m_bRebuild = false;
     m_child.SetHidden(true);
     EXPECT_TRUE(m_child.IsHidden());
-    EXPECT_TRUE(m_child.TestState(CNode::c_uiStatePlacementDirty | CNode::c_uiStateGeometryDirty));
+    EXPECT_TRUE(m_child.TestState(CNode::c_uiStatePlacementDirty));
+    EXPECT_TRUE(m_child.TestState(CNode::c_uiStateGeometryDirty));
     EXPECT_TRUE(m_childGenerator.m_bVisibilityChanged);
     EXPECT_TRUE(m_model.m_bRebuild);
     EXPECT_EQ(m_root.m_uiState, 0u); // the child leaves its parent's geometry alone

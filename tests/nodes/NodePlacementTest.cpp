@@ -248,6 +248,24 @@ TEST_F(NodePlacement, StoredPlacements)
         EXPECT_FALSE(Place()) << nEntry;
     }
     EXPECT_EQ(m_nEvaluations, 0);
+
+    // A plain hit: the point with an upright frame; a hit node that cannot tell the start puts the node at 1.
+    SBaseReference sHit;
+    sHit.m_vecPoint = OxaVec3(3.0f, 2.0f, 1.0f);
+    sHit.m_pHitNode = m_pParent;
+    sHit.m_ucValid = 1;
+    m_pChildGenerator->m_vecBaseReferences = {sHit};
+    m_pChild->m_nPlacementListIndex = 0;
+    m_pChild->m_fAbsoluteStartPercent = 0.3f;
+    m_pChild->m_fRelativeStartPercent = 0.3f;
+    m_pChild->m_fRelativeStartPercentForParentCurve = 0.3f;
+    EXPECT_TRUE(Place());
+    ExpectNear(m_pChild->m_vecPos, sHit.m_vecPoint);
+    ExpectFramesNear(m_pChild->m_matFrame, OxaMatrix3());
+    EXPECT_EQ(m_pChild->m_fAbsoluteStartPercent, 1.0f);
+    EXPECT_EQ(m_pChild->m_fRelativeStartPercent, 1.0f);
+    EXPECT_EQ(m_pChild->m_fRelativeStartPercentForParentCurve, 1.0f);
+    EXPECT_EQ(m_pChild->m_fAttachRadius, 0.0f);
 }
 
 TEST_F(NodePlacement, GeometryForcesMustBeReadyBeforeThePlacement)
@@ -307,37 +325,128 @@ TEST_F(NodePlacement, PlacementForcesTurnTheNodeTowardsTheForces)
     CForceObject force(&m_model);
     force.m_vecDirection = OxaVec3::AxisX;
     m_pChild->AddForceEntry(&force, true);
-    m_pParent->m_fnEvaluateFrame = [](CScriptedNode&, int, float, float, OxaVec3& vecPos, OxaMatrix3& matFrame) {
+    // The parent's frame at angle 0 differs from the tilted frame it gives at the node's own angle.
+    const OxaMatrix3 matAtZero = AxisRotation(OxaVec3(0.0f, 1.0f, 1.0f), -70.0f);
+    m_pChild->m_fAngleStartPercent = 0.25f;
+    m_pParent->m_fnEvaluateFrame = [&matAtZero](CScriptedNode&, int, float, float fAngle, OxaVec3& vecPos,
+                                                OxaMatrix3& matFrame) {
         vecPos = OxaVec3::Zero;
-        matFrame = OxaMatrix3();
+        matFrame = fAngle == 0.0f ? matAtZero : TiltedFrame();
         return true;
+    };
+    // The force turn maps model-space vectors: M * before = after.
+    const auto expectTurn = [this](const OxaMatrix3& matBefore) {
+        ExpectFramesNear(MultiplyMatrix3x3(m_pChild->m_matForceRotation, matBefore), m_pChild->m_matFrame);
     };
 
     // Full alignment strength: the node's direction (its third axis) turns onto the force.
     EXPECT_TRUE(Place());
     ExpectNear(Axis(m_pChild->m_matFrame, 2), OxaVec3::AxisX, "direction");
-    ExpectNear(Axis(m_pChild->m_matFrame, 1), OxaVec3::AxisY, "up stays");
-    const OxaMatrix3 matReplayed = MultiplyMatrix3x3(m_pChild->m_matForceRotation, OxaMatrix3());
-    ExpectFramesNear(matReplayed, m_pChild->m_matFrame);
+    expectTurn(TiltedFrame());
 
-    // Half strength: half way. Mode 0, or a force the node does not allow, turns nothing.
+    // Half strength: half way between the direction and the force.
     m_pChild->m_fAlignmentStrength = 0.5f;
     EXPECT_TRUE(Place());
-    ExpectNear(Axis(m_pChild->m_matFrame, 2), (OxaVec3::AxisX + OxaVec3::AxisZ).Normalized(), "half way");
-    m_pChild->m_nAlignmentMode = 0;
-    EXPECT_TRUE(Place());
-    ExpectFramesNear(m_pChild->m_matFrame, OxaMatrix3());
-    m_pChild->m_nAlignmentMode = 1;
-    m_pChild->SetState(CNode::c_uiStateAllowForces, false);
-    EXPECT_TRUE(Place());
-    ExpectFramesNear(m_pChild->m_matFrame, OxaMatrix3());
+    ExpectNear(Axis(m_pChild->m_matFrame, 2), (OxaVec3::AxisX + Axis(TiltedFrame(), 2)).Normalized(), "half way");
+    expectTurn(TiltedFrame());
 
-    // Mode 2 turns the frame at angle 0 and gives the node's frame the same turn.
-    m_pChild->SetState(CNode::c_uiStateAllowForces, true);
+    // Mode 2 turns the frame at angle 0 onto the force, and the node's frame takes the same turn.
     m_pChild->m_fAlignmentStrength = 1.0f;
     m_pChild->m_nAlignmentMode = 2;
     EXPECT_TRUE(Place());
-    ExpectNear(Axis(m_pChild->m_matFrame, 2), OxaVec3::AxisX, "relative");
+    ExpectNear(TransformByMatrix3x3(Axis(matAtZero, 2), m_pChild->m_matForceRotation), OxaVec3::AxisX, "relative");
+    expectTurn(TiltedFrame());
+
+    // Mode 0, strength 0, or a force the node does not allow: no turn, and none kept from before.
+    const auto expectNoTurn = [this](const char* szWhat) {
+        EXPECT_TRUE(Place()) << szWhat;
+        ExpectFramesNear(m_pChild->m_matFrame, TiltedFrame());
+        ExpectFramesNear(m_pChild->m_matForceRotation, OxaMatrix3());
+    };
+    m_pChild->m_nAlignmentMode = 0;
+    expectNoTurn("mode 0");
+    m_pChild->m_nAlignmentMode = 1;
+    EXPECT_TRUE(Place());
+    m_pChild->m_fAlignmentStrength = 0.0f;
+    expectNoTurn("strength 0");
+    m_pChild->m_fAlignmentStrength = 1.0f;
+    EXPECT_TRUE(Place());
+    m_pChild->SetState(CNode::c_uiStateAllowForces, false);
+    expectNoTurn("no force acts");
+}
+
+TEST_F(NodePlacement, PlacementEditsByHand)
+{
+    // A frame turned 90 degrees about z: axes (0, 1, 0), (-1, 0, 0), (0, 0, 1).
+    const OxaMatrix3 matQuarter = AxisRotation(OxaVec3::AxisZ, 90.0f);
+    SetPlacementEdit(*m_pChild, CNode::ePlacementEditX, 1.0f);
+    SetPlacementEdit(*m_pChild, CNode::ePlacementEditZ, 2.0f);
+    SetPlacementEdit(*m_pChild, CNode::ePlacementEditAnchorY, 0.5f);
+    SetPlacementEdit(*m_pChild, CNode::ePlacementEditAnchorAxisX, 1.0f);
+    SetPlacementEdit(*m_pChild, CNode::ePlacementEditAnchorAngle, 90.0f);
+    OxaVec3 vecPos(1.0f, 2.0f, 3.0f);
+    OxaMatrix3 matFrame = matQuarter;
+    m_pChild->ApplyPlacementEdits(vecPos, matFrame);
+    // (1, 2, 3) + (0, 1, 0) + 2 (0, 0, 1) + 0.5 (-1, 0, 0); then a quarter turn about the frame's own first axis.
+    ExpectNear(vecPos, OxaVec3(0.5f, 3.0f, 5.0f), "position");
+    ExpectFramesNear(matFrame, OxaMatrix3::FromColumns(OxaVec3(0, 1, 0), OxaVec3(0, 0, 1), OxaVec3(1, 0, 0)));
+
+    // A zero axis with an angle: the anchor offset applies, the frame does not turn (nor shrink).
+    m_pChild->m_aEdits[static_cast<size_t>(m_pChild->m_anEditIndex[CNode::ePlacementEditAnchorAxisX])].fOffset = 0.0f;
+    m_pChild->m_aEdits[static_cast<size_t>(m_pChild->m_anEditIndex[CNode::ePlacementEditAnchorAngle])].fOffset = 45.0f;
+    vecPos = OxaVec3(1.0f, 2.0f, 3.0f);
+    matFrame = matQuarter;
+    m_pChild->ApplyPlacementEdits(vecPos, matFrame);
+    ExpectNear(vecPos, OxaVec3(0.5f, 3.0f, 5.0f), "position, zero axis");
+    ExpectFramesNear(matFrame, matQuarter);
+}
+
+TEST_F(NodePlacement, OtherWaysOntoTheParent)
+{
+    SetPlacementEdit(*m_pChild, CNode::ePlacementEditX, 1.0f);
+
+    // A subdivision parent that attaches its children places them itself, with the offset edits.
+    m_pParent->m_bIsSubDSkin = true;
+    m_pParent->m_bAttachesToSubD = true;
+    bool bFound = true;
+    float fStartSeen = -1.0f;
+    m_pParent->m_fnFindAttachment = [&](CScriptedNode&, float fStart, float, OxaVec3& vecPos, OxaMatrix3& matFrame) {
+        fStartSeen = fStart;
+        vecPos = OxaVec3(5.0f, 5.0f, 5.0f);
+        matFrame = TiltedFrame();
+        return bFound;
+    };
+    m_pChild->m_fAbsoluteStartPercent = 0.4f;
+    EXPECT_TRUE(Place());
+    EXPECT_FLOAT_EQ(fStartSeen, 0.4f);
+    ExpectNear(m_pChild->m_vecPos, OxaVec3(5.0f, 5.0f, 5.0f) + Axis(TiltedFrame(), 0), "subdivision attachment");
+    EXPECT_FLOAT_EQ(m_pChild->m_fAttachRadius, 1.0f);
+    EXPECT_FLOAT_EQ(m_pChild->m_fAttachRadius2, -1.0f);
+    bFound = false;
+    EXPECT_FALSE(Place());
+    EXPECT_EQ(m_nEvaluations, 0);
+    m_pParent->m_bIsSubDSkin = false;
+
+    // A node that skips anchor placement sits at the parent's position, 0.2 of the parent's longest side wide.
+    m_pParent->m_vecPos = OxaVec3(4.0f, 5.0f, 6.0f);
+    m_pParent->m_matFrame = TiltedFrame();
+    m_pParent->SetBoundingBox(OxaBox(OxaVec3(0.0f, 0.0f, 0.0f), OxaVec3(1.0f, 3.0f, 2.0f)));
+    m_pChild->m_bSkipsAnchorPlacement = true;
+    EXPECT_TRUE(Place());
+    EXPECT_EQ(m_nEvaluations, 0);
+    ExpectNear(m_pChild->m_vecPos, OxaVec3(4.0f, 5.0f, 6.0f) + Axis(TiltedFrame(), 0), "parent position");
+    ExpectFramesNear(m_pChild->m_matAttachFrame, TiltedFrame());
+    EXPECT_FLOAT_EQ(m_pChild->m_fAttachRadius, 0.6f);
+    m_pChild->m_bSkipsAnchorPlacement = false;
+
+    // A parent that unifies its children's orientations gives them its own frame at the evaluated position.
+    const OxaMatrix3 matParent = AxisRotation(OxaVec3::AxisY, 30.0f);
+    m_pParent->m_matFrame = matParent;
+    m_pParent->m_bUnifiesChildOrientations = true;
+    EXPECT_TRUE(Place());
+    EXPECT_EQ(m_nEvaluations, 1);
+    ExpectFramesNear(m_pChild->m_matFrame, matParent);
+    ExpectNear(m_pChild->m_vecPos, OxaVec3(1.0f, 2.0f, 3.0f) + Axis(matParent, 0), "unified");
 }
 
 TEST_F(NodePlacement, ParentAnchorPointWalksUpTheHierarchy)
@@ -363,4 +472,30 @@ TEST_F(NodePlacement, ParentAnchorPointWalksUpTheHierarchy)
     // Style 5: above the trunk by its length times fraction and weight.
     EXPECT_TRUE(pNode->FindParentAnchorPoint(5, vecPoint, false, false, 0.5f, 0.4f));
     EXPECT_EQ(vecPoint, OxaVec3(0.0f, 0.0f, 1.0f + 10.0f * 0.5f * 0.4f));
+    // Styles 2 and 3 climb int(5 * 0.4 + 0.4) = 2 and int(5 * 0.15 + 0.5) = 1 levels above the parent.
+    EXPECT_TRUE(pNode->FindParentAnchorPoint(2, vecPoint, false, false, 0.5f, 0.0f));
+    EXPECT_EQ(vecPoint, OxaVec3(0.0f, 0.0f, 4.0f));
+    EXPECT_TRUE(pNode->FindParentAnchorPoint(3, vecPoint, false, false, 0.5f, 0.0f));
+    EXPECT_EQ(vecPoint, OxaVec3(0.0f, 0.0f, 5.0f));
+    // Styles 6 to 8: far behind the node along the first, second or third axis of its attach frame.
+    static_cast<CScriptedNode*>(pNode)->m_fnLength = [](const CScriptedNode&) { return 2.0f; };
+    pNode->m_matAttachFrame = TiltedFrame();
+    for (int nStyle : {6, 7, 8})
+    {
+        EXPECT_TRUE(pNode->FindParentAnchorPoint(nStyle, vecPoint, false, false, 0.5f, 0.0f)) << nStyle;
+        const OxaVec3 vecExpected = OxaVec3(0.0f, 0.0f, 7.0f) - Axis(TiltedFrame(), nStyle - 6) * 2000000.0f;
+        EXPECT_NEAR((vecPoint - vecExpected).Length(), 0.0f, 0.5f) << nStyle;
+    }
+
+    // With a weight the point slides along the reached node's parent from the node's own start towards the
+    // fraction: style 1 reaches the child (start 0.2) on the parent: t = 0.2 + (0.5 - 0.2) * 0.5.
+    m_pChild->m_fAbsoluteStartPercent = 0.2f;
+    EXPECT_TRUE(pNode->FindParentAnchorPoint(1, vecPoint, false, false, 0.5f, 0.5f));
+    EXPECT_FLOAT_EQ(m_fLastStart, 0.35f);
+    EXPECT_EQ(vecPoint, OxaVec3(1.0f, 2.0f, 3.0f));
+    // Reaching the trunk, whose parent is the root generator's: along the trunk from 0, t = 0.5 * 0.5.
+    m_fLastStart = -1.0f;
+    EXPECT_TRUE(pNode->FindParentAnchorPoint(0, vecPoint, false, false, 0.5f, 0.5f));
+    EXPECT_FLOAT_EQ(m_fLastStart, 0.25f);
+    EXPECT_EQ(vecPoint, OxaVec3(1.0f, 2.0f, 3.0f));
 }

@@ -145,6 +145,8 @@ TEST(NodeStateXml, HandDrawnRecordFromDamagedFiles)
         "<ControlPointStyles>" +
         EncodeBase64(aStyles, 8) + "</ControlPointStyles><m_vecStartPos>AAAA</m_vecStartPos></HandDrawn>";
     std::unique_ptr<OxaMasterXMLInterface> pXml = ParseXmlText(strText);
+    CRecordingSysApp sysApp;
+    CSysAppScope scope(sysApp);
 
     SHandDrawnData record;
     record.HandDrawnPoints = {{9, 9, 9}};
@@ -162,6 +164,11 @@ TEST(NodeStateXml, HandDrawnRecordFromDamagedFiles)
     // A short or missing fixed-size value and missing scalars keep what the record had.
     EXPECT_EQ(record.m_vecStartPos, OxaVec3(7, 7, 7));
     EXPECT_EQ(record.m_fStartSizeScalar, 3.0f);
+    // The cut is reported with the element's name.
+    EXPECT_EQ(sysApp.GetPrints(),
+              (std::vector<std::string>{"<warning>'TransformedControlPoints' holds data for 5 of "
+                                        "the 1000000000 entries stated in "
+                                        "'NumTransformedControlPoints'; the rest were dropped.\n"}));
 }
 
 TEST(NodeStateXml, EditReferenceCheck)

@@ -82,6 +82,15 @@ class NodeTreeTest : public CRecordingSysAppTest
             return sGenerator;
         }
 
+        // Removes every link, and with the next child creation every child of the root.
+        void UnlinkAllAndPruneRoot()
+        {
+            m_pRoot->SetState(CNode::c_uiStateChildrenDirty, true);
+            for (CLink* pLink : std::vector<CLink*>(m_model.m_vecLinks))
+                Unlink(pLink);
+            m_pRoot->CreateChildren(0);
+        }
+
         // The node recomputed as after an edit of it, and its children created again at pass 0.
         static void Regenerate(CNode& node)
         {

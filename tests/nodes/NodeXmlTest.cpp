@@ -13,6 +13,7 @@
 #include "XmlText.h"
 
 #include <cstring>
+#include <optional>
 #include <pugixml.hpp>
 
 namespace
@@ -286,4 +287,40 @@ TEST_F(NodeXmlTest, HandDrawnSpineRoundTripAndDefaults)
     // A file without "HandDrawn" ends the hand-drawn state.
     Load(copy, "<Extra/>");
     EXPECT_EQ(copy.m_pHandDrawn, nullptr);
+}
+
+namespace
+{
+class CRestoringSysApp : public CRecordingSysApp
+{
+    public:
+        bool IsRestoringSnapshot() override { return true; }
+};
+} // namespace
+
+TEST_F(NodeXmlTest, TheDeletedBitSurvivesARestoredSnapshotAndAPlainLoad)
+{
+    struct SCase
+    {
+            bool bRestoring;
+            const char* szDeleted;
+            bool bExpected;
+    };
+    const SCase aCases[] = {{true, "true", true}, {false, "true", true}, {true, "false", false}};
+    for (const SCase& sCase : aCases)
+    {
+        CRestoringSysApp restoring;
+        std::optional<CSysAppScope> scope;
+        if (sCase.bRestoring)
+            scope.emplace(restoring);
+        CScriptedNode node("node");
+        node.SetGenerator(&m_generator);
+        node.m_aEdits.push_back(FloatEdit(1.0f));
+        node.SetState(CNode::c_uiStateDeleted, !sCase.bExpected);
+        Load(node, std::string("<Extra><Edits><Edit offset='7'/></Edits><m_bDeleted>") + sCase.szDeleted +
+                       "</m_bDeleted></Extra>");
+        EXPECT_EQ(node.TestState(CNode::c_uiStateDeleted), sCase.bExpected) << sCase.bRestoring << sCase.szDeleted;
+        // A snapshot replaces the edits; a plain load adds to them.
+        EXPECT_EQ(node.m_aEdits.size(), sCase.bRestoring ? 1u : 2u);
+    }
 }

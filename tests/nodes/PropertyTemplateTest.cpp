@@ -256,7 +256,8 @@ TEST_F(PropertyTemplateTest, ChangedNodeEditRowsInvalidateAsTheirRecordsAsk)
 
     node.m_uiState = 0;
     node.PropertiesChanged();
-    EXPECT_TRUE(node.TestState(CNode::c_uiStatePlacementDirty | CNode::c_uiStateGeometryDirty));
+    EXPECT_TRUE(node.TestState(CNode::c_uiStatePlacementDirty));
+    EXPECT_TRUE(node.TestState(CNode::c_uiStateGeometryDirty));
     EXPECT_TRUE(node.TestState(CNode::c_uiStateChildrenDirty));
 
     // A record whose row did not change does nothing.

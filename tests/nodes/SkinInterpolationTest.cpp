@@ -43,6 +43,10 @@ TEST(PackedWindTest, DirectionsPackIntoDigitPairs)
 
 TEST(PackedWindTest, VectorsPackLengthAndAngles)
 {
+    // 10 |V| in the integer part, then the azimuth in two digits and the elevation (not floored) in the rest:
+    // (0, 0, 0.5): 5 + 0.50 + 0.75 / 100; (1, 1, 1): 17 + 0.62 + 0.597956 / 100.
+    EXPECT_EQ(EncodePackedWindVector(OxaVec3(0.0f, 0.0f, 0.5f)), 5.5075f);
+    EXPECT_EQ(EncodePackedWindVector(OxaVec3(1.0f, 1.0f, 1.0f)), 17.6259804f);
     EXPECT_EQ(DecodePackedWindVector(0.0001f), OxaVec3());
     EXPECT_NEAR(DecodePackedWindVector(12.34f).Length(), 1.2f, 1e-6f);
     // A vector survives the packing to within its quantisation: tenths of length, hundredths of a turn.
@@ -91,14 +95,16 @@ TEST_F(CSkinInterpolationTest, GamesAndVisualEffectsLayouts)
     m_sysApp.m_nWindType = 7;
     SWind c;
     SWind d;
-    c.af[0] = d.af[0] = 12.34f;
+    c.af[0] = EncodePackedWindVector(OxaVec3(0.0f, 0.0f, 0.5f));
+    d.af[0] = EncodePackedWindVector(OxaVec3(1.0f, 1.0f, 1.0f));
     c.af[1] = 10.0f;
     d.af[1] = 20.0f; // differing directions take the preset
     c.af[4] = d.af[4] = 30.0f;
     c.af[2] = 1.0f;
     d.af[2] = 2.0f;
     r = Interpolate(c, d, 7, 0.25f);
-    EXPECT_EQ(r.af[0], 12.34f);
+    // The vectors are blended, not their packed words: 0.75 (0, 0, 0.5) + 0.25 (1, 1, 1), to the packing's precision.
+    ExpectNear(DecodePackedWindVector(r.af[0]), OxaVec3(0.25f, 0.25f, 0.625f), 0.06f);
     EXPECT_EQ(r.af[1], 50.5098991f);
     EXPECT_EQ(r.af[4], 30.0f);
     EXPECT_EQ(r.af[2], 1.25f);
@@ -138,6 +144,13 @@ TEST_F(CSkinInterpolationTest, BarycentricWindData)
     EXPECT_EQ(afResult[4], 50.5098991f) << "equal directions stay";
     EXPECT_EQ(afResult[1], EncodePackedDirection(DecodePackedDirection(d.GetWind(1))));
     EXPECT_EQ(InterpolatePackedWindVectorBarycentric(OxaVec3(0.2f, 0.3f, 0.5f), 4.5f, 4.5f, 4.5f), 4.5f);
+
+    // Different directions are decoded, weighted, normalised and packed again.
+    d.SetWind(4, EncodePackedDirection(OxaVec3(0, 1, 0)));
+    e.SetWind(4, EncodePackedDirection(OxaVec3(0, 0, 1)));
+    f.SetWind(4, EncodePackedDirection(OxaVec3(0, -1, 0)));
+    InterpolateVertexWindDataBarycentric(d, e, f, OxaVec3(0.5f, 0.5f, 0.0f), 7, afResult);
+    ExpectNear(DecodePackedDirection(afResult[4]), OxaVec3(0.0f, 0.7071f, 0.7071f), 0.06f); // two-digit packing
 }
 
 TEST_F(CSkinInterpolationTest, SkinVertexAtTheEndsAndColours)

@@ -77,6 +77,19 @@ TEST_F(CSkinNormalsTest, SmoothingPerVertexAndAcrossSeams)
     unchanged.m_pVertices[0].in_vNormal = OxaVec4(0, 0, 3, 0.25f);
     unchanged.SmoothNormals(false, 0.0f);
     EXPECT_EQ(unchanged.m_pVertices[0].in_vNormal, OxaVec4(0, 0, 1, 0.25f)) << "weight 0 only renormalises";
+
+    // Smoothing without seams and across skins take the weight as given: 2 carries the normal past its target,
+    // v + 2 (u - v) with v = (0, 0, 1) and u = (-h, 0, h).
+    const OxaVec3 vecPast = OxaVec3(-2 * fHalf, 0, 2 * fHalf - 1).Normalized();
+    CSkin past;
+    FillRoof(past);
+    past.m_pVertices[0].in_vNormal = OxaVec4(0, 0, 1, 0);
+    past.SmoothNormalsNoSeams(2.0f, false);
+    ExpectNear(NormalOf(past, 0), vecPast);
+    FillRoof(past);
+    past.m_pVertices[0].in_vNormal = OxaVec4(0, 0, 1, 0);
+    CSkin::SmoothNormalsMultipleSkins({&past}, 2.0f, false);
+    ExpectNear(NormalOf(past, 0), vecPast);
 }
 
 TEST_F(CSkinNormalsTest, SmoothingAcrossSkinsMatchesPositionsWithinTolerance)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 namespace
 {
@@ -78,7 +79,7 @@ TEST_F(CSkinTest, ResizeReusesCapacityAndAssignmentCopiesByItsRules)
 {
     CSkin source;
     FillSkin(source, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
-    source.m_uiFlags = 0x01 | SKIN_FLAG_RELATIVE_TO_ANCHOR | SKIN_FLAG_BUFFER_RELATIVE_TO_ANCHOR;
+    source.m_uiFlags = 0x01 | SKIN_FLAG_RELATIVE_TO_ANCHOR | SKIN_FLAG_KEEP_VERTEX_ANCHORS;
     source.m_vecAnchor = OxaVec3(1, 2, 3);
     source.m_nTag = 42;
     source.m_vecStoredAmbientOcclusion = {OxaVec4(0, 0, 0, 0.5f)};
@@ -88,7 +89,7 @@ TEST_F(CSkinTest, ResizeReusesCapacityAndAssignmentCopiesByItsRules)
     CSkin target;
     target.SetVertexCount(10);
     SSkinVertex* pBlock = target.m_pVertices;
-    target.m_uiFlags = SKIN_FLAG_BUFFER_RELATIVE_TO_ANCHOR | 0x80;
+    target.m_uiFlags = SKIN_FLAG_BUFFER_RELATIVE_TO_ANCHOR | SKIN_FLAG_STRIP_PARITY | 0x80;
     target.m_nScratch = 5;
     target.m_nScratch2 = 6;
     target.m_uiBufferIndexEnd = 9;
@@ -105,7 +106,9 @@ TEST_F(CSkinTest, ResizeReusesCapacityAndAssignmentCopiesByItsRules)
     EXPECT_EQ(target.m_pVertices[1].in_vPosition, OxaVec4(1, 0, 0, 1));
     EXPECT_EQ(target.m_pVertexData[1].nBoneId, 7);
     EXPECT_EQ(TriangleIndices(target), (std::vector<uint32_t>{0, 1, 2}));
-    EXPECT_EQ(target.m_uiFlags, 0x01 | SKIN_FLAG_RELATIVE_TO_ANCHOR | SKIN_FLAG_BUFFER_RELATIVE_TO_ANCHOR | 0x80);
+    // The source's own bits (its parity clear, its vertex anchors kept); the target's buffer bit and top bit.
+    EXPECT_EQ(target.m_uiFlags, 0x01 | SKIN_FLAG_RELATIVE_TO_ANCHOR | SKIN_FLAG_KEEP_VERTEX_ANCHORS |
+                                    SKIN_FLAG_BUFFER_RELATIVE_TO_ANCHOR | 0x80);
     EXPECT_EQ(target.m_vecAnchor, OxaVec3(1, 2, 3));
     EXPECT_EQ(target.m_nTag, 42);
     EXPECT_EQ(target.m_vecStoredAmbientOcclusion.size(), 1u);
@@ -151,6 +154,13 @@ TEST_F(CSkinTest, FullXmlFormWritesAbsolutePositionsAndThousandsOfWindCounts)
     skin.SaveXml(true, xml, "LeafMesh", 12, true);
     EXPECT_EQ(xml.GetElementName(), "Node");
     ASSERT_TRUE(xml.GoToChild("LeafMeshSkin"));
+    std::vector<std::string> vecNames;
+    for (const pugi::xml_node child : xml.GetCurrentElement().children())
+        vecNames.push_back(child.name());
+    EXPECT_EQ(vecNames, (std::vector<std::string>{"Material", "AnchorX", "AnchorY", "AnchorZ", "m_uiNumVertices",
+                                                  "Positions", "Normals", "Binormals", "Tangents", "BaseTexCoords",
+                                                  "LodPositions", "AmbientOcclusion", "BoneIDs", "WindData",
+                                                  "WindExtra", "m_uiNumIndices", "m_pIndices"}));
     EXPECT_EQ(xml.ReadChildInt("Material", -1), 12);
     EXPECT_EQ(xml.ReadChildFloat("AnchorY", 0), 20.0f);
     EXPECT_EQ(xml.ReadChildInt("m_uiNumVertices", 0), 2);

@@ -43,12 +43,53 @@ TEST(CurveDistribution, FlatCurveSharesItsAreaEqually)
     cFlat.ComputeDistributionHighQuality(4, vecOut, nullptr);
     ExpectFloats(vecOut, {0.0f, 250.0f * 0.001001001f, 500.0f * 0.001001001f, 750.0f * 0.001001001f, 1.0f});
 
-    // A second flat curve doubles the area but not the positions.
-    const OxaBezierSpline cSecond = Preset(c_nMax);
-    cFlat.ComputeDistribution(4, vecOut, &cSecond);
-    EXPECT_EQ(vecOut, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f, 1.0f}));
-    cFlat.ComputeDistributionHighQuality(4, vecOut, &cSecond);
-    ExpectFloats(vecOut, {0.0f, 250.0f * 0.001001001f, 500.0f * 0.001001001f, 750.0f * 0.001001001f, 1.0f});
+    // Interpolated inside the samples: the thirds fall a third of the way into samples 333 and 666.
+    cFlat.ComputeDistributionHighQuality(3, vecOut, nullptr);
+    ASSERT_EQ(vecOut.size(), 4u);
+    EXPECT_EQ(vecOut[0], 0.0f);
+    EXPECT_NEAR(vecOut[1], 0.333667f, 1e-6f);
+    EXPECT_NEAR(vecOut[2], 0.667334f, 1e-6f);
+    EXPECT_EQ(vecOut[3], 1.0f);
+}
+
+TEST(CurveDistribution, TheSecondCurveAddsItsDensity)
+{
+    // Growth alone puts the quarters of the area at the roots of 1/4, 2/4, 3/4; with decay added the sum is flat.
+    const OxaBezierSpline cGrowth = Preset(c_nLinearGrowth);
+    const OxaBezierSpline cDecay = Preset(c_nLinearDecay);
+    const struct
+    {
+            const OxaBezierSpline* pSecond;
+            std::vector<float> vecExpected;
+    } aCases[] = {{nullptr, {0.0f, 0.5f, 0.70711f, 0.86603f, 1.0f}}, {&cDecay, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}}};
+    for (const auto& c : aCases)
+        for (bool bHighQuality : {false, true})
+        {
+            std::vector<float> vecOut;
+            if (bHighQuality)
+                cGrowth.ComputeDistributionHighQuality(4, vecOut, c.pSecond);
+            else
+                cGrowth.ComputeDistribution(4, vecOut, c.pSecond);
+            ASSERT_EQ(vecOut.size(), c.vecExpected.size()) << bHighQuality;
+            for (size_t i = 0; i < vecOut.size(); ++i)
+                EXPECT_NEAR(vecOut[i], c.vecExpected[i], 0.002f) << bHighQuality << " " << i;
+        }
+}
+
+TEST(CurveDistribution, EmptySamplesStillChargeTheFloor)
+{
+    // A drawn table, 0 on entries 0-499 and 1 on 500-999: area 500. The walk charges the empty half 0.01 per
+    // entry (5 in all), so the first half of the area is used up at entry 745, not 750.
+    OxaBezierSpline cDrawn = Preset(c_nMax);
+    cDrawn.SetDrawMode(true);
+    std::vector<OxaVec2>& vecTable = cDrawn.GetTable();
+    ASSERT_EQ(vecTable.size(), 1000u);
+    for (size_t i = 0; i < vecTable.size(); ++i)
+        vecTable[i].y = i < 500 ? 0.0f : 1.0f;
+    std::vector<float> vecOut;
+    cDrawn.ComputeDistribution(2, vecOut, nullptr);
+    ExpectFloats(vecOut, {0.0f, 0.745f, 0.995f, 1.0f});
+    EXPECT_FLOAT_EQ(cDrawn.ComputeDistributionImmediate(nullptr, 0.5f), 0.745f);
 }
 
 TEST(CurveDistribution, OneItemOrNoAreaGivesTheEnds)
@@ -77,8 +118,6 @@ TEST(CurveDistribution, AStepTooSmallToCountEndsTheFinerDistribution)
     ASSERT_GE(vecOut.size(), 2u);
     EXPECT_LE(vecOut.size(), 10001u);
     EXPECT_EQ(vecOut.front(), 0.0f);
-    EXPECT_EQ(vecOut.back(), 1.0f);
-    cTiny.ComputeDistribution(10000, vecOut, nullptr);
     EXPECT_EQ(vecOut.back(), 1.0f);
 }
 

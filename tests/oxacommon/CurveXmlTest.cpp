@@ -232,6 +232,45 @@ TEST_F(CurveXmlTest, CascadeDerivesTheLowerLevelsFromTheLastCurve)
         EXPECT_EQ(Points(cProperty.m_vecParentSplines[2]), Points(Line(0.0f, 1.0f)));
         EXPECT_TRUE(cProperty.HasOption(CSplineProperty::eOptionCascadeApplied));
     }
+
+    // A sloped tangent has its y scaled by the cascade and is normalised again: (0.6, 0.8) with 0.5 gives
+    // (0.6, 0.4) / 0.7211; mirrored, the point comes last and its slope turns down.
+    OxaBezierSpline cSloped;
+    cSloped.AddControlPoint(OxaVec2(0.0f, 0.0f), OxaVec2(0.6f, 0.8f), 0.3f);
+    cSloped.AddControlPoint(OxaVec2(1.0f, 1.0f), OxaVec2(1.0f, 0.0f), 0.2f);
+    const struct
+    {
+            float fCascade;
+            std::vector<std::vector<float>> vecLower;
+    } aSloped[] = {{0.5f, {{0, 0.5f, 0.83205f, 0.5547f, 0.3f}, {1, 1, 1, 0, 0.2f}}},
+                   {-0.5f, {{0, 1, 1, 0, 0.2f}, {1, 0.5f, 0.83205f, -0.5547f, 0.3f}}}};
+    for (const auto& c : aSloped)
+    {
+        Parse("<ParentCascade>" + FormatRealC(c.fCascade, 9) + "</ParentCascade>");
+        CSplineProperty cProperty("Length");
+        cProperty.SetOption(CSplineProperty::eOptionHasParentCurves, true);
+        cProperty.m_vecParentSplines = {Line(0.2f, 0.3f), cSloped};
+        cProperty.LoadXml(m_cXml);
+        const std::vector<std::vector<float>> vecLower = Points(cProperty.m_vecParentSplines[0]);
+        ASSERT_EQ(vecLower.size(), 2u) << c.fCascade;
+        for (size_t i = 0; i < 2; ++i)
+            for (size_t j = 0; j < 5; ++j)
+                EXPECT_NEAR(vecLower[i][j], c.vecLower[i][j], 1e-5f) << c.fCascade << " " << i << " " << j;
+    }
+}
+
+TEST_F(CurveXmlTest, CurveValuesAreWrittenWithSeventeenDigitsAndScalarsWithNine)
+{
+    // 0.45f and 0.1f are not what they look like: the digits written show which path wrote them.
+    CSplineProperty cProperty("Radius");
+    OxaBezierSpline cCurve;
+    cCurve.AddControlPoint(OxaVec2(0.0f, 1.0f), OxaVec2(1.0f, 0.0f), 0.45f);
+    cCurve.AddControlPoint(OxaVec2(1.0f, 1.0f), OxaVec2(1.0f, 0.0f), 0.0f);
+    cProperty.m_vecParentSplines.push_back(cCurve);
+    cProperty.m_fCohesion = 0.1f;
+    const std::string strText = Saved(cProperty);
+    EXPECT_NE(strText.find("<Length>0.44999998807907104</Length>"), std::string::npos) << strText;
+    EXPECT_NE(strText.find("<Cohesion>0.100000001</Cohesion>"), std::string::npos) << strText;
 }
 
 TEST_F(CurveXmlTest, CountsFromTheFileAreBounded)

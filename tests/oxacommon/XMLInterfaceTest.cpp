@@ -1,8 +1,12 @@
 #include "OxaBase64.h"
 #include "OxaXMLInterface.h"
+#include "RecordingSysApp.h"
 #include "TempFolder.h"
 
+#include <QProcess>
+#include <clocale>
 #include <gtest/gtest.h>
+#include <locale>
 #include <pugixml.hpp>
 #include <zlib.h>
 
@@ -50,6 +54,36 @@ TEST_F(XMLInterfaceFileTest, LoadsPlainAndGzipFilesUpToTheEndMarker)
         ASSERT_TRUE(xml.LoadFile(strPath)) << strPath;
         EXPECT_EQ(xml.SaveToString(), reference.SaveToString()) << strPath;
     }
+}
+
+TEST_F(XMLInterfaceFileTest, AMarkerAcrossTheReadChunkBoundaryIsFound)
+{
+    // The marker starts 5 bytes before the end of the first 0x20000-byte read.
+    QByteArray aXml("<Model><Name>Oak</Name></Model>");
+    aXml += QByteArray(0x20000 - 5 - aXml.size(), ' ');
+    std::string strPath = WriteFile("long.gvm", aXml + "GVR 06.0.0" + QByteArray(300000, '\x01'));
+    OxaMasterXMLInterface xml;
+    ASSERT_TRUE(xml.LoadFile(strPath));
+    EXPECT_EQ(xml.ReadChildString("Name", ""), "Oak");
+}
+
+TEST_F(XMLInterfaceFileTest, ACompressedFileThatInflatesPastTheLimitIsRefusedWithAnError)
+{
+    static_assert(OxaMasterXMLInterface::c_nMaxFileText == size_t(1) << 30);
+    CRecordingSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    // Zeros compress about a thousand to one: a file of a few kilobytes holds megabytes of text.
+    std::string strZeros = Path("zeros.gvm");
+    WriteGzip(strZeros, QByteArray(3 << 20, '\0'));
+    OxaMasterXMLInterface xml;
+    EXPECT_FALSE(xml.LoadFile(strZeros, size_t(1) << 20));
+    EXPECT_FALSE(xml.IsUsable());
+    EXPECT_EQ(sysApp.GetPrintedText(),
+              "<error>'" + strZeros + "' expands to more than 1 MiB of text and was not loaded.\n");
+    // Below the limit the reader goes on: zeros are no XML, which the caller reports.
+    sysApp.Clear();
+    EXPECT_FALSE(xml.LoadFile(strZeros, size_t(4) << 20));
+    EXPECT_EQ(sysApp.GetPrintedText(), "");
 }
 
 TEST_F(XMLInterfaceFileTest, LoadFailuresLeaveAnEmptyDocument)
@@ -165,7 +199,7 @@ TEST(XMLBase64, DecodesOnlyWhatTheTextHolds)
             std::vector<unsigned char> vecExpected;
     } aCases[] = {
         {"A==", 1, true, {0}},             // one symbol short of the padded form still decodes
-        {"AA", 2, false, {0, 0}},          // 2 * 6 / 8 = 1 byte at most: too short, buffer cleared
+        {"AA", 2, false, {0xAA, 0xAA}},    // 2 * 6 / 8 = 1 byte at most: too short, buffer untouched
         {"TW\nFu", 3, false, {'M', 0, 0}}, // a line break stops decoding
         {"TW Fu", 3, false, {'M', 0, 0}},  // so does a blank
         {"T\xC3\xA9u", 2, false, {0, 0}},  // and anything outside 7-bit ASCII
@@ -187,19 +221,27 @@ TEST(XMLInterface, BinaryChildrenRoundTripAndReportCorruption)
     const float aVertices[] = {1.5f, -2.0f, 3.25f, 0.0f, 1e-7f, 65504.0f};
     xml.WriteChildUInt("m_uiNumVertices", 2);
     xml.WriteChildBinary("m_vecVertices", aVertices, sizeof(aVertices));
-    xml.WriteChildString("m_vecBroken", "AAAA\nAAAA");
+    xml.WriteChildString("m_vecBroken", "AAAA\nAAAAAAAA"); // long enough, but stops at the line break
 
     float aRead[6] = {};
     EXPECT_TRUE(xml.ReadChildBinary("m_vecVertices", aRead, sizeof(aRead)));
     EXPECT_EQ(std::memcmp(aRead, aVertices, sizeof(aRead)), 0);
 
+    // A corrupt array leaves zeros past what was decoded.
     float aBroken[2] = {9.0f, 9.0f};
     EXPECT_FALSE(xml.ReadChildBinary("m_vecBroken", aBroken, sizeof(aBroken)));
     EXPECT_EQ(aBroken[0], 0.0f);
     EXPECT_EQ(aBroken[1], 0.0f);
-    aBroken[0] = 9.0f;
-    EXPECT_FALSE(xml.ReadChildBinary("m_vecMissing", aBroken, sizeof(aBroken)));
-    EXPECT_EQ(aBroken[0], 0.0f);
+    // A missing, empty or too short array leaves the caller's defaults.
+    xml.WriteChildString("m_vecEmpty", "");
+    xml.WriteChildString("m_vecShort", "AAAA");
+    for (const char* szName : {"m_vecMissing", "m_vecEmpty", "m_vecShort"})
+    {
+        float aDefaults[2] = {9.0f, 7.0f};
+        EXPECT_FALSE(xml.ReadChildBinary(szName, aDefaults, sizeof(aDefaults))) << szName;
+        EXPECT_EQ(aDefaults[0], 9.0f) << szName;
+        EXPECT_EQ(aDefaults[1], 7.0f) << szName;
+    }
 }
 
 TEST(XMLInterface, TypedChildValuesAndDefaults)
@@ -243,6 +285,80 @@ TEST(XMLInterface, TypedChildValuesAndDefaults)
     EXPECT_EQ(xml.ReadAttributeString("Count", ""), "12");
     EXPECT_EQ(xml.ReadAttributeInt("Missing", 3), 3);
     EXPECT_EQ(xml.ReadAttributeString("Missing", "d"), "d");
+}
+
+namespace
+{
+// Switches the C and C++ locales of the process to one with a decimal comma for one scope. A machine without
+// such a locale gets one generated into a temporary folder (LOCPATH) when localedef is there.
+class CDecimalCommaLocale
+{
+    public:
+        CDecimalCommaLocale() : m_strOldC(setlocale(LC_ALL, nullptr))
+        {
+            if (TrySet())
+                return;
+            QProcess localedef;
+            localedef.setProcessChannelMode(QProcess::MergedChannels);
+            localedef.start("localedef", {"-i", "de_DE", "-f", "UTF-8", m_folder.FilePath("de_DE.UTF-8")});
+            // localedef warns about details of the source yet still writes the locale.
+            if (localedef.waitForFinished(60000) && qputenv("LOCPATH", m_folder.Path().toLocal8Bit()))
+            {
+                m_bLocPath = true;
+                TrySet();
+            }
+        }
+        ~CDecimalCommaLocale()
+        {
+            setlocale(LC_ALL, m_strOldC.c_str());
+            std::locale::global(m_oldCpp);
+            if (m_bLocPath)
+                qunsetenv("LOCPATH");
+        }
+        bool IsActive() const { return m_bActive; }
+
+    private:
+        bool TrySet()
+        {
+            for (const char* szName : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+                if (setlocale(LC_ALL, szName) != nullptr && *localeconv()->decimal_point == ',')
+                {
+                    std::locale::global(std::locale(szName));
+                    m_bActive = true;
+                    return true;
+                }
+            return false;
+        }
+
+        std::string m_strOldC;
+        std::locale m_oldCpp;
+        CTempFolder m_folder;
+        bool m_bLocPath = false;
+        bool m_bActive = false;
+};
+} // namespace
+
+TEST(XMLInterface, NumbersKeepTheirPointUnderADecimalCommaLocale)
+{
+    CDecimalCommaLocale locale;
+    if (!locale.IsActive())
+        GTEST_SKIP() << "no locale with a decimal comma (de_DE.UTF-8) is installed or could be generated";
+    OxaMasterXMLInterface xml;
+    xml.NewDocument("Values", "");
+    xml.WriteChildFloat("Third", 1.0f / 3.0f);
+    xml.WriteChildDouble("Tenth", 0.1);
+    xml.WriteChildString("Real", "2.5e1");
+    xml.GetCurrentElement().append_attribute("Scale") = "0.5";
+    EXPECT_EQ(xml.ReadChildString("Third", ""), "0.333333343");
+    EXPECT_EQ(xml.ReadChildString("Tenth", ""), "0.10000000000000001");
+    EXPECT_EQ(xml.ReadChildFloat("Third", 0.0f), 1.0f / 3.0f);
+    EXPECT_EQ(xml.ReadChildFloat("Real", 0.0f), 25.0f);
+    EXPECT_EQ(xml.ReadAttributeFloat("Scale", 0.0f), 0.5f);
+    // The same document read back from its text.
+    OxaMasterXMLInterface reread;
+    const std::vector<unsigned char> vecBytes = xml.SaveToCompressedBuffer();
+    ASSERT_TRUE(reread.LoadFromCompressedBuffer(vecBytes.data(), vecBytes.size()));
+    EXPECT_EQ(reread.ReadChildFloat("Third", 0.0f), 1.0f / 3.0f);
 }
 
 TEST(XMLInterface, CursorStaysWithinRootAndScope)

@@ -114,6 +114,11 @@ bool CScriptedNode::IsWelded() const
     return m_fnIsWelded ? m_fnIsWelded(*this) : CNode::IsWelded();
 }
 
+bool CScriptedNode::IsValidPosition() const
+{
+    return m_fnIsValidPosition ? m_fnIsValidPosition(*this) : CNode::IsValidPosition();
+}
+
 int CScriptedNode::GetSeedingVersion() const
 {
     return m_fnSeedingVersion ? m_fnSeedingVersion(*this) : CNode::GetSeedingVersion();
@@ -182,6 +187,29 @@ bool CScriptedNode::HasOwnSurface() const
 int CScriptedNode::GetAlignmentMode() const
 {
     return m_nAlignmentMode;
+}
+
+bool CScriptedNode::SkipsAnchorPlacement() const
+{
+    return m_bSkipsAnchorPlacement;
+}
+
+bool CScriptedNode::UnifiesChildOrientations() const
+{
+    return m_bUnifiesChildOrientations;
+}
+
+bool CScriptedNode::AttachesToSubD() const
+{
+    return m_bAttachesToSubD;
+}
+
+bool CScriptedNode::FindAttachment(OxaVec3& vecPos, OxaMatrix3& matFrame, float& fDistance, uint32_t uiSiblingIndex,
+                                   CGenerator* pGenerator, float fStart, float fAngle)
+{
+    if (!m_fnFindAttachment)
+        return CNode::FindAttachment(vecPos, matFrame, fDistance, uiSiblingIndex, pGenerator, fStart, fAngle);
+    return m_fnFindAttachment(*this, fStart, fAngle, vecPos, matFrame);
 }
 
 float CScriptedNode::GetAlignmentStrength() const

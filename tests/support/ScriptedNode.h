@@ -45,6 +45,7 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         void ComputeGeometry() override;
         float GetLength() const override;
         bool IsWelded() const override;
+        bool IsValidPosition() const override;
         int GetSeedingVersion() const override;
         float GetGenerationWeight(const std::vector<OxaProperty*>& vecProperties) const override;
         bool IsRootType() const override;
@@ -59,6 +60,11 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         bool HasCollisionGeometry() const override;
         bool HasOwnSurface() const override;
         int GetAlignmentMode() const override;
+        bool SkipsAnchorPlacement() const override;
+        bool UnifiesChildOrientations() const override;
+        bool AttachesToSubD() const override;
+        bool FindAttachment(OxaVec3& vecPos, OxaMatrix3& matFrame, float& fDistance, uint32_t uiSiblingIndex,
+                            CGenerator* pGenerator, float fStart, float fAngle) override;
         float GetAlignmentStrength() const override;
 
         std::string m_strLabel;
@@ -75,6 +81,7 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
             m_fnEvaluateFrame;
         std::function<float(const CScriptedNode&)> m_fnLength;
         std::function<bool(const CScriptedNode&)> m_fnIsWelded;
+        std::function<bool(const CScriptedNode&)> m_fnIsValidPosition;
         std::function<int(const CScriptedNode&)> m_fnSeedingVersion;
         std::function<float(const CScriptedNode&)> m_fnGenerationWeight;
         std::function<bool(const CScriptedNode&)> m_fnIsRootType;
@@ -84,11 +91,17 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         std::function<bool(const CScriptedNode&)> m_fnModifiesParentGeometry;
         std::function<int(const CScriptedNode&)> m_fnGeometryGroupCount;
         std::function<CSkin*(CScriptedNode&, int nGroup, int nLod)> m_fnLodGeometry;
+        // Without a script a subdivision parent finds no attachment.
+        std::function<bool(CScriptedNode&, float fStart, float fAngle, OxaVec3& vecPos, OxaMatrix3& matFrame)>
+            m_fnFindAttachment;
         // Plain scripted answers (the node base's until set).
         bool m_bIsSubDSkin = false;
         bool m_bIsSubDCageSource = false;
         bool m_bHasCollisionGeometry = false;
         bool m_bHasOwnSurface = false;
+        bool m_bSkipsAnchorPlacement = false;
+        bool m_bUnifiesChildOrientations = false;
+        bool m_bAttachesToSubD = false;
         int m_nAlignmentMode = 1;
         float m_fAlignmentStrength = 1.0f;
 

@@ -3,6 +3,10 @@
 // (TransformByMatrix3x3 (v, frame) = v.x * first axis + v.y * second axis + v.z * third axis). Every
 // operation here turns all three axes by one rotation in model space, so the frame stays orthonormal and
 // the change can be replayed on geometry (new frame = R * old frame).
+// The same convention holds for a node's m_matForceRotation, which node types replay on their geometry: it
+// maps model-space vectors, M * before = after for the frame (and TransformByMatrix3x3 (v, M) turns a
+// model-space vector v the way the forces turned the frame). It is the identity after a placement in which no
+// force turned the node.
 #include "OxaMatrix.h"
 #include "OxaVector.h"
 

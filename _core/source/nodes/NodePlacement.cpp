@@ -270,6 +270,8 @@ EPlacementFinish PlaceAgainstParent(CNode& node, CNode& parent, OxaVec3& vecDire
 
 bool CNode::PlaceOnParent(OxaVec3& vecDirection)
 {
+    // The force turn describes this placement only: one where no force acts has none.
+    m_matForceRotation = OxaMatrix3();
     bool bValid = false;
     EPlacementFinish eFinish = ePlacementFinishNothing;
     CNode* pParent = nullptr;
@@ -338,6 +340,7 @@ void CNode::ApplyPlacementEdits(OxaVec3& vecPos, OxaMatrix3& matFrame) const
 void CNode::ApplyPlacementForces(bool bRelative, CNode* pParent, OxaMatrix3& matFrame, const OxaMatrix3& matReference,
                                  float fStrength)
 {
+    m_matForceRotation = OxaMatrix3();
     if (fStrength == 0.0f)
         return;
     const OxaMatrix3 matBefore = matFrame;

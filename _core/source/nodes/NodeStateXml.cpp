@@ -57,6 +57,10 @@ void ReadCountedArray(const OxaXMLInterface& xml, const char* szCount, const cha
     const int nStated = xml.ReadChildInt(szCount, 0);
     const size_t nCount =
         std::min(nStated > 0 ? static_cast<size_t>(nStated) : size_t(0), DecodableBytes(xml, szData) / sizeof(T));
+    // A count beyond the stored data is cut to it; say so, since the array is then shorter than written.
+    if (nCount < static_cast<size_t>(std::max(nStated, 0)))
+        g_pSysApp->Print("<warning>'%s' holds data for %d of the %d entries stated in '%s'; the rest were dropped.\n",
+                         szData, static_cast<int>(nCount), nStated, szCount);
     vecValues.assign(nCount, T());
     if (nCount > 0)
         static_cast<void>(xml.ReadChildBinary(szData, vecValues.data(), nCount * sizeof(T)));

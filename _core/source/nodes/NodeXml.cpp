@@ -199,6 +199,12 @@ void CNode::LoadXml(OxaXMLInterface& xml)
         CreateNodeEditProperties(GetPropertyRecords());
         SyncNodeEditProperties(GetPropertyRecords());
     }
+    // A snapshot brings the node's whole edit list: it replaces the edits instead of adding to them. Clearing
+    // the edits also clears the deleted bit, so it runs before the state bits are read: a snapshot of a
+    // deleted node must bring back a deleted node.
+    if (g_pSysApp->IsRestoringSnapshot())
+        ClearNodeEdits();
+
     for (const SStateElement& state : c_aStateBefore)
         if (HasChild(xml, state.szName))
             SetState(state.uiMask, xml.ReadChildBool(state.szName, false));
@@ -206,10 +212,6 @@ void CNode::LoadXml(OxaXMLInterface& xml)
         if (HasChild(xml, state.szName))
             SetState(state.uiMask, xml.ReadChildBool(state.szName, false));
     m_nAnchorIndex = xml.ReadChildInt("m_nAnchorIndex", m_nAnchorIndex);
-
-    // A snapshot brings the node's whole edit list: it replaces the edits instead of adding to them.
-    if (g_pSysApp->IsRestoringSnapshot())
-        ClearNodeEdits();
 
     if (xml.GoToChild("Edits"))
     {

@@ -92,11 +92,6 @@ template <typename TVisit> void ForEachTriangleCorner(const CSkin& skin, TVisit 
     }
 }
 
-float ClampWeight(float fWeight)
-{
-    return std::clamp(fWeight, 0.0f, 1.0f);
-}
-
 void SwapTriangleWinding(uint32_t* pIndices, uint32_t uiBegin, uint32_t uiEnd)
 {
     for (uint32_t i = uiBegin; i + 2 < uiEnd; i += 3)
@@ -117,7 +112,8 @@ void ReverseAllWinding(CSkin& skin)
 
 void CSkin::SmoothNormals(bool bNegateTangents, float fWeight)
 {
-    fWeight = ClampWeight(fWeight);
+    // Only the per-vertex smoothing bounds its weight; the other two use the weight they are given.
+    fWeight = std::clamp(fWeight, 0.0f, 1.0f);
     const uint32_t uiCount = m_uiNumVertices;
     std::vector<OxaVec3> vecNormalSums(uiCount);
     std::vector<OxaVec3> vecBinormalSums(uiCount);
@@ -136,7 +132,6 @@ void CSkin::SmoothNormals(bool bNegateTangents, float fWeight)
 
 void CSkin::SmoothNormalsNoSeams(float fWeight, bool bNegateTangents)
 {
-    fWeight = ClampWeight(fWeight);
     const uint32_t uiCount = m_uiNumVertices;
     std::map<OxaVec3, OxaVec3, SPositionLess> mapNormalSums;
     std::vector<OxaVec3> vecBinormalSums(uiCount);
@@ -159,7 +154,6 @@ void CSkin::SmoothNormalsNoSeams(float fWeight, bool bNegateTangents)
 
 void CSkin::SmoothNormalsMultipleSkins(const std::vector<CSkin*>& vecSkins, float fWeight, bool bNegateTangents)
 {
-    fWeight = ClampWeight(fWeight);
     std::vector<size_t> vecOffsets;
     size_t nTotal = 0;
     for (const CSkin* pSkin : vecSkins)

@@ -61,12 +61,13 @@ std::string EncodeBase64(const void* pBytes, size_t nByteCount)
 bool DecodeBase64(const char* szText, void* pBuffer, size_t nByteCount)
 {
     unsigned char* pOut = static_cast<unsigned char*>(pBuffer);
-    if (nByteCount > 0)
-        std::memset(pOut, 0, nByteCount);
+    // A missing or too short text fails before the buffer is touched: a caller that filled in defaults keeps them.
     if (szText == nullptr)
         return false;
     if (std::strlen(szText) * 6 / 8 < nByteCount)
         return false;
+    if (nByteCount > 0)
+        std::memset(pOut, 0, nByteCount);
     if (nByteCount == 0)
         return true;
     // Symbols feed an accumulator most significant bits first; a byte is taken whenever eight bits are there.

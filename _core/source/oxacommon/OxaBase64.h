@@ -6,8 +6,9 @@
 
 std::string EncodeBase64(const void* pBytes, size_t nByteCount);
 
-// Decodes exactly nByteCount bytes into pBuffer, which is cleared to zero first. False when the text is
-// too short for that many bytes (its length times 6 / 8 is less) or a character that is neither in the
+// Decodes exactly nByteCount bytes into pBuffer. False, with the buffer untouched, when the text is missing or
+// too short for that many bytes (its length times 6 / 8 is less). Otherwise the buffer is cleared to zero
+// first, and decoding fails when a character that is neither in the
 // alphabet nor "=" comes before the last byte is complete (the end of the text, white space, a line
 // break); the bytes decoded up to there stay in the buffer. "=" reads as a symbol of value 0, so a final
 // group short of its zero-valued last symbol still decodes.

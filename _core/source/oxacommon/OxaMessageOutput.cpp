@@ -3,6 +3,9 @@
 #include "OxaFormat.h"
 #include "OxaSysApp.h"
 
+// No GLEW here: Qt's context header must not follow it, and the plain GL declarations suffice.
+#include <GL/glu.h>
+#include <QOpenGLContext>
 #include <cstdarg>
 #include <cstdio>
 
@@ -30,4 +33,29 @@ void PrintConsoleError(const char* szFormat, ...)
         va_end(args);
     }
     fprintf(stderr, "[Grovanith Error]: %s\n", szBuffer);
+}
+
+bool ReportOpenGLErrors(const char* szWhere)
+{
+    // Without a current context glGetError answers nothing meaningful.
+    if (QOpenGLContext::currentContext() == nullptr)
+    {
+        PrintConsoleError("%s - Internal Error, OpenGL context not bound", szWhere);
+        return false;
+    }
+    bool bClean = true;
+    // Each call returns and clears one flag; an implementation may hold several. The count guards against a
+    // lost context that keeps answering an error.
+    for (int i = 0; i < 32; ++i)
+    {
+        const GLenum eError = glGetError();
+        if (eError == GL_NO_ERROR)
+            break;
+        const GLubyte* pText = gluErrorString(eError);
+        PrintConsoleError("%s - OpenGL error: %s (%d)", szWhere,
+                          pText != nullptr ? reinterpret_cast<const char*>(pText) : "unknown error",
+                          static_cast<int>(eError));
+        bClean = false;
+    }
+    return bClean;
 }

@@ -3,6 +3,7 @@
 #include "OxaBase64.h"
 #include "OxaFormat.h"
 #include "OxaNumberText.h"
+#include "OxaSysApp.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -248,12 +249,10 @@ std::string OxaXMLInterface::ReadChildString(const char* szName, const std::stri
 bool OxaXMLInterface::ReadChildBinary(const char* szName, void* pBuffer, size_t nByteCount) const
 {
     pugi::xml_node child = m_pDef->Child(szName);
-    if (child && child.text().get()[0] != '\0')
-        return DecodeBase64(child.text().get(), pBuffer, nByteCount); // clears the buffer itself
-    // No array: an empty text counts as missing even for no bytes.
-    if (nByteCount > 0)
-        std::memset(pBuffer, 0, nByteCount);
-    return false;
+    // No array (an empty text counts as missing even for no bytes) leaves the buffer as it was.
+    if (!child || child.text().get()[0] == '\0')
+        return false;
+    return DecodeBase64(child.text().get(), pBuffer, nByteCount);
 }
 
 std::string OxaXMLInterface::ReadAttributeString(const char* szName, const std::string& strDefault) const
@@ -336,7 +335,7 @@ void OxaMasterXMLInterface::NewDocument(const std::string& strRootName, const st
     m_pDef->m_root = m_pDef->m_current = m_pDef->m_document.append_child(strRootName.c_str());
 }
 
-bool OxaMasterXMLInterface::LoadFile(const std::string& strPath)
+bool OxaMasterXMLInterface::LoadFile(const std::string& strPath, size_t nMaxTextBytes)
 {
     m_pDef->Reset();
     // gzopen passes a file that is not gzip-compressed through unchanged.
@@ -356,6 +355,14 @@ bool OxaMasterXMLInterface::LoadFile(const std::string& strPath)
             nRead = 0;
         }
         vecText.resize(nOld + static_cast<size_t>(nRead));
+        if (vecText.size() > nMaxTextBytes)
+        {
+            gzclose(file);
+            if (g_pSysApp != nullptr)
+                g_pSysApp->Print("<error>'%s' expands to more than %zu MiB of text and was not loaded.\n",
+                                 strPath.c_str(), nMaxTextBytes >> 20);
+            return false;
+        }
         if (nRead < static_cast<int>(c_uiReadChunk))
             break;
     }

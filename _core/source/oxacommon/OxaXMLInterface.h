@@ -48,8 +48,9 @@ class OxaXMLInterface
         int ReadChildInt(const char* szName, int nDefault) const;
         float ReadChildFloat(const char* szName, float fDefault) const;
         std::string ReadChildString(const char* szName, const std::string& strDefault) const;
-        // Decodes exactly nByteCount bytes of the named child's base64 text. The buffer is zero wherever nothing
-        // could be decoded: a false answer means the array is missing, too short or corrupt.
+        // Decodes exactly nByteCount bytes of the named child's base64 text. A missing, empty or too short text
+        // leaves the buffer as it was (defaults filled in by the caller stay); a corrupt one leaves it zero past
+        // the bytes decoded. A false answer means the array is missing, too short or corrupt.
         [[nodiscard]] bool ReadChildBinary(const char* szName, void* pBuffer, size_t nByteCount) const;
 
         std::string ReadAttributeString(const char* szName, const std::string& strDefault) const;
@@ -89,8 +90,11 @@ class OxaMasterXMLInterface : public OxaXMLInterface
         void NewDocument(const std::string& strRootName, const std::string& strComment);
         // Reads a plain or gzip-compressed file, only up to the end marker "GVR 06.0.0" when it occurs. False
         // (and an empty document) when the file cannot be read, holds nothing before the marker or does not
-        // parse. Prints nothing: callers report.
-        bool LoadFile(const std::string& strPath);
+        // parse; callers report those. A compressed file whose text grows past nMaxTextBytes is not read on (a
+        // small file could otherwise inflate until memory runs out): that failure prints an error naming the
+        // file, since only this reader knows the cause.
+        static constexpr size_t c_nMaxFileText = size_t(1) << 30; // far above any real model
+        bool LoadFile(const std::string& strPath, size_t nMaxTextBytes = c_nMaxFileText);
         // Writes the document gzip-compressed (zlib's default level), one tab per indentation level.
         bool SaveCompressedFile(const std::string& strPath) const;
 
