@@ -9,6 +9,7 @@
 #include "PropertyRecord.h"
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
+#include "TestData.h"
 #include "TreeModel.h"
 #include "XmlText.h"
 
@@ -286,4 +287,20 @@ TEST_F(NodeXmlTest, HandDrawnSpineRoundTripAndDefaults)
     // A file without "HandDrawn" ends the hand-drawn state.
     Load(copy, "<Extra/>");
     EXPECT_EQ(copy.m_pHandDrawn, nullptr);
+}
+
+TEST_F(NodeXmlTest, ASeedThatIsNoNumberReadsAsTheDefault)
+{
+    // The damaged file it was found in: everything else around the seed still reads.
+    m_node.m_uiSeedId = 7;
+    Load(m_node, ReadTestData("bad-input/node-nan-seed.xml").toStdString());
+    EXPECT_EQ(m_node.m_uiSeedId, 0u);
+    EXPECT_EQ(m_node.m_fAngleStartPercent, 0.1f);
+
+    for (const char* szSeed : {"nan", "-NaN", "inf", "-infinity", "1e999"})
+    {
+        m_node.m_uiSeedId = 7;
+        Load(m_node, std::string("<Extra><HandDrawn><m_uiSeedId>") + szSeed + "</m_uiSeedId></HandDrawn></Extra>");
+        EXPECT_EQ(m_node.m_uiSeedId, 0u) << szSeed;
+    }
 }
