@@ -238,6 +238,22 @@ TEST_F(NodeXmlTest, HasPropertiesBuildsNodeEditPropertiesThatShowTheLoadedEdits)
     EXPECT_EQ(m_node.m_anEditIndex[CNode::ePlacementEditX], 1);
 }
 
+TEST_F(NodeXmlTest, ASeedThatIsNoNumberReadsAsTheDefault)
+{
+    // The damaged file it was found in: everything else around the seed still reads.
+    m_node.m_uiSeedId = 7;
+    Load(m_node, ReadTestData("bad-input/node-nan-seed.xml").toStdString());
+    EXPECT_EQ(m_node.m_uiSeedId, 0u);
+    EXPECT_EQ(m_node.m_fAngleStartPercent, 0.1f);
+
+    for (const char* szSeed : {"nan", "-NaN", "inf", "-infinity", "1e999"})
+    {
+        m_node.m_uiSeedId = 7;
+        Load(m_node, std::string("<Extra><HandDrawn><m_uiSeedId>") + szSeed + "</m_uiSeedId></HandDrawn></Extra>");
+        EXPECT_EQ(m_node.m_uiSeedId, 0u) << szSeed;
+    }
+}
+
 TEST_F(NodeXmlTest, HandDrawnSpineRoundTripAndDefaults)
 {
     m_node.SetHandDrawn(true, OxaVec3(1, 2, 3), OxaMatrix3(), 1.5f);
@@ -287,20 +303,4 @@ TEST_F(NodeXmlTest, HandDrawnSpineRoundTripAndDefaults)
     // A file without "HandDrawn" ends the hand-drawn state.
     Load(copy, "<Extra/>");
     EXPECT_EQ(copy.m_pHandDrawn, nullptr);
-}
-
-TEST_F(NodeXmlTest, ASeedThatIsNoNumberReadsAsTheDefault)
-{
-    // The damaged file it was found in: everything else around the seed still reads.
-    m_node.m_uiSeedId = 7;
-    Load(m_node, ReadTestData("bad-input/node-nan-seed.xml").toStdString());
-    EXPECT_EQ(m_node.m_uiSeedId, 0u);
-    EXPECT_EQ(m_node.m_fAngleStartPercent, 0.1f);
-
-    for (const char* szSeed : {"nan", "-NaN", "inf", "-infinity", "1e999"})
-    {
-        m_node.m_uiSeedId = 7;
-        Load(m_node, std::string("<Extra><HandDrawn><m_uiSeedId>") + szSeed + "</m_uiSeedId></HandDrawn></Extra>");
-        EXPECT_EQ(m_node.m_uiSeedId, 0u) << szSeed;
-    }
 }
