@@ -9,6 +9,7 @@
 #include "PropertyRecord.h"
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
+#include "TestData.h"
 #include "TreeModel.h"
 #include "XmlText.h"
 
@@ -236,6 +237,22 @@ TEST_F(NodeXmlTest, HasPropertiesBuildsNodeEditPropertiesThatShowTheLoadedEdits)
     EXPECT_EQ(m_node.m_aEdits.size(), 2u);
     EXPECT_EQ(m_node.m_aEdits[0].fOffset, 1.5f);
     EXPECT_EQ(m_node.m_anEditIndex[CNode::ePlacementEditX], 1);
+}
+
+TEST_F(NodeXmlTest, ASeedThatIsNoNumberReadsAsTheDefault)
+{
+    // The damaged file it was found in: everything else around the seed still reads.
+    m_node.m_uiSeedId = 7;
+    Load(m_node, ReadTestData("bad-input/node-nan-seed.xml").toStdString());
+    EXPECT_EQ(m_node.m_uiSeedId, 0u);
+    EXPECT_EQ(m_node.m_fAngleStartPercent, 0.1f);
+
+    for (const char* szSeed : {"nan", "-NaN", "inf", "-infinity", "1e999"})
+    {
+        m_node.m_uiSeedId = 7;
+        Load(m_node, std::string("<Extra><HandDrawn><m_uiSeedId>") + szSeed + "</m_uiSeedId></HandDrawn></Extra>");
+        EXPECT_EQ(m_node.m_uiSeedId, 0u) << szSeed;
+    }
 }
 
 TEST_F(NodeXmlTest, HandDrawnSpineRoundTripAndDefaults)

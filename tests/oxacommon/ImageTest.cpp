@@ -1,5 +1,7 @@
 #include "OxaImage.h"
+#include "RecordingSysApp.h"
 #include "TempFolder.h"
+#include "TestData.h"
 
 #include <FreeImage.h>
 #include <QImage>
@@ -141,4 +143,58 @@ TEST(Image, UnreadableFilesFailAndLeaveTheImageEmpty)
         EXPECT_EQ(image.GetChannels(), 0);
         EXPECT_EQ(image.GetPixels(), nullptr);
     }
+}
+
+class DamagedImage : public CRecordingSysAppTest
+{
+};
+
+TEST_F(DamagedImage, ADdsFileWithoutAWholeHeaderIsRefusedQuietly)
+{
+    // FreeImage's own DDS reader takes this header at its word and throws from inside its load.
+    OxaImage image;
+    EXPECT_FALSE(image.LoadFromFile(TestDataPath("bad-input/dds-width-overflow.dds")));
+    EXPECT_EQ(image.GetPixels(), nullptr);
+    EXPECT_EQ(m_sysApp.GetPrintedText(), "");
+}
+
+TEST_F(DamagedImage, TinyFilesDeclaringHugeImagesAreRefusedBeforeTheirPixels)
+{
+    CTempFolder folder;
+    // The same DDS header completed to its full length: its declared size is what refuses it.
+    QByteArray aDds = ReadTestData("bad-input/dds-huge-fallback.dds");
+    aDds.append(128 - aDds.size(), '\0');
+    const auto savedStrip = [&](const char* szName, int nWidth) {
+        const std::string strPath = folder.FilePathUtf8(szName);
+        QImage strip(nWidth, 1, QImage::Format_RGB32);
+        strip.fill(Qt::gray);
+        EXPECT_TRUE(strip.save(QString::fromStdString(strPath)));
+        return strPath;
+    };
+    const struct
+    {
+            std::string strPath;
+            const char* szSize; // as the warning names it; null when refused for its damaged header
+    } aCases[] = {
+        {TestDataPath("bad-input/ico-huge-declared.ico"), "4 x 134184964"},
+        {TestDataPath("bad-input/dds-huge-fallback.dds"), nullptr},
+        {folder.WriteFile("huge.dds", aDds).toStdString(), "67108867 x 5"},
+        {savedStrip("wide.png", 32769), "32769 x 1"},
+    };
+    for (const auto& c : aCases)
+    {
+        m_sysApp.Clear();
+        OxaImage image;
+        EXPECT_FALSE(image.LoadFromFile(c.strPath)) << c.strPath;
+        EXPECT_EQ(image.GetWidth(), 0);
+        EXPECT_EQ(image.GetPixels(), nullptr);
+        const std::string strExpected = c.szSize ? "<warning> Image [" + c.strPath + "] declares " + c.szSize +
+                                                       " pixels, more than an image may have\n"
+                                                 : std::string();
+        EXPECT_EQ(m_sysApp.GetPrintedText(), strExpected);
+    }
+    // At the limit an image still loads.
+    OxaImage strip;
+    EXPECT_TRUE(strip.LoadFromFile(savedStrip("limit.png", 32768)));
+    EXPECT_EQ(strip.GetWidth(), 32768);
 }

@@ -1,6 +1,8 @@
 #include "SearchExpression.h"
+#include "TestData.h"
 
 #include <QRegularExpression>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace
@@ -97,6 +99,33 @@ TEST(CompileSearchExpression, MatchesNamesAsDocumented)
         {"bark (leaf)", "leaf bark", true},
         {"leaf&", "leaf", true},
         {"leaf)", "leaf", true},
+        // Conjunctions combined further: with negation, groups, alternatives and whole-name terms.
+        {"a&b&c", "cab", true},
+        {"a&b&c", "ab", false},
+        {"!(a&b)", "ab", false},
+        {"!(a&b)", "a", true},
+        {"!(a&b)&c", "ac", true},
+        {"!(a&b)&c", "abc", false},
+        {"a&!(b&c)", "ab", true},
+        {"a&!(b&c)", "abc", false},
+        {"!(a&!(b&!c))", "ab", true},
+        {"!(a&!(b&!c))", "abc", false},
+        {"(a&b)|(c&d)", "dc", true},
+        {"(a&b)|(c&d)", "ad", false},
+        {"((a&b)&(c&d))", "dcba", true},
+        {"((a&b)&(c&d))", "abd", false},
+        {"a&(b|(c&!d))", "ac", true},
+        {"a&(b|(c&!d))", "acd", false},
+        {"=a&b", "a", false},
+        {"=a&b", "ab", false},
+        {"==A|=b&c", "A", true},
+        {"==A|=b&c", "B", false},
+        {"a b&c d", "a bc d", true},
+        {"a b&c d", "a b c", false},
+        {"\"x&y\"&z", "x&y z", true},
+        {"\"x&y\"&z", "x y z", false},
+        {"(a&b)(c|d)", "bad", true},
+        {"(a&b)(c|d)", "ab", false},
     };
     ExpectMatches(aCases, std::size(aCases), false);
 }
@@ -110,4 +139,60 @@ TEST(CompileSearchExpression, EachTermKeepsItsOwnCaseMode)
         {"==Leaf", "Leaf", true},
     };
     ExpectMatches(aCases, std::size(aCases), true);
+}
+
+TEST(CompileSearchExpression, ManyOperatorsStayFastToMatch)
+{
+    // Every operator once nested the whole expression built so far in one more look-ahead, so matching
+    // cost grew as a power of the name's length.
+    QString strError = QStringLiteral("unset");
+    const QRegularExpression expression =
+        CompileSearchExpression(QString::fromUtf8(ReadTestData("bad-input/search-slow.txt")), false, &strError);
+    ASSERT_TRUE(expression.isValid()) << expression.errorString().toStdString();
+    EXPECT_TRUE(strError.isEmpty());
+    const auto start = std::chrono::steady_clock::now();
+    for (const QString& strName : {QString(300, QLatin1Char('y')), QLatin1Char('z') + QString(299, QLatin1Char('y'))})
+        expression.match(strName).hasMatch();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+
+    // Hundreds of nested operators compile into one flat run of look-aheads, well within the engine's limits
+    // (this one asks for a term and for its absence, so no name matches it).
+    const QRegularExpression deep =
+        CompileSearchExpression(QString::fromUtf8(ReadTestData("bad-input/search-deep-nesting.txt")), false);
+    ASSERT_TRUE(deep.isValid()) << deep.errorString().toStdString();
+    EXPECT_FALSE(deep.match(QString::fromUtf8("}\u0169-")).hasMatch());
+    QString strChain = QStringLiteral("leaf");
+    for (int i = 0; i < 400; ++i)
+        strChain += i % 2 ? QStringLiteral("&leaf") : QStringLiteral("&(mesh)");
+    const QRegularExpression chain = CompileSearchExpression(strChain, false);
+    ASSERT_TRUE(chain.isValid()) << chain.errorString().toStdString();
+    EXPECT_TRUE(chain.match(QStringLiteral("Leaf Mesh")).hasMatch());
+    EXPECT_FALSE(chain.match(QStringLiteral("Leaf")).hasMatch());
+}
+
+TEST(CompileSearchExpression, ExpressionsItCannotUseGiveAnInvalidResultWithTheReason)
+{
+    QString aLong(4097, QLatin1Char('a'));
+    QString strAlternatives = QStringLiteral("a");
+    for (int i = 0; i < 300; ++i)
+        strAlternatives += QStringLiteral("|a");
+    const struct
+    {
+            QString strExpression;
+            const char* szReason;
+    } aCases[] = {
+        {aLong, "Invalid expression: longer than 4096 characters"},
+        {strAlternatives, "Invalid expression: "},
+    };
+    for (const auto& c : aCases)
+    {
+        QString strError;
+        const QRegularExpression expression = CompileSearchExpression(c.strExpression, false, &strError);
+        EXPECT_FALSE(expression.isValid());
+        EXPECT_TRUE(strError.startsWith(QString::fromUtf8(c.szReason))) << strError.toStdString();
+    }
+    // Just at the limit the expression is still used.
+    QString strError = QStringLiteral("unset");
+    EXPECT_TRUE(CompileSearchExpression(QString(4096, QLatin1Char('a')), false, &strError).isValid());
+    EXPECT_TRUE(strError.isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "OxaTexture.h"
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
+#include "TestData.h"
 
 #include <FreeImage.h>
 #include <QImage>
@@ -117,6 +118,13 @@ TEST_F(Texture, FilesThatCannotBeLoadedWarnAndLeaveNoTexture)
     m_sysApp.Clear();
     EXPECT_FALSE(texture.LoadFromFile(""));
     EXPECT_TRUE(m_sysApp.GetPrints().empty());
+
+    // A DDS header the DDS reader refuses is not handed on to FreeImage's DDS reader, which would throw.
+    m_sysApp.Clear();
+    const std::string strDamaged = TestDataPath("bad-input/dds-width-overflow.dds");
+    EXPECT_FALSE(texture.LoadFromFile(strDamaged));
+    EXPECT_EQ(texture.GetTextureId(), 0u);
+    EXPECT_EQ(m_sysApp.GetPrintedText(), "<warning> Texture [" + strDamaged + "] failed to load\n");
 }
 
 TEST_F(Texture, ImagesGetBoxFilteredLevelsDownToTwoPixels)

@@ -13,6 +13,7 @@
 #include "PropertyRecord.h"
 #include "TreeModel.h"
 
+#include <cmath>
 #include <cstdint>
 #include <pugixml.hpp>
 #include <string>
@@ -67,13 +68,16 @@ bool HasChild(const OxaXMLInterface& xml, const char* szName)
     return static_cast<bool>(xml.GetCurrentElement().child(szName));
 }
 
-// The child's text as an unsigned 32-bit number; the default when the child is missing.
+// The child's text as an unsigned 32-bit number; the default when the child is missing or reads as no
+// number at all ("nan", "inf"), which no integer can hold.
 uint32_t ReadChildUInt(const OxaXMLInterface& xml, const char* szName, uint32_t uiDefault)
 {
     const pugi::xml_node child = xml.GetCurrentElement().child(szName);
     if (!child)
         return uiDefault;
     const double fValue = ParseRealC(child.text().get());
+    if (!std::isfinite(fValue))
+        return uiDefault;
     return fValue <= 0.0 ? 0u : fValue >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(fValue);
 }
 

@@ -86,13 +86,20 @@ void ReverseRows(uint8_t* pData, size_t nRowBytes, uint32_t nRows)
 }
 } // namespace
 
+bool ReadDdsHeaderSize(std::span<const uint8_t> data, uint32_t& nWidth, uint32_t& nHeight)
+{
+    if (data.size() < kHeaderSize || std::memcmp(data.data(), "DDS ", 4) != 0)
+        return false;
+    nHeight = ReadU32(data, 12);
+    nWidth = ReadU32(data, 16);
+    return true;
+}
+
 bool ParseDdsFile(std::span<const uint8_t> data, SDdsInfo& info)
 {
     info = SDdsInfo();
-    if (data.size() < kHeaderSize || std::memcmp(data.data(), "DDS ", 4) != 0)
+    if (!ReadDdsHeaderSize(data, info.m_nWidth, info.m_nHeight))
         return false;
-    info.m_nHeight = ReadU32(data, 12);
-    info.m_nWidth = ReadU32(data, 16);
     info.m_nMipMapCount = ReadU32(data, 28);
     const uint32_t nFlags = ReadU32(data, 80);
     const uint32_t nFourCC = ReadU32(data, 84);

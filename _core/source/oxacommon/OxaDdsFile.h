@@ -44,6 +44,10 @@ struct SDdsInfo
         bool IsCompressed() const { return m_nBlockBytes > 0; }
 };
 
+// The side lengths the header declares. False when the data is too short to hold the whole header or does
+// not start with "DDS ": such a file is damaged and must not be read by any DDS reader.
+bool ReadDdsHeaderSize(std::span<const uint8_t> data, uint32_t& nWidth, uint32_t& nHeight);
+
 // Parses the header and locates every level. False when the file is no DDS file, its pixel format
 // is not one the loader uploads, its sizes or mip count are out of range, or it ends inside a level.
 bool ParseDdsFile(std::span<const uint8_t> data, SDdsInfo& info);

@@ -1,9 +1,107 @@
 #include "OxaImage.h"
 
+#include "OxaDdsFile.h"
+#include "OxaSysApp.h"
+
 #include <FreeImage.h>
+#include <cstdio>
+#include <new>
+#include <span>
 
 namespace
 {
+// Largest side and pixel count an image may have: far above any picture the program uses, and a file that
+// declares more is refused before any pixel buffer exists (a few bytes can declare gigabytes).
+constexpr uint64_t kMaxImageSide = 32768;
+constexpr uint64_t kMaxImagePixels = uint64_t{1} << 28;
+
+struct SImageFileCloser
+{
+        void operator()(std::FILE* pFile) const { std::fclose(pFile); }
+};
+struct SImageBitmapUnloader
+{
+        void operator()(FIBITMAP* pBitmap) const { FreeImage_Unload(pBitmap); }
+};
+using ImageFilePtr = std::unique_ptr<std::FILE, SImageFileCloser>;
+using ImageBitmapPtr = std::unique_ptr<FIBITMAP, SImageBitmapUnloader>;
+
+// FreeImage reads through a handle the loader owns, so that the file is closed even when a reader throws.
+unsigned DLL_CALLCONV ReadImageFileProc(void* pBuffer, unsigned nSize, unsigned nCount, fi_handle hFile)
+{
+    return static_cast<unsigned>(std::fread(pBuffer, nSize, nCount, static_cast<std::FILE*>(hFile)));
+}
+unsigned DLL_CALLCONV WriteImageFileProc(void*, unsigned, unsigned, fi_handle)
+{
+    return 0;
+}
+int DLL_CALLCONV SeekImageFileProc(fi_handle hFile, long nOffset, int nOrigin)
+{
+    return std::fseek(static_cast<std::FILE*>(hFile), nOffset, nOrigin);
+}
+long DLL_CALLCONV TellImageFileProc(fi_handle hFile)
+{
+    return std::ftell(static_cast<std::FILE*>(hFile));
+}
+
+bool IsLoadableImageSize(uint64_t nWidth, uint64_t nHeight)
+{
+    return nWidth <= kMaxImageSide && nHeight <= kMaxImageSide && nWidth * nHeight <= kMaxImagePixels;
+}
+
+// Refuses a size past the limits with a warning naming the file and the size it declares.
+bool CheckImageSize(const std::string& strPath, uint64_t nWidth, uint64_t nHeight)
+{
+    if (IsLoadableImageSize(nWidth, nHeight))
+        return true;
+    g_pSysApp->Print("<warning> Image [%s] declares %llu x %llu pixels, more than an image may have\n",
+                     strPath.c_str(), static_cast<unsigned long long>(nWidth), static_cast<unsigned long long>(nHeight));
+    return false;
+}
+
+enum class EImageHeader
+{
+    Unknown, // the size cannot be told before loading
+    Known,
+    Damaged, // the header cannot be read: the file is refused
+};
+
+// The size the file declares, read without decoding any pixel: through FreeImage's header-only load where
+// its reader offers one, else from the format's own header. Leaves the file at its start.
+EImageHeader ReadImageHeaderSize(FREE_IMAGE_FORMAT eFormat, FreeImageIO& io, std::FILE* pFile, int nFlags,
+                                 uint64_t& nWidth, uint64_t& nHeight)
+{
+    EImageHeader eResult = EImageHeader::Unknown;
+    if (FreeImage_FIFSupportsNoPixels(eFormat))
+    {
+        // A reader that cannot give the header alone is left to the full load and the check after it.
+        ImageBitmapPtr pHeader(FreeImage_LoadFromHandle(eFormat, &io, pFile, nFlags | FIF_LOAD_NOPIXELS));
+        if (pHeader)
+        {
+            eResult = EImageHeader::Known;
+            nWidth = FreeImage_GetWidth(pHeader.get());
+            nHeight = FreeImage_GetHeight(pHeader.get());
+        }
+    }
+    else if (eFormat == FIF_DDS)
+    {
+        // FreeImage's DDS reader takes a header the DDS texture reader refuses at its word (it reads a header
+        // cut short by the end of the file, say) and then allocates or throws at random: such a file never
+        // reaches it.
+        uint8_t aHeader[128];
+        const size_t nRead = std::fread(aHeader, 1, sizeof(aHeader), pFile);
+        uint32_t nDdsWidth = 0, nDdsHeight = 0;
+        eResult = ReadDdsHeaderSize(std::span<const uint8_t>(aHeader, nRead), nDdsWidth, nDdsHeight) &&
+                          nDdsWidth > 0 && nDdsHeight > 0
+                      ? EImageHeader::Known
+                      : EImageHeader::Damaged;
+        nWidth = nDdsWidth;
+        nHeight = nDdsHeight;
+    }
+    std::rewind(pFile);
+    return eResult;
+}
+
 // value x 255, clamped to [0, 255] and truncated; NaN gives 0.
 uint8_t ToByte(float fValue)
 {
@@ -88,14 +186,17 @@ void ConvertRow(FIBITMAP* pBitmap, FREE_IMAGE_TYPE eType, bool bTransparent, int
         }
     }
 }
-} // namespace
 
-bool OxaImageDef::LoadFromFile(const std::string& strPath)
+// Reads the file into the image; the image is empty on entry.
+bool ReadImageFile(OxaImageDef& image, const std::string& strPath)
 {
-    m_pPixels.reset();
-    m_nWidth = m_nHeight = m_nChannels = 0;
+    ImageFilePtr pFile(std::fopen(strPath.c_str(), "rb"));
+    if (!pFile)
+        return false;
+    FreeImageIO io{ReadImageFileProc, WriteImageFileProc, SeekImageFileProc, TellImageFileProc};
 
-    FREE_IMAGE_FORMAT eFormat = FreeImage_GetFileType(strPath.c_str(), 0);
+    FREE_IMAGE_FORMAT eFormat = FreeImage_GetFileTypeFromHandle(&io, pFile.get(), 0);
+    std::rewind(pFile.get());
     if (eFormat == FIF_UNKNOWN)
         eFormat = FreeImage_GetFIFFromFilename(strPath.c_str());
     if (eFormat == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(eFormat))
@@ -105,37 +206,68 @@ bool OxaImageDef::LoadFromFile(const std::string& strPath)
         nFlags = ICO_MAKEALPHA;
     else if (eFormat == FIF_JPEG)
         nFlags = JPEG_ACCURATE | JPEG_EXIFROTATE;
-    FIBITMAP* pBitmap = FreeImage_Load(eFormat, strPath.c_str(), nFlags);
-    if (!pBitmap)
+
+    uint64_t nDeclaredWidth = 0, nDeclaredHeight = 0;
+    const EImageHeader eHeader =
+        ReadImageHeaderSize(eFormat, io, pFile.get(), nFlags, nDeclaredWidth, nDeclaredHeight);
+    if (eHeader == EImageHeader::Damaged ||
+        (eHeader == EImageHeader::Known && !CheckImageSize(strPath, nDeclaredWidth, nDeclaredHeight)))
         return false;
 
-    const FREE_IMAGE_TYPE eType = FreeImage_GetImageType(pBitmap);
+    ImageBitmapPtr pBitmap(FreeImage_LoadFromHandle(eFormat, &io, pFile.get(), nFlags));
+    if (!pBitmap)
+        return false;
+    const uint64_t nWidth = FreeImage_GetWidth(pBitmap.get());
+    const uint64_t nHeight = FreeImage_GetHeight(pBitmap.get());
+    // Readers without a header-only load are checked here, before the conversions make copies.
+    if (!CheckImageSize(strPath, nWidth, nHeight))
+        return false;
+
+    const FREE_IMAGE_TYPE eType = FreeImage_GetImageType(pBitmap.get());
     bool bTransparent = false;
     if (eType == FIT_BITMAP)
     {
-        bTransparent = FreeImage_IsTransparent(pBitmap) != FALSE;
-        FIBITMAP* pConverted = FreeImage_ConvertTo32Bits(pBitmap);
-        FreeImage_Unload(pBitmap);
-        pBitmap = pConverted;
+        bTransparent = FreeImage_IsTransparent(pBitmap.get()) != FALSE;
+        pBitmap.reset(FreeImage_ConvertTo32Bits(pBitmap.get()));
         if (!pBitmap)
             return false;
     }
 
-    const int nWidth = static_cast<int>(FreeImage_GetWidth(pBitmap));
-    const int nHeight = static_cast<int>(FreeImage_GetHeight(pBitmap));
-    const size_t nRowBytes = static_cast<size_t>(nWidth) * 4;
-    m_pPixels = std::make_unique_for_overwrite<uint8_t[]>(nRowBytes * static_cast<size_t>(nHeight));
-    m_nWidth = nWidth;
-    m_nHeight = nHeight;
-    m_nChannels = 4;
+    const uint64_t nRowBytes = nWidth * 4;
+    image.m_pPixels.reset(new (std::nothrow) uint8_t[nRowBytes * nHeight]);
+    if (!image.m_pPixels)
+        return false;
+    image.m_nWidth = static_cast<int32_t>(nWidth);
+    image.m_nHeight = static_cast<int32_t>(nHeight);
+    image.m_nChannels = 4;
 
-    uint8_t* pPixels = m_pPixels.get();
+    uint8_t* pPixels = image.m_pPixels.get();
+    FIBITMAP* pSource = pBitmap.get();
+    const int nRows = static_cast<int>(nHeight);
 #pragma omp parallel for schedule(static)
-    for (int y = 0; y < nHeight; ++y)
-        ConvertRow(pBitmap, eType, bTransparent, nWidth, y, pPixels + static_cast<size_t>(y) * nRowBytes);
-
-    FreeImage_Unload(pBitmap);
+    for (int y = 0; y < nRows; ++y)
+        ConvertRow(pSource, eType, bTransparent, static_cast<int>(nWidth), y, pPixels + static_cast<uint64_t>(y) * nRowBytes);
     return true;
+}
+} // namespace
+
+bool OxaImageDef::LoadFromFile(const std::string& strPath)
+{
+    m_pPixels.reset();
+    m_nWidth = m_nHeight = m_nChannels = 0;
+    // Readers of damaged files may throw (a failed allocation, say): a file that cannot be read is a failed
+    // load, never the end of the program.
+    try
+    {
+        if (ReadImageFile(*this, strPath))
+            return true;
+    }
+    catch (...)
+    {
+    }
+    m_pPixels.reset();
+    m_nWidth = m_nHeight = m_nChannels = 0;
+    return false;
 }
 
 OxaImage::OxaImage() : m_pDef(new OxaImageDef) {}

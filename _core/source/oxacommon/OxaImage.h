@@ -10,7 +10,9 @@ class OxaImageDef
 {
     public:
         // Replaces the pixels with the file's; false (and an empty image) when the format is unknown or
-        // unreadable or the file cannot be loaded. Prints nothing.
+        // unreadable or the file cannot be loaded. An image that declares a side above 32768 or more than
+        // 2^28 pixels is refused before its pixels are read, with a warning naming the file and the size;
+        // nothing else is printed.
         bool LoadFromFile(const std::string& strPath);
 
         int32_t m_nWidth = 0;
