@@ -77,14 +77,16 @@ void CGenAlgClassic::ConfigureProperties()
 void CGenAlgClassic::UpdateState()
 {
     ClearStateFlags();
+    // The changed marks are read before any value: a read outside the generator's change pass applies the
+    // pending changes and clears them.
+    const bool bStepsChanged = m_pStepsEnabled != nullptr && m_pStepsEnabled->IsChanged();
     if (IsAnyOwnPropertyChanged())
     {
         m_bRegeneration = true;
+        m_bPropertyBarRefresh = bStepsChanged;
         const bool bAbsolute = m_pStyle != nullptr && m_pStyle->GetClampedInt() == 0;
         SetCurveOptions(m_pFrequency, CSplineProperty::eOptionWholeNumber, bAbsolute);
         SetCurveOptions(m_pStepsNumber, CSplineProperty::eOptionWholeNumber, bAbsolute);
-        if (m_pStepsEnabled != nullptr && m_pStepsEnabled->IsChanged())
-            m_bPropertyBarRefresh = true;
     }
     const bool bSteps = m_pStepsEnabled != nullptr && m_pStepsEnabled->GetClampedBool();
     for (OxaProperty* pProperty :

@@ -46,14 +46,6 @@ int TimeSeededValue(unsigned uiIndex)
     return static_cast<int>(RandomTable[uiIndex] * 2147483648.0);
 }
 
-void EmptyMessageCollector(SMessageCollector& sCollector)
-{
-    for (auto& vecReports : sCollector.m_vecThreadReports)
-        vecReports.clear();
-    sCollector.m_vecOverflowReports.clear();
-    sCollector.m_vecMergedMessages.clear();
-}
-
 constexpr const char* c_szNoTemplateError =
     "<error>[INTERNAL ERROR - '%s']No template node, computing for this generator disabled.\n";
 
@@ -753,11 +745,9 @@ void CGenerator::SetHidden(bool bHidden)
     OxaInput::SetHidden(bHidden);
     m_bGeometryChanged = true;
     MarkNodeGeometryAsUnreported();
-    EmptyMessageCollector(m_sMessageCollector);
+    ClearMessages();
     m_bGeometryChanged = true;
-    for (CNode* pNode : m_vecVisibleNodes)
-        if (pNode != nullptr)
-            pNode->InvalidateGeometry();
+    InvalidateVisibleNodes();
 }
 
 void CGenerator::ToggleHidden()
@@ -767,7 +757,20 @@ void CGenerator::ToggleHidden()
     MarkNodeGeometryAsUnreported();
     if (m_pTemplateNode == nullptr || !m_pTemplateNode->IsStitchType())
         return;
-    EmptyMessageCollector(m_sMessageCollector);
+    ClearMessages();
+    InvalidateVisibleNodes();
+}
+
+void CGenerator::ClearMessages()
+{
+    for (auto& vecReports : m_sMessageCollector.m_vecThreadReports)
+        vecReports.clear();
+    m_sMessageCollector.m_vecOverflowReports.clear();
+    m_sMessageCollector.m_vecMergedMessages.clear();
+}
+
+void CGenerator::InvalidateVisibleNodes()
+{
     for (CNode* pNode : m_vecVisibleNodes)
         if (pNode != nullptr)
             pNode->InvalidateGeometry();
@@ -832,6 +835,9 @@ int CGenerator::RemoveFromList(std::vector<CNode*>& vecList, CNode* pNode, int64
         const auto itFirst = std::find_if(vecList.begin(), vecList.end(), [](CNode* p) { return p != nullptr; });
         vecList.front() = *itFirst;
         *itFirst = nullptr;
+        // Moving the only remaining node forward leaves empty slots behind it.
+        while (vecList.back() == nullptr)
+            vecList.pop_back();
     }
     return static_cast<int>(nFound);
 }
@@ -900,7 +906,7 @@ void CGenerator::ClearNodes()
 
 void CGenerator::InvalidateNodes(bool bUpdateVisibleState)
 {
-    EmptyMessageCollector(m_sMessageCollector);
+    ClearMessages();
     m_bGeometryChanged = true;
     for (CNode* pNode : m_vecVisibleNodes)
     {
@@ -915,6 +921,12 @@ void CGenerator::InvalidateNodes(bool bUpdateVisibleState)
 CGenerationAlgorithm* CGenerator::GetCurrentMode() const
 {
     return GetMode(m_nCurrentMode);
+}
+
+void CGenerator::UpdateCurrentMode()
+{
+    if (m_pModeProperty != nullptr)
+        m_nCurrentMode = std::clamp(m_pModeProperty->GetClampedInt(), 0, c_nModeCount - 1);
 }
 
 CGenerationAlgorithm* CGenerator::GetMode(int nMode) const

@@ -121,6 +121,8 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         // The current generation mode (selected by "Generation:Mode"), or null while it has no object.
         CGenerationAlgorithm* GetCurrentMode() const;
         int GetCurrentModeIndex() const { return m_nCurrentMode; }
+        // The clamped value of "Generation:Mode" becomes the current mode.
+        void UpdateCurrentMode();
         // Mode object n (0 to 9), or null.
         CGenerationAlgorithm* GetMode(int nMode) const;
         // Takes ownership of a mode object for mode slot n (deleting the previous one).
@@ -144,6 +146,10 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         // Empties the messages and marks every visible instance dirty (with bUpdateVisibleState also its
         // shown-in-hierarchy state).
         void InvalidateNodes(bool bUpdateVisibleState);
+        // Empties the message collector's per-thread lists and merged messages.
+        void ClearMessages();
+        // Marks every occupied slot of the visible list dirty.
+        void InvalidateVisibleNodes();
         // Clears the in-vertex-buffer state of every instance.
         void MarkNodeGeometryAsUnreported();
 

@@ -1,7 +1,7 @@
 #include "CohesionNoise.h"
 #include "Generator.h"
-#include "RecordingSysApp.h"
 #include "NoiseTables.h"
+#include "RecordingSysApp.h"
 
 #include <algorithm>
 #include <cmath>

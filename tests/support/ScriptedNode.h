@@ -59,6 +59,9 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         bool HasCollisionGeometry() const override;
         bool HasOwnSurface() const override;
         int GetAlignmentMode() const override;
+        int GetSeedBlockPosition() const override;
+        std::string GetSeedDisplayName(int nSeed) const override;
+        bool IsBaseRefType() const override;
         float GetAlignmentStrength() const override;
 
         std::string m_strLabel;
@@ -90,6 +93,9 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         bool m_bHasCollisionGeometry = false;
         bool m_bHasOwnSurface = false;
         int m_nAlignmentMode = 1;
+        int m_nSeedBlockPosition = 0;                  // where a generator puts its "Random Seeds" block
+        std::vector<std::string> m_vecSeedDisplayNames; // per seed; empty or missing: none
+        bool m_bIsBaseRefType = false;
         float m_fAlignmentStrength = 1.0f;
 
         // The value slots, for tests that read them directly.
