@@ -10,28 +10,22 @@
 CSplineProperty* CGenerationAlgorithm::AddCurve(const char* szName, const char* szDisplayName)
 {
     CSplineProperty* pCurve = m_pGenerator->AddSplineProperty(szName);
-    if (pCurve == nullptr)
-        return nullptr;
-    if (szDisplayName != nullptr)
-        pCurve->SetDisplayName(szDisplayName);
-    m_vecOwnProperties.push_back(pCurve);
+    KeepOwnProperty(pCurve, szDisplayName);
     return pCurve;
 }
 
 OxaProperty* CGenerationAlgorithm::AddInteger(const char* szName, const char* szDisplayName)
 {
-    OxaProperty* pProperty = m_pGenerator->AddProperty(szName, OxaProperty::eTypeInteger, true);
-    if (pProperty == nullptr)
-        return nullptr;
-    if (szDisplayName != nullptr)
-        pProperty->SetDisplayName(szDisplayName);
-    m_vecOwnProperties.push_back(pProperty);
-    return pProperty;
+    return KeepOwnProperty(m_pGenerator->AddProperty(szName, OxaProperty::eTypeInteger, true), szDisplayName);
 }
 
 OxaProperty* CGenerationAlgorithm::AddBoolean(const char* szName, const char* szDisplayName)
 {
-    OxaProperty* pProperty = m_pGenerator->AddProperty(szName, OxaProperty::eTypeBoolean, true);
+    return KeepOwnProperty(m_pGenerator->AddProperty(szName, OxaProperty::eTypeBoolean, true), szDisplayName);
+}
+
+OxaProperty* CGenerationAlgorithm::KeepOwnProperty(OxaProperty* pProperty, const char* szDisplayName)
+{
     if (pProperty == nullptr)
         return nullptr;
     if (szDisplayName != nullptr)

@@ -80,5 +80,8 @@ class CGenerationAlgorithm
         bool m_bPropertyBarRefresh = false;
 
     private:
+        // Appends a created property (null: refused, left out) to the mode's own list with its display name.
+        OxaProperty* KeepOwnProperty(OxaProperty* pProperty, const char* szDisplayName);
+
         std::vector<OxaProperty*> m_vecOwnProperties;
 };
