@@ -5,6 +5,8 @@
 #include "ChildPlacement.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CGenerator;
 class CNode;
@@ -46,10 +48,40 @@ class CGenerationAlgorithm
         virtual CSplineProperty* GetSpreadProperty() { return nullptr; }
 
         CGenerator* GetGenerator() const { return m_pGenerator; }
+        // The properties this mode created, in creation order.
+        const std::vector<OxaProperty*>& GetOwnProperties() const { return m_vecOwnProperties; }
 
     protected:
+        // Creation helpers for BindProperties: each appends the new property to the mode's own list (a
+        // property the generator refuses is left out) and gives it the display name when one is given.
+        CSplineProperty* AddCurve(const char* szName, const char* szDisplayName = nullptr);
+        OxaProperty* AddInteger(const char* szName, const char* szDisplayName = nullptr);
+        OxaProperty* AddBoolean(const char* szName, const char* szDisplayName = nullptr);
+        // Clears the three state flags.
+        void ClearStateFlags();
+        // Whether one of the mode's own properties is changed.
+        bool IsAnyOwnPropertyChanged() const;
+        // The rule most modes answer OwnsProperty with: one of the mode's properties, while the mode is not
+        // current or generation is inactive.
+        bool HidesOwnProperty(OxaProperty* pProperty, bool bGenerationInactive, bool bCurrentMode) const;
+        // A whole-number count one step down (k - 1 for k >= 2, else 0) or up (k + 1), k being Value rounded;
+        // then the property is brought into view in the property pane.
+        static void StepWholeNumber(CSplineProperty* pCurve, bool bUp);
+        // Value times the factor, then the property is brought into view in the property pane.
+        static void ScaleValue(CSplineProperty* pCurve, float fFactor);
+        // Brings the property into view in the property pane by its display name.
+        static void ShowInPropertyPane(OxaProperty* pProperty);
+        // The Align style items "Individual" (0) and "Group" (1) and the style, clamped into its range.
+        static void ConfigureAlignStyle(OxaProperty* pAlignStyle, int nStyle);
+
         CGenerator* m_pGenerator; // the owning generator
         bool m_bNodeRecompute = false;
         bool m_bRegeneration = false;
         bool m_bPropertyBarRefresh = false;
+
+    private:
+        // Appends a created property (null: refused, left out) to the mode's own list with its display name.
+        OxaProperty* KeepOwnProperty(OxaProperty* pProperty, const char* szDisplayName);
+
+        std::vector<OxaProperty*> m_vecOwnProperties;
 };

@@ -9,6 +9,7 @@
 #include "OxaInput.h"
 #include "OxaMatrix.h"
 #include "OxaVector.h"
+#include "PropertyRecord.h"
 
 #include <atomic>
 #include <boost/container/container_fwd.hpp>
@@ -21,7 +22,9 @@ class CGenerationAlgorithm;
 class CNode;
 class CSplineProperty;
 class CTreeModel;
+class OxaMultiProperty;
 class OxaPropertyContainer;
+class OxaXMLInterface;
 struct SChildPlacement;
 
 using ChildPlacementQueue = boost::container::deque<SChildPlacement>;
@@ -64,21 +67,44 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
 {
     public:
         static constexpr int c_nModeCount = 10;
+        // The source of the current time (seconds) behind the time-seeded property defaults.
+        using TimeSource = int64_t (*)();
 
-        explicit CGenerator(CTreeModel* pTreeModel = nullptr) : m_pTreeModel(pTreeModel) {}
-        // Deletes the generation modes; the template node and the instances belong to others.
+        // Builds the generator for one node type: its ten generation modes, its own generation, force and
+        // random-seed properties and one derived property per property record of the template, all set to
+        // their defaults. Without a template only the properties that need none exist, and computing for the
+        // generator stays disabled.
+        explicit CGenerator(CTreeModel* pTreeModel = nullptr, CNode* pTemplateNode = nullptr);
+        // Deletes the generation modes and the batched template; the instances belong to the node tree.
         ~CGenerator() override;
+        CGenerator(const CGenerator&) = delete;
+        CGenerator& operator=(const CGenerator&) = delete;
 
+        // Replaces the clock of the time-seeded defaults (null restores the system clock); returns the
+        // previous one.
+        static TimeSource SetTimeSource(TimeSource pfnTime);
+
+        // Deletes the instances with their subtrees, then releases the properties.
+        void Release() override;
+        // With a template whose instances follow its selection, every instance takes the state too.
+        void SetSelected(bool bSelected) override;
         // The class identity is the template node's: its type GUID and class name; none without a template.
         SGuid GetClassGuid() const override;
         std::string GetClassName() const override;
-        bool IsPropertyVisible(OxaProperty* pProperty) override
-        {
-            return OxaPropertyContainer::IsPropertyVisible(pProperty);
-        }
+        // The editor state of the generation editor ("Extra" element of the model file).
+        void SaveXml(OxaXMLInterface& xml) override;
+        void LoadXml(OxaXMLInterface& xml) override;
+        void OnPropertyAction(OxaProperty* pProperty) override;
+        bool IsActionProperty(OxaProperty* pProperty) override;
+        // A property name may be used once per generator: a second property of that name is refused.
+        bool InsertProperty(OxaProperty* pProperty) override;
+        bool IsPropertyVisible(OxaProperty* pProperty) override;
+        bool IsRandomSeedProperty(OxaProperty* pProperty) override;
         SMessageCollector* GetMessageCollector() override { return &m_sMessageCollector; }
         // A generator has no place in space of its own.
         bool HasLocalMatrix() override { return false; }
+        void SetHidden(bool bHidden) override;
+        void ToggleHidden() override;
 
         // The tree model that owns the generator; null means no generation information.
         CTreeModel* GetTreeModel() const { return m_pTreeModel; }
@@ -86,17 +112,46 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         // The depth of the generator in the graph: 0 for the root's generator.
         int GetLevel() const { return m_nLevel; }
         void SetLevel(int nLevel) { m_nLevel = nLevel; }
+        // Zero: nothing in this system writes it.
+        const uint8_t* GetEditorRecord() const { return m_aucEditorRecord; }
+        // The template binds its icon; without a template an internal error is printed.
+        void BindIcon();
+        bool IsRootGenerator() const { return m_bIsRootType; }
 
         // The current generation mode (selected by "Generation:Mode"), or null while it has no object.
         CGenerationAlgorithm* GetCurrentMode() const;
+        int GetCurrentModeIndex() const { return m_nCurrentMode; }
+        // The clamped value of "Generation:Mode" becomes the current mode.
+        void UpdateCurrentMode();
+        // Mode object n (0 to 9), or null.
+        CGenerationAlgorithm* GetMode(int nMode) const;
         // Takes ownership of a mode object for mode slot n (deleting the previous one).
         void SetMode(int nMode, CGenerationAlgorithm* pMode);
 
-        // Lists the node and gives it one force entry per force record, in order; a force acts on the node by
-        // default when its record is enabled and the template is not the root type.
+        // Node lists. The lists may hold empty slots (null) between compactions; every walk skips them.
+        // Lists the node (as visible) and gives it one force entry per force record, in order; a force acts on
+        // the node by default when its record is enabled, "Forces:Allow forces" is on and the template is not
+        // the root type.
         void AddNode(CNode* pNode);
-        // Takes the node out of the generator's lists.
+        // Empties the node's slots; the first and the last slot of each list stay occupied. Removals in list
+        // order cost one slot test each; a removal that had to walk past 101 or more empty slots compacts.
         void RemoveNode(CNode* pNode);
+        // Drops the empty slots of both lists when removals left some.
+        void CompactNodeLists();
+        // Refills the visible list with every listed node that is neither hidden nor concealed.
+        void CollectVisibleNodes();
+        // Deletes every instance with its subtree (taken out of its parent first) and empties both lists; a
+        // base-reference generator first drops the stored placements of every generator of the model.
+        void ClearNodes();
+        // Empties the messages and marks every visible instance dirty (with bUpdateVisibleState also its
+        // shown-in-hierarchy state).
+        void InvalidateNodes(bool bUpdateVisibleState);
+        // Empties the message collector's per-thread lists and merged messages.
+        void ClearMessages();
+        // Marks every occupied slot of the visible list dirty.
+        void InvalidateVisibleNodes();
+        // Clears the in-vertex-buffer state of every instance.
+        void MarkNodeGeometryAsUnreported();
 
         // Appends this generator's child placements on one parent node to the queue: the current mode's
         // placements, each numbered by its index among those this call added. uiSeedOffset is the
@@ -117,10 +172,52 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         // generator refuses it.
         CSplineProperty* AddSplineProperty(const std::string& strName);
 
+        // One Boolean switch per collection, named prefix + collection name, in the collections' order; a
+        // switch keeps its state across rebuilds by collection ID, a new collection starts off.
+        struct SCollectionEntry
+        {
+                int32_t m_nCollectionId = 0;
+                OxaProperty* m_pProperty = nullptr;
+                int32_t m_nValue = -1;
+        };
+        struct SCollection
+        {
+                std::string m_strName;
+                int32_t m_nCollectionId = 0;
+        };
+        static void RebuildCollectionProperties(OxaPropertyContainer& container, std::vector<SCollectionEntry>& vecEntries,
+                                                const std::vector<SCollection>& vecCollections,
+                                                const std::string& strPrefix);
+
+        // Forces by name (exact comparison, record order): the force's packed colour (-1 without a match),
+        // the force object (null), and selecting it in the active tree window (nothing without a match).
+        int32_t GetForceColorByName(const std::string& strName) const;
+        CForceObject* FindForceByName(const std::string& strName) const;
+        void SelectForceByName(const std::string& strName);
+
+        // Collapse animation of the generation editor.
+        // Hides the generator and its descendants into the point, or shows them from it (the showing stops
+        // below a collapsed generator).
+        void SetHiddenByCollapse(bool bHidden, const OxaVec2& vecPoint);
+        // Moves a collapsed generator's box towards its target and lets every descendant follow.
+        void AnimateCollapse(float t);
+        // The box opacity at animation time t; a finished fade ends the fade policy.
+        float GetFadeFactor(float t);
+
+        // The derived properties, indexed by record index; null where the container refused one.
+        const std::vector<OxaProperty*>& GetDerivedProperties() const { return m_vecDerivedProperties; }
+        const std::vector<SPropertyRecord>& GetPropertyRecords() const { return m_vecPropertyRecords; }
+        // The per-seed properties, in the template's seed order.
+        const std::vector<OxaProperty*>& GetSeedProperties() const { return m_vecSeedProperties; }
+
         CNode* m_pTemplateNode = nullptr; // null: computing for this generator is disabled
-        std::vector<CNode*> m_vecNodes;   // every node instance, in generation order
+        std::vector<CNode*> m_vecNodes;   // every node instance, in generation order; may hold empty slots
+        std::vector<CNode*> m_vecVisibleNodes; // the instances that are not hidden; may hold empty slots
+        bool m_bCompactionPending = false;     // the lists hold empty slots left by RemoveNode
         std::vector<SForceRecord> m_vecForceRecords;
+        std::string m_strForcePrefix = "Forces:"; // name prefix of the force strength properties
         std::vector<SBaseReference> m_vecBaseReferences;
+        bool m_bClearBaseReferences = true; // ClearNodes of a base-reference generator drops every generator's
         SMessageCollector m_sMessageCollector;
         bool m_bDisabled = false;    // transient: the nodes draw no overlay and build no bones
         bool m_bNeedsCompute = true; // the nodes need computing
@@ -132,9 +229,31 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         std::atomic<bool> m_bMessagesChanged{false};
         bool m_bVisibilityChanged = false; // a node was hidden or shown since the buffers were built
         int32_t m_nSelectedNodes = 0;      // the number of the generator's nodes whose selected bit is set
+        CNode* m_pBatchedTemplate = nullptr; // owned: the one batched node of a batched generator, or null
+        bool m_bAnchorsInUse = false;        // the instances are being placed at anchor points
 
-        bool m_bHasDescendants = false; // the generator has child generators
-        bool m_bHandDrawn = false;      // the nodes are drawn by hand; the generator does not generate
+        // Editor state of the generation editor.
+        bool m_bHasDescendants = false;   // the generator has child generators
+        bool m_bHandDrawn = false;        // the nodes are drawn by hand; the generator does not generate
+        bool m_bHandDrawnTarget = false;  // receives new hand-drawn nodes among its siblings
+        bool m_bHandDrawnSource = true;
+        bool m_bEverBeenLinked = false;
+        OxaVec2 m_vecCollapseTarget = OxaVec2(0.0f, 0.0f); // where a collapse animation moves the box
+        OxaVec2 m_vecAnimationStart = OxaVec2(0.0f, 0.0f);
+        OxaVec2 m_vecBoxPosition = OxaVec2(0.0f, 0.0f);
+        bool m_bCollapsed = false;        // the box is collapsed: its descendants are hidden into it
+        bool m_bHiddenByCollapse = false; // an ancestor box is collapsed
+        int32_t m_eFadePolicy = 0;        // 0 none, 1 fading in, 2 hidden, 3 fading out
+        int32_t m_nOrderValue = 0;        // order of the box among its siblings
+        int32_t m_nMaPass = 0;
+        bool m_bSetForegroundIconColor = false;
+        OxaVec4 m_vecForegroundIconColor = OxaVec4(0.0f, 0.0f, 0.0f, 0.0f);
+        bool m_bSetBackgroundIconColor = false;
+        OxaVec4 m_vecBackgroundIconColor = OxaVec4(0.0f, 0.0f, 0.0f, 0.0f);
+        int32_t m_nFirstMultiMaterialRecord = 0; // 0: none seen
+        int32_t m_nMasterGroupRow = -1;
+        std::vector<SCollectionEntry> m_vecCollectionEntries; // the "Generation:Collections:" switches
+
         bool m_bDrawsBuffers = true;    // while false the generator generates nothing
         bool m_bComputeHidden = false;  // computes its nodes even when they are hidden
         bool m_bSkipped = false;        // the generator and every generator below it are hidden
@@ -148,9 +267,59 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         // The noise source of the cohesion term of this generator's curve properties; fixed at construction.
         SCohesionNoise m_sCohesionNoise = CreateGeneratorCohesionNoise();
 
+        // The generator's own properties (null where the container refused one or the template decides
+        // against it).
+        OxaProperty* m_pModeProperty = nullptr;    // "Generation:Mode"
+        OxaProperty* m_pAnchorsProperty = nullptr; // "Generation:Anchors"
+        CSplineProperty* m_pFirst = nullptr;
+        CSplineProperty* m_pLast = nullptr;
+        CSplineProperty* m_pClip = nullptr;
+        CSplineProperty* m_pActive = nullptr;
+        OxaProperty* m_pPass = nullptr;
+        CSplineProperty* m_pRotation = nullptr;
+        CSplineProperty* m_pPosition = nullptr;
+        CSplineProperty* m_pSink = nullptr;
+        CSplineProperty* m_pPruning = nullptr;
+        OxaProperty* m_pExtendParent = nullptr;
+        CSplineProperty* m_pExtendParentCount = nullptr;
+        CSplineProperty* m_pKnockout = nullptr;
+        CSplineProperty* m_pResolution = nullptr;
+        CSplineProperty* m_pProximityRange = nullptr;
+        CSplineProperty* m_pProximityWeight = nullptr;
+        OxaProperty* m_pForceMeshInclude = nullptr;
+        OxaProperty* m_pForceMeshExclude = nullptr;
+        OxaProperty* m_pClickPlace = nullptr;
+        OxaProperty* m_pMeshAlignment = nullptr;
+        CSplineProperty* m_pSizeScalar = nullptr;
+        OxaMultiProperty* m_pMasks = nullptr;
+        OxaProperty* m_pAllowForces = nullptr;
+        OxaProperty* m_pGenerationSeed = nullptr; // "Random Seeds:Generation"
+        OxaProperty* m_pForceSeed = nullptr;      // "Random Seeds:Forces"
+        OxaProperty* m_pRandomizeAll = nullptr;
+        OxaProperty* m_pSeedStyle = nullptr; // "Random Seeds:Style"; only where the block sits inside the order
+
     private:
+        void CreateGenerationProperties();
+        void CreateDerivedProperties();
+        void AddRandomSeedBlock(bool bFull);
+        void ApplyDefaults();
+        void ApplyRecordDefaults();
+        // Removes the node from one list; -1 when it was not found there. The hint is tried first.
+        int RemoveFromList(std::vector<CNode*>& vecList, CNode* pNode, int64_t nHint, bool bUseCache,
+                           size_t& nEmptyPassed);
+        bool IsForceStrengthProperty(const OxaProperty* pProperty) const;
+        bool IsOwnGenerationRow(const OxaProperty* pProperty) const;
+
+        static uint32_t s_uiRemovalHint; // the list index of the previous removal, of any generator
+
         CTreeModel* m_pTreeModel;
         int32_t m_nLevel = 0;
+        uint8_t m_aucEditorRecord[16] = {};
+        bool m_bIsRootType = false;
         CGenerationAlgorithm* m_apModes[c_nModeCount] = {};
         int32_t m_nCurrentMode = 0;
+        std::vector<SPropertyRecord> m_vecPropertyRecords;
+        std::vector<OxaProperty*> m_vecDerivedProperties;
+        std::vector<OxaProperty*> m_vecSeedProperties;
+        std::vector<uint8_t> m_vecSeedDirty;
 };

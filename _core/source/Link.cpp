@@ -1,6 +1,27 @@
 #include "Link.h"
 
 #include "Generator.h"
+#include "OxaProperty.h"
+
+void CLink::Release()
+{
+    if (m_pTarget != nullptr)
+        m_pTarget->ClearNodes();
+    if (m_pSource != nullptr)
+    {
+        m_pSource->ClearMessages();
+        m_pSource->m_bGeometryChanged = true;
+        m_pSource->InvalidateVisibleNodes();
+    }
+    OxaInput::Release();
+}
+
+void CLink::PropertiesChanged()
+{
+    OxaInput::PropertiesChanged();
+    for (int i = 0; i < GetPropertyCount(); ++i)
+        GetProperty(i)->SetChanged(false);
+}
 
 SGuid CLink::GetClassGuid() const
 {

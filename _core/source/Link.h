@@ -13,7 +13,14 @@ class CLink : public OxaInput, public CGrovanithBaseObject
         CLink() = default;
         ~CLink() override = default;
 
+        // Deletes the target's instances and the source's messages (its visible instances are marked dirty),
+        // then releases the link's properties.
+        void Release() override;
         SGuid GetClassGuid() const override;
+        // Applies nothing of its own; the changed marks are dropped.
+        void PropertiesChanged() override;
+        // Links show no tooltips.
+        std::string GetPropertyTooltip(OxaProperty* pProperty) override { return {}; }
         std::string GetClassName() const override { return "Link"; }
 
         void SetSource(CGenerator* pSource);

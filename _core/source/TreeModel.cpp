@@ -56,6 +56,14 @@ SGuid CTreeModel::GetClassGuid() const
     return SGuid::FromWords(0x4914EE35849E89E6ull, 0x913948E42D9055A5ull);
 }
 
+CNode* CTreeModel::GetNodeTemplate(const std::string& strClassName) const
+{
+    for (CNode* pTemplate : m_vecNodeTemplates)
+        if (pTemplate != nullptr && pTemplate->GetClassName() == strClassName)
+            return pTemplate;
+    return nullptr;
+}
+
 void CTreeModel::GetLinksFromGenerator(const CGenerator* pGenerator, std::vector<CLink*>& vecLinks) const
 {
     for (CLink* pLink : m_vecLinks)

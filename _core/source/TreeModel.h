@@ -7,6 +7,7 @@
 #include "WindConfig.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CControlPoint;
@@ -52,6 +53,10 @@ class CTreeModel : public OxaDisplayObject
         // Calling thread only, outside parallel regions.
         void DeletePrunedNodes();
 
+        // The model's template node of a node class (by class name), or null.
+        CNode* GetNodeTemplate(const std::string& strClassName) const;
+
+        std::vector<CNode*> m_vecNodeTemplates;   // one template node per node type
         std::vector<CGenerator*> m_vecGenerators; // creation order
         std::vector<CLink*> m_vecLinks;           // creation order
         std::vector<CForceObject*> m_vecForces;   // model order
@@ -69,6 +74,7 @@ class CTreeModel : public OxaDisplayObject
         bool m_bRebuild = false;     // the model rebuilds its buffers at the next update
         bool m_bRebuildBuffers = false;
         bool m_bHighlight = false;
+        bool m_bComputeVertexColors = false; // the nodes compute vertex colours
         bool m_bRecomputePending = false; // the next frame recomputes the dirty nodes
         bool m_bFullRecompute = false;    // the next frame invalidates the whole tree from its root
         bool m_bDeferredRedraw = false;   // set by the subdivision step; the next node edit turns it into a recompute

@@ -32,6 +32,7 @@ TEST_F(LodBasisTest, LookUpOfAGeneratorNeverComputedReportsAnInternalError)
 {
     CGenerator generator;
     generator.SetName("Leaves");
+    m_sysApp.Clear(); // the generator's own report of its missing template
     EXPECT_EQ(FindLeafLodBasis(&generator, "Leaf 3"), nullptr);
     EXPECT_EQ(m_sysApp.GetPrintedText(),
               "<error>[INTERNAL ERROR - Leaf 3]Failed to find LOD basis data for generator 'Leaves'.\n");

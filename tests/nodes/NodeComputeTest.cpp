@@ -351,6 +351,7 @@ TEST_F(NodeCompute, GenerationProblemsAreReported)
 {
     // A generator without a model has no generation information.
     CGenerator orphan;
+    m_sysApp.Clear(); // the generator's own report of its missing template
     CScriptedNode node("node");
     node.SetGenerator(&orphan);
     node.InvalidateGeometry();

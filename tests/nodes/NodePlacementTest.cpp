@@ -203,9 +203,7 @@ TEST_F(NodePlacement, ExplicitAnchorTriangleOfTheParentMesh)
     EXPECT_EQ(m_nEvaluations, 0);
 
     // Mesh alignment "World X": the frame twists about its second axis until the third points along x.
-    OxaProperty* pAlignment =
-        m_pChildGenerator->AddProperty("Generation:Shared:Mesh alignment", OxaProperty::eTypeInteger, true);
-    pAlignment->SetInt(7);
+    m_pChildGenerator->m_pMeshAlignment->SetInt(7);
     EXPECT_TRUE(Place());
     ExpectNear(Axis(m_pChild->m_matFrame, 2), OxaVec3::AxisX, "aligned third axis");
     ExpectNear(Axis(m_pChild->m_matFrame, 1), OxaVec3::AxisZ, "second axis kept");

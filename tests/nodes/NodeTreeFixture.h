@@ -42,14 +42,13 @@ class NodeTreeTest : public CRecordingSysAppTest
             CNode::DeleteNodeTree(m_pRoot, true, true);
         }
 
-        // A generator with the seed property that generation needs, a scripted template and a scripted mode.
+        // A generator with a scripted template, a generation seed of 0 and a scripted mode.
         SGenerator AddGenerator(const char* szName, int nPass = 0)
         {
-            auto pGenerator = std::make_unique<CGenerator>(&m_model);
-            pGenerator->SetName(szName);
-            pGenerator->AddProperty("Random Seeds:Generation", OxaProperty::eTypeInteger, true);
             auto pTemplate = std::make_unique<CScriptedNode>(std::string(szName) + " template");
-            pGenerator->m_pTemplateNode = pTemplate.get();
+            auto pGenerator = std::make_unique<CGenerator>(&m_model, pTemplate.get());
+            pGenerator->SetName(szName);
+            pGenerator->m_pGenerationSeed->SetInt(0);
             pGenerator->m_nPass = nPass;
             CScriptedGenerationMode* pMode = CScriptedGenerationMode::Install(*pGenerator);
             m_model.m_vecGenerators.push_back(pGenerator.get());

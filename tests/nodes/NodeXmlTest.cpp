@@ -53,6 +53,7 @@ class NodeXmlTest : public CRecordingSysAppTest
             CScriptedNode::DeclareTemplate({}, {Record("Shape:Length"), Record("Shape:Radius")}, {0, 1});
             CTreeModel::PrepareNodeTemplate(&m_template);
             m_generator.SetName("Branches");
+            m_sysApp.Clear(); // the generator's own report of its missing template
             m_node.SetGenerator(&m_generator);
             m_node.m_aForces.resize(1);
         }

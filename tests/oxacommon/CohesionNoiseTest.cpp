@@ -1,6 +1,7 @@
 #include "CohesionNoise.h"
 #include "Generator.h"
 #include "NoiseTables.h"
+#include "RecordingSysApp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,8 @@ FastNoiseLite MakeState(int eNoiseType, int eFractalType = FRACTAL_NONE)
 
 TEST(CohesionNoise, GeneratorHoldsTheCohesionSettings)
 {
+    CRecordingSysApp sysApp;
+    CSysAppScope scope(sysApp);
     const CGenerator generator;
     const SCohesionNoise& s = generator.m_sCohesionNoise;
     EXPECT_EQ(s.m_sNoise.m_nSeed, 777);

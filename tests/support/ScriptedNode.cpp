@@ -216,3 +216,20 @@ float CScriptedNode::GetAlignmentStrength() const
 {
     return m_fAlignmentStrength;
 }
+
+int CScriptedNode::GetSeedBlockPosition() const
+{
+    return m_nSeedBlockPosition;
+}
+
+std::string CScriptedNode::GetSeedDisplayName(int nSeed) const
+{
+    return nSeed >= 0 && static_cast<size_t>(nSeed) < m_vecSeedDisplayNames.size()
+               ? m_vecSeedDisplayNames[static_cast<size_t>(nSeed)]
+               : std::string();
+}
+
+bool CScriptedNode::IsBaseRefType() const
+{
+    return m_bIsBaseRefType;
+}

@@ -65,6 +65,9 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         bool AttachesToSubD() const override;
         bool FindAttachment(OxaVec3& vecPos, OxaMatrix3& matFrame, float& fDistance, uint32_t uiSiblingIndex,
                             CGenerator* pGenerator, float fStart, float fAngle) override;
+        int GetSeedBlockPosition() const override;
+        std::string GetSeedDisplayName(int nSeed) const override;
+        bool IsBaseRefType() const override;
         float GetAlignmentStrength() const override;
 
         std::string m_strLabel;
@@ -103,6 +106,9 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         bool m_bUnifiesChildOrientations = false;
         bool m_bAttachesToSubD = false;
         int m_nAlignmentMode = 1;
+        int m_nSeedBlockPosition = 0;                  // where a generator puts its "Random Seeds" block
+        std::vector<std::string> m_vecSeedDisplayNames; // per seed; empty or missing: none
+        bool m_bIsBaseRefType = false;
         float m_fAlignmentStrength = 1.0f;
 
         // The value slots, for tests that read them directly.

@@ -493,6 +493,11 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
                                      bool bWideFlatFronds);
         virtual bool SkipsGeneration() const;
         virtual bool HasNoChildren() const;
+        // Whether the generator's "Extend parent" rows apply to a type that generates nothing (false).
+        virtual bool UsesExtendParent() const;
+        // Types whose instances follow their generator's selection (false), and that following (nothing).
+        virtual bool SelectsWithGenerator() const;
+        virtual void SetSelectedWithGenerator(bool bSelected);
 
         // Manipulators and capabilities
         virtual void CreateManipulators(std::vector<SManipulatorHandle>& vecHandles);

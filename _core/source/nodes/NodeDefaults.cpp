@@ -928,6 +928,18 @@ bool CNode::SkipsGeneration() const
     return false;
 }
 
+bool CNode::UsesExtendParent() const
+{
+    return false;
+}
+
+bool CNode::SelectsWithGenerator() const
+{
+    return false;
+}
+
+void CNode::SetSelectedWithGenerator(bool /*bSelected*/) {}
+
 bool CNode::HasNoChildren() const
 {
     return false;

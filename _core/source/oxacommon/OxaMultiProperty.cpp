@@ -228,6 +228,11 @@ void OxaMultiProperty::SetChildComboList(int nChild, const std::vector<std::stri
     }
 }
 
+const std::vector<int>& OxaMultiProperty::GetChildDefaults() const
+{
+    return m_pDef->m_vecChildDefaults;
+}
+
 void OxaMultiProperty::SetChildDefaults(const std::vector<int>& vecDefaults)
 {
     if (vecDefaults.size() != m_pDef->m_vecChildTypes.size())

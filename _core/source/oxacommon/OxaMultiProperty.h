@@ -44,6 +44,7 @@ class OxaMultiProperty : public OxaProperty
                                const std::vector<bool>& vecLock);
         // Value words that new children receive, one per template child.
         void SetChildDefaults(const std::vector<int>& vecDefaults);
+        const std::vector<int>& GetChildDefaults() const;
         // Enabled flags that new children receive, by template index.
         void SetChildEnabledValues(const std::vector<bool>& vecEnabled);
 

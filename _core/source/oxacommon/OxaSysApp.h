@@ -169,6 +169,8 @@ class OxaSysApp
         virtual bool IsDocumentWriteFlagSet() { return false; }
         virtual bool IsLoadingDocument() { return false; }
         virtual bool IsRestoringSnapshot() { return false; }
+        // Objects are being pasted into the active tree (new objects are not selected meanwhile).
+        virtual bool IsPastingObjects() { return false; }
         // A state flag of the active tree document; false without a tree window.
         virtual bool IsActiveDocumentFlagged() { return false; }
         // Makes the window the active tree window; with none, refreshes the panes of the current one.

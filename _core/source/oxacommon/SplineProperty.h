@@ -41,11 +41,15 @@ class CSplineProperty : public OxaProperty
             eOptionEnabled = 1u << 8,
             eOptionWholeNumber = 1u << 9, // 0.5 is added to the result, which callers truncate
             eOptionCompoundParentCurves = 1u << 10,
+            eOptionFlag11 = 1u << 11, // set on the generator's pruning curve; read by the node types
+            eOptionFlag12 = 1u << 12, // from record flag 3; read by the node types
             eOptionNoVariance = 1u << 13,
             eOptionRebuildPaneOnEnable = 1u << 14,
             eOptionHasEnableChoice = 1u << 15,
+            eOptionFlag16 = 1u << 16, // from record flag 30 and on the active and resolution curves
             eOptionStrengthAxis = 1u << 17, // the curve editor draws the profile against wind strength
             eOptionParentLevelShift = 1u << 18, // the parent levels start at the parent generator
+            eOptionFlag19 = 1u << 19,           // from record flag 32; read by the node types
             eOptionCascadeApplied = 1u << 20,
             eOptionRelative = 1u << 21, // relative rather than absolute positions on the parent
         };

@@ -1,0 +1,42 @@
+#pragma once
+// CGenAlgClassic: the default generation mode (index 0). It places a frequency of children along each
+// parent, spread by the frequency's distribution curve or grouped in steps, with balanced or random angles,
+// an optional alignment to the model's up axis and a roll. Its properties show under "Generation:Classic:".
+#include "GenerationAlgorithm.h"
+
+class CGenAlgClassic : public CGenerationAlgorithm
+{
+    public:
+        using CGenerationAlgorithm::CGenerationAlgorithm;
+
+        void BindProperties() override;
+        void ConfigureProperties() override;
+        // Style chooses whole-number (Absolute) or fractional (Relative) counts; the step rows are enabled
+        // with steps, and Frequency's profile is the children's distribution unless it gives per-step counts.
+        void UpdateState() override;
+        bool ComputePlacements(uint32_t uiSeed, ChildPlacementQueue& queue, CNode* pParent, float* pfFirst,
+                               float* pfLast, float fFactor) override;
+        bool OwnsProperty(OxaProperty* pProperty, bool bGenerationInactive, bool bCurrentMode) override;
+        // Defaults again, with Frequency n, Style Absolute and no steps: reproduces n hand-drawn children.
+        void SetFrequencyFromInt(uint32_t uiCount) override;
+        void ReclampInteger() override;
+        void ScaleDensityDown() override;
+        void ScaleDensityUp() override;
+
+        OxaProperty* m_pStyle = nullptr;
+        CSplineProperty* m_pFrequency = nullptr;
+        OxaProperty* m_pBalanced = nullptr;
+        OxaProperty* m_pAlignment = nullptr;
+        CSplineProperty* m_pOffset = nullptr;
+        CSplineProperty* m_pSweep = nullptr;
+        CSplineProperty* m_pRoll = nullptr;
+        OxaProperty* m_pStepsEnabled = nullptr;
+        CSplineProperty* m_pStepsNumber = nullptr;
+        CSplineProperty* m_pStepsSpread = nullptr;
+        CSplineProperty* m_pStepsRoll = nullptr;
+        OxaProperty* m_pPerStepFrequency = nullptr;
+
+    private:
+        // The density operations' target: the step count with per-step frequency, else Frequency.
+        void ScaleDensity(bool bUp);
+};
