@@ -2,6 +2,7 @@
 
 #include "CoreTables.h"
 #include "Generator.h"
+#include "Light.h"
 #include "Link.h"
 #include "Node.h"
 #include "NodeType.h"
@@ -22,11 +23,20 @@ CTreeModel::CTreeModel()
     const std::string strApplicationDir = g_pSysApp != nullptr ? g_pSysApp->GetApplicationDir() : std::string();
     FillBlendMaskLists(strApplicationDir);
     LoadTargetMarkerMeshes(strApplicationDir);
+    m_pLight = new OxaLight();
 }
 
 CTreeModel::~CTreeModel()
 {
     DeletePrunedNodes();
+    delete m_pLight;
+}
+
+void CTreeModel::ResetLightingStyles(bool bLeaves, bool bFronds)
+{
+    // No generator type carries a lighting style of its own yet: nothing to reset.
+    (void)bLeaves;
+    (void)bFronds;
 }
 
 bool CTreeModel::QueuePrunedNode(CNode* pNode)
