@@ -64,6 +64,7 @@ class LightTest : public ::testing::Test
             auto pLight = std::make_unique<OxaLight>();
             pLight->GetDirectionalIntensity();
             m_sysApp.Clear();
+            m_sysApp.m_nAoComputes = 0; // the first pass sees the quality row as changed
             return pLight;
         }
         void Command(OxaLight& light, const char* szName)
