@@ -31,7 +31,7 @@ struct SLightPropertySpec
         std::vector<int> vecItemValues; // empty: the items take their positions as values
 };
 
-constexpr double c_dUnbounded = FLT_MAX;
+constexpr double c_dLightUnbounded = FLT_MAX;
 
 constexpr double PackLightColor(unsigned int uiRed, unsigned int uiGreen, unsigned int uiBlue)
 {
@@ -44,22 +44,22 @@ const std::vector<SLightPropertySpec>& LightPropertyTable()
     using P = OxaProperty;
     static const std::vector<SLightPropertySpec> s_vecTable = {
         {"Light:Type", P::eTypeInteger, 1, 0, 0, {"Point light", "Directional light", "Spot light"}, {}},
-        {"Icon:Scale", P::eTypeReal, 1.0, 0.0, c_dUnbounded, {}, {}},
+        {"Icon:Scale", P::eTypeReal, 1.0, 0.0, c_dLightUnbounded, {}, {}},
         {"Icon:Show influence", P::eTypeInteger, 1, 0, 0, {"Never", "When selected", "Always"}, {}},
         {"Icon:Attenuation segments", P::eTypeInteger, 5, 3, INT_MAX, {}, {}},
         {"Environment:Preset...", P::eTypeBoolean, 0, 0, 1, {}, {}},
         {"Environment:Directional:Color", P::eTypeColor, PackLightColor(255, 255, 255), 0, 0, {}, {}},
-        {"Environment:Directional:Intensity", P::eTypeReal, 2.0, 0.0, c_dUnbounded, {}, {}},
+        {"Environment:Directional:Intensity", P::eTypeReal, 2.0, 0.0, c_dLightUnbounded, {}, {}},
         {"Environment:Ambient:Type", P::eTypeInteger, 0, 0, 0, {"3 Color", "HDRI"}, {}},
         {"Environment:Ambient:Sky", P::eTypeColor, PackLightColor(211, 145, 83), 0, 0, {}, {}},
         {"Environment:Ambient:Horizon", P::eTypeColor, PackLightColor(255, 227, 178), 0, 0, {}, {}},
         {"Color:Ambient", P::eTypeColor, PackLightColor(206, 206, 206), 0, 0, {}, {}},
         {"Environment:Ambient:Ground", P::eTypeColor, PackLightColor(112, 133, 138), 0, 0, {}, {}},
         {"Environment:Ambient:HDRI", P::eTypeFilename, 0, 0, 0, {}, {}},
-        {"Environment:Ambient:Intensity", P::eTypeReal, 0.4, 0.0, c_dUnbounded, {}, {}},
+        {"Environment:Ambient:Intensity", P::eTypeReal, 0.4, 0.0, c_dLightUnbounded, {}, {}},
         {"Environment:Ambient:Directional tint", P::eTypeReal, 0.25, 0.0, 1.0, {}, {}},
-        {"Environment:Ambient:Specular scale", P::eTypeReal, 0.5, 0.0, c_dUnbounded, {}, {}},
-        {"Environment:Ambient:Subsurface scale", P::eTypeReal, 0.25, 0.0, c_dUnbounded, {}, {}},
+        {"Environment:Ambient:Specular scale", P::eTypeReal, 0.5, 0.0, c_dLightUnbounded, {}, {}},
+        {"Environment:Ambient:Subsurface scale", P::eTypeReal, 0.25, 0.0, c_dLightUnbounded, {}, {}},
         {"Color:Specular", P::eTypeColor, PackLightColor(255, 255, 255), 0, 0, {}, {}},
         {"Rendering:Window background...", P::eTypeBoolean, 0, 0, 1, {}, {}},
         {"Rendering:Tonemapper",
@@ -70,9 +70,9 @@ const std::vector<SLightPropertySpec>& LightPropertyTable()
          {"ACES", "ACES (luminance)", "Unreal", "Uncharted", "Reinhard", "Reinhard (Luminance)", "None"},
          {}},
         {"Rendering:Flip backside normals", P::eTypeBoolean, 1, 0, 1, {}, {}},
-        {"Attenuation:Constant", P::eTypeReal, 1.0, 1.0, c_dUnbounded, {}, {}},
-        {"Attenuation:Linear", P::eTypeReal, 0.0, 0.0, c_dUnbounded, {}, {}},
-        {"Attenuation:Quadratic", P::eTypeReal, 0.0, 0.0, c_dUnbounded, {}, {}},
+        {"Attenuation:Constant", P::eTypeReal, 1.0, 1.0, c_dLightUnbounded, {}, {}},
+        {"Attenuation:Linear", P::eTypeReal, 0.0, 0.0, c_dLightUnbounded, {}, {}},
+        {"Attenuation:Quadratic", P::eTypeReal, 0.0, 0.0, c_dLightUnbounded, {}, {}},
         {"Spotlight:Angle", P::eTypeReal, 45.0, 0.0, 90.0, {}, {}},
         {"Spotlight:Focus", P::eTypeReal, 0.25, 0.0, 1.0, {}, {}},
         {"Ambient Occlusion:Brightness", P::eTypeReal, 0.0, -1.0, 1.0, {}, {}},
@@ -105,7 +105,7 @@ const std::vector<SLightPropertySpec>& LightPropertyTable()
         {"Global:World:Projectors", P::eTypeReal, 0.0, 0.0, 1.0, {}, {}},
         {"Global:Visualization:Show", P::eTypeInteger, 0, 0, 0, {"Never", "When Light is selected", "Always"}, {}},
         {"Global:Visualization:Style", P::eTypeInteger, 0, 0, 0, {"Some normals", "All normals"}, {}},
-        {"Global:Visualization:Scale", P::eTypeReal, 1.0, 0.0, c_dUnbounded, {}, {}},
+        {"Global:Visualization:Scale", P::eTypeReal, 1.0, 0.0, c_dLightUnbounded, {}, {}},
         {"Global:Commands:Set all leaves to global", P::eTypeBoolean, 0, 0, 1, {}, {}},
         {"Global:Commands:Set all fronds to global", P::eTypeBoolean, 0, 0, 1, {}, {}},
     };
@@ -113,17 +113,32 @@ const std::vector<SLightPropertySpec>& LightPropertyTable()
 }
 
 constexpr OxaLight::ELightProperty c_aeLightCommands[] = {
-    OxaLight::ePresetMenu, OxaLight::eWindowBackgroundMenu, OxaLight::eAoRender,        OxaLight::eAoClear,
-    OxaLight::eCopy,       OxaLight::ePaste,                OxaLight::eSetLeavesGlobal, OxaLight::eSetFrondsGlobal,
+    OxaLight::ePresetMenu,
+    OxaLight::eWindowBackgroundMenu,
+    OxaLight::eAoRender,
+    OxaLight::eAoClear,
+    OxaLight::eCopy,
+    OxaLight::ePaste,
+    OxaLight::eSetLeavesGlobal,
+    OxaLight::eSetFrondsGlobal,
 };
 
 // Rows the property pane never shows (besides the transform's).
 constexpr OxaLight::ELightProperty c_aeLightHiddenRows[] = {
-    OxaLight::eLightType,         OxaLight::eIconShowInfluence,    OxaLight::eIconScale,
-    OxaLight::eIconAttenuationSegments, OxaLight::eAttenuationConstant, OxaLight::eAttenuationLinear,
-    OxaLight::eAttenuationQuadratic, OxaLight::eSpotlightAngle,    OxaLight::eSpotlightFocus,
-    OxaLight::eSpecularColor,     OxaLight::eAmbientColor,         OxaLight::eCopy,
-    OxaLight::ePaste,             OxaLight::eShadowsBias,
+    OxaLight::eLightType,
+    OxaLight::eIconShowInfluence,
+    OxaLight::eIconScale,
+    OxaLight::eIconAttenuationSegments,
+    OxaLight::eAttenuationConstant,
+    OxaLight::eAttenuationLinear,
+    OxaLight::eAttenuationQuadratic,
+    OxaLight::eSpotlightAngle,
+    OxaLight::eSpotlightFocus,
+    OxaLight::eSpecularColor,
+    OxaLight::eAmbientColor,
+    OxaLight::eCopy,
+    OxaLight::ePaste,
+    OxaLight::eShadowsBias,
 };
 
 void UnpackLightColor(OxaProperty* pColor, float afOut[4])
@@ -476,8 +491,7 @@ void OxaLight::ApplyGlobalSettings()
     if (pModel == nullptr)
         return;
     auto read = [this](ELightProperty eProperty) {
-        return m_apProperties[eProperty] != nullptr ? static_cast<float>(m_apProperties[eProperty]->GetFloat())
-                                                    : 0.0f;
+        return m_apProperties[eProperty] != nullptr ? static_cast<float>(m_apProperties[eProperty]->GetFloat()) : 0.0f;
     };
     const float afPuffs[5] = {read(ePuffsTiny), read(ePuffsSmall), read(ePuffsMedium), read(ePuffsLarge),
                               read(ePuffsHuge)};

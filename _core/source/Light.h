@@ -145,9 +145,9 @@ class OxaLight : public OxaDisplayObject, public CGrovanithBaseObject
         // The HDRI image in use: "Environment:Ambient:HDRI", else the last applied preset's image.
         std::string GetHdriFileName();
 
-        float m_afAmbientColor[4] = {};  // "Color:Ambient", each channel in 0..1
-        float m_afDiffuseColor[4] = {};  // "Environment:Directional:Color"
-        float m_afSpecularColor[4] = {}; // "Color:Specular"
+        float m_afAmbientColor[4] = {};   // "Color:Ambient", each channel in 0..1
+        float m_afDiffuseColor[4] = {};   // "Environment:Directional:Color"
+        float m_afSpecularColor[4] = {};  // "Color:Specular"
         unsigned int m_uiHdriTexture = 0; // the prefiltered HDRI texture; 0 when none
         int m_nPresetCountdown = 0;       // updates that still apply preset 0 (lights from older files)
         std::vector<SLightPreset> m_vecPresets;

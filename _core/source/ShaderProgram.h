@@ -8,6 +8,6 @@ struct SShaderProgram
         // An empty record {0, -1}.
         SShaderProgram();
 
-        uint32_t m_uiProgram = 0;    // 0: no program
-        int32_t m_nCBLocation = -1;  // -1: no "CB" uniform
+        uint32_t m_uiProgram = 0;   // 0: no program
+        int32_t m_nCBLocation = -1; // -1: no "CB" uniform
 };

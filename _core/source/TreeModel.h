@@ -23,10 +23,10 @@ struct SGlobalLighting
         float m_afPuffs[5] = {};    // "Global:Puffs:" Tiny, Small, Medium, Large, Huge
         float m_fProjectors = 0.0f; // 0 unless a force projects normals for the global lighting
         float m_fWorldUp = 0.0f;
-        float m_fKeptWeight = 1.0f;       // kept by the light
-        float m_afAnchorShifts[3] = {};   // Small, Medium, Large; the light sets them to 1.0
-        int32_t m_nNormalStride = 1;      // normal visualisation: every n-th vertex (1 or 10)
-        int32_t m_nNormalShow = 1;        // 0 never, 1 when the light is selected, 2 always
+        float m_fKeptWeight = 1.0f;     // kept by the light
+        float m_afAnchorShifts[3] = {}; // Small, Medium, Large; the light sets them to 1.0
+        int32_t m_nNormalStride = 1;    // normal visualisation: every n-th vertex (1 or 10)
+        int32_t m_nNormalShow = 1;      // 0 never, 1 when the light is selected, 2 always
         float m_fNormalScale = 1.0f;
 };
 

@@ -115,7 +115,7 @@ TEST_F(LightPresetsTest, ApplyingPresets)
 
     light.ApplyLightPreset(0);
     EXPECT_EQ(static_cast<uint32_t>(Find(light, "Environment:Directional:Color")->GetInt()), 0xFF0000FFu);
-    EXPECT_FLOAT_EQ(light.m_afDiffuseColor[0], 1.0f); // the change pass ran
+    EXPECT_FLOAT_EQ(light.m_afDiffuseColor[0], 1.0f);       // the change pass ran
     EXPECT_FLOAT_EQ(light.GetDirectionalIntensity(), 0.0f); // clamped to the range
     EXPECT_EQ(static_cast<uint32_t>(Find(light, "Environment:Ambient:Sky")->GetInt()), 0xFF00FF00u);
     EXPECT_EQ(static_cast<uint32_t>(Find(light, "Environment:Ambient:Horizon")->GetInt()), 0xFFFF0000u);
@@ -145,8 +145,8 @@ TEST_F(LightPresetsTest, ApplyingPresets)
 
 TEST_F(LightPresetsTest, ShippedPresetsStartWithTheDefaultEnvironment)
 {
-    const std::vector<SLightPreset> vecPresets = ReadLightPresets(
-        QCoreApplication::applicationDirPath().toStdString() + "/../app_data/light_presets/light_presets.xml");
+    const std::vector<SLightPreset> vecPresets = ReadLightPresets(QCoreApplication::applicationDirPath().toStdString() +
+                                                                  "/../app_data/light_presets/light_presets.xml");
     ASSERT_FALSE(vecPresets.empty());
     // Preset 0 replaces the environment of lights from older files: it is the new light's environment.
     OxaLight light;
@@ -164,8 +164,8 @@ TEST_F(LightPresetsTest, ShippedPresetsStartWithTheDefaultEnvironment)
 
 TEST(LightTonemappers, MacroPerTonemapper)
 {
-    const char* aszExpected[] = {"TONEMAP_ACES",     "TONEMAP_ACES_LUMINANCE",     "TONEMAP_UNREAL",
-                                 "TONEMAP_UNCHARTED", "TONEMAP_REINHARD", "TONEMAP_REINHARD_LUMINANCE",
+    const char* aszExpected[] = {"TONEMAP_ACES",      "TONEMAP_ACES_LUMINANCE", "TONEMAP_UNREAL",
+                                 "TONEMAP_UNCHARTED", "TONEMAP_REINHARD",       "TONEMAP_REINHARD_LUMINANCE",
                                  "TONEMAP_NONE"};
     for (int i = 0; i < 7; ++i)
         EXPECT_STREQ(GetTonemapperMacro(i), aszExpected[i]);

@@ -1,6 +1,6 @@
+#include "Light.h"
 #include "ForceObject.h"
 #include "Generator.h"
-#include "Light.h"
 #include "LightTestSysApp.h"
 #include "OxaMatrix.h"
 #include "OxaProperty.h"
@@ -219,8 +219,7 @@ TEST_F(LightTest, PropertyTableInOrder)
         switch (row.eKind)
         {
         case R:
-            EXPECT_FLOAT_EQ(static_cast<float>(pProperty->GetFloat()), static_cast<float>(row.dDefault))
-                << row.szName;
+            EXPECT_FLOAT_EQ(static_cast<float>(pProperty->GetFloat()), static_cast<float>(row.dDefault)) << row.szName;
             EXPECT_FLOAT_EQ(pProperty->GetMinimum(), static_cast<float>(row.dMin)) << row.szName;
             EXPECT_FLOAT_EQ(pProperty->GetMaximum(), static_cast<float>(row.dMax)) << row.szName;
             break;
@@ -235,8 +234,7 @@ TEST_F(LightTest, PropertyTableInOrder)
                 ++nCommands;
             break;
         case C:
-            EXPECT_EQ(static_cast<uint32_t>(pProperty->GetInt()), static_cast<uint32_t>(row.dDefault))
-                << row.szName;
+            EXPECT_EQ(static_cast<uint32_t>(pProperty->GetInt()), static_cast<uint32_t>(row.dDefault)) << row.szName;
             break;
         case F:
             EXPECT_EQ(pProperty->GetString(), "") << row.szName;
@@ -290,11 +288,20 @@ TEST_F(LightTest, PropertyPageTabsHelpAndFileFilter)
 TEST_F(LightTest, HiddenRowsAndCommandAvailability)
 {
     OxaLight light;
-    const std::vector<std::string> vecHidden = {
-        "Light:Type",          "Icon:Show influence", "Icon:Scale",      "Icon:Attenuation segments",
-        "Attenuation:Constant", "Attenuation:Linear", "Attenuation:Quadratic", "Spotlight:Angle",
-        "Spotlight:Focus",     "Color:Specular",      "Color:Ambient",   "Commands:Copy",
-        "Commands:Paste",      "Shadows:Bias"};
+    const std::vector<std::string> vecHidden = {"Light:Type",
+                                                "Icon:Show influence",
+                                                "Icon:Scale",
+                                                "Icon:Attenuation segments",
+                                                "Attenuation:Constant",
+                                                "Attenuation:Linear",
+                                                "Attenuation:Quadratic",
+                                                "Spotlight:Angle",
+                                                "Spotlight:Focus",
+                                                "Color:Specular",
+                                                "Color:Ambient",
+                                                "Commands:Copy",
+                                                "Commands:Paste",
+                                                "Shadows:Bias"};
     for (int i = 0; i < light.GetPropertyCount(); ++i)
     {
         OxaProperty* pProperty = light.GetProperty(i);

@@ -1,5 +1,5 @@
-#include "ShaderCache.h"
 #include "ShaderProgram.h"
+#include "ShaderCache.h"
 
 #include <gtest/gtest.h>
 
