@@ -2,6 +2,7 @@
 
 #include "CoreTables.h"
 #include "Generator.h"
+#include "Light.h"
 #include "Link.h"
 #include "Node.h"
 #include "NodeType.h"
@@ -23,11 +24,20 @@ CTreeModel::CTreeModel()
     FillBlendMaskLists(strApplicationDir);
     LoadTargetMarkerMeshes(strApplicationDir);
     InitWindConfig(m_sWindConfig, eWindTypeLumberyard);
+    m_pLight = new OxaLight();
 }
 
 CTreeModel::~CTreeModel()
 {
     DeletePrunedNodes();
+    delete m_pLight;
+}
+
+void CTreeModel::ResetLightingStyles(bool bLeaves, bool bFronds)
+{
+    // No generator type carries a lighting style of its own yet: nothing to reset.
+    (void)bLeaves;
+    (void)bFronds;
 }
 
 bool CTreeModel::QueuePrunedNode(CNode* pNode)

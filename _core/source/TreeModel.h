@@ -15,6 +15,22 @@ class CForceObject;
 class CGenerator;
 class CLink;
 class CNode;
+class OxaLight;
+
+// The global lighting of leaf and frond normals, which the scene light copies into the model and node types
+// read.
+struct SGlobalLighting
+{
+        float m_fBaseWeight = 1.0f; // kept by the light
+        float m_afPuffs[5] = {};    // "Global:Puffs:" Tiny, Small, Medium, Large, Huge
+        float m_fProjectors = 0.0f; // 0 unless a force projects normals for the global lighting
+        float m_fWorldUp = 0.0f;
+        float m_fKeptWeight = 1.0f;     // kept by the light
+        float m_afAnchorShifts[3] = {}; // Small, Medium, Large; the light sets them to 1.0
+        int32_t m_nNormalStride = 1;    // normal visualisation: every n-th vertex (1 or 10)
+        int32_t m_nNormalShow = 1;      // 0 never, 1 when the light is selected, 2 always
+        float m_fNormalScale = 1.0f;
+};
 
 class CTreeModel : public OxaDisplayObject
 {
@@ -60,6 +76,14 @@ class CTreeModel : public OxaDisplayObject
         std::vector<CGenerator*> m_vecGenerators; // creation order
         std::vector<CLink*> m_vecLinks;           // creation order
         std::vector<CForceObject*> m_vecForces;   // model order
+
+        // Sets "Lighting:Style" of every leaf-type and/or frond-type generator to its first value and
+        // recomputes them.
+        void ResetLightingStyles(bool bLeaves, bool bFronds);
+
+        OxaLight* m_pLight = nullptr; // the scene light; owned, made by the constructor
+        SGlobalLighting m_sGlobalLighting;
+        bool m_bShadersStale = false; // the shader programs are rebuilt before the next draw with shaders
 
         // Takes the control points of a node (of every node when null) out of the control-point list, and then
         // lets each node concerned release its own. Without bUpdateView a node whose points include a selected

@@ -9,6 +9,7 @@
 #include "OxaPropertyContainer.h"
 #include "OxaVector.h"
 
+#include <string>
 #include <vector>
 
 class OxaDisplayObject;
@@ -50,6 +51,14 @@ class OxaDisplaySystem : public OxaPropertyContainer
         virtual void ForgetObject(OxaDisplayObject* pObject) {}
         // Ends the view's current handle interaction (drag state and picked handle).
         virtual void ResetInteraction() {}
+        // Requests of the scene light to the tree window that shows it; other views ignore them.
+        // Switches the window's shadow pass on or off.
+        virtual void SetShadowsEnabled(bool bEnabled) {}
+        // The pop-up menu that sets the window background to the ambient colours or to the HDRI image (offered
+        // only with a loaded image texture whose file exists).
+        virtual void ShowBackgroundMenu(const std::string& strHdriFile, unsigned int uiHdriTexture) {}
+        // Sets the window's background style back to the ambient colours.
+        virtual void ResetBackgroundStyle() {}
         // Stores the view size in pixels.
         virtual void Resize(int nWidth, int nHeight);
         // Sets the redraw flag.

@@ -1,0 +1,8 @@
+#include "ShaderProgram.h"
+
+#include "ShaderCache.h"
+
+SShaderProgram::SShaderProgram()
+{
+    LoadShaderCache(*this);
+}
