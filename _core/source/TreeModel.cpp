@@ -1,6 +1,7 @@
 #include "TreeModel.h"
 
 #include "CoreTables.h"
+#include "Fan.h"
 #include "Generator.h"
 #include "Link.h"
 #include "Node.h"
@@ -23,11 +24,24 @@ CTreeModel::CTreeModel()
     FillBlendMaskLists(strApplicationDir);
     LoadTargetMarkerMeshes(strApplicationDir);
     InitWindConfig(m_sWindConfig, eWindTypeLumberyard);
+    m_pFan = new CFan(this);
+    m_pFan->ResetToDefaults();
 }
 
 CTreeModel::~CTreeModel()
 {
     DeletePrunedNodes();
+    delete m_pFan;
+}
+
+void CTreeModel::RefreshWindProperties()
+{
+    // Nothing yet: the generators have no wind properties to switch.
+}
+
+void CTreeModel::SetupWindLevelCurves(int /*nMode*/, float* /*pLengths*/)
+{
+    // Nothing yet: the wind level lengths are not measured.
 }
 
 bool CTreeModel::QueuePrunedNode(CNode* pNode)
