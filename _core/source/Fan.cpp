@@ -63,7 +63,14 @@ void CFan::LoadXml(OxaXMLInterface& /*xml*/)
 void CFan::UpdateChildren(bool bFromParent)
 {
     OxaDisplayObject::UpdateChildren(bFromParent);
-    if (m_pOwner != nullptr)
+    // While the change pass runs, every matrix read rebuilds the matrix and lands here again, and the pass
+    // refills the wind at its end anyway. Pending changes are delivered through that pass, so that one transform
+    // change retargets the wind once.
+    if (m_pOwner == nullptr || IsApplyingChanges())
+        return;
+    if (IsDirty() && m_pEnabled != nullptr)
+        m_pEnabled->PrepareForRead();
+    else
         FillWindParameters(*this, m_pOwner->m_sWindConfig);
 }
 
