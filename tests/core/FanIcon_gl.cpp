@@ -3,35 +3,18 @@
 
 #include "Fan.h"
 #include "GlContextFixture.h"
-#include "GlDrawing.h"
 #include "Oxa3dCamera.h"
 #include "OxaProperty.h"
 #include "RecordingSysApp.h"
 #include "TreeModel.h"
 
-#include <QOpenGLFramebufferObject>
 #include <array>
 
 namespace
 {
-class FanIconDrawing : public CGlContextFixture
+class FanIconDrawing : public CGlFramebufferFixture
 {
     protected:
-        void SetUp() override
-        {
-            CGlContextFixture::SetUp();
-            if (!HasContext())
-                GTEST_SKIP() << "no OpenGL context";
-            m_pFbo = std::make_unique<QOpenGLFramebufferObject>(256, 256);
-            ASSERT_TRUE(BeginFramebufferDrawing(*m_pFbo));
-        }
-        void TearDown() override
-        {
-            if (m_pFbo)
-                m_pFbo->release();
-            m_pFbo.reset();
-            CGlContextFixture::TearDown();
-        }
         static std::array<float, 16> Matrix(GLenum eWhich)
         {
             std::array<float, 16> af{};
@@ -41,7 +24,6 @@ class FanIconDrawing : public CGlContextFixture
 
         CRecordingSysApp m_sysApp;
         CSysAppScope m_scope{m_sysApp};
-        std::unique_ptr<QOpenGLFramebufferObject> m_pFbo;
 };
 } // namespace
 
@@ -57,8 +39,8 @@ TEST_F(FanIconDrawing, DrawLeavesTheStateAsItFoundIt)
     fan.SetRotation(OxaVec4(0.0f, 0.0f, 1.0f, 30.0f));
 
     SViewportCamera sView;
-    sView.m_nViewportWidth = 256;
-    sView.m_nViewportHeight = 256;
+    sView.m_nViewportWidth = 64;
+    sView.m_nViewportHeight = 64;
     sView.m_nWindIconMode = 2;
     glScalef(0.5f, 0.5f, 0.5f);
     const std::array<float, 16> afModelView = Matrix(GL_MODELVIEW_MATRIX);
