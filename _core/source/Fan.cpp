@@ -1,9 +1,12 @@
 #include "Fan.h"
 
+#include "Oxa3dCamera.h"
 #include "OxaProperty.h"
 #include "OxaSysApp.h"
+#include "OxaTexture.h"
 #include "SplineProperty.h"
 #include "TreeModel.h"
+#include "WindConfig.h"
 
 #include <algorithm>
 
@@ -11,8 +14,11 @@ CFan::CFan(CTreeModel* pOwner) : m_pOwner(pOwner)
 {
     SetName("Fan");
     CreateWindProperties(*this);
+    // The wind turns with the rotation; the translation and scale groups carry the transform's reset actions.
     CreateTransformProperties(true, true);
 }
+
+CFan::~CFan() = default;
 
 SGuid CFan::GetClassGuid() const
 {
@@ -39,6 +45,69 @@ bool CFan::IsActionProperty(OxaProperty* pProperty)
     if (std::find(std::begin(apActions), std::end(apActions), pProperty) != std::end(apActions))
         return true;
     return OxaDisplayObject::IsActionProperty(pProperty);
+}
+
+void CFan::SetSelected(bool bSelected)
+{
+    if (bSelected)
+        g_pSysApp->EnterGeneratorEditMode();
+    OxaDisplayObject::SetSelected(bSelected);
+}
+
+void CFan::LoadXml(OxaXMLInterface& /*xml*/)
+{
+    if (m_pOwner != nullptr)
+        FillWindParameters(*this, m_pOwner->m_sWindConfig);
+}
+
+void CFan::UpdateChildren(bool bFromParent)
+{
+    OxaDisplayObject::UpdateChildren(bFromParent);
+    // While the change pass runs, every matrix read rebuilds the matrix and lands here again, and the pass
+    // refills the wind at its end anyway. Pending changes are delivered through that pass, so that one transform
+    // change retargets the wind once.
+    if (m_pOwner == nullptr || IsApplyingChanges())
+        return;
+    if (IsDirty() && m_pEnabled != nullptr)
+        m_pEnabled->PrepareForRead();
+    else
+        FillWindParameters(*this, m_pOwner->m_sWindConfig);
+}
+
+void CFan::Scale(float fFactor)
+{
+    CSplineProperty* apDistances[] = {m_pGlobalDistance,
+                                      m_asLegacyBranches[0].m_pDistance,
+                                      m_asLegacyBranches[1].m_pDistance,
+                                      m_asLegacyLeaves[0].m_pRippleDistance,
+                                      m_asLegacyLeaves[1].m_pRippleDistance,
+                                      m_pFrondRippleDistance};
+    for (CSplineProperty* pDistance : apDistances)
+        if (pDistance != nullptr)
+            pDistance->SetValue(pDistance->m_fValue * fFactor);
+    if (fFactor != 0.0f && m_pRollingNoiseDensity != nullptr)
+        SetPropertyFloatClamped(m_pRollingNoiseDensity, static_cast<float>(m_pRollingNoiseDensity->GetFloat()) / fFactor);
+    if (m_pRollingNoiseSpeed != nullptr)
+        SetPropertyFloatClamped(m_pRollingNoiseSpeed, static_cast<float>(m_pRollingNoiseSpeed->GetFloat()) * fFactor);
+}
+
+float CFan::SpinFanBlades(float fAngle, float fStrength, float fElapsed)
+{
+    return fAngle - 900.0f * fStrength * fElapsed;
+}
+
+SFanIconPlacement GetFanIconPlacement(const SViewportCamera& sView, float fPixelRatio)
+{
+    SFanIconPlacement sPlacement;
+    sPlacement.m_nSize = TruncateToInt(65.0f * fPixelRatio);
+    sPlacement.m_nX = sView.m_nViewportX + sView.m_nViewportWidth - sPlacement.m_nSize;
+    sPlacement.m_nY = sView.m_nViewportY + sView.m_nViewportHeight - 2 * sPlacement.m_nSize;
+    return sPlacement;
+}
+
+bool IsFanIconShown(int nWindIconMode, bool bSelected)
+{
+    return nWindIconMode == 2 || (nWindIconMode == 1 && bSelected);
 }
 
 void CFan::SetCurveOption(CSplineProperty* pCurve, uint32_t uiOption, bool bSet)

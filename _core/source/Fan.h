@@ -11,12 +11,14 @@
 #include "OxaDisplayObject.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CSplineProperty;
 class CTreeModel;
 class OxaProperty;
+class OxaTexture;
 struct SWindCommon;
 struct SWindConfig;
 
@@ -127,12 +129,64 @@ class CFan : public OxaDisplayObject, public CGrovanithBaseObject
     public:
         // Named "Fan", with the whole wind property set and then the transform properties.
         explicit CFan(CTreeModel* pOwner);
-        ~CFan() override = default;
+        // Gives back the fan map texture.
+        ~CFan() override;
 
+        // The class identifier equals the scene light's, byte for byte: tell the two apart by class name.
         SGuid GetClassGuid() const override;
         std::string GetClassName() const override { return "Fan"; }
         // The twelve command and action buttons and the transform's reset buttons.
         bool IsActionProperty(OxaProperty* pProperty) override;
+
+        // Loads the icon's two models and its texture from the application data, then refills the wind.
+        // Needs a current OpenGL context.
+        void InitGraphics() override;
+        // The models and the texture live as long as the object.
+        void ReleaseGraphics() override {}
+        // Selecting the wind object switches the active tree window to generator editing.
+        void SetSelected(bool bSelected) override;
+        // Run after the model file's reader has read the wind properties by name: refills the wind.
+        void LoadXml(OxaXMLInterface& xml) override;
+        // Applies changed wind settings: preset style and wind type, pane refreshes, then the refill.
+        void PropertiesChanged() override;
+        // The wind commands and actions; any other button refills the wind. Ignored while a paste applies.
+        void OnPropertyAction(OxaProperty* pProperty) override;
+        // Which rows the property pane shows for the current mode and legacy style; rows of a motion group
+        // are shown and enabled by the group's switch.
+        bool IsPropertyVisible(OxaProperty* pProperty) override;
+        // A changed transform turns the wind.
+        void UpdateChildren(bool bFromParent) override;
+        bool IsModelObject() override { return false; }
+        bool IsSceneObject() override { return true; }
+        bool IsHandleObject() override { return true; }
+        // The fan icon in the view's top right corner, turned with the wind and spinning with its strength.
+        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override;
+        // Follows a rescaled scene: the distances and the noise speed by the factor, the noise density by its
+        // inverse (left alone for a factor of 0).
+        virtual void Scale(float fFactor);
+
+        // Weather conditions 0 to 4 ("Breezy", "Calm, occasional gusts", "Calm, occasional breezes", "Calm",
+        // "Stormy"); any other index writes nothing. Then switches the wind on unless it already plays (when
+        // the timeline drives the wind or the model renders offscreen, the switch is flipped in any case).
+        void ApplyWindConditions(unsigned int uiCondition);
+        // Fits the strength range to "Settings:Algorithm" and, for the two legacy algorithms, sets the legacy
+        // motion switches of the quality style in "Presets:Style".
+        void ApplyPresetStyle();
+        // Sets the block's wind type from mode and style, lets the simulation re-evaluate at its own time,
+        // and for a legacy quality style enforces the style's switches and copies them into the block's
+        // legacy option flags. Marks the model's shaders and buffers for a reload.
+        void ApplyWindType(SWindConfig& sConfig);
+        // The wind type of a mode and legacy style value.
+        static int GetWindTypeForMode(int nMode, int nStyle);
+        // Gives every wind property its working value.
+        void ResetToDefaults();
+        // Writes the visual-effects wind settings out as initialiser text.
+        void InternalUse();
+
+        // Blade angle in degrees after a spin of fElapsed seconds at strength fStrength (900 degrees a second
+        // at full strength, against the positive sense).
+        static float SpinFanBlades(float fAngle, float fStrength, float fElapsed);
+        float GetBladeAngle() const { return m_fBladeAngle; }
 
         CTreeModel* GetOwner() const { return m_pOwner; }
 
@@ -258,8 +312,41 @@ class CFan : public OxaDisplayObject, public CGrovanithBaseObject
         void CreateLegacyMotionProperties(); // branch levels, leaf motion and frond motion
         void CreateRollingProperties();
 
+        // Copy and Paste of every wind setting through the shared settings clipboard.
+        void CopySettings();
+        void PasteSettings();
+        // The legacy motion switches of a quality style, written by ApplyPresetStyle and ApplyWindType.
+        struct SLegacyStyleSwitches;
+        void WriteLegacyStyleSwitches(const SLegacyStyleSwitches& sSwitches);
+        void CopyLegacyOptionFlags(SWindConfig& sConfig);
+        // The visibility rules of each mode.
+        bool IsVfxPropertyVisible(OxaProperty* pProperty);
+        bool IsGamesPropertyVisible(OxaProperty* pProperty);
+        bool IsLegacyPropertyVisible(OxaProperty* pProperty);
+        // The OpenGL part of Draw.
+        void DrawIcon(const SViewportCamera& sView);
+
         CTreeModel* m_pOwner; // not owned
+        unsigned int m_uiBodyList = 0;   // display list of the fan body
+        unsigned int m_uiBladesList = 0; // display list of the blades
+        std::unique_ptr<OxaTexture> m_pFanMap;
+        float m_fBladeAngle = 0.0f;   // degrees; grows without bound
+        float m_fLastSpinTime = 0.0f; // application clock at the last blade update, seconds
+        bool m_bRefillPending = true; // the first draw refills the wind
+        bool m_bActionsBlocked = false; // while a paste applies its settings
 };
+
+// Where the fan icon goes in a view: a square of side int(65 x pixel ratio) pixels whose left edge lies one
+// side length in from the view's right edge and whose bottom lies two side lengths below the view's top.
+struct SFanIconPlacement
+{
+        int m_nX = 0;
+        int m_nY = 0;
+        int m_nSize = 0;
+};
+SFanIconPlacement GetFanIconPlacement(const SViewportCamera& sView, float fPixelRatio);
+// Whether the icon shows in a view: wind-icon mode 2 always, 1 while the wind object is selected.
+bool IsFanIconShown(int nWindIconMode, bool bSelected);
 
 // Builds the wind object's whole property set once, in pane order, on a fresh wind object.
 void CreateWindProperties(CFan& fan);

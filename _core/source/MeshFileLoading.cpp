@@ -1,10 +1,11 @@
+#include <GL/glew.h>
+
 #include "MeshFileLoading.h"
 
 #include "MeshFileReaders.h"
 #include "MeshRecords.h"
+#include "OxaSysApp.h"
 #include "OxaTextScanner.h"
-
-#include <string>
 
 namespace
 {
@@ -35,7 +36,42 @@ void ReadMeshLodFile(const std::string& strPath, SMeshLod& lod)
     ReadObjMesh(scanner, lod);
     scanner.Close();
 }
+// Reads a display model into the record; false when the file gives no triangles. The gvh text reader is not
+// there yet, so no model file reads.
+bool ReadModelMeshFile(const std::string& /*strPath*/, SMeshLod& /*lod*/)
+{
+    return false;
+}
+
+void CompileModelTriangles(const SMeshLod& lod)
+{
+    glBegin(GL_TRIANGLES);
+    for (const int32_t nIndex : lod.Indices)
+    {
+        if (nIndex < 0 || static_cast<size_t>(nIndex) >= lod.Vertices.size())
+            continue;
+        const SMeshVertex& vertex = lod.Vertices[static_cast<size_t>(nIndex)];
+        glNormal3f(vertex.Normal.x, vertex.Normal.y, vertex.Normal.z);
+        glTexCoord2f(vertex.TexCoord.x, vertex.TexCoord.y);
+        glVertex3f(vertex.Position.x, vertex.Position.y, vertex.Position.z);
+    }
+    glEnd();
+}
 } // namespace
+
+unsigned int LoadModelDisplayList(const std::string& strPath)
+{
+    SMeshLod lod;
+    const bool bRead = ReadModelMeshFile(strPath, lod);
+    const GLuint uiList = glGenLists(1);
+    glNewList(uiList, GL_COMPILE);
+    if (bRead)
+        CompileModelTriangles(lod);
+    glEndList();
+    if (!bRead)
+        g_pSysApp->Print("<error>Failed to load model '%s'.\n", strPath.c_str());
+    return uiList;
+}
 
 bool LoadMeshFromFile(SMeshLod& lod)
 {

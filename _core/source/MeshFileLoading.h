@@ -1,6 +1,8 @@
 #pragma once
 // Loading mesh files into level-of-detail records. The reader is chosen by the file's extension.
 
+#include <string>
+
 struct SMeshLod;
 
 // Reads the file named by the record's whole Filename into its vertices and triangles, as the file has
@@ -9,3 +11,8 @@ struct SMeshLod;
 // triangles. An empty file name reads nothing; a file that cannot be read or whose format has no
 // reader leaves the record as it was. Safe on any thread for a record the caller owns.
 bool LoadMeshFromFile(SMeshLod& lod);
+
+// Compiles the triangles of a gvh model file (the display models of scene objects and forces) into a new
+// OpenGL display list, with their normals and texture coordinates, as the file has them. A file that cannot be
+// read gets an empty list and the message "Failed to load model". Needs a current OpenGL context.
+unsigned int LoadModelDisplayList(const std::string& strPath);

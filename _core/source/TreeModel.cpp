@@ -1,6 +1,7 @@
 #include "TreeModel.h"
 
 #include "CoreTables.h"
+#include "Fan.h"
 #include "Generator.h"
 #include "Light.h"
 #include "Link.h"
@@ -25,11 +26,14 @@ CTreeModel::CTreeModel()
     LoadTargetMarkerMeshes(strApplicationDir);
     InitWindConfig(m_sWindConfig, eWindTypeLumberyard);
     m_pLight = new OxaLight();
+    m_pFan = new CFan(this);
+    m_pFan->ResetToDefaults();
 }
 
 CTreeModel::~CTreeModel()
 {
     DeletePrunedNodes();
+    delete m_pFan;
     delete m_pLight;
 }
 
@@ -38,6 +42,16 @@ void CTreeModel::ResetLightingStyles(bool bLeaves, bool bFronds)
     // No generator type carries a lighting style of its own yet: nothing to reset.
     (void)bLeaves;
     (void)bFronds;
+}
+
+void CTreeModel::RefreshWindProperties()
+{
+    // Nothing yet: the generators have no wind properties to switch.
+}
+
+void CTreeModel::SetupWindLevelCurves(int /*nMode*/, float* /*pLengths*/)
+{
+    // Nothing yet: the wind level lengths are not measured.
 }
 
 bool CTreeModel::QueuePrunedNode(CNode* pNode)

@@ -4,6 +4,7 @@
 #include "Assets.h"
 #include "OxaDisplayObject.h"
 #include "RayCast.h"
+#include "TimelineData.h"
 #include "WindConfig.h"
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 class CControlPoint;
+class CFan;
 class CForceObject;
 class CGenerator;
 class CLink;
@@ -115,6 +117,17 @@ class CTreeModel : public OxaDisplayObject
 
         // The model's wind parameter block (type 8 at first), refilled from the wind object.
         SWindConfig m_sWindConfig;
+        // The wind object, named "Fan": made with the model and owned by it.
+        CFan* m_pFan = nullptr;
+        STimelineData m_sTimelineData;
+        bool m_bWindScalesNeeded = false; // the next compute measures the wind level scales again
+        bool m_bShadersStale = false;     // the shaders are reloaded before the next draw
+        bool m_bOffscreenRender = false;  // set while the model is drawn into an offscreen picture
+        // Lets every generator switch its wind properties to the active wind type and recompute.
+        void RefreshWindProperties();
+        // Writes the generators' games wind weights from the wind level lengths (written to pLengths, four
+        // values, when not null).
+        void SetupWindLevelCurves(int nMode, float* pLengths);
 
     private:
         CAssets m_cAssets{this};

@@ -34,3 +34,23 @@ void InitWindConfig(SWindConfig& sConfig, int32_t nType)
     sConfig = SWindConfig();
     sConfig.Type = nType;
 }
+
+const SWindCommon& SWindConfig::GetSimulationCommon() const
+{
+    static const SWindCommon s_sInitialWindCommon;
+    if (ActiveCommon != nullptr)
+        return *ActiveCommon;
+    if (Type >= eWindTypeLegacyNone && Type <= eWindTypeLegacyPalm)
+        return Legacy.Common;
+    switch (Type)
+    {
+        case eWindTypeGames:
+            return Games.Common;
+        case eWindTypeVfx:
+            return Vfx.Common;
+        case eWindTypeLumberyard:
+            return Lumberyard.Common;
+        default:
+            return s_sInitialWindCommon;
+    }
+}

@@ -276,6 +276,11 @@ struct SWindConfig
         // The common block of the type filled last; null until a block is first filled.
         SWindCommon* ActiveCommon = nullptr;
         SWindState State;
+
+        // The response times and gust limits the simulation runs with: ActiveCommon once a block was filled;
+        // before that (a block set up by InitWindConfig and stepped at once, as exports do) the common block
+        // of the family Type selects, or the initial values for a type without a family.
+        const SWindCommon& GetSimulationCommon() const;
 };
 
 // Gives every field of the block its initial value, a null ActiveCommon, and stores the type.

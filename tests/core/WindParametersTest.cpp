@@ -121,7 +121,9 @@ TEST_F(WindParametersTest, InitialBlock)
     EXPECT_EQ(sConfig.State.Time, -1.0f);
     EXPECT_EQ(sConfig.State.RandomState, 137u);
     EXPECT_EQ(sConfig.State.DirectionMid[0], 1.0f);
-    EXPECT_EQ(m_cModel.m_sWindConfig.Type, eWindTypeLumberyard); // a model's block
+    // A model's block starts as Lumberyard and then follows the mode of the model's wind object.
+    m_cModel.m_pFan->m_pMode->GetInt();
+    EXPECT_EQ(m_cModel.m_sWindConfig.Type, eWindTypeVfx);
     EXPECT_EQ(std::size(sConfig.Legacy.Osc_Global), 10u);
     EXPECT_EQ(std::size(sConfig.Games.Shared.Bend), 20u);
     EXPECT_EQ(std::size(sConfig.Vfx.Branches[0].Bend), 100u);

@@ -23,24 +23,9 @@ class CTestCamera : public Oxa3dCamera
 };
 
 // Draws into a 64 x 64 framebuffer with identity matrices, so coordinates are normalised device coordinates.
-class DisplayDrawing : public CGlContextFixture
+class DisplayDrawing : public CGlFramebufferFixture
 {
     protected:
-        void SetUp() override
-        {
-            CGlContextFixture::SetUp();
-            if (!HasContext())
-                GTEST_SKIP() << "no OpenGL context";
-            m_pFbo = std::make_unique<QOpenGLFramebufferObject>(64, 64);
-            ASSERT_TRUE(BeginFramebufferDrawing(*m_pFbo));
-        }
-        void TearDown() override
-        {
-            if (m_pFbo)
-                m_pFbo->release();
-            m_pFbo.reset();
-            CGlContextFixture::TearDown();
-        }
         OxaVec3 Pixel(int x, int y)
         {
             const std::array<unsigned char, 4> aPixel = ReadPixel(x, y);
@@ -55,7 +40,6 @@ class DisplayDrawing : public CGlContextFixture
 
         CNeutralSysApp m_sysApp;
         CSysAppScope m_scope{m_sysApp};
-        std::unique_ptr<QOpenGLFramebufferObject> m_pFbo;
 };
 
 void ExpectColorNear(const OxaVec3& a, const OxaVec3& b, float fTolerance = 0.01f)

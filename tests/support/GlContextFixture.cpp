@@ -2,8 +2,11 @@
 
 #include "GlContextFixture.h"
 
+#include "GlDrawing.h"
+
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
 
 #include <dlfcn.h>
@@ -79,4 +82,25 @@ void CGlContextFixture::TearDown()
     while (glGetError() != GL_NO_ERROR)
     {
     }
+}
+
+CGlFramebufferFixture::CGlFramebufferFixture() = default;
+
+CGlFramebufferFixture::~CGlFramebufferFixture() = default;
+
+void CGlFramebufferFixture::SetUp()
+{
+    CGlContextFixture::SetUp();
+    if (!HasContext())
+        GTEST_SKIP() << "no OpenGL context";
+    m_pFbo = std::make_unique<QOpenGLFramebufferObject>(64, 64);
+    ASSERT_TRUE(BeginFramebufferDrawing(*m_pFbo));
+}
+
+void CGlFramebufferFixture::TearDown()
+{
+    if (m_pFbo)
+        m_pFbo->release();
+    m_pFbo.reset();
+    CGlContextFixture::TearDown();
 }

@@ -5,8 +5,11 @@
 // and the bound objects are restored so cases do not leak state into each other.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 class QOffscreenSurface;
 class QOpenGLContext;
+class QOpenGLFramebufferObject;
 
 class CGlContextFixture : public ::testing::Test
 {
@@ -23,4 +26,17 @@ class CGlContextFixture : public ::testing::Test
   private:
     static QOffscreenSurface* ms_pSurface;
     static QOpenGLContext* ms_pContext;
+};
+
+// The same, drawing into a 64 x 64 framebuffer with identity matrices (BeginFramebufferDrawing), so that
+// coordinates are normalised device coordinates. Cases are skipped without a context.
+class CGlFramebufferFixture : public CGlContextFixture
+{
+  protected:
+    CGlFramebufferFixture();
+    ~CGlFramebufferFixture() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<QOpenGLFramebufferObject> m_pFbo;
 };

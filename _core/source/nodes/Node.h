@@ -50,7 +50,6 @@ struct SPropertyRecord;
 struct SSkinVertex;
 struct SSkinVertexData;
 struct STexCoordSettings;
-struct SViewState;
 
 // The child placements a generation mode computes for one parent node.
 using ChildPlacementQueue = boost::container::deque<SChildPlacement>;

@@ -6,6 +6,30 @@
 
 class Oxa3dCameraDef;
 
+// The per-viewport record the 3D view hands to the objects it draws and that a projection keeps: where the
+// viewport lies, how its camera looks, and the view's drawing modes. Holds what the scene objects' icons read.
+struct SViewportCamera
+{
+        // The viewport rectangle in pixels.
+        int m_nViewportX = 0;
+        int m_nViewportY = 0;
+        int m_nViewportWidth = 0;
+        int m_nViewportHeight = 0;
+        // The camera's two side axes and its viewing direction.
+        OxaVec3 m_vecCameraRight{1.0f, 0.0f, 0.0f};
+        OxaVec3 m_vecCameraUp{0.0f, 0.0f, 1.0f};
+        OxaVec3 m_vecViewDirection{0.0f, 1.0f, 0.0f};
+        // The projection's near and far planes, as the projection stored them.
+        float m_fNearPlane = 0.1f;
+        float m_fFarPlane = 1000.0f;
+        // When the wind icon shows: 2 always, 1 while the wind object is selected, any other value never.
+        int m_nWindIconMode = 2;
+        // Non-zero while the view plays an animation of its own; the fan's blades spin only at 0.
+        int m_nAnimation = 0;
+        // Set for renders that must show no scene-object icons.
+        bool m_bSuppressIcons = false;
+};
+
 class Oxa3dCamera : public OxaDisplayObject
 {
     public:

@@ -11,8 +11,9 @@
 #include <vector>
 
 class OxaDisplayObjectDef;
-struct SViewState;
 struct SViewportCamera;
+// What the view hands to Draw is its viewport's camera record (Oxa3dCamera.h).
+using SViewState = SViewportCamera;
 
 class OxaDisplayObject : public OxaNode
 {

@@ -92,7 +92,8 @@ class OxaSysApp
         virtual bool IsTextEntryFocused() { return false; }
         virtual int GetZero() { return 0; }
         virtual void RequestManipulatorRefresh() {}
-        virtual bool IsOverlayHidden() { return false; }
+        virtual bool IsOverlayHidden() { return false; } // true while the active tree window renders an image
+        virtual bool IsBeautyRender() { return false; }  // true while its view shows the beauty render
         virtual void SetMultithreading(bool bEnable) {}
         virtual float GetScaleFactor() { return 1.0f; }
 
