@@ -11,7 +11,8 @@ CFan::CFan(CTreeModel* pOwner) : m_pOwner(pOwner)
 {
     SetName("Fan");
     CreateWindProperties(*this);
-    CreateTransformProperties(true, true);
+    // The wind object turns only: rotation is its one transform.
+    CreateTransformProperties(false, false);
 }
 
 SGuid CFan::GetClassGuid() const
