@@ -14,8 +14,8 @@ CFan::CFan(CTreeModel* pOwner) : m_pOwner(pOwner)
 {
     SetName("Fan");
     CreateWindProperties(*this);
-    // The wind turns with the rotation; the translation and scale groups carry the transform's reset actions.
-    CreateTransformProperties(true, true);
+    // The wind object turns only: rotation is its one transform.
+    CreateTransformProperties(false, false);
 }
 
 CFan::~CFan() = default;

@@ -95,6 +95,9 @@ class CForceObject : public OxaDisplayObject, public CGrovanithBaseObject
         // Whether every source generator has delivered its geometry in the current computation.
         bool m_bAllSourcesPresent = false;
         std::set<CGenerator*> m_setSourceGenerators;
+        int32_t m_nLodCount = 1;        // the model's LOD count the force's mesh was built for
+        bool m_bRebuildDisplay = false; // the display lists are rebuilt at the next draw
+        bool m_bRebuildMesh = false;    // the mesh is rebuilt at the next draw
 
         OxaProperty* m_pEnabled = nullptr;
         OxaProperty* m_pType = nullptr;

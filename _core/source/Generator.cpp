@@ -1200,3 +1200,9 @@ bool CGenerator::BelongsToAnyCollection() const
     }
     return false;
 }
+
+void CGenerator::UpdateForceProperties(const std::vector<CForceObject*>& /*vecForces*/)
+{
+    // The per-force curve properties come with the force handling of the generator; nothing to bring in
+    // step before that.
+}

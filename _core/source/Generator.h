@@ -161,6 +161,8 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         // Fills one node's per-node values from the generator: its seed and, with bForcesChanged or bAll,
         // its force entries' strengths and allowed flags. A hidden or culled node is left alone.
         void ComputeNodePropertyValues(CNode* pNode, bool bForcesChanged, bool bAll);
+        // Brings the per-force curve properties in step with the model's force list (model order).
+        virtual void UpdateForceProperties(const std::vector<CForceObject*>& vecForces);
         // Computes the instances (CNode::Compute with pass 0) in an OpenMP loop with dynamic schedule and
         // then, on the calling thread, deletes the children the computation pruned. bChanged is set when a
         // node did work. Returns whether every instance was computed.

@@ -53,3 +53,24 @@ struct SMeshLod
         std::vector<SMeshAnchor> Anchors;
         CRayCast RayCast;
 };
+
+// The geometry of a mesh asset with its settings: the levels of detail and how nodes orient, weigh and
+// animate the mesh. Made with three empty levels of detail.
+struct SMeshInfo
+{
+        float WindX = 0.0f, WindY = 0.0f, WindZ = 0.0f; // the mesh axis that aligns with the wind direction
+        bool RippleDirectionIsNormal = false;
+        float RippleDirX = 0.0f, RippleDirY = 0.0f, RippleDirZ = 0.0f;
+        int32_t Flip = 0;   // mirror mode 0-7
+        int32_t Orient = 6; // axis permutation 0-9; 6 keeps the axes
+        int32_t SpineStyle = 0;
+        int32_t PivotStyle = 0;
+        std::string Name;
+        float Weight = 1.0f;
+        float CollisionScale = 1.0f;
+        bool Unitized = false; // each level is scaled by its own size instead of level 0's
+        bool UnwrappedUVs = true;
+        bool DraftIsSimple = true;
+        float Scale = 1.0f;
+        std::vector<SMeshLod> Lods = std::vector<SMeshLod>(3);
+};

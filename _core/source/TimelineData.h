@@ -1,7 +1,18 @@
 #pragma once
-// STimelineData: the tree model's timeline record, copied by value by its users.
+// STimelineData: the timeline record of a tree (growth and wind playback). Copies are made by value; a
+// record deletes the curves it refers to only when it owns them, which the model's own record never does.
+class CSplineProperty;
 
 struct STimelineData
 {
-        bool m_bWind = false; // the timeline's "Wind Strength" curve drives the wind
+        STimelineData() = default;
+        STimelineData(const STimelineData&) = default;
+        STimelineData& operator=(const STimelineData&) = default;
+        ~STimelineData();
+
+        bool m_bGrowth = false;                       // the timeline drives growth through the "Growth" curve
+        CSplineProperty* m_pGrowthCurveRef = nullptr; // the "Growth" curve
+        bool m_bWind = false;                         // the timeline drives the wind
+        CSplineProperty* m_pWindCurveRef = nullptr;   // the "Wind Strength" curve
+        bool m_bOwnsCurves = false;                   // the record deletes both curves when it goes
 };

@@ -2,22 +2,45 @@
 // CTreeModel: the scene of one tree (generators, links, forces, collision objects, assets, wind)
 // and its compute pipeline.
 #include "Assets.h"
+#include "ImmediateBufferSet.h"
+#include "MeshRecords.h"
 #include "OxaDisplayObject.h"
 #include "RayCast.h"
+#include "RuleScript.h"
+#include "ShaderProgram.h"
 #include "TimelineData.h"
 #include "WindConfig.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+class CAxis;
+class CCollisionObject;
+class CCollisionThread;
 class CControlPoint;
 class CFan;
 class CForceObject;
 class CGenerator;
+class CGeoCapture;
 class CLink;
 class CNode;
+class CProjector;
+class CSceneCamera;
+class CSplineProperty;
+class CStartNode;
 class OxaLight;
+
+// The shaders of one geometry kind of the generators' vertex buffers.
+struct SGeometryKindShaders
+{
+        uint32_t m_uiCategoryMask = 0; // drawn when it shares a bit with the model's draw mask
+        SShaderProgram m_aPrograms[4];
+        int32_t m_nOption = 0;
+};
 
 // The global lighting of leaf and frond normals, which the scene light copies into the model and node types
 // read.
@@ -39,12 +62,48 @@ class CTreeModel : public OxaDisplayObject
     public:
         // The first model made in a process fills the blend-mask lists and loads the target node's marker
         // meshes from the application folder; later models share them.
+        // Builds the default scene: the root generator with its one node "Tree", the node-type templates, the
+        // built-in leaf meshes, the timeline curves, the rule script, the light, the wind object and the axis.
         CTreeModel();
-        // Nodes still waiting for deletion go with the model.
+        // Stops a running collision pass first; nodes still waiting for deletion go with the model.
         ~CTreeModel() override;
+        CTreeModel(const CTreeModel&) = delete;
+        CTreeModel& operator=(const CTreeModel&) = delete;
 
         SGuid GetClassGuid() const override;
         std::string GetClassName() const override { return "TreeModel"; }
+        bool IsAnimating() override { return m_bAnimating; }
+        bool IsSceneObject() override { return true; }
+        // Loads the asset library's graphics and, unless the application's state flag is set, marks the
+        // shaders stale and rolls the wind forward to the application clock in steps of 0.2 s.
+        void InitGraphics() override;
+
+        // Deletes the generators with their nodes, the links, forces and collision objects, and with
+        // bTemplates also the node-type templates.
+        void DeleteAllObjects(bool bTemplates);
+
+        // Creates the 24 node-type templates in their fixed order, then loads the target node's markers
+        // (once per process, not while the application's state flag is set).
+        void CreateNodeTemplates();
+        // Fills the two built-in "Simple leaf" meshes: the hanging leaf (0) and the standing leaf (1).
+        void BuildSimpleLeafMeshes();
+
+        // Collision thread. Start: clears the abort request and starts the thread unless it runs. Stop: when
+        // the thread runs, asks the pass to abort and waits for it without time limit, in every mode, so
+        // that nothing the pass reads is changed or deleted under it.
+        void StartCollisionThread();
+        void StopCollisionThread();
+        // The collision pass (on the collision thread) and its finishing step (on the GUI thread).
+        void NewCollision();
+        void FinishCollision();
+        CCollisionThread& GetCollisionThread() { return *m_pCollisionThread; }
+
+        // "Force" when no force has that name, else the base name with the first free number ("Force 2").
+        std::string MakeUniqueForceName(const std::string& strBaseName) const;
+
+        // Deletes scene objects of the model; so far links: each is taken out of the link list, released and
+        // deleted after the collision pass stopped. False when the user declined; true otherwise.
+        bool DeleteObjects(const std::vector<OxaPropertyContainer*>& vecObjects, bool bRecordUndo);
 
         // The asset library of this tree.
         CAssets& GetAssets() { return m_cAssets; }
@@ -74,10 +133,38 @@ class CTreeModel : public OxaDisplayObject
         // The model's template node of a node class (by class name), or null.
         CNode* GetNodeTemplate(const std::string& strClassName) const;
 
-        std::vector<CNode*> m_vecNodeTemplates;   // one template node per node type
-        std::vector<CGenerator*> m_vecGenerators; // creation order
-        std::vector<CLink*> m_vecLinks;           // creation order
-        std::vector<CForceObject*> m_vecForces;   // model order
+        std::vector<CNode*> m_vecNodeTemplates;     // one template node per node type
+        std::vector<CGenerator*> m_vecGenerators;   // creation order
+        std::vector<CLink*> m_vecLinks;             // creation order
+        std::vector<CForceObject*> m_vecForces;     // model order; owned
+        std::vector<CGenerator*> m_vecComputeOrder; // not owned
+        std::vector<CProjector*> m_vecProjectors;
+        std::vector<CSceneCamera*> m_vecSceneCameras;
+        std::vector<CGeoCapture*> m_vecGeoCaptures;
+        std::vector<CCollisionObject*> m_vecCollisionObjects; // owned
+        bool m_bForcesChanged = false; // the generators bring their force properties in step at the next update
+        bool m_bAnimating = false;     // the model asks for further redraws
+
+        // One entry per geometry kind of the generators' vertex buffers, and the mesh programs.
+        static constexpr int c_nGeometryKinds = 22;
+        SGeometryKindShaders m_aGeometryKinds[c_nGeometryKinds];
+        SShaderProgram m_aMeshPrograms[6];
+        SImmediateBufferSet m_aOverlayBuffers[4];
+        uint32_t m_uiDrawMask = 0; // geometry categories that are drawn
+
+        CStartNode* m_pRootNode = nullptr;               // "Tree"; the root generator's one instance, which owns it
+        CFan* m_pFan = nullptr;                          // the wind object "Fan"; owned
+        CAxis* m_pAxis = nullptr;                        // the axis object "Axis"; owned
+        SMeshInfo m_aSimpleLeafMeshes[2];                // "Simple leaf": hanging (0) and standing (1)
+        STimelineData m_sTimelineData;                   // refers to the two curves below without owning them
+        CSplineProperty* m_pGrowthCurve = nullptr;       // "Growth"; owned
+        CSplineProperty* m_pWindStrengthCurve = nullptr; // "Wind Strength"; owned
+        CRuleScript m_cRuleScript{this};
+
+        // Guards the writes of m_bAbortCollision by those who stop the collision thread; the pass reads the
+        // flag at its checkpoints.
+        std::mutex m_mutexCollision;
+        std::atomic<bool> m_bAbortCollision{false};
 
         // Sets "Lighting:Style" of every leaf-type and/or frond-type generator to its first value and
         // recomputes them.
@@ -101,9 +188,9 @@ class CTreeModel : public OxaDisplayObject
         bool m_bRebuildBuffers = false;
         bool m_bHighlight = false;
         bool m_bComputeVertexColors = false; // the nodes compute vertex colours
-        bool m_bRecomputePending = false; // the next frame recomputes the dirty nodes
-        bool m_bFullRecompute = false;    // the next frame invalidates the whole tree from its root
-        bool m_bDeferredRedraw = false;   // set by the subdivision step; the next node edit turns it into a recompute
+        bool m_bRecomputePending = false;    // the next frame recomputes the dirty nodes
+        bool m_bFullRecompute = false;       // the next frame invalidates the whole tree from its root
+        bool m_bDeferredRedraw = false; // set by the subdivision step; the next node edit turns it into a recompute
         // Nodes whose control points are removed at the next frame.
         std::vector<CNode*> m_vecControlPointRemovals;
         // The control points on show; their owner nodes own them.
@@ -117,11 +204,7 @@ class CTreeModel : public OxaDisplayObject
 
         // The model's wind parameter block (type 8 at first), refilled from the wind object.
         SWindConfig m_sWindConfig;
-        // The wind object, named "Fan": made with the model and owned by it.
-        CFan* m_pFan = nullptr;
-        STimelineData m_sTimelineData;
         bool m_bWindScalesNeeded = false; // the next compute measures the wind level scales again
-        bool m_bShadersStale = false;     // the shaders are reloaded before the next draw
         bool m_bOffscreenRender = false;  // set while the model is drawn into an offscreen picture
         // Lets every generator switch its wind properties to the active wind type and recompute.
         void RefreshWindProperties();
@@ -132,4 +215,6 @@ class CTreeModel : public OxaDisplayObject
     private:
         CAssets m_cAssets{this};
         std::vector<CNode*> m_vecPrunedNodes;
+        // Held by pointer so that users of the model do not see the thread class.
+        std::unique_ptr<CCollisionThread> m_pCollisionThread;
 };

@@ -1,0 +1,30 @@
+#pragma once
+// The factories through which the tree model's objects are created for the document reader, the editors,
+// the window commands and the model's own constructor: each builds the object, appends it to the model's
+// list for its kind and does the bookkeeping the model relies on.
+#include <string>
+
+class CCollisionObject;
+class CForceObject;
+class CGenerator;
+class CLink;
+class CNode;
+class CSceneCamera;
+class CTreeModel;
+
+// A generator for the template node, appended to the model's generators, its force properties in step.
+CGenerator* CreateGenerator(CTreeModel* pModel, CNode* pTemplate);
+// A link from the source to the target (either may be none). Links already entering the target are
+// recorded for undo and deleted first; the new link is appended even when the user declines that. A link
+// that would close a cycle (the target is the source or one of its ancestors) is refused: null.
+CLink* LinkGenerators(CTreeModel* pModel, CGenerator* pSource, CGenerator* pTarget);
+// A force of the kind, named "Force" (numbered when taken) and, unless objects are being pasted, selected
+// alone.
+CForceObject* CreateForceObject(CTreeModel* pModel, int nKind);
+// An unnamed, unselected sphere of radius 5 (height 10 for a capsule) at the origin.
+CCollisionObject* CreateCollisionObject(CTreeModel* pModel);
+CSceneCamera* CreateSceneCamera(CTreeModel* pModel);
+
+// The next candidate of a unique object name: a last word that is a decimal 32-bit integer is counted up,
+// otherwise the word "2" is appended ("Force" -> "Force 2" -> "Force 3").
+std::string NextNumberedName(const std::string& strName);

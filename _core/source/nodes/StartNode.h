@@ -1,0 +1,21 @@
+#pragma once
+// CStartNode: the root node type: the one node of the root generator, holder of the model-wide settings (type key
+// "Tree"). So far only its identity: the property template, placement, geometry and drawing of the type are still to
+// come.
+#include "NodeType.h"
+
+class CStartNode : public TNodeType<CStartNode, 1, 1, 2>
+{
+    public:
+        CStartNode() = default;
+        ~CStartNode() override;
+
+        SGuid GetClassGuid() const override;
+        std::string GetClassName() const override;
+        std::string GetDisplayName() const override;
+        SGuid GetTypeGuid() const override;
+        // Offers its children no frame yet.
+        bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
+                           float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
+                           OxaVec3& vecDirection, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+};
