@@ -50,6 +50,8 @@ class OxaBezierSpline
         // Copies everything but the distribution cache (emptied); a result with fewer than two control points
         // becomes the flat curve at 1.
         OxaBezierSpline& operator=(const OxaBezierSpline& other);
+        // Takes the curve over as it is, like the move constructor (a record moved along a list keeps its curve).
+        OxaBezierSpline& operator=(OxaBezierSpline&& other) noexcept;
 
         // Appends a control point after the last one; the tangent is normalised. Leaves drawn mode.
         void AddControlPoint(OxaVec2 vecPosition, OxaVec2 vecTangent, float fLength);
