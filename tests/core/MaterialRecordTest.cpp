@@ -112,9 +112,15 @@ TEST(MaterialRecord, CopiesFlattenAnEmptySeasonCurve)
         EXPECT_EQ(vecPoints[1].position.x, 1.0f);
         EXPECT_EQ(vecPoints[1].position.y, 1.0f);
     }
-    // The displacement values have one holder: a copy starts without them.
+    // The displacement values have one holder: a copy starts without them, a move takes them along.
     EXPECT_EQ(sCopy.HeightDisplacement.ImageData, nullptr);
     EXPECT_NE(sSource.HeightDisplacement.ImageData, nullptr);
+
+    // A material moved along its list (growth, removal of one before it) keeps its curve as it is.
+    CAssets::SMaterial sMoved;
+    sMoved = std::move(sSource);
+    EXPECT_TRUE(sMoved.SeasonCurve.GetControlPoints().empty());
+    EXPECT_NE(sMoved.HeightDisplacement.ImageData, nullptr);
 }
 
 TEST(MaterialRecord, CopySettingsMarksTexturesForRebuildingAndKeepsOwnTextures)

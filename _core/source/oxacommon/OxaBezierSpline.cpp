@@ -118,6 +118,17 @@ OxaBezierSpline::OxaBezierSpline(OxaBezierSpline&& other) noexcept
 
 OxaBezierSpline::~OxaBezierSpline() = default;
 
+void OxaBezierSpline::CopyShapeState(const OxaBezierSpline& other)
+{
+    m_fIntegral = other.m_fIntegral;
+    m_fMinY = other.m_fMinY;
+    m_fMaxY = other.m_fMaxY;
+    m_eKind = other.m_eKind;
+    m_bTableDirty = other.m_bTableDirty.load();
+    m_bIntegralDirty = other.m_bIntegralDirty;
+    m_bDrawnMode = other.m_bDrawnMode;
+}
+
 OxaBezierSpline& OxaBezierSpline::operator=(OxaBezierSpline&& other) noexcept
 {
     if (this == &other)
@@ -126,13 +137,7 @@ OxaBezierSpline& OxaBezierSpline::operator=(OxaBezierSpline&& other) noexcept
     m_mapDistributionCache = std::move(other.m_mapDistributionCache);
     m_vecBezierPoints = std::move(other.m_vecBezierPoints);
     m_vecTable = std::move(other.m_vecTable);
-    m_fIntegral = other.m_fIntegral;
-    m_fMinY = other.m_fMinY;
-    m_fMaxY = other.m_fMaxY;
-    m_eKind = other.m_eKind;
-    m_bTableDirty = other.m_bTableDirty.load();
-    m_bIntegralDirty = other.m_bIntegralDirty;
-    m_bDrawnMode = other.m_bDrawnMode;
+    CopyShapeState(other);
     other.m_vecControlPoints.clear();
     other.m_vecBezierPoints.clear();
     other.m_vecTable.clear();
@@ -151,13 +156,7 @@ OxaBezierSpline& OxaBezierSpline::operator=(const OxaBezierSpline& other)
     m_vecControlPoints = other.m_vecControlPoints;
     m_vecBezierPoints = other.m_vecBezierPoints;
     m_vecTable = other.m_vecTable;
-    m_fIntegral = other.m_fIntegral;
-    m_fMinY = other.m_fMinY;
-    m_fMaxY = other.m_fMaxY;
-    m_eKind = other.m_eKind;
-    m_bTableDirty = other.m_bTableDirty.load();
-    m_bIntegralDirty = other.m_bIntegralDirty;
-    m_bDrawnMode = other.m_bDrawnMode;
+    CopyShapeState(other);
     m_mapDistributionCache.clear();
     if (m_vecControlPoints.size() < 2)
         SetPreset(1);

@@ -106,6 +106,8 @@ class OxaBezierSpline
         // The x distance between table entries as lookups and walks read them (the float nearest to 1/999).
         static constexpr float TableSpacing = 0.001001001f;
 
+        // The sampled extremes, the integral, the shape kind and the dirty and drawn-mode flags of the other curve.
+        void CopyShapeState(const OxaBezierSpline& other);
         void RebuildTable(bool bAllowShapes) const;
         float EvaluateClamped(float x) const;
         void ComputeDistributionCached(unsigned nCount, std::vector<float>& vecOut, const OxaBezierSpline* pSecond,
