@@ -415,6 +415,28 @@ void CTreeModel::DeletePrunedNodes()
     }
 }
 
+void CTreeModel::RefreshMaterialReferences(bool bGenerators, bool bRoot)
+{
+    m_asAssetRefreshes[CAssets::eAssetMaterial] = {m_asAssetRefreshes[CAssets::eAssetMaterial].m_nCount + 1, bGenerators,
+                                                   bRoot};
+}
+
+void CTreeModel::RefreshMeshReferences(bool bGenerators, bool bRoot)
+{
+    m_asAssetRefreshes[CAssets::eAssetMesh] = {m_asAssetRefreshes[CAssets::eAssetMesh].m_nCount + 1, bGenerators, bRoot};
+}
+
+void CTreeModel::RefreshRoughnessReferences(bool bRoot)
+{
+    m_asAssetRefreshes[CAssets::eAssetRoughness] = {m_asAssetRefreshes[CAssets::eAssetRoughness].m_nCount + 1, true,
+                                                    bRoot};
+}
+
+void CTreeModel::RefreshMaskReferences()
+{
+    m_asAssetRefreshes[CAssets::eAssetMask] = {m_asAssetRefreshes[CAssets::eAssetMask].m_nCount + 1, true, true};
+}
+
 SGuid CTreeModel::GetClassGuid() const
 {
     return SGuid::FromWords(0x4914EE35849E89E6ull, 0x913948E42D9055A5ull);

@@ -108,6 +108,22 @@ class CTreeModel : public OxaDisplayObject
         // The asset library of this tree.
         CAssets& GetAssets() { return m_cAssets; }
 
+        // Reference refreshes, run after the asset library changed (by its reader and the editors; removing a
+        // material that was a back material runs the mesh one itself). They hand the kind's list to the
+        // generators (bGenerators) and the root node (bRoot) so that their asset properties follow. Until the
+        // generators take asset lists, each only counts its calls in m_asAssetRefreshes (index: CAssets::EAssetKind).
+        void RefreshMaterialReferences(bool bGenerators, bool bRoot);
+        void RefreshMeshReferences(bool bGenerators, bool bRoot);
+        void RefreshRoughnessReferences(bool bRoot);
+        void RefreshMaskReferences();
+        struct SAssetRefreshCalls
+        {
+                int32_t m_nCount = 0;
+                bool m_bGenerators = false; // the flags of the last call
+                bool m_bRoot = false;
+        };
+        SAssetRefreshCalls m_asAssetRefreshes[4];
+
         // Makes a node type's template node ready: builds the type's property template and refills its
         // name-to-index map.
         static void PrepareNodeTemplate(CNode* pTemplate);

@@ -118,13 +118,8 @@ OxaBezierSpline::OxaBezierSpline(OxaBezierSpline&& other) noexcept
 
 OxaBezierSpline::~OxaBezierSpline() = default;
 
-OxaBezierSpline& OxaBezierSpline::operator=(const OxaBezierSpline& other)
+void OxaBezierSpline::CopyShapeState(const OxaBezierSpline& other)
 {
-    if (this == &other)
-        return *this;
-    m_vecControlPoints = other.m_vecControlPoints;
-    m_vecBezierPoints = other.m_vecBezierPoints;
-    m_vecTable = other.m_vecTable;
     m_fIntegral = other.m_fIntegral;
     m_fMinY = other.m_fMinY;
     m_fMaxY = other.m_fMaxY;
@@ -132,6 +127,36 @@ OxaBezierSpline& OxaBezierSpline::operator=(const OxaBezierSpline& other)
     m_bTableDirty = other.m_bTableDirty.load();
     m_bIntegralDirty = other.m_bIntegralDirty;
     m_bDrawnMode = other.m_bDrawnMode;
+}
+
+OxaBezierSpline& OxaBezierSpline::operator=(OxaBezierSpline&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    m_vecControlPoints = std::move(other.m_vecControlPoints);
+    m_mapDistributionCache = std::move(other.m_mapDistributionCache);
+    m_vecBezierPoints = std::move(other.m_vecBezierPoints);
+    m_vecTable = std::move(other.m_vecTable);
+    CopyShapeState(other);
+    other.m_vecControlPoints.clear();
+    other.m_vecBezierPoints.clear();
+    other.m_vecTable.clear();
+    other.m_mapDistributionCache.clear();
+    other.m_eKind = CURVE_KIND_TABLE;
+    other.m_bTableDirty = true;
+    other.m_bIntegralDirty = true;
+    other.m_bDrawnMode = false;
+    return *this;
+}
+
+OxaBezierSpline& OxaBezierSpline::operator=(const OxaBezierSpline& other)
+{
+    if (this == &other)
+        return *this;
+    m_vecControlPoints = other.m_vecControlPoints;
+    m_vecBezierPoints = other.m_vecBezierPoints;
+    m_vecTable = other.m_vecTable;
+    CopyShapeState(other);
     m_mapDistributionCache.clear();
     if (m_vecControlPoints.size() < 2)
         SetPreset(1);

@@ -50,6 +50,8 @@ class OxaBezierSpline
         // Copies everything but the distribution cache (emptied); a result with fewer than two control points
         // becomes the flat curve at 1.
         OxaBezierSpline& operator=(const OxaBezierSpline& other);
+        // Takes the curve over as it is, like the move constructor (a record moved along a list keeps its curve).
+        OxaBezierSpline& operator=(OxaBezierSpline&& other) noexcept;
 
         // Appends a control point after the last one; the tangent is normalised. Leaves drawn mode.
         void AddControlPoint(OxaVec2 vecPosition, OxaVec2 vecTangent, float fLength);
@@ -104,6 +106,8 @@ class OxaBezierSpline
         // The x distance between table entries as lookups and walks read them (the float nearest to 1/999).
         static constexpr float TableSpacing = 0.001001001f;
 
+        // The sampled extremes, the integral, the shape kind and the dirty and drawn-mode flags of the other curve.
+        void CopyShapeState(const OxaBezierSpline& other);
         void RebuildTable(bool bAllowShapes) const;
         float EvaluateClamped(float x) const;
         void ComputeDistributionCached(unsigned nCount, std::vector<float>& vecOut, const OxaBezierSpline* pSecond,

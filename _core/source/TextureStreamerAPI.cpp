@@ -1,0 +1,3 @@
+#include "TextureStreamerAPI.h"
+
+CTextureStreamerAPI::~CTextureStreamerAPI() = default;
