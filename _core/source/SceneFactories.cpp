@@ -19,6 +19,10 @@ CGenerator* CreateGenerator(CTreeModel* pModel, CNode* pTemplate)
     auto* pGenerator = new CGenerator(pModel, pTemplate);
     pModel->m_vecGenerators.push_back(pGenerator);
     pGenerator->UpdateForceProperties(pModel->m_vecForces);
+    // The new generator's asset properties list the current assets.
+    pModel->RefreshMaterialReferences(true, false);
+    pModel->RefreshRoughnessReferences(false);
+    pModel->RefreshMeshReferences(true, false);
     return pGenerator;
 }
 
@@ -107,6 +111,8 @@ CForceObject* CreateForceObject(CTreeModel* pModel, int nKind)
     }
     g_pSysApp->RequestRedrawAll();
     pModel->m_vecForces.push_back(pForce);
+    pModel->RefreshMeshReferences(false, false);
+    pModel->RefreshMaterialReferences(false, false);
     for (CGenerator* pGenerator : pModel->m_vecGenerators)
         pGenerator->UpdateForceProperties(pModel->m_vecForces);
     pModel->m_bForcesChanged = false;
@@ -116,6 +122,8 @@ CForceObject* CreateForceObject(CTreeModel* pModel, int nKind)
         pForce->SetSelected(true);
         g_pSysApp->ActivateTreeWindow(nullptr);
     }
+    pModel->RefreshMaterialReferences(true, false);
+    pModel->RefreshMeshReferences(true, false);
     return pForce;
 }
 

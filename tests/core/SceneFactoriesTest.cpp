@@ -138,3 +138,26 @@ TEST_F(SceneFactories, CollisionObjectIsAnUnnamedSphere)
     EXPECT_NE(pObject->FindProperty("Transform:Rotation:Angle"), nullptr);
     EXPECT_EQ(pObject->FindProperty("Transform:Scale:X"), nullptr);
 }
+
+TEST_F(SceneFactories, NewGeneratorsAndForcesRefreshTheAssetLists)
+{
+    auto calls = [&](CAssets::EAssetKind eKind) { return m_model.m_asAssetRefreshes[eKind]; };
+    const int nMaterials = calls(CAssets::eAssetMaterial).m_nCount;
+    const int nMeshes = calls(CAssets::eAssetMesh).m_nCount;
+    const int nRoughness = calls(CAssets::eAssetRoughness).m_nCount;
+
+    // A generator: material and mesh lists of the generators (not the root), and the roughness list.
+    NewGenerator();
+    EXPECT_EQ(calls(CAssets::eAssetMaterial).m_nCount, nMaterials + 1);
+    EXPECT_EQ(calls(CAssets::eAssetMesh).m_nCount, nMeshes + 1);
+    EXPECT_EQ(calls(CAssets::eAssetRoughness).m_nCount, nRoughness + 1);
+    EXPECT_TRUE(calls(CAssets::eAssetMaterial).m_bGenerators);
+    EXPECT_FALSE(calls(CAssets::eAssetMesh).m_bRoot);
+
+    // A force: once for its own lists, once more for the generators' per-force rows, generators last.
+    CreateForceObject(&m_model, 0);
+    EXPECT_EQ(calls(CAssets::eAssetMaterial).m_nCount, nMaterials + 3);
+    EXPECT_EQ(calls(CAssets::eAssetMesh).m_nCount, nMeshes + 3);
+    EXPECT_TRUE(calls(CAssets::eAssetMesh).m_bGenerators);
+    EXPECT_FALSE(calls(CAssets::eAssetMaterial).m_bRoot);
+}
