@@ -20,7 +20,7 @@ namespace
 {
 // One row of the light's property table. dDefault is the number of Real, Integer and Bool rows and the packed
 // colour (red in the low byte) of Color rows; the range applies to Real and plain Integer rows.
-struct SLightPropertySpec
+struct SLightPropertyRow
 {
         const char* szName;
         int nType;
@@ -39,10 +39,10 @@ constexpr double PackLightColor(unsigned int uiRed, unsigned int uiGreen, unsign
 }
 
 // In the order of OxaLight::ELightProperty.
-const std::vector<SLightPropertySpec>& LightPropertyTable()
+const std::vector<SLightPropertyRow>& LightPropertyTable()
 {
     using P = OxaProperty;
-    static const std::vector<SLightPropertySpec> s_vecTable = {
+    static const std::vector<SLightPropertyRow> s_vecTable = {
         {"Light:Type", P::eTypeInteger, 1, 0, 0, {"Point light", "Directional light", "Spot light"}, {}},
         {"Icon:Scale", P::eTypeReal, 1.0, 0.0, c_dLightUnbounded, {}, {}},
         {"Icon:Show influence", P::eTypeInteger, 1, 0, 0, {"Never", "When selected", "Always"}, {}},
@@ -161,14 +161,14 @@ OxaLight::~OxaLight() = default;
 
 void OxaLight::CreateLightProperties()
 {
-    const std::vector<SLightPropertySpec>& vecTable = LightPropertyTable();
+    const std::vector<SLightPropertyRow>& vecTable = LightPropertyTable();
     for (int i = 0; i < eLightPropertyCount; ++i)
     {
-        const SLightPropertySpec& spec = vecTable[i];
-        OxaProperty* pProperty = AddProperty(spec.szName, spec.nType, true);
+        const SLightPropertyRow& sRow = vecTable[i];
+        OxaProperty* pProperty = AddProperty(sRow.szName, sRow.nType, true);
         m_apProperties[i] = pProperty;
-        if (pProperty != nullptr && !spec.vecItems.empty())
-            pProperty->SetComboLists(spec.vecItems, spec.vecItemValues);
+        if (pProperty != nullptr && !sRow.vecItems.empty())
+            pProperty->SetComboLists(sRow.vecItems, sRow.vecItemValues);
         // The presets file is read between the shadow rows and the commands.
         if (i == eShadowsGroundWeight && g_pSysApp != nullptr)
             m_vecPresets =
@@ -177,30 +177,30 @@ void OxaLight::CreateLightProperties()
 
     for (int i = 0; i < eLightPropertyCount; ++i)
     {
-        const SLightPropertySpec& spec = vecTable[i];
+        const SLightPropertyRow& sRow = vecTable[i];
         OxaProperty* pProperty = m_apProperties[i];
         if (pProperty == nullptr)
             continue;
-        switch (spec.nType)
+        switch (sRow.nType)
         {
         case OxaProperty::eTypeReal:
-            pProperty->SetClamp(spec.dMinimum, spec.dMaximum);
-            pProperty->SetAsFloat(spec.dDefault);
+            pProperty->SetClamp(sRow.dMinimum, sRow.dMaximum);
+            pProperty->SetAsFloat(sRow.dDefault);
             break;
         case OxaProperty::eTypeInteger:
-            if (!spec.vecItemValues.empty())
-                pProperty->SetClamp(spec.vecItemValues.front(), spec.vecItemValues.back());
-            else if (!spec.vecItems.empty())
-                pProperty->SetClamp(0, static_cast<int>(spec.vecItems.size()) - 1);
+            if (!sRow.vecItemValues.empty())
+                pProperty->SetClamp(sRow.vecItemValues.front(), sRow.vecItemValues.back());
+            else if (!sRow.vecItems.empty())
+                pProperty->SetClamp(0, static_cast<int>(sRow.vecItems.size()) - 1);
             else
-                pProperty->SetClamp(static_cast<int>(spec.dMinimum), static_cast<int>(spec.dMaximum));
-            pProperty->SetInt(static_cast<int>(spec.dDefault));
+                pProperty->SetClamp(static_cast<int>(sRow.dMinimum), static_cast<int>(sRow.dMaximum));
+            pProperty->SetInt(static_cast<int>(sRow.dDefault));
             break;
         case OxaProperty::eTypeBoolean:
-            pProperty->SetInt(static_cast<int>(spec.dDefault));
+            pProperty->SetInt(static_cast<int>(sRow.dDefault));
             break;
         case OxaProperty::eTypeColor:
-            pProperty->SetInt(static_cast<int>(static_cast<uint32_t>(spec.dDefault)));
+            pProperty->SetInt(static_cast<int>(static_cast<uint32_t>(sRow.dDefault)));
             break;
         default:
             break;

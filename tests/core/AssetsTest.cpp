@@ -65,6 +65,13 @@ class AssetsTest : public ::testing::Test
 class AssetsInModelTest : public CRecordingSysAppTest
 {
     protected:
+        // The model's own default scene refreshes the asset lists while it is built: count from zero after it.
+        AssetsInModelTest()
+        {
+            for (CTreeModel::SAssetRefreshCalls& sCalls : m_cModel.m_asAssetRefreshes)
+                sCalls = CTreeModel::SAssetRefreshCalls();
+        }
+
         CTreeModel m_cModel;
         CAssets& m_cAssets = m_cModel.GetAssets();
         CTextureReleaseRecorder m_cRecorder;

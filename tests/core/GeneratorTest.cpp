@@ -86,6 +86,7 @@ TEST_F(GeneratorTest, GraphQueriesFollowTheLinks)
     vecDescendants.clear();
     model.GetDescendantGenerators(&d, vecDescendants);
     EXPECT_TRUE(vecDescendants.empty());
+    model.m_vecLinks.clear(); // the links belong to this test, not to the model
 }
 
 namespace
@@ -263,7 +264,8 @@ TEST_F(GeneratorTest, BatchedTemplateIsWrittenWithItsTypeAndFoundByClassName)
     CScriptedNode::ResetTemplate();
     CTreeModel model;
     CScriptedNode templateNode;
-    model.m_vecNodeTemplates = {&templateNode};
+    std::vector<CNode*> vecModelTemplates = {&templateNode};
+    std::swap(vecModelTemplates, model.m_vecNodeTemplates); // the model's own templates come back at the end
     EXPECT_EQ(model.GetNodeTemplate("Scripted"), &templateNode);
     EXPECT_EQ(model.GetNodeTemplate("Other"), nullptr);
 
@@ -285,7 +287,7 @@ TEST_F(GeneratorTest, BatchedTemplateIsWrittenWithItsTypeAndFoundByClassName)
     generator.SaveXml(xml);
     ASSERT_TRUE(xml.GoToChild("Batched"));
     EXPECT_EQ(xml.ReadAttributeString("Type", ""), "Scripted");
-    model.m_vecNodeTemplates.clear();
+    std::swap(vecModelTemplates, model.m_vecNodeTemplates);
 }
 
 TEST_F(GeneratorTest, FadeFactorFollowsThePolicy)

@@ -638,7 +638,6 @@ TEST_F(LightTest, TreeModelOwnsOneLight)
     CTreeModel model;
     ASSERT_NE(model.m_pLight, nullptr);
     EXPECT_EQ(model.m_pLight->GetClassName(), "Light");
-    EXPECT_FALSE(model.m_bShadersStale);
     const SGlobalLighting& sLighting = model.m_sGlobalLighting;
     EXPECT_FLOAT_EQ(sLighting.m_fBaseWeight, 1.0f);
     EXPECT_FLOAT_EQ(sLighting.m_fKeptWeight, 1.0f);

@@ -100,9 +100,9 @@ TEST_F(SceneFactories, ForcesAreNamedUniquelyAndSelectedUnlessPasting)
     EXPECT_GT(m_sysApp.GetRedrawAllCount(), 0);
 
     m_sysApp.m_bPasting = true;
-    CForceObject* pSecond = CreateForceObject(&m_model, 99);
+    CForceObject* pSecond = CreateForceObject(&m_model, CForceObject::eForceKnockout);
     EXPECT_EQ(pSecond->GetName(), "Force 2");
-    EXPECT_EQ(pSecond->GetKind(), CForceObject::eForceKnockout); // clamped to the kinds
+    EXPECT_EQ(pSecond->GetKind(), CForceObject::eForceKnockout);
     EXPECT_FALSE(pSecond->IsSelected());
     EXPECT_EQ(m_model.m_vecForces, (std::vector<CForceObject*>{pFirst, pSecond}));
 

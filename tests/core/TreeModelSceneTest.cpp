@@ -57,7 +57,8 @@ TEST_F(TreeModelScene, NewModelHoldsTheRootGeneratorWithItsTreeNodeOnly)
     EXPECT_EQ(pRoot->GetLevel(), 0);
     ASSERT_EQ(pRoot->m_vecNodes.size(), 1u);
     EXPECT_EQ(pRoot->m_vecNodes[0], m_model.m_pRootNode);
-    EXPECT_EQ(m_model.m_pRootNode->GetName(), "Tree");
+    // Node names are derived from their generator and position; the root is the "Tree" node type.
+    EXPECT_EQ(m_model.m_pRootNode->GetClassName(), "Tree");
     EXPECT_EQ(m_model.m_pRootNode->GetGenerator(), pRoot);
     EXPECT_EQ(m_model.m_pRootNode->GetParent(), &m_model);
     EXPECT_TRUE(m_model.m_vecLinks.empty());
@@ -82,11 +83,11 @@ TEST_F(TreeModelScene, NewModelHoldsTheRootGeneratorWithItsTreeNodeOnly)
 TEST_F(TreeModelScene, TemplatesFollowTheFixedOrderAndAreFoundByClassName)
 {
     ASSERT_EQ(m_model.m_vecNodeTemplates.size(), 24u);
+    // Templates have no generator, so their names are their class names.
     EXPECT_NE(dynamic_cast<CStartNode*>(m_model.m_vecNodeTemplates.front()), nullptr);
-    EXPECT_EQ(m_model.m_vecNodeTemplates.front()->GetName(), "CStartNode Template");
+    EXPECT_EQ(m_model.m_vecNodeTemplates.front()->GetName(), "Tree");
     EXPECT_NE(dynamic_cast<CBlankNode*>(m_model.m_vecNodeTemplates.back()), nullptr);
-    EXPECT_EQ(m_model.m_vecNodeTemplates.back()->GetName(), "CBlankNode Template");
-    EXPECT_EQ(m_model.m_vecNodeTemplates[13]->GetName(), "CConversionToolsNode Template");
+    EXPECT_EQ(m_model.m_vecNodeTemplates.back()->GetName(), "Blank");
     EXPECT_EQ(m_model.m_vecNodeTemplates[13]->GetClassName(), "Conversion-Tools");
     EXPECT_EQ(m_model.m_vecNodeTemplates[6]->GetClassName(), "Leaf Mesh");
     EXPECT_EQ(m_model.m_vecGenerators[0]->GetClassName(), "Tree");

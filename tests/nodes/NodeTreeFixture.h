@@ -27,6 +27,8 @@ class NodeTreeTest : public CRecordingSysAppTest
 
         NodeTreeTest()
         {
+            // The scripted scene replaces the model's default one (its root generator and "Tree" node).
+            m_model.DeleteAllObjects(false);
             m_pRootGenerator = AddGenerator("Tree").m_pGenerator;
             m_pRoot = new CScriptedNode("root");
             m_pRoot->SetGenerator(m_pRootGenerator);
@@ -40,6 +42,9 @@ class NodeTreeTest : public CRecordingSysAppTest
             m_model.DeletePrunedNodes();
             m_model.DropChildEntry(m_pRoot);
             CNode::DeleteNodeTree(m_pRoot, true, true);
+            // The generators and links belong to the test.
+            m_model.m_vecGenerators.clear();
+            m_model.m_vecLinks.clear();
         }
 
         // A generator with a scripted template, a generation seed of 0 and a scripted mode.
