@@ -196,7 +196,8 @@ TEST_F(GeneratorTest, ClearingABaseReferenceGeneratorDropsEveryStoredPlacement)
     referenceTemplate.m_bIsBaseRefType = true;
     CGenerator references(&model, &referenceTemplate);
     CGenerator other(&model, &plainTemplate);
-    model.m_vecGenerators = {&references, &other};
+    std::vector<CGenerator*> vecModelGenerators = {&references, &other};
+    std::swap(vecModelGenerators, model.m_vecGenerators); // the model's own come back at the end
     other.m_vecBaseReferences.resize(3);
     other.m_bNeedsCompute = false;
 
@@ -212,7 +213,7 @@ TEST_F(GeneratorTest, ClearingABaseReferenceGeneratorDropsEveryStoredPlacement)
     EXPECT_TRUE(pParent->GetChildren().empty());
     EXPECT_EQ(CScriptedNode::GetLifeLog(), (std::vector<std::string>{"-child"}));
     delete pParent;
-    model.m_vecGenerators.clear();
+    std::swap(vecModelGenerators, model.m_vecGenerators);
 }
 
 TEST_F(GeneratorTest, EditorStateIsWrittenInOrderAndReadBack)

@@ -463,7 +463,9 @@ TEST_F(LightTest, GlobalSettingsReachTheActiveModel)
     CLightingNode litNode("lit node");
     litNode.SetGenerator(&lit);
     lit.AddNode(&litNode);
-    model.m_vecGenerators = {&lit, &plain};
+    // The test's generators stand in for the model's own for a while; the model gets its own back at the end.
+    std::vector<CGenerator*> vecModelGenerators = {&lit, &plain};
+    std::swap(vecModelGenerators, model.m_vecGenerators);
     for (CGenerator* pGenerator : model.m_vecGenerators)
     {
         pGenerator->m_bNeedsCompute = false;
@@ -500,7 +502,7 @@ TEST_F(LightTest, GlobalSettingsReachTheActiveModel)
     light.ApplyGlobalSettings();
     EXPECT_FALSE(model.m_bRecomputePending);
     lit.RemoveNode(&litNode);
-    model.m_vecGenerators.clear();
+    model.m_vecGenerators = vecModelGenerators;
     model.m_vecForces.clear();
 }
 
