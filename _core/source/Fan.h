@@ -178,10 +178,19 @@ class CFan : public OxaDisplayObject, public CGrovanithBaseObject
         void ApplyWindType(SWindConfig& sConfig);
         // The wind type of a mode and legacy style value.
         static int GetWindTypeForMode(int nMode, int nStyle);
-        // Gives every wind property its working value.
+        // Gives every wind property of every mode its working value and switches the wind off: the legacy,
+        // Lumberyard, gusting, rolling and common settings, then the default visual-effects wind, then the
+        // games defaults. Records no undo step. A new model runs it once.
         void ResetToDefaults();
-        // Writes the visual-effects wind settings out as initialiser text.
-        void InternalUse();
+        // The default visual-effects wind: quality, both response times 11, the branch, leaf and frond motion
+        // of the visual-effects mode. Switches, Select buttons and other modes' settings are left alone.
+        void ApplyDefaultWind();
+        // The defaults of the games motion groups, with both response times 14.
+        void ApplyGamesDefaults();
+        // Writes the visual-effects wind settings as initialiser text, one line per curve or value, into the
+        // file at strPath (created or emptied). A file that cannot be opened, written or closed is reported
+        // through OxaSysApp::Print.
+        void InternalUse(const std::string& strPath);
 
         // Blade angle in degrees after a spin of fElapsed seconds at strength fStrength (900 degrees a second
         // at full strength, against the positive sense).

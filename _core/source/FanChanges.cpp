@@ -135,7 +135,12 @@ void CFan::OnPropertyAction(OxaProperty* pProperty)
             m_pOwner->SetupWindLevelCurves(m_pMode->GetClampedInt(), nullptr);
     }
     else if (pProperty == m_pInternalUse)
-        InternalUse();
+    {
+        const std::string strPath = g_pSysApp->GetSaveFileName("Wind settings dump", "C++ source (*.cpp);;All (*.*)",
+                                                               "wizard_help.cpp");
+        if (!strPath.empty())
+            InternalUse(strPath);
+    }
     else if (pProperty == m_pViewDocs)
     {
         static const char* const s_aszWindPages[] = {"wind-vfx.html", "wind-games.html", "wind-legacy.html",

@@ -1,6 +1,7 @@
 // Weather conditions, legacy quality styles and the wind type of the wind object.
 #include "Fan.h"
 
+#include "FanDefaults.h"
 #include "OxaProperty.h"
 #include "OxaSysApp.h"
 #include "SplineProperty.h"
@@ -45,32 +46,12 @@ void SetWindChoice(OxaProperty* pProperty, int nValue)
         pProperty->SetClampedInt(nValue);
 }
 
-void SetWindCurveEnabled(CSplineProperty* pCurve, bool bEnabled)
-{
-    if (pCurve == nullptr || pCurve->HasOption(CSplineProperty::eOptionEnabled) == bEnabled)
-        return;
-    pCurve->SetOption(CSplineProperty::eOptionEnabled, bEnabled);
-    pCurve->NotifyValuesChanged();
-}
-
 bool IsWindCurveEnabled(CSplineProperty* pCurve)
 {
     if (pCurve == nullptr)
         return false;
     pCurve->PrepareForRead();
     return pCurve->HasOption(CSplineProperty::eOptionEnabled);
-}
-
-void SetWindCurveValues(CSplineProperty* pCurve, float fValue, float fVariance)
-{
-    if (pCurve == nullptr)
-        return;
-    pCurve->SetValue(fValue);
-    if (pCurve->m_fVariance != fVariance)
-    {
-        pCurve->m_fVariance = fVariance;
-        pCurve->NotifyValuesChanged();
-    }
 }
 
 bool ReadWindSwitch(OxaProperty* pProperty)
@@ -141,8 +122,8 @@ void CFan::ApplyWindConditions(unsigned int uiCondition)
         if (sCondition.m_bGusting)
         {
             SetPropertyFloatClamped(m_pGustFrequency, sCondition.m_fFrequency);
-            SetWindCurveValues(m_pGustStrength, sCondition.m_fStrength, sCondition.m_fStrengthVariance);
-            SetWindCurveValues(m_pGustDuration, sCondition.m_fDuration, sCondition.m_fDurationVariance);
+            WriteFanCurveValues(m_pGustStrength, sCondition.m_fStrength, sCondition.m_fStrengthVariance);
+            WriteFanCurveValues(m_pGustDuration, sCondition.m_fDuration, sCondition.m_fDurationVariance);
             SetPropertyFloatClamped(m_pGustRise, sCondition.m_fRise);
             SetPropertyFloatClamped(m_pGustFall, sCondition.m_fFall);
         }
@@ -237,8 +218,8 @@ void CFan::WriteLegacyStyleSwitches(const SLegacyStyleSwitches& sSwitches)
     SetWindChoice(m_asLegacyBranches[0].m_pStyle, sSwitches.m_nBranch1Style);
     if (sSwitches.m_bBranch1Detail)
     {
-        SetWindCurveEnabled(m_asLegacyBranches[0].m_pWhip, false);
-        SetWindCurveEnabled(m_asLegacyBranches[0].m_pTurbulence, true);
+        WriteFanCurveEnabled(m_asLegacyBranches[0].m_pWhip, false);
+        WriteFanCurveEnabled(m_asLegacyBranches[0].m_pTurbulence, true);
         if (m_asLegacyBranches[0].m_pTurbulence != nullptr)
             m_asLegacyBranches[0].m_pTurbulence->SetValue(0.7f);
     }

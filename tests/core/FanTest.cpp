@@ -124,7 +124,7 @@ TEST_F(FanTest, ChangesRefillTheModelsWind)
     {
         m_sysApp.m_bDragging = bDragging;
         m_sysApp.m_vecRefreshes.clear();
-        Property("Global Motion:Preserve shape")->SetInt(bDragging ? 0 : 1);
+        Property("Global Motion:Preserve shape")->SetInt(bDragging ? 1 : 0); // on by default
         Property("Global Motion:Preserve shape")->GetInt();
         const bool bRebuiltNow =
             std::find(m_sysApp.m_vecRefreshes.begin(), m_sysApp.m_vecRefreshes.end(), std::make_pair(true, true)) !=

@@ -194,6 +194,13 @@ class OxaSysApp
         virtual std::string MakePathRelativeToTree(const std::string& strPath) { return {}; }
         virtual std::string MakePathAbsoluteFromTree(const std::string& strPath) { return {}; }
         virtual bool CopyFile(const std::string& strSource, const std::string& strTarget) { return false; }
+        // Asks the user for a file to write (caption, filter as "Name (*.ext);;...", proposed name); empty when
+        // cancelled or without a user to ask.
+        virtual std::string GetSaveFileName(const std::string& strCaption, const std::string& strFilter,
+                                            const std::string& strProposed)
+        {
+            return {};
+        }
         virtual int GetZeroB() { return 0; }
         virtual bool ConvertImage(const std::string& strSource, const std::string& strTarget) { return false; }
         virtual bool IsGpuWorkAllowed() { return false; }
