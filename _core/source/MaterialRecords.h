@@ -152,4 +152,5 @@ struct SMaterialMap
         float TexSizeX = 0.0f; // the image file as last loaded, in pixels
         float TexSizeY = 0.0f;
         std::string MapText; // travels with the map; not saved
+        std::string File;    // the texture's file name as an export settled it; empty without a texture
 };
