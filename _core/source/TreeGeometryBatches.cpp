@@ -127,7 +127,10 @@ class CTreeGeometryBatchFiller
         {
             if (pIndices == nullptr || uiEnd <= uiStart)
                 return;
-            m_vecSkinToBatch.assign(skin.m_uiNumVertices, -1);
+            // Only the entries this range touches are reset afterwards, so many small ranges of one large skin
+            // stay linear in their own size.
+            if (m_vecSkinToBatch.size() < skin.m_uiNumVertices)
+                m_vecSkinToBatch.resize(skin.m_uiNumVertices, -1);
             auto itMaterial = m_geometry.Materials.find(nMaterial);
             const bool bTwoSided = itMaterial != m_geometry.Materials.end() && itMaterial->second.TwoSided;
             std::vector<SFace>& vecFaces = m_batch.FacesByMaterial[nMaterial];
@@ -168,6 +171,9 @@ class CTreeGeometryBatchFiller
                     ++m_batch.TriangleCount;
                 }
             }
+            for (uint32_t uiSkinVertex : m_vecTouched)
+                m_vecSkinToBatch[uiSkinVertex] = -1;
+            m_vecTouched.clear();
         }
 
         // The batch vertex of a skin vertex of the range being added, made on first use.
@@ -235,6 +241,7 @@ class CTreeGeometryBatchFiller
                 m_geometry.Bounds[0].ExpandToInclude(vecExported);
 
             nMapped = int32_t(m_batch.Vertices.size());
+            m_vecTouched.push_back(uiSkinVertex);
             m_batch.Vertices.push_back(v);
             auto [itPoint, bNew] =
                 m_mapPoints.try_emplace(MakeTreeGeometryPointKey(afExported), int32_t(m_batch.PointIndices.size()));
@@ -250,6 +257,7 @@ class CTreeGeometryBatchFiller
         bool m_bMirrored;
         bool m_bFlipV;
         std::vector<int32_t> m_vecSkinToBatch; // per skin vertex of the range being added; -1 not yet used
+        std::vector<uint32_t> m_vecTouched;    // the skin vertices mapped by the range being added
         std::vector<int32_t> m_vecVertexPoints; // per batch vertex, its point
         std::unordered_map<STreeGeometryPointKey, int32_t, STreeGeometryPointHash> m_mapPoints;
 };
