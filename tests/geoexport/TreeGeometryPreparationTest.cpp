@@ -302,8 +302,13 @@ TEST_F(TreeGeometryPreparationTest, MirroringTransformsReverseTheWindingAndFlipV
 {
     auto pFan = MakeFanSkin();
     pFan->Vertex(1).in_vTexCoords = OxaVec4(0.5f, 0.25f, 0.0f, 0.0f);
-    auto pQuads = MakeQuadPairSkin();
-    (*pQuads)->SetQuads({0, 1, 2, 3}, true);
+    // A skin that keeps its quad, holding storage of its own.
+    CSkin quadSkin;
+    quadSkin.SetVertexCount(4);
+    const OxaVec3 avecCorners[4] = {{0, 0, 5}, {1, 0, 5}, {1, 1, 5}, {0, 1, 5}};
+    for (uint32_t i = 0; i < 4; ++i)
+        quadSkin.m_pVertices[i].in_vPosition = OxaVec4(avecCorners[i], 1.0f);
+    quadSkin.SetQuads({0, 1, 2, 3}, true);
     struct SCase
     {
             const char* m_szName;
@@ -331,7 +336,7 @@ TEST_F(TreeGeometryPreparationTest, MirroringTransformsReverseTheWindingAndFlipV
         sSettings.TransformFlipV = c.m_bFlipV;
         CTreeGeometry geometry(&m_model, sSettings);
         geometry.AddSkinItem(MakeSkinItem(pFan->Get(), eTreeGeometryLeaves, 0));
-        geometry.AddSkinItem(MakeSkinItem(pQuads->Get(), eTreeGeometryBranches, 0));
+        geometry.AddSkinItem(MakeSkinItem(&quadSkin, eTreeGeometryBranches, 0));
         geometry.BuildMaterialTable();
         geometry.BuildBatches();
 
