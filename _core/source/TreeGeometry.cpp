@@ -124,12 +124,8 @@ void CTreeGeometry::RegisterSpine(const SBone& sBone, CNode* pNode)
     sSpine.ID = sBone.m_nID;
     sSpine.ParentID = sBone.m_nParentID;
     sSpine.Owner = pNode;
-    sSpine.Start[0] = sBone.m_vecStart.x;
-    sSpine.Start[1] = sBone.m_vecStart.y;
-    sSpine.Start[2] = sBone.m_vecStart.z;
-    sSpine.End[0] = sBone.m_vecEnd.x;
-    sSpine.End[1] = sBone.m_vecEnd.y;
-    sSpine.End[2] = sBone.m_vecEnd.z;
+    StoreTreeGeometryVec3(sSpine.Start, sBone.m_vecStart);
+    StoreTreeGeometryVec3(sSpine.End, sBone.m_vecEnd);
     sSpine.Radius = sBone.m_fRadius;
     sSpine.Mass = sBone.m_fWeight;
     for (const SBone* pChild : sBone.m_vecChildren)

@@ -61,6 +61,14 @@ const char* GetTreeGeometryKindName(int32_t nKind);
 const char* GetExportUnitName(int32_t nUnit);
 double GetExportUnitMetres(const std::string& strUnit);
 
+// Writes a vector into the three floats of a geometry record.
+inline void StoreTreeGeometryVec3(float (&afTarget)[3], const OxaVec3& vec)
+{
+    afTarget[0] = vec.x;
+    afTarget[1] = vec.y;
+    afTarget[2] = vec.z;
+}
+
 // The name a material is exported under: every character that is not an ASCII letter or digit becomes "_"
 // (a character of several UTF-8 bytes becomes one "_").
 std::string MakeExportMaterialName(const std::string& strName);

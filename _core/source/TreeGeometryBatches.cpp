@@ -204,15 +204,9 @@ class CTreeGeometryBatchFiller
                 v.Offset[i] = afPosition[i] - afAnchor[i];
                 v.LodOffset[i] = afLod[i] - afAnchor[i];
             }
-            v.Normal[0] = s.in_vNormal.x;
-            v.Normal[1] = s.in_vNormal.y;
-            v.Normal[2] = s.in_vNormal.z;
-            v.Binormal[0] = s.in_vBinormal.x;
-            v.Binormal[1] = s.in_vBinormal.y;
-            v.Binormal[2] = s.in_vBinormal.z;
-            v.Tangent[0] = s.in_vTangent.x;
-            v.Tangent[1] = s.in_vTangent.y;
-            v.Tangent[2] = s.in_vTangent.z;
+            StoreTreeGeometryVec3(v.Normal, OxaVec3(s.in_vNormal.x, s.in_vNormal.y, s.in_vNormal.z));
+            StoreTreeGeometryVec3(v.Binormal, OxaVec3(s.in_vBinormal.x, s.in_vBinormal.y, s.in_vBinormal.z));
+            StoreTreeGeometryVec3(v.Tangent, s.in_vTangent);
             const SSkinVertexData* pData = skin.m_pVertexData != nullptr ? &skin.m_pVertexData[uiSkinVertex] : nullptr;
             v.AO = pData != nullptr ? pData->vecAmbientOcclusion.w : s.in_vPosition.w;
             v.Texcoord[0] = s.in_vTexCoords.x;
