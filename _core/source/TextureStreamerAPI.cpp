@@ -213,6 +213,8 @@ void ReduceTextureLevel(const uint8_t* pPrevious, int nWidth, int nHeight, uint8
 }
 } // namespace
 
+CTextureStreamerAPI::~CTextureStreamerAPI() = default;
+
 void CTextureStreamerAPI::ActualLoad(STextureRequest& request)
 {
     request.Loaded = true;
