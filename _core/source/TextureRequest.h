@@ -22,8 +22,8 @@ struct STextureRequest
         {
                 int32_t MapIndex = -1;
                 std::string TexFilename;
-                int32_t TexSource =
-                    1; // the channel that becomes alpha: 1 red, 2 green, 3 blue, 4 alpha, else luminance
+                // The channel that becomes alpha: 1 red, 2 green, 3 blue, 4 alpha, any other value the luminance.
+                int32_t TexSource = 1;
                 OxaVec2 LoadedSize;
                 // Results: alpha over all output pixels, in [0, 1].
                 float AlphaMin = 0.0f;

@@ -83,46 +83,19 @@ bool IsTextureBufferZeroFrom(const STextureRequest& request, uint64_t nFrom)
     return true;
 }
 
-// The bytes of a JPEG with an EXIF orientation tag spliced in after its start marker.
+// The bytes of a JPEG with an EXIF orientation tag spliced in after its start marker: an APP1 "Exif" segment
+// holding a little-endian TIFF header and one entry, tag 0x0112 (orientation), type SHORT, count 1.
 QByteArray TextureTestJpegWithOrientation(const QByteArray& aJpeg, uint8_t nOrientation)
 {
-    const char aApp1[] = {'\xff',
-                          '\xe1',
-                          0,
-                          34,
-                          'E',
-                          'x',
-                          'i',
-                          'f',
-                          0,
-                          0,
-                          'I',
-                          'I',
-                          42,
-                          0,
-                          8,
-                          0,
-                          0,
-                          0,
-                          1,
-                          0,
-                          0x12,
-                          0x01,
-                          3,
-                          0,
-                          1,
-                          0,
-                          0,
-                          0,
-                          static_cast<char>(nOrientation),
-                          0,
-                          0,
-                          0,
-                          0,
-                          0,
-                          0,
-                          0};
-    return aJpeg.left(2) + QByteArray(aApp1, sizeof(aApp1)) + aJpeg.mid(2);
+    QByteArray aApp1("\xff\xe1\x00\x22"
+                     "Exif\x00\x00"
+                     "II\x2a\x00\x08\x00\x00\x00"
+                     "\x01\x00"
+                     "\x12\x01\x03\x00\x01\x00\x00\x00",
+                     28);
+    aApp1 += static_cast<char>(nOrientation);
+    aApp1 += QByteArray(7, '\0'); // the rest of the value, and no further directory
+    return aJpeg.left(2) + aApp1 + aJpeg.mid(2);
 }
 } // namespace
 
