@@ -1,0 +1,228 @@
+#include "OxaImageBitmap.h"
+
+#include "OxaDdsFile.h"
+#include "OxaSysApp.h"
+
+#include <FreeImage.h>
+#include <cstdio>
+#include <span>
+
+namespace
+{
+// Largest side and pixel count an image may have: far above any picture the program uses, and a file that
+// declares more is refused before any pixel buffer exists (a few bytes can declare gigabytes).
+constexpr uint64_t kMaxImageSide = 32768;
+constexpr uint64_t kMaxImagePixels = uint64_t{1} << 28;
+
+struct SImageFileCloser
+{
+        void operator()(std::FILE* pFile) const { std::fclose(pFile); }
+};
+using ImageFilePtr = std::unique_ptr<std::FILE, SImageFileCloser>;
+
+// FreeImage reads through a handle the loader owns, so that the file is closed even when a reader throws.
+unsigned DLL_CALLCONV ReadImageFileProc(void* pBuffer, unsigned nSize, unsigned nCount, fi_handle hFile)
+{
+    return static_cast<unsigned>(std::fread(pBuffer, nSize, nCount, static_cast<std::FILE*>(hFile)));
+}
+unsigned DLL_CALLCONV WriteImageFileProc(void*, unsigned, unsigned, fi_handle)
+{
+    return 0;
+}
+int DLL_CALLCONV SeekImageFileProc(fi_handle hFile, long nOffset, int nOrigin)
+{
+    return std::fseek(static_cast<std::FILE*>(hFile), nOffset, nOrigin);
+}
+long DLL_CALLCONV TellImageFileProc(fi_handle hFile)
+{
+    return std::ftell(static_cast<std::FILE*>(hFile));
+}
+
+// Refuses a size past the limits, with a warning naming the file and the size it declares when asked.
+bool CheckImageSize(const std::string& strPath, uint64_t nWidth, uint64_t nHeight, bool bWarn)
+{
+    if (nWidth <= kMaxImageSide && nHeight <= kMaxImageSide && nWidth * nHeight <= kMaxImagePixels)
+        return true;
+    if (bWarn)
+        g_pSysApp->Print("<warning> Image [%s] declares %llu x %llu pixels, more than an image may have\n",
+                         strPath.c_str(), static_cast<unsigned long long>(nWidth),
+                         static_cast<unsigned long long>(nHeight));
+    return false;
+}
+
+enum class EImageHeader
+{
+    Unknown, // the size cannot be told before loading
+    Known,
+    Damaged, // the header cannot be read: the file is refused
+};
+
+// The size the file declares, read without decoding any pixel: through FreeImage's header-only load where
+// its reader offers one, else from the format's own header. Leaves the file at its start.
+EImageHeader ReadImageHeaderSize(FREE_IMAGE_FORMAT eFormat, FreeImageIO& io, std::FILE* pFile, int nFlags,
+                                 uint64_t& nWidth, uint64_t& nHeight)
+{
+    EImageHeader eResult = EImageHeader::Unknown;
+    if (FreeImage_FIFSupportsNoPixels(eFormat))
+    {
+        // A reader that cannot give the header alone is left to the full load and the check after it.
+        ImageBitmapPtr pHeader(FreeImage_LoadFromHandle(eFormat, &io, pFile, nFlags | FIF_LOAD_NOPIXELS));
+        if (pHeader)
+        {
+            eResult = EImageHeader::Known;
+            nWidth = FreeImage_GetWidth(pHeader.get());
+            nHeight = FreeImage_GetHeight(pHeader.get());
+        }
+    }
+    else if (eFormat == FIF_DDS)
+    {
+        // FreeImage's DDS reader takes a header the DDS texture reader refuses at its word (it reads a header
+        // cut short by the end of the file, say) and then allocates or throws at random: such a file never
+        // reaches it.
+        uint8_t aHeader[128];
+        const size_t nRead = std::fread(aHeader, 1, sizeof(aHeader), pFile);
+        uint32_t nDdsWidth = 0, nDdsHeight = 0;
+        eResult = ReadDdsHeaderSize(std::span<const uint8_t>(aHeader, nRead), nDdsWidth, nDdsHeight) && nDdsWidth > 0 &&
+                          nDdsHeight > 0
+                      ? EImageHeader::Known
+                      : EImageHeader::Damaged;
+        nWidth = nDdsWidth;
+        nHeight = nDdsHeight;
+    }
+    std::rewind(pFile);
+    return eResult;
+}
+
+ImageBitmapPtr ReadImageBitmap(const std::string& strPath, bool bWarnOversize)
+{
+    ImageFilePtr pFile(std::fopen(strPath.c_str(), "rb"));
+    if (!pFile)
+        return nullptr;
+    FreeImageIO io{ReadImageFileProc, WriteImageFileProc, SeekImageFileProc, TellImageFileProc};
+
+    FREE_IMAGE_FORMAT eFormat = FreeImage_GetFileTypeFromHandle(&io, pFile.get(), 0);
+    std::rewind(pFile.get());
+    if (eFormat == FIF_UNKNOWN)
+        eFormat = FreeImage_GetFIFFromFilename(strPath.c_str());
+    if (eFormat == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(eFormat))
+        return nullptr;
+    int nFlags = 0;
+    if (eFormat == FIF_ICO)
+        nFlags = ICO_MAKEALPHA;
+    else if (eFormat == FIF_JPEG)
+        nFlags = JPEG_ACCURATE | JPEG_EXIFROTATE;
+
+    uint64_t nDeclaredWidth = 0, nDeclaredHeight = 0;
+    const EImageHeader eHeader = ReadImageHeaderSize(eFormat, io, pFile.get(), nFlags, nDeclaredWidth, nDeclaredHeight);
+    if (eHeader == EImageHeader::Damaged ||
+        (eHeader == EImageHeader::Known && !CheckImageSize(strPath, nDeclaredWidth, nDeclaredHeight, bWarnOversize)))
+        return nullptr;
+
+    ImageBitmapPtr pBitmap(FreeImage_LoadFromHandle(eFormat, &io, pFile.get(), nFlags));
+    // Readers without a header-only load are checked here, before callers convert or copy the picture.
+    if (pBitmap &&
+        !CheckImageSize(strPath, FreeImage_GetWidth(pBitmap.get()), FreeImage_GetHeight(pBitmap.get()), bWarnOversize))
+        pBitmap.reset();
+    return pBitmap;
+}
+
+void StoreImagePixel(uint8_t* pOut, float r, float g, float b, float a)
+{
+    pOut[0] = ImageValueToByte(b);
+    pOut[1] = ImageValueToByte(g);
+    pOut[2] = ImageValueToByte(r);
+    pOut[3] = ImageValueToByte(a);
+}
+} // namespace
+
+void SImageBitmapUnloader::operator()(FIBITMAP* pBitmap) const
+{
+    FreeImage_Unload(pBitmap);
+}
+
+ImageBitmapPtr LoadImageBitmap(const std::string& strPath, bool bWarnOversize)
+{
+    // Readers of damaged files may throw (a failed allocation, say): a file that cannot be read is a failed
+    // load, never the end of the program.
+    try
+    {
+        return ReadImageBitmap(strPath, bWarnOversize);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+uint8_t ImageValueToByte(float fValue)
+{
+    const float f = fValue * 255.0f;
+    if (!(f > 0.0f))
+        return 0;
+    if (f >= 255.0f)
+        return 255;
+    return static_cast<uint8_t>(f);
+}
+
+void ReadImagePixelBgra(const uint8_t* pScanLine, int eImageType, int x, uint8_t* pOut)
+{
+    switch (eImageType)
+    {
+    case FIT_BITMAP: {
+        const uint8_t* p = pScanLine + 4 * x;
+        pOut[0] = p[FI_RGBA_BLUE];
+        pOut[1] = p[FI_RGBA_GREEN];
+        pOut[2] = p[FI_RGBA_RED];
+        pOut[3] = p[FI_RGBA_ALPHA];
+        break;
+    }
+    case FIT_UINT16: {
+        const float f = reinterpret_cast<const uint16_t*>(pScanLine)[x] / 65535.0f;
+        StoreImagePixel(pOut, f, f, f, 1.0f);
+        break;
+    }
+    case FIT_INT16: {
+        const float f = reinterpret_cast<const int16_t*>(pScanLine)[x] / 32767.0f;
+        StoreImagePixel(pOut, f, f, f, 1.0f);
+        break;
+    }
+    case FIT_UINT32: {
+        const float f = static_cast<float>(reinterpret_cast<const uint32_t*>(pScanLine)[x]) * 0x1p-32f;
+        StoreImagePixel(pOut, f, f, f, 1.0f);
+        break;
+    }
+    case FIT_INT32: {
+        const float f = static_cast<float>(reinterpret_cast<const int32_t*>(pScanLine)[x]) * 0x1p-31f;
+        StoreImagePixel(pOut, f, f, f, 1.0f);
+        break;
+    }
+    case FIT_FLOAT: {
+        const float f = reinterpret_cast<const float*>(pScanLine)[x];
+        StoreImagePixel(pOut, f, f, f, 1.0f);
+        break;
+    }
+    case FIT_RGB16: {
+        const FIRGB16& p = reinterpret_cast<const FIRGB16*>(pScanLine)[x];
+        StoreImagePixel(pOut, p.red / 65535.0f, p.green / 65535.0f, p.blue / 65535.0f, 1.0f);
+        break;
+    }
+    case FIT_RGBA16: {
+        const FIRGBA16& p = reinterpret_cast<const FIRGBA16*>(pScanLine)[x];
+        StoreImagePixel(pOut, p.red / 65535.0f, p.green / 65535.0f, p.blue / 65535.0f, p.alpha / 65535.0f);
+        break;
+    }
+    case FIT_RGBF: {
+        const FIRGBF& p = reinterpret_cast<const FIRGBF*>(pScanLine)[x];
+        StoreImagePixel(pOut, p.red, p.green, p.blue, 1.0f);
+        break;
+    }
+    case FIT_RGBAF: {
+        const FIRGBAF& p = reinterpret_cast<const FIRGBAF*>(pScanLine)[x];
+        StoreImagePixel(pOut, p.red, p.green, p.blue, p.alpha);
+        break;
+    }
+    default: // double and complex images
+        StoreImagePixel(pOut, 0.0f, 0.0f, 0.0f, 1.0f);
+        break;
+    }
+}
