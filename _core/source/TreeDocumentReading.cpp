@@ -83,6 +83,12 @@ bool CheckDocumentFileVersion(const OxaXMLInterface& xml, const std::string& str
     return true;
 }
 
+// The root type goes by its type key: the tree's one root generator and its one node.
+bool IsDocumentRootType(const OxaPropertyContainer& object)
+{
+    return object.GetClassName() == "Tree";
+}
+
 // The number of "Tree" generators of the file (the cursor on the root).
 int CountDocumentRootGenerators(const OxaXMLInterface& xml)
 {
@@ -259,7 +265,7 @@ class CTreeDocument::CReader
                 return nullptr;
             }
             const bool bRoot = pParent == nullptr;
-            if (bRoot && (!pTemplate->IsRootType() || model.m_pRootNode != nullptr))
+            if (bRoot && (!IsDocumentRootType(*pTemplate) || model.m_pRootNode != nullptr))
             {
                 Warn(strName + " has no parent");
                 return nullptr;
@@ -429,7 +435,7 @@ bool CTreeDocument::OpenModelFile(const std::string& strPath, bool bComputeDisab
     }
     if (m_cModel.m_pRootNode == nullptr)
         for (CGenerator* pGenerator : m_cModel.m_vecGenerators)
-            if (pGenerator->IsRootGenerator())
+            if (IsDocumentRootType(*pGenerator))
             {
                 AttachDocumentRootNode(m_cModel, pGenerator);
                 break;

@@ -181,6 +181,7 @@ TEST_F(ModelFileTest, TrunkModelReopensWithItsObjectsAndSavesAgainByteForByte)
     // Every saved value came back: the same model writes the same bytes.
     const std::string strSecond = PathOf("second.gvm");
     ASSERT_TRUE(Document().SaveModelFile(strSecond));
+    EXPECT_EQ(ModelFileText(strSecond), strText);
     EXPECT_EQ(CTempFolder::ReadFile(QString::fromStdString(strSecond)), aFirst);
 }
 
@@ -244,7 +245,7 @@ TEST_F(ModelFileTest, ObjectsThatCannotBePlacedAreReportedOnceAndSkipped)
     });
     m_sysApp.Clear();
     ASSERT_TRUE(Document().OpenModelFile(strPath, false));
-    EXPECT_EQ(CountPrints("<warning>"), 2);
+    EXPECT_EQ(CountPrints("<warning>"), 2) << m_sysApp.GetPrintedText();
     EXPECT_EQ(CountPrints("link \"Dangling\""), 1);
     EXPECT_EQ(CountPrints("node \"Stranger\""), 1);
     EXPECT_NE(FindGenerator("Trunk"), nullptr);

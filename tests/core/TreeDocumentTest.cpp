@@ -90,7 +90,7 @@ TEST_F(TreeDocumentTest, NodeElementHoldsTypeIdentifiersAndTheNodeState)
 
     OxaMasterXMLInterface xml;
     xml.NewDocument("Model", "");
-    *m_sysApp.m_pDocument.SerializeObjects(xml, {&m_node});
+    m_sysApp.m_pDocument->SerializeObjects(xml, {&m_node});
     EXPECT_EQ(xml.GetElementName(), "Model");
     const pugi::xml_node node = xml.GetCurrentElement().child("Nodes").child("Node");
     ASSERT_TRUE(node);
@@ -115,7 +115,7 @@ TEST_F(TreeDocumentTest, NodeElementHoldsTypeIdentifiersAndTheNodeState)
     {
             std::string GetClassName() const override { return "Other"; }
     } otherType;
-    EXPECT_FALSE(*m_sysApp.m_pDocument.ReadNodeElement(xml, otherType));
+    EXPECT_FALSE(m_sysApp.m_pDocument->ReadNodeElement(xml, otherType));
 }
 
 TEST_F(TreeDocumentTest, UndoSnapshotsReplaceTheEditsAndFeedRedo)
