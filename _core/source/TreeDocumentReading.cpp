@@ -23,7 +23,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <pugixml.hpp>
-#include <set>
 
 namespace
 {
@@ -99,24 +98,15 @@ int CountDocumentRootGenerators(const OxaXMLInterface& xml)
     return nCount;
 }
 
-// Whether pCandidate is pGenerator or lies above it in the links of the model.
-bool IsDocumentGeneratorAbove(const CTreeModel& model, const CGenerator* pCandidate, const CGenerator* pGenerator)
+// Lets the object read its own state from the "Extra" child of the cursor's element, unable to leave it.
+void ReadDocumentExtra(OxaXMLInterface& xml, OxaPropertyContainer& object)
 {
-    std::set<const CGenerator*> setVisited;
-    std::vector<const CGenerator*> vecPending = {pGenerator};
-    while (!vecPending.empty())
-    {
-        const CGenerator* pCurrent = vecPending.back();
-        vecPending.pop_back();
-        if (pCurrent == pCandidate)
-            return true;
-        if (!setVisited.insert(pCurrent).second)
-            continue;
-        for (const CLink* pLink : model.m_vecLinks)
-            if (pLink->GetTarget() == pCurrent && pLink->GetSource() != nullptr)
-                vecPending.push_back(pLink->GetSource());
-    }
-    return false;
+    if (!xml.GoToChild("Extra"))
+        return;
+    xml.BeginScope();
+    object.LoadXml(xml);
+    xml.EndScope();
+    xml.GoToParent();
 }
 
 // Gives the root generator its one instance, the node "Tree", as a new model has it.
@@ -188,13 +178,7 @@ class CTreeDocument::CReader
             if (auto* pDisplayObject = dynamic_cast<OxaDisplayObject*>(&object))
                 if (xml.GetCurrentElement().child("Hidden"))
                     pDisplayObject->SetHidden(xml.ReadChildBool("Hidden", false));
-            if (xml.GoToChild("Extra"))
-            {
-                xml.BeginScope();
-                object.LoadXml(xml);
-                xml.EndScope();
-                xml.GoToParent();
-            }
+            ReadDocumentExtra(xml, object);
             ReadDocumentProperties(xml, object);
         }
 
@@ -232,7 +216,7 @@ class CTreeDocument::CReader
                     Warn(strName + " is a second link into \"" + pTarget->GetName() + "\"");
                     return nullptr;
                 }
-            if (IsDocumentGeneratorAbove(model, pTarget, pSource))
+            if (IsGeneratorOrAncestor(model, pTarget, pSource))
             {
                 Warn(strName + " would close a cycle");
                 return nullptr;
@@ -415,13 +399,7 @@ bool CTreeDocument::OpenModelFile(const std::string& strPath, bool bComputeDisab
         if (pObject == nullptr || !xml.GoToChild(szSection))
             continue;
         ReadDocumentProperties(xml, *pObject);
-        if (xml.GoToChild("Extra"))
-        {
-            xml.BeginScope();
-            pObject->LoadXml(xml);
-            xml.EndScope();
-            xml.GoToParent();
-        }
+        ReadDocumentExtra(xml, *pObject);
         xml.GoToParent();
     }
     for (int nCollection = 0; nCollection < c_nNumObjectGroups; ++nCollection)
@@ -468,13 +446,7 @@ bool CTreeDocument::OpenModelFile(const std::string& strPath, bool bComputeDisab
     }
     if (xml.GoToChild("Window"))
     {
-        if (xml.GoToChild("Extra"))
-        {
-            xml.BeginScope();
-            LoadXml(xml);
-            xml.EndScope();
-            xml.GoToParent();
-        }
+        ReadDocumentExtra(xml, *this);
         ReadDocumentProperties(xml, *this);
         xml.GoToParent();
     }
