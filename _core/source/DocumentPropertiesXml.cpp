@@ -63,8 +63,7 @@ void ReadDocumentPropertyValue(const OxaXMLInterface& xml, OxaProperty& property
     case OxaProperty::eTypeReal:
         property.SetAsFloat(xml.ReadChildFloat("Value", 0.0f));
         break;
-    case OxaProperty::eTypeColor:
-    {
+    case OxaProperty::eTypeColor: {
         const uint32_t uiColor = xml.GetCurrentElement().child("Value").text().as_uint();
         auto channel = [uiColor](int nShift) { return static_cast<float>((uiColor >> nShift) & 0xFF) / 255.0f; };
         property.SetColor(channel(0), channel(8), channel(16), channel(24));

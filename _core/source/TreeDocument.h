@@ -79,7 +79,10 @@ class CTreeDocument : public OxaDisplaySystem
         bool IsSerializing() const { return m_eFileState != EFileState::eIdle; }
         // Writers outside the document (the template writer of the generation editor) mark the document busy
         // while they set up their file, so that no other serialisation starts meanwhile.
-        void SetSerializing(bool bSerializing) { m_eFileState = bSerializing ? EFileState::eWriting : EFileState::eIdle; }
+        void SetSerializing(bool bSerializing)
+        {
+            m_eFileState = bSerializing ? EFileState::eWriting : EFileState::eIdle;
+        }
         // The folder of the file being written, up to and including its last separator; asset paths are made
         // relative to it.
         const std::string& GetSaveFolder() const { return m_strSaveFolder; }

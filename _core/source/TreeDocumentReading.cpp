@@ -154,8 +154,7 @@ class CTreeDocument::CReader
 
         static std::string NameOf(const OxaXMLInterface& xml) { return xml.ReadChildString("Name", ""); }
 
-        template <class T>
-        T* Find(const SGuid& guid) const
+        template <class T> T* Find(const SGuid& guid) const
         {
             if (guid.IsNull())
                 return nullptr;
@@ -587,8 +586,9 @@ bool CTreeDocument::LoadTemplateFile(const std::string& strPath, bool bInternal,
             pGenerator->SetLevel(pGenerator->GetLevel() - nLowest + nParentLevel + 1);
         for (CGenerator* pGenerator : vecAdded)
         {
-            const bool bLinked = std::any_of(vecLinks.begin(), vecLinks.end(),
-                                             [pGenerator](const CLink* pLink) { return pLink->GetTarget() == pGenerator; });
+            const bool bLinked = std::any_of(vecLinks.begin(), vecLinks.end(), [pGenerator](const CLink* pLink) {
+                return pLink->GetTarget() == pGenerator;
+            });
             if (!bLinked && pParent != nullptr)
                 LinkGenerators(&m_cModel, pParent, pGenerator);
         }

@@ -17,11 +17,11 @@
 #include "TreeDocumentXml.h"
 
 #include <QDir>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
-#include <set>
 #include <pugixml.hpp>
+#include <set>
 #include <zlib.h>
 
 namespace
@@ -139,8 +139,8 @@ TEST_F(ModelFileTest, TrunkModelReopensWithItsObjectsAndSavesAgainByteForByte)
     EXPECT_EQ(static_cast<unsigned char>(aFirst[0]), 0x1F); // gzip
     EXPECT_EQ(static_cast<unsigned char>(aFirst[1]), 0x8B);
     const std::string strText = ModelFileText(strPath);
-    EXPECT_EQ(strText.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<!--Grovanith Modeler model-->",
-                            0),
+    EXPECT_EQ(strText.rfind(
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<!--Grovanith Modeler model-->", 0),
               0u);
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(strText.c_str()));
@@ -244,7 +244,9 @@ TEST_F(ModelFileTest, ObjectsThatCannotBePlacedAreReportedOnceAndSkipped)
         pugi::xml_node orphan = root.child("Nodes").append_child("Node");
         orphan.append_attribute("Type").set_value("Branch");
         orphan.append_child("Name").text().set("Orphan");
-        orphan.append_child("GeneratorGUID").text().set(root.child("Generators").first_child().child("GUID").text().get());
+        orphan.append_child("GeneratorGUID")
+            .text()
+            .set(root.child("Generators").first_child().child("GUID").text().get());
         orphan.append_child("ParentGUID").text().set("AAAAAAAAAAAAAAAAAAAAAw==");
         // Trunk above Tree: a cycle.
         pugi::xml_node cycle = root.child("Links").append_copy(root.child("Links").child("Link"));
@@ -428,7 +430,8 @@ TEST_F(ModelFileTest, TemplatesAddRenamedGeneratorsBelowTheSelectionOrTheRoot)
     for (pugi::xml_node generator : root.child("Generators").children("Generator"))
         vecLevels.push_back(generator.attribute("Level").value());
     EXPECT_EQ(vecLevels, (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(std::distance(root.child("Links").children("Link").begin(), root.child("Links").children("Link").end()), 1);
+    EXPECT_EQ(std::distance(root.child("Links").children("Link").begin(), root.child("Links").children("Link").end()),
+              1);
 
     const std::string strBranchKey = DocumentGuidKey(pBranch->GetGuid());
     NewDocument();
