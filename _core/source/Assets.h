@@ -18,6 +18,9 @@
 
 class CTextureStreamerAPI;
 class CTreeModel;
+class OxaXMLInterface;
+struct SImportIdMaps;
+struct SPackageOptions;
 
 // One entry of an asset name list.
 struct SAssetEntry
@@ -222,6 +225,12 @@ class CAssets : public OxaDisplayObject
         // Frees every image, ray-casting state and packed texture and empties the four lists; the ID maps are
         // left for the caller to rebuild.
         void Clear();
+
+        // The library in a model file: written under the cursor's element, with the package options of a
+        // package save (null for a plain save); read back from it, with the maps from the IDs of an imported
+        // file to those of this library when importing (null when opening). The cursor ends where it started.
+        void SaveLibrary(OxaXMLInterface& xml, const SPackageOptions* pOptions);
+        void LoadLibrary(OxaXMLInterface& xml, SImportIdMaps* pIdMaps);
 
         // The name, or when a record of the list has it, the name with its last blank-separated word counted
         // up (when that word is an integer) or " 2" appended, until no record has it. Case-sensitive.

@@ -26,10 +26,6 @@ CGenerator* CreateGenerator(CTreeModel* pModel, CNode* pTemplate)
     return pGenerator;
 }
 
-namespace
-{
-// Whether pCandidate is pGenerator or lies above it in the graph. Every generator is visited once, so a
-// graph that already holds a cycle (a damaged file) still ends the walk.
 bool IsGeneratorOrAncestor(const CTreeModel& model, const CGenerator* pCandidate, const CGenerator* pGenerator)
 {
     std::set<const CGenerator*> setVisited;
@@ -48,7 +44,6 @@ bool IsGeneratorOrAncestor(const CTreeModel& model, const CGenerator* pCandidate
     }
     return false;
 }
-} // namespace
 
 CLink* LinkGenerators(CTreeModel* pModel, CGenerator* pSource, CGenerator* pTarget)
 {

@@ -18,6 +18,9 @@ CGenerator* CreateGenerator(CTreeModel* pModel, CNode* pTemplate);
 // recorded for undo and deleted first; the new link is appended even when the user declines that. A link
 // that would close a cycle (the target is the source or one of its ancestors) is refused: null.
 CLink* LinkGenerators(CTreeModel* pModel, CGenerator* pSource, CGenerator* pTarget);
+// Whether pCandidate is pGenerator or lies above it in the model's links. Every generator is visited once, so
+// a graph that already holds a cycle (a damaged file) still ends the walk.
+bool IsGeneratorOrAncestor(const CTreeModel& model, const CGenerator* pCandidate, const CGenerator* pGenerator);
 // A force of the kind, named "Force" (numbered when taken) and, unless objects are being pasted, selected
 // alone.
 CForceObject* CreateForceObject(CTreeModel* pModel, int nKind);

@@ -3,7 +3,9 @@
 #include "Generator.h"
 #include "Node.h"
 #include "NodeStateXml.h"
+#include "OxaSysApp.h"
 #include "OxaXMLInterface.h"
+#include "TreeDocumentXml.h"
 
 #include <QScopedValueRollback>
 #include <cstring>
@@ -22,19 +24,51 @@ struct CTreeDocument::SUndoRecord
         std::map<uint64_t, std::vector<unsigned char>> m_mapChunks;
 };
 
-namespace
-{
-
-void WriteGuid(OxaXMLInterface& xml, const char* szName, const SGuid& guid)
-{
-    xml.WriteChildBinary(szName, &guid, sizeof(SGuid));
-}
-
-} // namespace
-
 CTreeDocument::CTreeDocument() = default;
 
 CTreeDocument::~CTreeDocument() = default;
+
+SGuid CTreeDocument::GetClassGuid() const
+{
+    return SGuid::FromWords(0x47A1C3E95D2B7F01ull, 0x8E36B0D4A97C5F12ull);
+}
+
+void CTreeDocument::SaveXml(OxaXMLInterface& xml)
+{
+    m_cModel.SaveXml(xml);
+}
+
+void CTreeDocument::LoadXml(OxaXMLInterface& xml)
+{
+    m_cModel.LoadXml(xml);
+}
+
+bool CTreeDocument::RefuseWhileSerializing() const
+{
+    if (!IsSerializing())
+        return false;
+    g_pSysApp->Print("<error>Serializer should not be used during another serialization.\n");
+    return true;
+}
+
+// The application's document queries answer for the active tree's document.
+bool OxaSysApp::IsOpeningModelFile()
+{
+    const CTreeDocument* pDocument = GetActiveTreeDocument();
+    return pDocument != nullptr && pDocument->IsOpeningModelFile();
+}
+
+bool OxaSysApp::IsLoadingDocument()
+{
+    const CTreeDocument* pDocument = GetActiveTreeDocument();
+    return pDocument != nullptr && pDocument->IsLoadingDocument();
+}
+
+bool OxaSysApp::IsDocumentWriteFlagSet()
+{
+    const CTreeDocument* pDocument = GetActiveTreeDocument();
+    return pDocument != nullptr && pDocument->IsDocumentWriteFlagSet();
+}
 
 std::string CTreeDocument::GetNewestLabel(const UndoStack& stack)
 {
@@ -92,10 +126,10 @@ void CTreeDocument::WriteNodeElement(OxaXMLInterface& xml, CNode& node)
     xml.GetCurrentElement().append_attribute("Type").set_value(node.GetClassName().c_str());
     CGenerator* pGenerator = node.GetGenerator();
     CNode* pParent = node.GetParentNode();
-    WriteGuid(xml, "GeneratorGUID", pGenerator ? pGenerator->GetGuid() : SGuid());
-    WriteGuid(xml, "ParentGUID", pParent ? pParent->GetGuid() : SGuid());
+    WriteDocumentGuid(xml, "GeneratorGUID", pGenerator ? pGenerator->GetGuid() : SGuid());
+    WriteDocumentGuid(xml, "ParentGUID", pParent ? pParent->GetGuid() : SGuid());
     xml.WriteChildString("Name", node.GetName());
-    WriteGuid(xml, "GUID", node.GetGuid());
+    WriteDocumentGuid(xml, "GUID", node.GetGuid());
     xml.WriteChildBool("Hidden", node.IsHidden());
     xml.AppendChild("Extra");
     node.SaveXml(xml);

@@ -57,6 +57,21 @@ struct SGlobalLighting
         float m_fNormalScale = 1.0f;
 };
 
+// The last choices of the collision-object generation, kept with the model and saved in its file.
+struct SCollisionGenerationSettings
+{
+        bool m_bClearExisting = true;
+        bool m_bCapsules = true;
+        int32_t m_nBranchCapsules = 3;
+        float m_fEncompassPercentage = 0.75f;
+        bool m_bSpheres = true;
+        int32_t m_nLeafSpheres = 3;
+        float m_fLeafEncompassPercentage = 0.5f;
+        bool m_bSphereLeaves = true;
+        bool m_bSphereForces = true;
+        bool m_bSphereZones = true;
+};
+
 class CTreeModel : public OxaDisplayObject
 {
     public:
@@ -146,6 +161,13 @@ class CTreeModel : public OxaDisplayObject
         // Calling thread only, outside parallel regions.
         void DeletePrunedNodes();
 
+        // Repairs after a model file was read. Frond generators of files written by 8.0 and 8.1 take the collision
+        // style "Nothing" (3); UpdateHiddenByCollapse derives the generators' collapse-hidden state from their
+        // collapsed ancestors; UpgradeLegacyContent converts content of older layouts.
+        void UpgradeFrondCollisionStyle();
+        void UpdateHiddenByCollapse();
+        void UpgradeLegacyContent();
+
         // The model's template node of a node class (by class name), or null.
         CNode* GetNodeTemplate(const std::string& strClassName) const;
 
@@ -176,6 +198,7 @@ class CTreeModel : public OxaDisplayObject
         CSplineProperty* m_pGrowthCurve = nullptr;       // "Growth"; owned
         CSplineProperty* m_pWindStrengthCurve = nullptr; // "Wind Strength"; owned
         CRuleScript m_cRuleScript{this};
+        SCollisionGenerationSettings m_sCollisionGeneration;
 
         // Guards the writes of m_bAbortCollision by those who stop the collision thread; the pass reads the
         // flag at its checkpoints.

@@ -8,6 +8,7 @@
 #include "ScriptedNode.h"
 #include "TreeModel.h"
 
+#include <memory>
 #include <pugixml.hpp>
 
 namespace
@@ -17,10 +18,11 @@ namespace
 class CDocumentSysApp : public CRecordingSysApp
 {
     public:
-        bool IsRestoringSnapshot() override { return m_document.IsRestoringUndoSnapshot(); }
-        CTreeDocument* GetActiveTreeDocument() override { return &m_document; }
+        bool IsRestoringSnapshot() override { return m_pDocument && m_pDocument->IsRestoringUndoSnapshot(); }
+        CTreeDocument* GetActiveTreeDocument() override { return m_pDocument.get(); }
 
-        CTreeDocument m_document;
+        // Made once the host is installed: the document's model asks the host while it is built.
+        std::unique_ptr<CTreeDocument> m_pDocument;
 };
 
 // A node that notes what the document says while it saves and loads, and parks a block on each save.
@@ -57,9 +59,11 @@ class TreeDocumentTest : public ::testing::Test
     protected:
         void SetUp() override
         {
-            m_node.m_pDocument = &m_sysApp.m_document;
+            m_sysApp.m_pDocument = std::make_unique<CTreeDocument>();
+            m_node.m_pDocument = m_sysApp.m_pDocument.get();
             m_node.SetGenerator(&m_generator);
         }
+        void TearDown() override { m_sysApp.m_pDocument.reset(); }
 
         void AddEdit(float fOffset)
         {
@@ -86,7 +90,7 @@ TEST_F(TreeDocumentTest, NodeElementHoldsTypeIdentifiersAndTheNodeState)
 
     OxaMasterXMLInterface xml;
     xml.NewDocument("Model", "");
-    m_sysApp.m_document.SerializeObjects(xml, {&m_node});
+    m_sysApp.m_pDocument->SerializeObjects(xml, {&m_node});
     EXPECT_EQ(xml.GetElementName(), "Model");
     const pugi::xml_node node = xml.GetCurrentElement().child("Nodes").child("Node");
     ASSERT_TRUE(node);
@@ -111,12 +115,12 @@ TEST_F(TreeDocumentTest, NodeElementHoldsTypeIdentifiersAndTheNodeState)
     {
             std::string GetClassName() const override { return "Other"; }
     } otherType;
-    EXPECT_FALSE(m_sysApp.m_document.ReadNodeElement(xml, otherType));
+    EXPECT_FALSE(m_sysApp.m_pDocument->ReadNodeElement(xml, otherType));
 }
 
 TEST_F(TreeDocumentTest, UndoSnapshotsReplaceTheEditsAndFeedRedo)
 {
-    CTreeDocument& document = m_sysApp.m_document;
+    CTreeDocument& document = *m_sysApp.m_pDocument;
     AddEdit(1.0f);
     m_node.m_anEditIndex[CNode::ePlacementEditX] = 0;
     document.PushUndoSnapshot(&m_node, "node manipulation", false);
@@ -155,7 +159,7 @@ TEST_F(TreeDocumentTest, UndoSnapshotsReplaceTheEditsAndFeedRedo)
 
 TEST_F(TreeDocumentTest, BlocksNeedAnUndoRecordAndHandlesAreNeverReused)
 {
-    CTreeDocument& document = m_sysApp.m_document;
+    CTreeDocument& document = *m_sysApp.m_pDocument;
     const char aBytes[3] = {1, 2, 3};
     EXPECT_EQ(document.StoreUndoRamChunk(aBytes, 3), 0u);
     document.PushUndoSnapshot(&m_node, "first", false);

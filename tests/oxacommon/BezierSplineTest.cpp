@@ -94,6 +94,17 @@ TEST(BezierSpline, ControlPointsAndBezierOrder)
     EXPECT_EQ(curve.GetBezierPoints(), vecExpected);
 }
 
+TEST(BezierSpline, UnitTangentsAreKeptAsGiven)
+{
+    // The tangents a saved curve was read back with: normalising them again would move their last bits.
+    const OxaVec2 vecUnit(0.99987679719924927f, 0.015699636191129684f);
+    OxaBezierSpline curve;
+    curve.AddControlPoint(OxaVec2(0, 0), vecUnit, 0.5f);
+    curve.AddControlPoint(OxaVec2(1, 1), OxaVec2(3, 4), 0.5f);
+    EXPECT_EQ(curve.GetControlPoints()[0].tangent, vecUnit);
+    EXPECT_EQ(curve.GetControlPoints()[1].tangent, OxaVec2(0.6f, 0.8f));
+}
+
 TEST(BezierSpline, PresetsAndCopies)
 {
     OxaBezierSpline curve = Preset(10); // three points

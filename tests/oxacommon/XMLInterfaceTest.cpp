@@ -1,12 +1,10 @@
+#include "DecimalCommaLocale.h"
 #include "OxaBase64.h"
 #include "OxaXMLInterface.h"
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
 
-#include <QProcess>
-#include <clocale>
 #include <gtest/gtest.h>
-#include <locale>
 #include <pugixml.hpp>
 #include <zlib.h>
 
@@ -287,56 +285,6 @@ TEST(XMLInterface, TypedChildValuesAndDefaults)
     EXPECT_EQ(xml.ReadAttributeString("Missing", "d"), "d");
 }
 
-namespace
-{
-// Switches the C and C++ locales of the process to one with a decimal comma for one scope. A machine without
-// such a locale gets one generated into a temporary folder (LOCPATH) when localedef is there.
-class CDecimalCommaLocale
-{
-    public:
-        CDecimalCommaLocale() : m_strOldC(setlocale(LC_ALL, nullptr))
-        {
-            if (TrySet())
-                return;
-            QProcess localedef;
-            localedef.setProcessChannelMode(QProcess::MergedChannels);
-            localedef.start("localedef", {"-i", "de_DE", "-f", "UTF-8", m_folder.FilePath("de_DE.UTF-8")});
-            // localedef warns about details of the source yet still writes the locale.
-            if (localedef.waitForFinished(60000) && qputenv("LOCPATH", m_folder.Path().toLocal8Bit()))
-            {
-                m_bLocPath = true;
-                TrySet();
-            }
-        }
-        ~CDecimalCommaLocale()
-        {
-            setlocale(LC_ALL, m_strOldC.c_str());
-            std::locale::global(m_oldCpp);
-            if (m_bLocPath)
-                qunsetenv("LOCPATH");
-        }
-        bool IsActive() const { return m_bActive; }
-
-    private:
-        bool TrySet()
-        {
-            for (const char* szName : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
-                if (setlocale(LC_ALL, szName) != nullptr && *localeconv()->decimal_point == ',')
-                {
-                    std::locale::global(std::locale(szName));
-                    m_bActive = true;
-                    return true;
-                }
-            return false;
-        }
-
-        std::string m_strOldC;
-        std::locale m_oldCpp;
-        CTempFolder m_folder;
-        bool m_bLocPath = false;
-        bool m_bActive = false;
-};
-} // namespace
 
 TEST(XMLInterface, NumbersKeepTheirPointUnderADecimalCommaLocale)
 {

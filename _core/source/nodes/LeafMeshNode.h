@@ -13,6 +13,8 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 1, 1, 2>
         std::string GetClassName() const override;
         std::string GetDisplayName() const override;
         SGuid GetTypeGuid() const override;
+        // Older files kept one wind setting set: it becomes the settings of every current wind type.
+        void UpgradeLegacyWindProperties(const std::vector<OxaProperty*>& vecProperties) override;
         // Offers its children no frame yet.
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,

@@ -445,6 +445,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual void ApplyCollisionResult();
         virtual void AddToGeometry(CTreeGeometry* pGeometry);
         virtual void UpgradeLegacyWindProperties(const std::vector<OxaProperty*>& vecProperties);
+        // Whether a generator of this type may leave the property out of a saved file.
+        virtual bool IsPropertyOmittedOnSave(const OxaProperty* pProperty) const { return false; }
         virtual float GetCollisionPriority() const;
         virtual bool GetCollisionCapsule(float fFraction, OxaVec3& vecStart, float& fRadius, OxaVec3& vecEnd) const;
         virtual float GetCollisionCullScalar() const;

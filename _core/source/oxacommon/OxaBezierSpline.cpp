@@ -167,7 +167,10 @@ void OxaBezierSpline::AddControlPoint(OxaVec2 vecPosition, OxaVec2 vecTangent, f
 {
     // Points are being defined anew: the drawing no longer describes the curve, and its table is about to go.
     m_bDrawnMode = false;
-    vecTangent.Normalize();
+    // A tangent that is already of unit length stays as given: normalising it again can move its last bit, so a
+    // curve read back from a file would otherwise drift a little with every save.
+    if (std::fabs(vecTangent.x * vecTangent.x + vecTangent.y * vecTangent.y - 1.0f) > 1e-6f)
+        vecTangent.Normalize();
     if (!m_vecControlPoints.empty())
     {
         const OxaBezierControlPoint& last = m_vecControlPoints.back();

@@ -164,11 +164,12 @@ class OxaSysApp
         virtual void SaveUndoState(OxaSandboxIcon* pObject, const char* szDescription, bool bFlag) {}
         virtual void ResetTreeTools() {}
 
-        // Document state of the active tree.
-        virtual bool IsOpeningModelFile() { return false; }
+        // Document state of the active tree, as the active document (GetActiveTreeDocument) tells it; false
+        // without one.
+        virtual bool IsOpeningModelFile();
         virtual void StoreBufferCopy() {}
-        virtual bool IsDocumentWriteFlagSet() { return false; }
-        virtual bool IsLoadingDocument() { return false; }
+        virtual bool IsDocumentWriteFlagSet();
+        virtual bool IsLoadingDocument();
         virtual bool IsRestoringSnapshot() { return false; }
         // Objects are being pasted into the active tree (new objects are not selected meanwhile).
         virtual bool IsPastingObjects() { return false; }

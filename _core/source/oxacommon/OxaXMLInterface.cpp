@@ -7,8 +7,12 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <pugixml.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace
@@ -18,22 +22,72 @@ const char c_szEndMarker[] = "GVR 06.0.0";
 const size_t c_nEndMarkerLength = sizeof(c_szEndMarker) - 1;
 const unsigned c_uiReadChunk = 0x20000;
 
-// Passes pugixml's output to an open gzip file.
+OxaMasterXMLInterface::WriteBlockHook g_pfnXmlWriteBlockHook = nullptr;
+
+// Passes pugixml's output to an open gzip file; after the first failed write nothing more is written.
 class GzipXmlWriter : public pugi::xml_writer
 {
     public:
         explicit GzipXmlWriter(gzFile file) : m_file(file) {}
         void write(const void* pData, size_t nSize) override
         {
-            if (nSize > 0 && gzwrite(m_file, pData, static_cast<unsigned>(nSize)) != static_cast<int>(nSize))
+            if (m_bFailed || nSize == 0)
+                return;
+            if ((g_pfnXmlWriteBlockHook != nullptr && !g_pfnXmlWriteBlockHook(m_nWritten)) ||
+                gzwrite(m_file, pData, static_cast<unsigned>(nSize)) != static_cast<int>(nSize))
                 m_bFailed = true;
+            m_nWritten += nSize;
         }
         bool HasFailed() const { return m_bFailed; }
 
     private:
         gzFile m_file;
+        size_t m_nWritten = 0;
         bool m_bFailed = false;
 };
+
+// The permissions a newly created file gets under the process's file-creation mask.
+mode_t NewFileMode()
+{
+    const mode_t uiMask = umask(0);
+    umask(uiMask);
+    return 0666 & ~uiMask;
+}
+
+// Writes the text gzip-compressed into a new temporary file beside strPath, flushes it to disk and renames
+// it over strPath. A model that fails to save must not cost the user the file saved before.
+bool WriteCompressedFileAtomically(const pugi::xml_document& document, const std::string& strPath)
+{
+    std::string strTemporary = strPath + ".XXXXXX";
+    const int nFile = mkstemp(strTemporary.data());
+    if (nFile < 0)
+        return false;
+    bool bWritten = fchmod(nFile, NewFileMode()) == 0;
+    // zlib closes its own descriptor; the duplicate stays open for the flush to disk.
+    const int nSyncFile = dup(nFile);
+    gzFile file = nSyncFile >= 0 ? gzdopen(nFile, "wb") : nullptr;
+    if (file == nullptr)
+    {
+        close(nFile);
+        bWritten = false;
+    }
+    else
+    {
+        GzipXmlWriter writer(file);
+        document.save(writer, "\t", pugi::format_indent, pugi::encoding_auto);
+        const bool bClosed = gzclose(file) == Z_OK;
+        bWritten = bWritten && bClosed && !writer.HasFailed();
+    }
+    if (nSyncFile >= 0)
+    {
+        bWritten = bWritten && fsync(nSyncFile) == 0;
+        bWritten = close(nSyncFile) == 0 && bWritten;
+    }
+    if (bWritten && std::rename(strTemporary.c_str(), strPath.c_str()) == 0)
+        return true;
+    std::remove(strTemporary.c_str());
+    return false;
+}
 
 // Collects pugixml's output in a string.
 class StringXmlWriter : public pugi::xml_writer
@@ -61,6 +115,7 @@ class OxaXMLInterfaceDef
         pugi::xml_node m_root;
         // While set, replaces the root as the upper limit of the cursor.
         pugi::xml_node m_scope;
+        bool m_bSmartSave = false;
 
         bool IsUsable() const { return !m_root.empty(); }
         bool HasCursor() const { return IsUsable() && !m_current.empty(); }
@@ -319,6 +374,16 @@ void OxaXMLInterface::EndScope()
     m_pDef->EndScope();
 }
 
+bool OxaXMLInterface::IsSmartSave() const
+{
+    return m_pDef->m_bSmartSave;
+}
+
+void OxaXMLInterface::SetSmartSave(bool bSmartSave)
+{
+    m_pDef->m_bSmartSave = bSmartSave;
+}
+
 OxaMasterXMLInterface::OxaMasterXMLInterface() : OxaXMLInterface(new OxaXMLInterfaceDef(this)) {}
 
 OxaMasterXMLInterface::~OxaMasterXMLInterface() = default;
@@ -377,15 +442,14 @@ bool OxaMasterXMLInterface::LoadFile(const std::string& strPath, size_t nMaxText
 
 bool OxaMasterXMLInterface::SaveCompressedFile(const std::string& strPath) const
 {
-    if (!m_pDef->IsUsable())
-        return false;
-    gzFile file = gzopen(strPath.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    GzipXmlWriter writer(file);
-    m_pDef->m_document.save(writer, "\t", pugi::format_indent, pugi::encoding_auto);
-    bool bClosed = gzclose(file) == Z_OK;
-    return bClosed && !writer.HasFailed();
+    return m_pDef->IsUsable() && WriteCompressedFileAtomically(m_pDef->m_document, strPath);
+}
+
+OxaMasterXMLInterface::WriteBlockHook OxaMasterXMLInterface::SetWriteBlockHook(WriteBlockHook pfnHook)
+{
+    const WriteBlockHook pfnPrevious = g_pfnXmlWriteBlockHook;
+    g_pfnXmlWriteBlockHook = pfnHook;
+    return pfnPrevious;
 }
 
 std::string OxaMasterXMLInterface::SaveToString() const

@@ -73,6 +73,11 @@ class OxaXMLInterface
         void BeginScope();
         void EndScope();
 
+        // Set while a model is written without its instance geometry (the root's "File:Embed geometry" off):
+        // node savers then leave their geometry out.
+        bool IsSmartSave() const;
+        void SetSmartSave(bool bSmartSave);
+
     protected:
         // Takes ownership of the cursor state.
         explicit OxaXMLInterface(OxaXMLInterfaceDef* pDef);
@@ -95,8 +100,15 @@ class OxaMasterXMLInterface : public OxaXMLInterface
         // file, since only this reader knows the cause.
         static constexpr size_t c_nMaxFileText = size_t(1) << 30; // far above any real model
         bool LoadFile(const std::string& strPath, size_t nMaxTextBytes = c_nMaxFileText);
-        // Writes the document gzip-compressed (zlib's default level), one tab per indentation level.
+        // Writes the document gzip-compressed (zlib's default level), one tab per indentation level. The text
+        // goes into a temporary file beside the target, which replaces the target only once every write, the
+        // close and the flush to disk succeeded; on any failure the temporary file is removed, the target is
+        // left as it was and the answer is false.
         bool SaveCompressedFile(const std::string& strPath) const;
+        // Test seam of the compressed writer: when set, asked before each block with the number of bytes
+        // written so far; false fails that write. Answers the previous hook.
+        using WriteBlockHook = bool (*)(size_t nBytesWritten);
+        static WriteBlockHook SetWriteBlockHook(WriteBlockHook pfnHook);
 
         // The document as text, one tab per indentation level; empty when there is no document.
         std::string SaveToString() const;

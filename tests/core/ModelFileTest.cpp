@@ -1,0 +1,481 @@
+// Model and template files: the format written, reading it back, damaged and foreign files, version
+// upgrades, the atomic save and templates.
+#include "DecimalCommaLocale.h"
+#include "Generator.h"
+#include "LeafMeshNode.h"
+#include "Link.h"
+#include "OxaMultiProperty.h"
+#include "OxaProperty.h"
+#include "OxaXMLInterface.h"
+#include "PropertyRecord.h"
+#include "RecordingSysApp.h"
+#include "SceneFactories.h"
+#include "ScriptedNode.h"
+#include "StartNode.h"
+#include "TempFolder.h"
+#include "TreeDocument.h"
+#include "TreeDocumentXml.h"
+
+#include <QDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <pugixml.hpp>
+#include <set>
+#include <zlib.h>
+
+namespace
+{
+
+class CModelFileSysApp : public CRecordingSysApp
+{
+    public:
+        CTreeDocument* GetActiveTreeDocument() override { return m_pDocument.get(); }
+        std::unique_ptr<CTreeDocument> m_pDocument;
+};
+
+// The text of a plain or gzip file.
+std::string ModelFileText(const std::string& strPath)
+{
+    std::string strText;
+    gzFile file = gzopen(strPath.c_str(), "rb");
+    if (file == nullptr)
+        return strText;
+    char acBuffer[65536];
+    int nRead = 0;
+    while ((nRead = gzread(file, acBuffer, sizeof(acBuffer))) > 0)
+        strText.append(acBuffer, static_cast<size_t>(nRead));
+    gzclose(file);
+    return strText;
+}
+
+std::vector<std::string> ModelFileRootChildren(const pugi::xml_document& document)
+{
+    std::vector<std::string> vecNames;
+    for (pugi::xml_node child : document.document_element().children())
+        vecNames.push_back(child.name());
+    return vecNames;
+}
+
+bool FailAfterFirstModelBlock(size_t nBytesWritten)
+{
+    return nBytesWritten == 0;
+}
+
+class ModelFileTest : public ::testing::Test
+{
+    protected:
+        void SetUp() override { NewDocument(); }
+        void TearDown() override
+        {
+            m_sysApp.m_pDocument.reset();
+            CScriptedNode::ResetTemplate();
+        }
+
+        void NewDocument()
+        {
+            m_sysApp.m_pDocument.reset();
+            m_sysApp.m_pDocument = std::make_unique<CTreeDocument>();
+        }
+        CTreeDocument& Document() { return *m_sysApp.m_pDocument; }
+        CTreeModel& Model() { return Document().GetModel(); }
+        CGenerator* RootGenerator() { return Model().m_pRootNode->GetGenerator(); }
+        CGenerator* AddGenerator(const char* szType, const char* szName, CGenerator* pParent, int nLevel)
+        {
+            CGenerator* pGenerator = CreateGenerator(&Model(), Model().GetNodeTemplate(szType));
+            pGenerator->SetName(szName);
+            pGenerator->SetLevel(nLevel);
+            if (pParent != nullptr)
+                LinkGenerators(&Model(), pParent, pGenerator);
+            return pGenerator;
+        }
+        CGenerator* FindGenerator(const std::string& strName)
+        {
+            for (CGenerator* pGenerator : Model().m_vecGenerators)
+                if (pGenerator->GetName() == strName)
+                    return pGenerator;
+            return nullptr;
+        }
+        std::string PathOf(const char* szName) const { return m_folder.FilePathUtf8(szName); }
+        int CountPrints(const std::string& strPart) const
+        {
+            int nCount = 0;
+            for (const std::string& strPrint : m_sysApp.GetPrints())
+                nCount += strPrint.find(strPart) != std::string::npos ? 1 : 0;
+            return nCount;
+        }
+        // The saved model's text, changed by the caller and written back as a plain file.
+        std::string RewriteModelFile(const std::string& strFrom, const char* szTo,
+                                     const std::function<void(pugi::xml_node)>& fnChange)
+        {
+            pugi::xml_document document;
+            EXPECT_TRUE(document.load_string(ModelFileText(strFrom).c_str()));
+            fnChange(document.document_element());
+            const std::string strPath = PathOf(szTo);
+            EXPECT_TRUE(document.save_file(strPath.c_str()));
+            return strPath;
+        }
+
+        CModelFileSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+        CTempFolder m_folder;
+};
+
+} // namespace
+
+TEST_F(ModelFileTest, TrunkModelReopensWithItsObjectsAndSavesAgainByteForByte)
+{
+    CGenerator* pTrunk = AddGenerator("Branch", "Trunk", RootGenerator(), 1);
+    const SGuid guidRoot = RootGenerator()->GetGuid();
+    const SGuid guidTrunk = pTrunk->GetGuid();
+    const std::string strPath = PathOf("trunk.gvm");
+    Document().SetModified(true);
+    ASSERT_TRUE(Document().SaveModelFile(strPath));
+    EXPECT_FALSE(Document().IsModified());
+    EXPECT_EQ(Document().GetFilePath(), strPath);
+
+    const QByteArray aFirst = CTempFolder::ReadFile(QString::fromStdString(strPath));
+    ASSERT_GT(aFirst.size(), 2);
+    EXPECT_EQ(static_cast<unsigned char>(aFirst[0]), 0x1F); // gzip
+    EXPECT_EQ(static_cast<unsigned char>(aFirst[1]), 0x8B);
+    const std::string strText = ModelFileText(strPath);
+    EXPECT_EQ(strText.rfind(
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<!--Grovanith Modeler model-->", 0),
+              0u);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(strText.c_str()));
+    const pugi::xml_node root = document.document_element();
+    EXPECT_STREQ(root.name(), "GrovanithModel");
+    EXPECT_STREQ(root.attribute("Version").value(), "10.1.0");
+    EXPECT_EQ(ModelFileRootChildren(document),
+              (std::vector<std::string>{"Assets", "Light", "Fan", "Forces", "Generators", "Links", "Nodes",
+                                        "CollisionObjects", "SceneCameras", "Projectors", "GeoCaptures", "RuleScript",
+                                        "GenerateCollisionDialog8", "Window"}));
+    const pugi::xml_node trunk = root.child("Generators").find_child_by_attribute("Generator", "Type", "Branch");
+    ASSERT_TRUE(trunk);
+    EXPECT_STREQ(trunk.attribute("Level").value(), "1");
+    EXPECT_STREQ(trunk.child("Extra").first_child().name(), "Level");
+    EXPECT_STREQ(root.child("GenerateCollisionDialog8").child("EncompassPercentage").text().get(), "0.75");
+
+    // Whatever changed since is replaced by the file's content.
+    pTrunk->SetName("Renamed");
+    AddGenerator("Branch", "Extra", pTrunk, 2);
+    Document().SetModified(true);
+    ASSERT_TRUE(Document().OpenModelFile(strPath, true));
+    EXPECT_TRUE(Document().IsComputingSuspended());
+    EXPECT_FALSE(Document().IsModified());
+    ASSERT_EQ(Model().m_vecGenerators.size(), 2u);
+    CGenerator* pRoot = Model().m_vecGenerators[0];
+    CGenerator* pReadTrunk = Model().m_vecGenerators[1];
+    EXPECT_EQ(pRoot->GetClassName(), "Tree");
+    EXPECT_EQ(pRoot->GetGuid(), guidRoot);
+    EXPECT_EQ(pReadTrunk->GetName(), "Trunk");
+    EXPECT_EQ(pReadTrunk->GetGuid(), guidTrunk);
+    EXPECT_EQ(pReadTrunk->GetLevel(), 1);
+    ASSERT_EQ(Model().m_vecLinks.size(), 1u);
+    EXPECT_EQ(Model().m_vecLinks[0]->GetSource(), pRoot);
+    EXPECT_EQ(Model().m_vecLinks[0]->GetTarget(), pReadTrunk);
+    ASSERT_NE(Model().m_pRootNode, nullptr);
+    EXPECT_EQ(Model().m_pRootNode->GetGenerator(), pRoot);
+
+    // Every saved value came back: the same model writes the same bytes.
+    const std::string strSecond = PathOf("second.gvm");
+    ASSERT_TRUE(Document().SaveModelFile(strSecond));
+    EXPECT_EQ(ModelFileText(strSecond), strText);
+    EXPECT_EQ(CTempFolder::ReadFile(QString::fromStdString(strSecond)), aFirst);
+}
+
+TEST_F(ModelFileTest, DamagedOrForeignFilesAreRefusedBeforeAnythingChanges)
+{
+    AddGenerator("Branch", "Trunk", RootGenerator(), 1);
+    const std::string strGood = PathOf("good.gvm");
+    ASSERT_TRUE(Document().SaveModelFile(strGood));
+    const QByteArray aGood = CTempFolder::ReadFile(QString::fromStdString(strGood));
+    const std::string strNoTree = RewriteModelFile(strGood, "no-tree.xml", [](pugi::xml_node root) {
+        root.child("Generators").find_child_by_attribute("Generator", "Type", "Tree").set_name("Removed");
+    });
+    const std::string strNewer = RewriteModelFile(
+        strGood, "newer.xml", [](pugi::xml_node root) { root.attribute("Version").set_value("11.0.0"); });
+
+    struct SCase
+    {
+            std::string strPath;
+            std::string strMessage;
+    };
+    const std::vector<SCase> vecCases = {
+        {PathOf("missing.gvm"), "<alert>File [%s] cannot be found.\n"},
+        {m_folder.WriteFile("text.gvm", "just some text").toStdString(), "<alert>File [%s] is invalid or corrupt.\n"},
+        {m_folder.WriteFile("cut.gvm", aGood.left(aGood.size() / 2)).toStdString(),
+         "<alert>File [%s] is invalid or corrupt.\n"},
+        {m_folder.WriteFile("other.xml", "<?xml version=\"1.0\"?><Other><Generators/></Other>").toStdString(),
+         "<alert>File [%s] is not a valid Grovanith model file.\n"},
+        {strNoTree, "<alert>File [%s] is not a valid Grovanith model file.\n"},
+        {strNewer, "<alert>File [%s] was written by a newer version (11.0.0) and cannot be opened.\n"},
+    };
+    for (const SCase& sCase : vecCases)
+    {
+        SCOPED_TRACE(sCase.strPath);
+        Document().SetModified(true);
+        m_sysApp.Clear();
+        EXPECT_FALSE(Document().OpenModelFile(sCase.strPath, false));
+        std::string strExpected = sCase.strMessage;
+        strExpected.replace(strExpected.find("%s"), 2, sCase.strPath);
+        EXPECT_EQ(m_sysApp.GetPrintedText(), strExpected);
+        EXPECT_EQ(Model().m_vecGenerators.size(), 2u);
+        EXPECT_NE(FindGenerator("Trunk"), nullptr);
+        EXPECT_EQ(Document().GetFilePath(), strGood);
+        EXPECT_TRUE(Document().IsModified());
+    }
+}
+
+TEST_F(ModelFileTest, ObjectsThatCannotBePlacedAreReportedOnceAndSkipped)
+{
+    AddGenerator("Branch", "Trunk", RootGenerator(), 1);
+    const std::string strGood = PathOf("good.gvm");
+    ASSERT_TRUE(Document().SaveModelFile(strGood));
+    const std::string strPath = RewriteModelFile(strGood, "damaged.xml", [](pugi::xml_node root) {
+        pugi::xml_node link = root.child("Links").append_child("Link");
+        link.append_child("Name").text().set("Dangling");
+        link.append_child("SourceGUID").text().set("AAAAAAAAAAAAAAAAAAAAAQ==");
+        link.append_child("TargetGUID").text().set("AAAAAAAAAAAAAAAAAAAAAg==");
+        pugi::xml_node node = root.child("Nodes").append_child("Node");
+        node.append_attribute("Type").set_value("Nonexistent");
+        node.append_child("Name").text().set("Stranger");
+        pugi::xml_node orphan = root.child("Nodes").append_child("Node");
+        orphan.append_attribute("Type").set_value("Branch");
+        orphan.append_child("Name").text().set("Orphan");
+        orphan.append_child("GeneratorGUID")
+            .text()
+            .set(root.child("Generators").first_child().child("GUID").text().get());
+        orphan.append_child("ParentGUID").text().set("AAAAAAAAAAAAAAAAAAAAAw==");
+        // Trunk above Tree: a cycle.
+        pugi::xml_node cycle = root.child("Links").append_copy(root.child("Links").child("Link"));
+        cycle.child("Name").text().set("Backwards");
+        const std::string strSource = cycle.child("SourceGUID").text().get();
+        cycle.child("SourceGUID").text().set(cycle.child("TargetGUID").text().get());
+        cycle.child("TargetGUID").text().set(strSource.c_str());
+        root.append_child("FutureSection").text().set("ignored");
+    });
+    m_sysApp.Clear();
+    ASSERT_TRUE(Document().OpenModelFile(strPath, false));
+    EXPECT_EQ(CountPrints("<warning>"), 4) << m_sysApp.GetPrintedText();
+    EXPECT_EQ(CountPrints("link \"Dangling\" names a generator that is missing"), 1);
+    EXPECT_EQ(CountPrints("link \"Backwards\" would close a cycle"), 1);
+    EXPECT_EQ(CountPrints("node \"Stranger\" is of the unknown type"), 1);
+    EXPECT_EQ(CountPrints("node \"Orphan\" has a parent that is missing"), 1);
+    EXPECT_NE(FindGenerator("Trunk"), nullptr);
+    EXPECT_EQ(Model().m_vecLinks.size(), 1u);
+    EXPECT_NE(Model().m_pRootNode, nullptr);
+}
+
+TEST_F(ModelFileTest, ValuesKeepTheirFormUnderACommaLocale)
+{
+    CGenerator* pTrunk = AddGenerator("Branch", "Trunk", RootGenerator(), 1);
+    auto* pMasks = dynamic_cast<OxaMultiProperty*>(pTrunk->FindProperty("Generation:Masks"));
+    ASSERT_NE(pMasks, nullptr);
+    while (pMasks->GetEntryCount() < 2)
+        ASSERT_NE(pMasks->AppendEntry(), nullptr);
+    OxaProperty* pReal = Document().AddProperty("View:Test distance", OxaProperty::eTypeReal, true);
+    pReal->SetAsFloat(0.1);
+    OxaProperty* pEmbed = RootGenerator()->AddProperty("File:Embed geometry", OxaProperty::eTypeBoolean, true);
+    pEmbed->SetInt(0);
+
+    const std::string strPath = PathOf("values.gvm");
+    {
+        CDecimalCommaLocale locale;
+        if (!locale.IsActive())
+            GTEST_SKIP() << "no locale with a decimal comma is installed or could be generated";
+        ASSERT_TRUE(Document().SaveModelFile(strPath));
+        pReal->SetAsFloat(0.5);
+        ASSERT_TRUE(Document().OpenModelFile(strPath, false));
+    }
+    EXPECT_FLOAT_EQ(static_cast<float>(pReal->GetFloat()), 0.1f);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(ModelFileText(strPath).c_str()));
+    const pugi::xml_node root = document.document_element();
+    EXPECT_STREQ(root.first_child().name(), "SmartSave");
+    EXPECT_STREQ(root.child("SmartSave").text().get(), "1");
+    bool bFound = false;
+    for (pugi::xml_node property : root.child("Window").child("Properties").children("Property"))
+        if (std::string(property.child("Name").text().get()) == "View:Test distance")
+        {
+            EXPECT_STREQ(property.child("Value").text().get(), "0.100000001");
+            bFound = true;
+        }
+    EXPECT_TRUE(bFound);
+    CGenerator* pReadTrunk = FindGenerator("Trunk");
+    ASSERT_NE(pReadTrunk, nullptr);
+    auto* pReadMasks = dynamic_cast<OxaMultiProperty*>(pReadTrunk->FindProperty("Generation:Masks"));
+    ASSERT_NE(pReadMasks, nullptr);
+    EXPECT_EQ(pReadMasks->GetEntryCount(), 2);
+
+    // With the geometry embedded the section is left out.
+    RootGenerator()->AddProperty("File:Embed geometry", OxaProperty::eTypeBoolean, true)->SetInt(1);
+    ASSERT_TRUE(Document().SaveModelFile(strPath));
+    ASSERT_TRUE(document.load_string(ModelFileText(strPath).c_str()));
+    EXPECT_FALSE(document.document_element().child("SmartSave"));
+}
+
+namespace
+{
+// A leaf type whose generators carry the legacy and the visual-effects wind group, upgraded as leaf meshes are.
+class CWindLeafTemplate : public CScriptedNode
+{
+    public:
+        void UpgradeLegacyWindProperties(const std::vector<OxaProperty*>& vecProperties) override
+        {
+            CLeafMeshNode leafMesh;
+            leafMesh.UpgradeLegacyWindProperties(vecProperties);
+        }
+};
+
+SPropertyRecord WindGroupRecord(const char* szName)
+{
+    SPropertyRecord sRecord;
+    sRecord.m_strName = szName;
+    sRecord.m_eType = 3;
+    sRecord.m_fMin = 0.0f;
+    sRecord.m_fMax = 1.0f;
+    sRecord.m_vecOptionTexts = {"1", "2"};
+    return sRecord;
+}
+} // namespace
+
+TEST_F(ModelFileTest, OlderFilesGetTheLeafWindGroupAndNewerMinorVersionsOpenWithAWarning)
+{
+    CScriptedNode::DeclareTemplate({}, {WindGroupRecord("Wind:Group"), WindGroupRecord("Wind:VFX:Group")}, {0, 1});
+    auto* pTemplate = new CWindLeafTemplate();
+    CTreeModel::PrepareNodeTemplate(pTemplate);
+    Model().m_vecNodeTemplates.push_back(pTemplate);
+    CGenerator* pLeaves = AddGenerator("Scripted", "Leaves", RootGenerator(), 1);
+    ASSERT_NE(pLeaves->FindProperty("Wind:Group"), nullptr);
+    pLeaves->FindProperty("Wind:Group")->SetInt(1);
+    pLeaves->FindProperty("Wind:VFX:Group")->SetInt(0);
+    const std::string strCurrent = PathOf("current.gvm");
+    ASSERT_TRUE(Document().SaveModelFile(strCurrent));
+
+    struct SCase
+    {
+            const char* szVersion;
+            int nVfxGroup;
+            bool bWarning;
+    };
+    for (const SCase& sCase : {SCase{"9.4.0", 1, false}, SCase{"10.1.0", 0, false}, SCase{"10.2.0", 0, true}})
+    {
+        SCOPED_TRACE(sCase.szVersion);
+        const std::string strPath = RewriteModelFile(strCurrent, "versioned.xml", [&sCase](pugi::xml_node root) {
+            root.attribute("Version").set_value(sCase.szVersion);
+        });
+        m_sysApp.Clear();
+        ASSERT_TRUE(Document().OpenModelFile(strPath, false));
+        CGenerator* pRead = FindGenerator("Leaves");
+        ASSERT_NE(pRead, nullptr);
+        EXPECT_EQ(pRead->FindProperty("Wind:VFX:Group")->GetInt(), sCase.nVfxGroup);
+        const std::string strWarning = "<warning>File [" + strPath +
+                                       "] was written by a newer version (10.2.0); settings this version does not "
+                                       "know are ignored.\n";
+        EXPECT_EQ(m_sysApp.GetPrintedText() == strWarning, sCase.bWarning) << m_sysApp.GetPrintedText();
+    }
+}
+
+TEST_F(ModelFileTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile)
+{
+    CGenerator* pTrunk = AddGenerator("Branch", "Trunk", RootGenerator(), 1);
+    const std::string strPath = PathOf("kept.gvm");
+    ASSERT_TRUE(Document().SaveModelFile(strPath));
+    const QByteArray aOld = CTempFolder::ReadFile(QString::fromStdString(strPath));
+
+    pTrunk->SetName("Changed");
+    Document().SetModified(true);
+    m_sysApp.Clear();
+    const auto pfnPrevious = OxaMasterXMLInterface::SetWriteBlockHook(&FailAfterFirstModelBlock);
+    const bool bSaved = Document().SaveModelFile(strPath);
+    OxaMasterXMLInterface::SetWriteBlockHook(pfnPrevious);
+    EXPECT_FALSE(bSaved);
+    EXPECT_EQ(m_sysApp.GetPrintedText(), "<alert>There was an error saving to the file [" + strPath + "]\n");
+    EXPECT_EQ(CTempFolder::ReadFile(QString::fromStdString(strPath)), aOld);
+    EXPECT_EQ(QDir(m_folder.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.gvm"});
+    EXPECT_TRUE(Document().IsModified());
+
+    const std::string strNoFolder = PathOf("absent/model.gvm");
+    m_sysApp.Clear();
+    EXPECT_FALSE(Document().SaveModelFile(strNoFolder));
+    EXPECT_EQ(m_sysApp.GetPrintedText(), "<alert>There was an error saving to the file [" + strNoFolder + "]\n");
+    EXPECT_EQ(Document().GetFilePath(), strPath);
+    EXPECT_EQ(QDir(m_folder.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"kept.gvm"});
+}
+
+TEST_F(ModelFileTest, TemplatesAddRenamedGeneratorsBelowTheSelectionOrTheRoot)
+{
+    CGenerator* pBranch = AddGenerator("Branch", "Branch", RootGenerator(), 3);
+    CGenerator* pLeaves = AddGenerator("Branch", "Leaves", pBranch, 4);
+    ASSERT_EQ(Model().m_vecLinks.size(), 2u);
+    CLink* pInner = Model().m_vecLinks[1];
+
+    // The generation editor's template writer.
+    const std::string strTemplate = PathOf("pair.gvt");
+    OxaMasterXMLInterface xml;
+    Document().SetSerializing(true);
+    CTreeDocument::WriteFileHeader(xml);
+    Document().SetSerializing(false);
+    ASSERT_TRUE(Document().SerializeObjects(pBranch, xml, -2, true));
+    ASSERT_TRUE(Document().SerializeObjects(pLeaves, xml, -2, true));
+    ASSERT_TRUE(Document().SerializeObjects(pInner, xml, 0, true));
+    ASSERT_TRUE(xml.SaveCompressedFile(strTemplate));
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(ModelFileText(strTemplate).c_str()));
+    const pugi::xml_node root = document.document_element();
+    std::vector<std::string> vecLevels;
+    for (pugi::xml_node generator : root.child("Generators").children("Generator"))
+        vecLevels.push_back(generator.attribute("Level").value());
+    EXPECT_EQ(vecLevels, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(std::distance(root.child("Links").children("Link").begin(), root.child("Links").children("Link").end()),
+              1);
+
+    const std::string strBranchKey = DocumentGuidKey(pBranch->GetGuid());
+    NewDocument();
+    ASSERT_TRUE(Document().LoadTemplateFile(strTemplate, false, false));
+    ASSERT_TRUE(Document().LoadTemplateFile(strTemplate, false, false));
+    ASSERT_EQ(Model().m_vecGenerators.size(), 5u);
+    for (const char* szName : {"Branch", "Branch 2"})
+    {
+        SCOPED_TRACE(szName);
+        CGenerator* pTop = FindGenerator(szName);
+        ASSERT_NE(pTop, nullptr);
+        EXPECT_EQ(pTop->GetLevel(), 1);
+        std::vector<CGenerator*> vecChildren;
+        Model().GetChildGenerators(RootGenerator(), vecChildren);
+        EXPECT_NE(std::find(vecChildren.begin(), vecChildren.end(), pTop), vecChildren.end());
+    }
+    ASSERT_NE(FindGenerator("Leaves 2"), nullptr);
+    EXPECT_EQ(FindGenerator("Leaves 2")->GetLevel(), 2);
+    std::set<std::string> setGuids;
+    for (CGenerator* pGenerator : Model().m_vecGenerators)
+        setGuids.insert(DocumentGuidKey(pGenerator->GetGuid()));
+    EXPECT_EQ(setGuids.size(), 5u);
+    EXPECT_EQ(setGuids.count(strBranchKey), 0u); // fresh identities, not the file's
+
+    // The caller links what it receives.
+    const size_t nLinks = Model().m_vecLinks.size();
+    std::vector<CGenerator*> vecAdded;
+    ASSERT_TRUE(Document().LoadTemplateFile(strTemplate, true, true, &vecAdded));
+    ASSERT_EQ(vecAdded.size(), 2u);
+    EXPECT_EQ(Model().m_vecLinks.size(), nLinks + 1); // only the template's own link
+    for (const CLink* pLink : Model().m_vecLinks)
+        EXPECT_NE(pLink->GetTarget(), vecAdded[0]);
+
+    m_sysApp.Clear();
+    Document().SetSerializing(true);
+    EXPECT_FALSE(Document().LoadTemplateFile(strTemplate, false, false));
+    Document().SetSerializing(false);
+    EXPECT_EQ(m_sysApp.GetPrintedText(), "<error>Serializer should not be used during another serialization.\n");
+    m_sysApp.Clear();
+    EXPECT_FALSE(Document().LoadTemplateFile(PathOf("none.gvt"), true, false));
+    EXPECT_EQ(m_sysApp.GetPrintedText(), "<error>File [" + PathOf("none.gvt") + "] cannot be found.\n");
+    const std::string strForeign = m_folder.WriteFile("foreign.gvt", "<Other/>").toStdString();
+    m_sysApp.Clear();
+    EXPECT_FALSE(Document().LoadTemplateFile(strForeign, false, false));
+    EXPECT_EQ(m_sysApp.GetPrintedText(), "<alert>File [" + strForeign + "] is not a valid Grovanith template file.\n");
+    EXPECT_EQ(Model().m_vecGenerators.size(), 7u);
+}
