@@ -35,6 +35,17 @@ bool ForceTriangleInRange(const int32_t* pnTriangle, size_t nVertices)
     return true;
 }
 
+// Copies the level's whole triangles; a triangle that names a missing vertex collapses onto vertex 0.
+void ForceCopyCheckedIndices(const SMeshLod& sLevel, uint32_t* puiOut)
+{
+    for (size_t i = 0; i + 2 < sLevel.Indices.size(); i += 3)
+    {
+        const bool bInRange = ForceTriangleInRange(&sLevel.Indices[i], sLevel.Vertices.size());
+        for (size_t k = 0; k < 3; ++k)
+            puiOut[i + k] = bInRange ? static_cast<uint32_t>(sLevel.Indices[i + k]) : 0;
+    }
+}
+
 size_t ForceCountBadTriangles(const SMeshLod& sLevel)
 {
     size_t nBad = 0;
@@ -154,12 +165,7 @@ void CForceObject::BuildMeshLods()
         // Triangles of a mesh file that name missing vertices collapse onto vertex 0, so that drawing and export
         // never read past the vertices.
         skin.SetTriangleIndexCount(static_cast<uint32_t>(sLevel.Indices.size() / 3 * 3));
-        for (size_t k = 0; k + 2 < sLevel.Indices.size(); k += 3)
-        {
-            const bool bInRange = ForceTriangleInRange(&sLevel.Indices[k], uiVertices);
-            for (size_t c = 0; c < 3; ++c)
-                skin.m_pIndices[k + c] = bInRange ? static_cast<uint32_t>(sLevel.Indices[k + c]) : 0;
-        }
+        ForceCopyCheckedIndices(sLevel, skin.m_pIndices);
     }
     for (const std::unique_ptr<SForceMeshLod>& pRecord : m_vecMeshLods)
     {
@@ -264,12 +270,8 @@ void CForceObject::BuildRayTracingScene()
                                          GetName().c_str(), nBad, nTriangles);
                         auto* puiIndices = static_cast<uint32_t*>(rtcSetNewGeometryBuffer(
                             pGeometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(uint32_t), nTriangles));
-                        for (size_t i = 0; puiIndices != nullptr && i < 3 * nTriangles; i += 3)
-                        {
-                            const bool bInRange = ForceTriangleInRange(&sLevel.Indices[i], sLevel.Vertices.size());
-                            for (size_t k = 0; k < 3; ++k)
-                                puiIndices[i + k] = bInRange ? static_cast<uint32_t>(sLevel.Indices[i + k]) : 0;
-                        }
+                        if (puiIndices != nullptr)
+                            ForceCopyCheckedIndices(sLevel, puiIndices);
                     }
                     rtcSetGeometryVertexAttributeCount(pGeometry, 3);
                     const size_t anOffsets[3] = {offsetof(SMeshVertex, Normal), offsetof(SMeshVertex, Binormal),

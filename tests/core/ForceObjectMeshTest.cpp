@@ -89,6 +89,20 @@ class ForceObjectMesh : public ::testing::Test
             return sResult.m_nPrimId >= 0;
         }
 
+        // The arguments of a point-query callback made by hand: world space, no instance, unbounded radius.
+        static RTCPointQueryFunctionArguments DirectQuery(RTCPointQuery& sQuery, RTCPointQueryContext& sContext,
+                                                          SForcePointQuery& sResult)
+        {
+            sQuery.radius = FLT_MAX;
+            rtcInitPointQueryContext(&sContext);
+            RTCPointQueryFunctionArguments sArgs{};
+            sArgs.query = &sQuery;
+            sArgs.userPtr = &sResult;
+            sArgs.context = &sContext;
+            sArgs.similarityScale = 1.0f;
+            return sArgs;
+        }
+
         CRayTracingSysApp m_sysApp;
         CSysAppScope m_sysAppScope{m_sysApp};
         CTreeModel m_model;
@@ -240,14 +254,8 @@ TEST_F(ForceObjectMesh, PointQueryAnswersOnlyForItsOwnGeometry)
     sResult.m_pForce = m_pForce;
     sResult.m_fDistance = 7.0f;
     RTCPointQuery sQuery{};
-    sQuery.radius = FLT_MAX;
     RTCPointQueryContext sContext;
-    rtcInitPointQueryContext(&sContext);
-    RTCPointQueryFunctionArguments sArgs{};
-    sArgs.query = &sQuery;
-    sArgs.userPtr = &sResult;
-    sArgs.context = &sContext;
-    sArgs.similarityScale = 1.0f;
+    RTCPointQueryFunctionArguments sArgs = DirectQuery(sQuery, sContext, sResult);
     sArgs.geomID = 5;
     EXPECT_FALSE(ForceMeshPointQuery(&sArgs));
     EXPECT_EQ(sResult.m_fDistance, 7.0f);
@@ -301,14 +309,8 @@ TEST_F(ForceObjectMesh, ReloadedOrDamagedMeshRebuildsASafeScene)
     ASSERT_TRUE(Closest(OxaVec3(0.0f, 0.0f, -5.0f), sResult));
     ExpectNearVec(sResult.m_vecClosest, OxaVec3(0.0f, 0.0f, -1.0f));
     RTCPointQuery sQuery{};
-    sQuery.radius = FLT_MAX;
     RTCPointQueryContext sContext;
-    rtcInitPointQueryContext(&sContext);
-    RTCPointQueryFunctionArguments sArgs{};
-    sArgs.query = &sQuery;
-    sArgs.userPtr = &sResult;
-    sArgs.context = &sContext;
-    sArgs.similarityScale = 1.0f;
+    RTCPointQueryFunctionArguments sArgs = DirectQuery(sQuery, sContext, sResult);
     sArgs.primID = 11;
     EXPECT_FALSE(ForceMeshPointQuery(&sArgs));
     // The level records never keep the bad corner either.
