@@ -1,8 +1,12 @@
 #include "ForceObject.h"
 
+#include "ForceMeshLod.h"
+#include "OxaMultiProperty.h"
 #include "OxaProperty.h"
 #include "OxaSysApp.h"
+#include "OxaBezierSpline.h"
 #include "SplineProperty.h"
+#include "TreeModel.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -10,73 +14,213 @@
 
 namespace
 {
+// Read and advanced by every construction: each new force takes the next colour of the cycle.
+int g_nForceColorCounter = 0;
+
+constexpr int c_nForceIntegerLimit = 1073741823; // no upper limit
+
 OxaVec3 FrameAxis(const OxaMatrix3& matFrame, int nAxis)
 {
     static const OxaVec3 c_avecAxes[3] = {OxaVec3::AxisX, OxaVec3::AxisY, OxaVec3::AxisZ};
     return TransformByMatrix3x3(c_avecAxes[std::clamp(nAxis, 0, 2)], matFrame);
 }
 
-OxaProperty* AddIntegerCombo(CForceObject& force, const char* szName, const std::vector<std::string>& vecTexts,
-                             const std::vector<int>& vecValues)
+OxaProperty* AddForceRow(CForceObject& force, const char* szName, int nType, const char* szDisplayName = nullptr)
 {
-    OxaProperty* pProperty = force.AddProperty(szName, OxaProperty::eTypeInteger, true);
+    OxaProperty* pProperty = force.AddProperty(szName, nType, true);
+    if (pProperty != nullptr && szDisplayName != nullptr)
+        pProperty->SetDisplayName(szDisplayName);
+    return pProperty;
+}
+
+OxaProperty* AddForceCombo(CForceObject& force, const char* szName, const std::vector<std::string>& vecTexts,
+                           const std::vector<int>& vecValues, const char* szDisplayName = nullptr)
+{
+    OxaProperty* pProperty = AddForceRow(force, szName, OxaProperty::eTypeInteger, szDisplayName);
     if (pProperty != nullptr)
         pProperty->SetComboLists(vecTexts, vecValues);
     return pProperty;
 }
 
-void SetRangeAndValue(OxaProperty* pProperty, float fMinimum, float fValue)
+// A curve used for its profile curve only.
+CSplineProperty* AddForceProfileCurve(CForceObject& force, const char* szName, const char* szDisplayName,
+                                      uint32_t uiExtraOptions)
 {
-    if (pProperty == nullptr)
-        return;
-    pProperty->SetClamp(fMinimum, FLT_MAX);
-    pProperty->SetAsFloat(fValue);
+    CSplineProperty* pCurve = CSplineProperty::CreateInContainer(force, szName);
+    if (pCurve == nullptr)
+        return nullptr;
+    if (szDisplayName != nullptr)
+        pCurve->SetDisplayName(szDisplayName);
+    pCurve->SetOption(CSplineProperty::eOptionHasValue, false);
+    pCurve->SetOption(CSplineProperty::eOptionHasVariance, false);
+    pCurve->SetOption(CSplineProperty::eOptionHasProfile | uiExtraOptions, true);
+    return pCurve;
+}
+
+void SetForceRange(OxaProperty* pProperty, float fMinimum, float fMaximum)
+{
+    if (pProperty != nullptr)
+        pProperty->SetClamp(fMinimum, fMaximum);
+}
+
+void SetForceReal(OxaProperty* pProperty, double dValue)
+{
+    if (pProperty != nullptr)
+        pProperty->SetAsFloat(dValue);
+}
+
+void SetForceInt(OxaProperty* pProperty, int nValue)
+{
+    if (pProperty != nullptr)
+        pProperty->SetClampedInt(nValue);
+}
+
+bool ForceRowNameContains(const OxaProperty* pProperty, const char* szText)
+{
+    return pProperty->GetName().find(szText) != std::string::npos;
 }
 } // namespace
 
 CForceObject::CForceObject(CTreeModel* pModel) : m_pModel(pModel)
 {
-    m_pEnabled = AddProperty("Force:Enabled", OxaProperty::eTypeBoolean, true);
+    using P = OxaProperty;
+    m_pEnabled = AddForceRow(*this, "Force:Enabled", P::eTypeBoolean);
     // Geometry comes last in the list but keeps its value 6.
-    m_pType = AddIntegerCombo(*this, "Force:Type",
-                              {"Direction", "Magnet", "Gnarl", "Twist", "Curl", "Planar", "Return", "Season light",
-                               "Season wind", "Knockout", "Geometry"},
-                              {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 6});
-    m_pForceStrength = AddProperty("Force:Strength", OxaProperty::eTypeReal, true);
-    m_pMeshSource = AddIntegerCombo(*this, "Mesh:Source", {"Mesh asset", "Generators"}, {});
-    if (m_pMeshSource != nullptr)
-        m_pMeshSource->SetDisplayName("Geometry:Source");
-    m_pSelectGenerators = AddProperty("Geometry:Select generators", OxaProperty::eTypeBoolean, true);
-    const std::vector<std::string> vecAttenuation = {"None", "Linear", "Quadratic", "Hard"};
-    m_pAttenuationType = AddIntegerCombo(*this, "Attenuation:Type", vecAttenuation, {});
-    m_pAttenuationDistance = AddProperty("Attenuation:Distance", OxaProperty::eTypeReal, true);
-    m_pAttenuationFalloff = AddProperty("Attenuation:Falloff distance", OxaProperty::eTypeReal, true);
-    m_pAlignType = AddIntegerCombo(*this, "Attenuation:Align:Type", vecAttenuation, {});
-    m_pAlignDistance = AddProperty("Attenuation:Align:Distance", OxaProperty::eTypeReal, true);
-    m_pAlignFalloff = AddProperty("Attenuation:Align:Falloff distance", OxaProperty::eTypeReal, true);
+    m_pType = AddForceCombo(*this, "Force:Type",
+                            {"Direction", "Magnet", "Gnarl", "Twist", "Curl", "Planar", "Return", "Season light",
+                             "Season wind", "Knockout", "Geometry"},
+                            {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 6});
+    m_pForceStrength = AddForceRow(*this, "Force:Strength", P::eTypeReal);
+    m_pAlignStrength = AddForceRow(*this, "Force:Align strength", P::eTypeReal);
+    m_pColor = AddForceRow(*this, "Force:Color", P::eTypeColor);
+    m_pIndicatorScale = AddForceRow(*this, "Force:Indicator scale", P::eTypeReal);
+    m_pNormalsProjection =
+        AddForceCombo(*this, "Force:Normals projection", {"Disabled", "Enabled (used by global lighting)"}, {});
 
-    if (m_pForceStrength != nullptr)
-        m_pForceStrength->SetAsFloat(0.5);
-    if (m_pEnabled != nullptr)
-        m_pEnabled->SetInt(1);
-    SetRangeAndValue(m_pAttenuationFalloff, 0.0f, 5.0f);
-    SetRangeAndValue(m_pAttenuationDistance, 0.0f, 15.0f);
-    SetRangeAndValue(m_pAlignFalloff, 0.0f, 0.5f);
-    SetRangeAndValue(m_pAlignDistance, 0.0f, 1.0f);
-    // The two animation curves are used for their profile curve only.
-    for (CSplineProperty** ppCurve : {&m_pAnimationProfile, &m_pGrowthLifetime})
+    const std::vector<std::string> vecForceActions = {"Avoid", "Attract", "None"};
+    const std::vector<std::string> vecCollideActions = {"None", "Obstruct", "Prune", "Stop"};
+    m_pMeshForceAction = AddForceCombo(*this, "Mesh:Force action", vecForceActions, {}, "Behavior:Force action");
+    m_pMeshCollideAction =
+        AddForceCombo(*this, "Mesh:Collide action", vecCollideActions, {}, "Behavior:Collide action");
+    m_pMeshKeepAction = AddForceCombo(*this, "Mesh:Keep action", {"All", "Hits", "Misses"}, {}, "Behavior:Keep action");
+    m_pMeshSource = AddForceCombo(*this, "Mesh:Source", {"Mesh asset", "Generators"}, {}, "Geometry:Source");
+    m_pSelectGenerators = AddForceRow(*this, "Geometry:Select generators", P::eTypeBoolean);
+
+    m_pBehaviors = new OxaMultiProperty("Behavior:Actions", this,
+                                        {":Set %d:Hidden ID", ":Set %d:Name", ":Set %d:Force", ":Set %d:Collide"},
+                                        {P::eTypeInteger, P::eTypeString, P::eTypeInteger, P::eTypeInteger}, true);
+    if (!InsertProperty(m_pBehaviors))
     {
-        *ppCurve = CSplineProperty::CreateInContainer(
-            *this, ppCurve == &m_pAnimationProfile ? "Animation:Profile" : "Animation:Growth:Lifetime %");
-        if (*ppCurve == nullptr)
-            continue;
-        (*ppCurve)->SetOption(CSplineProperty::eOptionHasValue, false);
-        (*ppCurve)->SetOption(CSplineProperty::eOptionHasVariance, false);
-        (*ppCurve)->SetOption(CSplineProperty::eOptionHasProfile, true);
-        (*ppCurve)->NotifyValuesChanged();
+        delete m_pBehaviors;
+        m_pBehaviors = nullptr;
     }
+
+    m_pMesh = AddForceRow(*this, "Mesh:Mesh", P::eTypeInteger, "Geometry:Mesh Asset:Mesh");
+    m_pIncludeInModel =
+        AddForceRow(*this, "Mesh:Include in model", P::eTypeBoolean, "Geometry:Mesh Asset:Include in model");
+    m_pAmbientOccluder =
+        AddForceRow(*this, "Mesh:Ambient occluder", P::eTypeBoolean, "Geometry:Mesh Asset:Ambient occluder");
+    m_pMeshColor = AddForceRow(*this, "Mesh:Material:Color", P::eTypeColor, "Geometry:Mesh Asset:Display color");
+    m_pMeshMaterial = AddForceRow(*this, "Mesh:Material:Material", P::eTypeInteger, "Geometry:Mesh Asset:Material");
+    m_pMeshLod = AddForceProfileCurve(*this, "Mesh:Level of detail", "Geometry:Mesh Asset:Level of detail",
+                                      CSplineProperty::eOptionFlag12);
+    m_pLightmapScale =
+        AddForceRow(*this, "Mesh:Material:Lightmap:Scale", P::eTypeReal, "Geometry:Mesh Asset:Lightmap scale");
+    m_pObstructionDistance =
+        AddForceRow(*this, "Mesh:Obstruction distance", P::eTypeReal, "Behavior:Obstruction distance");
+    m_pMaxIterations = AddForceRow(*this, "Mesh:Max iterations", P::eTypeInteger, "Behavior:Max iterations");
+    m_pMaxAngle = AddForceRow(*this, "Mesh:Max angle", P::eTypeReal, "Behavior:Max angle");
+    m_pGiveUpAction = AddForceCombo(*this, "Mesh:Give up action", {"None", "Prune", "Stop", "Destroy"}, {0, 2, 3, 4},
+                                    "Behavior:Give up action");
+    m_pDebug = AddForceRow(*this, "Behavior:Debug", P::eTypeInteger);
+
+    const std::vector<std::string> vecAttenuation = {"None", "Linear", "Quadratic", "Hard"};
+    m_pAttenuationType = AddForceCombo(*this, "Attenuation:Type", vecAttenuation, {});
+    m_pAttenuationDistance = AddForceRow(*this, "Attenuation:Distance", P::eTypeReal);
+    m_pAttenuationFalloff = AddForceRow(*this, "Attenuation:Falloff distance", P::eTypeReal);
+    m_pAlignType = AddForceCombo(*this, "Attenuation:Align:Type", vecAttenuation, {});
+    m_pAlignDistance = AddForceRow(*this, "Attenuation:Align:Distance", P::eTypeReal);
+    m_pAlignFalloff = AddForceRow(*this, "Attenuation:Align:Falloff distance", P::eTypeReal);
+    m_pIncludeContainers = AddForceRow(*this, "Attenuation:Container forces:Include", P::eTypeString);
+    m_pExcludeContainers = AddForceRow(*this, "Attenuation:Container forces:Exclude", P::eTypeString);
+    m_pAttenuationIndicator = AddForceCombo(*this, "Attenuation:Indicator", {"Selected", "Always", "Never"}, {});
+    m_pAnimStart = AddForceRow(*this, "Animation:Start frame", P::eTypeInteger);
+    m_pAnimDuration = AddForceRow(*this, "Animation:Duration", P::eTypeInteger);
+    m_pAnimationProfile = AddForceProfileCurve(*this, "Animation:Profile", nullptr, 0);
+    m_pGrowthLifetime = AddForceProfileCurve(*this, "Animation:Growth:Lifetime %", nullptr, 0);
+
     CreateTransformProperties(true, true);
-    m_vecBehaviors.push_back(SForceBehavior());
+
+    // Defaults through the clamped setters, each range set before or after its value as it always was.
+    SetForceReal(m_pForceStrength, 0.5);
+    SetForceRange(m_pAlignStrength, 0.0f, FLT_MAX);
+    SetForceReal(m_pAlignStrength, 0.0);
+    SetForceInt(m_pEnabled, 1);
+    SetForceRange(m_pAttenuationFalloff, 0.0f, FLT_MAX);
+    SetForceReal(m_pAttenuationFalloff, 5.0);
+    SetForceRange(m_pAttenuationDistance, 0.0f, FLT_MAX);
+    SetForceReal(m_pAttenuationDistance, 15.0);
+    SetForceRange(m_pAlignFalloff, 0.0f, FLT_MAX);
+    SetForceReal(m_pAlignFalloff, 0.5);
+    SetForceRange(m_pAlignDistance, 0.0f, FLT_MAX);
+    SetForceReal(m_pAlignDistance, 1.0);
+    SetForceInt(m_pAttenuationIndicator, 0);
+    SetForceInt(m_pMaxIterations, 30);
+    if (m_pMaxIterations != nullptr)
+        m_pMaxIterations->SetClamp(1, c_nForceIntegerLimit);
+    SetForceReal(m_pMaxAngle, 0.5);
+    SetForceRange(m_pMaxAngle, 0.0f, 1.0f);
+    if (m_pMeshColor != nullptr)
+        m_pMeshColor->SetColor(127.0f / 255.0f, 127.0f / 255.0f, 140.0f / 255.0f, 1.0f);
+    SetForceReal(m_pIndicatorScale, 1.0);
+    SetForceRange(m_pIndicatorScale, 0.0f, FLT_MAX);
+    SetForceReal(m_pObstructionDistance, 0.0);
+    SetForceInt(m_pDebug, 0);
+    if (m_pMeshLod != nullptr)
+    {
+        m_pMeshLod->AllocateProfileSpline();
+        OxaBezierSpline& curve = *m_pMeshLod->GetProfileSpline();
+        curve.Reset();
+        curve.Reserve(2);
+        curve.AddControlPoint(OxaVec2(0.0f, 1.0f), OxaVec2(1.0f, 0.0f), 0.0f);
+        curve.AddControlPoint(OxaVec2(1.0f, 0.0f), OxaVec2(1.0f, 0.0f), 0.0f);
+        m_pMeshLod->NotifyValuesChanged();
+    }
+    static const float c_aafForceColors[4][4] = {
+        {0.75f, 1.0f, 1.0f, 1.0f}, {1.0f, 0.88f, 0.75f, 1.0f}, {0.75f, 1.0f, 0.75f, 1.0f}, {1.0f, 0.75f, 1.0f, 1.0f}};
+    const float* pfColor = c_aafForceColors[g_nForceColorCounter++ % 4];
+    if (m_pColor != nullptr)
+        m_pColor->SetColor(pfColor[0], pfColor[1], pfColor[2], pfColor[3]);
+    SetForceInt(m_pMeshForceAction, eForceActionNone);
+    SetForceRange(m_pLightmapScale, 0.0f, FLT_MAX);
+    SetForceReal(m_pLightmapScale, 1.0);
+    SetForceInt(m_pAnimStart, 0);
+    if (m_pAnimDuration != nullptr)
+    {
+        m_pAnimDuration->SetClamp(0, c_nForceIntegerLimit);
+        m_pAnimDuration->SetClampedInt(300);
+        m_pAnimDuration->SetClamp(0, c_nForceIntegerLimit);
+    }
+    for (CSplineProperty* pCurve : {m_pAnimationProfile, m_pGrowthLifetime})
+        if (pCurve != nullptr)
+            pCurve->NotifyValuesChanged();
+
+    if (m_pBehaviors != nullptr)
+    {
+        m_pBehaviors->SetChildComboList(eBehaviorForce, vecForceActions, {}, {});
+        m_pBehaviors->SetChildComboList(eBehaviorCollide, vecCollideActions, {}, {});
+        m_pBehaviors->SetChildDefaults({-1, 0, eForceActionAttract, eCollideObstruct});
+        m_pBehaviors->AppendEntry();
+        // The entry of a new force is not a change of the user's list: it keeps its unset id until the list
+        // changes.
+        m_pBehaviors->SetChanged(false);
+    }
+    m_bConstructed = true;
+}
+
+void CForceObject::ResetColorCycle()
+{
+    g_nForceColorCounter = 0;
 }
 
 SGuid CForceObject::GetClassGuid() const
@@ -85,26 +229,93 @@ SGuid CForceObject::GetClassGuid() const
     return SGuid::FromHalves(0x2d9cdde930e34ae6ull, 0x8cfd0215d5f417caull);
 }
 
-void CForceObject::PropertiesChanged()
-{
-    OxaDisplayObject::PropertiesChanged();
-    if (m_pType != nullptr && m_pType->IsChanged())
-        m_nType = m_pType->GetClampedInt();
-    if (m_pMeshSource != nullptr && m_pMeshSource->IsChanged())
-        m_nSource = m_pMeshSource->GetClampedInt();
-    const auto bands = [](OxaProperty* pDistance, OxaProperty* pFalloff, float& fNear, float& fFar) {
-        if (pDistance == nullptr || pFalloff == nullptr || !(pDistance->IsChanged() || pFalloff->IsChanged()))
-            return;
-        fFar = static_cast<float>(pDistance->GetFloat());
-        fNear = std::max(0.0f, fFar - static_cast<float>(pFalloff->GetFloat()));
-    };
-    bands(m_pAttenuationDistance, m_pAttenuationFalloff, m_fNear, m_fFar);
-    bands(m_pAlignDistance, m_pAlignFalloff, m_fAlignNear, m_fAlignFar);
-}
-
 bool CForceObject::IsActionProperty(OxaProperty* pProperty)
 {
     return (pProperty != nullptr && pProperty == m_pSelectGenerators) || OxaDisplayObject::IsActionProperty(pProperty);
+}
+
+bool CForceObject::IsPropertyVisible(OxaProperty* pProperty)
+{
+    if (pProperty == nullptr)
+        return false;
+    if (ForceRowNameContains(pProperty, "Hidden ID") || pProperty == m_pDebug)
+        return false;
+    const bool bGeometry = GetKind() == eForceGeometry;
+    const int nSource = m_pMeshSource != nullptr ? m_pMeshSource->GetClampedInt() : eMeshSourceAsset;
+    if (pProperty == m_pSelectGenerators)
+        return bGeometry && nSource == eMeshSourceGenerators;
+    if (pProperty == m_pMeshForceAction || pProperty == m_pMeshCollideAction || pProperty == m_pMeshKeepAction)
+        return false;
+    if (pProperty == m_pMeshSource || pProperty == m_pBehaviors ||
+        (pProperty->IsMultiPropertyChild() && pProperty->GetName().rfind("Behavior:Actions", 0) == 0))
+        return bGeometry;
+    if (pProperty == m_pMesh || pProperty == m_pMeshColor || pProperty == m_pMeshMaterial ||
+        pProperty == m_pIncludeInModel || pProperty == m_pAmbientOccluder || pProperty == m_pMeshLod ||
+        pProperty == m_pLightmapScale)
+        return bGeometry && nSource == eMeshSourceAsset;
+    if (pProperty == m_pMaxIterations || pProperty == m_pMaxAngle || pProperty == m_pGiveUpAction ||
+        pProperty == m_pObstructionDistance)
+        return false;
+    if (pProperty->GetName().rfind("Mesh:Collections:", 0) == 0)
+        return false;
+    if (pProperty == m_pNormalsProjection)
+        pProperty->SetEnabled(bGeometry);
+    return true;
+}
+
+bool CForceObject::HasLocalMatrix()
+{
+    return !(m_nType == eForceGeometry && m_nSource == eMeshSourceGenerators);
+}
+
+bool CForceObject::IsModelObject()
+{
+    return GetKind() == eForceGeometry;
+}
+
+void CForceObject::GetBehaviors(std::vector<SForceBehavior>& vecOut)
+{
+    vecOut.clear();
+    if (GetKind() != eForceGeometry || m_pBehaviors == nullptr)
+        return;
+    for (int i = 0; i < m_pBehaviors->GetEntryCount(); ++i)
+    {
+        const std::vector<OxaProperty*> vecEntry = m_pBehaviors->GetEntryProperties(i);
+        if (vecEntry.size() <= eBehaviorCollide)
+            continue;
+        SForceBehavior sBehavior;
+        sBehavior.m_nHiddenId = vecEntry[eBehaviorHiddenId]->GetClampedInt();
+        sBehavior.m_strName = vecEntry[eBehaviorName]->GetString();
+        sBehavior.m_eForceAction = vecEntry[eBehaviorForce]->GetClampedInt();
+        sBehavior.m_eCollideAction = vecEntry[eBehaviorCollide]->GetClampedInt();
+        vecOut.push_back(sBehavior);
+    }
+}
+
+void FindGeometryForcesByName(const CTreeModel* pModel, const std::string& strWords,
+                              std::vector<CForceObject*>& vecOut, const CForceObject* pSelf)
+{
+    if (pModel == nullptr || strWords.empty())
+        return;
+    std::vector<std::string> vecWords;
+    size_t nStart = 0;
+    while (nStart <= strWords.size())
+    {
+        const size_t nBlank = std::min(strWords.find(' ', nStart), strWords.size());
+        if (nBlank > nStart)
+            vecWords.push_back(strWords.substr(nStart, nBlank - nStart));
+        nStart = nBlank + 1;
+    }
+    for (CForceObject* pForce : pModel->m_vecForces)
+    {
+        if (pForce == nullptr || pForce == pSelf || pForce->GetKind() != CForceObject::eForceGeometry ||
+            std::find(vecOut.begin(), vecOut.end(), pForce) != vecOut.end())
+            continue;
+        const std::string strName = pForce->GetName();
+        if (std::any_of(vecWords.begin(), vecWords.end(),
+                        [&](const std::string& strWord) { return strName.find(strWord) != std::string::npos; }))
+            vecOut.push_back(pForce);
+    }
 }
 
 int CForceObject::GetKind()

@@ -47,3 +47,43 @@ void CAssets::SMesh::InitDefaultCutouts()
     for (SMeshLod& sLod : Lods)
         sLod.InitDefaultCutout();
 }
+
+void SMeshInfo::PrepareForOctree(unsigned nLod)
+{
+    if (nLod >= Lods.size())
+        return;
+    SMeshLod& sLod = Lods[nLod];
+#pragma omp critical(MeshRayCasting)
+    {
+        if (sLod.RayCastSkin.m_pObject == nullptr)
+        {
+            auto* pSkin = new CSkin;
+            const auto uiVertices = static_cast<uint32_t>(sLod.Vertices.size());
+            pSkin->SetVertexCount(uiVertices);
+            for (uint32_t i = 0; i < uiVertices; ++i)
+            {
+                const SMeshVertex& sSource = sLod.Vertices[i];
+                SSkinVertex& sVertex = pSkin->m_pVertices[i];
+                const OxaVec3 vecPosition = sSource.Position * sLod.OrigScale;
+                sVertex.in_vPosition = OxaVec4(vecPosition, 1.0f);
+                sVertex.in_vLodData = OxaVec4(vecPosition, 1.0f);
+                sVertex.in_vNormal = OxaVec4(sSource.Normal, 0.0f);
+                sVertex.in_vBinormal = OxaVec4(sSource.Binormal, 0.0f);
+                sVertex.in_vTangent = sSource.Tangent;
+                sVertex.in_vTexCoords = OxaVec4(sSource.TexCoord.x, sSource.TexCoord.y, 0.0f, 0.0f);
+                SSkinVertexData& sData = pSkin->m_pVertexData[i];
+                sData = SSkinVertexData();
+                sData.vecAux0 = sSource.UnwrapTexCoord;
+                sData.vecAmbientOcclusion = OxaVec4(0.0f, 0.0f, 0.0f, 1.0f);
+            }
+            // Indices are copied as they are; the ray caster leaves out triangles that name missing vertices.
+            pSkin->SetTriangleIndexCount(static_cast<uint32_t>(sLod.Indices.size()));
+            for (size_t i = 0; i < sLod.Indices.size(); ++i)
+                pSkin->m_pIndices[i] = static_cast<uint32_t>(sLod.Indices[i]);
+            pSkin->m_cBounds = sLod.Extents;
+            pSkin->m_uiFlags = SKIN_FLAG_STRIP_PARITY;
+            sLod.RayCastSkin = pSkin;
+        }
+        sLod.RayCast.Start(sLod.RayCastSkin.m_pObject, 1);
+    }
+}

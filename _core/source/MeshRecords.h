@@ -168,6 +168,10 @@ struct SMeshInfo
         bool DraftIsSimple = true; // the draft level of detail uses a simple mesh
         float Scale = 1.0f;
         std::vector<SMeshLod> Lods = std::vector<SMeshLod>(c_nLodCount); // high, medium, low
+
+        // Makes level nLod's ray-cast skin when it has none (positions in file units) and starts the level's
+        // ray caster on it in closest-point mode. Serialised, as node computations may prepare meshes too.
+        void PrepareForOctree(unsigned nLod);
 };
 
 static_assert(std::is_nothrow_move_constructible_v<SMeshLod>, "mesh levels move their caster when lists grow");

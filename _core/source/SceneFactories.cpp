@@ -100,8 +100,8 @@ CForceObject* CreateForceObject(CTreeModel* pModel, int nKind)
         pForce->m_nLodCount = pModel->m_nLodCount;
         if (pForce->GetKind() == CForceObject::eForceGeometry)
         {
-            pForce->m_bRebuildDisplay = true;
-            pForce->m_bRebuildMesh = true;
+            pForce->m_bReloadDisplayModels = true;
+            pForce->m_bRebuildMeshLods = true;
         }
     }
     g_pSysApp->RequestRedrawAll();

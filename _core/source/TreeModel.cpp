@@ -363,18 +363,24 @@ void CTreeModel::FinishCollision()
         g_pSysApp->RequestRedrawAll();
 }
 
-std::string CTreeModel::MakeUniqueForceName(const std::string& strBaseName) const
+std::string CTreeModel::MakeUniqueForceName(const std::string& strBaseName, const CForceObject* pIgnore) const
 {
     std::string strCandidate = strBaseName;
     bool bTaken = true;
     while (bTaken)
     {
         bTaken = std::any_of(m_vecForces.begin(), m_vecForces.end(),
-                             [&](const CForceObject* pForce) { return pForce->GetName() == strCandidate; });
+                             [&](const CForceObject* pForce) { return pForce != pIgnore && pForce->GetName() == strCandidate; });
         if (bTaken)
             strCandidate = NextNumberedName(strCandidate);
     }
     return strCandidate;
+}
+
+void CTreeModel::QueueObjectChange(OxaPropertyContainer* pObject)
+{
+    if (pObject != nullptr)
+        m_setChangedObjects.insert(pObject);
 }
 
 void CTreeModel::ResetLightingStyles(bool bLeaves, bool bFronds)

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,8 +114,11 @@ class CTreeModel : public OxaDisplayObject
         void FinishCollision();
         CCollisionThread& GetCollisionThread() { return *m_pCollisionThread; }
 
-        // "Force" when no force has that name, else the base name with the first free number ("Force 2").
-        std::string MakeUniqueForceName(const std::string& strBaseName) const;
+        // "Force" when no force other than pIgnore has that name, else the base name with the first free number
+        // ("Force 2").
+        std::string MakeUniqueForceName(const std::string& strBaseName, const CForceObject* pIgnore = nullptr) const;
+        // Records a scene object whose change the generators are told about at the next update.
+        void QueueObjectChange(OxaPropertyContainer* pObject);
 
         // Deletes scene objects of the model; so far links: each is taken out of the link list, released and
         // deleted after the collision pass stopped. False when the user declined; true otherwise.
@@ -181,6 +185,10 @@ class CTreeModel : public OxaDisplayObject
         std::vector<CGeoCapture*> m_vecGeoCaptures;
         std::vector<CCollisionObject*> m_vecCollisionObjects; // owned
         bool m_bForcesChanged = false; // the generators bring their force properties in step at the next update
+        std::set<OxaPropertyContainer*> m_setChangedObjects; // filled by QueueObjectChange
+        bool m_bGeometryForcesChanged = false; // the meshes of Geometry forces included in the model changed
+        bool m_bGeometryReady = false;         // the highlight of selected generators is up to date
+        bool m_bLightmapPackPending = false;   // the lightmap layout must be repacked
         bool m_bAnimating = false;     // the model asks for further redraws
 
         // One entry per geometry kind of the generators' vertex buffers, and the mesh programs.

@@ -38,13 +38,14 @@ TEST_F(ForceObjectTest, NewForceIsAnEnabledDirectionForce)
     EXPECT_TRUE(m_force.IsEnabled());
     EXPECT_FLOAT_EQ(m_force.GetStrength(), 0.5f);
     EXPECT_EQ(m_force.m_pAttenuationType->GetClampedInt(), 0);
+    // Geometry is the last combo item but keeps the value 6.
+    SetKind(6);
+    EXPECT_EQ(m_force.GetKind(), CForceObject::eForceGeometry);
+    m_force.GetBehaviors(m_force.m_vecBehaviors);
     ASSERT_EQ(m_force.m_vecBehaviors.size(), 1u);
     EXPECT_EQ(m_force.m_vecBehaviors[0].m_nHiddenId, -1);
     EXPECT_EQ(m_force.m_vecBehaviors[0].m_eForceAction, CForceObject::eForceActionAttract);
     EXPECT_EQ(m_force.m_vecBehaviors[0].m_eCollideAction, 1);
-    // Geometry is the last combo item but keeps the value 6.
-    SetKind(6);
-    EXPECT_EQ(m_force.GetKind(), CForceObject::eForceGeometry);
 }
 
 TEST_F(ForceObjectTest, AttenuationBands)
@@ -128,6 +129,7 @@ TEST_F(ForceObjectTest, KnockoutComparesStrengthWithTheTestDirection)
 TEST_F(ForceObjectTest, GeometryForceWithoutMeshOrAction)
 {
     SetKind(CForceObject::eForceGeometry);
+    m_force.GetBehaviors(m_force.m_vecBehaviors);
     ExpectVec(Evaluate(false, 1.0f), OxaVec3::Zero); // no scene yet
     m_force.m_vecBehaviors[0].m_eForceAction = CForceObject::eForceActionNone;
     ExpectVec(Evaluate(true, 1.0f), OxaVec3::Zero);

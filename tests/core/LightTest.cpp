@@ -335,8 +335,8 @@ TEST_F(LightTest, HiddenRowsAndCommandAvailability)
     CForceObject force(&model);
     model.m_vecForces.push_back(&force);
     light.IsPropertyVisible(pProjectors);
-    EXPECT_FALSE(pProjectors->IsEnabled()); // the force has no normals projection
-    OxaProperty* pProjection = force.AddProperty("Force:Normals projection", OxaProperty::eTypeInteger, true);
+    EXPECT_FALSE(pProjectors->IsEnabled()); // the force does not project normals
+    OxaProperty* pProjection = force.m_pNormalsProjection;
     pProjection->SetInt(1);
     light.IsPropertyVisible(pProjectors);
     EXPECT_TRUE(pProjectors->IsEnabled());
@@ -445,7 +445,7 @@ TEST_F(LightTest, GlobalSettingsReachTheActiveModel)
     CTreeModel model;
     m_sysApp.m_pModel = &model;
     CForceObject force(&model);
-    force.AddProperty("Force:Normals projection", OxaProperty::eTypeInteger, true)->SetInt(1);
+    force.m_pNormalsProjection->SetInt(1);
     model.m_vecForces.push_back(&force);
     SGlobalLighting& sLighting = model.m_sGlobalLighting;
     sLighting.m_fBaseWeight = 7.0f;

@@ -1,0 +1,53 @@
+#pragma once
+// CTreeBuffer: the drawable GPU copy of node skins: one array of 164-byte render vertices, one list of
+// 32-bit indices describing triangles or quads, the OpenGL buffer objects they are uploaded into, the bounds
+// of the content and counters that the owner keeps in it. Filling works without OpenGL; FinishVBOs and the
+// destructor (when something was uploaded) need the GL context current.
+#include "OxaBox.h"
+
+#include <cstdint>
+#include <vector>
+
+class CSkin;
+
+class CTreeBuffer
+{
+    public:
+        static constexpr uint32_t c_uiTriangles = 4; // GL_TRIANGLES
+        static constexpr uint32_t c_uiQuads = 7;     // GL_QUADS
+
+        // Empty, primitive triangles, with room for 1024 indices and 1024 vertices.
+        CTreeBuffer();
+        // Deletes the buffer objects that were made.
+        ~CTreeBuffer();
+        CTreeBuffer(const CTreeBuffer&) = delete;
+        CTreeBuffer& operator=(const CTreeBuffer&) = delete;
+
+        // Empties indices and vertices (keeping their room), bounds and counters.
+        void Clear();
+        // Appends the skin's quads (when it has a quad list) or triangles, offset by the vertices already held,
+        // and its vertices (CSkin::CopyVerticesToBuffer); records the ranges in the skin.
+        void AddSkin(CSkin& skin, int32_t nPickValue, bool bBinormalFromData);
+        // Uploads the content into buffer objects; nothing while the application draws without them.
+        void FinishVBOs();
+
+        uint32_t GetVertexCount() const;
+        uint32_t GetIndexCount() const { return static_cast<uint32_t>(m_vecIndices.size()); }
+
+        int32_t m_nKind = 0;               // the owner's tag
+        CSkin* m_pAttachedSkin = nullptr;  // when set, drawn from that skin's arrays
+        std::vector<uint32_t> m_vecIndices;
+        std::vector<uint8_t> m_vecVertices; // 164 bytes per vertex
+        bool m_bLineListCurrent = false;
+        std::vector<uint32_t> m_vecLineIndices;
+        uint32_t m_uiIndexBuffer = 0;
+        uint32_t m_uiVertexBuffer = 0;
+        uint32_t m_uiLineBuffer = 0;
+        OxaBox m_cBounds;
+        uint32_t m_auiCounters[3] = {};
+        uint32_t m_uiSkinCount = 0;
+        uint32_t m_uiTotal = 0;
+        uint32_t m_uiPrimitive = c_uiTriangles;
+        bool m_bLines = false;
+        uint32_t m_uiRecordedIndexCount = 0;
+};
