@@ -147,6 +147,10 @@ CGenerator::CGenerator(CTreeModel* pTreeModel, CNode* pTemplateNode)
     else
         CreateDerivedProperties();
     ApplyDefaults();
+    // The defaults are the generator's starting state, not changes that delete or regenerate anything.
+    m_bSettlingDefaults = true;
+    RunChangePass();
+    m_bSettlingDefaults = false;
 }
 
 CGenerator::~CGenerator()
@@ -1129,34 +1133,6 @@ void CGenerator::GenerateNodeInstances(uint32_t uiSeedOffset, ChildPlacementQueu
             pMode->ComputePlacements(uiSeedOffset, queue, pParent, &fFirst, &fLast, fFactor);
     for (size_t i = nStart; i < queue.size(); ++i)
         queue[i].m_nIndex = static_cast<int32_t>(i - nStart);
-}
-
-void CGenerator::ComputeNodePropertyValues(CNode* pNode, bool bForcesChanged, bool bAll)
-{
-    if (pNode == nullptr || pNode->IsHiddenOrConcealed())
-        return;
-    const uint32_t uiLineage = NodeLineageId(pNode);
-    if (OxaProperty* pSeed = FindProperty("Random Seeds:Generation"))
-        pNode->m_uiSeed = (uiLineage * static_cast<uint32_t>(pSeed->GetClampedInt())) % 9999u;
-    if (!bForcesChanged && !bAll)
-        return;
-
-    OxaProperty* pAllow = FindProperty("Forces:Allow forces");
-    const bool bAllow = (pAllow == nullptr || pAllow->GetClampedBool()) &&
-                        !(m_pTemplateNode != nullptr && m_pTemplateNode->IsRootType());
-    OxaProperty* pForceSeed = FindProperty("Random Seeds:Forces");
-    unsigned uiCursor =
-        (uiLineage * static_cast<uint32_t>(pForceSeed != nullptr ? pForceSeed->GetClampedInt() : 0)) % 9999u;
-    for (size_t j = 0; j < m_vecForceRecords.size() && j < pNode->m_aForces.size(); ++j)
-    {
-        CSplineProperty* pStrength = m_vecForceRecords[j].m_pStrength;
-        SNodeForce& sEntry = pNode->m_aForces[j];
-        if (pStrength == nullptr)
-            continue;
-        sEntry.fStrength = pStrength->EvaluateWithVariance(&uiCursor, &m_sCohesionNoise, 1.0f, 0.0f, 0.0f, 0.0f);
-        sEntry.pCurve = pStrength->GetProfileSpline();
-        sEntry.bAllowed = pStrength->HasOption(CSplineProperty::eOptionEnabled) && bAllow;
-    }
 }
 
 bool CGenerator::ComputeNodesQuantized(bool& bChanged)

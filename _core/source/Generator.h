@@ -163,6 +163,31 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         void ComputeNodePropertyValues(CNode* pNode, bool bForcesChanged, bool bAll);
         // Brings the per-force curve properties in step with the model's force list (model order).
         virtual void UpdateForceProperties(const std::vector<CForceObject*>& vecForces);
+        // The property change pass: decides from the changed properties how much is redone (new per-node
+        // values, recomputed or regenerated nodes, recomputed parents) and marks it; runs on the first read
+        // of a property after a change.
+        void PropertiesChanged() override;
+        // The value of record i for one node (seed-driven draws, curve evaluation, group rows). nMasterRow
+        // carries the master group row of this node from its master record to the records that share it.
+        void UpdateMaterialSumPerNode(CNode* pNode, int nRecord, int& nMasterRow);
+        // A property's value for an existing node: the parent-curve product over the node and its ancestors,
+        // then the variance drawn from the cursor (null: none).
+        float EvaluatePropertyForNode(CNode* pNode, CSplineProperty* pProperty, unsigned* pCursor,
+                                      float fCohesionOffset) const;
+        // A property's value for a child about to be placed on the parent at range position x.
+        float EvaluatePropertyAtParentPosition(CNode* pParent, CSplineProperty* pProperty, unsigned* pCursor, float x,
+                                               float y, float fCohesionOffset) const;
+        // New values for "Random Seeds:Generation" (kept next to stitching), "Random Seeds:Forces" and every
+        // seed slot: drawn from the cursor when given, else from rand().
+        void RandomizeSeeds(unsigned* pCursor, bool bNoUndo);
+        // Empties the messages and makes every generator feeding this one generate its children again.
+        void RequestRecompute();
+        // Marks the instances for regeneration of their children and the generator for compute.
+        void MarkForRecompute();
+        // The derived property of a record, or null (with an internal error) when the index is out of range.
+        OxaProperty* GetPropertyByIndex(uint32_t uiIndex) const;
+        // Set while a change pass found only appearance-only changes.
+        bool IsAppearanceOnlyChange() const { return m_bAppearanceOnly; }
         // Computes the instances (CNode::Compute with pass 0) in an OpenMP loop with dynamic schedule and
         // then, on the calling thread, deletes the children the computation pruned. bChanged is set when a
         // node did work. Returns whether every instance was computed.
@@ -310,6 +335,18 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         int RemoveFromList(std::vector<CNode*>& vecList, CNode* pNode, int64_t nHint, bool bUseCache,
                            size_t& nEmptyPassed);
         bool IsForceStrengthProperty(const OxaProperty* pProperty) const;
+        // Change pass helpers. A group whose own value did not change may still have a changed entry.
+        enum class EGroupEntryChange
+        {
+            eNone,
+            eSeedMarked,
+            eBadSeedReference
+        };
+        EGroupEntryChange ApplyGroupEntryChange(int nRecord);
+        // Negative entry weights of a group go back into their range, on the change pass's own thread.
+        void ClampNegativeGroupWeights(int nRecord);
+        // New size scalars or sinks of hand-drawn instances after their properties changed.
+        void RefreshHandDrawnScalars();
         bool IsOwnGenerationRow(const OxaProperty* pProperty) const;
 
         static uint32_t s_uiRemovalHint; // the list index of the previous removal, of any generator
@@ -324,4 +361,16 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         std::vector<OxaProperty*> m_vecDerivedProperties;
         std::vector<OxaProperty*> m_vecSeedProperties;
         std::vector<uint8_t> m_vecSeedDirty;
+        bool m_bAppearanceOnly = false;
+        bool m_bBatchedRecompute = false; // the batched node places its instances again
+        bool m_bSettlingDefaults = false; // the constructor's change pass: the defaults are not acted on
 };
+
+// The per-node seed of a lineage number for a seed value: (L x value) mod 2^32, then mod 9999.
+uint32_t NodeSeedFromLineage(uint32_t uiLineage, int32_t nSeedValue);
+// The product of the property's parent curves: curve 0 at x, curve 1 at the node's position on its parent,
+// curve 2 at the parent's position, and so on up to the last node ancestor; 1.0 without curves or node.
+float EvaluatePropertyParentCurves(CNode* pNode, CSplineProperty* pProperty, float x);
+// Whether subdivision cages above the generator depend on it: its template is a cage or the root, or can carry
+// subdivision geometry while the generator has no instances or one of them is a subdivision skin.
+bool IsSubDRelevantGenerator(const CGenerator& generator);

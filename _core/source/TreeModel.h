@@ -122,6 +122,18 @@ class CTreeModel : public OxaDisplayObject
         // descendants, then the second's, and so on. Sets m_bHasDescendants on every generator that has children.
         void GetDescendantGenerators(CGenerator* pGenerator, std::vector<CGenerator*>& vecGenerators) const;
 
+        // Every link whose target is the generator, in link order.
+        void GetLinksToGenerator(const CGenerator* pGenerator, std::vector<CLink*>& vecLinks) const;
+        // The generators above the generator: its parents, then each parent's ancestors depth first; a
+        // generator reachable along two paths is listed once per path.
+        void GetAncestorGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vecGenerators) const;
+        // Marks the subdivision cages and roots above a subdivision-relevant generator for recomputation; with
+        // null every cage or root generator of the model.
+        void MarkSubDCagesDirty(CGenerator* pGenerator);
+        bool m_bLodDirty = false;     // the levels of detail are built again at the next need
+        bool m_bComputedOnce = false; // the whole tree was computed since the last non-appearance change
+        bool m_bResetBuffers = false; // the vertex buffers are refilled at the next update
+
         // Children that the node computation pruned inside a parallel loop wait here: deleting a node tells
         // the application (property bar, views, handles), which only the calling thread may do. True when the
         // node was not queued yet. Called inside the node computation's critical section.

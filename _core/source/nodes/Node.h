@@ -217,6 +217,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual std::vector<int>& GetPropertyOrder() const = 0;
         virtual std::map<std::string, int>& GetPropertyIndexMap() const = 0;
         virtual int32_t* GetSeedCursor(int nSeed);
+        // The record whose group row the other groups of the type may share (-1: none), and whether they do.
+        virtual int GetMasterRecordIndex() const;
+        virtual bool SharesMaterialRow() const;
         virtual void BuildPropertyTemplate();
         virtual void SetPropertyInt(int nIndex, int32_t nValue);
         virtual void SetPropertyFloat(int nIndex, float fValue);

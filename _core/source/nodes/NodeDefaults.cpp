@@ -141,6 +141,16 @@ int32_t* CNode::GetSeedCursor(int /*nSeed*/)
     return nullptr;
 }
 
+int CNode::GetMasterRecordIndex() const
+{
+    return -1;
+}
+
+bool CNode::SharesMaterialRow() const
+{
+    return false;
+}
+
 void CNode::BuildPropertyTemplate() {}
 
 void CNode::SetAuxPrimary(int /*nSlot*/, int32_t /*nValue*/) {}
