@@ -213,6 +213,12 @@ class CTreeModel : public OxaDisplayObject
         bool m_bForceRecompute = false; // every node is placed and skinned again
         bool m_bCheckPlacement = false; // placements of nodes never placed before do not count as valid
         int32_t m_nLodCount = 1;        // the number of levels of detail
+        float m_fResolution = 0.0f;     // generation resolution: the "Generation:Resolution" profile's input
+        int32_t m_eComputeStyle = 0;    // 1: the computation is time-sliced per generator step
+        bool m_bLongSlice = false;      // time slices of 1000 ms instead of 300 ms
+        bool m_bUnlimitedSlice = false; // time slices without limit
+        double m_dComputeReferenceMs = 0.0; // wall clock (CGenerator::GetWallClockMs) the slice limit counts from
+        std::vector<CForceObject*> m_vecActingForces; // forces taking geometry from generators in this computation
 
         // The model's wind parameter block (type 8 at first), refilled from the wind object.
         SWindConfig m_sWindConfig;

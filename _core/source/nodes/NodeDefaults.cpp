@@ -943,6 +943,37 @@ bool CNode::UsesExtendParent() const
     return false;
 }
 
+int CNode::GetExtensionEndCount() const
+{
+    return 0;
+}
+
+bool CNode::GetExtensionEnd(int /*nIndex*/, OxaVec3& /*vecPoint*/, OxaVec3& /*vecAxis*/, bool& /*bSkinny*/,
+                            bool& /*bBreak*/) const
+{
+    return false;
+}
+
+bool CNode::AvoidsBreaks() const
+{
+    return false;
+}
+
+float CNode::GetFixedPosition() const
+{
+    return 1.0f;
+}
+
+void CNode::AddClickedPlacements(ChildPlacementQueue& /*queue*/, CGenerator* /*pGenerator*/, int /*nMode*/,
+                                 float /*fFirst*/, float /*fLast*/)
+{
+}
+
+bool CNode::ContainsPoint(const OxaVec3& /*vecPoint*/) const
+{
+    return false;
+}
+
 bool CNode::SelectsWithGenerator() const
 {
     return false;
