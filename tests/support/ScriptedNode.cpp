@@ -233,3 +233,25 @@ bool CScriptedNode::IsBaseRefType() const
 {
     return m_bIsBaseRefType;
 }
+
+bool CScriptedNode::IsBaseType() const
+{
+    return m_bIsBaseType;
+}
+
+int CScriptedNode::GetExtensionEndCount() const
+{
+    return static_cast<int>(m_vecExtensionEnds.size());
+}
+
+bool CScriptedNode::GetExtensionEnd(int nIndex, OxaVec3& vecPoint, OxaVec3& vecAxis, bool& bSkinny, bool& bBreak) const
+{
+    if (nIndex < 0 || nIndex >= GetExtensionEndCount())
+        return false;
+    const SExtensionEnd& sEnd = m_vecExtensionEnds[static_cast<size_t>(nIndex)];
+    vecPoint = OxaVec3(0.0f, 0.0f, 0.0f);
+    vecAxis = OxaVec3(0.0f, 0.0f, sEnd.m_fLength);
+    bSkinny = sEnd.m_bSkinny;
+    bBreak = sEnd.m_bBreak;
+    return true;
+}

@@ -69,6 +69,9 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         std::string GetSeedDisplayName(int nSeed) const override;
         bool IsBaseRefType() const override;
         float GetAlignmentStrength() const override;
+        bool IsBaseType() const override;
+        int GetExtensionEndCount() const override;
+        bool GetExtensionEnd(int nIndex, OxaVec3& vecPoint, OxaVec3& vecAxis, bool& bSkinny, bool& bBreak) const override;
 
         std::string m_strLabel;
         // The compute phases run on this node, in order ("ComputePlacement",
@@ -110,6 +113,15 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         std::vector<std::string> m_vecSeedDisplayNames; // per seed; empty or missing: none
         bool m_bIsBaseRefType = false;
         float m_fAlignmentStrength = 1.0f;
+        bool m_bIsBaseType = false;
+        // The ends at which "Extend parent" children attach: frame length, skinny side, break.
+        struct SExtensionEnd
+        {
+                float m_fLength = 1.0f;
+                bool m_bSkinny = false;
+                bool m_bBreak = false;
+        };
+        std::vector<SExtensionEnd> m_vecExtensionEnds;
 
         // The value slots, for tests that read them directly.
         using TNodeType::m_aValues;

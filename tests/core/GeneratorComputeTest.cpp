@@ -1,0 +1,140 @@
+#include "GenAlgClassic.h"
+#include "Generator.h"
+#include "OxaBezierSpline.h"
+#include "OxaProperty.h"
+#include "RecordingSysApp.h"
+#include "ScriptedNode.h"
+#include "SplineProperty.h"
+#include "TreeModel.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class GeneratorComputeTest : public CRecordingSysAppTest
+{
+    protected:
+        GeneratorComputeTest() { CScriptedNode::ResetTemplate(); }
+        ~GeneratorComputeTest() override { CScriptedNode::ResetTemplate(); }
+
+        // Classic's placements on one parent with the generator's pending changes applied first.
+        ChildPlacementQueue Place(CGenerator& generator, CNode& parent)
+        {
+            generator.RunChangePass();
+            ChildPlacementQueue queue;
+            generator.GetMode(0)->ComputePlacements(0, queue, &parent, nullptr, nullptr, 1.0f);
+            return queue;
+        }
+
+        CScriptedNode m_template{"template"};
+        CScriptedNode m_parent{"parent"};
+};
+} // namespace
+
+TEST_F(GeneratorComputeTest, LineageSeedsWrapIn32BitsBeforeTheModulo)
+{
+    EXPECT_EQ(NodeSeedFromLineage(4294967295u, 2), 6833u);
+    EXPECT_EQ(NodeSeedFromLineage(100000u, 0), 0u);
+}
+
+TEST_F(GeneratorComputeTest, ClassicDefaultsPlaceOneChild)
+{
+    CGenerator generator(nullptr, &m_template);
+    m_sysApp.Clear();
+    const ChildPlacementQueue queue = Place(generator, m_parent);
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_FLOAT_EQ(queue[0].m_fAngle, 0.0f);
+    EXPECT_EQ(queue[0].m_pGenerator, &generator);
+    EXPECT_FALSE(queue[0].HasFlag(SChildPlacement::c_ucCulled));
+}
+
+TEST_F(GeneratorComputeTest, ClassicBalancedAnglesAndCenteredAlignment)
+{
+    CGenerator generator(nullptr, &m_template);
+    auto* pClassic = static_cast<CGenAlgClassic*>(generator.GetMode(0));
+    pClassic->m_pFrequency->SetValue(4.0f);
+    ChildPlacementQueue queue = Place(generator, m_parent);
+    ASSERT_EQ(queue.size(), 4u);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(queue[k].m_fAngle, 0.25f * static_cast<float>(k));
+
+    // The scripted parent has no frame here, so no alignment roll is added.
+    pClassic->m_pAlignment->SetInt(2);
+    queue = Place(generator, m_parent);
+    ASSERT_EQ(queue.size(), 4u);
+    const float afCentered[] = {-0.375f, -0.125f, 0.125f, 0.375f};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(queue[k].m_fAngle, afCentered[k]) << k;
+}
+
+TEST_F(GeneratorComputeTest, AlignmentRollIsZeroWhenTheSecondAxisPointsUp)
+{
+    CGenerator generator(nullptr, &m_template);
+    m_parent.m_fnEvaluateFrame = [](CScriptedNode&, int, float, float, OxaVec3&, OxaMatrix3& matFrame) {
+        const float afFrame[9] = {1, 0, 0, 0, 0, 1, 0, -1, 0};
+        std::copy(afFrame, afFrame + 9, matFrame.m);
+        return true;
+    };
+    EXPECT_FLOAT_EQ(CGenerationAlgorithm::ComputeAlignmentRoll(&generator, &m_parent, 0.0f), 0.0f);
+    m_parent.m_fnEvaluateFrame = [](CScriptedNode&, int, float, float, OxaVec3&, OxaMatrix3&) { return false; };
+    EXPECT_FLOAT_EQ(CGenerationAlgorithm::ComputeAlignmentRoll(&generator, &m_parent, 0.0f), 0.0f);
+}
+
+TEST_F(GeneratorComputeTest, ClassicStepsDivideTheTotalOverTheSteps)
+{
+    CGenerator generator(nullptr, &m_template);
+    auto* pClassic = static_cast<CGenAlgClassic*>(generator.GetMode(0));
+    pClassic->m_pFrequency->SetValue(10.0f);
+    pClassic->m_pStepsEnabled->SetInt(1);
+    const ChildPlacementQueue queue = Place(generator, m_parent);
+    ASSERT_EQ(queue.size(), 10u);
+    // Two children per step, each step centred on the middle of its fifth of the parent.
+    for (int i = 0; i < 5; ++i)
+        for (int k = 0; k < 2; ++k)
+            EXPECT_NEAR(queue[2 * i + k].m_fRangePosition, 0.1f + 0.2f * static_cast<float>(i), 0.01f) << i;
+}
+
+TEST_F(GeneratorComputeTest, PruningCullsDrawsAboveTheCurve)
+{
+    CGenerator generator(nullptr, &m_template);
+    static_cast<CGenAlgClassic*>(generator.GetMode(0))->m_pFrequency->SetValue(20.0f);
+    // The pruning value is the product of the pruning curve's parent curves: flat at 1, then flat at 0.
+    ASSERT_FALSE(generator.m_pPruning->m_vecParentSplines.empty());
+    ChildPlacementQueue queue = Place(generator, m_parent);
+    ASSERT_EQ(queue.size(), 20u);
+    for (const SChildPlacement& sChild : queue)
+        EXPECT_FALSE(sChild.HasFlag(SChildPlacement::c_ucCulled));
+    OxaBezierSpline& curve = generator.m_pPruning->m_vecParentSplines[0];
+    curve.Reset();
+    curve.AddControlPoint(OxaVec2(0.0f, 0.0f), OxaVec2(1.0f, 0.0f), 0.0f);
+    curve.AddControlPoint(OxaVec2(1.0f, 0.0f), OxaVec2(1.0f, 0.0f), 0.0f);
+    generator.m_pPruning->NotifyValuesChanged();
+    queue = Place(generator, m_parent);
+    for (const SChildPlacement& sChild : queue)
+        EXPECT_TRUE(sChild.HasFlag(SChildPlacement::c_ucCulled));
+}
+
+TEST_F(GeneratorComputeTest, ChangePassDecisions)
+{
+    CTreeModel model;
+    CGenerator generator(&model, &m_template);
+    generator.RunChangePass();
+    generator.m_pPass->SetInt(generator.m_pPass->GetInt() + 1);
+    generator.RunChangePass();
+    EXPECT_TRUE(model.m_bFullRecompute);
+
+    // A new generation seed deletes the instances.
+    auto* pNode = new CScriptedNode("instance");
+    generator.AddNode(pNode);
+    generator.m_pGenerationSeed->SetInt(generator.m_pGenerationSeed->GetInt() + 1);
+    generator.RunChangePass();
+    EXPECT_TRUE(generator.m_vecNodes.empty());
+}
+
+TEST_F(GeneratorComputeTest, PropertyIndexOutOfRangeIsReported)
+{
+    CGenerator generator(nullptr, &m_template);
+    m_sysApp.Clear();
+    EXPECT_EQ(generator.GetPropertyByIndex(1000), nullptr);
+    EXPECT_NE(m_sysApp.GetPrintedText().find("Property for index '1000' on generator"), std::string::npos);
+}
