@@ -796,10 +796,11 @@ CSplineProperty* CGenerator::AddSplineProperty(const std::string& strName)
 
 void CGenerator::AddNode(CNode* pNode)
 {
-    m_vecNodes.push_back(pNode);
-    m_vecVisibleNodes.push_back(pNode);
+    // Read before the node is listed: the read may run a pending change pass, which can clear the instances.
     const bool bAllow = (m_pAllowForces == nullptr || m_pAllowForces->GetClampedBool()) &&
                         !(m_pTemplateNode != nullptr && m_pTemplateNode->IsRootType());
+    m_vecNodes.push_back(pNode);
+    m_vecVisibleNodes.push_back(pNode);
     for (const SForceRecord& sRecord : m_vecForceRecords)
         pNode->AddForceEntry(sRecord.m_pForce, sRecord.m_bEnabled && bAllow);
 }
