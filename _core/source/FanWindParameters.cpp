@@ -267,25 +267,23 @@ void FillWindParameters(CFan& fan, SWindConfig& sConfig)
         case eWindTypeLegacyFastest:
         case eWindTypeLegacyPalm:
             FillLegacyWind(fan, sConfig.Legacy, fHeight);
-            sConfig.ActiveCommon = &sConfig.Legacy.Common;
             break;
         case eWindTypeGames:
             FillGamesWind(fan, sConfig.Games, boxTree);
-            sConfig.ActiveCommon = &sConfig.Games.Common;
             break;
         case eWindTypeVfx:
             FillVfxWind(fan, sConfig.Vfx, fHeight);
-            sConfig.ActiveCommon = &sConfig.Vfx.Common;
             break;
         case eWindTypeLumberyard:
             FillLumberyardWind(fan, sConfig.Lumberyard, fHeight);
-            sConfig.ActiveCommon = &sConfig.Lumberyard.Common;
             break;
         case eWindTypeNone:
             return;
         default: // an unknown type fills nothing and only retargets, through an earlier fill's block
             break;
     }
+    if (SWindCommon* pTypeCommon = sConfig.GetTypeCommon())
+        sConfig.ActiveCommon = pTypeCommon;
 
     OxaProperty* pStrength =
         fan.m_pMode != nullptr && fan.m_pMode->GetClampedInt() == 3 ? fan.m_pLumberyardWindStrength : fan.m_pStrength;

@@ -40,17 +40,23 @@ const SWindCommon& SWindConfig::GetSimulationCommon() const
     static const SWindCommon s_sInitialWindCommon;
     if (ActiveCommon != nullptr)
         return *ActiveCommon;
+    const SWindCommon* pTypeCommon = GetTypeCommon();
+    return pTypeCommon != nullptr ? *pTypeCommon : s_sInitialWindCommon;
+}
+
+const SWindCommon* SWindConfig::GetTypeCommon() const
+{
     if (Type >= eWindTypeLegacyNone && Type <= eWindTypeLegacyPalm)
-        return Legacy.Common;
+        return &Legacy.Common;
     switch (Type)
     {
         case eWindTypeGames:
-            return Games.Common;
+            return &Games.Common;
         case eWindTypeVfx:
-            return Vfx.Common;
+            return &Vfx.Common;
         case eWindTypeLumberyard:
-            return Lumberyard.Common;
+            return &Lumberyard.Common;
         default:
-            return s_sInitialWindCommon;
+            return nullptr;
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 // SWindConfig: the numeric form of a scene's wind. One flat record holding, for the active wind type, every
 // parameter that the wind shaders, the export animation and the game formats read, already sampled from the
 // wind object's curves (sample k of n is the curve at x = k / (n - 1), standing for wind strength k / (n - 1)),
@@ -281,6 +282,9 @@ struct SWindConfig
         // before that (a block set up by InitWindConfig and stepped at once, as exports do) the common block
         // of the family Type selects, or the initial values for a type without a family.
         const SWindCommon& GetSimulationCommon() const;
+        // The common block of the family Type selects; null for no wind or an unknown type.
+        const SWindCommon* GetTypeCommon() const;
+        SWindCommon* GetTypeCommon() { return const_cast<SWindCommon*>(std::as_const(*this).GetTypeCommon()); }
 };
 
 // Gives every field of the block its initial value, a null ActiveCommon, and stores the type.
