@@ -50,18 +50,36 @@ TEST_F(NodeInstanceGeneration, KnockoutCullsByAmountPlusResolutionProfile)
 
 TEST_F(NodeInstanceGeneration, EveryRecordGetsItsIndexAndSeedAndTheOptimalStyleRepeatsDraws)
 {
+    // "Random Seeds:Style" exists only where the template's seed block sits inside its property order.
+    SPropertyRecord sRecord;
+    sRecord.m_strName = "Rec:Value";
+    sRecord.m_eType = OxaProperty::eTypeReal;
+    CScriptedNode::ResetTemplate();
+    CScriptedNode::DeclareTemplate({}, {sRecord}, {0});
+    CScriptedNode("declared").BuildPropertyTemplate();
     auto [pGenerator, pMode] = AddChildGenerator("Leaves");
+    CScriptedNode::ResetTemplate();
+    ASSERT_NE(pGenerator->m_pSeedStyle, nullptr);
     pMode->SetCount(3);
-    pGenerator->m_pSeedStyle->SetInt(1);
-    const ChildPlacementQueue a = Generate(pGenerator, m_pRoot, 5);
-    const ChildPlacementQueue b = Generate(pGenerator, m_pRoot, 5);
-    ASSERT_EQ(a.size(), 3u);
-    for (size_t i = 0; i < a.size(); ++i)
+    // A second parent with one extension end draws one priority more before the final pass.
+    pGenerator->m_pExtendParent->SetInt(1);
+    CScriptedNode extended("extended");
+    extended.m_vecExtensionEnds = {CScriptedNode::SExtensionEnd{}};
+    for (const int nStyle : {0, 1})
     {
-        EXPECT_EQ(a[i].m_nIndex, static_cast<int32_t>(i));
-        EXPECT_EQ(a[i].m_uiChildSeed, b[i].m_uiChildSeed);
+        pGenerator->m_pSeedStyle->SetInt(nStyle);
+        const ChildPlacementQueue a = Generate(pGenerator, m_pRoot, 5);
+        const ChildPlacementQueue b = Generate(pGenerator, &extended, 5);
+        ASSERT_EQ(a.size(), 3u);
+        ASSERT_EQ(b.size(), 4u);
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            EXPECT_EQ(a[i].m_nIndex, static_cast<int32_t>(i));
+            EXPECT_EQ(a[i].m_uiChildSeed == b[i].m_uiChildSeed, nStyle == 1) << nStyle << " " << i;
+        }
+        EXPECT_EQ(b[3].m_nIndex, 3);
+        EXPECT_NE(a[0].m_uiChildSeed, a[1].m_uiChildSeed);
     }
-    EXPECT_NE(a[0].m_uiChildSeed, a[1].m_uiChildSeed);
 }
 
 TEST_F(NodeInstanceGeneration, ExtendParentUsesTheEndsTheStyleChooses)
@@ -75,7 +93,9 @@ TEST_F(NodeInstanceGeneration, ExtendParentUsesTheEndsTheStyleChooses)
             float m_fCount;
             size_t m_nExpected;
     };
-    for (const SCase& sCase : {SCase{2, 1.0f, 1u}, SCase{3, 1.0f, 0u}, SCase{1, 0.9f, 0u}, SCase{1, 2.0f, 2u}})
+    // The count is a whole-number curve (its evaluation adds 0.5): a value of 0.4 evaluates to 0.9, which the
+    // truncation turns into no child.
+    for (const SCase& sCase : {SCase{2, 1.0f, 1u}, SCase{3, 1.0f, 0u}, SCase{1, 0.4f, 0u}, SCase{1, 2.0f, 2u}})
     {
         pGenerator->m_pExtendParent->SetInt(sCase.m_nStyle);
         pGenerator->m_pExtendParentCount->m_fValue = sCase.m_fCount;
@@ -112,7 +132,6 @@ TEST_F(NodeInstanceGeneration, ClipWindowCullsOnlyWhenEnabled)
 
 TEST_F(NodeInstanceGeneration, BaseGeneratorBelowATrunkReportsAndMakesNothing)
 {
-    auto [pBranches, pModeBranches] = AddChildGenerator("Branches");
     auto [pBase, pModeBase] = AddGenerator("Base");
     static_cast<CScriptedNode*>(pBase->m_pTemplateNode)->m_bIsBaseType = true;
     pModeBase->SetCount(3);
