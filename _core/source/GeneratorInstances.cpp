@@ -72,6 +72,20 @@ bool IsExtendParentEndUsed(int nStyle, int nEnd, int nEndCount, bool bSkinny, bo
     }
 }
 
+// The node computation reads the properties of this generator and of the generators below it, possibly on
+// worker threads, where a read never runs a change pass: every pending change pass runs here, on the calling
+// thread, before the first node is computed.
+void ApplyPendingGeneratorChanges(CGenerator& generator, CTreeModel* pModel)
+{
+    if (generator.IsDirty())
+        generator.RunChangePass();
+    if (pModel == nullptr)
+        return;
+    for (size_t i = 0; i < pModel->m_vecGenerators.size(); ++i)
+        if (CGenerator* pGenerator = pModel->m_vecGenerators[i]; pGenerator != nullptr && pGenerator->IsDirty())
+            pGenerator->RunChangePass();
+}
+
 // A name filter of a base-reference generator: the compiled search expression must match the name.
 bool MatchesGeneratorFilter(const std::string& strFilter, const std::string& strName)
 {
@@ -470,6 +484,7 @@ bool CGenerator::ComputeNodesQuantized(bool& bChanged, double dReferenceMs, bool
         std::vector<CGenerator*> vecDescendants;
         m_pTreeModel->GetDescendantGenerators(this, vecDescendants);
     }
+    ApplyPendingGeneratorChanges(*this, m_pTreeModel);
     const double dStepStart = GetWallClockMs();
     if (!m_bStarted)
     {

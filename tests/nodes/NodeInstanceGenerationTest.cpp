@@ -36,6 +36,22 @@ struct SFakeClockScope
         CGenerator::WallClock m_pfnPrevious = CGenerator::SetWallClock(&FakeClockMs);
         ~SFakeClockScope() { CGenerator::SetWallClock(m_pfnPrevious); }
 };
+
+// The OpenMP thread count for one scope.
+struct SInstanceThreadsScope
+{
+        explicit SInstanceThreadsScope(int nThreads) { omp_set_num_threads(nThreads); }
+        ~SInstanceThreadsScope() { omp_set_num_threads(m_nPrevious); }
+        int m_nPrevious = omp_get_max_threads();
+};
+
+// An application whose mouse action 0 is held while the test says so.
+class CMouseActionSysApp : public CRecordingSysApp
+{
+    public:
+        bool MouseAction(int nKind) override { return m_bHeld && nKind == 0; }
+        bool m_bHeld = false;
+};
 } // namespace
 
 TEST_F(NodeInstanceGeneration, KnockoutCullsByAmountPlusResolutionProfile)
@@ -192,4 +208,169 @@ TEST_F(NodeInstanceGeneration, ResolveGeneratorGuidsDropsUnknownOnes)
     ResolveGeneratorGuids(m_model, vecGuids, vecOut);
     EXPECT_EQ(vecOut, (std::vector<CGenerator*>{pA, m_pRootGenerator}));
     EXPECT_EQ(vecGuids, (std::vector<SGuid>{pA->GetGuid(), m_pRootGenerator->GetGuid()}));
+}
+
+TEST_F(NodeInstanceGeneration, StyleOneLimitsFollowTheMouseAndTheSliceFlags)
+{
+    CMouseActionSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    auto [pBranches, pModeBranches] = AddChildGenerator("Branches");
+    pModeBranches->SetCount(6);
+    Regenerate(*m_pRoot);
+    SFakeClockScope clock;
+    double dStepMs = 0.0;
+    for (CNode* pBranch : pBranches->m_vecNodes)
+        static_cast<CScriptedNode*>(pBranch)->m_fnComputeGeometry = [&dStepMs](CScriptedNode&) {
+            g_dFakeClockMs += dStepMs;
+        };
+    SInstanceThreadsScope threads(1);
+    struct SCase
+    {
+            bool m_bMouse;
+            bool m_bLongSlice;
+            bool m_bUnlimited;
+            double m_dStepMs;
+            int m_nNext; // -1: finished in the first step
+    };
+    // The limit counts from the start of the step, not from the model's reference time.
+    const SCase aCases[] = {{true, false, false, 20.0, 2},  {true, true, false, 20.0, 2},
+                            {false, true, false, 400.0, 3}, {false, false, false, 400.0, 1},
+                            {false, false, false, 150.0, 3}, {true, false, true, 1000.0, -1}};
+    for (const SCase& sCase : aCases)
+    {
+        sysApp.m_bHeld = sCase.m_bMouse;
+        m_model.m_bLongSlice = sCase.m_bLongSlice;
+        m_model.m_bUnlimitedSlice = sCase.m_bUnlimited;
+        dStepMs = sCase.m_dStepMs;
+        g_dFakeClockMs = 5000.0;
+        for (CNode* pBranch : pBranches->m_vecNodes)
+            pBranch->InvalidateGeometry();
+        ASSERT_TRUE(pBranches->BeginComputePass(true));
+        bool bChanged = false;
+        const bool bFinished = pBranches->ComputeNodesQuantized(bChanged, 0.0, true);
+        EXPECT_EQ(bFinished, sCase.m_nNext < 0) << sCase.m_dStepMs;
+        if (!bFinished)
+        {
+            EXPECT_EQ(pBranches->m_nNextNodeIndex, sCase.m_nNext) << sCase.m_dStepMs;
+        }
+    }
+    m_model.m_bLongSlice = false;
+    m_model.m_bUnlimitedSlice = false;
+}
+
+TEST_F(NodeInstanceGeneration, FewInstancesComputeInListOrderAndMoreInParallelChunks)
+{
+    auto [pBranches, pModeBranches] = AddChildGenerator("Branches");
+    SInstanceThreadsScope threads(16);
+    SFakeClockScope clock;
+    g_dFakeClockMs = 0.0;
+    for (const int nCount : {4, 5})
+    {
+        pModeBranches->SetCount(nCount);
+        Regenerate(*m_pRoot);
+        std::vector<CNode*> vecOrder;
+        // The few-instances path runs on the calling thread; the parallel one records under a lock.
+        for (CNode* pBranch : pBranches->m_vecNodes)
+            static_cast<CScriptedNode*>(pBranch)->m_fnComputeGeometry = [&vecOrder](CScriptedNode& node) {
+#pragma omp critical(NodeInstanceGenerationOrder)
+                vecOrder.push_back(&node);
+            };
+        // The list order is not the sibling order: the few-instances path keeps the list order.
+        std::reverse(pBranches->m_vecNodes.begin(), pBranches->m_vecNodes.end());
+        for (CNode* pBranch : pBranches->m_vecNodes)
+            pBranch->InvalidateGeometry();
+        ASSERT_TRUE(pBranches->BeginComputePass(true));
+        bool bChanged = false;
+        EXPECT_TRUE(pBranches->ComputeNodesQuantized(bChanged, 0.0, false));
+        EXPECT_TRUE(bChanged);
+        EXPECT_EQ(pBranches->m_bFewInstances, nCount == 4);
+        EXPECT_FALSE(pBranches->m_bSerial);
+        EXPECT_EQ(pBranches->m_nThreadCount, 16);
+        ASSERT_EQ(vecOrder.size(), static_cast<size_t>(nCount));
+        if (nCount == 4)
+            EXPECT_EQ(vecOrder, pBranches->m_vecNodes);
+        else
+            EXPECT_EQ(pBranches->m_vecThreadWork.size(), 16u);
+        std::reverse(pBranches->m_vecNodes.begin(), pBranches->m_vecNodes.end());
+    }
+}
+
+TEST_F(NodeInstanceGeneration, AStopAtTheLastInstanceStillFinishes)
+{
+    auto [pBranches, pModeBranches] = AddChildGenerator("Branches");
+    SInstanceThreadsScope threads(16);
+    SFakeClockScope clock;
+    pModeBranches->SetCount(3);
+    Regenerate(*m_pRoot);
+    // Only the last instance does work, and it passes the limit.
+    for (CNode* pBranch : pBranches->m_vecNodes)
+        pBranch->SetState(CNode::c_uiStatePlacementDirty | CNode::c_uiStateGeometryDirty, false);
+    CNode* pLast = pBranches->m_vecNodes.back();
+    static_cast<CScriptedNode*>(pLast)->m_fnComputeGeometry = [](CScriptedNode&) { g_dFakeClockMs += 500.0; };
+    g_dFakeClockMs = 0.0;
+    pLast->InvalidateGeometry();
+    ASSERT_TRUE(pBranches->BeginComputePass(true));
+    for (CNode* pBranch : pBranches->m_vecNodes)
+        if (pBranch != pLast)
+            pBranch->SetState(CNode::c_uiStatePlacementDirty | CNode::c_uiStateGeometryDirty, false);
+    bool bChanged = false;
+    EXPECT_TRUE(pBranches->ComputeNodesQuantized(bChanged, 0.0, false));
+    EXPECT_TRUE(pBranches->m_bFewInstances);
+    EXPECT_TRUE(pBranches->m_bComputeDone);
+    EXPECT_TRUE(bChanged);
+}
+
+TEST_F(NodeInstanceGeneration, PendingChangesRunOnTheCallingThreadAndGiveTheSameResultForAnyThreadCount)
+{
+    auto [pBranches, pModeBranches] = AddChildGenerator("Branches");
+    auto [pLeaves, pModeLeaves] = AddGenerator("Leaves");
+    Link(pBranches, pLeaves);
+    pModeBranches->SetCount(12);
+    Regenerate(*m_pRoot);
+    SFakeClockScope clock;
+    g_dFakeClockMs = 0.0;
+
+    // A read inside a parallel region leaves the pending change pass alone; the next read outside runs it.
+    m_model.m_bFullRecompute = false;
+    pLeaves->m_pPass->SetInt(pLeaves->m_pPass->GetInt() + 1);
+#pragma omp parallel num_threads(1)
+    (void)pLeaves->m_pPass->GetClampedInt();
+    EXPECT_TRUE(pLeaves->IsDirty());
+    EXPECT_FALSE(m_model.m_bFullRecompute);
+    (void)pLeaves->m_pPass->GetClampedInt();
+    EXPECT_FALSE(pLeaves->IsDirty());
+    EXPECT_TRUE(m_model.m_bFullRecompute);
+
+    // Each branch records the pass it read; every node has its own slot.
+    const std::vector<CNode*> vecBranches = pBranches->m_vecNodes;
+    std::vector<std::vector<int>> vecResults;
+    for (const int nThreads : {1, 8})
+    {
+        SInstanceThreadsScope threads(nThreads);
+        std::atomic<int> nDirtyReads{0};
+        std::vector<int> vecRead(vecBranches.size(), -1);
+        for (size_t i = 0; i < vecBranches.size(); ++i)
+            static_cast<CScriptedNode*>(vecBranches[i])->m_fnComputeGeometry =
+                [&nDirtyReads, &vecRead, pLeaves, i](CScriptedNode&) {
+                    if (pLeaves->IsDirty())
+                        ++nDirtyReads;
+                    vecRead[i] = pLeaves->m_pPass->GetClampedInt();
+                };
+        m_model.m_bFullRecompute = false;
+        const int nPass = nThreads == 1 ? 2 : 3;
+        pLeaves->m_pPass->SetInt(nPass);
+        for (CNode* pBranch : vecBranches)
+            pBranch->InvalidateGeometry();
+        ASSERT_TRUE(pBranches->BeginComputePass(true));
+        bool bChanged = false;
+        EXPECT_TRUE(pBranches->ComputeNodesQuantized(bChanged, 0.0, false)) << nThreads;
+        EXPECT_EQ(nDirtyReads.load(), 0) << nThreads;
+        EXPECT_FALSE(pLeaves->IsDirty());
+        EXPECT_TRUE(m_model.m_bFullRecompute);
+        for (int& nRead : vecRead)
+            nRead -= nPass;
+        vecResults.push_back(vecRead);
+    }
+    EXPECT_EQ(vecResults[0], vecResults[1]);
+    EXPECT_EQ(vecResults[0], std::vector<int>(vecBranches.size(), 0));
 }
