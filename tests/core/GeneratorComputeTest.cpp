@@ -94,6 +94,46 @@ TEST_F(GeneratorComputeTest, ClassicStepsDivideTheTotalOverTheSteps)
             EXPECT_NEAR(queue[2 * i + k].m_fRangePosition, 0.1f + 0.2f * static_cast<float>(i), 0.01f) << i;
 }
 
+TEST_F(GeneratorComputeTest, ClassicCountFollowsTheParentsForksAndItsChildCountEdit)
+{
+    CGenerator generator(nullptr, &m_template);
+    auto* pClassic = static_cast<CGenAlgClassic*>(generator.GetMode(0));
+    // Two forks from the middle: the children above the fork are doubled, 10 become 15.
+    pClassic->m_pFrequency->SetValue(10.0f);
+    m_parent.m_nForks = 2;
+    m_parent.m_fForkPosition = 0.5f;
+    EXPECT_EQ(Place(generator, m_parent).size(), 15u);
+    m_parent.m_nForks = 1;
+    m_parent.m_fForkPosition = 1.0f;
+    // The parent's own child-count edit adds to the count, never below none.
+    pClassic->m_pFrequency->SetValue(1.0f);
+    m_parent.SetNumChildrenEdit(2.0f);
+    EXPECT_EQ(Place(generator, m_parent).size(), 3u);
+    m_parent.SetNumChildrenEdit(-2.0f);
+    EXPECT_TRUE(Place(generator, m_parent).empty());
+}
+
+TEST_F(GeneratorComputeTest, ClassicStepsWithAnInvalidDistributionPlaceNothing)
+{
+    CGenerator generator(nullptr, &m_template);
+    auto* pClassic = static_cast<CGenAlgClassic*>(generator.GetMode(0));
+    pClassic->m_pFrequency->SetValue(10.0f);
+    pClassic->m_pStepsEnabled->SetInt(1);
+    // A frequency profile without area cannot be cut into five steps.
+    OxaBezierSpline* pProfile = pClassic->m_pFrequency->GetProfileSpline();
+    pProfile->Reset();
+    pProfile->AddControlPoint(OxaVec2(0.0f, 0.0f), OxaVec2(1.0f, 0.0f), 0.0f);
+    pProfile->AddControlPoint(OxaVec2(1.0f, 0.0f), OxaVec2(1.0f, 0.0f), 0.0f);
+    pClassic->m_pFrequency->NotifyValuesChanged();
+    generator.SetName("Twigs");
+    m_sysApp.Clear();
+    EXPECT_TRUE(Place(generator, m_parent).empty());
+    EXPECT_NE(m_sysApp.GetPrintedText().find("<error>[INTERNAL ERROR - Twigs] Distribution of steps invalid, no "
+                                             "children created [steps 5 [6], distribution 2].\n"),
+              std::string::npos)
+        << m_sysApp.GetPrintedText();
+}
+
 TEST_F(GeneratorComputeTest, PruningCullsDrawsAboveTheCurve)
 {
     CGenerator generator(nullptr, &m_template);
