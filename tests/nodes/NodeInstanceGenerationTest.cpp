@@ -374,3 +374,31 @@ TEST_F(NodeInstanceGeneration, PendingChangesRunOnTheCallingThreadAndGiveTheSame
     EXPECT_EQ(vecResults[0], vecResults[1]);
     EXPECT_EQ(vecResults[0], std::vector<int>(vecBranches.size(), 0));
 }
+
+TEST_F(NodeInstanceGeneration, RandomizingNextToAStitchGeneratorKeepsTheGenerationSeed)
+{
+    CScriptedNode::ResetTemplate();
+    CScriptedNode::DeclareTemplate({"Random Seeds:Twig"}, {}, {});
+    CScriptedNode("declared").BuildPropertyTemplate();
+    auto [pBranches, pModeBranches] = AddChildGenerator("Branches");
+    auto [pStitch, pModeStitch] = AddGenerator("Stitch");
+    auto [pLeaves, pModeLeaves] = AddGenerator("Leaves");
+    auto [pFruit, pModeFruit] = AddChildGenerator("Fruit");
+    CScriptedNode::ResetTemplate();
+    static_cast<CScriptedNode*>(pStitch->m_pTemplateNode)->m_bIsStitchType = true;
+    Link(pBranches, pStitch);
+    Link(pStitch, pLeaves);
+    // Above the stitch, below it, and apart from it.
+    for (CGenerator* pGenerator : {pBranches, pLeaves, pFruit})
+    {
+        ASSERT_EQ(pGenerator->GetSeedProperties().size(), 1u);
+        const int nGeneration = pGenerator->m_pGenerationSeed->GetInt();
+        const int nForces = pGenerator->m_pForceSeed->GetInt();
+        const int nTwig = pGenerator->GetSeedProperties()[0]->GetInt();
+        unsigned uiCursor = 17;
+        pGenerator->RandomizeSeeds(&uiCursor, true);
+        EXPECT_EQ(pGenerator->m_pGenerationSeed->GetInt() == nGeneration, pGenerator != pFruit) << pGenerator->GetName();
+        EXPECT_NE(pGenerator->m_pForceSeed->GetInt(), nForces);
+        EXPECT_NE(pGenerator->GetSeedProperties()[0]->GetInt(), nTwig);
+    }
+}

@@ -239,6 +239,11 @@ bool CScriptedNode::IsBaseType() const
     return m_bIsBaseType;
 }
 
+bool CScriptedNode::IsStitchType() const
+{
+    return m_bIsStitchType;
+}
+
 int CScriptedNode::GetExtensionEndCount() const
 {
     return static_cast<int>(m_vecExtensionEnds.size());

@@ -71,6 +71,7 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         bool IsBaseRefType() const override;
         float GetAlignmentStrength() const override;
         bool IsBaseType() const override;
+        bool IsStitchType() const override;
         int GetExtensionEndCount() const override;
         bool GetExtensionEnd(int nIndex, OxaVec3& vecPoint, OxaVec3& vecAxis, bool& bSkinny, bool& bBreak) const override;
         void GetBifurcationInfo(int& nForks, float& fPosition) const override;
@@ -125,6 +126,7 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         bool m_bIsBaseRefType = false;
         float m_fAlignmentStrength = 1.0f;
         bool m_bIsBaseType = false;
+        bool m_bIsStitchType = false;
         // The ends at which "Extend parent" children attach: frame length, skinny side, break.
         struct SExtensionEnd
         {
