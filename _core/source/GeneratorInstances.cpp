@@ -6,6 +6,7 @@
 #include "Node.h"
 #include "OxaProperty.h"
 #include "OxaSysApp.h"
+#include "Projector.h"
 #include "RandomTable.h"
 #include "SearchExpression.h"
 #include "SplineProperty.h"
@@ -31,7 +32,6 @@ double GeneratorSteadyClockMs()
 CGenerator::WallClock g_pfnGeneratorWallClock = &GeneratorSteadyClockMs;
 
 // Message numbers of node generation.
-constexpr int32_t c_nMessageProjectorPassTooLate = 108;
 constexpr int32_t c_nMessageBaseParentInvalid = 109;
 constexpr int32_t c_nMessageReferencePassTooEarly = 110;
 
@@ -343,8 +343,11 @@ void CGenerator::AppendBasePlacements(ChildPlacementQueue& queue, CNode* pParent
     }
     if (m_pTreeModel == nullptr)
         return;
-    // Projector hits come with the projector's casting; the reference nodes of base-reference generators
-    // follow here.
+    // The projectors that feed this generator choose their targets; their rays' hits come with the ray
+    // patterns and the cast. The reference nodes of base-reference generators follow.
+    for (CProjector* pProjector : m_pTreeModel->m_vecProjectors)
+        if (pProjector != nullptr && !pProjector->IsDisabled() && pProjector->FeedsBaseGenerator(*this))
+            pProjector->PrepareCast(*this);
     auto appendPlacement = [&](int32_t nReference, float fPosition, uint8_t ucFlags) {
         SChildPlacement sRecord;
         sRecord.m_pGenerator = this;
@@ -399,7 +402,6 @@ void CGenerator::AppendBasePlacements(ChildPlacementQueue& queue, CNode* pParent
             ++k;
         }
     }
-    (void)c_nMessageProjectorPassTooLate;
 }
 
 bool CGenerator::BeginComputePass(bool bForced)

@@ -1,6 +1,7 @@
 // Node-instance generation of a generator (knockout, extend parent, clip window, base generators) and the
 // time-sliced computation of its instances.
 #include "NodeTreeFixture.h"
+#include "Projector.h"
 #include "SplineProperty.h"
 
 #include <omp.h>
@@ -401,4 +402,74 @@ TEST_F(NodeInstanceGeneration, RandomizingNextToAStitchGeneratorKeepsTheGenerati
         EXPECT_NE(pGenerator->m_pForceSeed->GetInt(), nForces);
         EXPECT_NE(pGenerator->GetSeedProperties()[0]->GetInt(), nTwig);
     }
+}
+
+TEST_F(NodeInstanceGeneration, ProjectorsFeedingABaseGeneratorChooseTargetsComputedInAnEarlierPass)
+{
+    auto [pBase, pModeBase] = AddChildGenerator("Base", 1);
+    static_cast<CScriptedNode*>(pBase->m_pTemplateNode)->m_bIsBaseType = true;
+    pBase->m_pGenerationSeed->SetInt(77);
+    auto [pTrunk, pModeTrunk] = AddChildGenerator("Trunk", 0);
+    auto [pLeaves, pModeLeaves] = AddChildGenerator("Leaves", 1);
+    auto [pFruit, pModeFruit] = AddChildGenerator("Fruit", 0);
+    pTrunk->m_bComputed = true;
+    pFruit->m_bComputed = true;
+    // The model's root generator gets no check.
+    auto* pTreeTemplate = static_cast<CScriptedNode*>(m_pRootGenerator->m_pTemplateNode);
+    pTreeTemplate->m_fnIsRootType = [](const CScriptedNode&) { return true; };
+    CProjector projector(&m_model, 0);
+    m_model.m_vecProjectors.push_back(&projector);
+    projector.UpdateGeneratorProperties();
+    // Checks for every generator but the root one: the Base generator among the bases.
+    ASSERT_EQ(projector.m_mapTargetChecks.size(), 3u);
+    ASSERT_NE(projector.GetBaseCheck(*pBase), nullptr);
+    EXPECT_EQ(projector.GetTargetCheck(*pLeaves)->GetName(), "Ray Casting:Target Generators:Leaves");
+    projector.GetTargetCheck(*pTrunk)->SetInt(1);
+    projector.GetTargetCheck(*pLeaves)->SetInt(1);
+    projector.m_pBlockers->SetInt(1);
+
+    const auto castFor = [&]() {
+        m_pRoot->m_fnIsRootType = [](const CScriptedNode&) { return true; };
+        pBase->ClearMessages();
+        projector.m_vecCastGenerators.clear();
+        Generate(pBase, m_pRoot);
+        m_pRoot->m_fnIsRootType = nullptr;
+        MergeMessages(&pBase->m_sMessageCollector);
+        return pBase->m_sMessageCollector.m_vecMergedMessages.size();
+    };
+    // Not fed while the base check is off.
+    EXPECT_EQ(castFor(), 0u);
+    EXPECT_TRUE(projector.m_vecCastGenerators.empty());
+    projector.GetBaseCheck(*pBase)->SetInt(1);
+    // The trunk is a target; the leaves are computed in the Base generator's own pass (108); the fruit blocks.
+    ASSERT_EQ(castFor(), 1u);
+    EXPECT_EQ(pBase->m_sMessageCollector.m_vecMergedMessages[0].m_nId, 108);
+    EXPECT_EQ(projector.m_vecCastGenerators, (std::vector<CGenerator*>{pTrunk, pFruit}));
+    EXPECT_EQ(projector.m_nTargetCount, 1);
+    EXPECT_EQ(projector.m_nLastCastSeed, 77);
+    // A target not computed yet learns the pass it must be in.
+    pTrunk->m_bComputed = false;
+    EXPECT_EQ(castFor(), 1u);
+    EXPECT_EQ(pTrunk->m_nComputedPass, 0);
+    EXPECT_EQ(projector.m_vecCastGenerators, (std::vector<CGenerator*>{pFruit}));
+    // A disabled projector feeds nothing; a filter chooses by name.
+    projector.m_pStatus->SetInt(1);
+    EXPECT_EQ(castFor(), 0u);
+    EXPECT_TRUE(projector.m_vecCastGenerators.empty());
+    projector.m_pStatus->SetInt(0);
+    projector.m_pBaseStyle->SetInt(1);
+    projector.m_pBaseFilter->SetString("Bas");
+    projector.m_pTargetStyle->SetInt(1);
+    projector.m_pTargetFilter->SetString("Fruit");
+    projector.m_pBlockers->SetInt(0);
+    EXPECT_EQ(castFor(), 0u);
+    EXPECT_EQ(projector.m_vecCastGenerators, (std::vector<CGenerator*>{pFruit}));
+
+    // Renamed generators keep their checks; a second one of a name is numbered.
+    pFruit->SetName("Leaves");
+    projector.UpdateGeneratorProperties();
+    EXPECT_EQ(projector.GetTargetCheck(*pFruit)->GetName(), "Ray Casting:Target Generators:Leaves (2)");
+    EXPECT_TRUE(projector.GetTargetCheck(*pLeaves)->GetClampedBool());
+    m_model.m_vecProjectors.clear();
+    pTreeTemplate->m_fnIsRootType = nullptr;
 }
