@@ -11,6 +11,7 @@
 #include "TreeModel.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 namespace
 {
@@ -331,4 +332,36 @@ TEST_F(GeneratorComputeTest, ChangePassDecisionsOfTheRecords)
     generator.m_pGenerationSeed->SetInt(generator.m_pGenerationSeed->GetInt() + 1);
     generator.RunChangePass();
     EXPECT_TRUE(generator.m_vecNodes.empty());
+}
+
+TEST_F(GeneratorComputeTest, PerNodeSeedsAreTheSameForAnyThreadCount)
+{
+    CScriptedNode::DeclareTemplate({"Random Seeds:Twig"}, {}, {});
+    m_template.BuildPropertyTemplate();
+    const int nPreviousThreads = omp_get_max_threads();
+    std::vector<std::vector<int32_t>> vecResults;
+    for (const int nThreads : {1, 8})
+    {
+        omp_set_num_threads(nThreads);
+        CGenerator generator(nullptr, &m_template);
+        std::vector<CScriptedNode*> vecNodes;
+        for (uint32_t i = 0; i < 40; ++i)
+        {
+            vecNodes.push_back(new CScriptedNode("instance"));
+            vecNodes.back()->m_uiSeedId = i;
+            generator.AddNode(vecNodes.back());
+        }
+        generator.GetSeedProperties()[0]->SetInt(1234);
+        generator.RunChangePass();
+        std::vector<int32_t> vecSeeds;
+        for (CScriptedNode* pNode : vecNodes)
+        {
+            vecSeeds.push_back(*pNode->GetSeedCursor(0));
+            EXPECT_EQ(static_cast<uint32_t>(vecSeeds.back()), NodeSeedFromLineage(NodeLineageId(pNode), 1234));
+        }
+        vecResults.push_back(vecSeeds);
+        generator.ClearNodes();
+    }
+    omp_set_num_threads(nPreviousThreads);
+    EXPECT_EQ(vecResults[0], vecResults[1]);
 }
