@@ -86,12 +86,12 @@ void ApplyPendingGeneratorChanges(CGenerator& generator, CTreeModel* pModel)
             pGenerator->RunChangePass();
 }
 
-// A name filter of a base-reference generator: the compiled search expression must match the name.
+// A name filter of a base-reference generator: the compiled search expression must match the name; one that
+// does not compile matches nothing.
 bool MatchesGeneratorFilter(const std::string& strFilter, const std::string& strName)
 {
-    return CompileSearchExpression(QString::fromStdString(strFilter), false)
-        .match(QString::fromStdString(strName))
-        .hasMatch();
+    const QRegularExpression filter = CompileSearchExpression(QString::fromStdString(strFilter), false);
+    return filter.isValid() && filter.match(QString::fromStdString(strName)).hasMatch();
 }
 } // namespace
 
