@@ -343,11 +343,6 @@ void CGenerator::AppendBasePlacements(ChildPlacementQueue& queue, CNode* pParent
     }
     if (m_pTreeModel == nullptr)
         return;
-    // The projectors that feed this generator choose their targets; their rays' hits come with the ray
-    // patterns and the cast. The reference nodes of base-reference generators follow.
-    for (CProjector* pProjector : m_pTreeModel->m_vecProjectors)
-        if (pProjector != nullptr && !pProjector->IsDisabled() && pProjector->FeedsBaseGenerator(*this))
-            pProjector->PrepareCast(*this);
     auto appendPlacement = [&](int32_t nReference, float fPosition, uint8_t ucFlags) {
         SChildPlacement sRecord;
         sRecord.m_pGenerator = this;
@@ -364,6 +359,36 @@ void CGenerator::AppendBasePlacements(ChildPlacementQueue& queue, CNode* pParent
             sRecord.m_fSink = EvaluatePropertyAtParentPosition(pParent, m_pSink, &uiSinkCursor, 0.0f, 0.0f, 25.0f);
         queue.push_back(sRecord);
     };
+    // The projectors that feed this generator, in model order: one record per ray, empty when the ray hit no
+    // target. The rays follow the projector's shape pattern.
+    for (CProjector* pProjector : m_pTreeModel->m_vecProjectors)
+    {
+        if (pProjector == nullptr || pProjector->IsDisabled() || !pProjector->FeedsBaseGenerator(*this))
+            continue;
+        pProjector->PrepareCast(*this);
+        // The ray pattern of the projector's shape fills the list; no pattern builder exists yet, so a projector
+        // chooses its targets but casts no rays.
+        std::vector<SProjectorRay> vecRays;
+        pProjector->CastRays(vecRays);
+        for (const SProjectorRay& sRay : vecRays)
+        {
+            SBaseReference sReference;
+            if (sRay.m_nGeneratorIndex >= 0 && sRay.m_nGeneratorIndex < pProjector->m_nTargetCount)
+            {
+                sReference.m_vecPoint = sRay.m_vecHitPoint;
+                sReference.m_vecNormal = sRay.m_vecAttribute0;
+                sReference.m_vecBinormal = sRay.m_vecAttribute1;
+                sReference.m_vecTangent = sRay.m_vecAttribute2;
+                sReference.m_vecRayDirection = sRay.m_vecHitDirection;
+                sReference.m_vecFaceNormal = sRay.m_vecHitNormal;
+                sReference.m_pHitNode = sRay.m_pHitNode;
+                sReference.m_ucValid = sRay.m_bHit ? 1 : 0;
+            }
+            m_vecBaseReferences.push_back(sReference);
+            appendPlacement(static_cast<int32_t>(m_vecBaseReferences.size() - 1), 0.0f,
+                            SChildPlacement::c_ucPlacementListIndex);
+        }
+    }
     for (CGenerator* pReference : m_pTreeModel->m_vecGenerators)
     {
         if (pReference == nullptr || pReference->m_pTemplateNode == nullptr ||

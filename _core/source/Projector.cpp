@@ -4,13 +4,17 @@
 #include "MessageCollector.h"
 #include "Node.h"
 #include "OxaProperty.h"
+#include "RayCast.h"
 #include "SearchExpression.h"
+#include "Skin.h"
 #include "TreeModel.h"
 
 #include <QRegularExpression>
 #include <QString>
 #include <cfloat>
 #include <cstring>
+#include <memory>
+#include <omp.h>
 #include <set>
 
 namespace
@@ -202,4 +206,79 @@ void CProjector::PrepareCast(CGenerator& base)
     }
     m_nTargetCount = static_cast<int32_t>(m_vecCastGenerators.size());
     m_vecCastGenerators.insert(m_vecCastGenerators.end(), vecBlockers.begin(), vecBlockers.end());
+}
+
+void CProjector::CastRays(std::vector<SProjectorRay>& vecRays)
+{
+    if (vecRays.empty())
+        return;
+    const float fMaxDistance = m_pDistance != nullptr ? static_cast<float>(m_pDistance->GetFloat()) : 20.0f;
+    const float fAngleThreshold = m_pAngleThreshold != nullptr ? static_cast<float>(m_pAngleThreshold->GetFloat()) : 0.0f;
+    for (size_t g = 0; g < m_vecCastGenerators.size(); ++g)
+    {
+        CGenerator* pGenerator = m_vecCastGenerators[g];
+        if (pGenerator == nullptr || pGenerator->IsHiddenOrConcealed())
+            continue;
+        for (CNode* pNode : pGenerator->m_vecNodes)
+        {
+            if (pNode == nullptr)
+                continue;
+            std::vector<CSkin*> vecSkins;
+            pNode->CollectVertexBufferSkins(0, vecSkins, false);
+            std::vector<std::unique_ptr<CRayCast>> vecCasters;
+            for (CSkin* pSkin : vecSkins)
+                if (pSkin != nullptr && pSkin->m_uiNumIndices != 0)
+                {
+                    vecCasters.push_back(std::make_unique<CRayCast>());
+                    vecCasters.back()->Start(pSkin, 1);
+                }
+            if (vecCasters.empty())
+                continue;
+            std::vector<CRayCast*> vecCasterList;
+            for (const std::unique_ptr<CRayCast>& pCaster : vecCasters)
+                vecCasterList.push_back(pCaster.get());
+            FastCastAtEverything(static_cast<int>(vecRays.size()), vecRays.data(), static_cast<int>(vecCasterList.size()),
+                                 vecCasterList.data(), fMaxDistance, fAngleThreshold, pNode, static_cast<int32_t>(g));
+            for (const std::unique_ptr<CRayCast>& pCaster : vecCasters)
+                pCaster->End();
+        }
+    }
+}
+
+void CProjector::FastCastAtEverything(int nRays, SProjectorRay* pRays, int nCasters, CRayCast* const* ppCasters,
+                                      float fMaxDistance, float fAngleThreshold, CNode* pHitNode,
+                                      int32_t nGeneratorIndex)
+{
+#pragma omp parallel for schedule(static)
+    for (int r = 0; r < nRays; ++r)
+    {
+        SProjectorRay& sRay = pRays[r];
+        for (int c = 0; c < nCasters; ++c)
+        {
+            SRayCastHit sHit;
+            SSkinVertex sVertex;
+            if (!ppCasters[c]->CastRay(sRay.m_vecOrigin, sRay.m_vecDirection, sHit, sVertex, nullptr))
+                continue;
+            const float fDistance = (sHit.m_vecPoint - sRay.m_vecOrigin).Length();
+            if (!(fDistance < sRay.m_fHitDistance) || !(fDistance < fMaxDistance))
+                continue;
+            if (sRay.m_vecDirection.Length() != 0.0f)
+                sRay.m_vecDirection.Normalize();
+            OxaVec3 vecNormal = sHit.m_vecNormal;
+            if (vecNormal.Length() != 0.0f)
+                vecNormal.Normalize();
+            if (!(fAngleThreshold <= -Dot(vecNormal, sRay.m_vecDirection)))
+                continue;
+            sRay.m_fHitDistance = fDistance;
+            sRay.m_vecHitPoint = sHit.m_vecPoint;
+            sRay.m_vecHitNormal = vecNormal;
+            sRay.m_vecAttribute0 = OxaVec3(sVertex.in_vNormal.x, sVertex.in_vNormal.y, sVertex.in_vNormal.z);
+            sRay.m_vecAttribute1 = OxaVec3(sVertex.in_vBinormal.x, sVertex.in_vBinormal.y, sVertex.in_vBinormal.z);
+            sRay.m_vecAttribute2 = sVertex.in_vTangent;
+            sRay.m_vecHitDirection = sRay.m_vecDirection;
+            sRay.m_pHitNode = pHitNode;
+            sRay.m_bHit = true;
+            sRay.m_nGeneratorIndex = nGeneratorIndex;
+        }
+    }
 }

@@ -5,14 +5,35 @@
 // projector is enabled, which Base generators it feeds, which generators its rays hit or are blocked by.
 #include "GrovanithBaseObject.h"
 #include "OxaDisplayObject.h"
+#include "OxaVector.h"
 
+#include <cfloat>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 class CGenerator;
+class CNode;
+class CRayCast;
 class CTreeModel;
+
+// One ray of a projector: where it starts and goes, and its nearest accepted hit once cast.
+struct SProjectorRay
+{
+        OxaVec3 m_vecOrigin;
+        OxaVec3 m_vecDirection; // its length is the reach of the ray; made unit length by an accepted hit
+        OxaVec3 m_vecHitPoint;
+        OxaVec3 m_vecAttribute0; // normal, binormal and tangent of the mesh at the hit
+        OxaVec3 m_vecAttribute1;
+        OxaVec3 m_vecAttribute2;
+        OxaVec3 m_vecHitDirection; // unit
+        OxaVec3 m_vecHitNormal;    // unit geometric normal of the hit triangle
+        CNode* m_pHitNode = nullptr;
+        bool m_bHit = false;
+        int32_t m_nGeneratorIndex = -1; // index into the projector's cast generators; -1 no hit
+        float m_fHitDistance = FLT_MAX;
+};
 
 // Orders GUIDs by their sixteen bytes, one after another.
 struct SGuidByteLess
@@ -56,6 +77,15 @@ class CProjector : public OxaDisplayObject, public CGrovanithBaseObject
         // blocked by (after them), in model order; takes the Base generator's seed as the last cast seed. A
         // target whose nodes cannot be ready before the Base generator's is left out and reported (108).
         void PrepareCast(CGenerator& base);
+        // Casts the rays at every skin of every instance of the cast generators (targets, then blockers); each
+        // ray keeps its nearest accepted hit.
+        void CastRays(std::vector<SProjectorRay>& vecRays);
+        // The parallel body of a cast at the skins of one node: a hit nearer than the ray's best and than the
+        // maximum distance is accepted when the ray meets the surface from the front steeply enough
+        // (fAngleThreshold <= -normal . direction).
+        static void FastCastAtEverything(int nRays, SProjectorRay* pRays, int nCasters, CRayCast* const* ppCasters,
+                                         float fMaxDistance, float fAngleThreshold, CNode* pHitNode,
+                                         int32_t nGeneratorIndex);
 
         CTreeModel* m_pModel;
         int32_t m_nShape = 0;
