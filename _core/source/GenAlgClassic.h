@@ -37,6 +37,31 @@ class CGenAlgClassic : public CGenerationAlgorithm
         OxaProperty* m_pPerStepFrequency = nullptr;
 
     private:
+        // The state of one ComputePlacements call.
+        struct SClassicPass
+        {
+                ChildPlacementQueue* pQueue = nullptr;
+                CNode* pParent = nullptr;
+                SPlacementCursors sCursors;
+                float fFirst = 0.0f;
+                float fRange = 1.0f;
+                int nForks = 1;
+                float fForkPosition = 1.0f;
+                bool bBalanced = true;
+                int nAlign = 0;
+                float fAngleMin = 0.0f;
+                float fAngleMax = 0.0f;
+        };
+        // Appends child k at range position rel: its position, angle, size scalar and sink.
+        void AppendChild(SClassicPass& sPass, float fRel, int k, float fSlot, float fOffset, float fSweep) const;
+        // Centres the angles appended since nFirst (centred alignment), adds the roll and shifts the even
+        // children of a split step back by one slot.
+        void FinishAngles(SClassicPass& sPass, size_t nFirst, float fAdd, bool bSplitStep, float fSlot) const;
+        // The children of step i between the bounds.
+        void PlaceStep(SClassicPass& sPass, int i, int X, float fLow, float fHigh, int nCount, float fStepRollValue,
+                       float fSpread) const;
+        // The step's count, doubled where the step lies beyond the parent's fork.
+        int SplitStepCount(const SClassicPass& sPass, float fLow, float fHigh, int nCount) const;
         // The density operations' target: the step count with per-step frequency, else Frequency.
         void ScaleDensity(bool bUp);
 };

@@ -51,7 +51,32 @@ class CGenerationAlgorithm
         // The properties this mode created, in creation order.
         const std::vector<OxaProperty*>& GetOwnProperties() const { return m_vecOwnProperties; }
 
+        // Shared placement operations of the modes.
+        // Culls (sets the culled bit of) the records [nFirst, nEnd) whose draw from the cursor exceeds the
+        // generator's pruning curve for the parent at the record's range position.
+        void ApplyPruning(ChildPlacementQueue& queue, size_t nFirst, size_t nEnd, unsigned& uiCursor,
+                          CNode* pParent) const;
+        // The roll, in turns, that turns the parent's second axis at position t towards the global Z axis,
+        // plus 1.5; 0 when the parent has no frame there or the axis points along Z already.
+        static float ComputeAlignmentRoll(CGenerator* pGenerator, CNode* pParent, float t);
+        // n + 1 positions in [0, 1] that crowd where the parent's spine bends; the output stays unchanged when
+        // the parent has no spine or no bend counts.
+        static void BuildSplitDistribution(std::vector<float>& vecPositions, CNode* pParent,
+                                           CSplineProperty* pProfile, int n, float fPower);
+
     protected:
+        // The four random cursors of one placement call: A for the parent's evaluations and per-child draws,
+        // B for size scalars, C for sinks, D for step rolls.
+        struct SPlacementCursors
+        {
+                unsigned a = 0;
+                unsigned b = 0;
+                unsigned c = 0;
+                unsigned d = 0;
+        };
+        SPlacementCursors SeedCursors(uint32_t uiSeed) const;
+        // The template node's generation weight times the factor.
+        float GetGenerationWeight(float fFactor) const;
         // Creation helpers for BindProperties: each appends the new property to the mode's own list (a
         // property the generator refuses is left out) and gives it the display name when one is given.
         CSplineProperty* AddCurve(const char* szName, const char* szDisplayName = nullptr);

@@ -147,6 +147,10 @@ CGenerator::CGenerator(CTreeModel* pTreeModel, CNode* pTemplateNode)
     else
         CreateDerivedProperties();
     ApplyDefaults();
+    // The defaults are the generator's starting state, not changes that delete or regenerate anything.
+    m_bSettlingDefaults = true;
+    RunChangePass();
+    m_bSettlingDefaults = false;
 }
 
 CGenerator::~CGenerator()
@@ -792,10 +796,11 @@ CSplineProperty* CGenerator::AddSplineProperty(const std::string& strName)
 
 void CGenerator::AddNode(CNode* pNode)
 {
-    m_vecNodes.push_back(pNode);
-    m_vecVisibleNodes.push_back(pNode);
+    // Read before the node is listed: the read may run a pending change pass, which can clear the instances.
     const bool bAllow = (m_pAllowForces == nullptr || m_pAllowForces->GetClampedBool()) &&
                         !(m_pTemplateNode != nullptr && m_pTemplateNode->IsRootType());
+    m_vecNodes.push_back(pNode);
+    m_vecVisibleNodes.push_back(pNode);
     for (const SForceRecord& sRecord : m_vecForceRecords)
         pNode->AddForceEntry(sRecord.m_pForce, sRecord.m_bEnabled && bAllow);
 }
@@ -887,6 +892,7 @@ void CGenerator::ClearNodes()
             if (!pGenerator->m_bNeedsCompute && g_pSysApp->GetEditMode() != 0)
                 pGenerator->m_bFullRefill = true;
             pGenerator->m_bNeedsCompute = true;
+            pGenerator->RequestRecompute();
         }
     m_bGeometryChanged = true;
     std::vector<CNode*> vecNodes;
@@ -1111,81 +1117,6 @@ bool GetMeshAlignmentDirection(OxaProperty* pMeshAlignment, OxaVec3& vecOut, con
     default:
         return false;
     }
-}
-
-void CGenerator::GenerateNodeInstances(uint32_t uiSeedOffset, ChildPlacementQueue& queue, CNode* pParent, bool bBatched,
-                                       float fFactor)
-{
-    if (FindProperty("Random Seeds:Generation") == nullptr || m_bHandDrawn || !m_bDrawsBuffers)
-        return;
-    if (m_pTemplateNode != nullptr && m_pTemplateNode->IsBatched() && !bBatched)
-        return;
-    float fFirst = 0.0f;
-    float fLast = 1.0f;
-    const size_t nStart = queue.size();
-    // Base nodes take their placements from projector hits, which this generator does not cast yet.
-    if (m_pTemplateNode == nullptr || (!m_pTemplateNode->IsBaseType() && !m_pTemplateNode->SkipsGeneration()))
-        if (CGenerationAlgorithm* pMode = GetCurrentMode())
-            pMode->ComputePlacements(uiSeedOffset, queue, pParent, &fFirst, &fLast, fFactor);
-    for (size_t i = nStart; i < queue.size(); ++i)
-        queue[i].m_nIndex = static_cast<int32_t>(i - nStart);
-}
-
-void CGenerator::ComputeNodePropertyValues(CNode* pNode, bool bForcesChanged, bool bAll)
-{
-    if (pNode == nullptr || pNode->IsHiddenOrConcealed())
-        return;
-    const uint32_t uiLineage = NodeLineageId(pNode);
-    if (OxaProperty* pSeed = FindProperty("Random Seeds:Generation"))
-        pNode->m_uiSeed = (uiLineage * static_cast<uint32_t>(pSeed->GetClampedInt())) % 9999u;
-    if (!bForcesChanged && !bAll)
-        return;
-
-    OxaProperty* pAllow = FindProperty("Forces:Allow forces");
-    const bool bAllow = (pAllow == nullptr || pAllow->GetClampedBool()) &&
-                        !(m_pTemplateNode != nullptr && m_pTemplateNode->IsRootType());
-    OxaProperty* pForceSeed = FindProperty("Random Seeds:Forces");
-    unsigned uiCursor =
-        (uiLineage * static_cast<uint32_t>(pForceSeed != nullptr ? pForceSeed->GetClampedInt() : 0)) % 9999u;
-    for (size_t j = 0; j < m_vecForceRecords.size() && j < pNode->m_aForces.size(); ++j)
-    {
-        CSplineProperty* pStrength = m_vecForceRecords[j].m_pStrength;
-        SNodeForce& sEntry = pNode->m_aForces[j];
-        if (pStrength == nullptr)
-            continue;
-        sEntry.fStrength = pStrength->EvaluateWithVariance(&uiCursor, &m_sCohesionNoise, 1.0f, 0.0f, 0.0f, 0.0f);
-        sEntry.pCurve = pStrength->GetProfileSpline();
-        sEntry.bAllowed = pStrength->HasOption(CSplineProperty::eOptionEnabled) && bAllow;
-    }
-}
-
-bool CGenerator::ComputeNodesQuantized(bool& bChanged)
-{
-    const int nCount = static_cast<int>(m_vecNodes.size());
-    const int nFirst = std::clamp(m_nNextNodeIndex, 0, nCount);
-    bool bAnyWork = false;
-    // The nodes read m_bHasDescendants, and a placement may look the descendants up again: the flags are
-    // settled here, before the workers start, so that no worker writes one while another reads it.
-    if (m_pTreeModel != nullptr)
-    {
-        std::vector<CGenerator*> vecDescendants;
-        m_pTreeModel->GetDescendantGenerators(this, vecDescendants);
-    }
-#pragma omp parallel for schedule(dynamic, 1) reduction(|| : bAnyWork)
-    for (int i = nFirst; i < nCount; ++i)
-        if (CNode* pNode = m_vecNodes[i])
-            bAnyWork = pNode->Compute(0) || bAnyWork;
-    if (bAnyWork)
-    {
-        m_bGeometryChanged = true;
-        bChanged = true;
-    }
-    m_nNextNodeIndex = 0;
-    m_bNeedsCompute = false;
-    // Children pruned by the loop are deleted here, on the calling thread.
-    if (m_pTreeModel != nullptr)
-        m_pTreeModel->DeletePrunedNodes();
-    return true;
 }
 
 bool CGenerator::BelongsToAnyCollection() const

@@ -5,6 +5,7 @@
 #include "CohesionNoise.h"
 #include "GrovanithBaseObject.h"
 #include "MessageCollector.h"
+#include "OxaBox.h"
 #include "OxaGuid.h"
 #include "OxaInput.h"
 #include "OxaMatrix.h"
@@ -83,6 +84,11 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         // Replaces the clock of the time-seeded defaults (null restores the system clock); returns the
         // previous one.
         static TimeSource SetTimeSource(TimeSource pfnTime);
+        // The wall clock (milliseconds) behind the time slices of the node computation; replaceable (null
+        // restores the steady system clock), returns the previous one.
+        using WallClock = double (*)();
+        static WallClock SetWallClock(WallClock pfnClock);
+        static double GetWallClockMs();
 
         // Deletes the instances with their subtrees, then releases the properties.
         void Release() override;
@@ -153,19 +159,56 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         // Clears the in-vertex-buffer state of every instance.
         void MarkNodeGeometryAsUnreported();
 
-        // Appends this generator's child placements on one parent node to the queue: the current mode's
-        // placements, each numbered by its index among those this call added. uiSeedOffset is the
-        // parent's seed offset, fFactor its length measure.
+        // Appends this generator's child placements on one parent node to the queue: from the parent's anchors,
+        // the projector hits and reference nodes of a base generator, the current mode plus the parent's
+        // click-placed children, or one fixed placement; then knockout, force-mesh containers, extend-parent
+        // children, the clip window and the final pass (seeds, rotation and position offsets). uiSeedOffset
+        // is the parent's seed offset, fFactor its length measure; bBatched is set only by the batched
+        // template generating its instances.
         void GenerateNodeInstances(uint32_t uiSeedOffset, ChildPlacementQueue& queue, CNode* pParent, bool bBatched,
                                    float fFactor);
+        // -2 when the template takes no click-placed children, else the clamped "Generation:Shared:Click place".
+        int32_t GetClickPlaceMode() const;
         // Fills one node's per-node values from the generator: its seed and, with bForcesChanged or bAll,
         // its force entries' strengths and allowed flags. A hidden or culled node is left alone.
         void ComputeNodePropertyValues(CNode* pNode, bool bForcesChanged, bool bAll);
         // Brings the per-force curve properties in step with the model's force list (model order).
         virtual void UpdateForceProperties(const std::vector<CForceObject*>& vecForces);
-        // Computes the instances (CNode::Compute with pass 0) in an OpenMP loop with dynamic schedule and
-        // then, on the calling thread, deletes the children the computation pruned. bChanged is set when a
-        // node did work. Returns whether every instance was computed.
+        // The property change pass: decides from the changed properties how much is redone (new per-node
+        // values, recomputed or regenerated nodes, recomputed parents) and marks it; runs on the first read
+        // of a property after a change.
+        void PropertiesChanged() override;
+        // The value of record i for one node (seed-driven draws, curve evaluation, group rows). nMasterRow
+        // carries the master group row of this node from its master record to the records that share it.
+        void UpdateMaterialSumPerNode(CNode* pNode, int nRecord, int& nMasterRow);
+        // A property's value for an existing node: the parent-curve product over the node and its ancestors,
+        // then the variance drawn from the cursor (null: none).
+        float EvaluatePropertyForNode(CNode* pNode, CSplineProperty* pProperty, unsigned* pCursor,
+                                      float fCohesionOffset) const;
+        // A property's value for a child about to be placed on the parent at range position x.
+        float EvaluatePropertyAtParentPosition(CNode* pParent, CSplineProperty* pProperty, unsigned* pCursor, float x,
+                                               float y, float fCohesionOffset) const;
+        // New values for "Random Seeds:Generation" (kept next to stitching), "Random Seeds:Forces" and every
+        // seed slot: drawn from the cursor when given, else from rand().
+        void RandomizeSeeds(unsigned* pCursor, bool bNoUndo);
+        // Empties the messages and makes every generator feeding this one generate its children again.
+        void RequestRecompute();
+        // Marks the instances for regeneration of their children and the generator for compute.
+        void MarkForRecompute();
+        // The derived property of a record, or null (with an internal error) when the index is out of range.
+        OxaProperty* GetPropertyByIndex(uint32_t uiIndex) const;
+        // Set while a change pass found only appearance-only changes.
+        bool IsAppearanceOnlyChange() const { return m_bAppearanceOnly; }
+        // Prepares the generator for a compute pass; true when its nodes need computing (always with bForced,
+        // the needs-compute flag, no visible instance, a dirty one or changed geometry).
+        bool BeginComputePass(bool bForced);
+        // One time-limited step of the pass: computes the instances from the next node index on (serially in
+        // sibling order, one by one when there are few, else in parallel chunks of one instance per thread),
+        // then deletes the children the computation pruned. bChanged is set when a node did work. A stop
+        // comes once more than 300 ms have passed since dReferenceMs, or with bStyleOne since this step began
+        // (30 ms during a view drag, 1000 ms in long slices, none in unlimited ones). True when finished.
+        bool ComputeNodesQuantized(bool& bChanged, double dReferenceMs, bool bStyleOne);
+        // The same with the step's own start as reference and the model's compute style.
         bool ComputeNodesQuantized(bool& bChanged);
         // Whether a "Generation:Collections:" switch of the generator is on.
         bool BelongsToAnyCollection() const;
@@ -266,6 +309,29 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         bool m_bKeepComputedPass = false;
         int32_t m_nNextNodeIndex = 0;
 
+        // Compute pass state (BeginComputePass, ComputeNodesQuantized).
+        bool m_bComputed = false;     // the nodes are computed in the current pass
+        bool m_bReset = false;        // the pass must compute the generator; nothing is drawn meanwhile
+        bool m_bBuffersReset = false; // the vertex buffers start afresh
+        bool m_bStarted = false;      // the pass took its first step
+        bool m_bComputeDone = false;  // the pass completed
+        bool m_bSerial = false;       // the nodes are computed one after the other in sibling order
+        bool m_bFewInstances = false; // at most a quarter of the thread count: one by one in list order
+        bool m_bAnyWorkDone = false;  // a node computed in the current step did work
+        int32_t m_nThreadCount = 1;
+        std::vector<uint8_t> m_vecThreadWork;  // per OpenMP thread: a node it computed did work
+        std::vector<OxaBox> m_vecThreadBounds; // per OpenMP thread: bounds of the nodes it computed
+        float m_fProgress = 0.0f;              // next node index / instance count, for display
+        float m_fElapsedComputeMs = 0.0f;
+        double m_dComputeStartMs = 0.0;
+        double m_dComputeEndMs = 0.0;
+        // The nodes named by the two "Generation:Shared:Force Mesh Containers" strings; a list is in use while
+        // its string is not empty.
+        std::vector<CNode*> m_vecIncludeContainers;
+        std::vector<CNode*> m_vecExcludeContainers;
+        bool m_bUseIncludeContainers = false;
+        bool m_bUseExcludeContainers = false;
+
         // The noise source of the cohesion term of this generator's curve properties; fixed at construction.
         SCohesionNoise m_sCohesionNoise = CreateGeneratorCohesionNoise();
 
@@ -310,7 +376,27 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         int RemoveFromList(std::vector<CNode*>& vecList, CNode* pNode, int64_t nHint, bool bUseCache,
                            size_t& nEmptyPassed);
         bool IsForceStrengthProperty(const OxaProperty* pProperty) const;
+        // Change pass helpers. A group whose own value did not change may still have a changed entry.
+        enum class EGroupEntryChange
+        {
+            eNone,
+            eSeedMarked,
+            eBadSeedReference
+        };
+        EGroupEntryChange ApplyGroupEntryChange(int nRecord);
+        // Negative entry weights of a group go back into their range, on the change pass's own thread.
+        void ClampNegativeGroupWeights(int nRecord);
+        // New size scalars or sinks of hand-drawn instances after their properties changed.
+        void RefreshHandDrawnScalars();
         bool IsOwnGenerationRow(const OxaProperty* pProperty) const;
+        // Node-instance generation steps.
+        void AppendBasePlacements(ChildPlacementQueue& queue, CNode* pParent);
+        void AppendExtendParentPlacements(ChildPlacementQueue& queue, CNode* pParent, unsigned& uiCursor);
+        void CullByContainers(ChildPlacementQueue& queue, size_t nStart, CNode* pParent) const;
+        // The time rule of the node computation.
+        bool IsTimeSliceExceeded(double dReferenceMs, double dStepStartMs, bool bStyleOne) const;
+        // Ends a pass: timings, flags and, for a base-reference template, the reset of the later base generators.
+        void CompleteComputePass(bool& bChanged);
 
         static uint32_t s_uiRemovalHint; // the list index of the previous removal, of any generator
 
@@ -324,4 +410,19 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         std::vector<OxaProperty*> m_vecDerivedProperties;
         std::vector<OxaProperty*> m_vecSeedProperties;
         std::vector<uint8_t> m_vecSeedDirty;
+        bool m_bAppearanceOnly = false;
+        bool m_bBatchedRecompute = false; // the batched node places its instances again
+        bool m_bSettlingDefaults = false; // the constructor's change pass: the defaults are not acted on
 };
+
+// The per-node seed of a lineage number for a seed value: (L x value) mod 2^32, then mod 9999.
+uint32_t NodeSeedFromLineage(uint32_t uiLineage, int32_t nSeedValue);
+// The product of the property's parent curves: curve 0 at x, curve 1 at the node's position on its parent,
+// curve 2 at the parent's position, and so on up to the last node ancestor; 1.0 without curves or node.
+float EvaluatePropertyParentCurves(CNode* pNode, CSplineProperty* pProperty, float x);
+// For every GUID of the set, in set order, the model's first generator with that object GUID is appended to the
+// list; GUIDs that match none are removed from the set.
+void ResolveGeneratorGuids(CTreeModel& model, std::vector<SGuid>& vecGuids, std::vector<CGenerator*>& vecOut);
+// Whether subdivision cages above the generator depend on it: its template is a cage or the root, or can carry
+// subdivision geometry while the generator has no instances or one of them is a subdivision skin.
+bool IsSubDRelevantGenerator(const CGenerator& generator);

@@ -59,7 +59,7 @@ CLink* LinkGenerators(CTreeModel* pModel, CGenerator* pSource, CGenerator* pTarg
     pLink->SetSource(pSource);
     pLink->SetTarget(pTarget);
     if (pSource != nullptr)
-        pSource->m_bNeedsCompute = true;
+        pSource->MarkForRecompute();
 
     if (pTarget != nullptr)
     {

@@ -157,6 +157,18 @@ class CTreeModel : public OxaDisplayObject
         // descendants, then the second's, and so on. Sets m_bHasDescendants on every generator that has children.
         void GetDescendantGenerators(CGenerator* pGenerator, std::vector<CGenerator*>& vecGenerators) const;
 
+        // Every link whose target is the generator, in link order.
+        void GetLinksToGenerator(const CGenerator* pGenerator, std::vector<CLink*>& vecLinks) const;
+        // The generators above the generator: its parents, then each parent's ancestors depth first; a
+        // generator reachable along two paths is listed once per path.
+        void GetAncestorGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vecGenerators) const;
+        // Marks the subdivision cages and roots above a subdivision-relevant generator for recomputation; with
+        // null every cage or root generator of the model.
+        void MarkSubDCagesDirty(CGenerator* pGenerator);
+        bool m_bLodDirty = false;     // the levels of detail are built again at the next need
+        bool m_bComputedOnce = false; // the whole tree was computed since the last non-appearance change
+        bool m_bResetBuffers = false; // the vertex buffers are refilled at the next update
+
         // Children that the node computation pruned inside a parallel loop wait here: deleting a node tells
         // the application (property bar, views, handles), which only the calling thread may do. True when the
         // node was not queued yet. Called inside the node computation's critical section.
@@ -248,6 +260,12 @@ class CTreeModel : public OxaDisplayObject
         bool m_bForceRecompute = false; // every node is placed and skinned again
         bool m_bCheckPlacement = false; // placements of nodes never placed before do not count as valid
         int32_t m_nLodCount = 1;        // the number of levels of detail
+        float m_fResolution = 0.0f;     // generation resolution: the "Generation:Resolution" profile's input
+        int32_t m_eComputeStyle = 0;    // 1: the computation is time-sliced per generator step
+        bool m_bLongSlice = false;      // time slices of 1000 ms instead of 300 ms
+        bool m_bUnlimitedSlice = false; // time slices without limit
+        double m_dComputeReferenceMs = 0.0; // wall clock (CGenerator::GetWallClockMs) the slice limit counts from
+        std::vector<CForceObject*> m_vecActingForces; // forces taking geometry from generators in this computation
 
         // The model's wind parameter block (type 8 at first), refilled from the wind object.
         SWindConfig m_sWindConfig;

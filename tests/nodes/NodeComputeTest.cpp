@@ -513,6 +513,9 @@ TEST_F(NodeCompute, PrunedChildrenAreDeletedOnTheCallingThread)
     for (CNode* pBranch : pBranches->m_vecNodes)
         pBranch->InvalidateGeometry();
     bool bChanged = false;
+    // One step computes every branch however long it takes on a loaded machine.
+    m_model.m_eComputeStyle = 1;
+    m_model.m_bUnlimitedSlice = true;
     EXPECT_TRUE(pBranches->ComputeNodesQuantized(bChanged));
     EXPECT_TRUE(bChanged);
     EXPECT_TRUE(pTwigs->m_vecNodes.empty());

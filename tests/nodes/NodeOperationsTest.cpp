@@ -90,7 +90,11 @@ TEST_F(NodeOperationsTest, ANodeShownAgainTakesUpItsGeneratorsValuesUnlessTheDoc
             bool m_bFlagged = false;
     } sysApp;
     CSysAppScope scope(sysApp);
-    m_childGenerator.AddProperty("Random Seeds:Generation", OxaProperty::eTypeInteger, true)->SetInt(7);
+    // A generator builds its seed properties from its template.
+    CScriptedNode templateNode("child template");
+    CGenerator generator(&m_model, &templateNode);
+    m_child.SetGenerator(&generator);
+    generator.m_pGenerationSeed->SetInt(7);
     const uint32_t uiSeed = (NodeLineageId(&m_child) * 7u) % 9999u;
     ASSERT_NE(uiSeed, 1u);
 
@@ -106,6 +110,7 @@ TEST_F(NodeOperationsTest, ANodeShownAgainTakesUpItsGeneratorsValuesUnlessTheDoc
     sysApp.m_bFlagged = true;
     m_child.SetHidden(true);
     EXPECT_EQ(shownSeed([this] { m_child.SetHidden(false); }), 1u);
+    m_child.SetGenerator(&m_childGenerator);
 }
 
 TEST_F(NodeOperationsTest, ScalingOffsetEditsTakesOneUndoStepPerEditedGroupAndVisitsTheChildren)

@@ -233,3 +233,79 @@ bool CScriptedNode::IsBaseRefType() const
 {
     return m_bIsBaseRefType;
 }
+
+bool CScriptedNode::IsBaseType() const
+{
+    return m_bIsBaseType;
+}
+
+bool CScriptedNode::IsStitchType() const
+{
+    return m_bIsStitchType;
+}
+
+int CScriptedNode::GetExtensionEndCount() const
+{
+    return static_cast<int>(m_vecExtensionEnds.size());
+}
+
+bool CScriptedNode::GetExtensionEnd(int nIndex, OxaVec3& vecPoint, OxaVec3& vecAxis, bool& bSkinny, bool& bBreak) const
+{
+    if (nIndex < 0 || nIndex >= GetExtensionEndCount())
+        return false;
+    const SExtensionEnd& sEnd = m_vecExtensionEnds[static_cast<size_t>(nIndex)];
+    vecPoint = OxaVec3(0.0f, 0.0f, 0.0f);
+    vecAxis = OxaVec3(0.0f, 0.0f, sEnd.m_fLength);
+    bSkinny = sEnd.m_bSkinny;
+    bBreak = sEnd.m_bBreak;
+    return true;
+}
+
+void CScriptedNode::GetBifurcationInfo(int& nForks, float& fPosition) const
+{
+    nForks = m_nForks;
+    fPosition = m_fForkPosition;
+}
+
+void CScriptedNode::GetSpineSegment(std::vector<std::pair<float, float>>& vecBends) const
+{
+    vecBends = m_vecSpineBends;
+}
+
+bool CScriptedNode::IsMeshBased() const
+{
+    return m_bIsMeshBased;
+}
+
+void CScriptedNode::PlaceOnMesh(ChildPlacementQueue& queue, CGenerator* pGenerator, uint32_t /*uiSeedOffset*/,
+                                int nAnchorChoice, float /*fFirst*/, float /*fLast*/)
+{
+    m_nLastAnchorChoice = nAnchorChoice;
+    for (SChildPlacement sPlacement : m_vecAnchorPlacements)
+    {
+        sPlacement.m_pGenerator = pGenerator;
+        queue.push_back(sPlacement);
+    }
+}
+
+void CScriptedNode::AddClickedPlacements(ChildPlacementQueue& queue, CGenerator* pGenerator, int /*nMode*/,
+                                         float /*fFirst*/, float /*fLast*/)
+{
+    for (SChildPlacement sPlacement : m_vecClickedPlacements)
+    {
+        sPlacement.m_pGenerator = pGenerator;
+        sPlacement.m_ucFlags |= SChildPlacement::c_ucExplicitAnchor;
+        queue.push_back(sPlacement);
+    }
+}
+
+void CScriptedNode::SetNumChildrenEdit(float fOffset)
+{
+    int16_t& nIndex = m_anEditIndex[ePlacementEditNumChildren];
+    if (nIndex < 0)
+    {
+        m_aEdits.emplace_back();
+        nIndex = static_cast<int16_t>(m_aEdits.size() - 1);
+    }
+    m_aEdits[static_cast<size_t>(nIndex)].fOffset = fOffset;
+}

@@ -5,6 +5,7 @@
 // template is whatever the test declares before the first BuildPropertyTemplate
 // (ResetTemplate forgets it again). Constructions and destructions are logged
 // by label.
+#include "ChildPlacement.h"
 #include "NodeType.h"
 
 #include <functional>
@@ -69,6 +70,20 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         std::string GetSeedDisplayName(int nSeed) const override;
         bool IsBaseRefType() const override;
         float GetAlignmentStrength() const override;
+        bool IsBaseType() const override;
+        bool IsStitchType() const override;
+        int GetExtensionEndCount() const override;
+        bool GetExtensionEnd(int nIndex, OxaVec3& vecPoint, OxaVec3& vecAxis, bool& bSkinny, bool& bBreak) const override;
+        void GetBifurcationInfo(int& nForks, float& fPosition) const override;
+        void GetSpineSegment(std::vector<std::pair<float, float>>& vecBends) const override;
+        bool IsMeshBased() const override;
+        void PlaceOnMesh(ChildPlacementQueue& queue, CGenerator* pGenerator, uint32_t uiSeedOffset, int nAnchorChoice,
+                         float fFirst, float fLast) override;
+        void AddClickedPlacements(ChildPlacementQueue& queue, CGenerator* pGenerator, int nMode, float fFirst,
+                                  float fLast) override;
+
+        // The node's own edit of its child count (the "num_children" edit).
+        void SetNumChildrenEdit(float fOffset);
 
         std::string m_strLabel;
         // The compute phases run on this node, in order ("ComputePlacement",
@@ -110,6 +125,28 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         std::vector<std::string> m_vecSeedDisplayNames; // per seed; empty or missing: none
         bool m_bIsBaseRefType = false;
         float m_fAlignmentStrength = 1.0f;
+        bool m_bIsBaseType = false;
+        bool m_bIsStitchType = false;
+        // The ends at which "Extend parent" children attach: frame length, skinny side, break.
+        struct SExtensionEnd
+        {
+                float m_fLength = 1.0f;
+                bool m_bSkinny = false;
+                bool m_bBreak = false;
+        };
+        std::vector<SExtensionEnd> m_vecExtensionEnds;
+        // Splits of the node: fork count and the position where the forks start (the node base's: none).
+        int m_nForks = 1;
+        float m_fForkPosition = 1.0f;
+        // Spine bends: (position along the spine, bend angle in degrees); empty without a spine.
+        std::vector<std::pair<float, float>> m_vecSpineBends;
+        // Anchors: with m_bIsMeshBased the node places its children at its anchors, one placement per entry of
+        // m_vecAnchorPlacements (the generator filled in). The last call's anchor choice is kept.
+        bool m_bIsMeshBased = false;
+        std::vector<SChildPlacement> m_vecAnchorPlacements;
+        int m_nLastAnchorChoice = -1;
+        // Click-placed children: appended after the mode's placements with the click fields valid (0x20).
+        std::vector<SChildPlacement> m_vecClickedPlacements;
 
         // The value slots, for tests that read them directly.
         using TNodeType::m_aValues;

@@ -217,6 +217,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual std::vector<int>& GetPropertyOrder() const = 0;
         virtual std::map<std::string, int>& GetPropertyIndexMap() const = 0;
         virtual int32_t* GetSeedCursor(int nSeed);
+        // The record whose group row the other groups of the type may share (-1: none), and whether they do.
+        virtual int GetMasterRecordIndex() const;
+        virtual bool SharesMaterialRow() const;
         virtual void BuildPropertyTemplate();
         virtual void SetPropertyInt(int nIndex, int32_t nValue);
         virtual void SetPropertyFloat(int nIndex, float fValue);
@@ -496,6 +499,21 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual bool HasNoChildren() const;
         // Whether the generator's "Extend parent" rows apply to a type that generates nothing (false).
         virtual bool UsesExtendParent() const;
+        // The ends at which "Extend parent" children attach (none by default): per end its point and axis
+        // (the axis length is the end's frame length), whether it is the skinny side and whether it is a break.
+        virtual int GetExtensionEndCount() const;
+        virtual bool GetExtensionEnd(int nIndex, OxaVec3& vecPoint, OxaVec3& vecAxis, bool& bSkinny,
+                                     bool& bBreak) const;
+        // Types that refuse break ends for their "Extend parent" children (false).
+        virtual bool AvoidsBreaks() const;
+        // Where the single placement of a type that skips generation sits on its parent (1.0).
+        virtual float GetFixedPosition() const;
+        // Appends one placement per click record of the node in the click-place group nMode (every record
+        // for -1); nothing by default.
+        virtual void AddClickedPlacements(ChildPlacementQueue& queue, CGenerator* pGenerator, int nMode, float fFirst,
+                                          float fLast);
+        // Whether the point lies inside the node's mesh, for force-mesh containers (false).
+        virtual bool ContainsPoint(const OxaVec3& vecPoint) const;
         // Types whose instances follow their generator's selection (false), and that following (nothing).
         virtual bool SelectsWithGenerator() const;
         virtual void SetSelectedWithGenerator(bool bSelected);

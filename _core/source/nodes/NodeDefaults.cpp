@@ -141,6 +141,16 @@ int32_t* CNode::GetSeedCursor(int /*nSeed*/)
     return nullptr;
 }
 
+int CNode::GetMasterRecordIndex() const
+{
+    return -1;
+}
+
+bool CNode::SharesMaterialRow() const
+{
+    return false;
+}
+
 void CNode::BuildPropertyTemplate() {}
 
 void CNode::SetAuxPrimary(int /*nSlot*/, int32_t /*nValue*/) {}
@@ -929,6 +939,37 @@ bool CNode::SkipsGeneration() const
 }
 
 bool CNode::UsesExtendParent() const
+{
+    return false;
+}
+
+int CNode::GetExtensionEndCount() const
+{
+    return 0;
+}
+
+bool CNode::GetExtensionEnd(int /*nIndex*/, OxaVec3& /*vecPoint*/, OxaVec3& /*vecAxis*/, bool& /*bSkinny*/,
+                            bool& /*bBreak*/) const
+{
+    return false;
+}
+
+bool CNode::AvoidsBreaks() const
+{
+    return false;
+}
+
+float CNode::GetFixedPosition() const
+{
+    return 1.0f;
+}
+
+void CNode::AddClickedPlacements(ChildPlacementQueue& /*queue*/, CGenerator* /*pGenerator*/, int /*nMode*/,
+                                 float /*fFirst*/, float /*fLast*/)
+{
+}
+
+bool CNode::ContainsPoint(const OxaVec3& /*vecPoint*/) const
 {
     return false;
 }

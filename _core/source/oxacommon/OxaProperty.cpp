@@ -8,6 +8,7 @@
 #include <bit>
 #include <cfloat>
 #include <climits>
+#include <omp.h>
 
 struct SPropertyComboLists
 {
@@ -301,8 +302,10 @@ void OxaProperty::PrepareForRead()
     // call stack (from PropertiesChanged) only reads.
     if (m_uiFlags.fetch_or(eFlagReading, std::memory_order_acq_rel) & eFlagReading)
         return;
+    // Inside a parallel region a read only reads: the change pass may rebuild or delete what other threads
+    // are working on, so the caller brings its containers up to date before the region starts.
     OxaPropertyContainer* pOwner = m_pOwner;
-    if (IsNotifying() && pOwner != nullptr && pOwner->IsDirty())
+    if (IsNotifying() && pOwner != nullptr && pOwner->IsDirty() && omp_get_level() == 0)
         pOwner->ApplyPendingChanges();
     AssignFlag(eFlagReading, false);
 }

@@ -1,0 +1,78 @@
+// The generator graph queries of the tree model that look upwards along the links.
+#include "Generator.h"
+#include "Link.h"
+#include "TreeModel.h"
+#include "nodes/Node.h"
+
+#include <algorithm>
+
+void CTreeModel::GetLinksToGenerator(const CGenerator* pGenerator, std::vector<CLink*>& vecLinks) const
+{
+    for (CLink* pLink : m_vecLinks)
+        if (pLink != nullptr && pLink->GetTarget() == pGenerator)
+            vecLinks.push_back(pLink);
+}
+
+void CTreeModel::GetAncestorGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vecGenerators) const
+{
+    const size_t nFirst = vecGenerators.size();
+    for (CLink* pLink : m_vecLinks)
+        if (pLink != nullptr && pLink->GetTarget() == pGenerator && pLink->GetSource() != nullptr)
+            vecGenerators.push_back(pLink->GetSource());
+    const size_t nEnd = vecGenerators.size();
+    for (size_t i = nFirst; i < nEnd; ++i)
+        GetAncestorGenerators(vecGenerators[i], vecGenerators);
+}
+
+namespace
+{
+bool IsCageOrRootGenerator(const CGenerator* pGenerator)
+{
+    return pGenerator != nullptr && pGenerator->m_pTemplateNode != nullptr &&
+           pGenerator->m_pTemplateNode->IsSubDCageSource();
+}
+
+void MarkCageGeneratorForRecompute(CGenerator* pGenerator)
+{
+    if (pGenerator->m_bNeedsCompute)
+        return;
+    pGenerator->m_bNeedsCompute = true;
+    pGenerator->m_bGeometryChanged = true;
+    for (CNode* pNode : pGenerator->m_vecNodes)
+        if (pNode != nullptr)
+            pNode->InvalidateGeometry();
+}
+} // namespace
+
+void CTreeModel::MarkSubDCagesDirty(CGenerator* pGenerator)
+{
+    if (pGenerator == nullptr)
+    {
+        for (CGenerator* pEach : m_vecGenerators)
+            if (IsCageOrRootGenerator(pEach))
+                MarkCageGeneratorForRecompute(pEach);
+        return;
+    }
+    if (!IsSubDRelevantGenerator(*pGenerator))
+        return;
+    std::vector<CGenerator*> vecAncestors;
+    GetAncestorGenerators(pGenerator, vecAncestors);
+    for (CGenerator* pAncestor : vecAncestors)
+        if (IsCageOrRootGenerator(pAncestor))
+            MarkCageGeneratorForRecompute(pAncestor);
+}
+
+bool IsSubDRelevantGenerator(const CGenerator& generator)
+{
+    const CNode* pTemplate = generator.m_pTemplateNode;
+    if (pTemplate == nullptr)
+        return false;
+    if (pTemplate->IsSubDCageSource())
+        return true;
+    if (!pTemplate->CanCarrySubD())
+        return false;
+    const bool bAnyNode = std::any_of(generator.m_vecNodes.begin(), generator.m_vecNodes.end(),
+                                      [](const CNode* pNode) { return pNode != nullptr; });
+    return !bAnyNode || std::any_of(generator.m_vecNodes.begin(), generator.m_vecNodes.end(),
+                                    [](const CNode* pNode) { return pNode != nullptr && pNode->IsSubDSkin(); });
+}
