@@ -41,24 +41,16 @@ bool DecodeForceGeneratorGuid(const std::string& strText, SGuid& guid)
 }
 
 // The model's generators with the saved GUIDs; GUIDs that no generator has are dropped from the set.
+// The force keeps its generators as an ordered set of GUIDs; the shared resolver drops the unknown ones.
 std::vector<CGenerator*> ResolveForceSourceGenerators(CTreeModel* pModel,
                                                       std::set<SGuid, SGuidByteLess>& setGuids)
 {
     std::vector<CGenerator*> vecGenerators;
     if (pModel == nullptr)
         return vecGenerators;
-    for (auto it = setGuids.begin(); it != setGuids.end();)
-    {
-        auto itGenerator = std::find_if(pModel->m_vecGenerators.begin(), pModel->m_vecGenerators.end(),
-                                        [&](CGenerator* pGenerator) { return pGenerator->GetGuid() == *it; });
-        if (itGenerator == pModel->m_vecGenerators.end())
-        {
-            it = setGuids.erase(it);
-            continue;
-        }
-        vecGenerators.push_back(*itGenerator);
-        ++it;
-    }
+    std::vector<SGuid> vecGuids(setGuids.begin(), setGuids.end());
+    ResolveGeneratorGuids(*pModel, vecGuids, vecGenerators);
+    setGuids = std::set<SGuid, SGuidByteLess>(vecGuids.begin(), vecGuids.end());
     return vecGenerators;
 }
 
