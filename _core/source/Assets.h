@@ -260,6 +260,12 @@ class CAssets : public OxaDisplayObject
         const SMaterial* FindMaterial(int nMaterialId) const;
         SMaterial* FindMaterial(int nMaterialId);
 
+        // Replaces the level's quads by quads that cover its triangles: neighbouring triangles are paired greedily
+        // into the most rectangular quads, each with the diagonal of the smaller squared triangle areas between
+        // corners 1 and 3; every triangle left over follows as (c0, c1, c2, c2). Indices stays as it is. The
+        // result does not depend on the number of threads. A null record does nothing.
+        static void QuadifyMesh(SMeshLod* pLod);
+
         // Distance passes run by GetMeshInfo since the process started.
         static uint32_t GetDistanceCacheFillCount();
 
