@@ -1,4 +1,5 @@
-// Quads of a mesh level: its triangles paired into the squarest quads, for drawing and subdividing in their place.
+// Quads of a mesh level: its triangles paired into the squarest quads, for drawing and subdividing in their place,
+// and the quads and triangles of a level brought to describe the same faces.
 #include "Assets.h"
 
 #include "QuadPairing.h"
@@ -79,4 +80,19 @@ void CAssets::QuadifyMesh(SMeshLod* pLod)
             std::rotate(q, q + 1, q + 4);
     }
     AppendUnpairedTriangles(vecTriangles, vecQuads);
+}
+
+void CAssets::ReconcileQuads(SMeshLod& lod, bool bKeepQuads)
+{
+    if (!bKeepQuads && !lod.Indices.empty() && !lod.QuadIndices.empty())
+    {
+        const std::vector<int32_t> vecFileQuads = std::move(lod.QuadIndices);
+        QuadifyMesh(&lod);
+        lod.QuadIndices.insert(lod.QuadIndices.end(), vecFileQuads.begin(), vecFileQuads.end());
+        lod.Indices.clear();
+    }
+    if (lod.Indices.empty())
+        AppendQuadTriangles(lod);
+    else if (lod.QuadIndices.empty())
+        QuadifyMesh(&lod);
 }

@@ -85,19 +85,7 @@ bool LoadMeshFromFile(SMeshLod& lod)
     if (!lod.Filename.empty())
     {
         ReadMeshLodFile(lod.Filename, lod);
-        // Every quad becomes the triangles on either side of its diagonal from corner 1 to corner 3; a
-        // triangle stored as a quad (a, b, c, c) gives back (a, b, c).
-        const std::vector<int32_t>& vecQuads = lod.QuadIndices;
-        lod.Indices.reserve(lod.Indices.size() + 3 * vecQuads.size() / 4 + 1);
-        const auto AppendTriangle = [&lod](int32_t a, int32_t b, int32_t c) {
-            if (a != b && b != c && a != c)
-                lod.Indices.insert(lod.Indices.end(), {a, b, c});
-        };
-        for (size_t i = 0; i + 3 < vecQuads.size(); i += 4)
-        {
-            AppendTriangle(vecQuads[i], vecQuads[i + 1], vecQuads[i + 3]);
-            AppendTriangle(vecQuads[i + 1], vecQuads[i + 2], vecQuads[i + 3]);
-        }
+        AppendQuadTriangles(lod);
         lod.QuadIndices.clear();
         for (const SMeshVertex& vertex : lod.Vertices)
             lod.Extents.ExpandToInclude(vertex.Position);

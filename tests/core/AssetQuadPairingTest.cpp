@@ -115,3 +115,35 @@ TEST(AssetQuadPairing, ResultDoesNotDependOnTheThreadCount)
         nCovered += vecSerial[i + 2] == vecSerial[i + 3] ? 1 : 2;
     EXPECT_EQ(nCovered, vecIndices.size() / 3);
 }
+
+TEST(AssetQuadPairing, ReconcileQuadsMakesBothListsDescribeTheSameFaces)
+{
+    const std::vector<OxaVec3> vecPositions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                                               {2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {2, 1, 0}};
+    // Triangles and the file's own quads: the paired triangles first, the file's quads behind them.
+    SMeshLod lod = QuadPairingLod(vecPositions, {0, 1, 2, 2, 1, 3});
+    lod.QuadIndices = {4, 5, 6, 7};
+    CAssets::ReconcileQuads(lod, false);
+    EXPECT_EQ(lod.QuadIndices, (std::vector<int32_t>{0, 1, 3, 2, 4, 5, 6, 7}));
+    EXPECT_EQ(lod.Indices, (std::vector<int32_t>{0, 1, 2, 1, 3, 2, 4, 5, 7, 5, 6, 7}));
+
+    // Kept quads stay beside the triangles they do not match.
+    lod = QuadPairingLod(vecPositions, {0, 1, 2});
+    lod.QuadIndices = {4, 5, 6, 7};
+    CAssets::ReconcileQuads(lod, true);
+    EXPECT_EQ(lod.Indices, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(lod.QuadIndices, (std::vector<int32_t>{4, 5, 6, 7}));
+
+    // Quads only: triangles split along corners 1 and 3; a triangle stored as a quad gives itself back.
+    lod = QuadPairingLod(vecPositions, {});
+    lod.QuadIndices = {4, 5, 6, 7, 0, 1, 2, 2};
+    CAssets::ReconcileQuads(lod, true);
+    EXPECT_EQ(lod.Indices, (std::vector<int32_t>{4, 5, 7, 5, 6, 7, 0, 1, 2}));
+    EXPECT_EQ(lod.QuadIndices.size(), 8u);
+
+    // Triangles only: they are paired.
+    lod = QuadPairingLod(vecPositions, {0, 1, 2, 2, 1, 3, 4, 5, 6});
+    CAssets::ReconcileQuads(lod, false);
+    EXPECT_EQ(lod.QuadIndices, (std::vector<int32_t>{0, 1, 3, 2, 4, 5, 6, 6}));
+    EXPECT_EQ(lod.Indices.size(), 9u);
+}
