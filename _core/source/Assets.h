@@ -269,6 +269,19 @@ class CAssets : public OxaDisplayObject
         const SMaterial* FindMaterial(int nMaterialId) const;
         SMaterial* FindMaterial(int nMaterialId);
 
+        // Replaces the level's quads by quads that cover its triangles: neighbouring triangles are paired greedily
+        // into the most rectangular quads, each with the diagonal of the smaller squared triangle areas between
+        // corners 1 and 3; every triangle left over follows as (c0, c1, c2, c2). Indices stays as it is. The
+        // result does not depend on the number of threads. A null record does nothing.
+        static void QuadifyMesh(SMeshLod* pLod);
+        // Makes the level's quads and triangles describe the same faces. Without kept quads, a level that has both
+        // gets quads paired from its triangles with its own quads behind them, and loses its triangles. Then a
+        // level without triangles gets them from its quads, and one without quads gets them paired.
+        static void ReconcileQuads(SMeshLod& lod, bool bKeepQuads);
+        // Copies every vertex's TexCoord into its UnwrapTexCoord and clears the mesh's UnwrappedUVs when a vertex's
+        // texture coordinate lies inside the UV triangle of a triangle it does not belong to.
+        static void HandleUnwrappedUVs(SMesh& sMesh, SMeshLod& lod);
+
         // Distance passes run by GetMeshInfo since the process started.
         static uint32_t GetDistanceCacheFillCount();
 

@@ -22,25 +22,31 @@ std::string UpperCaseExtension(const std::string& strPath)
     return strExtension;
 }
 
-// Reads one mesh file into the record with the reader its extension names.
-void ReadMeshLodFile(const std::string& strPath, SMeshLod& lod)
+// Opens a text mesh file (blank and comma separation, quoted words) and reads it with the reader; false when the
+// file cannot be opened.
+bool ReadTextMeshFile(const std::string& strPath, SMeshLod& lod, void (*fnReader)(OxaTextScanner&, SMeshLod&))
 {
-    if (UpperCaseExtension(strPath) != "OBJ")
-        return; // no reader for this format
     OxaTextScanner scanner;
     scanner.SetCommaSeparation(true);
     scanner.SetBlankSeparation(true);
     scanner.SetQuotedWords(true);
     if (strPath.empty() || !scanner.Open(strPath.c_str()))
-        return;
-    ReadObjMesh(scanner, lod);
+        return false;
+    fnReader(scanner, lod);
     scanner.Close();
+    return true;
 }
-// Reads a display model into the record; false when the file gives no triangles. The gvh text reader is not
-// there yet, so no model file reads.
-bool ReadModelMeshFile(const std::string& /*strPath*/, SMeshLod& /*lod*/)
+
+// Reads one mesh file into the record with the reader its extension names.
+void ReadMeshLodFile(const std::string& strPath, SMeshLod& lod)
 {
-    return false;
+    const std::string strExtension = UpperCaseExtension(strPath);
+    if (strExtension == "GVH")
+        ReadTextMeshFile(strPath, lod, &ReadTextMesh);
+    else if (strExtension == "OBJ")
+        ReadTextMeshFile(strPath, lod, &ReadObjMesh);
+    else if (strExtension == "XML")
+        ReadXmlMesh(lod); // splits the record's Filename itself
 }
 
 void CompileModelTriangles(const SMeshLod& lod)
@@ -61,8 +67,9 @@ void CompileModelTriangles(const SMeshLod& lod)
 
 unsigned int LoadModelDisplayList(const std::string& strPath)
 {
+    // Display models are gvh text whatever their extension.
     SMeshLod lod;
-    const bool bRead = ReadModelMeshFile(strPath, lod);
+    const bool bRead = ReadTextMeshFile(strPath, lod, &ReadTextMesh);
     const GLuint uiList = glGenLists(1);
     glNewList(uiList, GL_COMPILE);
     if (bRead)
@@ -78,19 +85,7 @@ bool LoadMeshFromFile(SMeshLod& lod)
     if (!lod.Filename.empty())
     {
         ReadMeshLodFile(lod.Filename, lod);
-        // Every quad becomes the triangles on either side of its diagonal from corner 1 to corner 3; a
-        // triangle stored as a quad (a, b, c, c) gives back (a, b, c).
-        const std::vector<int32_t>& vecQuads = lod.QuadIndices;
-        lod.Indices.reserve(lod.Indices.size() + 3 * vecQuads.size() / 4 + 1);
-        const auto AppendTriangle = [&lod](int32_t a, int32_t b, int32_t c) {
-            if (a != b && b != c && a != c)
-                lod.Indices.insert(lod.Indices.end(), {a, b, c});
-        };
-        for (size_t i = 0; i + 3 < vecQuads.size(); i += 4)
-        {
-            AppendTriangle(vecQuads[i], vecQuads[i + 1], vecQuads[i + 3]);
-            AppendTriangle(vecQuads[i + 1], vecQuads[i + 2], vecQuads[i + 3]);
-        }
+        AppendQuadTriangles(lod);
         lod.QuadIndices.clear();
         for (const SMeshVertex& vertex : lod.Vertices)
             lod.Extents.ExpandToInclude(vertex.Position);

@@ -2,6 +2,7 @@
 
 #include "MeshRecords.h"
 #include "OxaFormat.h"
+#include "OxaSysApp.h"
 #include "OxaTextScanner.h"
 
 #include <algorithm>
@@ -169,6 +170,72 @@ bool MeshVertexLess(const SMeshVertex& a, const SMeshVertex& b)
     return VertexOrderKey(a) < VertexOrderKey(b);
 }
 
+void ReportDroppedMeshFaces(const std::string& strFilename, int nDropped)
+{
+    if (nDropped <= 0 || g_pSysApp == nullptr)
+        return;
+    const std::string strPath = strFilename.substr(0, strFilename.rfind('#'));
+    g_pSysApp->Print("<warning>Mesh [%s]: %d faces with invalid corner indices dropped.\n", strPath.c_str(), nDropped);
+}
+
+namespace
+{
+// The room made before reading a gvh file: its count comes from the file and cannot be trusted for more.
+constexpr size_t c_nTextMeshReserveLimit = size_t(1) << 20;
+
+// A gvh corner line: up to thirteen values with their defaults; answers how many tokens the line held.
+int ReadTextMeshVertex(OxaTextScanner& scanner, SMeshVertex& vertex)
+{
+    float* const apMembers[13] = {&vertex.Position.x,       &vertex.Position.y,    &vertex.Position.z,
+                                  &vertex.Normal.x,         &vertex.Normal.y,      &vertex.Normal.z,
+                                  &vertex.TexCoord.x,       &vertex.TexCoord.y,    &vertex.SecondTexCoord.x,
+                                  &vertex.SecondTexCoord.y, &vertex.VertexColor.x, &vertex.VertexColor.y,
+                                  &vertex.VertexColor.z};
+    int nTokens = 0;
+    for (const char* szWord = nullptr; nTokens < 13 && (szWord = scanner.ReadWord()) != nullptr; ++nTokens)
+        *apMembers[nTokens] = ParseMeshNumber(szWord);
+    return nTokens;
+}
+} // namespace
+
+void ReadTextMesh(OxaTextScanner& scanner, SMeshLod& lod)
+{
+    if (scanner.ReadLine() == nullptr)
+        return;
+    const char* szCount = scanner.ReadWord();
+    // The corner count must fit the 32-bit index lists; NaN fails the test too.
+    const double dTriangles = std::trunc(static_cast<double>(szCount != nullptr ? ParseMeshNumber(szCount) : 0.0f));
+    if (!(dTriangles >= 1.0 && 3.0 * dTriangles <= static_cast<double>(std::numeric_limits<int32_t>::max())))
+        return;
+    const size_t nCorners = 3 * static_cast<size_t>(dTriangles);
+    const size_t nFirstIndex = lod.Indices.size();
+    lod.Vertices.reserve(lod.Vertices.size() + std::min(nCorners, c_nTextMeshReserveLimit));
+    lod.Indices.reserve(lod.Indices.size() + std::min(nCorners, c_nTextMeshReserveLimit));
+
+    std::map<SMeshVertex, int32_t, decltype(&MeshVertexLess)> mapWelded(&MeshVertexLess);
+    size_t nWholeVertices = lod.Vertices.size(); // vertex count after the last whole triangle
+    for (size_t i = 0; i < nCorners && scanner.ReadLine() != nullptr; ++i)
+    {
+        SMeshVertex vertex;
+        if (ReadTextMeshVertex(scanner, vertex) < 8 && g_pSysApp != nullptr)
+            g_pSysApp->Print("<error> Invalid mesh vertex data on line %d\n", static_cast<int>(i + 2));
+        const float fLengthSquared = Dot(vertex.Normal, vertex.Normal);
+        if (fLengthSquared != 0.0f)
+            vertex.Normal *= 1.0f / std::sqrt(fLengthSquared);
+        lod.OrigExtents.ExpandToInclude(vertex.Position);
+        const auto [it, bNew] = mapWelded.try_emplace(vertex, static_cast<int32_t>(lod.Vertices.size()));
+        if (bNew)
+            lod.Vertices.push_back(vertex);
+        lod.Indices.push_back(it->second);
+        if (i % 3 == 2)
+            nWholeVertices = lod.Vertices.size();
+    }
+    // A file that ends inside a triangle: the later stages take the list in threes, so only whole triangles stay,
+    // with no vertex that only the cut triangle used (those are the last ones added).
+    lod.Indices.resize(nFirstIndex + (lod.Indices.size() - nFirstIndex) / 3 * 3);
+    lod.Vertices.resize(nWholeVertices);
+}
+
 namespace
 {
 // One face corner: zero-based indices into the file's lists; -1 is none.
@@ -326,6 +393,7 @@ void ReadObjMesh(OxaTextScanner& scanner, SMeshLod& lod)
             return corner.nPosition < 0 || corner.nPosition >= static_cast<int>(vecPositions.size());
         });
     });
+    ReportDroppedMeshFaces(lod.Filename, static_cast<int>(vecFaces.end() - itInvalid));
     vecFaces.erase(itInvalid, vecFaces.end());
     if (vecPositions.empty() || vecFaces.empty())
         return;

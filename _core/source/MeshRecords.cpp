@@ -1,6 +1,21 @@
-#include "Assets.h"
 #include "MeshRecords.h"
+#include "Assets.h"
 #include "Skin.h"
+
+void AppendQuadTriangles(SMeshLod& lod)
+{
+    const std::vector<int32_t>& vecQuads = lod.QuadIndices;
+    lod.Indices.reserve(lod.Indices.size() + 3 * vecQuads.size() / 4 + 1);
+    const auto AppendTriangle = [&lod](int32_t a, int32_t b, int32_t c) {
+        if (a != b && b != c && a != c)
+            lod.Indices.insert(lod.Indices.end(), {a, b, c});
+    };
+    for (size_t i = 0; i + 3 < vecQuads.size(); i += 4)
+    {
+        AppendTriangle(vecQuads[i], vecQuads[i + 1], vecQuads[i + 3]);
+        AppendTriangle(vecQuads[i + 1], vecQuads[i + 2], vecQuads[i + 3]);
+    }
+}
 
 void DeleteRayCastSkin(CSkin* pSkin)
 {

@@ -15,6 +15,7 @@
 
 class CSkin;
 struct SMeshInfo;
+struct SMeshLod;
 
 // One mesh vertex; stored byte for byte in model files, so its layout is fixed (148 bytes).
 struct SMeshVertex
@@ -67,6 +68,11 @@ struct SCutoutStraighten
         float Offset = 0.0f;
 };
 static_assert(sizeof(SCutoutStraighten) == 40, "the straightening curve is stored byte for byte");
+
+// Appends the triangles of the level's quads to Indices: each quad (q0, q1, q2, q3) gives (q0, q1, q3) and
+// (q1, q2, q3), split along its diagonal q1-q3, each only when its three corners differ, so a triangle stored as
+// (a, b, c, c) gives back (a, b, c). QuadIndices is left as it is.
+void AppendQuadTriangles(SMeshLod& lod);
 
 // Release functions of what mesh records hold (the asset library calls them through the records).
 void DeleteRayCastSkin(CSkin* pSkin);
@@ -127,12 +133,12 @@ struct SMeshLod
         float Angle = 0.0f;
         float PivotX = 0.0f; // in texture space
         float PivotY = 0.0f;
-        std::vector<OxaVec2> Points;        // the outline, in texture space
-        std::vector<bool> Mask;             // one bit per grid cell; all set is a solid mask
-        std::vector<OxaVec2> CutoutAnchors; // two points per anchor
-        std::vector<int32_t> AnchorIds;     // one per anchor
-        std::vector<int32_t> AnchorSides;   // one side code per anchor
-        std::vector<uint32_t> Color;        // painted colour per grid cell, red in the lowest byte
+        std::vector<OxaVec2> Points;                    // the outline, in texture space
+        std::vector<bool> Mask;                         // one bit per grid cell; all set is a solid mask
+        std::vector<OxaVec2> CutoutAnchors;             // two points per anchor
+        std::vector<int32_t> AnchorIds;                 // one per anchor
+        std::vector<int32_t> AnchorSides;               // one side code per anchor
+        std::vector<uint32_t> Color;                    // painted colour per grid cell, red in the lowest byte
         std::vector<std::vector<uint8_t>> CutoutLayers; // per painted section, one byte per grid cell
         SCutoutStraighten Straighten;
         float SnapTolerance = 0.0f;

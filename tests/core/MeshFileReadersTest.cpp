@@ -1,6 +1,7 @@
 #include "MeshFileReaders.h"
 #include "MeshRecords.h"
 #include "OxaTextScanner.h"
+#include "RecordingSysApp.h"
 #include "TempFolder.h"
 
 #include <cmath>
@@ -199,10 +200,22 @@ TEST_F(ObjReaderTest, CornerFormsAndAttributeIndices)
     EXPECT_EQ(Corner(11).Normal, OxaVec3(0.0f, 0.0f, 1.0f));
 }
 
-TEST_F(ObjReaderTest, FacesNamingMissingPositionsAreDropped)
+TEST_F(ObjReaderTest, FacesNamingMissingPositionsAreDroppedWithOneWarning)
 {
-    Read("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\nf 1 2 9\nf 1 x 3\nf 1 2 3\n");
+    CRecordingSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    Read("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\nf 1 2 9\nf 1 x 3\nf 1 2 3\n", "");
     EXPECT_EQ(m_lod.Indices, (std::vector<int32_t>{0, 1, 2}));
+    const std::string strPath = m_folder.FilePathUtf8("mesh.obj");
+    EXPECT_EQ(sysApp.GetPrints(), (std::vector<std::string>{"<warning>Mesh [" + strPath +
+                                                            "]: 3 faces with invalid corner indices dropped.\n"}));
+
+    sysApp.Clear();
+    m_lod = SMeshLod();
+    // Faces outside the group read are not counted.
+    Read("v 0 0 0\nv 1 0 0\nv 0 1 0\ng Other\nf 1 2 9\ng Bark\nf 1 2 3\n", "Bark");
+    EXPECT_EQ(m_lod.Indices.size(), 3u);
+    EXPECT_TRUE(sysApp.GetPrints().empty());
 }
 
 TEST_F(ObjReaderTest, GroupFilterTakesOnlyTheNamedGroup)

@@ -1,68 +1,18 @@
 // Quads of a skin: from an explicit list, or by pairing neighbouring triangles into the squarest quads.
 #include "Skin.h"
 
+#include "QuadPairing.h"
+
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <map>
-#include <utility>
 #include <vector>
 
 namespace
 {
-using SEdge = std::pair<int32_t, int32_t>; // (smaller, larger), compared as signed indices
-
-SEdge MakeEdge(uint32_t a, uint32_t b)
+SQuadPositions SkinQuadPositions(const CSkin& skin)
 {
-    const int32_t nA = static_cast<int32_t>(a);
-    const int32_t nB = static_cast<int32_t>(b);
-    return nA < nB ? SEdge(nA, nB) : SEdge(nB, nA);
+    return {reinterpret_cast<const unsigned char*>(skin.m_pVertices), sizeof(SSkinVertex), skin.m_uiNumVertices};
 }
-
-struct SQuadTriangle
-{
-        uint32_t m_auiVertices[3];
-        SEdge m_aEdges[3]; // v0-v1, v1-v2, v2-v0
-        bool m_bUsed = false;
-};
-
-struct SEdgeTriangles
-{
-        int m_nCount = 0;
-        uint32_t m_auiTriangles[5]; // an edge takes at most five triangles
-};
-
-struct SQuadCandidate
-{
-        uint32_t m_uiFirst;
-        uint32_t m_uiSecond;
-        uint32_t m_auiQuad[4];
-        float m_fScore; // summed |cosine| of the corner angles: 0 for a rectangle
-};
-
-OxaVec3 Position(const CSkin& skin, uint32_t uiVertex)
-{
-    return skin.m_pVertices[uiVertex].in_vPosition.GetXYZ();
-}
-
-float ScoreQuad(const CSkin& skin, const uint32_t* pQuad)
-{
-    const OxaVec3 a = Position(skin, pQuad[0]);
-    const OxaVec3 b = Position(skin, pQuad[1]);
-    const OxaVec3 c = Position(skin, pQuad[2]);
-    const OxaVec3 d = Position(skin, pQuad[3]);
-    const OxaVec3 ab = (a - b).Normalized();
-    const OxaVec3 bc = (b - c).Normalized();
-    const OxaVec3 cd = (c - d).Normalized();
-    const OxaVec3 da = (d - a).Normalized();
-    return std::fabs(Dot(ab, bc)) + std::fabs(Dot(bc, cd)) + std::fabs(Dot(cd, da)) + std::fabs(Dot(da, ab));
-}
-
-float LengthSquared(const OxaVec3& vec)
-{
-    return Dot(vec, vec);
-}
-
 } // namespace
 
 void CSkin::SetQuads(const std::vector<uint32_t>& vecQuadIndices, bool bKeepQuads)
@@ -102,67 +52,22 @@ void CSkin::Quadify()
         return;
 
     const uint32_t uiTriangles = m_uiNumIndices / 3;
+    const SQuadPositions positions = SkinQuadPositions(*this);
     std::vector<SQuadTriangle> vecTriangles(uiTriangles);
 #pragma omp parallel for schedule(static)
     for (int64_t nTriangle = 0; nTriangle < static_cast<int64_t>(uiTriangles); ++nTriangle)
     {
-        SQuadTriangle& sTriangle = vecTriangles[nTriangle];
-        for (int nCorner = 0; nCorner < 3; ++nCorner)
-            sTriangle.m_auiVertices[nCorner] = m_pIndices[3 * nTriangle + nCorner];
-        for (int nEdge = 0; nEdge < 3; ++nEdge)
-            sTriangle.m_aEdges[nEdge] =
-                MakeEdge(sTriangle.m_auiVertices[nEdge], sTriangle.m_auiVertices[(nEdge + 1) % 3]);
+        const uint32_t* c = m_pIndices + 3 * nTriangle;
+        vecTriangles[nTriangle].Set(static_cast<int32_t>(c[0]), static_cast<int32_t>(c[1]), static_cast<int32_t>(c[2]));
     }
-
-    std::map<SEdge, SEdgeTriangles> mapEdges;
-    for (uint32_t uiTriangle = 0; uiTriangle < uiTriangles; ++uiTriangle)
-    {
-        for (const SEdge& edge : vecTriangles[uiTriangle].m_aEdges)
-        {
-            SEdgeTriangles& sEntry = mapEdges[edge];
-            if (sEntry.m_nCount < 5)
-                sEntry.m_auiTriangles[sEntry.m_nCount++] = uiTriangle;
-        }
-    }
+    const QuadEdgeMap mapEdges = BuildQuadEdgeMap(vecTriangles);
 
     // Candidates per triangle, gathered in triangle order so the result does not depend on thread timing.
     std::vector<std::vector<SQuadCandidate>> vecPerTriangle(uiTriangles);
 #pragma omp parallel for schedule(static)
     for (int64_t nTriangle = 0; nTriangle < static_cast<int64_t>(uiTriangles); ++nTriangle)
-    {
-        const SQuadTriangle& sFirst = vecTriangles[nTriangle];
-        std::vector<SQuadCandidate>& vecOwn = vecPerTriangle[nTriangle];
-        for (int nEdge = 0; nEdge < 3; ++nEdge)
-        {
-            const SEdge& edge = sFirst.m_aEdges[nEdge];
-            const SEdgeTriangles& sEntry = mapEdges.find(edge)->second;
-            for (int nListed = 0; nListed < sEntry.m_nCount; ++nListed)
-            {
-                const uint32_t uiSecond = sEntry.m_auiTriangles[nListed];
-                if (uiSecond <= static_cast<uint32_t>(nTriangle))
-                    continue;
-                const SQuadTriangle& sSecond = vecTriangles[uiSecond];
-                int nOpposite = -1;
-                for (int nCorner = 0; nCorner < 3 && nOpposite < 0; ++nCorner)
-                {
-                    const int32_t nVertex = static_cast<int32_t>(sSecond.m_auiVertices[nCorner]);
-                    if (nVertex != edge.first && nVertex != edge.second)
-                        nOpposite = nCorner;
-                }
-                if (nOpposite < 0)
-                    continue;
-                const uint32_t x = sSecond.m_auiVertices[nOpposite];
-                const uint32_t* v = sFirst.m_auiVertices;
-                SQuadCandidate sCandidate;
-                sCandidate.m_uiFirst = static_cast<uint32_t>(nTriangle);
-                sCandidate.m_uiSecond = uiSecond;
-                const uint32_t auiQuads[3][4] = {{v[0], x, v[1], v[2]}, {v[0], v[1], x, v[2]}, {v[0], v[1], v[2], x}};
-                std::copy(auiQuads[nEdge], auiQuads[nEdge] + 4, sCandidate.m_auiQuad);
-                sCandidate.m_fScore = ScoreQuad(*this, sCandidate.m_auiQuad);
-                vecOwn.push_back(sCandidate);
-            }
-        }
-    }
+        AppendQuadCandidates(vecTriangles, mapEdges, static_cast<uint32_t>(nTriangle), positions,
+                             vecPerTriangle[nTriangle]);
     std::vector<SQuadCandidate> vecCandidates;
     vecCandidates.reserve(static_cast<size_t>(uiTriangles) * 3);
     for (const std::vector<SQuadCandidate>& vecOwn : vecPerTriangle)
@@ -170,41 +75,23 @@ void CSkin::Quadify()
     std::stable_sort(vecCandidates.begin(), vecCandidates.end(),
                      [](const SQuadCandidate& a, const SQuadCandidate& b) { return a.m_fScore < b.m_fScore; });
 
-    std::vector<uint32_t> vecQuads;
+    std::vector<int32_t> vecQuads;
     vecQuads.reserve(static_cast<size_t>(uiTriangles) * 4);
-    for (const SQuadCandidate& sCandidate : vecCandidates)
-    {
-        if (vecTriangles[sCandidate.m_uiFirst].m_bUsed || vecTriangles[sCandidate.m_uiSecond].m_bUsed)
-            continue;
-        vecQuads.insert(vecQuads.end(), sCandidate.m_auiQuad, sCandidate.m_auiQuad + 4);
-        vecTriangles[sCandidate.m_uiFirst].m_bUsed = true;
-        vecTriangles[sCandidate.m_uiSecond].m_bUsed = true;
-    }
+    PairQuadCandidates(vecCandidates, vecTriangles, vecQuads);
 
-    // Rotate each quad so that its first diagonal (a-c) is the better split (smaller squared areas).
+    // Rotate each quad so that its first diagonal (corners 0 and 2) is the better split (smaller squared areas).
     const int64_t nAccepted = static_cast<int64_t>(vecQuads.size() / 4);
 #pragma omp parallel for schedule(static)
     for (int64_t nQuad = 0; nQuad < nAccepted; ++nQuad)
     {
-        uint32_t* q = &vecQuads[4 * nQuad];
-        const OxaVec3 a = Position(*this, q[0]);
-        const OxaVec3 b = Position(*this, q[1]);
-        const OxaVec3 c = Position(*this, q[2]);
-        const OxaVec3 d = Position(*this, q[3]);
-        const float fSplitBD = LengthSquared(Cross(d - b, a - b)) + LengthSquared(Cross(c - b, d - b));
-        const float fSplitAC = LengthSquared(Cross(b - a, c - a)) + LengthSquared(Cross(c - a, d - a));
-        if (fSplitBD < fSplitAC)
+        int32_t* q = &vecQuads[4 * nQuad];
+        const SQuadSplitAreas sAreas = MeasureQuadSplits(positions, q);
+        if (sAreas.m_fAlong13 < sAreas.m_fAlong02)
             std::rotate(q, q + 1, q + 4);
     }
+    AppendUnpairedTriangles(vecTriangles, vecQuads);
 
-    for (const SQuadTriangle& sTriangle : vecTriangles)
-    {
-        if (sTriangle.m_bUsed)
-            continue;
-        const uint32_t* v = sTriangle.m_auiVertices;
-        vecQuads.insert(vecQuads.end(), {v[0], v[1], v[2], v[2]});
-    }
-
+    // Vertex indices are stored unsigned; the pairing compared them as signed values of the same bits.
     const uint32_t uiCount = static_cast<uint32_t>(vecQuads.size());
     ReserveQuadIndices(uiCount);
     m_uiNumQuadIndices = uiCount;
