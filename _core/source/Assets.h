@@ -3,6 +3,7 @@
 // and masks that generators, nodes and exporters refer to by integer ID, hands out the IDs from four
 // process-wide counters, keeps names unique within each list, frees the GL textures, images and ray-casting
 // state of the records it removes, and answers the queries the node computation makes about them.
+#include "ImageValueGrid.h"
 #include "MaterialRecords.h"
 #include "MeshRecords.h"
 #include "MessageReporterObject.h"
@@ -18,6 +19,8 @@
 
 class CTextureStreamerAPI;
 class CTreeModel;
+class OxaXMLInterface;
+struct SPackageOptions;
 
 // One entry of an asset name list.
 struct SAssetEntry
@@ -34,9 +37,6 @@ struct SWeightedMaterial
         float Weight = 1.0f;
         const OxaBezierSpline* SeasonCurve = nullptr; // none when the material has no curve to offer
 };
-
-// Frees a value grid of a mask, roughness map or height displacement (allocated with new[]).
-void DeleteImageData(float* pData);
 
 class CAssets : public OxaDisplayObject
 {
@@ -259,6 +259,19 @@ class CAssets : public OxaDisplayObject
         // The material with that ID, or null.
         const SMaterial* FindMaterial(int nMaterialId) const;
         SMaterial* FindMaterial(int nMaterialId);
+
+        // Writing and reading the "Assets" element. SaveLibrary writes the library's content under the element
+        // the cursor stands on (the materials as "Material_v8") and leaves the cursor there; every asset file path
+        // goes through RelocateAssetPath with the options. False when the options ask for asset files to be
+        // collected and one of them could not be (each is reported): the package is incomplete.
+        bool SaveLibrary(OxaXMLInterface& xml, const SPackageOptions& options);
+        // Reads the "Material_v8" element the cursor stands on into the material (created or found by the
+        // library reader), keeping what the element does not hold; the cursor ends on the element.
+        static void LoadMaterialXml(OxaXMLInterface& xml, SMaterial& sMaterial);
+
+        // Fills the roughness map's grid from its picture, with its brightness, contrast and normalisation
+        // applied; a picture that cannot be loaded leaves the grid empty.
+        static void LoadRoughness(SRoughness& sRoughness);
 
         // Distance passes run by GetMeshInfo since the process started.
         static uint32_t GetDistanceCacheFillCount();
