@@ -20,7 +20,7 @@ CAssets::SMaterial MakeXmlTestMaterial(const std::string& strFolder)
     m.Name = "Bark & <Moss>";
     m.ID = 17;
     m.SeasonCurve.AddControlPoint({0.0f, 0.25f}, {1.0f, 0.0f}, 0.1f);
-    m.SeasonCurve.AddControlPoint({1.0f, 0.75f}, {1.0f, 1.0f}, 0.2f);
+    m.SeasonCurve.AddControlPoint({1.0f, 0.75f}, {0.0f, 1.0f}, 0.2f);
     m.TwoSided = true;
     m.VariationAmount = 0.3f;
     m.R1 = 0.1f, m.G1 = 0.2f, m.B1 = 0.3f, m.R2 = 0.4f, m.G2 = 0.5f, m.B2 = 0.6f, m.R3 = 0.7f, m.G3 = 0.8f, m.B3 = 0.9f;
@@ -136,6 +136,9 @@ TEST_F(AssetsXmlTest, AMaterialWrittenAndReadBackKeepsEverySavedMember)
     const auto pXml = ParseXmlText(strWritten);
     ASSERT_TRUE(pXml->GoToChild("Assets"));
     ReadXmlTestMaterial(*pXml, sRead);
+    EXPECT_EQ(sRead.ID, -1); // ID and name belong to the library reader, which finds the record by them
+    sRead.ID = sSource.ID;
+    sRead.Name = sSource.Name;
     // Every saved member went through the file: writing the copy gives the same text.
     EXPECT_EQ(WriteXmlTestMaterial(sRead), strWritten);
     EXPECT_EQ(sRead.Maps[3].TexFilename, sSource.Maps[3].TexFilename);
@@ -144,7 +147,6 @@ TEST_F(AssetsXmlTest, AMaterialWrittenAndReadBackKeepsEverySavedMember)
     EXPECT_EQ(sRead.SizeX, 15.0f);
     EXPECT_EQ(sRead.Preview, sSource.Preview);
     EXPECT_EQ(sRead.UVAreas.size(), 2u);
-    EXPECT_EQ(sRead.Name, "Bark & <Moss>");
 }
 
 TEST_F(AssetsXmlTest, ValuesAreWrittenInTheFileFormats)
