@@ -107,19 +107,27 @@ int32_t TruncateMaterialXmlSize(float fSize)
     return fSize > -2147483648.0f && fSize < 2147483648.0f ? static_cast<int32_t>(fSize) : 0;
 }
 
-// The curve of a generation source as its "Spline" child.
-void WriteMaterialXmlSpline(OxaXMLInterface& xml, const OxaBezierSpline& curve)
+// What every generation source ends with: its two colours and its curve as the "Spline" child; the cursor
+// then returns from the source's element to "Generate".
+template <typename TSource> void WriteMaterialXmlSourceEnd(OxaXMLInterface& xml, const TSource& sSource)
 {
+    SetMaterialXmlColorAttribute(xml, "ColorLow", sSource.ColorLow);
+    SetMaterialXmlColorAttribute(xml, "ColorHigh", sSource.ColorHigh);
     xml.AppendChild("Spline");
-    SaveBezierSplineXml(xml, curve);
+    SaveBezierSplineXml(xml, sSource.Spline);
+    xml.GoToParent();
     xml.GoToParent();
 }
 
-void ReadMaterialXmlSpline(OxaXMLInterface& xml, OxaBezierSpline& curve)
+template <typename TSource> void ReadMaterialXmlSourceEnd(OxaXMLInterface& xml, TSource& sSource)
 {
-    if (!xml.GoToChild("Spline"))
-        return;
-    LoadBezierSplineXml(xml, curve);
+    sSource.ColorLow = ReadMaterialXmlColorAttribute(xml, "ColorLow", sSource.ColorLow);
+    sSource.ColorHigh = ReadMaterialXmlColorAttribute(xml, "ColorHigh", sSource.ColorHigh);
+    if (xml.GoToChild("Spline"))
+    {
+        LoadBezierSplineXml(xml, sSource.Spline);
+        xml.GoToParent();
+    }
     xml.GoToParent();
 }
 
@@ -130,39 +138,27 @@ void WriteMaterialXmlGeneration(OxaXMLInterface& xml, const SMapGeneration& sGen
 
     xml.AppendChild("File");
     SetMaterialXmlAttribute(xml, "Remap", sGenerate.File.Remap);
-    SetMaterialXmlColorAttribute(xml, "ColorLow", sGenerate.File.ColorLow);
-    SetMaterialXmlColorAttribute(xml, "ColorHigh", sGenerate.File.ColorHigh);
-    WriteMaterialXmlSpline(xml, sGenerate.File.Spline);
-    xml.GoToParent();
+    WriteMaterialXmlSourceEnd(xml, sGenerate.File);
 
     xml.AppendChild("Linear");
     SetMaterialXmlAttribute(xml, "CenterX", sGenerate.Linear.CenterX);
     SetMaterialXmlAttribute(xml, "CenterY", sGenerate.Linear.CenterY);
     SetMaterialXmlAttribute(xml, "Distance", sGenerate.Linear.Distance);
     SetMaterialXmlAttribute(xml, "Angle", sGenerate.Linear.Angle);
-    SetMaterialXmlColorAttribute(xml, "ColorLow", sGenerate.Linear.ColorLow);
-    SetMaterialXmlColorAttribute(xml, "ColorHigh", sGenerate.Linear.ColorHigh);
-    WriteMaterialXmlSpline(xml, sGenerate.Linear.Spline);
-    xml.GoToParent();
+    WriteMaterialXmlSourceEnd(xml, sGenerate.Linear);
 
     xml.AppendChild("Radial");
     SetMaterialXmlAttribute(xml, "CenterX", sGenerate.Radial.CenterX);
     SetMaterialXmlAttribute(xml, "CenterY", sGenerate.Radial.CenterY);
     SetMaterialXmlAttribute(xml, "Distance", sGenerate.Radial.Distance);
-    SetMaterialXmlColorAttribute(xml, "ColorLow", sGenerate.Radial.ColorLow);
-    SetMaterialXmlColorAttribute(xml, "ColorHigh", sGenerate.Radial.ColorHigh);
-    WriteMaterialXmlSpline(xml, sGenerate.Radial.Spline);
-    xml.GoToParent();
+    WriteMaterialXmlSourceEnd(xml, sGenerate.Radial);
 
     xml.AppendChild("Noise");
     SetMaterialXmlAttribute(xml, "CenterX", sGenerate.Noise.CenterX);
     SetMaterialXmlAttribute(xml, "CenterY", sGenerate.Noise.CenterY);
     SetMaterialXmlAttribute(xml, "Scale", sGenerate.Noise.Scale);
     SetMaterialXmlAttribute(xml, "Seed", sGenerate.Noise.Seed);
-    SetMaterialXmlColorAttribute(xml, "ColorLow", sGenerate.Noise.ColorLow);
-    SetMaterialXmlColorAttribute(xml, "ColorHigh", sGenerate.Noise.ColorHigh);
-    WriteMaterialXmlSpline(xml, sGenerate.Noise.Spline);
-    xml.GoToParent();
+    WriteMaterialXmlSourceEnd(xml, sGenerate.Noise);
 
     xml.GoToParent();
 }
@@ -173,10 +169,7 @@ void ReadMaterialXmlGeneration(OxaXMLInterface& xml, SMapGeneration& sGenerate)
     if (xml.GoToChild("File"))
     {
         sGenerate.File.Remap = xml.ReadAttributeFloat("Remap", sGenerate.File.Remap);
-        sGenerate.File.ColorLow = ReadMaterialXmlColorAttribute(xml, "ColorLow", sGenerate.File.ColorLow);
-        sGenerate.File.ColorHigh = ReadMaterialXmlColorAttribute(xml, "ColorHigh", sGenerate.File.ColorHigh);
-        ReadMaterialXmlSpline(xml, sGenerate.File.Spline);
-        xml.GoToParent();
+        ReadMaterialXmlSourceEnd(xml, sGenerate.File);
     }
     if (xml.GoToChild("Linear"))
     {
@@ -184,20 +177,14 @@ void ReadMaterialXmlGeneration(OxaXMLInterface& xml, SMapGeneration& sGenerate)
         sGenerate.Linear.CenterY = xml.ReadAttributeFloat("CenterY", sGenerate.Linear.CenterY);
         sGenerate.Linear.Distance = xml.ReadAttributeFloat("Distance", sGenerate.Linear.Distance);
         sGenerate.Linear.Angle = xml.ReadAttributeFloat("Angle", sGenerate.Linear.Angle);
-        sGenerate.Linear.ColorLow = ReadMaterialXmlColorAttribute(xml, "ColorLow", sGenerate.Linear.ColorLow);
-        sGenerate.Linear.ColorHigh = ReadMaterialXmlColorAttribute(xml, "ColorHigh", sGenerate.Linear.ColorHigh);
-        ReadMaterialXmlSpline(xml, sGenerate.Linear.Spline);
-        xml.GoToParent();
+        ReadMaterialXmlSourceEnd(xml, sGenerate.Linear);
     }
     if (xml.GoToChild("Radial"))
     {
         sGenerate.Radial.CenterX = xml.ReadAttributeFloat("CenterX", sGenerate.Radial.CenterX);
         sGenerate.Radial.CenterY = xml.ReadAttributeFloat("CenterY", sGenerate.Radial.CenterY);
         sGenerate.Radial.Distance = xml.ReadAttributeFloat("Distance", sGenerate.Radial.Distance);
-        sGenerate.Radial.ColorLow = ReadMaterialXmlColorAttribute(xml, "ColorLow", sGenerate.Radial.ColorLow);
-        sGenerate.Radial.ColorHigh = ReadMaterialXmlColorAttribute(xml, "ColorHigh", sGenerate.Radial.ColorHigh);
-        ReadMaterialXmlSpline(xml, sGenerate.Radial.Spline);
-        xml.GoToParent();
+        ReadMaterialXmlSourceEnd(xml, sGenerate.Radial);
     }
     if (xml.GoToChild("Noise"))
     {
@@ -205,12 +192,21 @@ void ReadMaterialXmlGeneration(OxaXMLInterface& xml, SMapGeneration& sGenerate)
         sGenerate.Noise.CenterY = xml.ReadAttributeFloat("CenterY", sGenerate.Noise.CenterY);
         sGenerate.Noise.Scale = xml.ReadAttributeFloat("Scale", sGenerate.Noise.Scale);
         sGenerate.Noise.Seed = xml.ReadAttributeInt("Seed", sGenerate.Noise.Seed);
-        sGenerate.Noise.ColorLow = ReadMaterialXmlColorAttribute(xml, "ColorLow", sGenerate.Noise.ColorLow);
-        sGenerate.Noise.ColorHigh = ReadMaterialXmlColorAttribute(xml, "ColorHigh", sGenerate.Noise.ColorHigh);
-        ReadMaterialXmlSpline(xml, sGenerate.Noise.Spline);
-        xml.GoToParent();
+        ReadMaterialXmlSourceEnd(xml, sGenerate.Noise);
     }
 }
+
+// The corners of a UV area as attributes, in file order.
+struct SMaterialXmlCorner
+{
+        const char* szName;
+        float SUVArea::*pValue;
+};
+constexpr SMaterialXmlCorner c_asMaterialXmlCorners[] = {
+    {"Corner0X", &SUVArea::Corner0X}, {"Corner0Y", &SUVArea::Corner0Y}, {"Corner1X", &SUVArea::Corner1X},
+    {"Corner1Y", &SUVArea::Corner1Y}, {"Corner2X", &SUVArea::Corner2X}, {"Corner2Y", &SUVArea::Corner2Y},
+    {"Corner3X", &SUVArea::Corner3X}, {"Corner3Y", &SUVArea::Corner3Y},
+};
 
 // The map's flags as "Tex..." children, in file order.
 struct SMaterialXmlFlag
@@ -334,14 +330,8 @@ void WriteMaterialXmlSettings(OxaXMLInterface& xml, const CAssets::SMaterial& sM
     {
         xml.AppendChild("UVArea");
         SetMaterialXmlAttribute(xml, "Name", sArea.Name);
-        SetMaterialXmlAttribute(xml, "Corner0X", sArea.Corner0X);
-        SetMaterialXmlAttribute(xml, "Corner0Y", sArea.Corner0Y);
-        SetMaterialXmlAttribute(xml, "Corner1X", sArea.Corner1X);
-        SetMaterialXmlAttribute(xml, "Corner1Y", sArea.Corner1Y);
-        SetMaterialXmlAttribute(xml, "Corner2X", sArea.Corner2X);
-        SetMaterialXmlAttribute(xml, "Corner2Y", sArea.Corner2Y);
-        SetMaterialXmlAttribute(xml, "Corner3X", sArea.Corner3X);
-        SetMaterialXmlAttribute(xml, "Corner3Y", sArea.Corner3Y);
+        for (const SMaterialXmlCorner& sCorner : c_asMaterialXmlCorners)
+            SetMaterialXmlAttribute(xml, sCorner.szName, sArea.*sCorner.pValue);
         xml.GoToParent();
     }
     xml.GoToParent();
@@ -479,14 +469,8 @@ void ReadMaterialXmlSettings(OxaXMLInterface& xml, CAssets::SMaterial& sMaterial
         ForEachMaterialXmlChild(xml, "UVArea", [&] {
             SUVArea sArea;
             sArea.Name = xml.ReadAttributeString("Name", std::string());
-            sArea.Corner0X = xml.ReadAttributeFloat("Corner0X", 0.0f);
-            sArea.Corner0Y = xml.ReadAttributeFloat("Corner0Y", 0.0f);
-            sArea.Corner1X = xml.ReadAttributeFloat("Corner1X", 0.0f);
-            sArea.Corner1Y = xml.ReadAttributeFloat("Corner1Y", 0.0f);
-            sArea.Corner2X = xml.ReadAttributeFloat("Corner2X", 0.0f);
-            sArea.Corner2Y = xml.ReadAttributeFloat("Corner2Y", 0.0f);
-            sArea.Corner3X = xml.ReadAttributeFloat("Corner3X", 0.0f);
-            sArea.Corner3Y = xml.ReadAttributeFloat("Corner3Y", 0.0f);
+            for (const SMaterialXmlCorner& sCorner : c_asMaterialXmlCorners)
+                sArea.*sCorner.pValue = xml.ReadAttributeFloat(sCorner.szName, 0.0f);
             sMaterial.UVAreas.push_back(std::move(sArea));
         });
         xml.GoToParent();
