@@ -3,7 +3,8 @@
 // requests, pane refreshes, undo steps, message boxes, preferences, folders, input state, OpenGL
 // context, export progress, factories), reached through the one process-wide pointer g_pSysApp.
 // Every operation not marked pure has a neutral default here (does nothing, answers "no", empty
-// or the documented neutral value), so a host that overrides nothing is silent and non-interactive.
+// or the documented neutral value), so a host that overrides nothing is silent and non-interactive;
+// copying a file and resampling a picture are done here for every host.
 #include <cstdint>
 #include <string>
 #include <vector>
