@@ -3,6 +3,7 @@
 // and masks that generators, nodes and exporters refer to by integer ID, hands out the IDs from four
 // process-wide counters, keeps names unique within each list, frees the GL textures, images and ray-casting
 // state of the records it removes, and answers the queries the node computation makes about them.
+#include "ImageValueGrid.h"
 #include "MaterialRecords.h"
 #include "MeshRecords.h"
 #include "MessageReporterObject.h"
@@ -37,9 +38,6 @@ struct SWeightedMaterial
         float Weight = 1.0f;
         const OxaBezierSpline* SeasonCurve = nullptr; // none when the material has no curve to offer
 };
-
-// Frees a value grid of a mask, roughness map or height displacement (allocated with new[]).
-void DeleteImageData(float* pData);
 
 class CAssets : public OxaDisplayObject
 {
@@ -226,10 +224,8 @@ class CAssets : public OxaDisplayObject
         // left for the caller to rebuild.
         void Clear();
 
-        // The library in a model file: written under the cursor's element, with the package options of a
-        // package save (null for a plain save); read back from it, with the maps from the IDs of an imported
-        // file to those of this library when importing (null when opening). The cursor ends where it started.
-        void SaveLibrary(OxaXMLInterface& xml, const SPackageOptions* pOptions);
+        // The library read back from a model file, with the maps from the IDs of an imported file to those of
+        // this library when importing (null when opening). The cursor ends where it started.
         void LoadLibrary(OxaXMLInterface& xml, SImportIdMaps* pIdMaps);
 
         // The name, or when a record of the list has it, the name with its last blank-separated word counted
@@ -281,6 +277,18 @@ class CAssets : public OxaDisplayObject
         // Copies every vertex's TexCoord into its UnwrapTexCoord and clears the mesh's UnwrappedUVs when a vertex's
         // texture coordinate lies inside the UV triangle of a triangle it does not belong to.
         static void HandleUnwrappedUVs(SMesh& sMesh, SMeshLod& lod);
+        // Writing and reading the "Assets" element. SaveLibrary writes the library's content under the element
+        // the cursor stands on (the materials as "Material_v8") and leaves the cursor there; every asset file path
+        // goes through RelocateAssetPath with the options. False when the options ask for asset files to be
+        // collected and one of them could not be (each is reported): the package is incomplete.
+        bool SaveLibrary(OxaXMLInterface& xml, const SPackageOptions& options);
+        // Reads the "Material_v8" element the cursor stands on into the material (created or found by the
+        // library reader), keeping what the element does not hold; the cursor ends on the element.
+        static void LoadMaterialXml(OxaXMLInterface& xml, SMaterial& sMaterial);
+
+        // Fills the roughness map's grid from its picture, with its brightness, contrast and normalisation
+        // applied; a picture that cannot be loaded leaves the grid empty.
+        static void LoadRoughness(SRoughness& sRoughness);
 
         // Distance passes run by GetMeshInfo since the process started.
         static uint32_t GetDistanceCacheFillCount();

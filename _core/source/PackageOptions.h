@@ -1,19 +1,20 @@
 #pragma once
-// SPackageOptions: the options of a model save that also gathers the tree's files into the folder of the
-// model file (copied, optionally clamped in size and converted to another texture format).
+// SPackageOptions: how a model save treats the files its assets name. A plain save stores their paths relative
+// to the model's folder; a package save also collects the files beside the saved model (under "Assets/" when
+// they lie outside the tree's folder), optionally scaled down and converted to another image format.
 #include <cstdint>
 #include <string>
 
 struct SPackageOptions
 {
-        bool m_bSetByCaller = false; // never set by the main window
-        bool m_bPackage = false;
-        bool m_bCompress = false;
-        bool m_bBakeTextureAdjustments = false;
-        bool m_bMaintainSubdirectories = true;
-        std::string m_strSourceFolder;
-        bool m_bClampTextureSize = false;
-        int32_t m_nClampSize = 1024;
-        bool m_bChangeTextureFormat = false;
-        std::string m_strTextureFormat = "PNG";
+        bool EmbedMeshes = false;    // write every mesh with its geometry into the model file
+        bool CollectAssets = false;  // copy the asset files beside the saved model
+        bool Compress = false;       // pack the saved model and its files into a package file
+        bool BakeTextures = false;   // the material maps were baked into "Baked/"; such paths are not collected
+        bool KeepSubfolders = true;  // files inside the tree's folder keep their place below it
+        std::string SourceFolder;    // the tree file's folder before the save, ending with a separator
+        bool ClampTextures = false;  // scale collected images down to ClampSize
+        int32_t ClampSize = 1024;    // largest width and height of a collected image
+        bool ConvertTextures = false; // save collected images in TextureFormat
+        std::string TextureFormat = "PNG"; // the file extension of converted images
 };

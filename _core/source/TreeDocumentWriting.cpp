@@ -184,7 +184,8 @@ void CTreeDocument::WriteModel(OxaMasterXMLInterface& xml, const SPackageOptions
     }
     EnterDocumentSection(xml, "Assets");
     xml.BeginScope();
-    m_cModel.GetAssets().SaveLibrary(xml, pOptions);
+    // A plain save stores the asset paths relative to the model; only a package save collects files.
+    m_cModel.GetAssets().SaveLibrary(xml, pOptions != nullptr ? *pOptions : SPackageOptions());
     xml.EndScope();
     xml.GoToParent();
     for (auto [szSection, pObject] : {std::pair<const char*, OxaPropertyContainer*>{"Light", m_cModel.m_pLight},

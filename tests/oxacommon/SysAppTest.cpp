@@ -112,3 +112,35 @@ TEST_F(CRecordingSysAppTest, RecordsPrintsUndoStepsAndRedraws)
     EXPECT_TRUE(m_sysApp.GetPrints().empty());
     EXPECT_EQ(m_sysApp.GetRedrawAllCount(), 0);
 }
+
+TEST(SysApp, ConvertImageResamplesColourAndAlphaApart)
+{
+    CNeutralSysApp sysApp;
+    // Four-byte pixels: blue, green, red, alpha; the left half transparent.
+    std::vector<uint8_t> vecPixels;
+    for (int i = 0; i < 16; ++i)
+    {
+        const bool bLeft = i % 4 < 2;
+        vecPixels.insert(vecPixels.end(), {10, 20, 30, static_cast<uint8_t>(bLeft ? 0 : 200)});
+    }
+    const std::vector<uint8_t> vecScaled = sysApp.ConvertImage(4, 4, 4, vecPixels.data(), 2, 2);
+    ASSERT_EQ(vecScaled.size(), 2u * 2u * 4u);
+    for (int i = 0; i < 4; ++i)
+    {
+        // The colour of transparent pixels is kept, not darkened by their alpha.
+        EXPECT_NEAR(vecScaled[i * 4 + 0], 10, 1);
+        EXPECT_NEAR(vecScaled[i * 4 + 1], 20, 1);
+        EXPECT_NEAR(vecScaled[i * 4 + 2], 30, 1);
+    }
+    EXPECT_LT(vecScaled[3], 100);
+    EXPECT_GT(vecScaled[7], 100);
+
+    const std::vector<uint8_t> vecGrey(6, 77);
+    const std::vector<uint8_t> vecLarger = sysApp.ConvertImage(3, 2, 1, vecGrey.data(), 6, 4);
+    ASSERT_EQ(vecLarger.size(), 24u);
+    for (uint8_t uiValue : vecLarger)
+        EXPECT_NEAR(uiValue, 77, 1);
+    EXPECT_TRUE(sysApp.ConvertImage(3, 2, 2, vecGrey.data(), 6, 4).empty());
+    EXPECT_TRUE(sysApp.ConvertImage(0, 2, 1, vecGrey.data(), 6, 4).empty());
+    EXPECT_TRUE(sysApp.ConvertImage(3, 2, 1, vecGrey.data(), 6, 0).empty());
+}

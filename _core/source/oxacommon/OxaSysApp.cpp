@@ -2,6 +2,10 @@
 
 #include "OxaVector.h"
 
+#include <QFile>
+#include <QImage>
+#include <cstring>
+
 OxaSysApp* g_pSysApp = nullptr;
 
 OxaSysApp::~OxaSysApp() = default;
@@ -24,4 +28,68 @@ OxaVec3 OxaSysApp::GetLookVector()
 OxaVec3 OxaSysApp::GetViewPoint()
 {
     return OxaVec3(0.0f, 0.0f, 0.0f);
+}
+
+bool OxaSysApp::CopyFile(const std::string& strSource, const std::string& strTarget)
+{
+    return QFile::copy(QString::fromStdString(strSource), QString::fromStdString(strTarget));
+}
+
+namespace
+{
+// The picture scaled to the new size in the given form; null when Qt cannot make it.
+QImage ScaleSysAppPicture(const uint8_t* pPixels, int nWidth, int nHeight, qsizetype nBytesPerLine,
+                          QImage::Format eFormat, int nNewWidth, int nNewHeight)
+{
+    const QImage image(pPixels, nWidth, nHeight, nBytesPerLine, eFormat); // reads the caller's bytes in place
+    return image.scaled(nNewWidth, nNewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(eFormat);
+}
+} // namespace
+
+std::vector<uint8_t> OxaSysApp::ConvertImage(int nWidth, int nHeight, int nBytesPerPixel, const uint8_t* pPixels,
+                                             int nNewWidth, int nNewHeight)
+{
+    if (pPixels == nullptr || nWidth <= 0 || nHeight <= 0 || nNewWidth <= 0 || nNewHeight <= 0 ||
+        (nBytesPerPixel != 1 && nBytesPerPixel != 3 && nBytesPerPixel != 4))
+        return {};
+    const size_t nRowBytes = static_cast<size_t>(nWidth) * static_cast<size_t>(nBytesPerPixel);
+    const size_t nNewRowBytes = static_cast<size_t>(nNewWidth) * static_cast<size_t>(nBytesPerPixel);
+    std::vector<uint8_t> vecResult;
+    if (nBytesPerPixel != 4)
+    {
+        const QImage scaled =
+            ScaleSysAppPicture(pPixels, nWidth, nHeight, static_cast<qsizetype>(nRowBytes),
+                               nBytesPerPixel == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888, nNewWidth,
+                               nNewHeight);
+        if (scaled.isNull())
+            return {};
+        vecResult.resize(nNewRowBytes * static_cast<size_t>(nNewHeight));
+        for (int y = 0; y < nNewHeight; ++y)
+            std::memcpy(vecResult.data() + static_cast<size_t>(y) * nNewRowBytes, scaled.constScanLine(y), nNewRowBytes);
+        return vecResult;
+    }
+    // Colour and alpha are scaled apart, so that transparent pixels do not darken their neighbours' colour.
+    std::vector<uint8_t> vecAlpha(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight));
+    for (size_t i = 0; i < vecAlpha.size(); ++i)
+        vecAlpha[i] = pPixels[i * 4 + 3];
+    const QImage colour = ScaleSysAppPicture(pPixels, nWidth, nHeight, static_cast<qsizetype>(nRowBytes),
+                                             QImage::Format_RGB32, nNewWidth, nNewHeight);
+    const QImage alpha = ScaleSysAppPicture(vecAlpha.data(), nWidth, nHeight, nWidth, QImage::Format_Grayscale8,
+                                            nNewWidth, nNewHeight);
+    if (colour.isNull() || alpha.isNull())
+        return {};
+    vecResult.resize(nNewRowBytes * static_cast<size_t>(nNewHeight));
+    for (int y = 0; y < nNewHeight; ++y)
+    {
+        const uchar* pColour = colour.constScanLine(y);
+        const uchar* pAlpha = alpha.constScanLine(y);
+        uint8_t* pOut = vecResult.data() + static_cast<size_t>(y) * nNewRowBytes;
+        for (int x = 0; x < nNewWidth; ++x)
+        {
+            std::memcpy(pOut + x * 4, pColour + x * 4, 3); // blue, green, red in memory
+            pOut[x * 4 + 3] = pAlpha[x];
+        }
+    }
+    return vecResult;
 }

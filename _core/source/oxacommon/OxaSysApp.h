@@ -3,7 +3,9 @@
 // requests, pane refreshes, undo steps, message boxes, preferences, folders, input state, OpenGL
 // context, export progress, factories), reached through the one process-wide pointer g_pSysApp.
 // Every operation not marked pure has a neutral default here (does nothing, answers "no", empty
-// or the documented neutral value), so a host that overrides nothing is silent and non-interactive.
+// or the documented neutral value), so a host that overrides nothing is silent and non-interactive;
+// copying a file and resampling a picture are done here for every host.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -194,7 +196,8 @@ class OxaSysApp
         virtual std::string GetAppDataDir() { return {}; }
         virtual std::string MakePathRelativeToTree(const std::string& strPath) { return {}; }
         virtual std::string MakePathAbsoluteFromTree(const std::string& strPath) { return {}; }
-        virtual bool CopyFile(const std::string& strSource, const std::string& strTarget) { return false; }
+        // Copies a file; false when it fails (an existing target is not replaced).
+        virtual bool CopyFile(const std::string& strSource, const std::string& strTarget);
         // Asks the user for a file to write (caption, filter as "Name (*.ext);;...", proposed name); empty when
         // cancelled or without a user to ask.
         virtual std::string GetSaveFileName(const std::string& strCaption, const std::string& strFilter,
@@ -203,7 +206,10 @@ class OxaSysApp
             return {};
         }
         virtual int GetZeroB() { return 0; }
-        virtual bool ConvertImage(const std::string& strSource, const std::string& strTarget) { return false; }
+        // Resamples a picture of 1, 3 or 4 bytes per pixel (rows packed) to the new size with Qt's smooth
+        // scaling, a 4-byte picture's colour and alpha as two images; empty when it cannot.
+        virtual std::vector<uint8_t> ConvertImage(int nWidth, int nHeight, int nBytesPerPixel, const uint8_t* pPixels,
+                                                  int nNewWidth, int nNewHeight);
         virtual bool IsGpuWorkAllowed() { return false; }
         virtual void SetGpuWorkAllowed(bool bAllowed) {}
 

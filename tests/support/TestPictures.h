@@ -1,0 +1,7 @@
+#pragma once
+// Picture files written for tests through FreeImage, in the format it derives from the file name (TGA and
+// others Qt cannot write).
+#include <QString>
+
+// An opaque picture of the size, its red rising with the row; creates the folder. False when it cannot be saved.
+bool WriteTestPicture(const QString& strPath, int nWidth, int nHeight);
