@@ -1,6 +1,7 @@
 // CEditHelper with CVertexEditor: placement on the selection, the live edit of a drag, and its end.
 #include "EditHelper.h"
 #include "RecordingSysApp.h"
+#include "SharedHelpers.h"
 #include "TestSkin.h"
 #include "VertexEditor.h"
 
@@ -10,16 +11,9 @@
 namespace
 {
 
-void ExpectVec3Near(const OxaVec3& a, const OxaVec3& b, float fTolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, fTolerance);
-    EXPECT_NEAR(a.y, b.y, fTolerance);
-    EXPECT_NEAR(a.z, b.z, fTolerance);
-}
-
 void ExpectAxisAngleNear(const OxaVec4& a, const OxaVec4& b)
 {
-    ExpectVec3Near(a.GetXYZ(), b.GetXYZ());
+    ExpectNear(a.GetXYZ(), b.GetXYZ());
     EXPECT_NEAR(a.w, b.w, 1e-3f);
 }
 
@@ -65,7 +59,7 @@ TEST_F(EditHelper, IsATranslationAndRotationHandleOutsideTheModel)
 TEST_F(EditHelper, PlacementAveragesPositionsAndFrames)
 {
     m_editor.PlaceEditHelper(&m_helper);
-    ExpectVec3Near(m_helper.GetTranslation(), OxaVec3(2, 1, 0));
+    ExpectNear(m_helper.GetTranslation(), OxaVec3(2, 1, 0));
     ExpectAxisAngleNear(m_helper.GetRotation(), OxaVec4(0, 0, 1, 60));
     EXPECT_EQ(m_helper.GetVertexEditor(), &m_editor);
     EXPECT_TRUE(m_editor.m_bHelperPlaced);
@@ -94,7 +88,7 @@ TEST_F(EditHelper, DraggingWritesTheLiveEditSincePlacement)
 {
     m_editor.PlaceEditHelper(&m_helper);
     m_helper.SetTranslation(OxaVec3(3, 1, 0.5f));
-    ExpectVec3Near(m_editor.m_vecLiveMove, OxaVec3(1, 0, 0.5f));
+    ExpectNear(m_editor.m_vecLiveMove, OxaVec3(1, 0, 0.5f));
     EXPECT_TRUE(m_editor.m_bEdited);
     EXPECT_EQ(m_editor.m_strDetailText, "Select a single vertex to see its values.");
 
@@ -105,7 +99,7 @@ TEST_F(EditHelper, DraggingWritesTheLiveEditSincePlacement)
     m_editor.FoldLiveEdit();
     m_helper.FinishManipulation();
     m_helper.SetTranslation(OxaVec3(3, 2, 0.5f));
-    ExpectVec3Near(m_editor.m_vecLiveMove, OxaVec3(0, 1, 0));
+    ExpectNear(m_editor.m_vecLiveMove, OxaVec3(0, 1, 0));
     EXPECT_NEAR(m_editor.m_vecLiveRotation.w, 0.0f, 0.05f); // no turn since the reference, up to rounding
 }
 

@@ -2,6 +2,7 @@
 #include "NodePropertyValue.h"
 #include "OxaBezierSpline.h"
 #include "ScriptedNode.h"
+#include "SharedHelpers.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -9,13 +10,6 @@
 
 namespace
 {
-OxaBezierSpline Preset(unsigned nPreset)
-{
-    OxaBezierSpline curve;
-    curve.SetPreset(nPreset);
-    return curve;
-}
-
 class AngularFalloff : public ::testing::Test
 {
     protected:

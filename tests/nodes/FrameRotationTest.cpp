@@ -1,23 +1,12 @@
 #include "FrameRotation.h"
+#include "SharedHelpers.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-OxaVec3 Axis(const OxaMatrix3& mat, int n)
-{
-    return OxaVec3(mat.m[3 * n], mat.m[3 * n + 1], mat.m[3 * n + 2]);
-}
-
-void ExpectNear(const OxaVec3& a, const OxaVec3& b, const char* szWhat)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-5f) << szWhat;
-    EXPECT_NEAR(a.y, b.y, 1e-5f) << szWhat;
-    EXPECT_NEAR(a.z, b.z, 1e-5f) << szWhat;
-}
-
 // A frame that is not the identity: the identity turned 30 degrees about (1, 1, 0).
-OxaMatrix3 TiltedFrame()
+OxaMatrix3 TiltedFrame30()
 {
     return AxisRotation(OxaVec3(1.0f, 1.0f, 0.0f), 30.0f);
 }
@@ -32,7 +21,7 @@ TEST(FrameRotation, AxisRotationIsRightHandedAndNormalisesTheAxis)
 
 TEST(FrameRotation, TurningAboutOwnAxisKeepsThatAxis)
 {
-    OxaMatrix3 mat = TiltedFrame();
+    OxaMatrix3 mat = TiltedFrame30();
     const OxaMatrix3 matBefore = mat;
     RotateFrameAboutOwnAxis(OxaVec3(0.0f, 0.0f, 2.0f), 90.0f, mat);
     ExpectNear(Axis(mat, 2), Axis(matBefore, 2), "third axis");
@@ -54,7 +43,7 @@ TEST(FrameRotation, AlignTwistsTheTargetAxisTowardsTheDirection)
 {
     // The third axis twists about the second until it points along the direction's part perpendicular to
     // the second axis.
-    OxaMatrix3 mat = TiltedFrame();
+    OxaMatrix3 mat = TiltedFrame30();
     const OxaMatrix3 matBefore = mat;
     const OxaVec3 vecDirection = Axis(matBefore, 0) * 3.0f + Axis(matBefore, 1) * 2.0f;
     AlignFrameAroundAxis(vecDirection, Axis(mat, 2), Axis(mat, 1), mat);
@@ -86,16 +75,16 @@ TEST(FrameRotation, AlignLeavesAlmostAlignedFramesAlone)
 
 TEST(FrameRotation, RotateTowardsTakesOneDirectionOntoTheOther)
 {
-    OxaMatrix3 mat = TiltedFrame();
+    OxaMatrix3 mat = TiltedFrame30();
     const OxaVec3 vecFrom = Axis(mat, 2);
     const OxaVec3 vecTo = OxaVec3(0.3f, -0.2f, 0.9f);
     RotateFrameTowards(vecFrom, vecTo * 5.0f, mat);
     ExpectNear(Axis(mat, 2), vecTo.Normalized(), "third axis");
     EXPECT_NEAR(Dot(Axis(mat, 0), Axis(mat, 2)), 0.0f, 1e-6f);
 
-    OxaMatrix3 matZero = TiltedFrame();
+    OxaMatrix3 matZero = TiltedFrame30();
     RotateFrameTowards(OxaVec3::Zero, vecTo, matZero);
-    const OxaMatrix3 matBefore = TiltedFrame();
+    const OxaMatrix3 matBefore = TiltedFrame30();
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(matZero.m[i], matBefore.m[i]);
 }

@@ -1,4 +1,5 @@
 #include "HandDrawnData.h"
+#include "SharedHelpers.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -6,13 +7,6 @@
 
 namespace
 {
-
-void ExpectVec3Near(const OxaVec3& a, const OxaVec3& b, float fTolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, fTolerance);
-    EXPECT_NEAR(a.y, b.y, fTolerance);
-    EXPECT_NEAR(a.z, b.z, fTolerance);
-}
 
 OxaVec3 Cubic(const OxaVec3& p0, const OxaVec3& p1, const OxaVec3& p2, const OxaVec3& p3, float u)
 {
@@ -69,7 +63,7 @@ TEST(HandDrawnData, ChainOfOneSegmentIsTheCubic)
     for (size_t j = 0; j < vecOut.size(); ++j)
     {
         const float t = static_cast<float>(j) / 99.0f;
-        ExpectVec3Near(vecOut[j], Cubic(vecControl[0], vecControl[1], vecControl[2], vecControl[3], t));
+        ExpectNear(vecOut[j], Cubic(vecControl[0], vecControl[1], vecControl[2], vecControl[3], t));
     }
 }
 
@@ -79,9 +73,9 @@ TEST(HandDrawnData, ChainOfTwoSegmentsAndDamagedLists)
     std::vector<OxaVec3> vecOut(5);
     EvaluateControlPointChain(vecTwo, vecOut);
     EXPECT_EQ(vecOut[0], vecTwo[0]);
-    ExpectVec3Near(vecOut[2], vecTwo[3]); // the segments meet half way
-    ExpectVec3Near(vecOut[1], Cubic(vecTwo[0], vecTwo[1], vecTwo[2], vecTwo[3], 0.5f));
-    ExpectVec3Near(vecOut[3], Cubic(vecTwo[3], vecTwo[4], vecTwo[5], vecTwo[6], 0.5f));
+    ExpectNear(vecOut[2], vecTwo[3]); // the segments meet half way
+    ExpectNear(vecOut[1], Cubic(vecTwo[0], vecTwo[1], vecTwo[2], vecTwo[3], 0.5f));
+    ExpectNear(vecOut[3], Cubic(vecTwo[3], vecTwo[4], vecTwo[5], vecTwo[6], 0.5f));
     EXPECT_EQ(vecOut[4], vecTwo[6]);
 
     // Lists that are not 3n + 1 long use their whole segments only and never read past the end.
@@ -109,7 +103,7 @@ TEST(HandDrawnData, StartFrameAndLocalCoordinates)
     matFrame.RotateZ(90.0f);
     record.SetStartFrame(matFrame);
     // The frame's first axis is +Y now, so a point one unit along +Y from the start is local (1, 0, 0).
-    ExpectVec3Near(record.ToLocal(OxaVec3(1, 2, 1)), OxaVec3(1, 0, 0));
-    ExpectVec3Near(TransformByMatrix3x3(record.ToLocal(OxaVec3(4, -2, 7)), record.m_matStart) + record.m_vecStartPos,
-                   OxaVec3(4, -2, 7));
+    ExpectNear(record.ToLocal(OxaVec3(1, 2, 1)), OxaVec3(1, 0, 0));
+    ExpectNear(TransformByMatrix3x3(record.ToLocal(OxaVec3(4, -2, 7)), record.m_matStart) + record.m_vecStartPos,
+               OxaVec3(4, -2, 7));
 }

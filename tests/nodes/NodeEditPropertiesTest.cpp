@@ -10,6 +10,7 @@
 #include "PropertyRecord.h"
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
+#include "SharedHelpers.h"
 #include "SplineProperty.h"
 #include "TreeModel.h"
 
@@ -83,14 +84,6 @@ const char* const c_aszFixedRows[] = {"Common:Clear node edits",
                                       "Common:Anchor:Angle",
                                       "Forces:Allow forces"};
 constexpr int c_nFixedRows = 17;
-
-SPropertyRecord Record(const std::string& strName, int nType)
-{
-    SPropertyRecord sRecord;
-    sRecord.m_strName = strName;
-    sRecord.m_eType = nType;
-    return sRecord;
-}
 
 std::vector<SPropertyRecord> TestRecords()
 {

@@ -7,17 +7,11 @@
 #include "OxaProperty.h"
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
+#include "SharedHelpers.h"
 #include "TreeModel.h"
 
 namespace
 {
-
-void ExpectVec3Near(const OxaVec3& a, const OxaVec3& b, float fTolerance = 1e-4f)
-{
-    EXPECT_NEAR(a.x, b.x, fTolerance);
-    EXPECT_NEAR(a.y, b.y, fTolerance);
-    EXPECT_NEAR(a.z, b.z, fTolerance);
-}
 
 OxaMatrix3 RotationZ(float fDegrees)
 {
@@ -69,7 +63,7 @@ TEST_F(NodeHandDrawnTest, DefaultStrokeOnTheRootRisesThreeSizeScalars)
     EXPECT_EQ(record.m_vecStartPos, m_parent.m_vecPos);
     ASSERT_EQ(record.HandDrawnPoints.size(), 20u);
     for (size_t i = 0; i < 20; ++i)
-        ExpectVec3Near(record.HandDrawnPoints[i], OxaVec3(1, 2, 3 + 6.0f * static_cast<float>(i) / 19.0f));
+        ExpectNear(record.HandDrawnPoints[i], OxaVec3(1, 2, 3 + 6.0f * static_cast<float>(i) / 19.0f), 1e-4f);
     EXPECT_GE(record.TransformedControlPoints.size(), 4u);
     EXPECT_EQ(record.ControlPointStyles.size(), record.TransformedControlPoints.size());
     EXPECT_TRUE(m_child.TestState(CNode::c_uiStateGeometryDirty));
@@ -86,11 +80,11 @@ TEST_F(NodeHandDrawnTest, DefaultStrokeElsewhereFollowsTheParentsRadiusAndLength
         m_child.CreateDefaultHandDrawn(OxaVec3(), OxaVec3(0, 3, 0), 1.0f);
         const std::vector<OxaVec3>& vecPoints = m_child.m_pHandDrawn->HandDrawnPoints;
         ASSERT_EQ(vecPoints.size(), 20u);
-        ExpectVec3Near(vecPoints.back() - vecPoints.front(), OxaVec3(0, fExpected, 0));
+        ExpectNear(vecPoints.back() - vecPoints.front(), OxaVec3(0, fExpected, 0), 1e-4f);
     }
     // Without a direction the stroke aims at the target point.
     m_child.CreateDefaultHandDrawn(OxaVec3(0, 0, -4), OxaVec3(), 1.0f);
-    ExpectVec3Near(m_child.m_pHandDrawn->HandDrawnPoints.back(), OxaVec3(0, 0, -6.0f));
+    ExpectNear(m_child.m_pHandDrawn->HandDrawnPoints.back(), OxaVec3(0, 0, -6.0f), 1e-4f);
 }
 
 TEST_F(NodeHandDrawnTest, SetHandDrawnCreatesOnceAndClearsWhenOff)
@@ -100,8 +94,8 @@ TEST_F(NodeHandDrawnTest, SetHandDrawnCreatesOnceAndClearsWhenOff)
     SHandDrawnData* pFirst = m_child.m_pHandDrawn;
     EXPECT_EQ(pFirst->m_vecStartPos, OxaVec3(1, 0, 0));
     EXPECT_EQ(pFirst->m_fControlPointScalar, 0.7f);
-    ExpectVec3Near(TransformByMatrix3x3(OxaVec3(1, 0, 0), pFirst->m_matStart), OxaVec3(0, 1, 0));
-    ExpectVec3Near(TransformByMatrix3x3(OxaVec3(0, 1, 0), pFirst->m_matStartInverse), OxaVec3(1, 0, 0));
+    ExpectNear(TransformByMatrix3x3(OxaVec3(1, 0, 0), pFirst->m_matStart), OxaVec3(0, 1, 0), 1e-4f);
+    ExpectNear(TransformByMatrix3x3(OxaVec3(0, 1, 0), pFirst->m_matStartInverse), OxaVec3(1, 0, 0), 1e-4f);
 
     m_child.SetHandDrawn(true, OxaVec3(5, 5, 5), OxaMatrix3(), 2.0f);
     EXPECT_EQ(m_child.m_pHandDrawn, pFirst);
@@ -126,13 +120,13 @@ TEST_F(NodeHandDrawnTest, StrokeFromTheViewKeepsItsOffsetFromTheAttachment)
     EXPECT_TRUE(m_child.AllowsFirstControlPointToMove());
     EXPECT_FALSE(m_child.TestState(CNode::c_uiStateParentGeneration));
     EXPECT_EQ(record.m_vecStartPos, vecStroke.front());
-    ExpectVec3Near(record.m_vecOffset, OxaVec3(0, 0, 2));
+    ExpectNear(record.m_vecOffset, OxaVec3(0, 0, 2), 1e-4f);
     EXPECT_EQ(record.HandDrawnPoints, vecStroke);
     ASSERT_FALSE(record.TransformedControlPoints.empty());
-    ExpectVec3Near(record.TransformedControlPoints.front(), OxaVec3());
+    ExpectNear(record.TransformedControlPoints.front(), OxaVec3(), 1e-4f);
 
     // The moved start keeps the attachment frame and reports its new offset.
-    ExpectVec3Near(m_child.MoveHandDrawnStart(OxaVec3(2, 0, 3)), OxaVec3(1, 0, 0));
+    ExpectNear(m_child.MoveHandDrawnStart(OxaVec3(2, 0, 3)), OxaVec3(1, 0, 0), 1e-4f);
     EXPECT_EQ(record.m_vecStartPos, OxaVec3(2, 0, 3));
 
     // The stroke follows the attachment when the parent moves and turns.
@@ -142,7 +136,7 @@ TEST_F(NodeHandDrawnTest, StrokeFromTheViewKeepsItsOffsetFromTheAttachment)
     m_child.GetAttachedHandDrawnPoints(vecAttached);
     ASSERT_EQ(vecAttached.size(), vecStroke.size());
     // Point 3 lies at (-1, 0.6, 5) from the start in the start frame; the turned frame maps that to (-0.6, -1, 5).
-    ExpectVec3Near(vecAttached[3], OxaVec3(-0.6f, -1.0f, 5.0f));
+    ExpectNear(vecAttached[3], OxaVec3(-0.6f, -1.0f, 5.0f), 1e-4f);
 }
 
 TEST_F(NodeHandDrawnTest, StartFrameUpdateWrapsTheAngleAndClampsTheStart)
@@ -221,15 +215,15 @@ TEST_F(NodeHandDrawnTest, ResamplingEditedControlPointsRebuildsTheStrokeOnTheirC
         const float u = static_cast<float>(j) / 99.0f, v = 1.0f - u;
         const OxaVec3 vecLocal =
             p[0] * (v * v * v) + p[1] * (3 * u * v * v) + p[2] * (3 * u * u * v) + p[3] * (u * u * u);
-        ExpectVec3Near(record.HandDrawnPoints[j], vecStart + TransformByMatrix3x3(vecLocal, m_child.m_matFrame));
+        ExpectNear(record.HandDrawnPoints[j], vecStart + TransformByMatrix3x3(vecLocal, m_child.m_matFrame), 1e-4f);
     }
-    ExpectVec3Near(record.HandDrawnPoints.front(), vecStart);
-    ExpectVec3Near(record.HandDrawnPoints.back(), vecStart + OxaVec3(0, 3, 0));
+    ExpectNear(record.HandDrawnPoints.front(), vecStart, 1e-4f);
+    ExpectNear(record.HandDrawnPoints.back(), vecStart + OxaVec3(0, 3, 0), 1e-4f);
     EXPECT_EQ(record.m_vecStartPos, vecStart);
     EXPECT_EQ(record.bControlPointsEdited, 0);
     EXPECT_TRUE(record.ControlPointOffsets.empty());
     ASSERT_GE(record.TransformedControlPoints.size(), 4u);
-    ExpectVec3Near(record.TransformedControlPoints.front(), OxaVec3());
+    ExpectNear(record.TransformedControlPoints.front(), OxaVec3(), 1e-4f);
     EXPECT_EQ(record.ControlPointStyles, std::vector<int32_t>(record.TransformedControlPoints.size(), 1));
 }
 

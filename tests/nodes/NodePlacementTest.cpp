@@ -4,23 +4,12 @@
 #include "FrameRotation.h"
 #include "NodeEditData.h"
 #include "NodeTreeFixture.h"
+#include "SharedHelpers.h"
 #include "Skin.h"
 #include "TestSkin.h"
 
 namespace
 {
-OxaVec3 Axis(const OxaMatrix3& mat, int n)
-{
-    return OxaVec3(mat.m[3 * n], mat.m[3 * n + 1], mat.m[3 * n + 2]);
-}
-
-void ExpectNear(const OxaVec3& a, const OxaVec3& b, const char* szWhat = "")
-{
-    EXPECT_NEAR(a.x, b.x, 1e-5f) << szWhat;
-    EXPECT_NEAR(a.y, b.y, 1e-5f) << szWhat;
-    EXPECT_NEAR(a.z, b.z, 1e-5f) << szWhat;
-}
-
 void ExpectFramesNear(const OxaMatrix3& a, const OxaMatrix3& b)
 {
     for (int i = 0; i < 9; ++i)

@@ -9,6 +9,7 @@
 #include "PropertyRecord.h"
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
+#include "SharedHelpers.h"
 #include "TestData.h"
 #include "TreeModel.h"
 #include "XmlText.h"
@@ -19,13 +20,6 @@
 
 namespace
 {
-
-SPropertyRecord Record(const std::string& strName)
-{
-    SPropertyRecord sRecord;
-    sRecord.m_strName = strName;
-    return sRecord;
-}
 
 SNodeEdit FloatEdit(float fOffset, OxaBezierSpline* pProfile = nullptr, int16_t nOverride = 0)
 {

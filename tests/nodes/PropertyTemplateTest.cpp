@@ -6,6 +6,7 @@
 #include "OxaProperty.h"
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
+#include "SharedHelpers.h"
 #include "TreeModel.h"
 
 #include <cfloat>
@@ -18,13 +19,6 @@ class PropertyTemplateTest : public CRecordingSysAppTest
     protected:
         void TearDown() override { CScriptedNode::ResetTemplate(); }
 };
-
-SPropertyRecord Record(const std::string& strName)
-{
-    SPropertyRecord sRecord;
-    sRecord.m_strName = strName;
-    return sRecord;
-}
 
 // Prints what the core prints on standard error, so that a death test can read
 // it.

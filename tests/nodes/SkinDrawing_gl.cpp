@@ -1,4 +1,6 @@
 // Diagnostic drawing of skins into a framebuffer.
+#include <GL/glew.h>
+
 #include "GlContextFixture.h"
 #include "GlDrawing.h"
 #include "RecordingSysApp.h"

@@ -1,5 +1,6 @@
 #include "SkinInterpolation.h"
 #include "FrameVertex.h"
+#include "SharedHelpers.h"
 #include "Skin.h"
 #include "WindTypeSysApp.h"
 
@@ -20,13 +21,6 @@ SWind Interpolate(const SWind& a, const SWind& b, int nWindType, float t)
     SWind sResult;
     InterpolateVertexWindData(a.af, b.af, nWindType, t, sResult.af);
     return sResult;
-}
-
-void ExpectNear(const OxaVec3& vec, const OxaVec3& vecExpected, float fTolerance)
-{
-    EXPECT_NEAR(vec.x, vecExpected.x, fTolerance);
-    EXPECT_NEAR(vec.y, vecExpected.y, fTolerance);
-    EXPECT_NEAR(vec.z, vecExpected.z, fTolerance);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "SharedHelpers.h"
 #include "Skin.h"
 #include "SkinTestMesh.h"
 #include "TessTriangle.h"
@@ -22,13 +23,6 @@ void FillRoof(CSkin& skin)
 OxaVec3 NormalOf(const CSkin& skin, uint32_t uiVertex)
 {
     return skin.m_pVertices[uiVertex].in_vNormal.GetXYZ();
-}
-
-void ExpectNear(const OxaVec3& vec, const OxaVec3& vecExpected, float fTolerance = 1e-5f)
-{
-    EXPECT_NEAR(vec.x, vecExpected.x, fTolerance);
-    EXPECT_NEAR(vec.y, vecExpected.y, fTolerance);
-    EXPECT_NEAR(vec.z, vecExpected.z, fTolerance);
 }
 
 // Ten separate triangles in the plane z = 0, all with up-facing vertex normals; the first nWrong are

@@ -1,17 +1,11 @@
 #include "StrokeConversion.h"
+#include "SharedHelpers.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace
 {
-
-void ExpectVec3Near(const OxaVec3& a, const OxaVec3& b, float fTolerance = 1e-4f)
-{
-    EXPECT_NEAR(a.x, b.x, fTolerance);
-    EXPECT_NEAR(a.y, b.y, fTolerance);
-    EXPECT_NEAR(a.z, b.z, fTolerance);
-}
 
 // Evenly spaced samples from a to b, without b itself.
 void AppendLine(std::vector<OxaVec3>& vecPoints, const OxaVec3& a, const OxaVec3& b, int nCount)
@@ -39,8 +33,8 @@ TEST(ResamplePolyline, SpacesPointsEvenlyByArcLength)
     ASSERT_EQ(vecOut.size(), 4u);
     EXPECT_EQ(vecOut[0], vecIn[0]);
     EXPECT_EQ(vecOut[3], vecIn[3]);
-    ExpectVec3Near(vecOut[1], OxaVec3(10.0f / 3.0f, 0, 0));
-    ExpectVec3Near(vecOut[2], OxaVec3(4, 20.0f / 3.0f - 4.0f, 0));
+    ExpectNear(vecOut[1], OxaVec3(10.0f / 3.0f, 0, 0), 1e-4f);
+    ExpectNear(vecOut[2], OxaVec3(4, 20.0f / 3.0f - 4.0f, 0), 1e-4f);
 
     EXPECT_FLOAT_EQ(ResamplePolyline(vecIn, vecOut, 11), 10.0f);
     ASSERT_EQ(vecOut.size(), 11u);
@@ -80,14 +74,14 @@ TEST(ConvertStroke, ShortStraightStrokeKeepsItsEnds)
     ConvertStrokeToControlPoints(vecIndices, vecPoints, vecStroke, 2, false, 0.0f);
     EXPECT_EQ(vecIndices, (std::vector<int>{0, 10}));
     ASSERT_EQ(vecPoints.size(), 4u);
-    ExpectVec3Near(vecPoints[0], OxaVec3(0, 0, 0));
-    ExpectVec3Near(vecPoints[1], OxaVec3(3 * 0.33333f, 0, 0));
-    ExpectVec3Near(vecPoints[2], OxaVec3(3 - 3 * 0.33333f, 0, 0));
-    ExpectVec3Near(vecPoints[3], OxaVec3(3, 0, 0));
+    ExpectNear(vecPoints[0], OxaVec3(0, 0, 0), 1e-4f);
+    ExpectNear(vecPoints[1], OxaVec3(3 * 0.33333f, 0, 0), 1e-4f);
+    ExpectNear(vecPoints[2], OxaVec3(3 - 3 * 0.33333f, 0, 0), 1e-4f);
+    ExpectNear(vecPoints[3], OxaVec3(3, 0, 0), 1e-4f);
 
     // With the upright flag the first out-handle points straight up, as long as before.
     ConvertStrokeToControlPoints(vecIndices, vecPoints, vecStroke, 2, true, 0.0f);
-    ExpectVec3Near(vecPoints[1], OxaVec3(0, 0, 3 * 0.33333f));
+    ExpectNear(vecPoints[1], OxaVec3(0, 0, 3 * 0.33333f), 1e-4f);
 }
 
 TEST(ConvertStroke, LongStraightStrokeIsFilledEveryTwoSpans)
@@ -99,7 +93,7 @@ TEST(ConvertStroke, LongStraightStrokeIsFilledEveryTwoSpans)
     EXPECT_EQ(vecIndices, (std::vector<int>{0, 16, 32, 48, 64, 80, 99}));
     ASSERT_EQ(vecPoints.size(), 3 * vecIndices.size() - 2);
     for (size_t q = 0; q < vecIndices.size(); ++q)
-        ExpectVec3Near(vecPoints[3 * q], OxaVec3(0, 0, static_cast<float>(vecIndices[q])));
+        ExpectNear(vecPoints[3 * q], OxaVec3(0, 0, static_cast<float>(vecIndices[q])), 1e-4f);
 }
 
 TEST(ConvertStroke, LShapedStrokeKeepsItsCorner)
@@ -121,7 +115,7 @@ TEST(ConvertStroke, LShapedStrokeKeepsItsCorner)
                 nCorner = q;
         ASSERT_NE(nCorner, 0u) << fSmoothness;
         const OxaVec3 vecCorner = vecPoints[3 * nCorner];
-        ExpectVec3Near(vecCorner, OxaVec3(10, 0, 0));
+        ExpectNear(vecCorner, OxaVec3(10, 0, 0), 1e-4f);
         // Mode 0: the in-handle lies back along the incoming leg, the out-handle along the outgoing one.
         const OxaVec3 vecIn = vecPoints[3 * nCorner - 1];
         const OxaVec3 vecOut = vecPoints[3 * nCorner + 1];

@@ -1,17 +1,11 @@
 #include "OxaBezierSpline.h"
+#include "SharedHelpers.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace
 {
-
-OxaBezierSpline Preset(unsigned nPreset)
-{
-    OxaBezierSpline curve;
-    curve.SetPreset(nPreset);
-    return curve;
-}
 
 bool IsFlatAtOne(const OxaBezierSpline& curve)
 {

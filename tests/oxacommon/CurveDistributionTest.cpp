@@ -2,27 +2,12 @@
 #include "NodePropertyValue.h"
 #include "OxaBezierSpline.h"
 #include "OxaCurveEvaluation.h"
+#include "SharedHelpers.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-OxaBezierSpline Preset(unsigned nPreset)
-{
-    OxaBezierSpline cCurve;
-    cCurve.SetPreset(nPreset);
-    return cCurve;
-}
-
-OxaBezierSpline Line(float fStart, float fEnd)
-{
-    OxaBezierSpline cCurve;
-    cCurve.Reserve(2);
-    cCurve.AddControlPoint(OxaVec2(0.0f, fStart), OxaVec2(1.0f, 0.0f), 0.0f);
-    cCurve.AddControlPoint(OxaVec2(1.0f, fEnd), OxaVec2(1.0f, 0.0f), 0.0f);
-    return cCurve;
-}
-
 constexpr unsigned c_nMax = 1, c_nMin = 2, c_nLinearGrowth = 4, c_nLinearDecay = 5;
 
 void ExpectFloats(const std::vector<float>& vecActual, const std::vector<float>& vecExpected)

@@ -3,6 +3,7 @@
 #include "OxaNumberText.h"
 #include "OxaXMLInterface.h"
 #include "RecordingSysApp.h"
+#include "SharedHelpers.h"
 #include "SplineProperty.h"
 
 #include <cmath>
@@ -18,14 +19,6 @@ std::vector<std::vector<float>> Points(const OxaBezierSpline& curve)
     for (const OxaBezierControlPoint& s : curve.GetControlPoints())
         vecPoints.push_back({s.position.x, s.position.y, s.tangent.x, s.tangent.y, s.length});
     return vecPoints;
-}
-
-OxaBezierSpline Line(float fStart, float fEnd)
-{
-    OxaBezierSpline cCurve;
-    cCurve.AddControlPoint(OxaVec2(0.0f, fStart), OxaVec2(1.0f, 0.0f), 0.0f);
-    cCurve.AddControlPoint(OxaVec2(1.0f, fEnd), OxaVec2(1.0f, 0.0f), 0.0f);
-    return cCurve;
 }
 
 const std::vector<std::vector<float>> c_vecFlat = {{0, 1, 1, 0, 0}, {1, 1, 1, 0, 0}};

@@ -1,9 +1,10 @@
 // OxaDisplaySystem, OxaMouseState and Oxa3dCamera: the defaults of the view and camera bases.
+#include <GL/glew.h>
+
 #include "Oxa3dCamera.h"
 #include "OxaDisplaySystem.h"
 #include "OxaMouseState.h"
 
-#include <GL/gl.h>
 #include <cfloat>
 #include <gtest/gtest.h>
 

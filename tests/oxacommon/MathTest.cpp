@@ -2,6 +2,7 @@
 #include "OxaGeometry.h"
 #include "OxaMatrix.h"
 #include "OxaVector.h"
+#include "SharedHelpers.h"
 
 #include <cfloat>
 #include <cmath>
@@ -10,13 +11,6 @@
 
 namespace
 {
-
-void ExpectVec3Near(const OxaVec3& a, const OxaVec3& b, float fTolerance = 1e-6f)
-{
-    EXPECT_NEAR(a.x, b.x, fTolerance);
-    EXPECT_NEAR(a.y, b.y, fTolerance);
-    EXPECT_NEAR(a.z, b.z, fTolerance);
-}
 
 } // namespace
 
@@ -52,12 +46,12 @@ TEST(Matrix3, RotationsTurnCounterClockwiseAndMultiplyOnTheRight)
 
     // M <- M * Rx: the new rotation acts first, so X stays X under Rx and then turns to Y under Rz.
     mat.RotateX(90.0f);
-    ExpectVec3Near(TransformByMatrix3x3(OxaVec3::AxisX, mat), OxaVec3::AxisY);
-    ExpectVec3Near(TransformByMatrix3x3(OxaVec3::AxisY, mat), OxaVec3::AxisZ);
+    ExpectNear(TransformByMatrix3x3(OxaVec3::AxisX, mat), OxaVec3::AxisY, 1e-6f);
+    ExpectNear(TransformByMatrix3x3(OxaVec3::AxisY, mat), OxaVec3::AxisZ, 1e-6f);
 
     OxaMatrix3 matY;
     matY.RotateY(90.0f);
-    ExpectVec3Near(TransformByMatrix3x3(OxaVec3::AxisZ, matY), OxaVec3::AxisX);
+    ExpectNear(TransformByMatrix3x3(OxaVec3::AxisZ, matY), OxaVec3::AxisX, 1e-6f);
 }
 
 TEST(Matrix3, AxisIsNotNormalised)
@@ -87,9 +81,9 @@ TEST(Matrix3, OrthonormalizeKeepsZeroFirstColumn)
     const float afValues[9] = {0, 0, 0, 0, 2, 0, 0, 1, 3};
     std::memcpy(mat.m, afValues, sizeof(afValues));
     mat.Orthonormalize();
-    ExpectVec3Near(mat.GetColumn(0), OxaVec3::Zero);
-    ExpectVec3Near(mat.GetColumn(1), OxaVec3::AxisY);
-    ExpectVec3Near(mat.GetColumn(2), OxaVec3::AxisZ);
+    ExpectNear(mat.GetColumn(0), OxaVec3::Zero, 1e-6f);
+    ExpectNear(mat.GetColumn(1), OxaVec3::AxisY, 1e-6f);
+    ExpectNear(mat.GetColumn(2), OxaVec3::AxisZ, 1e-6f);
 }
 
 TEST(Matrix3, AxisAngleKeepsAngleWithinHalfTurn)
@@ -98,7 +92,7 @@ TEST(Matrix3, AxisAngleKeepsAngleWithinHalfTurn)
     OxaMatrix3 mat;
     mat.RotateAboutAxis(vecAxis, 190.0f);
     const OxaVec4 vecAxisAngle = mat.GetAxisAngle();
-    ExpectVec3Near(vecAxisAngle.GetXYZ(), -vecAxis, 1e-5f);
+    ExpectNear(vecAxisAngle.GetXYZ(), -vecAxis, 1e-5f);
     EXPECT_NEAR(vecAxisAngle.w, 170.0f, 1e-3f);
 
     EXPECT_EQ(OxaMatrix3().GetAxisAngle(), OxaVec4(0, 0, 0, 0));
@@ -115,8 +109,8 @@ TEST(Matrix4, LookAtBuildsViewingMatrix)
 {
     OxaMatrix4 mat;
     mat.LookAt(OxaVec3(0, 0, 5), OxaVec3::Zero, OxaVec3::AxisY);
-    ExpectVec3Near(TransformPointByMatrix4(OxaVec3::Zero, mat), OxaVec3(0, 0, -5));
-    ExpectVec3Near(TransformPointByMatrix4(OxaVec3(1, 0, 5), mat), OxaVec3(1, 0, 0));
+    ExpectNear(TransformPointByMatrix4(OxaVec3::Zero, mat), OxaVec3(0, 0, -5), 1e-6f);
+    ExpectNear(TransformPointByMatrix4(OxaVec3(1, 0, 5), mat), OxaVec3(1, 0, 0), 1e-6f);
 
     OxaMatrix4 matDegenerate;
     matDegenerate.LookAt(OxaVec3(1, 2, 3), OxaVec3(1, 2, 3), OxaVec3::AxisY);
@@ -170,8 +164,8 @@ TEST(Matrix, ProductAppliesRightFactorFirst)
     OxaMatrix3 matZ, matX;
     matZ.RotateZ(90.0f);
     matX.RotateX(90.0f);
-    ExpectVec3Near(TransformByMatrix3x3(OxaVec3::AxisY, MultiplyMatrix3x3(matZ, matX)), OxaVec3::AxisZ);
-    ExpectVec3Near(TransformByMatrix3x3(OxaVec3::AxisY, MultiplyMatrix3x3(matX, matZ)), -OxaVec3::AxisX);
+    ExpectNear(TransformByMatrix3x3(OxaVec3::AxisY, MultiplyMatrix3x3(matZ, matX)), OxaVec3::AxisZ, 1e-6f);
+    ExpectNear(TransformByMatrix3x3(OxaVec3::AxisY, MultiplyMatrix3x3(matX, matZ)), -OxaVec3::AxisX, 1e-6f);
 }
 
 TEST(Box, EmptyAndInvalidBoxes)
@@ -205,15 +199,15 @@ TEST(Box, TransformBoundsTheCorners)
     mat.m[12] = 10.0f;
     OxaBox box(OxaVec3(0, 0, 0), OxaVec3(2, 1, 1));
     box.TransformByMatrix4(mat);
-    ExpectVec3Near(box.m_vecMin, OxaVec3(9, 0, 0));
-    ExpectVec3Near(box.m_vecMax, OxaVec3(10, 2, 1));
+    ExpectNear(box.m_vecMin, OxaVec3(9, 0, 0), 1e-6f);
+    ExpectNear(box.m_vecMax, OxaVec3(10, 2, 1), 1e-6f);
 
     OxaMatrix3 mat3;
     mat3.RotateZ(90.0f);
     OxaBox box3(OxaVec3(0, 0, 0), OxaVec3(2, 1, 1));
     box3.TransformByMatrix3(mat3);
-    ExpectVec3Near(box3.m_vecMin, OxaVec3(-1, 0, 0));
-    ExpectVec3Near(box3.m_vecMax, OxaVec3(0, 2, 1));
+    ExpectNear(box3.m_vecMin, OxaVec3(-1, 0, 0), 1e-6f);
+    ExpectNear(box3.m_vecMax, OxaVec3(0, 2, 1), 1e-6f);
 }
 
 TEST(Geometry, ClosestPointOnTriangleByRegion)
@@ -233,7 +227,7 @@ TEST(Geometry, ClosestPointOnTriangleByRegion)
         {{3, 3, 0}, {2, 2, 0}},  // edge bc
     };
     for (const auto& tc : aCases)
-        ExpectVec3Near(ClosestPointOnTriangle(a, b, c, tc.vecPoint), tc.vecExpected);
+        ExpectNear(ClosestPointOnTriangle(a, b, c, tc.vecPoint), tc.vecExpected, 1e-6f);
 
     const OxaVec3 d(1, 2, 3);
     EXPECT_EQ(ClosestPointOnTriangle(d, d, d, OxaVec3(5, 5, 5)), d);

@@ -1,5 +1,4 @@
-// Qt's context header brings the plain GL declarations (GLEW's must not come before it).
-#include <QOpenGLContext>
+#include <GL/glew.h>
 
 #include "GlContextFixture.h"
 #include "OxaMessageOutput.h"
@@ -19,12 +18,11 @@ TEST_F(OpenGLFaultLines, PendingErrorsAreReportedWithTheStepThatFoundThem)
 
 TEST_F(OpenGLFaultLines, NoCurrentContextIsReported)
 {
-    QSurface* pSurface = Context()->surface();
-    Context()->doneCurrent();
+    DoneCurrent();
     testing::internal::CaptureStderr();
     const bool bClean = ReportOpenGLErrors("CTreeModel::LoadShaders2");
     const std::string strError = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(Context()->makeCurrent(pSurface));
+    ASSERT_TRUE(MakeCurrent());
     EXPECT_FALSE(bClean);
     EXPECT_EQ(strError, "[Grovanith Error]: CTreeModel::LoadShaders2 - Internal Error, OpenGL context not bound\n");
 }

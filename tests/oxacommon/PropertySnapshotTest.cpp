@@ -2,6 +2,7 @@
 #include "OxaMultiProperty.h"
 #include "OxaSharedConstants.h"
 #include "RecordingSysApp.h"
+#include "SharedHelpers.h"
 #include "SplineProperty.h"
 #include "TestPropertyContainer.h"
 
@@ -24,12 +25,6 @@ void Settle(OxaPropertyContainer& container)
         container.GetProperty(0)->PrepareForRead();
 }
 
-OxaBezierSpline Preset(unsigned nPreset)
-{
-    OxaBezierSpline spline;
-    spline.SetPreset(nPreset);
-    return spline;
-}
 } // namespace
 
 class PropertySnapshotTest : public CRecordingSysAppTest

@@ -1,6 +1,7 @@
 // OxaDisplayObject and OxaInput: links without cycles, display flags, colours, bounds and graph walks.
 #include "OxaInput.h"
 #include "RecordingSysApp.h"
+#include "SharedHelpers.h"
 #include "TestDisplayObject.h"
 
 #include <cfloat>
@@ -9,13 +10,6 @@
 
 namespace
 {
-
-void ExpectVec3Near(const OxaVec3& a, const OxaVec3& b, float fTolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, fTolerance);
-    EXPECT_NEAR(a.y, b.y, fTolerance);
-    EXPECT_NEAR(a.z, b.z, fTolerance);
-}
 
 using VecObjects = std::vector<OxaDisplayObject*>;
 
@@ -243,18 +237,18 @@ TEST_F(SceneGraph, WorldBoundsFollowTheChainOfLocalMatrices)
     B.SetRotation(OxaVec4(0, 0, 1, 90));
     C.SetBoundingBox(OxaBox(OxaVec3(1, 0, 0), OxaVec3(2, 1, 1)));
     const OxaBox box = C.GetWorldBounds(false);
-    ExpectVec3Near(box.m_vecMin, OxaVec3(9, 1, 0));
-    ExpectVec3Near(box.m_vecMax, OxaVec3(10, 2, 1));
+    ExpectNear(box.m_vecMin, OxaVec3(9, 1, 0));
+    ExpectNear(box.m_vecMax, OxaVec3(10, 2, 1));
 
     // An empty box with the origin is the point at the object's world origin.
     C.SetTranslation(OxaVec3(0, 5, 0));
     const OxaBox boxOrigin = D.GetWorldBounds(true);
-    ExpectVec3Near(boxOrigin.m_vecMin, OxaVec3(0, 0, 0));
+    ExpectNear(boxOrigin.m_vecMin, OxaVec3(0, 0, 0));
     B.AddChild(&D);
     D.SetTranslation(OxaVec3(0, 5, 0));
     const OxaBox boxPoint = D.GetWorldBounds(true);
-    ExpectVec3Near(boxPoint.m_vecMin, OxaVec3(5, 0, 0));
-    ExpectVec3Near(boxPoint.m_vecMax, OxaVec3(5, 0, 0));
+    ExpectNear(boxPoint.m_vecMin, OxaVec3(5, 0, 0));
+    ExpectNear(boxPoint.m_vecMax, OxaVec3(5, 0, 0));
     EXPECT_FALSE(D.GetWorldBounds(false).IsValid());
 }
 
@@ -269,16 +263,16 @@ TEST_F(SceneGraph, AccumulatedBoundsCoverVisibleModelObjects)
     OxaBox box;
     A.AccumulateWorldBounds(box, false, OxaMatrix4());
     // A without its origin; B with its origin (children always include it); C at z 15..16.
-    ExpectVec3Near(box.m_vecMin, OxaVec3(0, 0, 1));
-    ExpectVec3Near(box.m_vecMax, OxaVec3(2, 2, 16));
+    ExpectNear(box.m_vecMin, OxaVec3(0, 0, 1));
+    ExpectNear(box.m_vecMax, OxaVec3(2, 2, 16));
 
     // Hidden objects and objects outside the model add nothing, but their children still do.
     B.SetHidden(true);
     A.m_bModelObject = false;
     OxaBox boxVisible;
     A.AccumulateWorldBounds(boxVisible, true, OxaMatrix4());
-    ExpectVec3Near(boxVisible.m_vecMin, OxaVec3(0, 0, 15));
-    ExpectVec3Near(boxVisible.m_vecMax, OxaVec3(1, 1, 16));
+    ExpectNear(boxVisible.m_vecMin, OxaVec3(0, 0, 15));
+    ExpectNear(boxVisible.m_vecMax, OxaVec3(1, 1, 16));
 
     // An empty box contributes nothing, whatever includeOrigin says.
     OxaBox boxEmpty;

@@ -2,6 +2,7 @@
 #include "OxaProperty.h"
 #include "OxaTransform.h"
 #include "RecordingSysApp.h"
+#include "SharedHelpers.h"
 #include "TestDisplayObject.h"
 
 #include <cmath>
@@ -9,13 +10,6 @@
 
 namespace
 {
-
-void ExpectVec3Near(const OxaVec3& a, const OxaVec3& b, float fTolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, fTolerance);
-    EXPECT_NEAR(a.y, b.y, fTolerance);
-    EXPECT_NEAR(a.z, b.z, fTolerance);
-}
 
 void ExpectMatrixNear(const OxaMatrix4& mat, const float (&afExpected)[16], float fTolerance = 1e-6f)
 {
@@ -139,14 +133,14 @@ TEST_F(Transform, MatrixScalesThenRotatesThenTranslates)
     Store(object, "Transform:Scale:X", 2.0f);
     OxaMatrix4 mat;
     object.GetMatrix(mat);
-    ExpectVec3Near(TransformPointByMatrix4(OxaVec3(1, 0, 0), mat), OxaVec3(1, 4, 3));
-    ExpectVec3Near(TransformPointByMatrix4(OxaVec3(0, 1, 0), mat), OxaVec3(0, 2, 3));
+    ExpectNear(TransformPointByMatrix4(OxaVec3(1, 0, 0), mat), OxaVec3(1, 4, 3));
+    ExpectNear(TransformPointByMatrix4(OxaVec3(0, 1, 0), mat), OxaVec3(0, 2, 3));
     EXPECT_EQ(object.GetScale(), OxaVec3(2, 1, 1));
 
     // A property edit reaches the matrix at the next read.
     Store(object, "Transform:Scale:Uniform", 0.5f);
     object.GetMatrix(mat);
-    ExpectVec3Near(TransformPointByMatrix4(OxaVec3(1, 0, 0), mat), OxaVec3(1, 3, 3));
+    ExpectNear(TransformPointByMatrix4(OxaVec3(1, 0, 0), mat), OxaVec3(1, 3, 3));
 }
 
 TEST_F(Transform, ZeroAngleAppliesNoRotationWhateverTheAxis)

@@ -1,5 +1,6 @@
 // Vertex edit records: upkeep across regeneration, mesh scale, frames and the re-application of edits.
 #include "VertexEditor.h"
+#include "SharedHelpers.h"
 #include "TestSkin.h"
 
 #include <cmath>
@@ -7,13 +8,6 @@
 
 namespace
 {
-
-void ExpectVec3Near(const OxaVec3& a, const OxaVec3& b, float fTolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, fTolerance);
-    EXPECT_NEAR(a.y, b.y, fTolerance);
-    EXPECT_NEAR(a.z, b.z, fTolerance);
-}
 
 std::vector<OxaVec3> GridPositions(int nCount)
 {
@@ -230,9 +224,9 @@ TEST(VertexEditor, MovesFollowTheRegeneratedSurface)
     f.editor.Update(nullptr, f.skin.Get(), 0, 0);
 
     f.editor.ApplyMoveEdits();
-    ExpectVec3Near(f.skin.Vertex(2).in_vPosition.GetXYZ(), OxaVec3(0.0f + 0.5f, 1.0f + 0.1f, -0.25f + 1.0f));
+    ExpectNear(f.skin.Vertex(2).in_vPosition.GetXYZ(), OxaVec3(0.0f + 0.5f, 1.0f + 0.1f, -0.25f + 1.0f));
     // Strength 0 takes no live move; the stored move is along the vertex's own normal (Z here).
-    ExpectVec3Near(f.skin.Vertex(0).in_vPosition.GetXYZ(), OxaVec3(0, 0, 0.1f));
+    ExpectNear(f.skin.Vertex(0).in_vPosition.GetXYZ(), OxaVec3(0, 0, 0.1f));
 }
 
 TEST(VertexEditor, RotationEditsRebuildNormalBinormalAndTangent)
@@ -252,8 +246,8 @@ TEST(VertexEditor, RotationEditsRebuildNormalBinormalAndTangent)
     // A stored quarter turn about the frame's X axis tips the normal onto -Y.
     f.editor.m_vecRotations[3].RotateX(90.0f);
     f.editor.ApplyRotationEdits();
-    ExpectVec3Near(f.skin.Vertex(3).in_vNormal.GetXYZ(), OxaVec3(0, -1, 0));
-    ExpectVec3Near(f.skin.Vertex(3).in_vTangent, OxaVec3(1, 0, 0));
+    ExpectNear(f.skin.Vertex(3).in_vNormal.GetXYZ(), OxaVec3(0, -1, 0));
+    ExpectNear(f.skin.Vertex(3).in_vTangent, OxaVec3(1, 0, 0));
 }
 
 TEST(VertexEditor, LiveRotationIsWeightedByStrength)
@@ -263,8 +257,8 @@ TEST(VertexEditor, LiveRotationIsWeightedByStrength)
     f.editor.m_vecStates[1].fStrength = 0.5f;
     f.editor.m_vecLiveRotation = OxaVec4(1, 0, 0, 90.0f);
     f.editor.ApplyRotationEdits();
-    ExpectVec3Near(f.skin.Vertex(0).in_vNormal.GetXYZ(), OxaVec3(0, -1, 0));
-    ExpectVec3Near(f.skin.Vertex(1).in_vNormal.GetXYZ(), OxaVec3(0, -std::sqrt(0.5f), std::sqrt(0.5f)));
+    ExpectNear(f.skin.Vertex(0).in_vNormal.GetXYZ(), OxaVec3(0, -1, 0));
+    ExpectNear(f.skin.Vertex(1).in_vNormal.GetXYZ(), OxaVec3(0, -std::sqrt(0.5f), std::sqrt(0.5f)));
     EXPECT_EQ(f.skin.Vertex(2).in_vNormal.GetXYZ(), OxaVec3(0, 0, 1));
 }
 
@@ -294,7 +288,7 @@ TEST(VertexEditor, FoldingTheLiveEditKeepsTheShapeTheDragShowed)
     EXPECT_EQ(editor.m_vecLiveMove, OxaVec3());
     EXPECT_EQ(editor.m_vecLiveRotation, OxaVec4());
     // Half of (2, 0, 0) in a frame turned 90 degrees about Z is -1 along the binormal.
-    ExpectVec3Near(editor.m_vecMoves[1], OxaVec3(0, -1, 0));
+    ExpectNear(editor.m_vecMoves[1], OxaVec3(0, -1, 0));
     EXPECT_EQ(editor.m_vecMoves[0], OxaVec3());
 
     // Regenerate the skin and apply the stored edits alone: the same shape as during the drag.
@@ -305,6 +299,6 @@ TEST(VertexEditor, FoldingTheLiveEditKeepsTheShapeTheDragShowed)
     editor.Update(nullptr, skin.Get(), 0, 0);
     editor.ApplyMoveEdits();
     editor.ApplyRotationEdits();
-    ExpectVec3Near(skin.Vertex(1).in_vPosition.GetXYZ(), vecShownPosition);
-    ExpectVec3Near(skin.Vertex(1).in_vNormal.GetXYZ(), vecShownNormal);
+    ExpectNear(skin.Vertex(1).in_vPosition.GetXYZ(), vecShownPosition);
+    ExpectNear(skin.Vertex(1).in_vNormal.GetXYZ(), vecShownNormal);
 }

@@ -1,4 +1,5 @@
 // Vertex selection: soft selection with its falloff curves, colours, texts and selection by radius.
+#include "SharedHelpers.h"
 #include "TestSkin.h"
 #include "VertexEditor.h"
 
@@ -7,13 +8,6 @@
 
 namespace
 {
-
-void ExpectVec3Near(const OxaVec3& a, const OxaVec3& b, float fTolerance = 1e-6f)
-{
-    EXPECT_NEAR(a.x, b.x, fTolerance);
-    EXPECT_NEAR(a.y, b.y, fTolerance);
-    EXPECT_NEAR(a.z, b.z, fTolerance);
-}
 
 // Vertices on the X axis at the given coordinates, joined into triangles (0, 1, 2), (1, 2, 3), ...
 struct SLineEditor
@@ -82,7 +76,7 @@ TEST(VertexSelection, SoftSelectedColourBlendsByStrength)
     SLineEditor f({0.0f, 0.25f, 5.0f});
     f.Select({0});
     f.editor.UpdateSoftSelection(false);
-    ExpectVec3Near(f.editor.m_vecColors[1], OxaVec3(0.38525f, 0.57475f, 0.75f));
+    ExpectNear(f.editor.m_vecColors[1], OxaVec3(0.38525f, 0.57475f, 0.75f), 1e-6f);
     EXPECT_EQ(f.editor.m_vecColors[0], c_vecSelected);
     EXPECT_EQ(f.editor.m_vecColors[2], c_vecUnselected);
 }
@@ -99,7 +93,7 @@ TEST(VertexSelection, OverlappingFalloffsCombineByTheMaximum)
     EXPECT_EQ(f.Strength(0), 1.0f);
     EXPECT_EQ(f.Strength(2), 1.0f);
     EXPECT_EQ(f.editor.m_nSelectedCount, 2);
-    ExpectVec3Near(f.editor.m_vecCentroid, OxaVec3(0.4f, 0, 0));
+    ExpectNear(f.editor.m_vecCentroid, OxaVec3(0.4f, 0, 0), 1e-6f);
 }
 
 TEST(VertexSelection, WithoutFalloffOnlySelectedVerticesHaveStrength)
@@ -160,7 +154,7 @@ TEST(VertexSelection, InfoTextKeepsTheStoredStrengths)
     EXPECT_EQ(f.editor.m_vecStates[2].fStrength, 0.75f);
     EXPECT_EQ(f.editor.m_vecStates[1].fStrength, 0.0f);
     EXPECT_EQ(f.editor.m_vecColors[1], c_vecSelected);
-    ExpectVec3Near(f.editor.m_vecColors[2], OxaVec3(0.38525f, 0.57475f, 0.75f));
+    ExpectNear(f.editor.m_vecColors[2], OxaVec3(0.38525f, 0.57475f, 0.75f), 1e-6f);
     EXPECT_EQ(f.editor.m_vecColors[3], c_vecUnselected);
     EXPECT_EQ(f.editor.m_nSelectedCount, 1);
     EXPECT_EQ(f.editor.m_vecCentroid, OxaVec3(7, 0, 0));

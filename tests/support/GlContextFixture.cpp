@@ -1,5 +1,5 @@
-#include <GL/glew.h>
-
+// Qt's context header and GLEW cannot share a translation unit (either order fails), so the GL calls are
+// in GlDrawing.cpp and this file is compiled on its own, outside the unity batches.
 #include "GlContextFixture.h"
 
 #include "GlDrawing.h"
@@ -37,11 +37,7 @@ void CGlContextFixture::SetUpTestSuite()
     // the driver's own process-lifetime allocations and the suppressions for them apply.
     for (const char* szLibrary : {"libGLX_mesa.so.0", "swrast_dri.so", "libgallium_dri.so"})
         dlopen(szLibrary, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    glewExperimental = GL_TRUE;
-    glewInit();
-    while (glGetError() != GL_NO_ERROR)
-    {
-    }
+    InitialiseGlew();
 }
 
 void CGlContextFixture::TearDownTestSuite()
@@ -51,37 +47,22 @@ void CGlContextFixture::TearDownTestSuite()
 
 bool CGlContextFixture::HasContext() { return ms_pContext != nullptr; }
 
-QOpenGLContext* CGlContextFixture::Context() { return ms_pContext; }
+void CGlContextFixture::DoneCurrent() { ms_pContext->doneCurrent(); }
+
+bool CGlContextFixture::MakeCurrent() { return ms_pContext->makeCurrent(ms_pSurface); }
 
 void CGlContextFixture::SetUp()
 {
     ASSERT_TRUE(HasContext()) << "no OpenGL context: GL tests run under Xvfb (xvfb-run)";
     ms_pContext->makeCurrent(ms_pSurface);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    SaveGlState();
 }
 
 void CGlContextFixture::TearDown()
 {
     if (!HasContext())
         return;
-    GLenum eError = glGetError();
-    EXPECT_EQ(eError, static_cast<GLenum>(GL_NO_ERROR)) << "OpenGL error left by the test";
-    glPopAttrib();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glUseProgram(0);
-    while (glGetError() != GL_NO_ERROR)
-    {
-    }
+    EXPECT_EQ(RestoreGlState(), 0u) << "OpenGL error left by the test";
 }
 
 CGlFramebufferFixture::CGlFramebufferFixture() = default;

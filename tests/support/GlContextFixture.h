@@ -21,7 +21,9 @@ class CGlContextFixture : public ::testing::Test
 
     // True when the shared context exists and is current.
     static bool HasContext();
-    static QOpenGLContext* Context();
+    // Releases the shared context from this thread, and makes it current again.
+    static void DoneCurrent();
+    static bool MakeCurrent();
 
   private:
     static QOffscreenSurface* ms_pSurface;

@@ -10,3 +10,11 @@ class QOpenGLFramebufferObject;
 bool BeginFramebufferDrawing(QOpenGLFramebufferObject& fbo);
 // The RGBA bytes of one pixel of the bound framebuffer.
 std::array<unsigned char, 4> ReadPixel(int x, int y);
+
+// GLEW's entry points for the current context, with any error that its set-up left drained.
+void InitialiseGlew();
+// Saves the matrix stacks and the attributes before a case; RestoreGlState puts them back, unbinds buffers,
+// textures, framebuffers and programs, and drains the error flag. It returns the error the case left
+// (0 for none).
+void SaveGlState();
+unsigned int RestoreGlState();

@@ -1,8 +1,27 @@
 #include "TempFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
-CTempFolder::CTempFolder() : m_dir(QDir::tempPath() + "/grovanith-test-XXXXXX") {}
+CTempFolder::CTempFolder() : m_pDir(std::make_unique<QTemporaryDir>(QDir::tempPath() + "/grovanith-test-XXXXXX")) {}
+
+CTempFolder::~CTempFolder() = default;
+
+bool CTempFolder::IsValid() const
+{
+    return m_pDir->isValid();
+}
+
+QString CTempFolder::Path() const
+{
+    return m_pDir->path();
+}
+
+QString CTempFolder::FilePath(const QString& strName) const
+{
+    return m_pDir->filePath(strName);
+}
 
 QString CTempFolder::WriteFile(const QString& strName, const QByteArray& aBytes) const
 {

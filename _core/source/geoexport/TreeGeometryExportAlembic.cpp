@@ -22,4 +22,4 @@ void CTreeGeometryAlembicExporter::GetUsedOptions(std::set<int>& setOptions) con
 }
 
 // Registered before main, removed again at exit.
-static CTreeGeometryAlembicExporter s_exporter;
+static CTreeGeometryAlembicExporter s_alembicExporter;

@@ -22,4 +22,4 @@ void CTreeGeometryCGFExporter::GetUsedOptions(std::set<int>& setOptions) const
 }
 
 // Registered before main, removed again at exit.
-static CTreeGeometryCGFExporter s_exporter;
+static CTreeGeometryCGFExporter s_cgfExporter;

@@ -22,4 +22,4 @@ void CTreeGeometryCustomGameExporter::GetUsedOptions(std::set<int>& setOptions) 
 }
 
 // Registered before main, removed again at exit.
-static CTreeGeometryCustomGameExporter s_exporter;
+static CTreeGeometryCustomGameExporter s_customGameExporter;

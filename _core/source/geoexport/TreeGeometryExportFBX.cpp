@@ -22,4 +22,4 @@ void CTreeGeometryFBXExporter::GetUsedOptions(std::set<int>& setOptions) const
 }
 
 // Registered before main, removed again at exit.
-static CTreeGeometryFBXExporter s_exporter;
+static CTreeGeometryFBXExporter s_fbxExporter;

@@ -22,4 +22,4 @@ void CTreeGeometryFBXGameExporter::GetUsedOptions(std::set<int>& setOptions) con
 }
 
 // Registered before main, removed again at exit.
-static CTreeGeometryFBXGameExporter s_exporter;
+static CTreeGeometryFBXGameExporter s_fbxGameExporter;

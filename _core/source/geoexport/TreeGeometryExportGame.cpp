@@ -22,4 +22,4 @@ void CTreeGeometryGameExporter::GetUsedOptions(std::set<int>& setOptions) const
 }
 
 // Registered before main, removed again at exit.
-static CTreeGeometryGameExporter s_exporter;
+static CTreeGeometryGameExporter s_gameExporter;

@@ -22,4 +22,4 @@ void CTreeGeometryGameExporter9::GetUsedOptions(std::set<int>& setOptions) const
 }
 
 // Registered before main, removed again at exit.
-static CTreeGeometryGameExporter9 s_exporter;
+static CTreeGeometryGameExporter9 s_game9Exporter;

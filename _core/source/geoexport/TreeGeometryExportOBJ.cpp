@@ -41,5 +41,5 @@ void CTreeGeometryOBJGameExporter::GetUsedOptions(std::set<int>& setOptions) con
 }
 
 // Registered before main, removed again at exit.
-static CTreeGeometryOBJExporter s_exporter;
-static CTreeGeometryOBJGameExporter s_gameExporter;
+static CTreeGeometryOBJExporter s_objExporter;
+static CTreeGeometryOBJGameExporter s_objGameExporter;

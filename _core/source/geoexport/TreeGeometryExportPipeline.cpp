@@ -23,4 +23,4 @@ void CTreeGeometryPipelineExporter::GetUsedOptions(std::set<int>& setOptions) co
 }
 
 // Registered before main, removed again at exit.
-static CTreeGeometryPipelineExporter s_exporter;
+static CTreeGeometryPipelineExporter s_pipelineExporter;

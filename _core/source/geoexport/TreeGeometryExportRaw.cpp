@@ -42,5 +42,5 @@ void CTreeGeometryRawExporterGame::GetUsedOptions(std::set<int>& setOptions) con
 }
 
 // Registered before main, removed again at exit.
-static CTreeGeometryRawExporter s_exporter;
-static CTreeGeometryRawExporterGame s_gameExporter;
+static CTreeGeometryRawExporter s_rawExporter;
+static CTreeGeometryRawExporterGame s_rawGameExporter;

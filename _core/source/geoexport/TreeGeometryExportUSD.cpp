@@ -22,4 +22,4 @@ void CTreeGeometryUSDExporter::GetUsedOptions(std::set<int>& setOptions) const
 }
 
 // Registered before main, removed again at exit.
-static CTreeGeometryUSDExporter s_exporter;
+static CTreeGeometryUSDExporter s_usdExporter;

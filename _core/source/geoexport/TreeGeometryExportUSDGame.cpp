@@ -22,4 +22,4 @@ void CTreeGeometryUSDGameExporter::GetUsedOptions(std::set<int>& setOptions) con
 }
 
 // Registered before main, removed again at exit.
-static CTreeGeometryUSDGameExporter s_exporter;
+static CTreeGeometryUSDGameExporter s_usdGameExporter;

@@ -3,15 +3,13 @@
 #include "Node.h"
 #include "NodePropertyValue.h"
 #include "OxaBezierSpline.h"
+#include "OxaMathConstants.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr float c_fPi = 3.1415927f;
-constexpr float c_fTwoPi = 6.2831855f;
-
 // The node's edit curve added to the property curve when the node has one, else the property curve alone.
 float EvaluateFeatureCurve(const SNodePropertyValue& sValue, const OxaBezierSpline* pCurve, const CNode* pNode, float x)
 {

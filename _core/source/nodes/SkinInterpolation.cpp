@@ -1,6 +1,7 @@
 #include "SkinInterpolation.h"
 
 #include "FrameVertex.h"
+#include "OxaMathConstants.h"
 #include "OxaMatrix.h"
 #include "OxaSysApp.h"
 #include "Skin.h"
@@ -12,28 +13,11 @@
 namespace
 {
 // Single-precision constants of the packing: the encoders and shaders agree on these exact values.
-constexpr float c_fPi = 3.1415927f;
-constexpr float c_fTwoPi = 6.2831855f;
 constexpr float c_fPackedUp = 50.5098991f;          // EncodePackedDirection(0, 0, 1)
 constexpr float c_fPackedZeroVector = 0.0001f;      // a packed vector of length 0
 constexpr int c_aiVfxVectorWords[4] = {0, 3, 6, 9}; // visual effects layout
 constexpr int c_aiVfxDirectionWords[4] = {1, 4, 7, 10};
 constexpr int c_aiVfxPlainWords[4] = {2, 5, 8, 11};
-
-float Lerp(float a, float b, float t)
-{
-    return a + (b - a) * t;
-}
-
-OxaVec3 Lerp(const OxaVec3& a, const OxaVec3& b, float t)
-{
-    return a + (b - a) * t;
-}
-
-OxaVec4 Lerp(const OxaVec4& a, const OxaVec4& b, float t)
-{
-    return a + (b - a) * t;
-}
 
 // The fractional part as modf gives it on the float widened to double.
 double Frac(double f)

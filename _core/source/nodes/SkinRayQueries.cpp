@@ -32,7 +32,7 @@ bool IntersectTriangle(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, co
     return true;
 }
 
-uint32_t InterpolateColor(uint32_t uiA, uint32_t uiB, uint32_t uiC, float fA, float fB, float fC)
+uint32_t InterpolateTriangleColor(uint32_t uiA, uint32_t uiB, uint32_t uiC, float fA, float fB, float fC)
 {
     uint32_t uiResult = 0;
     for (int nShift = 0; nShift < 32; nShift += 8)
@@ -72,7 +72,7 @@ void WriteHit(const CSkin& skin, uint32_t uiFirstIndex, float fA, float fB, floa
     sOut.in_vTangent = Weighted(a.in_vTangent, b.in_vTangent, c.in_vTangent, fA, fB, fC);
     sOut.in_vTexCoords.x = Weighted(a.in_vTexCoords.x, b.in_vTexCoords.x, c.in_vTexCoords.x, fA, fB, fC);
     sOut.in_vTexCoords.y = Weighted(a.in_vTexCoords.y, b.in_vTexCoords.y, c.in_vTexCoords.y, fA, fB, fC);
-    sOut.in_vColor = InterpolateColor(a.in_vColor, b.in_vColor, c.in_vColor, fA, fB, fC);
+    sOut.in_vColor = InterpolateTriangleColor(a.in_vColor, b.in_vColor, c.in_vColor, fA, fB, fC);
 
     float afWind[12];
     float afA[12];

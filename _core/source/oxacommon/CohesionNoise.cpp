@@ -1,6 +1,7 @@
 #include "CohesionNoise.h"
 
 #include "NoiseTables.h"
+#include "OxaVector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,11 +51,6 @@ float GradientCoord(int nSeed, uint32_t xPrimed, uint32_t yPrimed, float dx, flo
     h ^= h >> 15;
     h &= 127u << 1;
     return dx * g_afNoiseGradients2D[h] + dy * g_afNoiseGradients2D[h | 1];
-}
-
-float Lerp(float a, float b, float t)
-{
-    return a + t * (b - a);
 }
 
 float CubicLerp(float a, float b, float c, float d, float t)

@@ -1,4 +1,4 @@
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 #include "Oxa3dCamera.h"
 

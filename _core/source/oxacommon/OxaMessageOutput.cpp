@@ -3,7 +3,8 @@
 #include "OxaFormat.h"
 #include "OxaSysApp.h"
 
-// No GLEW here: Qt's context header must not follow it, and the plain GL declarations suffice.
+// No GLEW here: Qt's context header must not follow it, and the plain GL declarations suffice. For the same
+// reason the file is compiled on its own, outside the unity batches.
 #include <GL/glu.h>
 #include <QOpenGLContext>
 #include <cstdarg>

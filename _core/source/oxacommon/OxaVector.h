@@ -218,6 +218,21 @@ constexpr float Dot(const OxaVec4& a, const OxaVec4& b)
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
 }
 
+// Linear interpolation a + (b - a) * t, for scalars and vectors alike (t = 0 gives a, t = 1 gives b up to
+// rounding).
+constexpr float Lerp(float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
+constexpr OxaVec3 Lerp(const OxaVec3& a, const OxaVec3& b, float t)
+{
+    return a + (b - a) * t;
+}
+constexpr OxaVec4 Lerp(const OxaVec4& a, const OxaVec4& b, float t)
+{
+    return a + (b - a) * t;
+}
+
 // The angle between two directions in degrees: 0 when either has no length or their cosine is at least 1,
 // 180 when it is at most -1.
 float AngleBetweenDegrees(const OxaVec3& a, const OxaVec3& b);
