@@ -1,5 +1,6 @@
 // The life of a force in the scene: its XML extra, the reactions to its property changes, its action row,
 // naming, selection, transform changes, scene scaling and destruction.
+#include <GL/glew.h>
 #include "ForceMeshLod.h"
 #include "ForceObject.h"
 
@@ -16,7 +17,6 @@
 #include "TreeBuffer.h"
 #include "TreeModel.h"
 
-#include <GL/glew.h>
 #include <GL/glu.h>
 #include <algorithm>
 #include <embree3/rtcore.h>

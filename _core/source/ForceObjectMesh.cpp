@@ -5,6 +5,7 @@
 
 #include "Assets.h"
 #include "MeshRecords.h"
+#include "OxaGlContext.h"
 #include "OxaGeometry.h"
 #include "OxaProperty.h"
 #include "OxaSysApp.h"
@@ -13,7 +14,6 @@
 #include "TreeGeometry.h"
 #include "TreeModel.h"
 
-#include <QOpenGLContext>
 #include <algorithm>
 #include <cstddef>
 #include <embree3/rtcore.h>
@@ -111,7 +111,7 @@ void CForceObject::BuildMeshLods()
     m_vecMeshLods.resize(static_cast<size_t>(nCount));
     const bool bWindType8 = m_pModel != nullptr && m_pModel->m_sWindConfig.Type == 8;
     // Without a current context the records are built all the same; only their upload waits.
-    const bool bUpload = QOpenGLContext::currentContext() != nullptr;
+    const bool bUpload = IsGlContextCurrent();
     for (int i = 0; i < nCount; ++i)
     {
         std::unique_ptr<SForceMeshLod>& pRecord = m_vecMeshLods[static_cast<size_t>(i)];

@@ -1,10 +1,10 @@
+#include <GL/glew.h>
 #include "TreeBuffer.h"
 
 #include "OxaFormat.h"
 #include "OxaSysApp.h"
 #include "Skin.h"
 
-#include <GL/glew.h>
 #include <GL/glu.h>
 
 namespace

@@ -1,11 +1,11 @@
 // Generator icons of node types: the shared white fallback and an icon loaded from the application folder.
+#include <GL/glew.h>
 #include "BlankNode.h"
 #include "GlContextFixture.h"
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
 #include "TempFolder.h"
 
-#include <GL/glew.h>
 #include <QDir>
 
 namespace

@@ -1,10 +1,10 @@
+#include <GL/glew.h>
 #include "BlankNode.h"
 
 #include "Generator.h"
 #include "NodeType.h"
 #include "OxaProperty.h"
 
-#include <GL/glew.h>
 #include <cfloat>
 
 namespace

@@ -1,5 +1,6 @@
 // The base bodies of the node operations that reset a node's edits, keep its
 // edit-data record and trim its spine.
+#include <GL/glew.h>
 #include "Node.h"
 
 #include "Generator.h"
@@ -9,7 +10,6 @@
 #include "OxaSysApp.h"
 #include "PropertyRecord.h"
 
-#include <GL/glew.h>
 #include <algorithm>
 
 namespace

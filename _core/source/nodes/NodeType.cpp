@@ -1,3 +1,4 @@
+#include <GL/glew.h>
 #include "NodeType.h"
 
 #include "Generator.h"
@@ -6,7 +7,6 @@
 #include "OxaSysApp.h"
 #include "TreeModel.h"
 
-#include <GL/glew.h>
 #include <cstdlib>
 
 void CheckPropertyTemplate(const CNode& node, const char* szShortName, uint32_t uiRecordCount, size_t nOrderEntries)

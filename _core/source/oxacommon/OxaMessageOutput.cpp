@@ -1,12 +1,11 @@
+#include <GL/glew.h>
 #include "OxaMessageOutput.h"
 
 #include "OxaFormat.h"
+#include "OxaGlContext.h"
 #include "OxaSysApp.h"
 
-// No GLEW here: Qt's context header must not follow it, and the plain GL declarations suffice. For the same
-// reason the file is compiled on its own, outside the unity batches.
 #include <GL/glu.h>
-#include <QOpenGLContext>
 #include <cstdarg>
 #include <cstdio>
 
@@ -39,7 +38,7 @@ void PrintConsoleError(const char* szFormat, ...)
 bool ReportOpenGLErrors(const char* szWhere)
 {
     // Without a current context glGetError answers nothing meaningful.
-    if (QOpenGLContext::currentContext() == nullptr)
+    if (!IsGlContextCurrent())
     {
         PrintConsoleError("%s - Internal Error, OpenGL context not bound", szWhere);
         return false;

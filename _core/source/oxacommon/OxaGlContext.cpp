@@ -1,0 +1,8 @@
+#include "OxaGlContext.h"
+
+#include <QOpenGLContext>
+
+bool IsGlContextCurrent()
+{
+    return QOpenGLContext::currentContext() != nullptr;
+}
