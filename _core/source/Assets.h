@@ -259,6 +259,8 @@ class CAssets : public OxaDisplayObject
         // The material with that ID, or null.
         const SMaterial* FindMaterial(int nMaterialId) const;
         SMaterial* FindMaterial(int nMaterialId);
+        // The mask of an id, or null for an id the library does not hold.
+        const SMask* FindMask(int nMaskId) const;
 
         // Distance passes run by GetMeshInfo since the process started.
         static uint32_t GetDistanceCacheFillCount();
