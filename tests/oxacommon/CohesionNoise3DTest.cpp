@@ -46,7 +46,7 @@ FastNoiseLite MakeNoise3DBarkState()
 
 struct SNoise3DPoint
 {
-    float x, y, z;
+        float x, y, z;
 };
 
 const SNoise3DPoint g_asNoise3DGoldenPoints[] = {{0.3f, -2.7f, 1.25f}, {-2.0f, 0.5f, 0.0f}, {10.6f, 3.3f, -7.9f}};
@@ -236,9 +236,9 @@ TEST(CohesionNoise3D, SameValuesOnAnyNumberOfThreads)
         const int nCount = static_cast<int>(points.size());
 #pragma omp parallel for num_threads(nThreads) schedule(static, 7)
         for (int i = 0; i < nCount; ++i)
-            values[static_cast<size_t>(i)] = EvaluateNoise(sBark, points[static_cast<size_t>(i)].x,
-                                                           points[static_cast<size_t>(i)].y,
-                                                           points[static_cast<size_t>(i)].z);
+            values[static_cast<size_t>(i)] =
+                EvaluateNoise(sBark, points[static_cast<size_t>(i)].x, points[static_cast<size_t>(i)].y,
+                              points[static_cast<size_t>(i)].z);
         return values;
     };
     const std::vector<float> one = evaluateAll(1);
