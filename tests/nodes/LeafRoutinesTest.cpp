@@ -502,7 +502,8 @@ TEST_F(LeafRoutinesTest, LeafPuffiness)
     // Half the amount turns the same vertex half way.
     CTestSkin half({{-1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.25f, 0.0f, 0.0f}}, {});
     ApplyLeafPuffiness((*half.Get()), 0, 3, 1.0f);
-    ExpectLeafVecNear((*half.Get()).m_pVertices[2].in_vNormal.GetXYZ(), OxaVec3(std::sqrt(0.5f), 0.0f, std::sqrt(0.5f)));
+    ExpectLeafVecNear((*half.Get()).m_pVertices[2].in_vNormal.GetXYZ(),
+                      OxaVec3(std::sqrt(0.5f), 0.0f, std::sqrt(0.5f)));
 
     CTestSkin single({{0.3f, 0.2f, 0.1f}}, {});
     ApplyLeafPuffiness((*single.Get()), 0, 1, 5.0f);

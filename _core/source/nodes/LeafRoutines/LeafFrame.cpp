@@ -5,7 +5,6 @@
 namespace
 {
 
-constexpr float c_fLeafFrameRadToDeg = 57.2957764f;
 constexpr float c_fLeafFrameDegToRad = 0.0174532924f;
 constexpr OxaVec3 c_vecLeafFrameUp(0.0f, 0.0f, 1.0f);
 
@@ -13,18 +12,7 @@ constexpr OxaVec3 c_vecLeafFrameUp(0.0f, 0.0f, 1.0f);
 // a cosine of 1 or more, or an angle of at most 0.001 degrees); an opposite pair (180) is never skipped.
 bool MeasureLeafAngleUnlessSmall(const OxaVec3& vecA, const OxaVec3& vecB, float& fDegrees)
 {
-    const float fLengths = vecA.Length() * vecB.Length();
-    if (fLengths == 0.0f)
-        return false;
-    const float c = Dot(vecA, vecB) / fLengths;
-    if (c >= 1.0f)
-        return false;
-    if (c <= -1.0f)
-    {
-        fDegrees = 180.0f;
-        return true;
-    }
-    fDegrees = std::acos(c) * c_fLeafFrameRadToDeg;
+    fDegrees = AngleBetweenDegrees(vecA, vecB);
     return fDegrees > 0.001f;
 }
 
@@ -43,19 +31,6 @@ OxaMatrix3 LeafFrameTurnedAboutWorldAxis(const OxaMatrix3& matFrame, const OxaVe
 }
 
 } // namespace
-
-float MeasureLeafAngle(const OxaVec3& vecA, const OxaVec3& vecB)
-{
-    const float fLengths = vecA.Length() * vecB.Length();
-    if (fLengths == 0.0f)
-        return 0.0f;
-    const float c = Dot(vecA, vecB) / fLengths;
-    if (c >= 1.0f)
-        return 0.0f;
-    if (c <= -1.0f)
-        return 180.0f;
-    return std::acos(c) * c_fLeafFrameRadToDeg;
-}
 
 OxaVec3 LeafTurnAxis(const OxaVec3& vecFrom, const OxaVec3& vecTo)
 {
@@ -117,7 +92,7 @@ void ApplyOrientationSensitivity(OxaMatrix3& matFrame, float fSky, float fParent
     {
         const OxaVec3 vecAway = (vecLeafPosition - vecAnchorPoint).Normalized();
         const OxaVec3 vecZ = matFrame.GetColumn(2);
-        const float fAngle = MeasureLeafAngle(vecZ, vecAway);
+        const float fAngle = AngleBetweenDegrees(vecZ, vecAway);
         if (fAngle != 0.0f)
             TurnLeafFrameAboutWorldAxis(matFrame, LeafTurnAxis(vecZ, vecAway), fParentAmount * fAngle);
     }
@@ -132,11 +107,11 @@ void ApplyOrientationSensitivity(OxaMatrix3& matFrame, float fSky, float fParent
         const OxaVec3 vecDown = -matFrame.GetColumn(1);
         const OxaVec3 vecU1 = Cross(vecDown, c_vecLeafFrameUp).Normalized();
         const OxaVec3 vecU2 = Cross(vecU1, vecDown).Normalized();
-        const float fRoll = fSky * MeasureLeafAngle(vecZ, vecU2);
+        const float fRoll = fSky * AngleBetweenDegrees(vecZ, vecU2);
         const OxaMatrix3 matA = LeafFrameTurnedLocallyAboutY(matFrame, -fRoll);
         const OxaMatrix3 matB = LeafFrameTurnedLocallyAboutY(matFrame, fRoll);
-        if (MeasureLeafAngle(matB.GetColumn(2), c_vecLeafFrameUp) <
-            MeasureLeafAngle(matA.GetColumn(2), c_vecLeafFrameUp))
+        if (AngleBetweenDegrees(matB.GetColumn(2), c_vecLeafFrameUp) <
+            AngleBetweenDegrees(matA.GetColumn(2), c_vecLeafFrameUp))
             matFrame = matB;
         else
             matFrame = matA;
@@ -159,7 +134,8 @@ void ApplyFinalAdjustments(OxaMatrix3& matFrame, bool bFlip, float fUp, float fR
     const OxaVec3 vecAxis = LeafTurnAxis(vecDown, c_vecLeafFrameUp);
     const OxaMatrix3 matA = LeafFrameTurnedAboutWorldAxis(matFrame, vecAxis, fDroop * fAngle);
     const OxaMatrix3 matB = LeafFrameTurnedAboutWorldAxis(matFrame, vecAxis, -fDroop * fAngle);
-    if (MeasureLeafAngle(-matB.GetColumn(1), c_vecLeafFrameUp) < MeasureLeafAngle(-matA.GetColumn(1), c_vecLeafFrameUp))
+    if (AngleBetweenDegrees(-matB.GetColumn(1), c_vecLeafFrameUp) <
+        AngleBetweenDegrees(-matA.GetColumn(1), c_vecLeafFrameUp))
         matFrame = matB;
     else
         matFrame = matA;

@@ -6,9 +6,8 @@
 #include "OxaMatrix.h"
 #include "OxaVector.h"
 
-// The angle between two vectors in degrees: 0 when either is zero or the cosine is 1 or more, exactly 180
-// when it is -1 or less, otherwise the arc cosine.
-float MeasureLeafAngle(const OxaVec3& vecA, const OxaVec3& vecB);
+// Angles between vectors are measured with AngleBetweenDegrees: 0 when either is zero or the cosine is 1 or
+// more, exactly 180 when it is -1 or less, otherwise the arc cosine.
 
 // The unit axis about which a positive turn takes vecFrom toward vecTo (their normalised cross product). When
 // the two are parallel or opposite the cross product vanishes; the axis is then some unit vector

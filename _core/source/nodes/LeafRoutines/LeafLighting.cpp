@@ -41,7 +41,7 @@ void ApplyParentPuffiness(const OxaVec3& vecAnchor, CSkin& skin, uint32_t uiFirs
             continue;
         vecAway.Normalize();
         const OxaVec3 vecNormal = sVertex.in_vNormal.GetXYZ();
-        const float fDegrees = std::fabs(fAmount) * MeasureLeafAngle(vecNormal, vecAway);
+        const float fDegrees = std::fabs(fAmount) * AngleBetweenDegrees(vecNormal, vecAway);
         if (fDegrees != 0.0f)
             TurnLeafVertexFrame(sVertex, LeafTurnAxis(vecNormal, vecAway), fDegrees);
     }
@@ -81,7 +81,7 @@ void ApplyLeafPuffiness(CSkin& skin, uint32_t uiFirstVertex, uint32_t uiCount, f
             vecOut = vecOut * (1.0f / fDistance);
         const OxaVec3 vecNormal = sVertex.in_vNormal.GetXYZ();
         const float fWeight = std::clamp(fAmount * fDistance / fQuarter, 0.0f, 1.0f);
-        const float fDegrees = fWeight * MeasureLeafAngle(vecNormal, vecOut);
+        const float fDegrees = fWeight * AngleBetweenDegrees(vecNormal, vecOut);
         if (fDegrees != 0.0f)
             TurnLeafVertexFrame(sVertex, LeafTurnAxis(vecNormal, vecOut), fDegrees);
     }
