@@ -85,6 +85,14 @@ CAssets::SMaterial* CAssets::FindMaterial(int nMaterialId)
     return const_cast<SMaterial*>(static_cast<const CAssets*>(this)->FindMaterial(nMaterialId));
 }
 
+const CAssets::SMask* CAssets::FindMask(int nMaskId) const
+{
+    auto it = m_mapMaskIds.find(nMaskId);
+    if (it == m_mapMaskIds.end() || static_cast<size_t>(it->second) >= m_asMasks.size())
+        return nullptr;
+    return &m_asMasks[static_cast<size_t>(it->second)];
+}
+
 SMeshInfo* CAssets::GetMeshInfo(int nMeshId)
 {
     auto it = m_mapMeshIds.find(nMeshId);

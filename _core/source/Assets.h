@@ -264,6 +264,8 @@ class CAssets : public OxaDisplayObject
         // The material with that ID, or null.
         const SMaterial* FindMaterial(int nMaterialId) const;
         SMaterial* FindMaterial(int nMaterialId);
+        // The mask of an id, or null for an id the library does not hold.
+        const SMask* FindMask(int nMaskId) const;
 
         // Replaces the level's quads by quads that cover its triangles: neighbouring triangles are paired greedily
         // into the most rectangular quads, each with the diagonal of the smaller squared triangle areas between

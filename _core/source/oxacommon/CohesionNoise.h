@@ -1,5 +1,5 @@
 #pragma once
-// Two-dimensional coherent noise after the FastNoiseLite algorithms (OpenSimplex2, OpenSimplex2S, cellular,
+// Two- and three-dimensional coherent noise after the FastNoiseLite algorithms (OpenSimplex2, OpenSimplex2S, cellular,
 // Perlin, value cubic, value; fractal Brownian motion, ridged and ping-pong sums), computed in float32 with
 // wrapping 32-bit integer hashing. The state is a plain value, read-only while evaluated, so any number of
 // threads may evaluate one state at once.
@@ -23,6 +23,15 @@ enum EFractalType
     FRACTAL_PING_PONG = 3,
 };
 
+// Domain transforms of the three-dimensional evaluation.
+enum ENoiseTransformType3D
+{
+    NOISE_TRANSFORM_NONE = 0,
+    NOISE_TRANSFORM_IMPROVE_XY_PLANES = 1,
+    NOISE_TRANSFORM_IMPROVE_XZ_PLANES = 2,
+    NOISE_TRANSFORM_DEFAULT_OPENSIMPLEX2 = 3,
+};
+
 enum ECellularDistanceFunction
 {
     CELLULAR_DISTANCE_EUCLIDEAN = 0,
@@ -42,8 +51,9 @@ enum ECellularReturnType
     CELLULAR_RETURN_DISTANCE2_DIV = 6,
 };
 
-// The noise state. Defaults are the algorithm's own; owners set the fields they use. The 3-D rotation,
-// transform and domain-warp settings are carried for the owners that keep them but not read in two dimensions.
+// The noise state. Defaults are the algorithm's own; owners set the fields they use (nothing is derived: an
+// owner that changes the octaves or gain writes the matching bounding too). The 3-D transform is read by the
+// three-dimensional evaluation only; the rotation and domain-warp settings are carried, not read.
 struct FastNoiseLite
 {
         int m_nSeed = 1337;
@@ -81,3 +91,9 @@ SCohesionNoise CreateGeneratorCohesionNoise();
 float EvaluateNoise(const FastNoiseLite& sState, float x, float y);
 // One octave of the state's noise type at already transformed coordinates; unknown types give 0.
 float EvaluateSingleNoise(const FastNoiseLite& sState, int nSeed, float x, float y);
+
+// The noise at (x, y, z), roughly in [-1, 1]: frequency, the 3-D transform, then the fractal sum (whose FBm
+// weighting takes each octave value unclamped).
+float EvaluateNoise(const FastNoiseLite& sState, float x, float y, float z);
+// One octave of the state's noise type at already transformed 3-D coordinates; unknown types give 0.
+float EvaluateSingleNoise(const FastNoiseLite& sState, int nSeed, float x, float y, float z);

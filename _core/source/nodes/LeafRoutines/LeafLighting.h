@@ -1,0 +1,18 @@
+#pragma once
+// Lighting normals of leaves: the normals (with binormal and tangent) of a vertex range are bent so that a
+// leaf or a leaf cluster shades like a rounded volume; positions never move.
+#include "OxaVector.h"
+
+#include <cstdint>
+
+class CSkin;
+
+// Turns each normal of the range toward the direction away from the anchor by the fraction |amount| of the
+// angle between them (toward the anchor when the amount is negative). Vertices whose squared distance from
+// the anchor is below 0.001 times the leaf size keep their normals.
+void ApplyParentPuffiness(const OxaVec3& vecAnchor, CSkin& skin, uint32_t uiFirstVertex, uint32_t uiCount,
+                          float fAmount, float fSize);
+
+// Turns each normal of the range outward from the centre of the range's bounding box, fully at a quarter of
+// the box's largest extent times 1 / amount and proportionally nearer the centre.
+void ApplyLeafPuffiness(CSkin& skin, uint32_t uiFirstVertex, uint32_t uiCount, float fAmount);
