@@ -367,13 +367,173 @@ float CForceObject::ComputeAttenuation(bool bAlign, bool bZeroWhenNone, float fD
     }
 }
 
+namespace
+{
+// The animation factor of the force's strength at the model's current frame; 1 when not animated.
+float ForceAnimationFactor(CForceObject& force)
+{
+    const CTreeModel* pModel = force.m_pModel;
+    if (pModel == nullptr || !pModel->m_sTimelineData.m_bForces || force.m_nAnimDuration == 0 ||
+        force.m_pAnimationProfile == nullptr)
+        return 1.0f;
+    // Signed 64 bits: a negative start or a start near the top of the range must not wrap.
+    const int64_t nFrame = pModel->m_sTimelineData.m_uiCurrentFrame;
+    const int64_t nStart = force.m_nAnimStart;
+    const int64_t nDuration = force.m_nAnimDuration;
+    float t = 0.0f;
+    if (nFrame >= nStart + nDuration)
+        t = 1.0f;
+    else if (nFrame > nStart)
+        t = static_cast<float>(static_cast<double>(nFrame - nStart) / static_cast<double>(nDuration));
+    return force.m_pAnimationProfile->GetProfileValue(std::min(t, 1.0f));
+}
+
+// The factor of a container that does not hold the point: the force's own attenuation (zero with "None") of
+// the distance to the container's nearest surface point; a container without mesh or scene is infinitely far.
+float ForceContainerOutsideFactor(CForceObject& force, const CForceObject& container, bool bAlign,
+                                  const OxaVec3& vecPoint)
+{
+    float fDistance = FLT_MAX;
+    SForcePointQuery sNearest;
+    if (container.m_nMeshId != -1 && container.QueryNearestPoint(vecPoint, FLT_MAX, sNearest, false))
+        fDistance = sNearest.m_fDistance;
+    return std::clamp(force.ComputeAttenuation(bAlign, true, fDistance), 0.0f, 1.0f);
+}
+
+enum EForceContainment
+{
+    eContainerHoldsAll,    // not a mesh container: it holds every point
+    eContainerHoldsPoint,  // the point is inside its mesh
+    eContainerOutside,
+};
+
+EForceContainment ForceContainment(const CForceObject& container, const OxaVec3& vecPoint)
+{
+    if (container.m_nType != CForceObject::eForceGeometry ||
+        container.m_nSource == CForceObject::eMeshSourceGenerators)
+        return eContainerHoldsAll;
+    if (container.m_nMeshId == -1)
+        return eContainerOutside;
+    if (container.m_pScene == nullptr)
+    {
+        g_pSysApp->Print("<error>[INTERNAL] Scene not initialized for inside test.\n");
+        return eContainerOutside;
+    }
+    const int nCount = container.CountParityCrossings(vecPoint);
+    return nCount > 0 && (nCount % 2) == 1 ? eContainerHoldsPoint : eContainerOutside;
+}
+
+// The containers' factor of the force's strength: the largest over the include containers (1 inside one),
+// then times 1 minus the largest over the exclude containers (0 inside one).
+float ForceContainersFactor(CForceObject& force, bool bAlign, const OxaVec3& vecPoint)
+{
+    float fFactor = 1.0f;
+    if (force.m_bHasIncludeContainers)
+    {
+        float c = 0.0f;
+        for (const CForceObject* pContainer : force.m_vecIncludeContainers)
+        {
+            if (pContainer == nullptr)
+                continue;
+            if (ForceContainment(*pContainer, vecPoint) != eContainerOutside)
+            {
+                c = 1.0f;
+                break;
+            }
+            c = std::max(c, ForceContainerOutsideFactor(force, *pContainer, bAlign, vecPoint));
+            if (c >= 1.0f)
+                break;
+        }
+        fFactor *= c;
+    }
+    if (force.m_bHasExcludeContainers)
+    {
+        float d = 1.0f;
+        for (const CForceObject* pContainer : force.m_vecExcludeContainers)
+        {
+            if (pContainer == nullptr)
+                continue;
+            if (ForceContainment(*pContainer, vecPoint) != eContainerOutside)
+            {
+                d = 0.0f;
+                break;
+            }
+            d = std::min(d, 1.0f - ForceContainerOutsideFactor(force, *pContainer, bAlign, vecPoint));
+            if (d <= 0.0f)
+                break;
+        }
+        fFactor *= d;
+    }
+    return fFactor;
+}
+
+// A Geometry force: attract towards or avoid the nearest point of its mesh.
+void EvaluateGeometryForce(CForceObject& force, bool bAlign, const OxaVec3& g, const OxaVec3& vecPoint,
+                           float fStrength, const OxaVec3& vecSide, OxaVec3& vecOut, int nBehavior)
+{
+    if (nBehavior < 0 || nBehavior >= static_cast<int>(force.m_vecBehaviors.size()))
+    {
+        g_pSysApp->Print("<error>[INTERNAL] behavior index out of bounds.\n");
+        return;
+    }
+    const int nAction = force.m_vecBehaviors[static_cast<size_t>(nBehavior)].m_eForceAction;
+    float fActionStrength = 0.0f;
+    if (nAction == CForceObject::eForceActionAttract)
+        fActionStrength = bAlign ? fStrength : fStrength * force.GetStrength();
+    else if (nAction == CForceObject::eForceActionAvoid) // takes the force strength the other way round
+        fActionStrength = bAlign ? fStrength * force.GetStrength() : fStrength;
+    else
+        return;
+    if (nAction == CForceObject::eForceActionAvoid && fActionStrength < 0.0f)
+        return;
+    SForcePointQuery sNearest;
+    if (!force.QueryNearestPoint(vecPoint, FLT_MAX, sNearest, false))
+        return;
+    const float fAmount = fActionStrength * force.ComputeAttenuation(bAlign, false, sNearest.m_fDistance);
+    const OxaVec3& C = sNearest.m_vecClosest;
+    if (nAction == CForceObject::eForceActionAttract)
+    {
+        const OxaVec3 n = (C - vecPoint).Normalized();
+        if (!bAlign)
+        {
+            vecOut = n * fAmount;
+            return;
+        }
+        // Along the surface, on the side the growth heads to.
+        OxaVec3 t = Cross(vecSide, n).Normalized();
+        if (Dot(g, t) < 0.0f)
+            t = -t;
+        vecOut = t * fAmount;
+        return;
+    }
+    const OxaVec3 n = (vecPoint - C).Normalized();
+    if (bAlign)
+    {
+        vecOut = n * fAmount;
+        return;
+    }
+    // Plain growth slides along the surface, the more strongly the more directly it heads into it.
+    const float b = Dot(n, g);
+    if (b > 0.0f)
+        return;
+    vecOut = (g - n * b).Normalized() * (fAmount * -b);
+}
+} // namespace
+
 void EvaluateForces(CForceObject* pForce, bool bAlign, int nAxis, const OxaVec3& vecReference,
                     const OxaMatrix3& matReference, const OxaVec3& vecPoint, float fStrength,
                     const OxaMatrix3& matFrame, const OxaVec3& vecReturn, const OxaVec3& vecSide, OxaVec3& vecOut,
                     int nBehavior)
 {
     vecOut = OxaVec3::Zero;
-    if (pForce == nullptr || !pForce->IsEnabled() || (fStrength == 0.0f && !bAlign))
+    // A disabled force answers zero whatever its containers say: nothing to test for it.
+    if (pForce == nullptr || !pForce->IsEnabled())
+        return;
+    fStrength *= ForceAnimationFactor(*pForce);
+    const bool bContained = pForce->m_bHasIncludeContainers || pForce->m_bHasExcludeContainers;
+    if (bContained)
+        fStrength *= ForceContainersFactor(*pForce, bAlign, vecPoint);
+    if (fStrength == 0.0f && !bAlign)
         return;
 
     const int nKind = pForce->GetKind();
@@ -381,29 +541,12 @@ void EvaluateForces(CForceObject* pForce, bool bAlign, int nAxis, const OxaVec3&
     const OxaVec3 g = FrameAxis(matFrame, nAxis);
     if (nKind == CForceObject::eForceGeometry)
     {
-        if (nBehavior < 0 || nBehavior >= static_cast<int>(pForce->m_vecBehaviors.size()))
-        {
-            g_pSysApp->Print("<error>[INTERNAL] behavior index out of bounds.\n");
-            return;
-        }
-        const int nAction = pForce->m_vecBehaviors[nBehavior].m_eForceAction;
-        float fActionStrength = 0.0f;
-        if (nAction == CForceObject::eForceActionAttract)
-            fActionStrength = bAlign ? fStrength : fStrength * pForce->GetStrength();
-        else if (nAction == CForceObject::eForceActionAvoid) // takes the force strength the other way round
-            fActionStrength = bAlign ? fStrength * pForce->GetStrength() : fStrength;
-        else
-            return;
-        if (nAction == CForceObject::eForceActionAvoid && fActionStrength < 0.0f)
-            return;
-        // The nearest-surface query runs against the force's ray-tracing scene; a force without one (no
-        // mesh bound yet) does nothing.
-        if (pForce->m_pScene == nullptr)
-            return;
+        EvaluateGeometryForce(*pForce, bAlign, g, vecPoint, fStrength, vecSide, vecOut, nBehavior);
         return;
     }
 
-    fStrength *= pForce->ComputeAttenuation(bAlign, false, (pForce->m_vecPosition - vecPoint).Length());
+    if (!bContained)
+        fStrength *= pForce->ComputeAttenuation(bAlign, false, (pForce->m_vecPosition - vecPoint).Length());
     const float fScaled = bAlign ? fStrength : fStrength * pForce->GetStrength();
     switch (nKind)
     {
