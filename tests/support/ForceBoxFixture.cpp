@@ -47,6 +47,15 @@ CForceObject* CForceBoxFixture::AddForce(int nKind)
     return pForce;
 }
 
+CForceObject* CForceBoxFixture::AddGeneratorsForce()
+{
+    CForceObject* pForce = AddForce(CForceObject::eForceGeometry);
+    pForce->m_pMeshSource->SetClampedInt(CForceObject::eMeshSourceGenerators);
+    pForce->GetKind();
+    pForce->BuildRayTracingScene();
+    return pForce;
+}
+
 CForceObject* CForceBoxFixture::AddBoxForce(const OxaVec3& vecPosition, float fScale)
 {
     CForceObject* pForce = AddForce(CForceObject::eForceGeometry);

@@ -18,6 +18,8 @@ class CForceBoxFixture : public ::testing::Test
         // A Geometry force of source "Mesh asset" on the box, moved to vecPosition and scaled uniformly.
         CForceObject* AddBoxForce(const OxaVec3& vecPosition = OxaVec3::Zero, float fScale = 1.0f);
         CForceObject* AddForce(int nKind);
+        // A Geometry force of source "Generators", its (empty) scene built.
+        CForceObject* AddGeneratorsForce();
         // Binds the mesh and builds the scene again after a change of the force's transform.
         static void RefreshBoxForce(CForceObject& force);
         // The box's eight corners and twelve outward-wound triangles.

@@ -69,6 +69,7 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         std::string GetSeedDisplayName(int nSeed) const override;
         bool IsBaseRefType() const override;
         float GetAlignmentStrength() const override;
+        void CollectVertexBufferSkins(int nLod, std::vector<CSkin*>& vecSkins, bool bForce) override;
 
         std::string m_strLabel;
         // The compute phases run on this node, in order ("ComputePlacement",
@@ -110,6 +111,7 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         std::vector<std::string> m_vecSeedDisplayNames; // per seed; empty or missing: none
         bool m_bIsBaseRefType = false;
         float m_fAlignmentStrength = 1.0f;
+        std::vector<CSkin*> m_vecBufferSkins; // appended by CollectVertexBufferSkins at every level
 
         // The value slots, for tests that read them directly.
         using TNodeType::m_aValues;
