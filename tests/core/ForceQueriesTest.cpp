@@ -123,6 +123,7 @@ TEST_F(ForceQueries, AnimationScalesByTheProfileOverTheFrames)
     pProfile->Reset();
     pProfile->AddControlPoint(OxaVec2(0.0f, 0.25f), OxaVec2(1.0f, 0.5f), 0.2f);
     pProfile->AddControlPoint(OxaVec2(1.0f, 0.75f), OxaVec2(1.0f, 0.5f), 0.2f);
+    pForce->GetKind(); // the force is clean: its animation members are set directly below
     const float fAt0 = pForce->m_pAnimationProfile->GetProfileValue(0.0f);
     const float fAtHalf = pForce->m_pAnimationProfile->GetProfileValue(0.5f);
     const float fAt1 = pForce->m_pAnimationProfile->GetProfileValue(1.0f);

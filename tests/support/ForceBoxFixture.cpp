@@ -44,6 +44,8 @@ CForceObject* CForceBoxFixture::AddForce(int nKind)
     m_model.m_vecForces.push_back(pForce);
     pForce->m_pType->SetClampedInt(nKind);
     pForce->GetKind();
+    // What the model's preparation refreshes before a computation.
+    pForce->GetBehaviors(pForce->m_vecBehaviors);
     return pForce;
 }
 
