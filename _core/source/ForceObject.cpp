@@ -516,7 +516,11 @@ void EvaluateGeometryForce(CForceObject& force, bool bAlign, const OxaVec3& g, c
     const float b = Dot(n, g);
     if (b > 0.0f)
         return;
-    vecOut = (g - n * b).Normalized() * (fAmount * -b);
+    // Heading straight in leaves only rounding noise along the surface, whose direction means nothing.
+    const OxaVec3 vecAlong = g - n * b;
+    if (vecAlong.Length() <= 1e-5f * g.Length())
+        return;
+    vecOut = vecAlong.Normalized() * (fAmount * -b);
 }
 } // namespace
 

@@ -77,8 +77,9 @@ void CForceBoxFixture::RefreshBoxForce(CForceObject& force)
     force.BuildRayTracingScene();
 }
 
-void ExpectNearVector(const OxaVec3& a, const OxaVec3& b, float fTolerance)
+void ExpectNearVectorAt(const char* szFile, int nLine, const OxaVec3& a, const OxaVec3& b, float fTolerance)
 {
+    const testing::ScopedTrace sTrace(szFile, nLine, "compared here");
     EXPECT_NEAR(a.x, b.x, fTolerance);
     EXPECT_NEAR(a.y, b.y, fTolerance);
     EXPECT_NEAR(a.z, b.z, fTolerance);

@@ -31,4 +31,6 @@ class CForceBoxFixture : public ::testing::Test
         int32_t m_nBoxMeshId = 0;
 };
 
-void ExpectNearVector(const OxaVec3& a, const OxaVec3& b, float fTolerance = 1e-4f);
+void ExpectNearVectorAt(const char* szFile, int nLine, const OxaVec3& a, const OxaVec3& b, float fTolerance = 1e-4f);
+// Reports the caller's line on a mismatch.
+#define ExpectNearVector(...) ExpectNearVectorAt(__FILE__, __LINE__, __VA_ARGS__)
