@@ -423,47 +423,35 @@ EForceContainment ForceContainment(const CForceObject& container, const OxaVec3&
     return nCount > 0 && (nCount % 2) == 1 ? eContainerHoldsPoint : eContainerOutside;
 }
 
-// The containers' factor of the force's strength: the largest over the include containers (1 inside one),
-// then times 1 minus the largest over the exclude containers (0 inside one).
+// One container list's factor, in list order with early stops. Include containers: 1 as soon as one holds
+// the point, else the largest outside factor. Exclude containers: 0 as soon as one holds it, else 1 minus
+// the largest outside factor.
+float ForceContainerListFactor(CForceObject& force, const std::vector<CForceObject*>& vecContainers, bool bInclude,
+                               bool bAlign, const OxaVec3& vecPoint)
+{
+    float fFactor = bInclude ? 0.0f : 1.0f;
+    for (const CForceObject* pContainer : vecContainers)
+    {
+        if (pContainer == nullptr)
+            continue;
+        if (ForceContainment(*pContainer, vecPoint) != eContainerOutside)
+            return bInclude ? 1.0f : 0.0f;
+        const float fOutside = ForceContainerOutsideFactor(force, *pContainer, bAlign, vecPoint);
+        fFactor = bInclude ? std::max(fFactor, fOutside) : std::min(fFactor, 1.0f - fOutside);
+        if (bInclude ? fFactor >= 1.0f : fFactor <= 0.0f)
+            break;
+    }
+    return fFactor;
+}
+
+// The containers' factor of the force's strength: include containers, then exclude containers.
 float ForceContainersFactor(CForceObject& force, bool bAlign, const OxaVec3& vecPoint)
 {
     float fFactor = 1.0f;
     if (force.m_bHasIncludeContainers)
-    {
-        float c = 0.0f;
-        for (const CForceObject* pContainer : force.m_vecIncludeContainers)
-        {
-            if (pContainer == nullptr)
-                continue;
-            if (ForceContainment(*pContainer, vecPoint) != eContainerOutside)
-            {
-                c = 1.0f;
-                break;
-            }
-            c = std::max(c, ForceContainerOutsideFactor(force, *pContainer, bAlign, vecPoint));
-            if (c >= 1.0f)
-                break;
-        }
-        fFactor *= c;
-    }
+        fFactor *= ForceContainerListFactor(force, force.m_vecIncludeContainers, true, bAlign, vecPoint);
     if (force.m_bHasExcludeContainers)
-    {
-        float d = 1.0f;
-        for (const CForceObject* pContainer : force.m_vecExcludeContainers)
-        {
-            if (pContainer == nullptr)
-                continue;
-            if (ForceContainment(*pContainer, vecPoint) != eContainerOutside)
-            {
-                d = 0.0f;
-                break;
-            }
-            d = std::min(d, 1.0f - ForceContainerOutsideFactor(force, *pContainer, bAlign, vecPoint));
-            if (d <= 0.0f)
-                break;
-        }
-        fFactor *= d;
-    }
+        fFactor *= ForceContainerListFactor(force, force.m_vecExcludeContainers, false, bAlign, vecPoint);
     return fFactor;
 }
 

@@ -13,7 +13,6 @@
 #include <cfloat>
 #include <cmath>
 #include <embree3/rtcore.h>
-#include <omp.h>
 
 namespace
 {
