@@ -367,13 +367,165 @@ float CForceObject::ComputeAttenuation(bool bAlign, bool bZeroWhenNone, float fD
     }
 }
 
+namespace
+{
+// The animation factor of the force's strength at the model's current frame; 1 when not animated.
+float ForceAnimationFactor(CForceObject& force)
+{
+    const CTreeModel* pModel = force.m_pModel;
+    if (pModel == nullptr || !pModel->m_sTimelineData.m_bForces || force.m_nAnimDuration == 0 ||
+        force.m_pAnimationProfile == nullptr)
+        return 1.0f;
+    // Signed 64 bits: a negative start or a start near the top of the range must not wrap.
+    const int64_t nFrame = pModel->m_sTimelineData.m_uiCurrentFrame;
+    const int64_t nStart = force.m_nAnimStart;
+    const int64_t nDuration = force.m_nAnimDuration;
+    float t = 0.0f;
+    if (nFrame >= nStart + nDuration)
+        t = 1.0f;
+    else if (nFrame > nStart)
+        t = static_cast<float>(static_cast<double>(nFrame - nStart) / static_cast<double>(nDuration));
+    return force.m_pAnimationProfile->GetProfileValue(std::min(t, 1.0f));
+}
+
+// The factor of a container that does not hold the point: the force's own attenuation (zero with "None") of
+// the distance to the container's nearest surface point; a container without mesh or scene is infinitely far.
+float ForceContainerOutsideFactor(CForceObject& force, const CForceObject& container, bool bAlign,
+                                  const OxaVec3& vecPoint)
+{
+    float fDistance = FLT_MAX;
+    SForcePointQuery sNearest;
+    if (container.m_nMeshId != -1 && container.QueryNearestPoint(vecPoint, FLT_MAX, sNearest, false))
+        fDistance = sNearest.m_fDistance;
+    return std::clamp(force.ComputeAttenuation(bAlign, true, fDistance), 0.0f, 1.0f);
+}
+
+enum EForceContainment
+{
+    eContainerHoldsAll,    // not a mesh container: it holds every point
+    eContainerHoldsPoint,  // the point is inside its mesh
+    eContainerOutside,
+};
+
+EForceContainment ForceContainment(const CForceObject& container, const OxaVec3& vecPoint)
+{
+    if (container.m_nType != CForceObject::eForceGeometry ||
+        container.m_nSource == CForceObject::eMeshSourceGenerators)
+        return eContainerHoldsAll;
+    if (container.m_nMeshId == -1)
+        return eContainerOutside;
+    if (container.m_pScene == nullptr)
+    {
+        g_pSysApp->Print("<error>[INTERNAL] Scene not initialized for inside test.\n");
+        return eContainerOutside;
+    }
+    const int nCount = container.CountParityCrossings(vecPoint);
+    return nCount > 0 && (nCount % 2) == 1 ? eContainerHoldsPoint : eContainerOutside;
+}
+
+// One container list's factor, in list order with early stops. Include containers: 1 as soon as one holds
+// the point, else the largest outside factor. Exclude containers: 0 as soon as one holds it, else 1 minus
+// the largest outside factor.
+float ForceContainerListFactor(CForceObject& force, const std::vector<CForceObject*>& vecContainers, bool bInclude,
+                               bool bAlign, const OxaVec3& vecPoint)
+{
+    float fFactor = bInclude ? 0.0f : 1.0f;
+    for (const CForceObject* pContainer : vecContainers)
+    {
+        if (pContainer == nullptr)
+            continue;
+        if (ForceContainment(*pContainer, vecPoint) != eContainerOutside)
+            return bInclude ? 1.0f : 0.0f;
+        const float fOutside = ForceContainerOutsideFactor(force, *pContainer, bAlign, vecPoint);
+        fFactor = bInclude ? std::max(fFactor, fOutside) : std::min(fFactor, 1.0f - fOutside);
+        if (bInclude ? fFactor >= 1.0f : fFactor <= 0.0f)
+            break;
+    }
+    return fFactor;
+}
+
+// The containers' factor of the force's strength: include containers, then exclude containers.
+float ForceContainersFactor(CForceObject& force, bool bAlign, const OxaVec3& vecPoint)
+{
+    float fFactor = 1.0f;
+    if (force.m_bHasIncludeContainers)
+        fFactor *= ForceContainerListFactor(force, force.m_vecIncludeContainers, true, bAlign, vecPoint);
+    if (force.m_bHasExcludeContainers)
+        fFactor *= ForceContainerListFactor(force, force.m_vecExcludeContainers, false, bAlign, vecPoint);
+    return fFactor;
+}
+
+// A Geometry force: attract towards or avoid the nearest point of its mesh.
+void EvaluateGeometryForce(CForceObject& force, bool bAlign, const OxaVec3& g, const OxaVec3& vecPoint,
+                           float fStrength, const OxaVec3& vecSide, OxaVec3& vecOut, int nBehavior)
+{
+    if (nBehavior < 0 || nBehavior >= static_cast<int>(force.m_vecBehaviors.size()))
+    {
+        g_pSysApp->Print("<error>[INTERNAL] behavior index out of bounds.\n");
+        return;
+    }
+    const int nAction = force.m_vecBehaviors[static_cast<size_t>(nBehavior)].m_eForceAction;
+    float fActionStrength = 0.0f;
+    if (nAction == CForceObject::eForceActionAttract)
+        fActionStrength = bAlign ? fStrength : fStrength * force.GetStrength();
+    else if (nAction == CForceObject::eForceActionAvoid) // takes the force strength the other way round
+        fActionStrength = bAlign ? fStrength * force.GetStrength() : fStrength;
+    else
+        return;
+    if (nAction == CForceObject::eForceActionAvoid && fActionStrength < 0.0f)
+        return;
+    SForcePointQuery sNearest;
+    if (!force.QueryNearestPoint(vecPoint, FLT_MAX, sNearest, false))
+        return;
+    const float fAmount = fActionStrength * force.ComputeAttenuation(bAlign, false, sNearest.m_fDistance);
+    const OxaVec3& C = sNearest.m_vecClosest;
+    if (nAction == CForceObject::eForceActionAttract)
+    {
+        const OxaVec3 n = (C - vecPoint).Normalized();
+        if (!bAlign)
+        {
+            vecOut = n * fAmount;
+            return;
+        }
+        // Along the surface, on the side the growth heads to.
+        OxaVec3 t = Cross(vecSide, n).Normalized();
+        if (Dot(g, t) < 0.0f)
+            t = -t;
+        vecOut = t * fAmount;
+        return;
+    }
+    const OxaVec3 n = (vecPoint - C).Normalized();
+    if (bAlign)
+    {
+        vecOut = n * fAmount;
+        return;
+    }
+    // Plain growth slides along the surface, the more strongly the more directly it heads into it.
+    const float b = Dot(n, g);
+    if (b > 0.0f)
+        return;
+    // Heading straight in leaves only rounding noise along the surface, whose direction means nothing.
+    const OxaVec3 vecAlong = g - n * b;
+    if (vecAlong.Length() <= 1e-5f * g.Length())
+        return;
+    vecOut = vecAlong.Normalized() * (fAmount * -b);
+}
+} // namespace
+
 void EvaluateForces(CForceObject* pForce, bool bAlign, int nAxis, const OxaVec3& vecReference,
                     const OxaMatrix3& matReference, const OxaVec3& vecPoint, float fStrength,
                     const OxaMatrix3& matFrame, const OxaVec3& vecReturn, const OxaVec3& vecSide, OxaVec3& vecOut,
                     int nBehavior)
 {
     vecOut = OxaVec3::Zero;
-    if (pForce == nullptr || !pForce->IsEnabled() || (fStrength == 0.0f && !bAlign))
+    // A disabled force answers zero whatever its containers say: nothing to test for it.
+    if (pForce == nullptr || !pForce->IsEnabled())
+        return;
+    fStrength *= ForceAnimationFactor(*pForce);
+    const bool bContained = pForce->m_bHasIncludeContainers || pForce->m_bHasExcludeContainers;
+    if (bContained)
+        fStrength *= ForceContainersFactor(*pForce, bAlign, vecPoint);
+    if (fStrength == 0.0f && !bAlign)
         return;
 
     const int nKind = pForce->GetKind();
@@ -381,29 +533,12 @@ void EvaluateForces(CForceObject* pForce, bool bAlign, int nAxis, const OxaVec3&
     const OxaVec3 g = FrameAxis(matFrame, nAxis);
     if (nKind == CForceObject::eForceGeometry)
     {
-        if (nBehavior < 0 || nBehavior >= static_cast<int>(pForce->m_vecBehaviors.size()))
-        {
-            g_pSysApp->Print("<error>[INTERNAL] behavior index out of bounds.\n");
-            return;
-        }
-        const int nAction = pForce->m_vecBehaviors[nBehavior].m_eForceAction;
-        float fActionStrength = 0.0f;
-        if (nAction == CForceObject::eForceActionAttract)
-            fActionStrength = bAlign ? fStrength : fStrength * pForce->GetStrength();
-        else if (nAction == CForceObject::eForceActionAvoid) // takes the force strength the other way round
-            fActionStrength = bAlign ? fStrength * pForce->GetStrength() : fStrength;
-        else
-            return;
-        if (nAction == CForceObject::eForceActionAvoid && fActionStrength < 0.0f)
-            return;
-        // The nearest-surface query runs against the force's ray-tracing scene; a force without one (no
-        // mesh bound yet) does nothing.
-        if (pForce->m_pScene == nullptr)
-            return;
+        EvaluateGeometryForce(*pForce, bAlign, g, vecPoint, fStrength, vecSide, vecOut, nBehavior);
         return;
     }
 
-    fStrength *= pForce->ComputeAttenuation(bAlign, false, (pForce->m_vecPosition - vecPoint).Length());
+    if (!bContained)
+        fStrength *= pForce->ComputeAttenuation(bAlign, false, (pForce->m_vecPosition - vecPoint).Length());
     const float fScaled = bAlign ? fStrength : fStrength * pForce->GetStrength();
     switch (nKind)
     {

@@ -6,6 +6,7 @@
 // and source, attenuation bands, behaviours, source generators, ray-tracing scene) before a computation,
 // during which OpenMP workers only read the force. Property reactions are lazy: PropertiesChanged leaves
 // flags that the next draw or computation consumes.
+#include "ForceInstanceUserData.h"
 #include "GrovanithBaseObject.h"
 #include "OxaDisplayObject.h"
 #include "OxaGuid.h"
@@ -24,6 +25,7 @@ class CForceObject;
 class CGenerator;
 class CNode;
 class CSplineProperty;
+class CTreeBuffer;
 class CTreeGeometry;
 class CTreeModel;
 class OxaMultiProperty;
@@ -33,6 +35,7 @@ struct RTCPointQueryFunctionArguments;
 struct RTCSceneTy;
 struct SForceMeshLod;
 struct SMeshInfo;
+struct SObstructionContext;
 struct SSkinVertex;
 
 // One behaviour entry of a Geometry force: what the force does for the node curves that name it.
@@ -77,14 +80,12 @@ struct SForceCollectionRow
         int32_t m_nValue = 0;
 };
 
-// The transform of the mesh instance inside the force's scene, and the user data handed with it.
-struct SForceInstance
+// The transform of the mesh instance inside the force's scene; its base is the user data handed with it.
+struct SForceInstance : SForceInstanceUserData
 {
         OxaMatrix4 m_matTransform; // mesh-to-world with the mesh's uniform scale applied first
         OxaMatrix3 m_matFrame;     // rotation times the per-axis scale, for normals
         float m_fZScale = 1.0f;    // the z scale times the frame's last entry
-        RTCSceneTy* m_pUserScene = nullptr;
-        const OxaMatrix3* m_pUserFrame = nullptr;
 };
 
 // The saved generator selection is ordered by the sixteen bytes of each GUID.
@@ -184,6 +185,43 @@ class CForceObject : public OxaDisplayObject, public CGrovanithBaseObject
         // The distance falloff shared by all kinds: the align set ("Attenuation:Align:Type" with its band)
         // or the plain set. With attenuation "None" the factor is 1, or 0 when bZeroWhenNone.
         float ComputeAttenuation(bool bAlign, bool bZeroWhenNone, float fDistance);
+
+        // Inside test of a Geometry force's mesh: true for a force that never excludes anything (not a Geometry
+        // force, or one made of generators), false without a mesh or scene, else the parity of the crossings
+        // of a ray along +X.
+        bool IsInside(const OxaVec3& vecPoint);
+        // The crossings of the ray from vecPoint along +X with the scene, stopping at a repeated triangle; -1
+        // when the count was cut off (a degenerate mesh), which counts as outside.
+        int CountParityCrossings(const OxaVec3& vecPoint) const;
+        // The nearest point of the scene to vecPoint within fRadius; false without a scene or a point there.
+        bool QueryNearestPoint(const OxaVec3& vecPoint, float fRadius, SForcePointQuery& sResult,
+                               bool bWantExtraVector) const;
+
+        // Collision and mesh queries, safe on many threads against the committed scene. TestBlockingHit: 3
+        // when the step from P along V of length fStep meets the mesh, or the ray meets it within fClearance,
+        // or the step's end lies within fClearance of it; else 0.
+        int TestBlockingHit(const OxaVec3& vecPoint, const OxaVec3& vecDirection, float fStep, float fClearance) const;
+        // Whether P lies behind the mesh (or, two-sided, faces it) within fLimit along V, or within fRadius of
+        // it. The ray's hit point is written to pHit whenever the ray meets the mesh.
+        bool QueryMeshDistance(const OxaVec3& vecPoint, const OxaVec3& vecDirection, bool bTwoSided, OxaVec3* pHit,
+                               float fLimit, float fRadius) const;
+        // A ray against the bound mesh asset through its own caster; world hit point, the mesh normal carried
+        // into world space (not renormalised) and the world distance.
+        bool CastRay(const OxaVec3& vecPoint, const OxaVec3& vecDirection, OxaVec3& vecHit, OxaVec3& vecNormal,
+                     float& fDistance) const;
+        // The mesh levels of a Geometry force included in the model or occluding, for ambient occlusion;
+        // appends to the four lists in step.
+        void CollectOccluderMeshes(std::vector<CTreeBuffer*>& vecBuffers, std::vector<int>& vecMaterials,
+                                   std::vector<bool>& vecFlags, std::vector<OxaMatrix4>& vecMatrices);
+        // A computed node of a source generator adds its skins to the scene (shared in place, not copied).
+        // Runs on the thread that drives the computation, between the parallel batches.
+        void AddNodeGeometry(CNode* pNode);
+        // Detaches and releases the geometries shared from pNode's skins: call before the node is deleted or
+        // its skins are rebuilt, else the scene reads freed memory.
+        void ReleaseNodeGeometry(const CNode* pNode);
+        // Detaches and releases every generator geometry and forgets which generators delivered (before the
+        // next computation).
+        void ReleaseGeneratorGeometries();
 
         // The Geometry force's mesh: one record per level of detail (built without GL; only the upload of
         // the buffers needs a current context), the binding of the mesh asset (returns the z scale of the
@@ -332,3 +370,9 @@ void EvaluateForces(CForceObject* pForce, bool bAlign, int nAxis, const OxaVec3&
                     const OxaMatrix3& matReference, const OxaVec3& vecPoint, float fStrength,
                     const OxaMatrix3& matFrame, const OxaVec3& vecReturn, const OxaVec3& vecSide, OxaVec3& vecOut,
                     int nBehavior);
+
+// The collision answer (ECollideAction: 0, 2 pruned, 3 stopped, 4 destroyed) of behaviour entry nBehavior of
+// a Geometry force for the step from P along V of length fStep with clearance fClearance. The flags are only
+// ever set: bCollided when the step met the mesh, bHandled when the entry deals with collisions.
+int TestCollision(CForceObject* pForce, const OxaVec3& vecPoint, const OxaVec3& vecDirection, int nBehavior,
+                  bool& bCollided, bool& bHandled, float fStep, float fClearance);

@@ -331,7 +331,7 @@ void CForceObject::RefreshInstanceTransform()
     m_matInstance.m_fZScale = vecScale.z * matFrame[8];
     m_matInstance.m_pUserScene = m_pScene;
     m_matInstance.m_pUserFrame = &m_matInstance.m_matFrame;
-    rtcSetGeometryUserData(m_hMeshInstance, &m_matInstance.m_pUserScene);
+    rtcSetGeometryUserData(m_hMeshInstance, static_cast<SForceInstanceUserData*>(&m_matInstance));
     rtcSetGeometryTransform(m_hMeshInstance, 0, RTC_FORMAT_FLOAT4X4_COLUMN_MAJOR, m_matInstance.m_matTransform.m);
     rtcCommitGeometry(m_hMeshInstance);
 }

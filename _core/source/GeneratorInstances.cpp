@@ -1,6 +1,7 @@
 // Node-instance generation of CGenerator: the child placements of one parent node, and the time-sliced
 // computation of the generator's instances.
 #include "ChildPlacement.h"
+#include "ForceObject.h"
 #include "GenerationAlgorithm.h"
 #include "Generator.h"
 #include "Node.h"
@@ -562,6 +563,14 @@ bool CGenerator::ComputeNodesQuantized(bool& bChanged, double dReferenceMs, bool
             m_pTreeModel->DeletePrunedNodes();
     };
 
+    // Forces that take their geometry from generators see every node that changed; always on this thread,
+    // since adding to a force's ray-tracing scene is not safe from the workers.
+    auto handToActingForces = [&](CNode* pNode) {
+        if (m_pTreeModel != nullptr)
+            for (CForceObject* pForce : m_pTreeModel->m_vecActingForces)
+                pForce->AddNodeGeometry(pNode);
+    };
+
     if (m_bSerial)
     {
         std::vector<CNode*> vecSorted = m_vecNodes;
@@ -579,6 +588,8 @@ bool CGenerator::ComputeNodesQuantized(bool& bChanged, double dReferenceMs, bool
             const bool bWork = pNode->Compute(0);
             m_bAnyWorkDone = m_bAnyWorkDone || bWork;
             mergeNodeBounds(pNode);
+            if (bWork)
+                handToActingForces(pNode);
             if (bWork && IsTimeSliceExceeded(dReferenceMs, dStepStart, bStyleOne))
             {
                 m_bGeometryChanged = true;
@@ -603,6 +614,7 @@ bool CGenerator::ComputeNodesQuantized(bool& bChanged, double dReferenceMs, bool
             m_bAnyWorkDone = true;
             m_bGeometryChanged = true;
             mergeNodeBounds(pNode);
+            handToActingForces(pNode);
             if (IsTimeSliceExceeded(dReferenceMs, dStepStart, bStyleOne) && i < nCount - 1)
             {
                 m_nNextNodeIndex = i;
@@ -628,6 +640,7 @@ bool CGenerator::ComputeNodesQuantized(bool& bChanged, double dReferenceMs, bool
             std::atomic<int32_t> nCancel{0};
             // Whether an iteration of the chunk was passed over after the cancel: the chunk then resumes later.
             std::atomic<int32_t> nSkipped{0};
+            std::vector<char> vecWorked(static_cast<size_t>(nChunkEnd - nChunkStart), 0);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(nThreads)
             for (int i = nChunkStart; i < nChunkEnd; ++i)
             {
@@ -652,6 +665,7 @@ bool CGenerator::ComputeNodesQuantized(bool& bChanged, double dReferenceMs, bool
                     {
                     }
                     m_vecThreadWork[nThread] = 1;
+                    vecWorked[static_cast<size_t>(i - nChunkStart)] = 1;
                 }
                 const OxaBox& box = pNode->GetBoundingBox();
                 if (box.IsValid())
@@ -659,6 +673,9 @@ bool CGenerator::ComputeNodesQuantized(bool& bChanged, double dReferenceMs, bool
                 if (bWork && IsTimeSliceExceeded(dReferenceMs, dStepStart, bStyleOne))
                     nCancel.exchange(1);
             }
+            for (int i = nChunkStart; i < nChunkEnd; ++i)
+                if (vecWorked[static_cast<size_t>(i - nChunkStart)] != 0)
+                    handToActingForces(m_vecNodes[static_cast<size_t>(i)]);
             for (size_t t = 0; t < m_vecThreadWork.size(); ++t)
             {
                 if (m_vecThreadWork[t] != 0)

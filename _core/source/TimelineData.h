@@ -3,6 +3,8 @@
 // record deletes the curves it refers to only when it owns them, which the model's own record never does.
 class CSplineProperty;
 
+#include <cstdint>
+
 struct STimelineData
 {
         STimelineData() = default;
@@ -15,4 +17,6 @@ struct STimelineData
         bool m_bWind = false;                         // the timeline drives the wind
         CSplineProperty* m_pWindCurveRef = nullptr;   // the "Wind Strength" curve
         bool m_bOwnsCurves = false;                   // the record deletes both curves when it goes
+        bool m_bForces = false;                       // the timeline animates the forces
+        uint32_t m_uiCurrentFrame = 0;                // the timeline's current frame
 };

@@ -417,6 +417,10 @@ void CTreeModel::DeletePrunedNodes()
     {
         if (OxaDisplayObject* pParent = pNode->GetParent())
             pParent->DropChildEntry(pNode);
+        // A Geometry force made of generators shares the node's skins in place: out of its scene first.
+        for (CForceObject* pForce : m_vecForces)
+            if (pForce != nullptr)
+                pForce->ReleaseNodeGeometry(pNode);
         CNode::DeleteNodeTree(pNode, true, true);
     }
 }

@@ -1,7 +1,10 @@
 // Node-instance generation of a generator (knockout, extend parent, clip window, base generators) and the
 // time-sliced computation of its instances.
+#include "ForceObject.h"
 #include "NodeTreeFixture.h"
 #include "Projector.h"
+#include "RayTracingSysApp.h"
+#include "TestSkin.h"
 #include "SplineProperty.h"
 
 #include <omp.h>
@@ -294,6 +297,42 @@ TEST_F(NodeInstanceGeneration, FewInstancesComputeInListOrderAndMoreInParallelCh
             EXPECT_EQ(pBranches->m_vecThreadWork.size(), 16u);
         std::reverse(pBranches->m_vecNodes.begin(), pBranches->m_vecNodes.end());
     }
+}
+
+TEST_F(NodeInstanceGeneration, EveryNodeThatDidWorkIsHandedToTheActingForces)
+{
+    CRayTracingSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    auto [pBranches, pModeBranches] = AddChildGenerator("Branches");
+    auto* pForce = new CForceObject(&m_model);
+    m_model.m_vecForces.push_back(pForce);
+    pForce->m_pType->SetClampedInt(CForceObject::eForceGeometry);
+    pForce->m_pMeshSource->SetClampedInt(CForceObject::eMeshSourceGenerators);
+    pForce->GetKind();
+    pForce->BuildRayTracingScene();
+    CTestSkin skin({OxaVec3::Zero, OxaVec3::AxisX, OxaVec3::AxisY}, {0, 1, 2});
+    SInstanceThreadsScope threads(16);
+    // Four instances take the few-instances path, five the parallel chunks; a node without work is not handed on.
+    for (const int nCount : {4, 5})
+    {
+        pModeBranches->SetCount(nCount);
+        Regenerate(*m_pRoot);
+        pForce->m_setSourceGenerators = {pBranches};
+        pForce->ReleaseGeneratorGeometries();
+        m_model.m_vecActingForces = {pForce};
+        for (CNode* pBranch : pBranches->m_vecNodes)
+        {
+            static_cast<CScriptedNode*>(pBranch)->m_vecBufferSkins = {skin.Get()};
+            if (pBranch != pBranches->m_vecNodes.front())
+                pBranch->InvalidateGeometry();
+        }
+        ASSERT_TRUE(pBranches->BeginComputePass(true));
+        bool bChanged = false;
+        EXPECT_TRUE(pBranches->ComputeNodesQuantized(bChanged, 0.0, false));
+        EXPECT_EQ(pForce->m_mapGeneratorGeometries.size(), static_cast<size_t>(nCount - 1)) << nCount;
+        pForce->ReleaseGeneratorGeometries();
+    }
+    m_model.m_vecActingForces.clear();
 }
 
 TEST_F(NodeInstanceGeneration, AStopAtTheLastInstanceStillFinishes)

@@ -159,6 +159,11 @@ int CScriptedNode::GetGeometryGroupCount() const
     return m_fnGeometryGroupCount ? m_fnGeometryGroupCount(*this) : CNode::GetGeometryGroupCount();
 }
 
+void CScriptedNode::CollectVertexBufferSkins(int /*nLod*/, std::vector<CSkin*>& vecSkins, bool /*bForce*/)
+{
+    vecSkins.insert(vecSkins.end(), m_vecBufferSkins.begin(), m_vecBufferSkins.end());
+}
+
 CSkin* CScriptedNode::GetLodGeometry(int nGroup, int nLod)
 {
     return m_fnLodGeometry ? m_fnLodGeometry(*this, nGroup, nLod) : CNode::GetLodGeometry(nGroup, nLod);

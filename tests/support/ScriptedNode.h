@@ -84,6 +84,7 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
 
         // The node's own edit of its child count (the "num_children" edit).
         void SetNumChildrenEdit(float fOffset);
+        void CollectVertexBufferSkins(int nLod, std::vector<CSkin*>& vecSkins, bool bForce) override;
 
         std::string m_strLabel;
         // The compute phases run on this node, in order ("ComputePlacement",
@@ -147,6 +148,7 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         int m_nLastAnchorChoice = -1;
         // Click-placed children: appended after the mode's placements with the click fields valid (0x20).
         std::vector<SChildPlacement> m_vecClickedPlacements;
+        std::vector<CSkin*> m_vecBufferSkins; // appended by CollectVertexBufferSkins at every level
 
         // The value slots, for tests that read them directly.
         using TNodeType::m_aValues;
