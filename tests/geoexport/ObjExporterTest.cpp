@@ -74,8 +74,8 @@ TEST_F(ObjExporterTest, WritesTheBatchTreeWithOneRunningNumbering)
 TEST_F(ObjExporterTest, MaterialLibraryListsTheMapsOfEachMaterialByExportName)
 {
     CTreeGeometryKit kit;
-    kit.AddMaterial(2, "Leaf");
-    kit.AddMaterial(1, "Bark");
+    kit.AddMaterial(2, "Leaf").Maps[eChannelGloss].ColorX = 0.0f;
+    kit.AddMaterial(1, "Bark").Maps[eChannelGloss].ColorX = 0.0f;
     kit.SetMapImage(1, eChannelColor, "textures/bark.png");
     kit.SetMapImage(2, eChannelColor, "leaf.png");
     kit.SetMapImage(2, eChannelOpacity, "leaf_mask.png");
@@ -132,24 +132,34 @@ TEST_F(ObjExporterTest, PointsAndNormalsGoIntoExportSpace)
     EXPECT_NE(strText.find("usemtl \ns 1\n\nf 1/1/1 2/2/2 3/3/3 \n"), std::string::npos) << strText;
 }
 
-TEST(ExportTextNumbers, FloatsReadAsPrintfGeneralInAnyLocale)
-{
-    const float afValues[] = {0.1f, 1e-05f, 123456.0f, 1234567.0f, -0.0f, 3.4e38f, 1e-45f, 1.17549e-38f,
-                              -2.5f, 60.11111f, 0.0f, 1.0f / 3.0f};
-    auto format = [](float f) {
-        char aText[32];
-        return std::string(aText, FormatExportFloat(aText, aText + sizeof(aText), f));
-    };
-    std::vector<std::string> vecPrintf;
-    for (float f : afValues)
-    {
-        char aText[64];
-        std::snprintf(aText, sizeof(aText), "%g", double(f));
-        vecPrintf.push_back(aText);
-        EXPECT_EQ(format(f), aText);
-    }
-    EXPECT_EQ(format(1234567.0f), "1.23457e+06");
+const float c_afExportNumberCases[] = {0.1f,  1e-05f, 123456.0f, 1234567.0f, -0.0f, 3.4e38f,
+                                       1e-45f, 1.17549e-38f, -2.5f, 60.11111f, 0.0f, 1.0f / 3.0f};
 
+std::string FormatExportNumber(float f)
+{
+    char aText[32];
+    return std::string(aText, FormatExportFloat(aText, aText + sizeof(aText), f));
+}
+
+std::string PrintfExportNumber(float f)
+{
+    char aText[64];
+    std::snprintf(aText, sizeof(aText), "%g", double(f));
+    return aText;
+}
+
+TEST(ExportTextNumbers, FloatsReadAsPrintfGeneral)
+{
+    for (float f : c_afExportNumberCases)
+        EXPECT_EQ(FormatExportNumber(f), PrintfExportNumber(f));
+    EXPECT_EQ(FormatExportNumber(1234567.0f), "1.23457e+06");
+}
+
+TEST(ExportTextNumbers, FloatsIgnoreADecimalCommaLocale)
+{
+    std::vector<std::string> vecPrintf;
+    for (float f : c_afExportNumberCases)
+        vecPrintf.push_back(PrintfExportNumber(f)); // in the C locale the tests run in
     const std::string strPrevious = std::setlocale(LC_NUMERIC, nullptr);
     const char* szComma = nullptr;
     for (const char* szLocale : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
@@ -157,8 +167,8 @@ TEST(ExportTextNumbers, FloatsReadAsPrintfGeneralInAnyLocale)
             break;
     if (szComma == nullptr)
         GTEST_SKIP() << "no locale with a decimal comma is installed";
-    for (size_t i = 0; i < std::size(afValues); ++i)
-        EXPECT_EQ(format(afValues[i]), vecPrintf[i]);
+    for (size_t i = 0; i < std::size(c_afExportNumberCases); ++i)
+        EXPECT_EQ(FormatExportNumber(c_afExportNumberCases[i]), vecPrintf[i]);
     std::setlocale(LC_NUMERIC, strPrevious.c_str());
 }
 
@@ -252,7 +262,9 @@ TEST_F(ObjExporterTest, AFailedWriteIsReportedAndNeverSuccess)
         EXPECT_NE(m_sysApp.GetPrintedText().find("<error>Could not write [" + strFull + "]."), std::string::npos)
             << m_sysApp.GetPrintedText();
         if (std::string(szFull) == "tree.mtl")
+        {
             EXPECT_FALSE(QFile::exists(folder.FilePath("tree.obj")));
+        }
     }
 }
 

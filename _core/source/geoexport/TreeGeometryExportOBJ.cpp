@@ -132,6 +132,11 @@ bool CTreeGeometryOBJExporter::Export(CTreeGeometry* pGeometry, const std::strin
     m_strFilename = strFilename;
     m_pGeometry = pGeometry;
     m_sWriter = SObjWriterState();
+    if (pGeometry == nullptr)
+    {
+        ReportObjWriteFailure(strFilename);
+        return false;
+    }
 
     const std::string strStem = GetExportFileStem(strFilename);
     const std::string strSideFile = strStem + ".gvmat";
