@@ -1,6 +1,8 @@
 #pragma once
 // STimelineData: the timeline record of a tree (growth and wind playback). Copies are made by value; a
 // record deletes the curves it refers to only when it owns them, which the model's own record never does.
+#include <cstdint>
+
 class CSplineProperty;
 
 #include <cstdint>
@@ -13,6 +15,7 @@ struct STimelineData
         ~STimelineData();
 
         bool m_bGrowth = false;                       // the timeline drives growth through the "Growth" curve
+        uint32_t m_uiEndFrame = 300;                  // the last timeline frame
         CSplineProperty* m_pGrowthCurveRef = nullptr; // the "Growth" curve
         bool m_bWind = false;                         // the timeline drives the wind
         CSplineProperty* m_pWindCurveRef = nullptr;   // the "Wind Strength" curve

@@ -1,6 +1,7 @@
 // The export geometry's materials: the export material table with its export names, and the material side
 // file with the textures copied beside the export.
 #include "CoreTables.h"
+#include "ExportFileNames.h"
 #include "OxaSysApp.h"
 #include "OxaXMLFileWriter.h"
 #include "TreeGeometry.h"
@@ -30,19 +31,6 @@ CAssets::SMaterial MakeDefaultExportMaterial(CTreeModel* pModel)
     return sMaterial;
 }
 
-// The text after the last '/' or '\'.
-std::string TreeGeometryBaseName(const std::string& strPath)
-{
-    const size_t nSeparator = strPath.find_last_of("/\\");
-    return nSeparator == std::string::npos ? strPath : strPath.substr(nSeparator + 1);
-}
-
-// The text up to and including the last '/' or '\'; empty without one.
-std::string TreeGeometryFolder(const std::string& strPath)
-{
-    const size_t nSeparator = strPath.find_last_of("/\\");
-    return nSeparator == std::string::npos ? std::string() : strPath.substr(0, nSeparator + 1);
-}
 
 // One spelling per file, so that the same image reached two ways is recognised.
 std::string TreeGeometryFileIdentity(const std::string& strPath)
@@ -89,7 +77,7 @@ class CTreeGeometryTextureNames
             if (itKnown != m_mapSourceNames.end())
                 return itKnown->second;
 
-            const std::string strBase = TreeGeometryBaseName(strSource);
+            const std::string strBase = GetExportBaseName(strSource);
             const size_t nDot = strBase.find_last_of('.');
             const std::string strStem = nDot == std::string::npos ? strBase : strBase.substr(0, nDot);
             const std::string strExtension = nDot == std::string::npos ? std::string() : strBase.substr(nDot);
@@ -274,7 +262,7 @@ bool CTreeGeometry::WriteMaterialsFile(const std::string& strPath, const std::st
             if (ExportsTextureFile(sMap))
                 setSources.insert(TreeGeometryTextureSource(sMap.TexFilename));
 
-    CTreeGeometryTextureNames names(TreeGeometryFolder(strExportFile), std::move(setSources));
+    CTreeGeometryTextureNames names(GetExportFolder(strExportFile), std::move(setSources));
     for (auto& [nId, sMaterial] : Materials)
         for (SMaterialMap& sMap : sMaterial.Maps)
         {

@@ -86,6 +86,35 @@ void CRecordingSysApp::Clear()
     m_vecRenderFailures.clear();
     m_nRedraws = 0;
     m_nRedrawAlls = 0;
+    m_vecExportProgress.clear();
+    m_nCancelPolls = 0;
+    m_nCancelFromPoll = 0;
+}
+
+bool CRecordingSysApp::CheckExportCancel()
+{
+    const int nPoll = ++m_nCancelPolls;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nCancelFromPoll > 0 && nPoll >= m_nCancelFromPoll;
+}
+
+void CRecordingSysApp::SetExportProgress(const char* szText, float fFraction)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_vecExportProgress.emplace_back(szText != nullptr ? szText : "", fFraction);
+}
+
+void CRecordingSysApp::CancelExportFromPoll(int nPoll)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_nCancelFromPoll = nPoll;
+    m_nCancelPolls = 0;
+}
+
+std::vector<std::pair<std::string, float>> CRecordingSysApp::GetExportProgress() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_vecExportProgress;
 }
 
 CSysAppScope::CSysAppScope(OxaSysApp& sysApp) : m_pPrevious(g_pSysApp)

@@ -3,7 +3,8 @@
 //   CNeutralSysApp    implements only the operations the interface leaves pure, with neutral answers;
 //                     every other operation keeps the interface's default (silent, non-interactive).
 //   CRecordingSysApp  additionally records what core code prints, the undo steps it asks for and
-//                     its redraw requests, so tests can assert on them. Thread-safe.
+//                     its redraw requests and the export progress, so tests can assert on them; an export
+//                     can be cancelled from a chosen poll on. Thread-safe.
 //   CSysAppScope      installs a host as g_pSysApp for one scope and puts the previous one back.
 //   CRecordingSysAppTest  a GoogleTest fixture with a recording host installed (m_sysApp).
 #include "OxaSysApp.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CNeutralSysApp : public OxaSysApp
@@ -68,6 +70,9 @@ class CRecordingSysApp : public CNeutralSysApp
         bool UseVertexBuffers() override;
         // Records the reason; UseVertexBuffers answers false from then on, as in the application.
         void ReportRenderFailure(const std::string& strReason) override;
+        // False until CancelExportFromPoll(n) was set; then true from the n-th poll on (1 = the first).
+        bool CheckExportCancel() override;
+        void SetExportProgress(const char* szText, float fFraction) override;
 
         // Each PrintToConsole text, in arrival order.
         std::vector<std::string> GetPrints() const;
@@ -80,6 +85,10 @@ class CRecordingSysApp : public CNeutralSysApp
         // Stands in for a render failure reported during an upload.
         void FailVertexBuffersAfter(int nCalls);
         std::vector<std::string> GetRenderFailures() const;
+        void CancelExportFromPoll(int nPoll);
+        int GetExportCancelPolls() const { return m_nCancelPolls; }
+        // Each SetExportProgress call's text and fraction, in arrival order.
+        std::vector<std::pair<std::string, float>> GetExportProgress() const;
         // Forgets everything recorded so far.
         void Clear();
 
@@ -92,6 +101,9 @@ class CRecordingSysApp : public CNeutralSysApp
         bool m_bUseVertexBuffers = false;
         int m_nVertexBufferCallsLeft = -1; // -1: no countdown
         std::vector<std::string> m_vecRenderFailures;
+        std::atomic<int> m_nCancelPolls{0};
+        int m_nCancelFromPoll = 0; // 0: never
+        std::vector<std::pair<std::string, float>> m_vecExportProgress;
 };
 
 class CSysAppScope

@@ -1,0 +1,11 @@
+#pragma once
+// The parts of an export file name every exporter derives its side files and written names from. Both '/'
+// and '\' separate folders, whatever the platform, because names typed on another system reach us as text.
+#include <string>
+
+// The name up to (not including) its last '.', or the whole name when it has none.
+std::string GetExportFileStem(const std::string& strFilename);
+// The name after its last '/' or '\', or the whole name when it has neither.
+std::string GetExportBaseName(const std::string& strFilename);
+// The name up to and including its last '/' or '\', or an empty text when it has neither.
+std::string GetExportFolder(const std::string& strFilename);

@@ -1,0 +1,360 @@
+// The OBJ exporter: the .obj text with its running numbering, the material library, export space and number
+// formatting, side-file names, failures and cancellation, and a check of the files by an external reader.
+#include "ExportFileNames.h"
+#include "ExportTextWriter.h"
+#include "RecordingSysApp.h"
+#include "TempFolder.h"
+#include "TestData.h"
+#include "TreeGeometryExporter.h"
+#include "TreeGeometryKit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace
+{
+class ObjExporterTest : public CRecordingSysAppTest
+{
+    protected:
+        static CTreeGeometryExporter& Exporter() { return *CTreeGeometryExporter::FindExporter("tree.obj"); }
+
+        static std::string ReadText(const std::string& strPath)
+        {
+            return CTempFolder::ReadFile(QString::fromStdString(strPath)).toStdString();
+        }
+
+        CTempFolder m_folder;
+};
+
+// Below an empty level batch: "Branches" (a quad on "Bark") with the child "Leaves" (six points, one
+// triangle on "Leaf").
+void BuildObjKitTree(CTreeGeometryKit& kit)
+{
+    kit.AddMaterial(1, "Bark");
+    kit.AddMaterial(2, "Leaf");
+    kit.SetMapImage(1, eChannelColor, "textures/bark.png");
+    STreeGeometryBatch& lod = kit.AddBatch("LOD0");
+    STreeGeometryBatch& branches = kit.AddBatch("Branches", &lod);
+    const OxaVec2 aUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const OxaVec3 aCorner[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (int i = 0; i < 4; ++i)
+        kit.AddVertex(branches, aCorner[i], {0, 0, 1}, aUv[i]);
+    kit.AddFace(branches, 1, {0, 1, 2, 3});
+    STreeGeometryBatch& leaves = kit.AddBatch("Leaves", &branches);
+    for (int i = 0; i < 6; ++i)
+        kit.AddVertex(leaves, {0.25f * float(i), 0.5f, 1.0f}, {0, 1, 0}, {0.5f, 0.125f * float(i)});
+    kit.AddFace(leaves, 2, {0, 1, 2});
+    kit.Finish();
+}
+
+TEST_F(ObjExporterTest, WritesTheBatchTreeWithOneRunningNumbering)
+{
+    CTreeGeometryKit kit;
+    BuildObjKitTree(kit);
+    const std::string strPath = m_folder.FilePathUtf8("tree.obj");
+    ASSERT_TRUE(Exporter().Export(&kit.Geometry(), strPath));
+
+    EXPECT_EQ(ReadText(strPath), ReadTestData("geoexport/kit_tree.obj").toStdString());
+    EXPECT_TRUE(QFile::exists(m_folder.FilePath("tree.gvmat")));
+    EXPECT_TRUE(QFile::exists(m_folder.FilePath("tree.mtl")));
+    // The start, then one report per batch, the empty root and level batches included.
+    const std::vector<std::pair<std::string, float>> vecExpected = {{"Exporting geometry", 0.0f},
+        {"Exporting geometry", 0.0f}, {"Exporting geometry", 0.25f}, {"Exporting geometry", 0.5f},
+        {"Exporting geometry", 0.75f}};
+    EXPECT_EQ(m_sysApp.GetExportProgress(), vecExpected);
+}
+
+TEST_F(ObjExporterTest, MaterialLibraryListsTheMapsOfEachMaterialByExportName)
+{
+    CTreeGeometryKit kit;
+    kit.AddMaterial(2, "Leaf").Maps[eChannelGloss].ColorX = 0.0f;
+    kit.AddMaterial(1, "Bark").Maps[eChannelGloss].ColorX = 0.0f;
+    kit.SetMapImage(1, eChannelColor, "textures/bark.png");
+    kit.SetMapImage(2, eChannelColor, "leaf.png");
+    kit.SetMapImage(2, eChannelOpacity, "leaf_mask.png");
+    kit.SetMapImage(2, eChannelNormal, "maps/leaf_n.png");
+    kit.Geometry().Materials[2].Maps[eChannelNormal].Generate.Type = 1; // a generated map has no file
+    kit.SetMapImage(2, eChannelGloss, "gloss.png");                       // not a channel of the library
+    kit.Finish();
+    ASSERT_TRUE(Exporter().Export(&kit.Geometry(), m_folder.FilePathUtf8("tree.obj")));
+    EXPECT_EQ(ReadText(m_folder.FilePathUtf8("tree.mtl")),
+              "# Wavefront Object Material File\n# Generated using Grovanith tools\n\n"
+              "newmtl Bark\nmap_Kd bark.png\nNs 1\nillum 2\n\n\n"
+              "newmtl Leaf\nmap_Kd leaf.png\nmap_d leaf_mask.png\nNs 1\nillum 2\n\n\n");
+
+    kit.Geometry().Materials[2].Maps[eChannelNormal].Generate.Type = 0;
+    kit.SetMapImage(2, eChannelNormal, "maps/leaf_n.png"); // the side file switched the generated map off
+    ASSERT_TRUE(Exporter().Export(&kit.Geometry(), m_folder.FilePathUtf8("tree.obj")));
+    EXPECT_NE(ReadText(m_folder.FilePathUtf8("tree.mtl")).find("map_bump leaf_n.png\nbump leaf_n.png -bm 1\nNs 1\n"),
+              std::string::npos);
+}
+
+TEST_F(ObjExporterTest, ShininessFollowsTheGlossWithinOneTo128)
+{
+    CTreeGeometryKit kit;
+    const std::pair<float, const char*> aCases[] = {{0.0f, "Ns 1\n"}, {0.1f, "Ns 60.1111\n"},
+                                                    {0.5f, "Ns 128\n"}, {1.0f, "Ns 128\n"}};
+    std::string strExpected;
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string strName = "gloss" + std::to_string(i);
+        kit.AddMaterial(i, strName).Maps[eChannelGloss].ColorX = aCases[i].first;
+        strExpected += "newmtl " + strName + "\n" + aCases[i].second + "illum 2\n\n\n";
+    }
+    kit.Finish();
+    ASSERT_TRUE(Exporter().Export(&kit.Geometry(), m_folder.FilePathUtf8("tree.obj")));
+    EXPECT_NE(ReadText(m_folder.FilePathUtf8("tree.mtl")).find(strExpected), std::string::npos);
+}
+
+TEST_F(ObjExporterTest, PointsAndNormalsGoIntoExportSpace)
+{
+    SExportSettings sSettings = CTreeGeometryKit::MakeSettings();
+    sSettings.TransformScale = 2.0f;
+    sSettings.TransformSwapYZ = true;
+    CTreeGeometryKit kit(sSettings);
+    STreeGeometryBatch& batch = kit.AddBatch("Meshes");
+    kit.AddVertex(batch, {1, 2, 3}, {0, 0, 1}, {0.25f, 0.75f});
+    kit.AddVertex(batch, {0, 0, 0}, {0, 0, 0});
+    kit.AddVertex(batch, {1, 0, 0});
+    kit.AddFace(batch, 7, {0, 1, 2}); // no material under 7
+    kit.Finish();
+    ASSERT_TRUE(Exporter().Export(&kit.Geometry(), m_folder.FilePathUtf8("tree.obj")));
+    const std::string strText = ReadText(m_folder.FilePathUtf8("tree.obj"));
+    EXPECT_NE(strText.find("v 2 6 4\n"), std::string::npos) << strText;
+    EXPECT_NE(strText.find("vn 0 1 0\nvt 0.25 0.75\nvn 0 0 0\n"), std::string::npos) << strText;
+    EXPECT_NE(strText.find("usemtl \ns 1\n\nf 1/1/1 2/2/2 3/3/3 \n"), std::string::npos) << strText;
+}
+
+const float c_afExportNumberCases[] = {0.1f,  1e-05f, 123456.0f, 1234567.0f, -0.0f, 3.4e38f,
+                                       1e-45f, 1.17549e-38f, -2.5f, 60.11111f, 0.0f, 1.0f / 3.0f};
+
+std::string FormatExportNumber(float f)
+{
+    char aText[32];
+    return std::string(aText, FormatExportFloat(aText, aText + sizeof(aText), f));
+}
+
+std::string PrintfExportNumber(float f)
+{
+    char aText[64];
+    std::snprintf(aText, sizeof(aText), "%g", double(f));
+    return aText;
+}
+
+TEST(ExportTextNumbers, FloatsReadAsPrintfGeneral)
+{
+    for (float f : c_afExportNumberCases)
+        EXPECT_EQ(FormatExportNumber(f), PrintfExportNumber(f));
+    EXPECT_EQ(FormatExportNumber(1234567.0f), "1.23457e+06");
+}
+
+TEST(ExportTextNumbers, FloatsIgnoreADecimalCommaLocale)
+{
+    std::vector<std::string> vecPrintf;
+    for (float f : c_afExportNumberCases)
+        vecPrintf.push_back(PrintfExportNumber(f)); // in the C locale the tests run in
+    const std::string strPrevious = std::setlocale(LC_NUMERIC, nullptr);
+    const char* szComma = nullptr;
+    for (const char* szLocale : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+        if ((szComma = std::setlocale(LC_NUMERIC, szLocale)) != nullptr)
+            break;
+    if (szComma == nullptr)
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    for (size_t i = 0; i < std::size(c_afExportNumberCases); ++i)
+        EXPECT_EQ(FormatExportNumber(c_afExportNumberCases[i]), vecPrintf[i]);
+    std::setlocale(LC_NUMERIC, strPrevious.c_str());
+}
+
+TEST(ExportFileNames, StemBaseNameAndFolder)
+{
+    struct SCase
+    {
+            const char* szName;
+            const char* szStem;
+            const char* szBase;
+            const char* szFolder;
+    };
+    const SCase aCases[] = {{"tree", "tree", "tree", ""},
+                            {"out/tree.obj", "out/tree", "tree.obj", "out/"},
+                            {"C:\\out dir\\my tree.obj", "C:\\out dir\\my tree", "my tree.obj", "C:\\out dir\\"},
+                            {"/a.b/tree", "/a", "tree", "/a.b/"},
+                            {"tree.", "tree", "tree.", ""}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szName);
+        EXPECT_EQ(GetExportFileStem(c.szName), c.szStem);
+        EXPECT_EQ(GetExportBaseName(c.szName), c.szBase);
+        EXPECT_EQ(GetExportFolder(c.szName), c.szFolder);
+    }
+}
+
+TEST_F(ObjExporterTest, SideFilesAreNamedAfterTheFileAndWrittenWithoutItsFolder)
+{
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
+    struct SCase
+    {
+            const char* szFile;
+            const char* szSideFile;
+            const char* szLibrary;
+    };
+    const SCase aCases[] = {{"tree", "tree.gvmat", "tree.mtl"}, {"out/tree.obj", "out/tree.gvmat", "out/tree.mtl"}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szFile);
+        CTreeGeometryKit kit;
+        BuildObjKitTree(kit);
+        ASSERT_TRUE(Exporter().Export(&kit.Geometry(), m_folder.FilePathUtf8(c.szFile)));
+        EXPECT_TRUE(QFile::exists(m_folder.FilePath(c.szSideFile)));
+        EXPECT_TRUE(QFile::exists(m_folder.FilePath(c.szLibrary)));
+        EXPECT_NE(ReadText(m_folder.FilePathUtf8(c.szFile)).find("\nmtllib tree.mtl\n\n"), std::string::npos);
+    }
+}
+
+TEST_F(ObjExporterTest, MissingFolderFailsAtTheSideFileAndWritesNothing)
+{
+    CTreeGeometryKit kit;
+    BuildObjKitTree(kit);
+    EXPECT_FALSE(Exporter().Export(&kit.Geometry(), m_folder.FilePathUtf8("missing/tree.obj")));
+    EXPECT_TRUE(QDir(m_folder.Path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_NE(m_sysApp.GetPrintedText().find("<error>Could not write [" + m_folder.FilePathUtf8("missing/tree.gvmat")),
+              std::string::npos);
+}
+
+TEST_F(ObjExporterTest, CancellingStopsTheExportAndLeavesNoObjFile)
+{
+    // Polls: one per material (two) and one after the library, then one per batch and one per face.
+    for (int nPoll : {1, 3, 4, 7, 9})
+    {
+        SCOPED_TRACE(nPoll);
+        CTreeGeometryKit kit;
+        BuildObjKitTree(kit);
+        m_sysApp.CancelExportFromPoll(nPoll);
+        EXPECT_FALSE(Exporter().Export(&kit.Geometry(), m_folder.FilePathUtf8("tree.obj")));
+        EXPECT_FALSE(QFile::exists(m_folder.FilePath("tree.obj")));
+        // The side files written before the cancel stay.
+        EXPECT_TRUE(QFile::exists(m_folder.FilePath("tree.gvmat")));
+        EXPECT_TRUE(QFile::exists(m_folder.FilePath("tree.mtl")));
+    }
+}
+
+TEST_F(ObjExporterTest, AFailedWriteIsReportedAndNeverSuccess)
+{
+    // A full device fails every write whoever runs the test.
+    if (!QFile::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    for (const char* szFull : {"tree.mtl", "tree.obj"})
+    {
+        SCOPED_TRACE(szFull);
+        CTempFolder folder;
+        const std::string strFull = folder.FilePathUtf8(szFull);
+        std::filesystem::create_symlink("/dev/full", strFull);
+        CTreeGeometryKit kit;
+        BuildObjKitTree(kit);
+        m_sysApp.Clear();
+        EXPECT_FALSE(Exporter().Export(&kit.Geometry(), folder.FilePathUtf8("tree.obj")));
+        EXPECT_NE(m_sysApp.GetPrintedText().find("<error>Could not write [" + strFull + "]."), std::string::npos)
+            << m_sysApp.GetPrintedText();
+        if (std::string(szFull) == "tree.mtl")
+        {
+            EXPECT_FALSE(QFile::exists(folder.FilePath("tree.obj")));
+        }
+    }
+}
+
+// What the external reader reports of an .obj: its mesh, vertex and face counts and texture references.
+struct SObjReaderReport
+{
+        int nMeshes = -1;
+        int nVertices = -1;
+        int nFaces = -1;
+        std::string strText;
+};
+
+SObjReaderReport ReadObjWithAssimp(const QString& strAssimp, const QString& strPath)
+{
+    SObjReaderReport sReport;
+    QProcess process;
+    process.start(strAssimp, {"info", strPath, "-r"});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return sReport;
+    sReport.strText = QString::fromUtf8(process.readAllStandardOutput()).toStdString();
+    auto count = [&](const char* szLabel) {
+        const QRegularExpression re(QString("^%1\\s+(\\d+)").arg(szLabel), QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = re.match(QString::fromStdString(sReport.strText));
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    sReport.nMeshes = count("Meshes:");
+    sReport.nVertices = count("Vertices:");
+    sReport.nFaces = count("Faces:");
+    return sReport;
+}
+
+TEST_F(ObjExporterTest, AnExternalReaderReadsTheFiles)
+{
+    const QString strAssimp = QStandardPaths::findExecutable("assimp");
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed: the external check is skipped";
+
+    CTreeGeometryKit kit;
+    BuildObjKitTree(kit);
+    ASSERT_TRUE(Exporter().Export(&kit.Geometry(), m_folder.FilePathUtf8("tree.obj")));
+    SObjReaderReport sReport = ReadObjWithAssimp(strAssimp, m_folder.FilePath("tree.obj"));
+    EXPECT_EQ(sReport.nMeshes, 2) << sReport.strText;
+    EXPECT_EQ(sReport.nVertices, 7);
+    EXPECT_EQ(sReport.nFaces, 2);
+    EXPECT_NE(sReport.strText.find("Texture Refs:\n    'bark.png'"), std::string::npos) << sReport.strText;
+
+    // A larger tree: a ring of quads on two materials and a batch of triangles, with shared points.
+    CTreeGeometryKit large;
+    large.AddMaterial(1, "Bark");
+    large.AddMaterial(-1, "Default");
+    large.AddMaterial(42, "Moss");
+    STreeGeometryBatch& lod = large.AddBatch("LOD0");
+    STreeGeometryBatch& branches = large.AddBatch("Branches", &lod);
+    const int nSides = 10;
+    const int nRings = 6;
+    for (int nRing = 0; nRing < nRings; ++nRing)
+        for (int nSide = 0; nSide < nSides; ++nSide)
+        {
+            const float fAngle = 6.2831853f * float(nSide) / float(nSides);
+            large.AddVertex(branches, {std::cos(fAngle), std::sin(fAngle), float(nRing)},
+                            {std::cos(fAngle), std::sin(fAngle), 0}, {float(nSide) / nSides, float(nRing)});
+        }
+    int nCorners = 0;
+    for (int nRing = 0; nRing + 1 < nRings; ++nRing)
+        for (int nSide = 0; nSide < nSides; ++nSide)
+        {
+            const int a = nRing * nSides + nSide;
+            const int b = nRing * nSides + (nSide + 1) % nSides;
+            large.AddFace(branches, nRing < 3 ? 1 : 42, {a, b, b + nSides, a + nSides});
+            nCorners += 4;
+        }
+    STreeGeometryBatch& leaves = large.AddBatch("Leaves", &lod);
+    for (int nLeaf = 0; nLeaf < 20; ++nLeaf)
+    {
+        const float z = float(nLeaf) * 0.3f;
+        const int32_t nFirstPoint = int32_t(leaves.PointIndices.size());
+        const int v0 = large.AddVertex(leaves, {0, 0, z});
+        large.AddVertex(leaves, {1, 0, z});
+        large.AddVertex(leaves, {1, 1, z});
+        large.AddVertex(leaves, {0, 0, z}, {0, 0, -1}, {0, 0}, nFirstPoint); // the back of the first corner
+        large.AddFace(leaves, -1, {v0, v0 + 1, v0 + 2});
+        large.AddFace(leaves, -1, {v0 + 3, v0 + 2, v0 + 1});
+        nCorners += 6;
+    }
+    large.Finish();
+    ASSERT_TRUE(Exporter().Export(&large.Geometry(), m_folder.FilePathUtf8("large.obj")));
+    sReport = ReadObjWithAssimp(strAssimp, m_folder.FilePath("large.obj"));
+    // One mesh per group and material with faces: Bark and the unnamed 42 in Branches, Default in Leaves.
+    EXPECT_EQ(sReport.nMeshes, 3) << sReport.strText;
+    EXPECT_EQ(sReport.nVertices, nCorners);
+    EXPECT_EQ(sReport.nFaces, (nRings - 1) * nSides + 40);
+}
+} // namespace
