@@ -87,12 +87,6 @@ struct SForceInstance
         const OxaMatrix3* m_pUserFrame = nullptr;
 };
 
-// The saved generator selection is ordered by the sixteen bytes of each GUID.
-struct SGuidByteLess
-{
-        bool operator()(const SGuid& a, const SGuid& b) const { return std::memcmp(&a, &b, sizeof(SGuid)) < 0; }
-};
-
 class CForceObject : public OxaDisplayObject, public CGrovanithBaseObject
 {
     public:
