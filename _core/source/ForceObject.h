@@ -88,12 +88,6 @@ struct SForceInstance : SForceInstanceUserData
         float m_fZScale = 1.0f;    // the z scale times the frame's last entry
 };
 
-// The saved generator selection is ordered by the sixteen bytes of each GUID.
-struct SGuidByteLess
-{
-        bool operator()(const SGuid& a, const SGuid& b) const { return std::memcmp(&a, &b, sizeof(SGuid)) < 0; }
-};
-
 class CForceObject : public OxaDisplayObject, public CGrovanithBaseObject
 {
     public:

@@ -67,21 +67,6 @@ bool IsReadyForProjectorCast(const CGenerator& base, CGenerator& target)
 }
 } // namespace
 
-bool SGuidByteLess::operator()(const SGuid& a, const SGuid& b) const
-{
-    unsigned char aucA[16];
-    unsigned char aucB[16];
-    std::memcpy(aucA, &a.m_uiData1, 4);
-    std::memcpy(aucA + 4, &a.m_uiData2, 2);
-    std::memcpy(aucA + 6, &a.m_uiData3, 2);
-    std::memcpy(aucA + 8, a.m_aucData4, 8);
-    std::memcpy(aucB, &b.m_uiData1, 4);
-    std::memcpy(aucB + 4, &b.m_uiData2, 2);
-    std::memcpy(aucB + 6, &b.m_uiData3, 2);
-    std::memcpy(aucB + 8, b.m_aucData4, 8);
-    return std::memcmp(aucA, aucB, 16) < 0;
-}
-
 CProjector::CProjector(CTreeModel* pModel, int nShape) : m_pModel(pModel)
 {
     m_pStatus = AddProjectorCombo(*this, "Settings:Status", {"Enabled", "Disabled (reset)"});

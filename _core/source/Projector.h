@@ -35,12 +35,6 @@ struct SProjectorRay
         float m_fHitDistance = FLT_MAX;
 };
 
-// Orders GUIDs by their sixteen bytes, one after another.
-struct SGuidByteLess
-{
-        bool operator()(const SGuid& a, const SGuid& b) const;
-};
-
 class CProjector : public OxaDisplayObject, public CGrovanithBaseObject
 {
     public:

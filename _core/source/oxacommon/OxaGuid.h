@@ -3,6 +3,7 @@
 // eight bytes). All sixteen bytes zero means "no identifier yet". Objects carry one as their
 // identity (OxaSandboxIcon::GetGuid); classes carry one as their class identifier.
 #include <cstdint>
+#include <cstring>
 
 struct SGuid
 {
@@ -51,3 +52,9 @@ struct SGuid
 };
 
 static_assert(sizeof(SGuid) == 16, "an identifier is sixteen bytes");
+
+// Orders GUIDs by their sixteen bytes in memory, one after another (the order of saved GUID lists).
+struct SGuidByteLess
+{
+        bool operator()(const SGuid& a, const SGuid& b) const { return std::memcmp(&a, &b, sizeof(SGuid)) < 0; }
+};
