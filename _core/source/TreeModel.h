@@ -245,6 +245,8 @@ class CTreeModel : public OxaDisplayObject
         int m_nOverlayDrawLevel = 0; // generators at or above this level draw no node overlays
         bool m_bRebuild = false;     // the model rebuilds its buffers at the next update
         bool m_bRebuildBuffers = false;
+        bool m_bRestartCollision = false; // the next update starts a new collision pass
+        bool m_bCollisionDone = false;    // the last collision pass finished and its results stand
         bool m_bHighlight = false;
         bool m_bComputeVertexColors = false; // the nodes compute vertex colours
         bool m_bRecomputePending = false;    // the next frame recomputes the dirty nodes

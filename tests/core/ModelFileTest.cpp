@@ -2,12 +2,10 @@
 // upgrades, the atomic save and templates.
 #include "DecimalCommaLocale.h"
 #include "Generator.h"
-#include "LeafMeshNode.h"
 #include "Link.h"
 #include "OxaMultiProperty.h"
 #include "OxaProperty.h"
 #include "OxaXMLInterface.h"
-#include "PropertyRecord.h"
 #include "RecordingSysApp.h"
 #include "SceneFactories.h"
 #include "ScriptedNode.h"
@@ -316,38 +314,9 @@ TEST_F(ModelFileTest, ValuesKeepTheirFormUnderACommaLocale)
     EXPECT_FALSE(document.document_element().child("SmartSave"));
 }
 
-namespace
-{
-// A leaf type whose generators carry the legacy and the visual-effects wind group, upgraded as leaf meshes are.
-class CWindLeafTemplate : public CScriptedNode
-{
-    public:
-        void UpgradeLegacyWindProperties(const std::vector<OxaProperty*>& vecProperties) override
-        {
-            CLeafMeshNode leafMesh;
-            leafMesh.UpgradeLegacyWindProperties(vecProperties);
-        }
-};
-
-SPropertyRecord WindGroupRecord(const char* szName)
-{
-    SPropertyRecord sRecord;
-    sRecord.m_strName = szName;
-    sRecord.m_eType = 3;
-    sRecord.m_fMin = 0.0f;
-    sRecord.m_fMax = 1.0f;
-    sRecord.m_vecOptionTexts = {"1", "2"};
-    return sRecord;
-}
-} // namespace
-
 TEST_F(ModelFileTest, OlderFilesGetTheLeafWindGroupAndNewerMinorVersionsOpenWithAWarning)
 {
-    CScriptedNode::DeclareTemplate({}, {WindGroupRecord("Wind:Group"), WindGroupRecord("Wind:VFX:Group")}, {0, 1});
-    auto* pTemplate = new CWindLeafTemplate();
-    CTreeModel::PrepareNodeTemplate(pTemplate);
-    Model().m_vecNodeTemplates.push_back(pTemplate);
-    CGenerator* pLeaves = AddGenerator("Scripted", "Leaves", RootGenerator(), 1);
+    CGenerator* pLeaves = AddGenerator("Leaf Mesh", "Leaves", RootGenerator(), 1);
     ASSERT_NE(pLeaves->FindProperty("Wind:Group"), nullptr);
     pLeaves->FindProperty("Wind:Group")->SetInt(1);
     pLeaves->FindProperty("Wind:VFX:Group")->SetInt(0);

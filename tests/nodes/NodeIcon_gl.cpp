@@ -2,9 +2,11 @@
 #include <GL/glew.h>
 #include "BlankNode.h"
 #include "GlContextFixture.h"
+#include "LeafMeshNode.h"
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
 #include "TempFolder.h"
+#include "TestData.h"
 
 #include <QDir>
 
@@ -85,5 +87,26 @@ TEST_F(NodeIconTest, AMissingIconIsTriedAgainAtTheNextCall)
     folder.WriteFile("app_data/generator_blank_node.tga", TinyTga());
     node.BindGeneratorIcon(nullptr);
     EXPECT_NE(BoundTexture(), 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+TEST_F(NodeIconTest, LeafMeshGeneratorsShowTheShippedIcon)
+{
+    ASSERT_TRUE(HasContext());
+    CTempFolder folder;
+    ASSERT_TRUE(QDir(folder.Path()).mkpath("bin"));
+    ASSERT_TRUE(QDir(folder.Path()).mkpath("app_data"));
+    const QByteArray aIcon = ReadTestData("../../app_data/generator_leaf_mesh.tga");
+    ASSERT_FALSE(aIcon.isEmpty());
+    folder.WriteFile("app_data/generator_leaf_mesh.tga", aIcon);
+    m_sysApp.m_strFolder = folder.FilePathUtf8("bin");
+
+    CLeafMeshNode node;
+    node.BindGeneratorIcon(nullptr);
+    EXPECT_NE(BoundTexture(), 0);
+    GLint nWidth = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &nWidth);
+    EXPECT_EQ(nWidth, 32);
+    EXPECT_EQ(m_sysApp.GetPrintedText(), "");
     glBindTexture(GL_TEXTURE_2D, 0);
 }

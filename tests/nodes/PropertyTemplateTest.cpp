@@ -1,6 +1,7 @@
 // The node-type pattern: property records, template statics, factories and the
 // blank node type.
 #include "BlankNode.h"
+#include "Generator.h"
 #include "NodeEditPropertySet.h"
 #include "NodeType.h"
 #include "OxaProperty.h"
@@ -261,4 +262,46 @@ TEST_F(PropertyTemplateTest, ChangedNodeEditRowsInvalidateAsTheirRecordsAsk)
     node.PropertiesChanged();
     EXPECT_FALSE(
         node.TestState(CNode::c_uiStatePlacementDirty | CNode::c_uiStateGeometryDirty | CNode::c_uiStateChildrenDirty));
+}
+
+namespace
+{
+class CBackgroundComputingSysApp : public CRecordingSysApp
+{
+    public:
+        bool GetUseBackgroundComputing() override { return true; }
+};
+} // namespace
+
+TEST_F(PropertyTemplateTest, TheBufferFlagRestartsCollisionForTypesThatAskForIt)
+{
+    SPropertyRecord sSpread = Record("Collision:Spread");
+    sSpread.m_sFlags.m_bRebuildsBuffers = 1;
+    CScriptedNode::DeclareTemplate({}, {sSpread}, {0});
+    CTreeModel model;
+    CGenerator generator(&model);
+    CScriptedNode node;
+    node.BuildPropertyTemplate();
+    node.SetGenerator(&generator);
+    node.m_pNodeEditProperties = new SNodeEditPropertySet;
+    node.AddProperty("Collision:Spread", 4, false);
+    node.m_pNodeEditProperties->m_vecRecordRows = {0};
+    node.m_uiState = 0;
+
+    RunNodeTypePropertiesChanged(node);
+    EXPECT_TRUE(model.m_bRebuildBuffers);
+    EXPECT_FALSE(model.m_bRestartCollision);
+
+    model.m_bRebuildBuffers = false;
+    model.m_bCollisionDone = true;
+    RunNodeTypePropertiesChanged(node, true);
+    EXPECT_FALSE(model.m_bRebuildBuffers);
+    EXPECT_TRUE(model.m_bRestartCollision);
+    EXPECT_TRUE(model.m_bCollisionDone);
+
+    // With collision computed in the background the last result no longer stands.
+    CBackgroundComputingSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    RunNodeTypePropertiesChanged(node, true);
+    EXPECT_FALSE(model.m_bCollisionDone);
 }

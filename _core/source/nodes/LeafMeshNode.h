@@ -1,22 +1,163 @@
 #pragma once
-// CLeafMeshNode: one leaf made from a mesh asset (type key "Leaf Mesh"). So far only its identity: the
-// property template, placement, geometry and drawing of the type are still to come.
+// CLeafMeshNode: one leaf made from a level of a mesh asset (type key "Leaf Mesh"): its 125-record property
+// template, its per-leaf state, its model-file additions, the visibility, action and tab handling of its
+// properties and its small queries. Placement, geometry, growth and drawing of the type are still to come.
 #include "NodeType.h"
+#include "Skin.h"
 
-class CLeafMeshNode : public TNodeType<CLeafMeshNode, 1, 1, 2>
+#include <cstdint>
+
+// One level of detail of one leaf.
+struct SLeafMeshLod
+{
+        CSkin m_cFront;
+        CSkin m_cBack;
+        int32_t m_nMeshLevel = 0; // 0 while the level is cleared
+        uint8_t m_uiBuilt = 0;    // bit 0: built and locked against re-adding to the vertex buffers
+};
+
+// A snapshot of the finished leaf that the growth animation poses from. Plain data: made with these defaults
+// while the model's growth animation is on.
+struct SLeafGrowthRecord
+{
+        float fStartPosition = 0.0f;
+        float fRoll = 1.0f;
+        OxaMatrix3 matFinalFrame;
+        OxaMatrix3 matPlacementFrame;
+        OxaMatrix3 matRelativeFrame;
+        float fStartTime = 0.0f;
+        OxaVec3 vecPlacementPosition = OxaVec3(0.0f, 0.0f, 0.0f);
+        float afUnused[3] = {};
+        float fFullSize = 0.0f;
+        float fCurlOffset = 0.0f;
+        float fFoldOffset = 0.0f;
+        OxaVec3 vecWeldDirection = OxaVec3(0.0f, 0.0f, 0.0f);
+        float fWeldDistance = 0.0f;
+        OxaMatrix3 matFinalFrameInverse;
+        uint8_t bShown = 0;
+        float fGrowthScale = 0.0f;
+        float fProgress = 0.0f;
+        uint8_t bParentDriven = 0;
+};
+
+class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
 {
     public:
-        CLeafMeshNode() = default;
+        // Record numbers the type's own code addresses.
+        enum ERecord
+        {
+            eRecordLeavesSize = 0,
+            eRecordLeavesFlip = 2,
+            eRecordLeavesWeld = 3,
+            eRecordLeavesType = 4,
+            eRecordWindScalar = 24,
+            eRecordCollisionStyle = 50,
+            eRecordAlignAmount = 89,
+            eRecordAlignStyle = 90,
+            eRecordAlignMatchParent = 91,
+            eRecordLightingStyle = 112,
+            eRecordEditGlobalSettings = 120,
+            eRecordCount = 125
+        };
+        // Bits of m_uiLeafFlags.
+        static constexpr uint8_t c_uiLeafMirrored = 1u << 0;
+        static constexpr uint8_t c_uiLeafWelded = 1u << 1;
+        static constexpr uint8_t c_uiLeafHasBackSkin = 1u << 2;
+        static constexpr uint8_t c_uiLeafTurned = 1u << 3;
+        static constexpr uint8_t c_uiLeafFallen = 1u << 4;
+        static constexpr uint8_t c_uiLeafWindingFixed = 1u << 5;
+        static constexpr uint8_t c_uiLeafFromGrowthFrame = 1u << 6;
+        static constexpr uint8_t c_uiLeafKept = 1u << 7;
+
+        CLeafMeshNode();
+        // Frees the growth and weld records and the skins of every level.
         ~CLeafMeshNode() override;
 
         SGuid GetClassGuid() const override;
         std::string GetClassName() const override;
+        // The node core's state, then "AltOffset" when the offset is not 0.
+        void SaveXml(OxaXMLInterface& xml) override;
+        // Reading marks the node for a full recompute.
+        void LoadXml(OxaXMLInterface& xml) override;
+        void PropertiesChanged() override;
+        // "Common:Clear node edits" and "Lighting:Global Adjustments:Edit global settings...".
+        void OnPropertyAction(OxaProperty* pProperty) override;
+        bool IsActionProperty(OxaProperty* pProperty) override;
+        bool IsPropertyVisible(OxaProperty* pProperty) override;
+
+        OxaVec4 GetTypeColor() const override;
         std::string GetDisplayName() const override;
         SGuid GetTypeGuid() const override;
-        // Older files kept one wind setting set: it becomes the settings of every current wind type.
-        void UpgradeLegacyWindProperties(const std::vector<OxaProperty*>& vecProperties) override;
+        void BindGeneratorIcon(CGenerator* pGenerator) override;
+        void BuildPropertyTemplate() override;
+        // Copies the "Leaves:Type" entries of a generator into one whose list is still empty (a generator
+        // converted into a leaf-mesh generator).
+        void MapLegacyPropertyName(OxaPropertyContainer* pFrom, OxaPropertyContainer* pTo) const override;
+        float GetLength() const override;
+        float GetGeometrySize() const override;
         // Offers its children no frame yet.
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
                            OxaVec3& vecDirection, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+        // The parent radius the node core stored at the leaf's own attachment.
+        float GetAttachmentWidth(uint32_t uiSiblingIndex, float& fSecond, float fPosition) const override;
+        bool AffectsProxyCulling() const override;
+        bool IsBillboard() const override;
+        bool DependsOnLightSettings() const override;
+        bool IsGeneratorPropertyVisible(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties,
+                                        bool bHandDrawn, bool bComputeVertexColors) const override;
+        bool UsesSeasonMaterials() const override;
+        void PerformAction(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) override;
+        bool IsActionTarget(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) const override;
+        int GetMeshIndex() const override;
+        int GetLightingStyle() const override;
+        int GetAlignmentMode() const override;
+        float GetAlignmentStrength() const override;
+        void GetAlignmentVectors(OxaVec3& vecFirst, OxaVec3& vecSecond) const override;
+        bool UsesParentAlignment() const override;
+        // Older files kept one wind setting set: it becomes the settings of every current wind type.
+        void UpgradeLegacyWindProperties(const std::vector<OxaProperty*>& vecProperties) override;
+        bool HasCollisionGeometry() const override;
+        bool IsCullable() const override;
+        bool OffersInheritChoice() const override;
+        float GetLeafSize() const override;
+        bool UsesWind(const std::vector<OxaProperty*>& vecProperties) const override;
+        int GetWindPropertyIndex() const override;
+        int GetManipulatorMode() const override;
+        bool HasEditableGeometry() const override;
+        int GetGeometryGroupCount() const override;
+        std::string GetGeometryGroupName(int nGroup) const override;
+        CSkin* GetLodGeometry(int nGroup, int nLod) override;
+        int MapLegacyPropertyIndex(int nIndex) const override;
+
+        // The type's own operation: its property-pane tabs.
+        void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
+
+        // The generator icon, under the application folder.
+        static const char* GetGeneratorIconPath();
+
+        SLeafMeshLod m_sLod0;
+        SLeafMeshLod* m_pLods = nullptr; // levels 1 to n (level k is element k - 1); null until set up
+        OxaMatrix3 m_matLeafFrame;       // the leaf frame
+        OxaMatrix3 m_matBaseFrame;       // a copy of the finished leaf frame
+        OxaVec3 m_vecGroundNormal = OxaVec3(0.0f, 0.0f, 0.0f);
+        float m_fSeasonTime = 0.0f;
+        OxaVec3 m_vecCentre = OxaVec3(0.0f, 0.0f, 0.0f); // the leaf position
+        OxaVec3 m_vecColor = OxaVec3(0.0f, 0.0f, 0.0f);
+        float m_fSize = 1.0f;
+        int32_t m_nMaterialId = -1; // -9: no material could be chosen
+        int32_t m_nMeshId = -1;     // -3: the model's built-in card mesh
+        int32_t m_nBackMaterialId = -1;
+        SLeafGrowthRecord* m_pGrowth = nullptr;
+        uint32_t* m_pWeldRecord = nullptr; // three words
+        uint8_t m_uiLeafFlags = c_uiLeafKept;
+
+    private:
+        // The effective value of a record for this node: the generator's value with the node's edit of it.
+        int GetEffectiveInt(int nRecord) const;
+        bool GetEffectiveBool(int nRecord) const;
+        float GetEffectiveFloat(int nRecord) const;
+        // Deselects everything and shows the light with its global settings, unless a document is loading or a
+        // snapshot is being restored.
+        void EditGlobalSettings();
 };

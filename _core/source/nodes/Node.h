@@ -228,7 +228,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual bool IsAuxSecondaryUnset(int nSlot) const;
         virtual int32_t GetAuxPrimary(int nSlot) const;
         virtual int32_t GetAuxSecondary(int nSlot) const;
-        virtual bool MapLegacyPropertyName(std::string& strName) const;
+        // Copies the multi-material list of one generator's properties into another's.
+        virtual void MapLegacyPropertyName(OxaPropertyContainer* pFrom, OxaPropertyContainer* pTo) const;
 
         // Zone asset hooks
         virtual bool UsesZoneAssets() const;

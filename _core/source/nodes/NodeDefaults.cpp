@@ -172,10 +172,7 @@ int32_t CNode::GetAuxSecondary(int /*nSlot*/) const
     return 0;
 }
 
-bool CNode::MapLegacyPropertyName(std::string& /*strName*/) const
-{
-    return false;
-}
+void CNode::MapLegacyPropertyName(OxaPropertyContainer* /*pFrom*/, OxaPropertyContainer* /*pTo*/) const {}
 
 bool CNode::UsesZoneAssets() const
 {

@@ -27,7 +27,7 @@ void FillPropertyIndexMap(const std::vector<SPropertyRecord>& vecRecords, std::m
         mapIndex[vecRecords[i].m_strName] = static_cast<int>(i);
 }
 
-void RunNodeTypePropertiesChanged(CNode& node)
+void RunNodeTypePropertiesChanged(CNode& node, bool bRestartsCollision)
 {
     if (node.TestState(CNode::c_uiStateSyncingEditProperties))
         return;
@@ -51,7 +51,13 @@ void RunNodeTypePropertiesChanged(CNode& node)
             node.InvalidateGeometry();
         else if (sRecord.m_sFlags.m_bInvalidatesSubtree)
             node.InvalidateSubtree();
-        if (sRecord.m_sFlags.m_bRebuildsBuffers && pModel)
+        if (sRecord.m_sFlags.m_bRebuildsBuffers && pModel && bRestartsCollision)
+        {
+            if (g_pSysApp->GetUseBackgroundComputing())
+                pModel->m_bCollisionDone = false;
+            pModel->m_bRestartCollision = true;
+        }
+        else if (sRecord.m_sFlags.m_bRebuildsBuffers && pModel)
         {
             if (g_pSysApp->GetHighlightSelectedGeneratorsNodes())
                 pModel->m_bHighlight = false;

@@ -32,8 +32,10 @@ void FillPropertyIndexMap(const std::vector<SPropertyRecord>& vecRecords, std::m
 
 // The change handler that node types run for their node-edit properties: nothing while the node-edit
 // properties are being synchronised; otherwise the node base's handler, then the reactions the records'
-// flags ask for (pane refresh, invalidation, buffer rebuild, hand-drawn resynchronisation).
-void RunNodeTypePropertiesChanged(CNode& node);
+// flags ask for (pane refresh, invalidation, buffer rebuild, hand-drawn resynchronisation). With
+// bRestartsCollision the buffer-rebuild flag asks the model for a new collision pass instead (types whose
+// collision settings carry that flag).
+void RunNodeTypePropertiesChanged(CNode& node, bool bRestartsCollision = false);
 
 // The generator icon of one node type, kept until the process ends (the texture cache is made before it, so
 // that the cache outlives it).
