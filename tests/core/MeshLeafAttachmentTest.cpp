@@ -27,6 +27,7 @@ class MeshLeafAttachment : public ::testing::Test
             lod.Indices = {0, 1, 2, 3, 4, 5};
             lod.OrigScale = 2.0f;
         }
+        ~MeshLeafAttachment() override { ReleaseRayCastState(m_sInfo); } // the skin belongs to the library
         SMeshLeafReference& Add(const OxaVec3& vecPosition)
         {
             SMeshLeafReference sReference;

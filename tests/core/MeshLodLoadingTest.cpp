@@ -415,4 +415,5 @@ TEST_F(MeshLodLoading, LeafReferencesAttachOnLoadAndTheCasterEnds)
     EXPECT_TRUE(lod.Vertices.empty() && lod.Indices.empty() && lod.LeafReferences.empty());
     EXPECT_EQ(lod.RayCastSkin.Get(), nullptr);
     EXPECT_FALSE(lod.RayCast.IsStarted());
+    ReleaseRayCastState(sMesh);
 }
