@@ -1,8 +1,6 @@
 #include "Assets.h"
 
 #include <atomic>
-#include <cfloat>
-#include <cmath>
 #include <filesystem>
 
 namespace
@@ -37,30 +35,10 @@ void FillDistanceCache(SMeshLod& sLod)
         if (sLod.VertexDistances.size() != nVertices)
         {
             g_uiDistanceCacheFills.fetch_add(1, std::memory_order_relaxed);
-            sLod.VertexDistances.resize(nVertices);
             if (nVertices > 0)
-            {
-                sLod.NearestVertex = -1;
-                float fSmallest = FLT_MAX;
-                float fLargest = 0.0f;
-                for (size_t j = 0; j < nVertices; ++j)
-                {
-                    const OxaVec3& vecPosition = sLod.Vertices[j].Position;
-                    const float fDistance = std::sqrt(vecPosition.x * vecPosition.x + vecPosition.y * vecPosition.y +
-                                                      vecPosition.z * vecPosition.z);
-                    sLod.VertexDistances[j] = fDistance;
-                    if (fDistance < fSmallest)
-                    {
-                        fSmallest = fDistance;
-                        sLod.NearestVertex = static_cast<int32_t>(j);
-                    }
-                    if (fDistance > fLargest)
-                        fLargest = fDistance;
-                }
-                if (fLargest > 0.0f)
-                    for (float& fDistance : sLod.VertexDistances)
-                        fDistance /= fLargest;
-            }
+                ComputeVertexDistances(sLod);
+            else
+                sLod.VertexDistances.clear();
         }
         sLod.DistanceCacheStamp.m_uiVertexCount.store(nVertices, std::memory_order_release);
     }

@@ -322,3 +322,10 @@ class CAssets : public OxaDisplayObject
 // and the answer is true; otherwise nothing changes.
 bool FindSuffixedTexture(const std::string& strPath, const std::string& strSuffix, CAssets::SMaterial& sMaterial,
                          unsigned nMap);
+
+// Loads a mesh's level of detail (0, 1 or 2; -1 all three in order; any other value none) from its file and brings
+// it into the library's form: quads and triangles for the same faces, the mesh's orientation, inverted faces
+// repaired and degenerate ones dropped, tangent frames, bounds and unit scale, leaf references attached, vertex
+// distances and the UV overlap check. An embedded mesh is not read: only the data a model file does not carry is
+// rebuilt. A level that cannot be read, or has no faces left, is reported on the console and left empty.
+void LoadMeshFile(CAssets::SMesh& sMesh, int nLod);

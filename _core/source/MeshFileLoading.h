@@ -1,5 +1,6 @@
 #pragma once
-// Loading mesh files into level-of-detail records. The reader is chosen by the file's extension.
+// Loading mesh files into level-of-detail records. The reader is chosen by the file's extension (gvh, OBJ, raw
+// XML; every other name goes to the FBX layer). LoadMeshFile, which also processes the levels, is in Assets.h.
 
 #include <string>
 

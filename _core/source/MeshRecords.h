@@ -14,6 +14,7 @@
 #include <vector>
 
 class CSkin;
+struct OxaMatrix3;
 struct SMeshInfo;
 struct SMeshLod;
 
@@ -73,6 +74,11 @@ static_assert(sizeof(SCutoutStraighten) == 40, "the straightening curve is store
 // (q1, q2, q3), split along its diagonal q1-q3, each only when its three corners differ, so a triangle stored as
 // (a, b, c, c) gives back (a, b, c). QuadIndices is left as it is.
 void AppendQuadTriangles(SMeshLod& lod);
+
+// Each vertex's distance from the origin over the largest one (all 0 when every vertex lies at the origin), and
+// NearestVertex, the first vertex of the smallest distance (-1 without vertices). The distance cache stamp is
+// left to the caller.
+void ComputeVertexDistances(SMeshLod& lod);
 
 // Release functions of what mesh records hold (the asset library calls them through the records).
 void DeleteRayCastSkin(CSkin* pSkin);
@@ -175,10 +181,19 @@ struct SMeshInfo
         float Scale = 1.0f;
         std::vector<SMeshLod> Lods = std::vector<SMeshLod>(c_nLodCount); // high, medium, low
 
-        // Makes level nLod's ray-cast skin when it has none (positions in file units) and starts the level's
-        // ray caster on it in closest-point mode. Serialised, as node computations may prepare meshes too.
-        void PrepareForOctree(unsigned nLod);
+        // Gives the level a ray-cast skin when it has none (a copy of its vertices and triangles, positions in the
+        // level's own file units) and starts its ray caster on it for closest-point queries. One thread at a time
+        // builds a skin or starts or ends a level's caster (shared with EndRayCasting).
+        void PrepareForOctree(unsigned int uiLod);
+        // Ends the level's ray caster when the level has a ray-cast skin; the skin stays.
+        void EndRayCasting(unsigned int uiLod);
 };
+
+// Brings the level's leaf references into the mesh's orientation (matOrient, the orientation and mirror matrix
+// of the loader), makes their frames orthonormal, sizes them by the level's scale factor and ties each one to the
+// nearest point of the surface: its triangle, the barycentric weights in Position and the triangle's normal and
+// tangent. Runs after the level's vertices were oriented and scaled; ends the ray caster it starts.
+void AttachLeafReferences(SMeshInfo& sInfo, unsigned int uiLod, const OxaMatrix3& matOrient, float fScale);
 
 static_assert(std::is_nothrow_move_constructible_v<SMeshLod>, "mesh levels move their caster when lists grow");
 static_assert(std::is_nothrow_move_constructible_v<SMeshInfo>, "meshes move their levels when lists grow");
