@@ -10,3 +10,8 @@ void CAssets::LoadLibrary(OxaXMLInterface& /*xml*/, SImportIdMaps* /*pIdMaps*/)
 {
     // Nothing is written by SaveLibrary yet; the library keeps its records.
 }
+
+void CAssets::LoadRoughnessFromTexture()
+{
+    // No material records a changed roughness source yet.
+}
