@@ -55,6 +55,25 @@ class ModelCompute : public NodeTreeTest
         CGenerator::WallClock m_pfnPreviousClock;
         int m_nPreviousThreads = omp_get_max_threads();
 };
+
+// A model that may compute in time slices: background computing on and its first computation done.
+class ModelComputeSliced : public ModelCompute
+{
+    protected:
+        ModelComputeSliced() { m_model.m_bHasFirstCompute = true; }
+
+        // Six branch instances below the root.
+        CGenerator* AddSixBranches()
+        {
+            auto [pBranches, pMode] = AddChildGenerator("Branches");
+            pMode->SetCount(6);
+            Regenerate(*m_pRoot);
+            return pBranches;
+        }
+
+        CModelComputeSysApp m_slicedSysApp;
+        CSysAppScope m_slicedSysAppScope{m_slicedSysApp};
+};
 } // namespace
 
 TEST_F(ModelCompute, LaterPassWaitsForEveryEarlierGeneratorAndPassZeroReadsAsOne)
@@ -107,14 +126,9 @@ TEST_F(ModelCompute, SkippedGeneratorRecordsNoTimeAndItsChildrenAreNotVisited)
     EXPECT_EQ(m_model.m_nFinishCount, 1);
 }
 
-TEST_F(ModelCompute, ShortComputationCompletesInOneUpdateLongOneSlicesAndStyleReturns)
+TEST_F(ModelComputeSliced, ShortComputationCompletesInOneUpdateLongOneSlicesAndStyleReturns)
 {
-    CModelComputeSysApp sysApp;
-    CSysAppScope scope(sysApp);
-    auto [pBranches, pMode] = AddChildGenerator("Branches");
-    pMode->SetCount(6);
-    Regenerate(*m_pRoot);
-    m_model.m_bHasFirstCompute = true; // slices are allowed after the first computation
+    CGenerator* pBranches = AddSixBranches();
 
     // 6 x 30 ms: done within one update, style 0 kept.
     SetNodeCost(pBranches, 30.0);
@@ -150,14 +164,9 @@ TEST_F(ModelCompute, ShortComputationCompletesInOneUpdateLongOneSlicesAndStyleRe
     EXPECT_EQ(m_model.m_eComputeStyle, 0);
 }
 
-TEST_F(ModelCompute, AbandonedComputationStartsAfreshAndFinishesOnce)
+TEST_F(ModelComputeSliced, AbandonedComputationStartsAfreshAndFinishesOnce)
 {
-    CModelComputeSysApp sysApp;
-    CSysAppScope scope(sysApp);
-    auto [pBranches, pMode] = AddChildGenerator("Branches");
-    pMode->SetCount(6);
-    Regenerate(*m_pRoot);
-    m_model.m_bHasFirstCompute = true;
+    CGenerator* pBranches = AddSixBranches();
     m_model.m_eComputeStyle = 1;
     SetNodeCost(pBranches, 100.0);
     m_model.m_bRecomputePending = true;
