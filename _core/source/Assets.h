@@ -251,6 +251,8 @@ class CAssets : public OxaDisplayObject
         void GetMaterialNames(std::vector<SAssetEntry>& vecNames) const;
         void GetMeshNames(std::vector<SAssetEntry>& vecNames) const;
         void GetRoughnessNames(std::vector<SAssetEntry>& vecNames) const;
+        // Builds the displacement data of the materials whose roughness source changed from their textures.
+        void LoadRoughnessFromTexture();
         void GetMaskNames(std::vector<SAssetEntry>& vecNames) const;
         // Width over height of the material's picture (Color map, else Opacity map, else 1), stretched by the
         // shape of the UV area when the index names one.

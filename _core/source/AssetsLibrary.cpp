@@ -5,3 +5,8 @@ void CAssets::LoadLibrary(OxaXMLInterface& /*xml*/, SImportIdMaps* /*pIdMaps*/)
 {
     // The library reader is not there yet: the library keeps its records.
 }
+
+void CAssets::LoadRoughnessFromTexture()
+{
+    // No material records a changed roughness source yet.
+}

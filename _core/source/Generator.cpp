@@ -155,6 +155,7 @@ CGenerator::CGenerator(CTreeModel* pTreeModel, CNode* pTemplateNode)
 
 CGenerator::~CGenerator()
 {
+    DeleteVertexBuffers();
     for (CGenerationAlgorithm*& pMode : m_apModes)
     {
         delete pMode;

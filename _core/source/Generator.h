@@ -15,17 +15,22 @@
 #include <atomic>
 #include <boost/container/container_fwd.hpp>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 class CForceObject;
 class CGenerationAlgorithm;
 class CNode;
+class CSkin;
 class CSplineProperty;
+class CTreeBuffer;
 class CTreeModel;
 class OxaMultiProperty;
 class OxaPropertyContainer;
 class OxaXMLInterface;
+struct SAssetEntry;
+struct SGeometryKindShaders;
 struct SChildPlacement;
 
 using ChildPlacementQueue = boost::container::deque<SChildPlacement>;
@@ -210,6 +215,64 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         bool ComputeNodesQuantized(bool& bChanged, double dReferenceMs, bool bStyleOne);
         // The same with the step's own start as reference and the model's compute style.
         bool ComputeNodesQuantized(bool& bChanged);
+        // Vertex buffers, per level of detail and slot, keyed by {geometry kind, material ID}: kind in signed
+        // order, then material in unsigned order. Each buffer carries what the node types add beside it: their
+        // tag, the pick ID and the three optional index lists (highlight, second highlight, points).
+        struct SVertexBufferKey
+        {
+                int32_t m_nKind = 0;
+                uint32_t m_uiMaterial = 0;
+                bool operator<(const SVertexBufferKey& other) const
+                {
+                    return m_nKind != other.m_nKind ? m_nKind < other.m_nKind : m_uiMaterial < other.m_uiMaterial;
+                }
+        };
+        struct SVertexBufferEntry
+        {
+                CTreeBuffer* m_pBuffer = nullptr; // owned by the store
+                int32_t m_nTag = -1;
+                int32_t m_nPickId = 0;
+                std::vector<uint32_t> m_vecHighlight;
+                std::vector<uint32_t> m_vecSecondHighlight;
+                std::vector<uint32_t> m_vecPoints;
+                uint32_t m_auiListBuffers[3] = {}; // GL element buffers of the three lists
+                int32_t m_anHighlightCounts[2] = {}; // fed by the nodes' statistics counts A and B
+        };
+        using VertexBufferSlot = std::map<SVertexBufferKey, SVertexBufferEntry>;
+        // Sizes the store to the LOD count (deleting it first when the count changes) and empties every buffer;
+        // the next build refills everything.
+        void ResetVertexBuffers(int32_t nLodCount);
+        // Frees every buffer with its GL objects and empties the store.
+        void DeleteVertexBuffers();
+        // Builds the buffers of one level: empties them when asked, lets the instances add their skins when
+        // they have new ones, uploads. Nothing while the geometry did not change or the generator is hidden.
+        void CreateVertexBuffers(int32_t nLod, int32_t nLodCount, bool bPartial);
+        // Called back by the nodes while the generator refills: adds a skin (may be null: counters only) to the
+        // buffer of its key, creating it.
+        void AddSkinToVertexBuffer(int32_t nKind, int32_t nSkinArgument, int32_t nTag, int32_t nLod, int32_t nSlot,
+                                   uint32_t uiMaterial, CSkin* pSkin, int32_t nCountA, int32_t nCountB,
+                                   int32_t nCountC);
+        // Draws the buffers of one level for one pass (codes 0 to 10); true when pass 0 met a kind drawn at a
+        // higher draw level than nDrawLevel. pnPickCounter: the running pick counter of pass 3.
+        bool DrawVertexBuffers(int32_t nPass, int32_t nLod, int32_t nDrawLevel, uint32_t* pnPickCounter,
+                               bool bTransparent);
+        // Appends every non-empty buffer with its material and whether the template is a leaf type.
+        void CollectVertexBuffers(std::vector<CTreeBuffer*>& vecBuffers, std::vector<uint32_t>& vecMaterials,
+                                  std::vector<bool>& vecLeafFlags);
+        // Hide-all and show-all of the instances; the root generator is left alone.
+        void HideAllNodes();
+        void ShowAllNodes();
+        // The generation editor's state taken over by a generator that replaces this one.
+        void CopyEditorStateTo(CGenerator& target);
+        // The depth of the subdivision chain from this generator down.
+        int32_t CountSubDLevels(bool bFirst, bool bState);
+        // Marks which generators take part in subdivision, from this one down.
+        void PropagateSubDFlag(bool bInherited);
+        // Lets the generator react to a changed scene object (a force, a curve, a node).
+        void ForceChanged(OxaPropertyContainer* pObject);
+        // The roughness choices follow the asset library's list.
+        void UpdateRoughnessProperties(const std::vector<SAssetEntry>& vecNames);
+
         // Whether a "Generation:Collections:" switch of the generator is on.
         bool BelongsToAnyCollection() const;
 
@@ -302,6 +365,22 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         bool m_bDrawsBuffers = true;    // while false the generator generates nothing
         bool m_bComputeHidden = false;  // computes its nodes even when they are hidden
         bool m_bSkipped = false;        // the generator and every generator below it are hidden
+        // Post-compute mark: the nodes computed or changed in this computation, so the batched node places its
+        // instances again; cleared when the computation finishes.
+        bool m_bBatchedRecompute = false;
+        bool m_bUsedByForce = false;    // its geometry feeds a force
+        bool m_bForceRegistered = false; // its geometry went to the forces in this computation
+        bool m_bHasTreeStructuredChild = false; // a child generator's current mode is tree-structured
+        // Vertex buffer store and its flags.
+        std::vector<std::vector<VertexBufferSlot>> m_vecVertexBuffers;
+        bool m_bSkinRefresh = false;    // the next build empties and refills
+        bool m_bPickExcluded = false;   // left out of picking, drawn with the marking constant
+        bool m_bInView = true;          // cleared when the draw mask rejects one of its buffers
+        bool m_bWholeHighlight = false; // passes 2 and 9 draw whole buffers
+        bool m_bSubDPart = false;       // takes part in subdivision
+        bool m_bSubDSource = false;
+        bool m_bComputeExcluded = false;
+        int32_t m_nNodePrimitiveTotal = 0; // primitives of the node kinds drawn, from the last statistics
         // Pass bookkeeping: the pass the generator computes in, the pass in which it was last scheduled
         // (written by the node computation unless m_bKeepComputedPass), and whether that stays fixed.
         int32_t m_nPass = 0;
@@ -393,6 +472,10 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         void AppendBasePlacements(ChildPlacementQueue& queue, CNode* pParent);
         void AppendExtendParentPlacements(ChildPlacementQueue& queue, CNode* pParent, unsigned& uiCursor);
         void CullByContainers(ChildPlacementQueue& queue, size_t nStart, CNode* pParent) const;
+        // Draws one buffer of DrawVertexBuffers for its pass; GL context current.
+        void DrawOneVertexBuffer(SVertexBufferEntry& entry, int32_t nKind, int32_t nPass,
+                                 const SGeometryKindShaders& sShaders, uint32_t* pnPickCounter, bool bTransparent,
+                                 int32_t nEditMode);
         // The time rule of the node computation.
         bool IsTimeSliceExceeded(double dReferenceMs, double dStepStartMs, bool bStyleOne) const;
         // Ends a pass: timings, flags and, for a base-reference template, the reset of the later base generators.
@@ -411,7 +494,6 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         std::vector<OxaProperty*> m_vecSeedProperties;
         std::vector<uint8_t> m_vecSeedDirty;
         bool m_bAppearanceOnly = false;
-        bool m_bBatchedRecompute = false; // the batched node places its instances again
         bool m_bSettlingDefaults = false; // the constructor's change pass: the defaults are not acted on
 };
 

@@ -543,3 +543,8 @@ void OxaLight::LoadXml(OxaXMLInterface& xml)
     if (!xml.ReadChildBool("UpdatedTo9", false))
         m_nPresetCountdown = 2;
 }
+
+void OxaLight::BindAmbientImage()
+{
+    // The light keeps no ambient image yet.
+}

@@ -275,3 +275,9 @@ void CTextureStreamerAPI::ActualLoad(STextureRequest& request)
     }
     request.Pixels = std::move(vecPixels);
 }
+
+bool CTextureStreamerAPI::FetchResult(STextureRequest*& pRequest)
+{
+    pRequest = nullptr;
+    return false;
+}

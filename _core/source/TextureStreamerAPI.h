@@ -15,4 +15,6 @@ class CTextureStreamerAPI
         // request alone (loads of different requests may run at once); no message is printed, a map that cannot
         // be read sets its part's Failed and the texture is still made.
         static void ActualLoad(STextureRequest& request);
+        // Hands out a finished request; false when none is waiting (the loader hands out none yet).
+        static bool FetchResult(STextureRequest*& pRequest);
 };

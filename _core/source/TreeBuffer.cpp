@@ -149,3 +149,63 @@ void CTreeBuffer::FinishVBOs()
         g_pSysApp->Print("<error>VB!!!!!\n");
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
+
+uint32_t CTreeBuffer::GetPrimitiveMode() const
+{
+    return m_bLines ? GL_LINES : m_uiPrimitive;
+}
+
+void CTreeBuffer::DrawElements(uint32_t eMode, int32_t nCount) const
+{
+    const bool bUploaded = m_uiVertexBuffer != 0;
+    if (bUploaded)
+        glBindBuffer(GL_ARRAY_BUFFER, m_uiVertexBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(SSkinVertex), bUploaded ? nullptr : m_vecVertices.data());
+    glDrawElements(eMode, nCount, GL_UNSIGNED_INT, nullptr);
+    glDisableVertexAttribArray(0);
+    if (bUploaded)
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void CTreeBuffer::Draw(bool bAsLines)
+{
+    if (m_vecIndices.empty() && m_uiRecordedIndexCount == 0)
+        return;
+    if (bAsLines)
+    {
+        if (!m_bLineListCurrent)
+        {
+            // The edges of every triangle (or quad) as line pairs.
+            m_vecLineIndices.clear();
+            const size_t nCorners = m_uiPrimitive == c_uiQuads ? 4 : 3;
+            for (size_t i = 0; i + nCorners <= m_vecIndices.size(); i += nCorners)
+                for (size_t k = 0; k < nCorners; ++k)
+                {
+                    m_vecLineIndices.push_back(m_vecIndices[i + k]);
+                    m_vecLineIndices.push_back(m_vecIndices[i + (k + 1) % nCorners]);
+                }
+            m_bLineListCurrent = true;
+            if (m_uiLineBuffer == 0)
+                glGenBuffers(1, &m_uiLineBuffer);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiLineBuffer);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vecLineIndices.size() * sizeof(uint32_t)),
+                         m_vecLineIndices.data(), GL_DYNAMIC_DRAW);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiLineBuffer);
+        DrawElements(GL_LINES, static_cast<int32_t>(m_vecLineIndices.size()));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        return;
+    }
+    if (m_uiIndexBuffer == 0)
+    {
+        glGenBuffers(1, &m_uiIndexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiIndexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vecIndices.size() * sizeof(uint32_t)),
+                     m_vecIndices.data(), GL_DYNAMIC_DRAW);
+        m_uiRecordedIndexCount = GetIndexCount();
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiIndexBuffer);
+    DrawElements(GetPrimitiveMode(), static_cast<int32_t>(m_uiRecordedIndexCount));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}

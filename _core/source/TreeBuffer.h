@@ -3,6 +3,7 @@
 // 32-bit indices describing triangles or quads, the OpenGL buffer objects they are uploaded into, the bounds
 // of the content and counters that the owner keeps in it. Filling works without OpenGL; FinishVBOs and the
 // destructor (when something was uploaded) need the GL context current.
+#include "GlContext.h"
 #include "OxaBox.h"
 
 #include <cstdint>
@@ -30,6 +31,14 @@ class CTreeBuffer
         void AddSkin(CSkin& skin, int32_t nPickValue, bool bBinormalFromData);
         // Uploads the content into buffer objects; nothing while the application draws without them.
         void FinishVBOs();
+
+        // Draws the content (from the buffer objects when uploaded, else from memory) as its primitive, or as the
+        // lines of its triangle edges with bAsLines. Position attribute 0.
+        void Draw(bool bAsLines);
+        // Draws nCount indices of the element buffer bound by the caller over this buffer's vertices.
+        void DrawElements(uint32_t eMode, int32_t nCount) const;
+        // GL_LINES for a line buffer, else the primitive.
+        uint32_t GetPrimitiveMode() const;
 
         uint32_t GetVertexCount() const;
         uint32_t GetIndexCount() const { return static_cast<uint32_t>(m_vecIndices.size()); }

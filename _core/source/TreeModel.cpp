@@ -436,12 +436,6 @@ void CTreeModel::RefreshMeshReferences(bool bGenerators, bool bRoot)
     m_asAssetRefreshes[CAssets::eAssetMesh] = {m_asAssetRefreshes[CAssets::eAssetMesh].m_nCount + 1, bGenerators, bRoot};
 }
 
-void CTreeModel::RefreshRoughnessReferences(bool bRoot)
-{
-    m_asAssetRefreshes[CAssets::eAssetRoughness] = {m_asAssetRefreshes[CAssets::eAssetRoughness].m_nCount + 1, true,
-                                                    bRoot};
-}
-
 void CTreeModel::RefreshMaskReferences()
 {
     m_asAssetRefreshes[CAssets::eAssetMask] = {m_asAssetRefreshes[CAssets::eAssetMask].m_nCount + 1, true, true};

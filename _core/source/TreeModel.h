@@ -12,6 +12,7 @@
 #include "WindConfig.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,7 +34,29 @@ class CProjector;
 class CSceneCamera;
 class CSplineProperty;
 class CStartNode;
+class CTreeGeometry;
 class OxaLight;
+struct SViewportCamera;
+
+// What the model draws, per geometry kind, with its bounds: one record for everything drawn, one for the
+// selection.
+struct SModelStatistics
+{
+        static constexpr int c_nKinds = 22;
+        int32_t m_anKindCounts[c_nKinds] = {};
+        int32_t m_anKindPrimitives[c_nKinds] = {}; // GL_TRIANGLES (4) or GL_QUADS (7)
+        int32_t m_nTotalA = 0;
+        int32_t m_nForceVertices = 0;
+        int32_t m_nTrianglesConstant = 4;
+        int32_t m_nTotalB = 0;
+        int32_t m_nCageFaces = 0;
+        float m_afBounds[6] = {};
+        // Counts 0, primitives GL_TRIANGLES, empty bounds.
+        void Reset();
+};
+
+// The process-wide copy of the camera-facing rotation that leaf nodes read; written with the model's own.
+extern OxaMatrix4 g_matFacing;
 
 // The shaders of one geometry kind of the generators' vertex buffers.
 struct SGeometryKindShaders
@@ -269,6 +292,115 @@ class CTreeModel : public OxaDisplayObject
         double m_dComputeReferenceMs = 0.0; // wall clock (CGenerator::GetWallClockMs) the slice limit counts from
         std::vector<CForceObject*> m_vecActingForces; // forces taking geometry from generators in this computation
 
+        // The root generator (the root node's, else the first generator without an incoming link) and the node
+        // at the top of the node tree (the root node, else the root generator's first instance).
+        CGenerator* FindRootGenerator() const;
+        CNode* FindRootNode() const;
+
+        // Node computation. Compute is the per-frame compute entry; ComputeModel sets a recomputation up and
+        // runs its first slice (bInterrupted: the slice ran out of time and later frames go on); ComputeNodes
+        // runs one time slice; ScheduleNextPass fills the batch from the pending generators; FinishCompute ends
+        // a recomputation once.
+        bool Compute();
+        bool ComputeModel(bool& bInterrupted);
+        void ComputeNodes(bool& bChanged);
+        void ScheduleNextPass();
+        void FinishCompute(bool bCollisionWanted);
+        // The growth pass over the node tree; true when it ran to the end.
+        bool ComputeGrowth();
+        // Measures the wind level scales of the computed tree.
+        void ComputeWindLevelScales();
+        // The text of the model's progress line for a generator at a progress fraction.
+        static std::string FormatComputeProgress(const std::string& strName, float fProgress);
+
+        // The per-frame update before the views draw (pView: the active viewport's camera).
+        void UpdateBeforeDraw(SViewportCamera* pView);
+        // Chooses m_nCurrentLod, the LOD position and the blend for the view (step of UpdateBeforeDraw).
+        void SelectLevelOfDetail(const SViewportCamera* pView);
+        // The lightmap size (texels) of a "Lightmap:Target resolution" choice; 128 outside 0 to 8.
+        static int32_t GetLightmapTargetSize(int32_t nChoice);
+        // Repacks the lightmap layout shown in lightmap mode.
+        void PackLightmapLayout();
+        // Starts the background collision pass when it is owed and the levels of detail are current.
+        void StartCollision(bool bCullProxies);
+        // Rebuilds the generators' vertex buffers of one level of detail (bAllLevels: every level).
+        void CreateVertexBuffers(int32_t nLod, bool bAllLevels);
+        // Levels of detail, built lazily when a lower level is shown or bForce asks for them.
+        void ComputeLods(bool bForce);
+        // Renders the ambient-occlusion visibility lookup.
+        void RenderVisibilityLookup(int32_t nMode);
+        // Culls the proxy nodes before a collision pass.
+        void CullProxies();
+        // Fills an export geometry from the computed model.
+        void BuildGeometry(CTreeGeometry& geometry);
+        // Tells every generator that the queued objects changed, then empties the queue.
+        void ReportChangedObjects();
+        // Marks every generator for a full recomputation (the recompute-all request).
+        static void InvalidateGeneratorForRecompute(CGenerator& generator);
+
+        // Statistics and shader constants.
+        void ComputeStatistics();
+        void SetShaderTransform(const SViewportCamera& sView);
+        void ComputeFacingMatrix(const SViewportCamera& sView);
+
+        int32_t m_nFinishCount = 0; // recomputations finished by FinishCompute
+
+        // Node computation state of the running recomputation.
+        double m_dStepStartMs = 0.0; // the latest restart of the step clock
+        bool m_bComputeRunning = false; // Compute is between its start and its end (style 1: until completion)
+        bool m_bSchedulerArmed = false; // the next batch is taken from the pending set
+        int32_t m_nGeneratorCount = 0;  // generators of the compute order when the computation started
+        int32_t m_nBatchIndex = 0;
+        int32_t m_nBatchSize = 0;
+        int32_t m_nGeneratorsTaken = 0;
+        int32_t m_nComputeCounter = 0;
+        std::set<CGenerator*> m_setPendingGenerators; // waiting for their pass; ordered by address
+        std::vector<CGenerator*> m_vecReadyGenerators; // the batch computed in the current step
+        std::vector<CGenerator*> m_vecPreviousBatch;
+        bool m_bAnyChange = false;  // some node changed in this computation
+        std::string m_strProgress;  // "Computing <generator> [..........]"
+        double m_dComputeStartMs = 0.0; // the node computation's set-up was done
+        double m_dNodeEndMs = 0.0;      // the node computation completed
+        float m_fComputeTimeMs = 0.0f;  // the duration of the last recomputation
+        int32_t m_nMaxDrawLevel = INT_MAX; // generators above this level are neither built nor drawn
+        bool m_bComputeFinished = false;
+        bool m_bCollisionPending = false; // a collision pass is owed
+        bool m_bShadePruning = false;
+        int32_t m_eCollisionQuality = 0;
+        bool m_bGrowthDisabled = false;
+        bool m_bSuspendCompute = false; // a recomputation does nothing
+        bool m_bHasFirstCompute = false; // a recomputation finished since the model was loaded
+        float m_fGrowthFrame = 0.0f;
+
+        // Per-frame update state.
+        bool m_bBuffersDirty = false;          // the generators' vertex buffers are rebuilt
+        bool m_bStatisticsDirty = false;       // the statistics are recounted at the next draw
+        bool m_bSelectionBuffersDirty = false; // the selection highlight is rebuilt
+        bool m_bCullProxiesRequest = false;
+        bool m_bReducedComputeOwed = false; // a compute ran with reduced scope while a text entry had the focus
+        bool m_bVisibilityRender = false;   // the ambient-occlusion visibility lookup is being rendered
+        bool m_bLowestLodRequest = false;   // the views show the last level of detail
+        bool m_bLightmapMode = false;       // the views show the packed lightmap layout
+        int32_t m_nLightmapTargetSize = 128;
+        int32_t m_nLightmapPackedSize = 0;
+        int32_t m_nLightmapDisplaySize = 0;
+        bool m_bLodEnabled = false;
+        int32_t m_eLodPreviewMode = 0; // 0 manual, 1 screen area "Close", 2 screen area "Far"
+        float m_fManualLod = 0.0f;
+        float m_fLodPosition = 0.0f;   // 0 the most detailed level, 1 the least detailed
+        int32_t m_nCurrentLod = 0;     // the level on show
+        float m_fLodBlend = 1.0f;
+
+        // Shader constants and statistics.
+        bool m_bShadowPass = false;
+        int32_t m_eTransparencyStyle = 0;
+        OxaMatrix4 m_matFacing;
+        OxaMatrix4 m_matLightViewProjection;
+        float m_vecViewPosition[6] = {}; // camera position, then view direction, of the last shader transform
+        float m_aViewValues[4] = {};
+        float m_aRenderValues[12] = {};
+        SModelStatistics m_sStatistics[2];
+
         // The model's wind parameter block (type 8 at first), refilled from the wind object.
         SWindConfig m_sWindConfig;
         bool m_bWindScalesNeeded = false; // the next compute measures the wind level scales again
@@ -280,6 +412,13 @@ class CTreeModel : public OxaDisplayObject
         void SetupWindLevelCurves(int nMode, float* pLengths);
 
     private:
+        // Node computation helpers: the budget test of the running step, the forces' generator geometry, the
+        // forces acting on a generator about to compute, and the finishing of a completed computation.
+        bool IsComputeStepOverBudget() const;
+        void RegisterForceGeometry();
+        void CollectActingForces(CGenerator* pGenerator);
+        void FinishNodeComputation(bool& bChanged);
+
         CAssets m_cAssets{this};
         std::vector<CNode*> m_vecPrunedNodes;
         // Held by pointer so that users of the model do not see the thread class.

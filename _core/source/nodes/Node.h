@@ -26,6 +26,7 @@
 class CForceObject;
 class CGenerator;
 class CSkin;
+class CTreeBuffer;
 class CSplineProperty;
 class CTreeGeometry;
 class CVertexEditor;
@@ -604,6 +605,14 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual bool CanCarrySubD() const;
         virtual void ValidateSubDProperty(const std::vector<OxaProperty*>& vecProperties);
         virtual bool IsSubDCageSource() const;
+        // Subdivision walks of the generators on their derived properties. Base: not a source, never excluded,
+        // stopping unless bState, no source; capable for branch types.
+        virtual bool IsSubDSource(const std::vector<OxaProperty*>& vecProperties, bool bState) const;
+        virtual void QuerySubDStop(const std::vector<OxaProperty*>& vecProperties, bool bState, bool& bStop,
+                                   bool& bExcluded, bool& bSource) const;
+        virtual bool IsSubDCapable() const;
+        // The faces of the node's subdivision cage (0 without one).
+        virtual int GetCageFaceCount() const;
         virtual CNode* FindSubDCage() const;
         virtual CNode* GetSubDCage() const;
         virtual bool IsSubDReady() const;
@@ -624,6 +633,11 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
 
         // Batched leaves
         virtual bool IsBatched() const;
+        // The batched node's geometry kind, drawing and buffer collection in place of its generator's buffers.
+        virtual int GetBatchedGeometryKind() const;
+        virtual void DrawBatched(int nPass, uint32_t* pnPickCounter);
+        virtual void CollectBatchedBuffers(std::vector<CTreeBuffer*>& vecBuffers, std::vector<uint32_t>& vecMaterials,
+                                           std::vector<bool>& vecLeafFlags);
         virtual void ComputeBatch();
         virtual void BuildBatchVertexBuffers();
         virtual std::string GetInstanceCountText() const;

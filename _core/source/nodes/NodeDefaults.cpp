@@ -1481,3 +1481,38 @@ void CNode::ProjectLeafMesh() {}
 void CNode::PrintDebugInfo() {}
 
 void CNode::DumpDebugImages(const std::string& /*strFolder*/) {}
+
+bool CNode::IsSubDSource(const std::vector<OxaProperty*>& /*vecProperties*/, bool /*bState*/) const
+{
+    return false;
+}
+
+void CNode::QuerySubDStop(const std::vector<OxaProperty*>& /*vecProperties*/, bool bState, bool& bStop,
+                          bool& bExcluded, bool& bSource) const
+{
+    bExcluded = false;
+    bStop = !bState;
+    bSource = false;
+}
+
+bool CNode::IsSubDCapable() const
+{
+    return IsBranchType();
+}
+
+int CNode::GetCageFaceCount() const
+{
+    return 0;
+}
+
+int CNode::GetBatchedGeometryKind() const
+{
+    return -1;
+}
+
+void CNode::DrawBatched(int /*nPass*/, uint32_t* /*pnPickCounter*/) {}
+
+void CNode::CollectBatchedBuffers(std::vector<CTreeBuffer*>& /*vecBuffers*/, std::vector<uint32_t>& /*vecMaterials*/,
+                                  std::vector<bool>& /*vecLeafFlags*/)
+{
+}

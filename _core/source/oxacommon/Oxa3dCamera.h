@@ -28,6 +28,15 @@ struct SViewportCamera
         int m_nAnimation = 0;
         // Set for renders that must show no scene-object icons.
         bool m_bSuppressIcons = false;
+        // The view's matrices as OpenGL keeps them (column-major) and its camera.
+        double m_adModelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        double m_adProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        OxaVec3 m_vecCameraPosition{0.0f, 0.0f, 0.0f};
+        bool m_bDragging = false;     // a drag is in progress in the view
+        bool m_bOrthographic = false; // with the camera pulled back along the view direction by the distance
+        float m_fOrthographicPullBack = 0.0f;
+        bool m_bPicking = false;      // the view renders for picking
+        int m_nBoundsMode = -1;       // negative: the bounds terms follow the view direction
 };
 
 class Oxa3dCamera : public OxaDisplayObject

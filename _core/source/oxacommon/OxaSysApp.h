@@ -51,6 +51,9 @@ class OxaSysApp
         virtual void RequestRedraw() {}    // collapses into one repaint; dropped inside parallel regions
         virtual void RequestRedrawAll() {} // the same for every window
         virtual void InvalidateGeneration(bool bRedrawAll, bool bRefreshEditor) {}
+        virtual void RefreshMessageBar() {}       // the active tree window shows the generators' messages again
+        virtual void NotifyLodChanged() {}        // the active tree window refreshes its level-of-detail controls
+        virtual bool IsExportDialogVisible() { return false; }
         virtual void NotifyGeneratorCreated(CGenerator* pGenerator) {}
         virtual void MarkActiveTreeWindow() {}
         virtual void OnNodeBuffersRebuilt() {}
