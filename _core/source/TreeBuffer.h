@@ -3,7 +3,7 @@
 // 32-bit indices describing triangles or quads, the OpenGL buffer objects they are uploaded into, the bounds
 // of the content and counters that the owner keeps in it. Filling works without OpenGL; FinishVBOs and the
 // destructor (when something was uploaded) need the GL context current.
-#include "GlContext.h"
+#include "OxaGlContext.h"
 #include "OxaBox.h"
 
 #include <cstdint>
