@@ -1,5 +1,6 @@
 // The generator's vertex-buffer store: per level of detail and slot, one tree buffer per {geometry kind,
 // material}, filled by the node instances' buffer hooks and drawn per render pass.
+#include <GL/glew.h>
 #include "CoreTables.h"
 #include "Generator.h"
 #include "Node.h"
@@ -8,7 +9,6 @@
 #include "TreeBuffer.h"
 #include "TreeModel.h"
 
-#include <GL/glew.h>
 
 namespace
 {

@@ -1,5 +1,6 @@
 // The model's per-frame update: the running computation's next slice, the request flags, the level of detail
 // on show, the lightmap layout, the buffer rebuild and the start of the collision pass.
+#include <GL/glew.h>
 #include "Assets.h"
 #include "CollisionThread.h"
 #include "ExportSettings.h"
@@ -14,7 +15,6 @@
 #include "TreeGeometry.h"
 #include "TreeModel.h"
 
-#include <GL/glew.h>
 #include <GL/glu.h>
 #include <algorithm>
 #include <cmath>

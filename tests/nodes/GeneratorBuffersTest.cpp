@@ -1,5 +1,6 @@
 // The generator's vertex-buffer store, the subdivision walks, hide-all, and the model's level-of-detail
 // choice, lightmap sizes, statistics and shader constants.
+#include <GL/glew.h>
 #include "CoreTables.h"
 #include "NodeTreeFixture.h"
 #include "Oxa3dCamera.h"
