@@ -312,22 +312,27 @@ TEST_F(NodeInstanceGeneration, EveryNodeThatDidWorkIsHandedToTheActingForces)
     pForce->BuildRayTracingScene();
     CTestSkin skin({OxaVec3::Zero, OxaVec3::AxisX, OxaVec3::AxisY}, {0, 1, 2});
     SInstanceThreadsScope threads(16);
+    SFakeClockScope clock;
+    g_dFakeClockMs = 0.0;
     // Four instances take the few-instances path, five the parallel chunks; a node without work is not handed on.
     for (const int nCount : {4, 5})
     {
         pModeBranches->SetCount(nCount);
         Regenerate(*m_pRoot);
         pForce->m_setSourceGenerators = {pBranches};
-        pForce->ReleaseGeneratorGeometries();
         m_model.m_vecActingForces = {pForce};
         for (CNode* pBranch : pBranches->m_vecNodes)
-        {
             static_cast<CScriptedNode*>(pBranch)->m_vecBufferSkins = {skin.Get()};
+        bool bChanged = false;
+        ASSERT_TRUE(pBranches->BeginComputePass(true));
+        EXPECT_TRUE(pBranches->ComputeNodesQuantized(bChanged, 0.0, false));
+        EXPECT_EQ(pForce->m_mapGeneratorGeometries.size(), static_cast<size_t>(nCount)) << nCount;
+
+        pForce->ReleaseGeneratorGeometries();
+        for (CNode* pBranch : pBranches->m_vecNodes)
             if (pBranch != pBranches->m_vecNodes.front())
                 pBranch->InvalidateGeometry();
-        }
         ASSERT_TRUE(pBranches->BeginComputePass(true));
-        bool bChanged = false;
         EXPECT_TRUE(pBranches->ComputeNodesQuantized(bChanged, 0.0, false));
         EXPECT_EQ(pForce->m_mapGeneratorGeometries.size(), static_cast<size_t>(nCount - 1)) << nCount;
         pForce->ReleaseGeneratorGeometries();
