@@ -71,6 +71,8 @@ void CTreeBuffer::Clear()
     m_uiSkinCount = 0;
     m_uiTotal = 0;
     m_uiRecordedIndexCount = 0;
+    m_bLineListCurrent = false;
+    m_bUploadCurrent = false;
 }
 
 uint32_t CTreeBuffer::GetVertexCount() const
@@ -81,6 +83,7 @@ uint32_t CTreeBuffer::GetVertexCount() const
 void CTreeBuffer::AddSkin(CSkin& skin, int32_t nPickValue, bool bBinormalFromData)
 {
     m_bLineListCurrent = false;
+    m_bUploadCurrent = false;
     ++m_uiSkinCount;
     m_pAttachedSkin = nullptr;
     const uint32_t uiBase = GetVertexCount();
@@ -116,6 +119,7 @@ void CTreeBuffer::FinishVBOs()
                                size_t(bQuads ? skin.m_uiNumQuadIndices : skin.m_uiNumIndices) * sizeof(uint32_t));
         TreeBufferUploadStatic(GL_ARRAY_BUFFER, m_uiVertexBuffer, skin.m_pVertices,
                                size_t(skin.m_uiNumVertices) * sizeof(SSkinVertex));
+        m_bUploadCurrent = true;
         return;
     }
     if (m_vecIndices.empty() || m_vecVertices.empty())
@@ -148,6 +152,7 @@ void CTreeBuffer::FinishVBOs()
     else if (eCode != GL_NO_ERROR)
         g_pSysApp->Print("<error>VB!!!!!\n");
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_bUploadCurrent = true;
 }
 
 uint32_t CTreeBuffer::GetPrimitiveMode() const
@@ -155,14 +160,14 @@ uint32_t CTreeBuffer::GetPrimitiveMode() const
     return m_bLines ? GL_LINES : m_uiPrimitive;
 }
 
-void CTreeBuffer::DrawElements(uint32_t eMode, int32_t nCount) const
+void CTreeBuffer::DrawElements(uint32_t eMode, int32_t nCount, const uint32_t* puiIndices) const
 {
-    const bool bUploaded = m_uiVertexBuffer != 0;
+    const bool bUploaded = m_bUploadCurrent && m_uiVertexBuffer != 0;
     if (bUploaded)
         glBindBuffer(GL_ARRAY_BUFFER, m_uiVertexBuffer);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(SSkinVertex), bUploaded ? nullptr : m_vecVertices.data());
-    glDrawElements(eMode, nCount, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(eMode, nCount, GL_UNSIGNED_INT, puiIndices);
     glDisableVertexAttribArray(0);
     if (bUploaded)
         glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -197,14 +202,18 @@ void CTreeBuffer::Draw(bool bAsLines)
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         return;
     }
-    if (m_uiIndexBuffer == 0)
+    if (!m_bUploadCurrent || m_uiIndexBuffer == 0)
     {
-        glGenBuffers(1, &m_uiIndexBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiIndexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vecIndices.size() * sizeof(uint32_t)),
-                     m_vecIndices.data(), GL_DYNAMIC_DRAW);
-        m_uiRecordedIndexCount = GetIndexCount();
+        // Not uploaded (the application draws without buffer objects, or gave them up after a failure): an
+        // element buffer made here would keep this content after the next refill.
+        if (m_vecIndices.empty())
+            return;
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        DrawElements(GetPrimitiveMode(), static_cast<int32_t>(GetIndexCount()), m_vecIndices.data());
+        return;
     }
+    if (m_uiRecordedIndexCount == 0)
+        return;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiIndexBuffer);
     DrawElements(GetPrimitiveMode(), static_cast<int32_t>(m_uiRecordedIndexCount));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

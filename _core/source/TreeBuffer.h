@@ -35,8 +35,9 @@ class CTreeBuffer
         // Draws the content (from the buffer objects when uploaded, else from memory) as its primitive, or as the
         // lines of its triangle edges with bAsLines. Position attribute 0.
         void Draw(bool bAsLines);
-        // Draws nCount indices of the element buffer bound by the caller over this buffer's vertices.
-        void DrawElements(uint32_t eMode, int32_t nCount) const;
+        // Draws nCount indices over this buffer's vertices: those of the element buffer bound by the caller, or
+        // with puiIndices those in memory (no element buffer bound).
+        void DrawElements(uint32_t eMode, int32_t nCount, const uint32_t* puiIndices = nullptr) const;
         // GL_LINES for a line buffer, else the primitive.
         uint32_t GetPrimitiveMode() const;
 
@@ -59,4 +60,7 @@ class CTreeBuffer
         uint32_t m_uiPrimitive = c_uiTriangles;
         bool m_bLines = false;
         uint32_t m_uiRecordedIndexCount = 0;
+        // The buffer objects hold the present content: FinishVBOs uploaded it and nothing was added or cleared
+        // since. While false, drawing reads memory, so a refill the application did not upload still shows.
+        bool m_bUploadCurrent = false;
 };

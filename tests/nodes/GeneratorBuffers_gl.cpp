@@ -1,0 +1,343 @@
+// A generator's vertex buffers built from node skins, uploaded and drawn per render pass into a framebuffer.
+#include <GL/glew.h>
+
+#include "CoreTables.h"
+#include "Generator.h"
+#include "GlContextFixture.h"
+#include "GlDrawing.h"
+#include "OxaMessageOutput.h"
+#include "RecordingSysApp.h"
+#include "ScriptedNode.h"
+#include "TestSkin.h"
+#include "TreeBuffer.h"
+#include "TreeModel.h"
+
+#include <QOpenGLFramebufferObject>
+
+#include <memory>
+
+namespace
+{
+// A node whose buffer hook adds the skins the test gives it, each with its kind and material.
+class CGeneratorBuffersGlNode : public CScriptedNode
+{
+    public:
+        struct SSkinEntry
+        {
+                CTestSkin* m_pSkin;
+                int32_t m_nKind;
+                uint32_t m_uiMaterial;
+        };
+
+        CGeneratorBuffersGlNode() : CScriptedNode("buffer node") {}
+
+        void AddToVertexBuffer(int /*nNodeIndex*/, int nLod, int nSlot, int /*nSlotCount*/,
+                               bool /*bFullRefill*/) override
+        {
+            for (const SSkinEntry& sEntry : m_vecSkins)
+                m_pOwner->AddSkinToVertexBuffer(sEntry.m_nKind, 0, 0, nLod, nSlot, sEntry.m_uiMaterial,
+                                                sEntry.m_pSkin->Get(), 1, 0, 0);
+        }
+
+        CGenerator* m_pOwner = nullptr;
+        std::vector<SSkinEntry> m_vecSkins;
+};
+
+// Corners in normalised device coordinates (the framebuffer fixture draws with identity matrices); the
+// position's w comes from the occlusion record, which starts at 1.
+std::unique_ptr<CTestSkin> GeneratorBuffersGlSkin(const std::vector<OxaVec3>& vecCorners,
+                                                  const std::vector<uint32_t>& vecIndices)
+{
+    return std::make_unique<CTestSkin>(vecCorners, vecIndices);
+}
+
+// The left half of the view, as two triangles.
+std::unique_ptr<CTestSkin> GeneratorBuffersGlLeftHalf()
+{
+    return GeneratorBuffersGlSkin({OxaVec3(-1, -1, 0), OxaVec3(0, -1, 0), OxaVec3(0, 1, 0), OxaVec3(-1, 1, 0)},
+                                  {0, 1, 2, 0, 2, 3});
+}
+
+// The whole view, as two triangles meeting along the diagonal from the lower left to the upper right.
+std::unique_ptr<CTestSkin> GeneratorBuffersGlWholeView()
+{
+    return GeneratorBuffersGlSkin({OxaVec3(-1, -1, 0), OxaVec3(1, -1, 0), OxaVec3(1, 1, 0), OxaVec3(-1, 1, 0)},
+                                  {0, 1, 2, 0, 2, 3});
+}
+
+bool GeneratorBuffersGlLit(const std::array<unsigned char, 4>& aPixel)
+{
+    return aPixel[0] != 0 || aPixel[1] != 0 || aPixel[2] != 0;
+}
+
+class GeneratorBuffersGl : public CGlFramebufferFixture
+{
+    protected:
+        void SetUp() override
+        {
+            CGlFramebufferFixture::SetUp();
+            if (IsSkipped() || HasFatalFailure())
+                return;
+            g_aShaderConstantBlock = InitialShaderConstantBlock();
+            m_sysApp.SetUseVertexBuffers(true);
+            // Every kind drawn at draw level 0, without programs (fixed function draws in the current colour).
+            for (SGeometryKindShaders& sKind : m_model.m_aGeometryKinds)
+            {
+                sKind.m_uiCategoryMask = 1;
+                sKind.m_nOption = 0;
+            }
+            m_model.m_uiDrawMask = 1;
+            m_pGenerator = std::make_unique<CGenerator>(&m_model, &m_template);
+            m_node.m_pOwner = m_pGenerator.get();
+            m_pGenerator->m_vecNodes.push_back(&m_node);
+            m_pGenerator->ResetVertexBuffers(1);
+        }
+
+        void TearDown() override
+        {
+            // The buffers hold GL objects: they go while the context is current and before the error check.
+            if (m_pGenerator)
+                m_pGenerator->m_vecNodes.clear();
+            m_pGenerator.reset();
+            g_aShaderConstantBlock = InitialShaderConstantBlock();
+            CGlFramebufferFixture::TearDown();
+        }
+
+        void AddSkin(CTestSkin& skin, int32_t nKind, uint32_t uiMaterial)
+        {
+            m_node.m_vecSkins.push_back({&skin, nKind, uiMaterial});
+        }
+
+        // Builds level 0 from the node's skins, as after a recomputation of the generator.
+        void Build()
+        {
+            m_pGenerator->m_bGeometryChanged = true;
+            m_pGenerator->m_bSkinRefresh = true;
+            m_pGenerator->CreateVertexBuffers(0, 1, false);
+        }
+
+        // Clears the framebuffer and draws level 0 for the pass in red.
+        bool Draw(int32_t nPass, int32_t nDrawLevel = 0, bool bTransparent = false, uint32_t* pnPickCounter = nullptr)
+        {
+            glClear(GL_COLOR_BUFFER_BIT);
+            glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+            return m_pGenerator->DrawVertexBuffers(nPass, 0, nDrawLevel, pnPickCounter, bTransparent);
+        }
+
+        CGenerator::SVertexBufferEntry& Entry(int32_t nKind, uint32_t uiMaterial)
+        {
+            return m_pGenerator->m_vecVertexBuffers[0][0].at({nKind, uiMaterial});
+        }
+
+        CRecordingSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+        CTreeModel m_model;
+        CScriptedNode m_template{"template"};
+        CGeneratorBuffersGlNode m_node;
+        std::unique_ptr<CGenerator> m_pGenerator;
+};
+} // namespace
+
+TEST_F(GeneratorBuffersGl, ShadedPassDrawsTheUploadedSkinsAndRestoresTheState)
+{
+    // With uploaded buffer objects and then, as after the application gave them up, from memory: the buffer
+    // objects of the first round stay and must not be drawn in place of the new content.
+    for (const bool bUseVertexBuffers : {true, false})
+    {
+        SCOPED_TRACE(bUseVertexBuffers ? "buffer objects" : "from memory");
+        m_sysApp.SetUseVertexBuffers(bUseVertexBuffers);
+        m_pGenerator->ResetVertexBuffers(1);
+        m_node.m_vecSkins.clear();
+        std::unique_ptr<CTestSkin> pLower =
+            GeneratorBuffersGlSkin({OxaVec3(-1, -1, 0), OxaVec3(0, -1, 0), OxaVec3(-1, 0, 0)}, {0, 1, 2});
+        AddSkin(*pLower, 0, 1);
+        Build();
+        CTreeBuffer& buffer = *Entry(0, 1).m_pBuffer;
+        EXPECT_NE(buffer.m_uiVertexBuffer, 0u);
+        EXPECT_NE(buffer.m_uiIndexBuffer, 0u);
+        EXPECT_EQ(buffer.m_bUploadCurrent, bUseVertexBuffers);
+
+        glPolygonOffset(0.5f, 0.25f);
+        EXPECT_FALSE(Draw(0));
+        EXPECT_TRUE(ReportOpenGLErrors("shaded pass"));
+        EXPECT_TRUE(GeneratorBuffersGlLit(ReadPixel(4, 4)));
+        EXPECT_FALSE(GeneratorBuffersGlLit(ReadPixel(60, 36)));
+        EXPECT_TRUE(m_pGenerator->m_bInView);
+        EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        GLfloat fFactor = 0.0f;
+        GLfloat fUnits = 0.0f;
+        glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &fFactor);
+        glGetFloatv(GL_POLYGON_OFFSET_UNITS, &fUnits);
+        EXPECT_EQ(fFactor, 0.5f);
+        EXPECT_EQ(fUnits, 0.25f);
+        GLboolean bDepthWrites = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &bDepthWrites);
+        EXPECT_EQ(bDepthWrites, GL_TRUE);
+        GLfloat afDepthRange[2] = {-1.0f, -1.0f};
+        glGetFloatv(GL_DEPTH_RANGE, afDepthRange);
+        EXPECT_EQ(afDepthRange[0], 0.0f);
+        EXPECT_EQ(afDepthRange[1], 1.0f);
+
+        // A refill with more triangles than before draws all of them: the indices of the first build are not
+        // kept in place of the new ones.
+        std::unique_ptr<CTestSkin> pUpper =
+            GeneratorBuffersGlSkin({OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(1, 1, 0)}, {0, 1, 2});
+        AddSkin(*pUpper, 0, 1);
+        Build();
+        Draw(0);
+        EXPECT_TRUE(ReportOpenGLErrors("shaded pass after refill"));
+        EXPECT_TRUE(GeneratorBuffersGlLit(ReadPixel(4, 4)));
+        EXPECT_TRUE(GeneratorBuffersGlLit(ReadPixel(60, 36)));
+    }
+}
+
+TEST_F(GeneratorBuffersGl, PassFiltersLeaveTheFramebufferClear)
+{
+    struct SCase
+    {
+            const char* m_szName;
+            int32_t m_nKind;
+            int32_t m_nPass;
+            bool m_bTransparent;
+            int32_t m_nKindLevel; // the kind's draw level
+            int32_t m_nDrawLevel;
+            bool m_bDrawMaskShared;
+            bool m_bDrawn;
+            bool m_bHigherLevel; // the result
+    };
+    const SCase aCases[] = {
+        {"shaded", 0, 0, false, 0, 0, true, true, false},
+        {"pick", 0, 3, false, 0, 0, true, true, false},
+        {"shadow", 0, 4, false, 0, 0, true, true, false},
+        {"second shaded", 0, 5, false, 0, 0, true, true, false},
+        {"unknown pass", 0, 11, false, 0, 0, true, false, false},
+        {"transparent overlay outside the transparent pass", 17, 0, false, 0, 0, true, false, false},
+        {"opaque kind in the transparent pass", 0, 0, true, 0, 0, true, false, false},
+        {"lines in the second shaded pass", 16, 5, false, 0, 0, true, false, false},
+        {"lines in the shadow pass", 16, 4, false, 0, 0, true, false, false},
+        {"kind outside the draw mask", 0, 0, false, 0, 0, false, false, false},
+        {"kind of a higher draw level", 0, 0, false, 1, 0, true, false, true},
+        {"kind at the requested draw level", 0, 0, false, 1, 1, true, true, false},
+        {"selection overlay of an unselected generator", 0, 1, false, 0, 0, true, false, false},
+        {"edit-only kind of an unselected generator", 2, 0, false, 0, 0, true, false, false},
+    };
+    std::unique_ptr<CTestSkin> pWhole = GeneratorBuffersGlWholeView();
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(sCase.m_szName);
+        m_node.m_vecSkins.clear();
+        AddSkin(*pWhole, sCase.m_nKind, 1);
+        Build();
+        SGeometryKindShaders& sKind = m_model.m_aGeometryKinds[sCase.m_nKind];
+        sKind.m_nOption = sCase.m_nKindLevel;
+        sKind.m_uiCategoryMask = sCase.m_bDrawMaskShared ? 1 : 2;
+        uint32_t uiPickCounter = 1;
+        EXPECT_EQ(Draw(sCase.m_nPass, sCase.m_nDrawLevel, sCase.m_bTransparent, &uiPickCounter),
+                  sCase.m_bHigherLevel);
+        EXPECT_TRUE(ReportOpenGLErrors(sCase.m_szName));
+        // A pixel off the diagonal, so that edge drawing would not reach it either.
+        EXPECT_EQ(GeneratorBuffersGlLit(ReadPixel(48, 16)), sCase.m_bDrawn);
+        EXPECT_EQ(m_pGenerator->m_bInView, sCase.m_bDrawMaskShared);
+        sKind.m_nOption = 0;
+        sKind.m_uiCategoryMask = 1;
+        // The next case builds from scratch.
+        m_pGenerator->DeleteVertexBuffers();
+        m_pGenerator->ResetVertexBuffers(1);
+    }
+
+    // A hidden generator, or one whose geometry feeds another step, draws nothing.
+    m_node.m_vecSkins.clear();
+    AddSkin(*pWhole, 0, 1);
+    Build();
+    m_pGenerator->m_bDrawsBuffers = false;
+    Draw(0);
+    EXPECT_FALSE(GeneratorBuffersGlLit(ReadPixel(48, 16)));
+    m_pGenerator->m_bDrawsBuffers = true;
+    m_pGenerator->SetHidden(true);
+    Draw(0);
+    EXPECT_FALSE(GeneratorBuffersGlLit(ReadPixel(48, 16)));
+    m_pGenerator->SetHidden(false);
+    Draw(0);
+    EXPECT_TRUE(GeneratorBuffersGlLit(ReadPixel(48, 16)));
+}
+
+TEST_F(GeneratorBuffersGl, LinesKindAndEdgePassesDrawOnlyEdges)
+{
+    // A triangle along the bottom and left of the view; as lines its first index pair is the bottom edge.
+    std::unique_ptr<CTestSkin> pTriangle =
+        GeneratorBuffersGlSkin({OxaVec3(-0.8f, -0.8f, 0), OxaVec3(0.8f, -0.8f, 0), OxaVec3(-0.8f, 0.8f, 0)},
+                               {0, 1, 2});
+    AddSkin(*pTriangle, 16, 1);
+    Build();
+    ASSERT_TRUE(Entry(16, 1).m_pBuffer->m_bLines);
+    m_pGenerator->SetSelected(true);
+    Draw(0);
+    EXPECT_TRUE(ReportOpenGLErrors("lines"));
+    const std::array<unsigned char, 4> aEdge = ReadPixel(32, 6); // on the bottom edge, y = -0.8
+    EXPECT_EQ(aEdge[0], 255);
+    EXPECT_EQ(aEdge[1], 255); // yellow for a selected generator
+    EXPECT_EQ(aEdge[2], 0);
+    EXPECT_FALSE(GeneratorBuffersGlLit(ReadPixel(20, 20))); // inside the triangle
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    // Kind 16 draws nothing in the selection overlay pass.
+    Draw(1);
+    EXPECT_FALSE(GeneratorBuffersGlLit(ReadPixel(32, 6)));
+
+    // An ordinary kind in the edge pass: the triangle's three edges, not its inside.
+    m_pGenerator->SetSelected(false);
+    m_node.m_vecSkins.clear();
+    AddSkin(*pTriangle, 0, 1);
+    Build();
+    Draw(7);
+    EXPECT_TRUE(ReportOpenGLErrors("edges"));
+    EXPECT_TRUE(GeneratorBuffersGlLit(ReadPixel(32, 6)));
+    EXPECT_TRUE(GeneratorBuffersGlLit(ReadPixel(6, 32)));
+    EXPECT_FALSE(GeneratorBuffersGlLit(ReadPixel(20, 20)));
+    Draw(0);
+    EXPECT_TRUE(GeneratorBuffersGlLit(ReadPixel(20, 20)));
+}
+
+TEST_F(GeneratorBuffersGl, TransparentOverlayBlendsWithoutDepthWrites)
+{
+    std::unique_ptr<CTestSkin> pWhole = GeneratorBuffersGlWholeView();
+    AddSkin(*pWhole, 17, 1);
+    Build();
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    Draw(0, 0, true);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_TRUE(ReportOpenGLErrors("transparent overlay"));
+    // Black at alpha 0.1 over white.
+    const std::array<unsigned char, 4> aPixel = ReadPixel(48, 16);
+    EXPECT_NEAR(aPixel[0], 230, 1);
+    EXPECT_NEAR(aPixel[2], 230, 1);
+    GLboolean bDepthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &bDepthWrites);
+    EXPECT_EQ(bDepthWrites, GL_TRUE);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(GeneratorBuffersGl, PickPassNumbersBuffersInDrawOrderUnlessExcluded)
+{
+    std::unique_ptr<CTestSkin> pLeft = GeneratorBuffersGlLeftHalf();
+    std::unique_ptr<CTestSkin> pWhole = GeneratorBuffersGlWholeView();
+    AddSkin(*pWhole, 3, 0);
+    AddSkin(*pLeft, 0, 2);
+    AddSkin(*pLeft, 0, 1);
+    Build();
+    uint32_t uiCounter = 5;
+    Draw(3, 0, false, &uiCounter);
+    EXPECT_TRUE(ReportOpenGLErrors("pick pass"));
+    EXPECT_EQ(uiCounter, 8u);
+    EXPECT_EQ(Entry(0, 1).m_nPickId, 5);
+    EXPECT_EQ(Entry(0, 2).m_nPickId, 6);
+    EXPECT_EQ(Entry(3, 0).m_nPickId, 7);
+    EXPECT_TRUE(GeneratorBuffersGlLit(ReadPixel(48, 16)));
+
+    m_pGenerator->m_bPickExcluded = true;
+    Draw(3, 0, false, &uiCounter);
+    EXPECT_EQ(uiCounter, 8u);
+    EXPECT_EQ(Entry(0, 1).m_nPickId, -1);
+    EXPECT_FALSE(GeneratorBuffersGlLit(ReadPixel(48, 16)));
+    EXPECT_FALSE(GeneratorBuffersGlLit(ReadPixel(16, 16)));
+}
