@@ -18,6 +18,8 @@ constexpr int32_t c_nGeneratorBuffersKindEditOnly = 2;
 constexpr int32_t c_nGeneratorBuffersKindUnlit = 15;
 constexpr int32_t c_nGeneratorBuffersKindLines = 16;
 constexpr int32_t c_nGeneratorBuffersKindTransparent = 17;
+// The freehand tool that draws nodes by hand.
+constexpr int c_nGeneratorBuffersHandDrawTool = 3;
 // Shader constant block floats of the picking colour and the pick-exclusion mark.
 constexpr int c_nGeneratorBuffersPickColorRegister = 110;
 constexpr int c_nGeneratorBuffersMarkRegister = 111;
@@ -43,6 +45,75 @@ void GeneratorBuffersFreeSlot(CGenerator::VertexBufferSlot& slot)
         delete entry.m_pBuffer;
     }
     slot.clear();
+}
+
+// The GL state a geometry kind draws under in the shaded passes, on top of depth less and depth writes on.
+struct SGeneratorBuffersKindState
+{
+        bool m_bOffset = false; // polygon offset fill with the factor and units below
+        float m_fOffsetFactor = 1.0f;
+        float m_fOffsetUnits = 2.0f;
+        bool m_bBlend = false;         // blending over the scene, alpha test off
+        bool m_bNoMultisample = false; // multisampling off
+        bool m_bLessEqual = false;     // depth function less-or-equal, so that it can lie on equal depths
+        bool m_bUnlit = false;         // texturing and lighting off
+        bool m_bNearOverlay = false;   // depth writes off, drawn in front of the scene's depth range
+};
+
+SGeneratorBuffersKindState GeneratorBuffersKindState(int32_t nKind, bool bTransparent)
+{
+    SGeneratorBuffersKindState sState;
+    switch (nKind)
+    {
+    case 0:
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 18:
+    case 20:
+        sState.m_bOffset = true;
+        break;
+    case c_nGeneratorBuffersKindOutlined:
+    case 13:
+    case 21:
+        // Kinds 13 and 21 draw as kind 1 does: over coplanar geometry, blended and without multisampling.
+        sState.m_bOffset = true;
+        sState.m_bBlend = true;
+        sState.m_bNoMultisample = true;
+        sState.m_bLessEqual = true;
+        break;
+    case c_nGeneratorBuffersKindEditOnly:
+        sState.m_bOffset = true;
+        if (bTransparent)
+        {
+            sState.m_bBlend = true;
+            sState.m_bNoMultisample = true;
+            sState.m_bLessEqual = true;
+            sState.m_bNearOverlay = true;
+        }
+        break;
+    case c_nGeneratorBuffersKindUnlit:
+        sState.m_bOffset = true;
+        sState.m_fOffsetFactor = 2.0f;
+        sState.m_fOffsetUnits = 4.0f;
+        sState.m_bBlend = true;
+        sState.m_bNoMultisample = true;
+        sState.m_bUnlit = true;
+        break;
+    case c_nGeneratorBuffersKindLines:
+        sState.m_bBlend = true;
+        break;
+    case c_nGeneratorBuffersKindTransparent:
+        sState.m_bBlend = true;
+        sState.m_bNoMultisample = true;
+        break;
+    default: // no polygon offset
+        break;
+    }
+    return sState;
 }
 
 // Makes a program current and uploads the shared constant block to it.
@@ -321,7 +392,13 @@ void CGenerator::DrawOneVertexBuffer(SVertexBufferEntry& entry, int32_t nKind, i
             drawList(entry.m_vecSecondHighlight, entry.m_auiListBuffers[1]);
         break;
     case 3:
+        // Hand-drawn nodes pick in front of the rest, except while the hand-draw tool works on an object:
+        // then the picks must find the surfaces behind them.
+        if (m_bHandDrawn && !(g_pSysApp->GetFreehandTool() == c_nGeneratorBuffersHandDrawTool &&
+                              g_pSysApp->GetActiveViewObject() != nullptr))
+            glDepthRange(0.0, 0.01);
         draw(3);
+        glDepthRange(0.0, 1.0);
         break;
     case 4:
         if (nKind != c_nGeneratorBuffersKindLines && nKind != c_nGeneratorBuffersKindTransparent)
@@ -340,25 +417,35 @@ void CGenerator::DrawOneVertexBuffer(SVertexBufferEntry& entry, int32_t nKind, i
     case 0:
     case 5:
     case 6:
+    {
         g_aShaderConstantBlock[c_nGeneratorBuffersMarkRegister].x = m_bPickExcluded ? 1.0f : 0.0f;
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
-        if (nKind != c_nGeneratorBuffersKindLines && nKind != c_nGeneratorBuffersKindTransparent)
+        // The enables and the polygon offset go back with the attribute pop; depth function, depth writes and
+        // depth range are not in the pushed groups and are set back by hand below.
+        const SGeneratorBuffersKindState sState = GeneratorBuffersKindState(nKind, bTransparent);
+        if (sState.m_bOffset)
         {
             glEnable(GL_POLYGON_OFFSET_FILL);
-            if (nKind == c_nGeneratorBuffersKindUnlit)
-                glPolygonOffset(2.0f, 4.0f);
-            else
-                glPolygonOffset(1.0f, 2.0f);
+            glPolygonOffset(sState.m_fOffsetFactor, sState.m_fOffsetUnits);
         }
-        else
+        if (sState.m_bBlend)
         {
+            glDisable(GL_ALPHA_TEST);
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
         }
-        if (bTransparent && nKind == c_nGeneratorBuffersKindEditOnly)
-        {
+        if (sState.m_bNoMultisample)
+            glDisable(GL_MULTISAMPLE);
+        if (sState.m_bLessEqual)
             glDepthFunc(GL_LEQUAL);
+        if (sState.m_bUnlit)
+        {
+            glDisable(GL_TEXTURE_2D);
+            glDisable(GL_LIGHTING);
+        }
+        if (sState.m_bNearOverlay)
+        {
             glDepthMask(GL_FALSE);
             glDepthRange(0.0, 0.01);
         }
@@ -370,13 +457,15 @@ void CGenerator::DrawOneVertexBuffer(SVertexBufferEntry& entry, int32_t nKind, i
         {
             glDepthFunc(GL_LEQUAL);
             drawList(entry.m_vecHighlight, entry.m_auiListBuffers[0], 1);
-            glDepthFunc(GL_LESS);
         }
         else
             draw(nPass);
+        // Every shaded draw leaves depth less behind, also after the transparent edit-only kind.
+        glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
         glDepthRange(0.0, 1.0);
         break;
+    }
     default:
         break;
     }

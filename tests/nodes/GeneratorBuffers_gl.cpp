@@ -8,6 +8,7 @@
 #include "OxaMessageOutput.h"
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
+#include "TestDisplayObject.h"
 #include "TestSkin.h"
 #include "TreeBuffer.h"
 #include "TreeModel.h"
@@ -64,6 +65,78 @@ std::unique_ptr<CTestSkin> GeneratorBuffersGlWholeView()
     return GeneratorBuffersGlSkin({OxaVec3(-1, -1, 0), OxaVec3(1, -1, 0), OxaVec3(1, 1, 0), OxaVec3(-1, 1, 0)},
                                   {0, 1, 2, 0, 2, 3});
 }
+
+// The host's freehand tool and active view object, as the test sets them.
+class CGeneratorBuffersGlSysApp : public CRecordingSysApp
+{
+    public:
+        int GetFreehandTool() override { return m_nFreehandTool; }
+        OxaDisplayObject* GetActiveViewObject() override { return m_pViewObject; }
+
+        int m_nFreehandTool = 6;
+        OxaDisplayObject* m_pViewObject = nullptr;
+};
+
+// The GL state at the moment a buffer draws. A buffer enables its vertex array right before each draw call,
+// so the scope wraps that entry point and records the state at every call.
+struct SGeneratorBuffersGlDrawState
+{
+        bool m_bMultisample = false;
+        bool m_bAlphaTest = false;
+        bool m_bBlend = false;
+        bool m_bTexture = false;
+        bool m_bLighting = false;
+        bool m_bOffsetFill = false;
+        GLfloat m_afOffset[2] = {0.0f, 0.0f}; // factor, units
+        GLint m_nDepthFunc = 0;
+        GLboolean m_bDepthWrites = GL_FALSE;
+        GLfloat m_afDepthRange[2] = {0.0f, 0.0f};
+        GLint m_anBlendFunc[4] = {0, 0, 0, 0}; // source and destination colour, source and destination alpha
+};
+
+SGeneratorBuffersGlDrawState GeneratorBuffersGlCurrentState()
+{
+    SGeneratorBuffersGlDrawState sState;
+    sState.m_bMultisample = glIsEnabled(GL_MULTISAMPLE);
+    sState.m_bAlphaTest = glIsEnabled(GL_ALPHA_TEST);
+    sState.m_bBlend = glIsEnabled(GL_BLEND);
+    sState.m_bTexture = glIsEnabled(GL_TEXTURE_2D);
+    sState.m_bLighting = glIsEnabled(GL_LIGHTING);
+    sState.m_bOffsetFill = glIsEnabled(GL_POLYGON_OFFSET_FILL);
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &sState.m_afOffset[0]);
+    glGetFloatv(GL_POLYGON_OFFSET_UNITS, &sState.m_afOffset[1]);
+    glGetIntegerv(GL_DEPTH_FUNC, &sState.m_nDepthFunc);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &sState.m_bDepthWrites);
+    glGetFloatv(GL_DEPTH_RANGE, sState.m_afDepthRange);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &sState.m_anBlendFunc[0]);
+    glGetIntegerv(GL_BLEND_DST_RGB, &sState.m_anBlendFunc[1]);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &sState.m_anBlendFunc[2]);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &sState.m_anBlendFunc[3]);
+    return sState;
+}
+
+std::vector<SGeneratorBuffersGlDrawState> g_vecGeneratorBuffersGlDraws;
+PFNGLENABLEVERTEXATTRIBARRAYPROC g_pfnGeneratorBuffersGlEnableArray = nullptr;
+
+void GLAPIENTRY GeneratorBuffersGlRecordingEnableArray(GLuint uiIndex)
+{
+    g_vecGeneratorBuffersGlDraws.push_back(GeneratorBuffersGlCurrentState());
+    g_pfnGeneratorBuffersGlEnableArray(uiIndex);
+}
+
+class CGeneratorBuffersGlDrawRecorder
+{
+    public:
+        CGeneratorBuffersGlDrawRecorder()
+        {
+            g_vecGeneratorBuffersGlDraws.clear();
+            g_pfnGeneratorBuffersGlEnableArray = __glewEnableVertexAttribArray;
+            __glewEnableVertexAttribArray = &GeneratorBuffersGlRecordingEnableArray;
+        }
+        ~CGeneratorBuffersGlDrawRecorder() { __glewEnableVertexAttribArray = g_pfnGeneratorBuffersGlEnableArray; }
+        CGeneratorBuffersGlDrawRecorder(const CGeneratorBuffersGlDrawRecorder&) = delete;
+        CGeneratorBuffersGlDrawRecorder& operator=(const CGeneratorBuffersGlDrawRecorder&) = delete;
+};
 
 bool GeneratorBuffersGlLit(const std::array<unsigned char, 4>& aPixel)
 {
@@ -129,7 +202,7 @@ class GeneratorBuffersGl : public CGlFramebufferFixture
             return m_pGenerator->m_vecVertexBuffers[0][0].at({nKind, uiMaterial});
         }
 
-        CRecordingSysApp m_sysApp;
+        CGeneratorBuffersGlSysApp m_sysApp;
         CSysAppScope m_scope{m_sysApp};
         CTreeModel m_model;
         CScriptedNode m_template{"template"};
@@ -340,4 +413,147 @@ TEST_F(GeneratorBuffersGl, PickPassNumbersBuffersInDrawOrderUnlessExcluded)
     EXPECT_EQ(Entry(0, 1).m_nPickId, -1);
     EXPECT_FALSE(GeneratorBuffersGlLit(ReadPixel(48, 16)));
     EXPECT_FALSE(GeneratorBuffersGlLit(ReadPixel(16, 16)));
+}
+
+TEST_F(GeneratorBuffersGl, ShadedPassSetsEachKindsStateForItsDrawAndRestoresIt)
+{
+    struct SCase
+    {
+            int32_t m_nKind;
+            bool m_bTransparent;
+            float m_fOffsetFactor; // 0: no polygon offset
+            float m_fOffsetUnits;
+            bool m_bBlend; // blending over the scene with alpha test off
+            bool m_bMultisample;
+            GLint m_nDepthFunc;
+            bool m_bUnlit;
+            bool m_bNearOverlay; // depth writes off and depth range (0, 0.01)
+    };
+    const SCase aCases[] = {
+        {0, false, 1, 2, false, true, GL_LESS, false, false},
+        {3, false, 0, 0, false, true, GL_LESS, false, false},
+        {19, false, 0, 0, false, true, GL_LESS, false, false},
+        {20, false, 1, 2, false, true, GL_LESS, false, false},
+        {1, false, 1, 2, true, false, GL_LEQUAL, false, false},
+        {13, false, 1, 2, true, false, GL_LEQUAL, false, false},
+        {21, false, 1, 2, true, false, GL_LEQUAL, false, false},
+        {2, false, 1, 2, false, true, GL_LESS, false, false},
+        {2, true, 1, 2, true, false, GL_LEQUAL, false, true},
+        {15, false, 2, 4, true, false, GL_LESS, true, false},
+        {16, false, 0, 0, true, true, GL_LESS, false, false},
+        {17, true, 0, 0, true, false, GL_LESS, false, false},
+    };
+    std::unique_ptr<CTestSkin> pWhole = GeneratorBuffersGlWholeView();
+    // Selected, so that the edit-only kind draws in generator edit mode.
+    m_pGenerator->SetSelected(true);
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << sCase.m_nKind << (sCase.m_bTransparent ? " transparent" : ""));
+        m_node.m_vecSkins.clear();
+        m_pGenerator->ResetVertexBuffers(1);
+        AddSkin(*pWhole, sCase.m_nKind, 1);
+        Build();
+
+        // The caller's state, which every kind must find again after its draw.
+        glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_VIEWPORT_BIT);
+        glEnable(GL_MULTISAMPLE);
+        glEnable(GL_ALPHA_TEST);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_LIGHTING);
+        glDepthFunc(GL_ALWAYS);
+        glDepthRange(0.25, 0.75);
+        glPolygonOffset(0.5f, 0.25f);
+        {
+            CGeneratorBuffersGlDrawRecorder recorder;
+            Draw(0, 0, sCase.m_bTransparent);
+        }
+        const SGeneratorBuffersGlDrawState sAfter = GeneratorBuffersGlCurrentState();
+        glPopAttrib();
+        EXPECT_TRUE(ReportOpenGLErrors("shaded pass"));
+
+        ASSERT_EQ(g_vecGeneratorBuffersGlDraws.size(), 1u);
+        const SGeneratorBuffersGlDrawState& sDuring = g_vecGeneratorBuffersGlDraws[0];
+        const bool bOffset = sCase.m_fOffsetFactor != 0.0f;
+        EXPECT_EQ(sDuring.m_bOffsetFill, bOffset);
+        if (bOffset)
+        {
+            EXPECT_EQ(sDuring.m_afOffset[0], sCase.m_fOffsetFactor);
+            EXPECT_EQ(sDuring.m_afOffset[1], sCase.m_fOffsetUnits);
+        }
+        EXPECT_EQ(sDuring.m_bBlend, sCase.m_bBlend);
+        EXPECT_EQ(sDuring.m_bAlphaTest, !sCase.m_bBlend);
+        if (sCase.m_bBlend)
+        {
+            EXPECT_EQ(sDuring.m_anBlendFunc[0], GL_SRC_ALPHA);
+            EXPECT_EQ(sDuring.m_anBlendFunc[1], GL_ONE_MINUS_SRC_ALPHA);
+            EXPECT_EQ(sDuring.m_anBlendFunc[2], GL_ONE);
+            EXPECT_EQ(sDuring.m_anBlendFunc[3], GL_ONE);
+        }
+        EXPECT_EQ(sDuring.m_bMultisample, sCase.m_bMultisample);
+        EXPECT_EQ(sDuring.m_nDepthFunc, sCase.m_nDepthFunc);
+        EXPECT_EQ(sDuring.m_bTexture, !sCase.m_bUnlit);
+        EXPECT_EQ(sDuring.m_bLighting, !sCase.m_bUnlit);
+        EXPECT_EQ(sDuring.m_bDepthWrites, (sCase.m_bNearOverlay || sCase.m_nKind == 17) ? GL_FALSE : GL_TRUE);
+        EXPECT_FLOAT_EQ(sDuring.m_afDepthRange[0], sCase.m_bNearOverlay ? 0.0f : 0.25f);
+        EXPECT_FLOAT_EQ(sDuring.m_afDepthRange[1], sCase.m_bNearOverlay ? 0.01f : 0.75f);
+
+        // Afterwards: the caller's enables and polygon offset, depth less with writes on over the whole range.
+        EXPECT_TRUE(sAfter.m_bMultisample);
+        EXPECT_TRUE(sAfter.m_bAlphaTest);
+        EXPECT_FALSE(sAfter.m_bBlend);
+        EXPECT_TRUE(sAfter.m_bTexture);
+        EXPECT_TRUE(sAfter.m_bLighting);
+        EXPECT_FALSE(sAfter.m_bOffsetFill);
+        EXPECT_EQ(sAfter.m_afOffset[0], 0.5f);
+        EXPECT_EQ(sAfter.m_afOffset[1], 0.25f);
+        EXPECT_EQ(sAfter.m_nDepthFunc, GL_LESS);
+        EXPECT_EQ(sAfter.m_bDepthWrites, GL_TRUE);
+        EXPECT_EQ(sAfter.m_afDepthRange[0], 0.0f);
+        EXPECT_EQ(sAfter.m_afDepthRange[1], 1.0f);
+    }
+}
+
+TEST_F(GeneratorBuffersGl, PickPassDrawsHandDrawnGeneratorsInFrontUnlessTheHandDrawToolWorks)
+{
+    struct SCase
+    {
+            const char* m_szName;
+            bool m_bHandDrawn;
+            int m_nFreehandTool;
+            bool m_bViewObject;
+            bool m_bInFront; // depth range (0, 0.01) during the draw, else the caller's
+    };
+    const SCase aCases[] = {
+        {"generated", false, 3, true, false},
+        {"hand drawn in generator edit mode", true, 6, false, true},
+        {"hand-draw tool without an object", true, 3, false, true},
+        {"hand-draw tool on an object", true, 3, true, false},
+        {"another tool on an object", true, 2, true, true},
+    };
+    CTestDisplayObject viewObject("view object");
+    std::unique_ptr<CTestSkin> pWhole = GeneratorBuffersGlWholeView();
+    AddSkin(*pWhole, 0, 1);
+    Build();
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(sCase.m_szName);
+        m_pGenerator->m_bHandDrawn = sCase.m_bHandDrawn;
+        m_sysApp.m_nFreehandTool = sCase.m_nFreehandTool;
+        m_sysApp.m_pViewObject = sCase.m_bViewObject ? &viewObject : nullptr;
+        glDepthRange(0.25, 0.75);
+        uint32_t uiCounter = 0;
+        {
+            CGeneratorBuffersGlDrawRecorder recorder;
+            Draw(3, 0, false, &uiCounter);
+        }
+        EXPECT_TRUE(ReportOpenGLErrors(sCase.m_szName));
+        ASSERT_EQ(g_vecGeneratorBuffersGlDraws.size(), 1u);
+        const GLfloat* afDuring = g_vecGeneratorBuffersGlDraws[0].m_afDepthRange;
+        EXPECT_FLOAT_EQ(afDuring[0], sCase.m_bInFront ? 0.0f : 0.25f);
+        EXPECT_FLOAT_EQ(afDuring[1], sCase.m_bInFront ? 0.01f : 0.75f);
+        GLfloat afAfter[2] = {-1.0f, -1.0f};
+        glGetFloatv(GL_DEPTH_RANGE, afAfter);
+        EXPECT_EQ(afAfter[0], 0.0f);
+        EXPECT_EQ(afAfter[1], 1.0f);
+    }
 }

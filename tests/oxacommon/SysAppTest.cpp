@@ -33,6 +33,7 @@ TEST(SysApp, HostThatOverridesNothingIsSilentAndNeutral)
     EXPECT_FALSE(sysApp.IsLoadingDocument());
     EXPECT_FALSE(sysApp.IsGpuWorkAllowed());
     EXPECT_EQ(sysApp.GetActiveDisplaySystem(), nullptr);
+    EXPECT_EQ(sysApp.GetActiveViewObject(), nullptr);
     EXPECT_EQ(sysApp.GetEmbreeDevice(), nullptr);
     EXPECT_EQ(sysApp.CreateProperty(22, nullptr, "Curve", true), nullptr);
 

@@ -11,6 +11,7 @@
 
 class QString;
 class QUuid;
+class OxaDisplayObject;
 class OxaDisplaySystem;
 class OxaProperty;
 class OxaPropertyContainer;
@@ -79,6 +80,8 @@ class OxaSysApp
         virtual void SetStatusText(const std::string& strText) {}
         virtual void ShowPropertyHelp(const std::string& strText) {}
         virtual OxaDisplaySystem* GetActiveDisplaySystem() { return nullptr; }
+        // An object of the active tree window's display system that the user works on; none by default.
+        virtual OxaDisplayObject* GetActiveViewObject() { return nullptr; }
         virtual void SetBatchMode(bool bBatch) {}
         virtual void RenameDialog() {}
         virtual void RefreshGenerationEditor() {}
