@@ -416,8 +416,7 @@ void CGenerator::DrawOneVertexBuffer(SVertexBufferEntry& entry, int32_t nKind, i
         break;
     case 0:
     case 5:
-    case 6:
-    {
+    case 6: {
         g_aShaderConstantBlock[c_nGeneratorBuffersMarkRegister].x = m_bPickExcluded ? 1.0f : 0.0f;
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
