@@ -54,13 +54,6 @@ std::vector<CGenerator*> ResolveForceSourceGenerators(CTreeModel* pModel,
     return vecGenerators;
 }
 
-// Generators that use the force as a placement boundary generate again when it moves. The generators do not
-// keep boundary lists yet, so there is nobody to ask.
-void RequestRecomputeOfBoundaryGenerators(CForceObject& force)
-{
-    (void)force;
-}
-
 void ScaleForceReal(OxaProperty* pProperty, float fFactor)
 {
     if (pProperty != nullptr)
@@ -384,7 +377,8 @@ void CForceObject::UpdateChildren(bool bFromParent)
     const OxaVec3 vecScale = GetScale();
     m_bUniformScale = vecScale.z == vecScale.x && vecScale.y == vecScale.x;
     m_bMeshBindingDirty = true;
-    RequestRecomputeOfBoundaryGenerators(*this);
+    // Generators that use the force as a placement boundary should generate again when it moves; they keep no
+    // boundary lists yet, so there is nobody to ask.
     if (GetKind() == eForceGeometry && m_pIncludeInModel != nullptr && m_pIncludeInModel->GetClampedBool() &&
         !IsHidden() && m_pModel != nullptr)
         m_pModel->m_bGeometryForcesChanged = true;

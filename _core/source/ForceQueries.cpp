@@ -161,15 +161,7 @@ bool CForceObject::QueryNearestPoint(const OxaVec3& vecPoint, float fRadius, SFo
     sResult.m_pForce = this;
     sResult.m_fDistance = fRadius;
     sResult.m_bWantExtraVector = bWantExtraVector;
-    RTCPointQuery sQuery;
-    sQuery.x = vecPoint.x;
-    sQuery.y = vecPoint.y;
-    sQuery.z = vecPoint.z;
-    sQuery.time = 0.0f;
-    sQuery.radius = fRadius;
-    RTCPointQueryContext sContext;
-    rtcInitPointQueryContext(&sContext);
-    rtcPointQuery(m_pScene, &sQuery, &sContext, nullptr, &sResult);
+    RunScenePointQuery(m_pScene, vecPoint, fRadius, &sResult);
     return sResult.m_nPrimId != -1 && sResult.m_nGeomId != -1;
 }
 

@@ -344,22 +344,27 @@ bool CRayCast::CastRay(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SR
     return true;
 }
 
-bool CRayCast::FindClosestPoint(const OxaVec3& vecPoint, OxaVec3& vecClosest, uint32_t& uiTriangle) const
+void RunScenePointQuery(RTCSceneTy* pScene, const OxaVec3& vecPoint, float fRadius, void* pUserRecord)
 {
-    // The geometry's own query function reads the user record: only the closest-point mode reads this one.
-    if (!IsReady() || m_nKind.load(std::memory_order_relaxed) != 1)
-        return false;
     RTCPointQuery sQuery;
     sQuery.x = vecPoint.x;
     sQuery.y = vecPoint.y;
     sQuery.z = vecPoint.z;
     sQuery.time = 0.0f;
-    sQuery.radius = FLT_MAX;
+    sQuery.radius = fRadius;
     RTCPointQueryContext sContext;
     rtcInitPointQueryContext(&sContext);
+    rtcPointQuery(pScene, &sQuery, &sContext, nullptr, pUserRecord);
+}
+
+bool CRayCast::FindClosestPoint(const OxaVec3& vecPoint, OxaVec3& vecClosest, uint32_t& uiTriangle) const
+{
+    // The geometry's own query function reads the user record: only the closest-point mode reads this one.
+    if (!IsReady() || m_nKind.load(std::memory_order_relaxed) != 1)
+        return false;
     SClosestPointQuery sRecord;
     sRecord.m_pSkin = m_pSkin;
-    rtcPointQuery(m_pScene, &sQuery, &sContext, nullptr, &sRecord);
+    RunScenePointQuery(m_pScene, vecPoint, FLT_MAX, &sRecord);
     if (sRecord.m_nPrimId == -1 || sRecord.m_nGeomId == -1)
         return false;
     vecClosest = sRecord.m_vecPoint;

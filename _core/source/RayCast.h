@@ -57,6 +57,9 @@ struct SRadiusQuery
 // the record's radius and leaves the query radius alone.
 bool ClosestPointCallback(RTCPointQueryFunctionArguments* pArgs);
 bool RadiusCollectCallback(RTCPointQueryFunctionArguments* pArgs);
+// Runs a point query on the scene around vecPoint within fRadius; the scene's query functions read and write
+// pUserRecord, through which the caller gets its answer.
+void RunScenePointQuery(RTCSceneTy* pScene, const OxaVec3& vecPoint, float fRadius, void* pUserRecord);
 
 class CRayCast
 {
