@@ -20,6 +20,7 @@
 class CTextureStreamerAPI;
 class CTreeModel;
 class OxaXMLInterface;
+struct STextureRequest;
 struct SImportIdMaps;
 struct SPackageOptions;
 
@@ -296,6 +297,28 @@ class CAssets : public OxaDisplayObject
 
         // Distance passes run by GetMeshInfo since the process started.
         static uint32_t GetDistanceCacheFillCount();
+
+        // Material textures and drawing; GUI thread with the view's OpenGL context current (without a current
+        // context the GL work is left out and only the records change).
+        // Makes the seven default textures and loads the lightmap grid (not while the state flag is set).
+        void InitGraphics() override;
+        // Requests the packed textures whose maps are dirty (texture 5 always at once) and refreshes the
+        // material panes when anything was requested; nothing while the application may not use the GPU.
+        void RefreshMaterialTextures(SMaterial& sMaterial);
+        // Builds packed texture nTexture of the material from its colour and alpha channels: at once when either
+        // map is to load at once or no streamer is installed, otherwise in the background with a placeholder.
+        void RequestPackedTexture(SMaterial& sMaterial, int nTexture, int nColorChannel, int nAlphaChannel);
+        // Takes a finished request into the material: failure bits, sizes and alpha statistics, and unless a map
+        // failed the texture's levels (those wholly inside the request's pixels) and the stream placeholder.
+        static void UploadPackedTexture(SMaterial& sMaterial, const STextureRequest& request);
+        // The texture step of the model's per-frame update: uploads every request the streamer finished whose
+        // material still exists and was not asked to load at once meanwhile; the others are dropped.
+        void UploadStreamedTextures();
+        // Binds the material's six textures to units 0 to 5, sets face culling and writes its values into the
+        // shader constant block; an unknown ID draws with the default material. Returns the vertex colour.
+        OxaVec4 BindMaterial(int nMaterialId);
+        // The same for geometry without a material; bDimmed draws it at a quarter of its opacity.
+        void BindDefaultMaterial(bool bDimmed);
 
         CTreeModel* m_pTreeModel;
         bool m_bChanged = false;

@@ -5,8 +5,3 @@ void CAssets::LoadLibrary(OxaXMLInterface& /*xml*/, SImportIdMaps* /*pIdMaps*/)
 {
     // The library reader is not there yet: the library keeps its records.
 }
-
-void CAssets::LoadRoughnessFromTexture()
-{
-    // No material records a changed roughness source yet.
-}

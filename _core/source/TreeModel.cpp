@@ -319,6 +319,7 @@ void CTreeModel::BuildSimpleLeafMeshes()
 
 void CTreeModel::InitGraphics()
 {
+    m_cAssets.InitGraphics();
     if (IsTreeModelStateFlagSet())
         return;
     m_bShadersStale = true;

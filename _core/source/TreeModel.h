@@ -379,6 +379,9 @@ class CTreeModel : public OxaDisplayObject
         bool m_bCullProxiesRequest = false;
         bool m_bReducedComputeOwed = false; // a compute ran with reduced scope while a text entry had the focus
         bool m_bVisibilityRender = false;   // the ambient-occlusion visibility lookup is being rendered
+        // View draw options; bit 21 ("Disable two sided rendering") keeps back-face culling on for
+        // two-sided materials.
+        uint32_t m_uiDrawFlags = 0;
         bool m_bLowestLodRequest = false;   // the views show the last level of detail
         bool m_bLightmapMode = false;       // the views show the packed lightmap layout
         int32_t m_nLightmapTargetSize = 128;
