@@ -43,7 +43,7 @@ class MaterialBinding : public ::testing::Test
         CAssets::SMaterial& AddBindingMaterial(const char* szName)
         {
             std::string strName = szName;
-            return m_model.m_cAssets.m_asMaterials[static_cast<size_t>(m_model.m_cAssets.AddMaterial(strName, -1))];
+            return m_model.GetAssets().m_asMaterials[static_cast<size_t>(m_model.GetAssets().AddMaterial(strName, -1))];
         }
         void SetLightValue(OxaLight::ELightProperty eProperty, double dValue)
         {
@@ -141,8 +141,8 @@ TEST_F(MaterialBinding, UnknownMaterialDrawsTheDefaultAndKeepsTheTextureSize)
     ShaderBlockFloat(175) = -7.0f;
     ShaderBlockFloat(176) = -8.0f;
     ShaderBlockFloat(162) = -9.0f;
-    const OxaVec4 vecColor = m_model.m_cAssets.BindMaterial(12345);
-    EXPECT_EQ(std::array(vecColor.x, vecColor.y, vecColor.z, vecColor.w), std::array(1.0f, 1.0f, 1.0f, 1.0f));
+    const OxaVec4 vecColor = m_model.GetAssets().BindMaterial(12345);
+    EXPECT_EQ((std::array{vecColor.x, vecColor.y, vecColor.z, vecColor.w}), (std::array{1.0f, 1.0f, 1.0f, 1.0f}));
     EXPECT_EQ(ShaderBlockFloat(175), -7.0f);
     EXPECT_EQ(ShaderBlockFloat(176), -8.0f);
     EXPECT_EQ(ShaderBlockFloat(162), -9.0f) << "not an entry of the material";
@@ -167,7 +167,7 @@ TEST_F(MaterialBinding, MaterialValuesAreWrittenLinear)
     sMaterial.VariationAmount = 0.4f;
     sMaterial.PackedTextureSizes[0] = OxaVec2(512.0f, 256.0f);
 
-    m_model.m_cAssets.BindMaterial(sMaterial.ID);
+    m_model.GetAssets().BindMaterial(sMaterial.ID);
     const float fHalf = ShaderBlockFloat(140);
     EXPECT_LE(std::fabs(fHalf - 0.214041144f), std::nextafter(0.214041144f, 1.0f) - 0.214041144f);
     EXPECT_EQ(ShaderBlockFloat(141), 0.02f / 12.92f);
@@ -181,7 +181,7 @@ TEST_F(MaterialBinding, MaterialValuesAreWrittenLinear)
     EXPECT_EQ(ShaderBlockFloat(139), 0.0f);
     EXPECT_EQ(ShaderBlockFloat(175), 512.0f);
     EXPECT_EQ(ShaderBlockFloat(176), 256.0f);
-    EXPECT_EQ(std::array(ShaderBlockFloat(173), ShaderBlockFloat(174)), std::array(1.0f, 1.0f));
+    EXPECT_EQ((std::array{ShaderBlockFloat(173), ShaderBlockFloat(174)}), (std::array{1.0f, 1.0f}));
     for (int i = 430; i <= 437; ++i)
         EXPECT_EQ(ShaderBlockFloat(i), 0.0f) << i;
     // Matrix 11 is the Height map's; the Color map has no file and stays neutral.
@@ -191,14 +191,14 @@ TEST_F(MaterialBinding, MaterialValuesAreWrittenLinear)
         EXPECT_EQ(ShaderBlockFloat(178 + i), i % 5 == 0 ? 1.0f : 0.0f) << i;
 
     sMaterial.Maps[eChannelNormal].ColorX = 2.0f;
-    m_model.m_cAssets.BindMaterial(sMaterial.ID);
+    m_model.GetAssets().BindMaterial(sMaterial.ID);
     EXPECT_EQ(ShaderBlockFloat(144), 0.5f);
 }
 
 TEST_F(MaterialBinding, SceneEntriesFollowTheLightAndTheActiveModel)
 {
     CAssets::SMaterial& sMaterial = AddBindingMaterial("Leaf");
-    m_model.m_cAssets.BindMaterial(sMaterial.ID);
+    m_model.GetAssets().BindMaterial(sMaterial.ID);
     EXPECT_EQ(ShaderBlockFloat(412), FLT_MAX) << "no active model: the empty box";
     EXPECT_EQ(ShaderBlockFloat(406), 0.0f);
     EXPECT_EQ(ShaderBlockFloat(418), 1.0f) << "the light flips backside normals by default";
@@ -211,7 +211,7 @@ TEST_F(MaterialBinding, SceneEntriesFollowTheLightAndTheActiveModel)
     m_model.SetBoundingBox(OxaBox(OxaVec3(-1.0f, -1.0f, -2.0f), OxaVec3(1.0f, 1.0f, 8.0f)));
     m_sysApp.m_pActiveModel = &m_model;
     m_model.m_bVisibilityRender = true;
-    m_model.m_cAssets.BindMaterial(sMaterial.ID);
+    m_model.GetAssets().BindMaterial(sMaterial.ID);
     EXPECT_EQ(ShaderBlockFloat(406), 1.0f);
     EXPECT_EQ(ShaderBlockFloat(418), 0.0f);
     EXPECT_EQ(ShaderBlockFloat(407), 0.25f);
@@ -232,19 +232,19 @@ TEST_F(MaterialBinding, DefaultMaterialDrawing)
         ShaderBlockFloat(175) = -7.0f;
         ShaderBlockFloat(176) = -8.0f;
         ShaderBlockFloat(377) = 1.0f;
-        m_model.m_cAssets.BindDefaultMaterial(bDimmed);
+        m_model.GetAssets().BindDefaultMaterial(bDimmed);
         const float fOpacity = bDimmed ? 0.25f : 1.0f;
         EXPECT_EQ(ShaderBlockFloat(143), fOpacity);
         EXPECT_EQ(ShaderBlockFloat(429), fOpacity);
-        EXPECT_EQ(std::array(ShaderBlockFloat(426), ShaderBlockFloat(427), ShaderBlockFloat(428)),
-                  std::array(1.0f, 0.0f, 1.0f));
+        EXPECT_EQ((std::array{ShaderBlockFloat(426), ShaderBlockFloat(427), ShaderBlockFloat(428)}),
+                  (std::array{1.0f, 0.0f, 1.0f}));
         EXPECT_LE(std::fabs(ShaderBlockFloat(140) - 0.214041144f),
                   std::nextafter(0.214041144f, 1.0f) - 0.214041144f);
-        EXPECT_EQ(std::array(ShaderBlockFloat(141), ShaderBlockFloat(142)), std::array(0.0f, 1.0f));
+        EXPECT_EQ((std::array{ShaderBlockFloat(141), ShaderBlockFloat(142)}), (std::array{0.0f, 1.0f}));
         EXPECT_EQ(ShaderBlockFloat(139), 1.0f);
         EXPECT_EQ(ShaderBlockFloat(163), 0.0f);
         EXPECT_EQ(ShaderBlockFloat(157), 1.0f);
         EXPECT_EQ(ShaderBlockFloat(377), 0.0f);
-        EXPECT_EQ(std::array(ShaderBlockFloat(175), ShaderBlockFloat(176)), std::array(-7.0f, -8.0f));
+        EXPECT_EQ((std::array{ShaderBlockFloat(175), ShaderBlockFloat(176)}), (std::array{-7.0f, -8.0f}));
     }
 }

@@ -17,7 +17,7 @@ class MaterialTextures : public ::testing::Test
             Assets().InstallTextureStreamer(m_pStreamer);
         }
 
-        CAssets& Assets() { return m_model.m_cAssets; }
+        CAssets& Assets() { return m_model.GetAssets(); }
         CAssets::SMaterial& AddTexturesMaterial(const char* szName)
         {
             std::string strName = szName;
@@ -89,6 +89,7 @@ TEST_F(MaterialTextures, RequestCarriesOnlyEnabledMaps)
 TEST_F(MaterialTextures, NewMaterialLoadsAllSixAtOnceOnItsFirstBinding)
 {
     CAssets::SMaterial& sMaterial = AddTexturesMaterial("Leaf");
+    m_model.m_asAssetRefreshes[CAssets::eAssetRoughness] = {};
     Assets().BindMaterial(sMaterial.ID);
     ASSERT_EQ(m_pStreamer->m_vecLoads.size(), 6u);
     for (int t = 0; t < 6; ++t)
