@@ -1,6 +1,7 @@
 // The background texture loader: queued requests come back through the result queue after its signal, requests
 // get the placeholder of their texture meanwhile, and the thread is stopped with the streamer.
 #include "TextureStreamer.h"
+#include "Assets.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -132,4 +133,24 @@ TEST(TextureStreamer, DestroyedWhileLoadingJoinsItsThread)
     CTextureStreamerAPI* pApi = pStreamer;
     delete pApi; // through the interface, as the asset library deletes it
     SUCCEED();
+}
+
+TEST(TextureStreamer, LibraryTakesTheStreamedTextureInItsTextureStep)
+{
+    CAssets assets(nullptr);
+    auto* pStreamer = new CTextureStreamer;
+    assets.InstallTextureStreamer(pStreamer);
+    CStreamerSignalCounter counter(*pStreamer);
+    std::string strName = "Bark";
+    CAssets::SMaterial& sMaterial = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strName, -1))];
+    sMaterial.Resolution = 6;
+    sMaterial.Maps[eChannelNormal].LoadAtOnce = false;
+    sMaterial.Maps[eChannelGloss].LoadAtOnce = false;
+    sMaterial.Maps[eChannelNormal].Generate.Type = 2;
+    assets.RequestPackedTexture(sMaterial, 1, eChannelNormal, eChannelGloss);
+    EXPECT_EQ(sMaterial.PackedTextureSizes[1].x, 0.0f) << "the placeholder is no loaded texture";
+    ASSERT_TRUE(counter.WaitBeyond(0));
+    assets.UploadStreamedTextures();
+    EXPECT_EQ(sMaterial.PackedTextureSizes[1].x, 256.0f);
+    EXPECT_EQ(sMaterial.Maps[eChannelNormal].TexSizeX, 1024.0f);
 }
