@@ -72,13 +72,6 @@ template <typename T> void WriteMeshXmlArray(OxaXMLInterface& xml, const char* s
     xml.WriteChildBinary(szChild, vec.data(), vec.size() * sizeof(T));
 }
 
-void WarnDamagedMeshXmlLevel(const CAssets::SMesh& sMesh, size_t nLod, const char* szElement)
-{
-    g_pSysApp->Print("<warning>Mesh [%s]: the \"%s\" geometry of level of detail %zu is damaged; the level was "
-                     "left empty.\n",
-                     sMesh.Name.c_str(), szElement, nLod);
-}
-
 // Empties the level's geometry; its boxes and OrigScale stay (what a level whose stored geometry failed keeps).
 void EmptyMeshXmlLevel(SMeshLod& lod)
 {
@@ -86,6 +79,21 @@ void EmptyMeshXmlLevel(SMeshLod& lod)
     lod.Indices.clear();
     lod.QuadIndices.clear();
     lod.VertexDistances.clear();
+}
+
+// A level whose stored geometry failed: emptied, and its anchors go with the triangles they name. Its boxes and
+// OrigScale stay.
+void FailMeshXmlLevel(SMeshLod& lod)
+{
+    EmptyMeshXmlLevel(lod);
+    lod.Anchors.clear();
+}
+
+void WarnDamagedMeshXmlLevel(const CAssets::SMesh& sMesh, size_t nLod, const char* szElement)
+{
+    g_pSysApp->Print("<warning>Mesh [%s]: the \"%s\" geometry of level of detail %zu is damaged; the level was "
+                     "left empty.\n",
+                     sMesh.Name.c_str(), szElement, nLod);
 }
 
 // Every later pass indexes Vertices with the stored corners, so each must name a vertex of the level.
@@ -138,7 +146,7 @@ bool CheckMeshXmlLevel(const CAssets::SMesh& sMesh, size_t nLod, SMeshLod& lod, 
     if (!AreMeshXmlCornersValid(lod))
     {
         WarnDamagedMeshXmlLevel(sMesh, nLod, szElement);
-        EmptyMeshXmlLevel(lod);
+        FailMeshXmlLevel(lod);
         return false;
     }
     DropInvalidMeshXmlAnchors(sMesh, nLod, lod, szElement);
@@ -167,7 +175,7 @@ void ReadMeshXmlLevelData(const OxaXMLInterface& xml, CAssets::SMesh& sMesh, siz
     if (!bFits)
     {
         WarnDamagedMeshXmlLevel(sMesh, nLod, c_szElement);
-        EmptyMeshXmlLevel(lod);
+        FailMeshXmlLevel(lod);
         return;
     }
 
@@ -205,7 +213,7 @@ void ReadMeshXmlLevelData(const OxaXMLInterface& xml, CAssets::SMesh& sMesh, siz
     // The upper levels are dropped whole when their geometry did not come through.
     if (nLod > 0 && (!bCountsMet || !bVertices || !bIndices))
     {
-        EmptyMeshXmlLevel(lod);
+        FailMeshXmlLevel(lod);
         return;
     }
     if (CheckMeshXmlLevel(sMesh, nLod, lod, c_szElement))
@@ -230,7 +238,7 @@ void ReadOlderMeshXmlLevelData(const OxaXMLInterface& xml, CAssets::SMesh& sMesh
             nIndices > CountMeshXmlRecords(xml, "Indices", sizeof(int32_t)))
         {
             WarnDamagedMeshXmlLevel(sMesh, nLod, szElement);
-            EmptyMeshXmlLevel(lod);
+            FailMeshXmlLevel(lod);
             return;
         }
         lod.Vertices.assign(nVertices, SMeshVertex());
@@ -244,7 +252,7 @@ void ReadOlderMeshXmlLevelData(const OxaXMLInterface& xml, CAssets::SMesh& sMesh
     }
     if (bEmptiesUpperLevels && nLod > 0 && (!bCountsMet || !bVertices || !bIndices))
     {
-        EmptyMeshXmlLevel(lod);
+        FailMeshXmlLevel(lod);
         return;
     }
     if (CheckMeshXmlLevel(sMesh, nLod, lod, szElement))
