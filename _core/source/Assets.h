@@ -23,6 +23,7 @@ class OxaXMLInterface;
 struct STextureRequest;
 struct SImportIdMaps;
 struct SPackageOptions;
+struct STreeImportOptions;
 
 // One entry of an asset name list.
 struct SAssetEntry
@@ -225,9 +226,12 @@ class CAssets : public OxaDisplayObject
         // left for the caller to rebuild.
         void Clear();
 
-        // The library read back from a model file, with the maps from the IDs of an imported file to those of
-        // this library when importing (null when opening). The cursor ends where it started.
-        void LoadLibrary(OxaXMLInterface& xml, SImportIdMaps* pIdMaps);
+        // The library read back from the "Assets" element the cursor stands on (the caller's scope element), the
+        // cursor ending there. Opening (no maps, no snapshot being restored) replaces the whole library; restoring
+        // a snapshot updates the records it holds in place and removes the others; an import (pIdMaps given)
+        // only adds records under new IDs, enters each stored ID -> new ID pair into the maps and reads only the
+        // kinds pChoices allows (null: every kind).
+        void LoadLibrary(OxaXMLInterface& xml, SImportIdMaps* pIdMaps, const STreeImportOptions* pChoices);
 
         // The name, or when a record of the list has it, the name with its last blank-separated word counted
         // up (when that word is an integer) or " 2" appended, until no record has it. Case-sensitive.
@@ -340,6 +344,8 @@ class CAssets : public OxaDisplayObject
     private:
         // Frees what the mesh holds beside its values: combined geometry, skins, running casters.
         static void ReleaseMesh(SMesh& sMesh);
+        // Cut-out mesh IDs of plain materials that name no mesh of the ID map become -1; groups keep theirs.
+        void ClearMissingCutoutMeshIds();
 };
 
 // Looks for a sibling of a texture file with the suffix before its extension ("bark.png" and "_n" give
