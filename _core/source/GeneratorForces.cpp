@@ -157,6 +157,8 @@ void CGenerator::UpdateForceProperties(const std::vector<CForceObject*>& vecForc
         CForceObject* pForce = vecForces[d];
         if (pForce == nullptr)
             break;
+        // Reading the kind applies the force's pending changes first, a new kind's name among them.
+        const int nKind = pForce->GetKind();
         const std::string strName = pForce->GetName();
         SForceRecord sRecord;
         sRecord.m_pOwner = this;
@@ -183,7 +185,7 @@ void CGenerator::UpdateForceProperties(const std::vector<CForceObject*>& vecForc
             pStrength->EnsureParentSpline();
             ResetToFlatCurve(pStrength->m_vecParentSplines.front(), 1.0f);
             pStrength->AllocateProfileSpline();
-            pStrength->GetProfileSpline()->SetPreset(pForce->GetKind() == CForceObject::eForceKnockout
+            pStrength->GetProfileSpline()->SetPreset(nKind == CForceObject::eForceKnockout
                                                          ? c_nForcePresetConstant
                                                          : c_nForcePresetRising);
             if (pStrength->m_fValue != 0.25f)
