@@ -36,6 +36,22 @@ void AppendDroppedEntry(OxaMultiProperty& group, int nColumn, int nValue)
     if (OxaProperty* pChild = group.GetChildProperty(group.GetEntryCount() - 1, nColumn))
         pChild->SetClampedInt(nValue);
 }
+// The group a drop goes to: null for an index out of range, and with an internal error for a property that is
+// no group.
+OxaMultiProperty* GetDropGroup(const CGenerator& generator, int nPropertyIndex)
+{
+    const std::vector<OxaProperty*>& vecProperties = generator.GetDerivedProperties();
+    if (nPropertyIndex < 0 || static_cast<size_t>(nPropertyIndex) >= vecProperties.size())
+        return nullptr;
+    OxaProperty* pProperty = vecProperties[static_cast<size_t>(nPropertyIndex)];
+    if (pProperty == nullptr || !pProperty->IsMultiProperty())
+    {
+        g_pSysApp->Print("<error>[INTERNAL ERROR - '%s'] property index %d should be a multiproperty but isn't.\n",
+                         generator.GetName().c_str(), nPropertyIndex);
+        return nullptr;
+    }
+    return static_cast<OxaMultiProperty*>(pProperty);
+}
 } // namespace
 
 void CGenerator::RecomputeAfterDrop()
@@ -48,16 +64,10 @@ void CGenerator::RecomputeAfterDrop()
 
 void CGenerator::AssignMaterial(int nOldId, int nNewId, int nPropertyIndex, bool bAllEntries, bool bNewEntry)
 {
-    if (nPropertyIndex < 0 || static_cast<size_t>(nPropertyIndex) >= m_vecDerivedProperties.size())
+    OxaMultiProperty* pGroup = GetDropGroup(*this, nPropertyIndex);
+    if (pGroup == nullptr)
         return;
-    OxaProperty* pProperty = m_vecDerivedProperties[static_cast<size_t>(nPropertyIndex)];
-    if (pProperty == nullptr || !pProperty->IsMultiProperty())
-    {
-        g_pSysApp->Print("<error>[INTERNAL ERROR - '%s'] property index %d should be a multiproperty but isn't.\n",
-                         GetName().c_str(), nPropertyIndex);
-        return;
-    }
-    auto& group = static_cast<OxaMultiProperty&>(*pProperty);
+    OxaMultiProperty& group = *pGroup;
     const bool bGeometryColumn = static_cast<size_t>(nPropertyIndex) < m_vecPropertyRecords.size() &&
                                  m_vecPropertyRecords[static_cast<size_t>(nPropertyIndex)].m_sFlags.m_bGeometryColumn;
     const int m = bGeometryColumn ? 1 : 0;
@@ -94,16 +104,10 @@ void CGenerator::SetPropertyIntByIndex(int nValue, int nPropertyIndex)
 void CGenerator::AssignMeshAsset(int nMaterialId, int nOldMeshId, int nNewMeshId, int nPropertyIndex, bool bAllEntries,
                                  bool bNewEntry)
 {
-    if (nPropertyIndex < 0 || static_cast<size_t>(nPropertyIndex) >= m_vecDerivedProperties.size())
+    OxaMultiProperty* pGroup = GetDropGroup(*this, nPropertyIndex);
+    if (pGroup == nullptr)
         return;
-    OxaProperty* pProperty = m_vecDerivedProperties[static_cast<size_t>(nPropertyIndex)];
-    if (pProperty == nullptr || !pProperty->IsMultiProperty())
-    {
-        g_pSysApp->Print("<error>[INTERNAL ERROR - '%s'] property index %d should be a multiproperty but isn't.\n",
-                         GetName().c_str(), nPropertyIndex);
-        return;
-    }
-    auto& group = static_cast<OxaMultiProperty&>(*pProperty);
+    OxaMultiProperty& group = *pGroup;
     if (g_pSysApp->IsAltDown() || bNewEntry || group.GetEntryCount() == 0)
         AppendDroppedEntry(group, 0, nNewMeshId);
     else if (nOldMeshId == -1 || bAllEntries)
