@@ -430,16 +430,35 @@ void CTreeModel::RefreshMaterialReferences(bool bGenerators, bool bRoot)
 {
     m_asAssetRefreshes[CAssets::eAssetMaterial] = {m_asAssetRefreshes[CAssets::eAssetMaterial].m_nCount + 1, bGenerators,
                                                    bRoot};
+    if (!bGenerators)
+        return;
+    std::vector<SAssetEntry> vecNames;
+    m_cAssets.GetMaterialNames(vecNames);
+    for (CGenerator* pGenerator : m_vecGenerators)
+        if (pGenerator != nullptr)
+            pGenerator->UpdateMaterialProperties(vecNames);
 }
 
 void CTreeModel::RefreshMeshReferences(bool bGenerators, bool bRoot)
 {
     m_asAssetRefreshes[CAssets::eAssetMesh] = {m_asAssetRefreshes[CAssets::eAssetMesh].m_nCount + 1, bGenerators, bRoot};
+    if (!bGenerators)
+        return;
+    std::vector<SAssetEntry> vecNames;
+    m_cAssets.GetMeshNames(vecNames);
+    for (CGenerator* pGenerator : m_vecGenerators)
+        if (pGenerator != nullptr)
+            pGenerator->UpdateMeshAssetProperty(vecNames);
 }
 
 void CTreeModel::RefreshMaskReferences()
 {
     m_asAssetRefreshes[CAssets::eAssetMask] = {m_asAssetRefreshes[CAssets::eAssetMask].m_nCount + 1, true, true};
+    std::vector<SAssetEntry> vecNames;
+    m_cAssets.GetMaskNames(vecNames);
+    for (CGenerator* pGenerator : m_vecGenerators)
+        if (pGenerator != nullptr)
+            pGenerator->UpdateMaskProperties(vecNames);
 }
 
 SGuid CTreeModel::GetClassGuid() const

@@ -152,8 +152,8 @@ class CTreeModel : public OxaDisplayObject
 
         // Reference refreshes, run after the asset library changed (by its reader and the editors; removing a
         // material that was a back material runs the mesh one itself). They hand the kind's list to the
-        // generators (bGenerators) and the root node (bRoot) so that their asset properties follow. Until the
-        // generators take asset lists, each only counts its calls in m_asAssetRefreshes (index: CAssets::EAssetKind).
+        // generators (bGenerators) and the root node (bRoot) so that their asset properties follow; each counts
+        // its calls in m_asAssetRefreshes (index: CAssets::EAssetKind). So far only the generators take the lists.
         void RefreshMaterialReferences(bool bGenerators, bool bRoot);
         void RefreshMeshReferences(bool bGenerators, bool bRoot);
         void RefreshRoughnessReferences(bool bRoot);

@@ -720,12 +720,19 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual void PrintDebugInfo();
         virtual void DumpDebugImages(const std::string& strFolder);
 
+        // Whether a generator's material choices of this type start with "Inherited" rather than "None": the
+        // branch, spine, stitch and subdivision types can take their parent's material. (The node-edit rows'
+        // inherit entry is OffersInheritChoice.)
+        virtual bool CanInheritMaterial() const { return false; }
+
         // Generator and tree model services of the node base.
         // Deletes the node's whole subtree, deepest first, each node taken out of its own generator's lists,
         // and then the node itself (taken out of its generator's lists with bRemoveFromGenerator).
         static void DeleteNodeTree(CNode* pNode, bool bRemoveFromGenerator, bool bMarkDeleting);
         // Appends one force entry (no edit, strength 0, no curve).
         void AddForceEntry(CForceObject* pForce, bool bAllowedByDefault);
+        // Removes one force entry with its node-edit row; the record rows after it keep their properties.
+        void RemoveForceEntry(size_t nEntry);
         // Creates the edit-data record when missing; returns the number of its geometry groups.
         int EnsureEditData();
         // The vertex editor of one geometry group and level of detail; with bCreate a missing one is made.
