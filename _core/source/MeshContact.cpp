@@ -37,8 +37,7 @@ OxaVec3 ContactAnchor(const SSkinVertex& sVertex)
 }
 
 // Calls fn with the index entries of each whole polygon of the range (3 or 4 of them).
-template <class TFunction>
-bool ContactAnyPolygon(const SContactMesh& mesh, TFunction fn)
+template <class TFunction> bool ContactAnyPolygon(const SContactMesh& mesh, TFunction fn)
 {
     const uint32_t uiStep = mesh.m_bQuads ? 4 : 3;
     for (uint32_t p = 0; p + uiStep <= mesh.m_uiCount; p += uiStep)
@@ -99,8 +98,7 @@ bool ContactEdgesHitFaces(const SContactMesh& edges, const SContactMesh& faces, 
                     float fT = 0.0f;
                     if (!ContactRayHitsTriangle(vecStart, vecDir, fLength, ContactPosition(sFirst),
                                                 ContactPosition(faces.Vertex(pFacePolygon[c_anFaceCorners[f][1]])),
-                                                ContactPosition(faces.Vertex(pFacePolygon[c_anFaceCorners[f][2]])),
-                                                fT))
+                                                ContactPosition(faces.Vertex(pFacePolygon[c_anFaceCorners[f][2]])), fT))
                         continue;
                     OxaVec3 vecReference;
                     if (eReference == eContactEdgeStartAnchor)
@@ -135,9 +133,9 @@ void ContactSphere(const SContactMesh& mesh, OxaVec3& vecCentre, float& fRadius)
 } // namespace
 
 bool TestMeshContact(const SSkinVertex* pVerticesA, const uint32_t* pIndicesA, uint32_t uiFirstA, uint32_t uiCountA,
-                     const SSkinVertex* pVerticesB, const uint32_t* pIndicesB, float fPivotDistance,
-                     float fSphereScale, uint32_t uiFirstB, uint32_t uiCountB, bool bBranchB, bool bSphereA,
-                     bool bSphereB, bool bNoAnchorA, bool bNoAnchorB, bool bQuadsA, bool bQuadsB)
+                     const SSkinVertex* pVerticesB, const uint32_t* pIndicesB, float fPivotDistance, float fSphereScale,
+                     uint32_t uiFirstB, uint32_t uiCountB, bool bBranchB, bool bSphereA, bool bSphereB, bool bNoAnchorA,
+                     bool bNoAnchorB, bool bQuadsA, bool bQuadsB)
 {
     const SContactMesh meshA{pVerticesA, pIndicesA, uiFirstA, uiCountA, bQuadsA};
     const SContactMesh meshB{pVerticesB, pIndicesB, uiFirstB, uiCountB, bQuadsB};

@@ -12,6 +12,6 @@ struct SSkinVertex;
 // bBranchB the B edges measure from the anchor of the first vertex of the hit A face). Polygons are triangles,
 // or quads split along (p0, p2).
 bool TestMeshContact(const SSkinVertex* pVerticesA, const uint32_t* pIndicesA, uint32_t uiFirstA, uint32_t uiCountA,
-                     const SSkinVertex* pVerticesB, const uint32_t* pIndicesB, float fPivotDistance,
-                     float fSphereScale, uint32_t uiFirstB, uint32_t uiCountB, bool bBranchB, bool bSphereA,
-                     bool bSphereB, bool bNoAnchorA, bool bNoAnchorB, bool bQuadsA, bool bQuadsB);
+                     const SSkinVertex* pVerticesB, const uint32_t* pIndicesB, float fPivotDistance, float fSphereScale,
+                     uint32_t uiFirstB, uint32_t uiCountB, bool bBranchB, bool bSphereA, bool bSphereB, bool bNoAnchorA,
+                     bool bNoAnchorB, bool bQuadsA, bool bQuadsB);

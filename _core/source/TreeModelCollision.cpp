@@ -32,8 +32,7 @@ OxaVec3 CollisionRecordCentre(const SCollisionRecord& sRecord)
 }
 
 // Overlap with strict comparisons: boxes that only touch do not meet, and an empty box meets nothing.
-bool CollisionBoxesMeet(const OxaVec3& vecMinA, const OxaVec3& vecMaxA, const OxaVec3& vecMinB,
-                        const OxaVec3& vecMaxB)
+bool CollisionBoxesMeet(const OxaVec3& vecMinA, const OxaVec3& vecMaxA, const OxaVec3& vecMinB, const OxaVec3& vecMaxB)
 {
     return vecMinA.x < vecMaxB.x && vecMinB.x < vecMaxA.x && vecMinA.y < vecMaxB.y && vecMinB.y < vecMaxA.y &&
            vecMinA.z < vecMaxB.z && vecMinB.z < vecMaxA.z;
@@ -46,10 +45,9 @@ bool CollisionRecordsMeet(const SCollisionRecord& a, const SCollisionRecord& b)
 
 bool CollisionGroupsMeet(const SCollisionGroup& a, const SCollisionGroup& b)
 {
-    return CollisionBoxesMeet(OxaVec3(a.m_afBox[0], a.m_afBox[1], a.m_afBox[2]),
-                              OxaVec3(a.m_afBox[3], a.m_afBox[4], a.m_afBox[5]),
-                              OxaVec3(b.m_afBox[0], b.m_afBox[1], b.m_afBox[2]),
-                              OxaVec3(b.m_afBox[3], b.m_afBox[4], b.m_afBox[5]));
+    return CollisionBoxesMeet(
+        OxaVec3(a.m_afBox[0], a.m_afBox[1], a.m_afBox[2]), OxaVec3(a.m_afBox[3], a.m_afBox[4], a.m_afBox[5]),
+        OxaVec3(b.m_afBox[0], b.m_afBox[1], b.m_afBox[2]), OxaVec3(b.m_afBox[3], b.m_afBox[4], b.m_afBox[5]));
 }
 
 // The anchor height of the record's first indexed vertex: among equal weights the higher records come first.
@@ -77,10 +75,10 @@ bool CollisionPairNeverTested(const SCollisionRecord& k, const SCollisionRecord&
 
 bool CollisionRecordsTouch(const SCollisionRecord& k, const SCollisionRecord& j, bool bSpherical)
 {
-    return TestMeshContact(k.m_pVertices, k.m_pIndices, k.m_uiFirstIndex, k.m_uiIndexCount, j.m_pVertices,
-                           j.m_pIndices, k.m_fPivotDistance, k.m_fSphereScale, j.m_uiFirstIndex, j.m_uiIndexCount,
-                           false, k.m_bSphereTest || bSpherical, j.m_bSphereTest || bSpherical, k.m_bNoAnchor,
-                           j.m_bNoAnchor, k.m_bQuads, j.m_bQuads);
+    return TestMeshContact(k.m_pVertices, k.m_pIndices, k.m_uiFirstIndex, k.m_uiIndexCount, j.m_pVertices, j.m_pIndices,
+                           k.m_fPivotDistance, k.m_fSphereScale, j.m_uiFirstIndex, j.m_uiIndexCount, false,
+                           k.m_bSphereTest || bSpherical, j.m_bSphereTest || bSpherical, k.m_bNoAnchor, j.m_bNoAnchor,
+                           k.m_bQuads, j.m_bQuads);
 }
 
 // The partner that loses a weighted contact: a knock-out-only record never loses against one that is not,
@@ -133,6 +131,9 @@ class CCollisionPassRun
         void PrepareGroup(SCollisionGroup& group);
         void TestGroup(SCollisionGroup& group);
         void TestGroupAgainstBranches(const SCollisionGroup& group, SCollisionRecord& k) const;
+        // Calls fn(k, records of b) for every ordered pair (a, b) of different groups whose boxes meet and every
+        // record k of a that is neither culled nor collided, until fn answers true.
+        template <class TFunction> void ForEachCrossGroupRecord(TFunction fn);
         void UnweightedPairPass();
         void WeightedPairPass();
         void ClusterPass(float fScale);
@@ -325,7 +326,7 @@ void CCollisionPassRun::TestGroup(SCollisionGroup& group)
     }
 }
 
-void CCollisionPassRun::UnweightedPairPass()
+template <class TFunction> void CCollisionPassRun::ForEachCrossGroupRecord(TFunction fn)
 {
     for (SCollisionGroup* pA : m_vecGroups)
         for (SCollisionGroup* pB : m_vecGroups)
@@ -333,52 +334,47 @@ void CCollisionPassRun::UnweightedPairPass()
             if (pA == pB || !CollisionGroupsMeet(*pA, *pB))
                 continue;
             for (SCollisionRecord& k : pA->m_vecRecords)
-            {
-                if (k.m_bCulled || k.m_bCollided)
-                    continue;
-                for (SCollisionRecord& j : pB->m_vecRecords)
-                {
-                    if (j.m_bCulled || j.m_bCollided || CollisionPairNeverTested(k, j) || !CollisionRecordsMeet(k, j) ||
-                        !CollisionRecordsTouch(k, j, m_model.m_bSphericalTests))
-                        continue;
-                    if (!j.m_bKnockOutOnly)
-                        j.m_bCollided = true;
-                    if (!k.m_bKnockOutOnly)
-                    {
-                        k.m_bCollided = true;
-                        break;
-                    }
-                }
-                if (Poll())
+                if (!k.m_bCulled && !k.m_bCollided && fn(k, pB->m_vecRecords))
                     return;
+        }
+}
+
+void CCollisionPassRun::UnweightedPairPass()
+{
+    ForEachCrossGroupRecord([this](SCollisionRecord& k, std::vector<SCollisionRecord>& vecOthers) {
+        for (SCollisionRecord& j : vecOthers)
+        {
+            if (j.m_bCulled || j.m_bCollided || CollisionPairNeverTested(k, j) || !CollisionRecordsMeet(k, j) ||
+                !CollisionRecordsTouch(k, j, m_model.m_bSphericalTests))
+                continue;
+            if (!j.m_bKnockOutOnly)
+                j.m_bCollided = true;
+            if (!k.m_bKnockOutOnly)
+            {
+                k.m_bCollided = true;
+                break;
             }
         }
+        return Poll();
+    });
 }
 
 void CCollisionPassRun::WeightedPairPass()
 {
-    for (SCollisionGroup* pA : m_vecGroups)
-        for (SCollisionGroup* pB : m_vecGroups)
+    ForEachCrossGroupRecord([this](SCollisionRecord& k, std::vector<SCollisionRecord>& vecOthers) {
+        for (auto it = vecOthers.begin(); it != vecOthers.end() && !k.m_bCollided; ++it)
         {
-            if (pA == pB || !CollisionGroupsMeet(*pA, *pB))
+            SCollisionRecord& j = *it;
+            if (j.m_bCulled || j.m_bCollided)
                 continue;
-            for (SCollisionRecord& k : pA->m_vecRecords)
-            {
-                if (k.m_bCulled || k.m_bCollided)
-                    continue;
-                for (auto it = pB->m_vecRecords.begin(); it != pB->m_vecRecords.end() && !k.m_bCollided; ++it)
-                {
-                    SCollisionRecord& j = *it;
-                    if (j.m_bCulled || j.m_bCollided)
-                        continue;
-                    if (!CollisionPairNeverTested(k, j) && CollisionRecordsMeet(k, j) &&
-                        CollisionRecordsTouch(k, j, m_model.m_bSphericalTests))
-                        CollisionWeightedLoser(k, j).m_bCollided = true;
-                    if (Poll())
-                        return;
-                }
-            }
+            if (!CollisionPairNeverTested(k, j) && CollisionRecordsMeet(k, j) &&
+                CollisionRecordsTouch(k, j, m_model.m_bSphericalTests))
+                CollisionWeightedLoser(k, j).m_bCollided = true;
+            if (Poll())
+                return true;
         }
+        return false;
+    });
 }
 
 void CCollisionPassRun::ClusterPass(float fScale)

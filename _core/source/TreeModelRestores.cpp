@@ -20,7 +20,8 @@ void RestoreGeneratorNodes(CTreeModel& model, bool bProxies)
     int nSlots = 0; // slots, empty ones included: the texts may name more nodes than there are steps
     for (CGenerator* pGenerator : model.m_vecGenerators)
     {
-        if (pGenerator == nullptr || pGenerator->m_pTemplateNode == nullptr || !isChosenType(*pGenerator->m_pTemplateNode))
+        if (pGenerator == nullptr || pGenerator->m_pTemplateNode == nullptr ||
+            !isChosenType(*pGenerator->m_pTemplateNode))
             continue;
         nSlots += static_cast<int>(pGenerator->m_vecNodes.size());
         for (CNode* pNode : pGenerator->m_vecNodes)

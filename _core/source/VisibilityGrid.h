@@ -10,7 +10,7 @@
 
 struct SVisibilityCell
 {
-        float m_afBent[3] = {}; // unit vector, or 0 when nothing saw the cell
+        float m_afBent[3] = {};     // unit vector, or 0 when nothing saw the cell
         float m_fVisibility = 1.0f; // 0 closed to 1 open
 };
 

@@ -81,6 +81,21 @@ class CollisionPassTest : public CRecordingSysAppTest
             return node.m_vecCollisionRecords.back();
         }
 
+        // Forgets the node instances, then adds two touching leaves (1.5 apart) of the given groups.
+        std::pair<CScriptedNode*, CScriptedNode*> ResetToTouchingPair(const OxaVec3& vecKeyFirst,
+                                                                      const OxaVec3& vecKeySecond, float fWeightFirst,
+                                                                      float fWeightSecond, bool bKnockOutFirst = false,
+                                                                      bool bKnockOutSecond = false)
+        {
+            m_vecNodes.clear();
+            m_pGenerator->m_vecNodes.clear();
+            CScriptedNode& first = AddNode(vecKeyFirst);
+            CScriptedNode& second = AddNode(vecKeySecond);
+            AddLeaf(first, {0, 0, 0}, fWeightFirst).m_bKnockOutOnly = bKnockOutFirst;
+            AddLeaf(second, {1.5f, 0, 0}, fWeightSecond).m_bKnockOutOnly = bKnockOutSecond;
+            return {&first, &second};
+        }
+
         // The pass's copy of the record of a node (the first when it wrote several).
         const SCollisionRecord& Result(const CScriptedNode& node, size_t nIndex = 0)
         {
@@ -134,14 +149,11 @@ TEST_F(CollisionPassTest, PairPassesFollowTheQuality)
     };
     for (const SCase& c : aCases)
     {
-        m_vecNodes.clear();
-        m_pGenerator->m_vecNodes.clear();
         CScriptedNode branches("branches");
         m_model.m_pRootNode->AddChild(&branches);
-        CScriptedNode& a = AddNode(c_vecGroupA);
-        CScriptedNode& b = AddNode(c_vecGroupB);
-        AddLeaf(a, {0, 0, 0}, c.m_fWeightA);
-        AddLeaf(b, {1.5f, 0, 0}, c.m_fWeightB);
+        auto [pA, pB] = ResetToTouchingPair(c_vecGroupA, c_vecGroupB, c.m_fWeightA, c.m_fWeightB);
+        CScriptedNode& a = *pA;
+        CScriptedNode& b = *pB;
         m_model.m_eCollisionQuality = c.m_eQuality;
         m_model.NewCollision();
         EXPECT_EQ(Result(a).m_bCollided, c.m_bMarkA) << c.m_eQuality << " " << c.m_fWeightA << c.m_fWeightB;
@@ -164,22 +176,20 @@ TEST_F(CollisionPassTest, RecordsOfOneGroupMeetOnlyInTheGroupTest)
             bool m_bCullSecond;
     };
     const SCase aCases[] = {
-        {2, 1, false, false, false, true}, // the smaller weight
-        {1, 1, false, false, true, false}, // equal weights: k, the first after sorting
+        {2, 1, false, false, false, true},  // the smaller weight
+        {1, 1, false, false, true, false},  // equal weights: k, the first after sorting
         {0, 0, false, false, false, false}, // two weights of 0 are never tested
-        {1, 5, true, false, false, true},  // only k knocks out: j goes, however heavy
-        {5, 1, false, true, true, false},  // only j knocks out: k goes
-        {1, 1, true, true, false, false},  // two knock-out-only records never meet
+        {1, 5, true, false, false, true},   // only k knocks out: j goes, however heavy
+        {5, 1, false, true, true, false},   // only j knocks out: k goes
+        {1, 1, true, true, false, false},   // two knock-out-only records never meet
     };
     for (int32_t eQuality : {1, 3, 4})
         for (const SCase& c : aCases)
         {
-            m_vecNodes.clear();
-            m_pGenerator->m_vecNodes.clear();
-            CScriptedNode& first = AddNode(c_vecGroupA);
-            CScriptedNode& second = AddNode(c_vecGroupA);
-            AddLeaf(first, {0, 0, 0}, c.m_fWeightFirst).m_bKnockOutOnly = c.m_bKnockOutFirst;
-            AddLeaf(second, {1.5f, 0, 0}, c.m_fWeightSecond).m_bKnockOutOnly = c.m_bKnockOutSecond;
+            auto [pFirst, pSecond] = ResetToTouchingPair(c_vecGroupA, c_vecGroupA, c.m_fWeightFirst, c.m_fWeightSecond,
+                                                         c.m_bKnockOutFirst, c.m_bKnockOutSecond);
+            CScriptedNode& first = *pFirst;
+            CScriptedNode& second = *pSecond;
             m_model.m_eCollisionQuality = eQuality;
             m_model.NewCollision();
             const std::string strCase = std::to_string(eQuality) + ": " + std::to_string(c.m_fWeightFirst) + "/" +
@@ -211,12 +221,10 @@ TEST_F(CollisionPassTest, WeightAndKnockOutRulesHoldAcrossGroups)
     };
     for (const SCase& c : aCases)
     {
-        m_vecNodes.clear();
-        m_pGenerator->m_vecNodes.clear();
-        CScriptedNode& a = AddNode(c_vecGroupA);
-        CScriptedNode& b = AddNode(c_vecGroupB);
-        AddLeaf(a, {0, 0, 0}, c.m_fWeightA).m_bKnockOutOnly = c.m_bKnockOutA;
-        AddLeaf(b, {1.5f, 0, 0}, c.m_fWeightB).m_bKnockOutOnly = c.m_bKnockOutB;
+        auto [pA, pB] =
+            ResetToTouchingPair(c_vecGroupA, c_vecGroupB, c.m_fWeightA, c.m_fWeightB, c.m_bKnockOutA, c.m_bKnockOutB);
+        CScriptedNode& a = *pA;
+        CScriptedNode& b = *pB;
         m_model.m_eCollisionQuality = c.m_eQuality;
         m_model.NewCollision();
         EXPECT_EQ(Result(a).m_bCollided, c.m_bMarkA) << c.m_eQuality << " " << c.m_fWeightA << "/" << c.m_fWeightB;
@@ -305,8 +313,8 @@ TEST_F(CollisionPassTest, ShadePruningComparesTheThresholdWithTheVisibility)
             bool m_bCulled;
     };
     const SCase aCases[] = {
-        {0.0f, 0.5f, false},  {0.0f, -1, false},    {-0.4f, 0.5f, true}, {-0.4f, 0.3f, false},
-        {0.6f, 0.5f, true},   {0.4f, 0.5f, false},  {1.5f, -1, true},    {-0.4f, -1, true},
+        {0.0f, 0.5f, false}, {0.0f, -1, false},   {-0.4f, 0.5f, true}, {-0.4f, 0.3f, false},
+        {0.6f, 0.5f, true},  {0.4f, 0.5f, false}, {1.5f, -1, true},    {-0.4f, -1, true},
     };
     for (const SCase& c : aCases)
     {
@@ -390,14 +398,14 @@ TEST_F(CollisionPassTest, ClusterPassComparesScaledPlaneRadii)
             bool m_bMarkSecond;
     };
     const SCase aCases[] = {
-        {1.0f, 2.5f, false, 1, 0, true, false},   // equal weights and heights: k, of the earlier group
-        {1.0f, 3.0f, false, 1, 0, false, false},  // out of reach
-        {0.5f, 2.0f, false, 1, 0, true, false},   // 2.12 > 2
-        {0.5f, 2.5f, false, 1, 0, false, false},  // 2.12 < 2.5
-        {1.0f, 2.5f, true, 1, 0, true, false},    // one group pairs with itself
-        {1.0f, 2.5f, false, 2, 0, false, true},   // the smaller weight
+        {1.0f, 2.5f, false, 1, 0, true, false},    // equal weights and heights: k, of the earlier group
+        {1.0f, 3.0f, false, 1, 0, false, false},   // out of reach
+        {0.5f, 2.0f, false, 1, 0, true, false},    // 2.12 > 2
+        {0.5f, 2.5f, false, 1, 0, false, false},   // 2.12 < 2.5
+        {1.0f, 2.5f, true, 1, 0, true, false},     // one group pairs with itself
+        {1.0f, 2.5f, false, 2, 0, false, true},    // the smaller weight
         {1.0f, 2.5f, false, 1, 0.5f, false, true}, // equal weights: the lower box centre
-        {0.0f, 0.0f, false, 1, 0, false, false},  // no cluster pass
+        {0.0f, 0.0f, false, 1, 0, false, false},   // no cluster pass
     };
     for (const SCase& c : aCases)
     {
@@ -406,9 +414,8 @@ TEST_F(CollisionPassTest, ClusterPassComparesScaledPlaneRadii)
         CScriptedNode& first = AddNode(c_vecGroupA);
         CScriptedNode& second = AddNode(c.m_bSameGroup ? c_vecGroupA : c_vecGroupB);
         // No meshes: nothing touches in the contact tests, only the cluster pass can mark.
-        for (auto [pNode, vecCentre, fWeight] :
-             {std::tuple{&first, OxaVec3(0, 0, c.m_fZFirst), c.m_fWeightFirst},
-              std::tuple{&second, OxaVec3(c.m_fDistance, 0, 0), 1.0f}})
+        for (auto [pNode, vecCentre, fWeight] : {std::tuple{&first, OxaVec3(0, 0, c.m_fZFirst), c.m_fWeightFirst},
+                                                 std::tuple{&second, OxaVec3(c.m_fDistance, 0, 0), 1.0f}})
         {
             SCollisionRecord& sRecord = AddLeaf(*pNode, vecCentre, fWeight);
             sRecord.m_pVertices = nullptr;

@@ -48,9 +48,9 @@ bool ContactTest(const SContactTestMesh& a, const SContactTestMesh& b, const SCo
                  uint32_t uiCountA = UINT32_MAX)
 {
     return TestMeshContact(a.m_vecVertices.data(), a.m_vecIndices.data(), 0,
-                           uiCountA == UINT32_MAX ? a.Count() : uiCountA, b.m_vecVertices.data(),
-                           b.m_vecIndices.data(), c.m_fPivot, c.m_fSphereScale, 0, b.Count(), c.m_bBranchB,
-                           c.m_bSphereA, c.m_bSphereB, c.m_bNoAnchorA, c.m_bNoAnchorB, a.m_bQuads, b.m_bQuads);
+                           uiCountA == UINT32_MAX ? a.Count() : uiCountA, b.m_vecVertices.data(), b.m_vecIndices.data(),
+                           c.m_fPivot, c.m_fSphereScale, 0, b.Count(), c.m_bBranchB, c.m_bSphereA, c.m_bSphereB,
+                           c.m_bNoAnchorA, c.m_bNoAnchorB, a.m_bQuads, b.m_bQuads);
 }
 
 constexpr float c_fContactLift = 5.0f; // the scene sits away from the origin

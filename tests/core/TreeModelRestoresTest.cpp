@@ -138,9 +138,9 @@ TEST_F(TreeModelRestoresTest, ARefusedStepEndsTheRestoreButNotItsEnd)
     m_sysApp.m_nRefuseStep = 2;
     ClearRequests();
     m_model.RestoreCulledLeaves();
-    EXPECT_EQ(m_sysApp.m_vecLog, (std::vector<std::string>{"Begin Restoring culled leaves 5 1",
-                                                           "Step 0 Restoring 0 of 5", "Step 1 Restoring 1 of 5",
-                                                           "End"}));
+    EXPECT_EQ(m_sysApp.m_vecLog,
+              (std::vector<std::string>{"Begin Restoring culled leaves 5 1", "Step 0 Restoring 0 of 5",
+                                        "Step 1 Restoring 1 of 5", "End"}));
     EXPECT_EQ(Calls(leaves), (std::vector<std::string>{"0:SetCulled(0)", "1:SetCulled(0)"}));
     ExpectRebuildRequested();
 }

@@ -1,7 +1,6 @@
 #include "CollisionRecords.h"
 
-void AppendCollisionRecord(SCollisionGroup& group, const SCollisionRecord& record, int nKind,
-                           unsigned uiExpectedCount)
+void AppendCollisionRecord(SCollisionGroup& group, const SCollisionRecord& record, int nKind, unsigned uiExpectedCount)
 {
     std::vector<SCollisionRecord>& vecList = nKind == 3 ? group.m_vecShadeRecords : group.m_vecRecords;
     // Most writers do not know their count: a first block of 1024 saves the early regrowths of big groups.

@@ -21,11 +21,11 @@ struct SCollisionRecord
 {
         OxaVec3 m_vecBoxMin{FLT_MAX, FLT_MAX, FLT_MAX};
         OxaVec3 m_vecBoxMax{-FLT_MAX, -FLT_MAX, -FLT_MAX};
-        uint32_t m_uiFirstIndex = 0; // first entry of the record's range in m_pIndices
-        float m_fWeight = 0.0f;      // the heavier record survives a weighted contact; two 0s are never tested
-        bool m_bCulled = false;      // by shade pruning, by branches and by contacts inside one group
-        bool m_bCollided = false;    // by the pair passes and the cluster pass
-        float m_fPivotDistance = 0.0f; // contacts this close to the tested vertex's anchor do not count
+        uint32_t m_uiFirstIndex = 0;    // first entry of the record's range in m_pIndices
+        float m_fWeight = 0.0f;         // the heavier record survives a weighted contact; two 0s are never tested
+        bool m_bCulled = false;         // by shade pruning, by branches and by contacts inside one group
+        bool m_bCollided = false;       // by the pair passes and the cluster pass
+        float m_fPivotDistance = 0.0f;  // contacts this close to the tested vertex's anchor do not count
         bool m_bIgnoreSiblings = false; // inside one group, records of the same owner are not tested together
         CNode* m_pOwner = nullptr;      // the node the record's node hangs on; may be null
         CNode* m_pNode = nullptr;       // the node whose geometry this is; null for batched leaves
@@ -60,8 +60,8 @@ struct SCollisionGroup
 {
         // Min x, y, z, then max x, y, z; empty until the pass grows it over the main list's valid boxes.
         float m_afBox[6] = {FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX};
-        std::vector<SCollisionRecord> m_vecRecords; // every collision style but 3
-        std::set<CNode*> m_setNodes;                // kept for the record writers; the pass does not use it
+        std::vector<SCollisionRecord> m_vecRecords;             // every collision style but 3
+        std::set<CNode*> m_setNodes;                            // kept for the record writers; the pass does not use it
         std::vector<SBranchCollisionRecord> m_vecBranchRecords; // branch chunks whose box meets the group box
         std::vector<SCollisionRecord> m_vecShadeRecords;        // style 3: shade pruning only
 };
@@ -88,5 +88,4 @@ using CollisionMap = std::map<OxaVec3, SCollisionGroup, SCollisionKeyLess>;
 
 // Appends a copy of the record to the group: style (nKind) 3 to the shade list, every other style to the main
 // list. A list's first use reserves uiExpectedCount records when that lies in 1 to 1024, else 1024.
-void AppendCollisionRecord(SCollisionGroup& group, const SCollisionRecord& record, int nKind,
-                           unsigned uiExpectedCount);
+void AppendCollisionRecord(SCollisionGroup& group, const SCollisionRecord& record, int nKind, unsigned uiExpectedCount);
