@@ -2,6 +2,7 @@
 // cluster pass, applying the results, the finishing step and aborts.
 #include "CollisionThread.h"
 #include "Generator.h"
+#include "Link.h"
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
 #include "Skin.h"
@@ -162,6 +163,50 @@ TEST_F(CollisionPassTest, PairPassesFollowTheQuality)
         EXPECT_EQ(WasCollapsed(a), c.m_bMarkA);
         EXPECT_EQ(!branches.m_vecCollisionCalls.empty(), c.m_bBranchesGathered) << c.m_eQuality;
     }
+}
+
+TEST_F(CollisionPassTest, GatherAsksBatchObjectsOfLinkedBatchedGeneratorsAndVisibleInstances)
+{
+    CScriptedNode& instance = AddNode(c_vecGroupA);
+    AddLeaf(instance, {0, 0, 0}, 1);
+    auto* pBatch = new CScriptedNode("batch"); // the generator owns it
+    m_pGenerator->m_pBatchedTemplate = pBatch;
+    pBatch->m_vecCollisionKey = c_vecGroupB;
+    AddLeaf(*pBatch, {5, 0, 0}, 1).m_pNode = nullptr;
+    m_template.m_bIsBatched = true;
+    CLink link;
+    link.SetTarget(m_pGenerator.get());
+
+    struct SCase
+    {
+            const char* m_szName;
+            bool m_bLinked;
+            bool m_bHidden;
+            bool m_bTakesPart;
+            std::vector<std::string> m_vecInstanceCalls;
+            std::vector<std::string> m_vecBatchCalls;
+    };
+    const SCase aCases[] = {
+        {"linked batched generator", true, false, true, {}, {"Restore"}},
+        {"unlinked: the instances", false, false, true, {"Restore"}, {}},
+        {"unlinked, not taking part", false, false, false, {}, {}},
+        {"hidden", true, true, true, {}, {}},
+    };
+    for (const SCase& c : aCases)
+    {
+        instance.m_vecCollisionCalls.clear();
+        pBatch->m_vecCollisionCalls.clear();
+        m_model.m_vecLinks.clear();
+        if (c.m_bLinked)
+            m_model.m_vecLinks.push_back(&link);
+        m_pGenerator->SetHidden(c.m_bHidden);
+        m_template.m_bTakesPartInCollision = c.m_bTakesPart;
+        m_model.NewCollision();
+        EXPECT_EQ(instance.m_vecCollisionCalls, c.m_vecInstanceCalls) << c.m_szName;
+        EXPECT_EQ(pBatch->m_vecCollisionCalls, c.m_vecBatchCalls) << c.m_szName;
+        EXPECT_EQ(m_model.m_mapCollision.size(), c.m_vecInstanceCalls.size() + c.m_vecBatchCalls.size());
+    }
+    m_model.m_vecLinks.clear();
 }
 
 TEST_F(CollisionPassTest, RecordsOfOneGroupMeetOnlyInTheGroupTest)
