@@ -353,17 +353,6 @@ void CTreeModel::StopCollisionThread()
     m_pCollisionThread->wait();
 }
 
-void CTreeModel::NewCollision()
-{
-    // The collision pass comes with the model's collision subsystem; a pass without work ends at once.
-}
-
-void CTreeModel::FinishCollision()
-{
-    if (g_pSysApp != nullptr)
-        g_pSysApp->RequestRedrawAll();
-}
-
 std::string CTreeModel::MakeUniqueForceName(const std::string& strBaseName, const CForceObject* pIgnore) const
 {
     std::string strCandidate = strBaseName;

@@ -2,6 +2,7 @@
 // CTreeModel: the scene of one tree (generators, links, forces, collision objects, assets, wind)
 // and its compute pipeline.
 #include "Assets.h"
+#include "CollisionRecords.h"
 #include "ImmediateBufferSet.h"
 #include "MeshRecords.h"
 #include "OxaDisplayObject.h"
@@ -9,6 +10,7 @@
 #include "RuleScript.h"
 #include "ShaderProgram.h"
 #include "TimelineData.h"
+#include "VisibilityGrid.h"
 #include "WindConfig.h"
 
 #include <atomic>
@@ -413,6 +415,28 @@ class CTreeModel : public OxaDisplayObject
         // Writes the generators' games wind weights from the wind level lengths (written to pLengths, four
         // values, when not null).
         void SetupWindLevelCurves(int nMode, float* pLengths);
+
+        // Collision pass and restores (TreeModelCollision.cpp, TreeModelRestores.cpp, VisibilityGrid.cpp).
+        // The settings are saved with the model; the pass fills the map and leaves it filled until the next
+        // pass. The running counters (culled polygons of anchored records, then of no-anchor records) are
+        // written by the pass; FinishCollision publishes them for the statistics.
+        bool m_bSphericalTests = false;    // every leaf-against-leaf test is a sphere test
+        float m_fClusterPlaneScale = 0.0f; // above 0 runs the cluster pass
+        CollisionMap m_mapCollision;
+        int32_t m_nCulledPolygons = 0;
+        int32_t m_nCulledNoAnchorPolygons = 0;
+        int32_t m_nPublishedCulledPolygons = 0;
+        int32_t m_nPublishedCulledNoAnchorPolygons = 0;
+        // Shade pruning's grid (lookup 5); SampleVisibility reads it over the drawn geometry's padded box and
+        // answers 1 while it is empty.
+        SVisibilityGrid m_sShadeVisibility;
+        float SampleVisibility(const OxaVec3& vecPoint) const;
+        // Undo what leaf and proxy collision did to the whole model, with progress: leaves back to their
+        // computed positions, every node of a leaf-type generator un-culled, every proxy un-culled. Each
+        // stops a running collision pass first.
+        void RestoreLeafPositions();
+        void RestoreCulledLeaves();
+        void RestoreProxies();
 
     private:
         // Node computation helpers: the budget test of the running step, the forces' generator geometry, the

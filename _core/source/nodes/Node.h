@@ -5,6 +5,7 @@
 // state bits. Everything the rest of the system does with a node goes through the one table of virtual
 // operations below: node types derive from CNode and override what they need. The operations are declared
 // in their fixed order; node types append their own operations after them.
+#include "CollisionRecords.h"
 #include "GrovanithBaseObject.h"
 #include "NodeEdit.h"
 #include "NodePropertyValue.h"
@@ -35,10 +36,8 @@ class OxaPropertyContainer;
 class OxaXMLInterface;
 class OxaBezierSpline;
 struct SBone;
-struct SBranchCollisionRecord;
 struct SCagePolygon;
 struct SChildPlacement;
-struct SCollisionEntry;
 struct SFrameVertex;
 struct SGrowthState;
 struct SHandDrawnData;
@@ -56,8 +55,6 @@ struct STexCoordSettings;
 using ChildPlacementQueue = boost::container::deque<SChildPlacement>;
 // {name, asset ID} entries of the asset library, in library order.
 using AssetNameList = std::vector<SAssetEntry>;
-// The tree model's collision records, by scene object.
-using CollisionMap = std::map<OxaDisplayObject*, SCollisionEntry>;
 
 // One per force record of the generator, in the generator's order.
 struct SNodeForce
