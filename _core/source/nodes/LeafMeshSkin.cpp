@@ -13,6 +13,7 @@
 #include "OxaCurveEvaluation.h"
 #include "OxaSysApp.h"
 #include "RandomTable.h"
+#include "SkinInterpolation.h"
 #include "TreeModel.h"
 #include "VertexEditor.h"
 
@@ -22,8 +23,6 @@
 namespace
 {
 constexpr int c_nLeafMeshVertexEditsLost = 104;
-constexpr float c_fLeafMeshWindPacked = 50.5098991f;
-constexpr float c_fLeafMeshWindEpsilon = 0.0001f;
 const OxaVec3 c_vecLeafMeshWorldUp(0.0f, 0.0f, 1.0f);
 
 // Indices of mesh assets come from files: a level is used only when every triangle and quad corner names one
@@ -42,25 +41,6 @@ bool IsLeafMeshLevelUsable(const SMeshInfo& sMesh, int nLevel)
 {
     return nLevel >= 0 && static_cast<size_t>(nLevel) < sMesh.Lods.size() &&
            IsLeafMeshLevelUsable(sMesh.Lods[static_cast<size_t>(nLevel)]);
-}
-
-// The wind data of a leaf without a parent, by the wind type of the application.
-void LeafMeshDefaultWind(int nWindType, float* pWind)
-{
-    std::fill(pWind, pWind + 12, 0.0f);
-    if (nWindType == 6)
-    {
-        pWind[8] = c_fLeafMeshWindPacked;
-        pWind[9] = c_fLeafMeshWindPacked;
-    }
-    else if (nWindType == 7)
-    {
-        for (int i = 0; i < 4; ++i)
-        {
-            pWind[3 * i] = c_fLeafMeshWindEpsilon;
-            pWind[3 * i + 1] = c_fLeafMeshWindPacked;
-        }
-    }
 }
 
 void EmptyLeafMeshLevel(SLeafMeshLod& sLod)
@@ -146,7 +126,7 @@ void CLeafMeshNode::BuildLeafSkin(int nMeshId, SLeafMeshLod& sLod, const OxaMatr
     SLeafDeformation s;
 
     // 2. and 3. Wind data.
-    LeafMeshDefaultWind(g_pSysApp != nullptr ? g_pSysApp->GetActiveWindType() : 9, s.m_afWindData);
+    GetDefaultWindDataForType(g_pSysApp != nullptr ? g_pSysApp->GetActiveWindType() : 9, s.m_afWindData);
     if (pParent != nullptr)
     {
         float q = m_fAbsoluteStartPercent + GetPlacementOffset(ePlacementEditPosition);
