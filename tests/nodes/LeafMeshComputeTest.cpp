@@ -7,7 +7,6 @@
 #include "Generator.h"
 #include "LeafMeshNode.h"
 #include "MessageCollector.h"
-#include "NodeEditData.h"
 #include "OxaBezierSpline.h"
 #include "OxaProperty.h"
 #include "RandomTable.h"
@@ -22,7 +21,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <omp.h>
 #include <vector>
 
 namespace

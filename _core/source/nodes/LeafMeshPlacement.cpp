@@ -6,7 +6,6 @@
 #include "TreeModel.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 
