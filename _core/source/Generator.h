@@ -410,6 +410,7 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         bool m_bDrawsBuffers = true;    // while false the generator generates nothing
         bool m_bComputeHidden = false;  // computes its nodes even when they are hidden
         bool m_bSkipped = false;        // the generator and every generator below it are hidden
+        bool m_bNoVisibleChildren = false; // every generator linked below it is hidden
         // Post-compute mark: the nodes computed or changed in this computation, so the batched node places its
         // instances again; cleared when the computation finishes.
         bool m_bBatchedRecompute = false;

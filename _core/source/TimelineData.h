@@ -22,4 +22,5 @@ struct STimelineData
         bool m_bOwnsCurves = false;                   // the record deletes both curves when it goes
         bool m_bForces = false;                       // the timeline animates the forces
         uint32_t m_uiCurrentFrame = 0;                // the timeline's current frame
+        float m_fLeafRate = 1.0f;                     // growth speed of leaves relative to the timeline
 };

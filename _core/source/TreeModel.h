@@ -256,6 +256,13 @@ class CTreeModel : public OxaDisplayObject
 
         OxaLight* m_pLight = nullptr; // the scene light; owned, made by the constructor
         SGlobalLighting m_sGlobalLighting;
+
+        // Leaf geometry services: the quad output of leaf skins and the projection surfaces of the global
+        // leaf lighting.
+        bool m_bQuadLeaves = false; // leaf, frond and mesh skins keep their quad index lists
+        // The closest point to vecPoint on the mesh of any Geometry force whose "Force:Normals projection" is
+        // on; false when there is none. Safe on many threads.
+        bool FindClosestGeometryForcePoint(const OxaVec3& vecPoint, OxaVec3& vecClosest) const;
         bool m_bShadersStale = false; // the shader programs are rebuilt before the next draw with shaders
 
         // Takes the control points of a node (of every node when null) out of the control-point list, and then

@@ -3,6 +3,7 @@
 #include "Generator.h"
 #include "Light.h"
 #include "NodeEdit.h"
+#include "OxaBezierSpline.h"
 #include "OxaMultiProperty.h"
 #include "OxaProperty.h"
 #include "OxaPropertyContainer.h"
@@ -473,6 +474,45 @@ float CLeafMeshNode::GetEffectiveFloat(int nRecord) const
     const SNodePropertyValue& sSlot = m_pPropertyValues[nRecord];
     const SNodeEdit* pEdit = FindNodeEdit(m_aEdits, sSlot.nEditIndex);
     return sSlot.fValue + (pEdit ? pEdit->fOffset : 0.0f);
+}
+
+int CLeafMeshNode::GetOffsetInt(int nRecord) const
+{
+    const SNodePropertyValue& sSlot = m_pPropertyValues[nRecord];
+    const SNodeEdit* pEdit = FindNodeEdit(m_aEdits, sSlot.nEditIndex);
+    return sSlot.nValue + (pEdit ? pEdit->nOffset : 0);
+}
+
+const OxaBezierSpline* CLeafMeshNode::GetRecordProfile(int nRecord) const
+{
+    if (m_pGenerator == nullptr)
+        return nullptr;
+    const std::vector<OxaProperty*>& vecProperties = m_pGenerator->GetDerivedProperties();
+    OxaProperty* pProperty = static_cast<size_t>(nRecord) < vecProperties.size() ? vecProperties[nRecord] : nullptr;
+    // Made on first use, once, even when several workers ask at the same time.
+    return pProperty != nullptr && pProperty->IsSplineProperty()
+               ? static_cast<CSplineProperty*>(pProperty)->GetProfileSpline()
+               : nullptr;
+}
+
+const OxaBezierSpline* CLeafMeshNode::GetRecordEditCurve(int nRecord) const
+{
+    const SNodeEdit* pEdit = FindNodeEdit(m_aEdits, m_pPropertyValues[nRecord].nEditIndex);
+    return pEdit != nullptr ? pEdit->pProfile : nullptr;
+}
+
+float CLeafMeshNode::RecordCurveValue(int nRecord, float x) const
+{
+    x = std::clamp(x, 0.0f, 1.0f);
+    const OxaBezierSpline* pProfile = GetRecordProfile(nRecord);
+    if (const OxaBezierSpline* pEdit = GetRecordEditCurve(nRecord))
+        return pEdit->Evaluate(pProfile, x);
+    return pProfile != nullptr ? pProfile->Evaluate(nullptr, x) : 1.0f;
+}
+
+CTreeModel* CLeafMeshNode::GetLeafTreeModel() const
+{
+    return m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
 }
 
 namespace

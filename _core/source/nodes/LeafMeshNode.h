@@ -1,11 +1,15 @@
 #pragma once
 // CLeafMeshNode: one leaf made from a level of a mesh asset (type key "Leaf Mesh"): its 125-record property
 // template, its per-leaf state, its model-file additions, the visibility, action and tab handling of its
-// properties and its small queries. Placement, geometry, growth and drawing of the type are still to come.
+// properties and its small queries; its placement phase, leaf frame, skin and lighting normals.
 #include "NodeType.h"
 #include "Skin.h"
 
 #include <cstdint>
+
+class CTreeModel;
+class OxaBezierSpline;
+struct SMeshInfo;
 
 // One level of detail of one leaf.
 struct SLeafMeshLod
@@ -47,16 +51,89 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
         enum ERecord
         {
             eRecordLeavesSize = 0,
+            eRecordLeavesUseActualSize = 1,
             eRecordLeavesFlip = 2,
             eRecordLeavesWeld = 3,
             eRecordLeavesType = 4,
+            eRecordSkyInfluence = 5,
+            eRecordLocalFold = 6,
+            eRecordLocalAlign = 7,
+            eRecordLocalFace = 8,
+            eRecordSensitivityParentAmount = 9,
+            eRecordSensitivitySky = 10,
+            eRecordFinalUp = 11,
+            eRecordFinalRight = 12,
+            eRecordFinalOut = 13,
+            eRecordDeformFold = 14,
+            eRecordDeformCurl = 15,
+            eRecordDeformScaleX = 16,
+            eRecordDeformScaleY = 17,
+            eRecordDeformScaleZ = 18,
+            eRecordVertexAmount = 19,
+            eRecordVertexNoise = 20,
+            eRecordVertexSeed = 21,
+            eRecordParentPuffinessAmount = 22,
+            eRecordPuffiness = 23,
             eRecordWindScalar = 24,
+            eRecordGrowthSpeedScale = 26,
+            eRecordSeasonDroop = 38,
+            eRecordSeasonCurl = 39,
+            eRecordSeasonFold = 40,
+            eRecordFallenFlatten = 43,
+            eRecordFallenJumble = 45,
+            eRecordWindSeed = 47,
+            eRecordMeshLodOffset = 48,
+            eRecordMeshLod = 49,
             eRecordCollisionStyle = 50,
+            eRecordLeavesCross = 54,
+            eRecordDynamicLodMeshIndex = 56,
+            eRecordColorRedStyle = 59,
+            eRecordColorRedValue = 60,
+            eRecordColorGreenStyle = 61,
+            eRecordColorGreenValue = 62,
+            eRecordColorBlueStyle = 63,
+            eRecordColorBlueValue = 64,
+            eRecordMeshColorContribution = 65,
+            eRecordDeformTwist = 66,
+            eRecordLightingUp = 68,
+            eRecordLightingOut = 69,
+            eRecordLightingRight = 70,
+            eRecordFixWinding = 71,
+            eRecordLightingUnify = 72,
+            eRecordUnification = 73,
+            eRecordSensitivityParentAnchor = 74,
+            eRecordParentPuffinessAnchor = 75,
+            eRecordMeshColorStyle = 76,
+            eRecordLightingSmooth = 83,
             eRecordAlignAmount = 89,
             eRecordAlignStyle = 90,
             eRecordAlignMatchParent = 91,
+            eRecordLightingWorldUp = 94,
+            eRecordParentPuffinessShiftPosition = 95,
+            eRecordParentPuffinessShiftAmount = 96,
+            eRecordWindVfxWeight = 98,
+            eRecordWindVfxCross = 99,
+            eRecordWindVfxLock = 101,
+            eRecordWindGamesWeight = 102,
+            eRecordWindGamesCross = 103,
+            eRecordWindGamesLock = 104,
+            eRecordWindLegacyWeight = 105,
+            eRecordWindLegacyCross = 106,
+            eRecordWindLegacyLock = 107,
+            eRecordWindLumberyardWeight = 108,
+            eRecordWindLumberyardCross = 109,
+            eRecordInitialOrientation = 110,
+            eRecordAnchorStyle3D = 111,
             eRecordLightingStyle = 112,
+            eRecordGlobalTiny = 113,
+            eRecordGlobalSmall = 114,
+            eRecordGlobalMedium = 115,
+            eRecordGlobalLarge = 116,
+            eRecordGlobalHuge = 117,
+            eRecordGlobalWorldUp = 118,
+            eRecordGlobalProjectors = 119,
             eRecordEditGlobalSettings = 120,
+            eRecordDeformHeight = 121,
             eRecordCount = 125
         };
         // Bits of m_uiLeafFlags.
@@ -129,12 +206,31 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
         std::string GetGeometryGroupName(int nGroup) const override;
         CSkin* GetLodGeometry(int nGroup, int nLod) override;
         int MapLegacyPropertyIndex(int nIndex) const override;
+        // Resets the per-compute state, keeps or drops the growth record, places the leaf on its parent (welded
+        // when "Leaves:Weld" asks for it) and refreshes the bounds. The leaf's skins are emptied when it cannot
+        // be placed.
+        bool ComputePlacement() override;
 
         // The type's own operation: its property-pane tabs.
         void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
 
         // The generator icon, under the application folder.
         static const char* GetGeneratorIconPath();
+
+        // The bounds: a cube around the leaf position that holds the leaf's mesh at its size in any turn.
+        void UpdateLeafBounds();
+        // Builds m_matLeafFrame from the placement frame: stood up, turned to its side, unified, oriented by
+        // the artist's settings (or laid on the ground when fallen) and bent toward the forces.
+        void BuildLeafFrame();
+        // The mesh level for the model's resolution and d (the "Dynamic LOD:Mesh index" curve value), falling
+        // back to a coarser level with vertices; -2 when the built-in card is to be used instead.
+        int ChooseMeshLevel(const SMeshInfo* pMesh, bool bAllowCard, float d) const;
+        // Fills one level record's front skin (and its back skin) with the leaf: the mesh level copied, deformed,
+        // lit, wound, grounded when fallen and with the artist's vertex edits. Safe on many nodes at once.
+        void BuildLeafSkin(int nMeshId, SLeafMeshLod& sLod, const OxaMatrix3& matFrame, const OxaVec3& vecGroundNormal,
+                           const OxaVec3& vecExtraPoint, float fLevelParameter, float fSeasonTime);
+        // "Lighting:Style" Global: every normal bent toward the model's puffs, projection surfaces and world up.
+        void ApplyGlobalLeafLighting(CSkin& skin);
 
         SLeafMeshLod m_sLod0;
         SLeafMeshLod* m_pLods = nullptr; // levels 1 to n (level k is element k - 1); null until set up
@@ -157,6 +253,16 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
         int GetEffectiveInt(int nRecord) const;
         bool GetEffectiveBool(int nRecord) const;
         float GetEffectiveFloat(int nRecord) const;
+        // An integer record (seeds, offsets) with the integer offset of the node's edit added.
+        int GetOffsetInt(int nRecord) const;
+        // The generator's profile curve of a record (null when the record has none) and the node's own edit
+        // curve of it (null without one); RecordCurveValue evaluates the pair at x clamped to [0, 1].
+        const OxaBezierSpline* GetRecordProfile(int nRecord) const;
+        const OxaBezierSpline* GetRecordEditCurve(int nRecord) const;
+        float RecordCurveValue(int nRecord, float x) const;
+        CTreeModel* GetLeafTreeModel() const;
+        // The local lighting steps of "Lighting:Style" Local on a freshly deformed skin.
+        void ApplyLocalLeafLighting(CSkin& skin, const SMeshInfo& sMesh, int nLevel, bool bMirror, float fSmooth);
         // Deselects everything and shows the light with its global settings, unless a document is loading or a
         // snapshot is being restored.
         void EditGlobalSettings();

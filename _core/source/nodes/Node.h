@@ -722,6 +722,14 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // inherit entry is OffersInheritChoice.)
         virtual bool CanInheritMaterial() const { return false; }
 
+        // Wind queries a leaf child asks of its parent.
+        // Fills the wind-lock values of a child locked to this node's wind at one of its anchors: the pivot,
+        // wind weight, packed direction and leaf random number come in and go out. Nothing in the node base.
+        virtual void GetWindLockData(int nAnchorIndex, int nRequest, OxaVec3& vecPivot, float& fWeight,
+                                     float& fPackedDirection, float& fLeafRandom);
+        // The games wind type's two extra values (nWhich 1 or 2); 0 in the node base.
+        virtual float GetWindExtra(int nWhich) const;
+
         // Generator and tree model services of the node base.
         // Deletes the node's whole subtree, deepest first, each node taken out of its own generator's lists,
         // and then the node itself (taken out of its generator's lists with bRemoveFromGenerator).

@@ -360,6 +360,16 @@ void CNode::GetOwnWindData(float* pWindData) const
     GetDefaultWindData(pWindData);
 }
 
+void CNode::GetWindLockData(int /*nAnchorIndex*/, int /*nRequest*/, OxaVec3& /*vecPivot*/, float& /*fWeight*/,
+                            float& /*fPackedDirection*/, float& /*fLeafRandom*/)
+{
+}
+
+float CNode::GetWindExtra(int /*nWhich*/) const
+{
+    return 0.0f;
+}
+
 // Manipulators and frames
 
 void CNode::CreateManipulators(std::vector<SManipulatorHandle>& vecHandles)

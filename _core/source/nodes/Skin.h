@@ -145,6 +145,9 @@ class CSkin
 
         // Quads.
         void SetQuads(const std::vector<uint32_t>& vecQuadIndices, bool bKeepQuads);
+        // Room for the count of quad indices (contents not kept when it grows), or no quad list at all.
+        void SetQuadIndexCount(uint32_t uiCount);
+        void ReleaseQuadIndices();
         void Quadify();
 
         // Splitting at texture tiles: one skin per occupied unit tile of texture space, in tile order (v, then

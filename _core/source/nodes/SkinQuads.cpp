@@ -45,6 +45,17 @@ void CSkin::SetQuads(const std::vector<uint32_t>& vecQuadIndices, bool bKeepQuad
     }
 }
 
+void CSkin::SetQuadIndexCount(uint32_t uiCount)
+{
+    ReserveQuadIndices(uiCount);
+    m_uiNumQuadIndices = uiCount;
+}
+
+void CSkin::ReleaseQuadIndices()
+{
+    FreeQuadIndices();
+}
+
 void CSkin::Quadify()
 {
     m_uiNumQuadIndices = 0;

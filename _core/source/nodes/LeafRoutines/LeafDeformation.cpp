@@ -65,13 +65,10 @@ float PackLeafDirection(const OxaVec3& vec)
     return (a + b / 100.0f) + c / 10000.0f;
 }
 
-float SampleLeafHeightMask(const CAssets* pAssets, int nMaskId, float u, float v)
+float SampleLeafHeightImage(const float* pTexels, int nWidth, int nHeight, float u, float v)
 {
-    const CAssets::SMask* pMask = pAssets != nullptr ? pAssets->FindMask(nMaskId) : nullptr;
-    if (pMask == nullptr || pMask->ImageData == nullptr || pMask->ImageWidth <= 0 || pMask->ImageHeight <= 0)
+    if (pTexels == nullptr || nWidth <= 0 || nHeight <= 0)
         return 0.5f;
-    const int nWidth = pMask->ImageWidth;
-    const int nHeight = pMask->ImageHeight;
     if (!std::isfinite(u))
         u = 0.0f;
     if (!std::isfinite(v))
@@ -89,11 +86,18 @@ float SampleLeafHeightMask(const CAssets* pAssets, int nMaskId, float u, float v
     const float fu = fU - static_cast<float>(i0);
     const float fv = fV - static_cast<float>(j0);
 
-    const float* pTexels = pMask->ImageData.Get();
     auto texel = [&](int i, int j) { return pTexels[static_cast<size_t>(j) * static_cast<size_t>(nWidth) + i]; };
     const float fRow0 = texel(i0, j0) + fu * (texel(i1, j0) - texel(i0, j0));
     const float fRow1 = texel(i0, j1) + fu * (texel(i1, j1) - texel(i0, j1));
     return fRow0 + fv * (fRow1 - fRow0);
+}
+
+float SampleLeafHeightMask(const CAssets* pAssets, int nMaskId, float u, float v)
+{
+    const CAssets::SMask* pMask = pAssets != nullptr ? pAssets->FindMask(nMaskId) : nullptr;
+    if (pMask == nullptr)
+        return 0.5f;
+    return SampleLeafHeightImage(pMask->ImageData.Get(), pMask->ImageWidth, pMask->ImageHeight, u, v);
 }
 
 void DeformLeafMesh(const SMeshInfo& sMesh, uint32_t uiFirstVertex, CSkin& skin, int nLod, const OxaMatrix3& matFrame,

@@ -1,0 +1,114 @@
+// The placement phase of the leaf-mesh node and the bounds that both of its compute phases end with.
+#include "LeafMeshNode.h"
+
+#include "Assets.h"
+#include "MeshRecords.h"
+#include "TreeModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// Empties a skin for a leaf that builds nothing; its storage stays for the next compute.
+void EmptyLeafMeshSkin(CSkin& skin)
+{
+    skin.m_uiNumVertices = 0;
+    skin.m_uiNumIndices = 0;
+    skin.m_uiNumQuadIndices = 0;
+}
+
+// Half the edge of the cube that holds the first level of the mesh at the leaf's size in any turn; 0 (a
+// point) for a mesh without a usable first level.
+float LeafMeshHalfExtent(const SMeshInfo* pMesh, float fSize)
+{
+    if (pMesh == nullptr || pMesh->Lods.empty())
+        return 0.0f;
+    const SMeshLod& sLevel = pMesh->Lods[0];
+    if (!sLevel.Extents.IsValid() || sLevel.Vertices.empty())
+        return 0.0f;
+    return fSize * std::max(sLevel.Extents.m_vecMin.Length(), sLevel.Extents.m_vecMax.Length());
+}
+} // namespace
+
+bool CLeafMeshNode::ComputePlacement()
+{
+    CTreeModel* pModel = GetLeafTreeModel();
+    if (pModel != nullptr && pModel->m_sTimelineData.m_bGrowth)
+    {
+        if (m_pGrowth == nullptr)
+            m_pGrowth = new SLeafGrowthRecord();
+    }
+    else if (m_pGrowth != nullptr)
+    {
+        delete m_pGrowth;
+        m_pGrowth = nullptr;
+    }
+
+    SetState(c_uiStateValidPosition | c_uiStateHasSkin | c_uiStateHiddenByGrowth, false);
+    m_uiLeafFlags &= c_uiLeafKept;
+
+    if (m_pLods != nullptr)
+    {
+        delete[] m_pLods;
+        m_pLods = nullptr;
+    }
+
+    if (GetEffectiveBool(eRecordLeavesWeld))
+    {
+        m_uiLeafFlags |= c_uiLeafWelded;
+        if (m_pWeldRecord == nullptr)
+            m_pWeldRecord = new uint32_t[3]{0u, 0u, 0u};
+    }
+
+    // A record made by an earlier welded compute goes to the parent even while welding is off.
+    float afWeld[3] = {0.0f, 0.0f, 0.0f};
+    if (m_pWeldRecord != nullptr)
+        std::memcpy(afWeld, m_pWeldRecord, sizeof(afWeld));
+    OxaVec3 vecWeld(afWeld[0], afWeld[1], afWeld[2]);
+    const bool bPlaced = PlaceOnParent(vecWeld);
+    if (m_pWeldRecord != nullptr)
+    {
+        const float afResult[3] = {vecWeld.x, vecWeld.y, vecWeld.z};
+        std::memcpy(m_pWeldRecord, afResult, sizeof(afResult));
+    }
+
+    if (bPlaced)
+    {
+        if (m_pGrowth != nullptr)
+        {
+            m_pGrowth->fStartPosition = m_fAbsoluteStartPercent + GetPlacementOffset(ePlacementEditPosition);
+            m_pGrowth->fRoll = GetAngleWithEdit();
+            m_pGrowth->vecPlacementPosition = m_vecPos;
+        }
+    }
+    else
+    {
+        EmptyLeafMeshSkin(m_sLod0.m_cFront);
+        EmptyLeafMeshSkin(m_sLod0.m_cBack);
+        m_sLod0.m_uiBuilt = 0;
+        m_sLod0.m_nMeshLevel = 0;
+    }
+
+    UpdateLeafBounds();
+    return bPlaced;
+}
+
+void CLeafMeshNode::UpdateLeafBounds()
+{
+    float fHalf = 0.0f;
+    if (m_nMeshId == 0)
+    {
+        fHalf = std::sqrt(2.0f * m_fSize * m_fSize) * 0.5f;
+    }
+    else if (CTreeModel* pModel = GetLeafTreeModel())
+    {
+        const SMeshInfo* pMesh =
+            m_nMeshId == -3 ? &pModel->m_aSimpleLeafMeshes[0] : pModel->GetAssets().GetMeshInfo(m_nMeshId);
+        fHalf = LeafMeshHalfExtent(pMesh, m_fSize);
+    }
+    const OxaVec3 vecHalf(fHalf, fHalf, fHalf);
+    // An unchanged box keeps the stored radius: the display object compares before it stores.
+    SetBoundingBox(OxaBox(m_vecCentre - vecHalf, m_vecCentre + vecHalf));
+}
