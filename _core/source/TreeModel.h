@@ -411,6 +411,14 @@ class CTreeModel : public OxaDisplayObject
         // values, when not null).
         void SetupWindLevelCurves(int nMode, float* pLengths);
 
+        // Read by the root and branch node types.
+        // Draw flags: 0x100 vertex frames of selected nodes, 0x200 surface mapping of the ground, 0x1000
+        // world-building instances.
+        static constexpr uint32_t c_uiDrawSurfaceMapping = 0x200;
+        uint32_t m_uiDrawFlags = 0;
+        // While set, a branch's recompute marking does not reach its stitch parent.
+        bool m_bKeepStitchParents = false;
+
     private:
         // Node computation helpers: the budget test of the running step, the forces' generator geometry, the
         // forces acting on a generator about to compute, and the finishing of a completed computation.
