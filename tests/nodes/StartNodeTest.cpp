@@ -8,6 +8,7 @@
 #include "RecordingSysApp.h"
 #include "Skin.h"
 #include "TreeModel.h"
+#include "WindTypeSysApp.h"
 #include "XmlText.h"
 
 #include <algorithm>
@@ -19,13 +20,6 @@
 
 namespace
 {
-class CStartNodeSysApp : public CRecordingSysApp
-{
-    public:
-        int GetActiveWindType() override { return m_nWindType; }
-        int m_nWindType = 9;
-};
-
 // The root node of a new model, with its generator and model.
 class StartNodeTest : public ::testing::Test
 {
@@ -53,7 +47,7 @@ class StartNodeTest : public ::testing::Test
             return OxaVec3(v.x, v.y, v.z);
         }
 
-        CStartNodeSysApp m_sysApp;
+        CWindTypeSysApp m_sysApp;
         CSysAppScope m_scope{m_sysApp};
         CTreeModel m_model;
         CStartNode& m_root;

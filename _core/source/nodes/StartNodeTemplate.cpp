@@ -144,10 +144,7 @@ void CStartNode::BuildPropertyTemplate()
         SPropertyRecord& sRecord = sTemplate.m_vecRecords[static_cast<size_t>(i)];
         sRecord.m_strName = sRow.szName;
         sRecord.m_eType = sRow.eType;
-        if (sRow.eType == eStartReal)
-            sRecord.SetDefaultFloat(sRow.fDefault);
-        else
-            sRecord.SetDefaultInt(static_cast<int32_t>(sRow.fDefault));
+        sRecord.SetDefaultForType(sRow.fDefault);
         sRecord.m_fMin = sRow.fMin;
         sRecord.m_fMax = sRow.fMax;
         sRecord.m_sFlags.SetFirstWord(sRow.uiFlags);

@@ -119,6 +119,16 @@ void CopyBranchLegacyMaterialList(OxaPropertyContainer* pFrom, OxaPropertyContai
             pToWeight->SetAsFloat(pFromWeight->GetFloat());
     }
 }
+// "Wind:Edit global wind": the model's wind object becomes the one selected object of the tree window.
+void EditBranchGlobalWind(const CGenerator* pGenerator)
+{
+    CTreeModel* pModel = pGenerator ? pGenerator->GetTreeModel() : nullptr;
+    g_pSysApp->SelectAll(false);
+    if (pModel && pModel->m_pFan)
+        pModel->m_pFan->SetSelected(true);
+    g_pSysApp->SetStatusText("");
+    g_pSysApp->ActivateTreeWindow(nullptr);
+}
 } // namespace
 
 const char* CBranchNode::GetSkinTypeSuffix(int nSkinType)
@@ -246,15 +256,8 @@ void CBranchNode::OnPropertyAction(OxaProperty* pProperty)
 {
     if (!pProperty || g_pSysApp->IsLoadingDocument() || g_pSysApp->IsRestoringSnapshot())
         return;
-    CTreeModel* pModel = m_pGenerator ? m_pGenerator->GetTreeModel() : nullptr;
     if (pProperty == GetRecordEditProperty(eBranchRecordWindEditGlobalWind))
-    {
-        g_pSysApp->SelectAll(false);
-        if (pModel && pModel->m_pFan)
-            pModel->m_pFan->SetSelected(true);
-        g_pSysApp->SetStatusText("");
-        g_pSysApp->ActivateTreeWindow(nullptr);
-    }
+        EditBranchGlobalWind(m_pGenerator);
     else if (pProperty == GetRecordEditProperty(eBranchRecordHandDrawnConvertToHandDrawn))
     {
         g_pSysApp->RequestRedrawAll();
@@ -275,14 +278,7 @@ void CBranchNode::PerformAction(OxaProperty* pProperty, const std::vector<OxaPro
         g_pSysApp->IsRestoringSnapshot())
         return;
     if (pProperty == vecProperties[eBranchRecordWindEditGlobalWind])
-    {
-        CTreeModel* pModel = m_pGenerator ? m_pGenerator->GetTreeModel() : nullptr;
-        g_pSysApp->SelectAll(false);
-        if (pModel && pModel->m_pFan)
-            pModel->m_pFan->SetSelected(true);
-        g_pSysApp->SetStatusText("");
-        g_pSysApp->ActivateTreeWindow(nullptr);
-    }
+        EditBranchGlobalWind(m_pGenerator);
     else if (pProperty == vecProperties[eBranchRecordHandDrawnFitToMesh])
         g_pSysApp->Print("<warning>'Fit to mesh' should be done on a node by node basis.\n");
 }
