@@ -8,8 +8,8 @@
 #include "OxaBezierSpline.h"
 #include "OxaProperty.h"
 #include "RecordingSysApp.h"
-#include "SplineProperty.h"
 #include "ScriptedNode.h"
+#include "SplineProperty.h"
 #include "TestData.h"
 #include "TestPropertyContainer.h"
 #include "TreeModel.h"
@@ -125,8 +125,7 @@ TEST_F(BranchNodeTest, TemplateRecordsSeedsAndOrder)
 
     const SPropertyRecord& sGiveUp = Record(RecordOf("Forces:Obstruction:Give up action"));
     EXPECT_EQ(sGiveUp.m_strDisplayName, "Geometry Force Crawling:Results:Failed");
-    EXPECT_EQ(sGiveUp.m_vecOptionTexts,
-              (std::vector<std::string>{"Keep it", "Prune it", "Stop it", "Destroy it"}));
+    EXPECT_EQ(sGiveUp.m_vecOptionTexts, (std::vector<std::string>{"Keep it", "Prune it", "Stop it", "Destroy it"}));
     EXPECT_EQ(sGiveUp.m_vecOptionValues, (std::vector<int32_t>{0, 2, 3, 4}));
     EXPECT_EQ(sGiveUp.GetDefaultInt(), 4);
     EXPECT_EQ(Record(RecordOf("Segments:Length:Style")).GetDefaultInt(), 1);
@@ -220,8 +219,8 @@ TEST_F(BranchNodeTest, IdentityKeyColourAndIcon)
     GeneratorProperty(eBranchRecordSpineDroopEnabled)->SetInt(1);
     EXPECT_EQ(m_node.GetTypeColor(), OxaVec4(170.0f / 255.0f, 70.0f / 255.0f, 35.0f / 255.0f, 1.0f));
     EXPECT_STREQ(CBranchNode::ChooseGeneratorIcon(true, true, 1), "/../app_data/generator_branch_node_decorator.tga");
-    EXPECT_EQ(CBranchNode::ChooseGeneratorColor(false, true, 1), OxaVec4(153.0f / 255.0f, 170.0f / 255.0f,
-                                                                        35.0f / 255.0f, 1.0f));
+    EXPECT_EQ(CBranchNode::ChooseGeneratorColor(false, true, 1),
+              OxaVec4(153.0f / 255.0f, 170.0f / 255.0f, 35.0f / 255.0f, 1.0f));
     EXPECT_STREQ(CBranchNode::ChooseGeneratorIcon(false, true, 0), "/../app_data/generator_branch_node_vine.tga");
     EXPECT_STREQ(CBranchNode::ChooseGeneratorIcon(false, false, 2), "/../app_data/generator_branches_subd.tga");
     EXPECT_STREQ(CBranchNode::ChooseGeneratorIcon(false, false, 3), "/../app_data/generator_branch_spine.tga");
@@ -240,8 +239,8 @@ TEST_F(BranchNodeTest, IdentityKeyColourAndIcon)
 TEST_F(BranchNodeTest, ChangedRowsReactAsTheirRecordsAsk)
 {
     SelectForNodeEditing();
-    const uint32_t uiDirty = CNode::c_uiStatePlacementDirty | CNode::c_uiStateGeometryDirty |
-                             CNode::c_uiStateChildrenDirty;
+    const uint32_t uiDirty =
+        CNode::c_uiStatePlacementDirty | CNode::c_uiStateGeometryDirty | CNode::c_uiStateChildrenDirty;
     // The pane refresh of flag 0x4000 takes the place of the marking of 0x40 and 0x80. No branch record has
     // the flag today: one is given it for the test.
     SPropertyRecordFlags& sFlags = m_node.GetPropertyRecords()[eBranchRecordSpineLengthAbsolute].m_sFlags;
@@ -253,11 +252,11 @@ TEST_F(BranchNodeTest, ChangedRowsReactAsTheirRecordsAsk)
             uint32_t uiExpected;
             size_t nPaneRefreshes;
     };
-    for (const SCase& sCase : {SCase{eBranchRecordSpineLengthAbsolute, true, 0u, 1},
-                               SCase{eBranchRecordSpineLengthAbsolute, false, uiDirty, 0},
-                               SCase{eBranchRecordSkinIntersectionTextureBlendEnabled, false,
-                                     CNode::c_uiStateGeometryDirty, 0},
-                               SCase{eBranchRecordSkinType, false, uiDirty, 1}})
+    for (const SCase& sCase :
+         {SCase{eBranchRecordSpineLengthAbsolute, true, 0u, 1},
+          SCase{eBranchRecordSpineLengthAbsolute, false, uiDirty, 0},
+          SCase{eBranchRecordSkinIntersectionTextureBlendEnabled, false, CNode::c_uiStateGeometryDirty, 0},
+          SCase{eBranchRecordSkinType, false, uiDirty, 1}})
     {
         sFlags.m_bRefreshesPropertyBar = sCase.bPaneFlag;
         OxaProperty* pRow = m_node.GetRecordEditProperty(sCase.nRecord);
@@ -269,9 +268,9 @@ TEST_F(BranchNodeTest, ChangedRowsReactAsTheirRecordsAsk)
         m_node.PropertiesChanged();
         pRow->SetChanged(false);
         EXPECT_EQ(m_node.m_uiState & uiDirty, sCase.uiExpected) << sCase.nRecord;
-        EXPECT_EQ(static_cast<size_t>(std::count(m_sysApp.m_vecSteps.begin(), m_sysApp.m_vecSteps.end(),
-                                                 "refresh pane 10")),
-                  sCase.nPaneRefreshes)
+        EXPECT_EQ(
+            static_cast<size_t>(std::count(m_sysApp.m_vecSteps.begin(), m_sysApp.m_vecSteps.end(), "refresh pane 10")),
+            sCase.nPaneRefreshes)
             << sCase.nRecord;
     }
     sFlags = sSaved;
@@ -393,8 +392,8 @@ TEST_F(BranchNodeTest, LegacySettingsCopyTheTilesTheBaseStyleNames)
             float fVTile;
             int nTargetStyle;
     };
-    for (const SCase& sCase : {SCase{0, 2.0f, 3.0f, 0}, SCase{1, 2.0f, 1.0f, 1}, SCase{2, 1.0f, 3.0f, 2},
-                               SCase{3, 1.0f, 1.0f, 5}})
+    for (const SCase& sCase :
+         {SCase{0, 2.0f, 3.0f, 0}, SCase{1, 2.0f, 1.0f, 1}, SCase{2, 1.0f, 3.0f, 2}, SCase{3, 1.0f, 1.0f, 5}})
     {
         SCOPED_TRACE(sCase.nStyle);
         CTestPropertyContainer source;

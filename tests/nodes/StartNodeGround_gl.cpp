@@ -41,9 +41,9 @@ class StartNodeGroundGl : public CGlContextFixture
         {
             ASSERT_TRUE(QDir(folder.Path()).mkpath("bin"));
             ASSERT_TRUE(QDir(folder.Path()).mkpath("app_data"));
-            for (const char* szName : {"generator_tree.tga", "generator_branch_node.tga",
-                                       "generator_branch_node_decorator.tga", "generator_branch_node_vine.tga",
-                                       "generator_branches_subd.tga", "generator_branch_spine.tga"})
+            for (const char* szName :
+                 {"generator_tree.tga", "generator_branch_node.tga", "generator_branch_node_decorator.tga",
+                  "generator_branch_node_vine.tga", "generator_branches_subd.tga", "generator_branch_spine.tga"})
             {
                 const QByteArray aIcon = ReadTestData(std::string("../../app_data/") + szName);
                 ASSERT_FALSE(aIcon.isEmpty()) << szName;

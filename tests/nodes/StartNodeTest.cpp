@@ -191,7 +191,10 @@ TEST_F(StartNodeTest, GroundSkinSizesFollowTheRadius)
             float fRadius;
             int nSegments;
     };
-    const SCase asCases[] = {{0.0f, 992}, {50.0f, 992}, {99.3f, 993}, {150.0f, 1500},
+    const SCase asCases[] = {{0.0f, 992},
+                             {50.0f, 992},
+                             {99.3f, 993},
+                             {150.0f, 1500},
                              // A radius from a damaged file neither overflows nor asks for a huge skin.
                              {3.4e38f, CStartNode::c_nMaxGroundSegments},
                              {std::numeric_limits<float>::infinity(), 992},

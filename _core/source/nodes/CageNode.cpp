@@ -1,8 +1,6 @@
 #include "CageNode.h"
 
-CCageNode::CCageNode(int nLevelRecord, int nRelaxRecord) : m_nLevelRecord(nLevelRecord), m_nRelaxRecord(nRelaxRecord)
-{
-}
+CCageNode::CCageNode(int nLevelRecord, int nRelaxRecord) : m_nLevelRecord(nLevelRecord), m_nRelaxRecord(nRelaxRecord) {}
 
 CCageNode::~CCageNode() = default;
 

@@ -133,7 +133,8 @@ float CStartNode::GetBaseRadius() const
     return 0.5f;
 }
 
-float CStartNode::GetGenerationScale(CGenerator* /*pGenerator*/, const std::vector<OxaProperty*>& /*vecProperties*/) const
+float CStartNode::GetGenerationScale(CGenerator* /*pGenerator*/,
+                                     const std::vector<OxaProperty*>& /*vecProperties*/) const
 {
     OxaProperty* pRadius = m_pGenerator ? m_pGenerator->GetPropertyByIndex(eRecordShapeRadius) : nullptr;
     return pRadius ? static_cast<float>(pRadius->GetFloat()) : 0.0f;

@@ -128,7 +128,7 @@ class CStartNode : public TNodeType<CStartNode, 63, 1, 2>
         OxaMatrix3 GetRolledFrame() const;
 
         float m_fRadius = 0.0f;
-        CSkin m_sOutlineSkin; // circle and roll marker, line pairs
-        CSkin m_sDiscSkin;    // filled disc, triangles
+        CSkin m_sOutlineSkin;         // circle and roll marker, line pairs
+        CSkin m_sDiscSkin;            // filled disc, triangles
         CCageNode* m_pCage = nullptr; // owned
 };

@@ -2,6 +2,7 @@
 // is half a turn), its skins and vertex-buffer hook, the frames it hands to the trunks, its ray and surface
 // queries, colour and wind values, the fading rings and the three handles.
 #include <GL/glew.h>
+
 #include "StartNode.h"
 
 #include "CageNode.h"
@@ -199,10 +200,10 @@ void CStartNode::DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState*
     CNode::DrawOverlay(bFlag, nLod, nValue, pView);
 }
 
-bool CStartNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& vecPos, OxaMatrix3& matFrame,
-                               OxaMatrix3& matAttachFrame, float& fDistance, float fStartPercent, float fAngle,
-                               float& fAttachRadius, OxaVec3& /*vecDirection*/, uint32_t /*uiSiblingIndex*/,
-                               CGenerator* /*pGenerator*/, int /*nMode*/)
+bool CStartNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
+                               float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
+                               OxaVec3& /*vecDirection*/, uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/,
+                               int /*nMode*/)
 {
     const float fSink = GetNodeEffectiveFloat(*this, eRecordShapeSink);
     const float fPhi = 2.0f * c_fStartPi * fAngle + GetNodeEffectiveFloat(*this, eRecordShapeRoll) * c_fStartPi;
@@ -223,8 +224,8 @@ bool CStartNode::EvaluateGrowthFrame(int nAnchorIndex, OxaVec3& vecPoint, OxaMat
     OxaMatrix3 matAttach;
     float fDistance = 0.0f;
     float fRadius = 0.0f;
-    return EvaluateFrame(nAnchorIndex, vecPoint, matFrame, matAttach, fDistance, fPosition, fRoll, fRadius, vecExtra,
-                         0, nullptr, 0);
+    return EvaluateFrame(nAnchorIndex, vecPoint, matFrame, matAttach, fDistance, fPosition, fRoll, fRadius, vecExtra, 0,
+                         nullptr, 0);
 }
 
 bool CStartNode::RayCastAttach(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
@@ -293,8 +294,8 @@ OxaVec3 CStartNode::GetVertexColorAtAnchor(int /*nAnchorIndex*/, bool /*bEndPlac
     return OxaVec3(0.0f, 0.0f, 0.0f);
 }
 
-void CStartNode::GetWindData(float* pWindData, int /*nAnchorIndex*/, int /*nChildIndex*/, int& nLevels,
-                             bool /*bFlag*/, float /*fPosition*/) const
+void CStartNode::GetWindData(float* pWindData, int /*nAnchorIndex*/, int /*nChildIndex*/, int& nLevels, bool /*bFlag*/,
+                             float /*fPosition*/) const
 {
     nLevels = 0;
     GetGroundWindValues(pWindData);
@@ -335,8 +336,8 @@ void CStartNode::UpdateManipulators(std::vector<SManipulatorHandle>& vecHandles,
         const int nIndex = m_nFirstManipulator + i;
         if (nIndex < 0 || static_cast<size_t>(nIndex) >= vecHandles.size())
         {
-            g_pSysApp->Print("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
-                             GetName().c_str(), nIndex);
+            g_pSysApp->Print("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n", GetName().c_str(),
+                             nIndex);
             return;
         }
         const SStartHandleRow& sRow = s_asRows[i];

@@ -245,8 +245,8 @@ bool CBranchNode::IsActionProperty(OxaProperty* pProperty)
 {
     if (!pProperty)
         return false;
-    for (const int nRecord : {eBranchRecordWindEditGlobalWind, eBranchRecordHandDrawnConvertToHandDrawn,
-                              eBranchRecordHandDrawnFitToMesh})
+    for (const int nRecord :
+         {eBranchRecordWindEditGlobalWind, eBranchRecordHandDrawnConvertToHandDrawn, eBranchRecordHandDrawnFitToMesh})
         if (pProperty == GetRecordEditProperty(nRecord))
             return true;
     return CNode::IsActionProperty(pProperty);
@@ -274,8 +274,7 @@ void CBranchNode::OnPropertyAction(OxaProperty* pProperty)
 
 void CBranchNode::PerformAction(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties)
 {
-    if (!IsActionTarget(pProperty, vecProperties) || g_pSysApp->IsLoadingDocument() ||
-        g_pSysApp->IsRestoringSnapshot())
+    if (!IsActionTarget(pProperty, vecProperties) || g_pSysApp->IsLoadingDocument() || g_pSysApp->IsRestoringSnapshot())
         return;
     if (pProperty == vecProperties[eBranchRecordWindEditGlobalWind])
         EditBranchGlobalWind(m_pGenerator);
