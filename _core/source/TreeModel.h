@@ -388,7 +388,8 @@ class CTreeModel : public OxaDisplayObject
         bool m_bCullProxiesRequest = false;
         bool m_bReducedComputeOwed = false; // a compute ran with reduced scope while a text entry had the focus
         bool m_bVisibilityRender = false;   // the ambient-occlusion visibility lookup is being rendered
-        // View draw options; bit 21 ("Disable two sided rendering") keeps back-face culling on for
+        // View draw options: 0x100 vertex frames of selected nodes, 0x200 surface mapping of the ground, 0x1000
+        // world-building instances; bit 21 ("Disable two sided rendering") keeps back-face culling on for
         // two-sided materials.
         uint32_t m_uiDrawFlags = 0;
         bool m_bLowestLodRequest = false;   // the views show the last level of detail
@@ -444,6 +445,12 @@ class CTreeModel : public OxaDisplayObject
         void RestoreLeafPositions();
         void RestoreCulledLeaves();
         void RestoreProxies();
+
+        // Read by the root and branch node types.
+        // The draw flag (in m_uiDrawFlags) that shows the ground's surface mapping.
+        static constexpr uint32_t c_uiDrawSurfaceMapping = 0x200;
+        // While set, a branch's recompute marking does not reach its stitch parent.
+        bool m_bKeepStitchParents = false;
 
     private:
         // Node computation helpers: the budget test of the running step, the forces' generator geometry, the

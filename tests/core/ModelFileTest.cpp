@@ -275,7 +275,9 @@ TEST_F(ModelFileTest, ValuesKeepTheirFormUnderACommaLocale)
         ASSERT_NE(pMasks->AppendEntry(), nullptr);
     OxaProperty* pReal = Document().AddProperty("View:Test distance", OxaProperty::eTypeReal, true);
     pReal->SetAsFloat(0.1);
-    OxaProperty* pEmbed = RootGenerator()->AddProperty("File:Embed geometry", OxaProperty::eTypeBoolean, true);
+    // The root generator's "File:Embed geometry" comes from the root node's template.
+    OxaProperty* pEmbed = RootGenerator()->FindProperty("File:Embed geometry");
+    ASSERT_NE(pEmbed, nullptr);
     pEmbed->SetInt(0);
 
     const std::string strPath = PathOf("values.gvm");
@@ -308,7 +310,9 @@ TEST_F(ModelFileTest, ValuesKeepTheirFormUnderACommaLocale)
     EXPECT_EQ(pReadMasks->GetEntryCount(), 2);
 
     // With the geometry embedded the section is left out.
-    RootGenerator()->AddProperty("File:Embed geometry", OxaProperty::eTypeBoolean, true)->SetInt(1);
+    OxaProperty* pReadEmbed = RootGenerator()->FindProperty("File:Embed geometry");
+    ASSERT_NE(pReadEmbed, nullptr);
+    pReadEmbed->SetInt(1);
     ASSERT_TRUE(Document().SaveModelFile(strPath));
     ASSERT_TRUE(document.load_string(ModelFileText(strPath).c_str()));
     EXPECT_FALSE(document.document_element().child("SmartSave"));

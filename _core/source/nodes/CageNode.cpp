@@ -1,5 +1,7 @@
 #include "CageNode.h"
 
+CCageNode::CCageNode(int nLevelRecord, int nRelaxRecord) : m_nLevelRecord(nLevelRecord), m_nRelaxRecord(nRelaxRecord) {}
+
 CCageNode::~CCageNode() = default;
 
 SGuid CCageNode::GetClassGuid() const
@@ -28,4 +30,16 @@ bool CCageNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& /*vecPos*/, OxaMatr
                               uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/, int /*nMode*/)
 {
     return false;
+}
+
+bool CCageNode::ComputePlacement()
+{
+    return false;
+}
+
+void CCageNode::DrawOverlay(bool /*bFlag*/, int /*nLod*/, int /*nValue*/, const SViewState* /*pView*/) {}
+
+int CCageNode::GetSubDFaceCount() const
+{
+    return 0;
 }

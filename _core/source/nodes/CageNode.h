@@ -7,6 +7,9 @@ class CCageNode : public TNodeType<CCageNode, 1, 1, 2>
 {
     public:
         CCageNode() = default;
+        // A cage owned by another node: the owner's template records that hold the subdivision level and the
+        // relax value.
+        CCageNode(int nLevelRecord, int nRelaxRecord);
         ~CCageNode() override;
 
         SGuid GetClassGuid() const override;
@@ -17,4 +20,16 @@ class CCageNode : public TNodeType<CCageNode, 1, 1, 2>
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
                            OxaVec3& vecDirection, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+
+        // What an owning node calls before the cage computes its surface: placement and overlay do nothing
+        // yet, and the cage has no faces.
+        bool ComputePlacement() override;
+        void DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* pView) override;
+        int GetSubDFaceCount() const override;
+        int GetLevelRecord() const { return m_nLevelRecord; }
+        int GetRelaxRecord() const { return m_nRelaxRecord; }
+
+    private:
+        int m_nLevelRecord = -1; // -1: the cage has no owner
+        int m_nRelaxRecord = -1;
 };

@@ -63,6 +63,13 @@ void RunNodeTypePropertiesChanged(CNode& node, bool bRestartsCollision)
                 pModel->m_bHighlight = false;
             pModel->m_bRebuildBuffers = true;
         }
+        // A document being read brings its own control points and hand-drawn records.
+        if (sRecord.m_sFlags.m_bResamplesHandDrawn && !g_pSysApp->IsLoadingDocument())
+        {
+            if (pModel)
+                pModel->RemoveControlPoints(&node, true);
+            node.ResampleHandDrawn();
+        }
         bSyncHandDrawn = bSyncHandDrawn || sRecord.m_sFlags.m_bSyncsHandDrawn;
         bRefreshWhenSelected = bRefreshWhenSelected || sRecord.m_sFlags.m_bRefreshesWhenSelected;
     }
@@ -83,6 +90,27 @@ bool EvaluatePlacedNodeFrame(const CNode& node, OxaVec3& vecPos, OxaMatrix3& mat
     fDistance = 0.0f;
     fAttachRadius = node.m_fAttachRadius;
     return true;
+}
+
+float GetNodeEffectiveFloat(const CNode& node, int nRecord)
+{
+    const SNodePropertyValue& sSlot = node.m_pPropertyValues[nRecord];
+    const SNodeEdit* pEdit = FindNodeEdit(node.m_aEdits, sSlot.nEditIndex);
+    return sSlot.fValue + (pEdit ? pEdit->fOffset : 0.0f);
+}
+
+bool GetNodeEffectiveBool(const CNode& node, int nRecord)
+{
+    const SNodePropertyValue& sSlot = node.m_pPropertyValues[nRecord];
+    const SNodeEdit* pEdit = FindNodeEdit(node.m_aEdits, sSlot.nEditIndex);
+    return pEdit && pEdit->nOffset != 0 ? pEdit->nOffset == 1 : sSlot.nValue != 0;
+}
+
+int GetNodeEffectiveOption(const CNode& node, int nRecord)
+{
+    const SNodePropertyValue& sSlot = node.m_pPropertyValues[nRecord];
+    const SNodeEdit* pEdit = FindNodeEdit(node.m_aEdits, sSlot.nEditIndex);
+    return pEdit && pEdit->nOffset != 0 ? pEdit->nOffset - 1 : sSlot.nValue;
 }
 
 bool IsForcesPropertyName(const std::string& strName)

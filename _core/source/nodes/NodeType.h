@@ -32,7 +32,7 @@ void FillPropertyIndexMap(const std::vector<SPropertyRecord>& vecRecords, std::m
 
 // The change handler that node types run for their node-edit properties: nothing while the node-edit
 // properties are being synchronised; otherwise the node base's handler, then the reactions the records'
-// flags ask for (pane refresh, invalidation, buffer rebuild, hand-drawn resynchronisation). With
+// flags ask for (pane refresh, invalidation, buffer rebuild, hand-drawn resampling and resynchronisation). With
 // bRestartsCollision the buffer-rebuild flag asks the model for a new collision pass instead (types whose
 // collision settings carry that flag).
 void RunNodeTypePropertiesChanged(CNode& node, bool bRestartsCollision = false);
@@ -58,6 +58,13 @@ class CNodeTypeIcon
 // false with the outputs untouched.
 bool EvaluatePlacedNodeFrame(const CNode& node, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                              float& fDistance, float& fAttachRadius);
+
+// A node's effective value of record nRecord: the value slot with the node's edit of it. A Real edit is an
+// offset added to the value; a Boolean or option edit is an override (0 none, e stands for e - 1; for a
+// Boolean 1 on and any other value off).
+float GetNodeEffectiveFloat(const CNode& node, int nRecord);
+bool GetNodeEffectiveBool(const CNode& node, int nRecord);
+int GetNodeEffectiveOption(const CNode& node, int nRecord);
 
 // Whether a property name contains "Forces:".
 bool IsForcesPropertyName(const std::string& strName);

@@ -91,3 +91,11 @@ void SPropertyRecord::SetDefaultInt(int32_t nValue)
 {
     m_uDefault = std::bit_cast<uint32_t>(nValue);
 }
+
+void SPropertyRecord::SetDefaultForType(float fValue)
+{
+    if (m_eType == 4)
+        SetDefaultFloat(fValue);
+    else
+        SetDefaultInt(static_cast<int32_t>(fValue));
+}

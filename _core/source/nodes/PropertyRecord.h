@@ -94,4 +94,6 @@ struct SPropertyRecord
         int32_t GetDefaultInt() const;
         void SetDefaultFloat(float fValue);
         void SetDefaultInt(int32_t nValue);
+        // The default of the record's type: the float for Real, its whole number for every other type.
+        void SetDefaultForType(float fValue);
 };

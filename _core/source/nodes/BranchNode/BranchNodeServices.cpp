@@ -1,0 +1,369 @@
+// The branch node's type services: the generator box's key, colour and icon, the reactions to changed
+// node-edit rows and to the buttons, the recompute marking, the copy of the older spine layout's settings and
+// the wind weight rows.
+#include "BranchNode.h"
+
+#include "BranchNode/BranchNodeTemplate.h"
+#include "Fan.h"
+#include "Generator.h"
+#include "NodeEditPropertySet.h"
+#include "OxaBezierSpline.h"
+#include "OxaMultiProperty.h"
+#include "OxaProperty.h"
+#include "OxaSysApp.h"
+#include "SplineProperty.h"
+#include "TreeModel.h"
+
+#include <vector>
+
+namespace
+{
+// The generator's value of a record read as an integer (Booleans and options); 0 without it.
+int BranchGeneratorInt(const CGenerator* pGenerator, int nRecord)
+{
+    OxaProperty* pProperty = pGenerator ? pGenerator->GetPropertyByIndex(static_cast<uint32_t>(nRecord)) : nullptr;
+    return pProperty ? pProperty->GetInt() : 0;
+}
+
+bool IsBranchSubDSkinType(int nSkinType)
+{
+    return nSkinType == 1 || nSkinType == 2;
+}
+
+// The weight curve rows of a wind type (the legacy rotation row apart).
+std::vector<int> BranchWindWeightRecords(int nWindType)
+{
+    if (nWindType == eWindTypeGames)
+        return {eBranchRecordWindGamesWeightValue, eBranchRecordWindGamesWeightAmount};
+    if (nWindType == eWindTypeVfx)
+        return {eBranchRecordWindVFXWeight};
+    if (nWindType == eWindTypeLumberyard)
+        return {eBranchRecordWindLumberyardWeight};
+    if (nWindType >= eWindTypeLegacyNone && nWindType <= eWindTypeLegacyPalm)
+        return {eBranchRecordWindLegacyUE4ZelmoWeight};
+    return {};
+}
+
+bool IsBranchLegacyWindType(int nWindType)
+{
+    return nWindType >= eWindTypeLegacyNone && nWindType <= eWindTypeLegacyPalm;
+}
+
+// The flat line at 1 through (0, 1) and (1, 1).
+void SetBranchConstantOneCurve(OxaBezierSpline& curve)
+{
+    curve.Reset();
+    curve.AddControlPoint(OxaVec2(0.0f, 1.0f), OxaVec2(1.0f, 0.0f), 0.0f);
+    curve.AddControlPoint(OxaVec2(1.0f, 1.0f), OxaVec2(1.0f, 0.0f), 0.0f);
+}
+
+// A wind weight row back to value 1 without variance, a flat parent curve and the rising default profile.
+void ResetBranchWindWeight(CSplineProperty& curve)
+{
+    curve.m_fValue = 1.0f;
+    curve.m_fVariance = 0.0f;
+    curve.EnsureParentSpline();
+    SetBranchConstantOneCurve(curve.m_vecParentSplines[0]);
+    if (!curve.GetProfileSpline())
+        curve.AllocateProfileSpline();
+    OxaBezierSpline& profile = *curve.GetProfileSpline();
+    profile.Reset();
+    profile.AddControlPoint(OxaVec2(0.0f, 0.0f), OxaVec2(1.0f, 0.0f), 0.5f);
+    profile.AddControlPoint(OxaVec2(1.0f, 1.0f), OxaVec2(0.25f, 1.0f), 0.75f);
+    curve.NotifyValuesChanged();
+}
+
+// The legacy rotation row: value 0, variance 1 and a flat parent curve.
+void ResetBranchWindRotation(CSplineProperty& curve)
+{
+    curve.m_fValue = 0.0f;
+    curve.m_fVariance = 1.0f;
+    curve.EnsureParentSpline();
+    SetBranchConstantOneCurve(curve.m_vecParentSplines[0]);
+    curve.NotifyValuesChanged();
+}
+
+CSplineProperty* BranchGeneratorCurve(const CGenerator* pGenerator, int nRecord)
+{
+    OxaProperty* pProperty = pGenerator ? pGenerator->GetPropertyByIndex(static_cast<uint32_t>(nRecord)) : nullptr;
+    return pProperty && pProperty->IsSplineProperty() ? static_cast<CSplineProperty*>(pProperty) : nullptr;
+}
+
+// Copies one material list row by row, appending rows the destination lacks; only into a destination that
+// still has at most one row.
+void CopyBranchLegacyMaterialList(OxaPropertyContainer* pFrom, OxaPropertyContainer* pTo, const char* szSwitch,
+                                  const char* szList)
+{
+    OxaProperty* pSwitch = pFrom->FindProperty(szSwitch);
+    OxaProperty* pSource = pFrom->FindProperty(szList);
+    OxaProperty* pTarget = pTo->FindProperty(szList);
+    if (!pSwitch || pSwitch->GetInt() == 0 || !pSource || !pTarget || !pSource->IsMultiProperty() ||
+        !pTarget->IsMultiProperty())
+        return;
+    auto* pSourceList = static_cast<OxaMultiProperty*>(pSource);
+    auto* pTargetList = static_cast<OxaMultiProperty*>(pTarget);
+    if (pTargetList->GetEntryCount() > 1)
+        return;
+    for (int i = 0; i < pSourceList->GetEntryCount(); ++i)
+    {
+        while (pTargetList->GetEntryCount() <= i)
+            if (!pTargetList->AppendEntry())
+                return;
+        OxaProperty* pFromMaterial = pSourceList->GetChildProperty(i, 0);
+        OxaProperty* pToMaterial = pTargetList->GetChildProperty(i, 0);
+        if (pFromMaterial && pToMaterial)
+            pToMaterial->SetInt(pFromMaterial->GetInt());
+        OxaProperty* pFromWeight = pSourceList->GetChildProperty(i, 1);
+        OxaProperty* pToWeight = pTargetList->GetChildProperty(i, 1);
+        if (pFromWeight && pToWeight && pFromWeight->GetFloat() != pToWeight->GetFloat())
+            pToWeight->SetAsFloat(pFromWeight->GetFloat());
+    }
+}
+// "Wind:Edit global wind": the model's wind object becomes the one selected object of the tree window.
+void EditBranchGlobalWind(const CGenerator* pGenerator)
+{
+    CTreeModel* pModel = pGenerator ? pGenerator->GetTreeModel() : nullptr;
+    g_pSysApp->SelectAll(false);
+    if (pModel && pModel->m_pFan)
+        pModel->m_pFan->SetSelected(true);
+    g_pSysApp->SetStatusText("");
+    g_pSysApp->ActivateTreeWindow(nullptr);
+}
+} // namespace
+
+const char* CBranchNode::GetSkinTypeSuffix(int nSkinType)
+{
+    static const char* const s_aszSuffixes[] = {"_Polygons", "_SubD", "_SubD", "_Spine"};
+    return nSkinType >= 0 && nSkinType <= 3 ? s_aszSuffixes[nSkinType] : "";
+}
+
+std::string CBranchNode::GetSkinTypedClassName(CGenerator* pGenerator) const
+{
+    return GetClassName() +
+           GetSkinTypeSuffix(BranchGeneratorInt(pGenerator ? pGenerator : m_pGenerator, eBranchRecordSkinType));
+}
+
+int CBranchNode::GetSeedingVersion() const
+{
+    return 8;
+}
+
+int CBranchNode::GetSeedBlockPosition() const
+{
+    return 2;
+}
+
+const char* CBranchNode::ChooseGeneratorIcon(bool bDecorator, bool bDroop, int nSkinType)
+{
+    if (bDecorator)
+        return "/../app_data/generator_branch_node_decorator.tga";
+    if (bDroop)
+        return "/../app_data/generator_branch_node_vine.tga";
+    if (IsBranchSubDSkinType(nSkinType))
+        return "/../app_data/generator_branches_subd.tga";
+    if (nSkinType == 3)
+        return "/../app_data/generator_branch_spine.tga";
+    return "/../app_data/generator_branch_node.tga";
+}
+
+OxaVec4 CBranchNode::ChooseGeneratorColor(bool bDecorator, bool bDroop, int nSkinType)
+{
+    const auto rgba = [](float r, float g, float b) { return OxaVec4(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f); };
+    if (bDecorator)
+        return rgba(170.0f, 70.0f, 35.0f);
+    if (bDroop)
+        return rgba(153.0f, 170.0f, 35.0f);
+    if (IsBranchSubDSkinType(nSkinType))
+        return rgba(7.0f, 104.0f, 133.0f);
+    if (nSkinType == 3)
+        return rgba(0.0f, 0.0f, 0.0f);
+    return rgba(133.0f, 35.0f, 7.0f);
+}
+
+void CBranchNode::BindGeneratorIcon(CGenerator* pGenerator)
+{
+    // One texture per icon, each loaded the first time it is chosen.
+    static CNodeTypeIcon s_iconDecorator(ChooseGeneratorIcon(true, false, 0));
+    static CNodeTypeIcon s_iconVine(ChooseGeneratorIcon(false, true, 0));
+    static CNodeTypeIcon s_iconSubD(ChooseGeneratorIcon(false, false, 1));
+    static CNodeTypeIcon s_iconSpine(ChooseGeneratorIcon(false, false, 3));
+    static CNodeTypeIcon s_iconBranch(ChooseGeneratorIcon(false, false, 0));
+    const CGenerator* pSource = pGenerator ? pGenerator : m_pGenerator;
+    const bool bDecorator = BranchGeneratorInt(pSource, eBranchRecordDecoratorEnabled) != 0;
+    const bool bDroop = BranchGeneratorInt(pSource, eBranchRecordSpineDroopEnabled) != 0;
+    const int nSkinType = BranchGeneratorInt(pSource, eBranchRecordSkinType);
+    if (bDecorator)
+        s_iconDecorator.Bind();
+    else if (bDroop)
+        s_iconVine.Bind();
+    else if (IsBranchSubDSkinType(nSkinType))
+        s_iconSubD.Bind();
+    else if (nSkinType == 3)
+        s_iconSpine.Bind();
+    else
+        s_iconBranch.Bind();
+}
+
+OxaVec4 CBranchNode::GetTypeColor() const
+{
+    return ChooseGeneratorColor(BranchGeneratorInt(m_pGenerator, eBranchRecordDecoratorEnabled) != 0,
+                                BranchGeneratorInt(m_pGenerator, eBranchRecordSpineDroopEnabled) != 0,
+                                BranchGeneratorInt(m_pGenerator, eBranchRecordSkinType));
+}
+
+bool CBranchNode::HasMeshSkin(CGenerator* pGenerator) const
+{
+    return BranchGeneratorInt(pGenerator ? pGenerator : m_pGenerator, eBranchRecordSkinType) != 3;
+}
+
+bool CBranchNode::IsBranchType() const
+{
+    return true;
+}
+
+bool CBranchNode::HasSpine() const
+{
+    return true;
+}
+
+bool CBranchNode::HasSpineGeometry() const
+{
+    return true;
+}
+
+bool CBranchNode::SupportsHandDrawing() const
+{
+    return true;
+}
+
+void CBranchNode::PropertiesChanged()
+{
+    RunNodeTypePropertiesChanged(*this);
+}
+
+bool CBranchNode::IsActionProperty(OxaProperty* pProperty)
+{
+    if (!pProperty)
+        return false;
+    for (const int nRecord :
+         {eBranchRecordWindEditGlobalWind, eBranchRecordHandDrawnConvertToHandDrawn, eBranchRecordHandDrawnFitToMesh})
+        if (pProperty == GetRecordEditProperty(nRecord))
+            return true;
+    return CNode::IsActionProperty(pProperty);
+}
+
+void CBranchNode::OnPropertyAction(OxaProperty* pProperty)
+{
+    if (!pProperty || g_pSysApp->IsLoadingDocument() || g_pSysApp->IsRestoringSnapshot())
+        return;
+    if (pProperty == GetRecordEditProperty(eBranchRecordWindEditGlobalWind))
+        EditBranchGlobalWind(m_pGenerator);
+    else if (pProperty == GetRecordEditProperty(eBranchRecordHandDrawnConvertToHandDrawn))
+    {
+        g_pSysApp->RequestRedrawAll();
+        g_pSysApp->RefreshPropertyBar(true, true);
+    }
+    else if (pProperty == GetRecordEditProperty(eBranchRecordHandDrawnFitToMesh))
+        FitToMesh();
+    if (m_pNodeEditProperties && pProperty == m_pNodeEditProperties->m_pClearNodeEdits)
+    {
+        g_pSysApp->SaveUndoState(this, "node reset", false);
+        ClearNodeEdits();
+    }
+}
+
+void CBranchNode::PerformAction(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties)
+{
+    if (!IsActionTarget(pProperty, vecProperties) || g_pSysApp->IsLoadingDocument() || g_pSysApp->IsRestoringSnapshot())
+        return;
+    if (pProperty == vecProperties[eBranchRecordWindEditGlobalWind])
+        EditBranchGlobalWind(m_pGenerator);
+    else if (pProperty == vecProperties[eBranchRecordHandDrawnFitToMesh])
+        g_pSysApp->Print("<warning>'Fit to mesh' should be done on a node by node basis.\n");
+}
+
+bool CBranchNode::IsActionTarget(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) const
+{
+    if (!pProperty || vecProperties.size() < static_cast<size_t>(eBranchRecordCount))
+        return false;
+    return pProperty == vecProperties[eBranchRecordWindEditGlobalWind] ||
+           pProperty == vecProperties[eBranchRecordHandDrawnConvertToHandDrawn] ||
+           pProperty == vecProperties[eBranchRecordHandDrawnFitToMesh];
+}
+
+void CBranchNode::InvalidateGeometry()
+{
+    const CTreeModel* pModel = m_pGenerator ? m_pGenerator->GetTreeModel() : nullptr;
+    if (!(pModel && pModel->m_bKeepStitchParents))
+        if (CNode* pParent = GetParentNode(); pParent && pParent->IsStitchType())
+            pParent->InvalidateGeometry();
+    CNode::InvalidateGeometry();
+}
+
+void CBranchNode::MapLegacyPropertyName(OxaPropertyContainer* pFrom, OxaPropertyContainer* pTo) const
+{
+    if (!pFrom || !pTo)
+        return;
+    CopyBranchLegacyMaterialList(pFrom, pTo, "Geometry Types:Branch", "Materials:Branch");
+    CopyBranchLegacyMaterialList(pFrom, pTo, "Geometry Types:Cap", "Materials:Cap");
+
+    // The base style picks the tiles that carry over: 0 both, 1 the U tile, 2 the V tile, others none.
+    if (OxaProperty* pStyle = pFrom->FindProperty("Texture Coordinates:Base:Style"))
+    {
+        const int nStyle = pStyle->GetClampedInt();
+        if (nStyle == 0 || nStyle == 1)
+            CopyNamedPropertyValue(pFrom, pTo, "Texture Coordinates:Base:U tile");
+        if (nStyle == 0 || nStyle == 2)
+            CopyNamedPropertyValue(pFrom, pTo, "Texture Coordinates:Base:V tile");
+        OxaProperty* pTargetStyle = pTo->FindProperty("Texture Coordinates:Base:Style");
+        if (nStyle >= 0 && nStyle <= 2 && pTargetStyle)
+            pTargetStyle->SetClampedInt(nStyle);
+    }
+    for (const char* szName :
+         {"Texture Coordinates:Detail:Style", "Texture Coordinates:Detail:U tile", "Texture Coordinates:Detail:V tile",
+          "Texture Coordinates:Detail:Twist", "Texture Coordinates:Detail:Random twist direction",
+          "Texture Coordinates:Detail:Clamp:Style", "Texture Coordinates:Detail:Clamp:Left",
+          "Texture Coordinates:Detail:Clamp:Right", "Texture Coordinates:Detail:Clamp:Bottom",
+          "Texture Coordinates:Detail:Clamp:Top"})
+        CopyNamedPropertyValue(pFrom, pTo, szName);
+}
+
+void CBranchNode::ApplyWindType(int nWindType)
+{
+    for (const int nRecord : BranchWindWeightRecords(nWindType))
+        if (CSplineProperty* pCurve = BranchGeneratorCurve(m_pGenerator, nRecord))
+            ResetBranchWindWeight(*pCurve);
+    if (IsBranchLegacyWindType(nWindType))
+        if (CSplineProperty* pCurve = BranchGeneratorCurve(m_pGenerator, eBranchRecordWindLegacyUE4ZelmoRotation))
+            ResetBranchWindRotation(*pCurve);
+}
+
+void CBranchNode::ClearWindEdits()
+{
+    const CTreeModel* pModel = m_pGenerator ? m_pGenerator->GetTreeModel() : nullptr;
+    const int nWindType = pModel ? pModel->m_sWindConfig.Type : g_pSysApp->GetActiveWindType();
+    const std::vector<SPropertyRecord>& vecRecords = GetPropertyRecords();
+    if (vecRecords.size() == static_cast<size_t>(eBranchRecordCount))
+    {
+        // The node-edit rows show the weight and the rotation under their general names.
+        for (const int nRecord : BranchWindWeightRecords(nWindType))
+            ClearNodePropertyEdit(m_aValues[nRecord], vecRecords[static_cast<size_t>(nRecord)],
+                                  GetRecordEditProperty(eBranchRecordWindWeight));
+        if (IsBranchLegacyWindType(nWindType))
+            ClearNodePropertyEdit(m_aValues[eBranchRecordWindLegacyUE4ZelmoRotation],
+                                  vecRecords[eBranchRecordWindLegacyUE4ZelmoRotation],
+                                  GetRecordEditProperty(eBranchRecordWindRotation));
+    }
+    CNode::ClearWindEdits();
+}
+
+void CBranchNode::SyncHandDrawnProperties()
+{
+    // The rows that depend on other rows are worked out by the spine phase's settings; until a node carries
+    // them there is nothing to refresh.
+}
+
+void CBranchNode::FitToMesh()
+{
+    // Fitting needs the node's hand-drawn spine and its parent's mesh, which the spine phase provides.
+}
