@@ -1,9 +1,9 @@
 // The branch node object: its defaults, its level-of-detail records, its destruction, the preparation of
 // a skin record's rings, the nominal length and the geometry reset.
-#include "BranchNodeFixture.h"
 #include "BranchNode/BranchGrowth.h"
 #include "BranchNode/HandDrawnWork.h"
 #include "BranchNode/SubDAttachment.h"
+#include "BranchNodeFixture.h"
 #include "ControlPoint.h"
 #include "MessageCollector.h"
 #include "SharedHelpers.h"

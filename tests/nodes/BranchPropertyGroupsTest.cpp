@@ -1,7 +1,7 @@
 // A branch's property-pane tabs, its texture-coordinate settings, its shape-control answers and its console
 // dump.
-#include "BranchNodeFixture.h"
 #include "Assets.h"
+#include "BranchNodeFixture.h"
 #include "MessageCollector.h"
 #include "OxaProperty.h"
 #include "SharedHelpers.h"
@@ -41,9 +41,9 @@ class BranchShapeControl : public BranchNodeFixture
 {
 };
 
-const std::vector<std::string> c_vecBranchFixedTabs = {"Spine", "Forces",   "Shape",   "Skin",
-                                                       "UV",    "Displacement", "Material", "Animation",
-                                                       "Segments", "LOD", "Physics", "Hand Drawn"};
+const std::vector<std::string> c_vecBranchFixedTabs = {"Spine",    "Forces",       "Shape",    "Skin",
+                                                       "UV",       "Displacement", "Material", "Animation",
+                                                       "Segments", "LOD",          "Physics",  "Hand Drawn"};
 } // namespace
 
 TEST_F(BranchPropertyGroups, TabsFollowTheEditModeDroopAndDecorator)

@@ -1,8 +1,8 @@
 // The small services of a branch's spine phase: start angle, weld start, node curves, the weld ring's ray,
 // segment counts fitted to texture tiles and the subdivision attachment record.
-#include "BranchNodeFixture.h"
 #include "BranchNode/BranchTiling.h"
 #include "BranchNode/SubDAttachment.h"
+#include "BranchNodeFixture.h"
 #include "HandDrawnData.h"
 #include "SharedHelpers.h"
 

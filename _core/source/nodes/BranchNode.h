@@ -37,19 +37,19 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // The branch object: its records, start radius, spine-phase services, property groups, texture
         // settings, shape-control answers, nominal length and geometry reset.
         // Bits of m_uBranchFlags.
-        static constexpr uint16_t c_uBranchWeldRing = 1u << 0;           // the weld ring is in use
-        static constexpr uint16_t c_uBranchSpineStarted = 1u << 1;       // spine construction has started
-        static constexpr uint16_t c_uBranchStartFlipped = 1u << 2;       // the start frame was flipped
-        static constexpr uint16_t c_uBranchSubD = 1u << 3;               // the skin is a subdivision surface
-        static constexpr uint16_t c_uBranchSplitSideSmaller = 1u << 4;   // side 1 of a split is the smaller one
-        static constexpr uint16_t c_uBranchNoRadiusProfile = 1u << 5;    // rings keep the start radius
-        static constexpr uint16_t c_uBranchRadiusLock = 1u << 6;         // growing: the start radius is kept
-        static constexpr uint16_t c_uBranchGrowthCollision = 1u << 7;    // collision during growth
-        static constexpr uint16_t c_uBranchWindLevelAssigned = 1u << 8;  // m_nWindLevel is set
-        static constexpr uint16_t c_uBranchMayGrow = 1u << 9;            // cleared by the collision code
-        static constexpr uint16_t c_uBranchCollisionUpdated = 1u << 10;  // the collision pass updated the node
+        static constexpr uint16_t c_uBranchWeldRing = 1u << 0;               // the weld ring is in use
+        static constexpr uint16_t c_uBranchSpineStarted = 1u << 1;           // spine construction has started
+        static constexpr uint16_t c_uBranchStartFlipped = 1u << 2;           // the start frame was flipped
+        static constexpr uint16_t c_uBranchSubD = 1u << 3;                   // the skin is a subdivision surface
+        static constexpr uint16_t c_uBranchSplitSideSmaller = 1u << 4;       // side 1 of a split is the smaller one
+        static constexpr uint16_t c_uBranchNoRadiusProfile = 1u << 5;        // rings keep the start radius
+        static constexpr uint16_t c_uBranchRadiusLock = 1u << 6;             // growing: the start radius is kept
+        static constexpr uint16_t c_uBranchGrowthCollision = 1u << 7;        // collision during growth
+        static constexpr uint16_t c_uBranchWindLevelAssigned = 1u << 8;      // m_nWindLevel is set
+        static constexpr uint16_t c_uBranchMayGrow = 1u << 9;                // cleared by the collision code
+        static constexpr uint16_t c_uBranchCollisionUpdated = 1u << 10;      // the collision pass updated the node
         static constexpr uint16_t c_uBranchUvDisplacementPending = 1u << 11; // displacement by UV areas
-        static constexpr uint16_t c_uBranchFirstOfWindLevel = 1u << 12;  // first node of its wind level
+        static constexpr uint16_t c_uBranchFirstOfWindLevel = 1u << 12;      // first node of its wind level
 
         // Levels of detail: for a count of at least 2 the records of levels 1 to count - 1, made like the
         // level-0 record; the old ones go first. Clears the no-skin flag of every record.
@@ -120,37 +120,37 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // The node continues its parent's end.
         bool IsExtension() const { return TestState(c_uiStateEndPlacement); }
 
-        SBranchSkinRecord m_sSkin;                 // level 0
-        SBranchSkinRecord* m_pLodSkins = nullptr;  // levels 1 to m_nLodSkinCount (level k is element k - 1)
+        SBranchSkinRecord m_sSkin;                // level 0
+        SBranchSkinRecord* m_pLodSkins = nullptr; // levels 1 to m_nLodSkinCount (level k is element k - 1)
         int32_t m_nLodSkinCount = 0;
-        std::vector<SFrameVertex> m_vecSpine;      // the full-resolution spine
-        float m_fStopFraction = 0.0f;              // where obstruction stopped the spine; -1 none
+        std::vector<SFrameVertex> m_vecSpine; // the full-resolution spine
+        float m_fStopFraction = 0.0f;         // where obstruction stopped the spine; -1 none
         float m_fSpineLength = 0.0f;
-        float m_fReportedLength = 0.0f;            // what the length query answers
-        float m_fLength = 0.0f;                    // length of the skinned spine
+        float m_fReportedLength = 0.0f; // what the length query answers
+        float m_fLength = 0.0f;         // length of the skinned spine
         float m_fStartRadius = 0.0f;
-        float m_fVScale = 1.0f;                    // texture V aspect factor
+        float m_fVScale = 1.0f;                     // texture V aspect factor
         SHandDrawnWork* m_pHandDrawnWork = nullptr; // owned
         bool m_bBroken = false;
         bool m_bTrimmed = false;
-        float m_fBreakSpot = -1.0f;                // break parameter; -1 no break
+        float m_fBreakSpot = -1.0f; // break parameter; -1 no break
         float m_fVolumeWeight = 0.0f;
-        SWeldPoint* m_pWeldPoint = nullptr;        // owned
+        SWeldPoint* m_pWeldPoint = nullptr; // owned
         int32_t m_nMaterialId = 0;
-        int32_t m_nWindLevel = 0;                  // 1 to 4
-        SWeldRing* m_pWeldRing = nullptr;          // owned
+        int32_t m_nWindLevel = 0;                    // 1 to 4
+        SWeldRing* m_pWeldRing = nullptr;            // owned
         SubDAttachment* m_pSubDAttachment = nullptr; // owned
-        int16_t m_nSplitState = 1;                 // 1 no split, 2 split
-        float m_fShapeControlSize = 0.0f;          // shape-control sphere radius
+        int16_t m_nSplitState = 1;                   // 1 no split, 2 split
+        float m_fShapeControlSize = 0.0f;            // shape-control sphere radius
         OxaVec3 m_vecShapeControlCentre = OxaVec3(0.0f, 0.0f, 0.0f);
         OxaVec3 m_vecShapeControlDirection = OxaVec3(0.0f, 0.0f, 0.0f);
         float m_fLengthCompensation = 0.0f;
-        CSkin m_cSavedSkin;                        // the level-0 main skin kept for restoring
-        SBranchGrowth* m_pGrowth = nullptr;        // owned; only while the growth animation is on
-        float m_fGrowthScale = 1.0f;               // growth fraction; 1 fully grown
-        SBranchTiling* m_pTiling = nullptr;        // owned
-        int32_t m_nUvArea = -10;                   // UV area of an inherited material; -10 none
-        float m_fMaxRadius = 0.0f;                 // largest ring radius
+        CSkin m_cSavedSkin;                 // the level-0 main skin kept for restoring
+        SBranchGrowth* m_pGrowth = nullptr; // owned; only while the growth animation is on
+        float m_fGrowthScale = 1.0f;        // growth fraction; 1 fully grown
+        SBranchTiling* m_pTiling = nullptr; // owned
+        int32_t m_nUvArea = -10;            // UV area of an inherited material; -10 none
+        float m_fMaxRadius = 0.0f;          // largest ring radius
         uint16_t m_uBranchFlags = c_uBranchMayGrow;
 
     private:

@@ -6,15 +6,15 @@
 
 struct STexCoordSettings
 {
-        float m_fURelative = 0.0f;     // repeats per unit of the square root of the scaled start radius
+        float m_fURelative = 0.0f; // repeats per unit of the square root of the scaled start radius
         float m_fUOffset = 0.0f;
-        float m_fVScaleSigned = 0.0f;  // negative when V is anchored at the end
+        float m_fVScaleSigned = 0.0f; // negative when V is anchored at the end
         bool m_bVAbsolute = false;
         float m_fVStart = 0.0f;
         float m_fUTwist = 0.0f;
         float m_fFixedScale = 1.0f;
         float m_fNodeStartRadius = 0.0f;
-        float m_fURepeat = 0.0f;       // repeats around the circumference
+        float m_fURepeat = 0.0f; // repeats around the circumference
         int32_t m_nUAbsolute = 0;
         bool m_bVKeepAspect = false;
         bool m_bVAnchorStart = false;

@@ -66,15 +66,16 @@ void CBranchNode::GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups,
         return;
     vecGroups.clear();
     if (g_pSysApp->GetEditMode() == 0)
-        vecGroups.push_back({"Gen", "Generation:", "", "Sets how many nodes are made and where they start on their parent"});
+        vecGroups.push_back(
+            {"Gen", "Generation:", "", "Sets how many nodes are made and where they start on their parent"});
     vecGroups.push_back({"Spine", "Spine:", "", "Control the shape of the \"center line\" of the branch"});
     vecGroups.push_back(
         {"Forces", "Forces:|Crawling:", "", "Use forces to influence the \"center line\" of the branch"});
     vecGroups.push_back(
         {"Shape", "Shape Control:", "", "Change how descendants are computed to achieve structured looks"});
     vecGroups.push_back({"Skin", "Skin:", "", "Places geometry around the \"center line\"."});
-    vecGroups.push_back({"UV", "UV Mapping|Lightmap", "",
-                         "Set how UV coordinates are computed for texture mapping and light mapping"});
+    vecGroups.push_back(
+        {"UV", "UV Mapping|Lightmap", "", "Set how UV coordinates are computed for texture mapping and light mapping"});
     vecGroups.push_back(
         {"Displacement", "Displacement", "", "Use noise, maps, or both to rough up the shape of the skin"});
     vecGroups.push_back({"Material", "Materials:|Season:|Vertex Color:|Lightmap", "",
@@ -95,37 +96,37 @@ float CBranchNode::GetShapeControlDistance(const OxaVec3& vecP, const OxaVec3& v
     float fDistance = -1.0f;
     switch (GetEffectiveChoice(eShapeControlStyle))
     {
-        case 2: // the node's enabled geometry forces
-            for (const SNodeForce& sEntry : m_aForces)
-            {
-                OxaVec3 vecHit, vecNormal;
-                if (sEntry.pForce != nullptr && IsForceActiveOnNode(sEntry, *this) &&
-                    sEntry.pForce->CastRay(vecP, vecD, vecHit, vecNormal, fDistance))
-                    break;
-                fDistance = -1.0f;
-            }
-            if (fDistance < 0.0f)
-                return -1.0f;
-            break;
-        case 1: // a sphere, sized along the node by the size curve and by the direction of the ray
+    case 2: // the node's enabled geometry forces
+        for (const SNodeForce& sEntry : m_aForces)
         {
-            const float fLength = GetLength();
-            const float fAlong = std::fabs(Dot(vecQ - m_vecShapeControlCentre, m_vecShapeControlDirection));
-            const float f = fLength > 0.0f ? std::clamp(fAlong / fLength, 0.0f, 1.0f) : 1.0f;
-            const float fRadius = EvaluatePropertyCurve(eShapeControlSizeAbsolute, f) *
-                                  EvaluatePropertyCurve(eShapeControlSizeAbsolute,
-                                                        (Dot(vecD, m_vecShapeControlDirection) + 1.0f) * 0.5f) *
-                                  m_fShapeControlSize;
-            if (m_fShapeControlSize <= 0.0f || (vecP - m_vecShapeControlCentre).Length() > fRadius)
-                return -1.0f;
-            fDistance = DistanceToSphereExit(vecP, vecD, m_vecShapeControlCentre, fRadius);
-            if (fDistance < 0.0f)
-                return -1.0f;
-            break;
+            OxaVec3 vecHit, vecNormal;
+            if (sEntry.pForce != nullptr && IsForceActiveOnNode(sEntry, *this) &&
+                sEntry.pForce->CastRay(vecP, vecD, vecHit, vecNormal, fDistance))
+                break;
+            fDistance = -1.0f;
         }
-        default:
-            ReportBranchMessage(c_nBranchMessageNoShapeControl);
+        if (fDistance < 0.0f)
             return -1.0f;
+        break;
+    case 1: // a sphere, sized along the node by the size curve and by the direction of the ray
+    {
+        const float fLength = GetLength();
+        const float fAlong = std::fabs(Dot(vecQ - m_vecShapeControlCentre, m_vecShapeControlDirection));
+        const float f = fLength > 0.0f ? std::clamp(fAlong / fLength, 0.0f, 1.0f) : 1.0f;
+        const float fRadius =
+            EvaluatePropertyCurve(eShapeControlSizeAbsolute, f) *
+            EvaluatePropertyCurve(eShapeControlSizeAbsolute, (Dot(vecD, m_vecShapeControlDirection) + 1.0f) * 0.5f) *
+            m_fShapeControlSize;
+        if (m_fShapeControlSize <= 0.0f || (vecP - m_vecShapeControlCentre).Length() > fRadius)
+            return -1.0f;
+        fDistance = DistanceToSphereExit(vecP, vecD, m_vecShapeControlCentre, fRadius);
+        if (fDistance < 0.0f)
+            return -1.0f;
+        break;
+    }
+    default:
+        ReportBranchMessage(c_nBranchMessageNoShapeControl);
+        return -1.0f;
     }
     float fResult = fDistance * fScale;
     const int32_t nDepth = m_pGenerator != nullptr ? m_pGenerator->m_nShapeControlDepth : 0;

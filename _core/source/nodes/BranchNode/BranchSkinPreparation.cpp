@@ -134,7 +134,8 @@ void CBranchNode::PrepareSkinRecordForLod(SBranchSkinRecord& sRecord, float fLod
                       ? m_fStartRadius
                       : std::max(0.0f, EvaluateProfileCurve(sRing.m_fT) * m_fStartRadius);
         if (bGrowingExtension)
-            r = std::max(0.0f, EvaluateProfileCurve(sRing.m_fT) * m_pGrowth->m_fRadiusFactor * m_pGrowth->m_fRadiusFactor2);
+            r = std::max(0.0f,
+                         EvaluateProfileCurve(sRing.m_fT) * m_pGrowth->m_fRadiusFactor * m_pGrowth->m_fRadiusFactor2);
         else
             r *= m_fGrowthScale;
         // A ring left at the origin with no width would give a degenerate skin.

@@ -15,9 +15,9 @@
 struct SBranchSkinRecord
 {
         // Bits of m_uFlags.
-        static constexpr uint8_t c_uFlagNoSkin = 1u << 0;        // readers skip the record
-        static constexpr uint8_t c_uFlagReserved = 1u << 1;      // cleared when the record is made
-        static constexpr uint8_t c_uFlagMeshFeatures = 1u << 2;  // the skin carries mesh features
+        static constexpr uint8_t c_uFlagNoSkin = 1u << 0;       // readers skip the record
+        static constexpr uint8_t c_uFlagReserved = 1u << 1;     // cleared when the record is made
+        static constexpr uint8_t c_uFlagMeshFeatures = 1u << 2; // the skin carries mesh features
 
         std::vector<SFrameVertex> m_vecRings; // from the base to the tip
         float m_fLength = 0.0f;               // arc length of the ring chain (or the trim distance)
@@ -25,7 +25,7 @@ struct SBranchSkinRecord
         std::vector<SBone> m_vecBones;        // filled by the bone pass
         CSkin m_cSkin2;                       // the blend skin into the parent
         std::unique_ptr<std::array<std::vector<SFrameVertex>, 2>> m_pSplitRings; // the two sides of a split
-        std::unique_ptr<std::vector<SFrameVertex>> m_pRootSpine; // copy made by the ring builder
+        std::unique_ptr<std::vector<SFrameVertex>> m_pRootSpine;                 // copy made by the ring builder
         uint8_t m_uFlags = 0;
 
         // Empties the ring list and both skins without releasing their storage; the flags stay.

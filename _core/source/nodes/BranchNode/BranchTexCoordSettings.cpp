@@ -146,29 +146,29 @@ void CBranchNode::GetTexCoordSettings(STexCoordSettings& sSettings) const
     const float fRoundedSpan = std::floor(sParentRing.GetUSpan() + 0.5f);
     switch (sSettings.m_nExtensionStyle)
     {
-        case 0: // the parent's settings, continuing its end ring
-        {
-            pParent->GetTexCoordSettings(sSettings);
-            sSettings.m_nExtensionStyle = 0;
-            sSettings.m_fURepeat = sParentRing.m_bValid ? sParentRing.GetUSpan() : 1.0f;
-            sSettings.m_fUOffset = sParentRing.m_bValid ? sParentRing.m_fFirstU : 0.0f;
-            const float fParentLength = pParent->GetLength();
-            if (sSettings.m_bVAbsolute && fParentLength > 0.0f)
-                sSettings.m_fVScaleSigned = sSettings.m_fVScaleSigned / fParentLength * GetLength();
+    case 0: // the parent's settings, continuing its end ring
+    {
+        pParent->GetTexCoordSettings(sSettings);
+        sSettings.m_nExtensionStyle = 0;
+        sSettings.m_fURepeat = sParentRing.m_bValid ? sParentRing.GetUSpan() : 1.0f;
+        sSettings.m_fUOffset = sParentRing.m_bValid ? sParentRing.m_fFirstU : 0.0f;
+        const float fParentLength = pParent->GetLength();
+        if (sSettings.m_bVAbsolute && fParentLength > 0.0f)
+            sSettings.m_fVScaleSigned = sSettings.m_fVScaleSigned / fParentLength * GetLength();
+        break;
+    }
+    case 1: // matched in U and V
+    case 2: // matched in U only
+        if (!sParentRing.m_bValid)
             break;
-        }
-        case 1: // matched in U and V
-        case 2: // matched in U only
-            if (!sParentRing.m_bValid)
-                break;
-            sSettings.m_fUOffset += sParentRing.m_fFirstU;
-            if (sSettings.m_nExtensionStyle == 1)
-                sSettings.m_fVStart += sParentRing.m_fLastV;
-            sSettings.m_fURelative = 0.0f;
-            sSettings.m_nUAbsolute = static_cast<int32_t>(fRoundedSpan);
-            sSettings.m_fURepeat = fRoundedSpan;
-            break;
-        default: // full control
-            break;
+        sSettings.m_fUOffset += sParentRing.m_fFirstU;
+        if (sSettings.m_nExtensionStyle == 1)
+            sSettings.m_fVStart += sParentRing.m_fLastV;
+        sSettings.m_fURelative = 0.0f;
+        sSettings.m_nUAbsolute = static_cast<int32_t>(fRoundedSpan);
+        sSettings.m_fURepeat = fRoundedSpan;
+        break;
+    default: // full control
+        break;
     }
 }

@@ -44,19 +44,19 @@ struct SubDAttachment
         // wind type (the visual-effects and games types carry their fixed values, every other type zeros).
         void SetupWindData();
 
-        CSkin m_cSkin;                            // the node's own cage
-        std::vector<SSubDFace> m_vecFaces;        // offered to the node's children
-        std::vector<SSubDFaceInfo> m_vecFaceInfo; // per face, by corner vertex IDs
+        CSkin m_cSkin;                              // the node's own cage
+        std::vector<SSubDFace> m_vecFaces;          // offered to the node's children
+        std::vector<SSubDFaceInfo> m_vecFaceInfo;   // per face, by corner vertex IDs
         std::vector<SSubDCageVertex> m_vecBoundary; // for a child: the parent's vertices around its patch
-        std::vector<int32_t> m_vecClaimed;        // for a child: the parent faces it claimed
+        std::vector<int32_t> m_vecClaimed;          // for a child: the parent faces it claimed
         std::vector<SSubDCageVertex> m_vecVertices; // the node's cage vertex table
-        uint32_t m_uState = 0;                    // the attachment state word
-        int32_t m_nFaceIndex = -1;                // -1: none
-        OxaBox m_boxBounds;                       // empty
-        uint8_t m_uFlags = 1u << 3;             // bit 3: set up
+        uint32_t m_uState = 0;                      // the attachment state word
+        int32_t m_nFaceIndex = -1;                  // -1: none
+        OxaBox m_boxBounds;                         // empty
+        uint8_t m_uFlags = 1u << 3;                 // bit 3: set up
         float m_afWindData[12] = {};
-        OxaVec3 m_vecStart;                       // for a child: its start position before the attachment
-        float m_fUTiles = 0.0f;                   // texture repeats around the node's cage
-        float m_fParentUTiles = 0.0f;             // for a child: the parent's m_fUTiles
-        int16_t m_bFailed = 0;                    // 1: the attachment failed
+        OxaVec3 m_vecStart;           // for a child: its start position before the attachment
+        float m_fUTiles = 0.0f;       // texture repeats around the node's cage
+        float m_fParentUTiles = 0.0f; // for a child: the parent's m_fUTiles
+        int16_t m_bFailed = 0;        // 1: the attachment failed
 };

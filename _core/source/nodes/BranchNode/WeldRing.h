@@ -8,8 +8,8 @@
 struct SWeldPoint
 {
         uint32_t m_uiValue = 0;
-        int32_t m_nParentRing = 0;     // ring of the parent's LOD 0 ring list
-        float m_fRingDistance = 0.0f;  // distance along that ring
+        int32_t m_nParentRing = 0;    // ring of the parent's LOD 0 ring list
+        float m_fRingDistance = 0.0f; // distance along that ring
 };
 
 // The weld ring of a branch: the rings of vertices on the parent's skin around the branch's base, into
