@@ -4,7 +4,9 @@
 #include "BranchNode/SubDAttachment.h"
 #include "BranchNodeFixture.h"
 #include "HandDrawnData.h"
+#include "RayTracingSysApp.h"
 #include "SharedHelpers.h"
+#include "TestSkin.h"
 
 namespace
 {
@@ -102,6 +104,26 @@ TEST_F(BranchSpineUtilities, WeldRayWithoutASceneSearchesTheParentsSkinNearTheAt
     // An unstarted scene hits nothing.
     CRayCast scene;
     EXPECT_FALSE(m_branch.CastWeldRay(&scene, OxaVec3(), OxaVec3(1, 0, 0), nullptr, vecPoint));
+}
+
+TEST_F(BranchSpineUtilities, WeldRayAgainstASceneAnswersWithOrWithoutAHitVertex)
+{
+    CRayTracingSysApp rayTracing;
+    CSysAppScope rayTracingScope(rayTracing);
+    CTestSkin quad({{-1, -1, 5}, {1, -1, 5}, {1, 1, 5}, {-1, 1, 5}}, {0, 1, 2, 0, 2, 3});
+    CRayCast scene;
+    scene.Start(quad.Get(), 0);
+    ASSERT_TRUE(scene.IsReady());
+
+    OxaVec3 vecPoint;
+    ASSERT_TRUE(m_branch.CastWeldRay(&scene, OxaVec3(0.5f, 0, 1), OxaVec3(0, 0, 2), nullptr, vecPoint));
+    ExpectNear(vecPoint, OxaVec3(0.5f, 0, 5));
+    SSkinVertex sVertex;
+    ASSERT_TRUE(m_branch.CastWeldRay(&scene, OxaVec3(0, 0.5f, 1), OxaVec3(0, 0, 1), &sVertex, vecPoint));
+    ExpectNear(vecPoint, OxaVec3(0, 0.5f, 5));
+    ExpectNear(OxaVec3(sVertex.in_vPosition.x, sVertex.in_vPosition.y, sVertex.in_vPosition.z), vecPoint);
+    EXPECT_FALSE(m_branch.CastWeldRay(&scene, OxaVec3(3, 0, 1), OxaVec3(0, 0, 1), nullptr, vecPoint));
+    scene.End();
 }
 
 TEST_F(BranchSpineUtilities, SegmentCountsFitTheTextureTiles)

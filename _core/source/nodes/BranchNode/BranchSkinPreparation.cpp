@@ -5,7 +5,6 @@
 #include "BranchGrowth.h"
 #include "BranchPropertyIndex.h"
 #include "Generator.h"
-#include "SubDAttachment.h"
 #include "TreeModel.h"
 #include "WindConfig.h"
 
@@ -114,13 +113,8 @@ void CBranchNode::PrepareSkinRecordForLod(SBranchSkinRecord& sRecord, float fLod
             SetState(c_uiStateValidPosition, bValidOnEntry);
         else
         {
-            m_vecSpine.clear();
-            FreeLodRecords();
-            if (m_pSubDAttachment != nullptr)
-                EmptySkinInPlace(m_pSubDAttachment->m_cSkin);
-            SetBoundingBox(OxaBox());
-            m_uBranchFlags &= static_cast<uint16_t>(~c_uBranchWeldRing);
-            m_fSpineLength = 0.0f;
+            // A level-0 layout that fails gives the branch up.
+            ResetGeometry();
             return;
         }
     }
