@@ -36,8 +36,8 @@ int GetBranchGeneratorChoice(const std::vector<OxaProperty*>& vecProperties, int
 
 // The distance from a point inside a sphere along a direction to where the ray leaves it; -1 without a
 // direction.
-float DistanceToSphereExit(const OxaVec3& vecPoint, const OxaVec3& vecDirection, const OxaVec3& vecCentre,
-                           float fRadius)
+float BranchShapeSphereExitDistance(const OxaVec3& vecPoint, const OxaVec3& vecDirection, const OxaVec3& vecCentre,
+                                    float fRadius)
 {
     const OxaVec3 vecOffset = vecPoint - vecCentre;
     const float a = Dot(vecDirection, vecDirection);
@@ -119,7 +119,7 @@ float CBranchNode::GetShapeControlDistance(const OxaVec3& vecP, const OxaVec3& v
             m_fShapeControlSize;
         if (m_fShapeControlSize <= 0.0f || (vecP - m_vecShapeControlCentre).Length() > fRadius)
             return -1.0f;
-        fDistance = DistanceToSphereExit(vecP, vecD, m_vecShapeControlCentre, fRadius);
+        fDistance = BranchShapeSphereExitDistance(vecP, vecD, m_vecShapeControlCentre, fRadius);
         if (fDistance < 0.0f)
             return -1.0f;
         break;
