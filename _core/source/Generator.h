@@ -372,6 +372,9 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         std::vector<SBaseReference> m_vecBaseReferences;
         bool m_bClearBaseReferences = true; // ClearNodes of a base-reference generator drops every generator's
         SMessageCollector m_sMessageCollector;
+        // Shape control: how deep below this generator the shape control it carries reaches (written by the
+        // shape-control pass, read by the branch nodes' shape-control answers); 0 none.
+        int32_t m_nShapeControlDepth = 0;
         bool m_bDisabled = false;    // transient: the nodes draw no overlay and build no bones
         bool m_bNeedsCompute = true; // the nodes need computing
         bool m_bFullRefill = true;   // the nodes re-add every skin at the next buffer build

@@ -108,7 +108,7 @@ const SMessageDefinition g_aMessageDefinitions[c_nMessageDefinitionCount] = {
     /*  47 */ {3, 3100, "Strong forces influencing the branch",
               "Force values greater than 1.0 are in use where more than one force is influencing the branch.  This can make it difficult to balance the force's effects.  Consider lowering the force values and follow strength to at or below 1.0.  Use the profile curves to make forces act sooner or stronger as needed."},
     /*  48 */ {3, 3000, "U offset and U twist disabled",
-              "U offset and U twist have no effect with the texture mapping of this branch and were disabled."},
+              "Material based feature vertices are incompatible with \"U offset\" and \"U:Twist\".  Please consider replacing them with \"Skin:Roll\" and \"Spine:Twist\"."},
     /*  49 */ {0, 500, "Bake stitches cannot be added to this type of generator",
               "Bake stitches can only join geometry that can be baked into a material, which this type of generator does not make. Choose another stitch style or stitch a different generator."},
     /*  50 */ {0, 400, "Invalid triangulation",

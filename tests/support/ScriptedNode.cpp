@@ -355,3 +355,61 @@ void CScriptedNode::ResetCollisionSpread()
     m_vecCollisionCalls.push_back("ResetCollisionSpread");
     CNode::ResetCollisionSpread();
 }
+
+float CScriptedNode::GetAttachmentWidth(uint32_t uiSiblingIndex, float& fSecond, float fPosition) const
+{
+    if (!m_fnAttachmentWidth)
+        return CNode::GetAttachmentWidth(uiSiblingIndex, fSecond, fPosition);
+    fSecond = -1.0f;
+    return m_fnAttachmentWidth(*this, fPosition);
+}
+
+OxaVec3 CScriptedNode::GetVertexColorAtAnchor(int nAnchorIndex, bool bEndPlacement, const OxaVec3& vecPos,
+                                              float fPosition) const
+{
+    return m_fnVertexColor ? m_fnVertexColor(*this, nAnchorIndex, bEndPlacement, fPosition)
+                           : CNode::GetVertexColorAtAnchor(nAnchorIndex, bEndPlacement, vecPos, fPosition);
+}
+
+bool CScriptedNode::RayCastAttach(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                                  SSkinVertexData& sData, uint32_t uiSeedId, int* pHintTriangle, float fLodFraction,
+                                  float fMaxDistance)
+{
+    m_fLastRayMaxDistance = fMaxDistance;
+    if (!m_fnRayCast)
+        return CNode::RayCastAttach(vecOrigin, vecDirection, sVertex, sData, uiSeedId, pHintTriangle, fLodFraction,
+                                    fMaxDistance);
+    OxaVec3 vecHit;
+    if (!m_fnRayCast(*this, vecOrigin, vecDirection, vecHit))
+        return false;
+    sVertex.in_vPosition = OxaVec4(vecHit, 1.0f);
+    return true;
+}
+
+bool CScriptedNode::RayCastSurfacePoint(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                                        OxaMatrix3& matFrame)
+{
+    if (!m_fnRayCast)
+        return CNode::RayCastSurfacePoint(vecOrigin, vecDirection, sVertex, matFrame);
+    OxaVec3 vecHit;
+    if (!m_fnRayCast(*this, vecOrigin, vecDirection, vecHit))
+        return false;
+    sVertex.in_vPosition = OxaVec4(vecHit, 1.0f);
+    return true;
+}
+
+void CScriptedNode::GetLodSkinRecords(int nSide, int nLod, const std::vector<SFrameVertex>*& pRings, CSkin*& pSkin,
+                                      CSkin*& pBlendSkin, bool& bMainSide, bool& bBroken, bool bForward)
+{
+    CNode::GetLodSkinRecords(nSide, nLod, pRings, pSkin, pBlendSkin, bMainSide, bBroken, bForward);
+    const auto it = m_mapRingLists.find(nSide);
+    if (nLod != 0 || it == m_mapRingLists.end())
+        return;
+    pRings = &it->second;
+    pSkin = &m_cRingSkin;
+}
+
+float CScriptedNode::GetSkinStartRadius() const
+{
+    return m_fSkinStartRadius;
+}

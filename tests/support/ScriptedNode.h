@@ -6,9 +6,12 @@
 // (ResetTemplate forgets it again). Constructions and destructions are logged
 // by label.
 #include "ChildPlacement.h"
+#include "FrameVertex.h"
 #include "NodeType.h"
+#include "Skin.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,20 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
                          float fFirst, float fLast) override;
         void AddClickedPlacements(ChildPlacementQueue& queue, CGenerator* pGenerator, int nMode, float fFirst,
                                   float fLast) override;
+
+        // What a parent tells a branch child: its radius at the attachment, its colour, a ray cast onto its
+        // surface, its ring lists and its start radius.
+        float GetAttachmentWidth(uint32_t uiSiblingIndex, float& fSecond, float fPosition) const override;
+        OxaVec3 GetVertexColorAtAnchor(int nAnchorIndex, bool bEndPlacement, const OxaVec3& vecPos,
+                                       float fPosition) const override;
+        bool RayCastAttach(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                           SSkinVertexData& sData, uint32_t uiSeedId, int* pHintTriangle, float fLodFraction,
+                           float fMaxDistance) override;
+        bool RayCastSurfacePoint(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                                 OxaMatrix3& matFrame) override;
+        void GetLodSkinRecords(int nSide, int nLod, const std::vector<SFrameVertex>*& pRings, CSkin*& pSkin,
+                               CSkin*& pBlendSkin, bool& bMainSide, bool& bBroken, bool bForward) override;
+        float GetSkinStartRadius() const override;
 
         // The node's own edit of its child count (the "num_children" edit).
         void SetNumChildrenEdit(float fOffset);
@@ -177,6 +194,21 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         // "Restore", "CollectCollisionObjects", "MarkCollided", "CollisionUpdate", "SetCulled(0|1)",
         // "ResetCollisionSpread", in order.
         std::vector<std::string> m_vecCollisionCalls;
+
+        // Answers to branch children (the node base's until set). The ray script answers both surface ray
+        // queries with the hit point; the last call's limit of RayCastAttach is kept.
+        std::function<float(const CScriptedNode&, float fPosition)> m_fnAttachmentWidth;
+        std::function<OxaVec3(const CScriptedNode&, int nAnchorIndex, bool bEndPlacement, float fPosition)>
+            m_fnVertexColor;
+        std::function<bool(const CScriptedNode&, const OxaVec3& vecOrigin, const OxaVec3& vecDirection,
+                           OxaVec3& vecHit)>
+            m_fnRayCast;
+        float m_fLastRayMaxDistance = -1.0f;
+        // Ring lists by side (-1 the main list, 0 and 1 the sides of a split, -5 the root spine), all of level
+        // 0, with their skin; a side without an entry has none.
+        std::map<int, std::vector<SFrameVertex>> m_mapRingLists;
+        CSkin m_cRingSkin;
+        float m_fSkinStartRadius = 0.0f;
 
         // The value slots, for tests that read them directly.
         using TNodeType::m_aValues;

@@ -1,7 +1,5 @@
 #include "BranchNode.h"
 
-CBranchNode::~CBranchNode() = default;
-
 SGuid CBranchNode::GetClassGuid() const
 {
     return SGuid::FromWords(0x4205CAE7496FB9F8ull, 0x3217904BECEAB0BAull);

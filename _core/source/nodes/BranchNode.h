@@ -1,11 +1,28 @@
 #pragma once
-// CBranchNode: the branch: a spine with its skin (type key "Branch"), for trunks, branches and twigs.
+// CBranchNode: the branch: a spine with its skin (type key "Branch"). One node is one trunk, branch or
+// twig; it keeps its per-level skin records, its spine and the records of its weld, growth, tiling, hand
+// drawing and subdivision attachment, and answers what the spine phase, the skin builder and its children
+// ask of it.
+#include "BranchNode/BranchSkinRecord.h"
 #include "NodeType.h"
+
+#include <cstdint>
+#include <vector>
+
+struct SBranchGrowth;
+struct SBranchTiling;
+struct SHandDrawnWork;
+struct SWeldPoint;
+struct SWeldRing;
+struct SubDAttachment;
 
 class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
 {
     public:
-        CBranchNode() = default;
+        // Construction leaves every value slot at 0 without an edit and every member at its default.
+        CBranchNode();
+        // Takes the control points of a hand-drawn branch out of the model before freeing them, then frees
+        // the owned records (the dynamic levels of detail last to first).
         ~CBranchNode() override;
 
         SGuid GetClassGuid() const override;
@@ -58,4 +75,131 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         static const char* GetSkinTypeSuffix(int nSkinType);
         // The node-level fit of a hand-drawn spine to the parent's mesh.
         void FitToMesh();
+
+        // The branch object: its records, start radius, spine-phase services, property groups, texture
+        // settings, shape-control answers, nominal length and geometry reset.
+        // Bits of m_uBranchFlags.
+        static constexpr uint16_t c_uBranchWeldRing = 1u << 0;               // the weld ring is in use
+        static constexpr uint16_t c_uBranchSpineStarted = 1u << 1;           // spine construction has started
+        static constexpr uint16_t c_uBranchStartFlipped = 1u << 2;           // the start frame was flipped
+        static constexpr uint16_t c_uBranchSubD = 1u << 3;                   // the skin is a subdivision surface
+        static constexpr uint16_t c_uBranchSplitSideSmaller = 1u << 4;       // side 1 of a split is the smaller one
+        static constexpr uint16_t c_uBranchNoRadiusProfile = 1u << 5;        // rings keep the start radius
+        static constexpr uint16_t c_uBranchRadiusLock = 1u << 6;             // growing: the start radius is kept
+        static constexpr uint16_t c_uBranchGrowthCollision = 1u << 7;        // collision during growth
+        static constexpr uint16_t c_uBranchWindLevelAssigned = 1u << 8;      // m_nWindLevel is set
+        static constexpr uint16_t c_uBranchMayGrow = 1u << 9;                // cleared by the collision code
+        static constexpr uint16_t c_uBranchCollisionUpdated = 1u << 10;      // the collision pass updated the node
+        static constexpr uint16_t c_uBranchUvDisplacementPending = 1u << 11; // displacement by UV areas
+        static constexpr uint16_t c_uBranchFirstOfWindLevel = 1u << 12;      // first node of its wind level
+
+        // Levels of detail: for a count of at least 2 the records of levels 1 to count - 1, made like the
+        // level-0 record; the old ones go first. Clears the no-skin flag of every record.
+        void AllocateLodRecords(int nCount) override;
+        // Lays out the rings of a record along the spine and gives them their radius, wind data and colour;
+        // the ring builder makes the mesh afterwards. fLodAmount is 0 for level 0.
+        void PrepareSkinRecordForLod(SBranchSkinRecord& sRecord, float fLodAmount);
+        // The radius factor at t along the branch: the radius curve (for an extension blended with the
+        // extension curve), lifted by the length compensation.
+        float EvaluateProfileCurve(float t) const;
+        // Writes the rings of the target record from the spine; with a length record, its length (and for
+        // the level-0 record the node's bounds). Simplified: every spine point becomes one ring.
+        void LayoutSegments(SBranchSkinRecord& sTarget, SBranchSkinRecord* pLengthRecord, float fLodAmount);
+
+        // The skin radius at the base of the branch from the parent's radius, the size scalars and the radius
+        // properties; may clear the valid position (a radius below a minimum the parent cannot carry).
+        float ComputeStartRadius();
+        // Degrees between the parent's axis and the branch's start (0 for an extension).
+        float ComputeStartAngle() const;
+        // With "Spine:Orientation:Weld start" on, moves the start position onto the parent's surface along
+        // the start frame's second axis; a miss leaves it.
+        void WeldStart();
+        // A curve-valued property at x clamped to [0, 1]: the node's edit curve plus the generator curve when
+        // the slot's edit carries a curve, else the generator curve; 1 when there is neither.
+        static float EvaluateNodeCurve(const SNodePropertyValue& sSlot, const OxaBezierSpline* pGeneratorCurve,
+                                       const std::vector<SNodeEdit>& vecEdits, float x);
+        // The same for one of this node's properties, with its generator's curve.
+        float EvaluatePropertyCurve(int nRecord, float x) const;
+        // The weld ring's ray: against the scene when one is given (with a hit vertex through the caster's
+        // attribute query), else against the skin of the parent's surface node within 1.5 x the attachment
+        // radius. True on a hit, with the hit point in vecPoint.
+        bool CastWeldRay(const CRayCast* pScene, const OxaVec3& vecOrigin, const OxaVec3& vecDirection,
+                         SSkinVertex* pHitVertex, OxaVec3& vecPoint);
+        // A radial segment count fitted to the texture tiles around the branch: the nearest multiple of the
+        // whole tile count plus one, when segments are optimised for tiling; else the count unchanged.
+        int OptimizeSegmentCount(int nCount, float fTiles) const;
+        // Makes the subdivision attachment record, or resets the one the node has.
+        void PrepareSubDAttachment();
+
+        // The property-pane tabs of a branch generator (vecProperties given) or node (null).
+        void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
+        void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups, const std::vector<OxaProperty*>* pProperties);
+        void GetTexCoordSettings(STexCoordSettings& sSettings) const override;
+        // The material's cut-out mesh IDs (-3 alone when there are none).
+        void GetCutoutMeshIds(std::vector<int>& vecIds) const;
+        // Distance along d from P to where this node's shape control stops a descendant at level a, scaled
+        // by s; -1 when the control does not reach.
+        float GetShapeControlDistance(const OxaVec3& vecP, const OxaVec3& vecQ, const OxaVec3& vecD, int nLevel,
+                                      float fScale);
+        void GetShapeControlFlags(const std::vector<OxaProperty*>& vecProperties, bool& bOn, bool& bStop,
+                                  bool& bOn2) const;
+        bool UsesDescendantShapeControl(const std::vector<OxaProperty*>& vecProperties) const;
+        bool CanBeShapeControlled() const;
+        bool IsShapeControlled() const;
+        void PrintDebugInfo() override;
+
+        // The length the length settings ask for, whatever the spine grew to.
+        float ComputeNominalLength() const;
+        // Drops everything derived from the last computation but the level-0 record: the node counts as
+        // having no valid geometry until it is computed again.
+        void ResetGeometry();
+
+        // The effective values of one property for this node: the generator's value with the node's edit.
+        float GetEffectiveFloat(int nRecord) const;
+        int32_t GetEffectiveInt(int nRecord) const;    // a plain integer: the edit's offset added
+        int32_t GetEffectiveChoice(int nRecord) const; // an option list: an edit k >= 1 chooses option k - 1
+        bool GetEffectiveBool(int nRecord) const;      // an edit 1 is on, 0 the generator's, other off
+        // The node continues its parent's end.
+        bool IsExtension() const { return TestState(c_uiStateEndPlacement); }
+
+        SBranchSkinRecord m_sSkin;                // level 0
+        SBranchSkinRecord* m_pLodSkins = nullptr; // levels 1 to m_nLodSkinCount (level k is element k - 1)
+        int32_t m_nLodSkinCount = 0;
+        std::vector<SFrameVertex> m_vecSpine; // the full-resolution spine
+        float m_fStopFraction = 0.0f;         // where obstruction stopped the spine; -1 none
+        float m_fSpineLength = 0.0f;
+        float m_fReportedLength = 0.0f; // what the length query answers
+        float m_fLength = 0.0f;         // length of the skinned spine
+        float m_fStartRadius = 0.0f;
+        float m_fVScale = 1.0f;                     // texture V aspect factor
+        SHandDrawnWork* m_pHandDrawnWork = nullptr; // owned
+        bool m_bBroken = false;
+        bool m_bTrimmed = false;
+        float m_fBreakSpot = -1.0f; // break parameter; -1 no break
+        float m_fVolumeWeight = 0.0f;
+        SWeldPoint* m_pWeldPoint = nullptr; // owned
+        int32_t m_nMaterialId = 0;
+        int32_t m_nWindLevel = 0;                    // 1 to 4
+        SWeldRing* m_pWeldRing = nullptr;            // owned
+        SubDAttachment* m_pSubDAttachment = nullptr; // owned
+        int16_t m_nSplitState = 1;                   // 1 no split, 2 split
+        float m_fShapeControlSize = 0.0f;            // shape-control sphere radius
+        OxaVec3 m_vecShapeControlCentre = OxaVec3(0.0f, 0.0f, 0.0f);
+        OxaVec3 m_vecShapeControlDirection = OxaVec3(0.0f, 0.0f, 0.0f);
+        float m_fLengthCompensation = 0.0f;
+        CSkin m_cSavedSkin;                 // the level-0 main skin kept for restoring
+        SBranchGrowth* m_pGrowth = nullptr; // owned; only while the growth animation is on
+        float m_fGrowthScale = 1.0f;        // growth fraction; 1 fully grown
+        SBranchTiling* m_pTiling = nullptr; // owned
+        int32_t m_nUvArea = -10;            // UV area of an inherited material; -10 none
+        float m_fMaxRadius = 0.0f;          // largest ring radius
+        uint16_t m_uBranchFlags = c_uBranchMayGrow;
+
+    private:
+        // The generator's profile curve of a property (made on first use); null without a generator or a
+        // curve property at that place.
+        const OxaBezierSpline* GetGeneratorCurve(int nRecord) const;
+        // Destroys the dynamic-level records, last to first.
+        void FreeLodRecords();
+        void ReportBranchMessage(int32_t nId) const;
 };

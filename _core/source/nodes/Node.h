@@ -93,6 +93,7 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         static constexpr uint32_t c_uiStateEndContinuation = 1u << 19;      // m_bEndContinuation
         static constexpr uint32_t c_uiStateCollided = 1u << 20;             // m_bCollided
         static constexpr uint32_t c_uiStateParentGeneration = 1u << 21;     // m_bParentGeneration
+        static constexpr uint32_t c_uiStateRandomFlip = 1u << 22;           // the placement's random flip
         static constexpr uint32_t c_uiStateExplicitAnchor = 1u << 23;       // m_bExplicitAnchor
         static constexpr uint32_t c_uiStateSiblingExtensions = 1u << 24;    // m_bSiblingExtensions
         static constexpr uint32_t c_uiStateInVertexBuffer = 1u << 25;       // m_bInVertexBuffer
@@ -347,7 +348,13 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual float GetAttachmentWidth(uint32_t uiSiblingIndex, float& fSecond, float fPosition) const;
         virtual void GetBifurcationInfo(int& nForks, float& fPosition) const;
         virtual int GetGenerationPasses() const;
-        virtual void GetLodSkinRecords(int nLod, CSkin*& pBackup, CSkin*& pSkin);
+        // The parts of the node's skin record of one level of detail that its children read: the ring list
+        // (nSide 0 or 1: that side of a split; -5: the root spine; otherwise the main list), the skin and the
+        // blend skin, whether the list is the main side and whether the node is broken or trimmed. With
+        // bForward an extension that has not begun to grow answers with its parent's record. The base has none:
+        // null pointers, main side, not broken.
+        virtual void GetLodSkinRecords(int nSide, int nLod, const std::vector<SFrameVertex>*& pRings, CSkin*& pSkin,
+                                       CSkin*& pBlendSkin, bool& bMainSide, bool& bBroken, bool bForward);
         virtual int GetSkinSampling() const;
         virtual bool IsWelded() const;
         virtual int GetSegmentCount() const;

@@ -476,7 +476,15 @@ int CNode::GetGenerationPasses() const
     return 1;
 }
 
-void CNode::GetLodSkinRecords(int /*nLod*/, CSkin*& /*pBackup*/, CSkin*& /*pSkin*/) {}
+void CNode::GetLodSkinRecords(int /*nSide*/, int /*nLod*/, const std::vector<SFrameVertex>*& pRings, CSkin*& pSkin,
+                              CSkin*& pBlendSkin, bool& bMainSide, bool& bBroken, bool /*bForward*/)
+{
+    pRings = nullptr;
+    pSkin = nullptr;
+    pBlendSkin = nullptr;
+    bMainSide = true;
+    bBroken = false;
+}
 
 int CNode::GetSkinSampling() const
 {

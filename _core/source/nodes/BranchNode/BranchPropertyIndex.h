@@ -1,0 +1,56 @@
+#pragma once
+// The positions in the branch's property template (and so in its value slots, its edit slots and its
+// generator's property list) of the properties that the branch code addresses by number.
+namespace BranchProperty
+{
+enum EIndex
+{
+    eSpineLengthAbsolute = 3,
+    eSpineStartAngle = 4,
+    eSkinType = 12,
+    eSkinRadiusAbsolute = 15,
+    eSkinRadiusPercentOfParent = 16,
+    eUAbsolute = 19,
+    eURelative = 20,
+    eUOffset = 21,
+    eUTwistAmount = 22,
+    eUTwistRandomFlip = 23,
+    eVStyle = 24,
+    eVAnchor = 25,
+    eVScale = 26,
+    eVOffset = 27,
+    eSpineLengthPercentOfParent = 73,
+    eShapeControlStyle = 122,
+    eShapeControlSizeAbsolute = 124,
+    eShapeControlDistribution = 126,
+    eSpineLengthStopShapeControl = 128,
+    eVExtensionStyle = 133,
+    eDecoratorEnabled = 134,
+    eSkinRadiusClampToParent = 143,
+    eSpineLengthPercentOfRadius = 146,
+    eSpineLengthMatchOneVTile = 151,
+    eVertexColorRedStyle = 152,
+    eVertexColorRedValue = 153,
+    eVertexColorGreenStyle = 154,
+    eVertexColorGreenValue = 155,
+    eVertexColorBlueStyle = 156,
+    eVertexColorBlueValue = 157,
+    eUvMappingStyle = 158,
+    eVertexColorHiddenGreenValue = 160,
+    eShapeControlDistributionStyle = 163,
+    eUFractionalEnable = 164,
+    eUFractionalValue = 165,
+    eSpineWeldStart = 171,
+    eTilingStyle = 177,
+    eUFractionalAuto = 187,
+    eTilingOptimizeSegments = 220,
+    eFeatureMeshEnabled = 222,
+    eWindLumberyardApply = 241,
+    eWindLumberyardWeight = 242,
+    eExtensionSkinRadius = 250,
+    eSkinRadiusClampMin = 259,
+    eSkinRadiusClampMax = 260,
+    eDroopEnabled = 263,
+    eCount = 280
+};
+} // namespace BranchProperty

@@ -1,0 +1,27 @@
+#include "SubDAttachment.h"
+
+#include "SkinInterpolation.h"
+
+SubDAttachment::SubDAttachment()
+{
+    SetupWindData();
+}
+
+void SubDAttachment::SetupWindData()
+{
+    GetDefaultWindData(m_afWindData);
+}
+
+void SubDAttachment::Reset()
+{
+    m_uState = 0;
+    m_fUTiles = 0.0f;
+    m_fParentUTiles = 0.0f;
+    m_bFailed = 0;
+    m_vecFaces.clear();
+    m_vecFaceInfo.clear();
+    m_vecBoundary.clear();
+    m_vecClaimed.clear();
+    m_vecVertices.clear();
+    SetupWindData();
+}

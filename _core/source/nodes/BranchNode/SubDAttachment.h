@@ -1,0 +1,62 @@
+#pragma once
+// SubDAttachment: what a branch with a subdivision-surface skin keeps of its cage and of its attachment to
+// its parent's cage: the faces it offers its children, the patch of parent faces it claimed and the loop of
+// parent cage vertices around that patch. Owned by the branch node; made once and reset in place by each
+// computation of the spine.
+#include "OxaBox.h"
+#include "OxaVector.h"
+#include "Skin.h"
+
+#include <cstdint>
+#include <vector>
+
+// A face of the node's cage offered to its children: its corners in cyclic order, so that
+// (c1 - c0) x (c2 - c0) is its outward normal.
+struct SSubDFace
+{
+        OxaVec3 m_avecCorners[4];
+        uint8_t m_uFree = 1;
+        uint8_t m_uUsable = 1;
+};
+
+// The same face by the IDs of its corner vertices, in the same order.
+struct SSubDFaceInfo
+{
+        int32_t m_anVertexIds[4] = {-1, -1, -1, -1};
+        uint8_t m_uFree = 1;
+};
+
+// A vertex of a cage vertex table.
+struct SSubDCageVertex
+{
+        OxaVec3 m_vecPosition;
+};
+
+struct SubDAttachment
+{
+        // A new record: everything zero or empty, no face index, an empty box and the wind data of the
+        // active tree window's wind type (SetupWindData).
+        SubDAttachment();
+        // The record reused for a new computation: the state and counters zero, the lists emptied with their
+        // storage kept, the wind data of the current wind type again.
+        void Reset();
+        // The wind data at the attachment point: the default vertex wind data of the active tree window's
+        // wind type (the visual-effects and games types carry their fixed values, every other type zeros).
+        void SetupWindData();
+
+        CSkin m_cSkin;                              // the node's own cage
+        std::vector<SSubDFace> m_vecFaces;          // offered to the node's children
+        std::vector<SSubDFaceInfo> m_vecFaceInfo;   // per face, by corner vertex IDs
+        std::vector<SSubDCageVertex> m_vecBoundary; // for a child: the parent's vertices around its patch
+        std::vector<int32_t> m_vecClaimed;          // for a child: the parent faces it claimed
+        std::vector<SSubDCageVertex> m_vecVertices; // the node's cage vertex table
+        uint32_t m_uState = 0;                      // the attachment state word
+        int32_t m_nFaceIndex = -1;                  // -1: none
+        OxaBox m_boxBounds;                         // empty
+        uint8_t m_uFlags = 1u << 3;                 // bit 3: set up
+        float m_afWindData[12] = {};
+        OxaVec3 m_vecStart;           // for a child: its start position before the attachment
+        float m_fUTiles = 0.0f;       // texture repeats around the node's cage
+        float m_fParentUTiles = 0.0f; // for a child: the parent's m_fUTiles
+        int16_t m_bFailed = 0;        // 1: the attachment failed
+};

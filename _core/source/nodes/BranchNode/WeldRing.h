@@ -1,0 +1,19 @@
+#pragma once
+// The records of a branch's weld into its parent's surface: the attachment hint that placement and the
+// parent's frame query leave for the weld ring, and the weld ring itself. Both are owned by the branch node.
+#include <cstdint>
+
+// Where on the parent the weld ring should start looking: written by placement on the parent and by the
+// parent's frame query while the weld ring is in use.
+struct SWeldPoint
+{
+        uint32_t m_uiValue = 0;
+        int32_t m_nParentRing = 0;    // ring of the parent's LOD 0 ring list
+        float m_fRingDistance = 0.0f; // distance along that ring
+};
+
+// The weld ring of a branch: the rings of vertices on the parent's skin around the branch's base, into
+// which the branch skin is blended. Built by the weld-ring computation.
+struct SWeldRing
+{
+};
