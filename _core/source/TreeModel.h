@@ -455,6 +455,8 @@ class CTreeModel : public OxaDisplayObject
         void ApplyControlPointInserts();
         void ApplyInteractionDegradation();
         void PrepareGeneratorsForCompute();
+        // Every generator's vertex buffers and the forces' mesh records start afresh; a GL context is current.
+        void ResetAllVertexBuffers();
 
         // Node computation helpers: the budget test of the running step, the forces' generator geometry, the
         // forces acting on a generator about to compute, and the finishing of a completed computation.

@@ -115,18 +115,23 @@ bool CTreeModel::ComputeGrowth()
         pRoot->PropagateHierachyValid(true, false);
     if (IsGlContextCurrent())
     {
-        glUseProgram(0);
-        for (CForceObject* pForce : m_vecForces)
-            if (pForce != nullptr)
-                pForce->m_bRebuildMeshLods = true;
-        m_bBuffersDirty = true;
-        for (CGenerator* pGenerator : m_vecGenerators)
-            if (pGenerator != nullptr)
-                pGenerator->ResetVertexBuffers(m_nLodCount);
-        m_bSelectionBuffersDirty = true;
+        ResetAllVertexBuffers();
         m_bNeedsRedraw = true;
     }
     return true;
+}
+
+void CTreeModel::ResetAllVertexBuffers()
+{
+    glUseProgram(0);
+    for (CForceObject* pForce : m_vecForces)
+        if (pForce != nullptr)
+            pForce->m_bRebuildMeshLods = true;
+    m_bBuffersDirty = true;
+    for (CGenerator* pGenerator : m_vecGenerators)
+        if (pGenerator != nullptr)
+            pGenerator->ResetVertexBuffers(m_nLodCount);
+    m_bSelectionBuffersDirty = true;
 }
 
 SBone* CTreeModel::AddBone(SBone* pParentBone)

@@ -304,6 +304,43 @@ TEST_F(ModelComputeSetup, ControlPointInsertsSplitOrExtendTheSpine)
     }
 }
 
+TEST_F(ModelComputeSetup, SubdivisionStepComputesCagesBeforeTheNodePasses)
+{
+    for (int nThreads : {1, 8})
+    {
+        omp_set_num_threads(nThreads);
+        static_cast<CScriptedNode*>(m_pRootGenerator->m_pTemplateNode)->m_bIsSubDCageSource = true;
+        m_pRoot->m_bIsSubDCageSource = true;
+        auto [pCages, pCageMode] = AddChildGenerator("Cages");
+        pCageMode->SetCount(3);
+        static_cast<CScriptedNode*>(pCages->m_pTemplateNode)->m_bIsSubDCageSource = true;
+        pCages->SetLevel(1);
+        auto [pLeaves, pLeafMode] = AddGenerator("Leaves");
+        pLeafMode->SetCount(2);
+        pLeaves->SetLevel(2);
+        Link(pCages, pLeaves);
+        m_pRoot->InvalidateGeometry();
+
+        // The root computes at pass -1 and creates the pass-0 cage instances there; every node of a cage
+        // generator then runs its subdivision step, once.
+        ASSERT_TRUE(ComputeModel());
+        EXPECT_EQ(CountCalls(m_pRoot, "ComputePlacement"), 1);
+        EXPECT_EQ(CountCalls(m_pRoot, "ComputeSubD"), 1);
+        ASSERT_EQ(pCages->m_vecNodes.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(CountCalls(Instance(pCages, i), "ComputeSubD"), 1);
+        // Ordinary nodes compute in the node passes, never in the subdivision step.
+        ASSERT_EQ(pLeaves->m_vecNodes.size(), 6u);
+        EXPECT_EQ(CountCalls(Instance(pLeaves, 0), "ComputeGeometry"), 1);
+        EXPECT_EQ(CountCalls(Instance(pLeaves, 0), "ComputeSubD"), 0);
+
+        static_cast<CScriptedNode*>(m_pRootGenerator->m_pTemplateNode)->m_bIsSubDCageSource = false;
+        m_pRoot->m_bIsSubDCageSource = false;
+        m_pRoot->m_vecCalls.clear();
+        UnlinkAllAndPruneRoot();
+    }
+}
+
 TEST_F(ModelComputeSetup, DurationIsStoredInMilliseconds)
 {
     CGenerator* pBranches = AddTwoBranches();

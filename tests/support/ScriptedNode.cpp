@@ -110,6 +110,12 @@ void CScriptedNode::ComputeGrowth()
     CNode::ComputeGrowth();
 }
 
+void CScriptedNode::ComputeSubD()
+{
+    m_vecCalls.push_back("ComputeSubD");
+    CNode::ComputeSubD();
+}
+
 void CScriptedNode::BuildBones(SBone* pParentBone, bool bFlag, float fValue)
 {
     if (!m_fnBuildBones)

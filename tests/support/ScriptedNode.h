@@ -44,8 +44,9 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         // Scriptable answers; an empty script keeps the node base's answer.
         bool ComputePlacement() override;
         void ComputeGeometry() override;
-        // Logged as "ComputeGrowth"; the node base's answer after the log.
+        // Logged as "ComputeGrowth" and "ComputeSubD"; the node base's answers after the log.
         void ComputeGrowth() override;
+        void ComputeSubD() override;
         void BuildBones(SBone* pParentBone, bool bFlag, float fValue) override;
         float GetLength() const override;
         bool IsWelded() const override;
