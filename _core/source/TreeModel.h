@@ -340,7 +340,8 @@ class CTreeModel : public OxaDisplayObject
         void CullProxies();
         // Fills an export geometry from the computed model.
         void BuildGeometry(CTreeGeometry& geometry);
-        // Tells every generator that the queued objects changed, then empties the queue.
+        // Tells every generator that the queued objects changed, then empties the queue; once no drag is in
+        // progress, the changes deferred during one join them.
         void ReportChangedObjects();
         // Marks every generator for a full recomputation (the recompute-all request).
         static void InvalidateGeneratorForRecompute(CGenerator& generator);

@@ -83,6 +83,9 @@ void CTreeModel::InvalidateGeneratorForRecompute(CGenerator& generator)
 
 void CTreeModel::ReportChangedObjects()
 {
+    // A drag whose changes waited has ended: the generators hear about them now.
+    if (!m_setDeferredChanges.empty() && !g_pSysApp->MouseAction(0))
+        m_setChangedObjects.merge(m_setDeferredChanges);
     if (m_setChangedObjects.empty())
         return;
     const std::set<OxaPropertyContainer*> setObjects = std::move(m_setChangedObjects);

@@ -139,4 +139,14 @@ TEST_F(ModelGraph, ChangesDuringADegradedDragWaitInTheDeferredSet)
     m_model.QueueObjectChange(pGenerator);
     EXPECT_EQ(m_model.m_setChangedObjects.size(), 1u);
     EXPECT_EQ(m_graphSysApp.GetRedrawAllCount(), nRedraws + 4);
+
+    // The deferred changes wait while the drag goes on and are reported once it has ended.
+    m_graphSysApp.m_bDragging = true;
+    m_model.ReportChangedObjects();
+    EXPECT_EQ(m_model.m_setDeferredChanges.size(), 1u);
+    EXPECT_TRUE(m_model.m_setChangedObjects.empty());
+    m_graphSysApp.m_bDragging = false;
+    m_model.ReportChangedObjects();
+    EXPECT_TRUE(m_model.m_setDeferredChanges.empty());
+    EXPECT_TRUE(m_model.m_setChangedObjects.empty());
 }
