@@ -263,7 +263,12 @@ void CAssets::RemoveMesh(size_t nIndex)
     ReleaseMesh(m_asMeshes[nIndex]);
     m_asMeshes.erase(m_asMeshes.begin() + static_cast<std::ptrdiff_t>(nIndex));
     RebuildIdMaps();
-    // Cut-out references to meshes that no longer exist (the removed one among them) go; groups keep theirs.
+    // Cut-out references to meshes that no longer exist (the removed one among them) go.
+    ClearMissingCutoutMeshIds();
+}
+
+void CAssets::ClearMissingCutoutMeshIds()
+{
     const auto ClearMissing = [this](int32_t& nMeshId) {
         if (nMeshId >= 0 && m_mapMeshIds.find(nMeshId) == m_mapMeshIds.end())
             nMeshId = -1;

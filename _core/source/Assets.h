@@ -20,8 +20,10 @@
 class CTextureStreamerAPI;
 class CTreeModel;
 class OxaXMLInterface;
+struct STextureRequest;
 struct SImportIdMaps;
 struct SPackageOptions;
+struct STreeImportOptions;
 
 // One entry of an asset name list.
 struct SAssetEntry
@@ -224,9 +226,12 @@ class CAssets : public OxaDisplayObject
         // left for the caller to rebuild.
         void Clear();
 
-        // The library read back from a model file, with the maps from the IDs of an imported file to those of
-        // this library when importing (null when opening). The cursor ends where it started.
-        void LoadLibrary(OxaXMLInterface& xml, SImportIdMaps* pIdMaps);
+        // The library read back from the "Assets" element the cursor stands on (the caller's scope element), the
+        // cursor ending there. Opening (no maps, no snapshot being restored) replaces the whole library; restoring
+        // a snapshot updates the records it holds in place and removes the others; an import (pIdMaps given)
+        // only adds records under new IDs, enters each stored ID -> new ID pair into the maps and reads only the
+        // kinds pChoices allows (null: every kind).
+        void LoadLibrary(OxaXMLInterface& xml, SImportIdMaps* pIdMaps, const STreeImportOptions* pChoices);
 
         // The name, or when a record of the list has it, the name with its last blank-separated word counted
         // up (when that word is an integer) or " 2" appended, until no record has it. Case-sensitive.
@@ -297,6 +302,28 @@ class CAssets : public OxaDisplayObject
         // Distance passes run by GetMeshInfo since the process started.
         static uint32_t GetDistanceCacheFillCount();
 
+        // Material textures and drawing; GUI thread with the view's OpenGL context current (without a current
+        // context the GL work is left out and only the records change).
+        // Makes the seven default textures and loads the lightmap grid (not while the state flag is set).
+        void InitGraphics() override;
+        // Requests the packed textures whose maps are dirty (texture 5 always at once) and refreshes the
+        // material panes when anything was requested; nothing while the application may not use the GPU.
+        void RefreshMaterialTextures(SMaterial& sMaterial);
+        // Builds packed texture nTexture of the material from its colour and alpha channels: at once when either
+        // map is to load at once or no streamer is installed, otherwise in the background with a placeholder.
+        void RequestPackedTexture(SMaterial& sMaterial, int nTexture, int nColorChannel, int nAlphaChannel);
+        // Takes a finished request into the material: failure bits, sizes and alpha statistics, and unless a map
+        // failed the texture's levels (those wholly inside the request's pixels) and the stream placeholder.
+        static void UploadPackedTexture(SMaterial& sMaterial, const STextureRequest& request);
+        // The texture step of the model's per-frame update: uploads every request the streamer finished whose
+        // material still exists and was not asked to load at once meanwhile; the others are dropped.
+        void UploadStreamedTextures();
+        // Binds the material's six textures to units 0 to 5, sets face culling and writes its values into the
+        // shader constant block; an unknown ID draws with the default material. Returns the vertex colour.
+        OxaVec4 BindMaterial(int nMaterialId);
+        // The same for geometry without a material; bDimmed draws it at a quarter of its opacity.
+        void BindDefaultMaterial(bool bDimmed);
+
         CTreeModel* m_pTreeModel;
         bool m_bChanged = false;
         CTextureStreamerAPI* m_pTextureStreamer = nullptr; // owned
@@ -317,6 +344,8 @@ class CAssets : public OxaDisplayObject
     private:
         // Frees what the mesh holds beside its values: combined geometry, skins, running casters.
         static void ReleaseMesh(SMesh& sMesh);
+        // Cut-out mesh IDs of plain materials that name no mesh of the ID map become -1; groups keep theirs.
+        void ClearMissingCutoutMeshIds();
 };
 
 // Looks for a sibling of a texture file with the suffix before its extension ("bark.png" and "_n" give

@@ -1,8 +1,9 @@
 #include "AssetFileCollection.h"
+#include "AssetXmlValues.h"
 #include "Assets.h"
+#include "AssetsMeshXml.h"
 #include "CurveXml.h"
 #include "OxaFormat.h"
-#include "OxaNumberText.h"
 #include "OxaSysApp.h"
 #include "OxaXMLInterface.h"
 #include "PackageOptions.h"
@@ -12,33 +13,10 @@
 
 namespace
 {
-// Attributes of the current element in the asset value formats.
-void SetMaterialXmlAttribute(OxaXMLInterface& xml, const char* szName, const std::string& strValue)
-{
-    xml.GetCurrentElement().append_attribute(szName).set_value(strValue.c_str());
-}
-void SetMaterialXmlAttribute(OxaXMLInterface& xml, const char* szName, float fValue)
-{
-    SetMaterialXmlAttribute(xml, szName, FormatRealC(fValue, 9));
-}
-void SetMaterialXmlAttribute(OxaXMLInterface& xml, const char* szName, int32_t nValue)
-{
-    SetMaterialXmlAttribute(xml, szName, std::to_string(nValue));
-}
-void SetMaterialXmlAttribute(OxaXMLInterface& xml, const char* szName, bool bValue)
-{
-    SetMaterialXmlAttribute(xml, szName, std::string(bValue ? "true" : "false"));
-}
 // Generated-map colours: lower-case hexadecimal without prefix or leading zeros.
 void SetMaterialXmlColorAttribute(OxaXMLInterface& xml, const char* szName, uint32_t uiColor)
 {
-    SetMaterialXmlAttribute(xml, szName, FormatString("%x", uiColor));
-}
-
-bool ReadMaterialXmlAttributeBool(const OxaXMLInterface& xml, const char* szName, bool bDefault)
-{
-    const pugi::xml_attribute attribute = xml.GetCurrentElement().attribute(szName);
-    return attribute ? EqualsIgnoringCase(attribute.value(), "true") : bDefault;
+    SetAssetXmlAttribute(xml, szName, FormatString("%x", uiColor));
 }
 
 // A hexadecimal colour read digit by digit: any character other than a hexadecimal digit counts as 0, and
@@ -134,30 +112,30 @@ template <typename TSource> void ReadMaterialXmlSourceEnd(OxaXMLInterface& xml, 
 void WriteMaterialXmlGeneration(OxaXMLInterface& xml, const SMapGeneration& sGenerate)
 {
     xml.AppendChild("Generate");
-    SetMaterialXmlAttribute(xml, "Type", sGenerate.Type);
+    SetAssetXmlAttribute(xml, "Type", sGenerate.Type);
 
     xml.AppendChild("File");
-    SetMaterialXmlAttribute(xml, "Remap", sGenerate.File.Remap);
+    SetAssetXmlAttribute(xml, "Remap", sGenerate.File.Remap);
     WriteMaterialXmlSourceEnd(xml, sGenerate.File);
 
     xml.AppendChild("Linear");
-    SetMaterialXmlAttribute(xml, "CenterX", sGenerate.Linear.CenterX);
-    SetMaterialXmlAttribute(xml, "CenterY", sGenerate.Linear.CenterY);
-    SetMaterialXmlAttribute(xml, "Distance", sGenerate.Linear.Distance);
-    SetMaterialXmlAttribute(xml, "Angle", sGenerate.Linear.Angle);
+    SetAssetXmlAttribute(xml, "CenterX", sGenerate.Linear.CenterX);
+    SetAssetXmlAttribute(xml, "CenterY", sGenerate.Linear.CenterY);
+    SetAssetXmlAttribute(xml, "Distance", sGenerate.Linear.Distance);
+    SetAssetXmlAttribute(xml, "Angle", sGenerate.Linear.Angle);
     WriteMaterialXmlSourceEnd(xml, sGenerate.Linear);
 
     xml.AppendChild("Radial");
-    SetMaterialXmlAttribute(xml, "CenterX", sGenerate.Radial.CenterX);
-    SetMaterialXmlAttribute(xml, "CenterY", sGenerate.Radial.CenterY);
-    SetMaterialXmlAttribute(xml, "Distance", sGenerate.Radial.Distance);
+    SetAssetXmlAttribute(xml, "CenterX", sGenerate.Radial.CenterX);
+    SetAssetXmlAttribute(xml, "CenterY", sGenerate.Radial.CenterY);
+    SetAssetXmlAttribute(xml, "Distance", sGenerate.Radial.Distance);
     WriteMaterialXmlSourceEnd(xml, sGenerate.Radial);
 
     xml.AppendChild("Noise");
-    SetMaterialXmlAttribute(xml, "CenterX", sGenerate.Noise.CenterX);
-    SetMaterialXmlAttribute(xml, "CenterY", sGenerate.Noise.CenterY);
-    SetMaterialXmlAttribute(xml, "Scale", sGenerate.Noise.Scale);
-    SetMaterialXmlAttribute(xml, "Seed", sGenerate.Noise.Seed);
+    SetAssetXmlAttribute(xml, "CenterX", sGenerate.Noise.CenterX);
+    SetAssetXmlAttribute(xml, "CenterY", sGenerate.Noise.CenterY);
+    SetAssetXmlAttribute(xml, "Scale", sGenerate.Noise.Scale);
+    SetAssetXmlAttribute(xml, "Seed", sGenerate.Noise.Seed);
     WriteMaterialXmlSourceEnd(xml, sGenerate.Noise);
 
     xml.GoToParent();
@@ -241,7 +219,7 @@ void WriteMaterialXmlMap(OxaXMLInterface& xml, size_t nChannel, const SMaterialM
                          SCollectedAssetFiles& collected, const SPackageOptions& options)
 {
     xml.AppendChild("Map");
-    SetMaterialXmlAttribute(xml, "Name", std::string(GetMaterialChannelName(nChannel)));
+    SetAssetXmlAttribute(xml, "Name", std::string(GetMaterialChannelName(nChannel)));
     for (const SMaterialXmlValue& sValue : c_asMaterialXmlColor)
         xml.WriteChildFloat(sValue.szName, sMap.*sValue.pValue);
     xml.WriteChildString("TexFilename",
@@ -300,7 +278,7 @@ void WriteMaterialXmlSettings(OxaXMLInterface& xml, const CAssets::SMaterial& sM
                                    sMaterial.B2, sMaterial.R3, sMaterial.G3, sMaterial.B3};
     const char* const aszVariations[9] = {"R1", "G1", "B1", "R2", "G2", "B2", "R3", "G3", "B3"};
     for (size_t i = 0; i < 9; ++i)
-        SetMaterialXmlAttribute(xml, aszVariations[i], afVariations[i]);
+        SetAssetXmlAttribute(xml, aszVariations[i], afVariations[i]);
     xml.GoToParent();
     xml.WriteChildFloat("UnwrapScale", sMaterial.UnwrapScale);
     xml.WriteChildString("UserData", sMaterial.UserData);
@@ -315,23 +293,23 @@ void WriteMaterialXmlSettings(OxaXMLInterface& xml, const CAssets::SMaterial& sM
     xml.WriteChildFloat("BackSpacing", sMaterial.BackSpacing);
 
     xml.AppendChild("SupplementalCutoutMeshIDs");
-    SetMaterialXmlAttribute(xml, "Count", static_cast<int32_t>(sMaterial.SupplementalCutoutMeshIDs.size()));
+    SetAssetXmlAttribute(xml, "Count", static_cast<int32_t>(sMaterial.SupplementalCutoutMeshIDs.size()));
     for (int32_t nMeshId : sMaterial.SupplementalCutoutMeshIDs)
     {
         xml.AppendChild("CutoutMesh");
-        SetMaterialXmlAttribute(xml, "ID", nMeshId);
+        SetAssetXmlAttribute(xml, "ID", nMeshId);
         xml.GoToParent();
     }
     xml.GoToParent();
 
     xml.AppendChild("UVAreas");
-    SetMaterialXmlAttribute(xml, "Count", static_cast<int32_t>(sMaterial.UVAreas.size()));
+    SetAssetXmlAttribute(xml, "Count", static_cast<int32_t>(sMaterial.UVAreas.size()));
     for (const SUVArea& sArea : sMaterial.UVAreas)
     {
         xml.AppendChild("UVArea");
-        SetMaterialXmlAttribute(xml, "Name", sArea.Name);
+        SetAssetXmlAttribute(xml, "Name", sArea.Name);
         for (const SMaterialXmlCorner& sCorner : c_asMaterialXmlCorners)
-            SetMaterialXmlAttribute(xml, sCorner.szName, sArea.*sCorner.pValue);
+            SetAssetXmlAttribute(xml, sCorner.szName, sArea.*sCorner.pValue);
         xml.GoToParent();
     }
     xml.GoToParent();
@@ -341,32 +319,32 @@ void WriteMaterialXmlSettings(OxaXMLInterface& xml, const CAssets::SMaterial& sM
     if (bFullCopy && !sMaterial.Preview.empty())
     {
         xml.AppendChild("Preview");
-        SetMaterialXmlAttribute(xml, "Size", static_cast<int32_t>(sMaterial.Preview.size()));
+        SetAssetXmlAttribute(xml, "Size", static_cast<int32_t>(sMaterial.Preview.size()));
         xml.WriteChildBinary("Data", sMaterial.Preview.data(), sMaterial.Preview.size());
         xml.GoToParent();
     }
     if (bFullCopy && !sMaterial.StreamPlaceholder.empty())
     {
         xml.AppendChild("StreamPlaceholder");
-        SetMaterialXmlAttribute(xml, "SizeX", TruncateMaterialXmlSize(sMaterial.SizeX));
-        SetMaterialXmlAttribute(xml, "SizeY", TruncateMaterialXmlSize(sMaterial.SizeY));
-        SetMaterialXmlAttribute(xml, "NormalGloss", static_cast<int32_t>(sMaterial.NormalGloss));
-        SetMaterialXmlAttribute(xml, "SpecularMetal", static_cast<int32_t>(sMaterial.SpecularMetal));
-        SetMaterialXmlAttribute(xml, "Subsurface", static_cast<int32_t>(sMaterial.Subsurface));
+        SetAssetXmlAttribute(xml, "SizeX", TruncateMaterialXmlSize(sMaterial.SizeX));
+        SetAssetXmlAttribute(xml, "SizeY", TruncateMaterialXmlSize(sMaterial.SizeY));
+        SetAssetXmlAttribute(xml, "NormalGloss", static_cast<int32_t>(sMaterial.NormalGloss));
+        SetAssetXmlAttribute(xml, "SpecularMetal", static_cast<int32_t>(sMaterial.SpecularMetal));
+        SetAssetXmlAttribute(xml, "Subsurface", static_cast<int32_t>(sMaterial.Subsurface));
         xml.WriteChildBinary("Data", sMaterial.StreamPlaceholder.data(), sMaterial.StreamPlaceholder.size());
         xml.GoToParent();
     }
 
     xml.AppendChild("AtlasMaker");
-    SetMaterialXmlAttribute(xml, "Weight", sMaterial.Weight);
-    SetMaterialXmlAttribute(xml, "FullHeight", sMaterial.FullHeight);
-    SetMaterialXmlAttribute(xml, "UpdateMeshes", sMaterial.UpdateMeshes);
-    SetMaterialXmlAttribute(xml, "MakeUvArea", sMaterial.MakeUvArea);
-    SetMaterialXmlAttribute(xml, "TranslationX", sMaterial.TranslationX);
-    SetMaterialXmlAttribute(xml, "TranslationY", sMaterial.TranslationY);
-    SetMaterialXmlAttribute(xml, "ScaleX", sMaterial.ScaleX);
-    SetMaterialXmlAttribute(xml, "ScaleY", sMaterial.ScaleY);
-    SetMaterialXmlAttribute(xml, "Rotation", sMaterial.Rotation);
+    SetAssetXmlAttribute(xml, "Weight", sMaterial.Weight);
+    SetAssetXmlAttribute(xml, "FullHeight", sMaterial.FullHeight);
+    SetAssetXmlAttribute(xml, "UpdateMeshes", sMaterial.UpdateMeshes);
+    SetAssetXmlAttribute(xml, "MakeUvArea", sMaterial.MakeUvArea);
+    SetAssetXmlAttribute(xml, "TranslationX", sMaterial.TranslationX);
+    SetAssetXmlAttribute(xml, "TranslationY", sMaterial.TranslationY);
+    SetAssetXmlAttribute(xml, "ScaleX", sMaterial.ScaleX);
+    SetAssetXmlAttribute(xml, "ScaleY", sMaterial.ScaleY);
+    SetAssetXmlAttribute(xml, "Rotation", sMaterial.Rotation);
     xml.GoToParent();
 
     for (size_t nChannel = 0; nChannel < c_nMaterialChannelCount; ++nChannel)
@@ -377,8 +355,8 @@ void WriteMaterialXml(OxaXMLInterface& xml, const CAssets::SMaterial& sMaterial,
                       const SPackageOptions& options)
 {
     xml.AppendChild("Material_v8");
-    SetMaterialXmlAttribute(xml, "ID", sMaterial.ID);
-    SetMaterialXmlAttribute(xml, "Name", sMaterial.Name);
+    SetAssetXmlAttribute(xml, "ID", sMaterial.ID);
+    SetAssetXmlAttribute(xml, "Name", sMaterial.Name);
     xml.AppendChild("SeasonCurve");
     SaveBezierSplineXml(xml, sMaterial.SeasonCurve);
     xml.GoToParent();
@@ -484,9 +462,9 @@ void ReadMaterialXmlSettings(OxaXMLInterface& xml, CAssets::SMaterial& sMaterial
     if (xml.GoToChild("AtlasMaker"))
     {
         sMaterial.Weight = xml.ReadAttributeFloat("Weight", sMaterial.Weight);
-        sMaterial.FullHeight = ReadMaterialXmlAttributeBool(xml, "FullHeight", sMaterial.FullHeight);
-        sMaterial.UpdateMeshes = ReadMaterialXmlAttributeBool(xml, "UpdateMeshes", sMaterial.UpdateMeshes);
-        sMaterial.MakeUvArea = ReadMaterialXmlAttributeBool(xml, "MakeUvArea", sMaterial.MakeUvArea);
+        sMaterial.FullHeight = ReadAssetXmlAttributeBool(xml, "FullHeight", sMaterial.FullHeight);
+        sMaterial.UpdateMeshes = ReadAssetXmlAttributeBool(xml, "UpdateMeshes", sMaterial.UpdateMeshes);
+        sMaterial.MakeUvArea = ReadAssetXmlAttributeBool(xml, "MakeUvArea", sMaterial.MakeUvArea);
         sMaterial.TranslationX = xml.ReadAttributeFloat("TranslationX", sMaterial.TranslationX);
         sMaterial.TranslationY = xml.ReadAttributeFloat("TranslationY", sMaterial.TranslationY);
         sMaterial.ScaleX = xml.ReadAttributeFloat("ScaleX", sMaterial.ScaleX);
@@ -517,8 +495,26 @@ bool CAssets::SaveLibrary(OxaXMLInterface& xml, const SPackageOptions& options)
             if (!sMaterial.IsGroup)
                 for (const SMaterialMap& sMap : sMaterial.Maps)
                     collected.AddSource(sMap.TexFilename);
+    for (const SMesh& sMesh : m_asMeshes)
+        if (IsMeshXmlFileCollected(sMesh, options))
+            for (const SMeshLod& sLod : sMesh.Lods)
+                collected.AddSource(sLod.Filename);
+    if (IsMaskXmlFileCollected(options))
+    {
+        for (const SRoughness& sRoughness : m_asRoughness)
+            collected.AddSource(sRoughness.Filename);
+        for (const SMask& sMask : m_asMasks)
+            collected.AddSource(sMask.Filename);
+    }
+
     for (const SMaterial& sMaterial : m_asMaterials)
         WriteMaterialXml(xml, sMaterial, collected, options);
+    for (const SMesh& sMesh : m_asMeshes)
+        WriteMeshXml(xml, sMesh, collected, options);
+    for (const SRoughness& sRoughness : m_asRoughness)
+        WriteRoughnessXml(xml, sRoughness, collected, options);
+    for (const SMask& sMask : m_asMasks)
+        WriteMaskXml(xml, sMask, collected, options);
     return !collected.Incomplete;
 }
 

@@ -93,6 +93,11 @@ constexpr int c_nShaderConstantRegisters = 170;
 constexpr int c_nFirstSampleOffsetRegister = 119;
 constexpr int c_nSampleOffsetCount = 25;
 extern std::array<OxaVec4, c_nShaderConstantRegisters> g_aShaderConstantBlock;
+// Float n of the block: component n mod 4 of register n div 4.
+inline float& ShaderBlockFloat(int n)
+{
+    return (&g_aShaderConstantBlock[static_cast<size_t>(n / 4)].x)[n % 4];
+}
 // The block as it is before anything writes it.
 std::array<OxaVec4, c_nShaderConstantRegisters> InitialShaderConstantBlock();
 

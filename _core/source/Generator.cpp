@@ -1119,22 +1119,3 @@ bool GetMeshAlignmentDirection(OxaProperty* pMeshAlignment, OxaVec3& vecOut, con
         return false;
     }
 }
-
-bool CGenerator::BelongsToAnyCollection() const
-{
-    const int nCount = GetPropertyCount();
-    for (int i = 0; i < nCount; ++i)
-    {
-        OxaProperty* pProperty = GetProperty(i);
-        if (pProperty != nullptr && pProperty->GetName().rfind("Generation:Collections:", 0) == 0 &&
-            pProperty->GetClampedBool())
-            return true;
-    }
-    return false;
-}
-
-void CGenerator::UpdateForceProperties(const std::vector<CForceObject*>& /*vecForces*/)
-{
-    // The per-force curve properties come with the force handling of the generator; nothing to bring in
-    // step before that.
-}

@@ -50,6 +50,14 @@ struct SForceRecord
         int32_t m_nBehaviorIndex = 0;
 };
 
+// One weighted material of a node: a material, its weight and the UV area it uses (-10 the whole map).
+struct SSeasonMaterial
+{
+        int32_t m_nMaterialId = 0;
+        float m_fWeight = 0.0f;
+        int32_t m_nUvArea = -10;
+};
+
 // One stored placement (a projector hit, or a node to copy): nodes whose placement-list index names it are
 // placed from it instead of from their parent.
 struct SBaseReference
@@ -180,8 +188,6 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         // Fills one node's per-node values from the generator: its seed and, with bForcesChanged or bAll,
         // its force entries' strengths and allowed flags. A hidden or culled node is left alone.
         void ComputeNodePropertyValues(CNode* pNode, bool bForcesChanged, bool bAll);
-        // Brings the per-force curve properties in step with the model's force list (model order).
-        virtual void UpdateForceProperties(const std::vector<CForceObject*>& vecForces);
         // The property change pass: decides from the changed properties how much is redone (new per-node
         // values, recomputed or regenerated nodes, recomputed parents) and marks it; runs on the first read
         // of a property after a change.
@@ -271,13 +277,52 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         int32_t CountSubDLevels(bool bFirst, bool bState);
         // Marks which generators take part in subdivision, from this one down.
         void PropagateSubDFlag(bool bInherited);
-        // Lets the generator react to a changed scene object (a force, a curve, a node).
-        void ForceChanged(OxaPropertyContainer* pObject);
-        // The roughness choices follow the asset library's list.
-        void UpdateRoughnessProperties(const std::vector<SAssetEntry>& vecNames);
 
-        // Whether a "Generation:Collections:" switch of the generator is on.
+        // Forces, asset choices, asset drops, collections and season materials.
+        // Lets the generator react to a changed scene object; objects that are not the force of a record are
+        // ignored. A force marks the nodes it acts on (unless its mesh is this generator's own geometry) and
+        // keeps the strength's behaviour reference valid.
+        virtual void ForceChanged(OxaPropertyContainer* pObject);
+        // Brings the force records, their strength properties and the nodes' force entries in step with the
+        // model's force list (model order): forces gone from their position lose theirs, renamed forces take
+        // the new name, and forces at the end of the list without a record get one.
+        virtual void UpdateForceProperties(const std::vector<CForceObject*>& vecForces);
+        // The material, roughness, mesh and mask choices take the asset library's list as their options; a
+        // choice whose asset left the library falls back to its kind's default. Nothing changes while the
+        // records and the derived properties are out of step.
+        virtual void UpdateMaterialProperties(const std::vector<SAssetEntry>& vecMaterials);
+        virtual void UpdateRoughnessProperties(const std::vector<SAssetEntry>& vecMaps);
+        // Also rebuilds the "Generation:Collections:" switches from the collection meshes of the list.
+        virtual void UpdateMeshAssetProperty(const std::vector<SAssetEntry>& vecMeshes);
+        virtual void UpdateMaskProperties(const std::vector<SAssetEntry>& vecMasks);
+        // The Mesh column of one group: "Any", "Primary", "Not the primary", then the cut-out meshes of each
+        // entry's material. Unless objects are being pasted, an entry whose choice is not among them falls
+        // back to "Any" and, unless bKeepMaterials, to Material 0.
+        void UpdateManyMeshAssetProperty(OxaProperty* pProperty, bool bKeepMaterials);
+        // Appends the mask of every "Generation:Masks" entry (-1 for "None").
+        void GetMaskIndices(std::vector<int>& vecOut);
+        // Drops onto the group of record nPropertyIndex (nothing for an index out of range). A material goes
+        // to every entry (bAllEntries), else to the entries holding nOldId, else to every entry of a selected
+        // generator or the unset entries of another one; with the Alt key, bNewEntry or no entry to take it, a
+        // new entry gets it. The generator then calculates at once and its visible nodes recompute.
+        void AssignMaterial(int nOldId, int nNewId, int nPropertyIndex, bool bAllEntries, bool bNewEntry);
+        // Sets a derived integer property (a dropped displacement map and the like), then recomputes as a drop.
+        void SetPropertyIntByIndex(int nValue, int nPropertyIndex);
+        // A dropped mesh: into a new entry (Alt key, bNewEntry or no entry), every entry (nOldMeshId -1 or
+        // bAllEntries) or the entries holding nOldMeshId with material nMaterialId.
+        void AssignMeshAsset(int nMaterialId, int nOldMeshId, int nNewMeshId, int nPropertyIndex, bool bAllEntries,
+                             bool bNewEntry);
+        // A dropped mask: a new "Generation:Masks" entry, recorded as the undo step "dropped mask".
+        void AddMask(int nMaskId);
+        // The collection IDs whose "Generation:Collections:" switch is on; whether any is on.
+        void GetCollectionIndices(std::vector<int>& vecOut) const;
         bool BelongsToAnyCollection() const;
+        // The weighted materials of the group of record uiRecordIndex for one node at its season (a material
+        // group expanded into its members), filtered by the entries' "First" placement; returns the total
+        // weight. Runs on the node computation's workers: it never calculates the generator, which the
+        // computation brings up to date beforehand.
+        float GetSeasonMaterialForNode(unsigned uiRecordIndex, CNode* pNode, std::vector<SSeasonMaterial>& vecOut,
+                                       bool bFirst) const;
 
         // A new curve property with the curve defaults, inserted into this generator's list; null when the
         // generator refuses it.
@@ -467,6 +512,10 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         int RemoveFromList(std::vector<CNode*>& vecList, CNode* pNode, int64_t nHint, bool bUseCache,
                            size_t& nEmptyPassed);
         bool IsForceStrengthProperty(const OxaProperty* pProperty) const;
+        // Asset choices and drops: false, with an internal error, while records and derived properties differ;
+        // the recompute that follows every drop.
+        bool CheckPropertyRecordCount() const;
+        void RecomputeAfterDrop();
         // Change pass helpers. A group whose own value did not change may still have a changed entry.
         enum class EGroupEntryChange
         {

@@ -574,13 +574,3 @@ void CGenerator::PropagateSubDFlag(bool bInherited)
     for (CGenerator* pChild : vecChildren)
         pChild->PropagateSubDFlag(m_bSubDPart);
 }
-
-void CGenerator::ForceChanged(OxaPropertyContainer* /*pObject*/)
-{
-    // The per-force reactions come with the per-force properties.
-}
-
-void CGenerator::UpdateRoughnessProperties(const std::vector<SAssetEntry>& /*vecNames*/)
-{
-    // The roughness choices come with the material properties.
-}

@@ -26,10 +26,25 @@ enum EMaterialChannel
 };
 constexpr size_t c_nMaterialChannelCount = 12;
 
+// The six packed textures of a material and the channels each packs: the first fills red, green and blue, the
+// second alpha. Texture k is bound to texture unit k.
+constexpr int c_nPackedTextureCount = 6;
+constexpr int c_aanPackedTextureChannels[c_nPackedTextureCount][2] = {
+    {eChannelColor, eChannelOpacity},
+    {eChannelNormal, eChannelGloss},
+    {eChannelSpecular, eChannelMetallic},
+    {eChannelSubsurfaceColor, eChannelSubsurfaceAmount},
+    {eChannelCustom, eChannelAO},
+    {eChannelCustom2, eChannelHeight},
+};
+
 // The name of a channel, which is also its map's name in model files ("Color" ... "Custom2"); null past the end.
 const char* GetMaterialChannelName(size_t nChannel);
 // Channels whose image supplies a colour rather than one value: 0, 2, 4, 6, 10 and 11.
 bool IsColorChannel(size_t nChannel);
+
+// An sRGB colour component as a linear one (IEC 61966-2-1), in single precision.
+float SrgbToLinear(float fValue);
 
 // One named four-corner area of a material's texture, in texture coordinates.
 struct SUVArea
@@ -119,6 +134,11 @@ struct SMaterialMap
         // Turns the map into a plain image-file map of the channel (used when baked textures replace a
         // material's maps).
         void ResetToFile(size_t nChannel, const std::string& strFileName);
+        // The colour adjustment the shaders apply to the map's texture, as 16 floats: range normalisation,
+        // contrast, brightness, saturation, tint, inversion and linearisation bits, output range. A map that is
+        // not applied (disabled, failed, or neither a file nor a generated picture) gives neutral values.
+        // Entry 8 is 1 exactly when both flags are set (the map is shown alone from its alpha).
+        void GetAdjustmentMatrix(float afMatrix[16], bool bAlphaPart, bool bShowAlpha) const;
 
         float ColorX = 0.0f;
         float ColorY = 0.0f;

@@ -276,8 +276,29 @@ void CTextureStreamerAPI::ActualLoad(STextureRequest& request)
     request.Pixels = std::move(vecPixels);
 }
 
-bool CTextureStreamerAPI::FetchResult(STextureRequest*& pRequest)
+void CTextureStreamerAPI::Load(STextureRequest& request, bool /*bImmediate*/)
 {
-    pRequest = nullptr;
+    ActualLoad(request);
+}
+
+bool CTextureStreamerAPI::FetchResult(STextureRequest& /*request*/)
+{
     return false;
+}
+
+uint32_t CTextureStreamerAPI::GetPlaceholderColor(int32_t nTextureIndex)
+{
+    if (nTextureIndex == 5)
+        return 0x80ffffff;
+    return nTextureIndex == c_nNormalTextureIndex ? 0xff8080ff : 0xffffffff;
+}
+
+void CTextureStreamerAPI::FillSolidPixels(STextureRequest& request, uint32_t uiColor)
+{
+    const uint8_t aBgra[4] = {static_cast<uint8_t>(uiColor), static_cast<uint8_t>(uiColor >> 8),
+                              static_cast<uint8_t>(uiColor >> 16), static_cast<uint8_t>(uiColor >> 24)};
+    request.Pixels.resize(c_nTextureMinimumEdge * c_nTextureMinimumEdge * 4);
+    for (size_t i = 0; i < request.Pixels.size(); i += 4)
+        std::copy(aBgra, aBgra + 4, request.Pixels.begin() + static_cast<std::ptrdiff_t>(i));
+    request.PixelsSize = OxaVec2(static_cast<float>(c_nTextureMinimumEdge), static_cast<float>(c_nTextureMinimumEdge));
 }

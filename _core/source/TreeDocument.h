@@ -32,6 +32,21 @@ struct SImportIdMaps
         std::map<int, int> m_mapFurtherB;
 };
 
+// Which parts of another model file an import merges into the open tree. Every choice starts on, as the
+// import dialog does.
+struct STreeImportOptions
+{
+        bool m_bGenerators = true;
+        bool m_bNodeEdits = true; // only together with m_bGenerators
+        bool m_bForces = true;
+        bool m_bMaterials = true;
+        bool m_bMeshes = true;
+        bool m_bDisplacements = true; // the roughness (displacement) maps
+        bool m_bMasks = true;
+        bool m_bCollisionObjects = true;
+        bool m_bCaptureCameras = true;
+};
+
 class CTreeDocument : public OxaDisplaySystem
 {
     public:

@@ -388,7 +388,7 @@ bool CTreeDocument::OpenModelFile(const std::string& strPath, bool bComputeDisab
     if (xml.GoToChild("Assets"))
     {
         xml.BeginScope();
-        m_cModel.GetAssets().LoadLibrary(xml, nullptr);
+        m_cModel.GetAssets().LoadLibrary(xml, nullptr, nullptr);
         xml.EndScope();
         xml.GoToParent();
     }

@@ -320,6 +320,7 @@ void CTreeModel::BuildSimpleLeafMeshes()
 
 void CTreeModel::InitGraphics()
 {
+    m_cAssets.InitGraphics();
     if (IsTreeModelStateFlagSet())
         return;
     m_bShadersStale = true;
@@ -351,17 +352,6 @@ void CTreeModel::StopCollisionThread()
         m_bAbortCollision = true;
     }
     m_pCollisionThread->wait();
-}
-
-void CTreeModel::NewCollision()
-{
-    // The collision pass comes with the model's collision subsystem; a pass without work ends at once.
-}
-
-void CTreeModel::FinishCollision()
-{
-    if (g_pSysApp != nullptr)
-        g_pSysApp->RequestRedrawAll();
 }
 
 void CTreeModel::QueueObjectChange(OxaPropertyContainer* pObject)
@@ -422,16 +412,35 @@ void CTreeModel::RefreshMaterialReferences(bool bGenerators, bool bRoot)
 {
     m_asAssetRefreshes[CAssets::eAssetMaterial] = {m_asAssetRefreshes[CAssets::eAssetMaterial].m_nCount + 1, bGenerators,
                                                    bRoot};
+    if (!bGenerators)
+        return;
+    std::vector<SAssetEntry> vecNames;
+    m_cAssets.GetMaterialNames(vecNames);
+    for (CGenerator* pGenerator : m_vecGenerators)
+        if (pGenerator != nullptr)
+            pGenerator->UpdateMaterialProperties(vecNames);
 }
 
 void CTreeModel::RefreshMeshReferences(bool bGenerators, bool bRoot)
 {
     m_asAssetRefreshes[CAssets::eAssetMesh] = {m_asAssetRefreshes[CAssets::eAssetMesh].m_nCount + 1, bGenerators, bRoot};
+    if (!bGenerators)
+        return;
+    std::vector<SAssetEntry> vecNames;
+    m_cAssets.GetMeshNames(vecNames);
+    for (CGenerator* pGenerator : m_vecGenerators)
+        if (pGenerator != nullptr)
+            pGenerator->UpdateMeshAssetProperty(vecNames);
 }
 
 void CTreeModel::RefreshMaskReferences()
 {
     m_asAssetRefreshes[CAssets::eAssetMask] = {m_asAssetRefreshes[CAssets::eAssetMask].m_nCount + 1, true, true};
+    std::vector<SAssetEntry> vecNames;
+    m_cAssets.GetMaskNames(vecNames);
+    for (CGenerator* pGenerator : m_vecGenerators)
+        if (pGenerator != nullptr)
+            pGenerator->UpdateMaskProperties(vecNames);
 }
 
 SGuid CTreeModel::GetClassGuid() const

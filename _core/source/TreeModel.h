@@ -2,6 +2,7 @@
 // CTreeModel: the scene of one tree (generators, links, forces, collision objects, assets, wind)
 // and its compute pipeline.
 #include "Assets.h"
+#include "CollisionRecords.h"
 #include "ImmediateBufferSet.h"
 #include "MeshRecords.h"
 #include "OxaDisplayObject.h"
@@ -9,6 +10,7 @@
 #include "RuleScript.h"
 #include "ShaderProgram.h"
 #include "TimelineData.h"
+#include "VisibilityGrid.h"
 #include "WindConfig.h"
 
 #include <atomic>
@@ -157,8 +159,8 @@ class CTreeModel : public OxaDisplayObject
 
         // Reference refreshes, run after the asset library changed (by its reader and the editors; removing a
         // material that was a back material runs the mesh one itself). They hand the kind's list to the
-        // generators (bGenerators) and the root node (bRoot) so that their asset properties follow. Until the
-        // generators take asset lists, each only counts its calls in m_asAssetRefreshes (index: CAssets::EAssetKind).
+        // generators (bGenerators) and the root node (bRoot) so that their asset properties follow; each counts
+        // its calls in m_asAssetRefreshes (index: CAssets::EAssetKind). So far only the generators take the lists.
         void RefreshMaterialReferences(bool bGenerators, bool bRoot);
         void RefreshMeshReferences(bool bGenerators, bool bRoot);
         void RefreshRoughnessReferences(bool bRoot);
@@ -392,6 +394,9 @@ class CTreeModel : public OxaDisplayObject
         bool m_bCullProxiesRequest = false;
         bool m_bReducedComputeOwed = false; // a compute ran with reduced scope while a text entry had the focus
         bool m_bVisibilityRender = false;   // the ambient-occlusion visibility lookup is being rendered
+        // View draw options; bit 21 ("Disable two sided rendering") keeps back-face culling on for
+        // two-sided materials.
+        uint32_t m_uiDrawFlags = 0;
         bool m_bLowestLodRequest = false;   // the views show the last level of detail
         bool m_bLightmapMode = false;       // the views show the packed lightmap layout
         int32_t m_nLightmapTargetSize = 128;
@@ -448,6 +453,28 @@ class CTreeModel : public OxaDisplayObject
         bool m_bSynchronousCompute = false; // batch work computes synchronously: no progress reports
         // Hand-drawn node -> the control point after which a new one is inserted at the next recomputation.
         std::map<CNode*, int32_t> m_mapControlPointInserts;
+
+        // Collision pass and restores (TreeModelCollision.cpp, TreeModelRestores.cpp, VisibilityGrid.cpp).
+        // The settings are saved with the model; the pass fills the map and leaves it filled until the next
+        // pass. The running counters (culled polygons of anchored records, then of no-anchor records) are
+        // written by the pass; FinishCollision publishes them for the statistics.
+        bool m_bSphericalTests = false;    // every leaf-against-leaf test is a sphere test
+        float m_fClusterPlaneScale = 0.0f; // above 0 runs the cluster pass
+        CollisionMap m_mapCollision;
+        int32_t m_nCulledPolygons = 0;
+        int32_t m_nCulledNoAnchorPolygons = 0;
+        int32_t m_nPublishedCulledPolygons = 0;
+        int32_t m_nPublishedCulledNoAnchorPolygons = 0;
+        // Shade pruning's grid (lookup 5); SampleVisibility reads it over the drawn geometry's padded box and
+        // answers 1 while it is empty.
+        SVisibilityGrid m_sShadeVisibility;
+        float SampleVisibility(const OxaVec3& vecPoint) const;
+        // Undo what leaf and proxy collision did to the whole model, with progress: leaves back to their
+        // computed positions, every node of a leaf-type generator un-culled, every proxy un-culled. Each
+        // stops a running collision pass first.
+        void RestoreLeafPositions();
+        void RestoreCulledLeaves();
+        void RestoreProxies();
 
     private:
         // The compute set-up's steps: generator states, forces and the pending control-point inserts.

@@ -351,6 +351,8 @@ bool CTreeModel::ComputeModel(bool& bInterrupted)
 {
     bInterrupted = false;
     m_dComputeReferenceMs = CGenerator::GetWallClockMs();
+    m_nPublishedCulledPolygons = 0;
+    m_nPublishedCulledNoAnchorPolygons = 0;
     // In every mode: the tree must not change under a running collision pass.
     StopCollisionThread();
     ++m_nComputeCounter;

@@ -10,7 +10,6 @@
 #include "Oxa3dCamera.h"
 #include "OxaProperty.h"
 #include "OxaSysApp.h"
-#include "TextureStreamerAPI.h"
 #include "TreeBuffer.h"
 #include "TreeGeometry.h"
 #include "TreeModel.h"
@@ -117,11 +116,7 @@ void CTreeModel::UpdateBeforeDraw(SViewportCamera* pView)
         CreateVertexBuffers(0, false);
     if (!m_bLightmapMode)
         ComputeLods(false);
-    STextureRequest* pRequest = nullptr;
-    while (CTextureStreamerAPI::FetchResult(pRequest))
-    {
-        // Finished texture requests are applied to their materials by the asset library.
-    }
+    m_cAssets.UploadStreamedTextures();
 }
 
 void CTreeModel::SelectLevelOfDetail(const SViewportCamera* pView)

@@ -98,6 +98,7 @@ std::string WriteXmlTestMaterial(const CAssets::SMaterial& sMaterial)
 {
     CAssets cAssets(nullptr);
     cAssets.m_asMaterials = {sMaterial};
+    cAssets.m_asMasks.clear(); // the new library's mask takes a new ID each time
     return WriteXmlTestLibrary(cAssets, SPackageOptions())->SaveToString();
 }
 

@@ -92,22 +92,22 @@ TEST_F(SceneFactories, LinkThatClosesACycleIsRefused)
 
 TEST_F(SceneFactories, ForcesAreNamedUniquelyAndSelectedUnlessPasting)
 {
+    // The generators' strength properties of the new force read its kind, which names the force after it.
     CForceObject* pFirst = CreateForceObject(&m_model, CForceObject::eForceGeometry);
-    EXPECT_EQ(pFirst->GetName(), "Force");
+    EXPECT_EQ(pFirst->GetName(), "Geometry");
+    EXPECT_EQ(m_pRoot->m_vecForceRecords.back().m_strForceName, "Geometry");
     EXPECT_TRUE(pFirst->IsSelected());
     EXPECT_EQ(m_sysApp.m_vecSelectAll, std::vector<bool>{false});
     EXPECT_GT(m_sysApp.GetRedrawAllCount(), 0);
 
     m_sysApp.m_bPasting = true;
     CForceObject* pSecond = CreateForceObject(&m_model, CForceObject::eForceKnockout);
-    EXPECT_EQ(pSecond->GetName(), "Force 2");
+    EXPECT_EQ(pSecond->GetName(), "Knockout");
     EXPECT_FALSE(pSecond->IsSelected());
     EXPECT_EQ(m_model.m_vecForces, (std::vector<CForceObject*>{pFirst, pSecond}));
-    // The kind set by the factory reaches the force at its next read, which names it after the kind.
     EXPECT_EQ(pFirst->GetKind(), CForceObject::eForceGeometry);
     EXPECT_EQ(pSecond->GetKind(), CForceObject::eForceKnockout);
-    EXPECT_EQ(pFirst->GetName(), "Geometry");
-    EXPECT_EQ(pSecond->GetName(), "Knockout");
+    EXPECT_EQ(CreateForceObject(&m_model, CForceObject::eForceGeometry)->GetName(), "Geometry 2");
 
     const std::pair<const char*, const char*> aNames[] = {{"Force", "Force 2"},
                                                           {"Force 2", "Force 3"},

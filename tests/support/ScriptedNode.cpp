@@ -339,3 +339,44 @@ void CScriptedNode::SetNumChildrenEdit(float fOffset)
     }
     m_aEdits[static_cast<size_t>(nIndex)].fOffset = fOffset;
 }
+
+void CScriptedNode::RestoreCollisionPositions(CollisionMap& mapCollision, bool bRestore)
+{
+    if (bRestore)
+        m_vecCollisionCalls.push_back("Restore");
+    if (m_fnCollisionRestore)
+        m_fnCollisionRestore(*this);
+    for (const SCollisionRecord& sRecord : m_vecCollisionRecords)
+        AppendCollisionRecord(mapCollision[m_vecCollisionKey], sRecord, m_nCollisionKind, 0);
+}
+
+void CScriptedNode::CollectCollisionObjects(std::vector<SBranchCollisionRecord>& vecRecords)
+{
+    m_vecCollisionCalls.push_back("CollectCollisionObjects");
+    vecRecords.insert(vecRecords.end(), m_vecBranchRecords.begin(), m_vecBranchRecords.end());
+    CNode::CollectCollisionObjects(vecRecords);
+}
+
+void CScriptedNode::CollisionUpdate()
+{
+    m_vecCollisionCalls.push_back("CollisionUpdate");
+    CNode::CollisionUpdate();
+}
+
+void CScriptedNode::MarkCollided()
+{
+    m_vecCollisionCalls.push_back("MarkCollided");
+    CNode::MarkCollided();
+}
+
+void CScriptedNode::SetCulled(bool bCulled)
+{
+    m_vecCollisionCalls.push_back(bCulled ? "SetCulled(1)" : "SetCulled(0)");
+    CNode::SetCulled(bCulled);
+}
+
+void CScriptedNode::ResetCollisionSpread()
+{
+    m_vecCollisionCalls.push_back("ResetCollisionSpread");
+    CNode::ResetCollisionSpread();
+}

@@ -157,6 +157,34 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         std::vector<SChildPlacement> m_vecClickedPlacements;
         std::vector<CSkin*> m_vecBufferSkins; // appended by CollectVertexBufferSkins at every level
 
+        // Collision: plain answers, the records the node writes and the collision calls it receives.
+        bool TakesPartInCollision() const override { return m_bTakesPartInCollision; }
+        bool IsBatched() const override { return m_bIsBatched; }
+        bool IsCullable() const override { return m_bIsCullable; }
+        bool IsProxy() const override { return m_bIsProxy; }
+        // Restores (logged), runs m_fnCollisionRestore and appends m_vecCollisionRecords to the group of
+        // m_vecCollisionKey.
+        void RestoreCollisionPositions(CollisionMap& mapCollision, bool bRestore) override;
+        // Logged; appends m_vecBranchRecords, then asks the children.
+        void CollectCollisionObjects(std::vector<SBranchCollisionRecord>& vecRecords) override;
+        // Logged, then the node base's.
+        void CollisionUpdate() override;
+        void MarkCollided() override;
+        void SetCulled(bool bCulled) override;
+        void ResetCollisionSpread() override;
+        bool m_bTakesPartInCollision = false;
+        bool m_bIsBatched = false;
+        bool m_bIsCullable = false;
+        bool m_bIsProxy = false;
+        OxaVec3 m_vecCollisionKey;
+        int m_nCollisionKind = 0;
+        std::vector<SCollisionRecord> m_vecCollisionRecords;
+        std::vector<SBranchCollisionRecord> m_vecBranchRecords;
+        std::function<void(CScriptedNode&)> m_fnCollisionRestore;
+        // "Restore", "CollectCollisionObjects", "MarkCollided", "CollisionUpdate", "SetCulled(0|1)",
+        // "ResetCollisionSpread", in order.
+        std::vector<std::string> m_vecCollisionCalls;
+
         // The value slots, for tests that read them directly.
         using TNodeType::m_aValues;
 };

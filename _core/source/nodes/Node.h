@@ -5,6 +5,7 @@
 // state bits. Everything the rest of the system does with a node goes through the one table of virtual
 // operations below: node types derive from CNode and override what they need. The operations are declared
 // in their fixed order; node types append their own operations after them.
+#include "CollisionRecords.h"
 #include "GrovanithBaseObject.h"
 #include "NodeEdit.h"
 #include "NodePropertyValue.h"
@@ -35,10 +36,8 @@ class OxaPropertyContainer;
 class OxaXMLInterface;
 class OxaBezierSpline;
 struct SBone;
-struct SBranchCollisionRecord;
 struct SCagePolygon;
 struct SChildPlacement;
-struct SCollisionEntry;
 struct SFrameVertex;
 struct SGrowthState;
 struct SHandDrawnData;
@@ -56,8 +55,6 @@ struct STexCoordSettings;
 using ChildPlacementQueue = boost::container::deque<SChildPlacement>;
 // {name, asset ID} entries of the asset library, in library order.
 using AssetNameList = std::vector<SAssetEntry>;
-// The tree model's collision records, by scene object.
-using CollisionMap = std::map<OxaDisplayObject*, SCollisionEntry>;
 
 // One per force record of the generator, in the generator's order.
 struct SNodeForce
@@ -720,12 +717,19 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual void PrintDebugInfo();
         virtual void DumpDebugImages(const std::string& strFolder);
 
+        // Whether a generator's material choices of this type start with "Inherited" rather than "None": the
+        // branch, spine, stitch and subdivision types can take their parent's material. (The node-edit rows'
+        // inherit entry is OffersInheritChoice.)
+        virtual bool CanInheritMaterial() const { return false; }
+
         // Generator and tree model services of the node base.
         // Deletes the node's whole subtree, deepest first, each node taken out of its own generator's lists,
         // and then the node itself (taken out of its generator's lists with bRemoveFromGenerator).
         static void DeleteNodeTree(CNode* pNode, bool bRemoveFromGenerator, bool bMarkDeleting);
         // Appends one force entry (no edit, strength 0, no curve).
         void AddForceEntry(CForceObject* pForce, bool bAllowedByDefault);
+        // Removes one force entry with its node-edit row; the record rows after it keep their properties.
+        void RemoveForceEntry(size_t nEntry);
         // Creates the edit-data record when missing; returns the number of its geometry groups.
         int EnsureEditData();
         // The vertex editor of one geometry group and level of detail; with bCreate a missing one is made.

@@ -11,6 +11,7 @@
 #include "OxaDisplaySystem.h"
 #include "OxaSysApp.h"
 #include "RandomTable.h"
+#include "SplineProperty.h"
 #include "TreeModel.h"
 #include "VertexEditor.h"
 
@@ -162,7 +163,30 @@ void CNode::AddForceEntry(CForceObject* pForce, bool bAllowedByDefault)
     sForce.bAllowed = bAllowedByDefault;
     if (m_pNodeEditProperties)
         AddForceEditProperty(sForce);
+    // The row of a new force has no Enabled choice of its own yet: its generator makes that choice.
+    if (sForce.pEditProperty != nullptr && sForce.pEditProperty->IsSplineProperty())
+        static_cast<CSplineProperty*>(sForce.pEditProperty)->m_nEnabledCombo = -1;
     m_aForces.push_back(sForce);
+}
+
+void CNode::RemoveForceEntry(size_t nEntry)
+{
+    if (nEntry >= m_aForces.size())
+        return;
+    if (OxaProperty* pRow = m_aForces[nEntry].pEditProperty)
+    {
+        // Record rows are kept by their position in the property list: those behind the row move up by one.
+        int nPosition = -1;
+        for (int i = 0; i < GetPropertyCount() && nPosition < 0; ++i)
+            if (GetProperty(i) == pRow)
+                nPosition = i;
+        DeleteProperty(pRow);
+        if (m_pNodeEditProperties && nPosition >= 0)
+            for (int& nRow : m_pNodeEditProperties->m_vecRecordRows)
+                if (nRow > nPosition)
+                    --nRow;
+    }
+    m_aForces.erase(m_aForces.begin() + static_cast<std::ptrdiff_t>(nEntry));
 }
 
 int CNode::EnsureEditData()

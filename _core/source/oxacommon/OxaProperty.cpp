@@ -118,6 +118,11 @@ int OxaProperty::GetClampedInt()
     return ClampToIntegerRange(static_cast<int>(GetValueWord()));
 }
 
+int OxaProperty::GetStoredClampedInt() const
+{
+    return ClampToIntegerRange(static_cast<int>(GetValueWord()));
+}
+
 bool OxaProperty::GetClampedBool()
 {
     return GetClampedInt() != 0;

@@ -62,6 +62,9 @@ class OxaProperty : public OxaBase
         virtual int GetInt();      // the integer, unclamped
         int GetClampedInt();       // the integer limited to the integer range of the clamp limits
         bool GetClampedBool();
+        // The stored integer limited like GetClampedInt, but without applying pending changes or snapping onto
+        // the combo items: what a check of a choice against a new option list must see.
+        int GetStoredClampedInt() const;
         std::string GetString();                    // empty when no string was ever stored
         virtual std::string GetDisplayName() const; // the display name when one is stored, else GetName
         std::string GetFullName() const;            // "<owner name>.<name>", or "(no container).<name>"
