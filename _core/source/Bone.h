@@ -23,3 +23,15 @@ struct SBone
         float m_fStartParameter = 0.0f; // where the bone starts along its node's spine
         std::vector<SBone*> m_vecChildren;
 };
+
+// The next bone ID a node takes (then increments). One counter for the process: the bone hierarchy is rebuilt
+// by one call chain on one thread, which resets it to 1.
+extern int32_t g_nNextBoneId;
+
+// The recursive passes over a bone hierarchy, run on the root bone once the nodes have added their bones.
+// AccumulateBoneWeights: the bone's subtree weight (own weight plus its children's), stored and returned.
+float AccumulateBoneWeights(SBone* pBone);
+// CountBoneDescendants: stores the number of bones below the bone and returns its subtree size (itself included).
+int32_t CountBoneDescendants(SBone* pBone);
+// AssignBoneDepths: the bone gets nDepth, each child nDepth + 1, and so on down.
+void AssignBoneDepths(SBone* pBone, int32_t nDepth);

@@ -45,6 +45,9 @@ struct SForceRecord
         std::string m_strForceName;
         std::string m_strPrefix;
         bool m_bEnabled = false; // the strength property's Enabled option
+        // The index in the force's behaviour list of the behaviour the strength property names; set by the
+        // model before each computation.
+        int32_t m_nBehaviorIndex = 0;
 };
 
 // One weighted material of a node: a material, its weight and the UV area it uses (-10 the whole map).
@@ -453,12 +456,21 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         float m_fElapsedComputeMs = 0.0f;
         double m_dComputeStartMs = 0.0;
         double m_dComputeEndMs = 0.0;
-        // The nodes named by the two "Generation:Shared:Force Mesh Containers" strings; a list is in use while
-        // its string is not empty.
-        std::vector<CNode*> m_vecIncludeContainers;
-        std::vector<CNode*> m_vecExcludeContainers;
+        // The Geometry forces named by the two "Generation:Shared:Force Mesh Containers" strings; a list is in
+        // use while its string is not empty.
+        std::vector<CForceObject*> m_vecIncludeContainers;
+        std::vector<CForceObject*> m_vecExcludeContainers;
         bool m_bUseIncludeContainers = false;
         bool m_bUseExcludeContainers = false;
+
+        // State the model's compute set-up refreshes before each recomputation.
+        bool m_bActive = true;             // "Generation:Shared:Active" at the model's resolution, as last seen
+        bool m_bAllChildrenHidden = false; // every child generator is hidden or concealed (also without children)
+        bool m_bForceSelected = false;     // a selection-mode Geometry force takes it, directly or through others
+        int32_t m_nLevelsBelow = 0;        // CountSubDLevels from here, minus 1
+        // Creation order of the generators of the process; orders the model's pending set so that runs repeat.
+        const uint64_t m_uiCreationSerial = TakeCreationSerial();
+        static uint64_t TakeCreationSerial();
 
         // The noise source of the cohesion term of this generator's curve properties; fixed at construction.
         SCohesionNoise m_sCohesionNoise = CreateGeneratorCohesionNoise();

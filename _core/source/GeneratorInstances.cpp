@@ -260,14 +260,14 @@ void CGenerator::CullByContainers(ChildPlacementQueue& queue, size_t nStart, CNo
         {
             sRecord.m_ucFlags |= SChildPlacement::c_ucCulled;
             if (bFrame && std::any_of(m_vecIncludeContainers.begin(), m_vecIncludeContainers.end(),
-                                      [&](const CNode* pContainer) {
-                                          return pContainer != nullptr && pContainer->ContainsPoint(vecPos);
+                                      [&](CForceObject* pContainer) {
+                                          return pContainer != nullptr && pContainer->IsInside(vecPos);
                                       }))
                 sRecord.m_ucFlags &= static_cast<uint8_t>(~SChildPlacement::c_ucCulled);
         }
         if (m_bUseExcludeContainers && !sRecord.HasFlag(SChildPlacement::c_ucCulled) &&
             std::any_of(m_vecExcludeContainers.begin(), m_vecExcludeContainers.end(),
-                        [&](const CNode* pContainer) { return pContainer != nullptr && pContainer->ContainsPoint(vecPos); }))
+                        [&](CForceObject* pContainer) { return pContainer != nullptr && pContainer->IsInside(vecPos); }))
             sRecord.m_ucFlags |= SChildPlacement::c_ucCulled;
     }
 }

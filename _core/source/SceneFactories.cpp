@@ -151,9 +151,10 @@ std::string NextNumberedName(const std::string& strName)
     const size_t nWordStart = nLastBlank == std::string::npos ? 0 : nLastBlank + 1;
     const char* pFirst = strName.data() + nWordStart;
     const char* pEnd = strName.data() + strName.size();
-    int nNumber = 0;
+    // A number that fits 32 bits counts on, in 64 bits so that the largest one does not overflow.
+    int32_t nNumber = 0;
     const auto [pParsed, eError] = std::from_chars(pFirst, pEnd, nNumber);
-    if (pFirst != pEnd && eError == std::errc() && pParsed == pEnd && nNumber < INT_MAX)
-        return strName.substr(0, nWordStart) + std::to_string(nNumber + 1);
+    if (pFirst != pEnd && eError == std::errc() && pParsed == pEnd)
+        return strName.substr(0, nWordStart) + std::to_string(static_cast<int64_t>(nNumber) + 1);
     return strName + " 2";
 }

@@ -1,6 +1,7 @@
 #include "TreeModel.h"
 
 #include "Axis.h"
+#include "Bone.h"
 #include "BaseNode.h"
 #include "BaseRefNode.h"
 #include "BatchedLeafNode.h"
@@ -353,24 +354,16 @@ void CTreeModel::StopCollisionThread()
     m_pCollisionThread->wait();
 }
 
-std::string CTreeModel::MakeUniqueForceName(const std::string& strBaseName, const CForceObject* pIgnore) const
-{
-    std::string strCandidate = strBaseName;
-    bool bTaken = true;
-    while (bTaken)
-    {
-        bTaken = std::any_of(m_vecForces.begin(), m_vecForces.end(),
-                             [&](const CForceObject* pForce) { return pForce != pIgnore && pForce->GetName() == strCandidate; });
-        if (bTaken)
-            strCandidate = NextNumberedName(strCandidate);
-    }
-    return strCandidate;
-}
-
 void CTreeModel::QueueObjectChange(OxaPropertyContainer* pObject)
 {
-    if (pObject != nullptr)
+    if (pObject == nullptr)
+        return;
+    // While the user drags with degradation on, the generators hear about the change when the drag ends.
+    if (m_bDegradationEnabled && g_pSysApp->MouseAction(0))
+        m_setDeferredChanges.insert(pObject);
+    else
         m_setChangedObjects.insert(pObject);
+    g_pSysApp->RequestRedrawAll();
 }
 
 void CTreeModel::ResetLightingStyles(bool bLeaves, bool bFronds)

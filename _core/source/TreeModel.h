@@ -16,6 +16,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -38,6 +39,7 @@ class CSplineProperty;
 class CStartNode;
 class CTreeGeometry;
 class OxaLight;
+struct SBone;
 struct SViewportCamera;
 
 // What the model draws, per geometry kind, with its bounds: one record for everything drawn, one for the
@@ -139,11 +141,14 @@ class CTreeModel : public OxaDisplayObject
         void FinishCollision();
         CCollisionThread& GetCollisionThread() { return *m_pCollisionThread; }
 
-        // "Force" when no force other than pIgnore has that name, else the base name with the first free number
-        // ("Force 2").
+        // The name itself when no generator (force) other than pIgnore has it; else the name counted on: a last
+        // blank-separated word that is a 32-bit integer is increased by 1, any other name gets " 2", until free.
+        std::string MakeUniqueGeneratorName(const std::string& strName, const CGenerator* pIgnore = nullptr) const;
         std::string MakeUniqueForceName(const std::string& strBaseName, const CForceObject* pIgnore = nullptr) const;
-        // Records a scene object whose change the generators are told about at the next update.
+        // Records a scene object whose change the generators are told about at the next update; while the user
+        // drags with interaction degradation on, it waits in the deferred set until the drag ends.
         void QueueObjectChange(OxaPropertyContainer* pObject);
+        std::set<OxaPropertyContainer*> m_setDeferredChanges;
 
         // Deletes scene objects of the model; so far links: each is taken out of the link list, released and
         // deleted after the collision pass stopped. False when the user declined; true otherwise.
@@ -174,6 +179,8 @@ class CTreeModel : public OxaDisplayObject
 
         // Generator graph queries. They append to the list, never clear it, and only read the link list, so
         // they may run inside the node computation's parallel loops.
+        // The source of every link whose target is the generator, in link order.
+        void GetParentGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vecGenerators) const;
         // Every link whose source is the generator, in link order.
         void GetLinksFromGenerator(const CGenerator* pGenerator, std::vector<CLink*>& vecLinks) const;
         // The target of every link whose source is the generator, in link order.
@@ -342,7 +349,8 @@ class CTreeModel : public OxaDisplayObject
         void CullProxies();
         // Fills an export geometry from the computed model.
         void BuildGeometry(CTreeGeometry& geometry);
-        // Tells every generator that the queued objects changed, then empties the queue.
+        // Tells every generator that the queued objects changed, then empties the queue; once no drag is in
+        // progress, the changes deferred during one join them.
         void ReportChangedObjects();
         // Marks every generator for a full recomputation (the recompute-all request).
         static void InvalidateGeneratorForRecompute(CGenerator& generator);
@@ -363,7 +371,12 @@ class CTreeModel : public OxaDisplayObject
         int32_t m_nBatchSize = 0;
         int32_t m_nGeneratorsTaken = 0;
         int32_t m_nComputeCounter = 0;
-        std::set<CGenerator*> m_setPendingGenerators; // waiting for their pass; ordered by address
+        // Waiting for their pass; in creation order, so that batches and runs repeat.
+        struct SGeneratorCreationLess
+        {
+                bool operator()(const CGenerator* pLeft, const CGenerator* pRight) const;
+        };
+        std::set<CGenerator*, SGeneratorCreationLess> m_setPendingGenerators;
         std::vector<CGenerator*> m_vecReadyGenerators; // the batch computed in the current step
         std::vector<CGenerator*> m_vecPreviousBatch;
         bool m_bAnyChange = false;  // some node changed in this computation
@@ -424,6 +437,31 @@ class CTreeModel : public OxaDisplayObject
         // values, when not null).
         void SetupWindLevelCurves(int nMode, float* pLengths);
 
+        // Compute set-up, finish, growth and bones of a recomputation.
+        // The subdivision step of ComputeModel: cages and roots first, by generator level.
+        void ComputeSubD();
+        // Marks the generators a selection-mode Geometry force takes, and those of the selection-mode Geometry
+        // forces their force records name, each generator once.
+        void MarkForceSelectedGenerators(CForceObject* pForce, std::set<CGenerator*>& setVisited);
+        // Rebuilds the bone list from the node tree (not during a degraded recomputation).
+        void BuildBoneHierarchy();
+        // A new bone record in the bone list, with the next bone ID, hung below pParentBone (when given).
+        SBone* AddBone(SBone* pParentBone);
+        std::vector<std::unique_ptr<SBone>> m_vecBones; // record 0: the root bone (ID 0)
+        // Interaction degradation: the two switches the root node pushes, and the state of this and the
+        // previous recomputation. A degraded recomputation refreshes the generators up to m_nMaxDrawLevel only.
+        bool m_bDegradationEnabled = false;         // "Interactive Degradation:Enabled"
+        bool m_bLowDetailNavigationEnabled = false; // "Interactive Degradation:Low detail navigation"
+        bool m_bDegradedNow = false;
+        bool m_bFullComputePending = false; // the first recomputation after a degraded one resets every node
+        bool m_bDegradedLastTime = false;
+        bool m_bLowDetailNavigation = false;
+        CNode* m_pManipulatedNode = nullptr;        // the node being manipulated in the view; null when none
+        CNode* m_pComputeManipulatedNode = nullptr; // the manipulated node when this recomputation started
+        bool m_bSynchronousCompute = false; // batch work computes synchronously: no progress reports
+        // Hand-drawn node -> the control point after which a new one is inserted at the next recomputation.
+        std::map<CNode*, int32_t> m_mapControlPointInserts;
+
         // Collision pass and restores (TreeModelCollision.cpp, TreeModelRestores.cpp, VisibilityGrid.cpp).
         // The settings are saved with the model; the pass fills the map and leaves it filled until the next
         // pass. The running counters (culled polygons of anchored records, then of no-anchor records) are
@@ -453,6 +491,15 @@ class CTreeModel : public OxaDisplayObject
         bool m_bKeepStitchParents = false;
 
     private:
+        // The compute set-up's steps: generator states, forces and the pending control-point inserts.
+        void RefreshGeneratorStates();
+        void RefreshForces();
+        void ApplyControlPointInserts();
+        void ApplyInteractionDegradation();
+        void PrepareGeneratorsForCompute();
+        // Every generator's vertex buffers and the forces' mesh records start afresh; a GL context is current.
+        void ResetAllVertexBuffers();
+
         // Node computation helpers: the budget test of the running step, the forces' generator geometry, the
         // forces acting on a generator about to compute, and the finishing of a completed computation.
         bool IsComputeStepOverBudget() const;

@@ -1,5 +1,5 @@
-// The model's node computation: the compute entry, the set-up of one recomputation, the pass scheduler, the
-// time-sliced walk over the generator graph and the finishing of a recomputation.
+// The model's node computation: the compute entry, the pass scheduler and the time-sliced walk over the
+// generator graph.
 #include "CollisionThread.h"
 #include "ForceObject.h"
 #include "GenerationAlgorithm.h"
@@ -83,6 +83,9 @@ void CTreeModel::InvalidateGeneratorForRecompute(CGenerator& generator)
 
 void CTreeModel::ReportChangedObjects()
 {
+    // A drag whose changes waited has ended: the generators hear about them now.
+    if (!m_setDeferredChanges.empty() && !g_pSysApp->MouseAction(0))
+        m_setChangedObjects.merge(m_setDeferredChanges);
     if (m_setChangedObjects.empty())
         return;
     const std::set<OxaPropertyContainer*> setObjects = std::move(m_setChangedObjects);
@@ -130,100 +133,6 @@ bool CTreeModel::Compute()
     if (m_eComputeStyle == 0)
         m_bComputeRunning = false;
     return bResult;
-}
-
-bool CTreeModel::ComputeModel(bool& bInterrupted)
-{
-    bInterrupted = false;
-    m_dComputeReferenceMs = CGenerator::GetWallClockMs();
-    if (!g_pSysApp->IsStateFlagSet() && !g_pSysApp->IsBatchMode())
-        StopCollisionThread();
-    ++m_nComputeCounter;
-    if (m_bSuspendCompute)
-        return true;
-
-    m_vecComputeOrder.clear();
-    CGenerator* pRootGenerator = FindRootGenerator();
-    if (pRootGenerator != nullptr)
-    {
-        m_vecComputeOrder.push_back(pRootGenerator);
-        GetDescendantGenerators(pRootGenerator, m_vecComputeOrder);
-    }
-    for (CGenerator* pGenerator : m_vecComputeOrder)
-    {
-        std::vector<CGenerator*> vecBelow;
-        GetDescendantGenerators(pGenerator, vecBelow);
-        pGenerator->m_bSkipped =
-            pGenerator->IsHiddenOrConcealed() &&
-            std::all_of(vecBelow.begin(), vecBelow.end(), [](CGenerator* p) { return p->IsHiddenOrConcealed(); });
-        std::vector<CGenerator*> vecChildren;
-        GetChildGenerators(pGenerator, vecChildren);
-        pGenerator->m_bHasTreeStructuredChild = std::any_of(vecChildren.begin(), vecChildren.end(), [](CGenerator* p) {
-            return p->GetCurrentMode() != nullptr && p->GetCurrentMode()->IsTreeStructured();
-        });
-        pGenerator->m_bUsedByForce = std::any_of(m_vecForces.begin(), m_vecForces.end(), [pGenerator](CForceObject* p) {
-            return p != nullptr && ComputeForceTakesGenerator(*p, pGenerator);
-        });
-        pGenerator->m_bForceRegistered = false;
-    }
-    m_bWindScalesNeeded = true;
-    m_bBuffersDirty = true;
-    m_bStatisticsDirty = true;
-    m_nMaxDrawLevel = INT_MAX;
-
-    for (CGenerator* pGenerator : m_vecGenerators)
-    {
-        if (pGenerator == nullptr)
-            continue;
-        // The pass property starts at 1; a value below (0 right after construction) counts as 1.
-        const int32_t nPass = pGenerator->m_pPass != nullptr ? pGenerator->m_pPass->GetClampedInt() : 1;
-        pGenerator->m_nPass = std::max(nPass, 1) - 1;
-        pGenerator->m_nComputedPass = 0;
-        pGenerator->m_bKeepComputedPass = false;
-        pGenerator->m_nMaPass = 0;
-    }
-
-    if (!g_pSysApp->BeginProgress("Compute", 0, true))
-        return false;
-    m_bUnlimitedSlice = !m_bHasFirstCompute || m_sTimelineData.m_bGrowth || !g_pSysApp->GetUseBackgroundComputing();
-
-    m_nGeneratorsTaken = 0;
-    m_nCurrentPass = 0;
-    m_nGeneratorCount = static_cast<int32_t>(m_vecComputeOrder.size());
-    for (CGenerator* pGenerator : m_vecComputeOrder)
-        if (pGenerator->BeginComputePass(false))
-        {
-            std::vector<CGenerator*> vecBelow;
-            GetDescendantGenerators(pGenerator, vecBelow);
-            for (CGenerator* pBelow : vecBelow)
-                pBelow->BeginComputePass(true);
-        }
-
-    m_setPendingGenerators.clear();
-    if (pRootGenerator != nullptr)
-        m_setPendingGenerators.insert(pRootGenerator);
-    SetBoundingBox(OxaBox());
-    m_vecReadyGenerators.clear();
-    m_vecPreviousBatch.clear();
-    m_vecActingForces.clear();
-    m_nBatchIndex = 0;
-    m_nBatchSize = 0;
-    m_bSchedulerArmed = true;
-    m_bAnyChange = false;
-    m_bDeferredRedraw = true;
-    m_dComputeStartMs = CGenerator::GetWallClockMs();
-
-    if (m_setPendingGenerators.empty())
-    {
-        // Nothing to compute: the recomputation ends at once.
-        bool bChanged = false;
-        FinishNodeComputation(bChanged);
-        return true;
-    }
-    bool bChanged = false;
-    ComputeNodes(bChanged);
-    bInterrupted = m_bDeferredRedraw;
-    return true;
 }
 
 void CTreeModel::ScheduleNextPass()
@@ -509,42 +418,6 @@ void CTreeModel::FinishNodeComputation(bool& bChanged)
         m_eComputeStyle = 0;
     m_nCurrentPass = 0;
     g_pSysApp->RequestRedrawAll();
-}
-
-void CTreeModel::FinishCompute(bool bCollisionWanted)
-{
-    // The node computation grew the model's bounding box as it went; it becomes the display box as it is.
-#pragma omp parallel for schedule(static)
-    for (int i = 0; i < static_cast<int>(m_vecGenerators.size()); ++i)
-        if (CGenerator* pGenerator = m_vecGenerators[static_cast<size_t>(i)])
-            pGenerator->m_bBatchedRecompute = false;
-    g_pSysApp->EndProgress();
-    g_pSysApp->SetMultithreading(true);
-    m_fComputeTimeMs = static_cast<float>(CGenerator::GetWallClockMs() - m_dComputeReferenceMs);
-    m_bRecomputePending = false;
-    m_bComputeFinished = true;
-    m_bLodDirty = true;
-    m_bGeometryReady = false;
-    m_bAnimating = true;
-    if (m_bWindScalesNeeded)
-    {
-        ComputeWindLevelScales();
-        m_bWindScalesNeeded = true;
-    }
-    g_pSysApp->RequestRedrawAll();
-    for (CGenerator* pGenerator : m_vecGenerators)
-        if (pGenerator != nullptr)
-            MergeMessages(&pGenerator->m_sMessageCollector);
-    m_bHasFirstCompute = true;
-    if (bCollisionWanted && (m_bShadePruning || m_eCollisionQuality != 0))
-        m_bCollisionPending = true;
-    ++m_nFinishCount;
-}
-
-bool CTreeModel::ComputeGrowth()
-{
-    // The node types do not grow yet: the pass has nothing to walk.
-    return true;
 }
 
 void CTreeModel::ComputeWindLevelScales()

@@ -1,6 +1,7 @@
 // The generator graph queries of the tree model that look upwards along the links.
 #include "Generator.h"
 #include "Link.h"
+#include "OxaSysApp.h"
 #include "TreeModel.h"
 #include "nodes/Node.h"
 
@@ -13,12 +14,17 @@ void CTreeModel::GetLinksToGenerator(const CGenerator* pGenerator, std::vector<C
             vecLinks.push_back(pLink);
 }
 
-void CTreeModel::GetAncestorGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vecGenerators) const
+void CTreeModel::GetParentGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vecGenerators) const
 {
-    const size_t nFirst = vecGenerators.size();
     for (CLink* pLink : m_vecLinks)
         if (pLink != nullptr && pLink->GetTarget() == pGenerator && pLink->GetSource() != nullptr)
             vecGenerators.push_back(pLink->GetSource());
+}
+
+void CTreeModel::GetAncestorGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vecGenerators) const
+{
+    const size_t nFirst = vecGenerators.size();
+    GetParentGenerators(pGenerator, vecGenerators);
     const size_t nEnd = vecGenerators.size();
     for (size_t i = nFirst; i < nEnd; ++i)
         GetAncestorGenerators(vecGenerators[i], vecGenerators);
@@ -34,8 +40,9 @@ bool IsCageOrRootGenerator(const CGenerator* pGenerator)
 
 void MarkCageGeneratorForRecompute(CGenerator* pGenerator)
 {
-    if (pGenerator->m_bNeedsCompute)
-        return;
+    // While nodes are edited, a newly marked generator also reports its whole geometry again.
+    if (!pGenerator->m_bNeedsCompute && g_pSysApp->GetEditMode() != 0)
+        pGenerator->m_bFullRefill = true;
     pGenerator->m_bNeedsCompute = true;
     pGenerator->m_bGeometryChanged = true;
     for (CNode* pNode : pGenerator->m_vecNodes)

@@ -105,17 +105,7 @@ void CTreeModel::UpdateBeforeDraw(SViewportCamera* pView)
         if (m_bResetBuffers)
         {
             if (IsGlContextCurrent())
-            {
-                glUseProgram(0);
-                for (CForceObject* pForce : m_vecForces)
-                    if (pForce != nullptr)
-                        pForce->m_bRebuildMeshLods = true;
-                m_bBuffersDirty = true;
-                for (CGenerator* pGenerator : m_vecGenerators)
-                    if (pGenerator != nullptr)
-                        pGenerator->ResetVertexBuffers(m_nLodCount);
-                m_bSelectionBuffersDirty = true;
-            }
+                ResetAllVertexBuffers();
             m_bResetBuffers = false;
         }
         if (!m_bVisibilityRender && IsGlContextCurrent())

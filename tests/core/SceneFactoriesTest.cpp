@@ -112,7 +112,8 @@ TEST_F(SceneFactories, ForcesAreNamedUniquelyAndSelectedUnlessPasting)
     const std::pair<const char*, const char*> aNames[] = {{"Force", "Force 2"},
                                                           {"Force 2", "Force 3"},
                                                           {"Force x", "Force x 2"},
-                                                          {"Force 2147483647", "Force 2147483647 2"}};
+                                                          {"Force 2147483647", "Force 2147483648"},
+                                                          {"Force 2147483648", "Force 2147483648 2"}};
     for (const auto& [szName, szNext] : aNames)
         EXPECT_EQ(NextNumberedName(szName), szNext);
 }

@@ -104,6 +104,31 @@ void CScriptedNode::ComputeGeometry()
         CNode::ComputeGeometry();
 }
 
+void CScriptedNode::ComputeGrowth()
+{
+    m_vecCalls.push_back("ComputeGrowth");
+    CNode::ComputeGrowth();
+}
+
+void CScriptedNode::ComputeSubD()
+{
+    m_vecCalls.push_back("ComputeSubD");
+    CNode::ComputeSubD();
+}
+
+void CScriptedNode::BuildBones(SBone* pParentBone, bool bFlag, float fValue)
+{
+    if (!m_fnBuildBones)
+    {
+        CNode::BuildBones(pParentBone, bFlag, fValue);
+        return;
+    }
+    SBone* pChildrenBone = m_fnBuildBones(*this, pParentBone);
+    for (size_t i = 0; i < GetChildObjectCount(); ++i)
+        if (CNode* pChild = GetChildNode(i))
+            pChild->BuildBones(pChildrenBone, bFlag, fValue);
+}
+
 float CScriptedNode::GetLength() const
 {
     return m_fnLength ? m_fnLength(*this) : CNode::GetLength();

@@ -47,6 +47,10 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         // Scriptable answers; an empty script keeps the node base's answer.
         bool ComputePlacement() override;
         void ComputeGeometry() override;
+        // Logged as "ComputeGrowth" and "ComputeSubD"; the node base's answers after the log.
+        void ComputeGrowth() override;
+        void ComputeSubD() override;
+        void BuildBones(SBone* pParentBone, bool bFlag, float fValue) override;
         float GetLength() const override;
         bool IsWelded() const override;
         bool IsValidPosition() const override;
@@ -110,6 +114,9 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
 
         std::function<bool(CScriptedNode&)> m_fnComputePlacement;
         std::function<void(CScriptedNode&)> m_fnComputeGeometry;
+        // Adds the node's bones below pParentBone and returns the bone its children hang from; without a script
+        // the node base's walk (no bones of its own).
+        std::function<SBone*(CScriptedNode&, SBone* pParentBone)> m_fnBuildBones;
         // Without a script the frame is the node's own position and frame, valid with
         // a valid position.
         std::function<bool(CScriptedNode&, int nAnchorIndex, float fStartPercent, float fAngle, OxaVec3& vecPos,
