@@ -373,7 +373,8 @@ void CGenerator::DrawOneVertexBuffer(SVertexBufferEntry& entry, const SVertexBuf
         GeneratorBuffersBindProgram(sShaders.m_aPrograms[nProgram]);
         if (nKind == c_nGeneratorBuffersKindTransparent)
             glDepthMask(GL_FALSE);
-        buffer.Draw(bEdges);
+        // Edges by the draw's own code: the wireframe selection draws code 5 whole, in line mode.
+        buffer.Draw(nCode >= 7 && nCode <= 9);
         if (nKind == c_nGeneratorBuffersKindTransparent)
             glDepthMask(GL_TRUE);
     };
