@@ -32,7 +32,19 @@ class CControlPoint : public OxaDisplayObject
         int GetRole() const { return m_nRole; }
         void SetRole(int nRole) { m_nRole = nRole; }
 
+        // The main points before and after along the spine: those of a main point are the main points next to
+        // it, those of a handle the ones next to its own main point. The owner links them after building.
+        CControlPoint* GetPrevMain() const { return m_pPrevMain; }
+        CControlPoint* GetNextMain() const { return m_pNextMain; }
+        void SetMainNeighbours(CControlPoint* pPrev, CControlPoint* pNext)
+        {
+            m_pPrevMain = pPrev;
+            m_pNextMain = pNext;
+        }
+
     private:
         CNode* m_apOwners[2] = {nullptr, nullptr};
         int m_nRole = eRoleAnchor;
+        CControlPoint* m_pPrevMain = nullptr;
+        CControlPoint* m_pNextMain = nullptr;
 };

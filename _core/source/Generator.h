@@ -538,7 +538,7 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         void AppendExtendParentPlacements(ChildPlacementQueue& queue, CNode* pParent, unsigned& uiCursor);
         void CullByContainers(ChildPlacementQueue& queue, size_t nStart, CNode* pParent) const;
         // Draws one buffer of DrawVertexBuffers for its pass; GL context current.
-        void DrawOneVertexBuffer(SVertexBufferEntry& entry, int32_t nKind, int32_t nPass,
+        void DrawOneVertexBuffer(SVertexBufferEntry& entry, const SVertexBufferKey& sKey, int32_t nPass,
                                  const SGeometryKindShaders& sShaders, uint32_t* pnPickCounter, bool bTransparent,
                                  int32_t nEditMode);
         // The time rule of the node computation.

@@ -1,6 +1,7 @@
 // The generator's vertex-buffer store: per level of detail and slot, one tree buffer per {geometry kind,
 // material}, filled by the node instances' buffer hooks and drawn per render pass.
 #include <GL/glew.h>
+#include "Assets.h"
 #include "CoreTables.h"
 #include "Generator.h"
 #include "Node.h"
@@ -20,9 +21,13 @@ constexpr int32_t c_nGeneratorBuffersKindLines = 16;
 constexpr int32_t c_nGeneratorBuffersKindTransparent = 17;
 // The freehand tool that draws nodes by hand.
 constexpr int c_nGeneratorBuffersHandDrawTool = 3;
-// Shader constant block floats of the picking colour and the pick-exclusion mark.
-constexpr int c_nGeneratorBuffersPickColorRegister = 110;
-constexpr int c_nGeneratorBuffersMarkRegister = 111;
+// Shader constant block floats: the picking colour (four floats, not on a register boundary), the
+// pick-exclusion mark, and the shadow switch that binding the default material clears.
+constexpr int c_nGeneratorBuffersPickColorFloat = 442;
+constexpr int c_nGeneratorBuffersMarkFloat = 450;
+constexpr int c_nGeneratorBuffersShadowsFloat = 377;
+// The selection style that outlines kind 1 with a wireframe.
+constexpr int c_nGeneratorBuffersWireframeSelection = 1;
 
 void GeneratorBuffersEmptySlot(CGenerator::VertexBufferSlot& slot)
 {
@@ -305,8 +310,9 @@ bool CGenerator::DrawVertexBuffers(int32_t nPass, int32_t nLod, int32_t nDrawLev
                 continue;
             if (nKind == c_nGeneratorBuffersKindEditOnly && nEditMode <= 0 && !IsSelected())
                 continue;
+            // The ground overlays stay out of the second shaded pass and of renders that force LOD 0.
             const bool bOverlayKind = nKind == c_nGeneratorBuffersKindLines || nKind == c_nGeneratorBuffersKindTransparent;
-            if (bOverlayKind && (nPass == 5 || g_pSysApp->IsBeautyRender() || model.m_bOffscreenRender))
+            if (bOverlayKind && (nPass == 5 || model.m_bForceLod0))
                 continue;
             if (g_pSysApp->IsBeautyRender() && nKind == c_nGeneratorBuffersKindUnlit && key.m_uiMaterial == 0)
                 continue;
@@ -328,19 +334,25 @@ bool CGenerator::DrawVertexBuffers(int32_t nPass, int32_t nLod, int32_t nDrawLev
             }
             if (!bContext)
                 continue;
-            DrawOneVertexBuffer(entry, nKind, nPass, *pShaders, pnPickCounter, bTransparent, nEditMode);
+            DrawOneVertexBuffer(entry, key, nPass, *pShaders, pnPickCounter, bTransparent, nEditMode);
         }
     return bHigherLevel;
 }
 
-void CGenerator::DrawOneVertexBuffer(SVertexBufferEntry& entry, int32_t nKind, int32_t nPass,
+void CGenerator::DrawOneVertexBuffer(SVertexBufferEntry& entry, const SVertexBufferKey& sKey, int32_t nPass,
                                      const SGeometryKindShaders& sShaders, uint32_t* pnPickCounter, bool bTransparent,
                                      int32_t nEditMode)
 {
+    const int32_t nKind = sKey.m_nKind;
     CTreeBuffer& buffer = *entry.m_pBuffer;
     const bool bSelectedInGeneratorMode = nEditMode == 0 && IsSelected();
     const bool bEdges = nPass >= 7 && nPass <= 9;
+    CTreeModel& model = *m_pTreeModel;
     auto draw = [&](int32_t nCode) {
+        // Overlays are left out of image renders, the beauty render and offscreen pictures.
+        if ((nKind == c_nGeneratorBuffersKindLines || nKind == c_nGeneratorBuffersKindTransparent) &&
+            (g_pSysApp->IsOverlayHidden() || g_pSysApp->IsBeautyRender() || model.m_bOffscreenRender))
+            return;
         int nProgram = -1;
         if (nCode == 0)
             nProgram = 0;
@@ -354,14 +366,15 @@ void CGenerator::DrawOneVertexBuffer(SVertexBufferEntry& entry, int32_t nKind, i
         {
             entry.m_nPickId = static_cast<int32_t>((*pnPickCounter)++);
             const uint32_t uiId = static_cast<uint32_t>(entry.m_nPickId);
-            g_aShaderConstantBlock[c_nGeneratorBuffersPickColorRegister] =
-                OxaVec4(float(uiId & 0xFF) / 255.0f, float((uiId >> 8) & 0xFF) / 255.0f,
-                        float((uiId >> 16) & 0xFF) / 255.0f, float((uiId >> 24) & 0xFF) / 255.0f);
+            for (int nByte = 0; nByte < 4; ++nByte)
+                ShaderBlockFloat(c_nGeneratorBuffersPickColorFloat + nByte) =
+                    static_cast<float>((uiId >> (8 * nByte)) & 0xFF) / 255.0f;
         }
         GeneratorBuffersBindProgram(sShaders.m_aPrograms[nProgram]);
         if (nKind == c_nGeneratorBuffersKindTransparent)
             glDepthMask(GL_FALSE);
-        buffer.Draw(bEdges);
+        // Edges by the draw's own code: the wireframe selection draws code 5 whole, in line mode.
+        buffer.Draw(nCode >= 7 && nCode <= 9);
         if (nKind == c_nGeneratorBuffersKindTransparent)
             glDepthMask(GL_TRUE);
     };
@@ -370,6 +383,11 @@ void CGenerator::DrawOneVertexBuffer(SVertexBufferEntry& entry, int32_t nKind, i
         const GLenum eMode = bEdges ? GL_LINES : (nPass == 10 ? GL_POINTS : buffer.GetPrimitiveMode());
         GeneratorBuffersDrawList(buffer, vecList, uiElementBuffer, eMode, nCount);
     };
+    const auto bindMaterial = [&]() {
+        const int nMaterial = static_cast<int>(sKey.m_uiMaterial);
+        model.GetAssets().BindMaterial(nMaterial);
+        model.m_nDrawMaterial = nMaterial;
+    };
     glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_POINT_BIT);
     switch (nPass)
     {
@@ -377,8 +395,24 @@ void CGenerator::DrawOneVertexBuffer(SVertexBufferEntry& entry, int32_t nKind, i
     case 8:
         if (nKind == c_nGeneratorBuffersKindLines && nPass == 1)
             break;
-        if (bSelectedInGeneratorMode)
-            draw(nKind == c_nGeneratorBuffersKindOutlined ? 5 : nPass);
+        if (nKind == c_nGeneratorBuffersKindOutlined &&
+            g_pSysApp->GetSelectionStyle() == c_nGeneratorBuffersWireframeSelection)
+        {
+            // The wireframe of the selection, pulled towards the viewer so that it lies over its own surface.
+            glEnable(GL_POLYGON_OFFSET_LINE);
+            glPolygonOffset(-1.0f, -4.0f);
+            glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+            glEnable(GL_CULL_FACE);
+            if (bSelectedInGeneratorMode)
+                draw(5);
+            else if (nEditMode != 0)
+                drawList(entry.m_vecHighlight, entry.m_auiListBuffers[0]);
+            glDisable(GL_POLYGON_OFFSET_LINE);
+            glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            glDisable(GL_CULL_FACE);
+        }
+        else if (bSelectedInGeneratorMode)
+            draw(nPass);
         else if (nEditMode != 0)
             drawList(entry.m_vecHighlight, entry.m_auiListBuffers[0]);
         break;
@@ -397,6 +431,7 @@ void CGenerator::DrawOneVertexBuffer(SVertexBufferEntry& entry, int32_t nKind, i
         if (m_bHandDrawn && !(g_pSysApp->GetFreehandTool() == c_nGeneratorBuffersHandDrawTool &&
                               g_pSysApp->GetActiveViewObject() != nullptr))
             glDepthRange(0.0, 0.01);
+        bindMaterial();
         draw(3);
         glDepthRange(0.0, 1.0);
         break;
@@ -404,6 +439,7 @@ void CGenerator::DrawOneVertexBuffer(SVertexBufferEntry& entry, int32_t nKind, i
         if (nKind != c_nGeneratorBuffersKindLines && nKind != c_nGeneratorBuffersKindTransparent)
         {
             glEnable(GL_POLYGON_OFFSET_FILL);
+            bindMaterial();
             draw(4);
         }
         break;
@@ -417,7 +453,7 @@ void CGenerator::DrawOneVertexBuffer(SVertexBufferEntry& entry, int32_t nKind, i
     case 0:
     case 5:
     case 6: {
-        g_aShaderConstantBlock[c_nGeneratorBuffersMarkRegister].x = m_bPickExcluded ? 1.0f : 0.0f;
+        ShaderBlockFloat(c_nGeneratorBuffersMarkFloat) = m_bPickExcluded ? 1.0f : 0.0f;
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
         // The enables and the polygon offset go back with the attribute pop; depth function, depth writes and
@@ -449,7 +485,15 @@ void CGenerator::DrawOneVertexBuffer(SVertexBufferEntry& entry, int32_t nKind, i
             glDepthRange(0.0, 0.01);
         }
         if (nKind == c_nGeneratorBuffersKindLines)
-            glColor4f(1.0f, 1.0f, IsSelected() ? 0.0f : 1.0f, IsSelected() ? 1.0f : 0.25f);
+        {
+            if (IsSelected())
+                glColor4f(1.0f, 1.0f, 0.0f, 1.0f);
+            else
+            {
+                const OxaVec4 vecLine = g_pSysApp->GetLineColor();
+                glColor4f(vecLine.x, vecLine.y, vecLine.z, 0.25f * vecLine.w);
+            }
+        }
         else if (nKind == c_nGeneratorBuffersKindTransparent)
             glColor4f(0.0f, 0.0f, 0.0f, 0.1f);
         if (nPass == 6)
@@ -458,7 +502,16 @@ void CGenerator::DrawOneVertexBuffer(SVertexBufferEntry& entry, int32_t nKind, i
             drawList(entry.m_vecHighlight, entry.m_auiListBuffers[0], 1);
         }
         else
+        {
+            // Binding the default material switches shadows off; the pass's own setting comes back after the draw.
+            const float fShadows = ShaderBlockFloat(c_nGeneratorBuffersShadowsFloat);
+            if (nKind == c_nGeneratorBuffersKindEditOnly)
+                model.GetAssets().BindDefaultMaterial(bTransparent);
+            else
+                bindMaterial();
             draw(nPass);
+            ShaderBlockFloat(c_nGeneratorBuffersShadowsFloat) = fShadows;
+        }
         // Every shaded draw leaves depth less behind, also after the transparent edit-only kind.
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);

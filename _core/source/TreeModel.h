@@ -417,6 +417,15 @@ class CTreeModel : public OxaDisplayObject
         int32_t m_nCurrentLod = 0;     // the level on show
         float m_fLodBlend = 1.0f;
 
+        // Buffer drawing, level-of-detail build and control-point selection state.
+        bool m_bForceLod0 = false;       // draw and count LOD 0 whatever the current LOD; no ground overlays
+        bool m_bLodComputedOnce = false; // the LOD build has rendered its visibility lookup for this model
+        int32_t m_nDrawMaterial = 0;     // the material the last generator buffer was drawn with
+        // Carried out by the next update: grow selects the unselected neighbouring main points of every selected
+        // control point; shrink deselects every selected control point with a missing or unselected neighbour.
+        bool m_bGrowControlPointSelection = false;
+        bool m_bShrinkControlPointSelection = false;
+
         // Shader constants and statistics.
         bool m_bShadowPass = false;
         int32_t m_eTransparencyStyle = 0;

@@ -99,6 +99,9 @@ void CTreeModel::ReportChangedObjects()
 bool CTreeModel::Compute()
 {
     m_bComputeRunning = true;
+    // Before the first compute, and after a change beyond appearance, the LOD build renders its lookup again.
+    if (!m_bComputedOnce)
+        m_bLodComputedOnce = false;
     m_cAssets.LoadRoughnessFromTexture();
 
     CNode* pRoot = FindRootNode();

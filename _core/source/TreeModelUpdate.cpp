@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include "Assets.h"
 #include "CollisionThread.h"
+#include "ControlPoint.h"
 #include "ExportSettings.h"
 #include "ForceObject.h"
 #include "Generator.h"
@@ -26,6 +27,41 @@ int32_t UpdateRootChoice(const CTreeModel& model, const char* szName)
     CGenerator* pRoot = model.FindRootGenerator();
     OxaProperty* pProperty = pRoot != nullptr ? pRoot->FindProperty(szName) : nullptr;
     return pProperty != nullptr ? pProperty->GetInt() : 0;
+}
+
+// The control-point selection requests. Both collect before they change anything, so that a point selected or
+// deselected here does not decide the outcome for the points after it.
+void UpdateControlPointSelection(const std::vector<CControlPoint*>& vecPoints, bool& bGrow, bool& bShrink)
+{
+    if (bGrow)
+    {
+        std::vector<CControlPoint*> vecSelect;
+        for (const CControlPoint* pPoint : vecPoints)
+            if (pPoint != nullptr && pPoint->IsSelected())
+                for (CControlPoint* pMain : {pPoint->GetPrevMain(), pPoint->GetNextMain()})
+                    if (pMain != nullptr && !pMain->IsSelected() &&
+                        std::find(vecSelect.begin(), vecSelect.end(), pMain) == vecSelect.end())
+                        vecSelect.push_back(pMain);
+        for (CControlPoint* pPoint : vecSelect)
+            pPoint->SetSelected(true);
+        bGrow = false;
+    }
+    if (bShrink)
+    {
+        std::vector<CControlPoint*> vecDeselect;
+        for (CControlPoint* pPoint : vecPoints)
+        {
+            if (pPoint == nullptr || !pPoint->IsSelected())
+                continue;
+            const CControlPoint* pPrev = pPoint->GetPrevMain();
+            const CControlPoint* pNext = pPoint->GetNextMain();
+            if (pPrev == nullptr || !pPrev->IsSelected() || pNext == nullptr || !pNext->IsSelected())
+                vecDeselect.push_back(pPoint);
+        }
+        for (CControlPoint* pPoint : vecDeselect)
+            pPoint->SetSelected(false);
+        bShrink = false;
+    }
 }
 } // namespace
 
@@ -102,6 +138,7 @@ void CTreeModel::UpdateBeforeDraw(SViewportCamera* pView)
                     RemoveControlPoints(pNode, false);
             m_vecControlPointRemovals.clear();
         }
+        UpdateControlPointSelection(m_vecControlPoints, m_bGrowControlPointSelection, m_bShrinkControlPointSelection);
         if (m_bResetBuffers)
         {
             if (IsGlContextCurrent())

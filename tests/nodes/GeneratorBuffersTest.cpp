@@ -1,6 +1,7 @@
 // The generator's vertex-buffer store, the subdivision walks, hide-all, and the model's level-of-detail
 // choice, lightmap sizes, statistics and shader constants.
 #include <GL/glew.h>
+#include "ControlPoint.h"
 #include "CoreTables.h"
 #include "NodeTreeFixture.h"
 #include "Oxa3dCamera.h"
@@ -187,6 +188,41 @@ TEST_F(GeneratorBuffers, LevelOfDetailFollowsTheScreenAreaAndTheLowestRequest)
     m_model.SelectLevelOfDetail(&sMiddle);
     EXPECT_EQ(m_model.m_nCurrentLod, 3);
     EXPECT_EQ(m_model.m_fLodBlend, 1.0f);
+}
+
+TEST_F(GeneratorBuffers, ControlPointSelectionGrowsAndShrinksAlongTheSpineAtTheNextUpdate)
+{
+    // Four main points along one spine, and a handle of the second one.
+    CControlPoint aMain[4];
+    CControlPoint handle;
+    for (int i = 0; i < 4; ++i)
+        aMain[i].SetMainNeighbours(i > 0 ? &aMain[i - 1] : nullptr, i < 3 ? &aMain[i + 1] : nullptr);
+    handle.SetMainNeighbours(&aMain[0], &aMain[2]);
+    m_model.m_vecControlPoints = {&aMain[0], &aMain[1], &aMain[2], &aMain[3], &handle};
+    aMain[1].SetSelected(true);
+    const auto selection = [&aMain]() {
+        return std::vector<bool>{aMain[0].IsSelected(), aMain[1].IsSelected(), aMain[2].IsSelected(),
+                                 aMain[3].IsSelected()};
+    };
+
+    // Grow selects the neighbours of the points selected before it, not of the ones it selects itself.
+    m_model.m_bGrowControlPointSelection = true;
+    m_model.UpdateBeforeDraw(nullptr);
+    EXPECT_EQ(selection(), (std::vector<bool>{true, true, true, false}));
+    EXPECT_FALSE(m_model.m_bGrowControlPointSelection);
+
+    // Shrink deselects the points with a missing or unselected neighbour, judged on the selection before it.
+    handle.SetSelected(true);
+    m_model.m_bShrinkControlPointSelection = true;
+    m_model.UpdateBeforeDraw(nullptr);
+    EXPECT_EQ(selection(), (std::vector<bool>{false, true, false, false}));
+    EXPECT_TRUE(handle.IsSelected()); // both of its main points were selected
+    EXPECT_FALSE(m_model.m_bShrinkControlPointSelection);
+
+    // Without a request the selection stays.
+    m_model.UpdateBeforeDraw(nullptr);
+    EXPECT_EQ(selection(), (std::vector<bool>{false, true, false, false}));
+    m_model.m_vecControlPoints.clear();
 }
 
 TEST_F(GeneratorBuffers, LightmapTargetSizes)

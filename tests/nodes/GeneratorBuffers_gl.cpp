@@ -1,6 +1,7 @@
 // A generator's vertex buffers built from node skins, uploaded and drawn per render pass into a framebuffer.
 #include <GL/glew.h>
 
+#include "Assets.h"
 #include "CoreTables.h"
 #include "Generator.h"
 #include "GlContextFixture.h"
@@ -66,15 +67,25 @@ std::unique_ptr<CTestSkin> GeneratorBuffersGlWholeView()
                                   {0, 1, 2, 0, 2, 3});
 }
 
-// The host's freehand tool and active view object, as the test sets them.
+// The host's tools, modes, render states and drawing preferences, as the test sets them.
 class CGeneratorBuffersGlSysApp : public CRecordingSysApp
 {
     public:
         int GetFreehandTool() override { return m_nFreehandTool; }
         OxaDisplayObject* GetActiveViewObject() override { return m_pViewObject; }
+        int GetEditMode() override { return m_nEditMode; }
+        int GetSelectionStyle() override { return m_nSelectionStyle; }
+        bool IsOverlayHidden() override { return m_bRenderingImage; }
+        bool IsBeautyRender() override { return m_bBeautyRender; }
+        OxaVec4 GetLineColor() override { return m_vecLineColor; }
 
         int m_nFreehandTool = 6;
         OxaDisplayObject* m_pViewObject = nullptr;
+        int m_nEditMode = 0;
+        int m_nSelectionStyle = 0;
+        bool m_bRenderingImage = false;
+        bool m_bBeautyRender = false;
+        OxaVec4 m_vecLineColor{1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 // The GL state at the moment a buffer draws. A buffer enables its vertex array right before each draw call,
@@ -87,6 +98,9 @@ struct SGeneratorBuffersGlDrawState
         bool m_bTexture = false;
         bool m_bLighting = false;
         bool m_bOffsetFill = false;
+        bool m_bOffsetLine = false;
+        bool m_bCullFace = false;
+        GLint m_anPolygonMode[2] = {0, 0}; // front, back
         GLfloat m_afOffset[2] = {0.0f, 0.0f}; // factor, units
         GLint m_nDepthFunc = 0;
         GLboolean m_bDepthWrites = GL_FALSE;
@@ -103,6 +117,9 @@ SGeneratorBuffersGlDrawState GeneratorBuffersGlCurrentState()
     sState.m_bTexture = glIsEnabled(GL_TEXTURE_2D);
     sState.m_bLighting = glIsEnabled(GL_LIGHTING);
     sState.m_bOffsetFill = glIsEnabled(GL_POLYGON_OFFSET_FILL);
+    sState.m_bOffsetLine = glIsEnabled(GL_POLYGON_OFFSET_LINE);
+    sState.m_bCullFace = glIsEnabled(GL_CULL_FACE);
+    glGetIntegerv(GL_POLYGON_MODE, sState.m_anPolygonMode);
     glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &sState.m_afOffset[0]);
     glGetFloatv(GL_POLYGON_OFFSET_UNITS, &sState.m_afOffset[1]);
     glGetIntegerv(GL_DEPTH_FUNC, &sState.m_nDepthFunc);
@@ -356,6 +373,14 @@ TEST_F(GeneratorBuffersGl, LinesKindAndEdgePassesDrawOnlyEdges)
     // Kind 16 draws nothing in the selection overlay pass.
     Draw(1);
     EXPECT_FALSE(GeneratorBuffersGlLit(ReadPixel(32, 6)));
+    // Unselected: the program's line colour at a quarter of its alpha, blended over the black background.
+    m_pGenerator->SetSelected(false);
+    m_sysApp.m_vecLineColor = OxaVec4(0.0f, 1.0f, 0.0f, 1.0f);
+    Draw(0);
+    const std::array<unsigned char, 4> aUnselected = ReadPixel(32, 6);
+    EXPECT_EQ(aUnselected[0], 0);
+    EXPECT_NEAR(aUnselected[1], 64, 1);
+    EXPECT_EQ(aUnselected[2], 0);
 
     // An ordinary kind in the edge pass: the triangle's three edges, not its inside.
     m_pGenerator->SetSelected(false);
@@ -406,6 +431,27 @@ TEST_F(GeneratorBuffersGl, PickPassNumbersBuffersInDrawOrderUnlessExcluded)
     EXPECT_EQ(Entry(0, 2).m_nPickId, 6);
     EXPECT_EQ(Entry(3, 0).m_nPickId, 7);
     EXPECT_TRUE(GeneratorBuffersGlLit(ReadPixel(48, 16)));
+
+    // The pick colour is the last ID's four bytes, lowest first, in floats 442-445; the view values before it
+    // stay as the model wrote them.
+    ShaderBlockFloat(440) = 0.5f;
+    ShaderBlockFloat(441) = 0.75f;
+    uint32_t uiWide = 0x04030201u;
+    Draw(3, 0, false, &uiWide);
+    EXPECT_EQ(Entry(3, 0).m_nPickId, 0x04030203);
+    const float afBytes[4] = {3.0f, 2.0f, 3.0f, 4.0f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(ShaderBlockFloat(442 + i), afBytes[i] / 255.0f) << 442 + i;
+    EXPECT_EQ(ShaderBlockFloat(440), 0.5f);
+    EXPECT_EQ(ShaderBlockFloat(441), 0.75f);
+    // The shaded passes mark an excluded generator without touching the pick colour.
+    m_pGenerator->m_bPickExcluded = true;
+    Draw(0);
+    EXPECT_EQ(ShaderBlockFloat(450), 1.0f);
+    EXPECT_EQ(ShaderBlockFloat(444), 3.0f / 255.0f);
+    m_pGenerator->m_bPickExcluded = false;
+    Draw(0);
+    EXPECT_EQ(ShaderBlockFloat(450), 0.0f);
 
     m_pGenerator->m_bPickExcluded = true;
     Draw(3, 0, false, &uiCounter);
@@ -555,5 +601,158 @@ TEST_F(GeneratorBuffersGl, PickPassDrawsHandDrawnGeneratorsInFrontUnlessTheHandD
         glGetFloatv(GL_DEPTH_RANGE, afAfter);
         EXPECT_EQ(afAfter[0], 0.0f);
         EXPECT_EQ(afAfter[1], 1.0f);
+    }
+}
+
+TEST_F(GeneratorBuffersGl, DrawingPassesBindTheBuffersMaterialAndRestoreTheShadowSwitch)
+{
+    std::string strName = "Bark";
+    CAssets& assets = m_model.GetAssets();
+    CAssets::SMaterial& sMaterial = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strName, -1))];
+    sMaterial.Maps[eChannelColor].ColorX = 0.5f; // one-sided
+    const int nMaterial = sMaterial.ID;
+    std::unique_ptr<CTestSkin> pWhole = GeneratorBuffersGlWholeView();
+    AddSkin(*pWhole, 0, static_cast<uint32_t>(nMaterial));
+    Build();
+    for (const int32_t nPass : {0, 3, 4, 5})
+    {
+        SCOPED_TRACE(testing::Message() << "pass " << nPass);
+        m_model.m_nDrawMaterial = -5;
+        ShaderBlockFloat(140) = -1.0f;
+        ShaderBlockFloat(377) = 1.0f;
+        uint32_t uiCounter = 0;
+        {
+            CGeneratorBuffersGlDrawRecorder recorder;
+            Draw(nPass, 0, false, &uiCounter);
+        }
+        EXPECT_TRUE(ReportOpenGLErrors("material pass"));
+        ASSERT_EQ(g_vecGeneratorBuffersGlDraws.size(), 1u);
+        EXPECT_TRUE(g_vecGeneratorBuffersGlDraws[0].m_bCullFace); // the material is one-sided
+        EXPECT_EQ(m_model.m_nDrawMaterial, nMaterial);
+        EXPECT_EQ(ShaderBlockFloat(140), SrgbToLinear(0.5f));
+        EXPECT_EQ(ShaderBlockFloat(377), 1.0f);
+    }
+
+    // The edit-only kind draws with the default material, dimmed in the transparent pass, and records nothing.
+    m_pGenerator->SetSelected(true);
+    m_node.m_vecSkins.clear();
+    m_pGenerator->ResetVertexBuffers(1);
+    AddSkin(*pWhole, 2, static_cast<uint32_t>(nMaterial));
+    Build();
+    for (const bool bTransparent : {false, true})
+    {
+        SCOPED_TRACE(bTransparent ? "transparent" : "opaque");
+        m_model.m_nDrawMaterial = -5;
+        ShaderBlockFloat(377) = 1.0f;
+        {
+            CGeneratorBuffersGlDrawRecorder recorder;
+            Draw(0, 0, bTransparent);
+        }
+        ASSERT_EQ(g_vecGeneratorBuffersGlDraws.size(), 1u);
+        EXPECT_FALSE(g_vecGeneratorBuffersGlDraws[0].m_bCullFace);
+        EXPECT_EQ(ShaderBlockFloat(143), bTransparent ? 0.25f : 1.0f);
+        EXPECT_EQ(m_model.m_nDrawMaterial, -5);
+        EXPECT_EQ(ShaderBlockFloat(377), 1.0f); // the default material switched it off for its draw only
+    }
+}
+
+TEST_F(GeneratorBuffersGl, SelectionPassesOutlineKindOneAsWireframeUnderTheWireframeStyle)
+{
+    struct SCase
+    {
+            const char* m_szName;
+            int32_t m_nKind;
+            int m_nSelectionStyle;
+            int m_nEditMode;
+            bool m_bSelected;
+            bool m_bWireframe;
+    };
+    const SCase aCases[] = {
+        {"wireframe style, selected generator", 1, 1, 0, true, true},
+        {"outline style, selected generator", 1, 0, 0, true, false},
+        {"wireframe style, highlighted nodes", 1, 1, 1, false, true},
+        {"outline style, highlighted nodes", 1, 0, 1, false, false},
+        {"wireframe style, another kind", 0, 1, 0, true, false},
+    };
+    std::unique_ptr<CTestSkin> pWhole = GeneratorBuffersGlWholeView();
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(sCase.m_szName);
+        m_node.m_vecSkins.clear();
+        m_pGenerator->ResetVertexBuffers(1);
+        AddSkin(*pWhole, sCase.m_nKind, 1);
+        Build();
+        Entry(sCase.m_nKind, 1).m_vecHighlight = {0, 1, 2};
+        m_pGenerator->SetSelected(sCase.m_bSelected);
+        m_sysApp.m_nSelectionStyle = sCase.m_nSelectionStyle;
+        m_sysApp.m_nEditMode = sCase.m_nEditMode;
+        glPolygonOffset(0.5f, 0.25f);
+        {
+            CGeneratorBuffersGlDrawRecorder recorder;
+            Draw(8);
+        }
+        const SGeneratorBuffersGlDrawState sAfter = GeneratorBuffersGlCurrentState();
+        EXPECT_TRUE(ReportOpenGLErrors(sCase.m_szName));
+        ASSERT_EQ(g_vecGeneratorBuffersGlDraws.size(), 1u);
+        const SGeneratorBuffersGlDrawState& sDuring = g_vecGeneratorBuffersGlDraws[0];
+        const GLint nMode = sCase.m_bWireframe ? GL_LINE : GL_FILL;
+        EXPECT_EQ(sDuring.m_anPolygonMode[0], nMode);
+        EXPECT_EQ(sDuring.m_anPolygonMode[1], nMode);
+        EXPECT_EQ(sDuring.m_bOffsetLine, sCase.m_bWireframe);
+        EXPECT_EQ(sDuring.m_bCullFace, sCase.m_bWireframe);
+        if (sCase.m_bWireframe)
+        {
+            EXPECT_EQ(sDuring.m_afOffset[0], -1.0f);
+            EXPECT_EQ(sDuring.m_afOffset[1], -4.0f);
+        }
+        EXPECT_EQ(sAfter.m_anPolygonMode[0], GL_FILL);
+        EXPECT_EQ(sAfter.m_anPolygonMode[1], GL_FILL);
+        EXPECT_FALSE(sAfter.m_bOffsetLine);
+        EXPECT_FALSE(sAfter.m_bCullFace);
+        EXPECT_EQ(sAfter.m_afOffset[0], 0.5f);
+        EXPECT_EQ(sAfter.m_afOffset[1], 0.25f);
+    }
+    m_sysApp.m_nEditMode = 0;
+}
+
+TEST_F(GeneratorBuffersGl, GroundOverlaysStayOutOfForcedLodImageBeautyAndOffscreenRenders)
+{
+    struct SCase
+    {
+            const char* m_szName;
+            bool CTreeModel::*m_pModelFlag;
+            bool CGeneratorBuffersGlSysApp::*m_pHostFlag;
+    };
+    const SCase aCases[] = {
+        {"ordinary view", nullptr, nullptr},
+        {"LOD 0 forced", &CTreeModel::m_bForceLod0, nullptr},
+        {"image render", nullptr, &CGeneratorBuffersGlSysApp::m_bRenderingImage},
+        {"beauty render", nullptr, &CGeneratorBuffersGlSysApp::m_bBeautyRender},
+        {"offscreen picture", &CTreeModel::m_bOffscreenRender, nullptr},
+    };
+    std::unique_ptr<CTestSkin> pWhole = GeneratorBuffersGlWholeView();
+    AddSkin(*pWhole, 16, 0);
+    AddSkin(*pWhole, 17, 0);
+    Build();
+    m_pGenerator->SetSelected(true);
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(sCase.m_szName);
+        if (sCase.m_pModelFlag != nullptr)
+            m_model.*sCase.m_pModelFlag = true;
+        if (sCase.m_pHostFlag != nullptr)
+            m_sysApp.*sCase.m_pHostFlag = true;
+        const size_t nExpected = sCase.m_pModelFlag == nullptr && sCase.m_pHostFlag == nullptr ? 1 : 0;
+        for (const bool bTransparent : {false, true}) // the lines, then the transparent disc
+        {
+            CGeneratorBuffersGlDrawRecorder recorder;
+            Draw(0, 0, bTransparent);
+            EXPECT_EQ(g_vecGeneratorBuffersGlDraws.size(), nExpected) << (bTransparent ? "disc" : "lines");
+        }
+        EXPECT_TRUE(ReportOpenGLErrors(sCase.m_szName));
+        if (sCase.m_pModelFlag != nullptr)
+            m_model.*sCase.m_pModelFlag = false;
+        if (sCase.m_pHostFlag != nullptr)
+            m_sysApp.*sCase.m_pHostFlag = false;
     }
 }

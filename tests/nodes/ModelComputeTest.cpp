@@ -210,3 +210,19 @@ TEST_F(ModelCompute, SchedulerAdvancesThePassUntilAGeneratorIsDue)
     EXPECT_FALSE(m_model.m_bSchedulerArmed);
     EXPECT_TRUE(m_model.m_setPendingGenerators.empty());
 }
+
+TEST_F(ModelCompute, LevelOfDetailLookupIsRenderedAgainOnlyUntilTheTreeWasComputed)
+{
+    // Before the first compute the LOD build must render its visibility lookup again.
+    m_model.m_bLodComputedOnce = true;
+    ASSERT_FALSE(m_model.m_bComputedOnce);
+    EXPECT_TRUE(m_model.Compute());
+    EXPECT_FALSE(m_model.m_bLodComputedOnce);
+    EXPECT_TRUE(m_model.m_bComputedOnce);
+
+    // Once the tree was computed, a later compute keeps the lookup.
+    m_model.m_bLodComputedOnce = true;
+    m_model.m_bRecomputePending = true;
+    EXPECT_TRUE(m_model.Compute());
+    EXPECT_TRUE(m_model.m_bLodComputedOnce);
+}

@@ -30,6 +30,11 @@ OxaVec3 OxaSysApp::GetViewPoint()
     return OxaVec3(0.0f, 0.0f, 0.0f);
 }
 
+OxaVec4 OxaSysApp::GetLineColor()
+{
+    return OxaVec4(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
 bool OxaSysApp::CopyFile(const std::string& strSource, const std::string& strTarget)
 {
     return QFile::copy(QString::fromStdString(strSource), QString::fromStdString(strTarget));

@@ -23,6 +23,7 @@ class CTreeDocument;
 class CTreeModel;
 class CTreeWindow;
 struct OxaVec3;
+struct OxaVec4;
 struct RTCDeviceTy; // the ray-tracing device handle (RTCDevice)
 
 class OxaSysApp
@@ -102,6 +103,11 @@ class OxaSysApp
         virtual void RequestManipulatorRefresh() {}
         virtual bool IsOverlayHidden() { return false; } // true while the active tree window renders an image
         virtual bool IsBeautyRender() { return false; }  // true while its view shows the beauty render
+        // Drawing preferences of the program: the selection style ("preferences/SelectionStyle": 0 outline of
+        // the selected geometry, 1 outline and wireframe, 2 or more no outline) and the line colour that
+        // unselected line geometry is drawn in (opaque white).
+        virtual int GetSelectionStyle() { return 0; }
+        virtual OxaVec4 GetLineColor();
         virtual void SetMultithreading(bool bEnable) {}
         virtual float GetScaleFactor() { return 1.0f; }
 
