@@ -3,6 +3,7 @@
 
 #include "CoreTables.h"
 #include "Fan.h"
+#include "ForceObject.h"
 #include "GlContextFixture.h"
 #include "Generator.h"
 #include "Oxa3dCamera.h"
@@ -316,4 +317,43 @@ TEST_F(TreeModelShadersGl, PickingFindsTheGeneratorAndTheNodeUnderThePixel)
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glDeleteRenderbuffers(1, &uiDepth);
+}
+
+TEST_F(TreeModelShadersGl, SynchronousComputeMarksTexturesForcesAndBuffers)
+{
+    CTreeModel& model = Model();
+    model.GetAssets().m_asMaterials.resize(std::max<size_t>(model.GetAssets().m_asMaterials.size(), 1));
+    for (CAssets::SMaterial& material : model.GetAssets().m_asMaterials)
+        for (SMaterialMap& map : material.Maps)
+            map.TextureDirty = map.LoadAtOnce = false;
+    model.m_vecForces.push_back(new CForceObject(&model));
+    model.m_vecForces.back()->m_bReloadDisplayModels = false;
+    model.ComputeSynchronously(3);
+    glUseProgram(0);
+    EXPECT_EQ(model.m_nSynchronousValue, 3);
+    EXPECT_FALSE(model.m_bShadersStale);
+    EXPECT_NE(model.m_aMeshPrograms[0].m_uiProgram, 0u);
+    for (const CAssets::SMaterial& material : model.GetAssets().m_asMaterials)
+        for (const SMaterialMap& map : material.Maps)
+        {
+            EXPECT_TRUE(map.TextureDirty);
+            EXPECT_TRUE(map.LoadAtOnce);
+        }
+    EXPECT_TRUE(model.m_vecForces.back()->m_bReloadDisplayModels);
+    EXPECT_TRUE(model.m_bGlStateSet);
+    EXPECT_TRUE(model.m_abDrawRefresh[0] && model.m_abDrawRefresh[1]);
+    EXPECT_EQ(model.m_vecGenerators.front()->m_vecVertexBuffers.size(), static_cast<size_t>(model.m_nLodCount));
+}
+
+TEST_F(TreeModelShadersGl, EveryRenderModeFileCompilesWithTheStandardShaders)
+{
+    const std::string strDefines = Model().BuildShaderHeader() + CTreeModel::BuildShaderModeDefines(3, 0) +
+                                   "#define TREE_GEOM_BRANCH\n#define SHADER_RENDER_MODE\n";
+    for (const char* szMode : {"AO.fx", "_Material/_____Color.fx", "_Material/____Opacity.fx", "_Material/___Normal.fx",
+                               "_Material/__Gloss.fx", "_Material/_Subsurface.fx", "_Material/Subsurface Amount.fx"})
+    {
+        SShaderProgram program;
+        EXPECT_EQ(BuildRenderModeProgram(program, szMode, strDefines, false), eRenderModeBuilt) << szMode;
+        EXPECT_NE(program.m_uiProgram, 0u) << szMode;
+    }
 }
