@@ -54,6 +54,19 @@ int RenderModeFailure(bool bShowErrors, const std::string& strMessage, const std
     return bShowErrors ? ShowShaderError(strMessage, strSource) : eRenderModeRetry;
 }
 
+// ": " and the info log of a shader or program object; empty when the log is.
+std::string RenderModeInfoLog(GLuint uiObject, bool bProgram)
+{
+    GLint nLength = 0;
+    (bProgram ? glGetProgramiv : glGetShaderiv)(uiObject, GL_INFO_LOG_LENGTH, &nLength);
+    if (nLength <= 1)
+        return {};
+    std::string strLog(static_cast<size_t>(nLength), '\0');
+    (bProgram ? glGetProgramInfoLog : glGetShaderInfoLog)(uiObject, nLength, nullptr, strLog.data());
+    strLog.resize(std::min(strLog.size(), strLog.find('\0')));
+    return strLog.empty() ? std::string() : ": " + strLog;
+}
+
 int RenderModeCompile(GLuint& uiShader, bool bVertex, const std::string& strText, bool bShowErrors)
 {
     uiShader = glCreateShader(bVertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
@@ -66,18 +79,7 @@ int RenderModeCompile(GLuint& uiShader, bool bVertex, const std::string& strText
         return eRenderModeBuilt;
     std::string strMessage = std::string("Failed to compile ") + (bVertex ? "vertex" : "fragment") + " shader";
     if (bShowErrors)
-    {
-        GLint nLength = 0;
-        glGetShaderiv(uiShader, GL_INFO_LOG_LENGTH, &nLength);
-        if (nLength > 1)
-        {
-            std::string strLog(static_cast<size_t>(nLength), '\0');
-            glGetShaderInfoLog(uiShader, nLength, nullptr, strLog.data());
-            strLog.resize(strLog.find('\0') == std::string::npos ? strLog.size() : strLog.find('\0'));
-            if (!strLog.empty())
-                strMessage += ": " + strLog;
-        }
-    }
+        strMessage += RenderModeInfoLog(uiShader, false);
     glDeleteShader(uiShader);
     uiShader = 0;
     return RenderModeFailure(bShowErrors, strMessage, strText);
@@ -226,18 +228,7 @@ int BuildRenderModeProgram(SShaderProgram& program, const std::string& strRender
         {
             std::string strMessage = "Failed to link render mode [" + strRenderMode + "]";
             if (bShowErrors)
-            {
-                GLint nLength = 0;
-                glGetProgramiv(uiProgram, GL_INFO_LOG_LENGTH, &nLength);
-                if (nLength > 1)
-                {
-                    std::string strLog(static_cast<size_t>(nLength), '\0');
-                    glGetProgramInfoLog(uiProgram, nLength, nullptr, strLog.data());
-                    strLog.resize(strLog.find('\0') == std::string::npos ? strLog.size() : strLog.find('\0'));
-                    if (!strLog.empty())
-                        strMessage += ": " + strLog;
-                }
-            }
+                strMessage += RenderModeInfoLog(uiProgram, true);
             nResult = RenderModeFailure(bShowErrors, strMessage, {});
             glDeleteProgram(uiProgram);
         }
