@@ -57,6 +57,9 @@ extern std::vector<std::string> g_vecBlendMaskPaths;
 // Fills both lists from "<application folder>/../blend_masks/standard/" and then ".../custom/" when
 // they are empty; lists that already hold masks are left alone.
 void FillBlendMaskLists(const std::string& strApplicationDir);
+// Binds blend mask nIndex as a 2-D texture on texture unit 9 + uiUnitOffset and makes unit 0 active again;
+// nothing for an index outside the list. GL context current.
+void BindBlendMaskTexture(int nIndex, unsigned int uiUnitOffset);
 
 // One packed rectangle of the rectangle packer: position and size in the target.
 struct SPackedRectangle
@@ -82,8 +85,11 @@ struct SCachedShaderProgram
 {
         unsigned int m_uiFormat = 0;
         std::vector<unsigned char> m_vecBinary;
+        // The program built in this process (0: none) and its "CB" location.
+        unsigned int m_uiProgram = 0;
+        int m_nCBLocation = 0;
 };
-// Render-mode programs by name, empty at start, and whether the cache changed since it was read.
+// Render-mode programs by render-mode file name followed by the define block, empty at start, and whether the cache changed since it was read.
 extern std::map<std::string, SCachedShaderProgram> g_mapShaderProgramCache;
 extern bool g_bShaderProgramCacheChanged;
 

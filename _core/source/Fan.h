@@ -178,6 +178,10 @@ class CFan : public OxaDisplayObject, public CGrovanithBaseObject
         void ApplyWindType(SWindConfig& sConfig);
         // The wind type of a mode and legacy style value.
         static int GetWindTypeForMode(int nMode, int nStyle);
+        // The wind type of the current mode and legacy style.
+        int GetWindType() const;
+        // The driver cannot sample textures in vertex shaders: the rolling wind is unavailable.
+        bool m_bNoVertexTextureFetch = false;
         // Gives every wind property of every mode its working value and switches the wind off: the legacy,
         // Lumberyard, gusting, rolling and common settings, then the default visual-effects wind, then the
         // games defaults. Records no undo step. A new model runs it once.

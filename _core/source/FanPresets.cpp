@@ -181,9 +181,14 @@ void CFan::ApplyPresetStyle()
     }
 }
 
+int CFan::GetWindType() const
+{
+    return GetWindTypeForMode(ReadWindChoice(m_pMode), ReadWindChoice(m_pPresetStyle));
+}
+
 void CFan::ApplyWindType(SWindConfig& sConfig)
 {
-    const int nType = GetWindTypeForMode(ReadWindChoice(m_pMode), ReadWindChoice(m_pPresetStyle));
+    const int nType = GetWindType();
     sConfig.Type = nType;
     // The new type's outputs become current without the wind moving on.
     if (sConfig.ActiveCommon != nullptr)

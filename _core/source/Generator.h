@@ -427,6 +427,7 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         std::vector<std::vector<VertexBufferSlot>> m_vecVertexBuffers;
         bool m_bSkinRefresh = false;    // the next build empties and refills
         bool m_bPickExcluded = false;   // left out of picking, drawn with the marking constant
+        bool m_bOverlayPick = false;    // its nodes' attachment overlays are picked in generator edit mode
         bool m_bInView = true;          // cleared when the draw mask rejects one of its buffers
         bool m_bWholeHighlight = false; // passes 2 and 9 draw whole buffers
         bool m_bSubDPart = false;       // takes part in subdivision

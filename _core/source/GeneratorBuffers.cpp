@@ -121,14 +121,10 @@ SGeneratorBuffersKindState GeneratorBuffersKindState(int32_t nKind, bool bTransp
     return sState;
 }
 
-// Makes a program current and uploads the shared constant block to it.
+// Makes a program current and uploads the shared constant block to it, as every other program binding does.
 void GeneratorBuffersBindProgram(const SShaderProgram& sProgram)
 {
-    if (sProgram.m_uiProgram == 0)
-        return;
-    glUseProgram(sProgram.m_uiProgram);
-    if (sProgram.m_nCBLocation >= 0)
-        glUniform4fv(sProgram.m_nCBLocation, c_nShaderConstantRegisters, &g_aShaderConstantBlock[0].x);
+    BindShaderProgram(sProgram);
 }
 
 // Draws one of the buffer's extra index lists with its own element buffer.

@@ -2,6 +2,7 @@
 // STimelineData: the timeline record of a tree (growth and wind playback). Copies are made by value; a
 // record deletes the curves it refers to only when it owns them, which the model's own record never does.
 #include <cstdint>
+#include <string>
 
 class CSplineProperty;
 
@@ -22,5 +23,6 @@ struct STimelineData
         bool m_bOwnsCurves = false;                   // the record deletes both curves when it goes
         bool m_bForces = false;                       // the timeline animates the forces
         uint32_t m_uiCurrentFrame = 0;                // the timeline's current frame
+        std::string m_strPlaybackFPS = "30";          // playback rate as typed; read as a number by the wind
         float m_fLeafRate = 1.0f;                     // growth speed of leaves relative to the timeline
 };

@@ -165,9 +165,16 @@ void CTreeBuffer::DrawElements(uint32_t eMode, int32_t nCount, const uint32_t* p
     const bool bUploaded = m_bUploadCurrent && m_uiVertexBuffer != 0;
     if (bUploaded)
         glBindBuffer(GL_ARRAY_BUFFER, m_uiVertexBuffer);
+    const uint8_t* pBase = bUploaded ? nullptr : m_vecVertices.data();
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(SSkinVertex), bUploaded ? nullptr : m_vecVertices.data());
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(SSkinVertex), pBase);
+    // The pick identifier (attribute 10) lets the node pick tell the nodes of one buffer apart.
+    glEnableVertexAttribArray(10);
+    glVertexAttribPointer(10, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SSkinVertex),
+                          reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(pBase) +
+                                                        offsetof(SSkinVertex, in_vPickIndex)));
     glDrawElements(eMode, nCount, GL_UNSIGNED_INT, puiIndices);
+    glDisableVertexAttribArray(10);
     glDisableVertexAttribArray(0);
     if (bUploaded)
         glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -366,13 +366,6 @@ void CTreeModel::QueueObjectChange(OxaPropertyContainer* pObject)
     g_pSysApp->RequestRedrawAll();
 }
 
-void CTreeModel::ResetLightingStyles(bool bLeaves, bool bFronds)
-{
-    // No generator type carries a lighting style of its own yet: nothing to reset.
-    (void)bLeaves;
-    (void)bFronds;
-}
-
 void CTreeModel::RefreshWindProperties()
 {
     // Nothing yet: the generators have no wind properties to switch.

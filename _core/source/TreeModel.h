@@ -70,6 +70,31 @@ struct SGeometryKindShaders
         int32_t m_nOption = 0;
 };
 
+// The pick state shared by the model's picking and the nodes' overlay drawing: the object the overlay phase
+// found (or null), the pick pixel and the overlay's depth there.
+struct SOverlayPickState
+{
+        OxaDisplayObject* m_pObject = nullptr;
+        int32_t m_nX = 0;
+        int32_t m_nY = 0;
+        float m_fDepth = 1.0f;
+};
+extern SOverlayPickState g_sOverlayPick;
+
+// One debug mark of the force evaluation: a line from the position to position + direction with a point at the
+// position and an optional label at the line's end; drawn by the 3D view when the model shows debug marks.
+struct SForceDebugMark
+{
+        float m_afPosition[3] = {};
+        float m_afDirection[3] = {};
+        std::string m_strLabel;
+        float m_fExtra = 0.0f;
+        float m_afColor[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // line and point; its alpha also for the outline
+        float m_afLabelColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        float m_fPointSize = 1.0f;
+        float m_fLineWidth = 1.0f;
+};
+
 // The global lighting of leaf and frond normals, which the scene light copies into the model and node types
 // read.
 struct SGlobalLighting
@@ -498,6 +523,55 @@ class CTreeModel : public OxaDisplayObject
         static constexpr uint32_t c_uiDrawSurfaceMapping = 0x200;
         // While set, a branch's recompute marking does not reach its stitch parent.
         bool m_bKeepStitchParents = false;
+
+        // Shaders, wind advance, synchronous compute, mesh shaders, picking and model utilities
+        // (TreeModelShaders.cpp, TreeModelWind.cpp, TreeModelSynchronous.cpp, TreeModelMeshShaders.cpp,
+        // TreeModelPicking.cpp, TreeModelUtilities.cpp).
+        // Builds every program of m_aGeometryKinds and m_aMeshPrograms from the render mode; true when built
+        // or when no GL work is possible; false when a build failed and was reported or abandoned.
+        bool LoadShaders();
+        // The common define block: shadow samples, the wind modeller lines, the legacy wind options of a
+        // legacy wind type, the screenshot assist.
+        std::string BuildShaderHeader() const;
+        // The lines LoadShaders adds to it: one "GV_WIND_SHADER_MODE_" line per wind type (1 for nWindMode, else
+        // 0), a blank line, then the tone mapper's define.
+        static std::string BuildShaderModeDefines(int nWindMode, int nTonemapper);
+        std::string m_strRenderMode; // the render-mode file; LoadShaders takes the folder's first when empty
+        int32_t m_nScreenshotAssist = 0;
+        // Brings the wind to the moment about to be drawn and publishes the active wind block.
+        void AdvanceWind(bool bWindOff);
+        bool m_bWindTimeFixed = false; // renders of frame series step the wind to m_fFixedWindTime
+        float m_fFixedWindTime = 0.0f;
+        bool m_bSynchronous = false; // a synchronous computation (or a frame-series render) is running
+        // The wind step AdvanceWind runs; replaceable so that its calls can be observed.
+        void (*m_pfnStepWind)(SWindConfig& sConfig, bool bAdvance, float fTime) = nullptr;
+        // Brings a loaded model to its drawn state in one call in the calling thread (batch jobs).
+        void ComputeSynchronously(int nValue);
+        int32_t m_nSynchronousValue = 0; // the value of the last synchronous computation
+        bool m_bGlStateSet = false;      // the synchronous computation prepared the GL state
+        bool m_abDrawRefresh[2] = {};    // the views refresh what they draw
+        // Shader set-up for a force mesh (material, object matrix, optional colour) and for the previews.
+        void SetupMeshShader(int nMaterialId, const OxaMatrix4& matObject, int nHasColour, const float* pafColor);
+        void UsePreviewShader();
+        bool m_bAxisConversion = false; // the mesh transform is Obj x m_matAxisConversion
+        OxaMatrix4 m_matAxisConversion;
+        // Gram-Schmidt on the x, y, z of stored rows 0 to 2 in order; a row of length 0 becomes (0, 0, 0). The
+        // rows' fourth components and row 3 stay.
+        static void OrthonormalizeRows3(OxaMatrix4& matrix);
+        // What lies under a pixel of the view: generator, node and depth; outputs null when nothing.
+        void PickAtPixel(CGenerator*& pGenerator, CNode*& pNode, float& fDepth, const SViewportCamera& sView, int nX,
+                         int nY, bool bPickNode, bool bBranchMeshesOnly);
+        int32_t m_anPickedElements[2] = {-1, -1}; // slot and item index of the last picked draw item
+        // Debug marks of the force evaluation, emptied by the compute pass; safe from many threads.
+        void AddForceDebugMark(const SForceDebugMark& sMark);
+        std::vector<SForceDebugMark> m_vecForceDebugMarks;
+        // A name no scene camera (geometry capture) carries: numbered on from the proposal while taken.
+        std::string MakeUniqueCameraName(const std::string& strName) const;
+        std::string MakeUniqueGeoCaptureName(const std::string& strName) const;
+        void GetSelectedGenerators(std::vector<CGenerator*>& vecGenerators) const;
+        static bool HasSelectedControlPoint(const std::vector<CControlPoint*>& vecPoints);
+        // Regenerates the base generators after a projector changed.
+        void RefreshBaseGenerators();
 
     private:
         // The compute set-up's steps: generator states, forces and the pending control-point inserts.

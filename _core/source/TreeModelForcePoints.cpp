@@ -8,18 +8,25 @@
 
 bool CTreeModel::FindClosestGeometryForcePoint(const OxaVec3& vecPoint, OxaVec3& vecClosest) const
 {
+    // Only a point on a Geometry force's mesh is a candidate: a projecting force of another kind, or one
+    // without a mesh scene or without a nearest primitive, offers none (rather than the origin), since the
+    // callers bend their normals towards the answer.
     bool bFound = false;
     float fBest = FLT_MAX;
     for (const CForceObject* pForce : m_vecForces)
     {
-        if (pForce == nullptr || pForce->m_nType != CForceObject::eForceGeometry ||
-            pForce->m_pNormalsProjection == nullptr || pForce->m_pNormalsProjection->GetClampedInt() != 1)
+        if (pForce == nullptr || pForce->m_pNormalsProjection == nullptr ||
+            pForce->m_pNormalsProjection->GetClampedInt() != 1)
             continue;
+        const int nType = pForce->m_pType != nullptr ? pForce->m_pType->GetClampedInt() : pForce->m_nType;
         SForcePointQuery sQuery;
-        if (pForce->QueryNearestPoint(vecPoint, FLT_MAX, sQuery, false) && (!bFound || sQuery.m_fDistance < fBest))
+        if (nType != CForceObject::eForceGeometry || !pForce->QueryNearestPoint(vecPoint, FLT_MAX, sQuery, false))
+            continue;
+        const float fDistance = (sQuery.m_vecClosest - vecPoint).Length();
+        if (fDistance < fBest)
         {
             bFound = true;
-            fBest = sQuery.m_fDistance;
+            fBest = fDistance;
             vecClosest = sQuery.m_vecClosest;
         }
     }

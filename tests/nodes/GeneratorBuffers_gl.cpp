@@ -135,9 +135,11 @@ SGeneratorBuffersGlDrawState GeneratorBuffersGlCurrentState()
 std::vector<SGeneratorBuffersGlDrawState> g_vecGeneratorBuffersGlDraws;
 PFNGLENABLEVERTEXATTRIBARRAYPROC g_pfnGeneratorBuffersGlEnableArray = nullptr;
 
+// Every draw enables the position attribute (0) once; other attributes are enabled beside it.
 void GLAPIENTRY GeneratorBuffersGlRecordingEnableArray(GLuint uiIndex)
 {
-    g_vecGeneratorBuffersGlDraws.push_back(GeneratorBuffersGlCurrentState());
+    if (uiIndex == 0)
+        g_vecGeneratorBuffersGlDraws.push_back(GeneratorBuffersGlCurrentState());
     g_pfnGeneratorBuffersGlEnableArray(uiIndex);
 }
 

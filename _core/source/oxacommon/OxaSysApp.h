@@ -282,6 +282,13 @@ class OxaSysApp
         virtual bool EndCurveDrag() { return false; }
         virtual bool GetUseBackgroundComputing() { return false; }
         virtual void SlotImportCamera() {}
+
+        // Shader build failures. The application's shader error dialog showing the message and the shader text
+        // (empty: no source box): 1 Retry, 2 Abort; 0 when there is no dialog to ask (the default).
+        virtual int ShowShaderErrorDialog(const std::string& strMessage, const std::string& strSource) { return 0; }
+        // Asks the application to close through its normal close path (the user may still save); after an
+        // abandoned shader build.
+        virtual void RequestApplicationClose() {}
 };
 
 // The application's services object: set once by the application before any core object exists
