@@ -1238,6 +1238,11 @@ CSkin* CNode::GetSubDSkin(int /*nGroup*/)
     return nullptr;
 }
 
+bool CNode::AffectsSubdivision() const
+{
+    return false;
+}
+
 void CNode::ResetLightmapScalars()
 {
     const size_t nChildren = GetChildObjectCount();
