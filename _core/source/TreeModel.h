@@ -292,6 +292,10 @@ class CTreeModel : public OxaDisplayObject
         // Leaf geometry services: the quad output of leaf skins and the projection surfaces of the global
         // leaf lighting.
         bool m_bQuadLeaves = false; // leaf, frond and mesh skins keep their quad index lists
+        // Subdivision surfaces: what the cages read of the model.
+        bool m_bQuadSubdivision = false; // subdivision skins keep their quad index lists ("Quads")
+        bool m_bDegradedNow = false;     // the running computation is a reduced one during an interactive edit
+        bool m_bSubDSelected = false;    // the selection touches a subdivision generator (cage wireframes)
         // The closest point to vecPoint on the mesh of any Geometry force whose "Force:Normals projection" is
         // on; false when there is none. Safe on many threads.
         bool FindClosestGeometryForcePoint(const OxaVec3& vecPoint, OxaVec3& vecClosest) const;

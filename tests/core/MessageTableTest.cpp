@@ -105,3 +105,12 @@ TEST(MessageTable, IdsWithoutRecordOrderAfterEveryRecord)
     EXPECT_TRUE(IsMessageBefore(-1, 112));
     EXPECT_FALSE(IsMessageBefore(4, 4));
 }
+
+TEST(MessageTable, SubdivisionMessagesNameTheTopologyFault)
+{
+    EXPECT_EQ(GetMessageDefinition(89)->m_strText, "An edge was specified that connected a vertex to itself.");
+    EXPECT_EQ(GetMessageDefinition(91)->m_strText, "An edge connecting two vertices was specified more than once. "
+                                                   "It's likely that an incident face was flipped.");
+    EXPECT_EQ(GetMessageDefinition(92)->m_strTitle, "Subdivision errors encountered, reverting to cage");
+    EXPECT_EQ(GetMessageDefinition(93)->m_strTitle, "Internal subdivision surface error");
+}

@@ -72,8 +72,8 @@ TEST_F(StartNodeTest, IdentityAndTemplate)
     ASSERT_NE(m_root.GetSubDCage(), nullptr);
     const auto* pCage = dynamic_cast<const CCageNode*>(m_root.GetSubDCage());
     ASSERT_NE(pCage, nullptr);
-    EXPECT_EQ(pCage->GetLevelRecord(), 46);
-    EXPECT_EQ(pCage->GetRelaxRecord(), 45);
+    EXPECT_EQ(pCage->m_nLevelProperty, 46);
+    EXPECT_EQ(pCage->m_nRelaxProperty, 45);
     EXPECT_EQ(pCage->m_pGenerator, m_root.m_pGenerator);
 
     // A second build leaves the template as it is.

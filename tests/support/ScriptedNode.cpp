@@ -199,6 +199,34 @@ bool CScriptedNode::IsSubDSkin() const
     return m_bIsSubDSkin;
 }
 
+std::vector<SCagePolygon>* CScriptedNode::GetSubDMesh()
+{
+    return m_fnSubDMesh ? m_fnSubDMesh(*this) : CNode::GetSubDMesh();
+}
+
+CSkin* CScriptedNode::GetSubDSkin(int nGroup)
+{
+    return nGroup == 0 || nGroup == 1 ? m_apSubDSkins[nGroup] : nullptr;
+}
+
+void CScriptedNode::GetOwnWindData(float* pWindData) const
+{
+    if (m_fnOwnWindData)
+        m_fnOwnWindData(*this, pWindData);
+    else
+        CNode::GetOwnWindData(pWindData);
+}
+
+int CScriptedNode::GetWindLevel() const
+{
+    return m_fnWindLevel ? m_fnWindLevel(*this) : CNode::GetWindLevel();
+}
+
+void CScriptedNode::MarkSubDDirty()
+{
+    m_bSubDDirty = true;
+}
+
 bool CScriptedNode::IsSubDCageSource() const
 {
     return m_bIsSubDCageSource;

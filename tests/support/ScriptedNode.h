@@ -217,6 +217,20 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         CSkin m_cRingSkin;
         float m_fSkinStartRadius = 0.0f;
 
+        // Subdivision contributor: the control polygons, the skins of groups 0 and 1, the wind data and level
+        // the node hands its cage (the node base's answers until set), and its fault mark.
+        std::vector<SCagePolygon>* GetSubDMesh() override;
+        CSkin* GetSubDSkin(int nGroup) override;
+        void GetOwnWindData(float* pWindData) const override;
+        int GetWindLevel() const override;
+        void MarkSubDDirty() override;
+        bool IsSubDDirty() const override { return m_bSubDDirty; }
+        std::function<std::vector<SCagePolygon>*(CScriptedNode&)> m_fnSubDMesh;
+        CSkin* m_apSubDSkins[2] = {};
+        std::function<void(const CScriptedNode&, float* pWindData)> m_fnOwnWindData;
+        std::function<int(const CScriptedNode&)> m_fnWindLevel;
+        bool m_bSubDDirty = false;
+
         // The value slots, for tests that read them directly.
         using TNodeType::m_aValues;
 };

@@ -629,6 +629,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual int FindSubDAttachment() const;
         virtual void ApplySubDCreases();
         virtual CSkin* GetSubDSkin(int nGroup);
+        // Whether deleting a node of this type puts the model's subdivision surfaces out of date.
+        virtual bool AffectsSubdivision() const;
 
         // Lightmap weights and growth reset
         virtual void ResetLightmapScalars();

@@ -1246,6 +1246,11 @@ CSkin* CNode::GetSubDSkin(int /*nGroup*/)
     return nullptr;
 }
 
+bool CNode::AffectsSubdivision() const
+{
+    return false;
+}
+
 void CNode::ResetLightmapScalars()
 {
     const size_t nChildren = GetChildObjectCount();

@@ -13,7 +13,11 @@ constexpr SGuid c_guidStartClass = SGuid::FromWords(0x48A7BDC01D80ED0Cull, 0xB2D
 constexpr SGuid c_guidStartType = SGuid::FromWords(0x46969775C61B68C2ull, 0x80AB75ED2A203BB7ull);
 } // namespace
 
-CStartNode::CStartNode() : m_pCage(new CCageNode(eRecordSubDLevel, eRecordSubDRelax)) {}
+CStartNode::CStartNode() : m_pCage(new CCageNode())
+{
+    // The root's own cage reads its level and relax from the root's records.
+    m_pCage->BindToOwner(this, eRecordSubDLevel, eRecordSubDRelax);
+}
 
 CStartNode::~CStartNode()
 {
@@ -182,7 +186,7 @@ CNode* CStartNode::GetSubDCage() const
 
 int CStartNode::GetSubDFaceCount() const
 {
-    return m_pCage->GetSubDFaceCount();
+    return m_pCage->GetCageFaceCount();
 }
 
 int CStartNode::GetManipulatorMode() const
