@@ -43,3 +43,14 @@ int CCageNode::GetSubDFaceCount() const
 {
     return 0;
 }
+
+int CCageNode::GetSubdivisionLevel() const
+{
+    return m_nSubdivisionLevel;
+}
+
+void CCageNode::AppendContributingNode(CNode* pNode)
+{
+#pragma omp critical(CCageNodeContributors)
+    m_vecContributingNodes.push_back(pNode);
+}

@@ -3,6 +3,8 @@
 // property template, placement, geometry and drawing of the type are still to come.
 #include "NodeType.h"
 
+#include <vector>
+
 class CCageNode : public TNodeType<CCageNode, 1, 1, 2>
 {
     public:
@@ -29,7 +31,15 @@ class CCageNode : public TNodeType<CCageNode, 1, 1, 2>
         int GetLevelRecord() const { return m_nLevelRecord; }
         int GetRelaxRecord() const { return m_nRelaxRecord; }
 
+        // The subdivision level the surface is refined to. Simplified: the stored level.
+        int GetSubdivisionLevel() const;
+        // Adds a node that offers cage faces; safe from the workers of the node computation.
+        void AppendContributingNode(CNode* pNode);
+        const std::vector<CNode*>& GetContributingNodes() const { return m_vecContributingNodes; }
+        int m_nSubdivisionLevel = 0;
+
     private:
         int m_nLevelRecord = -1; // -1: the cage has no owner
         int m_nRelaxRecord = -1;
+        std::vector<CNode*> m_vecContributingNodes; // borrowed
 };
