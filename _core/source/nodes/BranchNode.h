@@ -278,10 +278,12 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         bool AcceptAttachmentByElevationAndSlope(const OxaMatrix3& matFrame, const void* pMask, const OxaVec3& vecPos);
         bool AcceptAttachmentByUvArea(const OxaMatrix3& matFrame, const void* pMask, const OxaVec3& vecPos);
         bool AcceptAttachmentByMask(const OxaMatrix3& matFrame, const void* pMask, const OxaVec3& vecPos);
-        // A subdivision parent taking the cage of a child; 0 (not taken) until subdivision attachment exists.
-        int ComputeSubDAttachment(const OxaVec3& vecStart, const OxaMatrix3& matFrame, float fRadius, float fUpper,
+        // A subdivision parent taking the cage of a child (0: not taken; 1 to 3: failures; other: taken), and
+        // releasing or marking a child's faces. Sibling workers call them at once. Simplified: nothing is
+        // taken until subdivision attachment exists.
+        virtual int ComputeSubDAttachment(const OxaVec3& vecStart, const OxaMatrix3& matFrame, float fRadius, float fUpper,
                                   float fLower, float fRelax, bool bRectangular);
-        void ReleaseSubDFaces(SubDAttachment* pChild, bool bMark);
+        virtual void ReleaseSubDFaces(SubDAttachment* pChild, bool bMark);
 
         // UV patches and drops.
         bool HasUvPatchRecord() const { return m_pTiling != nullptr; }
