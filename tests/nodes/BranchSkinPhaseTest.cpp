@@ -9,6 +9,7 @@
 #include "StartNode.h"
 
 #include <cmath>
+#include <omp.h>
 
 namespace
 {
@@ -262,4 +263,39 @@ TEST(BranchSkinPhaseModel, TrunkComputedThroughTheTreeModel)
     float fRadius = 0.0f;
     ASSERT_TRUE(pBranch->EvaluateSpineFrame(0.0f, 0.0f, vecPos, matFrame, fDistance, fRadius, nullptr, nullptr));
     EXPECT_EQ(vecPos, pBranch->m_sSkin.m_vecRings.front().m_vecPosition);
+}
+
+TEST(BranchSkinPhaseModel, PhasesGiveTheSameBranchesOnOneAndEightThreads)
+{
+    CWindTypeSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    std::vector<std::vector<float>> vecRuns;
+    const int nPrevious = omp_get_max_threads();
+    for (const int nThreads : {1, 8})
+    {
+        omp_set_num_threads(nThreads);
+        CTreeModel model;
+        CGenerator* pTrunk = CreateGenerator(&model, model.GetNodeTemplate("Branch"));
+        LinkGenerators(&model, model.m_pRootNode->GetGenerator(), pTrunk);
+        pTrunk->SetLevel(1);
+        CGenerator* pBranches = CreateGenerator(&model, model.GetNodeTemplate("Branch"));
+        LinkGenerators(&model, pTrunk, pBranches);
+        pBranches->SetLevel(2);
+        model.Compute();
+        std::vector<float> vecValues;
+        for (CGenerator* pGenerator : {pTrunk, pBranches})
+            for (CNode* pNode : pGenerator->m_vecNodes)
+            {
+                const auto* pBranch = static_cast<const CBranchNode*>(pNode);
+                vecValues.push_back(pBranch->m_fStartRadius);
+                vecValues.push_back(static_cast<float>(pBranch->m_sSkin.m_cSkin.m_uiNumVertices));
+                for (const SFrameVertex& sRing : pBranch->m_sSkin.m_vecRings)
+                    vecValues.insert(vecValues.end(), {sRing.m_vecPosition.x, sRing.m_vecPosition.y,
+                                                       sRing.m_vecPosition.z, sRing.m_fRadius});
+            }
+        vecRuns.push_back(vecValues);
+    }
+    omp_set_num_threads(nPrevious);
+    EXPECT_FALSE(vecRuns[0].empty());
+    EXPECT_EQ(vecRuns[0], vecRuns[1]);
 }

@@ -1,14 +1,14 @@
 // What a computed branch answers about its spine: frames, radii, colours, lengths, the placement masks and the
 // octave offsets of its spine noise.
 #include "Assets.h"
-#include "BranchNodeFixture.h"
 #include "BranchNode/OctaveOffsets.h"
+#include "BranchNode/SubDAttachment.h"
+#include "BranchNode/WeldRing.h"
+#include "BranchNodeFixture.h"
 #include "CageNode.h"
 #include "OxaMultiProperty.h"
 #include "OxaProperty.h"
 #include "RandomTable.h"
-#include "BranchNode/SubDAttachment.h"
-#include "BranchNode/WeldRing.h"
 
 #include <cmath>
 
@@ -45,10 +45,9 @@ class BranchSpineQueries : public BranchNodeFixture
         {
             BranchNodeFixture::SetUp();
             // Base at t 0, radius 1, red; then two points of equal t; tip at t 1, white.
-            m_branch.m_sSkin.m_vecRings = {SpineQueryPoint(0.0f, 0.0f, 1.0f, 0xFF0000FFu),
-                                           SpineQueryPoint(1.0f, 0.5f, 0.8f, 0xFF00FF00u),
-                                           SpineQueryPoint(1.5f, 0.5f, 0.6f, 0xFF00FF00u),
-                                           SpineQueryPoint(2.0f, 1.0f, 0.4f, 0xFFFFFFFFu)};
+            m_branch.m_sSkin.m_vecRings = {
+                SpineQueryPoint(0.0f, 0.0f, 1.0f, 0xFF0000FFu), SpineQueryPoint(1.0f, 0.5f, 0.8f, 0xFF00FF00u),
+                SpineQueryPoint(1.5f, 0.5f, 0.6f, 0xFF00FF00u), SpineQueryPoint(2.0f, 1.0f, 0.4f, 0xFFFFFFFFu)};
         }
         bool Frame(float t, float fRoll, OxaVec3& vecPos, OxaMatrix3& matFrame, float& fRadius)
         {
@@ -182,8 +181,8 @@ TEST_F(BranchSpineQueries, PlacementMasksAcceptXorExclusive)
             bool bExclusive;
             bool bAccepted;
     };
-    for (const SCase& sCase : {SCase{0, false, true}, SCase{0, true, false}, SCase{3, false, false},
-                               SCase{3, true, true}})
+    for (const SCase& sCase :
+         {SCase{0, false, true}, SCase{0, true, false}, SCase{3, false, false}, SCase{3, true, true}})
     {
         auto* pMask = const_cast<CAssets::SMask*>(assets.FindMask(40));
         pMask->Type = sCase.nType;

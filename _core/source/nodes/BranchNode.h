@@ -281,8 +281,8 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // A subdivision parent taking the cage of a child (0: not taken; 1 to 3: failures; other: taken), and
         // releasing or marking a child's faces. Sibling workers call them at once. Simplified: nothing is
         // taken until subdivision attachment exists.
-        virtual int ComputeSubDAttachment(const OxaVec3& vecStart, const OxaMatrix3& matFrame, float fRadius, float fUpper,
-                                  float fLower, float fRelax, bool bRectangular);
+        virtual int ComputeSubDAttachment(const OxaVec3& vecStart, const OxaMatrix3& matFrame, float fRadius,
+                                          float fUpper, float fLower, float fRelax, bool bRectangular);
         virtual void ReleaseSubDFaces(SubDAttachment* pChild, bool bMark);
 
         // UV patches and drops.
@@ -300,9 +300,9 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
 
         uint16_t m_uPassFlags = 0;
         float m_fGrownFraction = 1.0f;
-        float m_fUScale = 1.0f;         // U texture scale of the last texture-coordinate pass
-        float m_fLengthScale = 1.0f;    // spine-change scale of the size measure
-        float m_fSkinSize = 0.0f;       // length x radius squared, for the levels of detail
+        float m_fUScale = 1.0f;                 // U texture scale of the last texture-coordinate pass
+        float m_fLengthScale = 1.0f;            // spine-change scale of the size measure
+        float m_fSkinSize = 0.0f;               // length x radius squared, for the levels of detail
         std::vector<OxaVec4> m_vecVertexExtras; // per-vertex extras of the ring builder, one per vertex
 
     private:

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-void ComputeBranchRings(CBranchNode& /*node*/, SBranchSkinRecord& sRecord, int /*nLevel*/, const SWeldRing* /*pWeldRing*/,
-                        float /*fAmount*/)
+void ComputeBranchRings(CBranchNode& /*node*/, SBranchSkinRecord& sRecord, int /*nLevel*/,
+                        const SWeldRing* /*pWeldRing*/, float /*fAmount*/)
 {
     constexpr uint32_t c_uiRingVertices = 8;
     std::vector<SFrameVertex>& vecRings = sRecord.m_vecRings;

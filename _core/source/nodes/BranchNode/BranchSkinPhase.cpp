@@ -33,8 +33,7 @@ const SFrameVertex& BranchSkinControlPoint(const std::vector<SFrameVertex>& vecS
 }
 
 // b0 p0 + b1 p1 + b2 p2 + b3 p3 written from p0, so that four equal points give that point exactly.
-template <typename T>
-T BranchSkinBlend(const T& p0, const T& p1, const T& p2, const T& p3, const float* b)
+template <typename T> T BranchSkinBlend(const T& p0, const T& p1, const T& p2, const T& p3, const float* b)
 {
     return p0 + (p1 - p0) * b[1] + (p2 - p0) * b[2] + (p3 - p0) * b[3];
 }
@@ -391,8 +390,7 @@ void CBranchNode::RelaxSubDJoint(size_t nRing)
         SSubDFaceRecord& sJoint = vecRecords[k];
         SSubDFaceRecord& sQuad = vecRecords[nRing + k];
         const OxaVec3 vecTarget1 = relaxCorner(sJoint.m_asCorners[1], sJoint.m_asCorners[2], vecMid[k]);
-        const OxaVec3 vecTarget0 =
-            relaxCorner(sJoint.m_asCorners[0], sJoint.m_asCorners[3], vecMid[(k + 1) % nRing]);
+        const OxaVec3 vecTarget0 = relaxCorner(sJoint.m_asCorners[0], sJoint.m_asCorners[3], vecMid[(k + 1) % nRing]);
         sQuad.m_asCorners[2].m_vecRelaxOffset = vecTarget1 - sQuad.m_asCorners[2].m_vecPosition;
         sQuad.m_asCorners[2].m_fV = sJoint.m_asCorners[1].m_fV;
         sQuad.m_asCorners[3].m_vecRelaxOffset = vecTarget0 - sQuad.m_asCorners[3].m_vecPosition;

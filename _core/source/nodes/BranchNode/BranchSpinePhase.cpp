@@ -71,8 +71,8 @@ bool CBranchNode::ComputePlacement()
         IsExtension() && pParent != nullptr && !pParent->IsStitchType() ? eMaterialsExtension : eMaterialsBranch;
     int32_t nMaterialId = 0;
     int32_t nSecond = -10;
-    GetSeasonMaterialForNode(m_pPropertyValues[nMaterialRecord], this, nMaterialRecord, m_aEdits, nullptr,
-                             nMaterialId, nSecond, false, nullptr);
+    GetSeasonMaterialForNode(m_pPropertyValues[nMaterialRecord], this, nMaterialRecord, m_aEdits, nullptr, nMaterialId,
+                             nSecond, false, nullptr);
     if (TestState(c_uiStateCulled | c_uiStateDeleted) || nMaterialId == c_nBranchSpinePhaseNoMaterial)
     {
         EmptySkinRecords();

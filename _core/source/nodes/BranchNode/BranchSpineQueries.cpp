@@ -31,10 +31,10 @@ OxaVec3 BranchQueryColor(uint32_t uColor)
 }
 } // namespace
 
-bool CBranchNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& vecPos, OxaMatrix3& matFrame,
-                                OxaMatrix3& matAttachFrame, float& fDistance, float fStartPercent, float fAngle,
-                                float& fAttachRadius, OxaVec3& /*vecDirection*/, uint32_t /*uiSiblingIndex*/,
-                                CGenerator* pGenerator, int /*nMode*/)
+bool CBranchNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
+                                float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
+                                OxaVec3& /*vecDirection*/, uint32_t /*uiSiblingIndex*/, CGenerator* pGenerator,
+                                int /*nMode*/)
 {
     if (!EvaluateSpineFrame(fStartPercent, fAngle, vecPos, matFrame, fDistance, fAttachRadius, nullptr, pGenerator))
         return false;
@@ -57,7 +57,8 @@ bool CBranchNode::EvaluateSpineFrame(float t, float fRoll, OxaVec3& vecPos, OxaM
     if (pLocator != nullptr)
     {
         pLocator->m_nParentRing = static_cast<int32_t>(sSegment.m_nFirst);
-        pLocator->m_fRingDistance = sSegment.m_nFirst == sSegment.m_nSecond ? 0.0f : (b.m_fDistance - a.m_fDistance) * f;
+        pLocator->m_fRingDistance =
+            sSegment.m_nFirst == sSegment.m_nSecond ? 0.0f : (b.m_fDistance - a.m_fDistance) * f;
     }
     vecPos = Lerp(a.m_vecPosition, b.m_vecPosition, f);
     matFrame = BlendSpineFrame(a, b, f, fRoll);
@@ -81,10 +82,18 @@ bool CBranchNode::PassesPlacementMasks(CGenerator* pGenerator, const OxaMatrix3&
         bool bAccepted = false;
         switch (pMask->Type)
         {
-            case 0: bAccepted = AcceptAttachmentByElevationAndSlope(matFrame, pMask, vecPos); break;
-            case 1: bAccepted = AcceptAttachmentByUvArea(matFrame, pMask, vecPos); break;
-            case 2: bAccepted = AcceptAttachmentByMask(matFrame, pMask, vecPos); break;
-            default: bAccepted = false; break;
+        case 0:
+            bAccepted = AcceptAttachmentByElevationAndSlope(matFrame, pMask, vecPos);
+            break;
+        case 1:
+            bAccepted = AcceptAttachmentByUvArea(matFrame, pMask, vecPos);
+            break;
+        case 2:
+            bAccepted = AcceptAttachmentByMask(matFrame, pMask, vecPos);
+            break;
+        default:
+            bAccepted = false;
+            break;
         }
         // An exclusive mask keeps the points its test refuses.
         if (bAccepted == pMask->Exclusive)
@@ -155,9 +164,9 @@ OxaVec3 CBranchNode::GetVertexColorAtAnchor(int /*nAnchorIndex*/, bool bEndPlace
     if (vecSpine.empty())
     {
         const CNode* pParent = GetParentNode();
-        return pParent != nullptr ? pParent->GetVertexColorAtAnchor(m_nAnchorIndex, IsExtension(), m_vecPos,
-                                                                    m_fEffectiveStartPercent)
-                                  : OxaVec3(0.0f, 0.0f, 0.0f);
+        return pParent != nullptr
+                   ? pParent->GetVertexColorAtAnchor(m_nAnchorIndex, IsExtension(), m_vecPos, m_fEffectiveStartPercent)
+                   : OxaVec3(0.0f, 0.0f, 0.0f);
     }
     if (bEndPlacement)
         return BranchQueryColor(vecSpine.back().m_uColor);
@@ -235,9 +244,9 @@ float CBranchNode::GetGenerationScale(CGenerator* pGenerator, const std::vector<
         pModel->GetLinksToGenerator(pGenerator, vecLinks);
         CGenerator* pParent = vecLinks.size() == 1 ? vecLinks.front()->GetSource() : nullptr;
         if (pParent != nullptr && pParent->m_pTemplateNode != nullptr && pParent != pGenerator)
-            fRelative = std::max(0.0f, value(eSpineLengthPercentOfParent) *
-                                           pParent->m_pTemplateNode->GetGenerationScale(
-                                               pParent, pParent->GetDerivedProperties()));
+            fRelative =
+                std::max(0.0f, value(eSpineLengthPercentOfParent) * pParent->m_pTemplateNode->GetGenerationScale(
+                                                                        pParent, pParent->GetDerivedProperties()));
     }
     return fRelative + value(eSpineLengthAbsolute);
 }
@@ -325,7 +334,7 @@ bool CBranchNode::RayCastSkinFrom(const OxaVec3& vecOrigin, const OxaVec3& vecDi
     float fDistance = FLT_MAX;
     if (m_pSubDAttachment != nullptr && (m_uPassFlags & c_uPassSubDSkin) != 0)
         return m_pSubDAttachment->m_cSkin.IntersectRayFrom(afRay, sVertex, sData, fDistance, 0, FLT_MAX, 1.0f, false,
-                                                          false);
+                                                           false);
     const std::vector<SFrameVertex>& vecSpine = m_sSkin.m_vecRings;
     if (pLocator != nullptr && pLocator->m_nParentRing >= 0 &&
         static_cast<size_t>(pLocator->m_nParentRing) < vecSpine.size())

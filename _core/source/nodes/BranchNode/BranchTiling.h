@@ -45,11 +45,11 @@ struct SBranchTiling
         std::vector<SBranchPatch> m_vecPatches; // the patch of each segment skin, in list order
         std::vector<float> m_vecAspects;
         int32_t m_nReplayCursor = 0;
-        std::vector<SBranchPatch> m_vecDrops;       // in the order they were made
-        std::vector<int32_t> m_vecDropIndices;      // the segment of each drop
-        int32_t m_nPickedSegment = -1;              // -1 none
-        int32_t m_nPendingUvArea = -10;             // -10 none
-        float m_fUToVRatio = 1.0f;                  // the patch scale
+        std::vector<SBranchPatch> m_vecDrops;  // in the order they were made
+        std::vector<int32_t> m_vecDropIndices; // the segment of each drop
+        int32_t m_nPickedSegment = -1;         // -1 none
+        int32_t m_nPendingUvArea = -10;        // -10 none
+        float m_fUToVRatio = 1.0f;             // the patch scale
         int32_t m_nRandomCursor = 0;
         std::vector<SBranchPatch> m_vecFirstTiles;
         std::vector<SBranchPatch> m_vecTiles;
