@@ -15,15 +15,6 @@ namespace
 {
 using namespace BranchProperty;
 
-// A parent that owns a subdivision cage.
-class CSkinPhaseCageParent : public CScriptedNode
-{
-    public:
-        bool IsSubDCageSource() const override { return true; }
-        CNode* GetSubDCage() const override { return m_pCage; }
-        CNode* m_pCage = nullptr;
-};
-
 class BranchSkinPhase : public BranchNodeFixture
 {
     protected:
@@ -136,7 +127,7 @@ TEST_F(BranchSkinPhase, TilingRecordFollowsTheStyleAndTheExtensionOverride)
 TEST_F(BranchSkinPhase, SubDSpineIsResampledForTheCageOrTheSkinIsLost)
 {
     CCageNode cage;
-    CSkinPhaseCageParent parent;
+    CBranchCageParent parent;
     parent.SetGenerator(&m_parentGenerator);
     parent.SetState(CNode::c_uiStateValidPosition, true);
     parent.m_fnLength = [](const CScriptedNode&) { return 4.0f; };

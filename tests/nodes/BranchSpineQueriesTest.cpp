@@ -29,15 +29,6 @@ SFrameVertex SpineQueryPoint(float z, float t, float fRadius, uint32_t uColor)
     return sPoint;
 }
 
-// A parent that owns a subdivision cage.
-class CSpineQueryCageParent : public CScriptedNode
-{
-    public:
-        bool IsSubDCageSource() const override { return true; }
-        CNode* GetSubDCage() const override { return m_pCage; }
-        CNode* m_pCage = nullptr;
-};
-
 class BranchSpineQueries : public BranchNodeFixture
 {
     protected:
@@ -131,7 +122,7 @@ TEST_F(BranchSpineQueries, LengthsAreaAndTheSkinOfASpineOnlyBranch)
 TEST_F(BranchSpineQueries, SubDSurfaceFrameBlendsTowardTheCageSpine)
 {
     CCageNode cage;
-    CSpineQueryCageParent parent;
+    CBranchCageParent parent;
     parent.m_pCage = &cage;
     parent.SetGenerator(&m_parentGenerator);
     m_branch.LinkTo(&parent, true);

@@ -219,15 +219,7 @@ void CBranchNode::ResampleSubDSpine(int nSamplesPerSpan)
     }
     if (vecOut.empty() || vecOut.back().m_vecPosition != vecSpine.back().m_vecPosition)
         vecOut.push_back(vecSpine.back());
-    float fDistance = 0.0f;
-    for (size_t i = 0; i < vecOut.size(); ++i)
-    {
-        if (i > 0)
-            fDistance += (vecOut[i].m_vecPosition - vecOut[i - 1].m_vecPosition).Length();
-        vecOut[i].m_fDistance = fDistance;
-    }
-    for (SFrameVertex& sSample : vecOut)
-        sSample.m_fT = fDistance > 0.0f ? sSample.m_fDistance / fDistance : 0.0f;
+    AssignSpineDistances(vecOut);
 }
 
 void CBranchNode::BuildSubDCage()

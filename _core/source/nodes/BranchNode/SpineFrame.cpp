@@ -57,3 +57,17 @@ OxaMatrix3 BlendSpineFrame(const SFrameVertex& a, const SFrameVertex& b, float f
     }
     return OxaMatrix3::FromColumns(vecFirst, vecSecond, vecThird);
 }
+
+float AssignSpineDistances(std::vector<SFrameVertex>& vecSpine)
+{
+    float fDistance = 0.0f;
+    for (size_t i = 0; i < vecSpine.size(); ++i)
+    {
+        if (i > 0)
+            fDistance += (vecSpine[i].m_vecPosition - vecSpine[i - 1].m_vecPosition).Length();
+        vecSpine[i].m_fDistance = fDistance;
+    }
+    for (SFrameVertex& sPoint : vecSpine)
+        sPoint.m_fT = fDistance > 0.0f ? sPoint.m_fDistance / fDistance : 0.0f;
+    return fDistance;
+}

@@ -27,3 +27,7 @@ bool FindSpineSegment(const std::vector<SFrameVertex>& vecSpine, float t, SSpine
 
 // The blended frame of a segment, orthonormal, turned by fRoll full turns about its third axis.
 OxaMatrix3 BlendSpineFrame(const SFrameVertex& a, const SFrameVertex& b, float f, float fRoll);
+
+// Writes each point's distance along the chain from the first and t = distance / total (0 for a chain without
+// length); returns the total.
+float AssignSpineDistances(std::vector<SFrameVertex>& vecSpine);
