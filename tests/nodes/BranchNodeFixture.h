@@ -21,6 +21,15 @@ class CBranchTestSysApp : public CWindTypeSysApp
         int m_nEditMode = 0;
 };
 
+// A parent that owns a subdivision cage.
+class CBranchCageParent : public CScriptedNode
+{
+    public:
+        bool IsSubDCageSource() const override { return true; }
+        CNode* GetSubDCage() const override { return m_pCage; }
+        CNode* m_pCage = nullptr;
+};
+
 class BranchNodeFixture : public ::testing::Test
 {
     protected:

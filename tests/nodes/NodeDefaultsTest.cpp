@@ -60,7 +60,12 @@ TEST_F(NodeDefaultsTest, ScalarAnswersOfAPlaceholderType)
         {"GetWindLengthCurveIndex", [](CNode& n, auto&) { return n.GetWindLengthCurveIndex(); }, -1},
         {"GetSeedBlockPosition", [](CNode& n, auto&) { return n.GetSeedBlockPosition(); }, 0},
         {"GetTypeOffset", [](CNode& n, auto&) { return n.GetTypeOffset(); }, 0.0},
-        {"GetSegmentCount", [](CNode& n, auto&) { return n.GetSegmentCount(); }, 0},
+        {"GetMaterialForProperty",
+         [](CNode& n, auto&) {
+             int nUvArea = 0;
+             return n.GetMaterialForProperty(18, nUvArea);
+         },
+         0},
         {"GetDynamicLodWeight", [](CNode& n, auto&) { return n.GetDynamicLodWeight(); }, 0.0},
         {"GetBendCount", [](CNode& n, auto&) { return n.GetBendCount(); }, 0},
         {"GetBendIndex", [](CNode& n, auto&) { return n.GetBendIndex(); }, 0},

@@ -19,11 +19,3 @@ SGuid CBranchNode::GetTypeGuid() const
 {
     return SGuid::FromWords(0x4472931D96FBD971ull, 0x93312E0BEA556C94ull);
 }
-
-bool CBranchNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& /*vecPos*/, OxaMatrix3& /*matFrame*/,
-                                OxaMatrix3& /*matAttachFrame*/, float& /*fDistance*/, float /*fStartPercent*/,
-                                float /*fAngle*/, float& /*fAttachRadius*/, OxaVec3& /*vecDirection*/,
-                                uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/, int /*nMode*/)
-{
-    return false;
-}

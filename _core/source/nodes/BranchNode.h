@@ -15,6 +15,7 @@ struct SHandDrawnWork;
 struct SWeldPoint;
 struct SWeldRing;
 struct SubDAttachment;
+class OxaXMLInterface;
 
 class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
 {
@@ -29,7 +30,7 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         std::string GetClassName() const override;
         std::string GetDisplayName() const override;
         SGuid GetTypeGuid() const override;
-        // Offers its children no frame yet.
+        // The frame at the start percent along the level-0 spine, turned by the angle fraction.
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
                            OxaVec3& vecDirection, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
@@ -194,6 +195,115 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         int32_t m_nUvArea = -10;            // UV area of an inherited material; -10 none
         float m_fMaxRadius = 0.0f;          // largest ring radius
         uint16_t m_uBranchFlags = c_uBranchMayGrow;
+
+        // Spine queries, the spine phase, UV patches and drops, and the skin phase.
+        // Bits of m_uPassFlags: the marks one computation of the branch sets for itself.
+        static constexpr uint16_t c_uPassComputed = 1u << 0;         // the spine phase ran this pass
+        static constexpr uint16_t c_uPassWelding = 1u << 1;          // welded into the parent's surface
+        static constexpr uint16_t c_uPassSubDSkin = 1u << 2;         // the skin is a subdivision surface
+        static constexpr uint16_t c_uPassSpecialExtension = 1u << 3; // an extension of extension index -5
+        static constexpr uint16_t c_uPassShapeControl = 1u << 4;     // the shape-control point is set
+        static constexpr uint16_t c_uPassFixedSpine = 1u << 5;       // the growth pass rebuilds a cut spine
+        static constexpr uint16_t c_uPassSpineChanged = 1u << 6;     // a builder changed the spine length
+        static constexpr uint16_t c_uPassSpineChanged2 = 1u << 7;
+
+        // The frame at t along the level-0 spine turned by the roll fraction, the distance from the tree base
+        // and 0.85 x the radius; with a locator the segment and the distance into it, with a generator its
+        // placement masks. False off the spine, before placement or when a mask refuses.
+        bool EvaluateSpineFrame(float t, float fRoll, OxaVec3& vecPos, OxaMatrix3& matFrame, float& fDistance,
+                                float& fRadius, SWeldPoint* pLocator, CGenerator* pGenerator);
+        bool FindAttachment(OxaVec3& vecPos, OxaMatrix3& matFrame, float& fDistance, uint32_t uiSiblingIndex,
+                            CGenerator* pGenerator, float fStart, float fAngle) override;
+        // Whether the generator's placement masks accept the frame at vecPos.
+        bool PassesPlacementMasks(CGenerator* pGenerator, const OxaMatrix3& matFrame, const OxaVec3& vecPos);
+        float GetAttachmentWidth(uint32_t uiSiblingIndex, float& fSecond, float fPosition) const override;
+        OxaVec3 GetVertexColorAtAnchor(int nAnchorIndex, bool bEndPlacement, const OxaVec3& vecPos,
+                                       float fPosition) const override;
+        // The base radius and the U span around the base ring; nothing without spine points.
+        void GetBaseRingSpan(float& fBaseRadius, float& fSpan) const;
+        float GetLength() const override;
+        float GetSpineLength() const override;
+        float GetSkinLength() const override;
+        float GetBaseRadius() const override;
+        float GetGeometrySize() const override;
+        float GetGenerationScale(CGenerator* pGenerator, const std::vector<OxaProperty*>& vecProperties) const override;
+        CNode* GetSurfaceNode() override;
+        CNode* GetOwningBranch() override;
+        float GetSeasonDescendantOffset() const;
+        void GetLodSkinRecords(int nSide, int nLod, const std::vector<SFrameVertex>*& pRings, CSkin*& pSkin,
+                               CSkin*& pBlendSkin, bool& bMainSide, bool& bBroken, bool bForward) override;
+        int GetRingCount() const;
+        float GetBaseVertexScalar() const;
+        // The nearest hit on the level-0 skin; a segment index within the spine searches from the ring of
+        // the segment fMaxDistance back along the spine (the weld ring's search), else the whole skin.
+        bool RayCastAttach(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                           SSkinVertexData& sData, uint32_t uiSeedId, int* pHintTriangle, float fLodFraction,
+                           float fMaxDistance) override;
+        bool RayCastSkinFrom(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                             SSkinVertexData& sData, const SWeldPoint* pLocator, float fSearchLength);
+        bool RayCastSurfacePoint(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                                 OxaMatrix3& matFrame) override;
+        bool IsSubDSkin() const override;
+
+        // The placement phase: material, placement, start roll, start radius, the subdivision attachment and
+        // the spine builders in their order.
+        bool ComputePlacement() override;
+        // The geometry phase: the level-0 skin, the tiling record and the subdivision cage data.
+        void ComputeGeometry() override;
+        // Resamples the level-0 rings as a clamped uniform cubic B-spline into the attachment's cage spine.
+        void ResampleSubDSpine(int nSamplesPerSpan);
+        // Copies the skin into the cage vertices and faces and builds the joint into the parent.
+        void BuildSubDCage();
+        // Pulls the joint's outer corners toward their smoothed midpoints.
+        void RelaxSubDJoint(size_t nRingPoints);
+        // Frees the dynamic levels, empties the level-0 rings and counts and the attachment's counts.
+        void EmptySkinRecords();
+        // The angle in degrees between the branch and its parent at the joint (90 perpendicular).
+        float GetSubDAttachmentAngle() const;
+
+        // Builders of the spine phase. Simplified: the spine is Segments:Accuracy points straight along the
+        // start frame's third axis over the nominal length, every frame the start frame.
+        void ComputeSpine();
+        // Builders still to come, which do nothing yet.
+        void ComputeHandDrawnSpine(bool bParentIsMesh);
+        void ComputeHandDrawnWeldRing();
+        void StoreWeldRingForGrowth();
+        void ComputeWeldRing(bool bManySiblings);
+        void ComputeShapeControl();
+        void ApplyFreehandBends();
+        void Droop();
+        // A shell's whole geometry phase: empties the record.
+        void ComputeDecoratorSkin(SBranchSkinRecord& sRecord, int nLevel);
+        // Attachment filters of the placement masks; they accept for now.
+        bool AcceptAttachmentByElevationAndSlope(const OxaMatrix3& matFrame, const void* pMask, const OxaVec3& vecPos);
+        bool AcceptAttachmentByUvArea(const OxaMatrix3& matFrame, const void* pMask, const OxaVec3& vecPos);
+        bool AcceptAttachmentByMask(const OxaMatrix3& matFrame, const void* pMask, const OxaVec3& vecPos);
+        // A subdivision parent taking the cage of a child (0: not taken; 1 to 3: failures; other: taken), and
+        // releasing or marking a child's faces. Sibling workers call them at once. Simplified: nothing is
+        // taken until subdivision attachment exists.
+        virtual int ComputeSubDAttachment(const OxaVec3& vecStart, const OxaMatrix3& matFrame, float fRadius,
+                                          float fUpper, float fLower, float fRelax, bool bRectangular);
+        virtual void ReleaseSubDFaces(SubDAttachment* pChild, bool bMark);
+
+        // UV patches and drops.
+        bool HasUvPatchRecord() const { return m_pTiling != nullptr; }
+        bool HasTilingRecord() const { return m_pTiling != nullptr; }
+        void SaveXml(OxaXMLInterface& xml) override;
+        void LoadXml(OxaXMLInterface& xml) override;
+        void PickUvPatchSegment(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, int32_t nUvArea);
+        bool DropUvPatch(int32_t nMaterialId);
+        void ClearUvDrops();
+        void GetSegmentPatch(int32_t nKey, int32_t nKey2, int32_t& nMaterial, float& fWeight, int32_t& nUvArea) const;
+        float GetUvPatchScale() const;
+        int GetMaterialForProperty(int nCode, int& nUvArea) override;
+        int GetSegmentPropertyIndex() const override;
+
+        uint16_t m_uPassFlags = 0;
+        float m_fGrownFraction = 1.0f;
+        float m_fUScale = 1.0f;                 // U texture scale of the last texture-coordinate pass
+        float m_fLengthScale = 1.0f;            // spine-change scale of the size measure
+        float m_fSkinSize = 0.0f;               // length x radius squared, for the levels of detail
+        std::vector<OxaVec4> m_vecVertexExtras; // per-vertex extras of the ring builder, one per vertex
 
     private:
         // The generator's profile curve of a property (made on first use); null without a generator or a

@@ -357,7 +357,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
                                        CSkin*& pBlendSkin, bool& bMainSide, bool& bBroken, bool bForward);
         virtual int GetSkinSampling() const;
         virtual bool IsWelded() const;
-        virtual int GetSegmentCount() const;
+        // The material (and UV area) of the buffer of one geometry code: 159 the extension skin, 18 the
+        // branch skin; 0 and the UV area untouched in the node base.
+        virtual int GetMaterialForProperty(int nCode, int& nUvArea);
         virtual float GetSkinStartRadius() const;
         virtual int GetMaterialIdForProperty(int nPropertyIndex, int& nUvArea);
         virtual int GetSegmentPropertyIndex() const;

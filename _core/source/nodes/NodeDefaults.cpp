@@ -496,7 +496,7 @@ bool CNode::IsWelded() const
     return false;
 }
 
-int CNode::GetSegmentCount() const
+int CNode::GetMaterialForProperty(int /*nCode*/, int& /*nUvArea*/)
 {
     return 0;
 }

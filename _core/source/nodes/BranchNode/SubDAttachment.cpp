@@ -1,5 +1,6 @@
 #include "SubDAttachment.h"
 
+#include "BranchSkinRecord.h"
 #include "SkinInterpolation.h"
 
 SubDAttachment::SubDAttachment()
@@ -23,5 +24,18 @@ void SubDAttachment::Reset()
     m_vecBoundary.clear();
     m_vecClaimed.clear();
     m_vecVertices.clear();
+    m_vecSpine.clear();
+    m_vecCageFaces.clear();
+    m_vecFaceRecords.clear();
+    m_vecJointRing.clear();
     SetupWindData();
+}
+
+void SubDAttachment::EmptyCounts()
+{
+    EmptySkinInPlace(m_cSkin);
+    m_vecSpine.clear();
+    m_vecVertices.clear();
+    m_vecCageFaces.clear();
+    m_vecFaceRecords.clear();
 }

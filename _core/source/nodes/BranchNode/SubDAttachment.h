@@ -3,6 +3,7 @@
 // its parent's cage: the faces it offers its children, the patch of parent faces it claimed and the loop of
 // parent cage vertices around that patch. Owned by the branch node; made once and reset in place by each
 // computation of the spine.
+#include "FrameVertex.h"
 #include "OxaBox.h"
 #include "OxaVector.h"
 #include "Skin.h"
@@ -30,10 +31,46 @@ struct SSubDFaceInfo
 struct SSubDCageVertex
 {
         OxaVec3 m_vecPosition;
+        float m_afTexCoord[2] = {};
+        float m_afWind[4] = {};
+        OxaVec3 m_vecNormal = OxaVec3(0.0f, 0.0f, 0.0f); // the per-vertex vector the cage smooths with
+        float m_fCrease = 0.0f;                          // crease weight, last
+};
+
+// A quad of the node's cage by its vertex indices.
+struct SSubDCageFace
+{
+        int32_t m_anIndices[4] = {};
+        uint8_t m_uFlag = 1;
+        float m_afWeights[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+// One corner of a face record the cage subdivides.
+struct SSubDFaceCorner
+{
+        OxaVec3 m_vecPosition;
+        OxaVec3 m_vecNormal = OxaVec3(0.0f, 0.0f, 0.0f);
+        OxaVec3 m_vecRelaxOffset = OxaVec3(0.0f, 0.0f, 0.0f); // where relaxing moves the corner
+        float m_fCrease = 0.0f;
+        float m_fU = 0.0f;
+        float m_fV = 0.0f;
+        float m_afWind[4] = {};
+        float m_fExtra = 0.0f;
+};
+
+// A face record handed to the cage: the node it comes from and its four corners.
+struct SSubDFaceRecord
+{
+        class CNode* m_pNode = nullptr;
+        uint8_t m_auFlags[2] = {1, 1};
+        SSubDFaceCorner m_asCorners[4];
 };
 
 struct SubDAttachment
 {
+        // Bit of m_uState: the node's cage has been merged into its parent's.
+        static constexpr uint32_t c_uStateAttached = 1u << 0;
+
         // A new record: everything zero or empty, no face index, an empty box and the wind data of the
         // active tree window's wind type (SetupWindData).
         SubDAttachment();
@@ -59,4 +96,15 @@ struct SubDAttachment
         float m_fUTiles = 0.0f;       // texture repeats around the node's cage
         float m_fParentUTiles = 0.0f; // for a child: the parent's m_fUTiles
         int16_t m_bFailed = 0;        // 1: the attachment failed
+
+        bool IsAttached() const { return (m_uState & c_uStateAttached) != 0; }
+        // Zeroes the counts of everything the skin phase builds (storage kept).
+        void EmptyCounts();
+
+        std::vector<SFrameVertex> m_vecSpine;          // the resampled cage spine
+        std::vector<SSubDCageFace> m_vecCageFaces;     // the node's quads
+        std::vector<SSubDFaceRecord> m_vecFaceRecords; // the joint's first, then one per quad
+        std::vector<SSubDCageVertex> m_vecJointRing;   // the parent's points around the joint
+        float m_fUpperSpread = 0.0f;                   // the patch the node asks of its parent
+        float m_fLowerSpread = 0.0f;
 };

@@ -1,0 +1,73 @@
+#include "SpineFrame.h"
+
+#include <cmath>
+
+void OrthonormalizeAxes(OxaVec3& vecFirst, OxaVec3& vecSecond, OxaVec3& vecThird)
+{
+    // Normalize leaves a zero vector as it is.
+    vecFirst.Normalize();
+    vecSecond = vecSecond - vecFirst * Dot(vecSecond, vecFirst);
+    vecSecond.Normalize();
+    vecThird = vecThird - vecFirst * Dot(vecThird, vecFirst) - vecSecond * Dot(vecThird, vecSecond);
+    vecThird.Normalize();
+}
+
+OxaMatrix3 SpinePointFrame(const SFrameVertex& sPoint)
+{
+    return OxaMatrix3::FromColumns(sPoint.m_vecAxisA, sPoint.m_vecAxisB, sPoint.m_vecAxisC);
+}
+
+bool FindSpineSegment(const std::vector<SFrameVertex>& vecSpine, float t, SSpineSegment& sSegment)
+{
+    constexpr float c_fTolerance = 0.0000001f;
+    if (vecSpine.empty())
+        return false;
+    if (vecSpine.front().m_fT >= t - c_fTolerance)
+    {
+        sSegment = SSpineSegment();
+        return true;
+    }
+    for (size_t k = 1; k < vecSpine.size(); ++k)
+    {
+        if (vecSpine[k].m_fT < t - c_fTolerance)
+            continue;
+        const float fSpan = vecSpine[k].m_fT - vecSpine[k - 1].m_fT;
+        sSegment.m_nFirst = k - 1;
+        sSegment.m_nSecond = k;
+        sSegment.m_fFraction = fSpan != 0.0f ? (t - vecSpine[k - 1].m_fT) / fSpan : 1.0f;
+        return true;
+    }
+    return false;
+}
+
+OxaMatrix3 BlendSpineFrame(const SFrameVertex& a, const SFrameVertex& b, float f, float fRoll)
+{
+    OxaVec3 vecFirst = Lerp(a.m_vecAxisA, b.m_vecAxisA, f);
+    OxaVec3 vecSecond = Lerp(a.m_vecAxisB, b.m_vecAxisB, f);
+    OxaVec3 vecThird = Lerp(a.m_vecAxisC, b.m_vecAxisC, f);
+    OrthonormalizeAxes(vecFirst, vecSecond, vecThird);
+    if (fRoll != 0.0f)
+    {
+        const float fAngle = fRoll * 360.0f * 0.017453292f;
+        const float c = std::cos(fAngle);
+        const float s = std::sin(fAngle);
+        const OxaVec3 vecTurned = vecFirst * c + vecSecond * s;
+        vecSecond = vecFirst * -s + vecSecond * c;
+        vecFirst = vecTurned;
+    }
+    return OxaMatrix3::FromColumns(vecFirst, vecSecond, vecThird);
+}
+
+float AssignSpineDistances(std::vector<SFrameVertex>& vecSpine)
+{
+    float fDistance = 0.0f;
+    for (size_t i = 0; i < vecSpine.size(); ++i)
+    {
+        if (i > 0)
+            fDistance += (vecSpine[i].m_vecPosition - vecSpine[i - 1].m_vecPosition).Length();
+        vecSpine[i].m_fDistance = fDistance;
+    }
+    for (SFrameVertex& sPoint : vecSpine)
+        sPoint.m_fT = fDistance > 0.0f ? sPoint.m_fDistance / fDistance : 0.0f;
+    return fDistance;
+}

@@ -1,0 +1,294 @@
+// The geometry phase of a branch: the level-0 skin and its visibility, inherited materials, the tiling
+// record's life, the subdivision cage spine and joint, and a trunk computed through the tree model.
+#include "CageContribution.h"
+#include "BranchNode/BranchGrowth.h"
+#include "BranchNode/BranchTiling.h"
+#include "BranchNode/SubDAttachment.h"
+#include "BranchNodeFixture.h"
+#include "CageNode.h"
+#include "SceneFactories.h"
+#include "StartNode.h"
+
+#include <cmath>
+#include <omp.h>
+
+namespace
+{
+using namespace BranchProperty;
+
+class BranchSkinPhase : public BranchNodeFixture
+{
+    protected:
+        void SetUp() override
+        {
+            BranchNodeFixture::SetUp();
+            m_parent.m_fnLength = [](const CScriptedNode&) { return 4.0f; };
+            m_branch.m_nPlacementMarker = 0;
+            SetFloat(eSpineLengthAbsolute, 2.0f);
+            SetFloat(eSkinRadiusAbsolute, 0.1f);
+            SetFloat(eSkinVisibility, 1.0f);
+            SetInt(eSegmentsAccuracy, 3);
+        }
+        void Compute()
+        {
+            m_branch.ComputePlacement();
+            m_branch.ComputeGeometry();
+        }
+        // The parent branch whose skin the branch inherits from, carrying a patch record with two tiles.
+        void LinkUnderPatchedBranch(CBranchNode& parent)
+        {
+            parent.SetGenerator(&m_parentGenerator);
+            parent.m_nMaterialId = 5;
+            parent.m_pTiling = new SBranchTiling();
+            parent.m_pTiling->m_vecPatches = {SBranchPatch{31, 1.0f, 1}, SBranchPatch{32, 1.0f, 4}};
+            m_branch.LinkTo(&parent, true);
+            m_branch.SetState(CNode::c_uiStateValidPosition, true);
+            m_branch.ComputeSpine();
+        }
+};
+} // namespace
+
+TEST_F(BranchSkinPhase, VisibilityBuildsOrEmptiesTheLevelZeroSkin)
+{
+    Compute();
+    ASSERT_TRUE(m_branch.TestState(CNode::c_uiStateValidPosition));
+    EXPECT_EQ(m_branch.m_sSkin.m_vecRings.size(), 3u);
+    EXPECT_GT(m_branch.m_sSkin.m_cSkin.m_uiNumVertices, 0u);
+    EXPECT_FLOAT_EQ(m_branch.m_fLength, 2.0f);
+    for (const auto& [fVisibility, bSkin] : {std::pair{0.5f, true}, std::pair{0.49f, false}})
+    {
+        SetFloat(eSkinVisibility, fVisibility);
+        Compute();
+        EXPECT_EQ(m_branch.m_sSkin.m_cSkin.m_uiNumVertices > 0, bSkin) << fVisibility;
+        EXPECT_EQ((m_branch.m_sSkin.m_uFlags & SBranchSkinRecord::c_uFlagNoSkin) == 0, bSkin) << fVisibility;
+        EXPECT_EQ(m_branch.m_sSkin.m_vecRings.size(), 3u) << fVisibility; // the spine stays
+    }
+    // A shell empties its record.
+    SetFloat(eSkinVisibility, 1.0f);
+    Compute();
+    SetInt(eDecoratorEnabled, 1);
+    m_branch.ComputeGeometry();
+    EXPECT_TRUE(m_branch.m_sSkin.m_vecRings.empty());
+    EXPECT_EQ(m_branch.m_sSkin.m_cSkin.m_uiNumVertices, 0u);
+}
+
+TEST_F(BranchSkinPhase, GrowthRecordKeepsTheSpineAndWhetherItIsShown)
+{
+    m_model.m_sTimelineData.m_bGrowth = true;
+    Compute();
+    ASSERT_NE(m_branch.m_pGrowth, nullptr);
+    EXPECT_EQ(m_branch.m_pGrowth->m_vecSpine.size(), m_branch.m_sSkin.m_vecRings.size());
+}
+
+TEST_F(BranchSkinPhase, MaterialZeroTakesTheLastTileOfTheParentsSkin)
+{
+    CBranchNode parent;
+    LinkUnderPatchedBranch(parent);
+    m_branch.m_nMaterialId = 0;
+    m_branch.ComputeGeometry();
+    EXPECT_EQ(m_branch.m_nMaterialId, 32);
+    EXPECT_EQ(m_branch.m_nUvArea, 4);
+    // Without tiles the parent's own material.
+    delete parent.m_pTiling;
+    parent.m_pTiling = nullptr;
+    m_branch.m_nMaterialId = 0;
+    m_branch.ComputeGeometry();
+    EXPECT_EQ(m_branch.m_nMaterialId, 5);
+    EXPECT_EQ(m_branch.m_nUvArea, -10);
+    m_branch.LinkTo(&m_parent, true);
+}
+
+TEST_F(BranchSkinPhase, TilingRecordFollowsTheStyleAndTheExtensionOverride)
+{
+    CBranchNode parent;
+    LinkUnderPatchedBranch(parent);
+    m_model.m_nLodCount = 3;
+    SetInt(eTilingStyle, 2);
+    m_branch.ComputeGeometry();
+    ASSERT_NE(m_branch.m_pTiling, nullptr);
+    EXPECT_EQ(m_branch.m_pTiling->m_vecLevels.size(), 3u);
+    EXPECT_TRUE(m_branch.m_pTiling->m_bPerSegment);
+    SetInt(eTilingStyle, 0);
+    m_branch.ComputeGeometry();
+    EXPECT_EQ(m_branch.m_pTiling, nullptr);
+
+    // An extension of a patch-mapped parent keeps a record unless it overrides the V coordinates.
+    m_branch.SetState(CNode::c_uiStateEndPlacement, true);
+    SetInt(eVExtensionStyle, 0);
+    m_branch.ComputeGeometry();
+    ASSERT_NE(m_branch.m_pTiling, nullptr);
+    EXPECT_FALSE(m_branch.m_pTiling->m_bPerSegment);
+    SetInt(eVExtensionStyle, 1);
+    m_branch.ComputeGeometry();
+    EXPECT_EQ(m_branch.m_pTiling, nullptr);
+    m_branch.SetState(CNode::c_uiStateEndPlacement, false);
+    m_branch.LinkTo(&m_parent, true);
+}
+
+TEST_F(BranchSkinPhase, SubDSpineIsResampledForTheCageOrTheSkinIsLost)
+{
+    CCageNode cage;
+    CBranchCageParent parent;
+    parent.SetGenerator(&m_parentGenerator);
+    parent.SetState(CNode::c_uiStateValidPosition, true);
+    parent.m_fnLength = [](const CScriptedNode&) { return 4.0f; };
+    m_branch.LinkTo(&parent, true);
+    SetInt(eSkinType, 1);
+    SetInt(eSegmentsAccuracy, 2);
+    m_sysApp.m_nWindType = 7;
+
+    // Without a cage the skin is lost.
+    Compute();
+    EXPECT_EQ(m_branch.m_sSkin.m_cSkin.m_uiNumVertices, 0u);
+    EXPECT_TRUE(m_branch.m_sSkin.m_vecRings.empty());
+
+    parent.m_pCage = &cage;
+    cage.m_pPropertyValues[cage.m_nLevelProperty].nValue = 1;
+    Compute();
+    ASSERT_NE(m_branch.m_pSubDAttachment, nullptr);
+    const std::vector<SFrameVertex>& vecSamples = m_branch.m_pSubDAttachment->m_vecSpine;
+    const std::vector<SFrameVertex>& vecSpine = m_branch.m_sSkin.m_vecRings;
+    ASSERT_EQ(vecSpine.size(), 2u);
+    // Three spans of 3 samples from a two-point spine, repeats dropped, then the tip: 1 + 2 + 3 + 1.
+    ASSERT_EQ(vecSamples.size(), 7u);
+    EXPECT_EQ(vecSamples.front().m_vecPosition, vecSpine.front().m_vecPosition);
+    EXPECT_EQ(vecSamples.back().m_vecPosition, vecSpine.back().m_vecPosition);
+    EXPECT_EQ(vecSamples.front().m_fT, 0.0f);
+    EXPECT_FLOAT_EQ(vecSamples.back().m_fT, 1.0f);
+    EXPECT_FLOAT_EQ(vecSamples[1].m_aWindData[1], 50.5099f); // the visual-effects wind block
+    EXPECT_GT(m_branch.m_sSkin.m_cSkin.m_uiNumVertices, 0u);
+    EXPECT_FALSE(m_branch.m_pSubDAttachment->m_vecFaceRecords.empty());
+    ASSERT_EQ(cage.m_vecContributions.size(), 1u);
+    EXPECT_EQ(cage.m_vecContributions[0].m_pNode, &m_branch);
+    EXPECT_TRUE(ReportedMessages().empty());
+
+    // Any other wind mode is reported; the geometry is still built.
+    m_sysApp.m_nWindType = 6;
+    Compute();
+    EXPECT_EQ(ReportedMessages(), (std::vector<int32_t>{100}));
+    EXPECT_GT(m_branch.m_sSkin.m_cSkin.m_uiNumVertices, 0u);
+    m_branch.LinkTo(&m_parent, true);
+}
+
+TEST_F(BranchSkinPhase, JointRelaxation)
+{
+    // Four joint faces and four quads around a joint ring of radius 2 and a first ring of radius 1.
+    m_branch.PrepareSubDAttachment();
+    SubDAttachment& sAttachment = *m_branch.m_pSubDAttachment;
+    const auto ring = [](float r, int k, float z) {
+        const float a = static_cast<float>(k) * 1.5707964f;
+        return OxaVec3(r * std::cos(a), r * std::sin(a), z);
+    };
+    const auto build = [&](float fOuterStretch) {
+        sAttachment.m_vecJointRing.assign(4, SSubDCageVertex());
+        sAttachment.m_vecFaceRecords.assign(8, SSubDFaceRecord());
+        for (int k = 0; k < 4; ++k)
+        {
+            const int kNext = (k + 1) % 4;
+            sAttachment.m_vecJointRing[static_cast<size_t>(k)].m_vecPosition = ring(2.0f, k, 0.0f);
+            SSubDFaceRecord& sJoint = sAttachment.m_vecFaceRecords[static_cast<size_t>(k)];
+            sJoint.m_asCorners[0].m_vecPosition = ring(1.0f, kNext, 0.5f);
+            sJoint.m_asCorners[1].m_vecPosition = ring(1.0f, k, 0.5f);
+            sJoint.m_asCorners[2].m_vecPosition = ring(2.0f, k, 0.0f);
+            sJoint.m_asCorners[3].m_vecPosition = ring(2.0f, kNext, 0.0f);
+            for (int c = 0; c < 4; ++c)
+                sJoint.m_asCorners[c].m_fV = c < 2 ? 0.5f : 0.0f;
+            SSubDFaceRecord& sQuad = sAttachment.m_vecFaceRecords[static_cast<size_t>(4 + k)];
+            // The quad's outer corners lie on the first ring, stretched in x for an uneven joint.
+            OxaVec3 vecOuter = ring(1.0f, k, 0.5f);
+            vecOuter.x *= fOuterStretch;
+            sQuad.m_asCorners[0].m_vecPosition = vecOuter;
+            sQuad.m_asCorners[1].m_vecPosition = vecOuter;
+            sQuad.m_asCorners[2].m_vecPosition = ring(1.0f, k, 0.5f);
+            sQuad.m_asCorners[3].m_vecPosition = ring(1.0f, kNext, 0.5f);
+        }
+    };
+    const auto offsetsAndVKept = [&]() {
+        for (const SSubDFaceRecord& sRecord : sAttachment.m_vecFaceRecords)
+            for (int c = 0; c < 4; ++c)
+                if (sRecord.m_asCorners[c].m_vecRelaxOffset != OxaVec3(0.0f, 0.0f, 0.0f))
+                    return false;
+        for (int k = 0; k < 4; ++k)
+            if (sAttachment.m_vecFaceRecords[static_cast<size_t>(k)].m_asCorners[1].m_fV != 0.5f)
+                return false;
+        return true;
+    };
+    // Midpoints all at one distance from their centre: nothing is relaxed.
+    SetFloat(eSkinSubDRelaxScale, 1.0f);
+    build(1.0f);
+    m_branch.RelaxSubDJoint(4);
+    EXPECT_TRUE(offsetsAndVKept());
+    // An uneven joint with relax scale 0: zero offsets, v kept.
+    SetFloat(eSkinSubDRelaxScale, 0.0f);
+    build(3.0f);
+    m_branch.RelaxSubDJoint(4);
+    EXPECT_TRUE(offsetsAndVKept());
+    // With relax scale 1 the uneven joint moves.
+    SetFloat(eSkinSubDRelaxScale, 1.0f);
+    build(3.0f);
+    m_branch.RelaxSubDJoint(4);
+    EXPECT_FALSE(offsetsAndVKept());
+}
+
+TEST(BranchSkinPhaseModel, TrunkComputedThroughTheTreeModel)
+{
+    CWindTypeSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    CTreeModel model;
+    CGenerator* pRoot = model.m_pRootNode->GetGenerator();
+    CGenerator* pTrunk = CreateGenerator(&model, model.GetNodeTemplate("Branch"));
+    ASSERT_NE(pTrunk, nullptr);
+    LinkGenerators(&model, pRoot, pTrunk);
+    pTrunk->SetLevel(1);
+    model.Compute();
+    ASSERT_FALSE(pTrunk->m_vecNodes.empty());
+    auto* pBranch = dynamic_cast<CBranchNode*>(pTrunk->m_vecNodes.front());
+    ASSERT_NE(pBranch, nullptr);
+    EXPECT_TRUE(pBranch->TestState(CNode::c_uiStateValidPosition));
+    EXPECT_GT(pBranch->m_fStartRadius, 0.0f);
+    EXPECT_GE(pBranch->m_vecSpine.size(), 2u);
+    ASSERT_GE(pBranch->m_sSkin.m_vecRings.size(), 2u);
+    EXPECT_GT(pBranch->m_sSkin.m_cSkin.m_uiNumVertices, 0u);
+    EXPECT_GT(pBranch->m_sSkin.m_cSkin.m_uiNumIndices, 0u);
+    OxaVec3 vecPos;
+    OxaMatrix3 matFrame;
+    float fDistance = 0.0f;
+    float fRadius = 0.0f;
+    ASSERT_TRUE(pBranch->EvaluateSpineFrame(0.0f, 0.0f, vecPos, matFrame, fDistance, fRadius, nullptr, nullptr));
+    EXPECT_EQ(vecPos, pBranch->m_sSkin.m_vecRings.front().m_vecPosition);
+}
+
+TEST(BranchSkinPhaseModel, PhasesGiveTheSameBranchesOnOneAndEightThreads)
+{
+    CWindTypeSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    std::vector<std::vector<float>> vecRuns;
+    const int nPrevious = omp_get_max_threads();
+    for (const int nThreads : {1, 8})
+    {
+        omp_set_num_threads(nThreads);
+        CTreeModel model;
+        CGenerator* pTrunk = CreateGenerator(&model, model.GetNodeTemplate("Branch"));
+        LinkGenerators(&model, model.m_pRootNode->GetGenerator(), pTrunk);
+        pTrunk->SetLevel(1);
+        CGenerator* pBranches = CreateGenerator(&model, model.GetNodeTemplate("Branch"));
+        LinkGenerators(&model, pTrunk, pBranches);
+        pBranches->SetLevel(2);
+        model.Compute();
+        std::vector<float> vecValues;
+        for (CGenerator* pGenerator : {pTrunk, pBranches})
+            for (CNode* pNode : pGenerator->m_vecNodes)
+            {
+                const auto* pBranch = static_cast<const CBranchNode*>(pNode);
+                vecValues.push_back(pBranch->m_fStartRadius);
+                vecValues.push_back(static_cast<float>(pBranch->m_sSkin.m_cSkin.m_uiNumVertices));
+                for (const SFrameVertex& sRing : pBranch->m_sSkin.m_vecRings)
+                    vecValues.insert(vecValues.end(), {sRing.m_vecPosition.x, sRing.m_vecPosition.y,
+                                                       sRing.m_vecPosition.z, sRing.m_fRadius});
+            }
+        vecRuns.push_back(vecValues);
+    }
+    omp_set_num_threads(nPrevious);
+    EXPECT_FALSE(vecRuns[0].empty());
+    EXPECT_EQ(vecRuns[0], vecRuns[1]);
+}
