@@ -20,8 +20,9 @@ struct SRenderModeInput
 void main()
 {
 #if defined(SHADER_DEPTH)
-    // Picking: the generator pass writes the buffer's identifier, the node pass each vertex's node index.
-    gl_FragColor = CB[112].x > 0.5 ? v_vPickIndex : CB[110];
+    // Picking: the generator pass writes the buffer's identifier (floats 442-445 of the block, after the two
+    // view values), the node pass each vertex's node index.
+    gl_FragColor = CB[112].x > 0.5 ? v_vPickIndex : vec4(CB[110].zw, CB[111].xy);
 #elif defined(SHADER_SOLID) || defined(SHADER_GROUND) || defined(SHADER_ENVIRONMENT)
     gl_FragColor = CB[35];
 #elif defined(SHADER_TEXTURE_PREVIEW)

@@ -30,8 +30,11 @@ TEST(TreeModelSynchronous, HeadlessComputesAndRunsTheCollisionPassInTheCallingTh
         EXPECT_TRUE(model.m_bComputedOnce);
         EXPECT_FALSE(model.m_bGlStateSet);
         EXPECT_EQ(model.m_bShadePruning, sCase.bShadePruning); // the setting survives the pass
-        EXPECT_EQ(model.m_bLightmapPackPending, sCase.bPassRuns) << sCase.nQuality;
-        EXPECT_EQ(model.m_nPublishedCulledPolygons, sCase.bPassRuns ? 0 : 7);
-        EXPECT_EQ(model.m_nPublishedCulledNoAnchorPolygons, sCase.bPassRuns ? 0 : 8);
+        // The computation itself clears the published counts and asks for a new lightmap layout; only the
+        // pass starts its running count afresh.
+        EXPECT_TRUE(model.m_bLightmapPackPending);
+        EXPECT_EQ(model.m_nCulledPolygons, sCase.bPassRuns ? 0 : 5) << sCase.nQuality;
+        EXPECT_EQ(model.m_nPublishedCulledPolygons, 0);
+        EXPECT_EQ(model.m_nPublishedCulledNoAnchorPolygons, 0);
     }
 }

@@ -262,6 +262,8 @@ TEST(BranchSkinPhaseModel, PhasesGiveTheSameBranchesOnOneAndEightThreads)
 {
     CWindTypeSysApp sysApp;
     CSysAppScope scope{sysApp};
+    // New generators take time-seeded random seeds: both models must see the same clock.
+    const CGenerator::TimeSource pfnPreviousTime = CGenerator::SetTimeSource([]() -> int64_t { return 1234; });
     std::vector<std::vector<float>> vecRuns;
     const int nPrevious = omp_get_max_threads();
     for (const int nThreads : {1, 8})
@@ -289,6 +291,7 @@ TEST(BranchSkinPhaseModel, PhasesGiveTheSameBranchesOnOneAndEightThreads)
         vecRuns.push_back(vecValues);
     }
     omp_set_num_threads(nPrevious);
+    CGenerator::SetTimeSource(pfnPreviousTime);
     EXPECT_FALSE(vecRuns[0].empty());
     EXPECT_EQ(vecRuns[0], vecRuns[1]);
 }
