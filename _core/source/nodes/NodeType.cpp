@@ -85,6 +85,19 @@ bool EvaluatePlacedNodeFrame(const CNode& node, OxaVec3& vecPos, OxaMatrix3& mat
     return true;
 }
 
+void DrawNodePositionPoint(const OxaVec3& vecPos, const OxaVec4& vecColor, bool bOverEverything)
+{
+    if (bOverEverything)
+        glDepthRange(0.0, 0.0);
+    glPointSize(8.0f);
+    glColor4f(vecColor.x, vecColor.y, vecColor.z, vecColor.w);
+    glBegin(GL_POINTS);
+    glVertex3f(vecPos.x, vecPos.y, vecPos.z);
+    glEnd();
+    if (bOverEverything)
+        glDepthRange(0.0, 1.0);
+}
+
 bool IsForcesPropertyName(const std::string& strName)
 {
     return strName.find("Forces:") != std::string::npos;
