@@ -441,7 +441,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual void ClearMaskCache();
 
         // Season position, used assets, geometry export, legacy wind properties and collision
-        virtual float GetSeasonPosition() const;
+        // The node's place in the season (0 to 1); bFallen tells a leaf that fell (it still lies on the ground),
+        // bDropped a node the season removed.
+        virtual float GetSeasonPosition(bool& bFallen, bool& bDropped) const;
         virtual void CollectUsedAssets(std::set<int32_t>& setMaterials, std::set<int32_t>& setMeshes,
                                        std::set<int32_t>& setRoughness, std::set<int32_t>& setMasks) const;
         virtual void ApplyCollisionResult();
@@ -894,6 +896,10 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         int32_t m_nPlacementListIndex = -1;
         std::set<CGenerator*> m_setExpandedGenerators;
         uint32_t m_uiState = c_uiInitialState;
+        // The multi-material row drawn for the generator's first multi-material property in this node's latest
+        // computation, which later material properties of the same node follow; -1 none. Kept per node because
+        // nodes compute in parallel.
+        int32_t m_nSeasonMaterialRow = -1;
 
     private:
         // Prunes (or queues for pruning) the children whose generator no link below this node's targets.
