@@ -791,6 +791,12 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         bool MarkUneditedSubtree();
         // Starts the node's own ray caster on its level-0 geometry of group 0.
         void StartRayCast();
+        // The middle of the node's geometry under a picked surface point S, for the capture tool: the pick ray
+        // (segment P0 to P1) is cast back from P1 to the first surface F behind S, and the middle (S + F) / 2
+        // with a quarter of |S - F| as radius comes back. False, with the outputs untouched, when the node has no
+        // geometry to cast at or a ray misses.
+        bool RayCastSurface(const OxaVec3& vecStart, const OxaVec3& vecEnd, const OxaVec3& vecPicked, OxaVec3& vecMiddle,
+                            float& fRadius);
         // Takes a trim off the node (and off its subtree when bRecursive).
         void Untrim(bool bRecursive);
         // Placed, not removed and shown, and so is every ancestor.
