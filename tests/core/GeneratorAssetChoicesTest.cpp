@@ -64,21 +64,8 @@ class CInheritingScriptedNode : public CScriptedNode
         bool CanInheritMaterial() const override { return true; }
 };
 
+// A node with a season, a dropped flag and one seed cursor, for the season lookups.
 class CSeasonScriptedNode : public CScriptedNode
-{
-    public:
-        using CScriptedNode::CScriptedNode;
-        float GetSeasonPosition(bool& bFallen, bool& bDropped) const override
-        {
-            bFallen = false;
-            bDropped = false;
-            return m_fSeason;
-        }
-        float m_fSeason = 0.0f;
-};
-
-// A node with a season, a dropped flag and one seed cursor, for the season lookup.
-class CSeasonLookupNode : public CScriptedNode
 {
     public:
         using CScriptedNode::CScriptedNode;
@@ -548,7 +535,7 @@ struct SSeasonLookupResult
         std::vector<int32_t> vecMessages;
 };
 
-SSeasonLookupResult LookUpSeasonMaterial(CGenerator& generator, CSeasonLookupNode& node, int nRecord,
+SSeasonLookupResult LookUpSeasonMaterial(CGenerator& generator, CSeasonScriptedNode& node, int nRecord,
                                          SNodePropertyValue& sSlot, const std::vector<SNodeEdit>& vecEdits,
                                          const int32_t* pSecondOverride = nullptr, bool bQuiet = false)
 {
@@ -569,7 +556,7 @@ TEST_F(GeneratorAssetChoicesTest, SeasonLookupEarlyCasesAndNodeOverrides)
     OxaMultiProperty& group = Group(generator, eChoiceMaterials);
     SetEntries(group, 0, {0});
     generator.RunChangePass();
-    CSeasonLookupNode node("node");
+    CSeasonScriptedNode node("node");
     node.SetGenerator(&generator);
     SNodePropertyValue sSlot;
 
@@ -630,7 +617,7 @@ TEST_F(GeneratorAssetChoicesTest, SeasonLookupDrawsBySeedAndSeason)
     SetEntries(Group(generator, eChoiceMaterials), 0, {nSummer, nSpring, 999});
     generator.GetSeedProperties()[0]->SetInt(7);
     generator.RunChangePass();
-    CSeasonLookupNode node("node");
+    CSeasonScriptedNode node("node");
     node.SetGenerator(&generator);
     node.m_fSeason = 1.0f;
     SNodePropertyValue sSlot;
