@@ -2,6 +2,7 @@
 // CGenerator: one box of the generator graph. It owns its template node, its generation modes and the
 // property records of its node type, and lists the node instances it generated on the instances of its
 // parent generators (the node tree owns the instances).
+#include "BaseReference.h"
 #include "CohesionNoise.h"
 #include "GrovanithBaseObject.h"
 #include "MessageCollector.h"
@@ -56,22 +57,6 @@ struct SSeasonMaterial
         int32_t m_nMaterialId = 0;
         float m_fWeight = 0.0f;
         int32_t m_nUvArea = -10;
-};
-
-// One stored placement (a projector hit, or a node to copy): nodes whose placement-list index names it are
-// placed from it instead of from their parent.
-struct SBaseReference
-{
-        OxaVec3 m_vecPoint;
-        OxaVec3 m_vecNormal;
-        OxaVec3 m_vecBinormal;
-        OxaVec3 m_vecTangent;
-        OxaVec3 m_vecRayDirection;
-        OxaVec3 m_vecFaceNormal;
-        CNode* m_pHitNode = nullptr;    // the node that was hit: asked for the start and angle of the point
-        CNode* m_pSourceNode = nullptr; // a node whose placement is copied as it is; null for a plain hit
-        uint8_t m_ucValid = 0;
-        uint8_t m_ucHasOwnOrientation = 0;
 };
 
 // The direction "Generation:Shared:Mesh alignment" chooses for a node placed on a mesh: 1 to 3 the given

@@ -29,7 +29,9 @@ float CGenerator::GetSeasonMaterialForNode(unsigned uiRecordIndex, CNode* pNode,
     const size_t nMaterialColumn = sFlags.m_bGeometryColumn ? 1 : 0;
     const size_t nWeightColumn = (sFlags.m_bGeometryColumn || sFlags.m_bMeshColumn) ? 2 : 1;
     const size_t nPatchColumn = nWeightColumn + 1;
-    const float s = std::clamp(pNode != nullptr ? pNode->GetSeasonPosition() : 0.0f, 0.0f, 1.0f);
+    bool bFallen = false;
+    bool bDropped = false;
+    const float s = std::clamp(pNode != nullptr ? pNode->GetSeasonPosition(bFallen, bDropped) : 0.0f, 0.0f, 1.0f);
     const CAssets* pAssets = m_pTreeModel != nullptr ? &m_pTreeModel->GetAssets() : nullptr;
 
     float fTotal = 0.0f;

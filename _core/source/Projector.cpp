@@ -22,25 +22,6 @@ namespace
 // Message number of a target that is computed too late for the Base generator's cast.
 constexpr int32_t c_nMessageProjectorPassTooLate = 108;
 
-OxaProperty* AddProjectorCombo(CProjector& projector, const char* szName, const std::vector<std::string>& vecTexts)
-{
-    OxaProperty* pProperty = projector.AddProperty(szName, OxaProperty::eTypeInteger, true);
-    if (pProperty != nullptr)
-        pProperty->SetComboLists(vecTexts, {});
-    return pProperty;
-}
-
-OxaProperty* AddProjectorReal(CProjector& projector, const char* szName, float fMinimum, float fMaximum, float fValue)
-{
-    OxaProperty* pProperty = projector.AddProperty(szName, OxaProperty::eTypeReal, true);
-    if (pProperty != nullptr)
-    {
-        pProperty->SetClamp(fMinimum, fMaximum);
-        pProperty->SetAsFloat(fValue);
-    }
-    return pProperty;
-}
-
 bool MatchesProjectorFilter(const QRegularExpression& filter, const std::string& strName)
 {
     return filter.isValid() && filter.match(QString::fromStdString(strName)).hasMatch();
@@ -67,20 +48,7 @@ bool IsReadyForProjectorCast(const CGenerator& base, CGenerator& target)
 }
 } // namespace
 
-CProjector::CProjector(CTreeModel* pModel, int nShape) : m_pModel(pModel)
-{
-    m_pStatus = AddProjectorCombo(*this, "Settings:Status", {"Enabled", "Disabled (reset)"});
-    m_pShape = AddProjectorCombo(*this, "Shape:Type", {"Disk", "Rectangle", "Sphere", "Cylinder", "Capsule", "Spot"});
-    if (m_pShape != nullptr)
-        m_pShape->SetInt(nShape);
-    m_pDistance = AddProjectorReal(*this, "Ray Casting:Attributes:Distance", 0.0f, FLT_MAX, 20.0f);
-    m_pAngleThreshold = AddProjectorReal(*this, "Ray Casting:Attributes:Angle threshold", -1.0f, 1.0f, 0.0f);
-    m_pBlockers = AddProjectorCombo(*this, "Ray Casting:Attributes:Blockers", {"None", "All available"});
-    m_pTargetStyle = AddProjectorCombo(*this, "Ray Casting:Target Generators:Style", {"List", "Filter"});
-    m_pTargetFilter = AddProperty("Ray Casting:Target Generators:Filter", OxaProperty::eTypeString, true);
-    m_pBaseStyle = AddProjectorCombo(*this, "Ray Casting:Base Generators:Style", {"List", "Filter"});
-    m_pBaseFilter = AddProperty("Ray Casting:Base Generators:Filter", OxaProperty::eTypeString, true);
-}
+CProjector::CProjector(CTreeModel* pModel) : m_pModel(pModel) {}
 
 SGuid CProjector::GetClassGuid() const
 {

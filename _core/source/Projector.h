@@ -50,7 +50,8 @@ class CProjector : public OxaDisplayObject, public CGrovanithBaseObject
             eListStyleFilter = 1
         };
 
-        CProjector(CTreeModel* pModel, int nShape);
+        // An empty projector of the model: CreateProjector gives it its properties.
+        explicit CProjector(CTreeModel* pModel);
         ~CProjector() override = default;
 
         SGuid GetClassGuid() const override;
@@ -82,9 +83,18 @@ class CProjector : public OxaDisplayObject, public CGrovanithBaseObject
                                          int32_t nGeneratorIndex);
 
         CTreeModel* m_pModel;
-        int32_t m_nShape = 0;
         OxaProperty* m_pStatus = nullptr;
+        OxaProperty* m_pIconScale = nullptr;
         OxaProperty* m_pShape = nullptr;
+        OxaProperty* m_pCountAbsolute = nullptr;
+        OxaProperty* m_pCountRelative = nullptr;
+        OxaProperty* m_pDirection = nullptr;
+        OxaProperty* m_pFuzziness = nullptr;
+        OxaProperty* m_pRadius = nullptr;
+        OxaProperty* m_pLength = nullptr;
+        OxaProperty* m_pWidth = nullptr;
+        OxaProperty* m_pHeight = nullptr;
+        OxaProperty* m_pAngle = nullptr;
         OxaProperty* m_pTargetStyle = nullptr;
         OxaProperty* m_pTargetFilter = nullptr;
         OxaProperty* m_pBaseStyle = nullptr;

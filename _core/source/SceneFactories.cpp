@@ -2,15 +2,18 @@
 
 #include "CollisionObject.h"
 #include "ForceObject.h"
+#include "GeoCapture.h"
 #include "Generator.h"
 #include "Link.h"
 #include "OxaProperty.h"
 #include "OxaSysApp.h"
+#include "Projector.h"
 #include "SceneCamera.h"
 #include "TreeModel.h"
 
 #include <cfloat>
 #include <charconv>
+#include <algorithm>
 #include <climits>
 #include <set>
 
@@ -143,6 +146,120 @@ CSceneCamera* CreateSceneCamera(CTreeModel* pModel)
     auto* pCamera = new CSceneCamera(pModel);
     pModel->m_vecSceneCameras.push_back(pCamera);
     return pCamera;
+}
+
+namespace
+{
+OxaProperty* AddProjectorCombo(CProjector& projector, const char* szName, const std::vector<std::string>& vecTexts)
+{
+    OxaProperty* pProperty = projector.AddProperty(szName, OxaProperty::eTypeInteger, true);
+    if (pProperty != nullptr)
+        pProperty->SetComboLists(vecTexts, {});
+    return pProperty;
+}
+
+OxaProperty* AddProjectorReal(CProjector& projector, const char* szName, float fMinimum, float fMaximum, float fValue)
+{
+    OxaProperty* pProperty = projector.AddProperty(szName, OxaProperty::eTypeReal, true);
+    if (pProperty != nullptr)
+    {
+        pProperty->SetClamp(fMinimum, fMaximum);
+        pProperty->SetAsFloat(fValue);
+    }
+    return pProperty;
+}
+
+std::string MakeUniqueProjectorName(const CTreeModel& model, std::string strCandidate)
+{
+    // A name met anywhere in the list counts up the candidate and starts the walk again.
+    for (size_t i = 0; i < model.m_vecProjectors.size(); ++i)
+        if (model.m_vecProjectors[i] != nullptr && model.m_vecProjectors[i]->GetName() == strCandidate)
+        {
+            strCandidate = NextNumberedName(strCandidate);
+            i = static_cast<size_t>(-1);
+        }
+    return strCandidate;
+}
+
+// What a new projector or capture does last: the model's asset lists reach it, and it becomes the one
+// selected object unless the active document asks otherwise.
+void AnnounceNewSceneObject(CTreeModel* pModel, OxaPropertyContainer* pObject)
+{
+    pModel->RefreshMeshReferences(true, false);
+    pModel->RefreshMaterialReferences(true, false);
+    if (!g_pSysApp->IsActiveDocumentFlagged())
+    {
+        g_pSysApp->SelectAll(false);
+        pObject->SetSelected(true);
+        g_pSysApp->ActivateTreeWindow(nullptr);
+    }
+}
+} // namespace
+
+CProjector* CreateProjector(CTreeModel* pModel, int nShape)
+{
+    auto* pProjector = new CProjector(pModel);
+    pProjector->SetName("Projector");
+    CProjector& p = *pProjector;
+    p.m_pStatus = AddProjectorCombo(p, "Settings:Status", {"Enabled", "Disabled (reset)"});
+    p.m_pIconScale = AddProjectorReal(p, "Settings:Icon scale", 0.0f, FLT_MAX, 1.0f);
+    p.m_pShape = AddProjectorCombo(p, "Shape:Type", {"Disk", "Rectangle", "Sphere", "Cylinder", "Capsule", "Spot"});
+    p.m_pCountAbsolute = p.AddProperty("Ray Casting:Count:Absolute", OxaProperty::eTypeInteger, true);
+    p.m_pCountRelative = AddProjectorReal(p, "Ray Casting:Count:+ Relative", 0.0f, FLT_MAX, 0.0f);
+    p.m_pDistance = AddProjectorReal(p, "Ray Casting:Attributes:Distance", 0.0f, FLT_MAX, 20.0f);
+    p.m_pDirection = AddProjectorCombo(p, "Ray Casting:Attributes:Direction", {"Away", "Towards"});
+    p.m_pAngleThreshold = AddProjectorReal(p, "Ray Casting:Attributes:Angle threshold", -1.0f, 1.0f, 0.0f);
+    p.m_pFuzziness = AddProjectorReal(p, "Ray Casting:Attributes:Fuzziness", 0.0f, 1.0f, 0.0f);
+    p.m_pBlockers = AddProjectorCombo(p, "Ray Casting:Attributes:Blockers", {"None", "All available"});
+    p.m_pTargetStyle = AddProjectorCombo(p, "Ray Casting:Target Generators:Style", {"List", "Filter"});
+    p.m_pTargetFilter = p.AddProperty("Ray Casting:Target Generators:Filter", OxaProperty::eTypeString, true);
+    p.m_pBaseStyle = AddProjectorCombo(p, "Ray Casting:Base Generators:Style", {"List", "Filter"});
+    p.m_pBaseFilter = p.AddProperty("Ray Casting:Base Generators:Filter", OxaProperty::eTypeString, true);
+    p.m_pRadius = AddProjectorReal(p, "Shape:Radius", 0.0f, FLT_MAX, 5.0f);
+    p.m_pLength = AddProjectorReal(p, "Shape:Length", 0.0f, FLT_MAX, 5.0f);
+    p.m_pWidth = AddProjectorReal(p, "Shape:Width", 0.0f, FLT_MAX, 10.0f);
+    p.m_pHeight = AddProjectorReal(p, "Shape:Height", 0.0f, FLT_MAX, 4.0f);
+    p.m_pAngle = AddProjectorReal(p, "Shape:Angle", 0.0f, 1.0f, 0.25f);
+    p.CreateTransformProperties(true, false);
+    if (p.m_pCountAbsolute != nullptr)
+    {
+        p.m_pCountAbsolute->SetClamp(0, 1073741823);
+        p.m_pCountAbsolute->SetInt(10);
+    }
+    if (p.m_pShape != nullptr)
+        p.m_pShape->SetInt(std::clamp(nShape, 0, 5));
+    p.GetGuid();
+
+    auto& vecProjectors = pModel->m_vecProjectors;
+    if (std::find(vecProjectors.begin(), vecProjectors.end(), pProjector) == vecProjectors.end())
+    {
+        pProjector->SetName(MakeUniqueProjectorName(*pModel, pProjector->GetName()));
+        vecProjectors.push_back(pProjector);
+    }
+    AnnounceNewSceneObject(pModel, pProjector);
+    pProjector->UpdateGeneratorProperties();
+    return pProjector;
+}
+
+CGeoCapture* CreateGeoCapture(CTreeModel* pModel)
+{
+    auto* pCapture = new CGeoCapture(pModel);
+    InitMessageCollector(&pCapture->m_sMessageCollector);
+    pCapture->SetName("Mesh helper");
+    // Buttons: nothing of them belongs in the model file.
+    pCapture->m_pSetSequence = pCapture->AddProperty("Spine Actions:Set point sequence...", OxaProperty::eTypeBoolean, false);
+    pCapture->m_pClearSequence = pCapture->AddProperty("Spine Actions:Clear point sequence", OxaProperty::eTypeBoolean, false);
+    pCapture->m_pSendSpine = pCapture->AddProperty("Spine Actions:Send spine...", OxaProperty::eTypeBoolean, false);
+    pCapture->m_pSelectBuddy = pCapture->AddProperty("Actions:Select buddy", OxaProperty::eTypeBoolean, false);
+    pCapture->CreateTransformProperties(true, false);
+    pCapture->GetGuid();
+    ReportMessage(&pCapture->m_sMessageCollector, CGeoCapture::c_nMessagePlacementHint, pCapture);
+
+    auto& vecCaptures = pModel->m_vecGeoCaptures;
+    if (std::find(vecCaptures.begin(), vecCaptures.end(), pCapture) == vecCaptures.end())
+        vecCaptures.push_back(pCapture);
+    AnnounceNewSceneObject(pModel, pCapture);
+    return pCapture;
 }
 
 std::string NextNumberedName(const std::string& strName)

@@ -6,9 +6,11 @@
 
 class CCollisionObject;
 class CForceObject;
+class CGeoCapture;
 class CGenerator;
 class CLink;
 class CNode;
+class CProjector;
 class CSceneCamera;
 class CTreeModel;
 
@@ -27,7 +29,15 @@ CForceObject* CreateForceObject(CTreeModel* pModel, int nKind);
 // An unnamed, unselected sphere of radius 5 (height 10 for a capsule) at the origin.
 CCollisionObject* CreateCollisionObject(CTreeModel* pModel);
 CSceneCamera* CreateSceneCamera(CTreeModel* pModel);
+// A projector of the shape (the "Shape:Type" item, limited to the items) with its full property set, named
+// "Projector" (numbered when taken), appended to the model's projectors and, unless the active document is
+// flagged, selected alone.
+CProjector* CreateProjector(CTreeModel* pModel, int nShape);
+// A "Mesh helper" capture tool with its buttons, appended and selected like a projector; it is never renamed,
+// since the tree window creates them in buddy pairs of one name. It carries its placement hint from the start.
+CGeoCapture* CreateGeoCapture(CTreeModel* pModel);
 
 // The next candidate of a unique object name: a last word that is a decimal 32-bit integer is counted up,
-// otherwise the word "2" is appended ("Force" -> "Force 2" -> "Force 3").
+// otherwise the word "2" is appended ("Force" -> "Force 2" -> "Force 3"). The count is done in 64 bits, so the
+// largest 32-bit integer counts on past the 32-bit range.
 std::string NextNumberedName(const std::string& strName);

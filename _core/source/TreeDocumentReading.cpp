@@ -8,11 +8,13 @@
 #include "Fan.h"
 #include "ForceObject.h"
 #include "Generator.h"
+#include "GeoCapture.h"
 #include "Light.h"
 #include "Link.h"
 #include "Node.h"
 #include "OxaSysApp.h"
 #include "OxaXMLInterface.h"
+#include "Projector.h"
 #include "SceneCamera.h"
 #include "SceneFactories.h"
 #include "StartNode.h"
@@ -326,6 +328,10 @@ class CTreeDocument::CReader
                 pObject = CreateCollisionObject(&model);
             else if (xml.IsElement("SceneCamera"))
                 pObject = CreateSceneCamera(&model);
+            else if (xml.IsElement("Projector"))
+                pObject = CreateProjector(&model, 0);
+            else if (xml.IsElement("GeoCapture"))
+                pObject = CreateGeoCapture(&model);
             else
             {
                 Warn(xml.GetElementName() + " \"" + NameOf(xml) + "\" is of a kind this version cannot read");

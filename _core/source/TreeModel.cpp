@@ -21,6 +21,7 @@
 #include "ForceObject.h"
 #include "FrondNode.h"
 #include "Generator.h"
+#include "GeoCapture.h"
 #include "KnotNode.h"
 #include "LeafMeshNode.h"
 #include "LeafNode.h"
@@ -30,6 +31,7 @@
 #include "Node.h"
 #include "NodeType.h"
 #include "NodeTypeStatics.h"
+#include "Projector.h"
 #include "OxaSysApp.h"
 #include "ProxyNode.h"
 #include "SceneCamera.h"
@@ -235,6 +237,19 @@ void CTreeModel::DeleteAllObjects(bool bTemplates)
         delete pObject;
     }
     m_vecCollisionObjects.clear();
+    // Projectors and geometry captures, made by their factories, belong to the model too.
+    for (CProjector* pProjector : m_vecProjectors)
+    {
+        pProjector->Release();
+        delete pProjector;
+    }
+    m_vecProjectors.clear();
+    for (CGeoCapture* pCapture : m_vecGeoCaptures)
+    {
+        pCapture->Release();
+        delete pCapture;
+    }
+    m_vecGeoCaptures.clear();
     m_vecComputeOrder.clear();
     if (bTemplates)
     {

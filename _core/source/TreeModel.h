@@ -188,6 +188,9 @@ class CTreeModel : public OxaDisplayObject
         // its calls in m_asAssetRefreshes (index: CAssets::EAssetKind). So far only the generators take the lists.
         void RefreshMaterialReferences(bool bGenerators, bool bRoot);
         void RefreshMeshReferences(bool bGenerators, bool bRoot);
+        // The bilinear, wrapping sample at (u, v) of a displacement source: the library's roughness map of that ID,
+        // or with -3 the height displacement of the material nMaterial. 0 where the source holds no values.
+        float SampleRoughness(int nSource, int nMaterial, float u, float v) const;
         void RefreshRoughnessReferences(bool bRoot);
         void RefreshMaskReferences();
         struct SAssetRefreshCalls
@@ -295,6 +298,8 @@ class CTreeModel : public OxaDisplayObject
         // Subdivision surfaces: what the cages read of the model.
         bool m_bQuadSubdivision = false; // subdivision skins keep their quad index lists ("Quads")
         bool m_bSubDSelected = false;    // the selection touches a subdivision generator (cage wireframes)
+        // Spine caps: the displacement is scaled by the factor their spine node passes.
+        bool m_bScaleCapDisplacement = false;
         // The closest point to vecPoint on the mesh of any Geometry force whose "Force:Normals projection" is
         // on; false when there is none. Safe on many threads.
         bool FindClosestGeometryForcePoint(const OxaVec3& vecPoint, OxaVec3& vecClosest) const;

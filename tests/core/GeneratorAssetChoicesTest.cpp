@@ -9,6 +9,11 @@
 #include "OxaProperty.h"
 #include "PropertyRecord.h"
 #include "ScriptedNode.h"
+#include "SeasonMaterialLookup.h"
+#include "NodeEdit.h"
+#include "NodePropertyValue.h"
+#include "MessageCollector.h"
+#include "RandomTable.h"
 #include "SplineProperty.h"
 #include "SpineNode.h"
 #include "StitchNode.h"
@@ -59,12 +64,22 @@ class CInheritingScriptedNode : public CScriptedNode
         bool CanInheritMaterial() const override { return true; }
 };
 
+// A node with a season, a dropped flag and one seed cursor, for the season lookups.
 class CSeasonScriptedNode : public CScriptedNode
 {
     public:
         using CScriptedNode::CScriptedNode;
-        float GetSeasonPosition() const override { return m_fSeason; }
+        float GetSeasonPosition(bool& bFallen, bool& bDropped) const override
+        {
+            bFallen = m_bFallen;
+            bDropped = m_bDropped;
+            return m_fSeason;
+        }
+        int32_t* GetSeedCursor(int nSeed) override { return nSeed == 0 ? &m_nCursor : nullptr; }
         float m_fSeason = 0.0f;
+        bool m_bFallen = false;
+        bool m_bDropped = false;
+        int32_t m_nCursor = 55;
 };
 
 std::vector<SAssetEntry> AssetChoiceList(std::initializer_list<std::pair<const char*, int>> listAssets)
@@ -507,4 +522,140 @@ TEST_F(GeneratorAssetChoicesTest, SeasonMaterialsOnWorkersLeaveAPendingCalculati
     EXPECT_TRUE(generator.IsDirty());
     for (float fTotal : afTotals)
         EXPECT_FLOAT_EQ(fTotal, 2.0f);
+}
+
+namespace
+{
+// The season lookup of one node: its outputs and the messages it reported.
+struct SSeasonLookupResult
+{
+        int32_t nMaterial = 1234;
+        int32_t nSecond = 1234;
+        int32_t nPatch = 1234;
+        std::vector<int32_t> vecMessages;
+};
+
+SSeasonLookupResult LookUpSeasonMaterial(CGenerator& generator, CSeasonScriptedNode& node, int nRecord,
+                                         SNodePropertyValue& sSlot, const std::vector<SNodeEdit>& vecEdits,
+                                         const int32_t* pSecondOverride = nullptr, bool bQuiet = false)
+{
+    SSeasonLookupResult sResult;
+    InitMessageCollector(&generator.m_sMessageCollector);
+    GetSeasonMaterialForNode(sSlot, &node, nRecord, vecEdits, pSecondOverride, sResult.nMaterial, sResult.nSecond,
+                             bQuiet, &sResult.nPatch);
+    MergeMessages(&generator.m_sMessageCollector);
+    for (const SMergedMessage& sMessage : generator.m_sMessageCollector.m_vecMergedMessages)
+        sResult.vecMessages.push_back(sMessage.m_nId);
+    return sResult;
+}
+} // namespace
+
+TEST_F(GeneratorAssetChoicesTest, SeasonLookupEarlyCasesAndNodeOverrides)
+{
+    CGenerator generator(&m_model, &m_template);
+    OxaMultiProperty& group = Group(generator, eChoiceMaterials);
+    SetEntries(group, 0, {0});
+    generator.RunChangePass();
+    CSeasonScriptedNode node("node");
+    node.SetGenerator(&generator);
+    SNodePropertyValue sSlot;
+
+    // One entry of material 0 without a Geometry column: nothing drawn, the cursor untouched.
+    SSeasonLookupResult sResult = LookUpSeasonMaterial(generator, node, eChoiceMaterials, sSlot, {});
+    EXPECT_EQ(sResult.nMaterial, 0);
+    EXPECT_EQ(sResult.nSecond, 0);
+    EXPECT_EQ(node.m_nCursor, 55);
+    EXPECT_TRUE(sResult.vecMessages.empty());
+
+    // An edit storing -1 forces material 0, one storing 5 material 5; the node's second value likewise.
+    std::vector<SNodeEdit> vecEdits(1);
+    sSlot.nEditIndex = 0;
+    const std::pair<int32_t, int32_t> aOverrides[] = {{-1, 0}, {5, 5}};
+    for (const auto& [nStored, nExpected] : aOverrides)
+    {
+        vecEdits[0].nOffset = nStored;
+        const int32_t nSecondOverride = nStored;
+        sResult = LookUpSeasonMaterial(generator, node, eChoiceMaterials, sSlot, vecEdits, &nSecondOverride);
+        EXPECT_EQ(sResult.nMaterial, nExpected) << nStored;
+        EXPECT_EQ(sResult.nSecond, nExpected) << nStored;
+    }
+
+    // A list without a UV-patch column answers -10 for the patch.
+    sSlot.nEditIndex = -1;
+    SetEntries(Group(generator, eChoiceCutouts), 0, {0});
+    generator.RunChangePass();
+    sResult = LookUpSeasonMaterial(generator, node, eChoiceCutouts, sSlot, {});
+    EXPECT_EQ(sResult.nPatch, -10);
+}
+
+TEST_F(GeneratorAssetChoicesTest, SeasonLookupDrawsBySeedAndSeason)
+{
+    // The lists draw with seed 0 of the type.
+    CScriptedNode::ResetTemplate();
+    std::vector<SPropertyRecord> vecRecords = AssetChoiceRecords();
+    for (SPropertyRecord& sRecord : vecRecords)
+        sRecord.m_nSeedIndex = 0;
+    std::vector<int> vecOrder(eChoiceRecordCount);
+    for (int i = 0; i < eChoiceRecordCount; ++i)
+        vecOrder[static_cast<size_t>(i)] = i;
+    CScriptedNode::DeclareTemplate({"Random Seeds:Materials"}, vecRecords, vecOrder);
+    CScriptedNode seededTemplate("seeded template");
+    seededTemplate.BuildPropertyTemplate();
+
+    const int nSummer = AddLibraryMaterial("Summer", 640);
+    const int nSpring = AddLibraryMaterial("Spring", 641);
+    // Drawn season curves with sample i = i / 999: 0 at the season's start.
+    for (int nId : {nSummer, nSpring})
+    {
+        OxaBezierSpline& curve = LibraryMaterial(nId).SeasonCurve;
+        curve.SetDrawMode(true);
+        curve.GetTable().resize(OxaBezierSpline::TableSize);
+        for (int i = 0; i < OxaBezierSpline::TableSize; ++i)
+            curve.GetTable()[static_cast<size_t>(i)] = OxaVec2(0.001f * i, static_cast<float>(i) / 999.0f);
+    }
+    CGenerator generator(&m_model, &seededTemplate);
+    SetEntries(Group(generator, eChoiceMaterials), 0, {nSummer, nSpring, 999});
+    generator.GetSeedProperties()[0]->SetInt(7);
+    generator.RunChangePass();
+    CSeasonScriptedNode node("node");
+    node.SetGenerator(&generator);
+    node.m_fSeason = 1.0f;
+    SNodePropertyValue sSlot;
+
+    const SSeasonLookupResult sFirst = LookUpSeasonMaterial(generator, node, eChoiceMaterials, sSlot, {});
+    const uint32_t t = (7u * NodeLineageId(&node)) % 9999u;
+    EXPECT_EQ(node.m_nCursor, static_cast<int32_t>(t + 1));
+    // Each row weighs 1 at the season's end; the material outside the library has the second value -10.
+    const float r = 3.0f * RandomTable[t + 1];
+    const int nRow = r <= 1.0f ? 0 : r <= 2.0f ? 1 : 2;
+    EXPECT_EQ(sFirst.nMaterial, (std::vector<int32_t>{nSummer, nSpring, 0})[nRow]);
+    EXPECT_EQ(sFirst.nSecond, nRow == 2 ? -10 : 0);
+    EXPECT_EQ(node.m_nSeasonMaterialRow, nRow);
+    const SSeasonLookupResult sAgain = LookUpSeasonMaterial(generator, node, eChoiceMaterials, sSlot, {});
+    EXPECT_EQ(sAgain.nMaterial, sFirst.nMaterial);
+
+    // At the season's start no material passes: -9 and message 68, which a quiet lookup leaves out.
+    SetEntries(Group(generator, eChoiceMaterials), 0, {nSummer, nSpring});
+    generator.RunChangePass();
+    node.m_fSeason = 0.0f;
+    SSeasonLookupResult sResult = LookUpSeasonMaterial(generator, node, eChoiceMaterials, sSlot, {});
+    EXPECT_EQ(sResult.nMaterial, -9);
+    EXPECT_EQ(sResult.nSecond, -9);
+    EXPECT_EQ(sResult.vecMessages, std::vector<int32_t>{68});
+    sResult = LookUpSeasonMaterial(generator, node, eChoiceMaterials, sSlot, {}, nullptr, true);
+    EXPECT_EQ(sResult.nMaterial, -9);
+    EXPECT_TRUE(sResult.vecMessages.empty());
+
+    // A node the season removed: -9 and message 97; one that only fell still gets its material.
+    node.m_fSeason = 1.0f;
+    node.m_bDropped = true;
+    sResult = LookUpSeasonMaterial(generator, node, eChoiceMaterials, sSlot, {});
+    EXPECT_EQ(sResult.nMaterial, -9);
+    EXPECT_EQ(sResult.nSecond, -9);
+    EXPECT_EQ(sResult.vecMessages, std::vector<int32_t>{97});
+    node.m_bDropped = false;
+    node.m_bFallen = true;
+    sResult = LookUpSeasonMaterial(generator, node, eChoiceMaterials, sSlot, {});
+    EXPECT_GT(sResult.nMaterial, 0);
+    EXPECT_TRUE(sResult.vecMessages.empty());
 }

@@ -2,14 +2,18 @@
 #include "SceneFactories.h"
 #include "CollisionObject.h"
 #include "ForceObject.h"
+#include "GeoCapture.h"
 #include "Generator.h"
 #include "Link.h"
+#include "MessageCollector.h"
 #include "OxaProperty.h"
+#include "Projector.h"
 #include "RecordingSysApp.h"
 #include "TreeModel.h"
 
 #include <cfloat>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace
 {
@@ -17,8 +21,10 @@ class CFactorySysApp : public CRecordingSysApp
 {
     public:
         bool IsPastingObjects() override { return m_bPasting; }
+        bool IsActiveDocumentFlagged() override { return m_bDocumentFlagged; }
         void SelectAll(bool bSelected) override { m_vecSelectAll.push_back(bSelected); }
         bool m_bPasting = false;
+        bool m_bDocumentFlagged = false;
         std::vector<bool> m_vecSelectAll;
 };
 
@@ -116,6 +122,8 @@ TEST_F(SceneFactories, ForcesAreNamedUniquelyAndSelectedUnlessPasting)
                                                           {"Force 2147483648", "Force 2147483648 2"}};
     for (const auto& [szName, szNext] : aNames)
         EXPECT_EQ(NextNumberedName(szName), szNext);
+    // Counting past the 32-bit range neither overflows nor gives up the number.
+    EXPECT_EQ(NextNumberedName("Projector 2147483647"), "Projector 2147483648");
 }
 
 TEST_F(SceneFactories, CollisionObjectIsAnUnnamedSphere)
@@ -164,4 +172,115 @@ TEST_F(SceneFactories, NewGeneratorsAndForcesRefreshTheAssetLists)
     EXPECT_EQ(calls(CAssets::eAssetMesh).m_nCount, nMeshes + 3);
     EXPECT_TRUE(calls(CAssets::eAssetMesh).m_bGenerators);
     EXPECT_FALSE(calls(CAssets::eAssetMaterial).m_bRoot);
+}
+
+TEST_F(SceneFactories, ProjectorsAreNumberedFromTheFirstFreeName)
+{
+    CProjector* pFirst = CreateProjector(&m_model, 0);
+    CProjector* pSecond = CreateProjector(&m_model, 5);
+    CProjector* pThird = CreateProjector(&m_model, 99);
+    EXPECT_EQ(m_model.m_vecProjectors, (std::vector<CProjector*>{pFirst, pSecond, pThird}));
+    EXPECT_EQ(pFirst->GetName(), "Projector");
+    EXPECT_EQ(pSecond->GetName(), "Projector 2");
+    EXPECT_EQ(pThird->GetName(), "Projector 3");
+    pSecond->SetName("Projector 7");
+    EXPECT_EQ(CreateProjector(&m_model, 0)->GetName(), "Projector 2");
+    pThird->SetName("Projector 2147483647");
+    EXPECT_EQ(CreateProjector(&m_model, 0)->GetName(), "Projector 3");
+
+    // The reader's shape 0 is a disk; a shape beyond the items is the last item.
+    EXPECT_EQ(pFirst->m_pShape->GetValueText(), "Disk");
+    EXPECT_EQ(pSecond->m_pShape->GetValueText(), "Spot");
+    EXPECT_EQ(pThird->m_pShape->GetValueText(), "Spot");
+    EXPECT_NE(pFirst->GetGuid(), pSecond->GetGuid());
+}
+
+TEST_F(SceneFactories, ProjectorsCarryTheirPropertiesInOrderWithTheirDefaults)
+{
+    CProjector* pProjector = CreateProjector(&m_model, 2);
+    std::vector<std::string> vecNames;
+    for (int i = 0; i < pProjector->GetPropertyCount(); ++i)
+        vecNames.push_back(pProjector->GetProperty(i)->GetName());
+    const std::vector<std::string> vecExpected = {
+        "Settings:Status", "Settings:Icon scale", "Shape:Type", "Ray Casting:Count:Absolute",
+        "Ray Casting:Count:+ Relative", "Ray Casting:Attributes:Distance", "Ray Casting:Attributes:Direction",
+        "Ray Casting:Attributes:Angle threshold", "Ray Casting:Attributes:Fuzziness",
+        "Ray Casting:Attributes:Blockers", "Ray Casting:Target Generators:Style",
+        "Ray Casting:Target Generators:Filter", "Ray Casting:Base Generators:Style",
+        "Ray Casting:Base Generators:Filter", "Shape:Radius", "Shape:Length", "Shape:Width", "Shape:Height",
+        "Shape:Angle"};
+    ASSERT_GE(vecNames.size(), vecExpected.size());
+    EXPECT_EQ(std::vector<std::string>(vecNames.begin(), vecNames.begin() + 19), vecExpected);
+
+    struct SProjectorDefault
+    {
+            const char* szName;
+            double dValue, dMinimum, dMaximum;
+    };
+    const SProjectorDefault aDefaults[] = {{"Settings:Icon scale", 1.0, 0.0, FLT_MAX},
+                                           {"Ray Casting:Count:Absolute", 10.0, 0.0, 1073741823.0},
+                                           {"Ray Casting:Attributes:Distance", 20.0, 0.0, FLT_MAX},
+                                           {"Ray Casting:Attributes:Angle threshold", 0.0, -1.0, 1.0},
+                                           {"Ray Casting:Attributes:Fuzziness", 0.0, 0.0, 1.0},
+                                           {"Shape:Width", 10.0, 0.0, FLT_MAX},
+                                           {"Shape:Height", 4.0, 0.0, FLT_MAX},
+                                           {"Shape:Angle", 0.25, 0.0, 1.0}};
+    for (const SProjectorDefault& sDefault : aDefaults)
+    {
+        OxaProperty* pProperty = pProjector->FindProperty(sDefault.szName);
+        ASSERT_NE(pProperty, nullptr) << sDefault.szName;
+        const double dValue = pProperty->GetType() == OxaProperty::eTypeInteger ? pProperty->GetInt()
+                                                                                : pProperty->GetFloat();
+        EXPECT_DOUBLE_EQ(dValue, sDefault.dValue) << sDefault.szName;
+        EXPECT_FLOAT_EQ(pProperty->GetMinimum(), static_cast<float>(sDefault.dMinimum)) << sDefault.szName;
+        EXPECT_FLOAT_EQ(pProperty->GetMaximum(), static_cast<float>(sDefault.dMaximum)) << sDefault.szName;
+        EXPECT_TRUE(pProperty->IsSaved()) << sDefault.szName;
+    }
+    EXPECT_EQ(pProjector->m_pShape->GetValueText(), "Sphere");
+    EXPECT_EQ(pProjector->m_pDirection->GetValueText(), "Away");
+    EXPECT_NE(pProjector->FindProperty("Transform:Translation:X"), nullptr);
+    EXPECT_EQ(pProjector->FindProperty("Transform:Scale:X"), nullptr);
+}
+
+TEST_F(SceneFactories, NewProjectorsAndCapturesAreSelectedAloneUnlessTheDocumentIsFlagged)
+{
+    CProjector* pProjector = CreateProjector(&m_model, 0);
+    EXPECT_TRUE(pProjector->IsSelected());
+    EXPECT_EQ(m_sysApp.m_vecSelectAll, std::vector<bool>{false});
+    CGeoCapture* pCapture = CreateGeoCapture(&m_model);
+    EXPECT_TRUE(pCapture->IsSelected());
+    EXPECT_EQ(m_sysApp.m_vecSelectAll.size(), 2u);
+
+    m_sysApp.m_bDocumentFlagged = true;
+    EXPECT_FALSE(CreateProjector(&m_model, 0)->IsSelected());
+    EXPECT_FALSE(CreateGeoCapture(&m_model)->IsSelected());
+    EXPECT_EQ(m_sysApp.m_vecSelectAll.size(), 2u);
+}
+
+TEST_F(SceneFactories, CapturesAreMeshHelpersWithTheirPlacementHint)
+{
+    CGeoCapture* pFirst = CreateGeoCapture(&m_model);
+    CGeoCapture* pSecond = CreateGeoCapture(&m_model);
+    EXPECT_EQ(m_model.m_vecGeoCaptures, (std::vector<CGeoCapture*>{pFirst, pSecond}));
+    // Buddies share their name: captures are never renamed.
+    EXPECT_EQ(pFirst->GetName(), "Mesh helper");
+    EXPECT_EQ(pSecond->GetName(), "Mesh helper");
+    EXPECT_EQ(pFirst->m_nSelectedPoint, -1);
+    EXPECT_FLOAT_EQ(pFirst->m_vecColor.y, 0.835f);
+
+    ASSERT_EQ(pFirst->GetMessageCollector(), &pFirst->m_sMessageCollector);
+    MergeMessages(&pFirst->m_sMessageCollector);
+    ASSERT_EQ(pFirst->m_sMessageCollector.m_vecMergedMessages.size(), 1u);
+    const SMergedMessage& sHint = pFirst->m_sMessageCollector.m_vecMergedMessages[0];
+    EXPECT_EQ(sHint.m_nId, 3);
+    EXPECT_EQ(sHint.m_setReporters, (std::set<SMessageReporterObject*>{pFirst}));
+
+    for (const char* szButton : {"Spine Actions:Set point sequence...", "Spine Actions:Clear point sequence",
+                                 "Spine Actions:Send spine...", "Actions:Select buddy"})
+    {
+        OxaProperty* pButton = pFirst->FindProperty(szButton);
+        ASSERT_NE(pButton, nullptr) << szButton;
+        EXPECT_EQ(pButton->GetType(), OxaProperty::eTypeBoolean);
+        EXPECT_FALSE(pButton->IsSaved()) << szButton;
+    }
 }

@@ -66,7 +66,7 @@ TEST_F(TreeModelUtilities, UniqueNamesCountOnFromTheProposal)
     }
 
     // Geometry captures, with an empty slot in the list.
-    m_model.m_vecGeoCaptures = {new CGeoCapture, nullptr, new CGeoCapture};
+    m_model.m_vecGeoCaptures = {new CGeoCapture(&m_model), nullptr, new CGeoCapture(&m_model)};
     m_model.m_vecGeoCaptures[0]->SetName("Capture");
     m_model.m_vecGeoCaptures[2]->SetName("Capture 2");
     EXPECT_EQ(m_model.MakeUniqueGeoCaptureName("Capture"), "Capture 3");

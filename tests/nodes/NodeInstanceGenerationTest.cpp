@@ -4,6 +4,7 @@
 #include "NodeTreeFixture.h"
 #include "Projector.h"
 #include "RayTracingSysApp.h"
+#include "SceneFactories.h"
 #include "TestSkin.h"
 #include "SplineProperty.h"
 
@@ -461,9 +462,7 @@ TEST_F(NodeInstanceGeneration, ProjectorsFeedingABaseGeneratorChooseTargetsCompu
     // The model's root generator gets no check.
     auto* pTreeTemplate = static_cast<CScriptedNode*>(m_pRootGenerator->m_pTemplateNode);
     pTreeTemplate->m_fnIsRootType = [](const CScriptedNode&) { return true; };
-    CProjector projector(&m_model, 0);
-    m_model.m_vecProjectors.push_back(&projector);
-    projector.UpdateGeneratorProperties();
+    CProjector& projector = *CreateProjector(&m_model, 0);
     // Checks for every generator but the root one: the Base generator among the bases.
     ASSERT_EQ(projector.m_mapTargetChecks.size(), 3u);
     ASSERT_NE(projector.GetBaseCheck(*pBase), nullptr);
@@ -514,6 +513,5 @@ TEST_F(NodeInstanceGeneration, ProjectorsFeedingABaseGeneratorChooseTargetsCompu
     projector.UpdateGeneratorProperties();
     EXPECT_EQ(projector.GetTargetCheck(*pFruit)->GetName(), "Ray Casting:Target Generators:Leaves (2)");
     EXPECT_TRUE(projector.GetTargetCheck(*pLeaves)->GetClampedBool());
-    m_model.m_vecProjectors.clear();
     pTreeTemplate->m_fnIsRootType = nullptr;
 }

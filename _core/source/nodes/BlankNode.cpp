@@ -1,4 +1,3 @@
-#include <GL/glew.h>
 #include "BlankNode.h"
 
 #include "Generator.h"
@@ -11,15 +10,6 @@ namespace
 {
 constexpr SGuid c_guidClass = SGuid::FromHalves(0x4AE3289BE843EA0Dull, 0xDEA21ECC5816C088ull);
 constexpr SGuid c_guidType = SGuid::FromHalves(0x455E48D49D2B6E1Dull, 0x0286352E99011286ull);
-
-void DrawPositionPoint(const OxaVec3& vecPos)
-{
-    glPointSize(8.0f);
-    glColor4f(1.0f, 0.5f, 0.0f, 1.0f);
-    glBegin(GL_POINTS);
-    glVertex3f(vecPos.x, vecPos.y, vecPos.z);
-    glEnd();
-}
 } // namespace
 
 CBlankNode::~CBlankNode() = default;
@@ -57,7 +47,7 @@ void CBlankNode::DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState*
     const bool bShown = !TestState(c_uiStateCulled | c_uiStateCulledByGeneration | c_uiStateDeleted) &&
                         !IsHiddenOrConcealed() && !(m_pGenerator && m_pGenerator->IsHiddenOrConcealed());
     if (bShown && (IsSelected() || (m_pGenerator && m_pGenerator->IsSelected())))
-        DrawPositionPoint(m_vecPos);
+        DrawNodePositionPoint(m_vecPos, OxaVec4(1.0f, 0.5f, 0.0f, 1.0f), false);
     CNode::DrawOverlay(bFlag, nLod, nValue, pView);
 }
 
@@ -105,8 +95,11 @@ float CBlankNode::GetLength() const
 
 bool CBlankNode::ComputePlacement()
 {
-    // The example type leaves the valid-position bit clear even after a
-    // successful placement, so children never find a frame on it.
+    // The example type leaves the valid-position bit clear even after a successful placement, so children
+    // never find a frame on it.
+    SetState(c_uiStateValidPosition, false);
+    OxaVec3 vecDirection(0.0f, 0.0f, 0.0f);
+    PlaceOnParent(vecDirection);
     SetState(c_uiStateValidPosition, false);
     return false;
 }

@@ -76,3 +76,13 @@ void RotateFrameAboutOwnAxis(const OxaVec3& vecLocalAxis, float fDegrees, OxaMat
     // Turning about the local axis is the same turn about that axis carried into model space: F * R.
     matFrame = MultiplyMatrix3x3(matFrame, AxisRotation(vecLocalAxis, fDegrees));
 }
+
+OxaVec3 PerpendicularAxis(const OxaVec3& v)
+{
+    // Crossing with the model axis least aligned with v never gives a zero vector for a non-zero v.
+    const float ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
+    const OxaVec3 vecOther = ax <= ay && ax <= az ? OxaVec3(1.0f, 0.0f, 0.0f)
+                             : ay <= az           ? OxaVec3(0.0f, 1.0f, 0.0f)
+                                                  : OxaVec3(0.0f, 0.0f, 1.0f);
+    return Cross(v, vecOther).Normalized();
+}

@@ -28,3 +28,7 @@ void RotateFrameTowards(const OxaVec3& vecFrom, const OxaVec3& vecTo, OxaMatrix3
 // Turns the frame about an axis given in its own coordinates (vecLocalAxis = (0, 0, 1) is its third axis)
 // by the angle in degrees. An angle of 0 or a zero axis changes nothing.
 void RotateFrameAboutOwnAxis(const OxaVec3& vecLocalAxis, float fDegrees, OxaMatrix3& matFrame);
+
+// A unit vector perpendicular to v (0 for a zero v): the axis of a half turn between opposite directions,
+// whose cross product is zero. Turning about it keeps a frame right-handed, where the zero axis would mirror it.
+OxaVec3 PerpendicularAxis(const OxaVec3& v);

@@ -450,7 +450,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual void ClearMaskCache();
 
         // Season position, used assets, geometry export, legacy wind properties and collision
-        virtual float GetSeasonPosition() const;
+        // The node's place in the season (0 to 1); bFallen tells a leaf that fell (it still lies on the ground),
+        // bDropped a node the season removed.
+        virtual float GetSeasonPosition(bool& bFallen, bool& bDropped) const;
         virtual void CollectUsedAssets(std::set<int32_t>& setMaterials, std::set<int32_t>& setMeshes,
                                        std::set<int32_t>& setRoughness, std::set<int32_t>& setMasks) const;
         virtual void ApplyCollisionResult();
@@ -800,6 +802,12 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         bool MarkUneditedSubtree();
         // Starts the node's own ray caster on its level-0 geometry of group 0.
         void StartRayCast();
+        // The middle of the node's geometry under a picked surface point S, for the capture tool: the pick ray
+        // (segment P0 to P1) is cast back from P1 to the first surface F behind S, and the middle (S + F) / 2
+        // with a quarter of |S - F| as radius comes back. False, with the outputs untouched, when the node has no
+        // geometry to cast at or a ray misses.
+        bool RayCastSurface(const OxaVec3& vecStart, const OxaVec3& vecEnd, const OxaVec3& vecPicked, OxaVec3& vecMiddle,
+                            float& fRadius);
         // Takes a trim off the node (and off its subtree when bRecursive).
         void Untrim(bool bRecursive);
         // Placed, not removed and shown, and so is every ancestor.
@@ -905,6 +913,10 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         int32_t m_nPlacementListIndex = -1;
         std::set<CGenerator*> m_setExpandedGenerators;
         uint32_t m_uiState = c_uiInitialState;
+        // The multi-material row drawn for the generator's first multi-material property in this node's latest
+        // computation, which later material properties of the same node follow; -1 none. Kept per node because
+        // nodes compute in parallel.
+        int32_t m_nSeasonMaterialRow = -1;
 
     private:
         // Prunes (or queues for pruning) the children whose generator no link below this node's targets.

@@ -755,8 +755,10 @@ void CNode::ClearMaskCache()
             pChild->ClearMaskCache();
 }
 
-float CNode::GetSeasonPosition() const
+float CNode::GetSeasonPosition(bool& bFallen, bool& bDropped) const
 {
+    bFallen = false;
+    bDropped = false;
     return 0.0f;
 }
 

@@ -113,6 +113,19 @@ int GetNodeEffectiveOption(const CNode& node, int nRecord)
     return pEdit && pEdit->nOffset != 0 ? pEdit->nOffset - 1 : sSlot.nValue;
 }
 
+void DrawNodePositionPoint(const OxaVec3& vecPos, const OxaVec4& vecColor, bool bOverEverything)
+{
+    if (bOverEverything)
+        glDepthRange(0.0, 0.0);
+    glPointSize(8.0f);
+    glColor4f(vecColor.x, vecColor.y, vecColor.z, vecColor.w);
+    glBegin(GL_POINTS);
+    glVertex3f(vecPos.x, vecPos.y, vecPos.z);
+    glEnd();
+    if (bOverEverything)
+        glDepthRange(0.0, 1.0);
+}
+
 bool IsForcesPropertyName(const std::string& strName)
 {
     return strName.find("Forces:") != std::string::npos;

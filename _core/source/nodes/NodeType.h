@@ -66,6 +66,10 @@ float GetNodeEffectiveFloat(const CNode& node, int nRecord);
 bool GetNodeEffectiveBool(const CNode& node, int nRecord);
 int GetNodeEffectiveOption(const CNode& node, int nRecord);
 
+// Draws the node position as one point of size 8 in the colour; bOverEverything draws it with the depth range
+// [0, 0] and restores [0, 1] afterwards. Needs a current GL context.
+void DrawNodePositionPoint(const OxaVec3& vecPos, const OxaVec4& vecColor, bool bOverEverything);
+
 // Whether a property name contains "Forces:".
 bool IsForcesPropertyName(const std::string& strName);
 

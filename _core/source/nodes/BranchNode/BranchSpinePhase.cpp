@@ -5,7 +5,7 @@
 #include "BranchGrowth.h"
 #include "BranchPropertyIndex.h"
 #include "Generator.h"
-#include "SeasonMaterial.h"
+#include "SeasonMaterialLookup.h"
 #include "SpineFrame.h"
 #include "SubDAttachment.h"
 #include "TreeModel.h"
