@@ -327,9 +327,13 @@ void FillVisibilityGrid(SVisibilityGrid& grid, int32_t nResolution, const OxaVec
             const SVisibilityView& sView = vecViews[i];
             float afQ[4];
             AoTransformRow(sView.m_afViewProjection, vecCentre, afQ);
+            // A view straight along the up axis has no side axis and a degenerate projection: its coordinates
+            // are not numbers and read the tile's first pixel.
             const auto pixel = [nTile](float f) {
-                return std::clamp(static_cast<int32_t>((f * 0.5f + 0.5f) * static_cast<float>(nTile) + 0.5f), 0,
-                                  nTile - 1);
+                const float fPixel = (f * 0.5f + 0.5f) * static_cast<float>(nTile) + 0.5f;
+                if (!std::isfinite(fPixel))
+                    return 0;
+                return static_cast<int32_t>(std::clamp(fPixel, 0.0f, static_cast<float>(nTile - 1)));
             };
             const size_t nX = static_cast<size_t>((static_cast<int32_t>(i) % 8) * nTile + pixel(afQ[0]));
             const size_t nY = static_cast<size_t>((static_cast<int32_t>(i) / 8) * nTile + pixel(afQ[1]));
