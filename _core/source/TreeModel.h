@@ -525,6 +525,12 @@ class CTreeModel : public OxaDisplayObject
         void ComputeAmbientOcclusion();
         void ClearAmbientOcclusion();
         void ComputeVisibilityInfo(SVisibilityInfo& sInfo, const std::vector<CSkin*>& vecSkins) const;
+        // Model drawing (TreeModelDrawing.cpp). The alpha state of pass 0 by the transparency style, the shadow
+        // pass and the render mode; the visibility render keeps the state as it is.
+        void ApplyTransparencyStyle();
+        // The length of a Geometry force's vertex frames for its scale axes and uniform scale: 1 over the
+        // smallest scaled axis, or that value itself when it is zero or negative.
+        static float VertexFrameLength(const float afScale[3], float fUniform);
         // Undo what leaf and proxy collision did to the whole model, with progress: leaves back to their
         // computed positions, every node of a leaf-type generator un-culled, every proxy un-culled. Each
         // stops a running collision pass first.
