@@ -105,6 +105,12 @@ void CTreeBuffer::AddSkin(CSkin& skin, int32_t nPickValue, bool bBinormalFromDat
     skin.m_uiBufferVertexEnd = GetVertexCount();
 }
 
+void CTreeBuffer::RefreshVB()
+{
+    m_bUploadCurrent = false;
+    FinishVBOs();
+}
+
 void CTreeBuffer::FinishVBOs()
 {
     if (!g_pSysApp->UseVertexBuffers())

@@ -31,6 +31,8 @@ class CTreeBuffer
         void AddSkin(CSkin& skin, int32_t nPickValue, bool bBinormalFromData);
         // Uploads the content into buffer objects; nothing while the application draws without them.
         void FinishVBOs();
+        // Uploads the content again after its vertex values changed in memory (the GL context current).
+        void RefreshVB();
 
         // Draws the content (from the buffer objects when uploaded, else from memory) as its primitive, or as the
         // lines of its triangle edges with bAsLines. Position attribute 0.

@@ -10,7 +10,7 @@
 #include "RuleScript.h"
 #include "ShaderProgram.h"
 #include "TimelineData.h"
-#include "VisibilityGrid.h"
+#include "AmbientOcclusion.h"
 #include "WindConfig.h"
 
 #include <atomic>
@@ -37,6 +37,7 @@ class CProjector;
 class CSceneCamera;
 class CSplineProperty;
 class CStartNode;
+class CSkin;
 class CTreeGeometry;
 class OxaLight;
 struct SBone;
@@ -376,7 +377,9 @@ class CTreeModel : public OxaDisplayObject
         void CreateVertexBuffers(int32_t nLod, bool bAllLevels);
         // Levels of detail, built lazily when a lower level is shown or bForce asks for them.
         void ComputeLods(bool bForce);
-        // Renders the ambient-occlusion visibility lookup.
+        // Renders the tree from 64 directions and builds the visibility grid of the lookup type (0 levels of
+        // detail, 1-4 ambient-occlusion quality, 5 shade pruning; others as 1). Leaves the grid as it was without
+        // a root node, with a degenerate box, or where no GL work may run (AmbientOcclusion.cpp).
         void RenderVisibilityLookup(int32_t nMode);
         // Culls the proxy nodes before a collision pass.
         void CullProxies();
@@ -494,7 +497,6 @@ class CTreeModel : public OxaDisplayObject
         // previous recomputation. A degraded recomputation refreshes the generators up to m_nMaxDrawLevel only.
         bool m_bDegradationEnabled = false;         // "Interactive Degradation:Enabled"
         bool m_bLowDetailNavigationEnabled = false; // "Interactive Degradation:Low detail navigation"
-        bool m_bDegradedNow = false;
         bool m_bFullComputePending = false; // the first recomputation after a degraded one resets every node
         bool m_bDegradedLastTime = false;
         bool m_bLowDetailNavigation = false;
@@ -504,7 +506,7 @@ class CTreeModel : public OxaDisplayObject
         // Hand-drawn node -> the control point after which a new one is inserted at the next recomputation.
         std::map<CNode*, int32_t> m_mapControlPointInserts;
 
-        // Collision pass and restores (TreeModelCollision.cpp, TreeModelRestores.cpp, VisibilityGrid.cpp).
+        // Collision pass and restores (TreeModelCollision.cpp, TreeModelRestores.cpp, AmbientOcclusion.cpp).
         // The settings are saved with the model; the pass fills the map and leaves it filled until the next
         // pass. The running counters (culled polygons of anchored records, then of no-anchor records) are
         // written by the pass; FinishCollision publishes them for the statistics.
@@ -519,6 +521,20 @@ class CTreeModel : public OxaDisplayObject
         // answers 1 while it is empty.
         SVisibilityGrid m_sShadeVisibility;
         float SampleVisibility(const OxaVec3& vecPoint) const;
+        // Ambient occlusion (AmbientOcclusion.cpp). The levels of detail's grid (lookup 0) and the occlusion
+        // grid (lookups 1-4); the occlusion values live in the fourth position component of every render
+        // vertex of the generators' and occluding Geometry forces' buffers.
+        SVisibilityGrid m_sLodVisibility;
+        SVisibilityGrid m_sAoVisibility;
+        void ComputeAmbientOcclusion();
+        void ClearAmbientOcclusion();
+        void ComputeVisibilityInfo(SVisibilityInfo& sInfo, const std::vector<CSkin*>& vecSkins) const;
+        // Model drawing (TreeModelDrawing.cpp). The alpha state of pass 0 by the transparency style, the shadow
+        // pass and the render mode; the visibility render keeps the state as it is.
+        void ApplyTransparencyStyle();
+        // The length of a Geometry force's vertex frames for its scale axes and uniform scale: 1 over the
+        // smallest scaled axis, or that value itself when it is zero or negative.
+        static float VertexFrameLength(const float afScale[3], float fUniform);
         // Undo what leaf and proxy collision did to the whole model, with progress: leaves back to their
         // computed positions, every node of a leaf-type generator un-culled, every proxy un-culled. Each
         // stops a running collision pass first.

@@ -331,11 +331,6 @@ void CTreeModel::ComputeLods(bool /*bForce*/)
     // Lower levels of detail are not built yet: every level shows the full geometry.
 }
 
-void CTreeModel::RenderVisibilityLookup(int32_t /*nMode*/)
-{
-    // The visibility lookup comes with the ambient occlusion.
-}
-
 void CTreeModel::CullProxies()
 {
     // Proxy culling comes with the export geometry build.
