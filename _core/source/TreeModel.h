@@ -497,6 +497,7 @@ class CTreeModel : public OxaDisplayObject
         // previous recomputation. A degraded recomputation refreshes the generators up to m_nMaxDrawLevel only.
         bool m_bDegradationEnabled = false;         // "Interactive Degradation:Enabled"
         bool m_bLowDetailNavigationEnabled = false; // "Interactive Degradation:Low detail navigation"
+        bool m_bDegradedNow = false; // the running computation is a reduced one during an interactive edit
         bool m_bFullComputePending = false; // the first recomputation after a degraded one resets every node
         bool m_bDegradedLastTime = false;
         bool m_bLowDetailNavigation = false;
