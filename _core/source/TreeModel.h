@@ -294,7 +294,6 @@ class CTreeModel : public OxaDisplayObject
         bool m_bQuadLeaves = false; // leaf, frond and mesh skins keep their quad index lists
         // Subdivision surfaces: what the cages read of the model.
         bool m_bQuadSubdivision = false; // subdivision skins keep their quad index lists ("Quads")
-        bool m_bDegradedNow = false;     // the running computation is a reduced one during an interactive edit
         bool m_bSubDSelected = false;    // the selection touches a subdivision generator (cage wireframes)
         // The closest point to vecPoint on the mesh of any Geometry force whose "Force:Normals projection" is
         // on; false when there is none. Safe on many threads.
