@@ -157,6 +157,7 @@ TEST_F(BranchSpineConstruction, MatchParentCopiesTheParentRangeInOrder)
     parentBranch.m_vecSpine.resize(11);
     for (size_t i = 0; i < 11; ++i)
         parentBranch.m_vecSpine[i].m_vecPosition = OxaVec3(0.0f, 0.0f, static_cast<float>(i));
+    parentBranch.m_fSpineLength = parentBranch.m_fReportedLength = parentBranch.m_fLength = 10.0f;
     m_branch.LinkTo(&parentBranch, true);
     SetInt(eSpineStyle, 1);
     SetFloat(eSpineMatchParentStart, 0.6f);
@@ -226,7 +227,7 @@ TEST_F(BranchSpineConstruction, EarlyNoiseWaitsForItsThreshold)
     SetFloat(eSpineEarlyThreshold, 1.0f);
     SetFloat(eSpineEarlyTurbulence, 1.0f);
     SetInt(eSpineNoiseSeed, 1234);
-    SetFloat(eSpineEarlyAmount, 0.2f);
+    SetFloat(eSpineEarlyAmount, 1.0f);
     Grow();
     // Until the carried first-axis noise plus the current second-axis noise exceeds 45 degrees, no point turns.
     float afA[c_nOctaveOffsetCount];
@@ -239,8 +240,8 @@ TEST_F(BranchSpineConstruction, EarlyNoiseWaitsForItsThreshold)
     for (size_t i = 0; i < 30 && nFirstTurn == 30; ++i)
     {
         const float x = static_cast<float>(i) / 29.0f;
-        const float fNu1 = fCarry + SumOctaveOffsets(afA, x - std::floor(x)) * 2.0f;
-        const float fNu2 = SumOctaveOffsets(afB, x - std::floor(x)) * 2.0f;
+        const float fNu1 = fCarry + SumOctaveOffsets(afA, x - std::floor(x)) * 10.0f;
+        const float fNu2 = SumOctaveOffsets(afB, x - std::floor(x)) * 10.0f;
         if (std::fabs(fNu1) + std::fabs(fNu2) > 45.0f)
             nFirstTurn = i;
         fCarry = fNu1;
@@ -254,6 +255,7 @@ TEST_F(BranchSpineConstruction, EarlyNoiseWaitsForItsThreshold)
 TEST_F(BranchSpineConstruction, GroundPruneRemovesBranchesButNotExtensions)
 {
     SetInt(eSpinePruneGround, 1);
+    SetFloat(eExtensionSpineLengthScale, 1.0f);
     m_branch.m_vecPos = OxaVec3(0.0f, 0.0f, -30.0f);
     Grow();
     EXPECT_FALSE(Valid());
@@ -368,15 +370,19 @@ TEST(BranchSpineConstructionModel, TrunkGrowsItsLengthInFiftyPointsOnAnyThreadCo
         ASSERT_NE(pTrunk, nullptr);
         LinkGenerators(&model, model.m_pRootNode->GetGenerator(), pTrunk);
         pTrunk->SetLevel(1);
-        const std::vector<OxaProperty*>& vecProperties = pTrunk->GetDerivedProperties();
-        vecProperties[eSpineLengthPercentOfParent]->SetAsFloat(0.0);
-        vecProperties[eSkinRadiusAbsolute]->SetAsFloat(1.0);
-        vecProperties[eSkinRadiusPercentOfParent]->SetAsFloat(0.0);
         CGenerator* pBranches = CreateGenerator(&model, model.GetNodeTemplate("Branch"));
         LinkGenerators(&model, pTrunk, pBranches);
         pBranches->SetLevel(2);
         model.Compute();
         ASSERT_FALSE(pTrunk->m_vecNodes.empty());
+        // The trunk's own values, then a recomputation of the trunk and its branches.
+        CNode* pTrunkNode = pTrunk->m_vecNodes.front();
+        pTrunkNode->SetPropertyFloat(eSpineLengthPercentOfParent, 0.0f);
+        pTrunkNode->SetPropertyFloat(eSkinRadiusAbsolute, 1.0f);
+        pTrunkNode->SetPropertyFloat(eSkinRadiusPercentOfParent, 0.0f);
+        pTrunkNode->SetState(CNode::c_uiStatePlacementDirty, true);
+        pTrunkNode->InvalidateGeometry();
+        model.Compute();
         const auto* pBranch = static_cast<const CBranchNode*>(pTrunk->m_vecNodes.front());
         EXPECT_TRUE(pBranch->TestState(CNode::c_uiStateValidPosition));
         EXPECT_EQ(pBranch->m_vecSpine.size(), 50u);
