@@ -25,4 +25,8 @@ struct STimelineData
         uint32_t m_uiCurrentFrame = 0;                // the timeline's current frame
         std::string m_strPlaybackFPS = "30";          // playback rate as typed; read as a number by the wind
         float m_fLeafRate = 1.0f;                     // growth speed of leaves relative to the timeline
+        // Branch growth under forces: the jittered force passes per spine point (below 2: one plain pass) and
+        // the season time the branches' season positions follow.
+        int32_t m_nForceIterations = 1;
+        float m_fSeason = 0.0f;
 };

@@ -12,6 +12,7 @@
 struct SBranchGrowth;
 struct SBranchTiling;
 struct SHandDrawnWork;
+struct SObstructionContext;
 struct SWeldPoint;
 struct SWeldRing;
 struct SubDAttachment;
@@ -261,9 +262,25 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // The angle in degrees between the branch and its parent at the joint (90 perpendicular).
         float GetSubDAttachmentAngle() const;
 
-        // Builders of the spine phase. Simplified: the spine is Segments:Accuracy points straight along the
-        // start frame's third axis over the nominal length, every frame the start frame.
+        // Spine construction: grows the spine point by point from the start frame under the shape settings
+        // and the forces, then breaks, noises, straightens and jinks it. A branch that cannot be built loses
+        // its valid position.
         void ComputeSpine();
+        // The branch length (-1 when a shape control gives none) and the start frame; fRoll gets the degrees
+        // the frame was rolled about its growth axis.
+        float ComputeSpineStart(OxaMatrix3& matStart, float& fRoll);
+        // Lists the Geometry Forces that obstruct the branch into the context; false when one is not ready.
+        bool SetupObstructionScene(SObstructionContext& sContext);
+        // Debug display of the spine up to a point (-1: all) for the node under debug.
+        void AddSpineDebugMarks(int nLastPoint);
+        // The whole-spine passes after growth and the decisions that go with them.
+        void ApplyLateNoise(float fAmount);
+        void ApplyStraightness();
+        void ApplyJink();
+        // Sets m_bBroken and m_fBreakSpot; a prune point index of 0 or more always breaks there.
+        void ComputeBreakSpot(int nPrunePoint);
+        // The season position in [0, 1]: mode 0 for the branch's gravity, mode 1 for its season material.
+        float ComputeSeasonPosition(int nMode) const;
         // Builders still to come, which do nothing yet.
         void ComputeHandDrawnSpine(bool bParentIsMesh);
         void ComputeHandDrawnWeldRing();

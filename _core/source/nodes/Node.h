@@ -299,6 +299,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual void InvalidateSkin();
         virtual void RemoveExpandedGenerator(CGenerator* pGenerator);
         virtual bool HasStitchData() const;
+        // Whether the node shapes the extensions that continue it (their start frame and roll); false here.
+        virtual bool GetExtensionShapeStyle() const;
         virtual void GetStitchVertices(std::vector<OxaVec3>& vecVertices) const;
         virtual float SampleStitchProfile(float fPosition) const;
         virtual void BeginParentRayCast();
@@ -941,6 +943,9 @@ bool IsForceAllowedOnNode(const SNodeForce& sEntry, const CNode& node);
 bool IsForceActiveOnNode(const SNodeForce& sEntry, const CNode& node);
 // Active, with a positive "Force:Strength".
 bool IsForceActiveWithStrengthOnNode(const SNodeForce& sEntry, const CNode& node);
+// The behaviour of a Geometry force that the generator's strength curve of force record j names (by the
+// behaviour's id), as an index into the force's behaviours; 0 when the curve names none of them.
+int FindForceBehavior(const CGenerator* pGenerator, size_t j, const CForceObject* pForce);
 // The entry's strength at t (clamped to [0, 1]) along the node, with the node's edit of it; when s is 0 or
 // more, times the force's lifetime profile at s.
 float EvaluateNodeCurveValue(const SNodeForce& sEntry, const CNode& node, float t, float s);

@@ -356,6 +356,11 @@ bool CNode::HasStitchData() const
     return false;
 }
 
+bool CNode::GetExtensionShapeStyle() const
+{
+    return false;
+}
+
 void CNode::GetStitchVertices(std::vector<OxaVec3>& /*vecVertices*/) const {}
 
 float CNode::SampleStitchProfile(float /*fPosition*/) const

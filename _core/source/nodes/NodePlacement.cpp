@@ -77,20 +77,6 @@ int32_t FindUnreadyGeometryForce(CNode& node)
     return 0;
 }
 
-// The behaviour of a Geometry force that the generator's strength curve of force record j names (by the
-// behaviour's id), as an index into the force's behaviours; 0 when the curve names none of them.
-int FindForceBehavior(const CGenerator* pGenerator, size_t j, const CForceObject* pForce)
-{
-    if (pGenerator == nullptr || j >= pGenerator->m_vecForceRecords.size() ||
-        pGenerator->m_vecForceRecords[j].m_pStrength == nullptr)
-        return 0;
-    const int nId = pGenerator->m_vecForceRecords[j].m_pStrength->m_nForceBehaviorID;
-    for (size_t k = 0; k < pForce->m_vecBehaviors.size(); ++k)
-        if (pForce->m_vecBehaviors[k].m_nHiddenId == nId)
-            return static_cast<int>(k);
-    return 0;
-}
-
 // The placement from entry m_nPlacementListIndex of the generator's stored placements.
 bool PlaceFromStoredPlacement(CNode& node)
 {
@@ -267,6 +253,18 @@ EPlacementFinish PlaceAgainstParent(CNode& node, CNode& parent, OxaVec3& vecDire
     return ePlacementFinishEdits;
 }
 } // namespace
+
+int FindForceBehavior(const CGenerator* pGenerator, size_t j, const CForceObject* pForce)
+{
+    if (pGenerator == nullptr || j >= pGenerator->m_vecForceRecords.size() ||
+        pGenerator->m_vecForceRecords[j].m_pStrength == nullptr)
+        return 0;
+    const int nId = pGenerator->m_vecForceRecords[j].m_pStrength->m_nForceBehaviorID;
+    for (size_t k = 0; k < pForce->m_vecBehaviors.size(); ++k)
+        if (pForce->m_vecBehaviors[k].m_nHiddenId == nId)
+            return static_cast<int>(k);
+    return 0;
+}
 
 bool CNode::PlaceOnParent(OxaVec3& vecDirection)
 {

@@ -17,3 +17,22 @@ void FillOctaveOffsets(float* afTable, unsigned& uiCursor)
         afTable[35 + k] = (2.0f * RandomTableDraw(uiCursor) - 1.0f) * 0.125f;
     }
 }
+
+float SumOctaveOffsets(const float* afTable, float x)
+{
+    constexpr int c_anOctaveSizes[4] = {5, 10, 20, 40};
+    float fSum = 0.0f;
+    int nOffset = 0;
+    for (const int nSize : c_anOctaveSizes)
+    {
+        const float y = x * static_cast<float>(nSize);
+        int k = static_cast<int>(y);
+        if (k >= nSize || k < 0)
+            k = 0;
+        const int k2 = k == nSize - 1 ? 0 : k + 1;
+        const float a = afTable[nOffset + k];
+        fSum += a + (afTable[nOffset + k2] - a) * (y - static_cast<float>(k));
+        nOffset += nSize;
+    }
+    return fSum;
+}

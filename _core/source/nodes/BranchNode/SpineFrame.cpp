@@ -1,5 +1,6 @@
 #include "SpineFrame.h"
 
+#include <algorithm>
 #include <cmath>
 
 void OrthonormalizeAxes(OxaVec3& vecFirst, OxaVec3& vecSecond, OxaVec3& vecThird)
@@ -70,4 +71,41 @@ float AssignSpineDistances(std::vector<SFrameVertex>& vecSpine)
     for (SFrameVertex& sPoint : vecSpine)
         sPoint.m_fT = fDistance > 0.0f ? sPoint.m_fDistance / fDistance : 0.0f;
     return fDistance;
+}
+
+void RotateFrameAboutAxis(OxaMatrix3& matFrame, const OxaVec3& vecAxis, float fDegrees)
+{
+    OxaMatrix3 matTurn;
+    matTurn.RotateAboutAxis(vecAxis, fDegrees);
+    matFrame = MultiplyMatrix3x3(matTurn, matFrame);
+}
+
+void TurnFrameToward(OxaMatrix3& matFrame, const OxaVec3& vecDirection)
+{
+    const OxaVec3 vecAxisC = matFrame.GetColumn(2);
+    const float fLengths = vecAxisC.Length() * vecDirection.Length();
+    if (fLengths <= 0.0f)
+        return;
+    const float fCos = Dot(vecAxisC, vecDirection) / fLengths;
+    if (fCos <= -1.0f)
+    {
+        // Opposite directions: any perpendicular axis serves; the frame's first axis is one.
+        RotateFrameAboutAxis(matFrame, matFrame.GetColumn(0).Normalized(), 180.0f);
+        return;
+    }
+    const float fDegrees = std::acos(std::min(fCos, 1.0f)) * 57.29577951308232f;
+    if (fDegrees <= 0.0001f)
+        return;
+    OxaVec3 vecAxis = Cross(vecAxisC, vecDirection);
+    if (vecAxis.Length() <= 0.0f)
+        return;
+    vecAxis.Normalize();
+    RotateFrameAboutAxis(matFrame, vecAxis, fDegrees);
+}
+
+void SetSpinePointFrame(SFrameVertex& sPoint, const OxaMatrix3& matFrame)
+{
+    sPoint.m_vecAxisA = matFrame.GetColumn(0);
+    sPoint.m_vecAxisB = matFrame.GetColumn(1);
+    sPoint.m_vecAxisC = matFrame.GetColumn(2);
 }

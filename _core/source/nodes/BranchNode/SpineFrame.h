@@ -31,3 +31,11 @@ OxaMatrix3 BlendSpineFrame(const SFrameVertex& a, const SFrameVertex& b, float f
 // Writes each point's distance along the chain from the first and t = distance / total (0 for a chain without
 // length); returns the total.
 float AssignSpineDistances(std::vector<SFrameVertex>& vecSpine);
+
+// Turns all three axes of the frame right-handedly about a unit axis by fDegrees.
+void RotateFrameAboutAxis(OxaMatrix3& matFrame, const OxaVec3& vecAxis, float fDegrees);
+// Turns the frame so that its third axis lands on the direction: about the axis perpendicular to both, by the
+// angle between them (180 degrees for opposite directions); nothing at 0.0001 degrees or less.
+void TurnFrameToward(OxaMatrix3& matFrame, const OxaVec3& vecDirection);
+// Writes the frame's three axes into the spine point.
+void SetSpinePointFrame(SFrameVertex& sPoint, const OxaMatrix3& matFrame);
