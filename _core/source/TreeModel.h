@@ -185,9 +185,12 @@ class CTreeModel : public OxaDisplayObject
         // Reference refreshes, run after the asset library changed (by its reader and the editors; removing a
         // material that was a back material runs the mesh one itself). They hand the kind's list to the
         // generators (bGenerators) and the root node (bRoot) so that their asset properties follow; each counts
-        // its calls in m_asAssetRefreshes (index: CAssets::EAssetKind). So far only the generators take the lists.
+        // its calls in m_asAssetRefreshes (index: CAssets::EAssetKind). The forces' mesh and material selectors
+        // always follow; a selector whose asset left the library falls back to "None".
         void RefreshMaterialReferences(bool bGenerators, bool bRoot);
+        // Also rebuilds the combined geometry of every mesh linked to a mesh with more levels of detail.
         void RefreshMeshReferences(bool bGenerators, bool bRoot);
+        void RebuildMeshLodChains();
         void RefreshRoughnessReferences(bool bRoot);
         void RefreshMaskReferences();
         struct SAssetRefreshCalls
@@ -197,6 +200,12 @@ class CTreeModel : public OxaDisplayObject
                 bool m_bRoot = false;
         };
         SAssetRefreshCalls m_asAssetRefreshes[4];
+        // A displacement value at (u, v), both wrapping: nSource -2 reads the built-in table (result in [0, 1]),
+        // -3 the height displacement of material nMaterialId, any other value the roughness map of that ID.
+        // A missing asset or one without values gives the neutral 0.5. Only reads the library.
+        float SampleRoughness(int nSource, int nMaterialId, float u, float v) const;
+        // The built-in table: 64 x 64 values (row = v) of the form k / 255 - 0.5.
+        static const float* GetBuiltInDisplacementTable();
 
         // Makes a node type's template node ready: builds the type's property template and refills its
         // name-to-index map.
@@ -490,7 +499,6 @@ class CTreeModel : public OxaDisplayObject
         // previous recomputation. A degraded recomputation refreshes the generators up to m_nMaxDrawLevel only.
         bool m_bDegradationEnabled = false;         // "Interactive Degradation:Enabled"
         bool m_bLowDetailNavigationEnabled = false; // "Interactive Degradation:Low detail navigation"
-        bool m_bDegradedNow = false;
         bool m_bFullComputePending = false; // the first recomputation after a degraded one resets every node
         bool m_bDegradedLastTime = false;
         bool m_bLowDetailNavigation = false;
