@@ -451,8 +451,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
 
         // Season position, used assets, geometry export, legacy wind properties and collision
         virtual float GetSeasonPosition() const;
-        virtual void CollectUsedAssets(std::set<int32_t>& setMaterials, std::set<int32_t>& setMeshes,
-                                       std::set<int32_t>& setRoughness, std::set<int32_t>& setMasks) const;
+        virtual void CollectUsedAssets(std::set<uint32_t>& setMaterials, std::set<uint32_t>& setMeshes,
+                                       std::set<uint32_t>& setRoughness, std::set<uint32_t>& setMasks) const;
         virtual void ApplyCollisionResult();
         virtual void AddToGeometry(CTreeGeometry* pGeometry);
         virtual void UpgradeLegacyWindProperties(const std::vector<OxaProperty*>& vecProperties);
