@@ -249,6 +249,8 @@ class CTreeModel : public OxaDisplayObject
         void UpgradeFrondCollisionStyle();
         void UpdateHiddenByCollapse();
         void UpgradeLegacyContent();
+        // Frees a generator dropped by UpdateHiddenByCollapse with its nodes and the links to and from it.
+        void DeleteDroppedGenerator(CGenerator* pGenerator);
 
         // The model's template node of a node class (by class name), or null.
         CNode* GetNodeTemplate(const std::string& strClassName) const;
