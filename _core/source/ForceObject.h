@@ -216,6 +216,9 @@ class CForceObject : public OxaDisplayObject, public CGrovanithBaseObject
         // Detaches and releases every generator geometry and forgets which generators delivered (before the
         // next computation).
         void ReleaseGeneratorGeometries();
+        // Releases the mesh instance and both scenes (and the generator geometries inside the scene); the
+        // next computation builds them again.
+        void ReleaseRayTracingObjects();
 
         // The Geometry force's mesh: one record per level of detail (built without GL; only the upload of
         // the buffers needs a current context), the binding of the mesh asset (returns the z scale of the
@@ -337,7 +340,6 @@ class CForceObject : public OxaDisplayObject, public CGrovanithBaseObject
                 size_t m_nVertices = 0;
                 size_t m_nIndices = 0;
         };
-        void ReleaseRayTracingObjects();
         void MakeBehaviorNameUnique(int nEntry);
         void RefreshInstanceTransform();
         SSceneMeshStamp m_sSceneMeshStamp;

@@ -416,41 +416,6 @@ void CTreeModel::DeletePrunedNodes()
     }
 }
 
-void CTreeModel::RefreshMaterialReferences(bool bGenerators, bool bRoot)
-{
-    m_asAssetRefreshes[CAssets::eAssetMaterial] = {m_asAssetRefreshes[CAssets::eAssetMaterial].m_nCount + 1, bGenerators,
-                                                   bRoot};
-    if (!bGenerators)
-        return;
-    std::vector<SAssetEntry> vecNames;
-    m_cAssets.GetMaterialNames(vecNames);
-    for (CGenerator* pGenerator : m_vecGenerators)
-        if (pGenerator != nullptr)
-            pGenerator->UpdateMaterialProperties(vecNames);
-}
-
-void CTreeModel::RefreshMeshReferences(bool bGenerators, bool bRoot)
-{
-    m_asAssetRefreshes[CAssets::eAssetMesh] = {m_asAssetRefreshes[CAssets::eAssetMesh].m_nCount + 1, bGenerators, bRoot};
-    if (!bGenerators)
-        return;
-    std::vector<SAssetEntry> vecNames;
-    m_cAssets.GetMeshNames(vecNames);
-    for (CGenerator* pGenerator : m_vecGenerators)
-        if (pGenerator != nullptr)
-            pGenerator->UpdateMeshAssetProperty(vecNames);
-}
-
-void CTreeModel::RefreshMaskReferences()
-{
-    m_asAssetRefreshes[CAssets::eAssetMask] = {m_asAssetRefreshes[CAssets::eAssetMask].m_nCount + 1, true, true};
-    std::vector<SAssetEntry> vecNames;
-    m_cAssets.GetMaskNames(vecNames);
-    for (CGenerator* pGenerator : m_vecGenerators)
-        if (pGenerator != nullptr)
-            pGenerator->UpdateMaskProperties(vecNames);
-}
-
 SGuid CTreeModel::GetClassGuid() const
 {
     return SGuid::FromWords(0x4914EE35849E89E6ull, 0x913948E42D9055A5ull);

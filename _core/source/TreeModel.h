@@ -186,12 +186,12 @@ class CTreeModel : public OxaDisplayObject
         // Reference refreshes, run after the asset library changed (by its reader and the editors; removing a
         // material that was a back material runs the mesh one itself). They hand the kind's list to the
         // generators (bGenerators) and the root node (bRoot) so that their asset properties follow; each counts
-        // its calls in m_asAssetRefreshes (index: CAssets::EAssetKind). So far only the generators take the lists.
+        // its calls in m_asAssetRefreshes (index: CAssets::EAssetKind). The forces' mesh and material selectors
+        // always follow; a selector whose asset left the library falls back to "None".
         void RefreshMaterialReferences(bool bGenerators, bool bRoot);
+        // Also rebuilds the combined geometry of every mesh linked to a mesh with more levels of detail.
         void RefreshMeshReferences(bool bGenerators, bool bRoot);
-        // The bilinear, wrapping sample at (u, v) of a displacement source: the library's roughness map of that ID,
-        // or with -3 the height displacement of the material nMaterial. 0 where the source holds no values.
-        float SampleRoughness(int nSource, int nMaterial, float u, float v) const;
+        void RebuildMeshLodChains();
         void RefreshRoughnessReferences(bool bRoot);
         void RefreshMaskReferences();
         struct SAssetRefreshCalls
@@ -201,6 +201,12 @@ class CTreeModel : public OxaDisplayObject
                 bool m_bRoot = false;
         };
         SAssetRefreshCalls m_asAssetRefreshes[4];
+        // A displacement value at (u, v), both wrapping: nSource -2 reads the built-in table (result in [0, 1]),
+        // -3 the height displacement of material nMaterialId, any other value the roughness map of that ID.
+        // A missing asset or one without values gives the neutral 0.5. Only reads the library.
+        float SampleRoughness(int nSource, int nMaterialId, float u, float v) const;
+        // The built-in table: 64 x 64 values (row = v) of the form k / 255 - 0.5.
+        static const float* GetBuiltInDisplacementTable();
 
         // Makes a node type's template node ready: builds the type's property template and refills its
         // name-to-index map.
@@ -244,6 +250,8 @@ class CTreeModel : public OxaDisplayObject
         void UpgradeFrondCollisionStyle();
         void UpdateHiddenByCollapse();
         void UpgradeLegacyContent();
+        // Frees a generator dropped by UpdateHiddenByCollapse with its nodes and the links to and from it.
+        void DeleteDroppedGenerator(CGenerator* pGenerator);
 
         // The model's template node of a node class (by class name), or null.
         CNode* GetNodeTemplate(const std::string& strClassName) const;

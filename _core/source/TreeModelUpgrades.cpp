@@ -1,10 +1,15 @@
 // Repairs and upgrades the document runs after a model file was read.
+#include "ForceObject.h"
 #include "Generator.h"
 #include "Link.h"
 #include "Node.h"
 #include "OxaProperty.h"
+#include "OxaSysApp.h"
+#include "SplineProperty.h"
 #include "TreeModel.h"
 
+#include <algorithm>
+#include <bit>
 #include <set>
 
 void CTreeModel::UpgradeFrondCollisionStyle()
@@ -19,35 +24,32 @@ void CTreeModel::UpgradeFrondCollisionStyle()
     }
 }
 
-namespace
-{
-// Whether a generator above pGenerator in the links is collapsed; every generator is visited once.
-bool HasCollapsedUpgradeAncestor(const CTreeModel& model, const CGenerator* pGenerator)
-{
-    std::set<const CGenerator*> setVisited = {pGenerator};
-    std::vector<const CGenerator*> vecPending = {pGenerator};
-    while (!vecPending.empty())
-    {
-        const CGenerator* pCurrent = vecPending.back();
-        vecPending.pop_back();
-        for (const CLink* pLink : model.m_vecLinks)
-        {
-            const CGenerator* pSource = pLink->GetSource();
-            if (pLink->GetTarget() != pCurrent || pSource == nullptr || !setVisited.insert(pSource).second)
-                continue;
-            if (pSource->m_bCollapsed)
-                return true;
-            vecPending.push_back(pSource);
-        }
-    }
-    return false;
-}
-} // namespace
-
 void CTreeModel::UpdateHiddenByCollapse()
 {
-    for (CGenerator* pGenerator : m_vecGenerators)
-        pGenerator->m_bHiddenByCollapse = HasCollapsedUpgradeAncestor(*this, pGenerator);
+    std::vector<CGenerator*> vecDropped;
+    for (size_t i = 0; i < m_vecGenerators.size();)
+    {
+        CGenerator* pGenerator = m_vecGenerators[i];
+        std::vector<CGenerator*> vecAncestors;
+        GetAncestorGenerators(pGenerator, vecAncestors);
+        const bool bCollapsedAbove = std::any_of(vecAncestors.begin(), vecAncestors.end(),
+                                                 [](const CGenerator* pAncestor) { return pAncestor->m_bCollapsed; });
+        const bool bStale = pGenerator->m_eFadePolicy == 2 && !pGenerator->m_bEverBeenLinked && vecAncestors.empty() &&
+                            !pGenerator->m_bHasDescendants;
+        // The root generator owns the tree's root node and stays whatever the file claims.
+        const bool bRoot = pGenerator->m_pTemplateNode != nullptr && pGenerator->m_pTemplateNode->IsRootType();
+        if (!bRoot && (bStale || (pGenerator->m_bHiddenByCollapse && !bCollapsedAbove)))
+        {
+            vecDropped.push_back(pGenerator);
+            m_vecGenerators.erase(m_vecGenerators.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (!pGenerator->m_bHiddenByCollapse && bCollapsedAbove)
+            pGenerator->m_bHiddenByCollapse = true;
+        ++i;
+    }
+    for (CGenerator* pGenerator : vecDropped)
+        DeleteDroppedGenerator(pGenerator);
     for (CGenerator* pGenerator : m_vecGenerators)
     {
         if (!pGenerator->m_bCollapsed)
@@ -62,7 +64,133 @@ void CTreeModel::UpdateHiddenByCollapse()
     }
 }
 
+void CTreeModel::DeleteDroppedGenerator(CGenerator* pGenerator)
+{
+    for (size_t i = 0; i < m_vecLinks.size();)
+    {
+        CLink* pLink = m_vecLinks[i];
+        if (pLink->GetSource() != pGenerator && pLink->GetTarget() != pGenerator)
+        {
+            ++i;
+            continue;
+        }
+        m_vecLinks.erase(m_vecLinks.begin() + static_cast<std::ptrdiff_t>(i));
+        pLink->Release();
+        delete pLink;
+    }
+    std::erase(m_vecComputeOrder, pGenerator);
+    // Display links never own: deleting a node unlinks it from its parent and its children.
+    for (CNode* pNode : pGenerator->m_vecNodes)
+    {
+        if (pNode == nullptr)
+            continue;
+        for (CForceObject* pForce : m_vecForces)
+            if (pForce != nullptr)
+                pForce->ReleaseNodeGeometry(pNode);
+        delete pNode;
+    }
+    pGenerator->m_vecNodes.clear();
+    pGenerator->m_vecVisibleNodes.clear();
+    pGenerator->Release();
+    delete pGenerator;
+}
+
+namespace
+{
+void SetLegacyUpgradeInt(OxaProperty* pProperty, int nValue)
+{
+    if (pProperty != nullptr && pProperty->GetType() == OxaProperty::eTypeInteger && pProperty->GetClampedInt() != nValue)
+        pProperty->SetClampedInt(nValue);
+}
+
+void SetLegacyUpgradeCurveValue(OxaProperty* pProperty, float fValue)
+{
+    auto* pCurve = dynamic_cast<CSplineProperty*>(pProperty);
+    if (pCurve != nullptr && pCurve->m_fValue != fValue)
+    {
+        pCurve->m_fValue = fValue;
+        pCurve->NotifyValuesChanged();
+    }
+}
+
+bool IsLegacyCollectionMesh(const CAssets& assets, int nMeshId)
+{
+    const auto it = assets.m_mapMeshIds.find(nMeshId);
+    return it != assets.m_mapMeshIds.end() && it->second >= 0 &&
+           static_cast<size_t>(it->second) < assets.m_asMeshes.size() &&
+           assets.m_asMeshes[static_cast<size_t>(it->second)].Collection;
+}
+} // namespace
+
 void CTreeModel::UpgradeLegacyContent()
 {
-    // The asset library reads no legacy collection meshes, so there is nothing older to convert.
+    bool bConverted = false;
+    for (CForceObject* pForce : m_vecForces)
+    {
+        if (pForce == nullptr || pForce->GetKind() != CForceObject::eForceGeometry || pForce->m_pMesh == nullptr)
+            continue;
+        const int nMesh = pForce->m_pMesh->GetClampedInt();
+        if (!IsLegacyCollectionMesh(m_cAssets, nMesh))
+            continue;
+        std::vector<CGenerator*> vecCollecting;
+        for (CGenerator* pGenerator : m_vecGenerators)
+        {
+            std::vector<int> vecIds;
+            pGenerator->GetCollectionIndices(vecIds);
+            if (std::find(vecIds.begin(), vecIds.end(), nMesh) != vecIds.end())
+                vecCollecting.push_back(pGenerator);
+        }
+        SetLegacyUpgradeInt(pForce->m_pMeshSource, CForceObject::eMeshSourceGenerators);
+        pForce->m_setSourceGenerators.clear();
+        pForce->m_setSourceGeneratorGuids.clear();
+        for (CGenerator* pGenerator : vecCollecting)
+        {
+            pForce->m_setSourceGenerators.insert(pGenerator);
+            pForce->m_setSourceGeneratorGuids.insert(pGenerator->GetGuid());
+        }
+        m_bFullRecompute = true;
+        for (CGenerator* pGenerator : m_vecGenerators)
+            for (SForceRecord& sRecord : pGenerator->m_vecForceRecords)
+            {
+                if (sRecord.m_pForce != pForce || sRecord.m_pStrength == nullptr ||
+                    !sRecord.m_pStrength->HasOption(CSplineProperty::eOptionEnabled) ||
+                    (pForce->m_pAlignStrength != nullptr && pForce->m_pAlignStrength->GetFloat() > 0.0))
+                    continue;
+                if (pForce->m_pMaxIterations != nullptr)
+                    SetLegacyUpgradeCurveValue(pGenerator->FindProperty("Forces:Obstruction:Max iterations"),
+                                               static_cast<float>(pForce->m_pMaxIterations->GetClampedInt()));
+                if (pForce->m_pMaxAngle != nullptr)
+                    SetLegacyUpgradeCurveValue(pGenerator->FindProperty("Forces:Obstruction:Deflection limit"),
+                                               static_cast<float>(pForce->m_pMaxAngle->GetFloat()));
+                // The copy of the tick box is inverted on purpose; the next property update rewrites it.
+                sRecord.m_bEnabled = !sRecord.m_bEnabled;
+                const float fClamped = static_cast<float>(sRecord.m_pStrength->GetFloat());
+                if (sRecord.m_pStrength->GetValueWord() != std::bit_cast<uint32_t>(fClamped))
+                    sRecord.m_pStrength->SetAsFloat(fClamped);
+                if (pForce->m_pMeshKeepAction != nullptr)
+                    SetLegacyUpgradeInt(pGenerator->FindProperty("Forces:Obstruction:Keep action"),
+                                        pForce->m_pMeshKeepAction->GetClampedInt());
+                SetLegacyUpgradeInt(pGenerator->FindProperty("Generation:Shared:Pass"), 2);
+            }
+        bConverted = true;
+    }
+    for (size_t i = 0; i < m_cAssets.m_asMeshes.size();)
+    {
+        if (!m_cAssets.m_asMeshes[i].Collection)
+        {
+            ++i;
+            continue;
+        }
+        m_cAssets.RemoveMesh(i);
+        bConverted = true;
+        i = 0;
+    }
+    RefreshMeshReferences(true, true);
+    if (bConverted)
+    {
+        g_pSysApp->Print("\n");
+        g_pSysApp->Print("<note> Legacy Collections have been automatically converted to Geometry Forces. You may "
+                         "notice differences in the model due to algorithm improvements.\n");
+        g_pSysApp->Print("<note> Save the model to remove this notice in the future.\n");
+    }
 }

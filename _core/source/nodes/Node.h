@@ -455,8 +455,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // The node's place in the season (0 to 1); bFallen tells a leaf that fell (it still lies on the ground),
         // bDropped a node the season removed.
         virtual float GetSeasonPosition(bool& bFallen, bool& bDropped) const;
-        virtual void CollectUsedAssets(std::set<int32_t>& setMaterials, std::set<int32_t>& setMeshes,
-                                       std::set<int32_t>& setRoughness, std::set<int32_t>& setMasks) const;
+        virtual void CollectUsedAssets(std::set<uint32_t>& setMaterials, std::set<uint32_t>& setMeshes,
+                                       std::set<uint32_t>& setRoughness, std::set<uint32_t>& setMasks) const;
         virtual void ApplyCollisionResult();
         virtual void AddToGeometry(CTreeGeometry* pGeometry);
         virtual void UpgradeLegacyWindProperties(const std::vector<OxaProperty*>& vecProperties);

@@ -767,8 +767,8 @@ float CNode::GetSeasonPosition(bool& bFallen, bool& bDropped) const
     return 0.0f;
 }
 
-void CNode::CollectUsedAssets(std::set<int32_t>& /*setMaterials*/, std::set<int32_t>& /*setMeshes*/,
-                              std::set<int32_t>& /*setRoughness*/, std::set<int32_t>& /*setMasks*/) const
+void CNode::CollectUsedAssets(std::set<uint32_t>& /*setMaterials*/, std::set<uint32_t>& /*setMeshes*/,
+                              std::set<uint32_t>& /*setRoughness*/, std::set<uint32_t>& /*setMasks*/) const
 {
 }
 
