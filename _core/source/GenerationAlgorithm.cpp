@@ -152,13 +152,12 @@ float CGenerationAlgorithm::ComputeAlignmentRoll(CGenerator* pGenerator, CNode* 
     if (pParent == nullptr)
         return 0.0f;
     OxaVec3 vecPos(0.0f, 0.0f, 0.0f);
-    OxaVec3 vecDirection(0.0f, 0.0f, 0.0f);
     OxaMatrix3 matFrame;
     OxaMatrix3 matAttach;
     float fDistance = 0.0f;
     float fRadius = 0.0f;
-    if (!pParent->EvaluateFrame(-1, vecPos, matFrame, matAttach, fDistance, t, 0.0f, fRadius, vecDirection, 0,
-                                pGenerator, 0))
+    if (!pParent->EvaluateFrame(-1, vecPos, matFrame, matAttach, fDistance, t, 0.0f, fRadius, nullptr, 0, pGenerator,
+                                0))
         return 0.0f;
     const OxaVec3 vecY(matFrame.m[3], matFrame.m[4], matFrame.m[5]);
     OxaVec3 vecZ(matFrame.m[6], matFrame.m[7], matFrame.m[8]);

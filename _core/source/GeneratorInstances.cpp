@@ -250,11 +250,10 @@ void CGenerator::CullByContainers(ChildPlacementQueue& queue, size_t nStart, CNo
         OxaVec3 vecPos(0.0f, 0.0f, 0.0f);
         OxaMatrix3 matFrame;
         OxaMatrix3 matAttach;
-        OxaVec3 vecDirection(0.0f, 0.0f, 0.0f);
         float fDistance = 0.0f;
         float fRadius = 0.0f;
         const bool bFrame = pParent->EvaluateFrame(sRecord.m_nAnchorIndex, vecPos, matFrame, matAttach, fDistance,
-                                                   sRecord.m_fPosition, sRecord.m_fAngle, fRadius, vecDirection,
+                                                   sRecord.m_fPosition, sRecord.m_fAngle, fRadius, nullptr,
                                                    static_cast<uint32_t>(i - nStart), const_cast<CGenerator*>(this), 0);
         if (m_bUseIncludeContainers)
         {

@@ -179,9 +179,8 @@ TEST_F(BaseNodeTypes, BaseWithoutAValidHitKeepsItsPlacementAndRefersToItself)
     OxaVec3 vecPos;
     OxaMatrix3 matFrame, matStart;
     float fDistance = 0.0f, fRadius = 0.0f;
-    OxaVec3 vecDirection;
-    EXPECT_FALSE(pNode->EvaluateFrame(0, vecPos, matFrame, matStart, fDistance, 0.0f, 0.0f, fRadius, vecDirection, 0,
-                                      nullptr, 0));
+    EXPECT_FALSE(
+        pNode->EvaluateFrame(0, vecPos, matFrame, matStart, fDistance, 0.0f, 0.0f, fRadius, nullptr, 0, nullptr, 0));
 }
 
 TEST_F(BaseNodeTypes, ReferenceNodesReportGrowthOncePerComputationAndArePlaced)

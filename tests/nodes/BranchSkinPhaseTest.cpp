@@ -6,6 +6,7 @@
 #include "BranchNode/SubDAttachment.h"
 #include "BranchNodeFixture.h"
 #include "CageNode.h"
+#include "OxaProperty.h"
 #include "SceneFactories.h"
 #include "StartNode.h"
 
@@ -294,4 +295,47 @@ TEST(BranchSkinPhaseModel, PhasesGiveTheSameBranchesOnOneAndEightThreads)
     CGenerator::SetTimeSource(pfnPreviousTime);
     EXPECT_FALSE(vecRuns[0].empty());
     EXPECT_EQ(vecRuns[0], vecRuns[1]);
+}
+
+TEST(BranchSkinPhaseModel, SubDSkinTrunkContributesToTheRootsCage)
+{
+    CWindTypeSysApp sysApp;
+    sysApp.m_nWindType = 7;
+    CSysAppScope scope{sysApp};
+    CTreeModel model;
+    model.m_bQuadSubdivision = true;
+    CGenerator* pRoot = model.m_pRootNode->GetGenerator();
+    pRoot->GetDerivedProperties()[CStartNode::eRecordSubDLevel]->SetInt(1);
+    CGenerator* pTrunk = CreateGenerator(&model, model.GetNodeTemplate("Branch"));
+    ASSERT_NE(pTrunk, nullptr);
+    LinkGenerators(&model, pRoot, pTrunk);
+    pTrunk->SetLevel(1);
+    pTrunk->GetDerivedProperties()[eSkinType]->SetInt(1);
+    model.Compute();
+
+    // The subdivision step computes the trunk (a subdivision skin) and builds the root's cage last.
+    ASSERT_FALSE(pTrunk->m_vecNodes.empty());
+    auto* pBranch = dynamic_cast<CBranchNode*>(pTrunk->m_vecNodes.front());
+    ASSERT_NE(pBranch, nullptr);
+    ASSERT_TRUE(pBranch->IsSubDSkin());
+    EXPECT_TRUE(pBranch->TestState(CNode::c_uiStateValidPosition));
+    ASSERT_NE(pBranch->m_pSubDAttachment, nullptr);
+    EXPECT_FALSE(pBranch->m_pSubDAttachment->m_vecFaceRecords.empty());
+    auto* pCage = dynamic_cast<CCageNode*>(model.m_pRootNode->GetSubDCage());
+    ASSERT_NE(pCage, nullptr);
+    ASSERT_EQ(pCage->m_vecContributions.size(), 1u);
+    EXPECT_EQ(pCage->m_vecContributions[0].m_pNode, pBranch);
+    EXPECT_FALSE(pCage->m_bNeedsBuild);
+    EXPECT_EQ(pCage->m_nFaultyFace, -1);
+    for (CGenerator* pGenerator : {pRoot, pTrunk})
+    {
+        MergeMessages(&pGenerator->m_sMessageCollector);
+        for (const SMergedMessage& sMessage : pGenerator->m_sMessageCollector.m_vecMergedMessages)
+        {
+            if (!sMessage.m_setReporters.empty())
+            {
+                EXPECT_FALSE(sMessage.m_nId >= 88 && sMessage.m_nId <= 93) << sMessage.m_nId;
+            }
+        }
+    }
 }

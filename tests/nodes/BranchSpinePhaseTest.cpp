@@ -17,8 +17,19 @@ class CSpinePhaseParent : public CScriptedNode
     public:
         bool IsAreaType() const override { return m_bArea; }
         bool IsBranchMeshType() const override { return m_bBranchMesh; }
+        // Keeps the weld point the child handed to the frame query.
+        bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
+                           float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
+                           SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override
+        {
+            m_pHandedWeldPoint = pWeldPoint;
+            return CScriptedNode::EvaluateFrame(nAnchorIndex, vecPos, matFrame, matAttachFrame, fDistance,
+                                                fStartPercent, fAngle, fAttachRadius, pWeldPoint, uiSiblingIndex,
+                                                pGenerator, nMode);
+        }
         bool m_bArea = false;
         bool m_bBranchMesh = false;
+        SWeldPoint* m_pHandedWeldPoint = nullptr;
 };
 
 // A subdivision branch parent that answers every child's attachment with one code.
@@ -88,6 +99,8 @@ TEST_F(BranchSpinePhase, WeldingFollowsTheSwitchTheAllowanceAndTheResolution)
         m_parentNode.m_bBranchMesh = sCase.bMeshParent;
         EXPECT_TRUE(m_branch.ComputePlacement()) << sCase.szName;
         EXPECT_EQ(Welding(), sCase.bWelding) << sCase.szName;
+        // Only a welding branch hands its weld point to the parent's frame query.
+        EXPECT_EQ(m_parentNode.m_pHandedWeldPoint, sCase.bWelding ? m_branch.m_pWeldPoint : nullptr) << sCase.szName;
     }
     SetInt(eSkinWeldingEnabled, 0);
     m_model.m_fResolution = 0.5f;
@@ -95,6 +108,7 @@ TEST_F(BranchSpinePhase, WeldingFollowsTheSwitchTheAllowanceAndTheResolution)
     SetInt(eSkinType, 0);
     m_branch.ComputePlacement();
     EXPECT_FALSE(Welding());
+    EXPECT_EQ(m_parentNode.m_pHandedWeldPoint, nullptr);
 }
 
 TEST_F(BranchSpinePhase, StartRollTurnsAboutTheThirdAxisOnARootAndTheSecondOnABranch)

@@ -96,6 +96,15 @@ TEST_F(BranchSpineQueries, RollTurnsTheFirstAxisIntoTheSecond)
     EXPECT_FLOAT_EQ(fDistance, 10.5f);
     EXPECT_EQ(sLocator.m_nParentRing, 0);
     EXPECT_FLOAT_EQ(sLocator.m_fRingDistance, 0.5f);
+
+    // The node-table frame query locates a child's weld point the same way.
+    SWeldPoint sWeld;
+    sWeld.m_nParentRing = 7;
+    OxaMatrix3 matAttach;
+    ASSERT_TRUE(m_branch.EvaluateFrame(0, vecPos, matFrame, matAttach, fDistance, 0.25f, 0.25f, fRadius, &sWeld, 0,
+                                       nullptr, 1));
+    EXPECT_EQ(sWeld.m_nParentRing, 0);
+    EXPECT_FLOAT_EQ(sWeld.m_fRingDistance, 0.5f);
 }
 
 TEST_F(BranchSpineQueries, LengthsAreaAndTheSkinOfASpineOnlyBranch)

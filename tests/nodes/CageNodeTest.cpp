@@ -91,11 +91,11 @@ TEST_F(CageTest, PlacementEmptiesTheSurfaceAndAsksForABuild)
     EXPECT_TRUE(m_pCage->m_vecVertices.empty());
     EXPECT_TRUE(m_pCage->m_bNeedsBuild);
     EXPECT_FALSE(m_pCage->TestState(CNode::c_uiStateHasSkin));
-    OxaVec3 vecPos, vecDirection;
+    OxaVec3 vecPos;
     OxaMatrix3 matFrame, matAttach;
     float fDistance = 0.0f, fRadius = 0.0f;
-    EXPECT_FALSE(m_pCage->EvaluateFrame(0, vecPos, matFrame, matAttach, fDistance, 0.0f, 0.0f, fRadius, vecDirection, 0,
-                                        nullptr, 0));
+    EXPECT_FALSE(
+        m_pCage->EvaluateFrame(0, vecPos, matFrame, matAttach, fDistance, 0.0f, 0.0f, fRadius, nullptr, 0, nullptr, 0));
 }
 
 TEST_F(CageTest, ContributionsAreOnePerSubdivisionNode)

@@ -2,6 +2,7 @@
 // (wind data, level copy, deformation settings, local lighting, winding, back skin, grounding, vertex edits)
 // and the global leaf lighting.
 #include "Assets.h"
+#include "BranchNode/WeldRing.h"
 #include "ForceBoxFixture.h"
 #include "ForceObject.h"
 #include "Generator.h"
@@ -210,11 +211,12 @@ class CLeafWeldParent : public CScriptedNode
     public:
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
-                           OxaVec3& vecDirection, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override
+                           SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override
         {
-            vecDirection.x += 1.0f;
+            if (pWeldPoint != nullptr)
+                ++pWeldPoint->m_uiValue;
             return CScriptedNode::EvaluateFrame(nAnchorIndex, vecPos, matFrame, matAttachFrame, fDistance,
-                                                fStartPercent, fAngle, fAttachRadius, vecDirection, uiSiblingIndex,
+                                                fStartPercent, fAngle, fAttachRadius, pWeldPoint, uiSiblingIndex,
                                                 pGenerator, nMode);
         }
 };
@@ -232,15 +234,12 @@ TEST_F(LeafMeshCompute, WeldRecordReachesTheParentEvenWithWeldingEditedOff)
     leaf.ComputePlacement();
     ASSERT_NE(leaf.m_pWeldRecord, nullptr);
     EXPECT_TRUE(leaf.m_uiLeafFlags & CLeafMeshNode::c_uiLeafWelded);
-    float fFirst = 0.0f;
-    std::memcpy(&fFirst, leaf.m_pWeldRecord, sizeof(float));
-    EXPECT_EQ(fFirst, 1.0f);
+    EXPECT_EQ(leaf.m_pWeldRecord[0], 1u);
 
     EditLeafRecord(leaf, CLeafMeshNode::eRecordLeavesWeld, 2);
     leaf.ComputePlacement();
     EXPECT_FALSE(leaf.m_uiLeafFlags & CLeafMeshNode::c_uiLeafWelded);
-    std::memcpy(&fFirst, leaf.m_pWeldRecord, sizeof(float));
-    EXPECT_EQ(fFirst, 2.0f) << "the record made earlier still went to the parent";
+    EXPECT_EQ(leaf.m_pWeldRecord[0], 2u) << "the record made earlier still went to the parent";
 }
 
 TEST_F(LeafMeshCompute, LeafWithoutAParentEndsWithEmptySkins)

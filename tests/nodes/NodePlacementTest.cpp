@@ -63,11 +63,7 @@ class NodePlacement : public NodeTreeTest
             return pNode;
         }
 
-        bool Place()
-        {
-            OxaVec3 vecDirection;
-            return m_pChild->PlaceOnParent(vecDirection);
-        }
+        bool Place() { return m_pChild->PlaceOnParent(nullptr); }
 
         CGenerator* m_pParentGenerator = nullptr;
         CGenerator* m_pChildGenerator = nullptr;
@@ -106,9 +102,8 @@ TEST_F(NodePlacement, PlacementFailures)
 
     // No parent node.
     CScriptedNode orphan("orphan");
-    OxaVec3 vecDirection;
     orphan.SetState(CNode::c_uiStateValidPosition, true);
-    EXPECT_FALSE(orphan.PlaceOnParent(vecDirection));
+    EXPECT_FALSE(orphan.PlaceOnParent(nullptr));
     EXPECT_FALSE(orphan.TestState(CNode::c_uiStateValidPosition));
     EXPECT_EQ(m_sysApp.GetPrintedText(), "<error>Attempting to compute node with no parent\n");
 

@@ -240,13 +240,12 @@ TEST_F(StartNodeTest, GroundGeometrySinkAndRoll)
 
     // Half a turn of roll is a quarter turn of the marker line and of every child frame.
     OxaVec3 vecPos;
-    OxaVec3 vecDirection;
     OxaMatrix3 matBefore;
     OxaMatrix3 matAttach;
     float fDistance = 1.0f;
     float fRadius = 0.0f;
-    ASSERT_TRUE(m_root.EvaluateFrame(0, vecPos, matBefore, matAttach, fDistance, 1.0f, 0.0f, fRadius, vecDirection, 0,
-                                     nullptr, 0));
+    ASSERT_TRUE(
+        m_root.EvaluateFrame(0, vecPos, matBefore, matAttach, fDistance, 1.0f, 0.0f, fRadius, nullptr, 0, nullptr, 0));
     ExpectStartVecNear(vecPos, OxaVec3(50.0f, 0.0f, -2.0f));
     ExpectStartVecNear(matBefore.GetColumn(0), OxaVec3(0.0f, 1.0f, 0.0f));
     EXPECT_EQ(fDistance, 0.0f);
@@ -256,8 +255,8 @@ TEST_F(StartNodeTest, GroundGeometrySinkAndRoll)
     Place(50.0f);
     ExpectStartVecNear(Position(outline, 0), OxaVec3(0.0f, 50.0f, -2.0f), 1e-3f);
     OxaMatrix3 matAfter;
-    ASSERT_TRUE(m_root.EvaluateFrame(0, vecPos, matAfter, matAttach, fDistance, 1.0f, 0.0f, fRadius, vecDirection, 0,
-                                     nullptr, 0));
+    ASSERT_TRUE(
+        m_root.EvaluateFrame(0, vecPos, matAfter, matAttach, fDistance, 1.0f, 0.0f, fRadius, nullptr, 0, nullptr, 0));
     ExpectStartVecNear(vecPos, OxaVec3(0.0f, 50.0f, -2.0f), 1e-3f);
     ExpectStartVecNear(matAfter.GetColumn(0), OxaVec3(-1.0f, 0.0f, 0.0f));
     ExpectStartVecNear(matAfter.GetColumn(2), OxaVec3(0.0f, 0.0f, 1.0f));

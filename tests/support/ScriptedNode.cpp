@@ -81,7 +81,7 @@ void CScriptedNode::BuildPropertyTemplate()
 
 bool CScriptedNode::EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                                   float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
-                                  OxaVec3& /*vecDirection*/, uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/,
+                                  SWeldPoint* /*pWeldPoint*/, uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/,
                                   int /*nMode*/)
 {
     if (m_fnEvaluateFrame)

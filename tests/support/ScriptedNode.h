@@ -42,7 +42,7 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         void BuildPropertyTemplate() override;
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
-                           OxaVec3& vecDirection, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+                           SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
 
         // Scriptable answers; an empty script keeps the node base's answer.
         bool ComputePlacement() override;

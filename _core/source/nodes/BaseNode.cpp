@@ -271,8 +271,7 @@ bool CBaseNode::ComputePlacement()
 {
     SetState(c_uiStateValidPosition, false);
     ResetReference();
-    OxaVec3 vecDirection(0.0f, 0.0f, 0.0f);
-    if (!PlaceOnParent(vecDirection) || m_nPlacementListIndex < 0)
+    if (!PlaceOnParent(nullptr) || m_nPlacementListIndex < 0)
         return false;
     CGenerator* pGenerator = GetGenerator();
     if (pGenerator == nullptr || m_nPlacementListIndex >= static_cast<int32_t>(pGenerator->m_vecBaseReferences.size()))
@@ -306,7 +305,7 @@ void CBaseNode::ComputeGeometry()
 
 bool CBaseNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                               float& fDistance, float /*fStartPercent*/, float /*fAngle*/, float& fAttachRadius,
-                              OxaVec3& /*vecDirection*/, uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/,
+                              SWeldPoint* /*pWeldPoint*/, uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/,
                               int /*nMode*/)
 {
     return EvaluatePlacedNodeFrame(*this, vecPos, matFrame, matAttachFrame, fDistance, fAttachRadius);

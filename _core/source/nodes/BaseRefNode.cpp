@@ -105,8 +105,7 @@ bool CBaseRefNode::ComputePlacement()
     CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
     if (pModel != nullptr && pModel->m_sTimelineData.m_bGrowth)
         ReportMessage(&m_pGenerator->m_sMessageCollector, c_nMessageNoGrowth, static_cast<CGrovanithBaseObject*>(this));
-    OxaVec3 vecDirection(0.0f, 0.0f, 0.0f);
-    return PlaceOnParent(vecDirection);
+    return PlaceOnParent(nullptr);
 }
 
 void CBaseRefNode::ComputeGeometry()
@@ -116,7 +115,7 @@ void CBaseRefNode::ComputeGeometry()
 
 bool CBaseRefNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& vecPos, OxaMatrix3& matFrame,
                                  OxaMatrix3& matAttachFrame, float& fDistance, float /*fStartPercent*/,
-                                 float /*fAngle*/, float& fAttachRadius, OxaVec3& /*vecDirection*/,
+                                 float /*fAngle*/, float& fAttachRadius, SWeldPoint* /*pWeldPoint*/,
                                  uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/, int /*nMode*/)
 {
     return EvaluatePlacedNodeFrame(*this, vecPos, matFrame, matAttachFrame, fDistance, fAttachRadius);

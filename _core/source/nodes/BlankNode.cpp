@@ -98,8 +98,7 @@ bool CBlankNode::ComputePlacement()
     // The example type leaves the valid-position bit clear even after a successful placement, so children
     // never find a frame on it.
     SetState(c_uiStateValidPosition, false);
-    OxaVec3 vecDirection(0.0f, 0.0f, 0.0f);
-    PlaceOnParent(vecDirection);
+    PlaceOnParent(nullptr);
     SetState(c_uiStateValidPosition, false);
     return false;
 }
@@ -111,7 +110,7 @@ void CBlankNode::ComputeGeometry()
 
 bool CBlankNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                                float& fDistance, float /*fStartPercent*/, float /*fAngle*/, float& fAttachRadius,
-                               OxaVec3& /*vecDirection*/, uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/,
+                               SWeldPoint* /*pWeldPoint*/, uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/,
                                int /*nMode*/)
 {
     return EvaluatePlacedNodeFrame(*this, vecPos, matFrame, matAttachFrame, fDistance, fAttachRadius);

@@ -34,7 +34,7 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // The frame at the start percent along the level-0 spine, turned by the angle fraction.
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
-                           OxaVec3& vecDirection, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+                           SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
         // Material choices offer "Inherited": the parent's material.
         bool CanInheritMaterial() const override { return true; }
 
@@ -235,6 +235,8 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
                                CSkin*& pBlendSkin, bool& bMainSide, bool& bBroken, bool bForward) override;
         int GetRingCount() const;
         float GetBaseVertexScalar() const;
+        // The U texture scale of the last texture-coordinate pass.
+        float GetTextureScale() const override;
         // The nearest hit on the level-0 skin; a segment index within the spine searches from the ring of
         // the segment fMaxDistance back along the spine (the weld ring's search), else the whole skin.
         bool RayCastAttach(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
@@ -245,6 +247,8 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         bool RayCastSurfacePoint(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
                                  OxaMatrix3& matFrame) override;
         bool IsSubDSkin() const override;
+        // A branch can carry a subdivision skin ("Skin:Type"), so its generators take part in the subdivision step.
+        bool CanCarrySubD() const override;
 
         // The placement phase: material, placement, start roll, start radius, the subdivision attachment and
         // the spine builders in their order.

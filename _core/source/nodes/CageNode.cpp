@@ -141,8 +141,7 @@ bool CCageNode::ComputePlacement()
     ResetSurface();
     if (GetParentNode() == nullptr)
         return false;
-    OxaVec3 vecDirection;
-    const bool bPlaced = PlaceOnParent(vecDirection);
+    const bool bPlaced = PlaceOnParent(nullptr);
     SetState(c_uiStateValidPosition, bPlaced);
     return bPlaced;
 }
@@ -170,13 +169,13 @@ void CCageNode::ComputeSubD()
 
 bool CCageNode::EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                               float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
-                              OxaVec3& vecDirection, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode)
+                              SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode)
 {
     if (!TestState(c_uiStateValidPosition))
         return false;
     if (CNode* pParent = GetParentNode())
-        return pParent->EvaluateFrame(nAnchorIndex, vecPos, matFrame, matAttachFrame, fDistance, fStartPercent,
-                                      fAngle, fAttachRadius, vecDirection, uiSiblingIndex, pGenerator, nMode);
+        return pParent->EvaluateFrame(nAnchorIndex, vecPos, matFrame, matAttachFrame, fDistance, fStartPercent, fAngle,
+                                      fAttachRadius, pWeldPoint, uiSiblingIndex, pGenerator, nMode);
     vecPos = m_vecPos;
     matFrame = m_matFrame;
     matAttachFrame = m_matFrame;

@@ -44,7 +44,7 @@ class CCageNode : public TNodeType<CCageNode, 2, 1, 2>
         // The parent's frame for the same arguments; without a parent the cage's own position and frame.
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
-                           OxaVec3& vecDirection, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+                           SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
         // The generator's geometry collections, then the children's.
         void CollectMaterials(std::set<int32_t>& setMaterials) override;
         bool IsGeneratorPropertyVisible(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties,

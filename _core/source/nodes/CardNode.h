@@ -16,5 +16,5 @@ class CCardNode : public TNodeType<CCardNode, 1, 1, 2>
         // Offers its children no frame yet.
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
-                           OxaVec3& vecDirection, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+                           SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
 };

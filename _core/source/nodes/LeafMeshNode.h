@@ -175,7 +175,7 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
         // Offers its children no frame yet.
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
-                           OxaVec3& vecDirection, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+                           SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
         // The parent radius the node core stored at the leaf's own attachment.
         float GetAttachmentWidth(uint32_t uiSiblingIndex, float& fSecond, float fPosition) const override;
         bool AffectsProxyCulling() const override;

@@ -2,12 +2,13 @@
 #include "LeafMeshNode.h"
 
 #include "Assets.h"
+#include "BranchNode/WeldRing.h"
 #include "MeshRecords.h"
 #include "TreeModel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -63,15 +64,20 @@ bool CLeafMeshNode::ComputePlacement()
     }
 
     // A record made by an earlier welded compute goes to the parent even while welding is off.
-    float afWeld[3] = {0.0f, 0.0f, 0.0f};
-    if (m_pWeldRecord != nullptr)
-        std::memcpy(afWeld, m_pWeldRecord, sizeof(afWeld));
-    OxaVec3 vecWeld(afWeld[0], afWeld[1], afWeld[2]);
-    const bool bPlaced = PlaceOnParent(vecWeld);
+    // The three words hold the parent's weld point record, field by field.
+    SWeldPoint sWeld;
     if (m_pWeldRecord != nullptr)
     {
-        const float afResult[3] = {vecWeld.x, vecWeld.y, vecWeld.z};
-        std::memcpy(m_pWeldRecord, afResult, sizeof(afResult));
+        sWeld.m_uiValue = m_pWeldRecord[0];
+        sWeld.m_nParentRing = std::bit_cast<int32_t>(m_pWeldRecord[1]);
+        sWeld.m_fRingDistance = std::bit_cast<float>(m_pWeldRecord[2]);
+    }
+    const bool bPlaced = PlaceOnParent(m_pWeldRecord != nullptr ? &sWeld : nullptr);
+    if (m_pWeldRecord != nullptr)
+    {
+        m_pWeldRecord[0] = sWeld.m_uiValue;
+        m_pWeldRecord[1] = std::bit_cast<uint32_t>(sWeld.m_nParentRing);
+        m_pWeldRecord[2] = std::bit_cast<uint32_t>(sWeld.m_fRingDistance);
     }
 
     if (bPlaced)

@@ -50,6 +50,7 @@ struct SPropertyRecord;
 struct SSkinVertex;
 struct SSkinVertexData;
 struct STexCoordSettings;
+struct SWeldPoint;
 
 // The child placements a generation mode computes for one parent node.
 using ChildPlacementQueue = boost::container::deque<SChildPlacement>;
@@ -329,9 +330,11 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual void GetSpineSegment(std::vector<std::pair<float, float>>& vecBends) const;
 
         // Frames, attachment and skin queries
+        // pWeldPoint: where a welding child's weld ring should start looking on this surface (filled by
+        // surfaces that can tell); null when the child does not weld.
         virtual bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                                    float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
-                                   OxaVec3& vecDirection, uint32_t uiSiblingIndex, CGenerator* pGenerator,
+                                   SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator,
                                    int nMode) = 0;
         virtual bool EvaluateMeshFrame(int nTriangle, float fWeight1, float fWeight2, OxaVec3& vecPos,
                                        OxaMatrix3& matFrame);
@@ -780,8 +783,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // Computes the start position and frame on the parent (or from a stored placement) with the placement
         // edits and forces; returns and stores whether the position is valid. False without touching the
         // valid bit while a Geometry force's generators are not computed yet. The parent's frame evaluation
-        // may write into vecDirection.
-        bool PlaceOnParent(OxaVec3& vecDirection);
+        // may fill pWeldPoint (null when the node does not weld).
+        bool PlaceOnParent(SWeldPoint* pWeldPoint);
         // Adds the node's offset and anchor edits to a position and frame, for node types that place
         // themselves.
         void ApplyPlacementEdits(OxaVec3& vecPos, OxaMatrix3& matFrame) const;

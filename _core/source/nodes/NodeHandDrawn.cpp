@@ -40,10 +40,9 @@ SAttachment EvaluateAttachment(const CNode& node, int nAnchorIndex, float fStart
         return attachment;
     }
     OxaMatrix3 matAttachFrame;
-    OxaVec3 vecDirection;
     float fDistance = 0.0f;
     pParent->EvaluateFrame(nAnchorIndex, attachment.vecPos, attachment.matFrame, matAttachFrame, fDistance,
-                           fStartPercent, fAnglePercent, attachment.fRadius, vecDirection, node.m_uiSeedId,
+                           fStartPercent, fAnglePercent, attachment.fRadius, nullptr, node.m_uiSeedId,
                            node.GetGenerator(), 1);
     return attachment;
 }

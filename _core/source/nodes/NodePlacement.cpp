@@ -1,6 +1,7 @@
 // Placement of a node on its parent: where it starts and how it is oriented, from the values the generation
 // mode stored on it, from the parent's frame evaluation or mesh, from the parent's own position or from a
 // stored placement of its generator; then the node's placement edits and the forces that turn it.
+#include "BranchNode/WeldRing.h"
 #include "ForceObject.h"
 #include "FrameRotation.h"
 #include "Generator.h"
@@ -170,7 +171,7 @@ enum EPlacementFinish
 };
 
 // Steps of the placement against a parent node once the start values and forces are settled.
-EPlacementFinish PlaceAgainstParent(CNode& node, CNode& parent, OxaVec3& vecDirection, bool& bValid)
+EPlacementFinish PlaceAgainstParent(CNode& node, CNode& parent, SWeldPoint* pWeldPoint, bool& bValid)
 {
     bValid = false;
     node.SetState(CNode::c_uiStateEndContinuation,
@@ -228,7 +229,7 @@ EPlacementFinish PlaceAgainstParent(CNode& node, CNode& parent, OxaVec3& vecDire
     }
 
     if (!parent.EvaluateFrame(node.m_nAnchorIndex, node.m_vecPos, node.m_matFrame, node.m_matAttachFrame,
-                              node.m_fDistanceFromParentBase, fStart, fAngle, node.m_fAttachRadius, vecDirection,
+                              node.m_fDistanceFromParentBase, fStart, fAngle, node.m_fAttachRadius, pWeldPoint,
                               node.m_uiSeedId, node.GetGenerator(), 1))
         return ePlacementFinishLineage;
     if (parent.UnifiesChildOrientations())
@@ -240,14 +241,16 @@ EPlacementFinish PlaceAgainstParent(CNode& node, CNode& parent, OxaVec3& vecDire
     else if (nMode == 2 && fStrength > 0.0f)
     {
         // The forces turn the frame at angle 0, and the node's frame follows that turn.
+        // Its weld point goes to a scratch record: the placement's own stays as the first query left it.
         OxaVec3 vecPos;
-        OxaVec3 vecOut;
+        SWeldPoint sScratchWeld;
         OxaMatrix3 matReference;
         OxaMatrix3 matAttach;
         float fDistance = 0.0f;
         float fRadius = 0.0f;
         if (parent.EvaluateFrame(node.m_nAnchorIndex, vecPos, matReference, matAttach, fDistance, fStart, 0.0f, fRadius,
-                                 vecOut, node.m_uiSeedId, node.GetGenerator(), 1))
+                                 pWeldPoint != nullptr ? &sScratchWeld : nullptr, node.m_uiSeedId, node.GetGenerator(),
+                                 1))
             node.ApplyPlacementForces(true, &parent, node.m_matFrame, matReference, fStrength);
     }
     return ePlacementFinishEdits;
@@ -266,7 +269,7 @@ int FindForceBehavior(const CGenerator* pGenerator, size_t j, const CForceObject
     return 0;
 }
 
-bool CNode::PlaceOnParent(OxaVec3& vecDirection)
+bool CNode::PlaceOnParent(SWeldPoint* pWeldPoint)
 {
     // The force turn describes this placement only: one where no force acts has none.
     m_matForceRotation = OxaMatrix3();
@@ -303,7 +306,7 @@ bool CNode::PlaceOnParent(OxaVec3& vecDirection)
             eFinish = ePlacementFinishLineage;
         }
         else
-            eFinish = PlaceAgainstParent(*this, *pParent, vecDirection, bValid);
+            eFinish = PlaceAgainstParent(*this, *pParent, pWeldPoint, bValid);
     }
 
     if (eFinish == ePlacementFinishEdits)
@@ -503,12 +506,11 @@ bool CNode::FindParentAnchorPoint(int nStyle, OxaVec3& vecPoint, bool bDeeper, b
         fBase = pAncestor->GetClampedStartPercent();
     const float t = std::clamp(fBase + (fFraction - fBase) * fWeight, 0.0f, 1.0f);
     OxaVec3 vecPos;
-    OxaVec3 vecOut;
     OxaMatrix3 matFrame;
     OxaMatrix3 matAttach;
     float fDistance = 0.0f;
     float fRadius = 0.0f;
-    vecPoint = pSurface->EvaluateFrame(-1, vecPos, matFrame, matAttach, fDistance, t, 0.0f, fRadius, vecOut, 0,
+    vecPoint = pSurface->EvaluateFrame(-1, vecPos, matFrame, matAttach, fDistance, t, 0.0f, fRadius, nullptr, 0,
                                        pSurface->GetGenerator(), 0)
                    ? vecPos
                    : pAncestor->m_vecPos;

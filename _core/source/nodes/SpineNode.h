@@ -16,7 +16,7 @@ class CSpineNode : public TNodeType<CSpineNode, 1, 1, 2>
         // Offers its children no frame yet.
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
-                           OxaVec3& vecDirection, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+                           SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
         // Material choices offer "Inherited": the parent's material.
         bool CanInheritMaterial() const override { return true; }
 };

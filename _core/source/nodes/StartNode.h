@@ -68,7 +68,7 @@ class CStartNode : public TNodeType<CStartNode, 63, 1, 2>
         bool ComputePlacement() override;
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
-                           OxaVec3& vecDirection, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+                           SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
         bool UnifiesChildOrientations() const override;
         // The ground plane hit along the ray, forward only.
         bool RayCastAttach(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,

@@ -202,7 +202,7 @@ void CStartNode::DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState*
 
 bool CStartNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                                float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
-                               OxaVec3& /*vecDirection*/, uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/,
+                               SWeldPoint* /*pWeldPoint*/, uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/,
                                int /*nMode*/)
 {
     const float fSink = GetNodeEffectiveFloat(*this, eRecordShapeSink);
@@ -218,13 +218,13 @@ bool CStartNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& vecPos, OxaMatrix3
     return true;
 }
 
-bool CStartNode::EvaluateGrowthFrame(int nAnchorIndex, OxaVec3& vecPoint, OxaMatrix3& matFrame, OxaVec3& vecExtra,
+bool CStartNode::EvaluateGrowthFrame(int nAnchorIndex, OxaVec3& vecPoint, OxaMatrix3& matFrame, OxaVec3& /*vecExtra*/,
                                      float fPosition, float fRoll)
 {
     OxaMatrix3 matAttach;
     float fDistance = 0.0f;
     float fRadius = 0.0f;
-    return EvaluateFrame(nAnchorIndex, vecPoint, matFrame, matAttach, fDistance, fPosition, fRoll, fRadius, vecExtra, 0,
+    return EvaluateFrame(nAnchorIndex, vecPoint, matFrame, matAttach, fDistance, fPosition, fRoll, fRadius, nullptr, 0,
                          nullptr, 0);
 }
 

@@ -24,7 +24,7 @@ SGuid CStitchNode::GetTypeGuid() const
 
 bool CStitchNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& /*vecPos*/, OxaMatrix3& /*matFrame*/,
                                 OxaMatrix3& /*matAttachFrame*/, float& /*fDistance*/, float /*fStartPercent*/,
-                                float /*fAngle*/, float& /*fAttachRadius*/, OxaVec3& /*vecDirection*/,
+                                float /*fAngle*/, float& /*fAttachRadius*/, SWeldPoint* /*pWeldPoint*/,
                                 uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/, int /*nMode*/)
 {
     return false;

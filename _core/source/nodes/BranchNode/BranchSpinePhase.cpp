@@ -117,8 +117,8 @@ bool CBranchNode::ComputePlacement()
 
     if (bWelding && m_pWeldPoint == nullptr)
         m_pWeldPoint = new SWeldPoint();
-    OxaVec3 vecWeldDirection(0.0f, 0.0f, 0.0f);
-    if (!PlaceOnParent(vecWeldDirection) || !PassesKnockoutForces())
+    // A welding branch hands its weld point to the parent's frame query, which locates it on its rings.
+    if (!PlaceOnParent(bWelding ? m_pWeldPoint : nullptr) || !PassesKnockoutForces())
     {
         FreeLodRecords();
         SetBoundingBox(OxaBox());

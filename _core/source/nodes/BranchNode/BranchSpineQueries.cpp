@@ -33,10 +33,10 @@ OxaVec3 BranchQueryColor(uint32_t uColor)
 
 bool CBranchNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                                 float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
-                                OxaVec3& /*vecDirection*/, uint32_t /*uiSiblingIndex*/, CGenerator* pGenerator,
+                                SWeldPoint* pWeldPoint, uint32_t /*uiSiblingIndex*/, CGenerator* pGenerator,
                                 int /*nMode*/)
 {
-    if (!EvaluateSpineFrame(fStartPercent, fAngle, vecPos, matFrame, fDistance, fAttachRadius, nullptr, pGenerator))
+    if (!EvaluateSpineFrame(fStartPercent, fAngle, vecPos, matFrame, fDistance, fAttachRadius, pWeldPoint, pGenerator))
         return false;
     matAttachFrame = matFrame;
     return true;
@@ -316,6 +316,11 @@ float CBranchNode::GetBaseVertexScalar() const
     return skin.m_uiNumVertices > 0 ? skin.m_pVertices[0].in_vBinormal.w : 0.0f;
 }
 
+float CBranchNode::GetTextureScale() const
+{
+    return m_fUScale;
+}
+
 bool CBranchNode::RayCastAttach(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
                                 SSkinVertexData& sData, uint32_t /*uiSeedId*/, int* pHintTriangle,
                                 float /*fLodFraction*/, float fMaxDistance)
@@ -366,4 +371,9 @@ bool CBranchNode::IsSubDSkin() const
 {
     const int32_t nType = GetEffectiveChoice(BranchProperty::eSkinType);
     return nType == 1 || nType == 2;
+}
+
+bool CBranchNode::CanCarrySubD() const
+{
+    return true;
 }
