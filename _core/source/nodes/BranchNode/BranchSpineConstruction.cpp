@@ -106,12 +106,12 @@ bool SpineInteriorPruned(const CBranchNode& node, float fPrune, const OxaVec3& v
             CNode* pSibling = pGrand->GetChildNode(c);
             if (pSibling == nullptr || pSibling->GetGenerator() != pLevel->GetGenerator())
                 continue;
-            OxaVec3 vecPoint, vecDirection;
+            OxaVec3 vecPoint;
             OxaMatrix3 matFrame, matAttach;
             float fDistance = 0.0f;
             float fRadius = 0.0f;
-            if (pSibling->EvaluateFrame(-1, vecPoint, matFrame, matAttach, fDistance, fTau, 0.0f, fRadius, vecDirection,
-                                        0, nullptr, 0))
+            if (pSibling->EvaluateFrame(-1, vecPoint, matFrame, matAttach, fDistance, fTau, 0.0f, fRadius, nullptr, 0,
+                                        nullptr, 0))
             {
                 vecSum += vecPoint;
                 ++nPoints;
