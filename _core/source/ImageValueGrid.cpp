@@ -237,3 +237,30 @@ void CAssets::LoadRoughness(SRoughness& sRoughness)
             v = std::min(std::max((v - fMin) * fScale, 0.0f), 1.0f);
         }
 }
+
+float SampleImageValueGrid(const float* pTexels, int nWidth, int nHeight, float u, float v)
+{
+    if (pTexels == nullptr || nWidth <= 0 || nHeight <= 0)
+        return 0.5f;
+    if (!std::isfinite(u))
+        u = 0.0f;
+    if (!std::isfinite(v))
+        v = 0.0f;
+    u -= std::floor(u);
+    v -= std::floor(v);
+
+    // Rounding can bring u * width up to the width itself: the indices are kept inside the picture.
+    const float fU = u * static_cast<float>(nWidth);
+    const float fV = v * static_cast<float>(nHeight);
+    const int i0 = std::clamp(static_cast<int>(fU), 0, nWidth - 1);
+    const int j0 = std::clamp(static_cast<int>(fV), 0, nHeight - 1);
+    const int i1 = i0 + 1 >= nWidth ? 0 : i0 + 1;
+    const int j1 = j0 + 1 >= nHeight ? 0 : j0 + 1;
+    const float fu = fU - static_cast<float>(i0);
+    const float fv = fV - static_cast<float>(j0);
+
+    auto texel = [&](int i, int j) { return pTexels[static_cast<size_t>(j) * static_cast<size_t>(nWidth) + i]; };
+    const float fRow0 = texel(i0, j0) + fu * (texel(i1, j0) - texel(i0, j0));
+    const float fRow1 = texel(i0, j1) + fu * (texel(i1, j1) - texel(i0, j1));
+    return fRow0 + fv * (fRow1 - fRow0);
+}

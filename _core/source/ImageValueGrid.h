@@ -30,5 +30,9 @@ bool LoadImageIntoData(SUnsharedPtr<float, DeleteImageData>& values, int32_t& nW
 // below -10, normalised so that the full kernel sums to 1.
 std::vector<float> BuildImageBlurKernel(float fSigma, size_t nMaxEntries);
 
+// A grid of nWidth x nHeight values (row-major) at a texture coordinate: the fractional parts of u and v,
+// wrapping neighbours, bilinear; 0.5 without a grid. A coordinate that is not finite counts as 0.
+float SampleImageValueGrid(const float* pValues, int nWidth, int nHeight, float u, float v);
+
 // A contrast setting as a factor on the distance from 0.5: c + 1 below 0, 4c + 1 from 0 on.
 float GetContrastFactor(float fContrast);

@@ -45,15 +45,6 @@ void ReleaseAssetRefreshForceMesh(CForceObject& force)
     force.m_mapGeneratorGeometries.clear();
 }
 
-float AssetRefreshFraction(float f)
-{
-    if (!std::isfinite(f))
-        return 0.0f;
-    const float fFraction = f - std::floor(f);
-    // Just below an integer the subtraction can round up to 1.
-    return fFraction < 1.0f ? fFraction : 0.0f;
-}
-
 // A tiling 8-bit height image, centred on 0: a few periodic waves, with the first values of rows 0, 1 and 32
 // fixed so that stored displacements keep their look.
 const std::array<float, 64 * 64>& BuiltInDisplacementTable()
@@ -84,22 +75,6 @@ const std::array<float, 64 * 64>& BuiltInDisplacementTable()
     return s_afTable;
 }
 
-// Bilinear lookup in a w x h grid that wraps at both ends; u and v in [0, 1).
-float SampleWrappedGrid(const float* pValues, int w, int h, float u, float v)
-{
-    const float fX = u * static_cast<float>(w);
-    const float fY = v * static_cast<float>(h);
-    const int c = std::clamp(static_cast<int>(std::floor(fX)), 0, w - 1);
-    const int r = std::clamp(static_cast<int>(std::floor(fY)), 0, h - 1);
-    const int c1 = c + 1 < w ? c + 1 : 0;
-    const int r1 = r + 1 < h ? r + 1 : 0;
-    const float fu = std::clamp(fX - static_cast<float>(c), 0.0f, 1.0f);
-    const float fv = std::clamp(fY - static_cast<float>(r), 0.0f, 1.0f);
-    const auto at = [&](int nRow, int nColumn) { return pValues[static_cast<size_t>(nRow) * w + nColumn]; };
-    const float fTop = at(r, c) + (at(r, c1) - at(r, c)) * fu;
-    const float fBottom = at(r1, c) + (at(r1, c1) - at(r1, c)) * fu;
-    return fTop + (fBottom - fTop) * fv;
-}
 } // namespace
 
 const float* CTreeModel::GetBuiltInDisplacementTable()
@@ -245,10 +220,8 @@ void CTreeModel::RefreshMaskReferences()
 
 float CTreeModel::SampleRoughness(int nSource, int nMaterialId, float u, float v) const
 {
-    const float fU = AssetRefreshFraction(u);
     if (nSource == -2)
-        return SampleWrappedGrid(BuiltInDisplacementTable().data(), 64, 64, fU, AssetRefreshFraction(4.0f * v)) * 0.5f +
-               0.5f;
+        return SampleImageValueGrid(BuiltInDisplacementTable().data(), 64, 64, u, 4.0f * v) * 0.5f + 0.5f;
     const CAssets::SRoughness* pData = nullptr;
     if (nSource == -3)
     {
@@ -263,6 +236,5 @@ float CTreeModel::SampleRoughness(int nSource, int nMaterialId, float u, float v
     // The holder keeps width x height values once loaded; anything else reads as neutral.
     if (pData == nullptr || pData->ImageData.Get() == nullptr || pData->ImageWidth <= 0 || pData->ImageHeight <= 0)
         return 0.5f;
-    return SampleWrappedGrid(pData->ImageData.Get(), pData->ImageWidth, pData->ImageHeight, fU,
-                             AssetRefreshFraction(v));
+    return SampleImageValueGrid(pData->ImageData.Get(), pData->ImageWidth, pData->ImageHeight, u, v);
 }

@@ -314,7 +314,7 @@ void CLeafMeshNode::BuildLeafSkin(int nMeshId, SLeafMeshLod& sLod, const OxaMatr
         if (pMaterial != nullptr && pMaterial->HeightDisplacement.ImageData.Get() != nullptr)
         {
             const OxaVec2& vecUv = sLevel.Vertices[static_cast<size_t>(sLevel.NearestVertex)].TexCoord;
-            s.m_fHeightBias = SampleLeafHeightImage(pMaterial->HeightDisplacement.ImageData.Get(),
+            s.m_fHeightBias = SampleImageValueGrid(pMaterial->HeightDisplacement.ImageData.Get(),
                                                     pMaterial->HeightDisplacement.ImageWidth,
                                                     pMaterial->HeightDisplacement.ImageHeight, vecUv.x, vecUv.y);
         }

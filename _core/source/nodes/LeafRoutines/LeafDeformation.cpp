@@ -65,39 +65,12 @@ float PackLeafDirection(const OxaVec3& vec)
     return (a + b / 100.0f) + c / 10000.0f;
 }
 
-float SampleLeafHeightImage(const float* pTexels, int nWidth, int nHeight, float u, float v)
-{
-    if (pTexels == nullptr || nWidth <= 0 || nHeight <= 0)
-        return 0.5f;
-    if (!std::isfinite(u))
-        u = 0.0f;
-    if (!std::isfinite(v))
-        v = 0.0f;
-    u -= std::floor(u);
-    v -= std::floor(v);
-
-    // Rounding can bring u * width up to the width itself: the indices are kept inside the picture.
-    const float fU = u * static_cast<float>(nWidth);
-    const float fV = v * static_cast<float>(nHeight);
-    const int i0 = std::clamp(static_cast<int>(fU), 0, nWidth - 1);
-    const int j0 = std::clamp(static_cast<int>(fV), 0, nHeight - 1);
-    const int i1 = i0 + 1 >= nWidth ? 0 : i0 + 1;
-    const int j1 = j0 + 1 >= nHeight ? 0 : j0 + 1;
-    const float fu = fU - static_cast<float>(i0);
-    const float fv = fV - static_cast<float>(j0);
-
-    auto texel = [&](int i, int j) { return pTexels[static_cast<size_t>(j) * static_cast<size_t>(nWidth) + i]; };
-    const float fRow0 = texel(i0, j0) + fu * (texel(i1, j0) - texel(i0, j0));
-    const float fRow1 = texel(i0, j1) + fu * (texel(i1, j1) - texel(i0, j1));
-    return fRow0 + fv * (fRow1 - fRow0);
-}
-
 float SampleLeafHeightMask(const CAssets* pAssets, int nMaskId, float u, float v)
 {
     const CAssets::SMask* pMask = pAssets != nullptr ? pAssets->FindMask(nMaskId) : nullptr;
     if (pMask == nullptr)
         return 0.5f;
-    return SampleLeafHeightImage(pMask->ImageData.Get(), pMask->ImageWidth, pMask->ImageHeight, u, v);
+    return SampleImageValueGrid(pMask->ImageData.Get(), pMask->ImageWidth, pMask->ImageHeight, u, v);
 }
 
 void DeformLeafMesh(const SMeshInfo& sMesh, uint32_t uiFirstVertex, CSkin& skin, int nLod, const OxaMatrix3& matFrame,

@@ -70,11 +70,7 @@ struct SLeafDeformation
 // x, then of 0.99 y and 0.99 z, each mapped from [-1, 1] to [0, 1], as x% + y% / 100 + z% / 10000.
 float PackLeafDirection(const OxaVec3& vec);
 
-// A float picture of nWidth x nHeight values (row-major) at a texture coordinate: the fractional parts of u and
-// v, wrapping neighbours, bilinear; 0.5 without a picture. A coordinate that is not finite counts as 0.
-float SampleLeafHeightImage(const float* pTexels, int nWidth, int nHeight, float u, float v);
-
-// The height mask's value at a texture coordinate (as SampleLeafHeightImage), or 0.5 when the library lacks
+// The height mask's value at a texture coordinate (as SampleImageValueGrid), or 0.5 when the library lacks
 // the mask or the mask holds no picture.
 float SampleLeafHeightMask(const CAssets* pAssets, int nMaskId, float u, float v);
 
