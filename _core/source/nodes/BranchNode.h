@@ -107,6 +107,15 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // Writes the rings of the target record from the spine; with a length record, its length (and for
         // the level-0 record the node's bounds). Simplified: every spine point becomes one ring.
         void LayoutSegments(SBranchSkinRecord& sTarget, SBranchSkinRecord* pLengthRecord, float fLodAmount);
+        // Texture V of every ring, U and V of every vertex, then the bark displacement. Simplified: leaves the
+        // coordinates the ring builder wrote.
+        void ComputeBranchTexCoords(SBranchSkinRecord& sRecord, const STexCoordSettings& sSettings,
+                                    bool bStopAfterCoordinates, bool bVOnly);
+        // Removes rings that crowd a whole-number V tile boundary. Simplified: keeps every ring.
+        void PruneRingsNearTileBoundaries(SBranchSkinRecord& sRecord);
+        // Normal, binormal and tangent of every ring vertex from the final positions. Simplified: the unit
+        // vector from the ring centre (the ring's first axis on the centre), the ring's third axis as tangent.
+        void ComputeRingNormals(SBranchSkinRecord& sRecord);
 
         // The skin radius at the base of the branch from the parent's radius, the size scalars and the radius
         // properties; may clear the valid position (a radius below a minimum the parent cannot carry).
@@ -237,6 +246,9 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         float GetBaseVertexScalar() const;
         // The U texture scale of the last texture-coordinate pass.
         float GetTextureScale() const override;
+        // Mode 0: the level-0 ring count scaled by fSize / spine length; mode 1: the first ring's vertex count
+        // scaled by fSize / start radius; to the nearest integer, 0 without a positive divisor.
+        int GetProportionalSegmentCount(int nMode, float fSize) const override;
         // The nearest hit on the level-0 skin; a segment index within the spine searches from the ring of
         // the segment fMaxDistance back along the spine (the weld ring's search), else the whole skin.
         bool RayCastAttach(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,

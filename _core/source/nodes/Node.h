@@ -50,6 +50,7 @@ struct SPropertyRecord;
 struct SSkinVertex;
 struct SSkinVertexData;
 struct STexCoordSettings;
+struct SVisibilityInfo;
 struct SWeldPoint;
 
 // The child placements a generation mode computes for one parent node.
@@ -400,12 +401,17 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual bool FollowsTimeline() const;
         virtual bool DependsOnLightSettings() const;
         virtual float GetTextureScale() const;
+        // The segment count a child whose resolution follows this node's asks for: mode 0 scales the length
+        // segments to the child's spine length, mode 1 the radial segments to its base radius.
+        virtual int GetProportionalSegmentCount(int nMode, float fSize) const;
 
         // Levels of detail and bounds
         virtual void SetupLods(std::vector<CSkin*>& vecSkins);
         virtual void AllocateLodRecords(int nCount);
+        // sInfo: what the visibility query found for the node's samples (the default record when it has none);
+        // leaves read its lit centre.
         virtual void ComputeLodGeometry(int nLevel, bool bRemoved, float fLodPosition, float fStartScale,
-                                        float fEndScale, CSkin* pRecord, bool bFlag);
+                                        float fEndScale, const SVisibilityInfo& sInfo, bool bFlag);
         virtual float GetDynamicLodWeight() const;
         virtual int GetGeometryType() const;
         virtual bool IsLodVisible(int nLod) const;

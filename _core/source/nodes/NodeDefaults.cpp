@@ -645,12 +645,17 @@ float CNode::GetTextureScale() const
     return 0.0f;
 }
 
+int CNode::GetProportionalSegmentCount(int /*nMode*/, float /*fSize*/) const
+{
+    return 0;
+}
+
 void CNode::SetupLods(std::vector<CSkin*>& /*vecSkins*/) {}
 
 void CNode::AllocateLodRecords(int /*nCount*/) {}
 
 void CNode::ComputeLodGeometry(int /*nLevel*/, bool /*bRemoved*/, float /*fLodPosition*/, float /*fStartScale*/,
-                               float /*fEndScale*/, CSkin* /*pRecord*/, bool /*bFlag*/)
+                               float /*fEndScale*/, const SVisibilityInfo& /*sInfo*/, bool /*bFlag*/)
 {
 }
 

@@ -321,6 +321,16 @@ float CBranchNode::GetTextureScale() const
     return m_fUScale;
 }
 
+int CBranchNode::GetProportionalSegmentCount(int nMode, float fSize) const
+{
+    const std::vector<SFrameVertex>& vecRings = m_sSkin.m_vecRings;
+    if (nMode == 0 && m_fSpineLength > 0.0f)
+        return static_cast<int>(static_cast<float>(vecRings.size()) * fSize / m_fSpineLength + 0.5f);
+    if (nMode == 1 && m_fStartRadius > 0.0f && !vecRings.empty())
+        return static_cast<int>(static_cast<float>(vecRings.front().m_nVertexCount) * fSize / m_fStartRadius + 0.5f);
+    return 0;
+}
+
 bool CBranchNode::RayCastAttach(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
                                 SSkinVertexData& sData, uint32_t /*uiSeedId*/, int* pHintTriangle,
                                 float /*fLodFraction*/, float fMaxDistance)
