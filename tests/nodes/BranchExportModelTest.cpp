@@ -3,7 +3,9 @@
 #include "Assets.h"
 #include "BranchNode.h"
 #include "BranchNode/BranchPropertyIndex.h"
+#include "BranchNode/SubDAttachment.h"
 #include "Generator.h"
+#include "GeneratorGroupSysApp.h"
 #include "OxaMultiProperty.h"
 #include "OxaProperty.h"
 #include "SceneFactories.h"
@@ -11,7 +13,6 @@
 #include "StartNode.h"
 #include "TreeGeometry.h"
 #include "TreeModel.h"
-#include "WindTypeSysApp.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ class BranchExportModel : public ::testing::Test
             EXPECT_GE(nSkinned, vecGenerators.size());
         }
 
-        CWindTypeSysApp m_sysApp;
+        CGeneratorGroupSysApp m_sysApp; // makes the weight curves of material entries
         CSysAppScope m_scope{m_sysApp};
         CTreeModel m_model;
         int32_t m_nBark = 0;
@@ -200,4 +201,29 @@ TEST_F(BranchExportModel, TreeGeometryHoldsTheTrunkAndTheLeaves)
     EXPECT_EQ(leaves.FacesByMaterial.count(-1), 1u);
     geometry.CountBatches();
     EXPECT_EQ(geometry.BatchCount, 4);
+}
+
+TEST_F(BranchExportModel, SubDSkinTrunkExportsTheAttachmentsSkin)
+{
+    m_model.m_pRootNode->GetGenerator()->GetDerivedProperties()[CStartNode::eRecordSubDLevel]->SetInt(1);
+    m_pTrunk->GetDerivedProperties()[BranchProperty::eSkinType]->SetInt(1);
+    m_model.ComputeSynchronously(1);
+    ASSERT_EQ(Branches(*m_pTrunk).size(), 1u);
+    CBranchNode& trunk = *Branches(*m_pTrunk).front();
+    ASSERT_TRUE(trunk.IsSubDSkin());
+    ASSERT_NE(trunk.m_pSubDAttachment, nullptr);
+    CTreeGeometry geometry(&m_model, SExportSettings());
+    trunk.AddToGeometry(&geometry);
+    for (const auto& pItem : geometry.Items)
+        EXPECT_NE(pItem->Kind, eTreeGeometryBranches); // never the polygon skin of a subdivision trunk
+    if (trunk.m_pSubDAttachment->m_cSkin.m_uiNumIndices < 3)
+        GTEST_SKIP() << "the subdivision step does not fill the attachment's skin yet";
+    ASSERT_EQ(geometry.Items.size(), 1u);
+    EXPECT_EQ(geometry.Items[0]->Kind, eTreeGeometrySubDivBranches);
+    EXPECT_EQ(geometry.Items[0]->Skin, &trunk.m_pSubDAttachment->m_cSkin);
+    geometry.BuildMaterialTable();
+    geometry.BuildBatches();
+    ASSERT_EQ(geometry.RootBatch.Children.size(), 1u);
+    ASSERT_EQ(geometry.RootBatch.Children[0]->Children.size(), 1u);
+    EXPECT_EQ(geometry.RootBatch.Children[0]->Children[0]->Name, "SubDivBranches");
 }

@@ -178,6 +178,8 @@ TEST_F(BranchExport, SkippedSkinsAddNoItemButStillRegisterTheirBones)
         }
     }
     // The node selected is exported on its own.
+    m_branch.m_sSkin.m_uFlags = 0;
+    FillBranchExportSkin(m_branch.m_sSkin.m_cSkin, 12, 18);
     m_branch.SetSelected(true);
     SExportSettings sSelected;
     sSelected.GroupingOnlySelected = true;
@@ -186,7 +188,7 @@ TEST_F(BranchExport, SkippedSkinsAddNoItemButStillRegisterTheirBones)
 
 TEST_F(BranchExport, SubDSkinIsExportedFromTheAttachmentsCage)
 {
-    m_branch.m_uBranchFlags |= CBranchNode::c_uBranchSubD;
+    m_branch.m_uPassFlags |= CBranchNode::c_uPassSubDSkin;
     m_branch.m_pSubDAttachment = new SubDAttachment();
     FillBranchExportSkin(m_branch.m_pSubDAttachment->m_cSkin, 8, 12);
     CTreeGeometry& geometry = Export();

@@ -134,7 +134,8 @@ void CBranchNode::AddToGeometry(CTreeGeometry* pGeometry)
             // A dynamic level of a branch binds to the bones of level 0; a shell has bones of its own.
             if (!GetEffectiveBool(eDecoratorEnabled) && nLod > 0 && pRecord != &m_sSkin)
                 pRecord->m_vecBones = m_sSkin.m_vecBones;
-            const bool bSubD = (m_uBranchFlags & c_uBranchSubD) != 0;
+            // The spine phase marks a subdivision skin for the computation it ran.
+            const bool bSubD = (m_uPassFlags & c_uPassSubDSkin) != 0;
             const bool bHidden = (pRecord->m_uFlags & SBranchSkinRecord::c_uFlagNoSkin) != 0;
             if (!bHidden && pRecord->m_cSkin.m_uiNumIndices > 0 && nSkinType != 3 &&
                 (!bSubD || m_pSubDAttachment != nullptr))
