@@ -48,16 +48,14 @@ class BranchExportModel : public ::testing::Test
             ASSERT_NE(m_pTrunk, nullptr);
             LinkGenerators(&m_model, m_model.m_pRootNode->GetGenerator(), m_pTrunk);
             m_pTrunk->SetLevel(1);
-            for (const auto& [szName, fValue] : {std::pair{"Segments:Length:Absolute", 6.0f},
-                                                 std::pair{"Segments:Length: + Relative", 0.0f},
-                                                 std::pair{"Segments:Radial:Absolute", 5.0f},
-                                                 std::pair{"Segments:Radial: + Relative", 0.0f},
-                                                 std::pair{"Spine:Length:+ % of parent", 0.0f},
-                                                 std::pair{"Skin:Radius:Absolute", 1.0f},
-                                                 std::pair{"Skin:Radius:+ % of parent", 0.0f}})
+            for (const auto& [szName, fValue] :
+                 {std::pair{"Segments:Length:Absolute", 6.0f}, std::pair{"Segments:Length: + Relative", 0.0f},
+                  std::pair{"Segments:Radial:Absolute", 5.0f}, std::pair{"Segments:Radial: + Relative", 0.0f},
+                  std::pair{"Spine:Length:+ % of parent", 0.0f}, std::pair{"Skin:Radius:Absolute", 1.0f},
+                  std::pair{"Skin:Radius:+ % of parent", 0.0f}})
                 SetBranchExportModelValue(*m_pTrunk, szName, fValue);
-            auto* pMaterials = dynamic_cast<OxaMultiProperty*>(
-                m_pTrunk->GetDerivedProperties()[BranchProperty::eMaterialsBranch]);
+            auto* pMaterials =
+                dynamic_cast<OxaMultiProperty*>(m_pTrunk->GetDerivedProperties()[BranchProperty::eMaterialsBranch]);
             ASSERT_NE(pMaterials, nullptr);
             if (pMaterials->GetEntryCount() == 0)
             {
@@ -69,8 +67,8 @@ class BranchExportModel : public ::testing::Test
             ASSERT_NE(m_pLeaves, nullptr);
             LinkGenerators(&m_model, m_pTrunk, m_pLeaves);
             m_pLeaves->SetLevel(2);
-            m_pLeaves->FindProperty("Generation:Mode")->SetInt(0);   // Classic
-            m_pLeaves->FindProperty("Generation:Style")->SetInt(0);  // Absolute
+            m_pLeaves->FindProperty("Generation:Mode")->SetInt(0);  // Classic
+            m_pLeaves->FindProperty("Generation:Style")->SetInt(0); // Absolute
             SetBranchExportModelValue(*m_pLeaves, "Generation:Frequency", 20.0f);
         }
 

@@ -49,8 +49,8 @@ void CBranchNode::CollectCollisionObjects(std::vector<SBranchCollisionRecord>& v
 {
     const CSkin& skin = m_sSkin.m_cSkin;
     const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
-    const bool bQuads = pModel != nullptr && pModel->m_bQuadBranches && skin.m_uiNumQuadIndices > 0 &&
-                        skin.m_pQuadIndices != nullptr;
+    const bool bQuads =
+        pModel != nullptr && pModel->m_bQuadBranches && skin.m_uiNumQuadIndices > 0 && skin.m_pQuadIndices != nullptr;
     const uint32_t* pIndices = bQuads ? skin.m_pQuadIndices : skin.m_pIndices;
     const uint32_t uiCount = bQuads ? skin.m_uiNumQuadIndices : skin.m_uiNumIndices;
     if (CanCollide() && pIndices != nullptr && uiCount > 0)
@@ -68,12 +68,12 @@ void CBranchNode::CollectCollisionObjects(std::vector<SBranchCollisionRecord>& v
                     continue;
                 const OxaVec4& vecPosition = skin.m_pVertices[pIndices[k]].in_vPosition;
                 const OxaVec3 vecPoint(vecPosition.x, vecPosition.y, vecPosition.z);
-                sRecord.m_vecBoxMin = OxaVec3(std::min(sRecord.m_vecBoxMin.x, vecPoint.x),
-                                              std::min(sRecord.m_vecBoxMin.y, vecPoint.y),
-                                              std::min(sRecord.m_vecBoxMin.z, vecPoint.z));
-                sRecord.m_vecBoxMax = OxaVec3(std::max(sRecord.m_vecBoxMax.x, vecPoint.x),
-                                              std::max(sRecord.m_vecBoxMax.y, vecPoint.y),
-                                              std::max(sRecord.m_vecBoxMax.z, vecPoint.z));
+                sRecord.m_vecBoxMin =
+                    OxaVec3(std::min(sRecord.m_vecBoxMin.x, vecPoint.x), std::min(sRecord.m_vecBoxMin.y, vecPoint.y),
+                            std::min(sRecord.m_vecBoxMin.z, vecPoint.z));
+                sRecord.m_vecBoxMax =
+                    OxaVec3(std::max(sRecord.m_vecBoxMax.x, vecPoint.x), std::max(sRecord.m_vecBoxMax.y, vecPoint.y),
+                            std::max(sRecord.m_vecBoxMax.z, vecPoint.z));
             }
             sRecord.m_pVertices = skin.m_pVertices;
             sRecord.m_pIndices = pIndices;

@@ -149,7 +149,8 @@ void CBranchNode::AddToGeometry(CTreeGeometry* pGeometry)
                 {
                     sItem.BlendSkin = &pRecord->m_cSkin2;
                     int nUvArea = -10;
-                    sItem.BlendMaterialID = pParent->GetMaterialForProperty(pParent->GetSegmentPropertyIndex(), nUvArea);
+                    sItem.BlendMaterialID =
+                        pParent->GetMaterialForProperty(pParent->GetSegmentPropertyIndex(), nUvArea);
                 }
                 StampBoneIds(*pRecord, sItem.Skin, sItem.BlendSkin);
                 pGeometry->AddSkinItem(sItem);
