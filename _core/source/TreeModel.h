@@ -304,6 +304,7 @@ class CTreeModel : public OxaDisplayObject
         // Leaf geometry services: the quad output of leaf skins and the projection surfaces of the global
         // leaf lighting.
         bool m_bQuadLeaves = false; // leaf, frond and mesh skins keep their quad index lists
+        bool m_bQuadBranches = false; // branch skins keep their quad index lists ("Branches/Caps" "Quads")
         // Subdivision surfaces: what the cages read of the model.
         bool m_bQuadSubdivision = false; // subdivision skins keep their quad index lists ("Quads")
         bool m_bSubDSelected = false;    // the selection touches a subdivision generator (cage wireframes)

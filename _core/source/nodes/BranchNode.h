@@ -146,7 +146,8 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
         void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups, const std::vector<OxaProperty*>* pProperties);
         void GetTexCoordSettings(STexCoordSettings& sSettings) const override;
-        // The material's cut-out mesh IDs (-3 alone when there are none).
+        // Appends the cut-out mesh IDs of the branch's materials: the node's material, or with tiles the
+        // materials of both weighted tile lists (-3 alone when there are none).
         void GetCutoutMeshIds(std::vector<int>& vecIds) const;
         // Distance along d from P to where this node's shape control stops a descendant at level a, scaled
         // by s; -1 when the control does not reach.
@@ -334,6 +335,46 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         float GetUvPatchScale() const;
         int GetMaterialForProperty(int nCode, int& nUvArea) override;
         int GetSegmentPropertyIndex() const override;
+
+        // Export geometry, levels of detail and collision.
+        // The skin record of a level of detail: level 0 the node's own, level k dynamic record k - 1; null for a
+        // level the records do not reach (negative, or past the records made before the level count changed).
+        SBranchSkinRecord* GetLodRecord(int nLod);
+        const SBranchSkinRecord* GetLodRecord(int nLod) const;
+        // Adds the skins of the geometry's level of detail as items (whole skin, or one item per texture
+        // patch) and registers the record's bones, also when no item is added.
+        void AddToGeometry(CTreeGeometry* pGeometry) override;
+        // Binds the vertices of the skin (and of the blend skin, vertex by vertex) to the record's bone at
+        // their spine parameter, or to the parent's bone at the node's attachment.
+        void StampBoneIds(const SBranchSkinRecord& sRecord, CSkin* pSkin, CSkin* pBlendSkin) const;
+        // Group 0 the main skin, 1 the blend skin of the level's record; null for any other group or level.
+        CSkin* GetLodGeometry(int nGroup, int nLod) override;
+        SBranchSkinRecord& GetSkinRecord() { return m_sSkin; }
+        // Appends copies of the bone records of the level; nothing for a hidden or culled node.
+        void CollectBoneRecords(int nLod, std::vector<SBone>& vecBones);
+        // The season position of the node's season material; the node never falls or drops.
+        float GetSeasonPosition(bool& bFallen, bool& bDropped) const override;
+        // The materials of the tiles in use.
+        void CollectUsedAssets(std::set<uint32_t>& setMaterials, std::set<uint32_t>& setMeshes,
+                               std::set<uint32_t>& setRoughness, std::set<uint32_t>& setMasks) const override;
+        // The level-0 spine for the exporters: per point its position, radius and frame (nine floats); for a
+        // node with a full-resolution spine also the control points fitted to it. The four lists are emptied
+        // first.
+        void ExportSpineLists(std::vector<OxaVec3>& vecControlPoints, std::vector<OxaVec3>& vecPositions,
+                              std::vector<float>& vecRadii, std::vector<float>& vecFrames) const;
+        // The frame vertex of the level's spine closest to the point and its distance; false with fewer than
+        // two spine points.
+        bool FindClosestFrameVertex(int nLod, const OxaVec3& vecPoint, SFrameVertex& sVertex, float& fDistance) const;
+        // m_fLength x m_fStartRadius.
+        float GetCollisionPriority() const override;
+        bool GetCollisionCapsule(float fFraction, OxaVec3& vecStart, float& fRadius, bool& bKeep,
+                                 OxaVec3& vecEnd) const override;
+        void CollectCollisionSpines(std::set<const CSkin*>& setSkins) const override;
+        // Chunks of the level-0 skin (runs of 99 triangle indices, or of 100 quad indices), then the children's.
+        void CollectCollisionObjects(std::vector<SBranchCollisionRecord>& vecRecords) override;
+        void CollisionUpdate() override;
+        // The collision pass has updated the node.
+        bool HasCollisionGeometry() const override;
 
         uint16_t m_uPassFlags = 0;
         float m_fGrownFraction = 1.0f;

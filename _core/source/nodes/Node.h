@@ -472,12 +472,16 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // Whether a generator of this type may leave the property out of a saved file.
         virtual bool IsPropertyOmittedOnSave(const OxaProperty* pProperty) const { return false; }
         virtual float GetCollisionPriority() const;
-        virtual bool GetCollisionCapsule(float fFraction, OxaVec3& vecStart, float& fRadius, OxaVec3& vecEnd) const;
+        // The capsule the collision pass tests for the node, from its start up to the parameter limit fFraction;
+        // bKeep tells whether the capsule's owner stays when it is hit. False when the node has none.
+        virtual bool GetCollisionCapsule(float fFraction, OxaVec3& vecStart, float& fRadius, bool& bKeep,
+                                         OxaVec3& vecEnd) const;
         virtual float GetCollisionCullScalar() const;
         virtual float GetCollisionSpreadScalar() const;
         virtual bool TakesPartInCollision() const;
         virtual void RestoreCollisionPositions(CollisionMap& mapCollision, bool bRestore);
-        virtual void CollectCollisionSpines(std::vector<OxaVec3>& vecPoints) const;
+        // Adds the skins the node offers the collision pass.
+        virtual void CollectCollisionSpines(std::set<const CSkin*>& setSkins) const;
         virtual void CollectCollisionObjects(std::vector<SBranchCollisionRecord>& vecRecords);
         virtual void CollisionUpdate();
         virtual void MarkCollided();

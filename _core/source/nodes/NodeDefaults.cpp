@@ -788,7 +788,7 @@ float CNode::GetCollisionPriority() const
     return 0.0f;
 }
 
-bool CNode::GetCollisionCapsule(float /*fFraction*/, OxaVec3& /*vecStart*/, float& /*fRadius*/,
+bool CNode::GetCollisionCapsule(float /*fFraction*/, OxaVec3& /*vecStart*/, float& /*fRadius*/, bool& /*bKeep*/,
                                 OxaVec3& /*vecEnd*/) const
 {
     return false;
@@ -811,7 +811,7 @@ bool CNode::TakesPartInCollision() const
 
 void CNode::RestoreCollisionPositions(CollisionMap& /*mapCollision*/, bool /*bRestore*/) {}
 
-void CNode::CollectCollisionSpines(std::vector<OxaVec3>& /*vecPoints*/) const {}
+void CNode::CollectCollisionSpines(std::set<const CSkin*>& /*setSkins*/) const {}
 
 void CNode::CollectCollisionObjects(std::vector<SBranchCollisionRecord>& vecRecords)
 {

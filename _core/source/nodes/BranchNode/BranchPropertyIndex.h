@@ -115,6 +115,8 @@ enum EIndex
     eSpineMatchParentStart = 275,
     eSpineMatchParentEnd = 276,
     eSeasonGravity = 279,
+    // Export geometry.
+    eLightmapWeight = 91,
     eCount = 280
 };
 } // namespace BranchProperty

@@ -283,7 +283,7 @@ void CBranchNode::GetLodSkinRecords(int nSide, int nLod, const std::vector<SFram
         }
         return;
     }
-    SBranchSkinRecord* pRecord = nLod <= 0 ? &m_sSkin : (nLod - 1 < m_nLodSkinCount ? &m_pLodSkins[nLod - 1] : nullptr);
+    SBranchSkinRecord* pRecord = GetLodRecord(std::max(nLod, 0));
     if (pRecord == nullptr)
         return;
     pSkin = &pRecord->m_cSkin;

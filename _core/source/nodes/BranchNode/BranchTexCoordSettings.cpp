@@ -2,11 +2,8 @@
 // around the branch, how V runs along it, and how an extension continues its parent's texture.
 #include "BranchNode.h"
 
-#include "Assets.h"
 #include "BranchPropertyIndex.h"
-#include "Generator.h"
 #include "TexCoordSettings.h"
-#include "TreeModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,15 +53,6 @@ SBranchRingTexture ReadBranchParentRingTexture(CNode& parent, int nSide, bool bL
     return ReadBranchRingTexture(bLastRing ? pRings->back() : pRings->front(), pSkin);
 }
 } // namespace
-
-void CBranchNode::GetCutoutMeshIds(std::vector<int>& vecIds) const
-{
-    CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
-    if (pModel != nullptr)
-        pModel->GetAssets().GetCutoutMeshIds(m_nMaterialId, -10, vecIds);
-    else
-        vecIds.push_back(-3);
-}
 
 void CBranchNode::GetTexCoordSettings(STexCoordSettings& sSettings) const
 {

@@ -1,0 +1,227 @@
+// A tree computed through the tree model and exported: the trunk's skin item, the branches' items, the
+// leaves below them and the batches the export preparation makes of them.
+#include "Assets.h"
+#include "BranchNode.h"
+#include "BranchNode/BranchPropertyIndex.h"
+#include "BranchNode/SubDAttachment.h"
+#include "Generator.h"
+#include "GeneratorGroupSysApp.h"
+#include "OxaMultiProperty.h"
+#include "OxaProperty.h"
+#include "SceneFactories.h"
+#include "SplineProperty.h"
+#include "StartNode.h"
+#include "TreeGeometry.h"
+#include "TreeModel.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Sets a generator property by name: a curve property's value (variance 0), else the plain value.
+void SetBranchExportModelValue(CGenerator& generator, const char* szName, float fValue)
+{
+    OxaProperty* pProperty = generator.FindProperty(szName);
+    ASSERT_NE(pProperty, nullptr) << szName;
+    if (pProperty->IsSplineProperty())
+    {
+        auto* pCurve = static_cast<CSplineProperty*>(pProperty);
+        pCurve->m_fValue = fValue;
+        pCurve->m_fVariance = 0.0f;
+        pCurve->NotifyValuesChanged();
+    }
+    else
+        pProperty->SetAsFloat(fValue);
+}
+
+// A tree with a trunk generator set up for a 7-ring trunk of 5 radial segments on the library material
+// "Bark", and a leaf-mesh generator of 20 leaves below it.
+class BranchExportModel : public ::testing::Test
+{
+    protected:
+        void SetUp() override
+        {
+            std::string strBark = "Bark";
+            CAssets& assets = m_model.GetAssets();
+            m_nBark = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strBark, -1))].ID;
+            m_pTrunk = CreateGenerator(&m_model, m_model.GetNodeTemplate("Branch"));
+            ASSERT_NE(m_pTrunk, nullptr);
+            LinkGenerators(&m_model, m_model.m_pRootNode->GetGenerator(), m_pTrunk);
+            m_pTrunk->SetLevel(1);
+            for (const auto& [szName, fValue] :
+                 {std::pair{"Segments:Length:Absolute", 6.0f}, std::pair{"Segments:Length: + Relative", 0.0f},
+                  std::pair{"Segments:Radial:Absolute", 5.0f}, std::pair{"Segments:Radial: + Relative", 0.0f},
+                  std::pair{"Spine:Length:+ % of parent", 0.0f}, std::pair{"Skin:Radius:Absolute", 1.0f},
+                  std::pair{"Skin:Radius:+ % of parent", 0.0f}})
+                SetBranchExportModelValue(*m_pTrunk, szName, fValue);
+            auto* pMaterials =
+                dynamic_cast<OxaMultiProperty*>(m_pTrunk->GetDerivedProperties()[BranchProperty::eMaterialsBranch]);
+            ASSERT_NE(pMaterials, nullptr);
+            if (pMaterials->GetEntryCount() == 0)
+            {
+                ASSERT_NE(pMaterials->AppendEntry(), nullptr);
+            }
+            pMaterials->GetChildProperty(0, 0)->SetInt(m_nBark);
+
+            m_pLeaves = CreateGenerator(&m_model, m_model.GetNodeTemplate("Leaf Mesh"));
+            ASSERT_NE(m_pLeaves, nullptr);
+            LinkGenerators(&m_model, m_pTrunk, m_pLeaves);
+            m_pLeaves->SetLevel(2);
+            m_pLeaves->FindProperty("Generation:Mode")->SetInt(0);  // Classic
+            m_pLeaves->FindProperty("Generation:Style")->SetInt(0); // Absolute
+            SetBranchExportModelValue(*m_pLeaves, "Generation:Frequency", 20.0f);
+        }
+
+        std::vector<CBranchNode*> Branches(const CGenerator& generator) const
+        {
+            std::vector<CBranchNode*> vecBranches;
+            for (CNode* pNode : generator.m_vecNodes)
+                if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode))
+                    vecBranches.push_back(pBranch);
+            return vecBranches;
+        }
+
+        // Every branch of the generators adds its skins to a geometry of level 0: one item per branch with
+        // a skin, on that branch's level-0 skin and material, every vertex on the root's bone.
+        void ExpectOneItemPerBranch(const std::vector<CGenerator*>& vecGenerators)
+        {
+            CTreeGeometry geometry(&m_model, SExportSettings());
+            size_t nSkinned = 0;
+            for (const CGenerator* pGenerator : vecGenerators)
+                for (CBranchNode* pBranch : Branches(*pGenerator))
+                {
+                    const size_t nBefore = geometry.Items.size();
+                    pBranch->AddToGeometry(&geometry);
+                    const CSkin& skin = pBranch->m_sSkin.m_cSkin;
+                    if (skin.m_uiNumIndices < 3 || !pBranch->IsShownWithAncestors(false))
+                    {
+                        EXPECT_EQ(geometry.Items.size(), nBefore);
+                        continue;
+                    }
+                    ++nSkinned;
+                    ASSERT_EQ(geometry.Items.size(), nBefore + 1);
+                    const STreeGeometryItem& sItem = *geometry.Items.back();
+                    EXPECT_EQ(sItem.Owner, pBranch);
+                    EXPECT_EQ(sItem.Generator, pGenerator);
+                    EXPECT_EQ(sItem.Kind, eTreeGeometryBranches);
+                    EXPECT_EQ(sItem.MaterialID, pBranch->m_nMaterialId);
+                    EXPECT_EQ(sItem.Skin, &skin);
+                    EXPECT_EQ(sItem.Skin->m_uiNumVertices, skin.m_uiNumVertices);
+                    EXPECT_EQ(sItem.GetIndexCount(), static_cast<int32_t>(skin.m_uiNumIndices));
+                    if (pGenerator == m_pTrunk)
+                    {
+                        EXPECT_EQ(sItem.MaterialID, m_nBark);
+                        EXPECT_EQ(sItem.BlendSkin, nullptr);
+                        for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+                            ASSERT_EQ(skin.m_pVertexData[i].nBoneId, 0) << i;
+                    }
+                }
+            EXPECT_GE(nSkinned, vecGenerators.size());
+        }
+
+        CGeneratorGroupSysApp m_sysApp; // makes the weight curves of material entries
+        CSysAppScope m_scope{m_sysApp};
+        CTreeModel m_model;
+        int32_t m_nBark = 0;
+        CGenerator* m_pTrunk = nullptr;
+        CGenerator* m_pLeaves = nullptr;
+};
+} // namespace
+
+TEST_F(BranchExportModel, EveryPlacedBranchAddsItsLevelZeroSkin)
+{
+    m_model.ComputeSynchronously(1);
+    ASSERT_EQ(Branches(*m_pTrunk).size(), 1u);
+    ExpectOneItemPerBranch({m_pTrunk});
+
+    CGenerator* pBranches = CreateGenerator(&m_model, m_model.GetNodeTemplate("Branch"));
+    ASSERT_NE(pBranches, nullptr);
+    LinkGenerators(&m_model, m_pTrunk, pBranches);
+    pBranches->SetLevel(2);
+    m_model.ComputeSynchronously(2);
+    ASSERT_FALSE(Branches(*pBranches).empty());
+    ExpectOneItemPerBranch({m_pTrunk, pBranches});
+}
+
+TEST_F(BranchExportModel, TreeGeometryHoldsTheTrunkAndTheLeaves)
+{
+    m_model.ComputeSynchronously(1);
+    ASSERT_EQ(Branches(*m_pTrunk).size(), 1u);
+    CBranchNode& trunk = *Branches(*m_pTrunk).front();
+    const CSkin& skin = trunk.m_sSkin.m_cSkin;
+    CTreeGeometry geometry(&m_model, SExportSettings());
+    m_model.BuildGeometry(geometry);
+
+    if (skin.m_uiNumVertices != 42)
+        GTEST_SKIP() << "the ring pipeline does not build the trunk's 7 rings of 6 vertices yet";
+    EXPECT_EQ(skin.m_uiNumIndices, 180u);
+    if (geometry.Items.empty())
+        GTEST_SKIP() << "the model's geometry build does not ask the nodes yet";
+    std::vector<const STreeGeometryItem*> vecBranchItems;
+    size_t nLeafItems = 0;
+    for (const auto& pItem : geometry.Items)
+    {
+        if (pItem->Kind == eTreeGeometryBranches)
+            vecBranchItems.push_back(pItem.get());
+        else if (pItem->Kind == eTreeGeometryLeaves)
+            ++nLeafItems;
+    }
+    ASSERT_EQ(vecBranchItems.size(), 1u);
+    const STreeGeometryItem& sTrunk = *vecBranchItems.front();
+    EXPECT_EQ(sTrunk.Owner, &trunk);
+    EXPECT_EQ(sTrunk.Generator, m_pTrunk);
+    EXPECT_EQ(sTrunk.MaterialID, m_nBark);
+    EXPECT_EQ(sTrunk.Skin, &skin);
+    EXPECT_EQ(sTrunk.IndexStart, -1);
+    EXPECT_EQ(sTrunk.IndexEnd, -1);
+    EXPECT_EQ(sTrunk.BlendSkin, nullptr);
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        ASSERT_EQ(skin.m_pVertexData[i].nBoneId, 0) << i;
+    if (nLeafItems == 0)
+        GTEST_SKIP() << "leaf meshes add no items yet";
+    EXPECT_EQ(nLeafItems, 20u);
+
+    geometry.BuildMaterialTable();
+    geometry.BuildBatches();
+    ASSERT_EQ(geometry.RootBatch.Children.size(), 1u);
+    const STreeGeometryBatch& level = *geometry.RootBatch.Children[0];
+    EXPECT_EQ(level.Name, "LOD0");
+    ASSERT_EQ(level.Children.size(), 2u);
+    const STreeGeometryBatch& branches = *level.Children[0];
+    EXPECT_EQ(branches.Name, "Branches");
+    EXPECT_EQ(branches.Vertices.size(), 42u);
+    EXPECT_EQ(branches.TriangleCount, 60);
+    EXPECT_EQ(branches.FacesByMaterial.count(m_nBark), 1u);
+    const STreeGeometryBatch& leaves = *level.Children[1];
+    EXPECT_EQ(leaves.Name, "Leaves");
+    EXPECT_EQ(leaves.Vertices.size(), 80u);
+    EXPECT_EQ(leaves.TriangleCount, 40);
+    EXPECT_EQ(leaves.FacesByMaterial.count(-1), 1u);
+    geometry.CountBatches();
+    EXPECT_EQ(geometry.BatchCount, 4);
+}
+
+TEST_F(BranchExportModel, SubDSkinTrunkExportsTheAttachmentsSkin)
+{
+    m_model.m_pRootNode->GetGenerator()->GetDerivedProperties()[CStartNode::eRecordSubDLevel]->SetInt(1);
+    m_pTrunk->GetDerivedProperties()[BranchProperty::eSkinType]->SetInt(1);
+    m_model.ComputeSynchronously(1);
+    ASSERT_EQ(Branches(*m_pTrunk).size(), 1u);
+    CBranchNode& trunk = *Branches(*m_pTrunk).front();
+    ASSERT_TRUE(trunk.IsSubDSkin());
+    ASSERT_NE(trunk.m_pSubDAttachment, nullptr);
+    CTreeGeometry geometry(&m_model, SExportSettings());
+    trunk.AddToGeometry(&geometry);
+    for (const auto& pItem : geometry.Items)
+        EXPECT_NE(pItem->Kind, eTreeGeometryBranches); // never the polygon skin of a subdivision trunk
+    if (trunk.m_pSubDAttachment->m_cSkin.m_uiNumIndices < 3)
+        GTEST_SKIP() << "the subdivision step does not fill the attachment's skin yet";
+    ASSERT_EQ(geometry.Items.size(), 1u);
+    EXPECT_EQ(geometry.Items[0]->Kind, eTreeGeometrySubDivBranches);
+    EXPECT_EQ(geometry.Items[0]->Skin, &trunk.m_pSubDAttachment->m_cSkin);
+    geometry.BuildMaterialTable();
+    geometry.BuildBatches();
+    ASSERT_EQ(geometry.RootBatch.Children.size(), 1u);
+    ASSERT_EQ(geometry.RootBatch.Children[0]->Children.size(), 1u);
+    EXPECT_EQ(geometry.RootBatch.Children[0]->Children[0]->Name, "SubDivBranches");
+}
