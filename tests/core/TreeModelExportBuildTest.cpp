@@ -10,6 +10,7 @@
 #include "RecordingSysApp.h"
 #include "SceneFactories.h"
 #include "StartNode.h"
+#include "TestGeneratorList.h"
 #include "TreeGeometry.h"
 #include "TreeModel.h"
 
@@ -86,28 +87,16 @@ class TreeModelExportBuildTest : public ::testing::Test
             CScriptedNode::ResetTemplate();
         }
 
-        // Takes the test's generators out of the model (which would delete them) and drops them and the nodes.
+        // Takes the test's generators out of the model and drops them and the nodes.
         void ClearGenerators()
         {
-            for (const auto& pGenerator : m_vecGenerators)
-            {
-                auto& vecAll = m_model.m_vecGenerators;
-                vecAll.erase(std::find(vecAll.begin(), vecAll.end(), pGenerator.get()));
-                auto& vecOrder = m_model.m_vecComputeOrder;
-                vecOrder.erase(std::find(vecOrder.begin(), vecOrder.end(), pGenerator.get()));
-            }
-            m_vecGenerators.clear();
+            m_generators.Clear();
             m_vecNodes.clear();
         }
 
         CGenerator& AddGenerator(CScriptedNode& templateNode, int nLevel)
         {
-            m_vecGenerators.push_back(std::make_unique<CGenerator>(&m_model, &templateNode));
-            CGenerator& generator = *m_vecGenerators.back();
-            generator.SetLevel(nLevel);
-            m_model.m_vecGenerators.push_back(&generator);
-            m_model.m_vecComputeOrder.push_back(&generator);
-            return generator;
+            return m_generators.Add(templateNode, nLevel);
         }
         CGeometryScriptedNode& AddNode(const std::string& strLabel, OxaDisplayObject* pParent = nullptr)
         {
@@ -141,7 +130,7 @@ class TreeModelExportBuildTest : public ::testing::Test
         CTreeModel m_model;
         CScriptedNode m_template{"template"};
         CScriptedNode m_batchedTemplate{"batched template"};
-        std::vector<std::unique_ptr<CGenerator>> m_vecGenerators;
+        CTestGeneratorList m_generators{m_model};
         std::vector<std::unique_ptr<CGeometryScriptedNode>> m_vecNodes;
         std::vector<std::string> m_vecEvents;
 };
@@ -179,7 +168,7 @@ TEST_F(TreeModelExportBuildTest, GroupedLevelsRunOcclusionThenLevelsThenOnePassP
     AddNode("c", &first);
     AddBatchedGenerator("batch");
     AddBatchedGenerator("hidden batch");
-    m_vecGenerators.back()->SetHidden(true);
+    m_generators.Back().SetHidden(true);
     m_model.m_vecForces.push_back(new CExportBuildForce(&m_model, m_vecEvents));
 
     CTreeGeometry geometry(&m_model, GameSettings(1));

@@ -7,6 +7,7 @@
 #include "RecordingSysApp.h"
 #include "SceneFactories.h"
 #include "SplineProperty.h"
+#include "TestGeneratorList.h"
 #include "TestSkin.h"
 #include "TreeModel.h"
 
@@ -48,29 +49,12 @@ class TreeModelLodsTest : public ::testing::Test
         }
         ~TreeModelLodsTest() override
         {
-            // The model deletes the generators of its list: ours are the test's.
-            for (const auto& pGenerator : m_vecGenerators)
-            {
-                auto& vecAll = m_model.m_vecGenerators;
-                vecAll.erase(std::find(vecAll.begin(), vecAll.end(), pGenerator.get()));
-                auto& vecOrder = m_model.m_vecComputeOrder;
-                vecOrder.erase(std::find(vecOrder.begin(), vecOrder.end(), pGenerator.get()));
-            }
-            m_vecNodes.clear();
-            m_vecGenerators.clear();
+            m_generators.Clear();
             CScriptedNode::ResetTemplate();
         }
 
         // A generator of level nLevel in the model's lists.
-        CGenerator& AddGenerator(int nLevel)
-        {
-            m_vecGenerators.push_back(std::make_unique<CGenerator>(&m_model, &m_template));
-            CGenerator& generator = *m_vecGenerators.back();
-            generator.SetLevel(nLevel);
-            m_model.m_vecGenerators.push_back(&generator);
-            m_model.m_vecComputeOrder.push_back(&generator);
-            return generator;
-        }
+        CGenerator& AddGenerator(int nLevel) { return m_generators.Add(m_template, nLevel); }
         // A node of the geometry type on the generator; bSampled gives it one visibility sample.
         CGeometryScriptedNode& AddNode(CGenerator& generator, const std::string& strLabel, int nType,
                                        bool bSampled = false)
@@ -90,7 +74,7 @@ class TreeModelLodsTest : public ::testing::Test
         CTreeModel m_model;
         CScriptedNode m_template{"template"};
         CTestSkin m_sample{{OxaVec3(0.5f, 0.5f, 0.5f)}, {}};
-        std::vector<std::unique_ptr<CGenerator>> m_vecGenerators;
+        CTestGeneratorList m_generators{m_model};
         std::vector<std::unique_ptr<CGeometryScriptedNode>> m_vecNodes;
         std::vector<std::string> m_vecEvents;
 };
