@@ -5,9 +5,8 @@
 #include "ForceObject.h"
 #include "Generator.h"
 #include "GeometryScriptedNode.h"
-#include "OxaFormat.h"
 #include "OxaProperty.h"
-#include "RecordingSysApp.h"
+#include "ProgressRecordingSysApp.h"
 #include "SceneFactories.h"
 #include "StartNode.h"
 #include "TestGeneratorList.h"
@@ -23,9 +22,8 @@
 
 namespace
 {
-// Logs the OpenGL requests (the visibility renders ask for the context first) and the progress calls; the
-// progress step numbered m_nRefuseStep (1 = the first) answers false.
-class CExportBuildSysApp : public CRecordingSysApp
+// Logs the OpenGL requests: the visibility renders ask for the context first.
+class CExportBuildSysApp : public CProgressRecordingSysApp
 {
     public:
         bool IsGpuWorkAllowed() override { return true; }
@@ -34,22 +32,8 @@ class CExportBuildSysApp : public CRecordingSysApp
             if (m_pEvents != nullptr)
                 m_pEvents->push_back("gl");
         }
-        bool BeginProgress(const std::string& strTitle, int nTotal, bool bCancellable) override
-        {
-            m_vecProgress.push_back(FormatString("Begin %s %d %d", strTitle.c_str(), nTotal, bCancellable ? 1 : 0));
-            return true;
-        }
-        bool StepProgress(int nIndex, const std::string& strText) override
-        {
-            m_vecProgress.push_back(FormatString("Step %d %s", nIndex, strText.c_str()));
-            return m_nRefuseStep <= 0 || ++m_nSteps < m_nRefuseStep;
-        }
-        void EndProgress() override { m_vecProgress.push_back("End"); }
 
         std::vector<std::string>* m_pEvents = nullptr;
-        std::vector<std::string> m_vecProgress;
-        int m_nRefuseStep = 0;
-        int m_nSteps = 0;
 };
 
 // A force that logs its contributions as "force@<level>".
@@ -383,7 +367,7 @@ TEST_F(TreeModelExportBuildTest, ProxiesThatCannotTakePartStayCulledAndBlockNone
     EXPECT_TRUE(IsLastCullOn(invalid) && IsLastCullOn(deleted) && IsLastCullOn(generationCulled));
     EXPECT_FALSE(IsLastCullOn(small));
     // Skipped proxies take no progress step.
-    EXPECT_EQ(m_sysApp.m_vecProgress,
+    EXPECT_EQ(m_sysApp.m_vecLog,
               (std::vector<std::string>{"Begin Culling Proxies 4 1", "Step 3 Pass 3 of 4", "End"}));
     EXPECT_TRUE(m_model.m_bResetBuffers && m_model.m_bBuffersDirty);
     EXPECT_EQ(m_sysApp.GetRedrawAllCount(), 1);
@@ -405,6 +389,6 @@ TEST_F(TreeModelExportBuildTest, ARefusedProgressStepLeavesEveryProxyCulled)
     m_model.CullProxies();
     for (const auto& pNode : m_vecNodes)
         EXPECT_TRUE(IsLastCullOn(*pNode));
-    EXPECT_EQ(m_sysApp.m_vecProgress, (std::vector<std::string>{"Begin Culling Proxies 3 1", "Step 0 Pass 0 of 3",
+    EXPECT_EQ(m_sysApp.m_vecLog, (std::vector<std::string>{"Begin Culling Proxies 3 1", "Step 0 Pass 0 of 3",
                                                                 "Step 1 Pass 1 of 3", "End"}));
 }
