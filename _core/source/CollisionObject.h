@@ -4,7 +4,10 @@
 #include "GrovanithBaseObject.h"
 #include "OxaDisplayObject.h"
 
+#include <string>
+
 class CTreeModel;
+struct OxaVec3;
 
 class CCollisionObject : public OxaDisplayObject, public CGrovanithBaseObject
 {
@@ -14,6 +17,11 @@ class CCollisionObject : public OxaDisplayObject, public CGrovanithBaseObject
 
         SGuid GetClassGuid() const override;
         std::string GetClassName() const override { return "Collision"; }
+
+        // The primitive in world space: a sphere around the centre, or a capsule whose second cap centre lies
+        // "Collision object:Height" along the object's local Z axis (vecEnd is written only for a capsule).
+        void GetPrimitive(OxaVec3& vecCentre, float& fRadius, bool& bCapsule, OxaVec3& vecEnd,
+                          std::string& strUserData);
 
         CTreeModel* m_pModel; // the owner
 };

@@ -4,6 +4,7 @@
 #include "Assets.h"
 #include "CollisionRecords.h"
 #include "ImmediateBufferSet.h"
+#include "LodSettings.h"
 #include "MeshRecords.h"
 #include "OxaDisplayObject.h"
 #include "RayCast.h"
@@ -394,6 +395,20 @@ class CTreeModel : public OxaDisplayObject
         void CullProxies();
         // Fills an export geometry from the computed model.
         void BuildGeometry(CTreeGeometry& geometry);
+        // Levels of detail, export build, wind level scales and proxy culling (TreeModelLods.cpp,
+        // TreeModelExportBuild.cpp).
+        // Copies the root generator's "Dynamic LOD" settings into m_nLodCount, m_bLodEnabled and m_sLodSettings
+        // once no collision pass runs.
+        void UpdateLodSettings();
+        SLodSettings m_sLodSettings;
+        // The largest size on each wind hierarchy level (1 to 4; 1.0 for a level without nodes) and the largest
+        // leaf, as the last ComputeWindLevelScales measured them.
+        float m_afWindLevelScales[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        float m_fWindLeafScale = 0.0f;
+        // Two proxies overlap when the sum of their radii times this exceeds their distance.
+        float m_fProxyCollisionScale = 1.0f;
+        // The light's "Ambient Occlusion:Quality", clamped into its range (0 without a light).
+        int32_t GetAmbientOcclusionQuality() const;
         // Tells every generator that the queued objects changed, then empties the queue; once no drag is in
         // progress, the changes deferred during one join them.
         void ReportChangedObjects();

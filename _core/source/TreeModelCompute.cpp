@@ -422,8 +422,3 @@ void CTreeModel::FinishNodeComputation(bool& bChanged)
     m_nCurrentPass = 0;
     g_pSysApp->RequestRedrawAll();
 }
-
-void CTreeModel::ComputeWindLevelScales()
-{
-    // The wind level lengths are not measured yet.
-}

@@ -4,21 +4,8 @@
 
 #include "ForceObject.h"
 #include "Generator.h"
-#include "Light.h"
-#include "OxaProperty.h"
 #include "OxaSysApp.h"
 #include "TreeModel.h"
-
-
-namespace
-{
-// The "Ambient Occlusion:Quality" value, clamped into its range (FLT_MAX bounds stand for none).
-int32_t SynchronousAmbientOcclusionQuality(OxaLight* pLight)
-{
-    OxaProperty* pQuality = pLight != nullptr ? pLight->FindProperty("Ambient Occlusion:Quality") : nullptr;
-    return pQuality != nullptr ? pQuality->GetClampedInt() : 0;
-}
-} // namespace
 
 void CTreeModel::ComputeSynchronously(int nValue)
 {
@@ -83,7 +70,7 @@ void CTreeModel::ComputeSynchronously(int nValue)
         ComputeStatistics();
         if (!g_pSysApp->IsStateFlagSet())
         {
-            RenderVisibilityLookup(SynchronousAmbientOcclusionQuality(m_pLight));
+            RenderVisibilityLookup(GetAmbientOcclusionQuality());
             g_pSysApp->ComputeAmbientOcclusion();
         }
     }

@@ -325,18 +325,3 @@ void CTreeModel::CreateVertexBuffers(int32_t nLod, bool bAllLevels)
         RenderVisibilityLookup(5);
     StartCollisionThread();
 }
-
-void CTreeModel::ComputeLods(bool /*bForce*/)
-{
-    // Lower levels of detail are not built yet: every level shows the full geometry.
-}
-
-void CTreeModel::CullProxies()
-{
-    // Proxy culling comes with the export geometry build.
-}
-
-void CTreeModel::BuildGeometry(CTreeGeometry& /*geometry*/)
-{
-    // The export geometry build fills it; until then the layout packs an empty geometry.
-}

@@ -1,7 +1,7 @@
 // Restoring what leaf and proxy collision did: leaf positions, culled leaves and culled proxies, with progress.
 #include "Generator.h"
 #include "OxaFormat.h"
-#include "RecordingSysApp.h"
+#include "ProgressRecordingSysApp.h"
 #include "ScriptedNode.h"
 #include "StartNode.h"
 #include "TreeModel.h"
@@ -11,27 +11,12 @@
 
 namespace
 {
-// Records the progress calls; the step numbered m_nRefuseStep (1 = the first) and later ones answer false.
-class CRestoreProgressSysApp : public CRecordingSysApp
+class CRestoreProgressSysApp : public CProgressRecordingSysApp
 {
     public:
-        bool BeginProgress(const std::string& strTitle, int nTotal, bool bCancellable) override
-        {
-            m_vecLog.push_back(FormatString("Begin %s %d %d", strTitle.c_str(), nTotal, bCancellable ? 1 : 0));
-            return true;
-        }
-        bool StepProgress(int nIndex, const std::string& strText) override
-        {
-            m_vecLog.push_back(FormatString("Step %d %s", nIndex, strText.c_str()));
-            return m_nRefuseStep <= 0 || ++m_nSteps < m_nRefuseStep;
-        }
-        void EndProgress() override { m_vecLog.push_back("End"); }
         bool IsLoadingDocument() override { return m_bLoading; }
         bool IsRestoringSnapshot() override { return m_bRestoring; }
 
-        std::vector<std::string> m_vecLog;
-        int m_nRefuseStep = 0;
-        int m_nSteps = 0;
         bool m_bLoading = false;
         bool m_bRestoring = false;
 };

@@ -496,6 +496,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual int GetWindLevel() const;
         virtual void CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
                                         float& fLeafScale);
+        // A batched node raises fLeafScale to its batch's largest leaf; the base leaves it.
+        virtual void GetBatchedLeafScale(float& fLeafScale) const;
         virtual void GetWindAnchor(OxaVec3& vecAnchor) const;
         virtual float EvaluateWindProfile(float fPosition) const;
         virtual int GetWindHierarchyLevel() const;

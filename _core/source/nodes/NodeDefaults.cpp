@@ -861,6 +861,8 @@ void CNode::CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float*
             pChild->CollectWindExtents(vecPositionSum, nTrunkCount, pLevelScales, fLeafScale);
 }
 
+void CNode::GetBatchedLeafScale(float& /*fLeafScale*/) const {}
+
 void CNode::GetWindAnchor(OxaVec3& /*vecAnchor*/) const {}
 
 float CNode::EvaluateWindProfile(float /*fPosition*/) const
