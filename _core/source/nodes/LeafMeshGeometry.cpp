@@ -21,28 +21,6 @@ namespace
 constexpr int32_t c_nLeafGeometryNoMaterial = -9;
 constexpr int32_t c_nLeafGeometryCard = -3;
 
-// The mesh a selector names: cut-out selectors pick among the material's cut-out meshes by u; a result
-// below 1 is the built-in card.
-int32_t LeafGeometryMeshFromSelector(const CAssets::SMaterial* pMaterial, int32_t nSelector, uint32_t u)
-{
-    int32_t nMesh = nSelector;
-    if (pMaterial != nullptr)
-    {
-        const std::vector<int32_t>& vecSupplemental = pMaterial->SupplementalCutoutMeshIDs;
-        const uint32_t n = static_cast<uint32_t>(vecSupplemental.size());
-        if (nSelector == -8 && n > 0)
-            nMesh = vecSupplemental[u % n];
-        else if (nSelector == -9)
-            nMesh = pMaterial->CutoutMeshID;
-        else if (nSelector == -10)
-        {
-            const uint32_t k = u % (n + 1);
-            nMesh = k == 0 ? pMaterial->CutoutMeshID : vecSupplemental[k - 1];
-        }
-    }
-    return nMesh < 1 ? c_nLeafGeometryCard : nMesh;
-}
-
 // The geometry forces acting on a node: active entries of kind Geometry.
 std::vector<CForceObject*> LeafGeometryForces(const CNode& node)
 {
@@ -53,6 +31,26 @@ std::vector<CForceObject*> LeafGeometryForces(const CNode& node)
     return vecForces;
 }
 } // namespace
+
+int32_t CLeafMeshNode::ChooseCutoutMesh(const std::vector<int32_t>* pSupplemental, int32_t nPrimary, int32_t nSelector,
+                                        uint32_t u)
+{
+    int32_t nMesh = nSelector;
+    if (pSupplemental != nullptr)
+    {
+        const uint32_t n = static_cast<uint32_t>(pSupplemental->size());
+        if (nSelector == -8 && n > 0)
+            nMesh = (*pSupplemental)[u % n];
+        else if (nSelector == -9)
+            nMesh = nPrimary;
+        else if (nSelector == -10)
+        {
+            const uint32_t k = u % (n + 1);
+            nMesh = k == 0 ? nPrimary : (*pSupplemental)[k - 1];
+        }
+    }
+    return nMesh < 1 ? c_nLeafGeometryCard : nMesh;
+}
 
 void CLeafMeshNode::RemoveLeaf()
 {
@@ -210,7 +208,8 @@ void CLeafMeshNode::ComputeGeometry()
     const uint32_t uiDraw = (L + static_cast<uint32_t>(m_nPlacementGroup)) % (RandomTableSize - 1) + 1;
     const uint32_t u = static_cast<uint32_t>(static_cast<int>(RandomTable[uiDraw] * 1000.0f));
     const CAssets::SMaterial* pMaterial = pModel != nullptr ? pModel->GetAssets().FindMaterial(m_nMaterialId) : nullptr;
-    m_nMeshId = LeafGeometryMeshFromSelector(pMaterial, nSelector, u);
+    m_nMeshId = ChooseCutoutMesh(pMaterial != nullptr ? &pMaterial->SupplementalCutoutMeshIDs : nullptr,
+                                 pMaterial != nullptr ? pMaterial->CutoutMeshID : -1, nSelector, u);
 
     // 4. Season.
     bool bFallen = false;

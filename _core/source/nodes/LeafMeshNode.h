@@ -307,6 +307,11 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
         SLeafMeshLod* GetLodRecord(int nLevel);
         // Clears the placed flag and empties both skins of level 0.
         void RemoveLeaf();
+        // The mesh a material lookup's selector names: -8, -9 and -10 pick among the material's cut-out meshes
+        // (supplemental, primary, either) by the leaf's draw u; without a material (pSupplemental null) the
+        // selector stands. A result below 1 is the built-in card, -3.
+        static int32_t ChooseCutoutMesh(const std::vector<int32_t>* pSupplemental, int32_t nPrimary,
+                                        int32_t nSelector, uint32_t u);
 
         SLeafMeshLod m_sLod0;
         SLeafMeshLod* m_pLods = nullptr; // levels 1 to n (level k is element k - 1); null until set up
