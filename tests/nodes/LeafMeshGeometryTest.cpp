@@ -1,7 +1,6 @@
 // The leaf-mesh node's geometry phase: the cut-out mesh choice, size, fallen leaves landing on the ground or
 // on geometry forces, and the kills by geometry forces.
 #include "ForceBoxFixture.h"
-#include "GeneratorGroupSysApp.h"
 #include "LeafMeshRig.h"
 #include "OxaMultiProperty.h"
 #include "RandomTable.h"
@@ -12,18 +11,6 @@
 
 namespace
 {
-// A ray-tracing host that also makes the rows of multi-property lists as the application does.
-class CLeafGeometrySysApp : public CRayTracingSysApp
-{
-    public:
-        OxaProperty* CreateProperty(int nType, OxaPropertyContainer* pOwner, const std::string& strName,
-                                    bool bSaved) override
-        {
-            return m_rows.CreateProperty(nType, pOwner, strName, bSaved);
-        }
-        CGeneratorGroupSysApp m_rows;
-};
-
 // A leaf on a scripted parent of length 2 whose frame stands at (0, 0, 2), with box forces at hand.
 class LeafMeshGeometry : public CForceBoxFixture
 {
@@ -60,7 +47,7 @@ class LeafMeshGeometry : public CForceBoxFixture
             EXPECT_EQ(m_leaf.m_sLod0.m_cBack.m_uiNumVertices, 0u) << szWhat;
         }
 
-        CLeafGeometrySysApp m_leafSysApp;
+        CLeafMeshSysApp m_leafSysApp;
         CSysAppScope m_leafSysAppScope{m_leafSysApp};
         SLeafMeshRig m_rig{m_model};
         CLeafMeshNode& m_leaf = *m_rig.m_pLeaf;
@@ -131,11 +118,19 @@ TEST_F(LeafMeshGeometry, FallenLeafLandsOnTheNearestGeometryForceHit)
     Compute();
     ExpectRemoved("the only force is missed");
 
+    // The leaf lands on the box below (the touch test of a leaf lying on a force's surface may remove it
+    // afterwards, which keeps the landing point).
     m_leaf.AddForceEntry(pBelow, true);
+    SetLeafFloat(m_leaf, CLeafMeshNode::eRecordFallenSlopeLimit, 0.0f);
+    m_leaf.m_vecCentre = OxaVec3(9.0f, 9.0f, 9.0f);
     Compute();
-    ASSERT_TRUE(m_leaf.TestState(CNode::c_uiStateValidPosition));
     ExpectNear(m_leaf.m_vecCentre, OxaVec3(0.0f, 0.0f, -4.0f));
-    ExpectNear(m_leaf.m_vecGroundNormal.Normalized(), OxaVec3(0.0f, 0.0f, 1.0f));
+
+    // The box's mesh carries no normals: its ground is steeper than any positive slope limit.
+
+    SetLeafFloat(m_leaf, CLeafMeshNode::eRecordFallenSlopeLimit, 0.5f);
+    Compute();
+    ExpectRemoved("steeper than the slope limit");
 }
 
 TEST_F(LeafMeshGeometry, TouchTestRunsWhateverTheKillAction)

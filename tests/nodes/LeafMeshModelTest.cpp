@@ -1,5 +1,6 @@
 // A leaf-mesh generator below a branch generator computed end to end by the tree model, headless: placement,
 // geometry phase, skins and export items, welded and unwelded, and the same leaves on one and four threads.
+#include "BranchNode.h"
 #include "ExportSettings.h"
 #include "Generator.h"
 #include "LeafMeshNode.h"
@@ -11,7 +12,7 @@
 #include "SplineProperty.h"
 #include "TreeGeometry.h"
 #include "TreeModel.h"
-#include "GeneratorGroupSysApp.h"
+#include "LeafMeshRig.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ class LeafMeshModel : public ::testing::Test
         LeafMeshModel() { m_pfnPreviousClock = CGenerator::SetTimeSource(&LeafMeshModelClock); }
         ~LeafMeshModel() override { CGenerator::SetTimeSource(m_pfnPreviousClock); }
 
-        CGeneratorGroupSysApp m_sysApp; // makes the rows of the material list
+        CLeafMeshSysApp m_sysApp;
         CSysAppScope m_scope{m_sysApp};
         CGenerator::TimeSource m_pfnPreviousClock = nullptr;
 };
@@ -132,15 +133,17 @@ TEST_F(LeafMeshModel, WeldedLeavesSitOnTheBranchSkin)
     SLeafMeshModel model(true);
     const std::vector<CLeafMeshNode*> vecLeaves = model.Leaves();
     ASSERT_EQ(vecLeaves.size(), 20u);
-    CNode* pBranch = model.m_pBranches->m_vecNodes.front();
+    auto* pBranch = dynamic_cast<CBranchNode*>(model.m_pBranches->m_vecNodes.front());
+    ASSERT_NE(pBranch, nullptr);
+    CSkin& skin = pBranch->m_sSkin.m_cSkin;
+    ASSERT_GT(skin.m_uiNumIndices, 0u);
     for (CLeafMeshNode* pLeaf : vecLeaves)
     {
         EXPECT_TRUE(pLeaf->m_uiLeafFlags & CLeafMeshNode::c_uiLeafWelded);
         OxaVec3 vecClosest;
         float fDistance = -1.0f;
-        int nFirst = -1;
-        ASSERT_TRUE(pBranch->FindClosestSurfacePoint(pLeaf->m_vecCentre, vecClosest, fDistance, nFirst));
-        EXPECT_LT((vecClosest - pLeaf->m_vecCentre).Length(), 1e-4f);
+        ASSERT_NE(skin.FindClosestSurfacePoint(pLeaf->m_vecCentre, vecClosest, fDistance, true), 0xFFFFFFFFu);
+        EXPECT_LT(fDistance, 1e-4f);
     }
 }
 

@@ -2,9 +2,11 @@
 // A leaf-mesh generator of a tree model with one leaf on a scripted parent, grid mesh assets and helpers that
 // set a leaf's values and edits, for the leaf-mesh node tests.
 #include "Assets.h"
+#include "GeneratorGroupSysApp.h"
 #include "Generator.h"
 #include "LeafMeshNode.h"
 #include "MeshRecords.h"
+#include "RayTracingSysApp.h"
 #include "ScriptedNode.h"
 #include "SplineProperty.h"
 #include "TreeModel.h"
@@ -160,3 +162,16 @@ inline float LeafMeshDeterminant(const OxaMatrix3& mat)
     return Dot(Cross(mat.GetColumn(0), mat.GetColumn(1)), mat.GetColumn(2));
 }
 
+
+// A ray-tracing host that also makes the rows of multi-property lists (the material list) as the application
+// does.
+class CLeafMeshSysApp : public CRayTracingSysApp
+{
+    public:
+        OxaProperty* CreateProperty(int nType, OxaPropertyContainer* pOwner, const std::string& strName,
+                                    bool bSaved) override
+        {
+            return m_rows.CreateProperty(nType, pOwner, strName, bSaved);
+        }
+        CGeneratorGroupSysApp m_rows;
+};
