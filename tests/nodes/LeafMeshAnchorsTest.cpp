@@ -6,22 +6,16 @@
 #include "MessageCollector.h"
 #include "SharedHelpers.h"
 #include "Skin.h"
-#include "WindTypeSysApp.h"
 
 #include <cmath>
 
 namespace
 {
-class LeafMeshAnchors : public ::testing::Test
+class LeafMeshAnchors : public CLeafMeshComputedFixture
 {
     protected:
         LeafMeshAnchors()
         {
-            m_nMesh = m_rig.AddGridMesh({2, 2, 2});
-            m_model.m_fResolution = 1.0f;
-            m_rig.Build(m_leaf, m_nMesh);
-            m_leaf.m_nMeshId = m_nMesh;
-            m_leaf.SetState(CNode::c_uiStateValidPosition | CNode::c_uiStateHasSkin, true);
             m_leaf.m_uiLeafFlags &= static_cast<uint8_t>(~CLeafMeshNode::c_uiLeafWindingFixed);
             InitMessageCollector(&m_rig.m_pGenerator->m_sMessageCollector);
         }
@@ -49,13 +43,6 @@ class LeafMeshAnchors : public ::testing::Test
             return m_leaf.EvaluateFrame(nAnchor, vecPos, matFrame, matAttach, fDistance, 0.5f, fRoll, fWeight, nullptr,
                                         0, nullptr, 0);
         }
-
-        CWindTypeSysApp m_sysApp;
-        CSysAppScope m_scope{m_sysApp};
-        CTreeModel m_model;
-        SLeafMeshRig m_rig{m_model};
-        CLeafMeshNode& m_leaf = *m_rig.m_pLeaf;
-        int m_nMesh = 0;
 };
 
 SMeshAnchor LeafTestFlatAnchor(int32_t nTriangle)

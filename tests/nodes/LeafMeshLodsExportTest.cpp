@@ -10,25 +10,17 @@
 #include "Skin.h"
 #include "TreeGeometry.h"
 #include "WindConfig.h"
-#include "WindTypeSysApp.h"
 
 #include <vector>
 
 namespace
 {
-class LeafMeshLodsExport : public ::testing::Test
+class LeafMeshLodsExport : public CLeafMeshComputedFixture
 {
     protected:
         LeafMeshLodsExport()
         {
-            m_nMesh = m_rig.AddGridMesh({2, 2, 2});
-            m_model.m_fResolution = 1.0f;
-            m_rig.Build(m_leaf, m_nMesh);
-            m_leaf.m_nMeshId = m_nMesh;
             m_leaf.m_nMaterialId = 3;
-            m_leaf.SetState(CNode::c_uiStateValidPosition | CNode::c_uiStateHasSkin, true);
-            // Computed: no longer waiting for placement or geometry.
-            m_leaf.SetState(CNode::c_uiStatePlacementDirty | CNode::c_uiStateGeometryDirty, false);
             m_rig.m_pParent->SetState(CNode::c_uiStateValidPosition | CNode::c_uiStateHasSkin, true);
         }
 
@@ -49,13 +41,6 @@ class LeafMeshLodsExport : public ::testing::Test
                         vec.emplace_back(key.m_nKind, key.m_uiMaterial);
             return vec;
         }
-
-        CWindTypeSysApp m_sysApp;
-        CSysAppScope m_scope{m_sysApp};
-        CTreeModel m_model;
-        SLeafMeshRig m_rig{m_model};
-        CLeafMeshNode& m_leaf = *m_rig.m_pLeaf;
-        int m_nMesh = 0;
 };
 } // namespace
 

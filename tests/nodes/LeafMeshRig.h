@@ -10,6 +10,7 @@
 #include "ScriptedNode.h"
 #include "SplineProperty.h"
 #include "TreeModel.h"
+#include "WindTypeSysApp.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,19 @@ struct SLeafMeshRig
             leaf.BuildLeafSkin(nMeshId, leaf.m_sLod0, OxaMatrix3(), vecGround, OxaVec3(), fLevelParameter, 0.0f);
         }
 
+        // A grid mesh of three levels at full resolution with the leaf's level-0 skin built from it and the leaf
+        // computed: placed, skinned and no longer waiting for placement or geometry. Answers the mesh.
+        int BuildComputedLeaf(CLeafMeshNode& leaf)
+        {
+            const int nMesh = AddGridMesh({2, 2, 2});
+            m_model.m_fResolution = 1.0f;
+            Build(leaf, nMesh);
+            leaf.m_nMeshId = nMesh;
+            leaf.SetState(CNode::c_uiStateValidPosition | CNode::c_uiStateHasSkin, true);
+            leaf.SetState(CNode::c_uiStatePlacementDirty | CNode::c_uiStateGeometryDirty, false);
+            return nMesh;
+        }
+
         CTreeModel& m_model;
         std::unique_ptr<CGenerator> m_pGenerator; // outlives the nodes and the template
         CLeafMeshNode m_template;
@@ -174,4 +188,18 @@ class CLeafMeshSysApp : public CRayTracingSysApp
             return m_rows.CreateProperty(nType, pOwner, strName, bSaved);
         }
         CGeneratorGroupSysApp m_rows;
+};
+
+// A computed leaf with a three-level grid mesh (m_nMesh) under a host whose wind type a test chooses.
+class CLeafMeshComputedFixture : public ::testing::Test
+{
+    protected:
+        CLeafMeshComputedFixture() { m_nMesh = m_rig.BuildComputedLeaf(m_leaf); }
+
+        CWindTypeSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+        CTreeModel m_model;
+        SLeafMeshRig m_rig{m_model};
+        CLeafMeshNode& m_leaf = *m_rig.m_pLeaf;
+        int m_nMesh = 0;
 };
