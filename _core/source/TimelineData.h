@@ -29,4 +29,5 @@ struct STimelineData
         // the season time the branches' season positions follow.
         int32_t m_nForceIterations = 1;
         float m_fSeason = 0.0f;
+        bool m_bSeasonShowDroppedLeaves = true; // leaves the season dropped lie on the ground until they are gone
 };

@@ -266,14 +266,6 @@ float CLeafMeshNode::GetGeometrySize() const
     return std::numbers::pi_v<float> * fRadius * fRadius;
 }
 
-bool CLeafMeshNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& /*vecPos*/, OxaMatrix3& /*matFrame*/,
-                                  OxaMatrix3& /*matAttachFrame*/, float& /*fDistance*/, float /*fStartPercent*/,
-                                  float /*fAngle*/, float& /*fAttachRadius*/, SWeldPoint* /*pWeldPoint*/,
-                                  uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/, int /*nMode*/)
-{
-    return false;
-}
-
 float CLeafMeshNode::GetAttachmentWidth(uint32_t /*uiSiblingIndex*/, float& fSecond, float /*fPosition*/) const
 {
     fSecond = -1.0f;

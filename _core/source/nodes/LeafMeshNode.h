@@ -7,9 +7,11 @@
 
 #include <cstdint>
 
+class CForceObject;
 class CTreeModel;
 class OxaBezierSpline;
 struct SMeshInfo;
+struct SMeshLod;
 
 // One level of detail of one leaf.
 struct SLeafMeshLod
@@ -134,6 +136,30 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
             eRecordGlobalProjectors = 119,
             eRecordEditGlobalSettings = 120,
             eRecordDeformHeight = 121,
+            eRecordSeasonStartOffset = 35,
+            eRecordSeasonTimeScale = 36,
+            eRecordSeasonDropTime = 37,
+            eRecordFallenGroundDuration = 41,
+            eRecordFallenSpread = 42,
+            eRecordFallenSlopeLimit = 44,
+            eRecordLightmapWeight = 46,
+            eRecordCollisionTakeParent = 51,
+            eRecordCollisionWeight = 52,
+            eRecordCollisionPivotThreshold = 53,
+            eRecordResolutionSizeIncrease = 55,
+            eRecordDynamicLodWeight = 57,
+            eRecordDynamicLodScaleFactor = 58,
+            eRecordCollisionSphereThreshold = 67,
+            eRecordCollisionRemoveDescendants = 84,
+            eRecordCollisionIgnoreParent = 85,
+            eRecordLeavesPercentOfParent = 86,
+            eRecordGeometryKillAction = 92,
+            eRecordGeometryTolerance = 93,
+            eRecordKeepFailedWelds = 97,
+            eRecordWindVfxGroup = 100,
+            eRecordShadePruningStyle = 122,
+            eRecordShadePruningThreshold = 123,
+            eRecordSeasonSize = 124,
             eRecordCount = 125
         };
         // Bits of m_uiLeafFlags.
@@ -172,7 +198,7 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
         void MapLegacyPropertyName(OxaPropertyContainer* pFrom, OxaPropertyContainer* pTo) const override;
         float GetLength() const override;
         float GetGeometrySize() const override;
-        // Offers its children no frame yet.
+        // The frame of a child at one of the leaf's anchors; anchor -1 asks the leaf's own parent.
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
                            SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
@@ -211,6 +237,49 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
         // be placed.
         bool ComputePlacement() override;
 
+        // Anchor frames, wind lock, season and overlays. The anchors of the mesh level the leaf was built from
+        // carry children; an index outside the anchor list (or naming corners outside the skin) reports
+        // message 62 where a frame is asked and leaves the caller's values alone.
+        void GetLeafMeshAnchor(OxaMatrix3& matFrame, int nAnchorIndex) override;
+        bool EvaluateGrowthFrame(int nAnchorIndex, OxaVec3& vecPoint, OxaMatrix3& matFrame, OxaVec3& vecExtra,
+                                 float fPosition, float fRoll) override;
+        void GetWindLockData(int nAnchorIndex, int nRequest, OxaVec3& vecPivot, float& fWeight,
+                             float& fPackedDirection, float& fLeafRandom) override;
+        // The season time; bGone is the season's removal of the leaf.
+        float GetSeasonPosition(bool& bFallen, bool& bGone) const override;
+        void DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* pView) override;
+        void DrawSkinPoints(int nLod) override;
+
+        // The geometry phase: material, mesh, season, size, landing or welding, kills by geometry forces,
+        // colour, the growth snapshot and the skin.
+        void ComputeGeometry() override;
+
+        // Levels of detail, growth defaults, wind and lightmap settings.
+        void SetupLods(std::vector<CSkin*>& vecSkins) override;
+        void AllocateLodRecords(int nCount) override;
+        void ComputeLodGeometry(int nLevel, bool bRemoved, float fLodPosition, float fStartScale, float fEndScale,
+                                const SVisibilityInfo& sInfo, bool bFlag) override;
+        float GetDynamicLodWeight() const override;
+        int GetGeometryType() const override;
+        void SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool bInPlace) override;
+        void ApplyWindType(int nWindType) override;
+        void ClearWindEdits() override;
+        void SetupWindDefaults(const std::vector<OxaProperty*>& vecProperties, int nClass, bool bIndividual) override;
+        void ResetLightmapScalars() override;
+        void ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties) override;
+
+        // Vertex buffers, collection, instances, export and collision.
+        void AddToVertexBuffer(int nNodeIndex, int nLod, int nSlot, int nSlotCount, bool bFullRefill) override;
+        void CollectVertexBufferSkins(int nLod, std::vector<CSkin*>& vecSkins, bool bForce) override;
+        void CollectMaterials(std::set<int32_t>& setMaterials) override;
+        void ApplyCollisionResult(InstanceListMap& mapInstances) override;
+        void AddToGeometry(CTreeGeometry* pGeometry) override;
+        bool TakesPartInCollision() const override;
+        void RestoreCollisionPositions(CollisionMap& mapCollision, bool bRestore) override;
+        void CollisionUpdate() override;
+        void CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
+                                float& fLeafScale) override;
+
         // The type's own operation: its property-pane tabs.
         void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
 
@@ -231,9 +300,22 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
                            const OxaVec3& vecExtraPoint, float fLevelParameter, float fSeasonTime);
         // "Lighting:Style" Global: every normal bent toward the model's puffs, projection surfaces and world up.
         void ApplyGlobalLeafLighting(CSkin& skin);
+        // The season time in [0, 1]; sets bFallen (never clears it) and answers bGone, the leaf removed by the
+        // season.
+        float ComputeSeason(bool& bFallen, bool& bGone) const;
+        // Level k's record: m_sLod0 for 0, else element k - 1 of m_pLods; null when the level has no record.
+        SLeafMeshLod* GetLodRecord(int nLevel);
+        // Clears the placed flag and empties both skins of level 0.
+        void RemoveLeaf();
+        // The mesh a material lookup's selector names: -8, -9 and -10 pick among the material's cut-out meshes
+        // (supplemental, primary, either) by the leaf's draw u; without a material (pSupplemental null) the
+        // selector stands. A result below 1 is the built-in card, -3.
+        static int32_t ChooseCutoutMesh(const std::vector<int32_t>* pSupplemental, int32_t nPrimary,
+                                        int32_t nSelector, uint32_t u);
 
         SLeafMeshLod m_sLod0;
         SLeafMeshLod* m_pLods = nullptr; // levels 1 to n (level k is element k - 1); null until set up
+        int32_t m_nLodRecordCount = 0;   // the elements of m_pLods
         OxaMatrix3 m_matLeafFrame;       // the leaf frame
         OxaMatrix3 m_matBaseFrame;       // a copy of the finished leaf frame
         OxaVec3 m_vecGroundNormal = OxaVec3(0.0f, 0.0f, 0.0f);
@@ -266,4 +348,20 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
         // Deselects everything and shows the light with its global settings, unless a document is loading or a
         // snapshot is being restored.
         void EditGlobalSettings();
+        // The mesh level whose anchors children use, or null when the leaf has no usable anchors.
+        const SMeshLod* GetAnchorLevel(int nLevel) const;
+        // The three corner positions and vertex indices of an anchor triangle, in the corner order of the
+        // list; false when the triangle or a corner lies outside the front skin.
+        bool GetAnchorCorners(int32_t nTriangle, bool bSwap, uint32_t (&auiCorners)[3]) const;
+        // The 3D anchor's frame rows (in the node's orientation) given a quarter turn and made orthonormal.
+        static void FinishAnchorFrame(OxaVec3 vecRow0, OxaVec3 vecRow1, OxaVec3 vecRow2, OxaMatrix3& matFrame);
+        void ReportAnchorOutOfBounds();
+        // Runs the geometry-force tests of the geometry phase; true when a force removes the leaf.
+        bool IsKilledByTouch(const std::vector<CForceObject*>& vecForces) const;
+        bool IsKilledByQuickTest(const std::vector<CForceObject*>& vecForces) const;
+        bool IsKilledByAccurateTest(const std::vector<CForceObject*>& vecForces) const;
+        // Lands a fallen leaf; false when it finds no ground.
+        bool LandFallenLeaf(const std::vector<CForceObject*>& vecGeometryForces);
+        // Welds the leaf to its parent's surface; false when the weld failed.
+        bool WeldToParentSurface();
 };

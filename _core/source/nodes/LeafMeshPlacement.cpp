@@ -54,6 +54,7 @@ bool CLeafMeshNode::ComputePlacement()
     {
         delete[] m_pLods;
         m_pLods = nullptr;
+        m_nLodRecordCount = 0;
     }
 
     if (GetEffectiveBool(eRecordLeavesWeld))

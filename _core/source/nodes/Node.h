@@ -58,6 +58,17 @@ using ChildPlacementQueue = boost::container::deque<SChildPlacement>;
 // {name, asset ID} entries of the asset library, in library order.
 using AssetNameList = std::vector<SAssetEntry>;
 
+// One placed instance of a node for the instance lists of the export: the centre, the orientation frame's
+// nine floats and the radius.
+struct SInstanceRecord
+{
+        float m_afCentre[3] = {};
+        float m_afFrame[9] = {};
+        float m_fRadius = 0.0f;
+};
+// Instance records by the name they are listed under (a generator's or a material's).
+using InstanceListMap = std::map<std::string, std::vector<SInstanceRecord>>;
+
 // One per force record of the generator, in the generator's order.
 struct SNodeForce
 {
@@ -466,7 +477,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual float GetSeasonPosition(bool& bFallen, bool& bDropped) const;
         virtual void CollectUsedAssets(std::set<uint32_t>& setMaterials, std::set<uint32_t>& setMeshes,
                                        std::set<uint32_t>& setRoughness, std::set<uint32_t>& setMasks) const;
-        virtual void ApplyCollisionResult();
+        // Appends the node's instance record to the list of the name it is exported under.
+        virtual void ApplyCollisionResult(InstanceListMap& mapInstances);
         virtual void AddToGeometry(CTreeGeometry* pGeometry);
         virtual void UpgradeLegacyWindProperties(const std::vector<OxaProperty*>& vecProperties);
         // Whether a generator of this type may leave the property out of a saved file.
@@ -886,6 +898,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         const SNodeEdit* GetPlacementEdit(EPlacementEdit eEdit) const;
         // The float offset of a placement value's edit, 0 when the value is not edited.
         float GetPlacementOffset(EPlacementEdit eEdit) const;
+
+        // The wind weight the parent chain gives the node's instance uiInstance at fPosition on its parent.
+        float GetParentWindWeight(uint32_t uiInstance, float fPosition) const;
 
         // The program-wide cursor of the construction draw (the last RandomTable index drawn). Tests read
         // and set it; nothing else may.

@@ -777,7 +777,7 @@ void CNode::CollectUsedAssets(std::set<uint32_t>& /*setMaterials*/, std::set<uin
 {
 }
 
-void CNode::ApplyCollisionResult() {}
+void CNode::ApplyCollisionResult(InstanceListMap& /*mapInstances*/) {}
 
 void CNode::AddToGeometry(CTreeGeometry* /*pGeometry*/) {}
 
@@ -1542,4 +1542,9 @@ void CNode::DrawBatched(int /*nPass*/, uint32_t* /*pnPickCounter*/) {}
 void CNode::CollectBatchedBuffers(std::vector<CTreeBuffer*>& /*vecBuffers*/, std::vector<uint32_t>& /*vecMaterials*/,
                                   std::vector<bool>& /*vecLeafFlags*/)
 {
+}
+
+float CNode::GetParentWindWeight(uint32_t /*uiInstance*/, float /*fPosition*/) const
+{
+    return 1.0f;
 }

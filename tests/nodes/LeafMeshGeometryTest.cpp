@@ -1,0 +1,148 @@
+// The leaf-mesh node's geometry phase: the cut-out mesh choice, size, fallen leaves landing on the ground or
+// on geometry forces, and the kills by geometry forces.
+#include "ForceBoxFixture.h"
+#include "LeafMeshRig.h"
+#include "OxaMultiProperty.h"
+#include "RandomTable.h"
+#include "SharedHelpers.h"
+#include "Skin.h"
+
+#include <cmath>
+
+namespace
+{
+// A leaf on a scripted parent of length 2 whose frame stands at (0, 0, 2), with box forces at hand.
+class LeafMeshGeometry : public CForceBoxFixture
+{
+    protected:
+        LeafMeshGeometry()
+        {
+            m_rig.m_pParent->m_fnLength = [](const CScriptedNode&) { return 2.0f; };
+            m_rig.m_pParent->m_fnEvaluateFrame = [](CScriptedNode&, int, float, float, OxaVec3& vecPos,
+                                                    OxaMatrix3& matFrame) {
+                vecPos = OxaVec3(0.0f, 0.0f, 2.0f);
+                matFrame = OxaMatrix3();
+                return true;
+            };
+            SetLeafFloat(m_leaf, CLeafMeshNode::eRecordFallenSpread, 0.0f);
+            // One "None" row in the material list: the leaf has no material and takes the built-in card.
+            auto* pList = static_cast<OxaMultiProperty*>(
+                m_rig.m_pGenerator->GetDerivedProperties()[CLeafMeshNode::eRecordLeavesType]);
+            if (pList->GetEntryCount() == 0)
+                pList->AppendEntry();
+        }
+
+        // Places the leaf and runs its geometry phase.
+        void Compute()
+        {
+            m_leaf.ComputePlacement();
+            m_leaf.ComputeGeometry();
+        }
+        void MakeFallen() { m_model.m_sTimelineData.m_fSeason = 0.8f; }
+        void ExpectRemoved(const char* szWhat)
+        {
+            EXPECT_FALSE(m_leaf.TestState(CNode::c_uiStateValidPosition)) << szWhat;
+            EXPECT_EQ(m_leaf.m_sLod0.m_cFront.m_uiNumVertices, 0u) << szWhat;
+            EXPECT_EQ(m_leaf.m_sLod0.m_cFront.m_uiNumIndices, 0u) << szWhat;
+            EXPECT_EQ(m_leaf.m_sLod0.m_cBack.m_uiNumVertices, 0u) << szWhat;
+        }
+
+        CLeafMeshSysApp m_leafSysApp;
+        CSysAppScope m_leafSysAppScope{m_leafSysApp};
+        SLeafMeshRig m_rig{m_model};
+        CLeafMeshNode& m_leaf = *m_rig.m_pLeaf;
+};
+} // namespace
+
+TEST(LeafMeshCutoutChoice, SelectorsPickAmongTheCutoutMeshes)
+{
+    const std::vector<int32_t> vecTwo = {21, 22};
+    const std::vector<int32_t> vecNone;
+    struct SCase
+    {
+            const std::vector<int32_t>* pSupplemental;
+            int32_t nPrimary, nSelector;
+            uint32_t u;
+            int32_t nExpected;
+    };
+    for (const SCase& s : {SCase{&vecTwo, 20, -10, 3, 20}, SCase{&vecTwo, 20, -10, 5, 22},
+                           SCase{&vecTwo, 20, -10, 4, 21}, SCase{&vecTwo, 20, -9, 7, 20},
+                           SCase{&vecTwo, 20, -8, 7, 22}, SCase{&vecNone, -1, -8, 7, -3},
+                           SCase{&vecNone, -1, -9, 0, -3}, SCase{&vecNone, -1, -10, 0, -3},
+                           SCase{nullptr, 20, -10, 0, -3}, SCase{nullptr, 0, 17, 0, 17}, SCase{nullptr, 0, 0, 0, -3}})
+        EXPECT_EQ(CLeafMeshNode::ChooseCutoutMesh(s.pSupplemental, s.nPrimary, s.nSelector, s.u), s.nExpected)
+            << "selector " << s.nSelector << ", u " << s.u;
+}
+
+TEST_F(LeafMeshGeometry, PlacedLeafGetsItsSkinAndPercentOfParentAddsToTheSize)
+{
+    Compute();
+    ASSERT_TRUE(m_leaf.TestState(CNode::c_uiStateValidPosition));
+    EXPECT_TRUE(m_leaf.TestState(CNode::c_uiStateHasSkin));
+    EXPECT_EQ(m_leaf.m_nMeshId, -3);
+    EXPECT_EQ(m_leaf.m_sLod0.m_cFront.m_uiNumVertices, 4u);
+    EXPECT_EQ(m_leaf.m_sLod0.m_cFront.m_uiNumIndices, 6u);
+    ExpectNear(m_leaf.m_vecCentre, OxaVec3(0.0f, 0.0f, 2.0f));
+    const float fSize = m_leaf.m_fSize;
+
+    SetLeafFloat(m_leaf, CLeafMeshNode::eRecordLeavesPercentOfParent, 0.5f);
+    Compute();
+    EXPECT_NEAR(m_leaf.m_fSize, fSize + 1.0f, 1e-5f);
+}
+
+TEST_F(LeafMeshGeometry, FallenLeafWithoutGeometryForcesLandsOnTheGroundPlane)
+{
+    MakeFallen();
+    Compute();
+    ASSERT_TRUE(m_leaf.m_uiLeafFlags & CLeafMeshNode::c_uiLeafFallen);
+    ASSERT_TRUE(m_leaf.TestState(CNode::c_uiStateValidPosition));
+    ExpectNear(m_leaf.m_vecCentre, OxaVec3(0.0f, 0.0f, 0.0f));
+
+    // A spread that tilts the fall to D.z = -0.4 finds no ground.
+    const uint32_t Q = (NodeLineageId(&m_leaf) * 44u) % (RandomTableSize - 1);
+    const float fTable = RandomTable[Q >= RandomTableSize - 2 ? 0 : Q + 2];
+    ASSERT_GT(fTable, 0.0f);
+    SetLeafFloat(m_leaf, CLeafMeshNode::eRecordFallenSpread, std::sqrt(1.0f / 0.16f - 1.0f) / fTable);
+    Compute();
+    ExpectRemoved("tilted fall");
+    EXPECT_TRUE(m_leaf.TestState(CNode::c_uiStateHasSkin)) << "a removed leaf still counts as computed";
+}
+
+TEST_F(LeafMeshGeometry, FallenLeafLandsOnTheNearestGeometryForceHit)
+{
+    CForceObject* pBelow = AddBoxForce(OxaVec3(0.0f, 0.0f, -5.0f));
+    CForceObject* pAside = AddBoxForce(OxaVec3(10.0f, 0.0f, -5.0f));
+    MakeFallen();
+
+    m_leaf.AddForceEntry(pAside, true);
+    Compute();
+    ExpectRemoved("the only force is missed");
+
+    // The leaf lands on the box below (the touch test of a leaf lying on a force's surface may remove it
+    // afterwards, which keeps the landing point).
+    m_leaf.AddForceEntry(pBelow, true);
+    SetLeafFloat(m_leaf, CLeafMeshNode::eRecordFallenSlopeLimit, 0.0f);
+    m_leaf.m_vecCentre = OxaVec3(9.0f, 9.0f, 9.0f);
+    Compute();
+    ExpectNear(m_leaf.m_vecCentre, OxaVec3(0.0f, 0.0f, -4.0f));
+
+    // The box's mesh carries no normals: its ground is steeper than any positive slope limit.
+
+    SetLeafFloat(m_leaf, CLeafMeshNode::eRecordFallenSlopeLimit, 0.5f);
+    Compute();
+    ExpectRemoved("steeper than the slope limit");
+}
+
+TEST_F(LeafMeshGeometry, TouchTestRunsWhateverTheKillAction)
+{
+    // A small box around the leaf's centre: the leaf lies inside the force's mesh.
+    CForceObject* pBox = AddBoxForce(OxaVec3(0.0f, 0.0f, 2.0f), 0.04f);
+    m_leaf.AddForceEntry(pBox, true);
+    SetLeafInt(m_leaf, CLeafMeshNode::eRecordGeometryKillAction, 0);
+    Compute();
+    ExpectRemoved("touching with kill action None");
+
+    m_leaf.m_aForces.clear();
+    Compute();
+    EXPECT_TRUE(m_leaf.TestState(CNode::c_uiStateValidPosition));
+}
