@@ -544,8 +544,8 @@ class CTreeModel : public OxaDisplayObject
         // The length of a Geometry force's vertex frames for its scale axes and uniform scale: 1 over the
         // smallest scaled axis, or that value itself when it is zero or negative.
         static float VertexFrameLength(const float afScale[3], float fUniform);
-        // The view's two passes: pass 0 the geometry (also the shadow-map, picking and
-        // visibility renders), pass 1 the overlays, outlines and trim range. Nothing without a current GL context.
+        // The view's two passes: pass 0 the geometry (also the shadow-map, picking and visibility renders), pass 1
+        // the overlays, outlines and trim range. Nothing without a current GL context.
         void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override;
         // Pass 1 outlines the selection; the view's corner marks would only hide it.
         void DrawSelection(int nFlags, int nPass, SViewState* pViewState) override {}
