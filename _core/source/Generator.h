@@ -231,6 +231,7 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
                 std::vector<uint32_t> m_vecPoints;
                 uint32_t m_auiListBuffers[3] = {}; // GL element buffers of the three lists
                 int32_t m_anHighlightCounts[2] = {}; // fed by the nodes' statistics counts A and B
+                int32_t m_anSecondHighlightCounts[2] = {}; // the same for the second highlight list
         };
         using VertexBufferSlot = std::map<SVertexBufferKey, SVertexBufferEntry>;
         // Sizes the store to the LOD count (deleting it first when the count changes) and empties every buffer;
@@ -248,8 +249,14 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
                                    int32_t nCountC);
         // Draws the buffers of one level for one pass (codes 0 to 10); true when pass 0 met a kind drawn at a
         // higher draw level than nDrawLevel. pnPickCounter: the running pick counter of pass 3.
-        bool DrawVertexBuffers(int32_t nPass, int32_t nLod, int32_t nDrawLevel, uint32_t* pnPickCounter,
-                               bool bTransparent);
+        virtual bool DrawVertexBuffers(int32_t nPass, int32_t nLod, int32_t nDrawLevel, uint32_t* pnPickCounter,
+                                       bool bTransparent);
+        // Refills the index lists of the buffers of level nLod from the node skins' recorded ranges. Selection
+        // part: the highlight lists (selected nodes and the model's node under edit) and the point lists (the
+        // node under edit). Hover part (bHover): the second highlight lists of the model's hovered node, or the
+        // whole-highlight flag when the hovered object is this generator. The lists are filled without GL; the
+        // filled ones are uploaded when a GL context is current (GeneratorNodeBuffers.cpp).
+        void RebuildNodeBuffers(int32_t nLod, bool bHover);
         // Appends every non-empty buffer with its material and whether the template is a leaf type.
         void CollectVertexBuffers(std::vector<CTreeBuffer*>& vecBuffers, std::vector<uint32_t>& vecMaterials,
                                   std::vector<bool>& vecLeafFlags);

@@ -265,21 +265,24 @@ void BindShaderProgram(const SShaderProgram& program)
     UploadConstantBuffer();
 }
 
-void DrainShaderErrors(const char* szWhere, uint32_t (*pfnGetError)())
+uint32_t DrainShaderErrors(const char* szWhere, uint32_t (*pfnGetError)())
 {
     // A lost context answers GL_INVALID_OPERATION for ever: the sixth in a row ends the drain.
     const bool bReport = g_pSysApp->IsStateFlagSet();
     auto next = [&]() -> GLenum { return pfnGetError != nullptr ? pfnGetError() : glGetError(); };
     int nInvalidOperations = 0;
+    GLenum eFirst = GL_NO_ERROR;
     for (GLenum eError = next(); eError != GL_NO_ERROR; eError = next())
     {
+        if (eFirst == GL_NO_ERROR)
+            eFirst = eError;
         if (eError == GL_INVALID_OPERATION)
         {
             if (++nInvalidOperations == 6)
             {
                 if (bReport)
                     PrintConsoleError("%s - Internal Error, OpenGL context not bound", szWhere);
-                return;
+                return eFirst;
             }
             continue;
         }
@@ -292,4 +295,5 @@ void DrainShaderErrors(const char* szWhere, uint32_t (*pfnGetError)())
                               static_cast<int>(eError));
         }
     }
+    return eFirst;
 }

@@ -45,4 +45,5 @@ void BindShaderProgram(const SShaderProgram& program);
 // Reads pending GL errors (from pfnGetError instead of glGetError when given) until none is left or the sixth
 // GL_INVALID_OPERATION in a row, which means no context is bound. Printed only while the application's state
 // flag is set: "<where> - OpenGL error: <text> (<code>)", "<where> - Internal Error, OpenGL context not bound".
-void DrainShaderErrors(const char* szWhere, uint32_t (*pfnGetError)() = nullptr);
+// Answers the first code read (GL_NO_ERROR when none was pending).
+uint32_t DrainShaderErrors(const char* szWhere, uint32_t (*pfnGetError)() = nullptr);

@@ -3,6 +3,7 @@
 
 #include "OxaFormat.h"
 #include "OxaSysApp.h"
+#include "ShaderProgram.h"
 #include "Skin.h"
 
 #include <GL/glu.h>
@@ -188,33 +189,13 @@ void CTreeBuffer::DrawElements(uint32_t eMode, int32_t nCount, const uint32_t* p
 
 void CTreeBuffer::Draw(bool bAsLines)
 {
-    if (m_vecIndices.empty() && m_uiRecordedIndexCount == 0)
-        return;
     if (bAsLines)
     {
-        if (!m_bLineListCurrent)
-        {
-            // The edges of every triangle (or quad) as line pairs.
-            m_vecLineIndices.clear();
-            const size_t nCorners = m_uiPrimitive == c_uiQuads ? 4 : 3;
-            for (size_t i = 0; i + nCorners <= m_vecIndices.size(); i += nCorners)
-                for (size_t k = 0; k < nCorners; ++k)
-                {
-                    m_vecLineIndices.push_back(m_vecIndices[i + k]);
-                    m_vecLineIndices.push_back(m_vecIndices[i + (k + 1) % nCorners]);
-                }
-            m_bLineListCurrent = true;
-            if (m_uiLineBuffer == 0)
-                glGenBuffers(1, &m_uiLineBuffer);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiLineBuffer);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vecLineIndices.size() * sizeof(uint32_t)),
-                         m_vecLineIndices.data(), GL_DYNAMIC_DRAW);
-        }
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiLineBuffer);
-        DrawElements(GL_LINES, static_cast<int32_t>(m_vecLineIndices.size()));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        DrawAsLines();
         return;
     }
+    if (m_vecIndices.empty() && m_uiRecordedIndexCount == 0)
+        return;
     if (!m_bUploadCurrent || m_uiIndexBuffer == 0)
     {
         // Not uploaded (the application draws without buffer objects, or gave them up after a failure): an
@@ -229,5 +210,52 @@ void CTreeBuffer::Draw(bool bAsLines)
         return;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiIndexBuffer);
     DrawElements(GetPrimitiveMode(), static_cast<int32_t>(m_uiRecordedIndexCount));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void CTreeBuffer::DrawAsLines()
+{
+    if (m_bLines || m_vecIndices.empty())
+        return;
+    if (!m_bLineListCurrent)
+    {
+        // Two line indices per edge: a quad (a, b, c, d) gives a-b, b-c, c-d, d-a, a triangle (a, b, c) a-b, b-c,
+        // a-c.
+        m_vecLineIndices.clear();
+        const bool bQuads = m_uiPrimitive == c_uiQuads;
+        const size_t nCorners = bQuads ? 4 : 3;
+        for (size_t i = 0; i + nCorners <= m_vecIndices.size(); i += nCorners)
+        {
+            const uint32_t* p = &m_vecIndices[i];
+            if (bQuads)
+                m_vecLineIndices.insert(m_vecLineIndices.end(), {p[0], p[1], p[1], p[2], p[2], p[3], p[3], p[0]});
+            else
+                m_vecLineIndices.insert(m_vecLineIndices.end(), {p[0], p[1], p[1], p[2], p[0], p[2]});
+        }
+        // A failed upload still counts as current: the next content change builds the list again.
+        UploadIndexList(m_uiLineBuffer, m_vecLineIndices, "CTreeBuffer::DrawAsLines");
+        m_bLineListCurrent = true;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiLineBuffer);
+    DrawElements(GL_LINES, static_cast<int32_t>(m_vecLineIndices.size()));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void CTreeBuffer::CopyIndexRange(std::vector<uint32_t>& vecTarget, uint32_t uiFirst, uint32_t uiEnd) const
+{
+    if (uiEnd > GetIndexCount() || uiFirst >= uiEnd)
+        return;
+    vecTarget.insert(vecTarget.end(), m_vecIndices.begin() + uiFirst, m_vecIndices.begin() + uiEnd);
+}
+
+void UploadIndexList(uint32_t& uiElementBuffer, const std::vector<uint32_t>& vecIndices, const char* szLabel)
+{
+    if (uiElementBuffer == 0)
+        glGenBuffers(1, &uiElementBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiElementBuffer);
+    const GLenum ePending = DrainShaderErrors(szLabel);
+    const size_t nBytes = vecIndices.size() * sizeof(uint32_t);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(nBytes), vecIndices.data(), GL_STATIC_DRAW);
+    TreeBufferCheckUpload(ePending, nBytes);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }

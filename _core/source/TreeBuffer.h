@@ -35,8 +35,15 @@ class CTreeBuffer
         void RefreshVB();
 
         // Draws the content (from the buffer objects when uploaded, else from memory) as its primitive, or as the
-        // lines of its triangle edges with bAsLines. Position attribute 0.
+        // lines of its triangle edges with bAsLines (DrawAsLines). Position attribute 0.
         void Draw(bool bAsLines);
+        // Draws the edges of the triangles (a-b, b-c, a-c) or quads (a-b, b-c, c-d, d-a) as GL_LINES from a line
+        // list built once per content change and kept in its own element buffer; nothing for a line buffer or
+        // an empty one.
+        void DrawAsLines();
+        // Appends indices [uiFirst, uiEnd) to vecTarget; nothing when uiEnd lies beyond the index count. Owners
+        // build the index lists of selected or highlighted nodes from the ranges recorded in the skins.
+        void CopyIndexRange(std::vector<uint32_t>& vecTarget, uint32_t uiFirst, uint32_t uiEnd) const;
         // Draws nCount indices over this buffer's vertices: those of the element buffer bound by the caller, or
         // with puiIndices those in memory (no element buffer bound).
         void DrawElements(uint32_t eMode, int32_t nCount, const uint32_t* puiIndices = nullptr) const;
@@ -66,3 +73,8 @@ class CTreeBuffer
         // since. While false, drawing reads memory, so a refill the application did not upload still shows.
         bool m_bUploadCurrent = false;
 };
+
+// Uploads an index list into its element buffer (made on first use) with GL_STATIC_DRAW: pending errors are
+// drained first (printed under szLabel while the application's state flag is set); a new error of the upload
+// goes to OxaSysApp::ReportRenderFailure. The GL context must be current.
+void UploadIndexList(uint32_t& uiElementBuffer, const std::vector<uint32_t>& vecIndices, const char* szLabel);

@@ -560,6 +560,25 @@ class CTreeModel : public OxaDisplayObject
         // The length of a Geometry force's vertex frames for its scale axes and uniform scale: 1 over the
         // smallest scaled axis, or that value itself when it is zero or negative.
         static float VertexFrameLength(const float afScale[3], float fUniform);
+        // The view's two passes: pass 0 the geometry (also the shadow-map, picking and visibility renders), pass 1
+        // the overlays, outlines and trim range. Nothing without a current GL context.
+        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override;
+        // Pass 1 outlines the selection; the view's corner marks would only hide it.
+        void DrawSelection(int nFlags, int nPass, SViewState* pViewState) override {}
+        // The view never walks the node tree for world matrices.
+        bool IsTraversalLeaf() override { return true; }
+        // A changed "Growth" curve while the timeline drives growth recomputes the whole tree.
+        void PropertiesChanged() override;
+        // Called by the view with the object under the mouse; a change rebuilds the hover lists at the next draw.
+        void SetHoverObject(OxaDisplayObject* pObject);
+        // Draws the branch generators whose level lies in [nLowest, nHighest] (whatever m_nMaxDrawLevel says) with
+        // the pass code in the range colour; a further draw level follows while the last generator drawn asks.
+        void DrawBranchLevelRange(int32_t nPassCode, int32_t nLowest, int32_t nHighest);
+        OxaDisplayObject* m_pHoverObject = nullptr; // a generator, a node or null
+        bool m_bHoverBuffersDirty = false;          // the hover lists are rebuilt at the next pass 1
+        bool m_bScribed = false;                    // the render mode outlines every triangle edge
+        float m_fFrameTime = 0.0f; // milliseconds between the two latest pass-0 draws of the process
+        double (*m_pfnFrameClockMs)() = nullptr; // the frame time's clock in milliseconds; null: the steady clock
         // Undo what leaf and proxy collision did to the whole model, with progress: leaves back to their
         // computed positions, every node of a leaf-type generator un-culled, every proxy un-culled. Each
         // stops a running collision pass first.
@@ -638,6 +657,17 @@ class CTreeModel : public OxaDisplayObject
         void RegisterForceGeometry();
         void CollectActingForces(CGenerator* pGenerator);
         void FinishNodeComputation(bool& bChanged);
+
+        // The steps of Draw (TreeModelDrawing.cpp). The pass loop runs the pass code over the compute order,
+        // level by level while a generator asks for a further draw level (ten at most), over the generators
+        // pfnTakes accepts.
+        void DrawGeometryPass(const SViewportCamera& sView);
+        void DrawOverlayPass(const SViewportCamera& sView);
+        void DrawPassLoop(int32_t nPassCode, bool (*pfnTakes)(const CTreeModel& model, CGenerator& generator));
+        void DrawForceVertexFrames();
+        void DrawSelectionOutline();
+        void DrawHoverOutline(const SViewportCamera& sView);
+        void DrawTrimRange();
 
         CAssets m_cAssets{this};
         std::vector<CNode*> m_vecPrunedNodes;

@@ -1,9 +1,16 @@
 // The model's drawing state and the ambient-occlusion visibility render under a real GL context.
 #include <GL/glew.h>
 
+#include "Generator.h"
 #include "GlContextFixture.h"
+#include "OxaMessageOutput.h"
 #include "RecordingSysApp.h"
+#include "ScriptedNode.h"
+#include "TestSkin.h"
 #include "TreeModel.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -11,6 +18,27 @@ class CDrawingGlSysApp : public CRecordingSysApp
 {
     public:
         bool IsGpuWorkAllowed() override { return true; }
+};
+
+// A node whose one skin, a closed cube, goes into the buffer of geometry kind 0.
+class CDrawingGlCubeNode : public CScriptedNode
+{
+    public:
+        CDrawingGlCubeNode()
+            : CScriptedNode("cube"),
+              m_skin({OxaVec3(-0.5f, -0.5f, 1), OxaVec3(0.5f, -0.5f, 1), OxaVec3(0.5f, 0.5f, 1), OxaVec3(-0.5f, 0.5f, 1),
+                      OxaVec3(-0.5f, -0.5f, 2), OxaVec3(0.5f, -0.5f, 2), OxaVec3(0.5f, 0.5f, 2), OxaVec3(-0.5f, 0.5f, 2)},
+                     {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7})
+        {
+        }
+        void AddToVertexBuffer(int /*nNodeIndex*/, int nLod, int nSlot, int /*nSlotCount*/,
+                               bool /*bFullRefill*/) override
+        {
+            m_pOwner->AddSkinToVertexBuffer(0, 0, 0, nLod, nSlot, 1, m_skin.Get(), 0, 0, 0);
+        }
+
+        CGenerator* m_pOwner = nullptr;
+        CTestSkin m_skin;
 };
 
 class TreeModelDrawingGl : public CGlFramebufferFixture
@@ -156,4 +184,42 @@ TEST_F(TreeModelDrawingGl, OneVisibilityRenderFillsItsGridAndRestoresTheModel)
     EXPECT_EQ(m_model.m_sShadeVisibility.m_nResolution, 32);
     EXPECT_GE(m_sysApp.GetRedrawAllCount(), 4);
     glViewport(anViewport[0], anViewport[1], anViewport[2], anViewport[3]);
+}
+
+TEST_F(TreeModelDrawingGl, VisibilityRenderSeesTheDrawnTree)
+{
+    // A one-generator tree whose cube hides its own inside from every direction.
+    CScriptedNode templateNode("template");
+    CDrawingGlCubeNode cube;
+    auto pGenerator = std::make_unique<CGenerator>(&m_model, &templateNode);
+    pGenerator->SetLevel(1);
+    cube.m_pOwner = pGenerator.get();
+    pGenerator->m_vecNodes.push_back(&cube);
+    pGenerator->ResetVertexBuffers(1);
+    pGenerator->m_bSkinRefresh = true;
+    pGenerator->CreateVertexBuffers(0, 1, false);
+    for (SGeometryKindShaders& sKind : m_model.m_aGeometryKinds)
+        sKind.m_uiCategoryMask = 1;
+    m_model.m_uiDrawMask = 1;
+    m_model.m_vecComputeOrder.push_back(pGenerator.get());
+    m_model.m_bSuspendCompute = true; // the per-view update would rebuild the compute order from the graph
+    const float afBounds[6] = {-0.5f, -0.5f, 1.0f, 0.5f, 0.5f, 2.0f};
+    std::copy(afBounds, afBounds + 6, m_model.m_sStatistics[0].m_afBounds);
+    GLint anViewport[4];
+    glGetIntegerv(GL_VIEWPORT, anViewport);
+
+    m_model.RenderVisibilityLookup(1);
+    m_model.m_vecComputeOrder.clear();
+    pGenerator->m_vecNodes.clear();
+    glViewport(anViewport[0], anViewport[1], anViewport[2], anViewport[3]);
+    const std::vector<SVisibilityCell>& vecCells = m_model.m_sAoVisibility.m_vecCells;
+    ASSERT_EQ(vecCells.size(), size_t(32 * 32 * 32));
+    const auto [itLow, itHigh] = std::minmax_element(
+        vecCells.begin(), vecCells.end(),
+        [](const SVisibilityCell& a, const SVisibilityCell& b) { return a.m_fVisibility < b.m_fVisibility; });
+    EXPECT_GE(itLow->m_fVisibility, 0.0f);
+    EXPECT_LT(itLow->m_fVisibility, 0.5f); // inside the cube
+    EXPECT_LE(itHigh->m_fVisibility, 1.0f);
+    EXPECT_GT(itHigh->m_fVisibility, 0.9f); // out in the padding
+    EXPECT_TRUE(ReportOpenGLErrors("visibility render of a cube"));
 }

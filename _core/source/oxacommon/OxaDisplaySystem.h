@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CNodeManipulator;
 class OxaDisplayObject;
 class OxaDisplaySystemDef;
 class OxaMouseState;
@@ -51,6 +52,8 @@ class OxaDisplaySystem : public OxaPropertyContainer
         virtual void ForgetObject(OxaDisplayObject* pObject) {}
         // Ends the view's current handle interaction (drag state and picked handle).
         virtual void ResetInteraction() {}
+        // The tree window's node manipulator; none in other views.
+        virtual CNodeManipulator* GetNodeManipulator() { return nullptr; }
         // Requests of the scene light to the tree window that shows it; other views ignore them.
         // Switches the window's shadow pass on or off.
         virtual void SetShadowsEnabled(bool bEnabled) {}
