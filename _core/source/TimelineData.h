@@ -24,20 +24,20 @@ struct STimelineData
         STimelineData& operator=(const STimelineData& other);
         ~STimelineData();
 
-        bool m_bGrowth = false;         // the timeline drives growth through the "Growth" curve
-        float m_fBranchRateGUI = 1.0f;  // the growth rates as the timeline pane shows them
+        bool m_bGrowth = false;        // the timeline drives growth through the "Growth" curve
+        float m_fBranchRateGUI = 1.0f; // the growth rates as the timeline pane shows them
         float m_fLeafRateGUI = 1.0f;
-        float m_fBranchRate = 0.1f;     // the growth rates the growth pass uses
+        float m_fBranchRate = 0.1f; // the growth rates the growth pass uses
         float m_fLeafRate = 0.01f;
-        uint32_t m_uiCurrentFrame = 0;  // the timeline's current frame
-        uint32_t m_uiEndFrame = 300;    // the last timeline frame
-        float m_fGrowthFrame = 0.0f;    // the growth position the compute set-up derives; not stored in the file
-        std::string m_strPlaybackFPS;   // playback rate as typed in the pane; read as a number by the wind
-        bool m_bExtraFlag = false;      // copied with the record; not stored in the file
-        float m_fSeason = 0.0f;         // season position, 0 to 1
+        uint32_t m_uiCurrentFrame = 0; // the timeline's current frame
+        uint32_t m_uiEndFrame = 300;   // the last timeline frame
+        float m_fGrowthFrame = 0.0f;   // the growth position the compute set-up derives; not stored in the file
+        std::string m_strPlaybackFPS;  // playback rate as typed in the pane; read as a number by the wind
+        bool m_bExtraFlag = false;     // copied with the record; not stored in the file
+        float m_fSeason = 0.0f;        // season position, 0 to 1
         bool m_bSeasonShowDroppedLeaves = false;
         std::vector<SSeasonLabel> m_vecSeasonLabels;
-        bool m_bForces = false;         // the timeline animates the forces; never restored from a file
+        bool m_bForces = false; // the timeline animates the forces; never restored from a file
         // Branch growth under forces: the jittered force passes per spine point (below 2: one plain pass).
         int32_t m_nForceIterations = 1;
         CSplineProperty* m_pGrowthCurveRef = nullptr; // the "Growth" curve

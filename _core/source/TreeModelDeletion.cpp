@@ -124,16 +124,18 @@ bool CTreeModel::DeleteObjects(const std::vector<OxaPropertyContainer*>& vecObje
             sWork.m_vecCollisionObjects.push_back(pCollisionObject);
     }
 
+    // A generator that is both listed and the target of a listed link loses its edits once.
     std::vector<CGenerator*> vecAffected;
+    const auto affect = [&vecAffected](CGenerator* pGenerator) {
+        if (pGenerator != nullptr && !DeletionListHolds(vecAffected, pGenerator))
+            vecAffected.push_back(pGenerator);
+    };
     for (OxaPropertyContainer* pObject : vecWork)
     {
         if (auto* pLink = dynamic_cast<CLink*>(pObject))
-        {
-            if (pLink->GetTarget() != nullptr)
-                vecAffected.push_back(pLink->GetTarget());
-        }
-        else if (auto* pGenerator = dynamic_cast<CGenerator*>(pObject))
-            vecAffected.push_back(pGenerator);
+            affect(pLink->GetTarget());
+        else
+            affect(dynamic_cast<CGenerator*>(pObject));
     }
     const int nLostEdits = CountLostNodeEdits(vecAffected, true);
     if (nLostEdits > 0 && !g_pSysApp->IsRestoringSnapshot() && !g_pSysApp->IsBatchMode() &&
@@ -195,7 +197,8 @@ bool CTreeModel::DeleteObjects(const std::vector<OxaPropertyContainer*>& vecObje
     {
         if (!DeletionListHolds(m_vecGenerators, pGenerator))
             continue;
-        bRecull = bRecull || (pGenerator->m_pTemplateNode != nullptr && pGenerator->m_pTemplateNode->AffectsProxyCulling());
+        bRecull =
+            bRecull || (pGenerator->m_pTemplateNode != nullptr && pGenerator->m_pTemplateNode->AffectsProxyCulling());
         bSubDivision = bSubDivision || IsSubDRelevantGenerator(*pGenerator);
         bRecomputeAll = bRecomputeAll || pGenerator->m_bSubDPart;
         // The root node is one of the root generator's instances.

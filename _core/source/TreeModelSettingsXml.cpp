@@ -166,8 +166,8 @@ void CTreeModel::LoadXml(OxaXMLInterface& xml)
             if (label.type() != pugi::node_element || !EqualsIgnoringCase(label.name(), "Label"))
                 continue;
             const pugi::xml_attribute name = label.attribute("Name");
-            sTimeline.m_vecSeasonLabels.push_back(
-                {name ? std::string(name.value()) : std::string("New"), ReadSettingsAttribute(label, "Position", 0.0f)});
+            sTimeline.m_vecSeasonLabels.push_back({name ? std::string(name.value()) : std::string("New"),
+                                                   ReadSettingsAttribute(label, "Position", 0.0f)});
         }
         xml.GoToParent();
     }
