@@ -21,7 +21,14 @@ class CSelectionCarrierNode : public CScriptedNode
         bool CanCarrySubD() const override { return true; }
 };
 
-class TreeModelSelectionTest : public CRecordingSysAppTest
+// Node edit mode: a node is selected for itself rather than through its generator.
+class CNodeEditSysApp : public CRecordingSysApp
+{
+    public:
+        int GetEditMode() override { return 1; }
+};
+
+class TreeModelSelectionTest : public ::testing::Test
 {
     protected:
         TreeModelSelectionTest() { CScriptedNode::ResetTemplate(); }
@@ -37,6 +44,8 @@ class TreeModelSelectionTest : public CRecordingSysAppTest
             return pNode;
         }
 
+        CNodeEditSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
         CSelectionCarrierNode m_carrierTemplate{"carrier template"};
         CScriptedNode m_plainTemplate{"plain template"};
         CTreeModel m_model;
@@ -55,8 +64,9 @@ TEST_F(TreeModelSelectionTest, SelectAllReachesEveryObjectAndTheNodeTree)
     CControlPoint point;
     m_model.m_vecControlPoints.push_back(&point);
 
-    const std::vector<OxaPropertyContainer*> vecAll = {
-        m_pRoot, pGenerator, pLink, pForce, pSphere, m_model.m_pRootNode, pNode, pGrandChild, &point};
+    // (The root node "Tree" answers its selection itself.)
+    const std::vector<OxaPropertyContainer*> vecAll = {m_pRoot, pGenerator, pLink,       pForce,
+                                                       pSphere, pNode,      pGrandChild, &point};
     for (bool bSelect : {true, false})
     {
         m_model.SelectAll(bSelect);
