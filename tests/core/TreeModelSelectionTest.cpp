@@ -22,7 +22,7 @@ class CSelectionCarrierNode : public CScriptedNode
 };
 
 // Node edit mode: a node is selected for itself rather than through its generator.
-class CNodeEditSysApp : public CRecordingSysApp
+class CSelectionNodeEditSysApp : public CRecordingSysApp
 {
     public:
         int GetEditMode() override { return 1; }
@@ -44,7 +44,7 @@ class TreeModelSelectionTest : public ::testing::Test
             return pNode;
         }
 
-        CNodeEditSysApp m_sysApp;
+        CSelectionNodeEditSysApp m_sysApp;
         CSysAppScope m_scope{m_sysApp};
         CSelectionCarrierNode m_carrierTemplate{"carrier template"};
         CScriptedNode m_plainTemplate{"plain template"};
