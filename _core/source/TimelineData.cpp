@@ -39,7 +39,7 @@ STimelineData& STimelineData::operator=(const STimelineData& other)
 {
     if (this == &other)
         return *this;
-    // Built first, so that a record assigned from one that shares its curves never reads deleted ones.
+    // The copy (with curves of its own when the source owns them) is complete before this record's own curves go.
     STimelineData copy(other);
     DeleteOwnedCurves();
     m_bGrowth = copy.m_bGrowth;
