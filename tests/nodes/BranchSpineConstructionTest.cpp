@@ -360,9 +360,9 @@ TEST(BranchSpineConstructionModel, TrunkGrowsItsLengthInFiftyPointsOnAnyThreadCo
 {
     CWindTypeSysApp sysApp;
     CSysAppScope scope{sysApp};
-    std::vector<std::vector<float>> vecRuns;
-    // Both models seed their defaults alike even when the clock's second turns between them.
+    // New generators take time-seeded random seeds: both models must see the same clock.
     const CGenerator::TimeSource pfnPreviousTime = CGenerator::SetTimeSource([]() -> int64_t { return 1234; });
+    std::vector<std::vector<float>> vecRuns;
     const int nPrevious = omp_get_max_threads();
     for (const int nThreads : {1, 8})
     {
