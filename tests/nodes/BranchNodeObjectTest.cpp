@@ -165,6 +165,7 @@ TEST_F(BranchNodeObject, RingColoursFollowTheModelsColourSource)
     m_parent.m_fnVertexColor = [](const CScriptedNode&, int, bool, float) { return OxaVec3(0.2f, 0.4f, 0.6f); };
 
     // Neither vertex colours nor the Lumberyard wind: opaque white.
+    m_model.m_bComputeVertexColors = false;
     m_model.m_sWindConfig.Type = 7;
     m_branch.PrepareSkinRecordForLod(m_branch.m_sSkin, 0.0f);
     for (const SFrameVertex& sRing : m_branch.m_sSkin.m_vecRings)

@@ -439,6 +439,7 @@ TEST_F(LeafMeshNodeTest, NodeEditRowsShowWhatTheLeafUses)
     }
 
     // Vertex colours only while the model computes them.
+    m_model.m_bComputeVertexColors = false;
     EXPECT_FALSE(RowShown("Vertex Color:Red:Style"));
     m_model.m_bComputeVertexColors = true;
     EXPECT_TRUE(RowShown("Vertex Color:Red:Style"));

@@ -318,6 +318,7 @@ TEST_F(StartNodeTest, MapsPointsInsideTheRadiusOnlyWithSurfaceMapping)
 
 TEST_F(StartNodeTest, GroundColourAndWindValues)
 {
+    m_model.m_bComputeVertexColors = false;
     Place(10.0f);
     EXPECT_EQ(m_root.GetDiscSkin().m_pVertices[0].in_vColor, 0xFF000000u);
     EXPECT_EQ(m_root.GetVertexColorAtAnchor(0, false, OxaVec3(), 0.0f), OxaVec3(0.0f, 0.0f, 0.0f));
