@@ -252,6 +252,10 @@ class CTreeModel : public OxaDisplayObject
         void UpgradeLegacyContent();
         // Frees a generator dropped by UpdateHiddenByCollapse with its nodes and the links to and from it.
         void DeleteDroppedGenerator(CGenerator* pGenerator);
+        // Merges one of the application's internal templates (by file name) into the model through the active
+        // document and answers the last added generator of the template's top level, null when nothing could
+        // be added. With bAttachToRoot that generator takes level 1 under the root generator.
+        CGenerator* LoadInternalTemplate(const std::string& strName, bool bAttachToRoot);
 
         // The model's template node of a node class (by class name), or null.
         CNode* GetNodeTemplate(const std::string& strClassName) const;
