@@ -11,6 +11,7 @@
 #include "ShaderProgram.h"
 #include "TimelineData.h"
 #include "AmbientOcclusion.h"
+#include "AtlasAdjustment.h"
 #include "WindConfig.h"
 
 #include <atomic>
@@ -176,9 +177,45 @@ class CTreeModel : public OxaDisplayObject
         void QueueObjectChange(OxaPropertyContainer* pObject);
         std::set<OxaPropertyContainer*> m_setDeferredChanges;
 
-        // Deletes scene objects of the model; so far links: each is taken out of the link list, released and
-        // deleted after the collision pass stopped. False when the user declined; true otherwise.
+        // Editing operations on the model as a whole (TreeModelSelection.cpp, TreeModelDeletion.cpp).
+        // Deselects (or selects) the model, the node tree and every scene object, control points included.
+        void SelectAll(bool bSelect);
+        // Appends the selection: unless bGeneratorsAndNodesOnly the selected forces, links, collision objects,
+        // scene cameras, projectors, geometry captures and control points, then the selected generators, then
+        // the selected nodes of the node tree in pre-order. Recounts the selection statistics below and marks
+        // the forces acting on the selection.
+        void GatherSelection(std::vector<OxaPropertyContainer*>& vecObjects, bool bGeneratorsAndNodesOnly);
+        // The selected nodes of pNode's subtree (pre-order, depth first), with their subdivision flags and the
+        // marks of the forces acting on them; nothing for null.
+        void GetSelectedNodes(CNode* pNode, std::vector<OxaPropertyContainer*>& vecNodes);
+        // Selection statistics of the last GatherSelection.
+        int32_t m_nSelectedGenerators = 0;
+        int32_t m_nSelectedLinks = 0;
+        int32_t m_nSelectedObjects = 0; // the gathered list's size before the nodes
+        int32_t m_nSelectedForces = 0;
+        int32_t m_nSelectedCollisionObjects = 0;
+        int32_t m_nSelectedControlPoints = 0;
+        int32_t m_nSelectedAnchorControlPoints = 0;
+        int32_t m_nSelectedGeometryForces = 0;
+        int32_t m_nSelectedOtherForces = 0;
+        int32_t m_nForces = 0;
+        int32_t m_nGeometryForces = 0;
+        bool m_bSelectionSubDSkin = false;
+        bool m_bSelectionSubDRoot = false;
+        // Deletes scene objects (generators, links, nodes, forces, collision objects) with what hangs on them: a
+        // collapsed generator takes its descendant generators along, every link into or out of a deleted
+        // generator goes, a node goes with its subtree. Objects of other kinds, or not in the model, are skipped.
+        // False, with nothing changed, when the user declined the loss of node edits; true otherwise.
         bool DeleteObjects(const std::vector<OxaPropertyContainer*>& vecObjects, bool bRecordUndo);
+        // The node instances of the generators (with bIncludeDescendants also of the unselected generators
+        // linked below them) that carry node or freehand edits and are not deleted; 0 when the preference to
+        // warn about such losses is off.
+        int CountLostNodeEdits(const std::vector<CGenerator*>& vecGenerators, bool bIncludeDescendants) const;
+
+        // The model's own settings, saved in its element of the model file (TreeModelSettingsXml.cpp).
+        void SaveXml(OxaXMLInterface& xml) override;
+        void LoadXml(OxaXMLInterface& xml) override;
+        std::map<std::string, SAtlasAdjustment> m_mapAtlasAdjustments; // by name
 
         // The asset library of this tree.
         CAssets& GetAssets() { return m_cAssets; }
@@ -333,7 +370,7 @@ class CTreeModel : public OxaDisplayObject
         bool m_bRestartCollision = false; // the next update starts a new collision pass
         bool m_bCollisionDone = false;    // the last collision pass finished and its results stand
         bool m_bHighlight = false;
-        bool m_bComputeVertexColors = false; // the nodes compute vertex colours
+        bool m_bComputeVertexColors = true;  // the nodes compute vertex colours
         bool m_bRecomputePending = false;    // the next frame recomputes the dirty nodes
         bool m_bFullRecompute = false;       // the next frame invalidates the whole tree from its root
         bool m_bDeferredRedraw = false; // set by the subdivision step; the next node edit turns it into a recompute
@@ -440,7 +477,6 @@ class CTreeModel : public OxaDisplayObject
         bool m_bGrowthDisabled = false;
         bool m_bSuspendCompute = false; // a recomputation does nothing
         bool m_bHasFirstCompute = false; // a recomputation finished since the model was loaded
-        float m_fGrowthFrame = 0.0f;
 
         // Per-frame update state.
         bool m_bBuffersDirty = false;          // the generators' vertex buffers are rebuilt

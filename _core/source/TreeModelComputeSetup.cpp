@@ -375,13 +375,14 @@ bool CTreeModel::ComputeModel(bool& bInterrupted)
     if (!g_pSysApp->IsStateFlagSet() && m_sTimelineData.m_bGrowth)
     {
         const uint32_t uiEnd = m_sTimelineData.m_uiEndFrame;
-        m_fGrowthFrame = 0.0f;
+        m_sTimelineData.m_fGrowthFrame = 0.0f;
         if (uiEnd != 0 && m_sTimelineData.m_pGrowthCurveRef != nullptr)
         {
             CSplineProperty* pCurve = m_sTimelineData.m_pGrowthCurveRef;
             pCurve->AllocateProfileSpline();
             const float x = static_cast<float>(m_sTimelineData.m_uiCurrentFrame) / static_cast<float>(uiEnd);
-            m_fGrowthFrame = static_cast<float>(uiEnd) * pCurve->EvaluateProfile(std::clamp(x, 0.0f, 1.0f));
+            m_sTimelineData.m_fGrowthFrame =
+                static_cast<float>(uiEnd) * pCurve->EvaluateProfile(std::clamp(x, 0.0f, 1.0f));
         }
     }
     RefreshForces();

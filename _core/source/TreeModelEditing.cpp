@@ -1,6 +1,5 @@
-// Editing operations of the tree model on its scene objects.
+// Control points of hand-drawn nodes leaving the tree model's list of points on show.
 #include "ControlPoint.h"
-#include "Link.h"
 #include "Node.h"
 #include "OxaDisplaySystem.h"
 #include "OxaSysApp.h"
@@ -48,25 +47,4 @@ void CTreeModel::RemoveControlPoints(CNode* pNode, bool bUpdateView)
     m_vecControlPoints.clear();
     for (CNode* pOwner : setOwners)
         pOwner->RemoveControlPoints();
-}
-
-bool CTreeModel::DeleteObjects(const std::vector<OxaPropertyContainer*>& vecObjects, bool bRecordUndo)
-{
-    (void)bRecordUndo; // the links' undo steps are recorded by the callers
-    StopCollisionThread();
-    bool bChanged = false;
-    for (OxaPropertyContainer* pObject : vecObjects)
-    {
-        const auto it = std::find(m_vecLinks.begin(), m_vecLinks.end(), pObject);
-        if (it == m_vecLinks.end())
-            continue;
-        CLink* pLink = *it;
-        m_vecLinks.erase(it);
-        pLink->Release();
-        delete pLink;
-        bChanged = true;
-    }
-    if (bChanged)
-        m_bRecomputePending = true;
-    return true;
 }

@@ -51,8 +51,11 @@ TEST_F(SceneFactories, LinkingATargetReplacesItsIncomingLink)
     pSecond->m_bNeedsCompute = false;
 
     CLink* pNew = LinkGenerators(&m_model, pSecond, pChild);
-    ASSERT_EQ(m_sysApp.GetUndoSteps().size(), 1u);
+    // The replaced link is recorded for the link creation and again as it is deleted.
+    ASSERT_EQ(m_sysApp.GetUndoSteps().size(), 2u);
     EXPECT_EQ(m_sysApp.GetUndoSteps()[0].m_strDescription, "link creation");
+    EXPECT_EQ(m_sysApp.GetUndoSteps()[1].m_strDescription, "object deletion");
+    EXPECT_EQ(m_sysApp.GetUndoSteps()[1].m_pObject, m_sysApp.GetUndoSteps()[0].m_pObject);
     EXPECT_EQ(m_model.m_vecLinks, std::vector<CLink*>{pNew});
     EXPECT_EQ(pNew->GetSource(), pSecond);
     EXPECT_EQ(pNew->GetTarget(), pChild);
