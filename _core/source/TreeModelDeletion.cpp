@@ -9,6 +9,7 @@
 #include "Projector.h"
 #include "TreeModel.h"
 #include "nodes/Node.h"
+#include "nodes/StartNode.h"
 
 #include <algorithm>
 

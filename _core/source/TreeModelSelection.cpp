@@ -11,6 +11,7 @@
 #include "SplineProperty.h"
 #include "TreeModel.h"
 #include "nodes/Node.h"
+#include "nodes/StartNode.h"
 
 namespace
 {

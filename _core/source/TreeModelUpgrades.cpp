@@ -7,6 +7,7 @@
 #include "OxaSysApp.h"
 #include "SceneFactories.h"
 #include "SplineProperty.h"
+#include "StartNode.h"
 #include "TreeDocument.h"
 #include "TreeModel.h"
 
