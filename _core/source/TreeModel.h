@@ -42,6 +42,9 @@ class CStartNode;
 class CSkin;
 class CTreeGeometry;
 class OxaLight;
+class OxaDisplayObject;
+class OxaProperty;
+struct SAssetDrop;
 struct SBone;
 struct SViewportCamera;
 
@@ -290,6 +293,24 @@ class CTreeModel : public OxaDisplayObject
         void UpgradeLegacyContent();
         // Frees a generator dropped by UpdateHiddenByCollapse with its nodes and the links to and from it.
         void DeleteDroppedGenerator(CGenerator* pGenerator);
+        // Merges one of the application's internal templates (by file name) into the model through the active
+        // document and answers the last added generator of the template's top level, null when nothing could
+        // be added. With bAttachToRoot that generator takes level 1 under the root generator.
+        CGenerator* LoadInternalTemplate(const std::string& strName, bool bAttachToRoot);
+        // Pastes the property clipboard onto the selection (the root generator when nothing is selected): each
+        // copied property into every visible property of the same display name and a compatible kind (with a
+        // group text, the names compared after the group text; with a row property, first that row alone when
+        // the clipboard holds one property). A dry run only answers whether anything would match.
+        bool PastePropertyToSelection(const std::string& strGroup, OxaProperty* pRowProperty, bool bDryRun);
+        // A mesh asset dropped on a node (it and, when selected, every selected node take it as their own mesh),
+        // a generator (its entries holding the mesh under the mouse take the new one), a Geometry force (it or
+        // the selected ones), or anything else (a new Geometry force carrying the mesh, after asking).
+        void DropMeshOnObject(const SAssetDrop& sDrop, OxaDisplayObject* pTarget);
+        // What an edit of the node (force) applies to: the selected nodes (forces) when it is selected, else it.
+        void GetNodesForEdit(CNode* pNode, std::vector<CNode*>& vecNodes);
+        void GetForcesForEdit(CForceObject* pForce, std::vector<CForceObject*>& vecForces);
+        // Recompute, vertex-buffer rebuild and redraw requests after a mesh drop.
+        void FinishMeshDrop();
 
         // The model's template node of a node class (by class name), or null.
         CNode* GetNodeTemplate(const std::string& strClassName) const;
@@ -666,6 +687,7 @@ class CTreeModel : public OxaDisplayObject
         void PickAtPixel(CGenerator*& pGenerator, CNode*& pNode, float& fDepth, const SViewportCamera& sView, int nX,
                          int nY, bool bPickNode, bool bBranchMeshesOnly);
         int32_t m_anPickedElements[2] = {-1, -1}; // slot and item index of the last picked draw item
+        CNode* m_pNodeUnderMouse = nullptr;        // the node of the last pick; borrowed
         // Debug marks of the force evaluation, emptied by the compute pass; safe from many threads.
         void AddForceDebugMark(const SForceDebugMark& sMark);
         std::vector<SForceDebugMark> m_vecForceDebugMarks;

@@ -5,7 +5,10 @@
 #include "Node.h"
 #include "OxaProperty.h"
 #include "OxaSysApp.h"
+#include "SceneFactories.h"
 #include "SplineProperty.h"
+#include "StartNode.h"
+#include "TreeDocument.h"
 #include "TreeModel.h"
 
 #include <algorithm>
@@ -193,4 +196,38 @@ void CTreeModel::UpgradeLegacyContent()
                          "notice differences in the model due to algorithm improvements.\n");
         g_pSysApp->Print("<note> Save the model to remove this notice in the future.\n");
     }
+}
+
+CGenerator* CTreeModel::LoadInternalTemplate(const std::string& strName, bool bAttachToRoot)
+{
+    // The document that reads the template is the active display system of the application.
+    auto* pDocument = g_pSysApp != nullptr ? dynamic_cast<CTreeDocument*>(g_pSysApp->GetActiveDisplaySystem()) : nullptr;
+    if (pDocument == nullptr)
+        return nullptr;
+    const size_t nBefore = m_vecGenerators.size();
+    const std::string strPath = g_pSysApp->GetApplicationDir() + "/../internal_templates/" + strName;
+    if (!pDocument->LoadTemplateFile(strPath, true, true) || m_vecGenerators.size() <= nBefore)
+        return nullptr;
+
+    int nTopLevel = 0;
+    for (size_t i = nBefore; i < m_vecGenerators.size(); ++i)
+    {
+        const int nLevel = m_vecGenerators[i]->GetLevel();
+        if (nTopLevel == 0 || nLevel < nTopLevel)
+            nTopLevel = nLevel;
+    }
+    CGenerator* pResult = nullptr;
+    for (size_t i = nBefore; i < m_vecGenerators.size(); ++i)
+        if (m_vecGenerators[i]->GetLevel() == nTopLevel)
+            pResult = m_vecGenerators[i];
+    if (pResult != nullptr && bAttachToRoot)
+    {
+        pResult->SetLevel(1);
+        CGenerator* pRootGenerator = m_pRootNode != nullptr ? m_pRootNode->GetGenerator() : nullptr;
+        if (pRootGenerator != nullptr)
+            LinkGenerators(this, pRootGenerator, pResult);
+        pResult->m_bEverBeenLinked = true;
+        g_pSysApp->RefreshGenerationEditor();
+    }
+    return pResult;
 }

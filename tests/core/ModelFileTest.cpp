@@ -29,7 +29,10 @@ class CModelFileSysApp : public CRecordingSysApp
 {
     public:
         CTreeDocument* GetActiveTreeDocument() override { return m_pDocument.get(); }
+        OxaDisplaySystem* GetActiveDisplaySystem() override { return m_pDocument.get(); }
+        std::string GetApplicationDir() override { return m_strApplicationDir; }
         std::unique_ptr<CTreeDocument> m_pDocument;
+        std::string m_strApplicationDir;
 };
 
 // The text of a plain or gzip file.
@@ -451,4 +454,54 @@ TEST_F(ModelFileTest, TemplatesAddRenamedGeneratorsBelowTheSelectionOrTheRoot)
     EXPECT_FALSE(Document().LoadTemplateFile(strForeign, false, false));
     EXPECT_EQ(m_sysApp.GetPrintedText(), "<alert>File [" + strForeign + "] is not a valid Grovanith template file.\n");
     EXPECT_EQ(Model().m_vecGenerators.size(), 7u);
+}
+
+TEST_F(ModelFileTest, InternalTemplatesMergeThroughTheActiveDocument)
+{
+    CGenerator* pBranch = AddGenerator("Branch", "Trunk", RootGenerator(), 1);
+    CGenerator* pLeaves = AddGenerator("Branch", "Twigs", pBranch, 2);
+    CLink* pInner = Model().m_vecLinks[1];
+    OxaMasterXMLInterface xml;
+    Document().SetSerializing(true);
+    CTreeDocument::WriteFileHeader(xml);
+    Document().SetSerializing(false);
+    ASSERT_TRUE(Document().SerializeObjects(pBranch, xml, 0, true));
+    ASSERT_TRUE(Document().SerializeObjects(pLeaves, xml, 0, true));
+    ASSERT_TRUE(Document().SerializeObjects(pInner, xml, 0, true));
+    ASSERT_TRUE(QDir().mkpath(m_folder.FilePath("internal_templates")));
+    ASSERT_TRUE(QDir().mkpath(m_folder.FilePath("bin")));
+    ASSERT_TRUE(xml.SaveCompressedFile(PathOf("internal_templates/pair.gvt")));
+    m_sysApp.m_strApplicationDir = PathOf("bin");
+
+    // Without the flag the top generator stays where the template put it, unlinked.
+    NewDocument();
+    const size_t nLinks = Model().m_vecLinks.size();
+    CGenerator* pLoose = Model().LoadInternalTemplate("pair.gvt", false);
+    ASSERT_NE(pLoose, nullptr);
+    EXPECT_EQ(pLoose->GetName(), "Trunk");
+    EXPECT_EQ(Model().m_vecLinks.size(), nLinks + 1); // the template's own link only
+    EXPECT_FALSE(pLoose->m_bEverBeenLinked);
+
+    // With it the top generator hangs at level 1 under the root generator.
+    CGenerator* pAttached = Model().LoadInternalTemplate("pair.gvt", true);
+    ASSERT_NE(pAttached, nullptr);
+    EXPECT_NE(pAttached, pLoose);
+    EXPECT_EQ(pAttached->GetLevel(), 1);
+    EXPECT_TRUE(pAttached->m_bEverBeenLinked);
+    std::vector<CGenerator*> vecChildren;
+    Model().GetChildGenerators(RootGenerator(), vecChildren);
+    EXPECT_NE(std::find(vecChildren.begin(), vecChildren.end(), pAttached), vecChildren.end());
+    EXPECT_EQ(std::find(vecChildren.begin(), vecChildren.end(), pLoose), vecChildren.end());
+
+    // A template that cannot be read adds nothing and answers null; the loader reports it.
+    const size_t nGenerators = Model().m_vecGenerators.size();
+    m_sysApp.Clear();
+    EXPECT_EQ(Model().LoadInternalTemplate("none.gvt", true), nullptr);
+    EXPECT_EQ(Model().m_vecGenerators.size(), nGenerators);
+    EXPECT_EQ(CountPrints("cannot be found"), 1);
+    // Without an active document nothing is read.
+    m_sysApp.m_strApplicationDir.clear();
+    CTreeDocument* pDocument = m_sysApp.m_pDocument.release();
+    EXPECT_EQ(pDocument->GetModel().LoadInternalTemplate("pair.gvt", true), nullptr);
+    m_sysApp.m_pDocument.reset(pDocument);
 }

@@ -682,7 +682,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual std::string GetInstanceCountText() const;
         virtual void CollectBatchInstances(std::vector<CNode*>& vecInstances) const;
         virtual void ExportBatch(CTreeGeometry* pGeometry);
-        virtual void BuildBatchSkins();
+        // A batched generator's batch object: every entry of its mesh selector takes the mesh.
+        virtual void BuildBatchSkins(int nMeshId);
         virtual void RandomizeBatch();
         virtual bool PickBatchInstance(int nLod, uint32_t uiColor);
         virtual void ClearBatches();

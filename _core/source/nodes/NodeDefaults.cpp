@@ -1301,7 +1301,7 @@ void CNode::CollectBatchInstances(std::vector<CNode*>& /*vecInstances*/) const {
 
 void CNode::ExportBatch(CTreeGeometry* /*pGeometry*/) {}
 
-void CNode::BuildBatchSkins() {}
+void CNode::BuildBatchSkins(int /*nMeshId*/) {}
 
 void CNode::RandomizeBatch() {}
 

@@ -54,6 +54,10 @@ class OxaDisplaySystem : public OxaPropertyContainer
         virtual void ResetInteraction() {}
         // The tree window's node manipulator; none in other views.
         virtual CNodeManipulator* GetNodeManipulator() { return nullptr; }
+        // Shows a pop-up menu of the entries at the cursor and answers the index chosen, -1 when none was.
+        virtual int ChooseFromPopupMenu(const std::vector<std::string>& vecEntries) { return -1; }
+        // Adds a force of the kind to the scene (kinds above 10: a Geometry force on library mesh kind - 11).
+        virtual void AddForce(int nKind) {}
         // Requests of the scene light to the tree window that shows it; other views ignore them.
         // Switches the window's shadow pass on or off.
         virtual void SetShadowsEnabled(bool bEnabled) {}

@@ -47,7 +47,7 @@ void AppendPropertySnapshot(OxaProperty* pProperty, std::vector<SPropertySnapsho
     vecSnapshots.push_back(std::move(snapshot));
 }
 
-static void PasteCurve(const SPropertySnapshot& snapshot, CSplineProperty& spline)
+void PasteCurveSnapshot(const SPropertySnapshot& snapshot, CSplineProperty& spline)
 {
     if (spline.m_fValue != snapshot.m_fValue)
     {
@@ -90,7 +90,7 @@ void SPropertySnapshot::Apply(std::vector<OxaProperty*>& vecProperties) const
         if (pProperty == nullptr || pProperty->GetName() != m_strName)
             continue;
         if (pProperty->IsSplineProperty())
-            PasteCurve(*this, *static_cast<CSplineProperty*>(pProperty));
+            PasteCurveSnapshot(*this, *static_cast<CSplineProperty*>(pProperty));
         else if (m_bMultiProperty)
         {
             if (pProperty->IsMultiProperty())

@@ -40,6 +40,11 @@ struct SPropertySnapshot
         void AppendEntries(OxaMultiProperty& multi, std::vector<OxaProperty*>& vecProperties) const;
 };
 
+// Writes a curve snapshot into a curve property: Value and Variance (each notified when it changed), the
+// parent-level curves, the profile curve and the Enabled flag, then one more notification.
+class CSplineProperty;
+void PasteCurveSnapshot(const SPropertySnapshot& snapshot, CSplineProperty& spline);
+
 // Takes a snapshot of the property and appends it; a null property appends nothing.
 void AppendPropertySnapshot(OxaProperty* pProperty, std::vector<SPropertySnapshot>& vecSnapshots);
 
