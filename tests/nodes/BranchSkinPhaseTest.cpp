@@ -29,6 +29,9 @@ class BranchSkinPhase : public BranchNodeFixture
             SetFloat(eSkinRadiusAbsolute, 0.1f);
             SetFloat(eSkinVisibility, 1.0f);
             SetInt(eSegmentsAccuracy, 3);
+            // Two length segments: one ring per spine point.
+            SetInt(eSegmentsLengthAbsolute, 2);
+            SetFloat(eSegmentsScalar, 1.0f);
         }
         void Compute()
         {
