@@ -30,7 +30,6 @@ constexpr int c_nLayoutBasisParentSegments = 2;
 constexpr int c_nLayoutStyleLegacy = 1;
 constexpr int c_nLayoutTrimAtDistance = 0;
 constexpr int c_nLayoutTrimReported = 1;
-constexpr float c_fLayoutDegrees = 57.29577951308232f;
 
 // int() of a count: toward zero, kept inside the range of an int so that absurd settings cannot overflow.
 int LayoutTruncate(float f)
@@ -38,20 +37,6 @@ int LayoutTruncate(float f)
     if (std::isnan(f))
         return 0;
     return static_cast<int>(std::clamp(f, -2.0e9f, 2.0e9f));
-}
-
-// The angle in degrees between two directions: 0 when either has no length or they agree, 180 when opposite.
-float LayoutAngleBetween(const OxaVec3& a, const OxaVec3& b)
-{
-    const float fLengths = a.Length() * b.Length();
-    if (fLengths <= 0.0f)
-        return 0.0f;
-    const float fCos = Dot(a, b) / fLengths;
-    if (fCos >= 1.0f)
-        return 0.0f;
-    if (fCos <= -1.0f)
-        return 180.0f;
-    return std::acos(fCos) * c_fLayoutDegrees;
 }
 
 // Turns the ring's three axes by the angle about the axis (normalised when not zero). A half turn between
@@ -107,7 +92,7 @@ void LayoutTurnFramesToChain(std::vector<SFrameVertex>& vecRings)
         OxaVec3 vecTangent = vecRings[nTo].m_vecPosition - vecRings[nFrom].m_vecPosition;
         vecTangent.Normalize();
         SFrameVertex& sRing = vecRings[j];
-        const float fDegrees = LayoutAngleBetween(sRing.m_vecAxisC, vecTangent);
+        const float fDegrees = AngleBetweenDegrees(sRing.m_vecAxisC, vecTangent);
         if (fDegrees != 0.0f)
             LayoutTurnRing(sRing, Cross(sRing.m_vecAxisC, vecTangent), fDegrees);
     }
@@ -139,7 +124,7 @@ void LayoutSmoothFrames(std::vector<SFrameVertex>& vecRings, float fAmount)
         for (size_t j = 1; j + 1 < nRings; ++j)
         {
             SFrameVertex& sRing = vecRings[j];
-            const float fDegrees = LayoutAngleBetween(sRing.m_vecAxisC, vecTargets[j]);
+            const float fDegrees = AngleBetweenDegrees(sRing.m_vecAxisC, vecTargets[j]);
             if (fDegrees > 0.001f)
                 LayoutTurnRing(sRing, Cross(sRing.m_vecAxisC, vecTargets[j]), fDegrees);
         }
@@ -375,7 +360,7 @@ void CBranchNode::LayoutSegments(SBranchSkinRecord& sTarget, SBranchSkinRecord* 
             size_t j = w > 0 ? static_cast<size_t>(w) + 1 : 1;
             while (j + 1 < vecRings.size())
             {
-                const float fBend = LayoutAngleBetween(vecRings[j - 1].m_vecAxisC, vecRings[j].m_vecAxisC);
+                const float fBend = AngleBetweenDegrees(vecRings[j - 1].m_vecAxisC, vecRings[j].m_vecAxisC);
                 if (fBend < EvaluatePropertyCurve(eSegmentsLengthOptimization, vecRings[j].m_fT) * T)
                     vecRings.erase(vecRings.begin() + static_cast<std::ptrdiff_t>(j));
                 else
