@@ -31,12 +31,13 @@ constexpr int c_nLayoutStyleLegacy = 1;
 constexpr int c_nLayoutTrimAtDistance = 0;
 constexpr int c_nLayoutTrimReported = 1;
 
-// int() of a count: toward zero, kept inside the range of an int so that absurd settings cannot overflow.
+// int() of a count: toward zero, kept well inside the range of an int (a sum of two stays inside too) so that
+// absurd settings cannot overflow.
 int LayoutTruncate(float f)
 {
     if (std::isnan(f))
         return 0;
-    return static_cast<int>(std::clamp(f, -2.0e9f, 2.0e9f));
+    return static_cast<int>(std::clamp(f, -1.0e9f, 1.0e9f));
 }
 
 // Turns the ring's three axes by the angle about the axis (normalised when not zero). A half turn between
