@@ -425,6 +425,8 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         bool m_bSubDPart = false;       // takes part in subdivision
         bool m_bSubDSource = false;
         bool m_bComputeExcluded = false;
+        // Set by the model while it computes the generator's nodes in its subdivision step.
+        bool m_bComputingSubDPass = false;
         int32_t m_nNodePrimitiveTotal = 0; // primitives of the node kinds drawn, from the last statistics
         // Pass bookkeeping: the pass the generator computes in, the pass in which it was last scheduled
         // (written by the node computation unless m_bKeepComputedPass), and whether that stays fixed.

@@ -490,10 +490,12 @@ void CTreeModel::ComputeSubD()
             pNode->SetState(CNode::c_uiStateGeometryDirty | CNode::c_uiStateChildrenDirty, true);
         }
         const int nNodes = static_cast<int>(pGenerator->m_vecNodes.size());
+        pGenerator->m_bComputingSubDPass = true;
 #pragma omp parallel for schedule(static)
         for (int i = 0; i < nNodes; ++i)
             if (CNode* pNode = pGenerator->m_vecNodes[static_cast<size_t>(i)])
                 pNode->Compute(-1);
+        pGenerator->m_bComputingSubDPass = false;
         DeletePrunedNodes();
         for (size_t i = 0; i < pGenerator->m_vecNodes.size(); ++i)
             if (CNode* pNode = pGenerator->m_vecNodes[i])

@@ -40,6 +40,7 @@ class BranchNodeFixture : public ::testing::Test
             m_branch.SetGenerator(&m_generator);
             m_branch.LinkTo(&m_parent, true);
             m_branch.SetState(CNode::c_uiStateValidPosition, true);
+            m_branch.m_fStopFraction = -1.0f; // as the spine phase leaves an unobstructed branch
         }
 
         void SetFloat(int nRecord, float fValue) { m_branch.m_pPropertyValues[nRecord].fValue = fValue; }

@@ -99,6 +99,8 @@ TEST_F(BranchNodeObject, RingRadiiFollowTheStartRadiusProfileAndGrowth)
     m_branch.m_vecSpine = BranchTestSpine(3);
     m_branch.m_fStartRadius = 0.5f;
     m_branch.m_fSpineLength = 2.0f;
+    SetInt(eSegmentsLengthAbsolute, 2); // a ring at every spine point
+    SetFloat(eSegmentsScalar, 1.0f);
     m_branch.PrepareSkinRecordForLod(m_branch.m_sSkin, 0.0f);
     ASSERT_EQ(m_branch.m_sSkin.m_vecRings.size(), 3u);
     EXPECT_EQ(m_branch.m_sSkin.m_fLength, 2.0f);
@@ -182,13 +184,21 @@ TEST_F(BranchNodeObject, RingColoursFollowTheModelsColourSource)
     m_branch.PrepareSkinRecordForLod(m_branch.m_sSkin, 0.0f);
     EXPECT_EQ(m_branch.m_sSkin.m_vecRings[0].m_uColor, 0xFFFF9980u); // 128, 153 (0.4 + 0.2), 255
 
-    // Lumberyard: the parent's colour with red cleared and blue weighted towards 0.
+    // Lumberyard: the parent's colour with red cleared and blue weighted towards 0; a branch of wind level 1
+    // (no wind above it) carries the hidden green instead of the parent's.
     m_model.m_bComputeVertexColors = false;
     m_model.m_sWindConfig.Type = 8;
     SetInt(eWindLumberyardApply, 1);
     SetFloat(eWindLumberyardWeight, 0.5f);
+    SetFloat(eVertexColorHiddenGreenValue, 0.8f);
     m_branch.PrepareSkinRecordForLod(m_branch.m_sSkin, 0.0f);
-    EXPECT_EQ(m_branch.m_sSkin.m_vecRings[0].m_uColor, 0xFF4D6600u); // 0, 102, 77 (0.6 x 0.5)
+    EXPECT_EQ(m_branch.m_nWindLevel, 1);
+    EXPECT_EQ(m_branch.m_sSkin.m_vecRings[0].m_uColor, 0xFF4DCC00u); // 0, 204, 77 (0.6 x 0.5)
+    // Below a wind level the parent's green stays.
+    m_parent.m_bHasSpineGeometry = true;
+    m_parent.m_fnWindData = [](const CScriptedNode&, float*) { return 1; };
+    m_branch.PrepareSkinRecordForLod(m_branch.m_sSkin, 0.0f);
+    EXPECT_EQ(m_branch.m_sSkin.m_vecRings[0].m_uColor, 0xFF4D6600u); // 0, 102, 77
 }
 
 TEST_F(BranchNodeObject, DynamicLevelsAreLaidOutIntoTheirOwnRecords)
@@ -205,6 +215,8 @@ TEST_F(BranchNodeObject, GeometryResetDropsWhatTheComputationDerivedButLevelZero
 {
     m_branch.m_vecSpine = BranchTestSpine(3);
     m_branch.m_fSpineLength = 2.0f;
+    SetInt(eSegmentsLengthAbsolute, 2); // a ring at every spine point
+    SetFloat(eSegmentsScalar, 1.0f);
     m_branch.PrepareSkinRecordForLod(m_branch.m_sSkin, 0.0f);
     m_branch.AllocateLodRecords(3);
     m_branch.PrepareSubDAttachment();

@@ -1,10 +1,10 @@
 // The geometry phase of a branch: the level-0 skin and its visibility, inherited materials, the tiling
 // record's life, the subdivision cage spine and joint, and a trunk computed through the tree model.
-#include "CageContribution.h"
 #include "BranchNode/BranchGrowth.h"
 #include "BranchNode/BranchTiling.h"
 #include "BranchNode/SubDAttachment.h"
 #include "BranchNodeFixture.h"
+#include "CageContribution.h"
 #include "CageNode.h"
 #include "OxaProperty.h"
 #include "SceneFactories.h"
@@ -29,6 +29,9 @@ class BranchSkinPhase : public BranchNodeFixture
             SetFloat(eSkinRadiusAbsolute, 0.1f);
             SetFloat(eSkinVisibility, 1.0f);
             SetInt(eSegmentsAccuracy, 3);
+            // Two length segments: one ring per spine point.
+            SetInt(eSegmentsLengthAbsolute, 2);
+            SetFloat(eSegmentsScalar, 1.0f);
         }
         void Compute()
         {
@@ -136,6 +139,7 @@ TEST_F(BranchSkinPhase, SubDSpineIsResampledForTheCageOrTheSkinIsLost)
     m_branch.LinkTo(&parent, true);
     SetInt(eSkinType, 1);
     SetInt(eSegmentsAccuracy, 2);
+    SetInt(eSegmentsLengthAbsolute, 1);
     m_sysApp.m_nWindType = 7;
 
     // Without a cage the skin is lost.

@@ -217,6 +217,15 @@ void CScriptedNode::GetOwnWindData(float* pWindData) const
         CNode::GetOwnWindData(pWindData);
 }
 
+void CScriptedNode::GetWindData(float* pWindData, int nAnchorIndex, int nChildIndex, int& nLevels, bool bFlag,
+                                float fPosition) const
+{
+    if (m_fnWindData)
+        nLevels = m_fnWindData(*this, pWindData);
+    else
+        CNode::GetWindData(pWindData, nAnchorIndex, nChildIndex, nLevels, bFlag, fPosition);
+}
+
 int CScriptedNode::GetWindLevel() const
 {
     return m_fnWindLevel ? m_fnWindLevel(*this) : CNode::GetWindLevel();

@@ -231,6 +231,14 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         std::function<int(const CScriptedNode&)> m_fnWindLevel;
         bool m_bSubDDirty = false;
 
+        // Wind a branch child starts from: with m_bHasSpineGeometry the node counts as carrying wind levels,
+        // and the script (when set) answers the wind data and level at the child's attachment.
+        bool HasSpineGeometry() const override { return m_bHasSpineGeometry; }
+        void GetWindData(float* pWindData, int nAnchorIndex, int nChildIndex, int& nLevels, bool bFlag,
+                         float fPosition) const override;
+        bool m_bHasSpineGeometry = false;
+        std::function<int(const CScriptedNode&, float* pWindData)> m_fnWindData;
+
         // The value slots, for tests that read them directly.
         using TNodeType::m_aValues;
 };

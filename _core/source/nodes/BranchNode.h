@@ -104,9 +104,17 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // The radius factor at t along the branch: the radius curve (for an extension blended with the
         // extension curve), lifted by the length compensation.
         float EvaluateProfileCurve(float t) const;
-        // Writes the rings of the target record from the spine; with a length record, its length (and for
-        // the level-0 record the node's bounds). Simplified: every spine point becomes one ring.
+        // Writes the rings of the target record from the spine: their count from the segment settings, reduced
+        // for the level of detail and the model's resolution, spread by the segment distribution curve, cut at
+        // a break, stop or trim, led in by the weld rings, then turned to the chain, smoothed and thinned
+        // where they add little bend. With a length record, its length (and for the level-0 record the node's
+        // bounds). A branch that cannot be laid out loses its valid position.
         void LayoutSegments(SBranchSkinRecord& sTarget, SBranchSkinRecord* pLengthRecord, float fLodAmount);
+        // The wind data of every ring of a laid-out record by the model's wind type, with the node's wind level
+        // and its wind flags; a match-parent branch copies its parent's instead.
+        void AssignRingWindData(SBranchSkinRecord& sRecord);
+        // The model's wind type; 9 (none) without a model.
+        int GetModelWindType() const;
         // Texture V of every ring, U and V of every vertex, then the bark displacement. Simplified: leaves the
         // coordinates the ring builder wrote.
         void ComputeBranchTexCoords(SBranchSkinRecord& sRecord, const STexCoordSettings& sSettings,

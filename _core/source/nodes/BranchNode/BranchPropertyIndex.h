@@ -117,6 +117,32 @@ enum EIndex
     eSeasonGravity = 279,
     // Export geometry.
     eLightmapWeight = 91,
+    // Segment layout and the wind data of the rings.
+    eSegmentsLengthAbsolute = 1,
+    eSegmentsLengthRelative = 2,
+    eSegmentsLengthWeldScalar = 49,
+    eDynamicLodLengthSegments = 53,
+    eSegmentsLengthOptimization = 64,
+    eDynamicLodOptimization = 65,
+    eSkinWeldingOffset = 79,
+    eSkinSubDSmooth = 102,
+    eSegmentsResolutionLength = 108,
+    eSkinSmooth = 121,
+    eSegmentsLengthRelativeBasis = 186,
+    eSegmentsLengthStyle = 225,
+    eSegmentsScalar = 258,
+    eWindVfxApply = 229,
+    eWindVfxWeight = 230,
+    eWindVfxInheritedWeightScale = 231,
+    eWindVfxLevelOffset = 232,
+    eWindGamesApply = 233,
+    eWindGamesWeightStyle = 234,
+    eWindGamesWeightValue = 235,
+    eWindGamesWeightAmount = 236,
+    eWindGamesLevelOffset = 237,
+    eWindLegacyApply = 238,
+    eWindLegacyWeight = 239,
+    eWindLegacyRotation = 240,
     eCount = 280
 };
 } // namespace BranchProperty

@@ -140,7 +140,7 @@ void CBranchNode::PrepareSkinRecordForLod(SBranchSkinRecord& sRecord, float fLod
         m_fMaxRadius = std::max(m_fMaxRadius, r);
     }
 
-    // The rings keep the wind data the layout gave them.
+    AssignRingWindData(sRecord);
     const SBranchRingColoring sColoring = SetUpBranchRingColoring(*this);
     for (SFrameVertex& sRing : sRecord.m_vecRings)
         sRing.m_uColor = ComputeBranchRingColor(*this, sColoring, sRing.m_fT);

@@ -2,6 +2,7 @@
 // SHandDrawnWork: the working state of a hand-drawn branch beside the node's hand-drawn record: among it the
 // control-point objects that the view shows and the artist drags. Owned by the branch node; it owns those
 // objects, which the tree model also lists, so the node takes them out of the model before freeing them.
+#include <cstdint>
 #include <vector>
 
 class CControlPoint;
@@ -14,4 +15,5 @@ struct SHandDrawnWork
         ~SHandDrawnWork();
 
         std::vector<CControlPoint*> m_vecControlPoints; // owned
+        int32_t m_nWeldStartIndex = 0; // the first spine point beyond the weld ring; 0 without a weld
 };
