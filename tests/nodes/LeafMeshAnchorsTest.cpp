@@ -194,6 +194,7 @@ TEST_F(LeafMeshAnchors, WindLockUnderABranchGivesTheCentreAndFirstDirection)
 TEST_F(LeafMeshAnchors, SeasonFallsAndGoes)
 {
     m_model.m_sTimelineData.m_fSeason = 0.8f;
+    m_model.m_sTimelineData.m_bSeasonShowDroppedLeaves = true;
     SetLeafFloat(m_leaf, CLeafMeshNode::eRecordSeasonDropTime, 0.75f);
     SetLeafFloat(m_leaf, CLeafMeshNode::eRecordFallenGroundDuration, 0.5f);
     bool bFallen = false, bGone = true;

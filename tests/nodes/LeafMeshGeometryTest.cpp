@@ -38,7 +38,12 @@ class LeafMeshGeometry : public CForceBoxFixture
             m_leaf.ComputePlacement();
             m_leaf.ComputeGeometry();
         }
-        void MakeFallen() { m_model.m_sTimelineData.m_fSeason = 0.8f; }
+        // Fallen leaves are kept on show while they lie on the ground.
+        void MakeFallen()
+        {
+            m_model.m_sTimelineData.m_fSeason = 0.8f;
+            m_model.m_sTimelineData.m_bSeasonShowDroppedLeaves = true;
+        }
         void ExpectRemoved(const char* szWhat)
         {
             EXPECT_FALSE(m_leaf.TestState(CNode::c_uiStateValidPosition)) << szWhat;
