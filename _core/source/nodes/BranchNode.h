@@ -11,6 +11,8 @@
 
 struct SBranchGrowth;
 struct SBranchTiling;
+struct SDisplacementSettings;
+struct SFlareSettings;
 struct SHandDrawnWork;
 struct SObstructionContext;
 struct SWeldPoint;
@@ -116,6 +118,16 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // Normal, binormal and tangent of every ring vertex from the final positions. Simplified: the unit
         // vector from the ring centre (the ring's first axis on the centre), the ring's third axis as tangent.
         void ComputeRingNormals(SBranchSkinRecord& sRecord);
+        // Squash and deformation settings of the skin build. ApplySquash pulls a ring vertex toward the line
+        // through the ring centre along the ring's first axis turned by the squash rotation curve at t
+        // (squash x the squash curve at t x weight of the way); nothing for a squash of 0 or below.
+        void ApplySquash(OxaVec3& vecVertex, const OxaVec3& vecCentre, const OxaVec3& vecAxisA,
+                         const OxaVec3& vecAxisB, float fSquash, float fRotate, float t, float fWeight) const;
+        // The displacement settings; noise offsets and seeds only when an amount asks for them (or for an
+        // extension, whose amounts are scaled by "Extensions:Skin:Displacement scale").
+        void FillDisplacementSettings(SDisplacementSettings& sSettings, bool bExtension, int nFlag) const;
+        // The flare settings; a flare height of 0 turns flares off (radius 0).
+        void FillFlareSettings(SFlareSettings& sSettings) const;
 
         // The skin radius at the base of the branch from the parent's radius, the size scalars and the radius
         // properties; may clear the valid position (a radius below a minimum the parent cannot carry).

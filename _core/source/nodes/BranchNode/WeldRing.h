@@ -1,7 +1,10 @@
 #pragma once
 // The records of a branch's weld into its parent's surface: the attachment hint that placement and the
 // parent's frame query leave for the weld ring, and the weld ring itself. Both are owned by the branch node.
+#include "Skin.h"
+
 #include <cstdint>
+#include <vector>
 
 // Where on the parent the weld ring should start looking: written by placement on the parent and by the
 // parent's frame query while the weld ring is in use.
@@ -16,4 +19,7 @@ struct SWeldPoint
 // which the branch skin is blended. Built by the weld-ring computation.
 struct SWeldRing
 {
+        std::vector<SSkinVertex> m_vecRingA; // the ring the branch skin starts with
+        int32_t m_nTransitionRings = 0;      // spine rings over which the skin blends from ring A into the branch
+        bool m_bFlarePinchOne = false;       // the weld sits on a parent's surface: flares pinch fully
 };
