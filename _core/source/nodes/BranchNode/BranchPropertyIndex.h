@@ -149,6 +149,7 @@ enum EIndex
     eExtensionDisplacementScale = 256,
     eRadialRelativeBasis = 257,
     eSegmentsScalar = 258,
+    eTilingSeed = 178,
     eCount = 280
 };
 } // namespace BranchProperty
