@@ -32,27 +32,12 @@ void TurnRingAxes(OxaVec3& vecA, OxaVec3& vecB, float fDegrees)
     vecA = vecTurnedA;
 }
 
-// The noise state of the flares and of the shape displacement: value-cubic noise at frequency 1.4
-// without a fractal sum.
+// The noise state of the flares and of the shape displacement: the generators' value-cubic noise at
+// frequency 1.4 without a fractal sum, with its own seed.
 FastNoiseLite MakeRingNoise(int nSeed)
 {
-    FastNoiseLite sNoise;
+    FastNoiseLite sNoise = CreateGeneratorCohesionNoise().m_sNoise;
     sNoise.m_nSeed = nSeed;
-    sNoise.m_fFrequency = 1.4f;
-    sNoise.m_eNoiseType = NOISE_VALUE_CUBIC;
-    sNoise.m_eFractalType = FRACTAL_NONE;
-    sNoise.m_nOctaves = 3;
-    sNoise.m_fLacunarity = 2.0f;
-    sNoise.m_fGain = 0.5f;
-    sNoise.m_fWeightedStrength = 0.0f;
-    sNoise.m_fPingPongStrength = 2.0f;
-    sNoise.m_fFractalBounding = 0.5714286f;
-    sNoise.m_eCellularDistanceFunction = CELLULAR_DISTANCE_EUCLIDEAN_SQ;
-    sNoise.m_eCellularReturnType = CELLULAR_RETURN_DISTANCE;
-    sNoise.m_fCellularJitterModifier = 1.0f;
-    sNoise.m_eDomainWarpType = 0;
-    sNoise.m_eWarpTransformType3D = 3;
-    sNoise.m_fDomainWarpAmp = 1.0f;
     return sNoise;
 }
 } // namespace
