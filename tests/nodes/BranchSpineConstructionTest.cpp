@@ -360,6 +360,8 @@ TEST(BranchSpineConstructionModel, TrunkGrowsItsLengthInFiftyPointsOnAnyThreadCo
 {
     CWindTypeSysApp sysApp;
     CSysAppScope scope{sysApp};
+    // New generators take time-seeded random seeds: both models must see the same clock.
+    const CGenerator::TimeSource pfnPreviousTime = CGenerator::SetTimeSource([]() -> int64_t { return 1234; });
     std::vector<std::vector<float>> vecRuns;
     const int nPrevious = omp_get_max_threads();
     for (const int nThreads : {1, 8})
@@ -397,5 +399,6 @@ TEST(BranchSpineConstructionModel, TrunkGrowsItsLengthInFiftyPointsOnAnyThreadCo
         vecRuns.push_back(vecValues);
     }
     omp_set_num_threads(nPrevious);
+    CGenerator::SetTimeSource(pfnPreviousTime);
     EXPECT_EQ(vecRuns[0], vecRuns[1]);
 }
