@@ -3,6 +3,7 @@
 // against each other.
 #include "BranchNode.h"
 
+#include "SkinStrip.h"
 #include "SubDAttachment.h"
 
 #include <algorithm>
@@ -10,45 +11,7 @@
 
 namespace
 {
-// The strip emitter keeps its last two vertices in the skin's tag (the last in the low half) and its
-// parity in a skin flag.
-void ResetRingStrip(CSkin& skin)
-{
-    skin.m_nTag = -1;
-    skin.m_uiFlags |= SKIN_FLAG_STRIP_PARITY;
-}
-
-void FeedRingStrip(CSkin& skin, uint32_t v, uint32_t& uiCount)
-{
-    const auto nPrevious = static_cast<int32_t>(static_cast<uint64_t>(skin.m_nTag) & 0xFFFFFFFFu);
-    const auto nBefore = static_cast<int32_t>(static_cast<uint64_t>(skin.m_nTag) >> 32);
-    if (nPrevious != -1 && nBefore != -1)
-    {
-        skin.m_uiFlags ^= SKIN_FLAG_STRIP_PARITY;
-        const auto uiPrevious = static_cast<uint32_t>(nPrevious);
-        const auto uiBefore = static_cast<uint32_t>(nBefore);
-        if (uiPrevious != uiBefore && uiPrevious != v && uiBefore != v)
-        {
-            uint32_t* pTriangle = skin.m_pIndices + uiCount;
-            if ((skin.m_uiFlags & SKIN_FLAG_STRIP_PARITY) == 0)
-            {
-                pTriangle[0] = uiBefore;
-                pTriangle[1] = uiPrevious;
-                pTriangle[2] = v;
-            }
-            else
-            {
-                pTriangle[0] = v;
-                pTriangle[1] = uiPrevious;
-                pTriangle[2] = uiBefore;
-            }
-            uiCount += 3;
-        }
-    }
-    skin.m_nTag = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(nPrevious)) << 32) | v);
-}
-
-// The index count a list must hold before its count is set: grown only, contents kept.
+// Room for uiCount triangle indices: the list only grows (its contents are written afterwards).
 void ReserveRingIndices(CSkin& skin, uint32_t uiCount)
 {
     if (skin.m_uiIndexCapacity < uiCount)
@@ -75,7 +38,7 @@ void CBranchNode::BuildRingTriangles(SBranchSkinRecord& sRecord)
         SFrameVertex& sLower = vecRings[j];
         const SFrameVertex& sUpper = vecRings[j + 1];
         sLower.m_nFirstIndex = static_cast<int32_t>(uiCount);
-        ResetRingStrip(skin);
+        RestartSkinStrip(skin);
         const int n = std::max(sLower.m_nVertexCount, sUpper.m_nVertexCount);
         if (n <= 0)
             continue;
@@ -84,8 +47,8 @@ void CBranchNode::BuildRingTriangles(SBranchSkinRecord& sRecord)
             const float x = n > 1 ? static_cast<float>(k) / static_cast<float>(n - 1) : 0.0f;
             const int g = sUpper.m_nFirstVertex + static_cast<int>(static_cast<float>(sUpper.m_nVertexCount - 1) * x + 0.5f);
             const int e = sLower.m_nFirstVertex + static_cast<int>(static_cast<float>(sLower.m_nVertexCount - 1) * x + 0.5f);
-            FeedRingStrip(skin, static_cast<uint32_t>(g), uiCount);
-            FeedRingStrip(skin, static_cast<uint32_t>(e), uiCount);
+            FeedSkinStrip(skin, static_cast<uint32_t>(g), uiCount);
+            FeedSkinStrip(skin, static_cast<uint32_t>(e), uiCount);
         }
     }
     skin.m_uiNumIndices = uiCount;
