@@ -442,28 +442,45 @@ bool CTreeModel::ComputeModel(bool& bInterrupted)
 
 void CTreeModel::ComputeSubD()
 {
-    CNode* pRoot = FindRootNode();
-    CNode* pRootCage = pRoot != nullptr ? pRoot->GetSubDCage() : nullptr;
-    if (pRootCage != nullptr)
-        pRootCage->ComputePlacement();
-
     // Parents before children; generators of one level in creation order, so that runs repeat.
     std::vector<CGenerator*> vecByLevel = m_vecComputeOrder;
     std::stable_sort(vecByLevel.begin(), vecByLevel.end(),
                      [](const CGenerator* a, const CGenerator* b) { return a->GetLevel() < b->GetLevel(); });
 
+    const auto isConsidered = [](CGenerator& generator) {
+        return IsSubDRelevantGenerator(generator) && !generator.m_bSkipped &&
+               (!generator.IsHiddenOrConcealed() || generator.m_bHasDescendants || generator.BelongsToAnyCollection());
+    };
+    const auto isComputable = [](CNode* pNode) {
+        return pNode != nullptr && !pNode->IsHiddenOrConcealed() &&
+               !pNode->TestState(CNode::c_uiStateCulledByGeneration);
+    };
+
+    // Placing the root's cage empties the contributions of every node on it, so either all of them compute
+    // again or the cage is left as it is: a pass where only some contributors changed must not lose the
+    // others' faces.
+    CNode* pRoot = FindRootNode();
+    CNode* pRootCage = pRoot != nullptr ? pRoot->GetSubDCage() : nullptr;
+    bool bRecomputeAll = m_bFullComputePending;
+    if (pRootCage != nullptr && !bRecomputeAll)
+        for (CGenerator* pGenerator : vecByLevel)
+        {
+            if (!isConsidered(*pGenerator))
+                continue;
+            for (CNode* pNode : pGenerator->m_vecNodes)
+                if (isComputable(pNode) && pNode->TestState(CNode::c_uiStatePlacementDirty))
+                    bRecomputeAll = true;
+        }
+    if (pRootCage != nullptr && bRecomputeAll)
+        pRootCage->ComputePlacement();
+
     for (CGenerator* pGenerator : vecByLevel)
     {
-        if (!IsSubDRelevantGenerator(*pGenerator) || pGenerator->m_bSkipped)
+        if (!isConsidered(*pGenerator))
             continue;
-        const bool bGeneratorConsidered = !pGenerator->IsHiddenOrConcealed() || pGenerator->m_bHasDescendants ||
-                                          pGenerator->BelongsToAnyCollection();
         for (CNode* pNode : pGenerator->m_vecNodes)
         {
-            if (pNode == nullptr || pNode->IsHiddenOrConcealed() || pNode->TestState(CNode::c_uiStateCulledByGeneration))
-                continue;
-            if (!bGeneratorConsidered ||
-                (!pNode->TestState(CNode::c_uiStatePlacementDirty) && !m_bFullComputePending))
+            if (!isComputable(pNode) || (!pNode->TestState(CNode::c_uiStatePlacementDirty) && !bRecomputeAll))
                 continue;
             ReportMessage(&pGenerator->m_sMessageCollector, c_nMessageWithdrawal,
                           static_cast<CGrovanithBaseObject*>(pNode));

@@ -182,35 +182,35 @@ TEST_F(BranchSkinPhase, JointRelaxation)
     };
     const auto build = [&](float fOuterStretch) {
         sAttachment.m_vecJointRing.assign(4, SSubDCageVertex());
-        sAttachment.m_vecFaceRecords.assign(8, SSubDFaceRecord());
+        sAttachment.m_vecFaceRecords.assign(8, SCagePolygon());
         for (int k = 0; k < 4; ++k)
         {
             const int kNext = (k + 1) % 4;
             sAttachment.m_vecJointRing[static_cast<size_t>(k)].m_vecPosition = ring(2.0f, k, 0.0f);
-            SSubDFaceRecord& sJoint = sAttachment.m_vecFaceRecords[static_cast<size_t>(k)];
-            sJoint.m_asCorners[0].m_vecPosition = ring(1.0f, kNext, 0.5f);
-            sJoint.m_asCorners[1].m_vecPosition = ring(1.0f, k, 0.5f);
-            sJoint.m_asCorners[2].m_vecPosition = ring(2.0f, k, 0.0f);
-            sJoint.m_asCorners[3].m_vecPosition = ring(2.0f, kNext, 0.0f);
+            SCagePolygon& sJoint = sAttachment.m_vecFaceRecords[static_cast<size_t>(k)];
+            sJoint.m_aCorners[0].m_vecPosition = ring(1.0f, kNext, 0.5f);
+            sJoint.m_aCorners[1].m_vecPosition = ring(1.0f, k, 0.5f);
+            sJoint.m_aCorners[2].m_vecPosition = ring(2.0f, k, 0.0f);
+            sJoint.m_aCorners[3].m_vecPosition = ring(2.0f, kNext, 0.0f);
             for (int c = 0; c < 4; ++c)
-                sJoint.m_asCorners[c].m_fV = c < 2 ? 0.5f : 0.0f;
-            SSubDFaceRecord& sQuad = sAttachment.m_vecFaceRecords[static_cast<size_t>(4 + k)];
+                sJoint.m_aCorners[c].m_fV = c < 2 ? 0.5f : 0.0f;
+            SCagePolygon& sQuad = sAttachment.m_vecFaceRecords[static_cast<size_t>(4 + k)];
             // The quad's outer corners lie on the first ring, stretched in x for an uneven joint.
             OxaVec3 vecOuter = ring(1.0f, k, 0.5f);
             vecOuter.x *= fOuterStretch;
-            sQuad.m_asCorners[0].m_vecPosition = vecOuter;
-            sQuad.m_asCorners[1].m_vecPosition = vecOuter;
-            sQuad.m_asCorners[2].m_vecPosition = ring(1.0f, k, 0.5f);
-            sQuad.m_asCorners[3].m_vecPosition = ring(1.0f, kNext, 0.5f);
+            sQuad.m_aCorners[0].m_vecPosition = vecOuter;
+            sQuad.m_aCorners[1].m_vecPosition = vecOuter;
+            sQuad.m_aCorners[2].m_vecPosition = ring(1.0f, k, 0.5f);
+            sQuad.m_aCorners[3].m_vecPosition = ring(1.0f, kNext, 0.5f);
         }
     };
     const auto offsetsAndVKept = [&]() {
-        for (const SSubDFaceRecord& sRecord : sAttachment.m_vecFaceRecords)
+        for (const SCagePolygon& sRecord : sAttachment.m_vecFaceRecords)
             for (int c = 0; c < 4; ++c)
-                if (sRecord.m_asCorners[c].m_vecRelaxOffset != OxaVec3(0.0f, 0.0f, 0.0f))
+                if (sRecord.m_aCorners[c].m_vecDisplacement != OxaVec3(0.0f, 0.0f, 0.0f))
                     return false;
         for (int k = 0; k < 4; ++k)
-            if (sAttachment.m_vecFaceRecords[static_cast<size_t>(k)].m_asCorners[1].m_fV != 0.5f)
+            if (sAttachment.m_vecFaceRecords[static_cast<size_t>(k)].m_aCorners[1].m_fV != 0.5f)
                 return false;
         return true;
     };
@@ -338,4 +338,24 @@ TEST(BranchSkinPhaseModel, SubDSkinTrunkContributesToTheRootsCage)
             }
         }
     }
+
+    // One level of refinement gives each contributed face four quads in the branch's subdivision skin.
+    const std::vector<SCagePolygon>* pPolygons = pBranch->GetSubDMesh();
+    ASSERT_NE(pPolygons, nullptr);
+    ASSERT_FALSE(pPolygons->empty());
+    const size_t nFaces = pPolygons->size();
+    const CSkin* pSkin = pBranch->GetSubDSkin(0);
+    ASSERT_NE(pSkin, nullptr);
+    EXPECT_EQ(pSkin->m_uiNumIndices, 4 * 6 * nFaces);
+
+    // A second pass with nothing changed keeps the cage and the refined skin.
+    model.Compute();
+    EXPECT_EQ(pCage->m_vecContributions.size(), 1u);
+    EXPECT_EQ(pBranch->GetSubDSkin(0)->m_uiNumIndices, 4 * 6 * nFaces);
+    // A full recomputation rebuilds them alike.
+    model.m_bFullComputePending = true;
+    model.Compute();
+    ASSERT_EQ(pCage->m_vecContributions.size(), 1u);
+    EXPECT_EQ(pCage->m_vecContributions[0].m_pNode, pBranch);
+    EXPECT_EQ(pBranch->GetSubDSkin(0)->m_uiNumIndices, 4 * 6 * nFaces);
 }

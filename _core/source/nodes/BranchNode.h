@@ -326,6 +326,10 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         bool IsSubDSkin() const override;
         // A branch can carry a subdivision skin ("Skin:Type"), so its generators take part in the subdivision step.
         bool CanCarrySubD() const override;
+        // The polygons this branch contributes to its cage (null without a subdivision attachment) and, for
+        // skin group 0, the skin the cage's refinement writes back into.
+        std::vector<SCagePolygon>* GetSubDMesh() override;
+        CSkin* GetSubDSkin(int nGroup) override;
 
         // The placement phase: material, placement, start roll, start radius, the subdivision attachment and
         // the spine builders in their order.

@@ -51,21 +51,37 @@ void BranchSkinDefaultWind(int nWindType, float* afWind)
         afWind[8] = afWind[9] = 50.5099f;
 }
 
-SSubDFaceCorner BranchSkinCorner(const CSkin& skin, const SSubDCageVertex& sCage, uint32_t uiVertex, int nWindType)
+// A cage corner from a skin vertex. The cage vertex's smoothing vector rides in the corner's unread words;
+// its crease weight is the corner's relax weight.
+SCageCorner BranchSkinCorner(const CSkin& skin, const SSubDCageVertex& sCage, uint32_t uiVertex, int nWindType)
 {
     const SSkinVertex& sVertex = skin.m_pVertices[uiVertex];
-    SSubDFaceCorner sCorner;
+    SCageCorner sCorner;
     sCorner.m_vecPosition = sVertex.in_vPosition.GetXYZ();
-    sCorner.m_vecNormal = sCage.m_vecNormal;
-    sCorner.m_fCrease = sCage.m_fCrease;
+    sCorner.m_afReserved[0] = sCage.m_vecNormal.x;
+    sCorner.m_afReserved[1] = sCage.m_vecNormal.y;
+    sCorner.m_afReserved[2] = sCage.m_vecNormal.z;
+    sCorner.m_fRelaxWeight = sCage.m_fCrease;
     sCorner.m_fU = sVertex.in_vTexCoords.x;
     sCorner.m_fV = sVertex.in_vTexCoords.y;
     const float afWind[4] = {sVertex.in_vBranchWindAlpha.x, sVertex.in_vBranchWindAlpha.y,
                              sVertex.in_vBranchWindAlpha.z, sVertex.in_vBranchWindAlpha.w};
     for (int k = 0; k < 4; ++k)
         // The legacy wind types read packed values: their integer part in thousandths.
-        sCorner.m_afWind[k] = nWindType <= c_nBranchSkinWindLastLegacy ? std::trunc(afWind[k]) / 1000.0f : afWind[k];
+        sCorner.m_afWindWeights[k] =
+            nWindType <= c_nBranchSkinWindLastLegacy ? std::trunc(afWind[k]) / 1000.0f : afWind[k];
     return sCorner;
+}
+
+// A polygon of the node's cage as the cage reads it: branch skin group, in the surface, open to children.
+SCagePolygon BranchSkinPolygon(CNode* pNode)
+{
+    SCagePolygon sPolygon;
+    sPolygon.m_pNode = pNode;
+    sPolygon.m_nGroup = 0;
+    sPolygon.m_bFree = 1;
+    sPolygon.m_bAttachable = 1;
+    return sPolygon;
 }
 
 int BranchSkinWindType()
@@ -261,17 +277,16 @@ void CBranchNode::BuildSubDCage()
     const size_t nRing = bJoint ? sAttachment.m_vecJointRing.size() : 0;
     const uint32_t nQuads = skin.m_pQuadIndices != nullptr ? skin.m_uiNumQuadIndices / 4 : 0;
     sAttachment.m_vecCageFaces.clear();
-    sAttachment.m_vecFaceRecords.assign(nRing, SSubDFaceRecord());
+    sAttachment.m_vecFaceRecords.assign(nRing, BranchSkinPolygon(this));
     for (uint32_t q = 0; q < nQuads; ++q)
     {
         const uint32_t* pQuad = skin.m_pQuadIndices + 4 * q;
         SSubDCageFace sFace;
-        SSubDFaceRecord sRecord;
-        sRecord.m_pNode = this;
+        SCagePolygon sRecord = BranchSkinPolygon(this);
         for (int c = 0; c < 4; ++c)
         {
             sFace.m_anIndices[c] = static_cast<int32_t>(pQuad[c]);
-            sRecord.m_asCorners[c] = BranchSkinCorner(skin, sAttachment.m_vecVertices[pQuad[c]], pQuad[c], nWindType);
+            sRecord.m_aCorners[c] = BranchSkinCorner(skin, sAttachment.m_vecVertices[pQuad[c]], pQuad[c], nWindType);
         }
         sAttachment.m_vecCageFaces.push_back(sFace);
         sAttachment.m_vecFaceRecords.push_back(sRecord);
@@ -295,8 +310,7 @@ void CBranchNode::BuildSubDCage()
         sFace.m_anIndices[2] = nBase + static_cast<int32_t>(k);
         sFace.m_anIndices[3] = nBase + static_cast<int32_t>(kNext);
         sAttachment.m_vecCageFaces.push_back(sFace);
-        SSubDFaceRecord& sRecord = sAttachment.m_vecFaceRecords[k];
-        sRecord.m_pNode = this;
+        SCagePolygon& sRecord = sAttachment.m_vecFaceRecords[k];
         for (int c = 0; c < 4; ++c)
         {
             const auto uiVertex = static_cast<size_t>(sFace.m_anIndices[c]);
@@ -304,17 +318,17 @@ void CBranchNode::BuildSubDCage()
                 continue;
             const SSubDCageVertex& sCage = sAttachment.m_vecVertices[uiVertex];
             if (c < 2 && uiVertex < skin.m_uiNumVertices)
-                sRecord.m_asCorners[c] = BranchSkinCorner(skin, sCage, static_cast<uint32_t>(uiVertex), nWindType);
+                sRecord.m_aCorners[c] = BranchSkinCorner(skin, sCage, static_cast<uint32_t>(uiVertex), nWindType);
             else
             {
-                SSubDFaceCorner& sCorner = sRecord.m_asCorners[c];
+                SCageCorner& sCorner = sRecord.m_aCorners[c];
                 sCorner.m_vecPosition = sCage.m_vecPosition;
                 sCorner.m_fU = sCage.m_afTexCoord[0];
                 sCorner.m_fV = sCage.m_afTexCoord[1];
                 for (int w = 0; w < 4; ++w)
-                    sCorner.m_afWind[w] = nWindType <= c_nBranchSkinWindLastLegacy
-                                              ? std::trunc(sCage.m_afWind[w]) / 1000.0f
-                                              : sCage.m_afWind[w];
+                    sCorner.m_afWindWeights[w] = nWindType <= c_nBranchSkinWindLastLegacy
+                                                     ? std::trunc(sCage.m_afWind[w]) / 1000.0f
+                                                     : sCage.m_afWind[w];
             }
         }
     }
@@ -324,7 +338,7 @@ void CBranchNode::BuildSubDCage()
 
 void CBranchNode::RelaxSubDJoint(size_t nRing)
 {
-    std::vector<SSubDFaceRecord>& vecRecords = m_pSubDAttachment->m_vecFaceRecords;
+    std::vector<SCagePolygon>& vecRecords = m_pSubDAttachment->m_vecFaceRecords;
     const std::vector<SSubDCageVertex>& vecJointRing = m_pSubDAttachment->m_vecJointRing;
     if (nRing == 0 || vecRecords.size() < 2 * nRing || vecJointRing.size() < nRing)
         return;
@@ -332,8 +346,8 @@ void CBranchNode::RelaxSubDJoint(size_t nRing)
     OxaVec3 vecCentre(0.0f, 0.0f, 0.0f);
     for (size_t k = 0; k < nRing; ++k)
     {
-        const OxaVec3& vecOuter = k + 1 < nRing ? vecRecords[nRing + k].m_asCorners[1].m_vecPosition
-                                                : vecRecords[2 * nRing - 1].m_asCorners[0].m_vecPosition;
+        const OxaVec3& vecOuter = k + 1 < nRing ? vecRecords[nRing + k].m_aCorners[1].m_vecPosition
+                                                : vecRecords[2 * nRing - 1].m_aCorners[0].m_vecPosition;
         vecMid[k] = (vecJointRing[k].m_vecPosition + vecOuter) * 0.5f;
         vecCentre += vecMid[k];
     }
@@ -367,9 +381,9 @@ void CBranchNode::RelaxSubDJoint(size_t nRing)
 
     const float fRelax = GetEffectiveFloat(BranchProperty::eSkinSubDRelaxScale);
     // Moves a joint corner toward its midpoint, spreading its v between it and the corner q on the parent.
-    const auto relaxCorner = [fRelax](SSubDFaceCorner& sCorner, const SSubDFaceCorner& sQ, const OxaVec3& vecMid) {
+    const auto relaxCorner = [fRelax](SCageCorner& sCorner, const SCageCorner& sQ, const OxaVec3& vecMid) {
         const OxaVec3 vecTarget = sCorner.m_vecPosition + (vecMid - sCorner.m_vecPosition) * fRelax;
-        sCorner.m_vecRelaxOffset = vecTarget - sCorner.m_vecPosition;
+        sCorner.m_vecDisplacement = vecTarget - sCorner.m_vecPosition;
         const float fToP = (vecTarget - sCorner.m_vecPosition).Length();
         const float fToQ = (vecTarget - sQ.m_vecPosition).Length();
         const float fRatio = fToP + fToQ > 0.0f ? fToQ / (fToP + fToQ) : 1.0f;
@@ -378,13 +392,13 @@ void CBranchNode::RelaxSubDJoint(size_t nRing)
     };
     for (size_t k = 0; k < nRing; ++k)
     {
-        SSubDFaceRecord& sJoint = vecRecords[k];
-        SSubDFaceRecord& sQuad = vecRecords[nRing + k];
-        const OxaVec3 vecTarget1 = relaxCorner(sJoint.m_asCorners[1], sJoint.m_asCorners[2], vecMid[k]);
-        const OxaVec3 vecTarget0 = relaxCorner(sJoint.m_asCorners[0], sJoint.m_asCorners[3], vecMid[(k + 1) % nRing]);
-        sQuad.m_asCorners[2].m_vecRelaxOffset = vecTarget1 - sQuad.m_asCorners[2].m_vecPosition;
-        sQuad.m_asCorners[2].m_fV = sJoint.m_asCorners[1].m_fV;
-        sQuad.m_asCorners[3].m_vecRelaxOffset = vecTarget0 - sQuad.m_asCorners[3].m_vecPosition;
-        sQuad.m_asCorners[3].m_fV = sJoint.m_asCorners[0].m_fV;
+        SCagePolygon& sJoint = vecRecords[k];
+        SCagePolygon& sQuad = vecRecords[nRing + k];
+        const OxaVec3 vecTarget1 = relaxCorner(sJoint.m_aCorners[1], sJoint.m_aCorners[2], vecMid[k]);
+        const OxaVec3 vecTarget0 = relaxCorner(sJoint.m_aCorners[0], sJoint.m_aCorners[3], vecMid[(k + 1) % nRing]);
+        sQuad.m_aCorners[2].m_vecDisplacement = vecTarget1 - sQuad.m_aCorners[2].m_vecPosition;
+        sQuad.m_aCorners[2].m_fV = sJoint.m_aCorners[1].m_fV;
+        sQuad.m_aCorners[3].m_vecDisplacement = vecTarget0 - sQuad.m_aCorners[3].m_vecPosition;
+        sQuad.m_aCorners[3].m_fV = sJoint.m_aCorners[0].m_fV;
     }
 }

@@ -387,3 +387,13 @@ bool CBranchNode::CanCarrySubD() const
 {
     return true;
 }
+
+std::vector<SCagePolygon>* CBranchNode::GetSubDMesh()
+{
+    return m_pSubDAttachment != nullptr ? &m_pSubDAttachment->m_vecFaceRecords : nullptr;
+}
+
+CSkin* CBranchNode::GetSubDSkin(int nGroup)
+{
+    return nGroup == 0 && m_pSubDAttachment != nullptr ? &m_pSubDAttachment->m_cSkin : nullptr;
+}

@@ -3,6 +3,7 @@
 // its parent's cage: the faces it offers its children, the patch of parent faces it claimed and the loop of
 // parent cage vertices around that patch. Owned by the branch node; made once and reset in place by each
 // computation of the spine.
+#include "CagePolygon.h"
 #include "FrameVertex.h"
 #include "OxaBox.h"
 #include "OxaVector.h"
@@ -45,27 +46,6 @@ struct SSubDCageFace
         float m_afWeights[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
-// One corner of a face record the cage subdivides.
-struct SSubDFaceCorner
-{
-        OxaVec3 m_vecPosition;
-        OxaVec3 m_vecNormal = OxaVec3(0.0f, 0.0f, 0.0f);
-        OxaVec3 m_vecRelaxOffset = OxaVec3(0.0f, 0.0f, 0.0f); // where relaxing moves the corner
-        float m_fCrease = 0.0f;
-        float m_fU = 0.0f;
-        float m_fV = 0.0f;
-        float m_afWind[4] = {};
-        float m_fExtra = 0.0f;
-};
-
-// A face record handed to the cage: the node it comes from and its four corners.
-struct SSubDFaceRecord
-{
-        class CNode* m_pNode = nullptr;
-        uint8_t m_auFlags[2] = {1, 1};
-        SSubDFaceCorner m_asCorners[4];
-};
-
 struct SubDAttachment
 {
         // Bit of m_uState: the node's cage has been merged into its parent's.
@@ -103,7 +83,7 @@ struct SubDAttachment
 
         std::vector<SFrameVertex> m_vecSpine;          // the resampled cage spine
         std::vector<SSubDCageFace> m_vecCageFaces;     // the node's quads
-        std::vector<SSubDFaceRecord> m_vecFaceRecords; // the joint's first, then one per quad
+        std::vector<SCagePolygon> m_vecFaceRecords;    // the joint's first, then one per quad
         std::vector<SSubDCageVertex> m_vecJointRing;   // the parent's points around the joint
         std::vector<uint32_t> m_vecQuadIndices;        // the skin's quads, each ring closed at its seam
         float m_fUpperSpread = 0.0f;                   // the patch the node asks of its parent
