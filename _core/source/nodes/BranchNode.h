@@ -11,6 +11,8 @@
 
 struct SBranchGrowth;
 struct SBranchTiling;
+struct SDisplacementSettings;
+struct SFlareSettings;
 struct SHandDrawnWork;
 struct SObstructionContext;
 struct SWeldPoint;
@@ -124,6 +126,69 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // Normal, binormal and tangent of every ring vertex from the final positions. Simplified: the unit
         // vector from the ring centre (the ring's first axis on the centre), the ring's third axis as tangent.
         void ComputeRingNormals(SBranchSkinRecord& sRecord);
+        // Squash and deformation settings of the skin build. ApplySquash pulls a ring vertex toward the line
+        // through the ring centre along the ring's first axis turned by the squash rotation curve at t
+        // (squash x the squash curve at t x weight of the way); nothing for a squash of 0 or below.
+        void ApplySquash(OxaVec3& vecVertex, const OxaVec3& vecCentre, const OxaVec3& vecAxisA,
+                         const OxaVec3& vecAxisB, float fSquash, float fRotate, float t, float fWeight) const;
+        // The skin pipeline: turns the prepared rings of one record into the record's skin (vertices, normals,
+        // triangles and quads), with the stages of the skin in their order. A replacement weld ring is used
+        // for this run only; the node's own pointer is back afterwards whatever happens.
+        void ComputeBranchRings(SBranchSkinRecord& sRecord, int nLod, SWeldRing* pWeldRing, float fLodAmount);
+        // Vertices per ring of the branch at one level of detail, at least 4 (an extension takes its parent's
+        // last ring's count).
+        int ComputeRadialSegments(int nLod, float fLodAmount) const;
+        // The smallest count of at least nCount and 3 k with (count - 1) divisible by k = int(fUTiles + 0.5),
+        // so that a split's tiles span whole segments; -1 when the tile count asks for no whole tile (k < 1).
+        static int ComputeSplitTarget(int nCount, float fUTiles);
+        // The vertex count and first vertex of every ring from the base count and its adjustments; returns the
+        // total. bStitchAngles: a stitch parent supplies the ring angles.
+        uint32_t AssignRingVertexCounts(SBranchSkinRecord& sRecord, int nLod, float fLodAmount, float fUTiles,
+                                        bool& bStitchAngles);
+        // The skin is a subdivision surface with its attachment record (set by the spine phase for this pass).
+        bool UsesSubDAttachment() const
+        {
+            return ((m_uBranchFlags & c_uBranchSubD) != 0 || (m_uPassFlags & c_uPassSubDSkin) != 0) &&
+                   m_pSubDAttachment != nullptr;
+        }
+        // The ring list and skin of the parent's extension source at this level; false when it has no rings.
+        bool GetExtensionParentRecord(int nLod, const std::vector<SFrameVertex>*& pRings, CSkin*& pSkin) const;
+        // The ring loop: every ring's vertices, turned by fRoll and fStartAngle (degrees), and the node's box
+        // grown by them. bSerial: stay on the calling thread (the caller already runs in parallel).
+        void LayRingVertices(SBranchSkinRecord& sRecord, int nLod, float fRoll, float fStartAngle, bool bSerial);
+        // How far the first ring, turned by a + b degrees, lies from the subdivision attachment's n - 1 points
+        // (measured at the start radius); 0 for n < 2.
+        float SumRingDistanceToAttachment(const SFrameVertex& sRing, int n, float a, float b) const;
+        // The start angle that best lines the first ring up with the attachment points: ten fits in all, at
+        // most 179.5 degrees either way from fStartAngle.
+        float FindAttachmentStartAngle(const SFrameVertex& sFirstRing, float fStartAngle) const;
+        // The random value every skin vertex carries: the node seed / 2^31, or for an extension the value of
+        // its parent's extension source.
+        float GetSkinRandomValue() const;
+        // Triangle strips between consecutive rings (equal indices dropped); each ring's strip start is kept.
+        static void BuildRingTriangles(SBranchSkinRecord& sRecord);
+        // Quads between consecutive rings and two triangles for each; a subdivision branch also keeps a copy
+        // in its attachment with each ring closed at its seam.
+        void BuildRingQuads(SBranchSkinRecord& sRecord);
+        // Stages of the skin pipeline. Simplified until built: no split (m_nSplitState 1); no tiles chosen;
+        // V and tile cuts, weld transition, smoothing, shape extension, splits, blend skins and patches
+        // leave the record as it is; feature triangles are the ring strips.
+        void DecideSplit(float fUTiles);
+        float ChooseTile(int nLod, uint32_t uiCount);
+        void ComputeTilingTexCoords(SBranchSkinRecord& sRecord, int nLod, const STexCoordSettings& sSettings);
+        void ApplyWeldTransition(SBranchSkinRecord& sRecord, bool bSerial);
+        void SmoothSkinAlongSpine(SBranchSkinRecord& sRecord);
+        void ShapeExtension(SBranchSkinRecord& sRecord, size_t nRing, float fShape, bool bSerial);
+        void ComputeSplits(SBranchSkinRecord& sRecord, int nLod);
+        void ComputeFeatureBlendSkin(SBranchSkinRecord& sRecord, int nLod);
+        void ComputeBlendSkin(SBranchSkinRecord& sRecord, int nLod, bool bSerial);
+        void ComputePatches(SBranchSkinRecord& sRecord, int nLod, bool bSerial);
+        void ComputeFeatureTriangles(SBranchSkinRecord& sRecord, int nLod, float fLodAmount);
+        // The displacement settings; noise offsets and seeds only when an amount asks for them (or for an
+        // extension, whose amounts are scaled by "Extensions:Skin:Displacement scale").
+        void FillDisplacementSettings(SDisplacementSettings& sSettings, bool bExtension, int nFlag) const;
+        // The flare settings; a flare height of 0 turns flares off (radius 0).
+        void FillFlareSettings(SFlareSettings& sSettings) const;
 
         // The skin radius at the base of the branch from the parent's radius, the size scalars and the radius
         // properties; may clear the valid position (a radius below a minimum the parent cannot carry).

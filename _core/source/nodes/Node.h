@@ -316,6 +316,11 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual bool GetExtensionShapeStyle() const;
         virtual void GetStitchVertices(std::vector<OxaVec3>& vecVertices) const;
         virtual float SampleStitchProfile(float fPosition) const;
+        // What a stitch answers the branches that continue it: the angle (radians) of vertex k of n around a
+        // ring at the angle fraction u, and the shape of their ends (pull-in fraction, shaping length and
+        // acceptance distance). Nothing here: 0 and false.
+        virtual float GetRingAngle(int nLod, int k, int n, float u) const;
+        virtual bool GetExtensionShape(float& fPullIn, float& fLength, float& fAcceptance) const;
         virtual void BeginParentRayCast();
         virtual void EndParentRayCast();
         virtual CRayCast* GetParentRayCaster();

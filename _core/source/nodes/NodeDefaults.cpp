@@ -368,6 +368,16 @@ float CNode::SampleStitchProfile(float /*fPosition*/) const
     return 0.0f;
 }
 
+float CNode::GetRingAngle(int /*nLod*/, int /*k*/, int /*n*/, float /*u*/) const
+{
+    return 0.0f;
+}
+
+bool CNode::GetExtensionShape(float& /*fPullIn*/, float& /*fLength*/, float& /*fAcceptance*/) const
+{
+    return false;
+}
+
 void CNode::BeginParentRayCast() {}
 
 void CNode::EndParentRayCast() {}

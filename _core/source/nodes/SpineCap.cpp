@@ -6,6 +6,7 @@
 #include "Node.h"
 #include "NodeEdit.h"
 #include "OxaBezierSpline.h"
+#include "SkinStrip.h"
 #include "SplineProperty.h"
 #include "TreeModel.h"
 
@@ -38,36 +39,6 @@ void SetCapXyz(OxaVec4& vec, const OxaVec3& v)
     vec.x = v.x;
     vec.y = v.y;
     vec.z = v.z;
-}
-
-// The triangle-strip emitter of a skin: the last vertex fed in the low half of the tag, the second-last in
-// the high half, -1 each when the strip starts; the parity flag alternates the winding.
-void RestartCapStrip(CSkin& skin)
-{
-    skin.m_nTag = -1;
-    skin.m_uiFlags |= SKIN_FLAG_STRIP_PARITY;
-}
-
-void FeedCapStrip(CSkin& skin, uint32_t uiVertex, uint32_t& uiIndexCount)
-{
-    const auto nLast = static_cast<int32_t>(static_cast<uint64_t>(skin.m_nTag) & 0xFFFFFFFFu);
-    const auto nSecond = static_cast<int32_t>(static_cast<uint64_t>(skin.m_nTag) >> 32);
-    const auto nVertex = static_cast<int32_t>(uiVertex);
-    if (nLast != -1 && nSecond != -1)
-    {
-        const bool bWasSet = (skin.m_uiFlags & SKIN_FLAG_STRIP_PARITY) != 0;
-        skin.m_uiFlags ^= SKIN_FLAG_STRIP_PARITY;
-        if (nVertex != nLast && nVertex != nSecond && nLast != nSecond)
-        {
-            uint32_t* p = skin.m_pIndices + uiIndexCount;
-            p[0] = static_cast<uint32_t>(bWasSet ? nSecond : nVertex);
-            p[1] = static_cast<uint32_t>(nLast);
-            p[2] = static_cast<uint32_t>(bWasSet ? nVertex : nSecond);
-            uiIndexCount += 3;
-        }
-    }
-    skin.m_nTag = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(nLast)) << 32) |
-                                       static_cast<uint32_t>(nVertex));
 }
 
 // The stretch of a branch v coordinate when its vertex moves by fDistance.
@@ -230,17 +201,17 @@ void BuildStripMesh(SSpineCap& sCap, CSkin& branch, const CTreeModel& model, int
     uint32_t uiIndexCount = 0;
     for (uint32_t j = 0; j + 1 < n; ++j)
     {
-        RestartCapStrip(skin);
+        RestartSkinStrip(skin);
         const auto outer = [&](uint32_t k) { return j + 2 == n ? uiTip : (j + 1) * h + k; };
         for (uint32_t k = 0; k < h; ++k)
         {
-            FeedCapStrip(skin, outer(k), uiIndexCount);
-            FeedCapStrip(skin, j * h + k, uiIndexCount);
+            FeedSkinStrip(skin, outer(k), uiIndexCount);
+            FeedSkinStrip(skin, j * h + k, uiIndexCount);
         }
         if (h > 0)
         {
-            FeedCapStrip(skin, outer(0), uiIndexCount);
-            FeedCapStrip(skin, j * h, uiIndexCount);
+            FeedSkinStrip(skin, outer(0), uiIndexCount);
+            FeedSkinStrip(skin, j * h, uiIndexCount);
         }
     }
     skin.m_uiNumIndices = uiIndexCount;

@@ -5,7 +5,6 @@
 
 #include "BranchGrowth.h"
 #include "BranchPropertyIndex.h"
-#include "BranchRings.h"
 #include "BranchTiling.h"
 #include "CageNode.h"
 #include "Generator.h"
@@ -165,7 +164,7 @@ void CBranchNode::ComputeGeometry()
         else
         {
             m_sSkin.m_uFlags &= static_cast<uint8_t>(~SBranchSkinRecord::c_uFlagNoSkin);
-            ComputeBranchRings(*this, m_sSkin, 0, nullptr, 0.0f);
+            ComputeBranchRings(m_sSkin, 0, nullptr, 0.0f);
         }
 
         if (bSubD)

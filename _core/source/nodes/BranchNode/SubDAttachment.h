@@ -85,6 +85,7 @@ struct SubDAttachment
         std::vector<SSubDCageFace> m_vecCageFaces;     // the node's quads
         std::vector<SCagePolygon> m_vecFaceRecords;    // the joint's first, then one per quad
         std::vector<SSubDCageVertex> m_vecJointRing;   // the parent's points around the joint
+        std::vector<uint32_t> m_vecQuadIndices;        // the skin's quads, each ring closed at its seam
         float m_fUpperSpread = 0.0f;                   // the patch the node asks of its parent
         float m_fLowerSpread = 0.0f;
 };

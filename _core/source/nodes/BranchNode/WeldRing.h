@@ -22,4 +22,5 @@ struct SWeldRing
         std::vector<SSkinVertex> m_vecRingA; // the ring on the parent's skin that the branch's skin starts with
         OxaVec3 m_vecCentre;                 // the weld centre on the parent's surface
         int32_t m_nTransitionRings = 0;      // spine rings the skin takes to blend from ring A into the branch
+        bool m_bFlarePinchOne = false;       // the weld sits on a parent's surface: flares pinch fully
 };
