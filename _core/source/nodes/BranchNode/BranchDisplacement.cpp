@@ -58,25 +58,7 @@ SDisplacementNoise::SDisplacementNoise()
 {
     for (SCohesionNoise* pNoise : {&m_sNoiseA, &m_sNoiseB})
     {
-        FastNoiseLite& s = pNoise->m_sNoise;
-        s.m_nSeed = 1337;
-        s.m_fFrequency = 1.304f;
-        s.m_eNoiseType = NOISE_VALUE_CUBIC;
-        s.m_eRotationType3D = 0;
-        s.m_eTransformType3D = NOISE_TRANSFORM_NONE;
-        s.m_eFractalType = FRACTAL_FBM;
-        s.m_nOctaves = 2;
-        s.m_fLacunarity = 2.0f;
-        s.m_fGain = 0.5f;
-        s.m_fWeightedStrength = 0.0f;
-        s.m_fPingPongStrength = 2.0f;
-        s.m_fFractalBounding = 0.6666667f;
-        s.m_eCellularDistanceFunction = CELLULAR_DISTANCE_EUCLIDEAN_SQ;
-        s.m_eCellularReturnType = CELLULAR_RETURN_DISTANCE;
-        s.m_fCellularJitterModifier = 1.0f;
-        s.m_eDomainWarpType = 0;
-        s.m_eWarpTransformType3D = 3;
-        s.m_fDomainWarpAmp = 1.0f;
+        pNoise->m_sNoise = CreateReliefNoise(1337);
         pNoise->m_fOutputScale = 1.4f;
     }
 }
