@@ -69,7 +69,9 @@ TEST_F(BranchDisplacement, WithoutReliefOnlyTheBookkeepingIsWritten)
     for (size_t v = 0; v < vecBefore.size(); ++v)
     {
         if (v != 2 * 9 + 8)
+        {
             EXPECT_EQ(vecAfter[v], vecBefore[v]) << v;
+        }
     }
     // The seam twin takes the position and V of the ring's first vertex.
     EXPECT_EQ(vecAfter[2 * 9 + 8], vecBefore[2 * 9]);

@@ -39,7 +39,7 @@ class BranchRingNormals : public BranchNodeFixture
         std::vector<float> m_vecRadii{1.0f, 0.8f, 0.6f, 0.4f};
 };
 
-void ExpectNearVec(const OxaVec3& a, const OxaVec3& b, float fTolerance, const char* pWhat)
+void RingNormalsExpectNear(const OxaVec3& a, const OxaVec3& b, float fTolerance, const char* pWhat)
 {
     EXPECT_NEAR(a.x, b.x, fTolerance) << pWhat;
     EXPECT_NEAR(a.y, b.y, fTolerance) << pWhat;
@@ -59,7 +59,7 @@ TEST_F(BranchRingNormals, CrossProductAndLightSeamReduction)
     EXPECT_FLOAT_EQ(Normal(vecPlain, 1, 3).y, vecExpected.y);
     EXPECT_FLOAT_EQ(Normal(vecPlain, 1, 3).z, vecExpected.z);
     // The seam twins take l across the seam, so both carry the same frame.
-    ExpectNearVec(Normal(vecPlain, 2, 0), Normal(vecPlain, 2, 8), 1e-6f, "seam");
+    RingNormalsExpectNear(Normal(vecPlain, 2, 0), Normal(vecPlain, 2, 8), 1e-6f, "seam");
 
     // k = 1: the base ring's normal is the spine direction; the tip's T + (N - T) x cs(1).
     SetFloat(eSkinLightSeamReduction, 1.0f);
@@ -68,8 +68,8 @@ TEST_F(BranchRingNormals, CrossProductAndLightSeamReduction)
     const OxaVec3 T(0.0f, 0.0f, 1.0f);
     for (int k = 0; k < 9; ++k)
     {
-        ExpectNearVec(Normal(vecReduced, 0, k), T, 1e-6f, "base");
-        ExpectNearVec(Normal(vecReduced, 3, k), T + (Normal(vecPlain, 3, k) - T) * 0.5f, 1e-6f, "tip");
+        RingNormalsExpectNear(Normal(vecReduced, 0, k), T, 1e-6f, "base");
+        RingNormalsExpectNear(Normal(vecReduced, 3, k), T + (Normal(vecPlain, 3, k) - T) * 0.5f, 1e-6f, "tip");
     }
 }
 
@@ -78,8 +78,8 @@ TEST_F(BranchRingNormals, ClosedTipMirrorAndExtensionSmoothing)
     // A ring of radius 0 takes its tangent from its second axis turned about the spine by 2 pi g.
     m_vecRadii.back() = 0.0f;
     std::vector<OxaVec3> vecFrames = Frames();
-    ExpectNearVec(vecFrames[(3 * 9 + 0) * 3 + 2], OxaVec3(0.0f, 1.0f, 0.0f), 1e-6f, "g = 0");
-    ExpectNearVec(vecFrames[(3 * 9 + 2) * 3 + 2], OxaVec3(-1.0f, 0.0f, 0.0f), 1e-6f, "g = 1/4");
+    RingNormalsExpectNear(vecFrames[(3 * 9 + 0) * 3 + 2], OxaVec3(0.0f, 1.0f, 0.0f), 1e-6f, "g = 0");
+    RingNormalsExpectNear(vecFrames[(3 * 9 + 2) * 3 + 2], OxaVec3(-1.0f, 0.0f, 0.0f), 1e-6f, "g = 1/4");
 
     // The mirror flag turns normal and binormal inward; the tangent stays.
     m_vecRadii.back() = 0.4f;
@@ -88,9 +88,9 @@ TEST_F(BranchRingNormals, ClosedTipMirrorAndExtensionSmoothing)
     const std::vector<OxaVec3> vecMirrored = Frames();
     for (size_t v = 0; v < vecPlain.size(); v += 3)
     {
-        ExpectNearVec(vecMirrored[v], -vecPlain[v], 0.0f, "normal");
-        ExpectNearVec(vecMirrored[v + 1], -vecPlain[v + 1], 0.0f, "binormal");
-        ExpectNearVec(vecMirrored[v + 2], vecPlain[v + 2], 0.0f, "tangent");
+        RingNormalsExpectNear(vecMirrored[v], -vecPlain[v], 0.0f, "normal");
+        RingNormalsExpectNear(vecMirrored[v + 1], -vecPlain[v + 1], 0.0f, "binormal");
+        RingNormalsExpectNear(vecMirrored[v + 2], vecPlain[v + 2], 0.0f, "tangent");
     }
     m_branch.SetState(CNode::c_uiStateEndContinuation, false);
 
@@ -101,7 +101,7 @@ TEST_F(BranchRingNormals, ClosedTipMirrorAndExtensionSmoothing)
     const std::vector<OxaVec3> vecSmoothed = Frames();
     for (int k = 0; k < 9; ++k)
     {
-        ExpectNearVec(Normal(vecSmoothed, 0, k), Normal(vecPlain, 0, k), 0.0f, "ring 0");
+        RingNormalsExpectNear(Normal(vecSmoothed, 0, k), Normal(vecPlain, 0, k), 0.0f, "ring 0");
         const OxaVec3 R = (SkinKitPosition(m_branch.m_sSkin, 2, k) - OxaVec3(0.0f, 0.0f, 2.0f)).Normalized();
         EXPECT_GT(Dot(Normal(vecSmoothed, 2, k), R), Dot(Normal(vecPlain, 2, k), R)) << k;
         EXPECT_NEAR(Normal(vecSmoothed, 2, k).Length(), 1.0f, 1e-5f);
