@@ -367,7 +367,6 @@ class CTreeModel : public OxaDisplayObject
         // Subdivision surfaces: what the cages read of the model.
         bool m_bQuadSubdivision = false; // subdivision skins keep their quad index lists ("Quads")
         bool m_bSubDSelected = false;    // the selection touches a subdivision generator (cage wireframes)
-        // Branch skins keep their quad index lists (the root's "Generation:Geometry:Branches/Caps" "Quads").
         // Spine caps: the displacement is scaled by the factor their spine node passes.
         bool m_bScaleCapDisplacement = false;
         // The closest point to vecPoint on the mesh of any Geometry force whose "Force:Normals projection" is

@@ -10,6 +10,10 @@
 #include <vector>
 
 struct SBranchGrowth;
+struct SDisplacementNoise;
+struct SPaintBuffer;
+struct SRingSample;
+struct SRingVPass;
 struct SBranchTiling;
 struct SDisplacementSettings;
 struct SFlareSettings;
@@ -117,14 +121,14 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         void AssignRingWindData(SBranchSkinRecord& sRecord);
         // The model's wind type; 9 (none) without a model.
         int GetModelWindType() const;
-        // Texture V of every ring, U and V of every vertex, then the bark displacement. Simplified: leaves the
-        // coordinates the ring builder wrote.
+        // Texture V of every ring, U and V of every vertex, then the bark displacement. The reduced mode
+        // (bStopAfterCoordinates) stops after the coordinates; bVOnly writes V alone.
         void ComputeBranchTexCoords(SBranchSkinRecord& sRecord, const STexCoordSettings& sSettings,
                                     bool bStopAfterCoordinates, bool bVOnly);
-        // Removes rings that crowd a whole-number V tile boundary. Simplified: keeps every ring.
+        // Removes rings that crowd a whole-number V tile boundary (their vertices stay in the mesh).
         void PruneRingsNearTileBoundaries(SBranchSkinRecord& sRecord);
-        // Normal, binormal and tangent of every ring vertex from the final positions. Simplified: the unit
-        // vector from the ring centre (the ring's first axis on the centre), the ring's third axis as tangent.
+        // Normal, binormal and tangent of every ring vertex from the final positions, with the light seam at
+        // the base, the weld ring's lighting blend, the mirror flag and the smoothing of extensions.
         void ComputeRingNormals(SBranchSkinRecord& sRecord);
         // Squash and deformation settings of the skin build. ApplySquash pulls a ring vertex toward the line
         // through the ring centre along the ring's first axis turned by the squash rotation curve at t
@@ -189,6 +193,28 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         void FillDisplacementSettings(SDisplacementSettings& sSettings, bool bExtension, int nFlag) const;
         // The flare settings; a flare height of 0 turns flares off (radius 0).
         void FillFlareSettings(SFlareSettings& sSettings) const;
+        // Texture V along the rings and the bark relief. The V of every ring, forward from the base (anchor
+        // "Start", extensions) or backward from the tip, or over one tile; the patch tiles share it.
+        void ComputeRingV(std::vector<SFrameVertex>& vecRings, const STexCoordSettings& sSettings,
+                          const SRingVPass& sPass) const;
+        // The largest ring radius and the V skew at the end (also the answer); extensions ask their parent.
+        float GetVSkewAtEnd(float& fVScalar, float& fSkew) const override;
+        float GetVScale() const override;
+        // Moves one skin vertex away from (or toward) its ring centre and along the spine by the bark relief:
+        // noise or a displacement map, the fine layer and the painted grid; a subdivision skin collects the
+        // radial change in its attachment instead (nVertex: its entry, -1 none).
+        void DisplaceVertex(SSkinVertex& sVertex, const SDisplacementSettings& sSettings,
+                            const SDisplacementNoise& sNoise, const SRingSample& sSample, const SPaintBuffer* pPaint,
+                            const std::vector<SFrameVertex>* pParentRings, const CSkin* pParentSkin, bool bExtension,
+                            int32_t nVertex);
+        // The displacement of every ring vertex (rings in parallel), with the seam twins, rest positions, wind
+        // blocks and U ranges of the vertices.
+        void DisplaceRings(SBranchSkinRecord& sRecord, const SDisplacementSettings& sSettings,
+                           const SDisplacementNoise& sNoise, const std::vector<SFrameVertex>* pParentRings,
+                           const CSkin* pParentSkin, bool bExtension);
+        // The map displacement that waited for patch UVs, for a vertex of a tile mapped into a UV area.
+        void DisplaceVertexForUvArea(SSkinVertex& sVertex, const SSkinVertexData& sData,
+                                     const SDisplacementSettings& sSettings, int32_t nMaterialId);
 
         // The skin radius at the base of the branch from the parent's radius, the size scalars and the radius
         // properties; may clear the valid position (a radius below a minimum the parent cannot carry).

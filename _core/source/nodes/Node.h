@@ -699,6 +699,10 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // Texture-coordinate settings
         virtual void GetTexCoordSettings(STexCoordSettings& sSettings) const;
         virtual void GetDetailTexCoordSettings(STexCoordSettings& sSettings) const;
+        // How V continues along the extensions of this node: the node's stored V scalar and its V skew (the
+        // skew is also the answer); nothing is written here. The V tiles over the node's length: 1 here.
+        virtual float GetVSkewAtEnd(float& fVScalar, float& fSkew) const;
+        virtual float GetVScale() const;
 
         // Manipulator mode and freehand bending
         virtual int GetManipulatorMode() const;

@@ -363,6 +363,16 @@ bool CNode::GetExtensionShapeStyle() const
 
 void CNode::GetStitchVertices(std::vector<OxaVec3>& /*vecVertices*/) const {}
 
+float CNode::GetVSkewAtEnd(float& /*fVScalar*/, float& /*fSkew*/) const
+{
+    return 0.0f;
+}
+
+float CNode::GetVScale() const
+{
+    return 1.0f;
+}
+
 float CNode::SampleStitchProfile(float /*fPosition*/) const
 {
     return 0.0f;

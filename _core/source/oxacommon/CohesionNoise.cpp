@@ -741,6 +741,19 @@ SCohesionNoise CreateGeneratorCohesionNoise()
     return sCohesion;
 }
 
+FastNoiseLite CreateReliefNoise(int nSeed)
+{
+    FastNoiseLite s;
+    s.m_nSeed = nSeed;
+    s.m_fFrequency = 1.304f;
+    s.m_eNoiseType = NOISE_VALUE_CUBIC;
+    s.m_eTransformType3D = NOISE_TRANSFORM_NONE;
+    s.m_eFractalType = FRACTAL_FBM;
+    s.m_nOctaves = 2;
+    s.m_fFractalBounding = 1.0f / 1.5f;
+    return s;
+}
+
 float EvaluateSingleNoise(const FastNoiseLite& sState, int nSeed, float x, float y)
 {
     switch (sState.m_eNoiseType)

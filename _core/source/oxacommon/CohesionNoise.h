@@ -86,6 +86,9 @@ struct SCohesionNoise
 // The cohesion noise every generator holds: value-cubic noise of seed 777 at frequency 1.4, no fractal sum,
 // output scale 0.9.
 SCohesionNoise CreateGeneratorCohesionNoise();
+// The relief noise of bark and leaf deformation: value-cubic FBm of 2 octaves (lacunarity 2, gain 0.5,
+// bounding 2/3) at frequency 1.304, no transform, the other fields at their defaults.
+FastNoiseLite CreateReliefNoise(int nSeed);
 
 // The noise at (x, y), roughly in [-1, 1]: frequency, the simplex skew for types 0 and 1, then the fractal sum.
 float EvaluateNoise(const FastNoiseLite& sState, float x, float y);

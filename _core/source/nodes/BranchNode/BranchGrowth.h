@@ -36,4 +36,5 @@ struct SBranchGrowth
         float m_fRadiusFactor = 1.0f;
         float m_fRadiusFactor2 = 1.0f;
         std::unique_ptr<SWeldRing> m_pSavedWeldRing;
+        float m_fEndV = 0.0f; // texture V of the full-grown branch's last ring
 };

@@ -176,6 +176,16 @@ enum EIndex
     eExtensionDisplacementScale = 256,
     eRadialRelativeBasis = 257,
     eTilingSeed = 178,
+    // Texture coordinates, bark displacement and ring normals.
+    eSkinLightSeamReduction = 17,
+    eGrowthAnimateTexture = 90,
+    eSkinWeldingBlendLighting = 84,
+    eDisplacementSharpness = 139,
+    eDisplacementFineSharpness = 140,
+    eVPinch = 185,
+    eTilingVTolerance = 221,
+    eVSkewCorrection = 224,
+    eExtensionSkinNormalSmooth = 251,
     eCount = 280
 };
 } // namespace BranchProperty

@@ -88,4 +88,8 @@ struct SubDAttachment
         std::vector<uint32_t> m_vecQuadIndices;        // the skin's quads, each ring closed at its seam
         float m_fUpperSpread = 0.0f;                   // the patch the node asks of its parent
         float m_fLowerSpread = 0.0f;
+        // Texture V at each attachment point (m_vecBoundary), and the displacement the node's skin would have
+        // had, per skin vertex: a cage is not moved by the bark relief but carries it as offsets.
+        std::vector<float> m_vecPointV;
+        std::vector<OxaVec3> m_vecDisplacementOffsets;
 };

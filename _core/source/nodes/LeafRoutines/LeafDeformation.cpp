@@ -90,18 +90,7 @@ void DeformLeafMesh(const SMeshInfo& sMesh, uint32_t uiFirstVertex, CSkin& skin,
     const bool bDeforming = s.m_fCurl != 0.0f || s.m_fFold != 0.0f || s.m_fTwist != 0.0f;
     const float fLift = 0.001f * s.m_fSize;
 
-    FastNoiseLite sNoise;
-    sNoise.m_nSeed = s.m_nNoiseSeed;
-    sNoise.m_fFrequency = 1.304f;
-    sNoise.m_eNoiseType = NOISE_VALUE_CUBIC;
-    sNoise.m_eRotationType3D = 0;
-    sNoise.m_eTransformType3D = NOISE_TRANSFORM_NONE;
-    sNoise.m_eFractalType = FRACTAL_FBM;
-    sNoise.m_nOctaves = 2;
-    sNoise.m_fLacunarity = 2.0f;
-    sNoise.m_fGain = 0.5f;
-    sNoise.m_fFractalBounding = 1.0f / 1.5f;
-    sNoise.m_fWeightedStrength = 0.0f;
+    const FastNoiseLite sNoise = CreateReliefNoise(s.m_nNoiseSeed);
 
     const OxaVec3 vecRippleDirection =
         TransformByMatrix3x3(OxaVec3(sMesh.RippleDirX, sMesh.RippleDirY, sMesh.RippleDirZ), matFrame);
