@@ -152,11 +152,9 @@ TEST_F(BranchExportModel, TreeGeometryHoldsTheTrunkAndTheLeaves)
     CTreeGeometry geometry(&m_model, SExportSettings());
     m_model.BuildGeometry(geometry);
 
-    if (skin.m_uiNumVertices != 42)
-        GTEST_SKIP() << "the ring pipeline does not build the trunk's 7 rings of 6 vertices yet";
+    ASSERT_EQ(skin.m_uiNumVertices, 42u); // 7 rings of 6 vertices
     EXPECT_EQ(skin.m_uiNumIndices, 180u);
-    if (geometry.Items.empty())
-        GTEST_SKIP() << "the model's geometry build does not ask the nodes yet";
+    ASSERT_FALSE(geometry.Items.empty());
     std::vector<const STreeGeometryItem*> vecBranchItems;
     size_t nLeafItems = 0;
     for (const auto& pItem : geometry.Items)
@@ -177,8 +175,6 @@ TEST_F(BranchExportModel, TreeGeometryHoldsTheTrunkAndTheLeaves)
     EXPECT_EQ(sTrunk.BlendSkin, nullptr);
     for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
         ASSERT_EQ(skin.m_pVertexData[i].nBoneId, 0) << i;
-    if (nLeafItems == 0)
-        GTEST_SKIP() << "leaf meshes add no items yet";
     EXPECT_EQ(nLeafItems, 20u);
 
     geometry.BuildMaterialTable();
@@ -214,8 +210,7 @@ TEST_F(BranchExportModel, SubDSkinTrunkExportsTheAttachmentsSkin)
     trunk.AddToGeometry(&geometry);
     for (const auto& pItem : geometry.Items)
         EXPECT_NE(pItem->Kind, eTreeGeometryBranches); // never the polygon skin of a subdivision trunk
-    if (trunk.m_pSubDAttachment->m_cSkin.m_uiNumIndices < 3)
-        GTEST_SKIP() << "the subdivision step does not fill the attachment's skin yet";
+    ASSERT_GE(trunk.m_pSubDAttachment->m_cSkin.m_uiNumIndices, 3u);
     ASSERT_EQ(geometry.Items.size(), 1u);
     EXPECT_EQ(geometry.Items[0]->Kind, eTreeGeometrySubDivBranches);
     EXPECT_EQ(geometry.Items[0]->Skin, &trunk.m_pSubDAttachment->m_cSkin);

@@ -119,10 +119,15 @@ TEST_F(BranchRings, MirroredExtensionLaysRingsInReverse)
     m_branch.SetState(CNode::c_uiStateEndContinuation, true);
     SBranchSkinRecord sMirrored = RingsAlongZ(2);
     m_branch.ComputeBranchRings(sMirrored, 0, nullptr, 0.0f);
+    // To float precision: the seam twin is a copy of its ring's first vertex, which the reversed ring lays at
+    // a full turn.
     for (const SFrameVertex& sRing : sMirrored.m_vecRings)
         for (int k = 0; k < sRing.m_nVertexCount; ++k)
-            EXPECT_EQ(Position(sMirrored, sRing.m_nFirstVertex + k),
-                      Position(sPlain, sRing.m_nFirstVertex + sRing.m_nVertexCount - 1 - k));
+            EXPECT_LT((Position(sMirrored, sRing.m_nFirstVertex + k) -
+                       Position(sPlain, sRing.m_nFirstVertex + sRing.m_nVertexCount - 1 - k))
+                          .Length(),
+                      1e-6f)
+                << k;
     // Mirrored branches turn their triangles round.
     EXPECT_EQ(sMirrored.m_cSkin.m_pIndices[1], sPlain.m_cSkin.m_pIndices[2]);
 }
@@ -149,8 +154,10 @@ TEST_F(BranchRings, WeldRingIsRestoredAndStartsTheSkin)
     EXPECT_EQ(sRecord.m_vecRings[0].m_nVertexCount, 7);
     EXPECT_EQ(sRecord.m_vecRings[1].m_nVertexCount, 7);
     EXPECT_EQ(sRecord.m_vecRings[2].m_nVertexCount, 6);
-    for (int k = 0; k < 7; ++k)
+    // The last vertex is the seam twin of the first, as in every ring.
+    for (int k = 0; k < 6; ++k)
         EXPECT_EQ(Position(sRecord, k), sReplacement.m_vecRingA[static_cast<size_t>(k)].in_vPosition.GetXYZ());
+    EXPECT_EQ(Position(sRecord, 6), Position(sRecord, 0));
     m_branch.ComputeBranchRings(sRecord, 0, nullptr, 0.0f);
     EXPECT_EQ(m_branch.m_pWeldRing, pOwn);
 }
