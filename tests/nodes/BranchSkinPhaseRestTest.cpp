@@ -3,7 +3,7 @@
 // their texture pairs and spine parameters.
 #include "BranchNode/BranchGrowth.h"
 #include "BranchNode/SubDAttachment.h"
-#include "BranchNodeFixture.h"
+#include "BranchSkinPhaseFixture.h"
 #include "CageNode.h"
 
 #include <set>
@@ -13,27 +13,7 @@ namespace
 {
 using namespace BranchProperty;
 
-class BranchSkinPhaseRest : public BranchNodeFixture
-{
-    protected:
-        void SetUp() override
-        {
-            BranchNodeFixture::SetUp();
-            m_parent.m_fnLength = [](const CScriptedNode&) { return 4.0f; };
-            m_branch.m_nPlacementMarker = 0;
-            SetFloat(eSpineLengthAbsolute, 2.0f);
-            SetFloat(eSkinRadiusAbsolute, 0.1f);
-            SetFloat(eSkinVisibility, 1.0f);
-            SetInt(eSegmentsAccuracy, 3);
-            SetInt(eSegmentsLengthAbsolute, 2);
-            SetFloat(eSegmentsScalar, 1.0f);
-        }
-        void Compute()
-        {
-            m_branch.ComputePlacement();
-            m_branch.ComputeGeometry();
-        }
-};
+using BranchSkinPhaseRest = BranchSkinPhaseFixture;
 } // namespace
 
 TEST_F(BranchSkinPhaseRest, StoredOcclusionSurvivesOnlyAMeshOfTheSameVertexCount)
@@ -90,14 +70,9 @@ TEST_F(BranchSkinPhaseRest, SubDCageFacesCloseTheSeamsAndKeepTheSkinsTexturePair
 {
     CCageNode cage;
     CBranchCageParent parent;
-    parent.SetGenerator(&m_parentGenerator);
-    parent.SetState(CNode::c_uiStateValidPosition, true);
-    parent.m_fnLength = [](const CScriptedNode&) { return 4.0f; };
+    LinkUnderCageParent(parent);
     parent.m_pCage = &cage;
     cage.m_pPropertyValues[cage.m_nLevelProperty].nValue = 1;
-    m_branch.LinkTo(&parent, true);
-    SetInt(eSkinType, 1);
-    m_sysApp.m_nWindType = 7;
     Compute();
 
     ASSERT_NE(m_branch.m_pSubDAttachment, nullptr);
