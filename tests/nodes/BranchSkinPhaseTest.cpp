@@ -1,9 +1,8 @@
 // The geometry phase of a branch: the level-0 skin and its visibility, inherited materials, the tiling
 // record's life, the subdivision cage spine and joint, and a trunk computed through the tree model.
 #include "BranchNode/BranchGrowth.h"
-#include "BranchNode/BranchTiling.h"
 #include "BranchNode/SubDAttachment.h"
-#include "BranchNodeFixture.h"
+#include "BranchSkinPhaseFixture.h"
 #include "CageContribution.h"
 #include "CageNode.h"
 #include "OxaProperty.h"
@@ -17,39 +16,7 @@ namespace
 {
 using namespace BranchProperty;
 
-class BranchSkinPhase : public BranchNodeFixture
-{
-    protected:
-        void SetUp() override
-        {
-            BranchNodeFixture::SetUp();
-            m_parent.m_fnLength = [](const CScriptedNode&) { return 4.0f; };
-            m_branch.m_nPlacementMarker = 0;
-            SetFloat(eSpineLengthAbsolute, 2.0f);
-            SetFloat(eSkinRadiusAbsolute, 0.1f);
-            SetFloat(eSkinVisibility, 1.0f);
-            SetInt(eSegmentsAccuracy, 3);
-            // Two length segments: one ring per spine point.
-            SetInt(eSegmentsLengthAbsolute, 2);
-            SetFloat(eSegmentsScalar, 1.0f);
-        }
-        void Compute()
-        {
-            m_branch.ComputePlacement();
-            m_branch.ComputeGeometry();
-        }
-        // The parent branch whose skin the branch inherits from, carrying a patch record with two tiles.
-        void LinkUnderPatchedBranch(CBranchNode& parent)
-        {
-            parent.SetGenerator(&m_parentGenerator);
-            parent.m_nMaterialId = 5;
-            parent.m_pTiling = new SBranchTiling();
-            parent.m_pTiling->m_vecPatches = {SBranchPatch{31, 1.0f, 1}, SBranchPatch{32, 1.0f, 4}};
-            m_branch.LinkTo(&parent, true);
-            m_branch.SetState(CNode::c_uiStateValidPosition, true);
-            m_branch.ComputeSpine();
-        }
-};
+using BranchSkinPhase = BranchSkinPhaseFixture;
 } // namespace
 
 TEST_F(BranchSkinPhase, VisibilityBuildsOrEmptiesTheLevelZeroSkin)
@@ -133,14 +100,9 @@ TEST_F(BranchSkinPhase, SubDSpineIsResampledForTheCageOrTheSkinIsLost)
 {
     CCageNode cage;
     CBranchCageParent parent;
-    parent.SetGenerator(&m_parentGenerator);
-    parent.SetState(CNode::c_uiStateValidPosition, true);
-    parent.m_fnLength = [](const CScriptedNode&) { return 4.0f; };
-    m_branch.LinkTo(&parent, true);
-    SetInt(eSkinType, 1);
+    LinkUnderCageParent(parent);
     SetInt(eSegmentsAccuracy, 2);
     SetInt(eSegmentsLengthAbsolute, 1);
-    m_sysApp.m_nWindType = 7;
 
     // Without a cage the skin is lost.
     Compute();

@@ -90,11 +90,7 @@ void HandOverCageGroup(SCageContribution& sContribution, int g, bool bKeepQuads)
         pSkin->m_pVertices[i].in_vPosition.w = 1.0f;
     }
     pSkin->SetQuads(sContribution.m_aIndices[g], bKeepQuads);
-    std::vector<OxaVec4>& vecSaved = pSkin->m_vecStoredAmbientOcclusion;
-    for (uint32_t i = 0; i < uiCount; ++i)
-        pSkin->m_pVertexData[i].vecAmbientOcclusion =
-            vecSaved.size() == uiCount ? vecSaved[i] : OxaVec4(0.0f, 0.0f, 0.0f, 1.0f);
-    vecSaved.clear();
+    pSkin->TakeStoredAmbientOcclusion();
 }
 } // namespace
 

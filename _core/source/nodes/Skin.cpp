@@ -271,6 +271,15 @@ void CSkin::SetAllBoneIds(int32_t nBoneId)
         m_pVertexData[uiVertex].nBoneId = nBoneId;
 }
 
+void CSkin::TakeStoredAmbientOcclusion()
+{
+    const bool bStored = m_vecStoredAmbientOcclusion.size() == m_uiNumVertices;
+    for (uint32_t i = 0; i < m_uiNumVertices; ++i)
+        m_pVertexData[i].vecAmbientOcclusion =
+            bStored ? m_vecStoredAmbientOcclusion[i] : OxaVec4(0.0f, 0.0f, 0.0f, 1.0f);
+    m_vecStoredAmbientOcclusion.clear();
+}
+
 void CSkin::CopyVerticesToBuffer(SSkinVertex* pDestination, OxaBox& box, uint32_t uiPickId, bool bBinormalFromData)
 {
     const bool bKeepVertexAnchors = (m_uiFlags & SKIN_FLAG_KEEP_VERTEX_ANCHORS) != 0;

@@ -121,6 +121,10 @@ class CSkin
         void ExpandBounds(OxaBox& box) const;
         void ExpandBoundsTransformed(OxaBox& box, const OxaMatrix4& mat) const;
         void SetAllBoneIds(int32_t nBoneId);
+        // Gives every vertex its occlusion record from m_vecStoredAmbientOcclusion when that list holds exactly
+        // one entry per vertex, else (0, 0, 0, 1), and empties the list: values read from a model file survive
+        // a rebuild only while the mesh keeps its vertex count.
+        void TakeStoredAmbientOcclusion();
         // Writes the GPU copy of every vertex into pDestination and grows the box by m_cBounds. Also writes
         // the anchor, occlusion and pick identifier into the skin's own vertices.
         void CopyVerticesToBuffer(SSkinVertex* pDestination, OxaBox& box, uint32_t uiPickId, bool bBinormalFromData);

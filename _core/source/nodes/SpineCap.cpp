@@ -386,10 +386,5 @@ void BuildStripMesh(SSpineCap& sCap, CSkin& branch, const CTreeModel& model, int
         skin.ReleaseQuadIndices();
     }
 
-    const uint32_t uiVertices = skin.m_uiNumVertices;
-    const bool bStored = skin.m_vecStoredAmbientOcclusion.size() == uiVertices;
-    for (uint32_t i = 0; i < uiVertices; ++i)
-        skin.m_pVertexData[i].vecAmbientOcclusion =
-            bStored ? skin.m_vecStoredAmbientOcclusion[i] : OxaVec4(0.0f, 0.0f, 0.0f, 1.0f);
-    skin.m_vecStoredAmbientOcclusion.clear();
+    skin.TakeStoredAmbientOcclusion();
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <initializer_list>
 
 namespace
 {
@@ -64,6 +65,9 @@ SCageCorner BranchSkinCorner(const CSkin& skin, const SSubDCageVertex& sCage, ui
     sCorner.m_fRelaxWeight = sCage.m_fCrease;
     sCorner.m_fU = sVertex.in_vTexCoords.x;
     sCorner.m_fV = sVertex.in_vTexCoords.y;
+    // The ring builder keeps the vertex's parameter along the spine in its data record; the cage carries it
+    // to every refined vertex.
+    sCorner.m_fSpineParameter = skin.m_pVertexData[uiVertex].vecAux0.y;
     const float afWind[4] = {sVertex.in_vBranchWindAlpha.x, sVertex.in_vBranchWindAlpha.y,
                              sVertex.in_vBranchWindAlpha.z, sVertex.in_vBranchWindAlpha.w};
     for (int k = 0; k < 4; ++k)
@@ -166,6 +170,15 @@ void CBranchNode::ComputeGeometry()
             m_sSkin.m_uFlags &= static_cast<uint8_t>(~SBranchSkinRecord::c_uFlagNoSkin);
             ComputeBranchRings(m_sSkin, 0, nullptr, 0.0f);
         }
+        // Occlusion read back from a model file belongs to the mesh it was baked on.
+        for (CSkin* pSkin : {&m_sSkin.m_cSkin, &m_sSkin.m_cSkin2})
+            if (pSkin->m_uiNumVertices > 0)
+                pSkin->TakeStoredAmbientOcclusion();
+        // Where the weld ring sits (the first ring, on the parent's surface) seen from the start: the direction
+        // in which the growth pass finds the parent's surface again.
+        if (!bFixedSpine && (m_uPassFlags & c_uPassWelding) != 0 && m_pGrowth != nullptr &&
+            !m_sSkin.m_vecRings.empty())
+            m_pGrowth->m_vecWeldOffset = m_sSkin.m_vecRings.front().m_vecPosition - m_pGrowth->m_vecStart;
 
         if (bSubD)
         {
@@ -276,11 +289,17 @@ void CBranchNode::BuildSubDCage()
                         !m_sSkin.m_vecRings.empty();
     const size_t nRing = bJoint ? sAttachment.m_vecJointRing.size() : 0;
     const uint32_t nQuads = skin.m_pQuadIndices != nullptr ? skin.m_uiNumQuadIndices / 4 : 0;
+    // The cage is a closed tube: its faces take the quads with every ring closed at its seam. Where closing
+    // turned an index back to the ring's first vertex (the index falls below its neighbour's), the corner
+    // keeps the texture pair of the seam vertex the skin itself uses, so the texture does not wrap back.
+    const bool bSeamsClosed = sAttachment.m_vecQuadIndices.size() == static_cast<size_t>(nQuads) * 4;
+    const uint32_t* pCageQuads = bSeamsClosed ? sAttachment.m_vecQuadIndices.data() : skin.m_pQuadIndices;
     sAttachment.m_vecCageFaces.clear();
     sAttachment.m_vecFaceRecords.assign(nRing, BranchSkinPolygon(this));
     for (uint32_t q = 0; q < nQuads; ++q)
     {
-        const uint32_t* pQuad = skin.m_pQuadIndices + 4 * q;
+        const uint32_t* pQuad = pCageQuads + 4 * q;
+        const uint32_t* pSkinQuad = skin.m_pQuadIndices + 4 * q;
         SSubDCageFace sFace;
         SCagePolygon sRecord = BranchSkinPolygon(this);
         for (int c = 0; c < 4; ++c)
@@ -288,6 +307,15 @@ void CBranchNode::BuildSubDCage()
             sFace.m_anIndices[c] = static_cast<int32_t>(pQuad[c]);
             sRecord.m_aCorners[c] = BranchSkinCorner(skin, sAttachment.m_vecVertices[pQuad[c]], pQuad[c], nWindType);
         }
+        const auto takeSeamPair = [&](int c) {
+            const SSkinVertex& sSeam = skin.m_pVertices[pSkinQuad[c]];
+            sRecord.m_aCorners[c].m_fU = sSeam.in_vTexCoords.x;
+            sRecord.m_aCorners[c].m_fV = sSeam.in_vTexCoords.y;
+        };
+        if (pQuad[0] < pQuad[1])
+            takeSeamPair(0);
+        if (pQuad[3] < pQuad[2])
+            takeSeamPair(3);
         sAttachment.m_vecCageFaces.push_back(sFace);
         sAttachment.m_vecFaceRecords.push_back(sRecord);
     }
