@@ -2,8 +2,8 @@
 // grows, and the growth loop that bends the spine point by point under the shape settings and the forces.
 #include "BranchNode.h"
 
-#include "BranchGrowth.h"
 #include "Assets.h"
+#include "BranchGrowth.h"
 #include "BranchPropertyIndex.h"
 #include "ForceObject.h"
 #include "Generator.h"
@@ -202,7 +202,8 @@ float CBranchNode::ComputeSpineStart(OxaMatrix3& matStart, float& fRoll)
         GetTexCoordSettings(sSettings);
         // The material's aspect is the one the texture coordinates keep, so that one tile spans the length.
         CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
-        const float fAspect = pModel != nullptr ? pModel->GetAssets().GetMaterialAspectRatio(m_nMaterialId, -10) : 1.0f;
+        const float fAspect =
+            pModel != nullptr ? pModel->GetAssets().GetMaterialAspectRatio(m_nMaterialId, -10) : 1.0f;
         const float fAspectScale = fAspect * std::fabs(sSettings.m_fVScaleSigned);
         const float fCircumference = 2.0f * static_cast<float>(M_PI) * r;
         L = fAspectScale != 0.0f ? fCircumference / fAspectScale : fCircumference;
