@@ -340,6 +340,8 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         CNode* GetSurfaceNode() override;
         CNode* GetOwningBranch() override;
         float GetSeasonDescendantOffset() const;
+        // The branch hands its descendant offset down the lineage: its children's inherited season offset.
+        float GetTypeOffset() const override;
         void GetLodSkinRecords(int nSide, int nLod, const std::vector<SFrameVertex>*& pRings, CSkin*& pSkin,
                                CSkin*& pBlendSkin, bool& bMainSide, bool& bBroken, bool bForward) override;
         int GetRingCount() const;

@@ -2,6 +2,7 @@
 // grows, and the growth loop that bends the spine point by point under the shape settings and the forces.
 #include "BranchNode.h"
 
+#include "Assets.h"
 #include "BranchGrowth.h"
 #include "BranchPropertyIndex.h"
 #include "ForceObject.h"
@@ -10,11 +11,13 @@
 #include "ObstructionContext.h"
 #include "OctaveOffsets.h"
 #include "RandomTable.h"
+#include "Skin.h"
 #include "SkinInterpolation.h"
 #include "SubDAttachment.h"
 #include "TexCoordSettings.h"
 #include "SpineFrame.h"
 #include "TreeModel.h"
+#include "WeldRing.h"
 
 #include <embree3/rtcore.h>
 
@@ -80,6 +83,37 @@ struct SpineObstructionSceneOwner
         }
 };
 
+// The frame of the parent's last ring in the list that an extension continues, and the roll, in half turns,
+// that turns that frame's first axis onto the direction from the ring's centre to its first vertex (0 when the
+// ring names no vertex). False, with the frame untouched, when the list or its skin is empty.
+bool SpineExtensionRingRoll(CNode& parent, int nList, OxaMatrix3& matFrame, float& fOmega)
+{
+    const std::vector<SFrameVertex>* pRings = nullptr;
+    CSkin* pSkin = nullptr;
+    CSkin* pBlendSkin = nullptr;
+    bool bMainSide = true;
+    bool bBroken = false;
+    parent.GetLodSkinRecords(nList, 0, pRings, pSkin, pBlendSkin, bMainSide, bBroken, true);
+    if (pRings == nullptr || pRings->empty() || pSkin == nullptr || pSkin->m_uiNumVertices == 0 ||
+        pSkin->m_pVertices == nullptr)
+        return false;
+    const SFrameVertex& sRing = pRings->back();
+    matFrame = SpinePointFrame(sRing);
+    fOmega = 0.0f;
+    if (sRing.m_nFirstVertex < 0 || static_cast<uint32_t>(sRing.m_nFirstVertex) >= pSkin->m_uiNumVertices)
+        return true;
+    const OxaVec4& vecStored = pSkin->m_pVertices[sRing.m_nFirstVertex].in_vPosition;
+    OxaVec3 vecVertex(vecStored.x, vecStored.y, vecStored.z);
+    if ((pSkin->m_uiFlags & SKIN_FLAG_RELATIVE_TO_ANCHOR) != 0)
+        vecVertex += pSkin->m_vecAnchor;
+    const OxaVec3 vecToVertex = vecVertex - sRing.m_vecPosition;
+    if (!(vecToVertex.Length() > 0.0f))
+        return true;
+    const float fAngle = AngleBetweenDegrees(matFrame.GetColumn(0), vecToVertex);
+    fOmega = (Dot(vecToVertex, matFrame.GetColumn(1)) < 0.0f ? -fAngle : fAngle) / 180.0f;
+    return true;
+}
+
 float SpineFraction(float x)
 {
     return x - std::floor(x);
@@ -90,7 +124,10 @@ float SpineFraction(float x)
 // branch's start and its placement direction.
 bool SpineInteriorPruned(const CBranchNode& node, float fPrune, const OxaVec3& vecPlacement)
 {
-    const OxaVec3 o = node.m_vecPos;
+    // A welded branch starts inside its parent: its reference is the weld centre drawn back by its radius.
+    OxaVec3 o = node.m_vecPos;
+    if ((node.m_uBranchFlags & CBranchNode::c_uBranchWeldRing) != 0 && node.m_pWeldRing != nullptr)
+        o = node.m_pWeldRing->m_vecCentre - vecPlacement * node.m_fStartRadius;
     const CNode* pBelow = &node;
     CNode* pLevel = node.GetParentNode();
     for (int k = 1; pLevel != nullptr; ++k)
@@ -163,7 +200,11 @@ float CBranchNode::ComputeSpineStart(OxaMatrix3& matStart, float& fRoll)
     {
         STexCoordSettings sSettings;
         GetTexCoordSettings(sSettings);
-        const float fAspectScale = std::fabs(sSettings.m_fVScaleSigned);
+        // The material's aspect is the one the texture coordinates keep, so that one tile spans the length.
+        CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
+        const float fAspect =
+            pModel != nullptr ? pModel->GetAssets().GetMaterialAspectRatio(m_nMaterialId, -10) : 1.0f;
+        const float fAspectScale = fAspect * std::fabs(sSettings.m_fVScaleSigned);
         const float fCircumference = 2.0f * static_cast<float>(M_PI) * r;
         L = fAspectScale != 0.0f ? fCircumference / fAspectScale : fCircumference;
         if (bExtension && pParent != nullptr)
@@ -207,7 +248,15 @@ float CBranchNode::ComputeSpineStart(OxaMatrix3& matStart, float& fRoll)
         matStart.RotateZ(fKept);
         fRoll += fKept;
     }
-    const float fOmega = GetEffectiveFloat(eSpineRoll);
+    float fOmega = GetEffectiveFloat(eSpineRoll);
+    if (bExtension && pParent != nullptr && !pParent->GetExtensionShapeStyle())
+    {
+        // An extension carries on the parent's last ring: its frame, and the roll that lines the first axis up
+        // with the ring's first vertex so that the skins join without a twist.
+        fOmega = 0.0f;
+        if (SpineExtensionRingRoll(*pParent, m_nPlacementGroup, matStart, fOmega) && m_pGrowth != nullptr)
+            m_pGrowth->m_fTurnAngle = fOmega;
+    }
     if (fOmega != 0.0f)
     {
         matStart.RotateZ(fOmega * 180.0f * fSign);

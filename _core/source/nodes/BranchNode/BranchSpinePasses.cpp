@@ -190,10 +190,16 @@ void CBranchNode::ComputeBreakSpot(int nPrunePoint)
     }
 }
 
+float CBranchNode::GetTypeOffset() const
+{
+    return GetSeasonDescendantOffset();
+}
+
 float CBranchNode::ComputeSeasonPosition(int nMode) const
 {
     using namespace BranchProperty;
-    float h = GetEffectiveFloat(eSeasonStartOffset);
+    // The inherited offset holds this node's own descendant offset too, which mode 0 takes back out.
+    float h = GetLineageOffset() + GetEffectiveFloat(eSeasonStartOffset);
     if (nMode == 0)
         h -= GetEffectiveFloat(eSeasonDescendantOffset);
     float fBoost = 0.0f;
