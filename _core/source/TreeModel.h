@@ -267,6 +267,8 @@ class CTreeModel : public OxaDisplayObject
 
         // Every link whose target is the generator, in link order.
         void GetLinksToGenerator(const CGenerator* pGenerator, std::vector<CLink*>& vecLinks) const;
+        // Whether some link of the model ends at the generator.
+        bool IsLinkTarget(const CGenerator* pGenerator) const;
         // The generators above the generator: its parents, then each parent's ancestors depth first; a
         // generator reachable along two paths is listed once per path.
         void GetAncestorGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vecGenerators) const;

@@ -2,7 +2,6 @@
 // touches other leaf-like geometry or branches, or sits in too much or too little shade, is collapsed. The
 // pass normally runs on the collision thread; it stops at its next poll once the GUI thread asks it to.
 #include "Generator.h"
-#include "Link.h"
 #include "MeshContact.h"
 #include "Node.h"
 #include "OxaSysApp.h"
@@ -201,9 +200,7 @@ void CCollisionPassRun::Gather()
         CNode* pTemplate = pGenerator != nullptr ? pGenerator->m_pTemplateNode : nullptr;
         if (pTemplate != nullptr && !pGenerator->IsHiddenOrConcealed())
         {
-            const bool bLinked =
-                std::any_of(m_model.m_vecLinks.begin(), m_model.m_vecLinks.end(),
-                            [pGenerator](const CLink* pLink) { return pLink && pLink->GetTarget() == pGenerator; });
+            const bool bLinked = m_model.IsLinkTarget(pGenerator);
             if (pTemplate->IsBatched() && bLinked)
             {
                 if (pGenerator->m_pBatchedTemplate != nullptr)

@@ -30,9 +30,7 @@ CGenerator* CTreeModel::FindRootGenerator() const
     {
         if (pGenerator == nullptr)
             continue;
-        const bool bLinked = std::any_of(model.m_vecLinks.begin(), model.m_vecLinks.end(),
-                                         [pGenerator](const CLink* pLink) { return pLink->GetTarget() == pGenerator; });
-        if (!bLinked)
+        if (!model.IsLinkTarget(pGenerator))
             return pGenerator;
     }
     return nullptr;

@@ -14,6 +14,12 @@ void CTreeModel::GetLinksToGenerator(const CGenerator* pGenerator, std::vector<C
             vecLinks.push_back(pLink);
 }
 
+bool CTreeModel::IsLinkTarget(const CGenerator* pGenerator) const
+{
+    return std::any_of(m_vecLinks.begin(), m_vecLinks.end(),
+                       [pGenerator](const CLink* pLink) { return pLink != nullptr && pLink->GetTarget() == pGenerator; });
+}
+
 void CTreeModel::GetParentGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vecGenerators) const
 {
     for (CLink* pLink : m_vecLinks)

@@ -3,7 +3,6 @@
 #include "AssetDrop.h"
 #include "ForceObject.h"
 #include "Generator.h"
-#include "Link.h"
 #include "Node.h"
 #include "OxaDisplaySystem.h"
 #include "OxaMultiProperty.h"
@@ -92,10 +91,8 @@ void CTreeModel::DropMeshOnObject(const SAssetDrop& sDrop, OxaDisplayObject* pTa
         CNode* pTemplate = pGenerator->m_pTemplateNode;
         if (pTemplate != nullptr && pTemplate->IsBatched())
         {
-            bool bLinked = false;
-            for (const CLink* pLink : m_vecLinks)
-                bLinked = bLinked || (pLink != nullptr && pLink->GetTarget() == pGenerator);
-            if (!pGenerator->IsHiddenOrConcealed() && bLinked && pGenerator->m_pBatchedTemplate != nullptr)
+            if (!pGenerator->IsHiddenOrConcealed() && IsLinkTarget(pGenerator) &&
+                pGenerator->m_pBatchedTemplate != nullptr)
                 pGenerator->m_pBatchedTemplate->BuildBatchSkins(nMeshId);
         }
         else
