@@ -164,7 +164,8 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         OxaVec3 m_vecStartDirection;
         SSpineBreak m_aBreaks[3];
         std::unique_ptr<SWeldPoint> m_pWeld;
-        // The prepared path: points per sub-spine, step length, angles and the cursors of the random sequences.
+        // The prepared path: points per sub-spine, step length, angles and the cursors of the random sequences
+        // (the walk advances them).
         int32_t m_nPointCount = 0;
         float m_fStepLength = 0.0f;
         float m_fDisturbanceAngle = 0.0f;

@@ -81,16 +81,13 @@ bool SpineForceApplies(const SNodeForce& sEntry, const CNode& node)
     return IsForceAllowedOnNode(sEntry, node);
 }
 
-// The working state of one walk, shared by the three sub-spines.
+// The working state of one walk, shared by the three sub-spines (the node's disturbance and jink cursors go on
+// from one sub-spine to the next).
 struct SSpineWalkState
 {
         int nPoints = 0;
         OxaVec3 vecStart;
         OxaMatrix3 matForkFrame;
-        OxaVec3 vecStartZ;
-        OxaVec3 vecPlacementZ;
-        unsigned uiDisturbance = 0;
-        unsigned uiJink = 0;
 };
 } // namespace
 
@@ -192,8 +189,6 @@ bool CSpineNode::WalkGeneratedSpine()
     sWalk.nPoints = m_nPointCount;
     sWalk.vecStart = m_vecPos;
     sWalk.matForkFrame = m_matStartFrame;
-    sWalk.uiDisturbance = m_uiDisturbanceCursor;
-    sWalk.uiJink = m_uiJinkCursor;
     const int nPoints = sWalk.nPoints;
     const float fLast = static_cast<float>(nPoints - 1);
     const bool bForces = !m_aForces.empty();
@@ -241,7 +236,7 @@ bool CSpineNode::WalkGeneratedSpine()
                 sWalk.matForkFrame = matFrame;
 
             // Jink: a draw on every step, a turn only when the frequency profile beats it.
-            const float fJinkDraw = RandomTableDraw(sWalk.uiJink);
+            const float fJinkDraw = RandomTableDraw(m_uiJinkCursor);
             const float fJink = EvaluateSpineProfile(eSpineRecordSpineJinkFrequency, t) * m_fJinkFrequency > fJinkDraw
                                     ? EvaluateSpineProfile(eSpineRecordSpineJinkAmount, t) * m_fJinkAngle
                                     : 0.0f;
@@ -304,10 +299,10 @@ bool CSpineNode::WalkGeneratedSpine()
 
             // Disturbance and jink: two draws from each sequence on every step, whether or not anything turns.
             const float fDisturbance = EvaluateSpineProfile(eSpineRecordSpineDisturbance, t);
-            const float a1 = RandomTableDraw(sWalk.uiDisturbance);
-            const float a2 = RandomTableDraw(sWalk.uiDisturbance);
-            const float j1 = RandomTableDraw(sWalk.uiJink);
-            const float j2 = RandomTableDraw(sWalk.uiJink);
+            const float a1 = RandomTableDraw(m_uiDisturbanceCursor);
+            const float a2 = RandomTableDraw(m_uiDisturbanceCursor);
+            const float j1 = RandomTableDraw(m_uiJinkCursor);
+            const float j2 = RandomTableDraw(m_uiJinkCursor);
             const float fTurnY = fDisturbance * (2.0f * a1 - 1.0f) * m_fDisturbanceAngle + fJink * (2.0f * j1 - 1.0f);
             if (fTurnY != 0.0f)
                 TurnAboutOwnAxis(matFrame, 1, fTurnY);
