@@ -1025,7 +1025,7 @@ TEST_F(SpineNodeTest, ForkCosines)
     const OxaVec3 vecRight = m_node.m_avecSpinePoints[2][6].m_vecPosition - m_node.m_avecSpinePoints[2][5].m_vecPosition;
     EXPECT_NEAR(vecLeft.x, 0.0f, 1e-5f);
     EXPECT_NEAR(vecLeft.y, -vecRight.y, 1e-5f) << "the sides mirror each other";
-    EXPECT_GT(std::fabs(vecLeft.y), 0.5f);
+    EXPECT_GT(vecLeft.y, 0.5f) << "the left side turns about X by its angle, the right side back";
 }
 
 TEST_F(SpineNodeTest, TheModelsHandDrawnToggle)
