@@ -1,7 +1,10 @@
-// The spine node type: its 196-record template, the pane's tabs, its value cells and its identity.
+// The spine node type: its 196-record template, the pane's tabs, its value cells, its identity and its generated
+// path (start frame, walk, collisions, breaks and forks), also computed through the tree model.
 #include "nodes/SpineNode/SpineNode.h"
 #include "RecordingSysApp.h"
+#include "SampleTreeKit.h"
 #include "TestPropertyContainer.h"
+#include "forces/ForceObject.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/SpineNode/SpineNodeTemplate.h"
@@ -20,7 +23,9 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <omp.h>
 
 namespace
 {
@@ -42,12 +47,29 @@ class CSpineSysApp : public CRecordingSysApp
         std::vector<std::string> m_vecSteps;
 };
 
-// Counts the resynchronisations.
+// Counts the resynchronisations, the force evaluations and the collision tests. Each force pulls by
+// m_vecPull; the collision tests answer from a script by their call number (0 when the script has none).
 class CCountingSpineNode : public CSpineNode
 {
     public:
         void SyncHandDrawnProperties() override { ++m_nSyncs; }
+        OxaVec3 EvaluateSpineForce(const SNodeForce& /*sEntry*/, float /*fStrength*/, const OxaVec3& /*vecPos*/,
+                                   const OxaMatrix3& /*matFrame*/) override
+        {
+            ++m_nForceCalls;
+            return m_vecPull;
+        }
+        int TestSpineCollision(const SNodeForce& /*sEntry*/, int /*nBehavior*/, const OxaVec3& /*vecPos*/,
+                               const OxaVec3& /*vecDirection*/) override
+        {
+            const auto it = m_mapCollisions.find(m_nCollisionCalls++);
+            return it != m_mapCollisions.end() ? it->second : 0;
+        }
         int m_nSyncs = 0;
+        int m_nForceCalls = 0;
+        int m_nCollisionCalls = 0;
+        OxaVec3 m_vecPull{0.0f, 0.0f, 0.0f};
+        std::map<int, int> m_mapCollisions;
 };
 
 // A spine generator and one of its nodes.
@@ -88,6 +110,41 @@ class SpineNodeTest : public ::testing::Test
             SetInt(eSpineRecordBifurcationSeed, 100);
             SetInt(eSpineRecordSpineDisturbanceSeed, 200);
         }
+        // One force entry acting on the node (kind Direction unless told), forces allowed on the node; with
+        // nOverride the node's edit of the entry carries it (1 on, 2 off).
+        void AddForceEntry(int nKind = CForceObject::eForceDirection, int nOverride = 0)
+        {
+            m_vecForces.push_back(std::make_unique<CForceObject>(&m_model));
+            m_vecForces.back()->m_pType->SetClampedInt(nKind);
+            SNodeForce sEntry;
+            sEntry.pForce = m_vecForces.back().get();
+            sEntry.bAllowed = true;
+            if (nOverride != 0)
+            {
+                SNodeEdit sEdit;
+                sEdit.nOverride = static_cast<int16_t>(nOverride);
+                m_node.m_aEdits.push_back(std::move(sEdit));
+                sEntry.nEditIndex = static_cast<int32_t>(m_node.m_aEdits.size() - 1);
+            }
+            m_node.m_aForces.push_back(sEntry);
+            m_node.SetState(CNode::c_uiStateAllowForces, true);
+        }
+        // A fresh node state for a path case: every value 0 but the plain spine's, no edits, forces, scripted
+        // collisions or parent radii.
+        void ResetPathCase()
+        {
+            m_node.m_aEdits.clear();
+            for (int i = 0; i < eSpineRecordCount; ++i)
+            {
+                m_node.m_pPropertyValues[i].uiValue = 0;
+                m_node.m_pPropertyValues[i].nEditIndex = -1;
+            }
+            m_node.m_aForces.clear();
+            m_node.m_mapCollisions.clear();
+            m_node.m_nForceCalls = m_node.m_nCollisionCalls = 0;
+            m_node.m_fAttachRadius = m_node.m_fAttachRadius2 = -1.0f;
+            SetPlainSpine();
+        }
         std::vector<int32_t> MergedMessageIds()
         {
             MergeMessages(&m_pGenerator->m_sMessageCollector);
@@ -113,6 +170,7 @@ class SpineNodeTest : public ::testing::Test
         CTreeModel m_model;
         std::unique_ptr<CGenerator> m_pGenerator; // outlives the nodes, which refer to it
         CSpineNode m_template;
+        std::vector<std::unique_ptr<CForceObject>> m_vecForces;
         CCountingSpineNode m_node;
 };
 
@@ -448,7 +506,7 @@ TEST_F(SpineNodeTest, TheBifurcationDrawAndItsJitter)
     EXPECT_FLOAT_EQ(m_node.m_afForkRadiusJitter[0], 2.0f * entry(uiStart + 2) - 1.0f);
     EXPECT_FLOAT_EQ(m_node.m_afForkAngleJitter[0], (2.0f * entry(uiStart + 5) - 1.0f) * 2.0f);
     EXPECT_FLOAT_EQ(m_node.m_afForkAngleJitter[1], (2.0f * entry(uiStart + 4) - 1.0f) * 2.0f);
-    EXPECT_EQ(m_node.m_uiBifurcationCursor, uiStart + 5);
+    EXPECT_EQ(m_node.m_uiBifurcationCursor, uiStart + 7) << "and the two draws of the break decision";
 
     // An override of 1 forks without the chance draw: the jitter starts one entry earlier.
     SetValue(eSpineRecordBifurcationChance, 0.0f);
@@ -472,7 +530,7 @@ TEST_F(SpineNodeTest, TheBifurcationDrawAndItsJitter)
     SetEdit(eSpineRecordBifurcationBifurcated, 2);
     m_node.ComputeGeneratedSpine();
     EXPECT_FALSE(m_node.m_uiSpineFlags & CSpineNode::c_uSpineBifurcationDrawn);
-    EXPECT_EQ(m_node.m_uiBifurcationCursor, uiStart);
+    EXPECT_EQ(m_node.m_uiBifurcationCursor, uiStart + 2) << "only the two draws of the break decision";
 }
 
 TEST_F(SpineNodeTest, SeedsFromFilesStayInTheTable)
@@ -490,17 +548,17 @@ TEST_F(SpineNodeTest, SeedsFromFilesStayInTheTable)
         SetInt(eSpineRecordBifurcationSeed, nSeed);
         SetEdit(eSpineRecordSpineDisturbanceSeed, -7);
         m_node.ComputeGeneratedSpine();
-        EXPECT_LT(m_node.m_uiDisturbanceCursor, 9999u);
-        EXPECT_LT(m_node.m_uiJinkCursor, 9999u);
+        EXPECT_LE(m_node.m_uiDisturbanceCursor, 9999u);
+        EXPECT_LE(m_node.m_uiJinkCursor, 9999u);
         EXPECT_LE(m_node.m_uiBifurcationCursor, 9999u);
     }
-    // 7·s in 64 bits.
+    // 7·s in 64 bits; the walk of 10 points then draws 3 jink and 2 disturbance numbers per point.
     m_node.m_aEdits.clear();
     SetPlainSpine();
     SetInt(eSpineRecordSpineDisturbanceSeed, 2000000000);
     m_node.ComputeGeneratedSpine();
-    EXPECT_EQ(m_node.m_uiJinkCursor, static_cast<unsigned>((7ll * 2000000000ll) % 9999));
-    EXPECT_EQ(m_node.m_uiDisturbanceCursor, static_cast<unsigned>(2000000000ll % 9999));
+    EXPECT_EQ(m_node.m_uiJinkCursor, static_cast<unsigned>((7ll * 2000000000ll) % 9999 + 30));
+    EXPECT_EQ(m_node.m_uiDisturbanceCursor, static_cast<unsigned>(2000000000ll % 9999 + 20));
 }
 
 TEST_F(SpineNodeTest, DegenerateLengthsAndCountsEmptyTheNodeOrAreBounded)
@@ -622,4 +680,442 @@ TEST_F(SpineNodeTest, PerturbanceOffZeroesTheAngles)
     EXPECT_EQ(m_node.m_fDisturbanceAngle, 0.0f);
     EXPECT_EQ(m_node.m_fJinkAngle, 0.0f);
     EXPECT_EQ(m_node.m_fJinkFrequency, 0.0f);
+}
+
+namespace
+{
+void ExpectNearAxis(const OxaVec3& a, const OxaVec3& b, const char* szWhat)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-5f) << szWhat;
+    EXPECT_NEAR(a.y, b.y, 1e-5f) << szWhat;
+    EXPECT_NEAR(a.z, b.z, 1e-5f) << szWhat;
+}
+} // namespace
+
+TEST_F(SpineNodeTest, StartFrameUnifyAndAlignment)
+{
+    const float r = std::sqrt(0.5f);
+    const OxaVec3 vecX(1, 0, 0), vecY(0, 1, 0), vecZ(0, 0, 1);
+    struct SCase
+    {
+            const char* szWhat;
+            OxaMatrix3 matPlacement;
+            bool bUnify;
+            float fRotation;
+            float fAlignment;
+            bool bFlipped;
+            OxaVec3 vecStartX, vecStartY, vecStartZ;
+    };
+    const OxaMatrix3 matIdentity;
+    // A start angle of 0.25 turns the frame 45 degrees about X; without a flip the half turn about Z follows.
+    const SCase asCases[] = {
+        {"unify off: the half turn", matIdentity, false, 0.0f, 0.0f, false, vecX * -1.0f, OxaVec3(0, -r, -r),
+         OxaVec3(0, -r, r)},
+        {"unify on, facing away: flipped, no net turn", matIdentity, true, 0.0f, 0.0f, true, vecX, OxaVec3(0, r, r),
+         OxaVec3(0, -r, r)},
+        {"unify on, rotated half way: not flipped", matIdentity, true, 0.5f, 0.0f, false, vecX * -1.0f,
+         OxaVec3(0, -r, -r), OxaVec3(0, -r, r)},
+        {"alignment turns X towards +Z", matIdentity, false, 0.0f, 1.0f, false, OxaVec3(0, r, r), vecX * -1.0f,
+         OxaVec3(0, -r, r)},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szWhat);
+        ResetPathCase();
+        SetValue(eSpineRecordSpineStartAngle, 0.25f);
+        SetInt(eSpineRecordSpineUnifyOrientation, sCase.bUnify ? 1 : 0);
+        SetValue(eSpineRecordSpineAlignment, sCase.fAlignment);
+        m_node.m_matFrame = sCase.matPlacement;
+        m_node.SetAngleStartPercent(sCase.fRotation);
+        m_node.ComputeGeneratedSpine();
+        EXPECT_EQ((m_node.m_uiSpineFlags & CSpineNode::c_uSpineFlipped) != 0, sCase.bFlipped);
+        ExpectNearAxis(m_node.m_matStartFrame.GetColumn(0), sCase.vecStartX, "X");
+        ExpectNearAxis(m_node.m_matStartFrame.GetColumn(1), sCase.vecStartY, "Y");
+        ExpectNearAxis(m_node.m_matStartFrame.GetColumn(2), sCase.vecStartZ, "Z");
+        // The path leaves along the start frame's Z.
+        ASSERT_EQ(m_node.m_avecSpinePoints[0].size(), 10u);
+        const OxaVec3 vecStep = m_node.m_avecSpinePoints[0][1].m_vecPosition - m_node.m_avecSpinePoints[0][0].m_vecPosition;
+        ExpectNearAxis(vecStep * (1.0f / m_node.m_fStepLength), sCase.vecStartZ, "first step");
+    }
+
+    // An X that already points up stays, whatever the alignment.
+    ResetPathCase();
+    m_node.m_matFrame = OxaMatrix3::FromColumns(vecZ * -1.0f, vecY, vecX); // the half turn brings X to +Z
+    SetValue(eSpineRecordSpineAlignment, 1.0f);
+    m_node.ComputeGeneratedSpine();
+    ExpectNearAxis(m_node.m_matStartFrame.GetColumn(0), vecZ, "X up");
+    ExpectNearAxis(m_node.m_matStartFrame.GetColumn(2), vecX, "Z");
+}
+
+TEST_F(SpineNodeTest, WalkWithoutPerturbanceIsStraightButDraws)
+{
+    // Perturbance off: disturbance and jink are still drawn (two and three numbers a step), nothing turns; a
+    // constant roll profile turns only the start.
+    for (const float fRoll : {0.0f, 0.5f})
+    {
+        SCOPED_TRACE(fRoll);
+        ResetPathCase();
+        SetValue(eSpineRecordSpineDisturbance, 0.5f);
+        SetValue(eSpineRecordSpineJinkAmount, 0.5f);
+        SetValue(eSpineRecordSpineJinkFrequency, 1.0f);
+        SetValue(eSpineRecordSpineRoll, fRoll);
+        m_node.ComputeGeneratedSpine();
+        EXPECT_EQ(m_node.m_uiDisturbanceCursor, 200u + 2u * 10u);
+        EXPECT_EQ(m_node.m_uiJinkCursor, 1400u + 3u * 10u);
+        const std::vector<SFrameVertex>& vecPoints = m_node.m_avecSpinePoints[0];
+        ASSERT_EQ(vecPoints.size(), 10u);
+        const OxaVec3 vecStartX(fRoll == 0.0f ? -1.0f : 0.0f, fRoll == 0.0f ? 0.0f : -1.0f, 0.0f);
+        for (size_t i = 0; i < vecPoints.size(); ++i)
+        {
+            ExpectNearAxis(vecPoints[i].m_vecPosition, OxaVec3(0, 0, 10.0f * static_cast<float>(i) / 9.0f), "point");
+            ExpectNearAxis(vecPoints[i].m_vecAxisA, vecStartX, "X");
+            ExpectNearAxis(vecPoints[i].m_vecAxisC, OxaVec3(0, 0, 1), "Z");
+        }
+        EXPECT_TRUE(m_node.m_avecSpinePoints[1].empty());
+    }
+    // With perturbance the path bends.
+    ResetPathCase();
+    SetValue(eSpineRecordSpineDisturbance, 0.5f);
+    SetInt(eSpineRecordSpinePerturbance, 1);
+    m_node.ComputeGeneratedSpine();
+    EXPECT_GT(std::fabs(m_node.m_avecSpinePoints[0].back().m_vecPosition.x) +
+                  std::fabs(m_node.m_avecSpinePoints[0].back().m_vecPosition.y),
+              1e-3f);
+}
+
+TEST_F(SpineNodeTest, ForcesActOnlyThroughApplicableEntries)
+{
+    struct SCase
+    {
+            const char* szWhat;
+            int nEntries; // -1: none
+            int nKind;
+            int nOverride;
+            int nIterations;
+            int nForceCalls;
+    };
+    const SCase asCases[] = {
+        {"no force records", -1, 0, 0, 0, 0},
+        {"a knockout force", 1, CForceObject::eForceKnockout, 0, 0, 0},
+        {"an edit turns it off", 1, CForceObject::eForceDirection, 2, 0, 0},
+        {"one force", 1, CForceObject::eForceDirection, 0, 0, 10},
+        {"one iteration", 1, CForceObject::eForceDirection, 1, 1, 10},
+        {"three iterations", 1, CForceObject::eForceDirection, 0, 3, 30},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szWhat);
+        ResetPathCase();
+        if (sCase.nEntries > 0)
+            AddForceEntry(sCase.nKind, sCase.nOverride);
+        m_node.m_vecPull = OxaVec3(1.0f, 0.0f, 0.0f);
+        m_model.m_sTimelineData.m_nForceIterations = sCase.nIterations;
+        m_node.ComputeGeneratedSpine();
+        EXPECT_EQ(m_node.m_nForceCalls, sCase.nForceCalls);
+        EXPECT_EQ(m_node.m_nCollisionCalls, sCase.nForceCalls == 0 ? 0 : 10);
+        // The first step follows the pull: Z plus the pull, or the average of the iterations (the same here).
+        const std::vector<SFrameVertex>& vecPoints = m_node.m_avecSpinePoints[0];
+        ASSERT_EQ(vecPoints.size(), 10u);
+        const OxaVec3 vecStep = (vecPoints[1].m_vecPosition - vecPoints[0].m_vecPosition) * (1.0f / m_node.m_fStepLength);
+        const float r = std::sqrt(0.5f);
+        ExpectNearAxis(vecStep, sCase.nForceCalls == 0 ? OxaVec3(0, 0, 1) : OxaVec3(r, 0, r), "first step");
+    }
+    m_model.m_sTimelineData.m_nForceIterations = 0;
+}
+
+TEST_F(SpineNodeTest, CollisionResults)
+{
+    // Ten points; the collision test of step i is call i on the main spine.
+    const std::string strError = "<error>[INTERNAL ERROR - '" + m_node.GetName() + "']Invalid collision type.\n";
+    struct SCase
+    {
+            const char* szWhat;
+            std::map<int, int> mapScript;
+            int nStop;
+            int nCollisionCalls;
+            bool bRemoved;
+            float fCut;
+    };
+    const SCase asCases[] = {
+        {"blocked on the way", {{3, 2}}, 4, 4, false, -1.0f},
+        {"blocked on the last step", {{9, 2}}, -1, 10, false, -1.0f},
+        {"too close: cut", {{6, 3}, {8, 3}}, -1, 10, false, 6.0f / 9.0f},
+        {"destroyed", {{2, 4}}, -1, 3, true, -1.0f},
+        {"an unknown answer", {{5, 5}}, -1, 10, false, -1.0f},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szWhat);
+        m_sysApp.Clear();
+        ResetPathCase();
+        AddForceEntry();
+        m_node.m_mapCollisions = sCase.mapScript;
+        m_node.SetState(CNode::c_uiStateValidPosition, true);
+        m_node.m_vecLods.resize(1);
+        m_node.ComputeGeneratedSpine();
+        EXPECT_EQ(m_node.m_nCollisionCalls, sCase.nCollisionCalls);
+        EXPECT_EQ(m_node.m_anStopIndex[0], sCase.nStop);
+        EXPECT_FLOAT_EQ(m_node.m_afCutParam[0], sCase.fCut);
+        EXPECT_EQ(m_node.m_avecSpinePoints[0].size(), sCase.bRemoved ? 0u : 10u);
+        EXPECT_EQ(m_node.TestState(CNode::c_uiStateValidPosition), !sCase.bRemoved);
+        EXPECT_EQ(m_node.m_vecLods.empty(), sCase.bRemoved);
+        if (sCase.bRemoved)
+        {
+            EXPECT_EQ(m_node.m_fTotalLength, 0.0f);
+            EXPECT_EQ(m_node.GetBoundingBox().m_vecMin.x, FLT_MAX);
+        }
+        else if (sCase.fCut > 0.0f)
+        {
+            EXPECT_FLOAT_EQ(m_node.m_fTotalLength, 10.0f * sCase.fCut) << "only the first cut counts";
+            EXPECT_FLOAT_EQ(m_node.m_fLength, m_node.m_fTotalLength);
+        }
+        EXPECT_EQ(m_sysApp.GetPrintedText().find(strError) != std::string::npos, sCase.mapScript.begin()->second == 5)
+            << m_sysApp.GetPrintedText();
+    }
+}
+
+TEST_F(SpineNodeTest, CutsOnTheForkSides)
+{
+    // Eleven points, the fork at 5; a sink of 1 into the parent: total length 11, spine length 10. Calls 0-10
+    // test the main spine, 11-16 the left side (points 5-10), 17-22 the right side.
+    struct SCase
+    {
+            const char* szWhat;
+            int nCall;
+            int nSide;
+            float fCut;
+            float fLength;
+    };
+    const SCase asCases[] = {
+        {"right side at its end: longer than the spine, kept", 22, 2, 1.0f, 10.0f},
+        {"right side half way: shorter", 20, 2, 0.8f, 8.8f},
+        {"left side at its end: taken as it is", 16, 1, 1.0f, 11.0f},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szWhat);
+        ResetPathCase();
+        SetInt(eSpineRecordSegmentsAccuracy, 11);
+        SetValue(eSpineRecordBifurcationSpot, 0.5f);
+        SetEdit(eSpineRecordBifurcationBifurcated, 1);
+        m_node.m_fAttachRadius2 = 0.85f;
+        AddForceEntry();
+        m_node.m_mapCollisions = {{sCase.nCall, 3}};
+        m_node.ComputeGeneratedSpine();
+        ASSERT_EQ(m_node.m_nBifurcationIndex, 5);
+        EXPECT_EQ(m_node.m_nCollisionCalls, 23);
+        EXPECT_FLOAT_EQ(m_node.m_afCutParam[sCase.nSide], sCase.fCut);
+        EXPECT_FLOAT_EQ(m_node.m_fTotalLength, 11.0f * sCase.fCut);
+        EXPECT_FLOAT_EQ(m_node.m_fLength, sCase.fLength);
+        // The fork sides share the main spine's points below the fork.
+        for (int s = 1; s < 3; ++s)
+        {
+            ASSERT_EQ(m_node.m_avecSpinePoints[s].size(), 11u);
+            for (size_t i = 0; i < 5; ++i)
+                EXPECT_EQ(m_node.m_avecSpinePoints[s][i].m_vecPosition.z, m_node.m_avecSpinePoints[0][i].m_vecPosition.z);
+        }
+    }
+}
+
+TEST_F(SpineNodeTest, BreaksAndForks)
+{
+    // A bifurcation seed whose two break draws (after the four jitter draws) are both at least 0.5.
+    int nHighSeed = -1;
+    for (int nSeed = 0; nSeed < 9000 && nHighSeed < 0; ++nSeed)
+        if (RandomTable[nSeed + 5] >= 0.5f && RandomTable[nSeed + 6] >= 0.5f)
+            nHighSeed = nSeed;
+    ASSERT_GE(nHighSeed, 0);
+    int nLowSeed = -1; // the first draw below 0.5, the second at least 0.5
+    for (int nSeed = 0; nSeed < 9000 && nLowSeed < 0; ++nSeed)
+        if (RandomTable[nSeed + 5] < 0.5f && RandomTable[nSeed + 6] >= 0.5f)
+            nLowSeed = nSeed;
+    ASSERT_GE(nLowSeed, 0);
+
+    // Eleven points, fork at 5 (spot 0.5), spine length 10, no sink.
+    struct SCase
+    {
+            const char* szWhat;
+            bool bFork;
+            int nStyle;
+            int nSeed;
+            float fSpot;       // "Spine:Break spot"
+            float fParent;     // the parent's first radius; -1 none
+            float fLeftSpot, fRightSpot;
+            std::map<int, int> mapScript;
+            bool bStillForked;
+            SSpineBreak asBreaks[3];
+    };
+    const SSpineBreak none{-1.0f, false};
+    const SCase asCases[] = {
+        {"no break spot, no parent radius", false, 0, 100, 0.0f, -1.0f, 0, 0, {}, false, {none, none, none}},
+        {"a break spot inside the parent is raised", false, 0, 100, 0.05f, 2.0f, 0, 0, {}, false,
+         {{0.2f, true}, none, none}},
+        {"a parent radius alone makes a spot", false, 0, 100, 0.0f, 2.0f, 0, 0, {}, false, {{0.2f, true}, none, none}},
+        {"main stopped at the fork loses the fork", true, 3, 100, 0.0f, -1.0f, 0, 0, {{4, 2}}, false,
+         {{0.5f, true}, none, none}},
+        {"a break below the fork cancels it", true, 3, 100, 0.3f, -1.0f, 0, 0, {}, false, {{0.3f, true}, none, none}},
+        {"random, both draws high: still the right side", true, 0, nHighSeed, 0.6f, -1.0f, 0, 0, {}, true,
+         {none, none, {0.6f, true}}},
+        {"random, first draw low: the left side only", true, 0, nLowSeed, 0.6f, -1.0f, 0, 0, {}, true,
+         {none, {0.6f, true}, none}},
+        {"both: never before the fork, 1 is no break", true, 3, 100, 0.6f, -1.0f, -0.5f, 0.5f, {}, true,
+         {none, {0.5f, true}, {1.0f, false}}},
+        {"neither, a stopped right side breaks at its stop", true, 4, 100, 0.6f, -1.0f, 0, 0, {{17 + 2, 2}}, true,
+         {none, none, {0.8f, true}}},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szWhat);
+        ResetPathCase();
+        SetInt(eSpineRecordSegmentsAccuracy, 11);
+        SetInt(eSpineRecordBifurcationSeed, sCase.nSeed);
+        SetValue(eSpineRecordBifurcationSpot, 0.5f);
+        if (sCase.bFork)
+            SetEdit(eSpineRecordBifurcationBifurcated, 1);
+        SetEdit(eSpineRecordSpineBroken, 1);
+        SetValue(eSpineRecordSpineBreakSpot, sCase.fSpot);
+        SetInt(eSpineRecordBifurcationBreakStyle, sCase.nStyle);
+        SetValue(eSpineRecordBifurcationBreakLeftBreakSpot, sCase.fLeftSpot);
+        SetValue(eSpineRecordBifurcationBreakRightBreakSpot, sCase.fRightSpot);
+        m_node.m_fAttachRadius = sCase.fParent;
+        if (!sCase.mapScript.empty())
+        {
+            AddForceEntry();
+            m_node.m_mapCollisions = sCase.mapScript;
+        }
+        m_node.ComputeGeneratedSpine();
+        EXPECT_EQ((m_node.m_uiSpineFlags & CSpineNode::c_uSpineBifurcated) != 0, sCase.bStillForked);
+        EXPECT_EQ((m_node.m_uiSpineFlags & CSpineNode::c_uSpineBifurcationDrawn) != 0, sCase.bFork)
+            << "the drawn flag keeps the draw";
+        for (int s = 0; s < 3; ++s)
+        {
+            SCOPED_TRACE(s);
+            EXPECT_FLOAT_EQ(m_node.m_aBreaks[s].m_fSpot, sCase.asBreaks[s].m_fSpot);
+            EXPECT_EQ(m_node.m_aBreaks[s].m_bBroken, sCase.asBreaks[s].m_bBroken);
+        }
+    }
+
+    // Without a node override the break seed's table entry decides against the chance.
+    ResetPathCase();
+    SetInt(eSpineRecordSpineBreakSeed, 300);
+    SetValue(eSpineRecordSpineBreakSpot, 0.4f);
+    SetValue(eSpineRecordSpineBreakChance, RandomTable[301] + 1e-6f);
+    m_node.ComputeGeneratedSpine();
+    EXPECT_TRUE(m_node.m_aBreaks[0].m_bBroken);
+    SetValue(eSpineRecordSpineBreakChance, RandomTable[301]);
+    m_node.ComputeGeneratedSpine();
+    EXPECT_FALSE(m_node.m_aBreaks[0].m_bBroken);
+}
+
+TEST_F(SpineNodeTest, ForkCosines)
+{
+    // The sides turn by the side angles at the fork: 45 degrees each way from the main spine.
+    ResetPathCase();
+    SetInt(eSpineRecordSegmentsAccuracy, 11);
+    SetValue(eSpineRecordBifurcationSpot, 0.5f);
+    SetEdit(eSpineRecordBifurcationBifurcated, 1);
+    SetValue(eSpineRecordBifurcationLeftAngle, 0.25f);
+    SetValue(eSpineRecordBifurcationRightAngle, 0.25f);
+    m_node.ComputeGeneratedSpine();
+    ASSERT_TRUE(m_node.m_uiSpineFlags & CSpineNode::c_uSpineBifurcated);
+    EXPECT_NEAR(m_node.m_afForkCosines[0], 0.0f, 1e-5f);
+    EXPECT_NEAR(m_node.m_afForkCosines[1], std::sqrt(0.5f), 1e-5f);
+    EXPECT_NEAR(m_node.m_afForkCosines[2], std::sqrt(0.5f), 1e-5f);
+    const OxaVec3 vecLeft = m_node.m_avecSpinePoints[1][6].m_vecPosition - m_node.m_avecSpinePoints[1][5].m_vecPosition;
+    const OxaVec3 vecRight = m_node.m_avecSpinePoints[2][6].m_vecPosition - m_node.m_avecSpinePoints[2][5].m_vecPosition;
+    EXPECT_NEAR(vecLeft.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(vecLeft.y, -vecRight.y, 1e-5f) << "the sides mirror each other";
+    EXPECT_GT(vecLeft.y, 0.5f) << "the left side turns about X by its angle, the right side back";
+}
+
+TEST_F(SpineNodeTest, TheModelsHandDrawnToggle)
+{
+    EXPECT_FALSE(m_model.ToggleHandDrawnNode(nullptr));
+    EXPECT_TRUE(m_sysApp.GetUndoSteps().empty());
+    // A generated node asked to stay generated: nothing.
+    EXPECT_FALSE(m_model.ToggleHandDrawnNode(&m_node, true, false, false));
+    EXPECT_TRUE(m_sysApp.GetUndoSteps().empty());
+    EXPECT_FALSE(m_model.ToggleHandDrawnNode(&m_node));
+    ASSERT_EQ(m_sysApp.GetUndoSteps().size(), 1u);
+    EXPECT_EQ(m_sysApp.GetUndoSteps()[0].m_strDescription, "Toggle hand drawn");
+}
+
+namespace
+{
+// The three sub-spines' positions and axes, bit for bit.
+std::vector<float> SpinePathWords(const CSpineNode& node)
+{
+    std::vector<float> vecWords;
+    for (const std::vector<SFrameVertex>& vecPoints : node.m_avecSpinePoints)
+    {
+        vecWords.push_back(static_cast<float>(vecPoints.size()));
+        for (const SFrameVertex& sPoint : vecPoints)
+            for (const OxaVec3& vec : {sPoint.m_vecPosition, sPoint.m_vecAxisA, sPoint.m_vecAxisB, sPoint.m_vecAxisC})
+                vecWords.insert(vecWords.end(), {vec.x, vec.y, vec.z});
+    }
+    return vecWords;
+}
+} // namespace
+
+TEST(SpineModel, ComputedThroughTheTreeModel)
+{
+    CSpineSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    const int nPrevious = omp_get_max_threads();
+    std::vector<std::vector<float>> vecRuns;
+    for (const float fChance : {0.0f, 1.0f})
+        for (const int nThreads : {1, 4})
+        {
+            SCOPED_TRACE(testing::Message() << "chance " << fChance << ", threads " << nThreads);
+            omp_set_num_threads(nThreads);
+            CSampleTreeKit tree(SSampleTreeRecipe::Spine()); // pins the generators' clock
+            for (const auto& [szName, fValue] :
+                 {std::pair<const char*, float>{"Segments:Accuracy", 11.0f}, {"Spine:Length", 12.0f},
+                  {"Spine:Disturbance", 0.0f}, {"Spine:Jink amount", 0.0f}, {"Spine:Roll", 0.0f},
+                  {"Spine:Perturbance", 0.0f}, {"Spine:Break chance", 0.0f}, {"Branch:Welding:Enabled", 0.0f},
+                  {"Bifurcation:Chance", fChance}, {"Bifurcation:Spot", 0.5f}})
+                tree.SetTrunk(szName, fValue);
+            ASSERT_TRUE(tree.GetErrors().empty()) << tree.GetErrors().front();
+            tree.Model().Compute();
+            ASSERT_EQ(tree.Trunk()->m_vecNodes.size(), 1u);
+            auto* pSpine = dynamic_cast<CSpineNode*>(tree.Trunk()->m_vecNodes.front());
+            ASSERT_NE(pSpine, nullptr);
+            MergeMessages(&tree.Trunk()->m_sMessageCollector);
+            const auto& vecMessages = tree.Trunk()->m_sMessageCollector.m_vecMergedMessages;
+            EXPECT_TRUE(std::any_of(vecMessages.begin(), vecMessages.end(),
+                                    [](const SMergedMessage& sMessage) { return sMessage.m_nId == 105; }));
+
+            EXPECT_FLOAT_EQ(pSpine->m_fLength, 12.0f);
+            const std::vector<SFrameVertex>& vecMain = pSpine->m_avecSpinePoints[0];
+            ASSERT_EQ(vecMain.size(), 11u);
+            const OxaVec3 vecDirection = pSpine->m_matStartFrame.GetColumn(2);
+            const float fStep = pSpine->m_fTotalLength / 10.0f;
+            for (size_t i = 0; i < vecMain.size(); ++i)
+            {
+                const OxaVec3 vecExpected = pSpine->m_vecPos + vecDirection * (fStep * static_cast<float>(i));
+                EXPECT_LE((vecMain[i].m_vecPosition - vecExpected).Length(), 1e-5f * pSpine->m_fLength) << i;
+            }
+            const bool bForked = (pSpine->m_uiSpineFlags & CSpineNode::c_uSpineBifurcated) != 0;
+            EXPECT_EQ(bForked, fChance == 1.0f);
+            for (int s = 1; s < 3; ++s)
+            {
+                ASSERT_EQ(pSpine->m_avecSpinePoints[s].size(), bForked ? 11u : 0u);
+                if (bForked)
+                {
+                    EXPECT_EQ(pSpine->m_avecSpinePoints[s][5].m_vecPosition.z, vecMain[5].m_vecPosition.z)
+                        << "the sides meet the main spine at the fork";
+                }
+            }
+            EXPECT_EQ(pSpine->m_nBifurcationIndex, bForked ? 5 : -1);
+
+            std::vector<float> vecWords = SpinePathWords(*pSpine);
+            tree.Model().Compute();
+            EXPECT_EQ(SpinePathWords(*dynamic_cast<CSpineNode*>(tree.Trunk()->m_vecNodes.front())), vecWords)
+                << "a second compute";
+            vecRuns.push_back(std::move(vecWords));
+        }
+    omp_set_num_threads(nPrevious);
+    ASSERT_EQ(vecRuns.size(), 4u);
+    EXPECT_EQ(vecRuns[0], vecRuns[1]) << "1 and 4 threads";
+    EXPECT_EQ(vecRuns[2], vecRuns[3]) << "1 and 4 threads, forked";
 }

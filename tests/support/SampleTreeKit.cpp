@@ -106,7 +106,9 @@ CSampleTreeKit::CSampleTreeKit(const SSampleTreeRecipe& sRecipe, CTreeModel* pMo
       m_model(pModel != nullptr ? *pModel : *m_pOwnModel)
 {
     // The trunk: six length and five radial segments, 20 units long, radius 1 (seven rings of six vertices).
-    m_pTrunk = AddGenerator("Branch", m_model.m_pRootNode->GetGenerator(), 1, 0);
+    m_pTrunk = AddGenerator(sRecipe.m_szTrunkType, m_model.m_pRootNode->GetGenerator(), 1, 0);
+    if (std::string(sRecipe.m_szTrunkType) != "Branch")
+        return;
     for (const auto& [szName, fValue] :
          {std::pair<const char*, float>{"Segments:Length:Absolute", 6.0f}, {"Segments:Length: + Relative", 0.0f},
           {"Segments:Radial:Absolute", 5.0f}, {"Segments:Radial: + Relative", 0.0f},

@@ -1,7 +1,8 @@
 #pragma once
 // CSampleTreeKit: a whole tree built in code from a recipe, for the tests that need a computed tree and for the
-// benchmark of whole trees: the root, one trunk, N branches on it, M twigs on each branch and K leaf meshes on
-// each twig, placed by Classic placement with fixed counts and fixed seeds. The generators' clocks are pinned
+// benchmark of whole trees: the root, one trunk (a branch generator, or another node type's generator), N
+// branches on it, M twigs on each branch and K leaf meshes on each twig, placed by Classic placement with fixed
+// counts and fixed seeds. The generators' clocks are pinned
 // for the kit's lifetime (as the tests pin them): the time seeds are taken from, so that every seed is the same
 // on every run, and the wall clock the compute measures itself with, so that what the model keeps of that
 // measure (its compute style, saved in the model file) does not depend on the machine's load.
@@ -31,12 +32,17 @@ struct SSampleTreeRecipe
         int m_nBranches = 0;
         int m_nTwigsPerBranch = 0;
         int m_nLeavesPerTwig = 0;
+        // The trunk generator's node type (its class name); the trunk's segment, length and radius settings
+        // are those of the branch type.
+        const char* m_szTrunkType = "Branch";
 
         static SSampleTreeRecipe Trunk() { return {"trunk", 0, 0, 0}; }
         static SSampleTreeRecipe Small() { return {"small", 4, 4, 10}; }
         static SSampleTreeRecipe Medium() { return {"medium", 30, 10, 10}; }
         static SSampleTreeRecipe Large() { return {"large", 60, 20, 10}; }
         static SSampleTreeRecipe ExtraLarge() { return {"x-large", 120, 40, 10}; }
+        // A lone spine generator on the root, with the spine type's own settings.
+        static SSampleTreeRecipe Spine() { return {"spine", 0, 0, 0, "Spine"}; }
         // Four branches of three twigs each, no leaves: the tree of the model-file round trip.
         static SSampleTreeRecipe Twigs() { return {"twigs", 4, 3, 0}; }
         // Small, medium, large and x-large, in that order.

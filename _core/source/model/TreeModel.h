@@ -380,6 +380,12 @@ class CTreeModel : public OxaDisplayObject
         // lets each node concerned release its own. Without bUpdateView a node whose points include a selected
         // one keeps them all. Nothing happens while the list is empty.
         void RemoveControlPoints(CNode* pNode, bool bUpdateView);
+        // Switches a node between its generated spine and a hand-drawn one, with the undo step "Toggle hand
+        // drawn". With bRequireState the node must differ from bMakeHandDrawn, else nothing happens. A
+        // hand-drawn node reverts to its generated spine (the result is that of CNode::ClearHandDrawn); false
+        // for a null node and whenever nothing reverted.
+        bool ToggleHandDrawnNode(CNode* pNode, bool bRequireState = false, bool bMakeHandDrawn = false,
+                                 bool bStartFlag = false);
 
         // Makes the node the node under edit (none ends node editing): the edit ray caster moves to its mesh and
         // the property pane of the active view is rebuilt. Nothing happens for the node already under edit.

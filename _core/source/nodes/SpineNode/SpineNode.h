@@ -1,7 +1,7 @@
 #pragma once
 // CSpineNode: the older growing generator: one spine grown on its parent under forces (type key "Spine"). So far
-// its identity, its property template with the pane's tabs, its per-node value cells and the preparation of its
-// path; the stepping along the path, geometry and drawing of the type are still to come.
+// its identity, its property template with the pane's tabs, its per-node value cells and its generated path;
+// geometry and drawing of the type are still to come.
 #include "nodes/core/FrameVertex.h"
 #include "nodes/core/NodeType.h"
 
@@ -113,6 +113,28 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         void ComputeGeneratedSpine();
         float GetLength() const override { return m_fLength; }
 
+        // The start frame from the placement frame: start angle, unified orientation, the half turn about the
+        // growth axis, alignment towards world +Z and the start roll. Sets or clears the flipped flag.
+        void ComputeStartFrame();
+        // The profile of a record's curve at t along the spine: the node's own profile curve over the
+        // generator's, else the generator's (flat at 1 when there is none).
+        float EvaluateSpineProfile(int nRecord, float t) const;
+        // Walks the main sub-spine and, for a bifurcated node, both fork sides; false when a collision removed
+        // the node.
+        bool WalkGeneratedSpine();
+        // After the walk: whether the bifurcation survives, the three breaks and the cosines at the fork.
+        void ResolveBreaksAndForks();
+        // Leaves the node as a failed placement does: no points, no levels of detail, an empty box, no valid
+        // position and no length.
+        void RemoveSpine();
+
+        // One force's pull on a step (the scene's force evaluation) and one collision test of a step; tests
+        // count and steer them.
+        virtual OxaVec3 EvaluateSpineForce(const SNodeForce& sEntry, float fStrength, const OxaVec3& vecPos,
+                                           const OxaMatrix3& matFrame);
+        virtual int TestSpineCollision(const SNodeForce& sEntry, int nBehavior, const OxaVec3& vecPos,
+                                       const OxaVec3& vecDirection);
+
         // The path's seed cursor for a seed value read from a file: the value clamped to [0, 2147483647]
         // with the edit offset added in 64 bits, reduced by a floored modulo into [0, 9998].
         static unsigned SeedCursor(int64_t nSeed, int64_t nOffset);
@@ -142,7 +164,8 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         OxaVec3 m_vecStartDirection;
         SSpineBreak m_aBreaks[3];
         std::unique_ptr<SWeldPoint> m_pWeld;
-        // The prepared path: points per sub-spine, step length, angles and the cursors of the random sequences.
+        // The prepared path: points per sub-spine, step length, angles and the cursors of the random sequences
+        // (the walk advances them).
         int32_t m_nPointCount = 0;
         float m_fStepLength = 0.0f;
         float m_fDisturbanceAngle = 0.0f;
@@ -152,6 +175,13 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         unsigned m_uiBifurcationCursor = 0;
         unsigned m_uiDisturbanceCursor = 0;
         unsigned m_uiJinkCursor = 0;
+        OxaMatrix3 m_matStartFrame; // the frame the path starts with
+        float m_fRoll = 0.0f;       // "Spine:Roll" and its profile at the start
+        float m_fRollStart = 0.0f;
+        float m_fTipRadius = 0.0f;
+        float m_fPathForkRadius = 0.0f;            // the radius at the fork
+        float m_afForkCosines[3] = {};             // left with right, main with left, main with right
+        int32_t m_anStopIndex[3] = {-1, -1, -1};   // where a blocked sub-spine stopped; -1 none
         int32_t m_nMeshOffset = 0;
         uint8_t m_uiSpineFlags = 0; // the per-node frond mesh offset; 0 none
 };

@@ -3,6 +3,7 @@
 #include "nodes/SpineNode/SpineNode.h"
 
 #include "generators/Generator.h"
+#include "model/TreeModel.h"
 #include "nodes/SpineNode/SpineNodeTemplate.h"
 #include "nodes/core/LegacySettingsCopy.h"
 #include "nodes/core/NodeEditPropertySet.h"
@@ -72,8 +73,8 @@ void CSpineNode::OnPropertyAction(OxaProperty* pProperty)
         return;
     if (pProperty == GetRecordEditProperty(eSpineRecordHandDrawnToggleHandDrawn))
     {
-        // The switch itself belongs to the hand-drawn editing; its undo step is taken here.
-        g_pSysApp->SaveUndoState(this, "Toggle hand drawn", false);
+        if (CTreeModel* pModel = m_pGenerator ? m_pGenerator->GetTreeModel() : nullptr)
+            pModel->ToggleHandDrawnNode(this);
         g_pSysApp->RequestRedrawAll();
         g_pSysApp->RefreshPropertyBar(true, true);
     }

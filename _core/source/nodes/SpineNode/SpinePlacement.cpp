@@ -1,5 +1,6 @@
 // The spine node's placement on its parent and the preparation of its generated path: length, radii, weld
-// length, the bifurcation decision with its jitter, the random sequences and the fork index.
+// length, the bifurcation decision with its jitter, the random sequences and the fork index; the walk and
+// its ending are in SpinePath.cpp.
 #include "nodes/SpineNode/SpineNode.h"
 
 #include "generators/Generator.h"
@@ -75,12 +76,8 @@ bool CSpineNode::ComputePlacement()
     }
     else
     {
-        for (std::vector<SFrameVertex>& vecPoints : m_avecSpinePoints)
-            vecPoints.clear();
-        m_vecLods.clear();
+        RemoveSpine();
         boxLocal = OxaBox();
-        SetState(c_uiStateValidPosition, false);
-        m_fTotalLength = 0.0f;
     }
     SetBoundingBox(boxLocal);
     return TestState(c_uiStateValidPosition);
@@ -165,6 +162,7 @@ void CSpineNode::ComputeGeneratedSpine()
     for (std::vector<SFrameVertex>& vecPoints : m_avecSpinePoints)
         vecPoints.clear();
     std::fill(std::begin(m_afCutParam), std::end(m_afCutParam), -1.0f);
+    std::fill(std::begin(m_anStopIndex), std::end(m_anStopIndex), -1);
     if (TestState(c_uiStateCulledByGeneration))
         return;
 
@@ -190,7 +188,7 @@ void CSpineNode::ComputeGeneratedSpine()
         bBifurcate = RandomTableDraw(m_uiBifurcationCursor) < SpineFloat(*this, eSpineRecordBifurcationChance);
     if (bBifurcate)
     {
-        m_uiSpineFlags |= c_uSpineBifurcationDrawn;
+        m_uiSpineFlags |= c_uSpineBifurcated | c_uSpineBifurcationDrawn;
         const float fRadiusVariance = std::bit_cast<float>(GetAuxPrimary(2));
         const float fAngleVariance = std::bit_cast<float>(GetAuxPrimary(1));
         const float r1 = RandomTableDraw(m_uiBifurcationCursor);
@@ -209,6 +207,7 @@ void CSpineNode::ComputeGeneratedSpine()
 
     const float fRadius = ComputeStartRadius();
     m_fStartRadius = fRadius;
+    const float fTipProfile = EvaluateSpineProfile(eSpineRecordBranchRadius, 1.0f);
     const float fLength = ComputeSpineLength() * GetEffectiveSizeScalar();
     // A length or radius that is not finite would poison every point; it empties the node like a length of 0.
     if (!std::isfinite(fLength) || !std::isfinite(fRadius))
@@ -223,6 +222,8 @@ void CSpineNode::ComputeGeneratedSpine()
     m_fLength = fLength;
     const float fParent2 = m_fAttachRadius2;
     m_fTotalLength = fLength + (fParent2 != -1.0f ? fParent2 / 0.85f : 0.0f);
+
+    ComputeStartFrame();
 
     if (SpineBool(*this, eSpineRecordSpinePerturbance))
     {
@@ -254,7 +255,12 @@ void CSpineNode::ComputeGeneratedSpine()
         m_fHalfForkAngle = 0.5f * SpineFloat(*this, eSpineRecordBifurcationAngle);
     }
 
+    m_fTipRadius = std::max(fRadius * fTipProfile, 0.0f);
     m_fStepLength = m_fTotalLength / static_cast<float>(nPoints - 1);
     const CTreeModel* pModel = m_pGenerator ? m_pGenerator->GetTreeModel() : nullptr;
     m_nForceIterations = pModel ? pModel->m_sTimelineData.m_nForceIterations : 0;
+
+    if (!WalkGeneratedSpine())
+        return;
+    ResolveBreaksAndForks();
 }
