@@ -1,6 +1,7 @@
 // A trunk textured in patches and a split trunk, computed through the tree model: one piece per tile, each
 // inside its tile's UV area, equal normals on both sides of every cut, the same vertices on 1 and 8 threads,
 // and the two side spines of a split.
+#include "GeneratorGroupSysApp.h"
 #include "SampleTreeKit.h"
 #include "WindTypeSysApp.h"
 #include "assets/Assets.h"
@@ -44,7 +45,7 @@ std::vector<unsigned char> PatchesModelBytes(const std::vector<CSkin*>& vecPiece
 
 TEST(BranchPatchesModel, TrunkOfTwoMaterialsInPatches)
 {
-    CWindTypeSysApp sysApp;
+    CGeneratorGroupSysApp sysApp; // makes the weight curves and UV patches of material entries
     CSysAppScope scope{sysApp};
     CSampleTreeKit tree; // pins the generators' clock
     // Four disjoint quarters of texture space, two per material.

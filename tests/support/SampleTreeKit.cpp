@@ -4,6 +4,7 @@
 #include "geometry/TreeGeometry.h"
 #include "model/SceneFactories.h"
 #include "nodes/BranchNode/BranchNode.h"
+#include "nodes/BranchNode/BranchPropertyIndex.h"
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/core/Skin.h"
 #include "oxacommon/OxaMultiProperty.h"
@@ -184,8 +185,10 @@ int32_t CSampleTreeKit::AddBranchMaterial(CGenerator* pGenerator, const std::str
     CAssets::SMaterial& sMaterial = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strMaterial, -1))];
     sMaterial.UVAreas = vecAreas;
     const int32_t nId = sMaterial.ID;
-    auto* pList = pGenerator != nullptr ? dynamic_cast<OxaMultiProperty*>(pGenerator->FindProperty("Materials:Branch"))
-                                        : nullptr;
+    // The list the nodes read: the branch generator's derived property.
+    OxaMultiProperty* pList = nullptr;
+    if (pGenerator != nullptr && pGenerator->GetDerivedProperties().size() > BranchProperty::eMaterialsBranch)
+        pList = dynamic_cast<OxaMultiProperty*>(pGenerator->GetDerivedProperties()[BranchProperty::eMaterialsBranch]);
     if (pList == nullptr)
     {
         m_vecErrors.push_back("Materials:Branch");
@@ -194,7 +197,11 @@ int32_t CSampleTreeKit::AddBranchMaterial(CGenerator* pGenerator, const std::str
     int nEntry = pList->GetEntryCount() - 1;
     if (nEntry < 0 || pList->GetChildProperty(nEntry, 0)->GetStoredClampedInt() != 0)
     {
-        pList->AppendEntry();
+        if (pList->AppendEntry() == nullptr)
+        {
+            m_vecErrors.push_back("Materials:Branch (no entry)");
+            return nId;
+        }
         nEntry = pList->GetEntryCount() - 1;
     }
     pList->GetChildProperty(nEntry, 0)->SetInt(nId);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <omp.h>
 #include <unordered_map>
 #include <vector>
 
@@ -260,11 +261,13 @@ void CSkin::SmoothNormalsMultipleSkins(const std::vector<CSkin*>& vecSkins, floa
     }
 
     const bool bSetDirectly = fWeight == 1.0f;
+    // Called from a computation that already runs in parallel, each region stays on the calling thread.
+    const bool bSerial = omp_in_parallel() != 0;
     for (size_t nSkin = 0; nSkin < vecSkins.size(); ++nSkin)
     {
         CSkin& skin = *vecSkins[nSkin];
         const size_t nOffset = vecOffsets[nSkin];
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (!bSerial)
         for (int64_t nVertex = 0; nVertex < static_cast<int64_t>(skin.m_uiNumVertices); ++nVertex)
         {
             const int32_t nEntry = grid.Find(skin.m_pVertices[nVertex].in_vPosition.GetXYZ());
