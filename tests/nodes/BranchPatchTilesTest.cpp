@@ -105,13 +105,12 @@ TEST_F(BranchPatchTiles, ChooserDrawsReplaysAndOverrides)
     for (size_t i = 0; i < 8; ++i)
         EXPECT_FLOAT_EQ(vecRuns[0][i], std::pow(2.0f, static_cast<float>(Tiling().m_vecPatches[i].m_nUvArea)));
 
-    // Level 2 replays level 0's aspects in order, repeating the last one past the end.
+    // Level 2 replays level 0's aspects in order (the third call the third aspect), repeating the last one
+    // past the end.
     Tiling().m_nReplayCursor = 0;
     const size_t nPatches = Tiling().m_vecPatches.size();
-    float fThird = 0.0f;
-    for (int i = 0; i < 3; ++i)
-        fThird = m_branch.ChooseTile(2, 1);
-    EXPECT_FLOAT_EQ(fThird, vecRuns[0][2]);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_FLOAT_EQ(m_branch.ChooseTile(2, 1), vecRuns[0][i]) << i;
     Tiling().m_nReplayCursor = 100;
     EXPECT_FLOAT_EQ(m_branch.ChooseTile(2, 1), vecRuns[0].back());
     EXPECT_EQ(Tiling().m_vecPatches.size(), nPatches);
