@@ -4,10 +4,13 @@
 #include "geometry/TreeGeometry.h"
 #include "model/SceneFactories.h"
 #include "nodes/BranchNode/BranchNode.h"
+#include "nodes/BranchNode/BranchPropertyIndex.h"
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/core/Skin.h"
+#include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/SplineProperty.h"
+#include "oxacommon/UvPatchProperty.h"
 
 #include <cstring>
 #include <fstream>
@@ -174,6 +177,40 @@ bool CSampleTreeKit::Set(CGenerator* pGenerator, const std::string& strName, flo
     else
         pProperty->SetInt(static_cast<int>(fValue));
     return true;
+}
+
+int32_t CSampleTreeKit::AddBranchMaterial(CGenerator* pGenerator, const std::string& strName,
+                                          const std::vector<SUVArea>& vecAreas)
+{
+    std::string strMaterial = strName;
+    CAssets& assets = m_model.GetAssets();
+    CAssets::SMaterial& sMaterial = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strMaterial, -1))];
+    sMaterial.UVAreas = vecAreas;
+    const int32_t nId = sMaterial.ID;
+    // The list the nodes read: the branch generator's derived property.
+    OxaMultiProperty* pList = nullptr;
+    if (pGenerator != nullptr && pGenerator->GetDerivedProperties().size() > BranchProperty::eMaterialsBranch)
+        pList = dynamic_cast<OxaMultiProperty*>(pGenerator->GetDerivedProperties()[BranchProperty::eMaterialsBranch]);
+    if (pList == nullptr)
+    {
+        m_vecErrors.push_back("Materials:Branch");
+        return nId;
+    }
+    int nEntry = pList->GetEntryCount() - 1;
+    if (nEntry < 0 || pList->GetChildProperty(nEntry, 0)->GetStoredClampedInt() != 0)
+    {
+        if (pList->AppendEntry() == nullptr)
+        {
+            m_vecErrors.push_back("Materials:Branch (no entry)");
+            return nId;
+        }
+        nEntry = pList->GetEntryCount() - 1;
+    }
+    pList->GetChildProperty(nEntry, 0)->SetInt(nId);
+    for (OxaProperty* pChild : pList->GetEntryProperties(nEntry))
+        if (auto* pPatch = dynamic_cast<CUvPatchProperty*>(pChild))
+            pPatch->m_nAreaIndex = CUvPatchProperty::c_nAnyArea;
+    return nId;
 }
 
 void CSampleTreeKit::ComputeSynchronously()

@@ -21,6 +21,7 @@
 #include <vector>
 
 class CBranchNode;
+struct SUVArea;
 class CSkin;
 struct STreeGeometryBatch;
 
@@ -64,6 +65,11 @@ class CSampleTreeKit
         bool Set(CGenerator* pGenerator, const std::string& strName, float fValue);
         // The trunk's property.
         bool SetTrunk(const std::string& strName, float fValue) { return Set(m_pTrunk, strName, fValue); }
+        // Adds a library material with the UV areas and appends it to the generator's "Materials:Branch" list
+        // (into its empty first entry when it has one), every one of its areas a candidate tile. Answers the
+        // material's id; the list's name goes to GetErrors when the generator has none.
+        int32_t AddBranchMaterial(CGenerator* pGenerator, const std::string& strName,
+                                  const std::vector<SUVArea>& vecAreas);
 
         // Computes the tree as the batch export does (ComputeSynchronously), then CountOutput.
         void ComputeSynchronously();

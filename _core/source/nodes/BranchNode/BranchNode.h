@@ -174,9 +174,11 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // Quads between consecutive rings and two triangles for each; a subdivision branch also keeps a copy
         // in its attachment with each ring closed at its seam.
         void BuildRingQuads(SBranchSkinRecord& sRecord);
-        // Stages of the skin pipeline. Simplified until built: no split (m_nSplitState 1); no tiles chosen;
-        // V and tile cuts, weld transition, smoothing, shape extension, splits, blend skins and patches
-        // leave the record as it is; feature triangles are the ring strips.
+        // Stages of the skin pipeline. The split decision (m_nSplitState), the tile chooser (the aspect of the
+        // tile drawn at level 0, replayed by the others), the V of the rings of a tiled branch with rings at
+        // the tile boundaries, the splits' two sides and the patches are built. Simplified until built: the
+        // weld transition, smoothing, shape extension and blend skins leave the record as it is; feature
+        // triangles are the ring strips.
         void DecideSplit(float fUTiles);
         float ChooseTile(int nLod, uint32_t uiCount);
         void ComputeTilingTexCoords(SBranchSkinRecord& sRecord, int nLod, const STexCoordSettings& sSettings);

@@ -4,21 +4,6 @@
 
 #include "nodes/BranchNode/BranchSkinRecord.h"
 
-void CBranchNode::DecideSplit(float /*fUTiles*/)
-{
-    m_nSplitState = 1;
-}
-
-float CBranchNode::ChooseTile(int /*nLod*/, uint32_t /*uiCount*/)
-{
-    return 1.0f;
-}
-
-void CBranchNode::ComputeTilingTexCoords(SBranchSkinRecord& /*sRecord*/, int /*nLod*/,
-                                         const STexCoordSettings& /*sSettings*/)
-{
-}
-
 void CBranchNode::ApplyWeldTransition(SBranchSkinRecord& /*sRecord*/, bool /*bSerial*/) {}
 
 void CBranchNode::SmoothSkinAlongSpine(SBranchSkinRecord& /*sRecord*/) {}
@@ -26,8 +11,6 @@ void CBranchNode::SmoothSkinAlongSpine(SBranchSkinRecord& /*sRecord*/) {}
 void CBranchNode::ShapeExtension(SBranchSkinRecord& /*sRecord*/, size_t /*nRing*/, float /*fShape*/, bool /*bSerial*/)
 {
 }
-
-void CBranchNode::ComputeSplits(SBranchSkinRecord& /*sRecord*/, int /*nLod*/) {}
 
 void CBranchNode::ComputeFeatureBlendSkin(SBranchSkinRecord& sRecord, int /*nLod*/)
 {
@@ -38,8 +21,6 @@ void CBranchNode::ComputeBlendSkin(SBranchSkinRecord& sRecord, int /*nLod*/, boo
 {
     EmptySkinInPlace(sRecord.m_cSkin2);
 }
-
-void CBranchNode::ComputePatches(SBranchSkinRecord& /*sRecord*/, int /*nLod*/, bool /*bSerial*/) {}
 
 void CBranchNode::ComputeFeatureTriangles(SBranchSkinRecord& sRecord, int /*nLod*/, float /*fLodAmount*/)
 {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <omp.h>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -92,6 +94,81 @@ template <typename TVisit> void ForEachTriangleCorner(const CSkin& skin, TVisit 
     }
 }
 
+// Positions that name one entry when no coordinate differs by more than the tolerance, found in constant time:
+// cells of the tolerance's size, each point looked up in its own and the 26 neighbouring cells. When several
+// entries are near, the first one made wins, so the answer depends only on the order of insertion.
+class CTolerantPositionGrid
+{
+    public:
+        explicit CTolerantPositionGrid(float fTolerance) : m_fTolerance(fTolerance) {}
+
+        // The entry of the position, or -1 (also for a position that is not finite).
+        int32_t Find(const OxaVec3& p) const
+        {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                return -1;
+            const SCell c = CellOf(p);
+            int32_t nBest = -1;
+            for (int64_t dx = -1; dx <= 1; ++dx)
+                for (int64_t dy = -1; dy <= 1; ++dy)
+                    for (int64_t dz = -1; dz <= 1; ++dz)
+                    {
+                        const auto it = m_mapCells.find(SCell{c.x + dx, c.y + dy, c.z + dz});
+                        if (it == m_mapCells.end())
+                            continue;
+                        for (const int32_t nEntry : it->second)
+                            if ((nBest < 0 || nEntry < nBest) && Near(m_vecPositions[static_cast<size_t>(nEntry)], p))
+                                nBest = nEntry;
+                    }
+            return nBest;
+        }
+        // The entry of the position, made when there is none; -1 for a position that is not finite.
+        int32_t FindOrAdd(const OxaVec3& p)
+        {
+            const int32_t nFound = Find(p);
+            if (nFound >= 0 || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                return nFound;
+            const auto nEntry = static_cast<int32_t>(m_vecPositions.size());
+            m_vecPositions.push_back(p);
+            m_mapCells[CellOf(p)].push_back(nEntry);
+            return nEntry;
+        }
+        size_t Size() const { return m_vecPositions.size(); }
+
+    private:
+        struct SCell
+        {
+                int64_t x, y, z;
+                bool operator==(const SCell& o) const { return x == o.x && y == o.y && z == o.z; }
+        };
+        struct SCellHash
+        {
+                size_t operator()(const SCell& c) const
+                {
+                    uint64_t h = static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
+                    h ^= static_cast<uint64_t>(c.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+                    h ^= static_cast<uint64_t>(c.z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+                    return static_cast<size_t>(h);
+                }
+        };
+        SCell CellOf(const OxaVec3& p) const
+        {
+            const double fCell = m_fTolerance > 0.0f ? static_cast<double>(m_fTolerance) : 1e-30;
+            return SCell{static_cast<int64_t>(std::floor(static_cast<double>(p.x) / fCell)),
+                         static_cast<int64_t>(std::floor(static_cast<double>(p.y) / fCell)),
+                         static_cast<int64_t>(std::floor(static_cast<double>(p.z) / fCell))};
+        }
+        bool Near(const OxaVec3& a, const OxaVec3& b) const
+        {
+            return std::fabs(a.x - b.x) <= m_fTolerance && std::fabs(a.y - b.y) <= m_fTolerance &&
+                   std::fabs(a.z - b.z) <= m_fTolerance;
+        }
+
+        float m_fTolerance;
+        std::vector<OxaVec3> m_vecPositions;
+        std::unordered_map<SCell, std::vector<int32_t>, SCellHash> m_mapCells;
+};
+
 void SwapTriangleWinding(uint32_t* pIndices, uint32_t uiBegin, uint32_t uiEnd)
 {
     for (uint32_t i = uiBegin; i + 2 < uiEnd; i += 3)
@@ -163,28 +240,38 @@ void CSkin::SmoothNormalsMultipleSkins(const std::vector<CSkin*>& vecSkins, floa
     }
     std::vector<OxaVec3> vecBinormalSums(nTotal);
     std::vector<OxaVec3> vecTangentSums(nTotal);
-    std::map<OxaVec3, OxaVec3, STolerantPositionLess> mapNormalSums(STolerantPositionLess{1e-5f});
+    // One normal sum per distinct position over all the skins, so that the copies of a vertex on both sides
+    // of a cut between skins end up with the same normal.
+    CTolerantPositionGrid grid(1e-5f);
+    std::vector<OxaVec3> vecNormalSums;
 
     for (size_t nSkin = 0; nSkin < vecSkins.size(); ++nSkin)
     {
         const CSkin& skin = *vecSkins[nSkin];
         ForEachTriangleCorner(skin, [&](uint32_t uiVertex, const STriangleFrame& sFrame) {
-            mapNormalSums[skin.m_pVertices[uiVertex].in_vPosition.GetXYZ()] += sFrame.m_vecNormal;
+            const int32_t nEntry = grid.FindOrAdd(skin.m_pVertices[uiVertex].in_vPosition.GetXYZ());
+            if (nEntry >= 0)
+            {
+                vecNormalSums.resize(grid.Size());
+                vecNormalSums[static_cast<size_t>(nEntry)] += sFrame.m_vecNormal;
+            }
             vecBinormalSums[vecOffsets[nSkin] + uiVertex] += sFrame.m_vecBinormal;
             vecTangentSums[vecOffsets[nSkin] + uiVertex] -= sFrame.m_vecTangent;
         });
     }
 
     const bool bSetDirectly = fWeight == 1.0f;
+    // Called from a computation that already runs in parallel, each region stays on the calling thread.
+    const bool bSerial = omp_in_parallel() != 0;
     for (size_t nSkin = 0; nSkin < vecSkins.size(); ++nSkin)
     {
         CSkin& skin = *vecSkins[nSkin];
         const size_t nOffset = vecOffsets[nSkin];
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (!bSerial)
         for (int64_t nVertex = 0; nVertex < static_cast<int64_t>(skin.m_uiNumVertices); ++nVertex)
         {
-            const auto it = mapNormalSums.find(skin.m_pVertices[nVertex].in_vPosition.GetXYZ());
-            const OxaVec3 vecNormalSum = it != mapNormalSums.end() ? it->second : OxaVec3();
+            const int32_t nEntry = grid.Find(skin.m_pVertices[nVertex].in_vPosition.GetXYZ());
+            const OxaVec3 vecNormalSum = nEntry >= 0 ? vecNormalSums[static_cast<size_t>(nEntry)] : OxaVec3();
             ApplySmoothedFrame(skin.m_pVertices[nVertex], vecNormalSum, vecBinormalSums[nOffset + nVertex],
                                vecTangentSums[nOffset + nVertex], fWeight, bNegateTangents, bSetDirectly);
         }
