@@ -271,7 +271,8 @@ TEST_F(FbxExporterSceneTest, BatchMeshesCarryPointsPolygonsAndFiveLayerElements)
     ASSERT_TRUE(Read("mesh.fbx"));
 
     // The node tree follows the batch tree; each node carries its position relative to its parent's.
-    EXPECT_EQ(m_view.ParentName("LOD0"), "");
+    EXPECT_EQ(m_view.ParentName("tree"), ""); // the root batch
+    EXPECT_EQ(m_view.ParentName("LOD0"), "tree");
     EXPECT_EQ(m_view.ParentName("Branches"), "LOD0");
     EXPECT_EQ(m_view.ParentName("Twig"), "Branches");
     ExpectNearVec(CFbxFileView::Vector(m_view.Object("Branches", "Model"), "Lcl Translation"), ExportSpace({1, 2, 0.5f}),
