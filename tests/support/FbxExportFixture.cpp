@@ -31,7 +31,7 @@ bool CFbxExportTest::Export(CTreeGeometry& geometry, const std::string& strName)
     EXPECT_NE(pExporter, nullptr);
     if (pExporter == nullptr)
         return false;
-    return pExporter->Export(&geometry, strName.find('/') != std::string::npos ? strName : Path(strName));
+    return pExporter->Export(&geometry, !strName.empty() && strName.front() == '/' ? strName : Path(strName));
 }
 
 bool CFbxExportTest::Read(const std::string& strName)

@@ -23,13 +23,15 @@ class CFbxExportSysApp : public CRecordingSysApp
 
 class CFbxExportTest : public ::testing::Test
 {
+    public:
+        // The kit settings with the scene kept in the exporter's own axes (no conversion on write).
+        static SExportSettings Settings();
+
     protected:
         void SetUp() override;
         void TearDown() override;
 
-        // The kit settings with the scene kept in the exporter's own axes (no conversion on write).
-        static SExportSettings Settings();
-        // Exports the geometry to the file of that name in the folder (a path of its own when it holds a '/').
+        // Exports the geometry to the file of that name in the folder (an absolute path as it is).
         bool Export(CTreeGeometry& geometry, const std::string& strName);
         // Reads the file of that name in the folder into m_view.
         bool Read(const std::string& strName);
