@@ -74,7 +74,7 @@ STreeGeometryBatch& AddCacheBatch(CTreeGeometryKit& kit, const std::string& strN
             kit.AddFace(batch, -1, {a, a + 1, a + 1 + nSide, a + nSide});
         }
     for (int i = 0; i < nSpine; ++i)
-        kit.AddSpinePoint(batch, {1.0f, 0.0f, float(i)});
+        kit.AddSpinePoint(batch, {1.0f + 0.5f * float(i), 0.0f, float(i)});
     return batch;
 }
 
@@ -185,7 +185,7 @@ TEST_F(FbxPointCacheTest, Pc2FilesHoldEveryScriptedFrameInExportSpace)
                             "mesh frame " + std::to_string(nFrame) + " point " + std::to_string(i));
         for (size_t i = 0; i < 3; ++i)
         {
-            const OxaVec3 rest(1.0f, 0.0f, float(i));
+            const OxaVec3 rest(1.0f + 0.5f * float(i), 0.0f, float(i));
             ExpectNearPoint(spine.At(nFrame, 3 * i), CacheExportSpace(ScriptedPosition(int32_t(nFrame), 2, i, rest)),
                             "spine frame " + std::to_string(nFrame) + " point " + std::to_string(i));
         }
@@ -277,7 +277,7 @@ TEST_F(FbxPointCacheTest, MayaCachesReadBackFrameByFrame)
         ASSERT_EQ(spine.aSamples.size(), 4u);
         EXPECT_EQ(spine.aSamples[3].aPoints.size(), 12u); // four entries for two points
         const float* pLast = &spine.aSamples[3].aPoints[9];
-        ExpectNearPoint(OxaVec3(pLast[0], pLast[1], pLast[2]), CacheExportSpace(ScriptedPosition(3, 2, 1, OxaVec3(1, 0, 1))),
+        ExpectNearPoint(OxaVec3(pLast[0], pLast[1], pLast[2]), CacheExportSpace(ScriptedPosition(3, 2, 1, OxaVec3(1.5f, 0, 1))),
                         "spine sample");
         ASSERT_TRUE(m_view.Read(Path(strName)));
         EXPECT_EQ(CacheProperty(m_view, "Branches", "CacheFile"), "oak_fpc/Branches/Branches.xml");
