@@ -227,6 +227,26 @@ TEST_F(FbxPointCacheTest, Pc2FilesHoldEveryScriptedFrameInExportSpace)
               (QStringList{"Branches/Branches.pc2", "Branches/Branches_Spine.pc2"}));
 }
 
+TEST_F(FbxPointCacheTest, WithoutAFrameSourceEveryFrameIsTheRestPose)
+{
+    CTreeGeometryKit kit(WindSettings(2));
+    const STreeGeometryBatch& batch = AddCacheBatch(kit, "Branches", 2, 0);
+    kit.SetAxisMatrix(c_afCacheAxes);
+    kit.Finish();
+    kit.Geometry().FrameCount = 3;
+    ASSERT_TRUE(Export(kit.Geometry(), "rest.fbx"));
+    const SPc2File pc2 = ReadPc2(m_folder.FilePath("rest_fpc/Branches/Branches.pc2"));
+    ASSERT_EQ(pc2.Frames(), 3u);
+    EXPECT_EQ(pc2.nSamples, 3); // the header's 300 rewritten to the frames there are
+    for (size_t k = 0; k < 3; ++k)
+        for (size_t i = 0; i < 4; ++i)
+            ExpectNearPoint(pc2.At(k, i), CacheExportSpace(RestPoint(batch, i)), "rest frame");
+    // Nothing animated: no frames at all.
+    kit.Geometry().ExportSettings.AnimationWind = false;
+    kit.Geometry().PrepareWindAnimation();
+    EXPECT_FALSE(kit.Geometry().BuildGeometry());
+}
+
 TEST_F(FbxPointCacheTest, MayaCachesReadBackFrameByFrame)
 {
     struct SCase
