@@ -128,7 +128,10 @@ bool CTreeGeometryFBXExporter::Export(CTreeGeometry* pGeometry, const std::strin
     m_strFilename = strFilename;
     m_pGeometry = pGeometry;
     if (pGeometry == nullptr)
+    {
+        g_pSysApp->Print("<error>Could not write [%s].\n", strFilename.c_str());
         return false;
+    }
     return WriteScene();
 }
 
