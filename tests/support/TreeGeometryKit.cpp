@@ -1,5 +1,7 @@
 #include "TreeGeometryKit.h"
 
+#include <cstdint>
+
 SExportSettings CTreeGeometryKit::MakeSettings()
 {
     SExportSettings sSettings;
@@ -91,4 +93,56 @@ void CTreeGeometryKit::SetAxisMatrix(const float (&afMatrix)[3][3])
 void CTreeGeometryKit::Finish()
 {
     m_pGeometry->CountBatches();
+}
+
+void CTreeGeometryKit::SetVertexExtras(STreeGeometryBatch& batch, int32_t nVertex, const std::array<float, 4>& afColor,
+                                       float fBlend, float fAO, int32_t nBoneId)
+{
+    STreeGeometryVertex& sVertex = batch.Vertices.at(size_t(nVertex));
+    for (int i = 0; i < 4; ++i)
+        sVertex.VertexColor[i] = afColor[size_t(i)];
+    sVertex.Blend = fBlend;
+    sVertex.AO = fAO;
+    sVertex.BoneID = nBoneId;
+}
+
+STreeGeometrySpine& CTreeGeometryKit::AddBone(int32_t nId, int32_t nParentId, const OxaVec3& vecStart,
+                                              const OxaVec3& vecEnd, int nOwner, float fRadius)
+{
+    STreeGeometrySpine& sBone = m_pGeometry->Spines[nId];
+    sBone.ID = nId;
+    sBone.ParentID = nParentId;
+    // Only compared, never followed: a distinct key per owner number.
+    sBone.Owner = reinterpret_cast<CNode*>(uintptr_t(nOwner) * 256u);
+    StoreTreeGeometryVec3(sBone.Start, vecStart);
+    StoreTreeGeometryVec3(sBone.End, vecEnd);
+    sBone.Radius = fRadius;
+    if (nParentId != 0)
+        m_pGeometry->Spines[nParentId].Children.push_back(nId);
+    return sBone;
+}
+
+STreeGeometryItem& CTreeGeometryKit::AddLeafReference(STreeGeometryBatch& batch, int32_t nMaterialId,
+                                                      const OxaVec3& vecPosition, const OxaVec3& vecAxis, float fAngle,
+                                                      float fScale)
+{
+    auto pItem = std::make_unique<STreeGeometryItem>();
+    pItem->Kind = eTreeGeometryLeaves;
+    pItem->MaterialID = nMaterialId;
+    StoreTreeGeometryVec3(pItem->Position, vecPosition);
+    StoreTreeGeometryVec3(pItem->RotAxis, vecAxis);
+    pItem->RotAngle = fAngle;
+    pItem->Scale = fScale;
+    STreeGeometryItem& sItem = *pItem;
+    m_pGeometry->Items.push_back(std::move(pItem));
+    batch.LeafReferencesByMaterial[nMaterialId].push_back(&sItem);
+    return sItem;
+}
+
+void CTreeGeometryKit::AddSpinePoint(STreeGeometryBatch& batch, const OxaVec3& vecPosition, float fRadius)
+{
+    STreeGeometrySpinePoint sPoint;
+    StoreTreeGeometryVec3(sPoint.Position, vecPosition);
+    sPoint.Radius = fRadius;
+    batch.Spine.push_back(sPoint);
 }

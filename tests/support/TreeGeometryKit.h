@@ -5,6 +5,7 @@
 // (TextureSkipWriting), so no image files are needed.
 #include "geometry/TreeGeometry.h"
 
+#include <array>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -27,6 +28,20 @@ class CTreeGeometryKit
         // point, or the given point of the batch when nSharedPoint is not -1.
         int32_t AddVertex(STreeGeometryBatch& batch, const OxaVec3& vecPosition, const OxaVec3& vecNormal = {0, 0, 1},
                           const OxaVec2& vecTexcoord = {0, 0}, int32_t nSharedPoint = -1);
+        // Sets a vertex's colour (RGBA), vertex alpha (Blend), ambient occlusion and bone.
+        void SetVertexExtras(STreeGeometryBatch& batch, int32_t nVertex, const std::array<float, 4>& afColor,
+                             float fBlend, float fAO, int32_t nBoneId);
+        // Registers a bone under its ID (Start and End in export space, as the preparation leaves them), listed
+        // among its parent's children when nParentId is not 0. Bones of one nOwner share their owner.
+        STreeGeometrySpine& AddBone(int32_t nId, int32_t nParentId, const OxaVec3& vecStart, const OxaVec3& vecEnd,
+                                    int nOwner = 1, float fRadius = 0.1f);
+        // Appends a leaf reference of the material to the batch: position (model space), rotation (axis and
+        // degrees) and uniform scale. The geometry owns the item.
+        STreeGeometryItem& AddLeafReference(STreeGeometryBatch& batch, int32_t nMaterialId, const OxaVec3& vecPosition,
+                                            const OxaVec3& vecAxis = {0, 0, 1}, float fAngle = 0.0f,
+                                            float fScale = 1.0f);
+        // Appends a spine point (model space) to the batch's spine.
+        void AddSpinePoint(STreeGeometryBatch& batch, const OxaVec3& vecPosition, float fRadius = 0.1f);
         // Appends a triangle or quad over the vertices (three or four) under the material.
         void AddFace(STreeGeometryBatch& batch, int32_t nMaterialId, std::initializer_list<int32_t> listVertices);
         // Puts a material under the ID (its Name as given) and renames the export names; answers the entry.

@@ -1,6 +1,7 @@
 // The benchmark of whole trees: builds the sample tree recipes, computes each (ComputeSynchronously), builds its
-// export geometry as the export driver does, writes the OBJ file, then writes the same geometry as binary FBX
-// through the FBX layer, to a temporary folder, on 1 thread and on all cores (or the --threads count); then it
+// export geometry as the export driver does, writes the OBJ file, then writes the same geometry through the FBX
+// exporter, once still and once with a baked wind animation (30 fps x 5 s into PC2 point caches), to a temporary
+// folder, on 1 thread and on all cores (or the --threads count); then it
 // saves the computed model as a model file and opens that file into a fresh document. For each phase it prints
 // wall and CPU seconds, output vertices and triangles, vertices per second, the written file's MB/s, the peak
 // resident memory and the bytes per output vertex; then the speed-up. One table for people, one JSON line per run
@@ -11,10 +12,7 @@
 #include "RecordingSysApp.h"
 #include "SampleTreeKit.h"
 #include "document/TreeDocument.h"
-#include "fbx/FbxExporter.h"
-#include "fbx/FbxGeometry.h"
-#include "fbx/FbxMaterial.h"
-#include "fbx/FbxScene.h"
+#include "geoexport/TreeGeometryExporter.h"
 #include "geometry/TreeGeometry.h"
 #include "oxacommon/ProcessDefaults.h"
 
@@ -116,22 +114,35 @@ struct SRun
         size_t m_nTriangles = 0;
         double m_dObjBytes = 0.0;
         double m_dFbxBytes = 0.0;
+        double m_dFbxWindBytes = 0.0; // the scene and its point caches
         double m_dModelFileBytes = 0.0;
         double m_dBaseBytes = 0.0; // resident before the tree was made
         uint64_t m_uiObjHash = 0;
         uint64_t m_uiDigest = 0;
         bool m_bOk = false;
-        SPhase m_aPhases[5]; // compute, export geometry, OBJ write, FBX write; model file (write and read, not in the totals)
+        // compute, export geometry, OBJ write, FBX write, FBX wind; model file (write and read, not in the totals)
+        SPhase m_aPhases[6];
 
         double Wall() const
         {
-            return m_aPhases[0].m_dWall + m_aPhases[1].m_dWall + m_aPhases[2].m_dWall + m_aPhases[3].m_dWall;
+            double d = 0.0;
+            for (int i = 0; i < 5; ++i)
+                d += m_aPhases[i].m_dWall;
+            return d;
         }
-        double Cpu() const { return m_aPhases[0].m_dCpu + m_aPhases[1].m_dCpu + m_aPhases[2].m_dCpu + m_aPhases[3].m_dCpu; }
+        double Cpu() const
+        {
+            double d = 0.0;
+            for (int i = 0; i < 5; ++i)
+                d += m_aPhases[i].m_dCpu;
+            return d;
+        }
         double Peak() const
         {
-            return std::max({m_aPhases[0].m_dPeakBytes, m_aPhases[1].m_dPeakBytes, m_aPhases[2].m_dPeakBytes,
-                             m_aPhases[3].m_dPeakBytes});
+            double d = 0.0;
+            for (int i = 0; i < 5; ++i)
+                d = std::max(d, m_aPhases[i].m_dPeakBytes);
+            return d;
         }
         // The tree's own bytes per output vertex: the peak above what the process held before the tree.
         double BytesPerVertex(double dPeak) const
@@ -140,8 +151,8 @@ struct SRun
         }
 };
 
-const char* const c_aszPhaseNames[5] = {"compute", "export geometry", "OBJ write", "FBX write", "model file"};
-const char* const c_aszPhaseKeys[5] = {"compute", "export_geometry", "obj_write", "fbx_write", "model_file"};
+const char* const c_aszPhaseNames[6] = {"compute", "export geometry", "OBJ write", "FBX write", "FBX wind", "model file"};
+const char* const c_aszPhaseKeys[6] = {"compute", "export_geometry", "obj_write", "fbx_write", "fbx_wind", "model_file"};
 
 template <typename F> SPhase TimePhase(F&& fnWork)
 {
@@ -156,78 +167,44 @@ template <typename F> SPhase TimePhase(F&& fnWork)
     return sPhase;
 }
 
-// One node per batch; a batch with faces gets a mesh: its distinct positions as control points, normals and
-// texture coordinates by corner through index arrays, and a material per polygon, as the FBX exporters build it.
-void AddFbxBatch(FbxManager* pManager, FbxNode* pParent, const STreeGeometryBatch& batch,
-                 std::map<int32_t, FbxSurfacePhong*>& mapMaterials)
+// Writes the geometry through the FBX exporter, still or with the wind animation baked into PC2 point caches
+// (30 frames per second for 5 seconds, rest positions: the cost is the frame loop and the cache files).
+bool WriteFbx(CTreeGeometry& geometry, const std::string& strPath, bool bWind)
 {
-    FbxNode* pNode = FbxNode::Create(pManager, batch.Name.c_str());
-    pParent->AddChild(pNode);
-    if (!batch.FacesByMaterial.empty() && !batch.PointIndices.empty())
+    CTreeGeometryExporter* pExporter = CTreeGeometryExporter::FindExporter(strPath);
+    if (pExporter == nullptr)
+        return false;
+    SExportSettings& sSettings = geometry.ExportSettings;
+    const SExportSettings sKept = sSettings;
+    const int32_t nKeptFrames = geometry.FrameCount;
+    if (bWind)
     {
-        FbxMesh* pMesh = FbxMesh::Create(pManager, batch.Name.c_str());
-        pMesh->CreateLayer();
-        auto* pMaterials = FbxLayerElementMaterial::Create(pMesh, "material");
-        pMaterials->SetMappingMode(FbxLayerElement::eByPolygon);
-        pMaterials->SetReferenceMode(FbxLayerElement::eIndexToDirect);
-        auto* pNormals = FbxLayerElementNormal::Create(pMesh, "normal");
-        auto* pUVs = FbxLayerElementUV::Create(pMesh, "uv0");
-        for (FbxLayerElement* pElement : std::initializer_list<FbxLayerElement*>{pNormals, pUVs})
-        {
-            pElement->SetMappingMode(FbxLayerElement::eByPolygonVertex);
-            pElement->SetReferenceMode(FbxLayerElement::eIndexToDirect);
-        }
-        pMesh->GetLayer(0)->SetMaterials(pMaterials);
-        pMesh->GetLayer(0)->SetNormals(pNormals);
-        pMesh->GetLayer(0)->SetUVs(pUVs, FbxLayerElement::eTextureDiffuse);
-        pMesh->InitControlPoints(int(batch.PointIndices.size()));
-        for (size_t p = 0; p < batch.PointIndices.size(); ++p)
-        {
-            const STreeGeometryVertex& v = batch.Vertices[batch.PointIndices[p]];
-            pMesh->SetControlPointAt(FbxVector4(v.Anchor[0] + v.Offset[0], v.Anchor[1] + v.Offset[1], v.Anchor[2] + v.Offset[2]), int(p));
-        }
-        pNormals->GetDirectArray().Values().reserve(batch.Vertices.size());
-        pUVs->GetDirectArray().Values().reserve(batch.Vertices.size());
-        for (const STreeGeometryVertex& v : batch.Vertices)
-        {
-            pNormals->GetDirectArray().Add(FbxVector4(v.Normal[0], v.Normal[1], v.Normal[2]));
-            pUVs->GetDirectArray().Add(FbxVector2(v.Texcoord[0], v.Texcoord[1]));
-        }
-        pNode->SetNodeAttribute(pMesh);
-        for (const auto& [nMaterial, vecFaces] : batch.FacesByMaterial)
-        {
-            FbxSurfacePhong*& pPhong = mapMaterials[nMaterial];
-            if (pPhong == nullptr)
-                pPhong = FbxSurfacePhong::Create(pManager, ("Material_" + std::to_string(nMaterial)).c_str());
-            const int nSlot = pNode->AddMaterial(pPhong);
-            for (const SFace& face : vecFaces)
-            {
-                pMesh->BeginPolygon(nSlot);
-                for (int c = 0; c < 4 && face.Points[c] >= 0; ++c)
-                {
-                    pMesh->AddPolygon(face.Points[c], face.Vertices[c]);
-                    pNormals->GetIndexArray().Add(face.Vertices[c]);
-                }
-                pMesh->EndPolygon();
-            }
-        }
+        sSettings.AnimationWind = true;
+        sSettings.AnimationFPS = 30.0f;
+        sSettings.AnimationLength = 5.0f;
+        sSettings.FBXCacheFormat = 2;
+        geometry.FrameCount = 150;
     }
-    for (const auto& pChild : batch.Children)
-        AddFbxBatch(pManager, pNode, *pChild, mapMaterials);
+    const bool bOk = pExporter->Export(&geometry, strPath);
+    sSettings = sKept;
+    geometry.FrameCount = nKeptFrames;
+    if (!bOk)
+        std::fprintf(stderr, "the FBX write failed: %s\n", strPath.c_str());
+    return bOk;
 }
 
-bool WriteFbx(const STreeGeometryBatch& root, const std::string& strPath)
+// The bytes of a file and of every file below a folder (a missing one counts 0).
+double FileTreeBytes(const std::filesystem::path& path)
 {
-    FbxManager* pManager = FbxManager::Create();
-    FbxScene* pScene = FbxScene::Create(pManager, "");
-    std::map<int32_t, FbxSurfacePhong*> mapMaterials;
-    AddFbxBatch(pManager, pScene->GetRootNode(), root, mapMaterials);
-    FbxExporter* pExporter = FbxExporter::Create(pManager, "");
-    const bool bOk = pExporter->Initialize(strPath.c_str(), -1, nullptr) && pExporter->Export(pScene);
-    if (!bOk)
-        std::fprintf(stderr, "the FBX write failed: %s\n", pExporter->GetStatus().GetErrorString());
-    pManager->Destroy();
-    return bOk;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error))
+        return double(std::filesystem::file_size(path, error));
+    double dBytes = 0.0;
+    if (std::filesystem::is_directory(path, error))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path, error))
+            if (entry.is_regular_file(error))
+                dBytes += double(entry.file_size(error));
+    return dBytes;
 }
 
 SRun RunOnce(const SSampleTreeRecipe& sRecipe, int nThreads, int nRepeat, const std::filesystem::path& folder)
@@ -242,6 +219,7 @@ SRun RunOnce(const SSampleTreeRecipe& sRecipe, int nThreads, int nRepeat, const 
     sRun.m_dBaseBytes = ReadStatusBytes("VmRSS");
     const std::string strPath = (folder / ("tree_" + sRecipe.m_strName + ".obj")).string();
     const std::string strFbxPath = (folder / ("tree_" + sRecipe.m_strName + ".fbx")).string();
+    const std::string strFbxWindPath = (folder / ("wind_" + sRecipe.m_strName + ".fbx")).string();
     const std::string strModelPath = (folder / ("tree_" + sRecipe.m_strName + ".gvm")).string();
     bool bModelFileOk = false;
     {
@@ -271,14 +249,17 @@ SRun RunOnce(const SSampleTreeRecipe& sRecipe, int nThreads, int nRepeat, const 
         bool bWritten = false;
         sRun.m_aPhases[2] = TimePhase([&] { bWritten = bPrepared && manager.WriteExport(); });
         bool bFbxWritten = false;
-        sRun.m_aPhases[3] = TimePhase([&] { bFbxWritten = bPrepared && WriteFbx(manager.GetGeometry()->RootBatch, strFbxPath); });
-        sRun.m_bOk = bWritten && bFbxWritten;
+        sRun.m_aPhases[3] = TimePhase([&] { bFbxWritten = bPrepared && WriteFbx(*manager.GetGeometry(), strFbxPath, false); });
+        bool bFbxWindWritten = false;
+        sRun.m_aPhases[4] =
+            TimePhase([&] { bFbxWindWritten = bPrepared && WriteFbx(*manager.GetGeometry(), strFbxWindPath, true); });
+        sRun.m_bOk = bWritten && bFbxWritten && bFbxWindWritten;
         if (bPrepared)
             sRun.m_uiDigest = DigestTreeGeometryBatches(manager.GetGeometry()->RootBatch);
 
         // The model file: written from the computed model, then read into a fresh document (which reads
         // every node and computes nothing).
-        sRun.m_aPhases[4] = TimePhase([&] {
+        sRun.m_aPhases[5] = TimePhase([&] {
             if (!document.Get().SaveModelFile(strModelPath))
                 return;
             CActiveDocument opened;
@@ -294,21 +275,27 @@ SRun RunOnce(const SSampleTreeRecipe& sRecipe, int nThreads, int nRepeat, const 
         sRun.m_dObjBytes = double(std::filesystem::file_size(strPath));
         sRun.m_uiObjHash = HashFileBytes(strPath);
         sRun.m_dFbxBytes = double(std::filesystem::file_size(strFbxPath));
+        sRun.m_dFbxWindBytes = FileTreeBytes(strFbxWindPath) + FileTreeBytes(folder / ("wind_" + sRecipe.m_strName + "_fpc"));
     }
     for (const char* szExtension : {".obj", ".mtl", ".gvmat", ".fbx"})
         std::filesystem::remove(folder / ("tree_" + sRecipe.m_strName + szExtension));
+    for (const char* szExtension : {".fbx", ".gvmat"})
+        std::filesystem::remove(folder / ("wind_" + sRecipe.m_strName + szExtension));
+    std::filesystem::remove_all(folder / ("wind_" + sRecipe.m_strName + "_fpc"));
     return sRun;
 }
 
 void PrintJson(const SRun& sRun)
 {
     std::printf("{\"size\":\"%s\",\"threads\":%d,\"repeat\":%d,\"ok\":%s,\"vertices\":%zu,\"triangles\":%zu,"
-                "\"obj_bytes\":%.0f,\"fbx_bytes\":%.0f,\"model_file_bytes\":%.0f,\"obj_hash\":\"%016llx\","
+                "\"obj_bytes\":%.0f,\"fbx_bytes\":%.0f,\"fbx_wind_bytes\":%.0f,\"model_file_bytes\":%.0f,"
+                "\"obj_hash\":\"%016llx\","
                 "\"geometry_digest\":\"%016llx\",\"base_rss\":%.0f,",
                 sRun.m_strSize.c_str(), sRun.m_nThreads, sRun.m_nRepeat, sRun.m_bOk ? "true" : "false",
-                sRun.m_nVertices, sRun.m_nTriangles, sRun.m_dObjBytes, sRun.m_dFbxBytes, sRun.m_dModelFileBytes,
+                sRun.m_nVertices, sRun.m_nTriangles, sRun.m_dObjBytes, sRun.m_dFbxBytes, sRun.m_dFbxWindBytes,
+                sRun.m_dModelFileBytes,
                 (unsigned long long)sRun.m_uiObjHash, (unsigned long long)sRun.m_uiDigest, sRun.m_dBaseBytes);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 6; ++i)
         std::printf("\"%s\":{\"wall\":%.6f,\"cpu\":%.6f,\"peak_rss\":%.0f},", c_aszPhaseKeys[i],
                     sRun.m_aPhases[i].m_dWall, sRun.m_aPhases[i].m_dCpu, sRun.m_aPhases[i].m_dPeakBytes);
     std::printf("\"total\":{\"wall\":%.6f,\"cpu\":%.6f,\"peak_rss\":%.0f,\"bytes_per_vertex\":%.1f}}\n", sRun.Wall(),
@@ -334,17 +321,19 @@ void PrintTable(const std::vector<SRun>& vecBest)
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const SRun& sRun : vecBest)
     {
-        for (int i = 0; i < 4; ++i)
-            PrintRow(sRun, c_aszPhaseNames[i], sRun.m_aPhases[i], i == 2 ? sRun.m_dObjBytes : i == 3 ? sRun.m_dFbxBytes : 0.0);
+        const double adFileBytes[5] = {0.0, 0.0, sRun.m_dObjBytes, sRun.m_dFbxBytes, sRun.m_dFbxWindBytes};
+        for (int i = 0; i < 5; ++i)
+            PrintRow(sRun, c_aszPhaseNames[i], sRun.m_aPhases[i], adFileBytes[i]);
         SPhase sTotal;
         sTotal.m_dWall = sRun.Wall();
         sTotal.m_dCpu = sRun.Cpu();
         sTotal.m_dPeakBytes = sRun.Peak();
         PrintRow(sRun, "all phases", sTotal, 0.0);
-        PrintRow(sRun, c_aszPhaseNames[4], sRun.m_aPhases[4], sRun.m_dModelFileBytes);
+        PrintRow(sRun, c_aszPhaseNames[5], sRun.m_aPhases[5], sRun.m_dModelFileBytes);
     }
     // Speed-up of every phase from one thread to the most threads run, per size.
-    std::printf("\n| size    | threads | compute | export geometry | OBJ write | FBX write | all phases |\n|---|---|---|---|---|---|---|\n");
+    std::printf("\n| size    | threads | compute | export geometry | OBJ write | FBX write | FBX wind | all phases "
+                "|\n|---|---|---|---|---|---|---|---|\n");
     std::map<std::string, std::vector<const SRun*>> mapBySize;
     for (const SRun& sRun : vecBest)
         mapBySize[sRun.m_strSize].push_back(&sRun);
@@ -355,11 +344,12 @@ void PrintTable(const std::vector<SRun>& vecBest)
             continue;
         const SRun& sOne = *it->second.front();
         const SRun& sMany = *it->second.back();
-        std::printf("| %-7s | 1 -> %-2d | %6.2fx | %14.2fx | %8.2fx | %8.2fx | %9.2fx |\n", sRun.m_strSize.c_str(),
+        std::printf("| %-7s | 1 -> %-2d | %6.2fx | %14.2fx | %8.2fx | %8.2fx | %7.2fx | %9.2fx |\n", sRun.m_strSize.c_str(),
                     sMany.m_nThreads, sOne.m_aPhases[0].m_dWall / std::max(1e-9, sMany.m_aPhases[0].m_dWall),
                     sOne.m_aPhases[1].m_dWall / std::max(1e-9, sMany.m_aPhases[1].m_dWall),
                     sOne.m_aPhases[2].m_dWall / std::max(1e-9, sMany.m_aPhases[2].m_dWall),
                     sOne.m_aPhases[3].m_dWall / std::max(1e-9, sMany.m_aPhases[3].m_dWall),
+                    sOne.m_aPhases[4].m_dWall / std::max(1e-9, sMany.m_aPhases[4].m_dWall),
                     sOne.Wall() / std::max(1e-9, sMany.Wall()));
         mapBySize.erase(it);
     }

@@ -1,4 +1,117 @@
+// The FBX exporter's scene level: time mode, axes and unit, document information, materials, the skeleton root,
+// the batch tree, bind poses, the axis conversion and the write.
 #include "geoexport/TreeGeometryExportFBX.h"
+
+#include "fbx/FbxExporter.h"
+#include "fbx/FbxMaterial.h"
+#include "fbx/FbxScene.h"
+#include "fbx/FbxTime.h"
+#include "geoexport/ExportFileNames.h"
+#include "geometry/TreeGeometry.h"
+#include "model/TreeModel.h"
+#include "nodes/StartNode/StartNode.h"
+#include "oxacommon/OxaSysApp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace
+{
+// The height of a six-foot reference figure in each unit the scene can be written in: the size indicator is
+// that figure's height in scene units, so the nearest row guesses the unit.
+struct SFbxUnitRow
+{
+        const FbxSystemUnit* pUnit;
+        float fReferenceHeight;
+};
+const SFbxUnitRow c_asFbxUnits[] = {
+    {&FbxSystemUnit::km, 0.0018288f}, {&FbxSystemUnit::m, 1.8288f},      {&FbxSystemUnit::cm, 182.88f},
+    {&FbxSystemUnit::Mile, 0.00113636f}, {&FbxSystemUnit::Yard, 2.0f}, {&FbxSystemUnit::Foot, 6.0f},
+    {&FbxSystemUnit::Inch, 72.0f},
+};
+constexpr int c_nFbxUnitCount = int(sizeof(c_asFbxUnits) / sizeof(c_asFbxUnits[0]));
+constexpr int c_nFbxFootRow = 5;
+
+// The unit row of the settings: the converted unit, or the one nearest the size indicator (ties to the lower
+// row; Foot when the indicator is no number).
+int FindFbxUnitRow(int32_t nConvertUnit)
+{
+    if (nConvertUnit != 0)
+        return nConvertUnit - 1;
+    const float fIndicator = g_pSysApp->GetSizeIndicator();
+    float fBest = std::fabs(c_asFbxUnits[0].fReferenceHeight - fIndicator);
+    if (!std::isfinite(fBest))
+        return c_nFbxFootRow;
+    int nBest = 0;
+    for (int u = 1; u < c_nFbxUnitCount; ++u)
+    {
+        const float fDifference = std::fabs(c_asFbxUnits[u].fReferenceHeight - fIndicator);
+        if (fDifference < fBest)
+        {
+            fBest = fDifference;
+            nBest = u;
+        }
+    }
+    return nBest;
+}
+
+// The axis system the scene is converted to before writing; null to keep the 3ds Max system.
+const FbxAxisSystem* FindFbxConversionTarget(int32_t nAxis)
+{
+    switch (nAxis)
+    {
+        case 0: return &FbxAxisSystem::MayaYUp;
+        case 1: return &FbxAxisSystem::MayaZUp;
+        case 3: return &FbxAxisSystem::Lightwave;
+        case 4: return &FbxAxisSystem::Motionbuilder;
+        case 5: return &FbxAxisSystem::OpenGL;
+        case 6: return &FbxAxisSystem::DirectX;
+        default: return nullptr;
+    }
+}
+
+// The tree information copied into the document comment, in this order.
+const char* const c_aszFbxTreeInfoKeys[] = {"Names", "ScientificNames", "SpeciesCategories", "FileCategories",
+                                            "Biome", "Size", "Tags", "Description"};
+
+std::string MakeFbxDocumentComment(CTreeModel* pModel)
+{
+    const CStartNode* pRoot = pModel ? dynamic_cast<const CStartNode*>(pModel->FindRootNode()) : nullptr;
+    if (!pRoot)
+        return {};
+    const std::map<std::string, std::string> mapTreeInfo = pRoot->m_mapTreeInfo; // read from a copy
+    std::string strComment;
+    for (const char* szKey : c_aszFbxTreeInfoKeys)
+    {
+        const auto it = mapTreeInfo.find(szKey);
+        if (it != mapTreeInfo.end())
+            strComment += std::string(szKey) + ": " + it->second + "\n";
+    }
+    return strComment;
+}
+
+// A file texture of a material channel, connected to the phong's property of that name.
+void AddFbxChannelTexture(FbxManager* pManager, FbxSurfacePhong* pPhong, const CAssets::SMaterial& sMaterial,
+                          int nChannel, const char* szSuffix, const char* szProperty)
+{
+    FbxFileTexture* pTexture = FbxFileTexture::Create(pManager, (sMaterial.Name + "_" + szSuffix).c_str());
+    pTexture->SetTextureUse(FbxTexture::eStandard);
+    pTexture->SetMappingType(FbxTexture::eUV);
+    pTexture->SetMaterialUse(FbxFileTexture::eModelMaterial);
+    pTexture->SetSwapUV(false);
+    pTexture->SetPremultiplyAlpha(false);
+    pTexture->SetBlendMode(FbxTexture::eOver);
+    const std::string& strFile = sMaterial.Maps[nChannel].File;
+    pTexture->SetFileName(strFile.c_str());
+    pTexture->SetRelativeFileName(strFile.c_str());
+    pTexture->UVSet.Set(FbxString("uv0"));
+    FbxProperty property(pPhong->GetRootHandle().Find(szProperty));
+    if (property.IsValid())
+        property.ConnectSrcObject(pTexture);
+}
+} // namespace
 
 CTreeGeometryFBXExporter::CTreeGeometryFBXExporter()
 {
@@ -12,13 +125,152 @@ CTreeGeometryFBXExporter::~CTreeGeometryFBXExporter()
 
 bool CTreeGeometryFBXExporter::Export(CTreeGeometry* pGeometry, const std::string& strFilename)
 {
-    return ReportWriterNotBuilt("FBX", strFilename);
+    m_strFilename = strFilename;
+    m_pGeometry = pGeometry;
+    if (pGeometry == nullptr)
+    {
+        g_pSysApp->Print("<error>Could not write [%s].\n", strFilename.c_str());
+        return false;
+    }
+    return WriteScene();
 }
 
 void CTreeGeometryFBXExporter::GetUsedOptions(std::set<int>& setOptions) const
 {
     setOptions.insert({4,  6,  7,  8,  9,  10, 12, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24,
                        27, 28, 29, 30, 40, 41, 42, 43, 44, 45, 46, 47, 51, 52, 53, 54, 55});
+}
+
+void CTreeGeometryFBXExporter::ReportProgress(const char* szText)
+{
+    // An empty batch tree has no total to divide by.
+    const float fFraction = m_nProgressTotal > 0 ? float(m_nProgressStep) / float(m_nProgressTotal) : 0.0f;
+    g_pSysApp->SetExportProgress(szText, fFraction);
+    ++m_nProgressStep;
+}
+
+bool CTreeGeometryFBXExporter::WriteScene()
+{
+    const SExportSettings& sSettings = m_pGeometry->ExportSettings;
+    m_bAnimated = sSettings.AnimationGrowth || sSettings.AnimationWind;
+    const int64_t nTotal = int64_t(std::max(m_pGeometry->BatchCount, 0)) * int64_t(std::max(m_pGeometry->FrameCount, 0));
+    m_nProgressTotal = uint32_t(std::min<int64_t>(nTotal, UINT32_MAX));
+    m_nProgressStep = 0;
+
+    // A frame rate that is no positive number gives no frame times for the point caches: refused before any file
+    // is written. Without wind nothing is sampled, and the scene is written at 30 frames per second.
+    const bool bRateUsable = std::isfinite(sSettings.AnimationFPS) && sSettings.AnimationFPS > 0.0f;
+    if (!bRateUsable && sSettings.AnimationWind)
+    {
+        g_pSysApp->Print("<warning> FBX export: the animation frame rate %g is not above 0; nothing was written.\n",
+                         double(sSettings.AnimationFPS));
+        return false;
+    }
+
+    bool bResult = false;
+    m_pManager = FbxManager::Create();
+    if (m_pManager != nullptr)
+    {
+        m_pScene = FbxScene::Create(m_pManager, "");
+        if (m_pScene != nullptr)
+        {
+            if (!bRateUsable || std::fabs(sSettings.AnimationFPS - 30.0f) < 0.001f)
+                FbxTime::SetGlobalTimeMode(FbxTime::eFrames30);
+            else
+                FbxTime::SetGlobalTimeMode(FbxTime::eCustom, double(sSettings.AnimationFPS));
+
+            FbxGlobalSettings& globalSettings = m_pScene->GetGlobalSettings();
+            globalSettings.SetAxisSystem(FbxAxisSystem(FbxAxisSystem::eMax));
+            const int nUnit = FindFbxUnitRow(sSettings.TransformConvertUnit);
+            globalSettings.SetSystemUnit(nUnit >= 0 && nUnit < c_nFbxUnitCount ? *c_asFbxUnits[nUnit].pUnit
+                                                                               : FbxSystemUnit::Foot);
+
+            FbxDocumentInfo* pInfo = FbxDocumentInfo::Create(m_pManager, "SceneInfo");
+            pInfo->Original_ApplicationName.Set(FbxString("Grovanith Modeler"));
+            char acVersion[64];
+            std::snprintf(acVersion, sizeof(acVersion), "%d.%d.%d %s", 10, 1, 0, "");
+            pInfo->Original_ApplicationVersion.Set(FbxString(acVersion));
+            const std::string strModelPath = g_pSysApp->GetModelFilePath(m_pGeometry->Model);
+            if (!strModelPath.empty())
+                pInfo->Original_FileName.Set(strModelPath);
+            pInfo->SetKeywords("grovanith");
+            pInfo->SetComment(MakeFbxDocumentComment(m_pGeometry->Model).c_str());
+            m_pScene->SetDocumentInfo(pInfo);
+
+            FbxExporter* pExporter = FbxExporter::Create(m_pManager, "");
+            if (pExporter != nullptr)
+            {
+                if (sSettings.FBXCacheCompatible)
+                    pExporter->SetFileExportVersion("FBX201300", 0);
+                if (pExporter->Initialize(m_strFilename.c_str(), -1, nullptr) &&
+                    m_pGeometry->WriteMaterialsFile(GetExportFileStem(m_strFilename) + ".gvmat", m_strFilename,
+                                                    nullptr, false))
+                {
+                    for (const auto& [nId, sMaterial] : m_pGeometry->Materials)
+                    {
+                        FbxSurfacePhong* pPhong = FbxSurfacePhong::Create(m_pManager, sMaterial.Name.c_str());
+                        const SMaterialMap& sColor = sMaterial.Maps[eChannelColor];
+                        if (sColor.TexEnabled)
+                        {
+                            pPhong->Diffuse.Set(FbxDouble3(1.0, 1.0, 1.0));
+                            AddFbxChannelTexture(m_pManager, pPhong, sMaterial, eChannelColor, "Color",
+                                                 FbxSurfaceMaterial::sDiffuse);
+                        }
+                        else
+                            pPhong->Diffuse.Set(
+                                FbxDouble3(double(sColor.ColorX), double(sColor.ColorY), double(sColor.ColorZ)));
+                        if (sMaterial.Maps[eChannelOpacity].TexEnabled)
+                            AddFbxChannelTexture(m_pManager, pPhong, sMaterial, eChannelOpacity, "Opacity",
+                                                 FbxSurfaceMaterial::sTransparentColor);
+                        if (sMaterial.Maps[eChannelNormal].TexEnabled)
+                            AddFbxChannelTexture(m_pManager, pPhong, sMaterial, eChannelNormal, "Normal",
+                                                 FbxSurfaceMaterial::sNormalMap);
+                        m_mapMaterials[uint32_t(sMaterial.ID)] = pPhong;
+                    }
+                    m_mapMaterials[uint32_t(-1)] = FbxSurfacePhong::Create(m_pManager, "Default");
+
+                    g_pSysApp->SetExportProgress("Exporting geometry", 0.0f);
+
+                    if (sSettings.IncludeBones)
+                    {
+                        int nTopLevel = 0;
+                        for (const auto& [nId, sBone] : m_pGeometry->Spines)
+                            if (sBone.ParentID == 0)
+                                ++nTopLevel;
+                        if (nTopLevel > 1)
+                        {
+                            FbxSkeleton* pSkeleton = FbxSkeleton::Create(m_pScene, "");
+                            pSkeleton->SetSkeletonType(FbxSkeleton::eRoot);
+                            pSkeleton->Size.Set(100.0);
+                            m_pSkeletonRoot = FbxNode::Create(m_pScene, "Root");
+                            m_pScene->GetRootNode()->AddChild(m_pSkeletonRoot);
+                            m_pSkeletonRoot->SetNodeAttribute(pSkeleton);
+                        }
+                        for (auto& [nId, sBone] : m_pGeometry->Spines)
+                            if (sBone.ParentID == 0)
+                                ExportBoneRecursive(&sBone, nullptr, nullptr, nullptr);
+                    }
+
+                    ExportBatchRecursive(&m_pGeometry->RootBatch, nullptr);
+                    m_pManager->CreateMissingBindPoses(m_pScene);
+                    if (const FbxAxisSystem* pTarget = FindFbxConversionTarget(sSettings.FBXAxis))
+                        pTarget->DeepConvertScene(m_pScene);
+
+                    bResult = pExporter->Export(m_pScene, false);
+                    g_pSysApp->SetExportProgress("Exporting geometry", 1.0f);
+                }
+                pExporter->Destroy();
+            }
+            m_pScene->Destroy();
+        }
+        m_pManager->Destroy();
+    }
+    m_pSkeletonRoot = nullptr;
+    m_pManager = nullptr;
+    m_pScene = nullptr;
+    m_mapMaterials.clear();
+    m_mapBones.clear();
+    return bResult;
 }
 
 // Registered before main, removed again at exit.

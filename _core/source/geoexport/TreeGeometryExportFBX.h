@@ -1,6 +1,37 @@
 #pragma once
 // Exporter of FBX scenes with bones and point caches, for content-creation tools.
+//
+// One export builds one scene through the FBX layer (_platform/fbx): time mode, axes and unit, the document
+// information, one phong per export material with its file textures, the bone skeleton, then one node per batch
+// with its mesh, skin, leaf-reference instances and spine curve, and, with wind animation, a point cache per batch
+// mesh and spine curve in "<stem>_fpc/<batch>/" beside the file (PC2 files written here, or Maya caches). The
+// scene is written last; every object of the export goes with its manager.
 #include "geoexport/TreeGeometryExporter.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class FbxCache;
+class FbxManager;
+class FbxMesh;
+class FbxNode;
+class FbxNurbsCurve;
+class FbxScene;
+class FbxSurfacePhong;
+struct OxaVec3;
+struct STreeGeometryBatch;
+struct STreeGeometrySpine;
+
+// The nodes of one bone: its start node (the parent's end node when the bone continues its parent's chain) and
+// its end node. All null in an entry made by looking up an absent ID.
+struct SFbxBone
+{
+        STreeGeometrySpine* Bone = nullptr;
+        FbxNode* StartNode = nullptr;
+        FbxNode* EndNode = nullptr;
+};
 
 class CTreeGeometryFBXExporter : public CTreeGeometryExporter
 {
@@ -11,4 +42,42 @@ class CTreeGeometryFBXExporter : public CTreeGeometryExporter
         std::string GetDescription() const override { return "    Autodesk FBX"; }
         bool Export(CTreeGeometry* pGeometry, const std::string& strFilename) override;
         void GetUsedOptions(std::set<int>& setOptions) const override;
+
+    private:
+        // Writes the side file and the scene; true when the file was written.
+        bool WriteScene();
+        // The batch's node (under the parent, or the scene's root), its mesh, skin, leaf references, spine curve
+        // and point caches, then its children; nothing once the export is cancelled.
+        void ExportBatchRecursive(STreeGeometryBatch* pBatch, FbxNode* pParent);
+        // The bone's start and end nodes, then its children's (parent bone and nodes null for a top-level bone).
+        void ExportBoneRecursive(STreeGeometrySpine* pBone, STreeGeometrySpine* pParent, FbxNode* pParentStart,
+                                 FbxNode* pParentEnd);
+        // The spine curve's cache (Maya cache names until the mesh cache switches it to PC2) and its deformer.
+        FbxCache* SetUpSpineCache(const STreeGeometryBatch& batch, FbxNurbsCurve* pCurve);
+        // The batch mesh's cache and deformer, then every frame of the batch into the cache files.
+        void ExportBatchAnimation(STreeGeometryBatch& batch, FbxMesh* pMesh, FbxCache* pSpineCache);
+        void WritePc2Frames(STreeGeometryBatch& batch, FbxCache* pMeshCache, FbxCache* pSpineCache);
+        void WriteMayaCacheFrames(STreeGeometryBatch& batch, FbxCache* pMeshCache, FbxCache* pSpineCache);
+        // One frame's samples: false when the export was cancelled (nothing computed then).
+        bool ComputeFrameSamples(STreeGeometryBatch& batch, bool bSpine, std::vector<OxaVec3>& vecMesh,
+                                 std::vector<OxaVec3>& vecSpineRaw, std::vector<OxaVec3>& vecSpine);
+        // The batch's relative and absolute cache folders ("<stem>_fpc/<batch>/"), the batch name cleaned as a
+        // path component; the absolute folder is created.
+        void GetCacheFolders(const STreeGeometryBatch& batch, std::string& strRelative, std::string& strAbsolute,
+                             std::string& strFileStem) const;
+        // A model-space point of the batch in export space: relative to the batch origin unless bones are written.
+        void ExportPosition(const STreeGeometryBatch& batch, const float* pPoint, float (&afOut)[3]) const;
+        void ReportProgress(const char* szText);
+
+        std::string m_strFilename;
+        CTreeGeometry* m_pGeometry = nullptr;
+        FbxManager* m_pManager = nullptr;
+        FbxScene* m_pScene = nullptr;
+        // The surface material per export material ID; -1 ("Default") compares unsigned and sorts last.
+        std::map<uint32_t, FbxSurfacePhong*> m_mapMaterials;
+        bool m_bAnimated = false;
+        uint32_t m_nProgressStep = 0;
+        uint32_t m_nProgressTotal = 0;
+        std::map<uint32_t, SFbxBone> m_mapBones;
+        FbxNode* m_pSkeletonRoot = nullptr;
 };

@@ -304,6 +304,21 @@ struct STreeGeometryTextureRecord
         int32_t Height = 0;
 };
 
+// Stands in for the wind simulation of the export animation: answers which frames exist and the model-space
+// positions of each. The geometry asks it, when one is set, instead of giving rest positions; tests script the
+// frames of an animated export with it.
+class CTreeGeometryFrameSource
+{
+    public:
+        virtual ~CTreeGeometryFrameSource() = default;
+        // Whether frame nFrame (from 0) exists; false ends the animation there.
+        virtual bool HasFrame(int32_t nFrame) = 0;
+        // The positions of frame nFrame: nMode 1 one per entry of the batch's PointIndices, nMode 2 one per point
+        // of its Spine. The vector arrives sized and holding the rest positions.
+        virtual void FillPositions(int32_t nFrame, int32_t nMode, const STreeGeometryBatch& batch,
+                                   std::vector<OxaVec3>& vecPositions) = 0;
+};
+
 class CTreeGeometry
 {
     public:
@@ -354,6 +369,20 @@ class CTreeGeometry
         bool WriteMaterialsFile(const std::string& strPath, const std::string& strExportFile,
                                 OxaXMLFileWriter* pWriter = nullptr, bool bRebuildTable = false);
 
+        // The export animation's frame sequence. PrepareWindAnimation restarts it from the first frame;
+        // BuildGeometry advances to the next frame and answers whether that frame exists (false at once when
+        // nothing is animated; with wind, FrameCount frames); ComputeAnimation gives the model-space positions of
+        // the frame last built: nMode 1 one per entry of the batch's PointIndices, nMode 2 one per point of its
+        // Spine. Without a frame source these are the rest positions (the wind simulation is not part of the
+        // export geometry yet). pReference, when given, receives the positions one frame earlier: a copy here.
+        // pUnused and afParams are the animation builder's and are not read yet.
+        void PrepareWindAnimation();
+        bool BuildGeometry();
+        void ComputeAnimation(int32_t nMode, const STreeGeometryBatch& batch, int* pUnused, const float (&afParams)[12],
+                              std::vector<OxaVec3>& vecPositions, std::vector<OxaVec3>* pReference = nullptr);
+        // The frame source asked instead of the rest positions (not owned; null for none).
+        void SetFrameSource(CTreeGeometryFrameSource* pSource) { m_pFrameSource = pSource; }
+
         CTreeModel* Model = nullptr;
         SExportSettings ExportSettings;
         int32_t CurrentLod = 0;    // the level of detail contributions are filed under
@@ -379,4 +408,9 @@ class CTreeGeometry
         // The export materials by ID; looking up an absent ID inserts a default record (empty name, ID -1).
         std::map<int32_t, CAssets::SMaterial> Materials;
         std::map<std::string, CAssets::SMaterial*> MaterialsByName; // export name -> entry of Materials
+
+    private:
+        CTreeGeometryFrameSource* m_pFrameSource = nullptr;
+        int32_t m_nNextFrame = 0; // the frame BuildGeometry builds next
+        int32_t m_nBuiltFrame = -1; // the frame last built; -1 before the first
 };

@@ -236,6 +236,9 @@ class OxaSysApp
         virtual void MakeOpenGLCurrent() = 0;
         virtual CTreeModel* GetActiveTreeModel(bool bPreferCurrent) = 0;
         virtual CTreeDocument* GetActiveTreeDocument() = 0;
+        // The file path of the open tree document that shows the model (in command-line mode the loaded tree's);
+        // empty when no open document shows it.
+        virtual std::string GetModelFilePath(CTreeModel* pModel) { return {}; }
         virtual void OpenHelpTopic(const std::string& strAddress) = 0;
         virtual void OpenManualPage(const std::string& strPage) = 0;
         // Opens the manual page of a property of that kind of object (the owner; may be null) at the anchor

@@ -1,0 +1,325 @@
+// The FBX exporter's bone skeleton and point caches: start and end nodes per bone, and per batch the vertex cache
+// deformers of the mesh and the spine curve with their frames, in PC2 files or Maya caches.
+#include "geoexport/TreeGeometryExportFBX.h"
+
+#include "fbx/FbxDeformer.h"
+#include "fbx/FbxGeometry.h"
+#include "fbx/FbxScene.h"
+#include "fbx/FbxTime.h"
+#include "geoexport/ExportFileNames.h"
+#include "geoexport/ExportSpace.h"
+#include "geometry/TreeGeometry.h"
+#include "oxacommon/OxaSysApp.h"
+
+#include <QDir>
+#include <QString>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr float c_afFbxAnimationParams[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1};
+
+// A batch name made safe as one component of a path: separators, drive colons and control characters become
+// '_', and "." or ".." (which would climb out of the cache folder) become "_".
+std::string CleanFbxCachePathComponent(const std::string& strName)
+{
+    if (strName == "." || strName == "..")
+        return "_";
+    std::string strClean = strName;
+    for (char& c : strClean)
+        if (c == '/' || c == '\\' || c == ':' || (unsigned char)c < 0x20 || c == 0x7f)
+            c = '_';
+    return strClean;
+}
+
+// The 32-byte PC2 header: signature, version 1, points, start frame 0, sample rate 1, samples.
+bool WritePc2Header(FILE* pFile, int32_t nPoints, int32_t nSamples)
+{
+    char acHeader[32] = "POINTCACHE2";
+    const int32_t nVersion = 1;
+    const float fStart = 0.0f;
+    const float fRate = 1.0f;
+    std::memcpy(acHeader + 12, &nVersion, 4);
+    std::memcpy(acHeader + 16, &nPoints, 4);
+    std::memcpy(acHeader + 20, &fStart, 4);
+    std::memcpy(acHeader + 24, &fRate, 4);
+    std::memcpy(acHeader + 28, &nSamples, 4);
+    return std::fwrite(acHeader, 1, sizeof(acHeader), pFile) == sizeof(acHeader);
+}
+
+// Closes a PC2 file after setting its sample count to the frames it holds: a cancelled or shortened animation
+// must not announce samples that are not there.
+void ClosePc2File(FILE* pFile, int32_t nFramesWritten, int32_t nAnnounced)
+{
+    if (pFile == nullptr)
+        return;
+    if (nFramesWritten != nAnnounced && std::fseek(pFile, 28, SEEK_SET) == 0)
+        std::fwrite(&nFramesWritten, 4, 1, pFile);
+    std::fclose(pFile);
+}
+
+FbxVertexCacheDeformer* MakeFbxCacheDeformer(FbxScene* pScene, FbxCache* pCache, const std::string& strName)
+{
+    FbxVertexCacheDeformer* pDeformer = FbxVertexCacheDeformer::Create(pScene, strName.c_str());
+    pDeformer->SetCache(pCache);
+    pDeformer->Channel.Set(strName);
+    pDeformer->Type.Set(0);
+    pDeformer->Active.Set(true);
+    return pDeformer;
+}
+} // namespace
+
+void CTreeGeometryFBXExporter::ExportBoneRecursive(STreeGeometrySpine* pBone, STreeGeometrySpine* pParent,
+                                                   FbxNode* pParentStart, FbxNode* pParentEnd)
+{
+    // A bone list that names a bone twice (or a bone as its own descendant) would never end.
+    if (m_mapBones.count(uint32_t(pBone->ID)) != 0)
+        return;
+    FbxDouble3 local(double(pBone->Start[0]), double(pBone->Start[1]), double(pBone->Start[2]));
+    if (pParent)
+        for (int k = 0; k < 3; ++k)
+            local[k] = double(pBone->Start[k]) - double(pParent->Start[k]);
+    const double dSize = double(pBone->Radius * 100.0f);
+
+    FbxNode* pStart = nullptr;
+    if (pParent && pParentEnd && pParentEnd->LclTranslation.Get() == local && pBone->Owner == pParent->Owner)
+        pStart = pParentEnd; // the bone continues its parent's chain
+    else
+    {
+        FbxSkeleton* pSkeleton = FbxSkeleton::Create(m_pScene, "");
+        pSkeleton->Size.Set(dSize);
+        char acName[64];
+        std::snprintf(acName, sizeof(acName), "Bone_%d_Start", pBone->ID);
+        pStart = FbxNode::Create(m_pScene, acName);
+        pStart->LclTranslation.Set(local);
+        pStart->SetNodeAttribute(pSkeleton);
+        if (pParent)
+        {
+            pSkeleton->SetSkeletonType(FbxSkeleton::eLimbNode);
+            if (pParentStart)
+                pParentStart->AddChild(pStart);
+        }
+        else if (m_pSkeletonRoot)
+        {
+            pSkeleton->SetSkeletonType(FbxSkeleton::eLimbNode);
+            m_pSkeletonRoot->AddChild(pStart);
+        }
+        else
+        {
+            pSkeleton->SetSkeletonType(FbxSkeleton::eRoot);
+            m_pScene->GetRootNode()->AddChild(pStart);
+            pStart->SetName("Root");
+        }
+    }
+
+    FbxSkeleton* pEndSkeleton = FbxSkeleton::Create(m_pScene, "");
+    pEndSkeleton->SetSkeletonType(FbxSkeleton::eLimbNode);
+    pEndSkeleton->Size.Set(dSize);
+    char acEndName[64];
+    std::snprintf(acEndName, sizeof(acEndName), "Bone_%d_End", pBone->ID);
+    FbxNode* pEnd = FbxNode::Create(m_pScene, acEndName);
+    pEnd->LclTranslation.Set(FbxDouble3(double(pBone->End[0]) - double(pBone->Start[0]),
+                                        double(pBone->End[1]) - double(pBone->Start[1]),
+                                        double(pBone->End[2]) - double(pBone->Start[2])));
+    pStart->AddChild(pEnd);
+    pEnd->SetNodeAttribute(pEndSkeleton);
+
+    m_mapBones[uint32_t(pBone->ID)] = SFbxBone{pBone, pStart, pEnd};
+    for (int32_t nChild : pBone->Children)
+    {
+        // Only bones the geometry holds: looking an absent ID up would add an empty record.
+        const auto it = m_pGeometry->Spines.find(nChild);
+        if (it != m_pGeometry->Spines.end())
+            ExportBoneRecursive(&it->second, pBone, pStart, pEnd);
+    }
+}
+
+void CTreeGeometryFBXExporter::GetCacheFolders(const STreeGeometryBatch& batch, std::string& strRelative,
+                                               std::string& strAbsolute, std::string& strFileStem) const
+{
+    strFileStem = CleanFbxCachePathComponent(batch.Name);
+    strRelative = GetExportFileStem(GetExportBaseName(m_strFilename)) + "_fpc/" + strFileStem + "/";
+    // Beside the export file; a name without a folder keeps the caches beside it too (in the working folder).
+    const size_t nSeparator = m_strFilename.find_last_of("/\\");
+    strAbsolute = nSeparator == std::string::npos ? strRelative : m_strFilename.substr(0, nSeparator) + "/" + strRelative;
+    QDir().mkpath(QString::fromStdString(strAbsolute));
+}
+
+FbxCache* CTreeGeometryFBXExporter::SetUpSpineCache(const STreeGeometryBatch& batch, FbxNurbsCurve* pCurve)
+{
+    std::string strRelative, strAbsolute, strFileStem;
+    GetCacheFolders(batch, strRelative, strAbsolute, strFileStem);
+    const std::string strName = batch.Name + "_Spine";
+    FbxCache* pCache = FbxCache::Create(m_pScene, strName.c_str());
+    pCache->SetCacheFileName((strRelative + strFileStem + "_Spine.xml").c_str(),
+                             (strAbsolute + strFileStem + "_Spine.xml").c_str());
+    pCache->SetCacheFileFormat(FbxCache::eMayaCache);
+    pCurve->AddDeformer(MakeFbxCacheDeformer(m_pScene, pCache, strName));
+    return pCache;
+}
+
+void CTreeGeometryFBXExporter::ExportBatchAnimation(STreeGeometryBatch& batch, FbxMesh* pMesh, FbxCache* pSpineCache)
+{
+    std::string strRelative, strAbsolute, strFileStem;
+    GetCacheFolders(batch, strRelative, strAbsolute, strFileStem);
+    FbxCache* pCache = FbxCache::Create(m_pScene, batch.Name.c_str());
+    const int32_t nFormat = m_pGeometry->ExportSettings.FBXCacheFormat;
+    if (nFormat == 2)
+    {
+        if (pSpineCache)
+        {
+            pSpineCache->SetCacheFileName((strRelative + strFileStem + "_Spine.pc2").c_str(),
+                                          (strAbsolute + strFileStem + "_Spine.pc2").c_str());
+            pSpineCache->SetCacheFileFormat(FbxCache::eMaxPointCacheV2);
+        }
+        pCache->SetCacheFileFormat(FbxCache::eMaxPointCacheV2);
+        pCache->SetCacheFileName((strRelative + strFileStem + ".pc2").c_str(),
+                                 (strAbsolute + strFileStem + ".pc2").c_str());
+    }
+    else
+    {
+        pCache->SetCacheFileFormat(FbxCache::eMayaCache);
+        pCache->SetCacheFileName((strRelative + strFileStem + ".xml").c_str(),
+                                 (strAbsolute + strFileStem + ".xml").c_str());
+    }
+    FbxVertexCacheDeformer* pDeformer = MakeFbxCacheDeformer(m_pScene, pCache, batch.Name);
+    if (pMesh)
+        pMesh->AddDeformer(pDeformer);
+
+    if (nFormat == 2)
+        WritePc2Frames(batch, pCache, pSpineCache);
+    else if (nFormat == 0 || nFormat == 1)
+        WriteMayaCacheFrames(batch, pCache, pSpineCache);
+}
+
+bool CTreeGeometryFBXExporter::ComputeFrameSamples(STreeGeometryBatch& batch, bool bSpine,
+                                                   std::vector<OxaVec3>& vecMesh, std::vector<OxaVec3>& vecSpineRaw,
+                                                   std::vector<OxaVec3>& vecSpine)
+{
+    if (g_pSysApp->CheckExportCancel())
+        return false;
+    ReportProgress("Exporting animation");
+
+    int nUnused = -1;
+    m_pGeometry->ComputeAnimation(1, batch, &nUnused, c_afFbxAnimationParams, vecMesh);
+    const int64_t nPoints = int64_t(vecMesh.size());
+#pragma omp parallel for schedule(static)
+    for (int64_t i = 0; i < nPoints; ++i)
+    {
+        float afOut[3];
+        ExportPosition(batch, &vecMesh[size_t(i)].x, afOut);
+        vecMesh[size_t(i)] = OxaVec3(afOut[0], afOut[1], afOut[2]);
+    }
+
+    if (bSpine)
+    {
+        nUnused = -1;
+        m_pGeometry->ComputeAnimation(2, batch, &nUnused, c_afFbxAnimationParams, vecSpineRaw);
+        const int64_t n = int64_t(vecSpineRaw.size());
+        vecSpine.assign(n > 0 ? size_t(3 * n - 2) : 0, OxaVec3());
+#pragma omp parallel for schedule(static)
+        for (int64_t i = 0; i < n; ++i)
+        {
+            float afOut[3];
+            ExportPosition(batch, &vecSpineRaw[size_t(i)].x, afOut);
+            vecSpine[size_t(3 * i)] = OxaVec3(afOut[0], afOut[1], afOut[2]);
+        }
+        for (int64_t k = 0; k + 1 < n; ++k)
+        {
+            const OxaVec3 a = vecSpine[size_t(3 * k)];
+            const OxaVec3 b = vecSpine[size_t(3 * k + 3)];
+            vecSpine[size_t(3 * k + 1)] = OxaVec3((3 * a.x + b.x) / 4, (3 * a.y + b.y) / 4, (3 * a.z + b.z) / 4);
+            vecSpine[size_t(3 * k + 2)] = OxaVec3((a.x + 3 * b.x) / 4, (a.y + 3 * b.y) / 4, (a.z + 3 * b.z) / 4);
+        }
+    }
+    return true;
+}
+
+void CTreeGeometryFBXExporter::WritePc2Frames(STreeGeometryBatch& batch, FbxCache* pMeshCache, FbxCache* pSpineCache)
+{
+    static_assert(sizeof(OxaVec3) == 12, "a PC2 point is three packed floats");
+    FbxString strRelative, strAbsolute;
+    pMeshCache->GetCacheFileName(strRelative, strAbsolute);
+    FILE* pMeshFile = std::fopen(strAbsolute.c_str(), "wb");
+    if (pMeshFile == nullptr)
+        return;
+    const SExportSettings& sSettings = m_pGeometry->ExportSettings;
+    const float fSamples = sSettings.AnimationFPS * sSettings.AnimationLength;
+    // Truncated toward zero; a product beyond int32 announces none rather than overflowing.
+    const int32_t nAnnounced = std::isfinite(fSamples) && fSamples >= 0.0f && fSamples < 2147483520.0f ? int32_t(fSamples) : 0;
+    WritePc2Header(pMeshFile, int32_t(batch.PointIndices.size()), nAnnounced);
+
+    FILE* pSpineFile = nullptr;
+    const int32_t nSpinePoints = batch.Spine.empty() ? 0 : int32_t(3 * batch.Spine.size() - 2);
+    if (pSpineCache)
+    {
+        pSpineCache->GetCacheFileName(strRelative, strAbsolute);
+        pSpineFile = std::fopen(strAbsolute.c_str(), "wb");
+        if (pSpineFile)
+            WritePc2Header(pSpineFile, nSpinePoints, nAnnounced);
+    }
+
+    std::vector<OxaVec3> vecMesh, vecSpineRaw, vecSpine;
+    int32_t nFrames = 0;
+    m_pGeometry->PrepareWindAnimation();
+    while (m_pGeometry->BuildGeometry())
+    {
+        if (!ComputeFrameSamples(batch, pSpineFile != nullptr, vecMesh, vecSpineRaw, vecSpine))
+            break;
+        std::fwrite(vecMesh.data(), sizeof(OxaVec3), vecMesh.size(), pMeshFile);
+        if (pSpineFile)
+            std::fwrite(vecSpine.data(), sizeof(OxaVec3), vecSpine.size(), pSpineFile);
+        ++nFrames;
+    }
+    ClosePc2File(pMeshFile, nFrames, nAnnounced);
+    ClosePc2File(pSpineFile, nFrames, nAnnounced);
+}
+
+void CTreeGeometryFBXExporter::WriteMayaCacheFrames(STreeGeometryBatch& batch, FbxCache* pMeshCache,
+                                                    FbxCache* pSpineCache)
+{
+    const SExportSettings& sSettings = m_pGeometry->ExportSettings;
+    const FbxCache::EMCFileCount eFileCount =
+        sSettings.FBXCacheFilePerFrame ? FbxCache::eMCOneFilePerFrame : FbxCache::eMCOneFile;
+    const FbxCache::EMCBinaryFormat eBinary = sSettings.FBXCacheFormat == 0 ? FbxCache::eMCX : FbxCache::eMCC;
+    const double dRate = double(sSettings.AnimationFPS);
+    FbxStatus status;
+    if (!pMeshCache->OpenFileForWrite(eFileCount, dRate, pMeshCache->GetName(), eBinary, FbxCache::eFloatVectorArray,
+                                      nullptr, &status))
+        return;
+    const int nChannel = pMeshCache->GetChannelIndex(pMeshCache->GetName());
+    bool bSpineOpen = false;
+    int nSpineChannel = -1;
+    if (pSpineCache)
+    {
+        bSpineOpen = pSpineCache->OpenFileForWrite(eFileCount, dRate, pSpineCache->GetName(), eBinary,
+                                                   FbxCache::eFloatVectorArray, nullptr, &status);
+        nSpineChannel = pSpineCache->GetChannelIndex(pSpineCache->GetName());
+    }
+
+    FbxTime time(0);
+    FbxTime step;
+    step.SetTime(0, 0, 0, 1, 0, FbxTime::eDefaultMode);
+    std::vector<OxaVec3> vecMesh, vecSpineRaw, vecSpine;
+    m_pGeometry->PrepareWindAnimation();
+    while (m_pGeometry->BuildGeometry())
+    {
+        if (!ComputeFrameSamples(batch, bSpineOpen, vecMesh, vecSpineRaw, vecSpine))
+            break;
+        pMeshCache->BeginWriteAt(time);
+        pMeshCache->Write(nChannel, time, reinterpret_cast<const float*>(vecMesh.data()), (unsigned int)vecMesh.size());
+        pMeshCache->EndWriteAt();
+        if (bSpineOpen)
+        {
+            pSpineCache->BeginWriteAt(time);
+            pSpineCache->Write(nSpineChannel, time, reinterpret_cast<const float*>(vecSpine.data()), (unsigned int)vecSpine.size());
+            pSpineCache->EndWriteAt();
+        }
+        time += step;
+    }
+    pMeshCache->CloseFile();
+    if (bSpineOpen)
+        pSpineCache->CloseFile();
+}

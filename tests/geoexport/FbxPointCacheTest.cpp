@@ -1,0 +1,439 @@
+// The FBX exporter's point caches with scripted frames: PC2 files and Maya caches beside the file, their names and
+// headers, the frames in export space, cancelling, unsafe batch names, bad frame rates and thread counts.
+#include "FbxExportFixture.h"
+#include "MayaCacheReader.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <omp.h>
+
+namespace
+{
+// Frame k moves every point of mode m (1 mesh, 2 spine) by a step of its own.
+OxaVec3 ScriptedPosition(int32_t nFrame, int32_t nMode, size_t i, const OxaVec3& vecRest)
+{
+    return OxaVec3(vecRest.x + 0.01f * float(nFrame), vecRest.y + 0.001f * float(i) + 0.5f * float(nMode - 1),
+                   vecRest.z + 0.1f * float(nFrame));
+}
+
+class CScriptedFrames : public CTreeGeometryFrameSource
+{
+    public:
+        explicit CScriptedFrames(int32_t nFrames) : m_nFrames(nFrames) {}
+        bool HasFrame(int32_t nFrame) override { return nFrame < m_nFrames; }
+        void FillPositions(int32_t nFrame, int32_t nMode, const STreeGeometryBatch&, std::vector<OxaVec3>& vecPositions) override
+        {
+            for (size_t i = 0; i < vecPositions.size(); ++i)
+                vecPositions[i] = ScriptedPosition(nFrame, nMode, i, vecPositions[i]);
+        }
+
+    private:
+        int32_t m_nFrames;
+};
+
+// Swap Y and Z, scale 2.
+const float c_afCacheAxes[3][3] = {{2, 0, 0}, {0, 0, 2}, {0, 2, 0}};
+const float c_afCacheOrigin[3] = {0.5f, 0.0f, 0.25f};
+
+// Export position of a model-space point of a batch at c_afCacheOrigin, bones off.
+OxaVec3 CacheExportSpace(const OxaVec3& p)
+{
+    const float x = p.x - c_afCacheOrigin[0], y = p.y - c_afCacheOrigin[1], z = p.z - c_afCacheOrigin[2];
+    return OxaVec3(2 * x, 2 * z, 2 * y);
+}
+
+SExportSettings WindSettings(int32_t nFormat)
+{
+    SExportSettings sSettings = CFbxExportTest::Settings();
+    sSettings.AnimationWind = true;
+    sSettings.AnimationFPS = 30.0f;
+    sSettings.AnimationLength = 10.0f;
+    sSettings.FBXCacheFormat = nFormat;
+    sSettings.IncludeBranchSpines = true;
+    return sSettings;
+}
+
+// A batch under the root with a grid of points (nSide x nSide) in quads, and a spine of nSpine points.
+STreeGeometryBatch& AddCacheBatch(CTreeGeometryKit& kit, const std::string& strName, int nSide, int nSpine)
+{
+    STreeGeometryBatch& batch = kit.AddBatch(strName);
+    std::copy(c_afCacheOrigin, c_afCacheOrigin + 3, batch.AbsPosition);
+    std::copy(c_afCacheOrigin, c_afCacheOrigin + 3, batch.RelPosition);
+    for (int j = 0; j < nSide; ++j)
+        for (int i = 0; i < nSide; ++i)
+            kit.AddVertex(batch, {float(i), 0.5f * float(j), float(i + j) * 0.25f});
+    for (int j = 0; j + 1 < nSide; ++j)
+        for (int i = 0; i + 1 < nSide; ++i)
+        {
+            const int a = j * nSide + i;
+            kit.AddFace(batch, -1, {a, a + 1, a + 1 + nSide, a + nSide});
+        }
+    for (int i = 0; i < nSpine; ++i)
+        kit.AddSpinePoint(batch, {1.0f + 0.5f * float(i), 0.0f, float(i)});
+    return batch;
+}
+
+OxaVec3 RestPoint(const STreeGeometryBatch& batch, size_t i)
+{
+    const float* p = batch.Vertices[batch.PointIndices[i]].Anchor;
+    return OxaVec3(p[0], p[1], p[2]);
+}
+
+struct SPc2File
+{
+        bool bRead = false;
+        char acSignature[12] = {};
+        int32_t nVersion = 0, nPoints = 0, nSamples = 0;
+        float fStart = -1, fRate = -1;
+        std::vector<float> afData;
+        size_t Frames() const { return nPoints > 0 ? afData.size() / (3 * size_t(nPoints)) : 0; }
+        OxaVec3 At(size_t nFrame, size_t i) const
+        {
+            const float* p = &afData[(nFrame * size_t(nPoints) + i) * 3];
+            return OxaVec3(p[0], p[1], p[2]);
+        }
+};
+
+SPc2File ReadPc2(const QString& strPath)
+{
+    SPc2File pc2;
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return pc2;
+    const QByteArray a = file.readAll();
+    if (a.size() < 32)
+        return pc2;
+    std::memcpy(pc2.acSignature, a.constData(), 12);
+    std::memcpy(&pc2.nVersion, a.constData() + 12, 4);
+    std::memcpy(&pc2.nPoints, a.constData() + 16, 4);
+    std::memcpy(&pc2.fStart, a.constData() + 20, 4);
+    std::memcpy(&pc2.fRate, a.constData() + 24, 4);
+    std::memcpy(&pc2.nSamples, a.constData() + 28, 4);
+    pc2.afData.resize(size_t(a.size() - 32) / 4);
+    std::memcpy(pc2.afData.data(), a.constData() + 32, pc2.afData.size() * 4);
+    pc2.bRead = true;
+    return pc2;
+}
+
+void ExpectNearPoint(const OxaVec3& a, const OxaVec3& b, const std::string& strWhat)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-5) << strWhat;
+    EXPECT_NEAR(a.y, b.y, 1e-5) << strWhat;
+    EXPECT_NEAR(a.z, b.z, 1e-5) << strWhat;
+}
+
+std::string CacheProperty(const CFbxFileView& view, const std::string& strCache, const char* szName)
+{
+    const SFbxRecord* pCache = view.Object(strCache, "Cache");
+    if (!pCache)
+        return "<no cache>";
+    const auto mapP = CFbxRecordReader::Properties70(*pCache);
+    const auto it = mapP.find(szName);
+    return it == mapP.end() ? "<unset>" : (it->second.aValues[0].cType == 'S' ? it->second.aValues[0].strBytes
+                                                                             : std::to_string(it->second.aValues[0].nInt));
+}
+
+// Every file below the folder, relative to it, sorted.
+QStringList FilesBelow(const QString& strFolder)
+{
+    QStringList aFiles;
+    QDirIterator it(strFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        aFiles << QDir(strFolder).relativeFilePath(it.next());
+    aFiles.sort();
+    return aFiles;
+}
+
+class FbxPointCacheTest : public CFbxExportTest
+{
+};
+
+TEST_F(FbxPointCacheTest, Pc2FilesHoldEveryScriptedFrameInExportSpace)
+{
+    CTreeGeometryKit kit(WindSettings(2));
+    const STreeGeometryBatch& batch = AddCacheBatch(kit, "Branches", 3, 3);
+    kit.SetAxisMatrix(c_afCacheAxes);
+    kit.Finish();
+    kit.Geometry().FrameCount = 300;
+    CScriptedFrames frames(300);
+    kit.Geometry().SetFrameSource(&frames);
+    ASSERT_TRUE(Export(kit.Geometry(), "oak.fbx"));
+
+    const SPc2File mesh = ReadPc2(m_folder.FilePath("oak_fpc/Branches/Branches.pc2"));
+    const SPc2File spine = ReadPc2(m_folder.FilePath("oak_fpc/Branches/Branches_Spine.pc2"));
+    ASSERT_TRUE(mesh.bRead && spine.bRead);
+    for (const SPc2File* p : {&mesh, &spine})
+    {
+        EXPECT_EQ(std::memcmp(p->acSignature, "POINTCACHE2\0", 12), 0);
+        EXPECT_EQ(p->nVersion, 1);
+        EXPECT_EQ(p->fStart, 0.0f);
+        EXPECT_EQ(p->fRate, 1.0f);
+        EXPECT_EQ(p->nSamples, 300); // 30 fps x 10 s
+        EXPECT_EQ(p->Frames(), 300u);
+    }
+    EXPECT_EQ(mesh.nPoints, 9);
+    EXPECT_EQ(spine.nPoints, 7); // 3n - 2
+    for (size_t nFrame : {size_t(0), size_t(1), size_t(299)})
+    {
+        for (size_t i = 0; i < 9; ++i)
+            ExpectNearPoint(mesh.At(nFrame, i), CacheExportSpace(ScriptedPosition(int32_t(nFrame), 1, i, RestPoint(batch, i))),
+                            "mesh frame " + std::to_string(nFrame) + " point " + std::to_string(i));
+        for (size_t i = 0; i < 3; ++i)
+        {
+            const OxaVec3 rest(1.0f + 0.5f * float(i), 0.0f, float(i));
+            ExpectNearPoint(spine.At(nFrame, 3 * i), CacheExportSpace(ScriptedPosition(int32_t(nFrame), 2, i, rest)),
+                            "spine frame " + std::to_string(nFrame) + " point " + std::to_string(i));
+        }
+        const OxaVec3 a = spine.At(nFrame, 3), b = spine.At(nFrame, 6);
+        ExpectNearPoint(spine.At(nFrame, 4), OxaVec3((3 * a.x + b.x) / 4, (3 * a.y + b.y) / 4, (3 * a.z + b.z) / 4), "inner");
+        ExpectNearPoint(spine.At(nFrame, 5), OxaVec3((a.x + 3 * b.x) / 4, (a.y + 3 * b.y) / 4, (a.z + 3 * b.z) / 4), "inner");
+    }
+
+    // The scene names the files relative to itself and beside it, as PC2; the deformers sit on the mesh and curve.
+    ASSERT_TRUE(Read("oak.fbx"));
+    EXPECT_EQ(CacheProperty(m_view, "Branches", "CacheFile"), "oak_fpc/Branches/Branches.pc2");
+    EXPECT_EQ(CacheProperty(m_view, "Branches_Spine", "CacheFile"), "oak_fpc/Branches/Branches_Spine.pc2");
+    EXPECT_EQ(CacheProperty(m_view, "Branches", "CacheFileAbsolutePath"), Path("oak_fpc/Branches/Branches.pc2"));
+    EXPECT_EQ(CacheProperty(m_view, "Branches", "CacheFileType"), "1");
+    EXPECT_EQ(CacheProperty(m_view, "Branches_Spine", "CacheFileType"), "1");
+    const std::vector<const SFbxRecord*> vecMeshDeformers = m_view.Sources(m_view.Object("Branches", "Geometry"), "Deformer");
+    ASSERT_EQ(vecMeshDeformers.size(), 1u);
+    EXPECT_EQ(CFbxFileView::Class(vecMeshDeformers[0]), "VertexCacheDeformer");
+    const auto mapDeformer = CFbxRecordReader::Properties70(*vecMeshDeformers[0]);
+    EXPECT_EQ(mapDeformer.at("Channel").aValues[0].strBytes, "Branches");
+    EXPECT_EQ(m_view.Sources(m_view.Object("Branches_Spine", "Geometry"), "Deformer").size(), 1u);
+    // Frames report progress as animation, never beyond the whole.
+    int nAnimation = 0;
+    for (const auto& [strText, fFraction] : m_sysApp.GetExportProgress())
+    {
+        nAnimation += strText == "Exporting animation";
+        EXPECT_LE(fFraction, 1.0f);
+    }
+    EXPECT_EQ(nAnimation, 300);
+
+    // One file per frame is a Maya cache choice: the PC2 files come out the same.
+    const QByteArray aMesh = CTempFolder::ReadFile(m_folder.FilePath("oak_fpc/Branches/Branches.pc2"));
+    const QByteArray aSpine = CTempFolder::ReadFile(m_folder.FilePath("oak_fpc/Branches/Branches_Spine.pc2"));
+    kit.Geometry().ExportSettings.FBXCacheFilePerFrame = true;
+    ASSERT_TRUE(Export(kit.Geometry(), "oak.fbx"));
+    EXPECT_EQ(CTempFolder::ReadFile(m_folder.FilePath("oak_fpc/Branches/Branches.pc2")), aMesh);
+    EXPECT_EQ(CTempFolder::ReadFile(m_folder.FilePath("oak_fpc/Branches/Branches_Spine.pc2")), aSpine);
+    EXPECT_EQ(FilesBelow(m_folder.FilePath("oak_fpc")),
+              (QStringList{"Branches/Branches.pc2", "Branches/Branches_Spine.pc2"}));
+}
+
+TEST_F(FbxPointCacheTest, WithoutAFrameSourceEveryFrameIsTheRestPose)
+{
+    CTreeGeometryKit kit(WindSettings(2));
+    const STreeGeometryBatch& batch = AddCacheBatch(kit, "Branches", 2, 0);
+    kit.SetAxisMatrix(c_afCacheAxes);
+    kit.Finish();
+    kit.Geometry().FrameCount = 3;
+    ASSERT_TRUE(Export(kit.Geometry(), "rest.fbx"));
+    const SPc2File pc2 = ReadPc2(m_folder.FilePath("rest_fpc/Branches/Branches.pc2"));
+    ASSERT_EQ(pc2.Frames(), 3u);
+    EXPECT_EQ(pc2.nSamples, 3); // the header's 300 rewritten to the frames there are
+    for (size_t k = 0; k < 3; ++k)
+        for (size_t i = 0; i < 4; ++i)
+            ExpectNearPoint(pc2.At(k, i), CacheExportSpace(RestPoint(batch, i)), "rest frame");
+    // Nothing animated: no frames at all.
+    kit.Geometry().ExportSettings.AnimationWind = false;
+    kit.Geometry().PrepareWindAnimation();
+    EXPECT_FALSE(kit.Geometry().BuildGeometry());
+}
+
+TEST_F(FbxPointCacheTest, MayaCachesReadBackFrameByFrame)
+{
+    struct SCase
+    {
+        int32_t nFormat;
+        bool bPerFrame;
+        const char* szFormat;
+        const char* szType;
+    };
+    int n = 0;
+    for (const SCase& c : {SCase{0, false, "mcx", "OneFile"}, SCase{1, false, "mcc", "OneFile"},
+                           SCase{0, true, "mcx", "OneFilePerFrame"}, SCase{1, true, "mcc", "OneFilePerFrame"}})
+    {
+        SCOPED_TRACE(n);
+        SExportSettings sSettings = WindSettings(c.nFormat);
+        sSettings.FBXCacheFilePerFrame = c.bPerFrame;
+        CTreeGeometryKit kit(sSettings);
+        const STreeGeometryBatch& batch = AddCacheBatch(kit, "Branches", 2, 2);
+        kit.SetAxisMatrix(c_afCacheAxes);
+        kit.Finish();
+        CScriptedFrames frames(4);
+        kit.Geometry().SetFrameSource(&frames);
+        const std::string strName = "maya" + std::to_string(n++) + "/oak.fbx";
+        QDir().mkpath(QFileInfo(m_folder.FilePath(QString::fromStdString(strName))).path());
+        ASSERT_TRUE(Export(kit.Geometry(), strName));
+        const std::string strFolder = Path(strName.substr(0, strName.find('/')) + "/oak_fpc/Branches/");
+
+        const SMayaCache mesh = ReadMayaCache(strFolder + "Branches.xml");
+        ASSERT_EQ(mesh.strError, "");
+        EXPECT_EQ(mesh.strFormat, c.szFormat);
+        EXPECT_EQ(mesh.strType, c.szType);
+        EXPECT_EQ(mesh.strChannel, "Branches");
+        ASSERT_EQ(mesh.aSamples.size(), 4u);
+        for (size_t k = 0; k < 4; ++k)
+        {
+            ASSERT_EQ(mesh.aSamples[k].aPoints.size(), 12u);
+            for (size_t i = 0; i < 4; ++i)
+            {
+                const float* p = &mesh.aSamples[k].aPoints[i * 3];
+                ExpectNearPoint(OxaVec3(p[0], p[1], p[2]),
+                                CacheExportSpace(ScriptedPosition(int32_t(k), 1, i, RestPoint(batch, i))), "mesh sample");
+            }
+        }
+        // Frames one global frame apart (6000 ticks a second in the cache, 30 fps).
+        EXPECT_EQ(mesh.aSamples[1].nTime - mesh.aSamples[0].nTime, 200);
+        const SMayaCache spine = ReadMayaCache(strFolder + "Branches_Spine.xml");
+        ASSERT_EQ(spine.strError, "");
+        ASSERT_EQ(spine.aSamples.size(), 4u);
+        EXPECT_EQ(spine.aSamples[3].aPoints.size(), 12u); // four entries for two points
+        const float* pLast = &spine.aSamples[3].aPoints[9];
+        ExpectNearPoint(OxaVec3(pLast[0], pLast[1], pLast[2]), CacheExportSpace(ScriptedPosition(3, 2, 1, OxaVec3(1.5f, 0, 1))),
+                        "spine sample");
+        ASSERT_TRUE(m_view.Read(Path(strName)));
+        EXPECT_EQ(CacheProperty(m_view, "Branches", "CacheFile"), "oak_fpc/Branches/Branches.xml");
+        EXPECT_EQ(CacheProperty(m_view, "Branches", "CacheFileType"), "2");
+    }
+}
+
+TEST_F(FbxPointCacheTest, ASpineWithoutVerticesKeepsItsMayaNamesAndWritesNoSamples)
+{
+    CTreeGeometryKit kit(WindSettings(2));
+    AddCacheBatch(kit, "Bare", 0, 2);
+    kit.Finish();
+    CScriptedFrames frames(5);
+    kit.Geometry().SetFrameSource(&frames);
+    ASSERT_TRUE(Export(kit.Geometry(), "oak.fbx"));
+    ASSERT_TRUE(Read("oak.fbx"));
+    EXPECT_EQ(CacheProperty(m_view, "Bare_Spine", "CacheFile"), "oak_fpc/Bare/Bare_Spine.xml");
+    EXPECT_EQ(CacheProperty(m_view, "Bare_Spine", "CacheFileType"), "2");
+    EXPECT_EQ(m_view.Object("Bare", "Cache"), nullptr);
+    EXPECT_EQ(FilesBelow(m_folder.FilePath("oak_fpc")), QStringList());
+}
+
+TEST_F(FbxPointCacheTest, FaultsEndCleanly)
+{
+    // Cancelled after a few frames: the PC2 header counts the frames the file holds, and the scene is written.
+    {
+        CTreeGeometryKit kit(WindSettings(2));
+        AddCacheBatch(kit, "Branches", 2, 2);
+        kit.Finish();
+        CScriptedFrames frames(300);
+        kit.Geometry().SetFrameSource(&frames);
+        m_sysApp.CancelExportFromPoll(12);
+        ASSERT_TRUE(Export(kit.Geometry(), "cancel.fbx"));
+        m_sysApp.CancelExportFromPoll(0);
+        for (const char* szFile : {"cancel_fpc/Branches/Branches.pc2", "cancel_fpc/Branches/Branches_Spine.pc2"})
+        {
+            const SPc2File pc2 = ReadPc2(m_folder.FilePath(szFile));
+            ASSERT_TRUE(pc2.bRead) << szFile;
+            EXPECT_GT(pc2.Frames(), 0u);
+            EXPECT_LT(pc2.Frames(), 300u);
+            EXPECT_EQ(size_t(pc2.nSamples), pc2.Frames()) << szFile;
+        }
+        EXPECT_TRUE(QFileInfo::exists(m_folder.FilePath("cancel.fbx")));
+    }
+    // A frame source that ends early: the header again counts what is there.
+    {
+        CTreeGeometryKit kit(WindSettings(2));
+        AddCacheBatch(kit, "Branches", 2, 0);
+        kit.Finish();
+        CScriptedFrames frames(7);
+        kit.Geometry().SetFrameSource(&frames);
+        ASSERT_TRUE(Export(kit.Geometry(), "short.fbx"));
+        const SPc2File pc2 = ReadPc2(m_folder.FilePath("short_fpc/Branches/Branches.pc2"));
+        EXPECT_EQ(pc2.nSamples, 7);
+        EXPECT_EQ(pc2.Frames(), 7u);
+    }
+    // Batch names that would climb out of the cache folder or name others: cleaned per path component, the
+    // object names kept.
+    {
+        QDir().mkpath(m_folder.FilePath("safe"));
+        CTreeGeometryKit kit(WindSettings(2));
+        for (const char* szName : {"../up", "a/b", "..", "c:d\x01", "x\\y"})
+            AddCacheBatch(kit, szName, 2, 2);
+        kit.Finish();
+        CScriptedFrames frames(2);
+        kit.Geometry().SetFrameSource(&frames);
+        ASSERT_TRUE(Export(kit.Geometry(), "safe/oak.fbx"));
+        EXPECT_EQ(FilesBelow(m_folder.FilePath("safe")),
+                  (QStringList{"oak.fbx", "oak.gvmat", "oak_fpc/.._up/.._up.pc2", "oak_fpc/.._up/.._up_Spine.pc2",
+                               "oak_fpc/_/_.pc2", "oak_fpc/_/__Spine.pc2", "oak_fpc/a_b/a_b.pc2",
+                               "oak_fpc/a_b/a_b_Spine.pc2", "oak_fpc/c_d_/c_d_.pc2", "oak_fpc/c_d_/c_d__Spine.pc2",
+                               "oak_fpc/x_y/x_y.pc2", "oak_fpc/x_y/x_y_Spine.pc2"}));
+        ASSERT_TRUE(m_view.Read(Path("safe/oak.fbx")));
+        EXPECT_EQ(CacheProperty(m_view, "a/b", "CacheFile"), "oak_fpc/a_b/a_b.pc2");
+        EXPECT_EQ(CacheProperty(m_view, "a/b", "CacheFileAbsolutePath"), Path("safe/oak_fpc/a_b/a_b.pc2"));
+        EXPECT_NE(m_view.Object("../up", "Model"), nullptr);
+    }
+    // A frame rate that is no positive number: refused with a warning before anything is written when wind is
+    // animated; without wind the scene is written at 30 frames per second.
+    for (float fRate : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        SCOPED_TRACE(fRate);
+        m_sysApp.Clear();
+        QDir().mkpath(m_folder.FilePath("rate"));
+        SExportSettings sSettings = WindSettings(2);
+        sSettings.AnimationFPS = fRate;
+        CTreeGeometryKit kit(sSettings);
+        AddCacheBatch(kit, "Branches", 2, 2);
+        kit.Finish();
+        EXPECT_FALSE(Export(kit.Geometry(), "rate/oak.fbx"));
+        EXPECT_NE(m_sysApp.GetPrintedText().find("<warning>"), std::string::npos);
+        EXPECT_EQ(FilesBelow(m_folder.FilePath("rate")), QStringList());
+
+        kit.Geometry().ExportSettings.AnimationWind = false;
+        ASSERT_TRUE(Export(kit.Geometry(), "rate/still.fbx"));
+        ASSERT_TRUE(Read("rate/still.fbx"));
+        const auto mapSettings = CFbxRecordReader::Properties70(*m_view.Reader().Find("GlobalSettings"));
+        EXPECT_EQ(mapSettings.at("TimeMode").aValues[0].nInt, 6);
+        EXPECT_EQ(FilesBelow(m_folder.FilePath("rate")), (QStringList{"still.fbx", "still.gvmat"}));
+        QDir(m_folder.FilePath("rate")).removeRecursively();
+    }
+    // A folder that does not exist: false, nothing written.
+    {
+        CTreeGeometryKit kit(WindSettings(2));
+        AddCacheBatch(kit, "Branches", 2, 2);
+        kit.Finish();
+        EXPECT_FALSE(Export(kit.Geometry(), "missing/oak.fbx"));
+        EXPECT_FALSE(QFileInfo::exists(m_folder.FilePath("missing")));
+    }
+}
+
+TEST_F(FbxPointCacheTest, OneAndEightThreadsWriteTheSameBytes)
+{
+    QByteArray aaBytes[2][3];
+    const int nPrevious = omp_get_max_threads();
+    for (int t = 0; t < 2; ++t)
+    {
+        omp_set_num_threads(t == 0 ? 1 : 8);
+        CTreeGeometryKit kit(WindSettings(2));
+        AddCacheBatch(kit, "Branches", 40, 60);
+        kit.SetAxisMatrix(c_afCacheAxes);
+        kit.Finish();
+        CScriptedFrames frames(6);
+        kit.Geometry().SetFrameSource(&frames);
+        const QString strFolder = "threads"; // the same folder: the scene names its caches' absolute paths
+        QDir().mkpath(m_folder.FilePath(strFolder));
+        ASSERT_TRUE(Export(kit.Geometry(), (strFolder + "/oak.fbx").toStdString()));
+        aaBytes[t][0] = CTempFolder::ReadFile(m_folder.FilePath(strFolder + "/oak.fbx"));
+        aaBytes[t][1] = CTempFolder::ReadFile(m_folder.FilePath(strFolder + "/oak_fpc/Branches/Branches.pc2"));
+        aaBytes[t][2] = CTempFolder::ReadFile(m_folder.FilePath(strFolder + "/oak_fpc/Branches/Branches_Spine.pc2"));
+    }
+    omp_set_num_threads(nPrevious);
+    for (int f = 0; f < 3; ++f)
+    {
+        EXPECT_GT(aaBytes[0][f].size(), 32);
+        EXPECT_TRUE(aaBytes[0][f] == aaBytes[1][f]) << "file " << f;
+    }
+}
+} // namespace
