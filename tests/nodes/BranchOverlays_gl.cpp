@@ -4,6 +4,7 @@
 #include "BranchNodeFixture.h"
 #include "GlContextFixture.h"
 #include "TestArtifacts.h"
+#include "nodes/BranchNode/BranchNodeTemplate.h"
 
 #include <QImage>
 #include <QOpenGLFramebufferObject>

@@ -67,9 +67,9 @@ class WindLevelSetup : public ::testing::Test
 
 TEST_F(WindLevelSetup, PathsAddUpBelowEachLevelAndFrondsAddNothing)
 {
-    auto* pFrond = new CWindLevelFrond(); // the tree owns it from here
-    pFrond->SetState(CNode::c_uiStateValidPosition | CNode::c_uiStateHasSkin, true);
-    pFrond->LinkTo(m_vecBranches[0], true);
+    CWindLevelFrond frond;
+    frond.SetState(CNode::c_uiStateValidPosition | CNode::c_uiStateHasSkin, true);
+    frond.LinkTo(m_vecBranches[0], true);
     float afLengths[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
     m_tree.Model().MeasureWindLevelLengths(afLengths);
     EXPECT_FLOAT_EQ(afLengths[0], 16.0f);
@@ -77,6 +77,7 @@ TEST_F(WindLevelSetup, PathsAddUpBelowEachLevelAndFrondsAddNothing)
     EXPECT_FLOAT_EQ(afLengths[2], 0.0f);
     EXPECT_FLOAT_EQ(afLengths[3], 0.0f);
     EXPECT_FLOAT_EQ(CTreeModel::MeasureLongestPath(m_vecBranches[0], 1.0f), 5.0f);
+    frond.LinkTo(nullptr, true);
 }
 
 TEST_F(WindLevelSetup, CurvesFollowTheLengthsWithoutAnOutputArray)
