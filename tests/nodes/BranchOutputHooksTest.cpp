@@ -145,6 +145,7 @@ TEST_F(BranchOutputHooks, OnlyTheInstancesSlotBuffersItAndOnlyOnceUnlessForced)
     for (int s = 0; s < 4; ++s)
         EXPECT_EQ(Buffers(s).empty(), s != 3) << "slot " << s;
     m_branch.AddToVertexBuffer(0, 0, 3, 4, false);
+    ASSERT_EQ(Buffers(3).size(), 1u);
     EXPECT_EQ(Buffers(3).begin()->second.second, 2u);
     m_branch.AddToVertexBuffer(0, 0, 3, 4, true);
     EXPECT_EQ(Buffers(3).begin()->second.second, 4u);
