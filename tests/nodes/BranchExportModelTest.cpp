@@ -18,6 +18,20 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+namespace
+{
+// The bones the trunk's vertices may be bound to: its own, and the root's (0) at its base.
+std::set<int32_t> TrunkBoneIds(const CBranchNode& trunk)
+{
+    std::set<int32_t> setBones = {0};
+    for (const SBone& sBone : trunk.m_sSkin.m_vecBones)
+        setBones.insert(sBone.m_nID);
+    return setBones;
+}
+} // namespace
+
 namespace
 {
 // Sets a generator property by name: a curve property's value (variance 0), else the plain value.
@@ -102,7 +116,8 @@ class BranchExportModel : public ::testing::Test
         }
 
         // Every branch of the generators adds its skins to a geometry of level 0: one item per branch with
-        // a skin, on that branch's level-0 skin and material, every vertex on the root's bone. Answers the
+        // a skin, on that branch's level-0 skin and material, every trunk vertex on one of the trunk's bones (or the
+        // root's). Answers the
         // number of branches with a skin.
         size_t ExpectOneItemPerBranch(const std::vector<CGenerator*>& vecGenerators)
         {
@@ -138,9 +153,10 @@ class BranchExportModel : public ::testing::Test
                     {
                         EXPECT_EQ(sItem.MaterialID, m_nBark);
                         EXPECT_EQ(sItem.BlendSkin, nullptr);
+                        const std::set<int32_t> setBones = TrunkBoneIds(*pBranch);
                         uint32_t uiOtherBones = 0;
                         for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-                            uiOtherBones += skin.m_pVertexData[i].nBoneId != 0 ? 1u : 0u;
+                            uiOtherBones += setBones.count(skin.m_pVertexData[i].nBoneId) == 0 ? 1u : 0u;
                         EXPECT_EQ(uiOtherBones, 0u);
                     }
                 }
@@ -234,8 +250,9 @@ TEST_F(BranchExportModel, TreeGeometryHoldsTheTrunkAndTheLeaves)
     EXPECT_EQ(sTrunk.IndexStart, -1);
     EXPECT_EQ(sTrunk.IndexEnd, -1);
     EXPECT_EQ(sTrunk.BlendSkin, nullptr);
+    const std::set<int32_t> setBones = TrunkBoneIds(trunk);
     for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-        ASSERT_EQ(skin.m_pVertexData[i].nBoneId, 0) << i;
+        ASSERT_EQ(setBones.count(skin.m_pVertexData[i].nBoneId), 1u) << i;
     EXPECT_EQ(nLeafItems, 20u);
 
     geometry.BuildMaterialTable();

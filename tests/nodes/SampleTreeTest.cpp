@@ -15,8 +15,9 @@ namespace
 {
 // The medium recipe's OBJ file and export batches as the single-threaded code made them before the parallel
 // compute and export geometry build (recorded from that code; any change to what a node computes changes them).
+// The batches carry each vertex's bone: recorded again when the branches began to build their bones.
 constexpr uint64_t c_uiMediumObjHash = 0xc19a4722dffc2248ull;
-constexpr uint64_t c_uiMediumDigest = 0xe27a078bd3af5a03ull;
+constexpr uint64_t c_uiMediumDigest = 0x9d2b71383f7eaa47ull;
 
 class SampleTree : public ::testing::Test
 {

@@ -381,16 +381,6 @@ void CTreeModel::QueueObjectChange(OxaPropertyContainer* pObject)
     g_pSysApp->RequestRedrawAll();
 }
 
-void CTreeModel::RefreshWindProperties()
-{
-    // Nothing yet: the generators have no wind properties to switch.
-}
-
-void CTreeModel::SetupWindLevelCurves(int /*nMode*/, float* /*pLengths*/)
-{
-    // Nothing yet: the wind level lengths are not measured.
-}
-
 bool CTreeModel::QueuePrunedNode(CNode* pNode)
 {
     if (std::find(m_vecPrunedNodes.begin(), m_vecPrunedNodes.end(), pNode) != m_vecPrunedNodes.end())

@@ -573,6 +573,11 @@ class CTreeModel : public OxaDisplayObject
         // Writes the generators' games wind weights from the wind level lengths (written to pLengths, four
         // values, when not null).
         void SetupWindLevelCurves(int nMode, float* pLengths);
+        // The longest path of branch lengths from a node of each wind level 1 to 4 (written to pLengths when
+        // not null); fronds add no length.
+        void MeasureWindLevelLengths(float* pLengths);
+        // fStart plus the longest chain of displayable measure lengths from the node down its display children.
+        static float MeasureLongestPath(CNode* pNode, float fStart);
 
         // Compute set-up, finish, growth and bones of a recomputation.
         // The subdivision step of ComputeModel: cages and roots first, by generator level.

@@ -75,6 +75,50 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // Refreshes the node-edit rows that depend on others (run after changes of records with 0x10000).
         void SyncHandDrawnProperties() override;
 
+        // Output hooks: vertex buffers and view overlays, bend points, the growth pass, bones, the level-of-detail
+        // hooks and the property-pane row rules.
+        void AddToVertexBuffer(int nNodeIndex, int nLod, int nSlot, int nSlotCount, bool bFullRefill) override;
+        void CollectVertexBufferSkins(int nLod, std::vector<CSkin*>& vecSkins, bool bForce) override;
+        int GetFeatureCount() const override;
+        void DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* pView) override;
+        void DrawSkinPoints(int nLod) override;
+        void DrawCageQuads() override;
+        // A band of copies of a display list along the spine between s and e, largest at the centre fraction
+        // c and fading over the half width h with the falloff k.
+        void DrawFadeOverlay(int nLod, bool bEnable, unsigned int uiList, bool bAltColor, float s, float e, float c,
+                             float h, float k);
+        void FindBifurcationPoints(std::vector<std::pair<float, float>>& vecPoints, bool bUsePreEditSpine,
+                                   float fThreshold, float fFraction, float fHalfSpacing,
+                                   float fLocality) const override;
+        void ComputeGrowth() override;
+        void GetGrowthOrigin(SGrowthOrigin& sOrigin) const override;
+        bool GetGrowthInfo(SGrowthState& sState) const override;
+        float GetGrowthDelay(float fLength) const override;
+        bool EvaluateGrowthFrame(int nAnchorIndex, OxaVec3& vecPoint, OxaMatrix3& matFrame, OxaVec3& vecExtra,
+                                 float fPosition, float fRoll) override;
+        // The bone count the bone settings ask for (clamped, computed in double).
+        int ComputeBoneCount() const;
+        void BuildBones(SBone* pParentBone, bool bFlag, float fValue) override;
+        int GetBoneAt(uint32_t uiChildSeedId, float fPosition, float fEditOffset) const override;
+        void GetSpineSegment(std::vector<std::pair<float, float>>& vecBends) const override;
+        bool IsLimitedByForceGenerators() const override;
+        bool ComputeObstruction(const OxaVec3& vecPos, const OxaVec3& vecU, const OxaVec3& vecT,
+                                OxaVec3& vecResult) override;
+        void SetupLods(std::vector<CSkin*>& vecSkins) override;
+        void ComputeLodGeometry(int nLevel, bool bRemoved, float fLodPosition, float fStartScale, float fEndScale,
+                                const SVisibilityInfo& sInfo, bool bFlag) override;
+        float GetDynamicLodWeight() const override;
+        int GetGeometryType() const override;
+        bool IsPropertyVisible(OxaProperty* pProperty) override;
+        bool IsGeneratorPropertyVisible(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties,
+                                        bool bHandDrawn, bool bComputeVertexColors) const override;
+        int GetWindPropertyIndex() const override;
+        int GetWindWeightStyleIndex() const override;
+        // The level set by the ring wind data (1 to 4); 0 when none is assigned.
+        int GetWindLevel() const override;
+        // The weld ring kept for growth, refitted to the grown spine; false when it no longer fits.
+        bool ReweldForGrowth();
+
         // The generator-box icon and colour for a generator's "Decorator:Enabled", "Spine:Droop:Enabled" and
         // "Skin:Type" (first match: decorator, droop, SubD surfaces, spine only, polygons).
         static const char* ChooseGeneratorIcon(bool bDecorator, bool bDroop, int nSkinType);

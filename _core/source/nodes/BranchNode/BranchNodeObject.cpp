@@ -53,4 +53,6 @@ void CBranchNode::AllocateLodRecords(int nCount)
         m_nLodSkinCount = nCount - 1;
     }
     m_sSkin.m_uFlags &= static_cast<uint8_t>(~SBranchSkinRecord::c_uFlagNoSkin);
+    for (int i = 0; i < m_nLodSkinCount; ++i)
+        m_pLodSkins[i].m_uFlags &= static_cast<uint8_t>(~SBranchSkinRecord::c_uFlagNoSkin);
 }

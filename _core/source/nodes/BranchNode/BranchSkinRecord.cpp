@@ -16,4 +16,5 @@ void SBranchSkinRecord::Empty()
     m_vecRings.clear();
     EmptySkinInPlace(m_cSkin);
     EmptySkinInPlace(m_cSkin2);
+    m_vecFeatures.clear();
 }

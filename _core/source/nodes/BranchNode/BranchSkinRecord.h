@@ -18,6 +18,7 @@ struct SBranchSkinRecord
         static constexpr uint8_t c_uFlagNoSkin = 1u << 0;       // readers skip the record
         static constexpr uint8_t c_uFlagReserved = 1u << 1;     // cleared when the record is made
         static constexpr uint8_t c_uFlagMeshFeatures = 1u << 2; // the skin carries mesh features
+        static constexpr uint8_t c_uFlagBlendSkin = 1u << 3;    // the blend skin is drawn with the parent
 
         std::vector<SFrameVertex> m_vecRings; // from the base to the tip
         float m_fLength = 0.0f;               // arc length of the ring chain (or the trim distance)
@@ -27,6 +28,14 @@ struct SBranchSkinRecord
         std::unique_ptr<std::array<std::vector<SFrameVertex>, 2>> m_pSplitRings; // the two sides of a split
         std::unique_ptr<std::vector<SFrameVertex>> m_pRootSpine;                 // copy made by the ring builder
         uint8_t m_uFlags = 0;
+        // Feature records of the skin: one marker each from its base to its tip.
+        struct SFeature
+        {
+                OxaVec3 m_vecBase;
+                OxaVec3 m_vecTip;
+                float m_fRadius = 0.0f;
+        };
+        std::vector<SFeature> m_vecFeatures;
 
         // Empties the ring list and both skins without releasing their storage; the flags stay.
         void Empty();

@@ -11,6 +11,12 @@ void CBranchNode::ComputeHandDrawnWeldRing() {}
 
 void CBranchNode::StoreWeldRingForGrowth() {}
 
+// Keeps the saved ring as it is until hand-drawn spines and growth welds refit it.
+bool CBranchNode::ReweldForGrowth()
+{
+    return true;
+}
+
 void CBranchNode::ComputeWeldRing(bool /*bManySiblings*/) {}
 
 void CBranchNode::ComputeShapeControl() {}

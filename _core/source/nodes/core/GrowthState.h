@@ -1,6 +1,8 @@
 #pragma once
 // SGrowthState: how far a node has grown, as its children see it (CNode::GetGrowthInfo). The defaults are the
 // answer of a node without growth: fully grown.
+#include <cstdint>
+
 struct SGrowthState
 {
         bool bHasGrowth = false;
@@ -11,5 +13,13 @@ struct SGrowthState
         float fStartTime = 0.0f;
         float fTypeScale = 1.0f;
         bool bTypeFlag = false;
-        float fDuration = 0.0f;
+        float fSlope = 0.0f; // growth slope handed to children
+};
+
+// SGrowthOrigin: what a growing child takes over from its parent (CNode::GetGrowthOrigin).
+struct SGrowthOrigin
+{
+        float afWindFactors[4] = {};
+        uint8_t auWindFactorSet[4] = {};
+        float fTurnAngle = 0.0f;
 };

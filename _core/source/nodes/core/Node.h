@@ -39,6 +39,7 @@ struct SBone;
 struct SCagePolygon;
 struct SChildPlacement;
 struct SFrameVertex;
+struct SGrowthOrigin;
 struct SGrowthState;
 struct SHandDrawnData;
 struct SLodBasis;
@@ -646,6 +647,15 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual float GetGrowthDelay(float fLength) const;
         virtual bool EvaluateGrowthFrame(int nAnchorIndex, OxaVec3& vecPoint, OxaMatrix3& matFrame, OxaVec3& vecExtra,
                                          float fPosition, float fRoll);
+        // What a growing child inherits from its parent: the four wind-level growth factors with their set
+        // marks and the extension turn angle; zeros for a node that does not grow.
+        virtual void GetGrowthOrigin(SGrowthOrigin& sOrigin) const;
+        // Feature records of the level-0 skin a buffer counts with the skin; 0 without any.
+        virtual int GetFeatureCount() const;
+        // Whether a force applying to the node limits it to a non-empty set of generators holding its own.
+        virtual bool IsLimitedByForceGenerators() const;
+        // The template's property record of the games wind weight style; -1 when the type has none.
+        virtual int GetWindWeightStyleIndex() const;
 
         // Subdivision attachment
         virtual bool IsSubDSkin() const;

@@ -3,6 +3,7 @@
 // missing setting, 1.0 for weights and scales, null). The operations that walk
 // the node tree pass the call on to every child node.
 #include "nodes/core/Node.h"
+#include "nodes/core/GrowthState.h"
 
 OxaVec4 CNode::GetTintColor() const
 {
@@ -1217,6 +1218,26 @@ bool CNode::EvaluateGrowthFrame(int /*nAnchorIndex*/, OxaVec3& /*vecPoint*/, Oxa
                                 OxaVec3& /*vecExtra*/, float /*fPosition*/, float /*fRoll*/)
 {
     return false;
+}
+
+void CNode::GetGrowthOrigin(SGrowthOrigin& sOrigin) const
+{
+    sOrigin = SGrowthOrigin();
+}
+
+int CNode::GetFeatureCount() const
+{
+    return 0;
+}
+
+bool CNode::IsLimitedByForceGenerators() const
+{
+    return false;
+}
+
+int CNode::GetWindWeightStyleIndex() const
+{
+    return -1;
 }
 
 bool CNode::IsSubDSkin() const
