@@ -29,45 +29,53 @@ bool IsFrondMeshLevelUsable(const SMeshInfo& sMesh, int nLevel)
            !sMesh.Lods[static_cast<size_t>(nLevel)].Vertices.empty();
 }
 
-// The profile curve of a generator record, or null when the generator or the curve is missing.
-const OxaBezierSpline* FrondRecordProfile(const CNode& node, int nRecord)
+} // namespace
+
+const OxaBezierSpline* CFrondNode::GetRecordProfileCurve(int nRecord) const
 {
-    if (node.m_pGenerator == nullptr)
+    if (m_pGenerator == nullptr)
         return nullptr;
-    const std::vector<OxaProperty*>& vecProperties = node.m_pGenerator->GetDerivedProperties();
+    const std::vector<OxaProperty*>& vecProperties = m_pGenerator->GetDerivedProperties();
     OxaProperty* pProperty = static_cast<size_t>(nRecord) < vecProperties.size() ? vecProperties[nRecord] : nullptr;
+    // Made on first use, once, even when several workers ask at the same time.
     return pProperty != nullptr && pProperty->IsSplineProperty()
                ? static_cast<CSplineProperty*>(pProperty)->GetProfileSpline()
                : nullptr;
 }
 
-// A record's curve value at x for the node: its edit curve offset by the generator's curve when the node has
-// one, else the generator's curve; fMissing without either.
-float FrondRecordCurveValue(const CNode& node, int nRecord, float x, bool bWithEdit, float fMissing)
+float CFrondNode::CurveValue(int nRecord, float x, float fMissing, bool bWithEdit) const
 {
-    const OxaBezierSpline* pProfile = FrondRecordProfile(node, nRecord);
-    const SNodeEdit* pEdit =
-        bWithEdit ? FindNodeEdit(node.m_aEdits, node.m_pPropertyValues[nRecord].nEditIndex) : nullptr;
+    const OxaBezierSpline* pProfile = GetRecordProfileCurve(nRecord);
+    const SNodeEdit* pEdit = bWithEdit ? FindNodeEdit(m_aEdits, m_pPropertyValues[nRecord].nEditIndex) : nullptr;
     if (pEdit != nullptr && pEdit->pProfile != nullptr)
         return pEdit->pProfile->Evaluate(pProfile, x);
     return pProfile != nullptr ? pProfile->Evaluate(nullptr, x) : fMissing;
 }
 
-// Whether a "Ribs:Apply branch wind" row is on for the node: an edit of 1 turns it on, any other non-zero edit
-// off; without an edit the generator's value stands.
-bool IsFrondRibWindOn(const CNode& node, int nRecord)
+float CFrondNode::ParentCurveValue(int nRecord, float x) const
 {
-    const SNodePropertyValue& sSlot = node.m_pPropertyValues[nRecord];
-    const SNodeEdit* pEdit = FindNodeEdit(node.m_aEdits, sSlot.nEditIndex);
+    if (m_pGenerator == nullptr)
+        return 1.0f;
+    const std::vector<OxaProperty*>& vecProperties = m_pGenerator->GetDerivedProperties();
+    OxaProperty* pProperty = static_cast<size_t>(nRecord) < vecProperties.size() ? vecProperties[nRecord] : nullptr;
+    if (pProperty == nullptr || !pProperty->IsSplineProperty())
+        return 1.0f;
+    const auto* pCurve = static_cast<const CSplineProperty*>(pProperty);
+    return pCurve->m_vecParentSplines.empty() ? 1.0f : pCurve->m_vecParentSplines[0].Evaluate(nullptr, x);
+}
+
+bool CFrondNode::IsRibWindOn(int nRecord) const
+{
+    const SNodePropertyValue& sSlot = m_pPropertyValues[nRecord];
+    const SNodeEdit* pEdit = FindNodeEdit(m_aEdits, sSlot.nEditIndex);
     if (pEdit != nullptr && pEdit->nOffset != 0)
         return pEdit->nOffset == 1;
     return sSlot.nValue != 0;
 }
-} // namespace
 
 float CFrondNode::GetDynamicLodMeshValue() const
 {
-    return FrondRecordCurveValue(*this, eFrondRecordDynamicLODMesh, 0.0f, true, 1.0f);
+    return CurveValue(eFrondRecordDynamicLODMesh, 0.0f);
 }
 
 int CFrondNode::ChooseMeshLod(const SMeshInfo* pMesh, float x) const
@@ -80,7 +88,7 @@ int CFrondNode::ChooseMeshLod(const SMeshInfo* pMesh, float x) const
     if (nLevels == 3)
     {
         o = std::clamp(o, 0, 2);
-        const float m = FrondRecordCurveValue(*this, eFrondRecordMaterialMeshResolution, e, true, 1.0f);
+        const float m = CurveValue(eFrondRecordMaterialMeshResolution, e);
         if (m <= 0.0f && bPlaceholder)
             return c_nNoMeshLevel;
         const float fSpan = o <= 1 ? static_cast<float>(2 - o) : 0.0f;
@@ -91,7 +99,7 @@ int CFrondNode::ChooseMeshLod(const SMeshInfo* pMesh, float x) const
         return nLevel == 2 && IsFrondMeshLevelUsable(*pMesh, 1) ? 1 : 0;
     }
 
-    const float m = FrondRecordCurveValue(*this, eFrondRecordMaterialMeshResolution, e, false, 1.0f);
+    const float m = CurveValue(eFrondRecordMaterialMeshResolution, e, 1.0f, false);
     if (m <= 0.0f && bPlaceholder)
         return c_nNoMeshLevel;
     const int n = static_cast<int>(nLevels);
@@ -258,7 +266,7 @@ int CFrondNode::GetWindLevel() const
         nRecord = eFrondRecordWindGamesRibsApplyBranchWind;
         nLimit = 2;
     }
-    if (nRecord < 0 || !IsFrondRibWindOn(*this, nRecord))
+    if (nRecord < 0 || !IsRibWindOn(nRecord))
         return -1;
     const CNode* pParent = GetParentNode();
     const int L = pParent != nullptr ? pParent->GetWindLevel() : 0;

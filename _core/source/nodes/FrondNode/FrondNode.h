@@ -4,6 +4,7 @@
 // visibility, action and tab handling of its properties; the choice of its mesh level with the services of the
 // mesh's anchors, and its season value.
 #include "nodes/FrondNode/FrondNodeTemplate.h"
+#include "nodes/core/FrameVertex.h"
 #include "nodes/core/NodeType.h"
 #include "nodes/core/Skin.h"
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class OxaBezierSpline;
 struct SMeshInfo;
 struct SMeshLod;
 
@@ -24,13 +26,49 @@ struct SFrondLod
         uint8_t m_uiFlags = 0; // bit 0: the record is invalid
 };
 
-// The shape parameters one section of a mesh frond varies by (one record per variant of the mesh level).
+// The random shape variation of one layer of a mesh frond: variances of gravity, fold, curl and roll, then
+// their offsets.
 struct SFrondSectionVariance
 {
-        float m_fFold = 0.0f;
-        float m_fGravity = 0.0f;
-        float m_fCurl = 0.0f;
-        float m_fRoll = 0.0f;
+        float m_afVariance[4] = {}; // gravity, fold, curl, roll
+        float m_afOffset[4] = {};   // gravity, fold, curl, roll
+};
+
+// One cut of the borrowed spine: the spine point (the frond's own parameter along it), the parent's parameter,
+// and the ribs grown from it to both sides (one pair per layer of a mesh frond besides).
+struct SFrondSection
+{
+        SFrameVertex m_sSpine;
+        float m_fParentT = 0.0f;
+        std::vector<SFrameVertex> m_vecLeftRib;  // side 1
+        std::vector<SFrameVertex> m_vecRightRib; // side 0
+        std::vector<std::vector<SFrameVertex>> m_vecLeftLayerRibs;
+        std::vector<std::vector<SFrameVertex>> m_vecRightLayerRibs;
+};
+
+// What one rib build takes: the side frame (rows 0 to 2; row 2 points from the spine out to the side), the
+// side, the section's wind block, position and growth offset, the step length h, the section's place t along
+// the frond, the side's left-right variance v and optionally a layer's variance record.
+struct SFrondRibInput
+{
+        int nPoints = 2;
+        OxaVec3 avecSideFrame[3];
+        int nSide = 0;
+        const float* pWindBlock = nullptr; // 12 floats
+        OxaVec3 vecStart;
+        float h = 0.0f;
+        float t = 0.0f;
+        float v = 0.0f;
+        OxaVec3 vecGrowthOffset;
+        const SFrondSectionVariance* pVariance = nullptr;
+};
+
+// How a rib build ended.
+enum class EFrondRib
+{
+        eBuilt,
+        eKnockedOut, // a Geometry force knocked the frond out: its caller drops the geometry
+        eNotReady    // a Geometry force the frond uses is not computed yet (message 102)
 };
 
 class CFrondNode : public TNodeType<CFrondNode, eFrondRecordCount, 3, 2>
@@ -80,7 +118,7 @@ class CFrondNode : public TNodeType<CFrondNode, eFrondRecordCount, 3, 2>
         int GetMeshIndex() const override;
         int GetMeshPropertyIndex() const override;
 
-        // Offers its children no frame yet.
+        // The frame of a child at one of the mesh's anchors; anchor -1 asks the frond's parent.
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
                            SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
@@ -106,6 +144,21 @@ class CFrondNode : public TNodeType<CFrondNode, eFrondRecordCount, 3, 2>
         // The "Dynamic LOD:Mesh" value the anchor services choose the level with.
         float GetDynamicLodMeshValue() const;
 
+        // Grows one rib into vecRib (resized once to the point count): bent by fold, roll, curl, gravity, the
+        // forces, the season and the growth, with the rib wind of the active wind type.
+        EFrondRib BuildRib(std::vector<SFrameVertex>& vecRib, const SFrondRibInput& sInput) const;
+        // Rebuilds the sections from the parent's spine of level nLod (or the nearest lower level that has one);
+        // false when no sections could be built (the reasons that carry a message clear the valid position).
+        bool BuildSections(CNode* pParent, int nLod);
+        // Turns a spine point's frame about its row 2 toward the node's forces by "Forces:Align:Amount".
+        void AlignSectionToForces(SFrameVertex& sPoint) const;
+        bool ComputePlacement() override;
+        void ComputeGrowth() override;
+        void BuildBones(SBone* pParentBone, bool bFlag, float fValue) override;
+        int GetBoneAt(uint32_t uiChildSeedId, float fPosition, float fEditOffset) const override;
+        // Empties the level-0 front skin and frees the further level records.
+        void DropGeometry();
+
         // The generator icon, under the application folder.
         static const char* GetGeneratorIconPath();
         // Fills the template statics from the first nRows rows of the property table (generated from
@@ -120,11 +173,22 @@ class CFrondNode : public TNodeType<CFrondNode, eFrondRecordCount, 3, 2>
         int32_t m_nBackMaterialId = -1;
         int32_t m_nMeshId = -1; // -3: no mesh
         int32_t m_nMeshLevel = -1;
+        std::vector<SFrondSection> m_vecSections;
         float m_fMaxWidth = 0.0f;
         float m_fSeason = 0.0f;
         uint8_t m_uiFrondFlags = 0;
 
     private:
+        // The generator's profile curve of a record; null without one.
+        const OxaBezierSpline* GetRecordProfileCurve(int nRecord) const;
+        // A record's curve at x (clamped to [0, 1]): with bWithEdit the node's edit curve offset by the
+        // generator's curve when the node has one, else the generator's curve; fMissing without a curve.
+        float CurveValue(int nRecord, float x, float fMissing = 1.0f, bool bWithEdit = true) const;
+        // The first parent curve of a record at x; 1 without one.
+        float ParentCurveValue(int nRecord, float x) const;
+        // Whether a "Ribs:Apply branch wind" row is on: an edit of 1 turns it on, any other non-zero edit off;
+        // without one the generator's value stands.
+        bool IsRibWindOn(int nRecord) const;
         // The effective value of a record: the generator's value with the node's edit of it.
         float GetEffectiveFloat(int nRecord) const { return GetNodeEffectiveFloat(*this, nRecord); }
         int GetEffectiveOption(int nRecord) const { return GetNodeEffectiveOption(*this, nRecord); }
