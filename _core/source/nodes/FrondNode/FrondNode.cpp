@@ -234,11 +234,3 @@ int CFrondNode::GetOffsetInt(int nRecord) const
     const SNodeEdit* pEdit = FindNodeEdit(m_aEdits, sSlot.nEditIndex);
     return sSlot.nValue + (pEdit ? pEdit->nOffset : 0);
 }
-
-bool CFrondNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& /*vecPos*/, OxaMatrix3& /*matFrame*/,
-                               OxaMatrix3& /*matAttachFrame*/, float& /*fDistance*/, float /*fStartPercent*/,
-                               float /*fAngle*/, float& /*fAttachRadius*/, SWeldPoint* /*pWeldPoint*/,
-                               uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/, int /*nMode*/)
-{
-    return false;
-}

@@ -201,4 +201,9 @@ class CFrondNode : public TNodeType<CFrondNode, eFrondRecordCount, 3, 2>
         // false when the anchor or its triangle lies outside the level or the skin.
         bool GetAnchorCorners(const SMeshLod& sLevel, int nAnchorIndex, uint32_t (&auiCorners)[3]) const;
         void ReportAnchorOutOfBounds() const;
+        // A section-build failure with its message: the position becomes invalid.
+        void ReportSectionMessage(int32_t nId);
+        // A section-build failure the user's numbers caused (no length, a non-finite width): a warning that
+        // names the node; the position becomes invalid. Always false.
+        bool FailSections(const char* szWhy);
 };
