@@ -147,7 +147,7 @@ bool CFrondNode::BuildSections(CNode* pParent, int nLod)
     // 1. Material for the season, 2. mesh.
     int32_t nMaterial = 0, nSelector = 0;
     GetSeasonMaterialForNode(m_pPropertyValues[eFrondRecordMaterialFrond], this, eFrondRecordMaterialFrond, m_aEdits,
-                             &m_anAux[c_nMaterialSlot + 1], nMaterial, nSelector, false, nullptr);
+                             &m_anAux[c_nMaterialSlot + 1], nMaterial, nSelector, true, nullptr);
     if (nMaterial == c_nFrondSeasonRemoved)
     {
         ReportSectionMessage(c_nFrondNoSeasonMaterial);
