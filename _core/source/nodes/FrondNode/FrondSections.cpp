@@ -505,6 +505,8 @@ bool CFrondNode::EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& ma
 
 void CFrondNode::BuildBones(SBone* pParentBone, bool bFlag, float fValue)
 {
+    if (m_pGenerator != nullptr && m_pGenerator->m_bDisabled)
+        return;
     if (bFlag && fValue != 0.0f && IsShownWithAncestors(false))
     {
         CSkin& front = m_sLod0.m_cFront;
