@@ -15,6 +15,7 @@
 #include "oxacommon/SplineProperty.h"
 
 #include <array>
+#include <set>
 #include <cmath>
 
 namespace
@@ -517,4 +518,55 @@ TEST_F(FrondSectionsTest, MeshFrondsMeasureTheirMeshLevel)
     nBefore = CountReports(60);
     EXPECT_FALSE(m_pFrond->ComputePlacement());
     EXPECT_EQ(CountReports(60), nBefore + 1);
+}
+
+TEST_F(FrondSectionsTest, MaterialMeshChoiceAndChildrenWithoutAnchor)
+{
+    std::string strName = "frond material";
+    CAssets& assets = m_model.GetAssets();
+    const int nDefault = AddMesh({2, 2, 2});
+    const int nFirst = AddMesh({2, 2, 2});
+    const int nSecond = AddMesh({2, 2, 2});
+    CAssets::SMaterial& sMaterial = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strName, -1))];
+    sMaterial.CutoutMeshID = nDefault;
+    sMaterial.SupplementalCutoutMeshIDs = {nFirst, nSecond};
+    auto* pList = static_cast<OxaMultiProperty*>(m_pGenerator->GetDerivedProperties()[eFrondRecordMaterialFrond]);
+    pList->GetChildProperty(0, 0)->SetClamp(0, 1000);
+    pList->GetChildProperty(0, 0)->SetInt(sMaterial.ID);
+    pList->GetChildProperty(0, 1)->SetClamp(-10, 1000);
+    pList->GetChildProperty(0, 1)->SetInt(-10);
+    // Selector -10 draws among the default mesh and the two further ones, by the frond's place in the tree.
+    std::set<int> setDrawn;
+    for (uint32_t uiSibling = 0; uiSibling < 40; ++uiSibling)
+    {
+        m_pFrond->m_uiSeedId = uiSibling;
+        ASSERT_TRUE(m_pFrond->ComputePlacement());
+        if (m_pFrond->m_nFrontMaterialId == sMaterial.ID)
+            setDrawn.insert(m_pFrond->m_nMeshId);
+    }
+    EXPECT_EQ(setDrawn, (std::set<int>{nDefault, nFirst, nSecond}));
+
+    // A child without an anchor attaches to the frond's parent, where it asked to.
+    m_pParent->m_fnEvaluateFrame = [](CScriptedNode&, int, float fStart, float, OxaVec3& vecPos,
+                                      OxaMatrix3& matFrame) {
+        vecPos = OxaVec3(fStart, 2.0f, 3.0f);
+        matFrame = OxaMatrix3();
+        return true;
+    };
+    OxaVec3 vecPos;
+    OxaMatrix3 matFrame, matAttach;
+    float fDistance = 0.0f, fScale = 0.0f;
+    ASSERT_TRUE(m_pFrond->EvaluateFrame(-1, vecPos, matFrame, matAttach, fDistance, 0.25f, 0.0f, fScale, nullptr, 0,
+                                        nullptr, 0));
+    ExpectVectorNear(vecPos, OxaVec3(0.25f, 2.0f, 3.0f));
+}
+
+TEST_F(FrondGeometryTest, NoMaterialPassesTheSeason)
+{
+    // An empty material list: no material for a node without a spine of its own.
+    const size_t nBefore = CountReports(68);
+    EXPECT_FALSE(m_pFrond->ComputePlacement());
+    EXPECT_EQ(CountReports(68), nBefore + 1);
+    EXPECT_FALSE(m_pFrond->TestState(CNode::c_uiStateValidPosition));
+    EXPECT_EQ(m_pFrond->m_sLod0.m_cFront.m_uiNumVertices, 0u);
 }
