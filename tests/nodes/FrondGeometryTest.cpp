@@ -62,6 +62,8 @@ template <class TBase> class TFrondFixture : public TBase
     protected:
         TFrondFixture()
         {
+            // Seeds come from the generators' clock: pinned, every run draws the same.
+            m_pfnPreviousTime = CGenerator::SetTimeSource([]() -> int64_t { return 1700000000; });
             CTreeModel::PrepareNodeTemplate(&m_template);
             m_pGenerator = std::make_unique<CGenerator>(&this->m_model, &m_template);
             m_template.SetGenerator(m_pGenerator.get());
@@ -76,7 +78,11 @@ template <class TBase> class TFrondFixture : public TBase
             m_pParent->AddChild(m_pFrond);
             m_pFrond->SetState(CNode::c_uiStateAllowForces, true);
         }
-        ~TFrondFixture() override { CNode::DeleteNodeTree(m_pParent, true, false); }
+        ~TFrondFixture() override
+        {
+            CNode::DeleteNodeTree(m_pParent, true, false);
+            CGenerator::SetTimeSource(m_pfnPreviousTime);
+        }
 
         CSplineProperty& Curve(int nRecord) const
         {
@@ -140,6 +146,7 @@ template <class TBase> class TFrondFixture : public TBase
             m_pFrond->m_aForces.push_back(sEntry);
         }
 
+        CGenerator::TimeSource m_pfnPreviousTime = nullptr;
         std::unique_ptr<CGenerator> m_pGenerator;
         CFrondNode m_template;
         CScriptedNode* m_pParent = nullptr;
@@ -165,7 +172,9 @@ class FrondSectionsTest : public TFrondFixture<CFrondMaterialHost>
         {
             // One "None" row: a blade frond without material.
             auto* pList = static_cast<OxaMultiProperty*>(m_pGenerator->GetDerivedProperties()[eFrondRecordMaterialFrond]);
-            pList->AppendEntry();
+            if (pList->GetEntryCount() == 0)
+                pList->AppendEntry();
+            EXPECT_EQ(pList->GetEntryCount(), 1);
         }
 };
 

@@ -23,7 +23,8 @@ struct SFrondTree
             m_pFronds = m_kit.AddChildGenerator("Frond", m_kit.Trunk(), 2, 1);
             // One "None" row in the material list: a blade frond.
             auto* pList = static_cast<OxaMultiProperty*>(m_pFronds->GetDerivedProperties()[eFrondRecordMaterialFrond]);
-            pList->AppendEntry();
+            if (pList->GetEntryCount() == 0)
+                pList->AppendEntry();
             m_kit.Set(m_pFronds, "Segments:Accuracy", 5.0f);
         }
         CFrondNode* Frond() const
