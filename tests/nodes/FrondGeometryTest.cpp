@@ -199,7 +199,7 @@ TEST_F(FrondGeometryTest, MeshLevelChoice)
             float x;
             int nExpected;
     };
-    for (const SCase& s : {SCase{nThree, 1.0f, 0}, SCase{nThree, 0.3f, 1}, SCase{nThree, 0.0f, 2},
+    for (const SCase& s : {SCase{nThree, 1.0f, 0}, SCase{nThree, 0.3f, 1}, SCase{nThree, 0.2f, 1}, SCase{nThree, 0.0f, 2},
                            SCase{nEmptyLast, 0.0f, 1}, SCase{nFive, 0.5f, 2}, SCase{-1, 0.3f, 1}})
     {
         const SMeshInfo* pMesh = s.nMesh >= 0 ? m_model.GetAssets().GetMeshInfo(s.nMesh) : nullptr;
@@ -451,6 +451,11 @@ TEST_F(FrondSectionsTest, SectionsFromTheParentsSpine)
     ASSERT_TRUE(m_pFrond->ComputePlacement());
     ASSERT_EQ(m_pFrond->m_vecSections.size(), 3u);
     ExpectVectorNear(m_pFrond->m_vecSections.front().m_sSpine.m_vecPosition, OxaVec3(1.5f, 0.0f, 0.0f));
+    ExpectVectorNear(m_pFrond->m_vecSections.back().m_sSpine.m_vecPosition, OxaVec3(3.0f, 0.0f, 0.0f));
+    // An end exactly on the point after the start segment: that point once, as the end section.
+    SetFloat(eFrondRecordShapeBoundaryStart, 0.45f);
+    ASSERT_TRUE(m_pFrond->ComputePlacement());
+    ASSERT_EQ(m_pFrond->m_vecSections.size(), 2u);
     ExpectVectorNear(m_pFrond->m_vecSections.back().m_sSpine.m_vecPosition, OxaVec3(3.0f, 0.0f, 0.0f));
 
     // "Segments:Accuracy" from a file is capped.
