@@ -15,8 +15,8 @@
 #include "oxacommon/SplineProperty.h"
 
 #include <array>
-#include <set>
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -171,7 +171,8 @@ class FrondSectionsTest : public TFrondFixture<CFrondMaterialHost>
         FrondSectionsTest()
         {
             // One "None" row: a blade frond without material.
-            auto* pList = static_cast<OxaMultiProperty*>(m_pGenerator->GetDerivedProperties()[eFrondRecordMaterialFrond]);
+            auto* pList =
+                static_cast<OxaMultiProperty*>(m_pGenerator->GetDerivedProperties()[eFrondRecordMaterialFrond]);
             if (pList->GetEntryCount() == 0)
                 pList->AppendEntry();
             EXPECT_EQ(pList->GetEntryCount(), 1);
@@ -199,8 +200,9 @@ TEST_F(FrondGeometryTest, MeshLevelChoice)
             float x;
             int nExpected;
     };
-    for (const SCase& s : {SCase{nThree, 1.0f, 0}, SCase{nThree, 0.3f, 1}, SCase{nThree, 0.2f, 1}, SCase{nThree, 0.0f, 2},
-                           SCase{nEmptyLast, 0.0f, 1}, SCase{nFive, 0.5f, 2}, SCase{-1, 0.3f, 1}})
+    for (const SCase& s :
+         {SCase{nThree, 1.0f, 0}, SCase{nThree, 0.3f, 1}, SCase{nThree, 0.2f, 1}, SCase{nThree, 0.0f, 2},
+          SCase{nEmptyLast, 0.0f, 1}, SCase{nFive, 0.5f, 2}, SCase{-1, 0.3f, 1}})
     {
         const SMeshInfo* pMesh = s.nMesh >= 0 ? m_model.GetAssets().GetMeshInfo(s.nMesh) : nullptr;
         EXPECT_EQ(m_pFrond->ChooseMeshLod(pMesh, s.x), s.nExpected) << s.nMesh << " at " << s.x;
@@ -272,8 +274,8 @@ TEST_F(FrondGeometryTest, AnchorsPlaceChildrenAndAnswerColour)
     OxaVec3 vecPos;
     OxaMatrix3 matFrame, matAttach;
     float fDistance = 0.0f, fScale = 0.0f;
-    ASSERT_TRUE(m_pFrond->EvaluateFrame(0, vecPos, matFrame, matAttach, fDistance, 0.5f, 0.0f, fScale, nullptr, 0,
-                                        nullptr, 0));
+    ASSERT_TRUE(
+        m_pFrond->EvaluateFrame(0, vecPos, matFrame, matAttach, fDistance, 0.5f, 0.0f, fScale, nullptr, 0, nullptr, 0));
     ExpectVectorNear(vecPos, sLevel.Vertices[0].Position);
     EXPECT_NEAR(std::fabs(Dot(Cross(matFrame.GetColumn(0), matFrame.GetColumn(1)), matFrame.GetColumn(2))), 1.0f,
                 1e-4f);
@@ -561,8 +563,7 @@ TEST_F(FrondSectionsTest, MaterialMeshChoiceAndChildrenWithoutAnchor)
     EXPECT_EQ(setDrawn, (std::set<int>{nDefault, nFirst, nSecond}));
 
     // A child without an anchor attaches to the frond's parent, where it asked to.
-    m_pParent->m_fnEvaluateFrame = [](CScriptedNode&, int, float fStart, float, OxaVec3& vecPos,
-                                      OxaMatrix3& matFrame) {
+    m_pParent->m_fnEvaluateFrame = [](CScriptedNode&, int, float fStart, float, OxaVec3& vecPos, OxaMatrix3& matFrame) {
         vecPos = OxaVec3(fStart, 2.0f, 3.0f);
         matFrame = OxaMatrix3();
         return true;

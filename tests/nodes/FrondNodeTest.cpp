@@ -98,10 +98,14 @@ class FrondNodeTest : public ::testing::Test
         CFrondNode m_node;
 };
 
-const std::vector<std::string> c_vecLocalLightingRows = {
-    "Lighting:Smooth",        "Lighting:Parent Puffiness:Amount", "Lighting:Parent Puffiness:Anchor",
-    "Lighting:Adjustments:Up", "Lighting:Adjustments:Right",      "Lighting:Adjustments:Out",
-    "Lighting:Alignment",     "Lighting:Spread"};
+const std::vector<std::string> c_vecLocalLightingRows = {"Lighting:Smooth",
+                                                         "Lighting:Parent Puffiness:Amount",
+                                                         "Lighting:Parent Puffiness:Anchor",
+                                                         "Lighting:Adjustments:Up",
+                                                         "Lighting:Adjustments:Right",
+                                                         "Lighting:Adjustments:Out",
+                                                         "Lighting:Alignment",
+                                                         "Lighting:Spread"};
 } // namespace
 
 TEST_F(FrondNodeTest, IdentityAndTemplate)

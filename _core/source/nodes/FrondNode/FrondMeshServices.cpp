@@ -136,7 +136,8 @@ bool CFrondNode::GetAnchorCorners(const SMeshLod& sLevel, int nAnchorIndex, uint
     // Anchors come from mesh files: the triangle's entries must lie inside the index lists of the level and of
     // the skin built from it.
     const CSkin& skin = m_sLod0.m_cFront;
-    if (i < 0 || i + 2 >= static_cast<int64_t>(sLevel.Indices.size()) || i + 2 >= static_cast<int64_t>(skin.m_uiNumIndices))
+    if (i < 0 || i + 2 >= static_cast<int64_t>(sLevel.Indices.size()) ||
+        i + 2 >= static_cast<int64_t>(skin.m_uiNumIndices))
         return false;
     const uint32_t t = static_cast<uint32_t>(i);
     // A flipped frond's skin holds every triangle with its last two corners swapped.

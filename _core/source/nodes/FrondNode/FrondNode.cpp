@@ -24,8 +24,8 @@ bool FrondNameStartsWith(const std::string& strName, const char* szPrefix)
 // The generic wind rows of older files: the wind families of the current types replace them.
 bool IsGenericFrondWindRow(const std::string& strName)
 {
-    for (const char* szName : {"Wind:Amount", "Wind:Cross", "Wind:Ribs:Apply branch wind", "Wind:Ribs:Amount",
-                               "Wind:Boost"})
+    for (const char* szName :
+         {"Wind:Amount", "Wind:Cross", "Wind:Ribs:Apply branch wind", "Wind:Ribs:Amount", "Wind:Boost"})
         if (strName == szName)
             return true;
     return false;
@@ -52,8 +52,8 @@ bool IsFrondLightingRowShown(const std::string& strName, int nLightingStyle)
     if (FrondNameStartsWith(strName, "Lighting:Global Adjustments:"))
         return nLightingStyle == 0;
     const bool bLocalRow = strName == "Lighting:Smooth" || FrondNameStartsWith(strName, "Lighting:Parent Puffiness:") ||
-                           FrondNameStartsWith(strName, "Lighting:Adjustments:") ||
-                           strName == "Lighting:Alignment" || strName == "Lighting:Spread";
+                           FrondNameStartsWith(strName, "Lighting:Adjustments:") || strName == "Lighting:Alignment" ||
+                           strName == "Lighting:Spread";
     return !bLocalRow || nLightingStyle != 0;
 }
 

@@ -66,9 +66,9 @@ struct SFrondRibInput
 // How a rib build ended.
 enum class EFrondRib
 {
-        eBuilt,
-        eKnockedOut, // a Geometry force knocked the frond out: its caller drops the geometry
-        eNotReady    // a Geometry force the frond uses is not computed yet (message 102)
+    eBuilt,
+    eKnockedOut, // a Geometry force knocked the frond out: its caller drops the geometry
+    eNotReady    // a Geometry force the frond uses is not computed yet (message 102)
 };
 
 class CFrondNode : public TNodeType<CFrondNode, eFrondRecordCount, 3, 2>

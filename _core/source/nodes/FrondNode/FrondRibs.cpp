@@ -80,10 +80,9 @@ bool IsFrondForceReady(const CForceObject& force, const CGenerator* pGenerator)
         return true;
     if (!force.m_bAllSourcesPresent || pGenerator == nullptr)
         return false;
-    return std::none_of(force.m_setSourceGenerators.begin(), force.m_setSourceGenerators.end(),
-                        [pGenerator](const CGenerator* pSource) {
-                            return pSource->m_nComputedPass >= pGenerator->m_nComputedPass;
-                        });
+    return std::none_of(
+        force.m_setSourceGenerators.begin(), force.m_setSourceGenerators.end(),
+        [pGenerator](const CGenerator* pSource) { return pSource->m_nComputedPass >= pGenerator->m_nComputedPass; });
 }
 } // namespace
 
@@ -193,12 +192,13 @@ EFrondRib CFrondNode::BuildRib(std::vector<SFrameVertex>& vecRib, const SFrondRi
             const SNodeForce& sEntry = m_aForces[j];
             if (!applies(sEntry))
                 continue;
-            if (sEntry.pForce->GetKind() == CForceObject::eForceGeometry && !IsFrondForceReady(*sEntry.pForce, m_pGenerator))
+            if (sEntry.pForce->GetKind() == CForceObject::eForceGeometry &&
+                !IsFrondForceReady(*sEntry.pForce, m_pGenerator))
                 bNotReady = true;
             const float fStrength = EvaluateNodeCurveValue(sEntry, *this, u, -1.0f) * (1.0f + v) * forceParent(j);
             OxaVec3 F(0.0f, 0.0f, 0.0f);
-            EvaluateForces(sEntry.pForce, false, 2, sInput.vecStart, matSide, p, fStrength, f.Matrix(),
-                           sInput.vecStart, p, F, behavior(j));
+            EvaluateForces(sEntry.pForce, false, 2, sInput.vecStart, matSide, p, fStrength, f.Matrix(), sInput.vecStart,
+                           p, F, behavior(j));
             vecSum += F;
         }
         f.Turn(d, NormalizedOrAsIs(vecSum));

@@ -159,10 +159,9 @@ bool CFrondNode::BuildSections(CNode* pParent, int nLod)
         1;
     const uint32_t d = static_cast<uint32_t>(static_cast<int>(1000.0f * RandomTable[uiDraw]));
     const CAssets::SMaterial* pMaterial = assets.FindMaterial(nMaterial);
-    int32_t nMesh = pMaterial != nullptr
-                        ? CLeafMeshNode::ChooseCutoutMesh(&pMaterial->SupplementalCutoutMeshIDs, pMaterial->CutoutMeshID,
-                                                          nSelector, d)
-                        : nSelector;
+    int32_t nMesh = pMaterial != nullptr ? CLeafMeshNode::ChooseCutoutMesh(&pMaterial->SupplementalCutoutMeshIDs,
+                                                                           pMaterial->CutoutMeshID, nSelector, d)
+                                         : nSelector;
     m_nMeshId = nMesh > 0 ? nMesh : 0;
     const SMeshInfo* pMesh = m_nMeshId > 0 ? assets.GetMeshInfo(m_nMeshId) : nullptr;
 
@@ -269,9 +268,9 @@ bool CFrondNode::BuildSections(CNode* pParent, int nLod)
 
     // 10. Mesh level and aspect.
     const int nLevel = pMesh != nullptr ? ChooseMeshLod(pMesh, CurveValue(eFrondRecordDynamicLODMesh, 0.0f)) : -1;
-    const SMeshLod* pLevel =
-        pMesh != nullptr && nLevel >= 0 && static_cast<size_t>(nLevel) < pMesh->Lods.size() ? &pMesh->Lods[nLevel]
-                                                                                                : nullptr;
+    const SMeshLod* pLevel = pMesh != nullptr && nLevel >= 0 && static_cast<size_t>(nLevel) < pMesh->Lods.size()
+                                 ? &pMesh->Lods[nLevel]
+                                 : nullptr;
     m_nMeshLevel = pLevel != nullptr ? nLevel : -1;
     float fAspect = 1.0f;
     if (pLevel != nullptr)
@@ -439,8 +438,7 @@ void CFrondNode::AlignSectionToForces(SFrameVertex& sPoint) const
     if (!bAny)
         return;
     const float c = std::clamp(a * vecSum.Length(), 0.0f, 1.0f);
-    const OxaVec3 vecTarget =
-        FrondNormalized(sPoint.m_vecAxisA + (FrondNormalized(vecSum) - sPoint.m_vecAxisA) * c);
+    const OxaVec3 vecTarget = FrondNormalized(sPoint.m_vecAxisA + (FrondNormalized(vecSum) - sPoint.m_vecAxisA) * c);
     AlignFrameAroundAxis(vecTarget, sPoint.m_vecAxisA, sPoint.m_vecAxisC, matFrame);
     sPoint.m_vecAxisA = matFrame.GetColumn(0);
     sPoint.m_vecAxisB = matFrame.GetColumn(1);
@@ -455,9 +453,9 @@ bool CFrondNode::EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& ma
     {
         // A child without an anchor attaches as if to the frond's own parent.
         CNode* pParent = GetParentNode();
-        return pParent != nullptr && pParent->EvaluateFrame(-1, vecPos, matFrame, matAttachFrame, fDistance,
-                                                            fStartPercent, fAngle, fAttachRadius, pWeldPoint,
-                                                            uiSiblingIndex, pGenerator, nMode);
+        return pParent != nullptr &&
+               pParent->EvaluateFrame(-1, vecPos, matFrame, matAttachFrame, fDistance, fStartPercent, fAngle,
+                                      fAttachRadius, pWeldPoint, uiSiblingIndex, pGenerator, nMode);
     }
     const SMeshLod* pLevel = GetAnchorLevel();
     if (pLevel == nullptr)
