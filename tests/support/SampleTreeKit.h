@@ -77,6 +77,12 @@ class CSampleTreeKit
         void CountOutput();
         // Computes through the model's plain compute; answers the trunk's branch node when there is exactly one.
         CBranchNode* ComputeTrunk();
+        // A generator of the node template szTemplate below pParent at level nLevel, with Classic placement of
+        // nCount per parent when nCount > 0 (fronds on the trunk, say).
+        CGenerator* AddChildGenerator(const char* szTemplate, CGenerator* pParent, int nLevel, int nCount)
+        {
+            return AddGenerator(szTemplate, pParent, nLevel, nCount);
+        }
 
         CTreeModel& Model() { return m_model; }
         CGenerator* Trunk() const { return m_pTrunk; }

@@ -140,7 +140,12 @@ void ReadDocumentPropertyElement(OxaXMLInterface& xml, OxaPropertyContainer& obj
     const pugi::xml_node element = xml.GetCurrentElement();
     if (element.type() != pugi::node_element)
         return;
-    OxaProperty* pProperty = object.FindProperty(element.child("Name").text().as_string());
+    const std::string strName = element.child("Name").text().as_string();
+    OxaProperty* pProperty = object.FindProperty(strName);
+    // A property renamed since keeps its older name as its display name: files that stored it under that name
+    // load into it.
+    if (pProperty == nullptr && !strName.empty())
+        pProperty = object.FindPropertyByDisplayName(strName);
     if (pProperty == nullptr)
         return;
     const std::string strElement = element.name();

@@ -23,7 +23,7 @@
 #include "nodes/ConversionToolsNode.h"
 #include "nodes/DecalNode.h"
 #include "nodes/FinNode.h"
-#include "nodes/FrondNode.h"
+#include "nodes/FrondNode/FrondNode.h"
 #include "nodes/KnotNode.h"
 #include "nodes/LeafMeshNode/LeafMeshNode.h"
 #include "nodes/LeafNode.h"

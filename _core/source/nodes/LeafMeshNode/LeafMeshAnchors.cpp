@@ -8,6 +8,7 @@
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/LeafRoutines/LeafFrame.h"
+#include "nodes/LeafRoutines/SeasonLight.h"
 #include "nodes/core/FrameRotation.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaProperty.h"
@@ -275,49 +276,7 @@ float CLeafMeshNode::ComputeSeason(bool& bFallen, bool& bGone) const
 {
     const float s = GetEffectiveFloat(eRecordSeasonStartOffset) + GetLineageOffset();
 
-    float L = 0.0f;
-    bool bHaveReference = false;
-    OxaVec3 r(0.0f, 0.0f, 0.0f);
-    for (const SNodeForce& sEntry : m_aForces)
-    {
-        CForceObject* pForce = sEntry.pForce;
-        if (pForce == nullptr || !pForce->IsEnabled() || pForce->GetKind() != CForceObject::eForceSeasonLight)
-            continue;
-        if (!bHaveReference)
-        {
-            bHaveReference = true;
-            OxaVec3 vecReference(0.0f, 0.0f, 0.0f);
-            if (m_fDistanceFromParentBase != 0.0f)
-            {
-                const CNode* pNode = this;
-                float u = m_fAbsoluteStartPercent + GetPlacementOffset(ePlacementEditPosition);
-                const int k = m_pGenerator != nullptr ? m_pGenerator->GetLevel() : 0;
-                for (int nStep = 0; k > 1 && nStep < k / 2; ++nStep)
-                {
-                    CNode* pUp = pNode->GetParentNode();
-                    if (pUp == nullptr)
-                        break;
-                    u = pNode->m_fAbsoluteStartPercent;
-                    pNode = pUp;
-                }
-                OxaVec3 vecPoint;
-                OxaMatrix3 matFrame, matAttach;
-                float fDistance = 0.0f, fWeight = 0.0f;
-                if (pNode->GetLength() > 0.0f &&
-                    const_cast<CNode*>(pNode)->EvaluateFrame(m_nAnchorIndex, vecPoint, matFrame, matAttach, fDistance,
-                                                             std::clamp(u, 0.0f, 1.0f), 0.0f, fWeight, nullptr,
-                                                             m_uiSeedId, nullptr, 0))
-                    vecReference = vecPoint;
-            }
-            r = (m_vecPos - vecReference).Normalized();
-        }
-        OxaVec3 F;
-        EvaluateForces(pForce, false, 1, m_vecPos, m_matFrame, m_vecPos, sEntry.fStrength, m_matFrame, m_vecPos,
-                       m_vecPos, F, 0);
-        const float fMagnitude = F.Length();
-        if (fMagnitude > 0.0f)
-            L = std::max(L, fMagnitude * (Dot(F / fMagnitude, r) + 1.0f) * 0.5f);
-    }
+    const float L = GetSeasonLightShift(*this, m_fAbsoluteStartPercent + GetPlacementOffset(ePlacementEditPosition));
 
     const CTreeModel* pModel = GetLeafTreeModel();
     const float fModelSeason = pModel != nullptr ? pModel->m_sTimelineData.m_fSeason : 0.0f;

@@ -2,6 +2,7 @@
 
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "nodes/LeafRoutines/GlobalSettingsAction.h"
 #include "nodes/core/NodeEdit.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaMultiProperty.h"
@@ -77,12 +78,6 @@ bool IsLeafMeshGeneratorSwitchOn(const std::vector<OxaProperty*>& vecProperties,
 {
     OxaProperty* pProperty = LeafMeshGeneratorProperty(vecProperties, nRecord);
     return pProperty && pProperty->GetClampedBool();
-}
-
-// Nothing is selected or shown while the active tree is busy with a document or a snapshot.
-bool IsLeafMeshActionBlocked()
-{
-    return g_pSysApp->IsLoadingDocument() || g_pSysApp->IsRestoringSnapshot();
 }
 
 OxaMultiProperty* FindLeafMeshMaterialList(OxaPropertyContainer* pContainer)
@@ -170,7 +165,7 @@ void CLeafMeshNode::PropertiesChanged()
 
 void CLeafMeshNode::OnPropertyAction(OxaProperty* pProperty)
 {
-    if (IsLeafMeshActionBlocked())
+    if (IsGlobalSettingsActionBlocked())
         return;
     if (pProperty && pProperty == GetRecordEditProperty(eRecordEditGlobalSettings))
         EditGlobalSettings();
@@ -320,7 +315,7 @@ bool CLeafMeshNode::UsesSeasonMaterials() const
 
 void CLeafMeshNode::PerformAction(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties)
 {
-    if (IsActionTarget(pProperty, vecProperties) && !IsLeafMeshActionBlocked())
+    if (IsActionTarget(pProperty, vecProperties) && !IsGlobalSettingsActionBlocked())
         EditGlobalSettings();
 }
 
@@ -331,14 +326,7 @@ bool CLeafMeshNode::IsActionTarget(OxaProperty* pProperty, const std::vector<Oxa
 
 void CLeafMeshNode::EditGlobalSettings()
 {
-    g_pSysApp->SelectAll(false);
-    CTreeModel* pModel = m_pGenerator ? m_pGenerator->GetTreeModel() : nullptr;
-    if (pModel && pModel->m_pLight)
-    {
-        pModel->m_pLight->SetSelected(true);
-        g_pSysApp->SetStatusText("Global:");
-    }
-    g_pSysApp->ActivateTreeWindow(nullptr);
+    ShowGlobalLightSettings(*this);
 }
 
 int CLeafMeshNode::GetMeshIndex() const

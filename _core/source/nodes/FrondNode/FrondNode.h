@@ -1,0 +1,209 @@
+#pragma once
+// CFrondNode: a frond (type key "Frond"): flexible blades, or bent copies of a mesh asset, grown along a stretch
+// of the parent's spine. Its 100-record property template, its per-node state, its model-file addition, the
+// visibility, action and tab handling of its properties; the choice of its mesh level with the services of the
+// mesh's anchors, and its season value.
+#include "nodes/FrondNode/FrondNodeTemplate.h"
+#include "nodes/core/FrameVertex.h"
+#include "nodes/core/NodeType.h"
+#include "nodes/core/Skin.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class OxaBezierSpline;
+struct SMeshInfo;
+struct SMeshLod;
+
+// One level of detail of one frond: the front and back skin.
+struct SFrondLod
+{
+        static constexpr uint8_t c_uiInvalid = 1u << 0;
+
+        CSkin m_cFront;
+        CSkin m_cBack;
+        uint8_t m_uiFlags = 0; // bit 0: the record is invalid
+};
+
+// The random shape variation of one layer of a mesh frond: variances of gravity, fold, curl and roll, then
+// their offsets.
+struct SFrondSectionVariance
+{
+        float m_afVariance[4] = {}; // gravity, fold, curl, roll
+        float m_afOffset[4] = {};   // gravity, fold, curl, roll
+};
+
+// One cut of the borrowed spine: the spine point (the frond's own parameter along it), the parent's parameter,
+// and the ribs grown from it to both sides (one pair per layer of a mesh frond besides).
+struct SFrondSection
+{
+        SFrameVertex m_sSpine;
+        float m_fParentT = 0.0f;
+        std::vector<SFrameVertex> m_vecLeftRib;  // side 1
+        std::vector<SFrameVertex> m_vecRightRib; // side 0
+        std::vector<std::vector<SFrameVertex>> m_vecLeftLayerRibs;
+        std::vector<std::vector<SFrameVertex>> m_vecRightLayerRibs;
+};
+
+// What one rib build takes: the side frame (rows 0 to 2; row 2 points from the spine out to the side), the
+// side, the section's wind block, position and growth offset, the step length h, the section's place t along
+// the frond, the side's left-right variance v and optionally a layer's variance record.
+struct SFrondRibInput
+{
+        int nPoints = 2;
+        OxaVec3 avecSideFrame[3];
+        int nSide = 0;
+        const float* pWindBlock = nullptr; // 12 floats
+        OxaVec3 vecStart;
+        float h = 0.0f;
+        float t = 0.0f;
+        float v = 0.0f;
+        OxaVec3 vecGrowthOffset;
+        const SFrondSectionVariance* pVariance = nullptr;
+};
+
+// How a rib build ended.
+enum class EFrondRib
+{
+    eBuilt,
+    eKnockedOut, // a Geometry force knocked the frond out: its caller drops the geometry
+    eNotReady    // a Geometry force the frond uses is not computed yet (message 102)
+};
+
+class CFrondNode : public TNodeType<CFrondNode, eFrondRecordCount, 3, 2>
+{
+    public:
+        // Bits of m_uiFrondFlags.
+        static constexpr uint8_t c_uiFrondFlipped = 1u << 0;      // the frond is flipped across ("Material:Flip")
+        static constexpr uint8_t c_uiFrondHasBackSkin = 1u << 2;  // a back skin exists
+        static constexpr uint8_t c_uiFrondGrowthDriven = 1u << 3; // the growth pass drives the shape
+        // The auxiliary pair of "Material:Frond": the generator's material choice and the "AltOffset" value.
+        static constexpr int c_nMaterialSlot = 0;
+        // The mesh level answer that stands for "no geometry of the mesh" (the placeholder is drawn instead).
+        static constexpr int c_nNoMeshLevel = -2;
+        // The mesh id that stands for "no mesh".
+        static constexpr int32_t c_nNoMesh = -3;
+
+        CFrondNode();
+        // Frees the further level records; the skins, sections and variance records go with their members.
+        ~CFrondNode() override;
+
+        SGuid GetClassGuid() const override;
+        std::string GetClassName() const override;
+        // The node core's state, then "AltOffset" when the material slot value is not 0.
+        void SaveXml(OxaXMLInterface& xml) override;
+        // Reads "AltOffset" (0 when missing) and marks the placement for recomputation.
+        void LoadXml(OxaXMLInterface& xml) override;
+        void PropertiesChanged() override;
+        // "Common:Clear node edits" and the node's "Lighting:Global Adjustments:Edit global settings...".
+        void OnPropertyAction(OxaProperty* pProperty) override;
+        bool IsActionProperty(OxaProperty* pProperty) override;
+        bool IsPropertyVisible(OxaProperty* pProperty) override;
+        void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
+
+        OxaVec4 GetTypeColor() const override;
+        std::string GetDisplayName() const override;
+        SGuid GetTypeGuid() const override;
+        void BindGeneratorIcon(CGenerator* pGenerator) override;
+        std::string GetSeedDisplayName(int nSeed) const override;
+        void BuildPropertyTemplate() override;
+        // Builds the template from the first nRows rows of the table; a count other than the full table ends the
+        // process with an internal error (the value slots rely on it).
+        void BuildPropertyTemplate(size_t nRows);
+        bool IsGeneratorPropertyVisible(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties,
+                                        bool bHandDrawn, bool bComputeVertexColors) const override;
+        void PerformAction(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) override;
+        bool IsActionTarget(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) const override;
+        int GetMeshIndex() const override;
+        int GetMeshPropertyIndex() const override;
+
+        // The frame of a child at one of the mesh's anchors; anchor -1 asks the frond's parent.
+        bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
+                           float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
+                           SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+
+        // The mesh asset's services (children at the anchors of the mesh level, colour and wind there, the rib
+        // wind level, the wind extents).
+        bool IsMeshBased() const override;
+        void PlaceOnMesh(ChildPlacementQueue& queue, CGenerator* pGenerator, uint32_t uiSeedOffset, int nAnchorChoice,
+                         float fFirst, float fLast) override;
+        OxaVec3 GetVertexColorAtAnchor(int nAnchorIndex, bool bEndPlacement, const OxaVec3& vecPos,
+                                       float fPosition) const override;
+        void GetWindData(float* pWindData, int nAnchorIndex, int nChildIndex, int& nLevels, bool bFlag,
+                         float fPosition) const override;
+        int GetWindLevel() const override;
+        void CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
+                                float& fLeafScale) override;
+        // The season value in [0, 1]; both flags tell whether the season has dropped the frond.
+        float GetSeasonPosition(bool& bFallen, bool& bDropped) const override;
+
+        // The mesh level to use of pMesh (null: no mesh) for x, normally the "Dynamic LOD:Mesh" value; -2 for no
+        // geometry of the mesh (the generator's placeholder is drawn instead).
+        int ChooseMeshLod(const SMeshInfo* pMesh, float x) const;
+        // The "Dynamic LOD:Mesh" value the anchor services choose the level with.
+        float GetDynamicLodMeshValue() const;
+
+        // Grows one rib into vecRib (resized once to the point count): bent by fold, roll, curl, gravity, the
+        // forces, the season and the growth, with the rib wind of the active wind type.
+        EFrondRib BuildRib(std::vector<SFrameVertex>& vecRib, const SFrondRibInput& sInput) const;
+        // Rebuilds the sections from the parent's spine of level nLod (or the nearest lower level that has one);
+        // false when no sections could be built (the reasons that carry a message clear the valid position).
+        bool BuildSections(CNode* pParent, int nLod);
+        // Turns a spine point's frame about its row 2 toward the node's forces by "Forces:Align:Amount".
+        void AlignSectionToForces(SFrameVertex& sPoint) const;
+        bool ComputePlacement() override;
+        void ComputeGrowth() override;
+        void BuildBones(SBone* pParentBone, bool bFlag, float fValue) override;
+        int GetBoneAt(uint32_t uiChildSeedId, float fPosition, float fEditOffset) const override;
+        // Empties the level-0 front skin and frees the further level records.
+        void DropGeometry();
+
+        // The generator icon, under the application folder.
+        static const char* GetGeneratorIconPath();
+        // Fills the template statics from the first nRows rows of the property table (generated from
+        // tools/frond_template/).
+        static void FillPropertyTemplate(SNodeTypeTemplate& sTemplate, size_t nRows);
+
+        std::vector<SFrondSectionVariance> m_vecSectionVariance;
+        SFrondLod m_sLod0;
+        SFrondLod* m_pLods = nullptr;  // levels 1 to n (level k is element k - 1); null until set up
+        int32_t m_nLodRecordCount = 0; // the elements of m_pLods
+        int32_t m_nFrontMaterialId = -1;
+        int32_t m_nBackMaterialId = -1;
+        int32_t m_nMeshId = -1; // -3: no mesh
+        int32_t m_nMeshLevel = -1;
+        std::vector<SFrondSection> m_vecSections;
+        float m_fMaxWidth = 0.0f;
+        float m_fSeason = 0.0f;
+        uint8_t m_uiFrondFlags = 0;
+
+    private:
+        // The generator's profile curve of a record; null without one.
+        const OxaBezierSpline* GetRecordProfileCurve(int nRecord) const;
+        // A record's curve at x (clamped to [0, 1]): with bWithEdit the node's edit curve offset by the
+        // generator's curve when the node has one, else the generator's curve; fMissing without a curve.
+        float CurveValue(int nRecord, float x, float fMissing = 1.0f, bool bWithEdit = true) const;
+        // The first parent curve of a record at x; 1 without one.
+        float ParentCurveValue(int nRecord, float x) const;
+        // Whether a "Ribs:Apply branch wind" row is on: an edit of 1 turns it on, any other non-zero edit off;
+        // without one the generator's value stands.
+        bool IsRibWindOn(int nRecord) const;
+        // The effective value of a record: the generator's value with the node's edit of it.
+        float GetEffectiveFloat(int nRecord) const { return GetNodeEffectiveFloat(*this, nRecord); }
+        int GetEffectiveOption(int nRecord) const { return GetNodeEffectiveOption(*this, nRecord); }
+        // An integer record with the integer offset of the node's edit added.
+        int GetOffsetInt(int nRecord) const;
+        // The level whose anchors the services read, or null when the frond has nothing to read (no mesh, not
+        // placed, no level-0 skin) or the level is "no level" or outside the mesh.
+        const SMeshLod* GetAnchorLevel() const;
+        // The three corner vertices of an anchor triangle (corners two and three swapped on a flipped frond);
+        // false when the anchor or its triangle lies outside the level or the skin.
+        bool GetAnchorCorners(const SMeshLod& sLevel, int nAnchorIndex, uint32_t (&auiCorners)[3]) const;
+        void ReportAnchorOutOfBounds() const;
+        // A section-build failure with its message: the position becomes invalid.
+        void ReportSectionMessage(int32_t nId);
+        // A section-build failure the user's numbers caused (no length, a non-finite width): a warning that
+        // names the node; the position becomes invalid. Always false.
+        bool FailSections(const char* szWhy);
+};

@@ -1,0 +1,107 @@
+// Fronds on a computed trunk: one frond per trunk, its sections from the trunk's rings, the same sections on one
+// and four threads and on a second compute.
+#include "LeafMeshRig.h"
+#include "SampleTreeKit.h"
+#include "nodes/BranchNode/BranchNode.h"
+#include "nodes/FrondNode/FrondNode.h"
+#include "oxacommon/MessageCollector.h"
+#include "oxacommon/OxaMultiProperty.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// The sections of the kit's frond, as bytes, after a compute; empty when there is not exactly one frond.
+struct SFrondTree
+{
+        SFrondTree()
+        {
+            m_pFronds = m_kit.AddChildGenerator("Frond", m_kit.Trunk(), 2, 1);
+            // One "None" row in the material list: a blade frond.
+            auto* pList = static_cast<OxaMultiProperty*>(m_pFronds->GetDerivedProperties()[eFrondRecordMaterialFrond]);
+            if (pList->GetEntryCount() == 0)
+                pList->AppendEntry();
+            m_kit.Set(m_pFronds, "Segments:Accuracy", 5.0f);
+        }
+        CFrondNode* Frond() const
+        {
+            return m_pFronds->m_vecNodes.size() == 1 ? dynamic_cast<CFrondNode*>(m_pFronds->m_vecNodes.front())
+                                                     : nullptr;
+        }
+        std::vector<float> SectionValues() const
+        {
+            std::vector<float> vecValues;
+            if (CFrondNode* pFrond = Frond())
+                for (const SFrondSection& s : pFrond->m_vecSections)
+                    for (const std::vector<SFrameVertex>* pRib : {&s.m_vecLeftRib, &s.m_vecRightRib})
+                        for (const SFrameVertex& p : *pRib)
+                            for (const OxaVec3& v : {p.m_vecAxisA, p.m_vecAxisB, p.m_vecAxisC, p.m_vecPosition})
+                                vecValues.insert(vecValues.end(), {v.x, v.y, v.z});
+            return vecValues;
+        }
+
+        CSampleTreeKit m_kit;
+        CGenerator* m_pFronds = nullptr;
+};
+
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+} // namespace
+
+TEST(FrondModel, OneFrondAlongTheTrunksRings)
+{
+    CLeafMeshSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    SFrondTree tree;
+    ASSERT_NE(tree.m_kit.ComputeTrunk(), nullptr);
+    CFrondNode* pFrond = tree.Frond();
+    ASSERT_NE(pFrond, nullptr) << "one frond per trunk";
+    ASSERT_EQ(pFrond->m_vecSections.size(), 7u) << "boundaries 0..1 on a trunk of seven rings";
+    for (const SFrondSection& s : pFrond->m_vecSections)
+        for (const std::vector<SFrameVertex>* pRib : {&s.m_vecLeftRib, &s.m_vecRightRib})
+        {
+            ASSERT_EQ(pRib->size(), 5u);
+            for (const SFrameVertex& p : *pRib)
+            {
+                const OxaVec3 a = p.m_vecAxisA, b = p.m_vecAxisB, c = p.m_vecAxisC;
+                for (float f : {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, p.m_vecPosition.x, p.m_vecPosition.y,
+                                p.m_vecPosition.z})
+                    ASSERT_TRUE(std::isfinite(f));
+                EXPECT_NEAR(a.Length(), 1.0f, 1e-4f);
+                EXPECT_NEAR(b.Length(), 1.0f, 1e-4f);
+                EXPECT_NEAR(c.Length(), 1.0f, 1e-4f);
+                EXPECT_NEAR(Dot(a, b), 0.0f, 1e-4f);
+                EXPECT_NEAR(Dot(a, c), 0.0f, 1e-4f);
+                EXPECT_NEAR(Dot(b, c), 0.0f, 1e-4f);
+            }
+        }
+    EXPECT_GT(pFrond->m_fMaxWidth, 0.0f);
+}
+
+TEST(FrondModel, SameSectionsOnOneAndFourThreadsAndOnASecondCompute)
+{
+    CLeafMeshSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    const int nPrevious = omp_get_max_threads();
+    std::vector<std::vector<float>> vecRuns;
+    for (const int nThreads : {1, 4})
+    {
+        omp_set_num_threads(nThreads);
+        SFrondTree tree;
+        tree.m_kit.ComputeTrunk();
+        vecRuns.push_back(tree.SectionValues());
+        tree.Frond()->InvalidateGeometry();
+        tree.m_kit.ComputeTrunk();
+        vecRuns.push_back(tree.SectionValues());
+    }
+    omp_set_num_threads(nPrevious);
+    ASSERT_FALSE(vecRuns[0].empty());
+    for (size_t i = 1; i < vecRuns.size(); ++i)
+        EXPECT_TRUE(SameBits(vecRuns[i], vecRuns[0])) << "run " << i;
+}
