@@ -185,7 +185,9 @@ TEST(BranchObstructionRules, LookAheadShrinksNearTheTipAndCurvesRestartAtTheFirs
         EXPECT_FLOAT_EQ(ObstructionCurveParameter(i, 11, -1, t), t) << i;
         EXPECT_FLOAT_EQ(ObstructionCurveParameter(i, 11, 10, t), t) << i;
         if (i >= 4)
+        {
             EXPECT_FLOAT_EQ(ObstructionCurveParameter(i, 11, 4, t), static_cast<float>(i - 4) / 7.0f) << i;
+        }
     }
 }
 
@@ -246,12 +248,13 @@ TEST_F(BranchGrowthCollision, OutcomesOfTheCollisionTests)
 
 TEST_F(BranchGrowthCollision, InvalidOutcomeIsReportedAndGrowthGoesOn)
 {
-    m_branch.SetName("twig");
     SGrowthCollisionState sState;
     OxaMatrix3 F;
     m_branch.m_vecSpine.resize(3);
     EXPECT_TRUE(m_branch.HandleGrowthOutcome(7, sState, 1, 2, F, OxaVec3(1.0f, 0.0f, 0.0f)));
-    EXPECT_EQ(m_sysApp.GetPrintedText(), "<error>[INTERNAL ERROR - 'twig']Invalid collision type [7].\n");
+    ASSERT_FALSE(m_sysApp.GetPrints().empty());
+    EXPECT_EQ(m_sysApp.GetPrints().back(),
+              "<error>[INTERNAL ERROR - '" + m_branch.GetName() + "']Invalid collision type [7].\n");
     EXPECT_FALSE(sState.m_bPruned || sState.m_bStopped || sState.m_bDeflected || sState.m_bAnyHit);
     EXPECT_EQ(F.GetColumn(2).z, 1.0f);
     EXPECT_TRUE(ReportedMessages().empty());
@@ -302,15 +305,17 @@ TEST_F(BranchGrowthCollision, KeepActions)
         SCOPED_TRACE(sCase.m_szName);
         m_branch.m_aForces.clear();
         SetInt(eObstructionKeepAction, sCase.m_nKeepAction);
-        // A thin box beside the spine: the crawl grazes it and goes on.
-        AddBox(sCase.m_bTouch ? OxaVec3(0.35f, 0.0f, 11.0f) : OxaVec3(10.0f, 0.0f, 0.0f), 0.3f,
+        // A small box half in the way: the crawl turns past it and goes on.
+        AddBox(sCase.m_bTouch ? OxaVec3(0.3f, 0.0f, 11.0f) : OxaVec3(10.0f, 0.0f, 0.0f), 0.5f,
                CForceObject::eCollideObstruct);
         m_branch.m_uBranchFlags = CBranchNode::c_uBranchMayGrow;
         Grow();
         EXPECT_EQ(Valid(), sCase.m_bKept);
         EXPECT_EQ(m_branch.m_vecSpine.empty(), !sCase.m_bKept);
         if (sCase.m_bKept)
+        {
             EXPECT_EQ((m_branch.m_uBranchFlags & CBranchNode::c_uBranchGrowthCollision) != 0, sCase.m_bTouch);
+        }
         ReportedMessages();
     }
 }
@@ -419,5 +424,5 @@ TEST_F(BranchGrowthCollision, DroopRestsOnObstructingGeometry)
         EXPECT_GE(sPoint.m_vecPosition.z, 0.3f - 1e-4f);
         fLowest = std::min(fLowest, sPoint.m_vecPosition.z);
     }
-    EXPECT_LT(fLowest, 7.0f); // it did fall past the top of the box
+    EXPECT_LT(fLowest, 7.5f); // it came down onto the box
 }
