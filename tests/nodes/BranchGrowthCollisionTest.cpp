@@ -426,3 +426,33 @@ TEST_F(BranchGrowthCollision, DroopRestsOnObstructingGeometry)
     }
     EXPECT_LT(fLowest, 7.5f); // it came down onto the box
 }
+
+TEST_F(BranchGrowthCollision, CrawlBentPastItsLimitGivesUpAsTooBent)
+{
+    // The branch leaves at 45 degrees toward a wall of a large box; the crawl along the wall must turn more
+    // than the limit allows.
+    SetFloat(eSpineStartAngle, 0.25f);
+    SetFloat(eObstructionDeflectionLimit, 0.05f);
+    struct SCase
+    {
+            int m_nGiveUp;
+            bool m_bValid;
+            int32_t m_nMessage;
+    };
+    for (const SCase& sCase : {SCase{4, false, 37}, SCase{2, true, 45}, SCase{3, true, 43}})
+    {
+        SCOPED_TRACE(sCase.m_nGiveUp);
+        m_branch.m_aForces.clear();
+        SetInt(eObstructionGiveUpAction, sCase.m_nGiveUp);
+        AddBox(OxaVec3(0.0f, 10.0f, 12.0f), 5.0f, CForceObject::eCollideObstruct); // its bottom face at z = 7
+        m_branch.m_uBranchFlags = CBranchNode::c_uBranchMayGrow;
+        Grow();
+        EXPECT_EQ(Valid(), sCase.m_bValid);
+        EXPECT_EQ(ReportedMessages(), std::vector<int32_t>{sCase.m_nMessage});
+        if (sCase.m_bValid)
+        {
+            EXPECT_EQ(m_branch.m_vecSpine[4].m_uFlags & 2u, 2u); // the crawl touched the wall from point 4
+        }
+    }
+    EXPECT_FLOAT_EQ(m_branch.m_fStopFraction, 0.5f);
+}
