@@ -99,6 +99,7 @@ struct SForceDebugMark
         float m_afLabelColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         float m_fPointSize = 1.0f;
         float m_fLineWidth = 1.0f;
+        bool m_bFollowsDebugPoint = false; // placed at the debug point of the spine once the spine is built
 };
 
 // The global lighting of leaf and frond normals, which the scene light copies into the model and node types
@@ -707,6 +708,11 @@ class CTreeModel : public OxaDisplayObject
         // Debug marks of the force evaluation, emptied by the compute pass; safe from many threads.
         void AddForceDebugMark(const SForceDebugMark& sMark);
         std::vector<SForceDebugMark> m_vecForceDebugMarks;
+        // The spine debug display: while the switch is on, a selected branch (or one of a selected generator)
+        // leaves marks of its growth; the debugged node also shows its forces at the chosen spine point.
+        uint8_t m_uSpineDebug = 0;
+        CNode* m_pSpineDebugNode = nullptr;
+        int32_t m_nSpineDebugPoint = 0;
         // A name no scene camera (geometry capture) carries: numbered on from the proposal while taken.
         std::string MakeUniqueCameraName(const std::string& strName) const;
         std::string MakeUniqueGeoCaptureName(const std::string& strName) const;

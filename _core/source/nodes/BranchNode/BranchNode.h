@@ -436,10 +436,35 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // The branch length (-1 when a shape control gives none) and the start frame; fRoll gets the degrees
         // the frame was rolled about its growth axis.
         float ComputeSpineStart(OxaMatrix3& matStart, float& fRoll);
-        // Lists the Geometry Forces that obstruct the branch into the context; false when one is not ready.
-        bool SetupObstructionScene(SObstructionContext& sContext);
+        // Obstruction crawling and collision during growth. The set-up copies the obstruction settings into
+        // the context, lists the Geometry Forces that obstruct the branch (with bActiveWithStrength only forces
+        // of positive strength, without it checking that forces made of generators are ready: bNotReady) and
+        // builds their superscene; it answers the first force listed, null for none.
+        class CForceObject* SetupObstructionScene(SObstructionContext& sContext, bool bActiveWithStrength,
+                                                  bool& bNotReady);
         // Debug display of the spine up to a point (-1: all) for the node under debug.
         void AddSpineDebugMarks(int nLastPoint);
+        // The collision tests and the obstruction step of point i of n at p, growing along F's third axis by
+        // s; vecCurrent is the growth direction before the point's shape rotations. May turn F. False when the
+        // branch was removed (its geometry reset).
+        bool RunGrowthCollisionStage(struct SGrowthCollisionState& sState, SObstructionContext& sContext,
+                                     CForceObject* pFirstObstruction, int i, int n, float t, float s,
+                                     const OxaVec3& p, const OxaVec3& vecCurrent, OxaMatrix3& F);
+        // What one outcome code does to the growth at point i (nNext the next point, -1 at the last); the
+        // deflected direction turns F. False when the branch was removed.
+        bool HandleGrowthOutcome(int nOutcome, SGrowthCollisionState& sState, int i, int nNext, OxaMatrix3& F,
+                                 const OxaVec3& vecDeflected);
+        // The ground and keep decision after the growth; false when the branch was removed.
+        bool KeepGrownBranch(const SGrowthCollisionState& sState, bool bGround);
+        // Whether every active mesh force holds the point (the inside test of "Reject mesh escapees").
+        bool IsInsideForceMeshes(const OxaVec3& vecPoint) const;
+        // Places the shape-control sphere on the final spine (style "Sphere"), or only marks the node as one
+        // that shapes its descendants (style "Enabled geometry forces").
+        void ComputeShapeControl();
+        // Lets the finished spine sag under its own weight: a chain of particles relaxed under gravity, links,
+        // bending, pins, obstructing geometry, the ground and optionally its own volume. Only positions and
+        // frames of the spine points change.
+        void Droop();
         // The whole-spine passes after growth and the decisions that go with them.
         void ApplyLateNoise(float fAmount);
         void ApplyStraightness();
@@ -453,9 +478,7 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         void ComputeHandDrawnWeldRing();
         void StoreWeldRingForGrowth();
         void ComputeWeldRing(bool bManySiblings);
-        void ComputeShapeControl();
         void ApplyFreehandBends();
-        void Droop();
         // A shell's whole geometry phase: empties the record.
         void ComputeDecoratorSkin(SBranchSkinRecord& sRecord, int nLevel);
         // Attachment filters of the placement masks; they accept for now.

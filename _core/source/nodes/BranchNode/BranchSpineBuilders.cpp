@@ -1,5 +1,5 @@
-// The spine builders the spine phase runs in its order besides spine construction. The hand-drawn spine and
-// weld, the weld ring, shape control, freehand bends and droop are still to come and leave the spine as it
+// The spine builders the spine phase runs in its order besides spine construction, shape control and droop.
+// The hand-drawn spine and weld, the weld ring and freehand bends are still to come and leave the spine as it
 // is.
 #include "nodes/BranchNode/BranchNode.h"
 
@@ -19,11 +19,7 @@ bool CBranchNode::ReweldForGrowth()
 
 void CBranchNode::ComputeWeldRing(bool /*bManySiblings*/) {}
 
-void CBranchNode::ComputeShapeControl() {}
-
 void CBranchNode::ApplyFreehandBends() {}
-
-void CBranchNode::Droop() {}
 
 void CBranchNode::ComputeDecoratorSkin(SBranchSkinRecord& sRecord, int nLevel)
 {

@@ -9,6 +9,8 @@
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchGrowth.h"
 #include "nodes/BranchNode/BranchPropertyIndex.h"
+#include "nodes/BranchNode/GrowthCollision.h"
+#include "nodes/BranchNode/ObstructionSceneOwner.h"
 #include "nodes/BranchNode/OctaveOffsets.h"
 #include "nodes/BranchNode/SpineFrame.h"
 #include "nodes/BranchNode/SubDAttachment.h"
@@ -18,8 +20,6 @@
 #include "nodes/core/SkinInterpolation.h"
 #include "nodes/core/TexCoordSettings.h"
 #include "oxacommon/RandomTable.h"
-
-#include <embree3/rtcore.h>
 
 #include <algorithm>
 #include <cmath>
@@ -69,19 +69,6 @@ float SpineRepeatingCurve(const CBranchNode& node, int nRecord, float x)
     const float fRise = node.EvaluatePropertyCurve(nRecord, 1.0f) - node.EvaluatePropertyCurve(nRecord, 0.0f);
     return fWhole * fRise + node.EvaluatePropertyCurve(nRecord, x - fWhole);
 }
-
-// Releases the obstruction scene of one construction, at the latest when construction ends.
-struct SpineObstructionSceneOwner
-{
-        SObstructionContext& m_sContext;
-        ~SpineObstructionSceneOwner() { Release(); }
-        void Release()
-        {
-            if (m_sContext.m_pSuperscene != nullptr)
-                rtcReleaseScene(m_sContext.m_pSuperscene);
-            m_sContext.m_pSuperscene = nullptr;
-        }
-};
 
 // The frame of the parent's last ring in the list that an extension continues, and the roll, in half turns,
 // that turns that frame's first axis onto the direction from the ring's centre to its first vertex (0 when the
@@ -289,14 +276,6 @@ float CBranchNode::ComputeSpineStart(OxaMatrix3& matStart, float& fRoll)
     return L;
 }
 
-bool CBranchNode::SetupObstructionScene(SObstructionContext& /*sContext*/)
-{
-    // No Geometry Force obstructs growth yet: the context stays without a scene.
-    return true;
-}
-
-void CBranchNode::AddSpineDebugMarks(int /*nLastPoint*/) {}
-
 void CBranchNode::ComputeSpine()
 {
     using namespace BranchProperty;
@@ -310,6 +289,13 @@ void CBranchNode::ComputeSpine()
     CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
     const int nWindType = SpineWindType(pModel);
     const bool bExtension = IsExtension();
+    SGrowthCollisionState sCollision;
+    if (pModel != nullptr && pModel->m_uSpineDebug != 0)
+    {
+        sCollision.m_bUnderDebug = IsSelected() || (m_pGenerator != nullptr && m_pGenerator->IsSelected());
+        if (pModel->m_pSpineDebugNode == this)
+            sCollision.m_nDebugPoint = pModel->m_nSpineDebugPoint;
+    }
     auto fnRemove = [this](bool bEmptySkin) {
         SetState(c_uiStateValidPosition, false);
         if (bEmptySkin)
@@ -442,10 +428,12 @@ void CBranchNode::ComputeSpine()
         fSpread = 0.0f;
 
     // The scene owner releases the obstruction scene on every way out of construction.
+    sCollision.m_nKeepAction = GetEffectiveChoice(eObstructionKeepAction);
     SObstructionContext sObstruction;
-    SpineObstructionSceneOwner sceneOwner{sObstruction};
-    const int nObstructionSteps = 0; // the obstruction step has nothing to run while no force obstructs
-    if (!SetupObstructionScene(sObstruction))
+    SObstructionSceneOwner sceneOwner(sObstruction);
+    bool bNotReady = false;
+    CForceObject* pFirstObstruction = SetupObstructionScene(sObstruction, false, bNotReady);
+    if (bNotReady)
     {
         ResetGeometry();
         return;
@@ -490,8 +478,10 @@ void CBranchNode::ComputeSpine()
     const bool bPruneGround = GetEffectiveBool(eSpinePruneGround);
     bool bGround = false;
     bool bGroundReported = false;
-    int nStrongForces = 0;
-    int nEvaluations = 0;
+    int& nStrongForces = sCollision.m_nStrongForces;
+    int& nEvaluations = sCollision.m_nEvaluations;
+    // The force marks of the debug point wait for the spine to be built.
+    std::vector<SForceDebugMark> vecFollowMarks;
     const float s = L / static_cast<float>(n - 1);
     OxaVec3 p = m_vecPos;
     if (UsesSubDAttachment())
@@ -518,7 +508,7 @@ void CBranchNode::ComputeSpine()
             F.RotateZ(fTwist);
         const float t = static_cast<float>(i) / static_cast<float>(n - 1);
 
-        if (nForces > 0)
+        if (nForces > 0 && !sCollision.m_bPruned)
         {
             const OxaVec3 d = F.GetColumn(2);
             OxaVec3 D = d;
@@ -550,9 +540,17 @@ void CBranchNode::ComputeSpine()
                                               ? sObstruction.m_fCurrentBounce
                                               : 0.0f;
                     OxaVec3 vecForce(0.0f, 0.0f, 0.0f);
-                    EvaluateForces(sEntry.pForce, false, 2, m_vecPos, matPass, p, fStrength * fInfluence - fBounce,
-                                   matPass, d, d, vecForce, FindForceBehavior(m_pGenerator, j, sEntry.pForce));
+                    const float fUsed = fStrength * fInfluence - fBounce;
+                    EvaluateForces(sEntry.pForce, false, 2, m_vecPos, matPass, p, fUsed, matPass, d, d, vecForce,
+                                   FindForceBehavior(m_pGenerator, j, sEntry.pForce));
                     vecPull += vecForce;
+                    if (nPasses == 1 && i == sCollision.m_nDebugPoint)
+                    {
+                        vecFollowMarks.emplace_back();
+                        FillGrowthDebugMark(vecFollowMarks.back(), eGrowthMarkForce, OxaVec3(0.0f, 0.0f, 0.0f),
+                                            vecForce * (20.0f * m_fStartRadius),
+                                            FormatForceDebugText(sEntry.pForce->GetName(), fUsed));
+                    }
                 }
                 vecSum += vecPull;
             }
@@ -563,6 +561,7 @@ void CBranchNode::ComputeSpine()
                 sObstruction.m_fCurrentBounce = std::max(0.0f, sObstruction.m_fCurrentBounce - sObstruction.m_fRecoveryStep);
         }
         SetSpinePointFrame(sPoint, F);
+        const OxaVec3 vecCurrent = F.GetColumn(2);
 
         if (fSpread > 0.0f)
             RotateFrameAboutAxis(F, vecSpreadAxis,
@@ -623,7 +622,9 @@ void CBranchNode::ComputeSpine()
         if (fGravity != 0.0f)
             TurnFrameToward(F, (F.GetColumn(2) - c_vecSpineUp * (fGravity * EvaluatePropertyCurve(eSpineGravity, t)))
                                    .Normalized());
-        // The collision and obstruction stage has nothing to test while no force obstructs growth.
+        if (nForces > 0 && !sCollision.m_bPruned &&
+            !RunGrowthCollisionStage(sCollision, sObstruction, pFirstObstruction, i, n, t, s, p, vecCurrent, F))
+            return;
         p = p + F.GetColumn(2) * s;
     }
 
@@ -631,17 +632,13 @@ void CBranchNode::ComputeSpine()
         ReportBranchMessage(c_nSpineMessageCrawlError);
     if (nStrongForces > 0 && nEvaluations > 1)
         ReportBranchMessage(c_nSpineMessageStrongForces);
-    if (bGround)
-    {
-        // Only a branch that met no obstruction reaches here: the ground alone decides.
-        ResetGeometry();
+    if (!KeepGrownBranch(sCollision, bGround))
         return;
-    }
-    ComputeBreakSpot(-1);
+    ComputeBreakSpot(sCollision.m_nPrunePoint);
     const float fLate = m_fSpineLength * 0.1f * GetEffectiveFloat(eSpineLateAmount);
     if (fLate > 0.0f)
     {
-        if ((m_uBranchFlags & c_uBranchGrowthCollision) != 0 || nObstructionSteps > 0)
+        if ((m_uBranchFlags & c_uBranchGrowthCollision) != 0 || sCollision.m_nObstructionSteps > 0)
             ReportBranchMessage(c_nSpineMessageLateNoiseOff);
         else
             ApplyLateNoise(fLate);
@@ -649,4 +646,16 @@ void CBranchNode::ComputeSpine()
     sceneOwner.Release();
     ApplyStraightness();
     ApplyJink();
+    if (sCollision.m_bUnderDebug && sCollision.m_nDebugPoint >= 0 && sCollision.m_nDebugPoint < n &&
+        static_cast<size_t>(sCollision.m_nDebugPoint) < m_vecSpine.size())
+    {
+        const OxaVec3& vecAt = m_vecSpine[static_cast<size_t>(sCollision.m_nDebugPoint)].m_vecPosition;
+        for (SForceDebugMark& sMark : vecFollowMarks)
+        {
+            sMark.m_afPosition[0] = vecAt.x;
+            sMark.m_afPosition[1] = vecAt.y;
+            sMark.m_afPosition[2] = vecAt.z;
+            pModel->AddForceDebugMark(sMark);
+        }
+    }
 }
