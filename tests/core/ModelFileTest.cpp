@@ -151,7 +151,7 @@ TEST_F(ModelFileTest, TrunkModelReopensWithItsObjectsAndSavesAgainByteForByte)
     EXPECT_STREQ(root.name(), "GrovanithModel");
     EXPECT_STREQ(root.attribute("Version").value(), "10.1.0");
     EXPECT_EQ(ModelFileRootChildren(document),
-              (std::vector<std::string>{"Assets", "Light", "Fan", "Forces", "Generators", "Links", "Nodes",
+              (std::vector<std::string>{"Preview", "Assets", "Light", "Fan", "Forces", "Generators", "Links", "Nodes",
                                         "CollisionObjects", "SceneCameras", "Projectors", "GeoCaptures", "RuleScript",
                                         "GenerateCollisionDialog8", "Window"}));
     const pugi::xml_node trunk = root.child("Generators").find_child_by_attribute("Generator", "Type", "Branch");

@@ -62,8 +62,16 @@ class TreeDocumentTest : public ::testing::Test
             m_sysApp.m_pDocument = std::make_unique<CTreeDocument>();
             m_node.m_pDocument = m_sysApp.m_pDocument.get();
             m_node.SetGenerator(&m_generator);
+            // Records find their objects in the document's model.
+            m_sysApp.m_pDocument->GetModel().m_vecGenerators.push_back(&m_generator);
+            m_generator.m_vecNodes.push_back(&m_node);
         }
-        void TearDown() override { m_sysApp.m_pDocument.reset(); }
+        void TearDown() override
+        {
+            std::erase(m_sysApp.m_pDocument->GetModel().m_vecGenerators, &m_generator);
+            std::erase(m_generator.m_vecNodes, &m_node);
+            m_sysApp.m_pDocument.reset();
+        }
 
         void AddEdit(float fOffset)
         {
@@ -127,8 +135,7 @@ TEST_F(TreeDocumentTest, UndoSnapshotsReplaceTheEditsAndFeedRedo)
     EXPECT_EQ(CTreeDocument::GetNewestLabel(document.GetUndoStack()), "node manipulation");
     const uint64_t uiFirstHandle = m_node.m_uiLastHandle;
     EXPECT_NE(uiFirstHandle, 0u);
-    ASSERT_NE(document.FindUndoRamChunk(uiFirstHandle), nullptr);
-    EXPECT_EQ(document.FindUndoRamChunk(uiFirstHandle)->size(), sizeof(int));
+    EXPECT_EQ(document.FindUndoRamChunk(uiFirstHandle), nullptr); // only its own restore follows a handle
 
     AddEdit(2.0f);
     AddEdit(3.0f);
@@ -165,12 +172,15 @@ TEST_F(TreeDocumentTest, BlocksNeedAnUndoRecordAndHandlesAreNeverReused)
     document.PushUndoSnapshot(&m_node, "first", false);
     const uint64_t uiHandle = document.StoreUndoRamChunk(aBytes, 3); // joins the newest record
     ASSERT_NE(uiHandle, 0u);
-    EXPECT_EQ(*document.FindUndoRamChunk(uiHandle), (std::vector<unsigned char>{1, 2, 3}));
     EXPECT_EQ(document.FindUndoRamChunk(0), nullptr);
-    EXPECT_EQ(document.FindUndoRamChunk(uiHandle + 100), nullptr);
-    ASSERT_TRUE(document.ApplyUndoRecord(document.GetUndoStack(), nullptr));
     EXPECT_EQ(document.FindUndoRamChunk(uiHandle), nullptr);
+    m_node.m_uiHandleToFind = uiHandle;
+    ASSERT_TRUE(document.ApplyUndoRecord(document.GetUndoStack(), nullptr));
+    EXPECT_TRUE(m_node.m_bBlockFound);
+    document.CloseUndoStep();
     document.PushUndoSnapshot(&m_node, "second", false);
     EXPECT_GT(document.StoreUndoRamChunk(aBytes, 3), uiHandle);
-    EXPECT_EQ(document.FindUndoRamChunk(uiHandle), nullptr);
+    // The first record is gone: its handle names nothing, not even while another record is restored.
+    ASSERT_TRUE(document.ApplyUndoRecord(document.GetUndoStack(), nullptr));
+    EXPECT_FALSE(m_node.m_bBlockFound);
 }

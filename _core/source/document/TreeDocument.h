@@ -164,6 +164,8 @@ class CTreeDocument : public OxaDisplaySystem
             eAssets,
             eRuleScript,
         };
+        // Records and steps: document/UndoRecord.h.
+        struct SUndoRecord;
         struct SUndoStep;
         using UndoStack = std::vector<std::unique_ptr<SUndoStep>>;
 
@@ -228,7 +230,6 @@ class CTreeDocument : public OxaDisplaySystem
         class CReader;
         friend class CReader;
 
-        struct SUndoRecord;
         class CUndoApplier;
         friend class CUndoApplier;
         std::unique_ptr<SUndoRecord> WriteSnapshot(OxaPropertyContainer& object, EUndoKind eKind,

@@ -5,6 +5,7 @@
 #include "assets/Assets.h"
 #include "document/DocumentPropertiesXml.h"
 #include "document/TreeDocumentXml.h"
+#include "document/UndoRecord.h"
 #include "forces/CollisionObject.h"
 #include "forces/ForceObject.h"
 #include "forces/GeoCapture.h"
@@ -25,39 +26,6 @@
 #include <algorithm>
 #include <cstring>
 #include <pugixml.hpp>
-
-struct CTreeDocument::SUndoRecord
-{
-        std::string m_strLabel;
-        bool m_bAdded = false;
-        EUndoKind m_eKind = EUndoKind::eGenerator;
-        SGuid m_guid;
-        // The object's XML, compressed.
-        std::vector<unsigned char> m_vecSnapshot;
-        // Blocks parked in memory while the snapshot was written, by handle.
-        std::map<uint64_t, std::vector<unsigned char>> m_mapChunks;
-
-        size_t GetBytes() const
-        {
-            size_t nBytes = sizeof(*this) + m_strLabel.size() + m_vecSnapshot.size();
-            for (const auto& [uiHandle, vecBlock] : m_mapChunks)
-                nBytes += vecBlock.size();
-            return nBytes;
-        }
-};
-
-struct CTreeDocument::SUndoStep
-{
-        std::vector<std::unique_ptr<SUndoRecord>> m_vecRecords;
-
-        size_t GetBytes() const
-        {
-            size_t nBytes = sizeof(*this);
-            for (const auto& pRecord : m_vecRecords)
-                nBytes += pRecord->GetBytes();
-            return nBytes;
-        }
-};
 
 namespace
 {
