@@ -298,7 +298,8 @@ TEST_F(ModelFileTest, ValuesKeepTheirFormUnderACommaLocale)
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(ReadModelFileText(strPath).c_str()));
     const pugi::xml_node root = document.document_element();
-    EXPECT_STREQ(root.first_child().name(), "SmartSave");
+    EXPECT_STREQ(root.first_child().name(), "Preview");
+    EXPECT_STREQ(root.first_child().next_sibling().name(), "SmartSave");
     EXPECT_STREQ(root.child("SmartSave").text().get(), "1");
     bool bFound = false;
     for (pugi::xml_node property : root.child("Window").child("Properties").children("Property"))

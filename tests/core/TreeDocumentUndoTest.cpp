@@ -237,7 +237,7 @@ TEST_F(TreeDocumentUndoTest, PaintStrokeStepsStayWithinTheMemoryLimitAndRestoreT
     ASSERT_TRUE(Document().Undo());
     EXPECT_EQ(sMap.m_nWidth, 1024);
     EXPECT_EQ(sMap.m_vecData.front(), 49.0f);
-    EXPECT_EQ(sMap.m_vecData.back(), 49.0f);
+    EXPECT_EQ(sMap.m_vecData.back(), 49.0f) << m_sysApp.GetPrintedText();
     // The newest step stays even alone above the limit.
     Document().SetUndoMemoryLimit(1);
     EXPECT_EQ(Document().GetUndoStack().size() + Document().GetRedoStack().size(), 1u);
@@ -310,6 +310,7 @@ TEST_F(TreeDocumentUndoTest, ImportMergesUnderTheRootAsOneStep)
     const std::string strPath = m_folder.FilePathUtf8("tree.gvm");
     ASSERT_TRUE(Document().SaveModelFile(strPath));
     const SGuid guidTrunk = m_pKit->Trunk()->GetGuid();
+    const std::string strTrunk = m_pKit->Trunk()->GetName();
     m_pKit.reset();
     m_sysApp.m_pDocument = std::make_unique<CPaintingDocument>();
     ASSERT_EQ(Model().m_vecGenerators.size(), 1u);
@@ -324,7 +325,7 @@ TEST_F(TreeDocumentUndoTest, ImportMergesUnderTheRootAsOneStep)
     ASSERT_TRUE(Document().ImportFile(strPath, options));
     ASSERT_EQ(Model().m_vecGenerators.size(), 4u);
     CGenerator* pRootGenerator = Model().m_pRootNode->GetGenerator();
-    CGenerator* pTrunk = FindGenerator("Trunk");
+    CGenerator* pTrunk = FindGenerator(strTrunk);
     ASSERT_NE(pTrunk, nullptr);
     EXPECT_NE(pTrunk->GetGuid(), guidTrunk);
     ASSERT_NE(LinkInto(pTrunk), nullptr);

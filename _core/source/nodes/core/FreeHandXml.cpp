@@ -313,12 +313,20 @@ void LoadPaintBuffer(OxaXMLInterface& xml, SPaintBuffer& sMap)
     const std::string strName = xml.GetElementName();
     // A handle names memory parked by the undo record being restored; any other handle, or a block of another
     // size, is never followed and leaves the map as it is.
+    if (xml.GetCurrentElement().child("RamChunk") && !g_pSysApp->IsRestoringSnapshot())
+    {
+        // Files never hold the form: such a handle came from another session.
+        g_pSysApp->Print("<warning>Paint map '%s' names memory of another session; it was cleared.\n", strName.c_str());
+        ClearPaintBuffer(sMap);
+        sMap.m_bWasClear = bWasClear;
+        return;
+    }
     if (xml.GetCurrentElement().child("RamChunk"))
     {
         uint64_t uiHandle = 0;
         const std::vector<unsigned char>* pBlock = nullptr;
         xml.GoToChild("RamChunk");
-        if (DecodableBytes(xml, "pData") == sizeof(uiHandle) && xml.ReadChildBinary("pData", &uiHandle, sizeof(uiHandle)))
+        if (DecodableBytes(xml, "pData") >= sizeof(uiHandle) && xml.ReadChildBinary("pData", &uiHandle, sizeof(uiHandle)))
             pBlock = g_pSysApp->FindUndoRamChunk(uiHandle);
         xml.GoToParent();
         const bool bSized = nWidth > 0 && nHeight > 0 && nWidth <= c_nMaxStoredPaintMapSize &&
