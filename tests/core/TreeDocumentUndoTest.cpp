@@ -13,8 +13,10 @@
 #include "generators/Link.h"
 #include "model/SceneFactories.h"
 #include "nodes/StartNode/StartNode.h"
+#include "nodes/core/NodeEdit.h"
 #include "nodes/core/NodeEditData.h"
 #include "nodes/core/NodeManipulator.h"
+#include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaXMLInterface.h"
 #include "tables/CoreTables.h"
 
@@ -427,4 +429,58 @@ TEST_F(TreeDocumentUndoTest, FoldersGoIntoZipsWithRelativeNamesAndValidDates)
     unzClose(pUnzip);
     std::sort(vecNames.begin(), vecNames.end());
     EXPECT_EQ(vecNames, (std::vector<std::string>{"a.txt", "sub/\xC3\xBC.txt"}));
+}
+
+TEST_F(TreeDocumentUndoTest, ImportedNodeEditsAndMaterialsKeepTheirMeaning)
+{
+    MakeTree();
+    m_pKit->ComputeSynchronously();
+    CGenerator* pTrunk = m_pKit->Trunk();
+    ASSERT_FALSE(pTrunk->m_vecNodes.empty());
+    CNode* pTrunkNode = pTrunk->m_vecNodes[0];
+    SNodeEdit edit;
+    edit.fOffset = 0.25f;
+    pTrunkNode->m_aEdits.push_back(edit);
+    pTrunkNode->m_anEditIndex[CNode::ePlacementEditX] = 0;
+    // The trunk's first single material choice names a material of the file.
+    std::string strBark = "Bark";
+    const int nBarkId = Model().GetAssets().AddMaterial(strBark, -1);
+    OxaProperty* pMaterial = nullptr;
+    for (size_t i = 0; i < pTrunk->GetPropertyRecords().size(); ++i)
+        if (pTrunk->GetPropertyRecords()[i].m_sFlags.m_bNoRange && pTrunk->GetDerivedProperties()[i] != nullptr &&
+            !pTrunk->GetDerivedProperties()[i]->IsMultiProperty())
+        {
+            pMaterial = pTrunk->GetDerivedProperties()[i];
+            break;
+        }
+    ASSERT_NE(pMaterial, nullptr);
+    Model().RefreshMaterialReferences(true, true);
+    pMaterial->SetClampedInt(nBarkId);
+    const std::string strMaterial = pMaterial->GetName();
+    const std::string strTrunk = pTrunk->GetName();
+    const std::string strPath = m_folder.FilePathUtf8("edited.gvm");
+    ASSERT_TRUE(Document().SaveModelFile(strPath));
+    m_pKit.reset();
+
+    // The open tree already has a material under that ID: the imported one takes another.
+    m_sysApp.m_pDocument = std::make_unique<CPaintingDocument>();
+    std::string strOther = "Other";
+    ASSERT_EQ(Model().GetAssets().AddMaterial(strOther, nBarkId), nBarkId);
+    ASSERT_TRUE(Document().ImportFile(strPath, STreeImportOptions()));
+    const CAssets::SMaterial* pImported = nullptr;
+    for (const CAssets::SMaterial& sMaterial : Model().GetAssets().m_asMaterials)
+        if (sMaterial.Name == "Bark")
+            pImported = &sMaterial;
+    ASSERT_NE(pImported, nullptr);
+    EXPECT_NE(pImported->ID, nBarkId);
+    CGenerator* pImportedTrunk = FindGenerator(strTrunk);
+    ASSERT_NE(pImportedTrunk, nullptr);
+    EXPECT_EQ(pImportedTrunk->FindProperty(strMaterial)->GetStoredClampedInt(), pImported->ID);
+
+    Model().ComputeSynchronously(1);
+    ASSERT_FALSE(pImportedTrunk->m_vecNodes.empty());
+    const CNode* pNode = pImportedTrunk->m_vecNodes[0];
+    ASSERT_EQ(pNode->m_aEdits.size(), 1u);
+    EXPECT_EQ(pNode->m_aEdits[0].fOffset, 0.25f);
+    EXPECT_EQ(pNode->m_anEditIndex[CNode::ePlacementEditX], 0);
 }
