@@ -234,14 +234,13 @@ TEST_F(TreeDocumentUndoTest, PaintStrokeStepsStayWithinTheMemoryLimitAndRestoreT
     EXPECT_GE(nKept, 2u);
     EXPECT_LT(nKept, 5u);
     manipulator.m_bPainting = false;
-
+    // The newest step stays even alone above the limit, and it restores the map.
+    Document().SetUndoMemoryLimit(1);
+    ASSERT_EQ(Document().GetUndoStack().size(), 1u);
     ASSERT_TRUE(Document().Undo());
     EXPECT_EQ(sMap.m_nWidth, 1024);
     EXPECT_EQ(sMap.m_vecData.front(), 49.0f);
     EXPECT_EQ(sMap.m_vecData.back(), 49.0f) << m_sysApp.GetPrintedText();
-    // The newest step stays even alone above the limit.
-    Document().SetUndoMemoryLimit(1);
-    EXPECT_EQ(Document().GetUndoStack().size() + Document().GetRedoStack().size(), 1u);
 }
 
 TEST_F(TreeDocumentUndoTest, ADamagedRecordChangesNothing)
