@@ -151,7 +151,7 @@ TEST_F(ModelFileTest, TrunkModelReopensWithItsObjectsAndSavesAgainByteForByte)
     EXPECT_STREQ(root.name(), "GrovanithModel");
     EXPECT_STREQ(root.attribute("Version").value(), "10.1.0");
     EXPECT_EQ(ModelFileRootChildren(document),
-              (std::vector<std::string>{"Assets", "Light", "Fan", "Forces", "Generators", "Links", "Nodes",
+              (std::vector<std::string>{"Preview", "Assets", "Light", "Fan", "Forces", "Generators", "Links", "Nodes",
                                         "CollisionObjects", "SceneCameras", "Projectors", "GeoCaptures", "RuleScript",
                                         "GenerateCollisionDialog8", "Window"}));
     const pugi::xml_node trunk = root.child("Generators").find_child_by_attribute("Generator", "Type", "Branch");
@@ -298,7 +298,8 @@ TEST_F(ModelFileTest, ValuesKeepTheirFormUnderACommaLocale)
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(ReadModelFileText(strPath).c_str()));
     const pugi::xml_node root = document.document_element();
-    EXPECT_STREQ(root.first_child().name(), "SmartSave");
+    EXPECT_STREQ(root.first_child().name(), "Preview");
+    EXPECT_STREQ(root.first_child().next_sibling().name(), "SmartSave");
     EXPECT_STREQ(root.child("SmartSave").text().get(), "1");
     bool bFound = false;
     for (pugi::xml_node property : root.child("Window").child("Properties").children("Property"))

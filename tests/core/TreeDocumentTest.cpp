@@ -4,7 +4,9 @@
 #include "ScriptedNode.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "nodes/core/FreeHandXml.h"
 #include "nodes/core/NodeEdit.h"
+#include "nodes/core/NodeEditData.h"
 #include "oxacommon/OxaBase64.h"
 #include "oxacommon/OxaXMLInterface.h"
 
@@ -38,6 +40,21 @@ class CProbeNode : public CScriptedNode
             const int nValue = static_cast<int>(m_aEdits.size());
             m_uiLastHandle = m_pDocument->StoreUndoRamChunk(&nValue, sizeof(nValue));
             CScriptedNode::SaveXml(xml);
+            if (m_nPaintBlockBytes > 0)
+            {
+                // A 2 x 2 map in the parked form, its block of the given size, named by a handle that may be off.
+                const std::vector<float> vecBlock(m_nPaintBlockBytes / sizeof(float), 5.0f);
+                const uint64_t uiHandle =
+                    m_pDocument->StoreUndoRamChunk(vecBlock.data(), m_nPaintBlockBytes) + m_uiHandleShift;
+                xml.AppendChild("PaintDisplacement");
+                xml.WriteChildInt("m_nWidth", 2);
+                xml.WriteChildInt("m_nHeight", 2);
+                xml.WriteChildInt("m_bWasClear", 0);
+                xml.AppendChild("RamChunk");
+                xml.WriteChildBinary("pData", &uiHandle, sizeof(uiHandle));
+                xml.GoToParent();
+                xml.GoToParent();
+            }
         }
         void LoadXml(OxaXMLInterface& xml) override
         {
@@ -45,6 +62,11 @@ class CProbeNode : public CScriptedNode
                                 (m_pDocument->IsRestoringUndoSnapshot() ? " restoring" : ""));
             m_bBlockFound = m_pDocument->FindUndoRamChunk(m_uiHandleToFind) != nullptr;
             CScriptedNode::LoadXml(xml);
+            if (xml.GoToChild("PaintDisplacement"))
+            {
+                LoadPaintBuffer(xml, m_sMap);
+                xml.GoToParent();
+            }
         }
 
         CTreeDocument* m_pDocument = nullptr;
@@ -52,6 +74,9 @@ class CProbeNode : public CScriptedNode
         uint64_t m_uiLastHandle = 0;   // of the block parked at the last save
         uint64_t m_uiHandleToFind = 0; // looked up at the next load
         bool m_bBlockFound = false;
+        size_t m_nPaintBlockBytes = 0; // a parked paint map is written when not 0
+        uint64_t m_uiHandleShift = 0;
+        SPaintBuffer m_sMap;
 };
 
 class TreeDocumentTest : public ::testing::Test
@@ -62,8 +87,16 @@ class TreeDocumentTest : public ::testing::Test
             m_sysApp.m_pDocument = std::make_unique<CTreeDocument>();
             m_node.m_pDocument = m_sysApp.m_pDocument.get();
             m_node.SetGenerator(&m_generator);
+            // Records find their objects in the document's model.
+            m_sysApp.m_pDocument->GetModel().m_vecGenerators.push_back(&m_generator);
+            m_generator.m_vecNodes.push_back(&m_node);
         }
-        void TearDown() override { m_sysApp.m_pDocument.reset(); }
+        void TearDown() override
+        {
+            std::erase(m_sysApp.m_pDocument->GetModel().m_vecGenerators, &m_generator);
+            std::erase(m_generator.m_vecNodes, &m_node);
+            m_sysApp.m_pDocument.reset();
+        }
 
         void AddEdit(float fOffset)
         {
@@ -127,8 +160,7 @@ TEST_F(TreeDocumentTest, UndoSnapshotsReplaceTheEditsAndFeedRedo)
     EXPECT_EQ(CTreeDocument::GetNewestLabel(document.GetUndoStack()), "node manipulation");
     const uint64_t uiFirstHandle = m_node.m_uiLastHandle;
     EXPECT_NE(uiFirstHandle, 0u);
-    ASSERT_NE(document.FindUndoRamChunk(uiFirstHandle), nullptr);
-    EXPECT_EQ(document.FindUndoRamChunk(uiFirstHandle)->size(), sizeof(int));
+    EXPECT_EQ(document.FindUndoRamChunk(uiFirstHandle), nullptr); // only its own restore follows a handle
 
     AddEdit(2.0f);
     AddEdit(3.0f);
@@ -165,12 +197,57 @@ TEST_F(TreeDocumentTest, BlocksNeedAnUndoRecordAndHandlesAreNeverReused)
     document.PushUndoSnapshot(&m_node, "first", false);
     const uint64_t uiHandle = document.StoreUndoRamChunk(aBytes, 3); // joins the newest record
     ASSERT_NE(uiHandle, 0u);
-    EXPECT_EQ(*document.FindUndoRamChunk(uiHandle), (std::vector<unsigned char>{1, 2, 3}));
     EXPECT_EQ(document.FindUndoRamChunk(0), nullptr);
-    EXPECT_EQ(document.FindUndoRamChunk(uiHandle + 100), nullptr);
-    ASSERT_TRUE(document.ApplyUndoRecord(document.GetUndoStack(), nullptr));
     EXPECT_EQ(document.FindUndoRamChunk(uiHandle), nullptr);
+    m_node.m_uiHandleToFind = uiHandle;
+    ASSERT_TRUE(document.ApplyUndoRecord(document.GetUndoStack(), nullptr));
+    EXPECT_TRUE(m_node.m_bBlockFound);
+    document.CloseUndoStep();
     document.PushUndoSnapshot(&m_node, "second", false);
     EXPECT_GT(document.StoreUndoRamChunk(aBytes, 3), uiHandle);
-    EXPECT_EQ(document.FindUndoRamChunk(uiHandle), nullptr);
+    // The first record is gone: its handle names nothing, not even while another record is restored.
+    ASSERT_TRUE(document.ApplyUndoRecord(document.GetUndoStack(), nullptr));
+    EXPECT_FALSE(m_node.m_bBlockFound);
+}
+
+TEST_F(TreeDocumentTest, AParkedMapIsTakenOnlyFromItsOwnRecordAndAtItsSize)
+{
+    CTreeDocument& document = *m_sysApp.m_pDocument;
+    struct SCase
+    {
+            const char* szName;
+            size_t nBlockBytes;
+            uint64_t uiHandleShift;
+            bool bTaken;
+    };
+    uint64_t uiFirstMapHandle = 0;
+    for (const SCase& sCase : {SCase{"its own block", 16, 0, true}, SCase{"a short block", 12, 0, false},
+                               SCase{"a longer block", 20, 0, false}, SCase{"a foreign handle", 16, 1000, false}})
+    {
+        SCOPED_TRACE(sCase.szName);
+        m_node.m_sMap.m_nWidth = m_node.m_sMap.m_nHeight = 1;
+        m_node.m_sMap.m_vecData.assign(1, 7.0f);
+        m_node.m_nPaintBlockBytes = sCase.nBlockBytes;
+        m_node.m_uiHandleShift = sCase.uiHandleShift;
+        document.CloseUndoStep();
+        document.PushUndoSnapshot(&m_node, "paint", false);
+        if (uiFirstMapHandle == 0)
+            uiFirstMapHandle = m_node.m_uiLastHandle + 1;
+        ASSERT_TRUE(document.Undo());
+        if (sCase.bTaken)
+            EXPECT_EQ(m_node.m_sMap.m_vecData, (std::vector<float>(4, 5.0f)));
+        else
+            EXPECT_EQ(m_node.m_sMap.m_vecData, (std::vector<float>{7.0f}));
+        EXPECT_EQ(m_node.m_sMap.m_nWidth, sCase.bTaken ? 2 : 1);
+    }
+    // A stale handle, of a record applied before, is no more followed than a foreign one. The handles are
+    // handed out in turn: the probe parks one block and then the map at each save.
+    m_node.m_sMap.m_vecData.assign(1, 7.0f);
+    m_node.m_sMap.m_nWidth = m_node.m_sMap.m_nHeight = 1;
+    m_node.m_nPaintBlockBytes = 16;
+    m_node.m_uiHandleShift = uiFirstMapHandle - (m_node.m_uiLastHandle + 3);
+    document.CloseUndoStep();
+    document.PushUndoSnapshot(&m_node, "paint", false);
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(m_node.m_sMap.m_vecData, (std::vector<float>{7.0f}));
 }

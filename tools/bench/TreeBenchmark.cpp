@@ -1,8 +1,9 @@
 // The benchmark of whole trees: builds the sample tree recipes, computes each (ComputeSynchronously), builds its
 // export geometry as the export driver does, writes the OBJ file, then writes the same geometry through the FBX
 // exporter, once still and once with a baked wind animation (30 fps x 5 s into PC2 point caches), to a temporary
-// folder, on 1 thread and on all cores (or the --threads count); then it
-// saves the computed model as a model file and opens that file into a fresh document. For each phase it prints
+// folder, on 1 thread and on all cores (or the --threads count); then it saves the computed model as a model file and
+// opens that file into a fresh document, and records 1,000 edits of the trunk generator as undo steps and undoes them
+// all (the bytes the records held: "undo_bytes"). For each phase it prints
 // wall and CPU seconds, output vertices and triangles, vertices per second, the written file's MB/s, the peak
 // resident memory and the bytes per output vertex; then the speed-up. One table for people, one JSON line per run
 // for scripts (with the sizes of the files). Meaningful in an optimised build only (./dev bench).
@@ -116,12 +117,14 @@ struct SRun
         double m_dFbxBytes = 0.0;
         double m_dFbxWindBytes = 0.0; // the scene and its point caches
         double m_dModelFileBytes = 0.0;
+        double m_dUndoBytes = 0.0; // the undo records of the undo phase, at their largest
         double m_dBaseBytes = 0.0; // resident before the tree was made
         uint64_t m_uiObjHash = 0;
         uint64_t m_uiDigest = 0;
         bool m_bOk = false;
-        // compute, export geometry, OBJ write, FBX write, FBX wind; model file (write and read, not in the totals)
-        SPhase m_aPhases[6];
+        // compute, export geometry, OBJ write, FBX write, FBX wind; model file (write and read) and undo (1,000
+        // generator edits recorded, then undone), not in the totals
+        SPhase m_aPhases[7];
 
         double Wall() const
         {
@@ -151,8 +154,10 @@ struct SRun
         }
 };
 
-const char* const c_aszPhaseNames[6] = {"compute", "export geometry", "OBJ write", "FBX write", "FBX wind", "model file"};
-const char* const c_aszPhaseKeys[6] = {"compute", "export_geometry", "obj_write", "fbx_write", "fbx_wind", "model_file"};
+const char* const c_aszPhaseNames[7] = {"compute",   "export geometry", "OBJ write", "FBX write",
+                                        "FBX wind",  "model file",      "undo"};
+const char* const c_aszPhaseKeys[7] = {"compute",  "export_geometry", "obj_write", "fbx_write",
+                                       "fbx_wind", "model_file",      "undo"};
 
 template <typename F> SPhase TimePhase(F&& fnWork)
 {
@@ -265,6 +270,21 @@ SRun RunOnce(const SSampleTreeRecipe& sRecipe, int nThreads, int nRepeat, const 
             CActiveDocument opened;
             bModelFileOk = opened.Get().OpenModelFile(strModelPath, false);
         });
+
+        // Undo: 1,000 edits of the trunk generator, each its own step, then every step undone.
+        sRun.m_aPhases[6] = TimePhase([&] {
+            CTreeDocument& edited = document.Get();
+            for (int i = 0; i < 1000; ++i)
+            {
+                edited.PushUndoSnapshot(kit.Trunk(), "property change", false);
+                kit.SetTrunk("Generation:Frequency", static_cast<float>(1 + i % 7));
+                edited.CloseUndoStep();
+            }
+            sRun.m_dUndoBytes = double(edited.GetUndoMemoryBytes());
+            while (edited.Undo())
+            {
+            }
+        });
     }
     sRun.m_bOk = sRun.m_bOk && bModelFileOk;
     if (bModelFileOk)
@@ -290,12 +310,13 @@ void PrintJson(const SRun& sRun)
     std::printf("{\"size\":\"%s\",\"threads\":%d,\"repeat\":%d,\"ok\":%s,\"vertices\":%zu,\"triangles\":%zu,"
                 "\"obj_bytes\":%.0f,\"fbx_bytes\":%.0f,\"fbx_wind_bytes\":%.0f,\"model_file_bytes\":%.0f,"
                 "\"obj_hash\":\"%016llx\","
-                "\"geometry_digest\":\"%016llx\",\"base_rss\":%.0f,",
+                "\"geometry_digest\":\"%016llx\",\"base_rss\":%.0f,\"undo_bytes\":%.0f,",
                 sRun.m_strSize.c_str(), sRun.m_nThreads, sRun.m_nRepeat, sRun.m_bOk ? "true" : "false",
                 sRun.m_nVertices, sRun.m_nTriangles, sRun.m_dObjBytes, sRun.m_dFbxBytes, sRun.m_dFbxWindBytes,
                 sRun.m_dModelFileBytes,
-                (unsigned long long)sRun.m_uiObjHash, (unsigned long long)sRun.m_uiDigest, sRun.m_dBaseBytes);
-    for (int i = 0; i < 6; ++i)
+                (unsigned long long)sRun.m_uiObjHash, (unsigned long long)sRun.m_uiDigest, sRun.m_dBaseBytes,
+                sRun.m_dUndoBytes);
+    for (int i = 0; i < 7; ++i)
         std::printf("\"%s\":{\"wall\":%.6f,\"cpu\":%.6f,\"peak_rss\":%.0f},", c_aszPhaseKeys[i],
                     sRun.m_aPhases[i].m_dWall, sRun.m_aPhases[i].m_dCpu, sRun.m_aPhases[i].m_dPeakBytes);
     std::printf("\"total\":{\"wall\":%.6f,\"cpu\":%.6f,\"peak_rss\":%.0f,\"bytes_per_vertex\":%.1f}}\n", sRun.Wall(),
@@ -330,6 +351,7 @@ void PrintTable(const std::vector<SRun>& vecBest)
         sTotal.m_dPeakBytes = sRun.Peak();
         PrintRow(sRun, "all phases", sTotal, 0.0);
         PrintRow(sRun, c_aszPhaseNames[5], sRun.m_aPhases[5], sRun.m_dModelFileBytes);
+        PrintRow(sRun, c_aszPhaseNames[6], sRun.m_aPhases[6], sRun.m_dUndoBytes);
     }
     // Speed-up of every phase from one thread to the most threads run, per size.
     std::printf("\n| size    | threads | compute | export geometry | OBJ write | FBX write | FBX wind | all phases "

@@ -50,9 +50,6 @@ struct STreeImportOptions
 class CTreeDocument : public OxaDisplaySystem
 {
     public:
-        struct SUndoRecord;
-        using UndoStack = std::vector<std::unique_ptr<SUndoRecord>>;
-
         // What the document is doing with a file; anything but idle counts as serialising.
         enum class EFileState
         {
@@ -60,6 +57,7 @@ class CTreeDocument : public OxaDisplaySystem
             eOpening,  // a model file is read
             eTemplate, // a template is read
             eWriting,  // a model or template file is written
+            ePasting,  // clipboard objects are read
         };
 
         // Root element, the version written and the comment of model and template files.
@@ -88,7 +86,8 @@ class CTreeDocument : public OxaDisplaySystem
         // Any document read: a model file or a template.
         bool IsLoadingDocument() const
         {
-            return m_eFileState == EFileState::eOpening || m_eFileState == EFileState::eTemplate;
+            return m_eFileState == EFileState::eOpening || m_eFileState == EFileState::eTemplate ||
+                   m_eFileState == EFileState::ePasting;
         }
         bool IsDocumentWriteFlagSet() const { return m_eFileState == EFileState::eWriting; }
         bool IsSerializing() const { return m_eFileState != EFileState::eIdle; }
@@ -146,30 +145,110 @@ class CTreeDocument : public OxaDisplaySystem
         // state in "Extra". The cursor stays. False when the element is of another node type.
         bool ReadNodeElement(OxaXMLInterface& xml, CNode& node);
 
-        // Records the node's state before a change as the newest undo snapshot; the redo snapshots are dropped.
-        void PushUndoSnapshot(CNode* pNode, const char* szLabel, bool bFlag);
-        // Takes the newest snapshot off stackFrom and re-applies it to its object. With pStackOpposite the object's
-        // current state is first recorded there (undo feeds redo and back). False when stackFrom is empty.
+        // Undo and redo. Each record holds one object's state as compressed XML in the file's object form
+        // (with the blocks parked while it was written) and names its object by kind and GUID, never by
+        // address. Records pushed while a step is open form one step; the main window closes the step when
+        // control returns to its event loop. Pushes are ignored while a file is read or a step is applied.
+        enum class EUndoKind
+        {
+            eForce,
+            eGenerator,
+            eLink,
+            eNode,
+            eCollisionObject,
+            eSceneCamera,
+            eProjector,
+            eGeoCapture,
+            eLight,
+            eFan,
+            eAssets,
+            eRuleScript,
+        };
+        // Records and steps: document/UndoRecord.h.
+        struct SUndoRecord;
+        struct SUndoStep;
+        using UndoStack = std::vector<std::unique_ptr<SUndoStep>>;
+
+        // Records the object's state before a change into the open step (a new step drops the redo steps).
+        // bAdded: the object was just added, so undo deletes it and redo re-creates it.
+        void PushUndoSnapshot(OxaPropertyContainer* pObject, const char* szLabel, bool bAdded);
+        // Ends the open step: the next record starts a new one.
+        void CloseUndoStep();
+        // Applies the newest step of stackFrom, its records newest first; with pStackOpposite each object's
+        // current state is written onto a new step there first (undo feeds redo and back). Every record is read
+        // before anything changes: a step with a record that cannot be read is reported and dropped, and nothing
+        // changes. False then, and when stackFrom is empty.
         bool ApplyUndoRecord(UndoStack& stackFrom, UndoStack* pStackOpposite);
+        bool Undo();
+        bool Redo();
         UndoStack& GetUndoStack() { return m_stackUndo; }
         UndoStack& GetRedoStack() { return m_stackRedo; }
-        // The label of the newest snapshot of the stack; empty when it has none.
+        // The name of the newest step of the stack: its label, or "multiple actions" when its records' labels
+        // differ; empty when the stack has none.
         static std::string GetNewestLabel(const UndoStack& stack);
+        // The bytes the snapshots and parked blocks of both stacks hold.
+        size_t GetUndoMemoryBytes() const;
+        // The bound of GetUndoMemoryBytes; the oldest whole steps are dropped above it, never the newest step.
+        // Starts from the setting "preferences/undo_memory_mb" (default 256 MB).
+        void SetUndoMemoryLimit(size_t nBytes);
+        size_t GetUndoMemoryLimit() const { return m_nUndoMemoryLimit; }
+        // Closes the open step and restores the newest step without a redo step; the redo steps are dropped.
+        void RevertToLastSnapshot();
+        // Restores the generator's element as the last opened or saved model file held it and marks it for
+        // recompute; false (nothing changed) for a generator no such file held.
+        bool RevertGenerator(CGenerator* pGenerator);
 
         bool IsWritingUndoSnapshot() const { return m_bWritingUndoSnapshot; }
         bool IsRestoringUndoSnapshot() const { return m_bRestoringUndoSnapshot; }
+        bool IsPastingObjects() const { return m_eFileState == EFileState::ePasting; }
 
-        // Copies a block into memory owned by the undo record being written (else the newest undo record) and
+        // Copies a block into memory owned by the undo record being written (else the newest record) and
         // answers its handle; 0 when there is no record. The block is freed with its record.
         uint64_t StoreUndoRamChunk(const void* pBytes, size_t nLength);
-        // The block a handle names while its record exists; null for any other handle, which is never followed.
+        // The block a handle names, only while the record that holds it is being restored; null otherwise.
         const std::vector<unsigned char>* FindUndoRamChunk(uint64_t uiHandle) const;
+
+        // The clipboard. CopySelection writes the selected generators (with the descendants of collapsed ones),
+        // forces, collision objects and the links among them, and the link from an uncopied parent, into xml
+        // (null: g_xmlGeneratorClipboard); with bCut the copied objects are deleted afterwards. False when
+        // nothing is selected.
+        bool CopySelection(OxaMasterXMLInterface* pXml, bool bCut);
+        // Whether the last copy was exactly one generator with no link, force or collision object.
+        bool IsSingleGeneratorCopy() const { return m_bSingleGeneratorCopy; }
+        // Reads a copy back into the model as new objects (fresh GUIDs, references remapped, names kept), each
+        // selected and recorded "paste" in one step. False when nothing could be pasted.
+        bool PasteObjects(OxaMasterXMLInterface* pXml);
+
+        // Merges the chosen parts of another model file into the model: assets through fresh IDs, objects with
+        // fresh GUIDs, the file's root generator and node standing for the open tree's; one undo step "import".
+        bool ImportFile(const std::string& strPath, const STreeImportOptions& options);
+
+        // The JPEG bytes of the saved file's thumbnail; empty (no thumbnail) without a view to render it.
+        virtual std::vector<unsigned char> RenderThumbnailJpeg() { return {}; }
 
     private:
         class CReader;
         friend class CReader;
 
-        std::unique_ptr<SUndoRecord> WriteSnapshot(CNode* pNode, const std::string& strLabel, bool bFlag);
+        class CUndoApplier;
+        friend class CUndoApplier;
+        std::unique_ptr<SUndoRecord> WriteSnapshot(OxaPropertyContainer& object, EUndoKind eKind,
+                                                   const std::string& strLabel, bool bAdded);
+        // The object a record names, found in the model by kind and GUID; null when it does not exist.
+        OxaPropertyContainer* FindUndoObject(EUndoKind eKind, const SGuid& guid);
+        void EnforceUndoMemoryLimit();
+        // Remembers every generator's element of a file just opened or saved, for RevertGenerator.
+        void KeepSavedGenerators(OxaMasterXMLInterface& xml);
+        // Reads the objects of the collections (indices of g_astrObjectGroupNames, in the order given) under the
+        // file root the cursor stands on into the model as objects of their own, answering them in reading
+        // order. A pasted "Tree" generator is refused; an imported one, and its root node, stand for the open
+        // tree's (the file's identifiers of both were renewed to those of the open tree).
+        std::vector<OxaPropertyContainer*> ReadMergedObjects(OxaXMLInterface& xml, const std::vector<int>& vecCollections,
+                                                             const std::string& strSource, bool bImport);
+        // After a paste or import: references brought in step, the tree marked for recompute.
+        void FinishMerge();
+        // The "Preview" element: the root node's tree info and, when one is rendered, the thumbnail.
+        void WritePreview(OxaXMLInterface& xml);
         // The children every object element has: "Name", "GUID", "Hidden", "Extra" (the object's own XML, after
         // a "Level" child when given) and "Properties" (without those the node pOmitting leaves out).
         void WriteObjectChildren(OxaXMLInterface& xml, OxaPropertyContainer& object, const int* pExtraLevel,
@@ -200,6 +279,11 @@ class CTreeDocument : public OxaDisplaySystem
         SUndoRecord* m_pRecordBeingWritten = nullptr;
         SUndoRecord* m_pRecordBeingRestored = nullptr;
         uint64_t m_uiLastChunkHandle = 0;
+        size_t m_nUndoMemoryLimit = 256u << 20;
+        bool m_bUndoStepOpen = false;
         bool m_bWritingUndoSnapshot = false;
         bool m_bRestoringUndoSnapshot = false;
+        bool m_bSingleGeneratorCopy = false;
+        // Each generator's element ("Generator" under a snapshot root) of the last opened or saved file, by GUID.
+        std::map<std::string, std::vector<unsigned char>> m_mapSavedGenerators;
 };

@@ -52,42 +52,6 @@ SDocumentFileVersion ParseDocumentFileVersion(const std::string& strVersion)
     return sVersion;
 }
 
-// Loads the file into xml; reports a missing or unreadable file with the tag ("<alert>" or "<error>").
-bool LoadDocumentFile(OxaMasterXMLInterface& xml, const std::string& strPath, const char* szTag)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::u8path(strPath), error))
-    {
-        g_pSysApp->Print("%sFile [%s] cannot be found.\n", szTag, strPath.c_str());
-        return false;
-    }
-    if (!xml.LoadFile(strPath))
-    {
-        g_pSysApp->Print("%sFile [%s] is invalid or corrupt.\n", szTag, strPath.c_str());
-        return false;
-    }
-    return true;
-}
-
-// Refuses files of a newer major version; files of a newer minor version open with a warning.
-bool CheckDocumentFileVersion(const OxaXMLInterface& xml, const std::string& strPath)
-{
-    const std::string strVersion = xml.ReadAttributeString("Version", "");
-    const SDocumentFileVersion sVersion = ParseDocumentFileVersion(strVersion);
-    const SDocumentFileVersion sCurrent;
-    if (sVersion.m_nMajor > sCurrent.m_nMajor)
-    {
-        g_pSysApp->Print("<alert>File [%s] was written by a newer version (%s) and cannot be opened.\n",
-                         strPath.c_str(), strVersion.c_str());
-        return false;
-    }
-    if (sVersion.m_nMajor == sCurrent.m_nMajor && sVersion.m_nMinor > sCurrent.m_nMinor)
-        g_pSysApp->Print("<warning>File [%s] was written by a newer version (%s); settings this version does not "
-                         "know are ignored.\n",
-                         strPath.c_str(), strVersion.c_str());
-    return true;
-}
-
 // The root type goes by its type key: the tree's one root generator and its one node.
 bool IsDocumentRootType(const OxaPropertyContainer& object)
 {
@@ -142,6 +106,42 @@ void ReadCollisionGenerationSettings(const OxaXMLInterface& xml, SCollisionGener
 }
 
 } // namespace
+
+// Loads the file into xml; reports a missing or unreadable file with the tag ("<alert>" or "<error>").
+bool LoadDocumentFile(OxaMasterXMLInterface& xml, const std::string& strPath, const char* szTag)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::u8path(strPath), error))
+    {
+        g_pSysApp->Print("%sFile [%s] cannot be found.\n", szTag, strPath.c_str());
+        return false;
+    }
+    if (!xml.LoadFile(strPath))
+    {
+        g_pSysApp->Print("%sFile [%s] is invalid or corrupt.\n", szTag, strPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Refuses files of a newer major version; files of a newer minor version open with a warning.
+bool CheckDocumentFileVersion(const OxaXMLInterface& xml, const std::string& strPath)
+{
+    const std::string strVersion = xml.ReadAttributeString("Version", "");
+    const SDocumentFileVersion sVersion = ParseDocumentFileVersion(strVersion);
+    const SDocumentFileVersion sCurrent;
+    if (sVersion.m_nMajor > sCurrent.m_nMajor)
+    {
+        g_pSysApp->Print("<alert>File [%s] was written by a newer version (%s) and cannot be opened.\n",
+                         strPath.c_str(), strVersion.c_str());
+        return false;
+    }
+    if (sVersion.m_nMajor == sCurrent.m_nMajor && sVersion.m_nMinor > sCurrent.m_nMinor)
+        g_pSysApp->Print("<warning>File [%s] was written by a newer version (%s); settings this version does not "
+                         "know are ignored.\n",
+                         strPath.c_str(), strVersion.c_str());
+    return true;
+}
 
 // Reads the objects of one file into the document's model, keeping what it read by GUID.
 class CTreeDocument::CReader
@@ -573,6 +573,8 @@ bool CTreeDocument::OpenModelFile(const std::string& strPath, bool bComputeDisab
     m_cModel.m_bRecomputePending = true;
 
     m_bComputingSuspended = bComputeDisabled;
+    xml.GoToElement(DocumentRootElement(xml.GetCurrentElement()));
+    KeepSavedGenerators(xml);
     m_strFilePath = strPath;
     m_bModified = false;
     return true;
@@ -713,4 +715,104 @@ bool CTreeDocument::LoadTemplateFile(const std::string& strPath, bool bInternal,
         m_bModified = true;
     }
     return true;
+}
+
+std::vector<OxaPropertyContainer*> CTreeDocument::ReadMergedObjects(OxaXMLInterface& xml,
+                                                                    const std::vector<int>& vecCollections,
+                                                                    const std::string& strSource, bool bImport)
+{
+    CReader reader(*this, strSource);
+    // References to objects outside the merge name the open model's generators.
+    for (CGenerator* pGenerator : m_cModel.m_vecGenerators)
+        m_mapGuidTable[DocumentGuidKey(pGenerator->GetGuid())] = pGenerator;
+    std::vector<OxaPropertyContainer*> vecRead;
+    const pugi::xml_node root = xml.GetCurrentElement();
+    for (int nCollection : vecCollections)
+    {
+        if (nCollection < 0 || nCollection >= c_nNumObjectGroups)
+            continue;
+        const pugi::xml_node section = root.child(g_astrObjectGroupNames[nCollection].c_str());
+        if (!section)
+            continue;
+        if (nCollection == 3)
+        {
+            // The generators' values read are applied before their nodes exist, as when a file is opened.
+            for (OxaPropertyContainer* pObject : vecRead)
+                if (auto* pGenerator = dynamic_cast<CGenerator*>(pObject); pGenerator != nullptr && pGenerator->IsDirty())
+                    pGenerator->RunChangePass();
+            // Nodes hang below the open tree's root node, parents before children, each child of one generator
+            // numbered in file order.
+            CNode* pRootNode = m_cModel.m_pRootNode;
+            if (pRootNode == nullptr)
+                continue;
+            std::map<std::string, std::vector<pugi::xml_node>> mapChildren;
+            for (pugi::xml_node element : section.children("Node"))
+            {
+                xml.GoToElement(element);
+                const SGuid guidParent = ReadDocumentGuid(xml, "ParentGUID");
+                if (!guidParent.IsNull() && ReadDocumentGuid(xml, "GUID") != pRootNode->GetGuid())
+                    mapChildren[DocumentGuidKey(guidParent)].push_back(element);
+            }
+            m_mapGuidTable[DocumentGuidKey(pRootNode->GetGuid())] = pRootNode;
+            std::deque<CNode*> queue{pRootNode};
+            while (!queue.empty())
+            {
+                CNode* pParent = queue.front();
+                queue.pop_front();
+                auto it = mapChildren.find(DocumentGuidKey(pParent->GetGuid()));
+                if (it == mapChildren.end())
+                    continue;
+                std::map<std::string, int> mapSiblings;
+                for (pugi::xml_node element : it->second)
+                {
+                    xml.GoToElement(element);
+                    const int nSibling = mapSiblings[element.child("GeneratorGUID").text().get()]++;
+                    if (CNode* pNode = reader.ReadNode(xml, pParent, true, nSibling))
+                    {
+                        vecRead.push_back(pNode);
+                        queue.push_back(pNode);
+                    }
+                }
+                mapChildren.erase(it);
+            }
+            for (const auto& [strKey, vecElements] : mapChildren)
+                for (pugi::xml_node element : vecElements)
+                    if (xml.GoToElement(element))
+                        reader.Warn("node \"" + CReader::NameOf(xml) + "\" has a parent that is missing");
+            continue;
+        }
+        for (pugi::xml_node element : section.children())
+        {
+            if (element.type() != pugi::node_element || !xml.GoToElement(element))
+                continue;
+            if (xml.IsElement("Generator") && xml.ReadAttributeString("Type", "") == "Tree")
+            {
+                if (!bImport)
+                    g_pSysApp->Print(
+                        "<warning> The 'Tree' generator cannot be pasted or duplicated - use 'Paste into' instead.\n");
+                continue;
+            }
+            if (OxaPropertyContainer* pObject = reader.ReadObject(xml))
+                vecRead.push_back(pObject);
+        }
+    }
+    xml.GoToElement(root);
+    return vecRead;
+}
+
+void CTreeDocument::FinishMerge()
+{
+    for (CGenerator* pGenerator : m_cModel.m_vecGenerators)
+        pGenerator->UpdateForceProperties(m_cModel.m_vecForces);
+    for (CProjector* pProjector : m_cModel.m_vecProjectors)
+        pProjector->UpdateGeneratorProperties();
+    m_cModel.UpdateHiddenByCollapse();
+    m_cModel.RefreshMaterialReferences(true, true);
+    m_cModel.RefreshMeshReferences(true, true);
+    m_cModel.RefreshRoughnessReferences(true);
+    m_cModel.RefreshMaskReferences();
+    m_cModel.m_bRecomputePending = true;
+    m_bModified = true;
+    g_pSysApp->OnSelectionChanged(true);
+    g_pSysApp->RequestRedrawAll();
 }

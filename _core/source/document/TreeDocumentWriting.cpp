@@ -20,10 +20,21 @@
 #include "tables/CoreTables.h"
 #include "wind/Fan.h"
 
+#include <cctype>
 #include <pugixml.hpp>
 
 namespace
 {
+
+bool IsEngineModelPath(const std::string& strPath)
+{
+    if (strPath.size() < 4)
+        return false;
+    std::string strExtension = strPath.substr(strPath.size() - 4);
+    for (char& c : strExtension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return strExtension == ".gve";
+}
 
 // Sections that precede the object collections in a model file.
 bool IsDocumentLeadingSection(const char* szName)
@@ -49,7 +60,8 @@ void EnterDocumentSection(OxaXMLInterface& xml, const char* szName)
     xml.GoToChild(szName);
 }
 
-// Index of the collection that holds objects of this kind; -1 for any other object.
+} // namespace
+
 int DocumentCollectionOf(OxaPropertyContainer* pObject)
 {
     if (dynamic_cast<CForceObject*>(pObject) != nullptr)
@@ -70,6 +82,9 @@ int DocumentCollectionOf(OxaPropertyContainer* pObject)
         return 7;
     return -1;
 }
+
+namespace
+{
 
 // Whether the model is saved without its instance geometry: the root's "File:Embed geometry" is off.
 bool IsDocumentSmartSave(CTreeModel& model)
@@ -197,9 +212,31 @@ void CTreeDocument::WriteNodeTree(OxaXMLInterface& xml, CNode& root)
     xml.GoToParent();
 }
 
+void CTreeDocument::WritePreview(OxaXMLInterface& xml)
+{
+    pugi::xml_node root = xml.GetCurrentElement();
+    pugi::xml_node preview = root.prepend_child("Preview");
+    xml.GoToElement(preview);
+    xml.AppendChild("Info");
+    if (m_cModel.m_pRootNode != nullptr)
+        for (const auto& [strKey, strValue] : m_cModel.m_pRootNode->m_mapTreeInfo)
+        {
+            xml.AppendChild("Item");
+            xml.WriteChildString("Key", strKey);
+            xml.WriteChildString("Value", strValue);
+            xml.GoToParent();
+        }
+    xml.GoToParent();
+    const std::vector<unsigned char> vecJpeg = RenderThumbnailJpeg();
+    if (!vecJpeg.empty())
+        xml.WriteChildBinary("Thumbnail", vecJpeg.data(), vecJpeg.size());
+    xml.GoToElement(root);
+}
+
 bool CTreeDocument::WriteModel(OxaMasterXMLInterface& xml, const SPackageOptions* pOptions)
 {
     WriteFileHeader(xml);
+    WritePreview(xml);
 
     if (IsDocumentSmartSave(m_cModel))
     {
@@ -263,8 +300,27 @@ bool CTreeDocument::SaveModelFile(const std::string& strPath, const SPackageOpti
     const size_t nSeparator = strTarget.find_last_of("/\\");
     m_strSaveFolder = nSeparator == std::string::npos ? std::string() : strTarget.substr(0, nSeparator + 1);
 
+    // A package collects the tree's files from the tree's own folder unless the caller named another.
+    SPackageOptions sOptions = pOptions != nullptr ? *pOptions : SPackageOptions();
+    if (pOptions != nullptr && sOptions.SourceFolder.empty())
+    {
+        const size_t nTreeSeparator = m_strFilePath.find_last_of("/\\");
+        if (nTreeSeparator != std::string::npos)
+            sOptions.SourceFolder = m_strFilePath.substr(0, nTreeSeparator + 1);
+    }
+    // The engine form (".gve") is a model file that carries every mesh with it and names its texture format.
+    const bool bEngine = IsEngineModelPath(strTarget);
+    if (bEngine)
+        sOptions.EmbedMeshes = true;
+
     OxaMasterXMLInterface xml;
-    const bool bComplete = WriteModel(xml, pOptions);
+    const bool bComplete = WriteModel(xml, pOptions != nullptr || bEngine ? &sOptions : nullptr);
+    if (bEngine)
+    {
+        xml.AppendChild("GVE");
+        xml.WriteChildString("TextureSaveFormat", sOptions.TextureFormat);
+        xml.GoToParent();
+    }
     const bool bSaved = xml.SaveCompressedFile(strTarget);
 
     m_strSaveFolder.clear();
@@ -284,6 +340,7 @@ bool CTreeDocument::SaveModelFile(const std::string& strPath, const SPackageOpti
                          strTarget.c_str());
         return false;
     }
+    KeepSavedGenerators(xml);
     m_strFilePath = strTarget;
     m_bModified = false;
     return true;

@@ -174,8 +174,9 @@ class OxaSysApp
         virtual void RemoveFavorite(const std::string& strClassName, const std::string& strPropertyName) {}
         virtual void ClearFavorites(const std::string& strClassName) {}
         virtual std::string GetPropertySearchText() { return {}; }
-        // Records an undo step for the object before it changes, under a short lower-case description.
-        virtual void SaveUndoState(OxaSandboxIcon* pObject, const char* szDescription, bool bFlag) {}
+        // Records the object's state before it changes into the active document's open undo step, under a
+        // short lower-case description; bFlag: the object was just added (undo deletes it, redo re-creates it).
+        virtual void SaveUndoState(OxaSandboxIcon* pObject, const char* szDescription, bool bFlag);
         virtual void ResetTreeTools() {}
 
         // Document state of the active tree, as the active document (GetActiveTreeDocument) tells it; false
@@ -184,12 +185,16 @@ class OxaSysApp
         virtual void StoreBufferCopy() {}
         virtual bool IsDocumentWriteFlagSet();
         virtual bool IsLoadingDocument();
-        virtual bool IsRestoringSnapshot() { return false; }
+        virtual bool IsRestoringSnapshot();
         // Whether the active document is writing an undo snapshot (savers then leave out what a snapshot
         // does not keep).
         virtual bool IsWritingUndoSnapshot();
         // Objects are being pasted into the active tree (new objects are not selected meanwhile).
-        virtual bool IsPastingObjects() { return false; }
+        virtual bool IsPastingObjects();
+        // Parks a block of memory with the undo record being written and answers its handle (0: none); the
+        // block is found again by its handle only while that record is restored, and only there.
+        virtual uint64_t StoreUndoRamChunk(const void* pBytes, size_t nLength);
+        virtual const std::vector<unsigned char>* FindUndoRamChunk(uint64_t uiHandle);
         // A state flag of the active tree document; false without a tree window.
         virtual bool IsActiveDocumentFlagged() { return false; }
         // Makes the window the active tree window; with none, refreshes the panes of the current one.

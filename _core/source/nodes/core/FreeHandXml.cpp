@@ -1,14 +1,17 @@
 #include "nodes/core/FreeHandXml.h"
 
 #include "nodes/core/NodeEditData.h"
+#include "nodes/core/NodeManipulator.h"
 #include "nodes/core/NodeStateXml.h"
 #include "nodes/core/VertexEditor.h"
+#include "oxacommon/OxaDisplaySystem.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/OxaXMLInterface.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <pugixml.hpp>
@@ -43,10 +46,68 @@ const SPaintMapName c_aPaintMapNames[SNodeEditData::ePaintMapCount] = {
 
 const OxaVec3 c_vecInnerDotColor(1.0f, 1.0f, 1.0f);
 
+// The maps an undo snapshot parks while a paint stroke runs in the active view: those the stroke's mode and
+// operation change. Smoothing and erasing vertex colours change every colour map, so all seven are kept.
+std::vector<SNodeEditData::EPaintMap> StrokePaintMaps()
+{
+    OxaDisplaySystem* pView = g_pSysApp->GetActiveDisplaySystem();
+    const CNodeManipulator* pManipulator = pView != nullptr ? pView->GetNodeManipulator() : nullptr;
+    if (pManipulator == nullptr || !pManipulator->m_bPainting)
+        return {};
+    switch (pManipulator->m_ePaintMode)
+    {
+        case 0:
+            return {SNodeEditData::ePaintDisplacement};
+        case 1:
+            return {SNodeEditData::ePaintVertices};
+        case 2:
+            switch (pManipulator->m_aePaintOperation[2])
+            {
+                case 0:
+                    return {SNodeEditData::ePaintRed, SNodeEditData::ePaintGreen, SNodeEditData::ePaintBlue,
+                            SNodeEditData::ePaintWeight};
+                case 2:
+                    return {SNodeEditData::ePaintWeight, SNodeEditData::ePaintRedPaint, SNodeEditData::ePaintGreenPaint,
+                            SNodeEditData::ePaintBluePaint};
+                default:
+                    return {SNodeEditData::ePaintRed,      SNodeEditData::ePaintGreen,      SNodeEditData::ePaintBlue,
+                            SNodeEditData::ePaintWeight,   SNodeEditData::ePaintRedPaint,   SNodeEditData::ePaintGreenPaint,
+                            SNodeEditData::ePaintBluePaint};
+            }
+        default:
+            return {};
+    }
+}
+
 bool HasPaintData(const SPaintBuffer& sMap)
 {
     return sMap.m_nWidth > 0 && sMap.m_nHeight > 0 &&
            sMap.m_vecData.size() >= static_cast<size_t>(sMap.m_nWidth) * static_cast<size_t>(sMap.m_nHeight);
+}
+
+size_t PaintMapFileIndex(SNodeEditData::EPaintMap eMap)
+{
+    for (size_t i = 0; i < SNodeEditData::ePaintMapCount; ++i)
+        if (c_aPaintMapNames[i].eMap == eMap)
+            return i;
+    return 0;
+}
+
+// The RamChunk form of one map: its size and clear flag, and the handle of a copy of its data parked with the
+// undo record being written (no handle when none could be parked).
+void SavePaintBufferRam(OxaXMLInterface& xml, const SPaintBuffer& sMap, const char* szName)
+{
+    xml.AppendChild(szName);
+    xml.WriteChildInt("m_nWidth", sMap.m_nWidth);
+    xml.WriteChildInt("m_nHeight", sMap.m_nHeight);
+    xml.WriteChildInt("m_bWasClear", sMap.m_bWasClear ? 1 : 0);
+    xml.AppendChild("RamChunk");
+    const uint64_t uiHandle = g_pSysApp->StoreUndoRamChunk(
+        sMap.m_vecData.data(), static_cast<size_t>(sMap.m_nWidth) * static_cast<size_t>(sMap.m_nHeight) * sizeof(float));
+    if (uiHandle != 0)
+        xml.WriteChildBinary("pData", &uiHandle, sizeof(uiHandle));
+    xml.GoToParent();
+    xml.GoToParent();
 }
 
 // A count and its array, both only when the array is not empty.
@@ -250,6 +311,40 @@ void LoadPaintBuffer(OxaXMLInterface& xml, SPaintBuffer& sMap)
     const int nHeight = xml.ReadChildInt("m_nHeight", sMap.m_nHeight);
     const bool bWasClear = xml.ReadChildInt("m_bWasClear", sMap.m_bWasClear ? 1 : 0) != 0;
     const std::string strName = xml.GetElementName();
+    // A handle names memory parked by the undo record being restored; any other handle, or a block of another
+    // size, is never followed and leaves the map as it is.
+    if (xml.GetCurrentElement().child("RamChunk") && !g_pSysApp->IsRestoringSnapshot())
+    {
+        // Files never hold the form: such a handle came from another session.
+        g_pSysApp->Print("<warning>Paint map '%s' names memory of another session; it was cleared.\n", strName.c_str());
+        ClearPaintBuffer(sMap);
+        sMap.m_bWasClear = bWasClear;
+        return;
+    }
+    if (xml.GetCurrentElement().child("RamChunk"))
+    {
+        uint64_t uiHandle = 0;
+        const std::vector<unsigned char>* pBlock = nullptr;
+        xml.GoToChild("RamChunk");
+        if (DecodableBytes(xml, "pData") >= sizeof(uiHandle) && xml.ReadChildBinary("pData", &uiHandle, sizeof(uiHandle)))
+            pBlock = g_pSysApp->FindUndoRamChunk(uiHandle);
+        xml.GoToParent();
+        const bool bSized = nWidth > 0 && nHeight > 0 && nWidth <= c_nMaxStoredPaintMapSize &&
+                            nHeight <= c_nMaxStoredPaintMapSize;
+        const size_t nBytes = bSized ? static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight) * sizeof(float) : 0;
+        if (pBlock == nullptr || !bSized || pBlock->size() != nBytes)
+        {
+            g_pSysApp->Print("<warning>Paint map '%s' names memory that is not held for it; it was left as it is.\n",
+                             strName.c_str());
+            return;
+        }
+        sMap.m_vecData.resize(nBytes / sizeof(float));
+        std::memcpy(sMap.m_vecData.data(), pBlock->data(), nBytes);
+        sMap.m_nWidth = nWidth;
+        sMap.m_nHeight = nHeight;
+        sMap.m_bWasClear = bWasClear;
+        return;
+    }
     ClearPaintBuffer(sMap);
     sMap.m_bWasClear = bWasClear;
     if (nWidth <= 0 || nHeight <= 0)
@@ -258,12 +353,6 @@ void LoadPaintBuffer(OxaXMLInterface& xml, SPaintBuffer& sMap)
     {
         g_pSysApp->Print("<warning>Paint map '%s' of %d x %d values is larger than %d x %d; it was cleared.\n",
                          strName.c_str(), nWidth, nHeight, c_nMaxStoredPaintMapSize, c_nMaxStoredPaintMapSize);
-        return;
-    }
-    // A handle of memory parked by an undo record means nothing outside that record: never followed here.
-    if (xml.GetCurrentElement().child("RamChunk"))
-    {
-        g_pSysApp->Print("<warning>Paint map '%s' names memory of another session; it was cleared.\n", strName.c_str());
         return;
     }
     const uint64_t uiValues = static_cast<uint64_t>(nWidth) * static_cast<uint64_t>(nHeight);
@@ -285,7 +374,14 @@ void LoadPaintBuffer(OxaXMLInterface& xml, SPaintBuffer& sMap)
 void WriteFreeHandRecord(OxaXMLInterface& xml, SNodeEditData& sData, bool bUndoSnapshot)
 {
     xml.AppendChild("FreeHand");
-    if (!bUndoSnapshot)
+    if (bUndoSnapshot)
+        for (SNodeEditData::EPaintMap eMap : StrokePaintMaps())
+        {
+            const SPaintBuffer& sMap = sData.m_aPaintMaps[eMap];
+            if (HasPaintData(sMap))
+                SavePaintBufferRam(xml, sMap, c_aPaintMapNames[PaintMapFileIndex(eMap)].szName);
+        }
+    else
         for (const SPaintMapName& sName : c_aPaintMapNames)
         {
             const SPaintBuffer& sMap = sData.m_aPaintMaps[sName.eMap];
@@ -332,12 +428,21 @@ void ReadFreeHandRecord(OxaXMLInterface& xml, SNodeEditData& sData, bool bRestor
     for (const SPaintMapName& sName : c_aPaintMapNames)
     {
         SPaintBuffer& sMap = sData.m_aPaintMaps[sName.eMap];
-        if (xml.GoToChild(sName.szName))
+        const bool bPresent = xml.GoToChild(sName.szName);
+        if (bPresent)
         {
             LoadPaintBuffer(xml, sMap);
             xml.GoToParent();
         }
         else if (!bRestoringSnapshot)
+            ClearPaintBuffer(sMap);
+        if (!bRestoringSnapshot)
+            continue;
+        // A restored snapshot finishes what it brought back: a height map it lacks was clear before the stroke,
+        // and a colour map it holds as clear is emptied.
+        const bool bHeightMap =
+            sName.eMap == SNodeEditData::ePaintDisplacement || sName.eMap == SNodeEditData::ePaintVertices;
+        if (sMap.m_bWasClear && (bHeightMap ? !bPresent : bPresent))
             ClearPaintBuffer(sMap);
     }
     if (xml.GoToChild("VertexEdits"))

@@ -13,13 +13,15 @@ constexpr int c_nMaxStoredVertexEditorRows = 256;
 constexpr int c_nMaxStoredVertexEditorLods = 256;
 
 // Appends "FreeHand" under the cursor and leaves the cursor where it was. An undo snapshot (bUndoSnapshot)
-// holds no paint map: maps are large and a stroke restores its own. Recounts each saved editor's selection.
+// holds only the maps a paint stroke running in the active view changes, each parked in memory with the undo
+// record and named by a handle ("RamChunk"). Recounts each saved editor's selection.
 void WriteFreeHandRecord(OxaXMLInterface& xml, SNodeEditData& sData, bool bUndoSnapshot);
 // Reads the "FreeHand" element under the cursor into the record; the cursor stays. Outside a snapshot restore
 // every paint map the element lacks is cleared. Damaged sizes and counts are repaired, never followed.
 void ReadFreeHandRecord(OxaXMLInterface& xml, SNodeEditData& sData, bool bRestoringSnapshot);
 // Reads one paint map element (the cursor on it): its size, clear flag and data. A size outside 1 to 4096 or
-// data shorter than the size clear the map; a "RamChunk" handle is ignored with a warning.
+// data shorter than the size clear the map. A "RamChunk" handle is followed only to a block of exactly the
+// map's size held by the undo record being restored; otherwise the map stays as it is, with a warning.
 void LoadPaintBuffer(OxaXMLInterface& xml, SPaintBuffer& sMap);
 // Frees the map's data and strokes: width and height 0, flagged clear.
 void ClearPaintBuffer(SPaintBuffer& sMap);

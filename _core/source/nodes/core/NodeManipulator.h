@@ -56,4 +56,8 @@ class CNodeManipulator : public CGrovanithBaseObject
         int32_t m_nVertexEditLod = 0;          // level of detail and skin whose vertex editor is used
         int32_t m_nVertexEditSkin = 0;
         std::vector<SSelectedNode> m_vecSelectedNodes; // the nodes whose handles are offered
+        bool m_bPainting = false;  // a paint stroke is in progress
+        int32_t m_ePaintMode = 0;  // 0 displacement, 1 feature vertices, 2 vertex colours
+        // The operation of each paint mode; for vertex colours 0 adjust, 1 smooth, 2 set, 3 erase.
+        int32_t m_aePaintOperation[3] = {0, 0, 0};
 };

@@ -1,0 +1,165 @@
+// Importing another model file into the open tree: the chosen asset kinds under fresh IDs, then the chosen
+// object collections as new objects, recorded as one undo step.
+#include "document/TreeDocument.h"
+
+#include "assets/Assets.h"
+#include "document/TreeDocumentXml.h"
+#include "generators/Generator.h"
+#include "generators/Link.h"
+#include "nodes/core/Node.h"
+#include "nodes/StartNode/StartNode.h"
+#include "nodes/core/PropertyRecord.h"
+#include "oxacommon/OxaMultiProperty.h"
+#include "oxacommon/OxaProperty.h"
+#include "oxacommon/OxaSysApp.h"
+#include "oxacommon/OxaXMLInterface.h"
+#include "tables/CoreTables.h"
+
+#include <QScopedValueRollback>
+#include <pugixml.hpp>
+
+namespace
+{
+
+void RemapImportedId(OxaProperty* pProperty, const std::map<int, int>& mapIds)
+{
+    if (pProperty == nullptr)
+        return;
+    auto it = mapIds.find(pProperty->GetStoredClampedInt());
+    if (it != mapIds.end())
+        pProperty->SetClampedInt(it->second);
+}
+
+// The generator's material and displacement choices name the IDs the imported assets took here.
+void RemapImportedGeneratorAssets(CGenerator& generator, const SImportIdMaps& maps)
+{
+    const std::vector<SPropertyRecord>& vecRecords = generator.GetPropertyRecords();
+    const std::vector<OxaProperty*>& vecProperties = generator.GetDerivedProperties();
+    for (size_t i = 0; i < vecRecords.size() && i < vecProperties.size(); ++i)
+    {
+        OxaProperty* pProperty = vecProperties[i];
+        const SPropertyRecordFlags& sFlags = vecRecords[i].m_sFlags;
+        if (pProperty == nullptr)
+            continue;
+        if (sFlags.m_bNoRange2)
+            RemapImportedId(pProperty, maps.m_mapRoughness);
+        if (!sFlags.m_bNoRange)
+            continue;
+        if (!pProperty->IsMultiProperty())
+        {
+            RemapImportedId(pProperty, maps.m_mapMaterials);
+            continue;
+        }
+        auto* pGroup = static_cast<OxaMultiProperty*>(pProperty);
+        const size_t nMaterialColumn = sFlags.m_bGeometryColumn ? 1 : 0;
+        for (int e = 0; e < pGroup->GetEntryCount(); ++e)
+        {
+            const std::vector<OxaProperty*> vecChildren = pGroup->GetEntryProperties(e);
+            if (nMaterialColumn < vecChildren.size())
+                RemapImportedId(vecChildren[nMaterialColumn], maps.m_mapMaterials);
+        }
+    }
+}
+
+// The identifier text of the first element of the collection that passes the test; empty without one.
+template <class TTest> std::string FindElementGuidText(pugi::xml_node section, const char* szElement, TTest test)
+{
+    for (pugi::xml_node element : section.children(szElement))
+        if (test(element))
+            return element.child("GUID").text().get();
+    return {};
+}
+
+} // namespace
+
+bool CTreeDocument::ImportFile(const std::string& strPath, const STreeImportOptions& options)
+{
+    if (RefuseWhileSerializing())
+        return false;
+    OxaMasterXMLInterface xml;
+    if (!LoadDocumentFile(xml, strPath, "<alert>"))
+        return false;
+    if (xml.GetRootName() != c_szRootElement)
+    {
+        g_pSysApp->Print("<alert>File [%s] is not a valid Grovanith model file.\n", strPath.c_str());
+        return false;
+    }
+    if (!CheckDocumentFileVersion(xml, strPath))
+        return false;
+
+    // The file's root generator and root node stand for the open tree's: references to them name those.
+    pugi::xml_node root = xml.GetCurrentElement();
+    std::map<std::string, std::string> mapFixed;
+    const std::string strFileRootGenerator =
+        FindElementGuidText(root.child(g_astrObjectGroupNames[1].c_str()), "Generator", [](pugi::xml_node element) {
+            return std::string(element.attribute("Type").as_string()) == "Tree";
+        });
+    CNode* pRootNode = m_cModel.m_pRootNode;
+    CGenerator* pRootGenerator = pRootNode != nullptr ? pRootNode->GetGenerator() : nullptr;
+    if (!strFileRootGenerator.empty() && pRootGenerator != nullptr)
+    {
+        mapFixed[strFileRootGenerator] = EncodeDocumentGuid(pRootGenerator->GetGuid());
+        const std::string strFileRootNode = FindElementGuidText(
+            root.child(g_astrObjectGroupNames[3].c_str()), "Node", [&strFileRootGenerator](pugi::xml_node element) {
+                return strFileRootGenerator == element.child("GeneratorGUID").text().get();
+            });
+        if (!strFileRootNode.empty())
+            mapFixed[strFileRootNode] = EncodeDocumentGuid(pRootNode->GetGuid());
+    }
+    std::vector<int> vecCollections;
+    if (options.m_bForces)
+        vecCollections.push_back(0);
+    if (options.m_bGenerators)
+        vecCollections.push_back(1);
+    vecCollections.push_back(2);
+    if (options.m_bGenerators && options.m_bNodeEdits)
+        vecCollections.push_back(3);
+    if (options.m_bCollisionObjects)
+        vecCollections.push_back(4);
+    if (options.m_bCaptureCameras)
+        vecCollections.push_back(5);
+    // Projectors and mesh-helper captures act on generators: they come with them.
+    if (options.m_bGenerators)
+    {
+        vecCollections.push_back(6);
+        vecCollections.push_back(7);
+    }
+    std::vector<std::string> vecSections;
+    for (int nCollection : vecCollections)
+        vecSections.push_back(g_astrObjectGroupNames[nCollection]);
+    RenewDocumentGuids(root, vecSections, mapFixed);
+
+    CloseUndoStep();
+    const bool bAssets = root.child("Assets") &&
+                         (options.m_bMaterials || options.m_bMeshes || options.m_bDisplacements || options.m_bMasks);
+    if (bAssets)
+        PushUndoSnapshot(&m_cModel.GetAssets(), "import", false);
+    SImportIdMaps maps;
+    std::vector<OxaPropertyContainer*> vecImported;
+    {
+        const QScopedValueRollback opening(m_eFileState, EFileState::eOpening);
+        m_cModel.StopCollisionThread();
+        if (bAssets && xml.GoToChild("Assets"))
+        {
+            xml.BeginScope();
+            m_cModel.GetAssets().LoadLibrary(xml, &maps, &options);
+            xml.EndScope();
+            xml.GoToParent();
+        }
+        vecImported = ReadMergedObjects(xml, vecCollections, strPath, true);
+        for (OxaPropertyContainer* pObject : vecImported)
+            if (auto* pGenerator = dynamic_cast<CGenerator*>(pObject))
+            {
+                RemapImportedGeneratorAssets(*pGenerator, maps);
+                if (pGenerator->IsDirty())
+                    pGenerator->RunChangePass();
+            }
+    }
+    // Nodes go with their generators when the import is undone.
+    for (OxaPropertyContainer* pObject : vecImported)
+        if (dynamic_cast<CNode*>(pObject) == nullptr)
+            PushUndoSnapshot(pObject, "import", true);
+    CloseUndoStep();
+    FinishMerge();
+    return true;
+}

@@ -1,0 +1,471 @@
+// Undo steps of whole objects, their memory bound and damaged records, the clipboard, import, revert and the
+// preview, engine-form and zip parts of saving.
+#include "ModelFileText.h"
+#include "ModelFolderSysApp.h"
+#include "SampleTreeKit.h"
+#include "TempFolder.h"
+#include "assets/Assets.h"
+#include "document/TreeDocument.h"
+#include "document/UndoRecord.h"
+#include "document/ZipFolder.h"
+#include "forces/ForceObject.h"
+#include "generators/Generator.h"
+#include "generators/Link.h"
+#include "model/SceneFactories.h"
+#include "nodes/StartNode/StartNode.h"
+#include "nodes/core/NodeEdit.h"
+#include "nodes/core/NodeEditData.h"
+#include "nodes/core/NodeManipulator.h"
+#include "oxacommon/OxaXMLInterface.h"
+#include "tables/CoreTables.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+#include <pugixml.hpp>
+
+namespace
+{
+
+// A document whose view paints: the manipulator tells the snapshots which maps a stroke changes.
+class CPaintingDocument : public CTreeDocument
+{
+    public:
+        CNodeManipulator* GetNodeManipulator() override { return &m_cManipulator; }
+        CNodeManipulator m_cManipulator;
+};
+
+// The application's undo services reach the active document, as the main window's do.
+class CUndoSysApp : public CModelFolderSysApp
+{
+    public:
+        void SaveUndoState(OxaSandboxIcon* pObject, const char* szDescription, bool bFlag) override
+        {
+            OxaSysApp::SaveUndoState(pObject, szDescription, bFlag);
+        }
+        CTreeDocument* GetActiveTreeDocument() override { return m_pDocument.get(); }
+        OxaDisplaySystem* GetActiveDisplaySystem() override { return m_pDocument.get(); }
+        std::unique_ptr<CPaintingDocument> m_pDocument;
+};
+
+class TreeDocumentUndoTest : public ::testing::Test
+{
+    protected:
+        void SetUp() override { m_sysApp.m_pDocument = std::make_unique<CPaintingDocument>(); }
+        void TearDown() override
+        {
+            m_pKit.reset();
+            m_sysApp.m_pDocument.reset();
+        }
+
+        CPaintingDocument& Document() { return *m_sysApp.m_pDocument; }
+        CTreeModel& Model() { return Document().GetModel(); }
+        // The "twigs" tree (root, trunk, branches, twigs) in the document's model.
+        void MakeTree()
+        {
+            m_pKit = std::make_unique<CSampleTreeKit>(SSampleTreeRecipe::Twigs(), Model());
+            ASSERT_TRUE(m_pKit->GetErrors().empty());
+        }
+        // The object as the model file writes it.
+        std::string ObjectText(OxaPropertyContainer* pObject)
+        {
+            OxaMasterXMLInterface xml;
+            xml.NewDocument("Objects", "");
+            EXPECT_TRUE(Document().SerializeObjects(pObject, xml, 0, false));
+            return xml.SaveToString();
+        }
+        CGenerator* FindGenerator(const std::string& strName)
+        {
+            for (CGenerator* pGenerator : Model().m_vecGenerators)
+                if (pGenerator->GetName() == strName)
+                    return pGenerator;
+            return nullptr;
+        }
+        CLink* LinkInto(const CGenerator* pTarget)
+        {
+            for (CLink* pLink : Model().m_vecLinks)
+                if (pLink->GetTarget() == pTarget)
+                    return pLink;
+            return nullptr;
+        }
+        size_t CountNodes()
+        {
+            size_t nCount = 0;
+            for (const CGenerator* pGenerator : Model().m_vecGenerators)
+                for (const CNode* pNode : pGenerator->m_vecNodes)
+                    nCount += pNode->TestState(CNode::c_uiStateDeleted) ? 0 : 1;
+            return nCount;
+        }
+        int CountPrints(const std::string& strPart) const
+        {
+            int nCount = 0;
+            for (const std::string& strPrint : m_sysApp.GetPrints())
+                nCount += strPrint.find(strPart) != std::string::npos ? 1 : 0;
+            return nCount;
+        }
+        std::string SavedText()
+        {
+            const std::string strPath = m_folder.FilePathUtf8("state.gvm");
+            EXPECT_TRUE(Document().SaveModelFile(strPath));
+            return ReadModelFileText(strPath);
+        }
+
+        CUndoSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+        CTempFolder m_folder;
+        std::unique_ptr<CSampleTreeKit> m_pKit;
+};
+
+} // namespace
+
+TEST_F(TreeDocumentUndoTest, RecordsOfOneActionUndoAsOneStepAndRedo)
+{
+    MakeTree();
+    CTreeDocument& document = Document();
+    std::vector<CGenerator*> vecEdited = {m_pKit->Trunk(), m_pKit->Branches(), m_pKit->Twigs()};
+    std::vector<std::string> vecBefore, vecAfter;
+    for (CGenerator* pGenerator : vecEdited)
+    {
+        vecBefore.push_back(ObjectText(pGenerator));
+        g_pSysApp->SaveUndoState(pGenerator, "property change", false);
+        ASSERT_TRUE(m_pKit->Set(pGenerator, "Generation:Frequency", 7.0f));
+        vecAfter.push_back(ObjectText(pGenerator));
+        EXPECT_NE(vecAfter.back(), vecBefore.back());
+    }
+    document.CloseUndoStep();
+    ASSERT_EQ(document.GetUndoStack().size(), 1u);
+    EXPECT_EQ(CTreeDocument::GetNewestLabel(document.GetUndoStack()), "property change");
+
+    ASSERT_TRUE(document.Undo());
+    for (size_t i = 0; i < vecEdited.size(); ++i)
+        EXPECT_EQ(ObjectText(vecEdited[i]), vecBefore[i]) << i;
+    EXPECT_TRUE(document.GetUndoStack().empty());
+    EXPECT_EQ(CTreeDocument::GetNewestLabel(document.GetRedoStack()), "property change");
+    ASSERT_TRUE(document.Redo());
+    for (size_t i = 0; i < vecEdited.size(); ++i)
+        EXPECT_EQ(ObjectText(vecEdited[i]), vecAfter[i]) << i;
+
+    // Records of different labels name their step "multiple actions"; a new step drops what could be redone.
+    ASSERT_TRUE(document.Undo());
+    ASSERT_EQ(document.GetRedoStack().size(), 1u);
+    CForceObject* pForce = CreateForceObject(&Model(), 0);
+    document.PushUndoSnapshot(pForce, "new force", true);
+    document.PushUndoSnapshot(LinkInto(m_pKit->Twigs()), "link creation", false);
+    EXPECT_EQ(CTreeDocument::GetNewestLabel(document.GetUndoStack()), "multiple actions");
+    EXPECT_TRUE(document.GetRedoStack().empty());
+    // Undoing the addition deletes the force; redoing brings it back with its identity.
+    const SGuid guidForce = pForce->GetGuid();
+    ASSERT_TRUE(document.Undo());
+    EXPECT_TRUE(Model().m_vecForces.empty());
+    ASSERT_TRUE(document.Redo());
+    ASSERT_EQ(Model().m_vecForces.size(), 1u);
+    EXPECT_EQ(Model().m_vecForces[0]->GetGuid(), guidForce);
+}
+
+TEST_F(TreeDocumentUndoTest, ADeletedGeneratorComesBackWithItsIdentityLinkAndNodes)
+{
+    MakeTree();
+    m_pKit->ComputeSynchronously();
+    const size_t nNodes = CountNodes();
+    ASSERT_GT(nNodes, 4u);
+    CGenerator* pTwigs = m_pKit->Twigs();
+    const SGuid guidTwigs = pTwigs->GetGuid();
+    const SGuid guidLink = LinkInto(pTwigs)->GetGuid();
+    const std::string strTwigs = ObjectText(pTwigs);
+
+    ASSERT_TRUE(Model().DeleteObjects({pTwigs}, true));
+    Document().CloseUndoStep();
+    ASSERT_EQ(Document().GetUndoStack().size(), 1u);
+    EXPECT_EQ(CTreeDocument::GetNewestLabel(Document().GetUndoStack()), "object deletion");
+    Model().ComputeSynchronously(1);
+    EXPECT_LT(CountNodes(), nNodes);
+
+    ASSERT_TRUE(Document().Undo());
+    CGenerator* pBack = nullptr;
+    for (CGenerator* pGenerator : Model().m_vecGenerators)
+        if (pGenerator->GetGuid() == guidTwigs)
+            pBack = pGenerator;
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetGuid(), guidTwigs);
+    EXPECT_EQ(ObjectText(pBack), strTwigs);
+    CLink* pLink = LinkInto(pBack);
+    ASSERT_NE(pLink, nullptr);
+    EXPECT_EQ(pLink->GetGuid(), guidLink);
+    EXPECT_EQ(pLink->GetSource(), m_pKit->Branches());
+    Model().ComputeSynchronously(1);
+    EXPECT_EQ(CountNodes(), nNodes);
+
+    // Redo deletes it again, with its link.
+    const size_t nLinks = Model().m_vecLinks.size();
+    ASSERT_TRUE(Document().Redo());
+    EXPECT_EQ(Model().m_vecLinks.size(), nLinks - 1);
+    EXPECT_EQ(std::count_if(Model().m_vecGenerators.begin(), Model().m_vecGenerators.end(),
+                            [&](CGenerator* p) { return p->GetGuid() == guidTwigs; }),
+              0);
+}
+
+TEST_F(TreeDocumentUndoTest, PaintStrokeStepsStayWithinTheMemoryLimitAndRestoreTheMap)
+{
+    CStartNode* pRoot = Model().m_pRootNode;
+    ASSERT_NE(pRoot, nullptr);
+    pRoot->CreateEditData();
+    SPaintBuffer& sMap = pRoot->m_pEditData->m_aPaintMaps[SNodeEditData::ePaintDisplacement];
+    sMap.m_nWidth = sMap.m_nHeight = 1024;
+    sMap.m_vecData.assign(1024 * 1024, 0.0f);
+    sMap.m_bWasClear = false;
+    CNodeManipulator& manipulator = Document().m_cManipulator;
+    manipulator.m_bPainting = true;
+    manipulator.m_ePaintMode = 0;
+    constexpr size_t c_nLimit = size_t(16) << 20;
+    Document().SetUndoMemoryLimit(c_nLimit);
+
+    for (int i = 0; i < 50; ++i)
+    {
+        g_pSysApp->SaveUndoState(pRoot, "paint", false);
+        std::fill(sMap.m_vecData.begin(), sMap.m_vecData.end(), static_cast<float>(i + 1));
+        Document().CloseUndoStep();
+        EXPECT_LE(Document().GetUndoMemoryBytes(), c_nLimit) << i;
+    }
+    const size_t nKept = Document().GetUndoStack().size();
+    EXPECT_GE(nKept, 2u);
+    EXPECT_LT(nKept, 5u);
+    manipulator.m_bPainting = false;
+    // The newest step stays even alone above the limit, and it restores the map.
+    Document().SetUndoMemoryLimit(1);
+    ASSERT_EQ(Document().GetUndoStack().size(), 1u);
+    ASSERT_TRUE(Document().Undo());
+    EXPECT_EQ(sMap.m_nWidth, 1024);
+    EXPECT_EQ(sMap.m_vecData.front(), 49.0f);
+    EXPECT_EQ(sMap.m_vecData.back(), 49.0f) << m_sysApp.GetPrintedText();
+}
+
+TEST_F(TreeDocumentUndoTest, ADamagedRecordChangesNothing)
+{
+    MakeTree();
+    g_pSysApp->SaveUndoState(m_pKit->Trunk(), "property change", false);
+    ASSERT_TRUE(m_pKit->Set(m_pKit->Trunk(), "Generation:Frequency", 9.0f));
+    const std::string strBefore = SavedText();
+    std::vector<unsigned char>& vecSnapshot = Document().GetUndoStack().back()->m_vecRecords[0]->m_vecSnapshot;
+    ASSERT_GT(vecSnapshot.size(), 8u);
+    for (size_t i = 4; i < vecSnapshot.size(); i += 3)
+        vecSnapshot[i] ^= 0x5A;
+
+    EXPECT_FALSE(Document().Undo());
+    EXPECT_EQ(CountPrints("cannot be read"), 1);
+    EXPECT_EQ(SavedText(), strBefore);
+    EXPECT_TRUE(Document().GetRedoStack().empty());
+}
+
+TEST_F(TreeDocumentUndoTest, PastedBranchesTakeNewIdentitiesBesideTheOriginal)
+{
+    MakeTree();
+    const std::string strClipboard = g_xmlGeneratorClipboard.SaveToString();
+    Model().SelectAll(false);
+    m_pKit->Branches()->SetSelected(true);
+    m_pKit->Twigs()->SetSelected(true);
+    OxaMasterXMLInterface xml;
+    ASSERT_TRUE(Document().CopySelection(&xml, false));
+    EXPECT_FALSE(Document().IsSingleGeneratorCopy());
+    const size_t nGenerators = Model().m_vecGenerators.size();
+
+    ASSERT_TRUE(Document().PasteObjects(&xml));
+    EXPECT_EQ(g_xmlGeneratorClipboard.SaveToString(), strClipboard); // a private copy leaves the clipboard
+    ASSERT_EQ(Model().m_vecGenerators.size(), nGenerators + 2);
+    CGenerator* pNewBranches = Model().m_vecGenerators[nGenerators];
+    CGenerator* pNewTwigs = Model().m_vecGenerators[nGenerators + 1];
+    EXPECT_EQ(pNewBranches->GetName(), m_pKit->Branches()->GetName());
+    EXPECT_EQ(pNewTwigs->GetName(), m_pKit->Twigs()->GetName());
+    EXPECT_NE(pNewBranches->GetGuid(), m_pKit->Branches()->GetGuid());
+    EXPECT_NE(pNewTwigs->GetGuid(), m_pKit->Twigs()->GetGuid());
+    EXPECT_TRUE(pNewBranches->IsSelected());
+    EXPECT_FALSE(m_pKit->Branches()->IsSelected());
+    ASSERT_NE(LinkInto(pNewBranches), nullptr);
+    EXPECT_EQ(LinkInto(pNewBranches)->GetSource(), m_pKit->Trunk());
+    ASSERT_NE(LinkInto(pNewTwigs), nullptr);
+    EXPECT_EQ(LinkInto(pNewTwigs)->GetSource(), pNewBranches);
+    ASSERT_EQ(Document().GetUndoStack().size(), 1u);
+    EXPECT_EQ(CTreeDocument::GetNewestLabel(Document().GetUndoStack()), "paste");
+
+    // One undo takes the whole paste away.
+    ASSERT_TRUE(Document().Undo());
+    EXPECT_EQ(Model().m_vecGenerators.size(), nGenerators);
+    EXPECT_EQ(LinkInto(m_pKit->Twigs())->GetSource(), m_pKit->Branches());
+
+    // The root generator is never pasted.
+    Model().SelectAll(false);
+    Model().m_pRootNode->GetGenerator()->SetSelected(true);
+    ASSERT_TRUE(Document().CopySelection(&xml, false));
+    EXPECT_FALSE(Document().PasteObjects(&xml));
+    EXPECT_EQ(CountPrints("The 'Tree' generator cannot be pasted or duplicated - use 'Paste into' instead."), 1);
+    EXPECT_EQ(Model().m_vecGenerators.size(), nGenerators);
+}
+
+TEST_F(TreeDocumentUndoTest, ImportMergesUnderTheRootAsOneStep)
+{
+    MakeTree();
+    const std::string strPath = m_folder.FilePathUtf8("tree.gvm");
+    ASSERT_TRUE(Document().SaveModelFile(strPath));
+    const SGuid guidTrunk = m_pKit->Trunk()->GetGuid();
+    const std::string strTrunk = m_pKit->Trunk()->GetName();
+    m_pKit.reset();
+    m_sysApp.m_pDocument = std::make_unique<CPaintingDocument>();
+    ASSERT_EQ(Model().m_vecGenerators.size(), 1u);
+
+    EXPECT_FALSE(Document().ImportFile(m_folder.FilePathUtf8("missing.gvm"), STreeImportOptions()));
+    EXPECT_EQ(CountPrints("<alert>File [" + m_folder.FilePathUtf8("missing.gvm") + "] cannot be found.\n"), 1);
+
+    STreeImportOptions options;
+    options.m_bNodeEdits = false;
+    options.m_bMaterials = options.m_bMeshes = options.m_bDisplacements = options.m_bMasks = false;
+    options.m_bCollisionObjects = options.m_bCaptureCameras = false;
+    ASSERT_TRUE(Document().ImportFile(strPath, options));
+    ASSERT_EQ(Model().m_vecGenerators.size(), 4u);
+    CGenerator* pRootGenerator = Model().m_pRootNode->GetGenerator();
+    CGenerator* pTrunk = FindGenerator(strTrunk);
+    ASSERT_NE(pTrunk, nullptr);
+    EXPECT_NE(pTrunk->GetGuid(), guidTrunk);
+    ASSERT_NE(LinkInto(pTrunk), nullptr);
+    EXPECT_EQ(LinkInto(pTrunk)->GetSource(), pRootGenerator);
+    EXPECT_EQ(CTreeDocument::GetNewestLabel(Document().GetUndoStack()), "import");
+
+    ASSERT_TRUE(Document().Undo());
+    EXPECT_EQ(Model().m_vecGenerators.size(), 1u);
+    EXPECT_TRUE(Model().m_vecLinks.empty());
+}
+
+TEST_F(TreeDocumentUndoTest, RevertBringsBackTheSavedGeneratorAndTheLastSnapshot)
+{
+    MakeTree();
+    CGenerator* pTrunk = m_pKit->Trunk();
+    EXPECT_FALSE(Document().RevertGenerator(pTrunk)); // never saved
+    ASSERT_TRUE(Document().SaveModelFile(m_folder.FilePathUtf8("tree.gvm")));
+    const std::string strSaved = ObjectText(pTrunk);
+    ASSERT_TRUE(m_pKit->Set(pTrunk, "Generation:Frequency", 5.0f));
+    ASSERT_TRUE(m_pKit->Set(pTrunk, "Generation:Frequency", 6.0f));
+    ASSERT_NE(ObjectText(pTrunk), strSaved);
+    ASSERT_TRUE(Document().RevertGenerator(pTrunk));
+    EXPECT_EQ(ObjectText(pTrunk), strSaved);
+
+    // A temporary library snapshot is put back without anything to redo.
+    CAssets& assets = Model().GetAssets();
+    OxaMasterXMLInterface before;
+    before.NewDocument("Assets", "");
+    ASSERT_TRUE(assets.SaveLibrary(before, SPackageOptions()));
+    Document().CloseUndoStep();
+    g_pSysApp->SaveUndoState(&assets, "TEMP", false);
+    std::string strName = "Baked";
+    assets.AddMaterial(strName, -1);
+    OxaMasterXMLInterface changed;
+    changed.NewDocument("Assets", "");
+    assets.SaveLibrary(changed, SPackageOptions());
+    ASSERT_NE(changed.SaveToString(), before.SaveToString());
+    Document().RevertToLastSnapshot();
+    OxaMasterXMLInterface after;
+    after.NewDocument("Assets", "");
+    assets.SaveLibrary(after, SPackageOptions());
+    EXPECT_EQ(after.SaveToString(), before.SaveToString());
+    EXPECT_TRUE(Document().GetRedoStack().empty());
+}
+
+TEST_F(TreeDocumentUndoTest, SavesLeadWithThePreviewAndTheEngineFormEmbedsMeshes)
+{
+    MakeTree();
+    Model().m_pRootNode->m_mapTreeInfo["Height"] = "12.5";
+    const std::string strPath = m_folder.FilePathUtf8("preview.gvm");
+    ASSERT_TRUE(Document().SaveModelFile(strPath));
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(ReadModelFileText(strPath).c_str()));
+    const pugi::xml_node preview = document.document_element().first_child();
+    ASSERT_STREQ(preview.name(), "Preview");
+    EXPECT_STREQ(preview.child("Info").child("Item").child("Key").text().get(), "Height");
+    EXPECT_STREQ(preview.child("Info").child("Item").child("Value").text().get(), "12.5");
+    EXPECT_FALSE(preview.child("Thumbnail")); // no view renders one here
+    EXPECT_FALSE(document.document_element().child("GVE"));
+
+    const std::string strEngine = m_folder.FilePathUtf8("tree.GVE");
+    ASSERT_TRUE(Document().SaveModelFile(strEngine));
+    pugi::xml_document engine;
+    ASSERT_TRUE(engine.load_string(ReadModelFileText(strEngine).c_str()));
+    EXPECT_STREQ(engine.document_element().child("GVE").child("TextureSaveFormat").text().get(), "PNG");
+    ASSERT_TRUE(Document().OpenModelFile(strEngine, false));
+    EXPECT_EQ(Model().m_vecGenerators.size(), 4u);
+}
+
+TEST_F(TreeDocumentUndoTest, FoldersGoIntoZipsWithRelativeNamesAndValidDates)
+{
+    const QString strFolder = m_folder.Path() + "/pack";
+    ASSERT_TRUE(QDir().mkpath(strFolder + "/sub"));
+    for (const QString& strFile : {strFolder + "/a.txt", strFolder + QString::fromUtf8("/sub/\xC3\xBC.txt")})
+    {
+        QFile file(strFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("grove");
+    }
+    const std::string strZip = m_folder.FilePathUtf8("pack.zip");
+    zipFile pZip = zipOpen(strZip.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(pZip, nullptr);
+    EXPECT_TRUE(AddFolderToZip(pZip, (strFolder + "/").toStdString(), ""));
+    EXPECT_FALSE(AddFolderToZip(pZip, m_folder.FilePathUtf8("absent"), ""));
+    ASSERT_EQ(zipClose(pZip, nullptr), ZIP_OK);
+
+    unzFile pUnzip = unzOpen(strZip.c_str());
+    ASSERT_NE(pUnzip, nullptr);
+    std::vector<std::string> vecNames;
+    for (int nResult = unzGoToFirstFile(pUnzip); nResult == UNZ_OK; nResult = unzGoToNextFile(pUnzip))
+    {
+        unz_file_info info;
+        char szName[256];
+        ASSERT_EQ(unzGetCurrentFileInfo(pUnzip, &info, szName, sizeof(szName), nullptr, 0, nullptr, 0), UNZ_OK);
+        vecNames.push_back(szName);
+        EXPECT_GE(info.tmu_date.tm_year, 1980u);
+        EXPECT_GE(info.tmu_date.tm_mday, 1u);
+    }
+    unzClose(pUnzip);
+    std::sort(vecNames.begin(), vecNames.end());
+    EXPECT_EQ(vecNames, (std::vector<std::string>{"a.txt", "sub/\xC3\xBC.txt"}));
+}
+
+TEST_F(TreeDocumentUndoTest, ImportedNodeEditsAndMaterialsKeepTheirMeaning)
+{
+    MakeTree();
+    m_pKit->ComputeSynchronously();
+    CGenerator* pTrunk = m_pKit->Trunk();
+    ASSERT_FALSE(pTrunk->m_vecNodes.empty());
+    CNode* pTrunkNode = pTrunk->m_vecNodes[0];
+    SNodeEdit edit;
+    edit.fOffset = 0.25f;
+    pTrunkNode->m_aEdits.push_back(edit);
+    pTrunkNode->m_anEditIndex[CNode::ePlacementEditX] = 0;
+    // A material of the file.
+    std::string strBark = "Bark";
+    const int nBarkId = Model().GetAssets().AddMaterial(strBark, -1);
+    const std::string strTrunk = pTrunk->GetName();
+    const std::string strPath = m_folder.FilePathUtf8("edited.gvm");
+    ASSERT_TRUE(Document().SaveModelFile(strPath));
+    m_pKit.reset();
+
+    // The open tree already has a material under that ID: the imported one takes another.
+    m_sysApp.m_pDocument = std::make_unique<CPaintingDocument>();
+    std::string strOther = "Other";
+    ASSERT_EQ(Model().GetAssets().AddMaterial(strOther, nBarkId), nBarkId);
+    ASSERT_TRUE(Document().ImportFile(strPath, STreeImportOptions()));
+    const CAssets::SMaterial* pImported = nullptr;
+    for (const CAssets::SMaterial& sMaterial : Model().GetAssets().m_asMaterials)
+        if (sMaterial.Name == "Bark")
+            pImported = &sMaterial;
+    ASSERT_NE(pImported, nullptr);
+    EXPECT_NE(pImported->ID, nBarkId);
+    CGenerator* pImportedTrunk = FindGenerator(strTrunk);
+    ASSERT_NE(pImportedTrunk, nullptr);
+
+    Model().ComputeSynchronously(1);
+    ASSERT_FALSE(pImportedTrunk->m_vecNodes.empty());
+    const CNode* pNode = pImportedTrunk->m_vecNodes[0];
+    ASSERT_EQ(pNode->m_aEdits.size(), 1u);
+    EXPECT_EQ(pNode->m_aEdits[0].fOffset, 0.25f);
+    EXPECT_EQ(pNode->m_anEditIndex[CNode::ePlacementEditX], 0);
+}
