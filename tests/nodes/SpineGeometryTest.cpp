@@ -168,7 +168,8 @@ TEST_F(SpineGeometryTest, ForkBreakCutAndAxis)
     SSpineLod& sLod = Sample();
     ASSERT_NE(m_node.m_uiSpineFlags & CSpineNode::c_uSpineBifurcated, 0);
     // The main part ends at the fork point 5/11, the sides start there.
-    EXPECT_NEAR(Part(0)->m_vecPoints.back().m_fT * Part(0)->m_fLength / 10.0f, 5.0f / 11.0f, 1e-5f);
+    EXPECT_NEAR(Part(0)->m_vecPoints.back().m_fT, 5.0f / 11.0f, 1e-5f);
+    EXPECT_NEAR(Part(0)->m_fLength, 50.0f / 11.0f, 1e-4f);
     for (int k = 1; k < 3; ++k)
     {
         const SSpinePart& sSide = *Part(k);
@@ -645,14 +646,15 @@ TEST(SpineGeometryModel, SampledAndRingedAfterACompute)
     CSysAppScope scope{sysApp};
     const int nPrevious = omp_get_max_threads();
     std::vector<std::vector<uint32_t>> vecRuns;
+    for (const float fChance : {0.0f, 1.0f})
     for (const int nThreads : {1, 4})
     {
-        SCOPED_TRACE(nThreads);
+        SCOPED_TRACE(testing::Message() << "chance " << fChance << ", threads " << nThreads);
         omp_set_num_threads(nThreads);
         CSampleTreeKit tree(SSampleTreeRecipe::Spine()); // pins the generators' clock
         for (const auto& [szName, fValue] :
              {std::pair<const char*, float>{"Segments:Accuracy", 21.0f}, {"Spine:Length", 12.0f},
-              {"Spine:Break chance", 0.0f}, {"Branch:Welding:Enabled", 0.0f}, {"Bifurcation:Chance", 1.0f},
+              {"Spine:Break chance", 0.0f}, {"Branch:Welding:Enabled", 0.0f}, {"Bifurcation:Chance", fChance},
               {"Bifurcation:Spot", 0.5f}, {"Branch:Flares:Number", 3.0f}, {"Wind:Apply", 1.0f}})
             tree.SetTrunk(szName, fValue);
         ASSERT_TRUE(tree.GetErrors().empty()) << tree.GetErrors().front();
@@ -674,10 +676,13 @@ TEST(SpineGeometryModel, SampledAndRingedAfterACompute)
             SCOPED_TRACE(k);
             const SSpinePart& sPart = *pSpine->m_vecLods.front().m_apParts[k];
             ASSERT_GE(sPart.m_vecPoints.size(), 2u);
+            EXPECT_EQ(bForked, fChance == 1.0f);
             if (k == 0)
             {
+                // A bifurcated main part ends at the fork, short of the tip.
                 EXPECT_EQ(sPart.m_vecPoints.front().m_fT, 0.0f);
-                EXPECT_NEAR(sPart.m_vecPoints.back().m_fT, 1.0f, 1e-6f);
+                if (!bForked)
+                    EXPECT_NEAR(sPart.m_vecPoints.back().m_fT, 1.0f, 1e-6f);
             }
             int64_t nSum = 0;
             for (size_t n = 0; n < sPart.m_vecPoints.size(); ++n)
@@ -703,7 +708,8 @@ TEST(SpineGeometryModel, SampledAndRingedAfterACompute)
         vecRuns.push_back(GeometryWords(*pSpine));
     }
     omp_set_num_threads(nPrevious);
-    ASSERT_EQ(vecRuns.size(), 2u);
+    ASSERT_EQ(vecRuns.size(), 4u);
     EXPECT_FALSE(vecRuns[0].empty());
     EXPECT_EQ(vecRuns[0], vecRuns[1]) << "1 and 4 threads";
+    EXPECT_EQ(vecRuns[2], vecRuns[3]) << "1 and 4 threads, forked";
 }

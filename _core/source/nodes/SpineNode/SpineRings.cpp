@@ -247,12 +247,13 @@ void CSpineNode::BuildBranchRings(int k)
     for (size_t n = 0; n < vecPoints.size(); ++n)
     {
         SFrameVertex& sPoint = vecPoints[n];
-        float r = std::max(0.0f, m_fStartRadius * EvaluateSpineProfile(eSpineRecordBranchRadius, sPoint.m_fT));
+        float r = m_fStartRadius * EvaluateSpineProfile(eSpineRecordBranchRadius, sPoint.m_fT);
         if (!std::isfinite(r))
         {
             bNonFinite = true;
             r = 0.0f;
         }
+        r = std::max(0.0f, r);
         if (sPoint.m_vecPosition == OxaVec3(0.0f, 0.0f, 0.0f) && r < m_fTotalLength * 0.0001f)
             r = m_fTotalLength * 0.0001f;
         sPoint.m_fRadius = sPoint.m_fRadius2 = r;

@@ -95,6 +95,8 @@ void CSpineNode::SampleSpinePoints(SSpineLod& sLod)
             pPart->m_nFrondFirst = pPart->m_nFrondLast = -1;
             pPart->m_fLength = pPart->m_fLength2 = 0.0f;
         }
+    if (!sLod.m_apParts[0])
+        sLod.m_apParts[0] = std::make_unique<SSpinePart>();
     // A path without length has nowhere to put points; nothing below may divide by it.
     if (!std::isfinite(m_fTotalLength) || m_fTotalLength <= 0.0f)
     {
