@@ -31,7 +31,8 @@ int InsertFraction(std::vector<float>& vecF, float x)
     const auto it = std::upper_bound(vecF.begin(), vecF.end(), x);
     if (it != vecF.begin() && *(it - 1) == x)
         return static_cast<int>(it - vecF.begin()) - 1;
-    return static_cast<int>(vecF.insert(it, x) - vecF.begin());
+    const auto itNew = vecF.insert(it, x);
+    return static_cast<int>(itNew - vecF.begin());
 }
 
 void EraseFraction(std::vector<float>& vecF, int nIndex)
