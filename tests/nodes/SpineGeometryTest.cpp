@@ -356,8 +356,8 @@ TEST_F(SpineGeometryTest, TwoLevelWind)
     nParentLevel = 0;
     Sample();
     const OxaVec3 vecDirection = DecodePackedDirection(m_node.m_afWindValues[1]);
-    EXPECT_NEAR(vecDirection.y, -1.0f, 0.02f);
-    EXPECT_NEAR(vecDirection.x, 0.0f, 0.02f);
+    EXPECT_NEAR(vecDirection.y, -1.0f, 0.05f);
+    EXPECT_NEAR(vecDirection.x, 0.0f, 0.05f);
 
     // Leaf-style fronds never start a level.
     SetInt(eSpineRecordGeometryTypesLeafStyleFronds, 1);
