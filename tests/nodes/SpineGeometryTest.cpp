@@ -160,6 +160,14 @@ TEST_F(SpineGeometryTest, FractionsWeldFrondAndCount)
     for (size_t n = 1; n < sPart.m_vecPoints.size(); ++n)
         EXPECT_GE(sPart.m_vecPoints[n].m_fT - sPart.m_vecPoints[n - 1].m_fT, 0.5f / 12.0f - 1e-6f)
             << "neighbours of the frond ends closer than the minimum spacing are dropped";
+
+    // Ends that are already fractions are found, not added twice.
+    SetValue(eSpineRecordFrondStart, 0.0f);
+    SetValue(eSpineRecordFrondEnd, 1.0f);
+    Sample();
+    EXPECT_EQ(Part(0)->m_vecPoints.size(), 11u);
+    EXPECT_EQ(Part(0)->m_nFrondFirst, 0);
+    EXPECT_EQ(Part(0)->m_nFrondLast, 10);
 }
 
 TEST_F(SpineGeometryTest, ForkBreakCutAndAxis)
@@ -477,7 +485,7 @@ TEST_F(SpineGeometryTest, RingCountsAndVertices)
             Fork();
         m_model.m_bQuadBranches = sCase.bQuads;
         SetInt(eSpineRecordGeometryTypesCap, sCase.bCap ? 1 : 0);
-        SetInt(eSpineRecordSegmentsRadial, 8); // "Absolute": c0 = 9
+        SetInt(eSpineRecordSegmentsRadial, 9); // "Absolute": c0 = 10, even
         Sample();
         const int nParts = sCase.bFork ? 3 : 1;
         for (int k = 0; k < nParts; ++k)
@@ -493,7 +501,7 @@ TEST_F(SpineGeometryTest, RingCountsAndVertices)
                 EXPECT_GE(sPoint.m_nVertexCount, 4);
                 if (sCase.bQuads)
                 {
-                    EXPECT_EQ(sPoint.m_nVertexCount, 9);
+                    EXPECT_EQ(sPoint.m_nVertexCount, 11);
                 }
                 if (sCase.bFork && k == 0)
                 {
