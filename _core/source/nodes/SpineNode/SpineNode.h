@@ -2,9 +2,12 @@
 // CSpineNode: the older growing generator: one spine grown on its parent under forces (type key "Spine"). So far
 // its identity, its property template with the pane's tabs, its per-node value cells and its generated path;
 // geometry and drawing of the type are still to come.
+#include "nodes/SpineNode/SpineCap.h"
+#include "nodes/core/AngularFalloff.h"
 #include "nodes/core/FrameVertex.h"
 #include "nodes/core/NodeType.h"
 
+#include <map>
 #include <memory>
 
 class OxaProperty;
@@ -25,16 +28,47 @@ struct SSpineBone
         uint8_t m_uBreakable = 0;
 };
 
-// The geometry of one sub-spine at one level of detail.
+// The geometry of one sub-spine at one level of detail: its sample points, its branch skin with the cap, its
+// frond skins, its flares and its bones.
 struct SSpinePart
 {
+        std::vector<SFrameVertex> m_vecPoints;
+        float m_fLength = 0.0f;  // the cumulative length of the last point
+        float m_fLength2 = 0.0f; // the same, kept apart for the later builders
+        // The frond range: first and last point index (-1 none), the cumulative length where it starts, its
+        // span and length.
+        int32_t m_nFrondFirst = -1;
+        int32_t m_nFrondLast = -1;
+        float m_fFrondStart = 0.0f;
+        float m_fFrondSpan = 0.0f;
+        float m_fFrondLength = 0.0f;
+        int32_t m_nFrondCount = 0;
+        int32_t m_nFrondIndexCount = 0; // triangle indices of one frond copy
+        std::unique_ptr<CSkin> m_pBranchSkin;
+        std::unique_ptr<SSpineCap> m_pCap;
+        std::unique_ptr<CSkin> m_pFrondSkin;
+        std::unique_ptr<CSkin> m_pFrondMeshSkin;
+        // The branch flares: angle (radians in [0, 2 pi]), angular width, height (strength) and length.
+        std::vector<SAngularFeature> m_vecFlares;
         std::vector<SSpineBone> m_vecBones;
 };
 
 // One level of detail: the main spine and the two fork sides.
 struct SSpineLod
 {
+        SSpineLod() = default;
+        SSpineLod(SSpineLod&&) noexcept = default;
+        SSpineLod& operator=(SSpineLod&&) noexcept = default;
+        ~SSpineLod();
+
         std::unique_ptr<SSpinePart> m_apParts[3];
+        int32_t m_nWeldPoints = 1;  // sample points of the weld at the start of the main part
+        OxaVec3 m_vecForkAxis;      // unit: between the first steps of the two forks
+        OxaVec3 m_vecForkCenter;
+        float m_fForkRadius = 0.0f; // branch radius at the fork
+        uint32_t m_uiGeometryFlags = 0;
+        // Skins of this level beyond the parts' own; owned.
+        std::map<int32_t, CSkin*> m_mapExtraSkins;
 };
 
 // Where a sub-spine breaks; spot -1 when it does not.
@@ -135,6 +169,36 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         virtual int TestSpineCollision(const SNodeForce& sEntry, int nBehavior, const OxaVec3& vecPos,
                                        const OxaVec3& vecDirection);
 
+        // Geometry. The sample points of every part of the record from the path, their frond ranges, the fork
+        // trimming and axis, and their wind data; a path without length leaves the parts empty and the node
+        // without geometry.
+        void SampleSpinePoints(SSpineLod& sLod);
+        // A part's frond range from its first and last fraction index (-1 none); nLimit is the fork index on the
+        // main part of a bifurcated node (-1 otherwise).
+        void SetFrondRange(SSpinePart& sPart, int nLimit, int nFirst, int nLast, float fStart, float fEnd) const;
+        // Removes the nearly straight sample points of the parts.
+        void ReduceSpinePoints(std::unique_ptr<SSpinePart>* apParts);
+        // The twelve wind floats of every sample point of the record.
+        void ComputeSpineWindData(SSpineLod& sLod);
+        // Deletes the branch skins and caps of every record (and its extra skins) and resets the main points'
+        // ring indices; ClearFrondGeometry does the same for the frond skins and ranges.
+        void ClearBranchGeometry();
+        void ClearFrondGeometry();
+        // The ring counts, radii and ring vertices of part k (0 main, 1 left fork, 2 right fork) of the first
+        // record in the part's branch skin, with the flares, the weld widening and the fork centre.
+        void BuildBranchRings(int k);
+        // The flare records of a part from the flare settings.
+        void DrawBranchFlares(std::vector<SAngularFeature>& vecFlares) const;
+
+        // The most fractions a part samples; more asked for by the settings are clamped with a warning.
+        static constexpr int c_nMaxSampleFractions = 100000;
+        // The most ring vertices one part's branch skin takes; a larger build is refused with a warning.
+        static constexpr int64_t c_nMaxRingVertices = 4000000;
+        // The most ring vertices one ring takes.
+        static constexpr int c_nMaxRadialSegments = 10000;
+        // The most flares a node draws.
+        static constexpr int c_nMaxFlares = 1000;
+
         // The path's seed cursor for a seed value read from a file: the value clamped to [0, 2147483647]
         // with the edit offset added in 64 bits, reduced by a floored modulo into [0, 9998].
         static unsigned SeedCursor(int64_t nSeed, int64_t nOffset);
@@ -182,6 +246,9 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         float m_fPathForkRadius = 0.0f;            // the radius at the fork
         float m_afForkCosines[3] = {};             // left with right, main with left, main with right
         int32_t m_anStopIndex[3] = {-1, -1, -1};   // where a blocked sub-spine stopped; -1 none
-        int32_t m_nMeshOffset = 0;
-        uint8_t m_uiSpineFlags = 0; // the per-node frond mesh offset; 0 none
+        int32_t m_nWindLevel = 0;                  // the node's level in the wind hierarchy
+        float m_afWindValues[4] = {};              // the values of the node's own wind level
+        int32_t m_nForkRingVertices = 0;           // the ring vertex count of the forks, set by the main part
+        int32_t m_nMeshOffset = 0;                 // the per-node frond mesh offset; 0 none
+        uint8_t m_uiSpineFlags = 0;
 };
