@@ -1,5 +1,5 @@
 // The spine builders the spine phase runs in its order besides spine construction. The hand-drawn spine and
-// weld, the weld ring, shape control, freehand bends and droop are still to come and leave the spine as it
+// weld, shape control, freehand bends and droop are still to come and leave the spine as it
 // is.
 #include "nodes/BranchNode/BranchNode.h"
 
@@ -10,8 +10,6 @@ void CBranchNode::ComputeHandDrawnSpine(bool /*bParentIsMesh*/) {}
 void CBranchNode::ComputeHandDrawnWeldRing() {}
 
 void CBranchNode::StoreWeldRingForGrowth() {}
-
-void CBranchNode::ComputeWeldRing(bool /*bManySiblings*/) {}
 
 void CBranchNode::ComputeShapeControl() {}
 
