@@ -399,7 +399,7 @@ void CBranchNode::ComputeBlendSkin(SBranchSkinRecord& sRecord, int /*nLod*/, boo
         if (Dot(vecFace, a.in_vNormal.GetXYZ()) < 0.0f)
             fSign = -1.0f;
     }
-    const auto emit = [&](uint32_t i0, uint32_t i1, uint32_t i2) {
+    const auto addTriangle = [&](uint32_t i0, uint32_t i1, uint32_t i2) {
         if (i0 == i1 || i1 == i2 || i0 == i2 || uiCount + 3 > uiCapacity)
             return;
         const SSkinVertex& a = blend.m_pVertices[i0];
@@ -420,9 +420,9 @@ void CBranchNode::ComputeBlendSkin(SBranchSkinRecord& sRecord, int /*nLod*/, boo
         const uint32_t c0 = uiClipped + 2u * static_cast<uint32_t>(k);
         const uint32_t i1 = c0 + 1;
         const uint32_t c1 = c0 + 2;
-        emit(c0, l0, i1);
-        emit(l0, l1, i1);
-        emit(i1, l1, c1);
+        addTriangle(c0, l0, i1);
+        addTriangle(l0, l1, i1);
+        addTriangle(i1, l1, c1);
     }
     blend.m_uiNumIndices = uiCount;
     blend.m_uiNumQuadIndices = 0;
