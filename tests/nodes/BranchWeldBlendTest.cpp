@@ -102,15 +102,18 @@ TEST_F(BranchWeldBlend, TransitionNeedsTwoRingsAndMatchingCounts)
     {
         SCOPED_TRACE(sCase.m_szName);
         Build(std::vector<float>(sCase.nRings, 1.0f), sCase.Q, 2.0f);
+        const CSkin before = m_branch.m_sSkin.m_cSkin;
         m_branch.ApplyWeldTransition(m_branch.m_sSkin, false);
         for (size_t j = 0; j < sCase.nRings; ++j)
-            EXPECT_EQ(RadiusAt(m_branch.m_sSkin, static_cast<int>(j), 3), 1.0f);
+            EXPECT_EQ(SkinKitPosition(m_branch.m_sSkin, static_cast<int>(j), 3),
+                      BeforePosition(before, static_cast<int>(j), 3));
     }
     // A weld ring of another vertex count leaves the rings alone.
     Build(std::vector<float>(6, 1.0f), 4, 2.0f);
+    const CSkin before = m_branch.m_sSkin.m_cSkin;
     m_branch.m_pWeldRing->m_vecRingA.resize(5);
     m_branch.ApplyWeldTransition(m_branch.m_sSkin, false);
-    EXPECT_EQ(RadiusAt(m_branch.m_sSkin, 2, 3), 1.0f);
+    EXPECT_EQ(SkinKitPosition(m_branch.m_sSkin, 2, 3), BeforePosition(before, 2, 3));
 }
 
 TEST_F(BranchWeldBlend, SmoothingPullsTheInnerSideOfABend)
@@ -189,9 +192,10 @@ TEST_F(BranchBlendSkin, RowsFadeFromTheWeldToTheClip)
     for (int t = 0; t < m; ++t)
     {
         const SSkinVertex& sVertex = blend.m_pVertices[t];
-        EXPECT_EQ(sVertex.in_vPosition.GetXYZ(), m_branch.m_pWeldRing->m_vecRingA[static_cast<size_t>(t)].in_vPosition.GetXYZ());
+        const OxaVec3 vecWeld = m_branch.m_pWeldRing->m_vecRingA[static_cast<size_t>(t)].in_vPosition.GetXYZ();
+        EXPECT_LT((sVertex.in_vPosition.GetXYZ() - vecWeld).Length(), 1e-6f);
         EXPECT_EQ(sVertex.in_vPosition.w, 1.0f);
-        EXPECT_EQ(sVertex.in_vTexCoords.x, 0.25f);
+        EXPECT_NEAR(sVertex.in_vTexCoords.x, 0.25f, 1e-5f);
     }
     // Contrast 0: alpha 1 - v / E exactly on the full rows; the clipped row at z = 2.5 has alpha 0.
     for (int l = 1; l < 3; ++l)

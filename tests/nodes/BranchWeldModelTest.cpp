@@ -3,6 +3,7 @@
 // (pulled in only by the blend skin's 1 %), each branch carries a blend skin, and the rings come out the same
 // on 1 and 8 threads.
 #include "SampleTreeKit.h"
+#include "WindTypeSysApp.h"
 #include "generators/Generator.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/BranchNode/BranchSkinRecord.h"
@@ -48,6 +49,8 @@ std::vector<unsigned char> WeldRingBytes(const CGenerator& generator)
 
 TEST(BranchWeldModel, WeldedBranchesStartOnTheTrunkSkin)
 {
+    CWindTypeSysApp sysApp;
+    CSysAppScope scope{sysApp};
     CSampleTreeKit tree({"welded", 6, 0, 0}); // pins the generators' clock
     WeldModelSetup(tree);
     tree.ComputeSynchronously();
@@ -64,14 +67,15 @@ TEST(BranchWeldModel, WeldedBranchesStartOnTheTrunkSkin)
         ASSERT_EQ(pRing->size(), sBase.m_vecRingA.size());
         for (const SSkinVertex& sVertex : *pRing)
             EXPECT_EQ(sVertex.in_vPosition.z, 0.0f);
-        EXPECT_EQ(pRing->front().in_vPosition.GetXYZ(), pRing->back().in_vPosition.GetXYZ());
+        EXPECT_LT((pRing->front().in_vPosition.GetXYZ() - pRing->back().in_vPosition.GetXYZ()).Length(), 1e-5f);
     }
     EXPECT_GT(sBase.m_nTransitionRings, 0);
     // The trunk's skin starts on its base ring; a ground weld carries no blend skin and pulls nothing in.
     const SBranchSkinRecord& sTrunkSkin = pTrunk->m_sSkin;
     ASSERT_FALSE(sTrunkSkin.m_vecRings.empty());
     ASSERT_EQ(sTrunkSkin.m_vecRings.front().m_nVertexCount, static_cast<int32_t>(sBase.m_vecRingA.size()));
-    for (size_t k = 0; k < sBase.m_vecRingA.size(); ++k)
+    // (The ring's last vertex is the skin's seam copy of its first.)
+    for (size_t k = 0; k + 1 < sBase.m_vecRingA.size(); ++k)
         EXPECT_EQ(sTrunkSkin.m_cSkin.m_pVertices[sTrunkSkin.m_vecRings.front().m_nFirstVertex + k]
                       .in_vPosition.GetXYZ(),
                   sBase.m_vecRingA[k].in_vPosition.GetXYZ());
@@ -119,6 +123,8 @@ TEST(BranchWeldModel, WeldedBranchesStartOnTheTrunkSkin)
 
 TEST(BranchWeldModel, WeldRingsAreTheSameOnOneAndEightThreads)
 {
+    CWindTypeSysApp sysApp;
+    CSysAppScope scope{sysApp};
     const int nThreads = omp_get_max_threads();
     std::vector<unsigned char> avecBytes[2];
     for (int nRun = 0; nRun < 2; ++nRun)

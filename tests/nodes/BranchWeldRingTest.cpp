@@ -1,6 +1,7 @@
 // The weld ring of a branch on a straight parent of radius 1 (an analytic cylinder whose skin U runs once
 // around), on a mesh parent and on the ground under a trunk: failures and their messages, the rings on the
 // parent's surface, the texture unwrap, the caps of the mesh weld and the trunk's base rings.
+#include "BranchSkinKit.h"
 #include "BranchSkinPhaseFixture.h"
 #include "nodes/BranchNode/BranchNodeTemplate.h"
 #include "nodes/BranchNode/WeldRing.h"
@@ -324,4 +325,37 @@ TEST_F(BranchWeldRing, TrunkRingStartsWhereTheFirstAxisPoints)
     const OxaVec3 vecVertex0 = m_branch.m_pWeldRing->m_vecRingA.front().in_vPosition.GetXYZ() -
                                OxaVec3(m_branch.m_vecPos.x, m_branch.m_vecPos.y, 0.0f);
     EXPECT_NEAR(Dot(vecVertex0 * (1.0f / vecVertex0.Length()), vecGround), 1.0f, 1e-5f);
+}
+
+TEST_F(BranchWeldRing, PhasesCarryTheWeldRingIntoTheSkin)
+{
+    m_cylinder.m_fnAttachmentWidth = [](const CScriptedNode&, float) { return 1.0f; };
+    SetFloat(eBranchRecordSkinWeldingBlendTexture, 0.0f); // no blend skin, so ring 0 is not pulled in
+    // Unwelded first, for the ring count without a transition.
+    m_branch.m_uBranchFlags &= static_cast<uint16_t>(~CBranchNode::c_uBranchWeldRing);
+    Compute();
+    ASSERT_TRUE(Valid());
+    EXPECT_FALSE(Welded());
+    const size_t nPlainRings = m_branch.m_sSkin.m_vecRings.size();
+
+    SetFloat(eBranchRecordSkinWeldingEnabled, 1.0f);
+    SetFloat(eBranchRecordSkinWeldingAllow, 1.0f);
+    Compute();
+    ASSERT_TRUE(Valid());
+    ASSERT_TRUE(Welded());
+    const SWeldRing& sWeld = *m_branch.m_pWeldRing;
+    EXPECT_GT(sWeld.m_nTransitionRings, 0);
+    const SBranchSkinRecord& sSkin = m_branch.m_sSkin;
+    EXPECT_GT(sSkin.m_vecRings.size(), nPlainRings);
+    ASSERT_EQ(sSkin.m_vecRings.front().m_nVertexCount, static_cast<int32_t>(sWeld.m_vecRingA.size()));
+    for (size_t k = 0; k < sWeld.m_vecRingA.size(); ++k)
+        EXPECT_EQ(SkinKitPosition(sSkin, 0, static_cast<int>(k)), sWeld.m_vecRingA[k].in_vPosition.GetXYZ());
+
+    // A failed weld (kept by an edit) clears the flag: the skin has no transition rings.
+    AddEdit(BranchProperty::eSkinRadiusAbsolute);
+    m_cylinder.m_bMiss = true;
+    Compute();
+    ASSERT_TRUE(Valid());
+    EXPECT_FALSE(Welded());
+    EXPECT_EQ(m_branch.m_sSkin.m_vecRings.size(), nPlainRings);
 }

@@ -302,8 +302,9 @@ void CBranchNode::ComputeBranchWeldRing(CNode& target, bool bManySiblings)
             }
             else
             {
-                int nHint = sVertexHint.m_nParentRing;
-                bHit = target.RayCastAttach(vecRayOrigin, vecRayDirection, sVertex, sData, m_uiSeedId, &nHint, 0.0f,
+                // The nearest hit over the parent's skin: the hinted search keeps front faces only, which
+                // rejects the near side of a coarse or weld-blended parent skin.
+                bHit = target.RayCastAttach(vecRayOrigin, vecRayDirection, sVertex, sData, m_uiSeedId, nullptr, 0.0f,
                                             1.5f * rp);
             }
             if (!bHit)
