@@ -91,6 +91,8 @@ TEST_F(BranchSpinePhase, WeldingFollowsTheSwitchTheAllowanceAndTheResolution)
         {"spine only elsewhere does", 0.5f, 1.0f, 3, false, true},
     };
     SetInt(eSkinWeldingEnabled, 1);
+    // The scripted parent has no skin to weld to: an edit keeps the node when its weld fails.
+    AddEdit(eSkinRadiusAbsolute);
     for (const SCase& sCase : aCases)
     {
         m_model.m_fResolution = sCase.fResolution;

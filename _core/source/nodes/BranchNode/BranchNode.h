@@ -220,9 +220,9 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         void BuildRingQuads(SBranchSkinRecord& sRecord);
         // Stages of the skin pipeline. The split decision (m_nSplitState), the tile chooser (the aspect of the
         // tile drawn at level 0, replayed by the others), the V of the rings of a tiled branch with rings at
-        // the tile boundaries, the splits' two sides and the patches are built. Simplified until built: the
-        // weld transition, smoothing, shape extension and blend skins leave the record as it is; feature
-        // triangles are the ring strips.
+        // the tile boundaries, the splits' two sides and the patches are built. The weld transition, the smoothing
+        // and the blend skin from the rings are built. Simplified until built: shape extension and the feature
+        // blend skin leave the record as it is; feature triangles are the ring strips.
         void DecideSplit(float fUTiles);
         float ChooseTile(int nLod, uint32_t uiCount);
         void ComputeTilingTexCoords(SBranchSkinRecord& sRecord, int nLod, const STexCoordSettings& sSettings);
@@ -478,6 +478,12 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         void ComputeHandDrawnWeldRing();
         void StoreWeldRingForGrowth();
         void ComputeWeldRing(bool bManySiblings);
+        // The weld ring's three ways (on a branch parent, on a mesh parent or with forced casts, on the ground
+        // under a trunk) and the rule that removes a node whose weld failed or keeps it unwelded.
+        void ComputeBranchWeldRing(CNode& target, bool bManySiblings);
+        void ComputeMeshWeldRing(CNode& target);
+        void ComputeTrunkBaseRing();
+        void ApplyWeldFailure(bool bRemove);
         void ApplyFreehandBends();
         // A shell's whole geometry phase: empties the record.
         void ComputeDecoratorSkin(SBranchSkinRecord& sRecord, int nLevel);

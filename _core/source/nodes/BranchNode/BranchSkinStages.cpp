@@ -4,20 +4,11 @@
 
 #include "nodes/BranchNode/BranchSkinRecord.h"
 
-void CBranchNode::ApplyWeldTransition(SBranchSkinRecord& /*sRecord*/, bool /*bSerial*/) {}
-
-void CBranchNode::SmoothSkinAlongSpine(SBranchSkinRecord& /*sRecord*/) {}
-
 void CBranchNode::ShapeExtension(SBranchSkinRecord& /*sRecord*/, size_t /*nRing*/, float /*fShape*/, bool /*bSerial*/)
 {
 }
 
 void CBranchNode::ComputeFeatureBlendSkin(SBranchSkinRecord& sRecord, int /*nLod*/)
-{
-    EmptySkinInPlace(sRecord.m_cSkin2);
-}
-
-void CBranchNode::ComputeBlendSkin(SBranchSkinRecord& sRecord, int /*nLod*/, bool /*bSerial*/)
 {
     EmptySkinInPlace(sRecord.m_cSkin2);
 }

@@ -1,5 +1,5 @@
-// The spine builders the spine phase runs in its order besides spine construction, shape control and droop.
-// The hand-drawn spine and weld, the weld ring and freehand bends are still to come and leave the spine as it
+// The spine builders the spine phase runs in its order besides spine construction, the weld ring, shape control and
+// droop. The hand-drawn spine and weld and freehand bends are still to come and leave the spine as it
 // is.
 #include "nodes/BranchNode/BranchNode.h"
 
@@ -16,8 +16,6 @@ bool CBranchNode::ReweldForGrowth()
 {
     return true;
 }
-
-void CBranchNode::ComputeWeldRing(bool /*bManySiblings*/) {}
 
 void CBranchNode::ApplyFreehandBends() {}
 

@@ -202,8 +202,14 @@ bool CBranchNode::ComputePlacement()
     }
     else
         m_fSpineLength = m_fReportedLength = m_fLength = 0.0f;
+    // The weld ring is in use from here on; a weld that fails clears it again.
     if (bWelding)
+    {
         m_uPassFlags |= c_uPassWelding;
+        m_uBranchFlags |= c_uBranchWeldRing;
+    }
+    else
+        m_uBranchFlags &= static_cast<uint16_t>(~c_uBranchWeldRing);
 
     if (TestState(c_uiStateValidPosition))
     {
@@ -212,6 +218,8 @@ bool CBranchNode::ComputePlacement()
             ComputeHandDrawnSpine(pParent != nullptr && pParent->IsBranchMeshType());
             if (bWelding)
                 ComputeHandDrawnWeldRing();
+            // Until the hand-drawn weld ring exists, a hand-drawn branch does not use a weld ring.
+            m_uBranchFlags &= static_cast<uint16_t>(~c_uBranchWeldRing);
             if (m_pGrowth != nullptr && bWelding)
                 StoreWeldRingForGrowth();
         }

@@ -19,8 +19,16 @@ struct SWeldPoint
 // which the branch skin is blended. Built by the weld-ring computation.
 struct SWeldRing
 {
-        std::vector<SSkinVertex> m_vecRingA; // the ring on the parent's skin that the branch's skin starts with
-        OxaVec3 m_vecCentre;                 // the weld centre on the parent's surface
-        int32_t m_nTransitionRings = 0;      // spine rings the skin takes to blend from ring A into the branch
-        bool m_bFlarePinchOne = false;       // the weld sits on a parent's surface: flares pinch fully
+        std::vector<SSkinVertex> m_vecRingA;           // the ring on the parent's skin that the branch's skin starts with
+        std::vector<SSkinVertexData> m_vecRingAExtras; // one per ring A vertex: the parent ring's first and last U
+        std::vector<SSkinVertex> m_vecRingB;           // a narrower ring on the parent's surface
+        std::vector<SSkinVertex> m_vecRingC;           // the narrowest ring: the blend skin's far texture edge
+        OxaVec3 m_vecCentre;                           // the weld centre on the parent's surface
+        OxaVec3 m_vecUnweldedStart;                    // the branch start before the weld moved it
+        int32_t m_nTransitionRings = 0;                // spine rings the skin takes to blend from ring A into the branch
+        float m_fAngleFactor = 0.0f;                   // pull scale of the transition, from the start angle
+        bool m_bFlarePinchOne = false;                 // the weld sits on a parent's surface: flares pinch fully
+        bool m_bBlendReady = false;                    // the rings carry the parent's texture data
+        OxaVec3 m_vecFailedRayOrigin;                  // the last failed central or ring cast, kept for display
+        OxaVec3 m_vecFailedRayDirection;
 };
