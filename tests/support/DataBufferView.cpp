@@ -28,7 +28,11 @@ uint32_t CDataBufferView::ReadU32(const uint8_t* pBytes)
 
 uint32_t SDataBufferNode::U32() const
 {
-    return Bytes.size() >= 4 ? CDataBufferView::ReadU32(Bytes.data()) : 0;
+    // A shorter value (a bool's one byte) reads as its bytes extended with zeros.
+    uint32_t nValue = 0;
+    for (size_t i = 0; i < Bytes.size() && i < 4; ++i)
+        nValue |= uint32_t(Bytes[i]) << (8 * i);
+    return nValue;
 }
 
 float SDataBufferNode::F32() const

@@ -60,7 +60,7 @@ struct SDataBufferNode
         std::vector<SDataBufferNode> Children; // a table's entries; the tables of an array of tables
 
         std::string Text() const { return std::string(Bytes.begin(), Bytes.end()); }
-        uint32_t U32() const;  // the first four bytes
+        uint32_t U32() const;  // the first four bytes, little-endian
         float F32() const;
         std::vector<float> Floats() const; // the bytes as little-endian floats
 };
