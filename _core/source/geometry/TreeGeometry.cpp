@@ -7,6 +7,8 @@
 #include "nodes/core/Skin.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <iterator>
 #include <utility>
 
@@ -16,12 +18,14 @@ struct STreeGeometryUnit
 {
         const char* szName;
         double fMetres;
+        float fSixFeet; // the height of a six-foot figure in this unit
 };
 
 // Numbered from 1 as the "convert to unit" choice.
 const STreeGeometryUnit c_asTreeGeometryUnits[] = {
-    {"Kilometer", 1000.0}, {"Meter", 1.0},    {"Centimeter", 0.01}, {"Mile", 1609.344},
-    {"Yard", 0.9144},      {"Foot", 0.3048}, {"Inch", 0.0254},
+    {"Kilometer", 1000.0, 0.0018288f}, {"Meter", 1.0, 1.8288f},   {"Centimeter", 0.01, 182.88f},
+    {"Mile", 1609.344, 0.00113636f},   {"Yard", 0.9144, 2.0f},     {"Foot", 0.3048, 6.0f},
+    {"Inch", 0.0254, 72.0f},
 };
 constexpr int32_t c_nTreeGeometryUnitCount = int32_t(std::size(c_asTreeGeometryUnits));
 
@@ -60,6 +64,33 @@ double GetExportUnitMetres(const std::string& strUnit)
         if (strUnit == sUnit.szName)
             return sUnit.fMetres;
     return 0.0;
+}
+
+int32_t GetExportUnitIndex(int32_t nConvertUnit, float fSizeIndicator)
+{
+    if (nConvertUnit != 0)
+        return nConvertUnit - 1;
+    constexpr int32_t c_nFoot = 5;
+    const float fKilometre = std::fabs(c_asTreeGeometryUnits[0].fSixFeet - fSizeIndicator);
+    int32_t nBest = fKilometre < std::numeric_limits<float>::max() ? 0 : c_nFoot;
+    float fBest = std::fabs(c_asTreeGeometryUnits[nBest].fSixFeet - fSizeIndicator);
+    for (int32_t i = 1; i < c_nTreeGeometryUnitCount; ++i)
+    {
+        const float fDistance = std::fabs(c_asTreeGeometryUnits[i].fSixFeet - fSizeIndicator);
+        if (fDistance < fBest)
+        {
+            nBest = i;
+            fBest = fDistance;
+        }
+    }
+    return nBest;
+}
+
+float GetExportUnitMetresAt(int32_t nIndex)
+{
+    if (nIndex < 0 || nIndex >= c_nTreeGeometryUnitCount)
+        return 0.3048f;
+    return float(c_asTreeGeometryUnits[nIndex].fMetres);
 }
 
 const char* GetTreeGeometryKindName(int32_t nKind)

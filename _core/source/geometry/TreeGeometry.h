@@ -60,6 +60,14 @@ const char* GetTreeGeometryKindName(int32_t nKind);
 // null outside 1 to 7; and the metres in one unit of a name, or 0 for a name that is no unit.
 const char* GetExportUnitName(int32_t nUnit);
 double GetExportUnitMetres(const std::string& strUnit);
+// The index (from 0) in the unit table of the exported coordinates' unit: nConvertUnit - 1 when a conversion is
+// chosen ("TransformConvertUnit" not 0); otherwise the scene unit whose six-foot height is nearest to the size
+// indicator (the height of a six-foot figure in scene units), only a strictly nearer unit replacing an earlier
+// one, so ties keep the earlier unit and a distance that is not a number never wins; "Foot" when no distance is
+// finite. The answer may lie outside 0 to 6 for a conversion setting outside the table.
+int32_t GetExportUnitIndex(int32_t nConvertUnit, float fSizeIndicator);
+// The metres in one unit at a table index (from 0); 0.3048, a foot, for an index outside the table.
+float GetExportUnitMetresAt(int32_t nIndex);
 
 // Writes a vector into the three floats of a geometry record.
 inline void StoreTreeGeometryVec3(float (&afTarget)[3], const OxaVec3& vec)
@@ -274,6 +282,19 @@ struct SPackedTexture
         float Color[4] = {};     // a colour-only slot's RGBA; the fourth doubles as its single value
 };
 
+class CTreeGeometry;
+
+// Packs a material's textures for the game exporters (CTreeGeometry::PackTextures); the geometry asks the one
+// it is given. Fills one record per slot of the texture-packing description and answers success.
+class CTreeGeometryTexturePacker
+{
+    public:
+        virtual ~CTreeGeometryTexturePacker() = default;
+        virtual bool PackTextures(CTreeGeometry& geometry, const CAssets::SMaterial& material,
+                                  const std::string& strExportFile, std::vector<SPackedTexture>& vecResult,
+                                  int32_t nFlags, const std::vector<std::string>* pSuffixes) = 0;
+};
+
 // What the mesh-packing script produced for one batch.
 struct SPackedData
 {
@@ -383,6 +404,15 @@ class CTreeGeometry
         // The frame source asked instead of the rest positions (not owned; null for none).
         void SetFrameSource(CTreeGeometryFrameSource* pSource) { m_pFrameSource = pSource; }
 
+        // Packs the material's textures beside the export file into one record per texture slot; vecResult is
+        // cleared first. nFlags 1 turns every uniform slot into a texture file; pSuffixes, when given, names
+        // the 16 slots' files. False (and vecResult not to be used) when packing fails or no packer is set.
+        bool PackTextures(const CAssets::SMaterial& material, const std::string& strExportFile,
+                          std::vector<SPackedTexture>& vecResult, int32_t nFlags = 0,
+                          const std::vector<std::string>* pSuffixes = nullptr);
+        // The packer PackTextures asks (not owned; null for none).
+        void SetTexturePacker(CTreeGeometryTexturePacker* pPacker) { m_pTexturePacker = pPacker; }
+
         CTreeModel* Model = nullptr;
         SExportSettings ExportSettings;
         int32_t CurrentLod = 0;    // the level of detail contributions are filed under
@@ -411,6 +441,7 @@ class CTreeGeometry
 
     private:
         CTreeGeometryFrameSource* m_pFrameSource = nullptr;
+        CTreeGeometryTexturePacker* m_pTexturePacker = nullptr;
         int32_t m_nNextFrame = 0; // the frame BuildGeometry builds next
         int32_t m_nBuiltFrame = -1; // the frame last built; -1 before the first
 };

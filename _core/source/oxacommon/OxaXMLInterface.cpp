@@ -1,5 +1,6 @@
 #include "oxacommon/OxaXMLInterface.h"
 
+#include "oxacommon/OxaAtomicFile.h"
 #include "oxacommon/OxaBase64.h"
 #include "oxacommon/OxaFormat.h"
 #include "oxacommon/OxaNumberText.h"
@@ -23,8 +24,6 @@ const size_t c_nEndMarkerLength = sizeof(c_szEndMarker) - 1;
 const unsigned c_uiReadChunk = 0x20000;
 // The most one gzread call is asked for.
 const unsigned c_uiMaxRead = 1u << 30;
-
-OxaMasterXMLInterface::WriteBlockHook g_pfnXmlWriteBlockHook = nullptr;
 
 // Indentation writes one tab per level on every line, so its text grows with the square of the nesting depth.
 // A document whose elements nest more levels below its root than any this program writes (a damaged or hostile
@@ -55,7 +54,7 @@ class GzipXmlWriter : public pugi::xml_writer
         {
             if (m_bFailed || nSize == 0)
                 return;
-            if ((g_pfnXmlWriteBlockHook != nullptr && !g_pfnXmlWriteBlockHook(m_nWritten)) ||
+            if (!OxaMayWriteBlock(m_nWritten) ||
                 gzwrite(m_file, pData, static_cast<unsigned>(nSize)) != static_cast<int>(nSize))
                 m_bFailed = true;
             m_nWritten += nSize;
@@ -68,47 +67,25 @@ class GzipXmlWriter : public pugi::xml_writer
         bool m_bFailed = false;
 };
 
-// The permissions a newly created file gets under the process's file-creation mask.
-mode_t NewFileMode()
-{
-    const mode_t uiMask = umask(0);
-    umask(uiMask);
-    return 0666 & ~uiMask;
-}
-
-// Writes the text gzip-compressed into a new temporary file beside strPath, flushes it to disk and renames
-// it over strPath. A model that fails to save must not cost the user the file saved before.
+// Writes the text gzip-compressed through a temporary file beside strPath (OxaAtomicFile). A model that fails
+// to save must not cost the user the file saved before.
 bool WriteCompressedFileAtomically(const pugi::xml_document& document, const std::string& strPath)
 {
-    std::string strTemporary = strPath + ".XXXXXX";
-    const int nFile = mkstemp(strTemporary.data());
-    if (nFile < 0)
-        return false;
-    bool bWritten = fchmod(nFile, NewFileMode()) == 0;
-    // zlib closes its own descriptor; the duplicate stays open for the flush to disk.
-    const int nSyncFile = dup(nFile);
-    gzFile file = nSyncFile >= 0 ? gzdopen(nFile, "wb") : nullptr;
-    if (file == nullptr)
-    {
-        close(nFile);
-        bWritten = false;
-    }
-    else
-    {
+    return WriteFileAtomically(strPath, [&document](int nFile) {
+        // zlib closes the descriptor it is given; the atomic writer keeps its own open for the flush to disk.
+        const int nZipFile = dup(nFile);
+        gzFile file = nZipFile >= 0 ? gzdopen(nZipFile, "wb") : nullptr;
+        if (file == nullptr)
+        {
+            if (nZipFile >= 0)
+                close(nZipFile);
+            return false;
+        }
         GzipXmlWriter writer(file);
         document.save(writer, "\t", XmlSaveFormat(document), pugi::encoding_auto);
         const bool bClosed = gzclose(file) == Z_OK;
-        bWritten = bWritten && bClosed && !writer.HasFailed();
-    }
-    if (nSyncFile >= 0)
-    {
-        bWritten = bWritten && fsync(nSyncFile) == 0;
-        bWritten = close(nSyncFile) == 0 && bWritten;
-    }
-    if (bWritten && std::rename(strTemporary.c_str(), strPath.c_str()) == 0)
-        return true;
-    std::remove(strTemporary.c_str());
-    return false;
+        return bClosed && !writer.HasFailed();
+    });
 }
 
 // Collects pugixml's output in a string.
@@ -496,9 +473,7 @@ bool OxaMasterXMLInterface::SaveCompressedFile(const std::string& strPath) const
 
 OxaMasterXMLInterface::WriteBlockHook OxaMasterXMLInterface::SetWriteBlockHook(WriteBlockHook pfnHook)
 {
-    const WriteBlockHook pfnPrevious = g_pfnXmlWriteBlockHook;
-    g_pfnXmlWriteBlockHook = pfnHook;
-    return pfnPrevious;
+    return OxaSetWriteBlockHook(pfnHook);
 }
 
 std::string OxaMasterXMLInterface::SaveToString() const

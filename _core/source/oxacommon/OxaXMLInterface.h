@@ -108,8 +108,9 @@ class OxaMasterXMLInterface : public OxaXMLInterface
         // close and the flush to disk succeeded; on any failure the temporary file is removed, the target is
         // left as it was and the answer is false.
         bool SaveCompressedFile(const std::string& strPath) const;
-        // Test seam of the compressed writer: when set, asked before each block with the number of bytes
-        // written so far; false fails that write. Answers the previous hook.
+        // Test seam of the compressed writer and of every other atomic file writer (OxaAtomicFile): when set,
+        // asked before each block with the number of bytes written so far; false fails that write. Answers
+        // the previous hook.
         using WriteBlockHook = bool (*)(size_t nBytesWritten);
         static WriteBlockHook SetWriteBlockHook(WriteBlockHook pfnHook);
 

@@ -1,0 +1,82 @@
+#include "geoexport/GameMaterialWriters.h"
+
+#include "geometry/TreeGeometry.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace GrovanithDataBuffer
+{
+void SharedRecords::CMaterialMapWriter::WriteTable()
+{
+    AddValue(m_bUsed);
+    AddString(m_strFile);
+    AddValue(m_vecColor);
+}
+
+void GrovanithSDK::CMaterialWriter::WriteTable()
+{
+    AddString(m_strName);
+    AddValue(m_bBillboard);
+    AddTableArray(m_vecMaps);
+}
+
+void GameEngine8::CMaterialWriter::WriteTable()
+{
+    AddString(m_strName);
+    AddValue(m_bTwoSided);
+    AddValue(m_bBillboard);
+    AddTableArray(m_vecMaps);
+}
+
+void GameEngine9::CMaterialWriter::WriteTable()
+{
+    AddString(m_strName);
+    AddValue(m_bTwoSided);
+    AddValue(m_bFlipNormalsOnBackside);
+    AddValue(m_bBillboard);
+    AddTableArray(m_vecMaps);
+}
+} // namespace GrovanithDataBuffer
+
+bool IsGameBillboardMaterialName(const std::string& strName)
+{
+    return strName.find("_Billboard_Mat") != std::string::npos;
+}
+
+void ListGameMaterialsInOrder(
+    CTreeGeometry& geometry, const std::string& strExportFile, std::map<uint32_t, uint32_t>& mapMaterialIndex,
+    const std::function<GrovanithDataBuffer::SharedRecords::CMaterialWriterBase&(int32_t nMaterialId)>& fnAdd)
+{
+    // The formats order materials by their ID as an unsigned number: the default material (-1) comes last.
+    std::vector<std::pair<int32_t, const CAssets::SMaterial*>> vecMaterials;
+    for (const auto& [nId, sMaterial] : geometry.Materials)
+        vecMaterials.emplace_back(nId, &sMaterial);
+    std::stable_sort(vecMaterials.begin(), vecMaterials.end(),
+                     [](const auto& a, const auto& b) { return uint32_t(a.first) < uint32_t(b.first); });
+
+    const uint32_t uiGrouping = uint32_t(geometry.ExportSettings.GroupingLod);
+    uint32_t uiIndex = 0;
+    for (const auto& [nId, pMaterial] : vecMaterials)
+    {
+        const bool bBillboard = IsGameBillboardMaterialName(pMaterial->Name);
+        if ((bBillboard && uiGrouping < 2) || (!bBillboard && uiGrouping == 3))
+            continue;
+        mapMaterialIndex[uint32_t(nId)] = uiIndex++;
+        GrovanithDataBuffer::SharedRecords::CMaterialWriterBase& cWriter = fnAdd(nId);
+        cWriter.m_strName = pMaterial->Name;
+        cWriter.m_bBillboard = bBillboard;
+        cWriter.m_vecMaps.clear();
+        std::vector<SPackedTexture> vecPacked;
+        if (!geometry.PackTextures(*pMaterial, strExportFile, vecPacked, 0, nullptr))
+            continue;
+        for (const SPackedTexture& sPacked : vecPacked)
+        {
+            GrovanithDataBuffer::SharedRecords::CMaterialMapWriter cMap;
+            cMap.m_bUsed = sPacked.Used;
+            cMap.m_strFile = sPacked.File;
+            cMap.m_vecColor = OxaVec4(sPacked.Color[0], sPacked.Color[1], sPacked.Color[2], sPacked.Color[3]);
+            cWriter.m_vecMaps.push_back(cMap);
+        }
+    }
+}

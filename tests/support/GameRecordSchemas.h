@@ -1,0 +1,22 @@
+#pragma once
+// The entry kinds of the records that the game and runtime formats share, for CDataBufferView; written from
+// the table layouts, not from the writers. The format tests build their file schemas from these.
+#include "DataBufferView.h"
+
+namespace GameRecordSchemas
+{
+DataBufferSchemaPtr TreeInfoItem();
+DataBufferSchemaPtr TreeInfo();
+DataBufferSchemaPtr CollisionObject();
+DataBufferSchemaPtr MaterialMap();
+DataBufferSchemaPtr MaterialSdk(); // name, billboard, maps
+DataBufferSchemaPtr Material8();   // name, two-sided, billboard, maps
+DataBufferSchemaPtr Material9();   // name, two-sided, flip backside normals, billboard, maps
+DataBufferSchemaPtr WindCommonSdk();
+DataBufferSchemaPtr WindCommon9();
+DataBufferSchemaPtr WindBranch();
+DataBufferSchemaPtr WindRipple();
+DataBufferSchemaPtr WindConfigSdk();
+DataBufferSchemaPtr WindConfig9();
+DataBufferSchemaPtr BillboardInfo();
+} // namespace GameRecordSchemas
