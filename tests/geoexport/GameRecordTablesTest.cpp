@@ -153,6 +153,7 @@ TEST(GameTreeInfoTableTest, MetresPerUnitFollowTheConversionOrTheSizeIndicator)
         {0, 0.0f, 1609.344f},  {0, 180.0f, 0.01f},     {0, 70.0f, 0.0254f}, {0, fInf, 0.3048f},
         {0, -fInf, 0.3048f},   {0, fNaN, 0.3048f},     {2, 6.0f, 1.0f},     {2, fNaN, 1.0f},
         {1, 6.0f, 1000.0f},    {7, 6.0f, 0.0254f},     {8, 1.8f, 0.3048f},  {-1, 1.8f, 0.3048f},
+        {std::numeric_limits<int32_t>::min(), 1.8f, 0.3048f}, // no overflow under the sanitizer
     };
     for (const SCase& sCase : asCases)
     {

@@ -19,43 +19,11 @@
 
 namespace
 {
-// The height of a six-foot reference figure in each unit the scene can be written in: the size indicator is
-// that figure's height in scene units, so the nearest row guesses the unit.
-struct SFbxUnitRow
-{
-        const FbxSystemUnit* pUnit;
-        float fReferenceHeight;
-};
-const SFbxUnitRow c_asFbxUnits[] = {
-    {&FbxSystemUnit::km, 0.0018288f}, {&FbxSystemUnit::m, 1.8288f},      {&FbxSystemUnit::cm, 182.88f},
-    {&FbxSystemUnit::Mile, 0.00113636f}, {&FbxSystemUnit::Yard, 2.0f}, {&FbxSystemUnit::Foot, 6.0f},
-    {&FbxSystemUnit::Inch, 72.0f},
-};
-constexpr int c_nFbxUnitCount = int(sizeof(c_asFbxUnits) / sizeof(c_asFbxUnits[0]));
-constexpr int c_nFbxFootRow = 5;
-
-// The unit row of the settings: the converted unit, or the one nearest the size indicator (ties to the lower
-// row; Foot when the indicator is no number).
-int FindFbxUnitRow(int32_t nConvertUnit)
-{
-    if (nConvertUnit != 0)
-        return nConvertUnit - 1;
-    const float fIndicator = g_pSysApp->GetSizeIndicator();
-    float fBest = std::fabs(c_asFbxUnits[0].fReferenceHeight - fIndicator);
-    if (!std::isfinite(fBest))
-        return c_nFbxFootRow;
-    int nBest = 0;
-    for (int u = 1; u < c_nFbxUnitCount; ++u)
-    {
-        const float fDifference = std::fabs(c_asFbxUnits[u].fReferenceHeight - fIndicator);
-        if (fDifference < fBest)
-        {
-            fBest = fDifference;
-            nBest = u;
-        }
-    }
-    return nBest;
-}
+// The FBX unit of each row of the export unit table (kilometre to inch, in the table's order).
+const FbxSystemUnit* const c_apFbxUnits[] = {&FbxSystemUnit::km,   &FbxSystemUnit::m,    &FbxSystemUnit::cm,
+                                             &FbxSystemUnit::Mile, &FbxSystemUnit::Yard, &FbxSystemUnit::Foot,
+                                             &FbxSystemUnit::Inch};
+constexpr int c_nFbxUnitCount = int(sizeof(c_apFbxUnits) / sizeof(c_apFbxUnits[0]));
 
 // The axis system the scene is converted to before writing; null to keep the 3ds Max system.
 const FbxAxisSystem* FindFbxConversionTarget(int32_t nAxis)
@@ -181,8 +149,8 @@ bool CTreeGeometryFBXExporter::WriteScene()
 
             FbxGlobalSettings& globalSettings = m_pScene->GetGlobalSettings();
             globalSettings.SetAxisSystem(FbxAxisSystem(FbxAxisSystem::eMax));
-            const int nUnit = FindFbxUnitRow(sSettings.TransformConvertUnit);
-            globalSettings.SetSystemUnit(nUnit >= 0 && nUnit < c_nFbxUnitCount ? *c_asFbxUnits[nUnit].pUnit
+            const int nUnit = GetExportUnitIndex(sSettings.TransformConvertUnit, g_pSysApp->GetSizeIndicator());
+            globalSettings.SetSystemUnit(nUnit >= 0 && nUnit < c_nFbxUnitCount ? *c_apFbxUnits[nUnit]
                                                                                : FbxSystemUnit::Foot);
 
             FbxDocumentInfo* pInfo = FbxDocumentInfo::Create(m_pManager, "SceneInfo");

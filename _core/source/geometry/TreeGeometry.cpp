@@ -69,7 +69,7 @@ double GetExportUnitMetres(const std::string& strUnit)
 int32_t GetExportUnitIndex(int32_t nConvertUnit, float fSizeIndicator)
 {
     if (nConvertUnit != 0)
-        return nConvertUnit - 1;
+        return nConvertUnit > 0 ? nConvertUnit - 1 : -1; // a negative setting is outside the table, never an overflow
     constexpr int32_t c_nFoot = 5;
     const float fKilometre = std::fabs(c_asTreeGeometryUnits[0].fSixFeet - fSizeIndicator);
     int32_t nBest = fKilometre < std::numeric_limits<float>::max() ? 0 : c_nFoot;
