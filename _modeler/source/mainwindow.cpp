@@ -5,8 +5,15 @@
 #include "ExportManager.h"
 #include "geoexport/TreeGeometryExportCustom.h"
 
+#include "DisplaySystemGroupWidget.h"
+#include "DisplaySystemWidget.h"
+#include "tree_window/TreeWindow.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
@@ -78,9 +85,15 @@ MainWindow::MainWindow(bool bInteractive, bool bNothingGiven)
 
     if (!m_bBatchMode)
     {
-        // The interactive shell: the console fills the window until the panes are docked around it.
+        // The interactive shell: the trees' tabs in the centre, the console docked below them.
+        m_pMdiArea = new QMdiArea(this);
+        m_pMdiArea->setObjectName("mdiArea");
+        setCentralWidget(m_pMdiArea);
         m_pConsoleView = new CConsoleView(this);
-        setCentralWidget(m_pConsoleView);
+        m_pConsoleDock = new QDockWidget("Output", this);
+        m_pConsoleDock->setObjectName("Output");
+        m_pConsoleDock->setWidget(m_pConsoleView);
+        addDockWidget(Qt::BottomDockWidgetArea, m_pConsoleDock);
     }
     SlotChangeTheme();
 
@@ -128,11 +141,30 @@ CTreeWindow* MainWindow::FindActiveTreeWindow(bool bPreferLoading)
         return m_pBatchTreeWindow;
     if (bPreferLoading && m_pLoadingTreeWindow != nullptr)
         return m_pLoadingTreeWindow;
-    // Tabs of tree windows come with the main form.
-    return nullptr;
+    if (m_pMdiArea == nullptr)
+        return nullptr;
+    const QMdiSubWindow* pSubWindow = m_pMdiArea->currentSubWindow();
+    const auto* pGroup =
+        pSubWindow != nullptr ? qobject_cast<const CDisplaySystemGroupWidget*>(pSubWindow->widget()) : nullptr;
+    const CDisplaySystemWidget* pView = pGroup != nullptr ? pGroup->GetView() : nullptr;
+    return pView != nullptr ? dynamic_cast<CTreeWindow*>(pView->GetDisplaySystem()) : nullptr;
 }
 
-void MainWindow::LoadTreeFile(const QString& strPath, bool bAsNew, bool bComputeDisabled) {}
+CTreeModel* MainWindow::GetActiveTreeModel(bool bPreferCurrent)
+{
+    CTreeWindow* pWindow = FindActiveTreeWindow(true);
+    return pWindow != nullptr ? &pWindow->GetModel() : nullptr;
+}
+
+CTreeDocument* MainWindow::GetActiveTreeDocument()
+{
+    return FindActiveTreeWindow(true);
+}
+
+OxaDisplaySystem* MainWindow::GetActiveDisplaySystem()
+{
+    return FindActiveTreeWindow(true);
+}
 
 bool MainWindow::ExportCommandLineTree(const std::string& strTarget, const std::string& strOptionsFile, bool bGame)
 {
