@@ -107,6 +107,12 @@ MainWindow::MainWindow(bool bInteractive, bool bNothingGiven)
 MainWindow::~MainWindow()
 {
     m_pIdleTimer->stop();
+    // Tree windows still reach the services while they go: they go first. Tabs own theirs, batch work its one.
+    delete m_pMdiArea;
+    m_pMdiArea = nullptr;
+    if (m_bBatchMode)
+        delete m_pBatchTreeWindow;
+    m_pBatchTreeWindow = nullptr;
     if (m_pEmbreeDevice != nullptr)
         rtcReleaseDevice(m_pEmbreeDevice);
     m_pEmbreeDevice = nullptr;

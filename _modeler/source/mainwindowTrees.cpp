@@ -29,6 +29,9 @@ constexpr int c_nRecentFiles = 16;
 
 void MainWindow::LoadTreeFile(const QString& strPath, bool bAsNew, bool bComputeDisabled)
 {
+    // Batch work keeps one tree: a later open replaces it.
+    if (m_bBatchMode)
+        delete m_pBatchTreeWindow;
     auto* pWindow = new CTreeWindow();
     m_pLoadingTreeWindow = pWindow;
     m_pBatchTreeWindow = pWindow;

@@ -58,7 +58,7 @@ CTreeWindow::CTreeWindow() : QObject(nullptr), m_DisplaySystem(this, &GetModel()
     {
         auto* pStreamer = new CTextureStreamer();
         connect(pStreamer, SIGNAL(TexturesFinishedStreaming()), this, SLOT(SlotTexturesFinishedStreaming()));
-        GetModel().m_cAssets.InstallTextureStreamer(pStreamer);
+        GetModel().GetAssets().InstallTextureStreamer(pStreamer);
     }
 
     m_pEditHelper = new CEditHelper();

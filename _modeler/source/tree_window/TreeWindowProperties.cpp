@@ -2,6 +2,8 @@
 // defaults through the setters, then their clamps.
 #include "tree_window/TreeWindow.h"
 
+#include "oxacommon/OxaProperty.h"
+
 #include <bit>
 #include <cfloat>
 #include <sstream>
