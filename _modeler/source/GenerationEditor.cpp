@@ -18,8 +18,8 @@ bool HasLegacyGenerators(const CTreeModel* pModel, bool& bSelectedSpineOrSubDiv,
         const CNode* pTemplate = pGenerator != nullptr ? pGenerator->m_pTemplateNode : nullptr;
         if (pTemplate == nullptr)
             continue;
-        const bool bSpineOrSubDiv =
-            dynamic_cast<const CSpineNode*>(pTemplate) != nullptr || dynamic_cast<const CSubDivNode*>(pTemplate) != nullptr;
+        const bool bSpineOrSubDiv = dynamic_cast<const CSpineNode*>(pTemplate) != nullptr ||
+                                    dynamic_cast<const CSubDivNode*>(pTemplate) != nullptr;
         const bool bLeaf = dynamic_cast<const CLeafNode*>(pTemplate) != nullptr;
         if (!bSpineOrSubDiv && !bLeaf)
             continue;

@@ -29,13 +29,11 @@ CLaunchDialog::CLaunchDialog(QWidget* pParent) : CClickAwayDialog(pParent)
     for (QPushButton* pButton : {m_pNewButton, m_pRecentButton, m_pSamplesButton})
     {
         pSidebar->addWidget(pButton);
-        connect(pButton, &QPushButton::clicked, this,
-                [this, pButton]()
-                {
-                    for (QPushButton* pOther : {m_pNewButton, m_pRecentButton, m_pSamplesButton})
-                        pOther->setChecked(pOther == pButton);
-                    ChangeTab();
-                });
+        connect(pButton, &QPushButton::clicked, this, [this, pButton]() {
+            for (QPushButton* pOther : {m_pNewButton, m_pRecentButton, m_pSamplesButton})
+                pOther->setChecked(pOther == pButton);
+            ChangeTab();
+        });
     }
     pSidebar->addStretch(1);
     m_pShowOnStartCheck = new QCheckBox("Show at start-up", this);

@@ -12,11 +12,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
@@ -49,8 +49,7 @@ constexpr const char* c_szBatchFatalTag = "<fatal>";
 
 MainWindow::MainWindow(bool bInteractive, bool bNothingGiven)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                               Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                               Qt::WindowCloseButtonHint),
+                               Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_pPreviousSysApp(g_pSysApp), m_bBatchMode(!bInteractive), m_bNothingGiven(bNothingGiven)
 {
     // Services are called from the first pane on: the pointer comes first.
@@ -221,7 +220,8 @@ void MainWindow::RequestRedrawAll()
         return;
     if (QThread::currentThread() != thread())
     {
-        QMetaObject::invokeMethod(this, [this]() { RequestRedrawAll(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this]() { RequestRedrawAll(); }, Qt::QueuedConnection);
         return;
     }
     if (!m_pDrawTimer->isActive())
@@ -235,8 +235,8 @@ void MainWindow::RequestIdle(float fMilliseconds)
     const int nMilliseconds = fMilliseconds > 0.0f ? static_cast<int>(fMilliseconds) : 0;
     if (QThread::currentThread() != thread())
     {
-        QMetaObject::invokeMethod(this, [this, nMilliseconds]() { RequestIdle(float(nMilliseconds)); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, nMilliseconds]() { RequestIdle(float(nMilliseconds)); }, Qt::QueuedConnection);
         return;
     }
     if (!m_pIdleTimer->isActive())
@@ -314,8 +314,8 @@ int MainWindow::ShowMessageBox(int nKind, const QString& strText, int nButtons, 
     }
     if (m_messageBoxHook)
         return m_messageBoxHook(nKind, strText, nButtons, nDefault);
-    static const QMessageBox::Icon c_aIcons[] = {QMessageBox::Information, QMessageBox::Question,
-                                                QMessageBox::Warning, QMessageBox::Critical};
+    static const QMessageBox::Icon c_aIcons[] = {QMessageBox::Information, QMessageBox::Question, QMessageBox::Warning,
+                                                 QMessageBox::Critical};
     QMessageBox box(c_aIcons[nKind], QCoreApplication::applicationName(), strText,
                     QMessageBox::StandardButtons(nButtons), this);
     box.setDefaultButton(QMessageBox::StandardButton(nDefault));

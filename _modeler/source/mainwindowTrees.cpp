@@ -8,7 +8,6 @@
 #include "tree_window/TreeWindow.h"
 
 #include <QCheckBox>
-#include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -18,6 +17,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTabBar>
+#include <algorithm>
 
 namespace
 {

@@ -1,20 +1,20 @@
 // The tree window without a display: its window properties, view hooks and saved view state, and trees opened by
 // a batch main window.
+#include "tree_window/TreeWindow.h"
 #include "ModelFileText.h"
+#include "ModelFolderSysApp.h"
 #include "ResolutionSelector.h"
 #include "SeasonSelector.h"
+#include "TempFolder.h"
 #include "forces/Axis.h"
 #include "forces/EditHelper.h"
-#include "render/Light.h"
-#include "wind/Fan.h"
-#include "ModelFolderSysApp.h"
-#include "TempFolder.h"
 #include "generators/Generator.h"
 #include "mainwindow.h"
 #include "model/SceneFactories.h"
 #include "nodes/StartNode/StartNode.h"
 #include "oxacommon/OxaProperty.h"
-#include "tree_window/TreeWindow.h"
+#include "render/Light.h"
+#include "wind/Fan.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -181,10 +181,9 @@ TEST_F(TreeWindowTest, NewWindowHasItsPropertiesWithDefaultsClampsAndOrder)
     std::vector<OxaDisplayObject*> vecObjects;
     window.GetDisplayObjects(vecObjects);
     CTreeModel& model = window.GetModel();
-    for (OxaDisplayObject* pObject : {static_cast<OxaDisplayObject*>(model.m_pLight),
-                                      static_cast<OxaDisplayObject*>(model.m_pFan),
-                                      static_cast<OxaDisplayObject*>(model.m_pAxis),
-                                      static_cast<OxaDisplayObject*>(window.m_pEditHelper)})
+    for (OxaDisplayObject* pObject :
+         {static_cast<OxaDisplayObject*>(model.m_pLight), static_cast<OxaDisplayObject*>(model.m_pFan),
+          static_cast<OxaDisplayObject*>(model.m_pAxis), static_cast<OxaDisplayObject*>(window.m_pEditHelper)})
         EXPECT_NE(std::find(vecObjects.begin(), vecObjects.end(), pObject), vecObjects.end());
     EXPECT_EQ(window.m_pEditHelper->GetName(), "Edit Helper");
     EXPECT_EQ(window.GetNodeManipulator()->m_pEditHelper, window.m_pEditHelper);
@@ -317,13 +316,11 @@ TEST_F(TreeWindowTest, WindowPropertiesAndViewStateTravelWithTheModelFile)
     EXPECT_NE(strText.find("<RestoreExtras>96</RestoreExtras>"), std::string::npos);
 
     // Missing elements keep what the window has; the flags read "true" in any case.
-    const std::string strWithout = Rewrite(strPath, "without.gvm",
-                                           [](pugi::xml_node extra)
-                                           {
-                                               extra.remove_child("RestoreLowDetailNavState");
-                                               extra.remove_child("RestoreInteractiveDegradationState");
-                                               extra.remove_child("RestoreExtras");
-                                           });
+    const std::string strWithout = Rewrite(strPath, "without.gvm", [](pugi::xml_node extra) {
+        extra.remove_child("RestoreLowDetailNavState");
+        extra.remove_child("RestoreInteractiveDegradationState");
+        extra.remove_child("RestoreExtras");
+    });
     CTreeWindow kept;
     kept.m_bRestoreLowDetailNav = false;
     kept.m_bRestoreInteractiveDegradation = true;
@@ -333,9 +330,8 @@ TEST_F(TreeWindowTest, WindowPropertiesAndViewStateTravelWithTheModelFile)
     EXPECT_TRUE(kept.m_bRestoreInteractiveDegradation);
     EXPECT_EQ(kept.m_nRestoreExtras, 7);
 
-    const std::string strUpper =
-        Rewrite(strPath, "upper.gvm",
-                [](pugi::xml_node extra) { extra.child("RestoreLowDetailNavState").text().set("TRUE"); });
+    const std::string strUpper = Rewrite(
+        strPath, "upper.gvm", [](pugi::xml_node extra) { extra.child("RestoreLowDetailNavState").text().set("TRUE"); });
     CTreeWindow upper;
     ASSERT_TRUE(Open(upper, strUpper)) << m_sysApp.GetPrintedText();
     EXPECT_TRUE(upper.m_bRestoreLowDetailNav);
@@ -412,8 +408,7 @@ TEST_F(BatchTreeWindowTest, OpensAModelWithoutWidgetsAndRemembersOnlyItsFolder)
 
     QSettings settings;
     const QString strFolder = QFileInfo(QString::fromStdString(strPath)).absolutePath();
-    EXPECT_EQ(settings.allKeys(),
-              (QStringList{"FilterDirectories/Grovanith Model Files (*.gvm)", "recentFileList"}));
+    EXPECT_EQ(settings.allKeys(), (QStringList{"FilterDirectories/Grovanith Model Files (*.gvm)", "recentFileList"}));
     EXPECT_EQ(settings.value("FilterDirectories/Grovanith Model Files (*.gvm)").toString(), strFolder);
     EXPECT_EQ(settings.value("recentFileList").toStringList().size(), 2);
 

@@ -9,8 +9,8 @@
 #include "forces/EditHelper.h"
 #include "mainwindow.h"
 #include "oxacommon/OxaGlContext.h"
-#include "render/Light.h"
 #include "oxacommon/OxaXMLInterface.h"
+#include "render/Light.h"
 #include "wind/Fan.h"
 
 #include <GL/glew.h>
@@ -25,9 +25,9 @@ const int g_nTreeWindowMetaType = qRegisterMetaType<CTreeWindow*>("CTreeWindow*"
 std::vector<OxaDisplayObject*> ModelViewObjects(CTreeModel& model)
 {
     std::vector<OxaDisplayObject*> vecObjects;
-    for (OxaDisplayObject* pObject : {static_cast<OxaDisplayObject*>(model.m_pLight),
-                                      static_cast<OxaDisplayObject*>(model.m_pFan),
-                                      static_cast<OxaDisplayObject*>(model.m_pAxis)})
+    for (OxaDisplayObject* pObject :
+         {static_cast<OxaDisplayObject*>(model.m_pLight), static_cast<OxaDisplayObject*>(model.m_pFan),
+          static_cast<OxaDisplayObject*>(model.m_pAxis)})
         if (pObject != nullptr)
             vecObjects.push_back(pObject);
     return vecObjects;
