@@ -52,6 +52,13 @@ class TreeWindowShellTest : public ::testing::Test
             m_font = QApplication::font();
             MainWindow::SetApplicationDirOverride(m_folder.FilePathUtf8("bin"));
             m_pMain = std::make_unique<MainWindow>(true, true);
+            // Nothing here may wait for a person: boxes are recorded instead.
+            m_pMain->SetMessageBoxHook(
+                [this](int nKind, const QString& strText, int nButtons, int nDefault)
+                {
+                    m_listBoxes.append(strText);
+                    return nDefault;
+                });
             m_pMain->resize(640, 480);
             m_pMain->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain.get()));
@@ -96,6 +103,7 @@ class TreeWindowShellTest : public ::testing::Test
         QString m_strCurrent;
         QFont m_font;
         std::unique_ptr<MainWindow> m_pMain;
+        QStringList m_listBoxes;
 };
 
 TEST_F(TreeWindowShellTest, AnOpenedTreeIsAMaximisedTabThatFillsTheArea)
