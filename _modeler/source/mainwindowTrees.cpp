@@ -31,7 +31,10 @@ void MainWindow::LoadTreeFile(const QString& strPath, bool bAsNew, bool bCompute
 {
     // Batch work keeps one tree: a later open replaces it.
     if (m_bBatchMode)
+    {
         delete m_pBatchTreeWindow;
+        m_pBatchTreeWindow = nullptr;
+    }
     auto* pWindow = new CTreeWindow();
     m_pLoadingTreeWindow = pWindow;
     m_pBatchTreeWindow = pWindow;
