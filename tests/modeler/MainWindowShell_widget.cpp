@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMdiArea>
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ TEST(MainWindowShell, ConsoleTakesTheStyleSheet)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         CConsoleView* pConsole = window.GetConsoleView();
         ASSERT_NE(pConsole, nullptr);
-        EXPECT_EQ(window.centralWidget(), window.GetMdiArea());
+        EXPECT_EQ(window.centralWidget(), static_cast<QWidget*>(window.GetMdiArea()));
         EXPECT_EQ(window.centralWidget()->objectName(), "mdiArea");
         EXPECT_TRUE(pConsole->isVisible());
         QTest::qWait(20);
