@@ -87,6 +87,8 @@ MainWindow::MainWindow(bool bInteractive, bool bNothingGiven)
         // The interactive shell: the trees' tabs in the centre, the console docked below them.
         m_pMdiArea = new QMdiArea(this);
         m_pMdiArea->setObjectName("mdiArea");
+        m_pMdiArea->setViewMode(QMdiArea::TabbedView);
+        m_pMdiArea->setDocumentMode(true);
         setCentralWidget(m_pMdiArea);
         m_pConsoleView = new CConsoleView(this);
         m_pConsoleDock = new QDockWidget("Output", this);

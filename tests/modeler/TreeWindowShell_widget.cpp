@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSettings>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -121,6 +122,10 @@ TEST_F(TreeWindowShellTest, AnOpenedTreeIsAMaximisedTabThatFillsTheArea)
     EXPECT_EQ(pWindow->m_pViewWidget, pGroup->GetView());
     EXPECT_EQ(pGroup->GetView()->GetDisplaySystem(), static_cast<OxaDisplaySystem*>(pWindow));
     EXPECT_EQ(QSettings().value("recentFileList").toStringList(), QStringList{strPath});
+    const QList<QTabBar*> listTabBars = m_pMain->GetMdiArea()->findChildren<QTabBar*>();
+    ASSERT_EQ(listTabBars.size(), 1);
+    EXPECT_EQ(listTabBars.front()->tabToolTip(0), strPath);
+    EXPECT_EQ(CountOf(ConsoleText(), "does not support 3D rendering"), 0);
     ASSERT_NE(pWindow->m_pSeasonSelector, nullptr);
     EXPECT_EQ(pWindow->m_pSeasonSelector->parentWidget(), m_pMain.get());
 

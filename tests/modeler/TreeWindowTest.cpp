@@ -186,6 +186,7 @@ TEST_F(TreeWindowTest, NewWindowHasItsPropertiesWithDefaultsClampsAndOrder)
           static_cast<OxaDisplayObject*>(model.m_pAxis), static_cast<OxaDisplayObject*>(window.m_pEditHelper)})
         EXPECT_NE(std::find(vecObjects.begin(), vecObjects.end(), pObject), vecObjects.end());
     EXPECT_EQ(window.m_pEditHelper->GetName(), "Edit Helper");
+    EXPECT_EQ(m_sysApp.GetPrintedText(), "");
     EXPECT_EQ(window.GetNodeManipulator()->m_pEditHelper, window.m_pEditHelper);
 }
 
