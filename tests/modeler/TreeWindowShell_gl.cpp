@@ -1,5 +1,5 @@
-// Trees opened in the interactive main window on a real display: the tab of a tree window in the MDI area, the
-// open commands with their file chooser, and the start page of a new tree.
+// Trees opened in the interactive main window on a real display: the tab of a tree window in the MDI area (with its
+// OpenGL view), the open commands with their file chooser, and the start page of a new tree.
 #include "ConsoleView.h"
 #include "DisplaySystemGroupWidget.h"
 #include "DisplaySystemWidget.h"
