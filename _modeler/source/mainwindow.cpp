@@ -5,11 +5,18 @@
 #include "ExportManager.h"
 #include "geoexport/TreeGeometryExportCustom.h"
 
+#include "DisplaySystemGroupWidget.h"
+#include "DisplaySystemWidget.h"
+#include "tree_window/TreeWindow.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
@@ -42,8 +49,7 @@ constexpr const char* c_szBatchFatalTag = "<fatal>";
 
 MainWindow::MainWindow(bool bInteractive, bool bNothingGiven)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                               Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                               Qt::WindowCloseButtonHint),
+                               Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_pPreviousSysApp(g_pSysApp), m_bBatchMode(!bInteractive), m_bNothingGiven(bNothingGiven)
 {
     // Services are called from the first pane on: the pointer comes first.
@@ -78,9 +84,17 @@ MainWindow::MainWindow(bool bInteractive, bool bNothingGiven)
 
     if (!m_bBatchMode)
     {
-        // The interactive shell: the console fills the window until the panes are docked around it.
+        // The interactive shell: the trees' tabs in the centre, the console docked below them.
+        m_pMdiArea = new QMdiArea(this);
+        m_pMdiArea->setObjectName("mdiArea");
+        m_pMdiArea->setViewMode(QMdiArea::TabbedView);
+        m_pMdiArea->setDocumentMode(true);
+        setCentralWidget(m_pMdiArea);
         m_pConsoleView = new CConsoleView(this);
-        setCentralWidget(m_pConsoleView);
+        m_pConsoleDock = new QDockWidget("Output", this);
+        m_pConsoleDock->setObjectName("Output");
+        m_pConsoleDock->setWidget(m_pConsoleView);
+        addDockWidget(Qt::BottomDockWidgetArea, m_pConsoleDock);
     }
     SlotChangeTheme();
 
@@ -94,6 +108,12 @@ MainWindow::MainWindow(bool bInteractive, bool bNothingGiven)
 MainWindow::~MainWindow()
 {
     m_pIdleTimer->stop();
+    // Tree windows still reach the services while they go: they go first. Tabs own theirs, batch work its one.
+    delete m_pMdiArea;
+    m_pMdiArea = nullptr;
+    if (m_bBatchMode)
+        delete m_pBatchTreeWindow;
+    m_pBatchTreeWindow = nullptr;
     if (m_pEmbreeDevice != nullptr)
         rtcReleaseDevice(m_pEmbreeDevice);
     m_pEmbreeDevice = nullptr;
@@ -128,11 +148,30 @@ CTreeWindow* MainWindow::FindActiveTreeWindow(bool bPreferLoading)
         return m_pBatchTreeWindow;
     if (bPreferLoading && m_pLoadingTreeWindow != nullptr)
         return m_pLoadingTreeWindow;
-    // Tabs of tree windows come with the main form.
-    return nullptr;
+    if (m_pMdiArea == nullptr)
+        return nullptr;
+    const QMdiSubWindow* pSubWindow = m_pMdiArea->currentSubWindow();
+    const auto* pGroup =
+        pSubWindow != nullptr ? qobject_cast<const CDisplaySystemGroupWidget*>(pSubWindow->widget()) : nullptr;
+    const CDisplaySystemWidget* pView = pGroup != nullptr ? pGroup->GetView() : nullptr;
+    return pView != nullptr ? dynamic_cast<CTreeWindow*>(pView->GetDisplaySystem()) : nullptr;
 }
 
-void MainWindow::LoadTreeFile(const QString& strPath, bool bAsNew, bool bComputeDisabled) {}
+CTreeModel* MainWindow::GetActiveTreeModel(bool bPreferCurrent)
+{
+    CTreeWindow* pWindow = FindActiveTreeWindow(true);
+    return pWindow != nullptr ? &pWindow->GetModel() : nullptr;
+}
+
+CTreeDocument* MainWindow::GetActiveTreeDocument()
+{
+    return FindActiveTreeWindow(true);
+}
+
+OxaDisplaySystem* MainWindow::GetActiveDisplaySystem()
+{
+    return FindActiveTreeWindow(true);
+}
 
 bool MainWindow::ExportCommandLineTree(const std::string& strTarget, const std::string& strOptionsFile, bool bGame)
 {
@@ -183,7 +222,8 @@ void MainWindow::RequestRedrawAll()
         return;
     if (QThread::currentThread() != thread())
     {
-        QMetaObject::invokeMethod(this, [this]() { RequestRedrawAll(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this]() { RequestRedrawAll(); }, Qt::QueuedConnection);
         return;
     }
     if (!m_pDrawTimer->isActive())
@@ -197,8 +237,8 @@ void MainWindow::RequestIdle(float fMilliseconds)
     const int nMilliseconds = fMilliseconds > 0.0f ? static_cast<int>(fMilliseconds) : 0;
     if (QThread::currentThread() != thread())
     {
-        QMetaObject::invokeMethod(this, [this, nMilliseconds]() { RequestIdle(float(nMilliseconds)); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, nMilliseconds]() { RequestIdle(float(nMilliseconds)); }, Qt::QueuedConnection);
         return;
     }
     if (!m_pIdleTimer->isActive())
@@ -276,8 +316,8 @@ int MainWindow::ShowMessageBox(int nKind, const QString& strText, int nButtons, 
     }
     if (m_messageBoxHook)
         return m_messageBoxHook(nKind, strText, nButtons, nDefault);
-    static const QMessageBox::Icon c_aIcons[] = {QMessageBox::Information, QMessageBox::Question,
-                                                QMessageBox::Warning, QMessageBox::Critical};
+    static const QMessageBox::Icon c_aIcons[] = {QMessageBox::Information, QMessageBox::Question, QMessageBox::Warning,
+                                                 QMessageBox::Critical};
     QMessageBox box(c_aIcons[nKind], QCoreApplication::applicationName(), strText,
                     QMessageBox::StandardButtons(nButtons), this);
     box.setDefaultButton(QMessageBox::StandardButton(nDefault));

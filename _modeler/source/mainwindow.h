@@ -16,6 +16,8 @@
 
 class CConsoleView;
 class CTreeGeometryCustomExporter;
+class QDockWidget;
+class QMdiArea;
 class QTimer;
 
 class MainWindow : public QMainWindow, public OxaSysApp
@@ -42,9 +44,26 @@ class MainWindow : public QMainWindow, public OxaSysApp
         // the current tab; null when there is none.
         CTreeWindow* FindActiveTreeWindow(bool bPreferLoading);
 
-        // Opens a tree file in a tree window. Opening comes with the tree window: for now nothing is opened, so
-        // the batch tree window stays null.
+        // Opens a model file in a new tree window: interactively as a maximised tab of the MDI area, in batch mode
+        // as the batch tree window. A file that cannot be read leaves no window (and, interactively, leaves the
+        // recent-file list). bAsNew: the tree stays untitled; bComputeDisabled: its computing stays suspended.
         void LoadTreeFile(const QString& strPath, bool bAsNew, bool bComputeDisabled);
+        // Builds the window's view group and shows it as a maximised sub-window of the MDI area.
+        void AttachTreeWindow(CTreeWindow* pWindow);
+        // Records the file as the current one of the active tab (empty: a new tree) and at the front of the
+        // recent-file list; every "\" of the caller's string becomes "/". Nothing in batch mode.
+        void SetCurrentFile(std::string& strPath);
+        // The chosen files (empty when cancelled); the folder of the first is remembered per filter.
+        QStringList GetOpenFileNames(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                                     const QString& strName);
+        // Replaces the file dialog of GetOpenFileNames (given the parent, caption, filter and start folder);
+        // null restores the dialog.
+        using OpenFileChooser = std::function<QStringList(QWidget* pParent, const QString& strCaption,
+                                                          const QString& strFilter, const QString& strStart)>;
+        void SetOpenFileChooser(OpenFileChooser chooser) { m_openFileChooser = std::move(chooser); }
+        QMdiArea* GetMdiArea() const { return m_pMdiArea; }
+        // The property pane's header for an empty selection; nothing while the window is hidden.
+        void RefreshPropertyBarHeader();
         // The batch jobs; false when the job failed (no tree loaded among others).
         bool ExportCommandLineTree(const std::string& strTarget, const std::string& strOptionsFile, bool bGame);
         bool ExportTestData(const std::string& strDirectory);
@@ -90,8 +109,9 @@ class MainWindow : public QMainWindow, public OxaSysApp
         int MessageBoxError(const QString& strText, int nButtons, int nOption) override;
         int GetMaxTextureResolution() override { return m_nMaxTextureResolution; }
         float GetTexelDensityTarget() override { return m_fTexelDensityTarget; }
-        CTreeModel* GetActiveTreeModel(bool bPreferCurrent) override { return nullptr; }
-        CTreeDocument* GetActiveTreeDocument() override { return nullptr; }
+        CTreeModel* GetActiveTreeModel(bool bPreferCurrent) override;
+        CTreeDocument* GetActiveTreeDocument() override;
+        OxaDisplaySystem* GetActiveDisplaySystem() override;
         void OpenHelpTopic(const std::string& strAddress) override {}
         void OpenManualPage(const std::string& strPage) override {}
         bool GetExportFlag() override { return false; }
@@ -115,6 +135,10 @@ class MainWindow : public QMainWindow, public OxaSysApp
         void SlotChangeTheme(int iForce = 0);
         void SlotComputeAmbientOcclusion();
         void DockingBarsChanged() override {}
+        void UpdateRecentFileMenu();
+        void fileOpen();
+        void fileOpenComputeDisabled();
+        void fileNew();
 
     private slots:
         void OnIdle() {}
@@ -124,6 +148,7 @@ class MainWindow : public QMainWindow, public OxaSysApp
 
     private:
         int ShowMessageBox(int nKind, const QString& strText, int nButtons, int nDefault);
+        void OpenFiles(bool bComputeDisabled);
         void PrintBatchText(const std::string& strText);
         // Raises the console, refreshes it now or arms its timer, and shows the finished alert lines; GUI thread
         // only. Immediate refreshes are left to the timer unless allowed.
@@ -146,9 +171,15 @@ class MainWindow : public QMainWindow, public OxaSysApp
         RTCDeviceTy* m_pEmbreeDevice = nullptr;
 
         CConsoleView* m_pConsoleView = nullptr;
-        QWidget* m_pConsoleDock = nullptr; // the dock that holds the console, once the panes are docked
+        QDockWidget* m_pConsoleDock = nullptr; // the dock that holds the console
+        QMdiArea* m_pMdiArea = nullptr;
         CTreeWindow* m_pBatchTreeWindow = nullptr;
         CTreeWindow* m_pLoadingTreeWindow = nullptr;
+        // Set by a successful open for the idle handler: repaint the active view once, refresh the panes.
+        bool m_bRepaintOnce = false;
+        bool m_bRefreshPanes = false;
+        bool m_bFileDialogOpen = false;
+        OpenFileChooser m_openFileChooser;
         std::unique_ptr<CExportManager> m_pExportManager;
         std::vector<CTreeGeometryCustomExporter*> m_vecCustomExporters;
         MessageBoxHook m_messageBoxHook;

@@ -1,5 +1,5 @@
-// The interactive shell on a real display: the console fills the window and takes its colours from the
-// application's style sheet.
+// The interactive shell on a real display: the trees' MDI area fills the window, the console is docked below
+// it and takes its colours from the application's style sheet.
 #include "ConsoleView.h"
 #include "TempFolder.h"
 #include "TestArtifacts.h"
@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMdiArea>
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -31,7 +32,9 @@ TEST(MainWindowShell, ConsoleTakesTheStyleSheet)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         CConsoleView* pConsole = window.GetConsoleView();
         ASSERT_NE(pConsole, nullptr);
-        EXPECT_EQ(window.centralWidget(), pConsole);
+        EXPECT_EQ(window.centralWidget(), static_cast<QWidget*>(window.GetMdiArea()));
+        EXPECT_EQ(window.centralWidget()->objectName(), "mdiArea");
+        EXPECT_TRUE(pConsole->isVisible());
         QTest::qWait(20);
         const QImage image = pConsole->grab().toImage();
         SaveTestArtifact(window.grab().toImage());

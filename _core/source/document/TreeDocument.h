@@ -77,6 +77,8 @@ class CTreeDocument : public OxaDisplaySystem
         SPackageOptions& GetPackageOptions() { return m_sPackageOptions; }
         // The model file's path (UTF-8); empty while the tree has no file.
         const std::string& GetFilePath() const { return m_strFilePath; }
+        // A tree opened as the start of a new one forgets the file it came from.
+        void SetFilePath(const std::string& strPath) { m_strFilePath = strPath; }
         bool IsModified() const { return m_bModified; }
         void SetModified(bool bModified) { m_bModified = bModified; }
         bool IsComputingSuspended() const { return m_bComputingSuspended; }

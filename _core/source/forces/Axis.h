@@ -13,6 +13,8 @@ class CAxis : public OxaDisplayObject, public CGrovanithBaseObject
 
         SGuid GetClassGuid() const override;
         std::string GetClassName() const override { return "Axis"; }
+        // The view draws it like its other scene objects.
+        bool IsSceneObject() override { return true; }
 
         CTreeModel* m_pModel; // the owner
 };

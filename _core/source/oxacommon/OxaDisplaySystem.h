@@ -31,6 +31,8 @@ class OxaDisplaySystem : public OxaPropertyContainer
         virtual void OnGraphicsReady() {}
         // Frees the view's OpenGL objects.
         virtual void ReleaseViewGraphics() {}
+        // Returns the view's own colours (the frames between viewports) to their defaults.
+        virtual void ResetViewColors() {}
         virtual void MouseDown(OxaMouseState& mouseState) {}
         virtual void MouseDoubleClick(OxaMouseState& mouseState) {}
         virtual void MouseUp(OxaMouseState& mouseState) {}

@@ -124,6 +124,9 @@ class OxaProperty : public OxaBase
         bool IsMultiPropertyChild() const { return TestFlag(eFlagMultiPropertyChild); }
         void SetMultiPropertyChild(bool bChild) { AssignFlag(eFlagMultiPropertyChild, bChild); }
         bool IsInterpolatedColor() const { return TestFlag(eFlagInterpolatedColor); }
+        // Shown but not editable in the property pane; code and the model-file reader still set the value.
+        bool IsReadOnly() const { return TestFlag(eFlagReadOnly); }
+        void SetReadOnly(bool bReadOnly) { AssignFlag(eFlagReadOnly, bReadOnly); }
 
         // A node's own copy of a template property mirrors one of the node's value slots: the slot it mirrors
         // and the type code of the record it was built from. Null and 0 for ordinary properties.
@@ -148,6 +151,7 @@ class OxaProperty : public OxaBase
             eFlagSaved = 1 << 4,
             eFlagMultiPropertyChild = 1 << 5,
             eFlagInterpolatedColor = 1 << 6,
+            eFlagReadOnly = 1 << 7,
         };
         bool TestFlag(EFlag eFlag) const { return (m_uiFlags.load(std::memory_order_relaxed) & eFlag) != 0; }
         void AssignFlag(EFlag eFlag, bool bSet)

@@ -1,0 +1,6 @@
+#include "ResolutionSelector.h"
+
+CResolutionSelector::CResolutionSelector(QWidget* pParent) : QWidget(pParent, Qt::Popup)
+{
+    setObjectName("ResolutionSelector");
+}

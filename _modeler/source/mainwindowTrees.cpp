@@ -1,0 +1,220 @@
+// MainWindow: opening and creating trees, the current file and the open-file dialog.
+#include "mainwindow.h"
+
+#include "DisplaySystemGroupWidget.h"
+#include "GenerationEditor.h"
+#include "LaunchDialog.h"
+#include "generators/Generator.h"
+#include "tree_window/TreeWindow.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabBar>
+#include <algorithm>
+
+namespace
+{
+constexpr const char* c_szModelFolderKey = "FilterDirectories/Grovanith Model Files (*.gvm)";
+constexpr const char* c_szOpenCaption = "Open Grovanith Model File";
+constexpr const char* c_szRestrictedFilter = "Grovanith Restricted Model Files (*.gvl);;";
+constexpr int c_nRecentFiles = 16;
+} // namespace
+
+void MainWindow::LoadTreeFile(const QString& strPath, bool bAsNew, bool bComputeDisabled)
+{
+    // Batch work keeps one tree: a later open replaces it.
+    if (m_bBatchMode)
+    {
+        delete m_pBatchTreeWindow;
+        m_pBatchTreeWindow = nullptr;
+    }
+    auto* pWindow = new CTreeWindow();
+    m_pLoadingTreeWindow = pWindow;
+    m_pBatchTreeWindow = pWindow;
+    pWindow->AddDisplayObject(&pWindow->GetModel());
+
+    const std::string strPathUtf8 = strPath.toUtf8().toStdString();
+    if (!pWindow->OpenModelFile(strPathUtf8, bComputeDisabled))
+    {
+        m_pLoadingTreeWindow = nullptr;
+        m_pBatchTreeWindow = nullptr;
+        // An unattended job must not cost the user the entries of their own list.
+        if (!m_bBatchMode)
+        {
+            QSettings settings;
+            QStringList listFiles = settings.value("recentFileList").toStringList();
+            listFiles.removeAll(strPath);
+            settings.setValue("recentFileList", listFiles);
+            UpdateRecentFileMenu();
+        }
+        delete pWindow;
+        ActivateTreeWindow(nullptr);
+    }
+    else
+    {
+        if (!m_bBatchMode)
+            AttachTreeWindow(pWindow);
+        if (bAsNew)
+        {
+            pWindow->SetFilePath(std::string());
+            pWindow->SetName("New Grovanith");
+        }
+        else
+        {
+            std::string strCurrent = strPathUtf8;
+            SetCurrentFile(strCurrent);
+        }
+        if (!m_bBatchMode)
+        {
+            CTreeModel& model = pWindow->GetModel();
+            std::vector<CLink*> vecLinks;
+            for (CGenerator* pGenerator : model.m_vecGenerators)
+            {
+                vecLinks.clear();
+                model.GetLinksFromGenerator(pGenerator, vecLinks);
+                pGenerator->m_bHasDescendants = !vecLinks.empty();
+            }
+            bool bSelectedSpineOrSubDiv = false;
+            bool bSelectedLeaf = false;
+            if (HasLegacyGenerators(&model, bSelectedSpineOrSubDiv, bSelectedLeaf))
+                Print("<warning>This model uses legacy generators.  Consider upgrading them in the Generation "
+                      "Editor for better peformance and more modeling features.\n");
+        }
+        m_bRepaintOnce = true;
+        if (!bAsNew)
+            QSettings().setValue(c_szModelFolderKey, QFileInfo(strPath).absolutePath());
+        m_bRefreshPanes = true;
+    }
+    m_pLoadingTreeWindow = nullptr;
+    RefreshMeshPane();
+    DockingBarsChanged();
+    RequestRedrawAll();
+}
+
+void MainWindow::AttachTreeWindow(CTreeWindow* pWindow)
+{
+    if (pWindow == nullptr || m_pMdiArea == nullptr)
+        return;
+    auto* pGroup =
+        new CDisplaySystemGroupWidget(static_cast<CTreeDocument*>(pWindow), this, GetSurfaceFormat(), nullptr);
+    pWindow->SetupGui(pGroup);
+    QMdiSubWindow* pSubWindow = m_pMdiArea->addSubWindow(pGroup);
+    pSubWindow->showMaximized();
+    pWindow->ResetViewColors();
+    pGroup->update();
+    pGroup->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::SetCurrentFile(std::string& strPath)
+{
+    if (m_bBatchMode)
+        return;
+    if (!strPath.empty())
+    {
+        std::replace(strPath.begin(), strPath.end(), '\\', '/');
+        const QString strFile = QString::fromUtf8(strPath.c_str());
+        QSettings settings;
+        QStringList listFiles = settings.value("recentFileList").toStringList();
+        listFiles.removeAll(strFile);
+        listFiles.prepend(strFile);
+        while (listFiles.size() > c_nRecentFiles)
+            listFiles.removeLast();
+        settings.setValue("recentFileList", listFiles);
+        UpdateRecentFileMenu();
+    }
+    if (QMdiSubWindow* pSubWindow = m_pMdiArea != nullptr ? m_pMdiArea->currentSubWindow() : nullptr)
+    {
+        if (strPath.empty())
+            pSubWindow->setWindowTitle("New Grovanith[*]");
+        else
+        {
+            const size_t nSeparator = strPath.find_last_of("/\\");
+            const std::string strName = nSeparator == std::string::npos ? strPath : strPath.substr(nSeparator + 1);
+            pSubWindow->setWindowTitle(QString::fromUtf8(strName.c_str()) + "[*]");
+            const QList<QTabBar*> listTabBars = m_pMdiArea->findChildren<QTabBar*>();
+            if (listTabBars.size() == 1)
+                listTabBars.front()->setTabToolTip(listTabBars.front()->currentIndex(),
+                                                   QString::fromUtf8(strPath.c_str()));
+        }
+    }
+    DockingBarsChanged();
+}
+
+void MainWindow::UpdateRecentFileMenu() {}
+
+void MainWindow::RefreshPropertyBarHeader() {}
+
+QStringList MainWindow::GetOpenFileNames(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                                         const QString& strName)
+{
+    const QString strKey = "FilterDirectories/" + strFilter;
+    const qsizetype nSeparator = std::max(strName.lastIndexOf('/'), strName.lastIndexOf('\\'));
+    QString strStart;
+    if (nSeparator >= 0)
+        strStart = strName.left(nSeparator + 1);
+    else
+    {
+        const QString strApplication = QString::fromUtf8(m_strApplicationDir.c_str());
+        const QFileInfo samples(strApplication + "/../../../samples/");
+        const QString strDefault = samples.exists() ? samples.canonicalFilePath() : QString();
+        strStart = QSettings().value(strKey, strDefault).toString();
+        if (!strName.isEmpty())
+            strStart += "/" + strName;
+        if (!QFileInfo::exists(strStart))
+            strStart = strApplication + "/../samples/";
+    }
+
+    m_bFileDialogOpen = true;
+    const QStringList listFiles = m_openFileChooser
+                                      ? m_openFileChooser(pParent, strCaption, strFilter, strStart)
+                                      : QFileDialog::getOpenFileNames(pParent, strCaption, strStart, strFilter);
+    m_bFileDialogOpen = false;
+    if (!listFiles.isEmpty())
+        QSettings().setValue(strKey, QFileInfo(listFiles.front()).absolutePath());
+    RequestRedrawAll();
+    QCoreApplication::processEvents();
+    return listFiles;
+}
+
+void MainWindow::OpenFiles(bool bComputeDisabled)
+{
+    QString strFilter = "Grovanith Files (*.gvm *.gvl);;Grovanith Model Files (*.gvm);;";
+    if (!bComputeDisabled)
+        strFilter += "Grovanith Engine Files (*.gve);;";
+    strFilter += c_szRestrictedFilter;
+    for (const QString& strFile : GetOpenFileNames(this, c_szOpenCaption, strFilter, QString()))
+        LoadTreeFile(strFile, false, bComputeDisabled);
+}
+
+void MainWindow::fileOpen()
+{
+    OpenFiles(false);
+}
+
+void MainWindow::fileOpenComputeDisabled()
+{
+    OpenFiles(true);
+}
+
+void MainWindow::fileNew()
+{
+    CLaunchDialog dialog(this);
+    const bool bVfx = QSettings().value("NewType").toString() == "VFX";
+    dialog.m_pVfxButton->setChecked(bVfx);
+    dialog.m_pGamesButton->setChecked(!bVfx);
+    dialog.m_pThirdKindButton->setChecked(false);
+    dialog.m_pRecentButton->setChecked(false);
+    dialog.m_pSamplesButton->setChecked(false);
+    dialog.m_pNewButton->setChecked(true);
+    dialog.ChangeTab();
+    dialog.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    dialog.exec();
+    QSettings().setValue("ShowNewOnStart", dialog.m_pShowOnStartCheck->isChecked());
+}

@@ -1,0 +1,169 @@
+#pragma once
+// CTreeWindow: the document window of one open tree. It is the tree's document (and through it holds the model),
+// the display system its view widget shows, and the owner of the 3D view, its own view settings (the window
+// properties), a demo camera, the vertex edit helper and the tool bar's pop-ups. Made without arguments with the
+// default scene of a new model; the main window then reads a model file into it and, interactively, builds its
+// widgets. Works without widgets or a GL context (batch work and private models of dialogs). GUI thread only.
+#include "QtGuiLayer.h"
+#include "document/TreeDocument.h"
+#include "oxacommon/GrovanithBaseObject.h"
+#include "oxacommon/OxaTexture.h"
+#include "oxacommon/OxaTextureText.h"
+#include "tree_window/3d_display_system/3dDisplaySystem.h"
+#include "tree_window/3d_display_system/DemoCamera.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QPointer>
+#include <vector>
+
+class CEditHelper;
+class CProjection;
+class CResolutionSelector;
+class CSeasonSelector;
+class QTimer;
+class QWidget;
+
+// A screen rectangle as min x, min y, max x, max y; empty while min > max.
+struct SOverlayBox
+{
+        float m_fMinX = 3.402823466e+38f;
+        float m_fMinY = 3.402823466e+38f;
+        float m_fMaxX = -3.402823466e+38f;
+        float m_fMaxY = -3.402823466e+38f;
+};
+
+class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDocument, public CQtGuiLayer
+{
+        Q_OBJECT
+
+    public:
+        // The size of the window property table; ids 8 to 13 stay empty.
+        static constexpr int c_nWindowPropertyIds = 109;
+        // Ids of the properties the window's own operations name.
+        enum EWindowPropertyId : int
+        {
+            WP_UPDATE_AUTOMATIC_PLANES = 31,
+            WP_MANUAL_NEAR_PLANE = 32,
+            WP_MANUAL_FAR_PLANE = 33,
+            WP_RESET_TO_DEFAULTS = 43,
+            WP_HOVER_OBJECT = 54,
+            WP_HOVER_Y_PERCENT = 58,
+        };
+
+        CTreeWindow();
+        ~CTreeWindow() override;
+
+        // Renames the document; always accepted.
+        bool SetName(const std::string& strName) override;
+
+        SGuid GetClassGuid() const override;
+        std::string GetClassName() const override { return "Tree Window"; }
+        bool IsActionProperty(OxaProperty* pProperty) override;
+        bool IsPropertyVisible(OxaProperty* pProperty) override { return true; }
+
+        // The model, then the view, then the remembered degradation and extras states.
+        void SaveXml(OxaXMLInterface& xml) override;
+        void LoadXml(OxaXMLInterface& xml) override;
+
+        // View hooks.
+        void ResetViewColors() override;
+        // With the view's context current: the light, the wind object and the axis, then the model, get their
+        // graphics; the next frame computes ambient occlusion once.
+        void OnGraphicsReady() override;
+        void ReleaseViewGraphics() override;
+        void Resize(int nWidth, int nHeight) override;
+        void SetViewCursor(int nCursorShape) override;
+        void AddDisplayObject(OxaDisplayObject* pObject) override;
+        void RemoveDisplayObject(OxaDisplayObject* pObject) override;
+        void GetDisplayObjects(std::vector<OxaDisplayObject*>& vecObjects) override;
+        CNodeManipulator* GetNodeManipulator() override { return &m_DisplaySystem.m_nodeManipulator; }
+
+        // Builds the window's widgets in its display group (interactive only); keeps the group's view.
+        void SetupGui(QWidget* pGroupWidget);
+
+        // The property of the window-property id; null for an unused id or one out of range.
+        OxaProperty* GetWindowProperty(int nId) const;
+
+        CTreeModel& GetTreeModel() { return GetModel(); }
+
+    public slots:
+        void SlotTexturesFinishedStreaming() {}
+
+    public:
+        QWidget* m_pViewWidget = nullptr;
+        std::vector<OxaProperty*> m_vecProperties;
+        C3dDisplaySystem m_DisplaySystem;
+        int m_nWidth = 1;
+        int m_nHeight = 1;
+        OxaVec3 m_vecPickNear;
+        OxaVec3 m_vecPickFar;
+        OxaTextureText m_TextFont;
+        OxaTexture m_texStrengthIndicator;
+        OxaTexture m_texStrengthIndicatorOutline;
+
+        // Overlay controls: the LOD slider and the four bars of the wind panel.
+        float m_fLodSliderStart = 0.0f;
+        float m_fLodSliderEnd = 0.0f;
+        bool m_bLodKnobHovered = false;
+        bool m_bLodKnobDragged = false;
+        float m_fLodGrabOffset = 0.0f;
+        bool m_bLodMenuHovered = false;
+        SOverlayBox m_boxLodSlider;
+        SOverlayBox m_boxLodMenu;
+        bool m_abWindBarHovered[4] = {};
+        bool m_abWindBarDragged[4] = {};
+        float m_afWindBarGrabOffset[4] = {};
+        SOverlayBox m_aboxWindBars[4];
+
+        unsigned int m_nShadowFramebuffer = 0;
+        unsigned int m_nShadowTexture = 0;
+        int m_nShadowSize = 1024;
+        bool m_bShadowsValid = true;
+        bool m_bRecreateShadows = true;
+        OxaTexture m_texWindNoise;
+        CDemoCamera m_DemoCamera;
+        bool m_bBeautyRender = false;
+        bool m_bUpdatingToolbar = false;
+        bool m_bRefreshManipulator = false;
+        bool m_bRestoreLowDetailNav = true;
+        bool m_bRestoreInteractiveDegradation = false;
+        int m_nRestoreExtras = 32;
+        void* m_pFbxCameraScene = nullptr;
+        QWidget* m_pRibbon = nullptr;
+        bool m_bRenderingImage = false;
+        int m_nDragNavigation = 0;
+        bool m_bCompressedToolbar = false;
+        bool m_bLightmapPicked = false;
+        bool m_bEditNodeLost = false;
+        float m_fFadeTarget = 1.0f;
+        float m_fFadeStart = 1.0f;
+        float m_fFadeValue = 1.0f;
+        float m_fFadeEnd = -1.0f;
+        // Parented to the main window, which may go first: the pointers then read null instead of dangling.
+        QPointer<CSeasonSelector> m_pSeasonSelector;
+        QPointer<CResolutionSelector> m_pResolutionSelector;
+        bool m_bHoverTipShown = false;
+        QTimer* m_pHoverTimer = nullptr;
+        SOverlayBox m_boxOverlay;
+        float m_fCaptureStart = -1.0f;
+        std::vector<OxaDisplayObject*> m_vecAnchors;
+        bool m_bReplaceAnchors = false;
+        CEditHelper* m_pEditHelper = nullptr;
+        bool m_bUpdatingEditButtons = false;
+        SOverlayBox m_boxMessageBar;
+        bool m_bMessageBarHovered = false;
+        QWidget* m_pMessagesDialog = nullptr;
+        CProjection* m_pSavedProjection = nullptr;
+        int m_nSavedLayout = 0;
+        int m_nSavedViewport = 2;
+        bool m_bViewSaved = false;
+        // Set when the view's graphics became ready: the next frame computes ambient occlusion once.
+        bool m_bGraphicsReadyRequest = false;
+
+    private:
+        // The window properties with their combo items, defaults and clamps, in creation order.
+        void CreateWindowProperties();
+};
+
+Q_DECLARE_METATYPE(CTreeWindow*)

@@ -1,0 +1,263 @@
+// Trees opened in the interactive main window on a real display: the tab of a tree window in the MDI area (with its
+// OpenGL view), the open commands with their file chooser, and the start page of a new tree.
+#include "ConsoleView.h"
+#include "DisplaySystemGroupWidget.h"
+#include "DisplaySystemWidget.h"
+#include "LaunchDialog.h"
+#include "SeasonSelector.h"
+#include "TempFolder.h"
+#include "TestArtifacts.h"
+#include "generators/Generator.h"
+#include "mainwindow.h"
+#include "model/SceneFactories.h"
+#include "nodes/StartNode/StartNode.h"
+#include "tree_window/TreeWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace
+{
+int CountOf(const std::string& strText, const std::string& strPart)
+{
+    int nCount = 0;
+    for (size_t nAt = strText.find(strPart); nAt != std::string::npos; nAt = strText.find(strPart, nAt + 1))
+        ++nCount;
+    return nCount;
+}
+
+class TreeWindowShellTest : public ::testing::Test
+{
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE(m_folder.IsValid());
+            ASSERT_TRUE(QDir(m_folder.Path()).mkpath("bin"));
+            ASSERT_TRUE(QDir(m_folder.Path()).mkpath("app_data"));
+            ASSERT_TRUE(QDir(m_folder.Path()).mkpath("settings"));
+            ASSERT_TRUE(QDir(m_folder.Path()).mkpath("trees"));
+            QSettings::setDefaultFormat(QSettings::IniFormat);
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.FilePath("settings"));
+            QSettings().clear();
+            m_strCurrent = QDir::currentPath();
+            m_font = QApplication::font();
+            MainWindow::SetApplicationDirOverride(m_folder.FilePathUtf8("bin"));
+            m_pMain = std::make_unique<MainWindow>(true, true);
+            // Nothing here may wait for a person: boxes are recorded instead.
+            m_pMain->SetMessageBoxHook(
+                [this](int nKind, const QString& strText, int nButtons, int nDefault)
+                {
+                    m_listBoxes.append(strText);
+                    return nDefault;
+                });
+            m_pMain->resize(640, 480);
+            m_pMain->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain.get()));
+        }
+        void TearDown() override
+        {
+            m_pMain.reset();
+            MainWindow::SetApplicationDirOverride("");
+            QDir::setCurrent(m_strCurrent);
+            qApp->setStyleSheet(QString());
+            QApplication::setFont(m_font);
+            QSettings().clear();
+            QSettings::setDefaultFormat(QSettings::NativeFormat);
+        }
+
+        // A model of the root, a trunk below it and, with bLeaf, an older leaf generator below the trunk.
+        QString SaveModel(const char* szName, bool bLeaf)
+        {
+            CTreeWindow window;
+            window.AddDisplayObject(&window.GetModel());
+            CTreeModel& model = window.GetModel();
+            CGenerator* pTrunk = CreateGenerator(&model, model.GetNodeTemplate("Branch"));
+            pTrunk->SetName("Trunk");
+            LinkGenerators(&model, model.m_pRootNode->GetGenerator(), pTrunk);
+            if (bLeaf)
+            {
+                CGenerator* pLeaf = CreateGenerator(&model, model.GetNodeTemplate("Leaf"));
+                pLeaf->SetName("Leaves");
+                LinkGenerators(&model, pTrunk, pLeaf);
+            }
+            const QString strPath = m_folder.FilePath(QString("trees/") + szName);
+            EXPECT_TRUE(window.SaveModelFile(strPath.toStdString()));
+            return strPath;
+        }
+        QList<QMdiSubWindow*> SubWindows() const
+        {
+            return m_pMain->GetMdiArea()->subWindowList(QMdiArea::CreationOrder);
+        }
+        std::string ConsoleText() const { return m_pMain->GetConsoleView()->GetPrintState().m_strHtml; }
+
+        CTempFolder m_folder;
+        QString m_strCurrent;
+        QFont m_font;
+        std::unique_ptr<MainWindow> m_pMain;
+        QStringList m_listBoxes;
+};
+
+TEST_F(TreeWindowShellTest, AnOpenedTreeIsAMaximisedTabThatFillsTheArea)
+{
+    const QString strPath = SaveModel("tree.gvm", true);
+    m_pMain->LoadTreeFile(strPath, false, false);
+    ASSERT_EQ(SubWindows().size(), 1);
+    QMdiSubWindow* pSubWindow = SubWindows().front();
+    EXPECT_TRUE(pSubWindow->isMaximized());
+    EXPECT_EQ(pSubWindow->windowTitle(), "tree.gvm[*]");
+    auto* pGroup = qobject_cast<CDisplaySystemGroupWidget*>(pSubWindow->widget());
+    ASSERT_NE(pGroup, nullptr);
+    CTreeWindow* pWindow = m_pMain->FindActiveTreeWindow(false);
+    ASSERT_NE(pWindow, nullptr);
+    EXPECT_EQ(pWindow->m_pViewWidget, pGroup->GetView());
+    EXPECT_EQ(pGroup->GetView()->GetDisplaySystem(), static_cast<OxaDisplaySystem*>(pWindow));
+    EXPECT_EQ(QSettings().value("recentFileList").toStringList(), QStringList{strPath});
+    const QList<QTabBar*> listTabBars = m_pMain->GetMdiArea()->findChildren<QTabBar*>();
+    ASSERT_EQ(listTabBars.size(), 1);
+    EXPECT_EQ(listTabBars.front()->tabToolTip(0), strPath);
+    EXPECT_EQ(CountOf(ConsoleText(), "does not support 3D rendering"), 0);
+    ASSERT_NE(pWindow->m_pSeasonSelector, nullptr);
+    EXPECT_EQ(pWindow->m_pSeasonSelector->parentWidget(), m_pMain.get());
+
+    // Generators with outgoing links know they have children; the leaf generator is of an older kind.
+    for (CGenerator* pGenerator : pWindow->GetModel().m_vecGenerators)
+        EXPECT_EQ(pGenerator->m_bHasDescendants, pGenerator->GetName() != "Leaves") << pGenerator->GetName();
+    EXPECT_EQ(CountOf(ConsoleText(), "This model uses legacy generators."), 1);
+    EXPECT_EQ(CountOf(ConsoleText(), "for better peformance"), 1);
+
+    // The view is shown and has drawn: its graphics became ready.
+    QTest::qWait(50);
+    EXPECT_TRUE(pWindow->m_bGraphicsReadyRequest);
+    const QWidget* pViewport = m_pMain->GetMdiArea()->viewport();
+    EXPECT_EQ(pSubWindow->size(), pViewport->size());
+    const QImage image = m_pMain->grab().toImage();
+    SaveTestArtifact(image);
+    ASSERT_FALSE(image.isNull());
+    const QPoint center = pGroup->GetView()->mapTo(m_pMain.get(), pGroup->GetView()->rect().center());
+    EXPECT_NE(image.pixelColor(center * image.devicePixelRatio()), QColor(Qt::transparent));
+
+    // Deleting the tab's widget destroys the window once.
+    int nDestroyed = 0;
+    QObject::connect(pWindow, &QObject::destroyed, [&nDestroyed]() { ++nDestroyed; });
+    delete pGroup;
+    EXPECT_EQ(nDestroyed, 1);
+    EXPECT_EQ(m_pMain->FindActiveTreeWindow(false), nullptr);
+}
+
+TEST_F(TreeWindowShellTest, AFailedOpenLeavesNoTabAndDropsThePathFromTheRecentList)
+{
+    const QString strModel = SaveModel("fine.gvm", false);
+    m_pMain->LoadTreeFile(strModel, false, false);
+    ASSERT_EQ(SubWindows().size(), 1);
+    EXPECT_EQ(CountOf(ConsoleText(), "legacy generators"), 0);
+
+    const QString strBad = m_folder.WriteFile("trees/bad.gvm", "not a model\n");
+    QSettings().setValue("recentFileList", QStringList{"/a.gvm", strBad, "/b.gvm", strBad, "/c.gvm"});
+    m_pMain->LoadTreeFile(strBad, false, false);
+    EXPECT_EQ(SubWindows().size(), 1);
+    EXPECT_EQ(QSettings().value("recentFileList").toStringList(), (QStringList{"/a.gvm", "/b.gvm", "/c.gvm"}));
+}
+
+TEST_F(TreeWindowShellTest, OpenCommandsOpenEveryChosenFileInItsOwnTab)
+{
+    const QStringList listFiles = {SaveModel("one.gvm", false), SaveModel("two.gvm", false),
+                                   SaveModel("three.gvm", false)};
+    QString strCaption;
+    QString strFilter;
+    m_pMain->SetOpenFileChooser(
+        [&](QWidget* pParent, const QString& strGivenCaption, const QString& strGivenFilter, const QString& strStart) {
+            strCaption = strGivenCaption;
+            strFilter = strGivenFilter;
+            return listFiles;
+        });
+    m_pMain->fileOpen();
+    EXPECT_EQ(strCaption, "Open Grovanith Model File");
+    EXPECT_TRUE(strFilter.startsWith("Grovanith Files (*.gvm *.gvl);;Grovanith Model Files (*.gvm);;Grovanith "
+                                     "Engine Files (*.gve);;"))
+        << strFilter.toStdString();
+    const QList<QMdiSubWindow*> listSubWindows = SubWindows();
+    ASSERT_EQ(listSubWindows.size(), 3);
+    EXPECT_EQ(listSubWindows[0]->windowTitle(), "one.gvm[*]");
+    EXPECT_EQ(listSubWindows[1]->windowTitle(), "two.gvm[*]");
+    EXPECT_EQ(listSubWindows[2]->windowTitle(), "three.gvm[*]");
+    EXPECT_EQ(QSettings().value("recentFileList").toStringList(),
+              (QStringList{listFiles[2], listFiles[1], listFiles[0]}));
+    EXPECT_EQ(QSettings().value("FilterDirectories/" + strFilter).toString(), m_folder.FilePath("trees"));
+    for (QMdiSubWindow* pSubWindow : listSubWindows)
+    {
+        auto* pGroup = qobject_cast<CDisplaySystemGroupWidget*>(pSubWindow->widget());
+        ASSERT_NE(pGroup, nullptr);
+        EXPECT_FALSE(static_cast<CTreeWindow*>(pGroup->GetView()->GetDisplaySystem())->IsComputingSuspended());
+    }
+
+    m_pMain->SetOpenFileChooser([&](QWidget*, const QString&, const QString& strGivenFilter, const QString&) {
+        strFilter = strGivenFilter;
+        return QStringList{listFiles[0]};
+    });
+    m_pMain->fileOpenComputeDisabled();
+    EXPECT_FALSE(strFilter.contains("*.gve"));
+    ASSERT_EQ(SubWindows().size(), 4);
+    auto* pGroup = qobject_cast<CDisplaySystemGroupWidget*>(SubWindows().back()->widget());
+    ASSERT_NE(pGroup, nullptr);
+    EXPECT_TRUE(static_cast<CTreeWindow*>(pGroup->GetView()->GetDisplaySystem())->IsComputingSuspended());
+
+    // Cancelling opens nothing.
+    m_pMain->SetOpenFileChooser([](QWidget*, const QString&, const QString&, const QString&) { return QStringList(); });
+    m_pMain->fileOpen();
+    EXPECT_EQ(SubWindows().size(), 4);
+}
+
+TEST_F(TreeWindowShellTest, NewTreeStartPageFollowsTheStoredKind)
+{
+    const struct
+    {
+            const char* m_szNewType; // null: not stored
+            bool m_bVfx;
+            bool m_bShowOnStart;
+    } aCases[] = {
+        {"VFX", true, false},
+        {"vfx", false, true},
+        {"Games", false, false},
+        {nullptr, false, true},
+    };
+    for (const auto& test : aCases)
+    {
+        SCOPED_TRACE(test.m_szNewType != nullptr ? test.m_szNewType : "(none)");
+        QSettings().remove("NewType");
+        if (test.m_szNewType != nullptr)
+            QSettings().setValue("NewType", test.m_szNewType);
+        bool bSeen = false;
+        QTimer::singleShot(0, [&]() {
+            auto* pDialog = m_pMain->findChild<CLaunchDialog*>();
+            ASSERT_NE(pDialog, nullptr);
+            bSeen = true;
+            EXPECT_TRUE(pDialog->isModal());
+            EXPECT_EQ(pDialog->m_pVfxButton->isChecked(), test.m_bVfx);
+            EXPECT_EQ(pDialog->m_pGamesButton->isChecked(), !test.m_bVfx);
+            EXPECT_FALSE(pDialog->m_pThirdKindButton->isChecked());
+            EXPECT_FALSE(pDialog->m_pThirdKindButton->isVisibleTo(pDialog));
+            EXPECT_TRUE(pDialog->m_pNewButton->isChecked());
+            EXPECT_FALSE(pDialog->m_pRecentButton->isChecked());
+            EXPECT_EQ(pDialog->GetCurrentPage(), CLaunchDialog::ePageNew);
+            SaveTestArtifact(pDialog->grab().toImage());
+            pDialog->m_pShowOnStartCheck->setChecked(test.m_bShowOnStart);
+            pDialog->m_pCancelButton->click();
+        });
+        m_pMain->fileNew();
+        EXPECT_TRUE(bSeen);
+        EXPECT_EQ(QSettings().value("ShowNewOnStart").toBool(), test.m_bShowOnStart);
+        EXPECT_EQ(m_pMain->findChild<CLaunchDialog*>(), nullptr);
+    }
+}
+
+} // namespace
