@@ -9,6 +9,7 @@
 #include "nodes/BranchNode/BranchNodeTemplate.h"
 #include "nodes/BranchNode/BranchTiling.h"
 #include "nodes/BranchNode/BranchVertexData.h"
+#include "nodes/BranchNode/ObstructionSceneOwner.h"
 #include "nodes/BranchNode/WeldRing.h"
 #include "nodes/core/SkinInterpolation.h"
 
@@ -83,20 +84,17 @@ bool CBranchNode::ComputeObstruction(const OxaVec3& vecPos, const OxaVec3& /*vec
     sContext.m_nMaxIterations = 30;
     sContext.m_fDeflectionLimit = 90.0f;
     sContext.m_nLookAhead = 4;
-    if (!SetupObstructionScene(sContext) || sContext.m_pSuperscene == nullptr)
-    {
-        if (sContext.m_pSuperscene != nullptr)
-            rtcReleaseScene(sContext.m_pSuperscene);
+    bool bNotReady = false;
+    SetupObstructionScene(sContext, false, bNotReady);
+    SObstructionSceneOwner sSceneOwner(sContext);
+    if (sContext.m_pSuperscene == nullptr)
         return false;
-    }
     const float d = m_fStartRadius * 1.1864705f;
     const OxaVec3 vecStart = vecPos + vecT * d;
     bool bObstructed = false;
     bool bLimitExceeded = false;
     FindObstruction(nullptr, vecT, vecStart, vecResult, &sContext, bObstructed, 2.0f * m_fStartRadius, d, d,
                     bLimitExceeded, nullptr);
-    rtcReleaseScene(sContext.m_pSuperscene);
-    sContext.m_pSuperscene = nullptr;
     return true;
 }
 
