@@ -151,6 +151,7 @@ TEST_F(NodeModePlacementLimits, RecordsAreTheSameOnOneAndEightThreads)
     auto* pBifurcation = static_cast<CGenAlgBifurcation*>(m_generator.GetMode(c_nTreeBifurcation));
     pBifurcation->m_pAlign->SetValue(0.7f);
     CountMode(c_nTreeFlood)->m_pRelative->SetValue(2.0f);
+    CountMode(c_nTreeParent)->m_pAbsolute->m_fValue = 3.0f;
     CountMode(c_nTreeParent)->m_pAbsolute->m_fVariance = 2.0f;
     CountMode(c_nTreeParent)->m_pAbsolute->NotifyValuesChanged();
     m_generator.m_pSizeScalar->m_fVariance = 0.3f;
