@@ -350,6 +350,17 @@ void CScriptedNode::GetSpineSegment(std::vector<std::pair<float, float>>& vecBen
     vecBends = m_vecSpineBends;
 }
 
+void CScriptedNode::FindBifurcationPoints(std::vector<std::pair<float, float>>& vecPoints, bool bUsePreEditSpine,
+                                          float fThreshold, float fFraction, float fHalfSpacing, float fLocality) const
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutexBifurcationQuery);
+        ++m_nBifurcationQueries;
+        m_sBifurcationQuery = {bUsePreEditSpine, fThreshold, fFraction, fHalfSpacing, fLocality};
+    }
+    vecPoints = m_vecBifurcationPoints;
+}
+
 bool CScriptedNode::IsMeshBased() const
 {
     return m_bIsMeshBased;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,10 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         bool GetExtensionEnd(int nIndex, OxaVec3& vecPoint, OxaVec3& vecAxis, bool& bSkinny, bool& bBreak) const override;
         void GetBifurcationInfo(int& nForks, float& fPosition) const override;
         void GetSpineSegment(std::vector<std::pair<float, float>>& vecBends) const override;
+        // Answers m_vecBifurcationPoints and records the arguments of the last call in m_sBifurcationQuery.
+        void FindBifurcationPoints(std::vector<std::pair<float, float>>& vecPoints, bool bUsePreEditSpine,
+                                   float fThreshold, float fFraction, float fHalfSpacing,
+                                   float fLocality) const override;
         bool IsMeshBased() const override;
         void PlaceOnMesh(ChildPlacementQueue& queue, CGenerator* pGenerator, uint32_t uiSeedOffset, int nAnchorChoice,
                          float fFirst, float fLast) override;
@@ -173,6 +178,20 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         float m_fForkPosition = 1.0f;
         // Spine bends: (position along the spine, bend angle in degrees); empty without a spine.
         std::vector<std::pair<float, float>> m_vecSpineBends;
+        // Bifurcation points: (position along the node, angle around it in turns), and the last query's
+        // arguments with a count of calls.
+        std::vector<std::pair<float, float>> m_vecBifurcationPoints;
+        struct SBifurcationQuery
+        {
+                bool m_bUsePreEditSpine = false;
+                float m_fThreshold = 0.0f;
+                float m_fFraction = 0.0f;
+                float m_fHalfSpacing = 0.0f;
+                float m_fLocality = 0.0f;
+        };
+        mutable std::mutex m_mutexBifurcationQuery; // parents are asked from several threads
+        mutable SBifurcationQuery m_sBifurcationQuery;
+        mutable int m_nBifurcationQueries = 0;
         // Anchors: with m_bIsMeshBased the node places its children at its anchors, one placement per entry of
         // m_vecAnchorPlacements (the generator filled in). The last call's anchor choice is kept.
         bool m_bIsMeshBased = false;

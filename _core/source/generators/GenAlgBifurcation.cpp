@@ -1,10 +1,16 @@
 #include "generators/GenAlgBifurcation.h"
 
+#include "generators/Generator.h"
+#include "nodes/core/Node.h"
 #include "oxacommon/OxaProperty.h"
+#include "oxacommon/RandomTable.h"
 #include "oxacommon/SplineProperty.h"
 #include "tables/CurveDefaults.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -59,9 +65,85 @@ void CGenAlgBifurcation::UpdateState()
     m_bRegeneration = IsAnyOwnPropertyChanged();
 }
 
-bool CGenAlgBifurcation::ComputePlacements(uint32_t /*uiSeed*/, ChildPlacementQueue& /*queue*/, CNode* /*pParent*/,
-                                           float* /*pfFirst*/, float* /*pfLast*/, float /*fFactor*/)
+bool CGenAlgBifurcation::ComputePlacements(uint32_t uiSeed, ChildPlacementQueue& queue, CNode* pParent,
+                                           float* pfFirst, float* pfLast, float fFactor)
 {
+    const size_t nListStart = queue.size();
+    const float w = GetGenerationWeight(fFactor);
+    if (!(w > 0.0f))
+        return true;
+    SPlacementCursors sCursors = SeedCursors(uiSeed);
+    const CGenerator& generator = *m_pGenerator;
+
+    const float fFirst = generator.EvaluatePropertyForNode(pParent, generator.m_pFirst, &sCursors.a, 0.0f);
+    const float fLast = generator.EvaluatePropertyForNode(pParent, generator.m_pLast, &sCursors.a, 0.0f);
+    if (pfFirst != nullptr)
+        *pfFirst = fFirst;
+    if (pfLast != nullptr)
+        *pfLast = fLast;
+    if (fFirst == fLast)
+        return true;
+
+    const float fThreshold = generator.EvaluatePropertyForNode(pParent, m_pThreshold, &sCursors.a, 0.0f);
+    const float fSpacing = generator.EvaluatePropertyForNode(pParent, m_pSpacing, &sCursors.a, 0.0f);
+    const float fAlign = generator.EvaluatePropertyForNode(pParent, m_pAlign, &sCursors.a, 0.0f);
+    const float fBalance = generator.EvaluatePropertyForNode(pParent, m_pBalance, &sCursors.a, 0.0f);
+    const float fLocality = generator.EvaluatePropertyForNode(pParent, m_pLocality, &sCursors.a, 0.0f);
+    const int nAct = m_pAct != nullptr ? m_pAct->GetClampedInt() : 0;
+
+    std::vector<std::pair<float, float>> vecPoints;
+    if (pParent != nullptr)
+        pParent->FindBifurcationPoints(vecPoints, nAct == 0, fThreshold, 0.25f, fSpacing * 0.5f, fLocality);
+
+    // Drawn whether or not there are points, so that the edit's children do not depend on them.
+    const float r0 = RandomTableDraw(sCursors.a);
+    if (!vecPoints.empty())
+    {
+        // The side of the alignment alternates over the aligned children; r0 picks the first one's.
+        unsigned uiCounter = static_cast<unsigned>(static_cast<int>(r0 * 1000.0f));
+        const float fRange = fLast - fFirst;
+        bool bPlacedBefore = false;
+        float fPrevious = 0.0f;
+        for (const auto& [fPosition, a] : vecPoints)
+        {
+            if (fPosition < fFirst || fPosition > fLast)
+                continue;
+            // Too close to the angle of the child placed before (the difference is not taken around the turn).
+            if (bPlacedBefore && fBalance > std::abs(fPrevious - a))
+                continue;
+            if (!HasRoomForChild(queue, nListStart))
+                break;
+            fPrevious = a;
+            bPlacedBefore = true;
+            float fAngle = a;
+            if (fAlign > 0.0f)
+            {
+                float fRoll = ComputeAlignmentRoll(m_pGenerator, pParent, fPosition) +
+                              (uiCounter % 2u == 0u ? 0.25f : -0.25f);
+                float d = fRoll - a;
+                // Brought within (-0.5, 0.4] of the bend angle; an angle far outside the turn is left as it is.
+                if (std::isfinite(d) && std::abs(d) < 1.0e6f)
+                {
+                    while (d > 0.4f)
+                    {
+                        fRoll -= 1.0f;
+                        d = fRoll - a;
+                    }
+                    while (d < -0.5f)
+                    {
+                        fRoll += 1.0f;
+                        d = fRoll - a;
+                    }
+                    fAngle = a + d * fAlign;
+                }
+                ++uiCounter;
+            }
+            queue.push_back(MakeChildAt(pParent, sCursors, fPosition, (fPosition - fFirst) / fRange, fAngle));
+        }
+    }
+
+    AppendEditChildren(queue, nListStart, pParent, sCursors, fFirst, fLast);
+    ApplyPruning(queue, nListStart, queue.size(), sCursors.a, pParent);
     return false;
 }
 

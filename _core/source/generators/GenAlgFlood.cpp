@@ -2,6 +2,7 @@
 
 #include "generators/Generator.h"
 #include "oxacommon/OxaProperty.h"
+#include "oxacommon/RandomTable.h"
 #include "oxacommon/SplineProperty.h"
 #include "tables/CurveDefaults.h"
 
@@ -43,9 +44,45 @@ void CGenAlgCountMode::UpdateState()
     m_bRegeneration = IsAnyOwnPropertyChanged();
 }
 
-bool CGenAlgCountMode::ComputePlacements(uint32_t /*uiSeed*/, ChildPlacementQueue& /*queue*/, CNode* /*pParent*/,
-                                         float* /*pfFirst*/, float* /*pfLast*/, float /*fFactor*/)
+bool CGenAlgCountMode::ComputePlacements(uint32_t uiSeed, ChildPlacementQueue& queue, CNode* pParent,
+                                         float* /*pfFirst*/, float* /*pfLast*/, float fFactor)
 {
+    // Neither mode reads First and Last: the caller's range (0 to 1) stays.
+    const size_t nListStart = queue.size();
+    const float w = GetGenerationWeight(fFactor);
+    if (!(w > 0.0f))
+        return true;
+    SPlacementCursors sCursors = SeedCursors(uiSeed);
+    const CGenerator& generator = *m_pGenerator;
+    const float fAbsolute = generator.EvaluatePropertyForNode(pParent, m_pAbsolute, &sCursors.a, 0.0f);
+    const float fRelative = generator.EvaluatePropertyForNode(pParent, m_pRelative, &sCursors.a, 0.0f);
+    // Absolute's whole-number option makes its integer part the rounded value. Flood adds it to the relative
+    // product before truncating, Parent truncates each term by itself. In double, so that no stored value
+    // overflows.
+    const int nAbsolute = WholeCount(fAbsolute);
+    const double dRelative = static_cast<double>(fRelative) * static_cast<double>(w);
+    int n = m_bAtParentBase ? nAbsolute + WholeCount(dRelative) : WholeCount(dRelative + nAbsolute);
+    if (n > c_nMaxChildrenPerParent)
+    {
+        n = c_nMaxChildrenPerParent;
+        ReportCountCapped();
+    }
+    for (int k = 0; k < n; ++k)
+    {
+        if (m_bAtParentBase)
+        {
+            SChildPlacement sChild = MakeChildAt(pParent, sCursors, 0.0f, 0.0f, 0.0f);
+            sChild.m_ucFlags |= SChildPlacement::c_ucParentGeneration;
+            queue.push_back(sChild);
+        }
+        else
+        {
+            const float r1 = RandomTableDraw(sCursors.a);
+            const float r2 = RandomTableDraw(sCursors.a);
+            queue.push_back(MakeChildAt(pParent, sCursors, r1, r1, r2));
+        }
+    }
+    ApplyPruning(queue, nListStart, queue.size(), sCursors.a, pParent);
     return false;
 }
 

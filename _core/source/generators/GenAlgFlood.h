@@ -25,19 +25,21 @@ class CGenAlgCountMode : public CGenerationAlgorithm
         CSplineProperty* m_pRelative = nullptr;
 
     protected:
-        // szPrefix: "Generation:Flood:" or "Generation:Parent:".
-        CGenAlgCountMode(CGenerator* pGenerator, const char* szPrefix)
-            : CGenerationAlgorithm(pGenerator), m_szPrefix(szPrefix)
+        // szPrefix: "Generation:Flood:" or "Generation:Parent:"; bAtParentBase: Parent's placement (every child
+        // at the base, marked as generated from its parent) instead of Flood's (drawn over the whole parent).
+        CGenAlgCountMode(CGenerator* pGenerator, const char* szPrefix, bool bAtParentBase)
+            : CGenerationAlgorithm(pGenerator), m_szPrefix(szPrefix), m_bAtParentBase(bAtParentBase)
         {
         }
 
     private:
         const char* m_szPrefix;
+        bool m_bAtParentBase;
 };
 
 // "Flood": children at random positions and random angles over the whole parent.
 class CGenAlgFlood : public CGenAlgCountMode
 {
     public:
-        explicit CGenAlgFlood(CGenerator* pGenerator) : CGenAlgCountMode(pGenerator, "Generation:Flood:") {}
+        explicit CGenAlgFlood(CGenerator* pGenerator) : CGenAlgCountMode(pGenerator, "Generation:Flood:", false) {}
 };

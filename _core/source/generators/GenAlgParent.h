@@ -6,5 +6,5 @@
 class CGenAlgParent : public CGenAlgCountMode
 {
     public:
-        explicit CGenAlgParent(CGenerator* pGenerator) : CGenAlgCountMode(pGenerator, "Generation:Parent:") {}
+        explicit CGenAlgParent(CGenerator* pGenerator) : CGenAlgCountMode(pGenerator, "Generation:Parent:", true) {}
 };

@@ -99,7 +99,52 @@ CGenerationAlgorithm::SPlacementCursors CGenerationAlgorithm::SeedCursors(uint32
     sCursors.b = sCursors.a;
     sCursors.c = (g - uiSeed) % 9999u;
     sCursors.d = (g + 2u * uiSeed) % 9999u;
+    sCursors.e = (g + 13u * uiSeed) % 9999u;
     return sCursors;
+}
+
+SChildPlacement CGenerationAlgorithm::MakeChildAt(CNode* pParent, SPlacementCursors& sCursors, float fPosition,
+                                                  float fRangePosition, float fAngle) const
+{
+    const CGenerator& generator = *m_pGenerator;
+    SChildPlacement sChild;
+    sChild.m_pGenerator = m_pGenerator;
+    sChild.m_fPosition = fPosition;
+    sChild.m_fRangePosition = fRangePosition;
+    sChild.m_fAngle = fAngle;
+    sChild.m_fSizeScalar = generator.EvaluatePropertyAtParentPosition(pParent, generator.m_pSizeScalar, &sCursors.b,
+                                                                      fRangePosition, fAngle, 22.0f);
+    sChild.m_fSink =
+        generator.EvaluatePropertyAtParentPosition(pParent, generator.m_pSink, &sCursors.c, fRangePosition, fAngle, 25.0f);
+    return sChild;
+}
+
+bool CGenerationAlgorithm::HasRoomForChild(const ChildPlacementQueue& queue, size_t nListStart) const
+{
+    if (queue.size() - nListStart < static_cast<size_t>(c_nMaxChildrenPerParent))
+        return true;
+    ReportCountCapped();
+    return false;
+}
+
+void CGenerationAlgorithm::AppendEditChildren(ChildPlacementQueue& queue, size_t nListStart, CNode* pParent,
+                                              SPlacementCursors& sCursors, float fFirst, float fLast) const
+{
+    const int nEdit = GetChildCountEdit(pParent);
+    const float fRange = fLast - fFirst;
+    for (int k = 0; k < nEdit; ++k)
+    {
+        if (!HasRoomForChild(queue, nListStart))
+            return;
+        const float r1 = RandomTableDraw(sCursors.a);
+        const float r2 = RandomTableDraw(sCursors.a);
+        queue.push_back(MakeChildAt(pParent, sCursors, fRange * r1 + fFirst, r1, r2));
+    }
+}
+
+float CGenerationAlgorithm::CurveValueAt(const OxaBezierSpline* pCurve, float x)
+{
+    return pCurve != nullptr ? pCurve->Evaluate(nullptr, x) : 1.0f;
 }
 
 float CGenerationAlgorithm::GetGenerationWeight(float fFactor) const

@@ -11,6 +11,7 @@
 
 class CGenerator;
 class CNode;
+class OxaBezierSpline;
 class CSplineProperty;
 class OxaProperty;
 
@@ -85,14 +86,15 @@ class CGenerationAlgorithm
         void ResetCountCappedReport() { m_bCountCappedReported.store(false, std::memory_order_relaxed); }
 
     protected:
-        // The four random cursors of one placement call: A for the parent's evaluations and per-child draws,
-        // B for size scalars, C for sinks, D for step rolls.
+        // The random cursors of one placement call: A for the parent's evaluations and per-child draws,
+        // B for size scalars, C for sinks, D for step rolls, E for Interval's sweep evaluations.
         struct SPlacementCursors
         {
                 unsigned a = 0;
                 unsigned b = 0;
                 unsigned c = 0;
                 unsigned d = 0;
+                unsigned e = 0;
         };
         SPlacementCursors SeedCursors(uint32_t uiSeed) const;
         // The part of the parent its children are placed on (First and Last, with cursor A) and its forks.
@@ -112,6 +114,19 @@ class CGenerationAlgorithm
         // around its slot angle, turned by the sweep, and its size scalar (cursor B) and sink (cursor C).
         SChildPlacement MakeGroupChild(CNode* pParent, SPlacementCursors& sCursors, const SPlacementRange& sRange,
                                        float fRel, float fSlotAngle, float fJumble, float fSweep) const;
+        // A child at the given position, range position and angle, with its size scalar (cursor B) and sink
+        // (cursor C) evaluated there.
+        SChildPlacement MakeChildAt(CNode* pParent, SPlacementCursors& sCursors, float fPosition, float fRangePosition,
+                                    float fAngle) const;
+        // Whether one more record fits into this call's share of the queue (from nListStart on); when not, the
+        // capped count is reported.
+        bool HasRoomForChild(const ChildPlacementQueue& queue, size_t nListStart) const;
+        // The children a positive child-count edit of the parent adds: at range positions and angles drawn from
+        // cursor A, positions over [fFirst, fLast] unclamped, within this call's cap.
+        void AppendEditChildren(ChildPlacementQueue& queue, size_t nListStart, CNode* pParent,
+                                SPlacementCursors& sCursors, float fFirst, float fLast) const;
+        // The curve's own value at x clamped to [0, 1], 1 without a curve (the profile's default, flat at 1).
+        static float CurveValueAt(const OxaBezierSpline* pCurve, float x);
         // The template node's generation weight times the factor.
         float GetGenerationWeight(float fFactor) const;
         // Creation helpers for BindProperties: each appends the new property to the mode's own list (a
