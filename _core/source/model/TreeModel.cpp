@@ -19,7 +19,7 @@
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/CageNode/CageNode.h"
 #include "nodes/CapNode.h"
-#include "nodes/CardNode.h"
+#include "nodes/CardNode/CardNode.h"
 #include "nodes/ConversionToolsNode.h"
 #include "nodes/DecalNode.h"
 #include "nodes/FinNode.h"

@@ -8,6 +8,7 @@
 #include "nodes/LeafRoutines/LeafDeformation.h"
 #include "nodes/LeafRoutines/LeafFrame.h"
 #include "nodes/LeafRoutines/LeafLighting.h"
+#include "nodes/LeafRoutines/MeshLevelCheck.h"
 #include "nodes/core/GrowthState.h"
 #include "nodes/core/SkinInterpolation.h"
 #include "nodes/core/VertexEditor.h"
@@ -24,24 +25,6 @@ namespace
 {
 constexpr int c_nLeafMeshVertexEditsLost = 104;
 const OxaVec3 c_vecLeafMeshWorldUp(0.0f, 0.0f, 1.0f);
-
-// Indices of mesh assets come from files: a level is used only when every triangle and quad corner names one
-// of its vertices, since the skin and everything after it index the vertices with them unchecked.
-bool IsLeafMeshLevelUsable(const SMeshLod& sLevel)
-{
-    const size_t nVertices = sLevel.Vertices.size();
-    if (nVertices == 0)
-        return false;
-    const auto inRange = [nVertices](int32_t nIndex) { return nIndex >= 0 && static_cast<size_t>(nIndex) < nVertices; };
-    return std::all_of(sLevel.Indices.begin(), sLevel.Indices.end(), inRange) &&
-           std::all_of(sLevel.QuadIndices.begin(), sLevel.QuadIndices.end(), inRange);
-}
-
-bool IsLeafMeshLevelUsable(const SMeshInfo& sMesh, int nLevel)
-{
-    return nLevel >= 0 && static_cast<size_t>(nLevel) < sMesh.Lods.size() &&
-           IsLeafMeshLevelUsable(sMesh.Lods[static_cast<size_t>(nLevel)]);
-}
 
 void EmptyLeafMeshLevel(SLeafMeshLod& sLod)
 {
@@ -87,9 +70,9 @@ int CLeafMeshNode::ChooseMeshLevel(const SMeshInfo* pMesh, bool bAllowCard, floa
     {
         const int k = o + static_cast<int>(2.75f - 2.0f * r * d);
         const int nClamped = std::clamp(k, 0, 2);
-        if (pMesh == nullptr || k <= 0 || IsLeafMeshLevelUsable(*pMesh, nClamped))
+        if (pMesh == nullptr || k <= 0 || IsMeshLevelUsable(*pMesh, nClamped))
             return nClamped;
-        if (nClamped == 2 && IsLeafMeshLevelUsable(*pMesh, 1))
+        if (nClamped == 2 && IsMeshLevelUsable(*pMesh, 1))
             return 1;
         return 0;
     }
@@ -97,7 +80,7 @@ int CLeafMeshNode::ChooseMeshLevel(const SMeshInfo* pMesh, bool bAllowCard, floa
     const int c = nLevels - 1;
     const int k = std::min(o + static_cast<int>(static_cast<float>(c) * (1.0f - r * d) + 0.5f), nLevels - 1);
     for (int nLevel = k; nLevel >= 1; --nLevel)
-        if (IsLeafMeshLevelUsable(*pMesh, nLevel))
+        if (IsMeshLevelUsable(*pMesh, nLevel))
             return nLevel;
     return 0;
 }
@@ -302,7 +285,7 @@ void CLeafMeshNode::BuildLeafSkin(int nMeshId, SLeafMeshLod& sLod, const OxaMatr
     sLod.m_nMeshLevel = nLevel;
     if (bCard)
         s.m_vecScale.x *= assets.GetMaterialAspectRatio(m_nMaterialId, -1);
-    if (!IsLeafMeshLevelUsable(*pMesh, nLevel))
+    if (!IsMeshLevelUsable(*pMesh, nLevel))
         return;
     const SMeshLod& sLevel = pMesh->Lods[static_cast<size_t>(nLevel)];
     const uint32_t uiVertices = static_cast<uint32_t>(sLevel.Vertices.size());
@@ -476,21 +459,7 @@ void CLeafMeshNode::ApplyLocalLeafLighting(CSkin& skin, const SMeshInfo& sMesh, 
     const float fUp = GetEffectiveFloat(eRecordLightingUp);
     const float fRight = GetEffectiveFloat(eRecordLightingRight);
     const float fOut = GetEffectiveFloat(eRecordLightingOut);
-    if (fUp != 0.0f || fRight != 0.0f || fOut != 0.0f)
-    {
-        const bool bTurned = (m_uiLeafFlags & c_uiLeafTurned) != 0;
-        OxaMatrix3 M;
-        M.RotateX(180.0f * fUp);
-        M.RotateZ(bTurned ? -180.0f * fOut : 180.0f * fOut);
-        M.RotateY(bTurned ? 180.0f * fRight : -180.0f * fRight);
-        for (uint32_t i = 0; i < uiCount; ++i)
-        {
-            SSkinVertex& sVertex = skin.m_pVertices[i];
-            sVertex.in_vNormal.SetXYZ(TransformByMatrix3x3(sVertex.in_vNormal.GetXYZ(), M));
-            sVertex.in_vBinormal.SetXYZ(TransformByMatrix3x3(sVertex.in_vBinormal.GetXYZ(), M));
-            sVertex.in_vTangent = TransformByMatrix3x3(sVertex.in_vTangent, M);
-        }
-    }
+    ApplyLightingAdjustments(skin, 0, uiCount, fUp, fRight, fOut, (m_uiLeafFlags & c_uiLeafTurned) != 0);
 
     const float fWorldUp = GetEffectiveFloat(eRecordLightingWorldUp);
     if (fWorldUp != 0.0f)

@@ -86,3 +86,22 @@ void ApplyLeafPuffiness(CSkin& skin, uint32_t uiFirstVertex, uint32_t uiCount, f
             TurnLeafVertexFrame(sVertex, LeafTurnAxis(vecNormal, vecOut), fDegrees);
     }
 }
+
+void ApplyLightingAdjustments(CSkin& skin, uint32_t uiFirstVertex, uint32_t uiCount, float fUp, float fRight, float fOut,
+                              bool bTurned)
+{
+    if (fUp == 0.0f && fRight == 0.0f && fOut == 0.0f)
+        return;
+    OxaMatrix3 M;
+    M.RotateX(180.0f * fUp);
+    M.RotateZ(bTurned ? -180.0f * fOut : 180.0f * fOut);
+    M.RotateY(bTurned ? 180.0f * fRight : -180.0f * fRight);
+    const uint32_t uiEnd = std::min(uiFirstVertex + uiCount, skin.m_uiNumVertices);
+    for (uint32_t i = uiFirstVertex; i < uiEnd; ++i)
+    {
+        SSkinVertex& sVertex = skin.m_pVertices[i];
+        sVertex.in_vNormal.SetXYZ(TransformByMatrix3x3(sVertex.in_vNormal.GetXYZ(), M));
+        sVertex.in_vBinormal.SetXYZ(TransformByMatrix3x3(sVertex.in_vBinormal.GetXYZ(), M));
+        sVertex.in_vTangent = TransformByMatrix3x3(sVertex.in_vTangent, M);
+    }
+}

@@ -16,3 +16,10 @@ void ApplyParentPuffiness(const OxaVec3& vecAnchor, CSkin& skin, uint32_t uiFirs
 // Turns each normal of the range outward from the centre of the range's bounding box, fully at a quarter of
 // the box's largest extent times 1 / amount and proportionally nearer the centre.
 void ApplyLeafPuffiness(CSkin& skin, uint32_t uiFirstVertex, uint32_t uiCount, float fAmount);
+
+// The lighting adjustments: the normal, binormal and tangent of each vertex of the range (never its position)
+// turned by Up x 180 degrees about local X, Out x 180 about local Z and Right x -180 about local Y, the axes of
+// the final adjustments; bTurned (a leaf turned half a turn about its length) mirrors the Out and Right senses.
+// Nothing happens when all three are 0.
+void ApplyLightingAdjustments(CSkin& skin, uint32_t uiFirstVertex, uint32_t uiCount, float fUp, float fRight, float fOut,
+                              bool bTurned);
