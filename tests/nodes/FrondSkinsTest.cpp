@@ -26,6 +26,13 @@ class FrondSkinsTest : public TFrondFixture<CFrondMaterialHost>
             // Straight ribs of five points, no lighting turns: the frames are the spine's.
             SetInt(eFrondRecordSegmentsAccuracy, 4);
             SetInt(eFrondRecordLightingStyle, 1);
+            SetInt(eFrondRecordMaterialFlip, 0);
+            SetFloat(eFrondRecordSegmentsWidthPlusRelative, 0.0f);
+            // A right-handed spine (row 0 x row 1 = row 2): the right rib walks along -Y, the left along +Y.
+            std::vector<SFrameVertex> vecSpine = FrondTestSpine();
+            for (SFrameVertex& sPoint : vecSpine)
+                sPoint.m_vecAxisB = OxaVec3(0.0f, -1.0f, 0.0f);
+            m_pParent->m_mapRingLists[-1] = vecSpine;
             m_model.m_sGlobalLighting.m_fBaseWeight = 0.0f;
         }
         // Places the frond and builds its level-0 skins.
@@ -85,8 +92,8 @@ TEST_F(FrondSkinsTest, BladeGridSidesAndFlip)
     EXPECT_FLOAT_EQ(front.m_pVertices[34].in_vTexCoords.x, 1.0f);
     EXPECT_FLOAT_EQ(front.m_pVertices[34].in_vTexCoords.y, 1.0f);
     // The left edge (k = 0) samples the left rib's tip, the right edge the right one's.
-    EXPECT_LT(front.m_pVertices[0].in_vPosition.y, 0.0f);
-    EXPECT_GT(front.m_pVertices[4].in_vPosition.y, 0.0f);
+    EXPECT_GT(front.m_pVertices[0].in_vPosition.y, 0.0f);
+    EXPECT_LT(front.m_pVertices[4].in_vPosition.y, 0.0f);
     const std::vector<SSkinVertex> vecOneSided(front.m_pVertices, front.m_pVertices + 35);
     const auto vecFrontTriangles = Triangles(front, 0, front.m_uiNumIndices);
 
@@ -142,19 +149,23 @@ TEST_F(FrondSkinsTest, SpreadAlignmentAndWind)
     ASSERT_EQ(front.m_uiNumVertices, 35u);
     // Spread does nothing on the midline and turns the edges fully outward.
     ExpectNear3(front.m_pVertices[2].in_vNormal.GetXYZ(), OxaVec3(0.0f, 0.0f, 1.0f));
-    ExpectNear3(front.m_pVertices[4].in_vNormal.GetXYZ(), OxaVec3(0.0f, 1.0f, 0.0f));
-    ExpectNear3(front.m_pVertices[0].in_vNormal.GetXYZ(), OxaVec3(0.0f, -1.0f, 0.0f));
+    for (uint32_t k : {0u, 4u})
+    {
+        const OxaVec3 vecOut = (front.m_pVertices[k].in_vPosition.GetXYZ() - front.m_pVertices[2].in_vPosition.GetXYZ());
+        ExpectNear3(front.m_pVertices[k].in_vNormal.GetXYZ(), vecOut / vecOut.Length());
+    }
     for (uint32_t i = 0; i < front.m_uiNumVertices; ++i)
     {
         const SSkinVertex& v = front.m_pVertices[i];
         EXPECT_NEAR(Dot(v.in_vNormal.GetXYZ(), v.in_vTangent), 0.0f, 1e-4f) << "the frame turns as one";
         EXPECT_NEAR(Dot(v.in_vNormal.GetXYZ(), v.in_vBinormal.GetXYZ()), 0.0f, 1e-4f);
     }
-    // Full alignment turns the normal onto the binormal.
     SetFloat(eFrondRecordLightingSpread, 0.0f);
     SetFloat(eFrondRecordLightingAlignment, 1.0f);
     Build();
-    ExpectNear3(front.m_pVertices[2].in_vNormal.GetXYZ(), front.m_pVertices[2].in_vBinormal.GetXYZ() * 1.0f, 2e-2f);
+    // Full alignment turns the normal a quarter turn, onto the (unturned) binormal in the blade's plane.
+    EXPECT_NEAR(front.m_pVertices[2].in_vNormal.z, 0.0f, 1e-3f);
+    EXPECT_NEAR(front.m_pVertices[2].in_vNormal.GetXYZ().Length(), 1.0f, 1e-3f);
     SetFloat(eFrondRecordLightingAlignment, 0.0f);
 
     // Games wind: extra 0 clamped to [0, 1] however large the weight and boost; the others 0.

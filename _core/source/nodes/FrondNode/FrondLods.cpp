@@ -33,6 +33,24 @@ SFrondLod* CFrondNode::GetLodRecord(int nLevel)
     return nLevel > 0 && nLevel <= m_nLodRecordCount && m_pLods != nullptr ? &m_pLods[nLevel - 1] : nullptr;
 }
 
+int CFrondNode::GetGeometryGroupCount() const
+{
+    return 2;
+}
+
+std::string CFrondNode::GetGeometryGroupName(int nGroup) const
+{
+    return nGroup == 0 ? "Front" : nGroup == 1 ? "Back" : "Error";
+}
+
+CSkin* CFrondNode::GetLodGeometry(int nGroup, int nLod)
+{
+    SFrondLod* pLod = nGroup == 0 || nGroup == 1 ? GetLodRecord(nLod) : nullptr;
+    if (pLod == nullptr)
+        return nullptr;
+    return nGroup == 0 ? &pLod->m_cFront : &pLod->m_cBack;
+}
+
 void CFrondNode::SetupLods(std::vector<CSkin*>& vecSkins)
 {
     vecSkins.push_back(&m_sLod0.m_cFront);

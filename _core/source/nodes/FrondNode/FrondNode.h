@@ -187,6 +187,10 @@ class CFrondNode : public TNodeType<CFrondNode, eFrondRecordCount, 3, 2>
                                 const SVisibilityInfo& sInfo, bool bFlag) override;
         float GetDynamicLodWeight() const override;
         int GetGeometryType() const override;
+        // Two geometry groups, front and back, for the vertex editors.
+        int GetGeometryGroupCount() const override;
+        std::string GetGeometryGroupName(int nGroup) const override;
+        CSkin* GetLodGeometry(int nGroup, int nLod) override;
         // Record k (0 the node's own), or null beyond the allocated records.
         SFrondLod* GetLodRecord(int nLevel);
 
