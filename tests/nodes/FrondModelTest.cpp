@@ -1,6 +1,7 @@
 // Fronds on a computed trunk: one frond per trunk, its sections from the trunk's rings, the same sections on one
 // and four threads and on a second compute.
 #include "LeafMeshRig.h"
+#include "MeshChecker.h"
 #include "SampleTreeKit.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/FrondNode/FrondNode.h"
@@ -31,6 +32,20 @@ struct SFrondTree
         {
             return m_pFronds->m_vecNodes.size() == 1 ? dynamic_cast<CFrondNode*>(m_pFronds->m_vecNodes.front())
                                                      : nullptr;
+        }
+        // The level-0 front skin's vertices and indices, as bytes.
+        std::vector<float> SkinValues() const
+        {
+            std::vector<float> vecValues;
+            if (CFrondNode* pFrond = Frond())
+            {
+                const CSkin& skin = pFrond->m_sLod0.m_cFront;
+                const float* pVertices = reinterpret_cast<const float*>(skin.m_pVertices);
+                vecValues.assign(pVertices, pVertices + skin.m_uiNumVertices * (sizeof(SSkinVertex) / 4));
+                for (uint32_t i = 0; i < skin.m_uiNumIndices; ++i)
+                    vecValues.push_back(static_cast<float>(skin.m_pIndices[i]));
+            }
+            return vecValues;
         }
         std::vector<float> SectionValues() const
         {
@@ -99,6 +114,60 @@ TEST(FrondModel, SameSectionsOnOneAndFourThreadsAndOnASecondCompute)
         tree.Frond()->InvalidateGeometry();
         tree.m_kit.ComputeTrunk();
         vecRuns.push_back(tree.SectionValues());
+    }
+    omp_set_num_threads(nPrevious);
+    ASSERT_FALSE(vecRuns[0].empty());
+    for (size_t i = 1; i < vecRuns.size(); ++i)
+        EXPECT_TRUE(SameBits(vecRuns[i], vecRuns[0])) << "run " << i;
+}
+
+TEST(FrondModel, BladeSkinOnTheTrunk)
+{
+    CLeafMeshSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    for (const bool bTwoSided : {false, true})
+    {
+        SFrondTree tree;
+        tree.m_kit.Set(tree.m_pFronds, "Segments:Width:Absolute", 3.0f);
+        tree.m_kit.Set(tree.m_pFronds, "Segments:Width: + Relative", 0.0f);
+        tree.m_kit.Set(tree.m_pFronds, "Material:Two sided", bTwoSided ? 1.0f : 0.0f);
+        ASSERT_NE(tree.m_kit.ComputeTrunk(), nullptr);
+        CFrondNode* pFrond = tree.Frond();
+        ASSERT_NE(pFrond, nullptr);
+        const uint32_t S = static_cast<uint32_t>(pFrond->m_vecSections.size());
+        ASSERT_EQ(S, 7u);
+        const uint32_t N = 4, nSides = bTwoSided ? 2 : 1;
+        const CSkin& skin = pFrond->m_sLod0.m_cFront;
+        ASSERT_EQ(skin.m_uiNumVertices, N * S * nSides);
+        ASSERT_EQ(skin.m_uiNumIndices, 6 * (S - 1) * (N - 1) * nSides);
+        CMeshChecker checker(skin);
+        EXPECT_TRUE(checker.IndicesInRange());
+        EXPECT_TRUE(checker.AllFinite());
+        EXPECT_TRUE(checker.NormalsUnit());
+        EXPECT_TRUE(checker.WindingConsistent());
+        EXPECT_TRUE(checker.TexCoordsWithin(OxaVec2(0.0f, 0.0f), OxaVec2(1.0f, 1.0f)));
+        OxaBox box = pFrond->GetBoundingBox();
+        EXPECT_TRUE(checker.InsideBox(box));
+        EXPECT_TRUE(pFrond->TestState(CNode::c_uiStateHasSkin));
+    }
+}
+
+TEST(FrondModel, SameSkinOnOneAndFourThreadsAndOnASecondCompute)
+{
+    CLeafMeshSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    const int nPrevious = omp_get_max_threads();
+    std::vector<std::vector<float>> vecRuns;
+    for (const int nThreads : {1, 4})
+    {
+        omp_set_num_threads(nThreads);
+        SFrondTree tree;
+        tree.m_kit.Set(tree.m_pFronds, "Segments:Width:Absolute", 3.0f);
+        tree.m_kit.ComputeTrunk();
+        vecRuns.push_back(tree.SkinValues());
+        tree.Frond()->InvalidateGeometry();
+        tree.m_kit.ComputeTrunk();
+        vecRuns.push_back(tree.SkinValues());
     }
     omp_set_num_threads(nPrevious);
     ASSERT_FALSE(vecRuns[0].empty());

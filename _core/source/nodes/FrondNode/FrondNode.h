@@ -159,6 +159,46 @@ class CFrondNode : public TNodeType<CFrondNode, eFrondRecordCount, 3, 2>
         // Empties the level-0 front skin and frees the further level records.
         void DropGeometry();
 
+        // The geometry stage: the flip decision, then the blade or mesh skins of level 0.
+        void ComputeGeometry() override;
+        // The point of a rib at parameter t (copied at 0 and 1, extrapolated beyond 1); false and untouched when
+        // the rib has fewer than two points or no pair of points brackets t.
+        static bool SampleRib(SFrameVertex& sOut, const std::vector<SFrameVertex>& vecRib, int nWindType, float t);
+        // The point a fraction s from a to b: positions, frames and values lerped, the vertex range of a, node
+        // words 0, the trailing words of sOut kept; frame made orthonormal; wind by the wind type's rules.
+        static void InterpolateRibPoint(SFrameVertex& sOut, const SFrameVertex& a, const SFrameVertex& b,
+                                        int nWindType, float s);
+        // Fills sLod's front (and back) skin with the blade grid over the sections' ribs.
+        void BuildBladeSkins(SFrondLod& sLod, int nLod, float fLodValue);
+        // Fills sLod's skins with the mesh level bent along the sections' ribs.
+        void BuildMeshSkins(SFrondLod& sLod, int nLod, float fLodValue);
+        // The "Local" lighting style: three fixed turns of every vertex frame, both skins.
+        void ApplyLocalLighting(SFrondLod& sLod);
+        // The "Global" lighting style: puffs, projectors and world up blended into the front skin's normals.
+        void ApplyGlobalLighting(SFrondLod& sLod);
+        // The lighting style of the builders: 1 Local, anything else Global.
+        bool UsesLocalLighting() const;
+
+        // Levels of detail: record 0's front skin, the records of levels 1 .. n - 1, level k built from sections
+        // of level k and collapsed onto the spine when the tree model removes it.
+        void SetupLods(std::vector<CSkin*>& vecSkins) override;
+        void AllocateLodRecords(int nCount) override;
+        void ComputeLodGeometry(int nLevel, bool bRemoved, float fLodPosition, float fStartScale, float fEndScale,
+                                const SVisibilityInfo& sInfo, bool bFlag) override;
+        float GetDynamicLodWeight() const override;
+        int GetGeometryType() const override;
+        // Two geometry groups, front and back, for the vertex editors.
+        int GetGeometryGroupCount() const override;
+        std::string GetGeometryGroupName(int nGroup) const override;
+        CSkin* GetLodGeometry(int nGroup, int nLod) override;
+        // Record k (0 the node's own), or null beyond the allocated records.
+        SFrondLod* GetLodRecord(int nLevel);
+
+        // The most vertices across a blade: "Segments:Width:Absolute" is read from files (up to 100000).
+        static constexpr int c_nMaxAcross = 1024;
+        // The most vertices one blade skin may hold (both sides); a larger build makes empty skins.
+        static constexpr uint64_t c_uiMaxBladeVertices = 4u * 1024u * 1024u;
+
         // The generator icon, under the application folder.
         static const char* GetGeneratorIconPath();
         // Fills the template statics from the first nRows rows of the property table (generated from
@@ -201,6 +241,12 @@ class CFrondNode : public TNodeType<CFrondNode, eFrondRecordCount, 3, 2>
         // false when the anchor or its triangle lies outside the level or the skin.
         bool GetAnchorCorners(const SMeshLod& sLevel, int nAnchorIndex, uint32_t (&auiCorners)[3]) const;
         void ReportAnchorOutOfBounds() const;
+        // BuildSections for the level-of-detail pass: a failure frees nothing (the caller marks its record).
+        bool BuildSectionsKeepingLods(CNode* pParent, int nLod);
+        bool m_bInLodBuild = false;
+        // Brings the vertex editors of both skins of a level up to date (message 104 when edits were lost) and
+        // re-applies their moves and turns.
+        void ApplyFrondVertexEdits(SFrondLod& sLod, int nLod);
         // A section-build failure with its message: the position becomes invalid.
         void ReportSectionMessage(int32_t nId);
         // A section-build failure the user's numbers caused (no length, a non-finite width): a warning that

@@ -58,12 +58,23 @@ bool IsFiniteVector(const OxaVec3& v)
 
 void CFrondNode::DropGeometry()
 {
+    // The level-of-detail pass rebuilds sections while it fills a record of the array: it decides itself.
+    if (m_bInLodBuild)
+        return;
     CSkin& front = m_sLod0.m_cFront;
     front.m_uiNumVertices = 0;
     front.m_uiNumIndices = 0;
     delete[] m_pLods;
     m_pLods = nullptr;
     m_nLodRecordCount = 0;
+}
+
+bool CFrondNode::BuildSectionsKeepingLods(CNode* pParent, int nLod)
+{
+    m_bInLodBuild = true;
+    const bool bBuilt = BuildSections(pParent, nLod);
+    m_bInLodBuild = false;
+    return bBuilt;
 }
 
 void CFrondNode::ReportSectionMessage(int32_t nId)
@@ -134,6 +145,11 @@ void CFrondNode::ComputeGrowth()
         return;
     }
     SetState(c_uiStateValidPosition, true);
+    // The grown shape's skins, with the flip of the last geometry stage.
+    if (m_nMeshId > 0)
+        BuildMeshSkins(m_sLod0, 0, 0.0f);
+    else
+        BuildBladeSkins(m_sLod0, 0, 0.0f);
 }
 
 bool CFrondNode::BuildSections(CNode* pParent, int nLod)
@@ -213,7 +229,7 @@ bool CFrondNode::BuildSections(CNode* pParent, int nLod)
     };
     const auto addInterpolated = [&](size_t i, float f) {
         SFrameVertex sPoint;
-        InterpolateFrameVertex(p[i], p[i + 1], nWindType, f, sPoint);
+        InterpolateRibPoint(sPoint, p[i], p[i + 1], nWindType, f);
         addSection(sPoint);
     };
     size_t nStart = nCount - 1;
