@@ -80,10 +80,13 @@ bool CBranchNode::ComputeObstruction(const OxaVec3& vecPos, const OxaVec3& /*vec
 {
     vecResult = vecT;
     SObstructionContext sContext;
+    bool bNotReady = false;
+    SetupObstructionScene(sContext, false, bNotReady);
+    // The hook's own search limits, over the settings the set-up copied.
     sContext.m_nMaxIterations = 30;
     sContext.m_fDeflectionLimit = 90.0f;
     sContext.m_nLookAhead = 4;
-    if (!SetupObstructionScene(sContext) || sContext.m_pSuperscene == nullptr)
+    if (bNotReady || sContext.m_pSuperscene == nullptr)
     {
         if (sContext.m_pSuperscene != nullptr)
             rtcReleaseScene(sContext.m_pSuperscene);
