@@ -1,5 +1,6 @@
 // Undo steps of whole objects, their memory bound and damaged records, the clipboard, import, revert and the
 // preview, engine-form and zip parts of saving.
+#include "GeneratorGroupSysApp.h"
 #include "ModelFileText.h"
 #include "ModelFolderSysApp.h"
 #include "SampleTreeKit.h"
@@ -51,9 +52,16 @@ class CUndoSysApp : public CModelFolderSysApp
         {
             OxaSysApp::SaveUndoState(pObject, szDescription, bFlag);
         }
+        // Curve and UV-patch columns of list entries are made as the application makes them.
+        OxaProperty* CreateProperty(int nType, OxaPropertyContainer* pOwner, const std::string& strName,
+                                    bool bSaved) override
+        {
+            return m_cListColumns.CreateProperty(nType, pOwner, strName, bSaved);
+        }
         CTreeDocument* GetActiveTreeDocument() override { return m_pDocument.get(); }
         OxaDisplaySystem* GetActiveDisplaySystem() override { return m_pDocument.get(); }
         std::unique_ptr<CPaintingDocument> m_pDocument;
+        CGeneratorGroupSysApp m_cListColumns;
 };
 
 class TreeDocumentUndoTest : public ::testing::Test
@@ -477,12 +485,13 @@ TEST_F(TreeDocumentUndoTest, ImportedNodeEditsAndMaterialsKeepTheirMeaning)
 TEST_F(TreeDocumentUndoTest, ImportedChoicesNameTheIdsTheImportedAssetsTook)
 {
     MakeTree();
-    m_pKit->ComputeSynchronously();
     CGenerator* pTrunk = m_pKit->Trunk();
-    ASSERT_FALSE(pTrunk->m_vecNodes.empty());
     CAssets& assets = Model().GetAssets();
     // The trunk's list and, as the trunk node's own choice, another material.
     const int32_t nBark = m_pKit->AddBranchMaterial(pTrunk, "Bark", {});
+    ASSERT_TRUE(m_pKit->GetErrors().empty()) << m_pKit->GetErrors().front();
+    m_pKit->ComputeSynchronously();
+    ASSERT_FALSE(pTrunk->m_vecNodes.empty());
     std::string strKnot = "Knot";
     const int32_t nKnot = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strKnot, -1))].ID;
     CNode* pTrunkNode = pTrunk->m_vecNodes[0];
@@ -498,7 +507,11 @@ TEST_F(TreeDocumentUndoTest, ImportedChoicesNameTheIdsTheImportedAssetsTook)
     const int32_t nLeaf = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strLeaf, -1))].ID;
     const int32_t nMesh = m_pKit->UseLibraryMesh(pSpine, "Materials:Frond", "Frond mesh", nLeaf);
     const int32_t nMask = m_pKit->UseLibraryMask(pSpine, "Hedge mask");
-    ASSERT_TRUE(m_pKit->GetErrors().empty());
+    ASSERT_TRUE(m_pKit->GetErrors().empty()) << m_pKit->GetErrors().front();
+    // The trunk's choice as a person makes it, from options that offer the material.
+    auto* pBranchList = dynamic_cast<OxaMultiProperty*>(pTrunk->FindProperty("Materials:Branch"));
+    ASSERT_NE(pBranchList, nullptr);
+    pBranchList->GetChildProperty(0, 0)->SetClampedInt(nBark);
     const std::string strTrunk = pTrunk->GetName();
     const std::string strSpine = pSpine->GetName();
     const std::string strPath = m_folder.FilePathUtf8("assets.gvm");

@@ -226,9 +226,12 @@ int32_t CSampleTreeKit::UseLibraryMesh(CGenerator* pGenerator, const std::string
         m_vecErrors.push_back(strList);
         return nId;
     }
+    // The choices offer the new assets first: a choice keeps only values its options hold.
+    m_model.RefreshMaterialReferences(true, true);
+    m_model.RefreshMeshReferences(true, true);
     const std::vector<OxaProperty*> vecEntry = pList->GetEntryProperties(0);
-    vecEntry[0]->SetInt(nId);
-    vecEntry[1]->SetInt(nMaterialId);
+    vecEntry[0]->SetClampedInt(nId);
+    vecEntry[1]->SetClampedInt(nMaterialId);
     return nId;
 }
 
@@ -245,7 +248,8 @@ int32_t CSampleTreeKit::UseLibraryMask(CGenerator* pGenerator, const std::string
         m_vecErrors.push_back("Generation:Masks");
         return nId;
     }
-    pMasks->GetChildProperty(pMasks->GetEntryCount() - 1, 0)->SetInt(nId);
+    m_model.RefreshMaskReferences();
+    pMasks->GetChildProperty(pMasks->GetEntryCount() - 1, 0)->SetClampedInt(nId);
     return nId;
 }
 
