@@ -1,5 +1,6 @@
 // Undo steps of whole objects, their memory bound and damaged records, the clipboard, import, revert and the
 // preview, engine-form and zip parts of saving.
+#include "GeneratorGroupSysApp.h"
 #include "ModelFileText.h"
 #include "ModelFolderSysApp.h"
 #include "SampleTreeKit.h"
@@ -9,13 +10,17 @@
 #include "document/UndoRecord.h"
 #include "document/ZipFolder.h"
 #include "forces/ForceObject.h"
+#include "forces/GeoCapture.h"
 #include "generators/Generator.h"
 #include "generators/Link.h"
 #include "model/SceneFactories.h"
+#include "nodes/BranchNode/BranchPropertyIndex.h"
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/core/NodeEdit.h"
 #include "nodes/core/NodeEditData.h"
 #include "nodes/core/NodeManipulator.h"
+#include "nodes/core/NodePropertyValue.h"
+#include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaXMLInterface.h"
 #include "tables/CoreTables.h"
 
@@ -47,9 +52,16 @@ class CUndoSysApp : public CModelFolderSysApp
         {
             OxaSysApp::SaveUndoState(pObject, szDescription, bFlag);
         }
+        // Curve and UV-patch columns of list entries are made as the application makes them.
+        OxaProperty* CreateProperty(int nType, OxaPropertyContainer* pOwner, const std::string& strName,
+                                    bool bSaved) override
+        {
+            return m_cListColumns.CreateProperty(nType, pOwner, strName, bSaved);
+        }
         CTreeDocument* GetActiveTreeDocument() override { return m_pDocument.get(); }
         OxaDisplaySystem* GetActiveDisplaySystem() override { return m_pDocument.get(); }
         std::unique_ptr<CPaintingDocument> m_pDocument;
+        CGeneratorGroupSysApp m_cListColumns;
 };
 
 class TreeDocumentUndoTest : public ::testing::Test
@@ -468,4 +480,156 @@ TEST_F(TreeDocumentUndoTest, ImportedNodeEditsAndMaterialsKeepTheirMeaning)
     ASSERT_EQ(pNode->m_aEdits.size(), 1u);
     EXPECT_EQ(pNode->m_aEdits[0].fOffset, 0.25f);
     EXPECT_EQ(pNode->m_anEditIndex[CNode::ePlacementEditX], 0);
+}
+
+TEST_F(TreeDocumentUndoTest, ImportedChoicesNameTheIdsTheImportedAssetsTook)
+{
+    MakeTree();
+    CGenerator* pTrunk = m_pKit->Trunk();
+    CAssets& assets = Model().GetAssets();
+    // The trunk's list and, as the trunk node's own choice, another material.
+    const int32_t nBark = m_pKit->AddBranchMaterial(pTrunk, "Bark", {});
+    ASSERT_TRUE(m_pKit->GetErrors().empty()) << m_pKit->GetErrors().front();
+    m_pKit->ComputeSynchronously();
+    ASSERT_FALSE(pTrunk->m_vecNodes.empty());
+    std::string strKnot = "Knot";
+    const int32_t nKnot = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strKnot, -1))].ID;
+    CNode* pTrunkNode = pTrunk->m_vecNodes[0];
+    SNodeEdit edit;
+    edit.nOffset = nKnot;
+    pTrunkNode->m_aEdits.push_back(edit);
+    pTrunkNode->m_pPropertyValues[BranchProperty::eMaterialsBranch].nEditIndex =
+        static_cast<int16_t>(pTrunkNode->m_aEdits.size() - 1);
+    // A spine whose frond list chooses a mesh and a material, and which is masked.
+    CGenerator* pSpine = m_pKit->AddChildGenerator("Spine", Model().m_pRootNode->GetGenerator(), 1, 0);
+    ASSERT_NE(pSpine, nullptr);
+    std::string strLeaf = "Frond leaf";
+    const int32_t nLeaf = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strLeaf, -1))].ID;
+    const int32_t nMesh = m_pKit->UseLibraryMesh(pSpine, "Materials:Frond", "Frond mesh", nLeaf);
+    const int32_t nMask = m_pKit->UseLibraryMask(pSpine, "Hedge mask");
+    ASSERT_TRUE(m_pKit->GetErrors().empty()) << m_pKit->GetErrors().front();
+    // The trunk's choice as a person makes it, from options that offer the material.
+    auto* pBranchList = dynamic_cast<OxaMultiProperty*>(pTrunk->FindProperty("Materials:Branch"));
+    ASSERT_NE(pBranchList, nullptr);
+    pBranchList->GetChildProperty(0, 0)->SetClampedInt(nBark);
+    const std::string strTrunk = pTrunk->GetName();
+    const std::string strSpine = pSpine->GetName();
+    const std::string strPath = m_folder.FilePathUtf8("assets.gvm");
+    ASSERT_TRUE(Document().SaveModelFile(strPath));
+    m_pKit.reset();
+
+    // Every ID of the file is taken in the open tree, by assets of other names.
+    m_sysApp.m_pDocument = std::make_unique<CPaintingDocument>();
+    CAssets& open = Model().GetAssets();
+    for (int32_t nId : {nBark, nKnot, nLeaf})
+    {
+        std::string strName = "Taken material " + std::to_string(nId);
+        open.AddMaterial(strName, nId);
+    }
+    std::string strTakenMesh = "Taken mesh", strTakenMask = "Taken mask";
+    open.AddMesh(strTakenMesh, nMesh);
+    open.AddMask(strTakenMask, nMask);
+    ASSERT_TRUE(Document().ImportFile(strPath, STreeImportOptions()));
+
+    const auto idOf = [](const auto& vecRecords, const std::string& strName) {
+        for (const auto& sRecord : vecRecords)
+            if (sRecord.Name == strName)
+                return static_cast<int32_t>(sRecord.ID);
+        return static_cast<int32_t>(-100);
+    };
+    const int32_t nNewBark = idOf(open.m_asMaterials, "Bark");
+    const int32_t nNewKnot = idOf(open.m_asMaterials, "Knot");
+    const int32_t nNewLeaf = idOf(open.m_asMaterials, "Frond leaf");
+    const int32_t nNewMesh = idOf(open.m_asMeshes, "Frond mesh");
+    const int32_t nNewMask = idOf(open.m_asMasks, "Hedge mask");
+    for (const auto& [nOld, nNew] : {std::pair{nBark, nNewBark}, std::pair{nKnot, nNewKnot},
+                                     std::pair{nLeaf, nNewLeaf}, std::pair{nMesh, nNewMesh}, std::pair{nMask, nNewMask}})
+    {
+        EXPECT_GE(nNew, 0);
+        EXPECT_NE(nNew, nOld);
+    }
+
+    const auto column = [](CGenerator* pGenerator, const char* szList, int nEntry, int nColumn) {
+        auto* pList = pGenerator != nullptr ? dynamic_cast<OxaMultiProperty*>(pGenerator->FindProperty(szList)) : nullptr;
+        OxaProperty* pChild = pList != nullptr ? pList->GetChildProperty(nEntry, nColumn) : nullptr;
+        return pChild != nullptr ? pChild->GetStoredClampedInt() : -100;
+    };
+    CGenerator* pImportedTrunk = FindGenerator(strTrunk);
+    CGenerator* pImportedSpine = FindGenerator(strSpine);
+    ASSERT_NE(pImportedTrunk, nullptr);
+    ASSERT_NE(pImportedSpine, nullptr);
+    EXPECT_EQ(column(pImportedTrunk, "Materials:Branch", 0, 0), nNewBark);
+    EXPECT_EQ(column(pImportedSpine, "Materials:Frond", 0, 0), nNewMesh);
+    EXPECT_EQ(column(pImportedSpine, "Materials:Frond", 0, 1), nNewLeaf);
+    EXPECT_EQ(column(pImportedSpine, "Generation:Masks", 0, 0), nNewMask);
+
+    // The imported trunk node hangs below the open root; its own material follows too.
+    const CNode* pImportedNode = nullptr;
+    CNode* pRootNode = Model().m_pRootNode;
+    for (size_t i = 0; i < pRootNode->GetChildObjectCount(); ++i)
+        if (CNode* pChild = pRootNode->GetChildNode(i); pChild != nullptr && pChild->GetGenerator() == pImportedTrunk)
+            pImportedNode = pChild;
+    ASSERT_NE(pImportedNode, nullptr);
+    const int nEdit = pImportedNode->m_pPropertyValues[BranchProperty::eMaterialsBranch].nEditIndex;
+    ASSERT_GE(nEdit, 0);
+    ASSERT_LT(static_cast<size_t>(nEdit), pImportedNode->m_aEdits.size());
+    EXPECT_EQ(pImportedNode->m_aEdits[static_cast<size_t>(nEdit)].nOffset, nNewKnot);
+}
+
+TEST_F(TreeDocumentUndoTest, CapturesArePairedAgainWhenRestoredOrOpened)
+{
+    CGeoCapture* pStart = CreateGeoCapture(&Model());
+    CGeoCapture* pEnd = CreateGeoCapture(&Model());
+    ASSERT_FALSE(pStart->m_guidID.IsNull());
+    ASSERT_NE(pStart->m_guidID, pEnd->m_guidID);
+    pEnd->m_eType = 1;
+    pStart->m_pBuddy = pEnd;
+    pEnd->m_pBuddy = pStart;
+    pStart->m_guidBuddyID = pEnd->m_guidID;
+    pEnd->m_guidBuddyID = pStart->m_guidID;
+    pStart->m_vecSequence = {OxaVec3(1.0f, 2.0f, 3.0f), OxaVec3(4.0f, -5.0f, 6.5f)};
+    pStart->m_fSuggestedRadius = 0.5f;
+    const SGuid guidStart = pStart->m_guidID;
+    const SGuid guidEnd = pEnd->m_guidID;
+    const auto findCapture = [this](const SGuid& guid) -> CGeoCapture* {
+        for (CGeoCapture* pCapture : Model().m_vecGeoCaptures)
+            if (pCapture->m_guidID == guid)
+                return pCapture;
+        return nullptr;
+    };
+
+    // The end dot's addition undone deletes it and leaves the start dot alone; redone, the new object is its
+    // buddy again.
+    Document().PushUndoSnapshot(pEnd, "new mesh helper", true);
+    Document().CloseUndoStep();
+    ASSERT_TRUE(Document().Undo());
+    ASSERT_EQ(Model().m_vecGeoCaptures.size(), 1u);
+    EXPECT_EQ(pStart->m_pBuddy, nullptr);
+    ASSERT_TRUE(Document().Redo());
+    CGeoCapture* pBack = findCapture(guidEnd);
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->m_eType, 1);
+    EXPECT_EQ(pStart->m_pBuddy, pBack);
+    EXPECT_EQ(pBack->m_pBuddy, pStart);
+
+    // Saved and opened again: two new objects, each the other's buddy; the start dot keeps its sequence.
+    const std::string strPath = m_folder.FilePathUtf8("captures.gvm");
+    ASSERT_TRUE(Document().SaveModelFile(strPath));
+    m_sysApp.m_pDocument = std::make_unique<CPaintingDocument>();
+    ASSERT_TRUE(Document().OpenModelFile(strPath, true));
+    ASSERT_EQ(Model().m_vecGeoCaptures.size(), 2u);
+    CGeoCapture* pOpenStart = findCapture(guidStart);
+    CGeoCapture* pOpenEnd = findCapture(guidEnd);
+    ASSERT_NE(pOpenStart, nullptr);
+    ASSERT_NE(pOpenEnd, nullptr);
+    EXPECT_EQ(pOpenStart->m_pBuddy, pOpenEnd);
+    EXPECT_EQ(pOpenEnd->m_pBuddy, pOpenStart);
+    EXPECT_EQ(pOpenStart->m_guidBuddyID, guidEnd);
+    EXPECT_EQ(pOpenEnd->m_guidBuddyID, guidStart);
+    EXPECT_EQ(pOpenStart->m_eType, 0);
+    EXPECT_EQ(pOpenEnd->m_eType, 1);
+    EXPECT_EQ(pOpenStart->m_fSuggestedRadius, 0.5f);
+    ASSERT_EQ(pOpenStart->m_vecSequence.size(), 2u);
+    EXPECT_EQ(pOpenStart->m_vecSequence[1].y, -5.0f);
+    EXPECT_EQ(pOpenStart->m_vecSequence[1].z, 6.5f);
 }

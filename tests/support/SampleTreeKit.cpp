@@ -213,6 +213,46 @@ int32_t CSampleTreeKit::AddBranchMaterial(CGenerator* pGenerator, const std::str
     return nId;
 }
 
+int32_t CSampleTreeKit::UseLibraryMesh(CGenerator* pGenerator, const std::string& strList, const std::string& strMesh,
+                                       int32_t nMaterialId)
+{
+    std::string strName = strMesh;
+    CAssets& assets = m_model.GetAssets();
+    const int32_t nId = assets.m_asMeshes[static_cast<size_t>(assets.AddMesh(strName, -1))].ID;
+    auto* pList = pGenerator != nullptr ? dynamic_cast<OxaMultiProperty*>(pGenerator->FindProperty(strList)) : nullptr;
+    if (pList == nullptr || (pList->GetEntryCount() == 0 && pList->AppendEntry() == nullptr) ||
+        pList->GetEntryProperties(0).size() < 2)
+    {
+        m_vecErrors.push_back(strList);
+        return nId;
+    }
+    // The choices offer the new assets first: a choice keeps only values its options hold.
+    m_model.RefreshMaterialReferences(true, true);
+    m_model.RefreshMeshReferences(true, true);
+    const std::vector<OxaProperty*> vecEntry = pList->GetEntryProperties(0);
+    vecEntry[0]->SetClampedInt(nId);
+    vecEntry[1]->SetClampedInt(nMaterialId);
+    return nId;
+}
+
+int32_t CSampleTreeKit::UseLibraryMask(CGenerator* pGenerator, const std::string& strMask)
+{
+    std::string strName = strMask;
+    CAssets& assets = m_model.GetAssets();
+    const int32_t nId = assets.m_asMasks[static_cast<size_t>(assets.AddMask(strName, -1))].ID;
+    auto* pMasks =
+        pGenerator != nullptr ? dynamic_cast<OxaMultiProperty*>(pGenerator->FindProperty("Generation:Masks")) : nullptr;
+    OxaProperty* pMask = pMasks != nullptr ? pMasks->AppendEntry() : nullptr;
+    if (pMask == nullptr)
+    {
+        m_vecErrors.push_back("Generation:Masks");
+        return nId;
+    }
+    m_model.RefreshMaskReferences();
+    pMasks->GetChildProperty(pMasks->GetEntryCount() - 1, 0)->SetClampedInt(nId);
+    return nId;
+}
+
 void CSampleTreeKit::ComputeSynchronously()
 {
     m_model.ComputeSynchronously(1);

@@ -70,6 +70,15 @@ class CSampleTreeKit
         // material's id; the list's name goes to GetErrors when the generator has none.
         int32_t AddBranchMaterial(CGenerator* pGenerator, const std::string& strName,
                                   const std::vector<SUVArea>& vecAreas);
+        // Adds a library mesh (no files) and makes it the Geometry of the first entry (made when the list is
+        // empty) of the generator's material list strList, a list with a Geometry column; that entry's Material
+        // becomes nMaterialId. Answers the mesh's id; the list's name goes to GetErrors when the generator has
+        // no such list.
+        int32_t UseLibraryMesh(CGenerator* pGenerator, const std::string& strList, const std::string& strMesh,
+                               int32_t nMaterialId);
+        // Adds a library mask (no picture) and a "Generation:Masks" entry of the generator that chooses it.
+        // Answers the mask's id; "Generation:Masks" goes to GetErrors when the generator has no mask list.
+        int32_t UseLibraryMask(CGenerator* pGenerator, const std::string& strMask);
 
         // Computes the tree as the batch export does (ComputeSynchronously), then CountOutput.
         void ComputeSynchronously();

@@ -7,6 +7,8 @@
 #include "generators/Generator.h"
 #include "generators/Link.h"
 #include "nodes/core/Node.h"
+#include "nodes/core/NodeEdit.h"
+#include "nodes/core/NodePropertyValue.h"
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/core/PropertyRecord.h"
 #include "oxacommon/OxaMultiProperty.h"
@@ -21,16 +23,38 @@
 namespace
 {
 
-void RemapImportedId(OxaProperty* pProperty, const std::map<int, int>& mapIds)
+// A stored asset ID through its kind's map. Values below nSmallest are the choices' own entries ("None",
+// "Inherited", "Simple leaf", the cut-out choices): they name no asset. An ID the import did not bring stays.
+void RemapImportedId(OxaProperty* pProperty, const std::map<int, int>& mapIds, int nSmallest)
 {
     if (pProperty == nullptr)
         return;
-    auto it = mapIds.find(pProperty->GetStoredClampedInt());
+    const int nId = pProperty->GetStoredClampedInt();
+    if (nId < nSmallest)
+        return;
+    auto it = mapIds.find(nId);
     if (it != mapIds.end())
         pProperty->SetClampedInt(it->second);
 }
 
-// The generator's material and displacement choices name the IDs the imported assets took here.
+void RemapImportedId(int32_t& nId, const std::map<int, int>& mapIds, int nSmallest)
+{
+    if (nId < nSmallest)
+        return;
+    auto it = mapIds.find(nId);
+    if (it != mapIds.end())
+        nId = it->second;
+}
+
+// The smallest value of a choice that names an asset: materials and meshes use 0 for none, roughness maps
+// and masks use negative entries.
+constexpr int c_nFirstMaterialId = 1;
+constexpr int c_nFirstMeshId = 1;
+constexpr int c_nFirstRoughnessId = 0;
+constexpr int c_nFirstMaskId = 0;
+
+// The generator's asset choices name the IDs the imported assets took here: roughness maps, single
+// material or mesh choices, the Geometry, Material and Mesh columns of material lists, and the masks.
 void RemapImportedGeneratorAssets(CGenerator& generator, const SImportIdMaps& maps)
 {
     const std::vector<SPropertyRecord>& vecRecords = generator.GetPropertyRecords();
@@ -42,12 +66,16 @@ void RemapImportedGeneratorAssets(CGenerator& generator, const SImportIdMaps& ma
         if (pProperty == nullptr)
             continue;
         if (sFlags.m_bNoRange2)
-            RemapImportedId(pProperty, maps.m_mapRoughness);
+            RemapImportedId(pProperty, maps.m_mapRoughness, c_nFirstRoughnessId);
         if (!sFlags.m_bNoRange)
             continue;
         if (!pProperty->IsMultiProperty())
         {
-            RemapImportedId(pProperty, maps.m_mapMaterials);
+            // A plain choice with a geometry column is the generator's mesh choice.
+            if (sFlags.m_bGeometryColumn)
+                RemapImportedId(pProperty, maps.m_mapMeshes, c_nFirstMeshId);
+            else
+                RemapImportedId(pProperty, maps.m_mapMaterials, c_nFirstMaterialId);
             continue;
         }
         auto* pGroup = static_cast<OxaMultiProperty*>(pProperty);
@@ -55,8 +83,49 @@ void RemapImportedGeneratorAssets(CGenerator& generator, const SImportIdMaps& ma
         for (int e = 0; e < pGroup->GetEntryCount(); ++e)
         {
             const std::vector<OxaProperty*> vecChildren = pGroup->GetEntryProperties(e);
+            if (sFlags.m_bGeometryColumn && !vecChildren.empty())
+                RemapImportedId(vecChildren[0], maps.m_mapMeshes, c_nFirstMeshId);
             if (nMaterialColumn < vecChildren.size())
-                RemapImportedId(vecChildren[nMaterialColumn], maps.m_mapMaterials);
+                RemapImportedId(vecChildren[nMaterialColumn], maps.m_mapMaterials, c_nFirstMaterialId);
+            if (sFlags.m_bMeshColumn && nMaterialColumn + 1 < vecChildren.size())
+                RemapImportedId(vecChildren[nMaterialColumn + 1], maps.m_mapMeshes, c_nFirstMeshId);
+        }
+    }
+    if (auto* pMasks = dynamic_cast<OxaMultiProperty*>(generator.FindProperty("Generation:Masks")))
+        for (int e = 0; e < pMasks->GetEntryCount(); ++e)
+            RemapImportedId(pMasks->GetChildProperty(e, 0), maps.m_mapMasks, c_nFirstMaskId);
+}
+
+// A node's own choices name assets too: the edit of a material or mesh choice holds the chosen ID, that of a
+// roughness choice the map's ID, and the node's alternative mesh of a list with a Geometry or Mesh column is
+// its auxiliary value.
+void RemapImportedNodeAssets(CNode& node, const SImportIdMaps& maps)
+{
+    if (node.m_pPropertyValues == nullptr)
+        return;
+    const std::vector<SPropertyRecord>& vecRecords = node.GetPropertyRecords();
+    for (size_t i = 0; i < vecRecords.size(); ++i)
+    {
+        const SPropertyRecord& sRecord = vecRecords[i];
+        const SPropertyRecordFlags& sFlags = sRecord.m_sFlags;
+        const int nEdit = node.m_pPropertyValues[i].nEditIndex;
+        SNodeEdit* pEdit = nEdit >= 0 && static_cast<size_t>(nEdit) < node.m_aEdits.size()
+                               ? &node.m_aEdits[static_cast<size_t>(nEdit)]
+                               : nullptr;
+        if (pEdit != nullptr && sFlags.m_bNoRange2)
+            RemapImportedId(pEdit->nOffset, maps.m_mapRoughness, c_nFirstRoughnessId);
+        else if (pEdit != nullptr && sFlags.m_bNoRange && !sFlags.m_bMultiMaterial && sFlags.m_bGeometryColumn)
+            RemapImportedId(pEdit->nOffset, maps.m_mapMeshes, c_nFirstMeshId);
+        else if (pEdit != nullptr && (sFlags.m_bNoRange || sFlags.m_bMultiMaterial))
+            RemapImportedId(pEdit->nOffset, maps.m_mapMaterials, c_nFirstMaterialId);
+        if (sFlags.m_bMultiMaterial && (sFlags.m_bGeometryColumn || sFlags.m_bMeshColumn) && sRecord.m_nAuxSlot >= 0 &&
+            !node.IsAuxSecondaryUnset(sRecord.m_nAuxSlot))
+        {
+            int32_t nMesh = node.GetAuxSecondary(sRecord.m_nAuxSlot);
+            const int32_t nStored = nMesh;
+            RemapImportedId(nMesh, maps.m_mapMeshes, c_nFirstMeshId);
+            if (nMesh != nStored)
+                node.SetAuxSecondary(sRecord.m_nAuxSlot, nMesh);
         }
     }
 }
@@ -154,6 +223,8 @@ bool CTreeDocument::ImportFile(const std::string& strPath, const STreeImportOpti
                 if (pGenerator->IsDirty())
                     pGenerator->RunChangePass();
             }
+            else if (auto* pNode = dynamic_cast<CNode*>(pObject))
+                RemapImportedNodeAssets(*pNode, maps);
     }
     // Nodes go with their generators when the import is undone.
     for (OxaPropertyContainer* pObject : vecImported)

@@ -562,6 +562,7 @@ bool CTreeDocument::OpenModelFile(const std::string& strPath, bool bComputeDisab
     // The projectors' generator checks follow the generators read; the values read stay with their generators.
     for (CProjector* pProjector : m_cModel.m_vecProjectors)
         pProjector->UpdateGeneratorProperties();
+    PairGeoCaptures(m_cModel.m_vecGeoCaptures);
     m_cModel.UpdateHiddenByCollapse();
     m_cModel.RefreshMaterialReferences(true, true);
     m_cModel.RefreshMeshReferences(true, true);
@@ -806,6 +807,7 @@ void CTreeDocument::FinishMerge()
         pGenerator->UpdateForceProperties(m_cModel.m_vecForces);
     for (CProjector* pProjector : m_cModel.m_vecProjectors)
         pProjector->UpdateGeneratorProperties();
+    PairGeoCaptures(m_cModel.m_vecGeoCaptures);
     m_cModel.UpdateHiddenByCollapse();
     m_cModel.RefreshMaterialReferences(true, true);
     m_cModel.RefreshMeshReferences(true, true);

@@ -478,6 +478,7 @@ bool CTreeDocument::ApplyUndoRecord(UndoStack& stackFrom, UndoStack* pStackOppos
         pProjector->UpdateGeneratorProperties();
     for (CGenerator* pGenerator : m_cModel.m_vecGenerators)
         pGenerator->UpdateForceProperties(m_cModel.m_vecForces);
+    PairGeoCaptures(m_cModel.m_vecGeoCaptures);
     m_cModel.RefreshMaterialReferences(true, true);
     m_cModel.RefreshMeshReferences(true, true);
     m_cModel.RefreshRoughnessReferences(true);

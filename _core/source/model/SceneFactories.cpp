@@ -11,6 +11,7 @@
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 
+#include <QUuid>
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
@@ -253,6 +254,13 @@ CGeoCapture* CreateGeoCapture(CTreeModel* pModel)
     pCapture->m_pSelectBuddy = pCapture->AddProperty("Actions:Select buddy", OxaProperty::eTypeBoolean, false);
     pCapture->CreateTransformProperties(true, false);
     pCapture->GetGuid();
+    // The dot's own identifier, which its buddy keeps; new, apart from the object's.
+    const QUuid uuid = g_pSysApp->CreateUuid();
+    pCapture->m_guidID.m_uiData1 = uuid.data1;
+    pCapture->m_guidID.m_uiData2 = uuid.data2;
+    pCapture->m_guidID.m_uiData3 = uuid.data3;
+    for (int i = 0; i < 8; ++i)
+        pCapture->m_guidID.m_aucData4[i] = uuid.data4[i];
     ReportMessage(&pCapture->m_sMessageCollector, CGeoCapture::c_nMessagePlacementHint, pCapture);
 
     auto& vecCaptures = pModel->m_vecGeoCaptures;
