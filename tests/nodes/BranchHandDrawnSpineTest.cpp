@@ -3,11 +3,14 @@
 #include "ForceBoxFixture.h"
 #include "ScriptedNode.h"
 #include "generators/Generator.h"
+#include "nodes/BranchNode/BranchGrowth.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/BranchNode/BranchPropertyIndex.h"
 #include "nodes/BranchNode/GrowthCollision.h"
 #include "nodes/BranchNode/HandDrawnWork.h"
 #include "nodes/BranchNode/SubDAttachment.h"
+#include "nodes/BranchNode/WeldRing.h"
+#include "nodes/core/Skin.h"
 #include "nodes/core/HandDrawnData.h"
 #include "oxacommon/MessageCollector.h"
 
@@ -94,8 +97,7 @@ class BranchHandDrawnSpine : public CForceBoxFixture
 
 float AngleDegrees(const OxaVec3& a, const OxaVec3& b)
 {
-    const float c = Dot(a, b) / (a.Length() * b.Length());
-    return std::acos(std::clamp(c, -1.0f, 1.0f)) * 57.29578f;
+    return std::atan2(Cross(a, b).Length(), Dot(a, b)) * 57.29578f;
 }
 
 void ExpectOrthonormal(const OxaMatrix3& m)
@@ -165,7 +167,7 @@ TEST_F(BranchHandDrawnSpine, TheCurveOffsetAndTheRollTurnTheSceneFrame)
 {
     Draw({{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {3, 0, 3}}, 10, 0);
     Record().m_vecOffset = OxaVec3(0, 1, 0);
-    SetFloat(eSpineRoll, 0.5f); // 90 degrees about the frame's Y axis: its X goes to -Z, its Z to X
+    SetFloat(eSpineRoll, 0.5f); // 90 degrees about the frame's Y axis
     Compute();
     ASSERT_TRUE(Valid());
     OxaMatrix3 matExpected;
@@ -196,8 +198,8 @@ TEST_F(BranchHandDrawnSpine, FramesFollowTheCurveAndTwistWithTheRollCurve)
     BuildHandDrawnFrames(vecSamples, matScene, vecRising, vecFrames, vecTurns);
     ASSERT_EQ(vecFrames.size(), m);
     ASSERT_EQ(vecTurns.size(), m);
-    // Frame 0 is the scene frame half turned: its third axis along the first step already.
-    ExpectNearVector(vecFlatFrames[0].GetColumn(0), matScene.GetColumn(0) * -1.0f, 1e-5f);
+    // Frame 0 starts from the scene frame half turned, then leans by the first step's small angle.
+    ExpectNearVector(vecFlatFrames[0].GetColumn(0), matScene.GetColumn(0) * -1.0f, 0.05f);
     for (size_t k = 0; k + 1 < m; ++k)
     {
         SCOPED_TRACE(k);
@@ -362,4 +364,70 @@ TEST_F(BranchHandDrawnSpine, CurvesThatGiveNoSpine)
     for (const std::string& str : m_sysApp.GetPrints())
         nWarnings += str.find("<warning>") != std::string::npos && str.find("'drawn'") != std::string::npos;
     EXPECT_EQ(nWarnings, 1);
+}
+
+TEST_F(BranchHandDrawnSpine, WeldRingKeptForGrowthIsCastBackOntoTheParent)
+{
+    // The parent's surface is the plane z = 0; the branch starts 0.1 above it, growing along +Z.
+    bool bMissRight = false;
+    m_parent.m_fnRayCast = [&bMissRight](const CScriptedNode&, const OxaVec3& o, const OxaVec3& d, OxaVec3& vecHit) {
+        if (!(d.z < 0.0f))
+            return false;
+        vecHit = o + d * (-o.z / d.z);
+        return !(bMissRight && vecHit.x > 0.25f);
+    };
+    const float r = 0.5f;
+    const std::vector<OxaVec3> vecRing = {{-r, 0, 0}, {0, r, 0}, {r, 0, 0}, {0, -r, 0}};
+    m_branch.m_vecPos = OxaVec3(0.0f, 0.0f, 0.1f);
+    m_branch.m_pGrowth = new SBranchGrowth();
+    m_branch.m_pGrowth->m_vecStart = m_branch.m_vecPos;
+    m_branch.m_pWeldRing = new SWeldRing();
+    SWeldRing& sRing = *m_branch.m_pWeldRing;
+    const auto fnSetRing = [&](std::vector<SSkinVertex>& vecList, float fScale) {
+        vecList.resize(vecRing.size());
+        for (size_t i = 0; i < vecRing.size(); ++i)
+            vecList[i].in_vPosition = OxaVec4(vecRing[i] * fScale, 1.0f);
+    };
+    const auto fnPosition = [](const SSkinVertex& v) {
+        return OxaVec3(v.in_vPosition.x, v.in_vPosition.y, v.in_vPosition.z);
+    };
+    fnSetRing(sRing.m_vecRingA, 1.0f);
+    fnSetRing(sRing.m_vecRingB, 0.75f);
+    fnSetRing(sRing.m_vecRingC, 0.5f);
+    sRing.m_vecCentre = OxaVec3(0, 0, 0);
+    m_branch.m_uBranchFlags |= CBranchNode::c_uBranchWeldRing;
+    m_branch.StoreWeldRingForGrowth();
+
+    // Fully grown on an unchanged parent: the stored ring comes back.
+    m_branch.m_fGrowthScale = 1.0f;
+    EXPECT_TRUE(m_branch.ReweldForGrowth());
+    for (size_t i = 0; i < vecRing.size(); ++i)
+    {
+        ExpectNearVector(fnPosition(sRing.m_vecRingA[i]), vecRing[i], 1e-5f);
+        ExpectNearVector(fnPosition(sRing.m_vecRingC[i]), vecRing[i] * 0.5f, 1e-5f);
+    }
+    ExpectNearVector(sRing.m_vecCentre, OxaVec3(0, 0, 0), 1e-5f);
+
+    // Unborn: every ray runs along the growth direction, onto the centre.
+    m_branch.m_fGrowthScale = 0.0f;
+    EXPECT_TRUE(m_branch.ReweldForGrowth());
+    for (const SSkinVertex& v : sRing.m_vecRingB)
+        ExpectNearVector(fnPosition(v), OxaVec3(0, 0, 0), 1e-5f);
+
+    // Moved along the parent and fully grown, with a surface that misses right of x = 0.25: the first two
+    // entries of ring A follow the start, the third fails, the fourth keeps what it held.
+    m_branch.m_fGrowthScale = 1.0f;
+    m_branch.m_vecPos = OxaVec3(0.2f, 0.0f, 0.1f);
+    bMissRight = true;
+    EXPECT_FALSE(m_branch.ReweldForGrowth());
+    ExpectNearVector(fnPosition(sRing.m_vecRingA[0]), vecRing[0] + OxaVec3(0.2f, 0, 0), 1e-5f);
+    ExpectNearVector(fnPosition(sRing.m_vecRingA[1]), vecRing[1] + OxaVec3(0.2f, 0, 0), 1e-5f);
+    ExpectNearVector(fnPosition(sRing.m_vecRingA[3]), OxaVec3(0, 0, 0), 1e-5f);
+
+    // A branch that does not weld keeps an empty ring: the reweld answers true and changes nothing.
+    m_branch.m_uBranchFlags &= static_cast<uint16_t>(~CBranchNode::c_uBranchWeldRing);
+    m_branch.StoreWeldRingForGrowth();
+    fnSetRing(sRing.m_vecRingA, 2.0f);
+    EXPECT_TRUE(m_branch.ReweldForGrowth());
+    ExpectNearVector(fnPosition(sRing.m_vecRingA[2]), vecRing[2] * 2.0f, 1e-6f);
 }
