@@ -339,7 +339,9 @@ TEST_F(ModelFileRoundTrip, EditsSpinesAndFreeHandRecordsComeBackWithTheSameVerti
     ASSERT_FALSE(strText.empty());
     EXPECT_TRUE(strTextAgain == strText) << FirstDifference(strText, strTextAgain);
     if (strTextAgain == strText)
+    {
         EXPECT_TRUE(RoundTripFileBytes(strAgain) == RoundTripFileBytes(strPath));
+    }
 
     // The trunk's children of its two generators, interleaved in the file, are read grouped again.
     const std::string strInterleaved = Rewrite(strPath, "interleaved.xml", [](pugi::xml_node root) {

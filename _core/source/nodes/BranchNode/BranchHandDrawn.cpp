@@ -164,7 +164,11 @@ void CBranchNode::ComputeHandDrawnSpine(bool /*bParentIsMesh*/)
         sWork.m_vecSceneControlPoints[i] = TransformByMatrix3x3(c, M) * s + o;
         bFinite = bFinite && IsFiniteVector(sWork.m_vecSceneControlPoints[i]);
     }
-    if (!bFinite)
+    // Coincident control points draw no curve; evaluated, they would leave a length of rounding noise.
+    bool bSpread = false;
+    for (size_t i = 1; i < UsableControlPointCount(n) && !bSpread; ++i)
+        bSpread = sWork.m_vecSceneControlPoints[i] != sWork.m_vecSceneControlPoints[0];
+    if (!bFinite || !bSpread)
     {
         fnNoSpine();
         return;
