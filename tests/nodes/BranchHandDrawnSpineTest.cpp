@@ -156,10 +156,17 @@ TEST_F(BranchHandDrawnSpine, SamplingCarriesTheCurveIntoTheScene)
         EXPECT_EQ(Record().bSpineBuilt, 1);
         EXPECT_GT(m_branch.m_fSpineLength, 0.0f);
         EXPECT_FLOAT_EQ(m_branch.m_fReportedLength, m_branch.m_fSpineLength);
-        // The samples are spaced evenly by arc length (chords are a little shorter where the curve bends).
+        // The samples are spaced evenly by arc length: no chord is longer than the step, and the chords add up
+        // to the length but for the corners the chords cut.
         const float fStep = m_branch.m_fSpineLength / static_cast<float>(sCase.m_nSamples - 1);
+        float fSum = 0.0f;
         for (size_t k = 0; k + 1 < Samples().size(); ++k)
-            ASSERT_NEAR((Samples()[k + 1] - Samples()[k]).Length(), fStep, 2e-2f * fStep) << k;
+        {
+            const float fChord = (Samples()[k + 1] - Samples()[k]).Length();
+            ASSERT_LE(fChord, fStep * 1.001f) << k;
+            fSum += fChord;
+        }
+        EXPECT_NEAR(fSum, m_branch.m_fSpineLength, 1e-2f * m_branch.m_fSpineLength);
     }
 }
 
