@@ -335,28 +335,13 @@ TEST_F(ModelFileRoundTrip, EditsSpinesAndFreeHandRecordsComeBackWithTheSameVerti
     // Saved again, the opened and computed model writes the same file: its text and its compressed bytes.
     const std::string strAgain = PathOf("tree-again.gvm");
     ASSERT_TRUE(Document().SaveModelFile(strAgain));
-    // One known exception: the branch type does not build drawn spines yet, so a node drawn after it was
-    // computed keeps the skin bit of its generated skin, which a node read with its drawn record never had.
-    // Until drawn spines are built, that bit of drawn nodes is left out of the comparison, and the compressed
-    // bytes are compared only when the texts are equal as they stand.
     const std::string strText = ReadModelFileText(strPath), strTextAgain = ReadModelFileText(strAgain);
     ASSERT_FALSE(strText.empty());
-    const auto fnWithoutDrawnSkinBits = [](const std::string& strFile) {
-        pugi::xml_document document;
-        EXPECT_TRUE(document.load_string(strFile.c_str()));
-        for (pugi::xml_node node : document.document_element().child("Nodes").children("Node"))
-            if (node.select_node(".//HandDrawn"))
-                for (const pugi::xpath_node& bit : node.select_nodes(".//m_bHasSkin"))
-                    bit.node().text().set("-");
-        std::ostringstream stream;
-        document.save(stream);
-        return stream.str();
-    };
-    const std::string strComparable = fnWithoutDrawnSkinBits(strText),
-                      strComparableAgain = fnWithoutDrawnSkinBits(strTextAgain);
-    EXPECT_TRUE(strComparableAgain == strComparable) << FirstDifference(strComparable, strComparableAgain);
+    EXPECT_TRUE(strTextAgain == strText) << FirstDifference(strText, strTextAgain);
     if (strTextAgain == strText)
+    {
         EXPECT_TRUE(RoundTripFileBytes(strAgain) == RoundTripFileBytes(strPath));
+    }
 
     // The trunk's children of its two generators, interleaved in the file, are read grouped again.
     const std::string strInterleaved = Rewrite(strPath, "interleaved.xml", [](pugi::xml_node root) {

@@ -11,6 +11,17 @@
 #include <memory>
 #include <vector>
 
+// The weld ring kept for growth: the positions of rings A, B and C and the weld centre, each relative to the
+// growth record's base position and expressed in the node's start frame of the full computation, so that
+// the growth pass carries them through the frame of each growth step.
+struct SGrowthWeldRing
+{
+        std::vector<OxaVec3> m_vecRingA;
+        std::vector<OxaVec3> m_vecRingB;
+        std::vector<OxaVec3> m_vecRingC;
+        OxaVec3 m_vecCentre = OxaVec3(0.0f, 0.0f, 0.0f);
+};
+
 struct SBranchGrowth
 {
         std::vector<SFrameVertex> m_vecSpine; // the full-grown level-0 spine
@@ -35,6 +46,6 @@ struct SBranchGrowth
         // The ring radii of a growing extension are its radius profile times both factors.
         float m_fRadiusFactor = 1.0f;
         float m_fRadiusFactor2 = 1.0f;
-        std::unique_ptr<SWeldRing> m_pSavedWeldRing;
+        std::unique_ptr<SGrowthWeldRing> m_pSavedWeldRing;
         float m_fEndV = 0.0f; // texture V of the full-grown branch's last ring
 };

@@ -473,8 +473,14 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         void ComputeBreakSpot(int nPrunePoint);
         // The season position in [0, 1]: mode 0 for the branch's gravity, mode 1 for its season material.
         float ComputeSeasonPosition(int nMode) const;
-        // Builders still to come, which do nothing yet.
+        // The hand-drawn spine: the drawn curve carried into the scene from the current start frame and size,
+        // sampled, framed and grown under the forces and collision tests along its drawn turns (one turn per
+        // sample, the first the identity). A curve that gives no spine clears the valid position.
         void ComputeHandDrawnSpine(bool bParentIsMesh);
+        void GrowHandDrawnSpine(const std::vector<OxaMatrix3>& vecTurns);
+        // The start frame's turn by "Spine:Orientation:Roll" x 180 degrees about Y.
+        OxaMatrix3 GetRollMatrix() const;
+        // Builders still to come, which do nothing yet.
         void ComputeHandDrawnWeldRing();
         void StoreWeldRingForGrowth();
         void ComputeWeldRing(bool bManySiblings);

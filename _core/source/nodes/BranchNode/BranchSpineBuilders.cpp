@@ -1,21 +1,10 @@
 // The spine builders the spine phase runs in its order besides spine construction, the weld ring, shape control and
-// droop. The hand-drawn spine and weld and freehand bends are still to come and leave the spine as it
-// is.
+// droop. The hand-drawn weld and freehand bends are still to come and leave the spine as it is.
 #include "nodes/BranchNode/BranchNode.h"
 
 #include "nodes/BranchNode/BranchPropertyIndex.h"
 
-void CBranchNode::ComputeHandDrawnSpine(bool /*bParentIsMesh*/) {}
-
 void CBranchNode::ComputeHandDrawnWeldRing() {}
-
-void CBranchNode::StoreWeldRingForGrowth() {}
-
-// Keeps the saved ring as it is until hand-drawn spines and growth welds refit it.
-bool CBranchNode::ReweldForGrowth()
-{
-    return true;
-}
 
 void CBranchNode::ApplyFreehandBends() {}
 

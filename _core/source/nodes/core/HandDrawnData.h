@@ -31,6 +31,11 @@ struct SHandDrawnData
         std::vector<OxaVec3> ControlPointOffsets;
         // Per control point, its style (the node type's control-point style setting).
         std::vector<int32_t> ControlPointStyles;
+        // The roll of a grown hand-drawn spine (not saved): the direction the roll is measured from, the roll in
+        // degrees applied to every spine frame, and the request to measure it on the next growth.
+        OxaVec3 m_vecRollReference = OxaVec3::AxisX;
+        float m_fRollAngle = 0.0f;
+        bool m_bMeasureRoll = false;
         // Working memory of the node types; freed with the record.
         std::unique_ptr<unsigned char[]> m_pBuffer;
         // Set when control points were moved; the next resample rebuilds the stroke from them.
