@@ -12,6 +12,7 @@
 #include "oxacommon/RandomTable.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <cmath>
 #include <iostream>
