@@ -2,6 +2,7 @@
 // radii, bends, fork spans, the nearest parameter and the picked position, the generator length; the
 // level-of-detail basis of a spine generator, the texture-coordinate settings and the wind data at a parameter.
 #include "nodes/SpineNode/SpineNode.h"
+#include "SampleTreeKit.h"
 #include "ScriptedNode.h"
 #include "WindTypeSysApp.h"
 #include "assets/Assets.h"
@@ -21,7 +22,9 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <limits>
+#include <omp.h>
 
 namespace
 {
@@ -493,4 +496,84 @@ TEST_F(SpineQueriesTest, WindDataAtAParameter)
     m_node.GetWindData(afWind, 0, 0, nLevel, false, 0.5f);
     EXPECT_EQ(nLevel, -5);
     EXPECT_EQ(afWind[1], afNeutral[1]);
+}
+
+TEST(SpineQueriesModel, FramesOfAComputedSpine)
+{
+    CWindTypeSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    const int nPrevious = omp_get_max_threads();
+    std::vector<std::vector<uint32_t>> vecRuns;
+    for (const int nThreads : {1, 4})
+    {
+        SCOPED_TRACE(testing::Message() << "threads " << nThreads);
+        omp_set_num_threads(nThreads);
+        CSampleTreeKit tree(SSampleTreeRecipe::Spine()); // pins the generators' clock
+        for (const auto& [szName, fValue] :
+             {std::pair<const char*, float>{"Segments:Accuracy", 21.0f}, {"Spine:Length", 12.0f},
+              {"Spine:Break chance", 0.0f}, {"Branch:Welding:Enabled", 0.0f}, {"Bifurcation:Chance", 0.0f}})
+            tree.SetTrunk(szName, fValue);
+        ASSERT_TRUE(tree.GetErrors().empty()) << tree.GetErrors().front();
+        tree.Model().m_sWindConfig.Type = eWindTypeVfx;
+        tree.Model().Compute();
+        ASSERT_EQ(tree.Trunk()->m_vecNodes.size(), 1u);
+        auto* pSpine = dynamic_cast<CSpineNode*>(tree.Trunk()->m_vecNodes.front());
+        ASSERT_NE(pSpine, nullptr);
+        // The compute left the generator's basis: the length reaches the spine's length.
+        const SLodBasis* pBasis = pSpine->GetLodBasis(tree.Trunk());
+        ASSERT_NE(pBasis, nullptr);
+        EXPECT_GE(pBasis->m_fMaxLength, 12.0f - 1e-4f);
+        EXPECT_TRUE(std::isfinite(pBasis->m_fVolume));
+
+        pSpine->m_vecLods.clear();
+        pSpine->m_vecLods.emplace_back();
+        pSpine->SampleSpinePoints(pSpine->m_vecLods.front());
+        pSpine->BuildBranchRings(0);
+        const std::vector<SFrameVertex>& vecPoints = pSpine->m_vecLods.front().m_apParts[0]->m_vecPoints;
+        ASSERT_GE(vecPoints.size(), 2u);
+        std::vector<uint32_t> vecWords;
+        const auto add = [&](const float* p, size_t n) {
+            const size_t nAt = vecWords.size();
+            vecWords.resize(nAt + n);
+            std::memcpy(vecWords.data() + nAt, p, n * 4);
+        };
+        for (const float t : {0.0f, 0.37f, 1.0f})
+        {
+            OxaVec3 vecPos;
+            OxaMatrix3 matFrame;
+            OxaMatrix3 matAttach;
+            float fDistance = 0.0f;
+            float fRadius = 0.0f;
+            ASSERT_TRUE(pSpine->EvaluateFrame(0, vecPos, matFrame, matAttach, fDistance, t, 0.0f, fRadius, nullptr,
+                                              0, nullptr, 0))
+                << t;
+            for (int i = 0; i < 9; ++i)
+                EXPECT_TRUE(std::isfinite(matFrame[i])) << t;
+            EXPECT_TRUE(std::isfinite(fRadius) && std::isfinite(fDistance)) << t;
+            if (t != 0.37f)
+            {
+                const SFrameVertex& p = t == 0.0f ? vecPoints.front() : vecPoints.back();
+                EXPECT_NEAR((vecPos - p.m_vecPosition).Length(), 0.0f, 1e-5f) << t;
+                EXPECT_NEAR(Dot(matFrame.GetColumn(2), p.m_vecAxisC), 1.0f, 1e-5f) << t;
+            }
+            add(&vecPos.x, 3);
+            add(matFrame.m, 9);
+            add(&fRadius, 1);
+            float afWind[12];
+            int nLevel = 0;
+            pSpine->GetWindData(afWind, 0, 0, nLevel, false, t);
+            for (const float w : afWind)
+                EXPECT_TRUE(std::isfinite(w)) << t;
+            add(afWind, 12);
+        }
+        // Past the tip: the last point's wind block.
+        float afWind[12];
+        int nLevel = 0;
+        pSpine->GetWindData(afWind, 0, 0, nLevel, false, 1.5f);
+        EXPECT_EQ(std::memcmp(afWind, vecPoints.back().m_aWindData, sizeof(afWind)), 0);
+        vecRuns.push_back(vecWords);
+    }
+    omp_set_num_threads(nPrevious);
+    ASSERT_EQ(vecRuns.size(), 2u);
+    EXPECT_EQ(vecRuns[0], vecRuns[1]) << "1 and 4 threads";
 }

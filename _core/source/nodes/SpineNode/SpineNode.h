@@ -227,6 +227,10 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         // The ring counts, radii and ring vertices of part k (0 main, 1 left fork, 2 right fork) of the first
         // record in the part's branch skin, with the flares, the weld widening and the fork centre.
         void BuildBranchRings(int k);
+        // Moves the main part's first ring onto the parent's surface by rays from a ring further up (the first
+        // whose every ray hits), bends the rings between, prepares the parent-texture blend and removes the
+        // points buried in the parent. A failed weld clears the welded flags (message 98 in "Classic").
+        void WeldToParent();
         // The flare records of a part from the flare settings.
         void DrawBranchFlares(std::vector<SAngularFeature>& vecFlares) const;
 
@@ -296,5 +300,6 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         float m_afWindValues[4] = {};              // the values of the node's own wind level
         int32_t m_nForkRingVertices = 0;           // the ring vertex count of the forks, set by the main part
         int32_t m_nMeshOffset = 0;                 // the per-node frond mesh offset; 0 none
+        int32_t m_nBranchMaterial = 0;             // the branch material the texture mapping chose
         uint8_t m_uiSpineFlags = 0;
 };
