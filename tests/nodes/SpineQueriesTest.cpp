@@ -7,6 +7,7 @@
 #include "WindTypeSysApp.h"
 #include "assets/Assets.h"
 #include "generators/Generator.h"
+#include "generators/Link.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/WeldRing.h"
@@ -256,7 +257,8 @@ TEST_F(SpineQueriesTest, RadiiBendsSpansAndNearest)
     EXPECT_NEAR(vecBends[1].second, 90.0f, 1e-3f);
 
     // Nearest parameter along the segments; -1 with fewer than two points.
-    EXPECT_NEAR(m_node.FindNearestSpineParam(OxaVec3(5, 0, 0.5f)), 0.2f, 1e-6f);
+    EXPECT_NEAR(m_node.FindNearestSpineParam(OxaVec3(0.3f, 0, 0.5f)), 0.2f, 1e-6f);
+    EXPECT_NEAR(m_node.FindNearestSpineParam(OxaVec3(5, 0, 0.5f)), 1.0f, 1e-6f);
     OxaVec3 vecPos;
     OxaMatrix3 matFrame;
     ASSERT_TRUE(m_node.GetSecondSpineFrame(vecPos, matFrame));
@@ -336,9 +338,15 @@ TEST_F(SpineQueriesTest, GeneratorLengthByStyleAndParents)
     vecProperties[eSpineRecordSpineLimitLength]->SetInt(1);
     Curve(pSpine, eSpineRecordSpineLength)->m_fValue = 3.0f;
     EXPECT_NEAR(m_node.GetGenerationScale(pSpine, vecProperties), 3.0f, 1e-6f);
-    // Two parent generators: 0.
+    // Two parent generators (a second link beside the first; linking replaces a target's links): 0.
     CGenerator* pParentB = CreateGenerator(&m_model, m_model.GetNodeTemplate("Spine"));
-    LinkGenerators(&m_model, pParentB, pSpine);
+    auto* pSecondLink = new CLink();
+    pSecondLink->SetSource(pParentB);
+    pSecondLink->SetTarget(pSpine);
+    m_model.m_vecLinks.push_back(pSecondLink);
+    std::vector<CGenerator*> vecParents;
+    m_model.GetParentGenerators(pSpine, vecParents);
+    ASSERT_EQ(vecParents.size(), 2u);
     EXPECT_EQ(m_node.GetGenerationScale(pSpine, vecProperties), 0.0f);
 }
 

@@ -83,7 +83,8 @@ bool CBranchNode::ComputeObstruction(const OxaVec3& vecPos, const OxaVec3& /*vec
     sContext.m_nMaxIterations = 30;
     sContext.m_fDeflectionLimit = 90.0f;
     sContext.m_nLookAhead = 4;
-    if (!SetupObstructionScene(sContext) || sContext.m_pSuperscene == nullptr)
+    bool bNotReady = false;
+    if (SetupObstructionScene(sContext, false, bNotReady) == nullptr || sContext.m_pSuperscene == nullptr)
     {
         if (sContext.m_pSuperscene != nullptr)
             rtcReleaseScene(sContext.m_pSuperscene);
