@@ -488,7 +488,7 @@ TEST_F(SpineQueriesTest, WindDataAtAParameter)
     // Types 0 to 5: the whole thousandths of floats 0 and 2 interpolate, their fractions stay the start's.
     m_model.m_sWindConfig.Type = 1;
     sMain.m_vecPoints[1].m_aWindData[0] = 1000.25f;
-    sMain.m_vecPoints[2].m_aWindData[0] = 3000.75f;
+    sMain.m_vecPoints[2].m_aWindData[0] = 3001.75f; // the blend of the wholes, 2000.5, is truncated
     sMain.m_vecPoints[1].m_aWindData[1] = 1.0f;
     sMain.m_vecPoints[2].m_aWindData[1] = 2.0f;
     m_node.GetWindData(afWind, 0, 0, nLevel, false, 0.1875f);
