@@ -10,6 +10,7 @@
 #include "generators/GenAlgParent.h"
 #include "generators/GenAlgPhyllotaxy.h"
 #include "model/TreeModel.h"
+#include "nodes/core/LodBasis.h"
 #include "nodes/core/Node.h"
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaProperty.h"
@@ -155,6 +156,8 @@ CGenerator::CGenerator(CTreeModel* pTreeModel, CNode* pTemplateNode)
 
 CGenerator::~CGenerator()
 {
+    // A generator made later at this address must not find this one's level-of-detail basis.
+    EraseLodBasis(this);
     DeleteVertexBuffers();
     for (CGenerationAlgorithm*& pMode : m_apModes)
     {

@@ -21,24 +21,25 @@ OxaMatrix3 SpinePointFrame(const SFrameVertex& sPoint)
 bool FindSpineSegment(const std::vector<SFrameVertex>& vecSpine, float t, SSpineSegment& sSegment)
 {
     constexpr float c_fTolerance = 0.0000001f;
-    if (vecSpine.empty())
+    if (vecSpine.empty() || std::isnan(t))
         return false;
-    if (vecSpine.front().m_fT >= t - c_fTolerance)
+    // The parameters ascend: the first point at or above t - 1e-7 by binary search.
+    const float e = t - c_fTolerance;
+    const auto it =
+        std::partition_point(vecSpine.begin(), vecSpine.end(), [e](const SFrameVertex& p) { return p.m_fT < e; });
+    if (it == vecSpine.end())
+        return false;
+    const size_t k = static_cast<size_t>(it - vecSpine.begin());
+    if (k == 0)
     {
         sSegment = SSpineSegment();
         return true;
     }
-    for (size_t k = 1; k < vecSpine.size(); ++k)
-    {
-        if (vecSpine[k].m_fT < t - c_fTolerance)
-            continue;
-        const float fSpan = vecSpine[k].m_fT - vecSpine[k - 1].m_fT;
-        sSegment.m_nFirst = k - 1;
-        sSegment.m_nSecond = k;
-        sSegment.m_fFraction = fSpan != 0.0f ? (t - vecSpine[k - 1].m_fT) / fSpan : 1.0f;
-        return true;
-    }
-    return false;
+    const float fSpan = vecSpine[k].m_fT - vecSpine[k - 1].m_fT;
+    sSegment.m_nFirst = k - 1;
+    sSegment.m_nSecond = k;
+    sSegment.m_fFraction = fSpan != 0.0f ? (t - vecSpine[k - 1].m_fT) / fSpan : 1.0f;
+    return true;
 }
 
 OxaMatrix3 BlendSpineFrame(const SFrameVertex& a, const SFrameVertex& b, float f, float fRoll)

@@ -36,14 +36,6 @@ SGuid CSpineNode::GetTypeGuid() const
     return SGuid::FromWords(0x4E86F4874276B3ABull, 0xB5704BF9982531BBull);
 }
 
-bool CSpineNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& /*vecPos*/, OxaMatrix3& /*matFrame*/,
-                               OxaMatrix3& /*matAttachFrame*/, float& /*fDistance*/, float /*fStartPercent*/,
-                               float /*fAngle*/, float& /*fAttachRadius*/, SWeldPoint* /*pWeldPoint*/,
-                               uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/, int /*nMode*/)
-{
-    return false;
-}
-
 int CSpineNode::GetSeedBlockPosition() const
 {
     return 2;

@@ -88,10 +88,50 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         std::string GetClassName() const override;
         std::string GetDisplayName() const override;
         SGuid GetTypeGuid() const override;
-        // Offers its children no frame yet.
+        // The frame at spine parameter fStartPercent turned by fAngle full turns, on the part the side chooses,
+        // filtered by the generator's masks; false past the part's end.
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
                            SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+        // Queries on the first level-of-detail record (SpineQueries.cpp). Every one is silent and bounded: no
+        // record, an empty part or a parameter past the end gives the empty answer.
+        float GetBaseRadius() const override { return m_fStartRadius; }
+        bool IsWelded() const override { return (m_uiSpineFlags & c_uSpineWelded) != 0; }
+        float GetGenerationScale(CGenerator* pGenerator, const std::vector<OxaProperty*>& vecProperties) const override;
+        void GetSpineSegment(std::vector<std::pair<float, float>>& vecBends) const override;
+        float GetAttachmentWidth(uint32_t uiSiblingIndex, float& fSecond, float fPosition) const override;
+        void GetBifurcationInfo(int& nForks, float& fPosition) const override;
+        // PickSpinePosition with the world axes the placement uses (Z, X and Y).
+        bool FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue) override;
+        // The part a query at t goes to (0 main, 1 left, 2 right: a fork side above the spot or past the main
+        // spine's last parameter, bit 0 of the side picks right); null when the record or the part is missing.
+        const SSpinePart* ChooseQueryPart(float t, uint32_t uiSide, int& nPart) const;
+        // The surface frame at t: position, orthonormal frame, 0.5 x start radius + the spine radius there;
+        // nValue is set to 14. False when there is no record or t is past the part's end.
+        bool GetSurfaceFrameAt(OxaVec3& vecPos, OxaMatrix3& matFrame, uint32_t uiSide, int& nValue, float& fRadius,
+                               float t) const;
+        // The parameter of the spine point nearest to the point (fork sides compete by distance); -1 when the
+        // main spine has fewer than two points.
+        float FindNearestSpineParam(const OxaVec3& vecPoint) const;
+        // The frame and position of the main spine's second point (its only point when there is one); false and
+        // nothing written without points.
+        bool GetSecondSpineFrame(OxaVec3& vecPos, OxaMatrix3& matFrame) const;
+        // The spine parameter, angle fraction and part nearest to the point, seen in the plane of A and B along V.
+        bool PickSpinePosition(const OxaVec3& vecPoint, float& fParam, float& fAngle, int& nPart, const OxaVec3& vecA,
+                               const OxaVec3& vecB, const OxaVec3& vecV);
+        // Whether the generator's placement masks keep a point with this frame; masks of type 1 and 2 are not
+        // read yet (they need the ray cast onto this node's surface) and accept.
+        bool PassesSpineMasks(CGenerator* pGenerator, const OxaVec3& vecPos, const OxaMatrix3& matFrame) const;
+
+        // The level-of-detail basis of a spine generator, the texture-coordinate settings of both layers and the
+        // wind data at a parameter (SpineLodBasis.cpp).
+        void BuildLodBasis(CGenerator* pGenerator, const std::vector<CSplineProperty*>& vecCurves) override;
+        const SLodBasis* GetLodBasis(CGenerator* pGenerator) const override;
+        void GetTexCoordSettings(STexCoordSettings& sSettings) const override;
+        void GetDetailTexCoordSettings(STexCoordSettings& sSettings) const override;
+        void GetWindData(float* pWindData, int nAnchorIndex, int nChildIndex, int& nLevels, bool bFlag,
+                         float fPosition) const override;
+
         // Material choices offer "Inherited": the parent's material.
         bool CanInheritMaterial() const override { return true; }
 
@@ -187,6 +227,10 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         // The ring counts, radii and ring vertices of part k (0 main, 1 left fork, 2 right fork) of the first
         // record in the part's branch skin, with the flares, the weld widening and the fork centre.
         void BuildBranchRings(int k);
+        // Moves the main part's first ring onto the parent's surface by rays from a ring further up (the first
+        // whose every ray hits), bends the rings between, prepares the parent-texture blend and removes the
+        // points buried in the parent. A failed weld clears the welded flags (message 98 in "Classic").
+        void WeldToParent();
         // The flare records of a part from the flare settings.
         void DrawBranchFlares(std::vector<SAngularFeature>& vecFlares) const;
 
@@ -204,6 +248,12 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         static unsigned SeedCursor(int64_t nSeed, int64_t nOffset);
         // The most points a sub-spine gets ("Segments:Accuracy" beyond it is clamped with a warning).
         static constexpr int c_nMaxSpinePoints = 100000;
+
+        // Bits of SSpineLod::m_uiGeometryFlags.
+        static constexpr uint32_t c_uGeometryNoBranch = 1u << 0;
+        static constexpr uint32_t c_uGeometryNoCaps = 1u << 1;
+        static constexpr uint32_t c_uGeometryNoFronds = 1u << 2;
+        static constexpr uint32_t c_uGeometryWelded = 1u << 3;
 
         // Bits of m_uiSpineFlags.
         static constexpr uint8_t c_uSpineWelded = 1u << 2;
@@ -250,5 +300,6 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         float m_afWindValues[4] = {};              // the values of the node's own wind level
         int32_t m_nForkRingVertices = 0;           // the ring vertex count of the forks, set by the main part
         int32_t m_nMeshOffset = 0;                 // the per-node frond mesh offset; 0 none
+        int32_t m_nBranchMaterial = 0;             // the branch material the texture mapping chose
         uint8_t m_uiSpineFlags = 0;
 };

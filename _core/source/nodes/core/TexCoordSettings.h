@@ -19,4 +19,12 @@ struct STexCoordSettings
         bool m_bVKeepAspect = false;
         bool m_bVAnchorStart = false;
         int32_t m_nExtensionStyle = 0; // 0 automatic, 1 match, 2 match U only, 3 full control
+        // Clamping of a detail layer: whether U and V are clamped, and the bounds (left, right along U; bottom,
+        // top along V).
+        bool m_bClampU = false;
+        bool m_bClampV = false;
+        float m_fClampLeft = 0.0f;
+        float m_fClampRight = 1.0f;
+        float m_fClampBottom = 0.0f;
+        float m_fClampTop = 1.0f;
 };
