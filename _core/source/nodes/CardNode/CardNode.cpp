@@ -8,6 +8,7 @@
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/WeldRing.h"
 #include "nodes/core/NodeEdit.h"
+#include "nodes/core/RecordCurves.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
@@ -245,13 +246,7 @@ int CCardNode::GetOffsetInt(int nRecord) const
 
 const OxaBezierSpline* CCardNode::GetRecordProfile(int nRecord) const
 {
-    if (m_pGenerator == nullptr)
-        return nullptr;
-    const std::vector<OxaProperty*>& vecProperties = m_pGenerator->GetDerivedProperties();
-    OxaProperty* pProperty = static_cast<size_t>(nRecord) < vecProperties.size() ? vecProperties[nRecord] : nullptr;
-    return pProperty != nullptr && pProperty->IsSplineProperty()
-               ? static_cast<CSplineProperty*>(pProperty)->GetProfileSpline()
-               : nullptr;
+    return FindRecordProfile(m_pGenerator, nRecord);
 }
 
 const OxaBezierSpline* CCardNode::GetRecordEditCurve(int nRecord) const
@@ -262,11 +257,8 @@ const OxaBezierSpline* CCardNode::GetRecordEditCurve(int nRecord) const
 
 float CCardNode::RecordCurveValue(int nRecord, float x) const
 {
-    x = std::clamp(x, 0.0f, 1.0f);
-    const OxaBezierSpline* pProfile = GetRecordProfile(nRecord);
-    if (const OxaBezierSpline* pEdit = GetRecordEditCurve(nRecord))
-        return pEdit->Evaluate(pProfile, x);
-    return pProfile != nullptr ? pProfile->Evaluate(nullptr, x) : 1.0f;
+    return EvaluateRecordCurve(GetRecordProfile(nRecord), FindNodeEdit(m_aEdits, m_pPropertyValues[nRecord].nEditIndex),
+                               std::clamp(x, 0.0f, 1.0f), 1.0f);
 }
 
 CTreeModel* CCardNode::GetCardTreeModel() const

@@ -9,6 +9,7 @@
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/core/NodeEdit.h"
+#include "nodes/core/RecordCurves.h"
 #include "nodes/core/SkinInterpolation.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaBezierSpline.h"
@@ -33,23 +34,13 @@ bool IsFrondMeshLevelUsable(const SMeshInfo& sMesh, int nLevel)
 
 const OxaBezierSpline* CFrondNode::GetRecordProfileCurve(int nRecord) const
 {
-    if (m_pGenerator == nullptr)
-        return nullptr;
-    const std::vector<OxaProperty*>& vecProperties = m_pGenerator->GetDerivedProperties();
-    OxaProperty* pProperty = static_cast<size_t>(nRecord) < vecProperties.size() ? vecProperties[nRecord] : nullptr;
-    // Made on first use, once, even when several workers ask at the same time.
-    return pProperty != nullptr && pProperty->IsSplineProperty()
-               ? static_cast<CSplineProperty*>(pProperty)->GetProfileSpline()
-               : nullptr;
+    return FindRecordProfile(m_pGenerator, nRecord);
 }
 
 float CFrondNode::CurveValue(int nRecord, float x, float fMissing, bool bWithEdit) const
 {
-    const OxaBezierSpline* pProfile = GetRecordProfileCurve(nRecord);
     const SNodeEdit* pEdit = bWithEdit ? FindNodeEdit(m_aEdits, m_pPropertyValues[nRecord].nEditIndex) : nullptr;
-    if (pEdit != nullptr && pEdit->pProfile != nullptr)
-        return pEdit->pProfile->Evaluate(pProfile, x);
-    return pProfile != nullptr ? pProfile->Evaluate(nullptr, x) : fMissing;
+    return EvaluateRecordCurve(GetRecordProfileCurve(nRecord), pEdit, x, fMissing);
 }
 
 float CFrondNode::ParentCurveValue(int nRecord, float x) const

@@ -4,6 +4,7 @@
 #include "model/TreeModel.h"
 #include "nodes/LeafRoutines/GlobalSettingsAction.h"
 #include "nodes/core/NodeEdit.h"
+#include "nodes/core/RecordCurves.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaProperty.h"
@@ -465,14 +466,7 @@ int CLeafMeshNode::GetOffsetInt(int nRecord) const
 
 const OxaBezierSpline* CLeafMeshNode::GetRecordProfile(int nRecord) const
 {
-    if (m_pGenerator == nullptr)
-        return nullptr;
-    const std::vector<OxaProperty*>& vecProperties = m_pGenerator->GetDerivedProperties();
-    OxaProperty* pProperty = static_cast<size_t>(nRecord) < vecProperties.size() ? vecProperties[nRecord] : nullptr;
-    // Made on first use, once, even when several workers ask at the same time.
-    return pProperty != nullptr && pProperty->IsSplineProperty()
-               ? static_cast<CSplineProperty*>(pProperty)->GetProfileSpline()
-               : nullptr;
+    return FindRecordProfile(m_pGenerator, nRecord);
 }
 
 const OxaBezierSpline* CLeafMeshNode::GetRecordEditCurve(int nRecord) const
@@ -483,11 +477,8 @@ const OxaBezierSpline* CLeafMeshNode::GetRecordEditCurve(int nRecord) const
 
 float CLeafMeshNode::RecordCurveValue(int nRecord, float x) const
 {
-    x = std::clamp(x, 0.0f, 1.0f);
-    const OxaBezierSpline* pProfile = GetRecordProfile(nRecord);
-    if (const OxaBezierSpline* pEdit = GetRecordEditCurve(nRecord))
-        return pEdit->Evaluate(pProfile, x);
-    return pProfile != nullptr ? pProfile->Evaluate(nullptr, x) : 1.0f;
+    return EvaluateRecordCurve(GetRecordProfile(nRecord), FindNodeEdit(m_aEdits, m_pPropertyValues[nRecord].nEditIndex),
+                               std::clamp(x, 0.0f, 1.0f), 1.0f);
 }
 
 CTreeModel* CLeafMeshNode::GetLeafTreeModel() const
