@@ -168,6 +168,28 @@ CTreeDocument* MainWindow::GetActiveTreeDocument()
     return FindActiveTreeWindow(true);
 }
 
+// The file of the tree window that shows the model: the batch window, the one being loaded, or any tab; empty for a
+// model no window shows (or one never saved).
+std::string MainWindow::GetModelFilePath(CTreeModel* pModel)
+{
+    if (pModel == nullptr)
+        return {};
+    for (CTreeWindow* pWindow : {m_pBatchTreeWindow, m_pLoadingTreeWindow})
+        if (pWindow != nullptr && &pWindow->GetModel() == pModel)
+            return pWindow->GetFilePath();
+    if (m_pMdiArea == nullptr)
+        return {};
+    for (const QMdiSubWindow* pSubWindow : m_pMdiArea->subWindowList())
+    {
+        const auto* pGroup = qobject_cast<const CDisplaySystemGroupWidget*>(pSubWindow->widget());
+        const CDisplaySystemWidget* pView = pGroup != nullptr ? pGroup->GetView() : nullptr;
+        auto* pWindow = pView != nullptr ? dynamic_cast<CTreeWindow*>(pView->GetDisplaySystem()) : nullptr;
+        if (pWindow != nullptr && &pWindow->GetModel() == pModel)
+            return pWindow->GetFilePath();
+    }
+    return {};
+}
+
 OxaDisplaySystem* MainWindow::GetActiveDisplaySystem()
 {
     return FindActiveTreeWindow(true);

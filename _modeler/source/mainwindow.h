@@ -112,6 +112,7 @@ class MainWindow : public QMainWindow, public OxaSysApp
         CTreeModel* GetActiveTreeModel(bool bPreferCurrent) override;
         CTreeDocument* GetActiveTreeDocument() override;
         OxaDisplaySystem* GetActiveDisplaySystem() override;
+        std::string GetModelFilePath(CTreeModel* pModel) override;
         void OpenHelpTopic(const std::string& strAddress) override {}
         void OpenManualPage(const std::string& strPage) override {}
         bool GetExportFlag() override { return false; }

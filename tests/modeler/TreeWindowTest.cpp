@@ -401,6 +401,8 @@ TEST_F(BatchTreeWindowTest, OpensAModelWithoutWidgetsAndRemembersOnlyItsFolder)
     EXPECT_EQ(main.GetActiveTreeDocument(), pWindow);
     EXPECT_EQ(main.GetActiveDisplaySystem(), pWindow);
     EXPECT_EQ(pWindow->GetFilePath(), strPath);
+    EXPECT_EQ(main.GetModelFilePath(&pWindow->GetModel()), strPath); // the exporters' question
+    EXPECT_EQ(main.GetModelFilePath(nullptr), "");
     EXPECT_EQ(pWindow->m_pSeasonSelector, nullptr);
     EXPECT_EQ(pWindow->m_pResolutionSelector, nullptr);
     EXPECT_EQ(pWindow->m_pViewWidget, nullptr);
