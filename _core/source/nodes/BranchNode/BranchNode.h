@@ -489,6 +489,10 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         void ComputeBranchWeldRing(CNode& target, bool bManySiblings);
         void ComputeMeshWeldRing(CNode& target);
         void ComputeTrunkBaseRing();
+        // The weld ring's vertex count (the radial segments, the split's target when bDecideSplit asks for the
+        // split decision and the branch splits, then the tile optimisation, at least 2), with rings A, B and C
+        // and ring A's extras sized to it.
+        int SizeWeldRings(SWeldRing& sWeld, bool bDecideSplit);
         void ApplyWeldFailure(bool bRemove);
         void ApplyFreehandBends();
         // A shell's whole geometry phase: empties the record.

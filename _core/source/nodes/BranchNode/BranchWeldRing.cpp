@@ -85,6 +85,31 @@ void CBranchNode::ApplyWeldFailure(bool bRemove)
     EmptySkinRecords();
 }
 
+int CBranchNode::SizeWeldRings(SWeldRing& sWeld, bool bDecideSplit)
+{
+    int n = ComputeRadialSegments(0, 0.0f);
+    STexCoordSettings sSettings;
+    GetTexCoordSettings(sSettings);
+    if (bDecideSplit)
+    {
+        DecideSplit(sSettings.m_fURepeat);
+        if (m_nSplitState == 2)
+        {
+            // A tile count whose nearest whole number is 0 asks for no adjustment.
+            const int nTarget = ComputeSplitTarget(n, sSettings.m_fURepeat);
+            if (nTarget > 0)
+                n = nTarget;
+        }
+    }
+    n = std::max(2, OptimizeSegmentCount(n, sSettings.m_fURepeat));
+    const auto uCount = static_cast<size_t>(n);
+    sWeld.m_vecRingA.assign(uCount, SSkinVertex());
+    sWeld.m_vecRingAExtras.assign(uCount, SSkinVertexData());
+    sWeld.m_vecRingB.assign(uCount, SSkinVertex());
+    sWeld.m_vecRingC.assign(uCount, SSkinVertex());
+    return n;
+}
+
 void CBranchNode::ComputeWeldRing(bool bManySiblings)
 {
     CNode* pParent = GetParentNode();
@@ -173,23 +198,7 @@ void CBranchNode::ComputeBranchWeldRing(CNode& target, bool bManySiblings)
                         GetEffectiveFloat(eBranchRecordSpineOrientationStartRoll) * 90.0f) *
                        c_fWeldPi / 180.0f;
 
-    int n = ComputeRadialSegments(0, 0.0f);
-    STexCoordSettings sSettings;
-    GetTexCoordSettings(sSettings);
-    DecideSplit(sSettings.m_fURepeat);
-    if (m_nSplitState == 2)
-    {
-        // A tile count whose nearest whole number is 0 asks for no adjustment.
-        const int nTarget = ComputeSplitTarget(n, sSettings.m_fURepeat);
-        if (nTarget > 0)
-            n = nTarget;
-    }
-    n = std::max(2, OptimizeSegmentCount(n, sSettings.m_fURepeat));
-    const auto uCount = static_cast<size_t>(n);
-    sWeld.m_vecRingA.assign(uCount, SSkinVertex());
-    sWeld.m_vecRingAExtras.assign(uCount, SSkinVertexData());
-    sWeld.m_vecRingB.assign(uCount, SSkinVertex());
-    sWeld.m_vecRingC.assign(uCount, SSkinVertex());
+    const int n = SizeWeldRings(sWeld, true);
 
     const float fLength = target.GetLength();
     const float q = fLength > 0.0f ? fTurn * rp / fLength : 0.0f;
@@ -352,7 +361,7 @@ void CBranchNode::ComputeBranchWeldRing(CNode& target, bool bManySiblings)
     const float D = sFirstExtra.vecAux1.y - sFirstExtra.vecAux1.x;
     float fMinU = sWeld.m_vecRingA.front().in_vTexCoords.x;
     float fMaxU = fMinU;
-    for (size_t i = 1; i < uCount; ++i)
+    for (size_t i = 1; i < static_cast<size_t>(n); ++i)
     {
         float& U = sWeld.m_vecRingA[i].in_vTexCoords.x;
         const float fPrevious = sWeld.m_vecRingA[i - 1].in_vTexCoords.x;
@@ -420,22 +429,7 @@ void CBranchNode::ComputeMeshWeldRing(CNode& target)
     m_vecPos = C + vecT * d;
 
     const float phi = GetEffectiveFloat(eBranchRecordSkinRoll) * c_fWeldPi;
-    int n = ComputeRadialSegments(0, 0.0f);
-    STexCoordSettings sSettings;
-    GetTexCoordSettings(sSettings);
-    DecideSplit(sSettings.m_fURepeat);
-    if (m_nSplitState == 2)
-    {
-        const int nTarget = ComputeSplitTarget(n, sSettings.m_fURepeat);
-        if (nTarget > 0)
-            n = nTarget;
-    }
-    n = std::max(2, OptimizeSegmentCount(n, sSettings.m_fURepeat));
-    const auto uCount = static_cast<size_t>(n);
-    sWeld.m_vecRingA.assign(uCount, SSkinVertex());
-    sWeld.m_vecRingAExtras.assign(uCount, SSkinVertexData());
-    sWeld.m_vecRingB.assign(uCount, SSkinVertex());
-    sWeld.m_vecRingC.assign(uCount, SSkinVertex());
+    const int n = SizeWeldRings(sWeld, true);
 
     SWeldFlares sFlares;
     if (GetEffectiveFloat(eBranchRecordDisplacementFlaresRadius) > 0.0f &&
@@ -550,15 +544,7 @@ void CBranchNode::ComputeTrunkBaseRing()
     }
     const float phi0 = fAlpha + GetEffectiveFloat(eBranchRecordSkinRoll) * c_fWeldPi;
 
-    int n = ComputeRadialSegments(0, 0.0f);
-    STexCoordSettings sSettings;
-    GetTexCoordSettings(sSettings);
-    n = std::max(2, OptimizeSegmentCount(n, sSettings.m_fURepeat));
-    const auto uCount = static_cast<size_t>(n);
-    sWeld.m_vecRingA.assign(uCount, SSkinVertex());
-    sWeld.m_vecRingAExtras.assign(uCount, SSkinVertexData());
-    sWeld.m_vecRingB.assign(uCount, SSkinVertex());
-    sWeld.m_vecRingC.assign(uCount, SSkinVertex());
+    const int n = SizeWeldRings(sWeld, false);
 
     float f = 0.0f;
     float p = 0.0f;
