@@ -24,7 +24,7 @@
 #include <omp.h>
 #include <sstream>
 
-namespace
+namespace GameEngineExportTests
 {
 using Bytes = std::vector<uint8_t>;
 
@@ -660,4 +660,4 @@ TEST_F(GameEngineExportTest, ExportWithoutGeometryOrVerticesStaysSound)
         EXPECT_FALSE(pExporter->Export(nullptr, PathOf(szName)));
     }
 }
-} // namespace
+} // namespace GameEngineExportTests

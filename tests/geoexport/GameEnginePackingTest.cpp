@@ -13,7 +13,7 @@
 
 using namespace GrovanithDataBuffer;
 
-namespace
+namespace GameEnginePackingTests
 {
 const float c_afIdentity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 // Swap Y and Z: the model's z becomes the export y.
@@ -232,4 +232,4 @@ TEST(GameEnginePackingTest, DrawRecordsFollowTheBatchTreeInPreOrderAndUnsignedMa
     EXPECT_EQ(cCancelled.m_vecIndices.size(), 15u);
     EXPECT_EQ(cCancelled.m_vecDrawRecords.size(), 5u);
 }
-} // namespace
+} // namespace GameEnginePackingTests

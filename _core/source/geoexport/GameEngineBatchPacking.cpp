@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-using namespace GrovanithDataBuffer;
 
 void TransformGamePoint(const float (&afMatrix)[3][3], const float* pIn, float (&afOut)[3])
 {
@@ -168,7 +167,7 @@ void AddBatchTriangles(const STreeGeometryBatch& batch, TLodWriter& cLod, uint32
 } // namespace
 
 void PackGameVertex(const STreeGeometryVertex& sVertex, const float (&afMatrix)[3][3], const SGameWindGrid& sGrid,
-                    GameEngine9::SVertex& sOut)
+                    GrovanithDataBuffer::GameEngine9::SVertex& sOut)
 {
     PackCommonFields(sVertex, afMatrix, sOut);
     const float* pWind = sVertex.WindWords();
@@ -182,7 +181,7 @@ void PackGameVertex(const STreeGeometryVertex& sVertex, const float (&afMatrix)[
     sOut.m_bFacingLeaf = sVertex.GeometryType == eTreeGeometryCameraFacingLeaves ? 1 : 0;
 }
 
-void PackGameVertex(const STreeGeometryVertex& sVertex, const float (&afMatrix)[3][3], GameEngine8::SVertex& sOut)
+void PackGameVertex(const STreeGeometryVertex& sVertex, const float (&afMatrix)[3][3], GrovanithDataBuffer::GameEngine8::SVertex& sOut)
 {
     PackCommonFields(sVertex, afMatrix, sOut);
     const float* pWind = sVertex.WindWords();
@@ -212,7 +211,7 @@ void PackGameVertex(const STreeGeometryVertex& sVertex, const float (&afMatrix)[
     sOut.m_bWindLeaf2 = sVertex.WindLeaf2;
 }
 
-void AddGameBatchGeometry(const STreeGeometryBatch& batch, GameEngine9::CLodWriter& cLod,
+void AddGameBatchGeometry(const STreeGeometryBatch& batch, GrovanithDataBuffer::GameEngine9::CLodWriter& cLod,
                           const float (&afMatrix)[3][3], const OxaBox& boxTree,
                           const std::map<uint32_t, uint32_t>& mapMaterialIndex, const GameExportCancelPoll& fnCancel)
 {
@@ -222,7 +221,7 @@ void AddGameBatchGeometry(const STreeGeometryBatch& batch, GameEngine9::CLodWrit
         const size_t nBase = cLod.m_vecVertices.size();
         const ptrdiff_t nCount = ptrdiff_t(batch.Vertices.size());
         cLod.m_vecVertices.resize(nBase + size_t(nCount));
-        GameEngine9::SVertex* pOut = cLod.m_vecVertices.data() + nBase;
+        GrovanithDataBuffer::GameEngine9::SVertex* pOut = cLod.m_vecVertices.data() + nBase;
         const STreeGeometryVertex* pIn = batch.Vertices.data();
         bool bFacingLeaves = false;
 #pragma omp parallel for schedule(static) reduction(|| : bFacingLeaves)
@@ -232,7 +231,7 @@ void AddGameBatchGeometry(const STreeGeometryBatch& batch, GameEngine9::CLodWrit
             bFacingLeaves = bFacingLeaves || pOut[i].m_bFacingLeaf != 0;
         }
         AddBatchTriangles(batch, cLod, uint32_t(nBase), mapMaterialIndex,
-                          [bFacingLeaves](GameEngine9::SDrawRecord& sRecord)
+                          [bFacingLeaves](GrovanithDataBuffer::GameEngine9::SDrawRecord& sRecord)
                           { sRecord.m_bFacingLeaves = bFacingLeaves ? 1 : 0; });
     }
     for (const auto& pChild : batch.Children)
@@ -244,7 +243,7 @@ void AddGameBatchGeometry(const STreeGeometryBatch& batch, GameEngine9::CLodWrit
     }
 }
 
-void AddGameBatchGeometry(const STreeGeometryBatch& batch, GameEngine8::CLodWriter& cLod,
+void AddGameBatchGeometry(const STreeGeometryBatch& batch, GrovanithDataBuffer::GameEngine8::CLodWriter& cLod,
                           const float (&afMatrix)[3][3], const std::map<uint32_t, uint32_t>& mapMaterialIndex,
                           const GameExportCancelPoll& fnCancel)
 {
@@ -253,14 +252,14 @@ void AddGameBatchGeometry(const STreeGeometryBatch& batch, GameEngine8::CLodWrit
         const size_t nBase = cLod.m_vecVertices.size();
         const ptrdiff_t nCount = ptrdiff_t(batch.Vertices.size());
         cLod.m_vecVertices.resize(nBase + size_t(nCount));
-        GameEngine8::SVertex* pOut = cLod.m_vecVertices.data() + nBase;
+        GrovanithDataBuffer::GameEngine8::SVertex* pOut = cLod.m_vecVertices.data() + nBase;
         const STreeGeometryVertex* pIn = batch.Vertices.data();
 #pragma omp parallel for schedule(static)
         for (ptrdiff_t i = 0; i < nCount; ++i)
             PackGameVertex(pIn[i], afMatrix, pOut[i]);
         const int32_t nTypeCode = batch.TypeCode;
         AddBatchTriangles(batch, cLod, uint32_t(nBase), mapMaterialIndex,
-                          [nTypeCode](GameEngine8::SDrawRecord& sRecord) { sRecord.m_nGeometryType = nTypeCode; });
+                          [nTypeCode](GrovanithDataBuffer::GameEngine8::SDrawRecord& sRecord) { sRecord.m_nGeometryType = nTypeCode; });
     }
     for (const auto& pChild : batch.Children)
     {

@@ -3,7 +3,6 @@
 #include "geometry/TreeGeometry.h"
 #include "oxacommon/OxaSysApp.h"
 
-using namespace GrovanithDataBuffer;
 
 CTreeGeometryGameExporter::CTreeGeometryGameExporter()
 {
@@ -47,7 +46,7 @@ bool CTreeGeometryGameExporter::ExportSteps()
     const SExportSettings& sSettings = geometry.ExportSettings;
     m_treeWriter.m_nVersionMajor = 10;
     m_treeWriter.m_nVersionMinor = 1;
-    SharedRecords::FillTreeInfo(m_treeWriter.m_cTreeInfo, geometry, g_pSysApp->GetSizeIndicator(),
+    GrovanithDataBuffer::SharedRecords::FillTreeInfo(m_treeWriter.m_cTreeInfo, geometry, g_pSysApp->GetSizeIndicator(),
                                 GetGameTreeInfo(geometry.Model));
 
     if (!AddGameBillboardLevel(geometry, m_strFilename))
@@ -58,9 +57,9 @@ bool CTreeGeometryGameExporter::ExportSteps()
         return false;
 
     g_pSysApp->SetExportProgress("Packing textures", 0.0f);
-    ListGameMaterials<GameEngine8::CMaterialWriter>(
+    ListGameMaterials<GrovanithDataBuffer::GameEngine8::CMaterialWriter>(
         geometry, m_strFilename, m_treeWriter.m_vecMaterials, m_mapMaterialIndex,
-        [&geometry](GameEngine8::CMaterialWriter& cWriter, int32_t nId)
+        [&geometry](GrovanithDataBuffer::GameEngine8::CMaterialWriter& cWriter, int32_t nId)
         { cWriter.m_bTwoSided = geometry.Materials.at(nId).TwoSided; },
         [](size_t nVisited, size_t nTotal)
         { g_pSysApp->SetExportProgress("Packing textures", float(nVisited) / float(nTotal)); });
@@ -76,7 +75,7 @@ bool CTreeGeometryGameExporter::ExportSteps()
     for (size_t i = 0; i < vecLevels.size() && !m_cCancel.Poll(); ++i)
     {
         g_pSysApp->SetExportProgress("Exporting geometry", float(i) / float(vecLevels.size()));
-        GameEngine8::CLodWriter& cLod = m_treeWriter.m_vecLods.emplace_back();
+        GrovanithDataBuffer::GameEngine8::CLodWriter& cLod = m_treeWriter.m_vecLods.emplace_back();
         if (vecLevels[i] != nullptr)
             AddBatchGeometry(*vecLevels[i], cLod);
     }
@@ -84,14 +83,14 @@ bool CTreeGeometryGameExporter::ExportSteps()
     // previous export with an incomplete one.
     if (m_cCancel.IsCancelled())
         return false;
-    SharedRecords::FillCollisionObjects(m_treeWriter.m_vecCollisionObjects, geometry);
+    GrovanithDataBuffer::SharedRecords::FillCollisionObjects(m_treeWriter.m_vecCollisionObjects, geometry);
     m_treeWriter.m_vecBones = ListGameBones(geometry);
     const bool bSaved = m_treeWriter.Save(m_strFilename.c_str());
     g_pSysApp->SetExportProgress("Exporting geometry", 1.0f);
     return bSaved;
 }
 
-void CTreeGeometryGameExporter::AddBatchGeometry(const STreeGeometryBatch& batch, GameEngine8::CLodWriter& cLod)
+void CTreeGeometryGameExporter::AddBatchGeometry(const STreeGeometryBatch& batch, GrovanithDataBuffer::GameEngine8::CLodWriter& cLod)
 {
     AddGameBatchGeometry(batch, cLod, m_pGeometry->AxisMatrix, m_mapMaterialIndex, m_cCancel.AsPoll());
 }

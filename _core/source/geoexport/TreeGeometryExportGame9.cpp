@@ -3,7 +3,6 @@
 #include "geometry/TreeGeometry.h"
 #include "oxacommon/OxaSysApp.h"
 
-using namespace GrovanithDataBuffer;
 
 CTreeGeometryGameExporter9::CTreeGeometryGameExporter9()
 {
@@ -51,12 +50,12 @@ bool CTreeGeometryGameExporter9::ExportSteps()
     const SExportSettings& sSettings = geometry.ExportSettings;
     m_treeWriter.m_nVersionMajor = 10;
     m_treeWriter.m_nVersionMinor = 1;
-    SharedRecords::FillTreeInfo(m_treeWriter.m_cTreeInfo, geometry, g_pSysApp->GetSizeIndicator(),
+    GrovanithDataBuffer::SharedRecords::FillTreeInfo(m_treeWriter.m_cTreeInfo, geometry, g_pSysApp->GetSizeIndicator(),
                                 GetGameTreeInfo(geometry.Model));
 
     if (!AddGameBillboardLevel(geometry, m_strFilename))
         return false;
-    SharedRecords::FillBillboardInfo(m_treeWriter.m_cBillboardInfo, sSettings);
+    GrovanithDataBuffer::SharedRecords::FillBillboardInfo(m_treeWriter.m_cBillboardInfo, sSettings);
     TrimGameLevels(geometry, sSettings.GroupingLod);
     geometry.CountBatches();
     if (m_cCancel.Poll())
@@ -65,9 +64,9 @@ bool CTreeGeometryGameExporter9::ExportSteps()
     g_pSysApp->SetExportProgress("Packing textures", 0.0f);
     m_treeWriter.m_strTexturePacking = StripLeadingUnderscores(sSettings.TexturePacking);
     const bool bFlipBackside = GetGameFlipBacksideNormals(geometry.Model);
-    ListGameMaterials<GameEngine9::CMaterialWriter>(
+    ListGameMaterials<GrovanithDataBuffer::GameEngine9::CMaterialWriter>(
         geometry, m_strFilename, m_treeWriter.m_vecMaterials, m_mapMaterialIndex,
-        [&geometry, bFlipBackside](GameEngine9::CMaterialWriter& cWriter, int32_t nId)
+        [&geometry, bFlipBackside](GrovanithDataBuffer::GameEngine9::CMaterialWriter& cWriter, int32_t nId)
         {
             cWriter.m_bTwoSided = geometry.Materials.at(nId).TwoSided;
             cWriter.m_bFlipNormalsOnBackside = bFlipBackside;
@@ -85,7 +84,7 @@ bool CTreeGeometryGameExporter9::ExportSteps()
         std::copy(std::begin(afBounds), std::end(afBounds), m_treeWriter.m_boxBounds);
     }
     m_treeWriter.m_nLightmapResolution = uint32_t(geometry.LightmapResolution);
-    GameEngine9::FillWindConfig(m_treeWriter.m_cWindConfig, GetGameWindConfig(geometry.Model), geometry.ExportScale());
+    GrovanithDataBuffer::GameEngine9::FillWindConfig(m_treeWriter.m_cWindConfig, GetGameWindConfig(geometry.Model), geometry.ExportScale());
 
     g_pSysApp->SetExportProgress("Exporting geometry", 0.0f);
     auto& vecLevels = geometry.RootBatch.Children;
@@ -93,7 +92,7 @@ bool CTreeGeometryGameExporter9::ExportSteps()
     for (size_t i = 0; i < vecLevels.size() && !m_cCancel.Poll(); ++i)
     {
         g_pSysApp->SetExportProgress("Exporting geometry", float(i) / float(vecLevels.size()));
-        GameEngine9::CLodWriter& cLod = m_treeWriter.m_vecLods.emplace_back();
+        GrovanithDataBuffer::GameEngine9::CLodWriter& cLod = m_treeWriter.m_vecLods.emplace_back();
         if (vecLevels[i] != nullptr)
             AddBatchGeometry(*vecLevels[i], cLod);
     }
@@ -101,14 +100,14 @@ bool CTreeGeometryGameExporter9::ExportSteps()
     // previous export with an incomplete one.
     if (m_cCancel.IsCancelled())
         return false;
-    SharedRecords::FillCollisionObjects(m_treeWriter.m_vecCollisionObjects, geometry);
+    GrovanithDataBuffer::SharedRecords::FillCollisionObjects(m_treeWriter.m_vecCollisionObjects, geometry);
     m_treeWriter.m_vecBones = ListGameBones(geometry);
     const bool bSaved = m_treeWriter.Save(m_strFilename.c_str());
     g_pSysApp->SetExportProgress("Exporting geometry", 1.0f);
     return bSaved;
 }
 
-void CTreeGeometryGameExporter9::AddBatchGeometry(const STreeGeometryBatch& batch, GameEngine9::CLodWriter& cLod)
+void CTreeGeometryGameExporter9::AddBatchGeometry(const STreeGeometryBatch& batch, GrovanithDataBuffer::GameEngine9::CLodWriter& cLod)
 {
     AddGameBatchGeometry(batch, cLod, m_pGeometry->AxisMatrix, m_boxTreeExtents, m_mapMaterialIndex,
                          m_cCancel.AsPoll());
