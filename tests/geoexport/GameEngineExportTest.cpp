@@ -618,9 +618,9 @@ TEST_F(GameEngineExportTest, FailuresLeaveTheTargetAsItWas)
         }
         m_sysApp.CancelExportFromPoll(0);
 
-        // A write that fails on its first block, or after some bytes.
+        // A write that fails on its first block, or after the magic.
         for (const OxaWriteBlockHook pfnHook :
-             {+[](size_t) { return false; }, +[](size_t nWritten) { return nWritten < 100; }})
+             {+[](size_t) { return false; }, +[](size_t nWritten) { return nWritten == 0; }})
         {
             CTreeGeometryKit kit;
             FillLevels(kit, 1);
