@@ -38,8 +38,13 @@ bool CTreeGeometryGameExporter9::Export(CTreeGeometry* pGeometry, const std::str
 {
     m_strFilename = strFilename;
     m_pGeometry = pGeometry;
+    if (pGeometry == nullptr)
+    {
+        g_pSysApp->Print("<error>No export geometry: nothing was written to [%s].\n", strFilename.c_str());
+        return false;
+    }
     ResetTreeWriter();
-    const bool bResult = pGeometry != nullptr && ExportSteps();
+    const bool bResult = ExportSteps();
     ResetTreeWriter();
     return bResult;
 }
