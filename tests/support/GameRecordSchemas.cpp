@@ -70,4 +70,35 @@ DataBufferSchemaPtr WindRipple()
 DataBufferSchemaPtr WindConfigSdk() { return WindConfig(WindCommonSdk()); }
 DataBufferSchemaPtr WindConfig9() { return WindConfig(WindCommon9()); }
 DataBufferSchemaPtr BillboardInfo() { return K::Schema("billboardInfo", {c_sBool, c_sBool, c_sWord}); }
+DataBufferSchemaPtr Lod8() { return K::Schema("lod8", {K::Vector(140), K::Vector(4), K::Vector(16)}); }
+DataBufferSchemaPtr Lod9() { return K::Schema("lod9", {K::Vector(144), K::Vector(4), K::Vector(16)}); }
+DataBufferSchemaPtr Engine8File()
+{
+    return K::Schema("gv", {c_sWord, c_sWord, c_sBool, K::TableArray(Lod8()), K::TableArray(CollisionObject()),
+                            K::TableArray(Material8()), c_sWord, K::Value(1308), K::Vector(36), K::Table(TreeInfo())});
+}
+DataBufferSchemaPtr Engine9File()
+{
+    return K::Schema("gv9", {c_sWord,
+                             c_sWord,
+                             K::Value(24),
+                             K::Table(TreeInfo()),
+                             K::Empty(),
+                             K::TableArray(Lod9()),
+                             K::Table(BillboardInfo()),
+                             K::TableArray(CollisionObject()),
+                             K::Empty(),
+                             K::Empty(),
+                             K::TableArray(Material9()),
+                             c_sWord,
+                             K::String(),
+                             K::Empty(),
+                             K::Empty(),
+                             K::Table(WindConfig9()),
+                             K::Empty(),
+                             K::Empty(),
+                             K::Empty(),
+                             K::Empty(),
+                             K::Vector(36)});
+}
 } // namespace GameRecordSchemas

@@ -19,4 +19,10 @@ DataBufferSchemaPtr WindRipple();
 DataBufferSchemaPtr WindConfigSdk();
 DataBufferSchemaPtr WindConfig9();
 DataBufferSchemaPtr BillboardInfo();
+// The engine formats: a level (vertices of 140 or 144 bytes, indices, 16-byte draw records) and the files'
+// top-level tables (gv 10 entries, gv9 21).
+DataBufferSchemaPtr Lod8();
+DataBufferSchemaPtr Lod9();
+DataBufferSchemaPtr Engine8File();
+DataBufferSchemaPtr Engine9File();
 } // namespace GameRecordSchemas

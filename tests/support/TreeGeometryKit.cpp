@@ -1,5 +1,6 @@
 #include "TreeGeometryKit.h"
 
+#include <algorithm>
 #include <cstdint>
 
 SExportSettings CTreeGeometryKit::MakeSettings()
@@ -13,12 +14,95 @@ CTreeGeometryKit::CTreeGeometryKit(const SExportSettings& sSettings)
     : m_pGeometry(std::make_unique<CTreeGeometry>(nullptr, sSettings))
 {
     m_pGeometry->RootBatch.Name = "tree";
+    m_pGeometry->SetTexturePacker(&m_packer);
 }
 
-STreeGeometryBatch& CTreeGeometryKit::AddBatch(const std::string& strName, STreeGeometryBatch* pParent)
+bool CTreeGeometryKit::CPacker::PackTextures(CTreeGeometry& geometry, const CAssets::SMaterial& material,
+                                             const std::string& strExportFile, std::vector<SPackedTexture>& vecResult,
+                                             int32_t nFlags, const std::vector<std::string>* pSuffixes)
+{
+    if (m_setFailing.count(material.Name) != 0)
+        return false;
+    const auto it = m_mapSlots.find(material.Name);
+    if (it != m_mapSlots.end())
+        vecResult = it->second;
+    return true;
+}
+
+bool CTreeGeometryKit::CPacker::AddBillboardLod(CTreeGeometry& geometry, const std::string& strBaseName,
+                                                const std::vector<int32_t>& vecChannels)
+{
+    m_vecBillboardBaseNames.push_back(strBaseName);
+    m_vecBillboardChannels.push_back(vecChannels);
+    if (!m_bRendersBillboards)
+        return false;
+    const int32_t nId = geometry.Materials.empty() ? 0 : std::max(0, geometry.Materials.rbegin()->first + 1);
+    CAssets::SMaterial& sMaterial = geometry.Materials[nId];
+    sMaterial.ID = nId;
+    sMaterial.Name = strBaseName + "_Billboard_Mat";
+    const std::string strName = geometry.RootBatch.Name + "_Billboard_LOD" +
+                                std::to_string(geometry.RootBatch.Children.size());
+    STreeGeometryBatch& batch = geometry.RootBatch.AddChild(strName, eTreeGeometryMeshes);
+    for (const OxaVec3& vecPosition : {OxaVec3(-1, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 0, 2)})
+    {
+        STreeGeometryVertex sVertex;
+        StoreTreeGeometryVec3(sVertex.Anchor, vecPosition);
+        sVertex.Normal[1] = -1.0f;
+        batch.Vertices.push_back(sVertex);
+        batch.Bounds.ExpandToInclude(vecPosition);
+    }
+    batch.TrianglesByMaterial[nId].push_back({0, 1, 2});
+    batch.TriangleCount = 1;
+    return true;
+}
+
+STreeGeometryBatch& CTreeGeometryKit::AddBatch(const std::string& strName, STreeGeometryBatch* pParent,
+                                               int32_t nTypeCode)
 {
     STreeGeometryBatch& parent = pParent != nullptr ? *pParent : m_pGeometry->RootBatch;
-    return parent.AddChild(strName, 0);
+    return parent.AddChild(strName, nTypeCode);
+}
+
+void CTreeGeometryKit::SetVertexWind(STreeGeometryBatch& batch, int32_t nVertex, const std::array<float, 16>& afWords,
+                                     uint8_t nGeometryType, uint8_t nWindLeaf2)
+{
+    STreeGeometryVertex& sVertex = batch.Vertices.at(size_t(nVertex));
+    std::copy(afWords.begin(), afWords.end(), sVertex.WindWords());
+    sVertex.GeometryType = nGeometryType;
+    sVertex.WindLeaf2 = nWindLeaf2;
+}
+
+void CTreeGeometryKit::SetVertexFrame(STreeGeometryBatch& batch, int32_t nVertex, const OxaVec3& vecLodOffset,
+                                      const OxaVec3& vecOffset, const OxaVec3& vecBinormal, const OxaVec3& vecTangent,
+                                      const OxaVec2& vecLightmap)
+{
+    STreeGeometryVertex& sVertex = batch.Vertices.at(size_t(nVertex));
+    StoreTreeGeometryVec3(sVertex.LodOffset, vecLodOffset);
+    StoreTreeGeometryVec3(sVertex.Offset, vecOffset);
+    StoreTreeGeometryVec3(sVertex.Binormal, vecBinormal);
+    StoreTreeGeometryVec3(sVertex.Tangent, vecTangent);
+    sVertex.Lightmap[0] = vecLightmap.x;
+    sVertex.Lightmap[1] = vecLightmap.y;
+}
+
+void CTreeGeometryKit::AddCollision(const OxaVec3& vecPos1, const OxaVec3& vecPos2, float fRadius,
+                                    const std::string& strUserData)
+{
+    STreeGeometryCollision& sCollision = m_pGeometry->CollisionObjects.emplace_back();
+    StoreTreeGeometryVec3(sCollision.Pos1, vecPos1);
+    StoreTreeGeometryVec3(sCollision.Pos2, vecPos2);
+    sCollision.Radius = fRadius;
+    sCollision.UserData = strUserData;
+}
+
+void CTreeGeometryKit::SetLightmapResolution(int32_t nResolution)
+{
+    m_pGeometry->LightmapResolution = nResolution;
+}
+
+void CTreeGeometryKit::AttachModel(CTreeModel* pModel)
+{
+    m_pGeometry->Model = pModel;
 }
 
 int32_t CTreeGeometryKit::AddVertex(STreeGeometryBatch& batch, const OxaVec3& vecPosition, const OxaVec3& vecNormal,
@@ -107,7 +191,7 @@ void CTreeGeometryKit::SetVertexExtras(STreeGeometryBatch& batch, int32_t nVerte
 }
 
 STreeGeometrySpine& CTreeGeometryKit::AddBone(int32_t nId, int32_t nParentId, const OxaVec3& vecStart,
-                                              const OxaVec3& vecEnd, int nOwner, float fRadius)
+                                              const OxaVec3& vecEnd, int nOwner, float fRadius, float fMass)
 {
     STreeGeometrySpine& sBone = m_pGeometry->Spines[nId];
     sBone.ID = nId;
@@ -117,6 +201,7 @@ STreeGeometrySpine& CTreeGeometryKit::AddBone(int32_t nId, int32_t nParentId, co
     StoreTreeGeometryVec3(sBone.Start, vecStart);
     StoreTreeGeometryVec3(sBone.End, vecEnd);
     sBone.Radius = fRadius;
+    sBone.Mass = fMass;
     if (nParentId != 0)
         m_pGeometry->Spines[nParentId].Children.push_back(nId);
     return sBone;

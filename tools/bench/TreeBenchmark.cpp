@@ -3,7 +3,8 @@
 // exporter, once still and once with a baked wind animation (30 fps x 5 s into PC2 point caches), to a temporary
 // folder, on 1 thread and on all cores (or the --threads count); then it saves the computed model as a model file and
 // opens that file into a fresh document, and records 1,000 edits of the trunk generator as undo steps and undoes them
-// all (the bytes the records held: "undo_bytes"). For each phase it prints
+// all (the bytes the records held: "undo_bytes"); last it writes the export geometry as the engine formats gv and
+// gv9 (one pass over the vertices, packed in parallel). For each phase it prints
 // wall and CPU seconds, output vertices and triangles, vertices per second, the written file's MB/s, the peak
 // resident memory and the bytes per output vertex; then the speed-up. One table for people, one JSON line per run
 // for scripts (with the sizes of the files). Meaningful in an optimised build only (./dev bench).
@@ -118,13 +119,15 @@ struct SRun
         double m_dFbxWindBytes = 0.0; // the scene and its point caches
         double m_dModelFileBytes = 0.0;
         double m_dUndoBytes = 0.0; // the undo records of the undo phase, at their largest
+        double m_dGvBytes = 0.0;
+        double m_dGv9Bytes = 0.0;
         double m_dBaseBytes = 0.0; // resident before the tree was made
         uint64_t m_uiObjHash = 0;
         uint64_t m_uiDigest = 0;
         bool m_bOk = false;
         // compute, export geometry, OBJ write, FBX write, FBX wind; model file (write and read) and undo (1,000
-        // generator edits recorded, then undone), not in the totals
-        SPhase m_aPhases[7];
+        // generator edits recorded, then undone), gv write and gv9 write, not in the totals
+        SPhase m_aPhases[9];
 
         double Wall() const
         {
@@ -154,10 +157,11 @@ struct SRun
         }
 };
 
-const char* const c_aszPhaseNames[7] = {"compute",   "export geometry", "OBJ write", "FBX write",
-                                        "FBX wind",  "model file",      "undo"};
-const char* const c_aszPhaseKeys[7] = {"compute",  "export_geometry", "obj_write", "fbx_write",
-                                       "fbx_wind", "model_file",      "undo"};
+constexpr int c_nPhases = 9;
+const char* const c_aszPhaseNames[c_nPhases] = {"compute",  "export geometry", "OBJ write", "FBX write", "FBX wind",
+                                                "model file", "undo",          "gv write",  "gv9 write"};
+const char* const c_aszPhaseKeys[c_nPhases] = {"compute",    "export_geometry", "obj_write", "fbx_write", "fbx_wind",
+                                               "model_file", "undo",            "gv_write",  "gv9_write"};
 
 template <typename F> SPhase TimePhase(F&& fnWork)
 {
@@ -195,6 +199,16 @@ bool WriteFbx(CTreeGeometry& geometry, const std::string& strPath, bool bWind)
     geometry.FrameCount = nKeptFrames;
     if (!bOk)
         std::fprintf(stderr, "the FBX write failed: %s\n", strPath.c_str());
+    return bOk;
+}
+
+// Writes the geometry through a game exporter (gv or gv9); the geometry keeps its levels ("GroupingLod" 1).
+bool WriteGame(CTreeGeometry& geometry, const std::string& strPath)
+{
+    CTreeGeometryExporter* pExporter = CTreeGeometryExporter::FindGameExporter(strPath);
+    const bool bOk = pExporter != nullptr && pExporter->Export(&geometry, strPath);
+    if (!bOk)
+        std::fprintf(stderr, "the game write failed: %s\n", strPath.c_str());
     return bOk;
 }
 
@@ -261,6 +275,19 @@ SRun RunOnce(const SSampleTreeRecipe& sRecipe, int nThreads, int nRepeat, const 
         sRun.m_bOk = bWritten && bFbxWritten && bFbxWindWritten;
         if (bPrepared)
             sRun.m_uiDigest = DigestTreeGeometryBatches(manager.GetGeometry()->RootBatch);
+        // The engine formats, from the same geometry.
+        const std::string strGvPath = (folder / ("tree_" + sRecipe.m_strName + ".gv")).string();
+        const std::string strGv9Path = (folder / ("tree_" + sRecipe.m_strName + ".gv9")).string();
+        bool bGameWritten = false;
+        sRun.m_aPhases[7] = TimePhase([&] { bGameWritten = bPrepared && WriteGame(*manager.GetGeometry(), strGvPath); });
+        sRun.m_aPhases[8] = TimePhase(
+            [&] { bGameWritten = bGameWritten && bPrepared && WriteGame(*manager.GetGeometry(), strGv9Path); });
+        sRun.m_bOk = sRun.m_bOk && bGameWritten;
+        if (bGameWritten)
+        {
+            sRun.m_dGvBytes = double(std::filesystem::file_size(strGvPath));
+            sRun.m_dGv9Bytes = double(std::filesystem::file_size(strGv9Path));
+        }
 
         // The model file: written from the computed model, then read into a fresh document (which reads
         // every node and computes nothing).
@@ -297,7 +324,7 @@ SRun RunOnce(const SSampleTreeRecipe& sRecipe, int nThreads, int nRepeat, const 
         sRun.m_dFbxBytes = double(std::filesystem::file_size(strFbxPath));
         sRun.m_dFbxWindBytes = FileTreeBytes(strFbxWindPath) + FileTreeBytes(folder / ("wind_" + sRecipe.m_strName + "_fpc"));
     }
-    for (const char* szExtension : {".obj", ".mtl", ".gvmat", ".fbx"})
+    for (const char* szExtension : {".obj", ".mtl", ".gvmat", ".fbx", ".gv", ".gv9"})
         std::filesystem::remove(folder / ("tree_" + sRecipe.m_strName + szExtension));
     for (const char* szExtension : {".fbx", ".gvmat"})
         std::filesystem::remove(folder / ("wind_" + sRecipe.m_strName + szExtension));
@@ -310,13 +337,13 @@ void PrintJson(const SRun& sRun)
     std::printf("{\"size\":\"%s\",\"threads\":%d,\"repeat\":%d,\"ok\":%s,\"vertices\":%zu,\"triangles\":%zu,"
                 "\"obj_bytes\":%.0f,\"fbx_bytes\":%.0f,\"fbx_wind_bytes\":%.0f,\"model_file_bytes\":%.0f,"
                 "\"obj_hash\":\"%016llx\","
-                "\"geometry_digest\":\"%016llx\",\"base_rss\":%.0f,\"undo_bytes\":%.0f,",
+                "\"geometry_digest\":\"%016llx\",\"base_rss\":%.0f,\"undo_bytes\":%.0f,\"gv_bytes\":%.0f,\"gv9_bytes\":%.0f,",
                 sRun.m_strSize.c_str(), sRun.m_nThreads, sRun.m_nRepeat, sRun.m_bOk ? "true" : "false",
                 sRun.m_nVertices, sRun.m_nTriangles, sRun.m_dObjBytes, sRun.m_dFbxBytes, sRun.m_dFbxWindBytes,
                 sRun.m_dModelFileBytes,
                 (unsigned long long)sRun.m_uiObjHash, (unsigned long long)sRun.m_uiDigest, sRun.m_dBaseBytes,
-                sRun.m_dUndoBytes);
-    for (int i = 0; i < 7; ++i)
+                sRun.m_dUndoBytes, sRun.m_dGvBytes, sRun.m_dGv9Bytes);
+    for (int i = 0; i < c_nPhases; ++i)
         std::printf("\"%s\":{\"wall\":%.6f,\"cpu\":%.6f,\"peak_rss\":%.0f},", c_aszPhaseKeys[i],
                     sRun.m_aPhases[i].m_dWall, sRun.m_aPhases[i].m_dCpu, sRun.m_aPhases[i].m_dPeakBytes);
     std::printf("\"total\":{\"wall\":%.6f,\"cpu\":%.6f,\"peak_rss\":%.0f,\"bytes_per_vertex\":%.1f}}\n", sRun.Wall(),
@@ -352,6 +379,8 @@ void PrintTable(const std::vector<SRun>& vecBest)
         PrintRow(sRun, "all phases", sTotal, 0.0);
         PrintRow(sRun, c_aszPhaseNames[5], sRun.m_aPhases[5], sRun.m_dModelFileBytes);
         PrintRow(sRun, c_aszPhaseNames[6], sRun.m_aPhases[6], sRun.m_dUndoBytes);
+        PrintRow(sRun, c_aszPhaseNames[7], sRun.m_aPhases[7], sRun.m_dGvBytes);
+        PrintRow(sRun, c_aszPhaseNames[8], sRun.m_aPhases[8], sRun.m_dGv9Bytes);
     }
     // Speed-up of every phase from one thread to the most threads run, per size.
     std::printf("\n| size    | threads | compute | export geometry | OBJ write | FBX write | FBX wind | all phases "

@@ -46,7 +46,8 @@ bool IsGameBillboardMaterialName(const std::string& strName)
 
 void ListGameMaterialsInOrder(
     CTreeGeometry& geometry, const std::string& strExportFile, std::map<uint32_t, uint32_t>& mapMaterialIndex,
-    const std::function<GrovanithDataBuffer::SharedRecords::CMaterialWriterBase&(int32_t nMaterialId)>& fnAdd)
+    const std::function<GrovanithDataBuffer::SharedRecords::CMaterialWriterBase&(int32_t nMaterialId)>& fnAdd,
+    const GameMaterialProgress& fnProgress)
 {
     // The formats order materials by their ID as an unsigned number: the default material (-1) comes last.
     std::vector<std::pair<int32_t, const CAssets::SMaterial*>> vecMaterials;
@@ -57,8 +58,12 @@ void ListGameMaterialsInOrder(
 
     const uint32_t uiGrouping = uint32_t(geometry.ExportSettings.GroupingLod);
     uint32_t uiIndex = 0;
+    size_t nVisited = 0;
     for (const auto& [nId, pMaterial] : vecMaterials)
     {
+        if (fnProgress)
+            fnProgress(nVisited, vecMaterials.size());
+        ++nVisited;
         const bool bBillboard = IsGameBillboardMaterialName(pMaterial->Name);
         if ((bBillboard && uiGrouping < 2) || (!bBillboard && uiGrouping == 3))
             continue;

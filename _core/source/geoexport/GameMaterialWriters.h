@@ -85,22 +85,27 @@ bool IsGameBillboardMaterialName(const std::string& strName);
 // billboard material only when "GroupingLod" is 2 or 3, every other material only when it is not 3. Each
 // listed material gets the next index in mapMaterialIndex (keyed by the ID as unsigned), its textures packed
 // beside the export file, and a writer appended to vecWriters with its name, billboard flag and one map per
-// packed slot (none when packing failed); fnFlags then sets the format's own flags on it.
+// packed slot (none when packing failed); fnFlags then sets the format's own flags on it. fnProgress, when
+// given, hears before each material of the table (listed or skipped) how many were visited and how many there are.
+using GameMaterialProgress = std::function<void(size_t nVisited, size_t nTotal)>;
 template <class TMaterialWriter>
 void ListGameMaterials(CTreeGeometry& geometry, const std::string& strExportFile,
                        std::vector<TMaterialWriter>& vecWriters, std::map<uint32_t, uint32_t>& mapMaterialIndex,
-                       const std::function<void(TMaterialWriter&, int32_t nMaterialId)>& fnFlags);
+                       const std::function<void(TMaterialWriter&, int32_t nMaterialId)>& fnFlags,
+                       const GameMaterialProgress& fnProgress = nullptr);
 
 // The format-independent part of the listing: calls fnAdd once per listed material, in order, with its ID,
 // name, billboard flag and packed slots (null when packing failed); fnAdd answers the writer's base to fill.
 void ListGameMaterialsInOrder(
     CTreeGeometry& geometry, const std::string& strExportFile, std::map<uint32_t, uint32_t>& mapMaterialIndex,
-    const std::function<GrovanithDataBuffer::SharedRecords::CMaterialWriterBase&(int32_t nMaterialId)>& fnAdd);
+    const std::function<GrovanithDataBuffer::SharedRecords::CMaterialWriterBase&(int32_t nMaterialId)>& fnAdd,
+    const GameMaterialProgress& fnProgress = nullptr);
 
 template <class TMaterialWriter>
 void ListGameMaterials(CTreeGeometry& geometry, const std::string& strExportFile,
                        std::vector<TMaterialWriter>& vecWriters, std::map<uint32_t, uint32_t>& mapMaterialIndex,
-                       const std::function<void(TMaterialWriter&, int32_t nMaterialId)>& fnFlags)
+                       const std::function<void(TMaterialWriter&, int32_t nMaterialId)>& fnFlags,
+                       const GameMaterialProgress& fnProgress)
 {
     ListGameMaterialsInOrder(geometry, strExportFile, mapMaterialIndex,
                              [&](int32_t nMaterialId) -> GrovanithDataBuffer::SharedRecords::CMaterialWriterBase& {
@@ -108,5 +113,6 @@ void ListGameMaterials(CTreeGeometry& geometry, const std::string& strExportFile
                                  if (fnFlags)
                                      fnFlags(vecWriters.back(), nMaterialId);
                                  return vecWriters.back();
-                             });
+                             },
+                             fnProgress);
 }

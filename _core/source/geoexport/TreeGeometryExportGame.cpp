@@ -1,5 +1,9 @@
 #include "geoexport/TreeGeometryExportGame.h"
 
+#include "geometry/TreeGeometry.h"
+#include "oxacommon/OxaSysApp.h"
+
+
 CTreeGeometryGameExporter::CTreeGeometryGameExporter()
 {
     Register("gv", this);
@@ -10,9 +14,90 @@ CTreeGeometryGameExporter::~CTreeGeometryGameExporter()
     Unregister("gv", this);
 }
 
+void CTreeGeometryGameExporter::ResetTreeWriter()
+{
+    m_treeWriter.Reset();
+    m_treeWriter.m_bBillboardLod = false;
+    m_treeWriter.m_vecLods.clear();
+    m_treeWriter.m_vecCollisionObjects.clear();
+    m_treeWriter.m_vecMaterials.clear();
+    m_treeWriter.m_vecBones.clear();
+    m_treeWriter.m_cTreeInfo.m_vecItems.clear();
+    m_treeWriter.m_cTreeInfo.m_nSwapYZ = 0;
+    m_treeWriter.m_cTreeInfo.m_fMetersPerUnit = 1.0f;
+    m_treeWriter.m_nLightmapResolution = 0;
+    m_mapMaterialIndex.clear();
+    m_cCancel.Reset();
+}
+
 bool CTreeGeometryGameExporter::Export(CTreeGeometry* pGeometry, const std::string& strFilename)
 {
-    return ReportWriterNotBuilt("generation-8 engine (.gv)", strFilename);
+    m_strFilename = strFilename;
+    m_pGeometry = pGeometry;
+    if (pGeometry == nullptr)
+    {
+        g_pSysApp->Print("<error>No export geometry: nothing was written to [%s].\n", strFilename.c_str());
+        return false;
+    }
+    ResetTreeWriter();
+    const bool bResult = ExportSteps();
+    ResetTreeWriter();
+    return bResult;
+}
+
+bool CTreeGeometryGameExporter::ExportSteps()
+{
+    CTreeGeometry& geometry = *m_pGeometry;
+    const SExportSettings& sSettings = geometry.ExportSettings;
+    m_treeWriter.m_nVersionMajor = 10;
+    m_treeWriter.m_nVersionMinor = 1;
+    GrovanithDataBuffer::SharedRecords::FillTreeInfo(m_treeWriter.m_cTreeInfo, geometry, g_pSysApp->GetSizeIndicator(),
+                                GetGameTreeInfo(geometry.Model));
+
+    if (!AddGameBillboardLevel(geometry, m_strFilename))
+        return false;
+    m_treeWriter.m_bBillboardLod = sSettings.GroupingLod == 2 || sSettings.GroupingLod == 3;
+    TrimGameLevels(geometry, sSettings.GroupingLod);
+    if (m_cCancel.Poll())
+        return false;
+
+    g_pSysApp->SetExportProgress("Packing textures", 0.0f);
+    ListGameMaterials<GrovanithDataBuffer::GameEngine8::CMaterialWriter>(
+        geometry, m_strFilename, m_treeWriter.m_vecMaterials, m_mapMaterialIndex,
+        [&geometry](GrovanithDataBuffer::GameEngine8::CMaterialWriter& cWriter, int32_t nId)
+        { cWriter.m_bTwoSided = geometry.Materials.at(nId).TwoSided; },
+        [](size_t nVisited, size_t nTotal)
+        { g_pSysApp->SetExportProgress("Packing textures", float(nVisited) / float(nTotal)); });
+    g_pSysApp->SetExportProgress("Packing textures", 1.0f);
+
+    m_treeWriter.m_nLightmapResolution = uint32_t(geometry.LightmapResolution);
+    FillLegacyWind(m_treeWriter.m_sLegacyWind, GetGameWindConfig(geometry.Model), geometry.ExportScale(),
+                   geometry.AxisMatrix);
+
+    g_pSysApp->SetExportProgress("Exporting geometry", 0.0f);
+    auto& vecLevels = geometry.RootBatch.Children;
+    m_treeWriter.m_vecLods.reserve(vecLevels.size());
+    for (size_t i = 0; i < vecLevels.size() && !m_cCancel.Poll(); ++i)
+    {
+        g_pSysApp->SetExportProgress("Exporting geometry", float(i) / float(vecLevels.size()));
+        GrovanithDataBuffer::GameEngine8::CLodWriter& cLod = m_treeWriter.m_vecLods.emplace_back();
+        if (vecLevels[i] != nullptr)
+            AddBatchGeometry(*vecLevels[i], cLod);
+    }
+    // A cancelled export writes nothing: a file of the levels finished so far would replace the user's
+    // previous export with an incomplete one.
+    if (m_cCancel.IsCancelled())
+        return false;
+    GrovanithDataBuffer::SharedRecords::FillCollisionObjects(m_treeWriter.m_vecCollisionObjects, geometry);
+    m_treeWriter.m_vecBones = ListGameBones(geometry);
+    const bool bSaved = m_treeWriter.Save(m_strFilename.c_str());
+    g_pSysApp->SetExportProgress("Exporting geometry", 1.0f);
+    return bSaved;
+}
+
+void CTreeGeometryGameExporter::AddBatchGeometry(const STreeGeometryBatch& batch, GrovanithDataBuffer::GameEngine8::CLodWriter& cLod)
+{
+    AddGameBatchGeometry(batch, cLod, m_pGeometry->AxisMatrix, m_mapMaterialIndex, m_cCancel.AsPoll());
 }
 
 void CTreeGeometryGameExporter::GetUsedOptions(std::set<int>& setOptions) const

@@ -293,6 +293,14 @@ class CTreeGeometryTexturePacker
         virtual bool PackTextures(CTreeGeometry& geometry, const CAssets::SMaterial& material,
                                   const std::string& strExportFile, std::vector<SPackedTexture>& vecResult,
                                   int32_t nFlags, const std::vector<std::string>* pSuffixes) = 0;
+        // Renders the billboard images of the channels, adds the billboard material ("<base name>_Billboard_Mat")
+        // and appends the billboard batch as the geometry's last level of detail; answers whether it did.
+        // Without a billboard renderer nothing is appended.
+        virtual bool AddBillboardLod(CTreeGeometry& geometry, const std::string& strBaseName,
+                                     const std::vector<int32_t>& vecChannels)
+        {
+            return false;
+        }
 };
 
 // What the mesh-packing script produced for one batch.
@@ -410,7 +418,10 @@ class CTreeGeometry
         bool PackTextures(const CAssets::SMaterial& material, const std::string& strExportFile,
                           std::vector<SPackedTexture>& vecResult, int32_t nFlags = 0,
                           const std::vector<std::string>* pSuffixes = nullptr);
-        // The packer PackTextures asks (not owned; null for none).
+        // Appends the billboard level of detail and its material through the packer's billboard renderer;
+        // true only when a level was appended (false without a packer, or when the renderer added none).
+        bool AddBillboardLod(const std::string& strBaseName, const std::vector<int32_t>& vecChannels);
+        // The packer PackTextures and AddBillboardLod ask (not owned; null for none).
         void SetTexturePacker(CTreeGeometryTexturePacker* pPacker) { m_pTexturePacker = pPacker; }
 
         CTreeModel* Model = nullptr;
