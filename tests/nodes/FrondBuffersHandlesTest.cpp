@@ -1,5 +1,6 @@
 // The frond's skins in its generator's vertex buffers and the views' skin lists, and its four node-edit handles.
 #include "FrondRig.h"
+#include "model/TreeBuffer.h"
 #include "nodes/core/ManipulatorHandle.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ class FrondBuffersHandlesTest : public TFrondFixture<CFrondMaterialHost>
             const auto& vecSlots = m_pGenerator->m_vecVertexBuffers[0];
             for (size_t nSlot = 0; nSlot < vecSlots.size(); ++nSlot)
                 for (const auto& [key, entry] : vecSlots[nSlot])
-                    if (entry.m_pBuffer != nullptr)
+                    if (entry.m_pBuffer != nullptr && !entry.m_pBuffer->m_vecVertices.empty())
                         vec.emplace_back(nSlot, key.m_nKind, key.m_uiMaterial, entry.m_nTag);
             return vec;
         }
@@ -185,9 +186,11 @@ TEST_F(FrondBuffersHandlesTest, WithoutSectionsOrParentAndOnShortLists)
     std::vector<SManipulatorHandle> vecHandles;
     frond.CreateManipulators(vecHandles);
     ASSERT_EQ(vecHandles.size(), 4u);
+    // The arcs sit at the node's position; the width arrow runs across it along the frame's row 1.
+    const OxaVec3 vecAcross = frond.m_matFrame.GetColumn(1) * 0.75f;
     for (const SManipulatorHandle& h : vecHandles)
-        ExpectNear3(h.m_vecPosition, frond.m_vecPos, h.m_strLabel);
-    ExpectNear3(vecHandles[1].m_vecSecondPosition, frond.m_vecPos, "second point");
+        ExpectNear3(h.m_vecPosition, h.m_nShape == 5 ? frond.m_vecPos - vecAcross : frond.m_vecPos, h.m_strLabel);
+    ExpectNear3(vecHandles[1].m_vecSecondPosition, frond.m_vecPos + vecAcross, "second point");
     ExpectNear3(vecHandles[1].m_matFrame.GetColumn(2), frond.m_matFrame.GetColumn(2), "own frame");
     EXPECT_FLOAT_EQ(vecHandles[1].m_fWorldDragScale, 30.0f);
 

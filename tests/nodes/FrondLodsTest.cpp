@@ -122,11 +122,22 @@ TEST_F(FrondLodsTest, AFailedRebuildFreesNothing)
 
 namespace
 {
-using FrondLodsForceTest = TFrondFixture<CForceBoxFixture>;
+// The box of the force fixture under a host that makes the material list's rows (a blade frond without
+// material still needs one row).
+class CFrondBoxHost : public CForceBoxFixture
+{
+    protected:
+        CLeafMeshSysApp m_rowsApp;
+        CSysAppScope m_rowsScope{m_rowsApp};
+};
+using FrondLodsForceTest = TFrondFixture<CFrondBoxHost>;
 } // namespace
 
 TEST_F(FrondLodsForceTest, AGeometryForceThatKnocksOutOnlyLevelTwo)
 {
+    auto* pList = static_cast<OxaMultiProperty*>(m_pGenerator->GetDerivedProperties()[eFrondRecordMaterialFrond]);
+    if (pList->GetEntryCount() == 0)
+        pList->AppendEntry();
     m_model.m_sTimelineData.m_fSeason = 0.0f;
     SetInt(eFrondRecordSegmentsAccuracy, 4);
     SetInt(eFrondRecordSegmentsWidthAbsolute, 2);

@@ -36,8 +36,19 @@ class FrondOverlay : public TFrondFixture<CFrondGlHost>
         std::pair<int, int> DrawAndCount(QOpenGLFramebufferObject& fbo, const char* szArtifact)
         {
             EXPECT_TRUE(BeginFramebufferDrawing(fbo));
+            // A view from above over the ribs and the anchor, with a margin.
+            OxaBox box;
+            for (const SFrondSection& sSection : m_pFrond->m_vecSections)
+                for (const auto* pRib : {&sSection.m_vecLeftRib, &sSection.m_vecRightRib})
+                    for (const SFrameVertex& sPoint : *pRib)
+                        box.ExpandToInclude(sPoint.m_vecPosition);
+            OxaVec3 vecAnchor;
+            if (m_pFrond->FindParentAnchorPoint(0, vecAnchor, false, false, 0.0f, 0.0f))
+                box.ExpandToInclude(vecAnchor);
+            const OxaVec3 vecMargin = (box.m_vecMax - box.m_vecMin) * 0.25f + OxaVec3(0.5f, 0.5f, 0.5f);
             glMatrixMode(GL_PROJECTION);
-            glOrtho(-1.0, 7.0, -4.0, 4.0, -10.0, 10.0);
+            glOrtho(box.m_vecMin.x - vecMargin.x, box.m_vecMax.x + vecMargin.x, box.m_vecMin.y - vecMargin.y,
+                    box.m_vecMax.y + vecMargin.y, -100.0, 100.0);
             glMatrixMode(GL_MODELVIEW);
             m_pFrond->DrawOverlay(false, 0, 0, nullptr);
             const QImage image = fbo.toImage();
@@ -88,16 +99,18 @@ TEST_F(FrondOverlay, AnchorCrossOnlyWithPuffinessAndTheStateIsKept)
     ASSERT_TRUE(m_pFrond->ComputePlacement());
     m_pFrond->ComputeGeometry();
     ASSERT_GT(m_pFrond->m_sLod0.m_cFront.m_uiNumVertices, 0u);
-    m_pFrond->SetSelected(true);
+    // The frond's generator is selected and the frond is the node under edit.
+    m_pGenerator->SetSelected(true);
+    m_model.m_pEditNode = m_pFrond;
     m_model.m_uiDrawFlags = 0x80u;
-    QOpenGLFramebufferObject fbo(64, 64);
+    QOpenGLFramebufferObject fbo(256, 256);
 
     // Without puffiness: the ribs only, whatever the anchor style.
     SetFloat(eFrondRecordLightingParentPuffinessAmount, 0.0f);
     for (int nStyle : {0, 5})
     {
         SetInt(eFrondRecordLightingParentPuffinessAnchor, nStyle);
-        const auto [nOrange, nCyan] = DrawAndCount(fbo, "frond_overlay_no_puffiness.png");
+        const auto [nOrange, nCyan] = DrawAndCount(fbo, "frond_overlay_no_puffiness");
         EXPECT_EQ(nOrange, 0) << nStyle;
         EXPECT_GT(nCyan, 0) << "the rib points";
     }
@@ -122,12 +135,13 @@ TEST_F(FrondOverlay, AnchorCrossOnlyWithPuffinessAndTheStateIsKept)
     EXPECT_TRUE(sBefore == sAfter);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-    const auto [nOrange, nCyan] = DrawAndCount(fbo, "frond_overlay_puffiness.png");
+    const auto [nOrange, nCyan] = DrawAndCount(fbo, "frond_overlay_puffiness");
     EXPECT_GT(nOrange, 0);
     EXPECT_GT(nCyan, 0);
 
     // Not selected: nothing of its own.
-    m_pFrond->SetSelected(false);
-    const auto [nOrangeUnselected, nCyanUnselected] = DrawAndCount(fbo, "frond_overlay_unselected.png");
+    m_pGenerator->SetSelected(false);
+    m_model.m_pEditNode = nullptr;
+    const auto [nOrangeUnselected, nCyanUnselected] = DrawAndCount(fbo, "frond_overlay_unselected");
     EXPECT_EQ(nOrangeUnselected + nCyanUnselected, 0);
 }
