@@ -1,5 +1,6 @@
 // The frond's levels of detail: the records, the LOD positions that morph a level into the next coarser one,
 // collapse onto the spine, and failures while a level is rebuilt.
+#include "ForceBoxFixture.h"
 #include "FrondRig.h"
 #include "model/AmbientOcclusion.h"
 #include "oxacommon/OxaMultiProperty.h"
@@ -117,4 +118,58 @@ TEST_F(FrondLodsTest, AFailedRebuildFreesNothing)
     m_pFrond->DropGeometry();
     Level(2, false, 1.0f);
     EXPECT_EQ(m_pFrond->GetLodRecord(2), nullptr);
+}
+
+namespace
+{
+// The box of the force fixture under a host that makes the material list's rows (a blade frond without
+// material still needs one row).
+class CFrondBoxHost : public CForceBoxFixture
+{
+    protected:
+        CLeafMeshSysApp m_rowsApp;
+        CSysAppScope m_rowsScope{m_rowsApp};
+};
+using FrondLodsForceTest = TFrondFixture<CFrondBoxHost>;
+} // namespace
+
+TEST_F(FrondLodsForceTest, AGeometryForceThatKnocksOutOnlyLevelTwo)
+{
+    auto* pList = static_cast<OxaMultiProperty*>(m_pGenerator->GetDerivedProperties()[eFrondRecordMaterialFrond]);
+    if (pList->GetEntryCount() == 0)
+        pList->AppendEntry();
+    m_model.m_sTimelineData.m_fSeason = 0.0f;
+    SetInt(eFrondRecordSegmentsAccuracy, 4);
+    SetInt(eFrondRecordSegmentsWidthAbsolute, 2);
+    ASSERT_TRUE(m_pFrond->ComputePlacement());
+    m_pFrond->ComputeGeometry();
+    const uint32_t uiLevel0 = m_pFrond->m_sLod0.m_cFront.m_uiNumVertices;
+    ASSERT_GT(uiLevel0, 0u);
+    m_pFrond->AllocateLodRecords(3);
+    SVisibilityInfo sInfo;
+    m_pFrond->ComputeLodGeometry(1, false, 0.5f, 0.0f, 0.0f, sInfo, false);
+    ASSERT_FALSE((m_pFrond->GetLodRecord(1)->m_uiFlags & SFrondLod::c_uiInvalid) != 0);
+
+    // A pruning box across the middle of one rib, there only when level 2 is rebuilt.
+    const std::vector<SFrameVertex>& vecRib = m_pFrond->m_vecSections[3].m_vecRightRib;
+    const OxaVec3 vecFrom = vecRib.front().m_vecPosition, vecTo = vecRib.back().m_vecPosition;
+    const float fLength = (vecTo - vecFrom).Length();
+    ASSERT_GT(fLength, 0.0f);
+    CForceObject* pBox = AddBoxForce((vecFrom + vecTo) * 0.5f, fLength * 0.25f);
+    pBox->m_vecBehaviors.assign(1, SForceBehavior());
+    pBox->m_vecBehaviors[0].m_eCollideAction = 2;
+    AddForceEntry(pBox);
+    SFrondLod* pArray = m_pFrond->m_pLods;
+    m_pFrond->ComputeLodGeometry(2, false, 1.0f, 0.0f, 0.0f, sInfo, false);
+
+    EXPECT_EQ(m_pFrond->m_pLods, pArray) << "the records being filled stay allocated";
+    ASSERT_NE(m_pFrond->GetLodRecord(2), nullptr);
+    EXPECT_TRUE((m_pFrond->GetLodRecord(2)->m_uiFlags & SFrondLod::c_uiInvalid) != 0);
+    EXPECT_EQ(m_pFrond->GetLodRecord(2)->m_cFront.m_uiNumVertices, 0u);
+    EXPECT_FALSE((m_pFrond->GetLodRecord(1)->m_uiFlags & SFrondLod::c_uiInvalid) != 0);
+    EXPECT_EQ(m_pFrond->m_sLod0.m_cFront.m_uiNumVertices, uiLevel0);
+
+    // The same box at level 0 knocks the whole frond out.
+    m_pFrond->ComputePlacement();
+    EXPECT_EQ(m_pFrond->m_pLods, nullptr);
 }

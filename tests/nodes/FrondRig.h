@@ -10,6 +10,7 @@
 #include "model/TreeModel.h"
 #include "nodes/FrondNode/FrondNode.h"
 #include "oxacommon/MessageCollector.h"
+#include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/SplineProperty.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,9 @@ inline void FillFrondGridLevel(SMeshLod& sLevel, int nColumns, float fYOffset = 
             sVertex.Position = OxaVec3((u - 0.5f) * fWidth, static_cast<float>(nRow) + fYOffset, 0.0f);
             sLevel.Vertices.push_back(sVertex);
         }
+    sLevel.Extents.SetEmpty();
+    for (const SMeshVertex& sVertex : sLevel.Vertices)
+        sLevel.Extents.ExpandToInclude(sVertex.Position);
     const int nStride = nColumns + 1;
     for (int nColumn = 0; nColumn < nColumns; ++nColumn)
         sLevel.Indices.insert(sLevel.Indices.end(), {nColumn, nColumn + 1, nStride + nColumn + 1, nColumn,
@@ -107,6 +111,27 @@ template <class TBase> class TFrondFixture : public TBase
                 if (vecColumns[i] > 0)
                     FillFrondGridLevel(sMesh.Lods[i], vecColumns[i]);
             return assets.m_asMeshes.back().ID;
+        }
+        // A material whose cut-out mesh is nMesh, chosen by the frond's material list (mesh selector -9: the
+        // material's own cut-out mesh). Its id.
+        int UseMeshMaterial(int nMesh)
+        {
+            std::string strName = "frond material";
+            CAssets& assets = this->m_model.GetAssets();
+            CAssets::SMaterial& sMaterial =
+                assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strName, -1))];
+            sMaterial.CutoutMeshID = nMesh;
+            auto* pList =
+                static_cast<OxaMultiProperty*>(m_pGenerator->GetDerivedProperties()[eFrondRecordMaterialFrond]);
+            if (pList->GetEntryCount() == 0)
+                pList->AppendEntry();
+            // The application gives the material column the library's range.
+            pList->GetChildProperty(0, 0)->SetClamp(0, 1000);
+            pList->GetChildProperty(0, 0)->SetInt(sMaterial.ID);
+            pList->GetChildProperty(0, 1)->SetClamp(-10, 1000);
+            pList->GetChildProperty(0, 1)->SetInt(-9);
+            SetInt(eFrondRecordMaterialFrond, sMaterial.ID);
+            return sMaterial.ID;
         }
         // A rib input with side frame rows (0, 0, 1), (-1, 0, 0), (0, 1, 0): it walks along +Y from the origin.
         SFrondRibInput RibInput(int n, float h = 1.0f) const

@@ -103,7 +103,7 @@ void CFrondNode::ComputeLodGeometry(int nLevel, bool bRemoved, float fLodPositio
             ClearLod(*pRecord);
             return;
         }
-        if (m_nMeshId > 0)
+        if (HasMeshSkin())
             BuildMeshSkins(*pRecord, nLevel, fLodPosition);
         else
             BuildBladeSkins(*pRecord, nLevel, fLodPosition);

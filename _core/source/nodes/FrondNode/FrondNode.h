@@ -170,7 +170,10 @@ class CFrondNode : public TNodeType<CFrondNode, eFrondRecordCount, 3, 2>
                                         int nWindType, float s);
         // Fills sLod's front (and back) skin with the blade grid over the sections' ribs.
         void BuildBladeSkins(SFrondLod& sLod, int nLod, float fLodValue);
-        // Fills sLod's skins with the mesh level bent along the sections' ribs.
+        // Whether the skins come from a mesh asset (or its placeholder) rather than the blade builder.
+        bool HasMeshSkin() const;
+        // Fills sLod's skins with the mesh level bent along the sections' ribs; a level that stands for "no
+        // geometry of the mesh" switches the node to the placeholder mesh (mesh id -3).
         void BuildMeshSkins(SFrondLod& sLod, int nLod, float fLodValue);
         // The "Local" lighting style: three fixed turns of every vertex frame, both skins.
         void ApplyLocalLighting(SFrondLod& sLod);
@@ -193,6 +196,23 @@ class CFrondNode : public TNodeType<CFrondNode, eFrondRecordCount, 3, 2>
         CSkin* GetLodGeometry(int nGroup, int nLod) override;
         // Record k (0 the node's own), or null beyond the allocated records.
         SFrondLod* GetLodRecord(int nLevel);
+
+        // The skins of a level in the generator's vertex buffers (kind 6, code 2) and in the views' skin lists;
+        // an unused back skin takes part in neither.
+        void AddToVertexBuffer(int nNodeIndex, int nLod, int nSlot, int nSlotCount, bool bFullRefill) override;
+        void CollectVertexBufferSkins(int nLod, std::vector<CSkin*>& vecSkins, bool bForce) override;
+        // Vertex frames, the puffiness anchor, the ribs and the global-lighting normals; then the children's.
+        // The GL state is left as it was found.
+        void DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* pView) override;
+        void DrawSkinPoints(int nLod) override;
+        // The points of a rib as GL points (size 8, light cyan), then one line strip through them.
+        static void DrawPointPolyline(const std::vector<SFrameVertex>& vecPoints);
+        // Four handles from the node's first handle index on: "Roll", "Width scale", "Fold" and "Curl".
+        void CreateManipulators(std::vector<SManipulatorHandle>& vecHandles) override;
+        void UpdateManipulators(std::vector<SManipulatorHandle>& vecHandles, const SViewState* pView) override;
+        // Fills the four handles from the current state; a list too short for them gets a warning and keeps
+        // the entries that fit.
+        void BuildHandles(std::vector<SManipulatorHandle>& vecHandles);
 
         // The most vertices across a blade: "Segments:Width:Absolute" is read from files (up to 100000).
         static constexpr int c_nMaxAcross = 1024;

@@ -146,7 +146,7 @@ void CFrondNode::ComputeGrowth()
     }
     SetState(c_uiStateValidPosition, true);
     // The grown shape's skins, with the flip of the last geometry stage.
-    if (m_nMeshId > 0)
+    if (HasMeshSkin())
         BuildMeshSkins(m_sLod0, 0, 0.0f);
     else
         BuildBladeSkins(m_sLod0, 0, 0.0f);

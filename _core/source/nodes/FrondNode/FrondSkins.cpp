@@ -1,6 +1,7 @@
 // The frond's geometry stage and its blade skins: a grid of vertices laid across the left and right ribs of
 // every section, lit, wind-weighted and coloured, with an optional back skin and the artist's vertex edits.
 #include "nodes/FrondNode/FrondNode.h"
+#include "nodes/FrondNode/FrondSkinRules.h"
 
 #include "assets/Assets.h"
 #include "generators/Generator.h"
@@ -20,98 +21,9 @@
 namespace
 {
 constexpr int32_t c_nFrondVertexEditsLost = 104;
-
-OxaVec3 RibNormalized(const OxaVec3& v)
-{
-    const float f = v.Length();
-    return f > 0.0f ? v / f : OxaVec3(0.0f, 0.0f, 0.0f);
-}
-
-// The three wind properties (weight, cross, boost) of a wind type.
-void WindRecords(int nWindType, int& nWeight, int& nCross, int& nBoost)
-{
-    if (nWindType >= 0 && nWindType <= 5)
-    {
-        nWeight = eFrondRecordWindLegacyUE4ZelmoWeight;
-        nCross = eFrondRecordWindLegacyUE4ZelmoCross;
-        nBoost = eFrondRecordWindLegacyUE4ZelmoBoost;
-    }
-    else if (nWindType == 6)
-    {
-        nWeight = eFrondRecordWindGamesWeight;
-        nCross = eFrondRecordWindGamesCross;
-        nBoost = eFrondRecordWindGamesBoost;
-    }
-    else if (nWindType == 7)
-    {
-        nWeight = eFrondRecordWindVFXWeight;
-        nCross = eFrondRecordWindVFXCross;
-        nBoost = eFrondRecordWindVFXBoost;
-    }
-    else if (nWindType == 8)
-    {
-        nWeight = eFrondRecordWindLumberyardWeight;
-        nCross = eFrondRecordWindLumberyardCross;
-        nBoost = eFrondRecordWindBoost;
-    }
-    else
-    {
-        nWeight = eFrondRecordWindAmount;
-        nCross = eFrondRecordWindCross;
-        nBoost = eFrondRecordWindBoost;
-    }
-}
-
-uint8_t ColorByte(float f)
-{
-    return static_cast<uint8_t>(static_cast<int>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f));
-}
-
-// The fallback point of a rib that yields none: identity frame, origin, parameter 0, and zero wind except
-// under the active window's games or effects wind, whose defaults hold the packed up direction.
-void FallbackRibPoint(SFrameVertex& s)
-{
-    s.m_vecAxisA = OxaVec3(1.0f, 0.0f, 0.0f);
-    s.m_vecAxisB = OxaVec3(0.0f, 1.0f, 0.0f);
-    s.m_vecAxisC = OxaVec3(0.0f, 0.0f, 1.0f);
-    s.m_vecPosition = OxaVec3(0.0f, 0.0f, 0.0f);
-    s.m_fT = 0.0f;
-    s.m_afLerped[0] = s.m_afLerped[1] = s.m_afLerped[2] = 0.0f;
-    std::fill(std::begin(s.m_aWindData), std::end(s.m_aWindData), 0.0f);
-    const int nActive = g_pSysApp != nullptr ? g_pSysApp->GetActiveWindType() : 9;
-    constexpr float c_fUp = 50.5099f;
-    if (nActive == 6)
-    {
-        s.m_aWindData[8] = c_fUp;
-        s.m_aWindData[9] = c_fUp;
-    }
-    else if (nActive == 7)
-    {
-        const float af[12] = {0.0001f, c_fUp, 0.0f, 0.0001f, c_fUp, 0.0f, 0.0001f, c_fUp, 0.0f, 0.0001f, c_fUp, 0.0f};
-        std::copy(std::begin(af), std::end(af), s.m_aWindData);
-    }
-}
-
-// Turns normal, binormal and tangent together by the direct rotation from the normal onto vecTarget.
-void TurnVertexFrame(SSkinVertex& v, const OxaVec3& vecTarget)
-{
-    const OxaVec3 n = v.in_vNormal.GetXYZ();
-    if (n == vecTarget)
-        return;
-    OxaMatrix3 mat = OxaMatrix3::FromColumns(n, v.in_vBinormal.GetXYZ(), v.in_vTangent);
-    RotateFrameTowards(n, vecTarget, mat);
-    v.in_vNormal.SetXYZ(mat.GetColumn(0));
-    v.in_vBinormal.SetXYZ(mat.GetColumn(1));
-    v.in_vTangent = mat.GetColumn(2);
-}
-
-void EmptySkin(CSkin& skin)
-{
-    skin.m_uiNumVertices = 0;
-    skin.m_uiNumIndices = 0;
-    skin.m_uiNumQuadIndices = 0;
-}
 } // namespace
+
+using namespace FrondSkinRules;
 
 void CFrondNode::InterpolateRibPoint(SFrameVertex& sOut, const SFrameVertex& a, const SFrameVertex& b,
                                      int nWindType, float s)
@@ -215,7 +127,7 @@ void CFrondNode::ComputeGeometry()
     m_uiFrondFlags = static_cast<uint8_t>(bFlip ? (m_uiFrondFlags | c_uiFrondFlipped)
                                                 : (m_uiFrondFlags & ~c_uiFrondFlipped));
 
-    if (m_nMeshId > 0)
+    if (HasMeshSkin())
         BuildMeshSkins(m_sLod0, 0, 0.0f);
     else
         BuildBladeSkins(m_sLod0, 0, 0.0f);

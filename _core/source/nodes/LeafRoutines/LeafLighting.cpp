@@ -30,6 +30,12 @@ uint32_t LeafLightingRangeEnd(const CSkin& skin, uint32_t uiFirstVertex, uint32_
 void ApplyParentPuffiness(const OxaVec3& vecAnchor, CSkin& skin, uint32_t uiFirstVertex, uint32_t uiCount,
                           float fAmount, float fSize)
 {
+    ApplyParentPuffinessShared(vecAnchor, skin, uiFirstVertex, uiCount, fAmount, fSize, nullptr, nullptr);
+}
+
+void ApplyParentPuffinessShared(const OxaVec3& vecAnchor, CSkin& skin, uint32_t uiFirstVertex, uint32_t uiCount,
+                                float fAmount, float fSize, const float* pShares, const OxaVec3* pNearDirection)
+{
     const uint32_t uiEnd = LeafLightingRangeEnd(skin, uiFirstVertex, uiCount);
     for (uint32_t i = uiFirstVertex; i < uiEnd; ++i)
     {
@@ -38,11 +44,16 @@ void ApplyParentPuffiness(const OxaVec3& vecAnchor, CSkin& skin, uint32_t uiFirs
         if (fAmount < 0.0f)
             vecAway = -vecAway;
         if (Dot(vecAway, vecAway) < 0.001f * fSize)
-            continue;
+        {
+            if (pNearDirection == nullptr)
+                continue;
+            vecAway = *pNearDirection;
+        }
         vecAway.Normalize();
         const OxaVec3 vecNormal = sVertex.in_vNormal.GetXYZ();
-        const float fDegrees = std::fabs(fAmount) * AngleBetweenDegrees(vecNormal, vecAway);
-        if (fDegrees != 0.0f)
+        const float fShare = pShares != nullptr ? pShares[i - uiFirstVertex] : 1.0f;
+        const float fDegrees = std::fabs(fAmount) * fShare * AngleBetweenDegrees(vecNormal, vecAway);
+        if (fDegrees != 0.0f && std::isfinite(fDegrees))
             TurnLeafVertexFrame(sVertex, LeafTurnAxis(vecNormal, vecAway), fDegrees);
     }
 }

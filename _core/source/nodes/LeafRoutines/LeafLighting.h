@@ -12,6 +12,11 @@ class CSkin;
 // the anchor is below 0.001 times the leaf size keep their normals.
 void ApplyParentPuffiness(const OxaVec3& vecAnchor, CSkin& skin, uint32_t uiFirstVertex, uint32_t uiCount,
                           float fAmount, float fSize);
+// The same turn with a share of the amount per vertex (pShares[i - uiFirstVertex]; null: 1 for every vertex)
+// and a stand-in for the direction away from the anchor of vertices that lie at it (null: they keep their
+// normals).
+void ApplyParentPuffinessShared(const OxaVec3& vecAnchor, CSkin& skin, uint32_t uiFirstVertex, uint32_t uiCount,
+                                float fAmount, float fSize, const float* pShares, const OxaVec3* pNearDirection);
 
 // Turns each normal of the range outward from the centre of the range's bounding box, fully at a quarter of
 // the box's largest extent times 1 / amount and proportionally nearer the centre.

@@ -16,6 +16,7 @@ struct SManipulatorHandle
         OxaProperty* m_pEditProperty = nullptr; // the node-edit property a drag changes; null none
         OxaMatrix3 m_matFrame;
         OxaVec3 m_vecPosition;
+        OxaVec3 m_vecSecondPosition;    // a linear handle's other end (m_vecPosition is the first)
         float m_fSize = 0.0f;           // disk radius or arrow width
         float m_fWorldDragScale = 1.0f; // world distance that makes one unit of change
         float m_fPixelDragScale = 1.0f; // mouse travel in pixels that makes one unit of change
