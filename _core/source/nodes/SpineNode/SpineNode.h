@@ -121,8 +121,16 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         // The spine parameter, angle fraction and part nearest to the point, seen in the plane of A and B along V.
         bool PickSpinePosition(const OxaVec3& vecPoint, float& fParam, float& fAngle, int& nPart, const OxaVec3& vecA,
                                const OxaVec3& vecB, const OxaVec3& vecV);
-        // Whether the generator's placement masks keep a point with this frame; masks of type 1 and 2 are not
-        // read yet (they need the ray cast onto this node's surface) and accept.
+        // The nearest hit of a ray on this node's surface (SpineRayCast.cpp): the branch skins searched from the
+        // ring that lies fDistance before the position (the whole part without one; fork sides compete by
+        // distance), then the frond mesh skins. nPart is the part hit (0 main, 1 left, 2 right).
+        bool IntersectRayNear(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                              SSkinVertexData& sData, const SWeldPoint* pPosition, float fDistance, int& nPart) const;
+        // IntersectRayNear with the hint as a ring of the main part (no hint: no position).
+        bool RayCastAttach(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                           SSkinVertexData& sData, uint32_t uiSeedId, int* pHintTriangle, float fLodFraction,
+                           float fMaxDistance) override;
+        // Whether the generator's placement masks keep a point with this frame.
         bool PassesSpineMasks(CGenerator* pGenerator, const OxaVec3& vecPos, const OxaMatrix3& matFrame) const;
 
         // The level-of-detail basis of a spine generator, the texture-coordinate settings of both layers and the
