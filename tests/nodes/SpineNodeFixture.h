@@ -9,6 +9,7 @@
 #include "nodes/SpineNode/SpineNodeTemplate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -82,6 +83,65 @@ class CSpineNodeFixture : public ::testing::Test
             for (const SFrameVertex& sPoint : Part(k)->m_vecPoints)
                 vecT.push_back(sPoint.m_fT);
             return vecT;
+        }
+
+        // Part k laid by hand: one point per count along +z from vecBase (spacing 1), rings of radius 0.5 around them that
+        // close on their first vertex, and room for a cap ring after the last one when asked.
+        void LayRings(int k, const std::vector<int>& vecCounts, bool bSpare, const OxaVec3& vecBase = OxaVec3())
+        {
+            if (m_node.m_vecLods.empty())
+                m_node.m_vecLods.emplace_back();
+            auto& pPart = m_node.m_vecLods.front().m_apParts[k];
+            pPart = std::make_unique<SSpinePart>();
+            pPart->m_pBranchSkin = std::make_unique<CSkin>();
+            int nTotal = 0;
+            const size_t N = vecCounts.size();
+            for (size_t i = 0; i < N; ++i)
+            {
+                SFrameVertex sPoint;
+                sPoint.m_vecPosition = vecBase + OxaVec3(0.0f, 0.0f, static_cast<float>(i));
+                sPoint.m_fDistance = static_cast<float>(i);
+                sPoint.m_fT = N > 1 ? static_cast<float>(i) / static_cast<float>(N - 1) : 0.0f;
+                sPoint.m_fRadius = sPoint.m_fRadius2 = 0.5f;
+                sPoint.m_nFirstVertex = nTotal;
+                sPoint.m_nVertexCount = vecCounts[i];
+                nTotal += vecCounts[i];
+                pPart->m_vecPoints.push_back(sPoint);
+            }
+            if (bSpare && N > 0)
+                nTotal += vecCounts.back();
+            CSkin& skin = *pPart->m_pBranchSkin;
+            skin.SetVertexCount(static_cast<uint32_t>(nTotal));
+            for (size_t i = 0; i < N; ++i)
+            {
+                const SFrameVertex& p = pPart->m_vecPoints[i];
+                for (int j = 0; j < p.m_nVertexCount; ++j)
+                {
+                    const float a = j == p.m_nVertexCount - 1 ? 0.0f
+                                                             : 6.2831853f * static_cast<float>(j) /
+                                                                   static_cast<float>(p.m_nVertexCount - 1);
+                    skin.m_pVertices[p.m_nFirstVertex + j].in_vPosition.SetXYZ(
+                        p.m_vecPosition + OxaVec3(std::cos(a), std::sin(a), 0.0f) * 0.5f);
+                }
+            }
+            if (bSpare && N > 0)
+            {
+                const SFrameVertex& p = pPart->m_vecPoints.back();
+                for (int j = 0; j < p.m_nVertexCount; ++j)
+                    skin.m_pVertices[p.m_nFirstVertex + p.m_nVertexCount + j] = skin.m_pVertices[p.m_nFirstVertex + j];
+            }
+        }
+        std::vector<OxaVec3> Positions(int k)
+        {
+            std::vector<OxaVec3> vec;
+            const CSkin& skin = *Part(k)->m_pBranchSkin;
+            for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+                vec.push_back(skin.m_pVertices[i].in_vPosition.GetXYZ());
+            return vec;
+        }
+        const SSkinVertex& Vertex(int k, size_t nPoint, int j)
+        {
+            return Part(k)->m_pBranchSkin->m_pVertices[Part(k)->m_vecPoints[nPoint].m_nFirstVertex + j];
         }
 
         CWindTypeSysApp m_sysApp;
