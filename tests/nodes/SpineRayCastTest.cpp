@@ -82,7 +82,9 @@ TEST_F(SpineRayCastTest, StartRingAndForkSides)
     };
     for (const SCase& sCase : {SCase{OxaVec3(10.0f, 0.0f, 1.5f), OxaVec3(-1.0f, 0.0f, 0.0f), 2, 2.0f},
                                SCase{OxaVec3(-10.0f, 0.0f, 1.5f), OxaVec3(1.0f, 0.0f, 0.0f), 1, -2.0f},
-                               SCase{OxaVec3(10.0f, 0.0f, 0.5f), OxaVec3(-1.0f, 0.0f, 0.0f), 0, 0.5f}})
+                               SCase{OxaVec3(10.0f, 0.0f, 0.5f), OxaVec3(-1.0f, 0.0f, 0.0f), 0, 0.5f},
+                               // Through the main part first, then the right side: the main part is nearer.
+                               SCase{OxaVec3(-3.0f, 0.0f, 0.25f), OxaVec3(6.0f, 0.0f, 1.5f).Normalized(), 0, -0.5f}})
     {
         SCOPED_TRACE(sCase.nPart);
         for (const bool bPosition : {false, true})
@@ -140,6 +142,9 @@ TEST_F(SpineRayCastTest, SurfaceMasks)
     pMask->ImageWidth = 4;
     pMask->ImageHeight = 1;
     EXPECT_TRUE(evaluate());
+    pMask->ImageWidth = 0;
+    EXPECT_FALSE(evaluate()) << "width 0 accepts nothing";
+    pMask->ImageWidth = 4;
     pPixels[0] = 0.0f;
     pPixels[3] = 1.0f;
     EXPECT_NEAR(SampleImageValueGrid(pPixels, 4, 1, 0.999f, 0.5f), 0.004f, 1e-4f);
