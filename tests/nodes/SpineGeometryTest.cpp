@@ -1,6 +1,7 @@
 // The spine node's geometry: sample points along its path with their wind data, its geometry records and
 // their clearing, and the rings of its branch tube, also on a spine computed through the tree model.
 #include "nodes/SpineNode/SpineNode.h"
+#include "SpineNodeFixture.h"
 #include "SampleTreeKit.h"
 #include "ScriptedNode.h"
 #include "WindTypeSysApp.h"
@@ -21,84 +22,8 @@
 
 namespace
 {
-// A spine generator, one node on a scripted parent, and a straight path along +z that the tests lay
-// themselves (length 10 unless told).
-class SpineGeometryTest : public ::testing::Test
+class SpineGeometryTest : public CSpineNodeFixture
 {
-    protected:
-        SpineGeometryTest()
-        {
-            CTreeModel::PrepareNodeTemplate(&m_template);
-            m_pGenerator = std::make_unique<CGenerator>(&m_model, &m_template);
-            m_template.SetGenerator(m_pGenerator.get());
-            m_node.SetGenerator(m_pGenerator.get());
-            m_parent.SetState(CNode::c_uiStateValidPosition, true);
-            m_node.LinkTo(&m_parent, true);
-            for (int i = 0; i < eSpineRecordCount; ++i)
-            {
-                m_node.m_pPropertyValues[i].uiValue = 0;
-                m_node.m_pPropertyValues[i].nEditIndex = -1;
-            }
-            SetInt(eSpineRecordSegmentsStyle, 3); // "Absolute": the count is "Segments:Length"
-            SetInt(eSpineRecordSegmentsLength, 10);
-            SetValue(eSpineRecordSegmentsMultiplier, 1.0f);
-            SetInt(eSpineRecordSegmentsRadial, 7);
-            SetValue(eSpineRecordBifurcationDistance, 0.8f);
-            m_node.m_fStartRadius = m_node.m_fStartRadius2 = 0.5f;
-            m_node.m_nMeshOffset = -1;
-            LayPath(0, 11, 10.0f);
-        }
-        ~SpineGeometryTest() override
-        {
-            m_node.LinkTo(nullptr, true);
-            m_node.m_vecLods.clear();
-        }
-        void SetValue(int nRecord, float fValue) { m_node.m_pPropertyValues[nRecord].fValue = fValue; }
-        void SetInt(int nRecord, int32_t nValue) { m_node.m_pPropertyValues[nRecord].nValue = nValue; }
-        // A straight path of n points along +z, x bent by fBend per unit above the fork for the sides.
-        void LayPath(int s, int n, float fLength, float fBend = 0.0f)
-        {
-            m_node.m_fTotalLength = fLength;
-            std::vector<SFrameVertex>& vecPath = m_node.m_avecSpinePoints[s];
-            vecPath.assign(static_cast<size_t>(n), SFrameVertex());
-            for (int i = 0; i < n; ++i)
-            {
-                const float z = fLength * static_cast<float>(i) / static_cast<float>(n - 1);
-                const float fAbove = std::max(0.0f, z - fLength / 2.0f);
-                vecPath[static_cast<size_t>(i)].m_vecPosition = OxaVec3(fBend * fAbove, 0.0f, z);
-            }
-        }
-        void Fork()
-        {
-            m_node.m_uiSpineFlags |= CSpineNode::c_uSpineBifurcated;
-            m_node.m_nBifurcationIndex = 5;
-            LayPath(1, 11, 10.0f, -0.5f);
-            LayPath(2, 11, 10.0f, 0.5f);
-            m_node.m_afForkCosines[1] = m_node.m_afForkCosines[2] = 0.9f;
-        }
-        SSpineLod& Sample()
-        {
-            m_node.m_vecLods.clear();
-            m_node.m_vecLods.emplace_back();
-            m_node.SampleSpinePoints(m_node.m_vecLods.front());
-            return m_node.m_vecLods.front();
-        }
-        SSpinePart* Part(int k) { return m_node.m_vecLods.front().m_apParts[k].get(); }
-        std::vector<float> Parameters(int k)
-        {
-            std::vector<float> vecT;
-            for (const SFrameVertex& sPoint : Part(k)->m_vecPoints)
-                vecT.push_back(sPoint.m_fT);
-            return vecT;
-        }
-
-        CWindTypeSysApp m_sysApp;
-        CSysAppScope m_scope{m_sysApp};
-        CTreeModel m_model;
-        std::unique_ptr<CGenerator> m_pGenerator;
-        CSpineNode m_template;
-        CScriptedNode m_parent{"parent"};
-        CSpineNode m_node;
 };
 
 void ExpectNear(const std::vector<float>& vecActual, const std::vector<float>& vecExpected)

@@ -43,6 +43,15 @@ struct SSpineCap
         float m_fSlope = 0.0f;
         float m_fVScale2 = 1.0f;
         float m_fAmountScale = 1.0f;
+        // What the spine node records beside the builder's inputs: the border (not 0: the branch keeps its
+        // spare ring as the cap ring, and the builder bends towards it), the cap scale, the node's scale, its
+        // total length, the length of the last spine segment and the strip style code.
+        float m_fBorder = 0.0f;
+        float m_fScale = 1.0f;
+        float m_fNodeScale = 1.0f;
+        float m_fTotalLength = 0.0f;
+        float m_fLastSegmentLength = 0.0f;
+        int32_t m_nStyle = 0;
         CSkin m_cSkin;
         std::vector<SCapRing> m_vecRings;
 };

@@ -66,6 +66,8 @@ struct SSpineLod
         OxaVec3 m_vecForkAxis;      // unit: between the first steps of the two forks
         OxaVec3 m_vecForkCenter;
         float m_fForkRadius = 0.0f; // branch radius at the fork
+        OxaVec3 m_vecCrotchA;       // the two ends of the crotch line between the forks
+        OxaVec3 m_vecCrotchB;
         uint32_t m_uiGeometryFlags = 0;
         // Skins of this level beyond the parts' own; owned.
         std::map<int32_t, CSkin*> m_mapExtraSkins;
@@ -119,8 +121,16 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         // The spine parameter, angle fraction and part nearest to the point, seen in the plane of A and B along V.
         bool PickSpinePosition(const OxaVec3& vecPoint, float& fParam, float& fAngle, int& nPart, const OxaVec3& vecA,
                                const OxaVec3& vecB, const OxaVec3& vecV);
-        // Whether the generator's placement masks keep a point with this frame; masks of type 1 and 2 are not
-        // read yet (they need the ray cast onto this node's surface) and accept.
+        // The nearest hit of a ray on this node's surface (SpineRayCast.cpp): the branch skins searched from the
+        // ring that lies fDistance before the position (the whole part without one; fork sides compete by
+        // distance), then the frond mesh skins. nPart is the part hit (0 main, 1 left, 2 right).
+        bool IntersectRayNear(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                              SSkinVertexData& sData, const SWeldPoint* pPosition, float fDistance, int& nPart) const;
+        // IntersectRayNear with the hint as a ring of the main part (no hint: no position).
+        bool RayCastAttach(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                           SSkinVertexData& sData, uint32_t uiSeedId, int* pHintTriangle, float fLodFraction,
+                           float fMaxDistance) override;
+        // Whether the generator's placement masks keep a point with this frame.
         bool PassesSpineMasks(CGenerator* pGenerator, const OxaVec3& vecPos, const OxaMatrix3& matFrame) const;
 
         // The level-of-detail basis of a spine generator, the texture-coordinate settings of both layers and the
@@ -231,6 +241,32 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         // whose every ray hits), bends the rings between, prepares the parent-texture blend and removes the
         // points buried in the parent. A failed weld clears the welded flags (message 98 in "Classic").
         void WeldToParent();
+        // The geometry phase: the record rebuilt in place, the builders in order, the fork junction, the size
+        // figures, occlusion defaults, the sink offset and the bounds (SpineGeometry.cpp).
+        void ComputeGeometry() override;
+        // Texture coordinates of part k's rings (V along the spine, U around), the radial displacement and the
+        // jaggedness along the spine (SpineSurface.cpp).
+        void MapBranchSurface(int k);
+        // Whether part k keeps an end cap, and its record's settings; gives back the spare ring when the cap is
+        // not joined (SpineCaps.cpp).
+        void BuildBranchCap(int k);
+        // Vertex frames, triangles and quads of part k's branch skin (SpineNormals.cpp).
+        void ComputeBranchNormals(int k);
+        void BuildBranchTriangles(int k);
+        void BuildBranchQuads(int k);
+        // Joins the forks' first rings to the main part's last ring (equal odd counts): shared positions and
+        // averaged frames, the seam between the forks closed. Other counts leave the forks open with a warning.
+        void CompleteBifurcation();
+        // Whether the part's last ring is joined to a cap ring after it: a cap record with a border, and the
+        // spare ring inside the skin.
+        static bool IsCapRingJoined(const SSpinePart& sPart);
+        // The frond strips of part k; fronds are not built yet, so it leaves the part's frond skins as they are.
+        void BuildFrond(int k);
+        // A roughness source of a record: the node's edit replaces the generator's value, except an edit of -1.
+        int GetDisplacementSource(int nRecord) const;
+        // Prints the warning that a displacement or radius was not a finite number, once per computation.
+        void WarnNonFiniteGeometry();
+
         // The flare records of a part from the flare settings.
         void DrawBranchFlares(std::vector<SAngularFeature>& vecFlares) const;
 
@@ -240,6 +276,9 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         static constexpr int64_t c_nMaxRingVertices = 4000000;
         // The most ring vertices one ring takes.
         static constexpr int c_nMaxRadialSegments = 10000;
+        // The most cap rings a part gets ("Segments:Cap" and its multipliers beyond it are clamped with a
+        // warning).
+        static constexpr int c_nMaxCapRings = 1000;
         // The most flares a node draws.
         static constexpr int c_nMaxFlares = 1000;
 
@@ -301,5 +340,12 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         int32_t m_nForkRingVertices = 0;           // the ring vertex count of the forks, set by the main part
         int32_t m_nMeshOffset = 0;                 // the per-node frond mesh offset; 0 none
         int32_t m_nBranchMaterial = 0;             // the branch material the texture mapping chose
+        int32_t m_nCapMaterial = 0;
+        int32_t m_nFrondMaterial = 0;
+        float m_fGeometryLength = 0.0f;            // the main part's length plus the longer fork's
+        float m_fBranchVolume = 0.0f;              // the size figures the level-of-detail thresholds compare
+        float m_fFrondArea = 0.0f;
+        int32_t m_nCurrentFrondCount = 0;          // the frond count of the part BuildFrond works on
+        bool m_bNonFiniteWarned = false;           // the non-finite warning was printed in this computation
         uint8_t m_uiSpineFlags = 0;
 };

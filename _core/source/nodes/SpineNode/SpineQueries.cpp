@@ -4,6 +4,7 @@
 #include "nodes/SpineNode/SpineNode.h"
 
 #include "assets/Assets.h"
+#include "assets/ImageValueGrid.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/SpineFrame.h"
@@ -85,6 +86,35 @@ bool AcceptByElevationAndSlope(const CAssets::SMask& mask, const OxaBox& box, co
     const float c = std::fabs(vecZ.z);
     return std::max(mask.MinSlope - std::fabs(h), 0.0f) <= c && c <= std::min(mask.MaxSlope + std::fabs(h), 1.0f);
 }
+// A "Type" 1 (texture-coordinate rectangle) or 2 (image) mask at the surface point under the position.
+bool AcceptBySurfaceCoordinates(const CSpineNode& node, const CAssets::SMask& mask, const OxaVec3& vecPos,
+                                const OxaMatrix3& matFrame, float fRandom)
+{
+    // The texture coordinates under the point: a ray from far out along the frame's Y row back onto this
+    // surface. No hit, no acceptance.
+    OxaVec3 vecY = matFrame.GetColumn(1);
+    vecY.Normalize();
+    SSkinVertex sHit;
+    SSkinVertexData sData;
+    int nPart = 0;
+    if (!node.IntersectRayNear(vecPos + vecY * (10.0f * node.m_fLength), -vecY, sHit, sData, nullptr, FLT_MAX, nPart))
+        return false;
+    const float u = sHit.in_vTexCoords.x;
+    const float v = sHit.in_vTexCoords.y;
+    if (mask.Type == 1)
+    {
+        const float n = fRandom * mask.Fuzziness;
+        return !(u < mask.MinU - n || v < mask.MinV - n || u > mask.MaxU + n || v > mask.MaxV + n);
+    }
+    // An image without pixels accepts nothing and is not read.
+    if (mask.ImageWidth <= 0 || mask.ImageHeight <= 0)
+        return false;
+    const float* pImage = mask.ImageData.Get();
+    const float fSample =
+        pImage != nullptr ? SampleImageValueGrid(pImage, mask.ImageWidth, mask.ImageHeight, u, v) : 0.0f;
+    return !(fSample < 0.5f + mask.Fuzziness * (2.0f * fRandom - 1.0f));
+}
+
 } // namespace
 
 const SSpinePart* CSpineNode::ChooseQueryPart(float t, uint32_t uiSide, int& nPart) const
@@ -160,7 +190,7 @@ bool CSpineNode::PassesSpineMasks(CGenerator* pGenerator, const OxaVec3& vecPos,
         if (pMask->Type == 0)
             bAccepted = AcceptByElevationAndSlope(*pMask, GetBoundingBox(), vecPos, matFrame, fRandom);
         else if (pMask->Type == 1 || pMask->Type == 2)
-            bAccepted = true; // the surface-coordinate masks need the ray onto this surface: not read yet
+            bAccepted = AcceptBySurfaceCoordinates(*this, *pMask, vecPos, matFrame, fRandom);
         if (bAccepted == pMask->Exclusive)
             return false;
     }

@@ -57,6 +57,8 @@ void CSpineNode::WeldToParent()
 
     int n0 = 0;
     SSkinVertex* pFirst = N > 0 ? RingVertices(skin, vecPoints[0], n0) : nullptr;
+    const auto* pSpineParent = dynamic_cast<const CSpineNode*>(pPlacement);
+    uint32_t uHitParts = 0; // bit k: a ray of the ring that welded hit part k of a spine parent
     std::vector<SSkinVertex> vecHits;
     std::vector<SSkinVertexData> vecHitData;
     int nFar = -1;
@@ -72,6 +74,7 @@ void CSpineNode::WeldToParent()
             int nd = 0;
             const SSkinVertex* pRing = RingVertices(skin, vecPoints[static_cast<size_t>(d)], nd);
             bool bAll = pRing != nullptr;
+            uHitParts = 0;
             for (int j = 0; j < n0 && bAll; ++j)
             {
                 const float f = static_cast<float>(j) / static_cast<float>(n0 - 1);
@@ -88,8 +91,14 @@ void CSpineNode::WeldToParent()
                 SSkinVertex sHit;
                 SSkinVertexData sData;
                 int nHint = m_pWeld ? m_pWeld->m_nParentRing : 0;
-                if (!pPlacement->RayCastAttach(P, vecToQ * (1.0f / fLength), sHit, sData, m_uiSeedId,
-                                               m_pWeld ? &nHint : nullptr, 0.0f, fLength) ||
+                // A spine parent is searched from this node's own position record (part, segment and length).
+                int nHitPart = 0;
+                const bool bHit = pSpineParent != nullptr
+                                      ? pSpineParent->IntersectRayNear(P, vecToQ * (1.0f / fLength), sHit, sData,
+                                                                       m_pWeld.get(), fLength, nHitPart)
+                                      : pPlacement->RayCastAttach(P, vecToQ * (1.0f / fLength), sHit, sData, m_uiSeedId,
+                                                                  m_pWeld ? &nHint : nullptr, 0.0f, fLength);
+                if (!bHit ||
                     (sHit.in_vPosition.GetXYZ() - P).Length() > 2.0f * fLength)
                 {
                     bAll = false;
@@ -107,6 +116,7 @@ void CSpineNode::WeldToParent()
                 sKeptData.vecAmbientOcclusion.w = sData.vecAmbientOcclusion.w;
                 sKeptData.afNodeValues1[0] = sData.afNodeValues1[0];
                 sKeptData.afNodeValues1[1] = sData.afNodeValues1[1];
+                uHitParts |= 1u << std::clamp(nHitPart, 0, 2);
             }
             if (bAll)
                 nFar = d;
@@ -124,9 +134,10 @@ void CSpineNode::WeldToParent()
         return;
     }
 
-    // Blending stays off across a spine parent of another branch material, and onto parents of other types.
-    const auto* pSpineParent = dynamic_cast<const CSpineNode*>(pPlacement);
-    const bool bExclude = pSpineParent != nullptr && pSpineParent->m_nBranchMaterial != m_nBranchMaterial;
+    // Blending stays off across a spine parent of another branch material or whose two forks the rays hit,
+    // and onto parents of other types.
+    const bool bExclude = pSpineParent != nullptr &&
+                          (pSpineParent->m_nBranchMaterial != m_nBranchMaterial || (uHitParts & 6u) == 6u);
     const bool bNotSpine = pSpineParent == nullptr;
 
     OxaBox box = GetBoundingBox();

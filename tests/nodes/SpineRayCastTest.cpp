@@ -1,0 +1,160 @@
+// Rays onto a spine's own surface: the search from the ring before a position, the fork sides competing by
+// distance, the surface masks that read the texture coordinates under a child, and a spine welded onto a
+// computed trunk.
+#include "nodes/SpineNode/SpineNode.h"
+#include "SampleTreeKit.h"
+#include "SpineNodeFixture.h"
+#include "assets/Assets.h"
+#include "assets/ImageValueGrid.h"
+#include "nodes/BranchNode/BranchNode.h"
+#include "nodes/BranchNode/WeldRing.h"
+#include "oxacommon/OxaProperty.h"
+
+#include <cfloat>
+#include <cstring>
+#include <omp.h>
+
+namespace
+{
+class SpineRayCastTest : public CSpineNodeFixture
+{
+    protected:
+        // Part k's rings laid by hand, with triangles and outward frames, every texture coordinate (u, 0.5).
+        void LayTube(int k, const std::vector<int>& vecCounts, const OxaVec3& vecBase, float u = 0.25f)
+        {
+            LayRings(k, vecCounts, false, vecBase);
+            m_node.ComputeBranchNormals(k);
+            m_node.BuildBranchTriangles(k);
+            CSkin& skin = *Part(k)->m_pBranchSkin;
+            for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+            {
+                skin.m_pVertices[i].in_vTexCoords.x = u;
+                skin.m_pVertices[i].in_vTexCoords.y = 0.5f;
+            }
+        }
+        bool Cast(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, const SWeldPoint* pPosition, float D,
+                  int& nPart, OxaVec3& vecHit)
+        {
+            SSkinVertex sHit;
+            SSkinVertexData sData;
+            const bool bHit = m_node.IntersectRayNear(vecOrigin, vecDirection, sHit, sData, pPosition, D, nPart);
+            vecHit = sHit.in_vPosition.GetXYZ();
+            return bHit;
+        }
+};
+} // namespace
+
+TEST_F(SpineRayCastTest, StartRingAndForkSides)
+{
+    SetInt(eSpineRecordGeometryTypesCap, 0);
+    m_node.m_vecLods.clear();
+    LayTube(0, {9, 9, 9, 9}, OxaVec3());
+    int nPart = -1;
+    OxaVec3 vecHit;
+    // Without a position the whole part is searched.
+    ASSERT_TRUE(Cast(OxaVec3(5.0f, 0.0f, 0.5f), OxaVec3(-1.0f, 0.0f, 0.0f), nullptr, 0.0f, nPart, vecHit));
+    EXPECT_EQ(nPart, 0);
+    EXPECT_NEAR(vecHit.x, 0.5f, 0.05f);
+    // From segment 3: a search length of 0.5 starts at ring 2 and misses the first segment; 5 walks back to
+    // ring 0 and finds it.
+    SWeldPoint sPosition;
+    sPosition.m_nParentRing = 3;
+    sPosition.m_fRingDistance = 0.0f;
+    EXPECT_FALSE(Cast(OxaVec3(5.0f, 0.0f, 0.5f), OxaVec3(-1.0f, 0.0f, 0.0f), &sPosition, 0.5f, nPart, vecHit));
+    EXPECT_TRUE(Cast(OxaVec3(5.0f, 0.0f, 2.5f), OxaVec3(-1.0f, 0.0f, 0.0f), &sPosition, 0.5f, nPart, vecHit));
+    EXPECT_TRUE(Cast(OxaVec3(5.0f, 0.0f, 0.5f), OxaVec3(-1.0f, 0.0f, 0.0f), &sPosition, 5.0f, nPart, vecHit));
+    // A position only finds surfaces facing the ray; without one the nearest face counts.
+    EXPECT_FALSE(Cast(OxaVec3(0.0f, 0.0f, 2.5f), OxaVec3(1.0f, 0.0f, 0.0f), &sPosition, 0.5f, nPart, vecHit));
+    // A ray without a direction hits nothing.
+    EXPECT_FALSE(Cast(OxaVec3(5.0f, 0.0f, 0.5f), OxaVec3(0.0f, 0.0f, 0.0f), nullptr, 0.0f, nPart, vecHit));
+
+    // Forks to either side above the main part: the nearer side wins and names itself.
+    m_node.m_uiSpineFlags |= CSpineNode::c_uSpineBifurcated;
+    LayTube(0, {9, 9}, OxaVec3());
+    LayTube(1, {9, 9}, OxaVec3(-1.5f, 0.0f, 1.0f));
+    LayTube(2, {9, 9}, OxaVec3(1.5f, 0.0f, 1.0f));
+    struct SCase
+    {
+            OxaVec3 vecOrigin;
+            OxaVec3 vecDirection;
+            int nPart;
+            float fX;
+    };
+    for (const SCase& sCase : {SCase{OxaVec3(10.0f, 0.0f, 1.5f), OxaVec3(-1.0f, 0.0f, 0.0f), 2, 2.0f},
+                               SCase{OxaVec3(-10.0f, 0.0f, 1.5f), OxaVec3(1.0f, 0.0f, 0.0f), 1, -2.0f},
+                               SCase{OxaVec3(10.0f, 0.0f, 0.5f), OxaVec3(-1.0f, 0.0f, 0.0f), 0, 0.5f},
+                               // Through the main part first, then the right side: the main part is nearer.
+                               SCase{OxaVec3(-3.0f, 0.0f, 0.25f), OxaVec3(6.0f, 0.0f, 1.5f).Normalized(), 0, -0.5f}})
+    {
+        SCOPED_TRACE(sCase.nPart);
+        for (const bool bPosition : {false, true})
+        {
+            SWeldPoint sOnSide;
+            sOnSide.m_uiValue = static_cast<uint32_t>(sCase.nPart);
+            sOnSide.m_nParentRing = 1;
+            ASSERT_TRUE(Cast(sCase.vecOrigin, sCase.vecDirection, bPosition ? &sOnSide : nullptr, 0.1f, nPart, vecHit));
+            EXPECT_EQ(nPart, sCase.nPart);
+            EXPECT_NEAR(vecHit.x, sCase.fX, 0.05f);
+        }
+    }
+}
+
+TEST_F(SpineRayCastTest, SurfaceMasks)
+{
+    SetInt(eSpineRecordGeometryTypesCap, 0);
+    m_node.m_vecLods.clear();
+    LayTube(0, {9, 9, 9}, OxaVec3(), 0.999f);
+    m_node.m_fLength = 2.0f;
+    CAssets& assets = m_model.GetAssets();
+    std::string strName = "Bark";
+    assets.AddMask(strName, 43);
+    m_pGenerator->m_pMasks->AppendEntry()->SetInt(43);
+    auto* pMask = const_cast<CAssets::SMask*>(assets.FindMask(43));
+    ASSERT_NE(pMask, nullptr);
+    pMask->Fuzziness = 0.0f;
+    const auto evaluate = [&]() {
+        OxaVec3 vecPos;
+        OxaMatrix3 matFrame;
+        OxaMatrix3 matAttach;
+        float fDistance = 0.0f;
+        float fRadius = 0.0f;
+        return m_node.EvaluateFrame(0, vecPos, matFrame, matAttach, fDistance, 0.5f, 0.0f, fRadius, nullptr, 0,
+                                    m_pGenerator.get(), 0);
+    };
+
+    // Rectangles of texture space around and away from u = 0.999.
+    pMask->Type = 1;
+    pMask->MinU = 0.9f;
+    pMask->MaxU = 1.0f;
+    EXPECT_TRUE(evaluate());
+    pMask->MaxU = 0.5f;
+    pMask->MinU = 0.0f;
+    EXPECT_FALSE(evaluate());
+    pMask->Exclusive = true;
+    EXPECT_TRUE(evaluate());
+    pMask->Exclusive = false;
+
+    // An image: u = 0.999 of four columns blends the last column (0) with the first (1).
+    pMask->Type = 2;
+    EXPECT_FALSE(evaluate()) << "an image without pixels accepts nothing";
+    float* pPixels = new float[4]{1.0f, 0.0f, 0.0f, 0.0f};
+    pMask->ImageData = pPixels;
+    pMask->ImageWidth = 4;
+    pMask->ImageHeight = 1;
+    EXPECT_TRUE(evaluate());
+    pMask->ImageWidth = 0;
+    EXPECT_FALSE(evaluate()) << "width 0 accepts nothing";
+    pMask->ImageWidth = 4;
+    pPixels[0] = 0.0f;
+    pPixels[3] = 1.0f;
+    EXPECT_NEAR(SampleImageValueGrid(pPixels, 4, 1, 0.999f, 0.5f), 0.004f, 1e-4f);
+    EXPECT_FALSE(evaluate());
+
+    // A point whose ray misses the surface is not accepted.
+    m_node.m_fLength = -1.0f; // the ray starts inside, facing away
+    pMask->Type = 1;
+    pMask->MinU = 0.0f;
+    pMask->MaxU = 1.0f;
+    m_node.m_vecLods.front().m_apParts[0]->m_pBranchSkin->m_uiNumIndices = 0;
+    EXPECT_FALSE(evaluate());
+}
