@@ -1,6 +1,6 @@
 // The unwrap settings the export geometry reads: the form's values, the layout conversion, the atlas preset, the
 // rows by control mode and what an item reads from them, and the texture names.
-#include "UnwrapSettings.h"
+#include "geometry/UnwrapSettings.h"
 #include "RecordingSysApp.h"
 #include "assets/Assets.h"
 #include "model/TreeModel.h"
@@ -102,8 +102,9 @@ TEST_F(UnwrapSettingsTest, AtlasPresetControlsByMaterial)
     CAssets& assets = model.GetAssets();
     std::string strBark = "Bark";
     std::string strLeaf = "Leaf";
-    assets.AddMaterial(strBark, 5);
+    // Bark is not the first material: an unknown ID reads the first row.
     assets.AddMaterial(strLeaf, 7);
+    assets.AddMaterial(strBark, 5);
     SUnwrapSettings& settings = GetUnwrapSettings();
     settings.SetTreeModel(&model, 16384);
     EXPECT_EQ(settings.m_nMaximumSize, 16384);
@@ -131,7 +132,7 @@ TEST_F(UnwrapSettingsTest, AtlasPresetControlsByMaterial)
     for (size_t i = 0; i < assets.m_asMaterials.size(); ++i)
         if (assets.m_asMaterials[i].ID == 5)
             nBarkRow = static_cast<int>(i);
-    ASSERT_GE(nBarkRow, 0);
+    ASSERT_GT(nBarkRow, 0);
     settings.m_vecRows[nBarkRow].m_bUnwrapped = true;
     settings.m_vecRows[nBarkRow].m_nScale = 500;
     for (int nId : {5, 1005})
@@ -140,7 +141,9 @@ TEST_F(UnwrapSettingsTest, AtlasPresetControlsByMaterial)
         EXPECT_TRUE(entry.m_bUnwrapped) << nId;
         EXPECT_FLOAT_EQ(entry.m_fScale, 0.5f) << nId;
     }
-    EXPECT_EQ(settings.GetEntry(0, 42, nullptr, false).m_bUnwrapped, nBarkRow == 0);
+    EXPECT_FALSE(settings.GetEntry(0, 42, nullptr, false).m_bUnwrapped);
+    settings.m_vecRows[0].m_nScale = 100;
+    EXPECT_FLOAT_EQ(settings.GetEntry(0, 42, nullptr, false).m_fScale, 0.1f);
     EXPECT_EQ(settings.GetEntry(0, 7, nullptr, false).m_bUnwrapped, false);
 
     // By generator: a generator without a row is entered with row 0.

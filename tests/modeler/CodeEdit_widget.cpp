@@ -4,7 +4,9 @@
 #include "LuaHighlighter.h"
 #include "TestArtifacts.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -64,12 +66,20 @@ TEST(CodeEditWidget, LuaColouringFollowsCommentsAndStringsAcrossLines)
 
 TEST(CodeEditWidget, KeysApplyAndTabStayInTheEditor)
 {
-    CCodeEdit edit;
-    edit.resize(300, 200);
-    edit.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
-    edit.activateWindow();
+    // A second field that Tab would move the focus to.
+    QWidget window;
+    auto* pLayout = new QVBoxLayout(&window);
+    auto* pEdit = new CCodeEdit(&window);
+    auto* pOther = new QLineEdit(&window);
+    pLayout->addWidget(pEdit);
+    pLayout->addWidget(pOther);
+    window.resize(300, 240);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    CCodeEdit& edit = *pEdit;
     edit.setFocus();
+    ASSERT_TRUE(edit.hasFocus());
     EXPECT_EQ(edit.lineWrapMode(), QPlainTextEdit::NoWrap);
     edit.setPlainText("x = 1");
     edit.moveCursor(QTextCursor::End);

@@ -296,7 +296,8 @@ TEST_F(DirectoryViewWidget, BrokenFilesGetTheGenericIcon)
     view.show();
     view.SetDirectory(m_folder.Path(), "Broken (corrupt.png garbage.png truncated.gvm)");
     WaitForItems(view);
-    ASSERT_EQ(view.GetItemPaths(false).size(), 3);
+    // Folders are listed whatever the filter.
+    ASSERT_EQ(Names(view.GetItemPaths(false)), (QStringList{"sub", "corrupt.png", "garbage.png", "truncated.gvm"}));
     for (const QString& strPath : view.GetItemPaths(false))
         EXPECT_TRUE(view.GetItemImage(strPath).isNull()) << strPath.toStdString();
     view.repaint(); // the generic icons paint

@@ -1,4 +1,4 @@
-#include "UnwrapSettings.h"
+#include "geometry/UnwrapSettings.h"
 
 #include "assets/Assets.h"
 #include "generators/Generator.h"
