@@ -1,5 +1,7 @@
 #include "ConsoleView.h"
 
+#include "MessageBoxFlags.h"
+
 #include "oxacommon/OxaSysApp.h"
 
 #include <QContextMenuEvent>
@@ -70,7 +72,7 @@ void CConsoleView::UpdateConsole()
     if (bFatal)
     {
         if (g_pSysApp != nullptr)
-            g_pSysApp->MessageBoxError("A fatal error has occured", QMessageBox::Ok, QMessageBox::Ok);
+            g_pSysApp->MessageBoxError("A fatal error has occured", MessageBoxFlags::c_nOk, MessageBoxFlags::c_nOk);
         ms_pfnExit(1);
     }
 }

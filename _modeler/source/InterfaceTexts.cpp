@@ -37,6 +37,21 @@ void WritePropertyFavorites(QSettings& settings, const std::map<std::string, SPr
     settings.endGroup();
 }
 
+QStringList FileFilterPatterns(const QString& strFilter)
+{
+    QStringList astrPatterns;
+    const QStringList astrEntries = strFilter.split(QStringLiteral(";;"));
+    for (const QString& strEntry : astrEntries)
+    {
+        const qsizetype nOpen = strEntry.lastIndexOf('(');
+        const qsizetype nClose = strEntry.lastIndexOf(')');
+        if (nOpen < 0 || nClose < nOpen)
+            continue;
+        astrPatterns += strEntry.mid(nOpen + 1, nClose - nOpen - 1).split(' ', Qt::SkipEmptyParts);
+    }
+    return astrPatterns;
+}
+
 bool FileFilterAcceptsFile(const std::string& strFilter, const QString& strFilePath)
 {
     // The extension comes from the file name alone: a "." in a folder name is no extension.
@@ -46,19 +61,10 @@ bool FileFilterAcceptsFile(const std::string& strFilter, const QString& strFileP
         return false;
     const QString strPattern = QStringLiteral("*.") + strSuffix.toLower();
 
-    const QStringList astrEntries = QString::fromStdString(strFilter).split(QStringLiteral(";;"));
-    for (const QString& strEntry : astrEntries)
+    for (const QString& strCandidate : FileFilterPatterns(QString::fromStdString(strFilter)))
     {
-        const qsizetype nOpen = strEntry.lastIndexOf('(');
-        const qsizetype nClose = strEntry.lastIndexOf(')');
-        if (nOpen < 0 || nClose < nOpen)
-            continue;
-        const QStringList astrPatterns = strEntry.mid(nOpen + 1, nClose - nOpen - 1).split(' ', Qt::SkipEmptyParts);
-        for (const QString& strCandidate : astrPatterns)
-        {
-            if (strCandidate.compare(strPattern, Qt::CaseInsensitive) == 0)
-                return true;
-        }
+        if (strCandidate.compare(strPattern, Qt::CaseInsensitive) == 0)
+            return true;
     }
     return false;
 }

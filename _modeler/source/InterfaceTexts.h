@@ -5,6 +5,7 @@
 #include "oxacommon/GrovanithBaseObject.h"
 
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <string>
 
@@ -27,6 +28,11 @@ void WritePropertyFavorites(QSettings& settings, const std::map<std::string, SPr
 
 // Names of the three forces of a tree made from a sketch, in the order they are created.
 extern const std::string g_astrSketchForceNames[3];
+
+// The patterns of a file-dialog filter, in order: the blank-separated words inside the parentheses of each
+// ";;"-separated entry ("Models (*.gvm);;Images (*.png *.jpg)" gives "*.gvm", "*.png", "*.jpg"). Entries
+// without parentheses add none.
+QStringList FileFilterPatterns(const QString& strFilter);
 
 // True when the file's extension, lower-cased and written as "*.ext", is one of the wildcard
 // patterns of a file-dialog filter ("Label (*.a *.b);;Other (*.c)"). Whole patterns are compared,

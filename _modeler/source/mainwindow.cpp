@@ -1,5 +1,8 @@
 #include "mainwindow.h"
 
+#include "MessageBox.h"
+#include "MessageBoxFlags.h"
+
 #include "ConsoleTranslator.h"
 #include "ConsoleView.h"
 #include "ExportManager.h"
@@ -329,22 +332,20 @@ void MainWindow::SlotComputeAmbientOcclusion()
 
 int MainWindow::ShowMessageBox(int nKind, const QString& strText, int nButtons, int nDefault)
 {
-    if (m_bBatchMode)
-    {
-        // Nobody is there to answer: the text goes to the output and the default answers.
-        static const char* const c_aszTags[] = {"<note>", "<note>", "<warning>", "<error>"};
-        Print("%s%s\n", c_aszTags[nKind], strText.toUtf8().constData());
-        return nDefault;
-    }
-    if (m_messageBoxHook)
+    // In batch mode the box itself answers at once.
+    if (m_messageBoxHook && !m_bBatchMode)
         return m_messageBoxHook(nKind, strText, nButtons, nDefault);
-    static const QMessageBox::Icon c_aIcons[] = {QMessageBox::Information, QMessageBox::Question, QMessageBox::Warning,
-                                                 QMessageBox::Critical};
-    QMessageBox box(c_aIcons[nKind], QCoreApplication::applicationName(), strText,
-                    QMessageBox::StandardButtons(nButtons), this);
-    box.setDefaultButton(QMessageBox::StandardButton(nDefault));
-    box.exec();
-    return box.clickedButton() != nullptr ? int(box.standardButton(box.clickedButton())) : 0;
+    switch (nKind)
+    {
+        case 0:
+            return CMessageBox::Information(this, strText, nButtons, nDefault);
+        case 1:
+            return CMessageBox::Question(this, strText, nButtons, nDefault);
+        case 2:
+            return CMessageBox::Warning(this, strText, nButtons, nDefault);
+        default:
+            return CMessageBox::Error(this, strText, nButtons, nDefault);
+    }
 }
 
 int MainWindow::MessageBoxInformation(const QString& strText, int nButtons, int nOption)
@@ -430,7 +431,7 @@ void MainWindow::ShowConsoleOutput(bool bAllowImmediateRefresh)
     else if (!timer.isActive())
         timer.start(50);
     for (const std::string& strAlert : vecAlerts)
-        MessageBoxWarning(QString::fromUtf8(strAlert.c_str()), QMessageBox::Ok, QMessageBox::Ok);
+        MessageBoxWarning(QString::fromUtf8(strAlert.c_str()), MessageBoxFlags::c_nOk, MessageBoxFlags::c_nOk);
 }
 
 void MainWindow::PrintBatchText(const std::string& strText)

@@ -186,7 +186,7 @@ TEST_F(ConsoleViewWidget, FatalFlagTellsTheUserAndEndsWithCodeOne)
     ASSERT_EQ(vecBoxes.size(), 1u);
     EXPECT_EQ(vecBoxes[0].m_strKind, "error");
     EXPECT_EQ(vecBoxes[0].m_strText, "A fatal error has occured");
-    EXPECT_EQ(vecBoxes[0].m_nButtons, static_cast<int>(QMessageBox::Ok));
+    EXPECT_EQ(vecBoxes[0].m_nButtons, 1); // Ok
 }
 
 TEST_F(ConsoleViewWidget, FatalFlagEndsTheProcess)

@@ -252,11 +252,11 @@ TEST_F(MainWindowTest, BatchPrintingAndBoxes)
     MainWindow& window = Build(false);
     testing::internal::CaptureStdout();
     window.Print("<error>word\n");
-    const int nAnswer = window.MessageBoxWarning("Careful", QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    EXPECT_EQ(window.MessageBoxQuestion("Go?", QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes),
-              int(QMessageBox::Yes));
+    // Yes|No (80) with No (64) or Yes (16) as default.
+    const int nAnswer = window.MessageBoxWarning("Careful", 80, 64);
+    EXPECT_EQ(window.MessageBoxQuestion("Go?", 80, 16), 16);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "<error>word\n<warning>Careful\n<note>Go?\n");
-    EXPECT_EQ(nAnswer, int(QMessageBox::No));
+    EXPECT_EQ(nAnswer, 64);
 
     // A fatal message ends a batch run with 1, also when its tag comes in two pieces.
     const CConsoleView::ExitFunction pfnPrevious = CConsoleView::SetExitFunction(&RecordExit);
@@ -288,7 +288,7 @@ TEST_F(MainWindowTest, InteractivePrintingAlertsAndFatal)
         {
             vecBoxes.emplace_back(nKind, strText);
             vecOnGuiThread.push_back(QThread::currentThread() == qApp->thread());
-            EXPECT_EQ(nButtons, int(QMessageBox::Ok));
+            EXPECT_EQ(nButtons, 1); // Ok
             return nDefault;
         });
     window.Print("<alert>Disk full\n");

@@ -4,6 +4,7 @@
 #include "oxacommon/OxaBase64.h"
 #include "oxacommon/OxaFormat.h"
 #include "oxacommon/OxaNumberText.h"
+#include "oxacommon/OxaQuietFileLoad.h"
 #include "oxacommon/OxaSysApp.h"
 
 #include <QByteArray>
@@ -433,7 +434,7 @@ bool OxaMasterXMLInterface::LoadFile(const std::string& strPath, size_t nMaxText
             if (nSize >= nBufferLimit)
             {
                 gzclose(file);
-                if (g_pSysApp != nullptr)
+                if (g_pSysApp != nullptr && !OxaQuietFileLoadScope::IsQuiet())
                     g_pSysApp->Print("<error>'%s' expands to more than %zu MiB of text and was not loaded.\n",
                                      strPath.c_str(), nMaxTextBytes >> 20);
                 return false;
