@@ -2,8 +2,11 @@
 // constraints, ground and self-collision of droop, its determinism over thread counts, and both in a computed
 // tree.
 #include "BranchNodeFixture.h"
+#include "ForceBoxFixture.h"
 #include "SampleTreeKit.h"
+#include "forces/ControlPoint.h"
 #include "nodes/BranchNode/BranchDroop.h"
+#include "nodes/BranchNode/HandDrawnWork.h"
 
 #include <cmath>
 #include <omp.h>
@@ -362,4 +365,31 @@ TEST(BranchDroopModel, DroopLowersEveryTipAndShapeControlMarksTheTrunk)
     const OxaVec3 vecStart = pBranch->m_vecSpine.front().m_vecPosition;
     const OxaVec3 vecToCentre = (pTrunk->m_vecShapeControlCentre - vecStart).Normalized();
     EXPECT_GE(pTrunk->GetShapeControlDistance(vecStart, vecStart, vecToCentre, 1, 1.0f), 0.0f);
+}
+
+TEST_F(BranchShapeControlDroop, HandDrawnAnchorsPinTheNearestParticles)
+{
+    // Seven control points: the inner anchor (index 3) sits a little above the spine's middle point.
+    const auto droopWithAnchor = [this](bool bPin) {
+        UseDroopSettings();
+        SetInt(eDroopPinHandDrawn, bPin ? 1 : 0);
+        MakeSpine(11);
+        delete m_branch.m_pHandDrawnWork;
+        m_branch.m_pHandDrawnWork = new SHandDrawnWork();
+        for (int k = 0; k < 7; ++k)
+        {
+            auto* pPoint = new CControlPoint();
+            pPoint->CreateTransformProperties(true, false);
+            pPoint->SetTranslation(k == 3 ? OxaVec3(5.1f, 0.0f, 10.5f) : OxaVec3(10.0f * k / 6.0f, 0.0f, 30.0f));
+            m_branch.m_pHandDrawnWork->m_vecControlPoints.push_back(pPoint);
+        }
+        m_branch.Droop();
+    };
+    droopWithAnchor(true);
+    // The particle nearest the anchor moves onto it and stays there; the others sag.
+    ExpectNearVector(Position(5), OxaVec3(5.1f, 0.0f, 10.5f), 1e-5f);
+    EXPECT_LT(Position(3).z, 10.5f);
+    // Without the pin the middle sags like the rest.
+    droopWithAnchor(false);
+    EXPECT_LT(Position(5).z, 10.0f);
 }

@@ -116,6 +116,14 @@ void BuildHandDrawnFrames(const std::vector<OxaVec3>& vecSamples, const OxaMatri
     }
 }
 
+void CBranchNode::GetSpinePoints(std::vector<OxaVec3>& vecPoints) const
+{
+    vecPoints.clear();
+    vecPoints.reserve(m_vecSpine.size());
+    for (const SFrameVertex& sPoint : m_vecSpine)
+        vecPoints.push_back(sPoint.m_vecPosition);
+}
+
 OxaMatrix3 CBranchNode::GetRollMatrix() const
 {
     OxaMatrix3 matRoll;

@@ -74,6 +74,9 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         void ClearWindEdits() override;
         // Refreshes the node-edit rows that depend on others (run after changes of records with 0x10000).
         void SyncHandDrawnProperties() override;
+        // Every spine point's position, in spine order: the stroke from which a generated node becomes
+        // hand drawn.
+        void GetSpinePoints(std::vector<OxaVec3>& vecPoints) const override;
 
         // Output hooks: vertex buffers and view overlays, bend points, the growth pass, bones, the level-of-detail
         // hooks and the property-pane row rules.
@@ -480,8 +483,12 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         void GrowHandDrawnSpine(const std::vector<OxaMatrix3>& vecTurns);
         // The start frame's turn by "Spine:Orientation:Roll" x 180 degrees about Y.
         OxaMatrix3 GetRollMatrix() const;
-        // Builders still to come, which do nothing yet.
+        // The weld ring of a hand-drawn branch: on a branch-mesh target the mesh weld (the start moved off the
+        // hit of the centre ray), on a branch target the ring around the first spine segment that leaves the
+        // parent's skin, with the work record's weld start index. A weld that fails keeps the spine unwelded.
         void ComputeHandDrawnWeldRing();
+        void ComputeHandDrawnMeshWeld(CNode& target);
+        void ComputeHandDrawnBranchWeld(CNode& target);
         void StoreWeldRingForGrowth();
         void ComputeWeldRing(bool bManySiblings);
         // The weld ring's three ways (on a branch parent, on a mesh parent or with forced casts, on the ground
@@ -494,13 +501,25 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // and ring A's extras sized to it.
         int SizeWeldRings(SWeldRing& sWeld, bool bDecideSplit);
         void ApplyWeldFailure(bool bRemove);
+        // Rings A, B and C of a mesh weld around sWeld.m_vecCentre, of the radii afRadius, each vertex cast
+        // down the start axis (matStart's third column) onto the target and kept within afRadius[0] + fOffset
+        // of the centre. On a failure: message 34, the rings emptied, the failed ray kept and the start
+        // position back at sWeld.m_vecUnweldedStart; answers false.
+        bool PlaceMeshWeldRings(CNode& target, SWeldRing& sWeld, const OxaMatrix3& matStart, float r,
+                                const float afRadius[3], float fOffset);
         void ApplyFreehandBends();
         // A shell's whole geometry phase: empties the record.
         void ComputeDecoratorSkin(SBranchSkinRecord& sRecord, int nLevel);
-        // Attachment filters of the placement masks; they accept for now.
-        bool AcceptAttachmentByElevationAndSlope(const OxaMatrix3& matFrame, const void* pMask, const OxaVec3& vecPos);
-        bool AcceptAttachmentByUvArea(const OxaMatrix3& matFrame, const void* pMask, const OxaVec3& vecPos);
-        bool AcceptAttachmentByMask(const OxaMatrix3& matFrame, const void* pMask, const OxaVec3& vecPos);
+        // Attachment filters of the placement masks (read only: parallel placement loops call them). Written
+        // for the asset library's mask record (CAssets::SMask, the only instantiation), so that this header
+        // need not include the asset library.
+        template <class TMask>
+        bool AcceptAttachmentByElevationAndSlope(const OxaMatrix3& matFrame, const TMask& sMask,
+                                                 const OxaVec3& vecPos);
+        template <class TMask>
+        bool AcceptAttachmentByUvArea(const OxaMatrix3& matFrame, const TMask& sMask, const OxaVec3& vecPos);
+        template <class TMask>
+        bool AcceptAttachmentByMask(const OxaMatrix3& matFrame, const TMask& sMask, const OxaVec3& vecPos);
         // A subdivision parent taking the cage of a child (0: not taken; 1 to 3: failures; other: taken), and
         // releasing or marking a child's faces. Sibling workers call them at once. Simplified: nothing is
         // taken until subdivision attachment exists.

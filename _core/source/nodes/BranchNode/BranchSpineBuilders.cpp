@@ -1,10 +1,9 @@
 // The spine builders the spine phase runs in its order besides spine construction, the weld ring, shape control and
-// droop. The hand-drawn weld and freehand bends are still to come and leave the spine as it is.
+// droop. Freehand bends are still to come and leave the spine as it is.
 #include "nodes/BranchNode/BranchNode.h"
 
+#include "assets/Assets.h"
 #include "nodes/BranchNode/BranchPropertyIndex.h"
-
-void CBranchNode::ComputeHandDrawnWeldRing() {}
 
 void CBranchNode::ApplyFreehandBends() {}
 
@@ -14,23 +13,31 @@ void CBranchNode::ComputeDecoratorSkin(SBranchSkinRecord& sRecord, int nLevel)
         sRecord.Empty();
 }
 
-bool CBranchNode::AcceptAttachmentByElevationAndSlope(const OxaMatrix3& /*matFrame*/, const void* /*pMask*/,
+template <class TMask>
+bool CBranchNode::AcceptAttachmentByElevationAndSlope(const OxaMatrix3& /*matFrame*/, const TMask& /*sMask*/,
                                                       const OxaVec3& /*vecPos*/)
 {
     return true;
 }
 
-bool CBranchNode::AcceptAttachmentByUvArea(const OxaMatrix3& /*matFrame*/, const void* /*pMask*/,
+template <class TMask>
+bool CBranchNode::AcceptAttachmentByUvArea(const OxaMatrix3& /*matFrame*/, const TMask& /*sMask*/,
                                            const OxaVec3& /*vecPos*/)
 {
     return true;
 }
 
-bool CBranchNode::AcceptAttachmentByMask(const OxaMatrix3& /*matFrame*/, const void* /*pMask*/,
+template <class TMask>
+bool CBranchNode::AcceptAttachmentByMask(const OxaMatrix3& /*matFrame*/, const TMask& /*sMask*/,
                                          const OxaVec3& /*vecPos*/)
 {
     return true;
 }
+
+template bool CBranchNode::AcceptAttachmentByElevationAndSlope(const OxaMatrix3&, const CAssets::SMask&,
+                                                               const OxaVec3&);
+template bool CBranchNode::AcceptAttachmentByUvArea(const OxaMatrix3&, const CAssets::SMask&, const OxaVec3&);
+template bool CBranchNode::AcceptAttachmentByMask(const OxaMatrix3&, const CAssets::SMask&, const OxaVec3&);
 
 int CBranchNode::ComputeSubDAttachment(const OxaVec3& /*vecStart*/, const OxaMatrix3& /*matFrame*/, float /*fRadius*/,
                                        float /*fUpper*/, float /*fLower*/, float /*fRelax*/, bool /*bRectangular*/)

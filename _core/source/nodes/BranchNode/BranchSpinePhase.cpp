@@ -216,10 +216,10 @@ bool CBranchNode::ComputePlacement()
         if (m_pHandDrawn != nullptr)
         {
             ComputeHandDrawnSpine(pParent != nullptr && pParent->IsBranchMeshType());
-            if (bWelding)
+            // Without a weld the skin starts at the first spine point (the drawn spine left the index at 0).
+            if (bWelding && TestState(c_uiStateValidPosition))
                 ComputeHandDrawnWeldRing();
-            // Until the hand-drawn weld ring exists, a hand-drawn branch does not use a weld ring.
-            m_uBranchFlags &= static_cast<uint16_t>(~c_uBranchWeldRing);
+            // A failed weld stores an empty ring, so the growth pass never rewelds a stale one.
             if (m_pGrowth != nullptr && bWelding)
                 StoreWeldRingForGrowth();
         }

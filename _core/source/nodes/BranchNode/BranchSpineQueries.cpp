@@ -84,13 +84,13 @@ bool CBranchNode::PassesPlacementMasks(CGenerator* pGenerator, const OxaMatrix3&
         switch (pMask->Type)
         {
         case 0:
-            bAccepted = AcceptAttachmentByElevationAndSlope(matFrame, pMask, vecPos);
+            bAccepted = AcceptAttachmentByElevationAndSlope(matFrame, *pMask, vecPos);
             break;
         case 1:
-            bAccepted = AcceptAttachmentByUvArea(matFrame, pMask, vecPos);
+            bAccepted = AcceptAttachmentByUvArea(matFrame, *pMask, vecPos);
             break;
         case 2:
-            bAccepted = AcceptAttachmentByMask(matFrame, pMask, vecPos);
+            bAccepted = AcceptAttachmentByMask(matFrame, *pMask, vecPos);
             break;
         default:
             bAccepted = false;

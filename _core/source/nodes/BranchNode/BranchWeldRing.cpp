@@ -76,6 +76,34 @@ float WeldFraction(int i, int n)
 }
 } // namespace
 
+void UnwrapWeldRingTexCoords(SWeldRing& sWeld)
+{
+    if (sWeld.m_vecRingA.empty() || sWeld.m_vecRingAExtras.size() != sWeld.m_vecRingA.size())
+        return;
+    const size_t n = sWeld.m_vecRingA.size();
+    // The parent's U wraps at its seam: unwrap ring A into one run and bring ring C into its range.
+    const SSkinVertexData& sFirstExtra = sWeld.m_vecRingAExtras.front();
+    const float D = sFirstExtra.vecAux1.y - sFirstExtra.vecAux1.x;
+    float fMinU = sWeld.m_vecRingA.front().in_vTexCoords.x;
+    float fMaxU = fMinU;
+    for (size_t i = 1; i < n; ++i)
+    {
+        float& U = sWeld.m_vecRingA[i].in_vTexCoords.x;
+        const float fPrevious = sWeld.m_vecRingA[i - 1].in_vTexCoords.x;
+        if (std::fabs(U - fPrevious) > D / 2.0f)
+            U += U < fPrevious ? D : -D;
+        fMinU = std::min(fMinU, U);
+        fMaxU = std::max(fMaxU, U);
+    }
+    for (SSkinVertex& sVertex : sWeld.m_vecRingC)
+    {
+        if (sVertex.in_vTexCoords.x < fMinU)
+            sVertex.in_vTexCoords.x += D;
+        else if (sVertex.in_vTexCoords.x > fMaxU)
+            sVertex.in_vTexCoords.x -= D;
+    }
+}
+
 void CBranchNode::ApplyWeldFailure(bool bRemove)
 {
     m_uBranchFlags &= static_cast<uint16_t>(~c_uBranchWeldRing);
@@ -356,27 +384,7 @@ void CBranchNode::ComputeBranchWeldRing(CNode& target, bool bManySiblings)
         return;
     }
 
-    // The parent's U wraps at its seam: unwrap ring A into one run and bring ring C into its range.
-    const SSkinVertexData& sFirstExtra = sWeld.m_vecRingAExtras.front();
-    const float D = sFirstExtra.vecAux1.y - sFirstExtra.vecAux1.x;
-    float fMinU = sWeld.m_vecRingA.front().in_vTexCoords.x;
-    float fMaxU = fMinU;
-    for (size_t i = 1; i < static_cast<size_t>(n); ++i)
-    {
-        float& U = sWeld.m_vecRingA[i].in_vTexCoords.x;
-        const float fPrevious = sWeld.m_vecRingA[i - 1].in_vTexCoords.x;
-        if (std::fabs(U - fPrevious) > D / 2.0f)
-            U += U < fPrevious ? D : -D;
-        fMinU = std::min(fMinU, U);
-        fMaxU = std::max(fMaxU, U);
-    }
-    for (SSkinVertex& sVertex : sWeld.m_vecRingC)
-    {
-        if (sVertex.in_vTexCoords.x < fMinU)
-            sVertex.in_vTexCoords.x += D;
-        else if (sVertex.in_vTexCoords.x > fMaxU)
-            sVertex.in_vTexCoords.x -= D;
-    }
+    UnwrapWeldRingTexCoords(sWeld);
     sWeld.m_bBlendReady = true;
 }
 
@@ -404,8 +412,6 @@ void CBranchNode::ComputeMeshWeldRing(CNode& target)
     sWeld.m_fAngleFactor = x * x;
     sWeld.m_bBlendReady = true;
 
-    const OxaVec3 vecA = matStart.GetColumn(0);
-    const OxaVec3 vecB = matStart.GetColumn(1);
     const OxaVec3 vecT = matStart.GetColumn(2);
     const float d = std::max(2.0f * GetEffectiveFloat(eBranchRecordSkinWeldingOffset), 0.0001f) * r;
 
@@ -428,6 +434,23 @@ void CBranchNode::ComputeMeshWeldRing(CNode& target)
     sWeld.m_vecUnweldedStart = m_vecPos;
     m_vecPos = C + vecT * d;
 
+    const float s = GetEffectiveFloat(eBranchRecordSkinWeldingSpreadAmount);
+    const float sigma = GetEffectiveFloat(eBranchRecordSkinWeldingBlendTextureScale);
+    const float afRadius[3] = {std::min(10.0f * r, r * (1.0f + s)), std::min(10.0f * r, r * (1.0f + s / 2.0f)),
+                               sigma * std::min(10.0f * r, r * (1.0f + s / 4.0f))};
+    if (!PlaceMeshWeldRings(target, sWeld, matStart, r, afRadius, d))
+        ApplyWeldFailure(bRemove);
+}
+
+bool CBranchNode::PlaceMeshWeldRings(CNode& target, SWeldRing& sWeld, const OxaMatrix3& matStart, float r,
+                                     const float afRadius[3], float fOffset)
+{
+    const OxaVec3 vecA = matStart.GetColumn(0);
+    const OxaVec3 vecB = matStart.GetColumn(1);
+    const OxaVec3 vecT = matStart.GetColumn(2);
+    const OxaVec3 vecDirection = vecT * -1.0f;
+    const OxaVec3 C = sWeld.m_vecCentre;
+    const float d = fOffset;
     const float phi = GetEffectiveFloat(eBranchRecordSkinRoll) * c_fWeldPi;
     const int n = SizeWeldRings(sWeld, true);
 
@@ -445,20 +468,15 @@ void CBranchNode::ComputeMeshWeldRing(CNode& target)
     const float k = GetEffectiveFloat(eBranchRecordSkinSquashRotate) *
                     EvaluatePropertyCurve(eBranchRecordSkinSquashRotate, 0.0f);
     const OxaVec3 vecSquash = vecA * std::cos(c_fWeldPi * k) + vecB * std::sin(c_fWeldPi * k);
-    const float s = GetEffectiveFloat(eBranchRecordSkinWeldingSpreadAmount);
-    const float sigma = GetEffectiveFloat(eBranchRecordSkinWeldingBlendTextureScale);
     const float fLowerScale = GetEffectiveFloat(eBranchRecordSkinWeldingSpreadLowerScale);
     const float fUpperScale = GetEffectiveFloat(eBranchRecordSkinWeldingSpreadUpperScale);
-    const float RA = std::min(10.0f * r, r * (1.0f + s));
-    const float RB = std::min(10.0f * r, r * (1.0f + s / 2.0f));
-    const float RC = sigma * std::min(10.0f * r, r * (1.0f + s / 4.0f));
-    const float fReach = RA + d;
+    const float fReach = afRadius[0] + d;
 
     for (int nRing = 0; nRing < 3; ++nRing)
     {
         std::vector<SSkinVertex>& vecRing =
             nRing == 0 ? sWeld.m_vecRingA : (nRing == 1 ? sWeld.m_vecRingB : sWeld.m_vecRingC);
-        const float R = nRing == 0 ? RA : (nRing == 1 ? RB : RC);
+        const float R = afRadius[nRing];
         for (int i = 0; i < n; ++i)
         {
             const float g = WeldFraction(i, n);
@@ -494,13 +512,13 @@ void CBranchNode::ComputeMeshWeldRing(CNode& target)
                 sWeld.m_vecRingC.clear();
                 sWeld.m_vecFailedRayOrigin = vecRayOrigin;
                 sWeld.m_vecFailedRayDirection = vecDirection;
-                ApplyWeldFailure(bRemove);
-                return;
+                return false;
             }
             if (nRing == 0)
                 sWeld.m_vecRingAExtras[static_cast<size_t>(i)] = sData;
         }
     }
+    return true;
 }
 
 void CBranchNode::ComputeTrunkBaseRing()

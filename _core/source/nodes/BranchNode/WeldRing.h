@@ -32,3 +32,7 @@ struct SWeldRing
         OxaVec3 m_vecFailedRayOrigin;                  // the last failed central or ring cast, kept for display
         OxaVec3 m_vecFailedRayDirection;
 };
+
+// The parent's U wraps at its seam: ring A's U is unwrapped into one run (the parent ring's U period from
+// ring A's extras) and ring C's U brought into its range. Nothing without one extra per ring A vertex.
+void UnwrapWeldRingTexCoords(SWeldRing& sWeld);
