@@ -118,14 +118,16 @@ TEST_F(CardAnchorsTest, FrameAtAnAnchorIsTheNormalThenTheDirection)
     ExpectNear(matRolled.GetColumn(1), -matFrame.GetColumn(0), 1e-5f);
     ExpectNear(matRolled.GetColumn(2), matFrame.GetColumn(2), 1e-5f);
 
-    // A flipped card reads its turned-over triangles back in the mesh's order: the same normal, the mirrored
-    // direction.
+    // A flipped card reads its turned-over triangles back in the mesh's order: its normal still faces the
+    // unflipped card's side (the mirror image of the mesh, not its back), the direction is the mirrored one.
     Flip(true);
-    const OxaVec3 W0 = Vertex(skin.m_pIndices[0]), W1 = Vertex(skin.m_pIndices[2]);
+    const OxaVec3 W0 = Vertex(skin.m_pIndices[0]), W1 = Vertex(skin.m_pIndices[2]), W2 = Vertex(skin.m_pIndices[1]);
     OxaMatrix3 matFlipped;
     ASSERT_TRUE(Evaluate(0, vecPos, matFlipped));
     ExpectNear(vecPos, W0, 1e-5f);
-    ExpectNear(matFlipped.GetColumn(0), n, 1e-5f);
+    EXPECT_GT(Dot(matFlipped.GetColumn(0), n), 0.99f);
+    EXPECT_NEAR(Dot(matFlipped.GetColumn(0), (W1 - W0).Normalized()), 0.0f, 1e-5f);
+    EXPECT_NEAR(Dot(matFlipped.GetColumn(0), (W2 - W0).Normalized()), 0.0f, 1e-5f);
     ExpectNear(matFlipped.GetColumn(1), (W1 - W0).Normalized(), 1e-5f);
 }
 
