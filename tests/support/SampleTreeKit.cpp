@@ -124,7 +124,7 @@ CSampleTreeKit::CSampleTreeKit(const SSampleTreeRecipe& sRecipe, CTreeModel* pMo
     if (sRecipe.m_nTwigsPerBranch > 0)
         m_pTwigs = AddGenerator("Branch", m_pBranches, 3, sRecipe.m_nTwigsPerBranch);
     if (sRecipe.m_nLeavesPerTwig > 0)
-        m_pLeaves = AddGenerator("Leaf Mesh", m_pTwigs != nullptr ? m_pTwigs : m_pBranches, m_pTwigs != nullptr ? 4 : 3,
+        m_pLeaves = AddGenerator(sRecipe.m_szLeafType, m_pTwigs != nullptr ? m_pTwigs : m_pBranches, m_pTwigs != nullptr ? 4 : 3,
                                  sRecipe.m_nLeavesPerTwig);
 }
 
@@ -232,6 +232,26 @@ int32_t CSampleTreeKit::UseLibraryMesh(CGenerator* pGenerator, const std::string
     const std::vector<OxaProperty*> vecEntry = pList->GetEntryProperties(0);
     vecEntry[0]->SetClampedInt(nId);
     vecEntry[1]->SetClampedInt(nMaterialId);
+    return nId;
+}
+
+int32_t CSampleTreeKit::UseLeafMaterial(CGenerator* pGenerator, const std::string& strMaterial, int32_t nCutoutMesh)
+{
+    std::string strName = strMaterial;
+    CAssets& assets = m_model.GetAssets();
+    CAssets::SMaterial& sMaterial = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strName, -1))];
+    sMaterial.CutoutMeshID = nCutoutMesh;
+    const int32_t nId = sMaterial.ID;
+    auto* pList =
+        pGenerator != nullptr ? dynamic_cast<OxaMultiProperty*>(pGenerator->FindProperty("Leaves:Type")) : nullptr;
+    if (pList == nullptr || (pList->GetEntryCount() == 0 && pList->AppendEntry() == nullptr))
+    {
+        m_vecErrors.push_back("Leaves:Type");
+        return nId;
+    }
+    // The choice keeps only values its options hold: offer the new material first.
+    m_model.RefreshMaterialReferences(true, true);
+    pList->GetChildProperty(0, 0)->SetClampedInt(nId);
     return nId;
 }
 

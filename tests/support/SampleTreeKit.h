@@ -36,6 +36,8 @@ struct SSampleTreeRecipe
         // The trunk generator's node type (its class name); the trunk's segment, length and radius settings
         // are those of the branch type.
         const char* m_szTrunkType = "Branch";
+        // The leaf generator's node type (its class name), placed on the twigs, or on the branches without twigs.
+        const char* m_szLeafType = "Leaf Mesh";
 
         static SSampleTreeRecipe Trunk() { return {"trunk", 0, 0, 0}; }
         static SSampleTreeRecipe Small() { return {"small", 4, 4, 10}; }
@@ -46,6 +48,9 @@ struct SSampleTreeRecipe
         static SSampleTreeRecipe Spine() { return {"spine", 0, 0, 0, "Spine"}; }
         // Four branches of three twigs each, no leaves: the tree of the model-file round trip.
         static SSampleTreeRecipe Twigs() { return {"twigs", 4, 3, 0}; }
+        // Three branches carrying 20 cards each, no twigs; the cards' material is the caller's
+        // (UseLeafMaterial).
+        static SSampleTreeRecipe Cards() { return {"cards", 3, 0, 20, "Branch", "Card"}; }
         // Small, medium, large and x-large, in that order.
         static std::vector<SSampleTreeRecipe> BenchmarkSizes();
 };
@@ -76,6 +81,10 @@ class CSampleTreeKit
         // no such list.
         int32_t UseLibraryMesh(CGenerator* pGenerator, const std::string& strList, const std::string& strMesh,
                                int32_t nMaterialId);
+        // Adds a library material whose cut-out mesh is nCutoutMesh (-1: none) and makes it the one row of the
+        // generator's "Leaves:Type" list. Answers the material's id; "Leaves:Type" goes to GetErrors when the
+        // generator has no such list.
+        int32_t UseLeafMaterial(CGenerator* pGenerator, const std::string& strMaterial, int32_t nCutoutMesh);
         // Adds a library mask (no picture) and a "Generation:Masks" entry of the generator that chooses it.
         // Answers the mask's id; "Generation:Masks" goes to GetErrors when the generator has no mask list.
         int32_t UseLibraryMask(CGenerator* pGenerator, const std::string& strMask);

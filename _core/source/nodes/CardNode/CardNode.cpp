@@ -198,15 +198,6 @@ int CCardNode::GetManipulatorMode() const
     return 0;
 }
 
-bool CCardNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& /*vecPos*/, OxaMatrix3& /*matFrame*/,
-                              OxaMatrix3& /*matAttachFrame*/, float& /*fDistance*/, float /*fStartPercent*/,
-                              float /*fAngle*/, float& /*fAttachRadius*/, SWeldPoint* /*pWeldPoint*/,
-                              uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/, int /*nMode*/)
-{
-    // Children on the card's mesh anchors are not offered yet.
-    return false;
-}
-
 void CCardNode::CollectMaterials(std::set<int32_t>& setMaterials)
 {
     if (m_pGenerator != nullptr)

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct SMeshAnchor;
 struct SMeshInfo;
 struct SMeshLod;
 struct SWeldPoint;
@@ -81,6 +82,32 @@ class CCardNode : public TNodeType<CCardNode, eCardRecordCount, 3, 2>
                            SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
         void CollectMaterials(std::set<int32_t>& setMaterials) override;
 
+        // Children on the anchors of the card's mesh row (none on the built-in card).
+        bool IsMeshBased() const override;
+        void PlaceOnMesh(ChildPlacementQueue& queue, CGenerator* pGenerator, uint32_t uiSeedOffset, int nAnchorChoice,
+                         float fFirst, float fLast) override;
+        OxaVec3 GetVertexColorAtAnchor(int nAnchorIndex, bool bEndPlacement, const OxaVec3& vecPos,
+                                       float fPosition) const override;
+        // The mesh row whose anchors children use: null when the card is not placed, has no skin, sits on the
+        // built-in card or its row is culled or missing.
+        const SMeshLod* GetAnchorRow() const;
+        // The "Leaves:Type" rows of an older layout's settings, as the leaf mesh takes them over.
+        void MapLegacyPropertyName(OxaPropertyContainer* pFrom, OxaPropertyContainer* pTo) const override;
+
+        // Wind presets and lightmap resets (asked on the generator's template node with its property list, or
+        // on the nodes of a tree).
+        // After the wind type changed: "Wind:Scalar" back to 1 with its default curves.
+        void ApplyWindType(int nWindType) override;
+        // Drops this node's edit of "Wind:Scalar", then its children's.
+        void ClearWindEdits() override;
+        // The preset of a wind level: above 1 only a non-zero "Wind:Scalar" becomes 0; otherwise "Wind:Group"
+        // takes the level and the scalar's profile starts at 1 (level 1) or 0 (level 0).
+        void SetupWindDefaults(const std::vector<OxaProperty*>& vecProperties, int nClass, bool bIndividual) override;
+        // Drops this node's edit of "Lightmap:Weight" (an undo step when it had one), then its children's.
+        void ResetLightmapScalars() override;
+        // "Lightmap:Weight" to 0 with a flat parent curve at 1.
+        void ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties) override;
+
         // Placement and geometry.
         bool ComputePlacement() override;
         void ComputeGeometry() override;
@@ -146,4 +173,8 @@ class CCardNode : public TNodeType<CCardNode, eCardRecordCount, 3, 2>
 
     private:
         void EmptyLod0();
+        // The anchor's three skin vertices, corners 1 and 2 read swapped on a flipped card; false (nothing
+        // written) when the anchor's triangle or a corner lies outside the level-0 skin.
+        bool GetAnchorCorners(const SMeshAnchor& sAnchor, uint32_t (&auiCorners)[3]) const;
+        void ReportAnchorOutOfBounds() const;
 };

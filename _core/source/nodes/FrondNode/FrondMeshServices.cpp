@@ -8,6 +8,7 @@
 #include "generators/ChildPlacement.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "nodes/core/MeshAnchorPlacements.h"
 #include "nodes/core/NodeEdit.h"
 #include "nodes/core/RecordCurves.h"
 #include "nodes/core/SkinInterpolation.h"
@@ -158,37 +159,13 @@ void CFrondNode::PlaceOnMesh(ChildPlacementQueue& queue, CGenerator* pGenerator,
     const SMeshLod* pLevel = GetAnchorLevel();
     if (pLevel == nullptr || pGenerator == nullptr)
         return;
-    const uint32_t g = pGenerator->m_pGenerationSeed != nullptr
-                           ? static_cast<uint32_t>(pGenerator->m_pGenerationSeed->GetClampedInt())
-                           : 0u;
-    const uint32_t s = uiSeedOffset;
-    unsigned uiSizeCursor = (g + s) % (RandomTableSize - 1);
-    unsigned uiSinkCursor = (g - s) % (RandomTableSize - 1);
-    unsigned uiCullCursor = (g + 2u * s) % (RandomTableSize - 1);
-    for (size_t a = 0; a < pLevel->Anchors.size(); ++a)
-    {
-        const SMeshAnchor& sAnchor = pLevel->Anchors[a];
-        if (nAnchorChoice != 0 && sAnchor.AnchorId != nAnchorChoice)
-            continue;
-        const float v = sAnchor.PivotDistance;
-        if (v < fFirst || v > fLast)
-            continue;
-        SChildPlacement sChild;
-        sChild.m_pGenerator = pGenerator;
-        sChild.m_fPosition = v;
-        sChild.m_fRangePosition = fLast == fFirst ? v : std::clamp((v - fFirst) / (fLast - fFirst), 0.0f, 1.0f);
-        sChild.m_fSizeScalar = pGenerator->EvaluatePropertyAtParentPosition(
-            this, pGenerator->m_pSizeScalar, &uiSizeCursor, sChild.m_fRangePosition, 0.0f, 22.0f);
-        sChild.m_fSink = pGenerator->EvaluatePropertyAtParentPosition(this, pGenerator->m_pSink, &uiSinkCursor,
-                                                                      sChild.m_fRangePosition, 0.0f, 25.0f);
-        sChild.m_nAnchorIndex = static_cast<int32_t>(a);
-        const float fKeep = pGenerator->m_pPruning != nullptr
-                                ? EvaluatePropertyParentCurves(this, pGenerator->m_pPruning, sChild.m_fRangePosition)
-                                : 1.0f;
-        if (RandomTableDraw(uiCullCursor) > fKeep)
-            sChild.m_ucFlags |= SChildPlacement::c_ucCulled;
-        queue.push_back(sChild);
-    }
+    const std::vector<SMeshAnchor>& vecAnchors = pLevel->Anchors;
+    AppendMeshAnchorPlacements(
+        queue, this, pGenerator, uiSeedOffset, nAnchorChoice, fFirst, fLast, vecAnchors.size(),
+        [&vecAnchors](size_t i) {
+            return SMeshAnchorSlot{vecAnchors[i].PivotDistance, vecAnchors[i].AnchorId, 2};
+        },
+        0.0f);
 }
 
 OxaVec3 CFrondNode::GetVertexColorAtAnchor(int nAnchorIndex, bool /*bEndPlacement*/, const OxaVec3& /*vecPos*/,

@@ -60,11 +60,11 @@ bool CLeafMeshNode::GetAnchorCorners(int32_t nTriangle, bool bSwap, uint32_t (&a
                        [&skin](uint32_t i) { return i < skin.m_uiNumVertices; });
 }
 
-void CLeafMeshNode::ReportAnchorOutOfBounds()
+void CLeafMeshNode::ReportAnchorOutOfBounds() const
 {
     if (m_pGenerator != nullptr)
         ReportMessage(&m_pGenerator->m_sMessageCollector, c_nLeafMeshAnchorOutOfBounds,
-                      static_cast<CGrovanithBaseObject*>(this));
+                      static_cast<CGrovanithBaseObject*>(const_cast<CLeafMeshNode*>(this)));
 }
 
 void CLeafMeshNode::FinishAnchorFrame(OxaVec3 vecRow0, OxaVec3 vecRow1, OxaVec3 vecRow2, OxaMatrix3& matFrame)

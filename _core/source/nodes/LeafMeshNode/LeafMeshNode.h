@@ -245,6 +245,16 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
                                  float fPosition, float fRoll) override;
         void GetWindLockData(int nAnchorIndex, int nRequest, OxaVec3& vecPivot, float& fWeight,
                              float& fPackedDirection, float& fLeafRandom) override;
+        // Children on the anchors of the chosen mesh level (the 3D list when it has entries, else the flat list),
+        // the colour and wind data at an anchor, and the growth state growing children read.
+        bool IsMeshBased() const override;
+        void PlaceOnMesh(ChildPlacementQueue& queue, CGenerator* pGenerator, uint32_t uiSeedOffset, int nAnchorChoice,
+                         float fFirst, float fLast) override;
+        OxaVec3 GetVertexColorAtAnchor(int nAnchorIndex, bool bEndPlacement, const OxaVec3& vecPos,
+                                       float fPosition) const override;
+        void GetWindData(float* pWindData, int nAnchorIndex, int nChildIndex, int& nLevels, bool bFlag,
+                         float fPosition) const override;
+        bool GetGrowthInfo(SGrowthState& sState) const override;
         // The season time; bGone is the season's removal of the leaf.
         float GetSeasonPosition(bool& bFallen, bool& bGone) const override;
         void DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* pView) override;
@@ -355,7 +365,9 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
         bool GetAnchorCorners(int32_t nTriangle, bool bSwap, uint32_t (&auiCorners)[3]) const;
         // The 3D anchor's frame rows (in the node's orientation) given a quarter turn and made orthonormal.
         static void FinishAnchorFrame(OxaVec3 vecRow0, OxaVec3 vecRow1, OxaVec3 vecRow2, OxaMatrix3& matFrame);
-        void ReportAnchorOutOfBounds();
+        void ReportAnchorOutOfBounds() const;
+        // The level ChooseMeshLevel picks for the anchors children use (-2 culled, -1 without a mesh).
+        int ChooseAnchorLevel() const;
         // Runs the geometry-force tests of the geometry phase; true when a force removes the leaf.
         bool IsKilledByTouch(const std::vector<CForceObject*>& vecForces) const;
         bool IsKilledByQuickTest(const std::vector<CForceObject*>& vecForces) const;

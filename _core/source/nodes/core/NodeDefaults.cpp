@@ -1211,7 +1211,8 @@ bool CNode::GetGrowthInfo(SGrowthState& /*sState*/) const
 
 float CNode::GetGrowthDelay(float /*fLength*/) const
 {
-    return 0.0f;
+    // A node that keeps no growth timeline never reaches any length.
+    return -1.0f;
 }
 
 bool CNode::EvaluateGrowthFrame(int /*nAnchorIndex*/, OxaVec3& /*vecPoint*/, OxaMatrix3& /*matFrame*/,
