@@ -36,6 +36,8 @@ struct SSampleTreeRecipe
         // The trunk generator's node type (its class name); the trunk's segment, length and radius settings
         // are those of the branch type.
         const char* m_szTrunkType = "Branch";
+        // The leaf generator's node type (its class name).
+        const char* m_szLeafType = "Leaf Mesh";
 
         static SSampleTreeRecipe Trunk() { return {"trunk", 0, 0, 0}; }
         static SSampleTreeRecipe Small() { return {"small", 4, 4, 10}; }
@@ -44,6 +46,8 @@ struct SSampleTreeRecipe
         static SSampleTreeRecipe ExtraLarge() { return {"x-large", 120, 40, 10}; }
         // A lone spine generator on the root, with the spine type's own settings.
         static SSampleTreeRecipe Spine() { return {"spine", 0, 0, 0, "Spine"}; }
+        // 20 branches with 50 batched leaves each, one "Leaves:Type" row (the built-in card).
+        static SSampleTreeRecipe Batched() { return {"batched", 20, 0, 50, "Branch", "BatchedLeaf"}; }
         // Four branches of three twigs each, no leaves: the tree of the model-file round trip.
         static SSampleTreeRecipe Twigs() { return {"twigs", 4, 3, 0}; }
         // Small, medium, large and x-large, in that order.
