@@ -124,8 +124,13 @@ CSampleTreeKit::CSampleTreeKit(const SSampleTreeRecipe& sRecipe, CTreeModel* pMo
     if (sRecipe.m_nTwigsPerBranch > 0)
         m_pTwigs = AddGenerator("Branch", m_pBranches, 3, sRecipe.m_nTwigsPerBranch);
     if (sRecipe.m_nLeavesPerTwig > 0)
-        m_pLeaves = AddGenerator(sRecipe.m_szLeafType, m_pTwigs != nullptr ? m_pTwigs : m_pBranches, m_pTwigs != nullptr ? 4 : 3,
-                                 sRecipe.m_nLeavesPerTwig);
+        m_pLeaves = AddGenerator(sRecipe.m_szLeafType, m_pTwigs != nullptr ? m_pTwigs : m_pBranches,
+                                 m_pTwigs != nullptr ? 4 : 3, sRecipe.m_nLeavesPerTwig);
+    // Batched leaves need a "Leaves:Type" row to have a leaf kind: one "None" row takes the built-in card.
+    auto* pTypes = m_pLeaves != nullptr && std::string(sRecipe.m_szLeafType) == "BatchedLeaf"
+                       ? dynamic_cast<OxaMultiProperty*>(m_pLeaves->FindProperty("Leaves:Type")) : nullptr;
+    if (pTypes != nullptr && pTypes->GetEntryCount() == 0 && pTypes->AppendEntry() == nullptr)
+        m_vecErrors.push_back("Leaves:Type");
 }
 
 CSampleTreeKit::~CSampleTreeKit()

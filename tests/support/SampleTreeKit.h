@@ -46,6 +46,8 @@ struct SSampleTreeRecipe
         static SSampleTreeRecipe ExtraLarge() { return {"x-large", 120, 40, 10}; }
         // A lone spine generator on the root, with the spine type's own settings.
         static SSampleTreeRecipe Spine() { return {"spine", 0, 0, 0, "Spine"}; }
+        // 20 branches with 50 batched leaves each, one "Leaves:Type" row (the built-in card).
+        static SSampleTreeRecipe Batched() { return {"batched", 20, 0, 50, "Branch", "BatchedLeaf"}; }
         // Four branches of three twigs each, no leaves: the tree of the model-file round trip.
         static SSampleTreeRecipe Twigs() { return {"twigs", 4, 3, 0}; }
         // Three branches carrying 20 cards each, no twigs; the cards' material is the caller's

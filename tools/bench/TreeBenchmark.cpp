@@ -8,6 +8,8 @@
 // wall and CPU seconds, output vertices and triangles, vertices per second, the written file's MB/s, the peak
 // resident memory and the bytes per output vertex; then the speed-up. One table for people, one JSON line per run
 // for scripts (with the sizes of the files). Meaningful in an optimised build only (./dev bench).
+// Then the batched leaves: 100 branches with 1,000 batched leaves each, the batch computation timed alone on the
+// same thread counts ("batched" lines and JSON "batched" records: wall and CPU seconds, leaves per second).
 //
 //   tree_benchmark [--size small|medium|large|x-large|all] [--threads N] [--repeat R] [--json-only]
 #include "ExportManager.h"
@@ -16,6 +18,7 @@
 #include "document/TreeDocument.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "geometry/TreeGeometry.h"
+#include "nodes/BatchedLeafNode/BatchedLeafNode.h"
 #include "oxacommon/ProcessDefaults.h"
 
 #include <QCoreApplication>
@@ -406,6 +409,40 @@ void PrintTable(const std::vector<SRun>& vecBest)
     }
 }
 
+// The batch computation of 100,000 batched leaves on nThreads threads, the fastest of nRepeat runs, after one
+// full computation of the tree. Prints one JSON line and one line for people; false when the tree has no batch.
+bool RunBatchedLeaves(int nThreads, int nRepeat, bool bJsonOnly)
+{
+    omp_set_num_threads(nThreads);
+    CSampleTreeKit kit(SSampleTreeRecipe{"batched", 100, 0, 1000, "Branch", "BatchedLeaf"});
+    kit.Model().ComputeSynchronously(1);
+    auto* pBatch = kit.Leaves() != nullptr ? dynamic_cast<CBatchedLeafNode*>(kit.Leaves()->m_pBatchedTemplate) : nullptr;
+    if (!kit.GetErrors().empty() || pBatch == nullptr)
+    {
+        std::fprintf(stderr, "the batched recipe could not be set up\n");
+        return false;
+    }
+    SPhase sBest;
+    for (int r = 0; r < nRepeat; ++r)
+    {
+        const SPhase sPhase = TimePhase([&] { pBatch->ComputeBatch(); });
+        if (r == 0 || sPhase.m_dWall < sBest.m_dWall)
+            sBest = sPhase;
+    }
+    long long nLeaves = 0;
+    for (const SLeafBatch& batch : pBatch->m_vecBatches)
+        for (const auto& pSlot : batch.m_vecSlots)
+            nLeaves += pSlot->m_nPlacedLeaves;
+    const double dRate = double(nLeaves) / std::max(1e-9, sBest.m_dWall);
+    std::printf("{\"batched\":{\"threads\":%d,\"leaves\":%lld,\"compute_batch\":{\"wall\":%.6f,\"cpu\":%.6f,"
+                "\"leaves_per_s\":%.0f}}}\n",
+                nThreads, nLeaves, sBest.m_dWall, sBest.m_dCpu, dRate);
+    if (!bJsonOnly)
+        std::printf("batched leaves, %d thread(s): ComputeBatch %.4f s wall, %.4f s CPU, %lld leaves, %.0f leaves/s\n",
+                    nThreads, sBest.m_dWall, sBest.m_dCpu, nLeaves, dRate);
+    return true;
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: tree_benchmark [--size small|medium|large|x-large|all] [--threads N] [--repeat R] "
@@ -478,5 +515,7 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(folder);
     if (!bJsonOnly)
         PrintTable(vecBest);
+    for (int nCount : vecThreads)
+        bAllOk = RunBatchedLeaves(nCount, nRepeat, bJsonOnly) && bAllOk;
     return bAllOk ? 0 : 1;
 }

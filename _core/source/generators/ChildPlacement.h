@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CGenerator;
+class CNode;
 
 struct SChildPlacement
 {
@@ -13,6 +14,9 @@ struct SChildPlacement
         static constexpr uint8_t c_ucCulled = 0x01;             // no live node: the child is culled by generation
         static constexpr uint8_t c_ucEndPlacement = 0x02;       // extend-parent child at the parent's end; competes
                                                                 // with others of its group key
+        // The season's marks of a batched leaf: it has fallen; the season removed it (it is also culled).
+        static constexpr uint8_t c_ucDropped = 0x04;
+        static constexpr uint8_t c_ucSeasonCulled = 0x08;
         static constexpr uint8_t c_ucParentGeneration = 0x10;   // the child takes its parent's position and frame
         static constexpr uint8_t c_ucExplicitAnchor = 0x20;     // anchor triangle and barycentric pair are valid
         static constexpr uint8_t c_ucSiblingExtensions = 0x40;  // the extension end received several children
@@ -36,6 +40,13 @@ struct SChildPlacement
         float m_fBarycentric2 = 0.0f;       // with c_ucExplicitAnchor: weight of the triangle's third corner
         int32_t m_nPlacementListIndex = -1; // with c_ucPlacementListIndex: entry of the generator's stored
                                             // placements the child is placed from
+        // Written by the batched leaves, which keep their placements instead of nodes: the parent instance the
+        // leaf sits on, its season phase (0 to 1), its leaf kind (-1 none) and its parent's lineage number.
+        CNode* m_pParentNode = nullptr;
+        float m_fSeasonPhase = 0.0f;
+        int32_t m_nLeafKind = -1;
+        uint32_t m_uiLineage = 0;
+        int8_t m_nFacingSide = 2; // 0 keep, 1 turn, other values: turn when facing away
         uint8_t m_ucFlags = 0;
 
         bool HasFlag(uint8_t ucFlag) const { return (m_ucFlags & ucFlag) != 0; }

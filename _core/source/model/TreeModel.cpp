@@ -13,7 +13,7 @@
 #include "model/SceneFactories.h"
 #include "nodes/BaseNode.h"
 #include "nodes/BaseRefNode.h"
-#include "nodes/BatchedLeafNode.h"
+#include "nodes/BatchedLeafNode/BatchedLeafNode.h"
 #include "nodes/BlankNode.h"
 #include "nodes/BranchMeshNode.h"
 #include "nodes/BranchNode/BranchNode.h"

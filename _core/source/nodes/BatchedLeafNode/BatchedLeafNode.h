@@ -1,0 +1,174 @@
+#pragma once
+// CBatchedLeafNode: the batch node of a batched-leaf generator (type key "BatchedLeaf"). No node is made per
+// leaf: the generator's one batch node places all of its leaves at once, as child placement records sorted
+// into a fixed number of batches, one batch skin and buffer per batch and leaf kind. This header holds the
+// type's identity, its 92-record property template, its batch records and the batch computation.
+#include "generators/ChildPlacement.h"
+#include "model/TreeBuffer.h"
+#include "nodes/core/NodeType.h"
+#include "nodes/core/Skin.h"
+#include "oxacommon/OxaBezierSpline.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CSplineProperty;
+class CTreeModel;
+struct SMeshInfo;
+
+// One kind of leaf the batches hold: one (material, cut-out mesh) pair of one "Leaves:Type" row.
+struct SLeafKind
+{
+        int32_t m_nMaterialId = 0;
+        int32_t m_nMeshId = -3; // -3: the material has no cut-out mesh, the model's built-in card is used
+        CSplineProperty* m_pWeightProperty = nullptr; // the row's weight column; null when it is no curve
+        int32_t m_nBackMaterialId = -1;               // -1 also when the material is not in the library
+        int32_t m_nLeafVertexCount = 1;               // of the mesh level used; 1 when the mesh is unknown
+        int32_t m_nMeshLevel = 0;                     // the level used, after the fallbacks to a level with vertices
+        float m_fBackSpacing = 0.0f;
+        OxaBezierSpline m_cSeasonCurve; // the flat curve through (0, 1) and (1, 1) unless the material offers one
+        float m_fWeight = 1.0f;         // of the material in its group
+};
+
+// The leaves of one kind in one batch. A buffer may draw its slot's skin in place (m_pAttachedSkin): slots
+// live behind pointers so that no resize moves a skin a buffer refers to.
+struct SLeafBatchSlot
+{
+        CSkin m_cFrontSkin;
+        CTreeBuffer m_cFrontBuffer;
+        CSkin m_cBackSkin;
+        CTreeBuffer m_cBackBuffer;
+        int32_t m_nPlacedLeaves = 0;  // placements given this kind in this batch
+        int32_t m_nBuiltLeaves = 0;   // leaves the skin building emitted
+        int32_t m_nFrameFailures = 0; // leaves whose frame could not be evaluated
+        OxaVec3 m_vecParentAnchor = OxaVec3(0.0f, 0.0f, 0.0f); // last parent-sensitivity anchor point
+        OxaVec3 m_vecPuffAnchor = OxaVec3(0.0f, 0.0f, 0.0f);   // last parent-puffiness anchor point
+        OxaBox m_cBounds;
+        int32_t m_nPickIdFront = 0;
+        int32_t m_nPickIdBack = 0;
+
+        // Empties skins and buffers (keeping their storage), zeroes the counters and the parent anchor marker
+        // (the puffiness marker stays) and empties the bounds. The buffers let go of their skins.
+        void Reset();
+};
+
+// One batch: the placements of the parent instances one thread gave it, and one slot per leaf kind, in kind
+// order.
+struct SLeafBatch
+{
+        ChildPlacementQueue m_queuePlacements;
+        std::vector<std::unique_ptr<SLeafBatchSlot>> m_vecSlots;
+};
+
+class CBatchedLeafNode : public TNodeType<CBatchedLeafNode, 92, 1, 2>
+{
+    public:
+        // Record numbers the type's own code addresses.
+        enum ERecord
+        {
+            eRecordLeavesUseActualSize = 0,
+            eRecordLeavesSize = 1,
+            eRecordLeavesFlip = 2,
+            eRecordLeavesWeld = 3,
+            eRecordLeavesType = 4,
+            eRecordSeasonStartOffset = 26,
+            eRecordSeasonTimeScale = 27,
+            eRecordSeasonDropTime = 28,
+            eRecordSeasonGroundDuration = 32,
+            eRecordMeshLod = 37,
+            eRecordLightingStyle = 77,
+            eRecordEditGlobalSettings = 85,
+            eRecordCount = 92
+        };
+        // At most this many placements of one generator are shown; the surplus is hidden with one console
+        // line. A million leaves keep every slot's vertex count (leaves x vertices of a level) addressable for
+        // meshes of up to 4,000 vertices, and their placement records near 120 MB.
+        static constexpr uint32_t c_uiMaxLeaves = 1000000;
+
+        CBatchedLeafNode();
+        ~CBatchedLeafNode() override;
+
+        SGuid GetClassGuid() const override;
+        std::string GetClassName() const override;
+        // The batch node keeps no state in the model file: the generator writes its "Batched" element.
+        void SaveXml(OxaXMLInterface& xml) override;
+        void LoadXml(OxaXMLInterface& xml) override;
+        OxaVec4 GetTypeColor() const override;
+        std::string GetDisplayName() const override;
+        SGuid GetTypeGuid() const override;
+        void BindGeneratorIcon(CGenerator* pGenerator) override;
+        void BuildPropertyTemplate() override;
+
+        // The batch node is never computed as an instance.
+        void ComputeGrowth() override;
+        bool ComputePlacement() override;
+        void ComputeGeometry() override;
+        // Nothing attaches to a batched leaf: success, with nothing written.
+        bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
+                           float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
+                           SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+        bool ShowsCollectionProperties() const override;
+        bool AffectsProxyCulling() const override;
+        bool DependsOnLightSettings() const override;
+        bool IsGeneratorPropertyVisible(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties,
+                                        bool bHandDrawn, bool bComputeVertexColors) const override;
+        void PerformAction(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) override;
+        bool IsActionTarget(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) const override;
+        // Meshes are not dropped on single batched leaves (-1); the generator-level drop rebuilds the batches.
+        int GetMeshPropertyIndex() const override;
+        bool TakesPartInCollision() const override;
+        bool IsCullable() const override;
+        bool OffersInheritChoice() const override;
+        bool UsesWind(const std::vector<OxaProperty*>& vecProperties) const override;
+        int GetManipulatorMode() const override;
+        bool IsBatched() const override;
+        void ComputeBatch() override;
+        void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
+
+        // The value of the curve property of record nRecord for a leaf about to sit at position x (angle
+        // fraction y) on pParent: the generator's parent-position rule with the record number added to the
+        // cohesion offset. The plain value without a parent or when the property takes no parent curves; 0 for
+        // a record the generator does not have. The cursor (null: no draw) advances by the variance draw.
+        float EvaluateAtParentPosition(int nRecord, unsigned* pCursor, CNode* pParent, float x, float y) const;
+        // Turns the placements into leaf geometry, filling every slot's skins (with the optional instance
+        // list of the export).
+        void BuildSkins();
+
+        // The mesh level a resolution r (clamped to [0, 1]) asks for: trunc(2 - 2r + 0.75), at most 2, at
+        // least 0.
+        static int RequestedMeshLevel(float r);
+        // The vertex count of a level of the mesh, with the fallbacks to a level with vertices (an empty level
+        // 2 takes level 1 when that has vertices, every other empty level takes level 0); the level used goes
+        // to nLevelUsed.
+        static int LeafVertexCount(const SMeshInfo& sMesh, int nLevel, int& nLevelUsed);
+        // The number of batches for T threads: ceil(12 / T) x T.
+        static int BatchCount(int nThreads);
+
+        std::vector<SLeafBatch> m_vecBatches;
+        std::vector<SLeafKind> m_vecLeafKinds;
+        bool m_bBuffersStale = false; // set by the batch computation, cleared when the buffers are rebuilt
+        float m_fLeafSize = 1.0f;     // the plain "Leaves:Size" of the last skin building
+        float m_fLargestLeafSize = 0.0f;
+        uint32_t m_uiLeafLimit = c_uiMaxLeaves; // shown placements of the generator at most
+
+    private:
+        CTreeModel* GetBatchTreeModel() const;
+        // Rebuilds the leaf kinds from the "Leaves:Type" rows for the mesh level.
+        void BuildLeafKinds(CTreeModel& model, int nLevel);
+        // Sizes the batches to nBatches and the slots of each to the kinds, and resets them.
+        void ResetBatches(int nBatches);
+        // The placements of the parent generator's instances, in parallel.
+        void PlaceLeaves(CGenerator& parent, int nThinning);
+        // The season phase and marks of one placement, and its kind; c is the leaf's random cursor.
+        void FinishPlacement(SChildPlacement& sPlacement, SLeafBatch& batch, size_t k, int nThinning, CNode* pParent,
+                             float fSeasonLight, bool& bReported85);
+        // The "Season light" term of the placements on pParent: the largest light of the generator's enabled
+        // season-light forces.
+        float SeasonLightOnParent(CNode* pParent) const;
+        // The weight value v of a kind's weight property for a leaf at x on pParent.
+        float KindWeightValue(const SLeafKind& sKind, CNode* pParent, float x) const;
+        // Hides every placement past the leaf limit, with one console line naming the generator.
+        void EnforceLeafLimit();
+        void ClearBatchRecords();
+};
