@@ -221,22 +221,36 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // Quads between consecutive rings and two triangles for each; a subdivision branch also keeps a copy
         // in its attachment with each ring closed at its seam.
         void BuildRingQuads(SBranchSkinRecord& sRecord);
-        // Stages of the skin pipeline. The split decision (m_nSplitState), the tile chooser (the aspect of the
+        // Stages of the skin pipeline: the split decision (m_nSplitState), the tile chooser (the aspect of the
         // tile drawn at level 0, replayed by the others), the V of the rings of a tiled branch with rings at
-        // the tile boundaries, the splits' two sides and the patches are built. The weld transition, the smoothing
-        // and the blend skin from the rings are built. Simplified until built: shape extension and the feature
-        // blend skin leave the record as it is; feature triangles are the ring strips.
+        // the tile boundaries, the splits' two sides, the patches, the weld transition, the smoothing, the
+        // blend skins, the shape extension and the feature triangles.
         void DecideSplit(float fUTiles);
         float ChooseTile(int nLod, uint32_t uiCount);
         void ComputeTilingTexCoords(SBranchSkinRecord& sRecord, int nLod, const STexCoordSettings& sSettings);
         void ApplyWeldTransition(SBranchSkinRecord& sRecord, bool bSerial);
         void SmoothSkinAlongSpine(SBranchSkinRecord& sRecord);
-        void ShapeExtension(SBranchSkinRecord& sRecord, size_t nRing, float fShape, bool bSerial);
+        // Pulls the vertices of ring nRing toward the surface the stitch parent casts onto: by fShape toward
+        // C + (H - C)(1 - fPullIn) for a hit H nearer than fAcceptance from the ring centre C (or, failing
+        // that, from an earlier ring's centre).
+        void ShapeExtension(SBranchSkinRecord& sRecord, size_t nRing, CNode& stitch, float fAcceptance,
+                            float fPullIn, float fShape, bool bSerial);
         void ComputeSplits(SBranchSkinRecord& sRecord, int nLod);
         void ComputeFeatureBlendSkin(SBranchSkinRecord& sRecord, int nLod);
         void ComputeBlendSkin(SBranchSkinRecord& sRecord, int nLod, bool bSerial);
         void ComputePatches(SBranchSkinRecord& sRecord, int nLod, bool bSerial);
-        void ComputeFeatureTriangles(SBranchSkinRecord& sRecord, int nLod, float fLodAmount);
+        // The skin rebuilt around mesh features: skin points, cut-out mesh points per texture tile, stitch
+        // rings, hand-placed and painted points in the domain (u x W, t), triangulated and turned back into
+        // vertices. False when no triangulation was found: the node's geometry is reset, message 50 reported
+        // and the record's skins are empty.
+        bool ComputeFeatureTriangles(SBranchSkinRecord& sRecord, int nLod, float fLodAmount);
+        // One ring of points at height y across the width (seam twin at x = W); a point closer than a quarter
+        // spacing to one already in the list in both x and y becomes a placeholder.
+        static void AddStitchRing(int nCount, struct SFeaturePoints& sPoints, float y, float fWidth, float fScaleU);
+        // Every point of the list as a skin vertex interpolated between its rings, then normals, the stitch
+        // parent's blend, vertex edits, light seams, extension normals and welded seams.
+        void RebuildFeatureVertices(SBranchSkinRecord& sRecord, int nLod, const SFeaturePoints& sPoints,
+                                    const CSkin& ringSkin);
         // The displacement settings; noise offsets and seeds only when an amount asks for them (or for an
         // extension, whose amounts are scaled by "Extensions:Skin:Displacement scale").
         void FillDisplacementSettings(SDisplacementSettings& sSettings, bool bExtension, int nFlag) const;

@@ -114,8 +114,8 @@ uint32_t CBranchNode::AssignRingVertexCounts(SBranchSkinRecord& sRecord, int nLo
     const CNode* pParent = GetParentNode();
     if (pParent != nullptr && pParent->IsStitchType())
     {
-        std::vector<OxaVec3> vecStitch;
-        pParent->GetStitchVertices(vecStitch);
+        std::vector<SSkinVertex> vecStitch;
+        pParent->GetStitchVertices(nLod, vecStitch);
         if (!vecStitch.empty())
         {
             nBase = static_cast<int>(vecStitch.size()) + 1;

@@ -5,10 +5,9 @@
 #include "nodes/BranchNode/BranchNode.h"
 
 #include "nodes/BranchNode/BranchPropertyIndex.h"
-#include "nodes/BranchNode/BranchSkinSettings.h"
+#include "nodes/BranchNode/BranchRingShape.h"
 #include "nodes/BranchNode/SubDAttachment.h"
 #include "nodes/BranchNode/WeldRing.h"
-#include "oxacommon/CohesionNoise.h"
 
 #include <cmath>
 #include <omp.h>
@@ -17,9 +16,6 @@ namespace
 {
 constexpr float c_fRingDegrees = 0.017453292f;
 constexpr float c_fRingTurn = 6.2831855f;
-constexpr float c_fRingNoiseAmplitude = 0.9f;
-// The shape noise is lifted by the single-precision value one step above the one nearest to 0.39.
-constexpr float c_fRingShapeLift = 0.39000002f;
 
 // Turns (A, B) by phi degrees about the third axis.
 void TurnRingAxes(OxaVec3& vecA, OxaVec3& vecB, float fDegrees)
@@ -30,15 +26,6 @@ void TurnRingAxes(OxaVec3& vecA, OxaVec3& vecB, float fDegrees)
     const OxaVec3 vecTurnedA = vecA * c + vecB * s;
     vecB = vecB * c - vecA * s;
     vecA = vecTurnedA;
-}
-
-// The noise state of the flares and of the shape displacement: the generators' value-cubic noise at
-// frequency 1.4 without a fractal sum, with its own seed.
-FastNoiseLite MakeRingNoise(int nSeed)
-{
-    FastNoiseLite sNoise = CreateGeneratorCohesionNoise().m_sNoise;
-    sNoise.m_nSeed = nSeed;
-    return sNoise;
 }
 } // namespace
 
@@ -106,13 +93,8 @@ void CBranchNode::LayRingVertices(SBranchSkinRecord& sRecord, int nLod, float fR
 {
     using namespace BranchProperty;
     // What every ring reads, prepared once: settings, noise states, curves and the boxes of the threads.
-    SFlareSettings sFlares;
-    FillFlareSettings(sFlares);
-    const FastNoiseLite sFlareNoise = MakeRingNoise(sFlares.m_nSeed);
-    const float fShapeAmount = GetEffectiveFloat(eDisplacementShapeAmount);
-    const float fShapeTwist = GetEffectiveFloat(eDisplacementShapeTwist);
-    const float fShapeScale = GetEffectiveFloat(eDisplacementShapeScale);
-    const FastNoiseLite sShapeNoise = MakeRingNoise(fShapeAmount != 0.0f ? GetEffectiveInt(eDisplacementShapeSeed) : 0);
+    SRingShapeTerms sShape;
+    sShape.Prepare(*this);
     const float fSquash = std::min(GetEffectiveFloat(eSkinSquashAmount), 0.999f);
     const float fSquashRotate = GetEffectiveFloat(eSkinSquashRotate) * 180.0f;
     const float fRandom = GetSkinRandomValue();
@@ -124,14 +106,11 @@ void CBranchNode::LayRingVertices(SBranchSkinRecord& sRecord, int nLod, float fR
     const bool bMirrored = IsExtension() && TestState(c_uiStateEndContinuation);
     const float fGrowth = (m_uBranchFlags & c_uBranchRadiusLock) != 0 ? m_fGrowthScale : 1.0f;
     CNode* pParent = GetParentNode();
-    std::vector<OxaVec3> vecStitch;
+    std::vector<SSkinVertex> vecStitch;
     if (pParent != nullptr && pParent->IsStitchType())
-        pParent->GetStitchVertices(vecStitch);
+        pParent->GetStitchVertices(nLod, vecStitch);
     CNode* pStitch = vecStitch.empty() ? nullptr : pParent;
     // Curves are read through their tables; the first reads build them before the threads share them.
-    EvaluatePropertyCurve(eFlaresPinch, 0.0f);
-    EvaluatePropertyCurve(eFlaresHeight, 0.0f);
-    EvaluatePropertyCurve(eDisplacementShapeAmount, 0.0f);
     EvaluatePropertyCurve(eSkinSquashRotate, 0.0f);
     EvaluatePropertyCurve(eSkinSquashAmount, 0.0f);
 
@@ -169,26 +148,7 @@ void CBranchNode::LayRingVertices(SBranchSkinRecord& sRecord, int nLod, float fR
                 fTheta = fAlpha;
                 u += (fAlpha / c_fRingTurn - u) * fStitchWeight;
             }
-            float r = sRing.m_fRadius * fGrowth;
-            if (sFlares.m_fRadius != 0.0f)
-            {
-                const float h = std::min(1.0f, t / sFlares.m_fHeight);
-                const float fBeta = (sFlares.m_fAngle + u) * c_fRingTurn;
-                const float fNoise = c_fRingNoiseAmplitude * EvaluateNoise(sFlareNoise, std::cos(fBeta) * sFlares.m_fNoiseScale,
-                                                                            std::sin(fBeta) * sFlares.m_fNoiseScale);
-                const float p = sFlares.m_fPinch * EvaluatePropertyCurve(eFlaresPinch, h) * -0.5f;
-                const float c = p + 0.5f;
-                r += (1.0f - h) * r * sFlares.m_fRadius * EvaluatePropertyCurve(eFlaresHeight, h) *
-                     (c + (1.0f - c) * 0.5f * fNoise);
-            }
-            if (fShapeAmount != 0.0f)
-            {
-                const float fGamma = u * c_fRingTurn + t * fShapeTwist;
-                const float fNoise = c_fRingNoiseAmplitude * EvaluateNoise(sShapeNoise, std::cos(fGamma) * fShapeScale,
-                                                                            std::sin(fGamma) * fShapeScale) +
-                                     c_fRingShapeLift;
-                r += EvaluatePropertyCurve(eDisplacementShapeAmount, t) * fNoise * fShapeAmount * sRing.m_fRadius;
-            }
+            const float r = sShape.Apply(*this, sRing.m_fRadius * fGrowth, sRing.m_fRadius, u, t);
             OxaVec3 vecPosition;
             if (i == 0 && bWeld && static_cast<size_t>(k) < m_pWeldRing->m_vecRingA.size())
                 vecPosition = m_pWeldRing->m_vecRingA[static_cast<size_t>(k)].in_vPosition.GetXYZ();

@@ -6,10 +6,12 @@
 #include "assets/MeshRecords.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "nodes/BranchNode/BranchFeaturePoints.h"
 #include "nodes/BranchNode/BranchPropertyIndex.h"
 #include "nodes/BranchNode/BranchTiling.h"
 #include "nodes/BranchNode/SubDAttachment.h"
 #include "nodes/BranchNode/WeldRing.h"
+#include "nodes/core/NodeEditData.h"
 #include "nodes/core/TexCoordSettings.h"
 #include "nodes/core/VertexEditor.h"
 #include "oxacommon/MessageCollector.h"
@@ -129,26 +131,24 @@ bool RingsDecideMeshFeatures(CBranchNode& node, int nLod)
     {
         std::vector<int> vecIds;
         node.GetCutoutMeshIds(vecIds);
-        float fFraction = 0.0f;
-        if (pModel->m_bLodEnabled && pModel->m_nLodCount >= 2)
-            fFraction = std::clamp(static_cast<float>(nLod) / static_cast<float>(pModel->m_nLodCount - 1), 0.0f, 1.0f);
+        const float fFraction = FeatureLodFraction(pModel, nLod);
         for (const int nId : vecIds)
         {
             const SMeshInfo* pInfo = nId != -3 ? pModel->GetAssets().GetMeshInfo(nId) : nullptr;
-            if (pInfo == nullptr || pInfo->Lods.empty())
-                continue;
-            const int nCount = static_cast<int>(pInfo->Lods.size());
-            int nMeshLod = std::min(static_cast<int>(fFraction * static_cast<float>(nCount)) +
-                                        node.GetEffectiveInt(eFeatureMeshLodOffset),
-                                    nCount - 1);
-            while (nMeshLod > 0 && pInfo->Lods[static_cast<size_t>(nMeshLod)].Vertices.empty())
-                --nMeshLod;
+            const int nMeshLod =
+                pInfo != nullptr ? ChooseFeatureMeshLod(*pInfo, fFraction, node.GetEffectiveInt(eFeatureMeshLodOffset)) : -1;
             if (nMeshLod >= 0)
                 nCutoutVertices += pInfo->Lods[static_cast<size_t>(nMeshLod)].Vertices.size();
         }
     }
+    // Painted feature density, or feature points placed by hand on this level.
+    const SPaintBuffer* pDensity =
+        node.m_pEditData != nullptr ? &node.m_pEditData->m_aPaintMaps[SNodeEditData::ePaintVertices] : nullptr;
+    const bool bPainted = pDensity != nullptr && !pDensity->m_vecData.empty();
+    const CVertexEditor* pEditor = node.GetVertexEditor(0, nLod, false);
+    const bool bHandPlaced = pEditor != nullptr && !pEditor->m_vecFeaturePoints.empty();
     const CNode* pParent = node.GetParentNode();
-    bool bFeatures = nCutoutVertices > 0 || (pParent != nullptr && pParent->HasStitchData());
+    bool bFeatures = nCutoutVertices > 0 || bPainted || bHandPlaced || (pParent != nullptr && pParent->HasStitchData());
     if (bFeatures && node.m_nSplitState == 2)
     {
         bFeatures = false;
@@ -317,7 +317,8 @@ void CBranchNode::ComputeBranchRings(SBranchSkinRecord& sRecord, int nLod, SWeld
     float fAcceptance = 0.0f;
     if (bShapedBySource && pParent->GetExtensionShape(fPullIn, fShapeLength, fAcceptance) && fShapeLength > 0.0f)
         for (size_t i = 0; i < vecRings.size() && vecRings[i].m_fDistance <= fShapeLength; ++i)
-            ShapeExtension(sRecord, i, pParent->SampleStitchProfile(vecRings[i].m_fDistance / fShapeLength), bSerial);
+            ShapeExtension(sRecord, i, *pParent, fAcceptance, fPullIn,
+                           pParent->SampleStitchProfile(vecRings[i].m_fDistance / fShapeLength), bSerial);
 
     ComputeBranchTexCoords(sRecord, sSettings, false, false);
     if (m_pTiling != nullptr && !m_pTiling->m_bPerSegment)
@@ -335,7 +336,11 @@ void CBranchNode::ComputeBranchRings(SBranchSkinRecord& sRecord, int nLod, SWeld
         skin.m_uiNumQuadIndices = 0;
     }
     if (bFeatures)
-        ComputeFeatureTriangles(sRecord, nLod, fLodAmount);
+    {
+        // A failed triangulation gave the node up and left the record's skins empty: nothing more to build.
+        if (!ComputeFeatureTriangles(sRecord, nLod, fLodAmount))
+            return;
+    }
     else
     {
         BuildRingTriangles(sRecord);

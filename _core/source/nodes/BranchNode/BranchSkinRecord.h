@@ -28,6 +28,7 @@ struct SBranchSkinRecord
         std::unique_ptr<std::array<std::vector<SFrameVertex>, 2>> m_pSplitRings; // the two sides of a split
         std::unique_ptr<std::vector<SFrameVertex>> m_pRootSpine;                 // copy made by the ring builder
         uint8_t m_uFlags = 0;
+        uint32_t m_uiRingVertexCount = 0; // vertices of the rings before feature vertices replaced them
         // Feature records of the skin: one marker each from its base to its tip.
         struct SFeature
         {

@@ -318,7 +318,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual bool HasStitchData() const;
         // Whether the node shapes the extensions that continue it (their start frame and roll); false here.
         virtual bool GetExtensionShapeStyle() const;
-        virtual void GetStitchVertices(std::vector<OxaVec3>& vecVertices) const;
+        // The stitch's blend vertices of a level of detail (skin vertices: position, normal, frame); none here.
+        virtual void GetStitchVertices(int nLod, std::vector<SSkinVertex>& vecVertices) const;
         virtual float SampleStitchProfile(float fPosition) const;
         // What a stitch answers the branches that continue it: the angle (radians) of vertex k of n around a
         // ring at the angle fraction u, and the shape of their ends (pull-in fraction, shaping length and
@@ -328,7 +329,11 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual void BeginParentRayCast();
         virtual void EndParentRayCast();
         virtual CRayCast* GetParentRayCaster();
-        virtual bool ProjectOntoParent(OxaVec3& vecPoint);
+        // The distance from vecCentre along the unit vecDirection to the stitched-onto surface, with that
+        // surface's normal there in vecNormal (vecSecond: a second direction the stitch may cast along); 0 or
+        // less when there is none (always here).
+        virtual float ProjectOntoParent(const OxaVec3& vecCentre, const OxaVec3& vecDirection, const OxaVec3& vecSecond,
+                                        OxaVec3& vecNormal);
         virtual float EvaluateStitchBlend(float fPosition) const;
         virtual bool IsStitchTargetValid() const;
         virtual bool IsStitchBaked() const;

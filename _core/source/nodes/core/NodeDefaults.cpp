@@ -362,7 +362,7 @@ bool CNode::GetExtensionShapeStyle() const
     return false;
 }
 
-void CNode::GetStitchVertices(std::vector<OxaVec3>& /*vecVertices*/) const {}
+void CNode::GetStitchVertices(int /*nLod*/, std::vector<SSkinVertex>& /*vecVertices*/) const {}
 
 float CNode::GetVSkewAtEnd(float& /*fVScalar*/, float& /*fSkew*/) const
 {
@@ -398,9 +398,10 @@ CRayCast* CNode::GetParentRayCaster()
     return nullptr;
 }
 
-bool CNode::ProjectOntoParent(OxaVec3& /*vecPoint*/)
+float CNode::ProjectOntoParent(const OxaVec3& /*vecOrigin*/, const OxaVec3& /*vecDirection*/,
+                               const OxaVec3& /*vecStep*/, OxaVec3& /*vecNormal*/)
 {
-    return false;
+    return 0.0f;
 }
 
 float CNode::EvaluateStitchBlend(float /*fPosition*/) const

@@ -96,6 +96,10 @@ class CVertexEditor
         std::vector<SVertexRigRecord> m_vecRigRecords;
         std::vector<uint64_t> m_vecCustomRecords; // kept for the editing tools; not one per vertex
         std::vector<uint8_t> m_vecDeleted;        // 1: removed by hand, the node leaves the vertex out
+        // Feature points placed by hand on a branch skin, (u, t) each; the deleted mask of the first is at
+        // m_nFirstFeaturePointMask, the others follow.
+        std::vector<OxaVec2> m_vecFeaturePoints;
+        int m_nFirstFeaturePointMask = 0;
         OxaVec3 m_vecLiveMove;                    // displacement of the edit helper since it was placed
         OxaVec4 m_vecLiveRotation;                // its rotation since then: axis, angle in degrees
         int m_nSelectedCount = 0;
