@@ -57,6 +57,11 @@ int32_t CLeafMeshNode::ChooseCutoutMesh(const std::vector<int32_t>* pSupplementa
 void CLeafMeshNode::RemoveLeaf()
 {
     SetState(c_uiStateValidPosition, false);
+    EmptyLeafSkins();
+}
+
+void CLeafMeshNode::EmptyLeafSkins()
+{
     for (CSkin* pSkin : {&m_sLod0.m_cFront, &m_sLod0.m_cBack})
     {
         pSkin->m_uiNumVertices = 0;

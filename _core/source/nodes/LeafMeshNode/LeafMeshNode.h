@@ -255,6 +255,9 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
         void GetWindData(float* pWindData, int nAnchorIndex, int nChildIndex, int& nLevels, bool bFlag,
                          float fPosition) const override;
         bool GetGrowthInfo(SGrowthState& sState) const override;
+        // The growth pass: the leaf's progress at the model's growth time, hidden before it starts, otherwise posed
+        // on its parent's grown frame and skinned in growth mode. Writes only this leaf.
+        void ComputeGrowth() override;
         // The season time; bGone is the season's removal of the leaf.
         float GetSeasonPosition(bool& bFallen, bool& bGone) const override;
         void DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* pView) override;
@@ -317,6 +320,8 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
         SLeafMeshLod* GetLodRecord(int nLevel);
         // Clears the placed flag and empties both skins of level 0.
         void RemoveLeaf();
+        // Empties both skins of level 0 (and forgets the level they were built from).
+        void EmptyLeafSkins();
         // The mesh a material lookup's selector names: -8, -9 and -10 pick among the material's cut-out meshes
         // (supplemental, primary, either) by the leaf's draw u; without a material (pSupplemental null) the
         // selector stands. A result below 1 is the built-in card, -3.
