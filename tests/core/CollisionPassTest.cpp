@@ -422,8 +422,9 @@ TEST_F(CollisionPassTest, QualityZeroWithShadePruningAppliesAndCountsOnlyPrunedR
     EXPECT_EQ(quads.m_vecCollisionCalls, (std::vector<std::string>{"Restore", "MarkCollided", "CollisionUpdate"}));
     EXPECT_TRUE(WasCollapsed(triangles));
     EXPECT_TRUE(WasCollapsed(frond));
-    // Once with the triangles' take-parent, once with the frond's no-anchor.
-    EXPECT_EQ(std::count(owner.m_vecCollisionCalls.begin(), owner.m_vecCollisionCalls.end(), "CollisionUpdate"), 2);
+    // Once with the triangles' take-parent; the frond's no-anchor record leaves its owner (the branch it grows
+    // on, with its other children) alone.
+    EXPECT_EQ(std::count(owner.m_vecCollisionCalls.begin(), owner.m_vecCollisionCalls.end(), "CollisionUpdate"), 1);
     EXPECT_EQ(m_model.m_nCulledPolygons, 4);
     EXPECT_EQ(m_model.m_nCulledNoAnchorPolygons, 2);
     EXPECT_EQ(m_model.m_nPublishedCulledPolygons, 0); // published by the finishing step

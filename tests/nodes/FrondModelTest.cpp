@@ -3,6 +3,8 @@
 #include "LeafMeshRig.h"
 #include "MeshChecker.h"
 #include "SampleTreeKit.h"
+#include "geometry/TreeGeometry.h"
+#include "model/Bone.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/FrondNode/FrondNode.h"
 #include "oxacommon/MessageCollector.h"
@@ -13,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace
 {
@@ -173,4 +176,34 @@ TEST(FrondModel, SameSkinOnOneAndFourThreadsAndOnASecondCompute)
     ASSERT_FALSE(vecRuns[0].empty());
     for (size_t i = 1; i < vecRuns.size(); ++i)
         EXPECT_TRUE(SameBits(vecRuns[i], vecRuns[0])) << "run " << i;
+}
+
+TEST(FrondModel, ExportItemsCarryTheTrunksBones)
+{
+    CLeafMeshSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    SFrondTree tree;
+    tree.m_kit.Set(tree.m_pFronds, "Segments:Width:Absolute", 3.0f);
+    CBranchNode* pTrunk = tree.m_kit.ComputeTrunk();
+    ASSERT_NE(pTrunk, nullptr);
+    CFrondNode* pFrond = tree.Frond();
+    ASSERT_NE(pFrond, nullptr);
+    ASSERT_EQ(pFrond->GetParentNode(), pTrunk);
+    std::set<int32_t> setBones;
+    for (const SBone& sBone : pTrunk->m_sSkin.m_vecBones)
+        setBones.insert(sBone.m_nID);
+    ASSERT_FALSE(setBones.empty());
+
+    CTreeGeometry geometry(&tree.m_kit.Model(), SExportSettings());
+    tree.m_kit.Model().BuildGeometry(geometry);
+    std::vector<const STreeGeometryItem*> vecFronds;
+    for (const auto& pItem : geometry.Items)
+        if (pItem->Kind == eTreeGeometryFronds)
+            vecFronds.push_back(pItem.get());
+    ASSERT_EQ(vecFronds.size(), 1u) << "one item for the one side";
+    EXPECT_EQ(vecFronds[0]->Owner, pFrond);
+    EXPECT_EQ(vecFronds[0]->Skin, &pFrond->m_sLod0.m_cFront);
+    const CSkin& skin = pFrond->m_sLod0.m_cFront;
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        ASSERT_EQ(setBones.count(skin.m_pVertexData[i].nBoneId), 1u) << i;
 }

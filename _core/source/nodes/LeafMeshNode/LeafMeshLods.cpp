@@ -6,6 +6,7 @@
 #include "generators/Generator.h"
 #include "model/AmbientOcclusion.h"
 #include "model/TreeModel.h"
+#include "nodes/core/PresetCurves.h"
 #include "nodes/core/PropertyRecord.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaProperty.h"
@@ -18,62 +19,6 @@
 
 namespace
 {
-struct SLeafLodCurvePoint
-{
-        float x, y, tx, ty, fLength;
-};
-
-void SetLeafLodCurve(OxaBezierSpline& curve, std::initializer_list<SLeafLodCurvePoint> lstPoints)
-{
-    curve.Reset();
-    for (const SLeafLodCurvePoint& s : lstPoints)
-        curve.AddControlPoint(OxaVec2(s.x, s.y), OxaVec2(s.tx, s.ty), s.fLength);
-}
-
-const std::initializer_list<SLeafLodCurvePoint> c_lstLeafLodFlatOne = {{0, 1, 1, 0, 0}, {1, 1, 1, 0, 0}};
-
-CSplineProperty* FindLeafLodCurve(const std::vector<OxaProperty*>& vecProperties, const char* szName)
-{
-    for (OxaProperty* pProperty : vecProperties)
-        if (pProperty != nullptr && pProperty->IsSplineProperty() && pProperty->GetName() == szName)
-            return static_cast<CSplineProperty*>(pProperty);
-    return nullptr;
-}
-
-OxaProperty* FindLeafLodProperty(const std::vector<OxaProperty*>& vecProperties, const char* szName)
-{
-    for (OxaProperty* pProperty : vecProperties)
-        if (pProperty != nullptr && pProperty->GetName() == szName)
-            return pProperty;
-    return nullptr;
-}
-
-OxaBezierSpline& LeafLodProfile(CSplineProperty& curve)
-{
-    curve.AllocateProfileSpline();
-    return *curve.GetProfileSpline();
-}
-
-// Value and Variance, announced only when one of them changes.
-void WriteLeafLodValues(CSplineProperty* pCurve, const float* pValue, const float* pVariance)
-{
-    if (pCurve == nullptr)
-        return;
-    bool bChanged = false;
-    if (pValue != nullptr && pCurve->m_fValue != *pValue)
-    {
-        pCurve->m_fValue = *pValue;
-        bChanged = true;
-    }
-    if (pVariance != nullptr && pCurve->m_fVariance != *pVariance)
-    {
-        pCurve->m_fVariance = *pVariance;
-        bChanged = true;
-    }
-    if (bChanged)
-        pCurve->NotifyValuesChanged();
-}
-
 void SetLeafLodClampedInt(OxaProperty* pProperty, int nValue)
 {
     if (pProperty != nullptr && pProperty->GetClampedInt() != nValue)
@@ -217,21 +162,21 @@ void CLeafMeshNode::SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecP
          {"Growth:Speed scale", "Growth:Smoothing", "Growth:Transitions:Size", "Growth:Transitions:Orientation",
           "Growth:Transitions:Curl", "Growth:Transitions:Fold", "Growth:Timing:Start %", "Growth:Timing:Offset",
           "Growth:Noise:Wobble:Amount", "Growth:Noise:Speed:Amount", "Growth:Noise:Speed:Frequency"})
-        if (CSplineProperty* pCurve = FindLeafLodCurve(vecProperties, szName))
+        if (CSplineProperty* pCurve = FindPresetCurve(vecProperties, szName))
         {
             pCurve->m_vecParentSplines.assign(1, OxaBezierSpline());
-            SetLeafLodCurve(pCurve->m_vecParentSplines[0], c_lstLeafLodFlatOne);
+            SetPresetCurve(pCurve->m_vecParentSplines[0], c_lstPresetCurveFlatOne);
         }
 
-    const std::initializer_list<SLeafLodCurvePoint> lstRising = {{0, 0, 1, 0, 0.45f}, {1, 1, 1, 0, 0.45f}};
-    const std::initializer_list<SLeafLodCurvePoint> lstFalling = {{0, 1, 1, 0, 0.45f}, {1, 0, 1, 0, 0.45f}};
-    const std::initializer_list<SLeafLodCurvePoint> lstFade = {{0, 1, 0.25f, -1, 0.5f}, {1, 0, 1, 0, 0.5f}};
+    const std::initializer_list<SPresetCurvePoint> lstRising = {{0, 0, 1, 0, 0.45f}, {1, 1, 1, 0, 0.45f}};
+    const std::initializer_list<SPresetCurvePoint> lstFalling = {{0, 1, 1, 0, 0.45f}, {1, 0, 1, 0, 0.45f}};
+    const std::initializer_list<SPresetCurvePoint> lstFade = {{0, 1, 0.25f, -1, 0.5f}, {1, 0, 1, 0, 0.5f}};
     struct SGrowthDefault
     {
             const char* szName;
             const float* pValue;
             const float* pVariance;
-            const std::initializer_list<SLeafLodCurvePoint>* pProfile;
+            const std::initializer_list<SPresetCurvePoint>* pProfile;
     };
     const float a[] = {0.75f, 0.25f, 0.2f, 0.1f, 0.05f, 1.0f, -0.5f, -0.25f, 10.0f, 0.5f, 2.0f, 5.0f};
     const SGrowthDefault asDefaults[] = {
@@ -250,14 +195,14 @@ void CLeafMeshNode::SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecP
     };
     for (const SGrowthDefault& s : asDefaults)
     {
-        CSplineProperty* pCurve = FindLeafLodCurve(vecProperties, s.szName);
+        CSplineProperty* pCurve = FindPresetCurve(vecProperties, s.szName);
         if (pCurve == nullptr)
             continue;
-        WriteLeafLodValues(pCurve, s.pValue, s.pVariance);
+        WritePresetValues(pCurve, s.pValue, s.pVariance);
         if (s.pProfile != nullptr)
-            SetLeafLodCurve(LeafLodProfile(*pCurve), *s.pProfile);
+            SetPresetCurve(PresetProfile(*pCurve), *s.pProfile);
     }
-    SetLeafLodClampedInt(FindLeafLodProperty(vecProperties, "Growth:Timing:Style"), bInPlace ? 0 : 1);
+    SetLeafLodClampedInt(FindPresetProperty(vecProperties, "Growth:Timing:Style"), bInPlace ? 0 : 1);
 }
 
 void CLeafMeshNode::ApplyWindType(int nWindType)
@@ -266,18 +211,18 @@ void CLeafMeshNode::ApplyWindType(int nWindType)
     if (sRows.szWeight == nullptr || m_pGenerator == nullptr)
         return;
     const std::vector<OxaProperty*>& vecProperties = m_pGenerator->GetDerivedProperties();
-    if (CSplineProperty* pWeight = FindLeafLodCurve(vecProperties, sRows.szWeight))
+    if (CSplineProperty* pWeight = FindPresetCurve(vecProperties, sRows.szWeight))
     {
         const float fOne = 1.0f, fZero = 0.0f;
-        WriteLeafLodValues(pWeight, &fOne, &fZero);
+        WritePresetValues(pWeight, &fOne, &fZero);
         pWeight->EnsureParentSpline();
-        SetLeafLodCurve(pWeight->m_vecParentSplines[0], c_lstLeafLodFlatOne);
-        SetLeafLodCurve(LeafLodProfile(*pWeight), {{0, 0, 1, 0, 0.5f}, {1, 1, 0.25f, 1, 0.75f}});
+        SetPresetCurve(pWeight->m_vecParentSplines[0], c_lstPresetCurveFlatOne);
+        SetPresetCurve(PresetProfile(*pWeight), {{0, 0, 1, 0, 0.5f}, {1, 1, 0.25f, 1, 0.75f}});
         pWeight->NotifyValuesChanged();
     }
-    if (CSplineProperty* pCross = FindLeafLodCurve(vecProperties, sRows.szCross))
+    if (CSplineProperty* pCross = FindPresetCurve(vecProperties, sRows.szCross))
     {
-        SetLeafLodCurve(LeafLodProfile(*pCross), {{0, 0, 1, 0, 0}, {1, 0, 1, 0, 0}});
+        SetPresetCurve(PresetProfile(*pCross), {{0, 0, 1, 0, 0}, {1, 0, 1, 0, 0}});
         pCross->NotifyValuesChanged();
     }
 }
@@ -299,16 +244,16 @@ void CLeafMeshNode::SetupWindDefaults(const std::vector<OxaProperty*>& vecProper
 {
     if (g_pSysApp->GetActiveWindType() != eWindTypeVfx)
         return;
-    CSplineProperty* pWeight = FindLeafLodCurve(vecProperties, "Wind:VFX:Weight");
+    CSplineProperty* pWeight = FindPresetCurve(vecProperties, "Wind:VFX:Weight");
     if (nClass > 1)
     {
         const float fZero = 0.0f;
-        WriteLeafLodValues(pWeight, &fZero, nullptr);
+        WritePresetValues(pWeight, &fZero, nullptr);
         return;
     }
-    SetLeafLodClampedInt(FindLeafLodProperty(vecProperties, "Wind:VFX:Group"), nClass);
+    SetLeafLodClampedInt(FindPresetProperty(vecProperties, "Wind:VFX:Group"), nClass);
     if (pWeight != nullptr)
-        SetLeafLodCurve(LeafLodProfile(*pWeight), {{0, nClass != 0 ? 1.0f : 0.0f, 1, 0, 0}, {1, 1, 1, 0, 0}});
+        SetPresetCurve(PresetProfile(*pWeight), {{0, nClass != 0 ? 1.0f : 0.0f, 1, 0, 0}, {1, 1, 1, 0, 0}});
 }
 
 void CLeafMeshNode::ResetLightmapScalars()
@@ -326,11 +271,11 @@ void CLeafMeshNode::ResetLightmapScalars()
 
 void CLeafMeshNode::ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties)
 {
-    CSplineProperty* pWeight = FindLeafLodCurve(vecProperties, "Lightmap:Weight");
+    CSplineProperty* pWeight = FindPresetCurve(vecProperties, "Lightmap:Weight");
     if (pWeight == nullptr)
         return;
     const float fZero = 0.0f;
-    WriteLeafLodValues(pWeight, &fZero, nullptr);
+    WritePresetValues(pWeight, &fZero, nullptr);
     pWeight->EnsureParentSpline();
-    SetLeafLodCurve(pWeight->m_vecParentSplines[0], c_lstLeafLodFlatOne);
+    SetPresetCurve(pWeight->m_vecParentSplines[0], c_lstPresetCurveFlatOne);
 }
