@@ -1,8 +1,11 @@
 // Fronds on a computed trunk: one frond per trunk, its sections from the trunk's rings, the same sections on one
 // and four threads and on a second compute.
+#include "AssimpRunner.h"
 #include "LeafMeshRig.h"
 #include "MeshChecker.h"
 #include "SampleTreeKit.h"
+#include "TempFolder.h"
+#include "geoexport/TreeGeometryExporter.h"
 #include "geometry/TreeGeometry.h"
 #include "model/Bone.h"
 #include "nodes/BranchNode/BranchNode.h"
@@ -184,6 +187,7 @@ TEST(FrondModel, ExportItemsCarryTheTrunksBones)
     CSysAppScope scope{sysApp};
     SFrondTree tree;
     tree.m_kit.Set(tree.m_pFronds, "Segments:Width:Absolute", 3.0f);
+    tree.m_kit.Set(tree.m_pFronds, "Segments:Width: + Relative", 0.0f);
     CBranchNode* pTrunk = tree.m_kit.ComputeTrunk();
     ASSERT_NE(pTrunk, nullptr);
     CFrondNode* pFrond = tree.Frond();
@@ -206,4 +210,23 @@ TEST(FrondModel, ExportItemsCarryTheTrunksBones)
     const CSkin& skin = pFrond->m_sLod0.m_cFront;
     for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
         ASSERT_EQ(setBones.count(skin.m_pVertexData[i].nBoneId), 1u) << i;
+
+    // The OBJ of the tree, read back by an external reader: the trunk's triangles and the blade's.
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed: the external check is skipped";
+    int nTriangles = 0;
+    for (const auto& pItem : geometry.Items)
+        nTriangles += static_cast<int>(pItem->GetIndexCount() / 3);
+    EXPECT_EQ(skin.m_uiNumIndices / 3, 2u * 6u * 3u) << "S = 7 sections, N = 4 across";
+    geometry.BuildMaterialTable();
+    geometry.BuildBatches();
+    CTempFolder folder;
+    CTreeGeometryExporter* pExporter = CTreeGeometryExporter::FindExporter("tree.obj");
+    ASSERT_NE(pExporter, nullptr);
+    ASSERT_TRUE(pExporter->Export(&geometry, folder.FilePathUtf8("tree.obj")));
+    const SAssimpReport sReport = ReadWithAssimp(strAssimp, folder.FilePath("tree.obj"));
+    ASSERT_TRUE(sReport.bRan) << sReport.strText;
+    EXPECT_EQ(sReport.nFaces, nTriangles) << sReport.strText;
+    EXPECT_EQ(sReport.nVertices, 3 * nTriangles) << sReport.strText;
 }
