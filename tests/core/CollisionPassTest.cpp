@@ -422,11 +422,39 @@ TEST_F(CollisionPassTest, QualityZeroWithShadePruningAppliesAndCountsOnlyPrunedR
     EXPECT_EQ(quads.m_vecCollisionCalls, (std::vector<std::string>{"Restore", "MarkCollided", "CollisionUpdate"}));
     EXPECT_TRUE(WasCollapsed(triangles));
     EXPECT_TRUE(WasCollapsed(frond));
-    // Once with the triangles' take-parent, once with the frond's no-anchor.
-    EXPECT_EQ(std::count(owner.m_vecCollisionCalls.begin(), owner.m_vecCollisionCalls.end(), "CollisionUpdate"), 2);
+    // Once with the triangles' take-parent; the frond's no-anchor record leaves its owner (the branch it grows
+    // on, with its other children) alone.
+    EXPECT_EQ(std::count(owner.m_vecCollisionCalls.begin(), owner.m_vecCollisionCalls.end(), "CollisionUpdate"), 1);
     EXPECT_EQ(m_model.m_nCulledPolygons, 4);
     EXPECT_EQ(m_model.m_nCulledNoAnchorPolygons, 2);
     EXPECT_EQ(m_model.m_nPublishedCulledPolygons, 0); // published by the finishing step
+}
+
+TEST_F(CollisionPassTest, ANoAnchorRecordCollapsesItsOwnerOnlyWhenItTakesTheParent)
+{
+    m_model.m_bShadePruning = true;
+    m_model.m_eCollisionQuality = 0;
+    CScriptedNode keptOwner("kept owner");
+    CScriptedNode takenOwner("taken owner");
+    CScriptedNode& kept = AddNode(c_vecGroupB);
+    CScriptedNode& taken = AddNode(c_vecGroupB);
+    for (auto [pNode, pOwner, bTakeParent] :
+         {std::tuple{&kept, &keptOwner, false}, std::tuple{&taken, &takenOwner, true}})
+    {
+        SCollisionRecord& sRecord = AddLeaf(*pNode, {0, 0, 0}, 2);
+        sRecord.m_fShadeThreshold = 1.5f;
+        sRecord.m_bNoAnchor = true;
+        sRecord.m_bTakeParent = bTakeParent;
+        sRecord.m_pOwner = pOwner;
+    }
+    m_model.NewCollision();
+    EXPECT_TRUE(WasCollapsed(kept));
+    EXPECT_TRUE(WasCollapsed(taken));
+    const auto collapses = [](const CScriptedNode& node) {
+        return std::count(node.m_vecCollisionCalls.begin(), node.m_vecCollisionCalls.end(), "CollisionUpdate");
+    };
+    EXPECT_EQ(collapses(keptOwner), 0);
+    EXPECT_EQ(collapses(takenOwner), 1);
 }
 
 TEST_F(CollisionPassTest, ClusterPassComparesScaledPlaneRadii)

@@ -1,8 +1,13 @@
 // Fronds on a computed trunk: one frond per trunk, its sections from the trunk's rings, the same sections on one
 // and four threads and on a second compute.
+#include "AssimpRunner.h"
 #include "LeafMeshRig.h"
 #include "MeshChecker.h"
 #include "SampleTreeKit.h"
+#include "TempFolder.h"
+#include "geoexport/TreeGeometryExporter.h"
+#include "geometry/TreeGeometry.h"
+#include "model/Bone.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/FrondNode/FrondNode.h"
 #include "oxacommon/MessageCollector.h"
@@ -13,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace
 {
@@ -173,4 +179,54 @@ TEST(FrondModel, SameSkinOnOneAndFourThreadsAndOnASecondCompute)
     ASSERT_FALSE(vecRuns[0].empty());
     for (size_t i = 1; i < vecRuns.size(); ++i)
         EXPECT_TRUE(SameBits(vecRuns[i], vecRuns[0])) << "run " << i;
+}
+
+TEST(FrondModel, ExportItemsCarryTheTrunksBones)
+{
+    CLeafMeshSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    SFrondTree tree;
+    tree.m_kit.Set(tree.m_pFronds, "Segments:Width:Absolute", 3.0f);
+    tree.m_kit.Set(tree.m_pFronds, "Segments:Width: + Relative", 0.0f);
+    CBranchNode* pTrunk = tree.m_kit.ComputeTrunk();
+    ASSERT_NE(pTrunk, nullptr);
+    CFrondNode* pFrond = tree.Frond();
+    ASSERT_NE(pFrond, nullptr);
+    ASSERT_EQ(pFrond->GetParentNode(), pTrunk);
+    std::set<int32_t> setBones;
+    for (const SBone& sBone : pTrunk->m_sSkin.m_vecBones)
+        setBones.insert(sBone.m_nID);
+    ASSERT_FALSE(setBones.empty());
+
+    CTreeGeometry geometry(&tree.m_kit.Model(), SExportSettings());
+    tree.m_kit.Model().BuildGeometry(geometry);
+    std::vector<const STreeGeometryItem*> vecFronds;
+    for (const auto& pItem : geometry.Items)
+        if (pItem->Kind == eTreeGeometryFronds)
+            vecFronds.push_back(pItem.get());
+    ASSERT_EQ(vecFronds.size(), 1u) << "one item for the one side";
+    EXPECT_EQ(vecFronds[0]->Owner, pFrond);
+    EXPECT_EQ(vecFronds[0]->Skin, &pFrond->m_sLod0.m_cFront);
+    const CSkin& skin = pFrond->m_sLod0.m_cFront;
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        ASSERT_EQ(setBones.count(skin.m_pVertexData[i].nBoneId), 1u) << i;
+
+    // The OBJ of the tree, read back by an external reader: the trunk's triangles and the blade's.
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed: the external check is skipped";
+    int nTriangles = 0;
+    for (const auto& pItem : geometry.Items)
+        nTriangles += static_cast<int>(pItem->GetIndexCount() / 3);
+    EXPECT_EQ(skin.m_uiNumIndices / 3, 2u * 6u * 3u) << "S = 7 sections, N = 4 across";
+    geometry.BuildMaterialTable();
+    geometry.BuildBatches();
+    CTempFolder folder;
+    CTreeGeometryExporter* pExporter = CTreeGeometryExporter::FindExporter("tree.obj");
+    ASSERT_NE(pExporter, nullptr);
+    ASSERT_TRUE(pExporter->Export(&geometry, folder.FilePathUtf8("tree.obj")));
+    const SAssimpReport sReport = ReadWithAssimp(strAssimp, folder.FilePath("tree.obj"));
+    ASSERT_TRUE(sReport.bRan) << sReport.strText;
+    EXPECT_EQ(sReport.nFaces, nTriangles) << sReport.strText;
+    EXPECT_EQ(sReport.nVertices, 3 * nTriangles) << sReport.strText;
 }

@@ -4,7 +4,7 @@
 #include "LeafMeshRig.h"
 #include "SharedHelpers.h"
 #include "generators/ChildPlacement.h"
-#include "nodes/LeafRoutines/LeafCurvePresets.h"
+#include "nodes/core/PresetCurves.h"
 #include "nodes/core/GrowthState.h"
 #include "nodes/core/Skin.h"
 #include "nodes/core/SkinInterpolation.h"
@@ -110,7 +110,7 @@ TEST_F(LeafMeshChildren, PlacementsOnTheAnchors)
     Child().m_pPruning->EnsureParentSpline();
     for (const float fKeep : {1.0f, 0.0f})
     {
-        SetLeafCurvePoints(Child().m_pPruning->m_vecParentSplines[0], {{0, fKeep, 1, 0, 0}, {1, fKeep, 1, 0, 0}});
+        SetPresetCurve(Child().m_pPruning->m_vecParentSplines[0], {{0, fKeep, 1, 0, 0}, {1, fKeep, 1, 0, 0}});
         const uint32_t uiSeed = 7;
         queue = Place(0, 0.0f, 1.0f, uiSeed);
         ASSERT_EQ(queue.size(), 5u);

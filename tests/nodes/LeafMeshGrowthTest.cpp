@@ -3,7 +3,7 @@
 // one), the grown position and the wobble.
 #include "LeafMeshRig.h"
 #include "SharedHelpers.h"
-#include "nodes/LeafRoutines/LeafCurvePresets.h"
+#include "nodes/core/PresetCurves.h"
 #include "nodes/core/GrowthState.h"
 #include "nodes/core/Skin.h"
 
@@ -70,10 +70,10 @@ class LeafMeshGrowth : public ::testing::Test
 
             // Speed and size follow y = x; no speed noise, no wobble, no smoothing, no young turn.
             for (const int nRecord : {int(CLeafMeshNode::eRecordGrowthSpeedScale), 34})
-                SetLeafCurvePoints(LeafCurveProfile(m_rig.Curve(nRecord)), {{0, 0, 1, 1, 0}, {1, 1, 1, 1, 0}});
+                SetPresetCurve(PresetProfile(m_rig.Curve(nRecord)), {{0, 0, 1, 1, 0}, {1, 1, 1, 1, 0}});
             // The young frame does not blend toward the finished one; the wobble curve is flat at 1.
-            SetLeafCurvePoints(LeafCurveProfile(m_rig.Curve(28)), {{0, 0, 1, 0, 0}, {1, 0, 1, 0, 0}});
-            SetLeafCurvePoints(LeafCurveProfile(m_rig.Curve(77)), {{0, 1, 1, 0, 0}, {1, 1, 1, 0, 0}});
+            SetPresetCurve(PresetProfile(m_rig.Curve(28)), {{0, 0, 1, 0, 0}, {1, 0, 1, 0, 0}});
+            SetPresetCurve(PresetProfile(m_rig.Curve(77)), {{0, 1, 1, 0, 0}, {1, 1, 1, 0, 0}});
             for (const int nRecord : {80, 77, 82, 28, 33})
                 SetLeafFloat(*m_pLeaf, nRecord, 0.0f);
             SetLeafInt(*m_pLeaf, 33, 0);

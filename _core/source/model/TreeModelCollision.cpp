@@ -437,8 +437,9 @@ void CCollisionPassRun::ApplyRecord(const SCollisionRecord& sRecord)
     const int32_t nPolygons = static_cast<int32_t>(sRecord.m_uiIndexCount / (sRecord.m_bQuads ? 4u : 3u));
     if (sRecord.m_bNoAnchor)
     {
+        // A frond's owner is the branch it grows on: only take-parent collapses it (with its other children).
         m_model.m_nCulledNoAnchorPolygons += nPolygons;
-        if (sRecord.m_pOwner != nullptr)
+        if (sRecord.m_bTakeParent && sRecord.m_pOwner != nullptr)
             sRecord.m_pOwner->CollisionUpdate();
     }
     else

@@ -2,7 +2,7 @@
 #include "nodes/CardNode/CardNode.h"
 
 #include "generators/Generator.h"
-#include "nodes/LeafRoutines/LeafCurvePresets.h"
+#include "nodes/core/PresetCurves.h"
 #include "nodes/LeafRoutines/LeafMaterialList.h"
 #include "nodes/core/PropertyRecord.h"
 #include "oxacommon/OxaBezierSpline.h"
@@ -29,7 +29,7 @@ CSplineProperty* CardGeneratorCurve(const std::vector<OxaProperty*>& vecProperti
 void ZeroCardCurveValue(CSplineProperty& curve)
 {
     const float fZero = 0.0f;
-    WriteLeafCurveValues(&curve, &fZero, nullptr);
+    WritePresetValues(&curve, &fZero, nullptr);
 }
 } // namespace
 
@@ -46,10 +46,10 @@ void CCardNode::ApplyWindType(int /*nWindType*/)
     if (pScalar == nullptr)
         return;
     const float fOne = 1.0f, fZero = 0.0f;
-    WriteLeafCurveValues(pScalar, &fOne, nullptr);
-    WriteLeafCurveValues(pScalar, nullptr, &fZero);
-    ResetLeafParentCurveFlatOne(*pScalar);
-    SetLeafCurvePoints(LeafCurveProfile(*pScalar), {{0, 0, 1, 0, 0.5f}, {1, 1, 0.25f, 1, 0.75f}});
+    WritePresetValues(pScalar, &fOne, nullptr);
+    WritePresetValues(pScalar, nullptr, &fZero);
+    ResetPresetParentCurveFlatOne(*pScalar);
+    SetPresetCurve(PresetProfile(*pScalar), {{0, 0, 1, 0, 0.5f}, {1, 1, 0.25f, 1, 0.75f}});
     pScalar->NotifyValuesChanged();
 }
 
@@ -71,10 +71,10 @@ void CCardNode::SetupWindDefaults(const std::vector<OxaProperty*>& vecProperties
             ZeroCardCurveValue(*pScalar);
         return;
     }
-    SetLeafClampedInt(CardGeneratorRecord(vecProperties, eCardRecordWindGroup), nClass);
+    SetPresetClampedInt(CardGeneratorRecord(vecProperties, eCardRecordWindGroup), nClass);
     if (pScalar != nullptr)
     {
-        SetLeafCurvePoints(LeafCurveProfile(*pScalar), {{0, nClass == 1 ? 1.0f : 0.0f, 1, 0, 0}, {1, 1, 1, 0, 0}});
+        SetPresetCurve(PresetProfile(*pScalar), {{0, nClass == 1 ? 1.0f : 0.0f, 1, 0, 0}, {1, 1, 1, 0, 0}});
         pScalar->NotifyValuesChanged();
     }
 }
@@ -98,5 +98,5 @@ void CCardNode::ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vec
     if (pWeight == nullptr)
         return;
     ZeroCardCurveValue(*pWeight);
-    ResetLeafParentCurveFlatOne(*pWeight);
+    ResetPresetParentCurveFlatOne(*pWeight);
 }

@@ -40,7 +40,7 @@ int CFrondNode::GetGeometryGroupCount() const
 
 std::string CFrondNode::GetGeometryGroupName(int nGroup) const
 {
-    return nGroup == 0 ? "Front" : nGroup == 1 ? "Back" : "Error";
+    return nGroup == 0 ? "Frond" : nGroup == 1 ? "Back" : "Error";
 }
 
 CSkin* CFrondNode::GetLodGeometry(int nGroup, int nLod)

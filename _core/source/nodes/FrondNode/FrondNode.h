@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 class OxaBezierSpline;
@@ -213,6 +214,49 @@ class CFrondNode : public TNodeType<CFrondNode, eFrondRecordCount, 3, 2>
         // Fills the four handles from the current state; a list too short for them gets a warning and keeps
         // the entries that fit.
         void BuildHandles(std::vector<SManipulatorHandle>& vecHandles);
+
+        // The export and the model's queries: the instance record, the export items of the current level with
+        // bone IDs from the parent branch's bones, length and area, the growth queries handed to the parent,
+        // the materials in use, and the node core's small type queries.
+        void ApplyCollisionResult(InstanceListMap& mapInstances) override;
+        void AddToGeometry(CTreeGeometry* pGeometry) override;
+        float GetLength() const override;
+        float GetGeometrySize() const override;
+        bool GetGrowthInfo(SGrowthState& sState) const override;
+        bool EvaluateGrowthFrame(int nAnchorIndex, OxaVec3& vecPoint, OxaMatrix3& matFrame, OxaVec3& vecExtra,
+                                 float fPosition, float fRoll) override;
+        void CollectMaterials(std::set<int32_t>& setMaterials) override;
+        OxaMatrix3 GetFrame(int nVertex) const override;
+        bool AffectsProxyCulling() const override;
+        float GetFrondWidth() const override;
+        bool DependsOnLightSettings() const override;
+        bool UsesSeasonMaterials() const override;
+        bool IsFrondType() const override;
+        bool OffersInheritChoice() const override;
+        bool UsesWind(const std::vector<OxaProperty*>& vecProperties) const override;
+        bool SkipsGeneration() const override;
+        bool SupportsClickPlacement() const override;
+        int GetManipulatorMode() const override;
+        bool HasEditableGeometry() const override;
+
+        // Preset hooks on the generator's curves: the wind upgrade of older files, the wind wizard's rows of
+        // the active wind type, the ribs option, the growth wizard's defaults, the lightmap reset and its
+        // default curve. A missing or non-curve row skips its step.
+        void UpgradeLegacyWindProperties(const std::vector<OxaProperty*>& vecProperties) override;
+        void ApplyWindPreset(const std::vector<OxaProperty*>& vecProperties, bool bParentHasSkin,
+                             bool bWideFlatFronds) override;
+        void SetWindOption(bool bOption, const std::vector<OxaProperty*>& vecProperties) override;
+        void SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool bInPlace) override;
+        void ResetLightmapScalars() override;
+        void ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties) override;
+        void ApplyWindType(int nWindType) override;
+
+        // The collision and shade-pruning pass: the frond's record (no anchor, keyed by its grandparent's
+        // position) and the collapse of its triangles when the pass removes it.
+        bool TakesPartInCollision() const override;
+        void RestoreCollisionPositions(CollisionMap& mapCollision, bool bRestore) override;
+        void CollisionUpdate() override;
+        bool HasCollisionGeometry() const override;
 
         // The most vertices across a blade: "Segments:Width:Absolute" is read from files (up to 100000).
         static constexpr int c_nMaxAcross = 1024;

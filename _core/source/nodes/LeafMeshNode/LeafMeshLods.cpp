@@ -6,7 +6,7 @@
 #include "generators/Generator.h"
 #include "model/AmbientOcclusion.h"
 #include "model/TreeModel.h"
-#include "nodes/LeafRoutines/LeafCurvePresets.h"
+#include "nodes/core/PresetCurves.h"
 #include "nodes/core/PropertyRecord.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaProperty.h"
@@ -156,21 +156,21 @@ void CLeafMeshNode::SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecP
          {"Growth:Speed scale", "Growth:Smoothing", "Growth:Transitions:Size", "Growth:Transitions:Orientation",
           "Growth:Transitions:Curl", "Growth:Transitions:Fold", "Growth:Timing:Start %", "Growth:Timing:Offset",
           "Growth:Noise:Wobble:Amount", "Growth:Noise:Speed:Amount", "Growth:Noise:Speed:Frequency"})
-        if (CSplineProperty* pCurve = FindLeafCurveProperty(vecProperties, szName))
+        if (CSplineProperty* pCurve = FindPresetCurve(vecProperties, szName))
         {
             pCurve->m_vecParentSplines.assign(1, OxaBezierSpline());
-            SetLeafCurveFlatOne(pCurve->m_vecParentSplines[0]);
+            SetPresetCurve(pCurve->m_vecParentSplines[0], c_lstPresetCurveFlatOne);
         }
 
-    const std::initializer_list<SLeafCurvePoint> lstRising = {{0, 0, 1, 0, 0.45f}, {1, 1, 1, 0, 0.45f}};
-    const std::initializer_list<SLeafCurvePoint> lstFalling = {{0, 1, 1, 0, 0.45f}, {1, 0, 1, 0, 0.45f}};
-    const std::initializer_list<SLeafCurvePoint> lstFade = {{0, 1, 0.25f, -1, 0.5f}, {1, 0, 1, 0, 0.5f}};
+    const std::initializer_list<SPresetCurvePoint> lstRising = {{0, 0, 1, 0, 0.45f}, {1, 1, 1, 0, 0.45f}};
+    const std::initializer_list<SPresetCurvePoint> lstFalling = {{0, 1, 1, 0, 0.45f}, {1, 0, 1, 0, 0.45f}};
+    const std::initializer_list<SPresetCurvePoint> lstFade = {{0, 1, 0.25f, -1, 0.5f}, {1, 0, 1, 0, 0.5f}};
     struct SGrowthDefault
     {
             const char* szName;
             const float* pValue;
             const float* pVariance;
-            const std::initializer_list<SLeafCurvePoint>* pProfile;
+            const std::initializer_list<SPresetCurvePoint>* pProfile;
     };
     const float a[] = {0.75f, 0.25f, 0.2f, 0.1f, 0.05f, 1.0f, -0.5f, -0.25f, 10.0f, 0.5f, 2.0f, 5.0f};
     const SGrowthDefault asDefaults[] = {
@@ -189,14 +189,14 @@ void CLeafMeshNode::SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecP
     };
     for (const SGrowthDefault& s : asDefaults)
     {
-        CSplineProperty* pCurve = FindLeafCurveProperty(vecProperties, s.szName);
+        CSplineProperty* pCurve = FindPresetCurve(vecProperties, s.szName);
         if (pCurve == nullptr)
             continue;
-        WriteLeafCurveValues(pCurve, s.pValue, s.pVariance);
+        WritePresetValues(pCurve, s.pValue, s.pVariance);
         if (s.pProfile != nullptr)
-            SetLeafCurvePoints(LeafCurveProfile(*pCurve), *s.pProfile);
+            SetPresetCurve(PresetProfile(*pCurve), *s.pProfile);
     }
-    SetLeafClampedInt(FindLeafSettingProperty(vecProperties, "Growth:Timing:Style"), bInPlace ? 0 : 1);
+    SetPresetClampedInt(FindPresetProperty(vecProperties, "Growth:Timing:Style"), bInPlace ? 0 : 1);
 }
 
 void CLeafMeshNode::ApplyWindType(int nWindType)
@@ -205,18 +205,18 @@ void CLeafMeshNode::ApplyWindType(int nWindType)
     if (sRows.szWeight == nullptr || m_pGenerator == nullptr)
         return;
     const std::vector<OxaProperty*>& vecProperties = m_pGenerator->GetDerivedProperties();
-    if (CSplineProperty* pWeight = FindLeafCurveProperty(vecProperties, sRows.szWeight))
+    if (CSplineProperty* pWeight = FindPresetCurve(vecProperties, sRows.szWeight))
     {
         const float fOne = 1.0f, fZero = 0.0f;
-        WriteLeafCurveValues(pWeight, &fOne, &fZero);
+        WritePresetValues(pWeight, &fOne, &fZero);
         pWeight->EnsureParentSpline();
-        SetLeafCurveFlatOne(pWeight->m_vecParentSplines[0]);
-        SetLeafCurvePoints(LeafCurveProfile(*pWeight), {{0, 0, 1, 0, 0.5f}, {1, 1, 0.25f, 1, 0.75f}});
+        SetPresetCurve(pWeight->m_vecParentSplines[0], c_lstPresetCurveFlatOne);
+        SetPresetCurve(PresetProfile(*pWeight), {{0, 0, 1, 0, 0.5f}, {1, 1, 0.25f, 1, 0.75f}});
         pWeight->NotifyValuesChanged();
     }
-    if (CSplineProperty* pCross = FindLeafCurveProperty(vecProperties, sRows.szCross))
+    if (CSplineProperty* pCross = FindPresetCurve(vecProperties, sRows.szCross))
     {
-        SetLeafCurvePoints(LeafCurveProfile(*pCross), {{0, 0, 1, 0, 0}, {1, 0, 1, 0, 0}});
+        SetPresetCurve(PresetProfile(*pCross), {{0, 0, 1, 0, 0}, {1, 0, 1, 0, 0}});
         pCross->NotifyValuesChanged();
     }
 }
@@ -238,16 +238,16 @@ void CLeafMeshNode::SetupWindDefaults(const std::vector<OxaProperty*>& vecProper
 {
     if (g_pSysApp->GetActiveWindType() != eWindTypeVfx)
         return;
-    CSplineProperty* pWeight = FindLeafCurveProperty(vecProperties, "Wind:VFX:Weight");
+    CSplineProperty* pWeight = FindPresetCurve(vecProperties, "Wind:VFX:Weight");
     if (nClass > 1)
     {
         const float fZero = 0.0f;
-        WriteLeafCurveValues(pWeight, &fZero, nullptr);
+        WritePresetValues(pWeight, &fZero, nullptr);
         return;
     }
-    SetLeafClampedInt(FindLeafSettingProperty(vecProperties, "Wind:VFX:Group"), nClass);
+    SetPresetClampedInt(FindPresetProperty(vecProperties, "Wind:VFX:Group"), nClass);
     if (pWeight != nullptr)
-        SetLeafCurvePoints(LeafCurveProfile(*pWeight), {{0, nClass != 0 ? 1.0f : 0.0f, 1, 0, 0}, {1, 1, 1, 0, 0}});
+        SetPresetCurve(PresetProfile(*pWeight), {{0, nClass != 0 ? 1.0f : 0.0f, 1, 0, 0}, {1, 1, 1, 0, 0}});
 }
 
 void CLeafMeshNode::ResetLightmapScalars()
@@ -265,11 +265,11 @@ void CLeafMeshNode::ResetLightmapScalars()
 
 void CLeafMeshNode::ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties)
 {
-    CSplineProperty* pWeight = FindLeafCurveProperty(vecProperties, "Lightmap:Weight");
+    CSplineProperty* pWeight = FindPresetCurve(vecProperties, "Lightmap:Weight");
     if (pWeight == nullptr)
         return;
     const float fZero = 0.0f;
-    WriteLeafCurveValues(pWeight, &fZero, nullptr);
+    WritePresetValues(pWeight, &fZero, nullptr);
     pWeight->EnsureParentSpline();
-    SetLeafCurveFlatOne(pWeight->m_vecParentSplines[0]);
+    SetPresetCurve(pWeight->m_vecParentSplines[0], c_lstPresetCurveFlatOne);
 }

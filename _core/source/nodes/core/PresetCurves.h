@@ -1,0 +1,38 @@
+#pragma once
+// The small steps with which the preset, wizard and reset hooks of the node types rewrite a generator's curve
+// properties: a curve set to a list of control points, Value and Variance written with one announcement, and
+// a curve property looked up by name or by record number.
+#include "oxacommon/OxaVector.h"
+
+#include <initializer_list>
+#include <vector>
+
+class CSplineProperty;
+class OxaBezierSpline;
+class OxaProperty;
+
+// One control point: place, tangent and tangent length.
+struct SPresetCurvePoint
+{
+        float x, y, tx, ty, fLength;
+};
+
+// The flat curve at 1: (0, 1) and (1, 1), both with tangent (1, 0) and length 0.
+extern const std::initializer_list<SPresetCurvePoint> c_lstPresetCurveFlatOne;
+
+// Clears the curve (control points, Bezier points and samples) and adds the points in order.
+void SetPresetCurve(OxaBezierSpline& curve, std::initializer_list<SPresetCurvePoint> lstPoints);
+// The curve property of that name in the list; null when it is missing or not a curve.
+CSplineProperty* FindPresetCurve(const std::vector<OxaProperty*>& vecProperties, const char* szName);
+// The property of that name in the list, or null.
+OxaProperty* FindPresetProperty(const std::vector<OxaProperty*>& vecProperties, const char* szName);
+// The curve property at index nRecord of the list; null when the index is outside it or the row is not a curve.
+CSplineProperty* PresetCurveAt(const std::vector<OxaProperty*>& vecProperties, int nRecord);
+// The property's profile curve, allocated first when it has none.
+OxaBezierSpline& PresetProfile(CSplineProperty& curve);
+// Writes Value and Variance (null: kept) and announces the change once, only when one of them changed.
+void WritePresetValues(CSplineProperty* pCurve, const float* pValue, const float* pVariance);
+// The clamped integer, set only when it differs (so the property hears only of a change).
+void SetPresetClampedInt(OxaProperty* pProperty, int nValue);
+// The curve's first parent curve (made when it has none) rebuilt flat at 1.
+void ResetPresetParentCurveFlatOne(CSplineProperty& curve);
