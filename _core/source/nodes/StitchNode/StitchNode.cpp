@@ -1,6 +1,22 @@
 #include "nodes/StitchNode/StitchNode.h"
 
-CStitchNode::~CStitchNode() = default;
+#include "oxacommon/OxaSysApp.h"
+#include "oxacommon/OxaXMLInterface.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+
+namespace
+{
+constexpr float c_fStitchTurn = 6.2831855f;
+constexpr float c_fStitchGizmoShare = 0.75f;
+} // namespace
+
+CStitchNode::~CStitchNode()
+{
+    delete[] m_pLodGeometry;
+}
 
 SGuid CStitchNode::GetClassGuid() const
 {
@@ -28,4 +44,126 @@ bool CStitchNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& /*vecPos*/, OxaMa
                                 uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/, int /*nMode*/)
 {
     return false;
+}
+
+OxaVec4 CStitchNode::GetTypeColor() const
+{
+    return OxaVec4(62.0f / 255.0f, 76.0f / 255.0f, 123.0f / 255.0f, 1.0f);
+}
+
+void CStitchNode::SaveXml(OxaXMLInterface& xml)
+{
+    if (xml.GetCurrentElement())
+        xml.WriteChildFloat("m_fGizmoOffset", m_fGizmoOffset);
+    CNode::SaveXml(xml);
+}
+
+void CStitchNode::LoadXml(OxaXMLInterface& xml)
+{
+    if (xml.GetCurrentElement())
+        m_fGizmoOffset = xml.ReadChildFloat("m_fGizmoOffset", m_fGizmoOffset);
+    m_bConversionPlacementApplied = true;
+    CNode::LoadXml(xml);
+    InvalidateGeometry();
+}
+
+void CStitchNode::LinkTo(OxaDisplayObject* pNewParent, bool bRelink)
+{
+    CNode::LinkTo(pNewParent, bRelink);
+    const CNode* pParent = GetParentNode();
+    if (pParent == nullptr || g_pSysApp == nullptr || g_pSysApp->IsLoadingDocument() || g_pSysApp->IsRestoringSnapshot())
+        return;
+    m_fGizmoOffset = c_fStitchGizmoShare * GetLength();
+}
+
+float CStitchNode::GetLength() const
+{
+    CNode* pParent = GetParentNode();
+    CNode* pSurface = pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
+    return pSurface != nullptr ? pSurface->GetLength() : 0.0f;
+}
+
+float CStitchNode::GetSpineLength() const
+{
+    if (m_vecSpine.empty())
+        return GetLength();
+    return m_vecSpine.back().m_fDistance - m_vecSpine.front().m_fDistance;
+}
+
+void CStitchNode::ScaleOffsetEdits(const std::string& strDescription, float fFactor)
+{
+    m_fGizmoOffset *= fFactor;
+    CNode::ScaleOffsetEdits(strDescription, fFactor);
+}
+
+SStitchLodGeometry* CStitchNode::GetLodRecord(int nLod)
+{
+    if (nLod == 0)
+        return &m_lod0;
+    if (nLod < 1 || nLod > m_nLodGeometryCount || m_pLodGeometry == nullptr)
+        return nullptr;
+    return &m_pLodGeometry[nLod - 1];
+}
+
+const SStitchLodGeometry* CStitchNode::GetLodRecord(int nLod) const
+{
+    return const_cast<CStitchNode*>(this)->GetLodRecord(nLod);
+}
+
+bool CStitchNode::HasStitchData() const
+{
+    return !m_lod0.m_vecSeamVertices.empty();
+}
+
+void CStitchNode::GetStitchVertices(int nLod, std::vector<SSkinVertex>& vecVertices) const
+{
+    const SStitchLodGeometry* pRecord = GetLodRecord(nLod);
+    if (pRecord == nullptr)
+    {
+        vecVertices.clear();
+        return;
+    }
+    if (&vecVertices != &pRecord->m_vecSeamVertices)
+        vecVertices = pRecord->m_vecSeamVertices;
+}
+
+float CStitchNode::GetRingAngle(int nLod, int k, int n, float u) const
+{
+    const SStitchLodGeometry* pRecord = GetLodRecord(nLod);
+    if (pRecord == nullptr)
+        return c_fStitchTurn;
+    const std::vector<float>& q = pRecord->m_vecSeamAngles;
+    const int nCount = static_cast<int>(q.size());
+    if (k >= 0 && k < nCount && n == nCount)
+        return q[static_cast<size_t>(k)];
+    for (int j = 1; j < nCount; ++j)
+    {
+        const float a = q[static_cast<size_t>(j) - 1] / c_fStitchTurn;
+        const float b = q[static_cast<size_t>(j)] / c_fStitchTurn;
+        if (u < b)
+            // Equal neighbours (a repeated angle) have no span to interpolate over.
+            return b > a ? q[static_cast<size_t>(j) - 1] + (q[static_cast<size_t>(j)] - q[static_cast<size_t>(j) - 1]) * (u - a) / (b - a)
+                         : q[static_cast<size_t>(j) - 1];
+    }
+    return c_fStitchTurn;
+}
+
+void CStitchNode::BeginParentRayCast()
+{
+    CNode* pParent = GetParentNode();
+    m_pParentMesh = pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
+    if (m_pParentMesh != nullptr)
+        m_pParentMesh->StartRayCast();
+}
+
+void CStitchNode::EndParentRayCast()
+{
+    if (m_pParentMesh != nullptr)
+        m_pParentMesh->EndParentRayCast();
+    m_pParentMesh = nullptr;
+}
+
+CRayCast* CStitchNode::GetParentRayCaster()
+{
+    return m_pParentMesh != nullptr ? &m_pParentMesh->m_cRayCast : nullptr;
 }
