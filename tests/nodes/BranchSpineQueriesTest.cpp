@@ -187,6 +187,10 @@ TEST_F(BranchSpineQueries, PlacementMasksAcceptXorExclusive)
         auto* pMask = const_cast<CAssets::SMask*>(assets.FindMask(40));
         pMask->Type = sCase.nType;
         pMask->Exclusive = sCase.bExclusive;
+        // An elevation band around every spot and every slope: the test of type 0 accepts.
+        pMask->UseRelative = false;
+        pMask->AbsMinElevation = -1e6f;
+        pMask->AbsMaxElevation = 1e6f;
         EXPECT_EQ(m_branch.EvaluateSpineFrame(0.25f, 0.0f, vecPos, matFrame, fDistance, fRadius, nullptr, &m_generator),
                   sCase.bAccepted)
             << sCase.nType << " " << sCase.bExclusive;

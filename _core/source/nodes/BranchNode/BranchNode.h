@@ -521,8 +521,11 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // position back at sWeld.m_vecUnweldedStart; answers false.
         bool PlaceMeshWeldRings(CNode& target, SWeldRing& sWeld, const OxaMatrix3& matStart, float r,
                                 const float afRadius[3], float fOffset);
+        // Replays the bends in force of the node's freehand record on the spine (positions, frames and, after a
+        // shifting bend, an even resampling with the new spine length).
         void ApplyFreehandBends();
-        // A shell's whole geometry phase: empties the record.
+        // A decorator's whole geometry phase: the parent's skin from its base up to "Decorator:Position", widened
+        // by "Decorator:Scale" about each ring's centre, into the record of LOD nLevel.
         void ComputeDecoratorSkin(SBranchSkinRecord& sRecord, int nLevel);
         // Attachment filters of the placement masks (read only: parallel placement loops call them). Written
         // for the asset library's mask record (CAssets::SMask, the only instantiation), so that this header

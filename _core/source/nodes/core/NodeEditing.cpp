@@ -116,7 +116,7 @@ int CNode::GetBendIndex() const
 
 int CNode::GetBendCount() const
 {
-    return 0;
+    return m_pEditData ? static_cast<int>(m_pEditData->m_vecBends.size()) : 0;
 }
 
 void CNode::ApplyTrim(int nStyle, int nMinLevel, float fDistance, float fFraction)
