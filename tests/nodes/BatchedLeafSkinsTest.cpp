@@ -328,6 +328,39 @@ TEST_F(BatchedLeafSkinsTest, TheNodeBoundsHoldEveryLeafAndTheLargestSizeIsKept)
     EXPECT_FLOAT_EQ(batch.GetBoundingRadius(), fRadius);
 }
 
+TEST_F(BatchedLeafSkinsTest, GlobalLightingKeepsNormalsWithoutWeightsAndTurnsThemDownForUpMinusOne)
+{
+    CBatchedLeafNode& batch = Compute();
+    std::vector<SLeafInstance> vecInstances;
+    batch.BuildSkins(&vecInstances);
+    ASSERT_FALSE(vecInstances.empty());
+    const SLeafInstance& r = vecInstances.front();
+    SBatchedSkinSettings sSettings;
+    sSettings.m_pModel = &m_kit.Model();
+    sSettings.m_pGenerator = m_kit.Leaves();
+    sSettings.m_nLightingStyle = 0;
+    SBatchedLeaf leaf;
+    leaf.m_pPlacement = const_cast<SChildPlacement*>(r.m_pPlacement);
+    leaf.m_pParent = leaf.m_pPlacement->m_pParentNode;
+    auto& slot = const_cast<SLeafBatchSlot&>(*r.m_pSlot);
+    for (const float fUp : {0.0f, -1.0f})
+    {
+        Set("Lighting:Global Adjustments:World:Up", fUp);
+        m_kit.Leaves()->GetPropertyByIndex(0)->PrepareForRead();
+        CSkin skin = r.m_pSlot->m_cFrontSkin;
+        LightBatchedLeaf(batch, sSettings, leaf, slot, skin, r.m_uiFirstVertex, r.m_uiVertexCount);
+        for (uint32_t v = r.m_uiFirstVertex; v < r.m_uiFirstVertex + r.m_uiVertexCount; ++v)
+        {
+            const OxaVec3 n = skin.m_pVertices[v].in_vNormal.GetXYZ();
+            const OxaVec3 n0 = r.m_pSlot->m_cFrontSkin.m_pVertices[v].in_vNormal.GetXYZ();
+            const OxaVec3 vecExpected = fUp == 0.0f ? n0 : OxaVec3(0.0f, 0.0f, -1.0f);
+            EXPECT_NEAR(n.x, vecExpected.x, 1e-4f);
+            EXPECT_NEAR(n.y, vecExpected.y, 1e-4f);
+            EXPECT_NEAR(n.z, vecExpected.z, 1e-4f);
+        }
+    }
+}
+
 TEST(BatchedLeafHeight, TheBiasSamplesTheMaterialsHeightOnlyWhenThereIsAHeight)
 {
     CGeneratorGroupSysApp sysApp;
