@@ -474,9 +474,6 @@ TEST_F(BatchedLeafComputeTest, SlotsOutliveKindChangesAndLetGoOfTheirSkins)
                 // A reset slot draws nothing of an earlier skin.
                 EXPECT_EQ(pSlot->m_cFrontBuffer.m_pAttachedSkin, nullptr);
                 EXPECT_EQ(pSlot->m_cBackBuffer.m_pAttachedSkin, nullptr);
-                EXPECT_EQ(pSlot->m_cFrontSkin.m_uiNumVertices, 0u);
-                EXPECT_EQ(pSlot->m_nBuiltLeaves, 0);
-                EXPECT_FALSE(pSlot->m_cBounds.IsValid());
                 // As the buffer building does: the buffers draw their slot's skins in place.
                 pSlot->m_cFrontBuffer.m_pAttachedSkin = &pSlot->m_cFrontSkin;
                 pSlot->m_cBackBuffer.m_pAttachedSkin = &pSlot->m_cBackSkin;

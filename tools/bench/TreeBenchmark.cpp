@@ -13,6 +13,7 @@
 //
 //   tree_benchmark [--size small|medium|large|x-large|all] [--threads N] [--repeat R] [--json-only]
 #include "ExportManager.h"
+#include "GeneratorGroupSysApp.h"
 #include "RecordingSysApp.h"
 #include "SampleTreeKit.h"
 #include "document/TreeDocument.h"
@@ -414,6 +415,9 @@ void PrintTable(const std::vector<SRun>& vecBest)
 bool RunBatchedLeaves(int nThreads, int nRepeat, bool bJsonOnly)
 {
     omp_set_num_threads(nThreads);
+    // A host that makes the curve columns of "Leaves:Type" rows, as the application does.
+    CGeneratorGroupSysApp sysApp;
+    CSysAppScope sysAppScope(sysApp);
     CSampleTreeKit kit(SSampleTreeRecipe{"batched", 100, 0, 1000, "Branch", "BatchedLeaf"});
     kit.Model().ComputeSynchronously(1);
     auto* pBatch = kit.Leaves() != nullptr ? dynamic_cast<CBatchedLeafNode*>(kit.Leaves()->m_pBatchedTemplate) : nullptr;

@@ -15,6 +15,7 @@
 
 class CSplineProperty;
 class CTreeModel;
+struct SBatchedForceLink;
 struct SMeshInfo;
 
 // One kind of leaf the batches hold: one (material, cut-out mesh) pair of one "Leaves:Type" row.
@@ -59,6 +60,26 @@ struct SLeafBatch
 {
         ChildPlacementQueue m_queuePlacements;
         std::vector<std::unique_ptr<SLeafBatchSlot>> m_vecSlots;
+};
+
+// One built leaf, for the export: where its vertices and indices are in its slot's front skin.
+struct SLeafInstance
+{
+        const SChildPlacement* m_pPlacement = nullptr;
+        const SLeafBatchSlot* m_pSlot = nullptr;
+        const SLeafKind* m_pKind = nullptr;
+        OxaVec3 m_vecPosition = OxaVec3(0.0f, 0.0f, 0.0f); // the leaf's pivot
+        OxaMatrix3 m_matFrame;                             // columns: the leaf's local X, Y and Z axes
+        float m_fSize = 0.0f; // 0 for a leaf removed before its mesh was copied (failed weld, near-surface, Quick)
+        uint32_t m_uiFirstVertex = 0;
+        uint32_t m_uiVertexCount = 0;
+        uint32_t m_uiFirstIndex = 0;
+        uint32_t m_uiIndexCount = 0;
+        uint32_t m_uiFirstQuadIndex = 0;
+        uint32_t m_uiQuadIndexCount = 0;
+        int32_t m_nLod = 0;
+        int32_t m_nMeshId = -3;
+        int32_t m_nMeshRow = 0;
 };
 
 class CBatchedLeafNode : public TNodeType<CBatchedLeafNode, 92, 1, 2>
@@ -131,9 +152,15 @@ class CBatchedLeafNode : public TNodeType<CBatchedLeafNode, 92, 1, 2>
         // cohesion offset. The plain value without a parent or when the property takes no parent curves; 0 for
         // a record the generator does not have. The cursor (null: no draw) advances by the variance draw.
         float EvaluateAtParentPosition(int nRecord, unsigned* pCursor, CNode* pParent, float x, float y) const;
-        // Turns the placements into leaf geometry, filling every slot's skins (with the optional instance
-        // list of the export).
-        void BuildSkins();
+        // Turns the placements into leaf geometry, filling every slot's skins; with pInstances one record per
+        // built leaf is appended, in batch, kind and placement order.
+        void BuildSkins(std::vector<SLeafInstance>* pInstances = nullptr);
+        // Turns F toward the forces' alignment pull ("Individual": R is F; "Group": R is the parent's frame at
+        // angle 0, whose turn F follows). The turn made (new F times the inverse of the old) goes to
+        // matRotation and bAligned is set; nothing happens without forces allowed, amount or pull.
+        void AlignFrameToForces(bool bUseParentFrame, const OxaVec3& p, const SChildPlacement& sPlacement,
+                                OxaMatrix3& F, OxaMatrix3& R, const std::vector<SBatchedForceLink>& vecLinks,
+                                bool bAllowForces, bool bMatchParent, OxaMatrix3& matRotation, bool& bAligned);
 
         // The mesh level a resolution r (clamped to [0, 1]) asks for: trunc(2 - 2r + 0.75), at most 2, at
         // least 0.

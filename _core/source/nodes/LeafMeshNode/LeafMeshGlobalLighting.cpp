@@ -3,7 +3,6 @@
 
 #include "model/TreeModel.h"
 #include "nodes/LeafRoutines/GlobalLightingBlend.h"
-#include "nodes/LeafRoutines/LeafFrame.h"
 
 void CLeafMeshNode::ApplyGlobalLeafLighting(CSkin& skin)
 {
@@ -27,24 +26,5 @@ void CLeafMeshNode::ApplyGlobalLeafLighting(CSkin& skin)
     blend.Prepare(*this, skin, uiCount);
 
     // 4. Each vertex's normal bent toward the weighted directions.
-    for (uint32_t uiVertex = 0; uiVertex < uiCount; ++uiVertex)
-    {
-        SSkinVertex& sVertex = skin.m_pVertices[uiVertex];
-        const OxaVec3 n = sVertex.in_vNormal.GetXYZ();
-        OxaVec3 m = blend.Target(sVertex.in_vPosition.GetXYZ(), n, *pModel);
-        // Directions that cancel out leave the normal as it was rather than without a direction.
-        if (m.Length() == 0.0f)
-            continue;
-        m.Normalize();
-
-        const float fAngle = AngleBetweenDegrees(n, m);
-        if (fAngle > 0.001f)
-        {
-            // A reversed pair turns about an axis across the normal, never through a mirror.
-            const OxaVec3 vecAxis = LeafTurnAxis(n, m);
-            sVertex.in_vBinormal.SetXYZ(TurnLeafVector(sVertex.in_vBinormal.GetXYZ(), vecAxis, fAngle));
-            sVertex.in_vTangent = TurnLeafVector(sVertex.in_vTangent, vecAxis, fAngle);
-        }
-        sVertex.in_vNormal.SetXYZ(m);
-    }
+    ApplyGlobalLightingBlend(blend, *pModel, skin, 0, uiCount);
 }

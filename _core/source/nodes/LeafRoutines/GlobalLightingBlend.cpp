@@ -2,6 +2,7 @@
 #include "nodes/LeafRoutines/GlobalLightingBlend.h"
 
 #include "model/TreeModel.h"
+#include "nodes/LeafRoutines/LeafFrame.h"
 #include "nodes/core/Node.h"
 #include "nodes/core/Skin.h"
 
@@ -40,11 +41,16 @@ CGlobalLightingBlend::CGlobalLightingBlend(const SGlobalLighting& sGlobal, const
 
 void CGlobalLightingBlend::Prepare(CNode& node, const CSkin& skin, uint32_t uiCount)
 {
+    Prepare(node, false, skin, 0, uiCount);
+}
+
+void CGlobalLightingBlend::Prepare(CNode& node, bool bFromSelf, const CSkin& skin, uint32_t uiFirst, uint32_t uiCount)
+{
     m_vecCentre = OxaVec3(0.0f, 0.0f, 0.0f);
     if (m_fTiny > 0.0f)
     {
         OxaBox box;
-        for (uint32_t i = 0; i < uiCount; ++i)
+        for (uint32_t i = uiFirst; i < uiFirst + uiCount; ++i)
             box.ExpandToInclude(skin.m_pVertices[i].in_vPosition.GetXYZ());
         if (box.IsValid())
             m_vecCentre = (box.m_vecMin + box.m_vecMax) * 0.5f;
@@ -52,7 +58,7 @@ void CGlobalLightingBlend::Prepare(CNode& node, const CSkin& skin, uint32_t uiCo
     for (int i = 0; i < 4; ++i)
     {
         const float fShift = i < 3 ? m_afAnchorShifts[i] : 0.0f;
-        m_abAnchorFound[i] = node.FindParentAnchorPoint(c_anGlobalAnchorStyles[i], m_avecAnchors[i], true, false,
+        m_abAnchorFound[i] = node.FindParentAnchorPoint(c_anGlobalAnchorStyles[i], m_avecAnchors[i], true, bFromSelf,
                                                         fShift, 1.0f);
     }
 }
@@ -72,4 +78,29 @@ OxaVec3 CGlobalLightingBlend::Target(const OxaVec3& p, const OxaVec3& n, const C
     if (m_fUp != 0.0f)
         m += OxaVec3(0.0f, 0.0f, m_fUp);
     return m;
+}
+
+void ApplyGlobalLightingBlend(const CGlobalLightingBlend& blend, const CTreeModel& model, CSkin& skin, uint32_t uiFirst,
+                              uint32_t uiCount)
+{
+    for (uint32_t uiVertex = uiFirst; uiVertex < uiFirst + uiCount; ++uiVertex)
+    {
+        SSkinVertex& sVertex = skin.m_pVertices[uiVertex];
+        const OxaVec3 n = sVertex.in_vNormal.GetXYZ();
+        OxaVec3 m = blend.Target(sVertex.in_vPosition.GetXYZ(), n, model);
+        // Directions that cancel out leave the normal as it was rather than without a direction.
+        if (m.Length() == 0.0f)
+            continue;
+        m.Normalize();
+
+        const float fAngle = AngleBetweenDegrees(n, m);
+        if (fAngle > 0.001f)
+        {
+            // A reversed pair turns about an axis across the normal, never through a mirror.
+            const OxaVec3 vecAxis = LeafTurnAxis(n, m);
+            sVertex.in_vBinormal.SetXYZ(TurnLeafVector(sVertex.in_vBinormal.GetXYZ(), vecAxis, fAngle));
+            sVertex.in_vTangent = TurnLeafVector(sVertex.in_vTangent, vecAxis, fAngle);
+        }
+        sVertex.in_vNormal.SetXYZ(m);
+    }
 }

@@ -29,6 +29,9 @@ class CGlobalLightingBlend
         // The centre of the first uiCount positions' box (used only when the tiny weight is above 0) and the
         // anchors of the Small, Medium, Large and Huge puffs above the node.
         void Prepare(CNode& node, const CSkin& skin, uint32_t uiCount);
+        // The same for the positions uiFirst to uiFirst + uiCount, with the anchors counted from the node itself
+        // (bFromSelf) or from its parent.
+        void Prepare(CNode& node, bool bFromSelf, const CSkin& skin, uint32_t uiFirst, uint32_t uiCount);
         // The blended direction at position p with normal n, not normalised; zero when everything cancels.
         OxaVec3 Target(const OxaVec3& p, const OxaVec3& n, const CTreeModel& model) const;
 
@@ -42,3 +45,8 @@ class CGlobalLightingBlend
         bool m_abAnchorFound[4] = {};
         float m_afAnchorShifts[3] = {};
 };
+
+// Bends the normals (with binormals and tangents) of the vertices uiFirst to uiFirst + uiCount toward the
+// blend's target; a vertex whose directions cancel out keeps its normal.
+void ApplyGlobalLightingBlend(const CGlobalLightingBlend& blend, const CTreeModel& model, CSkin& skin, uint32_t uiFirst,
+                              uint32_t uiCount);
