@@ -215,7 +215,9 @@ TEST(SpineRayCastModel, WeldedOnAComputedTrunk)
             CSkin trunkSkin = bSpineTrunk ? *pSpineTrunk->m_vecLods.front().m_apParts[0]->m_pBranchSkin
                                           : pBranchTrunk->GetSkinRecord().m_cSkin;
             const float fTrunkRadius = bSpineTrunk ? pSpineTrunk->m_fStartRadius : 1.0f;
-            const SFrameVertex& sFirst = sMain.m_vecPoints.front();
+            for (size_t i = 1; i < sMain.m_vecPoints.size(); ++i)
+            EXPECT_LE(sMain.m_vecPoints[i - 1].m_fT, sMain.m_vecPoints[i].m_fT) << "parameters ascend at " << i;
+        const SFrameVertex& sFirst = sMain.m_vecPoints.front();
             for (int j = 0; j < sFirst.m_nVertexCount; ++j)
             {
                 const OxaVec3 v = sMain.m_pBranchSkin->m_pVertices[sFirst.m_nFirstVertex + j].in_vPosition.GetXYZ();
