@@ -1,9 +1,9 @@
 // The spine node's branch skin: texture mapping and displacement, end caps, normals, triangle strips and quads,
 // the bifurcation's completion and the geometry phase that runs them in order, by hand and through the model.
-#include "nodes/SpineNode/SpineNode.h"
 #include "MeshChecker.h"
 #include "SampleTreeKit.h"
 #include "SpineNodeFixture.h"
+#include "nodes/SpineNode/SpineNode.h"
 #include "nodes/core/LodBasis.h"
 #include "nodes/core/NodeEdit.h"
 #include "oxacommon/OxaBezierSpline.h"
@@ -146,7 +146,8 @@ TEST_F(SpineBranchSkinTest, DisplacementKeepsSeamAndBase)
                 bMoved |= v != vecBefore[static_cast<size_t>(p.m_nFirstVertex + j)];
                 if (i < 2)
                 {
-                    EXPECT_NEAR(Dot(v - p.m_vecPosition, p.m_vecAxisC), 0.0f, 1e-5f) << "the first two points stay " << i;
+                    EXPECT_NEAR(Dot(v - p.m_vecPosition, p.m_vecAxisC), 0.0f, 1e-5f)
+                        << "the first two points stay " << i;
                 }
             }
         }
@@ -426,8 +427,8 @@ std::vector<uint32_t> SkinWords(const CSpineNode& node)
         for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
         {
             const SSkinVertex& v = skin.m_pVertices[i];
-            const float af[] = {v.in_vPosition.x, v.in_vPosition.y, v.in_vPosition.z, v.in_vNormal.x, v.in_vNormal.y,
-                                v.in_vNormal.z, v.in_vTexCoords.x, v.in_vTexCoords.y};
+            const float af[] = {v.in_vPosition.x, v.in_vPosition.y, v.in_vPosition.z,  v.in_vNormal.x,
+                                v.in_vNormal.y,   v.in_vNormal.z,   v.in_vTexCoords.x, v.in_vTexCoords.y};
             for (const float f : af)
             {
                 uint32_t w = 0;
@@ -461,12 +462,20 @@ TEST(SpineBranchSkinModel, ComputedSpinesAreClosedAndJoined)
             SCOPED_TRACE(testing::Message() << "chance " << fChance << ", threads " << nThreads);
             omp_set_num_threads(nThreads);
             CSampleTreeKit tree(SSampleTreeRecipe::Spine()); // pins the generators' clock
-            for (const auto& [szName, fValue] :
-                 {std::pair<const char*, float>{"Generation:Mode", 0.0f}, {"Generation:Style", 0.0f},
-                  {"Generation:Frequency", 3.0f}, {"Segments:Accuracy", 15.0f}, {"Spine:Length", 12.0f},
-                  {"Spine:Break chance", 0.0f}, {"Branch:Welding:Enabled", 0.0f}, {"Bifurcation:Chance", fChance},
-                  {"Bifurcation:Spot", 0.5f}, {"Geometry Types:Branch", 1.0f}, {"Geometry Types:Cap", 1.0f},
-                  {"Geometry Types:Frond", 0.0f}, {"Branch:Cap:Border", 0.3f}, {"Segments:Radial", 8.0f}})
+            for (const auto& [szName, fValue] : {std::pair<const char*, float>{"Generation:Mode", 0.0f},
+                                                 {"Generation:Style", 0.0f},
+                                                 {"Generation:Frequency", 3.0f},
+                                                 {"Segments:Accuracy", 15.0f},
+                                                 {"Spine:Length", 12.0f},
+                                                 {"Spine:Break chance", 0.0f},
+                                                 {"Branch:Welding:Enabled", 0.0f},
+                                                 {"Bifurcation:Chance", fChance},
+                                                 {"Bifurcation:Spot", 0.5f},
+                                                 {"Geometry Types:Branch", 1.0f},
+                                                 {"Geometry Types:Cap", 1.0f},
+                                                 {"Geometry Types:Frond", 0.0f},
+                                                 {"Branch:Cap:Border", 0.3f},
+                                                 {"Segments:Radial", 8.0f}})
                 tree.SetTrunk(szName, fValue);
             tree.SetTrunk("Level of Detail:Cap threshold", 1.0f);
             ASSERT_TRUE(tree.GetErrors().empty()) << tree.GetErrors().front();
@@ -496,10 +505,12 @@ TEST(SpineBranchSkinModel, ComputedSpinesAreClosedAndJoined)
                     {
                         const SFrameVertex& p = sPart.m_vecPoints[i];
                         const OxaVec3 a = skin.m_pVertices[p.m_nFirstVertex].in_vPosition.GetXYZ();
-                        const OxaVec3 b = skin.m_pVertices[p.m_nFirstVertex + p.m_nVertexCount - 1].in_vPosition.GetXYZ();
+                        const OxaVec3 b =
+                            skin.m_pVertices[p.m_nFirstVertex + p.m_nVertexCount - 1].in_vPosition.GetXYZ();
                         EXPECT_EQ(a, b) << "ring " << i << " closed";
                         if (i + 1 < sPart.m_vecPoints.size())
-                            uiExpected += 3u * static_cast<uint32_t>(p.m_nVertexCount + sPart.m_vecPoints[i + 1].m_nVertexCount - 2);
+                            uiExpected += 3u * static_cast<uint32_t>(p.m_nVertexCount +
+                                                                     sPart.m_vecPoints[i + 1].m_nVertexCount - 2);
                     }
                     const bool bCap = k > 0 || !bForked;
                     ASSERT_EQ(sPart.m_pCap != nullptr, bCap);
@@ -512,7 +523,8 @@ TEST(SpineBranchSkinModel, ComputedSpinesAreClosedAndJoined)
                         ASSERT_GE(cap.m_uiNumVertices, static_cast<uint32_t>(n - 1));
                         for (int j = 0; j < n; ++j)
                             EXPECT_LT((cap.m_pVertices[j % (n - 1)].in_vPosition.GetXYZ() -
-                                       skin.m_pVertices[sPart.m_vecPoints.back().m_nFirstVertex + n + j].in_vPosition.GetXYZ())
+                                       skin.m_pVertices[sPart.m_vecPoints.back().m_nFirstVertex + n + j]
+                                           .in_vPosition.GetXYZ())
                                           .Length(),
                                       1e-5f)
                                 << j;

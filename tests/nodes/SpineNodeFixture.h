@@ -1,11 +1,11 @@
 #pragma once
 // CSpineNodeFixture: a spine generator with one node on a scripted parent and a straight path that the tests lay
 // themselves, for the spine geometry tests.
-#include "nodes/SpineNode/SpineNode.h"
 #include "ScriptedNode.h"
 #include "WindTypeSysApp.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "nodes/SpineNode/SpineNode.h"
 #include "nodes/SpineNode/SpineNodeTemplate.h"
 
 #include <algorithm>
@@ -85,8 +85,8 @@ class CSpineNodeFixture : public ::testing::Test
             return vecT;
         }
 
-        // Part k laid by hand: one point per count along +z from vecBase (spacing 1), rings of radius 0.5 around them that
-        // close on their first vertex, and room for a cap ring after the last one when asked.
+        // Part k laid by hand: one point per count along +z from vecBase (spacing 1), rings of radius 0.5 around them
+        // that close on their first vertex, and room for a cap ring after the last one when asked.
         void LayRings(int k, const std::vector<int>& vecCounts, bool bSpare, const OxaVec3& vecBase = OxaVec3())
         {
             if (m_node.m_vecLods.empty())
@@ -117,9 +117,9 @@ class CSpineNodeFixture : public ::testing::Test
                 const SFrameVertex& p = pPart->m_vecPoints[i];
                 for (int j = 0; j < p.m_nVertexCount; ++j)
                 {
-                    const float a = j == p.m_nVertexCount - 1 ? 0.0f
-                                                             : 6.2831853f * static_cast<float>(j) /
-                                                                   static_cast<float>(p.m_nVertexCount - 1);
+                    const float a = j == p.m_nVertexCount - 1
+                                        ? 0.0f
+                                        : 6.2831853f * static_cast<float>(j) / static_cast<float>(p.m_nVertexCount - 1);
                     skin.m_pVertices[p.m_nFirstVertex + j].in_vPosition.SetXYZ(
                         p.m_vecPosition + OxaVec3(std::cos(a), std::sin(a), 0.0f) * 0.5f);
                 }
@@ -152,4 +152,3 @@ class CSpineNodeFixture : public ::testing::Test
         CScriptedNode m_parent{"parent"};
         CSpineNode m_node;
 };
-

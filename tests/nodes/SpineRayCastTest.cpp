@@ -1,13 +1,13 @@
 // Rays onto a spine's own surface: the search from the ring before a position, the fork sides competing by
 // distance, the surface masks that read the texture coordinates under a child, and a spine welded onto a
 // computed trunk.
-#include "nodes/SpineNode/SpineNode.h"
 #include "SampleTreeKit.h"
 #include "SpineNodeFixture.h"
 #include "assets/Assets.h"
 #include "assets/ImageValueGrid.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/BranchNode/WeldRing.h"
+#include "nodes/SpineNode/SpineNode.h"
 #include "oxacommon/OxaProperty.h"
 
 #include <cfloat>
@@ -157,4 +157,106 @@ TEST_F(SpineRayCastTest, SurfaceMasks)
     pMask->MaxU = 1.0f;
     m_node.m_vecLods.front().m_apParts[0]->m_pBranchSkin->m_uiNumIndices = 0;
     EXPECT_FALSE(evaluate());
+}
+TEST(SpineRayCastModel, WeldedOnAComputedTrunk)
+{
+    CWindTypeSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    const int nPrevious = omp_get_max_threads();
+    // A branch trunk (asked through its ray slot) and a spine trunk (asked with the child's position record).
+    for (const bool bSpineTrunk : {false, true})
+    {
+        std::vector<std::vector<uint32_t>> vecRuns;
+        for (const int nThreads : {1, 4})
+        {
+            SCOPED_TRACE(testing::Message() << (bSpineTrunk ? "spine" : "branch") << " trunk, threads " << nThreads);
+            omp_set_num_threads(nThreads);
+            CSampleTreeKit tree(bSpineTrunk ? SSampleTreeRecipe::Spine()
+                                            : SSampleTreeRecipe::Trunk()); // pins the clock
+            if (bSpineTrunk)
+                for (const auto& [szName, fValue] : {std::pair<const char*, float>{"Spine:Length", 12.0f},
+                                                     {"Spine:Break chance", 0.0f},
+                                                     {"Bifurcation:Chance", 0.0f},
+                                                     {"Branch:Welding:Enabled", 0.0f},
+                                                     {"Geometry Types:Frond", 0.0f},
+                                                     {"Branch:Radius", 1.0f},
+                                                     {"Segments:Accuracy", 20.0f},
+                                                     {"Segments:Radial", 16.0f}})
+                    tree.SetTrunk(szName, fValue);
+            CGenerator* pSpines = tree.AddChildGenerator("Spine", tree.Trunk(), 2, 1);
+            ASSERT_NE(pSpines, nullptr);
+            if (!bSpineTrunk)
+                tree.Set(pSpines, "Spine:Start angle", 0.5f); // out of the trunk's side
+            for (const auto& [szName, fValue] : {std::pair<const char*, float>{"Spine:Length", 6.0f},
+                                                 {"Spine:Break chance", 0.0f},
+                                                 {"Bifurcation:Chance", 0.0f},
+                                                 {"Branch:Welding:Enabled", 1.0f},
+                                                 {"Geometry Types:Frond", 0.0f},
+                                                 {"Branch:Radius", 0.4f},
+                                                 {"Segments:Accuracy", 20.0f}})
+                tree.Set(pSpines, szName, fValue);
+            ASSERT_TRUE(tree.GetErrors().empty()) << tree.GetErrors().front();
+            tree.Model().Compute();
+            ASSERT_EQ(tree.Trunk()->m_vecNodes.size(), 1u);
+            CNode* pTrunk = tree.Trunk()->m_vecNodes.front();
+            auto* pSpineTrunk = dynamic_cast<CSpineNode*>(pTrunk);
+            auto* pBranchTrunk = dynamic_cast<CBranchNode*>(pTrunk);
+            ASSERT_TRUE(bSpineTrunk ? pSpineTrunk != nullptr && !pSpineTrunk->m_vecLods.empty()
+                                    : pBranchTrunk != nullptr);
+            ASSERT_EQ(pSpines->m_vecNodes.size(), 1u);
+            auto* pSpine = dynamic_cast<CSpineNode*>(pSpines->m_vecNodes.front());
+            ASSERT_NE(pSpine, nullptr);
+            ASSERT_EQ(pSpine->m_vecLods.size(), 1u);
+            EXPECT_TRUE(pSpine->IsWelded());
+            EXPECT_NE(pSpine->m_vecLods.front().m_uiGeometryFlags & CSpineNode::c_uGeometryWelded, 0u);
+            const SSpinePart& sMain = *pSpine->m_vecLods.front().m_apParts[0];
+            ASSERT_GE(sMain.m_vecPoints.size(), 2u);
+            ASSERT_NE(sMain.m_pBranchSkin, nullptr);
+            CSkin trunkSkin = bSpineTrunk ? *pSpineTrunk->m_vecLods.front().m_apParts[0]->m_pBranchSkin
+                                          : pBranchTrunk->GetSkinRecord().m_cSkin;
+            const float fTrunkRadius = bSpineTrunk ? pSpineTrunk->m_fStartRadius : 1.0f;
+            for (size_t i = 1; i < sMain.m_vecPoints.size(); ++i)
+            EXPECT_LE(sMain.m_vecPoints[i - 1].m_fT, sMain.m_vecPoints[i].m_fT) << "parameters ascend at " << i;
+        const SFrameVertex& sFirst = sMain.m_vecPoints.front();
+            for (int j = 0; j < sFirst.m_nVertexCount; ++j)
+            {
+                const OxaVec3 v = sMain.m_pBranchSkin->m_pVertices[sFirst.m_nFirstVertex + j].in_vPosition.GetXYZ();
+                OxaVec3 vecClosest;
+                float fDistance = FLT_MAX;
+                trunkSkin.FindClosestSurfacePoint(v, vecClosest, fDistance, true);
+                EXPECT_LE(fDistance, 1e-4f * fTrunkRadius) << "first-ring vertex " << j << " on the trunk";
+            }
+            // Frames at both ends of the computed spine are its first and last sample points.
+            for (const auto& [t, pPoint] : {std::pair<float, const SFrameVertex*>{0.0f, &sMain.m_vecPoints.front()},
+                                            {1.0f, &sMain.m_vecPoints.back()}})
+            {
+                SCOPED_TRACE(t);
+                OxaVec3 vecPos;
+                OxaMatrix3 matFrame;
+                OxaMatrix3 matAttach;
+                float fDistance = 0.0f;
+                float fRadius = 0.0f;
+                ASSERT_TRUE(pSpine->EvaluateFrame(0, vecPos, matFrame, matAttach, fDistance, t, 0.0f, fRadius, nullptr,
+                                                  0, nullptr, 0));
+                EXPECT_LT((vecPos - (pPoint->m_vecPosition - sMain.m_vecPoints[1].m_vecAxisC * pSpine->GetScaledSink()))
+                              .Length(),
+                          1e-5f);
+                EXPECT_TRUE(std::isfinite(fRadius) && std::isfinite(fDistance));
+            }
+            std::vector<uint32_t> vecWords;
+            const CSkin& skin = *sMain.m_pBranchSkin;
+            for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+            {
+                const OxaVec3 p = skin.m_pVertices[i].in_vPosition.GetXYZ();
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << i;
+                uint32_t aw[3];
+                std::memcpy(aw, &p, sizeof(aw));
+                vecWords.insert(vecWords.end(), aw, aw + 3);
+            }
+            vecRuns.push_back(vecWords);
+        }
+        ASSERT_EQ(vecRuns.size(), 2u);
+        EXPECT_EQ(vecRuns[0], vecRuns[1]) << "1 and 4 threads";
+    }
+    omp_set_num_threads(nPrevious);
 }

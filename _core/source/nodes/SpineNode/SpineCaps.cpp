@@ -74,11 +74,12 @@ void CSpineNode::BuildBranchCap(int k)
     if (pSkin != nullptr && sEnd.m_nFirstVertex >= 0 &&
         static_cast<int64_t>(sEnd.m_nFirstVertex) + sEnd.m_nVertexCount <= static_cast<int64_t>(pSkin->m_uiNumVertices))
         for (int j = 0; j < sEnd.m_nVertexCount; ++j)
-            d = std::min(d, (pSkin->m_pVertices[sEnd.m_nFirstVertex + j].in_vPosition.GetXYZ() - sEnd.m_vecPosition).Length());
+            d = std::min(
+                d, (pSkin->m_pVertices[sEnd.m_nFirstVertex + j].in_vPosition.GetXYZ() - sEnd.m_vecPosition).Length());
     if (d == std::numeric_limits<float>::max())
         d = 0.0f;
-    const float fRho = m_fStartRadius != 0.0f ? d / m_fStartRadius * GetNodeEffectiveFloat(*this, eSpineRecordBranchRadius)
-                                              : d * d;
+    const float fRho =
+        m_fStartRadius != 0.0f ? d / m_fStartRadius * GetNodeEffectiveFloat(*this, eSpineRecordBranchRadius) : d * d;
 
     // 3. The size test against the generator's yardstick; without one the cap stays.
     const SLodBasis* pBasis = m_pGenerator != nullptr ? GetLodBasis(m_pGenerator) : nullptr;

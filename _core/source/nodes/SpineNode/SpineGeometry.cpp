@@ -51,7 +51,8 @@ struct SVertexFrame
 SVertexFrame AverageFrame(const SSkinVertex& a, const SSkinVertex& b)
 {
     return {SpineUnitOrSame(a.in_vNormal.GetXYZ() + b.in_vNormal.GetXYZ()),
-            SpineUnitOrSame(a.in_vBinormal.GetXYZ() + b.in_vBinormal.GetXYZ()), SpineUnitOrSame(a.in_vTangent + b.in_vTangent)};
+            SpineUnitOrSame(a.in_vBinormal.GetXYZ() + b.in_vBinormal.GetXYZ()),
+            SpineUnitOrSame(a.in_vTangent + b.in_vTangent)};
 }
 
 void SetFrame(SSkinVertex& sVertex, const SVertexFrame& sFrame)
@@ -98,7 +99,8 @@ void BlendForkJunction(CSpineNode& node, SSpineLod& sLod)
         if (pFork == nullptr || j >= nFork || j >= nBefore)
             continue;
         const OxaVec3 vecTarget = (pBefore[j].in_vPosition.GetXYZ() + pFork[j].in_vPosition.GetXYZ()) * 0.5f;
-        const float w = (1.0f - c) * std::fabs(std::sin(2.0f * c_fPi * static_cast<float>(j) / static_cast<float>(n - 1))) * fSpread;
+        const float w = (1.0f - c) *
+                        std::fabs(std::sin(2.0f * c_fPi * static_cast<float>(j) / static_cast<float>(n - 1))) * fSpread;
         const OxaVec3 vecPosition = pLast[j].in_vPosition.GetXYZ();
         const OxaVec3 vecMoved = vecPosition + (vecTarget - vecPosition) * w;
         if (std::isfinite(vecMoved.x) && std::isfinite(vecMoved.y) && std::isfinite(vecMoved.z))
@@ -176,8 +178,9 @@ void ShapeForkWeb(CSpineNode& node, SSpineLod& sLod)
 {
     SSpinePart* pMain = sLod.m_apParts[0].get();
     int nMain = 0;
-    const SSkinVertex* pLast =
-        pMain != nullptr && !pMain->m_vecPoints.empty() ? PartRing(pMain, pMain->m_vecPoints.size() - 1, nMain) : nullptr;
+    const SSkinVertex* pLast = pMain != nullptr && !pMain->m_vecPoints.empty()
+                                   ? PartRing(pMain, pMain->m_vecPoints.size() - 1, nMain)
+                                   : nullptr;
     if (pLast == nullptr)
         return;
     const float fThickness = GetNodeEffectiveFloat(node, eSpineRecordBifurcationWebThickness);
@@ -236,8 +239,8 @@ void CSpineNode::CompleteBifurcation()
     const CSpineNode& node = *this;
     SSpinePart* pMain = sLod.m_apParts[0].get();
     int n = 0;
-    SSkinVertex* pM = pMain != nullptr && !pMain->m_vecPoints.empty() ? PartRing(pMain, pMain->m_vecPoints.size() - 1, n)
-                                                                      : nullptr;
+    SSkinVertex* pM =
+        pMain != nullptr && !pMain->m_vecPoints.empty() ? PartRing(pMain, pMain->m_vecPoints.size() - 1, n) : nullptr;
     int nLeft = 0;
     int nRight = 0;
     SSkinVertex* pL = PartRing(sLod.m_apParts[1].get(), 0, nLeft);
@@ -384,8 +387,7 @@ void CSpineNode::ComputeGeometry()
     // 8. Frond count.
     const double dFronds = static_cast<double>(GetNodeEffectiveFloat(*this, eSpineRecordFrondCount)) *
                            EvaluateSpineProfile(eSpineRecordLevelOfDetailFrondCount, 0.0f);
-    const int32_t nFronds =
-        std::isfinite(dFronds) ? static_cast<int32_t>(std::clamp(dFronds, 1.0, 2147483647.0)) : 1;
+    const int32_t nFronds = std::isfinite(dFronds) ? static_cast<int32_t>(std::clamp(dFronds, 1.0, 2147483647.0)) : 1;
     for (int k = 0; k < nParts; ++k)
         sLod.m_apParts[k]->m_nFrondCount = nFronds;
 

@@ -1,7 +1,8 @@
 #pragma once
-// CSpineNode: the older growing generator: one spine grown on its parent under forces (type key "Spine"). So far
-// its identity, its property template with the pane's tabs, its per-node value cells and its generated path;
-// geometry and drawing of the type are still to come.
+// CSpineNode: the older growing generator: one spine grown on its parent under forces (type key "Spine"): its
+// identity, its property template with the pane's tabs, its per-node value cells, its generated path, its
+// branch geometry (rings, weld, mapping, caps, frames and indices) and the queries on its spine and surface;
+// fronds, drawing and export of the type are still to come.
 #include "nodes/SpineNode/SpineCap.h"
 #include "nodes/core/AngularFalloff.h"
 #include "nodes/core/FrameVertex.h"

@@ -109,7 +109,8 @@ void CSpineNode::ComputeBranchNormals(int k)
         if (i + 1 < N)
             nFollowing = std::max(0, vecPoints[static_cast<size_t>(i + 1)].m_nVertexCount);
         const int m = std::max(n, nFollowing);
-        float w = (sPoint.m_fT * L + (1.0f - L)) * EvaluateSpineProfile(eSpineRecordBranchLightSeamReduction, sPoint.m_fT);
+        float w =
+            (sPoint.m_fT * L + (1.0f - L)) * EvaluateSpineProfile(eSpineRecordBranchLightSeamReduction, sPoint.m_fT);
         if (!std::isfinite(w))
             w = 1.0f;
         const SFrameVertex& sFramePoint = vecPoints[static_cast<size_t>(std::max(0, i - 1))];
@@ -173,7 +174,8 @@ void CSpineNode::ComputeBranchNormals(int k)
         SSkinVertex* pRing = PointRing(skin, sPoint, n);
         if (pRing == nullptr)
             continue;
-        const float w = std::clamp(EvaluateSpineProfile(eSpineRecordBranchWeldingNormalBlending, sPoint.m_fT), 0.0f, 0.99999f);
+        const float w =
+            std::clamp(EvaluateSpineProfile(eSpineRecordBranchWeldingNormalBlending, sPoint.m_fT), 0.0f, 0.99999f);
         if (!(w > 0.0f))
             continue;
         for (int j = 0; j < n; ++j)
@@ -183,8 +185,8 @@ void CSpineNode::ComputeBranchNormals(int k)
             const int a = std::clamp(static_cast<int>(x), 0, n0 - 1);
             const int b = std::min(a + 1, n0 - 1);
             const float fShare = x - static_cast<float>(a);
-            const OxaVec3 vecWeldNormal = pWeld[a].in_vNormal.GetXYZ() +
-                                          (pWeld[b].in_vNormal.GetXYZ() - pWeld[a].in_vNormal.GetXYZ()) * fShare;
+            const OxaVec3 vecWeldNormal =
+                pWeld[a].in_vNormal.GetXYZ() + (pWeld[b].in_vNormal.GetXYZ() - pWeld[a].in_vNormal.GetXYZ()) * fShare;
             const OxaVec3 vecWeldBinormal = pWeld[a].in_vBinormal.GetXYZ() +
                                             (pWeld[b].in_vBinormal.GetXYZ() - pWeld[a].in_vBinormal.GetXYZ()) * fShare;
             SSkinVertex& sVertex = pRing[j];
@@ -226,12 +228,14 @@ void CSpineNode::BuildBranchTriangles(int k)
         uiRoom += static_cast<uint64_t>(std::max<int64_t>(0, 3 * nPair - 6));
     }
     if (bJoined)
-        uiRoom += static_cast<uint64_t>(std::max<int64_t>(0, 6 * static_cast<int64_t>(vecPoints.back().m_nVertexCount) - 6));
+        uiRoom +=
+            static_cast<uint64_t>(std::max<int64_t>(0, 6 * static_cast<int64_t>(vecPoints.back().m_nVertexCount) - 6));
     if (uiRoom > std::numeric_limits<uint32_t>::max())
     {
         if (g_pSysApp != nullptr)
-            g_pSysApp->Print("<warning> node '%s': the branch needs more triangle indices than a skin holds; it gets none.\n",
-                             GetName().c_str());
+            g_pSysApp->Print(
+                "<warning> node '%s': the branch needs more triangle indices than a skin holds; it gets none.\n",
+                GetName().c_str());
         skin.m_uiNumIndices = 0;
         return;
     }
@@ -290,12 +294,14 @@ void CSpineNode::BuildBranchQuads(int k)
         uiRoom += static_cast<uint64_t>(
             std::max<int64_t>(0, 4 * static_cast<int64_t>(vecPoints[static_cast<size_t>(i)].m_nVertexCount) - 4));
     if (bJoined)
-        uiRoom += static_cast<uint64_t>(std::max<int64_t>(0, 4 * static_cast<int64_t>(vecPoints.back().m_nVertexCount) - 4));
+        uiRoom +=
+            static_cast<uint64_t>(std::max<int64_t>(0, 4 * static_cast<int64_t>(vecPoints.back().m_nVertexCount) - 4));
     if (uiRoom > std::numeric_limits<uint32_t>::max())
     {
         if (g_pSysApp != nullptr)
-            g_pSysApp->Print("<warning> node '%s': the branch needs more quad indices than a skin holds; it gets none.\n",
-                             GetName().c_str());
+            g_pSysApp->Print(
+                "<warning> node '%s': the branch needs more quad indices than a skin holds; it gets none.\n",
+                GetName().c_str());
         skin.m_uiNumQuadIndices = 0;
         return;
     }

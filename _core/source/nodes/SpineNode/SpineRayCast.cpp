@@ -119,16 +119,16 @@ bool CSpineNode::IntersectRayNear(const OxaVec3& vecOrigin, const OxaVec3& vecDi
         const int k = pPosition->m_uiValue == 2 ? 2 : 1;
         const std::vector<SFrameVertex>& vecSide = apParts[k]->m_vecPoints;
         const int H = pPosition->m_nParentRing;
-        const int nRing = H <= 0 || H >= static_cast<int>(vecSide.size())
-                              ? 0
-                              : StartRing(vecSide, H, pPosition->m_fRingDistance, D);
+        const int nRing =
+            H <= 0 || H >= static_cast<int>(vecSide.size()) ? 0 : StartRing(vecSide, H, pPosition->m_fRingDistance, D);
         if (nRing == 0)
         {
             // Near the fork: both sides, and the main part from the ring as far before its end.
             castSide(1, branch(1), 0, -0.25f);
             castSide(2, branch(2), 0, -0.25f);
             const uint32_t uiFirst =
-                nMain <= 1 ? 0 : FirstTriangleIndex(vecMain, StartRing(vecMain, nMain - 1, pPosition->m_fRingDistance, D));
+                nMain <= 1 ? 0
+                           : FirstTriangleIndex(vecMain, StartRing(vecMain, nMain - 1, pPosition->m_fRingDistance, D));
             bMain = CastSkin(branch(0), afRay, sVertex, sData, fMain, uiFirst, D, -0.25f);
         }
         else

@@ -80,8 +80,8 @@ void CSpineNode::MapBranchSurface(int k)
     float fForkFactor = 1.0f;
     if (k > 0)
     {
-        const float fSide = GetNodeEffectiveFloat(
-            *this, k == 1 ? eSpineRecordBifurcationLeftRadiusScale : eSpineRecordBifurcationRightRadiusScale);
+        const float fSide = GetNodeEffectiveFloat(*this, k == 1 ? eSpineRecordBifurcationLeftRadiusScale
+                                                                : eSpineRecordBifurcationRightRadiusScale);
         const float fProduct = GetNodeEffectiveFloat(*this, eSpineRecordBifurcationRadiusScale) * fSide;
         // A fork scaled to nothing keeps the main part's V rate rather than an infinite one.
         fForkFactor = fProduct != 0.0f && std::isfinite(1.0f / fProduct) ? 1.0f / fProduct : 1.0f;
@@ -167,8 +167,9 @@ void CSpineNode::MapBranchSurface(int k)
     // plus the node's edit offset.
     const SNodeEdit* pCorrectionEdit =
         FindNodeEdit(m_aEdits, m_pPropertyValues[eSpineRecordTextureCoordinatesBaseUCorrection].nEditIndex);
-    const int64_t nCorrection = static_cast<int64_t>(m_pPropertyValues[eSpineRecordTextureCoordinatesBaseUCorrection].nValue) +
-                                (pCorrectionEdit != nullptr ? pCorrectionEdit->nOffset : 0);
+    const int64_t nCorrection =
+        static_cast<int64_t>(m_pPropertyValues[eSpineRecordTextureCoordinatesBaseUCorrection].nValue) +
+        (pCorrectionEdit != nullptr ? pCorrectionEdit->nOffset : 0);
     if (nCorrection == 1)
         for (const SFrameVertex& sPoint : vecPoints)
         {
@@ -197,9 +198,12 @@ void CSpineNode::MapBranchSurface(int k)
         SSkinVertex* pRing = ring(sPoint, n);
         if (pRing == nullptr || (k == 0 && i == 0 && bWelded))
             continue;
-        const float fAmountCurve = fAmount != 0.0f ? EvaluateSpineProfile(eSpineRecordDisplacementBranchAmount, sPoint.m_fT) : 0.0f;
-        const float a = fJaggedness != 0.0f ? fJaggedness * EvaluateSpineProfile(eSpineRecordBranchRadius, sPoint.m_fT) : 0.0f;
-        const float fJagCurve = a != 0.0f ? EvaluateSpineProfile(eSpineRecordDisplacementBranchJaggedness, sPoint.m_fT) : 0.0f;
+        const float fAmountCurve =
+            fAmount != 0.0f ? EvaluateSpineProfile(eSpineRecordDisplacementBranchAmount, sPoint.m_fT) : 0.0f;
+        const float a =
+            fJaggedness != 0.0f ? fJaggedness * EvaluateSpineProfile(eSpineRecordBranchRadius, sPoint.m_fT) : 0.0f;
+        const float fJagCurve =
+            a != 0.0f ? EvaluateSpineProfile(eSpineRecordDisplacementBranchJaggedness, sPoint.m_fT) : 0.0f;
         // Half the shorter neighbouring segment bounds the shift, so that rings never pass each other; the
         // first two points stay where they are.
         float L = 0.0f;
@@ -221,7 +225,8 @@ void CSpineNode::MapBranchSurface(int k)
             OxaVec3 vecPosition = sVertex.in_vPosition.GetXYZ();
             if (fAmount != 0.0f && pModel != nullptr)
             {
-                const float m = pModel->SampleRoughness(nSource, m_nBranchMaterial, x * fUTile + fUOffset, y * fVTile - fVOffset);
+                const float m =
+                    pModel->SampleRoughness(nSource, m_nBranchMaterial, x * fUTile + fUOffset, y * fVTile - fVOffset);
                 float fScaleOut = 1.0f + (m - 0.5f + fOffset) * fAmount * fAmountCurve * sPoint.m_fDisplacementWeight;
                 if (!std::isfinite(fScaleOut))
                 {
@@ -246,7 +251,8 @@ void CSpineNode::MapBranchSurface(int k)
                     if (sBase.m_bVAbsolute)
                     {
                         if (sPoint.m_fDistance != 0.0f)
-                            sVertex.in_vTexCoords.y = sVertex.in_vTexCoords.y * (e + sPoint.m_fDistance) / sPoint.m_fDistance;
+                            sVertex.in_vTexCoords.y =
+                                sVertex.in_vTexCoords.y * (e + sPoint.m_fDistance) / sPoint.m_fDistance;
                     }
                     else
                         sVertex.in_vTexCoords.y += e * sBase.m_fVScaleSigned * c_fVFactor;

@@ -279,6 +279,15 @@ void CSpineNode::WeldToParent()
         }
         ++j;
     }
+    // A flared weld ring's centre can lie farther from the node's position than the bent ring after it: the
+    // recentred parameters are kept ascending, as the segment search needs.
+    for (int j = std::min(nFar, static_cast<int>(vecPoints.size()) - 1) - 1; j >= 0; --j)
+    {
+        SFrameVertex& p = vecPoints[static_cast<size_t>(j)];
+        const SFrameVertex& q = vecPoints[static_cast<size_t>(j + 1)];
+        p.m_fT = std::min(p.m_fT, q.m_fT);
+        p.m_fDistance = std::min(p.m_fDistance, q.m_fDistance);
+    }
     if ((m_uiSpineFlags & c_uSpineWelded) != 0)
         sLod.m_uiGeometryFlags |= c_uGeometryWelded;
     else
