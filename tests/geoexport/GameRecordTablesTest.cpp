@@ -307,9 +307,13 @@ TEST(GameMaterialTableTest, GroupingDecidesWhetherTheBillboardMaterialIsListed)
         EXPECT_EQ(vecNames, sCase.vecListed);
         EXPECT_EQ(mapIndex.size(), sCase.vecListed.size());
         if (sCase.nGrouping == 3)
+        {
             EXPECT_EQ(mapIndex.at(4), 0u);
+        }
         if (sCase.nGrouping == 1)
+        {
             EXPECT_EQ(mapIndex.at(9), 1u); // the skipped billboard material takes no index
+        }
     }
     EXPECT_TRUE(IsGameBillboardMaterialName("_Billboard_Mat"));
     EXPECT_TRUE(IsGameBillboardMaterialName("oak_Billboard_Mat_v3"));

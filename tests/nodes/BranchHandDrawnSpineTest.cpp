@@ -216,7 +216,9 @@ TEST_F(BranchHandDrawnSpine, FramesFollowTheCurveAndTwistWithTheRollCurve)
         EXPECT_NEAR(AngleDegrees(vecFrames[k].GetColumn(0), vecFlatFrames[k].GetColumn(0)), vecRising[k], 0.02f);
         // The flat curve keeps the frame from rolling about the path's plane normal (the Y axis here).
         if (k >= 1)
+        {
             EXPECT_NEAR(Dot(vecFlatFrames[k].GetColumn(0), vecFlatFrames[k - 1].GetColumn(0)), 1.0f, 2e-3f);
+        }
     }
     ExpectSameMatrix(vecFrames[m - 1], vecFrames[m - 2], 0.0f);
     ExpectSameMatrix(vecTurns.front(), OxaMatrix3(), 0.0f);

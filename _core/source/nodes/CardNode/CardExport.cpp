@@ -304,7 +304,7 @@ void CCardNode::CollisionUpdate()
     uint32_t uiEnd = 0;
     if (SSkinVertex* pVertices = CardBufferVertices(m_sLod0.m_cFront, uiFirst, uiEnd))
         for (uint32_t i = uiFirst; i < uiEnd; ++i)
-            std::memset(&pVertices[i], 0, 4 * sizeof(float));
+            pVertices[i].in_vPosition = OxaVec4(0.0f, 0.0f, 0.0f, 0.0f);
     CNode::CollisionUpdate();
 }
 
