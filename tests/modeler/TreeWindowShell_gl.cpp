@@ -4,6 +4,7 @@
 #include "DisplaySystemGroupWidget.h"
 #include "DisplaySystemWidget.h"
 #include "LaunchDialog.h"
+#include "OpenDialog.h"
 #include "SeasonSelector.h"
 #include "TempFolder.h"
 #include "TestArtifacts.h"
@@ -23,6 +24,7 @@
 #include <QSettings>
 #include <QTabBar>
 #include <QTest>
+#include <QFileDialog>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -215,6 +217,39 @@ TEST_F(TreeWindowShellTest, OpenCommandsOpenEveryChosenFileInItsOwnTab)
     m_pMain->SetOpenFileChooser([](QWidget*, const QString&, const QString&, const QString&) { return QStringList(); });
     m_pMain->fileOpen();
     EXPECT_EQ(SubWindows().size(), 4);
+}
+
+TEST_F(TreeWindowShellTest, PickersRunTheOwnBrowserUnlessNativeIsPreferred)
+{
+    const QString strModel = SaveModel("picked.gvm", false);
+    m_pMain->SetOpenFileChooser(nullptr);
+    QString strSeen;
+    QTimer::singleShot(0, [&]() {
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() != nullptr, 5000);
+        auto* pDialog = qobject_cast<COpenDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDialog, nullptr);
+        strSeen = pDialog->windowTitle();
+        pDialog->CurrentClicked(QStringList{strModel});
+    });
+    EXPECT_EQ(m_pMain->GetOpenFileName(m_pMain.get(), "Pick", "Models (*.gvm)", QString()), strModel);
+    EXPECT_EQ(strSeen, "Pick");
+    EXPECT_EQ(QSettings().value("OpenDialog/Recents").toStringList(), QStringList{m_folder.FilePath("trees")});
+
+    // With the preference the platform's dialog opens instead (Qt's own form of it here, so that it can be
+    // answered).
+    QSettings().setValue("preferences/m_bAlwaysUseNativeFileDialog", true);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    bool bNativeSeen = false;
+    QTimer::singleShot(0, [&]() {
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() != nullptr, 5000);
+        QWidget* pModal = QApplication::activeModalWidget();
+        bNativeSeen = qobject_cast<QFileDialog*>(pModal) != nullptr;
+        qobject_cast<QDialog*>(pModal)->reject();
+    });
+    EXPECT_TRUE(m_pMain->GetOpenFileNames(m_pMain.get(), "Pick", "Models (*.gvm)", QString()).isEmpty());
+    EXPECT_TRUE(bNativeSeen);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
+    QSettings().remove("preferences/m_bAlwaysUseNativeFileDialog");
 }
 
 TEST_F(TreeWindowShellTest, NewTreeStartPageFollowsTheStoredKind)
