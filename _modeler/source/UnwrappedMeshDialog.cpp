@@ -148,7 +148,7 @@ void CUnwrappedMeshDialog::RebuildRows()
     // A fresh group in the same place: the rows of the old one go with it.
     auto* pControls = new QGroupBox("Control", this);
     pControls->setObjectName("m_pControls");
-    m_pMainLayout->replaceWidget(m_pControls, pControls);
+    delete m_pMainLayout->replaceWidget(m_pControls, pControls); // the old group's layout item is ours
     delete m_pControls;
     m_pControls = pControls;
     m_pMainLayout->setStretch(0, 1);

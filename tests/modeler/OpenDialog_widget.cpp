@@ -73,6 +73,8 @@ class OpenDialogWidget : public ::testing::Test
         {
             QSettings().setValue("OpenDialog/Type", 1);
             auto pDialog = std::make_unique<COpenDialog>("Open Tree", strFilter, m_strRoot, nullptr);
+            // As the pickers run it: modal, so its keys are a modal dialog's.
+            pDialog->m_bRunsExec = true;
             pDialog->show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(pDialog.get()));
             WaitForBrowser(*pDialog);

@@ -1,4 +1,6 @@
 // The unwrap size's maximum is the current graphics context's render-target limit.
+#include <GL/glew.h>
+
 #include "RenderbufferLimit.h"
 #include "UnwrappedMeshDialog.h"
 #include "DoubleSpinBox.h"
@@ -7,8 +9,6 @@
 #include "geometry/UnwrapSettings.h"
 #include "model/TreeModel.h"
 
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <gtest/gtest.h>
 
 namespace
@@ -30,7 +30,7 @@ TEST_F(UnwrapLimitGl, SizeMaximumIsTheContextsLimit)
     if (!HasContext())
         GTEST_SKIP() << "no OpenGL context";
     GLint nLimit = 0;
-    QOpenGLContext::currentContext()->functions()->glGetIntegerv(0x84E8 /* GL_MAX_RENDERBUFFER_SIZE */, &nLimit);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &nLimit);
     ASSERT_GT(nLimit, 0);
     EXPECT_EQ(QueryRenderbufferLimit(), nLimit);
     CUnwrappedMeshDialog dialog(nullptr);

@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QOpenGLContext>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
@@ -26,7 +25,6 @@ class UnwrappedMeshDialogWidget : public CRecordingSysAppTest
 
 TEST_F(UnwrappedMeshDialogWidget, MirrorsTheSettings)
 {
-    ASSERT_EQ(QOpenGLContext::currentContext(), nullptr);
     GetUnwrapSettings().m_nSize = 1024; // a new dialog starts the settings afresh
     CUnwrappedMeshDialog dialog(nullptr);
     EXPECT_EQ(GetUnwrapSettings().GetSize(), 512);
