@@ -144,6 +144,8 @@ class MainWindow : public QMainWindow, public OxaSysApp
         void fileOpen();
         void fileOpenComputeDisabled();
         void fileNew();
+        // Merges parts of a chosen model file into the active tree, as the import dialog chooses.
+        void fileImport();
 
     private slots:
         void OnIdle() {}

@@ -5,6 +5,7 @@
 #include "GenerationEditor.h"
 #include "LaunchDialog.h"
 #include "OpenFileDialogs.h"
+#include "TreeImportDialog.h"
 #include "generators/Generator.h"
 #include "tree_window/TreeWindow.h"
 
@@ -230,6 +231,27 @@ void MainWindow::fileOpen()
 void MainWindow::fileOpenComputeDisabled()
 {
     OpenFiles(true);
+}
+
+void MainWindow::fileImport()
+{
+    CTreeWindow* pWindow = FindActiveTreeWindow(true);
+    if (pWindow == nullptr)
+        return;
+    const QString strFilter = QString("Grovanith Files (*.gvm *.gvl);;Grovanith Model Files (*.gvm);;") +
+                              c_szRestrictedFilter;
+    const QString strFile = GetOpenFileName(this, "Import Grovanith Model File", strFilter, QString());
+    if (strFile.isEmpty())
+        return;
+    CTreeImportDialog dialog;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    STreeImportOptions options;
+    dialog.GetOptions(options);
+    // The window merged into counts as the active one while the import runs.
+    m_pLoadingTreeWindow = pWindow;
+    pWindow->ImportFile(strFile.toUtf8().toStdString(), options);
+    m_pLoadingTreeWindow = nullptr;
 }
 
 void MainWindow::fileNew()

@@ -5,6 +5,7 @@
 #include "DisplaySystemWidget.h"
 #include "LaunchDialog.h"
 #include "OpenDialog.h"
+#include "TreeImportDialog.h"
 #include "SeasonSelector.h"
 #include "TempFolder.h"
 #include "TestArtifacts.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QImage>
 #include <QMdiArea>
@@ -250,6 +252,49 @@ TEST_F(TreeWindowShellTest, PickersRunTheOwnBrowserUnlessNativeIsPreferred)
     EXPECT_TRUE(bNativeSeen);
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
     QSettings().remove("preferences/m_bAlwaysUseNativeFileDialog");
+}
+
+TEST_F(TreeWindowShellTest, ImportMergesTheChosenPartsIntoTheActiveTree)
+{
+    // Without a tree nothing is asked.
+    int nPicks = 0;
+    const QString strOther = SaveModel("other.gvm", false);
+    m_pMain->SetOpenFileChooser([&](QWidget*, const QString& strCaption, const QString& strFilter, const QString&) {
+        ++nPicks;
+        EXPECT_EQ(strCaption, "Import Grovanith Model File");
+        EXPECT_FALSE(strFilter.contains("*.gve"));
+        return QStringList{strOther};
+    });
+    m_pMain->fileImport();
+    EXPECT_EQ(nPicks, 0);
+
+    m_pMain->LoadTreeFile(SaveModel("base.gvm", false), false, false);
+    ASSERT_EQ(SubWindows().size(), 1);
+    CTreeModel* pModel = m_pMain->GetActiveTreeModel(true);
+    ASSERT_NE(pModel, nullptr);
+    const size_t nBefore = pModel->m_vecGenerators.size();
+
+    // Cancelled options merge nothing; accepted ones bring the other tree's trunk in.
+    for (bool bAccept : {false, true})
+    {
+        bool bSeen = false;
+        QTimer::singleShot(0, [&]() {
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CTreeImportDialog*>(QApplication::activeModalWidget()) != nullptr,
+                                     5000);
+            auto* pDialog = qobject_cast<CTreeImportDialog*>(QApplication::activeModalWidget());
+            bSeen = true;
+            EXPECT_EQ(pDialog->windowTitle(), "Tree Import Options");
+            if (bAccept)
+                pDialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+            else
+                pDialog->buttonBox->button(QDialogButtonBox::Cancel)->click();
+        });
+        m_pMain->fileImport();
+        EXPECT_TRUE(bSeen);
+        EXPECT_EQ(pModel->m_vecGenerators.size(), bAccept ? nBefore + 1 : nBefore);
+    }
+    EXPECT_EQ(nPicks, 2);
+    EXPECT_EQ(m_pMain->FindActiveTreeWindow(false), m_pMain->FindActiveTreeWindow(true));
 }
 
 TEST_F(TreeWindowShellTest, NewTreeStartPageFollowsTheStoredKind)
