@@ -275,13 +275,17 @@ TEST_F(TreeWindowShellTest, ImportMergesTheChosenPartsIntoTheActiveTree)
     const size_t nBefore = pModel->m_vecGenerators.size();
 
     // Cancelled options merge nothing; accepted ones bring the other tree's trunk in.
+    // The picker processes events before the options dialog runs, so the dialog is looked for until it shows.
     for (bool bAccept : {false, true})
     {
         bool bSeen = false;
-        QTimer::singleShot(0, [&]() {
-            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CTreeImportDialog*>(QApplication::activeModalWidget()) != nullptr,
-                                     5000);
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&]() {
             auto* pDialog = qobject_cast<CTreeImportDialog*>(QApplication::activeModalWidget());
+            if (pDialog == nullptr)
+                return;
+            poll.stop();
             bSeen = true;
             EXPECT_EQ(pDialog->windowTitle(), "Tree Import Options");
             if (bAccept)
@@ -289,7 +293,9 @@ TEST_F(TreeWindowShellTest, ImportMergesTheChosenPartsIntoTheActiveTree)
             else
                 pDialog->buttonBox->button(QDialogButtonBox::Cancel)->click();
         });
+        poll.start();
         m_pMain->fileImport();
+        poll.stop();
         EXPECT_TRUE(bSeen);
         EXPECT_EQ(pModel->m_vecGenerators.size(), bAccept ? nBefore + 1 : nBefore);
     }
