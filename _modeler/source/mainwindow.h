@@ -53,9 +53,13 @@ class MainWindow : public QMainWindow, public OxaSysApp
         // Records the file as the current one of the active tab (empty: a new tree) and at the front of the
         // recent-file list; every "\" of the caller's string becomes "/". Nothing in batch mode.
         void SetCurrentFile(std::string& strPath);
-        // The chosen files (empty when cancelled); the folder of the first is remembered per filter.
+        // The chosen files (empty when cancelled); the folder of the first is remembered per filter. The
+        // program's own browser runs unless "preferences/m_bAlwaysUseNativeFileDialog" is set.
         QStringList GetOpenFileNames(QWidget* pParent, const QString& strCaption, const QString& strFilter,
                                      const QString& strName);
+        // The same for one file; empty when cancelled.
+        QString GetOpenFileName(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                                const QString& strName);
         // Replaces the file dialog of GetOpenFileNames (given the parent, caption, filter and start folder);
         // null restores the dialog.
         using OpenFileChooser = std::function<QStringList(QWidget* pParent, const QString& strCaption,
@@ -140,6 +144,8 @@ class MainWindow : public QMainWindow, public OxaSysApp
         void fileOpen();
         void fileOpenComputeDisabled();
         void fileNew();
+        // Merges parts of a chosen model file into the active tree, as the import dialog chooses.
+        void fileImport();
 
     private slots:
         void OnIdle() {}
@@ -150,6 +156,8 @@ class MainWindow : public QMainWindow, public OxaSysApp
     private:
         int ShowMessageBox(int nKind, const QString& strText, int nButtons, int nDefault);
         void OpenFiles(bool bComputeDisabled);
+        QStringList ChooseFilesToOpen(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                                      const QString& strName, bool bMultiple);
         void PrintBatchText(const std::string& strText);
         // Raises the console, refreshes it now or arms its timer, and shows the finished alert lines; GUI thread
         // only. Immediate refreshes are left to the timer unless allowed.

@@ -4,6 +4,8 @@
 #include "DisplaySystemGroupWidget.h"
 #include "GenerationEditor.h"
 #include "LaunchDialog.h"
+#include "OpenFileDialogs.h"
+#include "TreeImportDialog.h"
 #include "generators/Generator.h"
 #include "tree_window/TreeWindow.h"
 
@@ -151,8 +153,8 @@ void MainWindow::UpdateRecentFileMenu() {}
 
 void MainWindow::RefreshPropertyBarHeader() {}
 
-QStringList MainWindow::GetOpenFileNames(QWidget* pParent, const QString& strCaption, const QString& strFilter,
-                                         const QString& strName)
+QStringList MainWindow::ChooseFilesToOpen(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                                          const QString& strName, bool bMultiple)
 {
     const QString strKey = "FilterDirectories/" + strFilter;
     const qsizetype nSeparator = std::max(strName.lastIndexOf('/'), strName.lastIndexOf('\\'));
@@ -167,20 +169,48 @@ QStringList MainWindow::GetOpenFileNames(QWidget* pParent, const QString& strCap
         strStart = QSettings().value(strKey, strDefault).toString();
         if (!strName.isEmpty())
             strStart += "/" + strName;
-        if (!QFileInfo::exists(strStart))
+        if (bMultiple && !QFileInfo::exists(strStart))
             strStart = strApplication + "/../samples/";
     }
 
+    // The stored preference counts until the preferences are read at start.
+    const bool bNative = m_bAlwaysUseNativeFileDialog ||
+                         QSettings().value("preferences/m_bAlwaysUseNativeFileDialog", false).toBool();
     m_bFileDialogOpen = true;
-    const QStringList listFiles = m_openFileChooser
-                                      ? m_openFileChooser(pParent, strCaption, strFilter, strStart)
-                                      : QFileDialog::getOpenFileNames(pParent, strCaption, strStart, strFilter);
+    QStringList listFiles;
+    if (m_openFileChooser)
+        listFiles = m_openFileChooser(pParent, strCaption, strFilter, strStart);
+    else if (bNative && bMultiple)
+        listFiles = QFileDialog::getOpenFileNames(pParent, strCaption, strStart, strFilter);
+    else if (bNative)
+    {
+        const QString strFile = QFileDialog::getOpenFileName(pParent, strCaption, strStart, strFilter);
+        if (!strFile.isEmpty())
+            listFiles << strFile;
+    }
+    else
+        listFiles = RunOpenDialog(this, strCaption, strFilter, strStart, bMultiple);
     m_bFileDialogOpen = false;
+    if (!bMultiple && listFiles.size() > 1)
+        listFiles = listFiles.mid(0, 1);
     if (!listFiles.isEmpty())
         QSettings().setValue(strKey, QFileInfo(listFiles.front()).absolutePath());
     RequestRedrawAll();
     QCoreApplication::processEvents();
     return listFiles;
+}
+
+QStringList MainWindow::GetOpenFileNames(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                                         const QString& strName)
+{
+    return ChooseFilesToOpen(pParent, strCaption, strFilter, strName, true);
+}
+
+QString MainWindow::GetOpenFileName(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                                    const QString& strName)
+{
+    const QStringList listFiles = ChooseFilesToOpen(pParent, strCaption, strFilter, strName, false);
+    return listFiles.isEmpty() ? QString() : listFiles.front();
 }
 
 void MainWindow::OpenFiles(bool bComputeDisabled)
@@ -201,6 +231,27 @@ void MainWindow::fileOpen()
 void MainWindow::fileOpenComputeDisabled()
 {
     OpenFiles(true);
+}
+
+void MainWindow::fileImport()
+{
+    CTreeWindow* pWindow = FindActiveTreeWindow(true);
+    if (pWindow == nullptr)
+        return;
+    const QString strFilter = QString("Grovanith Files (*.gvm *.gvl);;Grovanith Model Files (*.gvm);;") +
+                              c_szRestrictedFilter;
+    const QString strFile = GetOpenFileName(this, "Import Grovanith Model File", strFilter, QString());
+    if (strFile.isEmpty())
+        return;
+    CTreeImportDialog dialog;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    STreeImportOptions options;
+    dialog.GetOptions(options);
+    // The window merged into counts as the active one while the import runs.
+    m_pLoadingTreeWindow = pWindow;
+    pWindow->ImportFile(strFile.toUtf8().toStdString(), options);
+    m_pLoadingTreeWindow = nullptr;
 }
 
 void MainWindow::fileNew()

@@ -4,6 +4,8 @@
 #include "DisplaySystemGroupWidget.h"
 #include "DisplaySystemWidget.h"
 #include "LaunchDialog.h"
+#include "OpenDialog.h"
+#include "TreeImportDialog.h"
 #include "SeasonSelector.h"
 #include "TempFolder.h"
 #include "TestArtifacts.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QImage>
 #include <QMdiArea>
@@ -23,6 +26,7 @@
 #include <QSettings>
 #include <QTabBar>
 #include <QTest>
+#include <QFileDialog>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -215,6 +219,88 @@ TEST_F(TreeWindowShellTest, OpenCommandsOpenEveryChosenFileInItsOwnTab)
     m_pMain->SetOpenFileChooser([](QWidget*, const QString&, const QString&, const QString&) { return QStringList(); });
     m_pMain->fileOpen();
     EXPECT_EQ(SubWindows().size(), 4);
+}
+
+TEST_F(TreeWindowShellTest, PickersRunTheOwnBrowserUnlessNativeIsPreferred)
+{
+    const QString strModel = SaveModel("picked.gvm", false);
+    m_pMain->SetOpenFileChooser(nullptr);
+    QString strSeen;
+    QTimer::singleShot(0, [&]() {
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() != nullptr, 5000);
+        auto* pDialog = qobject_cast<COpenDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDialog, nullptr);
+        strSeen = pDialog->windowTitle();
+        pDialog->CurrentClicked(QStringList{strModel});
+    });
+    EXPECT_EQ(m_pMain->GetOpenFileName(m_pMain.get(), "Pick", "Models (*.gvm)", QString()), strModel);
+    EXPECT_EQ(strSeen, "Pick");
+    EXPECT_EQ(QSettings().value("OpenDialog/Recents").toStringList(), QStringList{m_folder.FilePath("trees")});
+
+    // With the preference the platform's dialog opens instead (Qt's own form of it here, so that it can be
+    // answered).
+    QSettings().setValue("preferences/m_bAlwaysUseNativeFileDialog", true);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    bool bNativeSeen = false;
+    QTimer::singleShot(0, [&]() {
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() != nullptr, 5000);
+        QWidget* pModal = QApplication::activeModalWidget();
+        bNativeSeen = qobject_cast<QFileDialog*>(pModal) != nullptr;
+        qobject_cast<QDialog*>(pModal)->reject();
+    });
+    EXPECT_TRUE(m_pMain->GetOpenFileNames(m_pMain.get(), "Pick", "Models (*.gvm)", QString()).isEmpty());
+    EXPECT_TRUE(bNativeSeen);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
+    QSettings().remove("preferences/m_bAlwaysUseNativeFileDialog");
+}
+
+TEST_F(TreeWindowShellTest, ImportMergesTheChosenPartsIntoTheActiveTree)
+{
+    // Without a tree nothing is asked.
+    int nPicks = 0;
+    const QString strOther = SaveModel("other.gvm", false);
+    m_pMain->SetOpenFileChooser([&](QWidget*, const QString& strCaption, const QString& strFilter, const QString&) {
+        ++nPicks;
+        EXPECT_EQ(strCaption, "Import Grovanith Model File");
+        EXPECT_FALSE(strFilter.contains("*.gve"));
+        return QStringList{strOther};
+    });
+    m_pMain->fileImport();
+    EXPECT_EQ(nPicks, 0);
+
+    m_pMain->LoadTreeFile(SaveModel("base.gvm", false), false, false);
+    ASSERT_EQ(SubWindows().size(), 1);
+    CTreeModel* pModel = m_pMain->GetActiveTreeModel(true);
+    ASSERT_NE(pModel, nullptr);
+    const size_t nBefore = pModel->m_vecGenerators.size();
+
+    // Cancelled options merge nothing; accepted ones bring the other tree's trunk in.
+    // The picker processes events before the options dialog runs, so the dialog is looked for until it shows.
+    for (bool bAccept : {false, true})
+    {
+        bool bSeen = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&]() {
+            auto* pDialog = qobject_cast<CTreeImportDialog*>(QApplication::activeModalWidget());
+            if (pDialog == nullptr)
+                return;
+            poll.stop();
+            bSeen = true;
+            EXPECT_EQ(pDialog->windowTitle(), "Tree Import Options");
+            if (bAccept)
+                pDialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+            else
+                pDialog->buttonBox->button(QDialogButtonBox::Cancel)->click();
+        });
+        poll.start();
+        m_pMain->fileImport();
+        poll.stop();
+        EXPECT_TRUE(bSeen);
+        EXPECT_EQ(pModel->m_vecGenerators.size(), bAccept ? nBefore + 1 : nBefore);
+    }
+    EXPECT_EQ(nPicks, 2);
+    EXPECT_EQ(m_pMain->FindActiveTreeWindow(false), m_pMain->FindActiveTreeWindow(true));
 }
 
 TEST_F(TreeWindowShellTest, NewTreeStartPageFollowsTheStoredKind)
