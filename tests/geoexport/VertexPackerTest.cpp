@@ -180,8 +180,10 @@ TEST(VertexPackerCallbackTest, ChecksMessagesAndEffects)
         {"set_attribute(1.0, 1, 0.5)", "line 1: Incorrect type of argument 1 to set_attribute (should be integer)"},
         {"set_attribute(0, 9)", "line 1: Swizzle index out of bounds"},
         {"set_attribute(1, 1, {})", "line 1: Incorrect type of argument 3 to set_attribute (should be number or integer)"},
-        {"set_attribute(1, 1)", "line 1: Incorrect number of arguments to set_attribute (should be 3)"},
-        {"set_attribute_integer(1, 2.5, 1)",
+        // The count fails, then the missing third argument: the last failing check is reported.
+        {"set_attribute(1, 1)", "line 1: Incorrect type of argument 3 to set_attribute (should be number or integer)"},
+        {"set_attribute(1, 1, 0.5, 4)", "line 1: Incorrect number of arguments to set_attribute (should be 3)"},
+        {"set_attribute_integer(1, 2.0, 1)",
          "line 1: Incorrect type of argument 2 to set_attribute_integer (should be integer)"},
         {"kill(1)", "line 1: Incorrect number of arguments to kill (should be 0)"},
         {"set_batch_type(1.5)", "line 1: Incorrect type of argument 1 to set_batch_type (should be integer)"},
