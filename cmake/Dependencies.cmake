@@ -41,7 +41,8 @@ grovanith_require(Boost_FOUND libboost-dev)
 
 find_package(PkgConfig)
 grovanith_require(PKG_CONFIG_FOUND pkg-config)
-pkg_check_modules(LUA QUIET IMPORTED_TARGET lua5.4)
+# Lua built as C++: an error raised in a C++ callback unwinds its frames (destructors run).
+pkg_check_modules(LUA QUIET IMPORTED_TARGET lua5.4-c++)
 grovanith_require(LUA_FOUND liblua5.4-dev)
 pkg_check_modules(MINIZIP QUIET IMPORTED_TARGET minizip)
 grovanith_require(MINIZIP_FOUND libminizip-dev)

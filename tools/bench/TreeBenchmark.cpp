@@ -4,7 +4,8 @@
 // folder, on 1 thread and on all cores (or the --threads count); then it saves the computed model as a model file and
 // opens that file into a fresh document, and records 1,000 edits of the trunk generator as undo steps and undoes them
 // all (the bytes the records held: "undo_bytes"); last it writes the export geometry as the engine formats gv and
-// gv9 (one pass over the vertices, packed in parallel). For each phase it prints
+// gv9 (one pass over the vertices, packed in parallel). Last, one row of the runtime-SDK vertex packer: 10^6
+// vertices through a one-stream packer program (position, normal, texcoord, colour). For each phase it prints
 // wall and CPU seconds, output vertices and triangles, vertices per second, the written file's MB/s, the peak
 // resident memory and the bytes per output vertex; then the speed-up. One table for people, one JSON line per run
 // for scripts (with the sizes of the files). Meaningful in an optimised build only (./dev bench).
@@ -17,6 +18,7 @@
 #include "RecordingSysApp.h"
 #include "SampleTreeKit.h"
 #include "document/TreeDocument.h"
+#include "geoexport/TreeGeometryExportCustomGame.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "geometry/TreeGeometry.h"
 #include "nodes/BatchedLeafNode/BatchedLeafNode.h"
@@ -88,7 +90,9 @@ class CBenchmarkSysApp : public CNeutralSysApp
     public:
         CTreeDocument* GetActiveTreeDocument() override { return m_pDocument; }
         OxaDisplaySystem* GetActiveDisplaySystem() override { return m_pDocument; }
+        std::string GetVertexPackingDir() override { return m_strVertexPackingDir; }
         CTreeDocument* m_pDocument = nullptr;
+        std::string m_strVertexPackingDir;
 };
 
 CBenchmarkSysApp* g_pBenchmarkSysApp = nullptr;
@@ -447,6 +451,61 @@ bool RunBatchedLeaves(int nThreads, int nRepeat, bool bJsonOnly)
     return true;
 }
 
+// 10^6 vertices through a one-stream vertex packer (position, normal, texcoord, colour): one Lua call each.
+void RunVertexPackerRow(const std::filesystem::path& folder)
+{
+    const std::filesystem::path packing = folder / "vertex_packing";
+    std::filesystem::create_directories(packing);
+    std::ofstream(packing / "bench.xml") << R"(<GrovanithVertexPacker Program="bench.lua"><Stream Name="main">)"
+                                            R"(<Attribute Type="float" Count="3"/><Attribute Type="half" Count="3"/>)"
+                                            R"(<Attribute Type="half" Count="2"/><Attribute Type="ubyte" Count="4"/>)"
+                                            R"(</Stream></GrovanithVertexPacker>)";
+    std::ofstream(packing / "bench.lua")
+        << "for i = 1, 3 do set_attribute(1, i, in_anchor[i] + in_offset[i]) set_attribute(2, i, in_normal[i]) end\n"
+           "set_attribute(3, 1, in_texcoord[1]) set_attribute(3, 2, in_texcoord[2])\n"
+           "for i = 1, 3 do set_attribute(4, i, in_vertex_color[i]) end set_attribute(4, 4, in_vertex_alpha)\n";
+    g_pBenchmarkSysApp->m_strVertexPackingDir = packing.string() + "/";
+    auto* pExporter = static_cast<CTreeGeometryCustomGameExporter*>(CTreeGeometryExporter::FindGameExporter("x.gvsdk"));
+    SExportSettings sSettings;
+    sSettings.SDKVertexPacking = "bench";
+    CTreeGeometry geometry(nullptr, sSettings);
+    STreeGeometryBatch& batch = geometry.RootBatch.AddChild("LOD0", 0);
+    constexpr size_t c_nVertices = 1000000;
+    batch.Vertices.resize(c_nVertices);
+    for (size_t i = 0; i < c_nVertices; ++i)
+    {
+        STreeGeometryVertex& v = batch.Vertices[i];
+        v.Anchor[0] = float(i % 1000);
+        v.Anchor[1] = float(i / 1000);
+        v.Normal[2] = 1.0f;
+        v.Texcoord[0] = float(i % 7) / 7.0f;
+        v.VertexColor[0] = 0.5f;
+    }
+    pExporter->m_pGeometry = &geometry;
+    GrovanithDataBuffer::GrovanithSDK::CLodInfoWriter cInfo;
+    GrovanithDataBuffer::GrovanithSDK::CLodDataWriter cData;
+    const bool bLoaded = pExporter->LoadVertexPacker(false);
+    if (bLoaded)
+    {
+        cData.m_vecStreamData.emplace_back().m_uiStride = uint32_t(pExporter->m_vecPackerStreams.at(0).m_nStride);
+        pExporter->m_sPackerState.ResetForLevel();
+    }
+    const SPhase sPhase = TimePhase([&] {
+        if (bLoaded)
+            pExporter->PackBatchVertices(batch, cInfo, cData);
+    });
+    const bool bOk = bLoaded && !pExporter->m_bLuaError;
+    std::printf("\n| vertex packer | vertices | wall s | Mvert/s | ok |\n|---|---|---|---|---|\n");
+    std::printf("| one stream (position, normal, texcoord, colour) | %zu | %.3f | %.3f | %s |\n", c_nVertices,
+                sPhase.m_dWall, double(c_nVertices) / std::max(sPhase.m_dWall, 1e-9) / 1e6, bOk ? "yes" : "no");
+    pExporter->CloseVertexPacker();
+    pExporter->m_sPackerState.ResetForLevel();
+    pExporter->m_treeWriter = GrovanithDataBuffer::GrovanithSDK::CTreeWriter();
+    pExporter->m_vecPackerStreams.clear();
+    pExporter->m_bLuaError = false;
+    pExporter->m_pGeometry = nullptr;
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: tree_benchmark [--size small|medium|large|x-large|all] [--threads N] [--repeat R] "
@@ -516,9 +575,12 @@ int main(int argc, char** argv)
             }
             vecBest.push_back(sBest);
         }
-    std::filesystem::remove_all(folder);
     if (!bJsonOnly)
+    {
         PrintTable(vecBest);
+        RunVertexPackerRow(folder);
+    }
+    std::filesystem::remove_all(folder);
     for (int nCount : vecThreads)
         bAllOk = RunBatchedLeaves(nCount, nRepeat, bJsonOnly) && bAllOk;
     return bAllOk ? 0 : 1;

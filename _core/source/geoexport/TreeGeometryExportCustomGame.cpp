@@ -1,5 +1,7 @@
 #include "geoexport/TreeGeometryExportCustomGame.h"
 
+#include "scripts/LuaSandbox.h"
+
 CTreeGeometryCustomGameExporter::CTreeGeometryCustomGameExporter()
 {
     Register("gvsdk", this);

@@ -1,6 +1,16 @@
 #pragma once
 // Exporter of the runtime-SDK game format (.gvsdk), packed by the vertex-packer scripts.
+#include "geoexport/RuntimeSdkWriters.h"
 #include "geoexport/TreeGeometryExporter.h"
+#include "geoexport/VertexPacker.h"
+#include "oxacommon/OxaBox.h"
+
+#include <map>
+#include <memory>
+
+class CLuaSandbox;
+struct STreeGeometryBatch;
+struct lua_State;
 
 class CTreeGeometryCustomGameExporter : public CTreeGeometryExporter
 {
@@ -14,4 +24,31 @@ class CTreeGeometryCustomGameExporter : public CTreeGeometryExporter
         bool UsesGamePacking() const override { return true; }
         bool Export(CTreeGeometry* pGeometry, const std::string& strFilename) override;
         void GetUsedOptions(std::set<int>& setOptions) const override;
+
+        // Loads the vertex packer (or the billboard vertex packer) the geometry's settings name: the descriptor
+        // from the vertex-packing folder into m_vecPackerStreams and the top-level writer's packer record, then
+        // its program into a fresh sandbox with the callbacks. False with the load message when a name is not a
+        // plain file name, the descriptor cannot be read or declares a stream that cannot be packed (records,
+        // streams and state unchanged), or the program cannot be opened; false with m_bLuaError set when the
+        // program does not compile or run (its message in m_strLuaError).
+        bool LoadVertexPacker(bool bBillboard);
+        // Closes the packer's sandbox; nothing happens without one.
+        void CloseVertexPacker();
+        // Packs the batch and then its children (pre-order) into the level's tables through the program: one
+        // call of process_vertex per vertex, the streams' bytes, 32-bit indices and one draw record per
+        // triangle group. A failing call sets m_bLuaError and ends the batch; a cancel stops before a child.
+        void PackBatchVertices(const STreeGeometryBatch& batch, GrovanithDataBuffer::GrovanithSDK::CLodInfoWriter& cInfo,
+                               GrovanithDataBuffer::GrovanithSDK::CLodDataWriter& cData);
+
+        CTreeGeometry* m_pGeometry = nullptr;
+        GrovanithDataBuffer::GrovanithSDK::CTreeWriter m_treeWriter;
+        std::map<uint32_t, uint32_t> m_mapMaterialIndex;
+        OxaBox m_boxTreeExtents; // the tree's export-space box, passed to every process_vertex call
+        std::unique_ptr<CLuaSandbox> m_pSandbox;
+        lua_State* m_pLuaState = nullptr; // the sandbox's state; null while no packer is loaded
+        bool m_bLuaError = false;
+        std::string m_strLuaError; // the last failing call's message
+        bool m_bForce32bitIndices = false;
+        std::vector<SVertexPackerStream> m_vecPackerStreams;
+        SVertexPackerState m_sPackerState;
 };

@@ -1,5 +1,7 @@
 #include "scripts/RuleScript.h"
 
+#include "scripts/LuaSandbox.h"
+
 #include <lua.hpp>
 
 namespace
@@ -100,19 +102,6 @@ const luaL_Reg c_aRuleFunctions[] = {
     {nullptr, nullptr},
 };
 
-// The base library's load, restricted to text chunks: model files bring their scripts along, and a
-// precompiled chunk can break the interpreter's memory safety.
-int LoadTextChunkOnly(lua_State* pState)
-{
-    if (lua_gettop(pState) < 3)
-        lua_settop(pState, 3);
-    lua_pushliteral(pState, "t");
-    lua_replace(pState, 3);
-    lua_pushvalue(pState, lua_upvalueindex(1));
-    lua_insert(pState, 1);
-    lua_call(pState, lua_gettop(pState) - 1, LUA_MULTRET);
-    return lua_gettop(pState);
-}
 } // namespace
 
 CRuleScript::CRuleScript(CTreeModel* pTreeModel) : m_pTreeModel(pTreeModel)
@@ -121,11 +110,7 @@ CRuleScript::CRuleScript(CTreeModel* pTreeModel) : m_pTreeModel(pTreeModel)
     OpenLuaState();
 }
 
-CRuleScript::~CRuleScript()
-{
-    if (m_pLuaState)
-        lua_close(m_pLuaState);
-}
+CRuleScript::~CRuleScript() = default;
 
 SGuid CRuleScript::GetClassGuid() const
 {
@@ -140,29 +125,13 @@ const char* const* CRuleScript::GetFunctionNames(int& nCount)
 
 void CRuleScript::OpenLuaState()
 {
-    m_pLuaState = luaL_newstate();
-    if (!m_pLuaState)
+    // Scripts travel with model files: the sandbox gives no file access and text chunks only.
+    m_pSandbox = std::make_unique<CLuaSandbox>(
+        this, CLuaSandbox::eLibraryMath | CLuaSandbox::eLibraryString | CLuaSandbox::eLibraryTable);
+    m_pLuaState = m_pSandbox->GetState();
+    if (m_pLuaState == nullptr)
         return;
     lua_State* pState = m_pLuaState;
-    const std::pair<const char*, lua_CFunction> aLibraries[] = {{LUA_GNAME, luaopen_base},
-                                                                {LUA_MATHLIBNAME, luaopen_math},
-                                                                {LUA_STRLIBNAME, luaopen_string},
-                                                                {LUA_TABLIBNAME, luaopen_table}};
-    for (const auto& [szName, fnOpen] : aLibraries)
-    {
-        luaL_requiref(pState, szName, fnOpen, 1);
-        lua_pop(pState, 1);
-    }
-
-    // Scripts travel with model files: no running or reading of other files, and text chunks only.
-    lua_pushnil(pState);
-    lua_setglobal(pState, "dofile");
-    lua_pushnil(pState);
-    lua_setglobal(pState, "loadfile");
-    lua_getglobal(pState, "load");
-    lua_pushcclosure(pState, &LoadTextChunkOnly, 1);
-    lua_setglobal(pState, "load");
-
     lua_getglobal(pState, LUA_GNAME);
     luaL_setfuncs(pState, c_aRuleFunctions, 0);
     lua_pop(pState, 1);
@@ -170,13 +139,9 @@ void CRuleScript::OpenLuaState()
     lua_pushlightuserdata(pState, this);
     lua_setglobal(pState, "CRuleScript");
 
-    if (luaL_loadstring(pState, c_szRuleScriptPrelude) == LUA_OK)
-    {
-        if (lua_pcall(pState, 0, 0, 0) != LUA_OK)
-            lua_pop(pState, 1);
-    }
-    else
-        lua_pop(pState, 1);
+    // Errors in the prelude are ignored: the script reports its own when it runs.
+    std::string strError;
+    m_pSandbox->RunText(c_szRuleScriptPrelude, "prelude", strError);
 }
 
 // The rule functions follow with the rule-script runner; until then they do nothing and return nothing.

@@ -6,8 +6,10 @@
 #include "oxacommon/GrovanithBaseObject.h"
 #include "oxacommon/OxaPropertyContainer.h"
 
+#include <memory>
 #include <string>
 
+class CLuaSandbox;
 class CTreeModel;
 struct lua_State;
 
@@ -26,7 +28,8 @@ class CRuleScript : public OxaPropertyContainer, public CGrovanithBaseObject
         static const char* const* GetFunctionNames(int& nCount);
 
         CTreeModel* m_pTreeModel;         // not owned
-        lua_State* m_pLuaState = nullptr; // owned
+        lua_State* m_pLuaState = nullptr; // the sandbox's state
+        std::unique_ptr<CLuaSandbox> m_pSandbox;
         std::string m_strScript;
 
         // The rule functions as Lua sees them.

@@ -1,0 +1,139 @@
+// The Lua sandbox every script runs in: the libraries it offers and withholds, text chunks only, the memory
+// cap, the instruction budget and poll, the owner pointer, the rule script's state on top of it, and that no
+// other code opens a Lua state.
+#include "RecordingSysApp.h"
+#include "scripts/LuaSandbox.h"
+#include "scripts/RuleScript.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+namespace LuaSandboxTests
+{
+TEST(LuaSandboxTest, OffersOnlyTheChosenLibrariesAndTextChunks)
+{
+    struct SCase
+    {
+            const char* szProgram;
+            bool bRuns;
+    };
+    const SCase asCases[] = {
+        {"assert(io == nil)", true},
+        {"assert(os == nil)", true},
+        {"assert(require == nil and package == nil)", true},
+        {"assert(dofile == nil and loadfile == nil)", true},
+        {"assert(debug == nil)", true},
+        {"assert(math.floor(2.5) == 2 and string.rep('a', 2) == 'aa' and table.concat({1, 2}) == '12')", true},
+        {"assert(utf8.char(72) == 'H')", true},
+        {"local f = load('return 7'); assert(f() == 7)", true},
+        {"local f, e = load(string.dump(function() end)); assert(f == nil and e:find('binary'))", true},
+        {"io.open('x')", false},
+        {"os.execute('true')", false},
+        {"debug.getinfo(1)", false},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szProgram);
+        CLuaSandbox cSandbox;
+        ASSERT_TRUE(cSandbox.IsOpen());
+        std::string strError;
+        EXPECT_EQ(cSandbox.RunText(sCase.szProgram, "case.lua", strError), sCase.bRuns) << strError;
+        EXPECT_EQ(lua_gettop(cSandbox.GetState()), 0);
+    }
+    // A binary chunk is refused by the loader itself as well.
+    CLuaSandbox cSandbox;
+    std::string strError;
+    EXPECT_FALSE(cSandbox.LoadText(std::string("\x1bLua", 4), "binary", strError));
+    EXPECT_NE(strError.find("binary"), std::string::npos) << strError;
+}
+
+TEST(LuaSandboxTest, BudgetPollMemoryCapAndMessagesNameFileAndLine)
+{
+    CLuaSandbox cSandbox;
+    std::string strError;
+    EXPECT_FALSE(cSandbox.RunText("local x = 1\nerror('boom')", "tree.lua", strError));
+    EXPECT_EQ(strError, "tree.lua:2: boom");
+
+    cSandbox.SetInstructionBudget(100000);
+    EXPECT_FALSE(cSandbox.RunText("while true do end", "loop.lua", strError));
+    EXPECT_EQ(strError, "line 1: instruction budget exceeded");
+    // The budget is per call: the next call starts from zero.
+    EXPECT_TRUE(cSandbox.RunText("for i = 1, 1000 do end", "short.lua", strError)) << strError;
+
+    int nPolls = 0;
+    cSandbox.SetInstructionBudget(0);
+    cSandbox.SetPoll([&nPolls] { return ++nPolls >= 3; });
+    EXPECT_FALSE(cSandbox.RunText("local n = 0\nwhile true do n = n + 1 end", "poll.lua", strError));
+    EXPECT_EQ(strError, "line 2: stopped");
+    EXPECT_EQ(nPolls, 3);
+    EXPECT_EQ(lua_gettop(cSandbox.GetState()), 0);
+
+    // Past the memory cap: Lua's own message, and the state goes on.
+    CLuaSandbox cSmall(nullptr, CLuaSandbox::eLibrariesAll, size_t(4) << 20);
+    EXPECT_FALSE(cSmall.RunText("local t = {} for i = 1, 1e8 do t[i] = i end", "fill.lua", strError));
+    EXPECT_EQ(strError, "not enough memory");
+    EXPECT_TRUE(cSmall.RunText("x = 1 + 1", "after.lua", strError)) << strError;
+
+    int nOwner = 0;
+    CLuaSandbox cOwned(&nOwner);
+    EXPECT_EQ(CLuaSandbox::GetOwner(cOwned.GetState()), &nOwner);
+    EXPECT_EQ(CLuaSandbox::FromState(cOwned.GetState()), &cOwned);
+}
+
+TEST(LuaSandboxTest, ScriptTextCannotActAsConsoleTags)
+{
+    const std::string strSafe = MakeConsoleSafeText("done <fatal> <error>x");
+    EXPECT_EQ(strSafe.find('<'), std::string::npos);
+    EXPECT_NE(strSafe.find("fatal>"), std::string::npos);
+    EXPECT_EQ(MakeConsoleSafeText("plain"), "plain");
+}
+
+TEST(LuaSandboxTest, RuleScriptStateKeepsItsFunctionsGlobalAndPrelude)
+{
+    CRecordingSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    CRuleScript script(nullptr);
+    lua_State* pState = script.m_pLuaState;
+    ASSERT_NE(pState, nullptr);
+    int nCount = 0;
+    const char* const* aszNames = CRuleScript::GetFunctionNames(nCount);
+    ASSERT_EQ(nCount, 23);
+    for (int i = 0; i < nCount; ++i)
+    {
+        lua_getglobal(pState, aszNames[i]);
+        EXPECT_TRUE(lua_isfunction(pState, -1)) << aszNames[i];
+        lua_pop(pState, 1);
+    }
+    lua_getglobal(pState, "CRuleScript");
+    EXPECT_EQ(lua_touserdata(pState, -1), &script);
+    lua_pop(pState, 1);
+    EXPECT_EQ(CLuaSandbox::GetOwner(pState), &script);
+    std::string strError;
+    EXPECT_TRUE(script.m_pSandbox->RunText("assert(math.clamp(5, 0, 1) == 1 and math.round(1.5) == 2)\n"
+                                           "assert(lerp_curve_to_curve ~= nil and utf8 == nil and io == nil)",
+                                           "check.lua", strError))
+        << strError;
+}
+
+TEST(LuaSandboxTest, OnlyTheSandboxOpensALuaState)
+{
+    const QString strRoot = QStringLiteral(GROVANITH_TEST_DATA_DIR "/../..");
+    QStringList listOpeners;
+    for (const char* szFolder : {"/_core/source", "/_modeler/source", "/_platform"})
+    {
+        QDirIterator it(strRoot + szFolder, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+        {
+            const QString strPath = it.next();
+            QFile file(strPath);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << strPath.toStdString();
+            const QByteArray aText = file.readAll();
+            if (aText.contains("luaL_newstate") || aText.contains("lua_newstate") || aText.contains("luaL_openlibs"))
+                listOpeners << QFileInfo(strPath).fileName();
+        }
+    }
+    EXPECT_EQ(listOpeners, QStringList{"LuaSandbox.cpp"});
+}
+} // namespace LuaSandboxTests
