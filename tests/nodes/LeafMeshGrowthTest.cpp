@@ -13,27 +13,31 @@
 
 namespace
 {
-// A parent whose growth state, growth start times and grown frame a test chooses.
-class CGrowingParent : public CScriptedNode
+// A parent whose growth state, growth start times and grown frame a test chooses, through the scripted node's
+// growth answers.
+struct SGrowingParent
 {
-    public:
-        using CScriptedNode::CScriptedNode;
-
-        bool GetGrowthInfo(SGrowthState& sState) const override
+        explicit SGrowingParent(CScriptedNode* pNode) : m_pNode(pNode)
         {
-            sState = m_bGrowing ? m_sState : SGrowthState();
-            return m_bGrowing;
+            m_pNode->m_fnGrowthInfo = [this](const CScriptedNode&, SGrowthState& sState) {
+                sState = m_bGrowing ? m_sState : SGrowthState();
+                return m_bGrowing;
+            };
+            m_pNode->m_fnGrowthDelay = [this](const CScriptedNode&, float fLength) {
+                return m_fnDelay ? m_fnDelay(fLength) : -1.0f;
+            };
+            m_pNode->m_fnEvaluateGrowthFrame = [this](CScriptedNode&, int, float fPosition, OxaVec3& vecPoint,
+                                                      OxaMatrix3& matFrame) {
+                vecPoint = m_vecPoint;
+                matFrame = m_matFrame;
+                m_fAskedPosition = fPosition;
+                return m_bHasFrame;
+            };
         }
-        float GetGrowthDelay(float fLength) const override { return m_fnDelay ? m_fnDelay(fLength) : -1.0f; }
-        bool EvaluateGrowthFrame(int /*nAnchorIndex*/, OxaVec3& vecPoint, OxaMatrix3& matFrame, OxaVec3& /*vecExtra*/,
-                                 float fPosition, float /*fRoll*/) override
-        {
-            vecPoint = m_vecPoint;
-            matFrame = m_matFrame;
-            m_fAskedPosition = fPosition;
-            return m_bHasFrame;
-        }
+        SGrowingParent(const SGrowingParent&) = delete;
+        SGrowingParent& operator=(const SGrowingParent&) = delete;
 
+        CScriptedNode* m_pNode;
         bool m_bGrowing = false;
         SGrowthState m_sState;
         std::function<float(float)> m_fnDelay;
@@ -48,10 +52,9 @@ class LeafMeshGrowth : public ::testing::Test
     protected:
         LeafMeshGrowth()
         {
-            m_pParent = new CGrowingParent("growing parent");
-            m_pParent->m_fnLength = [](const CScriptedNode&) { return 4.0f; };
-            m_pParent->m_matFrame.RotateX(30.0f);
-            m_pLeaf = m_rig.AddLeaf(m_pParent);
+            m_pParentNode->m_fnLength = [](const CScriptedNode&) { return 4.0f; };
+            m_parent.m_matFrame.RotateX(30.0f);
+            m_pLeaf = m_rig.AddLeaf(m_pParentNode);
             const int nMesh = m_rig.AddGridMesh({2, 2, 2});
             m_model.m_fResolution = 1.0f;
             m_rig.Build(*m_pLeaf, nMesh);
@@ -81,7 +84,7 @@ class LeafMeshGrowth : public ::testing::Test
             m_model.m_sTimelineData.m_fLeafRate = 0.01f;
             m_model.m_sTimelineData.m_fBranchRate = 0.1f;
         }
-        ~LeafMeshGrowth() override { CNode::DeleteNodeTree(m_pParent, true, false); }
+        ~LeafMeshGrowth() override { CNode::DeleteNodeTree(m_pParentNode, true, false); }
 
         SLeafGrowthRecord& Record() { return *m_pLeaf->m_pGrowth; }
         bool Hidden() const { return m_pLeaf->TestState(CNode::c_uiStateHiddenByGrowth); }
@@ -122,7 +125,8 @@ class LeafMeshGrowth : public ::testing::Test
         CSysAppScope m_scope{m_sysApp};
         CTreeModel m_model;
         SLeafMeshRig m_rig{m_model};
-        CGrowingParent* m_pParent = nullptr;
+        CScriptedNode* m_pParentNode = new CScriptedNode("growing parent");
+        SGrowingParent m_parent{m_pParentNode};
         CLeafMeshNode* m_pLeaf = nullptr;
 };
 } // namespace
@@ -153,20 +157,20 @@ TEST_F(LeafMeshGrowth, OwnTimingOnAParentThatDoesNotGrow)
 
 TEST_F(LeafMeshGrowth, TimingStylesOnAGrowingParent)
 {
-    m_pParent->m_bGrowing = true;
-    m_pParent->m_sState.bHasGrowth = true;
-    m_pParent->m_sState.fFullSize = 10.0f;
-    m_pParent->m_sState.fGrownFraction = 0.4f;
-    m_pParent->m_sState.fStartTime = 5.0f;
-    m_pParent->m_sState.fSlope = 3.0f;
-    m_pParent->m_sState.fSpeedScale = 1.0f;
+    m_parent.m_bGrowing = true;
+    m_parent.m_sState.bHasGrowth = true;
+    m_parent.m_sState.fFullSize = 10.0f;
+    m_parent.m_sState.fGrownFraction = 0.4f;
+    m_parent.m_sState.fStartTime = 5.0f;
+    m_parent.m_sState.fSlope = 3.0f;
+    m_parent.m_sState.fSpeedScale = 1.0f;
 
     // "In place": the parent never reaches the attachment length, the leaf stays hidden; at start 10 it grows.
     SetLeafInt(*m_pLeaf, 32, 0);
     Grow(50.0f);
     EXPECT_TRUE(Hidden());
     float fAsked = -1.0f;
-    m_pParent->m_fnDelay = [&fAsked](float fLength) {
+    m_parent.m_fnDelay = [&fAsked](float fLength) {
         fAsked = fLength;
         return 10.0f;
     };
@@ -175,7 +179,7 @@ TEST_F(LeafMeshGrowth, TimingStylesOnAGrowingParent)
     EXPECT_FLOAT_EQ(fAsked, 5.0f) << "the parent's full size at the attachment position";
     EXPECT_FLOAT_EQ(Record().fStartTime, 10.0f);
     EXPECT_NEAR(Record().fProgress, 40.0f * 0.01f / 2.0f, 1e-5f);
-    EXPECT_FLOAT_EQ(m_pParent->m_fAskedPosition, 0.5f) << "in place: the leaf's own position";
+    EXPECT_FLOAT_EQ(m_parent.m_fAskedPosition, 0.5f) << "in place: the leaf's own position";
 
     // "Parent's start and end": the parent's fraction, its start, its duration scaled by the lengths.
     SetLeafInt(*m_pLeaf, 32, 2);
@@ -186,26 +190,26 @@ TEST_F(LeafMeshGrowth, TimingStylesOnAGrowingParent)
     EXPECT_FLOAT_EQ(Record().fStartTime, 5.0f);
     EXPECT_FLOAT_EQ(Record().fGrowthScale, 3.0f * 2.0f / 4.0f);
     EXPECT_EQ(Record().bParentDriven, 1);
-    EXPECT_FLOAT_EQ(m_pParent->m_fAskedPosition, 0.5f * 0.4f);
+    EXPECT_FLOAT_EQ(m_parent.m_fAskedPosition, 0.5f * 0.4f);
 
     // "Parent" on a parent that does not move: hidden, nothing NaN.
     SetLeafInt(*m_pLeaf, 32, 1);
-    m_pParent->m_sState.fSpeedScale = 0.0f;
+    m_parent.m_sState.fSpeedScale = 0.0f;
     Grow(50.0f);
     EXPECT_TRUE(Hidden());
     EXPECT_TRUE(std::isfinite(Record().fProgress));
     EXPECT_TRUE(std::isfinite(Record().fStartTime));
-    m_pParent->m_sState.fSpeedScale = 1.0f;
+    m_parent.m_sState.fSpeedScale = 1.0f;
     Grow(500.0f);
     EXPECT_FALSE(Hidden());
-    EXPECT_FLOAT_EQ(m_pParent->m_fAskedPosition, 0.5f - (1.0f - 0.4f));
+    EXPECT_FLOAT_EQ(m_parent.m_fAskedPosition, 0.5f - (1.0f - 0.4f));
 
     // A hidden parent or one without a grown frame hides the leaf.
-    m_pParent->SetState(CNode::c_uiStateHiddenByGrowth, true);
+    m_pParentNode->SetState(CNode::c_uiStateHiddenByGrowth, true);
     Grow(500.0f);
     EXPECT_TRUE(Hidden());
-    m_pParent->SetState(CNode::c_uiStateHiddenByGrowth, false);
-    m_pParent->m_bHasFrame = false;
+    m_pParentNode->SetState(CNode::c_uiStateHiddenByGrowth, false);
+    m_parent.m_bHasFrame = false;
     Grow(500.0f);
     EXPECT_TRUE(Hidden());
 }
@@ -215,8 +219,8 @@ TEST_F(LeafMeshGrowth, GrownFrameAndPosition)
     // Orientation 0, no blend, no smoothing: F = Y = G at the grown point (an unwelded leaf).
     Grow(100.0f);
     ASSERT_FALSE(Hidden());
-    EXPECT_EQ(m_pLeaf->m_vecCentre, m_pParent->m_vecPoint);
-    ExpectGrownWith(m_pParent->m_matFrame);
+    EXPECT_EQ(m_pLeaf->m_vecCentre, m_parent.m_vecPoint);
+    ExpectGrownWith(m_parent.m_matFrame);
 
     // Smoothing 1: the finished frame.
     SetLeafFloat(*m_pLeaf, 82, 1.0f);
@@ -227,26 +231,26 @@ TEST_F(LeafMeshGrowth, GrownFrameAndPosition)
     // Unanchored: the roll turns G about its Z axis and there is no quarter turn.
     Record().fRoll = 0.25f;
     Grow(100.0f);
-    OxaMatrix3 matRolled = m_pParent->m_matFrame;
+    OxaMatrix3 matRolled = m_parent.m_matFrame;
     matRolled.RotateAboutAxis(OxaVec3(0.0f, 0.0f, 1.0f), 90.0f);
     ExpectGrownWith(matRolled);
 
     // Anchored: the quarter turn about Y and no roll turn.
     m_pLeaf->m_nAnchorIndex = 0;
     Grow(100.0f);
-    const OxaMatrix3& G = m_pParent->m_matFrame;
+    const OxaMatrix3& G = m_parent.m_matFrame;
     ExpectGrownWith(OxaMatrix3::FromColumns(G.GetColumn(2) * -1.0f, G.GetColumn(1), G.GetColumn(0)));
 }
 
 TEST_F(LeafMeshGrowth, WobbleOnlyAfterTheStartTime)
 {
     // "Parent's start and end" keeps g at the parent's fraction whatever the time, so only the wobble differs.
-    m_pParent->m_bGrowing = true;
-    m_pParent->m_sState.bHasGrowth = true;
-    m_pParent->m_sState.fGrownFraction = 0.5f;
+    m_parent.m_bGrowing = true;
+    m_parent.m_sState.bHasGrowth = true;
+    m_parent.m_sState.fGrownFraction = 0.5f;
     SetLeafInt(*m_pLeaf, 32, 2);
     const auto grownAt = [this](float T, float fStart, float fWobble) {
-        m_pParent->m_sState.fStartTime = fStart;
+        m_parent.m_sState.fStartTime = fStart;
         SetLeafFloat(*m_pLeaf, 77, fWobble);
         Grow(T);
         EXPECT_FALSE(Hidden());

@@ -1,5 +1,7 @@
 #include "ScriptedNode.h"
 
+#include "nodes/core/GrowthState.h"
+
 namespace
 {
 std::vector<std::string> s_vecDeclaredSeeds;
@@ -496,4 +498,22 @@ void CScriptedNode::GetLodSkinRecords(int nSide, int nLod, const std::vector<SFr
 float CScriptedNode::GetSkinStartRadius() const
 {
     return m_fSkinStartRadius;
+}
+
+bool CScriptedNode::GetGrowthInfo(SGrowthState& sState) const
+{
+    return m_fnGrowthInfo ? m_fnGrowthInfo(*this, sState) : CNode::GetGrowthInfo(sState);
+}
+
+float CScriptedNode::GetGrowthDelay(float fLength) const
+{
+    return m_fnGrowthDelay ? m_fnGrowthDelay(*this, fLength) : CNode::GetGrowthDelay(fLength);
+}
+
+bool CScriptedNode::EvaluateGrowthFrame(int nAnchorIndex, OxaVec3& vecPoint, OxaMatrix3& matFrame, OxaVec3& vecExtra,
+                                        float fPosition, float fRoll)
+{
+    if (m_fnEvaluateGrowthFrame)
+        return m_fnEvaluateGrowthFrame(*this, nAnchorIndex, fPosition, vecPoint, matFrame);
+    return CNode::EvaluateGrowthFrame(nAnchorIndex, vecPoint, matFrame, vecExtra, fPosition, fRoll);
 }

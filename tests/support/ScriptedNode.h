@@ -266,6 +266,19 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         bool m_bHasSpineGeometry = false;
         std::function<int(const CScriptedNode&, float* pWindData)> m_fnWindData;
 
+        // Growth as a growing parent shows it to its children: its growth state (the node base's "not growing"
+        // until set), the time at which it reaches a length (the node base's -1, never, until set) and its grown
+        // frame at a position (the node base's answer until set).
+        bool GetGrowthInfo(SGrowthState& sState) const override;
+        float GetGrowthDelay(float fLength) const override;
+        bool EvaluateGrowthFrame(int nAnchorIndex, OxaVec3& vecPoint, OxaMatrix3& matFrame, OxaVec3& vecExtra,
+                                 float fPosition, float fRoll) override;
+        std::function<bool(const CScriptedNode&, SGrowthState& sState)> m_fnGrowthInfo;
+        std::function<float(const CScriptedNode&, float fLength)> m_fnGrowthDelay;
+        std::function<bool(CScriptedNode&, int nAnchorIndex, float fPosition, OxaVec3& vecPoint,
+                           OxaMatrix3& matFrame)>
+            m_fnEvaluateGrowthFrame;
+
         // The value slots, for tests that read them directly.
         using TNodeType::m_aValues;
 };
