@@ -796,3 +796,29 @@ TEST(BatchedLeafHeight, AHeightImageWithoutWidthGivesTheMiddleBias)
         EXPECT_EQ(BatchedHeightBias(assets, sMask.ID, sRow, c.fHeight), c.fBias) << c.nWidth << " x " << c.nHeight;
     }
 }
+
+TEST_F(BatchedLeafSkinsTest, LeavesRemovedByAFailedWeldReportSizeZeroAndCollapseInPlace)
+{
+    Set("Leaves:Weld", 1.0f);
+    size_t anKilled[2] = {};
+    for (const bool bKeep : {true, false})
+    {
+        Set("Leaves:Keep failed welds", bKeep ? 1.0f : 0.0f);
+        CBatchedLeafNode& batch = Compute();
+        std::vector<SLeafInstance> vecInstances;
+        batch.BuildSkins(&vecInstances);
+        ASSERT_EQ(vecInstances.size(), 10 * ValidParents());
+        for (const SLeafInstance& r : vecInstances)
+        {
+            const bool bKilled = r.m_fSize == 0.0f;
+            anKilled[bKeep ? 0 : 1] += bKilled ? 1 : 0;
+            // Every leaf keeps its range; a removed one lies collapsed at the origin.
+            ASSERT_LE(r.m_uiFirstVertex + r.m_uiVertexCount, r.m_pSlot->m_cFrontSkin.m_uiNumVertices);
+            for (uint32_t v = r.m_uiFirstVertex; v < r.m_uiFirstVertex + r.m_uiVertexCount; ++v)
+                EXPECT_EQ(r.m_pSlot->m_cFrontSkin.m_pVertices[v].in_vPosition.GetXYZ() == OxaVec3(0.0f, 0.0f, 0.0f),
+                          bKilled);
+        }
+    }
+    EXPECT_EQ(anKilled[0], 0u);
+    EXPECT_GT(anKilled[1], 0u);
+}
