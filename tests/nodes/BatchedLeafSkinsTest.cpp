@@ -543,7 +543,7 @@ TEST_F(BatchedLeafSkinsTest, FacingSideTipAlignAndUnificationDecideTheLeafsTurn)
         m_sPlacement.m_fAngle = c.fAngle;
         m_sPlacement.m_ucFlags = c.bTip ? SChildPlacement::c_ucEndPlacement : 0;
         s.m_nUnification = c.nUnification;
-        leaf.m_matFrame = leaf.m_matPlacement = OxaMatrix3::Identity();
+        leaf.m_matFrame = leaf.m_matPlacement = OxaMatrix3();
         leaf.m_vecPosition = U + c.vecFromAnchor;
         SizeBatchedLeaf(Batch(), s, leaf, FirstSlot());
         OrientBatchedLeaf(Batch(), s, leaf, FirstSlot());
@@ -562,7 +562,7 @@ TEST_F(BatchedLeafSkinsTest, AFallenLeafLiesFaceUpWhicheverWayItFaced)
     SBatchedSkinSettings s = Settings();
     m_sPlacement.m_nFacingSide = 0;
     // The second frame is laid flat facing straight down: it needs the half turn about a horizontal axis.
-    for (const OxaMatrix3& F : {OxaMatrix3::Identity(),
+    for (const OxaMatrix3& F : {OxaMatrix3(),
                                 OxaMatrix3::FromColumns(OxaVec3(1.0f, 0.0f, 0.0f), OxaVec3(0.0f, -1.0f, 0.0f),
                                                         OxaVec3(0.0f, 0.0f, -1.0f))})
     {
