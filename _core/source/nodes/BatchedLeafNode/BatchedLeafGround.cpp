@@ -85,9 +85,9 @@ bool FallBatchedLeaf(const CBatchedLeafNode& node, const SBatchedSkinSettings& s
             bGround = true;
         }
     }
-    else if (d.z <= -0.5f)
+    else if (d.z < -0.5f)
     {
-        // 4. The ground plane.
+        // 4. The ground plane; a fall as flat as d.z = -0.5 finds none.
         p = p + d * (-p.z / d.z);
         leaf.m_vecGroundNormal = OxaVec3(0.0f, 0.0f, 1.0f);
         bGround = true;
