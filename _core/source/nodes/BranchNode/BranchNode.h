@@ -553,6 +553,8 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         SubDAttachment* GetSubDAttachment(bool bNone) const { return bNone ? nullptr : m_pSubDAttachment; }
         // A subdivision parent hands out its faces in child order, so claims do not depend on thread timing.
         bool RequiresSerialChildGeneration() const override;
+        // A generator whose "Skin:Type" (clamped to its range) is a subdivision type is a subdivision source.
+        bool IsSubDSource(const std::vector<OxaProperty*>& vecProperties, bool bState) const override;
 
         // UV patches and drops.
         bool HasUvPatchRecord() const { return m_pTiling != nullptr; }

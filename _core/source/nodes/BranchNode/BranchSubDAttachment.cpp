@@ -3,7 +3,9 @@
 // loop of cage vertices around the claimed patch becomes the child's boundary.
 #include "nodes/BranchNode/BranchNode.h"
 
+#include "nodes/BranchNode/BranchPropertyIndex.h"
 #include "nodes/BranchNode/SubDAttachment.h"
+#include "oxacommon/OxaProperty.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +75,15 @@ const std::vector<SSubDFace>* CBranchNode::GetAttachmentFaces() const
 bool CBranchNode::RequiresSerialChildGeneration() const
 {
     return IsSubDSkin();
+}
+
+bool CBranchNode::IsSubDSource(const std::vector<OxaProperty*>& vecProperties, bool /*bState*/) const
+{
+    const auto nRecord = static_cast<size_t>(BranchProperty::eSkinType);
+    if (nRecord >= vecProperties.size() || vecProperties[nRecord] == nullptr)
+        return false;
+    const int nType = vecProperties[nRecord]->GetClampedInt();
+    return nType == 1 || nType == 2;
 }
 
 void CBranchNode::ReleaseSubDFaces(std::vector<int32_t>& vecClaimed)
