@@ -103,16 +103,16 @@ class BranchSubDAttachment : public BranchNodeFixture
 TEST_F(BranchSubDAttachment, SingleFaceSnapsRollsAndWalksItsCorners)
 {
     SubDAttachment sChild;
-    ASSERT_EQ(Attach(sChild, 2.5f, 2.5f, 0.4f), 0);
+    ASSERT_EQ(Attach(sChild, 2.5f, 2.4f, 0.35f), 0);
     // The start lands on the face; the footprint missed every edge, so the hit face alone is claimed.
     EXPECT_NEAR(m_vecStart.x, 2.5f, 1e-5f);
-    EXPECT_NEAR(m_vecStart.y, 2.5f, 1e-5f);
+    EXPECT_NEAR(m_vecStart.y, 2.4f, 1e-5f);
     EXPECT_NEAR(m_vecStart.z, 0.0f, 1e-5f);
     EXPECT_EQ(m_fParentUTiles, 3.0f);
     EXPECT_EQ(sChild.m_vecClaimed, (std::vector<int32_t>{FaceId(2, 2)}));
     EXPECT_EQ(TakenFaces(), (std::vector<int32_t>{FaceId(2, 2)}));
-    // (3, 2) and (3, 3) lean equally toward D1 = +x: the lower vertex ID starts, 45 degrees clockwise about D.
-    EXPECT_NEAR(m_fRoll, -45.0f, 1e-3f);
+    // (3, 2) leans most toward D1 = +x: it starts, atan(0.4 / 0.5) clockwise about D.
+    EXPECT_NEAR(m_fRoll, -38.6598f, 1e-3f);
     const std::vector<OxaVec3> vecExpected = {OxaVec3(3, 2, 0), OxaVec3(3, 3, 0), OxaVec3(2, 3, 0), OxaVec3(2, 2, 0)};
     ASSERT_EQ(sChild.m_vecBoundary.size(), vecExpected.size());
     for (size_t i = 0; i < vecExpected.size(); ++i)
@@ -227,7 +227,7 @@ TEST_F(BranchSubDAttachment, OutlineThatBranchesAtACornerFails)
         for (int i = 0; i < c_nGrid; ++i)
             if (!((i == 2 && j == 2) || (i == 3 && j == 3)))
                 for (OxaVec3& vecCorner : Record().m_vecFaces[FaceId(i, j)].m_avecCorners)
-                    vecCorner.z = -5.0f - vecCorner.x; // tilted away from the line, out of the footprint
+                    vecCorner.z = -5.0f - 10.0f * vecCorner.x; // tilted away from the line, out of the footprint
     SubDAttachment sChild;
     EXPECT_EQ(Attach(sChild, 2.9f, 2.9f, 0.2f), 1);
     EXPECT_EQ(Sorted(sChild.m_vecClaimed), (std::vector<int32_t>{FaceId(2, 2), FaceId(3, 3)}));
