@@ -37,7 +37,8 @@ class CSpinePhaseSubDParent : public CBranchNode
 {
     public:
         bool IsSubDSkin() const override { return true; }
-        int ComputeSubDAttachment(const OxaVec3&, const OxaMatrix3&, float, float, float, float, bool) override
+        int ComputeSubDAttachment(OxaVec3&, float&, float&, const OxaMatrix3&, SubDAttachment&, float, float, float,
+                                  float, bool) override
         {
             return m_nCode;
         }
@@ -258,11 +259,11 @@ TEST_F(BranchSpinePhase, SubDParentFailuresAreReportedByTheChild)
         parent.m_nCode = nCode;
         m_branch.ComputePlacement();
         ASSERT_NE(m_branch.m_pSubDAttachment, nullptr);
-        EXPECT_TRUE(m_branch.m_pSubDAttachment->IsAttached()) << nCode;
+        EXPECT_TRUE(m_branch.m_pSubDAttachment->HasFailed()) << nCode;
     }
     EXPECT_EQ(ReportedMessages(), (std::vector<int32_t>{13, 14, 15}));
     parent.m_nCode = 0;
     EXPECT_TRUE(m_branch.ComputePlacement());
-    EXPECT_FALSE(m_branch.m_pSubDAttachment->IsAttached());
+    EXPECT_FALSE(m_branch.m_pSubDAttachment->HasFailed()); // the record is reset for each computation
     m_branch.LinkTo(&m_parentNode, true);
 }

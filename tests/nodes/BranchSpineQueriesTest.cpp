@@ -151,14 +151,14 @@ TEST_F(BranchSpineQueries, SubDSurfaceFrameBlendsTowardTheCageSpine)
         EXPECT_NEAR(vecPos.x, 4.0f * fJ, 1e-5f) << nLevel;
         EXPECT_NEAR(vecPos.z, 0.5f, 1e-5f) << nLevel;
     }
-    // Level 0 answers the branch's own frame; an attached cage answers nothing.
+    // Level 0 answers the branch's own frame; a branch whose attachment failed answers nothing.
     cage.m_pPropertyValues[cage.m_nLevelProperty].nValue = 0;
     OxaVec3 vecPos;
     OxaMatrix3 matFrame;
     float fDistance = 0.0f;
     ASSERT_TRUE(m_branch.FindAttachment(vecPos, matFrame, fDistance, 0, nullptr, 0.25f, 0.0f));
     EXPECT_EQ(vecPos.x, 0.0f);
-    m_branch.m_pSubDAttachment->m_uState |= SubDAttachment::c_uStateAttached;
+    m_branch.m_pSubDAttachment->m_bFailed = 1;
     EXPECT_FALSE(m_branch.FindAttachment(vecPos, matFrame, fDistance, 0, nullptr, 0.25f, 0.0f));
     m_branch.LinkTo(&m_parent, true);
 }

@@ -106,7 +106,7 @@ void CBranchNode::BuildBones(SBone* pParentBone, bool bFlag, float fValue)
 
     const int nCount = ComputeBoneCount();
     const bool bEmpty = (m_sSkin.m_uFlags & SBranchSkinRecord::c_uFlagNoSkin) != 0;
-    const bool bAttached = IsSubDSkin() && m_pSubDAttachment != nullptr && m_pSubDAttachment->IsAttached();
+    const bool bAttached = IsSubDSkin() && m_pSubDAttachment != nullptr && m_pSubDAttachment->HasFailed();
     if (nCount < 1 || bEmpty || bAttached || pModel == nullptr)
     {
         vecBones.clear();

@@ -53,8 +53,7 @@ void CBranchNode::ComputeDecoratorSkin(SBranchSkinRecord& sRecord, int nLevel)
     sRecord.m_vecRings.clear();
     CNode* pParent = GetParentNode();
     auto* pParentBranch = dynamic_cast<CBranchNode*>(pParent);
-    if (pParent == nullptr || (pParentBranch != nullptr && pParentBranch->m_pSubDAttachment != nullptr &&
-                               pParentBranch->m_pSubDAttachment->m_bFailed))
+    if (pParent == nullptr || (pParentBranch != nullptr && pParentBranch->HasFailedAttachment()))
         return;
     sRecord.Empty();
     m_fMaxRadius = 0.0f;

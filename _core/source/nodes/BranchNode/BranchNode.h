@@ -22,6 +22,7 @@ struct SObstructionContext;
 struct SWeldPoint;
 struct SWeldRing;
 struct SubDAttachment;
+struct SSubDFace;
 class OxaXMLInterface;
 
 class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
@@ -537,12 +538,23 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         bool AcceptAttachmentByUvArea(const OxaMatrix3& matFrame, const TMask& sMask, const OxaVec3& vecPos);
         template <class TMask>
         bool AcceptAttachmentByMask(const OxaMatrix3& matFrame, const TMask& sMask, const OxaVec3& vecPos);
-        // A subdivision parent taking the cage of a child (0: not taken; 1 to 3: failures; other: taken), and
-        // releasing or marking a child's faces. Sibling workers call them at once. Simplified: nothing is
-        // taken until subdivision attachment exists.
-        virtual int ComputeSubDAttachment(const OxaVec3& vecStart, const OxaMatrix3& matFrame, float fRadius,
+        // A subdivision parent attaching a child to its cage: claims the faces around the child's start, snaps
+        // the start onto the cage and fills the child's boundary loop and claimed list. 0: attached; 1: a
+        // sibling's patch is in the way or the boundary cannot be closed; 3: no face on the start line; 4: no
+        // active subdivision ancestor or a failed parent. Sibling workers may call it at once.
+        virtual int ComputeSubDAttachment(OxaVec3& vecStart, float& fRoll, float& fParentUTiles,
+                                          const OxaMatrix3& matFrame, SubDAttachment& sChild, float fRadius,
                                           float fUpper, float fLower, float fRelax, bool bRectangular);
-        virtual void ReleaseSubDFaces(SubDAttachment* pChild, bool bMark);
+        // Frees the listed faces (indices out of range are ignored) and empties the list.
+        virtual void ReleaseSubDFaces(std::vector<int32_t>& vecClaimed);
+        bool HasFailedAttachment() const;
+        // The faces this node's cage offers its children (null without a subdivision record).
+        const std::vector<SSubDFace>* GetAttachmentFaces() const;
+        SubDAttachment* GetSubDAttachment(bool bNone) const { return bNone ? nullptr : m_pSubDAttachment; }
+        // A subdivision parent hands out its faces in child order, so claims do not depend on thread timing.
+        bool RequiresSerialChildGeneration() const override;
+        // A generator whose "Skin:Type" (clamped to its range) is a subdivision type is a subdivision source.
+        bool IsSubDSource(const std::vector<OxaProperty*>& vecProperties, bool bState) const override;
 
         // UV patches and drops.
         bool HasUvPatchRecord() const { return m_pTiling != nullptr; }

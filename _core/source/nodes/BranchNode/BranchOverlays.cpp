@@ -99,7 +99,7 @@ void CBranchNode::DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState
             glDepthRange(0.0, 1.0);
         }
 
-        if (m_pSubDAttachment != nullptr && m_pSubDAttachment->IsAttached() && (uiFlags & c_uiDrawCageQuads) != 0 &&
+        if (m_pSubDAttachment != nullptr && (uiFlags & c_uiDrawCageQuads) != 0 &&
             (bSelected || g_pSysApp->GetEditMode() >= 1 || g_pSysApp->KeyState(' ')))
         {
             glLineWidth(1.0f);
@@ -248,7 +248,7 @@ void CBranchNode::DrawSkinPoints(int nLod)
     if (!IsShownWithAncestors(false))
         return;
     glPointSize(12.0f);
-    if (UsesSubDAttachment() && m_pSubDAttachment->IsAttached())
+    if (UsesSubDAttachment() && !m_pSubDAttachment->HasFailed())
     {
         glBegin(GL_POINTS);
         for (const SSubDFace& sFace : m_pSubDAttachment->m_vecFaces)
@@ -263,7 +263,7 @@ void CBranchNode::DrawSkinPoints(int nLod)
 
 void CBranchNode::DrawCageQuads()
 {
-    if ((m_uiState & c_uiExcludedState) != 0 || !UsesSubDAttachment() || !m_pSubDAttachment->IsAttached())
+    if ((m_uiState & c_uiExcludedState) != 0 || !UsesSubDAttachment() || m_pSubDAttachment->HasFailed())
         return;
     glBegin(GL_QUADS);
     for (const SSubDFace& sFace : m_pSubDAttachment->m_vecFaces)

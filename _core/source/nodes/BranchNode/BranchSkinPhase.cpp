@@ -187,7 +187,7 @@ void CBranchNode::ComputeGeometry()
                 if (BranchSkinWindType() != c_nBranchSkinWindVfx)
                     ReportBranchMessage(c_nBranchSkinWindMessage);
                 BuildSubDCage();
-                if (!m_pSubDAttachment->m_vecFaceRecords.empty() && !m_pSubDAttachment->IsAttached())
+                if (!m_pSubDAttachment->m_vecFaceRecords.empty() && !m_pSubDAttachment->HasFailed())
                     pCage->AppendContributingNode(this);
             }
             else
@@ -285,7 +285,7 @@ void CBranchNode::BuildSubDCage()
         }
     }
 
-    const bool bJoint = !sAttachment.IsAttached() && !IsExtension() && !sAttachment.m_vecJointRing.empty() &&
+    const bool bJoint = !sAttachment.HasFailed() && !IsExtension() && !sAttachment.m_vecJointRing.empty() &&
                         !m_sSkin.m_vecRings.empty();
     const size_t nRing = bJoint ? sAttachment.m_vecJointRing.size() : 0;
     const uint32_t nQuads = skin.m_pQuadIndices != nullptr ? skin.m_uiNumQuadIndices / 4 : 0;
@@ -295,6 +295,8 @@ void CBranchNode::BuildSubDCage()
     const bool bSeamsClosed = sAttachment.m_vecQuadIndices.size() == static_cast<size_t>(nQuads) * 4;
     const uint32_t* pCageQuads = bSeamsClosed ? sAttachment.m_vecQuadIndices.data() : skin.m_pQuadIndices;
     sAttachment.m_vecCageFaces.clear();
+    sAttachment.m_vecFaces.clear();
+    sAttachment.m_vecFaceInfo.clear();
     sAttachment.m_vecFaceRecords.assign(nRing, BranchSkinPolygon(this));
     for (uint32_t q = 0; q < nQuads; ++q)
     {
@@ -318,6 +320,16 @@ void CBranchNode::BuildSubDCage()
             takeSeamPair(3);
         sAttachment.m_vecCageFaces.push_back(sFace);
         sAttachment.m_vecFaceRecords.push_back(sRecord);
+        // The face offered to children, all free again: they claim their patches after this pass.
+        SSubDFace sOffered;
+        SSubDFaceInfo sInfo;
+        for (int c = 0; c < 4; ++c)
+        {
+            sOffered.m_avecCorners[c] = sAttachment.m_vecVertices[pQuad[c]].m_vecPosition;
+            sInfo.m_anVertexIds[c] = static_cast<int32_t>(pQuad[c]);
+        }
+        sAttachment.m_vecFaces.push_back(sOffered);
+        sAttachment.m_vecFaceInfo.push_back(sInfo);
     }
     std::copy(m_sSkin.m_vecRings.front().m_aWindData, m_sSkin.m_vecRings.front().m_aWindData + 12,
               sAttachment.m_afWindData);

@@ -84,7 +84,7 @@ bool CBranchNode::ComputePlacement()
     m_nMaterialId = nMaterialId;
     m_fGrownFraction = 1.0f;
     if (pParentBranch != nullptr && pParentBranch->m_pSubDAttachment != nullptr &&
-        pParentBranch->m_pSubDAttachment->IsAttached())
+        pParentBranch->m_pSubDAttachment->HasFailed())
         return false;
 
     bool bWelding = false;
@@ -162,7 +162,7 @@ bool CBranchNode::ComputePlacement()
         m_uBranchFlags |= c_uBranchSubD;
         bWelding = false;
         if (m_pSubDAttachment != nullptr && pParentBranch != nullptr)
-            pParentBranch->ReleaseSubDFaces(m_pSubDAttachment, false);
+            pParentBranch->ReleaseSubDFaces(m_pSubDAttachment->m_vecClaimed);
         PrepareSubDAttachment();
         m_fSpineLength = m_fReportedLength = m_fLength = 0.0f;
         if (!TestState(c_uiStateDeleted))
@@ -181,9 +181,12 @@ bool CBranchNode::ComputePlacement()
             m_pSubDAttachment->m_fLowerSpread = fLower;
             if (pParent != nullptr && pParent->IsSubDSkin() && !IsExtension())
             {
+                // 0: attached at the snapped start; 1 to 3: failed with a message; 4: failed silently.
+                float fRoll = 0.0f;
                 const int nCode = pParentBranch != nullptr
                                       ? pParentBranch->ComputeSubDAttachment(
-                                            m_vecPos, m_matFrame, m_fStartRadius, fUpper, fLower,
+                                            m_vecPos, fRoll, m_pSubDAttachment->m_fParentUTiles, m_matFrame,
+                                            *m_pSubDAttachment, m_fStartRadius, fUpper, fLower,
                                             GetEffectiveFloat(eSkinSubDRelaxScale),
                                             GetEffectiveChoice(eSkinType) == c_nBranchSpinePhaseRectangular)
                                       : 0;
@@ -191,7 +194,7 @@ bool CBranchNode::ComputePlacement()
                     SetState(c_uiStateValidPosition, true);
                 else
                 {
-                    m_pSubDAttachment->m_uState |= SubDAttachment::c_uStateAttached;
+                    m_pSubDAttachment->m_bFailed = 1;
                     if (nCode >= 1 && nCode <= 3)
                         ReportBranchMessage(c_nBranchSpinePhaseFirstAttachMessage + nCode - 1);
                 }
@@ -243,7 +246,7 @@ bool CBranchNode::ComputePlacement()
     if (TestState(c_uiStateValidPosition))
         ComputeShapeControl();
     else if (UsesSubDAttachment() && pParentBranch != nullptr)
-        pParentBranch->ReleaseSubDFaces(m_pSubDAttachment, true);
+        pParentBranch->ReleaseSubDFaces(m_pSubDAttachment->m_vecClaimed);
     if (TestState(c_uiStateValidPosition))
         ApplyFreehandBends();
     Droop();

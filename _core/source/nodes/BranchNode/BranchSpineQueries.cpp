@@ -106,7 +106,7 @@ bool CBranchNode::PassesPlacementMasks(CGenerator* pGenerator, const OxaMatrix3&
 bool CBranchNode::FindAttachment(OxaVec3& vecPos, OxaMatrix3& matFrame, float& fDistance, uint32_t /*uiSiblingIndex*/,
                                  CGenerator* pGenerator, float fStart, float fAngle)
 {
-    if (m_pSubDAttachment == nullptr || m_pSubDAttachment->IsAttached())
+    if (m_pSubDAttachment == nullptr || m_pSubDAttachment->HasFailed())
         return false;
     const auto* pCage = dynamic_cast<const CCageNode*>(FindSubDCage());
     const std::vector<SFrameVertex>& vecCageSpine = m_pSubDAttachment->m_vecSpine;

@@ -48,9 +48,6 @@ struct SSubDCageFace
 
 struct SubDAttachment
 {
-        // Bit of m_uState: the node's cage has been merged into its parent's.
-        static constexpr uint32_t c_uStateAttached = 1u << 0;
-
         // A new record: everything zero or empty, no face index, an empty box and the wind data of the
         // active tree window's wind type (SetupWindData).
         SubDAttachment();
@@ -77,7 +74,8 @@ struct SubDAttachment
         float m_fParentUTiles = 0.0f; // for a child: the parent's m_fUTiles
         int16_t m_bFailed = 0;        // 1: the attachment failed
 
-        bool IsAttached() const { return (m_uState & c_uStateAttached) != 0; }
+        // The node asked its parent for a patch and did not get one: it has no spine and offers no faces.
+        bool HasFailed() const { return m_bFailed != 0; }
         // Zeroes the counts of everything the skin phase builds (storage kept).
         void EmptyCounts();
 
