@@ -77,6 +77,10 @@ class CCardNode : public TNodeType<CCardNode, eCardRecordCount, 3, 2>
         bool UsesWind(const std::vector<OxaProperty*>& vecProperties) const override;
         int GetWindPropertyIndex() const override;
         int GetManipulatorMode() const override;
+        // The node-edit handles: six records from the node's first handle index.
+        void CreateManipulators(std::vector<SManipulatorHandle>& vecHandles) override;
+        void UpdateManipulators(std::vector<SManipulatorHandle>& vecHandles, const SViewState* pView) override;
+        void FillCardManipulators(std::vector<SManipulatorHandle>& vecHandles);
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
                            SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;

@@ -227,6 +227,10 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
         bool UsesWind(const std::vector<OxaProperty*>& vecProperties) const override;
         int GetWindPropertyIndex() const override;
         int GetManipulatorMode() const override;
+        // The node-edit handles: eight records from the node's first handle index.
+        void CreateManipulators(std::vector<SManipulatorHandle>& vecHandles) override;
+        void UpdateManipulators(std::vector<SManipulatorHandle>& vecHandles, const SViewState* pView) override;
+        void FillLeafMeshManipulators(std::vector<SManipulatorHandle>& vecHandles);
         bool HasEditableGeometry() const override;
         int GetGeometryGroupCount() const override;
         std::string GetGeometryGroupName(int nGroup) const override;
