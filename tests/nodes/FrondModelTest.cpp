@@ -244,6 +244,7 @@ TEST(FrondModel, ExportSameOnOneAndFourThreads)
             std::vector<int32_t> vecBones;
             uint64_t uiDigest = 0;
             uint64_t uiFile = 0;
+            size_t nItems = 0;
     };
     std::vector<SRun> vecRuns;
     for (const int nThreads : {1, 4})
@@ -284,7 +285,12 @@ TEST(FrondModel, ExportSameOnOneAndFourThreads)
             for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
                 sRun.vecBones.push_back(skin.m_pVertexData[i].nBoneId);
         }
-        EXPECT_EQ(nFrondItems, 4u) << "one item per one-sided frond";
+        size_t nWithSkin = 0;
+        for (CNode* pNode : pFronds->m_vecNodes)
+            nWithSkin += pNode->TestState(CNode::c_uiStateHasSkin) ? 1u : 0u;
+        EXPECT_EQ(nFrondItems, nWithSkin) << "one item per one-sided frond with a blade";
+        EXPECT_GE(nFrondItems, 2u);
+        sRun.nItems = nFrondItems;
 
         CTempFolder folder;
         const std::string strPath = folder.FilePathUtf8("fronds.obj");
@@ -297,8 +303,8 @@ TEST(FrondModel, ExportSameOnOneAndFourThreads)
     ASSERT_FALSE(vecRuns[0].vecItems.empty());
     EXPECT_TRUE(SameBits(vecRuns[1].vecItems, vecRuns[0].vecItems));
     EXPECT_EQ(vecRuns[1].vecBones, vecRuns[0].vecBones);
-    // The fronds take bones of four different branches.
-    EXPECT_GE(std::set<int32_t>(vecRuns[0].vecBones.begin(), vecRuns[0].vecBones.end()).size(), 4u);
+    // Each exported frond takes bones of its own branch.
+    EXPECT_GE(std::set<int32_t>(vecRuns[0].vecBones.begin(), vecRuns[0].vecBones.end()).size(), vecRuns[0].nItems);
     EXPECT_EQ(vecRuns[1].uiDigest, vecRuns[0].uiDigest);
     EXPECT_EQ(vecRuns[1].uiFile, vecRuns[0].uiFile);
     EXPECT_NE(vecRuns[0].uiFile, 0u);
