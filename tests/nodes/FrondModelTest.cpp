@@ -230,3 +230,82 @@ TEST(FrondModel, ExportItemsCarryTheTrunksBones)
     EXPECT_EQ(sReport.nFaces, nTriangles) << sReport.strText;
     EXPECT_EQ(sReport.nVertices, 3 * nTriangles) << sReport.strText;
 }
+
+TEST(FrondModel, ExportSameOnOneAndFourThreads)
+{
+    // Four branches on the trunk, a blade frond on each: the fronds' export items (with the bone IDs they take
+    // from their branch), the prepared batches and the written OBJ, compared bit for bit.
+    CLeafMeshSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    const int nPrevious = omp_get_max_threads();
+    struct SRun
+    {
+            std::vector<float> vecItems;
+            std::vector<int32_t> vecBones;
+            uint64_t uiDigest = 0;
+            uint64_t uiFile = 0;
+            size_t nItems = 0;
+    };
+    std::vector<SRun> vecRuns;
+    for (const int nThreads : {1, 4})
+    {
+        SCOPED_TRACE(nThreads);
+        omp_set_num_threads(nThreads);
+        CSampleTreeKit kit(SSampleTreeRecipe{"fronds", 4, 0, 0}); // pins the clock
+        CGenerator* pFronds = kit.AddChildGenerator("Frond", kit.Branches(), 3, 1);
+        ASSERT_NE(pFronds, nullptr);
+        auto* pList = static_cast<OxaMultiProperty*>(pFronds->GetDerivedProperties()[eFrondRecordMaterialFrond]);
+        if (pList->GetEntryCount() == 0)
+            pList->AppendEntry();
+        kit.Set(pFronds, "Segments:Accuracy", 5.0f);
+        kit.Set(pFronds, "Segments:Width:Absolute", 1.0f);
+        ASSERT_TRUE(kit.GetErrors().empty()) << kit.GetErrors().front();
+        kit.ComputeSynchronously();
+        ASSERT_EQ(pFronds->m_vecNodes.size(), 4u);
+
+        SRun sRun;
+        CTreeGeometry geometry(&kit.Model(), SExportSettings());
+        kit.Model().BuildGeometry(geometry);
+        size_t nFrondItems = 0;
+        for (const auto& pItem : geometry.Items)
+        {
+            if (pItem->Kind != eTreeGeometryFronds || pItem->Skin == nullptr)
+                continue;
+            ++nFrondItems;
+            const CSkin& skin = *pItem->Skin;
+            ASSERT_GT(skin.m_uiNumIndices, 0u);
+            for (const float f : {float(pItem->GroupIndex), float(pItem->MaterialID), float(pItem->MeshID),
+                                  pItem->LightmapWeight, float(pItem->IndexStart), float(pItem->IndexEnd)})
+                sRun.vecItems.push_back(f);
+            const float* pVertices = reinterpret_cast<const float*>(skin.m_pVertices);
+            sRun.vecItems.insert(sRun.vecItems.end(), pVertices,
+                                 pVertices + skin.m_uiNumVertices * (sizeof(SSkinVertex) / 4));
+            for (uint32_t i = 0; i < skin.m_uiNumIndices; ++i)
+                sRun.vecItems.push_back(static_cast<float>(skin.m_pIndices[i]));
+            for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+                sRun.vecBones.push_back(skin.m_pVertexData[i].nBoneId);
+        }
+        size_t nWithSkin = 0;
+        for (CNode* pNode : pFronds->m_vecNodes)
+            nWithSkin += pNode->TestState(CNode::c_uiStateHasSkin) ? 1u : 0u;
+        EXPECT_EQ(nFrondItems, nWithSkin) << "one item per one-sided frond with a blade";
+        EXPECT_GE(nFrondItems, 2u);
+        sRun.nItems = nFrondItems;
+
+        CTempFolder folder;
+        const std::string strPath = folder.FilePathUtf8("fronds.obj");
+        ASSERT_TRUE(kit.Export(strPath, &sRun.uiDigest));
+        sRun.uiFile = HashFileBytes(strPath);
+        vecRuns.push_back(std::move(sRun));
+    }
+    omp_set_num_threads(nPrevious);
+    ASSERT_EQ(vecRuns.size(), 2u);
+    ASSERT_FALSE(vecRuns[0].vecItems.empty());
+    EXPECT_TRUE(SameBits(vecRuns[1].vecItems, vecRuns[0].vecItems));
+    EXPECT_EQ(vecRuns[1].vecBones, vecRuns[0].vecBones);
+    // Each exported frond takes bones of its own branch.
+    EXPECT_GE(std::set<int32_t>(vecRuns[0].vecBones.begin(), vecRuns[0].vecBones.end()).size(), vecRuns[0].nItems);
+    EXPECT_EQ(vecRuns[1].uiDigest, vecRuns[0].uiDigest);
+    EXPECT_EQ(vecRuns[1].uiFile, vecRuns[0].uiFile);
+    EXPECT_NE(vecRuns[0].uiFile, 0u);
+}

@@ -260,3 +260,89 @@ TEST(SpineRayCastModel, WeldedOnAComputedTrunk)
     }
     omp_set_num_threads(nPrevious);
 }
+
+TEST_F(SpineRayCastTest, WeldAcrossBothForksKeepsTheBranchTexture)
+{
+    // The parent: a short main part below two touching forks (radius 0.5, axes at x = -0.5 and 0.5, z 1 to 2).
+    SetInt(eSpineRecordGeometryTypesCap, 0);
+    m_node.m_vecLods.clear();
+    m_node.m_uiSpineFlags |= CSpineNode::c_uSpineBifurcated;
+    LayTube(0, {9, 9}, OxaVec3());
+    LayTube(1, {9, 9}, OxaVec3(-0.5f, 0.0f, 1.0f));
+    LayTube(2, {9, 9}, OxaVec3(0.5f, 0.0f, 1.0f));
+
+    // A child along +y at height 1.5 welded from y = 0.2 with a ring of radius 0.3 (three vertices, the last on
+    // the first): centred on the crotch its rays meet both forks, centred on the right fork only that one.
+    struct SCase
+    {
+            float fCentreX;
+            bool bBothForks;
+    };
+    for (const SCase& c : {SCase{0.0f, true}, SCase{0.5f, false}})
+    {
+        SCOPED_TRACE(c.fCentreX);
+        constexpr int c_nPoints = 5;
+        constexpr int c_nRing = 4;
+        CSpineNode child;
+        child.SetGenerator(m_pGenerator.get());
+        child.LinkTo(&m_node, true);
+        for (int i = 0; i < eSpineRecordCount; ++i)
+        {
+            child.m_pPropertyValues[i].uiValue = 0;
+            child.m_pPropertyValues[i].nEditIndex = -1;
+        }
+        child.m_uiSpineFlags |= CSpineNode::c_uSpineWelded;
+        child.m_fWeldLength = 0.6f;
+        child.m_fTotalLength = 2.0f;
+        child.m_vecPos = OxaVec3(c.fCentreX, 0.2f, 1.5f);
+        child.m_nBranchMaterial = m_node.m_nBranchMaterial;
+        child.m_vecLods.emplace_back();
+        child.m_vecLods.front().m_nWeldPoints = 1;
+        auto pMain = std::make_unique<SSpinePart>();
+        pMain->m_pBranchSkin = std::make_unique<CSkin>();
+        CSkin& skin = *pMain->m_pBranchSkin;
+        skin.SetVertexCount(c_nPoints * c_nRing);
+        for (int i = 0; i < c_nPoints; ++i)
+        {
+            SFrameVertex p;
+            p.m_vecAxisC = OxaVec3(0.0f, 1.0f, 0.0f);
+            p.m_vecPosition = child.m_vecPos + OxaVec3(0.0f, 0.5f * float(i), 0.0f);
+            p.m_fDistance = 0.5f * float(i);
+            p.m_fT = p.m_fDistance / child.m_fTotalLength;
+            p.m_fRadius = 0.3f;
+            p.m_nFirstVertex = i * c_nRing;
+            p.m_nVertexCount = c_nRing;
+            for (int k = 0; k < c_nRing; ++k)
+            {
+                const float a = 6.2831855f * float(k % (c_nRing - 1)) / float(c_nRing - 1);
+                SSkinVertex& v = skin.m_pVertices[i * c_nRing + k];
+                v = SSkinVertex();
+                v.in_vPosition = OxaVec4(p.m_vecPosition + OxaVec3(std::cos(a), 0.0f, std::sin(a)) * 0.3f, 1.0f);
+                v.in_vLodData = OxaVec4(v.in_vPosition.GetXYZ(), 1.0f);
+                skin.m_pVertexData[i * c_nRing + k] = SSkinVertexData();
+            }
+            pMain->m_vecPoints.push_back(p);
+        }
+        child.m_vecLods.front().m_apParts[0] = std::move(pMain);
+
+        child.WeldToParent();
+        EXPECT_TRUE(child.IsWelded());
+        // "Standard" blending: across both forks every weight stays 1 and the rings above the weld keep their own
+        // texture; onto one fork the parent's texture is pulled up the branch.
+        bool bAllOne = true;
+        bool bPulled = false;
+        const SSpinePart& sMain = *child.m_vecLods.front().m_apParts[0];
+        for (size_t i = 0; i < sMain.m_vecPoints.size(); ++i)
+            for (int k = 0; k < c_nRing; ++k)
+            {
+                const int nVertex = sMain.m_vecPoints[i].m_nFirstVertex + k;
+                bAllOne = bAllOne && skin.m_pVertices[nVertex].in_vLodData.w == 1.0f;
+                if (i >= 1)
+                    bPulled = bPulled || skin.m_pVertexData[nVertex].vecAux1.x != 0.0f ||
+                              skin.m_pVertexData[nVertex].vecAux1.y != 0.0f;
+            }
+        EXPECT_EQ(bAllOne, c.bBothForks);
+        EXPECT_EQ(bPulled, !c.bBothForks);
+        child.LinkTo(nullptr, true);
+    }
+}
