@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <omp.h>
 
@@ -92,6 +93,17 @@ template <class T> void AppendBytes(std::vector<unsigned char>& vecBytes, const 
     vecBytes.resize(nStart + vecItems.size() * sizeof(T));
     if (!vecItems.empty())
         std::memcpy(vecBytes.data() + nStart, vecItems.data(), vecItems.size() * sizeof(T));
+}
+
+// The spine's bytes without the padding after each record's last field, which no computation writes.
+void AppendSpineBytes(std::vector<unsigned char>& vecBytes, const std::vector<SFrameVertex>& vecSpine)
+{
+    constexpr size_t c_nUsed = offsetof(SFrameVertex, m_uFlags) + sizeof(SFrameVertex::m_uFlags);
+    for (const SFrameVertex& sPoint : vecSpine)
+    {
+        const auto* pBytes = reinterpret_cast<const unsigned char*>(&sPoint);
+        vecBytes.insert(vecBytes.end(), pBytes, pBytes + c_nUsed);
+    }
 }
 } // namespace
 
@@ -176,7 +188,7 @@ TEST(BranchHandDrawnWeldModel, DrawnSpineAndWeldAreTheSameOnOneAndEightThreads)
         CBranchNode* pDrawn = DrawOneBranch(tree);
         ASSERT_NE(pDrawn, nullptr);
         ASSERT_NE(pDrawn->m_pWeldRing, nullptr);
-        AppendBytes(avecBytes[nRun], pDrawn->m_vecSpine);
+        AppendSpineBytes(avecBytes[nRun], pDrawn->m_vecSpine);
         AppendBytes(avecBytes[nRun], pDrawn->m_pWeldRing->m_vecRingA);
         AppendBytes(avecBytes[nRun], pDrawn->m_pWeldRing->m_vecRingB);
         AppendBytes(avecBytes[nRun], pDrawn->m_pWeldRing->m_vecRingC);
