@@ -56,7 +56,7 @@ class StitchPlacementTest : public NodeTreeTest
             m_pRoot->m_fnLength = [](const CScriptedNode&) { return 10.0f; };
             m_pRoot->m_fnIsBranchType = [this](const CScriptedNode&) { return m_bParentIsBranch; };
             m_pRoot->m_fnLodGeometry = [this](CScriptedNode&, int nGroup, int nLod) -> CSkin* {
-                return nGroup == 0 && nLod == 0 ? &m_tube.m_skin : nullptr;
+                return nGroup == 0 && nLod == 0 ? m_tube.Get() : nullptr;
             };
             m_pRoot->m_fnEvaluateFrame = [this](CScriptedNode&, int, float, float, OxaVec3& vecPos,
                                                 OxaMatrix3& matFrame) {
