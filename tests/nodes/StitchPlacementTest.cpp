@@ -187,9 +187,10 @@ TEST_F(StitchPlacementTest, LockedStitchKeepsItsGeometryButMarksTheParent)
     EXPECT_FALSE(m_pRoot->TestState(CNode::c_uiStateGeometryDirty));
 
     m_pStitch->CreateNodeEditProperties(m_pStitch->GetPropertyRecords());
-    OxaProperty* pHeight = m_pStitch->GetRecordEditProperty(StitchProperty::eBlendHeight);
-    ASSERT_NE(pHeight, nullptr);
-    pHeight->SetChanged(true);
+    // "Child shaping" asks for a recompute and, unlike the height, not for the parent's message reset.
+    OxaProperty* pShaping = m_pStitch->GetRecordEditProperty(StitchProperty::eChildShaping);
+    ASSERT_NE(pShaping, nullptr);
+    pShaping->SetChanged(true);
     m_pStitch->PropertiesChanged();
     EXPECT_FALSE(m_pStitch->TestState(CNode::c_uiStateGeometryDirty));
     EXPECT_TRUE(m_pRoot->TestState(CNode::c_uiStateGeometryDirty));
