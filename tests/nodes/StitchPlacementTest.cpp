@@ -77,6 +77,13 @@ class StitchPlacementTest : public NodeTreeTest
 
         ~StitchPlacementTest() override { m_pRoot->m_cRayCast.End(); }
 
+        // A tool node sits at its parent's position (plus its placement target): the parent is moved there.
+        bool Place()
+        {
+            m_pRoot->m_vecPos = m_vecStitchAt;
+            return m_pStitch->ComputePlacement();
+        }
+
         void SetFloat(int nRecord, float fValue) { m_pStitch->m_pPropertyValues[nRecord].fValue = fValue; }
         void SetInt(int nRecord, int nValue) { m_pStitch->m_pPropertyValues[nRecord].nValue = nValue; }
 
@@ -187,6 +194,7 @@ TEST_F(StitchPlacementTest, LockedStitchKeepsItsGeometryButMarksTheParent)
     EXPECT_FALSE(m_pRoot->TestState(CNode::c_uiStateGeometryDirty));
 
     m_pStitch->CreateNodeEditProperties(m_pStitch->GetPropertyRecords());
+    m_pStitch->PrepareForNodeEdit(); // fresh rows do not count as changed
     // "Child shaping" asks for a recompute and, unlike the height, not for the parent's message reset.
     OxaProperty* pShaping = m_pStitch->GetRecordEditProperty(StitchProperty::eChildShaping);
     ASSERT_NE(pShaping, nullptr);
@@ -267,7 +275,7 @@ TEST_F(StitchPlacementTest, OutlineRadiiAndColour)
         m_pRoot->m_cRayCast.End();
         BuildTube(m_tube, sCase.a, sCase.b);
         m_vecStitchAt = sCase.vecAt;
-        EXPECT_EQ(m_pStitch->ComputePlacement(), sCase.bValid);
+        EXPECT_EQ(Place(), sCase.bValid);
         EXPECT_EQ(m_pStitch->m_bStitchValid, sCase.bValid);
         ExpectColor(m_pStitch->m_vCrossSectionShape, sCase.r, sCase.g, 2e-3f);
         EXPECT_NEAR(m_pStitch->m_fMaxRadius, sCase.fMax, 2e-3f);
@@ -302,7 +310,7 @@ TEST_F(StitchPlacementTest, BlendRegionSpinesAndPlanes)
 {
     m_vecStitchAt = OxaVec3(0.0f, 0.0f, 1.0f);
     SetFloat(StitchProperty::eBlendHeight, 0.5f);
-    ASSERT_TRUE(m_pStitch->ComputePlacement());
+    ASSERT_TRUE(Place());
     const OxaVec3 vecEnd = m_pStitch->m_vAxisEnd;
     EXPECT_NEAR(vecEnd.z, 1.0f + 0.5f * m_pStitch->m_fMaxRadius, 1e-5f);
     EXPECT_FLOAT_EQ(m_pStitch->m_planeBlend.z, 1.0f);
@@ -318,21 +326,21 @@ TEST_F(StitchPlacementTest, BlendRegionSpinesAndPlanes)
     // Band scales the spine radius by "Child radius scale".
     SetInt(StitchProperty::eStyle, CStitchNode::eStyleBand);
     SetFloat(StitchProperty::eBandChildRadiusScale, 2.0f);
-    ASSERT_TRUE(m_pStitch->ComputePlacement());
+    ASSERT_TRUE(Place());
     EXPECT_FLOAT_EQ(m_pStitch->m_vecSpine[1].m_fRadius, 2.0f * R);
     EXPECT_TRUE(m_pStitch->m_bRecompute);
 
     // Height 0: a spine of length 0.
     SetInt(StitchProperty::eStyle, CStitchNode::eStyleWrap);
     SetFloat(StitchProperty::eBlendHeight, 0.0f);
-    ASSERT_TRUE(m_pStitch->ComputePlacement());
+    ASSERT_TRUE(Place());
     EXPECT_EQ(m_pStitch->GetSpineLength(), 0.0f);
     Messages();
 
     // Bake puts the region below the stitch point; this parent is no branch mesh, so 49 and invalid.
     SetInt(StitchProperty::eStyle, CStitchNode::eStyleBake);
     SetFloat(StitchProperty::eBlendHeight, 0.5f);
-    EXPECT_FALSE(m_pStitch->ComputePlacement());
+    EXPECT_FALSE(Place());
     EXPECT_FLOAT_EQ(m_pStitch->m_vAxisEnd.z, 1.0f);
     EXPECT_LT(m_pStitch->m_vAxisStart.z, 1.0f);
     EXPECT_EQ(Messages(), (std::vector<int32_t>{49}));
@@ -342,7 +350,7 @@ TEST_F(StitchPlacementTest, MessagesAndTheBandHandOver)
 {
     // A parent that cannot be stitched is reported; the placement itself stands.
     m_bParentIsBranch = false;
-    EXPECT_TRUE(m_pStitch->ComputePlacement());
+    EXPECT_TRUE(Place());
     EXPECT_EQ(Messages(), (std::vector<int32_t>{106}));
     m_bParentIsBranch = true;
 
@@ -351,22 +359,22 @@ TEST_F(StitchPlacementTest, MessagesAndTheBandHandOver)
     SetInt(StitchProperty::eStyle, CStitchNode::eStyleBand);
     SetInt(StitchProperty::eBandUvStyle, 1);
     EXPECT_FALSE(m_pStitch->m_bConversionPlacementApplied);
-    EXPECT_TRUE(m_pStitch->ComputePlacement());
+    EXPECT_TRUE(Place());
     EXPECT_FALSE(m_pStitch->m_bRecompute);
     EXPECT_TRUE(m_pStitch->m_bConversionPlacementApplied);
     EXPECT_TRUE(Messages().empty());
 
     // Disabled: placement stops before anything; a NaN position leaves it invalid with one message.
     SetInt(StitchProperty::eEnabled, 0);
-    EXPECT_FALSE(m_pStitch->ComputePlacement());
+    EXPECT_FALSE(Place());
     EXPECT_TRUE(m_pStitch->m_vecSpine.empty());
     SetInt(StitchProperty::eEnabled, 1);
     m_vecStitchAt = OxaVec3(std::nanf(""), 0.0f, 0.0f);
-    EXPECT_FALSE(m_pStitch->ComputePlacement());
+    EXPECT_FALSE(Place());
     EXPECT_EQ(Messages(), (std::vector<int32_t>{70}));
     // After the ray casting ends the stitch forgets the parent: projection answers -1.
     m_vecStitchAt = OxaVec3(0.0f, 0.0f, 0.0f);
-    ASSERT_TRUE(m_pStitch->ComputePlacement());
+    ASSERT_TRUE(Place());
     m_pStitch->BeginParentRayCast();
     OxaVec3 vecNormal;
     EXPECT_NEAR(m_pStitch->ProjectOntoParent(OxaVec3(), OxaVec3(1, 0, 0), OxaVec3(0, 0, 1), vecNormal), 1.0f, 2e-3f);
