@@ -1,15 +1,39 @@
 #pragma once
 // CStitchNode: the stitch between a meshed parent and its child generator (type key "Stitch"). Its identity,
 // its geometry records of every level of detail and the answers the child branch reads from them (the seam
-// loop and its angles), the gizmo offset it keeps on its parent and the parent it casts rays against. The
-// property template, placement, geometry builders and drawing of the type are still to come.
+// loop and its angles), the gizmo offset it keeps on its parent and the parent it casts rays against, its
+// property template and tabs, its reactions to property changes and its placement on the parent's surface.
+// The style geometry builders and the drawing of the type are still to come.
 #include "nodes/StitchNode/StitchLodGeometry.h"
 #include "nodes/core/FrameVertex.h"
 #include "nodes/core/NodeType.h"
+#include "oxacommon/OxaBox.h"
+#include "oxacommon/OxaMatrix.h"
 
-class CStitchNode : public TNodeType<CStitchNode, 1, 1, 2>
+class OxaProperty;
+
+// One point of the outline that placement casts around the stitch point.
+struct SStitchOutlinePoint
+{
+        OxaVec3 m_vecPosition;
+        uint8_t m_ucHit = 0; // 1: the ray met the parent's surface
+};
+
+class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
 {
     public:
+        static constexpr int eRecordCount = 83;
+        static constexpr int c_nOutlineRays = 32;
+        // Values of "Settings:Style".
+        enum EStyle
+        {
+            eStyleWrap = 0,
+            eStyleBand = 1,
+            eStyleCut = 2,
+            eStyleDisabled = 3,
+            eStyleBake = 5,
+        };
+
         CStitchNode() = default;
         ~CStitchNode() override;
 
@@ -23,6 +47,19 @@ class CStitchNode : public TNodeType<CStitchNode, 1, 1, 2>
                            SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
         // Material choices offer "Inherited": the parent's material.
         bool CanInheritMaterial() const override { return true; }
+
+        void BuildPropertyTemplate() override;
+        void BindGeneratorIcon(CGenerator* pGenerator) override;
+        // The tabs of the property pane: the generator's style when its property list is given, else the node's
+        // own effective style.
+        void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
+        void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups, const std::vector<OxaProperty*>* pProperties);
+
+        // Walks the records whose node-edit property changed: recompute or subtree marking as the record asks,
+        // and then the parent's surface node is marked too; pane refreshes for a selected node.
+        void PropertiesChanged() override;
+        // A locked stitch keeps its geometry; otherwise the parent's surface node is marked as well.
+        void InvalidateGeometry() override;
 
         OxaVec4 GetTypeColor() const override;
         bool IsStitchType() const override { return true; }
@@ -44,6 +81,43 @@ class CStitchNode : public TNodeType<CStitchNode, 1, 1, 2>
         // The stitch spine's length; the parent's size figure while there is no spine.
         float GetSpineLength() const override;
         void ScaleOffsetEdits(const std::string& strDescription, float fFactor) override;
+        // Summed triangle area of level 0: Wrap its main and band skins, Band also the child skin; 0 otherwise.
+        float GetGeometrySize() const override;
+        // The bounds of the outline placement cast.
+        void AccumulateBounds(OxaBox& box) const override;
+
+        // What the branches continuing the stitch read: whether the stitch shapes them (Wrap and Bake, Band
+        // with existing maps), the shaping (pull-in 0, shaping length, acceptance distance) and its profile.
+        bool GetExtensionShapeStyle() const override;
+        bool GetExtensionShape(float& fPullIn, float& fLength, float& fAcceptance) const override;
+        float SampleStitchProfile(float fPosition) const override;
+        // Whether the stitch makes new maps for its geometry (Wrap, Band with new maps).
+        bool UsesNewMaps() const;
+        // Weight of the snap region at a distance: 1 without a falloff, 0 beyond it, else its profile curve.
+        float EvaluateStitchBlend(float fPosition) const override;
+        // Wrap and Band.
+        bool IsStitchActive() const override;
+        // The Bake geometry has triangles.
+        bool IsStitchBaked() const override;
+        // Set while the parent mesh bakes its stitches.
+        void SetStitchFlag(bool bFlag) override;
+        // Distance along vecDirection to the parent's surface within the clearance (up to 40 casts, the origin
+        // stepping along vecSecond); -1 without a kept parent, a started caster or a hit.
+        float ProjectOntoParent(const OxaVec3& vecCentre, const OxaVec3& vecDirection, const OxaVec3& vecSecond,
+                                OxaVec3& vecNormal) override;
+
+        // Finds the stitch's place on the parent's surface: outline, radii, status colour, blend region,
+        // spines and planes, then the style's completion.
+        bool ComputePlacement() override;
+        // Builders that come with the band, conversion and loop work; the node stays valid until they land.
+        void BuildBandFromParent(SStitchLodGeometry& sRecord, int nLod);
+        void ApplyConversionPlacement();
+        bool TraceSnapOutline(CNode& parentMesh);
+        bool DetectLoop(SStitchLodGeometry& sRecord);
+        // The stitch's valid flag: the node's valid-position bit and m_bStitchValid, which the builders read.
+        void SetStitchValid(bool bValid);
+        // Reports message nId for the node to its generator's collector.
+        void ReportStitchMessage(int32_t nId);
 
         // The child's answers from the seam loop of a level: whether level 0 holds one, its vertices, and the
         // angle of vertex k of n at the fraction u (the stored angle when the table has n entries, else
@@ -63,6 +137,11 @@ class CStitchNode : public TNodeType<CStitchNode, 1, 1, 2>
         SStitchLodGeometry* GetLodRecord(int nLod);
         const SStitchLodGeometry* GetLodRecord(int nLod) const;
 
+        // Effective values of the records.
+        float GetFloat(int nRecord) const { return GetNodeEffectiveFloat(*this, nRecord); }
+        bool GetBool(int nRecord) const { return GetNodeEffectiveBool(*this, nRecord); }
+        int GetOption(int nRecord) const { return GetNodeEffectiveOption(*this, nRecord); }
+
         SStitchLodGeometry m_lod0;                          // m_sLodGeometry
         SStitchLodGeometry* m_pLodGeometry = nullptr;       // levels 1 and up (owned)
         int32_t m_nLodGeometryCount = 0;                    // records behind m_pLodGeometry
@@ -74,4 +153,31 @@ class CStitchNode : public TNodeType<CStitchNode, 1, 1, 2>
         float m_fGizmoOffset = 0.0f;
         bool m_bConversionPlacementApplied = false;         // m_bLoadedFromFile
         CNode* m_pParentMesh = nullptr;                     // m_pParentGeometryNode (not owned)
+        CSkin m_aSkins[6];                                  // working skins of the style builders
+        CSkin m_aBakeSkins[3];                              // Bake geometry; skin 0 the baked blend
+        std::vector<SStitchOutlinePoint> m_vecProbes;       // m_vecOutline
+        int32_t m_nProbeMisses = 0;                         // m_nOutlineMisses
+        std::vector<OxaVec3> m_vecHintSegments;             // m_vecProblemPoints (pairs)
+        std::vector<SStitchOutlinePoint> m_vecSnapOutline;
+        OxaVec4 m_vCrossSectionShape = OxaVec4(0.0f, 0.0f, 0.0f, 0.0f); // m_colIndicator
+        OxaVec3 m_vStitchPoint = OxaVec3(0.0f, 0.0f, 0.0f);             // m_vecStitchPoint
+        OxaMatrix3 m_matStitchFrame;
+        OxaVec3 m_vAxisStart = OxaVec3(0.0f, 0.0f, 0.0f); // m_vecBlendStart
+        OxaVec3 m_vAxisEnd = OxaVec3(0.0f, 0.0f, 0.0f);   // m_vecBlendEnd
+        OxaVec4 m_planeBlend = OxaVec4(0.0f, 0.0f, 1.0f, 0.0f); // m_planeBlendStart
+        OxaVec4 m_planeClip = OxaVec4(0.0f, 0.0f, 1.0f, 0.0f);  // m_planeBlendEnd
+        OxaVec4 m_planeCut = OxaVec4(0.0f, 0.0f, 1.0f, 0.0f);   // m_planeBlendEndReversed
+        OxaBox m_boxOutline;
+        int32_t m_nMaterialId = -1;
+        int32_t m_nBandBlendMaterialId = -1;
+        int32_t m_nBlendMaterialId = -1;
+        int32_t m_nBandMaterialId = -1;
+        int32_t m_nBandUvArea = -10;
+        int32_t m_eStyle = eStyleWrap;
+        bool m_bInPlace = false;
+        bool m_bRecompute = false;    // m_bGeometryDirty: placed, style geometry still to build
+        bool m_bBaking = false;
+        float m_fBakeFalloff = 0.0f;  // m_fSnapFalloff
+        float m_fLoopTolerance = 0.1f;
+        bool m_bStitchValid = false;  // valid flag (bit 1) as placement left it
 };

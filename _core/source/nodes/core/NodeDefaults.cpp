@@ -289,12 +289,18 @@ void CNode::GetStitchParameters(float& /*fBlend*/, float& /*fDistance*/) const {
 
 void CNode::UpdateStitch() {}
 
+// Stitches sit on branches; the skins a stitch takes over are the branch level's own (its backup skin comes
+// with the taking of parent triangles).
 bool CNode::CanBeStitched() const
 {
-    return false;
+    return IsBranchType();
 }
 
-void CNode::GetStitchSkins(int /*nLod*/, CSkin*& /*pBackup*/, CSkin*& /*pSkin*/) {}
+void CNode::GetStitchSkins(int nLod, CSkin*& pBackup, CSkin*& pSkin)
+{
+    pBackup = nullptr;
+    pSkin = IsBranchType() ? GetLodGeometry(0, nLod) : nullptr;
+}
 
 bool CNode::IsStitchActive() const
 {

@@ -1,0 +1,24 @@
+#pragma once
+// The positions in the stitch's property template (and so in its value slots, its edit slots and its
+// generator's property list) of the properties that the stitch code addresses by number.
+namespace StitchProperty
+{
+enum EIndex
+{
+    eChildShaping = 0,
+    eBlendHeight = 1,
+    eClearance = 2,
+    eStyle = 16,
+    eBandMaterial = 27,
+    eSnapFalloff = 51,
+    eBandMask = 52,
+    eBandUvStyle = 61,
+    eInPlace = 64,
+    eSnapBlendRange = 66,
+    eSnapBlendMask = 67,
+    eBandChildRadiusScale = 76,
+    eSnapBlendRelax = 77,
+    eEnabled = 79,
+    eLocked = 82,
+};
+} // namespace StitchProperty
