@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
@@ -64,8 +65,12 @@ class OpenDialogWidget : public ::testing::Test
             QTRY_VERIFY_WITH_TIMEOUT(!Browser(dialog).IsLoading(), 10000);
             QTest::qWait(20); // the browser's recompute after 10 ms
         }
+        // The item's centre, once the browser's timer has taken the scan's results and laid the item out.
         static QPoint Centre(COpenDialog& dialog, const QString& strPath)
         {
+            QDeadlineTimer deadline(10000);
+            while (!Browser(dialog).GetItemRect(strPath).isValid() && !deadline.hasExpired())
+                QTest::qWait(10);
             return Browser(dialog).GetItemRect(strPath).center();
         }
         // The dialog shown in the icon view over the folder.

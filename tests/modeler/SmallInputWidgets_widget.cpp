@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -116,8 +117,13 @@ TEST_F(SmallInputWidgets, ComboLeavesTheWheelToThePaneUntilFocused)
     QTest::mouseClick(pCombo, Qt::LeftButton);
     if (pCombo->view()->window()->isVisible())
         pCombo->hidePopup();
-    pCombo->setFocus();
-    QCoreApplication::processEvents();
+    // The closed popup hands the activation back to the area a little later on a busy display.
+    area.activateWindow();
+    for (QDeadlineTimer deadline(5000); !pCombo->hasFocus() && !deadline.hasExpired();)
+    {
+        pCombo->setFocus();
+        QTest::qWait(10);
+    }
     ASSERT_TRUE(pCombo->hasFocus());
     SendWheel(pCombo, -120);
     EXPECT_EQ(pCombo->currentIndex(), 3) << "with the focus the wheel changes the value";

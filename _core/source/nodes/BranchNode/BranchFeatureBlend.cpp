@@ -6,6 +6,7 @@
 #include "nodes/BranchNode/BranchNodeTemplate.h"
 #include "nodes/BranchNode/BranchSkinRecord.h"
 #include "nodes/BranchNode/BranchVertexData.h"
+#include "nodes/BranchNode/WeldBlendNoise.h"
 #include "nodes/BranchNode/WeldRing.h"
 #include "nodes/core/SkinInterpolation.h"
 #include "nodes/core/SkinPositionMap.h"
@@ -120,20 +121,7 @@ void CBranchNode::ComputeFeatureBlendSkin(SBranchSkinRecord& sRecord, int /*nLod
     // 4. The fade's noise.
     const float fContrast = GetEffectiveFloat(eBranchRecordSkinWeldingBlendContrast);
     FastNoiseLite sNoise;
-    sNoise.m_nSeed = fContrast != 0.0f ? static_cast<int>(m_uiSeed) : 1337;
-    sNoise.m_fFrequency = GetEffectiveFloat(eBranchRecordSkinWeldingBlendNoise) * 1.75f;
-    sNoise.m_eNoiseType = NOISE_VALUE_CUBIC;
-    sNoise.m_eFractalType = FRACTAL_NONE;
-    sNoise.m_nOctaves = 3;
-    sNoise.m_fLacunarity = 2.0f;
-    sNoise.m_fGain = 0.5f;
-    sNoise.m_fFractalBounding = 1.0f / 1.75f;
-    sNoise.m_eCellularDistanceFunction = 1;
-    sNoise.m_eCellularReturnType = 1;
-    sNoise.m_fCellularJitterModifier = 1.0f;
-    sNoise.m_eDomainWarpType = 0;
-    sNoise.m_eWarpTransformType3D = 3;
-    sNoise.m_fDomainWarpAmp = 1.0f;
+    SetUpWeldBlendNoise(sNoise, fContrast, m_uiSeed, GetEffectiveFloat(eBranchRecordSkinWeldingBlendNoise));
 
     // 5. The noise's scale along the branch.
     float S = (pWeld->m_vecCentre - vecRings[static_cast<size_t>(Q)].m_vecPosition).Length() * 1.25f / m_fStartRadius;

@@ -5,6 +5,7 @@
 
 #include "nodes/BranchNode/BranchNodeTemplate.h"
 #include "nodes/BranchNode/BranchSkinRecord.h"
+#include "nodes/BranchNode/WeldBlendNoise.h"
 #include "nodes/BranchNode/WeldRing.h"
 #include "oxacommon/CohesionNoise.h"
 
@@ -351,21 +352,8 @@ void CBranchNode::ComputeBlendSkin(SBranchSkinRecord& sRecord, int /*nLod*/, boo
         if (pParentSkin->m_uiNumVertices > 0 && pParentSkin->m_pVertices != nullptr)
             sRows.m_fRandom = pParentSkin->m_pVertices[0].in_vBinormal.w;
     sRows.m_fContrast = GetEffectiveFloat(eBranchRecordSkinWeldingBlendContrast);
-    FastNoiseLite& sNoise = sRows.m_sNoise;
-    sNoise.m_nSeed = sRows.m_fContrast != 0.0f ? static_cast<int>(m_uiSeed) : 1337;
-    sNoise.m_fFrequency = GetEffectiveFloat(eBranchRecordSkinWeldingBlendNoise) * 1.75f;
-    sNoise.m_eNoiseType = NOISE_VALUE_CUBIC;
-    sNoise.m_eFractalType = FRACTAL_NONE;
-    sNoise.m_nOctaves = 3;
-    sNoise.m_fLacunarity = 2.0f;
-    sNoise.m_fGain = 0.5f;
-    sNoise.m_fFractalBounding = 1.0f / 1.75f;
-    sNoise.m_eCellularDistanceFunction = 1;
-    sNoise.m_eCellularReturnType = 1;
-    sNoise.m_fCellularJitterModifier = 1.0f;
-    sNoise.m_eDomainWarpType = 0;
-    sNoise.m_eWarpTransformType3D = 3;
-    sNoise.m_fDomainWarpAmp = 1.0f;
+    SetUpWeldBlendNoise(sRows.m_sNoise, sRows.m_fContrast, m_uiSeed,
+                        GetEffectiveFloat(eBranchRecordSkinWeldingBlendNoise));
     const float fCentreDistance =
         (pWeld->m_vecCentre - vecRings[static_cast<size_t>(Q)].m_vecPosition).Length() * 1.25f / m_fStartRadius;
     sRows.S = fCentreDistance > 0.0f ? fCentreDistance : 1.0f;

@@ -6,6 +6,7 @@
 #include "generators/Generator.h"
 #include "model/CollisionRecords.h"
 #include "model/TreeModel.h"
+#include "nodes/core/SkinKnockOut.h"
 #include "oxacommon/RandomTable.h"
 
 #include <algorithm>
@@ -92,22 +93,7 @@ void CFrondNode::RestoreCollisionPositions(CollisionMap& mapCollision, bool /*bR
 
 void CFrondNode::CollisionUpdate()
 {
-    // Every triangle degenerates to a point at the origin and carries no wind.
-    CSkin& front = m_sLod0.m_cFront;
-    for (uint32_t i = 0; i < front.m_uiNumIndices; ++i)
-    {
-        const uint32_t v = front.m_pIndices[i];
-        if (v >= front.m_uiNumVertices)
-            continue;
-        SSkinVertex& s = front.m_pVertices[v];
-        s.in_vPosition.SetXYZ(OxaVec3(0.0f, 0.0f, 0.0f));
-        s.in_vNormal.SetXYZ(OxaVec3(0.0f, 0.0f, 0.0f));
-        s.in_vTexCoords.z = 0.0f;
-        s.in_vTexCoords.w = 0.0f;
-        for (int w = 0; w < 12; ++w)
-            s.SetWind(w, 0.0f);
-        s.in_vAnchor.w = 0.0f;
-    }
+    KnockOutSkinTriangles(m_sLod0.m_cFront);
     if (GetNodeEffectiveBool(*this, eFrondRecordCollisionAlsoRemoveDescendants))
         CNode::CollisionUpdate();
 }

@@ -7,6 +7,7 @@
 #include "generators/Generator.h"
 #include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
+#include "nodes/core/SkinKnockOut.h"
 #include "oxacommon/RandomTable.h"
 #include "wind/WindConfig.h"
 
@@ -32,25 +33,6 @@ bool IsLeafInSecondWindGroup(const CTreeModel* pModel, int nGroup)
     return pModel != nullptr && pModel->m_sWindConfig.Type == eWindTypeVfx && nGroup == 1;
 }
 
-// Zeroes what a knocked-out vertex carries: position, normal, wind weight and direction, wind data and the
-// packed normal.
-void KnockOutLeafSkin(CSkin& skin)
-{
-    for (uint32_t i = 0; i < skin.m_uiNumIndices; ++i)
-    {
-        const uint32_t v = skin.m_pIndices[i];
-        if (v >= skin.m_uiNumVertices)
-            continue;
-        SSkinVertex& s = skin.m_pVertices[v];
-        s.in_vPosition.SetXYZ(OxaVec3(0.0f, 0.0f, 0.0f));
-        s.in_vNormal.SetXYZ(OxaVec3(0.0f, 0.0f, 0.0f));
-        s.in_vTexCoords.z = 0.0f;
-        s.in_vTexCoords.w = 0.0f;
-        for (int w = 0; w < 12; ++w)
-            s.SetWind(w, 0.0f);
-        s.in_vAnchor.w = 0.0f;
-    }
-}
 // The leaf's wind weight goes into the seventh word of each extra record, as the leaf layout of the record
 // has it.
 void SetLeafExtraWindWeight(SSkinVertexData& sData, float fWeight)
@@ -250,8 +232,8 @@ void CLeafMeshNode::RestoreCollisionPositions(CollisionMap& mapCollision, bool b
 
 void CLeafMeshNode::CollisionUpdate()
 {
-    KnockOutLeafSkin(m_sLod0.m_cFront);
-    KnockOutLeafSkin(m_sLod0.m_cBack);
+    KnockOutSkinTriangles(m_sLod0.m_cFront);
+    KnockOutSkinTriangles(m_sLod0.m_cBack);
     if (GetEffectiveBool(eRecordCollisionRemoveDescendants))
         CNode::CollisionUpdate();
 }
