@@ -19,6 +19,12 @@ bool CGameExportCancel::Poll()
     return m_bCancelled;
 }
 
+bool FailMissingGameGeometry(const std::string& strFilename)
+{
+    g_pSysApp->Print("<error>No export geometry: nothing was written to [%s].\n", strFilename.c_str());
+    return false;
+}
+
 std::string GetGameExportBaseName(const std::string& strFilename)
 {
     return GetExportFileStem(GetExportBaseName(strFilename));

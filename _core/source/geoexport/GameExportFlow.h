@@ -39,6 +39,20 @@ class CGameExportCancel
 // The export file's name without folder and extension.
 std::string GetGameExportBaseName(const std::string& strFilename);
 
+// One game export around its steps: a missing geometry fails with an error naming the file and writes nothing;
+// the exporter's writer is reset before the steps and again after them, so nothing of one export reaches the next.
+bool FailMissingGameGeometry(const std::string& strFilename);
+template <class FReset, class FSteps>
+bool RunGameExport(const CTreeGeometry* pGeometry, const std::string& strFilename, FReset fnReset, FSteps fnSteps)
+{
+    if (pGeometry == nullptr)
+        return FailMissingGameGeometry(strFilename);
+    fnReset();
+    const bool bResult = fnSteps();
+    fnReset();
+    return bResult;
+}
+
 // With "GroupingLod" 2 or 3 the geometry appends its billboard level (channels 0 to 11). False, with one
 // error line naming the file, when it appended none: the file must not claim a billboard level it lacks.
 // True otherwise (nothing to do for 0 and 1).

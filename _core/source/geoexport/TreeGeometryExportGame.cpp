@@ -34,15 +34,7 @@ bool CTreeGeometryGameExporter::Export(CTreeGeometry* pGeometry, const std::stri
 {
     m_strFilename = strFilename;
     m_pGeometry = pGeometry;
-    if (pGeometry == nullptr)
-    {
-        g_pSysApp->Print("<error>No export geometry: nothing was written to [%s].\n", strFilename.c_str());
-        return false;
-    }
-    ResetTreeWriter();
-    const bool bResult = ExportSteps();
-    ResetTreeWriter();
-    return bResult;
+    return RunGameExport(pGeometry, strFilename, [this] { ResetTreeWriter(); }, [this] { return ExportSteps(); });
 }
 
 bool CTreeGeometryGameExporter::ExportSteps()
