@@ -352,10 +352,10 @@ TEST_F(CSkinTest, ClosestSurfacePoint)
     EXPECT_EQ(skin.FindClosestSurfacePoint(OxaVec3(2.0f, -1.0f, 0.0f), vecClosest, fDistance, false), 0u);
     EXPECT_EQ(vecClosest, OxaVec3(1, 0, 0));
     EXPECT_EQ(skin.FindClosestSurfacePoint(OxaVec3(0.2f, 0.2f, 4.0f), vecClosest, fDistance, false), 3u);
-    // Turned to face up, the upper triangle has the point behind it: skipped unless back faces count.
+    // Turned to face up in place (same triangle count, no plane rebuild asked for), the upper triangle has the
+    // point behind it: skipped unless back faces count.
     skin.m_pIndices[4] = 4;
     skin.m_pIndices[5] = 5;
-    skin.BuildFacePlanes();
     EXPECT_EQ(skin.FindClosestSurfacePoint(OxaVec3(0.2f, 0.2f, 4.0f), vecClosest, fDistance, false), 0u);
     EXPECT_EQ(skin.FindClosestSurfacePoint(OxaVec3(0.2f, 0.2f, 4.0f), vecClosest, fDistance, true), 3u);
 }

@@ -114,7 +114,7 @@ class CSkin
                               bool bFirstHit) const;
         // The index position of the closest triangle's first index, or 0xFFFFFFFF (distance sqrt(FLT_MAX)).
         uint32_t FindClosestSurfacePoint(const OxaVec3& vecPoint, OxaVec3& vecClosest, float& fDistance,
-                                         bool bIncludeBackFaces);
+                                         bool bIncludeBackFaces) const;
 
         // Grow the box by every referenced position (anchor added under SKIN_FLAG_RELATIVE_TO_ANCHOR); NaN
         // positions are skipped.

@@ -219,27 +219,26 @@ bool CSkin::IntersectRayFrom(const float* pRay, SSkinVertex& sVertex, SSkinVerte
 }
 
 uint32_t CSkin::FindClosestSurfacePoint(const OxaVec3& vecPoint, OxaVec3& vecClosest, float& fDistance,
-                                        bool bIncludeBackFaces)
+                                        bool bIncludeBackFaces) const
 {
-    // Planes left over from an earlier triangle list would be read out of range: rebuild them then too.
-    if (!m_pFacePlanes || m_pFacePlanes->m_vecPlanes.size() != m_uiNumIndices / 3)
-        BuildFacePlanes();
-
+    // Each triangle's plane is taken from the positions as they are now: a cached plane list outlives a
+    // recompute that moves the vertices but keeps the triangle count, and filling a cache here would race
+    // with the other children that ask the same parent at once.
     float fBestSquared = FLT_MAX;
     uint32_t uiBest = 0xFFFFFFFFu;
     for (uint32_t i = 0; i + 2 < m_uiNumIndices; i += 3)
     {
-        const uint32_t uiTriangle = i / 3;
-        const OxaVec4& vecPlane = m_pFacePlanes->m_vecPlanes[uiTriangle];
-        const OxaVec3 vecNormal = vecPlane.GetXYZ();
         const OxaVec3 v0 = m_pVertices[m_pIndices[i]].in_vPosition.GetXYZ();
+        const OxaVec3 vecEdge1 = m_pVertices[m_pIndices[i + 1]].in_vPosition.GetXYZ() - v0;
+        const OxaVec3 vecEdge2 = m_pVertices[m_pIndices[i + 2]].in_vPosition.GetXYZ() - v0;
+        OxaVec3 vecNormal = Cross(vecEdge1, vecEdge2);
+        vecNormal.Normalize();
         if (!bIncludeBackFaces && Dot(v0 - vecPoint, vecNormal) > 0.0f)
             continue;
-        const float fPlaneDistance = Dot(vecNormal, vecPoint) + vecPlane.w;
+        const float fPlaneDistance = Dot(vecNormal, vecPoint) - Dot(vecNormal, v0);
         if (fPlaneDistance * fPlaneDistance > fBestSquared)
             continue;
-        const OxaVec3 vecCandidate = ClosestPointOnTriangle(v0, v0 + m_pFacePlanes->m_vecEdges1[uiTriangle],
-                                                            v0 + m_pFacePlanes->m_vecEdges2[uiTriangle], vecPoint);
+        const OxaVec3 vecCandidate = ClosestPointOnTriangle(v0, v0 + vecEdge1, v0 + vecEdge2, vecPoint);
         const OxaVec3 vecOffset = vecCandidate - vecPoint;
         const float fSquared = Dot(vecOffset, vecOffset);
         if (fSquared < fBestSquared)
