@@ -10,6 +10,7 @@
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/BatchedLeafNode/BatchedLeafBuild.h"
+#include "nodes/BranchNode/BranchNode.h"
 #include "nodes/core/Skin.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaMultiProperty.h"
@@ -575,8 +576,9 @@ TEST_F(BatchedLeafSkinsTest, AFallenLeafLiesFaceUpWhicheverWayItFaced)
     }
 }
 
-// Disabled: the plane force of the fixture is not yet met where the cases expect it (see the closing note).
-TEST_F(BatchedLeafSkinsTest, DISABLED_AFallenLeafLandsOnTheNearestGeometryOrTheGroundOrIsHidden)
+// The plane is scaled by 10, so its hit normal comes back 10 long: the landing normal must still be unit and the
+// slope limit compare a cosine.
+TEST_F(BatchedLeafSkinsTest, AFallenLeafLandsOnTheNearestGeometryOrTheGroundOrIsHidden)
 {
     CForceObject* pUnder = AddPlaneForce(OxaVec3(0.0f, -5.0f, 1.0f));
     CForceObject* pAside = AddPlaneForce(OxaVec3(100.0f, -5.0f, 1.0f));
@@ -635,16 +637,20 @@ TEST_F(BatchedLeafSkinsTest, DISABLED_AFallenLeafLandsOnTheNearestGeometryOrTheG
     }
 }
 
-// Disabled: the plane force of the fixture is not yet met where the cases expect it (see the closing note).
-TEST_F(BatchedLeafSkinsTest, DISABLED_FailedWeldsAndLeavesOnGeometryAreRemoved)
+// The near-surface test is one-sided: it removes a leaf whose base lies behind a Geometry force's surface within a
+// tenth of its size along -Y, not one standing in front of it.
+TEST_F(BatchedLeafSkinsTest, FailedWeldsAndLeavesOnGeometryAreRemoved)
 {
     CForceObject* pGround = AddPlaneForce(OxaVec3(0.0f, -5.0f, 0.0f));
+    // The same square turned over (facing -Z), still under the leaf's base.
+    CForceObject* pUnderside = AddPlaneForce(OxaVec3(0.0f, 5.0f, 0.0f), 180.0f);
     // The blade points up, so -Y looks down at the ground.
     const OxaMatrix3 matUp =
         OxaMatrix3::FromColumns(OxaVec3(1.0f, 0.0f, 0.0f), OxaVec3(0.0f, 0.0f, 1.0f), OxaVec3(0.0f, -1.0f, 0.0f));
     struct SCase
     {
             const char* szName;
+            CForceObject* pForce;
             bool bWeld;
             bool bKeepFailed;
             bool bTip;
@@ -654,22 +660,23 @@ TEST_F(BatchedLeafSkinsTest, DISABLED_FailedWeldsAndLeavesOnGeometryAreRemoved)
     };
     // Far from the tree a weld ray meets no surface.
     const OxaVec3 vecFar(1000.0f, 1000.0f, 1000.0f);
+    const OxaVec3 vecNear(0.3f, -2.5f, 0.05f);
     const SCase aCases[] = {
-        {"failed weld kept", true, true, false, false, vecFar, false},
-        {"failed weld removed", true, false, false, false, vecFar, true},
-        {"no welding", false, false, false, false, vecFar, false},
-        {"tip leaves are not welded", true, false, true, false, vecFar, false},
-        {"base within a tenth of the size of the ground", false, true, false, true, OxaVec3(0.3f, -2.5f, 0.05f),
-         true},
-        {"base higher than that", false, true, false, true, OxaVec3(0.3f, -2.5f, 0.5f), false},
-        {"no Geometry force met in the bending", false, true, false, false, OxaVec3(0.3f, -2.5f, 0.05f), false},
+        {"failed weld kept", pGround, true, true, false, false, vecFar, false},
+        {"failed weld removed", pGround, true, false, false, false, vecFar, true},
+        {"no welding", pGround, false, false, false, false, vecFar, false},
+        {"tip leaves are not welded", pGround, true, false, true, false, vecFar, false},
+        {"base within a tenth of the size behind the surface", pUnderside, false, true, false, true, vecNear, true},
+        {"base as near in front of the surface", pGround, false, true, false, true, vecNear, false},
+        {"base farther behind the surface", pUnderside, false, true, false, true, OxaVec3(0.3f, -2.5f, 0.5f), false},
+        {"no Geometry force met in the bending", pUnderside, false, true, false, false, vecNear, false},
     };
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.szName);
         SBatchedLeaf leaf = FirstLeaf();
         SBatchedSkinSettings s = Settings();
-        s.m_vecLinks.push_back({pGround, 1.0f, CForceObject::eForceGeometry});
+        s.m_vecLinks.push_back({c.pForce, 1.0f, CForceObject::eForceGeometry});
         s.m_bForcesActive = true;
         s.m_bWeld = c.bWeld;
         s.m_bKeepFailedWelds = c.bKeepFailed;
@@ -683,6 +690,91 @@ TEST_F(BatchedLeafSkinsTest, DISABLED_FailedWeldsAndLeavesOnGeometryAreRemoved)
         EXPECT_EQ(leaf.m_bKilledEarly, c.bKilled);
         EXPECT_FALSE(leaf.m_bWelded);
         EXPECT_EQ(leaf.m_vecPosition, c.p);
+    }
+}
+
+// "Quick" looks down the blade from its tip, "Accurate" along the leaf's triangle edges; either removes a leaf that
+// crosses a Geometry force farther from its base than the tolerance (0.1 x size). Only the early (Quick) removal
+// reports size 0.
+TEST_F(BatchedLeafSkinsTest, QuickAndAccurateKillsRemoveLeavesCrossingAGeometryForce)
+{
+    CForceObject* pGround = AddPlaneForce(OxaVec3(0.0f, -5.0f, 0.0f));
+    CForceObject* pHigh = AddPlaneForce(OxaVec3(0.0f, -5.0f, 5.0f));
+    const OxaMatrix3 matUp =
+        OxaMatrix3::FromColumns(OxaVec3(1.0f, 0.0f, 0.0f), OxaVec3(0.0f, 0.0f, 1.0f), OxaVec3(0.0f, -1.0f, 0.0f));
+    struct SCase
+    {
+            const char* szName;
+            int nKillAction;
+            CForceObject* pForce;
+            float fBaseZ;
+            bool bKilled;
+    };
+    const SCase aCases[] = {
+        {"Quick, the blade pierces the ground far from its base", 1, pGround, -0.5f, true},
+        {"Quick, the crossing within the tolerance of the base", 1, pGround, -0.05f, false},
+        {"Quick, the leaf wholly above the ground", 1, pGround, 0.5f, false},
+        {"None never looks", 0, pGround, -0.5f, false},
+        {"Accurate, an edge crosses the ground", 2, pGround, -0.5f, true},
+        {"Accurate, the ground above the whole leaf", 2, pHigh, -0.5f, false},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szName);
+        SBatchedLeaf leaf = FirstLeaf();
+        SBatchedSkinSettings s = Settings();
+        s.m_vecLinks.push_back({c.pForce, 1.0f, CForceObject::eForceGeometry});
+        s.m_bForcesActive = true;
+        s.m_nKillAction = c.nKillAction;
+        m_sPlacement.m_ucFlags = 0;
+        leaf.m_matFrame = matUp;
+        leaf.m_vecPosition = OxaVec3(0.0f, -2.5f, c.fBaseZ);
+        WeldAndTestBatchedLeaf(Batch(), s, leaf);
+        // The leaf's cut-out stands upright over its base: x = mesh x, z = base + mesh y (one unit tall).
+        CSkin skin = m_sInstance.m_pSlot->m_cFrontSkin;
+        const SMeshLod& sRow = Row(m_nGrid, 0);
+        ASSERT_EQ(sRow.Vertices.size(), m_sInstance.m_uiVertexCount);
+        for (uint32_t v = 0; v < m_sInstance.m_uiVertexCount; ++v)
+        {
+            const OxaVec3& m = sRow.Vertices[v].Position;
+            skin.m_pVertices[m_sInstance.m_uiFirstVertex + v].in_vPosition.SetXYZ(
+                OxaVec3(m.x, -2.5f, c.fBaseZ + m.y));
+        }
+        FinishBatchedLeafPlacement(Batch(), s, leaf, skin, m_sInstance.m_uiFirstVertex, m_sInstance.m_uiVertexCount,
+                                   sRow);
+        EXPECT_EQ(leaf.m_bKilled, c.bKilled);
+        EXPECT_EQ(leaf.m_bKilledEarly, c.bKilled && c.nKillAction == 1);
+    }
+}
+
+// A collision pass clears a culled leaf's vertices (normal zero) in the slot skin; the export's rebuild of the
+// skins must not bring them back.
+TEST_F(BatchedLeafSkinsTest, AnExportAfterACollisionPassKeepsTheClearedVerticesCleared)
+{
+    CBatchedLeafNode& batch = Compute();
+    std::vector<SLeafInstance> vecInstances;
+    batch.BuildSkins(&vecInstances);
+    ASSERT_GE(vecInstances.size(), 2u);
+    const SLeafInstance sCleared = vecInstances[1];
+    CSkin& front = const_cast<CSkin&>(sCleared.m_pSlot->m_cFrontSkin);
+    for (uint32_t v = sCleared.m_uiFirstVertex; v < sCleared.m_uiFirstVertex + sCleared.m_uiVertexCount; ++v)
+    {
+        front.m_pVertices[v].in_vPosition.SetXYZ(OxaVec3(0.0f, 0.0f, 0.0f));
+        front.m_pVertices[v].in_vNormal.SetXYZ(OxaVec3(0.0f, 0.0f, 0.0f));
+    }
+    vecInstances.clear();
+    batch.BuildSkins(&vecInstances);
+    ASSERT_GE(vecInstances.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const SLeafInstance& r = vecInstances[i];
+        ASSERT_EQ(r.m_pSlot, sCleared.m_pSlot);
+        for (uint32_t v = r.m_uiFirstVertex; v < r.m_uiFirstVertex + r.m_uiVertexCount; ++v)
+        {
+            const SSkinVertex& sVertex = r.m_pSlot->m_cFrontSkin.m_pVertices[v];
+            EXPECT_EQ(sVertex.in_vPosition.GetXYZ() == OxaVec3(0.0f, 0.0f, 0.0f), i == 1) << i;
+            EXPECT_EQ(sVertex.in_vNormal.GetXYZ() == OxaVec3(0.0f, 0.0f, 0.0f), i == 1) << i;
+        }
     }
 }
 
@@ -789,8 +881,8 @@ TEST(BatchedLeafHeight, AHeightImageWithoutWidthGivesTheMiddleBias)
     }
 }
 
-// Disabled: the plane force of the fixture is not yet met where the cases expect it (see the closing note).
-TEST_F(BatchedLeafSkinsTest, DISABLED_LeavesRemovedByAFailedWeldReportSizeZeroAndCollapseInPlace)
+// The welds run against parents whose skins are set aside, so every weld ray misses.
+TEST_F(BatchedLeafSkinsTest, LeavesRemovedByAFailedWeldReportSizeZeroAndCollapseInPlace)
 {
     Set("Leaves:Weld", 1.0f);
     size_t anKilled[2] = {};
@@ -798,8 +890,19 @@ TEST_F(BatchedLeafSkinsTest, DISABLED_LeavesRemovedByAFailedWeldReportSizeZeroAn
     {
         Set("Leaves:Keep failed welds", bKeep ? 1.0f : 0.0f);
         CBatchedLeafNode& batch = Compute();
+        std::vector<std::pair<CSkin*, uint32_t>> vecParentSkins;
+        for (CNode* pNode : m_kit.Branches()->m_vecNodes)
+            if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode))
+            {
+                CSkin& skin = pBranch->GetSkinRecord().m_cSkin;
+                vecParentSkins.emplace_back(&skin, skin.m_uiNumIndices);
+                skin.m_uiNumIndices = 0;
+            }
+        ASSERT_FALSE(vecParentSkins.empty());
         std::vector<SLeafInstance> vecInstances;
         batch.BuildSkins(&vecInstances);
+        for (const auto& [pSkin, uiIndices] : vecParentSkins)
+            pSkin->m_uiNumIndices = uiIndices;
         ASSERT_EQ(vecInstances.size(), 10 * ValidParents());
         for (const SLeafInstance& r : vecInstances)
         {

@@ -217,22 +217,26 @@ TEST_F(LeafMeshGeometry, FallenLeafLandsOnTheNearestGeometryForceHit)
 
 TEST_F(LeafMeshGeometry, FallenLeafSteeperThanTheSlopeLimitIsRemoved)
 {
-    // The ground's slope is the interpolated normal of the box's corners: (0, 0, 1/sqrt 3) in the middle of
-    // the top face. A box turned by 60 degrees about X is met in the middle of its turned top face, whose
-    // normal there rises only half as much.
+    // The slope is the direction of the ground's normal where the leaf lands: straight up in the middle of the
+    // box's top face, 60 degrees off for a box turned by 60 degrees about X. The interpolated normal there is
+    // only 1/sqrt 3 long and a force's scale lengthens it: the test takes its direction alone.
     // A leaf of size 0 lies on the force's surface but cannot be touched (the touch test reaches 0.1 x size),
     // so the slope alone decides whether it stays.
     MakeFallen();
     SetLeafFloat(m_leaf, CLeafMeshNode::eRecordLeavesSize, 0.0f);
-    SetLeafFloat(m_leaf, CLeafMeshNode::eRecordFallenSlopeLimit, 0.5f);
     CForceObject* pFlat = AddBoxForce(OxaVec3(0.0f, 0.0f, -5.0f));
-    CForceObject* pTilted = AddBoxForce();
-    pTilted->SetRotation(OxaVec4(1.0f, 0.0f, 0.0f, 60.0f));
-    RefreshBoxForce(*pTilted);
-    const OxaVec3 vecTopMiddle = TransformPointByMatrix4(OxaVec3(0.0f, 0.0f, 1.0f), pTilted->m_matMesh);
-    pTilted->SetTranslation(OxaVec3(0.0f, 0.0f, -4.0f) - vecTopMiddle);
-    RefreshBoxForce(*pTilted);
-    const float fRise = 0.5f / std::sqrt(3.0f);
+    const auto AddTiltedBox = [this](float fScale)
+    {
+        CForceObject* pTilted = AddBoxForce(OxaVec3::Zero, fScale);
+        pTilted->SetRotation(OxaVec4(1.0f, 0.0f, 0.0f, 60.0f));
+        RefreshBoxForce(*pTilted);
+        const OxaVec3 vecTopMiddle = TransformPointByMatrix4(OxaVec3(0.0f, 0.0f, 1.0f), pTilted->m_matMesh);
+        pTilted->SetTranslation(OxaVec3(0.0f, 0.0f, -4.0f) - vecTopMiddle);
+        RefreshBoxForce(*pTilted);
+        return pTilted;
+    };
+    CForceObject* pTilted = AddTiltedBox(1.0f);
+    CForceObject* pLargeTilted = AddTiltedBox(4.0f);
     struct SCase
     {
             const char* szName;
@@ -242,10 +246,11 @@ TEST_F(LeafMeshGeometry, FallenLeafSteeperThanTheSlopeLimitIsRemoved)
             bool bRemoved;
     };
     const SCase aCases[] = {
-        {"flat, limit 0.5", pFlat, 0.5f, 2.0f * fRise, false},
-        {"flat, limit 0.6", pFlat, 0.6f, 2.0f * fRise, true},
-        {"tilted, limit 0.5", pTilted, 0.5f, fRise, true},
-        {"tilted, limit 0.25", pTilted, 0.25f, fRise, false},
+        {"flat, limit 1", pFlat, 1.0f, 1.0f, false},
+        {"tilted, limit 0.45", pTilted, 0.45f, 0.5f, false},
+        {"tilted, limit 0.6", pTilted, 0.6f, 0.5f, true},
+        {"tilted and scaled by 4, limit 0.6", pLargeTilted, 0.6f, 0.5f, true},
+        {"tilted and scaled by 4, limit 0.25", pLargeTilted, 0.25f, 0.5f, false},
     };
     for (const SCase& c : aCases)
     {
@@ -255,6 +260,7 @@ TEST_F(LeafMeshGeometry, FallenLeafSteeperThanTheSlopeLimitIsRemoved)
         Compute();
         ExpectNear(m_leaf.m_vecCentre, OxaVec3(0.0f, 0.0f, -4.0f), c.szName, 1e-4f);
         EXPECT_NEAR(m_leaf.m_vecGroundNormal.z, c.fNormalZ, 1e-4f) << c.szName;
+        EXPECT_NEAR(m_leaf.m_vecGroundNormal.Length(), 1.0f, 1e-4f) << c.szName;
         ASSERT_EQ(m_leaf.m_fSize, 0.0f);
         EXPECT_EQ(m_leaf.TestState(CNode::c_uiStateValidPosition), !c.bRemoved) << c.szName;
     }

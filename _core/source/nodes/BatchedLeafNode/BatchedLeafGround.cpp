@@ -78,10 +78,13 @@ bool FallBatchedLeaf(const CBatchedLeafNode& node, const SBatchedSkinSettings& s
     bool bGround = false;
     if (bTried)
     {
-        if (bHit && Dot(vecBestNormal, OxaVec3(0.0f, 0.0f, 1.0f)) >= BatchedLeafValue(rNode, leaf, 35))
+        // The force's normal comes through its mesh-to-world matrix, scale included: the slope test compares a
+        // cosine, and the leaf is laid along the normal, so it is made unit first.
+        const OxaVec3 n = BatchedUnitOrZero(vecBestNormal);
+        if (bHit && Dot(n, OxaVec3(0.0f, 0.0f, 1.0f)) >= BatchedLeafValue(rNode, leaf, 35))
         {
             p = vecBestPoint;
-            leaf.m_vecGroundNormal = vecBestNormal;
+            leaf.m_vecGroundNormal = n;
             bGround = true;
         }
     }

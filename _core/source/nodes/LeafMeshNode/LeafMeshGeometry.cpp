@@ -116,6 +116,9 @@ bool CLeafMeshNode::LandFallenLeaf(const std::vector<CForceObject*>& vecGeometry
         }
         if (!bHit)
             return false;
+        // The force's normal carries its scale: the slope test compares a cosine.
+        if (m_vecGroundNormal.Length() > 0.0f)
+            m_vecGroundNormal.Normalize();
         m_vecCentre = vecPoint;
         return !(GetEffectiveFloat(eRecordFallenSlopeLimit) > Dot(m_vecGroundNormal, OxaVec3(0.0f, 0.0f, 1.0f)));
     }
