@@ -1,0 +1,21 @@
+#pragma once
+// CVertexColorPacking: the "Edit Vertex Color" pop-up of the export dialog. Four combos choose the source of the
+// red, green, blue and alpha vertex-colour channels; a combo's position is the channel source index (0 "0.0",
+// 1 "1.0", 2 "Red", 3 "Green", 4 "Blue", 5 "Blend", 6 "AO", 7 to 9 a colour times AO).
+#include "ClickAwayDialog.h"
+
+class QComboBox;
+
+class CVertexColorPacking : public CClickAwayDialog
+{
+        Q_OBJECT
+
+    public:
+        explicit CVertexColorPacking(QWidget* pOwner);
+        ~CVertexColorPacking() override;
+
+        QComboBox* m_pRed = nullptr;
+        QComboBox* m_pGreen = nullptr;
+        QComboBox* m_pBlue = nullptr;
+        QComboBox* m_pAlpha = nullptr;
+};
