@@ -549,6 +549,7 @@ void CCombinedExportDialog::AtlasNeedsRecompute()
     {
         m_pAtlasTimer = new QTimer(this);
         m_pAtlasTimer->setSingleShot(true);
+        m_pAtlasTimer->setTimerType(Qt::PreciseTimer);
         m_pAtlasTimer->setInterval(500);
         connect(m_pAtlasTimer, SIGNAL(timeout()), this, SLOT(RecomputeAtlas()));
     }

@@ -374,7 +374,7 @@ TEST_F(CombinedExportDialogTest, ReactionsEnableDependentOptionsAndWriteTheTexts
     };
     pDialog->GetOption(eOptAnimationWindStrengthFrom)->SetInt(1);
     EXPECT_TRUE(Enabled(eOptAnimationWindStrength));
-    for (const SFrames& f : {SFrames{30, 5, "150"}, SFrames{29.97, 2, "60"}, SFrames{0, 5, "0"}, SFrames{-10, 5, "0"}})
+    for (const SFrames& f : {SFrames{30, 5, "150"}, SFrames{29.97, 2, "60"}, SFrames{30, 0.51, "16"}, SFrames{0, 5, "0"}, SFrames{-10, 5, "0"}})
     {
         pDialog->GetOption(eOptAnimationFPS)->SetAsFloat(f.m_dFps);
         pDialog->GetOption(eOptAnimationLength)->SetAsFloat(f.m_dLength);
@@ -429,8 +429,9 @@ TEST_F(CombinedExportDialogTest, ChangesSelectCustomAndBurstsRecomputeTheAtlasOn
     }
     Wait(600);
     ASSERT_EQ(pDialog->m_vecRecomputeTimes.size(), 1u);
+    // Measured from the first request: a restart at each request would give 700.
     EXPECT_GE(pDialog->m_vecRecomputeTimes.front() - nStart, 500);
-    EXPECT_LT(pDialog->m_vecRecomputeTimes.front() - nStart, 700);
+    EXPECT_LT(pDialog->m_vecRecomputeTimes.front() - nStart, 650);
     // An option of the atlas list asks for one too.
     pDialog->GetOption(eOptAtlasInclude)->SetInt(2);
     pDialog->GetOption(eOptAtlasInclude)->PrepareForRead();
