@@ -4,12 +4,14 @@
 #include "ExportOptionTable.h"
 #include "MessageBox.h"
 #include "ScrollableToolbox.h"
+#include "StiProperty.h"
 #include "TestArtifacts.h"
 #include "TexturePackingDialog.h"
 #include "VertexColorPacking.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaProperty.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,6 +97,22 @@ TEST_F(CombinedExportDialogWidget, FirstDialog)
         for (int x = rcPane.left(); x < rcPane.right(); x += 4)
             setColors.insert(image.pixel(x, y));
     EXPECT_GT(setColors.size(), 3u);
+
+    // A separator row cannot be chosen.
+    QWidget* pListViewport = pDialog->m_pPresetList->viewport();
+    QTest::mouseClick(pListViewport, Qt::LeftButton, {},
+                      pDialog->m_pPresetList->visualItemRect(pDialog->m_pPresetList->item(1)).center());
+    EXPECT_EQ(pDialog->m_pPresetList->currentRow(), 0);
+    // A radio row chooses its item, and the reaction follows.
+    CStiProperty* pGrouping = pDialog->FindOptionRow("Grouping");
+    ASSERT_NE(pGrouping, nullptr);
+    ASSERT_GE(pGrouping->m_lstSubItems.size(), 2);
+    auto* pMaterial = qobject_cast<CStiProperty*>(pGrouping->m_lstSubItems[1]);
+    ASSERT_NE(pMaterial, nullptr);
+    ASSERT_NE(pMaterial->GetFocusWidget(), nullptr);
+    static_cast<QAbstractButton*>(pMaterial->GetFocusWidget())->click();
+    EXPECT_EQ(pDialog->GetOption(eOptGrouping)->GetClampedInt(), 1);
+    EXPECT_FALSE(pDialog->GetOption(eOptGroupingHierarchyLevel)->IsEnabled());
 
     // The suspendable connections: two suspensions need two resumptions.
     pDialog->DisconnectSignals();
