@@ -343,10 +343,10 @@ CCombinedExportDialog::CCombinedExportDialog(QWidget* pParent, const std::vector
 CCombinedExportDialog::~CCombinedExportDialog()
 {
     // Nothing may reach the dialog's slots while its widgets and options go.
-    for (QObject* pSender : std::initializer_list<QObject*>{m_pButtonBox, m_pShowAtlas, m_pHideAtlas, m_pReset,
-                                                            m_pAtlasPreview, m_pTranslate, m_pRotate, m_pScaleUniform,
-                                                            m_pScale, m_pAtlasChoice, m_pGame, m_pVFX, m_pFileType,
-                                                            m_pSavePreset, m_pPresetList, m_pAtlasTimer})
+    for (QObject* pSender :
+         std::initializer_list<QObject*>{m_pButtonBox, m_pShowAtlas, m_pHideAtlas, m_pReset, m_pAtlasPreview,
+                                         m_pTranslate, m_pRotate, m_pScaleUniform, m_pScale, m_pAtlasChoice, m_pGame,
+                                         m_pVFX, m_pFileType, m_pSavePreset, m_pPresetList, m_pAtlasTimer})
         if (pSender != nullptr)
             disconnect(pSender, nullptr, this, nullptr);
     delete m_pVertexColorPacking;
@@ -391,8 +391,7 @@ void CCombinedExportDialog::ConnectSuspendable(bool bConnect)
         {m_pPresetList, SIGNAL(currentRowChanged(int)), SLOT(PresetChosen(int))},
     };
     if (m_pVertexColorPacking != nullptr)
-        for (QObject* pCombo : std::initializer_list<QObject*>{m_pVertexColorPacking->m_pRed, m_pVertexColorPacking->m_pGreen,
-                                                             m_pVertexColorPacking->m_pBlue, m_pVertexColorPacking->m_pAlpha})
+        for (QObject* pCombo : m_pVertexColorPacking->GetChannelCombos())
             vecConnections.push_back({pCombo, SIGNAL(currentIndexChanged(int)), SLOT(VertexColorChanged(int))});
     for (const SConnection& connection : vecConnections)
     {
@@ -511,7 +510,8 @@ void CCombinedExportDialog::FillPackingItems(int nOption, const QString& strFold
 
 void CCombinedExportDialog::FillTexturePacking(const QString& strNew)
 {
-    const QString strBuiltIn = QString::fromStdString(g_pSysApp->GetApplicationDir()) + QStringLiteral("/../texture_packing");
+    const QString strBuiltIn =
+        QString::fromStdString(g_pSysApp->GetApplicationDir()) + QStringLiteral("/../texture_packing");
     const QString strUser =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/texture_packing");
     std::vector<std::string> vecItems;
@@ -594,8 +594,10 @@ void CCombinedExportDialog::AdjustPosition(bool bCenterX, bool bCenterY)
     const QRect rcArea = pScreen->availableGeometry();
     const QRect rcFrame = frameGeometry();
     const QPoint pt = pos();
-    int x = pt.x() + std::max(0, rcArea.left() - rcFrame.left() + 20) - std::max(0, rcFrame.right() - rcArea.right() + 20);
-    int y = pt.y() + std::max(0, rcArea.top() - rcFrame.top() + 20) - std::max(0, rcFrame.bottom() - rcArea.bottom() + 20);
+    int x =
+        pt.x() + std::max(0, rcArea.left() - rcFrame.left() + 20) - std::max(0, rcFrame.right() - rcArea.right() + 20);
+    int y =
+        pt.y() + std::max(0, rcArea.top() - rcFrame.top() + 20) - std::max(0, rcFrame.bottom() - rcArea.bottom() + 20);
     // Centred on the screen's available area, 20 pixels inside its edges; the area's origin is added so that a
     // screen that does not start at the origin centres as well.
     if (bCenterX)

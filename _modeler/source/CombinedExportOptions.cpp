@@ -42,14 +42,14 @@ CStiProperty* AcquireOptionRowOfKind(CScrollableToolbox& toolbox, OxaProperty* p
         return toolbox.AcquireItem<CStiMultiGroup>();
     switch (pOption->GetType())
     {
-        case OxaProperty::eTypeBoolean:
-            return bAction ? static_cast<CStiProperty*>(toolbox.AcquireItem<CStiButton>())
-                           : toolbox.AcquireItem<CStiCheckbox>();
-        case OxaProperty::eTypeString:
-            return bAction ? static_cast<CStiProperty*>(toolbox.AcquireItem<CStiButton>())
-                           : toolbox.AcquireItem<CStiString>();
-        default:
-            return toolbox.AcquireItem<CStiProperty>();
+    case OxaProperty::eTypeBoolean:
+        return bAction ? static_cast<CStiProperty*>(toolbox.AcquireItem<CStiButton>())
+                       : toolbox.AcquireItem<CStiCheckbox>();
+    case OxaProperty::eTypeString:
+        return bAction ? static_cast<CStiProperty*>(toolbox.AcquireItem<CStiButton>())
+                       : toolbox.AcquireItem<CStiString>();
+    default:
+        return toolbox.AcquireItem<CStiProperty>();
     }
 }
 } // namespace
@@ -69,7 +69,8 @@ void CCombinedExportDialog::CreateOptions()
     }
     FillTexturePacking();
     const QString strApplication = QString::fromStdString(g_pSysApp->GetApplicationDir());
-    FillPackingItems(eOptSDKVertexPacking, strApplication + QStringLiteral("/../vertex_packing"), QStringLiteral("*.xml"));
+    FillPackingItems(eOptSDKVertexPacking, strApplication + QStringLiteral("/../vertex_packing"),
+                     QStringLiteral("*.xml"));
     FillPackingItems(eOptSDKBillboardVertexPacking, strApplication + QStringLiteral("/../vertex_packing"),
                      QStringLiteral("*.xml"));
     FillPackingItems(eOptMeshPacking, strApplication + QStringLiteral("/../mesh_packing"), QStringLiteral("*.lua"));
@@ -103,7 +104,8 @@ void CCombinedExportDialog::ReadTextSetting(QSettings& settings, const char* szK
     strValue = settings.value(szKey, QString::fromStdString(strValue)).toString().toStdString();
 }
 
-void CCombinedExportDialog::ReadIntSetting(QSettings& settings, const char* szKey, int32_t& nValue, OxaProperty* pOption)
+void CCombinedExportDialog::ReadIntSetting(QSettings& settings, const char* szKey, int32_t& nValue,
+                                           OxaProperty* pOption)
 {
     std::vector<std::string> vecTexts;
     std::vector<int> vecValues;
@@ -196,12 +198,7 @@ void CCombinedExportDialog::ApplyExportSettings(const SExportSettings& settings)
     m_anVertexColor = {settings.VertexColorRed, settings.VertexColorGreen, settings.VertexColorBlue,
                        settings.VertexColorAlpha};
     if (m_pVertexColorPacking != nullptr)
-    {
-        QComboBox* const apCombos[4] = {m_pVertexColorPacking->m_pRed, m_pVertexColorPacking->m_pGreen,
-                                        m_pVertexColorPacking->m_pBlue, m_pVertexColorPacking->m_pAlpha};
-        for (int c = 0; c < 4; ++c)
-            apCombos[c]->setCurrentIndex(m_anVertexColor[static_cast<size_t>(c)]);
-    }
+        m_pVertexColorPacking->SetChannels(m_anVertexColor);
     VertexColorChanged();
     UpdateTimer();
 }
@@ -219,8 +216,8 @@ void CCombinedExportDialog::FiletypeChange(int)
     std::transform(strExtension.begin(), strExtension.end(), strExtension.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
     const std::string strProbe = "test." + strExtension;
-    const CTreeGeometryExporter* pExporter = bGames ? CTreeGeometryExporter::FindGameExporter(strProbe)
-                                                    : CTreeGeometryExporter::FindExporter(strProbe);
+    const CTreeGeometryExporter* pExporter =
+        bGames ? CTreeGeometryExporter::FindGameExporter(strProbe) : CTreeGeometryExporter::FindExporter(strProbe);
     m_setUsedOptions.clear();
     if (pExporter != nullptr)
         pExporter->GetUsedOptions(m_setUsedOptions);

@@ -31,9 +31,10 @@
 namespace
 {
 // The options whose change asks for a new atlas.
-constexpr int c_anAtlasOptions[] = {eOptCombinedExport,       eOptGroupingLod,          eOptIncludeVertexBlends,
-                                    eOptTextureVariations,    eOptAtlasInclude,         eOptAtlasAllowSeparate,
-                                    eOptAtlasAllowVWrapping,  eOptAtlasMaterialSeparate, eOptAtlasMaterialIgnoreSmoothLOD};
+constexpr int c_anAtlasOptions[] = {
+    eOptCombinedExport,      eOptGroupingLod,           eOptIncludeVertexBlends,
+    eOptTextureVariations,   eOptAtlasInclude,          eOptAtlasAllowSeparate,
+    eOptAtlasAllowVWrapping, eOptAtlasMaterialSeparate, eOptAtlasMaterialIgnoreSmoothLOD};
 
 // The scene units and the height of six feet in each.
 struct SSceneUnit
@@ -41,8 +42,12 @@ struct SSceneUnit
         const char* m_szName;
         float m_fSixFeet;
 };
-constexpr SSceneUnit c_aSceneUnits[] = {{"Kilometer", 0.0018288f}, {"Meter", 1.8288f}, {"Centimeter", 182.88f},
-                                        {"Mile", 0.00113636f},     {"Yard", 2.0f},      {"Foot", 6.0f},
+constexpr SSceneUnit c_aSceneUnits[] = {{"Kilometer", 0.0018288f},
+                                        {"Meter", 1.8288f},
+                                        {"Centimeter", 182.88f},
+                                        {"Mile", 0.00113636f},
+                                        {"Yard", 2.0f},
+                                        {"Foot", 6.0f},
                                         {"Inch", 72.0f}};
 
 int TreeWindMode(const CTreeModel* pTree)
@@ -54,14 +59,14 @@ QString WindAlgorithmName(int nAlgorithm)
 {
     switch (nAlgorithm)
     {
-        case 0:
-            return QStringLiteral("Visual Effects");
-        case 2:
-            return QStringLiteral("Legacy UE4/Zelmo");
-        case 3:
-            return QStringLiteral("Lumberyard");
-        default:
-            return QStringLiteral("Games");
+    case 0:
+        return QStringLiteral("Visual Effects");
+    case 2:
+        return QStringLiteral("Legacy UE4/Zelmo");
+    case 3:
+        return QStringLiteral("Lumberyard");
+    default:
+        return QStringLiteral("Games");
     }
 }
 
@@ -92,8 +97,8 @@ void CCombinedExportDialog::PropertiesChanged()
                 bCustom = true;
                 m_pPresetList->setCurrentRow(0);
             }
-            if (!bAtlas && std::find(std::begin(c_anAtlasOptions), std::end(c_anAtlasOptions), n) !=
-                               std::end(c_anAtlasOptions))
+            if (!bAtlas &&
+                std::find(std::begin(c_anAtlasOptions), std::end(c_anAtlasOptions), n) != std::end(c_anAtlasOptions))
             {
                 bAtlas = true;
                 AtlasNeedsRecompute();
@@ -202,9 +207,9 @@ void CCombinedExportDialog::CreateTexturePacker()
     }
     const QString strFolder = UserTexturePackingFolder();
     QDir().mkpath(strFolder);
-    const STexturePackerFiles files = WriteTexturePacker(strFolder.toStdString(),
-                                                         m_pTexturePackingDialog->m_pName->text().toStdString(),
-                                                         m_pTexturePackingDialog->GetTextureSetups());
+    const STexturePackerFiles files =
+        WriteTexturePacker(strFolder.toStdString(), m_pTexturePackingDialog->m_pName->text().toStdString(),
+                           m_pTexturePackingDialog->GetTextureSetups());
     if (!files.m_bWritten)
     {
         RestoreLastPacking();
@@ -245,10 +250,7 @@ void CCombinedExportDialog::OnPropertyAction(OxaProperty* pProperty)
             m_pVertexColorPacking->setFocusPolicy(Qt::StrongFocus);
         }
         DisconnectSignals();
-        QComboBox* const apCombos[4] = {m_pVertexColorPacking->m_pRed, m_pVertexColorPacking->m_pGreen,
-                                        m_pVertexColorPacking->m_pBlue, m_pVertexColorPacking->m_pAlpha};
-        for (int c = 0; c < 4; ++c)
-            apCombos[c]->setCurrentIndex(m_anVertexColor[static_cast<size_t>(c)]);
+        m_pVertexColorPacking->SetChannels(m_anVertexColor);
         if (!m_pVertexColorPacking->isVisible())
         {
             m_pVertexColorPacking->resize(0, 0);
@@ -267,8 +269,7 @@ void CCombinedExportDialog::OnPropertyAction(OxaProperty* pProperty)
 void CCombinedExportDialog::VertexColorChanged(int)
 {
     if (m_pVertexColorPacking != nullptr)
-        m_anVertexColor = {m_pVertexColorPacking->m_pRed->currentIndex(), m_pVertexColorPacking->m_pGreen->currentIndex(),
-                           m_pVertexColorPacking->m_pBlue->currentIndex(), m_pVertexColorPacking->m_pAlpha->currentIndex()};
+        m_anVertexColor = m_pVertexColorPacking->GetChannels();
     // A mesh packing other than the first packs its own vertex colour.
     if (m_setUsedOptions.count(eOptMeshPacking) && GetOption(eOptMeshPacking)->GetClampedInt() != 0)
         m_anVertexColor = {2, 3, 4, 1};

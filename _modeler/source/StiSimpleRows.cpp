@@ -73,7 +73,8 @@ bool IsFirstPropertyActive(CStiProperty& row)
 void CStiButton::PaintLabel(QPainter* pPainter)
 {
     // A text property keeps its label beside the button, which shows the text; otherwise the button is the label.
-    if (OxaProperty* pProperty = GetProperty(); pProperty != nullptr && pProperty->GetType() == OxaProperty::eTypeString)
+    if (OxaProperty* pProperty = GetProperty();
+        pProperty != nullptr && pProperty->GetType() == OxaProperty::eTypeString)
         CStiProperty::PaintLabel(pPainter);
 }
 
@@ -128,8 +129,8 @@ void CStiCheckbox::PlaceWidgets(int nDepth, bool bRefreshValues)
         bRefreshValues = true;
     }
     const int nLeft = m_rcRow.left() + m_pToolbox->m_nLabelWidth + 4;
-    pBox->setGeometry(QRect(QPoint(nLeft, m_rcRow.top() + 1),
-                            QPoint(nLeft + CScrollableToolbox::Scaled(23), m_rcRow.bottom() - 1)));
+    pBox->setGeometry(
+        QRect(QPoint(nLeft, m_rcRow.top() + 1), QPoint(nLeft + CScrollableToolbox::Scaled(23), m_rcRow.bottom() - 1)));
     pBox->setEnabled(IsFirstPropertyActive(*this));
     if (bRefreshValues)
     {

@@ -49,8 +49,10 @@ CTexturePackingTexture::CTexturePackingTexture(QWidget* pParent) : QWidget(pPare
     const char* const aszLabels[4] = {"R", "G", "B", "A"};
     for (int c = 0; c < 4; ++c)
     {
-        *aFrom[c] = MakePackingCombo(this, aszFrom[c], astrSources, c_nNumTexturePackingSources, defaults.m_anSource[c]);
-        *aChannel[c] = MakePackingCombo(this, aszChannel[c], TexturePackingComponentNames, 4, defaults.m_anComponent[c]);
+        *aFrom[c] =
+            MakePackingCombo(this, aszFrom[c], astrSources, c_nNumTexturePackingSources, defaults.m_anSource[c]);
+        *aChannel[c] =
+            MakePackingCombo(this, aszChannel[c], TexturePackingComponentNames, 4, defaults.m_anComponent[c]);
         auto* pRow = new QHBoxLayout;
         pRow->addWidget(*aFrom[c], 1);
         pRow->addWidget(*aChannel[c]);

@@ -4,6 +4,8 @@
 // 1 "1.0", 2 "Red", 3 "Green", 4 "Blue", 5 "Blend", 6 "AO", 7 to 9 a colour times AO).
 #include "ClickAwayDialog.h"
 
+#include <array>
+
 class QComboBox;
 
 class CVertexColorPacking : public CClickAwayDialog
@@ -13,6 +15,11 @@ class CVertexColorPacking : public CClickAwayDialog
     public:
         explicit CVertexColorPacking(QWidget* pOwner);
         ~CVertexColorPacking() override;
+
+        // The four combos, red, green, blue and alpha, and their channel sources.
+        std::array<QComboBox*, 4> GetChannelCombos() const { return {m_pRed, m_pGreen, m_pBlue, m_pAlpha}; }
+        std::array<int, 4> GetChannels() const;
+        void SetChannels(const std::array<int, 4>& anChannels);
 
         QComboBox* m_pRed = nullptr;
         QComboBox* m_pGreen = nullptr;

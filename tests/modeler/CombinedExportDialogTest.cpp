@@ -7,8 +7,8 @@
 #include "ScrollableToolbox.h"
 #include "StiSimpleRows.h"
 #include "TexturePackerWriter.h"
-#include "geoexport/TreeGeometryExporter.h"
 #include "generators/Generator.h"
+#include "geoexport/TreeGeometryExporter.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaProperty.h"
 #include "tree_window/TreeWindow.h"
@@ -17,8 +17,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QOpenGLContext>
@@ -215,8 +215,15 @@ TEST_F(CombinedExportDialogTest, ReadOptionsTakesItemTextsNumbersAndDefaults)
         {"Autodesk FBX (*.fbx)", true, {}, eOptTexturePacking, "Standard"},
         {"Autodesk FBX (*.fbx)", true, {{"TexturePacking", "Nowhere"}}, eOptTexturePacking, "Standard"},
         {"Autodesk FBX (*.fbx)", true, {{"TexturePacking", "-"}}, eOptTexturePacking, "Standard"},
-        {"Autodesk FBX (*.fbx)", true, {{"TexturePacking", "+ New texture packing..."}}, eOptTexturePacking, "Standard"},
-        {"Autodesk FBX (*.fbx)", true, {{"TexturePacking", "   Manage custom packing..."}}, eOptTexturePacking,
+        {"Autodesk FBX (*.fbx)",
+         true,
+         {{"TexturePacking", "+ New texture packing..."}},
+         eOptTexturePacking,
+         "Standard"},
+        {"Autodesk FBX (*.fbx)",
+         true,
+         {{"TexturePacking", "   Manage custom packing..."}},
+         eOptTexturePacking,
          "Standard"},
     };
     auto pDialog = MakeDialog();
@@ -231,7 +238,8 @@ TEST_F(CombinedExportDialogTest, ReadOptionsTakesItemTextsNumbersAndDefaults)
         EXPECT_EQ(Shown(pDialog->GetOption(c.m_nOption)), c.m_szShown);
     }
     // Channel keys are read whatever the file type, clamped into the ten sources.
-    QSettings ini(WriteIni("channels.ini", {{"VertexColorRed", "12"}, {"VertexColorGreen", "-3"}}), QSettings::IniFormat);
+    QSettings ini(WriteIni("channels.ini", {{"VertexColorRed", "12"}, {"VertexColorGreen", "-3"}}),
+                  QSettings::IniFormat);
     pDialog->ReadOptions(ini, false);
     EXPECT_EQ(pDialog->GetVertexColorChannels()[0], 9);
     EXPECT_EQ(pDialog->GetVertexColorChannels()[1], 0);
@@ -374,7 +382,8 @@ TEST_F(CombinedExportDialogTest, ReactionsEnableDependentOptionsAndWriteTheTexts
     };
     pDialog->GetOption(eOptAnimationWindStrengthFrom)->SetInt(1);
     EXPECT_TRUE(Enabled(eOptAnimationWindStrength));
-    for (const SFrames& f : {SFrames{30, 5, "150"}, SFrames{29.97, 2, "60"}, SFrames{30, 0.51, "16"}, SFrames{0, 5, "0"}, SFrames{-10, 5, "0"}})
+    for (const SFrames& f : {SFrames{30, 5, "150"}, SFrames{29.97, 2, "60"}, SFrames{30, 0.51, "16"},
+                             SFrames{0, 5, "0"}, SFrames{-10, 5, "0"}})
     {
         pDialog->GetOption(eOptAnimationFPS)->SetAsFloat(f.m_dFps);
         pDialog->GetOption(eOptAnimationLength)->SetAsFloat(f.m_dLength);
@@ -399,7 +408,7 @@ TEST_F(CombinedExportDialogTest, ReactionsEnableDependentOptionsAndWriteTheTexts
     EXPECT_EQ(Read(eOptAnimationTotalFrames), "0");
 
     // The scene unit nearest to the size indicator; a tie goes to the earlier unit.
-    const std::pair<float, const char*> aUnits[] = {{1.8f, "Meter"}, {4.0f, "Yard"},  {40.0f, "Inch"},
+    const std::pair<float, const char*> aUnits[] = {{1.8f, "Meter"},  {4.0f, "Yard"}, {40.0f, "Inch"},
                                                     {0.001f, "Mile"}, {6.0f, "Foot"}, {150.0f, "Centimeter"}};
     for (const auto& [fIndicator, szUnit] : aUnits)
     {
@@ -570,7 +579,8 @@ TEST_F(CombinedExportDialogTest, TexturePackerFilesByteForByte)
         "void TexturePacking(STexturePackingInput sInput, inout STexturePackingOutput sOutput)\n{\n"
         "\tconst float3 vBlack = float3(0,0,0);\n"
         "\tconst float3 vWhite = float3(1,1,1);\n"
-        "\tconst float3 vFlippedGreenNormal = float3(sInput.m_vNormal.r, 1.0 - sInput.m_vNormal.g, sInput.m_vNormal.b);\n"
+        "\tconst float3 vFlippedGreenNormal = float3(sInput.m_vNormal.r, 1.0 - sInput.m_vNormal.g, "
+        "sInput.m_vNormal.b);\n"
         "\tconst float3 vCombinedSubsurface = sInput.m_vSubsurfaceColor * sInput.m_fSubsurfaceAmount;\n"
         "\tconst float fNoisyOpacity = sInput.m_fOpacity * (sInput.m_fNoise * 2.0 + 1.0) / 3.0;\n\n";
     EXPECT_EQ(CTempFolder::ReadFile(m_folder.FilePath("packers/Leaf.fx")).toStdString(),
@@ -590,8 +600,8 @@ TEST_F(CombinedExportDialogTest, TexturePackerFilesByteForByte)
     normal.m_strSuffix = "_N&G";
     normal.m_nType = 3;
     normal.m_bSrgb = false;
-    normal.m_anSource[0] = 5;  // "Normal"
-    normal.m_anSource[3] = 7;  // "Gloss"
+    normal.m_anSource[0] = 5; // "Normal"
+    normal.m_anSource[3] = 7; // "Gloss"
     const STexturePackerFiles named = WriteTexturePacker(strFolder, "Bark.v2", {normal, color});
     EXPECT_EQ(named.m_strName, "Bark.v2");
     const std::string strBark = CTempFolder::ReadFile(m_folder.FilePath("packers/Bark.v2.xml")).toStdString();

@@ -19,17 +19,17 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QGroupBox>
-#include <QSplitter>
-#include <set>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <set>
 
 // Records the URLs the desktop is asked to open.
 class CUrlRecorder : public QObject

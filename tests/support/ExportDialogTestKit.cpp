@@ -103,14 +103,14 @@ std::string CombinedExportDialogTestBase::Shown(OxaProperty* pOption)
 {
     switch (pOption->GetType())
     {
-        case OxaProperty::eTypeBoolean:
-            return pOption->GetClampedBool() ? "on" : "off";
-        case OxaProperty::eTypeInteger:
-            return pOption->GetValueText();
-        case OxaProperty::eTypeReal:
-            return QString::number(pOption->GetFloat()).toStdString();
-        default:
-            return pOption->GetString();
+    case OxaProperty::eTypeBoolean:
+        return pOption->GetClampedBool() ? "on" : "off";
+    case OxaProperty::eTypeInteger:
+        return pOption->GetValueText();
+    case OxaProperty::eTypeReal:
+        return QString::number(pOption->GetFloat()).toStdString();
+    default:
+        return pOption->GetString();
     }
 }
 
