@@ -128,6 +128,26 @@ MainWindow::~MainWindow()
     g_pSysApp = m_pPreviousSysApp;
 }
 
+namespace
+{
+std::string PackerFolderOfApplication(const char* szDataRoot, const std::string& strApplicationDir, const char* szName)
+{
+    if (szDataRoot != nullptr && szDataRoot[0] != '\0')
+        return std::string(szDataRoot) + "/" + szName + "/";
+    return strApplicationDir + "/../" + szName + "/";
+}
+} // namespace
+
+std::string MainWindow::GetVertexPackingDir()
+{
+    return PackerFolderOfApplication(GetDataRoot(), m_strApplicationDir, "vertex_packing");
+}
+
+std::string MainWindow::GetTexturePackingDir()
+{
+    return PackerFolderOfApplication(GetDataRoot(), m_strApplicationDir, "texture_packing");
+}
+
 void MainWindow::SetApplicationDirOverride(const std::string& strFolder)
 {
     ms_strApplicationDirOverride = strFolder;

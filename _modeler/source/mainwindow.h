@@ -88,6 +88,10 @@ class MainWindow : public QMainWindow, public OxaSysApp
         bool IsBatchMode() override { return m_bBatchMode; }
         void PrintToConsole(const std::string& strText) override;
         std::string GetApplicationDir() override { return m_strApplicationDir; }
+        // The runtime-SDK packers: beside the application's folder ("<application>/../vertex_packing/"), or
+        // in the data root when one is set; each ends in "/".
+        std::string GetVertexPackingDir() override;
+        std::string GetTexturePackingDir() override;
         float GetElapsedSeconds() override;
         RTCDeviceTy* GetEmbreeDevice() override { return m_pEmbreeDevice; }
         bool GetUseBackgroundComputing() override { return m_bUseBackgroundComputing; }

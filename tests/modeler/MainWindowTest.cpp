@@ -208,6 +208,8 @@ TEST_F(MainWindowTest, BatchFormThemeFolderAndDefinitions)
     EXPECT_EQ(QApplication::font().pixelSize(), 11);
     EXPECT_EQ(QDir::current().canonicalPath(), QDir(m_folder.FilePath("bin")).canonicalPath());
     EXPECT_EQ(window.GetApplicationDir(), m_folder.FilePathUtf8("bin")); // no trailing "/"
+    EXPECT_EQ(window.GetVertexPackingDir(), m_folder.FilePathUtf8("bin") + "/../vertex_packing/");
+    EXPECT_EQ(window.GetTexturePackingDir(), m_folder.FilePathUtf8("bin") + "/../texture_packing/");
     EXPECT_FALSE(window.GetUseBackgroundComputing());
     EXPECT_TRUE(window.GetMultithreadingPreference());
     EXPECT_EQ(window.GetProductTitle(), " Modeler 10.1.0 ");
