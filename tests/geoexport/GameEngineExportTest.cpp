@@ -3,9 +3,9 @@
 // hand and a round trip through the independent reader of the container layout.
 #include "DataBufferView.h"
 #include "GameRecordSchemas.h"
+#include "GoldenBytes.h"
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
-#include "TestData.h"
 #include "TreeGeometryKit.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "geometry/TreeGeometry.h"
@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <omp.h>
-#include <sstream>
 
 namespace GameEngineExportTests
 {
@@ -155,48 +154,6 @@ void FillLevels(CTreeGeometryKit& kit, int nQuadsPerBatch = 3)
     kit.Finish();
 }
 
-// Parses the hand-written golden files: u32:/i32:/f32: words, zero:N, ascii:TEXT and hex bytes; "#" comments.
-Bytes ReadGolden(const std::string& strName)
-{
-    const QByteArray aText = ReadTestData(strName);
-    EXPECT_FALSE(aText.isEmpty()) << strName;
-    std::istringstream stream(aText.toStdString());
-    Bytes vec;
-    auto word = [&vec](uint32_t n)
-    {
-        for (int i = 0; i < 4; ++i)
-            vec.push_back(uint8_t(n >> (8 * i)));
-    };
-    std::string strLine;
-    while (std::getline(stream, strLine))
-    {
-        std::istringstream line(strLine.substr(0, strLine.find('#')));
-        std::string strToken;
-        while (line >> strToken)
-        {
-            const std::string strValue = strToken.substr(strToken.find(':') + 1);
-            if (strToken.rfind("u32:", 0) == 0)
-                word(uint32_t(std::stoul(strValue)));
-            else if (strToken.rfind("i32:", 0) == 0)
-                word(uint32_t(int32_t(std::stol(strValue))));
-            else if (strToken.rfind("f32:", 0) == 0)
-            {
-                const float f = std::stof(strValue);
-                uint32_t n = 0;
-                std::memcpy(&n, &f, 4);
-                word(n);
-            }
-            else if (strToken.rfind("zero:", 0) == 0)
-                vec.insert(vec.end(), std::stoul(strValue), 0);
-            else if (strToken.rfind("ascii:", 0) == 0)
-                vec.insert(vec.end(), strValue.begin(), strValue.end());
-            else
-                vec.push_back(uint8_t(std::stoul(strToken, nullptr, 16)));
-        }
-    }
-    return vec;
-}
-
 class GameEngineExportTest : public CRecordingSysAppTest
 {
     protected:
@@ -228,7 +185,7 @@ TEST_F(GameEngineExportTest, TinyKitGivesTheHandWorkedBytes)
         ASSERT_TRUE(ExportTo(kit.Geometry(), strPath));
         const Bytes vecFile = ReadBytes(strPath);
         WalkEngineFile(vecFile, std::string(szExtension) == "gv9");
-        EXPECT_EQ(vecFile, ReadGolden(std::string("geoexport/tiny.") + szExtension + ".txt"));
+        EXPECT_EQ(vecFile, ReadGoldenBytes(std::string("geoexport/tiny.") + szExtension + ".txt"));
     }
 }
 
