@@ -241,12 +241,8 @@ class VertexPackerLoadTest : public ::testing::Test
         }
         void TearDown() override
         {
-            m_exporter.CloseVertexPacker();
-            m_exporter.m_treeWriter = GrovanithSDK::CTreeWriter();
-            m_exporter.m_vecPackerStreams.clear();
-            m_exporter.m_bLuaError = false;
+            m_exporter.ResetTables();
             m_exporter.m_pGeometry = nullptr;
-            m_exporter.m_sPackerState.ResetForLevel();
         }
         void Write(const std::string& strName, const std::string& strText)
         {

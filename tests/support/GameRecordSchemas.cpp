@@ -101,4 +101,28 @@ DataBufferSchemaPtr Engine9File()
                              K::Empty(),
                              K::Vector(36)});
 }
+DataBufferSchemaPtr SdkStreamInfo() { return K::Schema("sdkStreamInfo", {K::String(), c_sWord, c_sWord}); }
+DataBufferSchemaPtr SdkStreamData() { return K::Schema("sdkStreamData", {K::String(), K::Array()}); }
+DataBufferSchemaPtr SdkLodInfo() { return K::Schema("sdkLodInfo", {K::TableArray(SdkStreamInfo()), K::Vector(16)}); }
+DataBufferSchemaPtr SdkLodData() { return K::Schema("sdkLodData", {K::TableArray(SdkStreamData()), K::Array()}); }
+DataBufferSchemaPtr SdkVertexAttribute()
+{
+    return K::Schema("sdkVertexAttribute", {c_sWord, c_sWord, c_sBool, c_sWord, K::String(), K::String()});
+}
+DataBufferSchemaPtr SdkFile()
+{
+    std::vector<SDataBufferEntryKind> vec = {c_sWord,           c_sWord, K::String(), K::Value(24), K::Table(TreeInfo()),
+                                             c_sWord,           K::TableArray(MaterialSdk())};
+    vec.insert(vec.end(), 3, K::Empty()); // 8 to 10
+    vec.push_back(K::Table(WindConfigSdk()));
+    vec.insert(vec.end(), 4, K::Empty()); // 12 to 15
+    vec.insert(vec.end(), {K::TableArray(CollisionObject()), K::Vector(40)});
+    vec.insert(vec.end(), 3, K::Empty()); // 18 to 20
+    vec.insert(vec.end(), {K::String(), K::String(), K::TableArray(SdkVertexAttribute()), K::String(), K::String(),
+                           K::TableArray(SdkVertexAttribute()), K::String(), K::String(), K::Empty(), K::Empty(),
+                           K::Table(BillboardInfo()), K::TableArray(SdkLodInfo())});
+    vec.insert(vec.end(), 8, K::Empty()); // 33 to 40
+    vec.push_back(K::TableArray(SdkLodData()));
+    return K::Schema("gvsdk", vec);
+}
 } // namespace GameRecordSchemas

@@ -25,4 +25,13 @@ DataBufferSchemaPtr Lod8();
 DataBufferSchemaPtr Lod9();
 DataBufferSchemaPtr Engine8File();
 DataBufferSchemaPtr Engine9File();
+// The runtime-SDK format: a stream's description (name, stride, vertex count) and bytes (name, sized array), a
+// level's information (streams, 16-byte draw records) and data (streams, sized index array), a packer
+// attribute (type, count, normalize, stream, stream name, description) and the 41-entry top-level table.
+DataBufferSchemaPtr SdkStreamInfo();
+DataBufferSchemaPtr SdkStreamData();
+DataBufferSchemaPtr SdkLodInfo();
+DataBufferSchemaPtr SdkLodData();
+DataBufferSchemaPtr SdkVertexAttribute();
+DataBufferSchemaPtr SdkFile();
 } // namespace GameRecordSchemas

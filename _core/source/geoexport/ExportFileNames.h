@@ -9,3 +9,6 @@ std::string GetExportFileStem(const std::string& strFilename);
 std::string GetExportBaseName(const std::string& strFilename);
 // The name up to and including its last '/' or '\', or an empty text when it has neither.
 std::string GetExportFolder(const std::string& strFilename);
+// Whether a name from the export options may name a file inside an application folder: not empty, without
+// '/', '\' or "..", so it cannot reach another folder.
+bool IsPlainFileName(const std::string& strName);

@@ -40,4 +40,39 @@ void CVertexAttributeWriter::WriteTable()
     AddString(m_strStreamName);
     AddString(m_strDescription);
 }
+
+void CTreeWriter::WriteTable()
+{
+    AddValue(m_nVersionMajor);
+    AddValue(m_nVersionMinor);
+    AddString(m_strUserData);
+    AddValue(m_boxBounds);
+    AddTable(m_cTreeInfo);
+    AddValue(m_nLightmapResolution);
+    AddTableArray(m_vecMaterials);
+    for (int nEntry = 8; nEntry <= 10; ++nEntry)
+        AddEmptyEntry();
+    AddTable(m_cWindConfig);
+    for (int nEntry = 12; nEntry <= 15; ++nEntry)
+        AddEmptyEntry();
+    AddTableArray(m_vecCollisionObjects);
+    AddVector(m_vecBones);
+    for (int nEntry = 18; nEntry <= 20; ++nEntry)
+        AddEmptyEntry();
+    AddString(m_strVertexPackerName);
+    AddString(m_strVertexPackerDescriptor);
+    AddTableArray(m_vecVertexAttributes);
+    AddString(m_strBillboardPackerName);
+    AddString(m_strBillboardPackerDescriptor);
+    AddTableArray(m_vecBillboardAttributes);
+    AddString(m_strTexturePacking);
+    AddString(m_strTexturePackingDescriptor);
+    AddEmptyEntry();
+    AddEmptyEntry();
+    AddTable(m_cBillboardInfo);
+    AddTableArray(m_vecLodInfos);
+    for (int nEntry = 33; nEntry <= 40; ++nEntry)
+        AddEmptyEntry();
+    AddTableArray(m_vecLodData);
+}
 } // namespace GrovanithDataBuffer::GrovanithSDK

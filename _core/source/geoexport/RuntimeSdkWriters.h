@@ -1,10 +1,13 @@
 #pragma once
 
-// The runtime-SDK (gvsdk) tables of the levels of detail and their vertex streams, the attribute tables of
-// the vertex packers and the top-level writer's packer records. The format fixes no vertex layout: a level
-// has one stream per "Stream" of the vertex-packer descriptor it was packed with, and each stream's bytes
-// follow that descriptor's attributes.
+// The runtime-SDK (gvsdk) file: its 41-entry top-level table, the tables of the levels of detail and their
+// vertex streams, the attribute tables of the vertex packers and the bone record. The format fixes no vertex
+// layout: a level has one stream per "Stream" of the vertex-packer descriptor it was packed with, and each
+// stream's bytes follow that descriptor's attributes.
 
+#include "geoexport/GameMaterialWriters.h"
+#include "geoexport/GameTreeInfoWriters.h"
+#include "geoexport/GameWindWriters.h"
 #include "geoexport/GrovanithDataBuffer.h"
 
 #include <cstddef>
@@ -85,21 +88,50 @@ class CVertexAttributeWriter : public CTableWriter
         std::string m_strDescription;
 };
 
-// The top-level table of a gvsdk file. Only the vertex packers' records are here yet; the file's layout
-// comes with the exporter.
+// One bone of the file: its ID (from 1), its parent's (0 without a parent among the file's bones), start and
+// end in export space, radius in export units and mass.
+struct SBone
+{
+        uint32_t m_uiId = 0;
+        uint32_t m_uiParentId = 0;
+        float m_vecStart[3] = {};
+        float m_vecEnd[3] = {};
+        float m_fRadius = 0.0f;
+        float m_fMass = 0.0f;
+};
+static_assert(sizeof(SBone) == 40 && offsetof(SBone, m_vecStart) == 8 && offsetof(SBone, m_vecEnd) == 20 &&
+                  offsetof(SBone, m_fRadius) == 32 && offsetof(SBone, m_fMass) == 36,
+              "a runtime bone record is 40 bytes");
+
+// The top-level table of a gvsdk file: 41 entries in a fixed order, the unused ones empty words. Entry k of the
+// level information (32) and of the level data (41) belong to the same level of detail.
 class CTreeWriter : public CWriter
 {
     public:
         const char* GetHeader() const override { return "GrovanithSDK____"; }
+        void WriteTable() override;
 
-        std::vector<CLodInfoWriter> m_vecLodInfos;
-        std::vector<CLodDataWriter> m_vecLodData;
+        uint32_t m_nVersionMajor = 0;
+        uint32_t m_nVersionMinor = 0;
+        std::string m_strUserData; // the root's "Grovanith SDK:User data"
+        float m_boxBounds[6] = {}; // minimum x, y, z, maximum x, y, z in export space
+        CTreeInfoWriter m_cTreeInfo;
+        uint32_t m_nLightmapResolution = 0;
+        std::vector<CMaterialWriter> m_vecMaterials; // a draw record's material index is a position here
+        CWindConfigSDKWriter m_cWindConfig;
+        std::vector<CCollisionObjectWriter> m_vecCollisionObjects;
+        std::vector<SBone> m_vecBones; // in ascending ID
         std::string m_strVertexPackerName;       // the option value without its leading underscores
         std::string m_strVertexPackerDescriptor; // the descriptor document as the XML layer writes it
         std::vector<CVertexAttributeWriter> m_vecVertexAttributes;
         std::string m_strBillboardPackerName;
         std::string m_strBillboardPackerDescriptor;
         std::vector<CVertexAttributeWriter> m_vecBillboardAttributes;
+        std::string m_strTexturePacking;           // the option value without its leading underscores
+        std::string m_strTexturePackingDescriptor; // the description document as the XML layer writes it
+        CBillboardInfoWriter m_cBillboardInfo;
+        std::vector<CLodInfoWriter> m_vecLodInfos;
+        std::vector<CLodDataWriter> m_vecLodData;
 };
 } // namespace GrovanithSDK
 } // namespace GrovanithDataBuffer

@@ -1,5 +1,6 @@
 #pragma once
 // Exporter of the runtime-SDK game format (.gvsdk), packed by the vertex-packer scripts.
+#include "geoexport/GameExportFlow.h"
 #include "geoexport/RuntimeSdkWriters.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "geoexport/VertexPacker.h"
@@ -9,6 +10,7 @@
 #include <memory>
 
 class CLuaSandbox;
+class OxaMasterXMLInterface;
 struct STreeGeometryBatch;
 struct lua_State;
 
@@ -22,8 +24,20 @@ class CTreeGeometryCustomGameExporter : public CTreeGeometryExporter
         std::string GetDescription() const override { return "   Grovanith Runtime SDK"; }
         int GetExpectedWindAlgorithm() const override { return 1; }
         bool UsesGamePacking() const override { return true; }
+        // Assembles the whole file in memory and writes it atomically over the target. False, with the target
+        // and its folder as they were, when the texture packer or a vertex packer cannot be loaded, the packer
+        // program fails (its message printed as "<error> LUA: ..."), the export is cancelled, the billboard
+        // level cannot be made or the file cannot be written.
         bool Export(CTreeGeometry* pGeometry, const std::string& strFilename) override;
         void GetUsedOptions(std::set<int>& setOptions) const override;
+
+        // Empties the top-level table and every per-export value (the wind set-up excepted, which each export
+        // overwrites) and closes a packer program that is still open.
+        void ResetTables();
+        // Builds level nLevel's two tables from its batch: one stream per packer stream, the vertices through
+        // the program, then the triangles regrouped, the vertices compacted and the indices narrowed. A
+        // failing program sets m_bLuaError and leaves the level as packed so far.
+        void ExportLevelOfDetail(int nLevel, const STreeGeometryBatch& batch);
 
         // Loads the vertex packer (or the billboard vertex packer) the geometry's settings name: the descriptor
         // from the vertex-packing folder into m_vecPackerStreams and the top-level writer's packer record, then
@@ -40,6 +54,9 @@ class CTreeGeometryCustomGameExporter : public CTreeGeometryExporter
         void PackBatchVertices(const STreeGeometryBatch& batch, GrovanithDataBuffer::GrovanithSDK::CLodInfoWriter& cInfo,
                                GrovanithDataBuffer::GrovanithSDK::CLodDataWriter& cData);
 
+        // The geometry's bones in ascending ID with their mass; a parent that is not among them becomes 0.
+        std::vector<GrovanithDataBuffer::GrovanithSDK::SBone> ListBones() const;
+
         CTreeGeometry* m_pGeometry = nullptr;
         GrovanithDataBuffer::GrovanithSDK::CTreeWriter m_treeWriter;
         std::map<uint32_t, uint32_t> m_mapMaterialIndex;
@@ -51,4 +68,14 @@ class CTreeGeometryCustomGameExporter : public CTreeGeometryExporter
         bool m_bForce32bitIndices = false;
         std::vector<SVertexPackerStream> m_vecPackerStreams;
         SVertexPackerState m_sPackerState;
+        CGameExportCancel m_cCancel; // every cancel poll of an export goes through it
+
+    private:
+        // Export's steps from the texture packer on, and the part from the vertex packer on.
+        bool ExportSteps();
+        bool ExportWithTexturePacker(const OxaMasterXMLInterface& xmlTexturePacker);
+        bool ExportLevelsAndSave();
+        // Loads the texture-packer description the settings name into the document; false with the load
+        // message when it cannot be read or its root is not exactly "GrovanithTexturePacker".
+        bool LoadTexturePacker(OxaMasterXMLInterface& xmlTexturePacker) const;
 };

@@ -1,6 +1,8 @@
 // The vertex packer of the runtime-SDK exporter: loading a descriptor and its program, and packing a level's
 // batches through the program.
+#include "geoexport/ExportFileNames.h"
 #include "geoexport/GameEngineBatchPacking.h"
+#include "geoexport/GameExportFlow.h"
 #include "geoexport/TreeGeometryExportCustomGame.h"
 #include "geometry/TreeGeometry.h"
 #include "oxacommon/OxaSysApp.h"
@@ -20,19 +22,6 @@ namespace
 {
 // The instructions one process_vertex call (or the program's chunk) may run.
 constexpr uint64_t c_nVertexPackerBudget = 10000000;
-
-// Option values and "Program" name files inside the vertex-packing folder: plain names only.
-bool IsPlainFileName(const std::string& strName)
-{
-    return !strName.empty() && strName.find_first_of("/\\") == std::string::npos &&
-           strName.find("..") == std::string::npos;
-}
-
-std::string WithoutLeadingUnderscores(const std::string& strText)
-{
-    const size_t nFirst = strText.find_first_not_of('_');
-    return nFirst == std::string::npos ? std::string() : strText.substr(nFirst);
-}
 
 bool IsTrueText(const char* szText)
 {
@@ -137,7 +126,7 @@ bool CTreeGeometryCustomGameExporter::LoadVertexPacker(bool bBillboard)
     std::string& strRecordText =
         bBillboard ? m_treeWriter.m_strBillboardPackerDescriptor : m_treeWriter.m_strVertexPackerDescriptor;
     auto& vecAttributes = bBillboard ? m_treeWriter.m_vecBillboardAttributes : m_treeWriter.m_vecVertexAttributes;
-    strRecordName = WithoutLeadingUnderscores(strName);
+    strRecordName = StripLeadingUnderscores(strName);
     strRecordText = xml.SaveToString();
     m_bForce32bitIndices = IsTrueText(root.attribute("Force32bitIndices").value());
     m_vecPackerStreams = std::move(vecStreams);
@@ -179,7 +168,7 @@ bool CTreeGeometryCustomGameExporter::LoadVertexPacker(bool bBillboard)
     m_pSandbox = std::make_unique<CLuaSandbox>(&m_sPackerState);
     m_pLuaState = m_pSandbox->GetState();
     m_pSandbox->SetInstructionBudget(c_nVertexPackerBudget);
-    m_pSandbox->SetPoll([] { return g_pSysApp->CheckExportCancel(); });
+    m_pSandbox->SetPoll([this] { return m_cCancel.Poll(); });
     if (!m_pSandbox->RunText(BuildVertexPackerChunk(strText), strProgram, m_strLuaError))
     {
         m_bLuaError = true;
@@ -295,7 +284,7 @@ void CTreeGeometryCustomGameExporter::PackBatchVertices(const STreeGeometryBatch
     }
     for (const auto& pChild : batch.Children)
     {
-        if (g_pSysApp->CheckExportCancel())
+        if (m_cCancel.Poll())
             return;
         if (pChild != nullptr)
             PackBatchVertices(*pChild, cInfo, cData);
