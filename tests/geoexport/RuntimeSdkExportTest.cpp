@@ -678,27 +678,38 @@ TEST_F(RuntimeSdkExportTest, CancelsAndFailedWritesLeaveTheTargetAsItWas)
     const std::string strPath = OutPath("kept.gvsdk");
     SExportSettings sSettings = Settings();
     sSettings.SDKVertexPacking = "slow";
-    sSettings.GroupingLod = 2;
-    m_sysApp.CancelExportFromPoll(0);
+    // Every poll of an export whose last level has child batches, and of one whose last level is the billboard
+    // level (its packer loaded for it).
+    for (const int32_t nGrouping : {1, 2})
     {
-        CTreeGeometryKit kit(sSettings);
-        FillLevels(kit);
-        ASSERT_TRUE(Export(kit, "kept.gvsdk"));
-    }
-    const int nPolls = m_sysApp.GetExportCancelPolls();
-    EXPECT_GE(nPolls, 20);
-    for (int nPoll = 1; nPoll <= nPolls; ++nPoll)
-    {
-        SCOPED_TRACE(nPoll);
-        m_sysApp.Clear();
-        m_folder.WriteFile("out/kept.gvsdk", aOld);
-        CTreeGeometryKit kit(sSettings);
-        FillLevels(kit);
-        m_sysApp.CancelExportFromPoll(nPoll);
-        EXPECT_FALSE(Export(kit, "kept.gvsdk"));
-        EXPECT_EQ(CTempFolder::ReadFile(QString::fromStdString(strPath)), aOld);
-        EXPECT_EQ(OutEntries(), QStringList{"kept.gvsdk"});
-        EXPECT_EQ(m_sysApp.GetPrintedText().find("<error>"), std::string::npos); // a cancel is no error
+        SCOPED_TRACE(nGrouping);
+        sSettings.GroupingLod = nGrouping;
+        m_sysApp.CancelExportFromPoll(0);
+        {
+            CTreeGeometryKit kit(sSettings);
+            FillLevels(kit);
+            ASSERT_TRUE(Export(kit, "kept.gvsdk"));
+        }
+        const int nPolls = m_sysApp.GetExportCancelPolls();
+        EXPECT_GE(nPolls, 20);
+        for (int nPoll = 1; nPoll <= nPolls; ++nPoll)
+        {
+            SCOPED_TRACE(nPoll);
+            m_sysApp.Clear();
+            m_folder.WriteFile("out/kept.gvsdk", aOld);
+            CTreeGeometryKit kit(sSettings);
+            FillLevels(kit);
+            m_sysApp.CancelExportFromPoll(nPoll);
+            EXPECT_FALSE(Export(kit, "kept.gvsdk"));
+            EXPECT_EQ(CTempFolder::ReadFile(QString::fromStdString(strPath)), aOld);
+            EXPECT_EQ(OutEntries(), QStringList{"kept.gvsdk"});
+            EXPECT_EQ(m_sysApp.GetPrintedText().find("<error>"), std::string::npos); // a cancel is no error
+            // The first poll comes after the batches were counted: no texture is packed after it.
+            if (nPoll == 1)
+            {
+                EXPECT_TRUE(m_sysApp.GetExportProgress().empty());
+            }
+        }
     }
     m_sysApp.CancelExportFromPoll(0);
 

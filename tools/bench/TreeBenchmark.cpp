@@ -4,7 +4,9 @@
 // folder, on 1 thread and on all cores (or the --threads count); then it saves the computed model as a model file and
 // opens that file into a fresh document, and records 1,000 edits of the trunk generator as undo steps and undoes them
 // all (the bytes the records held: "undo_bytes"); last it writes the export geometry as the engine formats gv and
-// gv9 (one pass over the vertices, packed in parallel). Last, one row of the runtime-SDK vertex packer: 10^6
+// gv9 (one pass over the vertices, packed in parallel) and as the runtime-SDK format gvsdk through the shipped
+// default packers (a Lua call per vertex, then the levels regrouped, compacted and narrowed). Last, one row of
+// the runtime-SDK vertex packer: 10^6
 // vertices through a one-stream packer program (position, normal, texcoord, colour). For each phase it prints
 // wall and CPU seconds, output vertices and triangles, vertices per second, the written file's MB/s, the peak
 // resident memory and the bytes per output vertex; then the speed-up. One table for people, one JSON line per run
@@ -91,8 +93,10 @@ class CBenchmarkSysApp : public CNeutralSysApp
         CTreeDocument* GetActiveTreeDocument() override { return m_pDocument; }
         OxaDisplaySystem* GetActiveDisplaySystem() override { return m_pDocument; }
         std::string GetVertexPackingDir() override { return m_strVertexPackingDir; }
+        std::string GetTexturePackingDir() override { return m_strTexturePackingDir; }
         CTreeDocument* m_pDocument = nullptr;
         std::string m_strVertexPackingDir;
+        std::string m_strTexturePackingDir;
 };
 
 CBenchmarkSysApp* g_pBenchmarkSysApp = nullptr;
@@ -129,13 +133,14 @@ struct SRun
         double m_dUndoBytes = 0.0; // the undo records of the undo phase, at their largest
         double m_dGvBytes = 0.0;
         double m_dGv9Bytes = 0.0;
+        double m_dGvsdkBytes = 0.0;
         double m_dBaseBytes = 0.0; // resident before the tree was made
         uint64_t m_uiObjHash = 0;
         uint64_t m_uiDigest = 0;
         bool m_bOk = false;
         // compute, export geometry, OBJ write, FBX write, FBX wind; model file (write and read) and undo (1,000
-        // generator edits recorded, then undone), gv write and gv9 write, not in the totals
-        SPhase m_aPhases[9];
+        // generator edits recorded, then undone), gv write, gv9 write and gvsdk write, not in the totals
+        SPhase m_aPhases[10];
 
         double Wall() const
         {
@@ -165,11 +170,11 @@ struct SRun
         }
 };
 
-constexpr int c_nPhases = 9;
+constexpr int c_nPhases = 10;
 const char* const c_aszPhaseNames[c_nPhases] = {"compute",  "export geometry", "OBJ write", "FBX write", "FBX wind",
-                                                "model file", "undo",          "gv write",  "gv9 write"};
+                                                "model file", "undo",          "gv write",  "gv9 write", "gvsdk write"};
 const char* const c_aszPhaseKeys[c_nPhases] = {"compute",    "export_geometry", "obj_write", "fbx_write", "fbx_wind",
-                                               "model_file", "undo",            "gv_write",  "gv9_write"};
+                                               "model_file", "undo",            "gv_write",  "gv9_write", "gvsdk_write"};
 
 template <typename F> SPhase TimePhase(F&& fnWork)
 {
@@ -210,7 +215,7 @@ bool WriteFbx(CTreeGeometry& geometry, const std::string& strPath, bool bWind)
     return bOk;
 }
 
-// Writes the geometry through a game exporter (gv or gv9); the geometry keeps its levels ("GroupingLod" 1).
+// Writes the geometry through a game exporter (gv, gv9 or gvsdk); the geometry keeps its levels ("GroupingLod" 1).
 bool WriteGame(CTreeGeometry& geometry, const std::string& strPath)
 {
     CTreeGeometryExporter* pExporter = CTreeGeometryExporter::FindGameExporter(strPath);
@@ -290,11 +295,21 @@ SRun RunOnce(const SSampleTreeRecipe& sRecipe, int nThreads, int nRepeat, const 
         sRun.m_aPhases[7] = TimePhase([&] { bGameWritten = bPrepared && WriteGame(*manager.GetGeometry(), strGvPath); });
         sRun.m_aPhases[8] = TimePhase(
             [&] { bGameWritten = bGameWritten && bPrepared && WriteGame(*manager.GetGeometry(), strGv9Path); });
+        // The runtime-SDK format through the shipped default vertex packer and texture-packing description.
+        const std::string strGvsdkPath = (folder / ("tree_" + sRecipe.m_strName + ".gvsdk")).string();
+        if (bPrepared)
+        {
+            manager.GetGeometry()->ExportSettings.SDKVertexPacking = "Default";
+            manager.GetGeometry()->ExportSettings.TexturePacking = "Default";
+        }
+        sRun.m_aPhases[9] = TimePhase(
+            [&] { bGameWritten = bGameWritten && bPrepared && WriteGame(*manager.GetGeometry(), strGvsdkPath); });
         sRun.m_bOk = sRun.m_bOk && bGameWritten;
         if (bGameWritten)
         {
             sRun.m_dGvBytes = double(std::filesystem::file_size(strGvPath));
             sRun.m_dGv9Bytes = double(std::filesystem::file_size(strGv9Path));
+            sRun.m_dGvsdkBytes = double(std::filesystem::file_size(strGvsdkPath));
         }
 
         // The model file: written from the computed model, then read into a fresh document (which reads
@@ -332,7 +347,7 @@ SRun RunOnce(const SSampleTreeRecipe& sRecipe, int nThreads, int nRepeat, const 
         sRun.m_dFbxBytes = double(std::filesystem::file_size(strFbxPath));
         sRun.m_dFbxWindBytes = FileTreeBytes(strFbxWindPath) + FileTreeBytes(folder / ("wind_" + sRecipe.m_strName + "_fpc"));
     }
-    for (const char* szExtension : {".obj", ".mtl", ".gvmat", ".fbx", ".gv", ".gv9"})
+    for (const char* szExtension : {".obj", ".mtl", ".gvmat", ".fbx", ".gv", ".gv9", ".gvsdk"})
         std::filesystem::remove(folder / ("tree_" + sRecipe.m_strName + szExtension));
     for (const char* szExtension : {".fbx", ".gvmat"})
         std::filesystem::remove(folder / ("wind_" + sRecipe.m_strName + szExtension));
@@ -345,12 +360,13 @@ void PrintJson(const SRun& sRun)
     std::printf("{\"size\":\"%s\",\"threads\":%d,\"repeat\":%d,\"ok\":%s,\"vertices\":%zu,\"triangles\":%zu,"
                 "\"obj_bytes\":%.0f,\"fbx_bytes\":%.0f,\"fbx_wind_bytes\":%.0f,\"model_file_bytes\":%.0f,"
                 "\"obj_hash\":\"%016llx\","
-                "\"geometry_digest\":\"%016llx\",\"base_rss\":%.0f,\"undo_bytes\":%.0f,\"gv_bytes\":%.0f,\"gv9_bytes\":%.0f,",
+                "\"geometry_digest\":\"%016llx\",\"base_rss\":%.0f,\"undo_bytes\":%.0f,\"gv_bytes\":%.0f,\"gv9_bytes\":%.0f,"
+                "\"gvsdk_bytes\":%.0f,",
                 sRun.m_strSize.c_str(), sRun.m_nThreads, sRun.m_nRepeat, sRun.m_bOk ? "true" : "false",
                 sRun.m_nVertices, sRun.m_nTriangles, sRun.m_dObjBytes, sRun.m_dFbxBytes, sRun.m_dFbxWindBytes,
                 sRun.m_dModelFileBytes,
                 (unsigned long long)sRun.m_uiObjHash, (unsigned long long)sRun.m_uiDigest, sRun.m_dBaseBytes,
-                sRun.m_dUndoBytes, sRun.m_dGvBytes, sRun.m_dGv9Bytes);
+                sRun.m_dUndoBytes, sRun.m_dGvBytes, sRun.m_dGv9Bytes, sRun.m_dGvsdkBytes);
     for (int i = 0; i < c_nPhases; ++i)
         std::printf("\"%s\":{\"wall\":%.6f,\"cpu\":%.6f,\"peak_rss\":%.0f},", c_aszPhaseKeys[i],
                     sRun.m_aPhases[i].m_dWall, sRun.m_aPhases[i].m_dCpu, sRun.m_aPhases[i].m_dPeakBytes);
@@ -389,6 +405,7 @@ void PrintTable(const std::vector<SRun>& vecBest)
         PrintRow(sRun, c_aszPhaseNames[6], sRun.m_aPhases[6], sRun.m_dUndoBytes);
         PrintRow(sRun, c_aszPhaseNames[7], sRun.m_aPhases[7], sRun.m_dGvBytes);
         PrintRow(sRun, c_aszPhaseNames[8], sRun.m_aPhases[8], sRun.m_dGv9Bytes);
+        PrintRow(sRun, c_aszPhaseNames[9], sRun.m_aPhases[9], sRun.m_dGvsdkBytes);
     }
     // Speed-up of every phase from one thread to the most threads run, per size.
     std::printf("\n| size    | threads | compute | export geometry | OBJ write | FBX write | FBX wind | all phases "
@@ -498,11 +515,7 @@ void RunVertexPackerRow(const std::filesystem::path& folder)
     std::printf("\n| vertex packer | vertices | wall s | Mvert/s | ok |\n|---|---|---|---|---|\n");
     std::printf("| one stream (position, normal, texcoord, colour) | %zu | %.3f | %.3f | %s |\n", c_nVertices,
                 sPhase.m_dWall, double(c_nVertices) / std::max(sPhase.m_dWall, 1e-9) / 1e6, bOk ? "yes" : "no");
-    pExporter->CloseVertexPacker();
-    pExporter->m_sPackerState.ResetForLevel();
-    pExporter->m_treeWriter = GrovanithDataBuffer::GrovanithSDK::CTreeWriter();
-    pExporter->m_vecPackerStreams.clear();
-    pExporter->m_bLuaError = false;
+    pExporter->ResetTables();
     pExporter->m_pGeometry = nullptr;
 }
 
@@ -551,6 +564,10 @@ int main(int argc, char** argv)
 
     QCoreApplication app(argc, argv);
     CBenchmarkSysApp sysApp;
+    // The packers shipped beside the executables, as the application finds them.
+    const std::string strApplicationDir = QCoreApplication::applicationDirPath().toStdString();
+    sysApp.m_strVertexPackingDir = strApplicationDir + "/../vertex_packing/";
+    sysApp.m_strTexturePackingDir = strApplicationDir + "/../texture_packing/";
     g_pBenchmarkSysApp = &sysApp;
     CSysAppScope sysAppScope(sysApp);
     const std::filesystem::path folder =
