@@ -172,15 +172,7 @@ TEST_F(GameEngineExportTest, TinyKitGivesTheHandWorkedBytes)
     {
         SCOPED_TRACE(szExtension);
         CTreeGeometryKit kit;
-        const float afIdentity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-        kit.SetAxisMatrix(afIdentity);
-        kit.AddMaterial(0, "Bark");
-        STreeGeometryBatch& level = kit.AddBatch("LOD0");
-        kit.AddVertex(level, {0, 0, 0}, {0, 0, 1}, {0, 0});
-        kit.AddVertex(level, {1, 0, 0}, {0, 0, 1}, {1, 0});
-        kit.AddVertex(level, {0, 1, 0}, {0, 0, 1}, {0, 1});
-        kit.AddFace(level, 0, {0, 1, 2});
-        kit.Finish();
+        kit.FillTiny();
         const std::string strPath = PathOf(std::string("tiny.") + szExtension);
         ASSERT_TRUE(ExportTo(kit.Geometry(), strPath));
         const Bytes vecFile = ReadBytes(strPath);

@@ -165,15 +165,7 @@ STreeGeometryBatch& AddTriangles(CTreeGeometryKit& kit, STreeGeometryBatch* pPar
 TEST_F(RuntimeSdkExportTest, TinyKitGivesTheHandWorkedBytesEveryTime)
 {
     CTreeGeometryKit kit(Settings());
-    const float afIdentity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    kit.SetAxisMatrix(afIdentity);
-    kit.AddMaterial(0, "Bark");
-    STreeGeometryBatch& level = kit.AddBatch("LOD0");
-    kit.AddVertex(level, {0, 0, 0}, {0, 0, 1}, {0, 0});
-    kit.AddVertex(level, {1, 0, 0}, {0, 0, 1}, {1, 0});
-    kit.AddVertex(level, {0, 1, 0}, {0, 0, 1}, {0, 1});
-    kit.AddFace(level, 0, {0, 1, 2});
-    kit.Finish();
+    kit.FillTiny();
     ASSERT_TRUE(Export(kit, "tiny.gvsdk")) << m_sysApp.GetPrintedText();
     const Bytes vecFile = ReadBytes(OutPath("tiny.gvsdk"));
     Walk(vecFile);

@@ -231,3 +231,16 @@ void CTreeGeometryKit::AddSpinePoint(STreeGeometryBatch& batch, const OxaVec3& v
     sPoint.Radius = fRadius;
     batch.Spine.push_back(sPoint);
 }
+
+void CTreeGeometryKit::FillTiny()
+{
+    const float afIdentity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    SetAxisMatrix(afIdentity);
+    AddMaterial(0, "Bark");
+    STreeGeometryBatch& level = AddBatch("LOD0");
+    AddVertex(level, {0, 0, 0}, {0, 0, 1}, {0, 0});
+    AddVertex(level, {1, 0, 0}, {0, 0, 1}, {1, 0});
+    AddVertex(level, {0, 1, 0}, {0, 0, 1}, {0, 1});
+    AddFace(level, 0, {0, 1, 2});
+    Finish();
+}

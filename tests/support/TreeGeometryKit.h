@@ -89,6 +89,10 @@ class CTreeGeometryKit
         void SetAxisMatrix(const float (&afMatrix)[3][3]);
         // Counts the batches, as the preparation leaves BatchCount; call after the last AddBatch.
         void Finish();
+        // The tiny kit of the golden files: identity transform, material 0 "Bark", one level "LOD0" of one
+        // triangle over (0, 0, 0), (1, 0, 0), (0, 1, 0) with normal (0, 0, 1) and texcoords (0, 0), (1, 0), (0, 1);
+        // finished.
+        void FillTiny();
 
     private:
         CPacker m_packer;

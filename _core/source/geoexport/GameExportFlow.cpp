@@ -56,6 +56,15 @@ void TrimGameLevels(CTreeGeometry& geometry, int32_t nGroupingLod)
         vecLevels.erase(vecLevels.begin(), vecLevels.end() - 1);
 }
 
+bool PrepareGameLevels(CTreeGeometry& geometry, const std::string& strFilename, CGameExportCancel& cCancel)
+{
+    if (!AddGameBillboardLevel(geometry, strFilename))
+        return false;
+    TrimGameLevels(geometry, geometry.ExportSettings.GroupingLod);
+    geometry.CountBatches();
+    return !cCancel.Poll();
+}
+
 namespace
 {
 void AccumulateBatchBounds(const STreeGeometryBatch& batch, const GameExportCancelPoll& fnCancel, OxaBox& box)

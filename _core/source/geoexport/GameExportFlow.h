@@ -61,6 +61,10 @@ bool AddGameBillboardLevel(CTreeGeometry& geometry, const std::string& strFilena
 // Trims the levels of detail to the choice: 0 keeps only the first level, 3 only the last (the billboard
 // level), 1 and 2 keep every level. Dropped levels are destroyed.
 void TrimGameLevels(CTreeGeometry& geometry, int32_t nGroupingLod);
+// The levels a gv9 or gvsdk file holds: the billboard level appended (AddGameBillboardLevel), the levels trimmed
+// to "GroupingLod" and the batches recounted. False when no billboard level could be made or the export was
+// cancelled by then.
+bool PrepareGameLevels(CTreeGeometry& geometry, const std::string& strFilename, CGameExportCancel& cCancel);
 
 // The box of the batches with vertices (their own boxes, model space), depth first from the batch; before
 // each child the walk stops when fnCancel answers true.

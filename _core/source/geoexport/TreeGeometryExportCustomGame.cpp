@@ -109,13 +109,9 @@ bool CTreeGeometryCustomGameExporter::ExportWithTexturePacker(const OxaMasterXML
 
     if (!LoadVertexPacker(false) || m_bLuaError)
         return false;
-    if (!AddGameBillboardLevel(geometry, m_strFilename))
+    if (!PrepareGameLevels(geometry, m_strFilename, m_cCancel))
         return false;
     GrovanithDataBuffer::SharedRecords::FillBillboardInfo(m_treeWriter.m_cBillboardInfo, sSettings);
-    TrimGameLevels(geometry, sSettings.GroupingLod);
-    geometry.CountBatches();
-    if (m_cCancel.Poll())
-        return false;
 
     g_pSysApp->SetExportProgress("Packing textures", 0.0f);
     ListGameMaterials<GrovanithDataBuffer::GrovanithSDK::CMaterialWriter>(

@@ -50,13 +50,9 @@ bool CTreeGeometryGameExporter9::ExportSteps()
     GrovanithDataBuffer::SharedRecords::FillTreeInfo(m_treeWriter.m_cTreeInfo, geometry, g_pSysApp->GetSizeIndicator(),
                                 GetGameTreeInfo(geometry.Model));
 
-    if (!AddGameBillboardLevel(geometry, m_strFilename))
+    if (!PrepareGameLevels(geometry, m_strFilename, m_cCancel))
         return false;
     GrovanithDataBuffer::SharedRecords::FillBillboardInfo(m_treeWriter.m_cBillboardInfo, sSettings);
-    TrimGameLevels(geometry, sSettings.GroupingLod);
-    geometry.CountBatches();
-    if (m_cCancel.Poll())
-        return false;
 
     g_pSysApp->SetExportProgress("Packing textures", 0.0f);
     m_treeWriter.m_strTexturePacking = StripLeadingUnderscores(sSettings.TexturePacking);
