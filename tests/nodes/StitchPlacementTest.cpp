@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,9 @@ class CStitchSysApp : public CRayTracingSysApp
 {
     public:
         int GetEditMode() override { return m_nEditMode; }
+        bool IsLoadingDocument() override { return m_bLoading; }
         int m_nEditMode = 0;
+        bool m_bLoading = false;
 };
 
 // A closed-ring tube along Z from z = -5 to 5 with semi-axes a (X) and b (Y).
@@ -54,7 +58,7 @@ class StitchPlacementTest : public NodeTreeTest
             m_pGenerator = AddChildGenerator("Stitches").m_pGenerator;
             InitMessageCollector(&m_pGenerator->m_sMessageCollector);
             m_pRoot->m_fnLength = [](const CScriptedNode&) { return 10.0f; };
-            m_pRoot->m_fnIsBranchType = [this](const CScriptedNode&) { return m_bParentIsBranch; };
+            m_pRoot->m_fnCanBeStitched = [this](const CScriptedNode&) { return m_bParentStitchable; };
             m_pRoot->m_fnLodGeometry = [this](CScriptedNode&, int nGroup, int nLod) -> CSkin* {
                 return nGroup == 0 && nLod == 0 ? m_tube.Get() : nullptr;
             };
@@ -73,6 +77,7 @@ class StitchPlacementTest : public NodeTreeTest
                 m_pStitch->m_pPropertyValues[i].uiValue = vecRecords[i].m_uDefault;
             m_pGenerator->AddNode(m_pStitch);
             m_pRoot->AddChild(m_pStitch);
+            m_pStitch->m_fGizmoOffset = 0.0f; // linking put it three quarters along the parent
         }
 
         ~StitchPlacementTest() override { m_pRoot->m_cRayCast.End(); }
@@ -111,7 +116,7 @@ class StitchPlacementTest : public NodeTreeTest
         CStitchNode* m_pStitch = nullptr;
         CTestSkin m_tube;
         OxaVec3 m_vecStitchAt = OxaVec3(0.0f, 0.0f, 0.0f);
-        bool m_bParentIsBranch = true;
+        bool m_bParentStitchable = true;
 };
 } // namespace
 
@@ -209,6 +214,70 @@ TEST_F(StitchPlacementTest, LockedStitchKeepsItsGeometryButMarksTheParent)
     EXPECT_TRUE(m_pStitch->TestState(CNode::c_uiStateGeometryDirty));
 }
 
+TEST_F(StitchPlacementTest, ButtonsAndRowsOfTheNodeEditPane)
+{
+    // Without its own rows the node answers for the clear button by name and for the pane's default action.
+    CStitchNode other;
+    other.SetGenerator(m_pGenerator);
+    other.CreateNodeEditProperties(other.GetPropertyRecords());
+    EXPECT_TRUE(m_pStitch->IsActionProperty(nullptr));
+    EXPECT_TRUE(m_pStitch->IsActionProperty(other.FindProperty("Common:Clear node edits")));
+    EXPECT_FALSE(m_pStitch->IsActionProperty(other.GetRecordEditProperty(7)));
+    EXPECT_TRUE(m_pStitch->IsPropertyVisible(other.GetRecordEditProperty(StitchProperty::eInPlace)));
+    EXPECT_FALSE(m_pStitch->IsPropertyVisible(other.FindProperty("Common:Number of children")));
+
+    m_pStitch->CreateNodeEditProperties(m_pStitch->GetPropertyRecords());
+    m_pStitch->PrepareForNodeEdit();
+    const std::vector<int> vecButtons{7, 8, 29, 56, 57, 59, 60, 72, 73, 80};
+    const std::vector<int> vecHidden{34, 35, 36, 37, 38, 39, 40, 41, 43, 58, 64};
+    for (int r = 0; r < CStitchNode::eRecordCount; ++r)
+    {
+        SCOPED_TRACE(r);
+        OxaProperty* pRow = m_pStitch->GetRecordEditProperty(r);
+        ASSERT_NE(pRow, nullptr);
+        EXPECT_EQ(m_pStitch->IsActionProperty(pRow), std::count(vecButtons.begin(), vecButtons.end(), r) == 1);
+        EXPECT_EQ(m_pStitch->IsPropertyVisible(pRow), std::count(vecHidden.begin(), vecHidden.end(), r) == 0);
+    }
+    EXPECT_FALSE(m_pStitch->IsActionProperty(nullptr));
+    EXPECT_FALSE(m_pStitch->IsPropertyVisible(m_pStitch->FindProperty("Common:Number of children")));
+    OxaProperty* pClear = m_pStitch->FindProperty("Common:Clear node edits");
+    ASSERT_NE(pClear, nullptr);
+    EXPECT_TRUE(m_pStitch->IsActionProperty(pClear));
+
+    // A tool button keeps the node's edits (the tools come later); the clear button drops them, except while
+    // a model is read.
+    m_pStitch->m_aEdits.resize(1);
+    m_pStitch->m_pPropertyValues[StitchProperty::eBlendHeight].nEditIndex = 0;
+    m_pStitch->OnPropertyAction(m_pStitch->GetRecordEditProperty(57));
+    EXPECT_EQ(m_pStitch->m_aEdits.size(), 1u);
+    m_rayApp.m_bLoading = true;
+    m_pStitch->OnPropertyAction(pClear);
+    EXPECT_EQ(m_pStitch->m_aEdits.size(), 1u);
+    m_rayApp.m_bLoading = false;
+    m_pStitch->OnPropertyAction(pClear); // the node is not selected: its rows go too
+    EXPECT_TRUE(m_pStitch->m_aEdits.empty());
+    EXPECT_EQ(m_pStitch->m_pPropertyValues[StitchProperty::eBlendHeight].nEditIndex, -1);
+    ASSERT_EQ(m_rayApp.GetUndoSteps().size(), 1u);
+    EXPECT_EQ(m_rayApp.GetUndoSteps()[0].m_strDescription, "node reset");
+}
+
+TEST_F(StitchPlacementTest, ChangePassOverFreshRowsThatRunsItselfAgain)
+{
+    // Freshly made rows count as changed and leave the node dirty: read inside a pass called directly, the
+    // first row runs the whole pass again, whose new edits grow the edit list under the outer pass.
+    m_pStitch->CreateNodeEditProperties(m_pStitch->GetPropertyRecords());
+    OxaProperty* pClearance = m_pStitch->GetRecordEditProperty(StitchProperty::eClearance);
+    ASSERT_NE(pClearance, nullptr);
+    ASSERT_FALSE(pClearance->IsSplineProperty());
+    pClearance->SetAsFloat(1.5);
+    ASSERT_TRUE(m_pStitch->IsDirty());
+    m_pStitch->PropertiesChanged();
+    EXPECT_GT(m_pStitch->m_aEdits.size(), 1u);
+    const int nEdit = m_pStitch->m_pPropertyValues[StitchProperty::eClearance].nEditIndex;
+    ASSERT_GE(nEdit, 0);
+    EXPECT_FLOAT_EQ(m_pStitch->m_aEdits[static_cast<size_t>(nEdit)].fOffset, 1.5f);
+}
+
 TEST_F(StitchPlacementTest, AnswersThatReadProperties)
 {
     // Nothing to project onto before ray casting starts; sizes of the styles without geometry are 0.
@@ -260,26 +329,28 @@ TEST_F(StitchPlacementTest, OutlineRadiiAndColour)
     {
             float a;
             float b;
-            OxaVec3 vecAt;
+            float fGizmo; // lifts the stitch along the parent's axis
             bool bValid;
             float r;
             float g;
             float fMax;
             float fMin;
     };
-    for (const SCase& sCase : {SCase{1.0f, 1.0f, OxaVec3(0, 0, 0), true, 0.0f, 1.0f, 1.0f, 1.0f},
-                               SCase{1.0f, 0.5f, OxaVec3(0, 0, 0), true, 1.0f, 0.5f, 1.0f, 0.5f},
-                               SCase{1.0f, 1.0f, OxaVec3(0, 0, 6), false, 1.0f, 0.0f, 1.0f, 0.0f}})
+    for (const SCase& sCase : {SCase{1.0f, 1.0f, 0.0f, true, 0.0f, 1.0f, 1.0f, 1.0f},
+                               SCase{1.0f, 0.5f, 2.0f, true, 1.0f, 0.5f, 1.0f, 0.5f},
+                               SCase{1.0f, 1.0f, 6.0f, false, 1.0f, 0.0f, 1.0f, 0.0f}})
     {
-        SCOPED_TRACE(sCase.b * 10 + sCase.vecAt.z);
+        SCOPED_TRACE(sCase.b * 10 + sCase.fGizmo);
         m_pRoot->m_cRayCast.End();
         BuildTube(m_tube, sCase.a, sCase.b);
-        m_vecStitchAt = sCase.vecAt;
+        m_pStitch->m_fGizmoOffset = sCase.fGizmo;
         EXPECT_EQ(Place(), sCase.bValid);
+        EXPECT_EQ(m_pStitch->m_vStitchPoint.z, sCase.fGizmo);
         EXPECT_EQ(m_pStitch->m_bStitchValid, sCase.bValid);
         ExpectColor(m_pStitch->m_vCrossSectionShape, sCase.r, sCase.g, 2e-3f);
         EXPECT_NEAR(m_pStitch->m_fMaxRadius, sCase.fMax, 2e-3f);
         EXPECT_NEAR(m_pStitch->m_fMinRadius, sCase.fMin, 2e-3f);
+        EXPECT_EQ(m_pStitch->GetAttachmentLength(), m_pStitch->m_fMinRadius);
         ASSERT_EQ(m_pStitch->m_vecProbes.size(), 32u);
         const OxaVec3 d = m_pStitch->m_vecProbes.front().m_vecPosition - m_pStitch->m_vecProbes.back().m_vecPosition;
         EXPECT_LT(d.Length(), 1e-4f); // rays 0 and 31 coincide
@@ -290,7 +361,8 @@ TEST_F(StitchPlacementTest, OutlineRadiiAndColour)
             EXPECT_EQ(m_pStitch->m_vecSpine.size(), 2u);
             continue;
         }
-        // Beyond the tube's end every ray misses: the points lie at the parent's length, inside the bounds.
+        // Lifted beyond the tube's end every ray misses: the points lie at the parent's length, inside the
+        // bounds.
         EXPECT_EQ(vecMessages, (std::vector<int32_t>{70}));
         EXPECT_EQ(m_pStitch->m_nProbeMisses, 32);
         EXPECT_TRUE(m_pStitch->m_vecSpine.empty());
@@ -299,9 +371,10 @@ TEST_F(StitchPlacementTest, OutlineRadiiAndColour)
         for (const SStitchOutlinePoint& sProbe : m_pStitch->m_vecProbes)
         {
             EXPECT_EQ(sProbe.m_ucHit, 0);
-            EXPECT_NEAR((sProbe.m_vecPosition - sCase.vecAt).Length(), 10.0f, 1e-4f);
-            EXPECT_GE(sProbe.m_vecPosition.x, box.m_vecMin.x);
-            EXPECT_LE(sProbe.m_vecPosition.y, box.m_vecMax.y);
+            EXPECT_NEAR((sProbe.m_vecPosition - m_pStitch->m_vStitchPoint).Length(), 10.0f, 1e-4f);
+            const OxaVec3& p = sProbe.m_vecPosition;
+            EXPECT_TRUE(p.x >= box.m_vecMin.x && p.y >= box.m_vecMin.y && p.z >= box.m_vecMin.z);
+            EXPECT_TRUE(p.x <= box.m_vecMax.x && p.y <= box.m_vecMax.y && p.z <= box.m_vecMax.z);
         }
     }
 }
@@ -341,18 +414,25 @@ TEST_F(StitchPlacementTest, BlendRegionSpinesAndPlanes)
     SetInt(StitchProperty::eStyle, CStitchNode::eStyleBake);
     SetFloat(StitchProperty::eBlendHeight, 0.5f);
     EXPECT_FALSE(Place());
-    EXPECT_FLOAT_EQ(m_pStitch->m_vAxisEnd.z, 1.0f);
+    EXPECT_EQ(m_pStitch->m_vAxisEnd, m_pStitch->m_vStitchPoint);
     EXPECT_LT(m_pStitch->m_vAxisStart.z, 1.0f);
     EXPECT_EQ(Messages(), (std::vector<int32_t>{49}));
 }
 
 TEST_F(StitchPlacementTest, MessagesAndTheBandHandOver)
 {
-    // A parent that cannot be stitched is reported; the placement itself stands.
-    m_bParentIsBranch = false;
+    // A parent that cannot be stitched is reported; the placement itself stands as it would.
+    ASSERT_TRUE(Place());
+    const float fMax = m_pStitch->m_fMaxRadius;
+    const OxaVec4 vecPlane = m_pStitch->m_planeCut;
+    EXPECT_TRUE(Messages().empty());
+    m_bParentStitchable = false;
     EXPECT_TRUE(Place());
     EXPECT_EQ(Messages(), (std::vector<int32_t>{106}));
-    m_bParentIsBranch = true;
+    EXPECT_TRUE(m_pStitch->TestState(CNode::c_uiStateValidPosition));
+    EXPECT_EQ(m_pStitch->m_fMaxRadius, fMax);
+    EXPECT_EQ(m_pStitch->m_planeCut.w, vecPlane.w);
+    m_bParentStitchable = true;
 
     // Band with existing maps: built during placement, so nothing is left for the geometry phase; the
     // remembered placement is taken once.
@@ -364,16 +444,7 @@ TEST_F(StitchPlacementTest, MessagesAndTheBandHandOver)
     EXPECT_TRUE(m_pStitch->m_bConversionPlacementApplied);
     EXPECT_TRUE(Messages().empty());
 
-    // Disabled: placement stops before anything; a NaN position leaves it invalid with one message.
-    SetInt(StitchProperty::eEnabled, 0);
-    EXPECT_FALSE(Place());
-    EXPECT_TRUE(m_pStitch->m_vecSpine.empty());
-    SetInt(StitchProperty::eEnabled, 1);
-    m_vecStitchAt = OxaVec3(std::nanf(""), 0.0f, 0.0f);
-    EXPECT_FALSE(Place());
-    EXPECT_EQ(Messages(), (std::vector<int32_t>{70}));
     // After the ray casting ends the stitch forgets the parent: projection answers -1.
-    m_vecStitchAt = OxaVec3(0.0f, 0.0f, 0.0f);
     ASSERT_TRUE(Place());
     m_pStitch->BeginParentRayCast();
     OxaVec3 vecNormal;
@@ -381,4 +452,40 @@ TEST_F(StitchPlacementTest, MessagesAndTheBandHandOver)
     EXPECT_NEAR(vecNormal.Length(), 1.0f, 1e-4f);
     m_pStitch->EndParentRayCast();
     EXPECT_EQ(m_pStitch->ProjectOntoParent(OxaVec3(), OxaVec3(1, 0, 0), OxaVec3(0, 0, 1), vecNormal), -1.0f);
+}
+
+TEST_F(StitchPlacementTest, ParentsThatCannotCarryAStitch)
+{
+    // Each leaves the node invalid, without spines, with at most one message.
+    CRecordingSysApp plainApp; // no ray-tracing device: the parent's caster gets no scene
+    struct SCase
+    {
+            const char* szCase;
+            std::vector<int32_t> vecMessages;
+    };
+    for (const SCase& sCase : {SCase{"disabled", {}}, SCase{"no surface node", {}}, SCase{"empty skin", {70}},
+                               SCase{"no scene", {70}}, SCase{"position not a number", {70}}})
+    {
+        SCOPED_TRACE(sCase.szCase);
+        const std::string strCase = sCase.szCase;
+        m_pRoot->m_cRayCast.End();
+        BuildTube(m_tube, 1.0f, 1.0f, strCase == "empty skin" ? 0 : 512);
+        SetInt(StitchProperty::eEnabled, strCase == "disabled" ? 0 : 1);
+        m_pRoot->m_fnSurfaceNode = [&strCase](CScriptedNode& node) -> CNode* {
+            return strCase == "no surface node" ? nullptr : &node;
+        };
+        m_vecStitchAt = OxaVec3(strCase == "position not a number" ? std::nanf("") : 0.0f, 0.0f, 0.0f);
+        std::optional<CSysAppScope> plainScope;
+        if (strCase == "no scene")
+            plainScope.emplace(plainApp);
+        EXPECT_FALSE(Place());
+        plainScope.reset();
+        EXPECT_FALSE(m_pStitch->m_bStitchValid);
+        EXPECT_FALSE(m_pStitch->TestState(CNode::c_uiStateValidPosition));
+        EXPECT_TRUE(m_pStitch->m_vecSpine.empty());
+        EXPECT_TRUE(m_pStitch->m_vecPlacementFrames.empty());
+        EXPECT_EQ(Messages(), sCase.vecMessages);
+    }
+    m_pRoot->m_fnSurfaceNode = nullptr;
+    m_pRoot->m_cRayCast.End();
 }

@@ -177,6 +177,16 @@ bool CScriptedNode::IsBranchType() const
     return m_fnIsBranchType ? m_fnIsBranchType(*this) : CNode::IsBranchType();
 }
 
+bool CScriptedNode::CanBeStitched() const
+{
+    return m_fnCanBeStitched ? m_fnCanBeStitched(*this) : CNode::CanBeStitched();
+}
+
+CNode* CScriptedNode::GetSurfaceNode()
+{
+    return m_fnSurfaceNode ? m_fnSurfaceNode(*this) : CNode::GetSurfaceNode();
+}
+
 bool CScriptedNode::SkipsGeneration() const
 {
     return m_fnSkipsGeneration ? m_fnSkipsGeneration(*this) : CNode::SkipsGeneration();

@@ -63,6 +63,8 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         float GetGenerationWeight(const std::vector<OxaProperty*>& vecProperties) const override;
         bool IsRootType() const override;
         bool IsBranchType() const override;
+        bool CanBeStitched() const override;
+        CNode* GetSurfaceNode() override;
         bool SkipsGeneration() const override;
         bool IsPlacementHelper() const override;
         bool ModifiesParentGeometry() const override;
@@ -142,6 +144,8 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         std::function<float(const CScriptedNode&)> m_fnGenerationWeight;
         std::function<bool(const CScriptedNode&)> m_fnIsRootType;
         std::function<bool(const CScriptedNode&)> m_fnIsBranchType;
+        std::function<bool(const CScriptedNode&)> m_fnCanBeStitched;
+        std::function<CNode*(CScriptedNode&)> m_fnSurfaceNode;
         std::function<bool(const CScriptedNode&)> m_fnSkipsGeneration;
         std::function<bool(const CScriptedNode&)> m_fnIsPlacementHelper;
         std::function<bool(const CScriptedNode&)> m_fnModifiesParentGeometry;

@@ -1,6 +1,6 @@
 // What a finished branch hands to the passes that consume its geometry: the export items of one level of
-// detail with their bone IDs, the skins and bone records of a level, the materials and cut-out meshes it
-// uses, its season position and its spine for the exporters.
+// detail with their bone IDs, the skins and bone records of a level, the skins a stitch takes over, the
+// materials and cut-out meshes it uses, its season position and its spine for the exporters.
 #include "nodes/BranchNode/BranchNode.h"
 
 #include "assets/Assets.h"
@@ -69,6 +69,17 @@ CSkin* CBranchNode::GetLodGeometry(int nGroup, int nLod)
     if (nGroup == 0)
         return &pRecord->m_cSkin;
     return nGroup == 1 ? &pRecord->m_cSkin2 : nullptr;
+}
+
+bool CBranchNode::CanBeStitched() const
+{
+    return true;
+}
+
+void CBranchNode::GetStitchSkins(int nLod, CSkin*& pBackup, CSkin*& pSkin)
+{
+    pBackup = nullptr;
+    pSkin = GetLodGeometry(0, nLod);
 }
 
 void CBranchNode::AddToGeometry(CTreeGeometry* pGeometry)

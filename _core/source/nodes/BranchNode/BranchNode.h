@@ -582,6 +582,10 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         void StampBoneIds(const SBranchSkinRecord& sRecord, CSkin* pSkin, CSkin* pBlendSkin) const;
         // Group 0 the main skin, 1 the blend skin of the level's record; null for any other group or level.
         CSkin* GetLodGeometry(int nGroup, int nLod) override;
+        // A stitch may sit on a branch and take over triangles of the level's main skin (null for a level
+        // without a record); the backup of that skin comes with the taking of triangles, until then null.
+        bool CanBeStitched() const override;
+        void GetStitchSkins(int nLod, CSkin*& pBackup, CSkin*& pSkin) override;
         SBranchSkinRecord& GetSkinRecord() { return m_sSkin; }
         // Appends copies of the bone records of the level; nothing for a hidden or culled node.
         void CollectBoneRecords(int nLod, std::vector<SBone>& vecBones);

@@ -1,6 +1,6 @@
 // The stitch's reactions to property changes and the answers that read its properties: recompute marking with
-// the lock, the extension shaping its child branches read, the snap-region weight, the surface search of the
-// parent, the geometry size and the generator icon.
+// the lock, the action and visibility of its node-edit rows, the extension shaping its child branches read, the
+// snap-region weight, the surface search of the parent, the geometry size and the generator icon.
 #include "nodes/StitchNode/StitchNode.h"
 #include "nodes/StitchNode/StitchPropertyIndex.h"
 
@@ -28,6 +28,12 @@ CNode* StitchParentSurface(const CNode& node)
     CNode* pAsNode = pParent != nullptr ? pParent->AsNode() : nullptr;
     return pAsNode != nullptr ? pAsNode->GetSurfaceNode() : nullptr;
 }
+
+// The buttons of the tools and of the band material: actions, never values.
+constexpr int c_anStitchButtonRecords[] = {7, 8, 29, 56, 57, 59, 60, 72, 73, 80};
+// Rows of the generator's that a single node does not set apart: "Settings:In place", the eight texture-blend
+// rows, "Settings:Tools:Align length scale" and "Band Region:Enable".
+constexpr int c_anStitchGeneratorOnlyRecords[] = {StitchProperty::eInPlace, 34, 35, 36, 37, 38, 39, 40, 41, 58, 43};
 
 float SkinTriangleArea(const CSkin& skin)
 {
@@ -90,6 +96,42 @@ void CStitchNode::PropertiesChanged()
     }
     if (bRefresh && IsSelected())
         g_pSysApp->RefreshPropertyBar(true, false);
+}
+
+bool CStitchNode::IsActionProperty(OxaProperty* pProperty)
+{
+    if (m_pNodeEditProperties == nullptr)
+        return pProperty == nullptr || pProperty->GetName() == "Common:Clear node edits";
+    if (CNode::IsActionProperty(pProperty))
+        return true;
+    for (int nRecord : c_anStitchButtonRecords)
+        if (pProperty != nullptr && pProperty == GetRecordEditProperty(nRecord))
+            return true;
+    return false;
+}
+
+void CStitchNode::OnPropertyAction(OxaProperty* pProperty)
+{
+    if (g_pSysApp->IsLoadingDocument() || g_pSysApp->IsRestoringSnapshot())
+        return;
+    // The node core's action clears the edits of whatever it is handed; only the clear button may reach it.
+    if (pProperty != nullptr && m_pNodeEditProperties != nullptr &&
+        pProperty == m_pNodeEditProperties->m_pClearNodeEdits)
+        CNode::OnPropertyAction(pProperty);
+}
+
+bool CStitchNode::IsPropertyVisible(OxaProperty* pProperty)
+{
+    if (pProperty == nullptr)
+        return true;
+    if (pProperty->GetName() == "Common:Number of children")
+        return false;
+    if (m_pNodeEditProperties == nullptr)
+        return true;
+    for (int nRecord : c_anStitchGeneratorOnlyRecords)
+        if (pProperty == GetRecordEditProperty(nRecord))
+            return false;
+    return true;
 }
 
 void CStitchNode::InvalidateGeometry()

@@ -90,6 +90,16 @@ float CStitchNode::GetSpineLength() const
     return m_vecSpine.back().m_fDistance - m_vecSpine.front().m_fDistance;
 }
 
+float CStitchNode::GetAttachmentLength() const
+{
+    return m_fMinRadius;
+}
+
+OxaVec3 CStitchNode::GetPlacementTarget() const
+{
+    return OxaVec3(0.0f, 0.0f, m_fGizmoOffset);
+}
+
 void CStitchNode::ScaleOffsetEdits(const std::string& strDescription, float fFactor)
 {
     m_fGizmoOffset *= fFactor;

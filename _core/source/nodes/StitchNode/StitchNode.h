@@ -50,6 +50,15 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
 
         void BuildPropertyTemplate() override;
         void BindGeneratorIcon(CGenerator* pGenerator) override;
+        // With its node-edit rows: its copies of the tool and texture buttons and "Common:Clear node edits".
+        // Without them: "Common:Clear node edits", and no property at all (the pane's default action).
+        bool IsActionProperty(OxaProperty* pProperty) override;
+        // "Clear node edits" clears the node's edits; nothing runs while a document is read or a snapshot
+        // restored. The buttons of the tools do nothing until the tools are built.
+        void OnPropertyAction(OxaProperty* pProperty) override;
+        // Never "Common:Number of children"; with its node-edit rows also not its copies of "Settings:In
+        // place", the eight texture-blend rows, "Settings:Tools:Align length scale" and "Band Region:Enable".
+        bool IsPropertyVisible(OxaProperty* pProperty) override;
         // The tabs of the property pane: the generator's style when its property list is given, else the node's
         // own effective style.
         void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
@@ -80,6 +89,10 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         float GetLength() const override;
         // The stitch spine's length; the parent's size figure while there is no spine.
         float GetSpineLength() const override;
+        // The smallest outline distance: what a child attaching to the stitch takes as its attach radius.
+        float GetAttachmentLength() const override;
+        // Placement lifts the node by the gizmo offset along its own Z axis.
+        OxaVec3 GetPlacementTarget() const override;
         void ScaleOffsetEdits(const std::string& strDescription, float fFactor) override;
         // Summed triangle area of level 0: Wrap its main and band skins, Band also the child skin; 0 otherwise.
         float GetGeometrySize() const override;
@@ -109,11 +122,17 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // Finds the stitch's place on the parent's surface: outline, radii, status colour, blend region,
         // spines and planes, then the style's completion.
         bool ComputePlacement() override;
-        // Builders that come with the band, conversion and loop work; the node stays valid until they land.
+        // Builders that come with the band, conversion, steal and loop work; the node stays valid until they
+        // land. The Bake completion traces the snap outline, takes the parent's triangles of the blend region
+        // into the record, detects the record's child loop (the snap loop), orders that loop and turns the
+        // spine's frames toward its first vertex.
         void BuildBandFromParent(SStitchLodGeometry& sRecord, int nLod);
         void ApplyConversionPlacement();
         bool TraceSnapOutline(CNode& parentMesh);
+        void StealToBlend(SStitchLodGeometry& sRecord, int nLod, CNode& parentMesh);
         bool DetectLoop(SStitchLodGeometry& sRecord);
+        void OrderSnapLoop(SStitchLodGeometry& sRecord);
+        void OrientToSnapLoop(const SStitchLodGeometry& sRecord);
         // The stitch's valid flag: the node's valid-position bit and m_bStitchValid, which the builders read.
         void SetStitchValid(bool bValid);
         // Reports message nId for the node to its generator's collector.

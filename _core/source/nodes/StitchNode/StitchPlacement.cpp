@@ -217,16 +217,22 @@ bool CStitchNode::ComputePlacement()
                         SetStitchValid(false);
                     else if (m_bStitchValid)
                     {
+                        // The snap loop is the seam loop the child's first ring sits on.
+                        std::vector<SSkinVertex>& vecSnapLoop = m_lod0.m_vecSeamVertices;
+                        vecSnapLoop.clear();
+                        StealToBlend(m_lod0, 0, *pSurface);
                         if (!DetectLoop(m_lod0))
                         {
                             SetStitchValid(false);
                             ReportStitchMessage(c_nMessageLoopFailed);
                         }
+                        vecSnapLoop = m_lod0.m_vecChildLoop;
                         m_fBakeFalloff = 0.0f;
-                        std::vector<SSkinVertex>& vecSnapLoop = m_lod0.m_vecParentLoop;
                         if (!vecSnapLoop.empty())
                         {
-                            vecSnapLoop.pop_back();
+                            vecSnapLoop.pop_back(); // the closing repeat of the first vertex
+                            OrderSnapLoop(m_lod0);
+                            OrientToSnapLoop(m_lod0);
                             m_fBakeFalloff = GetFloat(eSnapFalloff) * fMax;
                         }
                     }
@@ -241,9 +247,16 @@ bool CStitchNode::ComputePlacement()
     return m_bStitchValid;
 }
 
-// The band builder, the remembered conversion placement, the snap-outline trace and the loop detection come
-// with their own work; until then they change nothing and report success.
+// The band builder, the remembered conversion placement, the snap-outline trace, the steal of the parent's
+// triangles and the loop detection with the loop's order and the frames turned to it come with their own
+// work; until then they change nothing and report success.
 void CStitchNode::BuildBandFromParent(SStitchLodGeometry& /*sRecord*/, int /*nLod*/) {}
+
+void CStitchNode::StealToBlend(SStitchLodGeometry& /*sRecord*/, int /*nLod*/, CNode& /*parentMesh*/) {}
+
+void CStitchNode::OrderSnapLoop(SStitchLodGeometry& /*sRecord*/) {}
+
+void CStitchNode::OrientToSnapLoop(const SStitchLodGeometry& /*sRecord*/) {}
 
 void CStitchNode::ApplyConversionPlacement() {}
 

@@ -289,18 +289,13 @@ void CNode::GetStitchParameters(float& /*fBlend*/, float& /*fDistance*/) const {
 
 void CNode::UpdateStitch() {}
 
-// Stitches sit on branches; the skins a stitch takes over are the branch level's own (its backup skin comes
-// with the taking of parent triangles).
+// Only the node types with a mesh of their own can be stitched; they answer for their skins.
 bool CNode::CanBeStitched() const
 {
-    return IsBranchType();
+    return false;
 }
 
-void CNode::GetStitchSkins(int nLod, CSkin*& pBackup, CSkin*& pSkin)
-{
-    pBackup = nullptr;
-    pSkin = IsBranchType() ? GetLodGeometry(0, nLod) : nullptr;
-}
+void CNode::GetStitchSkins(int /*nLod*/, CSkin*& /*pBackup*/, CSkin*& /*pSkin*/) {}
 
 bool CNode::IsStitchActive() const
 {

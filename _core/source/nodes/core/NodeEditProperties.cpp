@@ -606,13 +606,18 @@ void CNode::PropertiesChanged()
             OxaProperty* pRow = sSet.m_apPlacement[nSlot];
             if (pRow == nullptr || !pRow->IsChanged())
                 continue;
+            // Rows are read before an edit is taken: a read can run this pass again (a caller outside the
+            // container's change pass), and the edits that run makes move the list.
+            const bool bCount = nSlot == ePlacementEditNumChildren;
+            const int nCount = bCount ? pRow->GetClampedInt() : 0;
+            const float fOffset = bCount ? 0.0f : static_cast<float>(pRow->GetFloat());
             SNodeEdit* pEdit = EnsureEdit(m_aEdits, m_anEditIndex[nSlot]);
             if (pEdit == nullptr)
                 continue;
-            if (nSlot == ePlacementEditNumChildren)
-                pEdit->nOffset = pRow->GetClampedInt();
+            if (bCount)
+                pEdit->nOffset = nCount;
             else
-                pEdit->fOffset = static_cast<float>(pRow->GetFloat());
+                pEdit->fOffset = fOffset;
             bChanged = true;
             if (nSlot == ePlacementEditPosition || nSlot == ePlacementEditRotation)
                 g_pSysApp->RequestManipulatorRefresh();
@@ -646,11 +651,14 @@ void CNode::PropertiesChanged()
                 const std::vector<OxaProperty*> vecEntry = FirstEntry(pRow);
                 OxaProperty* pMaterial = MaterialColumn(vecEntry, sFlags);
                 if (pMaterial && pMaterial->IsChanged())
+                {
+                    const int nMaterial = pMaterial->GetClampedInt();
                     if (SNodeEdit* pEdit = EnsureEdit(m_aEdits, sSlot.nEditIndex))
                     {
-                        pEdit->nOffset = pMaterial->GetClampedInt();
+                        pEdit->nOffset = nMaterial;
                         bChanged = true;
                     }
+                }
                 OxaProperty* pAuxColumn = AuxiliaryColumn(vecEntry, sFlags);
                 if (pAuxColumn && pAuxColumn->IsChanged())
                 {
@@ -664,8 +672,21 @@ void CNode::PropertiesChanged()
                     pModel->m_bFullRecompute = true;
                 if (sFlags.m_bClearsMessages)
                     bInvalidateParent = true;
+                // The row's value is read first, the edit taken after (see the placement rows above).
+                const bool bCurve = pRow->IsSplineProperty();
+                uint32_t uiBoolean = 0;
+                int nInteger = 0;
+                float fReal = 0.0f;
+                if (!bCurve && sRecord.m_eType == OxaProperty::eTypeBoolean)
+                    uiBoolean = static_cast<uint32_t>(pRow->GetInt()) & 0xFFu;
+                else if (!bCurve && sRecord.m_eType == OxaProperty::eTypeInteger)
+                    nInteger = pRow->GetType() == OxaProperty::eTypeReal
+                                   ? TruncateToInt(static_cast<float>(pRow->GetFloat()))
+                                   : pRow->GetClampedInt();
+                else if (!bCurve && sRecord.m_eType == OxaProperty::eTypeReal)
+                    fReal = static_cast<float>(pRow->GetFloat());
                 SNodeEdit* pEdit = EnsureEdit(m_aEdits, sSlot.nEditIndex);
-                if (pEdit && pRow->IsSplineProperty())
+                if (pEdit && bCurve)
                 {
                     auto& row = static_cast<CSplineProperty&>(*pRow);
                     if (sRecord.m_eType == OxaProperty::eTypeInteger)
@@ -675,13 +696,11 @@ void CNode::PropertiesChanged()
                     CopyRowProfileIntoEdit(row, *pEdit);
                 }
                 else if (pEdit && sRecord.m_eType == OxaProperty::eTypeBoolean)
-                    pEdit->uiOffset = static_cast<uint32_t>(pRow->GetInt()) & 0xFFu;
+                    pEdit->uiOffset = uiBoolean;
                 else if (pEdit && sRecord.m_eType == OxaProperty::eTypeInteger)
-                    pEdit->nOffset = pRow->GetType() == OxaProperty::eTypeReal
-                                         ? TruncateToInt(static_cast<float>(pRow->GetFloat()))
-                                         : pRow->GetClampedInt();
+                    pEdit->nOffset = nInteger;
                 else if (pEdit && sRecord.m_eType == OxaProperty::eTypeReal)
-                    pEdit->fOffset = static_cast<float>(pRow->GetFloat());
+                    pEdit->fOffset = fReal;
                 bChanged = bChanged || pEdit != nullptr;
             }
             if (sFlags.m_bSyncsHandDrawn && pRow->IsChanged())
