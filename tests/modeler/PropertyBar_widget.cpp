@@ -153,6 +153,7 @@ TEST_F(PropertyBarWidget, NameLabelPencilAndTitle)
     other.SetName("Other");
     const SCase aCases[] = {
         {"three nodes", {&aNodes[0], &aNodes[1], &aNodes[2]}, "Branches nodes", false, "Properties (3 selected)"},
+        {"two nodes", {&aNodes[0], &aNodes[1]}, "Branches nodes", false, "Properties (2 selected)"},
         {"one node", {&aNodes[0]}, "Branches node", false, "Properties"},
         {"the wind", {&fan}, "Fan", false, "Properties"},
         {"the root", {&tree}, "Tree", false, "Properties"},
@@ -213,6 +214,7 @@ TEST_F(PropertyBarWidget, CurveOfAForceWithSeveralBehavioursNamesTheBehaviour)
     EXPECT_EQ(m_pBar->GetOrCreateRow("Forces:Wall", pCurve)->m_strLabel, "Wall");
     pCurve->SetOption(CSplineProperty::eOptionEnabled, true);
     force.m_pBehaviors->RemoveEntry(-1);
+    pCurve->m_nForceBehaviorID = 5; // the one left
     m_pBar->m_mapRows.clear();
     m_pBar->m_pToolbox->Clear();
     EXPECT_EQ(m_pBar->GetOrCreateRow("Forces:Wall", pCurve)->m_strLabel, "Wall");

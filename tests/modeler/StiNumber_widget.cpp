@@ -309,6 +309,12 @@ TEST_F(StiNumberWidget, EnumerationItemsAndChoices)
         pRow->CycleValue();
         EXPECT_EQ(pCombo->currentIndex(), c.m_nShown == 2 ? 0 : 2);
     }
+    // Of two items with the stored value the last one shows.
+    m_toolbox.Clear();
+    OxaProperty* pTwice = m_aObjects[1].Add("Twice", OxaProperty::eTypeInteger);
+    pTwice->SetComboLists({"A", "B", "C"}, {5, 6, 5});
+    pTwice->SetInt(5);
+    EXPECT_EQ(qobject_cast<CNoWheelComboBox*>(ShowRow({pTwice})->m_pWidget)->currentIndex(), 2);
     m_toolbox.Clear();
 }
 
