@@ -535,6 +535,9 @@ TEST_F(PropertyBarWidget, ShowPropertyChoosesTabsScrollsToItsRowAndHighlightsIt)
     tabbed.m_vecGroups = {{"Groups", "Group", "", ""}, {"Generation", "Generation:", "", ""}, {"Other", "Else", "", ""}};
     Select({&tabbed});
     ASSERT_EQ(m_pBar->m_pTabGroup->checkedId(), 0);
+    m_pBar->ShowProperty("Size");
+    EXPECT_EQ(m_pBar->m_pTabGroup->checkedId(), 1) << "no tab holds it, and the first one is tried";
+    m_pBar->ClearFilter();
     m_pBar->ShowProperty("Generation:Length");
     EXPECT_EQ(m_pBar->m_pTabGroup->checkedId(), 2);
     EXPECT_EQ(m_pBar->m_strTabLabel, "Generation");
@@ -596,7 +599,7 @@ TEST(PropertyBarMainWindow, ServicesIdleFilterAndFavouritesAtExit)
         // A status text becomes the search text at the next idle step.
         window.SetStatusText("Dynamic LOD:");
         EXPECT_TRUE(pBar->m_strFilter.empty()) << "not before the idle step";
-        QTRY_COMPARE(pBar->m_strFilter, std::string("Dynamic LOD:"));
+        EXPECT_TRUE(QTest::qWaitFor([pBar]() { return pBar->m_strFilter == "Dynamic LOD:"; }, 2000));
         EXPECT_EQ(PropertyRowLabels(*pBar->m_pToolbox), (QStringList{"Near", "Far"}));
         EXPECT_EQ(pBar->m_pFilterString->text(), "Dynamic LOD:");
 

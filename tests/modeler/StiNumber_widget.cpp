@@ -219,6 +219,22 @@ TEST_F(StiNumberWidget, EditorsPerProperty)
         ASSERT_NE(pPlaced->m_pSlider, nullptr);
         EXPECT_EQ(pPlaced->m_pSlider->isHidden(), nBand == 99) << nBand << " pixels";
     }
+
+    // A row behind the stacked headers hides its widgets and loads its value once it shows again.
+    m_toolbox.Clear();
+    CStiNumber* pPlaced = PlaceRow(pFraction, QRect(QPoint(0, 100), QPoint(300, 119)));
+    pFraction->SetAsFloat(0.75);
+    m_toolbox.m_nStackTop = 140;
+    pPlaced->PlaceWidgets(1, true);
+    EXPECT_TRUE(pPlaced->m_pWidget->isHidden());
+    EXPECT_TRUE(pPlaced->m_pSlider->isHidden());
+    EXPECT_TRUE(pPlaced->m_bRefreshPending);
+    EXPECT_EQ(Field(pPlaced)->value(), 0.5);
+    m_toolbox.m_nStackTop = 0;
+    pPlaced->PlaceWidgets(1, false);
+    EXPECT_FALSE(pPlaced->m_pWidget->isHidden());
+    EXPECT_FALSE(pPlaced->m_bRefreshPending);
+    EXPECT_EQ(Field(pPlaced)->value(), 0.75) << "the pending refresh";
     m_toolbox.Clear();
 }
 
