@@ -8,6 +8,7 @@
 #include "ScrollableToolbox.h"
 #include "StiNumber.h"
 #include "StiProperty.h"
+#include "StiSimpleRows.h"
 #include "SvgIconEngine.h"
 #include "forces/ForceObject.h"
 #include "generators/Generator.h"
@@ -476,14 +477,25 @@ void CPropertyBar::Rebuild()
 
 CScrollableToolboxItem* CPropertyBar::AcquireRow(OxaProperty* pProperty)
 {
-    // Curve, Boolean, text, colour, UV-patch and multi-group rows show as plain rows until they have classes.
+    // Curve, colour, UV-patch and multi-group rows show as plain rows until they have classes.
     if (pProperty == nullptr || pProperty->IsMultiProperty() || pProperty->IsSplineProperty())
         return m_pToolbox->AcquireItem<CStiProperty>();
     switch (pProperty->GetType())
     {
+        case OxaProperty::eTypeBoolean:
+        {
+            OxaPropertyContainer* pOwner = CStiProperty::GetLiveOwner(pProperty);
+            if (pOwner != nullptr && pOwner->IsActionProperty(pProperty))
+                return m_pToolbox->AcquireItem<CStiButton>();
+            return m_pToolbox->AcquireItem<CStiCheckbox>();
+        }
         case OxaProperty::eTypeInteger:
         case OxaProperty::eTypeReal:
             return m_pToolbox->AcquireItem<CStiNumber>();
+        case OxaProperty::eTypeString:
+        case OxaProperty::eTypeFilename:
+        case OxaProperty::eTypeFolder:
+            return m_pToolbox->AcquireItem<CStiString>();
         default:
             return m_pToolbox->AcquireItem<CStiProperty>();
     }

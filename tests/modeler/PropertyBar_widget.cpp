@@ -9,6 +9,7 @@
 #include "PropertyPaneTestKit.h"
 #include "ScriptedNode.h"
 #include "StiNumber.h"
+#include "StiSimpleRows.h"
 #include "TempFolder.h"
 #include "TestArtifacts.h"
 #include "forces/ForceObject.h"
@@ -111,6 +112,23 @@ TEST_F(PropertyBarWidget, RowsOfTheSharedPropertiesInTheFirstObjectsOrder)
                                                               second.FindProperty("Shape:Q")}));
     EXPECT_NE(qobject_cast<CStiNumber*>(pQ), nullptr) << "a Real gets the number row";
     EXPECT_EQ(pQ->m_pParent, m_pBar->m_mapRows["Shape"]);
+
+    // The row class by property kind.
+    CPaneObject kinds;
+    OxaProperty* pAction = kinds.Add("Action", OxaProperty::eTypeBoolean);
+    kinds.m_setActionProperties.insert(pAction);
+    kinds.Add("Switch", OxaProperty::eTypeBoolean);
+    kinds.Add("Count", OxaProperty::eTypeInteger);
+    kinds.Add("Text", OxaProperty::eTypeString);
+    kinds.Add("File", OxaProperty::eTypeFilename);
+    kinds.Add("Tint", OxaProperty::eTypeColor);
+    Select({&kinds});
+    EXPECT_NE(qobject_cast<CStiButton*>(m_pBar->m_mapRows["Action"]), nullptr);
+    EXPECT_NE(qobject_cast<CStiCheckbox*>(m_pBar->m_mapRows["Switch"]), nullptr);
+    EXPECT_NE(qobject_cast<CStiNumber*>(m_pBar->m_mapRows["Count"]), nullptr);
+    EXPECT_NE(qobject_cast<CStiString*>(m_pBar->m_mapRows["Text"]), nullptr);
+    EXPECT_NE(qobject_cast<CStiString*>(m_pBar->m_mapRows["File"]), nullptr);
+    EXPECT_EQ(m_pBar->m_mapRows["Tint"]->metaObject(), &CStiProperty::staticMetaObject);
 
     // "Reserved:" never shows, whatever the filter.
     Select({&first});
