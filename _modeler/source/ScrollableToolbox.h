@@ -100,6 +100,8 @@ class CScrollableToolbox : public QAbstractScrollArea
         int m_nIndent = 10;
         int m_nRightMargin = 0;
         bool m_bShowMenuButtons = true;
+        // Set by the property pane while the edit mode is Node or Freehand.
+        bool m_bNodeEditMode = false;
         std::string m_strHighlightedProperty;
         // Button properties pressed and not yet applied (ButtonTimer).
         std::vector<OxaProperty*> m_vecPendingButtons;

@@ -17,13 +17,6 @@
 
 namespace
 {
-// The owner of a property, or null while it is being destroyed.
-OxaPropertyContainer* LiveOwner(OxaProperty* pProperty)
-{
-    OxaPropertyContainer* pOwner = pProperty->GetOwner();
-    return pOwner != nullptr && !pOwner->IsBeingDestroyed() ? pOwner : nullptr;
-}
-
 // The value shown on a slider and its limits; false for properties without a finite, non-empty range.
 bool GetSliderValue(OxaProperty* pProperty, double& dValue, double& dLower, double& dUpper)
 {
@@ -45,6 +38,12 @@ bool GetSliderValue(OxaProperty* pProperty, double& dValue, double& dLower, doub
     return dUpper < FLT_MAX && dLower > -FLT_MAX && dUpper > dLower;
 }
 } // namespace
+
+OxaPropertyContainer* CStiProperty::GetLiveOwner(OxaProperty* pProperty)
+{
+    OxaPropertyContainer* pOwner = pProperty->GetOwner();
+    return pOwner != nullptr && !pOwner->IsBeingDestroyed() ? pOwner : nullptr;
+}
 
 CStiProperty::CStiProperty() = default;
 CStiProperty::~CStiProperty() = default;
@@ -168,7 +167,7 @@ void CStiProperty::PressedMultipropDelete()
         auto* pMulti = static_cast<OxaMultiProperty*>(pProperty);
         if (!pMulti->IsUserResizable() || pMulti->GetEntryCount() < 1)
             continue;
-        g_pSysApp->SaveUndoState(LiveOwner(pProperty), "multiproperty change", false);
+        g_pSysApp->SaveUndoState(GetLiveOwner(pProperty), "multiproperty change", false);
         pMulti->RemoveEntry(k);
     }
     g_pSysApp->RefreshPropertyBar(true, true);
@@ -235,7 +234,7 @@ float CStiProperty::ApplySlider(OxaProperty* pProperty, QAbstractSlider* pSlider
         uint32_t uiWord;
         std::memcpy(&uiWord, &fClamped, sizeof(uiWord));
         pProperty->SetValueWord(uiWord);
-        if (OxaPropertyContainer* pOwner = LiveOwner(pProperty); pOwner != nullptr && pProperty->IsNotifying())
+        if (OxaPropertyContainer* pOwner = GetLiveOwner(pProperty); pOwner != nullptr && pProperty->IsNotifying())
         {
             pProperty->SetChanged(true);
             pOwner->NotifyPropertyChanged(pOwner->IsActionProperty(pProperty) ? OxaPropertyContainer::eNotifyAction

@@ -7,6 +7,7 @@
 #include <vector>
 
 class OxaProperty;
+class OxaPropertyContainer;
 class QAbstractSlider;
 
 class CStiProperty : public CScrollableToolboxItem
@@ -33,6 +34,9 @@ class CStiProperty : public CScrollableToolboxItem
         static void UpdateSlider(OxaProperty* pProperty, QAbstractSlider* pSlider);
         // Writes the slider position into the property; the unclamped value, 0 when nothing was written.
         static float ApplySlider(OxaProperty* pProperty, QAbstractSlider* pSlider);
+        // The owner of a property, or null while it has none or is being destroyed: what undo steps record and
+        // what change notifications reach.
+        static OxaPropertyContainer* GetLiveOwner(OxaProperty* pProperty);
 
         std::vector<OxaProperty*> m_vecProperties; // one per selected object; not owned
         bool m_bMultiEntry = false;                // an entry panel of a multi-group

@@ -6,6 +6,9 @@
 #include "ConsoleTranslator.h"
 #include "ConsoleView.h"
 #include "ExportManager.h"
+#include "InterfaceTexts.h"
+#include "PropertyBar.h"
+#include "model/TreeModel.h"
 #include "geoexport/TreeGeometryExportCustom.h"
 
 #include "DisplaySystemGroupWidget.h"
@@ -22,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSettings>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
@@ -98,6 +102,12 @@ MainWindow::MainWindow(bool bInteractive, bool bNothingGiven)
         m_pConsoleDock->setObjectName("Output");
         m_pConsoleDock->setWidget(m_pConsoleView);
         addDockWidget(Qt::BottomDockWidgetArea, m_pConsoleDock);
+        m_pPropertiesDock = new QDockWidget("Properties", this);
+        m_pPropertiesDock->setObjectName("PropertiesDockWidget");
+        m_pPropertyBar = new CPropertyBar(m_pPropertiesDock);
+        m_pPropertiesDock->setWidget(m_pPropertyBar);
+        connect(m_pPropertyBar, &QWidget::windowTitleChanged, m_pPropertiesDock, &QWidget::setWindowTitle);
+        addDockWidget(Qt::RightDockWidgetArea, m_pPropertiesDock);
     }
     SlotChangeTheme();
 
@@ -111,9 +121,20 @@ MainWindow::MainWindow(bool bInteractive, bool bNothingGiven)
 MainWindow::~MainWindow()
 {
     m_pIdleTimer->stop();
+    if (m_pPropertyBar != nullptr)
+    {
+        QSettings settings;
+        WritePropertyFavorites(settings, m_pPropertyBar->GetFavorites());
+    }
     // Tree windows still reach the services while they go: they go first. Tabs own theirs, batch work its one.
-    delete m_pMdiArea;
+    // The area is no longer asked for its current tab while its tabs go.
+    QMdiArea* pMdiArea = m_pMdiArea;
     m_pMdiArea = nullptr;
+    delete pMdiArea;
+    // The pane reaches the services while it goes, too.
+    delete m_pPropertiesDock;
+    m_pPropertiesDock = nullptr;
+    m_pPropertyBar = nullptr;
     if (m_bBatchMode)
         delete m_pBatchTreeWindow;
     m_pBatchTreeWindow = nullptr;
@@ -250,6 +271,59 @@ bool MainWindow::ExportTrainingData(const std::string& strConfigFile)
 }
 
 void MainWindow::RefreshMeshPane() {}
+
+void MainWindow::ReleaseSubdivisionHold()
+{
+    if (CTreeModel* pModel = GetActiveTreeModel(true))
+        pModel->ReleaseSubdivisionHold();
+}
+
+void MainWindow::AddFavorite(const std::string& strClassName, const std::string& strPropertyName)
+{
+    if (m_pPropertyBar != nullptr)
+        m_pPropertyBar->AddFavorite(strClassName, strPropertyName);
+}
+
+void MainWindow::RemoveFavorite(const std::string& strClassName, const std::string& strPropertyName)
+{
+    if (m_pPropertyBar != nullptr)
+        m_pPropertyBar->RemoveFavorite(strClassName, strPropertyName);
+}
+
+void MainWindow::ClearFavorites(const std::string& strClassName)
+{
+    if (m_pPropertyBar != nullptr)
+        m_pPropertyBar->ClearFavorites(strClassName);
+}
+
+std::string MainWindow::GetPropertySearchText()
+{
+    return m_pPropertyBar != nullptr ? m_pPropertyBar->m_strTabLabel : std::string();
+}
+
+void MainWindow::ShowPropertyHelp(const std::string& strName)
+{
+    if (m_pPropertyBar == nullptr)
+        return;
+    m_pPropertyBar->ShowProperty(strName);
+    RefreshPropertyBar(false, false);
+}
+
+void MainWindow::SetStatusText(const std::string& strText)
+{
+    m_strPendingFilterText = strText;
+    RequestIdle(1.0f);
+}
+
+void MainWindow::OnIdle()
+{
+    if (!m_strPendingFilterText.empty() && m_pPropertyBar != nullptr)
+    {
+        const std::string strText = m_strPendingFilterText;
+        m_strPendingFilterText.clear();
+        m_pPropertyBar->SetFilterText(strText);
+    }
+}
 
 QUuid MainWindow::CreateUuid()
 {

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CConsoleView;
+class CPropertyBar;
 class CTreeGeometryCustomExporter;
 class QDockWidget;
 class QMdiArea;
@@ -77,6 +78,11 @@ class MainWindow : public QMainWindow, public OxaSysApp
         bool GetMultithreadingPreference() const { return m_bMultithreading; }
         void SetMultithreadingPreference(bool bMultithreading) { m_bMultithreading = bMultithreading; }
         CConsoleView* GetConsoleView() const { return m_pConsoleView; }
+        // The pane of the "Properties" dock; null in batch mode.
+        CPropertyBar* GetPropertyBar() const { return m_pPropertyBar; }
+        // Shows the pane of an asset kind (1 material, 2 mesh, 3 displacement map, 4 mask) with the asset of that
+        // ID (or list index) selected; nothing while the window has no asset panes.
+        void ShowAsset(int nKind, int nValue, bool bByIndex) {}
         // Sets the application state flag (no GUI work while it is set).
         void SetStateFlag(bool bSet) { m_bStateFlag = bSet; }
 
@@ -139,6 +145,15 @@ class MainWindow : public QMainWindow, public OxaSysApp
         bool GetUseSliders() override { return m_bUseSliders; }
         int GetControlScheme() override { return m_eControlScheme; }
         void SetMultithreading(bool bEnable) override;
+        void ReleaseSubdivisionHold() override;
+        // The property pane's favourites, filter tab and search.
+        void AddFavorite(const std::string& strClassName, const std::string& strPropertyName) override;
+        void RemoveFavorite(const std::string& strClassName, const std::string& strPropertyName) override;
+        void ClearFavorites(const std::string& strClassName) override;
+        std::string GetPropertySearchText() override;
+        void ShowPropertyHelp(const std::string& strName) override;
+        // Kept for the next idle step, which puts it into the property pane's search field.
+        void SetStatusText(const std::string& strText) override;
 
     public slots:
         void SlotChangeTheme(int iForce = 0);
@@ -150,9 +165,11 @@ class MainWindow : public QMainWindow, public OxaSysApp
         void fileNew();
         // Merges parts of a chosen model file into the active tree, as the import dialog chooses.
         void fileImport();
+        // The export dialog (for the selection only with bSelected); nothing while the window has none.
+        void SlotExport(bool bSelected = false) {}
 
     private slots:
-        void OnIdle() {}
+        void OnIdle();
         void OnIdleDraw() {}
         // Shows on the GUI thread what other threads printed.
         void SlotShowConsoleOutput();
@@ -185,6 +202,9 @@ class MainWindow : public QMainWindow, public OxaSysApp
 
         CConsoleView* m_pConsoleView = nullptr;
         QDockWidget* m_pConsoleDock = nullptr; // the dock that holds the console
+        CPropertyBar* m_pPropertyBar = nullptr;
+        QDockWidget* m_pPropertiesDock = nullptr;
+        std::string m_strPendingFilterText; // SetStatusText's text until the idle step
         QMdiArea* m_pMdiArea = nullptr;
         CTreeWindow* m_pBatchTreeWindow = nullptr;
         CTreeWindow* m_pLoadingTreeWindow = nullptr;

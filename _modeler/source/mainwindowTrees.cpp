@@ -5,6 +5,7 @@
 #include "GenerationEditor.h"
 #include "LaunchDialog.h"
 #include "OpenFileDialogs.h"
+#include "PropertyBar.h"
 #include "TreeImportDialog.h"
 #include "generators/Generator.h"
 #include "tree_window/TreeWindow.h"
@@ -151,7 +152,11 @@ void MainWindow::SetCurrentFile(std::string& strPath)
 
 void MainWindow::UpdateRecentFileMenu() {}
 
-void MainWindow::RefreshPropertyBarHeader() {}
+void MainWindow::RefreshPropertyBarHeader()
+{
+    if (m_pPropertyBar != nullptr && isVisible())
+        m_pPropertyBar->RefreshHeader({});
+}
 
 QStringList MainWindow::ChooseFilesToOpen(QWidget* pParent, const QString& strCaption, const QString& strFilter,
                                           const QString& strName, bool bMultiple)

@@ -120,7 +120,9 @@ TEST(SvgIconRenderers, ShippedIconsAreValid)
     const QString strApp = QCoreApplication::applicationDirPath();
     for (const char* szIcon :
          {"x", "plus", "plus-minus", "warning-fill", "dots-three-vertical", "dice-five", "clock-counter-clockwise",
-          "caret-right", "caret-down", "pencil"})
+          "caret-right", "caret-down", "pencil", "magnifying-glass", "backspace", "generator", "nodes", "freehand",
+          "wind", "sun", "tree", "app-window", "wind-wizard", "circle-half-tilt", "export", "file-plus", "folder-open",
+          "file-search", "book-open-text", "youtube-logo", "chat", "shopping-cart"})
     {
         QSvgRenderer renderer(strApp + "/../app_data/svg/" + szIcon + ".svg");
         EXPECT_TRUE(renderer.isValid()) << szIcon;

@@ -325,7 +325,7 @@ TEST_F(ScrollableToolboxWidget, PendingButtonsAreInvertedThenOneRedrawAndOneRefr
     pToggle->SetValueWord(0xff01u); // a Boolean with stray upper bits
     CScrollableToolbox toolbox;
     toolbox.m_vecPendingButtons = {pToggle, pAction};
-    m_sysApp.m_vecRefreshes.clear();
+    m_sysApp.Clear();
     const int nRedraws = m_sysApp.GetRedrawAllCount();
     toolbox.ButtonTimer();
     EXPECT_EQ(pToggle->GetValueWord(), 0u);
@@ -333,7 +333,7 @@ TEST_F(ScrollableToolboxWidget, PendingButtonsAreInvertedThenOneRedrawAndOneRefr
     EXPECT_EQ(container.m_vecActions, std::vector<OxaProperty*>{pAction}) << "mode 4 for the action";
     EXPECT_TRUE(toolbox.m_vecPendingButtons.empty());
     EXPECT_EQ(m_sysApp.GetRedrawAllCount(), nRedraws + 1);
-    EXPECT_EQ(m_sysApp.m_vecRefreshes, (std::vector<std::pair<bool, bool>>{{false, false}}));
+    EXPECT_EQ(m_sysApp.GetPropertyBarRefreshes(), (std::vector<std::pair<bool, bool>>{{false, false}}));
 }
 
 TEST_F(ScrollableToolboxWidget, ScreenshotOfTwoGroups)

@@ -326,7 +326,7 @@ TEST_F(StiPropertyWidget, DeletingAnEntryRemovesItFromEverySelectedObject)
     EXPECT_EQ(vecPanels[1]->m_pWidget->objectName(), QStringLiteral("PropertyDelete"));
     EXPECT_EQ(static_cast<QPushButton*>(vecPanels[1]->m_pWidget)->icon().name(), QStringLiteral("x"));
 
-    m_sysApp.m_vecRefreshes.clear();
+    m_sysApp.Clear();
     static_cast<QPushButton*>(vecPanels[1]->m_pWidget)->click();
     int nSteps = 0;
     for (const CRecordingSysApp::SUndoStep& step : m_sysApp.GetUndoSteps())
@@ -337,5 +337,5 @@ TEST_F(StiPropertyWidget, DeletingAnEntryRemovesItFromEverySelectedObject)
         ASSERT_EQ(pMulti->GetEntryCount(), 2);
         EXPECT_EQ(pMulti->GetChildProperty(1, 0)->GetInt(), 12) << "the second entry went";
     }
-    EXPECT_EQ(m_sysApp.m_vecRefreshes, (std::vector<std::pair<bool, bool>>{{true, true}})) << "rebuilt at once";
+    EXPECT_EQ(m_sysApp.GetPropertyBarRefreshes(), (std::vector<std::pair<bool, bool>>{{true, true}})) << "rebuilt at once";
 }

@@ -23,7 +23,6 @@ class CToolboxSysApp : public CRecordingSysApp
         void EnterGeneratorEditMode() override { m_vecCalls.push_back("generator mode"); }
         void EnterNodeEditMode() override { m_vecCalls.push_back("node mode"); }
         std::string GetPropertySearchText() override { return m_strFilterTab; }
-        void RefreshPropertyBar(bool bRebuild, bool bNow) override { m_vecRefreshes.emplace_back(bRebuild, bNow); }
         std::string GetApplicationDir() override
         {
             return QCoreApplication::applicationDirPath().toStdString() + "/";
@@ -45,7 +44,6 @@ class CToolboxSysApp : public CRecordingSysApp
         CTreeModel* m_pModel = nullptr;
         bool m_bShift = false;
         std::vector<std::string> m_vecCalls;
-        std::vector<std::pair<bool, bool>> m_vecRefreshes;
 };
 
 // Keeps the texts of every row menu it is asked to run.

@@ -18,6 +18,46 @@ void CRecordingSysApp::SaveUndoState(OxaSandboxIcon* pObject, const char* szDesc
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_vecUndoSteps.push_back({pObject, szDescription ? szDescription : "", bFlag});
+    m_vecCallLog.push_back("undo " + m_vecUndoSteps.back().m_strDescription);
+}
+
+void CRecordingSysApp::RequestRedrawAll()
+{
+    ++m_nRedrawAlls;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_vecCallLog.push_back("redraw all");
+}
+
+void CRecordingSysApp::RefreshPropertyBar(bool bRebuild, bool bNow)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_vecPropertyBarRefreshes.emplace_back(bRebuild, bNow);
+    m_vecCallLog.push_back(std::string("refresh ") + (bRebuild ? "true" : "false") + (bNow ? " true" : " false"));
+}
+
+void CRecordingSysApp::SetEditMode(int nMode, float fValue)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_vecEditModeSwitches.emplace_back(nMode, fValue);
+    m_vecCallLog.push_back("edit mode " + std::to_string(nMode));
+}
+
+std::vector<std::pair<bool, bool>> CRecordingSysApp::GetPropertyBarRefreshes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_vecPropertyBarRefreshes;
+}
+
+std::vector<std::pair<int, float>> CRecordingSysApp::GetEditModeSwitches() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_vecEditModeSwitches;
+}
+
+std::vector<std::string> CRecordingSysApp::GetCallLog() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_vecCallLog;
 }
 
 bool CRecordingSysApp::UseVertexBuffers()
@@ -88,6 +128,9 @@ void CRecordingSysApp::Clear()
     m_vecRenderFailures.clear();
     m_nRedraws = 0;
     m_nRedrawAlls = 0;
+    m_vecPropertyBarRefreshes.clear();
+    m_vecEditModeSwitches.clear();
+    m_vecCallLog.clear();
     m_vecExportProgress.clear();
     m_nCancelPolls = 0;
     m_nCancelFromPoll = 0;

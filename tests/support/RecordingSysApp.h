@@ -2,8 +2,9 @@
 // Test hosts of the application services.
 //   CNeutralSysApp    implements only the operations the interface leaves pure, with neutral answers;
 //                     every other operation keeps the interface's default (silent, non-interactive).
-//   CRecordingSysApp  additionally records what core code prints, the undo steps it asks for and
-//                     its redraw requests and the export progress, so tests can assert on them; an export
+//   CRecordingSysApp  additionally records what core code prints, the undo steps it asks for,
+//                     its redraw requests, property-bar refreshes and edit-mode switches (also as one log
+//                     in call order) and the export progress, so tests can assert on them; an export
 //                     can be cancelled from a chosen poll on. Thread-safe.
 //   CSysAppScope      installs a host as g_pSysApp for one scope and puts the previous one back.
 //   CRecordingSysAppTest  a GoogleTest fixture with a recording host installed (m_sysApp).
@@ -78,7 +79,9 @@ class CRecordingSysApp : public CNeutralSysApp
         int MessageBoxWarning(const QString& strText, int nButtons, int nDefault) override;
         int MessageBoxError(const QString& strText, int nButtons, int nDefault) override;
         void RequestRedraw() override { ++m_nRedraws; }
-        void RequestRedrawAll() override { ++m_nRedrawAlls; }
+        void RequestRedrawAll() override;
+        void RefreshPropertyBar(bool bRebuild, bool bNow) override;
+        void SetEditMode(int nMode, float fValue) override;
         // Answers as set with SetUseVertexBuffers (false at first, the interface's default); after
         // FailVertexBuffersAfter(n) true for n more calls and false from then on.
         bool UseVertexBuffers() override;
@@ -97,6 +100,13 @@ class CRecordingSysApp : public CNeutralSysApp
         void SetMessageBoxAnswer(int nButton) { m_nMessageBoxAnswer = nButton; }
         int GetRedrawCount() const { return m_nRedraws; }
         int GetRedrawAllCount() const { return m_nRedrawAlls; }
+        // Each RefreshPropertyBar call's (rebuild, now) and each SetEditMode call's mode and value, in order.
+        std::vector<std::pair<bool, bool>> GetPropertyBarRefreshes() const;
+        std::vector<std::pair<int, float>> GetEditModeSwitches() const;
+        // The undo steps ("undo <description>"), redraws of all views ("redraw all"), property-bar refreshes
+        // ("refresh <rebuild> <now>", each "true" or "false") and edit-mode switches ("edit mode <mode>") in one
+        // list, in call order.
+        std::vector<std::string> GetCallLog() const;
         void SetUseVertexBuffers(bool bUse);
         // Stands in for a render failure reported during an upload.
         void FailVertexBuffersAfter(int nCalls);
@@ -115,6 +125,9 @@ class CRecordingSysApp : public CNeutralSysApp
         std::vector<std::string> m_vecPrints;
         std::vector<SUndoStep> m_vecUndoSteps;
         std::vector<SMessageBox> m_vecMessageBoxes;
+        std::vector<std::pair<bool, bool>> m_vecPropertyBarRefreshes;
+        std::vector<std::pair<int, float>> m_vecEditModeSwitches;
+        std::vector<std::string> m_vecCallLog;
         std::atomic<int> m_nMessageBoxAnswer{0};
         std::atomic<int> m_nRedraws{0};
         std::atomic<int> m_nRedrawAlls{0};

@@ -388,6 +388,10 @@ class CTreeModel : public OxaDisplayObject
         bool ToggleHandDrawnNode(CNode* pNode, bool bRequireState = false, bool bMakeHandDrawn = false,
                                  bool bStartFlag = false);
 
+        // Ends a held subdivision: when results are held back (m_bDeferredRedraw) the hold is dropped, the dirty
+        // nodes recompute at the next frame and every view redraws; nothing otherwise.
+        void ReleaseSubdivisionHold();
+
         // Makes the node the node under edit (none ends node editing): the edit ray caster moves to its mesh and
         // the property pane of the active view is rebuilt. Nothing happens for the node already under edit.
         void SetEditNode(CNode* pNode);

@@ -87,12 +87,7 @@ int CTreeModel::CountLostNodeEdits(const std::vector<CGenerator*>& vecGenerators
 bool CTreeModel::DeleteObjects(const std::vector<OxaPropertyContainer*>& vecObjects, bool bRecordUndo)
 {
     // A running sliced computation may hold any of the objects: it starts afresh.
-    if (m_bDeferredRedraw)
-    {
-        m_bDeferredRedraw = false;
-        m_bRecomputePending = true;
-        g_pSysApp->RequestRedrawAll();
-    }
+    ReleaseSubdivisionHold();
     StopCollisionThread();
 
     // The work list: the objects and the generators below every collapsed generator, each once.

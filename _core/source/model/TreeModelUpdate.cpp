@@ -71,6 +71,15 @@ int32_t CTreeModel::GetLightmapTargetSize(int32_t nChoice)
     return nChoice >= 0 && nChoice < 9 ? c_anSizes[nChoice] : 128;
 }
 
+void CTreeModel::ReleaseSubdivisionHold()
+{
+    if (!m_bDeferredRedraw)
+        return;
+    m_bDeferredRedraw = false;
+    m_bRecomputePending = true;
+    g_pSysApp->RequestRedrawAll();
+}
+
 void CTreeModel::UpdateBeforeDraw(SViewportCamera* pView)
 {
     if (m_bDeferredRedraw)

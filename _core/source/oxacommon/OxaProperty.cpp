@@ -354,23 +354,28 @@ const char* OxaProperty::GetTypeCodeName(int nType)
     return s_aszNames[nType];
 }
 
+// 1073741823 as a limit means "no limit"; a float limit cannot hold it and keeps 2^30 instead, so both count.
 int OxaProperty::GetIntegerLowerLimit() const
 {
-    int nLimit = m_fMinimum == -FLT_MAX ? -2147483647 : TruncateToInt(m_fMinimum);
+    if (m_fMinimum == -FLT_MAX || m_fMinimum == -1073741823.0f)
+        return -2147483647;
+    const int nLimit = TruncateToInt(m_fMinimum);
     return nLimit == -1073741823 ? -2147483647 : nLimit;
 }
 
 int OxaProperty::GetIntegerUpperLimit() const
 {
-    int nLimit = m_fMaximum == FLT_MAX ? 2147483647 : TruncateToInt(m_fMaximum);
+    if (m_fMaximum == FLT_MAX || m_fMaximum == 1073741823.0f)
+        return 2147483647;
+    const int nLimit = TruncateToInt(m_fMaximum);
     return nLimit == 1073741823 ? 2147483647 : nLimit;
 }
 
-int OxaProperty::ClampToIntegerRange(int nValue) const
+int OxaProperty::ClampToIntegerRange(int64_t nValue) const
 {
     // From above first, then from below: with minimum above maximum the minimum wins.
-    nValue = std::min(nValue, GetIntegerUpperLimit());
-    return std::max(nValue, GetIntegerLowerLimit());
+    nValue = std::min<int64_t>(nValue, GetIntegerUpperLimit());
+    return static_cast<int>(std::max<int64_t>(nValue, GetIntegerLowerLimit()));
 }
 
 void OxaProperty::SnapToComboItems()

@@ -61,6 +61,9 @@ class OxaProperty : public OxaBase
         virtual double GetFloat(); // the float, limited to [minimum, maximum]
         virtual int GetInt();      // the integer, unclamped
         int GetClampedInt();       // the integer limited to the integer range of the clamp limits
+        // A wide integer limited to that range: the upper limit first, then the lower one, so the lower wins when
+        // they cross. A limit of FLT_MAX or 2^30 (the float nearest to 1073741823) is 2147483647, likewise below.
+        int ClampToIntegerRange(int64_t nValue) const;
         bool GetClampedBool();
         // The stored integer limited like GetClampedInt, but without applying pending changes or snapping onto
         // the combo items: what a check of a choice against a new option list must see.
@@ -169,7 +172,6 @@ class OxaProperty : public OxaBase
     private:
         int GetIntegerLowerLimit() const;
         int GetIntegerUpperLimit() const;
-        int ClampToIntegerRange(int nValue) const;
         void SnapToComboItems();
 
         std::atomic<uint32_t> m_uiValue{0};           // read by OpenMP workers

@@ -49,6 +49,9 @@ class OxaSysApp
 
         // Property bar, redraw and generation.
         virtual void RefreshPropertyBar(bool bRebuild, bool bNow) {}
+        // After a value edit of the property pane: the active tree's held subdivision results are dropped and its
+        // dirty nodes recompute (CTreeModel::ReleaseSubdivisionHold); nothing without a tree window.
+        virtual void ReleaseSubdivisionHold() {}
         virtual void SchedulePropertyBarRedraw(float fMilliseconds) = 0;
         virtual void RequestRedraw() {}    // collapses into one repaint; dropped inside parallel regions
         virtual void RequestRedrawAll() {} // the same for every window

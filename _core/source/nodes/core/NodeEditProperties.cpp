@@ -725,12 +725,8 @@ void CNode::PropertiesChanged()
 
     if (bChanged)
     {
-        if (pModel && pModel->m_bDeferredRedraw)
-        {
-            pModel->m_bDeferredRedraw = false;
-            pModel->m_bRecomputePending = true;
-            g_pSysApp->RequestRedrawAll();
-        }
+        if (pModel)
+            pModel->ReleaseSubdivisionHold();
         InvalidateGeometry();
         CNode* pParent = GetParentNode();
         if (bInvalidateParent && pParent)
