@@ -35,8 +35,8 @@ QByteArray PngBytes(int nWidth, int nHeight, QColor color)
 QByteArray ModelBytes(const char* szAuthor, int nPadTo = 0)
 {
     QByteArray aBytes =
-        QByteArray("<?xml version=\"1.0\"?><GrovanithModel><Preview><Info><Item><Key>Author</Key><Value>") +
-        szAuthor + "</Value></Item></Info></Preview></GrovanithModel>";
+        QByteArray("<?xml version=\"1.0\"?><GrovanithModel><Preview><Info><Item><Key>Author</Key><Value>") + szAuthor +
+        "</Value></Item></Info></Preview></GrovanithModel>";
     return aBytes.leftJustified(nPadTo, '\n');
 }
 
@@ -90,7 +90,7 @@ class DirectoryViewWidget : public CRecordingSysAppTest
 
         static void WaitForItems(CDirectoryView& view)
         {
-            QTRY_VERIFY_WITH_TIMEOUT(!view.IsLoading(), 10000);
+            ASSERT_TRUE(QTest::qWaitFor([&]() { return !view.IsLoading(); }, 10000));
         }
 
         CTempFolder m_folder;

@@ -36,7 +36,8 @@ class MessageBoxWidget : public ::testing::Test
         static int RunWith(CMessageBox& box, std::function<void(CMessageBox&)> action)
         {
             QTimer::singleShot(0, [&box, action]() {
-                QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeModalWidget(), static_cast<QWidget*>(&box), 5000);
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&]() { return QApplication::activeModalWidget() == static_cast<QWidget*>(&box); }, 5000));
                 action(box);
             });
             return box.Exec();
@@ -64,9 +65,15 @@ TEST_F(MessageBoxWidget, AnswersKeysAndClicks)
             Qt::Key eKey;
             int nAnswer;
     } aCases[] = {
-        {80, 16, Qt::Key_Escape, 64},      {4176, 4096, Qt::Key_Escape, 4096}, {1, 1, Qt::Key_Escape, 1},
-        {6144, 4096, Qt::Key_Escape, 4096}, {64 | 128 | 16, 16, Qt::Key_Escape, 0}, {80, 1, Qt::Key_Return, 0},
-        {80, 16, Qt::Key_Return, 16},      {80, 64, Qt::Key_Enter, 64},         {0, 0, Qt::Key_Return, 0},
+        {80, 16, Qt::Key_Escape, 64},
+        {4176, 4096, Qt::Key_Escape, 4096},
+        {1, 1, Qt::Key_Escape, 1},
+        {6144, 4096, Qt::Key_Escape, 4096},
+        {64 | 128 | 16, 16, Qt::Key_Escape, 0},
+        {80, 1, Qt::Key_Return, 0},
+        {80, 16, Qt::Key_Return, 16},
+        {80, 64, Qt::Key_Enter, 64},
+        {0, 0, Qt::Key_Return, 0},
         {0, 0, Qt::Key_Escape, 0},
     };
     for (const auto& test : aCases)

@@ -62,7 +62,7 @@ class OpenDialogWidget : public ::testing::Test
         static CDirectoryView& Browser(COpenDialog& dialog) { return *dialog.GetForm()->m_pDirectoryView; }
         static void WaitForBrowser(COpenDialog& dialog)
         {
-            QTRY_VERIFY_WITH_TIMEOUT(!Browser(dialog).IsLoading(), 10000);
+            ASSERT_TRUE(QTest::qWaitFor([&]() { return !Browser(dialog).IsLoading(); }, 10000));
             QTest::qWait(20); // the browser's recompute after 10 ms
         }
         // The item's centre, once the browser's timer has taken the scan's results and laid the item out.
@@ -207,7 +207,9 @@ TEST_F(OpenDialogWidget, SearchMenuAndNativeHandOver)
     QLineEdit* pFilter = dialog.GetForm()->m_pwUserFilter;
     pFilter->setFocus();
     QTest::keyClicks(pFilter, "file");
-    QTRY_COMPARE(Browser(dialog).GetItemPaths(true), QStringList{m_strRoot + "/file.txt"});
+    EXPECT_TRUE(
+        QTest::qWaitFor([&]() { return Browser(dialog).GetItemPaths(true) == QStringList{m_strRoot + "/file.txt"}; }));
+    EXPECT_EQ(Browser(dialog).GetItemPaths(true), QStringList{m_strRoot + "/file.txt"});
     std::unique_ptr<QMenu> pMenu(dialog.CreateSearchMenu(nullptr));
     QStringList astrTexts;
     for (QAction* pAction : pMenu->actions())
@@ -216,17 +218,20 @@ TEST_F(OpenDialogWidget, SearchMenuAndNativeHandOver)
     EXPECT_EQ(astrTexts, (QStringList{"All", "None", "Filename", "Names", "Scientific names", "Species categories",
                                       "Model categories", "Biome", "Height", "Tags", "Author", "Description"}));
     pMenu->actions()[1]->trigger(); // "None"
-    QTRY_VERIFY(Browser(dialog).GetItemPaths(true).isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return Browser(dialog).GetItemPaths(true).isEmpty(); }));
     pMenu->actions()[0]->trigger(); // "All"
-    QTRY_COMPARE(Browser(dialog).GetItemPaths(true), QStringList{m_strRoot + "/file.txt"});
+    EXPECT_TRUE(
+        QTest::qWaitFor([&]() { return Browser(dialog).GetItemPaths(true) == QStringList{m_strRoot + "/file.txt"}; }));
+    EXPECT_EQ(Browser(dialog).GetItemPaths(true), QStringList{m_strRoot + "/file.txt"});
 
     // A cancelled native dialog rejects; a chosen file accepts with it.
     bool bAskedMultiple = true;
-    COpenDialog::SetNativeDialog([&](QWidget*, const QString&, const QString& strFolder, const QString&, bool bMultiple) {
-        bAskedMultiple = bMultiple;
-        EXPECT_EQ(strFolder, m_strRoot);
-        return QStringList();
-    });
+    COpenDialog::SetNativeDialog(
+        [&](QWidget*, const QString&, const QString& strFolder, const QString&, bool bMultiple) {
+            bAskedMultiple = bMultiple;
+            EXPECT_EQ(strFolder, m_strRoot);
+            return QStringList();
+        });
     dialog.GetForm()->m_pUseNative->click();
     EXPECT_FALSE(bAskedMultiple);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -250,7 +255,8 @@ TEST_F(OpenDialogWidget, PickersRememberFoldersAndGeometry)
         m_folder.WriteFile(QString("picks/f%1/t.gvm").arg(i), "x");
         astrFolders.prepend(strFolder);
         QTimer::singleShot(0, [&, strFolder]() {
-            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<COpenDialog*>(QApplication::activeModalWidget()) != nullptr, 5000);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&]() { return qobject_cast<COpenDialog*>(QApplication::activeModalWidget()) != nullptr; }, 5000));
             auto* pDialog = qobject_cast<COpenDialog*>(QApplication::activeModalWidget());
             pDialog->CurrentClicked(QStringList{strFolder + "/t.gvm"});
         });
@@ -262,9 +268,10 @@ TEST_F(OpenDialogWidget, PickersRememberFoldersAndGeometry)
     QSettings().remove("OpenDialog/Geometry");
     int nLeftWidth = 0;
     QTimer::singleShot(0, [&]() {
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<COpenDialog*>(QApplication::activeModalWidget()) != nullptr, 5000);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&]() { return qobject_cast<COpenDialog*>(QApplication::activeModalWidget()) != nullptr; }, 5000));
         auto* pDialog = qobject_cast<COpenDialog*>(QApplication::activeModalWidget());
-        QTRY_VERIFY_WITH_TIMEOUT(!pDialog->GetForm()->m_pDirectoryView->IsLoading(), 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return !pDialog->GetForm()->m_pDirectoryView->IsLoading(); }, 10000));
         QTest::qWait(30);
         nLeftWidth = pDialog->GetForm()->m_pLeftSplitter->width();
         SaveTestArtifact(pDialog->grab().toImage(), "OpenDialogWidget.Browser");

@@ -5,10 +5,10 @@
 #include "DisplaySystemWidget.h"
 #include "LaunchDialog.h"
 #include "OpenDialog.h"
-#include "TreeImportDialog.h"
 #include "SeasonSelector.h"
 #include "TempFolder.h"
 #include "TestArtifacts.h"
+#include "TreeImportDialog.h"
 #include "generators/Generator.h"
 #include "mainwindow.h"
 #include "model/SceneFactories.h"
@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,7 +27,6 @@
 #include <QSettings>
 #include <QTabBar>
 #include <QTest>
-#include <QFileDialog>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -58,12 +58,10 @@ class TreeWindowShellTest : public ::testing::Test
             MainWindow::SetApplicationDirOverride(m_folder.FilePathUtf8("bin"));
             m_pMain = std::make_unique<MainWindow>(true, true);
             // Nothing here may wait for a person: boxes are recorded instead.
-            m_pMain->SetMessageBoxHook(
-                [this](int nKind, const QString& strText, int nButtons, int nDefault)
-                {
-                    m_listBoxes.append(strText);
-                    return nDefault;
-                });
+            m_pMain->SetMessageBoxHook([this](int nKind, const QString& strText, int nButtons, int nDefault) {
+                m_listBoxes.append(strText);
+                return nDefault;
+            });
             m_pMain->resize(640, 480);
             m_pMain->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain.get()));
@@ -227,7 +225,7 @@ TEST_F(TreeWindowShellTest, PickersRunTheOwnBrowserUnlessNativeIsPreferred)
     m_pMain->SetOpenFileChooser(nullptr);
     QString strSeen;
     QTimer::singleShot(0, [&]() {
-        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() != nullptr, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return QApplication::activeModalWidget() != nullptr; }, 5000));
         auto* pDialog = qobject_cast<COpenDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(pDialog, nullptr);
         strSeen = pDialog->windowTitle();
@@ -243,7 +241,7 @@ TEST_F(TreeWindowShellTest, PickersRunTheOwnBrowserUnlessNativeIsPreferred)
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
     bool bNativeSeen = false;
     QTimer::singleShot(0, [&]() {
-        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() != nullptr, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return QApplication::activeModalWidget() != nullptr; }, 5000));
         QWidget* pModal = QApplication::activeModalWidget();
         bNativeSeen = qobject_cast<QFileDialog*>(pModal) != nullptr;
         qobject_cast<QDialog*>(pModal)->reject();
