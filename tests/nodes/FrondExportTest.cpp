@@ -287,7 +287,7 @@ TEST_F(FrondExportTest, GrowthDefaultsAndTheLightmapReset)
     const std::vector<OxaProperty*>& vecRows = m_pGenerator->GetDerivedProperties();
     for (int nPass = 0; nPass < 2; ++nPass)
     {
-        m_pFrond->SetDefaultGrowthCurves(vecRows, false);
+        m_pFrond->SetDefaultGrowthCurves(vecRows, false, 2);
         EXPECT_EQ(Row(eFrondRecordGrowthSpeedScale)->m_fValue, 1.0f);
         EXPECT_EQ(Row(eFrondRecordGrowthSpeedScale)->m_fVariance, 0.25f);
         EXPECT_EQ(Row(eFrondRecordGrowthTransitionsCurl)->m_fValue, -0.8f);

@@ -112,7 +112,7 @@ TEST_F(LeafMeshLodsExport, WindGrowthAndLightmapSettings)
 
     for (const bool bInPlace : {true, false})
     {
-        m_leaf.SetDefaultGrowthCurves(vecProperties, bInPlace);
+        m_leaf.SetDefaultGrowthCurves(vecProperties, bInPlace, 2);
         const CSplineProperty& speed = m_rig.Curve(CLeafMeshNode::eRecordGrowthSpeedScale);
         EXPECT_EQ(speed.m_fValue, 0.75f);
         EXPECT_EQ(speed.m_fVariance, 0.25f);

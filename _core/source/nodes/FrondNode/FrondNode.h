@@ -246,7 +246,8 @@ class CFrondNode : public TNodeType<CFrondNode, eFrondRecordCount, 3, 2>
         void ApplyWindPreset(const std::vector<OxaProperty*>& vecProperties, bool bParentHasSkin,
                              bool bWideFlatFronds) override;
         void SetWindOption(bool bOption, const std::vector<OxaProperty*>& vecProperties) override;
-        void SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool bInPlace) override;
+        void SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool bInPlace,
+                                    int nLevel) override;
         void ResetLightmapScalars() override;
         void ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties) override;
         void ApplyWindType(int nWindType) override;

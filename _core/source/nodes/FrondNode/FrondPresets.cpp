@@ -115,7 +115,8 @@ void CFrondNode::SetWindOption(bool bOption, const std::vector<OxaProperty*>& ve
     SetPresetCurve(PresetProfile(*pAmount), c_lstFrondRising);
 }
 
-void CFrondNode::SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool /*bInPlace*/)
+void CFrondNode::SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool /*bInPlace*/,
+                                        int /*nLevel*/)
 {
     const int anOrder[5] = {eFrondRecordGrowthSpeedScale, eFrondRecordGrowthTransitionsGravity,
                             eFrondRecordGrowthTransitionsCurl, eFrondRecordGrowthTransitionsFold,
@@ -123,11 +124,7 @@ void CFrondNode::SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProp
     // 1. One parent-level curve each, flat at 1.
     for (int nRecord : anOrder)
         if (CSplineProperty* pCurve = PresetCurveAt(vecProperties, nRecord))
-        {
-            pCurve->m_vecParentSplines.clear();
-            pCurve->ResizeParentSplines(1);
-            SetPresetCurve(pCurve->m_vecParentSplines[0], c_lstPresetCurveFlatOne);
-        }
+            SetPresetSingleParentCurveFlatOne(*pCurve);
     // 2. Values, variances and profiles.
     const std::initializer_list<SPresetCurvePoint> lstSpeed = {{0, 0, 1, 0, 0.45f}, {1, 1, 1, 0, 0.45f}};
     const std::initializer_list<SPresetCurvePoint> lstTransition = {{0, 0, 0.25f, -1, 0.5f}, {1, 0, 1, 0, 0.5f}};

@@ -150,17 +150,15 @@ int CLeafMeshNode::GetGeometryType() const
     return 2;
 }
 
-void CLeafMeshNode::SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool bInPlace)
+void CLeafMeshNode::SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool bInPlace,
+                                           int /*nLevel*/)
 {
     for (const char* szName :
          {"Growth:Speed scale", "Growth:Smoothing", "Growth:Transitions:Size", "Growth:Transitions:Orientation",
           "Growth:Transitions:Curl", "Growth:Transitions:Fold", "Growth:Timing:Start %", "Growth:Timing:Offset",
           "Growth:Noise:Wobble:Amount", "Growth:Noise:Speed:Amount", "Growth:Noise:Speed:Frequency"})
         if (CSplineProperty* pCurve = FindPresetCurve(vecProperties, szName))
-        {
-            pCurve->m_vecParentSplines.assign(1, OxaBezierSpline());
-            SetPresetCurve(pCurve->m_vecParentSplines[0], c_lstPresetCurveFlatOne);
-        }
+            SetPresetSingleParentCurveFlatOne(*pCurve);
 
     const std::initializer_list<SPresetCurvePoint> lstRising = {{0, 0, 1, 0, 0.45f}, {1, 1, 1, 0, 0.45f}};
     const std::initializer_list<SPresetCurvePoint> lstFalling = {{0, 1, 1, 0, 0.45f}, {1, 0, 1, 0, 0.45f}};

@@ -5,6 +5,7 @@
 #include "nodes/LeafRoutines/GlobalSettingsAction.h"
 #include "nodes/LeafRoutines/LeafMaterialList.h"
 #include "nodes/core/NodeEdit.h"
+#include "nodes/core/PresetCurves.h"
 #include "nodes/core/RecordCurves.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaMultiProperty.h"
@@ -426,48 +427,13 @@ CTreeModel* CLeafMeshNode::GetLeafTreeModel() const
     return m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
 }
 
-namespace
-{
-OxaProperty* FindLeafMeshWindProperty(const std::vector<OxaProperty*>& vecProperties, const char* szName)
-{
-    for (OxaProperty* pProperty : vecProperties)
-        if (pProperty != nullptr && pProperty->GetName() == szName)
-            return pProperty;
-    return nullptr;
-}
-
-// Copies a curve property into each named curve property present.
-void CopyLeafMeshWindCurve(const std::vector<OxaProperty*>& vecProperties, const char* szSource,
-                           std::initializer_list<const char*> lstTargets)
-{
-    OxaProperty* pSource = FindLeafMeshWindProperty(vecProperties, szSource);
-    if (pSource == nullptr || !pSource->IsSplineProperty())
-        return;
-    for (const char* szTarget : lstTargets)
-    {
-        OxaProperty* pTarget = FindLeafMeshWindProperty(vecProperties, szTarget);
-        if (pTarget != nullptr && pTarget != pSource && pTarget->IsSplineProperty())
-            *static_cast<CSplineProperty*>(pTarget) = *static_cast<CSplineProperty*>(pSource);
-    }
-}
-} // namespace
-
 void CLeafMeshNode::UpgradeLegacyWindProperties(const std::vector<OxaProperty*>& vecProperties)
 {
-    CopyLeafMeshWindCurve(
-        vecProperties, "Wind:Scalar",
-        {"Wind:VFX:Weight", "Wind:Games:Weight", "Wind:Legacy UE4/Zelmo:Weight", "Wind:Lumberyard:Weight"});
-    CopyLeafMeshWindCurve(
-        vecProperties, "Wind:Cross",
-        {"Wind:VFX:Cross", "Wind:Games:Cross", "Wind:Legacy UE4/Zelmo:Cross", "Wind:Lumberyard:Cross"});
-    OxaProperty* pGroup = FindLeafMeshWindProperty(vecProperties, "Wind:Group");
-    OxaProperty* pVfxGroup = FindLeafMeshWindProperty(vecProperties, "Wind:VFX:Group");
-    if (pGroup != nullptr && pVfxGroup != nullptr && pGroup->GetClampedInt() != pVfxGroup->GetInt())
-        pVfxGroup->SetClampedInt(pGroup->GetClampedInt());
-    if (OxaProperty* pLock = FindLeafMeshWindProperty(vecProperties, "Wind:Lock to parent"))
-        for (const char* szTarget :
-             {"Wind:VFX:Lock to parent", "Wind:Games:Lock to parent", "Wind:Legacy UE4/Zelmo:Lock to parent"})
-            if (OxaProperty* pTarget = FindLeafMeshWindProperty(vecProperties, szTarget))
-                if (pTarget->GetInt() != pLock->GetInt())
-                    pTarget->SetInt(pLock->GetInt());
+    CopyPresetCurve(vecProperties, "Wind:Scalar",
+                    {"Wind:VFX:Weight", "Wind:Games:Weight", "Wind:Legacy UE4/Zelmo:Weight", "Wind:Lumberyard:Weight"});
+    CopyPresetCurve(vecProperties, "Wind:Cross",
+                    {"Wind:VFX:Cross", "Wind:Games:Cross", "Wind:Legacy UE4/Zelmo:Cross", "Wind:Lumberyard:Cross"});
+    CopyPresetInt(vecProperties, "Wind:Group", {"Wind:VFX:Group"});
+    CopyPresetInt(vecProperties, "Wind:Lock to parent",
+                  {"Wind:VFX:Lock to parent", "Wind:Games:Lock to parent", "Wind:Legacy UE4/Zelmo:Lock to parent"});
 }

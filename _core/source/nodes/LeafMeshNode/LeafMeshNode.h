@@ -278,7 +278,8 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
                                 const SVisibilityInfo& sInfo, bool bFlag) override;
         float GetDynamicLodWeight() const override;
         int GetGeometryType() const override;
-        void SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool bInPlace) override;
+        void SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool bInPlace,
+                                    int nLevel) override;
         void ApplyWindType(int nWindType) override;
         void ClearWindEdits() override;
         void SetupWindDefaults(const std::vector<OxaProperty*>& vecProperties, int nClass, bool bIndividual) override;

@@ -521,17 +521,23 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual void MatchGeneratorLength(CGenerator* pGenerator, const std::vector<OxaProperty*>& vecProperties);
         virtual void GetWindData(float* pWindData, int nAnchorIndex, int nChildIndex, int& nLevels, bool bFlag,
                                  float fPosition) const;
+        // The node's stored wind level (what its children's wind data builds on); -1 for a type without one.
+        // GetWindHierarchyLevel is the level only where the node holds a level of its own (0 otherwise): the one
+        // the model's wind set-up and the growth pass group nodes by.
         virtual int GetWindLevel() const;
         virtual void CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
                                         float& fLeafScale);
         // A batched node raises fLeafScale to its batch's largest leaf; the base leaves it.
         virtual void GetBatchedLeafScale(float& fLeafScale) const;
         virtual void GetWindAnchor(OxaVec3& vecAnchor) const;
+        // The games wind weight a node of level nLevel takes over from its ancestors (0: none).
+        virtual float GetWindWeightOverride(int nLevel) const;
         virtual float EvaluateWindProfile(float fPosition) const;
         virtual int GetWindHierarchyLevel() const;
         virtual int GetWindLevelCurveIndex() const;
         virtual int GetWindLengthCurveIndex() const;
-        virtual void GetWindParentPoint(OxaVec3& vecPoint) const;
+        // Writes the pivots of wind levels 1 and 2 that hold for the node (each left as it is when none).
+        virtual void GetWindParentPoint(OxaVec3& vecLevel1, OxaVec3& vecLevel2) const;
 
         // Attachment ownership, culling, wind use, generation skipping
         virtual bool HasOwnAttachment() const;
@@ -647,7 +653,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual void GetTipPoint(OxaVec3& vecTip) const;
 
         // Growth
-        virtual void SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool bInPlace);
+        // The growth wizard's defaults for a generator that grows in place (a trunk) or from its parent, at
+        // generator level nLevel.
+        virtual void SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool bInPlace, int nLevel);
         virtual bool GetGrowthInfo(SGrowthState& sState) const;
         virtual float GetGrowthDelay(float fLength) const;
         virtual bool EvaluateGrowthFrame(int nAnchorIndex, OxaVec3& vecPoint, OxaMatrix3& matFrame, OxaVec3& vecExtra,

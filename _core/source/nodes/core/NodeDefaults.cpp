@@ -888,6 +888,11 @@ void CNode::GetBatchedLeafScale(float& /*fLeafScale*/) const {}
 
 void CNode::GetWindAnchor(OxaVec3& /*vecAnchor*/) const {}
 
+float CNode::GetWindWeightOverride(int /*nLevel*/) const
+{
+    return 0.0f;
+}
+
 float CNode::EvaluateWindProfile(float /*fPosition*/) const
 {
     return 0.0f;
@@ -908,7 +913,7 @@ int CNode::GetWindLengthCurveIndex() const
     return -1;
 }
 
-void CNode::GetWindParentPoint(OxaVec3& /*vecPoint*/) const {}
+void CNode::GetWindParentPoint(OxaVec3& /*vecLevel1*/, OxaVec3& /*vecLevel2*/) const {}
 
 bool CNode::HasOwnAttachment() const
 {
@@ -1204,7 +1209,10 @@ int CNode::GetWindPropertyIndex() const
 
 void CNode::GetTipPoint(OxaVec3& /*vecTip*/) const {}
 
-void CNode::SetDefaultGrowthCurves(const std::vector<OxaProperty*>& /*vecProperties*/, bool /*bInPlace*/) {}
+void CNode::SetDefaultGrowthCurves(const std::vector<OxaProperty*>& /*vecProperties*/, bool /*bInPlace*/,
+                                   int /*nLevel*/)
+{
+}
 
 bool CNode::GetGrowthInfo(SGrowthState& /*sState*/) const
 {

@@ -74,3 +74,38 @@ void ResetPresetParentCurveFlatOne(CSplineProperty& curve)
     curve.EnsureParentSpline();
     SetPresetCurve(curve.m_vecParentSplines[0], c_lstPresetCurveFlatOne);
 }
+
+void SetPresetSingleParentCurveFlatOne(CSplineProperty& curve)
+{
+    curve.m_vecParentSplines.assign(1, OxaBezierSpline());
+    SetPresetCurve(curve.m_vecParentSplines[0], c_lstPresetCurveFlatOne);
+}
+
+void CopyPresetCurve(const std::vector<OxaProperty*>& vecProperties, const char* szSource,
+                     std::initializer_list<const char*> lstTargets)
+{
+    const CSplineProperty* pSource = FindPresetCurve(vecProperties, szSource);
+    if (pSource == nullptr)
+        return;
+    for (const char* szTarget : lstTargets)
+    {
+        CSplineProperty* pTarget = FindPresetCurve(vecProperties, szTarget);
+        if (pTarget != nullptr && pTarget != pSource)
+            *pTarget = *pSource;
+    }
+}
+
+void CopyPresetInt(const std::vector<OxaProperty*>& vecProperties, const char* szSource,
+                   std::initializer_list<const char*> lstTargets)
+{
+    OxaProperty* pSource = FindPresetProperty(vecProperties, szSource);
+    if (pSource == nullptr || pSource->IsSplineProperty())
+        return;
+    const int nValue = pSource->GetClampedInt();
+    for (const char* szTarget : lstTargets)
+    {
+        OxaProperty* pTarget = FindPresetProperty(vecProperties, szTarget);
+        if (pTarget != nullptr && pTarget != pSource && !pTarget->IsSplineProperty() && pTarget->GetInt() != nValue)
+            pTarget->SetClampedInt(nValue);
+    }
+}

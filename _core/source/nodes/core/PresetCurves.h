@@ -36,3 +36,15 @@ void WritePresetValues(CSplineProperty* pCurve, const float* pValue, const float
 void SetPresetClampedInt(OxaProperty* pProperty, int nValue);
 // The curve's first parent curve (made when it has none) rebuilt flat at 1.
 void ResetPresetParentCurveFlatOne(CSplineProperty& curve);
+// Every parent curve dropped but one, flat at 1.
+void SetPresetSingleParentCurveFlatOne(CSplineProperty& curve);
+
+// Carrying older rows into newer ones (the legacy upgrades of model files), by row name. Nothing when the source
+// row is missing; a target that is missing, of another kind or the source itself is skipped.
+// The whole curve property (value, variance and curves) onto each target curve property.
+void CopyPresetCurve(const std::vector<OxaProperty*>& vecProperties, const char* szSource,
+                     std::initializer_list<const char*> lstTargets);
+// The integer or Boolean, within the source's range, onto each target that holds another value, through the
+// target's setter (so that its owner hears of the change).
+void CopyPresetInt(const std::vector<OxaProperty*>& vecProperties, const char* szSource,
+                   std::initializer_list<const char*> lstTargets);
