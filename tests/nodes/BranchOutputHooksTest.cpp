@@ -413,6 +413,7 @@ class BranchGrowthPass : public BranchOutputHooks
             m_trunk.LinkTo(&m_parent, true);
             m_trunk.SetState(CNode::c_uiStateValidPosition, true);
             m_trunk.m_sSkin.m_vecRings = StraightSpine(11, 10.0f);
+            m_trunk.m_fLength = 10.0f;
             m_branch.LinkTo(&m_trunk, true);
             m_branch.SetState(CNode::c_uiStateValidPosition, true);
             m_branch.m_pGrowth = new SBranchGrowth();

@@ -15,9 +15,10 @@ namespace
 {
 // The medium recipe's OBJ file and export batches as the single-threaded code made them before the parallel
 // compute and export geometry build (recorded from that code; any change to what a node computes changes them).
-// The batches carry each vertex's bone: recorded again when the branches began to build their bones.
+// The batches carry each vertex's bone: recorded again when the branches began to build their bones, and its
+// wind data: recorded again when branches began to take theirs from their parent branch instead of the root.
 constexpr uint64_t c_uiMediumObjHash = 0xc19a4722dffc2248ull;
-constexpr uint64_t c_uiMediumDigest = 0x9d2b71383f7eaa47ull;
+constexpr uint64_t c_uiMediumDigest = 0xf9b205ffa5b6fba7ull;
 
 class SampleTree : public ::testing::Test
 {

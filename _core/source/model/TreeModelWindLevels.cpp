@@ -34,7 +34,7 @@ float MeasureWindLevel(const std::vector<CGenerator*>& vecOrder, int k, std::vec
             continue;
         for (CNode* pNode : pGenerator->m_vecNodes)
         {
-            if (pNode == nullptr || !pNode->IsDisplayable(true) || pNode->GetWindLevel() != k)
+            if (pNode == nullptr || !pNode->IsDisplayable(true) || pNode->GetWindHierarchyLevel() != k)
                 continue;
             if (std::find(vecFound.begin(), vecFound.end(), pGenerator) == vecFound.end())
                 vecFound.push_back(pGenerator);
@@ -59,7 +59,7 @@ void MeasureWindLevels(const std::vector<CGenerator*>& vecOrder, float* pLengths
             CNode* pTemplate = pGenerator->m_pTemplateNode;
             if (pTemplate == nullptr)
                 continue;
-            const int i = pTemplate->GetWindPropertyIndex();
+            const int i = pTemplate->GetWindLevelCurveIndex();
             OxaProperty* pAmount = i >= 0 ? pGenerator->GetPropertyByIndex(static_cast<uint32_t>(i)) : nullptr;
             if (pAmount != nullptr && pAmount->IsSplineProperty())
             {

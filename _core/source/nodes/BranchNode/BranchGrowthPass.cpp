@@ -7,6 +7,7 @@
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchGrowth.h"
 #include "nodes/BranchNode/BranchNodeTemplate.h"
+#include "nodes/BranchNode/SpineFrame.h"
 #include "nodes/BranchNode/WeldRing.h"
 #include "nodes/core/GrowthState.h"
 #include "nodes/core/SkinInterpolation.h"
@@ -96,9 +97,15 @@ bool CBranchNode::GetGrowthInfo(SGrowthState& sState) const
     if (m_pGrowth == nullptr)
         return false;
     sState.bHasGrowth = true;
-    sState.fSize = GrowthSpineLength(m_sSkin.m_vecRings);
-    sState.fFullSize = GrowthSpineLength(m_pGrowth->m_vecSpine);
-    sState.fGrownFraction = sState.fFullSize > 0.0f ? sState.fSize / sState.fFullSize : 0.0f;
+    // With either spine empty the two lengths and their ratio are all 0.
+    sState.fGrownFraction = 0.0f;
+    if (!m_sSkin.m_vecRings.empty() && !m_pGrowth->m_vecSpine.empty())
+    {
+        sState.fSize = GrowthSpineLength(m_sSkin.m_vecRings);
+        sState.fFullSize = GrowthSpineLength(m_pGrowth->m_vecSpine);
+        if (sState.fFullSize > 0.0f)
+            sState.fGrownFraction = sState.fSize / sState.fFullSize;
+    }
     sState.fSpeedScale = GetEffectiveFloat(eBranchRecordGrowthSpeedScale);
     sState.fStartTime = m_pGrowth->m_fStartTime;
     sState.fTypeScale = IsExtension() ? m_pGrowth->m_fExtensionFraction : m_fGrowthScale;
@@ -115,7 +122,7 @@ float CBranchNode::GetGrowthDelay(float fLength) const
     const float fRate = pModel != nullptr ? pModel->m_sTimelineData.m_fBranchRate : 0.0f;
     const float fSpeed = GetEffectiveFloat(eBranchRecordGrowthSpeedScale) * fRate;
     const float F = GrowthSpineLength(m_pGrowth->m_vecSpine);
-    if (!IsUsableDivisor(fSpeed) || !IsUsableDivisor(F))
+    if (!IsUsableDivisor(fSpeed) || !IsUsableDivisor(F) || !std::isfinite(fLength))
         return -1.0f;
     // The x at which the speed profile reaches the asked fraction (the profile rises along the branch).
     const float v = fLength / F;
@@ -143,11 +150,12 @@ float CBranchNode::GetGrowthDelay(float fLength) const
 bool CBranchNode::EvaluateGrowthFrame(int /*nAnchorIndex*/, OxaVec3& vecPoint, OxaMatrix3& matFrame,
                                       OxaVec3& vecExtra, float fPosition, float fRoll)
 {
-    float fDistance = 0.0f;
-    float fRadius = 0.0f;
-    if (!EvaluateSpineFrame(fPosition, fRoll, vecPoint, matFrame, fDistance, fRadius, nullptr, nullptr))
+    // The grown point at the fraction of the length, turned by the child's roll around the branch (the growing
+    // child takes it as its placement frame, as it took the frame at its angle when fully grown).
+    float fFraction = 0.0f;
+    if (!TestState(c_uiStateValidPosition) || !GetGrowthPoint(fPosition, vecPoint, matFrame, vecExtra, fFraction))
         return false;
-    vecExtra = OxaVec3(fDistance, fRadius, 0.0f);
+    matFrame = RollSpineFrame(matFrame, fRoll);
     return true;
 }
 
@@ -411,7 +419,7 @@ void CBranchNode::ComputeGrowth()
             sGrowth.m_afWindFactors[i] = sOrigin.afWindFactors[i];
             sGrowth.m_auWindFactorSet[i] = sOrigin.auWindFactorSet[i];
         }
-        const int l = (m_uBranchFlags & c_uBranchWindLevelAssigned) != 0 ? m_nWindLevel : 0;
+        const int l = GetWindHierarchyLevel();
         if (l >= 1 && l <= 4 && sGrowth.m_auWindFactorSet[l - 1] == 0)
         {
             sGrowth.m_afWindFactors[l - 1] = std::pow(g, 8.0f);

@@ -116,12 +116,80 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         bool IsPropertyVisible(OxaProperty* pProperty) override;
         bool IsGeneratorPropertyVisible(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties,
                                         bool bHandDrawn, bool bComputeVertexColors) const override;
-        int GetWindPropertyIndex() const override;
-        int GetWindWeightStyleIndex() const override;
-        // The level set by the ring wind data (1 to 4); 0 when none is assigned.
-        int GetWindLevel() const override;
         // The weld ring kept for growth, refitted to the grown spine; false when it no longer fits.
         bool ReweldForGrowth();
+
+        // Spine and placement queries (on the level-0 spine unless m_vecSpine is named). Children computed in
+        // parallel call them: they only read the branch.
+        // "Forces:Align:Style" and "Forces:Align:Amount" with the node's edits.
+        int GetAlignmentMode() const override;
+        float GetAlignmentStrength() const override;
+        // Y then Z under a branch parent, else Z then Y.
+        void GetAlignmentVectors(OxaVec3& vecFirst, OxaVec3& vecSecond) const override;
+        // The point at t (kind 16): position and frame interpolated between the points around t (the frame
+        // made orthonormal again), the radius 0.5 x the start radius plus the spine's, a sunk branch's point
+        // moved back along the second point's third axis. False beyond the tip, without points or for a t that
+        // is not a number.
+        bool GetSpinePointAt(float t, OxaVec3& vecPos, OxaMatrix3& matFrame, int& nKind, float& fRadius) const;
+        // The parameter of the spine nearest to the point; -1 with fewer than two points or a point that is
+        // not finite.
+        float FindSpineParameter(const OxaVec3& vecPoint) const;
+        // A child's placement from a point picked on the surface spanned by A and B, seen along vecView: its
+        // start fraction and its roll fraction around the branch. False without a spine and for a pick on the
+        // side that faces away.
+        bool ProjectPointToPlacement(const OxaVec3& vecPoint, const OxaVec3& vecSurfaceA, const OxaVec3& vecSurfaceB,
+                                     const OxaVec3& vecView, float& fStart, float& fRoll);
+        // The placement from a surface point seen along the world axes.
+        bool FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue) override;
+        // The start point: the node's position and the direction the branch leaves in (the second spine
+        // point's third axis; a single point's own; (1, 1, 1) without a spine).
+        void GetTipFrame(OxaVec3& vecPos, OxaVec3& vecDirection) const override;
+        // Position and frame of the second spine point (of the only one when there is one); false and nothing
+        // written without points.
+        bool GetSecondSpineFrame(OxaVec3& vecPos, OxaMatrix3& matFrame) const;
+        // The first spine point's frame; the node's frame without a spine.
+        OxaMatrix3 GetFrame(int nVertex) const override;
+        // The point of m_vecSpine nearest to the position (the first on ties); 0 for an empty spine.
+        int FindNearestSpinePoint(const OxaVec3& vecPoint) const override;
+        // The first spine point of a shown node with a spine and a parent, then the children's.
+        void CollectSpinePoints(std::vector<OxaVec3>& vecPoints) override;
+
+        // Wind, growth and lightmap answers.
+        // The wind data at spine parameter fPosition (at the tip for bFlag), with m_nWindLevel as the level.
+        void GetWindData(float* pWindData, int nAnchorIndex, int nChildIndex, int& nLevels, bool bFlag,
+                         float fPosition) const override;
+        // m_nWindLevel as the ring wind data set it.
+        int GetWindLevel() const override;
+        // The level when the ring wind data assigned the node its own level block; 0 otherwise.
+        int GetWindHierarchyLevel() const override;
+        // The first node of each level adds its spine length to the level's maximum; level 1 also its position
+        // to the pivot sum. A node that is not there hides its subtree.
+        void CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
+                                float& fLeafScale) override;
+        float GetWindWeightOverride(int nLevel) const override;
+        // The "Wind:Games:Weight:Amount" curve at x.
+        float EvaluateWindProfile(float fPosition) const override;
+        // "Wind:Games:Weight:Amount" and "Wind:Games:Weight:Style".
+        int GetWindLevelCurveIndex() const override;
+        int GetWindWeightStyleIndex() const override;
+        // The positions of the first branches of levels 1 and 2 above (and at) this node.
+        void GetWindParentPoint(OxaVec3& vecLevel1, OxaVec3& vecLevel2) const override;
+        // The Apply row and the weight row of the active wind type's group.
+        bool GetWindEnabled(const std::vector<OxaProperty*>& vecProperties) const override;
+        void SetWindEnabled(bool bEnabled, const std::vector<OxaProperty*>& vecProperties) override;
+        int GetWindPropertyIndex() const override;
+        // Carries the legacy wind rows of an older file into the per-algorithm groups.
+        void UpgradeLegacyWindProperties(const std::vector<OxaProperty*>& vecProperties) override;
+        // The growth wizard's rows for a trunk (bInPlace) or a branch of level nLevel.
+        void SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool bInPlace,
+                                    int nLevel) override;
+        // The grown spine at x of the branch's length (its spine length when broken or trimmed): position,
+        // frame, growth velocity and the fraction between the two points around x. False without a length,
+        // beyond the tip or for an x that is not a number.
+        bool GetGrowthPoint(float x, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaVec3& vecSecond,
+                            float& fFraction) const;
+        void ResetLightmapScalars() override;
+        void ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties) override;
 
         // The generator-box icon and colour for a generator's "Decorator:Enabled", "Spine:Droop:Enabled" and
         // "Skin:Type" (first match: decorator, droop, SubD surfaces, spine only, polygons).

@@ -193,7 +193,8 @@ void CBranchNode::AssignRingWindData(SBranchSkinRecord& sRecord)
 
     if (vecRings.empty())
         return;
-    m_uBranchFlags &= static_cast<uint16_t>(~c_uBranchWindLevelAssigned);
+    // Both flags are decided afresh: a branch whose wind was switched off since no longer counts at a level.
+    m_uBranchFlags &= static_cast<uint16_t>(~(c_uBranchWindLevelAssigned | c_uBranchFirstOfWindLevel));
     float afBase[c_nRingWindValues];
     CNode* pWindNode = nullptr;
     if (nWindType == eWindTypeLumberyard)
@@ -219,7 +220,8 @@ void CBranchNode::AssignRingWindData(SBranchSkinRecord& sRecord)
         OxaVec3 vecDirection(0.0f, 0.0f, 1.0f);
         if (L >= 1 && L <= 4)
         {
-            m_uBranchFlags |= c_uBranchWindLevelAssigned;
+            // The node heads a level of its own: the model's level sizes count it.
+            m_uBranchFlags |= c_uBranchWindLevelAssigned | c_uBranchFirstOfWindLevel;
             const OxaVec3 vecAnchor = m_sSkin.m_vecRings.empty() ? m_vecPos : m_sSkin.m_vecRings.front().m_vecPosition;
             WriteRingWindAnchor(afBase, L, EncodePackedWindVector(vecAnchor));
             vecDirection = GetRingWindDirection(*this);

@@ -18,15 +18,19 @@ OxaMatrix3 SpinePointFrame(const SFrameVertex& sPoint)
     return OxaMatrix3::FromColumns(sPoint.m_vecAxisA, sPoint.m_vecAxisB, sPoint.m_vecAxisC);
 }
 
-bool FindSpineSegment(const std::vector<SFrameVertex>& vecSpine, float t, SSpineSegment& sSegment)
+namespace
+{
+// The first point whose key is not below x - 1e-7, by binary search (the keys ascend along the spine), and
+// the fraction of x between it and the point before.
+template <class TKey>
+bool FindSpineSegmentBy(const std::vector<SFrameVertex>& vecSpine, float x, SSpineSegment& sSegment, TKey key)
 {
     constexpr float c_fTolerance = 0.0000001f;
-    if (vecSpine.empty() || std::isnan(t))
+    if (vecSpine.empty() || std::isnan(x))
         return false;
-    // The parameters ascend: the first point at or above t - 1e-7 by binary search.
-    const float e = t - c_fTolerance;
+    const float e = x - c_fTolerance;
     const auto it =
-        std::partition_point(vecSpine.begin(), vecSpine.end(), [e](const SFrameVertex& p) { return p.m_fT < e; });
+        std::partition_point(vecSpine.begin(), vecSpine.end(), [e, &key](const SFrameVertex& p) { return key(p) < e; });
     if (it == vecSpine.end())
         return false;
     const size_t k = static_cast<size_t>(it - vecSpine.begin());
@@ -35,11 +39,27 @@ bool FindSpineSegment(const std::vector<SFrameVertex>& vecSpine, float t, SSpine
         sSegment = SSpineSegment();
         return true;
     }
-    const float fSpan = vecSpine[k].m_fT - vecSpine[k - 1].m_fT;
+    const float fLower = key(vecSpine[k - 1]);
+    const float fSpan = key(vecSpine[k]) - fLower;
     sSegment.m_nFirst = k - 1;
     sSegment.m_nSecond = k;
-    sSegment.m_fFraction = fSpan != 0.0f ? (t - vecSpine[k - 1].m_fT) / fSpan : 1.0f;
+    sSegment.m_fFraction = fSpan != 0.0f ? (x - fLower) / fSpan : 1.0f;
     return true;
+}
+} // namespace
+
+bool FindSpineSegment(const std::vector<SFrameVertex>& vecSpine, float t, SSpineSegment& sSegment)
+{
+    return FindSpineSegmentBy(vecSpine, t, sSegment, [](const SFrameVertex& p) { return p.m_fT; });
+}
+
+bool FindSpineSegmentByLength(const std::vector<SFrameVertex>& vecSpine, float fLength, float x,
+                              SSpineSegment& sSegment)
+{
+    if (!(fLength > 0.0f) || !std::isfinite(fLength))
+        return false;
+    return FindSpineSegmentBy(vecSpine, x, sSegment,
+                              [fLength](const SFrameVertex& p) { return p.m_fDistance / fLength; });
 }
 
 OxaMatrix3 BlendSpineFrame(const SFrameVertex& a, const SFrameVertex& b, float f, float fRoll)
@@ -48,16 +68,19 @@ OxaMatrix3 BlendSpineFrame(const SFrameVertex& a, const SFrameVertex& b, float f
     OxaVec3 vecSecond = Lerp(a.m_vecAxisB, b.m_vecAxisB, f);
     OxaVec3 vecThird = Lerp(a.m_vecAxisC, b.m_vecAxisC, f);
     OrthonormalizeAxes(vecFirst, vecSecond, vecThird);
-    if (fRoll != 0.0f)
-    {
-        const float fAngle = fRoll * 360.0f * 0.017453292f;
-        const float c = std::cos(fAngle);
-        const float s = std::sin(fAngle);
-        const OxaVec3 vecTurned = vecFirst * c + vecSecond * s;
-        vecSecond = vecFirst * -s + vecSecond * c;
-        vecFirst = vecTurned;
-    }
-    return OxaMatrix3::FromColumns(vecFirst, vecSecond, vecThird);
+    return RollSpineFrame(OxaMatrix3::FromColumns(vecFirst, vecSecond, vecThird), fRoll);
+}
+
+OxaMatrix3 RollSpineFrame(const OxaMatrix3& matFrame, float fRoll)
+{
+    if (fRoll == 0.0f)
+        return matFrame;
+    const OxaVec3 vecFirst = matFrame.GetColumn(0);
+    const OxaVec3 vecSecond = matFrame.GetColumn(1);
+    const float fAngle = fRoll * 360.0f * 0.017453292f;
+    const float c = std::cos(fAngle);
+    const float s = std::sin(fAngle);
+    return OxaMatrix3::FromColumns(vecFirst * c + vecSecond * s, vecFirst * -s + vecSecond * c, matFrame.GetColumn(2));
 }
 
 float AssignSpineDistances(std::vector<SFrameVertex>& vecSpine)

@@ -24,9 +24,14 @@ struct SSpineSegment
         float m_fFraction = 1.0f;
 };
 bool FindSpineSegment(const std::vector<SFrameVertex>& vecSpine, float t, SSpineSegment& sSegment);
+// The same by the points' arc lengths as fractions of fLength (x is such a fraction).
+bool FindSpineSegmentByLength(const std::vector<SFrameVertex>& vecSpine, float fLength, float x,
+                              SSpineSegment& sSegment);
 
 // The blended frame of a segment, orthonormal, turned by fRoll full turns about its third axis.
 OxaMatrix3 BlendSpineFrame(const SFrameVertex& a, const SFrameVertex& b, float f, float fRoll);
+// The frame turned by fRoll full turns about its third axis (its first axis toward its second).
+OxaMatrix3 RollSpineFrame(const OxaMatrix3& matFrame, float fRoll);
 
 // Writes each point's distance along the chain from the first and t = distance / total (0 for a chain without
 // length); returns the total.
