@@ -110,3 +110,13 @@ TEST_F(WindLevelSetup, AHiddenGeneratorIsNeitherMeasuredNorSet)
     EXPECT_FLOAT_EQ(pBranchWeight->m_fValue, fBefore);
     EXPECT_FLOAT_EQ(WeightAmount(m_tree.Trunk())->m_fValue, 2.0f);
 }
+
+TEST_F(WindLevelSetup, OnlyANodeWithALevelOfItsOwnCountsAtThatLevel)
+{
+    // The second branch keeps the level it built on but wrote no level block of its own.
+    m_vecBranches[1]->m_uBranchFlags &= static_cast<uint16_t>(~CBranchNode::c_uBranchWindLevelAssigned);
+    float afLengths[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    m_tree.Model().MeasureWindLevelLengths(afLengths);
+    EXPECT_FLOAT_EQ(afLengths[0], 16.0f);
+    EXPECT_FLOAT_EQ(afLengths[1], 4.0f);
+}
