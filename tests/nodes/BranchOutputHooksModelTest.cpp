@@ -14,16 +14,6 @@
 
 namespace
 {
-std::vector<CBranchNode*> PlacedBranches(CGenerator* pGenerator)
-{
-    std::vector<CBranchNode*> vecNodes;
-    if (pGenerator != nullptr)
-        for (CNode* pNode : pGenerator->m_vecNodes)
-            if (pNode != nullptr && pNode->IsBranchType() && pNode->TestState(CNode::c_uiStateValidPosition))
-                vecNodes.push_back(static_cast<CBranchNode*>(pNode));
-    return vecNodes;
-}
-
 float SpineLength(const std::vector<SFrameVertex>& vecSpine)
 {
     return vecSpine.empty() ? 0.0f : vecSpine.back().m_fDistance - vecSpine.front().m_fDistance;
@@ -40,7 +30,7 @@ std::vector<std::vector<SFrameVertex>> GrowAt(CSampleTreeKit& tree, float T, int
     omp_set_num_threads(nPrevious);
     std::vector<std::vector<SFrameVertex>> vecSpines;
     for (CGenerator* pGenerator : {tree.Trunk(), tree.Branches(), tree.Twigs()})
-        for (CBranchNode* pNode : PlacedBranches(pGenerator))
+        for (CBranchNode* pNode : PlacedBranchNodes(pGenerator))
             vecSpines.push_back(pNode->m_sSkin.m_vecRings);
     return vecSpines;
 }
@@ -54,7 +44,7 @@ TEST(BranchOutputHooksModel, HalfwayThroughTheTimelineNoBranchIsLongerThanFullGr
     ASSERT_TRUE(tree.GetErrors().empty()) << tree.GetErrors().front();
     tree.Model().m_sTimelineData.m_bGrowth = true;
     ASSERT_NE(tree.ComputeTrunk(), nullptr);
-    CBranchNode* pTrunk = PlacedBranches(tree.Trunk()).front();
+    CBranchNode* pTrunk = PlacedBranchNodes(tree.Trunk()).front();
     ASSERT_NE(pTrunk->m_pGrowth, nullptr);
     const float fFull = SpineLength(pTrunk->m_pGrowth->m_vecSpine);
     ASSERT_GT(fFull, 0.0f);
@@ -65,7 +55,7 @@ TEST(BranchOutputHooksModel, HalfwayThroughTheTimelineNoBranchIsLongerThanFullGr
     EXPECT_GT(SpineLength(pTrunk->m_sSkin.m_vecRings), 0.0f);
     size_t nGrown = 0;
     for (CGenerator* pGenerator : {tree.Trunk(), tree.Branches(), tree.Twigs()})
-        for (CBranchNode* pNode : PlacedBranches(pGenerator))
+        for (CBranchNode* pNode : PlacedBranchNodes(pGenerator))
         {
             ASSERT_NE(pNode->m_pGrowth, nullptr);
             EXPECT_LE(SpineLength(pNode->m_sSkin.m_vecRings), SpineLength(pNode->m_pGrowth->m_vecSpine) + 1e-4f);
@@ -100,7 +90,7 @@ TEST(BranchOutputHooksModel, ALowerLevelNeverHasMoreVerticesAndBonesHangOffTheTr
     // Two levels of detail, the second built at the far end of the range.
     const SVisibilityInfo sInfo;
     for (CGenerator* pGenerator : {tree.Trunk(), tree.Branches(), tree.Twigs()})
-        for (CBranchNode* pNode : PlacedBranches(pGenerator))
+        for (CBranchNode* pNode : PlacedBranchNodes(pGenerator))
         {
             pNode->AllocateLodRecords(2);
             pNode->ComputeLodGeometry(1, false, 1.0f, 0.0f, 0.0f, sInfo, true);
@@ -110,12 +100,12 @@ TEST(BranchOutputHooksModel, ALowerLevelNeverHasMoreVerticesAndBonesHangOffTheTr
         }
 
     tree.Model().BuildBoneHierarchy();
-    CBranchNode* pTrunk = PlacedBranches(tree.Trunk()).front();
+    CBranchNode* pTrunk = PlacedBranchNodes(tree.Trunk()).front();
     std::set<int32_t> setTrunkBones;
     for (const SBone& sBone : pTrunk->m_sSkin.m_vecBones)
         setTrunkBones.insert(sBone.m_nID);
     EXPECT_FALSE(setTrunkBones.empty());
-    const std::vector<CBranchNode*> vecBranches = PlacedBranches(tree.Branches());
+    const std::vector<CBranchNode*> vecBranches = PlacedBranchNodes(tree.Branches());
     ASSERT_FALSE(vecBranches.empty());
     for (CBranchNode* pBranch : vecBranches)
     {

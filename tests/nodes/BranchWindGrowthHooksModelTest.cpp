@@ -14,16 +14,6 @@
 
 namespace
 {
-std::vector<CBranchNode*> WindModelBranches(CGenerator* pGenerator)
-{
-    std::vector<CBranchNode*> vecNodes;
-    if (pGenerator != nullptr)
-        for (CNode* pNode : pGenerator->m_vecNodes)
-            if (pNode != nullptr && pNode->IsBranchType() && pNode->TestState(CNode::c_uiStateValidPosition))
-                vecNodes.push_back(static_cast<CBranchNode*>(pNode));
-    return vecNodes;
-}
-
 // A host that builds the generators' list rows and whose tree window runs the visual-effects wind.
 class CWindLevelSysApp : public CLeafMeshSysApp
 {
@@ -55,7 +45,7 @@ struct SWindLevelTree
         std::vector<float> WindWords()
         {
             std::vector<float> vecWords;
-            for (CBranchNode* pBranch : WindModelBranches(m_tree.Branches()))
+            for (CBranchNode* pBranch : PlacedBranchNodes(m_tree.Branches()))
                 for (const SFrameVertex& sRing : pBranch->m_sSkin.m_vecRings)
                     vecWords.insert(vecWords.end(), sRing.m_aWindData, sRing.m_aWindData + 12);
             for (CNode* pLeaf : m_tree.Leaves()->m_vecNodes)
@@ -80,8 +70,8 @@ TEST(BranchWindGrowthHooksModel, BranchesBuildOnTheTrunksLevelAndLeavesOnTheirBr
     SWindLevelTree sTree;
     CSampleTreeKit& tree = sTree.m_tree;
     ASSERT_TRUE(tree.GetErrors().empty()) << tree.GetErrors().front();
-    const std::vector<CBranchNode*> vecTrunks = WindModelBranches(tree.Trunk());
-    const std::vector<CBranchNode*> vecBranches = WindModelBranches(tree.Branches());
+    const std::vector<CBranchNode*> vecTrunks = PlacedBranchNodes(tree.Trunk());
+    const std::vector<CBranchNode*> vecBranches = PlacedBranchNodes(tree.Branches());
     ASSERT_EQ(vecTrunks.size(), 1u);
     // Six placed; the one nearest the tip finds too thin a trunk to carry it and gives up.
     ASSERT_EQ(tree.Branches()->m_vecNodes.size(), 6u);

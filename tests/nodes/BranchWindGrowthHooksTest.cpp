@@ -563,6 +563,18 @@ TEST_F(BranchWindGrowthRows, LightmapWeightCurveBackToItsDefault)
 
 namespace
 {
+void ExpectGrowthState(const SGrowthState& s, const SGrowthState& e)
+{
+    EXPECT_EQ(s.bHasGrowth, e.bHasGrowth);
+    const float afActual[] = {s.fGrownFraction, s.fSize,      s.fFullSize, s.fSpeedScale,
+                              s.fStartTime,     s.fTypeScale, s.fSlope};
+    const float afExpected[] = {e.fGrownFraction, e.fSize,      e.fFullSize, e.fSpeedScale,
+                                e.fStartTime,     e.fTypeScale, e.fSlope};
+    for (size_t i = 0; i < std::size(afActual); ++i)
+        EXPECT_FLOAT_EQ(afActual[i], afExpected[i]) << "field " << i;
+    EXPECT_EQ(s.bTypeFlag, e.bTypeFlag);
+}
+
 // A branch of length 4 along +z whose spine carries growth velocities, with a growth record.
 class BranchGrowthQueries : public BranchNodeFixture
 {
@@ -609,40 +621,23 @@ TEST_F(BranchGrowthQueries, GrowthStateWithAndWithoutARecord)
     sState.bHasGrowth = true;
     sState.fSize = 5.0f;
     EXPECT_FALSE(m_branch.GetGrowthInfo(sState));
-    EXPECT_FALSE(sState.bHasGrowth);
-    EXPECT_FLOAT_EQ(sState.fGrownFraction, 1.0f);
-    EXPECT_FLOAT_EQ(sState.fSize, 0.0f);
-    EXPECT_FLOAT_EQ(sState.fFullSize, 0.0f);
-    EXPECT_FLOAT_EQ(sState.fSpeedScale, 1.0f);
-    EXPECT_FLOAT_EQ(sState.fStartTime, 0.0f);
-    EXPECT_FLOAT_EQ(sState.fTypeScale, 1.0f);
-    EXPECT_FALSE(sState.bTypeFlag);
-    EXPECT_FLOAT_EQ(sState.fSlope, 0.0f);
+    // Present, ratio, current and full length, speed, start time, scale, extension, slope.
+    ExpectGrowthState(sState, {false, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, false, 0.0f});
 
     AddGrowthRecord(8.0f);
     m_branch.m_pGrowth->m_fSlope = 0.3f;
     m_branch.m_fGrowthScale = 0.6f;
     ASSERT_TRUE(m_branch.GetGrowthInfo(sState));
-    EXPECT_FLOAT_EQ(sState.fSize, 4.0f);
-    EXPECT_FLOAT_EQ(sState.fFullSize, 8.0f);
-    EXPECT_FLOAT_EQ(sState.fGrownFraction, 0.5f);
-    EXPECT_FLOAT_EQ(sState.fSpeedScale, 2.0f);
-    EXPECT_FLOAT_EQ(sState.fStartTime, 30.0f);
-    EXPECT_FLOAT_EQ(sState.fTypeScale, 0.6f);
-    EXPECT_FALSE(sState.bTypeFlag);
-    EXPECT_FLOAT_EQ(sState.fSlope, 0.3f);
+    ExpectGrowthState(sState, {true, 0.5f, 4.0f, 8.0f, 2.0f, 30.0f, 0.6f, false, 0.3f});
     // An extension reports its record's own scale.
     m_branch.SetState(CNode::c_uiStateEndPlacement, true);
     m_branch.m_pGrowth->m_fExtensionFraction = 0.25f;
     ASSERT_TRUE(m_branch.GetGrowthInfo(sState));
-    EXPECT_TRUE(sState.bTypeFlag);
-    EXPECT_FLOAT_EQ(sState.fTypeScale, 0.25f);
+    ExpectGrowthState(sState, {true, 0.5f, 4.0f, 8.0f, 2.0f, 30.0f, 0.25f, true, 0.3f});
     // Nothing grown yet: the lengths and the ratio are 0.
     m_branch.m_sSkin.m_vecRings.clear();
     ASSERT_TRUE(m_branch.GetGrowthInfo(sState));
-    EXPECT_FLOAT_EQ(sState.fSize, 0.0f);
-    EXPECT_FLOAT_EQ(sState.fFullSize, 0.0f);
-    EXPECT_FLOAT_EQ(sState.fGrownFraction, 0.0f);
+    ExpectGrowthState(sState, {true, 0.0f, 0.0f, 0.0f, 2.0f, 30.0f, 0.25f, true, 0.3f});
 }
 
 TEST_F(BranchGrowthQueries, TimeAtWhichALengthIsReached)

@@ -308,6 +308,16 @@ void CSampleTreeKit::CountOutput()
     }
 }
 
+std::vector<CBranchNode*> PlacedBranchNodes(const CGenerator* pGenerator)
+{
+    std::vector<CBranchNode*> vecNodes;
+    if (pGenerator != nullptr)
+        for (CNode* pNode : pGenerator->m_vecNodes)
+            if (pNode != nullptr && pNode->IsBranchType() && pNode->TestState(CNode::c_uiStateValidPosition))
+                vecNodes.push_back(static_cast<CBranchNode*>(pNode));
+    return vecNodes;
+}
+
 CBranchNode* CSampleTreeKit::ComputeTrunk()
 {
     m_model.Compute();

@@ -146,6 +146,9 @@ class CSampleTreeKit
         std::vector<CSkin*> m_vecOutputSkins;
 };
 
+// The branch nodes of a generator that hold a valid position, in the generator's order (none for null).
+std::vector<CBranchNode*> PlacedBranchNodes(const CGenerator* pGenerator);
+
 // A digest of a batch tree: every batch's name, type, counts and bounds, its vertex records (but the owner
 // pointer), points, faces and triangles by material, its children in order. Equal trees give equal digests
 // in any process.

@@ -93,12 +93,9 @@ bool CBranchNode::GetSpinePointAt(float t, OxaVec3& vecPos, OxaMatrix3& matFrame
     SSpineSegment sSegment;
     if (!FindSpineSegment(vecSpine, t, sSegment))
         return false;
-    const SFrameVertex& a = vecSpine[sSegment.m_nFirst];
-    const SFrameVertex& b = vecSpine[sSegment.m_nSecond];
-    const float f = sSegment.m_fFraction;
-    vecPos = Lerp(a.m_vecPosition, b.m_vecPosition, f);
-    matFrame = BlendSpineFrame(a, b, f, 0.0f);
-    fRadius = 0.5f * m_fStartRadius + Lerp(a.m_fRadius, b.m_fRadius, f);
+    BlendSpineSegment(vecSpine, sSegment, vecPos, matFrame);
+    fRadius = 0.5f * m_fStartRadius +
+              Lerp(vecSpine[sSegment.m_nFirst].m_fRadius, vecSpine[sSegment.m_nSecond].m_fRadius, sSegment.m_fFraction);
     // A sunk branch starts inside its parent: its points stand back along the direction it leaves in.
     const float fSink = GetScaledSink();
     if (fSink != 0.0f && vecSpine.size() >= 2)

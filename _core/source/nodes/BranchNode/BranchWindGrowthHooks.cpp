@@ -300,15 +300,12 @@ bool CBranchNode::GetGrowthPoint(float x, OxaVec3& vecPos, OxaMatrix3& matFrame,
     SSpineSegment sSegment;
     if (!FindSpineSegmentByLength(vecSpine, L, x, sSegment))
         return false;
-    const SFrameVertex& a = vecSpine[sSegment.m_nFirst];
-    const SFrameVertex& b = vecSpine[sSegment.m_nSecond];
-    const float f = sSegment.m_fFraction;
-    vecPos = Lerp(a.m_vecPosition, b.m_vecPosition, f);
-    matFrame = BlendSpineFrame(a, b, f, 0.0f);
+    BlendSpineSegment(vecSpine, sSegment, vecPos, matFrame);
     // The growth velocity the growth pass keeps with every point.
-    vecSecond = Lerp(OxaVec3(a.m_afLerped[0], a.m_afLerped[1], a.m_afLerped[2]),
-                     OxaVec3(b.m_afLerped[0], b.m_afLerped[1], b.m_afLerped[2]), f);
-    fFraction = f;
+    const float* pA = vecSpine[sSegment.m_nFirst].m_afLerped;
+    const float* pB = vecSpine[sSegment.m_nSecond].m_afLerped;
+    fFraction = sSegment.m_fFraction;
+    vecSecond = Lerp(OxaVec3(pA[0], pA[1], pA[2]), OxaVec3(pB[0], pB[1], pB[2]), fFraction);
     return true;
 }
 

@@ -71,6 +71,15 @@ OxaMatrix3 BlendSpineFrame(const SFrameVertex& a, const SFrameVertex& b, float f
     return RollSpineFrame(OxaMatrix3::FromColumns(vecFirst, vecSecond, vecThird), fRoll);
 }
 
+void BlendSpineSegment(const std::vector<SFrameVertex>& vecSpine, const SSpineSegment& sSegment, OxaVec3& vecPos,
+                       OxaMatrix3& matFrame)
+{
+    const SFrameVertex& a = vecSpine[sSegment.m_nFirst];
+    const SFrameVertex& b = vecSpine[sSegment.m_nSecond];
+    vecPos = Lerp(a.m_vecPosition, b.m_vecPosition, sSegment.m_fFraction);
+    matFrame = BlendSpineFrame(a, b, sSegment.m_fFraction, 0.0f);
+}
+
 OxaMatrix3 RollSpineFrame(const OxaMatrix3& matFrame, float fRoll)
 {
     if (fRoll == 0.0f)

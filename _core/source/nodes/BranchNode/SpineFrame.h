@@ -30,6 +30,9 @@ bool FindSpineSegmentByLength(const std::vector<SFrameVertex>& vecSpine, float f
 
 // The blended frame of a segment, orthonormal, turned by fRoll full turns about its third axis.
 OxaMatrix3 BlendSpineFrame(const SFrameVertex& a, const SFrameVertex& b, float f, float fRoll);
+// The position and the blended, orthonormal frame at a segment's fraction.
+void BlendSpineSegment(const std::vector<SFrameVertex>& vecSpine, const SSpineSegment& sSegment, OxaVec3& vecPos,
+                       OxaMatrix3& matFrame);
 // The frame turned by fRoll full turns about its third axis (its first axis toward its second).
 OxaMatrix3 RollSpineFrame(const OxaMatrix3& matFrame, float fRoll);
 
