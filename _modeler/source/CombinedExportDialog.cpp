@@ -449,7 +449,9 @@ void CCombinedExportDialog::GameVFX()
     m_pFileType->setCurrentIndex(0);
     ConnectSignals();
     FiletypeChange();
-    QCoreApplication::processEvents();
+    // Batch work runs no event loop: what waits for one is for the eyes only.
+    if (!g_pSysApp->IsBatchMode())
+        QCoreApplication::processEvents();
     FillPresetList();
 }
 
@@ -638,14 +640,10 @@ void CCombinedExportDialog::AtlasNameChanged(int)
     m_pAtlasPreview->update();
 }
 
-// The acceptance, the preset menu and the atlas computation are the export's: these are their entry points.
+// The acceptance and the atlas computation are the export's: these are their entry points.
 void CCombinedExportDialog::OnAccept()
 {
     accept();
 }
-
-void CCombinedExportDialog::PresetMenu() {}
-
-void CCombinedExportDialog::SavePreset() {}
 
 void CCombinedExportDialog::RecomputeAtlas() {}

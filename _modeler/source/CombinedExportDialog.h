@@ -111,18 +111,35 @@ class CCombinedExportDialog : public CClickAwayDialog, public OxaPropertyContain
         void PropertiesChanged() override;
 
         // Reads the file type (with bReadFileType), the used options' keys and the four channel keys from the
-        // store, positioned at its group, into the options: an absent key gives the option's default.
+        // store, positioned at its group, into the options: an absent key gives the option's default, and so does
+        // a value its option cannot take (warned, naming the store, the key and the value).
         void ReadOptions(QSettings& settings, bool bReadFileType);
         // Sets every option but the vertex-colour action from the record (text options by item text, a text naming
         // no item leaving the option), then the channels and their summary.
         void ApplyExportSettings(const SExportSettings& settings);
+        // The record of the options the chosen file type uses and that apply (the defaults, with the Games mode's
+        // own, for the others), the mode's flags, the channels, and the length and wind strength that the first
+        // tree's timeline and wind decide.
+        void GetExportSettings(SExportSettings& settings);
+        // Writes "Type", "Filetype", the used and enabled options (enumerations by item text) and, in Games mode,
+        // the four channel keys into the store at its current group.
+        void WriteOptions(QSettings& settings);
+        // Prepares a hidden dialog for a command-line export: the mode, the file type of the target's extension,
+        // then the group "Options" of the options file (when one is named) without its "Filetype". A file that
+        // is missing, unreadable, no ini file, larger than 1 MiB or without that group is warned about and read
+        // no further; so is each key that names no option.
+        void LoadOptionsFile(bool bGames, const QString& strTarget, const QString& strOptionsFile);
 
-        // The settings readers of ReadOptions: each reads the key into the value, which is also the default.
-        static void ReadBoolSetting(QSettings& settings, const char* szKey, bool& bValue);
-        static void ReadTextSetting(QSettings& settings, const char* szKey, std::string& strValue);
-        // An Integer option with items takes an item text first (its value, or position), else a number.
-        static void ReadIntSetting(QSettings& settings, const char* szKey, int32_t& nValue, OxaProperty* pOption);
-        static void ReadRealSetting(QSettings& settings, const char* szKey, float& fValue);
+        // The settings readers of ReadOptions: each reads the key into the value, which is also the default, and
+        // answers false, leaving the value, when the key holds a value it cannot take.
+        // A Boolean is "true", "false" (in any case) or a number.
+        static bool ReadBoolSetting(QSettings& settings, const char* szKey, bool& bValue);
+        static bool ReadTextSetting(QSettings& settings, const char* szKey, std::string& strValue);
+        // An Integer option with items takes an item text (its value, or position) or a number that one of its
+        // items has.
+        static bool ReadIntSetting(QSettings& settings, const char* szKey, int32_t& nValue, OxaProperty* pOption);
+        // A finite number.
+        static bool ReadRealSetting(QSettings& settings, const char* szKey, float& fValue);
 
         void DisconnectSignals();
         void ConnectSignals();
@@ -143,6 +160,7 @@ class CCombinedExportDialog : public CClickAwayDialog, public OxaPropertyContain
         CStiProperty* FindOptionRow(const QString& strPath) const;
         CVertexColorPacking* GetVertexColorPacking() const { return m_pVertexColorPacking; }
         CTexturePackingDialog* GetTexturePackingDialog() const { return m_pTexturePackingDialog; }
+        CNewPresetDialog* GetPresetDialog() const { return m_pPresetDialog; }
 
     public slots:
         void GameVFX();
@@ -179,6 +197,14 @@ class CCombinedExportDialog : public CClickAwayDialog, public OxaPropertyContain
         void OpenTexturePackingFolder();
         CStiProperty* AcquireOptionRow(const QString& strPath, OxaProperty* pOption, bool bRadio);
         void ConnectSuspendable(bool bConnect);
+        // The first tree's current wind strength; false without a tree or wind.
+        bool GetFirstTreeWindStrength(float& fStrength) const;
+        // Reads the group "Options" of an options file after checking the file (see LoadOptionsFile).
+        void ReadOptionsFile(const QString& strFile, bool bReadFileType);
+        // Opens the preset editor modally for a new preset or for editing the current one.
+        void OpenPresetEditor(bool bNewPreset, const QString& strName, const QString& strDescription);
+        void LoadOptionsFromChosenFile();
+        void SaveOptionsToChosenFile();
 
         std::vector<CTreeModel*> m_vecTrees;
         std::array<OxaProperty*, 62> m_apOptions{};

@@ -10,6 +10,7 @@
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "tree_window/TreeWindow.h"
+#include "wind/Fan.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -94,40 +96,99 @@ void CCombinedExportDialog::CreateOptions()
 
 // ---- Reading a store
 
-void CCombinedExportDialog::ReadBoolSetting(QSettings& settings, const char* szKey, bool& bValue)
+namespace
 {
-    bValue = settings.value(szKey, bValue).toBool();
+// The stored text of a key; an ini value with commas (read as a list) joined again. False when absent.
+bool StoredOptionText(QSettings& settings, const char* szKey, QString& strText)
+{
+    if (!settings.contains(szKey))
+        return false;
+    const QVariant value = settings.value(szKey);
+    strText =
+        value.typeId() == QMetaType::QStringList ? value.toStringList().join(QStringLiteral(", ")) : value.toString();
+    return true;
 }
 
-void CCombinedExportDialog::ReadTextSetting(QSettings& settings, const char* szKey, std::string& strValue)
+// Whether an option's text names one of its items (a packing list's command items included: setting the option
+// declines those). An option without items takes any text: it keeps its choice.
+bool IsOptionItemText(OxaProperty* pOption, const std::string& strText)
 {
-    strValue = settings.value(szKey, QString::fromStdString(strValue)).toString().toStdString();
+    std::vector<std::string> vecTexts;
+    std::vector<int> vecValues;
+    pOption->GetComboLists(vecTexts, vecValues);
+    int nValue = 0;
+    return vecTexts.empty() || pOption->FindComboItem(strText, nValue);
+}
+} // namespace
+
+bool CCombinedExportDialog::ReadBoolSetting(QSettings& settings, const char* szKey, bool& bValue)
+{
+    QString strText;
+    if (!StoredOptionText(settings, szKey, strText))
+        return true;
+    strText = strText.trimmed();
+    if (strText.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 ||
+        strText.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
+    {
+        bValue = strText.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+        return true;
+    }
+    bool bNumber = false;
+    const double dValue = strText.toDouble(&bNumber);
+    if (!bNumber || !std::isfinite(dValue))
+        return false;
+    bValue = dValue != 0.0;
+    return true;
 }
 
-void CCombinedExportDialog::ReadIntSetting(QSettings& settings, const char* szKey, int32_t& nValue,
+bool CCombinedExportDialog::ReadTextSetting(QSettings& settings, const char* szKey, std::string& strValue)
+{
+    QString strText;
+    if (StoredOptionText(settings, szKey, strText))
+        strValue = strText.toStdString();
+    return true;
+}
+
+bool CCombinedExportDialog::ReadIntSetting(QSettings& settings, const char* szKey, int32_t& nValue,
                                            OxaProperty* pOption)
 {
+    QString strText;
+    if (!StoredOptionText(settings, szKey, strText))
+        return true;
     std::vector<std::string> vecTexts;
     std::vector<int> vecValues;
     if (pOption != nullptr && pOption->GetType() == OxaProperty::eTypeInteger)
         pOption->GetComboLists(vecTexts, vecValues);
-    if (!vecTexts.empty())
+    int nItem = 0;
+    if (!vecTexts.empty() && pOption->FindComboItem(strText.toStdString(), nItem))
     {
-        // "&&&" names no item, so an absent key falls through to the number and its default.
-        const std::string strText = settings.value(szKey, QStringLiteral("&&&")).toString().toStdString();
-        int nItem = 0;
-        if (pOption->FindComboItem(strText, nItem))
-        {
-            nValue = nItem;
-            return;
-        }
+        nValue = nItem;
+        return true;
     }
-    nValue = settings.value(szKey, nValue).toInt();
+    bool bNumber = false;
+    const int nNumber = strText.trimmed().toInt(&bNumber);
+    if (!bNumber)
+        return false;
+    // A number has to be one of the items' values (their positions when they carry none).
+    if (!vecTexts.empty() &&
+        (vecValues.empty() ? nNumber < 0 || nNumber >= static_cast<int>(vecTexts.size())
+                           : std::find(vecValues.begin(), vecValues.end(), nNumber) == vecValues.end()))
+        return false;
+    nValue = nNumber;
+    return true;
 }
 
-void CCombinedExportDialog::ReadRealSetting(QSettings& settings, const char* szKey, float& fValue)
+bool CCombinedExportDialog::ReadRealSetting(QSettings& settings, const char* szKey, float& fValue)
 {
-    fValue = settings.value(szKey, fValue).toFloat();
+    QString strText;
+    if (!StoredOptionText(settings, szKey, strText))
+        return true;
+    bool bNumber = false;
+    const float fNumber = strText.trimmed().toFloat(&bNumber);
+    if (!bNumber || !std::isfinite(fNumber))
+        return false;
+    fValue = fNumber;
+    return true;
 }
 
 void CCombinedExportDialog::ReadOptions(QSettings& settings, bool bReadFileType)
@@ -140,25 +201,54 @@ void CCombinedExportDialog::ReadOptions(QSettings& settings, bool bReadFileType)
             m_pFileType->setCurrentIndex(nIndex);
         FiletypeChange();
     }
+    // A value an option cannot take leaves its default and is named, so that a hand-edited file's slip is seen.
+    const QByteArray aStore = settings.fileName().toUtf8();
+    const auto Reject = [&settings, &aStore](const char* szKey) {
+        QString strText;
+        StoredOptionText(settings, szKey, strText);
+        g_pSysApp->Print("<warning>Export options [%s]: the value \"%s\" of \"%s\" cannot be used; its default is "
+                         "kept.\n",
+                         aStore.constData(), strText.toUtf8().constData(), szKey);
+    };
     const std::vector<SExportOptionDef>& vecTable = GetExportOptionTable();
     for (int n = 0; n < eExportOptionCount; ++n)
     {
         const SExportOptionDef& def = vecTable[static_cast<size_t>(n)];
         if (def.m_szKey == nullptr || !m_setUsedOptions.count(n))
             continue;
+        bool bRead = true;
         if (def.m_pBool != nullptr)
-            ReadBoolSetting(settings, def.m_szKey, record.*def.m_pBool);
+            bRead = ReadBoolSetting(settings, def.m_szKey, record.*def.m_pBool);
         else if (def.m_pReal != nullptr)
-            ReadRealSetting(settings, def.m_szKey, record.*def.m_pReal);
+            bRead = ReadRealSetting(settings, def.m_szKey, record.*def.m_pReal);
         else if (def.m_pText != nullptr)
-            ReadTextSetting(settings, def.m_szKey, record.*def.m_pText);
+        {
+            std::string strText = record.*def.m_pText;
+            ReadTextSetting(settings, def.m_szKey, strText);
+            bRead = GetOption(n)->GetType() != OxaProperty::eTypeInteger || !settings.contains(def.m_szKey) ||
+                    IsOptionItemText(GetOption(n), strText);
+            if (bRead)
+                record.*def.m_pText = strText;
+        }
         else
-            ReadIntSetting(settings, def.m_szKey, record.*def.m_pInt, GetOption(n));
+            bRead = ReadIntSetting(settings, def.m_szKey, record.*def.m_pInt, GetOption(n));
+        if (!bRead)
+            Reject(def.m_szKey);
     }
     int32_t* apChannels[4] = {&record.VertexColorRed, &record.VertexColorGreen, &record.VertexColorBlue,
                               &record.VertexColorAlpha};
     for (int c = 0; c < 4; ++c)
-        *apChannels[c] = std::clamp(settings.value(g_aszVertexColorKeys[c], *apChannels[c]).toInt(), 0, 9);
+    {
+        QString strText;
+        if (!StoredOptionText(settings, g_aszVertexColorKeys[c], strText))
+            continue;
+        bool bNumber = false;
+        const int nChannel = strText.trimmed().toInt(&bNumber);
+        if (bNumber)
+            *apChannels[c] = std::clamp(nChannel, 0, 9);
+        else
+            Reject(g_aszVertexColorKeys[c]);
+    }
     ApplyExportSettings(record);
 }
 
@@ -201,6 +291,66 @@ void CCombinedExportDialog::ApplyExportSettings(const SExportSettings& settings)
         m_pVertexColorPacking->SetChannels(m_anVertexColor);
     VertexColorChanged();
     UpdateTimer();
+}
+
+void CCombinedExportDialog::GetExportSettings(SExportSettings& settings)
+{
+    const bool bGames = IsGameMode();
+    SExportSettings record = DefaultExportSettings(bGames);
+    const std::vector<SExportOptionDef>& vecTable = GetExportOptionTable();
+    for (int n = 0; n < eExportOptionCount; ++n)
+    {
+        OxaProperty* pOption = GetOption(n);
+        if (!m_setUsedOptions.count(n) || !pOption->IsEnabled())
+            continue;
+        const SExportOptionDef& def = vecTable[static_cast<size_t>(n)];
+        if (n == eOptIncludeVertexColor)
+            record.IncludeVertexColor = pOption->GetInt() != 0; // a text row whose number is its switch
+        else if (def.m_pBool != nullptr)
+            record.*def.m_pBool = pOption->GetClampedBool();
+        else if (def.m_pInt != nullptr)
+            record.*def.m_pInt = pOption->GetClampedInt();
+        else if (def.m_pReal != nullptr)
+            record.*def.m_pReal = static_cast<float>(pOption->GetFloat());
+        else if (pOption->GetType() == OxaProperty::eTypeString)
+            record.*def.m_pText = pOption->GetString();
+        else
+        {
+            std::vector<std::string> vecTexts;
+            std::vector<int> vecValues;
+            pOption->GetComboLists(vecTexts, vecValues);
+            record.*def.m_pText = vecTexts.empty() ? pOption->GetString() : pOption->GetValueText();
+        }
+    }
+    record.GameExport = bGames;
+    record.GameMode = bGames;
+    record.VertexColorRed = m_anVertexColor[0];
+    record.VertexColorGreen = m_anVertexColor[1];
+    record.VertexColorBlue = m_anVertexColor[2];
+    record.VertexColorAlpha = m_anVertexColor[3];
+
+    // The timeline decides the length of a growth or timeline-driven animation; a frame rate that is not a
+    // positive number gives none.
+    if (record.AnimationGrowth || (record.AnimationWind && record.AnimationWindStrengthFrom == 2))
+    {
+        const CTreeModel* pTree = m_vecTrees.empty() ? nullptr : m_vecTrees.front();
+        const uint32_t uiEndFrame = pTree != nullptr ? pTree->m_sTimelineData.m_uiEndFrame : 0;
+        const float fFps = record.AnimationFPS;
+        record.AnimationLength = std::isfinite(fFps) && fFps > 0.0f ? static_cast<float>(uiEndFrame) / fFps : 0.0f;
+    }
+    float fStrength = 0.0f;
+    if (record.AnimationWindStrengthFrom == 0 && GetFirstTreeWindStrength(fStrength))
+        record.AnimationWindStrength = fStrength;
+    settings = std::move(record);
+}
+
+bool CCombinedExportDialog::GetFirstTreeWindStrength(float& fStrength) const
+{
+    const CTreeModel* pTree = m_vecTrees.empty() ? nullptr : m_vecTrees.front();
+    if (pTree == nullptr || pTree->m_pFan == nullptr || pTree->m_pFan->m_pStrength == nullptr)
+        return false;
+    fStrength = static_cast<float>(pTree->m_pFan->m_pStrength->GetFloat());
+    return true;
 }
 
 // ---- File type and used set

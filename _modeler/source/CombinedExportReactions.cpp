@@ -143,8 +143,9 @@ void CCombinedExportDialog::PropertiesChanged()
 
     const CTreeModel* pTree = m_vecTrees.empty() ? nullptr : m_vecTrees.front();
     const int nStrengthFrom = Choice(eOptAnimationWindStrengthFrom);
-    if (nStrengthFrom == 0 && pTree != nullptr && pTree->m_pFan != nullptr && pTree->m_pFan->m_pStrength != nullptr)
-        GetOption(eOptAnimationWindStrength)->SetAsFloat(pTree->m_pFan->m_pStrength->GetFloat());
+    float fStrength = 0.0f;
+    if (nStrengthFrom == 0 && GetFirstTreeWindStrength(fStrength))
+        GetOption(eOptAnimationWindStrength)->SetAsFloat(fStrength);
     // A frame rate of 0 or less gives no frames rather than a division by it.
     const double dFps = GetOption(eOptAnimationFPS)->GetFloat();
     if (bGrowth || (bWind && nStrengthFrom == 2))

@@ -1,37 +1,114 @@
 #pragma once
-// CExportManager: the state of the export under way and its write step. It derives from QThread for the
-// application's event plumbing, but the thread is never started: everything runs in the caller's thread.
+// CExportManager: the one export of one tree under way and its steps. Export builds the export geometry of the
+// tree (growth and collision first when growth is exported, lightmap rectangles and the atlas when asked), writes
+// it through the exporter of the file's extension or, for engine files (".gve"), as the engine package itself, and
+// ends with the summary and Done. Interactively it shows the application-modal progress window and keeps the
+// interface alive from the progress and cancel callbacks; in batch work it shows nothing, processes no events
+// and writes its failures to standard error. It derives from QThread for the application's event plumbing, but
+// the thread is never started: everything runs in the caller's thread.
+#include "model/AtlasAdjustment.h"
+
 #include <QString>
 #include <QThread>
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
+class CExportProgressDialog;
 class CTreeGeometry;
 class CTreeModel;
+struct SExportSettings;
 
 class CExportManager : public QThread
 {
+        Q_OBJECT
+
     public:
+        // A time of day, seconds and microseconds.
+        struct STimeOfDay
+        {
+                int64_t m_nSeconds = 0;
+                int64_t m_nMicroseconds = 0;
+        };
+        // The clock the event throttling measures with and the event processing it throttles, in one place so
+        // that a test can run both.
+        class CEventPump
+        {
+            public:
+                virtual ~CEventPump() = default;
+                virtual STimeOfDay Now();
+                virtual void ProcessEvents();
+        };
+
         CExportManager();
         ~CExportManager() override;
+
+        // Exports the tree to the file with the settings; the adjustments are the tree's manual atlas edits. True
+        // when the file was written; false when the write failed (reported), was cancelled (not reported) or no
+        // exporter takes the file's extension (reported).
+        bool Export(CTreeModel* pModel, const SExportSettings& sSettings, const QString& strFilename,
+                    const std::map<std::string, SAtlasAdjustment>& mapAdjustments);
 
         // Makes the geometry (owned from now on), its model and the target file the export under way.
         void SetCurrentExport(CTreeModel* pModel, std::unique_ptr<CTreeGeometry> pGeometry, const QString& strFilename);
         CTreeGeometry* GetGeometry() const { return m_pGeometry.get(); }
+        CTreeModel* GetModel() const { return m_pModel; }
 
-        // The write step on the current geometry and file: names the root batch after the file, prepares the
-        // batches (ambient occlusion from the model's light), moves bones and collision objects into export
-        // space, sets the frame count and hands the geometry to the exporter registered for the file's
-        // extension. False when there is no geometry, no exporter for the extension, or the exporter failed.
+        // The write step on the current geometry and file, failures reported: PrepareExport, WriteExport, then a
+        // last look at the cancel button. Answers the write's result.
         bool RunExport();
-        // RunExport in its two halves, for callers that time them apart: everything before the exporter
-        // (false when there is no geometry), then the exporter's write (false without an exporter for the
-        // extension or when it failed).
+        // RunExport's two halves without the report, for callers that time them apart. PrepareExport names the
+        // root batch after the file and, unless the file is an engine file, prepares the batches (ambient
+        // occlusion from the model's light), moves bones and collision objects into export space and sets the
+        // frame count; false without a geometry. WriteExport writes the engine package or hands the geometry to
+        // the exporter registered for the file's extension; false when that fails or there is none.
         bool PrepareExport();
         bool WriteExport();
 
+        // The progress and cancel callbacks of the export under way; nothing (false) without a progress window
+        // on show, with the state flag set or in batch work.
+        void ReportProgress(const QString& strText, float fFraction);
+        bool CheckCancel();
+        // Whether the progress window exists and is on show.
+        bool IsProgressShown() const;
+        CExportProgressDialog* GetProgressDialog() const { return m_pProgressDialog; }
+        // The progress window's status text; empty without one.
+        QString GetProgressText() const;
+
+        // Replaces the clock and event processing (not owned); null restores the real ones.
+        void SetEventPump(CEventPump* pPump) { m_pPump = pPump != nullptr ? pPump : &m_defaultPump; }
+
+        // Set by the export of all open trees while it runs.
+        bool m_bCombined = false;
+
+    public slots:
+        // Ends the export under way: closes the progress window, puts a growth or timeline animation's frame
+        // back, frees the geometry and restores the cursor.
+        void Done();
+
+    protected:
+        // The geometry steps the settings ask for; overridable so that their use can be followed.
+        virtual void PackLightmap(CTreeGeometry& geometry, int& nResolution);
+        virtual bool UnwrapGeometry(CTreeGeometry& geometry, const std::string& strFilename,
+                                    const std::map<std::string, SAtlasAdjustment>& mapAdjustments);
+
     private:
+        void PrepareGrowth(CTreeModel& model);
+        void AddLightmapRectangles(CTreeGeometry& geometry);
+        bool WriteEnginePackage(const std::string& strPath);
+        void ReportFailure() const;
+        // Milliseconds from the last event processing to now, as the throttling counts them.
+        float MillisecondsSinceEvents(const STimeOfDay& sNow) const;
+        void PopCursor();
+
         CTreeModel* m_pModel = nullptr;
         std::unique_ptr<CTreeGeometry> m_pGeometry;
         QString m_strFilename;
+        CExportProgressDialog* m_pProgressDialog = nullptr;
+        STimeOfDay m_sLastEvents;
+        CEventPump m_defaultPump;
+        CEventPump* m_pPump = &m_defaultPump;
+        bool m_bCursorPushed = false;
 };

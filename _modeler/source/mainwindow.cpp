@@ -371,6 +371,35 @@ CExportManager* MainWindow::GetExportManager()
     return m_pExportManager.get();
 }
 
+void MainWindow::SetExportProgress(const char* szText, float fFraction)
+{
+    GetExportManager()->ReportProgress(szText != nullptr ? QString::fromUtf8(szText) : QString(), fFraction);
+}
+
+void MainWindow::SetExportFraction(float fFraction)
+{
+    CExportManager* pManager = GetExportManager();
+    pManager->ReportProgress(pManager->GetProgressText(), fFraction);
+}
+
+bool MainWindow::CheckExportCancel()
+{
+    return GetExportManager()->CheckCancel();
+}
+
+bool MainWindow::IsExportProgressShown()
+{
+    if (m_bStateFlag || m_bBatchMode)
+        return false;
+    return GetExportManager()->IsProgressShown();
+}
+
+CTreeGeometry* MainWindow::GetExportGeometry()
+{
+    // A manager made by this call has nothing under way.
+    return GetExportManager()->GetGeometry();
+}
+
 void MainWindow::SetMultithreading(bool bEnable)
 {
     if (m_bStateFlag)

@@ -61,6 +61,13 @@ class MainWindow : public QMainWindow, public OxaSysApp
         // The same for one file; empty when cancelled.
         QString GetOpenFileName(QWidget* pParent, const QString& strCaption, const QString& strFilter,
                                 const QString& strName);
+        // The same over the active modal dialog (else the window), for core code and the dialogs.
+        std::string GetOpenFileName(const std::string& strCaption, const std::string& strFilter,
+                                    const std::string& strStart) override;
+        // The platform's question for a file to write over the active modal dialog (else the window), starting in
+        // the folder remembered for the filter, which it updates; empty when cancelled or in batch mode.
+        std::string GetSaveFileName(const std::string& strCaption, const std::string& strFilter,
+                                    const std::string& strProposed) override;
         // Replaces the file dialog of GetOpenFileNames (given the parent, caption, filter and start folder);
         // null restores the dialog.
         using OpenFileChooser = std::function<QStringList(QWidget* pParent, const QString& strCaption,
@@ -135,9 +142,12 @@ class MainWindow : public QMainWindow, public OxaSysApp
         void ClearPropertySelection() override {}
         void UpdateAssetPane() override {}
         std::string GetTreeExportName() override { return {}; }
-        bool CheckExportCancel() override { return false; }
-        void SetExportFraction(float fFraction) override {}
-        void SetExportProgress(const char* szText, float fFraction) override {}
+        // The export services forward to the export manager, made on first use.
+        bool CheckExportCancel() override;
+        void SetExportFraction(float fFraction) override;
+        void SetExportProgress(const char* szText, float fFraction) override;
+        bool IsExportProgressShown() override;
+        CTreeGeometry* GetExportGeometry() override;
         float GetSizeIndicator() override { return m_fSizeIndicator; }
         int GetShadowSamples() override { return m_nShadowSamples; }
         bool GetWarnAboutNodeEditLosses() override { return m_bWarnAboutNodeEditLosses; }

@@ -10,6 +10,7 @@
 #include "generators/Generator.h"
 #include "tree_window/TreeWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -216,6 +217,37 @@ QString MainWindow::GetOpenFileName(QWidget* pParent, const QString& strCaption,
 {
     const QStringList listFiles = ChooseFilesToOpen(pParent, strCaption, strFilter, strName, false);
     return listFiles.isEmpty() ? QString() : listFiles.front();
+}
+
+std::string MainWindow::GetOpenFileName(const std::string& strCaption, const std::string& strFilter,
+                                        const std::string& strStart)
+{
+    if (m_bBatchMode)
+        return {};
+    QWidget* pParent = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : this;
+    return GetOpenFileName(pParent, QString::fromStdString(strCaption), QString::fromStdString(strFilter),
+                           QString::fromStdString(strStart))
+        .toStdString();
+}
+
+std::string MainWindow::GetSaveFileName(const std::string& strCaption, const std::string& strFilter,
+                                        const std::string& strProposed)
+{
+    if (m_bBatchMode)
+        return {};
+    QWidget* pParent = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : this;
+    const QString strFilterText = QString::fromStdString(strFilter);
+    const QString strKey = "FilterDirectories/" + strFilterText;
+    const QString strFolder = QSettings().value(strKey).toString();
+    const QString strStart = strFolder.isEmpty() ? QString::fromStdString(strProposed)
+                                                 : strFolder + "/" + QString::fromStdString(strProposed);
+    m_bFileDialogOpen = true;
+    const QString strFile =
+        QFileDialog::getSaveFileName(pParent, QString::fromStdString(strCaption), strStart, strFilterText);
+    m_bFileDialogOpen = false;
+    if (!strFile.isEmpty())
+        QSettings().setValue(strKey, QFileInfo(strFile).absolutePath());
+    return strFile.toStdString();
 }
 
 void MainWindow::OpenFiles(bool bComputeDisabled)

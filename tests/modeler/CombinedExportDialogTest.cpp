@@ -198,7 +198,8 @@ TEST_F(CombinedExportDialogTest, ReadOptionsTakesItemTextsNumbersAndDefaults)
     const SCase aCases[] = {
         {"Autodesk FBX (*.fbx)", true, {{"GroupingLod", "LODs + billboard"}}, eOptGroupingLod, "LODs + billboard"},
         {"Autodesk FBX (*.fbx)", true, {{"GroupingLod", "2"}}, eOptGroupingLod, "LODs + billboard"},
-        {"Autodesk FBX (*.fbx)", true, {{"GroupingLod", "many"}}, eOptGroupingLod, "Highest only"},
+        // A value an option cannot take leaves the default (and is warned about).
+        {"Autodesk FBX (*.fbx)", true, {{"GroupingLod", "many"}}, eOptGroupingLod, "All LODs"},
         {"Autodesk FBX (*.fbx)", false, {{"TextureMaxResolution", "99999999"}}, eOptTextureMaxResolution, "Original"},
         {"Autodesk FBX (*.fbx)", false, {{"TextureMaxResolution", "1024"}}, eOptTextureMaxResolution, "1024"},
         {"Autodesk FBX (*.fbx)", false, {{"TextureMaxResolution", "Original"}}, eOptTextureMaxResolution, "Original"},
@@ -209,7 +210,8 @@ TEST_F(CombinedExportDialogTest, ReadOptionsTakesItemTextsNumbersAndDefaults)
         {"Autodesk FBX (*.fbx)", false, {{"TransformSwapYZ", ""}}, eOptTransformSwapYZ, "off"},
         {"Autodesk FBX (*.fbx)", false, {{"TransformSwapYZ", "0"}}, eOptTransformSwapYZ, "off"},
         {"Autodesk FBX (*.fbx)", false, {{"TransformSwapYZ", "FALSE"}}, eOptTransformSwapYZ, "off"},
-        {"Autodesk FBX (*.fbx)", false, {{"TransformSwapYZ", "yes"}}, eOptTransformSwapYZ, "on"},
+        {"Autodesk FBX (*.fbx)", false, {{"TransformSwapYZ", "1"}}, eOptTransformSwapYZ, "on"},
+        {"Autodesk FBX (*.fbx)", false, {{"TransformSwapYZ", "yes"}}, eOptTransformSwapYZ, "off"},
         {"Autodesk FBX (*.fbx)", true, {{"TexturePacking", "Standard"}}, eOptTexturePacking, "Standard"},
         // No key, a text of no item and the command items leave the chosen packing.
         {"Autodesk FBX (*.fbx)", true, {}, eOptTexturePacking, "Standard"},

@@ -2,27 +2,51 @@
 // ambient occlusion of the scene light, bones and collision objects in export space, the frame count, and
 // the hand-over to the exporter of the file's extension.
 #include "ExportManager.h"
+#include "ModelFileText.h"
+#include "ProgressDialogs.h"
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
 #include "TestSkin.h"
+#include "generators/Generator.h"
+#include "geoexport/TreeGeometryExporter.h"
 #include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
+#include "nodes/core/Node.h"
 #include "oxacommon/OxaProperty.h"
 #include "render/Light.h"
+#include "scripts/RuleScript.h"
+#include "tree_window/TreeWindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <cfloat>
+#include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
-// A host whose active tree model the test chooses.
+// A host whose active tree model, document, batch mode and state flag the test chooses; the export services
+// forward to the test's export manager as the main window's do.
 class CActiveTreeSysApp : public CRecordingSysApp
 {
     public:
         CTreeModel* GetActiveTreeModel(bool) override { return m_pActiveModel; }
+        CTreeDocument* GetActiveTreeDocument() override { return m_pDocument; }
+        bool IsBatchMode() override { return m_bBatch; }
+        bool IsStateFlagSet() override { return m_bStateFlag; }
+        CTreeGeometry* GetExportGeometry() override
+        {
+            return m_pManager != nullptr ? m_pManager->GetGeometry() : nullptr;
+        }
+        bool CheckExportCancel() override { return m_pManager != nullptr && m_pManager->CheckCancel(); }
         CTreeModel* m_pActiveModel = nullptr;
+        CTreeDocument* m_pDocument = nullptr;
+        CExportManager* m_pManager = nullptr;
+        bool m_bBatch = false;
+        bool m_bStateFlag = false;
 };
 
 class ExportManagerTest : public ::testing::Test
@@ -189,5 +213,317 @@ TEST_F(ExportManagerTest, WritesTheFileThroughTheExporterOfItsExtension)
               std::string::npos)
         << strText;
     EXPECT_TRUE(QFile::exists(m_folder.FilePath("my tree.gvmat")));
+}
+
+// A file type that records what the driver hands it and answers as told.
+class CRecordingExporter : public CTreeGeometryExporter
+{
+    public:
+        CRecordingExporter(bool bGames, std::string strExtension)
+            : m_bGames(bGames), m_strExtension(std::move(strExtension))
+        {
+            Register(m_strExtension, this);
+        }
+        ~CRecordingExporter() { Unregister(m_strExtension, this); }
+        bool IsGameExporter() const override { return m_bGames; }
+        std::string GetExtension() const override { return m_strExtension; }
+        std::string GetDescription() const override { return "Recording"; }
+        bool Export(CTreeGeometry* pGeometry, const std::string& strFile) override
+        {
+            ++m_nCalls;
+            m_strFile = strFile;
+            m_nLightmapResolution = pGeometry->LightmapResolution;
+            m_nFrameCount = pGeometry->FrameCount;
+            if (m_pfnDuring)
+                m_pfnDuring();
+            return m_bResult;
+        }
+
+        bool m_bGames;
+        std::string m_strExtension;
+        bool m_bResult = true;
+        std::function<void()> m_pfnDuring;
+        int m_nCalls = 0;
+        std::string m_strFile;
+        int32_t m_nLightmapResolution = -1;
+        int32_t m_nFrameCount = -1;
+};
+
+// A manager that counts the lightmap packing and atlas unwrapping it asks for.
+class CFollowedExportManager : public CExportManager
+{
+    public:
+        std::vector<int> m_vecPackedResolutions;
+        int m_nUnwraps = 0;
+
+    protected:
+        void PackLightmap(CTreeGeometry& geometry, int& nResolution) override
+        {
+            m_vecPackedResolutions.push_back(nResolution);
+            CExportManager::PackLightmap(geometry, nResolution);
+        }
+        bool UnwrapGeometry(CTreeGeometry& geometry, const std::string& strFilename,
+                            const std::map<std::string, SAtlasAdjustment>& mapAdjustments) override
+        {
+            ++m_nUnwraps;
+            return CExportManager::UnwrapGeometry(geometry, strFilename, mapAdjustments);
+        }
+};
+
+class ExportDriverTest : public ::testing::Test
+{
+    protected:
+        ExportDriverTest() { m_sysApp.m_pManager = &m_manager; }
+        ~ExportDriverTest() override { m_sysApp.m_pManager = nullptr; }
+
+        // Exports the model; answers what reached standard error.
+        std::string ExportCapturingErrors(const SExportSettings& sSettings, const QString& strFile, bool& bResult)
+        {
+            ::testing::internal::CaptureStderr();
+            bResult = m_manager.Export(m_pExported, sSettings, strFile, {});
+            return ::testing::internal::GetCapturedStderr();
+        }
+        void SetLightmapChoice(int nChoice)
+        {
+            CNode* pRoot = m_model.FindRootNode();
+            ASSERT_NE(pRoot, nullptr);
+            // The generator's pending values reach the node first, so that the node's own value stays.
+            ASSERT_NE(pRoot->GetGenerator(), nullptr);
+            pRoot->GetGenerator()->FindProperty("Lightmap:Target resolution")->PrepareForRead();
+            const auto it = pRoot->GetPropertyIndexMap().find("Lightmap:Target resolution");
+            ASSERT_NE(it, pRoot->GetPropertyIndexMap().end());
+            pRoot->SetPropertyInt(it->second, nChoice);
+        }
+
+        CActiveTreeSysApp m_sysApp;
+        CSysAppScope m_sysAppScope{m_sysApp};
+        CTreeModel m_model;
+        CFollowedExportManager m_manager;
+        CTempFolder m_folder;
+        CTreeModel* m_pExported = &m_model;
+};
+
+TEST_F(ExportDriverTest, LightmapAndUnwrapFollowTheSettings)
+{
+    m_sysApp.m_bBatch = true;
+    CRecordingExporter games(true, "xyz");
+    CRecordingExporter vfx(false, "xyz");
+    struct SCase
+    {
+            const char* m_szCase;
+            bool m_bGames;
+            int m_nChoice;
+            int32_t m_nGroupingLod;
+            int32_t m_nAtlasInclude;
+            bool m_bUnwrapUVs;
+            int32_t m_nResolution; // what the exporter sees
+            size_t m_nPacks;
+            int m_nUnwraps;
+    };
+    const SCase aCases[] = {
+        {"choice 3", true, 3, 1, 1, false, 128, 1, 1},
+        {"choice 5", true, 5, 1, 1, false, 512, 1, 1},
+        {"choice 0", true, 0, 1, 1, false, 16, 1, 1},
+        {"choice 9 is out of the list", true, 9, 1, 1, false, 128, 1, 1},
+        {"billboard only", true, 5, 3, 1, false, 16, 0, 0},
+        {"no atlas", true, 5, 1, 0, true, 512, 1, 0},
+        {"VFX without unwrap", false, 5, 1, 1, false, 0, 0, 0},
+        {"VFX with unwrap", false, 5, 1, 1, true, 0, 0, 1},
+        {"VFX billboard only", false, 5, 3, 1, true, 0, 0, 0},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szCase);
+        SetLightmapChoice(c.m_nChoice);
+        m_manager.m_vecPackedResolutions.clear();
+        m_manager.m_nUnwraps = 0;
+        SExportSettings sSettings;
+        sSettings.GameExport = c.m_bGames;
+        sSettings.GroupingLod = c.m_nGroupingLod;
+        sSettings.AtlasInclude = c.m_nAtlasInclude;
+        sSettings.TextureUnwrapUVs = c.m_bUnwrapUVs;
+        bool bResult = false;
+        EXPECT_EQ(ExportCapturingErrors(sSettings, m_folder.FilePath("tree.xyz"), bResult), "");
+        EXPECT_TRUE(bResult);
+        const CRecordingExporter& used = c.m_bGames ? games : vfx;
+        EXPECT_EQ(used.m_nLightmapResolution, c.m_nResolution);
+        EXPECT_EQ(m_manager.m_vecPackedResolutions.size(), c.m_nPacks);
+        if (c.m_nPacks == 1)
+        {
+            EXPECT_EQ(m_manager.m_vecPackedResolutions.front(), c.m_nResolution);
+        }
+        EXPECT_EQ(m_manager.m_nUnwraps, c.m_nUnwraps);
+    }
+    // Without lightmap UVs nothing is packed.
+    m_manager.m_vecPackedResolutions.clear();
+    SExportSettings sNoLightmap;
+    sNoLightmap.GameExport = true;
+    sNoLightmap.IncludeLightmapUVs = false;
+    EXPECT_TRUE(m_manager.Export(&m_model, sNoLightmap, m_folder.FilePath("tree.xyz"), {}));
+    EXPECT_TRUE(m_manager.m_vecPackedResolutions.empty());
+    EXPECT_EQ(games.m_nLightmapResolution, 0);
+}
+
+TEST_F(ExportDriverTest, FrameCountOfWindAnimationIsNeverNegative)
+{
+    m_sysApp.m_bBatch = true;
+    CRecordingExporter exporter(false, "xyz");
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, int32_t> aCases[] = {{30.0f, 150}, {-30.0f, 0}, {fNaN, 0}, {1e9f, INT32_MAX}};
+    for (const auto& [fFps, nFrames] : aCases)
+    {
+        SCOPED_TRACE(fFps);
+        SExportSettings sSettings;
+        sSettings.AnimationWind = true;
+        sSettings.AnimationFPS = fFps;
+        sSettings.AnimationLength = 5.0f;
+        EXPECT_TRUE(m_manager.Export(&m_model, sSettings, m_folder.FilePath("tree.xyz"), {}));
+        EXPECT_EQ(exporter.m_nFrameCount, nFrames);
+    }
+}
+
+TEST_F(ExportDriverTest, FailuresAreReportedWhereTheUserSeesThem)
+{
+    CRecordingExporter exporter(false, "xyz");
+    exporter.m_bResult = false;
+    const QString strFile = QStringLiteral("Tree Model.xyz");
+    bool bResult = true;
+
+    m_sysApp.m_bBatch = true;
+    EXPECT_EQ(ExportCapturingErrors(SExportSettings(), strFile, bResult),
+              "<grovanith error> Something went wrong when exporting 'Tree Model.xyz'\n");
+    EXPECT_FALSE(bResult);
+    EXPECT_EQ(exporter.m_strFile, "Tree Model.xyz");
+    m_sysApp.m_bStateFlag = true;
+    EXPECT_EQ(ExportCapturingErrors(SExportSettings(), strFile, bResult),
+              "[Grovanith Error]: Something went wrong when exporting 'Tree Model.xyz'\n");
+    EXPECT_FALSE(bResult);
+    m_sysApp.m_bStateFlag = false;
+    // A "." in a folder name leaves the file without an extension any exporter takes.
+    const QString strNoExtension = m_folder.FilePath("out.d/tree");
+    EXPECT_EQ(ExportCapturingErrors(SExportSettings(), strNoExtension, bResult),
+              "<grovanith error> Something went wrong when exporting '" + strNoExtension.toStdString() + "'\n");
+    EXPECT_FALSE(bResult);
+    EXPECT_TRUE(m_sysApp.GetMessageBoxes().empty());
+
+    // Interactively the error box tells it; a cancelled export tells nothing; Done ends every export.
+    m_sysApp.m_bBatch = false;
+    EXPECT_FALSE(m_manager.Export(&m_model, SExportSettings(), strFile, {}));
+    ASSERT_EQ(m_sysApp.GetMessageBoxes().size(), 1u);
+    EXPECT_EQ(m_sysApp.GetMessageBoxes()[0].m_strKind, "error");
+    EXPECT_EQ(m_sysApp.GetMessageBoxes()[0].m_strText, "Something went wrong when exporting\n\nTree Model.xyz");
+    EXPECT_EQ(m_sysApp.GetMessageBoxes()[0].m_nButtons, 1);
+    EXPECT_EQ(m_manager.GetGeometry(), nullptr);
+    EXPECT_EQ(m_manager.GetProgressDialog(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    bool bShownDuring = false;
+    exporter.m_pfnDuring = [this, &bShownDuring] {
+        bShownDuring = m_manager.IsProgressShown() && QApplication::overrideCursor() != nullptr &&
+                       m_manager.GetGeometry() != nullptr;
+        m_manager.GetProgressDialog()->Cancel();
+    };
+    m_sysApp.Clear();
+    EXPECT_FALSE(m_manager.Export(&m_model, SExportSettings(), strFile, {}));
+    EXPECT_TRUE(bShownDuring);
+    EXPECT_TRUE(m_sysApp.GetMessageBoxes().empty());
+    // A cancel pressed while the exporter succeeds changes nothing.
+    exporter.m_bResult = true;
+    EXPECT_TRUE(m_manager.Export(&m_model, SExportSettings(), strFile, {}));
+    EXPECT_EQ(m_manager.GetProgressDialog(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(m_manager.GetModel(), &m_model); // the last one exported
+}
+
+TEST_F(ExportDriverTest, BatchExportShowsNothingAndProcessesNoEvents)
+{
+    m_sysApp.m_bBatch = true;
+    CRecordingExporter exporter(false, "xyz");
+    bool bQuiet = false;
+    exporter.m_pfnDuring = [this, &bQuiet] {
+        m_manager.ReportProgress("Exporting geometry", 0.5f);
+        bQuiet = !m_manager.CheckCancel() && m_manager.GetProgressDialog() == nullptr &&
+                 QApplication::overrideCursor() == nullptr && !m_manager.IsProgressShown();
+    };
+    SExportSettings sSettings;
+    sSettings.ShowSummary = true;
+    sSettings.AnimationGrowth = true;
+    m_model.m_sTimelineData.m_uiCurrentFrame = 7;
+    EXPECT_TRUE(m_manager.Export(&m_model, sSettings, m_folder.FilePath("tree.xyz"), {}));
+    EXPECT_TRUE(bQuiet);
+    for (QWidget* pWidget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(pWidget->isVisible()) << pWidget->objectName().toStdString();
+    // Done puts a growth animation's timeline back to its first frame.
+    EXPECT_EQ(m_model.m_sTimelineData.m_uiCurrentFrame, 0u);
+}
+
+// The engine layer's expected text for the model "Tree Model" with the given rule lines.
+std::string ExpectedEngineStub(const std::string& strRules)
+{
+    return "#usda 1.0\n(\n\tdefaultPrim = \"root\"\n\tstartTimeCode = 0\n\tendTimeCode = 200\n)\n\n"
+           "def \"root\"()\n{\n\tdef Xform \"Tree Model\"\n\t(\n\t\tGrovanithParameters =\n\t\t{\n"
+           "\t\t\tint StartFrame = 0\n\t\t\tint EndFrame = 200\n\t\t\t\n\t\t\tint Seed = 0\n"
+           "\t\t\tbool TransformSwapYZ = true\n\t\t\tbool TransformFlipX = true\n\t\t\t\n"
+           "\t\t\t# Options: DRAFT, LOW, MEDIUM, HIGH, AS_SAVED, COUNT\n"
+           "\t\t\tstring MeshResolution = \"HIGH\"\n\t\t\t\n"
+           "\t\t\t# GroupType options: GENERATOR, GEOMETRY_TYPE, HIERARCHY, MATERIAL, WIND_TYPE\n"
+           "\t\t\tstring GroupType = \"MATERIAL\"\n\t\t\t\n"
+           "\t\t\t# GroupByHierarchyLevel allowed values: 0-16 (inclusive) [used only when "
+           "GroupType==\"MATERIAL\"]\n"
+           "\t\t\tint GroupingHierarchyLevel = 2\n\t\t\t\n"
+           "\t\t\tVec3f AnimationWindDirection = (1,0,0)\n\t\t\tfloat AnimationWindStrength = 0.5\n\t\t\t\n"
+           "\t\t\tdictionary GrovanithRules =\n\t\t\t{\n" +
+           strRules + "\t\t\t}\n\t\t}\n\t\t\n\t\tpayload = @./Tree Model.gve\n\t\t\n\t)\n\t{\n\t}\n}\n";
+}
+
+TEST_F(ExportDriverTest, EngineTargetWritesMaterialsModelAndUsdLayer)
+{
+    m_sysApp.m_bBatch = true;
+    CTreeWindow window;
+    window.SetFilePath("/models/tree.gvm");
+    m_sysApp.m_pDocument = &window;
+    CRuleScript& rules = window.GetModel().m_cRuleScript;
+    rules.AddProperty("Lush", OxaProperty::eTypeBoolean, false)->SetInt(1);
+    OxaProperty* pCount = rules.AddProperty("Count", OxaProperty::eTypeInteger, false);
+    pCount->SetClamp(0.0f, 10.0f);
+    pCount->SetInt(42);
+    rules.AddProperty("Bend", OxaProperty::eTypeReal, false)->SetAsFloat(0.25);
+    rules.AddProperty("Tint", OxaProperty::eTypeColor, false);
+    rules.AddProperty("Note", OxaProperty::eTypeString, false)->SetString("say \"hi\"\\\nbye");
+    rules.AddProperty("Empty", OxaProperty::eTypeFilename, false);
+
+    SExportSettings sSettings;
+    sSettings.TextureSaveFormat = "TGA";
+    const QString strTarget = m_folder.FilePath("Tree Model.GVE");
+    bool bResult = false;
+    m_pExported = &window.GetModel();
+    EXPECT_EQ(ExportCapturingErrors(sSettings, strTarget, bResult), "");
+    EXPECT_TRUE(bResult) << m_sysApp.GetPrintedText();
+    EXPECT_TRUE(QFile::exists(m_folder.FilePath("Tree Model.gvmat")));
+    EXPECT_FALSE(QFile::exists(strTarget));
+    const std::string strStub = CTempFolder::ReadFile(m_folder.FilePath("Tree Model.usda")).toStdString();
+    EXPECT_EQ(strStub, ExpectedEngineStub("\t\t\t\tbool Lush = true\n\t\t\t\tint Count = 10\n"
+                                          "\t\t\t\tfloat Bend = 0.25\n"
+                                          "\t\t\t\tstring Note = \"say \\\"hi\\\"\\\\\\nbye\"\n"
+                                          "\t\t\t\tstring Empty = \"\"\n"));
+    // The engine model names the export's texture format and opens again; the document keeps its own file.
+    const std::string strModel = ReadModelFileText(m_folder.FilePathUtf8("Tree Model.gve"));
+    EXPECT_NE(strModel.find("<TextureSaveFormat>TGA</TextureSaveFormat>"), std::string::npos);
+    EXPECT_EQ(window.GetFilePath(), "/models/tree.gvm");
+    CTreeWindow reopened;
+    EXPECT_TRUE(reopened.OpenModelFile(m_folder.FilePathUtf8("Tree Model.gve"), false));
+    EXPECT_EQ(reopened.GetModel().m_vecGenerators.size(), window.GetModel().m_vecGenerators.size());
+
+    // A model file that cannot be written fails the export, and so does a missing document.
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("Blocked.gve"));
+    EXPECT_EQ(ExportCapturingErrors(sSettings, m_folder.FilePath("Blocked.gve"), bResult),
+              "<grovanith error> Something went wrong when exporting '" + m_folder.FilePathUtf8("Blocked.gve") + "'\n");
+    EXPECT_FALSE(bResult);
+    m_sysApp.m_pDocument = nullptr;
+    EXPECT_EQ(ExportCapturingErrors(sSettings, m_folder.FilePath("Alone.gve"), bResult),
+              "<grovanith error> Something went wrong when exporting '" + m_folder.FilePathUtf8("Alone.gve") + "'\n");
+    EXPECT_FALSE(bResult);
+    EXPECT_TRUE(QFile::exists(m_folder.FilePath("Alone.gvmat")));
+    EXPECT_FALSE(QFile::exists(m_folder.FilePath("Alone.usda")));
 }
 } // namespace

@@ -30,6 +30,20 @@ OxaDisplaySystem* CExportDialogSysApp::GetActiveDisplaySystem()
     return m_pTreeWindow;
 }
 
+std::string CExportDialogSysApp::GetOpenFileName(const std::string& strCaption, const std::string& strFilter,
+                                                 const std::string& strStart)
+{
+    m_vecFileQuestions.push_back({strCaption, strFilter, strStart});
+    return m_strOpenFileAnswer;
+}
+
+std::string CExportDialogSysApp::GetSaveFileName(const std::string& strCaption, const std::string& strFilter,
+                                                 const std::string& strProposed)
+{
+    m_vecFileQuestions.push_back({strCaption, strFilter, strProposed});
+    return m_strSaveFileAnswer;
+}
+
 void CCountingExportDialog::RecomputeAtlas()
 {
     m_vecRecomputeTimes.push_back(TestClock().elapsed());

@@ -22,8 +22,16 @@ class CExportDialogSysApp : public CRecordingSysApp
         float GetSizeIndicator() override { return m_fSizeIndicator; }
         bool IsBatchMode() override { return m_bBatch; }
         OxaDisplaySystem* GetActiveDisplaySystem() override;
+        // The file questions answer the names set here; each question is kept as caption, filter and name.
+        std::string GetOpenFileName(const std::string& strCaption, const std::string& strFilter,
+                                    const std::string& strStart) override;
+        std::string GetSaveFileName(const std::string& strCaption, const std::string& strFilter,
+                                    const std::string& strProposed) override;
 
         std::string m_strApplicationDir;
+        std::string m_strOpenFileAnswer;
+        std::string m_strSaveFileAnswer;
+        std::vector<std::vector<std::string>> m_vecFileQuestions;
         float m_fSizeIndicator = 6.0f;
         bool m_bBatch = false;
         CTreeWindow* m_pTreeWindow = nullptr;

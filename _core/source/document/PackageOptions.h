@@ -7,6 +7,9 @@
 
 struct SPackageOptions
 {
+        // Non-zero: the save writes the engine form of an export (every mesh embedded, the engine element naming
+        // the export's texture format), a file beside the export that leaves the document's own file alone.
+        int32_t EngineFileMode = 0;
         bool EmbedMeshes = false;    // write every mesh with its geometry into the model file
         bool CollectAssets = false;  // copy the asset files beside the saved model
         bool Compress = false;       // pack the saved model and its files into a package file

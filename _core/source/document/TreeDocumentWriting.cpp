@@ -11,6 +11,7 @@
 #include "forces/SceneCamera.h"
 #include "generators/Generator.h"
 #include "generators/Link.h"
+#include "geometry/TreeGeometry.h"
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/core/Node.h"
 #include "oxacommon/OxaProperty.h"
@@ -308,17 +309,22 @@ bool CTreeDocument::SaveModelFile(const std::string& strPath, const SPackageOpti
         if (nTreeSeparator != std::string::npos)
             sOptions.SourceFolder = m_strFilePath.substr(0, nTreeSeparator + 1);
     }
-    // The engine form (".gve") is a model file that carries every mesh with it and names its texture format.
-    const bool bEngine = IsEngineModelPath(strTarget);
+    // The engine form (".gve", or asked for by an export) is a model file that carries every mesh with it and
+    // names its texture format: the export's when one is under way.
+    const bool bExportSideFile = sOptions.EngineFileMode != 0;
+    const bool bEngine = bExportSideFile || IsEngineModelPath(strTarget);
     if (bEngine)
         sOptions.EmbedMeshes = true;
+    const CTreeGeometry* pExport = g_pSysApp->GetExportGeometry();
+    const std::string strTextureFormat =
+        bEngine && pExport != nullptr ? pExport->ExportSettings.TextureSaveFormat : sOptions.TextureFormat;
 
     OxaMasterXMLInterface xml;
     const bool bComplete = WriteModel(xml, pOptions != nullptr || bEngine ? &sOptions : nullptr);
     if (bEngine)
     {
         xml.AppendChild("GVE");
-        xml.WriteChildString("TextureSaveFormat", sOptions.TextureFormat);
+        xml.WriteChildString("TextureSaveFormat", strTextureFormat);
         xml.GoToParent();
     }
     const bool bSaved = xml.SaveCompressedFile(strTarget);
@@ -340,6 +346,9 @@ bool CTreeDocument::SaveModelFile(const std::string& strPath, const SPackageOpti
                          strTarget.c_str());
         return false;
     }
+    // An export's engine file is a copy beside the export: the document keeps its own file and changes.
+    if (bExportSideFile)
+        return true;
     KeepSavedGenerators(xml);
     m_strFilePath = strTarget;
     m_bModified = false;

@@ -13,6 +13,7 @@
 // vertices stay in model space: exporters apply AxisMatrix themselves.
 #include "assets/Assets.h"
 #include "geometry/ExportSettings.h"
+#include "model/AtlasAdjustment.h"
 #include "oxacommon/OxaBox.h"
 #include "oxacommon/OxaVector.h"
 #include "wind/WindConfig.h"
@@ -368,6 +369,11 @@ class CTreeGeometry
         bool IncludesNode(const CNode* pNode) const;
         // Packs the lightmap rectangles for the resolution, which it may change.
         void PackRectanglesLightmap(int& nResolution);
+        // Lays the items of this geometry (and of the other geometries) out in the texture atlas, with the user's
+        // manual adjustments by item key when given, and unless bLayoutOnly renders the atlas textures under names
+        // made from the file name. nFlag selects the unwrap's variant (0 for an export). Answers success.
+        bool UnwrapGeometry(const std::string& strFileName, const std::vector<CTreeGeometry*>& vecOthers, int nFlag,
+                            bool bLayoutOnly, const std::map<std::string, SAtlasAdjustment>* pAdjustments);
 
         // The settings' scale times the unit conversion ratio; AxisMatrix holds the same factor.
         float ExportScale() const { return ExportSettings.TransformScale; }

@@ -20,6 +20,7 @@ class CExportManager;
 class CGenerator;
 class CNode;
 class CTreeDocument;
+class CTreeGeometry;
 class CTreeModel;
 class CTreeWindow;
 struct OxaVec3;
@@ -229,6 +230,13 @@ class OxaSysApp
         {
             return {};
         }
+        // Asks the user for an existing file to read (caption, filter, start path); empty when cancelled or without
+        // a user to ask.
+        virtual std::string GetOpenFileName(const std::string& strCaption, const std::string& strFilter,
+                                            const std::string& strStart)
+        {
+            return {};
+        }
         virtual int GetZeroB() { return 0; }
         // Resamples a picture of 1, 3 or 4 bytes per pixel (rows packed) to the new size with Qt's smooth
         // scaling, a 4-byte picture's colour and alpha as two images; empty when it cannot.
@@ -291,6 +299,11 @@ class OxaSysApp
         virtual bool CheckExportCancel() = 0;
         virtual void SetExportFraction(float fFraction) = 0;
         virtual void SetExportProgress(const char* szText, float fFraction) = 0;
+        // Whether an interactive export's progress window is on show (never with the state flag set or in batch
+        // mode); idle work and previews wait meanwhile.
+        virtual bool IsExportProgressShown() { return false; }
+        // The export geometry of the export under way; null when none runs.
+        virtual CTreeGeometry* GetExportGeometry() { return nullptr; }
 
         // View vectors and tree-window services.
         virtual OxaVec3 GetLookVector(); // the active camera's viewing direction; (0, 1, 0)
