@@ -57,6 +57,8 @@ class TreeModelExportBuildTest : public ::testing::Test
         TreeModelExportBuildTest()
         {
             CScriptedNode::ResetTemplate();
+            // The new model's root settings restored and culled already: only the test's own calls count.
+            m_sysApp.m_vecLog.clear();
             m_sysApp.m_pEvents = &m_vecEvents;
             m_model.m_nLodCount = 3;
             m_model.m_bLodEnabled = true;

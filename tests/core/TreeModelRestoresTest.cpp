@@ -24,7 +24,12 @@ class CRestoreProgressSysApp : public CProgressRecordingSysApp
 class TreeModelRestoresTest : public ::testing::Test
 {
     protected:
-        TreeModelRestoresTest() { CScriptedNode::ResetTemplate(); }
+        TreeModelRestoresTest()
+        {
+            CScriptedNode::ResetTemplate();
+            // The new model's root settings restored and culled already: only the test's own calls count.
+            m_sysApp.m_vecLog.clear();
+        }
         ~TreeModelRestoresTest() override
         {
             // The model deletes the generators of its list: ours are the test's.

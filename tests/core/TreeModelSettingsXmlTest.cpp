@@ -55,7 +55,7 @@ TEST_F(TreeModelSettingsXmlTest, ANewModelWritesItsConstructionValuesInOrder)
         {"m_sTimelineData.m_strPlaybackFPS", ""},
         {"m_eCollisionQuality", "0"},
         {"m_bShadePruning", "false"},
-        {"m_bComputeVertexColors", "true"},
+        {"m_bComputeVertexColors", "false"}, // the new root's "Compute Flags:Vertex colors"
         {"m_eComputeStyle", "0"},
     };
     for (const auto& [szName, szText] : aTexts)

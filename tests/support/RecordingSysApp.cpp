@@ -1,5 +1,7 @@
 #include "RecordingSysApp.h"
 
+#include "model/TreeModel.h"
+
 #include <QString>
 #include <QUuid>
 
@@ -37,6 +39,7 @@ void CRecordingSysApp::RefreshPropertyBar(bool bRebuild, bool bNow)
 
 void CRecordingSysApp::SetEditMode(int nMode, float fValue)
 {
+    m_nEditMode = nMode;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_vecEditModeSwitches.emplace_back(nMode, fValue);
     m_vecCallLog.push_back("edit mode " + std::to_string(nMode));
@@ -134,6 +137,85 @@ void CRecordingSysApp::Clear()
     m_vecExportProgress.clear();
     m_nCancelPolls = 0;
     m_nCancelFromPoll = 0;
+    m_vecConfirmRequests.clear();
+    m_vecServiceCalls.clear();
+}
+
+bool CRecordingSysApp::ConfirmNodeEditLoss(int nCount)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_vecConfirmRequests.push_back(nCount);
+    if (m_queConfirmAnswers.empty())
+        return true;
+    const bool bAnswer = m_queConfirmAnswers.front();
+    m_queConfirmAnswers.pop_front();
+    return bAnswer;
+}
+
+void CRecordingSysApp::ScriptConfirmAnswers(const std::vector<bool>& vecAnswers)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queConfirmAnswers.assign(vecAnswers.begin(), vecAnswers.end());
+}
+
+std::vector<int> CRecordingSysApp::GetConfirmRequests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_vecConfirmRequests;
+}
+
+void CRecordingSysApp::RecordServiceCall(std::string strCall)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_vecServiceCalls.push_back(std::move(strCall));
+}
+
+void CRecordingSysApp::SelectAll(bool bSelected)
+{
+    RecordServiceCall(bSelected ? "SelectAll(1)" : "SelectAll(0)");
+    if (m_pSelectionModel != nullptr)
+        m_pSelectionModel->SelectAll(bSelected);
+}
+
+void CRecordingSysApp::InvalidateGeneration(bool bRedrawAll, bool bRefreshEditor)
+{
+    RecordServiceCall(std::string("InvalidateGeneration(") + (bRedrawAll ? "1," : "0,") +
+                      (bRefreshEditor ? "1)" : "0)"));
+}
+
+void CRecordingSysApp::ActivateTreeWindow(CTreeWindow* /*pWindow*/)
+{
+    RecordServiceCall("ActivateTreeWindow");
+}
+
+void CRecordingSysApp::MarkActiveTreeWindow()
+{
+    RecordServiceCall("MarkActiveTreeWindow");
+}
+
+void CRecordingSysApp::MakeViewContextCurrent()
+{
+    RecordServiceCall("MakeViewContextCurrent");
+}
+
+void CRecordingSysApp::ScheduleMeshPaneRefresh(bool bMarkPreviewDirty)
+{
+    RecordServiceCall(bMarkPreviewDirty ? "ScheduleMeshPaneRefresh(1)" : "ScheduleMeshPaneRefresh(0)");
+}
+
+std::vector<std::string> CRecordingSysApp::GetServiceCalls() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_vecServiceCalls;
+}
+
+int CRecordingSysApp::CountServiceCalls(const std::string& strCall) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int nCount = 0;
+    for (const std::string& strEntry : m_vecServiceCalls)
+        nCount += strEntry == strCall ? 1 : 0;
+    return nCount;
 }
 
 bool CRecordingSysApp::CheckExportCancel()

@@ -5,12 +5,16 @@
 //   CRecordingSysApp  additionally records what core code prints, the undo steps it asks for,
 //                     its redraw requests, property-bar refreshes and edit-mode switches (also as one log
 //                     in call order) and the export progress, so tests can assert on them; an export
-//                     can be cancelled from a chosen poll on. Thread-safe.
+//                     can be cancelled from a chosen poll on. It plays the active tree window where tests
+//                     ask it to: the edit mode last switched to, scripted answers to the node-edit loss
+//                     question, an active display system and the model that "deselect everything" reaches,
+//                     and it records the window and pane services core code calls. Thread-safe.
 //   CSysAppScope      installs a host as g_pSysApp for one scope and puts the previous one back.
 //   CRecordingSysAppTest  a GoogleTest fixture with a recording host installed (m_sysApp).
 #include "oxacommon/OxaSysApp.h"
 
 #include <atomic>
+#include <deque>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -118,7 +122,35 @@ class CRecordingSysApp : public CNeutralSysApp
         // Forgets everything recorded so far.
         void Clear();
 
+        // The active tree window as core code sees it.
+        // The edit mode the last SetEditMode switched to (0 generators, 1 nodes, 2 freehand; 0 at first).
+        int GetEditMode() override { return m_nEditMode; }
+        // The node-edit loss question: each call is recorded with its count and answered with the next scripted
+        // answer (true once the script is used up, as "Yes" would).
+        bool ConfirmNodeEditLoss(int nCount) override;
+        void ScriptConfirmAnswers(const std::vector<bool>& vecAnswers);
+        std::vector<int> GetConfirmRequests() const;
+        bool GetWarnAboutNodeEditLosses() override { return m_bWarnAboutNodeEditLosses; }
+        void SetWarnAboutNodeEditLosses(bool bWarn) { m_bWarnAboutNodeEditLosses = bWarn; }
+        OxaDisplaySystem* GetActiveDisplaySystem() override { return m_pDisplaySystem; }
+        void SetActiveDisplaySystem(OxaDisplaySystem* pDisplaySystem) { m_pDisplaySystem = pDisplaySystem; }
+        // SelectAll is recorded and, with a model set here, passed on to CTreeModel::SelectAll as the tree
+        // window does.
+        void SetSelectionModel(CTreeModel* pModel) { m_pSelectionModel = pModel; }
+        // Window and pane services, each recorded as one text: "SelectAll(0)", "InvalidateGeneration(1,0)",
+        // "ActivateTreeWindow", "MarkActiveTreeWindow", "MakeViewContextCurrent", "ScheduleMeshPaneRefresh(1)".
+        void SelectAll(bool bSelected) override;
+        void InvalidateGeneration(bool bRedrawAll, bool bRefreshEditor) override;
+        void ActivateTreeWindow(CTreeWindow* pWindow) override;
+        void MarkActiveTreeWindow() override;
+        void MakeViewContextCurrent() override;
+        void ScheduleMeshPaneRefresh(bool bMarkPreviewDirty) override;
+        std::vector<std::string> GetServiceCalls() const;
+        // How many recorded service calls are exactly the text.
+        int CountServiceCalls(const std::string& strCall) const;
+
     private:
+        void RecordServiceCall(std::string strCall);
         int RecordMessageBox(const char* szKind, const QString& strText, int nButtons, int nDefault);
 
         mutable std::mutex m_mutex;
@@ -137,6 +169,13 @@ class CRecordingSysApp : public CNeutralSysApp
         std::atomic<int> m_nCancelPolls{0};
         int m_nCancelFromPoll = 0; // 0: never
         std::vector<std::pair<std::string, float>> m_vecExportProgress;
+        std::atomic<int> m_nEditMode{0};
+        std::deque<bool> m_queConfirmAnswers;
+        std::vector<int> m_vecConfirmRequests;
+        std::atomic<bool> m_bWarnAboutNodeEditLosses{true};
+        OxaDisplaySystem* m_pDisplaySystem = nullptr;
+        CTreeModel* m_pSelectionModel = nullptr;
+        std::vector<std::string> m_vecServiceCalls;
 };
 
 class CSysAppScope

@@ -108,6 +108,13 @@ CSampleTreeKit::CSampleTreeKit(const SSampleTreeRecipe& sRecipe, CTreeModel* pMo
       m_pOwnModel(pModel == nullptr ? std::make_unique<CTreeModel>() : nullptr),
       m_model(pModel != nullptr ? *pModel : *m_pOwnModel)
 {
+    // The sample trees compute vertex colours (a new model's root does not), as their recorded geometry did.
+    if (CGenerator* pRoot = m_model.m_pRootNode->GetGenerator())
+        if (OxaProperty* pColors = pRoot->FindProperty("Compute Flags:Vertex colors"))
+        {
+            pColors->SetClampedInt(1);
+            pRoot->RunChangePass();
+        }
     // The trunk: six length and five radial segments, 20 units long, radius 1 (seven rings of six vertices).
     m_pTrunk = AddGenerator(sRecipe.m_szTrunkType, m_model.m_pRootNode->GetGenerator(), 1, 0);
     if (std::string(sRecipe.m_szTrunkType) != "Branch")

@@ -28,3 +28,11 @@ void CCollisionObject::GetPrimitive(OxaVec3& vecCentre, float& fRadius, bool& bC
     const float fHeight = pHeight != nullptr ? static_cast<float>(pHeight->GetFloat()) : 0.0f;
     vecEnd = vecCentre + OxaVec3(matLocal.m[8], matLocal.m[9], matLocal.m[10]) * fHeight;
 }
+
+void CCollisionObject::Scale(float fFactor)
+{
+    for (const char* szName : {"Collision object:Radius", "Collision object:Height"})
+        if (OxaProperty* pProperty = FindProperty(szName))
+            pProperty->SetAsFloat(pProperty->GetFloat() * static_cast<double>(fFactor));
+    SetTranslation(GetTranslation() * fFactor);
+}

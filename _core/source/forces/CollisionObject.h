@@ -22,6 +22,9 @@ class CCollisionObject : public OxaDisplayObject, public CGrovanithBaseObject
         // "Collision object:Height" along the object's local Z axis (vecEnd is written only for a capsule).
         void GetPrimitive(OxaVec3& vecCentre, float& fRadius, bool& bCapsule, OxaVec3& vecEnd,
                           std::string& strUserData);
+        // Scene scaling: radius and height times the factor (each clamped to its range) and the translation
+        // times the factor.
+        void Scale(float fFactor);
 
         CTreeModel* m_pModel; // the owner
 };

@@ -42,6 +42,9 @@ class CControlPoint : public OxaDisplayObject
             m_pNextMain = pNext;
         }
 
+        // Set when the tree model lists the point and has handed it to the active view.
+        bool m_bRegistered = false;
+
     private:
         CNode* m_apOwners[2] = {nullptr, nullptr};
         int m_nRole = eRoleAnchor;

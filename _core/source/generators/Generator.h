@@ -174,6 +174,10 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         // Fills one node's per-node values from the generator: its seed and, with bForcesChanged or bAll,
         // its force entries' strengths and allowed flags. A hidden or culled node is left alone.
         void ComputeNodePropertyValues(CNode* pNode, bool bForcesChanged, bool bAll);
+        // True on a thread while ComputeNodePropertyValues fills a node's values in full (bAll), false while the
+        // change pass hands a node only the records that changed: node types whose values trigger actions
+        // tell a user's change from a refresh of the same values with it.
+        static bool IsFillingAllValues();
         // The property change pass: decides from the changed properties how much is redone (new per-node
         // values, recomputed or regenerated nodes, recomputed parents) and marks it; runs on the first read
         // of a property after a change.
@@ -261,7 +265,8 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         // Appends every non-empty buffer with its material and whether the template is a leaf type.
         void CollectVertexBuffers(std::vector<CTreeBuffer*>& vecBuffers, std::vector<uint32_t>& vecMaterials,
                                   std::vector<bool>& vecLeafFlags);
-        // Hide-all and show-all of the instances; the root generator is left alone.
+        // Hide-all and show-all of the instances (show-all also clears their concealed state); the root
+        // generator is left alone.
         void HideAllNodes();
         void ShowAllNodes();
         // The generation editor's state taken over by a generator that replaces this one.
@@ -362,6 +367,9 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         CNode* m_pTemplateNode = nullptr; // null: computing for this generator is disabled
         std::vector<CNode*> m_vecNodes;   // every node instance, in generation order; may hold empty slots
         std::vector<CNode*> m_vecVisibleNodes; // the instances that are not hidden; may hold empty slots
+        // The generation editor's order of the instances: indices into m_vecNodes, each taken modulo the
+        // instance count where it is read. Selecting "first child" in node mode prefers the children it lists.
+        std::vector<int32_t> m_vecOrderedIndices;
         bool m_bCompactionPending = false;     // the lists hold empty slots left by RemoveNode
         std::vector<SForceRecord> m_vecForceRecords;
         std::string m_strForcePrefix = "Forces:"; // name prefix of the force strength properties

@@ -563,7 +563,7 @@ void CGenerator::ShowAllNodes()
         if (CNode* pNode = m_vecNodes[static_cast<size_t>(i)])
         {
             pNode->SetHidden(false);
-            pNode->SetCulled(false);
+            pNode->SetConcealed(false);
         }
 }
 

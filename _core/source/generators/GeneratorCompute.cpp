@@ -358,10 +358,34 @@ void CGenerator::UpdateMaterialSumPerNode(CNode* pNode, int nRecord, int& nMaste
         markNode();
 }
 
+namespace
+{
+thread_local int t_nFullValueFills = 0;
+
+// Marks the calling thread as filling a node's values in full for one scope.
+class CFullValueFillScope
+{
+    public:
+        explicit CFullValueFillScope(bool bActive) : m_bActive(bActive) { t_nFullValueFills += m_bActive ? 1 : 0; }
+        ~CFullValueFillScope() { t_nFullValueFills -= m_bActive ? 1 : 0; }
+        CFullValueFillScope(const CFullValueFillScope&) = delete;
+        CFullValueFillScope& operator=(const CFullValueFillScope&) = delete;
+
+    private:
+        bool m_bActive;
+};
+} // namespace
+
+bool CGenerator::IsFillingAllValues()
+{
+    return t_nFullValueFills > 0;
+}
+
 void CGenerator::ComputeNodePropertyValues(CNode* pNode, bool bForcesChanged, bool bAll)
 {
     if (pNode == nullptr || pNode->IsHiddenOrConcealed() || pNode->IsCulledByGeneration())
         return;
+    const CFullValueFillScope fillScope(bAll);
     const uint32_t uiLineage = NodeLineageId(pNode);
     for (size_t i = 0; i < m_vecSeedProperties.size(); ++i)
     {

@@ -2,8 +2,6 @@
 
 #include "oxacommon/SplineProperty.h"
 
-#include <utility>
-
 namespace
 {
 // A free-standing copy of a curve (no owning container), or null for none.
@@ -42,28 +40,35 @@ STimelineData& STimelineData::operator=(const STimelineData& other)
     // The copy (with curves of its own when the source owns them) is complete before this record's own curves go.
     STimelineData copy(other);
     DeleteOwnedCurves();
-    m_bGrowth = copy.m_bGrowth;
-    m_fBranchRateGUI = copy.m_fBranchRateGUI;
-    m_fLeafRateGUI = copy.m_fLeafRateGUI;
-    m_fBranchRate = copy.m_fBranchRate;
-    m_fLeafRate = copy.m_fLeafRate;
-    m_uiCurrentFrame = copy.m_uiCurrentFrame;
-    m_uiEndFrame = copy.m_uiEndFrame;
-    m_fGrowthFrame = copy.m_fGrowthFrame;
-    m_strPlaybackFPS = std::move(copy.m_strPlaybackFPS);
-    m_bExtraFlag = copy.m_bExtraFlag;
-    m_fSeason = copy.m_fSeason;
-    m_bSeasonShowDroppedLeaves = copy.m_bSeasonShowDroppedLeaves;
-    m_vecSeasonLabels = std::move(copy.m_vecSeasonLabels);
-    m_bForces = copy.m_bForces;
-    m_nForceIterations = copy.m_nForceIterations;
-    m_bWind = copy.m_bWind;
+    CopySettingsFrom(copy);
     // The curves change hands: the temporary must not delete what this record now refers to.
     m_pGrowthCurveRef = copy.m_pGrowthCurveRef;
     m_pWindCurveRef = copy.m_pWindCurveRef;
     m_bOwnsCurves = copy.m_bOwnsCurves;
     copy.m_bOwnsCurves = false;
     return *this;
+}
+
+void STimelineData::CopySettingsFrom(const STimelineData& other)
+{
+    if (this == &other)
+        return;
+    m_bGrowth = other.m_bGrowth;
+    m_fBranchRateGUI = other.m_fBranchRateGUI;
+    m_fLeafRateGUI = other.m_fLeafRateGUI;
+    m_fBranchRate = other.m_fBranchRate;
+    m_fLeafRate = other.m_fLeafRate;
+    m_uiCurrentFrame = other.m_uiCurrentFrame;
+    m_uiEndFrame = other.m_uiEndFrame;
+    m_fGrowthFrame = other.m_fGrowthFrame;
+    m_strPlaybackFPS = other.m_strPlaybackFPS;
+    m_bExtraFlag = other.m_bExtraFlag;
+    m_fSeason = other.m_fSeason;
+    m_bSeasonShowDroppedLeaves = other.m_bSeasonShowDroppedLeaves;
+    m_vecSeasonLabels = other.m_vecSeasonLabels;
+    m_bForces = other.m_bForces;
+    m_nForceIterations = other.m_nForceIterations;
+    m_bWind = other.m_bWind;
 }
 
 STimelineData::~STimelineData()

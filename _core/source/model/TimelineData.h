@@ -23,6 +23,8 @@ struct STimelineData
         STimelineData(const STimelineData& other);
         STimelineData& operator=(const STimelineData& other);
         ~STimelineData();
+        // Every setting of the other record, without its curve references and their ownership.
+        void CopySettingsFrom(const STimelineData& other);
 
         bool m_bGrowth = false;        // the timeline drives growth through the "Growth" curve
         float m_fBranchRateGUI = 1.0f; // the growth rates as the timeline pane shows them

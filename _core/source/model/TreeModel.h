@@ -213,8 +213,8 @@ class CTreeModel : public OxaDisplayObject
         // False, with nothing changed, when the user declined the loss of node edits; true otherwise.
         bool DeleteObjects(const std::vector<OxaPropertyContainer*>& vecObjects, bool bRecordUndo);
         // The node instances of the generators (with bIncludeDescendants also of the unselected generators
-        // linked below them) that carry node or freehand edits and are not deleted; 0 when the preference to
-        // warn about such losses is off.
+        // linked below them) that carry node or freehand edits or a drawn spine and are not deleted; 0 when the
+        // preference to warn about such losses is off.
         int CountLostNodeEdits(const std::vector<CGenerator*>& vecGenerators, bool bIncludeDescendants) const;
 
         // The model's own settings, saved in its element of the model file (TreeModelSettingsXml.cpp).
@@ -392,10 +392,93 @@ class CTreeModel : public OxaDisplayObject
         // nodes recompute at the next frame and every view redraws; nothing otherwise.
         void ReleaseSubdivisionHold();
 
+        // Converts every node of a generator that can be drawn by hand into a hand-drawn node of the same shape
+        // and marks the generator hand drawn (undo step "Toggle hand drawn"); its forces, noise and droop are
+        // switched off and it becomes the hand-drawn target among its siblings. Nothing for a generator that is
+        // already hand drawn, cannot be or has no nodes.
+        void ConvertGeneratorToHandDrawn(CGenerator* pGenerator);
+
         // Makes the node the node under edit (none ends node editing): the edit ray caster moves to its mesh and
-        // the property pane of the active view is rebuilt. Nothing happens for the node already under edit.
+        // the active view refreshes its property pane; while node editing follows the cursor the node's spine
+        // point nearest to the cursor becomes the edited one. Nothing happens, not even a redraw, for the node
+        // already under edit.
         void SetEditNode(CNode* pNode);
         CNode* m_pEditNode = nullptr; // the node under edit; null when none
+        bool m_bEditPoint = false;    // node editing works on the spine point nearest to the cursor
+        int32_t m_nEditSpinePoint = 0; // that spine point of the node under edit
+        // The vertex edits shown while a node is under edit; emptied when node editing ends.
+        struct SVertexEditEntry
+        {
+                std::string m_strName;
+        };
+        std::vector<SVertexEditEntry> m_vecVertexEditEntries;
+
+        // Selection and visibility commands of the tree window (TreeModelSelection.cpp, TreeModelVisibility.cpp).
+        // The active window's edit mode decides whether they work on generators (0 or less) or on nodes.
+        // Moves the selection to relatives of the selected objects: 0 the parents (a node's parent only when it
+        // is not the root node), 1 the next and 2 the previous sibling (wrapping round), 3 every sibling, 4 the
+        // first child (in node mode the children the child generator's order lists), 5 every child; 6 adds
+        // everything below the selection. A code that finds nothing leaves the selection of generators as it
+        // was (in node mode the old selection is gone).
+        void SelectRelative(int nCode);
+        // 0 hides the shown and shows the hidden selected objects; 1 conceals everything but the selection, or,
+        // when nothing is selected or the selection is isolated already, shows everything concealed again; 2
+        // shows everything. Every code ends with the generators' visible lists rebuilt and a redraw.
+        void ApplyVisibilityAction(int nCode);
+        // Recomputes m_bConcealed from the objects of the current edit mode, the forces and the collision
+        // objects; after a file was opened or imported.
+        void UpdateConcealedState();
+        bool m_bConcealed = false; // some objects are concealed (an isolated selection is on show)
+
+        // Node visibility and generator levels (TreeModelVisibility.cpp).
+        // Hides every node but the given ones and their node ancestors; nMode 0 also shows their descendants
+        // and the base nodes placed on base-reference nodes among them, 1 their siblings, other values nothing
+        // more.
+        void ShowOnlyNodes(const std::vector<CNode*>& vecNodes, int nMode);
+        void ShowAllNodes();
+        // The generation editor's "Expose" and "Conceal": show the hidden generators of the next level beyond
+        // the selection (or beyond the outermost visible level), or hide the outermost visible level beyond the
+        // selection (never level 1 or below).
+        void ExposeNextLevel();
+        void ConcealOuterLevel();
+
+        // Resolution and timeline (TreeModelViewSettings.cpp). Every resolution change stops a running
+        // collision pass and ends node editing; raising and lowering step through the presets 0, 0.333, 0.667
+        // and 1 and leave any other value alone.
+        void SetResolution(float fValue);
+        void RaiseResolution();
+        void LowerResolution();
+        // Takes the timeline settings over (the model's own curve references and ownership stay); the forces
+        // switch is always left off. With growth off only a season change regenerates, and only the
+        // generators whose nodes follow the timeline.
+        void SetTimelineData(const STimelineData& sData);
+
+        // Editing operations (TreeModelEditing.cpp).
+        // Clears the node edits and drawn spines of the selected generators' nodes (the root generator's only get
+        // undo steps), after the user confirmed the loss.
+        void ClearNodeEdits();
+        // New random seeds for every generator (or only the selected ones), after the user confirmed the loss
+        // of the node edits of their nodes and of every node below; node editing ends in any case.
+        void RandomizeGenerators(bool bOnlySelected);
+        // Hand-drawn flags of the generators: the target flag of the selected hand-drawn generators toggles,
+        // making each the only target among its siblings; MakeHandDrawnTarget makes one generator the target;
+        // the source flag of the selected generators of a range flips.
+        void ToggleHandDrawnTarget();
+        void MakeHandDrawnTarget(CGenerator* pGenerator);
+        void ToggleHandDrawnSource(std::vector<CGenerator*>::const_iterator itFirst,
+                                   std::vector<CGenerator*>::const_iterator itEnd);
+        // The object under the cursor while the user may draw by hand: while hand drawing is active only a node
+        // that can be a freehand target and whose generator is a hand-drawn source.
+        void SetHandDrawnHoverObject(OxaDisplayObject* pObject);
+        // Lists a control point a node built and hands it to the active view; nothing without one.
+        void AddControlPoint(CControlPoint* pPoint);
+        // Queues a control-point insert for the next compute: one position per node, the latest wins.
+        void RequestControlPointInsert(CNode* pNode, int32_t nPosition);
+        // Scales the scene (root settings and edits, wind, forces, collision objects) with undo steps under the
+        // text; projectors, scene cameras and geometry captures keep their size. Nothing without a root node.
+        void ScaleScene(const std::string& strUndoText, float fFactor);
+        // "<base> <n>" with the smallest n from 1 that no collision object is named (exact comparison).
+        std::string MakeUniqueCollisionObjectName(const std::string& strBase) const;
         CRayCast m_cEditRayCast;      // over the node under edit
         bool m_bEditNodeChanged = false;
         bool m_bNeedsRedraw = false;
@@ -405,7 +488,8 @@ class CTreeModel : public OxaDisplayObject
         bool m_bRestartCollision = false; // the next update starts a new collision pass
         bool m_bCollisionDone = false;    // the last collision pass finished and its results stand
         bool m_bHighlight = false;
-        bool m_bComputeVertexColors = true;  // the nodes compute vertex colours
+        // The nodes compute vertex colours (the root's "Compute Flags:Vertex colors", off in a new model).
+        bool m_bComputeVertexColors = false;
         bool m_bRecomputePending = false;    // the next frame recomputes the dirty nodes
         bool m_bFullRecompute = false;       // the next frame invalidates the whole tree from its root
         bool m_bDeferredRedraw = false; // set by the subdivision step; the next node edit turns it into a recompute
@@ -472,8 +556,13 @@ class CTreeModel : public OxaDisplayObject
         // Levels of detail, export build, wind level scales and proxy culling (TreeModelLods.cpp,
         // TreeModelExportBuild.cpp).
         // Copies the root generator's "Dynamic LOD" settings into m_nLodCount, m_bLodEnabled and m_sLodSettings
-        // once no collision pass runs.
+        // once no collision pass runs (disabled levels of detail count as one level); a changed count rebuilds
+        // the vertex buffers.
         void UpdateLodSettings();
+        // After a change of the level count or of what is shown: unless no GL entry points are loaded, the
+        // generators' vertex buffers start afresh with the current level count, the forces reload their display
+        // models and the views refresh.
+        void ResetBuffersForDisplay();
         SLodSettings m_sLodSettings;
         // The largest size on each wind hierarchy level (1 to 4; 1.0 for a level without nodes) and the largest
         // leaf, as the last ComputeWindLevelScales measured them.
@@ -481,6 +570,15 @@ class CTreeModel : public OxaDisplayObject
         float m_fWindLeafScale = 0.0f;
         // Two proxies overlap when the sum of their radii times this exceeds their distance.
         float m_fProxyCollisionScale = 1.0f;
+        // Leaf and proxy collision settings the root node keeps here ("Leaf Collision:" and "Proxy Collision:").
+        float m_fLeafCullTolerance = 0.45f;
+        float m_fLeafSpreadFactor = 1.0f;
+        int32_t m_eLeafCollisionAutomatic = 4; // 0 None, 1 Cull, 2 Spread, 3 Spread then cull, 4 Cull then spread
+        bool m_bLeafCollision = false;
+        int32_t m_eLeafCollisionStyle = 2; // 0 Classic, 1 Accelerated, 2 Best guess
+        bool m_bProxyCollisionAutomatic = false;
+        // The corner order of leaf quads: 0, 1, 2, 3 while leaves keep quads, empty otherwise.
+        std::vector<int32_t> m_vecLeafQuadCorners;
         // The light's "Ambient Occlusion:Quality", clamped into its range (0 without a light).
         int32_t GetAmbientOcclusionQuality() const;
         // Tells every generator that the queued objects changed, then empties the queue; once no drag is in
@@ -758,3 +856,11 @@ class CTreeModel : public OxaDisplayObject
         // Held by pointer so that users of the model do not see the thread class.
         std::unique_ptr<CCollisionThread> m_pCollisionThread;
 };
+
+// Adds a node the user placed by clicking on the parent's surface at vecPoint, looking along vecDirection:
+// sets its placement values, names it "<generator>.<instance count>", adds it to its generator and below the
+// parent, gives it the seed and the parent's scale, computes its values and lets it place itself. The surface
+// normal there goes to vecNormal: the negated unit normal of the parent surface the ray from just before the
+// point hits, or vecDirection unchanged when the ray misses.
+void AttachNodeAtPoint(CNode* pNode, CNode* pParent, uint32_t uiSeed, const OxaVec3& vecPoint,
+                       const OxaVec3& vecDirection, OxaVec3& vecNormal, float fStartPercent, float fAngleStartPercent);

@@ -52,7 +52,8 @@ int CountNodesWithEdits(const CGenerator& generator)
 {
     int nCount = 0;
     for (const CNode* pNode : generator.m_vecNodes)
-        if (pNode != nullptr && (!pNode->m_aEdits.empty() || pNode->m_pEditData != nullptr) &&
+        if (pNode != nullptr &&
+            (!pNode->m_aEdits.empty() || pNode->m_pEditData != nullptr || pNode->m_pHandDrawn != nullptr) &&
             !pNode->TestState(CNode::c_uiStateDeleted))
             ++nCount;
     return nCount;

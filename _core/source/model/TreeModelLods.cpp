@@ -294,11 +294,13 @@ void CopyRootLodCurve(OxaProperty* pProperty, OxaBezierSpline& curve)
 
 void CTreeModel::UpdateLodSettings()
 {
-    CGenerator* pRoot = FindRootGenerator();
+    CGenerator* pRoot = m_pRootNode != nullptr ? FindRootGenerator() : nullptr;
     if (pRoot == nullptr)
         return;
     // The collision pass reads the level count and the nodes' level records.
     StopCollisionThread();
+    m_bCollisionPending = true;
+    const int32_t nPreviousCount = m_nLodCount;
     m_nLodCount = RootLodInteger(pRoot->FindProperty("Dynamic LOD:Number"), 1);
     CopyRootLodCurve(pRoot->FindProperty("Dynamic LOD:Branches"), m_sLodSettings.m_cBranchCurve);
     CopyRootLodCurve(pRoot->FindProperty("Dynamic LOD:Decorations"), m_sLodSettings.m_cDecorationCurve);
@@ -310,4 +312,13 @@ void CTreeModel::UpdateLodSettings()
     m_bLodEnabled = RootLodInteger(pRoot->FindProperty("Dynamic LOD:Enabled"), 0) != 0;
     m_sLodSettings.m_nLeafSeed = RootLodInteger(pRoot->FindProperty("Dynamic LOD:Leaf Settings:Seed"), 0);
     m_sLodSettings.m_fLeafJumble = RootLodValue(pRoot->FindProperty("Dynamic LOD:Leaf Settings:Jumble"), 0.0f);
+    if (!m_bLodEnabled)
+        m_nLodCount = 1;
+    if (m_nLodCount != nPreviousCount)
+    {
+        g_pSysApp->MakeViewContextCurrent();
+        ResetBuffersForDisplay();
+    }
+    m_bCollisionPending = true;
+    g_pSysApp->RequestRedrawAll();
 }

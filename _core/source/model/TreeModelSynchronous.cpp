@@ -29,18 +29,7 @@ void CTreeModel::ComputeSynchronously(int nValue)
 
     if (bGraphics)
     {
-        if (glUseProgram != nullptr)
-        {
-            glUseProgram(0);
-            for (CForceObject* pForce : m_vecForces)
-                if (pForce != nullptr)
-                    pForce->m_bReloadDisplayModels = true;
-            m_bGlStateSet = true;
-            for (CGenerator* pGenerator : m_vecGenerators)
-                if (pGenerator != nullptr)
-                    pGenerator->ResetVertexBuffers(m_nLodCount);
-            m_abDrawRefresh[0] = m_abDrawRefresh[1] = true;
-        }
+        ResetBuffersForDisplay();
         CreateVertexBuffers(0, false);
     }
 

@@ -56,6 +56,15 @@ class OxaDisplaySystem : public OxaPropertyContainer
         virtual void ResetInteraction() {}
         // The tree window's node manipulator; none in other views.
         virtual CNodeManipulator* GetNodeManipulator() { return nullptr; }
+        // The 3-D point under the cursor as the tree window stored it; the origin in other views.
+        virtual OxaVec3 GetCursorPoint() { return OxaVec3(0.0f, 0.0f, 0.0f); }
+        // The tree window lets its 3-D display rebuild what marks the selection; other views ignore it.
+        virtual void RefreshSelectionDisplay() {}
+        // Whether the user is drawing by hand in the view (the tree window: the space bar held outside freehand
+        // edit mode, or freehand tool 3 or 4); never in other views.
+        virtual bool IsHandDrawingActive() { return false; }
+        // The tree window refreshes the property pane in full; other views ignore it.
+        virtual void RefreshProperties() {}
         // Shows a pop-up menu of the entries at the cursor and answers the index chosen, -1 when none was.
         virtual int ChooseFromPopupMenu(const std::vector<std::string>& vecEntries) { return -1; }
         // Adds a force of the kind to the scene (kinds above 10: a Geometry force on library mesh kind - 11).

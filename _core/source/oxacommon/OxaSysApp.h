@@ -71,6 +71,9 @@ class OxaSysApp
 
         // Pane refreshes.
         virtual void RefreshMaterialPanes() {}
+        // The mesh asset pane refreshes its preview at the next idle moment (bMarkPreviewDirty: the preview is
+        // rebuilt, not only redrawn).
+        virtual void ScheduleMeshPaneRefresh(bool bMarkPreviewDirty) {}
         virtual void RequestDockTabification() {}
         virtual void RefreshTimeline() {}
 

@@ -181,6 +181,19 @@ void CTreeWindow::SetViewCursor(int nCursorShape)
         m_pViewWidget->setCursor(QCursor(static_cast<Qt::CursorShape>(nCursorShape)));
 }
 
+void CTreeWindow::RefreshProperties()
+{
+    g_pSysApp->RefreshPropertyBar(true, false);
+}
+
+bool CTreeWindow::IsHandDrawingActive()
+{
+    const CNodeManipulator& manipulator = m_DisplaySystem.m_nodeManipulator;
+    if (manipulator.m_eEditMode != CNodeManipulator::c_nFreehandEdit)
+        return g_pSysApp->IsSpaceDown();
+    return manipulator.m_eFreehandTool == 3 || manipulator.m_eFreehandTool == 4;
+}
+
 void CTreeWindow::AddDisplayObject(OxaDisplayObject* pObject)
 {
     if (pObject != nullptr)

@@ -78,6 +78,10 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void RemoveDisplayObject(OxaDisplayObject* pObject) override;
         void GetDisplayObjects(std::vector<OxaDisplayObject*>& vecObjects) override;
         CNodeManipulator* GetNodeManipulator() override { return &m_DisplaySystem.m_nodeManipulator; }
+        // A full rebuild of the property pane.
+        void RefreshProperties() override;
+        // The space bar held outside freehand editing, or the hand-draw or click-placement tool in it.
+        bool IsHandDrawingActive() override;
 
         // Builds the window's widgets in its display group (interactive only); keeps the group's view.
         void SetupGui(QWidget* pGroupWidget);

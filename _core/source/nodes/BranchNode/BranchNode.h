@@ -60,6 +60,9 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         bool HasSpine() const override;
         bool HasSpineGeometry() const override;
         bool SupportsHandDrawing() const override;
+        // A generator turned hand drawn loses its spine noise ("Spine:Noise:Early:Amount" and
+        // "Spine:Noise:Late:Amount" become 0): drawn spines keep the shape they were drawn with.
+        void PrepareHandDrawnGenerator(const std::vector<OxaProperty*>& vecProperties) override;
         void PropertiesChanged() override;
         bool IsActionProperty(OxaProperty* pProperty) override;
         void OnPropertyAction(OxaProperty* pProperty) override;

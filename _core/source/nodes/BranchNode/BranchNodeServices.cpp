@@ -196,6 +196,14 @@ bool CBranchNode::SupportsHandDrawing() const
     return true;
 }
 
+void CBranchNode::PrepareHandDrawnGenerator(const std::vector<OxaProperty*>& vecProperties)
+{
+    for (const int nRecord : {eBranchRecordSpineNoiseEarlyAmount, eBranchRecordSpineNoiseLateAmount})
+        if (static_cast<size_t>(nRecord) < vecProperties.size() && vecProperties[nRecord] != nullptr &&
+            vecProperties[nRecord]->IsSplineProperty())
+            static_cast<CSplineProperty*>(vecProperties[nRecord])->SetValue(0.0f);
+}
+
 void CBranchNode::PropertiesChanged()
 {
     RunNodeTypePropertiesChanged(*this);

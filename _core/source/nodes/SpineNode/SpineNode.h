@@ -145,6 +145,8 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
 
         // Material choices offer "Inherited": the parent's material.
         bool CanInheritMaterial() const override { return true; }
+        // Its spine can be drawn by hand, as a branch's.
+        bool SupportsHandDrawing() const override { return true; }
 
         // The 196 records, their pane order and the four seed names, built once for all spine nodes.
         void BuildPropertyTemplate() override;

@@ -24,15 +24,51 @@ class CStartNode : public TNodeType<CStartNode, 63, 1, 2>
             eRecordLodFar = 5,
             eRecordLodBillboardStart = 6,
             eRecordLodBillboardEnd = 7,
+            eRecordLodCount = 3,
+            eRecordLodPreviewStyle = 8,
+            eRecordLodTransitionRange = 9,
             eRecordLodEnabled = 10,
+            eRecordLeafCullTolerance = 11,
+            eRecordLeafCull = 12,
+            eRecordLeafSpreadOut = 13,
+            eRecordLeafRestoreCulled = 14,
+            eRecordLeafSpreadFactor = 15,
+            eRecordLeafAutomatic = 16,
+            eRecordLeafRestoreSpread = 17,
+            eRecordLeafCollisionEnabled = 18,
+            eRecordDegradationEnabled = 19,
+            eRecordLowDetailNavigation = 20,
             eRecordFileEmbedGeometry = 22,
+            eRecordFileComputeAoOnLoad = 23,
+            eRecordProxyAutomatic = 26,
+            eRecordProxyCull = 27,
+            eRecordProxyRestoreCulled = 28,
+            eRecordProxyScale = 29,
+            eRecordGeometryBranches = 30,
+            eRecordGeometryLeaves = 31,
+            eRecordGeometrySubdivision = 32,
+            eRecordLeafCollisionStyle = 33,
+            eRecordMakeBillboards = 34,
+            eRecordHorizontalBillboard = 35,
             eRecordBillboardAtlasSize = 36,
+            eRecordLeafViewBased = 37,
+            eRecordLeafCollisionTest = 38,
+            eRecordLodScreenAreaScale = 39,
+            eRecordLightmapTargetResolution = 40,
+            eRecordLightmapDisplayMultiplier = 41,
+            eRecordRandomizeWithSeed = 43,
+            eRecordLeafCullSiblings = 44,
             eRecordSubDRelax = 45,
             eRecordSubDLevel = 46,
+            eRecordDynamicLodNumber = 47,
+            eRecordDynamicLodDecorations = 53,
             eRecordVertexColorsCompute = 54,
             eRecordVertexColorRed = 55,
             eRecordVertexColorGreen = 56,
             eRecordVertexColorBlue = 57,
+            eRecordDynamicLodJumble = 58,
+            eRecordDynamicLodSeed = 59,
+            eRecordRulesEditScript = 61,
             eRecordUnifyChildOrientations = 62,
             eRecordCount = 63
         };
@@ -95,6 +131,32 @@ class CStartNode : public TNodeType<CStartNode, 63, 1, 2>
         int GetSubDFaceCount() const override;
         int GetManipulatorMode() const override;
         void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
+
+        // The model-wide settings (StartNodeSettings.cpp). The generator hands every changed record, and every
+        // record on a full refresh of the node's values, to the setters; each effect on the model is safe to
+        // repeat, except "Global:Randomize with seed", which acts only on a change.
+        void SetPropertyInt(int nIndex, int32_t nValue) override;
+        void SetPropertyFloat(int nIndex, float fValue) override;
+        // The pane hides the settings the tree window's commands and dialogs change.
+        bool IsGeneratorPropertyVisible(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties,
+                                        bool bHandDrawn, bool bComputeVertexColors) const override;
+        // The buttons: "Leaf Collision:" Cull, Spread out, Restore culled, Restore spread, "Proxy Collision:"
+        // Cull, Restore culled, and "Rules:Edit script...".
+        void PerformAction(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) override;
+        bool IsActionTarget(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) const override;
+        // The level-of-detail, billboard, leaf-collision and file rows are enabled only while their switch is on.
+        void ConfigureGeneratorProperties(const std::vector<OxaProperty*>& vecProperties) override;
+        // Scene scaling: the size scalar, the sink and the four level-of-detail distances, then the node's and
+        // its descendants' offset edits. The ground radius follows from the size scalar.
+        void ScaleOffsetEdits(const std::string& strDescription, float fFactor) override;
+        // Growth starts without leaf collision.
+        void SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool bInPlace) override;
+        // The tree window's switches, applied at once: "Interactive Degradation:Enabled", "Interactive
+        // Degradation:Low detail navigation" and "Dynamic LOD:Enabled". Nothing without the property.
+        void ToggleInteractiveDegradation();
+        void SetInteractiveDegradation(bool bEnabled);
+        void SetLowDetailNavigation(bool bEnabled);
+        void ToggleLodEnabled();
 
         // The type's own operations.
         // The ground point under a world point: with the model's surface-mapping draw flag and the point closer

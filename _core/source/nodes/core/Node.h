@@ -70,6 +70,17 @@ struct SInstanceRecord
 // Instance records by the name they are listed under (a generator's or a material's).
 using InstanceListMap = std::map<std::string, std::vector<SInstanceRecord>>;
 
+// One placed proxy for the world-building export: its position, its frame's rows X, Y and Z, and its size
+// scalar.
+struct SWorldInstance
+{
+        float m_afPosition[3] = {};
+        float m_afFrame[9] = {};
+        float m_fScale = 1.0f;
+};
+// World instances by the name they are exported under.
+using WorldInstanceMap = std::map<std::string, std::vector<SWorldInstance>>;
+
 // One per force record of the generator, in the generator's order.
 struct SNodeForce
 {
@@ -635,7 +646,11 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual float GetAngleWithEdit() const;
         virtual void CollectSpinePoints(std::vector<OxaVec3>& vecPoints);
         virtual void CollectSkinPoints(std::vector<OxaVec3>& vecPoints);
-        virtual void CollectProxyGeometry(std::vector<OxaVec4>& vecProxies);
+        // The world-building export: proxies add their instances under the name the source asks for (0 the mesh
+        // file relative to strFolder, 1 the mesh name, 2 the material name, other values the generator's name);
+        // every node passes the call on to its children.
+        virtual void CollectProxyGeometry(WorldInstanceMap& mapInstances, int nNameSource, int nValue,
+                                          const std::string& strFolder);
         virtual bool IsProxy() const;
         virtual float GetProxyRadius() const;
         virtual OxaVec3 GetPosition() const;

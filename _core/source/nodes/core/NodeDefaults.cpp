@@ -1148,12 +1148,13 @@ void CNode::CollectSkinPoints(std::vector<OxaVec3>& vecPoints)
             pChild->CollectSkinPoints(vecPoints);
 }
 
-void CNode::CollectProxyGeometry(std::vector<OxaVec4>& vecProxies)
+void CNode::CollectProxyGeometry(WorldInstanceMap& mapInstances, int nNameSource, int nValue,
+                                 const std::string& strFolder)
 {
     const size_t nChildren = GetChildObjectCount();
     for (size_t i = 0; i < nChildren; ++i)
         if (CNode* pChild = GetChildNode(i))
-            pChild->CollectProxyGeometry(vecProxies);
+            pChild->CollectProxyGeometry(mapInstances, nNameSource, nValue, strFolder);
 }
 
 bool CNode::IsProxy() const

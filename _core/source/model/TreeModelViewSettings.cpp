@@ -1,0 +1,112 @@
+// The model's generation resolution (the tree window's selector and its keys) and its timeline settings (the
+// timeline pane, the season selector, the growth wizard and the rule scripts).
+#include "generators/Generator.h"
+#include "model/TreeModel.h"
+#include "nodes/core/Node.h"
+#include "oxacommon/OxaSysApp.h"
+
+namespace
+{
+// The resolution selector's presets, compared exactly: a value set by the selector in between is no preset.
+constexpr float c_afResolutionPresets[] = {0.0f, 0.333f, 0.667f, 1.0f};
+constexpr int c_nResolutionPresets = 4;
+
+// The preset nStep places from fValue, or fValue itself when it is no preset or the step leaves the range.
+float StepResolutionPreset(float fValue, int nStep)
+{
+    for (int i = 0; i < c_nResolutionPresets; ++i)
+        if (fValue == c_afResolutionPresets[i])
+        {
+            const int nNext = i + nStep;
+            return nNext >= 0 && nNext < c_nResolutionPresets ? c_afResolutionPresets[nNext] : fValue;
+        }
+    return fValue;
+}
+} // namespace
+
+void CTreeModel::SetResolution(float fValue)
+{
+    if (fValue == m_fResolution)
+        return;
+    // The pass reads the geometry the new resolution replaces.
+    StopCollisionThread();
+    if (m_bDeferredRedraw)
+    {
+        m_bDeferredRedraw = false;
+        m_bRecomputePending = true;
+        g_pSysApp->RequestRedrawAll();
+    }
+    SetEditNode(nullptr);
+    g_pSysApp->SelectAll(false);
+    m_fResolution = fValue;
+    m_bFullRecompute = true;
+    m_bResetBuffers = true;
+    m_bBuffersDirty = true;
+    g_pSysApp->RequestRedrawAll();
+}
+
+void CTreeModel::RaiseResolution()
+{
+    SetEditNode(nullptr);
+    g_pSysApp->SelectAll(false);
+    const float fValue = StepResolutionPreset(m_fResolution, 1);
+    if (fValue == m_fResolution)
+        return;
+    m_fResolution = fValue;
+    m_bFullRecompute = true;
+    g_pSysApp->RequestRedrawAll();
+}
+
+void CTreeModel::LowerResolution()
+{
+    SetEditNode(nullptr);
+    g_pSysApp->SelectAll(false);
+    const float fValue = StepResolutionPreset(m_fResolution, -1);
+    if (fValue == m_fResolution)
+        return;
+    m_fResolution = fValue;
+    m_bFullRecompute = true;
+    g_pSysApp->RequestRedrawAll();
+}
+
+void CTreeModel::SetTimelineData(const STimelineData& sData)
+{
+    const bool bSeasonSame = sData.m_fSeason == m_sTimelineData.m_fSeason &&
+                             sData.m_bSeasonShowDroppedLeaves == m_sTimelineData.m_bSeasonShowDroppedLeaves;
+    // The model's record keeps referring to the model's own curves: a record that owns copies of them takes
+    // those away again when it goes.
+    m_sTimelineData.CopySettingsFrom(sData);
+    m_sTimelineData.m_bForces = false;
+    m_sTimelineData.m_fBranchRate = m_sTimelineData.m_fBranchRateGUI / 10.0f;
+    m_sTimelineData.m_fLeafRate = m_sTimelineData.m_fBranchRateGUI / 100.0f;
+
+    const auto restartSlicedCompute = [this]() {
+        if (!m_bDeferredRedraw)
+            return;
+        m_bDeferredRedraw = false;
+        m_bRecomputePending = true;
+        g_pSysApp->RequestRedrawAll();
+    };
+    if (m_sTimelineData.m_bGrowth)
+    {
+        restartSlicedCompute();
+        m_bFullRecompute = true;
+    }
+    else
+    {
+        if (bSeasonSame)
+            return;
+        for (CGenerator* pGenerator : m_vecComputeOrder)
+        {
+            if (pGenerator == nullptr || pGenerator->m_pTemplateNode == nullptr ||
+                !pGenerator->m_pTemplateNode->FollowsTimeline())
+                continue;
+            for (CNode* pNode : pGenerator->m_vecNodes)
+                if (pNode != nullptr)
+                    pNode->InvalidateGeometry();
+        }
+        restartSlicedCompute();
+        m_bRecomputePending = true;
+    }
+    g_pSysApp->RequestRedrawAll();
+}
