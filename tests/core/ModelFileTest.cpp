@@ -164,7 +164,9 @@ TEST_F(ModelFileTest, TrunkModelReopensWithItsObjectsAndSavesAgainByteForByte)
     pTrunk->SetName("Renamed");
     AddGenerator("Branch", "Extra", pTrunk, 2);
     Document().SetModified(true);
+    Model().m_bConcealed = true;
     ASSERT_TRUE(Document().OpenModelFile(strPath, true));
+    EXPECT_FALSE(Model().m_bConcealed) << "nothing of the file is concealed";
     EXPECT_TRUE(Document().IsComputingSuspended());
     EXPECT_FALSE(Document().IsModified());
     ASSERT_EQ(Model().m_vecGenerators.size(), 2u);

@@ -232,5 +232,6 @@ bool CTreeDocument::ImportFile(const std::string& strPath, const STreeImportOpti
             PushUndoSnapshot(pObject, "import", true);
     CloseUndoStep();
     FinishMerge();
+    m_cModel.UpdateConcealedState();
     return true;
 }

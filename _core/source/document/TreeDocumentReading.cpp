@@ -571,6 +571,7 @@ bool CTreeDocument::OpenModelFile(const std::string& strPath, bool bComputeDisab
     m_cModel.UpgradeLegacyContent();
     if (m_cModel.m_pLight != nullptr)
         m_cModel.m_pLight->ApplyGlobalSettings();
+    m_cModel.UpdateConcealedState();
     m_cModel.m_bRecomputePending = true;
 
     m_bComputingSuspended = bComputeDisabled;
