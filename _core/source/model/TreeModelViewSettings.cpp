@@ -45,28 +45,31 @@ void CTreeModel::SetResolution(float fValue)
     g_pSysApp->RequestRedrawAll();
 }
 
+namespace
+{
+// The resolution selector's keys: node editing ends and everything is deselected, then the resolution moves one
+// preset on (nStep 1) or back (-1) when it stands on one.
+void StepModelResolution(CTreeModel& model, int nStep)
+{
+    model.SetEditNode(nullptr);
+    g_pSysApp->SelectAll(false);
+    const float fValue = StepResolutionPreset(model.m_fResolution, nStep);
+    if (fValue == model.m_fResolution)
+        return;
+    model.m_fResolution = fValue;
+    model.m_bFullRecompute = true;
+    g_pSysApp->RequestRedrawAll();
+}
+} // namespace
+
 void CTreeModel::RaiseResolution()
 {
-    SetEditNode(nullptr);
-    g_pSysApp->SelectAll(false);
-    const float fValue = StepResolutionPreset(m_fResolution, 1);
-    if (fValue == m_fResolution)
-        return;
-    m_fResolution = fValue;
-    m_bFullRecompute = true;
-    g_pSysApp->RequestRedrawAll();
+    StepModelResolution(*this, 1);
 }
 
 void CTreeModel::LowerResolution()
 {
-    SetEditNode(nullptr);
-    g_pSysApp->SelectAll(false);
-    const float fValue = StepResolutionPreset(m_fResolution, -1);
-    if (fValue == m_fResolution)
-        return;
-    m_fResolution = fValue;
-    m_bFullRecompute = true;
-    g_pSysApp->RequestRedrawAll();
+    StepModelResolution(*this, -1);
 }
 
 void CTreeModel::SetTimelineData(const STimelineData& sData)
