@@ -30,12 +30,7 @@ void CTreeModel::SetResolution(float fValue)
         return;
     // The pass reads the geometry the new resolution replaces.
     StopCollisionThread();
-    if (m_bDeferredRedraw)
-    {
-        m_bDeferredRedraw = false;
-        m_bRecomputePending = true;
-        g_pSysApp->RequestRedrawAll();
-    }
+    ReleaseSubdivisionHold();
     SetEditNode(nullptr);
     g_pSysApp->SelectAll(false);
     m_fResolution = fValue;
@@ -83,16 +78,9 @@ void CTreeModel::SetTimelineData(const STimelineData& sData)
     m_sTimelineData.m_fBranchRate = m_sTimelineData.m_fBranchRateGUI / 10.0f;
     m_sTimelineData.m_fLeafRate = m_sTimelineData.m_fBranchRateGUI / 100.0f;
 
-    const auto restartSlicedCompute = [this]() {
-        if (!m_bDeferredRedraw)
-            return;
-        m_bDeferredRedraw = false;
-        m_bRecomputePending = true;
-        g_pSysApp->RequestRedrawAll();
-    };
     if (m_sTimelineData.m_bGrowth)
     {
-        restartSlicedCompute();
+        ReleaseSubdivisionHold();
         m_bFullRecompute = true;
     }
     else
@@ -108,7 +96,7 @@ void CTreeModel::SetTimelineData(const STimelineData& sData)
                 if (pNode != nullptr)
                     pNode->InvalidateGeometry();
         }
-        restartSlicedCompute();
+        ReleaseSubdivisionHold();
         m_bRecomputePending = true;
     }
     g_pSysApp->RequestRedrawAll();
