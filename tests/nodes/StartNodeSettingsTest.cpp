@@ -353,7 +353,7 @@ TEST_F(StartNodeSettingsTest, TheWindowsSwitchesApplyAtOnce)
 
     // Growth starts without leaf collision.
     Property("Leaf Collision:Enabled")->SetValueWord(1);
-    m_root.SetDefaultGrowthCurves(Properties(), false);
+    m_root.SetDefaultGrowthCurves(Properties(), false, 0);
     EXPECT_FALSE(Property("Leaf Collision:Enabled")->GetClampedBool());
 }
 

@@ -150,7 +150,7 @@ class CStartNode : public TNodeType<CStartNode, 63, 1, 2>
         // its descendants' offset edits. The ground radius follows from the size scalar.
         void ScaleOffsetEdits(const std::string& strDescription, float fFactor) override;
         // Growth starts without leaf collision.
-        void SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool bInPlace) override;
+        void SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool bInPlace, int nLevel) override;
         // The tree window's switches, applied at once: "Interactive Degradation:Enabled", "Interactive
         // Degradation:Low detail navigation" and "Dynamic LOD:Enabled". Nothing without the property.
         void ToggleInteractiveDegradation();

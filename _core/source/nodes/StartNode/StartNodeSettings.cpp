@@ -302,7 +302,8 @@ void CStartNode::ScaleOffsetEdits(const std::string& strDescription, float fFact
     CNode::ScaleOffsetEdits(strDescription, fFactor);
 }
 
-void CStartNode::SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool /*bInPlace*/)
+void CStartNode::SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool /*bInPlace*/,
+                                        int /*nLevel*/)
 {
     if (IsStartRecordOn(vecProperties, eRecordLeafCollisionEnabled))
         vecProperties[eRecordLeafCollisionEnabled]->SetInt(0);
