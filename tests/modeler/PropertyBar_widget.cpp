@@ -5,6 +5,7 @@
 #include "FreehandWidget.h"
 #include "InterfaceTexts.h"
 #include "LaunchDialog.h"
+#include "MiniColorDialog.h"
 #include "PropertyBar.h"
 #include "PropertyPaneTestKit.h"
 #include "ScriptedNode.h"
@@ -681,6 +682,10 @@ TEST(PropertyBarMainWindow, ServicesIdleFilterAndFavouritesAtExit)
         CPropertyBar* pBar = window.GetPropertyBar();
         ASSERT_NE(pBar, nullptr);
         EXPECT_EQ(pBar->parentWidget()->objectName(), "PropertiesDockWidget");
+        // The window owns the colour pop-up the colour rows share.
+        ASSERT_NE(window.m_pMiniColorDialog, nullptr);
+        EXPECT_EQ(window.m_pMiniColorDialog->parentWidget(), &window);
+        EXPECT_EQ(GetSharedMiniColorDialog(), window.m_pMiniColorDialog);
         pBar->RefreshHeader({&object});
         EXPECT_EQ(PropertyRowLabels(*pBar->m_pToolbox).size(), 3);
 
