@@ -386,6 +386,11 @@ TEST_F(StiSimpleRowsWidget, UvPatchButtonOpensOnePopUpForOneObject)
     EXPECT_EQ(vecPatches[0]->m_eVSetting, 1);
     EXPECT_EQ(m_aObjects[0].m_nPropertiesChanged, nPasses + 1);
     EXPECT_EQ(vecPatches[1]->m_eVSetting, 0);
+    // The first area entry is the whole map.
+    vecPatches[0]->m_nAreaIndex = 2;
+    pDialog->AreaOptionChanged(0);
+    EXPECT_EQ(vecPatches[0]->m_nAreaIndex, CUvPatchProperty::c_nWholeMap);
+    EXPECT_EQ(m_aObjects[0].m_nPropertiesChanged, nPasses + 2);
 
     // Press, close, press: one pop-up; a second press replaces the first; the row's reset closes it.
     pDialog->close();
