@@ -40,6 +40,20 @@ bool GetSliderValue(OxaProperty* pProperty, double& dValue, double& dLower, doub
 }
 } // namespace
 
+void CStiProperty::RemoveMultiPropertyEntry(const std::vector<OxaProperty*>& vecProperties, int nEntry)
+{
+    for (OxaProperty* pProperty : vecProperties)
+    {
+        if (!pProperty->IsMultiProperty())
+            continue;
+        auto* pMulti = static_cast<OxaMultiProperty*>(pProperty);
+        if (!pMulti->IsUserResizable() || pMulti->GetEntryCount() < 1)
+            continue;
+        g_pSysApp->SaveUndoState(GetLiveOwner(pProperty), "multiproperty change", false);
+        pMulti->RemoveEntry(nEntry);
+    }
+}
+
 OxaPropertyContainer* CStiProperty::GetLiveOwner(OxaProperty* pProperty)
 {
     OxaPropertyContainer* pOwner = pProperty->GetOwner();
@@ -187,16 +201,7 @@ void CStiProperty::PressedMultipropDelete()
     const int k = static_cast<int>(m_pParent->m_lstSubItems.indexOf(this));
     if (k < 0)
         return;
-    for (OxaProperty* pProperty : pGroup->m_vecProperties)
-    {
-        if (!pProperty->IsMultiProperty())
-            continue;
-        auto* pMulti = static_cast<OxaMultiProperty*>(pProperty);
-        if (!pMulti->IsUserResizable() || pMulti->GetEntryCount() < 1)
-            continue;
-        g_pSysApp->SaveUndoState(GetLiveOwner(pProperty), "multiproperty change", false);
-        pMulti->RemoveEntry(k);
-    }
+    RemoveMultiPropertyEntry(pGroup->m_vecProperties, k);
     g_pSysApp->RefreshPropertyBar(true, true);
     g_pSysApp->RequestRedrawAll();
 }
@@ -392,16 +397,7 @@ void CStiMultiGroup::PressedMinus()
 {
     if (m_bUpdating)
         return;
-    for (OxaProperty* pProperty : m_vecProperties)
-    {
-        if (!pProperty->IsMultiProperty())
-            continue;
-        auto* pMulti = static_cast<OxaMultiProperty*>(pProperty);
-        if (!pMulti->IsUserResizable() || pMulti->GetEntryCount() < 1)
-            continue;
-        g_pSysApp->SaveUndoState(GetLiveOwner(pProperty), "multiproperty change", false);
-        pMulti->RemoveEntry(-1);
-    }
+    RemoveMultiPropertyEntry(m_vecProperties, -1);
     g_pSysApp->RequestRedrawAll();
     g_pSysApp->RefreshPropertyBar(true, false);
 }

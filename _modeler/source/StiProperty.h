@@ -38,6 +38,9 @@ class CStiProperty : public CScrollableToolboxItem
         // The owner of a property, or null while it has none or is being destroyed: what undo steps record and
         // what change notifications reach.
         static OxaPropertyContainer* GetLiveOwner(OxaProperty* pProperty);
+        // Removes one entry (-1: the last) of every growable multi-property of the list that has entries, each
+        // with its "multiproperty change" undo step; the others are skipped silently.
+        static void RemoveMultiPropertyEntry(const std::vector<OxaProperty*>& vecProperties, int nEntry);
 
         std::vector<OxaProperty*> m_vecProperties; // one per selected object; not owned
         bool m_bMultiEntry = false;                // an entry panel of a multi-group

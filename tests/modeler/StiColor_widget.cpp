@@ -33,17 +33,7 @@ class StiColorWidget : public ::testing::Test
         // A group with one colour row per property list, laid out in the shown toolbox.
         std::vector<CStiColor*> ShowRows(const std::vector<std::vector<OxaProperty*>>& vecRows)
         {
-            QStringList lstLabels;
-            for (size_t i = 0; i < vecRows.size(); ++i)
-                lstLabels << QStringLiteral("Colour %1").arg(i + 1);
-            CStiProperty* pGroup = AddGroup<CStiColor>(m_toolbox, "Group", lstLabels);
-            std::vector<CStiColor*> vecResult;
-            for (size_t i = 0; i < vecRows.size(); ++i)
-            {
-                auto* pRow = static_cast<CStiColor*>(pGroup->m_lstSubItems[static_cast<qsizetype>(i)]);
-                pRow->m_vecProperties = vecRows[i];
-                vecResult.push_back(pRow);
-            }
+            std::vector<CStiColor*> vecResult = AddRowsGroup<CStiColor>(m_toolbox, "Colour", vecRows);
             m_toolbox.move(100, 100);
             m_toolbox.resize(420, 200);
             m_toolbox.show();

@@ -29,20 +29,7 @@ class StiMultiGroupWidget : public ::testing::Test
         // The multi-group with nPanels entry panels (a row each), under a top-level group unless bTopLevel.
         CStiMultiGroup* ShowGroup(const std::vector<OxaProperty*>& vecProperties, int nPanels, bool bTopLevel = false)
         {
-            auto* pGroup = m_toolbox.AcquireItem<CStiMultiGroup>();
-            pGroup->m_strLabel = "Actions";
-            pGroup->m_vecProperties = vecProperties;
-            for (int i = 0; i < nPanels; ++i)
-            {
-                CStiProperty* pPanel = m_toolbox.AcquireItem<CStiProperty>();
-                pPanel->m_strLabel = QStringLiteral("Set %1").arg(i + 1);
-                pPanel->m_pParent = pGroup;
-                CStiProperty* pRow = m_toolbox.AcquireItem<CStiProperty>();
-                pRow->m_strLabel = "Force";
-                pRow->m_pParent = pPanel;
-                pPanel->m_lstSubItems.append(pRow);
-                pGroup->m_lstSubItems.append(pPanel);
-            }
+            CStiMultiGroup* pGroup = MakeMultiGroup(m_toolbox, vecProperties, nPanels);
             if (bTopLevel)
                 m_toolbox.AddItem(pGroup);
             else

@@ -43,23 +43,6 @@ class StiSimpleRowsWidget : public ::testing::Test
     protected:
         ~StiSimpleRowsWidget() override { CStiString::SetPathChooser(nullptr); }
 
-        // A group of rows of class T, one per entry of vecRows (each with its properties), laid out in the shown
-        // toolbox.
-        template <class T> std::vector<T*> ShowRows(const std::vector<std::vector<OxaProperty*>>& vecRows)
-        {
-            QStringList lstLabels;
-            for (size_t i = 0; i < vecRows.size(); ++i)
-                lstLabels << QStringLiteral("Row %1").arg(i + 1);
-            CStiProperty* pGroup = AddGroup<T>(m_toolbox, "Group", lstLabels);
-            std::vector<T*> vecResult;
-            for (size_t i = 0; i < vecRows.size(); ++i)
-            {
-                auto* pRow = static_cast<T*>(pGroup->m_lstSubItems[static_cast<qsizetype>(i)]);
-                pRow->m_vecProperties = vecRows[i];
-                vecResult.push_back(pRow);
-            }
-            return vecResult;
-        }
         void Show()
         {
             m_toolbox.resize(420, 300);
@@ -118,7 +101,7 @@ TEST_F(StiSimpleRowsWidget, ButtonRowRunsEachActionOnceThroughTheToolboxTimer)
     OxaProperty* pPreset = textOwner.Add("Preset", OxaProperty::eTypeString);
     pPreset->SetString("Summer");
     textOwner.m_setActionProperties.insert(pPreset);
-    const std::vector<CStiButton*> vecRows = ShowRows<CStiButton>({vecBake, {pPreset}});
+    const std::vector<CStiButton*> vecRows = AddRowsGroup<CStiButton>(m_toolbox, "Row", {vecBake, {pPreset}});
     Show();
     auto* pButton = qobject_cast<QPushButton*>(vecRows[0]->m_pWidget);
     ASSERT_NE(pButton, nullptr);
@@ -161,7 +144,7 @@ TEST_F(StiSimpleRowsWidget, CheckBoxOverTwoDifferingObjects)
     OxaProperty* pFirst = m_aObjects[0].Add("Shadow", OxaProperty::eTypeBoolean);
     OxaProperty* pSecond = m_aObjects[1].Add("Shadow", OxaProperty::eTypeBoolean);
     pSecond->SetInt(1);
-    const std::vector<CStiCheckbox*> vecRows = ShowRows<CStiCheckbox>({{pFirst, pSecond}});
+    const std::vector<CStiCheckbox*> vecRows = AddRowsGroup<CStiCheckbox>(m_toolbox, "Row", {{pFirst, pSecond}});
     Show();
     auto* pBox = qobject_cast<QCheckBox*>(vecRows[0]->m_pWidget);
     ASSERT_NE(pBox, nullptr);
@@ -206,7 +189,7 @@ TEST_F(StiSimpleRowsWidget, RadioRowsStoreTheirOptionWithinTheLimits)
     OxaProperty* pMode = m_aObjects[0].Add("Mode", OxaProperty::eTypeInteger);
     pMode->SetComboLists({"Ten", "Twenty", "Thirty"}, {10, 20, 30});
     pMode->SetInt(10);
-    const std::vector<CStiRadio*> vecRows = ShowRows<CStiRadio>({{pQuality}, {pMode}, {pMode}, {pMode}});
+    const std::vector<CStiRadio*> vecRows = AddRowsGroup<CStiRadio>(m_toolbox, "Row", {{pQuality}, {pMode}, {pMode}, {pMode}});
     vecRows[0]->m_nOptionValue = 3;
     vecRows[1]->m_nOptionValue = 10;
     vecRows[2]->m_nOptionValue = 20;
@@ -258,7 +241,7 @@ TEST_F(StiSimpleRowsWidget, TextFileAndFolderRows)
     OxaProperty* pShown = m_aObjects[0].Add("Shown", OxaProperty::eTypeFilename);
     pShown->SetString("E:/read/only.png");
     const std::vector<CStiString*> vecRows =
-        ShowRows<CStiString>({vecNames, {pBark}, {pFolder}, {pShown}});
+        AddRowsGroup<CStiString>(m_toolbox, "Row", {vecNames, {pBark}, {pFolder}, {pShown}});
     vecRows[3]->m_bReadOnly = true;
     Show();
     auto* pName = qobject_cast<QLineEdit*>(vecRows[0]->m_pWidget);
@@ -347,7 +330,7 @@ TEST_F(StiSimpleRowsWidget, UvPatchButtonOpensOnePopUpForOneObject)
         vecPatches.push_back(pPatch);
     }
     const std::vector<CStiUvPatchButton*> vecRows =
-        ShowRows<CStiUvPatchButton>({{vecPatches[0], vecPatches[1]}, {vecPatches[0]}});
+        AddRowsGroup<CStiUvPatchButton>(m_toolbox, "Row", {{vecPatches[0], vecPatches[1]}, {vecPatches[0]}});
     Show();
     auto* pBoth = qobject_cast<QPushButton*>(vecRows[0]->m_pWidget);
     auto* pOne = qobject_cast<QPushButton*>(vecRows[1]->m_pWidget);
