@@ -76,8 +76,7 @@ void CColorSlider::paintEvent(QPaintEvent*)
                              bHorizontal ? QPointF(r.right(), r.bottom()) : QPointF(r.left(), r.top()));
     const size_t nStops = m_vecStops.size();
     for (size_t i = 0; i < nStops; ++i)
-        gradient.setColorAt(nStops > 1 ? static_cast<double>(i) / static_cast<double>(nStops - 1) : 0.0,
-                            m_vecStops[i]);
+        gradient.setColorAt(nStops > 1 ? static_cast<double>(i) / static_cast<double>(nStops - 1) : 0.0, m_vecStops[i]);
     painter.setPen(QPen(Qt::darkGray, 1));
     painter.setBrush(gradient);
     painter.drawRect(r);
@@ -86,7 +85,8 @@ void CColorSlider::paintEvent(QPaintEvent*)
     const int nRange = maximum() - minimum();
     int p = 0;
     if (nRange != 0)
-        p = bHorizontal ? (r.right() - r.left()) * value() / nRange : r.bottom() - (r.bottom() - r.top()) * value() / nRange;
+        p = bHorizontal ? (r.right() - r.left()) * value() / nRange
+                        : r.bottom() - (r.bottom() - r.top()) * value() / nRange;
     if (p < 2)
         p = 1;
     const QLine line = bHorizontal ? QLine(p, r.top() + 1, p, r.bottom()) : QLine(r.left() + 1, p, r.right(), p);

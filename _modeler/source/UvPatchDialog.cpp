@@ -53,7 +53,8 @@ void CUvPatchDialog::UpdateGUI()
     if (m_pProperty != nullptr)
     {
         // The first entry is the whole map; the material's areas follow it.
-        const int nEntry = m_pProperty->m_nAreaIndex == CUvPatchProperty::c_nWholeMap ? 0 : m_pProperty->m_nAreaIndex + 1;
+        const int nEntry =
+            m_pProperty->m_nAreaIndex == CUvPatchProperty::c_nWholeMap ? 0 : m_pProperty->m_nAreaIndex + 1;
         m_pwMapArea->setCurrentIndex(nEntry >= 0 && nEntry < m_pwMapArea->count() ? nEntry : 0);
         m_pwVSettingsCombo->setCurrentIndex(std::clamp(m_pProperty->m_eVSetting, 0, m_pwVSettingsCombo->count() - 1));
     }

@@ -176,11 +176,8 @@ TEST_F(PropertyBarWidget, RowsOfEveryKindAndWhereTheirControlsGo)
     auto* pTint = qobject_cast<CStiColor*>(row("Look:Tint"));
     auto* pPatchRow = qobject_cast<CStiUvPatchButton*>(row(pPatch->GetDisplayName().c_str()));
     auto* pGroup = qobject_cast<CStiMultiGroup*>(row("Look:Actions"));
-    for (CScrollableToolboxItem* pRow : {static_cast<CScrollableToolboxItem*>(pShadow),
-                                         static_cast<CScrollableToolboxItem*>(pBake), static_cast<CScrollableToolboxItem*>(pName),
-                                         static_cast<CScrollableToolboxItem*>(pBark), static_cast<CScrollableToolboxItem*>(pOutput),
-                                         static_cast<CScrollableToolboxItem*>(pTint), static_cast<CScrollableToolboxItem*>(pPatchRow),
-                                         static_cast<CScrollableToolboxItem*>(pGroup)})
+    const std::vector<CStiProperty*> vecRows = {pShadow, pBake, pName, pBark, pOutput, pTint, pPatchRow, pGroup};
+    for (CStiProperty* pRow : vecRows)
     {
         ASSERT_NE(pRow, nullptr);
         ASSERT_NE(pRow->m_pWidget, nullptr) << pRow->m_strLabel.toStdString();

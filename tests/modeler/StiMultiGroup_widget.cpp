@@ -117,8 +117,8 @@ TEST_F(StiMultiGroupWidget, AFixedNodeEditGroupWarnsAndKeepsItsEntry)
     CStiMultiGroup* pGroup = ShowGroup({pFixed, pFull, pFree}, 1);
     m_sysApp.Clear();
     QTest::mouseClick(AddButton(pGroup), Qt::LeftButton);
-    EXPECT_EQ(m_sysApp.GetPrints(), (std::vector<std::string>{"<warning> Max number of children groups has been reached [1]\n",
-                                                               "<warning> Max number of children groups has been reached [2]\n"}));
+    const std::string strWarning = "<warning> Max number of children groups has been reached ";
+    EXPECT_EQ(m_sysApp.GetPrints(), (std::vector<std::string>{strWarning + "[1]\n", strWarning + "[2]\n"}));
     EXPECT_EQ(pFixed->GetEntryCount(), 1);
     EXPECT_EQ(pFull->GetEntryCount(), 2);
     EXPECT_EQ(pFree->GetEntryCount(), 3) << "the others still get their entry";

@@ -189,7 +189,8 @@ TEST_F(StiSimpleRowsWidget, RadioRowsStoreTheirOptionWithinTheLimits)
     OxaProperty* pMode = m_aObjects[0].Add("Mode", OxaProperty::eTypeInteger);
     pMode->SetComboLists({"Ten", "Twenty", "Thirty"}, {10, 20, 30});
     pMode->SetInt(10);
-    const std::vector<CStiRadio*> vecRows = AddRowsGroup<CStiRadio>(m_toolbox, "Row", {{pQuality}, {pMode}, {pMode}, {pMode}});
+    const std::vector<CStiRadio*> vecRows =
+        AddRowsGroup<CStiRadio>(m_toolbox, "Row", {{pQuality}, {pMode}, {pMode}, {pMode}});
     vecRows[0]->m_nOptionValue = 3;
     vecRows[1]->m_nOptionValue = 10;
     vecRows[2]->m_nOptionValue = 20;
