@@ -6,6 +6,7 @@
 #include "LaunchDialog.h"
 #include "PropertyBarFilters.h"
 #include "ScrollableToolbox.h"
+#include "StiColor.h"
 #include "StiNumber.h"
 #include "StiProperty.h"
 #include "StiSimpleRows.h"
@@ -477,9 +478,11 @@ void CPropertyBar::Rebuild()
 
 CScrollableToolboxItem* CPropertyBar::AcquireRow(OxaProperty* pProperty)
 {
-    // Curve, colour, UV-patch and multi-group rows show as plain rows until they have classes.
-    if (pProperty == nullptr || pProperty->IsMultiProperty() || pProperty->IsSplineProperty())
+    // Curve rows show as plain rows until they have their class.
+    if (pProperty == nullptr || pProperty->IsSplineProperty())
         return m_pToolbox->AcquireItem<CStiProperty>();
+    if (pProperty->IsMultiProperty())
+        return m_pToolbox->AcquireItem<CStiMultiGroup>();
     switch (pProperty->GetType())
     {
         case OxaProperty::eTypeBoolean:
@@ -496,6 +499,10 @@ CScrollableToolboxItem* CPropertyBar::AcquireRow(OxaProperty* pProperty)
         case OxaProperty::eTypeFilename:
         case OxaProperty::eTypeFolder:
             return m_pToolbox->AcquireItem<CStiString>();
+        case OxaProperty::eTypeColor:
+            return m_pToolbox->AcquireItem<CStiColor>();
+        case OxaProperty::eTypeUvPatch:
+            return m_pToolbox->AcquireItem<CStiUvPatchButton>();
         default:
             return m_pToolbox->AcquireItem<CStiProperty>();
     }

@@ -1,5 +1,6 @@
 #include "ScrollableToolbox.h"
 
+#include "ColorButton.h"
 #include "DoubleSpinBox.h"
 #include "InterfaceTexts.h"
 #include "PropertyScriptTexts.h"
@@ -37,6 +38,11 @@ float DisplayScale()
     return g_pSysApp->GetDevicePixelRatio(false);
 }
 } // namespace
+
+template <> CColorButton* CreatePooledWidget<CColorButton>(QWidget* pParent)
+{
+    return new CColorButton(Qt::gray, pParent);
+}
 
 int CScrollableToolbox::Scaled(int nLength)
 {

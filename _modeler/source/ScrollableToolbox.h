@@ -167,6 +167,9 @@ template <class T> T* CreatePooledWidget(QWidget* pParent)
 {
     return new T(pParent);
 }
+// Colour swatches start grey.
+class CColorButton;
+template <> CColorButton* CreatePooledWidget<CColorButton>(QWidget* pParent);
 
 template <class T> T* CScrollableToolbox::AcquireItem()
 {

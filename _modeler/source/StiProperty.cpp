@@ -1,5 +1,6 @@
 #include "StiProperty.h"
 
+#include "PropertyRowGeometry.h"
 #include "ScrollableToolbox.h"
 #include "SvgIconEngine.h"
 #include "oxacommon/OxaMultiProperty.h"
@@ -38,6 +39,20 @@ bool GetSliderValue(OxaProperty* pProperty, double& dValue, double& dLower, doub
     return dUpper < FLT_MAX && dLower > -FLT_MAX && dUpper > dLower;
 }
 } // namespace
+
+void CStiProperty::RemoveMultiPropertyEntry(const std::vector<OxaProperty*>& vecProperties, int nEntry)
+{
+    for (OxaProperty* pProperty : vecProperties)
+    {
+        if (!pProperty->IsMultiProperty())
+            continue;
+        auto* pMulti = static_cast<OxaMultiProperty*>(pProperty);
+        if (!pMulti->IsUserResizable() || pMulti->GetEntryCount() < 1)
+            continue;
+        g_pSysApp->SaveUndoState(GetLiveOwner(pProperty), "multiproperty change", false);
+        pMulti->RemoveEntry(nEntry);
+    }
+}
 
 OxaPropertyContainer* CStiProperty::GetLiveOwner(OxaProperty* pProperty)
 {
@@ -150,6 +165,32 @@ void CStiProperty::PlaceWidgets(int nDepth, bool bRefreshValues)
     m_bUpdating = false;
 }
 
+bool CStiProperty::BeginValuePlacement(int nDepth, bool& bRefresh, bool bTakePending, QWidget* pSecond)
+{
+    if (m_rcRow.bottom() <= m_pToolbox->m_nStackTop || m_rcRow.top() >= m_pToolbox->m_nStackBottom)
+    {
+        for (QWidget* pWidget : {m_pWidget, pSecond})
+            if (pWidget != nullptr)
+                pWidget->hide();
+        m_bRefreshPending = m_bRefreshPending || bRefresh;
+        return false;
+    }
+    for (QWidget* pWidget : {m_pWidget, pSecond})
+        if (pWidget != nullptr)
+            pWidget->show();
+    if (bTakePending)
+        bRefresh = bRefresh || m_bRefreshPending;
+    m_bRefreshPending = false;
+    m_bUpdating = true;
+    if (nDepth < 1 || HasChildren() || m_vecProperties.empty())
+    {
+        CStiProperty::PlaceWidgets(nDepth, false);
+        m_bUpdating = false;
+        return false;
+    }
+    return true;
+}
+
 void CStiProperty::PressedMultipropDelete()
 {
     if (m_bUpdating || m_pParent == nullptr)
@@ -160,16 +201,7 @@ void CStiProperty::PressedMultipropDelete()
     const int k = static_cast<int>(m_pParent->m_lstSubItems.indexOf(this));
     if (k < 0)
         return;
-    for (OxaProperty* pProperty : pGroup->m_vecProperties)
-    {
-        if (!pProperty->IsMultiProperty())
-            continue;
-        auto* pMulti = static_cast<OxaMultiProperty*>(pProperty);
-        if (!pMulti->IsUserResizable() || pMulti->GetEntryCount() < 1)
-            continue;
-        g_pSysApp->SaveUndoState(GetLiveOwner(pProperty), "multiproperty change", false);
-        pMulti->RemoveEntry(k);
-    }
+    RemoveMultiPropertyEntry(pGroup->m_vecProperties, k);
     g_pSysApp->RefreshPropertyBar(true, true);
     g_pSysApp->RequestRedrawAll();
 }
@@ -244,4 +276,128 @@ float CStiProperty::ApplySlider(OxaProperty* pProperty, QAbstractSlider* pSlider
     }
     pProperty->GetFloat(); // applies the owner's pending changes
     return v;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Multi-group row
+
+void CStiMultiGroup::Clear()
+{
+    m_pRemoveButton = nullptr;
+    CStiProperty::Clear();
+}
+
+void CStiMultiGroup::Paint(QPainter* pPainter, int nDepth)
+{
+    if (!(m_rcFull.bottom() > m_pToolbox->m_nStackTop && m_rcFull.top() < m_pToolbox->m_nStackBottom))
+        return;
+    pPainter->save();
+    pPainter->setPen(QColor(0x3d, 0x3d, 0x3d));
+    pPainter->drawLine(m_rcFull.left() - (nDepth == 1 ? m_pToolbox->m_nIndent : 0), m_rcFull.top(), m_rcFull.right(),
+                       m_rcFull.top());
+    pPainter->restore();
+    if (m_bMultiEntry)
+        return;
+    pPainter->save();
+    if (!IsActive(true))
+        pPainter->setPen(QColor(120, 120, 120));
+    else if (nDepth > 0)
+        pPainter->setPen(QColor(255, 255, 255, 200 - 10 * nDepth));
+    QFont font = pPainter->font();
+    const float fScale = g_pSysApp->GetDevicePixelRatio(false);
+    font.setPixelSize(static_cast<int>(std::max(font.pixelSize(), 13 - nDepth) * fScale + 0.5f));
+    const int nWeight = 800 - 100 * nDepth;
+    font.setWeight(static_cast<QFont::Weight>(nWeight < 501 ? 500 : nWeight));
+    pPainter->setFont(font);
+    pPainter->drawText(m_rcRow.translated(0, 3), Qt::AlignLeft | Qt::AlignTop, m_strLabel);
+    pPainter->restore();
+}
+
+void CStiMultiGroup::PlaceWidgets(int nDepth, bool bRefreshValues)
+{
+    const auto markEntries = [this]() {
+        for (CScrollableToolboxItem* pChild : m_lstSubItems)
+            if (auto* pEntry = qobject_cast<CStiProperty*>(pChild))
+                pEntry->m_bMultiEntry = true;
+    };
+    if (m_rcRow.bottom() <= m_pToolbox->m_nStackTop || m_rcRow.top() >= m_pToolbox->m_nStackBottom)
+    {
+        for (QWidget* pButton : {m_pWidget, static_cast<QWidget*>(m_pRemoveButton)})
+            if (pButton != nullptr)
+                pButton->hide();
+        m_bRefreshPending = m_bRefreshPending || bRefreshValues;
+        markEntries();
+        return;
+    }
+    for (QWidget* pButton : {m_pWidget, static_cast<QWidget*>(m_pRemoveButton)})
+        if (pButton != nullptr)
+            pButton->show();
+    m_bRefreshPending = false;
+    m_bUpdating = true;
+    if (nDepth <= 0 || m_vecProperties.empty())
+    {
+        // Without a group above it the row is a plain top-level group: no buttons, no entry panels.
+        CStiProperty::PlaceWidgets(nDepth, false);
+        m_bUpdating = false;
+        return;
+    }
+    if (m_pWidget == nullptr && m_pRemoveButton == nullptr)
+    {
+        QPushButton* pAdd = m_pToolbox->AcquireWidget<QPushButton>(QStringLiteral("PropertyAdd"));
+        pAdd->setIcon(MakeSvgIcon(QStringLiteral("plus")));
+        pAdd->setText(QString());
+        pAdd->show();
+        connect(pAdd, SIGNAL(clicked()), this, SLOT(PressedPlus()));
+        m_pWidget = pAdd;
+        m_pRemoveButton = m_pToolbox->AcquireWidget<QPushButton>(QStringLiteral("PropertyRemove"));
+        m_pRemoveButton->setIcon(MakeSvgIcon(QStringLiteral("minus")));
+        m_pRemoveButton->setText(QString());
+        m_pRemoveButton->show();
+        connect(m_pRemoveButton, SIGNAL(clicked()), this, SLOT(PressedMinus()));
+    }
+    QRect rcAdd, rcRemove;
+    GetMultiGroupButtonAreas(m_rcRow, g_pSysApp->GetDevicePixelRatio(false), rcAdd, rcRemove);
+    if (m_pWidget != nullptr)
+    {
+        m_pWidget->setGeometry(rcAdd);
+        m_pWidget->lower();
+    }
+    if (m_pRemoveButton != nullptr)
+    {
+        m_pRemoveButton->setGeometry(rcRemove);
+        m_pRemoveButton->lower();
+    }
+    markEntries();
+    m_bUpdating = false;
+}
+
+void CStiMultiGroup::PressedPlus()
+{
+    if (m_bUpdating)
+        return;
+    for (OxaProperty* pProperty : m_vecProperties)
+    {
+        if (!pProperty->IsMultiProperty())
+            continue;
+        auto* pMulti = static_cast<OxaMultiProperty*>(pProperty);
+        const int nMaximum = pMulti->GetMaximumEntries();
+        if (!pMulti->IsUserResizable() || (nMaximum >= 0 && pMulti->GetEntryCount() >= nMaximum))
+        {
+            g_pSysApp->Print("<warning> Max number of children groups has been reached [%d]\n", nMaximum);
+            continue;
+        }
+        g_pSysApp->SaveUndoState(GetLiveOwner(pProperty), "multiproperty change", false);
+        pMulti->AppendEntry();
+    }
+    g_pSysApp->RequestRedrawAll();
+    g_pSysApp->RefreshPropertyBar(true, false);
+}
+
+void CStiMultiGroup::PressedMinus()
+{
+    if (m_bUpdating)
+        return;
+    RemoveMultiPropertyEntry(m_vecProperties, -1);
+    g_pSysApp->RequestRedrawAll();
+    g_pSysApp->RefreshPropertyBar(true, false);
 }

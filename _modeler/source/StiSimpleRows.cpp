@@ -1,11 +1,17 @@
 #include "StiSimpleRows.h"
 
+#include "PropertyRowGeometry.h"
 #include "ScrollableToolbox.h"
+#include "UvPatchDialog.h"
+#include "mainwindow.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaPropertyContainer.h"
 #include "oxacommon/OxaSysApp.h"
+#include "oxacommon/UvPatchProperty.h"
 
 #include <QCheckBox>
+#include <QCursor>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -16,55 +22,20 @@
 
 namespace
 {
-// The container a row's edit is recorded for: none while it is being destroyed.
-OxaPropertyContainer* SimpleRowOwner(OxaProperty* pProperty)
-{
-    OxaPropertyContainer* pOwner = pProperty->GetOwner();
-    return pOwner != nullptr && !pOwner->IsBeingDestroyed() ? pOwner : nullptr;
-}
-
-// The value area right of the label (inclusive edges); bNarrow leaves room for a number row's extra button.
-QRect SimpleRowValueArea(const CScrollableToolboxItem& row, bool bNarrow)
-{
-    const CScrollableToolbox& toolbox = *row.m_pToolbox;
-    int nRight = row.m_rcRow.right() - (toolbox.m_nRightMargin + CScrollableToolbox::s_nValueMargin);
-    if (bNarrow)
-        nRight -= CScrollableToolbox::Scaled(20) + 4;
-    return QRect(QPoint(row.m_rcRow.left() + toolbox.m_nLabelWidth + 5, row.m_rcRow.top() + 1),
-                 QPoint(nRight, row.m_rcRow.bottom() - 1));
-}
-
-// The frame shared by every simple row. False when the row-specific placement is to be skipped: the row is out
-// of view (its control hidden, the refresh kept for later) or it is a group or has no property (the base places
-// it). On true the row is updating and bRefresh includes a refresh kept from before when bTakePending.
-bool BeginSimpleRowPlacement(CStiProperty& row, int nDepth, bool& bRefresh, bool bTakePending)
-{
-    const CScrollableToolbox& toolbox = *row.m_pToolbox;
-    if (row.m_rcRow.bottom() <= toolbox.m_nStackTop || row.m_rcRow.top() >= toolbox.m_nStackBottom)
-    {
-        if (row.m_pWidget != nullptr)
-            row.m_pWidget->hide();
-        row.m_bRefreshPending = row.m_bRefreshPending || bRefresh;
-        return false;
-    }
-    if (row.m_pWidget != nullptr)
-        row.m_pWidget->show();
-    if (bTakePending)
-        bRefresh = bRefresh || row.m_bRefreshPending;
-    row.m_bRefreshPending = false;
-    row.m_bUpdating = true;
-    if (nDepth < 1 || row.HasChildren() || row.m_vecProperties.empty())
-    {
-        row.CStiProperty::PlaceWidgets(nDepth, false);
-        row.m_bUpdating = false;
-        return false;
-    }
-    return true;
-}
-
 bool IsFirstPropertyActive(CStiProperty& row)
 {
     return row.m_vecProperties.front()->IsEnabled();
+}
+
+QRect ValueArea(const CStiProperty& row, bool bNarrow)
+{
+    return GetRowValueArea(row.m_rcRow, GetRowWidths(*row.m_pToolbox), bNarrow);
+}
+
+CStiString::PathChooser& ScriptedPathChooser()
+{
+    static CStiString::PathChooser s_chooser;
+    return s_chooser;
 }
 } // namespace
 
@@ -80,7 +51,7 @@ void CStiButton::PaintLabel(QPainter* pPainter)
 
 void CStiButton::PlaceWidgets(int nDepth, bool bRefreshValues)
 {
-    if (!BeginSimpleRowPlacement(*this, nDepth, bRefreshValues, false))
+    if (!BeginValuePlacement(nDepth, bRefreshValues, false))
         return;
     auto* pButton = static_cast<QPushButton*>(m_pWidget);
     if (pButton == nullptr)
@@ -95,7 +66,7 @@ void CStiButton::PlaceWidgets(int nDepth, bool bRefreshValues)
     OxaProperty* pProperty = m_vecProperties.front();
     if (pProperty->GetType() == OxaProperty::eTypeString)
         pButton->setText(QString::fromStdString(pProperty->GetString()));
-    pButton->setGeometry(SimpleRowValueArea(*this, true));
+    pButton->setGeometry(ValueArea(*this, true));
     pButton->setEnabled(IsFirstPropertyActive(*this));
     pButton->lower();
     m_bUpdating = false;
@@ -116,7 +87,7 @@ void CStiButton::Pressed()
 
 void CStiCheckbox::PlaceWidgets(int nDepth, bool bRefreshValues)
 {
-    if (!BeginSimpleRowPlacement(*this, nDepth, bRefreshValues, true))
+    if (!BeginValuePlacement(nDepth, bRefreshValues, true))
         return;
     auto* pBox = static_cast<QCheckBox*>(m_pWidget);
     if (pBox == nullptr)
@@ -128,9 +99,7 @@ void CStiCheckbox::PlaceWidgets(int nDepth, bool bRefreshValues)
         m_pWidget = pBox;
         bRefreshValues = true;
     }
-    const int nLeft = m_rcRow.left() + m_pToolbox->m_nLabelWidth + 4;
-    pBox->setGeometry(
-        QRect(QPoint(nLeft, m_rcRow.top() + 1), QPoint(nLeft + CScrollableToolbox::Scaled(23), m_rcRow.bottom() - 1)));
+    pBox->setGeometry(GetCheckBoxArea(m_rcRow, GetRowWidths(*m_pToolbox)));
     pBox->setEnabled(IsFirstPropertyActive(*this));
     if (bRefreshValues)
     {
@@ -149,7 +118,7 @@ void CStiCheckbox::Checked(int nState)
     const bool bOn = nState != 0;
     for (OxaProperty* pProperty : m_vecProperties)
     {
-        g_pSysApp->SaveUndoState(SimpleRowOwner(pProperty), "property change", false);
+        g_pSysApp->SaveUndoState(GetLiveOwner(pProperty), "property change", false);
         if (bOn != ((pProperty->GetValueWord() & 0xff) != 0))
             pProperty->SetInt(bOn ? 1 : 0);
         pProperty->PrepareForRead();
@@ -171,7 +140,7 @@ void CStiCheckbox::CycleValue()
 
 void CStiRadio::PlaceWidgets(int nDepth, bool bRefreshValues)
 {
-    if (!BeginSimpleRowPlacement(*this, nDepth, bRefreshValues, true))
+    if (!BeginValuePlacement(nDepth, bRefreshValues, true))
         return;
     OxaProperty* pProperty = m_vecProperties.front();
     auto* pRadio = static_cast<QRadioButton*>(m_pWidget);
@@ -198,7 +167,7 @@ void CStiRadio::PlaceWidgets(int nDepth, bool bRefreshValues)
         m_pWidget = pRadio;
         bRefreshValues = true;
     }
-    pRadio->setGeometry(SimpleRowValueArea(*this, false));
+    pRadio->setGeometry(ValueArea(*this, false));
     pRadio->setEnabled(IsFirstPropertyActive(*this));
     if (bRefreshValues)
         pRadio->setChecked(pProperty->GetClampedInt() == m_nOptionValue);
@@ -212,7 +181,7 @@ void CStiRadio::OnClick()
         return;
     for (OxaProperty* pProperty : m_vecProperties)
     {
-        g_pSysApp->SaveUndoState(SimpleRowOwner(pProperty), "property change", false);
+        g_pSysApp->SaveUndoState(GetLiveOwner(pProperty), "property change", false);
         if (static_cast<int>(pProperty->GetValueWord()) != m_nOptionValue)
             pProperty->SetClampedInt(m_nOptionValue);
         pProperty->PrepareForRead();
@@ -228,16 +197,34 @@ void CStiRadio::OnClick()
 
 // ---- Text
 
+void CStiString::SetPathChooser(PathChooser chooser)
+{
+    ScriptedPathChooser() = std::move(chooser);
+}
+
+QString CStiString::ChoosePath(QWidget* pParent, bool bFolder, const QString& strStart, const QString& strFilter)
+{
+    if (const PathChooser& chooser = ScriptedPathChooser())
+        return chooser(pParent, bFolder, strStart, strFilter);
+    if (bFolder)
+        return QFileDialog::getExistingDirectory(pParent, QString(), strStart, QFileDialog::ShowDirsOnly);
+    if (auto* pMainWindow = dynamic_cast<MainWindow*>(g_pSysApp))
+        return pMainWindow->GetOpenFileName(pParent, QString(), strFilter, strStart);
+    return QFileDialog::getOpenFileName(pParent, QString(), strStart, strFilter);
+}
+
 void CStiString::Clear()
 {
     m_bReadOnly = false;
+    m_pBrowseButton = nullptr;
     CStiProperty::Clear();
 }
 
 void CStiString::PlaceWidgets(int nDepth, bool bRefreshValues)
 {
-    if (!BeginSimpleRowPlacement(*this, nDepth, bRefreshValues, true))
+    if (!BeginValuePlacement(nDepth, bRefreshValues, true, m_pBrowseButton))
         return;
+    OxaProperty* pProperty = m_vecProperties.front();
     if (m_pWidget == nullptr)
     {
         if (m_bReadOnly)
@@ -249,13 +236,32 @@ void CStiString::PlaceWidgets(int nDepth, bool bRefreshValues)
             m_pWidget = pEdit;
         }
         m_pWidget->show();
+        const int nType = pProperty->GetType();
+        if (!m_bReadOnly && (nType == OxaProperty::eTypeFilename || nType == OxaProperty::eTypeFolder))
+        {
+            m_pBrowseButton = m_pToolbox->AcquireWidget<QPushButton>(QString());
+            m_pBrowseButton->setText(QStringLiteral("..."));
+            m_pBrowseButton->show();
+            connect(m_pBrowseButton, SIGNAL(clicked()), this, SLOT(Browse()));
+        }
         bRefreshValues = true;
     }
-    m_pWidget->setGeometry(SimpleRowValueArea(*this, true));
-    m_pWidget->setEnabled(IsFirstPropertyActive(*this));
+    const bool bActive = IsFirstPropertyActive(*this);
+    const QRect rcNarrow = ValueArea(*this, true);
+    if (m_pBrowseButton != nullptr)
+    {
+        QRect rcField, rcButton;
+        SplitBrowseArea(rcNarrow, rcField, rcButton);
+        m_pWidget->setGeometry(rcField);
+        m_pBrowseButton->setGeometry(rcButton);
+        m_pBrowseButton->setEnabled(bActive);
+    }
+    else
+        m_pWidget->setGeometry(rcNarrow);
+    m_pWidget->setEnabled(bActive);
     if (bRefreshValues)
     {
-        const QString strText = QString::fromStdString(m_vecProperties.front()->GetString());
+        const QString strText = QString::fromStdString(pProperty->GetString());
         if (auto* pLabel = qobject_cast<QLabel*>(m_pWidget))
             pLabel->setText(strText);
         else if (auto* pEdit = qobject_cast<QLineEdit*>(m_pWidget))
@@ -274,8 +280,100 @@ void CStiString::TextChanged()
     const std::string strText = pEdit->text().toStdString();
     for (OxaProperty* pProperty : m_vecProperties)
     {
-        g_pSysApp->SaveUndoState(SimpleRowOwner(pProperty), "property change", false);
+        g_pSysApp->SaveUndoState(GetLiveOwner(pProperty), "property change", false);
         pProperty->SetString(strText);
         pProperty->PrepareForRead();
     }
+}
+
+void CStiString::Browse()
+{
+    if (m_bUpdating || m_vecProperties.empty())
+        return;
+    OxaProperty* pProperty = m_vecProperties.front();
+    const QString strStart = QString::fromStdString(pProperty->GetString());
+    QString strPath;
+    if (pProperty->GetType() == OxaProperty::eTypeFolder)
+        strPath = ChoosePath(m_pToolbox, true, strStart, QString());
+    else
+    {
+        OxaPropertyContainer* pOwner = GetLiveOwner(pProperty);
+        const QString strFilter =
+            pOwner != nullptr ? QString::fromStdString(pOwner->GetPropertyFileFilter(pProperty)) : QString();
+        strPath = ChoosePath(m_pToolbox, false, strStart, strFilter);
+    }
+    // The chooser runs an event loop: the row may have been cleared and placed for another property meanwhile,
+    // and the path belongs to the property it was chosen for.
+    auto* pEdit = qobject_cast<QLineEdit*>(m_pWidget);
+    const bool bSameRow = !m_vecProperties.empty() && m_vecProperties.front() == pProperty;
+    if (!strPath.isEmpty() && pEdit != nullptr && bSameRow)
+    {
+        strPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        pEdit->setText(strPath);
+        pEdit->setToolTip(strPath);
+        TextChanged();
+    }
+    if (m_pBrowseButton != nullptr)
+        m_pBrowseButton->setDown(false);
+}
+
+// ---- UV patch
+
+namespace
+{
+// Closes a row's pop-up; it goes at the next pass of the event loop even when it refused to close.
+void ClosePatchDialog(QPointer<CUvPatchDialog>& pDialog)
+{
+    if (pDialog != nullptr)
+    {
+        pDialog->close();
+        if (pDialog != nullptr)
+            pDialog->deleteLater();
+    }
+    pDialog = nullptr;
+}
+} // namespace
+
+void CStiUvPatchButton::Clear()
+{
+    ClosePatchDialog(m_pDialog);
+    CStiProperty::Clear();
+}
+
+void CStiUvPatchButton::PlaceWidgets(int nDepth, bool bRefreshValues)
+{
+    if (!BeginValuePlacement(nDepth, bRefreshValues, false))
+    {
+        if (m_pWidget != nullptr)
+            m_pWidget->setEnabled(m_vecProperties.size() == 1);
+        return;
+    }
+    if (m_pWidget == nullptr)
+    {
+        auto* pButton = m_pToolbox->AcquireWidget<QPushButton>(QString());
+        pButton->setText(m_strLabel);
+        pButton->show();
+        connect(pButton, SIGNAL(clicked()), this, SLOT(Pressed()));
+        m_pWidget = pButton;
+    }
+    m_pWidget->setGeometry(GetUvPatchButtonArea(m_rcRow, GetRowWidths(*m_pToolbox)));
+    // One pop-up edits one property: with several objects selected the button is off, active or not.
+    m_pWidget->setEnabled(m_vecProperties.size() == 1);
+    m_pWidget->lower();
+    m_bUpdating = false;
+}
+
+void CStiUvPatchButton::Pressed()
+{
+    if (m_bUpdating || m_vecProperties.size() != 1 || m_pWidget == nullptr)
+        return;
+    // A pop-up still open from an earlier press goes first, so one row never holds two.
+    ClosePatchDialog(m_pDialog);
+    auto* pPatch = dynamic_cast<CUvPatchProperty*>(m_vecProperties.front());
+    m_pDialog = new CUvPatchDialog(m_pWidget, pPatch);
+    m_pDialog->UpdateGUI();
+    m_pDialog->move(QCursor::pos());
+    m_pDialog->show();
+    g_pSysApp->RequestRedrawAll();
+    g_pSysApp->RefreshPropertyBar(false, false);
 }

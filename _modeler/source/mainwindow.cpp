@@ -7,6 +7,7 @@
 #include "ConsoleView.h"
 #include "ExportManager.h"
 #include "InterfaceTexts.h"
+#include "MiniColorDialog.h"
 #include "PropertyBar.h"
 #include "model/TreeModel.h"
 #include "geoexport/TreeGeometryExportCustom.h"
@@ -108,6 +109,7 @@ MainWindow::MainWindow(bool bInteractive, bool bNothingGiven)
         m_pPropertiesDock->setWidget(m_pPropertyBar);
         connect(m_pPropertyBar, &QWidget::windowTitleChanged, m_pPropertiesDock, &QWidget::setWindowTitle);
         addDockWidget(Qt::RightDockWidgetArea, m_pPropertiesDock);
+        m_pMiniColorDialog = new CMiniColorDialog(this);
     }
     SlotChangeTheme();
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CConsoleView;
+class CMiniColorDialog;
 class CPropertyBar;
 class CTreeGeometryCustomExporter;
 class QDockWidget;
@@ -94,6 +95,10 @@ class MainWindow : public QMainWindow, public OxaSysApp
         void SetStateFlag(bool bSet) { m_bStateFlag = bSet; }
 
         void RefreshMeshPane();
+
+        // The colour pop-up the colour rows, the material pane and the freehand paint pane share (they reach it
+        // through GetSharedMiniColorDialog); a child of the window, null in batch mode.
+        CMiniColorDialog* m_pMiniColorDialog = nullptr;
 
         // OxaSysApp.
         QUuid CreateUuid() override;

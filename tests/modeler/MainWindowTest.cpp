@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "ConsoleTranslator.h"
 #include "ConsoleView.h"
+#include "MiniColorDialog.h"
 #include "ProgramEntry.h"
 #include "TempFolder.h"
 #include "geoexport/TreeGeometryExportCustom.h"
@@ -203,6 +204,8 @@ TEST_F(MainWindowTest, BatchFormThemeFolderAndDefinitions)
     EXPECT_TRUE(window.IsBatchMode());
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.GetConsoleView(), nullptr);
+    EXPECT_EQ(window.m_pMiniColorDialog, nullptr) << "no pop-ups in batch mode";
+    EXPECT_EQ(GetSharedMiniColorDialog(), nullptr);
     EXPECT_EQ(qApp->styleSheet(), "QWidget { color:red }");
     EXPECT_EQ(QApplication::font().family(), "Inter");
     EXPECT_EQ(QApplication::font().pixelSize(), 11);

@@ -5,9 +5,11 @@
 #include "FreehandWidget.h"
 #include "InterfaceTexts.h"
 #include "LaunchDialog.h"
+#include "MiniColorDialog.h"
 #include "PropertyBar.h"
 #include "PropertyPaneTestKit.h"
 #include "ScriptedNode.h"
+#include "StiColor.h"
 #include "StiNumber.h"
 #include "StiSimpleRows.h"
 #include "TempFolder.h"
@@ -17,6 +19,7 @@
 #include "mainwindow.h"
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/SplineProperty.h"
+#include "oxacommon/UvPatchProperty.h"
 #include "wind/Fan.h"
 
 #include <QAbstractButton>
@@ -128,7 +131,7 @@ TEST_F(PropertyBarWidget, RowsOfTheSharedPropertiesInTheFirstObjectsOrder)
     EXPECT_NE(qobject_cast<CStiNumber*>(m_pBar->m_mapRows["Count"]), nullptr);
     EXPECT_NE(qobject_cast<CStiString*>(m_pBar->m_mapRows["Text"]), nullptr);
     EXPECT_NE(qobject_cast<CStiString*>(m_pBar->m_mapRows["File"]), nullptr);
-    EXPECT_EQ(m_pBar->m_mapRows["Tint"]->metaObject(), &CStiProperty::staticMetaObject);
+    EXPECT_NE(qobject_cast<CStiColor*>(m_pBar->m_mapRows["Tint"]), nullptr);
 
     // "Reserved:" never shows, whatever the filter.
     Select({&first});
@@ -144,6 +147,71 @@ TEST_F(PropertyBarWidget, RowsOfTheSharedPropertiesInTheFirstObjectsOrder)
     m_pBar->Rebuild();
     EXPECT_EQ(first.m_nPropertiesChanged, nPasses + 1);
     EXPECT_FALSE(first.IsDirty());
+}
+
+TEST_F(PropertyBarWidget, RowsOfEveryKindAndWhereTheirControlsGo)
+{
+    CPaneObject kit;
+    kit.Add("Look:Shadow", OxaProperty::eTypeBoolean);
+    kit.m_setActionProperties.insert(kit.Add("Look:Bake", OxaProperty::eTypeBoolean));
+    kit.Add("Look:Name", OxaProperty::eTypeString)->SetString("Oak");
+    kit.Add("Look:Bark", OxaProperty::eTypeFilename)->SetString("maps/bark.png");
+    kit.Add("Look:Output", OxaProperty::eTypeFolder);
+    kit.Add("Look:Tint", OxaProperty::eTypeColor)->SetInt(static_cast<int>(0xff2080e0u));
+    auto* pPatch = new CUvPatchProperty;
+    pPatch->SetOwner(&kit);
+    pPatch->OxaBase::SetName("Look:Patch");
+    ASSERT_TRUE(kit.InsertProperty(pPatch));
+    auto* pActions = new OxaMultiProperty("Look:Actions", &kit, {":Set %d:Force"}, {OxaProperty::eTypeInteger}, true);
+    ASSERT_TRUE(kit.InsertProperty(pActions));
+    pActions->AppendEntry();
+    Select({&kit});
+
+    const auto row = [this](const char* szPath) { return m_pBar->m_mapRows[szPath]; };
+    auto* pShadow = qobject_cast<CStiCheckbox*>(row("Look:Shadow"));
+    auto* pBake = qobject_cast<CStiButton*>(row("Look:Bake"));
+    auto* pName = qobject_cast<CStiString*>(row("Look:Name"));
+    auto* pBark = qobject_cast<CStiString*>(row("Look:Bark"));
+    auto* pOutput = qobject_cast<CStiString*>(row("Look:Output"));
+    auto* pTint = qobject_cast<CStiColor*>(row("Look:Tint"));
+    auto* pPatchRow = qobject_cast<CStiUvPatchButton*>(row(pPatch->GetDisplayName().c_str()));
+    auto* pGroup = qobject_cast<CStiMultiGroup*>(row("Look:Actions"));
+    const std::vector<CStiProperty*> vecRows = {pShadow, pBake, pName, pBark, pOutput, pTint, pPatchRow, pGroup};
+    for (CStiProperty* pRow : vecRows)
+    {
+        ASSERT_NE(pRow, nullptr);
+        ASSERT_NE(pRow->m_pWidget, nullptr) << pRow->m_strLabel.toStdString();
+        EXPECT_TRUE(pRow->m_pWidget->isVisible()) << pRow->m_strLabel.toStdString();
+    }
+    EXPECT_EQ(row("Look:Actions:Set 0"), pGroup->m_lstSubItems.value(0)) << "the entry panel";
+    const QImage image = m_pBar->grab().toImage();
+    SaveTestArtifact(image);
+
+    // The check box one pixel left of where the other rows' controls start.
+    const int nLabel = m_pBar->m_pToolbox->m_nLabelWidth;
+    const int nLeft = pShadow->m_rcRow.left() + nLabel;
+    EXPECT_EQ(pShadow->m_pWidget->geometry().left(), nLeft + 4);
+    EXPECT_EQ(pShadow->m_pWidget->geometry().right(), nLeft + 27);
+    for (CStiProperty* pRow : std::initializer_list<CStiProperty*>{pBake, pName, pBark, pOutput, pTint})
+        EXPECT_EQ(pRow->m_pWidget->geometry().left(), nLeft + 5) << pRow->m_strLabel.toStdString();
+    EXPECT_EQ(pPatchRow->m_pWidget->geometry().left(), nLabel + 5);
+    EXPECT_TRUE(pPatchRow->m_pWidget->isEnabled());
+    // File and folder fields leave room for their "..." buttons.
+    const int nText = pName->m_pWidget->width();
+    EXPECT_EQ(pBark->m_pWidget->width(), nText - 22);
+    EXPECT_EQ(pOutput->m_pWidget->width(), nText - 22);
+    ASSERT_NE(pBark->m_pBrowseButton, nullptr);
+    EXPECT_EQ(pBark->m_pBrowseButton->geometry().right(), pName->m_pWidget->geometry().right());
+    EXPECT_EQ(pTint->m_pWidget->geometry().right(), pName->m_pWidget->geometry().right());
+    // The multi-group's buttons at the right end of its header.
+    EXPECT_EQ(pGroup->m_pWidget->size(), QSize(17, 17));
+    ASSERT_NE(pGroup->m_pRemoveButton, nullptr);
+    EXPECT_EQ(pGroup->m_rcRow.right() - pGroup->m_pRemoveButton->geometry().left(), 56);
+    EXPECT_TRUE(qobject_cast<CStiProperty*>(pGroup->m_lstSubItems.value(0))->m_bMultiEntry);
+
+    // The swatch shows the colour in the picture (red in the word's lowest byte).
+    const QPoint ptSwatch = pTint->m_pWidget->mapTo(m_pBar.get(), pTint->m_pWidget->rect().center());
+    EXPECT_EQ(image.pixel(ptSwatch) & 0xffffffu, 0xe08020u);
 }
 
 TEST_F(PropertyBarWidget, NameLabelPencilAndTitle)
@@ -611,6 +679,10 @@ TEST(PropertyBarMainWindow, ServicesIdleFilterAndFavouritesAtExit)
         CPropertyBar* pBar = window.GetPropertyBar();
         ASSERT_NE(pBar, nullptr);
         EXPECT_EQ(pBar->parentWidget()->objectName(), "PropertiesDockWidget");
+        // The window owns the colour pop-up the colour rows share.
+        ASSERT_NE(window.m_pMiniColorDialog, nullptr);
+        EXPECT_EQ(window.m_pMiniColorDialog->parentWidget(), &window);
+        EXPECT_EQ(GetSharedMiniColorDialog(), window.m_pMiniColorDialog);
         pBar->RefreshHeader({&object});
         EXPECT_EQ(PropertyRowLabels(*pBar->m_pToolbox).size(), 3);
 

@@ -300,23 +300,10 @@ TEST_F(StiPropertyWidget, DeletingAnEntryRemovesItFromEverySelectedObject)
         }
         vecMulti.push_back(pMulti);
     }
-    CStiMultiGroup* pGroup = m_toolbox.AcquireItem<CStiMultiGroup>();
-    pGroup->m_strLabel = "Actions";
-    pGroup->m_vecProperties = {vecMulti[0], vecMulti[1]};
+    CStiMultiGroup* pGroup = MakeMultiGroup(m_toolbox, {vecMulti[0], vecMulti[1]}, 3);
     std::vector<CStiProperty*> vecPanels;
-    for (int i = 0; i < 3; ++i)
-    {
-        CStiProperty* pPanel = m_toolbox.AcquireItem<CStiProperty>();
-        pPanel->m_strLabel = QStringLiteral("Set %1").arg(i + 1);
-        pPanel->m_bMultiEntry = true;
-        pPanel->m_pParent = pGroup;
-        CStiProperty* pRow = m_toolbox.AcquireItem<CStiProperty>();
-        pRow->m_strLabel = "Force";
-        pRow->m_pParent = pPanel;
-        pPanel->m_lstSubItems.append(pRow);
-        pGroup->m_lstSubItems.append(pPanel);
-        vecPanels.push_back(pPanel);
-    }
+    for (CScrollableToolboxItem* pPanel : pGroup->m_lstSubItems)
+        vecPanels.push_back(static_cast<CStiProperty*>(pPanel));
     CStiProperty* pTop = AddGroup(m_toolbox, "Behaviour", {});
     pTop->m_lstSubItems.append(pGroup);
     pGroup->m_pParent = pTop;

@@ -1,7 +1,8 @@
 #pragma once
 // Shared pieces of the property-pane widget tests: an application-services host that scripts the main
 // window's answers and records the calls the pane makes, a toolbox that records its row menus instead of
-// running them, a test row with a line edit as its focus widget, and builders of groups of rows.
+// running them, a test row with a line edit as its focus widget, and builders of groups of rows and of a multi-group
+// with its entry panels.
 #include "RecordingSysApp.h"
 #include "ScrollableToolbox.h"
 #include "StiProperty.h"
@@ -106,5 +107,46 @@ CStiProperty* AddGroup(CScrollableToolbox& toolbox, const QString& strLabel, con
         pGroup->m_lstSubItems.append(pRow);
     }
     toolbox.AddItem(pGroup);
+    return pGroup;
+}
+
+// A top-level group with one row of class T per property list, labelled strPrefix and its number from 1.
+template <class T>
+std::vector<T*> AddRowsGroup(CScrollableToolbox& toolbox, const QString& strPrefix,
+                             const std::vector<std::vector<OxaProperty*>>& vecRows)
+{
+    QStringList lstLabels;
+    for (size_t i = 0; i < vecRows.size(); ++i)
+        lstLabels << QStringLiteral("%1 %2").arg(strPrefix).arg(i + 1);
+    CStiProperty* pGroup = AddGroup<T>(toolbox, "Group", lstLabels);
+    std::vector<T*> vecResult;
+    for (size_t i = 0; i < vecRows.size(); ++i)
+    {
+        auto* pRow = static_cast<T*>(pGroup->m_lstSubItems[static_cast<qsizetype>(i)]);
+        pRow->m_vecProperties = vecRows[i];
+        vecResult.push_back(pRow);
+    }
+    return vecResult;
+}
+
+// A multi-group "Actions" for the properties with nPanels entry panels "Set 1", "Set 2", ..., each holding a
+// "Force" row; not yet in the toolbox.
+inline CStiMultiGroup* MakeMultiGroup(CScrollableToolbox& toolbox, const std::vector<OxaProperty*>& vecProperties,
+                                      int nPanels)
+{
+    auto* pGroup = toolbox.AcquireItem<CStiMultiGroup>();
+    pGroup->m_strLabel = "Actions";
+    pGroup->m_vecProperties = vecProperties;
+    for (int i = 0; i < nPanels; ++i)
+    {
+        CStiProperty* pPanel = toolbox.AcquireItem<CStiProperty>();
+        pPanel->m_strLabel = QStringLiteral("Set %1").arg(i + 1);
+        pPanel->m_pParent = pGroup;
+        CStiProperty* pRow = toolbox.AcquireItem<CStiProperty>();
+        pRow->m_strLabel = "Force";
+        pRow->m_pParent = pPanel;
+        pPanel->m_lstSubItems.append(pRow);
+        pGroup->m_lstSubItems.append(pPanel);
+    }
     return pGroup;
 }
