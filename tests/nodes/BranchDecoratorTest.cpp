@@ -39,11 +39,7 @@ struct SDecoratedTree
         CBranchNode* Trunk() const { return dynamic_cast<CBranchNode*>(m_tree.Trunk()->m_vecNodes.front()); }
         std::vector<CBranchNode*> Nodes(CGenerator* pGenerator) const
         {
-            std::vector<CBranchNode*> vecNodes;
-            for (CNode* pNode : pGenerator->m_vecNodes)
-                if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode))
-                    vecNodes.push_back(pBranch);
-            return vecNodes;
+            return CSampleTreeKit::BranchNodes(*pGenerator);
         }
 
         CWindTypeSysApp m_sysApp;

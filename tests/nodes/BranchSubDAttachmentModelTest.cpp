@@ -49,7 +49,10 @@ bool EdgeLess(const std::pair<OxaVec3, OxaVec3>& a, const std::pair<OxaVec3, Oxa
 class CScopedThreadCount
 {
     public:
-        explicit CScopedThreadCount(int nThreads) : m_nPrevious(omp_get_max_threads()) { omp_set_num_threads(nThreads); }
+        explicit CScopedThreadCount(int nThreads) : m_nPrevious(omp_get_max_threads())
+        {
+            omp_set_num_threads(nThreads);
+        }
         ~CScopedThreadCount() { omp_set_num_threads(m_nPrevious); }
         CScopedThreadCount(const CScopedThreadCount&) = delete;
         CScopedThreadCount& operator=(const CScopedThreadCount&) = delete;
@@ -76,14 +79,7 @@ struct SSubDTree
             return m_kit.Trunk()->m_vecNodes.size() == 1 ? dynamic_cast<CBranchNode*>(m_kit.Trunk()->m_vecNodes[0])
                                                          : nullptr;
         }
-        std::vector<CBranchNode*> Branches() const
-        {
-            std::vector<CBranchNode*> vecBranches;
-            for (CNode* pNode : m_kit.Branches()->m_vecNodes)
-                if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode))
-                    vecBranches.push_back(pBranch);
-            return vecBranches;
-        }
+        std::vector<CBranchNode*> Branches() const { return CSampleTreeKit::BranchNodes(*m_kit.Branches()); }
 
         CWindTypeSysApp m_sysApp;
         CSysAppScope m_scope{m_sysApp};
@@ -190,8 +186,8 @@ std::vector<SBranchClaims> ReadClaims(const SSubDTree& tree)
             for (int i = 0; i < 4; ++i)
                 ++mapEdges[std::minmax(pIds[i], pIds[(i + 1) % 4])];
         }
-        std::multiset<std::pair<OxaVec3, OxaVec3>, bool (*)(const std::pair<OxaVec3, OxaVec3>&,
-                                                             const std::pair<OxaVec3, OxaVec3>&)>
+        std::multiset<std::pair<OxaVec3, OxaVec3>,
+                      bool (*)(const std::pair<OxaVec3, OxaVec3>&, const std::pair<OxaVec3, OxaVec3>&)>
             setOutline(EdgeLess);
         for (const auto& [edge, nUses] : mapEdges)
             if (nUses == 1)

@@ -183,8 +183,8 @@ TEST_F(BranchSubDAttachment, LShapedFootprintGrowsIntoTheSquareItSpans)
     // the patch stops at the 2 x 2 square, whose outline has 8 corners with (3, 3) inside.
     SubDAttachment sSquare;
     ASSERT_EQ(Attach(sSquare, 2.9f, 2.9f, 0.2f, true), 0);
-    EXPECT_EQ(Sorted(sSquare.m_vecClaimed), (std::vector<int32_t>{FaceId(2, 2), FaceId(3, 2), FaceId(2, 3),
-                                                                   FaceId(3, 3)}));
+    EXPECT_EQ(Sorted(sSquare.m_vecClaimed),
+              (std::vector<int32_t>{FaceId(2, 2), FaceId(3, 2), FaceId(2, 3), FaceId(3, 3)}));
     ASSERT_EQ(sSquare.m_vecBoundary.size(), 8u);
     for (const SSubDCageVertex& sVertex : sSquare.m_vecBoundary)
         EXPECT_FALSE(sVertex.m_vecPosition == OxaVec3(3.0f, 3.0f, 0.0f));

@@ -286,10 +286,10 @@ void CBranchNode::BuildSubDCage()
     }
 
     // The joint reaches each boundary point from the first-ring vertex of the same index.
-    const bool bJoint = !sAttachment.HasFailed() && !IsExtension() && !sAttachment.m_vecBoundary.empty() &&
-                        !m_sSkin.m_vecRings.empty() &&
-                        static_cast<size_t>(std::max(m_sSkin.m_vecRings.front().m_nVertexCount, 0)) >=
-                            sAttachment.m_vecBoundary.size();
+    const bool bJoint =
+        !sAttachment.HasFailed() && !IsExtension() && !sAttachment.m_vecBoundary.empty() &&
+        !m_sSkin.m_vecRings.empty() &&
+        static_cast<size_t>(std::max(m_sSkin.m_vecRings.front().m_nVertexCount, 0)) >= sAttachment.m_vecBoundary.size();
     const size_t nRing = bJoint ? sAttachment.m_vecBoundary.size() : 0;
     const uint32_t nQuads = skin.m_pQuadIndices != nullptr ? skin.m_uiNumQuadIndices / 4 : 0;
     // The cage is a closed tube: its faces take the quads with every ring closed at its seam. Where closing
