@@ -2,6 +2,7 @@
 // absolute, either order) and slope, the texture-coordinate band and the image mask over the branch skin's
 // coordinates, the random widening by fuzziness, and misses of the skin.
 #include "BranchNodeFixture.h"
+#include "SampleTreeKit.h"
 #include "SkinTestMesh.h"
 #include "assets/Assets.h"
 #include "oxacommon/RandomTable.h"
@@ -182,4 +183,72 @@ TEST_F(BranchAttachmentFilters, TextureBandAndImageOverTheSkin)
         EXPECT_FALSE(m_branch.AcceptAttachmentByMask(Frame(), *pMask, OxaVec3(3.0f, 3.0f, 0.0f)));
     }
     sImage.ImageData.Reset(); // the asset library releases its masks' pictures itself
+}
+
+TEST_F(BranchAttachmentFilters, PlacementMasksKeepWhatEveryMaskAcceptsAndExclusiveMasksInvert)
+{
+    // A child generator of the fixture's model whose masks the branch evaluates for each candidate spot.
+    CSampleTreeKit kit(SSampleTreeRecipe::Trunk(), m_model);
+    CGenerator* pChildren = kit.AddChildGenerator("Branch", kit.Trunk(), 2, 0);
+    ASSERT_NE(pChildren, nullptr);
+    const OxaVec3 vecInBand(0.3f, 0.2f, 0.0f);
+    const OxaVec3 vecOutOfBand(0.6f, 0.2f, 0.0f);
+    const OxaVec3 vecOffTheSkin(3.0f, 3.0f, 0.0f);
+    EXPECT_TRUE(m_branch.PassesPlacementMasks(pChildren, Frame(), vecOffTheSkin)); // no masks: every spot
+
+    const int32_t nId = kit.UseLibraryMask(pChildren, "band");
+    ASSERT_TRUE(kit.GetErrors().empty());
+    CAssets::SMask* pMask = nullptr;
+    for (CAssets::SMask& sMask : m_model.GetAssets().m_asMasks)
+        if (sMask.ID == nId)
+            pMask = &sMask;
+    ASSERT_NE(pMask, nullptr);
+    pMask->MinU = 0.25f;
+    pMask->MaxU = 0.5f;
+    pMask->MinV = 0.0f;
+    pMask->MaxV = 0.5f;
+    struct SCase
+    {
+            const char* m_szName;
+            int32_t m_nType;
+            bool m_bExclusive;
+            OxaVec3 p;
+            bool m_bKept;
+    };
+    const SCase asCases[] = {
+        {"texture band, inside", 1, false, vecInBand, true},
+        {"texture band, outside", 1, false, vecOutOfBand, false},
+        {"exclusive texture band, inside", 1, true, vecInBand, false},
+        {"exclusive texture band, outside", 1, true, vecOutOfBand, true},
+        {"texture band, off the skin", 1, false, vecOffTheSkin, false},
+        {"exclusive texture band, off the skin", 1, true, vecOffTheSkin, true},
+        {"image without a picture", 2, false, vecInBand, false},
+        {"exclusive image without a picture", 2, true, vecInBand, true},
+        {"image, off the skin", 2, false, vecOffTheSkin, false},
+        {"exclusive image, off the skin", 2, true, vecOffTheSkin, true},
+        {"unknown type", 3, false, vecInBand, false},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.m_szName);
+        pMask->Type = sCase.m_nType;
+        pMask->Exclusive = sCase.m_bExclusive;
+        EXPECT_EQ(m_branch.PassesPlacementMasks(pChildren, Frame(), sCase.p), sCase.m_bKept);
+    }
+
+    // Every listed mask must keep the spot: a second, refusing mask drops a spot the first keeps.
+    pMask->Type = 1;
+    pMask->Exclusive = false;
+    const int32_t nSecond = kit.UseLibraryMask(pChildren, "everything but the band");
+    for (CAssets::SMask& sMask : m_model.GetAssets().m_asMasks)
+        if (sMask.ID == nSecond)
+        {
+            sMask.Type = 1;
+            sMask.Exclusive = true;
+            sMask.MinU = 0.25f;
+            sMask.MaxU = 0.5f;
+            sMask.MaxV = 0.5f;
+        }
+    EXPECT_FALSE(m_branch.PassesPlacementMasks(pChildren, Frame(), vecInBand));
+    EXPECT_FALSE(m_branch.PassesPlacementMasks(pChildren, Frame(), vecOutOfBand));
 }

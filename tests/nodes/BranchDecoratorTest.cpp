@@ -7,6 +7,8 @@
 #include "nodes/BranchNode/BranchSkinRecord.h"
 #include "nodes/BranchNode/SubDAttachment.h"
 #include "nodes/core/Skin.h"
+#include "oxacommon/OxaBezierSpline.h"
+#include "oxacommon/SplineProperty.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +28,18 @@ struct SDecoratedTree
                 m_tree.Set(pGenerator, "Decorator:Enabled", 1.0f);
                 m_tree.Set(pGenerator, "Decorator:Position", fPosition);
                 m_tree.Set(pGenerator, "Decorator:Scale", fScale);
+                // A flat widening profile: every ring widens by the scale itself.
+                if (auto* pCurve = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty("Decorator:Scale")))
+                    pCurve->GetProfileSpline()->SetPreset(1);
+                else
+                    ADD_FAILURE() << "no Decorator:Scale curve";
             }
             m_tree.ComputeSynchronously();
         }
         CBranchNode* Trunk() const { return dynamic_cast<CBranchNode*>(m_tree.Trunk()->m_vecNodes.front()); }
         std::vector<CBranchNode*> Nodes(CGenerator* pGenerator) const
         {
-            std::vector<CBranchNode*> vecNodes;
-            for (CNode* pNode : pGenerator->m_vecNodes)
-                if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode))
-                    vecNodes.push_back(pBranch);
-            return vecNodes;
+            return CSampleTreeKit::BranchNodes(*pGenerator);
         }
 
         CWindTypeSysApp m_sysApp;
@@ -113,9 +116,9 @@ TEST(BranchDecorator, ScaleWidensAboutTheRingCentresAndPositionZeroGivesNone)
     ASSERT_GE(vecRings.size(), 2u);
     EXPECT_LT(vecRings.size(), pTrunk->m_sSkin.m_vecRings.size());
     EXPECT_GT(sleeve.m_fMaxRadius, 0.0f);
-    // Every vertex lies on or outside the trunk's surface, pushed out from its ring's centre by at most
-    // (scale - 1) x the trunk vertex's own distance (the base ring goes back onto the ground; the
-    // last, partial ring lies between two of the trunk's).
+    // Every vertex lies outside the trunk's surface, pushed out from its ring's centre to the scale times the
+    // trunk vertex's own distance (the base ring goes back onto the ground; the last, partial ring lies
+    // between two of the trunk's).
     const CSkin& skin = sleeve.m_sSkin.m_cSkin;
     const CSkin& trunk = pTrunk->m_sSkin.m_cSkin;
     for (const SFrameVertex& sRing : vecRings)
@@ -125,8 +128,7 @@ TEST(BranchDecorator, ScaleWidensAboutTheRingCentresAndPositionZeroGivesNone)
             const OxaVec3 c = pTrunk->m_sSkin.m_vecRings.at(&sRing - vecRings.data()).m_vecPosition;
             const float fSleeve = (skin.m_pVertices[i].in_vPosition.GetXYZ() - c).Length();
             const float fTrunk = (trunk.m_pVertices[i].in_vPosition.GetXYZ() - c).Length();
-            EXPECT_GE(fSleeve + 1e-5f, fTrunk);
-            EXPECT_LE(fSleeve, 1.5f * fTrunk + 1e-4f);
+            EXPECT_NEAR(fSleeve, 1.5f * fTrunk, 1e-4f);
         }
 
     // Position 0 covers no blend vertices: the record empties and the sleeve has no skin.

@@ -2,6 +2,7 @@
 // leaves below them and the batches the export preparation makes of them.
 #include "BranchSkinChecks.h"
 #include "GeneratorGroupSysApp.h"
+#include "SampleTreeKit.h"
 #include "assets/Assets.h"
 #include "generators/Generator.h"
 #include "geometry/TreeGeometry.h"
@@ -108,11 +109,7 @@ class BranchExportModel : public ::testing::Test
 
         std::vector<CBranchNode*> Branches(const CGenerator& generator) const
         {
-            std::vector<CBranchNode*> vecBranches;
-            for (CNode* pNode : generator.m_vecNodes)
-                if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode))
-                    vecBranches.push_back(pBranch);
-            return vecBranches;
+            return CSampleTreeKit::BranchNodes(generator);
         }
 
         // Every branch of the generators adds its skins to a geometry of level 0: one item per branch with

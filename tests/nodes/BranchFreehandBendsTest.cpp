@@ -73,6 +73,35 @@ TEST_F(BranchFreehandBends, PivotAtTheGrabBendsOneSegmentAndKeepsTheLengths)
     EXPECT_FLOAT_EQ(m_branch.m_fSpineLength, 10.0f);
 }
 
+TEST_F(BranchFreehandBends, BendWithoutShiftKeepsEverySegmentAndTheCurvatureShapesTheFalloff)
+{
+    // Pivot point 2, grab point 6, pulled by +x: with curvature 0 the falloff is linear, with 0.5 it is the
+    // power 5.5, which leaves the points near the pivot almost in place.
+    float afPointThree[2] = {};
+    const float afCurvature[2] = {0.0f, 0.5f};
+    for (int c = 0; c < 2; ++c)
+    {
+        SCOPED_TRACE(afCurvature[c]);
+        StraightSpine();
+        UseBend(0.2f, 0.6f, OxaVec3(1.0f, 0.0f, 0.0f));
+        m_branch.m_pEditData->m_vecBends[0].m_fCurvature = afCurvature[c];
+        m_branch.ApplyFreehandBends();
+        ASSERT_EQ(m_branch.m_vecSpine.size(), 11u);
+        for (size_t k = 0; k <= 2; ++k)
+            ExpectNearVector(P(k), OxaVec3(0.0f, 0.0f, static_cast<float>(k)), 1e-6f);
+        for (size_t k = 1; k < 11; ++k)
+            EXPECT_NEAR(Segment(k), 1.0f, 1e-5f) << k;
+        EXPECT_GT(P(6).x, 0.3f);
+        EXPECT_GT(P(10).x, P(6).x);
+        // No resampling: the length is the one the spine had.
+        EXPECT_EQ(m_branch.m_fSpineLength, 10.0f);
+        afPointThree[c] = P(3).x;
+    }
+    EXPECT_GT(afPointThree[0], 0.1f);
+    EXPECT_LT(afPointThree[1], 0.01f);
+    EXPECT_GT(afPointThree[1], 0.0f);
+}
+
 TEST_F(BranchFreehandBends, TwistRampsToTheGrabAndHoldsToTheTip)
 {
     StraightSpine();

@@ -147,12 +147,12 @@ TEST_F(BranchSkinPhase, JointRelaxation)
         return OxaVec3(r * std::cos(a), r * std::sin(a), z);
     };
     const auto build = [&](float fOuterStretch) {
-        sAttachment.m_vecJointRing.assign(4, SSubDCageVertex());
+        sAttachment.m_vecBoundary.assign(4, SSubDCageVertex());
         sAttachment.m_vecFaceRecords.assign(8, SCagePolygon());
         for (int k = 0; k < 4; ++k)
         {
             const int kNext = (k + 1) % 4;
-            sAttachment.m_vecJointRing[static_cast<size_t>(k)].m_vecPosition = ring(2.0f, k, 0.0f);
+            sAttachment.m_vecBoundary[static_cast<size_t>(k)].m_vecPosition = ring(2.0f, k, 0.0f);
             SCagePolygon& sJoint = sAttachment.m_vecFaceRecords[static_cast<size_t>(k)];
             sJoint.m_aCorners[0].m_vecPosition = ring(1.0f, kNext, 0.5f);
             sJoint.m_aCorners[1].m_vecPosition = ring(1.0f, k, 0.5f);

@@ -254,16 +254,19 @@ TEST_F(BranchSpinePhase, SubDParentFailuresAreReportedByTheChild)
     parent.m_fReportedLength = 2.0f;
     m_branch.LinkTo(&parent, true);
     SetInt(eSkinType, 1);
-    for (const int nCode : {1, 2, 3, 4})
+    // 0 attaches and grows a spine; every other code fails: no place, no spine (not even the one of the
+    // computation before), the record marked failed; 1 to 3 say why, 4 is silent.
+    for (const int nCode : {0, 1, 2, 3, 4, 0})
     {
+        SCOPED_TRACE(nCode);
         parent.m_nCode = nCode;
-        m_branch.ComputePlacement();
+        const bool bPlaced = nCode == 0;
+        EXPECT_EQ(m_branch.ComputePlacement(), bPlaced);
         ASSERT_NE(m_branch.m_pSubDAttachment, nullptr);
-        EXPECT_TRUE(m_branch.m_pSubDAttachment->HasFailed()) << nCode;
+        EXPECT_EQ(m_branch.m_pSubDAttachment->HasFailed(), !bPlaced); // the record is reset for each computation
+        EXPECT_EQ(m_branch.TestState(CNode::c_uiStateValidPosition), bPlaced);
+        EXPECT_EQ(m_branch.m_vecSpine.empty(), !bPlaced);
     }
     EXPECT_EQ(ReportedMessages(), (std::vector<int32_t>{13, 14, 15}));
-    parent.m_nCode = 0;
-    EXPECT_TRUE(m_branch.ComputePlacement());
-    EXPECT_FALSE(m_branch.m_pSubDAttachment->HasFailed()); // the record is reset for each computation
     m_branch.LinkTo(&m_parentNode, true);
 }

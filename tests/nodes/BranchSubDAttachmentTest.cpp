@@ -166,6 +166,31 @@ TEST_F(BranchSubDAttachment, FootprintAndRectangularGrowth)
     EXPECT_EQ(Sorted(sLower.m_vecClaimed), (std::vector<int32_t>{FaceId(2, 2), FaceId(2, 3)}));
 }
 
+TEST_F(BranchSubDAttachment, LShapedFootprintGrowsIntoTheSquareItSpans)
+{
+    // Near the corner (3, 3) a radius of 0.2 reaches the faces (3, 2), (2, 3) and (3, 3) across their edges
+    // and corner; (3, 3) is tilted away from the start line, so the footprint is the L of the other three.
+    for (OxaVec3& vecCorner : Record().m_vecFaces[FaceId(3, 3)].m_avecCorners)
+        vecCorner.z = -5.0f - 10.0f * vecCorner.x;
+    const std::vector<int32_t> vecL = {FaceId(2, 2), FaceId(3, 2), FaceId(2, 3)};
+    SubDAttachment sL;
+    ASSERT_EQ(Attach(sL, 2.9f, 2.9f, 0.2f), 0);
+    EXPECT_EQ(Sorted(sL.m_vecClaimed), vecL);
+    EXPECT_EQ(sL.m_vecBoundary.size(), 8u);
+    m_subdParent.ReleaseSubDFaces(sL.m_vecClaimed);
+
+    // Rectangular: (3, 3) has three of its corners in the L and joins it; no other face then has three, so
+    // the patch stops at the 2 x 2 square, whose outline has 8 corners with (3, 3) inside.
+    SubDAttachment sSquare;
+    ASSERT_EQ(Attach(sSquare, 2.9f, 2.9f, 0.2f, true), 0);
+    EXPECT_EQ(Sorted(sSquare.m_vecClaimed),
+              (std::vector<int32_t>{FaceId(2, 2), FaceId(3, 2), FaceId(2, 3), FaceId(3, 3)}));
+    ASSERT_EQ(sSquare.m_vecBoundary.size(), 8u);
+    for (const SSubDCageVertex& sVertex : sSquare.m_vecBoundary)
+        EXPECT_FALSE(sVertex.m_vecPosition == OxaVec3(3.0f, 3.0f, 0.0f));
+    EXPECT_EQ(TakenFaces(), Sorted(sSquare.m_vecClaimed));
+}
+
 TEST_F(BranchSubDAttachment, SiblingsMissesAndFailedParents)
 {
     SubDAttachment sFirst;

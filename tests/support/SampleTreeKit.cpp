@@ -333,6 +333,15 @@ CBranchNode* CSampleTreeKit::ComputeTrunk()
                : nullptr;
 }
 
+std::vector<CBranchNode*> CSampleTreeKit::BranchNodes(const CGenerator& generator)
+{
+    std::vector<CBranchNode*> vecBranches;
+    for (CNode* pNode : generator.m_vecNodes)
+        if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode))
+            vecBranches.push_back(pBranch);
+    return vecBranches;
+}
+
 bool CSampleTreeKit::Export(const std::string& strPath, uint64_t* pDigest)
 {
     auto pGeometry = std::make_unique<CTreeGeometry>(&m_model, SExportSettings());

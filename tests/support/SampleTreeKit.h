@@ -97,6 +97,8 @@ class CSampleTreeKit
         void CountOutput();
         // Computes through the model's plain compute; answers the trunk's branch node when there is exactly one.
         CBranchNode* ComputeTrunk();
+        // The generator's nodes that are branch nodes, in node order.
+        static std::vector<CBranchNode*> BranchNodes(const CGenerator& generator);
         // A generator of the node template szTemplate below pParent at level nLevel, with Classic placement of
         // nCount per parent when nCount > 0 (fronds on the trunk, say).
         CGenerator* AddChildGenerator(const char* szTemplate, CGenerator* pParent, int nLevel, int nCount)

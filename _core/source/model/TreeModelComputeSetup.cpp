@@ -487,7 +487,8 @@ void CTreeModel::ComputeSubD()
                           static_cast<CGrovanithBaseObject*>(pNode));
             pNode->ComputePlacement();
             pNode->SetState(CNode::c_uiStatePlacementDirty | CNode::c_uiStateHasSkin, false);
-            pNode->SetState(CNode::c_uiStateGeometryDirty | CNode::c_uiStateChildrenDirty, true);
+            pNode->SetState(
+                CNode::c_uiStateGeometryDirty | CNode::c_uiStateChildrenDirty | CNode::c_uiStatePlacedBySubDStep, true);
         }
         const int nNodes = static_cast<int>(pGenerator->m_vecNodes.size());
         pGenerator->m_bComputingSubDPass = true;

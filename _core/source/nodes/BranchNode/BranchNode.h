@@ -618,6 +618,9 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
                                           float fUpper, float fLower, float fRelax, bool bRectangular);
         // Frees the listed faces (indices out of range are ignored) and empties the list.
         virtual void ReleaseSubDFaces(std::vector<int32_t>& vecClaimed);
+        // After the offered faces were built anew: children about to be placed again drop the claims they made
+        // on the old faces (releasing those would free a sibling's new claim); the others keep their patches.
+        void CarryChildClaims();
         bool HasFailedAttachment() const;
         // The faces this node's cage offers its children (null without a subdivision record).
         const std::vector<SSubDFace>* GetAttachmentFaces() const;

@@ -272,7 +272,7 @@ void CBranchNode::BuildSubDCage()
     }
     // Creases hold the rings' shape against the smoothing: thin near the joint without a joint ring.
     const float fRelax = GetEffectiveFloat(eSkinSubDRelaxScale);
-    const bool bNoJointRing = sAttachment.m_vecJointRing.empty();
+    const bool bNoJointRing = sAttachment.m_vecBoundary.empty();
     for (const SFrameVertex& sRing : m_sSkin.m_vecRings)
     {
         const float w = (bNoJointRing ? std::sqrt(std::max(sRing.m_fT, 0.0f)) : 1.0f) * sRing.m_fRadius *
@@ -285,9 +285,12 @@ void CBranchNode::BuildSubDCage()
         }
     }
 
-    const bool bJoint = !sAttachment.HasFailed() && !IsExtension() && !sAttachment.m_vecJointRing.empty() &&
-                        !m_sSkin.m_vecRings.empty();
-    const size_t nRing = bJoint ? sAttachment.m_vecJointRing.size() : 0;
+    // The joint reaches each boundary point from the first-ring vertex of the same index.
+    const bool bJoint =
+        !sAttachment.HasFailed() && !IsExtension() && !sAttachment.m_vecBoundary.empty() &&
+        !m_sSkin.m_vecRings.empty() &&
+        static_cast<size_t>(std::max(m_sSkin.m_vecRings.front().m_nVertexCount, 0)) >= sAttachment.m_vecBoundary.size();
+    const size_t nRing = bJoint ? sAttachment.m_vecBoundary.size() : 0;
     const uint32_t nQuads = skin.m_pQuadIndices != nullptr ? skin.m_uiNumQuadIndices / 4 : 0;
     // The cage is a closed tube: its faces take the quads with every ring closed at its seam. Where closing
     // turned an index back to the ring's first vertex (the index falls below its neighbour's), the corner
@@ -320,7 +323,7 @@ void CBranchNode::BuildSubDCage()
             takeSeamPair(3);
         sAttachment.m_vecCageFaces.push_back(sFace);
         sAttachment.m_vecFaceRecords.push_back(sRecord);
-        // The face offered to children, all free again: they claim their patches after this pass.
+        // The face offered to children, free until a child claims it.
         SSubDFace sOffered;
         SSubDFaceInfo sInfo;
         for (int c = 0; c < 4; ++c)
@@ -331,6 +334,7 @@ void CBranchNode::BuildSubDCage()
         sAttachment.m_vecFaces.push_back(sOffered);
         sAttachment.m_vecFaceInfo.push_back(sInfo);
     }
+    CarryChildClaims();
     std::copy(m_sSkin.m_vecRings.front().m_aWindData, m_sSkin.m_vecRings.front().m_aWindData + 12,
               sAttachment.m_afWindData);
     if (!bJoint)
@@ -339,8 +343,8 @@ void CBranchNode::BuildSubDCage()
     // The joint: one quad per joint-ring point from the branch's first ring to the ring on the parent.
     const auto nBase = static_cast<int32_t>(sAttachment.m_vecVertices.size());
     const int32_t nFirst = m_sSkin.m_vecRings.front().m_nFirstVertex;
-    sAttachment.m_vecVertices.insert(sAttachment.m_vecVertices.end(), sAttachment.m_vecJointRing.begin(),
-                                     sAttachment.m_vecJointRing.end());
+    sAttachment.m_vecVertices.insert(sAttachment.m_vecVertices.end(), sAttachment.m_vecBoundary.begin(),
+                                     sAttachment.m_vecBoundary.end());
     for (size_t k = 0; k < nRing; ++k)
     {
         const size_t kNext = k + 1 < nRing ? k + 1 : 0;
@@ -379,7 +383,7 @@ void CBranchNode::BuildSubDCage()
 void CBranchNode::RelaxSubDJoint(size_t nRing)
 {
     std::vector<SCagePolygon>& vecRecords = m_pSubDAttachment->m_vecFaceRecords;
-    const std::vector<SSubDCageVertex>& vecJointRing = m_pSubDAttachment->m_vecJointRing;
+    const std::vector<SSubDCageVertex>& vecJointRing = m_pSubDAttachment->m_vecBoundary;
     if (nRing == 0 || vecRecords.size() < 2 * nRing || vecJointRing.size() < nRing)
         return;
     std::vector<OxaVec3> vecMid(nRing);

@@ -191,10 +191,19 @@ bool CBranchNode::ComputePlacement()
                                             GetEffectiveChoice(eSkinType) == c_nBranchSpinePhaseRectangular)
                                       : 0;
                 if (nCode == 0)
+                {
+                    // The spine grows from the start snapped onto the parent's cage.
+                    m_pSubDAttachment->m_vecStart = m_vecPos;
                     SetState(c_uiStateValidPosition, true);
+                }
                 else
                 {
+                    // Without a patch of its parent's cage the branch has nothing to stand on: no place, no
+                    // spine, and no skin left from an earlier computation.
                     m_pSubDAttachment->m_bFailed = 1;
+                    SetState(c_uiStateValidPosition, false);
+                    m_vecSpine.clear();
+                    EmptySkinRecords();
                     if (nCode >= 1 && nCode <= 3)
                         ReportBranchMessage(c_nBranchSpinePhaseFirstAttachMessage + nCode - 1);
                 }

@@ -60,6 +60,17 @@ bool IsFree(const SubDAttachment& sRecord, size_t k)
     const SSubDFace& sFace = sRecord.m_vecFaces[k];
     return sFace.m_uFree != 0 && sFace.m_uUsable != 0;
 }
+
+// Claims (0) or frees (1) face k: its two bytes, and its polygon in the surface the cage refines, so that a
+// claimed face leaves the hole the child's joint closes. The polygons of the offered faces follow the joint's.
+void SetFaceFree(SubDAttachment& sRecord, size_t k, uint8_t uFree)
+{
+    sRecord.m_vecFaces[k].m_uFree = uFree;
+    sRecord.m_vecFaceInfo[k].m_uFree = uFree;
+    const size_t nFaces = sRecord.m_vecFaces.size();
+    if (sRecord.m_vecFaceRecords.size() >= nFaces)
+        sRecord.m_vecFaceRecords[sRecord.m_vecFaceRecords.size() - nFaces + k].m_bFree = uFree;
+}
 } // namespace
 
 bool CBranchNode::HasFailedAttachment() const
@@ -98,12 +109,35 @@ void CBranchNode::ReleaseSubDFaces(std::vector<int32_t>& vecClaimed)
                 if (nFace < 0 || static_cast<size_t>(nFace) >= sRecord.m_vecFaces.size() ||
                     static_cast<size_t>(nFace) >= sRecord.m_vecFaceInfo.size())
                     continue;
-                sRecord.m_vecFaces[static_cast<size_t>(nFace)].m_uFree = 1;
-                sRecord.m_vecFaceInfo[static_cast<size_t>(nFace)].m_uFree = 1;
+                SetFaceFree(sRecord, static_cast<size_t>(nFace), 1);
             }
         }
     }
     vecClaimed.clear();
+}
+
+void CBranchNode::CarryChildClaims()
+{
+    if (m_pSubDAttachment == nullptr)
+        return;
+    const bool bChildrenPlacedAgain = TestState(c_uiStateChildrenDirty);
+    const std::lock_guard<std::mutex> lock(g_faceLock);
+    SubDAttachment& sRecord = *m_pSubDAttachment;
+    const size_t nFaces = std::min(sRecord.m_vecFaces.size(), sRecord.m_vecFaceInfo.size());
+    const size_t nChildren = GetChildObjectCount();
+    for (size_t i = 0; i < nChildren; ++i)
+    {
+        auto* pChild = dynamic_cast<CBranchNode*>(GetChildNode(i));
+        if (pChild == nullptr || pChild->m_pSubDAttachment == nullptr)
+            continue;
+        std::vector<int32_t>& vecClaimed = pChild->m_pSubDAttachment->m_vecClaimed;
+        if (bChildrenPlacedAgain)
+            vecClaimed.clear();
+        else
+            for (const int32_t nFace : vecClaimed)
+                if (nFace >= 0 && static_cast<size_t>(nFace) < nFaces)
+                    SetFaceFree(sRecord, static_cast<size_t>(nFace), 0);
+    }
 }
 
 int CBranchNode::ComputeSubDAttachment(OxaVec3& vecStart, float& fRoll, float& fParentUTiles,
@@ -213,8 +247,7 @@ int CBranchNode::ComputeSubDAttachment(OxaVec3& vecStart, float& fRoll, float& f
     {
         if (vecClaimed[k] == 0)
             continue;
-        sRecord.m_vecFaces[k].m_uFree = 0;
-        sRecord.m_vecFaceInfo[k].m_uFree = 0;
+        SetFaceFree(sRecord, k, 0);
         sChild.m_vecClaimed.push_back(static_cast<int32_t>(k));
         const int32_t* pIds = sRecord.m_vecFaceInfo[k].m_anVertexIds;
         for (int i = 0; i < 4; ++i)

@@ -27,7 +27,6 @@ void SubDAttachment::Reset()
     m_vecSpine.clear();
     m_vecCageFaces.clear();
     m_vecFaceRecords.clear();
-    m_vecJointRing.clear();
     SetupWindData();
 }
 
@@ -35,6 +34,8 @@ void SubDAttachment::EmptyCounts()
 {
     EmptySkinInPlace(m_cSkin);
     m_vecSpine.clear();
+    m_vecFaces.clear();
+    m_vecFaceInfo.clear();
     m_vecVertices.clear();
     m_vecCageFaces.clear();
     m_vecFaceRecords.clear();

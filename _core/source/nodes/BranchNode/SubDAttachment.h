@@ -61,7 +61,9 @@ struct SubDAttachment
         CSkin m_cSkin;                              // the node's own cage
         std::vector<SSubDFace> m_vecFaces;          // offered to the node's children
         std::vector<SSubDFaceInfo> m_vecFaceInfo;   // per face, by corner vertex IDs
-        std::vector<SSubDCageVertex> m_vecBoundary; // for a child: the parent's vertices around its patch
+        // For a child: the parent's cage vertices around its patch, in loop order; its cage's joint reaches
+        // them from its first ring.
+        std::vector<SSubDCageVertex> m_vecBoundary;
         std::vector<int32_t> m_vecClaimed;          // for a child: the parent faces it claimed
         std::vector<SSubDCageVertex> m_vecVertices; // the node's cage vertex table
         uint32_t m_uState = 0;                      // the attachment state word
@@ -82,7 +84,6 @@ struct SubDAttachment
         std::vector<SFrameVertex> m_vecSpine;          // the resampled cage spine
         std::vector<SSubDCageFace> m_vecCageFaces;     // the node's quads
         std::vector<SCagePolygon> m_vecFaceRecords;    // the joint's first, then one per quad
-        std::vector<SSubDCageVertex> m_vecJointRing;   // the parent's points around the joint
         std::vector<uint32_t> m_vecQuadIndices;        // the skin's quads, each ring closed at its seam
         float m_fUpperSpread = 0.0f;                   // the patch the node asks of its parent
         float m_fLowerSpread = 0.0f;

@@ -126,6 +126,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // Read from a file and not placed by its parent since: its first placement counts as a new child's
         // (its per-node values are not stored).
         static constexpr uint32_t c_uiStateUnplaced = 1u << 27;
+        // Placed by the model's subdivision step, which withdrew the node's messages first: the computation
+        // that runs its geometry next keeps what the placement reported.
+        static constexpr uint32_t c_uiStatePlacedBySubDStep = 1u << 28;
         // m_nPlacementMarker until the first placement.
         static constexpr int32_t c_nNeverPlaced = 5000000;
         // A new node needs placing and skinning, stands in a valid hierarchy and lets forces act on it.

@@ -94,6 +94,8 @@ bool CNode::Compute(int nPass)
     if ((nPass == -1 && !bSubD) || (nPass >= 0 && bSubD))
         return false;
 
+    const bool bPlacedBySubDStep = TestState(c_uiStatePlacedBySubDStep);
+    SetState(c_uiStatePlacedBySubDStep, false);
     CGenerator* pGenerator = m_pGenerator;
     CTreeModel* pModel = pGenerator != nullptr ? pGenerator->GetTreeModel() : nullptr;
     if (pGenerator == nullptr || !pGenerator->m_bComputeHidden)
@@ -111,7 +113,9 @@ bool CNode::Compute(int nPass)
     if (TestState(c_uiStatePlacementDirty | c_uiStateGeometryDirty) && pGenerator != nullptr)
     {
         pGenerator->m_bMessagesChanged = true;
-        ReportMessage(&pGenerator->m_sMessageCollector, c_nMessageWithdrawal, static_cast<CGrovanithBaseObject*>(this));
+        if (!bPlacedBySubDStep)
+            ReportMessage(&pGenerator->m_sMessageCollector, c_nMessageWithdrawal,
+                          static_cast<CGrovanithBaseObject*>(this));
     }
 
     const bool bForce = pModel != nullptr && pModel->m_bForceRecompute;
