@@ -360,6 +360,13 @@ TEST_F(StitchLoopTest, SeamAngleTable)
     EXPECT_LT(m_pStitch->m_lod0.m_vecSeamAngles[2], m_pStitch->m_lod0.m_vecSeamAngles[1]);
     EXPECT_EQ(Messages(), (std::vector<int32_t>{71}));
 
+    // A repeated vertex is a step that does not rise.
+    vecSeam[1].in_vPosition = vecSeam[0].in_vPosition;
+    vecSeam[2].in_vPosition = OxaVec4(0, 1, 0, 1);
+    m_pStitch->OrderSeamLoop(m_pStitch->m_lod0);
+    EXPECT_EQ(m_pStitch->m_lod0.m_vecSeamAngles[1], 0.0f);
+    EXPECT_EQ(Messages(), (std::vector<int32_t>{71}));
+
     // Without seam vertices the table is the full turn alone; one vertex gives 0 and the full turn.
     vecSeam.clear();
     m_pStitch->OrderSeamLoop(m_pStitch->m_lod0);

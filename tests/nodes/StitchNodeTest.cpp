@@ -157,6 +157,41 @@ TEST_F(StitchNodeTest, SeamLoopAndAngles)
     EXPECT_FLOAT_EQ(m_stitch.GetRingAngle(1, 0, 4, 0.5f), c_fStitchTestTurn);
 }
 
+TEST_F(StitchNodeTest, ChildrenAttachAtTheStitchFrame)
+{
+    m_stitch.m_vStitchPoint = OxaVec3(1.0f, 2.0f, 3.0f);
+    m_stitch.m_matStitchFrame = OxaMatrix3::FromColumns(OxaVec3(0, 1, 0), OxaVec3(-1, 0, 0), OxaVec3(0, 0, 1));
+    SFrameVertex sEnd;
+    sEnd.m_vecPosition = OxaVec3(4.0f, 5.0f, 6.0f);
+    sEnd.m_vecAxisA = OxaVec3(0, 0, 1);
+    sEnd.m_vecAxisC = OxaVec3(-1, 0, 0);
+    m_stitch.m_vecSpine = {SFrameVertex(), sEnd};
+    const auto evaluate = [this](OxaVec3& vecPos, OxaMatrix3& matFrame) {
+        OxaMatrix3 matAttach;
+        float fDistance = 7.0f, fRadius = -1.0f;
+        const bool bFound = m_stitch.EvaluateFrame(0, vecPos, matFrame, matAttach, fDistance, 0.5f, 0.0f, fRadius,
+                                                   nullptr, 0, nullptr, 0);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(matAttach[i], matFrame[i]);
+        EXPECT_EQ(fDistance, 7.0f);
+        EXPECT_EQ(fRadius, -1.0f);
+        return bFound;
+    };
+    OxaVec3 vecPos;
+    OxaMatrix3 matFrame;
+    EXPECT_FALSE(evaluate(vecPos, matFrame)) << "not placed";
+    m_stitch.SetStitchValid(true);
+    ASSERT_TRUE(evaluate(vecPos, matFrame));
+    EXPECT_EQ(vecPos, m_stitch.m_vStitchPoint);
+    EXPECT_EQ(matFrame.GetColumn(0), OxaVec3(0, 1, 0));
+    // A Bake stitch hands on at the end of its spine.
+    m_stitch.m_eStyle = CStitchNode::eStyleBake;
+    ASSERT_TRUE(evaluate(vecPos, matFrame));
+    EXPECT_EQ(vecPos, sEnd.m_vecPosition);
+    EXPECT_EQ(matFrame.GetColumn(0), sEnd.m_vecAxisA);
+    EXPECT_EQ(matFrame.GetColumn(2), sEnd.m_vecAxisC);
+}
+
 TEST_F(StitchNodeTest, GizmoOffsetInModelFiles)
 {
     m_stitch.m_fGizmoOffset = 1.25f;
