@@ -1,6 +1,7 @@
 // The stitch's loops: the cut line of a mesh ordered into one closed loop (tolerance factors, start, direction,
 // duplicates, the valid flag) and the seam loop turned by the node's settings with its cumulative angle table.
 #include "NodeTreeFixture.h"
+#include "StitchTestNode.h"
 #include "nodes/StitchNode/StitchClip.h"
 #include "nodes/StitchNode/StitchNode.h"
 #include "nodes/StitchNode/StitchPropertyIndex.h"
@@ -77,14 +78,7 @@ class StitchLoopTest : public NodeTreeTest
         {
             m_pGenerator = AddChildGenerator("Stitches").m_pGenerator;
             InitMessageCollector(&m_pGenerator->m_sMessageCollector);
-            m_pStitch = new CStitchNode;
-            m_pStitch->SetGenerator(m_pGenerator);
-            m_pStitch->BuildPropertyTemplate();
-            const std::vector<SPropertyRecord>& vecRecords = m_pStitch->GetPropertyRecords();
-            for (size_t i = 0; i < vecRecords.size(); ++i)
-                m_pStitch->m_pPropertyValues[i].uiValue = vecRecords[i].m_uDefault;
-            m_pGenerator->AddNode(m_pStitch);
-            m_pRoot->AddChild(m_pStitch);
+            m_pStitch = AddDefaultStitch(m_pGenerator, m_pRoot);
             // Placed at the origin with the identity frame: the loop reference looks along +X.
             m_pStitch->SetStitchValid(true);
             m_pStitch->m_vecPlacementFrames.resize(2);

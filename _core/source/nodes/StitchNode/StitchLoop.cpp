@@ -2,7 +2,7 @@
 // as the node asks with its cumulative angle table.
 #include "nodes/StitchNode/StitchClip.h"
 #include "nodes/StitchNode/StitchNode.h"
-#include "nodes/StitchNode/StitchPointGrid.h"
+#include "nodes/core/PointGrid.h"
 #include "nodes/StitchNode/StitchPropertyIndex.h"
 
 #include <algorithm>
@@ -92,8 +92,8 @@ class CStitchCutEdgeSet
     private:
         std::vector<SStitchCutEdge> m_vecEdges;
         std::vector<uint8_t> m_vecRemoved;
-        CStitchPointGrid m_gridFirstEnds;
-        CStitchPointGrid m_gridEnds;
+        CPointGrid m_gridFirstEnds;
+        CPointGrid m_gridEnds;
 };
 
 // The angle in degrees between the direction from R to p and the unit direction D (0 when either is zero).
@@ -167,7 +167,7 @@ bool CStitchNode::DetectStitchLoop(const std::vector<OxaVec3>& vecCutPoints, con
     // A vertex of the cut, at a position that can take part.
     const auto isCut = [&](uint32_t i) {
         return mesh.m_pVertices[i].in_vLodData.w < c_fClipCutVertexThreshold &&
-               CStitchPointGrid::IsFinitePoint(position(i));
+               CPointGrid::IsFinitePoint(position(i));
     };
     // Triangles with a corner out of range and collapsed ones (all three corners one vertex) take no part.
     const auto forEachTriangle = [&](auto visit) {
@@ -199,7 +199,7 @@ bool CStitchNode::DetectStitchLoop(const std::vector<OxaVec3>& vecCutPoints, con
         vecLoop.clear();
         if (nIndices == 0)
             continue;
-        CStitchPointGrid gridCut(t, vecCutPoints.size());
+        CPointGrid gridCut(t, vecCutPoints.size());
         for (size_t n = 0; n < vecCutPoints.size(); ++n)
             gridCut.Insert(vecCutPoints[n], static_cast<int32_t>(n));
         // Per vertex: 0 not yet tested, 1 near the cut, 2 not near.

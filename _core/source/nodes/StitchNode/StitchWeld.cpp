@@ -1,6 +1,6 @@
 #include "nodes/StitchNode/StitchWeld.h"
 
-#include "nodes/StitchNode/StitchPointGrid.h"
+#include "nodes/core/PointGrid.h"
 #include "nodes/core/Skin.h"
 
 #include <cmath>
@@ -38,7 +38,7 @@ void WeldSkinVertices(std::vector<SSkinVertex>& vecVertices, std::vector<uint32_
     const size_t nVertices = vecVertices.size();
     std::vector<uint32_t> vecGroup(nVertices, c_uiWeldNoGroup);
     std::vector<uint32_t> vecRepresentatives;
-    CStitchPointGrid grid(fPositionTolerance, nVertices);
+    CPointGrid grid(fPositionTolerance, nVertices);
     for (size_t i = 0; i < nVertices; ++i)
     {
         const SSkinVertex& v = vecVertices[i];

@@ -1,10 +1,10 @@
 #pragma once
-// CStitchPointGrid: the search of the stitch builders for stored points near a probe, per axis within a
-// tolerance (the weld's representatives, the loop detection's cut points and cut-edge ends). Points are filed
-// in cubic cells twice the tolerance wide, so every point within the tolerance of a probe on each axis lies in
-// the probe's cell or one of its 26 neighbours; the search hands every item filed there to the caller, who
-// applies the exact test. Expected time per search is constant for evenly spread points, memory linear in the
-// points filed. Points that are not finite are never filed.
+// CPointGrid: the search for stored points near a probe, per axis within a tolerance (the stitch builders'
+// weld representatives, cut points and cut-edge ends, the skin's welded normals, the cage's weld). Points are
+// filed in cubic cells twice the tolerance wide, so every point within the tolerance of a probe on each axis
+// lies in the probe's cell or one of its 26 neighbours; the search hands every item filed there to the
+// caller, who applies the exact test. Expected time per search is constant for evenly spread points, memory
+// linear in the points filed. Points that are not finite are never filed.
 #include "oxacommon/OxaVector.h"
 
 #include <cmath>
@@ -13,12 +13,12 @@
 #include <unordered_map>
 #include <vector>
 
-class CStitchPointGrid
+class CPointGrid
 {
     public:
         // fTolerance: the largest per-axis distance at which callers will accept a point. 0 finds equal points;
         // an infinite tolerance files everything in one cell.
-        explicit CStitchPointGrid(float fTolerance, size_t nExpected = 0)
+        explicit CPointGrid(float fTolerance, size_t nExpected = 0)
         {
             m_bOneCell = !(fTolerance < INFINITY); // also a NaN tolerance: the callers then match nothing
             m_dCell = fTolerance > 0.0f ? 2.0 * static_cast<double>(fTolerance) : 1.0;
