@@ -2,17 +2,22 @@
 // carries a stitch generator, and a branch generator hangs on the stitches. Linking puts each stitch three
 // quarters up the trunk, on a ring of the trunk's skin: every stitch is placed and valid, measures the trunk's
 // radius there, keeps its outline on the trunk's surface and its spines and planes on the trunk's axis, and
-// comes out the same on one and four threads.
+// comes out the same on one and four threads. The child branch on each stitch, cut across as the stitch
+// builders cut meshes, gives one closed loop round it.
+#include "MeshChecker.h"
 #include "RayTracingSysApp.h"
 #include "SampleTreeKit.h"
 #include "generators/Generator.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/BranchNode/BranchSkinRecord.h"
+#include "nodes/StitchNode/StitchClip.h"
 #include "nodes/StitchNode/StitchNode.h"
+#include "nodes/StitchNode/StitchWeld.h"
 #include "oxacommon/MessageCollector.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +41,14 @@ struct SStitchedTree
                 m_kit.SetTrunk(szName, fValue);
             m_pStitches = m_kit.AddChildGenerator("Stitch", m_kit.Trunk(), 2, 2);
             m_pChildren = m_kit.AddChildGenerator("Branch", m_pStitches, 3, 1);
+            for (const auto& [szName, fValue] :
+                 {std::pair<const char*, float>{"Skin:Radius:Absolute", 0.3f},
+                  {"Skin:Radius:+ % of parent", 0.0f},
+                  {"Segments:Length:Absolute", 5.0f},
+                  {"Segments:Radial:Absolute", 12.0f},
+                  {"Displacement:Amount", 0.0f},
+                  {"Displacement:Flares:Radius", 0.0f}})
+                m_kit.Set(m_pChildren, szName, fValue);
             m_kit.ComputeSynchronously();
         }
 
@@ -86,6 +99,66 @@ struct SStitchedTree
         CSampleTreeKit m_kit;
         CGenerator* m_pStitches = nullptr;
         CGenerator* m_pChildren = nullptr;
+};
+
+// The child branch of a stitch cut across at half its length as a stitch builder cuts it: its level-0 skin
+// copied (weights 1), every triangle clipped by the plane with marking and dropping, the deleted entries
+// removed, welded, loaded into a skin and handed to the stitch's loop detection. The stitches of this tree
+// stand on the trunk's axis; a stitch across the child has its Z axis along the child and its reference on
+// the child's axis, and the stitch is given that frame and reference for the cut.
+struct SChildCut
+{
+        SChildCut(CStitchNode& stitch, const CBranchNode& child, int nWindType)
+        {
+            const std::vector<SFrameVertex>& vecRings = child.m_sSkin.m_vecRings;
+            const float fHalf = 0.5f * vecRings.back().m_fDistance;
+            size_t k = 0;
+            while (k + 2 < vecRings.size() && vecRings[k + 1].m_fDistance <= fHalf)
+                ++k;
+            const SFrameVertex& a = vecRings[k];
+            const SFrameVertex& b = vecRings[k + 1];
+            const float f = (fHalf - a.m_fDistance) / (b.m_fDistance - a.m_fDistance);
+            m_vecCentre = a.m_vecPosition + (b.m_vecPosition - a.m_vecPosition) * f;
+            m_vecAxis = (b.m_vecPosition - a.m_vecPosition).Normalized();
+            m_fRadius = a.m_fRadius + (b.m_fRadius - a.m_fRadius) * f;
+            // A ring that closes on a copy of its first vertex (the texture seam) has one position less.
+            const CSkin& skin = child.m_sSkin.m_cSkin;
+            m_nRingPositions = a.m_nVertexCount;
+            if (a.m_nVertexCount > 1 &&
+                skin.m_pVertices[a.m_nFirstVertex].in_vPosition.GetXYZ() ==
+                    skin.m_pVertices[a.m_nFirstVertex + a.m_nVertexCount - 1].in_vPosition.GetXYZ())
+                --m_nRingPositions;
+            const OxaVec4 vecPlane(m_vecAxis.x, m_vecAxis.y, m_vecAxis.z, -Dot(m_vecAxis, m_vecCentre));
+
+            std::vector<SSkinVertex> vecVertices(skin.m_pVertices, skin.m_pVertices + skin.m_uiNumVertices);
+            for (SSkinVertex& v : vecVertices)
+                v.in_vLodData.w = 1.0f;
+            std::vector<uint32_t> vecIndices(skin.m_pIndices, skin.m_pIndices + skin.m_uiNumIndices);
+            std::vector<uint32_t> vecCutIndices;
+            m_vecReference = Cross(m_vecAxis, OxaVec3(0.0f, 0.0f, 1.0f)).Normalized();
+            stitch.m_matFrame = OxaMatrix3::FromColumns(m_vecReference, Cross(m_vecAxis, m_vecReference), m_vecAxis);
+            stitch.m_vecPlacementFrames.resize(std::max<size_t>(stitch.m_vecPlacementFrames.size(), 1));
+            stitch.m_vecPlacementFrames.front().m_vecPosition = m_vecCentre;
+            stitch.m_vecPlacementFrames.front().m_vecAxisA = m_vecReference;
+            const size_t nTriangles = vecIndices.size() / 3;
+            for (size_t t = 0; t < nTriangles; ++t)
+                ClipTriangleByPlane(vecPlane, vecVertices, vecIndices, 3 * t, 3 * t + 1, 3 * t + 2, nWindType, true,
+                                    true, &m_vecCutPoints, &vecCutIndices);
+            RemoveDeletedIndices(vecIndices);
+            WeldSkinVertices(vecVertices, vecIndices, &vecCutIndices, 1e-4f * m_fRadius, 1e-4f);
+            SetGeometryVertices(m_skinCut, vecVertices, vecIndices, nullptr);
+            m_bClosed = stitch.DetectStitchLoop(m_vecCutPoints, m_skinCut, m_vecLoop);
+        }
+
+        OxaVec3 m_vecCentre; // the child's axis at half its length
+        OxaVec3 m_vecAxis;
+        OxaVec3 m_vecReference; // across the child
+        float m_fRadius = 0.0f;
+        int32_t m_nRingPositions = 0; // distinct positions of a ring
+        std::vector<OxaVec3> m_vecCutPoints;
+        CSkin m_skinCut;
+        std::vector<SSkinVertex> m_vecLoop;
+        bool m_bClosed = false;
 };
 
 class StitchModel : public ::testing::Test
@@ -176,5 +249,87 @@ TEST_F(StitchModel, SamePlacementOnOneAndFourThreads)
     }
     omp_set_num_threads(nPrevious);
     ASSERT_FALSE(vecRuns[0].empty());
+    EXPECT_TRUE(vecRuns[1] == vecRuns[0]) << "one against four threads";
+}
+
+TEST_F(StitchModel, ChildCutAcrossClosesOneLoop)
+{
+    const int nPrevious = omp_get_max_threads();
+    std::vector<std::vector<uint8_t>> vecRuns;
+    for (const int nThreads : {1, 4})
+    {
+        omp_set_num_threads(nThreads);
+        SStitchedTree tree;
+        ASSERT_EQ(tree.m_pChildren->m_vecNodes.size(), 2u);
+        std::vector<uint8_t> vecBytes;
+        for (CNode* pNode : tree.m_pChildren->m_vecNodes)
+        {
+            auto* pChild = dynamic_cast<CBranchNode*>(pNode);
+            auto* pStitch = dynamic_cast<CStitchNode*>(pNode->GetParentNode());
+            ASSERT_NE(pChild, nullptr);
+            ASSERT_NE(pStitch, nullptr);
+            ASSERT_TRUE(pChild->TestState(CNode::c_uiStateValidPosition)) << "the child stands on the stitch";
+            ASSERT_GE(pChild->m_sSkin.m_vecRings.size(), 3u);
+            const CMeshChecker childMesh(pChild->m_sSkin.m_cSkin);
+            ASSERT_TRUE(childMesh.IsSound());
+
+            const SChildCut cut(*pStitch, *pChild, tree.m_kit.Model().m_sWindConfig.Type);
+            ASSERT_TRUE(cut.m_bClosed);
+            EXPECT_TRUE(pStitch->m_bStitchValid);
+            // The kept part of the child is still a sound mesh, all of it on the kept side.
+            const CMeshChecker kept(cut.m_skinCut);
+            EXPECT_TRUE(kept.IndicesInRange());
+            EXPECT_TRUE(kept.AllFinite());
+            EXPECT_TRUE(kept.WindingConsistent());
+            for (uint32_t v : kept.GetCheckedVertices())
+                EXPECT_LE(Dot(kept.GetPositions()[v] - cut.m_vecCentre, cut.m_vecAxis), 1e-4f);
+
+            // One loop round the child: every quad of the ring band is cut through both of its triangles, so the
+            // loop holds two cut points per ring position and its start again at the end.
+            const std::vector<SSkinVertex>& vecLoop = cut.m_vecLoop;
+            ASSERT_EQ(vecLoop.size(), static_cast<size_t>(2 * cut.m_nRingPositions + 1));
+            EXPECT_EQ(vecLoop.front().in_vPosition.GetXYZ(), vecLoop.back().in_vPosition.GetXYZ());
+            EXPECT_GT(pStitch->m_fLoopTolerance, 0.0f);
+            EXPECT_LT(pStitch->m_fLoopTolerance, 0.01f * cut.m_fRadius);
+            // On the plane and on the child's surface there: at most the radius from the axis, and no closer
+            // than the chord between two ring vertices.
+            const float fApothem = cut.m_fRadius * std::cos(3.14159265f / static_cast<float>(cut.m_nRingPositions));
+            float fSwept = 0.0f;
+            float fTurn = 0.0f;
+            for (size_t i = 0; i < vecLoop.size(); ++i)
+            {
+                const OxaVec3 d = vecLoop[i].in_vPosition.GetXYZ() - cut.m_vecCentre;
+                EXPECT_NEAR(Dot(d, cut.m_vecAxis), 0.0f, 1e-4f) << i;
+                EXPECT_LT(d.Length(), cut.m_fRadius + 1e-4f) << i;
+                EXPECT_GT(d.Length(), fApothem - 1e-4f) << i;
+                EXPECT_LT(vecLoop[i].in_vLodData.w, -1.5f) << "a vertex of the cut";
+                if (i == 0)
+                    continue;
+                // Every step turns the same way about the child's axis, once round in all.
+                const OxaVec3 e = vecLoop[i - 1].in_vPosition.GetXYZ() - cut.m_vecCentre;
+                const float fStep = std::atan2(Dot(Cross(e, d), cut.m_vecAxis), Dot(e, d));
+                if (i == 1)
+                    fTurn = fStep;
+                EXPECT_GT(fStep * fTurn, 0.0f) << i;
+                fSwept += fStep;
+            }
+            EXPECT_NEAR(std::fabs(fSwept), 6.2831855f, 1e-4f);
+            // Counter-clockwise about the stitch's Z axis (the child's) seen from +Z, starting at the vertex nearest
+            // the reference direction.
+            EXPECT_GT(fTurn, 0.0f);
+            const auto cosine = [&](const SSkinVertex& v) {
+                return Dot((v.in_vPosition.GetXYZ() - cut.m_vecCentre).Normalized(), cut.m_vecReference);
+            };
+            for (const SSkinVertex& v : vecLoop)
+                EXPECT_LE(cosine(v), cosine(vecLoop.front()) + 1e-6f);
+            for (const SSkinVertex& v : vecLoop)
+            {
+                const auto* pBytes = reinterpret_cast<const uint8_t*>(&v);
+                vecBytes.insert(vecBytes.end(), pBytes, pBytes + sizeof(v));
+            }
+        }
+        vecRuns.push_back(vecBytes);
+    }
+    omp_set_num_threads(nPrevious);
     EXPECT_TRUE(vecRuns[1] == vecRuns[0]) << "one against four threads";
 }

@@ -3,6 +3,7 @@
 // colour, the blend region with spines and planes, and the messages.
 #include "NodeTreeFixture.h"
 #include "RayTracingSysApp.h"
+#include "StitchTestNode.h"
 #include "TestSkin.h"
 #include "nodes/StitchNode/StitchNode.h"
 #include "nodes/StitchNode/StitchPropertyIndex.h"
@@ -69,14 +70,7 @@ class StitchPlacementTest : public NodeTreeTest
                 return true;
             };
             BuildTube(m_tube, 1.0f, 1.0f);
-            m_pStitch = new CStitchNode;
-            m_pStitch->SetGenerator(m_pGenerator);
-            m_pStitch->BuildPropertyTemplate();
-            const std::vector<SPropertyRecord>& vecRecords = m_pStitch->GetPropertyRecords();
-            for (size_t i = 0; i < vecRecords.size(); ++i)
-                m_pStitch->m_pPropertyValues[i].uiValue = vecRecords[i].m_uDefault;
-            m_pGenerator->AddNode(m_pStitch);
-            m_pRoot->AddChild(m_pStitch);
+            m_pStitch = AddDefaultStitch(m_pGenerator, m_pRoot);
             m_pStitch->m_fGizmoOffset = 0.0f; // linking put it three quarters along the parent
         }
 

@@ -6,12 +6,12 @@
 #include "nodes/CageNode/CageContribution.h"
 #include "nodes/CageNode/CageParallel.h"
 #include "nodes/CageNode/CagePolygon.h"
+#include "nodes/core/PointGrid.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/SplineProperty.h"
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace
 {
@@ -26,72 +26,34 @@ bool CageCoordinatesWeld(float a, float b)
 }
 
 // The weld search: a position welds onto the first stored vertex whose every coordinate lies within the
-// tolerance. A grid of cells several tolerances wide keeps the candidates to the neighbouring cells.
+// tolerance, through a point grid over the stored vertices.
 class CCageWeldGrid
 {
     public:
-        explicit CCageWeldGrid(const std::vector<OxaVec3>& vecVertices) : m_vecVertices(vecVertices) {}
+        explicit CCageWeldGrid(const std::vector<OxaVec3>& vecVertices)
+            : m_vecVertices(vecVertices), m_grid(c_fCageWeldTolerance)
+        {
+        }
 
         // The vertex index, or -1 when no stored vertex welds with the position.
         int Find(const OxaVec3& vecPos) const
         {
-            if (!IsFinite(vecPos))
-                return -1;
-            const SCell sCell = CellOf(vecPos);
             int nFound = -1;
-            for (int64_t dx = -1; dx <= 1; ++dx)
-                for (int64_t dy = -1; dy <= 1; ++dy)
-                    for (int64_t dz = -1; dz <= 1; ++dz)
-                    {
-                        const auto it = m_mapCells.find(SCell{sCell.x + dx, sCell.y + dy, sCell.z + dz});
-                        if (it == m_mapCells.end())
-                            continue;
-                        for (int nIndex : it->second)
-                        {
-                            if (nFound >= 0 && nIndex >= nFound)
-                                break;
-                            const OxaVec3& vecOther = m_vecVertices[static_cast<size_t>(nIndex)];
-                            if (CageCoordinatesWeld(vecPos.x, vecOther.x) && CageCoordinatesWeld(vecPos.y, vecOther.y) &&
-                                CageCoordinatesWeld(vecPos.z, vecOther.z))
-                                nFound = nIndex;
-                        }
-                    }
+            m_grid.ForEachNear(vecPos, [&](int32_t nIndex) {
+                const OxaVec3& vecOther = m_vecVertices[static_cast<size_t>(nIndex)];
+                if ((nFound < 0 || nIndex < nFound) && CageCoordinatesWeld(vecPos.x, vecOther.x) &&
+                    CageCoordinatesWeld(vecPos.y, vecOther.y) && CageCoordinatesWeld(vecPos.z, vecOther.z))
+                    nFound = nIndex;
+            });
             return nFound;
         }
 
-        // Stores vertex nIndex (indices grow, so each cell's list stays sorted).
-        void Insert(int nIndex)
-        {
-            const OxaVec3& vecPos = m_vecVertices[static_cast<size_t>(nIndex)];
-            if (IsFinite(vecPos))
-                m_mapCells[CellOf(vecPos)].push_back(nIndex);
-        }
+        // Stores vertex nIndex.
+        void Insert(int nIndex) { m_grid.Insert(m_vecVertices[static_cast<size_t>(nIndex)], nIndex); }
 
     private:
-        struct SCell
-        {
-                int64_t x, y, z;
-                bool operator==(const SCell& o) const { return x == o.x && y == o.y && z == o.z; }
-        };
-        struct SCellHash
-        {
-                size_t operator()(const SCell& s) const
-                {
-                    return std::hash<int64_t>()(s.x * 73856093 ^ s.y * 19349663 ^ s.z * 83492791);
-                }
-        };
-
-        static bool IsFinite(const OxaVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-        static int64_t CellCoordinate(float f)
-        {
-            constexpr double c_dCell = 4.0 * c_fCageWeldTolerance;
-            constexpr double c_dLimit = 4.0e18;
-            return static_cast<int64_t>(std::clamp(std::floor(static_cast<double>(f) / c_dCell), -c_dLimit, c_dLimit));
-        }
-        static SCell CellOf(const OxaVec3& v) { return {CellCoordinate(v.x), CellCoordinate(v.y), CellCoordinate(v.z)}; }
-
         const std::vector<OxaVec3>& m_vecVertices;
-        std::unordered_map<SCell, std::vector<int>, SCellHash> m_mapCells;
+        CPointGrid m_grid;
 };
 
 struct SCageVertexAccumulator

@@ -223,7 +223,7 @@ bool CStitchNode::IsStitchActive() const
 
 bool CStitchNode::IsStitchBaked() const
 {
-    return m_aBakeSkins[0].m_uiNumIndices > 0;
+    return m_skinBakeMapped.m_uiNumIndices > 0;
 }
 
 void CStitchNode::SetStitchFlag(bool bFlag)

@@ -38,12 +38,24 @@ SGuid CStitchNode::GetTypeGuid() const
     return SGuid::FromWords(0x4CCDA51EECD0E107ull, 0x6748E95DBE5806BAull);
 }
 
-bool CStitchNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& /*vecPos*/, OxaMatrix3& /*matFrame*/,
-                                OxaMatrix3& /*matAttachFrame*/, float& /*fDistance*/, float /*fStartPercent*/,
+bool CStitchNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& vecPos, OxaMatrix3& matFrame,
+                                OxaMatrix3& matAttachFrame, float& /*fDistance*/, float /*fStartPercent*/,
                                 float /*fAngle*/, float& /*fAttachRadius*/, SWeldPoint* /*pWeldPoint*/,
                                 uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/, int /*nMode*/)
 {
-    return false;
+    if (m_eStyle == eStyleBake && !m_vecSpine.empty())
+    {
+        const SFrameVertex& sEnd = m_vecSpine.back();
+        vecPos = sEnd.m_vecPosition;
+        matFrame = OxaMatrix3::FromColumns(sEnd.m_vecAxisA, sEnd.m_vecAxisB, sEnd.m_vecAxisC);
+    }
+    else
+    {
+        vecPos = m_vStitchPoint;
+        matFrame = m_matStitchFrame;
+    }
+    matAttachFrame = matFrame;
+    return m_bStitchValid;
 }
 
 OxaVec4 CStitchNode::GetTypeColor() const

@@ -3,7 +3,9 @@
 // its geometry records of every level of detail and the answers the child branch reads from them (the seam
 // loop and its angles), the gizmo offset it keeps on its parent and the parent it casts rays against, its
 // property template and tabs, its reactions to property changes and its placement on the parent's surface.
-// The style geometry builders and the drawing of the type are still to come.
+// Its loop detection and seam ordering are in StitchLoop.cpp; the mesh primitives its builders cut, weld and
+// load meshes with are StitchClip.h and StitchWeld.h. The style geometry builders and the drawing of the
+// type are still to come.
 #include "nodes/StitchNode/StitchLodGeometry.h"
 #include "nodes/core/FrameVertex.h"
 #include "nodes/core/NodeType.h"
@@ -41,7 +43,8 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         std::string GetClassName() const override;
         std::string GetDisplayName() const override;
         SGuid GetTypeGuid() const override;
-        // Offers its children no frame yet.
+        // Children attach at the stitch point in the stitch frame; a Bake stitch with a spine offers its last
+        // point. Both frames get the same; true while the stitch is valid.
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
                            SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
@@ -122,17 +125,47 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // Finds the stitch's place on the parent's surface: outline, radii, status colour, blend region,
         // spines and planes, then the style's completion.
         bool ComputePlacement() override;
-        // Builders that come with the band, conversion, steal and loop work; the node stays valid until they
-        // land. The Bake completion traces the snap outline, takes the parent's triangles of the blend region
-        // into the record, detects the record's child loop (the snap loop), orders that loop and turns the
+        // Builders that come with the band, conversion and steal work; the node stays valid until they land.
+        // The Bake completion traces the snap outline, takes the parent's triangles of the blend region into
+        // the record, detects the record's child loop, keeps it as the seam loop, orders that and turns the
         // spine's frames toward its first vertex.
         void BuildBandFromParent(SStitchLodGeometry& sRecord, int nLod);
         void ApplyConversionPlacement();
         bool TraceSnapOutline(CNode& parentMesh);
         void StealToBlend(SStitchLodGeometry& sRecord, int nLod, CNode& parentMesh);
-        bool DetectLoop(SStitchLodGeometry& sRecord);
-        void OrderSnapLoop(SStitchLodGeometry& sRecord);
         void OrientToSnapLoop(const SStitchLodGeometry& sRecord);
+
+        // Orders the cut line of a clipped mesh into one closed loop of its vertices. vecCutPoints are the
+        // positions the clipper reported for the cut (ClipTriangleByPlane); a vertex of mesh whose weight
+        // (in_vLodData w) is below -1.5 is a vertex of the cut. The tolerance t is 0.01 x the longest triangle
+        // edge between two cut vertices, times 1.0, 0.5, 0.1, 0.01, 1.25 and 2.0 in turn until one closes.
+        // "Matches" below means closer than t on each axis (equal with t 0).
+        // - A corner is near the cut when it matches a cut point. The edges i0-i1, i0-i2, i1-i2 of every
+        //   triangle, in that order and named from their first corner, enter the edge set when both ends are
+        //   cut vertices and one of them at least is near the cut (the clipper reports one end of each cut
+        //   edge), unless an edge of the set has first and second ends within t (at most t apart on each axis)
+        //   of theirs.
+        // - With more than two edges the walk starts at the edge end whose direction from the first placement
+        //   frame's position is nearest that frame's first axis (of equals the first in insertion order). It
+        //   runs forward from a first end and backward from a second end, always taking the first remaining
+        //   edge, in insertion order, with an end that matches the far end, until the far end matches the
+        //   start; an edge with no successor fails the attempt.
+        // A closed walk: m_fLoopTolerance = t, a vertex that its successor matches goes (the last two stay),
+        // the loop turns counter-clockwise about the node's Z axis seen from +Z with its start first and
+        // repeated last, and the result is true. When no factor closes a loop the stitch becomes invalid
+        // (SetStitchValid(false)) and the result is false, vecLoop holding what the last attempt walked. An
+        // invalid stitch, or one without placement frames, answers false at once and leaves vecLoop as it was.
+        // Positions that are not finite never take part. Expected time linear in the mesh and the cut (grids
+        // over the cut points and the edge ends).
+        bool DetectStitchLoop(const std::vector<OxaVec3>& vecCutPoints, const CSkin& mesh,
+                              std::vector<SSkinVertex>& vecLoop);
+        // The seam loop of a record (each vertex once) as "Snap Region:Reverse" and "Snap Region:Rotate" of
+        // the node ask, with more than two vertices: reversed when Reverse is on, then turned by Rotate r
+        // (taken modulo the vertex count): r < 0 moves the first vertex to the end -r times, r > 0 the last to
+        // the front r times. Then m_vecSeamAngles: 0, each further entry the previous plus the angle about
+        // m_vStitchPoint from the vertex before, negative when the turn's axis is not at least 0.1 along the
+        // node's Z axis, and 2 pi last (n + 1 entries). A step that does not rise reports message 71.
+        void OrderSeamLoop(SStitchLodGeometry& sRecord);
         // The stitch's valid flag: the node's valid-position bit and m_bStitchValid, which the builders read.
         void SetStitchValid(bool bValid);
         // Reports message nId for the node to its generator's collector.
@@ -161,42 +194,62 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         bool GetBool(int nRecord) const { return GetNodeEffectiveBool(*this, nRecord); }
         int GetOption(int nRecord) const { return GetNodeEffectiveOption(*this, nRecord); }
 
+        // The node's own state in the order of construction, each field at its initial value. The value slots,
+        // the seed-record pair and the seed cursors are the node-type block ahead of these. Nothing here
+        // allocates until a placement or a builder fills it.
+        CSkin m_skinChildRegion;     // child triangles near the stitch, clipped (first ray target of the band)
+        CSkin m_skinParentRegion;    // unclipped copy of the parent triangles around the stitch
+        CSkin m_skinChildRemainder;  // child triangles on the far side of the cut, before clip and weld
+        CSkin m_skinBlendProjection; // the parent's blend source region, then the texture-blend shell
+        CSkin m_skinBlendSource;     // copy of the blend projection before it runs; placement keeps it
         SStitchLodGeometry m_lod0;                          // m_sLodGeometry
         SStitchLodGeometry* m_pLodGeometry = nullptr;       // levels 1 and up (owned)
         int32_t m_nLodGeometryCount = 0;                    // records behind m_pLodGeometry
-        std::vector<SFrameVertex> m_vecPlacementFrames;     // m_vecStubSpine
+        std::vector<SFrameVertex> m_vecPlacementFrames;     // m_vecStubSpine; the first is the loop reference
         std::vector<SFrameVertex> m_vecSpine;               // the stitch spine across the blend region
+        std::vector<SStitchOutlinePoint> m_vecSnapOutline;
+        int32_t m_nShapingMode = 0;
         float m_fMaxRadius = 1.0f;                          // m_fBaseRadius
         float m_fMinRadius = 0.0f;
         float m_fProbeRadius = -1.0f;                       // m_fCenterRadius
-        float m_fGizmoOffset = 0.0f;
-        bool m_bConversionPlacementApplied = false;         // m_bLoadedFromFile
-        CNode* m_pParentMesh = nullptr;                     // m_pParentGeometryNode (not owned)
-        CSkin m_aSkins[6];                                  // working skins of the style builders
-        CSkin m_aBakeSkins[3];                              // Bake geometry; skin 0 the baked blend
+        OxaVec4 m_vCrossSectionShape = OxaVec4(0.0f, 0.0f, 0.0f, 0.0f); // m_colIndicator
+        float m_fTextureAspect = 1.0f; // axis length over the mean circumference
         std::vector<SStitchOutlinePoint> m_vecProbes;       // m_vecOutline
+        OxaBox m_boxOutline;
         int32_t m_nProbeMisses = 0;                         // m_nOutlineMisses
         std::vector<OxaVec3> m_vecHintSegments;             // m_vecProblemPoints (pairs)
-        std::vector<SStitchOutlinePoint> m_vecSnapOutline;
-        OxaVec4 m_vCrossSectionShape = OxaVec4(0.0f, 0.0f, 0.0f, 0.0f); // m_colIndicator
-        OxaVec3 m_vStitchPoint = OxaVec3(0.0f, 0.0f, 0.0f);             // m_vecStitchPoint
-        OxaMatrix3 m_matStitchFrame;
         OxaVec3 m_vAxisStart = OxaVec3(0.0f, 0.0f, 0.0f); // m_vecBlendStart
         OxaVec3 m_vAxisEnd = OxaVec3(0.0f, 0.0f, 0.0f);   // m_vecBlendEnd
         OxaVec4 m_planeBlend = OxaVec4(0.0f, 0.0f, 1.0f, 0.0f); // m_planeBlendStart
         OxaVec4 m_planeClip = OxaVec4(0.0f, 0.0f, 1.0f, 0.0f);  // m_planeBlendEnd
         OxaVec4 m_planeCut = OxaVec4(0.0f, 0.0f, 1.0f, 0.0f);   // m_planeBlendEndReversed
-        OxaBox m_boxOutline;
-        int32_t m_nMaterialId = -1;
-        int32_t m_nBandBlendMaterialId = -1;
-        int32_t m_nBlendMaterialId = -1;
+        int32_t m_nStolenMaterialId = -1; // m_nMaterialId: the parent triangles taken into m_skinStolen
+        int32_t m_nParentMaterialId = -1; // m_nBandBlendMaterialId: the parent mesh at the stitch
+        int32_t m_nChildMaterialId = -1;  // m_nBlendMaterialId: the child mesh
         int32_t m_nBandMaterialId = -1;
-        int32_t m_nBandUvArea = -10;
         int32_t m_eStyle = eStyleWrap;
-        bool m_bInPlace = false;
+        CSkin m_skinBakeMapped;    // Bake: the stolen skin with bake texture coordinates and blend weights
+        CSkin m_skinBaked;         // Bake: the mapped skin with frames relative to m_skinBakeReference
+        CSkin m_skinBakeReference; // Bake: the reference of the bake frames
+        float m_fUvMinU = 0.0f;    // texture-coordinate bounds of m_skinChildRegion
+        float m_fUvMaxU = 0.0f;
+        float m_fUvRangeU = 0.0f;
+        float m_fUvMinV = 0.0f;
+        float m_fUvMaxV = 0.0f;
+        float m_fUvRangeV = 0.0f;
+        float m_fGizmoOffset = 0.0f;
         bool m_bRecompute = false;    // m_bGeometryDirty: placed, style geometry still to build
-        bool m_bBaking = false;
+        bool m_bTexturesPending = false;
+        OxaVec3 m_vStitchPoint = OxaVec3(0.0f, 0.0f, 0.0f);             // m_vecStitchPoint
+        OxaMatrix3 m_matStitchFrame;
+        float m_fMaxBandV = 0.0f;
+        bool m_bInPlace = false;
+        bool m_bConversionPlacementApplied = false;         // m_bLoadedFromFile
         float m_fBakeFalloff = 0.0f;  // m_fSnapFalloff
-        float m_fLoopTolerance = 0.1f;
-        bool m_bStitchValid = false;  // valid flag (bit 1) as placement left it
+        CNode* m_pParentMesh = nullptr;                     // m_pParentGeometryNode (not owned)
+        bool m_bExportBaked = false;
+        bool m_bBaking = false;
+        float m_fLoopTolerance = 0.1f; // the tolerance that closed the last stitch loop
+        int32_t m_nBandUvArea = -10;   // UV area of the band material; -10 none
+        bool m_bStitchValid = false;  // valid flag (bit 1) as placement left it; geometry steps clear it
 };

@@ -68,7 +68,7 @@ bool CStitchNode::ComputePlacement()
     SetStitchValid(false);
     SetState(c_uiStateHasSkin, false);
     m_vecHintSegments.clear();
-    m_nMaterialId = m_nBandBlendMaterialId = m_nBlendMaterialId = m_nBandMaterialId = -1;
+    m_nStolenMaterialId = m_nParentMaterialId = m_nChildMaterialId = m_nBandMaterialId = -1;
     m_nBandUvArea = -10;
     m_boxOutline.SetEmpty();
     m_vecPlacementFrames.clear();
@@ -76,10 +76,10 @@ bool CStitchNode::ComputePlacement()
     const bool bLodValid = m_lod0.m_bLodValid != 0;
     m_lod0 = SStitchLodGeometry();
     m_lod0.m_bLodValid = bLodValid ? 1 : 0;
-    for (int i : {0, 1, 2, 3, 5})
-        m_aSkins[i] = CSkin();
-    for (CSkin& skin : m_aBakeSkins)
-        skin = CSkin();
+    // The blend source copy keeps its content; every other working skin starts over.
+    for (CSkin* pSkin : {&m_skinChildRegion, &m_skinParentRegion, &m_skinChildRemainder, &m_skinBlendProjection,
+                         &m_skinBakeMapped, &m_skinBaked, &m_skinBakeReference})
+        *pSkin = CSkin();
     m_fMaxRadius = 1.0f;
     m_fMinRadius = 0.0f;
     m_fProbeRadius = 1.0f;
@@ -221,7 +221,7 @@ bool CStitchNode::ComputePlacement()
                         std::vector<SSkinVertex>& vecSnapLoop = m_lod0.m_vecSeamVertices;
                         vecSnapLoop.clear();
                         StealToBlend(m_lod0, 0, *pSurface);
-                        if (!DetectLoop(m_lod0))
+                        if (!DetectStitchLoop(m_lod0.m_vecChildCutPoints, m_lod0.m_skinStolen, m_lod0.m_vecChildLoop))
                         {
                             SetStitchValid(false);
                             ReportStitchMessage(c_nMessageLoopFailed);
@@ -231,7 +231,7 @@ bool CStitchNode::ComputePlacement()
                         if (!vecSnapLoop.empty())
                         {
                             vecSnapLoop.pop_back(); // the closing repeat of the first vertex
-                            OrderSnapLoop(m_lod0);
+                            OrderSeamLoop(m_lod0);
                             OrientToSnapLoop(m_lod0);
                             m_fBakeFalloff = GetFloat(eSnapFalloff) * fMax;
                         }
@@ -248,24 +248,17 @@ bool CStitchNode::ComputePlacement()
 }
 
 // The band builder, the remembered conversion placement, the snap-outline trace, the steal of the parent's
-// triangles and the loop detection with the loop's order and the frames turned to it come with their own
-// work; until then they change nothing and report success.
+// triangles and the frames turned to the seam loop come with their own work; until then they change nothing
+// and report success.
 void CStitchNode::BuildBandFromParent(SStitchLodGeometry& /*sRecord*/, int /*nLod*/) {}
 
 void CStitchNode::StealToBlend(SStitchLodGeometry& /*sRecord*/, int /*nLod*/, CNode& /*parentMesh*/) {}
-
-void CStitchNode::OrderSnapLoop(SStitchLodGeometry& /*sRecord*/) {}
 
 void CStitchNode::OrientToSnapLoop(const SStitchLodGeometry& /*sRecord*/) {}
 
 void CStitchNode::ApplyConversionPlacement() {}
 
 bool CStitchNode::TraceSnapOutline(CNode& /*parentMesh*/)
-{
-    return true;
-}
-
-bool CStitchNode::DetectLoop(SStitchLodGeometry& /*sRecord*/)
 {
     return true;
 }

@@ -10,6 +10,8 @@ enum EIndex
     eClearance = 2,
     eStyle = 16,
     eBandMaterial = 27,
+    eSnapReverse = 49,
+    eSnapRotate = 50,
     eSnapFalloff = 51,
     eBandMask = 52,
     eBandUvStyle = 61,

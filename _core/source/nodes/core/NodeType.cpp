@@ -113,6 +113,14 @@ int GetNodeEffectiveOption(const CNode& node, int nRecord)
     return pEdit && pEdit->nOffset != 0 ? pEdit->nOffset - 1 : sSlot.nValue;
 }
 
+int GetNodeEffectiveInt(const CNode& node, int nRecord)
+{
+    const SNodePropertyValue& sSlot = node.m_pPropertyValues[nRecord];
+    const SNodeEdit* pEdit = FindNodeEdit(node.m_aEdits, sSlot.nEditIndex);
+    // Wrapping rather than overflowing: an edit is whatever a model file held.
+    return static_cast<int>(static_cast<uint32_t>(sSlot.nValue) + static_cast<uint32_t>(pEdit ? pEdit->nOffset : 0));
+}
+
 void DrawNodePositionPoint(const OxaVec3& vecPos, const OxaVec4& vecColor, bool bOverEverything)
 {
     if (bOverEverything)

@@ -61,10 +61,11 @@ bool EvaluatePlacedNodeFrame(const CNode& node, OxaVec3& vecPos, OxaMatrix3& mat
 
 // A node's effective value of record nRecord: the value slot with the node's edit of it. A Real edit is an
 // offset added to the value; a Boolean or option edit is an override (0 none, e stands for e - 1; for a
-// Boolean 1 on and any other value off).
+// Boolean 1 on and any other value off). A numeric Integer (a count, a seed, a step) adds the edit's integer.
 float GetNodeEffectiveFloat(const CNode& node, int nRecord);
 bool GetNodeEffectiveBool(const CNode& node, int nRecord);
 int GetNodeEffectiveOption(const CNode& node, int nRecord);
+int GetNodeEffectiveInt(const CNode& node, int nRecord);
 
 // Draws the node position as one point of size 8 in the colour; bOverEverything draws it with the depth range
 // [0, 0] and restores [0, 1] afterwards. Needs a current GL context.

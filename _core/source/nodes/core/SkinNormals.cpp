@@ -1,6 +1,7 @@
 // Normal smoothing, winding repair, back faces and restores of skins. Accumulations over triangles run
 // serially (per-vertex sums shared between triangles must not lose updates, and a fixed order keeps the
 // results reproducible); the per-vertex passes, which touch only their own vertex, run in parallel.
+#include "nodes/core/PointGrid.h"
 #include "nodes/core/Skin.h"
 #include "nodes/core/SkinPositionMap.h"
 
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <map>
 #include <omp.h>
-#include <unordered_map>
 #include <vector>
 
 namespace
@@ -94,70 +94,38 @@ template <typename TVisit> void ForEachTriangleCorner(const CSkin& skin, TVisit 
     }
 }
 
-// Positions that name one entry when no coordinate differs by more than the tolerance, found in constant time:
-// cells of the tolerance's size, each point looked up in its own and the 26 neighbouring cells. When several
-// entries are near, the first one made wins, so the answer depends only on the order of insertion.
+// Positions that name one entry when no coordinate differs by more than the tolerance, found in constant time
+// through a point grid. When several entries are near, the first one made wins, so the answer depends only on
+// the order of insertion.
 class CTolerantPositionGrid
 {
     public:
-        explicit CTolerantPositionGrid(float fTolerance) : m_fTolerance(fTolerance) {}
+        explicit CTolerantPositionGrid(float fTolerance) : m_fTolerance(fTolerance), m_grid(fTolerance) {}
 
         // The entry of the position, or -1 (also for a position that is not finite).
         int32_t Find(const OxaVec3& p) const
         {
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-                return -1;
-            const SCell c = CellOf(p);
             int32_t nBest = -1;
-            for (int64_t dx = -1; dx <= 1; ++dx)
-                for (int64_t dy = -1; dy <= 1; ++dy)
-                    for (int64_t dz = -1; dz <= 1; ++dz)
-                    {
-                        const auto it = m_mapCells.find(SCell{c.x + dx, c.y + dy, c.z + dz});
-                        if (it == m_mapCells.end())
-                            continue;
-                        for (const int32_t nEntry : it->second)
-                            if ((nBest < 0 || nEntry < nBest) && Near(m_vecPositions[static_cast<size_t>(nEntry)], p))
-                                nBest = nEntry;
-                    }
+            m_grid.ForEachNear(p, [&](int32_t nEntry) {
+                if ((nBest < 0 || nEntry < nBest) && Near(m_vecPositions[static_cast<size_t>(nEntry)], p))
+                    nBest = nEntry;
+            });
             return nBest;
         }
         // The entry of the position, made when there is none; -1 for a position that is not finite.
         int32_t FindOrAdd(const OxaVec3& p)
         {
             const int32_t nFound = Find(p);
-            if (nFound >= 0 || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            if (nFound >= 0 || !CPointGrid::IsFinitePoint(p))
                 return nFound;
             const auto nEntry = static_cast<int32_t>(m_vecPositions.size());
             m_vecPositions.push_back(p);
-            m_mapCells[CellOf(p)].push_back(nEntry);
+            m_grid.Insert(p, nEntry);
             return nEntry;
         }
         size_t Size() const { return m_vecPositions.size(); }
 
     private:
-        struct SCell
-        {
-                int64_t x, y, z;
-                bool operator==(const SCell& o) const { return x == o.x && y == o.y && z == o.z; }
-        };
-        struct SCellHash
-        {
-                size_t operator()(const SCell& c) const
-                {
-                    uint64_t h = static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
-                    h ^= static_cast<uint64_t>(c.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-                    h ^= static_cast<uint64_t>(c.z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-                    return static_cast<size_t>(h);
-                }
-        };
-        SCell CellOf(const OxaVec3& p) const
-        {
-            const double fCell = m_fTolerance > 0.0f ? static_cast<double>(m_fTolerance) : 1e-30;
-            return SCell{static_cast<int64_t>(std::floor(static_cast<double>(p.x) / fCell)),
-                         static_cast<int64_t>(std::floor(static_cast<double>(p.y) / fCell)),
-                         static_cast<int64_t>(std::floor(static_cast<double>(p.z) / fCell))};
-        }
         bool Near(const OxaVec3& a, const OxaVec3& b) const
         {
             return std::fabs(a.x - b.x) <= m_fTolerance && std::fabs(a.y - b.y) <= m_fTolerance &&
@@ -166,7 +134,7 @@ class CTolerantPositionGrid
 
         float m_fTolerance;
         std::vector<OxaVec3> m_vecPositions;
-        std::unordered_map<SCell, std::vector<int32_t>, SCellHash> m_mapCells;
+        CPointGrid m_grid;
 };
 
 void SwapTriangleWinding(uint32_t* pIndices, uint32_t uiBegin, uint32_t uiEnd)
