@@ -1,5 +1,5 @@
 #pragma once
-// CTestSkin: a CSkin whose vertex, per-vertex data and index storage belongs to the test. The pointers are
+// CTestSkin: a CSkin whose vertex, per-vertex data, index and quad storage belongs to the test. The pointers are
 // cleared before the skin goes, so the skin never frees storage it did not allocate.
 #include "nodes/core/Skin.h"
 
@@ -20,6 +20,7 @@ class CTestSkin
             m_skin.m_pVertices = nullptr;
             m_skin.m_pVertexData = nullptr;
             m_skin.m_pIndices = nullptr;
+            m_skin.m_pQuadIndices = nullptr;
         }
         CTestSkin(const CTestSkin&) = delete;
         CTestSkin& operator=(const CTestSkin&) = delete;
@@ -43,6 +44,13 @@ class CTestSkin
             m_skin.m_pIndices = m_vecIndices.data();
             m_skin.m_uiNumIndices = uint32_t(m_vecIndices.size());
         }
+        // A quad list (four per quad) beside the triangles; an empty list removes it.
+        void SetQuads(const std::vector<uint32_t>& vecQuads)
+        {
+            m_vecQuads = vecQuads;
+            m_skin.m_pQuadIndices = m_vecQuads.empty() ? nullptr : m_vecQuads.data();
+            m_skin.m_uiNumQuadIndices = uint32_t(m_vecQuads.size());
+        }
         SSkinVertex& Vertex(size_t i) { return m_vecVertices[i]; }
         SSkinVertexData& Data(size_t i) { return m_vecData[i]; }
         CSkin* operator->() { return &m_skin; }
@@ -53,4 +61,5 @@ class CTestSkin
         std::vector<SSkinVertex> m_vecVertices;
         std::vector<SSkinVertexData> m_vecData;
         std::vector<uint32_t> m_vecIndices;
+        std::vector<uint32_t> m_vecQuads;
 };

@@ -137,8 +137,8 @@ void GeneratorBuffersDrawList(const CTreeBuffer& buffer, const std::vector<uint3
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiElementBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(vecList.size() * sizeof(uint32_t)), vecList.data(),
                  GL_DYNAMIC_DRAW);
-    buffer.DrawElements(eMode, nCount > 0 ? nCount : static_cast<int32_t>(vecList.size()));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    buffer.DrawElements(uiElementBuffer, nCount > 0 ? nCount : static_cast<int32_t>(vecList.size()), eMode);
 }
 } // namespace
 

@@ -8,8 +8,36 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <cstddef>
+
 namespace
 {
+CTreeBuffer::UploadErrorHook g_pfnTreeBufferUploadErrorHook = nullptr;
+
+// The tree vertex's attributes in location order: offset, components, type, normalised.
+struct STreeBufferAttribute
+{
+        size_t m_nOffset;
+        GLint m_nComponents;
+        GLenum eType;
+        GLboolean m_bNormalised;
+};
+const STreeBufferAttribute c_asTreeBufferAttributes[12] = {
+    {offsetof(SSkinVertex, in_vPosition), 4, GL_FLOAT, GL_FALSE},
+    {offsetof(SSkinVertex, in_vNormal), 4, GL_FLOAT, GL_FALSE},
+    {offsetof(SSkinVertex, in_vBinormal), 4, GL_FLOAT, GL_FALSE},
+    {offsetof(SSkinVertex, in_vTangent), 3, GL_FLOAT, GL_FALSE},
+    {offsetof(SSkinVertex, in_vTexCoords), 4, GL_FLOAT, GL_FALSE},
+    {offsetof(SSkinVertex, in_vLodData), 4, GL_FLOAT, GL_FALSE},
+    {offsetof(SSkinVertex, in_vBranchWindAlpha), 4, GL_FLOAT, GL_FALSE},
+    {offsetof(SSkinVertex, in_vBranchWindBeta), 4, GL_FLOAT, GL_FALSE},
+    {offsetof(SSkinVertex, in_vBranchWindGamma), 4, GL_FLOAT, GL_FALSE},
+    {offsetof(SSkinVertex, in_vAnchor), 4, GL_FLOAT, GL_FALSE},
+    {offsetof(SSkinVertex, in_vPickIndex), 4, GL_UNSIGNED_BYTE, GL_TRUE},
+    {offsetof(SSkinVertex, in_vColor), 4, GL_UNSIGNED_BYTE, GL_TRUE},
+};
+
 // Reads the pending errors of earlier GL work so that they do not count as an upload's failure; a lost context
 // answers GL_INVALID_OPERATION for ever, so a run of them ends the drain. The first code read is answered.
 GLenum TreeBufferDrainErrors()
@@ -25,29 +53,66 @@ GLenum TreeBufferDrainErrors()
     return eFirst;
 }
 
-void TreeBufferCheckUpload(GLenum ePending, size_t nBytes)
+// The error an upload of nBytes left: the driver's, or the test hook's in place of none.
+GLenum TreeBufferUploadError(size_t nBytes)
 {
     const GLenum eCode = glGetError();
-    if (eCode == GL_NO_ERROR)
-        return;
-    if (eCode == GL_OUT_OF_MEMORY && ePending != GL_OUT_OF_MEMORY)
-        g_pSysApp->ReportRenderFailure(FormatString("OpenGL failed to allocate %.1f MB of video RAM\n",
-                                                    static_cast<double>(static_cast<float>(nBytes) / 1048576.0f)));
-    else if (eCode != ePending)
-        g_pSysApp->ReportRenderFailure(reinterpret_cast<const char*>(gluErrorString(eCode)));
+    if (eCode == GL_NO_ERROR && g_pfnTreeBufferUploadErrorHook != nullptr)
+        return g_pfnTreeBufferUploadErrorHook(nBytes);
+    return eCode;
 }
 
-void TreeBufferUploadStatic(GLenum eTarget, GLuint& uiName, const void* pData, size_t nBytes)
+void TreeBufferReportAllocation(size_t nBytes)
+{
+    g_pSysApp->ReportRenderFailure(FormatString("OpenGL failed to allocate %.1f MB of video RAM\n",
+                                                static_cast<double>(static_cast<float>(nBytes) / 1048576.0f)));
+}
+
+// False when the upload of nBytes failed and was reported (the application then draws from memory).
+bool TreeBufferCheckUpload(GLenum ePending, size_t nBytes)
+{
+    const GLenum eCode = TreeBufferUploadError(nBytes);
+    if (eCode == GL_NO_ERROR)
+        return true;
+    if (eCode == GL_OUT_OF_MEMORY && ePending != GL_OUT_OF_MEMORY)
+    {
+        TreeBufferReportAllocation(nBytes);
+        return false;
+    }
+    if (eCode != ePending)
+    {
+        const GLubyte* pText = gluErrorString(eCode);
+        g_pSysApp->ReportRenderFailure(pText != nullptr ? reinterpret_cast<const char*>(pText) : "unknown error");
+        return false;
+    }
+    return true;
+}
+
+bool TreeBufferUploadStatic(GLenum eTarget, GLuint& uiName, const void* pData, size_t nBytes)
 {
     if (uiName == 0)
         glGenBuffers(1, &uiName);
     glBindBuffer(eTarget, uiName);
     const GLenum ePending = TreeBufferDrainErrors();
     glBufferData(eTarget, static_cast<GLsizeiptr>(nBytes), pData, GL_STATIC_DRAW);
-    TreeBufferCheckUpload(ePending, nBytes);
+    const bool bOk = TreeBufferCheckUpload(ePending, nBytes);
     glBindBuffer(eTarget, 0);
+    return bOk;
+}
+
+// The attached skin's quad or triangle list, by the buffer's primitive.
+const uint32_t* TreeBufferSkinIndices(const CSkin& skin, uint32_t uiPrimitive, uint32_t& uiCount)
+{
+    const bool bQuads = uiPrimitive == CTreeBuffer::c_uiQuads;
+    uiCount = bQuads ? skin.m_uiNumQuadIndices : skin.m_uiNumIndices;
+    return bQuads ? skin.m_pQuadIndices : skin.m_pIndices;
 }
 } // namespace
+
+void CTreeBuffer::SetUploadErrorHook(UploadErrorHook pfnHook)
+{
+    g_pfnTreeBufferUploadErrorHook = pfnHook;
+}
 
 CTreeBuffer::CTreeBuffer()
 {
@@ -98,18 +163,62 @@ void CTreeBuffer::AddSkin(CSkin& skin, int32_t nPickValue, bool bBinormalFromDat
     skin.m_uiBufferIndexEnd = GetIndexCount();
     skin.m_uiBufferVertexStart = uiBase;
 
+    // The room doubles, so that a refill after Clear reuses the memory of the previous content.
     const size_t nOldBytes = m_vecVertices.size();
-    m_vecVertices.resize(nOldBytes + size_t(skin.m_uiNumVertices) * sizeof(SSkinVertex), 0);
+    const size_t nNeeded = nOldBytes + size_t(skin.m_uiNumVertices) * sizeof(SSkinVertex);
+    if (nNeeded > m_vecVertices.capacity())
+    {
+        size_t nCapacity = std::max<size_t>(m_vecVertices.capacity(), sizeof(SSkinVertex));
+        while (nCapacity < nNeeded)
+            nCapacity *= 2;
+        m_vecVertices.reserve(nCapacity);
+    }
+    m_vecVertices.resize(nNeeded, 0);
     if (!m_vecVertices.empty() && skin.m_uiNumVertices > 0)
         skin.CopyVerticesToBuffer(reinterpret_cast<SSkinVertex*>(m_vecVertices.data() + nOldBytes), m_cBounds,
                                   static_cast<uint32_t>(nPickValue), bBinormalFromData);
     skin.m_uiBufferVertexEnd = GetVertexCount();
 }
 
+void CTreeBuffer::AttachSkin(CSkin& skin, bool bBinormalFromData)
+{
+    m_bLineListCurrent = false;
+    m_bUploadCurrent = false;
+    ++m_uiSkinCount;
+    m_pAttachedSkin = &skin;
+    m_uiPrimitive = skin.m_uiNumQuadIndices > 0 && skin.m_pQuadIndices != nullptr ? c_uiQuads : c_uiTriangles;
+    if (skin.m_pVertices != nullptr && skin.m_uiNumVertices > 0)
+        skin.CopyVerticesToBuffer(skin.m_pVertices, m_cBounds, 0, bBinormalFromData);
+    FinishVBOs();
+}
+
 void CTreeBuffer::RefreshVB()
 {
-    m_bUploadCurrent = false;
-    FinishVBOs();
+    if (!g_pSysApp->UseVertexBuffers())
+        return;
+    // Content that never reached the buffer objects goes up whole: its indices are missing there too.
+    if (!m_bUploadCurrent)
+    {
+        FinishVBOs();
+        return;
+    }
+    const SSkinVertex* pVertices = nullptr;
+    size_t nBytes = 0;
+    if (m_pAttachedSkin != nullptr)
+    {
+        if (m_pAttachedSkin->m_uiNumIndices == 0)
+            return;
+        pVertices = m_pAttachedSkin->m_pVertices;
+        nBytes = size_t(m_pAttachedSkin->m_uiNumVertices) * sizeof(SSkinVertex);
+    }
+    else
+    {
+        if (m_vecIndices.empty() && m_uiVertexBuffer != 0)
+            return;
+        pVertices = reinterpret_cast<const SSkinVertex*>(m_vecVertices.data());
+        nBytes = m_vecVertices.size();
+    }
+    m_bUploadCurrent = TreeBufferUploadStatic(GL_ARRAY_BUFFER, m_uiVertexBuffer, pVertices, nBytes);
 }
 
 void CTreeBuffer::FinishVBOs()
@@ -121,12 +230,14 @@ void CTreeBuffer::FinishVBOs()
         const CSkin& skin = *m_pAttachedSkin;
         if (skin.m_uiNumIndices == 0)
             return;
-        const bool bQuads = m_uiPrimitive == c_uiQuads;
-        TreeBufferUploadStatic(GL_ELEMENT_ARRAY_BUFFER, m_uiIndexBuffer, bQuads ? skin.m_pQuadIndices : skin.m_pIndices,
-                               size_t(bQuads ? skin.m_uiNumQuadIndices : skin.m_uiNumIndices) * sizeof(uint32_t));
-        TreeBufferUploadStatic(GL_ARRAY_BUFFER, m_uiVertexBuffer, skin.m_pVertices,
-                               size_t(skin.m_uiNumVertices) * sizeof(SSkinVertex));
-        m_bUploadCurrent = true;
+        uint32_t uiCount = 0;
+        const uint32_t* puiIndices = TreeBufferSkinIndices(skin, m_uiPrimitive, uiCount);
+        bool bOk = TreeBufferUploadStatic(GL_ELEMENT_ARRAY_BUFFER, m_uiIndexBuffer, puiIndices,
+                                          size_t(uiCount) * sizeof(uint32_t));
+        bOk = TreeBufferUploadStatic(GL_ARRAY_BUFFER, m_uiVertexBuffer, skin.m_pVertices,
+                                     size_t(skin.m_uiNumVertices) * sizeof(SSkinVertex)) &&
+              bOk;
+        m_bUploadCurrent = bOk;
         return;
     }
     if (m_vecIndices.empty() || m_vecVertices.empty())
@@ -141,7 +252,7 @@ void CTreeBuffer::FinishVBOs()
                  GL_DYNAMIC_DRAW);
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_vecIndices.size() * sizeof(uint32_t)),
                     m_vecIndices.data());
-    TreeBufferCheckUpload(ePending, m_vecIndices.size() * sizeof(uint32_t));
+    bool bOk = TreeBufferCheckUpload(ePending, m_vecIndices.size() * sizeof(uint32_t));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 
     if (m_uiVertexBuffer == 0)
@@ -151,15 +262,19 @@ void CTreeBuffer::FinishVBOs()
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vecVertices.capacity()), nullptr, GL_DYNAMIC_DRAW);
     TreeBufferDrainErrors();
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_vecVertices.size()), m_vecVertices.data());
-    const GLenum eCode = glGetError();
+    const GLenum eCode = TreeBufferUploadError(m_vecVertices.size());
     if (eCode == GL_OUT_OF_MEMORY)
-        g_pSysApp->ReportRenderFailure(
-            FormatString("OpenGL failed to allocate %.1f MB of video RAM\n",
-                         static_cast<double>(static_cast<float>(m_vecVertices.size()) / 1048576.0f)));
+    {
+        TreeBufferReportAllocation(m_vecVertices.size());
+        bOk = false;
+    }
     else if (eCode != GL_NO_ERROR)
+    {
         g_pSysApp->Print("<error>VB!!!!!\n");
+        bOk = false;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    m_bUploadCurrent = true;
+    m_bUploadCurrent = bOk;
 }
 
 uint32_t CTreeBuffer::GetPrimitiveMode() const
@@ -167,24 +282,44 @@ uint32_t CTreeBuffer::GetPrimitiveMode() const
     return m_bLines ? GL_LINES : m_uiPrimitive;
 }
 
-void CTreeBuffer::DrawElements(uint32_t eMode, int32_t nCount, const uint32_t* puiIndices) const
+bool CTreeBuffer::DrawsFromBufferObjects() const
 {
-    const bool bUploaded = m_bUploadCurrent && m_uiVertexBuffer != 0;
-    if (bUploaded)
+    return m_bUploadCurrent && m_uiVertexBuffer != 0 && m_uiIndexBuffer != 0 && g_pSysApp->UseVertexBuffers();
+}
+
+void CTreeBuffer::BindVertexAttributes() const
+{
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    const bool bBufferObjects = DrawsFromBufferObjects();
+    const uint8_t* pBase = nullptr;
+    if (bBufferObjects)
         glBindBuffer(GL_ARRAY_BUFFER, m_uiVertexBuffer);
-    const uint8_t* pBase = bUploaded ? nullptr : m_vecVertices.data();
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(SSkinVertex), pBase);
-    // The pick identifier (attribute 10) lets the node pick tell the nodes of one buffer apart.
-    glEnableVertexAttribArray(10);
-    glVertexAttribPointer(10, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SSkinVertex),
-                          reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(pBase) +
-                                                        offsetof(SSkinVertex, in_vPickIndex)));
-    glDrawElements(eMode, nCount, GL_UNSIGNED_INT, puiIndices);
-    glDisableVertexAttribArray(10);
-    glDisableVertexAttribArray(0);
-    if (bUploaded)
+    else
+    {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
+        pBase = m_pAttachedSkin != nullptr ? reinterpret_cast<const uint8_t*>(m_pAttachedSkin->m_pVertices)
+                                           : m_vecVertices.data();
+    }
+    for (GLuint uiLocation = 0; uiLocation < 12; ++uiLocation)
+    {
+        const STreeBufferAttribute& sAttribute = c_asTreeBufferAttributes[uiLocation];
+        glEnableVertexAttribArray(uiLocation);
+        glVertexAttribPointer(uiLocation, sAttribute.m_nComponents, sAttribute.eType, sAttribute.m_bNormalised,
+                              static_cast<GLsizei>(sizeof(SSkinVertex)),
+                              reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(pBase) + sAttribute.m_nOffset));
+    }
+}
+
+void CTreeBuffer::DrawElements(uint32_t uiElementBuffer, int32_t nCount, uint32_t eMode) const
+{
+    if (m_pAttachedSkin != nullptr || nCount <= 0 || !g_pSysApp->UseVertexBuffers())
+        return;
+    BindVertexAttributes();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiElementBuffer);
+    glDrawElements(eMode == c_uiOwnMode ? GetPrimitiveMode() : eMode, nCount, GL_UNSIGNED_INT, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPopClientAttrib();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void CTreeBuffer::Draw(bool bAsLines)
@@ -194,51 +329,70 @@ void CTreeBuffer::Draw(bool bAsLines)
         DrawAsLines();
         return;
     }
-    if (m_vecIndices.empty() && m_uiRecordedIndexCount == 0)
+    if (m_pAttachedSkin != nullptr ? m_pAttachedSkin->m_uiNumIndices == 0 : m_vecIndices.empty())
         return;
-    if (!m_bUploadCurrent || m_uiIndexBuffer == 0)
+    const GLenum eMode = GetPrimitiveMode();
+    const bool bBufferObjects = DrawsFromBufferObjects();
+    BindVertexAttributes();
+    // Without buffer objects the indices come from memory: an element buffer left bound would be read instead.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bBufferObjects ? m_uiIndexBuffer : 0);
+    if (m_pAttachedSkin != nullptr)
     {
-        // Not uploaded (the application draws without buffer objects, or gave them up after a failure): an
-        // element buffer made here would keep this content after the next refill.
-        if (m_vecIndices.empty())
-            return;
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        DrawElements(GetPrimitiveMode(), static_cast<int32_t>(GetIndexCount()), m_vecIndices.data());
-        return;
+        uint32_t uiCount = 0;
+        const uint32_t* puiIndices = TreeBufferSkinIndices(*m_pAttachedSkin, m_uiPrimitive, uiCount);
+        if (puiIndices != nullptr || bBufferObjects)
+            glDrawElements(eMode, static_cast<GLsizei>(uiCount), GL_UNSIGNED_INT, bBufferObjects ? nullptr : puiIndices);
     }
-    if (m_uiRecordedIndexCount == 0)
-        return;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiIndexBuffer);
-    DrawElements(GetPrimitiveMode(), static_cast<int32_t>(m_uiRecordedIndexCount));
+    else if (!m_vecVertices.empty())
+    {
+        if (bBufferObjects)
+            glDrawElements(eMode, static_cast<GLsizei>(m_uiRecordedIndexCount), GL_UNSIGNED_INT, nullptr);
+        else
+            glDrawElements(eMode, static_cast<GLsizei>(GetIndexCount()), GL_UNSIGNED_INT, m_vecIndices.data());
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPopClientAttrib();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void CTreeBuffer::DrawAsLines()
 {
-    if (m_bLines || m_vecIndices.empty())
+    if (m_bLines || (m_pAttachedSkin != nullptr ? m_pAttachedSkin->m_uiNumIndices == 0 : m_vecIndices.empty()))
         return;
+    BindVertexAttributes();
     if (!m_bLineListCurrent)
     {
-        // Two line indices per edge: a quad (a, b, c, d) gives a-b, b-c, c-d, d-a, a triangle (a, b, c) a-b, b-c,
-        // a-c.
+        uint32_t uiCount = GetIndexCount();
+        const uint32_t* puiIndices = m_vecIndices.data();
+        if (m_pAttachedSkin != nullptr)
+            puiIndices = TreeBufferSkinIndices(*m_pAttachedSkin, m_uiPrimitive, uiCount);
         m_vecLineIndices.clear();
-        const bool bQuads = m_uiPrimitive == c_uiQuads;
-        const size_t nCorners = bQuads ? 4 : 3;
-        for (size_t i = 0; i + nCorners <= m_vecIndices.size(); i += nCorners)
-        {
-            const uint32_t* p = &m_vecIndices[i];
-            if (bQuads)
-                m_vecLineIndices.insert(m_vecLineIndices.end(), {p[0], p[1], p[1], p[2], p[2], p[3], p[3], p[0]});
-            else
-                m_vecLineIndices.insert(m_vecLineIndices.end(), {p[0], p[1], p[1], p[2], p[0], p[2]});
-        }
-        // A failed upload still counts as current: the next content change builds the list again.
-        UploadIndexList(m_uiLineBuffer, m_vecLineIndices, "CTreeBuffer::DrawAsLines");
+        BuildLineIndices(puiIndices, uiCount, m_uiPrimitive == c_uiQuads, m_vecLineIndices);
+        // A failed upload still counts as current: the next content change builds the list again. Meanwhile the
+        // lines come from memory.
+        m_bLineBufferFilled = UploadIndexList(m_uiLineBuffer, m_vecLineIndices, "CTreeBuffer::DrawAsLines");
         m_bLineListCurrent = true;
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiLineBuffer);
-    DrawElements(GL_LINES, static_cast<int32_t>(m_vecLineIndices.size()));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_bLineBufferFilled ? m_uiLineBuffer : 0);
+    glDrawElements(GL_LINES, static_cast<GLsizei>(m_vecLineIndices.size()), GL_UNSIGNED_INT,
+                   m_bLineBufferFilled ? nullptr : m_vecLineIndices.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPopClientAttrib();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void CTreeBuffer::BuildLineIndices(const uint32_t* puiIndices, uint32_t uiCount, bool bQuads,
+                                   std::vector<uint32_t>& vecLines)
+{
+    const uint32_t uiCorners = bQuads ? 4 : 3;
+    for (uint32_t i = 0; puiIndices != nullptr && i + uiCorners <= uiCount; i += uiCorners)
+    {
+        const uint32_t* p = puiIndices + i;
+        if (bQuads)
+            vecLines.insert(vecLines.end(), {p[0], p[1], p[1], p[2], p[2], p[3], p[3], p[0]});
+        else
+            vecLines.insert(vecLines.end(), {p[0], p[1], p[1], p[2], p[0], p[2]});
+    }
 }
 
 void CTreeBuffer::CopyIndexRange(std::vector<uint32_t>& vecTarget, uint32_t uiFirst, uint32_t uiEnd) const
@@ -248,7 +402,7 @@ void CTreeBuffer::CopyIndexRange(std::vector<uint32_t>& vecTarget, uint32_t uiFi
     vecTarget.insert(vecTarget.end(), m_vecIndices.begin() + uiFirst, m_vecIndices.begin() + uiEnd);
 }
 
-void UploadIndexList(uint32_t& uiElementBuffer, const std::vector<uint32_t>& vecIndices, const char* szLabel)
+bool UploadIndexList(uint32_t& uiElementBuffer, const std::vector<uint32_t>& vecIndices, const char* szLabel)
 {
     if (uiElementBuffer == 0)
         glGenBuffers(1, &uiElementBuffer);
@@ -256,6 +410,7 @@ void UploadIndexList(uint32_t& uiElementBuffer, const std::vector<uint32_t>& vec
     const GLenum ePending = DrainShaderErrors(szLabel);
     const size_t nBytes = vecIndices.size() * sizeof(uint32_t);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(nBytes), vecIndices.data(), GL_STATIC_DRAW);
-    TreeBufferCheckUpload(ePending, nBytes);
+    const bool bOk = TreeBufferCheckUpload(ePending, nBytes);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return bOk;
 }
