@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 CTempFolder::CTempFolder() : m_pDir(std::make_unique<QTemporaryDir>(QDir::tempPath() + "/grovanith-test-XXXXXX")) {}
@@ -26,6 +27,7 @@ QString CTempFolder::FilePath(const QString& strName) const
 QString CTempFolder::WriteFile(const QString& strName, const QByteArray& aBytes) const
 {
     QString strPath = FilePath(strName);
+    QFileInfo(strPath).dir().mkpath(".");
     QFile file(strPath);
     if (file.open(QIODevice::WriteOnly))
         file.write(aBytes);

@@ -22,7 +22,7 @@ class CTempFolder
         QString FilePath(const QString& strName) const;
         std::string FilePathUtf8(const QString& strName) const { return FilePath(strName).toStdString(); }
 
-        // Writes bytes to a file inside the folder and answers its path.
+        // Writes bytes to a file inside the folder (its sub-folders made as needed) and answers its path.
         QString WriteFile(const QString& strName, const QByteArray& aBytes) const;
         static QByteArray ReadFile(const QString& strPath);
 

@@ -33,8 +33,24 @@ int BuildRenderModeProgram(SShaderProgram& program, const std::string& strRender
 // Reports a failed build: printed as one line in batch mode or when the application has no dialog
 // (eRenderModeReported), else the application's dialog answers eRenderModeRetry or eRenderModeAbort.
 int ShowShaderError(const std::string& strMessage, const std::string& strSource);
-// Reads a shader file with its includes and "<IGNORE_GPU>" blocks into strOut (appended, lines trimmed).
+// Reads a shader file into strOut (appended): lines trimmed, comment lines dropped, the lines between comment
+// lines holding "<IGNORE_GPU>" and "<END_IGNORE>" left out, and each "#include "name"" replaced by that file,
+// read relative to the including file's folder. A file that cannot be opened, includes itself (directly or
+// not) or lies more than 16 includes deep fails as "Failed to read [path]".
 int PreprocessShaderFile(const std::string& strPath, std::string& strOut, bool bShowErrors);
+// PreprocessShaderFile into an empty text that then replaces strOut; the same result.
+int LoadShaderSource(const std::string& strPath, std::string& strOut, bool bShowErrors);
+// Compiles one shader from the whole text; on failure the shader is deleted, uiShader is 0 and the result is
+// eRenderModeRetry or, with bShowErrors, the answer to the error (the info log and the text are shown).
+int CompileShader(uint32_t& uiShader, bool bVertex, const std::string& strText, bool bShowErrors);
+// The tree vertex's attribute names at locations 0 to 11; before linking.
+void BindVertexAttributeNames(uint32_t uiProgram);
+// The material, shadow, noise, ambient-image and blend-mask samplers on their fixed units 0 to 10 (names the
+// program lacks are skipped); leaves no program in use.
+void BindSamplerUnits(uint32_t uiProgram);
+// Deletes every program of the process-wide table with its shaders and empties the table (the application's
+// close; tests start over with it). The GL context must be current when a program was built.
+void DeleteShaderPrograms();
 
 // The "CB" location of the bound program that UploadConstantBuffer sends the block to.
 extern int32_t g_nConstantBlockLocation;

@@ -83,8 +83,13 @@ extern SRectanglePackerState g_sRectanglePacker;
 // when the application closes.
 struct SCachedShaderProgram
 {
-        unsigned int m_uiFormat = 0;
+        // The modification time (milliseconds since 1970) of the newest source the program and its binary were
+        // built from; c_nNoTimeStamp when there is none, which is older than any source.
+        static constexpr long long c_nNoTimeStamp = -0x7FFFFFFFFFFFFFFFLL - 1;
+        long long m_nTimeStamp = c_nNoTimeStamp;
+        // The driver's program binary and its format (from the cache file or the last link).
         std::vector<unsigned char> m_vecBinary;
+        unsigned int m_uiFormat = 0;
         // The program built in this process (0: none) and its "CB" location.
         unsigned int m_uiProgram = 0;
         int m_nCBLocation = 0;
