@@ -1,9 +1,36 @@
 // The constant block and the values passed from the vertex to the fragment stage.
-// Registers: 0-3 object to clip transform, 8-11 object matrix, 12-15 normal matrix (each uploaded transposed),
-// 35 the material colour, 110.zw-111.xy the pick colour, 112.x the node-identifier pick weight.
+// The block "CB" holds 170 vectors; float n of the block is component n % 4 of CB[n / 4]. What the standard
+// shaders and the render modes read of it:
+//   floats 0-15     object to clip transform (uploaded transposed)
+//   floats 32-47    the mesh's object matrix, for the normals of asset meshes (uploaded transposed)
+//   floats 106-108  direction the scene light travels, world space
+//   floats 110-112  ambient sky colour, linear RGB
+//   floats 114-116  ambient horizon colour, linear RGB
+//   floats 118-120  ambient ground colour, linear RGB
+//   float  122      ambient intensity
+//   floats 123-125  scene light colour, linear RGB
+//   floats 140-143  material colour, linear RGB, and opacity
+//   floats 386-389  colour of the solid passes (selection and hover outlines), RGBA
+//   floats 442-445  pick colour of the generator pick pass
+//   float  472      1 while the node pick pass writes each vertex's pick index instead of the pick colour
 uniform vec4 CB[170];
 
+#define LIGHT_DIRECTION vec3(CB[26].zw, CB[27].x)
+#define AMBIENT_SKY_COLOR vec3(CB[27].zw, CB[28].x)
+#define AMBIENT_HORIZON_COLOR vec3(CB[28].zw, CB[29].x)
+#define AMBIENT_GROUND_COLOR vec3(CB[29].zw, CB[30].x)
+#define AMBIENT_INTENSITY CB[30].z
+#define LIGHT_COLOR vec3(CB[30].w, CB[31].xy)
+#define MATERIAL_COLOR CB[35]
+#define SOLID_COLOR vec4(CB[96].zw, CB[97].xy)
+#define PICK_COLOR vec4(CB[110].zw, CB[111].xy)
+#define NODE_PICK_WEIGHT CB[118].x
+
+// The ground disc under the tree: a dark shadow, most opaque at the centre.
+#define GROUND_SHADOW_COLOR vec3(0.0, 0.0, 0.0)
+#define GROUND_SHADOW_OPACITY 0.6
+
 varying vec3 v_vNormal;
-varying vec2 v_vTexCoords;
+varying vec4 v_vTexCoords;
 varying vec4 v_vColor;
 varying vec4 v_vPickIndex;

@@ -3,7 +3,7 @@
 #include "math.h"
 
 attribute vec4 in_vPosition;
-attribute vec3 in_vNormal;
+attribute vec4 in_vNormal;
 attribute vec4 in_vTexCoords;
 attribute vec4 in_vPickIndex;
 attribute vec4 in_vColor;
@@ -13,15 +13,19 @@ uniform sampler2D g_samNoiseKernel;
 
 void main()
 {
+    vec4 vPosition = vec4(in_vPosition.xyz, 1.0);
 #ifdef SHADER_VTF_CHECK
     // Probes whether the driver samples textures in the vertex stage (the rolling wind needs it).
-    vec4 vProbe = texture2DLod(g_samNoiseKernel, vec2(0.5, 0.5), 0.0);
-    gl_Position = TransformByRegisters(vec4(in_vPosition.xyz, 1.0), 0) + vProbe * 0.0;
-#else
-    gl_Position = TransformByRegisters(vec4(in_vPosition.xyz, 1.0), 0);
+    vPosition += texture2DLod(g_samNoiseKernel, vec2(0.5, 0.5), 0.0) * 0.0;
 #endif
-    v_vNormal = in_vNormal;
-    v_vTexCoords = in_vTexCoords.xy;
+    gl_Position = TransformByRegisters(vPosition, 0);
+#ifdef MESH_GEOM
+    // Asset meshes are drawn in their own frame; tree geometry lies in the world already.
+    v_vNormal = TransformByRegisters(vec4(in_vNormal.xyz, 0.0), 8).xyz;
+#else
+    v_vNormal = in_vNormal.xyz;
+#endif
+    v_vTexCoords = in_vTexCoords;
     v_vColor = in_vColor;
     v_vPickIndex = in_vPickIndex;
 }

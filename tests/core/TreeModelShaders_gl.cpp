@@ -95,7 +95,7 @@ TEST_F(TreeModelShadersGl, LoadingBuildsEveryGroupOnceAndKeepsThem)
     CTreeModel& model = Model();
     model.m_bShadersStale = true;
     ASSERT_TRUE(model.LoadShaders());
-    EXPECT_EQ(model.m_strRenderMode, "Lit.fx"); // the first file by name; the "_Material" folder is no mode
+    EXPECT_EQ(model.m_strRenderMode, "Lit.fx"); // the lit mode, before the first file by name
     EXPECT_FALSE(model.m_bShadersStale);
     EXPECT_FALSE(model.m_pFan->m_bNoVertexTextureFetch);
     for (int nGroup = 0; nGroup < CTreeModel::c_nGeometryKinds; ++nGroup)
@@ -341,7 +341,7 @@ TEST_F(TreeModelShadersGl, EveryRenderModeFileCompilesWithTheStandardShaders)
 {
     const std::string strDefines = Model().BuildShaderHeader() + CTreeModel::BuildShaderModeDefines(3, 0) +
                                    "#define TREE_GEOM_BRANCH\n#define SHADER_RENDER_MODE\n";
-    for (const char* szMode : {"Lit.fx", "Occlusion.fx", "_Material/_____Color.fx", "_Material/____Opacity.fx", "_Material/___Normal.fx",
+    for (const char* szMode : {"Lit.fx", "AO.fx", "_Material/_____Color.fx", "_Material/____Opacity.fx", "_Material/___Normal.fx",
                                "_Material/__Gloss.fx", "_Material/_Subsurface.fx", "_Material/Subsurface Amount.fx"})
     {
         SShaderProgram program;

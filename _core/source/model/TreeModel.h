@@ -780,10 +780,14 @@ class CTreeModel : public OxaDisplayObject
         // The lines LoadShaders adds to it: one "GV_WIND_SHADER_MODE_" line per wind type (1 for nWindMode, else
         // 0), a blank line, then the tone mapper's define.
         static std::string BuildShaderModeDefines(int nWindMode, int nTonemapper);
-        std::string m_strRenderMode; // the render-mode file; LoadShaders takes the folder's first when empty
+        std::string m_strRenderMode; // the render-mode file; LoadShaders takes "Lit.fx" (else the first) when empty
         int32_t m_nScreenshotAssist = 0;
         // Brings the wind to the moment about to be drawn and publishes the active wind block.
         void AdvanceWind(bool bWindOff);
+        // The wind blows in the view: not switched off (m_bWindOff), the wind object there and enabled, and the
+        // timeline not driving it.
+        bool IsWindOn();
+        bool m_bWindOff = false;
         bool m_bWindTimeFixed = false; // renders of frame series step the wind to m_fFixedWindTime
         float m_fFixedWindTime = 0.0f;
         bool m_bSynchronous = false; // a synchronous computation (or a frame-series render) is running

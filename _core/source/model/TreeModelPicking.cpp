@@ -14,8 +14,9 @@ SOverlayPickState g_sOverlayPick;
 namespace
 {
 constexpr int c_nPickingMaxPasses = 10;
-// x: 1 while the node pass draws node indices instead of the buffers' identifiers.
-constexpr int c_nPickingNodeWeightRegister = 112;
+// x (float 472): 1 while the node pass draws node indices instead of the buffers' identifiers. Register 112
+// holds the view's fog exponent.
+constexpr int c_nPickingNodeWeightRegister = 118;
 
 uint32_t PickingReadColor(int nX, int nY)
 {

@@ -105,9 +105,13 @@ std::string ShaderGroupPass(int nGroup, int nEntry)
     return c_szShaderSolid;
 }
 
-// The first regular file of the render-modes folder by name; folders such as "_Material" are not render modes.
-std::string FirstRenderModeFile(const std::string& strFolder)
+// The lit, textured render mode when the folder has it, else its first regular file by name; folders such as
+// "_Material" are not render modes.
+std::string DefaultRenderModeFile(const std::string& strFolder)
 {
+    std::error_code existsError;
+    if (std::filesystem::is_regular_file(strFolder + "Lit.fx", existsError))
+        return "Lit.fx";
     std::vector<std::string> vecNames;
     std::error_code error;
     for (std::filesystem::directory_iterator it(strFolder, error), end; !error && it != end; it.increment(error))
@@ -148,7 +152,7 @@ bool CTreeModel::LoadShaders()
         return true;
     DrainShaderErrors("CTreeModel::LoadShaders1");
     if (m_strRenderMode.empty())
-        m_strRenderMode = FirstRenderModeFile(g_pSysApp->GetRenderModesDir());
+        m_strRenderMode = DefaultRenderModeFile(g_pSysApp->GetRenderModesDir());
 
     int nResult = eRenderModeBuilt;
     do
