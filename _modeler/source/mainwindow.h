@@ -169,6 +169,16 @@ class MainWindow : public QMainWindow, public OxaSysApp
         void ShowPropertyHelp(const std::string& strName) override;
         // Kept for the next idle step, which puts it into the property pane's search field.
         void SetStatusText(const std::string& strText) override;
+        int GetFanVisibility() override { return m_nFanVisibility; }
+        std::string GetRenderModesDir() override { return m_strApplicationDir + "/../render_modes/"; }
+        std::string GetStandardShadersDir() override { return m_strApplicationDir + "/../standard_shaders/"; }
+        // Buffer objects until the first render failure of the process, and never while the active tree window
+        // conserves graphics card memory.
+        bool UseVertexBuffers() override;
+        // Prints the failure block, then draws from client memory for the rest of the session.
+        void ReportRenderFailure(const std::string& strReason) override;
+        // The shader error dialog (CShaderErrorDialog): 1 Retry, 2 Abort; 0 in batch mode (nothing to ask).
+        int ShowShaderErrorDialog(const std::string& strMessage, const std::string& strSource) override;
 
     public slots:
         void SlotChangeTheme(int iForce = 0);
@@ -207,6 +217,7 @@ class MainWindow : public QMainWindow, public OxaSysApp
         bool m_bConstructing = true;
         bool m_bStateFlag = false;
         bool m_bSuspended = false;
+        bool m_bRenderFailed = false; // a render failure was reported: no more buffer objects
 
         QTimer* m_pIdleTimer = nullptr;
         QTimer* m_pDrawTimer = nullptr;
@@ -254,6 +265,7 @@ class MainWindow : public QMainWindow, public OxaSysApp
         bool m_bReverseRotating = false;
         bool m_bReverseZooming = false;
         int m_eControlScheme = 0;
+        int m_nFanVisibility = 0; // "preferences/m_nFanVisibility": 0 always, 1 when wind is on, 2 never
         bool m_bEnableAutosave = true;
         bool m_bNotifyInConsole = true;
         float m_fAutosaveInterval = 5.0f; // minutes
