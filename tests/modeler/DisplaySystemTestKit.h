@@ -2,9 +2,12 @@
 // Test kit of the 3D view's tests (header only: shared by test_modeler and test_modeler_gl).
 //   CViewTestSysApp      a recording host whose document state (loading, restoring) and clock the test sets.
 //   CViewTestOwner       a tree document as the view's owner, recording the cursors it is asked to show.
-//   CRecordingProjection a projection of a chosen type that records the extents and framings it receives.
+//   CRecordingProjection a projection of a chosen type that records the extents and framings it receives; it
+//                        loads no matrices, or a chosen orthographic view (the pictures' test projection).
 //   CRecordingCamera     a camera display object with a chosen movement mode that records FrameBox.
+//   InstallRecordingProjection  puts a recording projection at a position of a view.
 //   CDisplaySystemTest   a fixture with the host, the owner and a display system of the owner's model.
+#include "GlDrawing.h"
 #include "RecordingSysApp.h"
 #include "document/TreeDocument.h"
 #include "oxacommon/Oxa3dCamera.h"
@@ -59,7 +62,26 @@ class CRecordingProjection : public CProjection
         {
         }
 
-        void Apply(bool bPicking) override {}
+        void Apply(bool bPicking) override
+        {
+            if (!m_bOrthographic)
+                return;
+            LoadOrthographicView(&m_vecViewCenter.x, &m_vecViewDirection.x, &m_vecViewUp.x, m_fViewSize,
+                                 m_fViewDistance);
+            CaptureViewMatrices(bPicking);
+        }
+        // From now on Apply loads an orthographic view of a square of side fSize around the centre, looking along
+        // the direction from fDistance away.
+        void SetOrthographicView(const OxaVec3& vecCenter, const OxaVec3& vecDirection, const OxaVec3& vecUp,
+                                 float fSize, float fDistance)
+        {
+            m_bOrthographic = true;
+            m_vecViewCenter = vecCenter;
+            m_vecViewDirection = vecDirection;
+            m_vecViewUp = vecUp;
+            m_fViewSize = fSize;
+            m_fViewDistance = fDistance;
+        }
         void DrawGrid() override {}
         std::string GetLabel() override { return "recording"; }
         int GetProjectionType() override { return m_nType; }
@@ -87,6 +109,12 @@ class CRecordingProjection : public CProjection
         }
 
         int m_nType;
+        bool m_bOrthographic = false;
+        OxaVec3 m_vecViewCenter;
+        OxaVec3 m_vecViewDirection{0.0f, 1.0f, 0.0f};
+        OxaVec3 m_vecViewUp{0.0f, 0.0f, 1.0f};
+        float m_fViewSize = 1.0f;
+        float m_fViewDistance = 1.0f;
         int m_nAnimateCalls = 0;
         std::vector<OxaBox> m_vecExtents;
         std::vector<SRecordedFraming> m_vecFramings;
@@ -118,21 +146,25 @@ class CRecordingCamera : public Oxa3dCamera
         const Oxa3dCamera* m_pCopiedFrom = nullptr;
 };
 
+// Replaces the view's projection at the position by a recording one of the same type.
+inline CRecordingProjection* InstallRecordingProjection(C3dDisplaySystem& view, int nPosition)
+{
+    const int nType = view.m_apProjections[nPosition]->GetProjectionType();
+    delete view.m_apProjections[nPosition];
+    auto* pProjection = new CRecordingProjection(view.m_apGrids[nPosition], view.m_apCameras[nPosition], nType);
+    view.m_apProjections[nPosition] = pProjection;
+    return pProjection;
+}
+
 class CDisplaySystemTest : public ::testing::Test
 {
     protected:
         // What building the owner's model printed and requested is no part of the test.
         CDisplaySystemTest() { m_sysApp.Clear(); }
 
-        // Replaces the projection at the position by a recording one of the same type.
         CRecordingProjection* InstallRecordingProjection(int nPosition)
         {
-            const int nType = m_view.m_apProjections[nPosition]->GetProjectionType();
-            delete m_view.m_apProjections[nPosition];
-            auto* pProjection =
-                new CRecordingProjection(m_view.m_apGrids[nPosition], m_view.m_apCameras[nPosition], nType);
-            m_view.m_apProjections[nPosition] = pProjection;
-            return pProjection;
+            return ::InstallRecordingProjection(m_view, nPosition);
         }
         std::vector<CRecordingProjection*> InstallRecordingProjections()
         {

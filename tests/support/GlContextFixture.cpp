@@ -3,10 +3,12 @@
 #include "GlContextFixture.h"
 
 #include "GlDrawing.h"
+#include "TestArtifacts.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QImage>
 #include <QSurfaceFormat>
 
 #include <dlfcn.h>
@@ -84,4 +86,35 @@ void CGlFramebufferFixture::TearDown()
         m_pFbo->release();
     m_pFbo.reset();
     CGlContextFixture::TearDown();
+}
+
+CGlSizedFramebufferFixture::CGlSizedFramebufferFixture(int nWidth, int nHeight) : m_nWidth(nWidth), m_nHeight(nHeight)
+{
+}
+
+CGlSizedFramebufferFixture::~CGlSizedFramebufferFixture() = default;
+
+void CGlSizedFramebufferFixture::SetUp()
+{
+    CGlContextFixture::SetUp();
+    if (!HasContext())
+        GTEST_SKIP() << "no OpenGL context";
+    m_pFbo = std::make_unique<QOpenGLFramebufferObject>(m_nWidth, m_nHeight,
+                                                        QOpenGLFramebufferObject::CombinedDepthStencil);
+    ASSERT_TRUE(BeginFramebufferDrawing(*m_pFbo));
+}
+
+void CGlSizedFramebufferFixture::TearDown()
+{
+    if (m_pFbo)
+        m_pFbo->release();
+    m_pFbo.reset();
+    CGlContextFixture::TearDown();
+}
+
+void CGlSizedFramebufferFixture::SaveFrame(const char* szSuffix)
+{
+    const ::testing::TestInfo* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString strCase = QString("%1.%2%3").arg(pInfo->test_suite_name(), pInfo->name(), szSuffix);
+    EXPECT_FALSE(SaveTestArtifact(m_pFbo->toImage(), strCase).isEmpty()) << strCase.toStdString();
 }

@@ -42,3 +42,21 @@ class CGlFramebufferFixture : public CGlContextFixture
 
     std::unique_ptr<QOpenGLFramebufferObject> m_pFbo;
 };
+
+// A framebuffer of the size the case chooses, with a depth and a stencil buffer, bound and cleared like the one
+// above, for whole frames of the view (pictures a person looks at: SaveFrame). Cases are skipped without a context.
+class CGlSizedFramebufferFixture : public CGlContextFixture
+{
+  protected:
+    CGlSizedFramebufferFixture(int nWidth, int nHeight);
+    ~CGlSizedFramebufferFixture() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    // Saves what the framebuffer holds with SaveTestArtifact, as "<suite>.<case><strSuffix>.png".
+    void SaveFrame(const char* szSuffix = "");
+
+    const int m_nWidth;
+    const int m_nHeight;
+    std::unique_ptr<QOpenGLFramebufferObject> m_pFbo;
+};

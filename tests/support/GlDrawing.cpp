@@ -2,6 +2,7 @@
 
 #include "GlDrawing.h"
 
+#include <GL/glu.h>
 #include <QOpenGLFramebufferObject>
 
 bool BeginFramebufferDrawing(QOpenGLFramebufferObject& fbo)
@@ -10,12 +11,26 @@ bool BeginFramebufferDrawing(QOpenGLFramebufferObject& fbo)
         return false;
     glViewport(0, 0, fbo.width(), fbo.height());
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     return true;
+}
+
+void LoadOrthographicView(const float afCenter[3], const float afDirection[3], const float afUp[3], float fSize,
+                          float fDistance)
+{
+    const double dHalf = 0.5 * fSize;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-dHalf, dHalf, -dHalf, dHalf, 0.0, 2.0 * fDistance);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(afCenter[0] - fDistance * afDirection[0], afCenter[1] - fDistance * afDirection[1],
+              afCenter[2] - fDistance * afDirection[2], afCenter[0], afCenter[1], afCenter[2], afUp[0], afUp[1],
+              afUp[2]);
 }
 
 std::array<unsigned char, 4> ReadPixel(int x, int y)

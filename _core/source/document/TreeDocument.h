@@ -106,6 +106,9 @@ class CTreeDocument : public OxaDisplaySystem
 
         // The document's delete command; the tree window deletes its selection.
         virtual void DeleteSelection() {}
+        // Puts the scene light's sky, horizon and ground colours and its ambient intensity into the shader
+        // constants between the view's two passes; the tree window does, a bare document has nothing to put.
+        virtual void UploadAmbientColors() {}
 
         // The "Extra" of the "Window" element: the model's own state here; the tree window adds its view.
         void SaveXml(OxaXMLInterface& xml) override;

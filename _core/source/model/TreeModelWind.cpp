@@ -25,6 +25,12 @@ float WindPlaybackRate(const std::string& strFps)
 }
 } // namespace
 
+bool CTreeModel::IsWindOn()
+{
+    return !m_bWindOff && m_pFan != nullptr && m_pFan->m_pEnabled != nullptr && m_pFan->m_pEnabled->GetClampedBool() &&
+           !m_sTimelineData.m_bWind;
+}
+
 void CTreeModel::AdvanceWind(bool bWindOff)
 {
     auto step = [this](SWindConfig& sConfig, bool bAdvance, float fTime) {

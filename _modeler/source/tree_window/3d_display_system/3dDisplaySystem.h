@@ -133,10 +133,38 @@ class C3dDisplaySystem
         // Render passes and picking of the frame.
         // Counts the selected objects and stores the world matrices of the subtree (not below the model).
         void UpdateWorldMatrices(OxaDisplayObject* pObject, const OxaMatrix4& matParentWorld);
+        // The fixed render states before a viewport: lights and clip planes off; unless m_nInitialize is 1 the
+        // view's switches, the head light and the state list; the stencil marking when asked.
         void ApplyRenderStates();
+        // Compiles the fixed states (blending, culling, depth, fog, stencil, clip planes) into m_uiDisplayList.
+        void BuildRenderStateList();
+        // One viewport's scene: fog constants, pass 0 over the objects, the ground disc, the ambient colours,
+        // pass 1.
         void RenderViewport(SViewportCamera& view);
+        // The object (unless it is left out or hidden) under its local matrix, then its children with that
+        // matrix, never below the model. Without bSpecialObjects the light, the wind fan and the axis are left
+        // out with their subtrees.
         void RenderObject(OxaDisplayObject* pObject, SViewportCamera& view, bool bSpecialObjects, int nPass);
+        // The two passes with the ground and the ambient colours between them, without the light, the fan, the
+        // axis and any overlay: the tree window's renders through a given projection.
+        void RenderObjects(SViewportCamera& view);
+        // The translucent disc under the tree (ground program of the model), when the ground is shown.
+        void DrawGroundShadow(SViewportCamera& view);
+        // The background image's textures and constants for the shaders; answers the label colour's blue.
+        float BindBackgroundTextures(SViewportCamera& view);
         void HandleBackgroundImage(CProjection* pProjection);
+
+        // The ground disc over a box's footprint: centre (the box's x/y middle), radius 3 s and the ring's vertex
+        // count 5 s limited to 20 .. 1000, with s the box's largest extent; centre (0, 0) and s = 0 for an
+        // invalid box.
+        struct SGroundDisc
+        {
+                float m_fCenterX = 0.0f;
+                float m_fCenterY = 0.0f;
+                float m_fRadius = 0.0f;
+                int m_nSegments = 20;
+        };
+        static SGroundDisc ComputeGroundDisc(const OxaBox& box);
         // Serves m_nPendingPick in the current viewport and resets it.
         void ProcessPendingPick();
         int RefreshManipulator();
@@ -144,7 +172,8 @@ class C3dDisplaySystem
         // segment (0, -10, 0)-(0, 10, 0).
         void GetMouseRay(OxaVec3& vecStart, OxaVec3& vecEnd);
 
-        // The process's first entry and exit checks drain pending GL errors silently; tests start over with this.
+        // The process's first entry, exit and object checks drain pending GL errors silently; tests start over
+        // with this.
         static void ResetFirstGlErrorChecks();
 
         // The owner and the model.
@@ -180,16 +209,16 @@ class C3dDisplaySystem
         int m_nInitialize = 0;
         bool m_bLighting = false;
         bool m_bWireframe = false;
-        bool m_bTextureMapping = false;
+        bool m_bTextureMapping = true;
         bool m_bBackfaceCulling = false;
         float m_fLineWidth = 1.0f;
-        bool m_bLineSmooth = false;
-        float m_fAlphaTestValue = 0.1f;
+        bool m_bLineSmooth = true;
+        float m_fAlphaTestValue = 0.1f; // kept for the view settings; the alpha test compares with 0.1
         float m_fPointSize = 2.0f;
-        bool m_bPointSmooth = false;
-        bool m_bShowGround = false;
+        bool m_bPointSmooth = true;
+        bool m_bShowGround = true;
         bool m_bShowLight = false;
-        bool m_bShowAxisIndicator = false;
+        bool m_bShowAxisIndicator = true;
         bool m_bShowHeight = false;
         int m_eShowLabels = 0;
         OxaVec4 m_colLabel{1.0f, 1.0f, 1.0f, 1.0f};
@@ -269,6 +298,8 @@ class C3dDisplaySystem
         bool m_bSeparateSpecular = false;
 
     private:
+        // The object checks' part of ResetFirstGlErrorChecks.
+        static void ResetFirstObjectGlErrorCheck();
         // Reports every pending GL error through the owner, or drains them silently on the process's first check.
         void CheckGlErrors(const char* szWhen, bool& bFirstCheckDone);
         // The camera records' clipping pair of this frame.

@@ -30,6 +30,7 @@ void C3dDisplaySystem::ResetFirstGlErrorChecks()
 {
     s_bFirstEntryCheckDone = false;
     s_bFirstExitCheckDone = false;
+    ResetFirstObjectGlErrorCheck();
 }
 
 void C3dDisplaySystem::CheckGlErrors(const char* szWhen, bool& bFirstCheckDone)
