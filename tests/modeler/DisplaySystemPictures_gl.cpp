@@ -7,7 +7,6 @@
 #include "GlContextFixture.h"
 #include "GlDrawing.h"
 #include "SampleTreeKit.h"
-#include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaGrid.h"
 #include "render/ShaderProgram.h"
@@ -54,15 +53,7 @@ class DisplaySystemPicturesGl : public CGlSizedFramebufferFixture
             DeleteShaderPrograms();
             g_aShaderConstantBlock = InitialShaderConstantBlock();
             m_pKit.emplace(SSampleTreeRecipe::Small(), m_owner.GetModel());
-            // The trunk stands up; branches and twigs leave their parents at an angle, thick enough to be seen
-            // to their tips at this size.
-            m_pKit->SetTrunk("Spine:Orientation:Start angle", 0.5f);
-            for (CGenerator* pGenerator : {m_pKit->Branches(), m_pKit->Twigs()})
-            {
-                m_pKit->Set(pGenerator, "Spine:Orientation:Start angle", 0.25f);
-                m_pKit->Set(pGenerator, "Skin:Radius:Absolute", 0.6f);
-                m_pKit->Set(pGenerator, "Skin:Radius:+ % of parent", 0.0f);
-            }
+            m_pKit->SpreadForViewing();
             ASSERT_TRUE(m_pKit->GetErrors().empty());
             m_owner.GetModel().InitGraphics(); // as the tree window does once its context exists
             m_pKit->ComputeSynchronously();

@@ -16,6 +16,12 @@
 QOffscreenSurface* CGlContextFixture::ms_pSurface = nullptr;
 QOpenGLContext* CGlContextFixture::ms_pContext = nullptr;
 
+bool MakeSharedGlContextCurrent()
+{
+    CGlContextFixture::SetUpTestSuite();
+    return CGlContextFixture::HasContext() && CGlContextFixture::MakeCurrent();
+}
+
 void CGlContextFixture::SetUpTestSuite()
 {
     if (ms_pContext)

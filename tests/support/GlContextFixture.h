@@ -11,8 +11,15 @@ class QOffscreenSurface;
 class QOpenGLContext;
 class QOpenGLFramebufferObject;
 
+// The process's one compatibility-profile context on an offscreen surface, made on the first call (a GUI
+// application must exist) with GLEW initialised, and made current. False when no context can be made (no
+// display). The GL fixtures below and the benchmark's draw phase share it.
+bool MakeSharedGlContextCurrent();
+
 class CGlContextFixture : public ::testing::Test
 {
+    friend bool MakeSharedGlContextCurrent();
+
   protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();

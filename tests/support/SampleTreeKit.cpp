@@ -191,6 +191,19 @@ bool CSampleTreeKit::Set(CGenerator* pGenerator, const std::string& strName, flo
     return true;
 }
 
+void CSampleTreeKit::SpreadForViewing()
+{
+    SetTrunk("Spine:Orientation:Start angle", 0.5f);
+    for (CGenerator* pGenerator : {m_pBranches, m_pTwigs})
+    {
+        if (pGenerator == nullptr)
+            continue;
+        Set(pGenerator, "Spine:Orientation:Start angle", 0.25f);
+        Set(pGenerator, "Skin:Radius:Absolute", 0.6f);
+        Set(pGenerator, "Skin:Radius:+ % of parent", 0.0f);
+    }
+}
+
 int32_t CSampleTreeKit::AddBranchMaterial(CGenerator* pGenerator, const std::string& strName,
                                           const std::vector<SUVArea>& vecAreas)
 {

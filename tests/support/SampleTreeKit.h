@@ -72,6 +72,9 @@ class CSampleTreeKit
         bool Set(CGenerator* pGenerator, const std::string& strName, float fValue);
         // The trunk's property.
         bool SetTrunk(const std::string& strName, float fValue) { return Set(m_pTrunk, strName, fValue); }
+        // Stands the trunk up and lets branches and twigs leave their parents at 45 degrees with an absolute
+        // radius of 0.6, so that the tree shows its whole shape in a view (pictures, the draw benchmark).
+        void SpreadForViewing();
         // Adds a library material with the UV areas and appends it to the generator's "Materials:Branch" list
         // (into its empty first entry when it has one), every one of its areas a candidate tile. Answers the
         // material's id; the list's name goes to GetErrors when the generator has none.

@@ -14,7 +14,13 @@
 // Then the batched leaves: 100 branches with 1,000 batched leaves each, the batch computation timed alone on the
 // same thread counts ("batched" lines and JSON "batched" records: wall and CPU seconds, leaves per second).
 //
+// With --draw only the draw phase runs (DrawPhase.h): the large tree drawn --frames times (200 by default) through
+// the 3D view into a 1280 x 720 framebuffer, from buffer objects and from client arrays; it needs a display
+// (xvfb-run -a tree_benchmark --draw).
+//
 //   tree_benchmark [--size small|medium|large|x-large|all] [--threads N] [--repeat R] [--json-only]
+//   tree_benchmark --draw [--frames N] [--json-only]
+#include "DrawPhase.h"
 #include "ExportManager.h"
 #include "GeneratorGroupSysApp.h"
 #include "RecordingSysApp.h"
@@ -27,6 +33,7 @@
 #include "oxacommon/ProcessDefaults.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <malloc.h>
 #include <omp.h>
@@ -522,7 +529,7 @@ void RunVertexPackerRow(const std::filesystem::path& folder)
 int Usage()
 {
     std::fprintf(stderr, "usage: tree_benchmark [--size small|medium|large|x-large|all] [--threads N] [--repeat R] "
-                         "[--json-only]\n");
+                         "[--json-only]\n       tree_benchmark --draw [--frames N] [--json-only]\n");
     return 2;
 }
 } // namespace
@@ -534,6 +541,8 @@ int main(int argc, char** argv)
     int nThreads = 0;
     int nRepeat = 1;
     bool bJsonOnly = false;
+    bool bDraw = false;
+    int nFrames = 200;
     for (int i = 1; i < argc; ++i)
     {
         const std::string strArg = argv[i];
@@ -546,8 +555,19 @@ int main(int argc, char** argv)
             nRepeat = std::atoi(argv[++i]);
         else if (strArg == "--json-only")
             bJsonOnly = true;
+        else if (strArg == "--draw")
+            bDraw = true;
+        else if (strArg == "--frames" && bValue)
+            nFrames = std::atoi(argv[++i]);
         else
             return Usage();
+    }
+    if (bDraw)
+    {
+        if (nFrames < 1)
+            return Usage();
+        QGuiApplication app(argc, argv);
+        return RunDrawPhase(nFrames, bJsonOnly) ? 0 : 1;
     }
     std::vector<SSampleTreeRecipe> vecRecipes;
     for (const SSampleTreeRecipe& sRecipe : SSampleTreeRecipe::BenchmarkSizes())

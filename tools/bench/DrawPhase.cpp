@@ -1,0 +1,220 @@
+// The benchmark's draw phase: the large sample tree, computed as a tree window would show it, drawn through the
+// display system's frame into an offscreen 1280 x 720 framebuffer, timed over a number of frames from buffer
+// objects and from client arrays.
+#include <GL/glew.h>
+
+#include "DrawPhase.h"
+
+#include "DisplaySystemTestKit.h"
+#include "DisplaySystemWidget.h"
+#include "GlContextFixture.h"
+#include "SampleTreeKit.h"
+#include "document/TreeDocument.h"
+#include "generators/Generator.h"
+#include "model/TreeBuffer.h"
+#include "oxacommon/OxaGrid.h"
+#include "render/ShaderProgram.h"
+#include "tables/CoreTables.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace
+{
+constexpr int c_nDrawWidth = 1280;
+constexpr int c_nDrawHeight = 720;
+
+// The host of the draw phase: graphics allowed, buffer objects as the phase chooses, the shaders beside the
+// executable, the document being drawn the active one.
+class CDrawPhaseSysApp : public CNeutralSysApp
+{
+    public:
+        bool IsGpuWorkAllowed() override { return true; }
+        bool UseVertexBuffers() override { return m_bBufferObjects; }
+        std::string GetStandardShadersDir() override { return m_strDataRoot + "/standard_shaders/"; }
+        std::string GetRenderModesDir() override { return m_strDataRoot + "/render_modes/"; }
+        CTreeDocument* GetActiveTreeDocument() override { return m_pDocument; }
+        OxaDisplaySystem* GetActiveDisplaySystem() override { return m_pDocument; }
+
+        bool m_bBufferObjects = true;
+        std::string m_strDataRoot = QCoreApplication::applicationDirPath().toStdString() + "/..";
+        CTreeDocument* m_pDocument = nullptr;
+};
+
+// A colour and depth-stencil framebuffer of the draw size, bound while it lives.
+class CDrawPhaseFramebuffer
+{
+    public:
+        CDrawPhaseFramebuffer()
+        {
+            glGenFramebuffers(1, &m_uiFramebuffer);
+            glGenRenderbuffers(2, m_auiRenderbuffers);
+            glBindRenderbuffer(GL_RENDERBUFFER, m_auiRenderbuffers[0]);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, c_nDrawWidth, c_nDrawHeight);
+            glBindRenderbuffer(GL_RENDERBUFFER, m_auiRenderbuffers[1]);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, c_nDrawWidth, c_nDrawHeight);
+            glBindRenderbuffer(GL_RENDERBUFFER, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, m_uiFramebuffer);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_auiRenderbuffers[0]);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      m_auiRenderbuffers[1]);
+            glViewport(0, 0, c_nDrawWidth, c_nDrawHeight);
+        }
+        ~CDrawPhaseFramebuffer()
+        {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteRenderbuffers(2, m_auiRenderbuffers);
+            glDeleteFramebuffers(1, &m_uiFramebuffer);
+        }
+        CDrawPhaseFramebuffer(const CDrawPhaseFramebuffer&) = delete;
+        CDrawPhaseFramebuffer& operator=(const CDrawPhaseFramebuffer&) = delete;
+        bool IsComplete() const { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
+
+    private:
+        GLuint m_uiFramebuffer = 0;
+        GLuint m_auiRenderbuffers[2] = {};
+};
+
+// The triangles the model's shaded pass draws at its level of detail: quads count twice, line buffers not.
+size_t DrawnTriangles(CTreeModel& model)
+{
+    size_t nTriangles = 0;
+    for (CGenerator* pGenerator : model.m_vecGenerators)
+    {
+        if (pGenerator == nullptr || model.m_nCurrentLod < 0 ||
+            model.m_nCurrentLod >= static_cast<int32_t>(pGenerator->m_vecVertexBuffers.size()))
+            continue;
+        for (const CGenerator::VertexBufferSlot& slot : pGenerator->m_vecVertexBuffers[size_t(model.m_nCurrentLod)])
+            for (const auto& [key, entry] : slot)
+            {
+                const bool bKnown = key.m_nKind >= 0 && key.m_nKind < CTreeModel::c_nGeometryKinds;
+                if (entry.m_pBuffer == nullptr || entry.m_pBuffer->m_bLines || !bKnown ||
+                    (model.m_aGeometryKinds[key.m_nKind].m_uiCategoryMask & model.m_uiDrawMask) == 0)
+                    continue;
+                const size_t nIndices = entry.m_pBuffer->GetIndexCount();
+                nTriangles += entry.m_pBuffer->m_uiPrimitive == CTreeBuffer::c_uiQuads ? nIndices / 2 : nIndices / 3;
+            }
+    }
+    return nTriangles;
+}
+
+// Pixels of the frame that are not the view's background: the tree was drawn.
+size_t CoveredPixels(const OxaVec4& colBackground)
+{
+    std::vector<unsigned char> vecPixels(size_t(c_nDrawWidth) * c_nDrawHeight * 4);
+    glReadPixels(0, 0, c_nDrawWidth, c_nDrawHeight, GL_RGBA, GL_UNSIGNED_BYTE, vecPixels.data());
+    const int anBackground[3] = {int(colBackground.x * 255.0f + 0.5f), int(colBackground.y * 255.0f + 0.5f),
+                                 int(colBackground.z * 255.0f + 0.5f)};
+    size_t nCovered = 0;
+    for (size_t i = 0; i < vecPixels.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(vecPixels[i + size_t(c)]) - anBackground[c]) > 1)
+            {
+                ++nCovered;
+                break;
+            }
+    return nCovered;
+}
+
+double DrawPhaseSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+bool RunDrawPhase(int nFrames, bool bJsonOnly)
+{
+    if (!MakeSharedGlContextCurrent())
+    {
+        std::fprintf(stderr, "the draw phase needs an OpenGL context (run it under xvfb-run)\n");
+        return false;
+    }
+    CDrawPhaseSysApp sysApp;
+    CSysAppScope sysAppScope(sysApp);
+    CDrawPhaseFramebuffer framebuffer;
+    if (!framebuffer.IsComplete())
+    {
+        std::fprintf(stderr, "the draw phase's framebuffer is incomplete\n");
+        return false;
+    }
+    bool bOk = true;
+    for (const bool bBufferObjects : {true, false})
+    {
+        sysApp.m_bBufferObjects = bBufferObjects;
+        // A fresh tree per way of drawing, so that each uploads (or not) as a new tree window would.
+        DeleteShaderPrograms();
+        g_aShaderConstantBlock = InitialShaderConstantBlock();
+        CTreeDocument document;
+        sysApp.m_pDocument = &document;
+        CTreeModel& model = document.GetModel();
+        CSampleTreeKit kit(SSampleTreeRecipe::Large(), model);
+        kit.SpreadForViewing();
+        if (!kit.GetErrors().empty())
+        {
+            std::fprintf(stderr, "the large recipe could not be set up: %s\n", kit.GetErrors().front().c_str());
+            return false;
+        }
+        model.InitGraphics();
+        kit.ComputeSynchronously();
+        // The scene light's constants as a tree window fills them: light from the upper front, sky, horizon
+        // and ground ambient.
+        const float afLight[] = {0.3f, 0.6f, -0.75f, 0.0f, 0.6f, 0.7f, 0.9f, 0.0f, 0.5f, 0.5f, 0.5f, 0.0f,
+                                 0.2f, 0.2f, 0.15f, 0.0f, 1.0f, 1.0f, 1.0f, 0.95f, 1.0f};
+        for (int i = 0; i < static_cast<int>(std::size(afLight)); ++i)
+            ShaderBlockFloat(106 + i) = afLight[i];
+
+        C3dDisplaySystem view(&document, &model);
+        CDisplaySystemWidget::ms_nDrawableWidth = c_nDrawWidth;
+        CDisplaySystemWidget::ms_nDrawableHeight = c_nDrawHeight;
+        view.Resize(c_nDrawWidth, c_nDrawHeight);
+        view.m_eLayout = C3dDisplaySystem::LO_SINGLE;
+        view.m_eShowLabels = 2;
+        for (OxaGrid* pGrid : view.m_apGrids)
+            pGrid->GetDef()->m_bEnableRendering = false;
+        const OxaBox box = kit.GetBox();
+        const OxaVec3 vecCenter = (box.m_vecMin + box.m_vecMax) * 0.5f;
+        const OxaVec3 vecExtent = box.m_vecMax - box.m_vecMin;
+        InstallRecordingProjection(view, view.m_nSingleViewport)
+            ->SetOrthographicView(vecCenter, OxaVec3(0, 1, 0), OxaVec3(0, 0, 1),
+                                  1.1f * std::max(vecExtent.x, vecExtent.z), 2.0f * vecExtent.Length() + 1.0f);
+        view.AddObject(&model);
+        view.m_boxGround = box;
+
+        const size_t nTriangles = DrawnTriangles(model);
+        for (int i = 0; i < 3; ++i) // warm-up: first uses of programs and buffers
+        {
+            view.Draw();
+            glFinish();
+        }
+        const double dStart = DrawPhaseSeconds();
+        for (int i = 0; i < nFrames; ++i)
+        {
+            view.Draw();
+            glFinish();
+        }
+        const double dSeconds = std::max(DrawPhaseSeconds() - dStart, 1e-9);
+        const size_t nCovered = CoveredPixels(view.m_colBackground);
+        const double dFps = nFrames / dSeconds;
+        const char* szMode = bBufferObjects ? "buffer objects" : "client arrays";
+        std::printf("{\"draw\":{\"mode\":\"%s\",\"frames\":%d,\"width\":%d,\"height\":%d,\"triangles_per_frame\":%zu,"
+                    "\"seconds\":%.6f,\"fps\":%.3f,\"triangles_per_s\":%.0f,\"covered_pixels\":%zu}}\n",
+                    bBufferObjects ? "buffer_objects" : "client_arrays", nFrames, c_nDrawWidth, c_nDrawHeight,
+                    nTriangles, dSeconds, dFps, dFps * double(nTriangles), nCovered);
+        if (!bJsonOnly)
+            std::printf("draw, %s: %zu triangles per frame, %d frames of %d x %d in %.3f s: %.2f frames/s, "
+                        "%.2f M triangles/s (%zu pixels covered)\n",
+                        szMode, nTriangles, nFrames, c_nDrawWidth, c_nDrawHeight, dSeconds, dFps,
+                        dFps * double(nTriangles) / 1e6, nCovered);
+        std::fflush(stdout);
+        bOk = bOk && nTriangles > 0 && nCovered > 0;
+        view.ReleaseGraphics();
+        sysApp.m_pDocument = nullptr;
+    }
+    CDisplaySystemWidget::ms_nDrawableWidth = 0;
+    CDisplaySystemWidget::ms_nDrawableHeight = 0;
+    DeleteShaderPrograms();
+    return bOk;
+}
