@@ -223,12 +223,18 @@ TEST_F(RenderModeProgramGl, AStoredBinaryBuildsTheProgramWithoutItsSources)
     EXPECT_NE(entry.m_uiFormat, 0u);
     const std::vector<unsigned char> vecBinary = entry.m_vecBinary;
 
-    // As the next process finds the entry in the cache: a binary, no program; the sources are gone.
-    glDeleteProgram(entry.m_uiProgram);
-    entry.m_uiProgram = 0;
-    entry.m_nCBLocation = 0;
-    ASSERT_TRUE(QDir(m_folder.Path()).rename("standard_shaders", "gone_shaders"));
-    ASSERT_TRUE(QDir(m_folder.Path()).rename("render_modes", "gone_modes"));
+    // The entry as a new process finds it in the cache: a binary but no program.
+    auto forgetProgram = [&entry]() {
+        glDeleteProgram(entry.m_uiProgram);
+        entry.m_uiProgram = 0;
+        entry.m_nCBLocation = 0;
+    };
+    auto moveFolders = [this](const char* szShaders, const char* szShadersTo, const char* szModes, const char* szModesTo) {
+        QDir folder(m_folder.Path());
+        return folder.rename(szShaders, szShadersTo) && folder.rename(szModes, szModesTo);
+    };
+    forgetProgram();
+    ASSERT_TRUE(moveFolders("standard_shaders", "gone_shaders", "render_modes", "gone_modes")); // sources gone
     SShaderProgram fromBinary;
     EXPECT_EQ(BuildRenderModeProgram(fromBinary, "Lit.fx", c_strDefines, true), eRenderModeBuilt);
     EXPECT_NE(fromBinary.m_uiProgram, 0u);
@@ -239,11 +245,9 @@ TEST_F(RenderModeProgramGl, AStoredBinaryBuildsTheProgramWithoutItsSources)
     EXPECT_EQ(nLinked, GL_TRUE);
 
     // A binary the driver refuses is dropped without a word, and the sources are compiled again.
-    glDeleteProgram(entry.m_uiProgram);
-    entry.m_uiProgram = 0;
+    forgetProgram();
     entry.m_uiFormat = 0x1234;
-    ASSERT_TRUE(QDir(m_folder.Path()).rename("gone_shaders", "standard_shaders"));
-    ASSERT_TRUE(QDir(m_folder.Path()).rename("gone_modes", "render_modes"));
+    ASSERT_TRUE(moveFolders("gone_shaders", "standard_shaders", "gone_modes", "render_modes"));
     SShaderProgram compiled;
     EXPECT_EQ(BuildRenderModeProgram(compiled, "Lit.fx", c_strDefines, true), eRenderModeBuilt);
     EXPECT_NE(compiled.m_uiProgram, 0u);

@@ -73,28 +73,8 @@ void CGlContextFixture::TearDown()
     EXPECT_EQ(RestoreGlState(), 0u) << "OpenGL error left by the test";
 }
 
-CGlFramebufferFixture::CGlFramebufferFixture() = default;
-
-CGlFramebufferFixture::~CGlFramebufferFixture() = default;
-
-void CGlFramebufferFixture::SetUp()
-{
-    CGlContextFixture::SetUp();
-    if (!HasContext())
-        GTEST_SKIP() << "no OpenGL context";
-    m_pFbo = std::make_unique<QOpenGLFramebufferObject>(64, 64);
-    ASSERT_TRUE(BeginFramebufferDrawing(*m_pFbo));
-}
-
-void CGlFramebufferFixture::TearDown()
-{
-    if (m_pFbo)
-        m_pFbo->release();
-    m_pFbo.reset();
-    CGlContextFixture::TearDown();
-}
-
-CGlSizedFramebufferFixture::CGlSizedFramebufferFixture(int nWidth, int nHeight) : m_nWidth(nWidth), m_nHeight(nHeight)
+CGlSizedFramebufferFixture::CGlSizedFramebufferFixture(int nWidth, int nHeight, bool bDepthStencil)
+    : m_nWidth(nWidth), m_nHeight(nHeight), m_bDepthStencil(bDepthStencil)
 {
 }
 
@@ -106,7 +86,8 @@ void CGlSizedFramebufferFixture::SetUp()
     if (!HasContext())
         GTEST_SKIP() << "no OpenGL context";
     m_pFbo = std::make_unique<QOpenGLFramebufferObject>(m_nWidth, m_nHeight,
-                                                        QOpenGLFramebufferObject::CombinedDepthStencil);
+                                                        m_bDepthStencil ? QOpenGLFramebufferObject::CombinedDepthStencil
+                                                                        : QOpenGLFramebufferObject::NoAttachment);
     ASSERT_TRUE(BeginFramebufferDrawing(*m_pFbo));
 }
 

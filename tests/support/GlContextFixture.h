@@ -37,25 +37,14 @@ class CGlContextFixture : public ::testing::Test
     static QOpenGLContext* ms_pContext;
 };
 
-// The same, drawing into a 64 x 64 framebuffer with identity matrices (BeginFramebufferDrawing), so that
-// coordinates are normalised device coordinates. Cases are skipped without a context.
-class CGlFramebufferFixture : public CGlContextFixture
-{
-  protected:
-    CGlFramebufferFixture();
-    ~CGlFramebufferFixture() override;
-    void SetUp() override;
-    void TearDown() override;
-
-    std::unique_ptr<QOpenGLFramebufferObject> m_pFbo;
-};
-
-// A framebuffer of the size the case chooses, with a depth and a stencil buffer, bound and cleared like the one
-// above, for whole frames of the view (pictures a person looks at: SaveFrame). Cases are skipped without a context.
+// The same, drawing into a framebuffer of the size the case chooses (with a depth and a stencil buffer when asked)
+// with identity matrices (BeginFramebufferDrawing), so that coordinates are normalised device coordinates; whole
+// frames of the view go into one with depth and stencil, and SaveFrame keeps them for a person to look at. Cases
+// are skipped without a context.
 class CGlSizedFramebufferFixture : public CGlContextFixture
 {
   protected:
-    CGlSizedFramebufferFixture(int nWidth, int nHeight);
+    CGlSizedFramebufferFixture(int nWidth, int nHeight, bool bDepthStencil = true);
     ~CGlSizedFramebufferFixture() override;
     void SetUp() override;
     void TearDown() override;
@@ -65,5 +54,13 @@ class CGlSizedFramebufferFixture : public CGlContextFixture
 
     const int m_nWidth;
     const int m_nHeight;
+    const bool m_bDepthStencil;
     std::unique_ptr<QOpenGLFramebufferObject> m_pFbo;
+};
+
+// A 64 x 64 framebuffer without depth and stencil.
+class CGlFramebufferFixture : public CGlSizedFramebufferFixture
+{
+  protected:
+    CGlFramebufferFixture() : CGlSizedFramebufferFixture(64, 64, false) {}
 };

@@ -298,6 +298,8 @@ class C3dDisplaySystem
         bool m_bSeparateSpecular = false;
 
     private:
+        // Pass 0 over the objects, the ground disc, the ambient colours, pass 1.
+        void RenderScenePasses(SViewportCamera& view, bool bSpecialObjects);
         // The object checks' part of ResetFirstGlErrorChecks.
         static void ResetFirstObjectGlErrorCheck();
         // Reports every pending GL error through the owner, or drains them silently on the process's first check.

@@ -224,25 +224,24 @@ void C3dDisplaySystem::RenderViewport(SViewportCamera& view)
     while (glGetError() != GL_NO_ERROR)
     {
     }
-    for (OxaDisplayObject* pObject : m_vecDisplayObjects)
-        RenderObject(pObject, view, true, 0);
-    if (!m_bRenderingSquare)
-        DrawGroundShadow(view);
-    m_pOwner->UploadAmbientColors();
-    for (OxaDisplayObject* pObject : m_vecDisplayObjects)
-        RenderObject(pObject, view, true, 1);
+    RenderScenePasses(view, true);
     // The viewport's overlays follow the scene here.
 }
 
 void C3dDisplaySystem::RenderObjects(SViewportCamera& view)
 {
+    RenderScenePasses(view, false);
+}
+
+void C3dDisplaySystem::RenderScenePasses(SViewportCamera& view, bool bSpecialObjects)
+{
     for (OxaDisplayObject* pObject : m_vecDisplayObjects)
-        RenderObject(pObject, view, false, 0);
+        RenderObject(pObject, view, bSpecialObjects, 0);
     if (!m_bRenderingSquare)
         DrawGroundShadow(view);
     m_pOwner->UploadAmbientColors();
     for (OxaDisplayObject* pObject : m_vecDisplayObjects)
-        RenderObject(pObject, view, false, 1);
+        RenderObject(pObject, view, bSpecialObjects, 1);
 }
 
 C3dDisplaySystem::SGroundDisc C3dDisplaySystem::ComputeGroundDisc(const OxaBox& box)
