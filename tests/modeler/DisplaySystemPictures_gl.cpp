@@ -190,7 +190,9 @@ TEST_F(DisplaySystemPicturesGl, TheTreeFillsTheProjectionOfItsBox)
             const float fInside = i < 2 ? afDrawn[i] - afExpected[i] : afExpected[i] - afDrawn[i];
             EXPECT_GE(fInside, -2.0f) << "side " << i;
             if (bWireframe)
+            {
                 EXPECT_LE(fInside, 2.0f) << "side " << i;
+            }
         }
         EXPECT_EQ(CountYellow(), 0);
     }

@@ -263,7 +263,7 @@ TEST_F(DisplaySystemRenderGl, AViewportDrawsPassZeroThenTheGroundAndTheAmbientTh
     m_view.m_bRenderingSquare = false;
 
     // The ground is left out when the view does not show it, or this render may not draw it.
-    for (const auto [bShow, bRender] : {std::pair{false, true}, std::pair{true, false}})
+    for (const auto& [bShow, bRender] : {std::pair{false, true}, std::pair{true, false}})
     {
         m_log.clear();
         m_view.m_bShowGround = bShow;
