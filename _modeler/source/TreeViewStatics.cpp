@@ -41,3 +41,7 @@ bool IsPasteCameraEnabled(bool bPerspective)
 {
     return bPerspective && g_sCopiedCameraView.m_bCopied;
 }
+
+bool g_bReversePanning = false;
+bool g_bReverseRotating = false;
+bool g_bReverseZooming = false;

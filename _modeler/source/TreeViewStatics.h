@@ -1,7 +1,7 @@
 #pragma once
 // File-level values of the tree window and its 3D view: overlay colours, the window and camera icons,
 // the camera colour, the manipulator's axis and highlight vectors, the state an image render saves
-// and restores, and the camera view copied between perspective views.
+// and restores, the camera view copied between perspective views and the reversed navigation directions.
 #include "oxacommon/OxaMatrix.h"
 
 #include <string>
@@ -60,3 +60,10 @@ extern SCopiedCameraView g_sCopiedCameraView;
 void CopyCameraView(const OxaMatrix4& matCamera, const OxaVec3& vecPivot);
 // "Paste camera" is offered for a perspective projection once a view was copied.
 bool IsPasteCameraEnabled(bool bPerspective);
+
+// "preferences/m_bReversePanning", "preferences/m_bReverseRotating", "preferences/m_bReverseZooming": the
+// navigations read them on every mouse event, the cameras on every field-of-view zoom. The main window sets them
+// from the preferences; false until then.
+extern bool g_bReversePanning;
+extern bool g_bReverseRotating;
+extern bool g_bReverseZooming;

@@ -9,6 +9,7 @@
 #include "InterfaceTexts.h"
 #include "MiniColorDialog.h"
 #include "PropertyBar.h"
+#include "TreeViewStatics.h"
 #include "model/TreeModel.h"
 #include "geoexport/TreeGeometryExportCustom.h"
 
@@ -110,7 +111,16 @@ MainWindow::MainWindow(bool bInteractive, bool bNothingGiven)
         connect(m_pPropertyBar, &QWidget::windowTitleChanged, m_pPropertiesDock, &QWidget::setWindowTitle);
         addDockWidget(Qt::RightDockWidgetArea, m_pPropertiesDock);
         m_pMiniColorDialog = new CMiniColorDialog(this);
+
+        QSettings settings;
+        m_eControlScheme = settings.value("preferences/m_eControlScheme", m_eControlScheme).toInt();
+        m_bReversePanning = settings.value("preferences/m_bReversePanning", m_bReversePanning).toBool();
+        m_bReverseRotating = settings.value("preferences/m_bReverseRotating", m_bReverseRotating).toBool();
+        m_bReverseZooming = settings.value("preferences/m_bReverseZooming", m_bReverseZooming).toBool();
     }
+    g_bReversePanning = m_bReversePanning;
+    g_bReverseRotating = m_bReverseRotating;
+    g_bReverseZooming = m_bReverseZooming;
     SlotChangeTheme();
 
     // Common tail.
@@ -330,6 +340,31 @@ void MainWindow::OnIdle()
 QUuid MainWindow::CreateUuid()
 {
     return QUuid::createUuid();
+}
+
+bool MainWindow::IsControlDown()
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+bool MainWindow::IsShiftDown()
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+bool MainWindow::IsAltDown()
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+}
+
+bool MainWindow::MouseAction(int nKind)
+{
+    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+    return MouseActionFromButtons(nKind, m_eControlScheme, buttons.testFlag(Qt::LeftButton),
+                                  buttons & (Qt::MiddleButton | Qt::BackButton | Qt::ForwardButton),
+                                  buttons.testFlag(Qt::RightButton), modifiers.testFlag(Qt::AltModifier),
+                                  modifiers.testFlag(Qt::ShiftModifier));
 }
 
 float MainWindow::GetElapsedSeconds()

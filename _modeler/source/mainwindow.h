@@ -159,6 +159,12 @@ class MainWindow : public QMainWindow, public OxaSysApp
         bool GetHighlightSelectedGeneratorsNodes() override { return m_bHighlightSelectedGeneratorsNodes; }
         bool GetUseSliders() override { return m_bUseSliders; }
         int GetControlScheme() override { return m_eControlScheme; }
+        // The keyboard's modifiers held now; the mouse actions of the buttons held with the modifiers of the last
+        // input event (MouseActionFromButtons).
+        bool IsControlDown() override;
+        bool IsShiftDown() override;
+        bool IsAltDown() override;
+        bool MouseAction(int nKind) override;
         void SetMultithreading(bool bEnable) override;
         void ReleaseSubdivisionHold() override;
         // The property pane's favourites, filter tab and search.

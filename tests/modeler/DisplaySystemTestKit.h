@@ -1,6 +1,7 @@
 #pragma once
 // Test kit of the 3D view's tests (header only: shared by test_modeler and test_modeler_gl).
-//   CViewTestSysApp      a recording host whose document state (loading, restoring) and clock the test sets.
+//   CViewTestSysApp      a recording host whose document state (loading, restoring), clock, control scheme, held
+//                        mouse buttons and modifiers the test sets.
 //   CViewTestOwner       a tree document as the view's owner, recording the cursors it is asked to show.
 //   CRecordingProjection a projection of a chosen type that records the extents and framings it receives; it
 //                        loads no matrices, or a chosen orthographic view (the pictures' test projection).
@@ -27,7 +28,32 @@ class CViewTestSysApp : public CRecordingSysApp
         float GetElapsedSeconds() override { return m_fSeconds; }
         bool IsOverlayHidden() override { return m_bOverlayHidden; }
         bool IsBeautyRender() override { return m_bBeautyRender; }
+        int GetControlScheme() override { return m_nControlScheme; }
+        bool IsControlDown() override { return m_bControl; }
+        bool IsShiftDown() override { return m_bShift; }
+        bool IsAltDown() override { return m_bAlt; }
+        bool MouseAction(int nKind) override
+        {
+            return MouseActionFromButtons(nKind, m_nControlScheme, m_bLeft, m_bMiddle, m_bRight, m_bAlt, m_bShift);
+        }
+        // Holds exactly these buttons and modifiers.
+        void Hold(bool bLeft, bool bMiddle, bool bRight, bool bAlt = false, bool bShift = false, bool bControl = false)
+        {
+            m_bLeft = bLeft;
+            m_bMiddle = bMiddle;
+            m_bRight = bRight;
+            m_bAlt = bAlt;
+            m_bShift = bShift;
+            m_bControl = bControl;
+        }
 
+        int m_nControlScheme = 0;
+        bool m_bLeft = false;
+        bool m_bMiddle = false;
+        bool m_bRight = false;
+        bool m_bAlt = false;
+        bool m_bShift = false;
+        bool m_bControl = false;
         bool m_bOverlayHidden = false;
         bool m_bBeautyRender = false;
         bool m_bLoading = false;
@@ -139,11 +165,11 @@ class CRecordingCamera : public Oxa3dCamera
         {
             m_vecFramings.push_back({true, box, vecDirection, vecUp, fMargin});
         }
-        void CopyFrom(const Oxa3dCamera* pOther) override { m_pCopiedFrom = pOther; }
+        void CopyFrom(const OxaDisplayObject* pOther) override { m_pCopiedFrom = pOther; }
 
         int m_nMovementMode;
         std::vector<SRecordedFraming> m_vecFramings;
-        const Oxa3dCamera* m_pCopiedFrom = nullptr;
+        const OxaDisplayObject* m_pCopiedFrom = nullptr;
 };
 
 // Replaces the view's projection at the position by a recording one of the same type.

@@ -20,6 +20,84 @@ float OxaSysApp::ScalePixelsF(float fPixels)
     return fPixels * GetDevicePixelRatio(true);
 }
 
+bool MouseActionFromButtons(int nKind, int nScheme, bool bLeft, bool bMiddle, bool bRight, bool bAlt, bool bShift)
+{
+    switch (nKind)
+    {
+    case 0:
+        return bLeft && (nScheme != 0 || !bAlt || bShift);
+    case 1:
+        return bMiddle || (nScheme == 0 && bLeft && bAlt);
+    case 2:
+        return bRight;
+    default:
+        return false;
+    }
+}
+
+bool OxaSysApp::IsRotateGesture()
+{
+    const bool bLeft = MouseAction(0);
+    const bool bMiddle = MouseAction(1);
+    const bool bRight = MouseAction(2);
+    switch (GetControlScheme())
+    {
+    case 0:
+        return bLeft && !bMiddle && !bRight;
+    case 1:
+        return IsAltDown() && bLeft && !bMiddle && !bRight;
+    case 2:
+        return IsAltDown() && !IsControlDown() && !bLeft && bMiddle && !bRight;
+    default:
+        return false;
+    }
+}
+
+bool OxaSysApp::IsPanGesture(bool bExtra)
+{
+    const bool bMiddleAlone = !MouseAction(0) && MouseAction(1) && !MouseAction(2);
+    bool bCondition = false;
+    switch (GetControlScheme())
+    {
+    case 0:
+        bCondition = true;
+        break;
+    case 1:
+        bCondition = IsAltDown();
+        break;
+    case 2:
+        bCondition = !IsAltDown();
+        break;
+    default:
+        break;
+    }
+    return bMiddleAlone && (bCondition || (bExtra && !IsAltDown()));
+}
+
+bool OxaSysApp::IsZoomGesture(bool bExtra)
+{
+    const bool bLeft = MouseAction(0);
+    const bool bMiddle = MouseAction(1);
+    const bool bRight = MouseAction(2);
+    const bool bLeftAndMiddle = bLeft && bMiddle && !bRight;
+    bool bZoom = false;
+    switch (GetControlScheme())
+    {
+    case 0:
+        bZoom = bLeftAndMiddle;
+        break;
+    case 1:
+        bZoom = IsAltDown() && ((!bLeft && !bMiddle && bRight) || bLeftAndMiddle);
+        break;
+    case 2:
+        bZoom = IsAltDown() && IsControlDown() && !bLeft && bMiddle && !bRight;
+        break;
+    default:
+        break;
+    }
+    return bZoom || (bExtra && !IsAltDown() && bLeftAndMiddle);
+}
+
 OxaVec3 OxaSysApp::GetLookVector()
 {
     return OxaVec3(0.0f, 1.0f, 0.0f);

@@ -157,13 +157,22 @@ class OxaSysApp
         virtual bool ConfirmNodeEditLoss(int nCount) { return true; }
         virtual int GetFanVisibility() { return 0; }
         virtual void SetFanVisibility(int nVisibility) {}
+        // "preferences/m_eControlScheme": 0 "Default", 1 "Autodesk Maya", 2 "Autodesk 3ds Max".
         virtual int GetControlScheme() { return 0; }
-        virtual bool IsNavigationGestureA() { return false; }
-        virtual bool IsNavigationGestureB() { return false; }
-        virtual bool IsNavigationGestureC() { return false; }
-        virtual bool IsAltNavigation() { return false; }
-        virtual bool IsAlternateControlScheme() { return false; }
-        virtual bool IsControlSchemeTwo() { return false; }
+        // The navigation gestures that the held mouse actions (MouseAction 0, 1, 2) form with Alt and Control in
+        // the control scheme. Rotate: scheme 0 the left action alone, 1 Alt and the left action alone, 2 Alt without
+        // Control and the middle action alone. Pan: the middle action alone, in scheme 1 with Alt, in 2 without.
+        // Zoom: scheme 0 left and middle actions, 1 Alt and the right action alone or Alt and left and middle, 2 Alt,
+        // Control and the middle action alone. The navigations pass bExtra false; true adds the plain middle drag as a
+        // pan and the plain left-and-middle drag as a zoom in every scheme.
+        bool IsRotateGesture();
+        bool IsPanGesture(bool bExtra);
+        bool IsZoomGesture(bool bExtra);
+        // The control scheme is 1 and Alt is held.
+        virtual bool IsAltNavigation() { return GetControlScheme() == 1 && IsAltDown(); }
+        // The control scheme is 1 or 2; the control scheme is 2.
+        virtual bool IsAlternateControlScheme() { return GetControlScheme() == 1 || GetControlScheme() == 2; }
+        virtual bool IsControlSchemeTwo() { return GetControlScheme() == 2; }
 
         // Output and mode. PrintToConsole is the single sink of all text output; it may be called
         // from any thread and must serialise texts itself.
@@ -285,7 +294,9 @@ class OxaSysApp
             return nullptr;
         }
 
-        // Keyboard and mouse.
+        // Keyboard and mouse. The modifiers are those held now. MouseAction: whether the mouse action of the kind
+        // (0 left, 1 middle, 2 right) is held, by MouseActionFromButtons with the buttons held and the modifiers of
+        // the last input event.
         virtual bool IsControlDown() { return false; }
         virtual bool IsShiftDown() { return false; }
         virtual bool IsAltDown() { return false; }
@@ -329,6 +340,12 @@ class OxaSysApp
         // abandoned shader build.
         virtual void RequestApplicationClose() {}
 };
+
+// The mouse action of the kind in the control scheme, from the buttons held (bMiddle: the middle, back or forward
+// button) and the Alt and Shift modifiers. Kind 0, the left action: the left button, except that in scheme 0 with
+// Alt it needs Shift too. Kind 1, the middle action: the middle button, or in scheme 0 Alt with the left button.
+// Kind 2, the right action: the right button. Any other kind: false.
+bool MouseActionFromButtons(int nKind, int nScheme, bool bLeft, bool bMiddle, bool bRight, bool bAlt, bool bShift);
 
 // The application's services object: set once by the application before any core object exists
 // and valid until the process ends. Core code does not test it for null.
