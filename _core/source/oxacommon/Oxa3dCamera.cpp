@@ -39,3 +39,13 @@ void Oxa3dCamera::SetProjectionMode(int nMode)
 {
     m_pCameraDef->m_nProjectionMode = nMode;
 }
+
+void Oxa3dCamera::FillViewRecord(SViewportCamera* pViewport, float fFieldOfView)
+{
+    const OxaMatrix4 matCamera = GetWorldMatrix();
+    pViewport->m_matCamera = matCamera;
+    pViewport->m_matView = matCamera;
+    pViewport->m_matView.Invert();
+    pViewport->m_fFieldOfView = fFieldOfView;
+    pViewport->m_bSetUp = true;
+}

@@ -4,10 +4,15 @@
 // view applies the camera and asks for its projection mode. Abstract: applying the view has no default.
 #include "oxacommon/OxaDisplayObject.h"
 
+#include <cstdint>
+#include <vector>
+
 class Oxa3dCameraDef;
 
 class CSceneCamera;
 class Oxa3dCamera;
+class OxaMouseState;
+class OxaProperty;
 
 // The per-viewport record the 3D view hands to the objects it draws and that a projection keeps: where the
 // viewport lies, how its camera looks, and the view's drawing modes and per-frame state. Holds what the scene
@@ -105,17 +110,41 @@ class Oxa3dCamera : public OxaDisplayObject
         // Yellow (1, 1, 0, 1) while the camera is selected, (0.9, 0.8, 1, 1) otherwise.
         OxaVec4 GetDrawColor() const;
 
-        // Loads the camera's viewing transform; the projection sets up its matrix afterwards.
+        // Fills the record's camera matrix, view matrix and field of view for the projection, which sets up its
+        // matrices afterwards.
         virtual void ApplyView(SViewportCamera* pViewport) = 0;
         // 0 Normal, 1 Frozen, 2 Locked: a non-zero mode forbids the view to move the camera.
         virtual int GetMovementMode() { return 0; }
-        // Takes over another camera's settings; the base copies nothing.
-        virtual void CopyFrom(const Oxa3dCamera* pOther) {}
+        // Takes over another camera's navigation settings; any other object, and the base, copy nothing.
+        virtual void CopyFrom(const OxaDisplayObject* pOther) {}
+        // The transform manipulator offers no local frame for a camera that answers true.
+        virtual bool OrientsFromPosition() { return false; }
         virtual int GetProjectionMode();
         virtual void SetProjectionMode(int nMode);
+        // The mouse of a view that looks through the camera: press, release, wheel (signed count) and drag by
+        // (dx, dy) pixels; a drag that formed a navigation gesture sets *pRebase. The base does nothing.
+        virtual void OnMouseDown(OxaMouseState* pState) {}
+        virtual void OnMouseUp(OxaMouseState* pState) {}
+        virtual void OnMouseWheel(OxaMouseState* pState, int16_t nDelta) {}
+        virtual void OnMouseMove(OxaMouseState* pState, bool* pRebase, float fDx, float fDy) {}
         // Frames the box looking along the direction with the up vector, widened by the margin factor; the base
         // does nothing.
         virtual void FrameBox(const OxaBox& box, const OxaVec3& vecDirection, const OxaVec3& vecUp, float fMargin) {}
+        // Appends the properties a view shows for the camera; the base appends none.
+        virtual void GetViewProperties(std::vector<OxaProperty*>& vecProperties) {}
+        // Selects the object the camera is linked to, when that marks its focal point.
+        virtual void SelectFocalPoint() {}
+        // Turns the camera to look at the object it is linked to.
+        virtual void LookAtTarget() {}
+        // The property that chooses the camera's navigation, null without one.
+        virtual OxaProperty* GetNavigationTypeProperty() { return nullptr; }
+        // Half the extent of the 3-D grid around the camera.
+        virtual float GetGridExtent() { return 10.0f; }
+
+    protected:
+        // The view set-up every camera shares: the stored world matrix as the record's camera matrix, its inverse
+        // as the view matrix, the field of view, and the set-up flag.
+        void FillViewRecord(SViewportCamera* pViewport, float fFieldOfView);
 
     private:
         Oxa3dCameraDef* m_pCameraDef;

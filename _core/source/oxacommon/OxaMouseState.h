@@ -39,6 +39,11 @@ class OxaMouseState
         SMouseState& GetRecord();
         const SMouseState& GetRecord() const;
 
+        // Set by a caller on a synthetic state to ask for a rotate drag or a pan drag whatever buttons are held;
+        // the standard navigation honours them. A fresh state has both clear.
+        bool m_bRequestRotate = false;
+        bool m_bRequestPan = false;
+
     private:
         OxaMouseStateDef* m_pDef;
 };
