@@ -169,7 +169,11 @@ TEST_F(DisplaySystemXml, TheCurrentViewportIsTakenOnlyWhenItNamesAPosition)
         EXPECT_EQ(m_view.m_nCurrentViewport, 2) << szValue;
         EXPECT_EQ(m_view.m_nSingleViewport, 2) << szValue;
     }
-    const std::vector<std::string> vecPrints = m_sysApp.GetPrints();
+    // (The empty perspective sections report their missing camera besides.)
+    std::vector<std::string> vecPrints;
+    for (const std::string& strPrint : m_sysApp.GetPrints())
+        if (strPrint.find("Invalid current viewport") != std::string::npos)
+            vecPrints.push_back(strPrint);
     ASSERT_EQ(vecPrints.size(), 3u);
     EXPECT_EQ(vecPrints[1], "<error>Test Tree - Invalid current viewport -1 in 'Current_Projection' (upper right "
                             "used)\n<flush>");

@@ -1,5 +1,8 @@
 #pragma once
-// CSceneCamera: a camera placed in the tree's scene, from which renders and captures are taken.
+// CSceneCamera: a camera placed in the tree's scene, from which renders and captures are taken. Its kind
+// ("Settings:Type": 0 "Perspective", 1 "Orthographic", 2 "FBX camera") and the perspective lens ("Settings:FOV" in
+// degrees, the full vertical angle, "Settings:Near", "Settings:Far") are properties; it is placed by its translation
+// and rotation (no scale) and looks along its local +Y with +Z up.
 #include "oxacommon/GrovanithBaseObject.h"
 #include "oxacommon/OxaDisplayObject.h"
 
@@ -8,7 +11,8 @@ class CTreeModel;
 class CSceneCamera : public OxaDisplayObject, public CGrovanithBaseObject
 {
     public:
-        // Named "Capture Object"; the creating commands give it a unique name.
+        // Named "Capture Object", a perspective camera of 45 degrees from 0.01 to 100; the creating commands give it a
+        // unique name.
         explicit CSceneCamera(CTreeModel* pModel);
         ~CSceneCamera() override = default;
 
@@ -16,4 +20,8 @@ class CSceneCamera : public OxaDisplayObject, public CGrovanithBaseObject
         std::string GetClassName() const override { return "SceneCamera"; }
 
         CTreeModel* m_pModel; // the owner
+        OxaProperty* m_pType;
+        OxaProperty* m_pFieldOfView;
+        OxaProperty* m_pNear;
+        OxaProperty* m_pFar;
 };
