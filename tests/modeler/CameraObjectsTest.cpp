@@ -281,7 +281,8 @@ TEST_F(CameraObjects, TheCameraElementRoundTripsAndSwitchesTheNavigationBeforeTh
     matTurn.RotateAboutAxis(OxaVec3(2, -1, 3).Normalized(), 71.0f);
     SetPose(saved, matTurn.GetColumn(0), matTurn.GetColumn(1), matTurn.GetColumn(2), OxaVec3(4, -5, 6));
     saved.GetNavigation()->SetPivot(OxaVec3(1, 1, 2));
-    saved.GetNavigation()->m_vecCameraToPivot = OxaVec3(3, -6, 4);
+    // An offset the saved pose does not have: a switch after the matrix would move the camera to pivot + offset.
+    saved.GetNavigation()->m_vecCameraToPivot = OxaVec3(5, 0, 0);
     const std::string strText = SaveCamera(saved);
     for (const char* szElement : {"<m_vecPivot_2>2</m_vecPivot_2>", "<Navigation_type>1</Navigation_type>",
                                   "<Translation_scale>2</Translation_scale>", "<transform_3_0>4</transform_3_0>",
@@ -294,7 +295,8 @@ TEST_F(CameraObjects, TheCameraElementRoundTripsAndSwitchesTheNavigationBeforeTh
     EXPECT_TRUE(m_camera.LoadCameraXml(*pXml));
     EXPECT_EQ(pXml->GetElementName(), "Camera");
     EXPECT_EQ(m_camera.GetNavigation()->GetType(), 1);
-    // The trackball's switch moved the camera to pivot + offset, then the stored matrix put it where it was saved.
+    // The trackball's switch moved the camera to pivot + offset first; the stored matrix then put it where it was
+    // saved.
     const SCameraPose pose = PoseOf(m_camera);
     EXPECT_VEC_NEAR(pose.m_vecPosition, OxaVec3(4, -5, 6), c_fPoseTolerance);
     EXPECT_VEC_NEAR(pose.m_vecBack, matTurn.GetColumn(2), 1e-5f);

@@ -78,7 +78,9 @@ TEST_F(NavigationTest, RotateDragsOrbitThePivotAboutTheVerticalAndTheRightAxis)
     };
     const SCase aCases[] = {{10, 0, false, OxaVec3(9.9619f, -0.8716f, 0)},
                             {0, 10, false, OxaVec3(9.9619f, 0, -0.8716f)},
-                            {10, 0, true, OxaVec3(9.9619f, 0.8716f, 0)}};
+                            {10, 0, true, OxaVec3(9.9619f, 0.8716f, 0)},
+                            // a quarter turn, then the tilt about the right axis the turn left
+                            {180, 20, false, OxaVec3(0, -9.8481f, -1.7365f)}};
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(testing::Message() << c.m_fDx << " " << c.m_fDy << " " << c.m_bReverse);
