@@ -1,6 +1,6 @@
 // Whole frames of the 3D view through its perspective camera, 256 x 256, each kept with SaveTestArtifact: a solid
 // 4 x 1 x 10 box seen from the front, after a rotate drag, a wheel step, a framing and a pan drag, with the box's
-// silhouette measured against the pinhole projection of its nearest face.
+// silhouette measured against the pinhole projection of its nearest face; and the navigation's pivot cross.
 #include <GL/glew.h>
 
 #include "GlContextFixture.h"
@@ -14,6 +14,7 @@
 #include "tree_window/3d_display_system/Navigation.h"
 #include "tree_window/3d_display_system/Perspective.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -215,4 +216,65 @@ TEST_F(PerspectivePicturesGl, FramingFillsTheViewWithTheBoxAndAPanDragMovesItAsi
     EXPECT_NEAR(sPanned.m_fCenterX - sFramed.m_fCenterX, 8.1f, 1.0f);
     EXPECT_NEAR(sPanned.m_fHeight, sFramed.m_fHeight, 1.0f);
     EXPECT_TRUE(m_sysApp.GetPrints().empty()) << m_sysApp.GetPrintedText();
+}
+
+TEST_F(PerspectivePicturesGl, ThePivotCrossIsFaintBehindSurfacesAndFollowsTheLinkedObject)
+{
+    const int nReach = static_cast<int>(5.0f / 30.0f / std::tan(22.5f * 3.14159265f / 180.0f) * 128.0f); // 51 px
+    // The view set-up hands the navigation the linked object's matrix (the identity here); the parent given replaces
+    // it before the cross is drawn.
+    auto drawCross = [&](CNavigation& navigation, const OxaMatrix4& matParent, const char* szSuffix) {
+        glViewport(0, 0, c_nViewSize, c_nViewSize);
+        glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_pPerspective->Apply(false);
+        // A black wall 10 in front of the pivot hides the cross's left half.
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glColor3f(0.0f, 0.0f, 0.0f);
+        glBegin(GL_QUADS);
+        glVertex3f(-20.0f, -10.0f, -20.0f);
+        glVertex3f(0.0f, -10.0f, -20.0f);
+        glVertex3f(0.0f, -10.0f, 20.0f);
+        glVertex3f(-20.0f, -10.0f, 20.0f);
+        glEnd();
+        navigation.SetMatrix(matParent);
+        navigation.DrawPivot(5.0f);
+        SaveFrame(szSuffix);
+    };
+    drawCross(Navigation(), OxaMatrix4(), ".Cross");
+    // White where it is seen, a tenth of white over the wall, nothing beyond its arms. The one-pixel lines lie on
+    // the pixel boundaries through the centre, so the multisampled frame spreads each over two rows at about half
+    // strength: the brightest red across the line, two pixels either side.
+    auto across = [](int x, int y, bool bVertical) {
+        int nRed = 0;
+        for (int i = -2; i <= 2; ++i)
+            nRed = std::max(nRed, int(ReadPixel(bVertical ? x + i : x, bVertical ? y : y + i)[0]));
+        return nRed;
+    };
+    EXPECT_GT(across(128 + nReach - 10, 128, false), 140);
+    EXPECT_GT(across(128, 128 + nReach - 10, true), 140);
+    EXPECT_GT(across(128, 128 - nReach + 10, true), 140);
+    const int nBehind = across(128 - nReach + 10, 128, false);
+    EXPECT_GE(nBehind, 10);
+    EXPECT_LE(nBehind, 30);
+    EXPECT_EQ(across(128 - nReach - 10, 128, false), 0);
+    EXPECT_EQ(across(128 + nReach + 10, 128, false), 51); // the background
+
+    // Drawn in the linked object's space: that object 3 to the right moves the cross with it.
+    OxaMatrix4 matParent;
+    matParent[12] = 3.0f;
+    drawCross(Navigation(), matParent, ".Linked");
+    const int nShift = static_cast<int>(std::lround(3.0f / 30.0f / std::tan(22.5f * 3.14159265f / 180.0f) * 128.0f));
+    EXPECT_GT(across(128 + nShift, 128 + nReach - 10, true), 140);
+    EXPECT_EQ(across(128, 128 + nReach - 10, true), 51);
+    EXPECT_EQ(across(128 + nShift, 128 + nReach + 10, true), 51);
+
+    // The traveler has no orbit centre to show.
+    Camera().m_pNavigationType->SetInt(2);
+    Camera().RunChangePass();
+    ASSERT_EQ(Navigation().GetType(), 2);
+    drawCross(Navigation(), OxaMatrix4(), ".Traveler");
+    EXPECT_EQ(across(128 + nReach - 10, 128, false), 51);
 }
