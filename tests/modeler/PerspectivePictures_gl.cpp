@@ -3,6 +3,7 @@
 // silhouette measured against the pinhole projection of its nearest face; and the navigation's pivot cross.
 #include <GL/glew.h>
 
+#include "DisplaySystemWidget.h"
 #include "GlContextFixture.h"
 #include "NavigationTestKit.h"
 #include "TestDisplayObject.h"
@@ -10,7 +11,6 @@
 #include "oxacommon/OxaMouseState.h"
 #include "oxacommon/OxaProperty.h"
 #include "tree_window/3d_display_system/3dCamera.h"
-#include "DisplaySystemWidget.h"
 #include "tree_window/3d_display_system/Navigation.h"
 #include "tree_window/3d_display_system/Perspective.h"
 
@@ -49,8 +49,8 @@ class CSolidBox : public CTestDisplayObject
                 {
                     const int nU = (nAxis + 1) % 3;
                     const int nV = (nAxis + 2) % 3;
-                    for (const auto& [fU, fV] : {std::pair{-1.0f, -1.0f}, std::pair{1.0f, -1.0f},
-                                                 std::pair{1.0f, 1.0f}, std::pair{-1.0f, 1.0f}})
+                    for (const auto& [fU, fV] : {std::pair{-1.0f, -1.0f}, std::pair{1.0f, -1.0f}, std::pair{1.0f, 1.0f},
+                                                 std::pair{-1.0f, 1.0f}})
                     {
                         float afCorner[3];
                         afCorner[nAxis] = fSign * (&h.x)[nAxis];
