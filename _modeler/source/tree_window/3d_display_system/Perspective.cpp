@@ -109,12 +109,8 @@ void CPerspective::Apply(bool bPicking)
     glMatrixMode(GL_PROJECTION);
     if (bPicking)
     {
-        GLint anViewport[4] = {};
-        glGetIntegerv(GL_VIEWPORT, anViewport);
-        view.m_nViewportX = anViewport[0];
-        view.m_nViewportY = anViewport[1];
-        view.m_nViewportWidth = anViewport[2];
-        view.m_nViewportHeight = anViewport[3];
+        int anViewport[4] = {};
+        ReadGlViewport(anViewport);
         double adPick[16];
         PickMatrix(m_nMouseX + anViewport[0], m_nMouseY + anViewport[1], 6.0, 6.0, anViewport, adPick);
         MultiplyMatrices(adPick, adPerspective, view.m_adPickProjection);

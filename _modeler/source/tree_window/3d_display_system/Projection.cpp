@@ -54,12 +54,8 @@ void CProjection::CaptureViewMatrices(bool bPicking)
 
     if (!view.m_bKeepViewport)
     {
-        GLint anViewport[4] = {};
-        glGetIntegerv(GL_VIEWPORT, anViewport);
-        view.m_nViewportX = anViewport[0];
-        view.m_nViewportY = anViewport[1];
-        view.m_nViewportWidth = anViewport[2];
-        view.m_nViewportHeight = anViewport[3];
+        int anViewport[4] = {};
+        ReadGlViewport(anViewport);
     }
     view.m_nViewportSizeWidth = static_cast<int>(m_uiWidth);
     view.m_nViewportSizeHeight = static_cast<int>(m_uiHeight);
@@ -271,6 +267,17 @@ bool CProjection::LoadXml(OxaXMLInterface& xml)
     m_fAspectRatio = xml.ReadChildFloat("m_fAspectRatio", 1.0f);
     m_bShowBackground = xml.ReadChildBool("m_bShowBackground", true);
     return true;
+}
+
+void CProjection::ReadGlViewport(int anViewport[4])
+{
+    static_assert(sizeof(GLint) == sizeof(int));
+    glGetIntegerv(GL_VIEWPORT, reinterpret_cast<GLint*>(anViewport));
+    SViewportCamera& view = *m_pViewportCamera;
+    view.m_nViewportX = anViewport[0];
+    view.m_nViewportY = anViewport[1];
+    view.m_nViewportWidth = anViewport[2];
+    view.m_nViewportHeight = anViewport[3];
 }
 
 void CProjection::ApplyPlainPerspective(bool bPicking)

@@ -140,4 +140,6 @@ class CProjection : public CFrustumCull
         // A plain perspective of the record's field of view and planes with an identity model-view, for views
         // without a camera of their own; the record's pick projection is taken from the same matrix.
         void ApplyPlainPerspective(bool bPicking);
+        // Reads GL's viewport (x, y, width, height) into the array and into the viewport record.
+        void ReadGlViewport(int anViewport[4]);
 };
