@@ -11,6 +11,7 @@
 #include "geometry/UnwrapSettings.h"
 #include "mainwindow.h"
 #include "model/TreeModel.h"
+#include "nodes/core/Skin.h"
 #include "oxacommon/OxaAtomicFile.h"
 #include "oxacommon/OxaGlContext.h"
 #include "oxacommon/OxaProperty.h"
@@ -27,6 +28,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <cfloat>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <memory>
@@ -254,6 +257,53 @@ TEST_F(BatchJobsTest, TrainingStepsEachRuleThroughItsRange)
                                                                   ".\n");
     }
     EXPECT_FALSE(QFileInfo::exists(m_folder.FilePath("training/x")));
+}
+
+TEST_F(BatchJobsTest, TestDataCountsBoundsAndHashesEachGenerator)
+{
+    ASSERT_NE(Open(SSampleTreeRecipe::BarkTrunk()), nullptr);
+    ASSERT_TRUE(m_pWindow->ExportTestData(m_folder.FilePathUtf8("out")));
+    const QStringList listLines =
+        QString::fromUtf8(CTempFolder::ReadFile(m_folder.FilePath("out/bark-trunk.testdata.txt"))).split('\n');
+    ASSERT_EQ(listLines.size(), 5) << listLines.join('\n').toStdString(); // with the empty text after the last line
+
+    // The same tree in memory: its skin's positions, their bounds and their 64-bit FNV-1a.
+    CSampleTreeKit kit(SSampleTreeRecipe::BarkTrunk());
+    kit.ComputeSynchronously();
+    ASSERT_EQ(kit.GetOutputSkins().size(), 1u);
+    const CSkin& skin = *kit.GetOutputSkins().front();
+    float afMin[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    float afMax[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    uint64_t uiHash = 14695981039346656037ull;
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+    {
+        const float afPosition[3] = {skin.m_pVertices[i].in_vPosition.x, skin.m_pVertices[i].in_vPosition.y,
+                                     skin.m_pVertices[i].in_vPosition.z};
+        for (size_t n = 0; n < sizeof(afPosition); ++n)
+            uiHash = (uiHash ^ reinterpret_cast<const unsigned char*>(afPosition)[n]) * 1099511628211ull;
+        for (int n = 0; n < 3; ++n)
+        {
+            afMin[n] = std::min(afMin[n], afPosition[n]);
+            afMax[n] = std::max(afMax[n], afPosition[n]);
+        }
+    }
+    EXPECT_EQ(listLines[0], "tree bark-trunk");
+    const QStringList listTrunk = listLines[2].split(' ');
+    ASSERT_EQ(listTrunk.size(), 18) << listLines[2].toStdString();
+    EXPECT_EQ(listTrunk[0], "generator");
+    EXPECT_EQ(listTrunk[1], "\"" + QString::fromStdString(kit.Trunk()->GetName()) + "\"");
+    EXPECT_EQ(listTrunk.mid(2, 6), (QStringList{"nodes", "1", "vertices", "42", "triangles", "60"}));
+    for (int n = 0; n < 3; ++n)
+    {
+        EXPECT_NEAR(listTrunk[9 + n].toFloat(), afMin[n], 1e-5f * (1.0f + std::fabs(afMin[n]))) << n;
+        EXPECT_NEAR(listTrunk[13 + n].toFloat(), afMax[n], 1e-5f * (1.0f + std::fabs(afMax[n]))) << n;
+    }
+    EXPECT_EQ(listTrunk[17], QString("%1").arg(uiHash, 16, 16, QChar('0')));
+    // The total over the root (no skin) and the trunk.
+    EXPECT_EQ(listLines[3].toStdString(), ("total nodes 2 " + listLines[2].section(' ', 4)).toStdString());
+    EXPECT_TRUE(listLines[1].startsWith("generator \"") &&
+                listLines[1].endsWith(" nodes 1 vertices 0 triangles 0 min 0 0 0 max 0 0 0 hash cbf29ce484222325"))
+        << listLines[1].toStdString();
 }
 
 TEST_F(BatchJobsTest, AWriteFailingMidwayKeepsTheOldFile)
