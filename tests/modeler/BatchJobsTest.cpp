@@ -197,14 +197,19 @@ TEST_F(BatchJobsTest, TrainingStepsEachRuleThroughItsRange)
     OxaProperty* pHeight = script.AddProperty("Rules:Height", OxaProperty::eTypeReal, true);
     OxaProperty* pCount = script.AddProperty("Rules:Count", OxaProperty::eTypeInteger, true);
     OxaProperty* pName = script.AddProperty("Rules:Name", OxaProperty::eTypeString, true);
-    OxaProperty* pOpen = script.AddProperty("Rules:Open", OxaProperty::eTypeInteger, true); // no finite range
-    ASSERT_TRUE(pHeight != nullptr && pCount != nullptr && pName != nullptr && pOpen != nullptr);
+    // Ranges open at one end are not stepped.
+    OxaProperty* pOpen = script.AddProperty("Rules:Open", OxaProperty::eTypeReal, true);
+    OxaProperty* pBelow = script.AddProperty("Rules:Below", OxaProperty::eTypeReal, true);
+    ASSERT_TRUE(pHeight != nullptr && pCount != nullptr && pName != nullptr && pOpen != nullptr && pBelow != nullptr);
     pHeight->SetClamp(1.0f, 3.0f);
     pHeight->SetAsFloat(1.5);
     pCount->SetClamp(0, 3);
     pCount->SetInt(1);
     pName->SetString("oak");
-    pOpen->SetInt(4);
+    pOpen->SetClamp(0.0f, FLT_MAX);
+    pOpen->SetAsFloat(4.0);
+    pBelow->SetClamp(-FLT_MAX, 0.0f);
+    pBelow->SetAsFloat(-2.0);
     // The script counts its runs.
     script.m_strScript = "runs = (runs or 0) + 1";
 
@@ -217,12 +222,12 @@ TEST_F(BatchJobsTest, TrainingStepsEachRuleThroughItsRange)
     ASSERT_TRUE(bDone) << strPrinted;
     EXPECT_EQ(pModel->m_nSynchronousValue, 3);
     const char* const aszFiles[] = {
-        "Rules:Height = 1\nRules:Count = 1\nRules:Name = oak\nRules:Open = 4\n",
-        "Rules:Height = 2\nRules:Count = 1\nRules:Name = oak\nRules:Open = 4\n",
-        "Rules:Height = 3\nRules:Count = 1\nRules:Name = oak\nRules:Open = 4\n",
-        "Rules:Height = 1.5\nRules:Count = 0\nRules:Name = oak\nRules:Open = 4\n",
-        "Rules:Height = 1.5\nRules:Count = 2\nRules:Name = oak\nRules:Open = 4\n", // 1.5 rounds up
-        "Rules:Height = 1.5\nRules:Count = 3\nRules:Name = oak\nRules:Open = 4\n",
+        "Rules:Height = 1\nRules:Count = 1\nRules:Name = oak\nRules:Open = 4\nRules:Below = -2\n",
+        "Rules:Height = 2\nRules:Count = 1\nRules:Name = oak\nRules:Open = 4\nRules:Below = -2\n",
+        "Rules:Height = 3\nRules:Count = 1\nRules:Name = oak\nRules:Open = 4\nRules:Below = -2\n",
+        "Rules:Height = 1.5\nRules:Count = 0\nRules:Name = oak\nRules:Open = 4\nRules:Below = -2\n",
+        "Rules:Height = 1.5\nRules:Count = 2\nRules:Name = oak\nRules:Open = 4\nRules:Below = -2\n", // 1.5 rounds up
+        "Rules:Height = 1.5\nRules:Count = 3\nRules:Name = oak\nRules:Open = 4\nRules:Below = -2\n",
     };
     for (int i = 0; i < 6; ++i)
     {
