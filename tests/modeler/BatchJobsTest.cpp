@@ -6,6 +6,8 @@
 #include "RecordingExporter.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
+#include "TestPropertyContainer.h"
+#include "generators/Generator.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "geometry/TreeGeometry.h"
 #include "geometry/UnwrapSettings.h"
@@ -15,6 +17,8 @@
 #include "oxacommon/OxaAtomicFile.h"
 #include "oxacommon/OxaGlContext.h"
 #include "oxacommon/OxaProperty.h"
+#include "oxacommon/SplineProperty.h"
+#include "oxacommon/UvPatchProperty.h"
 #include "scripts/RuleScript.h"
 #include "tree_window/TreeWindow.h"
 
@@ -309,6 +313,30 @@ TEST_F(BatchJobsTest, TestDataCountsBoundsAndHashesEachGenerator)
     EXPECT_TRUE(listLines[1].startsWith("generator \"") &&
                 listLines[1].endsWith(" nodes 1 vertices 0 triangles 0 min 0 0 0 max 0 0 0 hash cbf29ce484222325"))
         << listLines[1].toStdString();
+}
+
+TEST_F(BatchJobsTest, ListEntriesOfGeneratorsGetTheirCurvesAndPatches)
+{
+    CTreeModel* pModel = Open(SSampleTreeRecipe::BarkTrunk());
+    ASSERT_NE(pModel, nullptr);
+    CGenerator* pTrunk = nullptr;
+    for (CGenerator* pGenerator : pModel->m_vecGenerators)
+        if (pGenerator != nullptr && pGenerator->FindProperty("Materials:Branch") != nullptr)
+            pTrunk = pGenerator;
+    ASSERT_NE(pTrunk, nullptr);
+    // The loaded trunk's material entry has its weight curve and UV patch.
+    EXPECT_NE(dynamic_cast<CUvPatchProperty*>(pTrunk->FindProperty("Materials:Branch:0:UV patch")), nullptr);
+    EXPECT_NE(dynamic_cast<CSplineProperty*>(pTrunk->FindProperty("Materials:Branch:0:Weight")), nullptr);
+
+    OxaProperty* pPatch = m_pWindow->CreateProperty(OxaProperty::eTypeUvPatch, pTrunk, "Test:0:Patch", false);
+    ASSERT_NE(pPatch, nullptr);
+    EXPECT_EQ(pTrunk->FindProperty("Test:0:Patch"), pPatch);
+    EXPECT_TRUE(pPatch->IsMultiPropertyChild());
+    EXPECT_TRUE(pPatch->IsSaved()); // whatever the caller asked
+    EXPECT_EQ(m_pWindow->CreateProperty(OxaProperty::eTypeReal, pTrunk, "Test:0:Real", true), nullptr);
+    CTestPropertyContainer container;
+    EXPECT_EQ(m_pWindow->CreateProperty(OxaProperty::eTypeSpline, &container, "Test:0:Curve", true), nullptr);
+    EXPECT_EQ(container.GetPropertyCount(), 0);
 }
 
 TEST_F(BatchJobsTest, AWriteFailingMidwayKeepsTheOldFile)
