@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -281,6 +282,8 @@ TEST_F(ProgramTest, TestAndTrainingData)
     ASSERT_EQ(single.nExitCode, 0) << single.strOutput.toStdString();
     ASSERT_EQ(multi.nExitCode, 0) << multi.strOutput.toStdString();
     EXPECT_TRUE(single.strOutput.contains("] on 1 threads\n")) << single.strOutput.toStdString();
+    if (QThread::idealThreadCount() > 1)
+        EXPECT_FALSE(multi.strOutput.contains("] on 1 threads\n")) << multi.strOutput.toStdString();
     const QByteArray aSingle = CTempFolder::ReadFile(Out("single/bark-trunk-leaves.testdata.txt"));
     EXPECT_TRUE(aSingle.startsWith("tree bark-trunk-leaves\n")) << aSingle.toStdString();
     EXPECT_EQ(aSingle.count("\ngenerator \""), 4) << aSingle.toStdString(); // root, trunk, branches, leaves
