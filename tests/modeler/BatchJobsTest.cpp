@@ -7,6 +7,7 @@
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
 #include "TestPropertyContainer.h"
+#include "UnwrappedMeshDialog.h"
 #include "generators/Generator.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "geometry/TreeGeometry.h"
@@ -147,6 +148,11 @@ TEST_F(BatchJobsTest, ExportFindsTheExporterFirstAndAnswersItsWrite)
               "<grovanith error> Something went wrong when exporting '" + Out("tree.rec83") + "'\n");
     EXPECT_EQ(regular.m_nCalls, 2);
     EXPECT_EQ(strPrinted.find("Exported ["), std::string::npos) << strPrinted;
+
+    // The unwrap dialog goes with the main window, and the process's pointer to it with the dialog.
+    ASSERT_NE(g_pUnwrappedMeshDialog, nullptr);
+    m_pWindow.reset();
+    EXPECT_EQ(g_pUnwrappedMeshDialog, nullptr);
 }
 
 TEST_F(BatchJobsTest, OneSurfacelessContextWhileTheJobRuns)
