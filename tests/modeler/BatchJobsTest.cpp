@@ -3,6 +3,7 @@
 // atlas settings a game export gets, the write result as the job's, the batch OpenGL context, the training
 // steps through the rules, and a write that fails midway.
 #include "BatchGlContext.h"
+#include "CombinedExportDialog.h"
 #include "RecordingExporter.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
@@ -153,6 +154,25 @@ TEST_F(BatchJobsTest, ExportFindsTheExporterFirstAndAnswersItsWrite)
     ASSERT_NE(g_pUnwrappedMeshDialog, nullptr);
     m_pWindow.reset();
     EXPECT_EQ(g_pUnwrappedMeshDialog, nullptr);
+}
+
+TEST_F(BatchJobsTest, AGameExportWithoutOptionsTakesTheShippedPackers)
+{
+    CTreeModel* pModel = Open(SSampleTreeRecipe::BarkTrunk());
+    ASSERT_NE(pModel, nullptr);
+    // The application folder's packers: two vertex packers (the billboard one sorts first) and one texture packing.
+    for (const char* szFile : {"vertex_packing/Default.xml", "vertex_packing/Billboard.xml", "texture_packing/Default.xml"})
+        ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(m_pWindow->GetApplicationDir() + "/../") + szFile))
+            << szFile;
+    SExportSettings sSettings;
+    {
+        CCombinedExportDialog dialog(m_pWindow.get(), {pModel});
+        dialog.LoadOptionsFile(true, QString::fromStdString(Out("tree.gvsdk")), QString());
+        dialog.GetExportSettings(sSettings);
+    }
+    EXPECT_EQ(sSettings.SDKVertexPacking, "Default");
+    EXPECT_EQ(sSettings.SDKBillboardVertexPacking, "Billboard");
+    EXPECT_EQ(sSettings.TexturePacking, "Default");
 }
 
 TEST_F(BatchJobsTest, OneSurfacelessContextWhileTheJobRuns)
