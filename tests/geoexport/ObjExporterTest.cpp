@@ -232,9 +232,11 @@ TEST_F(ObjExporterTest, CancellingStopsTheExportAndLeavesNoObjFile)
         m_sysApp.CancelExportFromPoll(nPoll);
         EXPECT_FALSE(Exporter().Export(&kit.Geometry(), m_folder.FilePathUtf8("tree.obj")));
         EXPECT_FALSE(QFile::exists(m_folder.FilePath("tree.obj")));
-        // The side files written before the cancel stay.
+        // The side files written before the cancel stay; a library cancelled while it is written never appears.
         EXPECT_TRUE(QFile::exists(m_folder.FilePath("tree.gvmat")));
-        EXPECT_TRUE(QFile::exists(m_folder.FilePath("tree.mtl")));
+        EXPECT_EQ(QFile::exists(m_folder.FilePath("tree.mtl")), nPoll > 1);
+        EXPECT_EQ(QDir(m_folder.Path()).entryList(QDir::Files | QDir::Hidden).size(), nPoll > 1 ? 2 : 1);
+        QFile::remove(m_folder.FilePath("tree.mtl"));
     }
 }
 
