@@ -4,6 +4,7 @@
 // steps through the rules, and a write that fails midway.
 #include "BatchGlContext.h"
 #include "CombinedExportDialog.h"
+#include "ExportOptionTable.h"
 #include "RecordingExporter.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
@@ -126,10 +127,19 @@ TEST_F(BatchJobsTest, ExportFindsTheExporterFirstAndAnswersItsWrite)
     EXPECT_FALSE(regular.m_sSettings.GameExport);
     EXPECT_NE(strPrinted.find("Exported [" + Out("Tree.REC83") + "] in "), std::string::npos) << strPrinted;
 
-    // A game format with the game packing: grouping 4, and the atlas laid out afresh.
+    // A game format with the game packing: grouping 4, and the atlas laid out afresh at the options file's
+    // atlas resolution.
     GetUnwrapSettings().m_nFavorSlider = 7;
-    EXPECT_TRUE(m_pWindow->ExportCommandLineTree(Out("tree.grec83"), "", true));
+    game.m_setUsedOptions = {eOptTextureAtlasResolution, eOptTextureBillboardResolution};
+    const QString strOptions = m_folder.FilePath("game.ini");
+    {
+        QSettings ini(strOptions, QSettings::IniFormat);
+        ini.setValue("Options/TextureAtlasResolution", "1024");
+        ini.setValue("Options/TextureBillboardResolution", "512");
+    }
+    EXPECT_TRUE(m_pWindow->ExportCommandLineTree(Out("tree.grec83"), strOptions.toStdString(), true));
     EXPECT_EQ(game.m_nCalls, 1);
+    EXPECT_EQ(game.m_sSettings.TextureAtlasResolution, 1024);
     EXPECT_EQ(game.m_sSettings.Grouping, 4);
     EXPECT_TRUE(game.m_sSettings.GameExport);
     const SUnwrapSettings& unwrap = GetUnwrapSettings();

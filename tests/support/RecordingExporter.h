@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 class CRecordingExporter : public CTreeGeometryExporter
@@ -20,11 +21,16 @@ class CRecordingExporter : public CTreeGeometryExporter
         std::string GetDescription() const override { return "Recording"; }
         bool UsesGamePacking() const override { return m_bGamePacking; }
         bool Export(CTreeGeometry* pGeometry, const std::string& strFile) override;
+        void GetUsedOptions(std::set<int>& setOptions) const override
+        {
+            setOptions.insert(m_setUsedOptions.begin(), m_setUsedOptions.end());
+        }
 
         bool m_bGames;
         std::string m_strExtension;
         bool m_bGamePacking;
         bool m_bResult = true;
+        std::set<int> m_setUsedOptions; // the export dialog's rows whose values reach the settings
         std::function<void()> m_pfnDuring; // run inside Export
         int m_nCalls = 0;
         std::string m_strFile;
