@@ -195,8 +195,6 @@ class MainWindow : public QMainWindow, public OxaSysApp
         // Kept for the next idle step, which puts it into the property pane's search field.
         void SetStatusText(const std::string& strText) override;
         int GetFanVisibility() override { return m_nFanVisibility; }
-        std::string GetRenderModesDir() override { return m_strApplicationDir + "/../render_modes/"; }
-        std::string GetStandardShadersDir() override { return m_strApplicationDir + "/../standard_shaders/"; }
         // Buffer objects until the first render failure of the process, and never while the active tree window
         // conserves graphics card memory.
         bool UseVertexBuffers() override;

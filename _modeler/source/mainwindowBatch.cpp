@@ -47,6 +47,15 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Every batch job works on the loaded tree: after a failed open there is none, and the job says so.
+CTreeWindow* FindBatchJobTree(MainWindow& window)
+{
+    CTreeWindow* pWindow = window.FindActiveTreeWindow(true);
+    if (pWindow == nullptr)
+        window.Print("<grovanith error> Tree not loaded\n");
+    return pWindow;
+}
+
 // Every batch job computes the tree the same way: with the batch context when there is one.
 void ComputeForBatchJob(MainWindow& window, CTreeWindow& tree, int nJob)
 {
@@ -262,13 +271,9 @@ std::string ComposeRuleValues(OxaPropertyContainer& rules)
 
 bool MainWindow::ExportCommandLineTree(const std::string& strTarget, const std::string& strOptionsFile, bool bGame)
 {
-    // Exporting after a failed open would work on no tree at all.
-    CTreeWindow* pWindow = FindActiveTreeWindow(true);
+    CTreeWindow* pWindow = FindBatchJobTree(*this);
     if (pWindow == nullptr)
-    {
-        Print("<grovanith error> Tree not loaded\n");
         return false;
-    }
     // Nothing is computed for a target no exporter takes.
     const CTreeGeometryExporter* pExporter = bGame ? CTreeGeometryExporter::FindGameExporter(strTarget)
                                                    : CTreeGeometryExporter::FindExporter(strTarget);
@@ -318,12 +323,9 @@ bool MainWindow::ExportCommandLineTree(const std::string& strTarget, const std::
 
 bool MainWindow::ExportTestData(const std::string& strDirectory)
 {
-    CTreeWindow* pWindow = FindActiveTreeWindow(true);
+    CTreeWindow* pWindow = FindBatchJobTree(*this);
     if (pWindow == nullptr)
-    {
-        Print("<grovanith error> Tree not loaded\n");
         return false;
-    }
     if (!QFileInfo(QString::fromUtf8(strDirectory.c_str())).isDir())
     {
         Print("<grovanith error> Directory [%s] not found.\n", strDirectory.c_str());
@@ -351,12 +353,9 @@ bool MainWindow::ExportTestData(const std::string& strDirectory)
 
 bool MainWindow::ExportTrainingData(const std::string& strConfigFile)
 {
-    CTreeWindow* pWindow = FindActiveTreeWindow(true);
+    CTreeWindow* pWindow = FindBatchJobTree(*this);
     if (pWindow == nullptr)
-    {
-        Print("<grovanith error> Tree not loaded\n");
         return false;
-    }
     STrainingConfig sConfig;
     std::string strProblem = ReadTrainingConfig(QString::fromUtf8(strConfigFile.c_str()), sConfig);
     if (strProblem.empty() && !QDir().mkpath(QString::fromStdString(sConfig.m_strOutput)))

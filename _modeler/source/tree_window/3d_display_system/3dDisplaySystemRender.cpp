@@ -6,6 +6,7 @@
 #include "document/TreeDocument.h"
 #include "forces/Axis.h"
 #include "model/TreeModel.h"
+#include "oxacommon/Oxa3dCamera.h"
 #include "oxacommon/OxaDisplayObject.h"
 #include "oxacommon/OxaMatrix.h"
 #include "oxacommon/OxaSysApp.h"
