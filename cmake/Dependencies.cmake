@@ -11,8 +11,10 @@ find_package(Qt6 COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets Svg Test)
 grovanith_require(Qt6_FOUND "qt6-base-dev qt6-svg-dev libqt6opengl6-dev")
 set(CMAKE_AUTOMOC OFF)
 
-find_package(OpenGL COMPONENTS OpenGL GLX)
+find_package(OpenGL COMPONENTS OpenGL GLX EGL)
 grovanith_require(OpenGL_OpenGL_FOUND libgl-dev)
+# The batch work draws through EGL on Mesa's surfaceless platform: no display needed.
+grovanith_require(OpenGL_EGL_FOUND "libegl-dev libegl-mesa0")
 find_package(GLEW)
 grovanith_require(GLEW_FOUND libglew-dev)
 

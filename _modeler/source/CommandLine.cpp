@@ -150,7 +150,8 @@ SCommandLine ParseCommandLine(const std::vector<std::string>& vecArguments, cons
     {
         if (strTreeArgument.empty())
             FailCommandLine(commandLine, "No tree file given for the batch job.\n");
-        else if (commandLine.m_strTreeFile.empty())
+        else if (commandLine.m_strTreeFile.empty() ||
+                 !QFileInfo(QString::fromUtf8(commandLine.m_strTreeFile.c_str())).isFile())
             FailCommandLine(commandLine, "Tree file [" + strTreeArgument + "] not found.\n");
     }
     return commandLine;

@@ -144,6 +144,7 @@ bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& sSettings
                             const std::map<std::string, SAtlasAdjustment>& mapAdjustments)
 {
     m_sLastEvents = m_pPump->Now();
+    m_strPrintedStage.clear();
     if (!g_pSysApp->IsBatchMode())
     {
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -410,7 +411,17 @@ QString CExportManager::GetProgressText() const
 
 void CExportManager::ReportProgress(const QString& strText, float fFraction)
 {
-    if (g_pSysApp->IsStateFlagSet() || g_pSysApp->IsBatchMode() || !IsProgressShown())
+    // Batch work has no progress window: each new stage goes to the output, once.
+    if (g_pSysApp->IsBatchMode())
+    {
+        if (!strText.isEmpty() && strText != m_strPrintedStage)
+        {
+            m_strPrintedStage = strText;
+            g_pSysApp->Print("  %s\n", strText.toUtf8().constData());
+        }
+        return;
+    }
+    if (g_pSysApp->IsStateFlagSet() || !IsProgressShown())
         return;
     const QString strPrevious = m_pProgressDialog->m_pText->text();
     m_pProgressDialog->m_pText->setText(strText);

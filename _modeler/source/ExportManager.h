@@ -3,9 +3,9 @@
 // tree (growth and collision first when growth is exported, lightmap rectangles and the atlas when asked), writes
 // it through the exporter of the file's extension or, for engine files (".gve"), as the engine package itself, and
 // ends with the summary and Done. Interactively it shows the application-modal progress window and keeps the
-// interface alive from the progress and cancel callbacks; in batch work it shows nothing, processes no events
-// and writes its failures to standard error. It derives from QThread for the application's event plumbing, but
-// the thread is never started: everything runs in the caller's thread.
+// interface alive from the progress and cancel callbacks; in batch work it shows nothing, processes no events,
+// prints each stage once and writes its failures to standard error. It derives from QThread for the application's
+// event plumbing, but the thread is never started: everything runs in the caller's thread.
 #include "model/AtlasAdjustment.h"
 
 #include <QString>
@@ -68,7 +68,8 @@ class CExportManager : public QThread
         bool WriteExport();
 
         // The progress and cancel callbacks of the export under way; nothing (false) without a progress window
-        // on show, with the state flag set or in batch work.
+        // on show or with the state flag set. In batch work the progress prints each new stage text ("  %s\n")
+        // once and the cancel answers false.
         void ReportProgress(const QString& strText, float fFraction);
         bool CheckCancel();
         // Whether the progress window exists and is on show.
@@ -111,4 +112,5 @@ class CExportManager : public QThread
         CEventPump m_defaultPump;
         CEventPump* m_pPump = &m_defaultPump;
         bool m_bCursorPushed = false;
+        QString m_strPrintedStage; // batch work: the stage text printed last
 };

@@ -1,22 +1,18 @@
+#include <GL/glew.h>
+
 #include "RenderbufferLimit.h"
 
+#include "oxacommon/OxaGlContext.h"
 #include "oxacommon/OxaSysApp.h"
-
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
-
-#ifndef GL_MAX_RENDERBUFFER_SIZE
-#define GL_MAX_RENDERBUFFER_SIZE 0x84E8
-#endif
 
 int QueryRenderbufferLimit()
 {
     if (g_pSysApp != nullptr)
         g_pSysApp->MakeOpenGLCurrent();
-    QOpenGLContext* pContext = QOpenGLContext::currentContext();
-    if (pContext == nullptr)
+    // Qt's context or the batch work's own: either answers the query.
+    if (!IsGlContextCurrent())
         return 0;
     GLint nLimit = 0;
-    pContext->functions()->glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &nLimit);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &nLimit);
     return nLimit > 0 ? static_cast<int>(nLimit) : 0;
 }

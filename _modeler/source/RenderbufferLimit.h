@@ -1,5 +1,5 @@
 #pragma once
 // The largest render target the program's graphics context allows, for the unwrap size.
-// Makes the application's context current first; 0 when no context is current afterwards (a headless batch run
-// has none until it renders), in which case no graphics call is made.
+// Makes the application's context current first; 0 when no context is current afterwards (a batch run without an
+// OpenGL driver), in which case no graphics call is made.
 int QueryRenderbufferLimit();

@@ -38,7 +38,7 @@ STexturePackerFiles WriteTexturePacker(const std::string& strFolder, const std::
     const std::string strShader = TexturePackingShaderText(vecTextures);
     const bool bShaderWritten = std::fwrite(strShader.data(), 1, strShader.size(), pShader) == strShader.size();
     const bool bShaderClosed = std::fclose(pShader) == 0;
-    writer.Close();
-    files.m_bWritten = bShaderWritten && bShaderClosed;
+    const bool bDescriptionWritten = writer.Close();
+    files.m_bWritten = bShaderWritten && bShaderClosed && bDescriptionWritten;
     return files;
 }

@@ -126,6 +126,12 @@ CUnwrappedMeshDialog::CUnwrappedMeshDialog(QWidget* pParent) : CClickAwayDialog(
     ShowSettings();
 }
 
+CUnwrappedMeshDialog::~CUnwrappedMeshDialog()
+{
+    if (g_pUnwrappedMeshDialog == this)
+        g_pUnwrappedMeshDialog = nullptr;
+}
+
 void CUnwrappedMeshDialog::ShowSettings()
 {
     const SUnwrapSettings& settings = GetUnwrapSettings();

@@ -19,6 +19,8 @@ class CUnwrappedMeshDialog : public CClickAwayDialog
 
     public:
         explicit CUnwrappedMeshDialog(QWidget* pParent);
+        // The process's dialog pointer does not outlive the dialog (its parent may delete it).
+        ~CUnwrappedMeshDialog() override;
 
         // The model whose materials and generators make the rows; the size's maximum becomes the graphics
         // context's render-target limit (8192 kept without a context).

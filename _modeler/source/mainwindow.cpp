@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "BatchGlContext.h"
 #include "MessageBox.h"
 #include "MessageBoxFlags.h"
 
@@ -10,8 +11,10 @@
 #include "MiniColorDialog.h"
 #include "PropertyBar.h"
 #include "TreeViewStatics.h"
+#include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "geoexport/TreeGeometryExportCustom.h"
+#include "oxacommon/ListEntryProperties.h"
 
 #include "DisplaySystemGroupWidget.h"
 #include "DisplaySystemWidget.h"
@@ -127,7 +130,10 @@ MainWindow::MainWindow(bool bInteractive, bool bNothingGiven)
     m_bConstructing = false;
     m_vecCustomExporters = CTreeGeometryCustomExporter::LoadDefinitions(m_strApplicationDir);
     if (m_bBatchMode)
+    {
         m_bUseBackgroundComputing = false;
+        m_pBatchGl = std::make_unique<CBatchGlContext>();
+    }
 }
 
 MainWindow::~MainWindow()
@@ -148,7 +154,14 @@ MainWindow::~MainWindow()
     m_pPropertiesDock = nullptr;
     m_pPropertyBar = nullptr;
     if (m_bBatchMode)
+    {
+        // The tree's buffers and textures go with the context current, before the context and its display.
+        if (m_pBatchGl && m_pBatchGl->Exists())
+            m_pBatchGl->MakeCurrent();
         delete m_pBatchTreeWindow;
+        if (m_pBatchGl)
+            m_pBatchGl->Destroy();
+    }
     m_pBatchTreeWindow = nullptr;
     if (m_pEmbreeDevice != nullptr)
         rtcReleaseDevice(m_pEmbreeDevice);
@@ -163,7 +176,7 @@ MainWindow::~MainWindow()
 
 namespace
 {
-std::string PackerFolderOfApplication(const char* szDataRoot, const std::string& strApplicationDir, const char* szName)
+std::string DataFolderOfApplication(const char* szDataRoot, const std::string& strApplicationDir, const char* szName)
 {
     if (szDataRoot != nullptr && szDataRoot[0] != '\0')
         return std::string(szDataRoot) + "/" + szName + "/";
@@ -173,12 +186,32 @@ std::string PackerFolderOfApplication(const char* szDataRoot, const std::string&
 
 std::string MainWindow::GetVertexPackingDir()
 {
-    return PackerFolderOfApplication(GetDataRoot(), m_strApplicationDir, "vertex_packing");
+    return DataFolderOfApplication(GetDataRoot(), m_strApplicationDir, "vertex_packing");
 }
 
 std::string MainWindow::GetTexturePackingDir()
 {
-    return PackerFolderOfApplication(GetDataRoot(), m_strApplicationDir, "texture_packing");
+    return DataFolderOfApplication(GetDataRoot(), m_strApplicationDir, "texture_packing");
+}
+
+std::string MainWindow::GetMeshPackingDir()
+{
+    return DataFolderOfApplication(GetDataRoot(), m_strApplicationDir, "mesh_packing");
+}
+
+std::string MainWindow::GetStandardShadersDir()
+{
+    return DataFolderOfApplication(GetDataRoot(), m_strApplicationDir, "standard_shaders");
+}
+
+std::string MainWindow::GetRenderModesDir()
+{
+    return DataFolderOfApplication(GetDataRoot(), m_strApplicationDir, "render_modes");
+}
+
+std::string MainWindow::GetAppDataDir()
+{
+    return DataFolderOfApplication(GetDataRoot(), m_strApplicationDir, "app_data");
 }
 
 void MainWindow::SetApplicationDirOverride(const std::string& strFolder)
@@ -249,37 +282,6 @@ std::string MainWindow::GetModelFilePath(CTreeModel* pModel)
 OxaDisplaySystem* MainWindow::GetActiveDisplaySystem()
 {
     return FindActiveTreeWindow(true);
-}
-
-bool MainWindow::ExportCommandLineTree(const std::string& strTarget, const std::string& strOptionsFile, bool bGame)
-{
-    // Exporting after a failed open would work on no tree at all.
-    if (FindActiveTreeWindow(true) == nullptr)
-    {
-        Print("<grovanith error> Tree not loaded\n");
-        return false;
-    }
-    return false;
-}
-
-bool MainWindow::ExportTestData(const std::string& strDirectory)
-{
-    if (FindActiveTreeWindow(true) == nullptr)
-    {
-        Print("<grovanith error> Tree not loaded\n");
-        return false;
-    }
-    return false;
-}
-
-bool MainWindow::ExportTrainingData(const std::string& strConfigFile)
-{
-    if (FindActiveTreeWindow(true) == nullptr)
-    {
-        Print("<grovanith error> Tree not loaded\n");
-        return false;
-    }
-    return false;
 }
 
 void MainWindow::RefreshMeshPane() {}
@@ -367,6 +369,14 @@ bool MainWindow::MouseAction(int nKind)
                                   modifiers.testFlag(Qt::ShiftModifier));
 }
 
+OxaProperty* MainWindow::CreateProperty(int nType, OxaPropertyContainer* pOwner, const std::string& strName,
+                                        bool /*bSaved*/)
+{
+    if (dynamic_cast<CGenerator*>(pOwner) == nullptr)
+        return nullptr;
+    return MakeListEntryProperty(nType, *pOwner, strName, true);
+}
+
 float MainWindow::GetElapsedSeconds()
 {
     return std::chrono::duration<float>(std::chrono::steady_clock::now() - m_startTime).count();
@@ -435,6 +445,43 @@ CTreeGeometry* MainWindow::GetExportGeometry()
 {
     // A manager made by this call has nothing under way.
     return GetExportManager()->GetGeometry();
+}
+
+// ---- OpenGL
+
+void MainWindow::MakeOpenGLCurrent()
+{
+    if (m_pBatchGl)
+        m_pBatchGl->MakeCurrent();
+}
+
+void MainWindow::MakeViewContextCurrent()
+{
+    if (m_pBatchGl)
+        m_pBatchGl->MakeCurrent();
+}
+
+void MainWindow::CurrentOpenGLDone()
+{
+    if (m_pBatchGl)
+        m_pBatchGl->DoneCurrent();
+}
+
+bool MainWindow::IsGpuWorkAllowed()
+{
+    return m_pBatchGl && m_pBatchGl->Exists();
+}
+
+bool MainWindow::PrepareBatchGraphics()
+{
+    if (m_pBatchGl && m_pBatchGl->MakeCurrent())
+        return true;
+    if (!m_bNoGraphicsNoted)
+    {
+        m_bNoGraphicsNoted = true;
+        Print("<note>No OpenGL context: shaders, ambient occlusion and renders are skipped.\n");
+    }
+    return false;
 }
 
 void MainWindow::SetMultithreading(bool bEnable)

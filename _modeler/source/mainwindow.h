@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class CBatchGlContext;
 class CConsoleView;
 class CMiniColorDialog;
 class CPropertyBar;
@@ -77,10 +78,21 @@ class MainWindow : public QMainWindow, public OxaSysApp
         QMdiArea* GetMdiArea() const { return m_pMdiArea; }
         // The property pane's header for an empty selection; nothing while the window is hidden.
         void RefreshPropertyBarHeader();
-        // The batch jobs; false when the job failed (no tree loaded among others).
+        // The batch jobs on the loaded tree; false when the job failed (no tree loaded among others), each failure
+        // printed. The export writes the target through the exporter of its extension (the game registry's for
+        // bGame) with the options of the ini file (none: the mode's first preset).
         bool ExportCommandLineTree(const std::string& strTarget, const std::string& strOptionsFile, bool bGame);
+        // Writes "<tree stem>.testdata.txt" into the folder: per generator in compute order its node count and
+        // the count, bounds and hash of the positions of its level-0 skins in the export geometry, then the total.
         bool ExportTestData(const std::string& strDirectory);
+        // Steps every visible Real and Integer rule with a finite range through its range as the configuration's
+        // group "Training" asks ("Output", "Steps", "RenderModes") and writes each step's rule values.
         bool ExportTrainingData(const std::string& strConfigFile);
+        // The batch context made current (made on first use); false, with a note printed once, when there is
+        // none. Batch work asks before it computes.
+        bool PrepareBatchGraphics();
+        // The batch work's context; null interactively.
+        CBatchGlContext* GetBatchGlContext() const { return m_pBatchGl.get(); }
 
         const std::string& GetProductTitle() const { return m_strProductTitle; }
         bool GetMultithreadingPreference() const { return m_bMultithreading; }
@@ -102,21 +114,34 @@ class MainWindow : public QMainWindow, public OxaSysApp
 
         // OxaSysApp.
         QUuid CreateUuid() override;
+        // The curve (22) and UV-patch (23) children of a generator's list entries, always saved; null for any other
+        // owner or type.
+        OxaProperty* CreateProperty(int nType, OxaPropertyContainer* pOwner, const std::string& strName,
+                                    bool bSaved) override;
         bool IsStateFlagSet() override { return m_bStateFlag; }
         bool IsBatchMode() override { return m_bBatchMode; }
         void PrintToConsole(const std::string& strText) override;
         std::string GetApplicationDir() override { return m_strApplicationDir; }
-        // The runtime-SDK packers: beside the application's folder ("<application>/../vertex_packing/"), or
-        // in the data root when one is set; each ends in "/".
+        // The data folders: beside the application's folder ("<application>/../vertex_packing/"), or in the
+        // data root when one is set; each ends in "/".
         std::string GetVertexPackingDir() override;
         std::string GetTexturePackingDir() override;
+        std::string GetMeshPackingDir() override;
+        std::string GetStandardShadersDir() override;
+        std::string GetRenderModesDir() override;
+        std::string GetAppDataDir() override;
         float GetElapsedSeconds() override;
         RTCDeviceTy* GetEmbreeDevice() override { return m_pEmbreeDevice; }
         bool GetUseBackgroundComputing() override { return m_bUseBackgroundComputing; }
         void SchedulePropertyBarRedraw(float fMilliseconds) override {}
         void RequestRedrawAll() override;
         void RequestIdle(float fMilliseconds) override;
-        void MakeOpenGLCurrent() override {}
+        // In batch work the batch context (made on first use); the view's otherwise.
+        void MakeOpenGLCurrent() override;
+        void MakeViewContextCurrent() override;
+        void CurrentOpenGLDone() override;
+        // In batch work: exactly while the batch context exists.
+        bool IsGpuWorkAllowed() override;
         void ComputeAmbientOcclusion() override { SlotComputeAmbientOcclusion(); }
         void ClearAmbientOcclusion() override {}
         CExportManager* GetExportManager() override;
@@ -176,8 +201,6 @@ class MainWindow : public QMainWindow, public OxaSysApp
         // Kept for the next idle step, which puts it into the property pane's search field.
         void SetStatusText(const std::string& strText) override;
         int GetFanVisibility() override { return m_nFanVisibility; }
-        std::string GetRenderModesDir() override { return m_strApplicationDir + "/../render_modes/"; }
-        std::string GetStandardShadersDir() override { return m_strApplicationDir + "/../standard_shaders/"; }
         // Buffer objects until the first render failure of the process, and never while the active tree window
         // conserves graphics card memory.
         bool UseVertexBuffers() override;
@@ -246,6 +269,8 @@ class MainWindow : public QMainWindow, public OxaSysApp
         bool m_bFileDialogOpen = false;
         OpenFileChooser m_openFileChooser;
         std::unique_ptr<CExportManager> m_pExportManager;
+        std::unique_ptr<CBatchGlContext> m_pBatchGl;
+        bool m_bNoGraphicsNoted = false;
         std::vector<CTreeGeometryCustomExporter*> m_vecCustomExporters;
         MessageBoxHook m_messageBoxHook;
 

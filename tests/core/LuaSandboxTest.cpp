@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <set>
 #include <lua.hpp>
 
 namespace LuaSandboxTests
@@ -115,6 +116,41 @@ TEST(LuaSandboxTest, RuleScriptStateKeepsItsFunctionsGlobalAndPrelude)
                                            "assert(lerp_curve_to_curve ~= nil and utf8 == nil and io == nil)",
                                            "check.lua", strError))
         << strError;
+}
+
+TEST(LuaSandboxTest, RuleScriptRunsItsTextAndKeepsErrorsReworded)
+{
+    CRecordingSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    CRuleScript script(nullptr);
+    // Runs the whole text each time; globals live on between runs; an empty text or a disabled script runs nothing.
+    script.Run();
+    script.m_strScript = "runs = (runs or 0) + 1";
+    script.Run();
+    script.Run();
+    script.m_bEnabled = false;
+    script.Run();
+    lua_getglobal(script.m_pLuaState, "runs");
+    EXPECT_EQ(lua_tointeger(script.m_pLuaState, -1), 2);
+    lua_pop(script.m_pLuaState, 1);
+    EXPECT_TRUE(script.m_setMessages.empty());
+
+    script.m_bEnabled = true;
+    script.m_strScript = "local a = 1\nerror('boom')";
+    script.Run();
+    script.m_strScript = "x = = 1";
+    script.Run();
+    script.m_strScript = "error('plain', 0)";
+    script.Run();
+    script.Run();
+    const std::set<std::string> setExpected = {"line 2:  boom", "line 1:  unexpected symbol near '='", "plain"};
+    EXPECT_EQ(script.m_setMessages, setExpected);
+    EXPECT_FALSE(script.m_bRunning);
+
+    for (const auto& [szError, szReworded] :
+         {std::pair{"[string \"\"]:3: text", "line 3:  text"}, std::pair{"no colon", "no colon"},
+          std::pair{"a:b", "line b"}, std::pair{"a:1:", "line 1:"}})
+        EXPECT_EQ(CRuleScript::RewordError(szError), szReworded) << szError;
 }
 
 TEST(LuaSandboxTest, OnlyTheSandboxOpensALuaState)

@@ -173,6 +173,7 @@ TEST_F(GameEngineExportTest, TinyKitGivesTheHandWorkedBytes)
         SCOPED_TRACE(szExtension);
         CTreeGeometryKit kit;
         kit.FillTiny();
+        kit.Geometry().ExportSettings.TexturePacking = ""; // the hand-worked file names no texture packing
         const std::string strPath = PathOf(std::string("tiny.") + szExtension);
         ASSERT_TRUE(ExportTo(kit.Geometry(), strPath));
         const Bytes vecFile = ReadBytes(strPath);

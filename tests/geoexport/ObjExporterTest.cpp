@@ -9,11 +9,11 @@
 #include "geoexport/ExportFileNames.h"
 #include "geoexport/ExportTextWriter.h"
 #include "geoexport/TreeGeometryExporter.h"
+#include "oxacommon/OxaAtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <cstdio>
-#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace
@@ -232,33 +232,57 @@ TEST_F(ObjExporterTest, CancellingStopsTheExportAndLeavesNoObjFile)
         m_sysApp.CancelExportFromPoll(nPoll);
         EXPECT_FALSE(Exporter().Export(&kit.Geometry(), m_folder.FilePathUtf8("tree.obj")));
         EXPECT_FALSE(QFile::exists(m_folder.FilePath("tree.obj")));
-        // The side files written before the cancel stay.
+        // The side files written before the cancel stay; a library cancelled while it is written never appears.
         EXPECT_TRUE(QFile::exists(m_folder.FilePath("tree.gvmat")));
-        EXPECT_TRUE(QFile::exists(m_folder.FilePath("tree.mtl")));
+        EXPECT_EQ(QFile::exists(m_folder.FilePath("tree.mtl")), nPoll > 1);
+        EXPECT_EQ(QDir(m_folder.Path()).entryList(QDir::Files | QDir::Hidden).size(), nPoll > 1 ? 2 : 1);
+        QFile::remove(m_folder.FilePath("tree.mtl"));
     }
 }
 
-TEST_F(ObjExporterTest, AFailedWriteIsReportedAndNeverSuccess)
+namespace
 {
-    // A full device fails every write whoever runs the test.
-    if (!QFile::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    for (const char* szFull : {"tree.mtl", "tree.obj"})
+int g_nObjBlocksAllowed = 0;
+// Fails every write after the first g_nObjBlocksAllowed blocks.
+bool AllowObjBlocks(size_t /*nBytesWritten*/)
+{
+    return g_nObjBlocksAllowed-- > 0;
+}
+} // namespace
+
+TEST_F(ObjExporterTest, AFailedWriteIsReportedAndLeavesTheFilesBefore)
+{
+    // The side file, the material library and the OBJ text are one block each here, written in that order.
+    for (const auto& [szFailed, nAllowed] : {std::pair{"tree.mtl", 1}, std::pair{"tree.obj", 2}})
     {
-        SCOPED_TRACE(szFull);
+        SCOPED_TRACE(szFailed);
         CTempFolder folder;
-        const std::string strFull = folder.FilePathUtf8(szFull);
-        std::filesystem::create_symlink("/dev/full", strFull);
+        folder.WriteFile("tree.obj", "old obj\n");
+        folder.WriteFile("tree.mtl", "old mtl\n");
         CTreeGeometryKit kit;
         BuildObjKitTree(kit);
         m_sysApp.Clear();
-        EXPECT_FALSE(Exporter().Export(&kit.Geometry(), folder.FilePathUtf8("tree.obj")));
-        EXPECT_NE(m_sysApp.GetPrintedText().find("<error>Could not write [" + strFull + "]."), std::string::npos)
+        g_nObjBlocksAllowed = nAllowed;
+        const OxaWriteBlockHook pfnPrevious = OxaSetWriteBlockHook(&AllowObjBlocks);
+        const bool bExported = Exporter().Export(&kit.Geometry(), folder.FilePathUtf8("tree.obj"));
+        OxaSetWriteBlockHook(pfnPrevious);
+        EXPECT_FALSE(bExported);
+        EXPECT_NE(m_sysApp.GetPrintedText().find("<error>Could not write [" + folder.FilePathUtf8(szFailed) + "]."),
+                  std::string::npos)
             << m_sysApp.GetPrintedText();
-        if (std::string(szFull) == "tree.mtl")
+        // The file that failed keeps its old bytes; what was written before it is whole; no temporary is left.
+        EXPECT_EQ(CTempFolder::ReadFile(folder.FilePath("tree.obj")), "old obj\n");
+        const QByteArray aLibrary = CTempFolder::ReadFile(folder.FilePath("tree.mtl"));
+        if (std::string(szFailed) == "tree.mtl")
         {
-            EXPECT_FALSE(QFile::exists(folder.FilePath("tree.obj")));
+            EXPECT_EQ(aLibrary, "old mtl\n");
         }
+        else
+        {
+            EXPECT_TRUE(aLibrary.startsWith("# Wavefront Object Material File\n")) << aLibrary.toStdString();
+        }
+        EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"tree.gvmat", "tree.mtl", "tree.obj"}));
     }
 }
 

@@ -42,6 +42,10 @@ const std::string c_strUsage =
 TEST(CommandLine, TableOfRuns)
 {
     const std::string E = "<grovanith error> ";
+    // A batch job needs a tree file that exists: "/abs/tree.gvm" stands for one.
+    CTempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string strTree = folder.WriteFile("tree.gvm", "x").toStdString();
     const std::vector<SParseCase> vecCases = {
         {{"-h", "-export", "x.obj"}, false, 0, true, c_strUsage, "", false},
         {{"-export"}, false, 2, true, E + "Option '-export' must be followed by a filename.\n", "", false},
@@ -64,15 +68,21 @@ TEST(CommandLine, TableOfRuns)
         {{"-export", "x.obj"}, false, 2, false, E + "No tree file given for the batch job.\n", "/w/x.obj", false},
         {{"-export", "x.obj", "missing.gvm"}, false, 2, false, E + "Tree file [missing.gvm] not found.\n",
          "/w/x.obj", false},
+        {{"-export", "x.obj", "/abs/missing.gvm"}, false, 2, false, E + "Tree file [/abs/missing.gvm] not found.\n",
+         "/w/x.obj", false},
         {{}, true, 0, true, "", "", false},
     };
     for (const SParseCase& c : vecCases)
     {
         std::string strName;
+        std::vector<std::string> vecArguments;
         for (const std::string& s : c.vecArguments)
+        {
             strName += "[" + s + "]";
+            vecArguments.push_back(s == "/abs/tree.gvm" ? strTree : s);
+        }
         SCOPED_TRACE(strName);
-        const SCommandLine result = ParseCommandLine(WithProgram(c.vecArguments), "/w");
+        const SCommandLine result = ParseCommandLine(WithProgram(vecArguments), "/w");
         EXPECT_EQ(result.m_bContinue, c.bContinue);
         if (!c.bContinue)
         {

@@ -4,6 +4,7 @@
 #include "ExportManager.h"
 #include "ModelFileText.h"
 #include "ProgressDialogs.h"
+#include "RecordingExporter.h"
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
 #include "TestSkin.h"
@@ -214,40 +215,6 @@ TEST_F(ExportManagerTest, WritesTheFileThroughTheExporterOfItsExtension)
         << strText;
     EXPECT_TRUE(QFile::exists(m_folder.FilePath("my tree.gvmat")));
 }
-
-// A file type that records what the driver hands it and answers as told.
-class CRecordingExporter : public CTreeGeometryExporter
-{
-    public:
-        CRecordingExporter(bool bGames, std::string strExtension)
-            : m_bGames(bGames), m_strExtension(std::move(strExtension))
-        {
-            Register(m_strExtension, this);
-        }
-        ~CRecordingExporter() { Unregister(m_strExtension, this); }
-        bool IsGameExporter() const override { return m_bGames; }
-        std::string GetExtension() const override { return m_strExtension; }
-        std::string GetDescription() const override { return "Recording"; }
-        bool Export(CTreeGeometry* pGeometry, const std::string& strFile) override
-        {
-            ++m_nCalls;
-            m_strFile = strFile;
-            m_nLightmapResolution = pGeometry->LightmapResolution;
-            m_nFrameCount = pGeometry->FrameCount;
-            if (m_pfnDuring)
-                m_pfnDuring();
-            return m_bResult;
-        }
-
-        bool m_bGames;
-        std::string m_strExtension;
-        bool m_bResult = true;
-        std::function<void()> m_pfnDuring;
-        int m_nCalls = 0;
-        std::string m_strFile;
-        int32_t m_nLightmapResolution = -1;
-        int32_t m_nFrameCount = -1;
-};
 
 // A manager that counts the lightmap packing and atlas unwrapping it asks for.
 class CFollowedExportManager : public CExportManager

@@ -1,6 +1,7 @@
 #include "SampleTreeKit.h"
 
 #include "ExportManager.h"
+#include "document/TreeDocument.h"
 #include "geometry/TreeGeometry.h"
 #include "model/SceneFactories.h"
 #include "nodes/BranchNode/BranchNode.h"
@@ -125,6 +126,8 @@ CSampleTreeKit::CSampleTreeKit(const SSampleTreeRecipe& sRecipe, CTreeModel* pMo
           {"Spine:Length:+ % of parent", 0.0f}, {"Skin:Radius:Absolute", 1.0f},
           {"Skin:Radius:+ % of parent", 0.0f}})
         SetTrunk(szName, fValue);
+    if (!sRecipe.m_strTrunkMaterial.empty())
+        AddBranchMaterial(m_pTrunk, sRecipe.m_strTrunkMaterial, {});
     if (sRecipe.m_nBranches <= 0)
         return;
     m_pBranches = AddGenerator("Branch", m_pTrunk, 2, sRecipe.m_nBranches);
@@ -231,6 +234,8 @@ int32_t CSampleTreeKit::AddBranchMaterial(CGenerator* pGenerator, const std::str
         }
         nEntry = pList->GetEntryCount() - 1;
     }
+    // The material choice offers the new material first: a choice keeps only values its options hold.
+    m_model.RefreshMaterialReferences(true, true);
     pList->GetChildProperty(nEntry, 0)->SetInt(nId);
     for (OxaProperty* pChild : pList->GetEntryProperties(nEntry))
         if (auto* pPatch = dynamic_cast<CUvPatchProperty*>(pChild))
@@ -326,6 +331,23 @@ void CSampleTreeKit::CountOutput()
             m_vecOutputSkins.push_back(pItem->Skin);
         }
     }
+}
+
+bool WriteSampleTreeModelFile(const SSampleTreeRecipe& sRecipe, const std::string& strPath, std::string& strError)
+{
+    CTreeDocument document;
+    CSampleTreeKit kit(sRecipe, document.GetModel());
+    strError.clear();
+    for (const std::string& strName : kit.GetErrors())
+        strError += "not found: " + strName + "\n";
+    if (!strError.empty())
+        return false;
+    if (!document.SaveModelFile(strPath))
+    {
+        strError = "not written: " + strPath;
+        return false;
+    }
+    return true;
 }
 
 std::vector<CBranchNode*> PlacedBranchNodes(const CGenerator* pGenerator)

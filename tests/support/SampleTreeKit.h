@@ -38,6 +38,8 @@ struct SSampleTreeRecipe
         const char* m_szTrunkType = "Branch";
         // The leaf generator's node type (its class name), placed on the twigs, or on the branches without twigs.
         const char* m_szLeafType = "Leaf Mesh";
+        // A library material of this name on the trunk's "Materials:Branch" list; none when empty.
+        std::string m_strTrunkMaterial = {};
 
         static SSampleTreeRecipe Trunk() { return {"trunk", 0, 0, 0}; }
         static SSampleTreeRecipe Small() { return {"small", 4, 4, 10}; }
@@ -53,6 +55,14 @@ struct SSampleTreeRecipe
         // Three branches carrying 20 cards each, no twigs; the cards' material is the caller's
         // (UseLeafMaterial).
         static SSampleTreeRecipe Cards() { return {"cards", 3, 0, 20, "Branch", "Card"}; }
+        // The trunk of the exported-branch model on the library material "Bark": seven rings of six vertices,
+        // 60 triangles. The batch jobs' tests run the program on it.
+        static SSampleTreeRecipe BarkTrunk() { return {"bark-trunk", 0, 0, 0, "Branch", "Leaf Mesh", "Bark"}; }
+        // The same trunk with 20 branches of 10 leaf meshes each, no twigs.
+        static SSampleTreeRecipe BarkTrunkLeaves()
+        {
+            return {"bark-trunk-leaves", 20, 0, 10, "Branch", "Leaf Mesh", "Bark"};
+        }
         // Small, medium, large and x-large, in that order.
         static std::vector<SSampleTreeRecipe> BenchmarkSizes();
 };
@@ -150,6 +160,11 @@ class CSampleTreeKit
         size_t m_nOutputTriangles = 0;
         std::vector<CSkin*> m_vecOutputSkins;
 };
+
+// Builds the recipe's tree in a new document and saves it with CTreeDocument::SaveModelFile. False, with what went
+// wrong in the error text, when the set-up missed a name or the file was not written. The host (g_pSysApp) is
+// the caller's.
+bool WriteSampleTreeModelFile(const SSampleTreeRecipe& sRecipe, const std::string& strPath, std::string& strError);
 
 // The branch nodes of a generator that hold a valid position, in the generator's order (none for null).
 std::vector<CBranchNode*> PlacedBranchNodes(const CGenerator* pGenerator);

@@ -1,11 +1,14 @@
 #include "geoexport/ExportTextWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
 namespace
 {
 constexpr size_t c_nExportTextBufferSize = size_t(1) << 20;
+// The buffer goes to the file in blocks of this size (each one a block of the atomic writer).
+constexpr size_t c_nExportTextBlockSize = size_t(64) << 10;
 // Room for the longest number text: a "%g" float needs 13 characters, an int64 20.
 constexpr size_t c_nExportNumberRoom = 32;
 } // namespace
@@ -18,14 +21,13 @@ char* FormatExportFloat(char* pBegin, char* pEnd, float fValue)
 
 CExportTextWriter::~CExportTextWriter()
 {
-    Close();
+    Discard();
 }
 
 bool CExportTextWriter::Open(const std::string& strPath)
 {
-    Close();
-    m_pFile = std::fopen(strPath.c_str(), "w");
-    if (m_pFile == nullptr)
+    Discard();
+    if (!m_file.Open(strPath))
         return false;
     m_vecBuffer.resize(c_nExportTextBufferSize);
     m_nUsed = 0;
@@ -35,21 +37,35 @@ bool CExportTextWriter::Open(const std::string& strPath)
 
 bool CExportTextWriter::Close()
 {
-    if (m_pFile == nullptr)
+    if (!m_file.IsOpen())
         return false;
     Flush();
-    if (std::fclose(m_pFile) != 0)
-        m_bFailed = true;
-    m_pFile = nullptr;
+    const bool bWritten = !m_bFailed && m_file.Commit();
+    m_file.Abandon();
     m_vecBuffer.clear();
     m_vecBuffer.shrink_to_fit();
-    return !m_bFailed;
+    return bWritten;
+}
+
+void CExportTextWriter::Discard()
+{
+    m_file.Abandon();
+    m_nUsed = 0;
+    m_vecBuffer.clear();
+    m_vecBuffer.shrink_to_fit();
+}
+
+void CExportTextWriter::WriteBlocks(const char* pData, size_t nSize)
+{
+    for (size_t nOffset = 0; nOffset < nSize && !m_bFailed; nOffset += c_nExportTextBlockSize)
+        if (!m_file.Write(pData + nOffset, std::min(c_nExportTextBlockSize, nSize - nOffset)))
+            m_bFailed = true;
 }
 
 void CExportTextWriter::Flush()
 {
-    if (m_nUsed > 0 && !m_bFailed && std::fwrite(m_vecBuffer.data(), 1, m_nUsed, m_pFile) != m_nUsed)
-        m_bFailed = true;
+    if (m_nUsed > 0 && !m_bFailed)
+        WriteBlocks(m_vecBuffer.data(), m_nUsed);
     m_nUsed = 0;
 }
 
@@ -61,13 +77,13 @@ void CExportTextWriter::Reserve(size_t nBytes)
 
 void CExportTextWriter::Write(std::string_view strText)
 {
-    if (m_pFile == nullptr)
+    if (!m_file.IsOpen())
         return;
     if (strText.size() > m_vecBuffer.size())
     {
         Flush();
-        if (!m_bFailed && std::fwrite(strText.data(), 1, strText.size(), m_pFile) != strText.size())
-            m_bFailed = true;
+        if (!m_bFailed)
+            WriteBlocks(strText.data(), strText.size());
         return;
     }
     Reserve(strText.size());
@@ -77,7 +93,7 @@ void CExportTextWriter::Write(std::string_view strText)
 
 void CExportTextWriter::Write(char c)
 {
-    if (m_pFile == nullptr)
+    if (!m_file.IsOpen())
         return;
     Reserve(1);
     m_vecBuffer[m_nUsed++] = c;
@@ -85,7 +101,7 @@ void CExportTextWriter::Write(char c)
 
 void CExportTextWriter::WriteFloat(float fValue)
 {
-    if (m_pFile == nullptr)
+    if (!m_file.IsOpen())
         return;
     Reserve(c_nExportNumberRoom);
     char* pBegin = m_vecBuffer.data() + m_nUsed;
@@ -94,7 +110,7 @@ void CExportTextWriter::WriteFloat(float fValue)
 
 void CExportTextWriter::WriteInt(int64_t nValue)
 {
-    if (m_pFile == nullptr)
+    if (!m_file.IsOpen())
         return;
     Reserve(c_nExportNumberRoom);
     char* pBegin = m_vecBuffer.data() + m_nUsed;

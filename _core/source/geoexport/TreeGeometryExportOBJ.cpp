@@ -247,13 +247,15 @@ bool CTreeGeometryOBJExporter::Export(CTreeGeometry* pGeometry, const std::strin
     m_sWriter.File = &file;
     const bool bComplete = WriteObjBatch(m_sWriter, pGeometry->RootBatch, *pGeometry);
     m_sWriter.File = nullptr;
-    const bool bWritten = file.Close();
-    if (!bWritten)
-        ReportObjWriteFailure(strFilename);
-    // A cancelled or failed body leaves a truncated file that would pass for a whole tree: remove it.
-    if (!bComplete || !bWritten)
+    // A cancelled or failed body would pass for a whole tree: it never reaches the target.
+    if (!bComplete)
     {
-        std::remove(strFilename.c_str());
+        file.Discard();
+        return false;
+    }
+    if (!file.Close())
+    {
+        ReportObjWriteFailure(strFilename);
         return false;
     }
     return true;
@@ -295,13 +297,17 @@ bool CTreeGeometryOBJExporter::WriteMaterialLibrary(const std::string& strPath)
             break;
         }
     }
+    if (bCancelled)
+    {
+        file.Discard();
+        return false;
+    }
     if (!file.Close())
     {
         ReportObjWriteFailure(strPath);
-        std::remove(strPath.c_str());
         return false;
     }
-    return !bCancelled;
+    return true;
 }
 
 void CTreeGeometryOBJExporter::GetUsedOptions(std::set<int>& setOptions) const

@@ -30,7 +30,8 @@ struct SExportSettings
         bool TransformFlipY = false;        // "TransformFlipY"
         bool TransformFlipZ = false;        // "TransformFlipZ"
         bool TransformFlipV = false;        // "TransformFlipV": v becomes 1 - v
-        std::string TexturePacking;         // "TexturePacking": the texture-packing description's name
+        // The packers default to the ones the application ships, so that a game export without options works.
+        std::string TexturePacking = "Default"; // "TexturePacking": the texture-packing description's name
         std::string TextureSaveFormat = "PNG"; // "TextureSaveFormat"
         int32_t TextureMaxResolution = -1;     // "TextureMaxResolution" (2048 in Games mode)
         int32_t TextureAtlasResolution = 2048; // "TextureAtlasResolution"
@@ -65,8 +66,8 @@ struct SExportSettings
         bool FBXCacheFilePerFrame = false;         // "FBXCacheFilePerFrame"
         bool FBXBonesSmooth = true;                // "FBXBonesSmooth"
         int32_t FBXRootObject = 2;                 // "FBXRootObject": 0 none, 1 transform, 2 LOD group
-        std::string SDKVertexPacking;              // "SDKVertexPacking"
-        std::string SDKBillboardVertexPacking;     // "SDKBillboardVertexPacking"
+        std::string SDKVertexPacking = "Default";            // "SDKVertexPacking"
+        std::string SDKBillboardVertexPacking = "Billboard"; // "SDKBillboardVertexPacking"
         std::string MeshPacking = "Default";       // "MeshPacking"
         bool ShowSummary = false;                  // "ShowSummary"
         bool TextureSkipWriting = false;           // "TextureSkipWriting": texture names are settled, nothing copied

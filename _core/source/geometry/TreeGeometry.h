@@ -400,7 +400,7 @@ class CTreeGeometry
         // Settles every export material's texture names (File) and flags, copies the textures beside the export
         // file (unless TextureSkipWriting) and writes the "Materials" element: into the writer when one is
         // given, else into a new side file at the path. bRebuildTable first refills the table from every
-        // material of the library that is not a group. False only when the side file cannot be opened.
+        // material of the library that is not a group. False when the side file cannot be written.
         bool WriteMaterialsFile(const std::string& strPath, const std::string& strExportFile,
                                 OxaXMLFileWriter* pWriter = nullptr, bool bRebuildTable = false);
 

@@ -280,7 +280,5 @@ bool CTreeGeometry::WriteMaterialsFile(const std::string& strPath, const std::st
         }
 
     WriteTreeGeometryMaterials(*pWriter, Materials);
-    if (pWriter == &ownWriter)
-        ownWriter.Close();
-    return true;
+    return pWriter != &ownWriter || ownWriter.Close();
 }

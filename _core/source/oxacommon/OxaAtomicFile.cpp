@@ -51,35 +51,79 @@ bool OxaMayWriteBlock(size_t nBytesWritten)
     return g_pfnWriteBlockHook == nullptr || g_pfnWriteBlockHook(nBytesWritten);
 }
 
+OxaAtomicFileWriter::~OxaAtomicFileWriter()
+{
+    Abandon();
+}
+
+bool OxaAtomicFileWriter::Open(const std::string& strPath)
+{
+    Abandon();
+    m_strPath = strPath;
+    m_strTemporary = strPath + ".XXXXXX";
+    m_nFile = mkstemp(m_strTemporary.data());
+    if (m_nFile < 0)
+        return false;
+    m_nWritten = 0;
+    m_bFailed = fchmod(m_nFile, NewFileMode()) != 0;
+    return true;
+}
+
+bool OxaAtomicFileWriter::Write(const void* pData, size_t nSize)
+{
+    if (m_nFile < 0 || m_bFailed)
+        return false;
+    if (nSize == 0)
+        return true;
+    if (!OxaMayWriteBlock(m_nWritten) || !WriteAll(m_nFile, static_cast<const unsigned char*>(pData), nSize))
+        m_bFailed = true;
+    else
+        m_nWritten += nSize;
+    return !m_bFailed;
+}
+
+bool OxaAtomicFileWriter::Commit()
+{
+    if (m_nFile < 0)
+        return false;
+    bool bWritten = !m_bFailed && fsync(m_nFile) == 0;
+    bWritten = close(m_nFile) == 0 && bWritten;
+    m_nFile = -1;
+    if (bWritten && std::rename(m_strTemporary.c_str(), m_strPath.c_str()) == 0)
+        return true;
+    std::remove(m_strTemporary.c_str());
+    return false;
+}
+
+void OxaAtomicFileWriter::Abandon()
+{
+    if (m_nFile < 0)
+        return;
+    close(m_nFile);
+    m_nFile = -1;
+    std::remove(m_strTemporary.c_str());
+}
+
 bool WriteFileAtomically(const std::string& strPath, const std::function<bool(int nFile)>& fnWrite)
 {
-    std::string strTemporary = strPath + ".XXXXXX";
-    const int nFile = mkstemp(strTemporary.data());
-    if (nFile < 0)
+    OxaAtomicFileWriter file;
+    if (!file.Open(strPath))
         return false;
-    bool bWritten = fchmod(nFile, NewFileMode()) == 0;
-    bWritten = bWritten && fnWrite(nFile);
-    bWritten = bWritten && fsync(nFile) == 0;
-    bWritten = close(nFile) == 0 && bWritten;
-    if (bWritten && std::rename(strTemporary.c_str(), strPath.c_str()) == 0)
-        return true;
-    std::remove(strTemporary.c_str());
-    return false;
+    if (!fnWrite(file.GetDescriptor()))
+    {
+        file.Abandon();
+        return false;
+    }
+    return file.Commit();
 }
 
 bool WriteBlocksAtomically(const std::string& strPath, const std::vector<OxaFileBlock>& vecBlocks)
 {
-    return WriteFileAtomically(strPath, [&vecBlocks](int nFile) {
-        size_t nWritten = 0;
-        for (const OxaFileBlock& sBlock : vecBlocks)
-        {
-            if (sBlock.nSize == 0)
-                continue;
-            if (!OxaMayWriteBlock(nWritten) ||
-                !WriteAll(nFile, static_cast<const unsigned char*>(sBlock.pData), sBlock.nSize))
-                return false;
-            nWritten += sBlock.nSize;
-        }
-        return true;
-    });
+    OxaAtomicFileWriter file;
+    if (!file.Open(strPath))
+        return false;
+    for (const OxaFileBlock& sBlock : vecBlocks)
+        if (!file.Write(sBlock.pData, sBlock.nSize))
+            return false;
+    return file.Commit();
 }

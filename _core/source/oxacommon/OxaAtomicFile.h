@@ -17,6 +17,37 @@ OxaWriteBlockHook OxaSetWriteBlockHook(OxaWriteBlockHook pfnHook);
 // Whether the next block may be written: true without a hook.
 bool OxaMayWriteBlock(size_t nBytesWritten);
 
+// A file written piece by piece the same way: Open creates the temporary beside the target, each Write is one
+// block (the hook is asked first), Commit flushes it to disk and renames it over the target. Abandon, a failed
+// write or a writer destroyed before Commit removes the temporary and leaves the target as it was.
+class OxaAtomicFileWriter
+{
+    public:
+        OxaAtomicFileWriter() = default;
+        ~OxaAtomicFileWriter();
+        OxaAtomicFileWriter(const OxaAtomicFileWriter&) = delete;
+        OxaAtomicFileWriter& operator=(const OxaAtomicFileWriter&) = delete;
+
+        // Abandons a file still open, then starts the temporary of this target; false when it cannot be made.
+        bool Open(const std::string& strPath);
+        // False once any write failed (later writes do nothing).
+        bool Write(const void* pData, size_t nSize);
+        // True when every write, the flush, the close and the rename succeeded; the temporary is gone either way.
+        bool Commit();
+        void Abandon();
+        bool IsOpen() const { return m_nFile >= 0; }
+        // The open temporary's descriptor (-1 when closed), for writers that fill it themselves.
+        int GetDescriptor() const { return m_nFile; }
+        size_t GetBytesWritten() const { return m_nWritten; }
+
+    private:
+        std::string m_strPath;
+        std::string m_strTemporary;
+        int m_nFile = -1;
+        size_t m_nWritten = 0;
+        bool m_bFailed = false;
+};
+
 // Creates the temporary file, lets fnWrite fill the open descriptor (it must leave it open; it answers whether
 // everything was written), then flushes, closes and renames. The temporary gets the permissions of a newly
 // created file.

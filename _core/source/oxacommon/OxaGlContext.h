@@ -1,4 +1,9 @@
 #pragma once
-// Whether this thread has a current OpenGL context. Batch runs and headless tests have none, so every
+// Whether this thread has a current OpenGL context. Batch runs and headless tests may have none, so every
 // upload, draw or read-back asks first and skips the GL part without one.
 bool IsGlContextCurrent();
+
+// A second source of current contexts beside Qt's: the batch work's own context, which Qt does not know (the
+// core links no context library of its own). Null removes it; answers the previous one.
+using GlContextQuery = bool (*)();
+GlContextQuery SetGlContextQuery(GlContextQuery pfnQuery);

@@ -1,7 +1,9 @@
 #include "oxacommon/OxaXMLFileWriter.h"
 
+#include "oxacommon/OxaAtomicFile.h"
 #include "oxacommon/OxaNumberText.h"
 
+#include <cstdlib>
 #include <vector>
 
 std::string EscapeXmlText(const std::string& strText)
@@ -38,7 +40,11 @@ std::string EscapeXmlText(const std::string& strText)
 class OxaXMLFileWriterDef
 {
     public:
+        // The text goes into memory; Close hands it to the atomic writer of the target, whose temporary Open made.
         FILE* m_pFile = nullptr;
+        char* m_pText = nullptr;
+        size_t m_nTextSize = 0;
+        OxaAtomicFileWriter m_target;
         // The start tag of the innermost element still takes attributes: it has neither ">" nor " />" yet.
         bool m_bStartTagPending = false;
         // An element was just ended, so the enclosing element's end tag goes on a line of its own.
@@ -68,9 +74,14 @@ OxaXMLFileWriter::~OxaXMLFileWriter()
 bool OxaXMLFileWriter::Open(const char* szPath, const char* szComment, bool bNoDeclaration)
 {
     Close();
-    m_pDef->m_pFile = fopen(szPath, "w");
-    if (m_pDef->m_pFile == nullptr)
+    if (szPath == nullptr || !m_pDef->m_target.Open(szPath))
         return false;
+    m_pDef->m_pFile = open_memstream(&m_pDef->m_pText, &m_pDef->m_nTextSize);
+    if (m_pDef->m_pFile == nullptr)
+    {
+        m_pDef->m_target.Abandon();
+        return false;
+    }
     fputs("\xEF\xBB\xBF", m_pDef->m_pFile);
     if (!bNoDeclaration)
         fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", m_pDef->m_pFile);
@@ -79,16 +90,22 @@ bool OxaXMLFileWriter::Open(const char* szPath, const char* szComment, bool bNoD
     return true;
 }
 
-void OxaXMLFileWriter::Close()
+bool OxaXMLFileWriter::Close()
 {
     if (m_pDef->m_pFile == nullptr)
-        return;
+        return false;
     while (!m_pDef->m_vecOpenElements.empty())
         EndElement();
-    fclose(m_pDef->m_pFile);
+    bool bWritten = fclose(m_pDef->m_pFile) == 0;
     m_pDef->m_pFile = nullptr;
+    bWritten = bWritten && m_pDef->m_target.Write(m_pDef->m_pText, m_pDef->m_nTextSize) && m_pDef->m_target.Commit();
+    m_pDef->m_target.Abandon();
+    std::free(m_pDef->m_pText);
+    m_pDef->m_pText = nullptr;
+    m_pDef->m_nTextSize = 0;
     m_pDef->m_bStartTagPending = false;
     m_pDef->m_bElementHasChildren = false;
+    return bWritten;
 }
 
 bool OxaXMLFileWriter::IsOpen() const

@@ -1,7 +1,9 @@
 #pragma once
-// OxaXMLFileWriter: writes an XML file in one pass as it is produced, without a document in memory.
-// Output is UTF-8 with a byte-order mark, one element per line indented with tabs, empty elements in
-// the short form; whatever is still open is ended when the writer is closed or destroyed.
+// OxaXMLFileWriter: writes an XML text in one pass as it is produced, without a document in memory, and puts
+// it in place of its file atomically when closed (OxaAtomicFile): a write that fails leaves no partial file
+// and an earlier file keeps its bytes. Output is UTF-8 with a byte-order mark, one element per line indented
+// with tabs, empty elements in the short form; whatever is still open is ended when the writer is closed or
+// destroyed.
 #include <cstdio>
 #include <string>
 
@@ -22,8 +24,9 @@ class OxaXMLFileWriter
         // bNoDeclaration) and the escaped comment on a line of its own (when not empty). False when the file
         // cannot be created; every later write then does nothing.
         bool Open(const char* szPath, const char* szComment, bool bNoDeclaration);
-        // Ends every open element and closes the file; nothing when no file is open.
-        void Close();
+        // Ends every open element and writes the file; false when nothing was open or the file could not be written
+        // (the target is then as it was).
+        bool Close();
         bool IsOpen() const;
 
         void BeginElement(const char* szName);
@@ -37,8 +40,8 @@ class OxaXMLFileWriter
         void WriteTextElement(const char* szName, const std::string& strText);
         void EndElement();
 
-        // Callers that format attributes themselves write them straight into this stream while
-        // IsStartTagPending() is true. Null while closed.
+        // Callers that format attributes themselves write them straight into this stream (the text in memory)
+        // while IsStartTagPending() is true. Null while closed.
         FILE* GetFile() const;
         bool IsStartTagPending() const;
         // Number of open elements.

@@ -144,6 +144,29 @@ void CRuleScript::OpenLuaState()
     m_pSandbox->RunText(c_szRuleScriptPrelude, "prelude", strError);
 }
 
+std::string CRuleScript::RewordError(const std::string& strError)
+{
+    const size_t nColon = strError.find(':');
+    if (nColon == std::string::npos)
+        return strError;
+    std::string strText = "line " + strError.substr(nColon + 1);
+    const size_t nNext = strText.find(':');
+    if (nNext != std::string::npos && nNext + 2 <= strText.size())
+        strText.insert(nNext + 2, " ");
+    return strText;
+}
+
+void CRuleScript::Run()
+{
+    if (!m_bEnabled || m_bRunning || m_strScript.empty() || m_pSandbox == nullptr || !m_pSandbox->IsOpen())
+        return;
+    m_bRunning = true;
+    std::string strError;
+    if (!m_pSandbox->RunText(m_strScript, "", strError))
+        m_setMessages.insert(RewordError(strError));
+    m_bRunning = false;
+}
+
 // The rule functions follow with the rule-script runner; until then they do nothing and return nothing.
 int CRuleScript::LuaPrint(lua_State* /*pState*/)
 {

@@ -7,6 +7,7 @@
 #include "oxacommon/OxaPropertyContainer.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 class CLuaSandbox;
@@ -27,10 +28,20 @@ class CRuleScript : public OxaPropertyContainer, public CGrovanithBaseObject
         // The names of the rule functions, in registration order.
         static const char* const* GetFunctionNames(int& nCount);
 
+        // Runs the script text in full; nothing while the script is disabled, when the text is empty or while a
+        // run is under way. An error stops the run and is kept in m_setMessages, reworded to "line <n>:  <text>".
+        void Run();
+        // A Lua error text as the messages keep it: up to its first colon "line ", then a blank after the next
+        // colon ("[string]:3: text" gives "line 3:  text"); a text without a colon unchanged.
+        static std::string RewordError(const std::string& strError);
+
         CTreeModel* m_pTreeModel;         // not owned
         lua_State* m_pLuaState = nullptr; // the sandbox's state
         std::unique_ptr<CLuaSandbox> m_pSandbox;
         std::string m_strScript;
+        std::set<std::string> m_setMessages; // each text once, in byte order
+        bool m_bRunning = false;
+        bool m_bEnabled = true; // the script takes part at all
 
         // The rule functions as Lua sees them.
         static int LuaPrint(lua_State* pState);

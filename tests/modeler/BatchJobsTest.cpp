@@ -1,0 +1,400 @@
+// The batch jobs of the main window in-process, on sample models opened into a batch main window over the
+// application folder the program itself uses: the exporter lookup before any compute, the settings and the
+// atlas settings a game export gets, the write result as the job's, the batch OpenGL context, the training
+// steps through the rules, and a write that fails midway.
+#include "BatchGlContext.h"
+#include "CombinedExportDialog.h"
+#include "ExportOptionTable.h"
+#include "RecordingExporter.h"
+#include "SampleTreeKit.h"
+#include "TempFolder.h"
+#include "TestPropertyContainer.h"
+#include "UnwrappedMeshDialog.h"
+#include "generators/Generator.h"
+#include "geoexport/TreeGeometryExporter.h"
+#include "geometry/TreeGeometry.h"
+#include "geometry/UnwrapSettings.h"
+#include "mainwindow.h"
+#include "model/TreeModel.h"
+#include "nodes/core/Skin.h"
+#include "oxacommon/OxaAtomicFile.h"
+#include "oxacommon/OxaGlContext.h"
+#include "oxacommon/OxaProperty.h"
+#include "oxacommon/SplineProperty.h"
+#include "oxacommon/UvPatchProperty.h"
+#include "scripts/RuleScript.h"
+#include "tree_window/TreeWindow.h"
+
+// No GL header here (this file shares a unity batch with ones that include Qt's context header): the one GL call
+// goes through EGL's entry-point lookup.
+#define EGL_NO_X11
+#include <EGL/egl.h>
+#undef EGL_NO_X11
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <cfloat>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <lua.hpp>
+#include <memory>
+
+namespace
+{
+int g_nBlocksAllowed = 0;
+// Fails every write after the first g_nBlocksAllowed blocks.
+bool AllowSomeBlocks(size_t /*nBytesWritten*/)
+{
+    return g_nBlocksAllowed-- > 0;
+}
+
+// A batch main window with its own settings store; the current folder, style sheet and font put back after.
+class BatchJobsTest : public ::testing::Test
+{
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE(m_folder.IsValid());
+            ASSERT_TRUE(QDir(m_folder.Path()).mkpath("settings"));
+            ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
+            QSettings::setDefaultFormat(QSettings::IniFormat);
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.FilePath("settings"));
+            m_strCurrent = QDir::currentPath();
+            m_font = QApplication::font();
+            m_pWindow = std::make_unique<MainWindow>(false, false);
+        }
+        void TearDown() override
+        {
+            m_pWindow.reset();
+            QDir::setCurrent(m_strCurrent);
+            qApp->setStyleSheet(QString());
+            QApplication::setFont(m_font);
+            QSettings().clear();
+            QSettings::setDefaultFormat(QSettings::NativeFormat);
+        }
+
+        // Writes the sample model and opens it as the batch tree; its model, or null.
+        CTreeModel* Open(const SSampleTreeRecipe& sRecipe)
+        {
+            const std::string strPath = m_folder.FilePathUtf8(QString::fromStdString(sRecipe.m_strName) + ".gvm");
+            std::string strError;
+            EXPECT_TRUE(WriteSampleTreeModelFile(sRecipe, strPath, strError)) << strError;
+            m_pWindow->LoadTreeFile(QString::fromStdString(strPath), false, false);
+            CTreeModel* pModel = m_pWindow->GetActiveTreeModel(true);
+            EXPECT_NE(pModel, nullptr);
+            return pModel;
+        }
+
+        std::string Out(const char* szName) const { return m_folder.FilePathUtf8(QString("out/") + szName); }
+
+        CTempFolder m_folder;
+        QString m_strCurrent;
+        QFont m_font;
+        std::unique_ptr<MainWindow> m_pWindow;
+};
+} // namespace
+
+TEST_F(BatchJobsTest, ExportFindsTheExporterFirstAndAnswersItsWrite)
+{
+    CTreeModel* pModel = Open(SSampleTreeRecipe::BarkTrunk());
+    ASSERT_NE(pModel, nullptr);
+    CRecordingExporter regular(false, "rec83");
+    CRecordingExporter game(true, "grec83", true);
+
+    // No exporter for the extension (in the registry the mode asks): nothing computed.
+    for (const auto& [strTarget, bGame] : {std::pair{Out("tree.none"), false}, std::pair{Out("tree.grec83"), false},
+                                           std::pair{Out("tree.rec83"), true}})
+    {
+        SCOPED_TRACE(strTarget);
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(m_pWindow->ExportCommandLineTree(strTarget, "", bGame));
+        const std::string strPrinted = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(strPrinted, std::string("<grovanith error> No ") + (bGame ? "game " : "") +
+                                  "exporter found for file [" + strTarget + "].\n");
+        EXPECT_EQ(pModel->m_nSynchronousValue, 0);
+        EXPECT_EQ(regular.m_nCalls + game.m_nCalls, 0);
+    }
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(m_pWindow->ExportCommandLineTree(Out("Tree.REC83"), "", false));
+    std::string strPrinted = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(pModel->m_nSynchronousValue, 1);
+    EXPECT_EQ(regular.m_nCalls, 1);
+    EXPECT_EQ(regular.m_strFile, Out("Tree.REC83"));
+    EXPECT_NE(regular.m_sSettings.Grouping, 4);
+    EXPECT_FALSE(regular.m_sSettings.GameExport);
+    EXPECT_NE(strPrinted.find("Exported [" + Out("Tree.REC83") + "] in "), std::string::npos) << strPrinted;
+
+    // A game format with the game packing: grouping 4, and the atlas laid out afresh at the options file's
+    // atlas resolution.
+    GetUnwrapSettings().m_nFavorSlider = 7;
+    game.m_setUsedOptions = {eOptTextureAtlasResolution, eOptTextureBillboardResolution};
+    const QString strOptions = m_folder.FilePath("game.ini");
+    {
+        QSettings ini(strOptions, QSettings::IniFormat);
+        ini.setValue("Options/TextureAtlasResolution", "1024");
+        ini.setValue("Options/TextureBillboardResolution", "512");
+    }
+    EXPECT_TRUE(m_pWindow->ExportCommandLineTree(Out("tree.grec83"), strOptions.toStdString(), true));
+    EXPECT_EQ(game.m_nCalls, 1);
+    EXPECT_EQ(game.m_sSettings.TextureAtlasResolution, 1024);
+    EXPECT_EQ(game.m_sSettings.Grouping, 4);
+    EXPECT_TRUE(game.m_sSettings.GameExport);
+    const SUnwrapSettings& unwrap = GetUnwrapSettings();
+    EXPECT_TRUE(unwrap.IsAtlas());
+    EXPECT_EQ(unwrap.m_nFavorSlider, 50);
+    EXPECT_EQ(unwrap.m_eControlMode, SUnwrapSettings::eControlMaterial);
+    EXPECT_EQ(unwrap.GetSize(), game.m_sSettings.TextureAtlasResolution);
+    EXPECT_EQ(unwrap.m_pTreeModel, pModel);
+
+    // The write's failure is the job's.
+    regular.m_bResult = false;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(m_pWindow->ExportCommandLineTree(Out("tree.rec83"), "", false));
+    strPrinted = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "<grovanith error> Something went wrong when exporting '" + Out("tree.rec83") + "'\n");
+    EXPECT_EQ(regular.m_nCalls, 2);
+    EXPECT_EQ(strPrinted.find("Exported ["), std::string::npos) << strPrinted;
+
+    // The unwrap dialog goes with the main window, and the process's pointer to it with the dialog.
+    ASSERT_NE(g_pUnwrappedMeshDialog, nullptr);
+    m_pWindow.reset();
+    EXPECT_EQ(g_pUnwrappedMeshDialog, nullptr);
+}
+
+TEST_F(BatchJobsTest, AGameExportWithoutOptionsTakesTheShippedPackers)
+{
+    CTreeModel* pModel = Open(SSampleTreeRecipe::BarkTrunk());
+    ASSERT_NE(pModel, nullptr);
+    // The application folder's packers: two vertex packers (the billboard one sorts first) and one texture packing.
+    for (const char* szFile : {"vertex_packing/Default.xml", "vertex_packing/Billboard.xml", "texture_packing/Default.xml"})
+        ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(m_pWindow->GetApplicationDir() + "/../") + szFile))
+            << szFile;
+    SExportSettings sSettings;
+    {
+        CCombinedExportDialog dialog(m_pWindow.get(), {pModel});
+        dialog.LoadOptionsFile(true, QString::fromStdString(Out("tree.gvsdk")), QString());
+        dialog.GetExportSettings(sSettings);
+    }
+    EXPECT_EQ(sSettings.SDKVertexPacking, "Default");
+    EXPECT_EQ(sSettings.SDKBillboardVertexPacking, "Billboard");
+    EXPECT_EQ(sSettings.TexturePacking, "Default");
+}
+
+TEST_F(BatchJobsTest, OneSurfacelessContextWhileTheJobRuns)
+{
+    // Nothing is made before it is asked for.
+    EXPECT_FALSE(m_pWindow->IsGpuWorkAllowed());
+    EXPECT_FALSE(IsGlContextCurrent());
+    CTreeModel* pModel = Open(SSampleTreeRecipe::BarkTrunkLeaves());
+    ASSERT_NE(pModel, nullptr);
+
+    m_pWindow->MakeOpenGLCurrent();
+    const EGLContext first = eglGetCurrentContext();
+    ASSERT_NE(first, EGL_NO_CONTEXT) << "no EGL context on the surfaceless platform (package libegl-mesa0)";
+    EXPECT_TRUE(IsGlContextCurrent());
+    EXPECT_TRUE(m_pWindow->IsGpuWorkAllowed());
+    using GetStringFunction = const unsigned char* (*)(unsigned int);
+    const auto pfnGetString = reinterpret_cast<GetStringFunction>(eglGetProcAddress("glGetString"));
+    ASSERT_NE(pfnGetString, nullptr);
+    constexpr unsigned int c_uiGlVersion = 0x1F02; // GL_VERSION
+    const auto* szVersion = reinterpret_cast<const char*>(pfnGetString(c_uiGlVersion));
+    ASSERT_NE(szVersion, nullptr);
+    EXPECT_NE(std::string(szVersion).find("Compatibility Profile"), std::string::npos) << szVersion;
+    m_pWindow->CurrentOpenGLDone();
+    EXPECT_FALSE(IsGlContextCurrent());
+    m_pWindow->MakeViewContextCurrent();
+    EXPECT_EQ(eglGetCurrentContext(), first);
+    m_pWindow->MakeOpenGLCurrent();
+    EXPECT_EQ(eglGetCurrentContext(), first);
+
+    // The synchronous compute renders the visibility grid with it.
+    pModel->ComputeSynchronously(1);
+    const SVisibilityGrid& grid = pModel->m_sAoVisibility;
+    ASSERT_GT(grid.m_nResolution, 0);
+    ASSERT_EQ(grid.m_vecCells.size(), size_t(grid.m_nResolution) * grid.m_nResolution * grid.m_nResolution);
+    float fLeast = 1.0f;
+    for (const SVisibilityCell& cell : grid.m_vecCells)
+    {
+        ASSERT_GE(cell.m_fVisibility, 0.0f);
+        ASSERT_LE(cell.m_fVisibility, 1.0f);
+        fLeast = std::min(fLeast, cell.m_fVisibility);
+    }
+    // The leaves and branches shade some cells.
+    EXPECT_LT(fLeast, 1.0f);
+    EXPECT_TRUE(m_pWindow->GetBatchGlContext()->IsCurrent());
+}
+
+TEST_F(BatchJobsTest, TrainingStepsEachRuleThroughItsRange)
+{
+    CTreeModel* pModel = Open(SSampleTreeRecipe::BarkTrunk());
+    ASSERT_NE(pModel, nullptr);
+    CRuleScript& script = pModel->m_cRuleScript;
+    OxaProperty* pHeight = script.AddProperty("Rules:Height", OxaProperty::eTypeReal, true);
+    OxaProperty* pCount = script.AddProperty("Rules:Count", OxaProperty::eTypeInteger, true);
+    OxaProperty* pName = script.AddProperty("Rules:Name", OxaProperty::eTypeString, true);
+    // Ranges open at one end are not stepped.
+    OxaProperty* pOpen = script.AddProperty("Rules:Open", OxaProperty::eTypeReal, true);
+    OxaProperty* pBelow = script.AddProperty("Rules:Below", OxaProperty::eTypeReal, true);
+    ASSERT_TRUE(pHeight != nullptr && pCount != nullptr && pName != nullptr && pOpen != nullptr && pBelow != nullptr);
+    pHeight->SetClamp(1.0f, 3.0f);
+    pHeight->SetAsFloat(1.5);
+    pCount->SetClamp(0, 3);
+    pCount->SetInt(1);
+    pName->SetString("oak");
+    pOpen->SetClamp(0.0f, FLT_MAX);
+    pOpen->SetAsFloat(4.0);
+    pBelow->SetClamp(-FLT_MAX, 0.0f);
+    pBelow->SetAsFloat(-2.0);
+    // The script counts its runs.
+    script.m_strScript = "runs = (runs or 0) + 1";
+
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("training"));
+    const QString strConfig =
+        m_folder.WriteFile("training/config.ini", "[Training]\nOutput=../out/steps\nSteps=3\n");
+    ::testing::internal::CaptureStdout();
+    const bool bDone = m_pWindow->ExportTrainingData(strConfig.toStdString());
+    const std::string strPrinted = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(bDone) << strPrinted;
+    EXPECT_EQ(pModel->m_nSynchronousValue, 3);
+    const char* const aszFiles[] = {
+        "Rules:Height = 1\nRules:Count = 1\nRules:Name = oak\nRules:Open = 4\nRules:Below = -2\n",
+        "Rules:Height = 2\nRules:Count = 1\nRules:Name = oak\nRules:Open = 4\nRules:Below = -2\n",
+        "Rules:Height = 3\nRules:Count = 1\nRules:Name = oak\nRules:Open = 4\nRules:Below = -2\n",
+        "Rules:Height = 1.5\nRules:Count = 0\nRules:Name = oak\nRules:Open = 4\nRules:Below = -2\n",
+        "Rules:Height = 1.5\nRules:Count = 2\nRules:Name = oak\nRules:Open = 4\nRules:Below = -2\n", // 1.5 rounds up
+        "Rules:Height = 1.5\nRules:Count = 3\nRules:Name = oak\nRules:Open = 4\nRules:Below = -2\n",
+    };
+    for (int i = 0; i < 6; ++i)
+    {
+        const QString strFile = m_folder.FilePath(QString("out/steps/rules_%1.txt").arg(i, 4, 10, QChar('0')));
+        EXPECT_EQ(CTempFolder::ReadFile(strFile).toStdString(), aszFiles[i]) << strFile.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(m_folder.FilePath("out/steps/rules_0006.txt")));
+    // Put back, and the script ran once before, once per step and once after.
+    EXPECT_EQ(pHeight->GetFloat(), 1.5);
+    EXPECT_EQ(pCount->GetInt(), 1);
+    lua_getglobal(script.m_pLuaState, "runs");
+    EXPECT_EQ(lua_tointeger(script.m_pLuaState, -1), 8);
+    lua_pop(script.m_pLuaState, 1);
+    EXPECT_NE(strPrinted.find("Training data finished.\n"), std::string::npos) << strPrinted;
+
+    // Configurations that cannot be used.
+    const std::pair<const char*, const char*> aBad[] = {
+        {"[Training]\nOutput=x\nSteps=1\n", "\"Steps\" must be a whole number of at least 2"},
+        {"[Training]\nOutput=x\nSteps=two\n", "\"Steps\" must be a whole number of at least 2"},
+        {"[Training]\nSteps=3\n", "\"Output\" names no folder"},
+        {"[Other]\nOutput=x\nSteps=3\n", "it has no group [Training]"},
+        {"[Training]\nOutput=config.ini\nSteps=3\n", "\"Output\" is no folder"},
+        {"[Training]\nOutput=x\nSteps=3\nRenderModes=missing.fx\n", "the render mode [missing.fx] is no \".fx\" file"},
+    };
+    for (const auto& [szText, szProblem] : aBad)
+    {
+        const QString strBad = m_folder.WriteFile("training/bad.ini", szText);
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(m_pWindow->ExportTrainingData(strBad.toStdString())) << szText;
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "<grovanith error> Training configuration [" +
+                                                                  strBad.toStdString() + "] is invalid: " + szProblem +
+                                                                  ".\n");
+    }
+    EXPECT_FALSE(QFileInfo::exists(m_folder.FilePath("training/x")));
+}
+
+TEST_F(BatchJobsTest, TestDataCountsBoundsAndHashesEachGenerator)
+{
+    ASSERT_NE(Open(SSampleTreeRecipe::BarkTrunk()), nullptr);
+    ASSERT_TRUE(m_pWindow->ExportTestData(m_folder.FilePathUtf8("out")));
+    const QStringList listLines =
+        QString::fromUtf8(CTempFolder::ReadFile(m_folder.FilePath("out/bark-trunk.testdata.txt"))).split('\n');
+    ASSERT_EQ(listLines.size(), 5) << listLines.join('\n').toStdString(); // with the empty text after the last line
+
+    // The same tree in memory: its skin's positions, their bounds and their 64-bit FNV-1a.
+    CSampleTreeKit kit(SSampleTreeRecipe::BarkTrunk());
+    kit.ComputeSynchronously();
+    ASSERT_EQ(kit.GetOutputSkins().size(), 1u);
+    const CSkin& skin = *kit.GetOutputSkins().front();
+    float afMin[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    float afMax[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    uint64_t uiHash = 14695981039346656037ull;
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+    {
+        const float afPosition[3] = {skin.m_pVertices[i].in_vPosition.x, skin.m_pVertices[i].in_vPosition.y,
+                                     skin.m_pVertices[i].in_vPosition.z};
+        for (size_t n = 0; n < sizeof(afPosition); ++n)
+            uiHash = (uiHash ^ reinterpret_cast<const unsigned char*>(afPosition)[n]) * 1099511628211ull;
+        for (int n = 0; n < 3; ++n)
+        {
+            afMin[n] = std::min(afMin[n], afPosition[n]);
+            afMax[n] = std::max(afMax[n], afPosition[n]);
+        }
+    }
+    EXPECT_EQ(listLines[0], "tree bark-trunk");
+    const QStringList listTrunk = listLines[2].split(' ');
+    ASSERT_EQ(listTrunk.size(), 18) << listLines[2].toStdString();
+    EXPECT_EQ(listTrunk[0], "generator");
+    EXPECT_EQ(listTrunk[1], "\"" + QString::fromStdString(kit.Trunk()->GetName()) + "\"");
+    EXPECT_EQ(listTrunk.mid(2, 6), (QStringList{"nodes", "1", "vertices", "42", "triangles", "60"}));
+    for (int n = 0; n < 3; ++n)
+    {
+        EXPECT_NEAR(listTrunk[9 + n].toFloat(), afMin[n], 1e-5f * (1.0f + std::fabs(afMin[n]))) << n;
+        EXPECT_NEAR(listTrunk[13 + n].toFloat(), afMax[n], 1e-5f * (1.0f + std::fabs(afMax[n]))) << n;
+    }
+    EXPECT_EQ(listTrunk[17], QString("%1").arg(uiHash, 16, 16, QChar('0')));
+    // The total over the root (no skin) and the trunk.
+    EXPECT_EQ(listLines[3].toStdString(), ("total nodes 2 " + listLines[2].section(' ', 4)).toStdString());
+    EXPECT_TRUE(listLines[1].startsWith("generator \"") &&
+                listLines[1].endsWith(" nodes 1 vertices 0 triangles 0 min 0 0 0 max 0 0 0 hash cbf29ce484222325"))
+        << listLines[1].toStdString();
+}
+
+TEST_F(BatchJobsTest, ListEntriesOfGeneratorsGetTheirCurvesAndPatches)
+{
+    CTreeModel* pModel = Open(SSampleTreeRecipe::BarkTrunk());
+    ASSERT_NE(pModel, nullptr);
+    CGenerator* pTrunk = nullptr;
+    for (CGenerator* pGenerator : pModel->m_vecGenerators)
+        if (pGenerator != nullptr && pGenerator->FindProperty("Materials:Branch") != nullptr)
+            pTrunk = pGenerator;
+    ASSERT_NE(pTrunk, nullptr);
+    // The loaded trunk's material entry has its weight curve and UV patch.
+    EXPECT_NE(dynamic_cast<CUvPatchProperty*>(pTrunk->FindProperty("Materials:Branch:0:UV patch")), nullptr);
+    EXPECT_NE(dynamic_cast<CSplineProperty*>(pTrunk->FindProperty("Materials:Branch:0:Weight")), nullptr);
+
+    OxaProperty* pPatch = m_pWindow->CreateProperty(OxaProperty::eTypeUvPatch, pTrunk, "Test:0:Patch", false);
+    ASSERT_NE(pPatch, nullptr);
+    EXPECT_EQ(pTrunk->FindProperty("Test:0:Patch"), pPatch);
+    EXPECT_TRUE(pPatch->IsMultiPropertyChild());
+    EXPECT_TRUE(pPatch->IsSaved()); // whatever the caller asked
+    EXPECT_EQ(m_pWindow->CreateProperty(OxaProperty::eTypeReal, pTrunk, "Test:0:Real", true), nullptr);
+    CTestPropertyContainer container;
+    EXPECT_EQ(m_pWindow->CreateProperty(OxaProperty::eTypeSpline, &container, "Test:0:Curve", true), nullptr);
+    EXPECT_EQ(container.GetPropertyCount(), 0);
+}
+
+TEST_F(BatchJobsTest, AWriteFailingMidwayKeepsTheOldFile)
+{
+    ASSERT_NE(Open(SSampleTreeRecipe::Small()), nullptr);
+    const std::string strTarget = Out("tree.obj");
+    ASSERT_TRUE(m_pWindow->ExportCommandLineTree(strTarget, "", false));
+    const QByteArray aWhole = CTempFolder::ReadFile(QString::fromStdString(strTarget));
+    const QByteArray aLibrary = CTempFolder::ReadFile(QString::fromStdString(Out("tree.mtl")));
+    // The OBJ text spans several blocks: the side files (one block each) and the first OBJ block are written.
+    ASSERT_GT(aWhole.size(), 65536);
+    m_folder.WriteFile("out/tree.obj", "the old tree\n");
+
+    g_nBlocksAllowed = 3;
+    const OxaWriteBlockHook pfnPrevious = OxaSetWriteBlockHook(&AllowSomeBlocks);
+    ::testing::internal::CaptureStderr();
+    const bool bExported = m_pWindow->ExportCommandLineTree(strTarget, "", false);
+    ::testing::internal::GetCapturedStderr();
+    OxaSetWriteBlockHook(pfnPrevious);
+    EXPECT_FALSE(bExported);
+    EXPECT_EQ(CTempFolder::ReadFile(QString::fromStdString(strTarget)), "the old tree\n");
+    EXPECT_EQ(CTempFolder::ReadFile(QString::fromStdString(Out("tree.mtl"))), aLibrary);
+    EXPECT_EQ(QDir(m_folder.FilePath("out")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"tree.gvmat", "tree.mtl", "tree.obj"}));
+}
