@@ -11,6 +11,7 @@
 #include "model/TreeModel.h"
 #include "nodes/BatchedLeafNode/BatchedLeafBuild.h"
 #include "nodes/BranchNode/BranchNode.h"
+#include "nodes/StartNode/StartNode.h"
 #include "nodes/core/Skin.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaMultiProperty.h"
@@ -22,6 +23,7 @@
 #include <omp.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -452,54 +454,71 @@ TEST(BatchedLeafHeight, TheBiasSamplesTheMaterialsHeightOnlyWhenThereIsAHeight)
 
 TEST(BatchedLeafSampleTreeSkins, TheSkinsAreSoundAndAlikeOnOneAndFourThreads)
 {
-    CGeneratorGroupSysApp sysApp;
-    CSysAppScope scope(sysApp);
-    const int nPrevious = omp_get_max_threads();
-    CSampleTreeKit kit(SSampleTreeRecipe::Batched());
-    ASSERT_TRUE(kit.GetErrors().empty());
-    kit.ComputeSynchronously();
-    auto* pBatch = dynamic_cast<CBatchedLeafNode*>(kit.Leaves()->m_pBatchedTemplate);
-    ASSERT_NE(pBatch, nullptr);
-    using Key = std::tuple<const CNode*, float, float>;
-    std::map<Key, std::vector<float>> amapBlocks[2];
-    for (int i = 0; i < 2; ++i)
+    // With vertex colours on (as the sample tree has them) and off (a new model's default): a leaf's slot memory
+    // held another leaf on the other thread count, and its words must not show it.
+    for (const bool bColours : {true, false})
     {
-        omp_set_num_threads(i == 0 ? 1 : 4);
-        pBatch->ComputeBatch();
-        std::vector<SLeafInstance> vecInstances;
-        pBatch->BuildSkins(&vecInstances);
-        size_t nBuilt = 0, nShown = 0;
-        for (const SLeafBatch& b : pBatch->m_vecBatches)
+        SCOPED_TRACE(bColours ? "vertex colours on" : "vertex colours off");
+        CGeneratorGroupSysApp sysApp;
+        CSysAppScope scope(sysApp);
+        const int nPrevious = omp_get_max_threads();
+        CSampleTreeKit kit(SSampleTreeRecipe::Batched());
+        ASSERT_TRUE(kit.GetErrors().empty());
+        CGenerator* pRoot = kit.Model().m_pRootNode->GetGenerator();
+        pRoot->FindProperty("Compute Flags:Vertex colors")->SetClampedInt(bColours ? 1 : 0);
+        pRoot->RunChangePass();
+        // Computed and exported once on all cores, so that the skins' memory holds what a build left.
+        kit.ComputeSynchronously();
+        ASSERT_EQ(kit.Model().m_bComputeVertexColors, bColours);
+        auto* pBatch = dynamic_cast<CBatchedLeafNode*>(kit.Leaves()->m_pBatchedTemplate);
+        ASSERT_NE(pBatch, nullptr);
+        using Key = std::tuple<const CNode*, float, float>;
+        // Compared as words: without vertex colours the colour word is 0xFFFFFFFF, which as a float is a NaN
+        // that equals nothing.
+        std::map<Key, std::vector<uint32_t>> amapBlocks[2];
+        for (int i = 0; i < 2; ++i)
         {
-            for (const SChildPlacement& s : b.m_queuePlacements)
-                nShown += s.HasFlag(SChildPlacement::c_ucCulled) ? 0 : 1;
-            for (const auto& pSlot : b.m_vecSlots)
+            omp_set_num_threads(i == 0 ? 1 : 4);
+            pBatch->ComputeBatch();
+            std::vector<SLeafInstance> vecInstances;
+            pBatch->BuildSkins(&vecInstances);
+            size_t nBuilt = 0, nShown = 0;
+            for (const SLeafBatch& b : pBatch->m_vecBatches)
             {
-                nBuilt += static_cast<size_t>(pSlot->m_nBuiltLeaves);
-                if (pSlot->m_nBuiltLeaves == 0)
-                    continue;
-                const CMeshChecker checker(pSlot->m_cFrontSkin);
-                EXPECT_TRUE(checker.IndicesInRange());
-                EXPECT_TRUE(checker.AllFinite());
-                EXPECT_TRUE(checker.NormalsUnit(1e-3f));
-                EXPECT_TRUE(checker.TexCoordsWithin(OxaVec2(0.0f, 0.0f), OxaVec2(1.0f, 1.0f)));
+                for (const SChildPlacement& s : b.m_queuePlacements)
+                    nShown += s.HasFlag(SChildPlacement::c_ucCulled) ? 0 : 1;
+                for (const auto& pSlot : b.m_vecSlots)
+                {
+                    nBuilt += static_cast<size_t>(pSlot->m_nBuiltLeaves);
+                    if (pSlot->m_nBuiltLeaves == 0)
+                        continue;
+                    const CMeshChecker checker(pSlot->m_cFrontSkin);
+                    EXPECT_TRUE(checker.IndicesInRange());
+                    EXPECT_TRUE(checker.AllFinite());
+                    EXPECT_TRUE(checker.NormalsUnit(1e-3f));
+                    EXPECT_TRUE(checker.TexCoordsWithin(OxaVec2(0.0f, 0.0f), OxaVec2(1.0f, 1.0f)));
+                }
+            }
+            EXPECT_EQ(nBuilt, nShown);
+            EXPECT_GE(nBuilt, 750u);
+            ASSERT_EQ(vecInstances.size(), nBuilt);
+            // Each leaf's render vertices and extra records, keyed by its placement (the placements move
+            // between batches with the thread count, so they are found by their parent and place).
+            for (const SLeafInstance& r : vecInstances)
+            {
+                const CSkin& skin = r.m_pSlot->m_cFrontSkin;
+                const Key key{r.m_pPlacement->m_pParentNode, r.m_pPlacement->m_fPosition, r.m_pPlacement->m_fAngle};
+                std::vector<uint32_t>& vecWords = amapBlocks[i][key];
+                vecWords.resize(r.m_uiVertexCount * (sizeof(SSkinVertex) + sizeof(SSkinVertexData)) / 4);
+                std::memcpy(vecWords.data(), &skin.m_pVertices[r.m_uiFirstVertex], r.m_uiVertexCount * sizeof(SSkinVertex));
+                std::memcpy(vecWords.data() + r.m_uiVertexCount * sizeof(SSkinVertex) / 4,
+                            &skin.m_pVertexData[r.m_uiFirstVertex], r.m_uiVertexCount * sizeof(SSkinVertexData));
             }
         }
-        EXPECT_EQ(nBuilt, nShown);
-        EXPECT_GE(nBuilt, 750u);
-        ASSERT_EQ(vecInstances.size(), nBuilt);
-        // Each leaf's vertex block, keyed by its placement (the placements move between batches with the
-        // thread count, so they are found by their parent and place).
-        for (const SLeafInstance& r : vecInstances)
-        {
-            const float* pFirst = &r.m_pSlot->m_cFrontSkin.m_pVertices[r.m_uiFirstVertex].in_vPosition.x;
-            const Key key{r.m_pPlacement->m_pParentNode, r.m_pPlacement->m_fPosition, r.m_pPlacement->m_fAngle};
-            amapBlocks[i][key].assign(pFirst, pFirst + r.m_uiVertexCount * 41);
-        }
+        omp_set_num_threads(nPrevious);
+        EXPECT_GE(amapBlocks[0].size(), 750u);
+        EXPECT_TRUE(amapBlocks[0] == amapBlocks[1]);
     }
-    omp_set_num_threads(nPrevious);
-    EXPECT_GE(amapBlocks[0].size(), 750u);
-    EXPECT_TRUE(amapBlocks[0] == amapBlocks[1]);
 }
 
 TEST_F(BatchedLeafSkinsTest, FacingSideTipAlignAndUnificationDecideTheLeafsTurn)
@@ -918,3 +937,4 @@ TEST_F(BatchedLeafSkinsTest, LeavesRemovedByAFailedWeldReportSizeZeroAndCollapse
     EXPECT_EQ(anKilled[0], 0u);
     EXPECT_GT(anKilled[1], 0u);
 }
+
