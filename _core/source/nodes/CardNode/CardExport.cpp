@@ -8,6 +8,7 @@
 #include "model/CollisionRecords.h"
 #include "model/TreeBuffer.h"
 #include "model/TreeModel.h"
+#include "nodes/LeafRoutines/LeafWindWeight.h"
 #include "nodes/core/NodeEdit.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/RandomTable.h"
@@ -27,13 +28,6 @@ constexpr uint32_t c_uiCardRemoved =
 bool IsCardHidden(CNode& node, CGenerator* pGenerator)
 {
     return node.IsHiddenOrConcealed() || (pGenerator != nullptr && pGenerator->IsHiddenOrConcealed());
-}
-
-// The card's wind weight goes into the seventh word of each extra record, as for every leaf.
-void SetCardExtraWindWeight(SSkinVertexData& sData, float fWeight)
-{
-    static_assert(offsetof(SSkinVertexData, nBoneId) == 6 * sizeof(float), "the seventh word of the record");
-    std::memcpy(&sData.nBoneId, &fWeight, sizeof(float));
 }
 
 // The skin's vertices in the vertex buffer it was copied into, limited to what the buffer holds; null when it
@@ -378,6 +372,6 @@ void CCardNode::AddToGeometry(CTreeGeometry* pGeometry)
     // 5. and 6.
     const float w = GetParentWindWeight(m_uiSeedId, m_fAbsoluteStartPercent + GetPlacementOffset(ePlacementEditPosition));
     for (uint32_t i = 0; i < front.m_uiNumVertices; ++i)
-        SetCardExtraWindWeight(front.m_pVertexData[i], w);
+        SetLeafExtraWindWeight(front.m_pVertexData[i], w);
     pGeometry->AddSkinItem(sItem);
 }

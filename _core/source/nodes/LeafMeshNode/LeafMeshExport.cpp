@@ -7,6 +7,7 @@
 #include "generators/Generator.h"
 #include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
+#include "nodes/LeafRoutines/LeafWindWeight.h"
 #include "nodes/core/SkinKnockOut.h"
 #include "oxacommon/RandomTable.h"
 #include "wind/WindConfig.h"
@@ -31,14 +32,6 @@ bool IsLeafExportHidden(CNode& node, CGenerator* pGenerator)
 bool IsLeafInSecondWindGroup(const CTreeModel* pModel, int nGroup)
 {
     return pModel != nullptr && pModel->m_sWindConfig.Type == eWindTypeVfx && nGroup == 1;
-}
-
-// The leaf's wind weight goes into the seventh word of each extra record, as the leaf layout of the record
-// has it.
-void SetLeafExtraWindWeight(SSkinVertexData& sData, float fWeight)
-{
-    static_assert(offsetof(SSkinVertexData, nBoneId) == 6 * sizeof(float), "the seventh word of the record");
-    std::memcpy(&sData.nBoneId, &fWeight, sizeof(float));
 }
 } // namespace
 
