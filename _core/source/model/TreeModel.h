@@ -809,7 +809,9 @@ class CTreeModel : public OxaDisplayObject
         // What lies under a pixel of the view: generator, node and depth; outputs null when nothing.
         void PickAtPixel(CGenerator*& pGenerator, CNode*& pNode, float& fDepth, const SViewportCamera& sView, int nX,
                          int nY, bool bPickNode, bool bBranchMeshesOnly);
-        int32_t m_anPickedElements[2] = {-1, -1}; // slot and item index of the last picked draw item
+        // Slot and item index of the last picked draw item; for a batched generator its material and the pick
+        // kind 4 (a material).
+        int32_t m_anPickedElements[2] = {-1, -1};
         CNode* m_pNodeUnderMouse = nullptr;        // the node of the last pick; borrowed
         // Debug marks of the force evaluation, emptied by the compute pass; safe from many threads.
         void AddForceDebugMark(const SForceDebugMark& sMark);

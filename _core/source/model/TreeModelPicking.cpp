@@ -67,7 +67,8 @@ void CTreeModel::PickAtPixel(CGenerator*& pGenerator, CNode*& pNode, float& fDep
             continue;
         bool bHit = false;
         if (pCandidate->m_pBatchedTemplate != nullptr)
-            bHit = pCandidate->m_pBatchedTemplate->PickBatchInstance(m_nCurrentLod, uiColor);
+            bHit = pCandidate->m_pBatchedTemplate->PickBatchInstance(m_nCurrentLod, uiColor, m_anPickedElements[0],
+                                                                     m_anPickedElements[1]);
         else if (m_nCurrentLod >= 0 && m_nCurrentLod < static_cast<int32_t>(pCandidate->m_vecVertexBuffers.size()))
         {
             const auto& vecSlots = pCandidate->m_vecVertexBuffers[static_cast<size_t>(m_nCurrentLod)];

@@ -106,6 +106,24 @@ void CTreeModel::ComputeStatistics()
                 }
             continue;
         }
+        if (pGenerator->m_pTemplateNode != nullptr && pGenerator->m_pTemplateNode->IsBatched() &&
+            pGenerator->m_pBatchedTemplate != nullptr)
+        {
+            // The batch counts its own buffers, under its kind as the view draws it.
+            const int32_t nKind = pGenerator->m_pBatchedTemplate->GetBatchedGeometryKind();
+            if (nKind >= 0 && nKind < c_nGeometryKinds && (m_aGeometryKinds[nKind].m_uiCategoryMask & m_uiDrawMask) != 0)
+            {
+                OxaBox boxAll;
+                OxaBox boxSelected;
+                const int32_t nBefore = sAll.m_anKindCounts[nKind];
+                pGenerator->m_pBatchedTemplate->AddBatchStatistics(
+                    sAll.m_anKindCounts[nKind], sSelected.m_anKindCounts[nKind], sAll.m_anKindPrimitives[nKind],
+                    sSelected.m_anKindPrimitives[nKind], boxAll, boxSelected);
+                pGenerator->m_nNodePrimitiveTotal += sAll.m_anKindCounts[nKind] - nBefore;
+                StatisticsGrowBox(sAll.m_afBounds, boxAll);
+                StatisticsGrowBox(sSelected.m_afBounds, boxSelected);
+            }
+        }
         if (m_nCurrentLod < 0 || m_nCurrentLod >= static_cast<int32_t>(pGenerator->m_vecVertexBuffers.size()))
             continue;
         for (CGenerator::VertexBufferSlot& slot : pGenerator->m_vecVertexBuffers[static_cast<size_t>(m_nCurrentLod)])

@@ -78,6 +78,7 @@ void SLeafBatchSlot::Reset()
     m_nBuiltLeaves = 0;
     m_nFrameFailures = 0;
     m_vecParentAnchor = OxaVec3(0.0f, 0.0f, 0.0f);
+    m_nPickIdFront = m_nPickIdBack = -1;
     m_cBounds.SetEmpty();
 }
 

@@ -46,11 +46,13 @@ struct SLeafBatchSlot
         OxaVec3 m_vecParentAnchor = OxaVec3(0.0f, 0.0f, 0.0f); // last parent-sensitivity anchor point
         OxaVec3 m_vecPuffAnchor = OxaVec3(0.0f, 0.0f, 0.0f);   // last parent-puffiness anchor point
         OxaBox m_cBounds;
-        int32_t m_nPickIdFront = 0;
-        int32_t m_nPickIdBack = 0;
+        // The identifiers the buffers drew with in the last pick pass; -1 none (a cleared pixel, 0, names no slot).
+        int32_t m_nPickIdFront = -1;
+        int32_t m_nPickIdBack = -1;
 
         // Empties skins and buffers (keeping their storage), zeroes the counters and the parent anchor marker
-        // (the puffiness marker stays) and empties the bounds. The buffers let go of their skins.
+        // (the puffiness marker stays), forgets the pick identifiers and empties the bounds. The buffers let go
+        // of their skins.
         void Reset();
 };
 
@@ -60,6 +62,14 @@ struct SLeafBatch
 {
         ChildPlacementQueue m_queuePlacements;
         std::vector<std::unique_ptr<SLeafBatchSlot>> m_vecSlots;
+};
+
+// One buffer a render pass of the batch draws: the buffer, its material and, in the pick pass, its identifier.
+struct SBatchDraw
+{
+        CTreeBuffer* m_pBuffer = nullptr;
+        int32_t m_nMaterialId = 0;
+        uint32_t m_uiPickId = 0;
 };
 
 // One built leaf, for the export: where its vertices and indices are in its slot's front skin.
@@ -146,6 +156,53 @@ class CBatchedLeafNode : public TNodeType<CBatchedLeafNode, 92, 1, 2>
         bool IsBatched() const override;
         void ComputeBatch() override;
         void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
+
+        // The batch buffers, drawing, picking and counts. While m_bBuffersStale is set (skins rebuilt after the
+        // buffers were) nothing is drawn, picked, collected or counted: the generator rebuilds the buffers first.
+        // Every buffer of a slot skin with vertices and triangles is made to draw that skin in place (prepared
+        // per batch on the worker threads), then uploaded on the calling thread when a GL context is current;
+        // the other buffers are emptied. Clears m_bBuffersStale.
+        void BuildBatchVertexBuffers() override;
+        void DrawBatched(int nPass, uint32_t* pnPickCounter) override;
+        int GetBatchedGeometryKind() const override;
+        void CollectBatchedBuffers(std::vector<CTreeBuffer*>& vecBuffers, std::vector<uint32_t>& vecMaterials,
+                                   std::vector<bool>& vecLeafFlags) override;
+        bool PickBatchInstance(int nLod, uint32_t uiColor, int& nMaterial, int& nKind) override;
+        void AddBatchStatistics(int32_t& nTotal, int32_t& nSelected, int32_t& nTotalPrimitive,
+                                int32_t& nSelectedPrimitive, OxaBox& boxModel, OxaBox& boxSelection) const override;
+        void SetBatchMaterial(int nMaterialId) override;
+        // The mesh selector column of every "Leaves:Type" row takes nMeshId (clamped to the column's range).
+        void BuildBatchSkins(int nMeshId) override;
+        void RefreshBatchBuffers() override;
+        // The built leaves of all slots, and that count with thousands separators.
+        int CountBatchInstances() const override;
+        std::string GetInstanceCountText() const override;
+        void GetBatchedLeafScale(float& fLeafScale) const override;
+        // Shown, not excluded, not hidden or culled, with a shown generator; the batch node never gets the
+        // computed bit that the node test asks for.
+        bool IsDisplayable(bool bCheckAncestors) override;
+        // The export: one item per built leaf of level 0 and side, each a range of its slot's shared skin.
+        void AddToGeometry(CTreeGeometry* pGeometry) override;
+        // One instance record per built leaf under its kind's material name; the size is divided by the mesh's
+        // reference size (0 for a mesh the library does not hold).
+        void ApplyCollisionResult(InstanceListMap& mapInstances) override;
+
+        // The GL-free choices of the drawing. The program of a set of three a render pass draws with: 1 for the
+        // pick and second shaded passes (3, 4), 2 for the selection, highlight, edge and second-highlight passes
+        // (1, 2, 5, 7, 8, 9), 0 for the others.
+        static int PassProgram(int nPass);
+        // The geometry kind whose three leaf programs draw the batch: the second set (10) for "Wind:Group" "2",
+        // else the first (8).
+        int GetProgramKind() const;
+        // The shader's pick colour of an identifier: its bytes, lowest first, over 255 as red, green, blue, alpha.
+        static OxaVec4 PickColor(uint32_t uiId);
+        // A buffer that draws a skin with indices and vertices (its quads under GL_QUADS).
+        static bool IsBufferDrawn(const CTreeBuffer& buffer);
+        // What a pass draws, without GL: false when it draws nothing at all (stale buffers, passes 1 and 8 of an
+        // unselected generator, geometry not shown by the model's display flags); else the drawn buffers in
+        // order, front before back, each with its material. The pick pass (3) first forgets the identifiers of
+        // the last one, then gives each drawn buffer the counter's next identifier and stores it in the slot.
+        bool PlanBatchDraws(int nPass, uint32_t* pnPickCounter, std::vector<SBatchDraw>& vecDraws);
 
         // The value of the curve property of record nRecord for a leaf about to sit at position x (angle
         // fraction y) on pParent: the generator's parent-position rule with the record number added to the

@@ -145,6 +145,11 @@ void CBatchedLeafNode::BuildSkins(std::vector<SLeafInstance>* pInstances)
     if (OxaProperty* pProperty = m_pGenerator->GetPropertyByIndex(eRecordLeavesSize))
         pProperty->PrepareForRead();
     const SBatchedSkinSettings s = TakeBatchedSkinSettings(*this, *pModel);
+    // The buffers draw these skins in place: until the generator rebuilds them (before the next draw) nothing
+    // may draw, pick, collect or count them.
+    m_bBuffersStale = true;
+    m_pGenerator->m_bGeometryChanged = true;
+    pModel->m_bBuffersDirty = true;
     m_fLeafSize = BatchedPlainValue(*m_pGenerator, eRecordLeavesSize);
     m_fLargestLeafSize = 0.0f;
     CAssets& assets = pModel->GetAssets();
@@ -303,7 +308,11 @@ void CBatchedLeafNode::BuildSkins(std::vector<SLeafInstance>* pInstances)
                     sInstance.m_nMeshRow = nRow;
                     vecBatchInstances[static_cast<size_t>(b)].push_back(sInstance);
                 }
-                // 12. to 14. The mesh, the removals after it, the lighting.
+                // 12. to 14. The mesh, the removals after it, the lighting. The leaf takes the place of whatever
+                // leaf the slot's memory held before (which depends on the thread count): its extra records
+                // start afresh, so that the words the deformation leaves alone (the wind weight among them) do
+                // not keep that leaf's values.
+                std::fill_n(slot.m_cFrontSkin.m_pVertexData + uiNext, V, SSkinVertexData());
                 DeformBatchedLeaf(*this, s, leaf, slot.m_cFrontSkin, uiNext);
                 FinishBatchedLeafPlacement(*this, s, leaf, slot.m_cFrontSkin, uiNext, V, sRow);
                 LightBatchedLeaf(*this, s, leaf, slot, slot.m_cFrontSkin, uiNext, V);

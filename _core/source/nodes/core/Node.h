@@ -736,9 +736,19 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // A batched generator's batch object: every entry of its mesh selector takes the mesh.
         virtual void BuildBatchSkins(int nMeshId);
         virtual void RandomizeBatch();
-        virtual bool PickBatchInstance(int nLod, uint32_t uiColor);
+        // Whether a buffer of the batch drew with pick identifier uiColor in the last pick pass; its material
+        // and the pick kind (4, a material) go to nMaterial and nKind.
+        virtual bool PickBatchInstance(int nLod, uint32_t uiColor, int& nMaterial, int& nKind);
         virtual void ClearBatches();
         virtual int CountBatchInstances() const;
+        // Adds the batch's polygons to the totals (and to the selected ones for a selected generator), sets the
+        // primitives (GL_QUADS or GL_TRIANGLES) and grows the boxes.
+        virtual void AddBatchStatistics(int32_t& nTotal, int32_t& nSelected, int32_t& nTotalPrimitive,
+                                        int32_t& nSelectedPrimitive, OxaBox& boxModel, OxaBox& boxSelection) const;
+        // A material dropped on a batched generator: every "Leaves:Type" row takes it.
+        virtual void SetBatchMaterial(int nMaterialId);
+        // Sends the vertices of the batch's drawn buffers again after they changed in memory.
+        virtual void RefreshBatchBuffers();
         virtual void GetBatchExtent(OxaBox& box) const;
         virtual int GetBatchSize() const;
 

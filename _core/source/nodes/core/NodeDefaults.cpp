@@ -1358,7 +1358,7 @@ void CNode::BuildBatchSkins(int /*nMeshId*/) {}
 
 void CNode::RandomizeBatch() {}
 
-bool CNode::PickBatchInstance(int /*nLod*/, uint32_t /*uiColor*/)
+bool CNode::PickBatchInstance(int /*nLod*/, uint32_t /*uiColor*/, int& /*nMaterial*/, int& /*nKind*/)
 {
     return false;
 }
@@ -1369,6 +1369,15 @@ int CNode::CountBatchInstances() const
 {
     return 0;
 }
+
+void CNode::AddBatchStatistics(int32_t& /*nTotal*/, int32_t& /*nSelected*/, int32_t& /*nTotalPrimitive*/,
+                               int32_t& /*nSelectedPrimitive*/, OxaBox& /*boxModel*/, OxaBox& /*boxSelection*/) const
+{
+}
+
+void CNode::SetBatchMaterial(int /*nMaterialId*/) {}
+
+void CNode::RefreshBatchBuffers() {}
 
 void CNode::GetBatchExtent(OxaBox& /*box*/) const {}
 
