@@ -182,6 +182,12 @@ void CTreeBuffer::AddSkin(CSkin& skin, int32_t nPickValue, bool bBinormalFromDat
 
 void CTreeBuffer::AttachSkin(CSkin& skin, bool bBinormalFromData)
 {
+    PrepareAttachedSkin(skin, bBinormalFromData);
+    FinishVBOs();
+}
+
+void CTreeBuffer::PrepareAttachedSkin(CSkin& skin, bool bBinormalFromData)
+{
     m_bLineListCurrent = false;
     m_bUploadCurrent = false;
     ++m_uiSkinCount;
@@ -189,7 +195,6 @@ void CTreeBuffer::AttachSkin(CSkin& skin, bool bBinormalFromData)
     m_uiPrimitive = skin.m_uiNumQuadIndices > 0 && skin.m_pQuadIndices != nullptr ? c_uiQuads : c_uiTriangles;
     if (skin.m_pVertices != nullptr && skin.m_uiNumVertices > 0)
         skin.CopyVerticesToBuffer(skin.m_pVertices, m_cBounds, 0, bBinormalFromData);
-    FinishVBOs();
 }
 
 void CTreeBuffer::RefreshVB()

@@ -32,6 +32,9 @@ class CTreeBuffer
         // Single-skin mode: the buffer draws the skin's own arrays (prepared in place with pick value 0), as
         // quads when the skin has a quad list; then FinishVBOs. The skin must outlive its attachment.
         void AttachSkin(CSkin& skin, bool bBinormalFromData);
+        // AttachSkin without the upload: no GL call, so buffers of different skins can be prepared on worker
+        // threads and uploaded (FinishVBOs) afterwards on the thread that holds the context.
+        void PrepareAttachedSkin(CSkin& skin, bool bBinormalFromData);
         // Uploads the content into buffer objects; nothing while the application draws without them.
         void FinishVBOs();
         // Uploads the vertex array again after its values changed in memory (ambient occlusion, leaf data); the

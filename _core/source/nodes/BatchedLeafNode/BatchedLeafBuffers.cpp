@@ -30,11 +30,7 @@ void PrepareBatchedBuffer(CTreeBuffer& buffer, CSkin& skin, const OxaBox& boxSlo
     if (skin.m_uiNumVertices == 0 || skin.m_uiNumIndices == 0)
         return;
     skin.m_cBounds = boxSlot;
-    buffer.m_pAttachedSkin = &skin;
-    buffer.m_uiPrimitive = skin.m_uiNumQuadIndices > 0 && skin.m_pQuadIndices != nullptr ? CTreeBuffer::c_uiQuads
-                                                                                         : CTreeBuffer::c_uiTriangles;
-    ++buffer.m_uiSkinCount;
-    skin.CopyVerticesToBuffer(skin.m_pVertices, buffer.m_cBounds, 0, false);
+    buffer.PrepareAttachedSkin(skin, false);
 }
 
 // The polygons a slot buffer counts: those of the skin it draws, else its stored or its own count, less the
