@@ -12,7 +12,8 @@
 // resident memory and the bytes per output vertex; then the speed-up. One table for people, one JSON line per run
 // for scripts (with the sizes of the files). Meaningful in an optimised build only (./dev bench).
 // Then the batched leaves: 100 branches with 1,000 batched leaves each, the batch computation timed alone on the
-// same thread counts ("batched" lines and JSON "batched" records: wall and CPU seconds, leaves per second).
+// same thread counts, then the preparation of its buffers and its export geometry ("batched" lines and JSON
+// "batched" records: wall and CPU seconds, leaves per second, the export's items).
 //
 // With --draw only the draw phase runs (DrawPhase.h): the large tree drawn --frames times (200 by default) through
 // the 3D view into a 1280 x 720 framebuffer, from buffer objects and from client arrays; it needs a display
@@ -438,8 +439,9 @@ void PrintTable(const std::vector<SRun>& vecBest)
     }
 }
 
-// The batch computation of 100,000 batched leaves on nThreads threads, the fastest of nRepeat runs, after one
-// full computation of the tree. Prints one JSON line and one line for people; false when the tree has no batch.
+// The batch computation of 100,000 batched leaves on nThreads threads, the preparation of their buffers and their
+// export geometry, each the fastest of nRepeat runs, after one full computation of the tree. Prints one JSON line
+// and lines for people; false when the tree has no batch.
 bool RunBatchedLeaves(int nThreads, int nRepeat, bool bJsonOnly)
 {
     omp_set_num_threads(nThreads);
@@ -465,13 +467,40 @@ bool RunBatchedLeaves(int nThreads, int nRepeat, bool bJsonOnly)
     for (const SLeafBatch& batch : pBatch->m_vecBatches)
         for (const auto& pSlot : batch.m_vecSlots)
             nLeaves += pSlot->m_nPlacedLeaves;
+    // The buffer preparation (no GL context here: the slot buffers made to draw their skins, without the upload),
+    // and the export geometry of the batch: the skins rebuilt with their instances and one item per leaf and side.
+    SPhase sBuffers;
+    SPhase sExport;
+    size_t nItems = 0;
+    for (int r = 0; r < nRepeat; ++r)
+    {
+        const SPhase sBuffersRun = TimePhase([&] { pBatch->BuildBatchVertexBuffers(); });
+        CTreeGeometry geometry(&kit.Model(), SExportSettings());
+        geometry.CurrentLod = 0;
+        const SPhase sExportRun = TimePhase([&] { pBatch->AddToGeometry(&geometry); });
+        nItems = geometry.Items.size();
+        if (r == 0 || sBuffersRun.m_dWall < sBuffers.m_dWall)
+            sBuffers = sBuffersRun;
+        if (r == 0 || sExportRun.m_dWall < sExport.m_dWall)
+            sExport = sExportRun;
+    }
     const double dRate = double(nLeaves) / std::max(1e-9, sBest.m_dWall);
+    const double dBufferRate = double(nLeaves) / std::max(1e-9, sBuffers.m_dWall);
+    const double dExportRate = double(nLeaves) / std::max(1e-9, sExport.m_dWall);
     std::printf("{\"batched\":{\"threads\":%d,\"leaves\":%lld,\"compute_batch\":{\"wall\":%.6f,\"cpu\":%.6f,"
-                "\"leaves_per_s\":%.0f}}}\n",
-                nThreads, nLeaves, sBest.m_dWall, sBest.m_dCpu, dRate);
+                "\"leaves_per_s\":%.0f},\"buffers\":{\"wall\":%.6f,\"cpu\":%.6f,\"leaves_per_s\":%.0f},"
+                "\"export_geometry\":{\"wall\":%.6f,\"cpu\":%.6f,\"leaves_per_s\":%.0f,\"items\":%zu}}}\n",
+                nThreads, nLeaves, sBest.m_dWall, sBest.m_dCpu, dRate, sBuffers.m_dWall, sBuffers.m_dCpu, dBufferRate,
+                sExport.m_dWall, sExport.m_dCpu, dExportRate, nItems);
     if (!bJsonOnly)
+    {
         std::printf("batched leaves, %d thread(s): ComputeBatch %.4f s wall, %.4f s CPU, %lld leaves, %.0f leaves/s\n",
                     nThreads, sBest.m_dWall, sBest.m_dCpu, nLeaves, dRate);
+        std::printf("batched leaves, %d thread(s): buffers %.4f s wall, %.4f s CPU, %.0f leaves/s; export geometry "
+                    "%.4f s wall, %.4f s CPU, %.0f leaves/s, %zu items\n",
+                    nThreads, sBuffers.m_dWall, sBuffers.m_dCpu, dBufferRate, sExport.m_dWall, sExport.m_dCpu,
+                    dExportRate, nItems);
+    }
     return true;
 }
 
