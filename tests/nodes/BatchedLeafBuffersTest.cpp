@@ -464,7 +464,8 @@ TEST_F(BatchedLeafBuffersTest, TheVisibilityTestNeedsNoComputedBit)
 
 TEST_F(BatchedLeafBuffersTest, TheExportGivesAnItemPerLeafAndSideOverTheSharedSkins)
 {
-    for (const int nBack : {0, 1})
+    // The back material first: the build without one must leave no back side of the earlier build behind.
+    for (const int nBack : {1, 0})
     {
         SCOPED_TRACE(nBack == 0 ? "back material 0" : "a back material");
         m_kit.Model().m_bQuadLeaves = true;
@@ -563,6 +564,8 @@ TEST_F(BatchedLeafBuffersTest, ALeafTheCollisionPassClearedGivesNoItemAndLeavesI
 
 TEST_F(BatchedLeafBuffersTest, InstanceRecordsByMaterialNameCarryTheSizeOverTheMeshsReferenceSize)
 {
+    // A reference size other than 1, so that the division shows.
+    m_kit.Model().m_aSimpleLeafMeshes[0].Lods[0].OrigScale = 2.5f;
     Build();
     std::vector<SLeafInstance> vecInstances;
     Batch().BuildSkins(&vecInstances);
