@@ -355,6 +355,20 @@ TEST_F(BatchedLeafBuffersTest, StatisticsCountTheSlotsPolygonsAndGrowTheSelectio
             EXPECT_EQ(m_kit.Model().m_sStatistics[0].m_anKindCounts[8], nExpected);
             EXPECT_EQ(m_kit.Model().m_sStatistics[0].m_anKindPrimitives[8], bQuads ? 7 : 4);
             EXPECT_EQ(m_kit.Model().m_sStatistics[1].m_anKindCounts[8], bSelected ? nExpected : 0);
+            // The selection's bounds take the slots' boxes only for the selected generator (nothing else is
+            // selected).
+            SModelStatistics sEmpty;
+            sEmpty.Reset();
+            const float* afSelected = m_kit.Model().m_sStatistics[1].m_afBounds;
+            if (bSelected)
+            {
+                EXPECT_LE(afSelected[0], boxSelection.m_vecMin.x);
+                EXPECT_LE(afSelected[2], boxSelection.m_vecMin.z);
+                EXPECT_GE(afSelected[3], boxSelection.m_vecMax.x);
+                EXPECT_GE(afSelected[5], boxSelection.m_vecMax.z);
+            }
+            else
+                EXPECT_TRUE(std::equal(afSelected, afSelected + 6, sEmpty.m_afBounds));
             CTreeBuffer* pFront = nullptr;
             for (const SLeafBatch& batch : Batch().m_vecBatches)
                 if (pFront == nullptr && batch.m_vecSlots[0]->m_nBuiltLeaves > 0)
