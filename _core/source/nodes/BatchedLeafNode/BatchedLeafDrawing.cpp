@@ -8,6 +8,7 @@
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/BatchedLeafNode/BatchedLeafNode.h"
+#include "nodes/LeafRoutines/AnchorCross.h"
 #include "nodes/LeafRoutines/SkinNormalsOverlay.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
@@ -21,20 +22,6 @@ constexpr uint32_t c_uiBatchedDrawAnchors = 0x80u;
 constexpr uint32_t c_uiBatchedDrawVertexFrames = 0x100u;
 // The first of the four floats of the shader constant block that hold the pick colour.
 constexpr int c_nBatchedDrawPickColorFloat = 442;
-
-// A cross of three world-axis lines of half-length h around the point.
-void DrawBatchedAnchorCross(const OxaVec3& vecPoint, float h)
-{
-    glBegin(GL_LINES);
-    for (const OxaVec3& vecAxis : {OxaVec3::AxisX, OxaVec3::AxisY, OxaVec3::AxisZ})
-    {
-        const OxaVec3 a = vecPoint - vecAxis * h;
-        const OxaVec3 b = vecPoint + vecAxis * h;
-        glVertex3f(a.x, a.y, a.z);
-        glVertex3f(b.x, b.y, b.z);
-    }
-    glEnd();
-}
 } // namespace
 
 void CBatchedLeafNode::DrawBatched(int nPass, uint32_t* pnPickCounter)
@@ -106,12 +93,12 @@ void CBatchedLeafNode::DrawBatched(int nPass, uint32_t* pnPickCounter)
         glLineWidth(4.0f * fLineScale);
         for (const SLeafBatch& batch : m_vecBatches)
             for (const std::unique_ptr<SLeafBatchSlot>& pSlot : batch.m_vecSlots)
-                DrawBatchedAnchorCross(pSlot->m_vecParentAnchor, h);
+                DrawAnchorCross(pSlot->m_vecParentAnchor, h);
         glColor4f(1.0f, 0.5f, 0.0f, 1.0f);
         glLineWidth(fLineScale);
         for (const SLeafBatch& batch : m_vecBatches)
             for (const std::unique_ptr<SLeafBatchSlot>& pSlot : batch.m_vecSlots)
-                DrawBatchedAnchorCross(pSlot->m_vecPuffAnchor, h);
+                DrawAnchorCross(pSlot->m_vecPuffAnchor, h);
         glDepthRange(0.0, 1.0);
         glPopAttrib();
     }

@@ -8,6 +8,7 @@
 #include "model/CollisionRecords.h"
 #include "model/TreeBuffer.h"
 #include "model/TreeModel.h"
+#include "nodes/LeafRoutines/AnchorCross.h"
 #include "nodes/LeafRoutines/LeafWindWeight.h"
 #include "nodes/core/NodeEdit.h"
 #include "oxacommon/OxaSysApp.h"
@@ -195,15 +196,7 @@ void CCardNode::DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* 
             glColor4f(1.0f, 0.5f, 0.0f, 1.0f);
             glLineWidth(2.0f);
             const float h = 0.05f * m_fSize;
-            glBegin(GL_LINES);
-            for (const OxaVec3& vecAxis : {OxaVec3::AxisX, OxaVec3::AxisY, OxaVec3::AxisZ})
-            {
-                const OxaVec3 a = vecAnchor - vecAxis * h;
-                const OxaVec3 b = vecAnchor + vecAxis * h;
-                glVertex3f(a.x, a.y, a.z);
-                glVertex3f(b.x, b.y, b.z);
-            }
-            glEnd();
+            DrawAnchorCross(vecAnchor, h);
             glLineWidth(1.0f);
             glBegin(GL_LINES);
             const CSkin& skin = pLod->m_cFront;

@@ -5,6 +5,7 @@
 
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "nodes/LeafRoutines/AnchorCross.h"
 #include "nodes/LeafRoutines/SkinNormalsOverlay.h"
 #include "render/Light.h"
 
@@ -113,15 +114,7 @@ void CFrondNode::DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState*
                 // A cross through the anchor the puffiness bends from, and a line to every tenth vertex.
                 const float s = 0.05f * m_fMaxWidth;
                 glColor4f(1.0f, 0.5f, 0.0f, 1.0f);
-                glBegin(GL_LINES);
-                for (const OxaVec3& vecAxis : {OxaVec3::AxisX, OxaVec3::AxisY, OxaVec3::AxisZ})
-                {
-                    const OxaVec3 a = P - vecAxis * s;
-                    const OxaVec3 b = P + vecAxis * s;
-                    glVertex3f(a.x, a.y, a.z);
-                    glVertex3f(b.x, b.y, b.z);
-                }
-                glEnd();
+                DrawAnchorCross(P, s);
                 glLineWidth(1.0f);
                 if (pLod != nullptr)
                 {

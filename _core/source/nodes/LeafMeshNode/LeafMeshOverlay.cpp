@@ -4,6 +4,7 @@
 
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "nodes/LeafRoutines/AnchorCross.h"
 #include "nodes/LeafRoutines/SkinNormalsOverlay.h"
 #include "render/Light.h"
 
@@ -20,15 +21,7 @@ void DrawLeafOverlayAnchor(const OxaVec3& vecAnchor, const OxaVec3& vecLeaf, flo
     glDepthRange(0.0, 0.0);
     glColor4f(1.0f, fGreen, fBlue, 1.0f);
     glLineWidth(2.0f);
-    glBegin(GL_LINES);
-    for (const OxaVec3& vecAxis : {OxaVec3::AxisX, OxaVec3::AxisY, OxaVec3::AxisZ})
-    {
-        const OxaVec3 a = vecAnchor - vecAxis * h;
-        const OxaVec3 b = vecAnchor + vecAxis * h;
-        glVertex3f(a.x, a.y, a.z);
-        glVertex3f(b.x, b.y, b.z);
-    }
-    glEnd();
+    DrawAnchorCross(vecAnchor, h);
     glLineWidth(1.0f);
     glBegin(GL_LINES);
     glVertex3f(vecAnchor.x, vecAnchor.y, vecAnchor.z);
