@@ -1,8 +1,8 @@
 // The batched leaves drawn into a framebuffer through their slot buffers, each frame kept with SaveTestArtifact:
 // the leaves where their slots lie, nothing while the buffers are stale, the pick pass through the model's
 // programs (each buffer its own identifier as colour bytes, the pick naming the kind's material), the edge
-// passes' lines at twice the line-width scale, the normals of the global lighting only, and the GL state as the
-// caller left it.
+// passes' lines at twice the line-width scale, the anchor markers of the selection, the normals of the global
+// lighting only, and the GL state as the caller left it.
 #include <GL/glew.h>
 
 #include "GeneratorGroupSysApp.h"
@@ -121,6 +121,12 @@ using Pixel = std::array<unsigned char, 4>;
 bool IsWhite(const Pixel& a)
 {
     return a[0] == 255 && a[1] == 255 && a[2] == 255;
+}
+
+// The parent anchor markers' magenta.
+bool IsMagenta(const Pixel& a)
+{
+    return a[0] > 200 && a[1] > 40 && a[1] < 90 && a[2] > 200;
 }
 
 // The normals overlay's orange.
@@ -433,6 +439,47 @@ TEST_F(BatchedLeafDrawingGl, OnlyTheGlobalLightingShowsItsNormals)
             SaveFrame(".GlobalNormals");
         const int nOrange = Count(&IsOrange);
         EXPECT_EQ(nOrange > 0, c.m_bNormals) << nOrange;
+        m_pFbo->release();
+    }
+}
+
+TEST_F(BatchedLeafDrawingGl, TheAnchorMarkersShowForTheSelectedGeneratorOnly)
+{
+    struct SCase
+    {
+            bool m_bFlag;
+            bool m_bSelected;
+    };
+    // Markers at the box's centre, the crosses a fifth of the view wide: the parent marker in magenta, four
+    // times the line width, the second marker in orange.
+    const OxaVec3 vecCentre = (m_box.m_vecMin + m_box.m_vecMax) * 0.5f;
+    for (const SLeafBatch& batch : Batch().m_vecBatches)
+        for (const auto& pSlot : batch.m_vecSlots)
+        {
+            pSlot->m_vecParentAnchor = vecCentre;
+            pSlot->m_vecPuffAnchor = vecCentre + OxaVec3(0.2f, 0.0f, 0.2f) * (m_box.m_vecMax - m_box.m_vecMin).Length();
+        }
+    Batch().m_fLeafSize = 2.0f * (m_box.m_vecMax - m_box.m_vecMin).Length();
+    for (const SCase& c : std::vector<SCase>{{true, true}, {true, false}, {false, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "flag " << c.m_bFlag << ", selected " << c.m_bSelected);
+        Model().m_uiDrawFlags = c.m_bFlag ? (Model().m_uiDrawFlags | 0x80u) : (Model().m_uiDrawFlags & ~0x80u);
+        Leaves().SetSelected(c.m_bSelected);
+        BeginFrame();
+        Batch().DrawBatched(0, nullptr);
+        if (c.m_bFlag && c.m_bSelected)
+            SaveFrame(".Anchors");
+        const bool bShown = c.m_bFlag && c.m_bSelected;
+        EXPECT_EQ(Count(&IsMagenta) > 0, bShown);
+        EXPECT_EQ(Count(&IsOrange) > 0, bShown);
+        if (bShown)
+        {
+            // The parent marker's horizontal line, 4 pixels wide, crosses the frame's centre.
+            int nRows = 0;
+            for (int y = c_nFrameSize / 2 - 6; y < c_nFrameSize / 2 + 6; ++y)
+                nRows += IsMagenta(ReadPixel(c_nFrameSize / 2 + 8, y)) ? 1 : 0;
+            EXPECT_EQ(nRows, 4);
+        }
         m_pFbo->release();
     }
 }
