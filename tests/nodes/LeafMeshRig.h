@@ -2,6 +2,7 @@
 // A leaf-mesh generator of a tree model with one leaf on a scripted parent, grid mesh assets and helpers that
 // set a leaf's values and edits, for the leaf-mesh node tests.
 #include "GeneratorGroupSysApp.h"
+#include "GridMeshLevel.h"
 #include "RayTracingSysApp.h"
 #include "ScriptedNode.h"
 #include "WindTypeSysApp.h"
@@ -17,32 +18,6 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-
-// A flat leaf blade in the XY plane of nColumns quads: x from -0.5 to 0.5, y from 0 to 1, facing +Z.
-inline void FillLeafMeshGridLevel(SMeshLod& sLevel, int nColumns)
-{
-    sLevel = SMeshLod();
-    for (int nRow = 0; nRow < 2; ++nRow)
-        for (int nColumn = 0; nColumn <= nColumns; ++nColumn)
-        {
-            SMeshVertex sVertex;
-            const float u = static_cast<float>(nColumn) / static_cast<float>(nColumns);
-            sVertex.Position = OxaVec3(u - 0.5f, static_cast<float>(nRow), 0.0f);
-            sVertex.Normal = OxaVec3(0.0f, 0.0f, 1.0f);
-            sVertex.Binormal = OxaVec3(0.0f, 1.0f, 0.0f);
-            sVertex.Tangent = OxaVec3(1.0f, 0.0f, 0.0f);
-            sVertex.TexCoord = OxaVec2(u, static_cast<float>(nRow));
-            sLevel.Vertices.push_back(sVertex);
-            sLevel.Extents.ExpandToInclude(sVertex.Position);
-        }
-    const int nStride = nColumns + 1;
-    for (int nColumn = 0; nColumn < nColumns; ++nColumn)
-    {
-        const int a = nColumn, b = nColumn + 1, c = nStride + nColumn + 1, d = nStride + nColumn;
-        sLevel.Indices.insert(sLevel.Indices.end(), {a, b, c, a, c, d});
-        sLevel.QuadIndices.insert(sLevel.QuadIndices.end(), {a, b, c, d});
-    }
-}
 
 // A leaf-mesh generator of the model and one leaf on a scripted parent of length 10 whose frame is the
 // identity at the origin. The leaf's values are its template's defaults.
@@ -89,17 +64,7 @@ struct SLeafMeshRig
         }
 
         // A mesh asset whose levels are grids of the given column counts (0: an empty level).
-        int AddGridMesh(const std::vector<int>& vecColumns)
-        {
-            std::string strName = "grid";
-            CAssets& assets = m_model.GetAssets();
-            SMeshInfo& sMesh = assets.m_asMeshes[static_cast<size_t>(assets.AddMesh(strName, -1))];
-            sMesh.Lods.assign(vecColumns.size(), SMeshLod());
-            for (size_t i = 0; i < vecColumns.size(); ++i)
-                if (vecColumns[i] > 0)
-                    FillLeafMeshGridLevel(sMesh.Lods[i], vecColumns[i]);
-            return assets.m_asMeshes.back().ID;
-        }
+        int AddGridMesh(const std::vector<int>& vecColumns) { return AddGridMeshAsset(m_model, vecColumns); }
         SMeshInfo& Mesh(int nId) { return *m_model.GetAssets().GetMeshInfo(nId); }
 
         CAssets::SMaterial& AddMaterial()

@@ -71,6 +71,14 @@ const CAssets::SMask* CAssets::FindMask(int nMaskId) const
     return &m_asMasks[static_cast<size_t>(it->second)];
 }
 
+const CAssets::SMesh* CAssets::FindMesh(int nMeshId) const
+{
+    auto it = m_mapMeshIds.find(nMeshId);
+    if (it == m_mapMeshIds.end() || it->second < 0 || static_cast<size_t>(it->second) >= m_asMeshes.size())
+        return nullptr;
+    return &m_asMeshes[static_cast<size_t>(it->second)];
+}
+
 SMeshInfo* CAssets::GetMeshInfo(int nMeshId)
 {
     auto it = m_mapMeshIds.find(nMeshId);

@@ -277,6 +277,8 @@ class CAssets : public OxaDisplayObject
         SMaterial* FindMaterial(int nMaterialId);
         // The mask of an id, or null for an id the library does not hold.
         const SMask* FindMask(int nMaskId) const;
+        // The mesh record of an id (its own, not combined, geometry), or null for an id the library does not hold.
+        const SMesh* FindMesh(int nMeshId) const;
 
         // Replaces the level's quads by quads that cover its triangles: neighbouring triangles are paired greedily
         // into the most rectangular quads, each with the diagonal of the smaller squared triangle areas between

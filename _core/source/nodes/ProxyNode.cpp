@@ -1,10 +1,7 @@
 // The proxy node type's identity, property template, model-file state and property pane answers.
 #include "nodes/ProxyNode.h"
 
-#include "generators/Generator.h"
-#include "model/TreeModel.h"
 #include "nodes/LeafRoutines/LeafMaterialList.h"
-#include "nodes/core/NodeEditPropertySet.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/OxaXMLInterface.h"
@@ -108,8 +105,7 @@ void CProxyNode::BuildPropertyTemplate()
 
 void CProxyNode::SaveXml(OxaXMLInterface& xml)
 {
-    if (GetAuxSecondary(0) != 0 && xml.GetCurrentElement())
-        xml.WriteChildInt("AltOffset", GetAuxSecondary(0));
+    WriteMeshOverrideXml(xml, GetAuxSecondary(0));
     CNode::SaveXml(xml);
 }
 
@@ -117,32 +113,13 @@ void CProxyNode::LoadXml(OxaXMLInterface& xml)
 {
     CNode::LoadXml(xml);
     // A file without the child clears an override the node may still hold.
-    SetAuxSecondary(0, xml.GetCurrentElement() ? xml.ReadChildInt("AltOffset", 0) : 0);
+    SetAuxSecondary(0, ReadMeshOverrideXml(xml));
     InvalidateGeometry();
 }
 
 void CProxyNode::PropertiesChanged()
 {
-    if (TestState(c_uiStateSyncingEditProperties))
-        return;
-    CNode::PropertiesChanged();
-    if (!TestState(c_uiStateHasEditProperties))
-        return;
-    const std::vector<SPropertyRecord>& vecRecords = GetPropertyRecords();
-    for (size_t i = 0; i < vecRecords.size(); ++i)
-    {
-        OxaProperty* pProperty = GetRecordEditProperty(static_cast<int>(i));
-        if (pProperty == nullptr || !pProperty->IsChanged())
-            continue;
-        const SPropertyRecordFlags& sFlags = vecRecords[i].m_sFlags;
-        if (sFlags.m_bInvalidatesGeometry)
-            InvalidateGeometry();
-        else if (sFlags.m_bInvalidatesSubtree)
-            InvalidateSubtree();
-        if (CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr)
-            pModel->m_bRecomputePending = true;
-        break;
-    }
+    RunFirstChangedRecordReaction(*this);
 }
 
 bool CProxyNode::IsPropertyVisible(OxaProperty* pProperty)
@@ -225,17 +202,10 @@ int CProxyNode::GetManipulatorMode() const
 
 int32_t CProxyNode::GetShownMeshId() const
 {
-    const int32_t nOverride = GetAuxSecondary(0);
-    if (nOverride == -1)
-        return 0;
-    return nOverride != 0 ? nOverride : GetAuxPrimary(0);
+    return ResolveNodeMeshChoice(*this, 0);
 }
 
 int32_t CProxyNode::GetBufferMaterial() const
 {
-    const SNodePropertyValue& sSlot = m_pPropertyValues[eRecordMesh];
-    const SNodeEdit* pEdit = FindNodeEdit(m_aEdits, sSlot.nEditIndex);
-    if (pEdit == nullptr || pEdit->nOffset == 0)
-        return sSlot.nValue;
-    return pEdit->nOffset == -1 ? 0 : pEdit->nOffset;
+    return GetNodeEffectiveMeshValue(*this, eRecordMesh);
 }

@@ -7,6 +7,8 @@
 #include "model/TreeModel.h"
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/core/ManipulatorHandle.h"
+#include "nodes/core/MeshLevelCopy.h"
+#include "nodes/core/PlacementHandles.h"
 #include "nodes/core/NodeEditPropertySet.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaSysApp.h"
@@ -19,7 +21,6 @@
 namespace
 {
 constexpr float c_fProxyDegreesToRadians = 0.017453292f;
-constexpr float c_fProxyHalfRoot2 = 0.70710677f;
 
 // A rotation setting (a fraction of a full turn) in radians.
 float ProxyTurn(float fFraction)
@@ -30,16 +31,6 @@ float ProxyTurn(float fFraction)
 void SetProxyVec4(OxaVec4& vecOut, const OxaVec3& vec, float w)
 {
     vecOut = OxaVec4(vec.x, vec.y, vec.z, w);
-}
-
-const CAssets::SMesh* FindProxyMeshAsset(const CTreeModel* pModel, int32_t nMeshId)
-{
-    if (pModel == nullptr)
-        return nullptr;
-    const std::vector<CAssets::SMesh>& vecMeshes = const_cast<CTreeModel*>(pModel)->GetAssets().m_asMeshes;
-    const auto it = std::find_if(vecMeshes.begin(), vecMeshes.end(),
-                                 [nMeshId](const CAssets::SMesh& sMesh) { return sMesh.ID == nMeshId; });
-    return it != vecMeshes.end() ? &*it : nullptr;
 }
 } // namespace
 
@@ -143,16 +134,8 @@ bool CProxyNode::CopyMesh(int32_t nMeshId)
     const OxaVec3 vecZ = m_matFrame.GetColumn(2);
     const auto toFrame = [&](const OxaVec3& v) { return vecX * v.x + vecY * v.y + vecZ * v.z; };
     const uint32_t uiVertices = static_cast<uint32_t>(sLevel.Vertices.size());
-    const uint32_t uiIndices = static_cast<uint32_t>(sLevel.Indices.size());
     m_sSkin.SetVertexCount(uiVertices);
-    m_sSkin.SetTriangleIndexCount(uiIndices);
-    for (uint32_t i = 0; i < uiIndices; ++i)
-    {
-        // An index outside the level's vertices would reach past the copied block.
-        const int32_t nIndex = sLevel.Indices[i];
-        m_sSkin.m_pIndices[i] =
-            nIndex >= 0 && static_cast<uint32_t>(nIndex) < uiVertices ? static_cast<uint32_t>(nIndex) : 0;
-    }
+    CopyMeshLevelIndices(sLevel, m_sSkin);
     for (uint32_t i = 0; i < uiVertices; ++i)
     {
         const SMeshVertex& sMeshVertex = sLevel.Vertices[i];
@@ -277,77 +260,10 @@ void CProxyNode::CreateManipulators(std::vector<SManipulatorHandle>& vecHandles)
 
 void CProxyNode::UpdateManipulators(std::vector<SManipulatorHandle>& vecHandles, const SViewState* /*pView*/)
 {
-    if (m_nFirstManipulator < 0 || static_cast<size_t>(m_nFirstManipulator) >= vecHandles.size())
-    {
-        g_pSysApp->Print("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", m_nFirstManipulator,
-                         static_cast<int>(vecHandles.size()));
-        return;
-    }
-    const OxaVec3 vecX = m_matFrame.GetColumn(0);
-    const OxaVec3 vecY = m_matFrame.GetColumn(1);
-    const OxaVec3 vecZ = m_matFrame.GetColumn(2);
-    const bool bEditRows = TestState(c_uiStateHasEditProperties);
-    for (int i = 0; i < c_nHandleCount; ++i)
-    {
-        const int nIndex = m_nFirstManipulator + i;
-        if (static_cast<size_t>(nIndex) >= vecHandles.size())
-        {
-            g_pSysApp->Print("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n", GetName().c_str(),
-                             nIndex);
-            return;
-        }
-        SManipulatorHandle& sHandle = vecHandles[static_cast<size_t>(nIndex)];
-        sHandle.m_pOwner = this;
-        sHandle.m_vecPosition = m_vecPos;
-        sHandle.m_fLineWidth = 0.015f;
-        sHandle.m_bFixedDragAxis = false;
-        if (i < 3)
-        {
-            // The three rotation arcs: right, out, up.
-            static const char* const s_aszLabels[3] = {"Right rotation", "Out rotation", "Up rotation"};
-            static const int s_anRecords[3] = {eRecordRotationRight, eRecordRotationOut, eRecordRotationUp};
-            static const float s_afDragScales[3] = {500.0f, -500.0f, 500.0f};
-            const OxaMatrix3 amatFrames[3] = {
-                OxaMatrix3::FromColumns(vecX, (vecY + vecZ) * c_fProxyHalfRoot2, (vecZ - vecY) * c_fProxyHalfRoot2),
-                OxaMatrix3::FromColumns(vecY * -1.0f, (vecX + vecZ) * c_fProxyHalfRoot2,
-                                        (vecZ - vecX) * c_fProxyHalfRoot2),
-                OxaMatrix3::FromColumns(vecZ, (vecX + vecY) * c_fProxyHalfRoot2, (vecY - vecX) * c_fProxyHalfRoot2)};
-            sHandle.m_nShape = 4;
-            sHandle.m_pEditProperty = bEditRows ? GetRecordEditProperty(s_anRecords[i]) : nullptr;
-            sHandle.m_matFrame = amatFrames[i];
-            sHandle.m_fSize = 1.0f;
-            sHandle.m_fWorldDragScale = s_afDragScales[i];
-            sHandle.m_fPixelDragScale = s_afDragScales[i];
-            sHandle.m_bUsePixelTravel = true;
-            sHandle.m_nPropertyIndex = s_anRecords[i];
-            sHandle.m_strLabel = s_aszLabels[i];
-            sHandle.m_fInnerRadius = 0.5f;
-            sHandle.m_fOuterRadius = 0.725f;
-            sHandle.m_nSegments = 69;
-            sHandle.m_fStartAngle = -0.6108652f;
-            sHandle.m_fEndAngle = 0.6108652f;
-        }
-        else
-        {
-            // The three offset arrows along the frame's axes.
-            static const char* const s_aszLabels[3] = {"X offset", "Y offset", "Z offset"};
-            static const EPlacementEdit s_aeEdits[3] = {ePlacementEditX, ePlacementEditY, ePlacementEditZ};
-            const OxaVec3 vecAxis = i == 3 ? vecX : (i == 4 ? vecY : vecZ);
-            sHandle.m_nShape = 5;
-            sHandle.m_pEditProperty =
-                m_pNodeEditProperties != nullptr ? m_pNodeEditProperties->m_apPlacement[s_aeEdits[i - 3]] : nullptr;
-            sHandle.m_matFrame = OxaMatrix3::FromColumns(vecX, vecY, vecZ);
-            sHandle.m_vecPosition = m_vecPos + vecAxis;
-            sHandle.m_vecSecondPosition = m_vecPos + vecAxis * 2.0f;
-            sHandle.m_fSize = 0.25f;
-            sHandle.m_fWorldDragScale = 1.0f;
-            sHandle.m_fPixelDragScale = 500.0f;
-            sHandle.m_bUsePixelTravel = false;
-            sHandle.m_nPropertyIndex = -1;
-            sHandle.m_strLabel = s_aszLabels[i - 3];
-        }
-    }
-    SetState(c_uiStateComputed, false);
+    static const SPlacementHandleStyle s_sStyle = {{"Right rotation", "Out rotation", "Up rotation"},
+                                                   {eRecordRotationRight, eRecordRotationOut, eRecordRotationUp}};
+    if (FillPlacementHandles(*this, vecHandles, s_sStyle, m_vecPos, m_matFrame, m_matFrame))
+        SetState(c_uiStateComputed, false);
 }
 
 void CProxyNode::CollectProxyGeometry(WorldInstanceMap& mapInstances, int nNameSource, int nValue,
@@ -365,7 +281,7 @@ void CProxyNode::CollectProxyGeometry(WorldInstanceMap& mapInstances, int nNameS
         const int32_t nMeshId = GetShownMeshId();
         if (nNameSource == 0 || nNameSource == 1)
         {
-            if (const CAssets::SMesh* pMesh = nMeshId != 0 ? FindProxyMeshAsset(pModel, nMeshId) : nullptr)
+            if (const CAssets::SMesh* pMesh = nMeshId != 0 ? const_cast<CTreeModel*>(pModel)->GetAssets().FindMesh(nMeshId) : nullptr)
             {
                 if (nNameSource == 1)
                     strName = pMesh->Name;

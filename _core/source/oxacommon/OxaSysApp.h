@@ -202,6 +202,9 @@ class OxaSysApp
         virtual bool IsDocumentWriteFlagSet();
         virtual bool IsLoadingDocument();
         virtual bool IsRestoringSnapshot();
+        // True while the automatic save writes the open documents (savers then leave out what only a full save
+        // keeps).
+        virtual bool IsAutoSaving() { return false; }
         // Whether the active document is writing an undo snapshot (savers then leave out what a snapshot
         // does not keep).
         virtual bool IsWritingUndoSnapshot();

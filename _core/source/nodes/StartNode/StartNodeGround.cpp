@@ -9,6 +9,7 @@
 #include "model/TreeModel.h"
 #include "nodes/CageNode/CageNode.h"
 #include "nodes/core/ManipulatorHandle.h"
+#include "nodes/core/RingSkins.h"
 #include "oxacommon/OxaSysApp.h"
 
 #include <algorithm>
@@ -122,11 +123,6 @@ void CStartNode::BuildGroundSkins()
 {
     const int n = GetGroundSegmentCount(m_fRadius);
     const uint32_t uiRing = static_cast<uint32_t>(n + 33); // ring vertices 0 ... N + 32
-    m_sOutlineSkin.SetVertexCount(uiRing + 1);
-    m_sOutlineSkin.SetTriangleIndexCount(2 * static_cast<uint32_t>(n + 32) + 2);
-    m_sDiscSkin.SetVertexCount(uiRing);
-    m_sDiscSkin.SetTriangleIndexCount(3 * static_cast<uint32_t>(n + 31));
-
     const float fSink = GetNodeEffectiveFloat(*this, eRecordShapeSink);
     const float fRoll = GetNodeEffectiveFloat(*this, eRecordShapeRoll);
     const OxaVec3 vecX = m_matFrame.GetColumn(0);
@@ -149,33 +145,12 @@ void CStartNode::BuildGroundSkins()
         sVertex.in_vColor = uiColor;
     };
     const float fSegments = static_cast<float>(n + 32);
-    for (uint32_t k = 0; k < uiRing; ++k)
-    {
+    const auto ringPoint = [&](uint32_t k) {
         const float fAngle = 2.0f * c_fStartPi * (static_cast<float>(k) / fSegments + fRoll * 0.5f);
-        const OxaVec3 vecPos =
-            vecX * (m_fRadius * std::cos(fAngle)) + vecY * (m_fRadius * std::sin(fAngle)) - vecZ * fSink;
-        setGroundVertex(m_sOutlineSkin.m_pVertices[k], vecPos);
-        setGroundVertex(m_sDiscSkin.m_pVertices[k], vecPos);
-    }
-    setGroundVertex(m_sOutlineSkin.m_pVertices[uiRing], OxaVec3(0.0f, 0.0f, -fSink));
-
-    // The circle, then one radius from the centre to the first ring vertex, which shows the roll.
-    uint32_t* pLines = m_sOutlineSkin.m_pIndices;
-    for (uint32_t k = 0; k + 1 < uiRing; ++k)
-    {
-        *pLines++ = k;
-        *pLines++ = k + 1;
-    }
-    *pLines++ = uiRing;
-    *pLines = 0;
-    // A fan around the last ring vertex.
-    uint32_t* pTriangles = m_sDiscSkin.m_pIndices;
-    for (uint32_t k = 0; k + 2 < uiRing; ++k)
-    {
-        *pTriangles++ = uiRing - 1;
-        *pTriangles++ = k;
-        *pTriangles++ = k + 1;
-    }
+        return vecX * (m_fRadius * std::cos(fAngle)) + vecY * (m_fRadius * std::sin(fAngle)) - vecZ * fSink;
+    };
+    // The outline's radius from the centre to the first ring vertex shows the roll.
+    BuildRingSkins(m_sOutlineSkin, m_sDiscSkin, uiRing, ringPoint, OxaVec3(0.0f, 0.0f, -fSink), setGroundVertex);
 }
 
 void CStartNode::AddToVertexBuffer(int nNodeIndex, int nLod, int nSlot, int nSlotCount, bool bFullRefill)

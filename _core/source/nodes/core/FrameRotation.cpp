@@ -68,6 +68,16 @@ void RotateFrameTowards(const OxaVec3& vecFrom, const OxaVec3& vecTo, OxaMatrix3
     matFrame = MultiplyMatrix3x3(RodriguesRotation(Cross(vecFrom, vecTo).Normalized(), fDegrees), matFrame);
 }
 
+void TurnFrameTowards(const OxaVec3& vecFrom, const OxaVec3& vecTo, float fFraction, OxaMatrix3& matFrame)
+{
+    const float fDegrees = TurnDegrees(vecFrom, vecTo);
+    if (fDegrees == 0.0f || fFraction == 0.0f)
+        return;
+    OxaVec3 vecAxis = Cross(vecFrom, vecTo);
+    vecAxis = fDegrees >= 180.0f || vecAxis.Length() == 0.0f ? PerpendicularAxis(vecFrom) : vecAxis.Normalized();
+    matFrame = MultiplyMatrix3x3(RodriguesRotation(vecAxis, fDegrees * fFraction), matFrame);
+}
+
 void RotateFrameAboutOwnAxis(const OxaVec3& vecLocalAxis, float fDegrees, OxaMatrix3& matFrame)
 {
     // Without an axis there is no turn (a zero axis in the rotation form would only scale the frame).

@@ -25,6 +25,12 @@ void AlignFrameAroundAxis(const OxaVec3& vecDirection, const OxaVec3& vecTarget,
 // turn by 180 degrees about their (zero) cross product as it is.
 void RotateFrameTowards(const OxaVec3& vecFrom, const OxaVec3& vecTo, OxaMatrix3& matFrame);
 
+// Turns the frame by the fraction of the angle between vecFrom and vecTo, about their cross product, so that a
+// fraction of 1 takes vecFrom onto vecTo. Nothing happens for a zero direction, a fraction of 0 or an angle of at
+// most 0.001 degrees; opposite directions turn about an axis perpendicular to vecFrom, so the frame stays a
+// rotation where their zero cross product would collapse it.
+void TurnFrameTowards(const OxaVec3& vecFrom, const OxaVec3& vecTo, float fFraction, OxaMatrix3& matFrame);
+
 // Turns the frame about an axis given in its own coordinates (vecLocalAxis = (0, 0, 1) is its third axis)
 // by the angle in degrees. An angle of 0 or a zero axis changes nothing.
 void RotateFrameAboutOwnAxis(const OxaVec3& vecLocalAxis, float fDegrees, OxaMatrix3& matFrame);

@@ -6,6 +6,9 @@
 #include "nodes/core/NodeEditPropertySet.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
+#include "oxacommon/OxaXMLInterface.h"
+
+#include <pugixml.hpp>
 
 #include <cstdlib>
 
@@ -27,7 +30,7 @@ void FillPropertyIndexMap(const std::vector<SPropertyRecord>& vecRecords, std::m
         mapIndex[vecRecords[i].m_strName] = static_cast<int>(i);
 }
 
-void RunNodeTypePropertiesChanged(CNode& node, bool bRestartsCollision)
+void RunNodeTypePropertiesChanged(CNode& node, bool bRestartsCollision, bool bInvalidatesParent)
 {
     if (node.TestState(CNode::c_uiStateSyncingEditProperties))
         return;
@@ -47,10 +50,15 @@ void RunNodeTypePropertiesChanged(CNode& node, bool bRestartsCollision)
             continue;
         if (sRecord.m_sFlags.m_bRefreshesPropertyBar)
             g_pSysApp->RefreshPropertyBar(true, false);
-        else if (sRecord.m_sFlags.m_bInvalidatesGeometry)
-            node.InvalidateGeometry();
-        else if (sRecord.m_sFlags.m_bInvalidatesSubtree)
-            node.InvalidateSubtree();
+        else if (sRecord.m_sFlags.m_bInvalidatesGeometry || sRecord.m_sFlags.m_bInvalidatesSubtree)
+        {
+            if (sRecord.m_sFlags.m_bInvalidatesGeometry)
+                node.InvalidateGeometry();
+            else
+                node.InvalidateSubtree();
+            if (CNode* pParent = bInvalidatesParent ? node.GetParentNode() : nullptr)
+                pParent->InvalidateGeometry();
+        }
         if (sRecord.m_sFlags.m_bRebuildsBuffers && pModel && bRestartsCollision)
         {
             if (g_pSysApp->GetUseBackgroundComputing())
@@ -77,6 +85,60 @@ void RunNodeTypePropertiesChanged(CNode& node, bool bRestartsCollision)
         node.SyncHandDrawnProperties();
     if (bRefreshWhenSelected && node.IsSelected())
         g_pSysApp->RefreshPropertyBar(true, false);
+}
+
+void RunFirstChangedRecordReaction(CNode& node)
+{
+    if (node.TestState(CNode::c_uiStateSyncingEditProperties))
+        return;
+    node.CNode::PropertiesChanged();
+    if (!node.TestState(CNode::c_uiStateHasEditProperties))
+        return;
+    const std::vector<SPropertyRecord>& vecRecords = node.GetPropertyRecords();
+    for (size_t i = 0; i < vecRecords.size(); ++i)
+    {
+        OxaProperty* pProperty = node.GetRecordEditProperty(static_cast<int>(i));
+        if (pProperty == nullptr || !pProperty->IsChanged())
+            continue;
+        const SPropertyRecordFlags& sFlags = vecRecords[i].m_sFlags;
+        if (sFlags.m_bInvalidatesGeometry)
+            node.InvalidateGeometry();
+        else if (sFlags.m_bInvalidatesSubtree)
+            node.InvalidateSubtree();
+        if (CTreeModel* pModel = node.m_pGenerator != nullptr ? node.m_pGenerator->GetTreeModel() : nullptr)
+            pModel->m_bRecomputePending = true;
+        if (sFlags.m_bRefreshesWhenSelected && node.IsSelected())
+            g_pSysApp->RefreshPropertyBar(true, false);
+        break;
+    }
+}
+
+int32_t ResolveNodeMeshChoice(const CNode& node, int nSlot)
+{
+    const int32_t nOverride = node.GetAuxSecondary(nSlot);
+    if (nOverride == -1)
+        return 0;
+    return nOverride != 0 ? nOverride : node.GetAuxPrimary(nSlot);
+}
+
+int32_t GetNodeEffectiveMeshValue(const CNode& node, int nRecord)
+{
+    const SNodePropertyValue& sSlot = node.m_pPropertyValues[nRecord];
+    const SNodeEdit* pEdit = FindNodeEdit(node.m_aEdits, sSlot.nEditIndex);
+    if (pEdit == nullptr || pEdit->nOffset == 0)
+        return sSlot.nValue;
+    return pEdit->nOffset == -1 ? 0 : pEdit->nOffset;
+}
+
+void WriteMeshOverrideXml(OxaXMLInterface& xml, int32_t nOverride)
+{
+    if (nOverride != 0 && xml.GetCurrentElement())
+        xml.WriteChildInt("AltOffset", nOverride);
+}
+
+int32_t ReadMeshOverrideXml(const OxaXMLInterface& xml)
+{
+    return xml.GetCurrentElement() ? xml.ReadChildInt("AltOffset", 0) : 0;
 }
 
 bool EvaluatePlacedNodeFrame(const CNode& node, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,

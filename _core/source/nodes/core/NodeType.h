@@ -34,8 +34,26 @@ void FillPropertyIndexMap(const std::vector<SPropertyRecord>& vecRecords, std::m
 // properties are being synchronised; otherwise the node base's handler, then the reactions the records'
 // flags ask for (pane refresh, invalidation, buffer rebuild, hand-drawn resampling and resynchronisation). With
 // bRestartsCollision the buffer-rebuild flag asks the model for a new collision pass instead (types whose
-// collision settings carry that flag).
-void RunNodeTypePropertiesChanged(CNode& node, bool bRestartsCollision = false);
+// collision settings carry that flag). With bInvalidatesParent a record that recomputes the node recomputes its
+// parent node as well (types whose result the parent's other children see).
+void RunNodeTypePropertiesChanged(CNode& node, bool bRestartsCollision = false, bool bInvalidatesParent = false);
+
+// The change handler of node types whose node-edit rows act one at a time: nothing while the rows are being
+// synchronised or when the node has none; otherwise the node base's handler, then only the first record (in
+// record order) whose row changed: its flags recompute the node or its subtree, the model recomputes, and a
+// record that rebuilds the pane of a selected node does so when the node is selected.
+void RunFirstChangedRecordReaction(CNode& node);
+
+// The mesh that a node's auxiliary pair nSlot stands for: the node-edit override when one is set (-1 standing for
+// no mesh, 0), else the generator's pick.
+int32_t ResolveNodeMeshChoice(const CNode& node, int nSlot);
+// The effective value of a mesh record: the offset of the node's edit of it when that is set (-1 standing for 0),
+// else the value slot.
+int32_t GetNodeEffectiveMeshValue(const CNode& node, int nRecord);
+// The override of a node's mesh choice in its model-file element: the integer child "AltOffset", written only
+// while an override is set and read as 0 when the child (or the element) is missing.
+void WriteMeshOverrideXml(OxaXMLInterface& xml, int32_t nOverride);
+int32_t ReadMeshOverrideXml(const OxaXMLInterface& xml);
 
 // The generator icon of one node type, kept until the process ends (the texture cache is made before it, so
 // that the cache outlives it).

@@ -43,6 +43,12 @@ const LeafLodBasis* FindLeafLodBasis(const CGenerator* pGenerator, const std::st
     return FindLodBasis(g_mapLeafLodBasis, pGenerator, strNodeName);
 }
 
+const LeafLodBasis* FindLeafLodBasis(const std::map<const CGenerator*, LeafLodBasis>& mapBasis,
+                                     const CGenerator* pGenerator, const std::string& strNodeName)
+{
+    return FindLodBasis(mapBasis, pGenerator, strNodeName);
+}
+
 const SpineLodBasis* FindSpineLodBasis(const CGenerator* pGenerator, const std::string& strNodeName)
 {
     return FindLodBasis(g_mapSpineLodBasis, pGenerator, strNodeName);

@@ -39,6 +39,9 @@ extern std::map<const CGenerator*, SpineLodBasis> g_mapSpineLodBasis;
 // generator (a generator that was never computed).
 const LeafLodBasis* FindLeafLodBasis(const CGenerator* pGenerator, const std::string& strNodeName);
 const SpineLodBasis* FindSpineLodBasis(const CGenerator* pGenerator, const std::string& strNodeName);
+// The same look-up in a node's own map of bounds.
+const LeafLodBasis* FindLeafLodBasis(const std::map<const CGenerator*, LeafLodBasis>& mapBasis,
+                                     const CGenerator* pGenerator, const std::string& strNodeName);
 
 // The bounds a curve property can take: Value times the largest sample of its first parent-level curve
 // plus |Variance|, and Value times the smallest sample minus |Variance|. Without parent-level curves the
