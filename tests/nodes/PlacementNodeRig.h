@@ -105,8 +105,8 @@ inline bool IsRotationFrame(const OxaMatrix3& mat, float fTolerance = 1e-4f)
 
 // A model, a generator of the node type szType under the root generator, and a scripted parent of length 10 at
 // the origin with the identity frame, placed. Nodes added with AddNode hang on the parent with their template's
-// defaults.
-template <class TNode> class TPlacementNodeFixture : public ::testing::Test
+// defaults. GL tests give the GL context fixture as the base.
+template <class TNode, class TBase = ::testing::Test> class TPlacementNodeFixture : public TBase
 {
     protected:
         explicit TPlacementNodeFixture(const char* szType)
