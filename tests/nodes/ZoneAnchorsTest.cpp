@@ -4,6 +4,7 @@
 #include "PlacementNodeRig.h"
 #include "assets/MeshRecords.h"
 #include "oxacommon/OxaMultiProperty.h"
+#include "oxacommon/RandomTable.h"
 
 #include <omp.h>
 
@@ -165,6 +166,29 @@ TEST_F(ZoneAnchorsTest, SeedsPickTheTriangleAndTheRollTheWeights)
     // Another roll fraction changes the weights.
     ASSERT_TRUE(Anchor(0.3f, 0.2f, 5, vecPos, matFrame));
     EXPECT_GT((inTriangle(vecPos) - inTriangle(vecFirst)).Length(), 1e-4f);
+
+    // The one draw of an unmasked zone, worked out from the random table: a negative roll fraction and one beyond
+    // a full turn wrap as unsigned 32-bit numbers, and so does a large seed ID.
+    const auto bits = [](float f) { return static_cast<uint32_t>(static_cast<int64_t>(f * 2147483648.0f)); };
+    for (const auto& [t, fRoll, uiSeed] : {std::tuple{0.3f, 0.7f, 5u}, std::tuple{0.999f, -0.3f, 4000000000u},
+                                           std::tuple{0.05f, 1.7f, 12u}, std::tuple{0.6f, 0.45f, 77u}})
+    {
+        const uint32_t s1 = bits(t), s2 = bits(fRoll);
+        const uint32_t ca = s2 % 9999u + 1u, cb = ca == 9999u ? 0u : ca + 1u;
+        float a = RandomTable[ca], b = RandomTable[cb];
+        if (a + b > 1.0f)
+        {
+            a = 1.0f - a;
+            b = 1.0f - b;
+        }
+        const float c = 1.0f - a - b;
+        const float r = std::fmod(
+            (RandomTable[s1 % 9999u + 1u] + RandomTable[s2 % 9999u + 1u]) + RandomTable[uiSeed % 9999u + 1u], 1.0f);
+        const int j = static_cast<int>(r * 7.0f + 0.5f);
+        ASSERT_TRUE(Anchor(t, fRoll, uiSeed, vecPos, matFrame));
+        // Triangle j has its corners at (10 j, 0), (10 j + 1, 0) and (10 j, 1).
+        ExpectVectorNear(vecPos, OxaVec3(10.0f * static_cast<float>(j) + b, c, 0.0f), 1e-4f, "the drawn point");
+    }
 }
 
 TEST_F(ZoneAnchorsTest, AttemptsAndTheMaskPreFilter)
@@ -251,6 +275,20 @@ TEST_F(ZoneAnchorsTest, ARelativeTerrainBandAndItsSlopes)
         OxaVec3 vecPos;
         OxaMatrix3 matFrame;
         EXPECT_EQ(Anchor(0.5f, 0.3f, 4, vecPos, matFrame), bPlaced) << fMinSlope << " " << fMaxSlope;
+    }
+    // A wall (its normal level) has slope (1 - N . up) / 2 = 0.5, in the pre-filter and in the sample test.
+    UseTriangles({{OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 0, 1)}}, OxaVec3(0.0f, 1.0f, 0.0f));
+    sTerrain.MinElevation = 0.0f;
+    sTerrain.MaxElevation = 1.0f;
+    for (const auto& [fMinSlope, fMaxSlope, bPlaced] :
+         {std::tuple{0.4f, 0.6f, true}, std::tuple{0.6f, 1.0f, false}, std::tuple{0.0f, 0.4f, false}})
+    {
+        sTerrain.MinSlope = fMinSlope;
+        sTerrain.MaxSlope = fMaxSlope;
+        m_pZone->ClearMaskCache();
+        OxaVec3 vecPos;
+        OxaMatrix3 matFrame;
+        EXPECT_EQ(Anchor(0.5f, 0.3f, 4, vecPos, matFrame), bPlaced) << "wall " << fMinSlope << " " << fMaxSlope;
     }
 }
 

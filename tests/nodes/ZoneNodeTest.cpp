@@ -200,6 +200,8 @@ TEST_F(ZoneNodeTest, LoadingTakesAtMostThreeSkins)
          "<m_uiNumVertices>1</m_uiNumVertices><CompressedAO>/w==</CompressedAO></ZoneMeshSkin></LOD></LODs></Node>",
          3, -1},
         {"huge count", "<Node><LODs Count=\"1000000\"/></Node>", 1, 0},
+        {"one count too many", "<Node><LODs Count=\"3\"/></Node>", 1, 0},
+        {"no extra levels", "<Node><LODs Count=\"0\"/></Node>", 1, 0},
         {"negative count", "<Node><LODs Count=\"-5\"/></Node>", 1, 0},
         {"no levels", "<Node/>", 1, 0},
     };
