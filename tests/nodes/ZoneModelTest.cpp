@@ -58,7 +58,7 @@ TEST_F(ZoneModel, ChildrenStandOnTheirZone)
     {
         CSampleTreeKit kit;
         CGenerator* pZones = kit.AddChildGenerator("Zone", kit.Trunk(), 2, 3);
-        CGenerator* pChildren = kit.AddChildGenerator("Branch", pZones, 3, 6);
+        ASSERT_NE(kit.AddChildGenerator("Branch", pZones, 3, 6), nullptr);
         ASSERT_TRUE(kit.GetErrors().empty()) << kit.GetErrors().front();
         ASSERT_TRUE(kit.Set(pZones, "Placement:Radius", 2.0f));
         if (bMesh)
