@@ -265,31 +265,25 @@ TEST_F(ZoneAnchorsTest, ARelativeTerrainBandAndItsSlopes)
         EXPECT_NEAR(vecPos.z, 1.0f, 1e-5f) << uiSeed;
     }
     ASSERT_EQ(m_pZone->m_mapMaskCache.begin()->second.m_vecTriangles.size(), 1u);
-    // Level faces have slope 0: a least slope above it rejects them, a greatest slope above it accepts them.
-    for (const auto& [fMinSlope, fMaxSlope, bPlaced] :
-         {std::tuple{0.0f, 0.2f, true}, std::tuple{0.5f, 1.0f, false}, std::tuple{0.0f, 0.0f, true}})
-    {
-        sTerrain.MinSlope = fMinSlope;
-        sTerrain.MaxSlope = fMaxSlope;
-        m_pZone->ClearMaskCache();
-        OxaVec3 vecPos;
-        OxaMatrix3 matFrame;
-        EXPECT_EQ(Anchor(0.5f, 0.3f, 4, vecPos, matFrame), bPlaced) << fMinSlope << " " << fMaxSlope;
-    }
-    // A wall (its normal level) has slope (1 - N . up) / 2 = 0.5, in the pre-filter and in the sample test.
+    // Level faces have slope 0: a least slope above it rejects them, a greatest slope above it accepts them. A wall
+    // (its normal level) has slope (1 - N . up) / 2 = 0.5, in the pre-filter and in the sample test.
+    const auto expectSlopes = [&](const char* szSurface, std::initializer_list<std::tuple<float, float, bool>> cases) {
+        for (const auto& [fMinSlope, fMaxSlope, bPlaced] : cases)
+        {
+            sTerrain.MinSlope = fMinSlope;
+            sTerrain.MaxSlope = fMaxSlope;
+            m_pZone->ClearMaskCache();
+            OxaVec3 vecPos;
+            OxaMatrix3 matFrame;
+            EXPECT_EQ(Anchor(0.5f, 0.3f, 4, vecPos, matFrame), bPlaced)
+                << szSurface << " " << fMinSlope << " " << fMaxSlope;
+        }
+    };
+    expectSlopes("level", {{0.0f, 0.2f, true}, {0.5f, 1.0f, false}, {0.0f, 0.0f, true}});
     UseTriangles({{OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 0, 1)}}, OxaVec3(0.0f, 1.0f, 0.0f));
     sTerrain.MinElevation = 0.0f;
     sTerrain.MaxElevation = 1.0f;
-    for (const auto& [fMinSlope, fMaxSlope, bPlaced] :
-         {std::tuple{0.4f, 0.6f, true}, std::tuple{0.6f, 1.0f, false}, std::tuple{0.0f, 0.4f, false}})
-    {
-        sTerrain.MinSlope = fMinSlope;
-        sTerrain.MaxSlope = fMaxSlope;
-        m_pZone->ClearMaskCache();
-        OxaVec3 vecPos;
-        OxaMatrix3 matFrame;
-        EXPECT_EQ(Anchor(0.5f, 0.3f, 4, vecPos, matFrame), bPlaced) << "wall " << fMinSlope << " " << fMaxSlope;
-    }
+    expectSlopes("wall", {{0.4f, 0.6f, true}, {0.6f, 1.0f, false}, {0.0f, 0.4f, false}});
 }
 
 TEST_F(ZoneAnchorsTest, MasksByTextureCoordinatesAndPicture)
