@@ -78,8 +78,20 @@ bool CBranchNode::CanBeStitched() const
 
 void CBranchNode::GetStitchSkins(int nLod, CSkin*& pBackup, CSkin*& pSkin)
 {
-    pBackup = nullptr;
+    pBackup = &m_cSavedSkin;
     pSkin = GetLodGeometry(0, nLod);
+}
+
+void CBranchNode::BackupSkinPositions()
+{
+    m_cSavedSkin = m_sSkin.m_cSkin;
+}
+
+void CBranchNode::RestoreSkinPositions()
+{
+    // Without a backup there is nothing to put back; an empty copy would wipe the skin.
+    if (m_cSavedSkin.m_uiNumVertices > 0)
+        m_sSkin.m_cSkin = m_cSavedSkin;
 }
 
 void CBranchNode::AddToGeometry(CTreeGeometry* pGeometry)

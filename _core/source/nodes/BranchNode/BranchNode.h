@@ -657,9 +657,12 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // Group 0 the main skin, 1 the blend skin of the level's record; null for any other group or level.
         CSkin* GetLodGeometry(int nGroup, int nLod) override;
         // A stitch may sit on a branch and take over triangles of the level's main skin (null for a level
-        // without a record); the backup of that skin comes with the taking of triangles, until then null.
+        // without a record); the backup is the copy of the level-0 main skin the stitch had the branch keep
+        // before it took any (BackupSkinPositions), which RestoreSkinPositions puts back (not while empty).
         bool CanBeStitched() const override;
         void GetStitchSkins(int nLod, CSkin*& pBackup, CSkin*& pSkin) override;
+        void BackupSkinPositions() override;
+        void RestoreSkinPositions() override;
         SBranchSkinRecord& GetSkinRecord() { return m_sSkin; }
         // Appends copies of the bone records of the level; nothing for a hidden or culled node.
         void CollectBoneRecords(int nLod, std::vector<SBone>& vecBones);

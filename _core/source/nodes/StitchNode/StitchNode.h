@@ -4,8 +4,10 @@
 // loop and its angles), the gizmo offset it keeps on its parent and the parent it casts rays against, its
 // property template and tabs, its reactions to property changes and its placement on the parent's surface.
 // Its loop detection and seam ordering are in StitchLoop.cpp; the mesh primitives its builders cut, weld and
-// load meshes with are StitchClip.h and StitchWeld.h. The style geometry builders and the drawing of the
-// type are still to come.
+// load meshes with are StitchClip.h and StitchWeld.h; the steals of the parent's triangles are StitchSteal.h
+// and StitchSteal.cpp, the Bake mapping StitchBake.cpp. The band builders and the drawing of the type are
+// still to come.
+#include "nodes/RegionSpine.h"
 #include "nodes/StitchNode/StitchLodGeometry.h"
 #include "nodes/core/FrameVertex.h"
 #include "nodes/core/NodeType.h"
@@ -125,15 +127,60 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // Finds the stitch's place on the parent's surface: outline, radii, status colour, blend region,
         // spines and planes, then the style's completion.
         bool ComputePlacement() override;
-        // Builders that come with the band, conversion and steal work; the node stays valid until they land.
-        // The Bake completion traces the snap outline, takes the parent's triangles of the blend region into
-        // the record, detects the record's child loop, keeps it as the seam loop, orders that and turns the
-        // spine's frames toward its first vertex.
+        // Builders that come with the band and conversion work; the node stays valid until they land. The
+        // Bake completion traces the spine rings through the parent (the trace is still to come and leaves
+        // them as they are) and then completes the placement on them (CompleteBakePlacement).
         void BuildBandFromParent(SStitchLodGeometry& sRecord, int nLod);
         void ApplyConversionPlacement();
         bool TraceSnapOutline(CNode& parentMesh);
-        void StealToBlend(SStitchLodGeometry& sRecord, int nLod, CNode& parentMesh);
         void OrientToSnapLoop(const SStitchLodGeometry& sRecord);
+        // The Bake placement on traced spine rings: takes the parent's triangles of the blend region into
+        // level 0 (StealToBlend), detects its child loop from the cut (message 74 and invalid when none
+        // closes), keeps that loop without its closing repeat as the seam loop, orders it, turns the spine's
+        // frames toward its first vertex and sets the snap falloff. The stitch must be valid.
+        void CompleteBakePlacement(CNode& parentMesh);
+
+        // The parent-side step of the band builders: takes the parent's triangles around the stitch axis out
+        // of the parent's skin of level nLod (collapsing them to (0, 0, 0), its index count unchanged).
+        // Measured against the cylinder of radius S = "Blend Region:Clearance" x m_fMaxRadius about
+        // m_vAxisStart along the blend plane's normal, every triangle not collapsed yet with a corner above
+        // m_planeBlend is
+        // - removed and stolen when every corner lies within S of the axis, unless all three lie above
+        //   m_planeClip (then only removed);
+        // - else removed when every corner lies within the flaring radius S + g S "Clearance spread" / 10
+        //   (g its height above the blend plane).
+        // The removed count goes to the parent through SetMeshLod. The stolen patch is kept unclipped in
+        // m_skinParentRegion; cut at the blend plane (the part above dropped only for the Band style, whose
+        // cut vertices become sRecord's m_vecParentCutPoints; other styles leave that list empty), welded,
+        // cut at the clip plane (the part above dropped), welded again, it becomes sRecord's m_skinStolen with
+        // the parent's material and the node's hand edits of skin 0 (message 104 when their vertex count
+        // changed). The welds join positions closer than half the smallest vertex spacing above 0.00001 (x
+        // "Settings:Weld Scale:Position"; unbounded when no two vertices are that far apart) with texture
+        // coordinates within "Settings:Weld Scale:UV" x 0.000001.
+        // Only while the stitch is valid; a parent that cannot be stitched makes it invalid with message 79, a
+        // missing skin of the level or a negative blend height silently. The parent's skin is edited in place:
+        // stitch generators compute one node at a time.
+        void StealBandRegion(SStitchLodGeometry& sRecord, CNode& parentMesh, int nLod);
+
+        // The Bake mapping of level 0's stolen patch into the child's texture space, from the first child's
+        // spine frames of level 0 (the child's spine query, GetLodSkinRecords). Every vertex gets U from its
+        // angle about the spine rings (seen from the ring frame's first axis, 0 to 1 turning about its third),
+        // V continuing the child's own V from its base along the rings (V0 - L s Vrate, s the position along
+        // the rings, L their length), the bake blend weight min(0.95, s (1 - "Snap Region:Blend:Stretch") +
+        // 0.01) in wind word 1, and the frame of the child's surface: the ray from just above the child's base
+        // along U's direction, or a first-ring vertex of the child at the same position (m_fLoopTolerance)
+        // whose U differs by less than 0.1. A triangle that straddles the U seam (a corner below 0.33 and one
+        // above 0.667) is replaced by a copy whose low corners are raised by whole turns to at least 0.667.
+        // Then U moves by the child's first U, wind word 0 is U x "Snap Region:Blend:Repeat" + "Snap
+        // Region:Blend:Shift", and the result is m_skinBakeMapped, the unmapped copy m_skinBakeReference; the
+        // node's bounds become the patch's box. Message 80 when the child's U bounds are more than 1 apart.
+        // Nothing changes without a child with two spine frames and a skin, with a second frame at distance 0,
+        // or while the stitch is invalid; a U that is not a number makes the stitch invalid.
+        void BuildBakeMapping();
+        // m_skinBaked: m_skinBakeMapped with every vertex frame re-expressed against the frame of the same
+        // vertex of m_skinBakeReference (rows tangent, binormal, normal: the columns of D M^-1, each
+        // normalised); a vertex whose reference frame cannot be inverted keeps its frame.
+        void ComputeBakeFrames();
 
         // Orders the cut line of a clipped mesh into one closed loop of its vertices. vecCutPoints are the
         // positions the clipper reported for the cut (ClipTriangleByPlane); a vertex of mesh whose weight
@@ -207,7 +254,7 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         int32_t m_nLodGeometryCount = 0;                    // records behind m_pLodGeometry
         std::vector<SFrameVertex> m_vecPlacementFrames;     // m_vecStubSpine; the first is the loop reference
         std::vector<SFrameVertex> m_vecSpine;               // the stitch spine across the blend region
-        std::vector<SStitchOutlinePoint> m_vecSnapOutline;
+        std::vector<SRegionSpinePoint> m_vecSpineRings; // Bake: the rings traced through the parent along the stitch
         int32_t m_nShapingMode = 0;
         float m_fMaxRadius = 1.0f;                          // m_fBaseRadius
         float m_fMinRadius = 0.0f;

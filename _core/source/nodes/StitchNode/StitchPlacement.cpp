@@ -2,6 +2,7 @@
 // status colour from it, the blend region with its two spines and three planes, and the style's completion.
 #include "nodes/StitchNode/StitchNode.h"
 #include "nodes/StitchNode/StitchPropertyIndex.h"
+#include "nodes/StitchNode/StitchSteal.h"
 
 #include "forces/RayCast.h"
 #include "generators/Generator.h"
@@ -211,31 +212,12 @@ bool CStitchNode::ComputePlacement()
                 else if (pSurface->CanBeStitched())
                 {
                     pSurface->BackupSkinPositions();
-                    m_vecSnapOutline.clear();
+                    m_vecSpineRings.clear();
                     pSurface->StartRayCast();
                     if (!TraceSnapOutline(*pSurface))
                         SetStitchValid(false);
                     else if (m_bStitchValid)
-                    {
-                        // The snap loop is the seam loop the child's first ring sits on.
-                        std::vector<SSkinVertex>& vecSnapLoop = m_lod0.m_vecSeamVertices;
-                        vecSnapLoop.clear();
-                        StealToBlend(m_lod0, 0, *pSurface);
-                        if (!DetectStitchLoop(m_lod0.m_vecChildCutPoints, m_lod0.m_skinStolen, m_lod0.m_vecChildLoop))
-                        {
-                            SetStitchValid(false);
-                            ReportStitchMessage(c_nMessageLoopFailed);
-                        }
-                        vecSnapLoop = m_lod0.m_vecChildLoop;
-                        m_fBakeFalloff = 0.0f;
-                        if (!vecSnapLoop.empty())
-                        {
-                            vecSnapLoop.pop_back(); // the closing repeat of the first vertex
-                            OrderSeamLoop(m_lod0);
-                            OrientToSnapLoop(m_lod0);
-                            m_fBakeFalloff = GetFloat(eSnapFalloff) * fMax;
-                        }
-                    }
+                        CompleteBakePlacement(*pSurface);
                 }
             }
         }
@@ -247,12 +229,31 @@ bool CStitchNode::ComputePlacement()
     return m_bStitchValid;
 }
 
-// The band builder, the remembered conversion placement, the snap-outline trace, the steal of the parent's
-// triangles and the frames turned to the seam loop come with their own work; until then they change nothing
-// and report success.
-void CStitchNode::BuildBandFromParent(SStitchLodGeometry& /*sRecord*/, int /*nLod*/) {}
+void CStitchNode::CompleteBakePlacement(CNode& parentMesh)
+{
+    // The snap loop is the seam loop the child's first ring sits on.
+    std::vector<SSkinVertex>& vecSnapLoop = m_lod0.m_vecSeamVertices;
+    vecSnapLoop.clear();
+    StealToBlend(*this, m_lod0, 0, parentMesh);
+    if (!DetectStitchLoop(m_lod0.m_vecChildCutPoints, m_lod0.m_skinStolen, m_lod0.m_vecChildLoop))
+    {
+        SetStitchValid(false);
+        ReportStitchMessage(c_nMessageLoopFailed);
+    }
+    vecSnapLoop = m_lod0.m_vecChildLoop;
+    m_fBakeFalloff = 0.0f;
+    if (!vecSnapLoop.empty())
+    {
+        vecSnapLoop.pop_back(); // the closing repeat of the first vertex
+        OrderSeamLoop(m_lod0);
+        OrientToSnapLoop(m_lod0);
+        m_fBakeFalloff = GetFloat(StitchProperty::eSnapFalloff) * m_fMaxRadius;
+    }
+}
 
-void CStitchNode::StealToBlend(SStitchLodGeometry& /*sRecord*/, int /*nLod*/, CNode& /*parentMesh*/) {}
+// The band builder, the remembered conversion placement, the trace of the spine rings and the frames turned
+// to the seam loop come with their own work; until then they change nothing and report success.
+void CStitchNode::BuildBandFromParent(SStitchLodGeometry& /*sRecord*/, int /*nLod*/) {}
 
 void CStitchNode::OrientToSnapLoop(const SStitchLodGeometry& /*sRecord*/) {}
 

@@ -3,6 +3,8 @@
 #include "nodes/core/PointGrid.h"
 #include "nodes/core/Skin.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace
@@ -87,4 +89,55 @@ void WeldSkinVertices(std::vector<SSkinVertex>& vecVertices, std::vector<uint32_
     for (uint32_t uiRepresentative : vecRepresentatives)
         vecWelded.push_back(vecVertices[uiRepresentative]);
     vecVertices.swap(vecWelded);
+}
+
+float FindSmallestVertexDistance(const std::vector<SSkinVertex>& vecVertices, float fAbove)
+{
+    // Equal positions are never more than fAbove apart and stand for each other towards every other vertex,
+    // so one of each does; a pile of them then costs nothing.
+    std::vector<OxaVec3> vecPoints;
+    vecPoints.reserve(vecVertices.size());
+    for (const SSkinVertex& v : vecVertices)
+        if (CPointGrid::IsFinitePoint(v.in_vPosition.GetXYZ()))
+            vecPoints.push_back(v.in_vPosition.GetXYZ());
+    const auto less = [](const OxaVec3& a, const OxaVec3& b) {
+        return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
+    };
+    std::sort(vecPoints.begin(), vecPoints.end(), less);
+    vecPoints.erase(std::unique(vecPoints.begin(), vecPoints.end(),
+                                [](const OxaVec3& a, const OxaVec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }),
+                    vecPoints.end());
+    const size_t n = vecPoints.size();
+    if (n < 2)
+        return FLT_MAX;
+    OxaVec3 vecMin = vecPoints.front(), vecMax = vecPoints.front();
+    for (const OxaVec3& p : vecPoints)
+    {
+        vecMin = OxaVec3(std::min(vecMin.x, p.x), std::min(vecMin.y, p.y), std::min(vecMin.z, p.z));
+        vecMax = OxaVec3(std::max(vecMax.x, p.x), std::max(vecMax.y, p.y), std::max(vecMax.z, p.z));
+    }
+    const float fExtent = std::max({vecMax.x - vecMin.x, vecMax.y - vecMin.y, vecMax.z - vecMin.z});
+
+    // A grid of tolerance h hands every pair at most h apart to the search, so a smallest distance found at
+    // or below h is the smallest of all pairs; otherwise h doubles, and once it spans the whole set every
+    // pair has been seen. Each pass stays linear while h is no larger than twice the answer.
+    float h = std::max(fExtent / static_cast<float>(n), fAbove);
+    for (;;)
+    {
+        CPointGrid grid(h, n);
+        float fBest = FLT_MAX;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const OxaVec3& p = vecPoints[i];
+            grid.ForEachNear(p, [&](int32_t j) {
+                const float d = (p - vecPoints[static_cast<size_t>(j)]).Length();
+                if (d > fAbove && d < fBest)
+                    fBest = d;
+            });
+            grid.Insert(p, static_cast<int32_t>(i));
+        }
+        if (fBest <= h || !(h < fExtent))
+            return fBest;
+        h *= 2.0f;
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
-// WeldSkinVertices: merges the duplicate vertices that cutting and copying leave in a stitch mesh.
+// WeldSkinVertices: merges the duplicate vertices that cutting and copying leave in a stitch mesh; the
+// smallest vertex spacing the band steal derives its weld tolerance from.
 #include <cstdint>
 #include <vector>
 
@@ -19,3 +20,9 @@ struct SSkinVertex;
 // Expected time linear in the number of vertices (a grid over the representatives).
 void WeldSkinVertices(std::vector<SSkinVertex>& vecVertices, std::vector<uint32_t>& vecIndices,
                       std::vector<uint32_t>* pCutIndices, float fPositionTolerance, float fUvTolerance);
+
+// The smallest distance between the positions of two vertices that is greater than fAbove; the largest finite
+// float when no two vertices are that far apart (also with fewer than two vertices). Positions that are not
+// finite take no part. The same answer as comparing every pair, in expected time near-linear in the number of
+// vertices (grids of growing cells over the distinct positions).
+float FindSmallestVertexDistance(const std::vector<SSkinVertex>& vecVertices, float fAbove);
