@@ -3,7 +3,8 @@
 // quarters up the trunk, on a ring of the trunk's skin: every stitch is placed and valid, measures the trunk's
 // radius there, keeps its outline on the trunk's surface and its spines and planes on the trunk's axis, and
 // comes out the same on one and four threads. The child branch on each stitch, cut across as the stitch
-// builders cut meshes, gives one closed loop round it.
+// builders cut meshes, gives one closed loop round it. A stitch's band region half-way between two rings takes
+// the trunk's triangles above it as the band builder's steal does.
 #include "MeshChecker.h"
 #include "RayTracingSysApp.h"
 #include "SampleTreeKit.h"
@@ -12,7 +13,9 @@
 #include "nodes/BranchNode/BranchSkinRecord.h"
 #include "nodes/StitchNode/StitchClip.h"
 #include "nodes/StitchNode/StitchNode.h"
+#include "nodes/StitchNode/StitchPropertyIndex.h"
 #include "nodes/StitchNode/StitchWeld.h"
+#include "nodes/core/SkinPositionMap.h"
 #include "oxacommon/MessageCollector.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +24,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <omp.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -329,6 +334,127 @@ TEST_F(StitchModel, ChildCutAcrossClosesOneLoop)
             }
         }
         vecRuns.push_back(vecBytes);
+    }
+    omp_set_num_threads(nPrevious);
+    EXPECT_TRUE(vecRuns[1] == vecRuns[0]) << "one against four threads";
+}
+
+TEST_F(StitchModel, BandStealTakesTheTrunkAboveTheStitch)
+{
+    // The first stitch takes the trunk's level-0 triangles around its axis as a Band stitch's builder does.
+    // It sits on the ring at 15 of the trunk's 20; its band region is moved half a segment down the axis, so
+    // that its planes cross the triangles between the rings at 10 and 15 (a stitch placed there would cast
+    // its first outline ray exactly along a column of the trunk's edges, which the ray caster may miss): those
+    // from 15 up lie wholly above both planes and are removed, those from 10 to 15 cross them and are stolen.
+    const int nPrevious = omp_get_max_threads();
+    std::vector<std::vector<uint8_t>> vecRuns;
+    for (const int nThreads : {1, 4})
+    {
+        omp_set_num_threads(nThreads);
+        SStitchedTree tree;
+        CBranchNode* pTrunk = tree.Trunk();
+        ASSERT_NE(pTrunk, nullptr);
+        ASSERT_FALSE(tree.Stitches().empty());
+        CStitchNode& stitch = *tree.Stitches().front();
+        ASSERT_TRUE(stitch.m_bStitchValid);
+        stitch.m_eStyle = CStitchNode::eStyleBand; // placed as Wrap, whose axis starts at the stitch point as Band's
+        const OxaVec3 vecDown = OxaVec3(stitch.m_planeBlend.x, stitch.m_planeBlend.y, stitch.m_planeBlend.z) * -2.5f;
+        stitch.m_vAxisStart += vecDown;
+        stitch.m_vAxisEnd += vecDown;
+        stitch.m_planeBlend.w += 2.5f;
+        stitch.m_planeClip.w += 2.5f;
+        // The trunk tapers to its tip: a clearance of 2.5 takes in the ring at 10 (radius 0.5 against the
+        // stitch's 0.25).
+        stitch.m_pPropertyValues[StitchProperty::eClearance].fValue = 2.5f;
+        CSkin& trunk = pTrunk->m_sSkin.m_cSkin;
+        const std::vector<uint32_t> vecBefore(trunk.m_pIndices, trunk.m_pIndices + trunk.m_uiNumIndices);
+        pTrunk->BackupSkinPositions();
+        stitch.StealBandRegion(stitch.m_lod0, *pTrunk, 0);
+        ASSERT_TRUE(stitch.m_bStitchValid);
+        MergeMessages(&tree.m_pStitches->m_sMessageCollector);
+        EXPECT_TRUE(tree.m_pStitches->m_sMessageCollector.m_vecMergedMessages.empty());
+
+        // The trunk keeps its index count; a triangle is collapsed exactly when a corner lies above the blend
+        // plane and every corner within the cylinder about the axis, and every other one is as it was.
+        const OxaVec4& plane = stitch.m_planeBlend;
+        const OxaVec3 n(plane.x, plane.y, plane.z);
+        const float S = stitch.GetFloat(StitchProperty::eClearance) * stitch.m_fMaxRadius;
+        ASSERT_EQ(trunk.m_uiNumIndices, vecBefore.size());
+        size_t nCollapsed = 0;
+        for (size_t k = 0; k + 2 < vecBefore.size(); k += 3)
+        {
+            bool bAbove = false, bWithin = true;
+            for (size_t c = 0; c < 3; ++c)
+            {
+                const OxaVec3 p = trunk.m_pVertices[vecBefore[k + c]].in_vPosition.GetXYZ();
+                const float g = Dot(n, p) + plane.w;
+                bAbove = bAbove || g > 0.0f;
+                bWithin = bWithin && (p - n * g - stitch.m_vAxisStart).Length() <= S;
+            }
+            const bool bTaken = bAbove && bWithin;
+            nCollapsed += bTaken ? 1 : 0;
+            for (size_t c = 0; c < 3; ++c)
+                EXPECT_EQ(trunk.m_pIndices[k + c], bTaken ? 0u : vecBefore[k + c]) << k;
+        }
+        EXPECT_GT(nCollapsed, 0u);
+        EXPECT_LT(nCollapsed, vecBefore.size() / 3);
+
+        // The stolen band below the stitch: sound where its triangles meet, every edge between welded positions
+        // shared by at most two triangles, nothing above the blend plane, and its cut on the plane.
+        const CSkin& stolen = stitch.m_lod0.m_skinStolen;
+        ASSERT_GT(stolen.m_uiNumIndices, 0u);
+        const CMeshChecker mesh(stolen);
+        EXPECT_TRUE(mesh.IndicesInRange());
+        EXPECT_TRUE(mesh.AllFinite());
+        EXPECT_TRUE(mesh.WindingConsistent());
+        CWeldMap mapWeld;
+        std::map<std::pair<int32_t, int32_t>, int> mapEdges;
+        for (uint32_t k = 0; k + 2 < stolen.m_uiNumIndices; k += 3)
+        {
+            int32_t anIds[3];
+            for (uint32_t c = 0; c < 3; ++c)
+                anIds[c] = mapWeld.emplace(stolen.m_pVertices[stolen.m_pIndices[k + c]].in_vPosition.GetXYZ(),
+                                           static_cast<int32_t>(mapWeld.size()))
+                               .first->second;
+            for (uint32_t c = 0; c < 3; ++c)
+                ++mapEdges[std::minmax(anIds[c], anIds[(c + 1) % 3])];
+        }
+        for (const auto& [edge, nCount] : mapEdges)
+            EXPECT_LE(nCount, 2) << edge.first << "-" << edge.second;
+        int nCutVertices = 0;
+        for (uint32_t k = 0; k < stolen.m_uiNumIndices; ++k)
+        {
+            const SSkinVertex& v = stolen.m_pVertices[stolen.m_pIndices[k]];
+            const float g = Dot(n, v.in_vPosition.GetXYZ()) + plane.w;
+            EXPECT_LE(g, 1e-5f);
+            if (v.in_vLodData.w < -1.5f)
+            {
+                ++nCutVertices;
+                EXPECT_NEAR(g, 0.0f, 1e-5f);
+            }
+        }
+        EXPECT_GT(nCutVertices, 0);
+        ASSERT_FALSE(stitch.m_lod0.m_vecParentCutPoints.empty());
+        for (const OxaVec3& p : stitch.m_lod0.m_vecParentCutPoints)
+            EXPECT_NEAR(Dot(n, p) + plane.w, 0.0f, 1e-5f);
+        // The unclipped copy is the trunk's triangles as they were; the backup still has all of them.
+        EXPECT_GE(stitch.m_skinParentRegion.m_uiNumIndices, stolen.m_uiNumIndices / 3);
+        EXPECT_EQ(pTrunk->m_cSavedSkin.m_uiNumIndices, vecBefore.size());
+        EXPECT_TRUE(std::equal(vecBefore.begin(), vecBefore.end(), pTrunk->m_cSavedSkin.m_pIndices));
+
+        std::vector<uint8_t> vecBytes;
+        const auto append = [&vecBytes](const void* p, size_t nBytes) {
+            const auto* pBytes = static_cast<const uint8_t*>(p);
+            vecBytes.insert(vecBytes.end(), pBytes, pBytes + nBytes);
+        };
+        append(stolen.m_pVertices, sizeof(SSkinVertex) * stolen.m_uiNumVertices);
+        append(stolen.m_pIndices, sizeof(uint32_t) * stolen.m_uiNumIndices);
+        append(trunk.m_pIndices, sizeof(uint32_t) * trunk.m_uiNumIndices);
+        vecRuns.push_back(vecBytes);
+
+        // Putting the backup back gives the trunk all its triangles again.
+        pTrunk->RestoreSkinPositions();
+        EXPECT_TRUE(std::equal(vecBefore.begin(), vecBefore.end(), trunk.m_pIndices));
     }
     omp_set_num_threads(nPrevious);
     EXPECT_TRUE(vecRuns[1] == vecRuns[0]) << "one against four threads";
