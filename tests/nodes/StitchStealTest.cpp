@@ -325,6 +325,8 @@ TEST_F(StitchStealTest, BandStealRemovesTheCylinderAndCutsTwice)
         {"in the cylinder across both planes", {1.0f, 0.0f, -0.4f}, {0.0f, 1.0f, 0.7f}, {-1.0f, 0.0f, 0.7f}, eStolen, eStolen},
         {"outside the cylinder within the flare", {1.3f, 0.0f, 0.3f}, {0.0f, 1.3f, 0.3f}, {-1.3f, 0.0f, 0.4f}, eLeft, eRemoved},
         {"outside both", {2.0f, 0.0f, 0.3f}, {0.0f, 2.0f, 0.3f}, {-2.0f, 0.0f, 0.4f}, eLeft, eLeft},
+        // The flare grows with the height: 1.2 + 0.4 x 1.2 x 0.5 = 1.44 at 0.4, short of 1.5.
+        {"outside the flare at its height", {1.5f, 0.0f, 0.3f}, {0.0f, 1.5f, 0.3f}, {-1.5f, 0.0f, 0.4f}, eLeft, eLeft},
     };
     const OxaVec3 vecCollapsed(1.0f, 0.0f, 0.2f); // would be removed and stolen
     for (const int nStyle : {int(CStitchNode::eStyleBand), int(CStitchNode::eStyleWrap)})
