@@ -20,7 +20,6 @@ constexpr float c_fBakeSearchScale = 1000.0f;
 constexpr float c_fBakeOriginShare = 0.01f;
 constexpr float c_fBakeMaxWeight = 0.95f;
 constexpr float c_fBakeWeightFloor = 0.01f;
-constexpr float c_fBakeDegrees = 57.295776f;
 constexpr float c_fBakeTurn = 6.2831855f;
 // cos(pi) and sin(pi) in single precision: the half turn of the ring frame about its first axis.
 constexpr float c_fBakeHalfTurnSine = 8.742278e-8f;
@@ -85,20 +84,6 @@ float BakeTurnsToHighSide(float u)
     if (u + k < c_fBakeHighU) // rounding of the sum
         k += 1.0f;
     return k;
-}
-
-// Angle in degrees between r and d (0 when either has no length).
-float BakeAngleDegrees(const OxaVec3& r, const OxaVec3& d)
-{
-    const float fLengths = r.Length() * d.Length();
-    if (fLengths == 0.0f)
-        return 0.0f;
-    const float fCos = Dot(r, d) / fLengths;
-    if (fCos >= 1.0f)
-        return 0.0f;
-    if (fCos <= -1.0f)
-        return 180.0f;
-    return std::acos(fCos) * c_fBakeDegrees;
 }
 } // namespace
 
@@ -199,7 +184,7 @@ void CStitchNode::BuildBakeMapping()
             fAxisSquared > 0.0f ? vecSegmentStart + vecAxis * (Dot(p - vecSegmentStart, vecAxis) / fAxisSquared)
                                 : vecSegmentStart;
         const OxaVec3 d = NormalizedUnlessZero(p - vecNearest);
-        const float fTheta = BakeAngleDegrees(F0, d);
+        const float fTheta = AngleBetweenDegrees(F0, d); // 0 when either has no length
         const bool bTurnsForward = Dot(NormalizedUnlessZero(Cross(F0, d)), F2) >= 0.0f;
         const float U = bTurnsForward ? (360.0f - fTheta) / 360.0f : fTheta / 360.0f;
         if (!std::isfinite(U))
