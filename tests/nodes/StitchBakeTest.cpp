@@ -77,15 +77,7 @@ class StitchBakeTest : public ::testing::Test
             SetGeometryVertices(m_stitch.m_lod0.m_skinStolen, vecVertices, vecIndices, nullptr);
         }
 
-        std::vector<int32_t> Messages()
-        {
-            MergeMessages(&m_generator.m_sMessageCollector);
-            std::vector<int32_t> vecIds;
-            for (const auto& sMessage : m_generator.m_sMessageCollector.m_vecMergedMessages)
-                vecIds.push_back(sMessage.m_nId);
-            InitMessageCollector(&m_generator.m_sMessageCollector);
-            return vecIds;
-        }
+        std::vector<int32_t> Messages() { return TakeStitchMessageIds(m_generator.m_sMessageCollector); }
 
         const SSkinVertex& Mapped(uint32_t i) const { return m_stitch.m_skinBakeMapped.m_pVertices[i]; }
 

@@ -86,15 +86,7 @@ class StitchPlacementTest : public NodeTreeTest
         void SetFloat(int nRecord, float fValue) { m_pStitch->m_pPropertyValues[nRecord].fValue = fValue; }
         void SetInt(int nRecord, int nValue) { m_pStitch->m_pPropertyValues[nRecord].nValue = nValue; }
 
-        std::vector<int32_t> Messages()
-        {
-            MergeMessages(&m_pGenerator->m_sMessageCollector);
-            std::vector<int32_t> vecIds;
-            for (const auto& sMessage : m_pGenerator->m_sMessageCollector.m_vecMergedMessages)
-                vecIds.push_back(sMessage.m_nId);
-            InitMessageCollector(&m_pGenerator->m_sMessageCollector);
-            return vecIds;
-        }
+        std::vector<int32_t> Messages() { return TakeStitchMessageIds(m_pGenerator->m_sMessageCollector); }
 
         static void ExpectColor(const OxaVec4& v, float r, float g, float fTolerance)
         {

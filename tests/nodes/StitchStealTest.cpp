@@ -85,15 +85,7 @@ class StitchStealTest : public ::testing::Test
         CSkin& Parent() { return m_parent.m_vecSkins[0]; }
         SStitchLodGeometry& Record() { return m_stitch.m_lod0; }
 
-        std::vector<int32_t> Messages()
-        {
-            MergeMessages(&m_generator.m_sMessageCollector);
-            std::vector<int32_t> vecIds;
-            for (const auto& sMessage : m_generator.m_sMessageCollector.m_vecMergedMessages)
-                vecIds.push_back(sMessage.m_nId);
-            InitMessageCollector(&m_generator.m_sMessageCollector);
-            return vecIds;
-        }
+        std::vector<int32_t> Messages() { return TakeStitchMessageIds(m_generator.m_sMessageCollector); }
 
         static bool HasVertexAt(const CSkin& skin, const OxaVec3& p)
         {

@@ -1,15 +1,28 @@
 #pragma once
 // A stitch node for the stitch tests: made for a generator, linked below a parent node, its value slots
 // holding the defaults of the stitch's property template. Beside it what the steal and bake tests build by
-// hand: a parent whose skins a stitch takes triangles from, a tube mesh and a straight region spine.
+// hand: a parent whose skins a stitch takes triangles from, a tube mesh and a straight region spine; and the
+// ids of the messages a stitch reported.
 #include "ScriptedNode.h"
 #include "generators/Generator.h"
 #include "nodes/RegionSpine.h"
 #include "nodes/StitchNode/StitchNode.h"
 #include "nodes/core/Skin.h"
+#include "oxacommon/MessageCollector.h"
 
 #include <cmath>
 #include <vector>
+
+// The ids of the messages the collector holds, in the order they were merged; the collector starts over.
+inline std::vector<int32_t> TakeStitchMessageIds(SMessageCollector& sCollector)
+{
+    MergeMessages(&sCollector);
+    std::vector<int32_t> vecIds;
+    for (const auto& sMessage : sCollector.m_vecMergedMessages)
+        vecIds.push_back(sMessage.m_nId);
+    InitMessageCollector(&sCollector);
+    return vecIds;
+}
 
 // The stitch made for the generator, its value slots at the template's defaults.
 inline void SetDefaultStitchValues(CStitchNode& stitch, CGenerator* pGenerator)
