@@ -48,6 +48,20 @@ STreeGeometryPointKey MakeTreeGeometryPointKey(const float* pPosition)
     return key;
 }
 
+// Vertices per block of the parallel bounds and hashing, and the shards of the point numbering (a power of two).
+constexpr int64_t c_nPointBlock = 16384;
+constexpr int c_nPointShards = 16;
+
+// Grows a box by another one's corners as growing it by the other's points one by one does (each component's
+// first extreme kept, so that -0 and +0 come out as in vertex order); an empty box changes nothing.
+void MergeTreeGeometryBounds(OxaBox& box, const OxaBox& other)
+{
+    box.m_vecMin = OxaVec3(std::min(box.m_vecMin.x, other.m_vecMin.x), std::min(box.m_vecMin.y, other.m_vecMin.y),
+                           std::min(box.m_vecMin.z, other.m_vecMin.z));
+    box.m_vecMax = OxaVec3(std::max(box.m_vecMax.x, other.m_vecMax.x), std::max(box.m_vecMax.y, other.m_vecMax.y),
+                           std::max(box.m_vecMax.z, other.m_vecMax.z));
+}
+
 float TreeGeometryDeterminant(const float m[3][3])
 {
     return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
@@ -89,10 +103,11 @@ class CTreeGeometryPointTable
             m_nMask = nSlots - 1;
         }
 
-        // The point of a position: the one it already has, else nNew (bNew set).
-        int32_t Find(const STreeGeometryPointKey& key, int32_t nNew, bool& bNew)
+        // The point of a position (uiHash its STreeGeometryPointHash): the one it already has, else nNew (bNew
+        // set).
+        int32_t Find(const STreeGeometryPointKey& key, size_t uiHash, int32_t nNew, bool& bNew)
         {
-            size_t nSlot = STreeGeometryPointHash()(key) & m_nMask;
+            size_t nSlot = uiHash & m_nMask;
             for (;;)
             {
                 SSlot& slot = m_vecSlots[nSlot];
@@ -383,28 +398,78 @@ class CTreeGeometryBatchFiller
         }
 
         // Equal positions share a point, numbered in the order of their first vertex; then the geometry's
-        // bounds and every face's points.
+        // bounds and every face's points. The positions are hashed in parallel; then each shard of the hash
+        // values finds, on its own thread and in vertex order, the first vertex of every position it holds;
+        // last one pass in vertex order numbers the first vertices: the numbers adding them one by one gives.
         void NumberPoints()
         {
             const size_t nFirstNew = m_nVerticesBefore;
             const size_t nVertices = m_batch.Vertices.size();
+            const int64_t nNew = int64_t(nVertices - nFirstNew);
             m_vecVertexPoints.resize(nVertices);
-            CTreeGeometryPointTable table(nVertices - nFirstNew);
-            for (size_t n = nFirstNew; n < nVertices; ++n)
-            {
-                const STreeGeometryVertex& v = m_batch.Vertices[n];
+            const STreeGeometryVertex* pVertices = m_batch.Vertices.data() + nFirstNew;
+            auto exportedKey = [pVertices](int64_t n) {
+                const STreeGeometryVertex& v = pVertices[n];
                 const float afExported[3] = {v.Anchor[0] + v.Offset[0], v.Anchor[1] + v.Offset[1],
                                              v.Anchor[2] + v.Offset[2]};
-                const OxaVec3 vecExported(afExported[0], afExported[1], afExported[2]);
-                m_geometry.Bounds[1].ExpandToInclude(vecExported);
-                if (m_nLod == 0)
-                    m_geometry.Bounds[0].ExpandToInclude(vecExported);
-                bool bNew = false;
-                m_vecVertexPoints[n] = table.Find(MakeTreeGeometryPointKey(afExported),
-                                                  int32_t(m_batch.PointIndices.size()), bNew);
-                if (bNew)
-                    m_batch.PointIndices.push_back(uint32_t(n));
+                return MakeTreeGeometryPointKey(afExported);
+            };
+
+            // The hashes, and the bounds per block of vertices (merged in block order below).
+            std::vector<size_t> vecHashes(static_cast<size_t>(std::max<int64_t>(nNew, 0)));
+            const int64_t nBlocks = std::max<int64_t>(1, (nNew + c_nPointBlock - 1) / c_nPointBlock);
+            std::vector<OxaBox> vecBlockBounds(static_cast<size_t>(nBlocks));
+#pragma omp parallel for schedule(static) if (nBlocks > 1)
+            for (int64_t b = 0; b < nBlocks; ++b)
+            {
+                OxaBox& box = vecBlockBounds[size_t(b)];
+                const int64_t nEnd = std::min(nNew, (b + 1) * c_nPointBlock);
+                for (int64_t n = b * c_nPointBlock; n < nEnd; ++n)
+                {
+                    const STreeGeometryVertex& v = pVertices[n];
+                    box.ExpandToInclude(OxaVec3(v.Anchor[0] + v.Offset[0], v.Anchor[1] + v.Offset[1],
+                                                v.Anchor[2] + v.Offset[2]));
+                    vecHashes[size_t(n)] = STreeGeometryPointHash()(exportedKey(n));
+                }
             }
+            for (const OxaBox& box : vecBlockBounds)
+            {
+                MergeTreeGeometryBounds(m_geometry.Bounds[1], box);
+                if (m_nLod == 0)
+                    MergeTreeGeometryBounds(m_geometry.Bounds[0], box);
+            }
+
+            // Per vertex, the first vertex of its position. A shard takes the hashes whose top bits are its
+            // number; the table's slots come from the low bits.
+            std::vector<int32_t> vecFirst(vecHashes.size());
+            const int nShards = nNew > c_nPointBlock ? c_nPointShards : 1;
+#pragma omp parallel for schedule(dynamic, 1) if (nShards > 1)
+            for (int nShard = 0; nShard < nShards; ++nShard)
+            {
+                auto shardOf = [nShards](size_t uiHash) { return int((uiHash >> 48) & size_t(nShards - 1)); };
+                size_t nInShard = 0;
+                for (int64_t n = 0; n < nNew; ++n)
+                    nInShard += shardOf(vecHashes[size_t(n)]) == nShard ? 1 : 0;
+                CTreeGeometryPointTable table(nInShard);
+                for (int64_t n = 0; n < nNew; ++n)
+                    if (shardOf(vecHashes[size_t(n)]) == nShard)
+                    {
+                        bool bNew = false;
+                        vecFirst[size_t(n)] = table.Find(exportedKey(n), vecHashes[size_t(n)], int32_t(n), bNew);
+                    }
+            }
+            for (int64_t n = 0; n < nNew; ++n)
+            {
+                const int32_t nFirst = vecFirst[size_t(n)];
+                if (nFirst == int32_t(n))
+                {
+                    m_vecVertexPoints[nFirstNew + size_t(n)] = int32_t(m_batch.PointIndices.size());
+                    m_batch.PointIndices.push_back(uint32_t(nFirstNew + size_t(n)));
+                }
+                else
+                    m_vecVertexPoints[nFirstNew + size_t(n)] = m_vecVertexPoints[nFirstNew + size_t(nFirst)];
+            }
+
             std::vector<SFace*> vecFaceLists;
             std::vector<size_t> vecFaceCounts;
             for (auto& [nMaterial, vecFaces] : m_batch.FacesByMaterial)
