@@ -13,6 +13,7 @@
 // vertices stay in model space: exporters apply AxisMatrix themselves.
 #include "assets/Assets.h"
 #include "geometry/ExportSettings.h"
+#include "geometry/PrefaultAllocator.h"
 #include "model/AtlasAdjustment.h"
 #include "oxacommon/OxaBox.h"
 #include "oxacommon/OxaVector.h"
@@ -245,7 +246,7 @@ struct STreeGeometryBatch
         int32_t TypeCode = 0;      // the kind, or 7 to 13 for a kind's "_Blend" twin
         std::vector<std::unique_ptr<STreeGeometryBatch>> Children;
         std::vector<STreeGeometryItem*> Items; // borrowed from the geometry
-        std::vector<STreeGeometryVertex> Vertices;
+        std::vector<STreeGeometryVertex, SPrefaultAllocator<STreeGeometryVertex>> Vertices;
         std::vector<uint32_t> PointIndices; // per distinct position, the index of the vertex carrying it
         std::map<int32_t, std::vector<SFace>> FacesByMaterial;
         // The same faces as triangles (a quad gives two), for the exporters that only write triangles.
