@@ -38,6 +38,7 @@ class OxaBezierSpline;
 struct SBone;
 struct SCagePolygon;
 struct SChildPlacement;
+struct SNodeChildPreparation;
 struct SFrameVertex;
 struct SGrowthOrigin;
 struct SGrowthState;
@@ -863,6 +864,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // this node's generator, for every generator whose pass has come. Calling thread only, outside
         // parallel regions.
         void CreateChildren(int nCurrentPass);
+        // CreateChildren of every parent, in their order, with the placements of many parents made in
+        // parallel first. Calling thread only, outside parallel regions.
+        static void CreateChildrenOfNodes(const std::vector<CNode*>& vecParents, int nCurrentPass);
         // A welded node and its welded descendants get new geometry.
         void MarkDependentsDirty();
         // Stores whether the node stands in a valid hierarchy and walks the subtree; a node with 21 or more
@@ -1019,6 +1023,12 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
     private:
         // Prunes (or queues for pruning) the children whose generator no link below this node's targets.
         void PruneUnlinkedChildren();
+        // The first half of CreateChildren: the child placements of every generator whose pass has come,
+        // without making, deleting or listing any node; safe on many nodes at once. True when it placed for
+        // at least one generator.
+        bool PrepareChildren(int nCurrentPass, SNodeChildPreparation& sPrepared);
+        // The second half: the prepared placements applied (children reused, made, deleted). Calling thread.
+        void ApplyPreparedChildren(int nCurrentPass, SNodeChildPreparation& sPrepared);
         // Reuses, creates and deletes the children of one generator after its placements; false when the
         // generator has no template node.
         bool ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQueue& queue);
