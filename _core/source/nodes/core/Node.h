@@ -39,6 +39,7 @@ struct SBone;
 struct SCagePolygon;
 struct SChildPlacement;
 struct SNodeChildPreparation;
+struct SGenerationRecord;
 struct SFrameVertex;
 struct SGrowthOrigin;
 struct SGrowthState;
@@ -976,6 +977,23 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // and set it; nothing else may.
         static uint32_t GetConstructionCursor();
         static void SetConstructionCursor(uint32_t uiCursor);
+        // While one is open on a thread, the nodes constructed there leave their construction draw (the buffer
+        // bucket, from the cursor every construction advances) to TakeConstructionDraw, which the calling
+        // thread calls in the order the nodes would have been constructed one by one: nodes may then be
+        // constructed on many threads at once.
+        class CDeferredConstructionDraws
+        {
+            public:
+                CDeferredConstructionDraws();
+                ~CDeferredConstructionDraws();
+                CDeferredConstructionDraws(const CDeferredConstructionDraws&) = delete;
+                CDeferredConstructionDraws& operator=(const CDeferredConstructionDraws&) = delete;
+
+            private:
+                bool m_bPrevious;
+        };
+        // The construction draw of a node constructed under CDeferredConstructionDraws. Calling thread only.
+        void TakeConstructionDraw();
 
         // Node state, read and written by the node types, generators and the tree model.
         OxaMatrix3 m_matFrame;       // orientation: three axis vectors one after another
@@ -1031,7 +1049,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         void ApplyPreparedChildren(int nCurrentPass, SNodeChildPreparation& sPrepared);
         // Reuses, creates and deletes the children of one generator after its placements; false when the
         // generator has no template node.
-        bool ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQueue& queue);
+        // pRecord, when given, holds the nodes made beforehand for the new children.
+        bool ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQueue& queue,
+                                  SGenerationRecord* pRecord = nullptr);
         // Reads the "HandDrawn" element of the node's state (LoadXml): a node without it loses its record.
         void LoadHandDrawnXml(OxaXMLInterface& xml);
 };

@@ -10,7 +10,21 @@
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaSysApp.h"
 
+#include <memory>
 #include <omp.h>
+
+// The working record of one CreateChildren call for one link below the node's generator.
+struct SGenerationRecord
+{
+        CGenerator* m_pGenerator = nullptr;
+        ChildPlacementQueue m_queue;
+        bool m_bExpanded = false;
+        // The new children the placements need beyond those the node has, made beforehand (their
+        // construction draw still to take), in the order they are needed; those not taken (the application
+        // stopped, or found the children otherwise) go with the record.
+        std::vector<std::unique_ptr<CNode>> m_vecMade;
+        size_t m_nMadeTaken = 0;
+};
 
 namespace
 {
@@ -20,13 +34,22 @@ constexpr size_t c_nParallelChildCount = 21;
 // From this many parents on, CreateChildrenOfNodes makes the child placements in a parallel loop.
 constexpr int c_nParallelChildPlacementParents = 8;
 
-// The working record of one CreateChildren call for one link below the node's generator.
-struct SGenerationRecord
+// The children of the generator's run in the node's child list (they stand next to each other).
+size_t CountChildRun(const CNode& node, const CGenerator* pGenerator)
 {
-        CGenerator* m_pGenerator = nullptr;
-        ChildPlacementQueue m_queue;
-        bool m_bExpanded = false;
-};
+    const size_t nCount = node.GetChildObjectCount();
+    size_t i = 0;
+    while (i < nCount && !(node.GetChildNode(i) != nullptr && node.GetChildNode(i)->GetGenerator() == pGenerator))
+        ++i;
+    size_t nRun = 0;
+    for (; i < nCount; ++i, ++nRun)
+    {
+        const CNode* pChild = node.GetChildNode(i);
+        if (pChild == nullptr || pChild->GetGenerator() != pGenerator)
+            break;
+    }
+    return nRun;
+}
 
 // Deletes a child with its subtree. The child keeps its parent link while it goes, so its destructor still
 // sees what it hangs on; its entry leaves the list first.
@@ -288,6 +311,22 @@ bool CNode::PrepareChildren(int nCurrentPass, SNodeChildPreparation& sPrepared)
     }
 
     CullCompetingEndPlacements(vecRecords);
+
+    // The nodes to make are made here as well (allocating and clearing them costs more than placing them),
+    // each taking its construction draw when it is put in place.
+    if (!TestState(c_uiStateHiddenByGrowth))
+    {
+        CNode::CDeferredConstructionDraws deferDraws;
+        for (SGenerationRecord& sRecord : vecRecords)
+        {
+            CNode* pTemplate = sRecord.m_bExpanded ? sRecord.m_pGenerator->m_pTemplateNode : nullptr;
+            if (pTemplate == nullptr)
+                continue;
+            const size_t nRun = CountChildRun(*this, sRecord.m_pGenerator);
+            for (size_t k = nRun; k < sRecord.m_queue.size(); ++k)
+                sRecord.m_vecMade.emplace_back(pTemplate->CreateNew());
+        }
+    }
     return bPlaced;
 }
 
@@ -329,7 +368,7 @@ void CNode::ApplyPreparedChildren(int nCurrentPass, SNodeChildPreparation& sPrep
         {
             if (!sRecord.m_bExpanded)
                 continue;
-            if (!ApplyChildPlacements(sRecord.m_pGenerator, sRecord.m_queue))
+            if (!ApplyChildPlacements(sRecord.m_pGenerator, sRecord.m_queue, &sRecord))
                 return; // a generator without a template: the children made so far stay, nothing else changes
             m_setExpandedGenerators.insert(sRecord.m_pGenerator);
         }
@@ -338,7 +377,7 @@ void CNode::ApplyPreparedChildren(int nCurrentPass, SNodeChildPreparation& sPrep
         SetState(c_uiStateChildrenDirty, false);
 }
 
-bool CNode::ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQueue& queue)
+bool CNode::ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQueue& queue, SGenerationRecord* pRecord)
 {
     // The run of existing children of this generator: they stand next to each other in the list.
     std::vector<CNode*> vecRun;
@@ -377,7 +416,13 @@ bool CNode::ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQue
                                  pGenerator->GetName().c_str());
                 return false;
             }
-            pChild = pTemplate->CreateNew();
+            if (pRecord != nullptr && pRecord->m_nMadeTaken < pRecord->m_vecMade.size())
+            {
+                pChild = pRecord->m_vecMade[pRecord->m_nMadeTaken++].release();
+                pChild->TakeConstructionDraw();
+            }
+            else
+                pChild = pTemplate->CreateNew();
             bNew = true;
             InsertChild(pChild, nInsertAt++);
             pChild->SetGenerator(pGenerator);
