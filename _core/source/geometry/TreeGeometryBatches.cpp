@@ -48,9 +48,18 @@ STreeGeometryPointKey MakeTreeGeometryPointKey(const float* pPosition)
     return key;
 }
 
-// Vertices per block of the parallel bounds and hashing, and the shards of the point numbering (a power of two).
+// Vertices per block of the parallel bounds and shard sorting; the shards of the point numbering, by the top
+// bits of a position's hash.
 constexpr int64_t c_nPointBlock = 16384;
-constexpr int c_nPointShards = 16;
+constexpr int c_nPointShardBits = 6;
+constexpr int c_nPointShards = 1 << c_nPointShardBits;
+
+// A position and its vertex, sorted into its shard.
+struct SPointEntry
+{
+        STreeGeometryPointKey Key;
+        int32_t Vertex = 0;
+};
 
 // Grows a box by another one's corners as growing it by the other's points one by one does (each component's
 // first extreme kept, so that -0 and +0 come out as in vertex order); an empty box changes nothing.
@@ -398,9 +407,11 @@ class CTreeGeometryBatchFiller
         }
 
         // Equal positions share a point, numbered in the order of their first vertex; then the geometry's
-        // bounds and every face's points. The positions are hashed in parallel; then each shard of the hash
-        // values finds, on its own thread and in vertex order, the first vertex of every position it holds;
-        // last one pass in vertex order numbers the first vertices: the numbers adding them one by one gives.
+        // bounds and every face's points. The positions are bounded and sorted into shards by their hash in
+        // parallel blocks, each shard keeping its positions in vertex order; each shard then finds, on its own
+        // thread and with a table small enough to stay in the cache, the first vertex of every position it
+        // holds; last one pass in vertex order numbers the first vertices: the numbers adding them one by one
+        // gives.
         void NumberPoints()
         {
             const size_t nFirstNew = m_nVerticesBefore;
@@ -408,28 +419,32 @@ class CTreeGeometryBatchFiller
             const int64_t nNew = int64_t(nVertices - nFirstNew);
             m_vecVertexPoints.resize(nVertices);
             const STreeGeometryVertex* pVertices = m_batch.Vertices.data() + nFirstNew;
-            auto exportedKey = [pVertices](int64_t n) {
-                const STreeGeometryVertex& v = pVertices[n];
-                const float afExported[3] = {v.Anchor[0] + v.Offset[0], v.Anchor[1] + v.Offset[1],
-                                             v.Anchor[2] + v.Offset[2]};
-                return MakeTreeGeometryPointKey(afExported);
+            const int64_t nBlocks = std::max<int64_t>(1, (nNew + c_nPointBlock - 1) / c_nPointBlock);
+            const int nShards = nBlocks > 1 ? c_nPointShards : 1;
+            const int nShardShift = 64 - c_nPointShardBits;
+            auto shardOf = [nShards, nShardShift](size_t uiHash) {
+                return nShards > 1 ? int(uint64_t(uiHash) >> nShardShift) : 0;
             };
 
-            // The hashes, and the bounds per block of vertices (merged in block order below).
-            std::vector<size_t> vecHashes(static_cast<size_t>(std::max<int64_t>(nNew, 0)));
-            const int64_t nBlocks = std::max<int64_t>(1, (nNew + c_nPointBlock - 1) / c_nPointBlock);
+            // Per block: its bounds (merged in block order below), each vertex's shard and the count per shard.
+            std::vector<uint8_t> vecShards(static_cast<size_t>(std::max<int64_t>(nNew, 0)));
             std::vector<OxaBox> vecBlockBounds(static_cast<size_t>(nBlocks));
+            std::vector<size_t> vecCounts(static_cast<size_t>(nBlocks * nShards), 0);
 #pragma omp parallel for schedule(static) if (nBlocks > 1)
             for (int64_t b = 0; b < nBlocks; ++b)
             {
                 OxaBox& box = vecBlockBounds[size_t(b)];
+                size_t* pCounts = vecCounts.data() + b * nShards;
                 const int64_t nEnd = std::min(nNew, (b + 1) * c_nPointBlock);
                 for (int64_t n = b * c_nPointBlock; n < nEnd; ++n)
                 {
                     const STreeGeometryVertex& v = pVertices[n];
-                    box.ExpandToInclude(OxaVec3(v.Anchor[0] + v.Offset[0], v.Anchor[1] + v.Offset[1],
-                                                v.Anchor[2] + v.Offset[2]));
-                    vecHashes[size_t(n)] = STreeGeometryPointHash()(exportedKey(n));
+                    const float afExported[3] = {v.Anchor[0] + v.Offset[0], v.Anchor[1] + v.Offset[1],
+                                                 v.Anchor[2] + v.Offset[2]};
+                    box.ExpandToInclude(OxaVec3(afExported[0], afExported[1], afExported[2]));
+                    const int nShard = shardOf(STreeGeometryPointHash()(MakeTreeGeometryPointKey(afExported)));
+                    vecShards[size_t(n)] = uint8_t(nShard);
+                    ++pCounts[nShard];
                 }
             }
             for (const OxaBox& box : vecBlockBounds)
@@ -439,25 +454,57 @@ class CTreeGeometryBatchFiller
                     MergeTreeGeometryBounds(m_geometry.Bounds[0], box);
             }
 
-            // Per vertex, the first vertex of its position. A shard takes the hashes whose top bits are its
-            // number; the table's slots come from the low bits.
-            std::vector<int32_t> vecFirst(vecHashes.size());
-            const int nShards = nNew > c_nPointBlock ? c_nPointShards : 1;
+            // Every shard's positions side by side, a shard's in vertex order: where each block writes each shard.
+            std::vector<size_t> vecShardStart(static_cast<size_t>(nShards) + 1, 0);
+            std::vector<size_t> vecOffsets(vecCounts.size());
+            {
+                size_t nAt = 0;
+                for (int nShard = 0; nShard < nShards; ++nShard)
+                {
+                    vecShardStart[size_t(nShard)] = nAt;
+                    for (int64_t b = 0; b < nBlocks; ++b)
+                    {
+                        vecOffsets[size_t(b * nShards + nShard)] = nAt;
+                        nAt += vecCounts[size_t(b * nShards + nShard)];
+                    }
+                }
+                vecShardStart[size_t(nShards)] = nAt;
+            }
+            std::vector<SPointEntry> vecEntries(static_cast<size_t>(std::max<int64_t>(nNew, 0)));
+#pragma omp parallel for schedule(static) if (nBlocks > 1)
+            for (int64_t b = 0; b < nBlocks; ++b)
+            {
+                size_t* pOffsets = vecOffsets.data() + b * nShards;
+                const int64_t nEnd = std::min(nNew, (b + 1) * c_nPointBlock);
+                for (int64_t n = b * c_nPointBlock; n < nEnd; ++n)
+                {
+                    const STreeGeometryVertex& v = pVertices[n];
+                    const float afExported[3] = {v.Anchor[0] + v.Offset[0], v.Anchor[1] + v.Offset[1],
+                                                 v.Anchor[2] + v.Offset[2]};
+                    SPointEntry& sEntry = vecEntries[pOffsets[vecShards[size_t(n)]]++];
+                    sEntry.Key = MakeTreeGeometryPointKey(afExported);
+                    sEntry.Vertex = int32_t(n);
+                }
+            }
+            std::vector<uint8_t>().swap(vecShards);
+
+            // Per vertex, the first vertex of its position.
+            std::vector<int32_t> vecFirst(static_cast<size_t>(std::max<int64_t>(nNew, 0)));
 #pragma omp parallel for schedule(dynamic, 1) if (nShards > 1)
             for (int nShard = 0; nShard < nShards; ++nShard)
             {
-                auto shardOf = [nShards](size_t uiHash) { return int((uiHash >> 48) & size_t(nShards - 1)); };
-                size_t nInShard = 0;
-                for (int64_t n = 0; n < nNew; ++n)
-                    nInShard += shardOf(vecHashes[size_t(n)]) == nShard ? 1 : 0;
-                CTreeGeometryPointTable table(nInShard);
-                for (int64_t n = 0; n < nNew; ++n)
-                    if (shardOf(vecHashes[size_t(n)]) == nShard)
-                    {
-                        bool bNew = false;
-                        vecFirst[size_t(n)] = table.Find(exportedKey(n), vecHashes[size_t(n)], int32_t(n), bNew);
-                    }
+                const size_t nBegin = vecShardStart[size_t(nShard)];
+                const size_t nEnd = vecShardStart[size_t(nShard) + 1];
+                CTreeGeometryPointTable table(nEnd - nBegin);
+                for (size_t j = nBegin; j < nEnd; ++j)
+                {
+                    const SPointEntry& sEntry = vecEntries[j];
+                    bool bNew = false;
+                    vecFirst[size_t(sEntry.Vertex)] =
+                        table.Find(sEntry.Key, STreeGeometryPointHash()(sEntry.Key), sEntry.Vertex, bNew);
+                }
             }
+            std::vector<SPointEntry>().swap(vecEntries);
             for (int64_t n = 0; n < nNew; ++n)
             {
                 const int32_t nFirst = vecFirst[size_t(n)];
