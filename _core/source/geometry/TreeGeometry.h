@@ -232,6 +232,16 @@ static_assert(offsetof(STreeGeometryVertex, LodOffset) == 0 && offsetof(STreeGeo
               "the export vertex layout, wind words contiguous");
 static_assert(sizeof(STreeGeometryVertex) == 240, "the export vertex is 240 bytes");
 
+// Vertices per block of the parallel passes over a batch's vertices.
+constexpr size_t c_nTreeGeometryVertexBlock = 16384;
+// Grows a box by another one's corners exactly as growing it by the other's points one by one would (each
+// component's first extreme kept); an empty box changes nothing. Boxes of blocks merged in block order give the
+// box of all their points in order.
+void MergeTreeGeometryBounds(OxaBox& box, const OxaBox& other);
+// The box of the vertices' exported positions (Anchor + Offset), bounded in parallel blocks: the same box as
+// growing an empty one by the positions in order.
+OxaBox BoundTreeGeometryVertices(const STreeGeometryVertex* pVertices, size_t nCount);
+
 // A triangle of a batch's TrianglesByMaterial: three vertex indices into the batch's Vertices, in corner order.
 using STreeGeometryTriangle = std::array<uint32_t, 3>;
 

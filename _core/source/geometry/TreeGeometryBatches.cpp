@@ -48,28 +48,27 @@ STreeGeometryPointKey MakeTreeGeometryPointKey(const float* pPosition)
     return key;
 }
 
+// The key of a vertex's exported position (Anchor + Offset); with pBox, the box grows by the position.
+STreeGeometryPointKey TreeGeometryExportedPointKey(const STreeGeometryVertex& v, OxaBox* pBox = nullptr)
+{
+    const float afExported[3] = {v.Anchor[0] + v.Offset[0], v.Anchor[1] + v.Offset[1], v.Anchor[2] + v.Offset[2]};
+    if (pBox != nullptr)
+        pBox->ExpandToInclude(OxaVec3(afExported[0], afExported[1], afExported[2]));
+    return MakeTreeGeometryPointKey(afExported);
+}
+
 // Vertices per block of the parallel bounds and shard sorting; the shards of the point numbering, by the top
 // bits of a position's hash.
-constexpr int64_t c_nPointBlock = 16384;
+constexpr int64_t c_nPointBlock = int64_t(c_nTreeGeometryVertexBlock);
 constexpr int c_nPointShardBits = 6;
 constexpr int c_nPointShards = 1 << c_nPointShardBits;
 
 // A position and its vertex, sorted into its shard.
-struct SPointEntry
+struct STreeGeometryPointEntry
 {
         STreeGeometryPointKey Key;
         int32_t Vertex = 0;
 };
-
-// Grows a box by another one's corners as growing it by the other's points one by one does (each component's
-// first extreme kept, so that -0 and +0 come out as in vertex order); an empty box changes nothing.
-void MergeTreeGeometryBounds(OxaBox& box, const OxaBox& other)
-{
-    box.m_vecMin = OxaVec3(std::min(box.m_vecMin.x, other.m_vecMin.x), std::min(box.m_vecMin.y, other.m_vecMin.y),
-                           std::min(box.m_vecMin.z, other.m_vecMin.z));
-    box.m_vecMax = OxaVec3(std::max(box.m_vecMax.x, other.m_vecMax.x), std::max(box.m_vecMax.y, other.m_vecMax.y),
-                           std::max(box.m_vecMax.z, other.m_vecMax.z));
-}
 
 float TreeGeometryDeterminant(const float m[3][3])
 {
@@ -438,11 +437,8 @@ class CTreeGeometryBatchFiller
                 const int64_t nEnd = std::min(nNew, (b + 1) * c_nPointBlock);
                 for (int64_t n = b * c_nPointBlock; n < nEnd; ++n)
                 {
-                    const STreeGeometryVertex& v = pVertices[n];
-                    const float afExported[3] = {v.Anchor[0] + v.Offset[0], v.Anchor[1] + v.Offset[1],
-                                                 v.Anchor[2] + v.Offset[2]};
-                    box.ExpandToInclude(OxaVec3(afExported[0], afExported[1], afExported[2]));
-                    const int nShard = shardOf(STreeGeometryPointHash()(MakeTreeGeometryPointKey(afExported)));
+                    const STreeGeometryPointKey key = TreeGeometryExportedPointKey(pVertices[n], &box);
+                    const int nShard = shardOf(STreeGeometryPointHash()(key));
                     vecShards[size_t(n)] = uint8_t(nShard);
                     ++pCounts[nShard];
                 }
@@ -470,7 +466,7 @@ class CTreeGeometryBatchFiller
                 }
                 vecShardStart[size_t(nShards)] = nAt;
             }
-            std::vector<SPointEntry> vecEntries(static_cast<size_t>(std::max<int64_t>(nNew, 0)));
+            std::vector<STreeGeometryPointEntry> vecEntries(static_cast<size_t>(std::max<int64_t>(nNew, 0)));
 #pragma omp parallel for schedule(static) if (nBlocks > 1)
             for (int64_t b = 0; b < nBlocks; ++b)
             {
@@ -478,11 +474,8 @@ class CTreeGeometryBatchFiller
                 const int64_t nEnd = std::min(nNew, (b + 1) * c_nPointBlock);
                 for (int64_t n = b * c_nPointBlock; n < nEnd; ++n)
                 {
-                    const STreeGeometryVertex& v = pVertices[n];
-                    const float afExported[3] = {v.Anchor[0] + v.Offset[0], v.Anchor[1] + v.Offset[1],
-                                                 v.Anchor[2] + v.Offset[2]};
-                    SPointEntry& sEntry = vecEntries[pOffsets[vecShards[size_t(n)]]++];
-                    sEntry.Key = MakeTreeGeometryPointKey(afExported);
+                    STreeGeometryPointEntry& sEntry = vecEntries[pOffsets[vecShards[size_t(n)]]++];
+                    sEntry.Key = TreeGeometryExportedPointKey(pVertices[n]);
                     sEntry.Vertex = int32_t(n);
                 }
             }
@@ -498,13 +491,13 @@ class CTreeGeometryBatchFiller
                 CTreeGeometryPointTable table(nEnd - nBegin);
                 for (size_t j = nBegin; j < nEnd; ++j)
                 {
-                    const SPointEntry& sEntry = vecEntries[j];
+                    const STreeGeometryPointEntry& sEntry = vecEntries[j];
                     bool bNew = false;
                     vecFirst[size_t(sEntry.Vertex)] =
                         table.Find(sEntry.Key, STreeGeometryPointHash()(sEntry.Key), sEntry.Vertex, bNew);
                 }
             }
-            std::vector<SPointEntry>().swap(vecEntries);
+            std::vector<STreeGeometryPointEntry>().swap(vecEntries);
             for (int64_t n = 0; n < nNew; ++n)
             {
                 const int32_t nFirst = vecFirst[size_t(n)];
