@@ -303,8 +303,8 @@ TEST_F(TreeGeometryPreparationTest, BatchesHoldEachUsedVertexOnceWithSharedPoint
 
 // A batch of 60,000 vertices (more than the parallel numbering's blocks) on about 7,000 positions in a scrambled
 // order: the points are numbered in the order of their first vertex, a face corner carries its vertex's point,
-// and -0 and +0 are one position; the bounds take in every block (the smallest x lies past the first). The same
-// on one and four threads.
+// and -0 and +0 are one position; the bounds, the geometry's and the pre-processed batch's, take in every block
+// (the smallest x lies past the first). The same on one and four threads.
 TEST_F(TreeGeometryPreparationTest, LargeBatchNumbersPointsByFirstUseAndKeepsTheFirstExtreme)
 {
     constexpr uint32_t c_uiVertices = 60000;
@@ -359,7 +359,8 @@ TEST_F(TreeGeometryPreparationTest, LargeBatchNumbersPointsByFirstUseAndKeepsThe
             for (int c = 0; c < 3; ++c)
                 nWrong += vecFaces[f].Points[c] != vecPointOf[size_t(vecFaces[f].Vertices[c])] ? 1 : 0;
         EXPECT_EQ(nWrong, 0u) << nThreads;
-        for (const OxaBox& box : {geometry.Bounds[0], geometry.Bounds[1]})
+        geometry.PreProcessBatchGeometryRecursive(geometry.RootBatch, OxaVec3(0.0f, 0.0f, 0.0f), 0.0f);
+        for (const OxaBox& box : {geometry.Bounds[0], geometry.Bounds[1], batch.Bounds})
         {
             EXPECT_EQ(box.m_vecMin.x, 0.0f) << nThreads;
             EXPECT_EQ(box.m_vecMax.x, 70.0f) << nThreads;
