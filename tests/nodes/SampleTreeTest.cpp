@@ -80,8 +80,9 @@ TEST_F(SampleTree, MediumRecipeObjSameOnOneAndFourThreadsAndAsRecorded)
 }
 
 // Every node the compute makes takes the next construction draw (its buffer bucket) in the order the
-// one-by-one compute made them, generator after generator and each in its node order, whichever thread made
-// it: the same on one and on four threads.
+// one-by-one compute made them, whichever thread made it: generator after generator, within one parent after
+// parent in the parent generator's order, a parent's children in their order; each generator lists its nodes in
+// that order too. The same on one and on four threads.
 TEST_F(SampleTree, NodesTakeTheirConstructionDrawsInTheOrderTheyAreMade)
 {
     const int nPrevious = omp_get_max_threads();
@@ -94,13 +95,23 @@ TEST_F(SampleTree, NodesTakeTheirConstructionDrawsInTheOrderTheyAreMade)
         kit.ComputeSynchronously();
         size_t nWrong = 0;
         size_t nNodes = 0;
+        const CGenerator* pParents = kit.Model().m_pRootNode->GetGenerator();
         for (const CGenerator* pGenerator : {kit.Trunk(), kit.Branches(), kit.Twigs(), kit.Leaves()})
-            for (const CNode* pNode : pGenerator->m_vecNodes)
+        {
+            std::vector<CNode*> vecMade;
+            for (const CNode* pParent : pParents->m_vecNodes)
+                for (size_t i = 0; i < pParent->GetChildObjectCount(); ++i)
+                    if (CNode* pChild = pParent->GetChildNode(i); pChild != nullptr && pChild->GetGenerator() == pGenerator)
+                        vecMade.push_back(pChild);
+            EXPECT_EQ(pGenerator->m_vecNodes, vecMade) << nThreads;
+            for (const CNode* pNode : vecMade)
             {
                 uiCursor = RandomTableNext(uiCursor);
                 nWrong += pNode->m_nBufferBucket != static_cast<int32_t>(RandomTable[uiCursor] * 1024.0f) ? 1 : 0;
                 ++nNodes;
             }
+            pParents = pGenerator;
+        }
         EXPECT_GT(nNodes, 1000u);
         EXPECT_EQ(nWrong, 0u) << nThreads;
         EXPECT_EQ(CNode::GetConstructionCursor(), uiCursor) << nThreads;
