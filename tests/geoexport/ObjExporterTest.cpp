@@ -14,7 +14,12 @@
 #include <QDir>
 #include <QFile>
 #include <cstdio>
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <omp.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -238,6 +243,56 @@ TEST_F(ObjExporterTest, CancellingStopsTheExportAndLeavesNoObjFile)
         EXPECT_EQ(QDir(m_folder.Path()).entryList(QDir::Files | QDir::Hidden).size(), nPoll > 1 ? 2 : 1);
         QFile::remove(m_folder.FilePath("tree.mtl"));
     }
+}
+
+// A batch of many lines goes through the parallel formatting in groups: the file is the same on one and on four
+// threads, and a cancel in the middle of its faces stops the export.
+TEST_F(ObjExporterTest, ManyLinesAreTheSameOnOneAndFourThreadsAndACancelAmongThemStops)
+{
+    constexpr int c_nVertices = 30000;
+    auto build = [](CTreeGeometryKit& kit) {
+        kit.AddMaterial(1, "Bark");
+        STreeGeometryBatch& lod = kit.AddBatch("LOD0");
+        STreeGeometryBatch& branches = kit.AddBatch("Branches", &lod);
+        for (int i = 0; i < c_nVertices; ++i)
+            kit.AddVertex(branches, {float(i % 173), float(i / 173), 0.5f * float(i % 7)}, {0, 0, 1},
+                          {float(i % 11) / 11.0f, float(i % 13) / 13.0f});
+        for (int i = 0; i + 2 < c_nVertices; i += 3)
+            kit.AddFace(branches, 1, {i, i + 1, i + 2});
+        kit.Finish();
+    };
+    const int nPrevious = omp_get_max_threads();
+    std::vector<std::string> vecTexts;
+    for (const int nThreads : {1, 4})
+    {
+        omp_set_num_threads(nThreads);
+        CTreeGeometryKit kit;
+        build(kit);
+        ASSERT_TRUE(Exporter().Export(&kit.Geometry(), m_folder.FilePathUtf8("tree.obj")));
+        vecTexts.push_back(ReadText(m_folder.FilePathUtf8("tree.obj")));
+    }
+    // Compared as a whole: a failure message listing the differences of two texts this long would not fit in memory.
+    EXPECT_TRUE(vecTexts[0] == vecTexts[1]) << vecTexts[0].size() << " and " << vecTexts[1].size() << " bytes";
+    size_t nVertexLines = 0;
+    size_t nFaceLines = 0;
+    for (size_t nAt = 0; nAt < vecTexts[0].size();)
+    {
+        const size_t nEnd = std::min(vecTexts[0].find('\n', nAt), vecTexts[0].size());
+        nVertexLines += vecTexts[0].compare(nAt, 2, "v ") == 0 ? 1 : 0;
+        nFaceLines += vecTexts[0].compare(nAt, 2, "f ") == 0 ? 1 : 0;
+        nAt = nEnd + 1;
+    }
+    EXPECT_EQ(nVertexLines, size_t(c_nVertices));
+    EXPECT_EQ(nFaceLines, size_t(c_nVertices / 3));
+
+    omp_set_num_threads(4);
+    std::filesystem::remove(m_folder.FilePathUtf8("tree.obj"));
+    CTreeGeometryKit kit;
+    build(kit);
+    m_sysApp.CancelExportFromPoll(5000); // among the faces
+    EXPECT_FALSE(Exporter().Export(&kit.Geometry(), m_folder.FilePathUtf8("tree.obj")));
+    EXPECT_FALSE(QFile::exists(m_folder.FilePath("tree.obj")));
+    omp_set_num_threads(nPrevious);
 }
 
 namespace

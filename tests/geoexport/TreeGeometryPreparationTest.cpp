@@ -10,8 +10,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <array>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <omp.h>
 #include <vector>
 
 namespace
@@ -296,6 +299,78 @@ TEST_F(TreeGeometryPreparationTest, BatchesHoldEachUsedVertexOnceWithSharedPoint
     EXPECT_FLOAT_EQ(leaves.Bounds.m_vecMax.y, 1.0f);
     EXPECT_GT(level.Bounds.m_vecMin.x, level.Bounds.m_vecMax.x); // no vertices of its own
     EXPECT_FLOAT_EQ(leaves.Vertices[1].AO, 0.4f); // identity parameters change nothing
+}
+
+// A batch of 60,000 vertices (more than the parallel numbering's blocks) on about 7,000 positions in a scrambled
+// order: the points are numbered in the order of their first vertex, a face corner carries its vertex's point,
+// and -0 and +0 are one position; the bounds, the geometry's and the pre-processed batch's, take in every block
+// (the smallest x lies past the first). The same on one and four threads.
+TEST_F(TreeGeometryPreparationTest, LargeBatchNumbersPointsByFirstUseAndKeepsTheFirstExtreme)
+{
+    constexpr uint32_t c_uiVertices = 60000;
+    std::vector<OxaVec3> vecPositions(c_uiVertices);
+    uint32_t uiState = 12345;
+    for (uint32_t i = 0; i < c_uiVertices; ++i)
+    {
+        uiState = uiState * 1664525u + 1013904223u;
+        const uint32_t uiCell = (uiState >> 8) % 7000u;
+        vecPositions[i] = OxaVec3(1.0f + float(uiCell % 70), float(uiCell / 70), i % 2 == 0 ? 0.0f : -0.0f);
+    }
+    vecPositions[20000] = OxaVec3(-0.0f, 3.0f, 1.0f);
+    vecPositions[45000] = OxaVec3(0.0f, 3.0f, 1.0f); // the same position as vertex 20000
+    std::vector<uint32_t> vecIndices(c_uiVertices);
+    for (uint32_t i = 0; i < c_uiVertices; ++i)
+        vecIndices[i] = i;
+
+    // The expected numbering, one vertex after another.
+    std::map<std::array<float, 3>, int32_t> mapFirst;
+    std::vector<uint32_t> vecExpectedPoints;
+    std::vector<int32_t> vecPointOf(c_uiVertices);
+    for (uint32_t i = 0; i < c_uiVertices; ++i)
+    {
+        const std::array<float, 3> aKey = {vecPositions[i].x + 0.0f, vecPositions[i].y + 0.0f,
+                                           vecPositions[i].z + 0.0f};
+        const auto [it, bNew] = mapFirst.emplace(aKey, int32_t(vecExpectedPoints.size()));
+        if (bNew)
+            vecExpectedPoints.push_back(i);
+        vecPointOf[i] = it->second;
+    }
+    ASSERT_GT(vecExpectedPoints.size(), 6900u); // nearly every cell drawn, and the one position of the two zeros
+
+    const int nPrevious = omp_get_max_threads();
+    for (const int nThreads : {1, 4})
+    {
+        omp_set_num_threads(nThreads);
+        CTestSkin skin(vecPositions, vecIndices);
+        CTreeGeometry geometry(&m_model, SExportSettings());
+        geometry.AddSkinItem(MakeSkinItem(skin.Get(), eTreeGeometryBranches, 0));
+        geometry.BuildMaterialTable();
+        geometry.BuildBatches();
+        ASSERT_EQ(geometry.RootBatch.Children.size(), 1u);
+        ASSERT_EQ(geometry.RootBatch.Children[0]->Children.size(), 1u);
+        const STreeGeometryBatch& batch = *geometry.RootBatch.Children[0]->Children[0];
+        ASSERT_EQ(batch.Vertices.size(), size_t(c_uiVertices)) << nThreads;
+        EXPECT_EQ(batch.PointIndices, vecExpectedPoints) << nThreads;
+        ASSERT_EQ(batch.FacesByMaterial.size(), 1u);
+        const std::vector<SFace>& vecFaces = batch.FacesByMaterial.begin()->second;
+        ASSERT_EQ(vecFaces.size(), size_t(c_uiVertices / 3));
+        size_t nWrong = 0;
+        for (size_t f = 0; f < vecFaces.size(); ++f)
+            for (int c = 0; c < 3; ++c)
+                nWrong += vecFaces[f].Points[c] != vecPointOf[size_t(vecFaces[f].Vertices[c])] ? 1 : 0;
+        EXPECT_EQ(nWrong, 0u) << nThreads;
+        geometry.PreProcessBatchGeometryRecursive(geometry.RootBatch, OxaVec3(0.0f, 0.0f, 0.0f), 0.0f);
+        for (const OxaBox& box : {geometry.Bounds[0], geometry.Bounds[1], batch.Bounds})
+        {
+            EXPECT_EQ(box.m_vecMin.x, 0.0f) << nThreads;
+            EXPECT_EQ(box.m_vecMax.x, 70.0f) << nThreads;
+            EXPECT_EQ(box.m_vecMin.y, 0.0f) << nThreads;
+            EXPECT_EQ(box.m_vecMax.y, 99.0f) << nThreads;
+            EXPECT_EQ(box.m_vecMin.z, 0.0f) << nThreads;
+            EXPECT_EQ(box.m_vecMax.z, 1.0f) << nThreads;
+        }
+    }
+    omp_set_num_threads(nPrevious);
 }
 
 TEST_F(TreeGeometryPreparationTest, MirroringTransformsReverseTheWindingAndFlipVTurnsTexcoords)

@@ -86,6 +86,39 @@ TEST_F(NodeBaseTest, EveryConstructionDrawsTheNextTableEntryIntoTheBufferBucket)
     }
 }
 
+// Nodes constructed on many threads under the deferral take no draw; the draws taken afterwards in a chosen
+// order are those constructing them in that order gives, and the scope ends with the thread.
+TEST_F(NodeBaseTest, DeferredConstructionDrawsAreTakenInTheOrderChosen)
+{
+    constexpr int c_nNodes = 64;
+    std::vector<std::unique_ptr<CBlankNode>> vecNodes(c_nNodes);
+    CNode::SetConstructionCursor(9990);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(4)
+    for (int i = 0; i < c_nNodes; ++i)
+    {
+        CNode::CDeferredConstructionDraws deferDraws;
+        vecNodes[size_t(i)] = std::make_unique<CBlankNode>();
+    }
+    EXPECT_EQ(CNode::GetConstructionCursor(), 9990u);
+    for (int i = c_nNodes - 1; i >= 0; --i) // the last made first
+        vecNodes[size_t(i)]->TakeConstructionDraw();
+    for (int i = 0; i < c_nNodes; ++i)
+        EXPECT_EQ(vecNodes[size_t(i)]->m_nBufferBucket,
+                  static_cast<int>(RandomTable[(9990 + c_nNodes - i) % 10000] * 1024.0f))
+            << i;
+    EXPECT_EQ(CNode::GetConstructionCursor(), uint32_t((9990 + c_nNodes) % 10000));
+    {
+        CNode::CDeferredConstructionDraws outer;
+        {
+            CNode::CDeferredConstructionDraws inner;
+        }
+        CBlankNode deferred; // still deferred: the inner scope gave back the outer one's state
+        EXPECT_EQ(CNode::GetConstructionCursor(), uint32_t((9990 + c_nNodes) % 10000));
+    }
+    CBlankNode drawn;
+    EXPECT_EQ(CNode::GetConstructionCursor(), uint32_t((9990 + c_nNodes + 1) % 10000));
+}
+
 TEST_F(NodeBaseTest, LineageIdsWeighSiblingIndicesByLevel)
 {
     CScriptedNode root;

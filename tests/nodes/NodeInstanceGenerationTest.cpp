@@ -69,6 +69,21 @@ TEST_F(NodeInstanceGeneration, KnockoutCullsByAmountPlusResolutionProfile)
     EXPECT_EQ(CountCulled(Generate(pGenerator, m_pRoot)), 20);
 }
 
+// Placing on a parent with anchors shows the generator's anchor choice; placing on one without hides it again.
+TEST_F(NodeInstanceGeneration, PlacingOnAnchorsShowsTheAnchorChoice)
+{
+    auto [pGenerator, pMode] = AddChildGenerator("Leaves");
+    pMode->SetCount(3);
+    ASSERT_NE(pGenerator->m_pAnchorsProperty, nullptr);
+    m_pRoot->m_bIsMeshBased = true;
+    m_pRoot->m_vecAnchorPlacements.resize(2);
+    EXPECT_EQ(Generate(pGenerator, m_pRoot).size(), 2u);
+    EXPECT_TRUE(pGenerator->IsPropertyVisible(pGenerator->m_pAnchorsProperty));
+    m_pRoot->m_bIsMeshBased = false;
+    EXPECT_EQ(Generate(pGenerator, m_pRoot).size(), 3u);
+    EXPECT_FALSE(pGenerator->IsPropertyVisible(pGenerator->m_pAnchorsProperty));
+}
+
 TEST_F(NodeInstanceGeneration, EveryRecordGetsItsIndexAndSeedAndTheOptimalStyleRepeatsDraws)
 {
     // "Random Seeds:Style" exists only where the template's seed block sits inside its property order.

@@ -198,6 +198,43 @@ TEST_F(NodeOperationsTest, InvalidatingASubtreeUsesTheGeometryBitAsItsVisitedMar
     grandchild.LinkTo(nullptr, true);
 }
 
+// A node's invalidation raises its generator's need to compute and the model's buffer rebuild; only the
+// first one of a generator that did not need computing asks, in an edit mode, for a full refill.
+TEST_F(NodeOperationsTest, InvalidatingGeometryRaisesTheGeneratorsAndTheModelsFlags)
+{
+    class CEditingSysApp : public CRecordingSysApp
+    {
+        public:
+            int GetEditMode() override { return m_nEditMode; }
+            int m_nEditMode = 1;
+    };
+    CEditingSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    m_child.m_uiState = CNode::c_uiStateInVertexBuffer;
+    m_childGenerator.m_bNeedsCompute = false;
+    m_childGenerator.m_bFullRefill = false;
+    m_model.m_bRebuild = false;
+    m_child.InvalidateGeometry();
+    EXPECT_EQ(m_child.m_uiState,
+              CNode::c_uiStatePlacementDirty | CNode::c_uiStateGeometryDirty | CNode::c_uiStateChildrenDirty);
+    EXPECT_TRUE(m_childGenerator.m_bNeedsCompute);
+    EXPECT_TRUE(m_childGenerator.m_bFullRefill);
+    EXPECT_TRUE(m_model.m_bRebuild);
+    EXPECT_TRUE(m_generator.m_bNeedsCompute); // a fresh generator needs computing from the start
+
+    m_childGenerator.m_bFullRefill = false;
+    m_child.InvalidateGeometry(); // the generator already needs computing
+    EXPECT_FALSE(m_childGenerator.m_bFullRefill);
+
+    sysApp.m_nEditMode = 0;
+    m_childGenerator.m_bNeedsCompute = false;
+    m_model.m_bRebuild = false;
+    m_child.InvalidateGeometry();
+    EXPECT_TRUE(m_childGenerator.m_bNeedsCompute);
+    EXPECT_FALSE(m_childGenerator.m_bFullRefill); // generator editing refills as the buffers ask
+    EXPECT_TRUE(m_model.m_bRebuild);
+}
+
 TEST_F(NodeOperationsTest, EmptyBoundsCountForNothingButTheChildrenStillDo)
 {
     m_child.SetBoundingBox(OxaBox(OxaVec3(1.0f, 2.0f, 3.0f), OxaVec3(2.0f, 4.0f, 6.0f)));

@@ -5,7 +5,9 @@
 #include "RecordingSysApp.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
+#include "nodes/core/Node.h"
 #include "nodes/core/Skin.h"
+#include "oxacommon/RandomTable.h"
 
 #include <gtest/gtest.h>
 
@@ -76,3 +78,44 @@ TEST_F(SampleTree, MediumRecipeObjSameOnOneAndFourThreadsAndAsRecorded)
     EXPECT_EQ(vecHashes[0], c_uiMediumObjHash) << std::hex << vecHashes[0];
     EXPECT_EQ(vecDigests[0], c_uiMediumDigest) << std::hex << vecDigests[0];
 }
+
+// Every node the compute makes takes the next construction draw (its buffer bucket) in the order the
+// one-by-one compute made them, whichever thread made it: generator after generator, within one parent after
+// parent in the parent generator's order, a parent's children in their order; each generator lists its nodes in
+// that order too. The same on one and on four threads.
+TEST_F(SampleTree, NodesTakeTheirConstructionDrawsInTheOrderTheyAreMade)
+{
+    const int nPrevious = omp_get_max_threads();
+    for (const int nThreads : {1, 4})
+    {
+        omp_set_num_threads(nThreads);
+        CSampleTreeKit kit(SSampleTreeRecipe::Medium());
+        ASSERT_TRUE(kit.GetErrors().empty()) << kit.GetErrors().front();
+        uint32_t uiCursor = CNode::GetConstructionCursor();
+        kit.ComputeSynchronously();
+        size_t nWrong = 0;
+        size_t nNodes = 0;
+        const CGenerator* pParents = kit.Model().m_pRootNode->GetGenerator();
+        for (const CGenerator* pGenerator : {kit.Trunk(), kit.Branches(), kit.Twigs(), kit.Leaves()})
+        {
+            std::vector<CNode*> vecMade;
+            for (const CNode* pParent : pParents->m_vecNodes)
+                for (size_t i = 0; i < pParent->GetChildObjectCount(); ++i)
+                    if (CNode* pChild = pParent->GetChildNode(i); pChild != nullptr && pChild->GetGenerator() == pGenerator)
+                        vecMade.push_back(pChild);
+            EXPECT_EQ(pGenerator->m_vecNodes, vecMade) << nThreads;
+            for (const CNode* pNode : vecMade)
+            {
+                uiCursor = RandomTableNext(uiCursor);
+                nWrong += pNode->m_nBufferBucket != static_cast<int32_t>(RandomTable[uiCursor] * 1024.0f) ? 1 : 0;
+                ++nNodes;
+            }
+            pParents = pGenerator;
+        }
+        EXPECT_GT(nNodes, 1000u);
+        EXPECT_EQ(nWrong, 0u) << nThreads;
+        EXPECT_EQ(CNode::GetConstructionCursor(), uiCursor) << nThreads;
+    }
+    omp_set_num_threads(nPrevious);
+}
+

@@ -2,14 +2,16 @@
 // interior point runs its straight stretches out both ways until they turn. Meaningful in an optimised build.
 #include "RecordingSysApp.h"
 #include "nodes/BranchNode/BranchNode.h"
+#include "oxacommon/ProcessDefaults.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-int main()
+int main(int argc, char** argv)
 {
+    ApplyProcessDefaults(argc, argv);
     CNeutralSysApp sysApp;
     CSysAppScope sysAppScope(sysApp);
     constexpr int c_nPoints = 1000;

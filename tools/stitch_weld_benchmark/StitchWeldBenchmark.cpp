@@ -6,6 +6,7 @@
 #include "nodes/StitchNode/StitchNode.h"
 #include "nodes/StitchNode/StitchWeld.h"
 #include "nodes/core/Skin.h"
+#include "oxacommon/ProcessDefaults.h"
 
 #include <chrono>
 #include <cmath>
@@ -21,8 +22,9 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    ApplyProcessDefaults(argc, argv);
     CNeutralSysApp sysApp;
     CSysAppScope sysAppScope(sysApp);
     // A tube of 64 rings of 88 positions: 5,544 quads, 11,088 triangles, each with its own three vertices

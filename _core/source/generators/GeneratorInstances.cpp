@@ -128,15 +128,16 @@ void CGenerator::GenerateNodeInstances(uint32_t uiSeedOffset, ChildPlacementQueu
     float fFirst = 0.0f;
     float fLast = 1.0f;
     const size_t nStart = queue.size();
-    m_bAnchorsInUse = false;
     const bool bSkips = m_pTemplateNode != nullptr && m_pTemplateNode->SkipsGeneration();
     const bool bBase = m_pTemplateNode != nullptr && m_pTemplateNode->IsBaseType();
     const bool bParentAnchors = pParent->IsMeshBased();
+    // The placements of many parents are made at once: the shared flag is written only when it changes.
+    if (m_bAnchorsInUse != bParentAnchors)
+        m_bAnchorsInUse = bParentAnchors;
 
     // The source of the placements: the first that applies.
     if (bParentAnchors)
     {
-        m_bAnchorsInUse = true;
         unsigned uiRangeCursor = uiStart;
         if (m_pFirst != nullptr)
             fFirst = EvaluatePropertyForNode(pParent, m_pFirst, &uiRangeCursor, 0.0f);

@@ -7,6 +7,7 @@
 #include "oxacommon/OxaSysApp.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <omp.h>
@@ -39,8 +40,9 @@ void WriteObjMapLine(CExportTextWriter& file, const char* szKeyword, const SMate
 }
 
 // The text of a run of OBJ lines, made apart from the file: the characters CExportTextWriter writes for the
-// same calls.
-class CObjLineText
+// same calls. Each on a cache line of its own: the threads formatting neighbouring runs append to them all
+// the time.
+class alignas(64) CObjLineText
 {
     public:
         void Write(std::string_view strText) { m_strText.append(strText); }
@@ -74,39 +76,84 @@ void WriteObjVector(CObjLineText& text, const char* szKeyword, const float (&afV
 }
 
 // Writes nCount lines (fnFormat(text, i) makes line i) in their order. Formatting numbers is most of an OBJ's
-// cost and the lines are independent, so runs of lines are formatted on all threads, a group of runs at a
-// time (bounding the memory), and written in order on this thread. fnWritten(nLines) follows every run
-// written; false from it stops the writing (false answered).
-constexpr size_t c_nObjRunLines = 8192;
+// cost and the lines are independent, so runs of lines are formatted on the other threads, a group of runs at
+// a time, while this thread writes the group before in order: the writing overlaps the formatting, and two
+// groups of text bound the memory. fnWritten(nLines) follows every run written, on this thread; false from it
+// stops the writing (false answered).
+constexpr size_t c_nObjRunLines = 2048;
 
 template <typename FFormat, typename FWritten>
 bool WriteObjLines(CExportTextWriter& file, size_t nCount, FFormat&& fnFormat, FWritten&& fnWritten)
 {
     const size_t nRuns = (nCount + c_nObjRunLines - 1) / c_nObjRunLines;
-    const size_t nGroup = size_t(std::max(1, omp_get_max_threads())) * 4;
-    std::vector<CObjLineText> vecTexts(std::min(nRuns, nGroup));
-    for (size_t nFirstRun = 0; nFirstRun < nRuns; nFirstRun += nGroup)
+    auto formatRun = [&](CObjLineText& text, size_t nRun) {
+        text.Clear();
+        const size_t nEnd = std::min(nCount, (nRun + 1) * c_nObjRunLines);
+        for (size_t i = nRun * c_nObjRunLines; i < nEnd; ++i)
+            fnFormat(text, i);
+    };
+    auto writeRun = [&](const CObjLineText& text, size_t nRun) {
+        file.Write(text.Text());
+        return fnWritten(std::min(nCount, (nRun + 1) * c_nObjRunLines) - nRun * c_nObjRunLines);
+    };
+    const int nThreads = std::max(1, omp_get_max_threads());
+    if (nThreads == 1 || nRuns <= 1)
     {
-        const int64_t nRunsNow = int64_t(std::min(nGroup, nRuns - nFirstRun));
-#pragma omp parallel for schedule(dynamic, 1) if (nRunsNow > 1)
-        for (int64_t r = 0; r < nRunsNow; ++r)
+        CObjLineText text;
+        for (size_t nRun = 0; nRun < nRuns; ++nRun)
         {
-            CObjLineText& text = vecTexts[size_t(r)];
-            text.Clear();
-            const size_t nStart = (nFirstRun + size_t(r)) * c_nObjRunLines;
-            const size_t nEnd = std::min(nCount, nStart + c_nObjRunLines);
-            for (size_t i = nStart; i < nEnd; ++i)
-                fnFormat(text, i);
-        }
-        for (int64_t r = 0; r < nRunsNow; ++r)
-        {
-            file.Write(vecTexts[size_t(r)].Text());
-            const size_t nStart = (nFirstRun + size_t(r)) * c_nObjRunLines;
-            if (!fnWritten(std::min(nCount, nStart + c_nObjRunLines) - nStart))
+            formatRun(text, nRun);
+            if (!writeRun(text, nRun))
                 return false;
         }
+        return true;
     }
-    return true;
+
+    // Group g is formatted in step g and written in step g + 1; the two groups in flight take turns in two
+    // sets of texts.
+    const size_t nGroup = size_t(nThreads - 1) * 2;
+    const size_t nGroups = (nRuns + nGroup - 1) / nGroup;
+    std::vector<CObjLineText> avecTexts[2] = {std::vector<CObjLineText>(nGroup), std::vector<CObjLineText>(nGroup)};
+    std::atomic<size_t> anNext[2] = {0, 0}; // the next run of the group being formatted, per set
+    std::atomic<bool> bStopped{false};
+#pragma omp parallel num_threads(nThreads)
+    {
+        const bool bWriter = omp_get_thread_num() == 0;
+        // A team of one (a nested region) formats on the writing thread.
+        const bool bAlone = omp_get_num_threads() == 1;
+        for (size_t nStep = 0; nStep <= nGroups; ++nStep)
+        {
+            if (bWriter)
+            {
+                // The counter of the next step's group starts again while nobody uses it.
+                anNext[(nStep + 1) % 2].store(0);
+                if (nStep > 0 && !bStopped.load())
+                {
+                    const size_t nGroupFirst = (nStep - 1) * nGroup;
+                    const std::vector<CObjLineText>& vecTexts = avecTexts[(nStep - 1) % 2];
+                    for (size_t r = 0; r < nGroup && nGroupFirst + r < nRuns; ++r)
+                        if (!writeRun(vecTexts[r], nGroupFirst + r))
+                        {
+                            bStopped.store(true);
+                            break;
+                        }
+                }
+                if (bAlone && nStep < nGroups && !bStopped.load())
+                    for (size_t r = 0; r < nGroup && nStep * nGroup + r < nRuns; ++r)
+                        formatRun(avecTexts[nStep % 2][r], nStep * nGroup + r);
+            }
+            else if (nStep < nGroups)
+            {
+                const size_t nGroupFirst = nStep * nGroup;
+                std::vector<CObjLineText>& vecTexts = avecTexts[nStep % 2];
+                for (size_t r = anNext[nStep % 2]++; r < nGroup && nGroupFirst + r < nRuns && !bStopped.load();
+                     r = anNext[nStep % 2]++)
+                    formatRun(vecTexts[r], nGroupFirst + r);
+            }
+#pragma omp barrier
+        }
+    }
+    return !bStopped.load();
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <iterator>
+#include <omp.h>
 #include <utility>
 
 namespace
@@ -219,15 +220,40 @@ void CTreeGeometry::CountBatches()
     BatchCount = CountTreeGeometryBatches(RootBatch);
 }
 
+void MergeTreeGeometryBounds(OxaBox& box, const OxaBox& other)
+{
+    box.m_vecMin = OxaVec3(std::min(box.m_vecMin.x, other.m_vecMin.x), std::min(box.m_vecMin.y, other.m_vecMin.y),
+                           std::min(box.m_vecMin.z, other.m_vecMin.z));
+    box.m_vecMax = OxaVec3(std::max(box.m_vecMax.x, other.m_vecMax.x), std::max(box.m_vecMax.y, other.m_vecMax.y),
+                           std::max(box.m_vecMax.z, other.m_vecMax.z));
+}
+
+OxaBox BoundTreeGeometryVertices(const STreeGeometryVertex* pVertices, size_t nCount)
+{
+    const int64_t nBlocks = std::max<int64_t>(1, int64_t((nCount + c_nTreeGeometryVertexBlock - 1) / c_nTreeGeometryVertexBlock));
+    std::vector<OxaBox> vecBlocks(static_cast<size_t>(nBlocks));
+#pragma omp parallel for schedule(static) if (nBlocks > 1)
+    for (int64_t b = 0; b < nBlocks; ++b)
+    {
+        OxaBox& box = vecBlocks[size_t(b)];
+        const size_t nEnd = std::min(nCount, size_t(b + 1) * c_nTreeGeometryVertexBlock);
+        for (size_t n = size_t(b) * c_nTreeGeometryVertexBlock; n < nEnd; ++n)
+        {
+            const STreeGeometryVertex& v = pVertices[n];
+            box.ExpandToInclude(OxaVec3(v.Anchor[0] + v.Offset[0], v.Anchor[1] + v.Offset[1], v.Anchor[2] + v.Offset[2]));
+        }
+    }
+    OxaBox box;
+    for (const OxaBox& block : vecBlocks)
+        MergeTreeGeometryBounds(box, block);
+    return box;
+}
+
 void CTreeGeometry::PreProcessBatchGeometryRecursive(STreeGeometryBatch& batch, const OxaVec3& vecParentAnchor,
                                                      float fParentValue)
 {
     batch.ID = BatchCount++;
-    batch.Bounds.SetEmpty();
-    for (const STreeGeometryVertex& sVertex : batch.Vertices)
-        batch.Bounds.ExpandToInclude(OxaVec3(sVertex.Anchor[0] + sVertex.Offset[0],
-                                             sVertex.Anchor[1] + sVertex.Offset[1],
-                                             sVertex.Anchor[2] + sVertex.Offset[2]));
+    batch.Bounds = BoundTreeGeometryVertices(batch.Vertices.data(), batch.Vertices.size());
     // Batches keep their vertices in model space, so every origin is the model's.
     const OxaVec3 vecAnchor(0.0f, 0.0f, 0.0f);
     const float afAnchor[3] = {vecAnchor.x, vecAnchor.y, vecAnchor.z};
@@ -241,8 +267,11 @@ void CTreeGeometry::PreProcessBatchGeometryRecursive(STreeGeometryBatch& batch, 
     if (!AreIdentityAOParams(AOParams))
     {
         const float* p = AOParams;
-        for (STreeGeometryVertex& sVertex : batch.Vertices)
+        const int64_t nVertices = int64_t(batch.Vertices.size());
+#pragma omp parallel for schedule(static) if (nVertices > int64_t(c_nTreeGeometryVertexBlock))
+        for (int64_t n = 0; n < nVertices; ++n)
         {
+            STreeGeometryVertex& sVertex = batch.Vertices[size_t(n)];
             const float fAO = std::min(std::max((sVertex.AO - 0.5f) * p[1] + 0.5f + p[0], p[2]), p[3]);
             if (p[7] > 0.0f)
             {

@@ -13,6 +13,7 @@
 // vertices stay in model space: exporters apply AxisMatrix themselves.
 #include "assets/Assets.h"
 #include "geometry/ExportSettings.h"
+#include "geometry/PrefaultAllocator.h"
 #include "model/AtlasAdjustment.h"
 #include "oxacommon/OxaBox.h"
 #include "oxacommon/OxaVector.h"
@@ -231,6 +232,16 @@ static_assert(offsetof(STreeGeometryVertex, LodOffset) == 0 && offsetof(STreeGeo
               "the export vertex layout, wind words contiguous");
 static_assert(sizeof(STreeGeometryVertex) == 240, "the export vertex is 240 bytes");
 
+// Vertices per block of the parallel passes over a batch's vertices.
+constexpr size_t c_nTreeGeometryVertexBlock = 16384;
+// Grows a box by another one's corners exactly as growing it by the other's points one by one would (each
+// component's first extreme kept); an empty box changes nothing. Boxes of blocks merged in block order give the
+// box of all their points in order.
+void MergeTreeGeometryBounds(OxaBox& box, const OxaBox& other);
+// The box of the vertices' exported positions (Anchor + Offset), bounded in parallel blocks: the same box as
+// growing an empty one by the positions in order.
+OxaBox BoundTreeGeometryVertices(const STreeGeometryVertex* pVertices, size_t nCount);
+
 // A triangle of a batch's TrianglesByMaterial: three vertex indices into the batch's Vertices, in corner order.
 using STreeGeometryTriangle = std::array<uint32_t, 3>;
 
@@ -245,7 +256,7 @@ struct STreeGeometryBatch
         int32_t TypeCode = 0;      // the kind, or 7 to 13 for a kind's "_Blend" twin
         std::vector<std::unique_ptr<STreeGeometryBatch>> Children;
         std::vector<STreeGeometryItem*> Items; // borrowed from the geometry
-        std::vector<STreeGeometryVertex> Vertices;
+        std::vector<STreeGeometryVertex, SPrefaultAllocator<STreeGeometryVertex>> Vertices;
         std::vector<uint32_t> PointIndices; // per distinct position, the index of the vertex carrying it
         std::map<int32_t, std::vector<SFace>> FacesByMaterial;
         // The same faces as triangles (a quad gives two), for the exporters that only write triangles.

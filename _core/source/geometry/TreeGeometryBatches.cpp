@@ -48,6 +48,28 @@ STreeGeometryPointKey MakeTreeGeometryPointKey(const float* pPosition)
     return key;
 }
 
+// The key of a vertex's exported position (Anchor + Offset); with pBox, the box grows by the position.
+STreeGeometryPointKey TreeGeometryExportedPointKey(const STreeGeometryVertex& v, OxaBox* pBox = nullptr)
+{
+    const float afExported[3] = {v.Anchor[0] + v.Offset[0], v.Anchor[1] + v.Offset[1], v.Anchor[2] + v.Offset[2]};
+    if (pBox != nullptr)
+        pBox->ExpandToInclude(OxaVec3(afExported[0], afExported[1], afExported[2]));
+    return MakeTreeGeometryPointKey(afExported);
+}
+
+// Vertices per block of the parallel bounds and shard sorting; the shards of the point numbering, by the top
+// bits of a position's hash.
+constexpr int64_t c_nPointBlock = int64_t(c_nTreeGeometryVertexBlock);
+constexpr int c_nPointShardBits = 6;
+constexpr int c_nPointShards = 1 << c_nPointShardBits;
+
+// A position and its vertex, sorted into its shard.
+struct STreeGeometryPointEntry
+{
+        STreeGeometryPointKey Key;
+        int32_t Vertex = 0;
+};
+
 float TreeGeometryDeterminant(const float m[3][3])
 {
     return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
@@ -89,10 +111,11 @@ class CTreeGeometryPointTable
             m_nMask = nSlots - 1;
         }
 
-        // The point of a position: the one it already has, else nNew (bNew set).
-        int32_t Find(const STreeGeometryPointKey& key, int32_t nNew, bool& bNew)
+        // The point of a position (uiHash its STreeGeometryPointHash): the one it already has, else nNew (bNew
+        // set).
+        int32_t Find(const STreeGeometryPointKey& key, size_t uiHash, int32_t nNew, bool& bNew)
         {
-            size_t nSlot = STreeGeometryPointHash()(key) & m_nMask;
+            size_t nSlot = uiHash & m_nMask;
             for (;;)
             {
                 SSlot& slot = m_vecSlots[nSlot];
@@ -383,28 +406,110 @@ class CTreeGeometryBatchFiller
         }
 
         // Equal positions share a point, numbered in the order of their first vertex; then the geometry's
-        // bounds and every face's points.
+        // bounds and every face's points. The positions are bounded and sorted into shards by their hash in
+        // parallel blocks, each shard keeping its positions in vertex order; each shard then finds, on its own
+        // thread and with a table small enough to stay in the cache, the first vertex of every position it
+        // holds; last one pass in vertex order numbers the first vertices: the numbers adding them one by one
+        // gives.
         void NumberPoints()
         {
             const size_t nFirstNew = m_nVerticesBefore;
             const size_t nVertices = m_batch.Vertices.size();
+            const int64_t nNew = int64_t(nVertices - nFirstNew);
             m_vecVertexPoints.resize(nVertices);
-            CTreeGeometryPointTable table(nVertices - nFirstNew);
-            for (size_t n = nFirstNew; n < nVertices; ++n)
+            const STreeGeometryVertex* pVertices = m_batch.Vertices.data() + nFirstNew;
+            const int64_t nBlocks = std::max<int64_t>(1, (nNew + c_nPointBlock - 1) / c_nPointBlock);
+            const int nShards = nBlocks > 1 ? c_nPointShards : 1;
+            const int nShardShift = 64 - c_nPointShardBits;
+            auto shardOf = [nShards, nShardShift](size_t uiHash) {
+                return nShards > 1 ? int(uint64_t(uiHash) >> nShardShift) : 0;
+            };
+
+            // Per block: its bounds (merged in block order below), each vertex's shard and the count per shard.
+            std::vector<uint8_t> vecShards(static_cast<size_t>(std::max<int64_t>(nNew, 0)));
+            std::vector<OxaBox> vecBlockBounds(static_cast<size_t>(nBlocks));
+            std::vector<size_t> vecCounts(static_cast<size_t>(nBlocks * nShards), 0);
+#pragma omp parallel for schedule(static) if (nBlocks > 1)
+            for (int64_t b = 0; b < nBlocks; ++b)
             {
-                const STreeGeometryVertex& v = m_batch.Vertices[n];
-                const float afExported[3] = {v.Anchor[0] + v.Offset[0], v.Anchor[1] + v.Offset[1],
-                                             v.Anchor[2] + v.Offset[2]};
-                const OxaVec3 vecExported(afExported[0], afExported[1], afExported[2]);
-                m_geometry.Bounds[1].ExpandToInclude(vecExported);
-                if (m_nLod == 0)
-                    m_geometry.Bounds[0].ExpandToInclude(vecExported);
-                bool bNew = false;
-                m_vecVertexPoints[n] = table.Find(MakeTreeGeometryPointKey(afExported),
-                                                  int32_t(m_batch.PointIndices.size()), bNew);
-                if (bNew)
-                    m_batch.PointIndices.push_back(uint32_t(n));
+                OxaBox& box = vecBlockBounds[size_t(b)];
+                size_t* pCounts = vecCounts.data() + b * nShards;
+                const int64_t nEnd = std::min(nNew, (b + 1) * c_nPointBlock);
+                for (int64_t n = b * c_nPointBlock; n < nEnd; ++n)
+                {
+                    const STreeGeometryPointKey key = TreeGeometryExportedPointKey(pVertices[n], &box);
+                    const int nShard = shardOf(STreeGeometryPointHash()(key));
+                    vecShards[size_t(n)] = uint8_t(nShard);
+                    ++pCounts[nShard];
+                }
             }
+            for (const OxaBox& box : vecBlockBounds)
+            {
+                MergeTreeGeometryBounds(m_geometry.Bounds[1], box);
+                if (m_nLod == 0)
+                    MergeTreeGeometryBounds(m_geometry.Bounds[0], box);
+            }
+
+            // Every shard's positions side by side, a shard's in vertex order: where each block writes each shard.
+            std::vector<size_t> vecShardStart(static_cast<size_t>(nShards) + 1, 0);
+            std::vector<size_t> vecOffsets(vecCounts.size());
+            {
+                size_t nAt = 0;
+                for (int nShard = 0; nShard < nShards; ++nShard)
+                {
+                    vecShardStart[size_t(nShard)] = nAt;
+                    for (int64_t b = 0; b < nBlocks; ++b)
+                    {
+                        vecOffsets[size_t(b * nShards + nShard)] = nAt;
+                        nAt += vecCounts[size_t(b * nShards + nShard)];
+                    }
+                }
+                vecShardStart[size_t(nShards)] = nAt;
+            }
+            std::vector<STreeGeometryPointEntry> vecEntries(static_cast<size_t>(std::max<int64_t>(nNew, 0)));
+#pragma omp parallel for schedule(static) if (nBlocks > 1)
+            for (int64_t b = 0; b < nBlocks; ++b)
+            {
+                size_t* pOffsets = vecOffsets.data() + b * nShards;
+                const int64_t nEnd = std::min(nNew, (b + 1) * c_nPointBlock);
+                for (int64_t n = b * c_nPointBlock; n < nEnd; ++n)
+                {
+                    STreeGeometryPointEntry& sEntry = vecEntries[pOffsets[vecShards[size_t(n)]]++];
+                    sEntry.Key = TreeGeometryExportedPointKey(pVertices[n]);
+                    sEntry.Vertex = int32_t(n);
+                }
+            }
+            std::vector<uint8_t>().swap(vecShards);
+
+            // Per vertex, the first vertex of its position.
+            std::vector<int32_t> vecFirst(static_cast<size_t>(std::max<int64_t>(nNew, 0)));
+#pragma omp parallel for schedule(dynamic, 1) if (nShards > 1)
+            for (int nShard = 0; nShard < nShards; ++nShard)
+            {
+                const size_t nBegin = vecShardStart[size_t(nShard)];
+                const size_t nEnd = vecShardStart[size_t(nShard) + 1];
+                CTreeGeometryPointTable table(nEnd - nBegin);
+                for (size_t j = nBegin; j < nEnd; ++j)
+                {
+                    const STreeGeometryPointEntry& sEntry = vecEntries[j];
+                    bool bNew = false;
+                    vecFirst[size_t(sEntry.Vertex)] =
+                        table.Find(sEntry.Key, STreeGeometryPointHash()(sEntry.Key), sEntry.Vertex, bNew);
+                }
+            }
+            std::vector<STreeGeometryPointEntry>().swap(vecEntries);
+            for (int64_t n = 0; n < nNew; ++n)
+            {
+                const int32_t nFirst = vecFirst[size_t(n)];
+                if (nFirst == int32_t(n))
+                {
+                    m_vecVertexPoints[nFirstNew + size_t(n)] = int32_t(m_batch.PointIndices.size());
+                    m_batch.PointIndices.push_back(uint32_t(nFirstNew + size_t(n)));
+                }
+                else
+                    m_vecVertexPoints[nFirstNew + size_t(n)] = m_vecVertexPoints[nFirstNew + size_t(nFirst)];
+            }
+
             std::vector<SFace*> vecFaceLists;
             std::vector<size_t> vecFaceCounts;
             for (auto& [nMaterial, vecFaces] : m_batch.FacesByMaterial)

@@ -267,12 +267,18 @@ void CTreeModel::ComputeNodes(bool& bChanged)
                             {
                                 if (CGenerator* pSource = pLink->GetSource())
                                 {
-                                    // The children are made in order on this thread; their per-node property
-                                    // values (independent of each other, and most of the cost) after, on all.
+                                    // The children's placements are made on all threads, the children in
+                                    // order on this one; their per-node property values (independent of each
+                                    // other, and most of the cost) after, on all.
                                     CDeferredChildValues deferred;
-                                    for (size_t k = 0; k < pSource->m_vecNodes.size(); ++k)
-                                        if (CNode* pParent = pSource->m_vecNodes[k])
-                                            pParent->CreateChildren(m_nCurrentPass);
+                                    // Pruned nodes go before the parents are listed: one may be a parent.
+                                    DeletePrunedNodes();
+                                    std::vector<CNode*> vecParents;
+                                    vecParents.reserve(pSource->m_vecNodes.size());
+                                    for (CNode* pParent : pSource->m_vecNodes)
+                                        if (pParent != nullptr)
+                                            vecParents.push_back(pParent);
+                                    CNode::CreateChildrenOfNodes(vecParents, m_nCurrentPass);
                                     deferred.ComputeAll();
                                 }
                                 break;

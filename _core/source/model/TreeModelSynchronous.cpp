@@ -24,8 +24,12 @@ void CTreeModel::ComputeSynchronously(int nValue)
             }
     }
 
+    // The end of the node computation builds the bones; they are built again here only when it did not end in
+    // this call or a growth pass may have run after it.
+    const int32_t nFinishes = m_nFinishCount;
     Compute();
-    BuildBoneHierarchy();
+    if (m_nFinishCount == nFinishes || m_sTimelineData.m_bGrowth)
+        BuildBoneHierarchy();
 
     if (bGraphics)
     {

@@ -38,6 +38,8 @@ class OxaBezierSpline;
 struct SBone;
 struct SCagePolygon;
 struct SChildPlacement;
+struct SNodeChildPreparation;
+struct SGenerationRecord;
 struct SFrameVertex;
 struct SGrowthOrigin;
 struct SGrowthState;
@@ -863,6 +865,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // this node's generator, for every generator whose pass has come. Calling thread only, outside
         // parallel regions.
         void CreateChildren(int nCurrentPass);
+        // CreateChildren of every parent, in their order, with the placements of many parents made in
+        // parallel first. Calling thread only, outside parallel regions.
+        static void CreateChildrenOfNodes(const std::vector<CNode*>& vecParents, int nCurrentPass);
         // A welded node and its welded descendants get new geometry.
         void MarkDependentsDirty();
         // Stores whether the node stands in a valid hierarchy and walks the subtree; a node with 21 or more
@@ -972,6 +977,23 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // and set it; nothing else may.
         static uint32_t GetConstructionCursor();
         static void SetConstructionCursor(uint32_t uiCursor);
+        // While one is open on a thread, the nodes constructed there leave their construction draw (the buffer
+        // bucket, from the cursor every construction advances) to TakeConstructionDraw, which the calling
+        // thread calls in the order the nodes would have been constructed one by one: nodes may then be
+        // constructed on many threads at once.
+        class CDeferredConstructionDraws
+        {
+            public:
+                CDeferredConstructionDraws();
+                ~CDeferredConstructionDraws();
+                CDeferredConstructionDraws(const CDeferredConstructionDraws&) = delete;
+                CDeferredConstructionDraws& operator=(const CDeferredConstructionDraws&) = delete;
+
+            private:
+                bool m_bPrevious;
+        };
+        // The construction draw of a node constructed under CDeferredConstructionDraws. Calling thread only.
+        void TakeConstructionDraw();
 
         // Node state, read and written by the node types, generators and the tree model.
         OxaMatrix3 m_matFrame;       // orientation: three axis vectors one after another
@@ -1019,9 +1041,17 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
     private:
         // Prunes (or queues for pruning) the children whose generator no link below this node's targets.
         void PruneUnlinkedChildren();
+        // The first half of CreateChildren: the child placements of every generator whose pass has come,
+        // without making, deleting or listing any node; safe on many nodes at once. True when it placed for
+        // at least one generator.
+        bool PrepareChildren(int nCurrentPass, SNodeChildPreparation& sPrepared);
+        // The second half: the prepared placements applied (children reused, made, deleted). Calling thread.
+        void ApplyPreparedChildren(int nCurrentPass, SNodeChildPreparation& sPrepared);
         // Reuses, creates and deletes the children of one generator after its placements; false when the
         // generator has no template node.
-        bool ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQueue& queue);
+        // pRecord, when given, holds the nodes made beforehand for the new children.
+        bool ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQueue& queue,
+                                  SGenerationRecord* pRecord = nullptr);
         // Reads the "HandDrawn" element of the node's state (LoadXml): a node without it loses its record.
         void LoadHandDrawnXml(OxaXMLInterface& xml);
 };

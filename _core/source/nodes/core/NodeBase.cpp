@@ -22,9 +22,10 @@
 namespace
 {
 // The cursor of the construction draw: advanced by every node constructor and
-// by nothing else. Nodes are only constructed outside parallel regions, so it
-// needs no lock.
+// by nothing else. Nodes are constructed outside parallel regions, or draw
+// later on the calling thread (CDeferredConstructionDraws), so it needs no lock.
 uint32_t s_uiConstructionCursor = 0;
+thread_local bool t_bDeferConstructionDraws = false;
 
 // One component in six significant digits, fixed or exponent notation as
 // printf's %g chooses.
@@ -39,8 +40,24 @@ void AppendComponent(std::string& str, float fValue)
 
 CNode::CNode()
 {
+    if (!t_bDeferConstructionDraws)
+        TakeConstructionDraw();
+}
+
+void CNode::TakeConstructionDraw()
+{
     s_uiConstructionCursor = RandomTableNext(s_uiConstructionCursor);
     m_nBufferBucket = static_cast<int32_t>(RandomTable[s_uiConstructionCursor] * 1024.0f);
+}
+
+CNode::CDeferredConstructionDraws::CDeferredConstructionDraws() : m_bPrevious(t_bDeferConstructionDraws)
+{
+    t_bDeferConstructionDraws = true;
+}
+
+CNode::CDeferredConstructionDraws::~CDeferredConstructionDraws()
+{
+    t_bDeferConstructionDraws = m_bPrevious;
 }
 
 CNode::~CNode()

@@ -10,13 +10,8 @@
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaSysApp.h"
 
+#include <memory>
 #include <omp.h>
-
-namespace
-{
-// From this many children on, a node that is not itself visited by a fork hands its children to a
-// parallel loop.
-constexpr size_t c_nParallelChildCount = 21;
 
 // The working record of one CreateChildren call for one link below the node's generator.
 struct SGenerationRecord
@@ -24,7 +19,37 @@ struct SGenerationRecord
         CGenerator* m_pGenerator = nullptr;
         ChildPlacementQueue m_queue;
         bool m_bExpanded = false;
+        // The new children the placements need beyond those the node has, made beforehand (their
+        // construction draw still to take), in the order they are needed; those not taken (the application
+        // stopped, or found the children otherwise) go with the record.
+        std::vector<std::unique_ptr<CNode>> m_vecMade;
+        size_t m_nMadeTaken = 0;
 };
+
+namespace
+{
+// From this many children on, a node that is not itself visited by a fork hands its children to a
+// parallel loop.
+constexpr size_t c_nParallelChildCount = 21;
+// From this many parents on, CreateChildrenOfNodes makes the child placements in a parallel loop.
+constexpr int c_nParallelChildPlacementParents = 8;
+
+// The children of the generator's run in the node's child list (they stand next to each other).
+size_t CountChildRun(const CNode& node, const CGenerator* pGenerator)
+{
+    const size_t nCount = node.GetChildObjectCount();
+    size_t i = 0;
+    while (i < nCount && !(node.GetChildNode(i) != nullptr && node.GetChildNode(i)->GetGenerator() == pGenerator))
+        ++i;
+    size_t nRun = 0;
+    for (; i < nCount; ++i, ++nRun)
+    {
+        const CNode* pChild = node.GetChildNode(i);
+        if (pChild == nullptr || pChild->GetGenerator() != pGenerator)
+            break;
+    }
+    return nRun;
+}
 
 // Deletes a child with its subtree. The child keeps its parent link while it goes, so its destructor still
 // sees what it hangs on; its entry leaves the list first.
@@ -181,36 +206,92 @@ void CNode::MarkDependentsDirty()
         pChild->MarkDependentsDirty();
 }
 
+// The placements of one node's CreateChildren: prepared first (on any thread, for many parents at once), then
+// applied on the calling thread in the parents' order.
+struct SNodeChildPreparation
+{
+        enum EOutcome
+        {
+            eNothing, // the children are not dirty, or the node is culled
+            eNoModel,
+            eNoLinks, // no generator is linked below: every child goes
+            ePlaced
+        };
+        EOutcome m_eOutcome = eNothing;
+        std::vector<SGenerationRecord> m_vecRecords; // per link below the node's generator
+        bool m_bAllExpanded = true;
+};
+
 void CNode::CreateChildren(int nCurrentPass)
 {
-    if (!TestState(c_uiStateChildrenDirty) || TestState(c_uiStateCulledByGeneration))
+    SNodeChildPreparation sPrepared;
+    PrepareChildren(nCurrentPass, sPrepared);
+    ApplyPreparedChildren(nCurrentPass, sPrepared);
+}
+
+void CNode::CreateChildrenOfNodes(const std::vector<CNode*>& vecParents, int nCurrentPass)
+{
+    const int nParents = static_cast<int>(vecParents.size());
+    if (nParents < c_nParallelChildPlacementParents)
+    {
+        for (CNode* pParent : vecParents)
+            pParent->CreateChildren(nCurrentPass);
         return;
+    }
+    // The placements depend only on each parent and its generators, not on the children the parents before it
+    // made, so they are made on all threads. The first parent that places anything does it on this thread: its
+    // reads of the generators' properties run any pending change pass, as the one-by-one order did (a read on a
+    // worker never runs one). Nothing is made, deleted or listed before the placements are applied in order.
+    std::vector<SNodeChildPreparation> vecPrepared(static_cast<size_t>(nParents));
+    int nFirstParallel = 0;
+    while (nFirstParallel < nParents)
+    {
+        CNode* pParent = vecParents[static_cast<size_t>(nFirstParallel)];
+        SNodeChildPreparation& sPrepared = vecPrepared[static_cast<size_t>(nFirstParallel)];
+        ++nFirstParallel;
+        if (pParent->PrepareChildren(nCurrentPass, sPrepared))
+            break;
+    }
+#pragma omp parallel for schedule(dynamic, 4)
+    for (int i = nFirstParallel; i < nParents; ++i)
+        vecParents[static_cast<size_t>(i)]->PrepareChildren(nCurrentPass, vecPrepared[static_cast<size_t>(i)]);
+    for (int i = 0; i < nParents; ++i)
+        vecParents[static_cast<size_t>(i)]->ApplyPreparedChildren(nCurrentPass, vecPrepared[static_cast<size_t>(i)]);
+}
+
+bool CNode::PrepareChildren(int nCurrentPass, SNodeChildPreparation& sPrepared)
+{
+    if (!TestState(c_uiStateChildrenDirty) || TestState(c_uiStateCulledByGeneration))
+        return false;
     CGenerator* pGenerator = m_pGenerator;
     CTreeModel* pModel = pGenerator != nullptr ? pGenerator->GetTreeModel() : nullptr;
     if (pModel == nullptr)
     {
-        g_pSysApp->Print("<error>Failed to find generation information.  Compute halted.\n");
-        return;
+        sPrepared.m_eOutcome = SNodeChildPreparation::eNoModel;
+        return false;
     }
-    // Children pruned by an earlier parallel computation go first, so that no run below holds them.
-    pModel->DeletePrunedNodes();
+    // Children pruned by an earlier parallel computation go first (on the calling thread; the application
+    // deletes them again before it looks at the children).
+    if (omp_get_level() == 0)
+        pModel->DeletePrunedNodes();
 
     std::vector<CLink*> vecLinks;
     pModel->GetLinksFromGenerator(pGenerator, vecLinks);
     if (vecLinks.empty())
     {
-        for (CNode* pChild : NodeChildren(*this))
-            DeleteChild(*this, pChild);
-        return;
+        sPrepared.m_eOutcome = SNodeChildPreparation::eNoLinks;
+        return false;
     }
 
-    std::vector<SGenerationRecord> vecRecords(vecLinks.size());
+    sPrepared.m_eOutcome = SNodeChildPreparation::ePlaced;
+    std::vector<SGenerationRecord>& vecRecords = sPrepared.m_vecRecords;
+    vecRecords.resize(vecLinks.size());
     const float fScale = GetEffectiveSizeScalar();
     const float fInverseScale = fScale != 0.0f ? 1.0f / fScale : 0.0f;
     SetState(c_uiStateHiddenByGrowth, false);
     const int nVersion = GetSeedingVersion();
     const uint32_t uiSeedBase = nVersion >= 8 ? m_uiChildSeedBase : m_uiSeedId;
-    bool bAllExpanded = true;
+    bool bPlaced = false;
 
     for (size_t i = 0; i < vecLinks.size(); ++i)
     {
@@ -218,37 +299,85 @@ void CNode::CreateChildren(int nCurrentPass)
         vecRecords[i].m_pGenerator = pTarget;
         if (pTarget == nullptr || m_setExpandedGenerators.count(pTarget) != 0)
             continue;
-        if (nCurrentPass == -1 && pTarget->m_nPass == 0)
-            pTarget->m_nComputedPass = -1;
-        else if (pTarget->m_nPass > nCurrentPass)
+        if (!(nCurrentPass == -1 && pTarget->m_nPass == 0) && pTarget->m_nPass > nCurrentPass)
         {
-            bAllExpanded = false;
+            sPrepared.m_bAllExpanded = false;
             continue;
         }
-        else if (!pTarget->m_bKeepComputedPass)
-            pTarget->m_nComputedPass = nCurrentPass;
         vecRecords[i].m_bExpanded = true;
         const uint32_t uiSeed = uiSeedBase + (nVersion >= 9 ? static_cast<uint32_t>(i) : 0u);
         pTarget->GenerateNodeInstances(uiSeed, vecRecords[i].m_queue, this, false, GetLength() * fInverseScale);
+        bPlaced = true;
     }
 
     CullCompetingEndPlacements(vecRecords);
 
+    // The nodes to make are made here as well (allocating and clearing them costs more than placing them),
+    // each taking its construction draw when it is put in place.
     if (!TestState(c_uiStateHiddenByGrowth))
+    {
+        CNode::CDeferredConstructionDraws deferDraws;
         for (SGenerationRecord& sRecord : vecRecords)
+        {
+            CNode* pTemplate = sRecord.m_bExpanded ? sRecord.m_pGenerator->m_pTemplateNode : nullptr;
+            if (pTemplate == nullptr)
+                continue;
+            const size_t nRun = CountChildRun(*this, sRecord.m_pGenerator);
+            for (size_t k = nRun; k < sRecord.m_queue.size(); ++k)
+                sRecord.m_vecMade.emplace_back(pTemplate->CreateNew());
+        }
+    }
+    return bPlaced;
+}
+
+void CNode::ApplyPreparedChildren(int nCurrentPass, SNodeChildPreparation& sPrepared)
+{
+    switch (sPrepared.m_eOutcome)
+    {
+    case SNodeChildPreparation::eNothing:
+        return;
+    case SNodeChildPreparation::eNoModel:
+        g_pSysApp->Print("<error>Failed to find generation information.  Compute halted.\n");
+        return;
+    default:
+        break;
+    }
+    // Children pruned by an earlier parallel computation go first, so that no run below holds them.
+    m_pGenerator->GetTreeModel()->DeletePrunedNodes();
+    if (sPrepared.m_eOutcome == SNodeChildPreparation::eNoLinks)
+    {
+        for (CNode* pChild : NodeChildren(*this))
+            DeleteChild(*this, pChild);
+        return;
+    }
+
+    // The generators' pass bookkeeping, in link order as the placements were made.
+    for (SGenerationRecord& sRecord : sPrepared.m_vecRecords)
+    {
+        CGenerator* pTarget = sRecord.m_pGenerator;
+        if (!sRecord.m_bExpanded)
+            continue;
+        if (nCurrentPass == -1 && pTarget->m_nPass == 0)
+            pTarget->m_nComputedPass = -1;
+        else if (!pTarget->m_bKeepComputedPass)
+            pTarget->m_nComputedPass = nCurrentPass;
+    }
+
+    if (!TestState(c_uiStateHiddenByGrowth))
+        for (SGenerationRecord& sRecord : sPrepared.m_vecRecords)
         {
             if (!sRecord.m_bExpanded)
                 continue;
-            if (!ApplyChildPlacements(sRecord.m_pGenerator, sRecord.m_queue))
+            if (!ApplyChildPlacements(sRecord.m_pGenerator, sRecord.m_queue, &sRecord))
                 return; // a generator without a template: the children made so far stay, nothing else changes
             m_setExpandedGenerators.insert(sRecord.m_pGenerator);
         }
 
-    if (bAllExpanded)
+    if (sPrepared.m_bAllExpanded)
         SetState(c_uiStateChildrenDirty, false);
 }
 
-bool CNode::ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQueue& queue)
+bool CNode::ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQueue& queue, SGenerationRecord* pRecord)
 {
     // The run of existing children of this generator: they stand next to each other in the list.
     std::vector<CNode*> vecRun;
@@ -287,7 +416,13 @@ bool CNode::ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQue
                                  pGenerator->GetName().c_str());
                 return false;
             }
-            pChild = pTemplate->CreateNew();
+            if (pRecord != nullptr && pRecord->m_nMadeTaken < pRecord->m_vecMade.size())
+            {
+                pChild = pRecord->m_vecMade[pRecord->m_nMadeTaken++].release();
+                pChild->TakeConstructionDraw();
+            }
+            else
+                pChild = pTemplate->CreateNew();
             bNew = true;
             InsertChild(pChild, nInsertAt++);
             pChild->SetGenerator(pGenerator);

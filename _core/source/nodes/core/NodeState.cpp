@@ -247,7 +247,18 @@ void CNode::ScaleOffsetEdits(const std::string& strDescription, float fFactor)
 }
 
 // Invalidation: only sets bits and bytes, each to a fixed value, so that
-// compute workers may call it.
+// compute workers may call it. The generator's and the model's flags are shared by every node the workers
+// compute (a node's values invalidate it once per property record): they are written only when they change,
+// since a write, even of the value already there, takes the cache line from every other thread.
+
+namespace
+{
+void RaiseSharedFlag(bool& bFlag)
+{
+    if (!bFlag)
+        bFlag = true;
+}
+} // namespace
 
 void CNode::InvalidateGeometry()
 {
@@ -255,11 +266,14 @@ void CNode::InvalidateGeometry()
     SetState(c_uiStateInVertexBuffer, false);
     if (!m_pGenerator)
         return;
-    if (!m_pGenerator->m_bNeedsCompute && g_pSysApp->GetEditMode() != 0)
-        m_pGenerator->m_bFullRefill = true;
-    m_pGenerator->m_bNeedsCompute = true;
+    if (!m_pGenerator->m_bNeedsCompute)
+    {
+        if (g_pSysApp->GetEditMode() != 0)
+            m_pGenerator->m_bFullRefill = true;
+        m_pGenerator->m_bNeedsCompute = true;
+    }
     if (CTreeModel* pModel = m_pGenerator->GetTreeModel())
-        pModel->m_bRebuild = true;
+        RaiseSharedFlag(pModel->m_bRebuild);
 }
 
 void CNode::InvalidateSubtree()
@@ -272,7 +286,7 @@ void CNode::InvalidateSubtree()
         if (CNode* pChild = GetChildNode(i))
             pChild->InvalidateSubtree();
     if (CTreeModel* pModel = m_pGenerator ? m_pGenerator->GetTreeModel() : nullptr)
-        pModel->m_bRebuild = true;
+        RaiseSharedFlag(pModel->m_bRebuild);
 }
 
 void CNode::InvalidateSkin()
