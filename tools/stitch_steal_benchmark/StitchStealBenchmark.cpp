@@ -5,6 +5,7 @@
 #include "StitchTestNode.h"
 #include "nodes/StitchNode/StitchPropertyIndex.h"
 #include "nodes/StitchNode/StitchSteal.h"
+#include "oxacommon/ProcessDefaults.h"
 
 #include <omp.h>
 
@@ -20,8 +21,9 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    ApplyProcessDefaults(argc, argv);
     CNeutralSysApp sysApp;
     CSysAppScope sysAppScope(sysApp);
     // 501 rings of 100 vertices from z = -10 to 10: 500 x 100 quads, 100,000 triangles. The spine rings run
