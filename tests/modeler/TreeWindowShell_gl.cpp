@@ -53,6 +53,7 @@ class TreeWindowShellTest : public ::testing::Test
             QSettings::setDefaultFormat(QSettings::IniFormat);
             QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.FilePath("settings"));
             QSettings().clear();
+            QSettings().setValue("ShowNewOnStart", false);
             m_strCurrent = QDir::currentPath();
             m_font = QApplication::font();
             MainWindow::SetApplicationDirOverride(m_folder.FilePathUtf8("bin"));
@@ -70,6 +71,7 @@ class TreeWindowShellTest : public ::testing::Test
         {
             m_pMain.reset();
             MainWindow::SetApplicationDirOverride("");
+            MainWindow::SetMessageBoxHook(nullptr);
             QDir::setCurrent(m_strCurrent);
             qApp->setStyleSheet(QString());
             QApplication::setFont(m_font);
@@ -176,12 +178,12 @@ TEST_F(TreeWindowShellTest, OpenCommandsOpenEveryChosenFileInItsOwnTab)
                                    SaveModel("three.gvm", false)};
     QString strCaption;
     QString strFilter;
-    m_pMain->SetOpenFileChooser(
-        [&](QWidget* pParent, const QString& strGivenCaption, const QString& strGivenFilter, const QString& strStart) {
-            strCaption = strGivenCaption;
-            strFilter = strGivenFilter;
-            return listFiles;
-        });
+    m_pMain->SetFileChooser([&](MainWindow::EFileChoice, QWidget* pParent, const QString& strGivenCaption,
+                                const QString& strGivenFilter, const QString& strStart) {
+        strCaption = strGivenCaption;
+        strFilter = strGivenFilter;
+        return listFiles;
+    });
     m_pMain->fileOpen();
     EXPECT_EQ(strCaption, "Open Grovanith Model File");
     EXPECT_TRUE(strFilter.startsWith("Grovanith Files (*.gvm *.gvl);;Grovanith Model Files (*.gvm);;Grovanith "
@@ -202,10 +204,11 @@ TEST_F(TreeWindowShellTest, OpenCommandsOpenEveryChosenFileInItsOwnTab)
         EXPECT_FALSE(static_cast<CTreeWindow*>(pGroup->GetView()->GetDisplaySystem())->IsComputingSuspended());
     }
 
-    m_pMain->SetOpenFileChooser([&](QWidget*, const QString&, const QString& strGivenFilter, const QString&) {
-        strFilter = strGivenFilter;
-        return QStringList{listFiles[0]};
-    });
+    m_pMain->SetFileChooser(
+        [&](MainWindow::EFileChoice, QWidget*, const QString&, const QString& strGivenFilter, const QString&) {
+            strFilter = strGivenFilter;
+            return QStringList{listFiles[0]};
+        });
     m_pMain->fileOpenComputeDisabled();
     EXPECT_FALSE(strFilter.contains("*.gve"));
     ASSERT_EQ(SubWindows().size(), 4);
@@ -214,7 +217,9 @@ TEST_F(TreeWindowShellTest, OpenCommandsOpenEveryChosenFileInItsOwnTab)
     EXPECT_TRUE(static_cast<CTreeWindow*>(pGroup->GetView()->GetDisplaySystem())->IsComputingSuspended());
 
     // Cancelling opens nothing.
-    m_pMain->SetOpenFileChooser([](QWidget*, const QString&, const QString&, const QString&) { return QStringList(); });
+    m_pMain->SetFileChooser([](MainWindow::EFileChoice, QWidget*, const QString&, const QString&, const QString&) {
+        return QStringList();
+    });
     m_pMain->fileOpen();
     EXPECT_EQ(SubWindows().size(), 4);
 }
@@ -222,7 +227,7 @@ TEST_F(TreeWindowShellTest, OpenCommandsOpenEveryChosenFileInItsOwnTab)
 TEST_F(TreeWindowShellTest, PickersRunTheOwnBrowserUnlessNativeIsPreferred)
 {
     const QString strModel = SaveModel("picked.gvm", false);
-    m_pMain->SetOpenFileChooser(nullptr);
+    m_pMain->SetFileChooser(nullptr);
     QString strSeen;
     QTimer::singleShot(0, [&]() {
         ASSERT_TRUE(QTest::qWaitFor([&]() { return QApplication::activeModalWidget() != nullptr; }, 5000));
@@ -257,12 +262,13 @@ TEST_F(TreeWindowShellTest, ImportMergesTheChosenPartsIntoTheActiveTree)
     // Without a tree nothing is asked.
     int nPicks = 0;
     const QString strOther = SaveModel("other.gvm", false);
-    m_pMain->SetOpenFileChooser([&](QWidget*, const QString& strCaption, const QString& strFilter, const QString&) {
-        ++nPicks;
-        EXPECT_EQ(strCaption, "Import Grovanith Model File");
-        EXPECT_FALSE(strFilter.contains("*.gve"));
-        return QStringList{strOther};
-    });
+    m_pMain->SetFileChooser(
+        [&](MainWindow::EFileChoice, QWidget*, const QString& strCaption, const QString& strFilter, const QString&) {
+            ++nPicks;
+            EXPECT_EQ(strCaption, "Import Grovanith Model File");
+            EXPECT_FALSE(strFilter.contains("*.gve"));
+            return QStringList{strOther};
+        });
     m_pMain->fileImport();
     EXPECT_EQ(nPicks, 0);
 
