@@ -5,6 +5,8 @@
 #include "MainWindowTestKit.h"
 #include "MessageBox.h"
 #include "MessageBoxFlags.h"
+#include "PropertyBar.h"
+#include "ScrollableToolbox.h"
 #include "TestArtifacts.h"
 
 #include <QDialogButtonBox>
@@ -346,4 +348,46 @@ TEST_F(MainWindowShellTest, TheAutosaveTimerRunsOnceForThePreferredInterval)
         EXPECT_TRUE(pTimer->isActive());
         EXPECT_EQ(pTimer->interval(), c.nInterval);
     }
+}
+
+TEST_F(MainWindowShellTest, StoredPreferencesAreReadAndWrittenBackAtTheClose)
+{
+    {
+        QSettings settings;
+        settings.setValue("preferences/m_fSizeIndicator", 2.5);
+        settings.setValue("preferences/m_nShadowSamples", 3);
+        settings.setValue("preferences/m_bUseSliders", false);
+        settings.setValue("preferences/m_bUseGroupStacking", true);
+        settings.setValue("preferences/m_bReversePanning", true);
+        settings.setValue("preferences/SelectionStyle", 1);
+        settings.setValue("preferences/WindowMessageStyle", 2);
+        settings.setValue("preferences/WindowMessageFull", false);
+    }
+    MainWindow& window = Build();
+    EXPECT_EQ(window.GetSizeIndicator(), 2.5f);
+    EXPECT_EQ(window.GetShadowSamples(), 3);
+    EXPECT_FALSE(window.GetUseSliders());
+    EXPECT_EQ(window.GetSelectionStyle(), 1);
+    EXPECT_TRUE(g_bReversePanning);
+    EXPECT_FALSE(g_bReverseZooming);
+    EXPECT_EQ(g_eWindowMessageStyle, 2);
+    EXPECT_FALSE(g_bWindowMessageFull);
+    // Group stacking is read and then switched off.
+    EXPECT_FALSE(window.GetPropertyBar()->m_pToolbox->IsGroupStacking());
+
+    QSettings().clear();
+    ASSERT_TRUE(window.close());
+    QSettings settings;
+    EXPECT_EQ(settings.value("preferences/m_fSizeIndicator").toDouble(), 2.5);
+    EXPECT_EQ(settings.value("preferences/m_nShadowSamples").toInt(), 3);
+    EXPECT_FALSE(settings.value("preferences/m_bUseSliders").toBool());
+    EXPECT_FALSE(settings.value("preferences/m_bUseGroupStacking").toBool());
+    EXPECT_EQ(settings.value("preferences/SelectionStyle").toInt(), 1);
+    EXPECT_EQ(settings.value("preferences/WindowMessageStyle").toInt(), 2);
+    EXPECT_EQ(settings.value("preferences/m_fAutosaveInterval").toDouble(), 5.0);
+    EXPECT_TRUE(settings.value("preferences/m_bUseBackgroundComputing").toBool());
+    int nPreferences = 0;
+    for (const QString& strKey : settings.allKeys())
+        nPreferences += strKey.startsWith("preferences/") ? 1 : 0;
+    EXPECT_EQ(nPreferences, 29);
 }

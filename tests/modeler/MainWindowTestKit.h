@@ -6,14 +6,17 @@
 #include "ConsoleView.h"
 #include "DisplaySystemGroupWidget.h"
 #include "DisplaySystemWidget.h"
+#include "ErrorDialog.h"
 #include "MessageBoxFlags.h"
 #include "TempFolder.h"
+#include "ViewPreferences.h"
 #include "docking/DockManager.h"
 #include "docking/DockWidget.h"
 #include "generators/Generator.h"
 #include "mainwindow.h"
 #include "model/SceneFactories.h"
 #include "nodes/StartNode/StartNode.h"
+#include "tables/MessageTable.h"
 #include "tree_window/TreeWindow.h"
 
 #include <QApplication>
@@ -75,6 +78,13 @@ class MainWindowShellTest : public ::testing::Test
             MainWindow::SetMessageBoxHook(nullptr);
             MainWindow::SetModifierQuery(nullptr);
             MainWindow::SetApplicationDirOverride("");
+            // The process-wide preferences a window read go back to their defaults.
+            g_bReversePanning = false;
+            g_bReverseRotating = false;
+            g_bReverseZooming = false;
+            g_nSelectionStyle = 0;
+            g_eWindowMessageStyle = 0;
+            g_bWindowMessageFull = true;
             QDir::setCurrent(m_strCurrent);
             qApp->setStyleSheet(QString());
             QApplication::setFont(m_font);
