@@ -86,6 +86,15 @@ TEST_F(MainWindowShellTest, TheRecentFileListAndItsMenu)
     EXPECT_TRUE(pLong->text().endsWith("x/long.gvm"));
     EXPECT_LT(metrics.boundingRect(pLong->text()).width(), 400);
     EXPECT_GE(metrics.boundingRect(pLong->text() + "xxxx").width(), 396); // shortened no further than needed
+    // The middle character goes, then the left and the right half give up characters in turn (left first): of
+    // an entry text of odd length the right part keeps as many characters as the left, or one more.
+    const QString strEntry = "&1 " + strLong;
+    ASSERT_EQ(strEntry.size() % 2, 1);
+    const qsizetype nLeft = pLong->text().indexOf("...");
+    const qsizetype nRight = pLong->text().size() - nLeft - 3;
+    EXPECT_TRUE(nRight == nLeft || nRight == nLeft + 1) << nLeft << " " << nRight;
+    EXPECT_TRUE(strEntry.startsWith(pLong->text().left(nLeft)));
+    EXPECT_TRUE(strEntry.endsWith(pLong->text().right(nRight)));
     EXPECT_EQ(pLong->data().toString(), strLong);
     // A short one is left whole.
     EXPECT_EQ(RecentEntries(window)[1]->text(), "&2 /t/f17.gvm");
