@@ -279,16 +279,10 @@ TEST_F(MainWindowShellTest, EscapeOnTheRealSaveQuestionKeepsTheTree)
     MainWindow::SetMessageBoxHook(nullptr);
     QString strText;
     QTimer answerer;
-    answerer.setInterval(0);
-    QObject::connect(&answerer, &QTimer::timeout, [&]() {
-        auto* pBox = qobject_cast<CMessageBox*>(QApplication::activeModalWidget());
-        if (pBox == nullptr)
-            return;
-        answerer.stop();
+    AnswerTheNextBox(answerer, [&](CMessageBox* pBox) {
         strText = pBox->m_pText->text();
         QTest::keyClick(pBox, Qt::Key_Escape);
     });
-    answerer.start();
     EXPECT_FALSE(window.close());
     EXPECT_EQ(strText, "This tree has been modified.\n\nDo you wish to save your changes?\n");
     EXPECT_EQ(SubWindows().size(), 1);

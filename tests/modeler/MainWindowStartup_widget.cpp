@@ -224,7 +224,9 @@ TEST_F(MainWindowShellTest, AResetLayoutKeepsTheCloseFromStoringOne)
         const bool bReset = nAnswer == MessageBoxFlags::c_nYes;
         ASSERT_EQ(m_vecBoxes.size(), bReset ? 2u : 1u);
         if (bReset)
+        {
             EXPECT_EQ(m_vecBoxes[1].m_strText, "Restart the application for the changes to take effect.");
+        }
         EXPECT_EQ(QSettings().contains("MainWindow/State"), !bReset);
         EXPECT_EQ(QSettings().contains("MainWindow/Docks"), !bReset);
 
@@ -283,7 +285,9 @@ TEST_F(MainWindowShellTest, ARecoveryFileIsOfferedAndOnlyABackupIsDeleted)
         }
         ASSERT_EQ(SubWindows().size(), c.bOpened ? 1 : 0);
         if (c.bOpened)
+        {
             EXPECT_EQ(TreeWindowOf(SubWindows().front())->GetFilePath(), c.strFile.toStdString());
+        }
         EXPECT_EQ(QFileInfo::exists(c.strFile), c.bKept);
         m_pMain.reset();
     }
@@ -298,18 +302,12 @@ TEST_F(MainWindowShellTest, TheRealRecoveryQuestionNamesItsDeleteButton)
     MainWindow::SetMessageBoxHook(nullptr);
     QString strButton;
     QTimer answerer;
-    answerer.setInterval(0);
-    QObject::connect(&answerer, &QTimer::timeout, [&]() {
-        auto* pBox = qobject_cast<CMessageBox*>(QApplication::activeModalWidget());
-        if (pBox == nullptr)
-            return;
-        answerer.stop();
+    AnswerTheNextBox(answerer, [&](CMessageBox* pBox) {
         QPushButton* pDiscard = pBox->m_pButtonBox->button(QDialogButtonBox::Discard);
         ASSERT_NE(pDiscard, nullptr);
         strButton = pDiscard->text();
         pDiscard->click();
     });
-    answerer.start();
     Build();
     EXPECT_EQ(strButton, "No (and delete the file)");
     EXPECT_FALSE(QFileInfo::exists(strBackup));

@@ -7,8 +7,11 @@
 #include "DisplaySystemGroupWidget.h"
 #include "DisplaySystemWidget.h"
 #include "ErrorDialog.h"
+#include "GlContextFixture.h"
+#include "MessageBox.h"
 #include "MessageBoxFlags.h"
 #include "TempFolder.h"
+#include "TreeViewStatics.h"
 #include "ViewPreferences.h"
 #include "docking/DockManager.h"
 #include "docking/DockWidget.h"
@@ -27,7 +30,9 @@
 #include <QMdiSubWindow>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -74,6 +79,8 @@ class MainWindowShellTest : public ::testing::Test
         }
         void TearDown() override
         {
+            // Tree windows drew with the display's OpenGL driver.
+            KeepGlDriverLoaded();
             m_pMain.reset();
             MainWindow::SetMessageBoxHook(nullptr);
             MainWindow::SetModifierQuery(nullptr);
@@ -108,8 +115,9 @@ class MainWindowShellTest : public ::testing::Test
             return *m_pMain;
         }
 
-        // A model of the root and a trunk generator named strTrunk, saved as "trees/<szName>".
-        QString SaveModel(const char* szName, const char* szTrunk = "Trunk")
+        // A model of the root, a trunk generator named szTrunk and, with bLeaf, an older leaf generator "Leaves"
+        // below the trunk, saved as "trees/<szName>".
+        QString SaveModel(const char* szName, const char* szTrunk = "Trunk", bool bLeaf = false)
         {
             CTreeWindow window;
             window.AddDisplayObject(&window.GetModel());
@@ -117,6 +125,12 @@ class MainWindowShellTest : public ::testing::Test
             CGenerator* pTrunk = CreateGenerator(&model, model.GetNodeTemplate("Branch"));
             pTrunk->SetName(szTrunk);
             LinkGenerators(&model, model.m_pRootNode->GetGenerator(), pTrunk);
+            if (bLeaf)
+            {
+                CGenerator* pLeaf = CreateGenerator(&model, model.GetNodeTemplate("Leaf"));
+                pLeaf->SetName("Leaves");
+                LinkGenerators(&model, pTrunk, pLeaf);
+            }
             const QString strPath = m_folder.FilePath(QString("trees/") + szName);
             EXPECT_TRUE(window.SaveModelFile(strPath.toStdString()));
             return strPath;
@@ -137,6 +151,19 @@ class MainWindowShellTest : public ::testing::Test
             return pGroup != nullptr ? dynamic_cast<CTreeWindow*>(pGroup->GetView()->GetDisplaySystem()) : nullptr;
         }
         ads::CDockWidget* Dock(const char* szName) const { return m_pMain->GetDockManager()->findDockWidget(szName); }
+        // Answers the next real message box as soon as it runs (from a zero-delay timer, since the box is modal).
+        void AnswerTheNextBox(QTimer& timer, std::function<void(CMessageBox* pBox)> fnAnswer)
+        {
+            timer.setInterval(0);
+            QObject::connect(&timer, &QTimer::timeout, [&timer, fnAnswer]() {
+                if (auto* pBox = qobject_cast<CMessageBox*>(QApplication::activeModalWidget()))
+                {
+                    timer.stop();
+                    fnAnswer(pBox);
+                }
+            });
+            timer.start();
+        }
         QString ConsoleText() const { return m_pMain->GetConsoleView()->toPlainText(); }
         std::vector<QString> BoxTexts() const
         {
