@@ -14,6 +14,7 @@ constexpr int c_nNoToAll = 128;
 constexpr int c_nAbort = 256;
 constexpr int c_nClose = 2048;
 constexpr int c_nCancel = 4096;
+constexpr int c_nDiscard = 8192;
 constexpr int c_nLastFlag = 65536;
 
 // The Qt buttons of the flags; bits above Reset are ignored.

@@ -8,9 +8,9 @@
 #include "ConsoleView.h"
 #include "ExportManager.h"
 #include "InterfaceTexts.h"
-#include "MiniColorDialog.h"
 #include "PropertyBar.h"
 #include "TreeViewStatics.h"
+#include "docking/DockWidget.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "geoexport/TreeGeometryExportCustom.h"
@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDockWidget>
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
@@ -41,6 +40,7 @@
 #include <omp.h>
 
 std::string MainWindow::ms_strApplicationDirOverride;
+MainWindow::MessageBoxHook MainWindow::ms_messageBoxHook;
 
 namespace
 {
@@ -94,37 +94,16 @@ MainWindow::MainWindow(bool bInteractive, bool bNothingGiven)
     std::snprintf(szVersion, sizeof(szVersion), "%d.%d.%d %s", 10, 1, 0, "");
     m_strProductTitle = std::string(" Modeler ") + szVersion;
 
-    if (!m_bBatchMode)
+    if (m_bBatchMode)
     {
-        // The interactive shell: the trees' tabs in the centre, the console docked below them.
-        m_pMdiArea = new QMdiArea(this);
-        m_pMdiArea->setObjectName("mdiArea");
-        m_pMdiArea->setViewMode(QMdiArea::TabbedView);
-        m_pMdiArea->setDocumentMode(true);
-        setCentralWidget(m_pMdiArea);
-        m_pConsoleView = new CConsoleView(this);
-        m_pConsoleDock = new QDockWidget("Output", this);
-        m_pConsoleDock->setObjectName("Output");
-        m_pConsoleDock->setWidget(m_pConsoleView);
-        addDockWidget(Qt::BottomDockWidgetArea, m_pConsoleDock);
-        m_pPropertiesDock = new QDockWidget("Properties", this);
-        m_pPropertiesDock->setObjectName("PropertiesDockWidget");
-        m_pPropertyBar = new CPropertyBar(m_pPropertiesDock);
-        m_pPropertiesDock->setWidget(m_pPropertyBar);
-        connect(m_pPropertyBar, &QWidget::windowTitleChanged, m_pPropertiesDock, &QWidget::setWindowTitle);
-        addDockWidget(Qt::RightDockWidgetArea, m_pPropertiesDock);
-        m_pMiniColorDialog = new CMiniColorDialog(this);
-
-        QSettings settings;
-        m_eControlScheme = settings.value("preferences/m_eControlScheme", m_eControlScheme).toInt();
-        m_bReversePanning = settings.value("preferences/m_bReversePanning", m_bReversePanning).toBool();
-        m_bReverseRotating = settings.value("preferences/m_bReverseRotating", m_bReverseRotating).toBool();
-        m_bReverseZooming = settings.value("preferences/m_bReverseZooming", m_bReverseZooming).toBool();
+        // The navigation reads the process-wide copies of the reverse flags; a batch run keeps the defaults.
+        g_bReversePanning = m_bReversePanning;
+        g_bReverseRotating = m_bReverseRotating;
+        g_bReverseZooming = m_bReverseZooming;
+        SlotChangeTheme();
     }
-    g_bReversePanning = m_bReversePanning;
-    g_bReverseRotating = m_bReverseRotating;
-    g_bReverseZooming = m_bReverseZooming;
-    SlotChangeTheme();
+    else
+        BuildInteractiveShell();
 
     // Common tail.
     m_bConstructing = false;
@@ -139,6 +118,8 @@ MainWindow::MainWindow(bool bInteractive, bool bNothingGiven)
 MainWindow::~MainWindow()
 {
     m_pIdleTimer->stop();
+    if (m_pAutosaveTimer != nullptr)
+        m_pAutosaveTimer->stop();
     if (m_pPropertyBar != nullptr)
     {
         QSettings settings;
@@ -214,6 +195,11 @@ std::string MainWindow::GetAppDataDir()
     return DataFolderOfApplication(GetDataRoot(), m_strApplicationDir, "app_data");
 }
 
+void MainWindow::SetMessageBoxHook(MessageBoxHook hook)
+{
+    ms_messageBoxHook = std::move(hook);
+}
+
 void MainWindow::SetApplicationDirOverride(const std::string& strFolder)
 {
     ms_strApplicationDirOverride = strFolder;
@@ -239,11 +225,17 @@ CTreeWindow* MainWindow::FindActiveTreeWindow(bool bPreferLoading)
         return m_pLoadingTreeWindow;
     if (m_pMdiArea == nullptr)
         return nullptr;
-    const QMdiSubWindow* pSubWindow = m_pMdiArea->currentSubWindow();
+    const QMdiSubWindow* pSubWindow = CurrentSubWindow();
     const auto* pGroup =
         pSubWindow != nullptr ? qobject_cast<const CDisplaySystemGroupWidget*>(pSubWindow->widget()) : nullptr;
     const CDisplaySystemWidget* pView = pGroup != nullptr ? pGroup->GetView() : nullptr;
     return pView != nullptr ? dynamic_cast<CTreeWindow*>(pView->GetDisplaySystem()) : nullptr;
+}
+
+QMdiSubWindow* MainWindow::CurrentSubWindow() const
+{
+    QMdiSubWindow* pSubWindow = m_pMdiArea != nullptr ? m_pMdiArea->currentSubWindow() : nullptr;
+    return pSubWindow != m_pClosingSubWindow ? pSubWindow : nullptr;
 }
 
 CTreeModel* MainWindow::GetActiveTreeModel(bool bPreferCurrent)
@@ -270,6 +262,8 @@ std::string MainWindow::GetModelFilePath(CTreeModel* pModel)
         return {};
     for (const QMdiSubWindow* pSubWindow : m_pMdiArea->subWindowList())
     {
+        if (pSubWindow == m_pClosingSubWindow)
+            continue;
         const auto* pGroup = qobject_cast<const CDisplaySystemGroupWidget*>(pSubWindow->widget());
         const CDisplaySystemWidget* pView = pGroup != nullptr ? pGroup->GetView() : nullptr;
         auto* pWindow = pView != nullptr ? dynamic_cast<CTreeWindow*>(pView->GetDisplaySystem()) : nullptr;
@@ -537,22 +531,16 @@ void MainWindow::SlotComputeAmbientOcclusion()
 
 // ---- Message boxes
 
-int MainWindow::ShowMessageBox(int nKind, const QString& strText, int nButtons, int nDefault)
+int MainWindow::ShowMessageBox(int nKind, const QString& strText, int nButtons, int nDefault, QWidget* pOwner,
+                               int nRenamedFlag, const QString& strRenamedText)
 {
     // In batch mode the box itself answers at once.
-    if (m_messageBoxHook && !m_bBatchMode)
-        return m_messageBoxHook(nKind, strText, nButtons, nDefault);
-    switch (nKind)
-    {
-        case 0:
-            return CMessageBox::Information(this, strText, nButtons, nDefault);
-        case 1:
-            return CMessageBox::Question(this, strText, nButtons, nDefault);
-        case 2:
-            return CMessageBox::Warning(this, strText, nButtons, nDefault);
-        default:
-            return CMessageBox::Error(this, strText, nButtons, nDefault);
-    }
+    if (ms_messageBoxHook && !m_bBatchMode)
+        return ms_messageBoxHook(nKind, strText, nButtons, nDefault);
+    CMessageBox box(pOwner != nullptr ? pOwner : this, nKind, strText, nButtons, nDefault);
+    if (nRenamedFlag != 0)
+        box.SetButtonText(nRenamedFlag, strRenamedText);
+    return box.Exec();
 }
 
 int MainWindow::MessageBoxInformation(const QString& strText, int nButtons, int nOption)
@@ -625,10 +613,7 @@ void MainWindow::ShowConsoleOutput(bool bAllowImmediateRefresh)
         lastRefresh = m_pConsoleView->GetPrintState().m_lastRefreshClock;
     }
     if (bRaise && m_pConsoleDock != nullptr)
-    {
-        m_pConsoleDock->show();
-        m_pConsoleDock->raise();
-    }
+        m_pConsoleDock->toggleView(true);
     QTimer& timer = m_pConsoleView->GetRefreshTimer();
     if (bFlush || (bAllowImmediateRefresh && std::clock() > lastRefresh + 50))
     {

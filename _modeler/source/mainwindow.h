@@ -2,6 +2,7 @@
 // MainWindow: the program's one top-level window and the application services (OxaSysApp) that the rest of the
 // program reaches through g_pSysApp. Built in one of two forms: interactive, or for one command-line batch job,
 // where it shows nothing, reads no stored preference and prints to standard output.
+#include "MainWindowForm.h"
 #include "oxacommon/OxaSysApp.h"
 
 #include <QMainWindow>
@@ -15,19 +16,40 @@
 #include <vector>
 
 class CBatchGlContext;
+class CAssetDisplacementPane;
+class CAssetMaskPane;
+class CAssetMaterialPane;
+class CAssetMaterialSetPane;
+class CAssetMeshPane;
 class CConsoleView;
+class CGenerationEditor;
+class CGenerationEditorDockWidget;
 class CMiniColorDialog;
 class CPropertyBar;
+class CScriptPane;
+class CTimelineDockWidget;
 class CTreeGeometryCustomExporter;
-class QDockWidget;
 class QMdiArea;
+class QMdiSubWindow;
+class QSettings;
 class QTimer;
+class QUrl;
 
-class MainWindow : public QMainWindow, public OxaSysApp
+namespace ads
+{
+class CDockManager;
+class CDockWidget;
+} // namespace ads
+
+class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
 {
         Q_OBJECT
 
     public:
+        // The form names two of its widgets like the window's own accessors; the accessors win.
+        using QMainWindow::centralWidget;
+        using QMainWindow::menuBar;
+
         MainWindow(bool bInteractive, bool bNothingGiven);
         ~MainWindow() override;
 
@@ -35,10 +57,18 @@ class MainWindow : public QMainWindow, public OxaSysApp
         // build the window over a folder of their own); empty restores the executable's folder.
         static void SetApplicationDirOverride(const std::string& strFolder);
 
-        // Replaces the modal message boxes (kind: 0 information, 1 question, 2 warning, 3 error); answers the
-        // button. Null restores the real boxes.
+        // Replaces the modal message boxes of the four message-box services (kind: 0 information, 1 question,
+        // 2 warning, 3 error) for every main window, also while one is being made (its recovery offer); answers
+        // the button. Null restores the real boxes.
         using MessageBoxHook = std::function<int(int nKind, const QString& strText, int nButtons, int nDefault)>;
-        void SetMessageBoxHook(MessageBoxHook hook) { m_messageBoxHook = std::move(hook); }
+        static void SetMessageBoxHook(MessageBoxHook hook);
+        // Replaces the keyboard query that a start with Control, Shift and Alt held resets the preferences by;
+        // for the next main window made. Null restores the keyboard.
+        using ModifierQuery = std::function<Qt::KeyboardModifiers()>;
+        static void SetModifierQuery(ModifierQuery query);
+        // Replaces the browser that the help and web entries open their addresses in. Null restores it.
+        using UrlOpener = std::function<void(const QUrl& url)>;
+        void SetUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
 
         // The format of every OpenGL view and context of the program, for the multisampling choice.
         static QSurfaceFormat SurfaceFormatForSamples(int nSamples);
@@ -56,26 +86,40 @@ class MainWindow : public QMainWindow, public OxaSysApp
         // Records the file as the current one of the active tab (empty: a new tree) and at the front of the
         // recent-file list; every "\" of the caller's string becomes "/". Nothing in batch mode.
         void SetCurrentFile(std::string& strPath);
-        // The chosen files (empty when cancelled); the folder of the first is remembered per filter. The
-        // program's own browser runs unless "preferences/m_bAlwaysUseNativeFileDialog" is set.
+        // The file dialogs of the whole program. Each starts in the folder remembered for the filter (kept under
+        // "FilterDirectories/" and the filter), or in the folder of a proposed name that has one, and remembers
+        // the folder of the chosen file. Opening runs the program's own browser unless
+        // "preferences/m_bAlwaysUseNativeFileDialog" is set; saving runs the platform's dialog. Empty when
+        // cancelled.
         QStringList GetOpenFileNames(QWidget* pParent, const QString& strCaption, const QString& strFilter,
                                      const QString& strName);
-        // The same for one file; empty when cancelled.
         QString GetOpenFileName(QWidget* pParent, const QString& strCaption, const QString& strFilter,
                                 const QString& strName);
-        // The same over the active modal dialog (else the window), for core code and the dialogs.
+        // pSelectedFilter goes to the dialog unchanged; a name typed without an extension gets strDefaultSuffix.
+        QString GetSaveFileName(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                                const QString& strName, QString* pSelectedFilter = nullptr,
+                                const QString& strDefaultSuffix = QString());
+        // The same over the active modal dialog (else the window), for core code and the dialogs; empty in batch
+        // mode.
         std::string GetOpenFileName(const std::string& strCaption, const std::string& strFilter,
                                     const std::string& strStart) override;
-        // The platform's question for a file to write over the active modal dialog (else the window), starting in
-        // the folder remembered for the filter, which it updates; empty when cancelled or in batch mode.
         std::string GetSaveFileName(const std::string& strCaption, const std::string& strFilter,
                                     const std::string& strProposed) override;
-        // Replaces the file dialog of GetOpenFileNames (given the parent, caption, filter and start folder);
-        // null restores the dialog.
-        using OpenFileChooser = std::function<QStringList(QWidget* pParent, const QString& strCaption,
-                                                          const QString& strFilter, const QString& strStart)>;
-        void SetOpenFileChooser(OpenFileChooser chooser) { m_openFileChooser = std::move(chooser); }
+        // Replaces the dialogs behind the three functions above (given what was asked for, the parent, caption,
+        // filter and start path; answering the chosen files); null restores the dialogs.
+        enum class EFileChoice
+        {
+            eOpenOne,
+            eOpenMany,
+            eSave,
+        };
+        using FileChooser = std::function<QStringList(EFileChoice eChoice, QWidget* pParent, const QString& strCaption,
+                                                      const QString& strFilter, const QString& strStart)>;
+        void SetFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
         QMdiArea* GetMdiArea() const { return m_pMdiArea; }
+        // The MDI area's current tab; none while that tab is being deleted (its tree window still calls the
+        // services as it goes).
+        QMdiSubWindow* CurrentSubWindow() const;
         // The property pane's header for an empty selection; nothing while the window is hidden.
         void RefreshPropertyBarHeader();
         // The batch jobs on the loaded tree; false when the job failed (no tree loaded among others), each failure
@@ -111,6 +155,20 @@ class MainWindow : public QMainWindow, public OxaSysApp
         // The colour pop-up the colour rows, the material pane and the freehand paint pane share (they reach it
         // through GetSharedMiniColorDialog); a child of the window, null in batch mode.
         CMiniColorDialog* m_pMiniColorDialog = nullptr;
+
+        // Saving and closing. The question before a tree closes (missing mesh files, then its unsaved
+        // changes): true when it may close. SaveTreeAs(0): the active tree under a name the user chooses.
+        bool MaybeSave();
+        void SaveTreeAs(int nMode);
+        // Restarts the single-shot autosave timer with the preferred interval; no timer runs while autosave is
+        // off.
+        void RestartAutosaveTimer();
+        QTimer* GetAutosaveTimer() const { return m_pAutosaveTimer; }
+        ads::CDockManager* GetDockManager() const { return m_pDockManager; }
+        CGenerationEditor* GetGenerationEditor() const { return m_pGenerationEditor; }
+        // The autosave backup beside a model file: "~", the file's name without its last extension and ".gvb" in
+        // its folder; empty for a tree without a file.
+        static QString AutosaveBackupPath(const std::string& strModelPath);
 
         // OxaSysApp.
         QUuid CreateUuid() override;
@@ -164,8 +222,12 @@ class MainWindow : public QMainWindow, public OxaSysApp
         CTreeDocument* GetActiveTreeDocument() override;
         OxaDisplaySystem* GetActiveDisplaySystem() override;
         std::string GetModelFilePath(CTreeModel* pModel) override;
-        void OpenHelpTopic(const std::string& strAddress) override {}
-        void OpenManualPage(const std::string& strPage) override {}
+        // Both open the address through the URL opener; a manual page is an address of the user manual.
+        void OpenHelpTopic(const std::string& strAddress) override;
+        void OpenManualPage(const std::string& strPage) override;
+        void ShowWindowProperties() override;
+        int GetSelectionStyle() override;
+        void SetFanVisibility(int nVisibility) override;
         bool GetExportFlag() override { return false; }
         void RefreshAfterTreeTool() override {}
         void RefreshAssetPanes() override {}
@@ -212,15 +274,81 @@ class MainWindow : public QMainWindow, public OxaSysApp
     public slots:
         void SlotChangeTheme(int iForce = 0);
         void SlotComputeAmbientOcclusion();
-        void DockingBarsChanged() override {}
+        // The menus follow the current tree: the actions that need one, the tab's modified mark, the undo and
+        // redo texts and the full-screen checks. Nothing in batch mode.
+        void DockingBarsChanged() override;
+        void DockingBarVisibilityChanged(bool bVisible);
+        void WindowActivated();
+        // Closes the tree of that tab after the save question.
+        void SlotCloseTab(int nIndex);
         void UpdateRecentFileMenu();
+        void SlotRecentFile();
+        // The start page on its recent-files page.
+        void fileRecent();
         void fileOpen();
         void fileOpenComputeDisabled();
         void fileNew();
         // Merges parts of a chosen model file into the active tree, as the import dialog chooses.
         void fileImport();
+        // The active tree written to its file: true when it was. A tree without a proper file (none yet, or an
+        // autosave backup) goes to the save-as dialog instead and answers false.
+        bool SlotSave();
+        void SlotSaveAs() { SaveTreeAs(0); }
+        void SlotAutoSave();
+        // The window's data 0 normal, 1 full screen, 2 full screen without the menu bar and the docks.
+        void ToggleFullscreen();
+        void SlotShowWindowProperties() { ShowWindowProperties(); }
+        // Drops the stored window and dock layout after a question; the next start has the default layout.
+        void ResetLayout();
+        void Help();
+        void SlotVideoTutorials();
+        void SlotShopForTrees();
+        void SlotUE4Issues();
+        void SlotUE4ModelingIssues();
+        void SlotTwitter();
+        void SlotYouTube();
+        void SlotFacebook();
+        void SlotWebSite();
+        void SlotProcessTreeTemplates();
+        void CheckForUpdates() {}
         // The export dialog (for the selection only with bSelected); nothing while the window has none.
         void SlotExport(bool bSelected = false) {}
+        // Commands whose dialogs and tools are not part of the window yet.
+        void SlotClose() {}
+        void SlotRevert() {}
+        void SlotSaveIncremental() {}
+        void SlotPackage() {}
+        void SlotSupportPackage() {}
+        void ImportMaterialAsset() {}
+        void ImportMeshAsset() {}
+        void SlotImportCamera() override {}
+        void SlotExportVod() {}
+        void BakeAllTextureAdjustments() {}
+        void SlotRenderPhoto() {}
+        void SlotScreenshot() {}
+        void SlotExportMaterial() {}
+        void SlotImageSequence() {}
+        void SlotUndo() {}
+        void SlotRedo() {}
+        void UndoSelection() {}
+        void RedoSelection() {}
+        void TreeInfo() {}
+        void slotPreferences() {}
+        void SlotGenerateCollsionPrimitives() {}
+        void SlotClearAmbientOcclusion() {}
+        void SlotCreateGeometryForce() {}
+        void SlotSceneUnitConversion() {}
+        void SlotArbitrarySceneScale() {}
+        void SlotWindWizard() {}
+        void SlotGrowthWizard() {}
+        void SlotRemoveUnusedAssets() {}
+        void SlotResetLightmapScalars() {}
+        void SlotAbout() {}
+
+    protected:
+        // Offers to save every tree, stores the layout and the preferences, and releases the process's GL objects
+        // when the close goes ahead.
+        void closeEvent(QCloseEvent* pEvent) override;
 
     private slots:
         void OnIdle();
@@ -229,7 +357,42 @@ class MainWindow : public QMainWindow, public OxaSysApp
         void SlotShowConsoleOutput();
 
     private:
-        int ShowMessageBox(int nKind, const QString& strText, int nButtons, int nDefault);
+        // The interactive form: the main form, the dock manager with the MDI area as its centre, the ten panes, the
+        // stored layout and preferences, the menus, the backup offer and the banner.
+        void BuildInteractiveShell();
+        void CreateDockPanes(QSettings& settings);
+        void PlaceDockPanes();
+        void WireMenus();
+        void OfferBackupFile();
+        // One stored preference: its key, its type and where its value lives (a member, or one of the
+        // process-wide values that views and dialogs read).
+        struct SPreferenceEntry
+        {
+                const char* m_szKey;
+                enum EType
+                {
+                    eFloat,
+                    eInt,
+                    eBool,
+                } m_eType;
+                void* m_pValue;
+        };
+        std::vector<SPreferenceEntry> PreferenceTable();
+        // The preferences of the table, in its order; reading takes only the keys the store has.
+        void ReadPreferences(QSettings& settings);
+        void WritePreferences(QSettings& settings);
+        // The tab's tree after the save question: its backup deleted, the tab gone and the next one maximised.
+        // False when the user kept it.
+        bool CloseSubWindow(QMdiSubWindow* pSubWindow);
+        void OpenAddress(const char* szAddress);
+        // Runs the chooser or the dialog of a file choice, with the file-dialog flag set meanwhile.
+        QStringList RunFileChooser(EFileChoice eChoice, QWidget* pParent, const QString& strCaption,
+                                   const QString& strFilter, const QString& strStart, QString* pSelectedFilter,
+                                   const QString& strDefaultSuffix);
+        // The box is owned by pOwner (the window when null); nRenamedFlag, when not 0, is the button shown as
+        // strRenamedText.
+        int ShowMessageBox(int nKind, const QString& strText, int nButtons, int nDefault, QWidget* pOwner = nullptr,
+                           int nRenamedFlag = 0, const QString& strRenamedText = QString());
         void OpenFiles(bool bComputeDisabled);
         QStringList ChooseFilesToOpen(QWidget* pParent, const QString& strCaption, const QString& strFilter,
                                       const QString& strName, bool bMultiple);
@@ -239,6 +402,8 @@ class MainWindow : public QMainWindow, public OxaSysApp
         void ShowConsoleOutput(bool bAllowImmediateRefresh);
 
         static std::string ms_strApplicationDirOverride;
+        static ModifierQuery ms_modifierQuery;
+        static MessageBoxHook ms_messageBoxHook;
         OxaSysApp* m_pPreviousSysApp;
 
         bool m_bBatchMode;
@@ -248,31 +413,59 @@ class MainWindow : public QMainWindow, public OxaSysApp
         bool m_bSuspended = false;
         bool m_bRenderFailed = false; // a render failure was reported: no more buffer objects
 
+        bool m_bLayoutReset = false;      // the stored layout was dropped: this run's close stores none
+        bool m_bShaderCacheClear = false; // the shader cache is deleted at the close
+        int m_nFullscreenMode = 0;        // the data of the full-screen action last chosen
+        QList<QWidget*> m_listBarsHidden; // what "full screen, no bars" hid
+
         QTimer* m_pIdleTimer = nullptr;
         QTimer* m_pDrawTimer = nullptr;
+        QTimer* m_pAutosaveTimer = nullptr;
         std::chrono::steady_clock::time_point m_startTime;
         std::string m_strApplicationDir; // without a trailing "/"
         std::string m_strProductTitle;
         RTCDeviceTy* m_pEmbreeDevice = nullptr;
 
+        // The docks and their contents, in creation order.
+        ads::CDockManager* m_pDockManager = nullptr;
+        ads::CDockWidget* m_pMdiDock = nullptr;
         CConsoleView* m_pConsoleView = nullptr;
-        QDockWidget* m_pConsoleDock = nullptr; // the dock that holds the console
+        ads::CDockWidget* m_pConsoleDock = nullptr;
+        CGenerationEditorDockWidget* m_pGenerationPane = nullptr;
+        ads::CDockWidget* m_pGenerationDock = nullptr;
         CPropertyBar* m_pPropertyBar = nullptr;
-        QDockWidget* m_pPropertiesDock = nullptr;
+        ads::CDockWidget* m_pPropertiesDock = nullptr;
+        CAssetMaterialPane* m_pMaterialPane = nullptr;
+        ads::CDockWidget* m_pMaterialDock = nullptr;
+        CAssetMaterialSetPane* m_pMaterialSetPane = nullptr;
+        ads::CDockWidget* m_pMaterialSetDock = nullptr;
+        CAssetMeshPane* m_pMeshPane = nullptr;
+        ads::CDockWidget* m_pMeshDock = nullptr;
+        CAssetMaskPane* m_pMaskPane = nullptr;
+        ads::CDockWidget* m_pMaskDock = nullptr;
+        CAssetDisplacementPane* m_pDisplacementPane = nullptr;
+        ads::CDockWidget* m_pDisplacementDock = nullptr;
+        CTimelineDockWidget* m_pTimelinePane = nullptr;
+        ads::CDockWidget* m_pTimelineDock = nullptr;
+        CScriptPane* m_pScriptPane = nullptr;
+        ads::CDockWidget* m_pRulesDock = nullptr;
+        CGenerationEditor* m_pGenerationEditor = nullptr;
         std::string m_strPendingFilterText; // SetStatusText's text until the idle step
         QMdiArea* m_pMdiArea = nullptr;
         CTreeWindow* m_pBatchTreeWindow = nullptr;
+        const QMdiSubWindow* m_pClosingSubWindow = nullptr; // the tab being deleted
         CTreeWindow* m_pLoadingTreeWindow = nullptr;
         // Set by a successful open for the idle handler: repaint the active view once, refresh the panes.
         bool m_bRepaintOnce = false;
         bool m_bRefreshPanes = false;
         bool m_bFileDialogOpen = false;
-        OpenFileChooser m_openFileChooser;
+        FileChooser m_fileChooser;
+        QList<QAction*> m_listRecentFileActions; // the entries of the recent-files menu
         std::unique_ptr<CExportManager> m_pExportManager;
         std::unique_ptr<CBatchGlContext> m_pBatchGl;
         bool m_bNoGraphicsNoted = false;
         std::vector<CTreeGeometryCustomExporter*> m_vecCustomExporters;
-        MessageBoxHook m_messageBoxHook;
+        UrlOpener m_urlOpener;
 
         // What printing threads left for the GUI thread (guarded by the console's critical section).
         std::vector<std::string> m_vecPendingAlerts;

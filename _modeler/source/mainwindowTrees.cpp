@@ -16,8 +16,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabBar>
@@ -69,6 +71,9 @@ void MainWindow::LoadTreeFile(const QString& strPath, bool bAsNew, bool bCompute
         {
             pWindow->SetFilePath(std::string());
             pWindow->SetName("New Grovanith");
+            // The tab reads "New Grovanith[*]"; an empty path leaves the recent list alone.
+            std::string strNoFile;
+            SetCurrentFile(strNoFile);
         }
         else
         {
@@ -133,7 +138,7 @@ void MainWindow::SetCurrentFile(std::string& strPath)
         settings.setValue("recentFileList", listFiles);
         UpdateRecentFileMenu();
     }
-    if (QMdiSubWindow* pSubWindow = m_pMdiArea != nullptr ? m_pMdiArea->currentSubWindow() : nullptr)
+    if (QMdiSubWindow* pSubWindow = CurrentSubWindow())
     {
         if (strPath.empty())
             pSubWindow->setWindowTitle("New Grovanith[*]");
@@ -151,7 +156,82 @@ void MainWindow::SetCurrentFile(std::string& strPath)
     DockingBarsChanged();
 }
 
-void MainWindow::UpdateRecentFileMenu() {}
+namespace
+{
+// The entry text of a recent file, shortened in its middle with "..." when it is wider than the limit in the
+// menu's font; unchanged when no shortening fits.
+QString RecentFileEntryText(const QString& strText, const QFontMetrics& metrics, int nLimit)
+{
+    auto width = [&metrics](const QString& strPart) { return metrics.boundingRect(strPart).width(); };
+    if (width(strText) <= nLimit)
+        return strText;
+    QString strLeft = strText.left(strText.size() / 2);
+    QString strRight = strText.mid(strText.size() / 2 + 1);
+    while (!strLeft.isEmpty() && !strRight.isEmpty())
+    {
+        strLeft.chop(1);
+        if (width(strLeft + "..." + strRight) < nLimit)
+            return strLeft + "..." + strRight;
+        strRight.remove(0, 1);
+        if (width(strLeft + "..." + strRight) < nLimit)
+            return strLeft + "..." + strRight;
+    }
+    return strText;
+}
+
+constexpr int c_nRecentEntryWidthLimit = 400;
+} // namespace
+
+void MainWindow::UpdateRecentFileMenu()
+{
+    if (m_bBatchMode || menuRecents == nullptr)
+        return;
+    const QStringList listFiles = QSettings().value("recentFileList").toStringList();
+    // The entry that is being triggered may be among the old ones: they leave the menu now and go later.
+    for (QAction* pAction : m_listRecentFileActions)
+    {
+        menuRecents->removeAction(pAction);
+        pAction->deleteLater();
+    }
+    m_listRecentFileActions.clear();
+    if (listFiles.isEmpty())
+    {
+        actionRecentFiles->setVisible(true);
+        actionRecentFiles->setEnabled(false);
+        return;
+    }
+    const QFontMetrics metrics(menuFile->font());
+    for (int i = 0; i < listFiles.size() && i < c_nRecentFiles; ++i)
+    {
+        const QString strText =
+            i < 9 ? QString("&%1 %2").arg(i + 1).arg(listFiles[i]) : QString("   %1").arg(listFiles[i]);
+        auto* pAction = new QAction(RecentFileEntryText(strText, metrics, c_nRecentEntryWidthLimit), this);
+        pAction->setData(listFiles[i]);
+        connect(pAction, SIGNAL(triggered(bool)), this, SLOT(SlotRecentFile()));
+        menuRecents->insertAction(actionRecentFiles, pAction);
+        m_listRecentFileActions.append(pAction);
+    }
+    actionRecentFiles->setVisible(false);
+    actionRecentFiles->setEnabled(false);
+}
+
+void MainWindow::SlotRecentFile()
+{
+    if (const auto* pAction = qobject_cast<const QAction*>(sender()))
+        LoadTreeFile(pAction->data().toString(), false, false);
+}
+
+void MainWindow::fileRecent()
+{
+    CLaunchDialog dialog(this);
+    dialog.m_pNewButton->setChecked(false);
+    dialog.m_pSamplesButton->setChecked(false);
+    dialog.m_pRecentButton->setChecked(true);
+    dialog.ChangeTab();
+    dialog.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    dialog.exec();
+    QSettings().setValue("ShowNewOnStart", dialog.m_pShowOnStartCheck->isChecked());
+}
 
 void MainWindow::RefreshPropertyBarHeader()
 {
@@ -159,15 +239,72 @@ void MainWindow::RefreshPropertyBarHeader()
         m_pPropertyBar->RefreshHeader({});
 }
 
+QStringList MainWindow::RunFileChooser(EFileChoice eChoice, QWidget* pParent, const QString& strCaption,
+                                       const QString& strFilter, const QString& strStart, QString* pSelectedFilter,
+                                       const QString& strDefaultSuffix)
+{
+    // The idle handler does not re-arm itself while the flag is set.
+    m_bFileDialogOpen = true;
+    QStringList listFiles;
+    // The stored preference counts until the preferences are read at start.
+    const bool bNative = m_bAlwaysUseNativeFileDialog ||
+                         QSettings().value("preferences/m_bAlwaysUseNativeFileDialog", false).toBool();
+    if (m_fileChooser)
+        listFiles = m_fileChooser(eChoice, pParent, strCaption, strFilter, strStart);
+    else if (eChoice == EFileChoice::eSave)
+    {
+        // The platform's dialog, made by hand so that a name typed without an extension gets the default one.
+        QFileDialog dialog(pParent, strCaption, strStart, strFilter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!strDefaultSuffix.isEmpty())
+            dialog.setDefaultSuffix(strDefaultSuffix);
+        if (pSelectedFilter != nullptr && !pSelectedFilter->isEmpty())
+            dialog.selectNameFilter(*pSelectedFilter);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        {
+            listFiles << dialog.selectedFiles().front();
+            if (pSelectedFilter != nullptr)
+                *pSelectedFilter = dialog.selectedNameFilter();
+        }
+    }
+    else if (bNative && eChoice == EFileChoice::eOpenMany)
+        listFiles = QFileDialog::getOpenFileNames(pParent, strCaption, strStart, strFilter);
+    else if (bNative)
+    {
+        const QString strFile = QFileDialog::getOpenFileName(pParent, strCaption, strStart, strFilter);
+        if (!strFile.isEmpty())
+            listFiles << strFile;
+    }
+    else
+        listFiles = RunOpenDialog(this, strCaption, strFilter, strStart, eChoice == EFileChoice::eOpenMany);
+    m_bFileDialogOpen = false;
+    if (eChoice != EFileChoice::eOpenMany && listFiles.size() > 1)
+        listFiles = listFiles.mid(0, 1);
+    return listFiles;
+}
+
+namespace
+{
+QString FilterFolderKey(const QString& strFilter)
+{
+    return "FilterDirectories/" + strFilter;
+}
+
+// The folder part of a proposed name: up to and including its last "/" or "\"; empty without one.
+QString ProposedFolder(const QString& strName)
+{
+    const qsizetype nSeparator = std::max(strName.lastIndexOf('/'), strName.lastIndexOf('\\'));
+    return nSeparator >= 0 ? strName.left(nSeparator + 1) : QString();
+}
+} // namespace
+
 QStringList MainWindow::ChooseFilesToOpen(QWidget* pParent, const QString& strCaption, const QString& strFilter,
                                           const QString& strName, bool bMultiple)
 {
-    const QString strKey = "FilterDirectories/" + strFilter;
-    const qsizetype nSeparator = std::max(strName.lastIndexOf('/'), strName.lastIndexOf('\\'));
-    QString strStart;
-    if (nSeparator >= 0)
-        strStart = strName.left(nSeparator + 1);
-    else
+    const QString strKey = FilterFolderKey(strFilter);
+    QString strStart = ProposedFolder(strName);
+    if (strStart.isEmpty())
     {
         const QString strApplication = QString::fromUtf8(m_strApplicationDir.c_str());
         const QFileInfo samples(strApplication + "/../../../samples/");
@@ -178,27 +315,8 @@ QStringList MainWindow::ChooseFilesToOpen(QWidget* pParent, const QString& strCa
         if (bMultiple && !QFileInfo::exists(strStart))
             strStart = strApplication + "/../samples/";
     }
-
-    // The stored preference counts until the preferences are read at start.
-    const bool bNative = m_bAlwaysUseNativeFileDialog ||
-                         QSettings().value("preferences/m_bAlwaysUseNativeFileDialog", false).toBool();
-    m_bFileDialogOpen = true;
-    QStringList listFiles;
-    if (m_openFileChooser)
-        listFiles = m_openFileChooser(pParent, strCaption, strFilter, strStart);
-    else if (bNative && bMultiple)
-        listFiles = QFileDialog::getOpenFileNames(pParent, strCaption, strStart, strFilter);
-    else if (bNative)
-    {
-        const QString strFile = QFileDialog::getOpenFileName(pParent, strCaption, strStart, strFilter);
-        if (!strFile.isEmpty())
-            listFiles << strFile;
-    }
-    else
-        listFiles = RunOpenDialog(this, strCaption, strFilter, strStart, bMultiple);
-    m_bFileDialogOpen = false;
-    if (!bMultiple && listFiles.size() > 1)
-        listFiles = listFiles.mid(0, 1);
+    const QStringList listFiles = RunFileChooser(bMultiple ? EFileChoice::eOpenMany : EFileChoice::eOpenOne, pParent,
+                                                 strCaption, strFilter, strStart, nullptr, QString());
     if (!listFiles.isEmpty())
         QSettings().setValue(strKey, QFileInfo(listFiles.front()).absolutePath());
     RequestRedrawAll();
@@ -219,6 +337,33 @@ QString MainWindow::GetOpenFileName(QWidget* pParent, const QString& strCaption,
     return listFiles.isEmpty() ? QString() : listFiles.front();
 }
 
+QString MainWindow::GetSaveFileName(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                                    const QString& strName, QString* pSelectedFilter, const QString& strDefaultSuffix)
+{
+    const QString strKey = FilterFolderKey(strFilter);
+    QString strStart = strName;
+    if (ProposedFolder(strName).isEmpty())
+    {
+        // A stored folder may itself be empty: only a missing key means nothing was stored.
+        constexpr const char* c_szNothingStored = "&&NONE&&";
+        strStart = QSettings().value(strKey, c_szNothingStored).toString();
+        if (strStart == c_szNothingStored)
+            strStart = QDir::homePath();
+        if (!strName.isEmpty())
+            strStart += "/" + strName;
+    }
+    const QStringList listFiles =
+        RunFileChooser(EFileChoice::eSave, pParent, strCaption, strFilter, strStart, pSelectedFilter, strDefaultSuffix);
+    const QString strFile = listFiles.isEmpty() ? QString() : listFiles.front();
+    if (!strFile.isEmpty())
+    {
+        QSettings().setValue(strKey, QFileInfo(strFile).absolutePath());
+        RequestRedrawAll();
+    }
+    QCoreApplication::processEvents();
+    return strFile;
+}
+
 std::string MainWindow::GetOpenFileName(const std::string& strCaption, const std::string& strFilter,
                                         const std::string& strStart)
 {
@@ -236,18 +381,9 @@ std::string MainWindow::GetSaveFileName(const std::string& strCaption, const std
     if (m_bBatchMode)
         return {};
     QWidget* pParent = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : this;
-    const QString strFilterText = QString::fromStdString(strFilter);
-    const QString strKey = "FilterDirectories/" + strFilterText;
-    const QString strFolder = QSettings().value(strKey).toString();
-    const QString strStart = strFolder.isEmpty() ? QString::fromStdString(strProposed)
-                                                 : strFolder + "/" + QString::fromStdString(strProposed);
-    m_bFileDialogOpen = true;
-    const QString strFile =
-        QFileDialog::getSaveFileName(pParent, QString::fromStdString(strCaption), strStart, strFilterText);
-    m_bFileDialogOpen = false;
-    if (!strFile.isEmpty())
-        QSettings().setValue(strKey, QFileInfo(strFile).absolutePath());
-    return strFile.toStdString();
+    return GetSaveFileName(pParent, QString::fromStdString(strCaption), QString::fromStdString(strFilter),
+                           QString::fromStdString(strProposed))
+        .toStdString();
 }
 
 void MainWindow::OpenFiles(bool bComputeDisabled)

@@ -22,6 +22,7 @@ TEST(MainWindowShell, ConsoleTakesTheStyleSheet)
     folder.WriteFile("app_data/style.css", "QTextEdit#Console { background : #102030 }");
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.Path());
+    QSettings().setValue("ShowNewOnStart", false);
     const QString strCurrent = QDir::currentPath();
     const QFont font = QApplication::font();
     MainWindow::SetApplicationDirOverride(folder.FilePathUtf8("bin"));

@@ -37,6 +37,7 @@ class MainWindowTest : public ::testing::Test
             ASSERT_TRUE(QDir(m_folder.Path()).mkpath("settings"));
             QSettings::setDefaultFormat(QSettings::IniFormat);
             QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.FilePath("settings"));
+            QSettings().setValue("ShowNewOnStart", false);
             m_strCurrent = QDir::currentPath();
             m_font = QApplication::font();
             m_regular = CTreeGeometryExporter::GetRegistry(false);
@@ -47,6 +48,7 @@ class MainWindowTest : public ::testing::Test
         {
             m_pWindow.reset();
             MainWindow::SetApplicationDirOverride("");
+            MainWindow::SetMessageBoxHook(nullptr);
             for (const auto& entry : m_regular)
                 CTreeGeometryExporter::Register(entry.first, entry.second);
             for (const auto& entry : m_game)

@@ -671,6 +671,7 @@ TEST(PropertyBarMainWindow, ServicesIdleFilterAndFavouritesAtExit)
     object.Add("Dynamic LOD:Near");
     object.Add("Dynamic LOD:Far");
     object.Add("Size");
+    QSettings().setValue("ShowNewOnStart", false);
     {
         MainWindow window(true, true);
         window.resize(900, 700);

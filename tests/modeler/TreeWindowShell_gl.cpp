@@ -4,6 +4,7 @@
 #include "DisplaySystemGroupWidget.h"
 #include "DisplaySystemWidget.h"
 #include "LaunchDialog.h"
+#include "MainWindowTestKit.h"
 #include "OpenDialog.h"
 #include "SeasonSelector.h"
 #include "TempFolder.h"
@@ -40,78 +41,21 @@ int CountOf(const std::string& strText, const std::string& strPart)
     return nCount;
 }
 
-class TreeWindowShellTest : public ::testing::Test
+// The main window of a user's start, a little smaller than the screen.
+class TreeWindowShellTest : public MainWindowShellTest
 {
     protected:
         void SetUp() override
         {
-            ASSERT_TRUE(m_folder.IsValid());
-            ASSERT_TRUE(QDir(m_folder.Path()).mkpath("bin"));
-            ASSERT_TRUE(QDir(m_folder.Path()).mkpath("app_data"));
-            ASSERT_TRUE(QDir(m_folder.Path()).mkpath("settings"));
-            ASSERT_TRUE(QDir(m_folder.Path()).mkpath("trees"));
-            QSettings::setDefaultFormat(QSettings::IniFormat);
-            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.FilePath("settings"));
-            QSettings().clear();
-            m_strCurrent = QDir::currentPath();
-            m_font = QApplication::font();
-            MainWindow::SetApplicationDirOverride(m_folder.FilePathUtf8("bin"));
-            m_pMain = std::make_unique<MainWindow>(true, true);
-            // Nothing here may wait for a person: boxes are recorded instead.
-            m_pMain->SetMessageBoxHook([this](int nKind, const QString& strText, int nButtons, int nDefault) {
-                m_listBoxes.append(strText);
-                return nDefault;
-            });
+            MainWindowShellTest::SetUp();
+            Build();
             m_pMain->resize(640, 480);
-            m_pMain->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain.get()));
         }
-        void TearDown() override
-        {
-            m_pMain.reset();
-            MainWindow::SetApplicationDirOverride("");
-            QDir::setCurrent(m_strCurrent);
-            qApp->setStyleSheet(QString());
-            QApplication::setFont(m_font);
-            QSettings().clear();
-            QSettings::setDefaultFormat(QSettings::NativeFormat);
-        }
-
-        // A model of the root, a trunk below it and, with bLeaf, an older leaf generator below the trunk.
-        QString SaveModel(const char* szName, bool bLeaf)
-        {
-            CTreeWindow window;
-            window.AddDisplayObject(&window.GetModel());
-            CTreeModel& model = window.GetModel();
-            CGenerator* pTrunk = CreateGenerator(&model, model.GetNodeTemplate("Branch"));
-            pTrunk->SetName("Trunk");
-            LinkGenerators(&model, model.m_pRootNode->GetGenerator(), pTrunk);
-            if (bLeaf)
-            {
-                CGenerator* pLeaf = CreateGenerator(&model, model.GetNodeTemplate("Leaf"));
-                pLeaf->SetName("Leaves");
-                LinkGenerators(&model, pTrunk, pLeaf);
-            }
-            const QString strPath = m_folder.FilePath(QString("trees/") + szName);
-            EXPECT_TRUE(window.SaveModelFile(strPath.toStdString()));
-            return strPath;
-        }
-        QList<QMdiSubWindow*> SubWindows() const
-        {
-            return m_pMain->GetMdiArea()->subWindowList(QMdiArea::CreationOrder);
-        }
-        std::string ConsoleText() const { return m_pMain->GetConsoleView()->GetPrintState().m_strHtml; }
-
-        CTempFolder m_folder;
-        QString m_strCurrent;
-        QFont m_font;
-        std::unique_ptr<MainWindow> m_pMain;
-        QStringList m_listBoxes;
 };
 
 TEST_F(TreeWindowShellTest, AnOpenedTreeIsAMaximisedTabThatFillsTheArea)
 {
-    const QString strPath = SaveModel("tree.gvm", true);
+    const QString strPath = SaveModel("tree.gvm", "Trunk", true);
     m_pMain->LoadTreeFile(strPath, false, false);
     ASSERT_EQ(SubWindows().size(), 1);
     QMdiSubWindow* pSubWindow = SubWindows().front();
@@ -127,15 +71,15 @@ TEST_F(TreeWindowShellTest, AnOpenedTreeIsAMaximisedTabThatFillsTheArea)
     const QList<QTabBar*> listTabBars = m_pMain->GetMdiArea()->findChildren<QTabBar*>();
     ASSERT_EQ(listTabBars.size(), 1);
     EXPECT_EQ(listTabBars.front()->tabToolTip(0), strPath);
-    EXPECT_EQ(CountOf(ConsoleText(), "does not support 3D rendering"), 0);
+    EXPECT_EQ(CountOf(ConsoleText().toStdString(), "does not support 3D rendering"), 0);
     ASSERT_NE(pWindow->m_pSeasonSelector, nullptr);
     EXPECT_EQ(pWindow->m_pSeasonSelector->parentWidget(), m_pMain.get());
 
     // Generators with outgoing links know they have children; the leaf generator is of an older kind.
     for (CGenerator* pGenerator : pWindow->GetModel().m_vecGenerators)
         EXPECT_EQ(pGenerator->m_bHasDescendants, pGenerator->GetName() != "Leaves") << pGenerator->GetName();
-    EXPECT_EQ(CountOf(ConsoleText(), "This model uses legacy generators."), 1);
-    EXPECT_EQ(CountOf(ConsoleText(), "for better peformance"), 1);
+    EXPECT_EQ(CountOf(ConsoleText().toStdString(), "This model uses legacy generators."), 1);
+    EXPECT_EQ(CountOf(ConsoleText().toStdString(), "for better peformance"), 1);
 
     // The view is shown and has drawn: its graphics became ready.
     QTest::qWait(50);
@@ -158,10 +102,10 @@ TEST_F(TreeWindowShellTest, AnOpenedTreeIsAMaximisedTabThatFillsTheArea)
 
 TEST_F(TreeWindowShellTest, AFailedOpenLeavesNoTabAndDropsThePathFromTheRecentList)
 {
-    const QString strModel = SaveModel("fine.gvm", false);
+    const QString strModel = SaveModel("fine.gvm");
     m_pMain->LoadTreeFile(strModel, false, false);
     ASSERT_EQ(SubWindows().size(), 1);
-    EXPECT_EQ(CountOf(ConsoleText(), "legacy generators"), 0);
+    EXPECT_EQ(CountOf(ConsoleText().toStdString(), "legacy generators"), 0);
 
     const QString strBad = m_folder.WriteFile("trees/bad.gvm", "not a model\n");
     QSettings().setValue("recentFileList", QStringList{"/a.gvm", strBad, "/b.gvm", strBad, "/c.gvm"});
@@ -172,16 +116,15 @@ TEST_F(TreeWindowShellTest, AFailedOpenLeavesNoTabAndDropsThePathFromTheRecentLi
 
 TEST_F(TreeWindowShellTest, OpenCommandsOpenEveryChosenFileInItsOwnTab)
 {
-    const QStringList listFiles = {SaveModel("one.gvm", false), SaveModel("two.gvm", false),
-                                   SaveModel("three.gvm", false)};
+    const QStringList listFiles = {SaveModel("one.gvm"), SaveModel("two.gvm"), SaveModel("three.gvm")};
     QString strCaption;
     QString strFilter;
-    m_pMain->SetOpenFileChooser(
-        [&](QWidget* pParent, const QString& strGivenCaption, const QString& strGivenFilter, const QString& strStart) {
-            strCaption = strGivenCaption;
-            strFilter = strGivenFilter;
-            return listFiles;
-        });
+    m_pMain->SetFileChooser([&](MainWindow::EFileChoice, QWidget* pParent, const QString& strGivenCaption,
+                                const QString& strGivenFilter, const QString& strStart) {
+        strCaption = strGivenCaption;
+        strFilter = strGivenFilter;
+        return listFiles;
+    });
     m_pMain->fileOpen();
     EXPECT_EQ(strCaption, "Open Grovanith Model File");
     EXPECT_TRUE(strFilter.startsWith("Grovanith Files (*.gvm *.gvl);;Grovanith Model Files (*.gvm);;Grovanith "
@@ -202,10 +145,11 @@ TEST_F(TreeWindowShellTest, OpenCommandsOpenEveryChosenFileInItsOwnTab)
         EXPECT_FALSE(static_cast<CTreeWindow*>(pGroup->GetView()->GetDisplaySystem())->IsComputingSuspended());
     }
 
-    m_pMain->SetOpenFileChooser([&](QWidget*, const QString&, const QString& strGivenFilter, const QString&) {
-        strFilter = strGivenFilter;
-        return QStringList{listFiles[0]};
-    });
+    m_pMain->SetFileChooser(
+        [&](MainWindow::EFileChoice, QWidget*, const QString&, const QString& strGivenFilter, const QString&) {
+            strFilter = strGivenFilter;
+            return QStringList{listFiles[0]};
+        });
     m_pMain->fileOpenComputeDisabled();
     EXPECT_FALSE(strFilter.contains("*.gve"));
     ASSERT_EQ(SubWindows().size(), 4);
@@ -214,15 +158,17 @@ TEST_F(TreeWindowShellTest, OpenCommandsOpenEveryChosenFileInItsOwnTab)
     EXPECT_TRUE(static_cast<CTreeWindow*>(pGroup->GetView()->GetDisplaySystem())->IsComputingSuspended());
 
     // Cancelling opens nothing.
-    m_pMain->SetOpenFileChooser([](QWidget*, const QString&, const QString&, const QString&) { return QStringList(); });
+    m_pMain->SetFileChooser([](MainWindow::EFileChoice, QWidget*, const QString&, const QString&, const QString&) {
+        return QStringList();
+    });
     m_pMain->fileOpen();
     EXPECT_EQ(SubWindows().size(), 4);
 }
 
 TEST_F(TreeWindowShellTest, PickersRunTheOwnBrowserUnlessNativeIsPreferred)
 {
-    const QString strModel = SaveModel("picked.gvm", false);
-    m_pMain->SetOpenFileChooser(nullptr);
+    const QString strModel = SaveModel("picked.gvm");
+    m_pMain->SetFileChooser(nullptr);
     QString strSeen;
     QTimer::singleShot(0, [&]() {
         ASSERT_TRUE(QTest::qWaitFor([&]() { return QApplication::activeModalWidget() != nullptr; }, 5000));
@@ -256,17 +202,18 @@ TEST_F(TreeWindowShellTest, ImportMergesTheChosenPartsIntoTheActiveTree)
 {
     // Without a tree nothing is asked.
     int nPicks = 0;
-    const QString strOther = SaveModel("other.gvm", false);
-    m_pMain->SetOpenFileChooser([&](QWidget*, const QString& strCaption, const QString& strFilter, const QString&) {
-        ++nPicks;
-        EXPECT_EQ(strCaption, "Import Grovanith Model File");
-        EXPECT_FALSE(strFilter.contains("*.gve"));
-        return QStringList{strOther};
-    });
+    const QString strOther = SaveModel("other.gvm");
+    m_pMain->SetFileChooser(
+        [&](MainWindow::EFileChoice, QWidget*, const QString& strCaption, const QString& strFilter, const QString&) {
+            ++nPicks;
+            EXPECT_EQ(strCaption, "Import Grovanith Model File");
+            EXPECT_FALSE(strFilter.contains("*.gve"));
+            return QStringList{strOther};
+        });
     m_pMain->fileImport();
     EXPECT_EQ(nPicks, 0);
 
-    m_pMain->LoadTreeFile(SaveModel("base.gvm", false), false, false);
+    m_pMain->LoadTreeFile(SaveModel("base.gvm"), false, false);
     ASSERT_EQ(SubWindows().size(), 1);
     CTreeModel* pModel = m_pMain->GetActiveTreeModel(true);
     ASSERT_NE(pModel, nullptr);

@@ -41,11 +41,15 @@ void CGlContextFixture::SetUpTestSuite()
         ms_pContext = nullptr;
         return;
     }
-    // Keep the driver's libraries loaded until exit: the leak checker can then name the frames of
-    // the driver's own process-lifetime allocations and the suppressions for them apply.
+    KeepGlDriverLoaded();
+    InitialiseGlew();
+}
+
+void KeepGlDriverLoaded()
+{
+    // Libraries that are not loaded are left alone (RTLD_NOLOAD).
     for (const char* szLibrary : {"libGLX_mesa.so.0", "swrast_dri.so", "libgallium_dri.so"})
         dlopen(szLibrary, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    InitialiseGlew();
 }
 
 void CGlContextFixture::TearDownTestSuite()

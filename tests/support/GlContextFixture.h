@@ -16,6 +16,11 @@ class QOpenGLFramebufferObject;
 // display). The GL fixtures below and the benchmark's draw phase share it.
 bool MakeSharedGlContextCurrent();
 
+// Keeps the loaded OpenGL driver's libraries loaded until exit: the leak checker can then name the frames of the
+// driver's own process-lifetime allocations and the suppressions for them apply. Tests whose widgets made a GL
+// context of their own (the views of tree windows) call it before the process ends.
+void KeepGlDriverLoaded();
+
 class CGlContextFixture : public ::testing::Test
 {
     friend bool MakeSharedGlContextCurrent();

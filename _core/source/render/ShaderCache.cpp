@@ -22,3 +22,8 @@ bool HasReadShaderCache()
 {
     return g_bShaderCacheRead.load();
 }
+
+void SaveShaderCache(bool)
+{
+    // Nothing is kept between runs yet: there is no file to write or delete.
+}

@@ -9,3 +9,7 @@ void LoadShaderCache(SShaderProgram& program);
 
 // Whether this process has read the cache.
 bool HasReadShaderCache();
+
+// Writes the programs of the process-wide table to the cache file at the end of a run, or deletes the file with
+// bDelete (caching switched off, or a clear asked for). The cache holds no driver binaries yet: nothing is written.
+void SaveShaderCache(bool bDelete);

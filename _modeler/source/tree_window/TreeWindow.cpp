@@ -1,6 +1,5 @@
 #include "tree_window/TreeWindow.h"
 
-#include "DisplaySystemGroupWidget.h"
 #include "DisplaySystemWidget.h"
 #include "ResolutionSelector.h"
 #include "SeasonSelector.h"
@@ -209,13 +208,4 @@ void CTreeWindow::RemoveDisplayObject(OxaDisplayObject* pObject)
 void CTreeWindow::GetDisplayObjects(std::vector<OxaDisplayObject*>& vecObjects)
 {
     m_DisplaySystem.GetObjects(vecObjects);
-}
-
-void CTreeWindow::SetupGui(QWidget* pGroupWidget)
-{
-    auto* pGroup = qobject_cast<CDisplaySystemGroupWidget*>(pGroupWidget);
-    if (pGroup == nullptr)
-        return;
-    m_pViewWidget = pGroup->GetView();
-    m_pRibbon = pGroup->GetRibbon();
 }

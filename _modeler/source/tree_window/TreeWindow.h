@@ -15,12 +15,17 @@
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
+#include <QString>
+#include <utility>
 #include <vector>
 
 class CEditHelper;
+class CErrorDialog;
 class CProjection;
 class CResolutionSelector;
 class CSeasonSelector;
+class QAction;
+class QPushButton;
 class QTimer;
 class QWidget;
 
@@ -83,8 +88,16 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // The space bar held outside freehand editing, or the hand-draw or click-placement tool in it.
         bool IsHandDrawingActive() override;
 
-        // Builds the window's widgets in its display group (interactive only); keeps the group's view.
+        // Builds the window's widgets in its display group (interactive only): keeps the group's view and
+        // ribbon, makes the messages dialog, the ribbon's groups and buttons and the hidden draw-flag actions, and
+        // applies the stored "preferences/m_bCompressedToolbar".
         void SetupGui(QWidget* pGroupWidget);
+        // Shows the ribbon with or without its captions (as m_bCompressedToolbar says) and stores the choice for
+        // the windows opened afterwards.
+        void ApplyRibbonCompression();
+        // The LOD button's icon for the model's resolution level (high, medium, low, draft); a level between
+        // those leaves it as it is.
+        void UpdateResolutionIcon();
 
         // The property of the window-property id; null for an unused id or one out of range.
         OxaProperty* GetWindowProperty(int nId) const;
@@ -93,6 +106,35 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
 
     public slots:
         void SlotTexturesFinishedStreaming() {}
+        void SlotCompress();
+        // The commands of the ribbon and its menus; their work comes with the tree window's commands.
+        void SlotGeneratorEdit() {}
+        void SlotNodeEdit() {}
+        void SlotFreehandEdit() {}
+        void SlotComputeStyle() {}
+        void SlotAddGeometry() {}
+        void SlotVisibilityMenu() {}
+        void SlotSeason() {}
+        void SlotResolutionMenu() {}
+        void SlotSceneObjectsMenu() {}
+        void SlotNewForcesMenu() {}
+        void SlotNewCollisionObjectsMenu() {}
+        void SlotNewWindMenu() {}
+        void SlotNewLightMenu() {}
+        void SlotNewCameraMenu() {}
+        void SlotNewRenderModeMenu() {}
+        void SlotNewShowMenu() {}
+        void SlotGizmo() {}
+        void SlotZoomSmart() {}
+        void SlotNavigationFocus() {}
+        void SlotAO() {}
+        void SlotCollision() {}
+        void SlotShadePruning() {}
+        void SlotExport() {}
+        void SlotFastEdit(bool bOn) {}
+        void SlotTransformMenu() {}
+        void SlotWindowMenu() {}
+        void SlotToggleDrawFlag() {}
 
     public:
         QWidget* m_pViewWidget = nullptr;
@@ -157,7 +199,40 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         bool m_bUpdatingEditButtons = false;
         SOverlayBox m_boxMessageBar;
         bool m_bMessageBarHovered = false;
-        QWidget* m_pMessagesDialog = nullptr;
+        CErrorDialog* m_pMessagesDialog = nullptr;
+        // The ribbon, in the order of its layout (the last three stand in no layout and stay hidden).
+        QPushButton* m_pGeneratorButton = nullptr;
+        QPushButton* m_pNodeButton = nullptr;
+        QPushButton* m_pFreehandButton = nullptr;
+        QPushButton* m_pComputeStyleButton = nullptr;
+        QPushButton* m_pAddButton = nullptr;
+        QPushButton* m_pVisibilityButton = nullptr;
+        QPushButton* m_pSeasonButton = nullptr;
+        QPushButton* m_pLodButton = nullptr;
+        QPushButton* m_pSceneObjectsButton = nullptr;
+        QPushButton* m_pForcesButton = nullptr;
+        QPushButton* m_pCollisionObjectsButton = nullptr;
+        QPushButton* m_pWindButton = nullptr;
+        QPushButton* m_pLightButton = nullptr;
+        QPushButton* m_pCamerasButton = nullptr;
+        QPushButton* m_pRenderButton = nullptr;
+        QPushButton* m_pShowButton = nullptr;
+        QPushButton* m_pGizmoButton = nullptr;
+        QPushButton* m_pZoomButton = nullptr;
+        QPushButton* m_pTargetButton = nullptr;
+        QPushButton* m_pAOButton = nullptr;
+        QPushButton* m_pCollisionButton = nullptr;
+        QPushButton* m_pShadeButton = nullptr;
+        QPushButton* m_pExportButton = nullptr;
+        QPushButton* m_pCompressButton = nullptr;
+        QPushButton* m_pFastEditButton = nullptr;
+        QPushButton* m_pToolButton = nullptr;
+        QPushButton* m_pWindowButton = nullptr;
+        // Each captioned button with its expanded caption.
+        std::vector<std::pair<QPushButton*, QString>> m_vecRibbonCaptions;
+        // The draw-flag actions (leaves, fronds, branches, zones and meshes, proxies, targets) on the hidden tool
+        // bar, each with its mask of model draw flags as data.
+        std::vector<QAction*> m_vecDrawFlagActions;
         CProjection* m_pSavedProjection = nullptr;
         int m_nSavedLayout = 0;
         int m_nSavedViewport = 2;

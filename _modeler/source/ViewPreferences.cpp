@@ -1,0 +1,3 @@
+#include "ViewPreferences.h"
+
+int g_nSelectionStyle = 0;

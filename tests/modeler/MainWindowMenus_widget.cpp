@@ -1,0 +1,186 @@
+// The main form's menus on a real display: their order, shortcuts and hidden entries, every connection made
+// without a warning, the actions that need a tree, the full-screen modes and the web entries.
+#include "MainWindowTestKit.h"
+#include "PropertyBar.h"
+
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <mutex>
+
+namespace
+{
+std::mutex g_menuWarningsMutex;
+QStringList g_listMenuWarnings;
+
+void RecordMenuWarning(QtMsgType eType, const QMessageLogContext&, const QString& strMessage)
+{
+    if (eType == QtDebugMsg || eType == QtInfoMsg)
+        return;
+    std::lock_guard<std::mutex> lock(g_menuWarningsMutex);
+    g_listMenuWarnings.append(strMessage);
+}
+
+QStringList Shortcuts(const QAction* pAction)
+{
+    QStringList listKeys;
+    for (const QKeySequence& sequence : pAction->shortcuts())
+        listKeys << sequence.toString(QKeySequence::PortableText);
+    return listKeys;
+}
+} // namespace
+
+TEST_F(MainWindowShellTest, EveryMenuConnectionResolvesWithoutAWarning)
+{
+    g_listMenuWarnings.clear();
+    const QtMessageHandler pfnPrevious = qInstallMessageHandler(&RecordMenuWarning);
+    Build();
+    qInstallMessageHandler(pfnPrevious);
+    QStringList listConnectWarnings;
+    for (const QString& strWarning : g_listMenuWarnings)
+        if (strWarning.contains("connect") || strWarning.contains("slot") || strWarning.contains("signal"))
+            listConnectWarnings << strWarning;
+    EXPECT_TRUE(listConnectWarnings.isEmpty()) << listConnectWarnings.join("\n").toStdString();
+}
+
+TEST_F(MainWindowShellTest, MenusShortcutsAndHiddenEntries)
+{
+    MainWindow& window = Build();
+    QStringList listMenus;
+    for (QAction* pAction : window.Ui_MainWindow::menuBar->actions())
+        listMenus << pAction->text();
+    EXPECT_EQ(listMenus, (QStringList{"&File", "&Edit", "&Tools", "&Window", "&Help"}));
+
+    struct SShortcutCase
+    {
+            QAction* pAction;
+            QStringList listKeys;
+    };
+    for (const SShortcutCase& c : {SShortcutCase{window.actionUndo, {"Ctrl+Z"}},
+                                   {window.actionRedo, {"Ctrl+Y", "Ctrl+Shift+Z"}},
+                                   {window.actionSave, {"Ctrl+S"}},
+                                   {window.actionSaveAs, {"Ctrl+Shift+S"}},
+                                   {window.actionShow_recent_files, {"Ctrl+R"}},
+                                   {window.actionCompute_ambient_occlusion, {"O"}},
+                                   {window.actionUndo_selection, {"Alt+Z"}},
+                                   {window.actionUser_manual, {"F1"}}})
+        EXPECT_EQ(Shortcuts(c.pAction), c.listKeys) << c.pAction->objectName().toStdString();
+
+    for (QAction* pHidden : {window.actionAtlas_creator, window.actionCheck_for_updates, window.actionExportSelected,
+                             window.actionExport_world_building_data, window.actionSwitch_to_Substances_where_possible,
+                             window.actionShop_for_tree_models_2, window.actionSupport_for_UE4_integration_issues,
+                             window.actionSupport_for_modeling_issues, window.actionProcess_tree_templates,
+                             window.actionCreate_collection_from_selection})
+        EXPECT_FALSE(pHidden->isVisible()) << pHidden->objectName().toStdString();
+    EXPECT_FALSE(window.actionCheck_for_updates->isEnabled());
+    for (QAction* pShown : {window.actionUndo, window.actionNew, window.actionFollow_us_on_Twitter_2})
+        EXPECT_TRUE(pShown->isVisible()) << pShown->objectName().toStdString();
+    EXPECT_EQ(window.actionExit->menuRole(), QAction::QuitRole);
+    EXPECT_FALSE(window.windowIcon().isNull());
+}
+
+TEST_F(MainWindowShellTest, ThePlainKeyORendersAmbientOcclusionOnce)
+{
+    MainWindow& window = Build();
+    // Both work on a tree.
+    ASSERT_NE(Open(SaveModel("oak.gvm")), nullptr);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy spy(window.actionCompute_ambient_occlusion, &QAction::triggered);
+    QTest::keyClick(window.GetMdiArea(), Qt::Key_O);
+    EXPECT_EQ(spy.count(), 1);
+    QSignalSpy redo(window.actionRedo, &QAction::triggered);
+    QTest::keyClick(window.GetMdiArea(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(redo.count(), 1);
+}
+
+TEST_F(MainWindowShellTest, TreeActionsFollowTheCurrentTree)
+{
+    MainWindow& window = Build();
+    EXPECT_FALSE(window.actionSave->isEnabled());
+    EXPECT_FALSE(window.actionCompute_ambient_occlusion->isEnabled());
+    EXPECT_TRUE(window.actionOpen->isEnabled());
+    EXPECT_TRUE(window.actionNew->isEnabled());
+    EXPECT_EQ(window.actionUndo->text(), "Nothing to undo");
+    EXPECT_EQ(window.actionRedo->text(), "Nothing to redo");
+
+    CTreeWindow* pTree = Open(SaveModel("oak.gvm"));
+    ASSERT_NE(pTree, nullptr);
+    EXPECT_TRUE(window.actionSave->isEnabled());
+    EXPECT_TRUE(window.actionEdit_Tree_Window_properties->isEnabled());
+    EXPECT_FALSE(SubWindows().front()->isWindowModified());
+    pTree->SetModified(true);
+    window.DockingBarsChanged();
+    EXPECT_TRUE(SubWindows().front()->isWindowModified());
+
+    // The window's own properties fill the property pane, whose dock comes forward.
+    Dock("PropertiesDockWidget")->closeDockWidget();
+    window.actionEdit_Tree_Window_properties->trigger();
+    EXPECT_FALSE(Dock("PropertiesDockWidget")->isClosed());
+    ASSERT_EQ(window.GetPropertyBar()->m_vecSelection.size(), 1u);
+    EXPECT_EQ(window.GetPropertyBar()->m_vecSelection.front(), static_cast<OxaPropertyContainer*>(pTree));
+
+    // The tab's close button asks first; kept, the tab stays.
+    m_listAnswers = {MessageBoxFlags::c_nCancel};
+    window.SlotCloseTab(0);
+    EXPECT_EQ(SubWindows().size(), 1);
+    m_listAnswers = {MessageBoxFlags::c_nNo};
+    window.SlotCloseTab(0);
+    EXPECT_TRUE(SubWindows().isEmpty());
+    EXPECT_FALSE(window.actionSave->isEnabled());
+}
+
+TEST_F(MainWindowShellTest, FullScreenModesAndTheirChecks)
+{
+    MainWindow& window = Build();
+    EXPECT_TRUE(window.actionNormal->isChecked());
+    window.actionFullscreen_2->trigger();
+    EXPECT_TRUE(window.isFullScreen());
+    EXPECT_TRUE(window.actionFullscreen_2->isChecked());
+    EXPECT_FALSE(window.actionNormal->isChecked());
+    EXPECT_TRUE(window.QMainWindow::menuBar()->isVisible());
+
+    window.actionFullscreen_no_bars->trigger();
+    EXPECT_TRUE(window.isFullScreen());
+    EXPECT_TRUE(window.actionFullscreen_no_bars->isChecked());
+    EXPECT_FALSE(window.actionFullscreen_2->isChecked());
+    EXPECT_FALSE(window.QMainWindow::menuBar()->isVisible());
+    EXPECT_FALSE(Dock("ConsoleDockWidget")->isVisible());
+
+    window.actionNormal->trigger();
+    EXPECT_FALSE(window.isFullScreen());
+    EXPECT_TRUE(window.actionNormal->isChecked());
+    EXPECT_TRUE(window.QMainWindow::menuBar()->isVisible());
+    EXPECT_TRUE(Dock("ConsoleDockWidget")->isVisible());
+    // Hidden behind their tabs or closed, the other panes stay as they were.
+    EXPECT_TRUE(Dock("TimelineDockWidget")->isClosed());
+}
+
+TEST_F(MainWindowShellTest, HelpAndWebEntriesOpenTheirAddressesThroughTheOpener)
+{
+    MainWindow& window = Build();
+    const QList<QAction*> listEntries = {window.actionUser_manual,
+                                         window.actionVideo_tutorials,
+                                         window.actionShop_for_tree_models_2,
+                                         window.actionSupport_for_UE4_integration_issues,
+                                         window.actionSupport_for_modeling_issues,
+                                         window.actionFollow_us_on_Twitter_2,
+                                         window.actionYouTube_channel_2,
+                                         window.actionFacebook_2,
+                                         window.actionWebSite};
+    for (QAction* pEntry : listEntries)
+        pEntry->trigger();
+    ASSERT_EQ(m_listUrls.size(), listEntries.size());
+    QSet<QString> setAddresses;
+    for (const QUrl& url : m_listUrls)
+    {
+        EXPECT_EQ(url.host(), "www.example.com") << url.toString().toStdString();
+        setAddresses.insert(url.toString());
+    }
+    EXPECT_EQ(setAddresses.size(), listEntries.size());
+    // The property pane's help reaches the same opener.
+    window.OpenHelpTopic("https://www.example.com/x");
+    EXPECT_EQ(m_listUrls.back(), QUrl("https://www.example.com/x"));
+
+    window.actionProcess_tree_templates->trigger();
+    EXPECT_TRUE(ConsoleText().contains("INTERNAL: Nothing defined in CMainWindow::SlotProcessTreeTemplates( )"));
+}
