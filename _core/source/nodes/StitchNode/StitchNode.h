@@ -5,8 +5,8 @@
 // property template and tabs, its reactions to property changes and its placement on the parent's surface.
 // Its loop detection and seam ordering are in StitchLoop.cpp; the mesh primitives its builders cut, weld and
 // load meshes with are StitchClip.h and StitchWeld.h; the steals of the parent's triangles are StitchSteal.h
-// and StitchSteal.cpp, the Bake mapping StitchBake.cpp. The band builders and the drawing of the type are
-// still to come.
+// and StitchSteal.cpp, the Bake mapping StitchBake.cpp, the band's rings and triangles StitchBandRings.cpp. The
+// band builders and the drawing of the type are still to come.
 #include "nodes/RegionSpine.h"
 #include "nodes/StitchNode/StitchLodGeometry.h"
 #include "nodes/core/FrameVertex.h"
@@ -213,6 +213,23 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // m_vStitchPoint from the vertex before, negative when the turn's axis is not at least 0.1 along the
         // node's Z axis, and 2 pi last (n + 1 entries). A step that does not rise reports message 71.
         void OrderSeamLoop(SStitchLodGeometry& sRecord);
+        // The band's ring layout and triangles (StitchBandRings.cpp).
+        // Reduces m_vecSpine to its two end records and inserts the rings between them, spaced by the
+        // distribution of "Band Region:Geometry:Segments" (the edit's own curve over the generator's when it has
+        // one): n segments give n - 1 rings, fewer when the distribution has fewer positions. The end records take
+        // the vertex counts of the parent and the child loop, an inserted ring the count between them at its
+        // position, truncated. A parent loop of fewer than 3 vertices or a child loop of fewer than 3 reports
+        // message 76 and makes the stitch invalid, the spine left with its two ends. Only while the stitch is
+        // valid; n is bounded so that the distribution's memory stays small.
+        void DistributeBandRings(SStitchLodGeometry& sRecord);
+        // Triangulates sRecord's m_skinBand between consecutive spine rings (each ring m_nVertexCount vertices
+        // from m_nFirstVertex, its strip starting at m_nFirstIndex): a zipper that advances along whichever ring
+        // lags behind in texture U (U that falls more than 0.25 below the ring's largest U so far counts a whole
+        // turn on), ring B first on a tie, count_A + count_B - 2 triangles per pair. A single record gives no
+        // triangles. A ring without vertices, outside the band's vertices, or a texture U that is not a number
+        // makes the stitch invalid and leaves the band without triangles. Only while the stitch is valid.
+        void BuildBandTriangles(SStitchLodGeometry& sRecord);
+
         // The stitch's valid flag: the node's valid-position bit and m_bStitchValid, which the builders read.
         void SetStitchValid(bool bValid);
         // Reports message nId for the node to its generator's collector.

@@ -1,0 +1,12 @@
+#pragma once
+// The ring layout of a Band stitch's band: the running arc lengths along a loop of vertices, by which the band
+// builder pairs the parent and the child loops. The ring distribution and the zipper that triangulates the
+// rings are CStitchNode::DistributeBandRings and CStitchNode::BuildBandTriangles (StitchBandRings.cpp).
+#include "nodes/core/Skin.h"
+
+#include <vector>
+
+// Appends one running length per vertex of vecLoop to vecLengths (not cleared first): 0 for the first, then
+// the distance walked from vertex to vertex. The loop is open: no closing segment from the last vertex back to
+// the first. fTotal receives the whole length.
+void ComputeLoopArcLengths(const std::vector<SSkinVertex>& vecLoop, std::vector<float>& vecLengths, float& fTotal);
