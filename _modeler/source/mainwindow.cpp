@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -271,6 +272,37 @@ std::string MainWindow::GetModelFilePath(CTreeModel* pModel)
             return pWindow->GetFilePath();
     }
     return {};
+}
+
+namespace
+{
+// The folder stored asset paths are relative to: the one being written to while the tree saves, else its file's.
+QString TreeAssetFolder(const CTreeDocument* pDocument)
+{
+    if (pDocument != nullptr && !pDocument->GetSaveFolder().empty())
+        return QString::fromStdString(pDocument->GetSaveFolder());
+    if (pDocument != nullptr && !pDocument->GetFilePath().empty())
+        return QFileInfo(QString::fromStdString(pDocument->GetFilePath())).absolutePath();
+    return QDir::currentPath();
+}
+} // namespace
+
+std::string MainWindow::MakePathRelativeToTree(const std::string& strPath)
+{
+    if (strPath.empty())
+        return {};
+    return QDir(TreeAssetFolder(FindActiveTreeWindow(true))).relativeFilePath(QString::fromStdString(strPath)).toStdString();
+}
+
+std::string MainWindow::MakePathAbsoluteFromTree(const std::string& strPath)
+{
+    // '*' marks a path stored as it must be used; drive letters and network names are left as they are.
+    if (!strPath.empty() && strPath[0] == '*')
+        return strPath.substr(1);
+    if (strPath.empty() || strPath.find(':') != std::string::npos || strPath.rfind("//", 0) == 0)
+        return strPath;
+    const QDir folder(TreeAssetFolder(FindActiveTreeWindow(true)));
+    return QDir::cleanPath(folder.absoluteFilePath(QString::fromStdString(strPath))).toStdString();
 }
 
 OxaDisplaySystem* MainWindow::GetActiveDisplaySystem()

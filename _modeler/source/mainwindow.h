@@ -222,6 +222,10 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         CTreeDocument* GetActiveTreeDocument() override;
         OxaDisplaySystem* GetActiveDisplaySystem() override;
         std::string GetModelFilePath(CTreeModel* pModel) override;
+        // Asset paths against the folder of the tree being loaded or saved, else of the active one (the batch tree
+        // in batch mode), else the current folder: relative as models store them, and full again.
+        std::string MakePathRelativeToTree(const std::string& strPath) override;
+        std::string MakePathAbsoluteFromTree(const std::string& strPath) override;
         // Both open the address through the URL opener; a manual page is an address of the user manual.
         void OpenHelpTopic(const std::string& strAddress) override;
         void OpenManualPage(const std::string& strPage) override;

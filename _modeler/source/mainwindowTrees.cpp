@@ -47,6 +47,8 @@ void MainWindow::LoadTreeFile(const QString& strPath, bool bAsNew, bool bCompute
     pWindow->AddDisplayObject(&pWindow->GetModel());
 
     const std::string strPathUtf8 = strPath.toUtf8().toStdString();
+    // The asset paths the file stores are relative to its folder while it is read.
+    pWindow->SetFilePath(QFileInfo(strPath).absoluteFilePath().toUtf8().toStdString());
     if (!pWindow->OpenModelFile(strPathUtf8, bComputeDisabled))
     {
         m_pLoadingTreeWindow = nullptr;

@@ -4,6 +4,7 @@
 // with its exit code, its output, the files it leaves and the settings it stores.
 #include "AssimpRunner.h"
 #include "GeneratorGroupSysApp.h"
+#include "ModelFileText.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
 
@@ -12,11 +13,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <map>
 
 namespace
@@ -54,6 +57,11 @@ class ProgramTest : public ::testing::Test
         // Runs the program in the test's folder; extra variables go into its environment.
         SRun Run(const QStringList& listArguments, const std::map<QString, QString>& mapEnvironment = {}) const
         {
+            return RunProgram(GROVANITH_MODELER_PROGRAM, listArguments, mapEnvironment);
+        }
+        SRun RunProgram(const QString& strProgram, const QStringList& listArguments,
+                        const std::map<QString, QString>& mapEnvironment = {}) const
+        {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             for (const char* szName : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
                 environment.remove(szName);
@@ -66,7 +74,7 @@ class ProgramTest : public ::testing::Test
             QProcess process;
             process.setProcessEnvironment(environment);
             process.setWorkingDirectory(m_folder.Path());
-            process.start(GROVANITH_MODELER_PROGRAM, listArguments);
+            process.start(strProgram, listArguments);
             SRun run;
             if (!process.waitForFinished(60000))
             {
@@ -316,4 +324,187 @@ TEST_F(ProgramTest, TestAndTrainingData)
     EXPECT_EQ(good.nExitCode, 0) << good.strOutput.toStdString();
     EXPECT_TRUE(good.strOutput.endsWith("Training data finished.\n")) << good.strOutput.toStdString();
     EXPECT_TRUE(QFileInfo(Out("training")).isDir());
+}
+
+namespace
+{
+// The bundled files as the checkout holds them, relative to its root.
+const char* const c_aszSampleModels[] = {"samples/sample_trunk.gvm", "samples/sample_tree.gvm",
+                                         "samples/sample_tree_force.gvm"};
+const char* const c_aszGeneratedFiles[] = {"samples/sample_trunk.gvm",      "samples/sample_tree.gvm",
+                                           "samples/sample_tree_force.gvm", "samples/textures/leaf.png",
+                                           "app_data/new_trees/Games.gvm",  "app_data/new_trees/VFX.gvm"};
+
+QString SourceFile(const QString& strName)
+{
+    return QString(GROVANITH_SOURCE_DIR) + "/" + strName;
+}
+
+// The lines of a run's output that report a problem.
+QStringList ProblemLines(const QString& strOutput)
+{
+    QStringList listProblems;
+    for (const QString& strLine : Lines(strOutput))
+        if (strLine.contains("<warning>") || strLine.contains("<alert>") || strLine.contains("<error>"))
+            listProblems += strLine;
+    return listProblems;
+}
+
+// The mean height (z) of an OBJ file's vertices; NaN without vertices.
+double MeanObjHeight(const QString& strPath)
+{
+    double fSum = 0.0;
+    size_t nCount = 0;
+    for (const QByteArray& aLine : CTempFolder::ReadFile(strPath).split('\n'))
+        if (aLine.startsWith("v "))
+        {
+            const QList<QByteArray> listParts = aLine.simplified().split(' ');
+            if (listParts.size() >= 4)
+            {
+                fSum += listParts[3].toDouble();
+                ++nCount;
+            }
+        }
+    return nCount == 0 ? std::nan("") : fSum / double(nCount);
+}
+} // namespace
+
+// Each bundled sample through the built program: a clean export, and what an outside reader makes of it.
+TEST_F(ProgramTest, BundledSamplesExport)
+{
+    const QString strAssimp = FindAssimp();
+    std::map<QString, double> mapHeights;
+    for (const char* szModel : c_aszSampleModels)
+    {
+        SCOPED_TRACE(szModel);
+        const QString strName = QFileInfo(szModel).completeBaseName();
+        ASSERT_TRUE(QDir().mkpath(Out(strName)));
+        const QString strObj = Out(strName + "/" + strName + ".obj");
+        // The program runs in the test's folder, away from the samples: the texture is found through the model's.
+        const SRun run = Run({"-export", "out/" + strName + "/" + strName + ".obj", SourceFile(szModel)});
+        ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+        EXPECT_TRUE(ProblemLines(run.strOutput).isEmpty()) << run.strOutput.toStdString();
+        EXPECT_TRUE(run.strOutput.contains("Exported [" + strObj + "] in ")) << run.strOutput.toStdString();
+        const QByteArray aObj = CTempFolder::ReadFile(strObj);
+        mapHeights[strName] = MeanObjHeight(strObj);
+        if (strName == "sample_trunk")
+        {
+            EXPECT_TRUE(aObj.contains("\nusemtl Bark\n"));
+            EXPECT_FALSE(aObj.contains("usemtl Leaf"));
+        }
+        else
+        {
+            EXPECT_TRUE(aObj.contains("\ng BranchesSG\nusemtl Bark\n")) << strName.toStdString();
+            EXPECT_TRUE(aObj.contains("\ng LeavesSG\nusemtl Leaf\n")) << strName.toStdString();
+            const QByteArray aMtl = CTempFolder::ReadFile(Out(strName + "/" + strName + ".mtl"));
+            EXPECT_TRUE(aMtl.contains("\nmap_Kd leaf.png\n")) << aMtl.toStdString();
+            EXPECT_TRUE(aMtl.contains("\nmap_d leaf.png\n")) << aMtl.toStdString();
+            const QByteArray aLeaf = CTempFolder::ReadFile(Out(strName + "/leaf.png"));
+            EXPECT_FALSE(aLeaf.isEmpty());
+            EXPECT_EQ(aLeaf, CTempFolder::ReadFile(SourceFile("samples/textures/leaf.png")));
+        }
+        if (strAssimp.isEmpty())
+            continue;
+        const SAssimpReport sReport = ReadWithAssimp(strAssimp, strObj);
+        EXPECT_TRUE(sReport.bRan) << sReport.strText;
+        if (strName == "sample_trunk")
+        {
+            EXPECT_EQ(sReport.nMeshes, 1);
+            EXPECT_EQ(sReport.nVertices, 180);
+            EXPECT_EQ(sReport.nFaces, 60);
+        }
+        else
+            EXPECT_EQ(sReport.nMeshes, 2) << sReport.strText;
+    }
+    if (strAssimp.isEmpty())
+        std::printf("assimp (package assimp-utils) is not installed: the outside reader's check is skipped\n");
+    // The Direction force pulls the branches and their leaves down (along -Z).
+    EXPECT_LT(mapHeights["sample_tree_force"], mapHeights["sample_tree"] - 0.5);
+}
+
+// Test data of the bundled tree: one and all threads alike, a line per generator, the trunk's counts.
+TEST_F(ProgramTest, BundledSampleTestData)
+{
+    for (const char* szFolder : {"single", "multi"})
+        ASSERT_TRUE(QDir().mkpath(Out(szFolder)));
+    const QString strModel = SourceFile("samples/sample_tree.gvm");
+    const SRun single = Run({"-test", "out/single", strModel});
+    const SRun multi = Run({"-testMT", "out/multi", strModel});
+    ASSERT_EQ(single.nExitCode, 0) << single.strOutput.toStdString();
+    ASSERT_EQ(multi.nExitCode, 0) << multi.strOutput.toStdString();
+    const QByteArray aSingle = CTempFolder::ReadFile(Out("single/sample_tree.testdata.txt"));
+    EXPECT_EQ(aSingle, CTempFolder::ReadFile(Out("multi/sample_tree.testdata.txt")));
+    const QStringList listLines = Lines(QString::fromUtf8(aSingle));
+    // The tree line, the root, trunk, branches and leaves, and the total.
+    ASSERT_EQ(listLines.size(), 6) << aSingle.toStdString();
+    EXPECT_EQ(aSingle.count("\ngenerator \""), 4) << aSingle.toStdString();
+    const qsizetype nTrunk = FindLine(listLines, "generator \"Trunk\"");
+    ASSERT_GE(nTrunk, 0) << aSingle.toStdString();
+    EXPECT_TRUE(listLines[nTrunk].contains(" nodes 1 vertices 42 triangles 60 min ")) << listLines[nTrunk].toStdString();
+}
+
+// The committed samples and templates are exactly what make_samples writes, and it writes the same bytes twice.
+TEST_F(ProgramTest, SamplesAreWrittenByMakeSamples)
+{
+    for (const char* szFolder : {"first", "second"})
+    {
+        const SRun run = RunProgram(GROVANITH_MAKE_SAMPLES_PROGRAM, {m_folder.FilePath(szFolder)});
+        ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+        EXPECT_TRUE(ProblemLines(run.strOutput).isEmpty()) << run.strOutput.toStdString();
+    }
+    const std::map<QString, QByteArray> mapFirst = Listing(m_folder.FilePath("first"));
+    EXPECT_EQ(mapFirst, Listing(m_folder.FilePath("second")));
+    EXPECT_EQ(mapFirst.size(), std::size(c_aszGeneratedFiles));
+    for (const char* szFile : c_aszGeneratedFiles)
+    {
+        SCOPED_TRACE(szFile);
+        const QString strFresh = m_folder.FilePath(QString("first/") + szFile);
+        ASSERT_TRUE(QFileInfo(strFresh).isFile());
+        if (QString(szFile).endsWith(".png"))
+        {
+            EXPECT_EQ(CTempFolder::ReadFile(SourceFile(szFile)), CTempFolder::ReadFile(strFresh))
+                << szFile << " differs from a fresh make_samples run: run ./dev samples";
+            continue;
+        }
+        const std::string strText = ReadModelFileText(strFresh.toStdString());
+        EXPECT_EQ(ReadModelFileText(SourceFile(szFile).toStdString()), strText)
+            << szFile << " differs from a fresh make_samples run: run ./dev samples";
+        // Nothing of the machine: no absolute path (a value starting with "/" other than an identifier's
+        // base64 text), neither the folder it was written to nor the home folder.
+        for (size_t n = strText.find(">/"); n != std::string::npos; n = strText.find(">/", n + 1))
+            EXPECT_EQ(strText.rfind("<GUID", n), strText.rfind('<', n)) << strText.substr(strText.rfind('<', n), 80);
+        EXPECT_EQ(strText.find("\"/"), std::string::npos);
+        EXPECT_EQ(strText.find(m_folder.Path().toStdString()), std::string::npos);
+        EXPECT_EQ(strText.find(QDir::homePath().toStdString()), std::string::npos);
+    }
+    EXPECT_NE(ReadModelFileText(SourceFile("samples/sample_tree.gvm").toStdString())
+                  .find("<TexFilename>textures/leaf.png</TexFilename>"),
+              std::string::npos);
+
+    // The leaf picture: 64 x 64, transparent around the leaf, opaque in its middle.
+    const QImage image(SourceFile("samples/textures/leaf.png"));
+    ASSERT_EQ(image.size(), QSize(64, 64));
+    EXPECT_TRUE(image.hasAlphaChannel());
+    for (const QPoint& corner : {QPoint(0, 0), QPoint(63, 0), QPoint(0, 63), QPoint(63, 63)})
+        EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << corner.x() << "," << corner.y();
+    EXPECT_GT(qAlpha(image.pixel(32, 32)), 0);
+}
+
+// The command line ./dev run gives the program, on the test build: the files it writes, and a missing model.
+TEST_F(ProgramTest, RunCommandLine)
+{
+    ASSERT_TRUE(QDir().mkpath(Out("run")));
+    const QString strObj = Out("run/sample_tree.obj");
+    const SRun run = Run({"-export", strObj, SourceFile("samples/sample_tree.gvm")});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    EXPECT_TRUE(run.strOutput.contains("Exported [" + strObj + "] in ")) << run.strOutput.toStdString();
+    std::vector<QString> vecWritten;
+    for (const auto& [strName, aHash] : Listing(Out("run")))
+        vecWritten.push_back(strName);
+    EXPECT_EQ(vecWritten, (std::vector<QString>{"leaf.png", "sample_tree.gvmat", "sample_tree.mtl", "sample_tree.obj"}));
+
+    const QString strMissing = m_folder.FilePath("missing.gvm");
+    const SRun missing = Run({"-export", Out("run/missing.obj"), strMissing});
+    EXPECT_EQ(missing.nExitCode, 2);
+    EXPECT_EQ(missing.strOutput, "<grovanith error> Tree file [" + strMissing + "] not found.\n");
 }

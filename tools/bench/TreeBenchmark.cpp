@@ -19,9 +19,14 @@
 // the 3D view into a 1280 x 720 framebuffer, from buffer objects and from client arrays; it needs a display
 // (xvfb-run -a tree_benchmark --draw).
 //
+// With --samples and --model FILE (repeatable) only the model-file rows run (ModelFileRows.h): the bundled
+// samples, or any model file, opened, computed and exported to OBJ as the program does.
+//
 //   tree_benchmark [--size small|medium|large|x-large|all] [--threads N] [--repeat R] [--json-only]
 //   tree_benchmark --draw [--frames N] [--json-only]
+//   tree_benchmark [--samples] [--model FILE]... [--threads N] [--repeat R] [--json-only]
 #include "DrawPhase.h"
+#include "ModelFileRows.h"
 #include "ExportManager.h"
 #include "GeneratorGroupSysApp.h"
 #include "RecordingSysApp.h"
@@ -558,7 +563,8 @@ void RunVertexPackerRow(const std::filesystem::path& folder)
 int Usage()
 {
     std::fprintf(stderr, "usage: tree_benchmark [--size small|medium|large|x-large|all] [--threads N] [--repeat R] "
-                         "[--json-only]\n       tree_benchmark --draw [--frames N] [--json-only]\n");
+                         "[--json-only]\n       tree_benchmark --draw [--frames N] [--json-only]\n"
+                         "       tree_benchmark [--samples] [--model FILE]... [--threads N] [--repeat R] [--json-only]\n");
     return 2;
 }
 } // namespace
@@ -572,6 +578,8 @@ int main(int argc, char** argv)
     bool bJsonOnly = false;
     bool bDraw = false;
     int nFrames = 200;
+    bool bSamples = false;
+    std::vector<std::string> vecModels;
     for (int i = 1; i < argc; ++i)
     {
         const std::string strArg = argv[i];
@@ -588,6 +596,10 @@ int main(int argc, char** argv)
             bDraw = true;
         else if (strArg == "--frames" && bValue)
             nFrames = std::atoi(argv[++i]);
+        else if (strArg == "--samples")
+            bSamples = true;
+        else if (strArg == "--model" && bValue)
+            vecModels.emplace_back(argv[++i]);
         else
             return Usage();
     }
@@ -610,6 +622,8 @@ int main(int argc, char** argv)
         vecThreads.push_back(nCores);
     else if (nThreads > 1)
         vecThreads.push_back(nThreads);
+    if (bSamples || !vecModels.empty())
+        return RunModelFileBenchmark(argc, argv, bSamples, vecModels, vecThreads, nRepeat, bJsonOnly);
 
     QCoreApplication app(argc, argv);
     CBenchmarkSysApp sysApp;

@@ -212,6 +212,8 @@ void CLeafMeshNode::BuildPropertyTemplate()
     }
     // The generator hands each node the material it picked from "Leaves:Type" through the aux pair 0.
     sTemplate.m_vecRecords[eRecordLeavesType].m_nAuxSlot = 0;
+    // Its rows are picked per node with "Random Seeds:Leaves": a changed row marks that seed, as a group's must.
+    sTemplate.m_vecRecords[eRecordLeavesType].m_nSeedIndex = 0;
     sTemplate.m_uiRecordCount = static_cast<uint32_t>(sTemplate.m_vecRecords.size());
     // Entries someone put into the order list before the first build make it longer than the records.
     CheckPropertyTemplate(*this, "LeafMeshNode", sTemplate.m_uiRecordCount, sTemplate.m_vecOrder.size());

@@ -1,0 +1,304 @@
+// make_samples: writes the bundled sample models (samples/) and the start page's new-tree templates
+// (app_data/new_trees/) below a folder, from the sample tree recipes, over a batch main window. The files are
+// saved before any compute (a model file then holds the root node; instances are generated on open), and a
+// second run writes the same bytes: every object gets a name-based identifier when it is made, every seed is set
+// explicitly, asset paths are stored relative to the model file, and nothing of the machine enters a file.
+//
+//   make_samples FOLDER     (./dev samples runs it on the checkout)
+#include "SampleTreeKit.h"
+#include "assets/Assets.h"
+#include "assets/MaterialRecords.h"
+#include "generators/Generator.h"
+#include "mainwindow.h"
+#include "model/SceneFactories.h"
+#include "model/TreeModel.h"
+#include "nodes/StartNode/StartNode.h"
+#include "oxacommon/OxaProperty.h"
+#include "oxacommon/SplineProperty.h"
+#include "forces/ForceObject.h"
+#include "tree_window/TreeWindow.h"
+#include "wind/Fan.h"
+
+#include <FreeImage.h>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+// The namespace of the samples' name-based identifiers.
+const QUuid c_uuidSamples = QUuid::fromString(QStringLiteral("{6f1c2a4e-83d5-4b7a-9e10-5a2d7c3b9f61}"));
+
+SGuid ToGuid(const QUuid& uuid)
+{
+    SGuid guid;
+    guid.m_uiData1 = uuid.data1;
+    guid.m_uiData2 = uuid.data2;
+    guid.m_uiData3 = uuid.data3;
+    for (int i = 0; i < 8; ++i)
+        guid.m_aucData4[i] = uuid.data4[i];
+    return guid;
+}
+
+// A name-based identifier of an object's kind and name within one file.
+QUuid NamedUuid(const QString& strFile, const QString& strKind, const QString& strName)
+{
+    return QUuid::createUuidV5(c_uuidSamples, strFile + "/" + strKind + "/" + strName);
+}
+
+// The batch main window as the host, with two changes: an identifier asked for while an object is being made is
+// the name-based one of the object announced (numbered after the first), and asset paths are stored relative to
+// the folder of the model being written.
+class CSamplesMainWindow : public MainWindow
+{
+    public:
+        CSamplesMainWindow() : MainWindow(false, false) {}
+
+        void Announce(const QString& strFile, const QString& strKind, const QString& strName)
+        {
+            m_strFile = strFile;
+            m_strKind = strKind;
+            m_strName = strName;
+            m_nAsked = 0;
+        }
+        QUuid CreateUuid() override
+        {
+            const int n = m_nAsked++;
+            return NamedUuid(m_strFile, m_strKind, n == 0 ? m_strName : m_strName + "#" + QString::number(n));
+        }
+        std::string MakePathRelativeToTree(const std::string& strPath) override
+        {
+            if (strPath.empty())
+                return {};
+            return QDir(m_strModelFolder).relativeFilePath(QString::fromStdString(strPath)).toStdString();
+        }
+        std::string MakePathAbsoluteFromTree(const std::string& strPath) override
+        {
+            if (strPath.empty())
+                return {};
+            return QDir::cleanPath(QDir(m_strModelFolder).absoluteFilePath(QString::fromStdString(strPath))).toStdString();
+        }
+
+        QString m_strModelFolder;
+
+    private:
+        QString m_strFile;
+        QString m_strKind = "object";
+        QString m_strName = "unnamed";
+        int m_nAsked = 0;
+};
+
+CSamplesMainWindow* g_pHost = nullptr;
+
+// Gives the object the name-based identifier of its kind and name.
+void Identify(OxaSandboxIcon* pObject, const QString& strFile, const QString& strKind, const QString& strName)
+{
+    if (pObject != nullptr)
+        pObject->GetGuid() = ToGuid(NamedUuid(strFile, strKind, strName));
+}
+
+// Every seed of the generator ("Random Seeds:" integers but the style and the randomise switch) set from its
+// name, so that no seed comes from the clock.
+void SetSeeds(CGenerator* pGenerator)
+{
+    if (pGenerator == nullptr)
+        return;
+    for (int i = 0; i < pGenerator->GetPropertyCount(); ++i)
+    {
+        OxaProperty* pProperty = pGenerator->GetProperty(i);
+        const std::string strName = pProperty != nullptr ? pProperty->GetName() : std::string();
+        if (strName.rfind("Random Seeds:", 0) != 0 || pProperty->GetType() != OxaProperty::eTypeInteger ||
+            strName == "Random Seeds:Style")
+            continue;
+        const QByteArray aKey = QString::fromStdString(pGenerator->GetName() + "/" + strName).toUtf8();
+        pProperty->SetInt(static_cast<int>(qHash(aKey, 0u) % 100000u) + 1);
+    }
+}
+
+// The leaf picture: a pointed oval leaf with a midrib, opaque green inside, fully transparent around it.
+bool WriteLeafPicture(const QString& strPath)
+{
+    constexpr int nSize = 64;
+    FIBITMAP* pBitmap = FreeImage_Allocate(nSize, nSize, 32);
+    if (pBitmap == nullptr)
+        return false;
+    for (int y = 0; y < nSize; ++y)
+    {
+        BYTE* pLine = FreeImage_GetScanLine(pBitmap, y);
+        for (int x = 0; x < nSize; ++x)
+        {
+            // Leaf space: v from the stem (0) to the tip (1), u across; the half width follows sin(pi v).
+            const float v = (static_cast<float>(y) + 0.5f) / nSize;
+            const float u = ((static_cast<float>(x) + 0.5f) / nSize - 0.5f) * 2.0f;
+            const float fHalfWidth = 0.8f * std::sin(3.14159265f * std::clamp((v - 0.04f) / 0.92f, 0.0f, 1.0f));
+            const bool bInside = std::fabs(u) < fHalfWidth;
+            const bool bRib = std::fabs(u) < 0.05f && v > 0.04f && v < 0.9f;
+            BYTE* p = pLine + 4 * x;
+            p[FI_RGBA_RED] = static_cast<BYTE>(bRib ? 150 : 60 + static_cast<int>(40.0f * v));
+            p[FI_RGBA_GREEN] = static_cast<BYTE>(bRib ? 190 : 120 + static_cast<int>(50.0f * v));
+            p[FI_RGBA_BLUE] = static_cast<BYTE>(bRib ? 90 : 30);
+            p[FI_RGBA_ALPHA] = static_cast<BYTE>(bInside ? 255 : 0);
+        }
+    }
+    const QByteArray aPath = QFile::encodeName(strPath);
+    const bool bSaved = FreeImage_Save(FIF_PNG, pBitmap, aPath.constData(), PNG_DEFAULT) != 0;
+    FreeImage_Unload(pBitmap);
+    return bSaved;
+}
+
+// What a sample holds beyond the trunk.
+struct SSample
+{
+        const char* szFile;     // below the output folder
+        bool bBranches = false; // "Branches" with "Leaves" on them
+        bool bForce = false;    // a Direction force that "Branches" follow
+        int nWindMode = -1;     // "Settings:Mode" of the wind; -1 leaves the new model's
+};
+
+bool WriteSample(const SSample& sSample, const QString& strFolder)
+{
+    const QString strFile = QString::fromUtf8(sSample.szFile);
+    const QString strPath = QDir(strFolder).filePath(strFile);
+    if (!QDir().mkpath(QFileInfo(strPath).absolutePath()))
+        return false;
+    g_pHost->m_strModelFolder = QFileInfo(strPath).absolutePath();
+    // Material maps draw their noise seeds from the C generator.
+    std::srand(1);
+
+    // A tree window, as the program saves: the file then holds the window's view settings too.
+    g_pHost->Announce(strFile, "document", "Tree");
+    CTreeWindow document;
+    document.AddDisplayObject(&document.GetModel());
+    CTreeModel& model = document.GetModel();
+    SSampleTreeRecipe sRecipe = SSampleTreeRecipe::BarkTrunk();
+    sRecipe.m_strName = QFileInfo(strFile).completeBaseName().toStdString();
+    if (sSample.bBranches)
+    {
+        sRecipe.m_nBranches = 12;
+        sRecipe.m_nLeavesPerTwig = 16;
+    }
+    g_pHost->Announce(strFile, "generator", "Trunk");
+    CSampleTreeKit kit(sRecipe, model);
+    bool bGood = kit.GetErrors().empty();
+    for (const std::string& strName : kit.GetErrors())
+        std::fprintf(stderr, "make_samples: %s: not found: %s\n", sSample.szFile, strName.c_str());
+
+    CGenerator* pRoot = model.m_pRootNode->GetGenerator();
+    Identify(model.m_pRootNode, strFile, "node", "Tree");
+    Identify(pRoot, strFile, "generator", "Tree");
+    pRoot->SetName("Tree");
+    const std::pair<CGenerator*, const char*> aGenerators[] = {
+        {kit.Trunk(), "Trunk"}, {kit.Branches(), "Branches"}, {kit.Leaves(), "Leaves"}};
+    for (const auto& [pGenerator, szName] : aGenerators)
+        if (pGenerator != nullptr)
+        {
+            Identify(pGenerator, strFile, "generator", szName);
+            pGenerator->SetName(szName);
+        }
+    for (CGenerator* pGenerator : model.m_vecGenerators)
+        SetSeeds(pGenerator);
+
+    if (kit.Leaves() != nullptr)
+    {
+        g_pHost->Announce(strFile, "material", "Leaf");
+        const int32_t nLeaf = kit.UseLeafMaterial(kit.Leaves(), "Leaf", -1);
+        CAssets& assets = model.GetAssets();
+        for (CAssets::SMaterial& sMaterial : assets.m_asMaterials)
+            if (sMaterial.ID == nLeaf)
+            {
+                const std::string strTexture = QDir(g_pHost->m_strModelFolder).filePath("textures/leaf.png").toStdString();
+                sMaterial.Maps[eChannelColor].ResetToFile(eChannelColor, strTexture);
+                sMaterial.Maps[eChannelOpacity].ResetToFile(eChannelOpacity, strTexture);
+                sMaterial.Maps[eChannelOpacity].TexSource = 4; // the picture's alpha
+            }
+        bGood = bGood && kit.GetErrors().empty();
+    }
+    if (sSample.bForce)
+    {
+        g_pHost->Announce(strFile, "force", "Force");
+        CForceObject* pForce = CreateForceObject(&model, CForceObject::eForceDirection);
+        auto* pRow = pForce != nullptr && kit.Branches() != nullptr
+                         ? dynamic_cast<CSplineProperty*>(kit.Branches()->FindProperty("Forces:" + pForce->GetName()))
+                         : nullptr;
+        if (pRow == nullptr)
+        {
+            std::fprintf(stderr, "make_samples: %s: no force row on \"Branches\"\n", sSample.szFile);
+            bGood = false;
+        }
+        else
+        {
+            pRow->SetOption(CSplineProperty::eOptionEnabled, true);
+            pRow->NotifyValuesChanged();
+        }
+    }
+    if (sSample.nWindMode >= 0)
+    {
+        OxaProperty* pMode = model.m_pFan != nullptr ? model.m_pFan->FindProperty("Settings:Mode") : nullptr;
+        if (pMode == nullptr)
+        {
+            std::fprintf(stderr, "make_samples: %s: the wind has no \"Settings:Mode\"\n", sSample.szFile);
+            bGood = false;
+        }
+        else
+            pMode->SetClampedInt(sSample.nWindMode);
+    }
+    g_pHost->Announce(strFile, "saved", "object");
+    if (!bGood)
+        return false;
+    if (!document.SaveModelFile(strPath.toStdString()))
+    {
+        std::fprintf(stderr, "make_samples: %s not written\n", qPrintable(strPath));
+        return false;
+    }
+    std::printf("%s\n", sSample.szFile);
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: make_samples FOLDER\n");
+        return 2;
+    }
+    // No display and no settings of the user: nothing of the machine may reach the files.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QTemporaryDir settings;
+    if (!settings.isValid())
+        return 1;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    const QString strFolder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+
+    CSamplesMainWindow host;
+    g_pHost = &host;
+    const SSample aSamples[] = {
+        {"samples/sample_trunk.gvm"},
+        {"samples/sample_tree.gvm", true},
+        {"samples/sample_tree_force.gvm", true, true},
+        {"app_data/new_trees/Games.gvm", false, false, 1},
+        {"app_data/new_trees/VFX.gvm", false, false, 0},
+    };
+    bool bGood = QDir().mkpath(QDir(strFolder).filePath("samples/textures")) &&
+                 WriteLeafPicture(QDir(strFolder).filePath("samples/textures/leaf.png"));
+    if (!bGood)
+        std::fprintf(stderr, "make_samples: samples/textures/leaf.png not written\n");
+    else
+        std::printf("samples/textures/leaf.png\n");
+    for (const SSample& sSample : aSamples)
+        bGood = WriteSample(sSample, strFolder) && bGood;
+    g_pHost = nullptr;
+    return bGood ? 0 : 1;
+}
