@@ -1,4 +1,5 @@
 #include "ModelFileRows.h"
+#include "ProcessMeasures.h"
 
 #include "CombinedExportDialog.h"
 #include "ExportManager.h"
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 
 #include <omp.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,30 +27,6 @@
 
 namespace
 {
-double ModelRowCpuSeconds()
-{
-    rusage sUsage{};
-    getrusage(RUSAGE_SELF, &sUsage);
-    return double(sUsage.ru_utime.tv_sec + sUsage.ru_stime.tv_sec) +
-           double(sUsage.ru_utime.tv_usec + sUsage.ru_stime.tv_usec) * 1e-6;
-}
-
-// The process's resident high-water mark (VmHWM), in bytes; cleared back to the resident size by ClearPeak.
-double ModelRowPeakBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string strLine;
-    while (std::getline(status, strLine))
-        if (strLine.rfind("VmHWM:", 0) == 0)
-            return std::atof(strLine.c_str() + 6) * 1024.0;
-    return 0.0;
-}
-
-void ClearPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 struct SStage
 {
         double m_dWall = 0.0;
@@ -60,14 +36,14 @@ struct SStage
 
 template <typename F> SStage TimeStage(F&& fnWork)
 {
-    ClearPeak();
+    ResetPeakMemory();
     SStage sStage;
-    const double dCpu = ModelRowCpuSeconds();
+    const double dCpu = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     fnWork();
     sStage.m_dWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    sStage.m_dCpu = ModelRowCpuSeconds() - dCpu;
-    sStage.m_dPeakBytes = ModelRowPeakBytes();
+    sStage.m_dCpu = CpuSeconds() - dCpu;
+    sStage.m_dPeakBytes = ReadStatusBytes("VmHWM");
     return sStage;
 }
 

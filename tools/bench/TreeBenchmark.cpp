@@ -27,6 +27,7 @@
 //   tree_benchmark [--samples] [--model FILE]... [--threads N] [--repeat R] [--json-only]
 #include "DrawPhase.h"
 #include "ModelFileRows.h"
+#include "ProcessMeasures.h"
 #include "ExportManager.h"
 #include "GeneratorGroupSysApp.h"
 #include "RecordingSysApp.h"
@@ -43,7 +44,6 @@
 
 #include <malloc.h>
 #include <omp.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,35 +60,9 @@
 
 namespace
 {
-double CpuSeconds()
-{
-    rusage sUsage{};
-    getrusage(RUSAGE_SELF, &sUsage);
-    return double(sUsage.ru_utime.tv_sec + sUsage.ru_stime.tv_sec) +
-           double(sUsage.ru_utime.tv_usec + sUsage.ru_stime.tv_usec) * 1e-6;
-}
-
 double WallSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// VmHWM or VmRSS of /proc/self/status, in bytes.
-double ReadStatusBytes(const char* szKey)
-{
-    std::ifstream status("/proc/self/status");
-    std::string strLine;
-    const size_t nKey = std::strlen(szKey);
-    while (std::getline(status, strLine))
-        if (strLine.compare(0, nKey, szKey) == 0 && strLine.size() > nKey && strLine[nKey] == ':')
-            return std::atof(strLine.c_str() + nKey + 1) * 1024.0;
-    return 0.0;
-}
-
-// Starts a new peak: the kernel's high-water mark falls back to the current resident size.
-void ResetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 struct SPhase
