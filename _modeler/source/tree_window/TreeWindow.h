@@ -54,6 +54,11 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
             WP_RESET_TO_DEFAULTS = 43,
             WP_HOVER_OBJECT = 54,
             WP_HOVER_Y_PERCENT = 58,
+            WP_TRANSPARENCY = 24,
+            WP_MANIPULATOR_MODE = 25,
+            WP_SHOW_GRID = 44,
+            WP_GRID_CHANGES_TO_ALL = 53,
+            WP_SCREENSHOT_ASSIST_ENABLED = 83,
         };
 
         CTreeWindow();
@@ -78,6 +83,13 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void OnGraphicsReady() override;
         void ReleaseViewGraphics() override;
         void Resize(int nWidth, int nHeight) override;
+        // One frame of the window with its context current: the frame constants, the model brought up to date,
+        // the depth shadows, every viewport, the overlay and the one-shot requests. Draws nothing while an
+        // interactive export shows its progress.
+        void Draw() override;
+        // The light's sky, horizon and ground colours (linear) and the ambient intensity into the shader
+        // constants; the 3D view calls it for every viewport it renders.
+        void UploadAmbientColors() override;
         void SetViewCursor(int nCursorShape) override;
         void AddDisplayObject(OxaDisplayObject* pObject) override;
         void RemoveDisplayObject(OxaDisplayObject* pObject) override;
@@ -103,6 +115,26 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         OxaProperty* GetWindowProperty(int nId) const;
 
         CTreeModel& GetTreeModel() { return GetModel(); }
+
+        // Frame steps (TreeWindowFrame.cpp). Each needs the window's context current unless it says otherwise.
+        // "General Rendering:Transparency", clamped to its range; no context needed.
+        int GetTransparencyMode();
+        // Rewrites the Screenshot Assist record from the window properties and reloads the shaders when the
+        // model asks for it or the record's enabled state changed; true when the shaders were reloaded.
+        bool UpdateScreenshotAssist();
+        // The light direction and colour into the shader constants; no context needed.
+        void WriteLightConstants();
+        // Creates the shadow framebuffer and its depth texture at the size of "Shadows:Quality" when the
+        // re-creation request is set; a failure is printed once and leaves shadows unavailable until the next
+        // request.
+        void RecreateShadowBuffer();
+        // The shadow constants, the depth pass when depth shadows are on and available, the ground-shadow weight
+        // and the shadow matrix into the constants.
+        void RenderDepthShadows();
+        // Brings "Manipulator:Mode" in line with a changed gizmo mode; no context needed.
+        void SyncManipulatorMode();
+        // Makes the shadow framebuffer's id; replaceable so that tests can make it fail as a driver may.
+        static unsigned int (*ms_pfnCreateShadowFramebuffer)();
 
     public slots:
         void SlotTexturesFinishedStreaming() {}
@@ -167,6 +199,8 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         int m_nShadowSize = 1024;
         bool m_bShadowsValid = true;
         bool m_bRecreateShadows = true;
+        // The box the last depth pass framed; the ground disc lies under it.
+        OxaBox m_boxShadowRegion;
         OxaTexture m_texWindNoise;
         CDemoCamera m_DemoCamera;
         bool m_bBeautyRender = false;
