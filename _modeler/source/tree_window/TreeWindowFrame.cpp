@@ -360,6 +360,11 @@ void CTreeWindow::RenderDepthShadows()
             glScissor(0, 0, m_nWidth, m_nHeight);
         }
     }
+    else
+    {
+        // No map to sample: the shaders must not read the deleted one.
+        ShaderBlockFloat(c_nShadowsOnFloat) = 0.0f;
+    }
     if (bDepthShadows)
         ShaderBlockFloat(c_nGroundShadowWeightFloat) = LightFloat(model, OxaLight::eShadowsGroundWeight, 0.0f);
     if (m_bShadowsValid)
