@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,18 @@ struct SOverlayBox
         float m_fMinY = 3.402823466e+38f;
         float m_fMaxX = -3.402823466e+38f;
         float m_fMaxY = -3.402823466e+38f;
+};
+
+// One queued overlay text: anchor point in view pixels (origin lower left), anchor code of OxaTextureText,
+// colour, height in pixels and the text drawn verbatim.
+struct SOverlayText
+{
+        float m_fX = 0.0f;
+        float m_fY = 0.0f;
+        int m_nAnchor = 0;
+        float m_afColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        float m_fSize = 12.0f;
+        std::string m_strText;
 };
 
 class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDocument, public CQtGuiLayer
@@ -133,6 +146,24 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void RenderDepthShadows();
         // Brings "Manipulator:Mode" in line with a changed gizmo mode; no context needed.
         void SyncManipulatorMode();
+        // The overlay (TreeWindowOverlay.cpp), drawn after the viewports with the context current.
+        // Appends a text to the group that shares one backing box.
+        void AddOverlayText(int nAnchor, const float* pafColor, const std::string& strText, float fX, float fY,
+                            float fSize);
+        void ClearOverlayText() { m_vecOverlayText.clear(); }
+        // Draws the group over one rounded box and every boxed text over a box of its own, in the box colour with
+        // the margin (logical pixels); empties the boxed list, keeps the group. With bTrackBounds the group's box
+        // becomes m_boxOverlay. Answers the top of the group's box; -FLT_MAX for boxed texts alone, 0 for none.
+        float FlushOverlayText(const float* pafBoxColor, bool bTrackBounds, float fMargin);
+        // The panel of polygon counts in the upper left corner.
+        void DrawPolygonStatistics();
+        // Everything flat on top of the view: status lines, statistics, LOD slider and button, safe frame,
+        // notices.
+        void DrawOverlay();
+        // The LOD slider and its menu button at the left edge (every frame, the overlay on or off).
+        void DrawLodSlider();
+        // Draws one overlay text at its anchor point; every overlay text goes through here.
+        virtual void DrawOverlayString(const SOverlayText& text);
         // Makes the shadow framebuffer's id; replaceable so that tests can make it fail as a driver may.
         static unsigned int (*ms_pfnCreateShadowFramebuffer)();
 
@@ -167,6 +198,8 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SlotTransformMenu() {}
         void SlotWindowMenu() {}
         void SlotToggleDrawFlag() {}
+        // The hover timer ran out: the tip shows from the next frame on.
+        void SlotHoverTimer();
 
     public:
         QWidget* m_pViewWidget = nullptr;
@@ -226,6 +259,10 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         bool m_bHoverTipShown = false;
         QTimer* m_pHoverTimer = nullptr;
         SOverlayBox m_boxOverlay;
+        std::vector<SOverlayText> m_vecOverlayText;
+        std::vector<SOverlayText> m_vecOverlayBoxes;
+        float m_fLodKnobPosition = 0.0f;
+        SOverlayBox m_boxLodKnob;
         float m_fCaptureStart = -1.0f;
         std::vector<OxaDisplayObject*> m_vecAnchors;
         bool m_bReplaceAnchors = false;

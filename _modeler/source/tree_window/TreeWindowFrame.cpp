@@ -464,6 +464,8 @@ void CTreeWindow::Draw()
     }
 
     WriteFloats(c_nFrameEndFloat, OxaVec4(0.0f, 0.0f, 1.0f, 0.0f));
+    if (!m_bRenderingImage && !g_pSysApp->IsBeautyRender())
+        DrawOverlay();
     SyncManipulatorMode();
     setGrids(bSavedGridShown);
     model.m_vecOverlayMessages.clear();
@@ -493,4 +495,5 @@ void CTreeWindow::Draw()
         }
     }
     model.m_bStitchPreviewNotice = false;
+    model.m_vecNotices.clear();
 }
