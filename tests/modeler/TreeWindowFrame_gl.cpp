@@ -8,8 +8,10 @@
 #include "DisplaySystemWidget.h"
 #include "GlContextFixture.h"
 #include "GlDrawing.h"
+#include "TestBitmapFont.h"
 #include "SampleTreeKit.h"
 #include "model/TreeModel.h"
+#include "oxacommon/OxaFormat.h"
 #include "oxacommon/OxaGrid.h"
 #include "oxacommon/OxaProperty.h"
 #include "render/Light.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <optional>
 
 namespace
@@ -39,6 +42,23 @@ class CFrameSysApp : public CViewTestSysApp
         bool IsBatchMode() override { return m_bBatch; }
         bool m_bExportShown = false;
         bool m_bBatch = false;
+};
+
+// A window whose overlay texts are recorded as well as drawn.
+class CRecordingTextWindow : public CTreeWindow
+{
+    public:
+        void DrawOverlayString(const SOverlayText& text) override
+        {
+            m_vecDrawn.push_back(text);
+            CTreeWindow::DrawOverlayString(text);
+        }
+        bool WasDrawn(const std::string& strText) const
+        {
+            return std::any_of(m_vecDrawn.begin(), m_vecDrawn.end(),
+                               [&](const SOverlayText& text) { return text.m_strText == strText; });
+        }
+        std::vector<SOverlayText> m_vecDrawn;
 };
 
 unsigned int FailingShadowFramebuffer()
@@ -64,6 +84,8 @@ class TreeWindowFrameGl : public CGlSizedFramebufferFixture
             m_pWindow->Resize(c_nWindowFrameWidth, c_nWindowFrameHeight);
             m_pWindow->m_DisplaySystem.m_eShowLabels = 2;
             Model().InitGraphics();
+            ASSERT_TRUE(InstallTestBitmapFont());
+            Property("Viewport:Show overlay").SetInt(0);
         }
         void TearDown() override
         {
@@ -77,6 +99,7 @@ class TreeWindowFrameGl : public CGlSizedFramebufferFixture
             }
             m_pKit.reset();
             m_pWindow.reset();
+            RemoveTestBitmapFont();
             DeleteShaderPrograms();
             g_aShaderConstantBlock = InitialShaderConstantBlock();
             CGlSizedFramebufferFixture::TearDown();
@@ -121,7 +144,7 @@ class TreeWindowFrameGl : public CGlSizedFramebufferFixture
 
         CFrameSysApp m_sysApp;
         CSysAppScope m_sysAppScope{m_sysApp};
-        std::optional<CTreeWindow> m_pWindow;
+        std::optional<CRecordingTextWindow> m_pWindow;
         std::optional<CSampleTreeKit> m_pKit;
         unsigned int (*m_pfnCreateFramebuffer)() = CTreeWindow::ms_pfnCreateShadowFramebuffer;
 };
@@ -321,4 +344,111 @@ TEST_F(TreeWindowFrameGl, PicturesOfTheSampleTreeWithAndWithoutDepthShadows)
     EXPECT_GT(nDarker, 50);
     EXPECT_EQ(nBrighter, 0);
     EXPECT_EQ(m_sysApp.GetPrintedText().find("rror"), std::string::npos) << m_sysApp.GetPrintedText();
+}
+
+TEST_F(TreeWindowFrameGl, TheTextQueueMeasuresItsGroupAndEmptiesOnlyTheBoxedList)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, c_nWindowFrameWidth, 0.0, c_nWindowFrameHeight, -1.0, 1.0);
+    const float afBlack[4] = {0.0f, 0.0f, 0.0f, 0.65f};
+    EXPECT_EQ(m_pWindow->FlushOverlayText(afBlack, true, 4.0f), 0.0f) << "both lists empty";
+
+    SOverlayText label;
+    label.m_strText = "force";
+    label.m_fX = 50.0f;
+    label.m_fY = 50.0f;
+    label.m_nAnchor = 3;
+    label.m_fSize = 18.0f;
+    m_pWindow->m_vecOverlayBoxes.push_back(label);
+    EXPECT_EQ(m_pWindow->FlushOverlayText(afBlack, true, 4.0f), -FLT_MAX);
+    EXPECT_TRUE(m_pWindow->m_vecOverlayBoxes.empty());
+    ASSERT_EQ(m_pWindow->m_vecDrawn.size(), 1u);
+    EXPECT_EQ(m_pWindow->m_vecDrawn[0].m_strText, "force");
+
+    // A group: the box grows by the margin around the union, its top is the answer, tracking stores it.
+    const float afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_pWindow->AddOverlayText(9, afWhite, "low", 100.0f, 20.0f, 12.0f);
+    m_pWindow->AddOverlayText(11, afWhite, "", 200.0f, 40.0f, 12.0f);
+    const float fTop = m_pWindow->FlushOverlayText(afBlack, true, 4.0f);
+    EXPECT_FLOAT_EQ(fTop, 40.0f + 12.0f + 4.0f);
+    EXPECT_FLOAT_EQ(m_pWindow->m_boxOverlay.m_fMinX, 96.0f);
+    EXPECT_FLOAT_EQ(m_pWindow->m_boxOverlay.m_fMaxX, 204.0f) << "an empty text widens the box to its anchor";
+    EXPECT_FLOAT_EQ(m_pWindow->m_boxOverlay.m_fMinY, 16.0f);
+    EXPECT_EQ(m_pWindow->m_vecOverlayText.size(), 2u) << "the group survives its flush";
+    // The group's box is panel black over the cleared frame, the texts white.
+    const auto aucInside = ReadPixel(99, 30);
+    EXPECT_LT(aucInside[0], 5);
+
+    // Without tracking the stored box stays; flushed again the group draws again.
+    const SOverlayBox boxBefore = m_pWindow->m_boxOverlay;
+    m_pWindow->m_vecDrawn.clear();
+    m_pWindow->ClearOverlayText();
+    m_pWindow->AddOverlayText(9, afWhite, "elsewhere", 10.0f, 200.0f, 12.0f);
+    m_pWindow->FlushOverlayText(afBlack, false, 4.0f);
+    EXPECT_EQ(m_pWindow->m_boxOverlay.m_fMinX, boxBefore.m_fMinX);
+    EXPECT_EQ(m_pWindow->m_boxOverlay.m_fMaxY, boxBefore.m_fMaxY);
+    m_pWindow->FlushOverlayText(afBlack, false, 4.0f);
+    EXPECT_EQ(m_pWindow->m_vecDrawn.size(), 2u);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+TEST_F(TreeWindowFrameGl, PicturesOfTheOverlayStatusStatisticsLodButtonAndSafeFrame)
+{
+    ComputeSampleTree();
+    if (HasFatalFailure())
+        return;
+    SetDepthShadows(false, 1);
+    m_pWindow->Draw();
+    SaveFrame(".OverlayOff");
+    const auto aucOff = ReadPixel(314, 6);
+
+    Property("Viewport:Show overlay").SetInt(1);
+    m_pWindow->m_vecDrawn.clear();
+    m_pWindow->Draw();
+    SaveFrame(".OverlayOn");
+    const auto aucOn = ReadPixel(314, 6);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(aucOn[i], 0.35f * aucOff[i], 3.0f) << "inside the status box, channel " << i;
+    EXPECT_TRUE(m_pWindow->WasDrawn("POLYGONS - MODEL"));
+    EXPECT_TRUE(m_pWindow->WasDrawn("TOTAL:"));
+    const SModelStatistics& record = Model().m_sStatistics[0];
+    int nTotal = record.m_nForceVertices;
+    for (const int nKind : {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 15, 18})
+        nTotal += record.m_anKindCounts[nKind];
+    EXPECT_GT(nTotal, 0);
+    EXPECT_TRUE(m_pWindow->WasDrawn(FormatThousands(nTotal)));
+    for (const SOverlayText& text : m_pWindow->m_vecDrawn)
+        if (text.m_strText == "POLYGONS - MODEL")
+        {
+            EXPECT_LT(text.m_fX, 40.0f);
+            EXPECT_GT(text.m_fY, c_nWindowFrameHeight - 40.0f);
+        }
+
+    // Three levels of detail: the menu button's middle dot is white.
+    Model().m_nLodCount = 3;
+    Model().m_bLodEnabled = true;
+    m_pWindow->Draw();
+    SaveFrame(".Lod");
+    Model().m_nLodCount = 1;
+    const auto aucDot = ReadPixel(17, 17);
+    EXPECT_GT(aucDot[0], 240);
+    EXPECT_GT(aucDot[1], 240);
+    EXPECT_GT(aucDot[2], 240);
+
+    // The safe frame of a 1920 x 1080 shot in 320 x 240: 320 x 180 from y = 30.
+    Property("Screenshot Safe Frame:Show").SetInt(1);
+    Property("Screenshot Safe Frame:Width").SetInt(1920);
+    Property("Screenshot Safe Frame:Height").SetInt(1080);
+    m_pWindow->Draw();
+    SaveFrame(".SafeFrame");
+    int nRedRow = -1;
+    for (int y = 26; y <= 34 && nRedRow < 0; ++y)
+    {
+        const auto aucPixel = ReadPixel(100, y);
+        if (aucPixel[0] > 200 && aucPixel[1] < 60 && aucPixel[2] < 60)
+            nRedRow = y;
+    }
+    EXPECT_NEAR(nRedRow, 30, 1);
 }
