@@ -9,12 +9,16 @@
 #include "DisplaySystemWidget.h"
 #include "GlContextFixture.h"
 #include "SampleTreeKit.h"
+#include "TestBitmapFont.h"
 #include "document/TreeDocument.h"
 #include "generators/Generator.h"
 #include "model/TreeBuffer.h"
 #include "oxacommon/OxaGrid.h"
+#include "oxacommon/OxaProperty.h"
+#include "render/Light.h"
 #include "render/ShaderProgram.h"
 #include "tables/CoreTables.h"
+#include "tree_window/TreeWindow.h"
 
 #include <QCoreApplication>
 
@@ -39,6 +43,10 @@ class CDrawPhaseSysApp : public CNeutralSysApp
         CTreeDocument* GetActiveTreeDocument() override { return m_pDocument; }
         OxaDisplaySystem* GetActiveDisplaySystem() override { return m_pDocument; }
 
+        // The whole-window mode runs the window as batch work does: no pop-ups, no texture streamer thread.
+        bool IsBatchMode() override { return m_bBatch; }
+
+        bool m_bBatch = false;
         bool m_bBufferObjects = true;
         std::string m_strDataRoot = QCoreApplication::applicationDirPath().toStdString() + "/..";
         CTreeDocument* m_pDocument = nullptr;
@@ -215,6 +223,99 @@ bool RunDrawPhase(int nFrames, bool bJsonOnly)
     }
     CDisplaySystemWidget::ms_nDrawableWidth = 0;
     CDisplaySystemWidget::ms_nDrawableHeight = 0;
+    DeleteShaderPrograms();
+    return bOk;
+}
+
+bool RunWindowDrawPhase(int nFrames, bool bJsonOnly)
+{
+    if (!MakeSharedGlContextCurrent() || !InstallTestBitmapFont())
+    {
+        std::fprintf(stderr, "the draw phase needs an OpenGL context (run it under xvfb-run)\n");
+        return false;
+    }
+    CDrawPhaseSysApp sysApp;
+    sysApp.m_bBatch = true;
+    CSysAppScope sysAppScope(sysApp);
+    CDrawPhaseFramebuffer framebuffer;
+    if (!framebuffer.IsComplete())
+    {
+        std::fprintf(stderr, "the draw phase's framebuffer is incomplete\n");
+        return false;
+    }
+    DeleteShaderPrograms();
+    g_aShaderConstantBlock = InitialShaderConstantBlock();
+    bool bOk = true;
+    {
+        CTreeWindow window;
+        sysApp.m_pDocument = &window;
+        CTreeModel& model = window.GetModel();
+        window.AddDisplayObject(&model);
+        CSampleTreeKit kit(SSampleTreeRecipe::Large(), model);
+        kit.SpreadForViewing();
+        if (!kit.GetErrors().empty())
+        {
+            std::fprintf(stderr, "the large recipe could not be set up: %s\n", kit.GetErrors().front().c_str());
+            return false;
+        }
+        model.InitGraphics();
+        kit.ComputeSynchronously();
+        CDisplaySystemWidget::ms_nDrawableWidth = c_nDrawWidth;
+        CDisplaySystemWidget::ms_nDrawableHeight = c_nDrawHeight;
+        window.Resize(c_nDrawWidth, c_nDrawHeight);
+        C3dDisplaySystem& view = window.m_DisplaySystem;
+        view.m_eShowLabels = 2;
+        const OxaBox box = kit.GetBox();
+        const OxaVec3 vecCenter = (box.m_vecMin + box.m_vecMax) * 0.5f;
+        const OxaVec3 vecExtent = box.m_vecMax - box.m_vecMin;
+        InstallRecordingProjection(view, view.m_nCurrentViewport)
+            ->SetOrthographicView(vecCenter, OxaVec3(0, 1, 0), OxaVec3(0, 0, 1),
+                                  1.1f * std::max(vecExtent.x, vecExtent.z), 2.0f * vecExtent.Length() + 1.0f);
+        window.FindProperty("Viewport:Show overlay")->SetInt(1);
+        window.FindProperty("Viewport:Show grid")->SetInt(0);
+        model.m_pLight->GetLightProperty(OxaLight::eShadowsQuality)->SetInt(2);
+        model.m_uiDrawFlags |= 0x800; // depth shadows
+        window.m_bRecreateShadows = true;
+
+        for (int i = 0; i < 3; ++i) // warm-up: shaders, buffers and the shadow map
+        {
+            window.Draw();
+            glFinish();
+        }
+        const double dStart = DrawPhaseSeconds();
+        for (int i = 0; i < nFrames; ++i)
+        {
+            window.Draw();
+            glFinish();
+        }
+        const double dSeconds = std::max(DrawPhaseSeconds() - dStart, 1e-9);
+        const size_t nCovered = CoveredPixels(view.m_colBackground);
+        const double dDepthStart = DrawPhaseSeconds();
+        for (int i = 0; i < nFrames; ++i)
+        {
+            window.RenderDepthShadows();
+            glFinish();
+        }
+        const double dDepthSeconds = DrawPhaseSeconds() - dDepthStart;
+        const double dFps = nFrames / dSeconds;
+        const double dShare = std::min(1.0, dDepthSeconds / dSeconds);
+        std::printf("{\"draw\":{\"mode\":\"window\",\"frames\":%d,\"width\":%d,\"height\":%d,\"shadow_size\":%d,"
+                    "\"seconds\":%.6f,\"fps\":%.3f,\"depth_pass_share\":%.4f,\"covered_pixels\":%zu}}\n",
+                    nFrames, c_nDrawWidth, c_nDrawHeight, window.m_nShadowSize, dSeconds, dFps, dShare, nCovered);
+        if (!bJsonOnly)
+            std::printf("draw, whole window: %d frames of %d x %d with the overlay and %d x %d depth shadows in %.3f s: "
+                        "%.2f frames/s, depth pass %.1f %% of a frame (%zu pixels covered)\n",
+                        nFrames, c_nDrawWidth, c_nDrawHeight, window.m_nShadowSize, window.m_nShadowSize, dSeconds,
+                        dFps, 100.0 * dShare, nCovered);
+        std::fflush(stdout);
+        bOk = nCovered > 0 && window.m_bShadowsValid;
+        view.ReleaseGraphics();
+        model.ReleaseGraphics();
+        sysApp.m_pDocument = nullptr;
+    }
+    CDisplaySystemWidget::ms_nDrawableWidth = 0;
+    CDisplaySystemWidget::ms_nDrawableHeight = 0;
+    RemoveTestBitmapFont();
     DeleteShaderPrograms();
     return bOk;
 }
