@@ -400,8 +400,13 @@ TEST_F(TreeWindowFrameGl, PicturesOfTheOverlayStatusStatisticsLodButtonAndSafeFr
     if (HasFatalFailure())
         return;
     SetDepthShadows(false, 1);
+    // Labels queued in a frame that flushes nothing, and a bar of an earlier frame, do not outlive the frame.
+    m_pWindow->m_vecOverlayBoxes.push_back(SOverlayText());
+    m_pWindow->m_boxMessageBar = {10.0f, 10.0f, 100.0f, 30.0f};
     m_pWindow->Draw();
     SaveFrame(".OverlayOff");
+    EXPECT_TRUE(m_pWindow->m_vecOverlayBoxes.empty());
+    EXPECT_GT(m_pWindow->m_boxMessageBar.m_fMinX, m_pWindow->m_boxMessageBar.m_fMaxX) << "no bar, no rectangle";
     const auto aucOff = ReadPixel(314, 6);
 
     Property("Viewport:Show overlay").SetInt(1);

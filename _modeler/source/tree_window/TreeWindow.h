@@ -158,8 +158,11 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // The panel of polygon counts in the upper left corner.
         void DrawPolygonStatistics();
         // Everything flat on top of the view: status lines, statistics, LOD slider and button, safe frame,
-        // notices.
+        // notices, the message bar.
         void DrawOverlay();
+        // The bar of the messages dialog's first message above the status lines (fStatusTop their box's top, 0
+        // without them), when the window message style shows its kind; stores its rectangle, empty without a bar.
+        void DrawMessageBar(float fStatusTop);
         // The LOD slider and its menu button at the left edge (every frame, the overlay on or off).
         void DrawLodSlider();
         // Draws one overlay text at its anchor point; every overlay text goes through here.

@@ -2,6 +2,8 @@
 // panel, the LOD slider with its menu button, the screenshot safe frame and the frame's notices.
 #include <GL/glew.h>
 
+#include "ErrorDialog.h"
+
 #include "generators/Generator.h"
 #include "model/CollisionThread.h"
 #include "model/TreeModel.h"
@@ -9,6 +11,7 @@
 #include "oxacommon/Oxa3dCamera.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
+#include "tables/MessageReaders.h"
 #include "tree_window/OverlayLayout.h"
 #include "tree_window/TreeWindow.h"
 
@@ -281,6 +284,60 @@ void CTreeWindow::DrawLodSlider()
         m_boxLodKnob = {23.0f * d, m_fLodKnobPosition - 6.0f * d, 35.0f * d, m_fLodKnobPosition + 6.0f * d};
 }
 
+void CTreeWindow::DrawMessageBar(float fStatusTop)
+{
+    // A frame without a bar leaves no rectangle behind for the mouse to find.
+    m_boxMessageBar = SOverlayBox();
+    const auto* pDialog = dynamic_cast<const CErrorDialog*>(m_pMessagesDialog);
+    if (pDialog == nullptr || pDialog->GetMessageCount() == 0)
+        return;
+    const int nId = pDialog->GetFirstMessage();
+    const SMessageDefinition* pDefinition = GetMessageDefinition(nId);
+    if (nId == -2 || pDefinition == nullptr || !IsMessageKindShown(pDefinition->m_eKind, g_eWindowMessageStyle))
+        return;
+    const std::string strText =
+        g_bWindowMessageFull ? FormatMessageBarText(nId, g_eWindowMessageStyle, pDialog->GetFirstMessageReporterCount(),
+                                                    pDialog->GetTotalCount())
+                             : std::string();
+    const float d = g_pSysApp->GetDevicePixelRatio(true);
+    const float w = static_cast<float>(m_nWidth);
+    SOverlayText text;
+    text.m_fX = w - 8.0f;
+    text.m_fY = fStatusTop + 16.0f;
+    text.m_nAnchor = 11;
+    text.m_fSize = 12.0f * d;
+    text.m_strText = strText;
+    OxaTextureText::Begin();
+    m_TextFont.SetHeight(text.m_fSize);
+    m_TextFont.SetAlignment(text.m_nAnchor);
+    const STextMetrics metrics = m_TextFont.MeasureText(strText);
+    const float fLeft = text.m_fX + metrics.m_fDx;
+    const float fBottom = text.m_fY + metrics.m_fDy;
+    m_boxMessageBar = {fLeft - 25.0f * d, fBottom - 5.0f, fLeft + metrics.m_fWidth, fBottom + metrics.m_fHeight + 5.0f};
+
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    if (m_bMessageBarHovered)
+        glColor4f(0.2f, 0.2f, 0.2f, 1.0f);
+    else
+        glColor4f(0.270588f, 0.278431f, 0.286275f, 1.0f);
+    glRectf(m_boxMessageBar.m_fMinX, m_boxMessageBar.m_fMinY, w, m_boxMessageBar.m_fMaxY);
+    glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+    glBegin(GL_LINE_STRIP);
+    glVertex2f(w, m_boxMessageBar.m_fMaxY);
+    glVertex2f(m_boxMessageBar.m_fMinX, m_boxMessageBar.m_fMaxY);
+    glVertex2f(m_boxMessageBar.m_fMinX, m_boxMessageBar.m_fMinY);
+    glVertex2f(w, m_boxMessageBar.m_fMinY);
+    glEnd();
+    glEnable(GL_TEXTURE_2D);
+    const float afHovered[4] = {1.0f, 1.0f, 0.4f, 1.0f};
+    const float afPlain[4] = {0.933333f, 0.933333f, 0.933333f, 1.0f};
+    std::copy(m_bMessageBarHovered ? afHovered : afPlain, (m_bMessageBarHovered ? afHovered : afPlain) + 4,
+              text.m_afColor);
+    DrawOverlayString(text);
+    DrawOverlayString(text);
+}
+
 void CTreeWindow::SlotHoverTimer()
 {
     m_bHoverTipShown = true;
@@ -352,7 +409,6 @@ void CTreeWindow::DrawOverlay()
         DrawPolygonStatistics();
         m_TextFont.SetKeepMatrix(true);
     }
-    (void)fStatusTop;
 
     DrawLodSlider();
 
@@ -399,8 +455,7 @@ void CTreeWindow::DrawOverlay()
         }
     }
 
-    // No bar is drawn here: the stored rectangle must not catch the mouse.
-    m_boxMessageBar = SOverlayBox();
+    DrawMessageBar(fStatusTop);
     // Texts queued for this pass but not flushed by it never pile up over frames.
     m_vecOverlayBoxes.clear();
 
