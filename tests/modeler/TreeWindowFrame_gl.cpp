@@ -15,6 +15,7 @@
 #include "oxacommon/OxaGrid.h"
 #include "oxacommon/OxaProperty.h"
 #include "render/Light.h"
+#include "wind/Fan.h"
 #include "render/ShaderProgram.h"
 #include "tables/CoreTables.h"
 #include "tree_window/TreeWindow.h"
@@ -456,4 +457,31 @@ TEST_F(TreeWindowFrameGl, PicturesOfTheOverlayStatusStatisticsLodButtonAndSafeFr
             nRedRow = y;
     }
     EXPECT_NEAR(nRedRow, 30, 1);
+}
+
+TEST_F(TreeWindowFrameGl, TheWindPanelShowsForBlowingWindAndHidesForWindTypeEight)
+{
+    Property("Viewport:Show overlay").SetInt(1);
+    CFan& fan = *Model().m_pFan;
+    fan.m_pEnabled->SetInt(1);
+    fan.m_pStrength->SetAsFloat(0.5);
+    Model().m_bWindOff = false;
+    m_pWindow->Draw();
+    const int nType = Model().m_sWindConfig.Type;
+    ASSERT_NE(nType, 8) << "the default wind has gusts";
+    const SOverlayBox& panel = m_pWindow->m_boxWindPanel;
+    // d = 1, one viewport: from half the view height + 8 up to the top - 128.5, at the right edge.
+    EXPECT_FLOAT_EQ(panel.m_fMinY, c_nWindowFrameHeight * 0.5f + 8.0f);
+    EXPECT_FLOAT_EQ(panel.m_fMaxY, c_nWindowFrameHeight - 128.5f);
+    EXPECT_FLOAT_EQ(panel.m_fMaxX, static_cast<float>(c_nWindowFrameWidth));
+    SaveFrame(".Wind");
+
+    m_pWindow->m_boxWindPanel = SOverlayBox();
+    Model().m_sWindConfig.Type = 8;
+    m_pWindow->DrawWindPanel();
+    EXPECT_GT(m_pWindow->m_boxWindPanel.m_fMinY, m_pWindow->m_boxWindPanel.m_fMaxY) << "wind type 8";
+    Model().m_sWindConfig.Type = nType;
+    fan.m_pEnabled->SetInt(0);
+    m_pWindow->Draw();
+    EXPECT_GT(m_pWindow->m_boxWindPanel.m_fMinY, m_pWindow->m_boxWindPanel.m_fMaxY) << "wind switched off";
 }

@@ -165,6 +165,9 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void DrawMessageBar(float fStatusTop);
         // The LOD slider and its menu button at the left edge (every frame, the overlay on or off).
         void DrawLodSlider();
+        // The wind panel at the right edge (overlay on, wind on and enabled, not from the timeline, not wind type
+        // 8, a view of 100 pixels or more), or "Using timeline" for a selected fan the timeline drives.
+        void DrawWindPanel();
         // Draws one overlay text at its anchor point; every overlay text goes through here.
         virtual void DrawOverlayString(const SOverlayText& text);
         // Makes the shadow framebuffer's id; replaceable so that tests can make it fail as a driver may.
@@ -228,7 +231,8 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         bool m_abWindBarHovered[4] = {};
         bool m_abWindBarDragged[4] = {};
         float m_afWindBarGrabOffset[4] = {};
-        SOverlayBox m_aboxWindBars[4];
+        SOverlayBox m_aboxWindBars[4]; // strength knob, gust strength knob, gust frequency knob, variance band
+        SOverlayBox m_boxWindPanel;
 
         unsigned int m_nShadowFramebuffer = 0;
         unsigned int m_nShadowTexture = 0;

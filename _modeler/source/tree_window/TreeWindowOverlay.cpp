@@ -12,6 +12,8 @@
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "tables/MessageReaders.h"
+#include "wind/Fan.h"
+#include "oxacommon/SplineProperty.h"
 #include "tree_window/OverlayLayout.h"
 #include "tree_window/TreeWindow.h"
 
@@ -31,6 +33,9 @@ const float c_afSliderLines[4] = {0.0f, 0.0f, 0.0f, 0.5f};
 const float c_afLodFill[4] = {0.439216f, 0.541176f, 0.647059f, 0.75f};
 const float c_afHoverYellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
 const float c_afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const float c_afWindFill[4] = {0.239216f, 0.403922f, 0.576471f, 0.75f};
+// The wind type without gusts, whose panel is hidden.
+constexpr int c_nWindTypeWithoutPanel = 8;
 // Window properties the overlay reads.
 constexpr int c_nShowOverlayId = 42;
 constexpr int c_nConserveMemoryId = 63;
@@ -338,6 +343,133 @@ void CTreeWindow::DrawMessageBar(float fStatusTop)
     DrawOverlayString(text);
 }
 
+void CTreeWindow::DrawWindPanel()
+{
+    CTreeModel& model = GetModel();
+    CFan* pFan = model.m_pFan;
+    if (pFan == nullptr || !WindowBool(*this, c_nShowOverlayId))
+        return;
+    const SViewportRect rectCurrent = m_DisplaySystem.GetViewportRect(m_DisplaySystem.m_nCurrentViewport);
+    const float fViewportTop = static_cast<float>(rectCurrent.m_nY + rectCurrent.m_nHeight);
+    const bool bTimeline = model.m_sTimelineData.m_bWind;
+    const int nVisibility = g_pSysApp->GetFanVisibility();
+    if (pFan->IsSelected() && bTimeline)
+    {
+        if (m_nHeight >= 100 && nVisibility == 0)
+        {
+            const float d = g_pSysApp->GetDevicePixelRatio(true);
+            const float T = std::trunc(65.0f * d);
+            SOverlayText text;
+            text.m_fX = static_cast<float>(m_nWidth) - 8.0f;
+            text.m_fY = fViewportTop - T - 0.9f * T - 5.0f;
+            text.m_nAnchor = 2;
+            std::copy(c_afSliderLines, c_afSliderLines + 4, text.m_afColor);
+            text.m_fSize = 12.0f;
+            text.m_strText = "Using timeline";
+            OxaTextureText::Begin();
+            DrawOverlayString(text);
+        }
+        return;
+    }
+    const bool bEnabled = pFan->m_pEnabled != nullptr && pFan->m_pEnabled->GetClampedBool();
+    if (model.m_bWindOff || !bEnabled || bTimeline || model.m_sWindConfig.Type == c_nWindTypeWithoutPanel ||
+        m_nHeight < 100 || nVisibility == 2)
+        return;
+
+    const float d = g_pSysApp->GetDevicePixelRatio(true);
+    const bool bGusting = pFan->IsGustingEnabled();
+    const float g = bGusting ? 0.8f : 0.2f;
+    const float b = bGusting ? 0.6f : 0.2f;
+    const float fStrength = pFan->m_pStrength != nullptr ? static_cast<float>(pFan->m_pStrength->GetFloat()) : 0.0f;
+    const float fGustValue = pFan->m_pGustStrength != nullptr ? pFan->m_pGustStrength->m_fValue : 0.0f;
+    const float fGustVariance = pFan->m_pGustStrength != nullptr ? pFan->m_pGustStrength->m_fVariance : 0.0f;
+    const SWindPanelSpan span = ComputeWindPanelSpan(
+        d, GetSliderBaseHeight(m_DisplaySystem.m_eLayout, m_DisplaySystem.m_fSplitY, m_nHeight),
+        fViewportTop, static_cast<float>(m_nWidth), fStrength, fGustValue);
+    const float X1 = span.m_fColumnX;
+    const float yb = span.m_fBottom;
+    const float yt = span.m_fTop;
+    const float R = yt - yb;
+    m_boxWindPanel = {X1 - 30.0f * d, yb, static_cast<float>(m_nWidth), yt};
+    const float fLow = std::clamp(span.m_fGustKnob - R * fGustVariance, span.m_fStrengthKnob, yt);
+    const float fHigh = std::clamp(span.m_fGustKnob + R * fGustVariance, span.m_fStrengthKnob, yt);
+    if (R < 40.0f)
+        return;
+
+    glDisable(GL_TEXTURE_2D);
+    if (bGusting)
+    {
+        if (m_abWindBarHovered[3])
+            glColor4f(1.0f, 1.0f, 0.0f, 0.1125f);
+        else
+            glColor4f(0.2f, g, b, 0.1125f);
+        glRectf(X1 - 15.0f * d, fLow, X1, fHigh);
+        m_aboxWindBars[3] = {X1 - 15.0f * d, fLow, X1, fHigh};
+    }
+    const float fCurrent = std::clamp(model.m_sWindConfig.State.EffectiveStrength, 0.0f, 1.0f);
+    glColor4fv(c_afWindFill);
+    glRectf(X1 - 7.5f * d, yb, X1, yb + R * fCurrent);
+    glColor4fv(c_afSliderLines);
+    glBegin(GL_LINES);
+    for (const float fTick : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+    {
+        glVertex2f(X1, yb + R * fTick);
+        glVertex2f(X1 - 11.25f * d, yb + R * fTick);
+    }
+    glVertex2f(X1, yb);
+    glVertex2f(X1, yt);
+    glVertex2f(X1, span.m_fStrengthKnob);
+    glVertex2f(X1 - 15.0f * d - 2.0f, span.m_fStrengthKnob);
+    glEnd();
+
+    // Knobs: the indicator, then its outline, over the knob's rectangle.
+    auto drawKnob = [&](const SOverlayBox& box, const float* pafFill, const float* pafOutline, bool bMirrored) {
+        glEnable(GL_TEXTURE_2D);
+        for (int nPass = 0; nPass < 2; ++nPass)
+        {
+            glBindTexture(GL_TEXTURE_2D, nPass == 0 ? m_texStrengthIndicator.GetTextureId()
+                                                    : m_texStrengthIndicatorOutline.GetTextureId());
+            glColor4fv(nPass == 0 ? pafFill : pafOutline);
+            const float u0 = bMirrored ? 1.0f : 0.0f;
+            const float u1 = bMirrored ? 0.0f : 1.0f;
+            glBegin(GL_QUADS);
+            glTexCoord2f(u1, 1.0f);
+            glVertex2f(box.m_fMaxX, box.m_fMaxY);
+            glTexCoord2f(u1, 0.0f);
+            glVertex2f(box.m_fMaxX, box.m_fMinY);
+            glTexCoord2f(u0, 0.0f);
+            glVertex2f(box.m_fMinX, box.m_fMinY);
+            glTexCoord2f(u0, 1.0f);
+            glVertex2f(box.m_fMinX, box.m_fMaxY);
+            glEnd();
+        }
+        glDisable(GL_TEXTURE_2D);
+    };
+    if (bGusting)
+    {
+        const float yg = span.m_fGustKnob;
+        m_aboxWindBars[1] = {X1 - 27.0f * d, yg - 6.0f * d, X1 - 15.0f * d, yg + 6.0f * d};
+        const float afAtTop[4] = {0.25f, 1.25f * g, 1.25f * b, 1.0f};
+        const float afGust[4] = {0.2f, g, b, 0.75f};
+        drawKnob(m_aboxWindBars[1], m_abWindBarHovered[1] ? c_afHoverYellow : yg >= yt ? afAtTop : afGust,
+                 m_abWindBarHovered[1] ? c_afHoverYellow : c_afSliderLines, false);
+    }
+    m_aboxWindBars[0] = {X1 - 27.0f * d, span.m_fStrengthKnob - 6.0f * d, X1 - 15.0f * d,
+                         span.m_fStrengthKnob + 6.0f * d};
+    drawKnob(m_aboxWindBars[0], m_abWindBarHovered[0] ? c_afHoverYellow : c_afWindFill,
+             m_abWindBarHovered[0] ? c_afHoverYellow : c_afSliderLines, false);
+    if (bGusting)
+    {
+        const float fFrequency =
+            pFan->m_pGustFrequency != nullptr ? static_cast<float>(pFan->m_pGustFrequency->GetFloat()) : 0.0f;
+        const float yf = yb + R * fFrequency;
+        m_aboxWindBars[2] = {X1, yf - 6.0f * d, X1 + 12.0f * d, yf + 6.0f * d};
+        const float afFrequency[4] = {0.2f, g, b, 0.75f};
+        drawKnob(m_aboxWindBars[2], m_abWindBarHovered[2] ? c_afHoverYellow : afFrequency,
+                 m_abWindBarHovered[2] ? c_afHoverYellow : c_afSliderLines, true);
+    }
+}
+
 void CTreeWindow::SlotHoverTimer()
 {
     m_bHoverTipShown = true;
@@ -411,6 +543,7 @@ void CTreeWindow::DrawOverlay()
     }
 
     DrawLodSlider();
+    DrawWindPanel();
 
     // The screenshot safe frame.
     if (WindowBool(*this, c_nSafeFrameShowId))
