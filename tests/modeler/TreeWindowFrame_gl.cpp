@@ -30,15 +30,10 @@ namespace
 constexpr int c_nWindowFrameWidth = 320;
 constexpr int c_nWindowFrameHeight = 240;
 constexpr uint32_t c_uiWindowDepthShadows = 0x800;
-const std::string c_strWindowShadersRoot = std::string(GROVANITH_TEST_DATA_DIR) + "/../../";
 
-class CFrameSysApp : public CViewTestSysApp
+class CFrameSysApp : public CShadedViewSysApp
 {
     public:
-        bool IsGpuWorkAllowed() override { return true; }
-        bool UseVertexBuffers() override { return true; }
-        std::string GetStandardShadersDir() override { return c_strWindowShadersRoot + "standard_shaders/"; }
-        std::string GetRenderModesDir() override { return c_strWindowShadersRoot + "render_modes/"; }
         bool IsExportProgressShown() override { return m_bExportShown; }
         bool IsBatchMode() override { return m_bBatch; }
         bool m_bExportShown = false;
