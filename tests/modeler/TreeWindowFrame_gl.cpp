@@ -339,6 +339,36 @@ TEST_F(TreeWindowFrameGl, PicturesOfTheSampleTreeWithAndWithoutDepthShadows)
     }
     EXPECT_GT(nDarker, 50);
     EXPECT_EQ(nBrighter, 0);
+
+    // From above: the ground disc under the crown takes the tree's shadow.
+    const OxaBox box = Model().GetBoundingBox();
+    const OxaVec3 vecCenter = (box.m_vecMin + box.m_vecMax) * 0.5f;
+    const float fRadius = C3dDisplaySystem::ComputeGroundDisc(box).m_fRadius;
+    C3dDisplaySystem& view = m_pWindow->m_DisplaySystem;
+    InstallRecordingProjection(view, view.m_nCurrentViewport)
+        ->SetOrthographicView(vecCenter, OxaVec3(0, 0, -1), OxaVec3(0, 1, 0), 2.4f * fRadius,
+                              4.0f * (box.m_vecMax - box.m_vecMin).Length() + fRadius + 1.0f);
+    auto readFrame = [&]() {
+        std::vector<std::array<unsigned char, 4>> vecPixels(vecPlain.size());
+        glReadPixels(0, 0, c_nWindowFrameWidth, c_nWindowFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE, vecPixels.data());
+        return vecPixels;
+    };
+    SetDepthShadows(false, 1);
+    m_pWindow->Draw();
+    SaveFrame(".GroundNoShadows");
+    const auto vecGroundPlain = readFrame();
+    SetDepthShadows(true, 1);
+    m_pWindow->Draw();
+    SaveFrame(".GroundShadows");
+    const auto vecGroundShadowed = readFrame();
+    int nDarkerGround = 0;
+    for (size_t i = 0; i < vecGroundPlain.size(); ++i)
+    {
+        // The ground shows the blue background through the dark disc; the bark is grey to white.
+        const bool bGround = int(vecGroundPlain[i][2]) > int(vecGroundPlain[i][0]) + 15;
+        nDarkerGround += bGround && vecGroundShadowed[i][2] + 4 < vecGroundPlain[i][2] ? 1 : 0;
+    }
+    EXPECT_GT(nDarkerGround, 20) << "the ground under the crown is darker with depth shadows";
     EXPECT_EQ(m_sysApp.GetPrintedText().find("rror"), std::string::npos) << m_sysApp.GetPrintedText();
 }
 
