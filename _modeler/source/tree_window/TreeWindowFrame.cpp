@@ -4,6 +4,7 @@
 
 #include "DisplaySystemWidget.h"
 #include "model/TreeModel.h"
+#include "oxacommon/OxaGlContext.h"
 #include "oxacommon/OxaGrid.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
@@ -389,6 +390,9 @@ void CTreeWindow::SyncManipulatorMode()
 
 void CTreeWindow::Draw()
 {
+    // A view whose context has no loaded entry points (a widget made before the GL set-up) draws nothing.
+    if (!IsGlContextCurrent() || glActiveTexture == nullptr || glBindFramebuffer == nullptr)
+        return;
     CTreeModel& model = GetModel();
     g_pSysApp->GetExportManager();
     if (!g_pSysApp->IsStateFlagSet() && !g_pSysApp->IsBatchMode() && g_pSysApp->IsExportProgressShown())
