@@ -3,6 +3,19 @@
 #include "math.h"
 
 uniform sampler2D g_samColorOpacity;
+uniform sampler2DShadow g_samShadow;
+
+// How much of the scene light reaches the point: 0 in the tree's shadow, 1 in the light or without depth shadows.
+float ShadowLight()
+{
+    if (DEPTH_SHADOWS_ON < 0.5 || v_vShadowPosition.w <= 0.0)
+        return 1.0;
+    vec3 vMap = v_vShadowPosition.xyz / v_vShadowPosition.w * 0.5 + 0.5;
+    if (any(lessThan(vMap, vec3(0.0))) || any(greaterThan(vMap, vec3(1.0))))
+        return 1.0;
+    vMap.z -= SHADOW_BIAS * 0.01;
+    return shadow2D(g_samShadow, vMap).r;
+}
 
 struct SRenderModeInput
 {
@@ -27,7 +40,10 @@ void main()
     gl_FragColor = NODE_PICK_WEIGHT > 0.5 ? v_vPickIndex : PICK_COLOR;
 #elif defined(SHADER_GROUND)
     // Texture coordinate x runs from 1 at the centre of the disc to 0 at its rim.
-    gl_FragColor = vec4(GROUND_SHADOW_COLOR, GROUND_SHADOW_OPACITY * clamp(v_vTexCoords.x, 0.0, 1.0));
+    // The tree's shadow from the light darkens it further by the ground shadow weight.
+    float fDisc = GROUND_SHADOW_OPACITY * clamp(v_vTexCoords.x, 0.0, 1.0);
+    float fShadow = GROUND_SHADOW_WEIGHT * (1.0 - ShadowLight());
+    gl_FragColor = vec4(GROUND_SHADOW_COLOR, 1.0 - (1.0 - fDisc) * (1.0 - fShadow));
 #elif defined(SHADER_ENVIRONMENT)
     gl_FragColor = vec4(AMBIENT_SKY_COLOR, 1.0);
 #elif defined(SHADER_SOLID) && defined(MESH_GEOM)

@@ -3,6 +3,7 @@
 // shaders and the render modes read of it:
 //   floats 0-15     object to clip transform (uploaded transposed)
 //   floats 32-47    the mesh's object matrix, for the normals of asset meshes (uploaded transposed)
+//   floats 48-63    shadow matrix: world to the light's clip space of the depth map (uploaded transposed)
 //   floats 106-108  direction the scene light travels, world space
 //   floats 110-112  ambient sky colour, linear RGB
 //   floats 114-116  ambient horizon colour, linear RGB
@@ -10,6 +11,8 @@
 //   float  122      ambient intensity
 //   floats 123-125  scene light colour, linear RGB
 //   floats 140-143  material colour, linear RGB, and opacity
+//   floats 374-377  shadow bias, 1 / depth-map size, 1 while the depth map renders, 1 while depth shadows are on
+//   float  397      ground shadow weight: how dark the tree's shadow makes the ground disc
 //   floats 386-389  colour of the solid passes (selection and hover outlines), RGBA
 //   floats 442-445  pick colour of the generator pick pass
 //   float  472      1 while the node pick pass writes each vertex's pick index instead of the pick colour
@@ -25,6 +28,9 @@ uniform vec4 CB[170];
 #define SOLID_COLOR vec4(CB[96].zw, CB[97].xy)
 #define PICK_COLOR vec4(CB[110].zw, CB[111].xy)
 #define NODE_PICK_WEIGHT CB[118].x
+#define SHADOW_BIAS CB[93].z
+#define DEPTH_SHADOWS_ON CB[94].y
+#define GROUND_SHADOW_WEIGHT CB[99].y
 
 // The ground disc under the tree: a dark shadow, most opaque at the centre.
 #define GROUND_SHADOW_COLOR vec3(0.0, 0.0, 0.0)
@@ -34,3 +40,5 @@ varying vec3 v_vNormal;
 varying vec4 v_vTexCoords;
 varying vec4 v_vColor;
 varying vec4 v_vPickIndex;
+// The surface point in the light's clip space, for the depth-shadow look-up.
+varying vec4 v_vShadowPosition;

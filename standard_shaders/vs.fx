@@ -22,8 +22,15 @@ void main()
 #ifdef MESH_GEOM
     // Asset meshes are drawn in their own frame; tree geometry lies in the world already.
     v_vNormal = TransformByRegisters(vec4(in_vNormal.xyz, 0.0), 8).xyz;
+#ifdef SHADER_GROUND
+    // The ground disc is given in world coordinates.
+    v_vShadowPosition = TransformByRegisters(vPosition, 12);
+#else
+    v_vShadowPosition = TransformByRegisters(TransformByRegisters(vPosition, 8), 12);
+#endif
 #else
     v_vNormal = in_vNormal.xyz;
+    v_vShadowPosition = TransformByRegisters(vPosition, 12);
 #endif
     v_vTexCoords = in_vTexCoords;
     v_vColor = in_vColor;

@@ -20,18 +20,9 @@
 namespace
 {
 constexpr int c_nPictureSize = 256;
-const std::string c_strPicturesRoot = std::string(GROVANITH_TEST_DATA_DIR) + "/../../";
 // The view's background (0.2, 0.3, 0.4) as bytes.
 const std::array<int, 3> c_anBackground = {51, 76, 102};
 
-class CPicturesSysApp : public CViewTestSysApp
-{
-    public:
-        bool IsGpuWorkAllowed() override { return true; }
-        bool UseVertexBuffers() override { return true; }
-        std::string GetStandardShadersDir() override { return c_strPicturesRoot + "standard_shaders/"; }
-        std::string GetRenderModesDir() override { return c_strPicturesRoot + "render_modes/"; }
-};
 
 struct SPixelBox
 {
@@ -154,7 +145,7 @@ class DisplaySystemPicturesGl : public CGlSizedFramebufferFixture
             return static_cast<int>(std::count_if(vecPixels.begin(), vecPixels.end(), &IsYellow));
         }
 
-        CPicturesSysApp m_sysApp;
+        CShadedViewSysApp m_sysApp;
         CSysAppScope m_sysAppScope{m_sysApp};
         CViewTestOwner m_owner;
         C3dDisplaySystem m_view{&m_owner, &m_owner.GetModel()};

@@ -61,6 +61,18 @@ class CViewTestSysApp : public CRecordingSysApp
         float m_fSeconds = 0.0f;
 };
 
+class CShadedViewSysApp : public CViewTestSysApp
+{
+    public:
+        bool IsGpuWorkAllowed() override { return true; }
+        bool UseVertexBuffers() override { return true; }
+        std::string GetStandardShadersDir() override { return ShadersRoot() + "standard_shaders/"; }
+        std::string GetRenderModesDir() override { return ShadersRoot() + "render_modes/"; }
+
+    private:
+        static std::string ShadersRoot() { return std::string(GROVANITH_TEST_DATA_DIR) + "/../../"; }
+};
+
 class CViewTestOwner : public CTreeDocument
 {
     public:

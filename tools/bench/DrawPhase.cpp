@@ -9,12 +9,16 @@
 #include "DisplaySystemWidget.h"
 #include "GlContextFixture.h"
 #include "SampleTreeKit.h"
+#include "TestBitmapFont.h"
 #include "document/TreeDocument.h"
 #include "generators/Generator.h"
 #include "model/TreeBuffer.h"
 #include "oxacommon/OxaGrid.h"
+#include "oxacommon/OxaProperty.h"
+#include "render/Light.h"
 #include "render/ShaderProgram.h"
 #include "tables/CoreTables.h"
+#include "tree_window/TreeWindow.h"
 
 #include <QCoreApplication>
 
@@ -39,6 +43,10 @@ class CDrawPhaseSysApp : public CNeutralSysApp
         CTreeDocument* GetActiveTreeDocument() override { return m_pDocument; }
         OxaDisplaySystem* GetActiveDisplaySystem() override { return m_pDocument; }
 
+        // The whole-window mode runs the window as batch work does: no pop-ups, no texture streamer thread.
+        bool IsBatchMode() override { return m_bBatch; }
+
+        bool m_bBatch = false;
         bool m_bBufferObjects = true;
         std::string m_strDataRoot = QCoreApplication::applicationDirPath().toStdString() + "/..";
         CTreeDocument* m_pDocument = nullptr;
@@ -123,23 +131,77 @@ double DrawPhaseSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
-} // namespace
 
-bool RunDrawPhase(int nFrames, bool bJsonOnly)
+// Seconds of nFrames calls of the frame, each finished with glFinish, after three warm-up frames (first uses of
+// programs, buffers and the shadow map).
+template <typename TFrame>
+double TimeFrames(int nFrames, TFrame&& fnFrame)
 {
-    if (!MakeSharedGlContextCurrent())
+    for (int i = 0; i < 3; ++i)
+    {
+        fnFrame();
+        glFinish();
+    }
+    const double dStart = DrawPhaseSeconds();
+    for (int i = 0; i < nFrames; ++i)
+    {
+        fnFrame();
+        glFinish();
+    }
+    return std::max(DrawPhaseSeconds() - dStart, 1e-9);
+}
+
+// The large tree spread out to show its shape, computed in the model with the model's graphics; false (with the
+// reason printed) when the recipe cannot be set up.
+bool BuildLargeTree(CSampleTreeKit& kit, CTreeModel& model)
+{
+    kit.SpreadForViewing();
+    if (!kit.GetErrors().empty())
+    {
+        std::fprintf(stderr, "the large recipe could not be set up: %s\n", kit.GetErrors().front().c_str());
+        return false;
+    }
+    model.InitGraphics();
+    kit.ComputeSynchronously();
+    return true;
+}
+
+// The single view at the position looks at the box from the front, orthographic, the box filling it.
+void LookAtTheTreeFromTheFront(C3dDisplaySystem& view, int nPosition, const OxaBox& box)
+{
+    const OxaVec3 vecCenter = (box.m_vecMin + box.m_vecMax) * 0.5f;
+    const OxaVec3 vecExtent = box.m_vecMax - box.m_vecMin;
+    InstallRecordingProjection(view, nPosition)
+        ->SetOrthographicView(vecCenter, OxaVec3(0, 1, 0), OxaVec3(0, 0, 1), 1.1f * std::max(vecExtent.x, vecExtent.z),
+                              2.0f * vecExtent.Length() + 1.0f);
+}
+
+// Whether the phase can draw: a context and a complete framebuffer; the reason printed when not.
+bool IsDrawPhaseReady(bool bContext, const CDrawPhaseFramebuffer* pFramebuffer)
+{
+    if (!bContext)
     {
         std::fprintf(stderr, "the draw phase needs an OpenGL context (run it under xvfb-run)\n");
         return false;
     }
-    CDrawPhaseSysApp sysApp;
-    CSysAppScope sysAppScope(sysApp);
-    CDrawPhaseFramebuffer framebuffer;
-    if (!framebuffer.IsComplete())
+    if (pFramebuffer != nullptr && !pFramebuffer->IsComplete())
     {
         std::fprintf(stderr, "the draw phase's framebuffer is incomplete\n");
         return false;
     }
+    return true;
+}
+} // namespace
+
+bool RunDrawPhase(int nFrames, bool bJsonOnly)
+{
+    if (!IsDrawPhaseReady(MakeSharedGlContextCurrent(), nullptr))
+        return false;
+    CDrawPhaseSysApp sysApp;
+    CSysAppScope sysAppScope(sysApp);
+    CDrawPhaseFramebuffer framebuffer;
+    if (!IsDrawPhaseReady(true, &framebuffer))
+        return false;
     bool bOk = true;
     for (const bool bBufferObjects : {true, false})
     {
@@ -151,14 +213,8 @@ bool RunDrawPhase(int nFrames, bool bJsonOnly)
         sysApp.m_pDocument = &document;
         CTreeModel& model = document.GetModel();
         CSampleTreeKit kit(SSampleTreeRecipe::Large(), model);
-        kit.SpreadForViewing();
-        if (!kit.GetErrors().empty())
-        {
-            std::fprintf(stderr, "the large recipe could not be set up: %s\n", kit.GetErrors().front().c_str());
+        if (!BuildLargeTree(kit, model))
             return false;
-        }
-        model.InitGraphics();
-        kit.ComputeSynchronously();
         // The scene light's constants as a tree window fills them: light from the upper front, sky, horizon
         // and ground ambient.
         const float afLight[] = {0.3f, 0.6f, -0.75f, 0.0f, 0.6f, 0.7f, 0.9f, 0.0f, 0.5f, 0.5f, 0.5f, 0.0f,
@@ -174,28 +230,12 @@ bool RunDrawPhase(int nFrames, bool bJsonOnly)
         view.m_eShowLabels = 2;
         for (OxaGrid* pGrid : view.m_apGrids)
             pGrid->GetDef()->m_bEnableRendering = false;
-        const OxaBox box = kit.GetBox();
-        const OxaVec3 vecCenter = (box.m_vecMin + box.m_vecMax) * 0.5f;
-        const OxaVec3 vecExtent = box.m_vecMax - box.m_vecMin;
-        InstallRecordingProjection(view, view.m_nSingleViewport)
-            ->SetOrthographicView(vecCenter, OxaVec3(0, 1, 0), OxaVec3(0, 0, 1),
-                                  1.1f * std::max(vecExtent.x, vecExtent.z), 2.0f * vecExtent.Length() + 1.0f);
+        LookAtTheTreeFromTheFront(view, view.m_nSingleViewport, kit.GetBox());
         view.AddObject(&model);
-        view.m_boxGround = box;
+        view.m_boxGround = kit.GetBox();
 
         const size_t nTriangles = DrawnTriangles(model);
-        for (int i = 0; i < 3; ++i) // warm-up: first uses of programs and buffers
-        {
-            view.Draw();
-            glFinish();
-        }
-        const double dStart = DrawPhaseSeconds();
-        for (int i = 0; i < nFrames; ++i)
-        {
-            view.Draw();
-            glFinish();
-        }
-        const double dSeconds = std::max(DrawPhaseSeconds() - dStart, 1e-9);
+        const double dSeconds = TimeFrames(nFrames, [&view]() { view.Draw(); });
         const size_t nCovered = CoveredPixels(view.m_colBackground);
         const double dFps = nFrames / dSeconds;
         const char* szMode = bBufferObjects ? "buffer objects" : "client arrays";
@@ -215,6 +255,65 @@ bool RunDrawPhase(int nFrames, bool bJsonOnly)
     }
     CDisplaySystemWidget::ms_nDrawableWidth = 0;
     CDisplaySystemWidget::ms_nDrawableHeight = 0;
+    DeleteShaderPrograms();
+    return bOk;
+}
+
+bool RunWindowDrawPhase(int nFrames, bool bJsonOnly)
+{
+    if (!IsDrawPhaseReady(MakeSharedGlContextCurrent() && InstallTestBitmapFont(), nullptr))
+        return false;
+    CDrawPhaseSysApp sysApp;
+    sysApp.m_bBatch = true;
+    CSysAppScope sysAppScope(sysApp);
+    CDrawPhaseFramebuffer framebuffer;
+    if (!IsDrawPhaseReady(true, &framebuffer))
+        return false;
+    DeleteShaderPrograms();
+    g_aShaderConstantBlock = InitialShaderConstantBlock();
+    bool bOk = true;
+    {
+        CTreeWindow window;
+        sysApp.m_pDocument = &window;
+        CTreeModel& model = window.GetModel();
+        window.AddDisplayObject(&model);
+        CSampleTreeKit kit(SSampleTreeRecipe::Large(), model);
+        if (!BuildLargeTree(kit, model))
+            return false;
+        CDisplaySystemWidget::ms_nDrawableWidth = c_nDrawWidth;
+        CDisplaySystemWidget::ms_nDrawableHeight = c_nDrawHeight;
+        window.Resize(c_nDrawWidth, c_nDrawHeight);
+        C3dDisplaySystem& view = window.m_DisplaySystem;
+        view.m_eShowLabels = 2;
+        LookAtTheTreeFromTheFront(view, view.m_nCurrentViewport, kit.GetBox());
+        window.FindProperty("Viewport:Show overlay")->SetInt(1);
+        window.FindProperty("Viewport:Show grid")->SetInt(0);
+        model.m_pLight->GetLightProperty(OxaLight::eShadowsQuality)->SetInt(2);
+        model.m_uiDrawFlags |= 0x800; // depth shadows
+        window.m_bRecreateShadows = true;
+
+        const double dSeconds = TimeFrames(nFrames, [&window]() { window.Draw(); });
+        const size_t nCovered = CoveredPixels(view.m_colBackground);
+        const double dDepthSeconds = TimeFrames(nFrames, [&window]() { window.RenderDepthShadows(); });
+        const double dFps = nFrames / dSeconds;
+        const double dShare = std::min(1.0, dDepthSeconds / dSeconds);
+        std::printf("{\"draw\":{\"mode\":\"window\",\"frames\":%d,\"width\":%d,\"height\":%d,\"shadow_size\":%d,"
+                    "\"seconds\":%.6f,\"fps\":%.3f,\"depth_pass_share\":%.4f,\"covered_pixels\":%zu}}\n",
+                    nFrames, c_nDrawWidth, c_nDrawHeight, window.m_nShadowSize, dSeconds, dFps, dShare, nCovered);
+        if (!bJsonOnly)
+            std::printf("draw, whole window: %d frames of %d x %d with the overlay and %d x %d depth shadows in %.3f s: "
+                        "%.2f frames/s, depth pass %.1f %% of a frame (%zu pixels covered)\n",
+                        nFrames, c_nDrawWidth, c_nDrawHeight, window.m_nShadowSize, window.m_nShadowSize, dSeconds,
+                        dFps, 100.0 * dShare, nCovered);
+        std::fflush(stdout);
+        bOk = nCovered > 0 && window.m_bShadowsValid;
+        view.ReleaseGraphics();
+        model.ReleaseGraphics();
+        sysApp.m_pDocument = nullptr;
+    }
+    CDisplaySystemWidget::ms_nDrawableWidth = 0;
+    CDisplaySystemWidget::ms_nDrawableHeight = 0;
+    RemoveTestBitmapFont();
     DeleteShaderPrograms();
     return bOk;
 }

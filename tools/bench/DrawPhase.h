@@ -6,3 +6,7 @@
 // Prints one line per way of drawing (triangles per frame, frames and triangles per second) and one JSON line
 // each; false when there is no GL context or the tree could not be built.
 bool RunDrawPhase(int nFrames, bool bJsonOnly);
+// The whole-window mode: the large tree in a tree window, CTreeWindow::Draw per frame with the overlay on and
+// depth shadows at "Shadows:Quality" 2, into the same framebuffer. Prints frames per second and the share of a
+// frame that its depth pass takes (the depth pass timed alone, over as many passes); false as above.
+bool RunWindowDrawPhase(int nFrames, bool bJsonOnly);

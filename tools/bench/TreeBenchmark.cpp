@@ -17,13 +17,14 @@
 //
 // With --draw only the draw phase runs (DrawPhase.h): the large tree drawn --frames times (200 by default) through
 // the 3D view into a 1280 x 720 framebuffer, from buffer objects and from client arrays; it needs a display
-// (xvfb-run -a tree_benchmark --draw).
+// (xvfb-run -a tree_benchmark --draw). With --window as well the large tree is drawn as a whole tree window frame
+// (the overlay on, depth shadows at "Shadows:Quality" 2) and the share of its depth pass is printed.
 //
 // With --samples and --model FILE (repeatable) only the model-file rows run (ModelFileRows.h): the bundled
 // samples, or any model file, opened, computed and exported to OBJ as the program does.
 //
 //   tree_benchmark [--size small|medium|large|x-large|all] [--threads N] [--repeat R] [--json-only]
-//   tree_benchmark --draw [--frames N] [--json-only]
+//   tree_benchmark --draw [--window] [--frames N] [--json-only]
 //   tree_benchmark [--samples] [--model FILE]... [--threads N] [--repeat R] [--json-only]
 #include "DrawPhase.h"
 #include "ModelFileRows.h"
@@ -537,7 +538,7 @@ void RunVertexPackerRow(const std::filesystem::path& folder)
 int Usage()
 {
     std::fprintf(stderr, "usage: tree_benchmark [--size small|medium|large|x-large|all] [--threads N] [--repeat R] "
-                         "[--json-only]\n       tree_benchmark --draw [--frames N] [--json-only]\n"
+                         "[--json-only]\n       tree_benchmark --draw [--window] [--frames N] [--json-only]\n"
                          "       tree_benchmark [--samples] [--model FILE]... [--threads N] [--repeat R] [--json-only]\n");
     return 2;
 }
@@ -551,6 +552,7 @@ int main(int argc, char** argv)
     int nRepeat = 1;
     bool bJsonOnly = false;
     bool bDraw = false;
+    bool bWindow = false;
     int nFrames = 200;
     bool bSamples = false;
     std::vector<std::string> vecModels;
@@ -568,6 +570,8 @@ int main(int argc, char** argv)
             bJsonOnly = true;
         else if (strArg == "--draw")
             bDraw = true;
+        else if (strArg == "--window")
+            bWindow = true;
         else if (strArg == "--frames" && bValue)
             nFrames = std::atoi(argv[++i]);
         else if (strArg == "--samples")
@@ -577,12 +581,12 @@ int main(int argc, char** argv)
         else
             return Usage();
     }
-    if (bDraw)
+    if (bDraw || bWindow)
     {
-        if (nFrames < 1)
+        if (nFrames < 1 || !bDraw)
             return Usage();
         QGuiApplication app(argc, argv);
-        return RunDrawPhase(nFrames, bJsonOnly) ? 0 : 1;
+        return (bWindow ? RunWindowDrawPhase(nFrames, bJsonOnly) : RunDrawPhase(nFrames, bJsonOnly)) ? 0 : 1;
     }
     std::vector<SSampleTreeRecipe> vecRecipes;
     for (const SSampleTreeRecipe& sRecipe : SSampleTreeRecipe::BenchmarkSizes())

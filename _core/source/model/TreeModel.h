@@ -661,7 +661,27 @@ class CTreeModel : public OxaDisplayObject
         bool m_bShadowPass = false;
         int32_t m_eTransparencyStyle = 0;
         OxaMatrix4 m_matFacing;
+        // The light's orthographic projection of the last depth pass, and the shadow matrix: that projection
+        // after the light's view, the transform of the depth pass and of the shadow look-ups.
+        OxaMatrix4 m_matLightProjection;
         OxaMatrix4 m_matLightViewProjection;
+        unsigned int m_uiShadowTexture = 0; // the depth map of the last depth pass; owned by the tree window
+        // Raised by a stitch node whose texture blend previews while neither it nor its generator is selected;
+        // the window shows a notice for the frame and clears it at the frame's end.
+        bool m_bStitchPreviewNotice = false;
+        // Messages of the computation for the view's overlay; emptied after each frame has shown them.
+        std::vector<std::string> m_vecOverlayMessages;
+        // Notices of the frame for the view's overlay; emptied after each frame has shown them.
+        std::vector<std::string> m_vecNotices;
+        // Polygons of fronds and fins and of leaf meshes that the post-processing takes away.
+        int32_t m_nFrondPostReduction = 0;
+        int32_t m_nLeafMeshPostReduction = 0;
+        // The overlay's notices of growth and collision: growth on while generator-based geometry forces act,
+        // collision switched off for growth, and whether the view menu hides no geometry.
+        bool m_bGrowthActive = false;
+        bool m_bGeneratorGeometryForces = false;
+        bool m_bCollisionOffForGrowth = false;
+        bool m_bAllGeometryVisible = true;
         float m_vecViewPosition[6] = {}; // camera position, then view direction, of the last shader transform
         float m_aViewValues[4] = {};
         float m_aRenderValues[12] = {};

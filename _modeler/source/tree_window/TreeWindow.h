@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,18 @@ struct SOverlayBox
         float m_fMaxY = -3.402823466e+38f;
 };
 
+// One queued overlay text: anchor point in view pixels (origin lower left), anchor code of OxaTextureText,
+// colour, height in pixels and the text drawn verbatim.
+struct SOverlayText
+{
+        float m_fX = 0.0f;
+        float m_fY = 0.0f;
+        int m_nAnchor = 0;
+        float m_afColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        float m_fSize = 12.0f;
+        std::string m_strText;
+};
+
 class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDocument, public CQtGuiLayer
 {
         Q_OBJECT
@@ -54,6 +67,11 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
             WP_RESET_TO_DEFAULTS = 43,
             WP_HOVER_OBJECT = 54,
             WP_HOVER_Y_PERCENT = 58,
+            WP_TRANSPARENCY = 24,
+            WP_MANIPULATOR_MODE = 25,
+            WP_SHOW_GRID = 44,
+            WP_GRID_CHANGES_TO_ALL = 53,
+            WP_SCREENSHOT_ASSIST_ENABLED = 83,
         };
 
         CTreeWindow();
@@ -78,6 +96,13 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void OnGraphicsReady() override;
         void ReleaseViewGraphics() override;
         void Resize(int nWidth, int nHeight) override;
+        // One frame of the window with its context current: the frame constants, the model brought up to date,
+        // the depth shadows, every viewport, the overlay and the one-shot requests. Draws nothing while an
+        // interactive export shows its progress.
+        void Draw() override;
+        // The light's sky, horizon and ground colours (linear) and the ambient intensity into the shader
+        // constants; the 3D view calls it for every viewport it renders.
+        void UploadAmbientColors() override;
         void SetViewCursor(int nCursorShape) override;
         void AddDisplayObject(OxaDisplayObject* pObject) override;
         void RemoveDisplayObject(OxaDisplayObject* pObject) override;
@@ -103,6 +128,50 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         OxaProperty* GetWindowProperty(int nId) const;
 
         CTreeModel& GetTreeModel() { return GetModel(); }
+
+        // Frame steps (TreeWindowFrame.cpp). Each needs the window's context current unless it says otherwise.
+        // "General Rendering:Transparency", clamped to its range; no context needed.
+        int GetTransparencyMode();
+        // Rewrites the Screenshot Assist record from the window properties and reloads the shaders when the
+        // model asks for it or the record's enabled state changed; true when the shaders were reloaded.
+        bool UpdateScreenshotAssist();
+        // The light direction and colour into the shader constants; no context needed.
+        void WriteLightConstants();
+        // Creates the shadow framebuffer and its depth texture at the size of "Shadows:Quality" when the
+        // re-creation request is set; a failure is printed once and leaves shadows unavailable until the next
+        // request.
+        void RecreateShadowBuffer();
+        // The shadow constants, the depth pass when depth shadows are on and available, the ground-shadow weight
+        // and the shadow matrix into the constants.
+        void RenderDepthShadows();
+        // Brings "Manipulator:Mode" in line with a changed gizmo mode; no context needed.
+        void SyncManipulatorMode();
+        // The overlay (TreeWindowOverlay.cpp), drawn after the viewports with the context current.
+        // Appends a text to the group that shares one backing box.
+        void AddOverlayText(int nAnchor, const float* pafColor, const std::string& strText, float fX, float fY,
+                            float fSize);
+        void ClearOverlayText() { m_vecOverlayText.clear(); }
+        // Draws the group over one rounded box and every boxed text over a box of its own, in the box colour with
+        // the margin (logical pixels); empties the boxed list, keeps the group. With bTrackBounds the group's box
+        // becomes m_boxOverlay. Answers the top of the group's box; -FLT_MAX for boxed texts alone, 0 for none.
+        float FlushOverlayText(const float* pafBoxColor, bool bTrackBounds, float fMargin);
+        // The panel of polygon counts in the upper left corner.
+        void DrawPolygonStatistics();
+        // Everything flat on top of the view: status lines, statistics, LOD slider and button, safe frame,
+        // notices, the message bar.
+        void DrawOverlay();
+        // The bar of the messages dialog's first message above the status lines (fStatusTop their box's top, 0
+        // without them), when the window message style shows its kind; stores its rectangle, empty without a bar.
+        void DrawMessageBar(float fStatusTop);
+        // The LOD slider and its menu button at the left edge (every frame, the overlay on or off).
+        void DrawLodSlider();
+        // The wind panel at the right edge (overlay on, wind on and enabled, not from the timeline, not wind type
+        // 8, a view of 100 pixels or more), or "Using timeline" for a selected fan the timeline drives.
+        void DrawWindPanel();
+        // Draws one overlay text at its anchor point; every overlay text goes through here.
+        virtual void DrawOverlayString(const SOverlayText& text);
+        // Makes the shadow framebuffer's id; replaceable so that tests can make it fail as a driver may.
+        static unsigned int (*ms_pfnCreateShadowFramebuffer)();
 
     public slots:
         void SlotTexturesFinishedStreaming() {}
@@ -135,6 +204,8 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SlotTransformMenu() {}
         void SlotWindowMenu() {}
         void SlotToggleDrawFlag() {}
+        // The hover timer ran out: the tip shows from the next frame on.
+        void SlotHoverTimer();
 
     public:
         QWidget* m_pViewWidget = nullptr;
@@ -160,13 +231,16 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         bool m_abWindBarHovered[4] = {};
         bool m_abWindBarDragged[4] = {};
         float m_afWindBarGrabOffset[4] = {};
-        SOverlayBox m_aboxWindBars[4];
+        SOverlayBox m_aboxWindBars[4]; // strength knob, gust strength knob, gust frequency knob, variance band
+        SOverlayBox m_boxWindPanel;
 
         unsigned int m_nShadowFramebuffer = 0;
         unsigned int m_nShadowTexture = 0;
         int m_nShadowSize = 1024;
         bool m_bShadowsValid = true;
         bool m_bRecreateShadows = true;
+        // The box the last depth pass framed; the ground disc lies under it.
+        OxaBox m_boxShadowRegion;
         OxaTexture m_texWindNoise;
         CDemoCamera m_DemoCamera;
         bool m_bBeautyRender = false;
@@ -192,6 +266,10 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         bool m_bHoverTipShown = false;
         QTimer* m_pHoverTimer = nullptr;
         SOverlayBox m_boxOverlay;
+        std::vector<SOverlayText> m_vecOverlayText;
+        std::vector<SOverlayText> m_vecOverlayBoxes;
+        float m_fLodKnobPosition = 0.0f;
+        SOverlayBox m_boxLodKnob;
         float m_fCaptureStart = -1.0f;
         std::vector<OxaDisplayObject*> m_vecAnchors;
         bool m_bReplaceAnchors = false;

@@ -46,6 +46,7 @@ class CNodeManipulator : public CGrovanithBaseObject
 
         SManipulatorHandle* m_pCurrentHandle = nullptr; // the handle under the mouse, or the one being dragged
         bool m_bDragging = false;                       // a handle is being dragged
+        bool m_bRefreshHandles = false; // the next draw refreshes every handle from its node
         CTreeModel* m_pModel = nullptr;                 // the window's model
         int32_t m_eEditMode = 0;      // 0 generator edit, 1 node edit, 2 freehand edit
         int32_t m_eFreehandTool = 0;  // 0 bend, 1 paint, 2 vertex edit, 3 hand draw, 4 click placement, 5 trim

@@ -3,6 +3,7 @@
 // the objects it acts on and the handle being dragged; placing, picking, dragging and drawing come later.
 #include "oxacommon/OxaVector.h"
 
+#include <cstdint>
 #include <vector>
 
 class OxaDisplayObject;
@@ -22,4 +23,8 @@ class CTransformManipulator
     public:
         std::vector<SManipulatorTarget> m_vecTargets;
         int m_nActiveHandle = 0; // the handle being dragged, 0 none
+        // The gizmo's mode bits (0-2 translate, 3-5 rotate, 6, 7 and 9 scale) and whether they changed since the
+        // window last took them over.
+        uint32_t m_uiGizmoMode = 0;
+        bool m_bModeChanged = false;
 };

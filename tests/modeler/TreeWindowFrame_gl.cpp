@@ -1,0 +1,512 @@
+// Whole frames of a tree window in a 320 x 240 framebuffer: the transparency switches, the frame skipped during
+// an interactive export, ambient occlusion once after the graphics became ready, the grid bits, the gizmo mode,
+// the shadow framebuffer with its sizes and failures, and pictures of the sample tree with and without depth
+// shadows, each kept with SaveTestArtifact.
+#include <GL/glew.h>
+
+#include "DisplaySystemTestKit.h"
+#include "DisplaySystemWidget.h"
+#include "GlContextFixture.h"
+#include "GlDrawing.h"
+#include "TestBitmapFont.h"
+#include "SampleTreeKit.h"
+#include "model/TreeModel.h"
+#include "oxacommon/OxaFormat.h"
+#include "oxacommon/OxaGrid.h"
+#include "oxacommon/OxaProperty.h"
+#include "render/Light.h"
+#include "wind/Fan.h"
+#include "render/ShaderProgram.h"
+#include "tables/CoreTables.h"
+#include "tree_window/TreeWindow.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <optional>
+
+namespace
+{
+constexpr int c_nWindowFrameWidth = 320;
+constexpr int c_nWindowFrameHeight = 240;
+constexpr uint32_t c_uiWindowDepthShadows = 0x800;
+
+class CFrameSysApp : public CShadedViewSysApp
+{
+    public:
+        bool IsExportProgressShown() override { return m_bExportShown; }
+        bool IsBatchMode() override { return m_bBatch; }
+        bool m_bExportShown = false;
+        bool m_bBatch = false;
+};
+
+// A window whose overlay texts are recorded as well as drawn.
+class CRecordingTextWindow : public CTreeWindow
+{
+    public:
+        void DrawOverlayString(const SOverlayText& text) override
+        {
+            m_vecDrawn.push_back(text);
+            CTreeWindow::DrawOverlayString(text);
+        }
+        bool WasDrawn(const std::string& strText) const
+        {
+            return std::any_of(m_vecDrawn.begin(), m_vecDrawn.end(),
+                               [&](const SOverlayText& text) { return text.m_strText == strText; });
+        }
+        std::vector<SOverlayText> m_vecDrawn;
+};
+
+unsigned int FailingShadowFramebuffer()
+{
+    return 0;
+}
+
+class TreeWindowFrameGl : public CGlSizedFramebufferFixture
+{
+    protected:
+        TreeWindowFrameGl() : CGlSizedFramebufferFixture(c_nWindowFrameWidth, c_nWindowFrameHeight) {}
+        void SetUp() override
+        {
+            CGlSizedFramebufferFixture::SetUp();
+            if (IsSkipped() || HasFatalFailure())
+                return;
+            DeleteShaderPrograms();
+            g_aShaderConstantBlock = InitialShaderConstantBlock();
+            m_pWindow.emplace();
+            m_pWindow->AddDisplayObject(&Model());
+            CDisplaySystemWidget::ms_nDrawableWidth = c_nWindowFrameWidth;
+            CDisplaySystemWidget::ms_nDrawableHeight = c_nWindowFrameHeight;
+            m_pWindow->Resize(c_nWindowFrameWidth, c_nWindowFrameHeight);
+            m_pWindow->m_DisplaySystem.m_eShowLabels = 2;
+            Model().InitGraphics();
+            ASSERT_TRUE(InstallTestBitmapFont());
+            Property("Viewport:Show overlay").SetInt(0);
+        }
+        void TearDown() override
+        {
+            CTreeWindow::ms_pfnCreateShadowFramebuffer = m_pfnCreateFramebuffer;
+            CDisplaySystemWidget::ms_nDrawableWidth = 0;
+            CDisplaySystemWidget::ms_nDrawableHeight = 0;
+            if (m_pWindow)
+            {
+                m_pWindow->m_DisplaySystem.ReleaseGraphics();
+                Model().ReleaseGraphics();
+            }
+            m_pKit.reset();
+            m_pWindow.reset();
+            RemoveTestBitmapFont();
+            DeleteShaderPrograms();
+            g_aShaderConstantBlock = InitialShaderConstantBlock();
+            CGlSizedFramebufferFixture::TearDown();
+        }
+        CTreeModel& Model() { return m_pWindow->GetModel(); }
+        OxaProperty& Property(const char* szName) { return *m_pWindow->FindProperty(szName); }
+        OxaProperty& LightProperty(OxaLight::ELightProperty e) { return *Model().m_pLight->GetLightProperty(e); }
+        // The small sample tree computed in the window's model and framed in the single perspective view.
+        void ComputeSampleTree()
+        {
+            m_pKit.emplace(SSampleTreeRecipe::Small(), Model());
+            m_pKit->SpreadForViewing();
+            ASSERT_TRUE(m_pKit->GetErrors().empty());
+            m_pKit->ComputeSynchronously();
+            ASSERT_TRUE(Model().GetBoundingBox().IsValid());
+            for (OxaGrid* pGrid : m_pWindow->m_DisplaySystem.m_apGrids)
+                pGrid->GetDef()->m_bEnableRendering = false;
+            Property("Viewport:Show grid").SetInt(0);
+            // The front view of the box, orthographic, as a person would check the picture against it.
+            C3dDisplaySystem& view = m_pWindow->m_DisplaySystem;
+            const OxaBox box = Model().GetBoundingBox();
+            const OxaVec3 vecCenter = (box.m_vecMin + box.m_vecMax) * 0.5f;
+            const float fSize = 1.1f * std::max(box.m_vecMax.x - box.m_vecMin.x, box.m_vecMax.z - box.m_vecMin.z);
+            InstallRecordingProjection(view, view.m_nCurrentViewport)
+                ->SetOrthographicView(vecCenter, OxaVec3(0, 1, 0), OxaVec3(0, 0, 1), fSize,
+                                      4.0f * (box.m_vecMax - box.m_vecMin).Length() + 1.0f);
+        }
+        void SetDepthShadows(bool bOn, int nQuality)
+        {
+            Model().m_uiDrawFlags = bOn ? Model().m_uiDrawFlags | c_uiWindowDepthShadows : Model().m_uiDrawFlags & ~c_uiWindowDepthShadows;
+            LightProperty(OxaLight::eShadowsQuality).SetInt(nQuality);
+            m_pWindow->m_bRecreateShadows = true;
+        }
+        static int TextureSize(unsigned int uiTexture)
+        {
+            GLint nWidth = 0;
+            glBindTexture(GL_TEXTURE_2D, uiTexture);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &nWidth);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            return nWidth;
+        }
+
+        CFrameSysApp m_sysApp;
+        CSysAppScope m_sysAppScope{m_sysApp};
+        std::optional<CRecordingTextWindow> m_pWindow;
+        std::optional<CSampleTreeKit> m_pKit;
+        unsigned int (*m_pfnCreateFramebuffer)() = CTreeWindow::ms_pfnCreateShadowFramebuffer;
+};
+} // namespace
+
+TEST_F(TreeWindowFrameGl, TransparencyModesSetTheAlphaSwitches)
+{
+    struct SCase
+    {
+            int m_nMode;
+            bool m_bCoverage, m_bAlphaTest, m_bBlending;
+    };
+    const SCase aCases[] = {{0, true, true, false}, {1, false, true, false}, {2, false, false, true},
+                            {3, false, true, true}, {4, false, false, false}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nMode);
+        Property("General Rendering:Transparency").SetInt(c.m_nMode);
+        glDisable(GL_MULTISAMPLE);
+        m_pWindow->Draw();
+        EXPECT_EQ(Model().m_eTransparencyStyle, c.m_nMode);
+        EXPECT_EQ(m_pWindow->m_DisplaySystem.m_bAlphaTest, c.m_bAlphaTest);
+        EXPECT_EQ(m_pWindow->m_DisplaySystem.m_bBlending, c.m_bBlending);
+    }
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+}
+
+TEST_F(TreeWindowFrameGl, AnInteractiveExportSkipsTheFrameAndLeavesItsRequests)
+{
+    m_pWindow->OnGraphicsReady();
+    m_sysApp.m_bExportShown = true;
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    m_pWindow->Draw();
+    EXPECT_TRUE(m_pWindow->m_bGraphicsReadyRequest);
+    EXPECT_EQ(ReadPixel(5, 5)[1], 0) << "nothing drawn";
+
+    m_sysApp.m_bBatch = true; // batch work draws whatever the export shows
+    Model().m_bCollisionPending = false;
+    m_pWindow->Draw();
+    EXPECT_FALSE(m_pWindow->m_bGraphicsReadyRequest);
+    EXPECT_NE(ReadPixel(5, 5)[1], 0);
+}
+
+TEST_F(TreeWindowFrameGl, AmbientOcclusionRunsOnceAfterTheGraphicsBecameReady)
+{
+    m_pWindow->OnGraphicsReady();
+    Model().m_bCollisionPending = true; // a pending collision pass goes first
+    m_pWindow->Draw();
+    EXPECT_TRUE(m_pWindow->m_bGraphicsReadyRequest);
+    Model().m_bCollisionPending = false;
+    const int nRedraws = m_sysApp.GetRedrawAllCount();
+    m_pWindow->Draw();
+    EXPECT_FALSE(m_pWindow->m_bGraphicsReadyRequest);
+    EXPECT_GT(m_sysApp.GetRedrawAllCount(), nRedraws);
+    const int nAfterFirst = m_sysApp.GetRedrawAllCount();
+    m_pWindow->Draw();
+    EXPECT_EQ(m_sysApp.GetRedrawAllCount(), nAfterFirst) << "later frames compute nothing";
+}
+
+TEST_F(TreeWindowFrameGl, GridBitsFollowTheShowGridPropertyForTheFrameOnly)
+{
+    C3dDisplaySystem& view = m_pWindow->m_DisplaySystem;
+    const int nActive = view.m_nCurrentViewport;
+    view.m_apGrids[0]->GetDef()->m_bEnableRendering = true;
+    view.m_apGrids[nActive]->GetDef()->m_bEnableRendering = true;
+    Property("Viewport:Show grid").SetInt(0);
+    Property("Viewport:Grid:Apply changes to all projections").SetInt(0);
+    // The frame's 3D pass shows the active grid hidden and the others untouched; afterwards both are restored.
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    m_pWindow->Draw();
+    EXPECT_TRUE(view.m_apGrids[nActive]->GetDef()->m_bEnableRendering);
+    EXPECT_TRUE(view.m_apGrids[0]->GetDef()->m_bEnableRendering);
+    EXPECT_FALSE(view.m_bGridChangesToAll);
+
+    view.m_apGrids[nActive]->GetDef()->m_bEnableRendering = false;
+    m_pWindow->Draw();
+    EXPECT_FALSE(view.m_apGrids[nActive]->GetDef()->m_bEnableRendering) << "restored to the saved bit";
+}
+
+TEST_F(TreeWindowFrameGl, AGizmoChangeSetsTheManipulatorModeOnTheNextFrame)
+{
+    Property("Manipulator:Mode").SetInt(1);
+    m_pWindow->m_DisplaySystem.m_transformManipulator.m_uiGizmoMode = 1u << 3;
+    m_pWindow->m_DisplaySystem.m_transformManipulator.m_bModeChanged = true;
+    m_pWindow->Draw();
+    EXPECT_EQ(Property("Manipulator:Mode").GetInt(), 2);
+}
+
+TEST_F(TreeWindowFrameGl, ShadowBuffersTakeTheirSizeFromTheQualityAndFailOnce)
+{
+    SetDepthShadows(true, 0);
+    m_pWindow->RecreateShadowBuffer();
+    EXPECT_TRUE(m_pWindow->m_bShadowsValid);
+    EXPECT_FALSE(m_pWindow->m_bRecreateShadows);
+    EXPECT_EQ(TextureSize(m_pWindow->m_nShadowTexture), 32);
+    SetDepthShadows(true, 1);
+    m_pWindow->RecreateShadowBuffer();
+    EXPECT_EQ(m_pWindow->m_nShadowSize, 1024);
+    EXPECT_EQ(TextureSize(m_pWindow->m_nShadowTexture), 1024);
+    EXPECT_TRUE(m_pWindow->m_bShadowsValid);
+
+    // A framebuffer the driver refuses: printed once, shadows off, no retry on later frames.
+    m_pWindow->Draw(); // the first frame builds the shaders, and a shader reload renews the shadow buffer
+    CTreeWindow::ms_pfnCreateShadowFramebuffer = &FailingShadowFramebuffer;
+    SetDepthShadows(true, 0);
+    m_sysApp.Clear();
+    m_pWindow->Draw();
+    m_pWindow->Draw();
+    EXPECT_EQ(m_sysApp.GetPrintedText(), "<error>Failed to create depth shadow framebuffer -- depth shadows disabled.\n");
+    EXPECT_FALSE(m_pWindow->m_bShadowsValid);
+    EXPECT_EQ(ShaderBlockFloat(377), 0.0f);
+    EXPECT_EQ(m_pWindow->m_nShadowFramebuffer, 0u);
+}
+
+TEST_F(TreeWindowFrameGl, TheDepthPassRunsOnlyWithTheShadowBitAndFramesAnEmptyModelAtTheOrigin)
+{
+    LightProperty(OxaLight::eShadowsBias).SetAsFloat(0.25);
+    SetDepthShadows(false, 0);
+    m_pWindow->Draw();
+    EXPECT_EQ(Model().m_uiShadowTexture, 0u) << "no depth pass";
+    EXPECT_EQ(ShaderBlockFloat(377), 0.0f);
+    EXPECT_EQ(ShaderBlockFloat(376), 0.0f);
+    EXPECT_FLOAT_EQ(ShaderBlockFloat(374), 0.25f);
+    EXPECT_FLOAT_EQ(ShaderBlockFloat(375), 1.0f / 32.0f);
+
+    SetDepthShadows(true, 0);
+    m_pWindow->Draw();
+    EXPECT_EQ(Model().m_uiShadowTexture, m_pWindow->m_nShadowTexture);
+    EXPECT_NE(Model().m_uiShadowTexture, 0u);
+    EXPECT_EQ(ShaderBlockFloat(377), 1.0f);
+    EXPECT_EQ(ShaderBlockFloat(376), 0.0f);
+    EXPECT_FLOAT_EQ(ShaderBlockFloat(397), static_cast<float>(LightProperty(OxaLight::eShadowsGroundWeight).GetFloat()));
+    // The empty model: an orthographic box of half-width 0.00001.
+    EXPECT_NEAR(Model().m_matLightProjection.m[0], 1.0f / 0.00001f, 1.0f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(ShaderBlockFloat(48 + i), Model().m_matLightViewProjection.m[i]) << i;
+    GLint nUnit6 = 0;
+    glActiveTexture(GL_TEXTURE6);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &nUnit6);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(static_cast<unsigned int>(nUnit6), m_pWindow->m_nShadowTexture);
+}
+
+TEST_F(TreeWindowFrameGl, PicturesOfTheSampleTreeWithAndWithoutDepthShadows)
+{
+    ComputeSampleTree();
+    if (HasFatalFailure())
+        return;
+    const OxaVec4& colClear = m_pWindow->m_DisplaySystem.m_colBackground;
+    auto isClear = [&](const std::array<unsigned char, 4>& aucPixel) {
+        const float afClear[3] = {colClear.x, colClear.y, colClear.z};
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(int(aucPixel[i]) - int(afClear[i] * 255.0f + 0.5f)) > 1)
+                return false;
+        return true;
+    };
+    SetDepthShadows(false, 1);
+    m_pWindow->Draw();
+    SaveFrame(".NoShadows");
+    EXPECT_TRUE(isClear(ReadPixel(0, c_nWindowFrameHeight - 1)));
+    EXPECT_TRUE(isClear(ReadPixel(c_nWindowFrameWidth - 1, c_nWindowFrameHeight - 1)));
+    int nTreePixels = 0; // the middle third of the frame
+    for (int y = c_nWindowFrameHeight / 3; y < 2 * c_nWindowFrameHeight / 3; ++y)
+        for (int x = c_nWindowFrameWidth / 3; x < 2 * c_nWindowFrameWidth / 3; ++x)
+            nTreePixels += isClear(ReadPixel(x, y)) ? 0 : 1;
+    EXPECT_GT(nTreePixels, 200) << "the tree covers the centre";
+    std::vector<std::array<unsigned char, 4>> vecPlain(size_t(c_nWindowFrameWidth) * c_nWindowFrameHeight);
+    glReadPixels(0, 0, c_nWindowFrameWidth, c_nWindowFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE, vecPlain.data());
+
+    SetDepthShadows(true, 1);
+    m_pWindow->Draw();
+    SaveFrame(".DepthShadows");
+    ASSERT_TRUE(m_pWindow->m_bShadowsValid);
+    EXPECT_EQ(TextureSize(m_pWindow->m_nShadowTexture), 1024);
+    std::vector<float> vecDepth(size_t(1024) * 1024);
+    glBindTexture(GL_TEXTURE_2D, m_pWindow->m_nShadowTexture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, vecDepth.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_LT(*std::min_element(vecDepth.begin(), vecDepth.end()), 1.0f) << "the tree in the map";
+    for (const size_t nCorner : {size_t(0), size_t(1023), size_t(1023) * 1024, vecDepth.size() - 1})
+        EXPECT_EQ(vecDepth[nCorner], 1.0f) << "nothing outside the tree's footprint";
+
+    // Somewhere the tree's shadow falls the picture is darker than without shadows, and nowhere brighter.
+    std::vector<std::array<unsigned char, 4>> vecShadowed(vecPlain.size());
+    glReadPixels(0, 0, c_nWindowFrameWidth, c_nWindowFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE, vecShadowed.data());
+    int nDarker = 0;
+    int nBrighter = 0;
+    for (size_t i = 0; i < vecPlain.size(); ++i)
+    {
+        const int nPlain = vecPlain[i][0] + vecPlain[i][1] + vecPlain[i][2];
+        const int nShadow = vecShadowed[i][0] + vecShadowed[i][1] + vecShadowed[i][2];
+        nDarker += nShadow < nPlain - 6 ? 1 : 0;
+        nBrighter += nShadow > nPlain + 6 ? 1 : 0;
+    }
+    EXPECT_GT(nDarker, 50);
+    EXPECT_EQ(nBrighter, 0);
+
+    // From above: the ground disc under the crown takes the tree's shadow.
+    const OxaBox box = Model().GetBoundingBox();
+    const OxaVec3 vecCenter = (box.m_vecMin + box.m_vecMax) * 0.5f;
+    const float fRadius = C3dDisplaySystem::ComputeGroundDisc(box).m_fRadius;
+    C3dDisplaySystem& view = m_pWindow->m_DisplaySystem;
+    InstallRecordingProjection(view, view.m_nCurrentViewport)
+        ->SetOrthographicView(vecCenter, OxaVec3(0, 0, -1), OxaVec3(0, 1, 0), 2.4f * fRadius,
+                              4.0f * (box.m_vecMax - box.m_vecMin).Length() + fRadius + 1.0f);
+    auto readFrame = [&]() {
+        std::vector<std::array<unsigned char, 4>> vecPixels(vecPlain.size());
+        glReadPixels(0, 0, c_nWindowFrameWidth, c_nWindowFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE, vecPixels.data());
+        return vecPixels;
+    };
+    SetDepthShadows(false, 1);
+    m_pWindow->Draw();
+    SaveFrame(".GroundNoShadows");
+    const auto vecGroundPlain = readFrame();
+    SetDepthShadows(true, 1);
+    m_pWindow->Draw();
+    SaveFrame(".GroundShadows");
+    const auto vecGroundShadowed = readFrame();
+    int nDarkerGround = 0;
+    for (size_t i = 0; i < vecGroundPlain.size(); ++i)
+    {
+        // The ground shows the blue background through the dark disc; the bark is grey to white.
+        const bool bGround = int(vecGroundPlain[i][2]) > int(vecGroundPlain[i][0]) + 15;
+        nDarkerGround += bGround && vecGroundShadowed[i][2] + 4 < vecGroundPlain[i][2] ? 1 : 0;
+    }
+    EXPECT_GT(nDarkerGround, 20) << "the ground under the crown is darker with depth shadows";
+    EXPECT_EQ(m_sysApp.GetPrintedText().find("rror"), std::string::npos) << m_sysApp.GetPrintedText();
+}
+
+TEST_F(TreeWindowFrameGl, TheTextQueueMeasuresItsGroupAndEmptiesOnlyTheBoxedList)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, c_nWindowFrameWidth, 0.0, c_nWindowFrameHeight, -1.0, 1.0);
+    const float afBlack[4] = {0.0f, 0.0f, 0.0f, 0.65f};
+    EXPECT_EQ(m_pWindow->FlushOverlayText(afBlack, true, 4.0f), 0.0f) << "both lists empty";
+
+    SOverlayText label;
+    label.m_strText = "force";
+    label.m_fX = 50.0f;
+    label.m_fY = 50.0f;
+    label.m_nAnchor = 3;
+    label.m_fSize = 18.0f;
+    m_pWindow->m_vecOverlayBoxes.push_back(label);
+    EXPECT_EQ(m_pWindow->FlushOverlayText(afBlack, true, 4.0f), -FLT_MAX);
+    EXPECT_TRUE(m_pWindow->m_vecOverlayBoxes.empty());
+    ASSERT_EQ(m_pWindow->m_vecDrawn.size(), 1u);
+    EXPECT_EQ(m_pWindow->m_vecDrawn[0].m_strText, "force");
+
+    // A group: the box grows by the margin around the union, its top is the answer, tracking stores it.
+    const float afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_pWindow->AddOverlayText(9, afWhite, "low", 100.0f, 20.0f, 12.0f);
+    m_pWindow->AddOverlayText(11, afWhite, "", 200.0f, 40.0f, 12.0f);
+    const float fTop = m_pWindow->FlushOverlayText(afBlack, true, 4.0f);
+    EXPECT_FLOAT_EQ(fTop, 40.0f + 12.0f + 4.0f);
+    EXPECT_FLOAT_EQ(m_pWindow->m_boxOverlay.m_fMinX, 96.0f);
+    EXPECT_FLOAT_EQ(m_pWindow->m_boxOverlay.m_fMaxX, 204.0f) << "an empty text widens the box to its anchor";
+    EXPECT_FLOAT_EQ(m_pWindow->m_boxOverlay.m_fMinY, 16.0f);
+    EXPECT_EQ(m_pWindow->m_vecOverlayText.size(), 2u) << "the group survives its flush";
+    // The group's box is panel black over the cleared frame, the texts white.
+    const auto aucInside = ReadPixel(99, 30);
+    EXPECT_LT(aucInside[0], 5);
+
+    // Without tracking the stored box stays; flushed again the group draws again.
+    const SOverlayBox boxBefore = m_pWindow->m_boxOverlay;
+    m_pWindow->m_vecDrawn.clear();
+    m_pWindow->ClearOverlayText();
+    m_pWindow->AddOverlayText(9, afWhite, "elsewhere", 10.0f, 200.0f, 12.0f);
+    m_pWindow->FlushOverlayText(afBlack, false, 4.0f);
+    EXPECT_EQ(m_pWindow->m_boxOverlay.m_fMinX, boxBefore.m_fMinX);
+    EXPECT_EQ(m_pWindow->m_boxOverlay.m_fMaxY, boxBefore.m_fMaxY);
+    m_pWindow->FlushOverlayText(afBlack, false, 4.0f);
+    EXPECT_EQ(m_pWindow->m_vecDrawn.size(), 2u);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+TEST_F(TreeWindowFrameGl, PicturesOfTheOverlayStatusStatisticsLodButtonAndSafeFrame)
+{
+    ComputeSampleTree();
+    if (HasFatalFailure())
+        return;
+    SetDepthShadows(false, 1);
+    // Labels queued in a frame that flushes nothing, and a bar of an earlier frame, do not outlive the frame.
+    m_pWindow->m_vecOverlayBoxes.push_back(SOverlayText());
+    m_pWindow->m_boxMessageBar = {10.0f, 10.0f, 100.0f, 30.0f};
+    m_pWindow->Draw();
+    SaveFrame(".OverlayOff");
+    EXPECT_TRUE(m_pWindow->m_vecOverlayBoxes.empty());
+    EXPECT_GT(m_pWindow->m_boxMessageBar.m_fMinX, m_pWindow->m_boxMessageBar.m_fMaxX) << "no bar, no rectangle";
+    const auto aucOff = ReadPixel(314, 6);
+
+    Property("Viewport:Show overlay").SetInt(1);
+    m_pWindow->m_vecDrawn.clear();
+    m_pWindow->Draw();
+    SaveFrame(".OverlayOn");
+    const auto aucOn = ReadPixel(314, 6);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(aucOn[i], 0.35f * aucOff[i], 3.0f) << "inside the status box, channel " << i;
+    EXPECT_TRUE(m_pWindow->WasDrawn("POLYGONS - MODEL"));
+    EXPECT_TRUE(m_pWindow->WasDrawn("TOTAL:"));
+    const SModelStatistics& record = Model().m_sStatistics[0];
+    int nTotal = record.m_nForceVertices;
+    for (const int nKind : {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 15, 18})
+        nTotal += record.m_anKindCounts[nKind];
+    EXPECT_GT(nTotal, 0);
+    EXPECT_TRUE(m_pWindow->WasDrawn(FormatThousands(nTotal)));
+    for (const SOverlayText& text : m_pWindow->m_vecDrawn)
+        if (text.m_strText == "POLYGONS - MODEL")
+        {
+            EXPECT_LT(text.m_fX, 40.0f);
+            EXPECT_GT(text.m_fY, c_nWindowFrameHeight - 40.0f);
+        }
+
+    // Three levels of detail: the menu button's middle dot is white.
+    Model().m_nLodCount = 3;
+    Model().m_bLodEnabled = true;
+    m_pWindow->Draw();
+    SaveFrame(".Lod");
+    Model().m_nLodCount = 1;
+    const auto aucDot = ReadPixel(17, 17);
+    EXPECT_GT(aucDot[0], 240);
+    EXPECT_GT(aucDot[1], 240);
+    EXPECT_GT(aucDot[2], 240);
+
+    // The safe frame of a 1920 x 1080 shot in 320 x 240: 320 x 180 from y = 30.
+    Property("Screenshot Safe Frame:Show").SetInt(1);
+    Property("Screenshot Safe Frame:Width").SetInt(1920);
+    Property("Screenshot Safe Frame:Height").SetInt(1080);
+    m_pWindow->Draw();
+    SaveFrame(".SafeFrame");
+    int nRedRow = -1;
+    for (int y = 26; y <= 34 && nRedRow < 0; ++y)
+    {
+        const auto aucPixel = ReadPixel(100, y);
+        if (aucPixel[0] > 200 && aucPixel[1] < 60 && aucPixel[2] < 60)
+            nRedRow = y;
+    }
+    EXPECT_NEAR(nRedRow, 30, 1);
+}
+
+TEST_F(TreeWindowFrameGl, TheWindPanelShowsForBlowingWindAndHidesForWindTypeEight)
+{
+    Property("Viewport:Show overlay").SetInt(1);
+    CFan& fan = *Model().m_pFan;
+    fan.m_pEnabled->SetInt(1);
+    fan.m_pStrength->SetAsFloat(0.5);
+    Model().m_bWindOff = false;
+    m_pWindow->Draw();
+    const int nType = Model().m_sWindConfig.Type;
+    ASSERT_NE(nType, 8) << "the default wind has gusts";
+    const SOverlayBox& panel = m_pWindow->m_boxWindPanel;
+    // d = 1, one viewport: from half the view height + 8 up to the top - 128.5, at the right edge.
+    EXPECT_FLOAT_EQ(panel.m_fMinY, c_nWindowFrameHeight * 0.5f + 8.0f);
+    EXPECT_FLOAT_EQ(panel.m_fMaxY, c_nWindowFrameHeight - 128.5f);
+    EXPECT_FLOAT_EQ(panel.m_fMaxX, static_cast<float>(c_nWindowFrameWidth));
+    SaveFrame(".Wind");
+
+    m_pWindow->m_boxWindPanel = SOverlayBox();
+    Model().m_sWindConfig.Type = 8;
+    m_pWindow->DrawWindPanel();
+    EXPECT_GT(m_pWindow->m_boxWindPanel.m_fMinY, m_pWindow->m_boxWindPanel.m_fMaxY) << "wind type 8";
+    Model().m_sWindConfig.Type = nType;
+    fan.m_pEnabled->SetInt(0);
+    m_pWindow->Draw();
+    EXPECT_GT(m_pWindow->m_boxWindPanel.m_fMinY, m_pWindow->m_boxWindPanel.m_fMaxY) << "wind switched off";
+}
