@@ -12,6 +12,8 @@
 
 #include <QSettings>
 
+#include <random>
+
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -188,6 +190,12 @@ TEST_F(GenerationEditorLayoutTest, LayoutTable)
         {"three leaf children", false, leafChildren(3),
          {{"Tree", OxaVec2(0, 0)}, {"c0", OxaVec2(-4, 4)}, {"c1", OxaVec2(0, 4)}, {"c2", OxaVec2(4, 4)}},
          {-5.5f, -3.23f, 5.5f, 6.15f}, 0},
+        // The spreading pass moves the children left, the root is centred again over them (truncating) and the
+        // whole forest shifts so that the root sits at 0.
+        {"four leaf children", false, leafChildren(4),
+         {{"Tree", OxaVec2(0, 0)}, {"c0", OxaVec2(-4, 4)}, {"c1", OxaVec2(0, 4)}, {"c2", OxaVec2(4, 4)},
+          {"c3", OxaVec2(8, 4)}},
+         {}, 0},
         {"three on level 1, compact", true, leafChildren(3),
          {{"Tree", OxaVec2(0, 0)}, {"c0", OxaVec2(-4, 4)}, {"c1", OxaVec2(0, 4)}, {"c2", OxaVec2(4, 4)}},
          {-7.0f, -4.15f, 7.0f, 8.3f}, 0},
@@ -201,6 +209,18 @@ TEST_F(GenerationEditorLayoutTest, LayoutTable)
              t.Link(root, t.Add("far", 3));
          },
          {{"Tree", OxaVec2(0, 0)}, {"near", OxaVec2(-4, 4)}, {"below", OxaVec2(-4, 8)}, {"far", OxaVec2(0, 12)}},
+         {}, 0},
+        // The link from the root to a level-2 child passes a filler on level 1, which keeps a column there
+        // between the two level-1 boxes.
+        {"a filler takes a column", false,
+         [](GenerationEditorLayoutTest& t)
+         {
+             CGenerator& root = t.Add("Tree", 0);
+             t.Link(root, t.Add("left", 1));
+             t.Link(root, t.Add("far", 2));
+             t.Link(root, t.Add("right", 1));
+         },
+         {{"Tree", OxaVec2(0, 0)}, {"left", OxaVec2(-4, 4)}, {"far", OxaVec2(0, 8)}, {"right", OxaVec2(4, 4)}},
          {}, 0},
         {"subtrees side by side", false,
          [](GenerationEditorLayoutTest& t)
@@ -442,5 +462,41 @@ TEST_F(GenerationEditorLayoutTest, ZoomAllFitsTheGraphInEitherOrientation)
         // Tight on the longer side: the margin is ten pixels.
         const float fLonger = std::max(x1 - x0, y1 - y0);
         EXPECT_LT(std::max(view.x1 - view.x0, view.y1 - view.y0), fLonger * 1.2f);
+    }
+}
+
+TEST_F(GenerationEditorLayoutTest, RandomTreesKeepTheirBoxesApartAndParentsBelowTheirChildren)
+{
+    std::mt19937 random(2026u);
+    for (int nTree = 0; nTree < 40; ++nTree)
+    {
+        SCOPED_TRACE(nTree);
+        ClearGraph();
+        CGenerationEditor::s_bCompact = nTree % 4 == 3;
+        std::vector<CGenerator*> vecAdded{&Add("Tree", 0)};
+        const int nCount = 2 + static_cast<int>(random() % 18);
+        for (int i = 1; i < nCount; ++i)
+        {
+            CGenerator* pParent = vecAdded[random() % vecAdded.size()];
+            // Now and then a link skips a level.
+            const int nLevel = pParent->GetLevel() + 1 + (random() % 5 == 0 ? 1 : 0);
+            CGenerator& child = Add(("g" + std::to_string(i)).c_str(), nLevel);
+            Link(*pParent, child);
+            vecAdded.push_back(&child);
+        }
+        Editor().SetModel(&m_model);
+        const std::vector<CGenerator*>& vecList = m_model.m_vecGenerators;
+        for (size_t i = 0; i < vecList.size(); ++i)
+        {
+            const OxaVec2 a = vecList[i]->m_vecCollapseTarget;
+            EXPECT_EQ(a.y, 4.0f * static_cast<float>(vecList[i]->GetLevel()));
+            for (size_t j = i + 1; j < vecList.size(); ++j)
+            {
+                const OxaVec2 b = vecList[j]->m_vecCollapseTarget;
+                EXPECT_TRUE(std::abs(a.x - b.x) >= 2.0f || std::abs(a.y - b.y) >= 2.0f)
+                    << vecList[i]->GetName() << " and " << vecList[j]->GetName();
+            }
+        }
+        EXPECT_EQ(vecAdded.front()->m_vecCollapseTarget.x, 0.0f);
     }
 }
