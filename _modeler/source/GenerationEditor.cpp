@@ -9,7 +9,6 @@
 #include "nodes/SubDivNode.h"
 #include "oxacommon/OxaSysApp.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
 
@@ -132,7 +131,7 @@ void CGenerationEditor::OnGraphicsReady()
     grid.m_fZoomThreshhold = 2.0f;
     grid.ZoomToRect(SGridRect{-10.0f, -3.0f, 10.0f, 30.0f});
 
-    const QString strApplicationFolder = QCoreApplication::applicationDirPath();
+    const QString strApplicationFolder = QString::fromStdString(g_pSysApp->GetApplicationDir());
     QString strFolder = strApplicationFolder + "/../templates/Combined";
     if (!QDir(strFolder).exists())
         strFolder = strApplicationFolder + "/../templates";
