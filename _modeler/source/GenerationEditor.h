@@ -1,7 +1,101 @@
 #pragma once
-// The generation editor: the 2-D editor of a model's generator graph. So far only its query of older generator
-// kinds, which the model-open warning uses.
+// CGenerationEditor: the 2-D editor of the active tree's generator graph. One box per generator, levels 4 layout
+// units apart (the root "Tree" generator at level 0) and neighbouring boxes 4 units apart; in landscape a layout
+// point (x, y) is shown at (y, -x). Every re-arrangement animates the boxes from where they were to their new
+// targets over 0.2 s. The editor lives in the "Generation" dock and shows the model of the active tree window;
+// it runs on the GUI thread only.
+//
+// Box state lives on the generators: the target position is m_vecCollapseTarget, the start of the running
+// animation m_vecAnimationStart and the drawn position m_vecBoxPosition.
+#include "QtGuiLayer.h"
+
+#include "oxacommon/OxaDisplaySystem.h"
+#include "oxacommon/OxaGrid.h"
+#include "oxacommon/OxaMouseState.h"
+
+#include <QObject>
+
+#include <string>
+
+class CGenerator;
+class CMiniColorDialog;
 class CTreeModel;
+class QOpenGLWidget;
+
+class CGenerationEditor : public QObject, public CQtGuiLayer, public OxaDisplaySystem
+{
+        Q_OBJECT
+
+    public:
+        CGenerationEditor();
+        ~CGenerationEditor() override;
+        CGenerationEditor(const CGenerationEditor&) = delete;
+        CGenerationEditor& operator=(const CGenerationEditor&) = delete;
+
+        SGuid GetClassGuid() const override;
+        std::string GetClassName() const override { return "GenerationEditor"; }
+
+        // Width and height in device pixels; the view keeps its centre and height and takes the window's aspect.
+        void Resize(int nWidth, int nHeight) override;
+        // The view set-up and the template folder, once a GL context exists.
+        void OnGraphicsReady() override;
+        // Any zoom request fits the whole graph.
+        void Zoom(int nType) override { ZoomAll(); }
+        void ZoomAll();
+        // Redraws through the application's generation invalidation (no change, no arrangement).
+        void RequestRedraw() override;
+        // Advances the box animation; true while it runs.
+        bool IsAnimating();
+        // Widens the view so that every selected box is shown.
+        void RevealSelectedBoxes();
+
+        // Assigns every box a target, the graph bounds, the order values and the leaf-only flags; nothing
+        // without a model. Does not restart the animation: each box starts again from where it is.
+        void LayoutGraph();
+        // Moves the generators of the level to the front of the model's list, in the order of their parents'
+        // list positions, then lays the graph out.
+        void ReorderLevel(int nLevel);
+
+        // The model shown (not owned); null when no tree window is active.
+        CTreeModel* GetModel() const { return m_pModel; }
+        void SetModel(CTreeModel* pModel);
+
+        // Settings shared by every editor, read from the settings store by the constructor.
+        static bool s_bLandscape;    // levels run left to right
+        static bool s_bAutoOrient;   // the orientation follows the window's and the graph's proportions
+        static bool s_bShowAllNames; // names under every box, not only the selected and hovered ones
+        static bool s_bCompact;      // the compact layout style (each level centred) instead of the tidy tree
+
+        OxaGrid m_cGrid;
+        OxaMouseState m_cMouseDownState;
+        OxaMouseState m_cMouseState;
+        CTreeModel* m_pModel = nullptr;
+        // Graph bounds (min x, min y, max x, max y) in layout units, written by LayoutGraph.
+        float m_boxGraph[4];
+        bool m_bFitPending = true; // the next draw fits the view to the graph
+        CGenerator* m_pHoverGenerator = nullptr;
+        OxaVec2 m_vecPressPos = OxaVec2(0.0f, 0.0f);
+        int32_t m_nDragLevel = 0;
+        double m_dAnimStart = 0.0;
+        double m_dAnimEnd = 0.0;
+        float m_fAnimFraction = 1.0f; // eased, 0 to 1
+        QOpenGLWidget* m_pwGL = nullptr; // the view hosting the editor; not owned
+        float m_fPixelRatio = 1.0f;
+        std::string m_strGpuInfo;
+        std::string m_strTemplateFolder;
+        float m_boxLastIcon[4];
+        CMiniColorDialog* m_pColorDialog = nullptr; // owned
+        int32_t m_nTimes = 0; // statistics under every box: 0 none, 1 compute time, 2 per instance, 3 polygons
+
+    public slots:
+        // Rebuilds the levels from the links, puts the generator list into breadth-first order, restarts the
+        // animation and lays the graph out.
+        void SlotArrangeGenerators();
+        void SlotZoomAll() { ZoomAll(); }
+
+    private:
+        void RestartAnimation();
+};
 
 // True when the model has a generator of an older kind (spine, subdivision or leaf) that the upgrade replaces,
 // selected or not; false for a missing model. bSelectedSpineOrSubDiv and bSelectedLeaf tell whether a selected

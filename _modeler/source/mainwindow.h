@@ -194,6 +194,10 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void SchedulePropertyBarRedraw(float fMilliseconds) override {}
         void RequestRedrawAll() override;
         void RequestIdle(float fMilliseconds) override;
+        // With bArrange the generation editor re-arranges its graph first; then an idle step follows.
+        void InvalidateGeneration(bool bRedrawAll, bool bArrange) override;
+        // The generation editor lays its graph out again.
+        void RefreshGenerationEditor() override;
         // In batch work the batch context (made on first use); the view's otherwise.
         void MakeOpenGLCurrent() override;
         void MakeViewContextCurrent() override;

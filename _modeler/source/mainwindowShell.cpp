@@ -10,6 +10,7 @@
 #include "ConsoleView.h"
 #include "DisplaySystemGroupWidget.h"
 #include "ErrorDialog.h"
+#include "GenerationEditor.h"
 #include "GenerationEditorDockWidget.h"
 #include "MessageBoxFlags.h"
 #include "MiniColorDialog.h"
@@ -542,7 +543,28 @@ void MainWindow::DockingBarVisibilityChanged(bool bVisible)
 
 void MainWindow::WindowActivated()
 {
+    // The generation editor shows the model of the active tree window, and nothing while none is active.
+    if (m_pGenerationEditor != nullptr && !m_bBatchMode)
+    {
+        CTreeWindow* pWindow = FindActiveTreeWindow(false);
+        m_pGenerationEditor->SetModel(pWindow != nullptr ? &pWindow->GetTreeModel() : nullptr);
+        m_pGenerationEditor->ZoomAll();
+        m_pGenerationEditor->m_bFitPending = true;
+    }
     DockingBarsChanged();
+}
+
+void MainWindow::InvalidateGeneration(bool bRedrawAll, bool bArrange)
+{
+    if (bArrange && m_pGenerationEditor != nullptr)
+        m_pGenerationEditor->SlotArrangeGenerators();
+    RequestIdle(1.0f);
+}
+
+void MainWindow::RefreshGenerationEditor()
+{
+    if (m_pGenerationEditor != nullptr)
+        m_pGenerationEditor->LayoutGraph();
 }
 
 void MainWindow::SlotCloseTab(int nIndex)

@@ -146,6 +146,9 @@ class CRecordingSysApp : public CNeutralSysApp
         void MakeViewContextCurrent() override;
         void ScheduleMeshPaneRefresh(bool bMarkPreviewDirty) override;
         std::vector<std::string> GetServiceCalls() const;
+        // The elapsed-seconds clock answers what the test set (0 at first).
+        float GetElapsedSeconds() override { return m_fElapsedSeconds; }
+        void SetElapsedSeconds(float fSeconds) { m_fElapsedSeconds = fSeconds; }
         // How many recorded service calls are exactly the text.
         int CountServiceCalls(const std::string& strCall) const;
 
@@ -175,6 +178,7 @@ class CRecordingSysApp : public CNeutralSysApp
         std::atomic<bool> m_bWarnAboutNodeEditLosses{true};
         OxaDisplaySystem* m_pDisplaySystem = nullptr;
         CTreeModel* m_pSelectionModel = nullptr;
+        std::atomic<float> m_fElapsedSeconds{0.0f};
         std::vector<std::string> m_vecServiceCalls;
 };
 

@@ -405,6 +405,10 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         bool m_bHiddenByCollapse = false; // an ancestor box is collapsed
         int32_t m_eFadePolicy = 0;        // 0 none, 1 fading in, 2 hidden, 3 fading out
         int32_t m_nOrderValue = 0;        // order of the box among its siblings
+        bool m_bLeafOnlyBelow = false;    // every generator below is of a leaf kind (or there is none)
+        bool m_bBeingDragged = false;     // part of the running box drag; not drawn in place
+        float m_fForceDotCounter = 0.0f;  // the editor's running count of force dots drawn for the box
+        std::vector<std::string> m_vecNoteLines; // note lines the editor shows under the box
         int32_t m_nMaPass = 0;
         bool m_bSetForegroundIconColor = false;
         OxaVec4 m_vecForegroundIconColor = OxaVec4(0.0f, 0.0f, 0.0f, 0.0f);
