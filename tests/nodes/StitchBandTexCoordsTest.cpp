@@ -160,12 +160,14 @@ TEST_F(StitchBandTexCoordsTest, CornerOnTheAxisCountsAsPastTheSeam)
     EXPECT_NEAR(m_vecExtras[3].vecAux0.x, 1.1f, 1e-5f);
     EXPECT_EQ(m_vecExtras[5].vecAux0.x, 1.0f);
     EXPECT_NEAR(m_vecExtras[8].vecAux0.x, 0.0f, 1e-6f);
-    // Just inside the thresholds nothing straddles.
-    m_vecVertices = {TexTestVertex(0.331f, 0.5f), TexTestVertex(0.5f, 1.0f), TexTestVertex(0.666f, 1.5f)};
-    m_vecIndices = {0, 1, 2};
+    // Just inside the thresholds, or all on one side of the seam, nothing straddles.
+    m_vecVertices = {TexTestVertex(0.331f, 0.5f), TexTestVertex(0.5f, 1.0f), TexTestVertex(0.666f, 1.5f),
+                     TexTestVertex(0.5f, 0.5f),   TexTestVertex(0.8f, 1.0f), TexTestVertex(0.9f, 1.5f),
+                     TexTestVertex(0.1f, 0.5f),   TexTestVertex(0.2f, 1.0f), TexTestVertex(0.3f, 1.5f)};
+    m_vecIndices = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     Map();
-    EXPECT_EQ(m_vecIndices, (std::vector<uint32_t>{0, 1, 2}));
-    EXPECT_EQ(m_vecVertices.size(), 3u);
+    EXPECT_EQ(m_vecIndices, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(m_vecVertices.size(), 9u);
 }
 
 TEST_F(StitchBandTexCoordsTest, BoundsOfTheRegionsOwnTexCoords)
@@ -210,11 +212,14 @@ TEST_F(StitchBandTexCoordsTest, AxisOfNoLengthAndForeignEntriesStayFinite)
 namespace
 {
 // A band skin of vertices with the given texture u (v the vertex index), one data record each marked by
-// its index, and the given triangles; the vertex block has room for nCapacity vertices.
+// its index, and the given triangles; the vertex block has room for nCapacity vertices, the records past
+// the band's vertices marked stale.
 void SetSeamTestBand(CSkin& band, const std::vector<float>& vecU, const std::vector<uint32_t>& vecIndices,
                      uint32_t nCapacity)
 {
     band.SetVertexCount(nCapacity);
+    for (uint32_t i = 0; i < nCapacity; ++i)
+        band.m_pVertexData[i].nBoneId = 77; // stale records behind the band's vertices
     band.SetVertexCount(static_cast<uint32_t>(vecU.size()));
     for (size_t i = 0; i < vecU.size(); ++i)
     {
@@ -235,14 +240,14 @@ TEST_F(StitchBandTexCoordsTest, BandSeamTrianglesGetRaisedCopies)
     {
         SStitchLodGeometry sRecord;
         CSkin& band = sRecord.m_skinBand;
-        SetSeamTestBand(band, {0.9f, 0.1f, 0.95f, 0.2f, 0.3f}, {0, 1, 2, 1, 3, 4, 2, 0, 1}, nCapacity);
+        SetSeamTestBand(band, {0.9f, 0.1f, 0.95f, 0.2f, 0.5f}, {0, 1, 2, 1, 3, 4, 2, 0, 1}, nCapacity);
         m_stitch.CopyBandSeamTriangles(sRecord);
         ASSERT_EQ(band.m_uiNumVertices, 11u) << nCapacity;
         EXPECT_EQ(band.m_uiNumVerticesBuilt, 11u);
         ASSERT_EQ(band.m_uiNumIndices, 15u);
         const std::vector<uint32_t> vecIndices(band.m_pIndices, band.m_pIndices + band.m_uiNumIndices);
         EXPECT_EQ(vecIndices, (std::vector<uint32_t>{0, 0, 0, 1, 3, 4, 0, 0, 0, 5, 6, 7, 8, 9, 10}));
-        const float afU[] = {0.9f, 0.1f, 0.95f, 0.2f, 0.3f, 0.9f, 1.1f, 0.95f, 0.95f, 0.9f, 1.1f};
+        const float afU[] = {0.9f, 0.1f, 0.95f, 0.2f, 0.5f, 0.9f, 1.1f, 0.95f, 0.95f, 0.9f, 1.1f};
         const uint32_t auiSource[] = {0, 1, 2, 3, 4, 0, 1, 2, 2, 0, 1};
         for (uint32_t i = 0; i < 11; ++i)
         {
