@@ -1,9 +1,9 @@
 // The cylindrical mapping of a Band stitch's child blend region: the wrapped angle about the stitch axis, the
 // height along it, the copies of triangles across the seam of U and the range of the region's own texture
 // coordinates.
+#include "nodes/StitchNode/StitchBandTexCoords.h"
 #include "RecordingSysApp.h"
 #include "StitchTestNode.h"
-#include "nodes/StitchNode/StitchBandTexCoords.h"
 #include "nodes/StitchNode/StitchClip.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +57,8 @@ TEST(StitchWrappedAngle, TurnsFromXAboutZWithTheSeamAtX)
     const OxaVec3 Q(0.0f, 0.0f, 3.0f);
     struct SCase
     {
-        OxaVec3 p;
-        float fExpected;
+            OxaVec3 p;
+            float fExpected;
     };
     const SCase asCases[] = {
         {OxaVec3(2.0f, 0.0f, 3.0f), 1.0f},    // along X: the second formula
@@ -200,8 +200,8 @@ TEST_F(StitchBandTexCoordsTest, AxisOfNoLengthAndForeignEntriesStayFinite)
     m_vecIndices = {0, 1, 2, 0, 1, 7, c_uiDeletedIndex, c_uiDeletedIndex, c_uiDeletedIndex};
     Map();
     EXPECT_EQ(m_vecVertices.size(), 3u);
-    EXPECT_EQ(m_vecIndices, (std::vector<uint32_t>{0, 1, 2, 0, 1, 7, c_uiDeletedIndex, c_uiDeletedIndex,
-                                                   c_uiDeletedIndex}));
+    EXPECT_EQ(m_vecIndices,
+              (std::vector<uint32_t>{0, 1, 2, 0, 1, 7, c_uiDeletedIndex, c_uiDeletedIndex, c_uiDeletedIndex}));
     for (const SSkinVertexData& s : m_vecExtras)
     {
         EXPECT_EQ(s.vecAux0.y, 0.0f);
@@ -271,8 +271,8 @@ TEST_F(StitchBandTexCoordsTest, BandSeamCopiesOfShiftedU)
     EXPECT_EQ(band.m_pIndices[2], 2u);
 
     // A huge U shift below the seam comes up in closed form; a U that is not a number straddles nothing.
-    SetSeamTestBand(band, {-1e9f, 0.9f, 0.95f, std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.5f},
-                    {0, 1, 2, 3, 4, 5}, 6);
+    SetSeamTestBand(band, {-1e9f, 0.9f, 0.95f, std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.5f}, {0, 1, 2, 3, 4, 5},
+                    6);
     m_stitch.CopyBandSeamTriangles(sRecord);
     ASSERT_EQ(band.m_uiNumVertices, 9u);
     EXPECT_GE(band.m_pVertices[6].in_vTexCoords.x, 0.667f);

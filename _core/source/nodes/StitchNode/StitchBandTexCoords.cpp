@@ -14,9 +14,9 @@
 
 namespace
 {
-constexpr float c_fBandTexWrapLowU = 0.33f;        // a corner below this and one above c_fBandTexWrapHighU straddle the seam
+constexpr float c_fBandTexWrapLowU = 0.33f; // a corner below this and one above c_fBandTexWrapHighU straddle the seam
 constexpr float c_fBandTexWrapHighU = 0.667f;
-constexpr float c_fBandTexLoweredU = 0.333f;   // the copy below the seam ends at most here
+constexpr float c_fBandTexLoweredU = 0.333f; // the copy below the seam ends at most here
 constexpr float c_fBandTexDegreesPerRadian = 57.295776f;
 } // namespace
 
