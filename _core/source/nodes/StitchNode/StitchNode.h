@@ -230,6 +230,24 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // makes the stitch invalid and leaves the band without triangles. Only while the stitch is valid.
         void BuildBandTriangles(SStitchLodGeometry& sRecord);
 
+        // The band's texture coordinates (StitchBandTexCoords.cpp).
+        // The child's blend region, mapped about the stitch axis m_vAxisStart-m_vAxisEnd: vecExtras becomes one
+        // record per vertex (occlusion words x and w 1.0, all else 0) whose vecAux0 is (U, V) of the vertex in
+        // a triangle of the lists: U the wrapped angle about the axis point nearest it (ComputeWrappedAngle, X
+        // and Z the node's frame), V that point's distance from m_vAxisStart over the axis length. A triangle
+        // with a corner's U below 0.33 and one above 0.667 straddles the seam: two copies of it are appended,
+        // one with every U raised by whole turns to at least 0.667 and one lowered to at most 0.333, and its
+        // own entries become (0, 0, 0). m_fUvMinU to m_fUvRangeV receive the range of the base texture
+        // coordinates of the triangles' corners (minimum FLT_MAX, maximum -FLT_MAX, range -infinity without
+        // triangles). Triangles with an entry outside the vertices are left alone.
+        void MapBlendRegionTexCoords(std::vector<SSkinVertex>& vecVertices, std::vector<uint32_t>& vecIndices,
+                                     std::vector<SSkinVertexData>& vecExtras);
+        // The band's triangles across the seam of U: every triangle of sRecord's m_skinBand with a corner's
+        // texture u above 0.667 and one below 0.33 is replaced by a copy of its three vertices with u raised by
+        // whole turns to at least 0.667 (default data records), appended after the band's vertices and indices;
+        // its own entries become (0, 0, 0). The band's vertices, records and indices stay as they were.
+        void CopyBandSeamTriangles(SStitchLodGeometry& sRecord);
+
         // The stitch's valid flag: the node's valid-position bit and m_bStitchValid, which the builders read.
         void SetStitchValid(bool bValid);
         // Reports message nId for the node to its generator's collector.
