@@ -20,6 +20,9 @@
 #include "tables/CoreTables.h"
 #include "tree_window/TreeWindow.h"
 
+#include <QImage>
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <array>
 #include <cfloat>
@@ -36,6 +39,8 @@ class CFrameSysApp : public CShadedViewSysApp
     public:
         bool IsExportProgressShown() override { return m_bExportShown; }
         bool IsBatchMode() override { return m_bBatch; }
+        bool MouseAction(int nKind) override { return nKind == 0 && m_bPrimaryHeld; }
+        bool m_bPrimaryHeld = false;
         bool m_bExportShown = false;
         bool m_bBatch = false;
 };
@@ -54,8 +59,26 @@ class CRecordingTextWindow : public CTreeWindow
             return std::any_of(m_vecDrawn.begin(), m_vecDrawn.end(),
                                [&](const SOverlayText& text) { return text.m_strText == strText; });
         }
+        const SOverlayText* Find(const std::string& strText) const
+        {
+            for (const SOverlayText& text : m_vecDrawn)
+                if (text.m_strText == strText)
+                    return &text;
+            return nullptr;
+        }
         std::vector<SOverlayText> m_vecDrawn;
 };
+
+// A 16 x 16 RGBA picture saved as PNG, the left half in one colour and the right half in another.
+std::string WriteHalvesPicture(const QString& strFolder, const char* szName, QRgb left, QRgb right)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            image.setPixel(x, y, x < 8 ? left : right);
+    const QString strPath = strFolder + "/" + szName;
+    return image.save(strPath, "PNG") ? strPath.toStdString() : std::string();
+}
 
 unsigned int FailingShadowFramebuffer()
 {
@@ -509,4 +532,117 @@ TEST_F(TreeWindowFrameGl, TheWindPanelShowsForBlowingWindAndHidesForWindTypeEigh
     fan.m_pEnabled->SetInt(0);
     m_pWindow->Draw();
     EXPECT_GT(m_pWindow->m_boxWindPanel.m_fMinY, m_pWindow->m_boxWindPanel.m_fMaxY) << "wind switched off";
+}
+
+TEST_F(TreeWindowFrameGl, TheLodSliderLabelsItsEndsDrawsItsMirroredKnobAndWaitsForItsData)
+{
+    Model().m_nLodCount = 3;
+    Model().m_bLodEnabled = true;
+    m_pWindow->Draw(); // the first frame computes the empty model and starts the slider at the top
+    Model().m_fManualLod = 0.5f;
+    Model().m_bLodComputedOnce = false;
+    // The indicator opaque white on its left half only, the outline clear: mirrored, the knob's right half lights.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(m_pWindow->m_texStrengthIndicator.LoadFromFile(
+        WriteHalvesPicture(folder.path(), "Indicator.png", qRgba(255, 255, 255, 255), qRgba(255, 255, 255, 0))));
+    ASSERT_TRUE(m_pWindow->m_texStrengthIndicatorOutline.LoadFromFile(
+        WriteHalvesPicture(folder.path(), "Outline.png", qRgba(0, 0, 0, 0), qRgba(0, 0, 0, 0))));
+
+    // Overlay off: the slider without its labels.
+    m_pWindow->Draw();
+    EXPECT_EQ(m_pWindow->Find("Low"), nullptr);
+    EXPECT_EQ(m_pWindow->Find("High"), nullptr);
+    // d = 1 in one 240 pixel view: the slider from 35.5 to 80, the knob half way at 57.75 from x 23 to 35.
+    EXPECT_FLOAT_EQ(m_pWindow->m_boxLodKnob.m_fMinY, 57.75f - 6.0f);
+    const auto aucLeft = ReadPixel(26, 60);
+    const auto aucRight = ReadPixel(33, 60);
+    SaveFrame(".LodKnob");
+    EXPECT_GT(aucRight[0], aucLeft[0] + 40) << "the knob's texture mirrored left to right";
+
+    Property("Viewport:Show overlay").SetInt(1);
+    m_pWindow->m_vecDrawn.clear();
+    m_pWindow->Draw();
+    const SOverlayText* pLow = m_pWindow->Find("Low");
+    const SOverlayText* pHigh = m_pWindow->Find("High");
+    ASSERT_NE(pLow, nullptr);
+    ASSERT_NE(pHigh, nullptr);
+    EXPECT_FLOAT_EQ(pLow->m_fX, 23.0f);
+    EXPECT_FLOAT_EQ(pLow->m_fY, 35.5f);
+    EXPECT_EQ(pLow->m_nAnchor, 0);
+    EXPECT_FLOAT_EQ(pHigh->m_fY, 80.0f);
+    EXPECT_EQ(pHigh->m_nAnchor, 2);
+    for (const SOverlayText* pText : {pLow, pHigh})
+    {
+        EXPECT_FLOAT_EQ(pText->m_fRotation, 90.0f) << pText->m_strText;
+        EXPECT_FLOAT_EQ(pText->m_afColor[3], 0.5f) << pText->m_strText;
+    }
+    EXPECT_EQ(m_pWindow->Find("Computing LOD data..."), nullptr) << "not while the knob is only looked at";
+
+    // Dragging the knob before the LOD build has its visibility lookup: the wait text above the slider.
+    m_pWindow->m_bLodKnobHovered = true;
+    m_sysApp.m_bPrimaryHeld = true;
+    m_pWindow->m_vecDrawn.clear();
+    Model().m_bLodComputedOnce = false; // a whole frame would build the lookup before its overlay
+    m_pWindow->DrawLodSlider();
+    const SOverlayText* pWait = m_pWindow->Find("Computing LOD data...");
+    ASSERT_NE(pWait, nullptr);
+    EXPECT_FLOAT_EQ(pWait->m_fX, 8.0f);
+    EXPECT_FLOAT_EQ(pWait->m_fY, 80.0f + 8.0f + 8.0f);
+    EXPECT_EQ(pWait->m_nAnchor, 9);
+    EXPECT_FLOAT_EQ(pWait->m_fSize, 12.0f);
+    EXPECT_FLOAT_EQ(pWait->m_afColor[1], 1.0f);
+    // Once the lookup exists, and with LOD off, no wait text.
+    for (const bool bComputed : {true, false})
+    {
+        Model().m_bLodComputedOnce = bComputed;
+        Model().m_bLodEnabled = bComputed;
+        m_pWindow->m_vecDrawn.clear();
+        m_pWindow->DrawLodSlider();
+        EXPECT_EQ(m_pWindow->Find("Computing LOD data..."), nullptr) << bComputed;
+    }
+    m_sysApp.m_bPrimaryHeld = false;
+    Model().m_nLodCount = 1;
+}
+
+TEST_F(TreeWindowFrameGl, TheWindPanelLabelsItsEndsAndCaptionsTheHoveredBar)
+{
+    // A view tall enough for the panel: 480 pixels, the panel from 248 to 351.5 at x 298.
+    CDisplaySystemWidget::ms_nDrawableHeight = 480;
+    m_pWindow->Resize(c_nWindowFrameWidth, 480);
+    Property("Viewport:Show overlay").SetInt(1);
+    CFan& fan = *Model().m_pFan;
+    fan.m_pEnabled->SetInt(1);
+    fan.m_pStrength->SetAsFloat(0.5);
+    Model().m_bWindOff = false;
+    ASSERT_NE(fan.m_pGustEnabled, nullptr);
+    fan.m_pGustEnabled->SetInt(1);
+    ASSERT_TRUE(fan.IsGustingEnabled());
+    m_pWindow->m_abWindBarHovered[2] = true;
+    m_pWindow->DrawWindPanel();
+    const SOverlayText* pMin = m_pWindow->Find("Min");
+    const SOverlayText* pMax = m_pWindow->Find("Max");
+    ASSERT_NE(pMin, nullptr);
+    ASSERT_NE(pMax, nullptr);
+    EXPECT_FLOAT_EQ(pMin->m_fX, 298.0f - 15.0f);
+    EXPECT_FLOAT_EQ(pMin->m_fY, 248.0f);
+    EXPECT_EQ(pMin->m_nAnchor, 9);
+    EXPECT_FLOAT_EQ(pMax->m_fY, 351.5f);
+    EXPECT_EQ(pMax->m_nAnchor, 11);
+    EXPECT_FLOAT_EQ(pMax->m_fRotation, 90.0f);
+    const SOverlayText* pCaption = m_pWindow->Find("Gust frequency");
+    ASSERT_NE(pCaption, nullptr);
+    EXPECT_FLOAT_EQ(pCaption->m_fX, 299.0f);
+    EXPECT_FLOAT_EQ(pCaption->m_fY, 248.0f);
+    EXPECT_EQ(pCaption->m_nAnchor, 0);
+    EXPECT_EQ(m_pWindow->Find("Wind strength"), nullptr) << "only the hovered bar is captioned";
+
+    // Without gusts only the strength bar has a caption.
+    fan.m_pGustEnabled->SetInt(0);
+    m_pWindow->m_abWindBarHovered[0] = true;
+    m_pWindow->m_vecDrawn.clear();
+    m_pWindow->DrawWindPanel();
+    EXPECT_NE(m_pWindow->Find("Wind strength"), nullptr);
+    EXPECT_EQ(m_pWindow->Find("Gust frequency"), nullptr);
+    CDisplaySystemWidget::ms_nDrawableHeight = c_nWindowFrameHeight;
 }

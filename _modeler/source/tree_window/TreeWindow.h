@@ -40,12 +40,13 @@ struct SOverlayBox
 };
 
 // One queued overlay text: anchor point in view pixels (origin lower left), anchor code of OxaTextureText,
-// colour, height in pixels and the text drawn verbatim.
+// colour, height in pixels, a turn in degrees counter-clockwise about the anchor point and the text drawn verbatim.
 struct SOverlayText
 {
         float m_fX = 0.0f;
         float m_fY = 0.0f;
         int m_nAnchor = 0;
+        float m_fRotation = 0.0f;
         float m_afColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         float m_fSize = 12.0f;
         std::string m_strText;
@@ -168,6 +169,9 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // The wind panel at the right edge (overlay on, wind on and enabled, not from the timeline, not wind type
         // 8, a view of 100 pixels or more), or "Using timeline" for a selected fan the timeline drives.
         void DrawWindPanel();
+        // A knob: the strength indicator in the fill colour, then its outline, over the box; mirrored left to right
+        // for knobs that point left.
+        void DrawKnobQuads(const SOverlayBox& box, const float* pafFill, const float* pafOutline, bool bMirrored);
         // Draws one overlay text at its anchor point; every overlay text goes through here.
         virtual void DrawOverlayString(const SOverlayText& text);
         // Makes the shadow framebuffer's id; replaceable so that tests can make it fail as a driver may.

@@ -77,6 +77,20 @@ bool WindowBool(const CTreeWindow& window, int nId)
     return pProperty != nullptr && pProperty->GetClampedBool();
 }
 
+// A slider label: the slider text colour, the status size, turned to run along the slider.
+SOverlayText SliderLabel(const char* szText, float fX, float fY, int nAnchor, float fSize)
+{
+    SOverlayText text;
+    text.m_fX = fX;
+    text.m_fY = fY;
+    text.m_nAnchor = nAnchor;
+    text.m_fRotation = 90.0f;
+    std::copy(c_afSliderLines, c_afSliderLines + 4, text.m_afColor);
+    text.m_fSize = fSize;
+    text.m_strText = szText;
+    return text;
+}
+
 int WindowInt(const CTreeWindow& window, int nId)
 {
     OxaProperty* pProperty = window.GetWindowProperty(nId);
@@ -101,6 +115,8 @@ void CTreeWindow::DrawOverlayString(const SOverlayText& text)
 {
     glPushMatrix();
     glTranslatef(text.m_fX, text.m_fY, 0.0f);
+    if (text.m_fRotation != 0.0f)
+        glRotatef(text.m_fRotation, 0.0f, 0.0f, 1.0f);
     glColor4fv(text.m_afColor);
     m_TextFont.SetAlignment(text.m_nAnchor);
     m_TextFont.SetHeight(text.m_fSize);
@@ -247,6 +263,12 @@ void CTreeWindow::DrawLodSlider()
     {
         m_boxLodSlider = {0.0f, 0.0f, 35.0f * d, yt + 8.0f * d};
         m_fLodKnobPosition = yb + (yt - yb) * (1.0f - model.m_fManualLod);
+        if (WindowBool(*this, c_nShowOverlayId))
+        {
+            OxaTextureText::Begin();
+            DrawOverlayString(SliderLabel("Low", 23.0f * d, yb, 0, 12.0f * d));
+            DrawOverlayString(SliderLabel("High", 23.0f * d, yt, 2, 12.0f * d));
+        }
         glDisable(GL_TEXTURE_2D);
         const int n = model.m_nLodCount;
         auto mark = [&](int i) { return yb + (yt - yb) * static_cast<float>(i) / static_cast<float>(n - 1); };
@@ -257,6 +279,16 @@ void CTreeWindow::DrawLodSlider()
             glVertex2f(19.25f * d, mark(i + 1));
             glVertex2f(8.0f * d, mark(i + 1));
             glVertex2f(8.0f * d, mark(i));
+            glEnd();
+            glColor4fv(c_afSliderLines);
+            glBegin(GL_LINES);
+            glVertex2f(19.25f * d, mark(i + 1));
+            glVertex2f(8.0f * d, mark(i));
+            glEnd();
+            glPointSize(3.0f);
+            glColor4f(0.0f, 0.0f, 0.0f, 0.2f);
+            glBegin(GL_POINTS);
+            glVertex2f(19.25f * d, mark(i + 1));
             glEnd();
         }
         glColor4fv(c_afSliderLines);
@@ -286,7 +318,50 @@ void CTreeWindow::DrawLodSlider()
     }
     m_boxLodKnob = SOverlayBox();
     if (bTall && model.m_bLodEnabled)
+    {
         m_boxLodKnob = {23.0f * d, m_fLodKnobPosition - 6.0f * d, 35.0f * d, m_fLodKnobPosition + 6.0f * d};
+        // The knob points left at the slider: the indicator texture mirrored.
+        const float afIndicator[4] = {1.0f, 1.0f, 1.0f, 0.5f};
+        const float* pafOutline = model.m_eLodPreviewMode != 0 ? c_afWhite
+                                  : m_bLodKnobHovered          ? c_afHoverYellow
+                                                               : c_afSliderLines;
+        DrawKnobQuads(m_boxLodKnob, afIndicator, pafOutline, true);
+    }
+
+    // While the first drag waits for the visibility lookup of the LOD build.
+    if (bTall && m_bLodKnobHovered && !model.m_bLodComputedOnce && model.m_bLodEnabled && g_pSysApp->MouseAction(0))
+    {
+        const float fSize = 12.0f * d;
+        ClearOverlayText();
+        AddOverlayText(9, c_afWhite, "Computing LOD data...", 8.0f, m_boxLodSlider.m_fMaxY + 8.0f, fSize);
+        const float afBox[4] = {0.0f, 0.0f, 0.0f, 0.65f};
+        FlushOverlayText(afBox, false, 4.0f);
+    }
+}
+
+void CTreeWindow::DrawKnobQuads(const SOverlayBox& box, const float* pafFill, const float* pafOutline, bool bMirrored)
+{
+    glEnable(GL_TEXTURE_2D);
+    for (int nPass = 0; nPass < 2; ++nPass)
+    {
+        glBindTexture(GL_TEXTURE_2D, nPass == 0 ? m_texStrengthIndicator.GetTextureId()
+                                                : m_texStrengthIndicatorOutline.GetTextureId());
+        glColor4fv(nPass == 0 ? pafFill : pafOutline);
+        const float u0 = bMirrored ? 1.0f : 0.0f;
+        const float u1 = bMirrored ? 0.0f : 1.0f;
+        glBegin(GL_QUADS);
+        glTexCoord2f(u1, 1.0f);
+        glVertex2f(box.m_fMaxX, box.m_fMaxY);
+        glTexCoord2f(u1, 0.0f);
+        glVertex2f(box.m_fMaxX, box.m_fMinY);
+        glTexCoord2f(u0, 0.0f);
+        glVertex2f(box.m_fMinX, box.m_fMinY);
+        glTexCoord2f(u0, 1.0f);
+        glVertex2f(box.m_fMinX, box.m_fMaxY);
+        glEnd();
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
 }
 
 void CTreeWindow::DrawMessageBar(float fStatusTop)
@@ -396,6 +471,16 @@ void CTreeWindow::DrawWindPanel()
     if (R < 40.0f)
         return;
 
+    OxaTextureText::Begin();
+    const float fLabelSize = 12.0f * d;
+    DrawOverlayString(SliderLabel("Min", X1 - 15.0f, yb, 9, fLabelSize));
+    DrawOverlayString(SliderLabel("Max", X1 - 15.0f, yt, 11, fLabelSize));
+    const char* const aszCaptions[4] = {"Wind strength", "Gust strength", "Gust frequency",
+                                        "Gust variance (double click = gust)"};
+    for (int nBar = 0; nBar < 4; ++nBar)
+        if (m_abWindBarHovered[nBar] && (nBar == 0 || bGusting))
+            DrawOverlayString(SliderLabel(aszCaptions[nBar], X1 + 1.0f, yb, 0, fLabelSize));
+
     glDisable(GL_TEXTURE_2D);
     if (bGusting)
     {
@@ -404,6 +489,13 @@ void CTreeWindow::DrawWindPanel()
         else
             glColor4f(0.2f, g, b, 0.1125f);
         glRectf(X1 - 15.0f * d, fLow, X1, fHigh);
+        glColor4fv(c_afSliderLines);
+        glBegin(GL_LINE_STRIP);
+        glVertex2f(X1, fLow);
+        glVertex2f(X1 - 15.0f * d, fLow);
+        glVertex2f(X1 - 15.0f * d, fHigh);
+        glVertex2f(X1, fHigh);
+        glEnd();
         m_aboxWindBars[3] = {X1 - 15.0f * d, fLow, X1, fHigh};
     }
     const float fCurrent = std::clamp(model.m_sWindConfig.State.EffectiveStrength, 0.0f, 1.0f);
@@ -422,41 +514,18 @@ void CTreeWindow::DrawWindPanel()
     glVertex2f(X1 - 15.0f * d - 2.0f, span.m_fStrengthKnob);
     glEnd();
 
-    // Knobs: the indicator, then its outline, over the knob's rectangle.
-    auto drawKnob = [&](const SOverlayBox& box, const float* pafFill, const float* pafOutline, bool bMirrored) {
-        glEnable(GL_TEXTURE_2D);
-        for (int nPass = 0; nPass < 2; ++nPass)
-        {
-            glBindTexture(GL_TEXTURE_2D, nPass == 0 ? m_texStrengthIndicator.GetTextureId()
-                                                    : m_texStrengthIndicatorOutline.GetTextureId());
-            glColor4fv(nPass == 0 ? pafFill : pafOutline);
-            const float u0 = bMirrored ? 1.0f : 0.0f;
-            const float u1 = bMirrored ? 0.0f : 1.0f;
-            glBegin(GL_QUADS);
-            glTexCoord2f(u1, 1.0f);
-            glVertex2f(box.m_fMaxX, box.m_fMaxY);
-            glTexCoord2f(u1, 0.0f);
-            glVertex2f(box.m_fMaxX, box.m_fMinY);
-            glTexCoord2f(u0, 0.0f);
-            glVertex2f(box.m_fMinX, box.m_fMinY);
-            glTexCoord2f(u0, 1.0f);
-            glVertex2f(box.m_fMinX, box.m_fMaxY);
-            glEnd();
-        }
-        glDisable(GL_TEXTURE_2D);
-    };
     if (bGusting)
     {
         const float yg = span.m_fGustKnob;
         m_aboxWindBars[1] = {X1 - 27.0f * d, yg - 6.0f * d, X1 - 15.0f * d, yg + 6.0f * d};
         const float afAtTop[4] = {0.25f, 1.25f * g, 1.25f * b, 1.0f};
         const float afGust[4] = {0.2f, g, b, 0.75f};
-        drawKnob(m_aboxWindBars[1], m_abWindBarHovered[1] ? c_afHoverYellow : yg >= yt ? afAtTop : afGust,
+        DrawKnobQuads(m_aboxWindBars[1], m_abWindBarHovered[1] ? c_afHoverYellow : yg >= yt ? afAtTop : afGust,
                  m_abWindBarHovered[1] ? c_afHoverYellow : c_afSliderLines, false);
     }
     m_aboxWindBars[0] = {X1 - 27.0f * d, span.m_fStrengthKnob - 6.0f * d, X1 - 15.0f * d,
                          span.m_fStrengthKnob + 6.0f * d};
-    drawKnob(m_aboxWindBars[0], m_abWindBarHovered[0] ? c_afHoverYellow : c_afWindFill,
+    DrawKnobQuads(m_aboxWindBars[0], m_abWindBarHovered[0] ? c_afHoverYellow : c_afWindFill,
              m_abWindBarHovered[0] ? c_afHoverYellow : c_afSliderLines, false);
     if (bGusting)
     {
@@ -465,7 +534,7 @@ void CTreeWindow::DrawWindPanel()
         const float yf = yb + R * fFrequency;
         m_aboxWindBars[2] = {X1, yf - 6.0f * d, X1 + 12.0f * d, yf + 6.0f * d};
         const float afFrequency[4] = {0.2f, g, b, 0.75f};
-        drawKnob(m_aboxWindBars[2], m_abWindBarHovered[2] ? c_afHoverYellow : afFrequency,
+        DrawKnobQuads(m_aboxWindBars[2], m_abWindBarHovered[2] ? c_afHoverYellow : afFrequency,
                  m_abWindBarHovered[2] ? c_afHoverYellow : c_afSliderLines, true);
     }
 }
