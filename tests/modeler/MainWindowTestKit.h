@@ -1,8 +1,8 @@
 #pragma once
-// The interactive main window on a real display, in a folder and settings store of its own: the application
-// folder "<temp>/root/app/bin" with the build's "app_data" linked beside it (icons and style) and a samples folder
-// three levels up ("<temp>/samples"); every message box, file dialog and web address recorded and answered by
-// the test instead of a person. Model files are saved under "<temp>/trees".
+// The interactive main window on a real display, in a temporary folder and settings store of its own: the
+// application folder root/app/bin inside it with the build's app_data linked beside it (icons and style) and a
+// samples folder three levels up; every message box, file dialog and web address recorded and answered by the
+// test instead of a person. Model files are saved in its trees folder.
 #include "ConsoleView.h"
 #include "DisplaySystemGroupWidget.h"
 #include "DisplaySystemWidget.h"

@@ -197,28 +197,29 @@ void CTreeWindow::SetupGui(QWidget* pGroupWidget)
         pLayout->setContentsMargins(0, 0, 0, 0);
     }
     m_vecRibbonCaptions.clear();
-    for (const SRibbonButton& spec : c_aRibbonButtons)
+    for (const SRibbonButton& sButton : c_aRibbonButtons)
     {
-        QWidget* pParent = spec.m_eGroup == eRibbonNoGroup ? m_pRibbon : apGroups[spec.m_eGroup];
-        QPushButton* pButton = spec.m_bMenuButton ? new CMenuButton(pParent) : new QPushButton(pParent);
-        pButton->setObjectName(spec.m_szObjectName != nullptr ? spec.m_szObjectName : "RibbonButton");
-        pButton->setText(spec.m_szInitialText != nullptr ? spec.m_szInitialText : spec.m_szCaption);
-        pButton->setToolTip(spec.m_szToolTip);
-        pButton->setCheckable(spec.m_bCheckable);
-        pButton->setFlat(spec.m_eGroup != eRibbonNoGroup || spec.m_pButton == &CTreeWindow::m_pFastEditButton);
-        if (spec.m_szIcon != nullptr)
-            pButton->setIcon(RibbonIcon(spec.m_szIcon, spec.m_szColor));
-        if (spec.m_bFixedSize)
+        QWidget* pParent = sButton.m_eGroup == eRibbonNoGroup ? m_pRibbon : apGroups[sButton.m_eGroup];
+        QPushButton* pButton = sButton.m_bMenuButton ? new CMenuButton(pParent) : new QPushButton(pParent);
+        pButton->setObjectName(sButton.m_szObjectName != nullptr ? sButton.m_szObjectName : "RibbonButton");
+        pButton->setText(sButton.m_szInitialText != nullptr ? sButton.m_szInitialText : sButton.m_szCaption);
+        pButton->setToolTip(sButton.m_szToolTip);
+        pButton->setCheckable(sButton.m_bCheckable);
+        pButton->setFlat(sButton.m_eGroup != eRibbonNoGroup ||
+                         sButton.m_pButton == &CTreeWindow::m_pFastEditButton);
+        if (sButton.m_szIcon != nullptr)
+            pButton->setIcon(RibbonIcon(sButton.m_szIcon, sButton.m_szColor));
+        if (sButton.m_bFixedSize)
             pButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        if (spec.m_szSlot != nullptr)
-            connect(pButton, SIGNAL(clicked()), this, spec.m_szSlot);
-        if (spec.m_eGroup != eRibbonNoGroup)
-            apGroups[spec.m_eGroup]->layout()->addWidget(pButton);
-        if (spec.m_bHidden)
+        if (sButton.m_szSlot != nullptr)
+            connect(pButton, SIGNAL(clicked()), this, sButton.m_szSlot);
+        if (sButton.m_eGroup != eRibbonNoGroup)
+            apGroups[sButton.m_eGroup]->layout()->addWidget(pButton);
+        if (sButton.m_bHidden)
             pButton->hide();
-        if (spec.m_pButton != &CTreeWindow::m_pComputeStyleButton)
-            m_vecRibbonCaptions.emplace_back(pButton, QString::fromUtf8(spec.m_szCaption));
-        this->*spec.m_pButton = pButton;
+        if (sButton.m_pButton != &CTreeWindow::m_pComputeStyleButton)
+            m_vecRibbonCaptions.emplace_back(pButton, QString::fromUtf8(sButton.m_szCaption));
+        this->*sButton.m_pButton = pButton;
     }
     connect(m_pFastEditButton, SIGNAL(toggled(bool)), this, SLOT(SlotFastEdit(bool)));
 
