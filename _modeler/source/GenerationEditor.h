@@ -15,12 +15,31 @@
 
 #include <QObject>
 
+#include <map>
 #include <string>
+#include <vector>
 
 class CGenerator;
 class CMiniColorDialog;
+class OxaPropertyContainer;
 class CTreeModel;
 class QOpenGLWidget;
+
+// A clickable icon recorded by the last draw (view units), with the object a click on it selects.
+struct SHotSpot
+{
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    OxaPropertyContainer* m_pObject = nullptr;
+};
+
+// A place where the dragged boxes can be dropped on the level under the mouse (view units). Kind 0, 1 or 2
+// tells how the zone was found; the index is where the boxes go in the model's generator list.
+struct SDropZone
+{
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    int32_t m_nKind = 0;
+    int32_t m_nInsertIndex = 0;
+};
 
 class CGenerationEditor : public QObject, public CQtGuiLayer, public OxaDisplaySystem
 {
@@ -75,15 +94,29 @@ class CGenerationEditor : public QObject, public CQtGuiLayer, public OxaDisplayS
         bool m_bFitPending = true; // the next draw fits the view to the graph
         CGenerator* m_pHoverGenerator = nullptr;
         OxaVec2 m_vecPressPos = OxaVec2(0.0f, 0.0f);
+        int32_t m_nMouseLevel = 0; // level under the mouse
+        bool m_bDragCandidateFound = false; // a box that can be dragged was under the press
+        CGenerator* m_pDragCandidate = nullptr;
+        // Generators being dragged, each with its offset from the mouse; non-empty while a drag runs.
+        std::map<CGenerator*, OxaVec2> m_mapDragged;
+        // Level of the dragged generator when its drag began; INT_MAX after a press that found no candidate.
         int32_t m_nDragLevel = 0;
+        std::vector<SDropZone> m_vecDropZones;
+        bool m_bReparentMode = false; // the running drag re-parents onto a hovered generator
         double m_dAnimStart = 0.0;
         double m_dAnimEnd = 0.0;
         float m_fAnimFraction = 1.0f; // eased, 0 to 1
         QOpenGLWidget* m_pwGL = nullptr; // the view hosting the editor; not owned
+        bool m_bHoverAcceptsDrop = false; // the hovered generator would accept the dragged boxes
+        bool m_bOverButton = false;       // the mouse is near one of the two button points
+        OxaVec2 m_vecButtonPos[2] = {OxaVec2(-1.98f, -1.875f), OxaVec2(1.98f, -1.875f)};
+        CGenerator* m_pMessageGenerator = nullptr; // generator whose message icon is under the mouse
         float m_fPixelRatio = 1.0f;
         std::string m_strGpuInfo;
         std::string m_strTemplateFolder;
         float m_boxLastIcon[4];
+        std::vector<SHotSpot> m_vecHotSpots; // cleared and refilled by every draw
+        SHotSpot* m_pHotSpot = nullptr;      // the hot spot under the mouse; points into m_vecHotSpots
         CMiniColorDialog* m_pColorDialog = nullptr; // owned
         int32_t m_nTimes = 0; // statistics under every box: 0 none, 1 compute time, 2 per instance, 3 polygons
 
