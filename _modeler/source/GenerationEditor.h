@@ -125,6 +125,10 @@ class CGenerationEditor : public QObject, public CQtGuiLayer, public OxaDisplayS
         // animation and lays the graph out.
         void SlotArrangeGenerators();
         void SlotZoomAll() { ZoomAll(); }
+        // New random seeds for the selected generators, or for all of them.
+        void SlotRandomize();
+        // The "Upgrade" dialog, then the model's upgrade of its older generator kinds.
+        void SlotUpgradeLegacyGenerators();
 
     private:
         void RestartAnimation();
