@@ -23,6 +23,7 @@ class CGenerator;
 class CMiniColorDialog;
 class OxaPropertyContainer;
 class CTreeModel;
+class QMenu;
 class QOpenGLWidget;
 
 // A clickable icon recorded by the last draw (view units), with the object a click on it selects.
@@ -78,6 +79,13 @@ class CGenerationEditor : public QObject, public CQtGuiLayer, public OxaDisplayS
         // The model shown (not owned); null when no tree window is active.
         CTreeModel* GetModel() const { return m_pModel; }
         void SetModel(CTreeModel* pModel);
+
+        // The pop-up menus. Each menu is built fresh when it opens; bToolbar tells that the dock pane opened it
+        // rather than a right press in the graph. FillTemplateMenu appends the template entries of a folder (an
+        // empty folder stands for the template folder).
+        void FillTemplateMenu(QMenu* pMenu, const std::string& strFolder);
+        void ShowSelectionMenu(bool bToolbar);
+        void ShowBackgroundMenu(bool bToolbar);
 
         // Settings shared by every editor, read from the settings store by the constructor.
         static bool s_bLandscape;    // levels run left to right

@@ -194,7 +194,9 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void SchedulePropertyBarRedraw(float fMilliseconds) override {}
         void RequestRedrawAll() override;
         void RequestIdle(float fMilliseconds) override;
-        // With bArrange the generation editor re-arranges its graph first; then an idle step follows.
+        // With bArrange the generation editor re-arranges its graph first; then the next idle step repaints the
+        // editor and refreshes its pane's buttons, and with bRedrawAll redraws every view as well. From another
+        // thread the call is carried out on the GUI thread.
         void InvalidateGeneration(bool bRedrawAll, bool bArrange) override;
         // The generation editor lays its graph out again.
         void RefreshGenerationEditor() override;
@@ -225,6 +227,9 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         CTreeModel* GetActiveTreeModel(bool bPreferCurrent) override;
         CTreeDocument* GetActiveTreeDocument() override;
         OxaDisplaySystem* GetActiveDisplaySystem() override;
+        // The active tree window's edit mode: 0 generator editing (also without a window), 1 node editing, 2
+        // freehand editing.
+        int GetEditMode() override;
         std::string GetModelFilePath(CTreeModel* pModel) override;
         // Asset paths against the folder of the tree being loaded or saved, else of the active one (the batch tree
         // in batch mode), else the current folder: relative as models store them, and full again.
@@ -372,6 +377,9 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void PlaceDockPanes();
         void WireMenus();
         void OfferBackupFile();
+        // The idle step's part for the generation editor: what InvalidateGeneration left pending, and one more
+        // step while the editor's boxes move.
+        void RefreshGenerationPane();
         // One stored preference: its key, its type and where its value lives (a member, or one of the
         // process-wide values that views and dialogs read).
         struct SPreferenceEntry
@@ -458,6 +466,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         CScriptPane* m_pScriptPane = nullptr;
         ads::CDockWidget* m_pRulesDock = nullptr;
         CGenerationEditor* m_pGenerationEditor = nullptr;
+        bool m_bGenerationRefreshPending = false; // the idle step repaints the editor and updates its buttons
+        bool m_bGenerationRedrawAllPending = false; // the change InvalidateGeneration collected: redraw all views
         std::string m_strPendingFilterText; // SetStatusText's text until the idle step
         QMdiArea* m_pMdiArea = nullptr;
         CTreeWindow* m_pBatchTreeWindow = nullptr;

@@ -41,6 +41,7 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QTabBar>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -550,15 +551,53 @@ void MainWindow::WindowActivated()
         m_pGenerationEditor->SetModel(pWindow != nullptr ? &pWindow->GetTreeModel() : nullptr);
         m_pGenerationEditor->ZoomAll();
         m_pGenerationEditor->m_bFitPending = true;
+        m_pGenerationPane->UpdateToolbar();
     }
     DockingBarsChanged();
 }
 
+int MainWindow::GetEditMode()
+{
+    CTreeWindow* pWindow = FindActiveTreeWindow(true);
+    return pWindow != nullptr ? pWindow->GetNodeManipulator()->m_eEditMode : 0;
+}
+
 void MainWindow::InvalidateGeneration(bool bRedrawAll, bool bArrange)
 {
+    // The pending flags and the editor belong to the GUI thread.
+    if (QThread::currentThread() != thread())
+    {
+        QMetaObject::invokeMethod(
+            this, [this, bRedrawAll, bArrange]() { InvalidateGeneration(bRedrawAll, bArrange); },
+            Qt::QueuedConnection);
+        return;
+    }
     if (bArrange && m_pGenerationEditor != nullptr)
         m_pGenerationEditor->SlotArrangeGenerators();
+    m_bGenerationRedrawAllPending = m_bGenerationRedrawAllPending || bRedrawAll;
+    m_bGenerationRefreshPending = true;
     RequestIdle(1.0f);
+}
+
+void MainWindow::RefreshGenerationPane()
+{
+    if (!m_bGenerationRefreshPending || m_bBatchMode || m_pGenerationPane == nullptr)
+        return;
+    m_bGenerationRefreshPending = false;
+    if (m_bGenerationRedrawAllPending)
+    {
+        m_bGenerationRedrawAllPending = false;
+        RequestRedrawAll();
+    }
+    m_pGenerationPane->RepaintView();
+    m_pGenerationPane->UpdateToolbar();
+    // While the boxes move the editor is painted again at the next step; the animation's end asks for the last
+    // frame itself.
+    if (m_pGenerationEditor != nullptr && m_pGenerationEditor->IsAnimating())
+    {
+        m_bGenerationRefreshPending = true;
+        RequestIdle(1.0f);
+    }
 }
 
 void MainWindow::RefreshGenerationEditor()

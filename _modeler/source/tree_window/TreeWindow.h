@@ -26,6 +26,7 @@ class CProjection;
 class CResolutionSelector;
 class CSeasonSelector;
 class QAction;
+class QMenu;
 class QPushButton;
 class QTimer;
 class QWidget;
@@ -124,6 +125,14 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // The LOD button's icon for the model's resolution level (high, medium, low, draft); a level between
         // those leaves it as it is.
         void UpdateResolutionIcon();
+
+        // The scene-object menus of the generation dock's tool bar: the force and collision-object commands
+        // appended to a menu, and the scene-camera, projector and mesh-helper menus built and run at the cursor.
+        void FillForcesMenu(QMenu* pMenu);
+        void FillCollisionObjectsMenu(QMenu* pMenu);
+        void ShowSceneCamerasMenu();
+        void ShowProjectorsMenu();
+        void ShowMeshHelpersMenu();
 
         // The property of the window-property id; null for an unused id or one out of range.
         OxaProperty* GetWindowProperty(int nId) const;
