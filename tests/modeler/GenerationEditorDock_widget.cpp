@@ -225,7 +225,9 @@ TEST_F(MainWindowShellTest, TheGenerationPaneButtonsFollowTheTreeTheModeAndTheSe
     }
     pTree->GetNodeManipulator()->m_eEditMode = 0;
 
-    // The idle step after a generation change brings the buttons up to date by itself.
+    // The idle step after a generation change brings the buttons up to date by itself (once the window's own
+    // activation, which refreshes them too, has passed).
+    QTest::qWait(200);
     pTrunk->SetSelected(false);
     pLeaves->SetSelected(true);
     pPane->m_pActionsButton->setEnabled(false);
