@@ -233,7 +233,10 @@ TEST_F(MainWindowShellTest, TheGenerationPaneButtonsFollowTheTreeTheModeAndTheSe
     pPane->m_pActionsButton->setEnabled(false);
     pPane->m_pUpgradeButton->setEnabled(false);
     window.InvalidateGeneration(false, false);
-    QTRY_VERIFY_WITH_TIMEOUT(pPane->m_pUpgradeButton->isEnabled(), 2000);
+    EXPECT_FALSE(pPane->m_pUpgradeButton->isEnabled()); // not before the idle step
+    for (int i = 0; i < 200 && !pPane->m_pUpgradeButton->isEnabled(); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(pPane->m_pUpgradeButton->isEnabled());
     EXPECT_TRUE(pPane->m_pActionsButton->isEnabled());
 
     // The counts; mesh helpers come in pairs of geometry captures, and half a pair counts for nothing.
