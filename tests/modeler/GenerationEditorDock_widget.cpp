@@ -239,6 +239,13 @@ TEST_F(MainWindowShellTest, TheGenerationPaneButtonsFollowTheTreeTheModeAndTheSe
     EXPECT_TRUE(pPane->m_pUpgradeButton->isEnabled());
     EXPECT_TRUE(pPane->m_pActionsButton->isEnabled());
 
+    // A re-arrangement animates the boxes, and the idle steps go on repainting until the animation has ended.
+    window.InvalidateGeneration(false, true);
+    EXPECT_EQ(pPane->m_pEditor->m_fAnimFraction, 0.0f);
+    for (int i = 0; i < 200 && pPane->m_pEditor->m_fAnimFraction != 1.0f; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(pPane->m_pEditor->m_fAnimFraction, 1.0f);
+
     // The counts; mesh helpers come in pairs of geometry captures, and half a pair counts for nothing.
     CreateForceObject(&model, 1);
     CreateForceObject(&model, 2);
