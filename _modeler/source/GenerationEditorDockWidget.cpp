@@ -56,6 +56,26 @@ CTreeWindow* DockActiveTreeWindow()
 {
     return g_pSysApp != nullptr ? dynamic_cast<CTreeWindow*>(g_pSysApp->GetActiveDisplaySystem()) : nullptr;
 }
+
+// Runs the menu at the cursor unless nothing filled it: an empty menu would show as a bare frame that waits for
+// a click.
+void RunDockMenu(QMenu& menu)
+{
+    if (!menu.isEmpty())
+        menu.exec(QCursor::pos());
+}
+
+// A menu filled by the active tree window, run at the cursor; false without a tree window.
+bool RunTreeWindowMenu(void (CTreeWindow::*pfnFill)(QMenu*))
+{
+    CTreeWindow* pWindow = DockActiveTreeWindow();
+    if (pWindow == nullptr)
+        return false;
+    QMenu menu;
+    (pWindow->*pfnFill)(&menu);
+    RunDockMenu(menu);
+    return true;
+}
 } // namespace
 
 CGenerationEditorDockWidget::CGenerationEditorDockWidget(QWidget* pParent) : QWidget(pParent)
@@ -84,7 +104,8 @@ void CGenerationEditorDockWidget::Setup()
     // The view: its GL surface in device pixels, mouse positions in widget units, and the editor's own way with
     // mouse moves (whole pixels, moves only when the position changed, redraws through the generation).
     const auto* pMainWindow = dynamic_cast<const MainWindow*>(g_pSysApp);
-    const QSurfaceFormat format = pMainWindow != nullptr ? pMainWindow->GetSurfaceFormat() : QSurfaceFormat::defaultFormat();
+    const QSurfaceFormat format =
+        pMainWindow != nullptr ? pMainWindow->GetSurfaceFormat() : QSurfaceFormat::defaultFormat();
     m_pGroupWidget = new CDisplaySystemGroupWidget(m_pEditor, this, format, nullptr);
     m_pGroupWidget->setAcceptDrops(true);
     CDisplaySystemWidget* pView = m_pGroupWidget->GetView();
@@ -173,21 +194,19 @@ void CGenerationEditorDockWidget::UpdateToolbar()
     m_pAddButton->setEnabled(bGeneratorMode);
     m_pRandomizeButton->setEnabled(bGeneratorMode);
     m_pOptionsButton->setEnabled(bTreeWindow);
-    for (CMenuButton* pButton : {m_pForcesButton, m_pCollisionObjectsButton, m_pSceneCamerasButton,
-                                 m_pProjectorsButton, m_pMeshHelpersButton})
+    for (CMenuButton* pButton :
+         {m_pForcesButton, m_pCollisionObjectsButton, m_pSceneCamerasButton, m_pProjectorsButton, m_pMeshHelpersButton})
         pButton->setEnabled(bTreeWindow);
 
     const bool bAnySelected =
-        pModel != nullptr && std::any_of(pModel->m_vecGenerators.begin(), pModel->m_vecGenerators.end(),
-                                         [](const CGenerator* pGenerator) {
-                                             return pGenerator != nullptr && pGenerator->IsSelected();
-                                         });
+        pModel != nullptr &&
+        std::any_of(pModel->m_vecGenerators.begin(), pModel->m_vecGenerators.end(),
+                    [](const CGenerator* pGenerator) { return pGenerator != nullptr && pGenerator->IsSelected(); });
     m_pActionsButton->setEnabled(bTreeWindow && bAnySelected);
 
     bool bSelectedSpineOrSubDiv = false;
     bool bSelectedLeaf = false;
-    const bool bLegacy =
-        m_pEditor != nullptr && HasLegacyGenerators(pModel, bSelectedSpineOrSubDiv, bSelectedLeaf);
+    const bool bLegacy = m_pEditor != nullptr && HasLegacyGenerators(pModel, bSelectedSpineOrSubDiv, bSelectedLeaf);
     m_pUpgradeButton->setVisible(bLegacy);
     m_pUpgradeButton->setEnabled(bLegacy && (bSelectedSpineOrSubDiv || bSelectedLeaf));
 
@@ -210,13 +229,6 @@ void CGenerationEditorDockWidget::RepaintView()
         m_pGroupWidget->GetView()->update();
 }
 
-void CGenerationEditorDockWidget::RunMenu(QMenu& menu)
-{
-    // An empty menu would show as a bare frame that waits for a click.
-    if (!menu.isEmpty())
-        menu.exec(QCursor::pos());
-}
-
 void CGenerationEditorDockWidget::ReturnFocusToView()
 {
     if (m_pGroupWidget != nullptr)
@@ -235,7 +247,7 @@ void CGenerationEditorDockWidget::slotAdd()
         return;
     QMenu menu;
     m_pEditor->FillTemplateMenu(&menu, m_pEditor->m_strTemplateFolder);
-    RunMenu(menu);
+    RunDockMenu(menu);
 }
 
 void CGenerationEditorDockWidget::SlotOptions()
@@ -258,24 +270,14 @@ void CGenerationEditorDockWidget::SlotGeneratorActions()
 
 void CGenerationEditorDockWidget::SlotForces()
 {
-    CTreeWindow* pWindow = DockActiveTreeWindow();
-    if (pWindow == nullptr)
-        return;
-    QMenu menu;
-    pWindow->FillForcesMenu(&menu);
-    RunMenu(menu);
-    ReturnFocusToView();
+    if (RunTreeWindowMenu(&CTreeWindow::FillForcesMenu))
+        ReturnFocusToView();
 }
 
 void CGenerationEditorDockWidget::SlotCollisionObjects()
 {
-    CTreeWindow* pWindow = DockActiveTreeWindow();
-    if (pWindow == nullptr)
-        return;
-    QMenu menu;
-    pWindow->FillCollisionObjectsMenu(&menu);
-    RunMenu(menu);
-    ReturnFocusToView();
+    if (RunTreeWindowMenu(&CTreeWindow::FillCollisionObjectsMenu))
+        ReturnFocusToView();
 }
 
 void CGenerationEditorDockWidget::SlotSceneCameras()

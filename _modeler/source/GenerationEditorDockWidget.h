@@ -11,7 +11,6 @@
 class CDisplaySystemGroupWidget;
 class CGenerationEditor;
 class CMenuButton;
-class QMenu;
 class QPushButton;
 
 class CGenerationEditorDockWidget : public QWidget
@@ -66,7 +65,5 @@ class CGenerationEditorDockWidget : public QWidget
         void SlotMeshHelpers();
 
     private:
-        // Runs the menu at the cursor unless nothing filled it.
-        static void RunMenu(QMenu& menu);
         void ReturnFocusToView();
 };

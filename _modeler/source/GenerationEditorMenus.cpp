@@ -3,14 +3,8 @@
 // callers show no empty menu.
 #include "GenerationEditor.h"
 
-void CGenerationEditor::FillTemplateMenu(QMenu* pMenu, const std::string& strFolder)
-{
-}
+void CGenerationEditor::FillTemplateMenu(QMenu* pMenu, const std::string& strFolder) {}
 
-void CGenerationEditor::ShowSelectionMenu(bool bToolbar)
-{
-}
+void CGenerationEditor::ShowSelectionMenu(bool bToolbar) {}
 
-void CGenerationEditor::ShowBackgroundMenu(bool bToolbar)
-{
-}
+void CGenerationEditor::ShowBackgroundMenu(bool bToolbar) {}

@@ -40,10 +40,9 @@ CGenerator* GeneratorNamed(CTreeModel& model, const std::string& strName)
 QString DockButtonStates(const CGenerationEditorDockWidget& pane)
 {
     const std::vector<const QPushButton*> vecButtons = {
-        pane.m_pAddButton,         pane.m_pOptionsButton,          pane.m_pActionsButton,
-        pane.m_pRandomizeButton,   pane.m_pUpgradeButton,          pane.m_pForcesButton,
-        pane.m_pCollisionObjectsButton, pane.m_pSceneCamerasButton, pane.m_pProjectorsButton,
-        pane.m_pMeshHelpersButton};
+        pane.m_pAddButton,        pane.m_pOptionsButton,    pane.m_pActionsButton,          pane.m_pRandomizeButton,
+        pane.m_pUpgradeButton,    pane.m_pForcesButton,     pane.m_pCollisionObjectsButton, pane.m_pSceneCamerasButton,
+        pane.m_pProjectorsButton, pane.m_pMeshHelpersButton};
     QString strStates;
     for (const QPushButton* pButton : vecButtons)
         strStates += pButton->isEnabled() ? "1" : "0";
@@ -208,7 +207,7 @@ TEST_F(MainWindowShellTest, TheGenerationPaneButtonsFollowTheTreeTheModeAndTheSe
             const char* szStates;
     };
     const SSelectionCase aCases[] = {
-        {0, true, false, "1111011111"}, {0, false, true, "1111111111"}, {0, true, true, "1111111111"},
+        {0, true, false, "1111011111"},  {0, false, true, "1111111111"}, {0, true, true, "1111111111"},
         {1, false, false, "0100011111"}, {1, false, true, "0110111111"}, {2, true, false, "0110011111"},
         {2, false, false, "0100011111"},
     };

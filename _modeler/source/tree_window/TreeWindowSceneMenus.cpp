@@ -3,22 +3,12 @@
 // then every menu is built empty, and the callers show no empty menu.
 #include "tree_window/TreeWindow.h"
 
-void CTreeWindow::FillForcesMenu(QMenu* pMenu)
-{
-}
+void CTreeWindow::FillForcesMenu(QMenu* pMenu) {}
 
-void CTreeWindow::FillCollisionObjectsMenu(QMenu* pMenu)
-{
-}
+void CTreeWindow::FillCollisionObjectsMenu(QMenu* pMenu) {}
 
-void CTreeWindow::ShowSceneCamerasMenu()
-{
-}
+void CTreeWindow::ShowSceneCamerasMenu() {}
 
-void CTreeWindow::ShowProjectorsMenu()
-{
-}
+void CTreeWindow::ShowProjectorsMenu() {}
 
-void CTreeWindow::ShowMeshHelpersMenu()
-{
-}
+void CTreeWindow::ShowMeshHelpersMenu() {}
