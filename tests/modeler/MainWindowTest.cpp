@@ -1,6 +1,7 @@
 // The main window without a display: the batch form over an application folder of its own (theme, current
-// folder, custom exporter definitions, preferences left unread), console printing in both forms, and the
-// main-window services; the application's identity and style.
+// folder, custom exporter definitions, preferences left unread), console printing in the batch form (the
+// interactive form's, whose docks hold OpenGL views, runs on the display), and the main-window services; the
+// application's identity and style.
 #include "Application.h"
 #include "ConsoleTranslator.h"
 #include "ConsoleView.h"
@@ -282,48 +283,6 @@ TEST_F(MainWindowTest, BatchPrintingAndBoxes)
     QCoreApplication::processEvents();
     EXPECT_EQ(window.FindActiveTreeWindow(true), nullptr);
     EXPECT_FALSE(window.ExportCommandLineTree("/x/out.obj", "", false));
-}
-
-TEST_F(MainWindowTest, InteractivePrintingAlertsAndFatal)
-{
-    MainWindow& window = Build(true);
-    ASSERT_NE(window.GetConsoleView(), nullptr);
-    std::vector<std::pair<int, QString>> vecBoxes;
-    std::vector<bool> vecOnGuiThread;
-    window.SetMessageBoxHook(
-        [&](int nKind, const QString& strText, int nButtons, int nDefault)
-        {
-            vecBoxes.emplace_back(nKind, strText);
-            vecOnGuiThread.push_back(QThread::currentThread() == qApp->thread());
-            EXPECT_EQ(nButtons, 1); // Ok
-            return nDefault;
-        });
-    window.Print("<alert>Disk full\n");
-    ASSERT_EQ(vecBoxes.size(), 1u);
-    EXPECT_EQ(vecBoxes[0], std::make_pair(2, QString("Disk full")));
-    EXPECT_EQ(window.GetConsoleView()->GetPrintState().m_nErrorCount, 1);
-
-    // Other threads record; the GUI thread shows their text and their boxes.
-    std::thread worker([&]() { window.Print("<warning>from a worker\n<alert>Worker alert\n"); });
-    worker.join();
-    EXPECT_EQ(vecBoxes.size(), 1u);
-    for (int i = 0; i < 250 && (vecBoxes.size() < 2 || !window.GetConsoleView()->toPlainText().contains("from a worker")); ++i)
-    {
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    }
-    ASSERT_EQ(vecBoxes.size(), 2u);
-    EXPECT_EQ(vecBoxes[1].second, "Worker alert");
-    EXPECT_EQ(vecOnGuiThread, (std::vector<bool>{true, true}));
-    EXPECT_TRUE(window.GetConsoleView()->toPlainText().contains("from a worker"));
-
-    const CConsoleView::ExitFunction pfnPrevious = CConsoleView::SetExitFunction(&RecordExit);
-    g_nExitCode = -1;
-    window.Print("<fatal>boom<flush>");
-    CConsoleView::SetExitFunction(pfnPrevious);
-    EXPECT_EQ(g_nExitCode, 1);
-    ASSERT_EQ(vecBoxes.size(), 3u);
-    EXPECT_EQ(vecBoxes[2], std::make_pair(3, QString("A fatal error has occured")));
 }
 
 TEST_F(MainWindowTest, Services)
