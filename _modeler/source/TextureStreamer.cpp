@@ -1,5 +1,6 @@
 #include "TextureStreamer.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -46,6 +47,15 @@ void CTextureStreamer::Load(STextureRequest& request, bool bImmediate)
         request.Pixels.clear();
     if (request.Pixels.empty())
         FillSolidPixels(request, GetPlaceholderColor(request.TextureIndex));
+}
+
+bool CTextureStreamer::GetProgress(float* pfProgress)
+{
+    QMutexLocker lock(&m_mutexRequests);
+    const float n = static_cast<float>(m_dequeRequests.size());
+    if (pfProgress != nullptr)
+        *pfProgress = std::clamp(1.0f - 2.0f * n / (n + 100.0f), 0.0f, 1.0f);
+    return isRunning();
 }
 
 bool CTextureStreamer::FetchResult(STextureRequest& request)

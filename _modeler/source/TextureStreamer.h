@@ -27,6 +27,9 @@ class CTextureStreamer : public QThread, public CTextureStreamerAPI
         // the pixels it was given. A request left without pixels gets the 16 x 16 placeholder of its texture.
         void Load(STextureRequest& request, bool bImmediate) override;
         bool FetchResult(STextureRequest& request) override;
+        // The share of the queue worked off, 1 - 2n / (n + 100) for n queued requests clamped to [0, 1], into
+        // *pfProgress; answers whether the thread is running.
+        bool GetProgress(float* pfProgress);
 
     signals:
         // The request queue ran empty; the finished requests wait for FetchResult.

@@ -281,7 +281,11 @@ void CTreeWindow::RenderDepthShadows()
             glDisable(GL_MULTISAMPLE);
         }
 
-        m_boxShadowRegion = model.GetBoundingBox();
+        // Through an image sequence the region only grows, so the ground under the tree keeps its framing.
+        if (model.m_bRenderingSequence)
+            m_boxShadowRegion.ExpandToInclude(model.GetBoundingBox());
+        else
+            m_boxShadowRegion = model.GetBoundingBox();
         const SShadowSphere sphere = ComputeShadowSphere(model.GetBoundingBox());
         const float r = sphere.m_fRadius;
         const OxaVec3 vecLight(ShaderBlockFloat(c_nLightDirectionFloat), ShaderBlockFloat(c_nLightDirectionFloat + 1),
