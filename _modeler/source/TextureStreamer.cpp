@@ -49,12 +49,17 @@ void CTextureStreamer::Load(STextureRequest& request, bool bImmediate)
         FillSolidPixels(request, GetPlaceholderColor(request.TextureIndex));
 }
 
+float StreamingProgress(size_t nQueued)
+{
+    const float n = static_cast<float>(nQueued);
+    return std::clamp(1.0f - 2.0f * n / (n + 100.0f), 0.0f, 1.0f);
+}
+
 bool CTextureStreamer::GetProgress(float* pfProgress)
 {
     QMutexLocker lock(&m_mutexRequests);
-    const float n = static_cast<float>(m_dequeRequests.size());
     if (pfProgress != nullptr)
-        *pfProgress = std::clamp(1.0f - 2.0f * n / (n + 100.0f), 0.0f, 1.0f);
+        *pfProgress = StreamingProgress(m_dequeRequests.size());
     return isRunning();
 }
 

@@ -6,6 +6,8 @@
 
 #include "DisplaySystemTestKit.h"
 #include "ErrorDialog.h"
+#include "forces/Anchor.h"
+#include "nodes/BranchNode/BranchNode.h"
 #include "TempFolder.h"
 #include "TestPropertyContainer.h"
 #include "DisplaySystemWidget.h"
@@ -981,4 +983,40 @@ TEST_F(TreeWindowFrameGl, AnImageSequenceKeepsGrowingTheShadowRegion)
     Model().m_bRenderingSequence = false;
     m_pWindow->Draw();
     EXPECT_FALSE(m_pWindow->m_boxShadowRegion.m_vecMax.z == 3.0f) << "outside a sequence the model's box";
+}
+
+TEST_F(TreeWindowFrameGl, ARequestedAnchorUpdatePlacesEveryAnchorOnItsTarget)
+{
+    ComputeSampleTree();
+    if (HasFatalFailure())
+        return;
+    const std::vector<CBranchNode*> vecTrunk = CSampleTreeKit::BranchNodes(*m_pKit->Trunk());
+    ASSERT_FALSE(vecTrunk.empty());
+    CBranchNode* pTarget = vecTrunk.front();
+    CAnchor anchor;
+    anchor.m_pTarget = pTarget;
+    std::fill(std::begin(anchor.m_afOffsets), std::end(anchor.m_afOffsets), 7.0f);
+    CAnchor loose;
+    loose.SetTranslation(OxaVec3(4.0f, 5.0f, 6.0f));
+    m_pWindow->m_vecAnchors = {&loose, &anchor};
+
+    m_pWindow->Draw();
+    EXPECT_EQ(anchor.GetTranslation().x, 0.0f) << "placed only when asked";
+    m_pWindow->m_bReplaceAnchors = true;
+    m_pWindow->Draw();
+    EXPECT_FALSE(m_pWindow->m_bReplaceAnchors);
+    const OxaVec3 vecAt = anchor.GetTranslation();
+    EXPECT_FLOAT_EQ(vecAt.x, pTarget->m_vecPos.x);
+    EXPECT_FLOAT_EQ(vecAt.y, pTarget->m_vecPos.y);
+    EXPECT_FLOAT_EQ(vecAt.z, pTarget->m_vecPos.z);
+    EXPECT_GT(vecAt.Length(), 0.0f) << "a trunk node away from the origin";
+    const OxaVec4 vecTurn = pTarget->m_matFrame.GetAxisAngle();
+    EXPECT_NEAR(anchor.GetRotation().w, vecTurn.w, 1e-3f);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(anchor.m_matOrientation.m[i], pTarget->m_matFrame.m[i]) << i;
+    OxaProperty* pOffsetX = pTarget->FindProperty("Common:Anchor:X");
+    EXPECT_EQ(anchor.m_afOffsets[0], pOffsetX != nullptr ? static_cast<float>(pOffsetX->GetFloat()) : 0.0f);
+    EXPECT_FALSE(anchor.m_bBusy);
+    EXPECT_EQ(loose.GetTranslation().x, 4.0f) << "an anchor without a target stays";
+    m_pWindow->m_vecAnchors.clear();
 }

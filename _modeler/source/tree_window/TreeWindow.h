@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+class CAnchor;
 class CEditHelper;
 class CErrorDialog;
 class CProjection;
@@ -298,7 +299,9 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         float m_fLodKnobPosition = 0.0f;
         SOverlayBox m_boxLodKnob;
         float m_fCaptureStart = -1.0f;
-        std::vector<OxaDisplayObject*> m_vecAnchors;
+        // The view's scene anchors (not owned), placed on their targets again at the next frame with
+        // m_bReplaceAnchors.
+        std::vector<CAnchor*> m_vecAnchors;
         bool m_bReplaceAnchors = false;
         CEditHelper* m_pEditHelper = nullptr;
         bool m_bUpdatingEditButtons = false;

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "DisplaySystemWidget.h"
+#include "forces/Anchor.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaGlContext.h"
 #include "oxacommon/OxaGrid.h"
@@ -497,6 +498,9 @@ void CTreeWindow::Draw()
         g_pSysApp->RequestRedrawAll();
         if (!model.m_bRecomputePending)
         {
+            for (CAnchor* pAnchor : m_vecAnchors)
+                if (pAnchor != nullptr)
+                    pAnchor->PlaceOnTarget();
             m_DisplaySystem.RefreshManipulator();
             m_bReplaceAnchors = false;
             g_pSysApp->RequestRedrawAll();
