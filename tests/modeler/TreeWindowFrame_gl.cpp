@@ -235,6 +235,13 @@ TEST_F(TreeWindowFrameGl, TransparencyModesSetTheAlphaSwitches)
         EXPECT_EQ(Model().m_eTransparencyStyle, c.m_nMode);
         EXPECT_EQ(m_pWindow->m_DisplaySystem.m_bAlphaTest, c.m_bAlphaTest);
         EXPECT_EQ(m_pWindow->m_DisplaySystem.m_bBlending, c.m_bBlending);
+        // The model's own draws switch coverage per material afterwards; the best mode leaves it and
+        // multisampling on.
+        if (c.m_bCoverage)
+        {
+            EXPECT_TRUE(glIsEnabled(GL_SAMPLE_ALPHA_TO_COVERAGE));
+            EXPECT_TRUE(glIsEnabled(GL_MULTISAMPLE)) << "coverage needs multisampling";
+        }
     }
     glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
 }
