@@ -1,5 +1,6 @@
 #include "TextureStreamer.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -46,6 +47,20 @@ void CTextureStreamer::Load(STextureRequest& request, bool bImmediate)
         request.Pixels.clear();
     if (request.Pixels.empty())
         FillSolidPixels(request, GetPlaceholderColor(request.TextureIndex));
+}
+
+float StreamingProgress(size_t nQueued)
+{
+    const float n = static_cast<float>(nQueued);
+    return std::clamp(1.0f - 2.0f * n / (n + 100.0f), 0.0f, 1.0f);
+}
+
+bool CTextureStreamer::GetProgress(float* pfProgress)
+{
+    QMutexLocker lock(&m_mutexRequests);
+    if (pfProgress != nullptr)
+        *pfProgress = StreamingProgress(m_dequeRequests.size());
+    return isRunning();
 }
 
 bool CTextureStreamer::FetchResult(STextureRequest& request)

@@ -11,6 +11,9 @@
 #include <atomic>
 #include <deque>
 
+// The progress shown while nQueued requests wait: 1 - 2n / (n + 100), limited to [0, 1].
+float StreamingProgress(size_t nQueued);
+
 class CTextureStreamer : public QThread, public CTextureStreamerAPI
 {
         Q_OBJECT
@@ -27,6 +30,9 @@ class CTextureStreamer : public QThread, public CTextureStreamerAPI
         // the pixels it was given. A request left without pixels gets the 16 x 16 placeholder of its texture.
         void Load(STextureRequest& request, bool bImmediate) override;
         bool FetchResult(STextureRequest& request) override;
+        // The streaming progress of the requests queued now (StreamingProgress) into *pfProgress; answers whether
+        // the thread is running.
+        bool GetProgress(float* pfProgress);
 
     signals:
         // The request queue ran empty; the finished requests wait for FetchResult.

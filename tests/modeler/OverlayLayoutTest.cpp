@@ -122,4 +122,21 @@ TEST(OverlayLayoutTest, SafeFrameAndSliderSpans)
     EXPECT_FLOAT_EQ(ComputeWindPanelSpan(1.0f, 300.0f, 600.0f, 800.0f, 0.75f, 0.5f).m_fGustKnob, wind.m_fTop)
         << "a gust pushed above the top sits at the top";
 }
+
+TEST(OverlayLayoutTest, TheLightmapViewTakesItsShareOfTheShorterSide)
+{
+    // Wide: 3 % of the height in, the share of the height; tall: of the width; square: of the height.
+    struct SCase
+    {
+            float m_fWidth, m_fHeight, m_fShare, m_fMin, m_fMax;
+    };
+    for (const SCase& c : {SCase{320.0f, 240.0f, 1.0f, 7.2f, 232.8f}, SCase{320.0f, 240.0f, 0.0f, 7.2f, 23.28f},
+                           SCase{200.0f, 500.0f, 0.5f, 6.0f, 0.55f * 0.97f * 200.0f},
+                           SCase{400.0f, 400.0f, 0.3f, 12.0f, 0.37f * 0.97f * 400.0f}})
+    {
+        const SLightmapViewRect rect = ComputeLightmapViewRect(c.m_fWidth, c.m_fHeight, c.m_fShare);
+        EXPECT_FLOAT_EQ(rect.m_fMin, c.m_fMin) << c.m_fWidth << " x " << c.m_fHeight;
+        EXPECT_FLOAT_EQ(rect.m_fMax, c.m_fMax) << c.m_fWidth << " x " << c.m_fHeight;
+    }
+}
 } // namespace

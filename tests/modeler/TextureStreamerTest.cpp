@@ -154,3 +154,19 @@ TEST(TextureStreamer, LibraryTakesTheStreamedTextureInItsTextureStep)
     EXPECT_EQ(sMaterial.PackedTextureSizes[1].x, 256.0f);
     EXPECT_EQ(sMaterial.Maps[eChannelNormal].TexSizeX, 1024.0f);
 }
+
+TEST(TextureStreamer, ProgressFallsWithTheQueueAndAnIdleStreamerIsNotRunning)
+{
+    struct SCase
+    {
+            size_t m_nQueued;
+            float m_fProgress;
+    };
+    for (const SCase& c : {SCase{0, 1.0f}, SCase{1, 1.0f - 2.0f / 101.0f}, SCase{50, 1.0f / 3.0f}, SCase{100, 0.0f},
+                           SCase{300, 0.0f}})
+        EXPECT_FLOAT_EQ(StreamingProgress(c.m_nQueued), c.m_fProgress) << c.m_nQueued;
+    CTextureStreamer streamer;
+    float fProgress = -1.0f;
+    EXPECT_FALSE(streamer.GetProgress(&fProgress));
+    EXPECT_EQ(fProgress, 1.0f);
+}

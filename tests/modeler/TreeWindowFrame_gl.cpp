@@ -5,12 +5,18 @@
 #include <GL/glew.h>
 
 #include "DisplaySystemTestKit.h"
+#include "ErrorDialog.h"
+#include "forces/Anchor.h"
+#include "nodes/BranchNode/BranchNode.h"
+#include "TempFolder.h"
+#include "TestPropertyContainer.h"
 #include "DisplaySystemWidget.h"
 #include "GlContextFixture.h"
 #include "GlDrawing.h"
 #include "TestBitmapFont.h"
 #include "SampleTreeKit.h"
 #include "model/TreeModel.h"
+#include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaFormat.h"
 #include "oxacommon/OxaGrid.h"
 #include "oxacommon/OxaProperty.h"
@@ -20,8 +26,11 @@
 #include "tables/CoreTables.h"
 #include "tree_window/TreeWindow.h"
 
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -40,7 +49,11 @@ class CFrameSysApp : public CShadedViewSysApp
         bool IsExportProgressShown() override { return m_bExportShown; }
         bool IsBatchMode() override { return m_bBatch; }
         bool MouseAction(int nKind) override { return nKind == 0 && m_bPrimaryHeld; }
+        std::string GetApplicationDir() override { return m_strApplicationDir; }
+        bool IsSpaceDown() override { return m_bSpaceHeld; }
         bool m_bPrimaryHeld = false;
+        bool m_bSpaceHeld = false;
+        std::string m_strApplicationDir;
         bool m_bExportShown = false;
         bool m_bBatch = false;
 };
@@ -59,6 +72,12 @@ class CRecordingTextWindow : public CTreeWindow
             return std::any_of(m_vecDrawn.begin(), m_vecDrawn.end(),
                                [&](const SOverlayText& text) { return text.m_strText == strText; });
         }
+        bool HasGenerationEditor() const override { return m_bGenerationEditor; }
+        int CountDrawn(const std::string& strText) const
+        {
+            return static_cast<int>(std::count_if(m_vecDrawn.begin(), m_vecDrawn.end(),
+                                                  [&](const SOverlayText& text) { return text.m_strText == strText; }));
+        }
         const SOverlayText* Find(const std::string& strText) const
         {
             for (const SOverlayText& text : m_vecDrawn)
@@ -67,6 +86,7 @@ class CRecordingTextWindow : public CTreeWindow
             return nullptr;
         }
         std::vector<SOverlayText> m_vecDrawn;
+        bool m_bGenerationEditor = false;
 };
 
 // A 16 x 16 RGBA picture saved as PNG, the left half in one colour and the right half in another.
@@ -78,6 +98,34 @@ std::string WriteHalvesPicture(const QString& strFolder, const char* szName, QRg
             image.setPixel(x, y, x < 8 ? left : right);
     const QString strPath = strFolder + "/" + szName;
     return image.save(strPath, "PNG") ? strPath.toStdString() : std::string();
+}
+
+// A scene object that reports messages and asks for picks.
+class CReportingObject : public CTestPropertyContainer, public CGrovanithBaseObject
+{
+    public:
+        SMessageCollector* GetMessageCollector() override { return &m_collector; }
+        std::string GetPickPrompt(int ePickKind) override { return m_strPrompt; }
+        SMessageCollector m_collector;
+        std::string m_strPrompt = "Please pick the parent node";
+};
+
+bool IsAmber(const std::array<unsigned char, 4>& aucPixel)
+{
+    return aucPixel[0] > 220 && aucPixel[1] > 150 && aucPixel[1] < 220 && aucPixel[2] < 60;
+}
+
+// The alpha channel of a texture's first level, row by row from the bottom.
+std::vector<unsigned char> TextureAlpha(unsigned int uiTexture, int nSize)
+{
+    std::vector<unsigned char> vecRgba(static_cast<size_t>(nSize * nSize * 4));
+    glBindTexture(GL_TEXTURE_2D, uiTexture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, vecRgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    std::vector<unsigned char> vecAlpha;
+    for (size_t i = 3; i < vecRgba.size(); i += 4)
+        vecAlpha.push_back(vecRgba[i]);
+    return vecAlpha;
 }
 
 unsigned int FailingShadowFramebuffer()
@@ -187,6 +235,13 @@ TEST_F(TreeWindowFrameGl, TransparencyModesSetTheAlphaSwitches)
         EXPECT_EQ(Model().m_eTransparencyStyle, c.m_nMode);
         EXPECT_EQ(m_pWindow->m_DisplaySystem.m_bAlphaTest, c.m_bAlphaTest);
         EXPECT_EQ(m_pWindow->m_DisplaySystem.m_bBlending, c.m_bBlending);
+        // The model's own draws switch coverage per material afterwards; the best mode leaves it and
+        // multisampling on.
+        if (c.m_bCoverage)
+        {
+            EXPECT_TRUE(glIsEnabled(GL_SAMPLE_ALPHA_TO_COVERAGE));
+            EXPECT_TRUE(glIsEnabled(GL_MULTISAMPLE)) << "coverage needs multisampling";
+        }
     }
     glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
 }
@@ -645,4 +700,330 @@ TEST_F(TreeWindowFrameGl, TheWindPanelLabelsItsEndsAndCaptionsTheHoveredBar)
     EXPECT_NE(m_pWindow->Find("Wind strength"), nullptr);
     EXPECT_EQ(m_pWindow->Find("Gust frequency"), nullptr);
     CDisplaySystemWidget::ms_nDrawableHeight = c_nWindowFrameHeight;
+}
+
+TEST_F(TreeWindowFrameGl, GraphicsSetUpLoadsTheKnobPicturesAndTheKnobsShowThem)
+{
+    // The slider of three levels, its knob half way: from x 23 to 35 round y 57.75.
+    Model().m_nLodCount = 3;
+    Model().m_bLodEnabled = true;
+    m_pWindow->Draw();
+    Model().m_fManualLod = 0.5f;
+    m_pWindow->Draw();
+    SaveFrame(".KnobUntextured");
+    const auto aucPlainCorner = ReadPixel(23, 52);
+    const auto aucPlainMiddle = ReadPixel(29, 57);
+    EXPECT_EQ(aucPlainCorner, aucPlainMiddle) << "without its pictures the knob is a flat square";
+
+    // The application folder beside app_data/, with a layout property out of step with the view and the old
+    // gradient named as the background of the ambient style.
+    m_sysApp.m_strApplicationDir = std::string(GROVANITH_TEST_DATA_DIR) + "/../../tools";
+    Property("Viewport:Layout").SetInt(1);
+    Property("Viewport:Background:Style").SetInt(0);
+    Property("Viewport:Background:Image").SetString("C:/Program Files/app_data/background_gradient.png");
+    m_pWindow->InitGraphics();
+    EXPECT_EQ(m_pWindow->m_DisplaySystem.m_eLayout, 0);
+    EXPECT_EQ(Property("Viewport:Layout").GetClampedInt(), 0) << "the property follows the view";
+    EXPECT_EQ(Property("Viewport:Background:Image").GetString(), "");
+    EXPECT_FLOAT_EQ(m_pWindow->m_TextFont.GetHeight(), 12.0f);
+    for (const OxaTexture* pTexture : {&m_pWindow->m_texStrengthIndicator, &m_pWindow->m_texStrengthIndicatorOutline})
+    {
+        ASSERT_NE(pTexture->GetTextureId(), 0u);
+        EXPECT_EQ(pTexture->GetWidth(), 32);
+        EXPECT_EQ(pTexture->GetHeight(), 32);
+        EXPECT_TRUE(pTexture->HasAlpha());
+    }
+    // A disc, and a ring round the same centre: opaque and clear at the middle, clear and opaque near the rim.
+    const std::vector<unsigned char> vecDisc = TextureAlpha(m_pWindow->m_texStrengthIndicator.GetTextureId(), 32);
+    const std::vector<unsigned char> vecRing =
+        TextureAlpha(m_pWindow->m_texStrengthIndicatorOutline.GetTextureId(), 32);
+    const auto at = [](const std::vector<unsigned char>& vec, int x, int y) { return vec[y * 32 + x]; };
+    EXPECT_EQ(at(vecDisc, 16, 16), 255);
+    EXPECT_EQ(at(vecDisc, 0, 0), 0);
+    EXPECT_EQ(at(vecRing, 16, 16), 0);
+    EXPECT_GT(at(vecRing, 16 + 13, 16), 200);
+    EXPECT_EQ(at(vecRing, 0, 0), 0);
+
+    m_pWindow->Draw();
+    SaveFrame(".KnobTextured");
+    const auto aucCorner = ReadPixel(23, 52);
+    const auto aucMiddle = ReadPixel(29, 57);
+    EXPECT_NE(aucCorner, aucMiddle) << "the disc leaves the knob's corners clear";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(aucCorner[i], ReadPixel(60, 52)[i], 2) << "the corner shows the view behind, channel " << i;
+
+    // Other styles keep their picture.
+    Property("Viewport:Background:Style").SetInt(2);
+    Property("Viewport:Background:Image").SetString("/art/app_data/background_gradient.png");
+    m_pWindow->InitGraphics();
+    EXPECT_EQ(Property("Viewport:Background:Image").GetString(), "/art/app_data/background_gradient.png");
+    Model().m_nLodCount = 1;
+}
+
+TEST_F(TreeWindowFrameGl, TheMessageBarShowsTheFirstMessageWithTheIconOfItsKind)
+{
+    // The error icon in red beside an application folder; no warning or note icon.
+    CTempFolder folder;
+    ASSERT_TRUE(QDir(folder.Path()).mkpath("bin"));
+    ASSERT_TRUE(QDir(folder.Path()).mkpath("app_data/Property Bar"));
+    QImage icon(16, 16, QImage::Format_RGB32);
+    icon.fill(Qt::red);
+    ASSERT_TRUE(icon.save(folder.FilePath("app_data/Property Bar/error.png")));
+    m_sysApp.m_strApplicationDir = folder.FilePathUtf8("bin");
+    m_pWindow->InitGraphics();
+    ASSERT_NE(m_pWindow->m_atexMessageIcons[1].GetTextureId(), 0u);
+    EXPECT_EQ(m_pWindow->m_atexMessageIcons[3].GetTextureId(), 0u) << "a missing picture gives no texture";
+
+    CReportingObject first;
+    CReportingObject second;
+    first.m_collector.m_vecMergedMessages = {{12, {&first}}};
+    second.m_collector.m_vecMergedMessages = {{12, {&second}}, {3, {&second}}};
+    CErrorDialog dialog(nullptr, nullptr);
+    dialog.SetObjects({&first, &second});
+    dialog.UpdateMessages();
+    ASSERT_EQ(dialog.GetFirstMessage(), 12);
+    m_pWindow->m_pMessagesDialog = &dialog;
+    m_pWindow->m_bGenerationEditor = true;
+
+    // Overlay off: the bar rests on y = 16 at the right edge, its title with the reporters of all messages.
+    m_pWindow->Draw();
+    SaveFrame(".MessageBar");
+    const std::string strTitle = "Parent generator must have exactly one node [2/2]";
+    EXPECT_EQ(m_pWindow->CountDrawn(strTitle), 2);
+    const SOverlayText* pTitle = m_pWindow->Find(strTitle);
+    ASSERT_NE(pTitle, nullptr);
+    EXPECT_FLOAT_EQ(pTitle->m_fX, c_nWindowFrameWidth - 8.0f);
+    EXPECT_FLOAT_EQ(pTitle->m_fY, 16.0f);
+    EXPECT_EQ(pTitle->m_nAnchor, 11);
+    const SOverlayBox bar = m_pWindow->m_boxMessageBar;
+    ASSERT_LT(bar.m_fMinX, bar.m_fMaxX);
+    EXPECT_FLOAT_EQ(bar.m_fMinY, 16.0f - 5.0f);
+    const int nIconX = static_cast<int>(bar.m_fMinX) + 3;
+    const int nIconY = static_cast<int>(bar.m_fMinY) + 3;
+    const auto aucIcon = ReadPixel(nIconX, nIconY);
+    EXPECT_GT(aucIcon[0], 220);
+    EXPECT_LT(aucIcon[1], 40) << "the error icon at the bar's lower left corner";
+    // The bar's own grey to the right of the icon's side, 1.2 bar heights.
+    const int nBarX = static_cast<int>(bar.m_fMinX + 1.2f * (bar.m_fMaxY - bar.m_fMinY)) + 3;
+    const auto aucBar = ReadPixel(nBarX, static_cast<int>(bar.m_fMinY) + 2);
+    EXPECT_NEAR(aucBar[0], 69, 3);
+    EXPECT_NEAR(aucBar[2], 73, 3);
+
+    // Without a generation editor the bar has no icon; icon only shows an empty title.
+    m_pWindow->m_bGenerationEditor = false;
+    g_bWindowMessageFull = false;
+    m_pWindow->m_vecDrawn.clear();
+    m_pWindow->Draw();
+    g_bWindowMessageFull = true;
+    EXPECT_EQ(m_pWindow->CountDrawn(""), 2);
+    EXPECT_LT(ReadPixel(static_cast<int>(m_pWindow->m_boxMessageBar.m_fMinX) + 3, nIconY)[0], 120);
+
+    // A style that hides errors draws no bar and leaves no rectangle.
+    const int eStyle = g_eWindowMessageStyle;
+    g_eWindowMessageStyle = 3;
+    m_pWindow->Draw();
+    g_eWindowMessageStyle = eStyle;
+    EXPECT_GT(m_pWindow->m_boxMessageBar.m_fMinX, m_pWindow->m_boxMessageBar.m_fMaxX);
+    m_pWindow->m_pMessagesDialog = nullptr;
+}
+
+TEST_F(TreeWindowFrameGl, APendingPickShowsItsPromptInAFrameOpenAroundIt)
+{
+    CReportingObject requester;
+    m_pWindow->m_DisplaySystem.m_pPlacingObject = &requester;
+    m_pWindow->m_DisplaySystem.m_nPlacingMode = 1;
+    m_pWindow->Draw();
+    SaveFrame(".PickBanner");
+    const SOverlayText* pPrompt = m_pWindow->Find(requester.m_strPrompt);
+    ASSERT_NE(pPrompt, nullptr) << "shown with the overlay off too";
+    EXPECT_FLOAT_EQ(pPrompt->m_fX, c_nWindowFrameWidth * 0.5f);
+    EXPECT_FLOAT_EQ(pPrompt->m_fY, c_nWindowFrameHeight - 20.0f);
+    EXPECT_EQ(pPrompt->m_nAnchor, 4);
+    EXPECT_FLOAT_EQ(pPrompt->m_fSize, 15.0f);
+    EXPECT_FLOAT_EQ(pPrompt->m_afColor[1], 0.75f);
+    // The frame's sides 20 pixels in, its top open over the prompt's box and 20 pixels either side of it.
+    EXPECT_TRUE(IsAmber(ReadPixel(20, 120)));
+    EXPECT_TRUE(IsAmber(ReadPixel(c_nWindowFrameWidth - 20, 120)));
+    EXPECT_TRUE(IsAmber(ReadPixel(160, 20)));
+    const SOverlayBox& box = m_pWindow->m_boxOverlay;
+    const int nGapLeft = static_cast<int>(std::floor(box.m_fMinX - 20.0f));
+    EXPECT_TRUE(IsAmber(ReadPixel(nGapLeft - 3, c_nWindowFrameHeight - 20)));
+    EXPECT_FALSE(IsAmber(ReadPixel(nGapLeft + 6, c_nWindowFrameHeight - 20)));
+    EXPECT_FALSE(IsAmber(ReadPixel(static_cast<int>(box.m_fMaxX) + 14, c_nWindowFrameHeight - 20)));
+
+    // A longer prompt widens the gap by its box.
+    const float fWidth = box.m_fMaxX - box.m_fMinX;
+    requester.m_strPrompt = "Please pick a sequence from start ('S') to end ('E')";
+    m_pWindow->Draw();
+    EXPECT_GT(m_pWindow->m_boxOverlay.m_fMaxX - m_pWindow->m_boxOverlay.m_fMinX, fWidth + 50.0f);
+    EXPECT_FALSE(IsAmber(ReadPixel(nGapLeft - 3, c_nWindowFrameHeight - 20)));
+
+    // The pick served, no banner.
+    m_pWindow->m_DisplaySystem.m_nPlacingMode = 0;
+    m_pWindow->m_vecDrawn.clear();
+    m_pWindow->Draw();
+    EXPECT_FALSE(IsAmber(ReadPixel(20, 120)));
+    EXPECT_EQ(m_pWindow->Find(requester.m_strPrompt), nullptr);
+    m_pWindow->m_DisplaySystem.m_pPlacingObject = nullptr;
+}
+
+TEST_F(TreeWindowFrameGl, TheHoverTipShowsAfterItsTimerAndNeverWhileSpaceIsHeld)
+{
+    C3dDisplaySystem& view = m_pWindow->m_DisplaySystem;
+    view.m_pHoverObject = &Model();
+    view.m_strHoverText = "Trunk";
+    view.m_mouseState.GetRecord().vecPosition = OxaVec2(100.4f, 150.7f);
+    m_pWindow->Draw();
+    EXPECT_EQ(m_pWindow->Find("Trunk"), nullptr) << "nothing before the timer ran out";
+    ASSERT_NE(m_pWindow->m_pHoverTimer, nullptr);
+    EXPECT_TRUE(m_pWindow->m_pHoverTimer->isActive());
+    EXPECT_TRUE(m_pWindow->m_pHoverTimer->isSingleShot());
+    EXPECT_EQ(m_pWindow->m_pHoverTimer->interval(), 500);
+    QTimer* pTimer = m_pWindow->m_pHoverTimer;
+    m_pWindow->Draw();
+    EXPECT_EQ(m_pWindow->m_pHoverTimer, pTimer) << "one timer, restarted";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pWindow->m_bHoverTipShown; }, 2000));
+    m_pWindow->Draw();
+    SaveFrame(".HoverTip");
+    EXPECT_EQ(m_pWindow->CountDrawn("Trunk"), 2);
+    const SOverlayText* pTip = m_pWindow->Find("Trunk");
+    ASSERT_NE(pTip, nullptr);
+    EXPECT_EQ(pTip->m_nAnchor, 0);
+    EXPECT_FLOAT_EQ(pTip->m_fSize, 15.0f);
+    // The bubble hangs from (110, 140), the mouse truncated and moved 10 right and down: panel black over the
+    // view, its left bevel reaching 8 pixels further left.
+    const auto aucBubble = ReadPixel(105, 135);
+    const auto aucBeside = ReadPixel(98, 135);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(aucBubble[i], 0.35f * aucBeside[i], 3.0f) << "channel " << i;
+    EXPECT_EQ(aucBeside, ReadPixel(20, 200)) << "nothing left of the bevel";
+
+    // Space held hides the tip and forgets that it was shown; so does an empty text.
+    m_sysApp.m_bSpaceHeld = true;
+    m_pWindow->m_vecDrawn.clear();
+    m_pWindow->Draw();
+    EXPECT_EQ(m_pWindow->Find("Trunk"), nullptr);
+    EXPECT_FALSE(m_pWindow->m_bHoverTipShown);
+    m_sysApp.m_bSpaceHeld = false;
+    m_pWindow->m_bHoverTipShown = true;
+    view.m_strHoverText.clear();
+    m_pWindow->Draw();
+    EXPECT_FALSE(m_pWindow->m_bHoverTipShown);
+    // Typing into the view hides it as well.
+    view.m_strHoverText = "Trunk";
+    view.m_bTextEntry = true;
+    m_pWindow->m_bHoverTipShown = true;
+    m_pWindow->m_vecDrawn.clear();
+    m_pWindow->Draw();
+    EXPECT_EQ(m_pWindow->Find("Trunk"), nullptr);
+    EXPECT_FALSE(m_pWindow->m_bHoverTipShown);
+    view.m_pHoverObject = nullptr;
+}
+
+TEST_F(TreeWindowFrameGl, TheLightmapViewShowsTheLayoutWithItsSizesAndTheSelectedTriangles)
+{
+    Property("Viewport:Show overlay").SetInt(1);
+    Property("Viewport:Lightmap view %").SetAsFloat(1.0);
+    CTreeModel& model = Model();
+    model.m_bLightmapMode = true;
+    m_pWindow->Draw();
+    model.m_nLightmapTargetSize = 512;
+    model.m_nLightmapPackedSize = 1024;
+    // Two triangles of the unit square.
+    model.m_vecLightmapCorners = {OxaVec2(0.1f, 0.1f), OxaVec2(0.9f, 0.1f), OxaVec2(0.5f, 0.9f),
+                                  OxaVec2(0.1f, 0.5f), OxaVec2(0.1f, 0.95f), OxaVec2(0.3f, 0.95f)};
+    model.m_vecLightmapOwners = {nullptr};
+    m_pWindow->m_vecDrawn.clear();
+    m_pWindow->Draw();
+    SaveFrame(".Lightmap");
+    // In 320 x 240 at 100 %: the square from 7.2 to 232.8, captions below its corners.
+    const SOverlayText* pLayout = m_pWindow->Find("Layout: 1024 ");
+    ASSERT_NE(pLayout, nullptr);
+    EXPECT_FLOAT_EQ(pLayout->m_fX, 7.2f);
+    EXPECT_FLOAT_EQ(pLayout->m_fY, 7.2f - 8.0f);
+    const SOverlayText* pRatio = m_pWindow->Find("(x2 requested)");
+    ASSERT_NE(pRatio, nullptr);
+    EXPECT_GT(pRatio->m_fX, pLayout->m_fX + 30.0f) << "after the measured caption";
+    EXPECT_FLOAT_EQ(pRatio->m_afColor[1], 0.6f);
+    EXPECT_EQ(m_pWindow->Find("Display: 1024"), nullptr) << "shown only when it differs";
+    EXPECT_EQ(model.m_nLightmapDisplaySize, 1024);
+    const auto aucInside = ReadPixel(200, 150);
+    const auto aucOutside = ReadPixel(280, 150);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(aucInside[i], 0.65f * aucOutside[i], 3.0f) << "the square darkened, channel " << i;
+    // The first triangle's bottom edge at 7.2 + 0.1 x 225.6: the brightest pixel of the rows about it.
+    const auto edge = [] {
+        std::array<unsigned char, 4> aucBest = {};
+        for (int y = 26; y <= 33; ++y)
+            if (const auto aucPixel = ReadPixel(120, y); aucPixel[1] > aucBest[1])
+                aucBest = aucPixel;
+        return aucBest;
+    };
+    const auto aucEdge = edge();
+    EXPECT_GT(aucEdge[0], 170) << "white without an owner";
+    EXPECT_GT(aucEdge[1], 170);
+
+    // Owned by a selected object: cyan.
+    model.m_pLight->SetSelected(true);
+    model.m_vecLightmapOwners = {model.m_pLight, nullptr};
+    m_pWindow->Draw();
+    SaveFrame(".LightmapSelected");
+    model.m_pLight->SetSelected(false);
+    const auto aucSelected = edge();
+    EXPECT_LT(aucSelected[0], 60) << "cyan for a selected owner";
+    EXPECT_GT(aucSelected[1], 170);
+    EXPECT_GT(aucSelected[2], 170);
+    model.m_bLightmapMode = false;
+    model.m_vecLightmapOwners.clear();
+}
+
+TEST_F(TreeWindowFrameGl, AnImageSequenceKeepsGrowingTheShadowRegion)
+{
+    SetDepthShadows(true, 0);
+    const OxaBox boxWide(OxaVec3(-5.0f, -5.0f, 0.0f), OxaVec3(5.0f, 5.0f, 3.0f));
+    m_pWindow->m_boxShadowRegion = boxWide;
+    Model().m_bRenderingSequence = true;
+    m_pWindow->Draw();
+    EXPECT_EQ(m_pWindow->m_boxShadowRegion.m_vecMin.x, -5.0f);
+    EXPECT_EQ(m_pWindow->m_boxShadowRegion.m_vecMax.z, 3.0f);
+    Model().m_bRenderingSequence = false;
+    m_pWindow->Draw();
+    EXPECT_FALSE(m_pWindow->m_boxShadowRegion.m_vecMax.z == 3.0f) << "outside a sequence the model's box";
+}
+
+TEST_F(TreeWindowFrameGl, ARequestedAnchorUpdatePlacesEveryAnchorOnItsTarget)
+{
+    ComputeSampleTree();
+    if (HasFatalFailure())
+        return;
+    const std::vector<CBranchNode*> vecTrunk = CSampleTreeKit::BranchNodes(*m_pKit->Trunk());
+    ASSERT_FALSE(vecTrunk.empty());
+    CBranchNode* pTarget = vecTrunk.front();
+    CAnchor anchor;
+    anchor.m_pTarget = pTarget;
+    std::fill(std::begin(anchor.m_afOffsets), std::end(anchor.m_afOffsets), 7.0f);
+    CAnchor loose;
+    loose.SetTranslation(OxaVec3(4.0f, 5.0f, 6.0f));
+    m_pWindow->m_vecAnchors = {&loose, &anchor};
+
+    m_pWindow->Draw();
+    EXPECT_EQ(anchor.GetTranslation().x, 0.0f) << "placed only when asked";
+    m_pWindow->m_bReplaceAnchors = true;
+    m_pWindow->Draw();
+    EXPECT_FALSE(m_pWindow->m_bReplaceAnchors);
+    const OxaVec3 vecAt = anchor.GetTranslation();
+    EXPECT_FLOAT_EQ(vecAt.x, pTarget->m_vecPos.x);
+    EXPECT_FLOAT_EQ(vecAt.y, pTarget->m_vecPos.y);
+    EXPECT_FLOAT_EQ(vecAt.z, pTarget->m_vecPos.z);
+    EXPECT_GT(vecAt.Length(), 0.0f) << "a trunk node away from the origin";
+    const OxaVec4 vecTurn = pTarget->m_matFrame.GetAxisAngle();
+    EXPECT_NEAR(anchor.GetRotation().w, vecTurn.w, 1e-3f);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(anchor.m_matOrientation.m[i], pTarget->m_matFrame.m[i]) << i;
+    OxaProperty* pOffsetX = pTarget->FindProperty("Common:Anchor:X");
+    EXPECT_EQ(anchor.m_afOffsets[0], pOffsetX != nullptr ? static_cast<float>(pOffsetX->GetFloat()) : 0.0f);
+    EXPECT_FALSE(anchor.m_bBusy);
+    EXPECT_EQ(loose.GetTranslation().x, 4.0f) << "an anchor without a target stays";
+    m_pWindow->m_vecAnchors.clear();
 }

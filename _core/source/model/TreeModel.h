@@ -641,6 +641,12 @@ class CTreeModel : public OxaDisplayObject
         int32_t m_nLightmapTargetSize = 128;
         int32_t m_nLightmapPackedSize = 0;
         int32_t m_nLightmapDisplaySize = 0;
+        // The packed lightmap layout the views show: three corners per triangle in the unit square, and the
+        // object that owns each triangle.
+        std::vector<OxaVec2> m_vecLightmapCorners;
+        std::vector<OxaDisplayObject*> m_vecLightmapOwners;
+        // An image sequence is being rendered: the depth shadows keep one framing for all its frames.
+        bool m_bRenderingSequence = false;
         bool m_bLodEnabled = false;
         int32_t m_eLodPreviewMode = 0; // 0 manual, 1 screen area "Close", 2 screen area "Far"
         float m_fManualLod = 0.0f;

@@ -189,3 +189,12 @@ SWindPanelSpan ComputeWindPanelSpan(float d, float fBaseHeight, float fViewportT
     span.m_fGustKnob = std::min(span.m_fBottom + R * (fStrength + fGustStrength), span.m_fTop);
     return span;
 }
+
+SLightmapViewRect ComputeLightmapViewRect(float fViewWidth, float fViewHeight, float fViewShare)
+{
+    SLightmapViewRect rect;
+    rect.m_fMin = std::min(0.03f * fViewWidth, 0.03f * fViewHeight);
+    const float fSide = 0.03f * fViewWidth < 0.03f * fViewHeight ? fViewWidth : fViewHeight;
+    rect.m_fMax = (0.9f * fViewShare + 0.1f) * 0.97f * fSide;
+    return rect;
+}

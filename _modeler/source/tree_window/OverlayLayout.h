@@ -92,3 +92,12 @@ struct SWindPanelSpan
 };
 SWindPanelSpan ComputeWindPanelSpan(float d, float fBaseHeight, float fViewportTop, float fViewWidth,
                                     float fStrength, float fGustStrength);
+
+// The lightmap layout view's square: from (m, m) to (e, e) with m = min(0.03 w, 0.03 h) and e the shorter side's
+// share 0.97 (0.9 v + 0.1) for the "Viewport:Lightmap view %" value v.
+struct SLightmapViewRect
+{
+        float m_fMin = 0.0f;
+        float m_fMax = 0.0f;
+};
+SLightmapViewRect ComputeLightmapViewRect(float fViewWidth, float fViewHeight, float fViewShare);

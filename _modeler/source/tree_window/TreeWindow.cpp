@@ -10,6 +10,8 @@
 #include "oxacommon/OxaGlContext.h"
 #include "oxacommon/OxaXMLInterface.h"
 #include "render/Light.h"
+#include "tables/MessageReaders.h"
+#include "oxacommon/OxaProperty.h"
 #include "wind/Fan.h"
 
 #include <GL/glew.h>
@@ -58,6 +60,7 @@ CTreeWindow::CTreeWindow() : QObject(nullptr), m_DisplaySystem(this, &GetModel()
         auto* pStreamer = new CTextureStreamer();
         connect(pStreamer, SIGNAL(TexturesFinishedStreaming()), this, SLOT(SlotTexturesFinishedStreaming()));
         GetModel().GetAssets().InstallTextureStreamer(pStreamer);
+        m_pTextureStreamer = pStreamer;
     }
 
     m_pEditHelper = new CEditHelper();
@@ -158,6 +161,36 @@ void CTreeWindow::OnGraphicsReady()
         pObject->InitGraphics();
     GetModel().InitGraphics();
     m_bGraphicsReadyRequest = true;
+}
+
+void CTreeWindow::InitGraphics()
+{
+    if (OxaProperty* pLayout = GetWindowProperty(WP_LAYOUT);
+        pLayout != nullptr && pLayout->GetClampedInt() != m_DisplaySystem.m_eLayout)
+        pLayout->SetClampedInt(m_DisplaySystem.m_eLayout);
+    const std::string strDirectory = g_pSysApp->GetApplicationDir();
+    m_texStrengthIndicator.LoadFromFile(strDirectory + "/../app_data/StrengthIndicator.tga");
+    m_texStrengthIndicatorOutline.LoadFromFile(strDirectory + "/../app_data/StrengthIndicatorOutline.tga");
+    // The message bar shows the generation editor's icons of the message kinds: the same files, so the texture
+    // cache hands both the same textures.
+    for (int eKind = 0; eKind < c_nMessageKinds; ++eKind)
+        m_atexMessageIcons[eKind].LoadFromFile(strDirectory + c_szMessageIconFolder + GetMessageIconName(eKind));
+    m_DisplaySystem.InitGraphics();
+    m_TextFont.SetHeight(12.0f);
+    // Early models named the old bundled gradient as their background picture; the ambient and solid styles
+    // never show it, and the file is gone.
+    OxaProperty* pStyle = GetWindowProperty(WP_BACKGROUND_STYLE);
+    OxaProperty* pImage = GetWindowProperty(WP_BACKGROUND_IMAGE);
+    if (pStyle != nullptr && pImage != nullptr && pStyle->GetClampedInt() <= 1 &&
+        pImage->GetString().find("app_data/background_gradient.png") != std::string::npos)
+        pImage->SetString(std::string());
+    m_texWindNoise.LoadFromFile(strDirectory + "/../app_data/game_wind_noise.tga");
+}
+
+bool CTreeWindow::HasGenerationEditor() const
+{
+    const auto* pMainWindow = dynamic_cast<const MainWindow*>(g_pSysApp);
+    return pMainWindow != nullptr && pMainWindow->GetGenerationEditor() != nullptr;
 }
 
 void CTreeWindow::ReleaseViewGraphics()

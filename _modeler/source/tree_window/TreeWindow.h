@@ -20,11 +20,13 @@
 #include <utility>
 #include <vector>
 
+class CAnchor;
 class CEditHelper;
 class CErrorDialog;
 class CProjection;
 class CResolutionSelector;
 class CSeasonSelector;
+class CTextureStreamer;
 class QAction;
 class QMenu;
 class QPushButton;
@@ -74,7 +76,13 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
             WP_SHOW_GRID = 44,
             WP_GRID_CHANGES_TO_ALL = 53,
             WP_SCREENSHOT_ASSIST_ENABLED = 83,
+            WP_LAYOUT = 36,
+            WP_BACKGROUND_STYLE = 77,
+            WP_BACKGROUND_IMAGE = 76,
+            WP_LIGHTMAP_VIEW_PERCENT = 93,
         };
+        // Message kinds with an icon on the message bar: errors (0 and 1), warnings, notes.
+        static constexpr int c_nMessageKinds = 4;
 
         CTreeWindow();
         ~CTreeWindow() override;
@@ -96,6 +104,12 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // With the view's context current: the light, the wind object and the axis, then the model, get their
         // graphics; the next frame computes ambient occlusion once.
         void OnGraphicsReady() override;
+        // With the view's context current, after OnGraphicsReady: the layout property follows the view, the knob,
+        // message-icon and wind-noise textures are loaded, the 3D view sets up its graphics and the overlay text
+        // gets its size. A missing picture is reported by the loader and leaves texture 0.
+        void InitGraphics() override;
+        // Whether the application has a generation editor, whose message icons the message bar shows.
+        virtual bool HasGenerationEditor() const;
         void ReleaseViewGraphics() override;
         void Resize(int nWidth, int nHeight) override;
         // One frame of the window with its context current: the frame constants, the model brought up to date,
@@ -167,12 +181,18 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         float FlushOverlayText(const float* pafBoxColor, bool bTrackBounds, float fMargin);
         // The panel of polygon counts in the upper left corner.
         void DrawPolygonStatistics();
-        // Everything flat on top of the view: status lines, statistics, LOD slider and button, safe frame,
-        // notices, the message bar.
+        // Everything flat on top of the view: the pick banner, status lines, statistics, the lightmap view, the
+        // hover tip, LOD slider and button, wind panel, safe frame, notices, the message bar.
         void DrawOverlay();
         // The bar of the messages dialog's first message above the status lines (fStatusTop their box's top, 0
         // without them), when the window message style shows its kind; stores its rectangle, empty without a bar.
         void DrawMessageBar(float fStatusTop);
+        // The prompt of a pending pick at the top of the view, in a frame round the view (overlay on or off).
+        void DrawPickBanner();
+        // The packed lightmap layout in the lower left corner with its size captions; stores the displayed size.
+        void DrawLightmapView();
+        // The hovered object's tip by the mouse once the hover timer has run out; until then (re)starts it.
+        void DrawHoverTip();
         // The LOD slider and its menu button at the left edge (every frame, the overlay on or off).
         void DrawLodSlider();
         // The wind panel at the right edge (overlay on, wind on and enabled, not from the timeline, not wind type
@@ -231,6 +251,10 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         OxaTextureText m_TextFont;
         OxaTexture m_texStrengthIndicator;
         OxaTexture m_texStrengthIndicatorOutline;
+        // The window's texture streamer (the model's asset library owns it); none in batch work.
+        CTextureStreamer* m_pTextureStreamer = nullptr;
+        // The generation editor's message icons by message kind.
+        OxaTexture m_atexMessageIcons[c_nMessageKinds];
 
         // Overlay controls: the LOD slider and the four bars of the wind panel.
         float m_fLodSliderStart = 0.0f;
@@ -284,7 +308,9 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         float m_fLodKnobPosition = 0.0f;
         SOverlayBox m_boxLodKnob;
         float m_fCaptureStart = -1.0f;
-        std::vector<OxaDisplayObject*> m_vecAnchors;
+        // The view's scene anchors (not owned), placed on their targets again at the next frame with
+        // m_bReplaceAnchors.
+        std::vector<CAnchor*> m_vecAnchors;
         bool m_bReplaceAnchors = false;
         CEditHelper* m_pEditHelper = nullptr;
         bool m_bUpdatingEditButtons = false;

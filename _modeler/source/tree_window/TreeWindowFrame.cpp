@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "DisplaySystemWidget.h"
+#include "forces/Anchor.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaGlContext.h"
 #include "oxacommon/OxaGrid.h"
@@ -281,7 +282,11 @@ void CTreeWindow::RenderDepthShadows()
             glDisable(GL_MULTISAMPLE);
         }
 
-        m_boxShadowRegion = model.GetBoundingBox();
+        // Through an image sequence the region only grows, so the ground under the tree keeps its framing.
+        if (model.m_bRenderingSequence)
+            m_boxShadowRegion.ExpandToInclude(model.GetBoundingBox());
+        else
+            m_boxShadowRegion = model.GetBoundingBox();
         const SShadowSphere sphere = ComputeShadowSphere(model.GetBoundingBox());
         const float r = sphere.m_fRadius;
         const OxaVec3 vecLight(ShaderBlockFloat(c_nLightDirectionFloat), ShaderBlockFloat(c_nLightDirectionFloat + 1),
@@ -493,6 +498,9 @@ void CTreeWindow::Draw()
         g_pSysApp->RequestRedrawAll();
         if (!model.m_bRecomputePending)
         {
+            for (CAnchor* pAnchor : m_vecAnchors)
+                if (pAnchor != nullptr)
+                    pAnchor->PlaceOnTarget();
             m_DisplaySystem.RefreshManipulator();
             m_bReplaceAnchors = false;
             g_pSysApp->RequestRedrawAll();

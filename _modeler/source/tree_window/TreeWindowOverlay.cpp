@@ -3,11 +3,14 @@
 #include <GL/glew.h>
 
 #include "ErrorDialog.h"
+#include "TextureStreamer.h"
 
 #include "generators/Generator.h"
 #include "model/CollisionThread.h"
 #include "model/TreeModel.h"
 #include "nodes/StartNode/StartNode.h"
+#include "nodes/core/NodeType.h"
+#include "oxacommon/OxaFormat.h"
 #include "oxacommon/Oxa3dCamera.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
@@ -34,6 +37,10 @@ const float c_afLodFill[4] = {0.439216f, 0.541176f, 0.647059f, 0.75f};
 const float c_afHoverYellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
 const float c_afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const float c_afWindFill[4] = {0.239216f, 0.403922f, 0.576471f, 0.75f};
+const float c_afWarningAmber[4] = {1.0f, 0.75f, 0.0f, 1.0f};
+const float c_afStatusGrey[4] = {0.85f, 0.85f, 0.85f, 1.0f};
+const float c_afLayoutOrange[4] = {1.0f, 0.6f, 0.2f, 1.0f};
+const float c_afSelectedCyan[4] = {0.0f, 1.0f, 1.0f, 1.0f};
 // The wind type without gusts, whose panel is hidden.
 constexpr int c_nWindTypeWithoutPanel = 8;
 // Window properties the overlay reads.
@@ -89,6 +96,17 @@ SOverlayText SliderLabel(const char* szText, float fX, float fY, int nAnchor, fl
     text.m_fSize = fSize;
     text.m_strText = szText;
     return text;
+}
+
+// A lightmap triangle is highlighted when its owner is selected or is a node of a selected generator.
+bool IsSelectedOrOfSelectedGenerator(OxaDisplayObject* pOwner)
+{
+    if (pOwner == nullptr)
+        return false;
+    if (pOwner->IsSelected())
+        return true;
+    const CGenerator* pGenerator = pOwner->IsNode() ? static_cast<CNode*>(pOwner)->GetGenerator() : nullptr;
+    return pGenerator != nullptr && pGenerator->IsSelected();
 }
 
 int WindowInt(const CTreeWindow& window, int nId)
@@ -416,6 +434,193 @@ void CTreeWindow::DrawMessageBar(float fStatusTop)
               text.m_afColor);
     DrawOverlayString(text);
     DrawOverlayString(text);
+
+    // The kind's icon of the generation editor at the bar's left end; a picture that did not load shows none
+    // rather than a blank square.
+    const unsigned int uiIcon = pDefinition->m_eKind >= 0 && pDefinition->m_eKind < c_nMessageKinds
+                                    ? m_atexMessageIcons[pDefinition->m_eKind].GetTextureId()
+                                    : 0;
+    if (uiIcon != 0 && HasGenerationEditor())
+    {
+        const float fSide = 1.2f * (m_boxMessageBar.m_fMaxY - m_boxMessageBar.m_fMinY);
+        const float x0 = m_boxMessageBar.m_fMinX;
+        const float y0 = m_boxMessageBar.m_fMinY;
+        glBindTexture(GL_TEXTURE_2D, uiIcon);
+        glColor4fv(c_afWhite);
+        glBegin(GL_QUADS);
+        glTexCoord2f(1.0f, 1.0f);
+        glVertex2f(x0 + fSide, y0 + fSide);
+        glTexCoord2f(0.0f, 1.0f);
+        glVertex2f(x0, y0 + fSide);
+        glTexCoord2f(0.0f, 0.0f);
+        glVertex2f(x0, y0);
+        glTexCoord2f(1.0f, 0.0f);
+        glVertex2f(x0 + fSide, y0);
+        glEnd();
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
+void CTreeWindow::DrawPickBanner()
+{
+    CGrovanithBaseObject* pObject = m_DisplaySystem.m_pPlacingObject;
+    const int nKind = m_DisplaySystem.m_nPlacingMode;
+    if (nKind == 0 || pObject == nullptr)
+        return;
+    const float d = g_pSysApp->GetDevicePixelRatio(true);
+    const float w = static_cast<float>(m_nWidth);
+    const float h = static_cast<float>(m_nHeight);
+    ClearOverlayText();
+    AddOverlayText(4, c_afWarningAmber, pObject->GetPickPrompt(nKind), w * 0.5f, h - 20.0f, 15.0f * d);
+    FlushOverlayText(c_afPanelBlack, true, 8.0f);
+    // A frame round the view, open at the top where the prompt sits.
+    const float fGap = IsEmptyBox(m_boxOverlay) ? 0.0f : 0.5f * (m_boxOverlay.m_fMaxX - m_boxOverlay.m_fMinX);
+    glDisable(GL_TEXTURE_2D);
+    glLineWidth(3.0f);
+    glColor4fv(c_afWarningAmber);
+    glBegin(GL_LINE_STRIP);
+    glVertex2f(w * 0.5f - (fGap + 20.0f), h - 20.0f);
+    glVertex2f(20.0f, h - 20.0f);
+    glVertex2f(20.0f, 20.0f);
+    glVertex2f(w - 20.0f, 20.0f);
+    glVertex2f(w - 20.0f, h - 20.0f);
+    glVertex2f(w * 0.5f + (fGap + 20.0f), h - 20.0f);
+    glEnd();
+}
+
+void CTreeWindow::DrawLightmapView()
+{
+    CTreeModel& model = GetModel();
+    const float d = g_pSysApp->GetDevicePixelRatio(true);
+    const float s = 12.0f * d;
+    const float w = static_cast<float>(m_nWidth);
+    const float h = static_cast<float>(m_nHeight);
+    OxaProperty* pPercent = GetWindowProperty(WP_LIGHTMAP_VIEW_PERCENT);
+    const float v = pPercent != nullptr ? static_cast<float>(pPercent->GetFloat()) : 0.0f;
+    const SLightmapViewRect rect = ComputeLightmapViewRect(w, h, v);
+    const float m = rect.m_fMin;
+    const float e = rect.m_fMax;
+
+    int nMultiplier = 0;
+    if (auto* pRoot = dynamic_cast<CStartNode*>(model.m_pRootNode); pRoot != nullptr)
+        nMultiplier = std::clamp(GetNodeEffectiveInt(*pRoot, CStartNode::eRecordLightmapDisplayMultiplier), 0, 3);
+    const int nLayout = model.m_nLightmapPackedSize;
+    model.m_nLightmapDisplaySize = nLayout << nMultiplier;
+
+    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
+    OxaTextureText::Begin();
+    SOverlayText caption;
+    caption.m_fX = m;
+    caption.m_fY = m - 8.0f;
+    caption.m_nAnchor = 0;
+    caption.m_fSize = s;
+    std::copy(c_afStatusGrey, c_afStatusGrey + 4, caption.m_afColor);
+    caption.m_strText = FormatString("Layout: %d ", nLayout);
+    DrawOverlayString(caption);
+    if (nLayout != model.m_nLightmapTargetSize && model.m_nLightmapTargetSize > 0)
+    {
+        m_TextFont.SetHeight(s);
+        m_TextFont.SetAlignment(0);
+        SOverlayText ratio = caption;
+        ratio.m_fX += m_TextFont.MeasureText(caption.m_strText).m_fWidth;
+        std::copy(c_afLayoutOrange, c_afLayoutOrange + 4, ratio.m_afColor);
+        ratio.m_strText = FormatString("(x%d requested)", nLayout / model.m_nLightmapTargetSize);
+        DrawOverlayString(ratio);
+    }
+    if (nLayout != model.m_nLightmapDisplaySize)
+    {
+        SOverlayText display = caption;
+        display.m_fX = e;
+        display.m_nAnchor = 2;
+        display.m_strText = FormatString("Display: %d", model.m_nLightmapDisplaySize);
+        DrawOverlayString(display);
+    }
+
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.35f);
+    glRectf(m, m, e, e);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glColor4fv(c_afWhite);
+    const std::vector<OxaVec2>& vecCorners = model.m_vecLightmapCorners;
+    const size_t nCorners = vecCorners.size() - vecCorners.size() % 3;
+    glBegin(GL_TRIANGLES);
+    for (size_t i = 0; i < nCorners; ++i)
+    {
+        const size_t nTriangle = i / 3;
+        if (nTriangle < model.m_vecLightmapOwners.size())
+            glColor4fv(IsSelectedOrOfSelectedGenerator(model.m_vecLightmapOwners[nTriangle]) ? c_afSelectedCyan
+                                                                                              : c_afWhite);
+        glVertex2f(m + vecCorners[i].x * (e - m), m + vecCorners[i].y * (e - m));
+    }
+    glEnd();
+    glPopAttrib();
+    glColor4fv(c_afStatusGrey);
+}
+
+void CTreeWindow::DrawHoverTip()
+{
+    OxaDisplayObject* pHover = m_DisplaySystem.m_pHoverObject;
+    if (pHover == nullptr || m_DisplaySystem.m_bTextEntry || g_pSysApp->IsSpaceDown())
+    {
+        m_bHoverTipShown = false;
+        return;
+    }
+    const std::string& strTip = m_DisplaySystem.m_strHoverText;
+    if (strTip.empty())
+    {
+        m_bHoverTipShown = false;
+        return;
+    }
+    if (!m_bHoverTipShown)
+    {
+        // Every frame under the same object starts the count again, so the tip waits for the view to settle.
+        if (m_pHoverTimer == nullptr)
+        {
+            m_pHoverTimer = new QTimer(this);
+            m_pHoverTimer->setSingleShot(true);
+            m_pHoverTimer->setInterval(500);
+            connect(m_pHoverTimer, &QTimer::timeout, this, &CTreeWindow::SlotHoverTimer);
+        }
+        m_pHoverTimer->start();
+        return;
+    }
+    const float s = 12.0f * g_pSysApp->GetDevicePixelRatio(true);
+    SOverlayText text;
+    text.m_nAnchor = 0;
+    text.m_fSize = 1.25f * s;
+    text.m_strText = strTip;
+    m_TextFont.SetHeight(text.m_fSize);
+    m_TextFont.SetAlignment(text.m_nAnchor);
+    const STextMetrics metrics = m_TextFont.MeasureText(strTip);
+    const bool bEmpty = !(metrics.m_fWidth > 0.0f) || !(metrics.m_fHeight > 0.0f);
+    const float tw = bEmpty ? 0.0f : metrics.m_fWidth;
+    const float th = bEmpty ? 0.0f : metrics.m_fHeight;
+    const OxaVec2& vecMouse = m_DisplaySystem.m_mouseState.GetRecord().vecPosition;
+    glPushMatrix();
+    glTranslatef(std::trunc(vecMouse.x) + 10.0f, std::trunc(vecMouse.y) - 10.0f, 0.0f);
+    glDisable(GL_TEXTURE_2D);
+    glColor4fv(c_afPanelBlack);
+    glBegin(GL_QUADS);
+    glVertex2f(-4.0f, 4.0f);
+    glVertex2f(-4.0f, -th - 4.0f);
+    glVertex2f(tw + 4.0f, -th - 4.0f);
+    glVertex2f(tw + 4.0f, 4.0f);
+    // The bevels that round the bubble's ends.
+    glVertex2f(-4.0f, 4.0f);
+    glVertex2f(-8.0f, 0.0f);
+    glVertex2f(-8.0f, -th);
+    glVertex2f(-4.0f, -th - 4.0f);
+    glVertex2f(tw + 4.0f, -th - 4.0f);
+    glVertex2f(tw + 8.0f, -th);
+    glVertex2f(tw + 8.0f, 0.0f);
+    glVertex2f(tw + 4.0f, 4.0f);
+    glEnd();
+    glEnable(GL_TEXTURE_2D);
+    DrawOverlayString(text);
+    DrawOverlayString(text);
+    glPopMatrix();
+    glColor4fv(c_afStatusGrey);
+    m_TextFont.SetHeight(s);
 }
 
 void CTreeWindow::DrawWindPanel()
@@ -576,6 +781,8 @@ void CTreeWindow::DrawOverlay()
     glEnable(GL_BLEND);
     OxaTextureText::Begin();
 
+    DrawPickBanner();
+
     // Status lines in the lower right corner, then the statistics.
     float fStatusTop = 0.0f;
     if (bOverlay)
@@ -592,6 +799,8 @@ void CTreeWindow::DrawOverlay()
         state.m_fDrawMs = model.m_fFrameTime;
         state.m_fDistance = DistanceToBoxCenter(view.m_vecCameraPosition, model.GetBoundingBox());
         state.m_bGrowthNotice = model.m_bGrowthActive && model.m_bGeneratorGeometryForces;
+        if (m_pTextureStreamer != nullptr)
+            state.m_bStreaming = m_pTextureStreamer->GetProgress(&state.m_fStreamingProgress);
         state.m_bConserveMemory = WindowBool(*this, c_nConserveMemoryId);
         state.m_bStitchPreviewNotice = model.m_bStitchPreviewNotice;
         const CCollisionThread& collision = model.GetCollisionThread();
@@ -609,8 +818,13 @@ void CTreeWindow::DrawOverlay()
         fStatusTop = FlushOverlayText(c_afPanelBlack, true, 4.0f);
         DrawPolygonStatistics();
         m_TextFont.SetKeepMatrix(true);
+        glColor4fv(c_afStatusGrey);
+        m_TextFont.SetAlignment(2);
+        if (model.m_bLightmapMode)
+            DrawLightmapView();
     }
 
+    DrawHoverTip();
     DrawLodSlider();
     DrawWindPanel();
 

@@ -145,7 +145,10 @@ void C3dDisplaySystem::RemoveObject(OxaDisplayObject* pObject)
                                      [pObject](const SSelectedNode& entry) { return entry.m_pNode == pObject; }),
                       vecSelected.end());
     if (m_pHoverObject == pObject)
+    {
         m_pHoverObject = nullptr;
+        m_strHoverText.clear();
+    }
     if (auto it = std::find(m_vecDisplayObjects.begin(), m_vecDisplayObjects.end(), pObject);
         it != m_vecDisplayObjects.end())
         m_vecDisplayObjects.erase(it);

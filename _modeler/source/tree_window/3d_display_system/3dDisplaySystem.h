@@ -265,6 +265,10 @@ class C3dDisplaySystem
         std::vector<OxaDisplayObject*> m_vecDisplayObjects;
         int m_nSelectedObjects = 0;
         OxaDisplayObject* m_pHoverObject = nullptr;
+        // What the view offers as the hover tip of m_pHoverObject; empty for none.
+        std::string m_strHoverText;
+        // The view takes typed text (a label or value being entered in it): no hover tip meanwhile.
+        bool m_bTextEntry = false;
         OxaDisplayObject* m_pPickedObject = nullptr;
         OxaDisplayObject* m_pPendingMenuObject = nullptr;
         CNode* m_pEditNode = nullptr;
