@@ -421,14 +421,16 @@ TEST_F(StitchPlacementTest, MessagesAndTheBandHandOver)
     m_bParentStitchable = true;
 
     // Band with existing maps: built during placement, so nothing is left for the geometry phase; the
-    // remembered placement is taken once.
+    // remembered placement is taken once. This parent offers no skin to take the band from: the build fails
+    // without a message.
     SetInt(StitchProperty::eStyle, CStitchNode::eStyleBand);
     SetInt(StitchProperty::eBandUvStyle, 1);
     EXPECT_FALSE(m_pStitch->m_bConversionPlacementApplied);
-    EXPECT_TRUE(Place());
+    EXPECT_FALSE(Place());
     EXPECT_FALSE(m_pStitch->m_bRecompute);
     EXPECT_TRUE(m_pStitch->m_bConversionPlacementApplied);
     EXPECT_TRUE(Messages().empty());
+    SetInt(StitchProperty::eStyle, CStitchNode::eStyleWrap);
 
     // After the ray casting ends the stitch forgets the parent: projection answers -1.
     ASSERT_TRUE(Place());

@@ -9,6 +9,7 @@
 // band builders and the drawing of the type are still to come.
 #include "nodes/RegionSpine.h"
 #include "nodes/StitchNode/StitchLodGeometry.h"
+#include "nodes/StitchNode/StitchSteal.h"
 #include "nodes/core/FrameVertex.h"
 #include "nodes/core/NodeType.h"
 #include "oxacommon/OxaBox.h"
@@ -127,10 +128,9 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // Finds the stitch's place on the parent's surface: outline, radii, status colour, blend region,
         // spines and planes, then the style's completion.
         bool ComputePlacement() override;
-        // Builders that come with the band and conversion work; the node stays valid until they land. The
-        // Bake completion traces the spine rings through the parent (the trace is still to come and leaves
-        // them as they are) and then completes the placement on them (CompleteBakePlacement).
-        void BuildBandFromParent(SStitchLodGeometry& sRecord, int nLod);
+        // Builders that come with the conversion work; the node stays valid until they land. The Bake
+        // completion traces the spine rings through the parent (the trace is still to come and leaves them as
+        // they are) and then completes the placement on them (CompleteBakePlacement).
         void ApplyConversionPlacement();
         bool TraceSnapOutline(CNode& parentMesh);
         void OrientToSnapLoop(const SStitchLodGeometry& sRecord);
@@ -248,6 +248,76 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // its own entries become (0, 0, 0). The band's vertices, records and indices stay as they were.
         void CopyBandSeamTriangles(SStitchLodGeometry& sRecord);
 
+        // The style geometry (StitchPatchGeometry.cpp, StitchWrapBlend.cpp, StitchParentBand.cpp).
+        // The Wrap and Cut patch of level nLod into sRecord's m_skinStolen: SelectAxisPatch takes the parent's
+        // triangles about the axis out of its skin of that level; the copy is cut at m_planeBlend with marks
+        // (corners on or below -1, cut vertices -2; Cut drops what lies above), welded (ComputeStealWeldTolerances),
+        // and for Wrap cut off at m_planeClip and sliced by "Blend Region:Geometry:Segments" n >= 2 at the
+        // fractions of its curve between m_vAxisStart and m_vAxisEnd, welded after each cut and once more. The
+        // skin's vertices rest where they stand with the model's neutral wind data; it is refined by
+        // TessellatePatchSkin with "Blend Region:Geometry:Tesselate", takes the parent's material and the
+        // node's hand edits (FinishStolenSkin). Level 0 tells the parent the removed count (SetMeshLod) and
+        // keeps the collapsed triangles, so that a rebuild on a parent skin that was not built again puts them
+        // back first. Only while valid: a parent that cannot be stitched makes it invalid with message 79, a
+        // negative "Blend Region:Height" silently; a missing skin of the level leaves the record as it was.
+        void BuildPatchGeometry(SStitchLodGeometry& sRecord, int nLod, CNode& parentMesh);
+        // Whether the parent's level-0 skin holds again a triangle the last level-0 patch build collapsed: the
+        // parent was built afresh and the patch must be cut again.
+        bool IsParentSkinRebuilt(CNode& parentMesh);
+        // The Wrap transition on the patch just built (its m_skinStolen): above the blend-start plane (by more
+        // than 0.01 x m_fMinRadius) each vertex's LOD weight fades with its height fraction I (height over the
+        // "Blend Region:Height" curve at its turn about the stitch x the blend height), broken up by noise when
+        // "Blend Region:Opacity:Enable" is on, and with "Blend Region:Geometry:Seal" above 0 it is pulled onto
+        // the first child (its near ray query towards the axis, else its surface query away from it), kept the
+        // minimum gap away; a vertex both rays miss gets weight 1 and a problem segment. Every vertex takes the
+        // neutral wind data and its position as LOD position; other vertices weight 1. Nothing without a
+        // positive blend height.
+        void ApplyWrapBlend(SStitchLodGeometry& sRecord);
+        // The Band style's band from the parent's own surface, level nLod: the parent's surface node keeps a
+        // backup, StealBandRegion cuts the patch, the loop of the cut becomes m_vecParentLoop (message 72 and
+        // invalid when none closes; a loop of fewer than 3 vertices stops here and leaves the stitch valid),
+        // m_vecChildLoop the top ring (the circle at m_vAxisEnd halfway between the radii, as many vertices,
+        // closing on its first), DistributeBandRings the rings, and every ring vertex is a ray hit on
+        // m_skinParentRegion (the first ring's at the exact loop position): a miss records its ray in
+        // m_vecHintSegments and, once all rays are cast, empties the band with message 77 and invalid. Then the
+        // texture coordinates (MapParentBandTexCoords), BuildBandTriangles, LOD weight 1 on the record's skins
+        // and the hand edits of the band (group 1, message 104).
+        void BuildBandFromParent(SStitchLodGeometry& sRecord, int nLod);
+        // The band's U about the stitch frame's X (0 on the first and 1 on the last vertex of each ring) plus
+        // "Band Region:Geometry:U shift", and V the axial distance from the first spine point over D (the loop
+        // length over the band material's aspect, 1 for an aspect not above 0), 0.01 x "Pinch V:Low" more on
+        // the first ring, times "V Scale"; m_fMaxBandV the largest V before scaling, each spine point t x it.
+        void MapParentBandTexCoords(SStitchLodGeometry& sRecord, float fLoopLength);
+
+        // The geometry phase and the levels of detail (StitchGeometryPhase.cpp).
+        // Marks the node as having geometry: the style geometry is built in the bone pass.
+        void ComputeGeometry() override;
+        // The level-0 style geometry once per placement (m_bRecompute), and again when the parent's skin was
+        // built afresh under a Wrap or Cut patch; unless the generator is hidden. Then the band's UV area, the
+        // children's bones (also for an invalid stitch: they take the incoming bone) and message 84 while
+        // problem segments stand and the stitch is valid.
+        void BuildBones(SBone* pParentBone, bool bFlag, float fValue) override;
+        // The parent's bone at its end; 0 without a parent node.
+        int GetBoneAt(uint32_t uiChildSeedId, float fPosition, float fEditOffset) const override;
+        // The level-0 skins of the style: Wrap and Bake the patch and the band, Band the patch, the child's
+        // remainder and the band; none for the others.
+        void SetupLods(std::vector<CSkin*>& vecSkins) override;
+        // L - 1 records for levels 1 and up (none for L < 2), reused while the count stays; every level starts
+        // out built.
+        void AllocateLodRecords(int nCount) override;
+        // Level k from the parent's geometry of level k (In place and Band on the call without bFlag, the
+        // others on the calls with it); a level whose level above holds nothing holds nothing, and a dropped
+        // level holds nothing while the level above shrinks into m_vAxisStart. Message 81 when it makes a valid
+        // stitch invalid.
+        void ComputeLodGeometry(int nLevel, bool bRemoved, float fLodPosition, float fStartScale, float fEndScale,
+                                const SVisibilityInfo& sInfo, bool bFlag) override;
+        // "Dynamic LOD:Weight".
+        float GetDynamicLodWeight() const override;
+        // Stitches form their own level-of-detail group.
+        int GetGeometryType() const override { return 7; }
+        // The skins of a record that the style builds, in the order of SetupLods.
+        void CollectStyleSkins(SStitchLodGeometry& sRecord, std::vector<CSkin*>& vecSkins) const;
+
         // The stitch's valid flag: the node's valid-position bit and m_bStitchValid, which the builders read.
         void SetStitchValid(bool bValid);
         // Reports message nId for the node to its generator's collector.
@@ -334,4 +404,8 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         float m_fLoopTolerance = 0.1f; // the tolerance that closed the last stitch loop
         int32_t m_nBandUvArea = -10;   // UV area of the band material; -10 none
         bool m_bStitchValid = false;  // valid flag (bit 1) as placement left it; geometry steps clear it
+        // The style geometry's own state.
+        std::vector<SStitchTakenTriangle> m_vecPatchTaken; // level-0 parent triangles the patch collapsed
+        size_t m_nHintSegmentsBeforeBuild = 0; // m_vecHintSegments as placement left them
+        bool m_bBandUvAreaMapped = false;      // the level-0 band's texture coordinates are in its UV area
 };

@@ -251,9 +251,8 @@ void CStitchNode::CompleteBakePlacement(CNode& parentMesh)
     }
 }
 
-// The band builder, the remembered conversion placement, the trace of the spine rings and the frames turned
-// to the seam loop come with their own work; until then they change nothing and report success.
-void CStitchNode::BuildBandFromParent(SStitchLodGeometry& /*sRecord*/, int /*nLod*/) {}
+// The remembered conversion placement, the trace of the spine rings and the frames turned to the seam loop
+// come with their own work; until then they change nothing and report success.
 
 void CStitchNode::OrientToSnapLoop(const SStitchLodGeometry& /*sRecord*/) {}
 

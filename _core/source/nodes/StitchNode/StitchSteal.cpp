@@ -42,12 +42,6 @@ void AssertSerialSteal(const CStitchNode& node)
     (void)node;
 }
 
-int StealWindType(const CStitchNode& node)
-{
-    const CTreeModel* pModel = node.m_pGenerator != nullptr ? node.m_pGenerator->GetTreeModel() : nullptr;
-    return pModel != nullptr ? pModel->m_sWindConfig.Type : eWindTypeNone;
-}
-
 float StealPlaneValue(const OxaVec4& vecPlane, const OxaVec3& p)
 {
     return vecPlane.x * p.x + vecPlane.y * p.y + vecPlane.z * p.z + vecPlane.w;
@@ -137,35 +131,6 @@ class CStolenPatch
         std::vector<uint32_t> m_vecSources;
 };
 
-// Clips every triangle the list holds now (not the ones the clipping appends) and removes the deleted ones.
-void ClipStolenTriangles(const OxaVec4& vecPlane, std::vector<SSkinVertex>& vecVertices,
-                         std::vector<uint32_t>& vecIndices, int nWindType, bool bDropPositive, bool bMark,
-                         std::vector<OxaVec3>* pCutPoints, std::vector<uint32_t>* pCutIndices)
-{
-    const size_t nTriangles = vecIndices.size() / 3;
-    for (size_t i = 0; i < nTriangles; ++i)
-        ClipTriangleByPlane(vecPlane, vecVertices, vecIndices, 3 * i, 3 * i + 1, 3 * i + 2, nWindType, bDropPositive,
-                            bMark, pCutPoints, pCutIndices);
-    RemoveDeletedIndices(vecIndices);
-}
-
-// The stolen skin's share of what the parent's surface carries: the parent's material and the node's hand
-// edits of skin 0 at this level, with their loss reported.
-void FinishStolenSkin(CStitchNode& node, CNode& parentMesh, CSkin& skin, int nLod)
-{
-    int nUvArea = -10;
-    node.m_nStolenMaterialId = parentMesh.GetMaterialForProperty(parentMesh.GetSegmentPropertyIndex(), nUvArea);
-    CVertexEditor* pEditor = node.GetVertexEditor(0, nLod, true);
-    if (pEditor == nullptr)
-        return;
-    // An editor made a moment ago, or one that was never edited, loses nothing when it starts over.
-    const bool bHadEdits = pEditor->m_bEdited;
-    if (pEditor->Update(&node, &skin, 0, nLod) && bHadEdits)
-        node.ReportStitchMessage(c_nStealMessageEditsLost);
-    pEditor->ApplyMoveEdits();
-    pEditor->ApplyRotationEdits();
-}
-
 // The positions of the listed vertices of the skin.
 void CollectCutPositions(const CSkin& skin, const std::vector<uint32_t>& vecCut, std::vector<OxaVec3>& vecPoints)
 {
@@ -211,6 +176,102 @@ EStealClass ClassifyBlendTriangle(const SBlendStealShape& sShape, const SSkinVer
     return nAbove == 3 ? eStealRemove : eStealTake;
 }
 } // namespace
+
+int StealWindType(const CStitchNode& node)
+{
+    const CTreeModel* pModel = node.m_pGenerator != nullptr ? node.m_pGenerator->GetTreeModel() : nullptr;
+    return pModel != nullptr ? pModel->m_sWindConfig.Type : eWindTypeNone;
+}
+
+void ClipStolenTriangles(const OxaVec4& vecPlane, std::vector<SSkinVertex>& vecVertices,
+                         std::vector<uint32_t>& vecIndices, int nWindType, bool bDropPositive, bool bMark,
+                         std::vector<OxaVec3>* pCutPoints, std::vector<uint32_t>* pCutIndices)
+{
+    const size_t nTriangles = vecIndices.size() / 3;
+    for (size_t i = 0; i < nTriangles; ++i)
+        ClipTriangleByPlane(vecPlane, vecVertices, vecIndices, 3 * i, 3 * i + 1, 3 * i + 2, nWindType, bDropPositive,
+                            bMark, pCutPoints, pCutIndices);
+    RemoveDeletedIndices(vecIndices);
+}
+
+void ApplyStitchVertexEdits(CStitchNode& node, CSkin& skin, int nGroup, int nLod)
+{
+    CVertexEditor* pEditor = node.GetVertexEditor(nGroup, nLod, true);
+    if (pEditor == nullptr)
+        return;
+    // An editor made a moment ago, or one that was never edited, loses nothing when it starts over.
+    const bool bHadEdits = pEditor->m_bEdited;
+    if (pEditor->Update(&node, &skin, nGroup, nLod) && bHadEdits)
+        node.ReportStitchMessage(c_nStealMessageEditsLost);
+    pEditor->ApplyMoveEdits();
+    pEditor->ApplyRotationEdits();
+}
+
+void FinishStolenSkin(CStitchNode& node, CNode& parentMesh, CSkin& skin, int nLod)
+{
+    int nUvArea = -10;
+    node.m_nStolenMaterialId = parentMesh.GetMaterialForProperty(parentMesh.GetSegmentPropertyIndex(), nUvArea);
+    ApplyStitchVertexEdits(node, skin, 0, nLod);
+}
+
+void ComputeStealWeldTolerances(const CStitchNode& node, const std::vector<SSkinVertex>& vecVertices,
+                                 float& fPositionTolerance, float& fUvTolerance)
+{
+    using namespace StitchProperty;
+    fPositionTolerance = FindSmallestVertexDistance(vecVertices, c_fStealSpacingFloor) * 0.5f *
+                         node.GetFloat(eWeldScalePosition);
+    fUvTolerance = node.GetFloat(eWeldScaleUv) * c_fStealUvToleranceUnit;
+}
+
+int SelectAxisPatch(CStitchNode& node, CSkin& parent, std::vector<SSkinVertex>& vecVertices,
+                    std::vector<uint32_t>& vecIndices, std::vector<SStitchTakenTriangle>* pTaken)
+{
+    using namespace StitchProperty;
+    const float S = node.GetFloat(eClearance) * node.m_fMaxRadius;
+    const float V = node.GetFloat(eClearanceSpread) / 10.0f;
+    CStolenPatch patch(parent);
+    int nRemoved = 0;
+    const uint32_t uiEnd = parent.m_uiNumIndices / 3 * 3;
+    for (uint32_t k = 0; k < uiEnd; k += 3)
+    {
+        const uint32_t* pTriangle = parent.m_pIndices + k;
+        if (!IsStealableTriangle(pTriangle, parent.m_uiNumVertices))
+            continue;
+        float ag[3];
+        float ad[3];
+        int nAbove = 0;
+        int nAboveClip = 0;
+        for (int c = 0; c < 3; ++c)
+        {
+            const OxaVec3 v = parent.m_pVertices[pTriangle[c]].in_vPosition.GetXYZ();
+            ag[c] = StealPlaneValue(node.m_planeBlend, v);
+            ad[c] = StealRadialDistance(node.m_planeBlend, v, ag[c], node.m_vAxisStart);
+            nAbove += ag[c] > 0.0f ? 1 : 0;
+            nAboveClip += StealPlaneValue(node.m_planeClip, v) > 0.0f ? 1 : 0;
+        }
+        if (nAbove == 0)
+            continue;
+        bool bInCylinder = true;
+        bool bInFlare = true;
+        for (int c = 0; c < 3; ++c)
+        {
+            bInCylinder = bInCylinder && ad[c] <= S;
+            bInFlare = bInFlare && ad[c] < S + ag[c] * S * V;
+        }
+        if (!bInCylinder && !bInFlare)
+            continue;
+        if (pTaken != nullptr)
+            pTaken->push_back({k, {pTriangle[0], pTriangle[1], pTriangle[2]}});
+        if (bInCylinder && nAboveClip < 3)
+            patch.Take(k);
+        else
+            parent.m_pIndices[k] = parent.m_pIndices[k + 1] = parent.m_pIndices[k + 2] = 0;
+        ++nRemoved;
+    }
+    vecVertices = patch.CopyVertices();
+    vecIndices = std::move(patch.m_vecIndices);
+    return nRemoved;
+}
 
 void StealToBlend(CStitchNode& node, SStitchLodGeometry& sRecord, int nLod, CNode& parentMesh)
 {
@@ -291,53 +352,9 @@ void CStitchNode::StealBandRegion(SStitchLodGeometry& sRecord, CNode& parentMesh
         SetStitchValid(false);
         return;
     }
-    CSkin& parent = *pSkin;
-    const float S = GetFloat(eClearance) * m_fMaxRadius;
-    const float V = GetFloat(eClearanceSpread) / 10.0f;
-
-    CStolenPatch patch(parent);
-    int nRemoved = 0;
-    const uint32_t uiEnd = parent.m_uiNumIndices / 3 * 3;
-    for (uint32_t k = 0; k < uiEnd; k += 3)
-    {
-        const uint32_t* pTriangle = parent.m_pIndices + k;
-        if (!IsStealableTriangle(pTriangle, parent.m_uiNumVertices))
-            continue;
-        float ag[3];
-        float ad[3];
-        int nAbove = 0;
-        int nAboveClip = 0;
-        for (int c = 0; c < 3; ++c)
-        {
-            const OxaVec3 v = parent.m_pVertices[pTriangle[c]].in_vPosition.GetXYZ();
-            ag[c] = StealPlaneValue(m_planeBlend, v);
-            ad[c] = StealRadialDistance(m_planeBlend, v, ag[c], m_vAxisStart);
-            nAbove += ag[c] > 0.0f ? 1 : 0;
-            nAboveClip += StealPlaneValue(m_planeClip, v) > 0.0f ? 1 : 0;
-        }
-        if (nAbove == 0)
-            continue;
-        bool bInCylinder = true;
-        bool bInFlare = true;
-        for (int c = 0; c < 3; ++c)
-        {
-            bInCylinder = bInCylinder && ad[c] <= S;
-            bInFlare = bInFlare && ad[c] < S + ag[c] * S * V;
-        }
-        if (bInCylinder && nAboveClip < 3)
-        {
-            patch.Take(k);
-            ++nRemoved;
-        }
-        else if (bInCylinder || bInFlare)
-        {
-            parent.m_pIndices[k] = parent.m_pIndices[k + 1] = parent.m_pIndices[k + 2] = 0;
-            ++nRemoved;
-        }
-    }
-
-    std::vector<SSkinVertex> vecVertices = patch.CopyVertices();
-    std::vector<uint32_t>& vecIndices = patch.m_vecIndices;
+    std::vector<SSkinVertex> vecVertices;
+    std::vector<uint32_t> vecIndices;
+    const int nRemoved = SelectAxisPatch(*this, *pSkin, vecVertices, vecIndices, nullptr);
     SetGeometryVertices(m_skinParentRegion, vecVertices, vecIndices, nullptr);
 
     const bool bBand = m_eStyle == eStyleBand;
@@ -346,9 +363,9 @@ void CStitchNode::StealBandRegion(SStitchLodGeometry& sRecord, CNode& parentMesh
     sRecord.m_vecParentCutPoints.clear();
     ClipStolenTriangles(m_planeBlend, vecVertices, vecIndices, nWindType, bBand, true,
                         bBand ? &sRecord.m_vecParentCutPoints : nullptr, bBand ? &vecCut : nullptr);
-    const float fPositionTolerance =
-        FindSmallestVertexDistance(vecVertices, c_fStealSpacingFloor) * 0.5f * GetFloat(eWeldScalePosition);
-    const float fUvTolerance = GetFloat(eWeldScaleUv) * c_fStealUvToleranceUnit;
+    float fPositionTolerance = 0.0f;
+    float fUvTolerance = 0.0f;
+    ComputeStealWeldTolerances(*this, vecVertices, fPositionTolerance, fUvTolerance);
     WeldSkinVertices(vecVertices, vecIndices, &vecCut, fPositionTolerance, fUvTolerance);
     ClipStolenTriangles(m_planeClip, vecVertices, vecIndices, nWindType, true, false, nullptr, nullptr);
     WeldSkinVertices(vecVertices, vecIndices, &vecCut, fPositionTolerance, fUvTolerance);
