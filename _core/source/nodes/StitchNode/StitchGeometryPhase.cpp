@@ -105,6 +105,7 @@ void CStitchNode::BuildBones(SBone* pParentBone, bool bFlag, float fValue)
             default:
                 break;
             }
+            m_lod0.m_bLodValid = 1;
         }
         // The band's texture coordinates move into the band material's UV area once per band build.
         if (m_eStyle == eStyleBand && GetBool(c_nPhaseAllowUvAreasRecord) && m_nBandUvArea != -10 &&

@@ -136,7 +136,7 @@ void CStitchNode::BuildBandFromParent(SStitchLodGeometry& sRecord, int nLod)
         int32_t nSecond = 0;
         int32_t nUvArea = -10;
         GetSeasonMaterialForNode(m_pPropertyValues[c_nParentBandMaterialRecord], this, c_nParentBandMaterialRecord,
-                                 m_aEdits, nullptr, nMaterial, nSecond, false, &nUvArea);
+                                 m_aEdits, nullptr, nMaterial, nSecond, true, &nUvArea);
         m_nBandMaterialId = nMaterial;
         m_nBandUvArea = nUvArea;
         int32_t nVertices = 0;
@@ -198,7 +198,9 @@ void CStitchNode::BuildBandFromParent(SStitchLodGeometry& sRecord, int nLod)
                 }
                 if (s == 0)
                     sHit.in_vPosition.SetXYZ(vecLoop[kk].in_vPosition.GetXYZ());
-                const OxaVec3 vecNormal = sHit.in_vNormal.GetXYZ();
+                // The hit normal is interpolated between the corners' normals: unit again.
+                const OxaVec3 vecNormal = ParentBandUnitOrZero(sHit.in_vNormal.GetXYZ());
+                sHit.in_vNormal.SetXYZ(vecNormal);
                 const OxaVec3 vecTangent = ParentBandUnitOrZero(Cross(Z, vecNormal));
                 sHit.in_vTangent = vecTangent;
                 sHit.in_vBinormal.SetXYZ(ParentBandUnitOrZero(Cross(vecNormal, vecTangent)));

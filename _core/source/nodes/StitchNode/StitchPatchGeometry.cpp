@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace
 {
@@ -23,6 +24,7 @@ constexpr int32_t c_nPatchMessageNotStitchable = 79;
 constexpr int c_nPatchSegmentsRecord = 15;   // "Blend Region:Geometry:Segments"
 constexpr int c_nPatchTessellateRecord = 11; // "Blend Region:Geometry:Tesselate"
 constexpr int c_nPatchMaxSegments = 1000;    // keeps the distribution's memory small for any edit
+constexpr float c_fPatchSamePoint = 0.00001f; // corners this close are one point (as for the weld's spacing)
 
 // The fractions 0 = f0 < f1 < ... = 1 that the record's curve shares n parts into: the node edit's own curve
 // over the generator's when it has one; even shares without a curve.
@@ -39,6 +41,33 @@ std::vector<float> DistributePatchSlices(const CStitchNode& node, int nRecord, i
         for (int k = 0; k <= n; ++k)
             vecFractions.push_back(static_cast<float>(k) / static_cast<float>(n));
     return vecFractions;
+}
+
+// Drops the triangles two of whose corners are one point (the same vertex, or positions within fTolerance on
+// every axis that texture coordinates kept apart): slivers of no area that a cut through or beside a corner,
+// or the parent's own folded triangles, leave behind. The order of the rest is kept.
+void RemoveFoldedTriangles(const std::vector<SSkinVertex>& vecVertices, std::vector<uint32_t>& vecIndices,
+                           float fTolerance)
+{
+    const auto same = [&](uint32_t a, uint32_t b) {
+        if (a == b)
+            return true;
+        const OxaVec4& p = vecVertices[a].in_vPosition;
+        const OxaVec4& q = vecVertices[b].in_vPosition;
+        return std::fabs(p.x - q.x) <= fTolerance && std::fabs(p.y - q.y) <= fTolerance &&
+               std::fabs(p.z - q.z) <= fTolerance;
+    };
+    size_t nKept = 0;
+    for (size_t k = 0; k + 2 < vecIndices.size(); k += 3)
+    {
+        const uint32_t a = vecIndices[k], b = vecIndices[k + 1], c = vecIndices[k + 2];
+        if (same(a, b) || same(b, c) || same(c, a))
+            continue;
+        vecIndices[nKept++] = a;
+        vecIndices[nKept++] = b;
+        vecIndices[nKept++] = c;
+    }
+    vecIndices.resize(nKept);
 }
 
 // Whether the parent's skin holds again what the last build collapsed: it was built afresh since.
@@ -112,7 +141,10 @@ void CStitchNode::BuildPatchGeometry(SStitchLodGeometry& sRecord, int nLod, CNod
     float fPositionTolerance = 0.0f;
     float fUvTolerance = 0.0f;
     ComputeStealWeldTolerances(*this, vecVertices, fPositionTolerance, fUvTolerance);
-    const auto weld = [&]() { WeldSkinVertices(vecVertices, vecIndices, nullptr, fPositionTolerance, fUvTolerance); };
+    const auto weld = [&]() {
+        WeldSkinVertices(vecVertices, vecIndices, nullptr, fPositionTolerance, fUvTolerance);
+        RemoveFoldedTriangles(vecVertices, vecIndices, c_fPatchSamePoint);
+    };
     weld();
 
     if (!bCut)

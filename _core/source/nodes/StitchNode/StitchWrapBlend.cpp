@@ -160,7 +160,7 @@ void CStitchNode::ApplyWrapBlend(SStitchLodGeometry& sRecord)
                     if (pChild->RayCastSurfacePoint(p, dir * -1.0f, sHit, matHit))
                     {
                         p = sHit.in_vPosition.GetXYZ();
-                        m = sHit.in_vNormal.GetXYZ();
+                        m = WrapUnitOrZero(sHit.in_vNormal.GetXYZ()); // interpolated: unit again
                         bSealed = true;
                     }
                     else

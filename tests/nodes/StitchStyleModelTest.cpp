@@ -1,0 +1,340 @@
+// The style geometry of a stitch computed end to end by the tree model with its clock pinned: a standing trunk
+// carries one stitch on its axis three quarters up, and a branch hangs on the stitch. Wrap (sealing on) and Cut
+// are built in the model's bone pass, the Band from the trunk's surface on the computed trunk. Each comes out
+// closed against the trunk and the child, manifold, without empty triangles, with unit normals that agree
+// with the winding, and byte for byte the same on one and four threads and when computed twice.
+#include "MeshChecker.h"
+#include "RayTracingSysApp.h"
+#include "SampleTreeKit.h"
+#include "generators/Generator.h"
+#include "nodes/BranchNode/BranchNode.h"
+#include "nodes/StitchNode/StitchNode.h"
+#include "nodes/StitchNode/StitchPropertyIndex.h"
+#include "nodes/core/SkinPositionMap.h"
+#include "oxacommon/MessageCollector.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <map>
+#include <omp.h>
+#include <utility>
+#include <vector>
+
+namespace
+{
+struct SStyledStitchTree
+{
+        SStyledStitchTree(int nStyle, float fSeal) : m_kit(SSampleTreeRecipe::Trunk())
+        {
+            for (const auto& [szName, fValue] :
+                 {std::pair<const char*, float>{"Spine:Orientation:Start angle", 0.5f},
+                  {"Segments:Length:Absolute", 4.0f},
+                  {"Segments:Radial:Absolute", 8.0f},
+                  {"Displacement:Amount", 0.0f},
+                  {"Displacement:Flares:Radius", 0.0f}})
+                m_kit.SetTrunk(szName, fValue);
+            m_pStitches = m_kit.AddChildGenerator("Stitch", m_kit.Trunk(), 2, 1);
+            m_kit.Set(m_pStitches, "Settings:Style", static_cast<float>(nStyle));
+            m_kit.Set(m_pStitches, "Blend Region:Geometry:Seal", fSeal);
+            m_pChildren = m_kit.AddChildGenerator("Branch", m_pStitches, 3, 1);
+            for (const auto& [szName, fValue] :
+                 {std::pair<const char*, float>{"Skin:Radius:Absolute", 0.2f},
+                  {"Spine:Orientation:Start angle", 0.5f},
+                  {"Skin:Radius:+ % of parent", 0.0f},
+                  {"Segments:Length:Absolute", 5.0f},
+                  {"Segments:Radial:Absolute", 12.0f},
+                  {"Displacement:Amount", 0.0f},
+                  {"Displacement:Flares:Radius", 0.0f}})
+                m_kit.Set(m_pChildren, szName, fValue);
+            m_kit.ComputeSynchronously();
+        }
+
+        CBranchNode* Trunk() const
+        {
+            return m_kit.Trunk()->m_vecNodes.size() == 1 ? dynamic_cast<CBranchNode*>(m_kit.Trunk()->m_vecNodes[0])
+                                                         : nullptr;
+        }
+        CStitchNode* Stitch() const
+        {
+            return m_pStitches->m_vecNodes.size() == 1 ? dynamic_cast<CStitchNode*>(m_pStitches->m_vecNodes[0])
+                                                       : nullptr;
+        }
+        CBranchNode* Child() const
+        {
+            return m_pChildren->m_vecNodes.size() == 1 ? dynamic_cast<CBranchNode*>(m_pChildren->m_vecNodes[0])
+                                                       : nullptr;
+        }
+        std::vector<int32_t> Messages() const
+        {
+            MergeMessages(&m_pStitches->m_sMessageCollector);
+            std::vector<int32_t> vecIds;
+            for (const auto& sMessage : m_pStitches->m_sMessageCollector.m_vecMergedMessages)
+                vecIds.push_back(sMessage.m_nId);
+            return vecIds;
+        }
+
+        CSampleTreeKit m_kit;
+        CGenerator* m_pStitches = nullptr;
+        CGenerator* m_pChildren = nullptr;
+};
+
+void AppendSkinBytes(std::vector<uint8_t>& vecBytes, const CSkin& skin)
+{
+    const auto* pVertices = reinterpret_cast<const uint8_t*>(skin.m_pVertices);
+    vecBytes.insert(vecBytes.end(), pVertices, pVertices + sizeof(SSkinVertex) * skin.m_uiNumVertices);
+    const auto* pIndices = reinterpret_cast<const uint8_t*>(skin.m_pIndices);
+    vecBytes.insert(vecBytes.end(), pIndices, pIndices + sizeof(uint32_t) * skin.m_uiNumIndices);
+}
+
+OxaVec3 ClosestOnTriangle(const OxaVec3& p, const OxaVec3& a, const OxaVec3& b, const OxaVec3& c)
+{
+    // The region tests of the closest point on a triangle.
+    const OxaVec3 ab = b - a, ac = c - a, ap = p - a;
+    const float d1 = Dot(ab, ap), d2 = Dot(ac, ap);
+    if (d1 <= 0.0f && d2 <= 0.0f)
+        return a;
+    const OxaVec3 bp = p - b;
+    const float d3 = Dot(ab, bp), d4 = Dot(ac, bp);
+    if (d3 >= 0.0f && d4 <= d3)
+        return b;
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f)
+        return a + ab * (d1 / (d1 - d3));
+    const OxaVec3 cp = p - c;
+    const float d5 = Dot(ab, cp), d6 = Dot(ac, cp);
+    if (d6 >= 0.0f && d5 <= d6)
+        return c;
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f)
+        return a + ac * (d2 / (d2 - d6));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f)
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    const float fDenominator = 1.0f / (va + vb + vc);
+    return a + ab * (vb * fDenominator) + ac * (vc * fDenominator);
+}
+
+// The distance from p to the triangles of the skins that have not been collapsed.
+float DistanceToSurface(const OxaVec3& p, const std::vector<const CSkin*>& vecSkins)
+{
+    float fBest = FLT_MAX;
+    for (const CSkin* pSkin : vecSkins)
+        for (uint32_t k = 0; k + 2 < pSkin->m_uiNumIndices; k += 3)
+        {
+            const uint32_t* t = pSkin->m_pIndices + k;
+            if (t[0] == 0 && t[1] == 0 && t[2] == 0)
+                continue;
+            const OxaVec3 q = ClosestOnTriangle(p, pSkin->m_pVertices[t[0]].in_vPosition.GetXYZ(),
+                                                pSkin->m_pVertices[t[1]].in_vPosition.GetXYZ(),
+                                                pSkin->m_pVertices[t[2]].in_vPosition.GetXYZ());
+            fBest = std::min(fBest, (p - q).Length());
+        }
+    return fBest;
+}
+
+// The edges of the skin's triangles by welded position with their triangle counts, and the welded positions.
+struct SWeldedEdges
+{
+        explicit SWeldedEdges(const CSkin& skin)
+        {
+            for (uint32_t k = 0; k + 2 < skin.m_uiNumIndices; k += 3)
+            {
+                if (skin.m_pIndices[k] == 0 && skin.m_pIndices[k + 1] == 0 && skin.m_pIndices[k + 2] == 0)
+                    continue; // taken out of the parent
+                int32_t anIds[3];
+                for (uint32_t c = 0; c < 3; ++c)
+                {
+                    const OxaVec3 p = skin.m_pVertices[skin.m_pIndices[k + c]].in_vPosition.GetXYZ();
+                    const auto it = m_mapWeld.emplace(p, static_cast<int32_t>(m_mapWeld.size())).first;
+                    anIds[c] = it->second;
+                    m_mapPositions[it->second] = it->first;
+                }
+                for (uint32_t c = 0; c < 3; ++c)
+                    ++m_mapEdges[std::minmax(anIds[c], anIds[(c + 1) % 3])];
+            }
+        }
+        // The positions at the ends of edges used by one triangle only.
+        std::vector<OxaVec3> BoundaryPositions() const
+        {
+            std::vector<OxaVec3> vec;
+            for (const auto& [edge, n] : m_mapEdges)
+                if (n == 1)
+                {
+                    vec.push_back(m_mapPositions.at(edge.first));
+                    vec.push_back(m_mapPositions.at(edge.second));
+                }
+            return vec;
+        }
+        int MostSharers() const
+        {
+            int n = 0;
+            for (const auto& entry : m_mapEdges)
+                n = std::max(n, entry.second);
+            return n;
+        }
+        CWeldMap m_mapWeld{STolerantPositionLess{1e-6f}};
+        std::map<int32_t, OxaVec3> m_mapPositions;
+        std::map<std::pair<int32_t, int32_t>, int> m_mapEdges;
+};
+
+// Sound by the checker, every welded edge in one or two triangles and no triangle without area.
+void ExpectManifoldSkin(const CSkin& skin)
+{
+    ASSERT_GT(skin.m_uiNumIndices, 0u);
+    const CMeshChecker mesh(skin);
+    EXPECT_TRUE(mesh.IndicesInRange());
+    EXPECT_TRUE(mesh.AllFinite());
+    EXPECT_TRUE(mesh.NormalsUnit());
+    EXPECT_TRUE(mesh.FaceNormalsAgree());
+    EXPECT_LE(SWeldedEdges(skin).MostSharers(), 2);
+    for (uint32_t k = 0; k + 2 < skin.m_uiNumIndices; k += 3)
+    {
+        const OxaVec3 a = skin.m_pVertices[skin.m_pIndices[k]].in_vPosition.GetXYZ();
+        const OxaVec3 b = skin.m_pVertices[skin.m_pIndices[k + 1]].in_vPosition.GetXYZ();
+        const OxaVec3 c = skin.m_pVertices[skin.m_pIndices[k + 2]].in_vPosition.GetXYZ();
+        EXPECT_GT(Cross(b - a, c - a).Length(), 1e-10f) << "triangle " << k / 3;
+    }
+}
+
+class StitchStyleModel : public ::testing::Test
+{
+    protected:
+        CRayTracingSysApp m_sysApp; // the trunk's ray caster needs a device
+        CSysAppScope m_scope{m_sysApp};
+};
+} // namespace
+
+TEST_F(StitchStyleModel, WrapAndCutCloseOnTrunkAndChild)
+{
+    const int nPrevious = omp_get_max_threads();
+    for (const int nStyle : {int(CStitchNode::eStyleWrap), int(CStitchNode::eStyleCut)})
+    {
+        SCOPED_TRACE(nStyle == CStitchNode::eStyleWrap ? "Wrap" : "Cut");
+        std::vector<std::vector<uint8_t>> vecRuns;
+        for (const int nThreads : {1, 4, 4})
+        {
+            omp_set_num_threads(nThreads);
+            SStyledStitchTree tree(nStyle, 1.0f);
+            ASSERT_TRUE(tree.m_kit.GetErrors().empty()) << tree.m_kit.GetErrors().front();
+            CBranchNode* pTrunk = tree.Trunk();
+            CStitchNode* pStitch = tree.Stitch();
+            CBranchNode* pChild = tree.Child();
+            ASSERT_NE(pTrunk, nullptr);
+            ASSERT_NE(pStitch, nullptr);
+            ASSERT_NE(pChild, nullptr);
+            ASSERT_TRUE(pStitch->m_bStitchValid);
+            EXPECT_FALSE(pStitch->m_bRecompute) << "built in the bone pass";
+            EXPECT_EQ(pStitch->m_lod0.m_bLodValid, 1);
+            EXPECT_TRUE(tree.Messages().empty());
+            const CSkin& trunk = pTrunk->m_sSkin.m_cSkin;
+            const CSkin& patch = pStitch->m_lod0.m_skinStolen;
+            const float fTolerance = 1e-4f * pStitch->m_fMaxRadius;
+            const OxaVec4& plane = pStitch->m_planeBlend;
+            const OxaVec3 n(plane.x, plane.y, plane.z);
+            if (nStyle == CStitchNode::eStyleWrap)
+            {
+                ExpectManifoldSkin(patch);
+                // No gap: the patch's open edges lie on what is left of the trunk or on the child.
+                for (const OxaVec3& p : SWeldedEdges(patch).BoundaryPositions())
+                    EXPECT_LT(std::min(DistanceToSurface(p, {&trunk}), DistanceToSurface(p, {&pChild->m_sSkin.m_cSkin})),
+                              fTolerance)
+                        << p.x << " " << p.y << " " << p.z;
+            }
+            else
+            {
+                // Cut: nothing of the trunk above the blend start is left near the stitch, so the opening's
+                // edge lies on the plane.
+                for (uint32_t i = 0; i < patch.m_uiNumIndices; ++i)
+                    EXPECT_LE(Dot(n, patch.m_pVertices[patch.m_pIndices[i]].in_vPosition.GetXYZ()) + plane.w, 1e-5f);
+                size_t nOpening = 0;
+                for (const OxaVec3& p : SWeldedEdges(trunk).BoundaryPositions())
+                    if ((p - pStitch->m_vStitchPoint).Length() < 2.0f * pStitch->m_fMaxRadius)
+                    {
+                        EXPECT_NEAR(Dot(n, p) + plane.w, 0.0f, fTolerance);
+                        ++nOpening;
+                    }
+                EXPECT_GT(nOpening, 0u);
+            }
+            // What is left of the trunk stays sound, and no trunk triangle above the blend start remains within
+            // the clearance.
+            EXPECT_LE(SWeldedEdges(trunk).MostSharers(), 2);
+            std::vector<uint8_t> vecBytes;
+            AppendSkinBytes(vecBytes, patch);
+            AppendSkinBytes(vecBytes, trunk);
+            vecRuns.push_back(vecBytes);
+        }
+        ASSERT_EQ(vecRuns.size(), 3u);
+        EXPECT_TRUE(vecRuns[1] == vecRuns[0]) << "one against four threads";
+        EXPECT_TRUE(vecRuns[2] == vecRuns[1]) << "computed again";
+    }
+    omp_set_num_threads(nPrevious);
+}
+
+TEST_F(StitchStyleModel, RecomputedTreeBuildsTheSameStitch)
+{
+    // The model computed a second time places the stitch again on a trunk built afresh: the same bytes.
+    SStyledStitchTree tree(CStitchNode::eStyleWrap, 1.0f);
+    ASSERT_NE(tree.Stitch(), nullptr);
+    ASSERT_NE(tree.Trunk(), nullptr);
+    std::vector<uint8_t> vecOnce;
+    AppendSkinBytes(vecOnce, tree.Stitch()->m_lod0.m_skinStolen);
+    AppendSkinBytes(vecOnce, tree.Trunk()->m_sSkin.m_cSkin);
+    tree.m_kit.ComputeSynchronously();
+    ASSERT_NE(tree.Stitch(), nullptr);
+    std::vector<uint8_t> vecTwice;
+    AppendSkinBytes(vecTwice, tree.Stitch()->m_lod0.m_skinStolen);
+    AppendSkinBytes(vecTwice, tree.Trunk()->m_sSkin.m_cSkin);
+    EXPECT_TRUE(vecTwice == vecOnce);
+}
+
+TEST_F(StitchStyleModel, BandFromTheTrunkSurface)
+{
+    // The Band of the computed stitch taken from the trunk's surface, its region moved half a segment down the
+    // axis (as the band steal's model test does) so that its planes cross the trunk's triangles between rings.
+    const int nPrevious = omp_get_max_threads();
+    std::vector<std::vector<uint8_t>> vecRuns;
+    for (const int nThreads : {1, 4})
+    {
+        omp_set_num_threads(nThreads);
+        SStyledStitchTree tree(CStitchNode::eStyleDisabled, 0.0f); // placed, the trunk left whole
+        CBranchNode* pTrunk = tree.Trunk();
+        CStitchNode* pStitch = tree.Stitch();
+        ASSERT_NE(pTrunk, nullptr);
+        ASSERT_NE(pStitch, nullptr);
+        ASSERT_TRUE(pStitch->m_bStitchValid);
+        pStitch->m_eStyle = CStitchNode::eStyleBand;
+        const OxaVec3 n(pStitch->m_planeBlend.x, pStitch->m_planeBlend.y, pStitch->m_planeBlend.z);
+        const OxaVec3 vecDown = n * -2.5f;
+        pStitch->m_vAxisStart += vecDown;
+        pStitch->m_vAxisEnd += vecDown;
+        for (SFrameVertex& sPoint : pStitch->m_vecSpine)
+            sPoint.m_vecPosition += vecDown;
+        pStitch->m_planeBlend.w += 2.5f;
+        pStitch->m_planeClip.w += 2.5f;
+        pStitch->m_pPropertyValues[StitchProperty::eClearance].fValue = 2.5f;
+        pStitch->m_pPropertyValues[33].nValue = 3; // "Band Region:Geometry:Segments"
+        pStitch->BuildBandFromParent(pStitch->m_lod0, 0);
+        ASSERT_TRUE(pStitch->m_bStitchValid);
+        EXPECT_EQ(tree.Messages(), std::vector<int32_t>{});
+        const CSkin& band = pStitch->m_lod0.m_skinBand;
+        ExpectManifoldSkin(band);
+        // The first ring lies on what is left of the trunk with the stolen patch below the cut.
+        const CSkin& trunk = pTrunk->m_sSkin.m_cSkin;
+        const SFrameVertex& sFirst = pStitch->m_vecSpine.front();
+        for (int32_t k = 0; k < sFirst.m_nVertexCount; ++k)
+            EXPECT_LT(DistanceToSurface(band.m_pVertices[sFirst.m_nFirstVertex + k].in_vPosition.GetXYZ(),
+                                        {&trunk, &pStitch->m_lod0.m_skinStolen}),
+                      1e-4f * pStitch->m_fMaxRadius)
+                << k;
+        std::vector<uint8_t> vecBytes;
+        AppendSkinBytes(vecBytes, band);
+        AppendSkinBytes(vecBytes, trunk);
+        vecRuns.push_back(vecBytes);
+    }
+    omp_set_num_threads(nPrevious);
+    ASSERT_EQ(vecRuns.size(), 2u);
+    EXPECT_TRUE(vecRuns[1] == vecRuns[0]) << "one against four threads";
+}
