@@ -4,10 +4,10 @@
 // phase with its levels of detail (one build per placement, records, dropped levels, children's bones).
 #include "RecordingSysApp.h"
 #include "StitchTestNode.h"
-#include "nodes/StitchNode/StitchPropertyIndex.h"
-#include "nodes/StitchNode/StitchWrapBlend.h"
 #include "model/AmbientOcclusion.h"
 #include "model/Bone.h"
+#include "nodes/StitchNode/StitchPropertyIndex.h"
+#include "nodes/StitchNode/StitchWrapBlend.h"
 #include "oxacommon/MessageCollector.h"
 
 #include <gtest/gtest.h>
@@ -179,7 +179,8 @@ TEST_F(StitchPatchGeometryTest, SelectionTakesTheCylinderAndLeavesTheRest)
 TEST_F(StitchPatchGeometryTest, CutMarksTheBlendStartAndWrapSlices)
 {
     // One triangle across the blend start, its lone corner below.
-    const std::vector<std::vector<OxaVec3>> vecCrossing = {{{1.0f, 0.0f, -0.4f}, {0.0f, 1.0f, 0.3f}, {-1.0f, 0.0f, 0.3f}}};
+    const std::vector<std::vector<OxaVec3>> vecCrossing = {
+        {{1.0f, 0.0f, -0.4f}, {0.0f, 1.0f, 0.3f}, {-1.0f, 0.0f, 0.3f}}};
     m_pStitch->m_eStyle = CStitchNode::eStyleCut;
     LoadTriangles(Parent(), vecCrossing);
     m_pStitch->BuildPatchGeometry(m_pStitch->m_lod0, 0, m_parent);
@@ -190,7 +191,9 @@ TEST_F(StitchPatchGeometryTest, CutMarksTheBlendStartAndWrapSlices)
         const SSkinVertex& v = Patch().m_pVertices[Patch().m_pIndices[k]];
         EXPECT_LE(v.in_vPosition.z, 1e-6f);
         if (v.in_vPosition.z < -0.1f)
+        {
             EXPECT_EQ(v.in_vLodData.w, -1.0f) << "a corner below the plane";
+        }
         else
         {
             EXPECT_EQ(v.in_vLodData.w, -2.0f) << "a vertex made on the plane";
@@ -387,7 +390,9 @@ TEST_F(StitchParentBandTest, RingsRaysAndTextureCoordinates)
             EXPECT_LE(p.z, 0.5f + 1e-5f);
             EXPECT_NEAR(Band().m_pVertices[i].in_vTexCoords.y, p.z / fLoop, 1e-4f) << i;
             if (i < n)
+            {
                 EXPECT_EQ(p, vecLoop[i].in_vPosition.GetXYZ());
+            }
         }
         // Triangles between consecutive rings: count_A + count_B - 2 per pair.
         EXPECT_EQ(Band().m_uiNumIndices, 3u * (vecSpine.size() - 1) * (2 * n - 2));

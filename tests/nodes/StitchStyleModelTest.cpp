@@ -12,6 +12,7 @@
 #include "nodes/StitchNode/StitchPropertyIndex.h"
 #include "nodes/core/SkinPositionMap.h"
 #include "oxacommon/MessageCollector.h"
+#include "oxacommon/OxaGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -29,25 +30,23 @@ struct SStyledStitchTree
 {
         SStyledStitchTree(int nStyle, float fSeal) : m_kit(SSampleTreeRecipe::Trunk())
         {
-            for (const auto& [szName, fValue] :
-                 {std::pair<const char*, float>{"Spine:Orientation:Start angle", 0.5f},
-                  {"Segments:Length:Absolute", 4.0f},
-                  {"Segments:Radial:Absolute", 8.0f},
-                  {"Displacement:Amount", 0.0f},
-                  {"Displacement:Flares:Radius", 0.0f}})
+            for (const auto& [szName, fValue] : {std::pair<const char*, float>{"Spine:Orientation:Start angle", 0.5f},
+                                                 {"Segments:Length:Absolute", 4.0f},
+                                                 {"Segments:Radial:Absolute", 8.0f},
+                                                 {"Displacement:Amount", 0.0f},
+                                                 {"Displacement:Flares:Radius", 0.0f}})
                 m_kit.SetTrunk(szName, fValue);
             m_pStitches = m_kit.AddChildGenerator("Stitch", m_kit.Trunk(), 2, 1);
             m_kit.Set(m_pStitches, "Settings:Style", static_cast<float>(nStyle));
             m_kit.Set(m_pStitches, "Blend Region:Geometry:Seal", fSeal);
             m_pChildren = m_kit.AddChildGenerator("Branch", m_pStitches, 3, 1);
-            for (const auto& [szName, fValue] :
-                 {std::pair<const char*, float>{"Skin:Radius:Absolute", 0.2f},
-                  {"Spine:Orientation:Start angle", 0.5f},
-                  {"Skin:Radius:+ % of parent", 0.0f},
-                  {"Segments:Length:Absolute", 5.0f},
-                  {"Segments:Radial:Absolute", 12.0f},
-                  {"Displacement:Amount", 0.0f},
-                  {"Displacement:Flares:Radius", 0.0f}})
+            for (const auto& [szName, fValue] : {std::pair<const char*, float>{"Skin:Radius:Absolute", 0.2f},
+                                                 {"Spine:Orientation:Start angle", 0.5f},
+                                                 {"Skin:Radius:+ % of parent", 0.0f},
+                                                 {"Segments:Length:Absolute", 5.0f},
+                                                 {"Segments:Radial:Absolute", 12.0f},
+                                                 {"Displacement:Amount", 0.0f},
+                                                 {"Displacement:Flares:Radius", 0.0f}})
                 m_kit.Set(m_pChildren, szName, fValue);
             m_kit.ComputeSynchronously();
         }
@@ -89,34 +88,6 @@ void AppendSkinBytes(std::vector<uint8_t>& vecBytes, const CSkin& skin)
     vecBytes.insert(vecBytes.end(), pIndices, pIndices + sizeof(uint32_t) * skin.m_uiNumIndices);
 }
 
-OxaVec3 ClosestOnTriangle(const OxaVec3& p, const OxaVec3& a, const OxaVec3& b, const OxaVec3& c)
-{
-    // The region tests of the closest point on a triangle.
-    const OxaVec3 ab = b - a, ac = c - a, ap = p - a;
-    const float d1 = Dot(ab, ap), d2 = Dot(ac, ap);
-    if (d1 <= 0.0f && d2 <= 0.0f)
-        return a;
-    const OxaVec3 bp = p - b;
-    const float d3 = Dot(ab, bp), d4 = Dot(ac, bp);
-    if (d3 >= 0.0f && d4 <= d3)
-        return b;
-    const float vc = d1 * d4 - d3 * d2;
-    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f)
-        return a + ab * (d1 / (d1 - d3));
-    const OxaVec3 cp = p - c;
-    const float d5 = Dot(ab, cp), d6 = Dot(ac, cp);
-    if (d6 >= 0.0f && d5 <= d6)
-        return c;
-    const float vb = d5 * d2 - d1 * d6;
-    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f)
-        return a + ac * (d2 / (d2 - d6));
-    const float va = d3 * d6 - d5 * d4;
-    if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f)
-        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-    const float fDenominator = 1.0f / (va + vb + vc);
-    return a + ab * (vb * fDenominator) + ac * (vc * fDenominator);
-}
-
 // The distance from p to the triangles of the skins that have not been collapsed.
 float DistanceToSurface(const OxaVec3& p, const std::vector<const CSkin*>& vecSkins)
 {
@@ -127,9 +98,9 @@ float DistanceToSurface(const OxaVec3& p, const std::vector<const CSkin*>& vecSk
             const uint32_t* t = pSkin->m_pIndices + k;
             if (t[0] == 0 && t[1] == 0 && t[2] == 0)
                 continue;
-            const OxaVec3 q = ClosestOnTriangle(p, pSkin->m_pVertices[t[0]].in_vPosition.GetXYZ(),
-                                                pSkin->m_pVertices[t[1]].in_vPosition.GetXYZ(),
-                                                pSkin->m_pVertices[t[2]].in_vPosition.GetXYZ());
+            const OxaVec3 q = ClosestPointOnTriangle(pSkin->m_pVertices[t[0]].in_vPosition.GetXYZ(),
+                                                     pSkin->m_pVertices[t[1]].in_vPosition.GetXYZ(),
+                                                     pSkin->m_pVertices[t[2]].in_vPosition.GetXYZ(), p);
             fBest = std::min(fBest, (p - q).Length());
         }
     return fBest;
@@ -239,8 +210,9 @@ TEST_F(StitchStyleModel, WrapAndCutCloseOnTrunkAndChild)
                 ExpectManifoldSkin(patch);
                 // No gap: the patch's open edges lie on what is left of the trunk or on the child.
                 for (const OxaVec3& p : SWeldedEdges(patch).BoundaryPositions())
-                    EXPECT_LT(std::min(DistanceToSurface(p, {&trunk}), DistanceToSurface(p, {&pChild->m_sSkin.m_cSkin})),
-                              fTolerance)
+                    EXPECT_LT(
+                        std::min(DistanceToSurface(p, {&trunk}), DistanceToSurface(p, {&pChild->m_sSkin.m_cSkin})),
+                        fTolerance)
                         << p.x << " " << p.y << " " << p.z;
             }
             else

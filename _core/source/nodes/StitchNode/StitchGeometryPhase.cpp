@@ -13,7 +13,7 @@ namespace
 {
 constexpr int32_t c_nPhaseMessageLodFailed = 81;
 constexpr int32_t c_nPhaseMessageProblems = 84;
-constexpr int c_nPhaseLodWeightRecord = 45;   // "Dynamic LOD:Weight"
+constexpr int c_nPhaseLodWeightRecord = 45;    // "Dynamic LOD:Weight"
 constexpr int c_nPhaseAllowUvAreasRecord = 78; // "Band Region:Band Material:Allow UV areas"
 
 CNode* PhaseParentSurface(const CStitchNode& node)
@@ -63,8 +63,7 @@ void CStitchNode::BuildBones(SBone* pParentBone, bool bFlag, float fValue)
         const bool bPatch = m_eStyle == eStyleWrap || m_eStyle == eStyleCut;
         // A parent built afresh since the patch took its triangles holds them again: the patch is cut anew
         // from the placement it kept, so the surface is not doubled.
-        const bool bParentRebuilt =
-            !m_bRecompute && bPatch && pSurface != nullptr && IsParentSkinRebuilt(*pSurface);
+        const bool bParentRebuilt = !m_bRecompute && bPatch && pSurface != nullptr && IsParentSkinRebuilt(*pSurface);
         if (m_bRecompute)
             m_nHintSegmentsBeforeBuild = m_vecHintSegments.size();
         else if (bParentRebuilt)

@@ -16,11 +16,11 @@ namespace
 {
 constexpr int32_t c_nParentBandMessageLoopFailed = 72;
 constexpr int32_t c_nParentBandMessageRayMissed = 77;
-constexpr int c_nParentBandMaterialRecord = 27;  // "Band Region:Band Material:Material"
-constexpr int c_nParentBandPinchLowRecord = 31;  // "Band Region:Geometry:Pinch V:Low"
-constexpr int c_nParentBandUShiftRecord = 62;    // "Band Region:Geometry:U shift"
-constexpr int c_nParentBandVScaleRecord = 63;    // "Band Region:Geometry:V Scale"
-constexpr float c_fParentBandRayLift = 0.0001f;  // of m_fMaxRadius: the end rings' rays start this far inside
+constexpr int c_nParentBandMaterialRecord = 27;    // "Band Region:Band Material:Material"
+constexpr int c_nParentBandPinchLowRecord = 31;    // "Band Region:Geometry:Pinch V:Low"
+constexpr int c_nParentBandUShiftRecord = 62;      // "Band Region:Geometry:U shift"
+constexpr int c_nParentBandVScaleRecord = 63;      // "Band Region:Geometry:V Scale"
+constexpr float c_fParentBandRayLift = 0.0001f;    // of m_fMaxRadius: the end rings' rays start this far inside
 constexpr float c_fParentBandProblemLength = 5.0f; // of m_fMaxRadius: the drawn line of a failed ray
 constexpr float c_fParentBandTurn = 6.2831855f;
 constexpr float c_fParentBandRetryTurn = 1e-4f; // radians: the second try of a ray that slipped along an edge
@@ -48,8 +48,8 @@ OxaVec3 SampleParentBandLoop(const std::vector<SSkinVertex>& vecLoop, const std:
 // The nearest back-face hit of the ray on the patch. A ray that meets the patch exactly on an edge can slip
 // between the two triangles there; it is tried again turned by a hair about the axis either way, which puts
 // the point inside one of them.
-bool CastParentBandRay(const CSkin& patch, const OxaVec3& vecOrigin, const OxaVec3& vecDirection,
-                       const OxaVec3& Z, SSkinVertex& sHit)
+bool CastParentBandRay(const CSkin& patch, const OxaVec3& vecOrigin, const OxaVec3& vecDirection, const OxaVec3& Z,
+                       SSkinVertex& sHit)
 {
     SSkinVertexData sHitData;
     const OxaVec3 vecSide = Cross(Z, vecDirection);
@@ -63,20 +63,6 @@ bool CastParentBandRay(const CSkin& patch, const OxaVec3& vecOrigin, const OxaVe
     return false;
 }
 
-// The angle in degrees between two unit-or-zero directions: 0 for a zero one or a cosine of 1 or more, 180
-// for -1 or less.
-float ParentBandAngle(const OxaVec3& a, const OxaVec3& b)
-{
-    const float fLengths = a.Length() * b.Length();
-    if (fLengths == 0.0f)
-        return 0.0f;
-    const float fCos = Dot(a, b) / fLengths;
-    if (fCos >= 1.0f)
-        return 0.0f;
-    if (fCos <= -1.0f)
-        return 180.0f;
-    return std::acos(fCos) * (360.0f / c_fParentBandTurn);
-}
 } // namespace
 
 void CStitchNode::BuildBandFromParent(SStitchLodGeometry& sRecord, int nLod)
@@ -95,7 +81,8 @@ void CStitchNode::BuildBandFromParent(SStitchLodGeometry& sRecord, int nLod)
     pSurface->BackupSkinPositions();
     StealBandRegion(sRecord, *pSurface, nLod);
     // The loop of the cut at the blend start. A stitch the steal made invalid has reported why already.
-    if (m_bStitchValid && !DetectStitchLoop(sRecord.m_vecParentCutPoints, sRecord.m_skinStolen, sRecord.m_vecParentLoop))
+    if (m_bStitchValid &&
+        !DetectStitchLoop(sRecord.m_vecParentCutPoints, sRecord.m_skinStolen, sRecord.m_vecParentLoop))
     {
         SetStitchValid(false);
         ReportStitchMessage(c_nParentBandMessageLoopFailed);
@@ -116,8 +103,7 @@ void CStitchNode::BuildBandFromParent(SStitchLodGeometry& sRecord, int nLod)
         for (size_t i = 0; i < n; ++i)
         {
             const float b = static_cast<float>(i) / static_cast<float>(n - 1) * c_fParentBandTurn;
-            vecTop[i].in_vPosition =
-                OxaVec4(m_vAxisEnd + (X * std::cos(b) + Y * std::sin(b)) * fRingRadius, 1.0f);
+            vecTop[i].in_vPosition = OxaVec4(m_vAxisEnd + (X * std::cos(b) + Y * std::sin(b)) * fRingRadius, 1.0f);
         }
         DistributeBandRings(sRecord);
     }
@@ -233,9 +219,9 @@ void CStitchNode::MapParentBandTexCoords(SStitchLodGeometry& sRecord, float fLoo
 {
     CSkin& band = sRecord.m_skinBand;
     const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
-    const float fAspect = pModel != nullptr ? const_cast<CTreeModel*>(pModel)->GetAssets().GetMaterialAspectRatio(
-                                                  m_nBandMaterialId, -10)
-                                            : 1.0f;
+    const float fAspect =
+        pModel != nullptr ? const_cast<CTreeModel*>(pModel)->GetAssets().GetMaterialAspectRatio(m_nBandMaterialId, -10)
+                          : 1.0f;
     const float D = fAspect > 0.0f ? fLoopLength / fAspect : 1.0f;
     const float fPinchLow = 0.01f * GetFloat(c_nParentBandPinchLowRecord);
     const float fUShift = GetFloat(c_nParentBandUShiftRecord);
@@ -264,7 +250,7 @@ void CStitchNode::MapParentBandTexCoords(SStitchLodGeometry& sRecord, float fLoo
             else if (k > 0)
             {
                 const OxaVec3 vecRadial = ParentBandUnitOrZero(p - vecFootPoint);
-                const float fAngle = ParentBandAngle(X, vecRadial);
+                const float fAngle = AngleBetweenDegrees(X, vecRadial);
                 U = (Dot(Cross(X, vecRadial), Z) > 0.0f ? fAngle : 360.0f - fAngle) / 360.0f;
             }
             m_fMaxBandV = std::max(m_fMaxBandV, V);

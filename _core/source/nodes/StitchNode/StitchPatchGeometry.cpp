@@ -21,9 +21,9 @@
 namespace
 {
 constexpr int32_t c_nPatchMessageNotStitchable = 79;
-constexpr int c_nPatchSegmentsRecord = 15;   // "Blend Region:Geometry:Segments"
-constexpr int c_nPatchTessellateRecord = 11; // "Blend Region:Geometry:Tesselate"
-constexpr int c_nPatchMaxSegments = 1000;    // keeps the distribution's memory small for any edit
+constexpr int c_nPatchSegmentsRecord = 15;    // "Blend Region:Geometry:Segments"
+constexpr int c_nPatchTessellateRecord = 11;  // "Blend Region:Geometry:Tesselate"
+constexpr int c_nPatchMaxSegments = 1000;     // keeps the distribution's memory small for any edit
 constexpr float c_fPatchSamePoint = 0.00001f; // corners this close are one point (as for the weld's spacing)
 
 // The fractions 0 = f0 < f1 < ... = 1 that the record's curve shares n parts into: the node edit's own curve
@@ -132,7 +132,8 @@ void CStitchNode::BuildPatchGeometry(SStitchLodGeometry& sRecord, int nLod, CNod
 
     std::vector<SSkinVertex> vecVertices;
     std::vector<uint32_t> vecIndices;
-    const int nRemoved = SelectAxisPatch(*this, parent, vecVertices, vecIndices, nLod == 0 ? &m_vecPatchTaken : nullptr);
+    const int nRemoved =
+        SelectAxisPatch(*this, parent, vecVertices, vecIndices, nLod == 0 ? &m_vecPatchTaken : nullptr);
 
     // The blend start: Cut keeps what lies on or below it, Wrap both sides split along it.
     const bool bCut = m_eStyle == eStyleCut;

@@ -23,7 +23,6 @@ constexpr int c_nWrapOpacityEnableRecord = 9;
 constexpr int c_nWrapSealRecord = 10;
 constexpr int c_nWrapNoiseSeedRecord = 12;
 constexpr int c_nWrapMinimumGapRecord = 13;
-constexpr float c_fWrapRadiansToDegrees = 57.2957764f;
 constexpr float c_fWrapGateShare = 0.01f;   // of m_fMinRadius: vertices this close above the plane stay put
 constexpr float c_fWrapCentreLift = 0.1f;   // of r: the centre the angle is measured from
 constexpr float c_fWrapNearHitShare = 0.5f; // of r: the farthest near hit that pulls a vertex
@@ -45,14 +44,7 @@ float WrapProfile(const CStitchNode& node, int nRecord, float x)
 
 float ComputeWrapTurnFraction(const OxaVec3& w, const OxaVec3& X, const OxaVec3& Z, float& fTheta)
 {
-    const float fLengths = w.Length() * X.Length();
-    const float fCos = fLengths != 0.0f ? Dot(w, X) / fLengths : 1.0f;
-    if (fLengths == 0.0f || fCos >= 1.0f)
-        fTheta = 0.0f;
-    else if (fCos <= -1.0f)
-        fTheta = 180.0f;
-    else
-        fTheta = std::acos(fCos) * c_fWrapRadiansToDegrees;
+    fTheta = AngleBetweenDegrees(w, X);
     return Dot(Cross(X, w), Z) > 0.0f ? fTheta / 360.0f : 1.0f - fTheta / 360.0f;
 }
 
