@@ -11,6 +11,7 @@ class CBlankNode : public TNodeType<CBlankNode, 1, 1, 2>
 
         SGuid GetClassGuid() const override;
         std::string GetClassName() const override;
+        bool CanHaveChildren() const override { return false; }
         void PropertiesChanged() override;
         // Hides the node-edit row "Common:Number of children" and every property about forces.
         bool IsPropertyVisible(OxaProperty* pProperty) override;

@@ -12,6 +12,7 @@ class CConversionToolsNode : public TNodeType<CConversionToolsNode, 1, 1, 2>
 
         SGuid GetClassGuid() const override;
         std::string GetClassName() const override;
+        bool CanHaveChildren() const override { return false; }
         std::string GetDisplayName() const override;
         SGuid GetTypeGuid() const override;
         // Offers its children no frame yet.

@@ -11,6 +11,7 @@ class CLeafNode : public TNodeType<CLeafNode, 1, 1, 2>
 
         SGuid GetClassGuid() const override;
         std::string GetClassName() const override;
+        bool CanHaveChildren() const override { return false; }
         std::string GetDisplayName() const override;
         SGuid GetTypeGuid() const override;
         // Offers its children no frame yet.

@@ -32,6 +32,7 @@ class CProxyNode : public TNodeType<CProxyNode, 10, 1, 2>
 
         SGuid GetClassGuid() const override;
         std::string GetClassName() const override;
+        bool CanHaveChildren() const override { return false; }
         std::string GetDisplayName() const override;
         SGuid GetTypeGuid() const override;
         void BindGeneratorIcon(CGenerator* pGenerator) override;

@@ -211,6 +211,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual bool IsBranchType() const;
         virtual bool SkipsAnchorPlacement() const;
         virtual bool IsConversionToolsType() const;
+        // Whether generators of this type can carry child generators: false here and in the types that only end
+        // a branch (blank, cap, fin, knot, leaf, proxy, conversion tools); every other node type answers true.
+        virtual bool CanHaveChildren() const { return false; }
         virtual bool IsHighlighted();
         virtual bool HighlightsChildren() const;
 

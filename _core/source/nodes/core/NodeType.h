@@ -115,6 +115,8 @@ template <class T, int nRecords, int nSeeds, int nAux> class TNodeType : public 
         TNodeType() { m_pPropertyValues = m_aValues; }
 
         CNode* CreateNew() const override { return new T; }
+        // Node types carry child generators unless they say otherwise.
+        bool CanHaveChildren() const override { return true; }
         CNode* CreateArray(uint32_t nCount) const override { return CreateNodeArray<T>(nCount); }
         uint32_t GetObjectSize() const override { return sizeof(T); }
         std::vector<std::string>& GetSeedNames() const override { return GetTemplate().m_vecSeedNames; }
