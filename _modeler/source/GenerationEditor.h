@@ -23,6 +23,7 @@ class CGenerator;
 class CMiniColorDialog;
 class OxaPropertyContainer;
 class CTreeModel;
+class CTreeWindow;
 class QMenu;
 class QOpenGLWidget;
 
@@ -138,8 +139,76 @@ class CGenerationEditor : public QObject, public CQtGuiLayer, public OxaDisplayS
         // The "Upgrade" dialog, then the model's upgrade of its older generator kinds.
         void SlotUpgradeLegacyGenerators();
 
+        // Mouse and keys (GenerationEditorMouse.cpp). Every handler does nothing without a model.
+        void MouseDown(OxaMouseState& mouseState) override;
+        void MouseDoubleClick(OxaMouseState& mouseState) override;
+        void MouseUp(OxaMouseState& mouseState) override;
+        // True when the view must be redrawn; a move of more than 300 pixels in x is a jump and is ignored.
+        bool MouseMove(OxaMouseState& mouseState, bool& bRebase, float fDeltaX, float fDeltaY) override;
+        void MouseWheel(OxaMouseState& mouseState, int nDelta) override;
+        // The cursor of the hosting GL widget (a Qt cursor shape).
+        void SetViewCursor(int nCursorShape) override;
+        void KeyPress(QKeyEvent* pEvent) override;
+        // Arms the last generator in list order (not hidden by a collapse, not the root) whose box centre lies
+        // closer than 0.75 to the mouse as the drag candidate.
+        void FindDragCandidate();
+        // Selects the first generator in list order within 1.0 of the mouse, else the first link within five
+        // pixels (or with its midpoint within 0.2); true when a generator was hit, is selected now and no
+        // generator drag runs. bClearFirst deselects everything first unless Ctrl or Shift is held.
+        bool SelectAtMouse(bool bClearFirst);
+        // The hovered generator, the message icon under the mouse, the drop-accept and button flags and the
+        // cursor; true when any of them changed.
+        bool UpdateHover();
+        // Four pixels or more apart on either axis.
+        static bool IsBeyondClickDistance(const OxaVec2& vecA, const OxaVec2& vecB);
+        // Ends the rubber band at the release position and selects the boxes inside it (grown by 0.7), or the
+        // links whose midpoints lie inside when no box does.
+        void SelectInRubberBand(const OxaVec2& vecRelease);
+        // The mouse position in layout units (the grid's mouse position turned back in landscape).
+        OxaVec2 GetMouseLayoutPosition() const;
+        // The box's drawn position for the current animation fraction, stored as its current position.
+        OxaVec2 UpdateBoxPosition(CGenerator& generator) const;
+        // Forgets the hovered, message and drag-candidate generators (and drops the dragged set) when they are
+        // no longer in the model's generator list; ForgetGenerator forgets one generator about to be deleted.
+        void ForgetDeletedGenerators();
+        void ForgetGenerator(const CGenerator* pGenerator);
+
+        // Generator drag and re-parenting (GenerationEditorDrag.cpp).
+        // Starts a drag of the drag candidate and its descendants at the mouse layout position.
+        void BeginGeneratorDrag(const OxaVec2& vecMouse);
+        // Rebuilds the drop zones of the level under the mouse.
+        void UpdateDropZones();
+        // Ends the drag: into a zone (new level and list position, no undo step), onto a generator that can have
+        // children (re-parented, one "link creation" step), or anywhere else (the boxes fly back).
+        void DropDraggedGenerators(const OxaVec2& vecMouse);
+        // Links the selected generators of lower levels to the hovered generator as its parent (with bForce
+        // also when more than one generator is selected).
+        void LinkSelectionTo(bool bForce);
+
+    public slots:
+        // Clipboard, delete and selection commands (GenerationEditorClipboard.cpp).
+        void SlotDelete();
+        void SlotCut();
+        void SlotCopy();
+        void SlotPaste();
+        void SlotPasteInto();
+        void SlotDuplicate();
+        void SlotSelectAllLike();
+        void SlotSelectAllDescendants();
+        void SlotToggleVisibility();
+        void SlotToggleLock();
+        void SlotPasteProperties();
+
     private:
         void RestartAnimation();
+        // The active display system as a tree window; the clipboard commands work on its document, and only there.
+        static CTreeWindow* GetActiveTreeWindow();
+        // Every generator's m_bHasDescendants from its outgoing links.
+        void RefreshHasDescendants();
+        // The previous position of every dragged generator, for the fly-back of a cancelled drop.
+        std::map<CGenerator*, OxaVec2> m_mapDragOrigins;
+        // Set while a context menu runs: one menu at a time.
+        static bool s_bMenuOpen;
 };
 
 // True when the model has a generator of an older kind (spine, subdivision or leaf) that the upgrade replaces,

@@ -99,6 +99,12 @@ class CTreeDocument : public OxaDisplaySystem
         {
             m_eFileState = bSerializing ? EFileState::eWriting : EFileState::eIdle;
         }
+        // Readers outside the document (the generation editor reading clipboard values into existing generators)
+        // mark the document as reading clipboard objects meanwhile, so that it counts as loading.
+        void SetPastingObjects(bool bPasting)
+        {
+            m_eFileState = bPasting ? EFileState::ePasting : EFileState::eIdle;
+        }
         // The folder of the file being written, up to and including its last separator; asset paths are made
         // relative to it.
         const std::string& GetSaveFolder() const { return m_strSaveFolder; }
