@@ -257,6 +257,8 @@ namespace
 
 void CGenerationEditor::LayoutGraph()
 {
+    // Generators deleted since (by a command, an undo step or a file read) must not stay hovered or armed.
+    ForgetDeletedGenerators();
     if (m_pModel == nullptr)
         return;
     CTreeModel& model = *m_pModel;
