@@ -263,3 +263,42 @@ TEST_F(GenerationEditorClipboardTest, WithoutAModelOrTreeWindowTheCommandsDoNoth
     EXPECT_EQ(m_graph.m_model.m_vecGenerators.size(), nBefore);
     EXPECT_EQ(ClipboardText().find("<Name>C</Name>"), std::string::npos);
 }
+
+TEST_F(GenerationEditorClipboardTest, OnlyTheLeafEndTypesCannotCarryChildGenerators)
+{
+    const std::set<std::string> setLeafEnds = {"Blank", "Cap", "Fin", "Knot", "Leaf", "Proxy", "Conversion-Tools"};
+    int nLeafEnds = 0;
+    for (const CNode* pTemplate : m_graph.m_model.m_vecNodeTemplates)
+    {
+        const bool bLeafEnd = setLeafEnds.count(pTemplate->GetClassName()) != 0;
+        nLeafEnds += bLeafEnd ? 1 : 0;
+        EXPECT_EQ(pTemplate->CanHaveChildren(), !bLeafEnd) << pTemplate->GetClassName();
+    }
+    EXPECT_EQ(nLeafEnds, 7);
+}
+
+TEST_F(GenerationEditorClipboardTest, ARefusedReparentFliesBackAndKeepsOneParent)
+{
+    // C carries a node edit: taking it from its parent asks, and the user keeps the edit.
+    CNode* pNode = m_graph["C"].m_pTemplateNode->CreateNew();
+    pNode->m_aEdits.resize(1);
+    m_graph["C"].AddNode(pNode);
+    m_host.ScriptConfirmAnswers({false});
+
+    const OxaVec2 vecOrigin = m_graph["C"].m_vecBoxPosition;
+    m_editor.m_pDragCandidate = &m_graph["C"];
+    m_editor.m_bDragCandidateFound = true;
+    m_editor.m_nMouseLevel = 2;
+    m_editor.BeginGeneratorDrag(vecOrigin);
+    ASSERT_EQ(m_editor.m_mapDragged.size(), 1u);
+    m_editor.m_pHoverGenerator = &m_graph["B"];
+    m_editor.DropDraggedGenerators(m_graph["B"].m_vecBoxPosition);
+
+    EXPECT_EQ(m_host.GetConfirmRequests().size(), 1u);
+    EXPECT_EQ(m_graph.Parents("C"), std::vector<std::string>{"Trunk"});
+    EXPECT_EQ(m_graph["C"].GetLevel(), 2);
+    EXPECT_EQ(m_graph["C"].m_vecCollapseTarget, vecOrigin);
+    EXPECT_EQ(m_host.CountUndo("link creation", true), 0);
+    EXPECT_TRUE(m_editor.m_mapDragged.empty());
+    EXPECT_FALSE(m_graph["C"].m_bBeingDragged);
+}

@@ -366,15 +366,29 @@ TEST_F(GenerationEditorMouseTest, ClicksRubberBandsWheelAndDoubleClicks)
     EXPECT_EQ(Graph().SelectedNames(), std::vector<std::string>{"A"});
     EXPECT_EQ(m_pEditor->m_cGrid.GetDef()->m_nDragMode, 0);
 
-    // A larger band selects the boxes inside it (grown by 0.7), and only those.
-    const QPoint ptFrom = At(Box("A").m_vecBoxPosition + OxaVec2(-1.2f, -1.3f));
-    const QPoint ptTo = At(Box("C").m_vecBoxPosition + OxaVec2(0.2f, 1.3f));
+    // A larger band selects the boxes inside it grown by 0.7 (A and C stand just outside the band itself).
+    const QPoint ptFrom = At(Box("A").m_vecBoxPosition + OxaVec2(0.4f, -1.3f));
+    const QPoint ptTo = At(Box("C").m_vecBoxPosition + OxaVec2(-0.4f, 1.3f));
     MoveTo(ptFrom);
     Press(ptFrom);
     MoveTo(ptTo);
     Release(ptTo);
     const std::vector<std::string> vecSelected = Graph().SelectedNames();
     EXPECT_EQ(std::set<std::string>(vecSelected.begin(), vecSelected.end()), (std::set<std::string>{"A", "B", "C"}));
+
+    // A click on a link, away from its boxes and its midpoint, selects the link alone.
+    CLink* pLink = nullptr;
+    for (CLink* pCandidate : Graph().m_model.m_vecLinks)
+        if (pCandidate->GetTarget() == &Box("L"))
+            pLink = pCandidate;
+    ASSERT_NE(pLink, nullptr);
+    const OxaVec2 vecOnLink = Box("Trunk").m_vecBoxPosition + (Box("L").m_vecBoxPosition - Box("Trunk").m_vecBoxPosition) * 0.35f;
+    MoveTo(At(vecOnLink));
+    Press(At(vecOnLink));
+    Release(At(vecOnLink));
+    EXPECT_TRUE(pLink->IsSelected());
+    EXPECT_TRUE(Graph().SelectedNames().empty());
+    pLink->SetSelected(false);
 
     // A wheel notch of -120 zooms by -30 pixels, by +30 with reversed zooming.
     const auto zoomedHeight = [this](int nDelta) {
