@@ -203,6 +203,8 @@ class CGenerationEditor : public QObject, public CQtGuiLayer, public OxaDisplayS
         void RestartAnimation();
         // The active display system as a tree window; the clipboard commands work on its document, and only there.
         static CTreeWindow* GetActiveTreeWindow();
+        // No drag any more: no dragged flags, candidate, dragged set or drop zones.
+        void EndGeneratorDrag();
         // Every generator's m_bHasDescendants from its outgoing links.
         void RefreshHasDescendants();
         // The previous position of every dragged generator, for the fly-back of a cancelled drop.

@@ -61,29 +61,6 @@ namespace
             if (pNode != nullptr)
                 pNode->InvalidateGeometry();
     }
-
-    // The generator takes part in subdivision surfaces: a cage or the root, or a type that can carry a
-    // subdivision skin with no nodes yet or a node that has one.
-    bool TakesPartInSubDSurfaces(const CGenerator& generator)
-    {
-        const CNode* pTemplate = generator.m_pTemplateNode;
-        if (pTemplate == nullptr)
-            return false;
-        if (pTemplate->IsSubDCageSource())
-            return true;
-        if (!pTemplate->CanCarrySubD())
-            return false;
-        bool bAnyNode = false;
-        for (const CNode* pNode : generator.m_vecNodes)
-        {
-            if (pNode == nullptr)
-                continue;
-            bAnyNode = true;
-            if (pNode->IsSubDSkin())
-                return true;
-        }
-        return !bAnyNode;
-    }
 }
 
 CTreeWindow* CGenerationEditor::GetActiveTreeWindow()
@@ -292,7 +269,7 @@ void CGenerationEditor::SlotToggleVisibility()
         pGenerator->MarkForRecompute();
         model.m_bRecomputePending = true;
         model.m_bResetBuffers = true;
-        if (TakesPartInSubDSurfaces(*pGenerator))
+        if (IsSubDRelevantGenerator(*pGenerator))
         {
             InvalidateGeneratorInstances(*pGenerator);
             model.MarkSubDCagesDirty(pGenerator);

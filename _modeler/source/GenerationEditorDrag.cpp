@@ -50,6 +50,19 @@ namespace
     }
 }
 
+void CGenerationEditor::EndGeneratorDrag()
+{
+    if (m_pModel != nullptr)
+        for (CGenerator* pGenerator : m_pModel->m_vecGenerators)
+            if (pGenerator != nullptr)
+                pGenerator->m_bBeingDragged = false;
+    m_pDragCandidate = nullptr;
+    m_bDragCandidateFound = false;
+    m_mapDragged.clear();
+    m_mapDragOrigins.clear();
+    m_vecDropZones.clear();
+}
+
 void CGenerationEditor::BeginGeneratorDrag(const OxaVec2& vecMouse)
 {
     m_nDragLevel = INT_MAX;
@@ -59,13 +72,7 @@ void CGenerationEditor::BeginGeneratorDrag(const OxaVec2& vecMouse)
     CGenerator* pCandidate = m_bDragCandidateFound ? m_pDragCandidate : nullptr;
     // The root never moves.
     const bool bQualifies = pCandidate != nullptr && pCandidate->GetLevel() != 0;
-    for (CGenerator* pGenerator : m_pModel->m_vecGenerators)
-        if (pGenerator != nullptr)
-            pGenerator->m_bBeingDragged = false;
-    m_pDragCandidate = nullptr;
-    m_bDragCandidateFound = false;
-    m_mapDragged.clear();
-    m_mapDragOrigins.clear();
+    EndGeneratorDrag();
     if (!bQualifies)
         return;
 
@@ -150,20 +157,9 @@ void CGenerationEditor::DropDraggedGenerators(const OxaVec2& vecMouse)
         return;
     CTreeModel& model = *m_pModel;
     CGenerator* pDragged = m_pDragCandidate;
-    const auto clearDrag = [this, &model]()
-    {
-        for (CGenerator* pGenerator : model.m_vecGenerators)
-            if (pGenerator != nullptr)
-                pGenerator->m_bBeingDragged = false;
-        m_pDragCandidate = nullptr;
-        m_bDragCandidateFound = false;
-        m_mapDragged.clear();
-        m_mapDragOrigins.clear();
-        m_vecDropZones.clear();
-    };
     if (pDragged == nullptr || m_mapDragged.empty())
     {
-        clearDrag();
+        EndGeneratorDrag();
         return;
     }
     const auto placeAtMouse = [&vecMouse](CGenerator* pGenerator, const OxaVec2& vecOffset)
@@ -224,7 +220,7 @@ void CGenerationEditor::DropDraggedGenerators(const OxaVec2& vecMouse)
         }
         ReorderLevel(m_nMouseLevel + 1);
         SetViewCursor(Qt::ArrowCursor);
-        clearDrag();
+        EndGeneratorDrag();
         RestartAnimation();
         g_pSysApp->InvalidateGeneration(false, false);
         return;
@@ -296,7 +292,7 @@ void CGenerationEditor::DropDraggedGenerators(const OxaVec2& vecMouse)
         }
     }
     RestartAnimation();
-    clearDrag();
+    EndGeneratorDrag();
     g_pSysApp->InvalidateGeneration(true, false);
 }
 

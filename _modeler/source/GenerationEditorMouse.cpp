@@ -580,13 +580,7 @@ void CGenerationEditor::MouseUp(OxaMouseState& mouseState)
     }
 
     RedrawGenerationEditor();
-    for (CGenerator* pGenerator : m_pModel->m_vecGenerators)
-        if (pGenerator != nullptr)
-            pGenerator->m_bBeingDragged = false;
-    m_pDragCandidate = nullptr;
-    m_bDragCandidateFound = false;
-    m_mapDragged.clear();
-    m_mapDragOrigins.clear();
+    EndGeneratorDrag();
 }
 
 void CGenerationEditor::MouseDoubleClick(OxaMouseState& mouseState)

@@ -14,15 +14,6 @@
 
 namespace
 {
-    std::string ClipboardText()
-    {
-        if (!g_xmlGeneratorClipboard.IsUsable())
-            return {};
-        std::ostringstream stream;
-        g_xmlGeneratorClipboard.GetCurrentElement().root().print(stream);
-        return stream.str();
-    }
-
     class GenerationEditorClipboardTest : public ::testing::Test
     {
         protected:

@@ -71,15 +71,6 @@ namespace
             CEditorHostSysApp& m_host;
     };
 
-    std::string ClipboardText()
-    {
-        if (!g_xmlGeneratorClipboard.IsUsable())
-            return {};
-        std::ostringstream stream;
-        g_xmlGeneratorClipboard.GetCurrentElement().root().print(stream);
-        return stream.str();
-    }
-
     class GenerationEditorMouseTest : public ::testing::Test
     {
         protected:

@@ -16,13 +16,28 @@
 #include "model/TreeModel.h"
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/core/Node.h"
+#include "oxacommon/OxaXMLInterface.h"
+#include "tables/CoreTables.h"
 #include "tree_window/TreeWindow.h"
 
 #include <QSettings>
 
+#include <pugixml.hpp>
+
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
+
+// The object clipboard's document as text; empty while it holds none.
+inline std::string ClipboardText()
+{
+    if (!g_xmlGeneratorClipboard.IsUsable())
+        return {};
+    std::ostringstream stream;
+    g_xmlGeneratorClipboard.GetCurrentElement().root().print(stream);
+    return stream.str();
+}
 
 class CEditorHostSysApp : public CRecordingSysApp
 {
