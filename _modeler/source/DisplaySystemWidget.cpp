@@ -53,6 +53,9 @@ CQtGuiLayer* CDisplaySystemWidget::GetGuiLayer() const
 
 void CDisplaySystemWidget::initializeGL()
 {
+    // The generation editor follows the pointer without a button held too (hover, message icons, cursors).
+    if (m_bGenerationEditorMode)
+        setMouseTracking(true);
     if (m_pDisplaySystem == nullptr)
         return;
     m_pDisplaySystem->OnGraphicsReady();

@@ -351,7 +351,10 @@ void CGenerationEditor::MouseDown(OxaMouseState& mouseState)
             std::vector<CGenerator*> vecSelected;
             m_pModel->GetSelectedGenerators(vecSelected);
             m_pModel->m_nSelectedGenerators = static_cast<int32_t>(vecSelected.size());
-            // The selection menu (a generator selected) or the background menu opens here once the menus exist.
+            if (!vecSelected.empty())
+                ShowSelectionMenu(false);
+            else
+                ShowBackgroundMenu(false);
             s_bMenuOpen = false;
         }
     }

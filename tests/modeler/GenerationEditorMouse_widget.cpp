@@ -84,8 +84,6 @@ namespace
                 CGenerationEditor::s_bCompact = false;
                 m_pView = std::make_unique<CDisplaySystemWidget>(m_pEditor);
                 m_pView->m_bGenerationEditorMode = true;
-                // Hover needs the moves without a button, as the dock pane's view gets them.
-                m_pView->setMouseTracking(true);
                 m_pEditor->m_pwGL = m_pView.get();
                 m_pView->installEventFilter(&m_recorder);
                 m_pView->resize(640, 480);
@@ -93,6 +91,8 @@ namespace
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pView.get()));
                 QApplication::processEvents();
                 ASSERT_EQ(m_pEditor->m_cGrid.GetDef()->m_nMapWidth, 640);
+                // The editor's view follows the pointer without a button, for hover.
+                ASSERT_TRUE(m_pView->hasMouseTracking());
                 Reset();
             }
             void TearDown() override
