@@ -317,6 +317,9 @@ class CTreeModel : public OxaDisplayObject
 
         // The model's template node of a node class (by class name), or null.
         CNode* GetNodeTemplate(const std::string& strClassName) const;
+        // The template node at an index of m_vecNodeTemplates; an index outside the list is reported as an internal
+        // error and answers null.
+        CNode* GetNodeTemplate(int nIndex) const;
 
         std::vector<CNode*> m_vecNodeTemplates;     // one template node per node type
         std::vector<CGenerator*> m_vecGenerators;   // creation order
