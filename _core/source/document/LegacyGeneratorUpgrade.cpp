@@ -1,0 +1,6 @@
+#include "document/LegacyGeneratorUpgrade.h"
+
+void UpgradeLegacyGenerators(CTreeModel* /*pModel*/, bool /*bCreateCaps*/, bool /*bCreateFronds*/,
+                             bool /*bEnableExtensions*/, bool /*bIndividualLeafControl*/)
+{
+}
