@@ -13,6 +13,7 @@
 #include "oxacommon/OxaGrid.h"
 #include "oxacommon/OxaMouseState.h"
 
+#include <QColor>
 #include <QObject>
 
 #include <map>
@@ -198,6 +199,91 @@ class CGenerationEditor : public QObject, public CQtGuiLayer, public OxaDisplayS
         void SlotToggleVisibility();
         void SlotToggleLock();
         void SlotPasteProperties();
+
+        // The commands on the generator graph, the editor's settings and generator templates
+        // (GenerationEditorCommands.cpp, GenerationEditorTemplates.cpp). A slot that takes a menu choice reads it
+        // from the data of the QAction that sent it and does nothing for any other sender; every command does
+        // nothing without a model, and those that need the active document or tree window without one.
+    public:
+        // Replaces the generator by a new one of the node type with the type key ("Leaf Mesh", "BatchedLeaf" ...),
+        // which takes over its level, name (unless it contains "Batched"), property values and, when exactly one
+        // link leads into it, its place in the graph: the parent link and the children, which stay linked below the
+        // new generator when its type can have children. The old generator then leaves the model (its undo record
+        // keeps it). Nothing for a null generator, one of another model or a type key without a node template.
+        void ConvertGenerator(CGenerator* pGenerator, const std::string& strTypeKey);
+        // Adds the generators of a template file below the selection (the root generator when nothing is selected)
+        // through the active document, then frames the whole graph.
+        void AddTemplateFile(const std::string& strPath);
+
+    public slots:
+        // The template file whose absolute path is the action's data.
+        void SlotAddTemplate();
+        // A generator of the node template at the index of the action's data: below the first selected generator
+        // that can have children (nothing when none can), or unlinked on the level under the mouse (at least 1)
+        // when nothing is selected.
+        void SlotAddDefault();
+        // Orientation from the action's data (0 portrait, 1 landscape, 2 automatic); the settings are written in any
+        // case.
+        void SlotOrganize();
+        void SlotRename();
+        // Asks for a file and writes the selected generators (the root never) with the links among them as a
+        // template, their lowest level becoming 1.
+        void SlotSaveAsTemplate();
+        // Asks for a file: a "gvt" template is added below the selection, any other file is imported with the
+        // choices of the import dialog.
+        void SlotAddTemplateFromFile();
+        void SlotSelectForce();
+        void SlotSelectCollisionObject();
+        void SlotAddCollisionSphere();
+        void SlotAddCollisionCapsule();
+        void SlotAddForce();
+        void SlotAddGeneratorMeshForce();
+        void SlotGenerateCollisionPrimitives();
+        // The hand-drawn target flag of the selected hand-drawn generators.
+        void SlotTarget();
+        // Each selected generator converted to hand drawn.
+        void SlotConvertToHandDrawn();
+        void SlotClearNodeEdits();
+        void SlotSelectNodesWithEdits();
+        void SlotClearVariances();
+        void SlotUniformVariances();
+        void SlotGaussianVariances();
+        void SlotCohesiveVariances();
+        void SlotBlendedVariances();
+        void SlotSelectAllLikeLevel();
+        void SlotSelectAllLikeSameColor();
+        void SlotSelectAndRevealHiddenNodes();
+        // ConvertGenerator on each selected generator, to "Leaf Mesh" / "BatchedLeaf".
+        void SlotConvertToLeafMesh();
+        void SlotConvertToBatchedLeaf();
+        // The selected hand-drawn generators drop their nodes and generate them again (no undo step).
+        void SlotClearHandDrawn();
+        void SlotAddToForce();
+        void SlotRemoveFromForce();
+        void SlotReplaceInForce();
+        // Names under every box, or only under the selected and hovered ones; stored.
+        void SlotShowAllNames();
+        void SlotShowSelectedNames();
+        void SlotSetForegroundColor();
+        void SlotSetBackgroundColor();
+        void ForegroundColorChanged(QColor cColor);
+        void BackgroundColorChanged(QColor cColor);
+        void SlotResetForegroundColor();
+        void SlotResetBackgroundColor();
+        // The standard (tidy tree) or the compact layout style; stored.
+        void SlotStandard();
+        void SlotCompact();
+        void SlotSelectAllLikeDescendants();
+        void SlotSelectAllLikeDescendantsSameColor();
+        void SlotClearFreehandEdits();
+        // The statistics under the boxes from the action's data; stored.
+        void SlotTimes();
+        // Every generator gets a name no other generator has; of a group sharing one name the last in list order
+        // keeps it. No undo step.
+        void SlotUniqueNames();
+        // The selected (or every) generator back to the state of the last opened or saved model file ("revert").
+        void RevertSelected();
+        void RevertAll();
 
     private:
         void RestartAnimation();
