@@ -12,6 +12,7 @@
 #include "model/CollisionThread.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
+#include "nodes/StartNode/StartNode.h"
 #include "nodes/core/Node.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaXMLInterface.h"
@@ -427,6 +428,69 @@ TEST_F(GenerationEditorCommandsTest, RandomizeJoinsTheRunningCollisionPassBefore
         if (auto* pGenerator = dynamic_cast<CGenerator*>(step.m_pObject))
             vecRecorded.push_back(pGenerator);
     EXPECT_EQ(vecRecorded, (std::vector<CGenerator*>{Root(), pTrunk}));
+}
+
+TEST_F(GenerationEditorCommandsTest, RevertRestoresTheSavedStateOfTheSelectedOrOfAllGenerators)
+{
+    CGenerator* pTrunk = Add("Branch", "Trunk", Root());
+    CGenerator* pLimbs = Add("Branch", "Limbs", pTrunk);
+    pTrunk->m_pSink->SetValue(0.5f);
+    pLimbs->m_pSink->SetValue(0.5f);
+    ASSERT_TRUE(Document().SaveModelFile(m_folder.FilePathUtf8("tree.gvm")));
+    pTrunk->m_pSink->SetValue(0.75f);
+    pLimbs->m_pSink->SetValue(0.75f);
+
+    SelectOnly({pLimbs});
+    m_sysApp.Clear();
+    Editor().RevertSelected();
+    EXPECT_FLOAT_EQ(pLimbs->m_pSink->m_fValue, 0.5f);
+    EXPECT_FLOAT_EQ(pTrunk->m_pSink->m_fValue, 0.75f);
+    EXPECT_EQ(UndoLabels(), std::vector<std::string>{"revert"});
+
+    m_sysApp.Clear();
+    Editor().RevertAll();
+    EXPECT_FLOAT_EQ(pTrunk->m_pSink->m_fValue, 0.5f);
+    EXPECT_EQ(UndoLabels().size(), Model().m_vecGenerators.size());
+
+    // Without a model nothing is reverted.
+    pTrunk->m_pSink->SetValue(0.75f);
+    Editor().SetModel(nullptr);
+    Editor().RevertAll();
+    EXPECT_FLOAT_EQ(pTrunk->m_pSink->m_fValue, 0.75f);
+}
+
+TEST_F(GenerationEditorCommandsTest, HandDrawnCommandsActOnTheSelectedHandDrawnGenerators)
+{
+    CGenerator* pDrawn = Add("Branch", "Drawn", Root());
+    CGenerator* pGrown = Add("Branch", "Grown", Root());
+    CGenerator* pOther = Add("Branch", "Other drawn", Root());
+    for (CGenerator* pGenerator : {pDrawn, pGrown, pOther})
+    {
+        CNode* pNode = pGenerator->m_pTemplateNode->CreateNew();
+        Model().m_pRootNode->AddChild(pNode);
+        pNode->SetGenerator(pGenerator);
+        pGenerator->AddNode(pNode);
+    }
+    pDrawn->m_bHandDrawn = true;
+    pOther->m_bHandDrawn = true;
+    SelectOnly({pDrawn, pGrown});
+    m_sysApp.Clear();
+
+    Editor().SlotClearHandDrawn();
+    EXPECT_TRUE(pDrawn->m_vecNodes.empty());
+    EXPECT_EQ(pGrown->m_vecNodes.size(), 1u);
+    EXPECT_EQ(pOther->m_vecNodes.size(), 1u);
+    EXPECT_TRUE(m_sysApp.GetUndoSteps().empty());
+    EXPECT_GE(m_sysApp.GetRedrawAllCount(), 1);
+
+    // The target flag: only the selected hand-drawn generator takes it, the only one among its siblings.
+    pOther->m_bHandDrawnTarget = true;
+    Editor().SlotTarget();
+    EXPECT_TRUE(pDrawn->m_bHandDrawnTarget);
+    EXPECT_FALSE(pGrown->m_bHandDrawnTarget);
+    EXPECT_FALSE(pOther->m_bHandDrawnTarget);
+    Editor().SlotTarget();
+    EXPECT_FALSE(pDrawn->m_bHandDrawnTarget);
 }
 
 class GenerationEditorTemplatesTest : public GenerationEditorCommandsTest
