@@ -81,6 +81,16 @@ void RemoveConversionLink(CTreeModel& model, CLink* pLink)
     pLink->Release();
     delete pLink;
 }
+// Each generator selected before the first conversion converted to the type.
+void ConvertSelectedGenerators(CGenerationEditor& editor, const char* szTypeKey)
+{
+    if (editor.GetModel() == nullptr)
+        return;
+    std::vector<CGenerator*> vecSelected;
+    editor.GetModel()->GetSelectedGenerators(vecSelected);
+    for (CGenerator* pGenerator : vecSelected)
+        editor.ConvertGenerator(pGenerator, szTypeKey);
+}
 } // namespace
 
 void CGenerationEditor::SlotAddDefault()
@@ -342,22 +352,12 @@ void CGenerationEditor::ConvertGenerator(CGenerator* pGenerator, const std::stri
 
 void CGenerationEditor::SlotConvertToLeafMesh()
 {
-    if (m_pModel == nullptr)
-        return;
-    std::vector<CGenerator*> vecSelected;
-    m_pModel->GetSelectedGenerators(vecSelected);
-    for (CGenerator* pGenerator : vecSelected)
-        ConvertGenerator(pGenerator, "Leaf Mesh");
+    ConvertSelectedGenerators(*this, "Leaf Mesh");
 }
 
 void CGenerationEditor::SlotConvertToBatchedLeaf()
 {
-    if (m_pModel == nullptr)
-        return;
-    std::vector<CGenerator*> vecSelected;
-    m_pModel->GetSelectedGenerators(vecSelected);
-    for (CGenerator* pGenerator : vecSelected)
-        ConvertGenerator(pGenerator, "BatchedLeaf");
+    ConvertSelectedGenerators(*this, "BatchedLeaf");
 }
 
 void CGenerationEditor::SlotShowAllNames()

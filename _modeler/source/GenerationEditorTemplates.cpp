@@ -57,6 +57,13 @@ class CTemplateWriteScope
     private:
         CTreeDocument& m_document;
 };
+// The template file to write (bSave) or to read, asked of the user; empty when cancelled.
+std::string AskTemplatePath(bool bSave)
+{
+    const std::string strFilter = CGenerationEditor::tr("Templates (*.gvt);;All files (*.*)").toStdString();
+    return bSave ? g_pSysApp->GetSaveFileName(CGenerationEditor::tr("Save Template").toStdString(), strFilter, "")
+                 : g_pSysApp->GetOpenFileName(CGenerationEditor::tr("Open Template").toStdString(), strFilter, "");
+}
 } // namespace
 
 void CGenerationEditor::SlotSaveAsTemplate()
@@ -64,8 +71,7 @@ void CGenerationEditor::SlotSaveAsTemplate()
     CTreeDocument* pDocument = ActiveTemplateDocument();
     if (pDocument == nullptr)
         return;
-    const std::string strPath = g_pSysApp->GetSaveFileName(tr("Save Template").toStdString(),
-                                                           tr("Templates (*.gvt);;All files (*.*)").toStdString(), "");
+    const std::string strPath = AskTemplatePath(true);
     if (strPath.empty())
         return;
     if (pDocument->IsSerializing())
@@ -132,8 +138,7 @@ void CGenerationEditor::SlotAddTemplateFromFile()
     CTreeDocument* pDocument = ActiveTemplateDocument();
     if (pDocument == nullptr)
         return;
-    const std::string strPath = g_pSysApp->GetOpenFileName(tr("Open Template").toStdString(),
-                                                           tr("Templates (*.gvt);;All files (*.*)").toStdString(), "");
+    const std::string strPath = AskTemplatePath(false);
     if (strPath.empty())
         return;
     const size_t nDot = strPath.rfind('.');
@@ -144,12 +149,8 @@ void CGenerationEditor::SlotAddTemplateFromFile()
         LayoutGraph();
         return;
     }
-    CTreeImportDialog dialog;
-    if (dialog.exec() != QDialog::Accepted)
-        return;
     STreeImportOptions options;
-    dialog.GetOptions(options);
-    if (pDocument->ImportFile(strPath, options))
+    if (CTreeImportDialog::AskOptions(options) && pDocument->ImportFile(strPath, options))
         LayoutGraph();
 }
 

@@ -73,6 +73,15 @@ CTreeImportDialog::CTreeImportDialog() : CClickAwayDialog(nullptr)
     resize(minimumSizeHint());
 }
 
+bool CTreeImportDialog::AskOptions(STreeImportOptions& options)
+{
+    CTreeImportDialog dialog;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    dialog.GetOptions(options);
+    return true;
+}
+
 void CTreeImportDialog::Update()
 {
     m_pNodes->setEnabled(m_pGenerators->isChecked());

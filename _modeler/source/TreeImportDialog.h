@@ -16,6 +16,8 @@ class CTreeImportDialog : public CClickAwayDialog
 
         // The nine choices; node edits only while generators are chosen.
         void GetOptions(STreeImportOptions& options) const;
+        // Runs a dialog modally; when the user accepts it, its choices go to options and the answer is true.
+        static bool AskOptions(STreeImportOptions& options);
 
         QCheckBox* m_pGenerators;
         QCheckBox* m_pNodes;

@@ -418,11 +418,9 @@ void MainWindow::fileImport()
     const QString strFile = GetOpenFileName(this, "Import Grovanith Model File", strFilter, QString());
     if (strFile.isEmpty())
         return;
-    CTreeImportDialog dialog;
-    if (dialog.exec() != QDialog::Accepted)
-        return;
     STreeImportOptions options;
-    dialog.GetOptions(options);
+    if (!CTreeImportDialog::AskOptions(options))
+        return;
     // The window merged into counts as the active one while the import runs.
     m_pLoadingTreeWindow = pWindow;
     pWindow->ImportFile(strFile.toUtf8().toStdString(), options);
