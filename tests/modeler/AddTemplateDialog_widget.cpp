@@ -9,12 +9,12 @@
 #include "EditorDocumentSysApp.h"
 #include "TempFolder.h"
 #include "TestArtifacts.h"
+#include "TestPictures.h"
 #include "generators/Generator.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -34,17 +34,6 @@
 
 namespace
 {
-QByteArray PngOfColor(const QColor& color)
-{
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray aBytes;
-    QBuffer buffer(&aBytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return aBytes;
-}
-
 QColor IconCenterColor(const QIcon& icon)
 {
     const QImage image = icon.pixmap(16, 16).toImage();
@@ -127,10 +116,10 @@ class AddTemplateDialogWidget : public ::testing::Test
 
 TEST_F(AddTemplateDialogWidget, SectionsTilesNamesTooltipsAndPictures)
 {
-    m_folder.WriteFile("app/app_data/grovanith.png", PngOfColor(Qt::red));
+    m_folder.WriteFile("app/app_data/grovanith.png", PngBytes(16, 16, Qt::red));
     m_folder.WriteFile("app/templates/__Young_pine.gvt", "template");
     m_folder.WriteFile("app/templates/__Young_pine.txt", "A small pine.");
-    m_folder.WriteFile("app/templates/__Young_pine.png", PngOfColor(Qt::green));
+    m_folder.WriteFile("app/templates/__Young_pine.png", PngBytes(16, 16, Qt::green));
     m_folder.WriteFile("app/templates/Plain.gvt", "template");
     m_folder.WriteFile("app/templates/Broken_.gvt", "template");
     m_folder.WriteFile("app/templates/Broken_.png", "not a picture");

@@ -5,8 +5,8 @@
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
 #include "TestArtifacts.h"
+#include "TestPictures.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,17 +21,6 @@
 
 namespace
 {
-QByteArray PngBytes(int nWidth, int nHeight, QColor color)
-{
-    QImage image(nWidth, nHeight, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray aBytes;
-    QBuffer buffer(&aBytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return aBytes;
-}
-
 QByteArray ModelBytes(const char* szAuthor, int nPadTo = 0)
 {
     QByteArray aBytes =

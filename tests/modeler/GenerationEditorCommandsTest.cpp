@@ -574,6 +574,12 @@ TEST_F(GenerationEditorTemplatesTest, SavedTemplateStartsAtLevelOneWithOnlyInner
               std::vector<std::string>{"Open Template|Templates (*.gvt);;All files (*.*)"});
     EXPECT_NE(Find("C 2"), nullptr);
     EXPECT_EQ(Model().m_vecGenerators.size(), 5u);
+
+    // A template menu entry names its file in its data.
+    Trigger(&CGenerationEditor::SlotAddTemplate, QString::fromStdString(m_sysApp.m_strFileAnswer));
+    EXPECT_EQ(Model().m_vecGenerators.size(), 7u);
+    Editor().SlotAddTemplate();
+    EXPECT_EQ(Model().m_vecGenerators.size(), 7u);
 }
 
 TEST_F(GenerationEditorTemplatesTest, OnlyTheRootSelectedStillWritesAnEmptyTemplate)

@@ -1,8 +1,11 @@
 #include "TestPictures.h"
 
 #include <FreeImage.h>
+#include <QBuffer>
+#include <QColor>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <string>
 
 bool WriteTestPicture(const QString& strPath, int nWidth, int nHeight)
@@ -23,7 +26,19 @@ bool WriteTestPicture(const QString& strPath, int nWidth, int nHeight)
         }
     }
     const std::string strUtf8 = strPath.toStdString();
-    const bool bSaved = FreeImage_Save(FreeImage_GetFIFFromFilename(strUtf8.c_str()), pBitmap, strUtf8.c_str(), 0) != FALSE;
+    const bool bSaved =
+        FreeImage_Save(FreeImage_GetFIFFromFilename(strUtf8.c_str()), pBitmap, strUtf8.c_str(), 0) != FALSE;
     FreeImage_Unload(pBitmap);
     return bSaved;
+}
+
+QByteArray PngBytes(int nWidth, int nHeight, const QColor& color)
+{
+    QImage image(nWidth, nHeight, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray aBytes;
+    QBuffer buffer(&aBytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return aBytes;
 }
