@@ -5,6 +5,7 @@
 #include "DecimalCommaLocale.h"
 #include "EditorDocumentSysApp.h"
 #include "ModelFileText.h"
+#include "SampleTreeKit.h"
 #include "TempFolder.h"
 #include "document/TreeDocument.h"
 #include "generators/Generator.h"
@@ -491,6 +492,24 @@ TEST_F(GenerationEditorCommandsTest, HandDrawnCommandsActOnTheSelectedHandDrawnG
     EXPECT_FALSE(pOther->m_bHandDrawnTarget);
     Editor().SlotTarget();
     EXPECT_FALSE(pDrawn->m_bHandDrawnTarget);
+}
+
+TEST_F(GenerationEditorCommandsTest, ConvertToHandDrawnTakesOnlyTheSelectedGenerators)
+{
+    CSampleTreeKit tree({"drawn", 4, 0, 0}, Model());
+    ASSERT_TRUE(tree.GetErrors().empty());
+    tree.ComputeSynchronously();
+    CGenerator* pBranches = tree.Branches();
+    CGenerator* pTrunk = tree.Trunk();
+    ASSERT_FALSE(pBranches->m_vecNodes.empty());
+    SelectOnly({pBranches});
+    m_sysApp.Clear();
+    Editor().SlotConvertToHandDrawn();
+    EXPECT_TRUE(pBranches->m_bHandDrawn);
+    EXPECT_TRUE(pBranches->m_bHandDrawnTarget);
+    EXPECT_FALSE(pTrunk->m_bHandDrawn);
+    EXPECT_GE(m_sysApp.GetRedrawAllCount(), 1);
+    EXPECT_FALSE(m_sysApp.GetUndoSteps().empty());
 }
 
 class GenerationEditorTemplatesTest : public GenerationEditorCommandsTest
