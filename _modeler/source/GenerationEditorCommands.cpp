@@ -96,7 +96,12 @@ void ConvertSelectedGenerators(CGenerationEditor& editor, const char* szTypeKey)
 void CGenerationEditor::SlotAddDefault()
 {
     QVariant data;
+    bool bIndex = false;
     if (m_pModel == nullptr || !ReadCommandActionData(sender(), data))
+        return;
+    // An entry without a template index adds nothing (it would otherwise stand for the first template, the root's).
+    const int nTemplate = data.toInt(&bIndex);
+    if (!bIndex)
         return;
     CTreeModel& model = *m_pModel;
     std::vector<CGenerator*> vecSelected;
@@ -115,7 +120,7 @@ void CGenerationEditor::SlotAddDefault()
         nLevel = pParent->GetLevel() + 1;
     }
 
-    CNode* pTemplate = model.GetNodeTemplate(data.toInt());
+    CNode* pTemplate = model.GetNodeTemplate(nTemplate);
     if (pTemplate == nullptr)
         return;
     CGenerator* pGenerator = CreateGenerator(&model, pTemplate);

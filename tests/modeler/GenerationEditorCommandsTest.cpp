@@ -217,8 +217,9 @@ TEST_F(GenerationEditorCommandsTest, AddDefaultRefusesTemplateIndicesOutsideTheL
     }
     EXPECT_EQ(Model().GetNodeTemplate(nCount - 1), Model().m_vecNodeTemplates.back());
 
-    // Called directly, not from a menu entry; and without a model.
+    // Called directly, not from a menu entry, or from one without an index; and without a model.
     Editor().SlotAddDefault();
+    Trigger(&CGenerationEditor::SlotAddDefault, QVariant());
     Editor().SetModel(nullptr);
     Trigger(&CGenerationEditor::SlotAddDefault, 0);
     EXPECT_EQ(Model().m_vecGenerators.size(), nGenerators);
