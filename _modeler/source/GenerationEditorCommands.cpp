@@ -130,18 +130,14 @@ void CGenerationEditor::SlotAddDefault()
 
     if (pParent != nullptr)
     {
-        // The new generator has no parent yet, so linking it replaces nothing: it becomes the parent's child,
-        // recorded in the same step.
+        // Linked as a drop onto it would link it: the parent alone selected, the new generator as the target.
         model.SelectAll(false);
-        if (CLink* pLink = LinkGenerators(&model, pParent, pGenerator))
-            g_pSysApp->SaveUndoState(pLink, "link creation", true);
-        pGenerator->m_bEverBeenLinked = true;
-        for (CGenerator* pEach : model.m_vecGenerators)
-        {
-            std::vector<CLink*> vecLinks;
-            model.GetLinksFromGenerator(pEach, vecLinks);
-            pEach->m_bHasDescendants = !vecLinks.empty();
-        }
+        pParent->SetSelected(true);
+        CGenerator* pHover = m_pHoverGenerator;
+        m_pHoverGenerator = pGenerator;
+        LinkSelectionTo(true);
+        m_pHoverGenerator = pHover;
+        pParent->SetSelected(false);
     }
     else
         g_pSysApp->SelectAll(false);
@@ -330,11 +326,7 @@ void CGenerationEditor::ConvertGenerator(CGenerator* pGenerator, const std::stri
         // The old generator leaves the model: recorded once more after its links went, so that undo brings it
         // back before the links that name it; then nothing may keep pointing at it.
         g_pSysApp->SaveUndoState(pGenerator, "generator conversion", false);
-        for (CGenerator** ppHeld : {&m_pHoverGenerator, &m_pMessageGenerator, &m_pDragCandidate})
-            if (*ppHeld == pGenerator)
-                *ppHeld = nullptr;
-        m_mapDragged.erase(pGenerator);
-        m_bDragCandidateFound = m_bDragCandidateFound && m_pDragCandidate != nullptr;
+        ForgetGenerator(pGenerator);
         // The hot spots of the last draw may name it or its nodes; the next draw records them again.
         m_pHotSpot = nullptr;
         m_vecHotSpots.clear();
