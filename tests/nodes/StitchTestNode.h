@@ -154,3 +154,42 @@ inline std::vector<SRegionSpinePoint> MakeStraightRegionSpine(const OxaVec3& a, 
     }
     return vecSpine;
 }
+
+// A Band stitch as placement would leave it between a parent tube (radius 1, nRings rings from z = -1.3 to 1.7,
+// nParentAround round) that it opens at its blend plane z = 0 and a child tube (radius 0.5, nRings rings from
+// z = -0.8 to 2.2, nChildAround round) that it cuts at its clip plane z = 0.5: P0 and the stitch point at the
+// origin, P1 at (0, 0, 0.5), the identity frame, radii 1, a two-record spine, its first placement frame just
+// below P0. The neighbours get fresh skins for nLevels levels, their backups the level-0 skins. The stitch's
+// "Blend Region:Height" must be 0.5 for the planes to agree with it.
+inline void PlaceBandOnTestTubes(CStitchNode& stitch, CStitchParent& parent, CStitchParent& child, int nLevels,
+                                 int nParentAround, int nChildAround, int nRings)
+{
+    stitch.SetStitchValid(true);
+    stitch.m_eStyle = CStitchNode::eStyleBand;
+    stitch.m_matFrame.SetIdentity();
+    stitch.m_fMaxRadius = stitch.m_fMinRadius = 1.0f;
+    stitch.m_vStitchPoint = stitch.m_vAxisStart = OxaVec3(0.0f, 0.0f, 0.0f);
+    stitch.m_vAxisEnd = OxaVec3(0.0f, 0.0f, 0.5f);
+    stitch.m_planeBlend = OxaVec4(0.0f, 0.0f, 1.0f, 0.0f);
+    stitch.m_planeClip = OxaVec4(0.0f, 0.0f, 1.0f, -0.5f);
+    stitch.m_planeCut = OxaVec4(0.0f, 0.0f, -1.0f, 0.5f);
+    stitch.m_vecPlacementFrames.assign(2, SFrameVertex());
+    stitch.m_vecPlacementFrames[0].m_vecPosition = OxaVec3(0.0f, 0.0f, -0.05f);
+    stitch.m_vecSpine.assign(2, SFrameVertex());
+    stitch.m_vecSpine[1].m_vecPosition = stitch.m_vAxisEnd;
+    stitch.m_vecSpine[1].m_fDistance = 0.5f;
+    stitch.m_vecSpine[1].m_fT = 1.0f;
+    stitch.m_vecHintSegments.clear();
+    stitch.m_lod0 = SStitchLodGeometry();
+    parent.m_vecSkins.assign(static_cast<size_t>(nLevels), CSkin());
+    child.m_vecSkins.assign(static_cast<size_t>(nLevels), CSkin());
+    for (size_t k = 0; k < static_cast<size_t>(nLevels); ++k)
+    {
+        BuildStitchTestTube(parent.m_vecSkins[k], 1.0f, -1.3f, 1.7f, nRings, nParentAround);
+        BuildStitchTestTube(child.m_vecSkins[k], 0.5f, -0.8f, 2.2f, nRings, nChildAround);
+    }
+    parent.m_backup = parent.m_vecSkins[0];
+    child.m_backup = child.m_vecSkins[0];
+    parent.m_vecRemovedCounts.clear();
+    child.m_vecRemovedCounts.clear();
+}

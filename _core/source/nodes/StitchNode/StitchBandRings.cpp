@@ -88,14 +88,15 @@ void CStitchNode::DistributeBandRings(SStitchLodGeometry& sRecord)
         return;
     if (m_vecSpine.size() >= 3)
         m_vecSpine.erase(m_vecSpine.begin() + 1, m_vecSpine.end() - 1);
-    if (m_vecSpine.size() < 2 || sRecord.m_vecParentLoop.size() < 3 || sRecord.m_vecChildLoop.size() <= 2)
+    if (sRecord.m_vecParentLoop.size() < 3 || sRecord.m_vecChildLoop.size() <= 2)
     {
-        // A spine without two ends has no band to lay out either; the builders catch it first.
-        if (m_vecSpine.size() >= 2)
-            ReportStitchMessage(c_nBandRingsMessageTooFewVertices);
+        ReportStitchMessage(c_nBandRingsMessageTooFewVertices);
         SetStitchValid(false);
         return;
     }
+    // A spine without two ends has no band to lay out; the band build reports it as an internal fault.
+    if (m_vecSpine.size() < 2)
+        return;
     m_vecSpine.front().m_nVertexCount = static_cast<int32_t>(sRecord.m_vecParentLoop.size());
     m_vecSpine.back().m_nVertexCount = static_cast<int32_t>(sRecord.m_vecChildLoop.size());
 

@@ -46,8 +46,9 @@ float RaiseUToAtLeast(float u, float fLow)
     if (!std::isfinite(u) || u >= fLow)
         return u;
     u += std::ceil(fLow - u);
-    while (u < fLow) // rounding of a huge step
-        u += 1.0f;
+    // Rounding of a huge step; past 2^24 a whole turn is below the float spacing, so step by that instead.
+    while (u < fLow)
+        u += std::max(1.0f, std::nextafter(u, INFINITY) - u);
     return u;
 }
 
@@ -57,7 +58,7 @@ float LowerUToAtMost(float u, float fHigh)
         return u;
     u -= std::ceil(u - fHigh);
     while (u > fHigh)
-        u -= 1.0f;
+        u -= std::max(1.0f, u - std::nextafter(u, -INFINITY));
     return u;
 }
 

@@ -219,8 +219,9 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // one): n segments give n - 1 rings, fewer when the distribution has fewer positions. The end records take
         // the vertex counts of the parent and the child loop, an inserted ring the count between them at its
         // position, truncated. A parent loop of fewer than 3 vertices or a child loop of fewer than 3 reports
-        // message 76 and makes the stitch invalid, the spine left with its two ends. Only while the stitch is
-        // valid; n is bounded so that the distribution's memory stays small.
+        // message 76 and makes the stitch invalid, the spine left with its two ends; a spine without two ends is
+        // left as it is, for the band build to report. Only while the stitch is valid; n is bounded so that the
+        // distribution's memory stays small.
         void DistributeBandRings(SStitchLodGeometry& sRecord);
         // Triangulates sRecord's m_skinBand between consecutive spine rings (each ring m_nVertexCount vertices
         // from m_nFirstVertex, its strip starting at m_nFirstIndex): a zipper that advances along whichever ring
@@ -317,6 +318,41 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         int GetGeometryType() const override { return 7; }
         // The skins of a record that the style builds, in the order of SetupLods.
         void CollectStyleSkins(SStitchLodGeometry& sRecord, std::vector<CSkin*>& vecSkins) const;
+
+        // The Band build of one level (StitchBandGeometry.cpp, StitchBandRayCast.cpp, StitchBlendProjection.cpp).
+        // The whole band of level nLod from the current placement and neighbour skins: the child's blend region
+        // (m_skinChildRegion, mapped about the stitch axis), the parent's steal (StealBandRegion) and loop
+        // (message 72 when none closes), the child's remainder below the cut plane taken out of the child's
+        // skin (its entries (0, 0, 0), the count told through SetMeshLod; welded, with the node's hand edits of
+        // skin 2) and its loop (73), m_fTextureAspect, the rings (DistributeBandRings, CastBandRings), the
+        // triangles and their seam copies, the parent's blend source from its level-0 backup skin, the texture-
+        // blend shell (BuildBlendProjection), and weights 1.0 on the band, stolen and child skins. A child or
+        // parent that cannot be stitched reports 79; the band material is resolved only at level 0. Every
+        // stage runs only while the stitch is valid and a failure clears it; once the loops are found, the
+        // triangles, the shell and the weights are built from whatever the band holds. The child's and the
+        // parent's skins are edited in place: only from the serial stitch compute.
+        void BuildBandGeometry(SStitchLodGeometry& sRecord, int nLod);
+        // The band's vertices, ring by ring along m_vecSpine (each record's m_nFirstVertex set here): a ray
+        // from the record's position, aimed at the parent loop on the first ring, at the child loop on the last
+        // and between the two loops' points at the same arc-length fraction elsewhere, is cast at
+        // m_skinChildRegion (retried from nine jittered origins, kBandRayJitter x m_fMaxRadius x 0.001) and at
+        // m_skinParentRegion; the vertex blends the parent-side and the child-side hit by the "Band
+        // Region:Geometry:Overlap" curve at the record's t (the last ring takes the child-side hit), the first
+        // and last rings sit on the loop positions, u and v come from the child region's mapping with "Pinch
+        // V" on the end rings. With "Settings:In place" or "Use existing maps" u and v are made anew about
+        // the band's axis (U shift, V Scale, the band material's aspect) and m_fMaxBandV follows the largest
+        // v. A ray that misses the child region (78) or the parent region (77) makes the stitch invalid,
+        // records the ray in m_vecHintSegments and empties the band.
+        void CastBandRings(SStitchLodGeometry& sRecord);
+        // Turns m_skinBlendProjection (the parent's blend source) into the texture-blend shell about the stitch
+        // axis: blend U, V from sRecord's band where a radial ray meets it (else the cylinder about the axis),
+        // opacity in the vertex weight from the height and the opacity curves and noise, every vertex moved onto
+        // the cylinder of radius 1.17 x m_fMaxRadius, triangles across the seam of U copied by whole turns, and
+        // wind words 0 and 1 the texture-blend coordinates ("Band Region:Texture Blend" repeat, shift,
+        // stretch; v at most 0.95). Nothing changes while the stitch is invalid or with a blend height <= 0. A
+        // vertex whose rays all miss reports 75 and adds a hint segment; a U that is not finite makes the
+        // stitch invalid.
+        void BuildBlendProjection(SStitchLodGeometry& sRecord);
 
         // The stitch's valid flag: the node's valid-position bit and m_bStitchValid, which the builders read.
         void SetStitchValid(bool bValid);
