@@ -181,8 +181,9 @@ void CStitchNode::BuildBandGeometry(SStitchLodGeometry& sRecord, int nLod)
     {
         int32_t nMaterial = 0;
         int32_t nSecond = 0;
+        // Quiet: a stitch without a band material of its own is no fault (the band then has none).
         GetSeasonMaterialForNode(m_pPropertyValues[eBandMaterial], this, eBandMaterial, m_aEdits, nullptr, nMaterial,
-                                 nSecond, false, &m_nBandUvArea);
+                                 nSecond, true, &m_nBandUvArea);
         m_nBandMaterialId = nMaterial;
     }
     pParentMesh->BackupSkinPositions();
