@@ -20,8 +20,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -54,7 +54,8 @@ float TurnAboutZ(const OxaVec3& p)
 // The band's edges by welded position (texture-seam copies count as one), triangles collapsed to (0, 0, 0)
 // left out: every edge in exactly two triangles, but for the edges whose both ends lie on one of the loops
 // (fnOnLoop), which are in exactly one; no triangle of zero area.
-::testing::AssertionResult IsManifoldBetweenLoops(const CSkin& band, const std::function<bool(const OxaVec3&)>& fnOnLoop)
+::testing::AssertionResult IsManifoldBetweenLoops(const CSkin& band,
+                                                  const std::function<bool(const OxaVec3&)>& fnOnLoop)
 {
     CWeldMap mapWeld;
     std::map<std::pair<int32_t, int32_t>, int> mapEdges;
@@ -66,7 +67,8 @@ float TurnAboutZ(const OxaVec3& p)
         const uint32_t* t = band.m_pIndices + k;
         if (t[0] == 0 && t[1] == 0 && t[2] == 0)
             continue;
-        const OxaVec3 p[3] = {band.m_pVertices[t[0]].in_vPosition.GetXYZ(), band.m_pVertices[t[1]].in_vPosition.GetXYZ(),
+        const OxaVec3 p[3] = {band.m_pVertices[t[0]].in_vPosition.GetXYZ(),
+                              band.m_pVertices[t[1]].in_vPosition.GetXYZ(),
                               band.m_pVertices[t[2]].in_vPosition.GetXYZ()};
         if (Cross(p[1] - p[0], p[2] - p[0]).Length() <= 1e-9f)
             return ::testing::AssertionFailure() << "triangle at " << k << " has no area";
@@ -82,8 +84,8 @@ float TurnAboutZ(const OxaVec3& p)
         vecById[static_cast<size_t>(n)] = p;
     for (const auto& [edge, nCount] : mapEdges)
     {
-        const bool bBoundary = fnOnLoop(vecById[static_cast<size_t>(edge.first)]) &&
-                               fnOnLoop(vecById[static_cast<size_t>(edge.second)]);
+        const bool bBoundary =
+            fnOnLoop(vecById[static_cast<size_t>(edge.first)]) && fnOnLoop(vecById[static_cast<size_t>(edge.second)]);
         if (nCount != (bBoundary ? 1 : 2))
             return ::testing::AssertionFailure() << "edge " << edge.first << "-" << edge.second << " in " << nCount
                                                  << " triangles" << (bBoundary ? " on a loop" : "");
@@ -146,10 +148,7 @@ class StitchBandBuildTest : public NodeTreeTest
         std::vector<int32_t> Messages() { return TakeStitchMessageIds(m_pGenerator->m_sMessageCollector); }
         const CSkin& Band() const { return m_pStitch->m_lod0.m_skinBand; }
         const SFrameVertex& Ring(size_t i) const { return m_pStitch->m_vecSpine[i]; }
-        const SSkinVertex& RingVertex(size_t i, int j) const
-        {
-            return Band().m_pVertices[Ring(i).m_nFirstVertex + j];
-        }
+        const SSkinVertex& RingVertex(size_t i, int j) const { return Band().m_pVertices[Ring(i).m_nFirstVertex + j]; }
 
         CGenerator* m_pGenerator = nullptr;
         CStitchParent* m_pParent = nullptr;
@@ -172,9 +171,11 @@ TEST_F(StitchBandBuildTest, BandRunsFromTheParentLoopToTheChildLoop)
     ASSERT_EQ(r.m_vecChildLoop.size(), 25u);
     ASSERT_EQ(m_pStitch->m_vecSpine.size(), 5u);
     for (int j = 0; j < 33; ++j)
-        EXPECT_EQ(RingVertex(0, j).in_vPosition.GetXYZ(), r.m_vecParentLoop[static_cast<size_t>(j)].in_vPosition.GetXYZ());
+        EXPECT_EQ(RingVertex(0, j).in_vPosition.GetXYZ(),
+                  r.m_vecParentLoop[static_cast<size_t>(j)].in_vPosition.GetXYZ());
     for (int j = 0; j < 25; ++j)
-        EXPECT_EQ(RingVertex(4, j).in_vPosition.GetXYZ(), r.m_vecChildLoop[static_cast<size_t>(j)].in_vPosition.GetXYZ());
+        EXPECT_EQ(RingVertex(4, j).in_vPosition.GetXYZ(),
+                  r.m_vecChildLoop[static_cast<size_t>(j)].in_vPosition.GetXYZ());
     for (const SSkinVertex& v : r.m_vecParentLoop)
     {
         EXPECT_NEAR(v.in_vPosition.z, 0.0f, 1e-6f);
@@ -202,9 +203,8 @@ TEST_F(StitchBandBuildTest, BandRunsFromTheParentLoopToTheChildLoop)
     EXPECT_TRUE(band.NormalsUnit(1e-3f));
     EXPECT_GT(band.GetTriangleCount(), 0u);
     EXPECT_TRUE(band.FaceNormalsAgree());
-    EXPECT_TRUE(IsManifoldBetweenLoops(Band(), [](const OxaVec3& p) {
-        return std::fabs(p.z) < 1e-6f || std::fabs(p.z - 0.5f) < 1e-6f;
-    }));
+    EXPECT_TRUE(IsManifoldBetweenLoops(
+        Band(), [](const OxaVec3& p) { return std::fabs(p.z) < 1e-6f || std::fabs(p.z - 0.5f) < 1e-6f; }));
     for (const CSkin* pSkin : {&r.m_skinBand, &r.m_skinStolen, &r.m_skinChild})
         for (uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
             ASSERT_EQ(pSkin->m_pVertices[i].in_vLodData.w, 1.0f);
@@ -333,6 +333,40 @@ TEST_F(StitchBandBuildTest, RayMissesReportTheSideThatMissedAndEmptyTheBand)
     EXPECT_EQ(Band().m_uiNumVertices, uiVertices);
 }
 
+TEST_F(StitchBandBuildTest, RaysThatJustMissAreRetriedFromJitteredOrigins)
+{
+    // Rings of 8 (closed, 9 entries) round the parent at z = 0 and the child at z = 0.5; a two-record spine. The
+    // first ring's rays start 0.0001 above P0: a region that begins 0.0002 up misses them, and the first jittered
+    // origin (0.000885 higher) meets it.
+    Reset();
+    SStitchLodGeometry& r = m_pStitch->m_lod0;
+    for (int j = 0; j <= 8; ++j)
+    {
+        const float a = c_fBuildTestTurn * static_cast<float>(j % 8) / 8.0f;
+        SSkinVertex v;
+        v.in_vPosition = OxaVec4(std::cos(a), std::sin(a), 0.0f, 1.0f);
+        r.m_vecParentLoop.push_back(v);
+        v.in_vPosition = OxaVec4(0.5f * std::cos(a), 0.5f * std::sin(a), 0.5f, 1.0f);
+        r.m_vecChildLoop.push_back(v);
+    }
+    m_pStitch->m_vecSpine[0].m_nVertexCount = 9;
+    m_pStitch->m_vecSpine[1].m_nVertexCount = 9;
+    for (const bool bChildSide : {true, false})
+    {
+        SCOPED_TRACE(bChildSide ? "child side" : "parent side");
+        m_pStitch->SetStitchValid(true);
+        BuildStitchTestTube(m_pStitch->m_skinChildRegion, 0.5f, bChildSide ? 0.0002f : -1.0f, 1.0f, 2, 16);
+        BuildStitchTestTube(m_pStitch->m_skinParentRegion, 1.0f, bChildSide ? -1.0f : 0.0002f, 1.0f, 2, 16);
+        m_pStitch->CastBandRings(r);
+        EXPECT_TRUE(m_pStitch->m_bStitchValid);
+        EXPECT_TRUE(Messages().empty());
+        ASSERT_EQ(Band().m_uiNumVertices, 18u);
+        for (int j = 0; j < 9; ++j)
+            EXPECT_EQ(RingVertex(0, j).in_vPosition.GetXYZ(),
+                      r.m_vecParentLoop[static_cast<size_t>(j)].in_vPosition.GetXYZ());
+    }
+}
+
 TEST_F(StitchBandBuildTest, FailuresStopTheBuildWithTheirMessages)
 {
     struct SCase
@@ -380,8 +414,9 @@ TEST_F(StitchBandBuildTest, FailuresStopTheBuildWithTheirMessages)
     Build();
     EXPECT_FALSE(m_pStitch->m_bStitchValid);
     const std::vector<std::string> vecPrints = m_sysApp.GetPrints();
-    EXPECT_NE(std::find(vecPrints.begin(), vecPrints.end(), "<error>[INTERNAL ERROR] Stitch spine initialized improperly.\n"),
-              vecPrints.end());
+    EXPECT_NE(
+        std::find(vecPrints.begin(), vecPrints.end(), "<error>[INTERNAL ERROR] Stitch spine initialized improperly.\n"),
+        vecPrints.end());
     EXPECT_EQ(Band().m_uiNumVertices, 0u);
     EXPECT_EQ(m_pStitch->m_skinBlendProjection.m_uiNumVertices, m_pStitch->m_skinParentRegion.m_uiNumVertices);
 }
@@ -491,15 +526,19 @@ class StitchBlendProjectionTest : public StitchBandBuildTest
 TEST_F(StitchBlendProjectionTest, SeamTrianglesAreCopiedByWholeTurns)
 {
     // Case B: near 1 with one past it; case C: corners on both sides of the seam.
-    for (const auto& [fTurn, u] : {std::pair<float, float>{0.1f, 0.95f}, {0.12f, 1.02f}, {0.14f, 1.10f},
-                                   {0.4f, 0.05f}, {0.42f, 0.95f}, {0.44f, 0.97f}})
+    for (const auto& [fTurn, u] : {std::pair<float, float>{0.1f, 0.95f},
+                                   {0.12f, 1.02f},
+                                   {0.14f, 1.10f},
+                                   {0.4f, 0.05f},
+                                   {0.42f, 0.95f},
+                                   {0.44f, 0.97f}})
         AddVertex(fTurn, 0.5f, u, 0.3f);
     Project({0, 1, 2, 3, 4, 5});
     EXPECT_TRUE(m_pStitch->m_bStitchValid);
     EXPECT_TRUE(Messages().empty());
     ASSERT_EQ(Shell().m_uiNumVertices, 15u);
     EXPECT_EQ(Indices(), (std::vector<uint32_t>{0, 1, 2, 0, 0, 0, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
-    const float afExpected[15] = {0.95f, 1.02f, 1.10f, 0.05f,  0.95f,  0.97f, -0.05f, 0.02f,
+    const float afExpected[15] = {0.95f, 1.02f, 1.10f, 0.05f, 0.95f, 0.97f,  -0.05f, 0.02f,
                                   0.10f, 1.05f, 0.95f, 0.97f, 0.05f, -0.05f, -0.03f};
     for (uint32_t i = 0; i < 15; ++i)
     {

@@ -147,9 +147,9 @@ TEST_F(StitchBandModel, BandJoinsTheTrunkToTheChildWithoutAGap)
         const SFrameVertex& sFirst = pStitch->m_vecSpine.front();
         const SFrameVertex& sLast = pStitch->m_vecSpine.back();
         for (int32_t j = 0; j < sFirst.m_nVertexCount; ++j)
-            EXPECT_LT(DistanceToSkin(pTrunk->m_cSavedSkin,
-                                     band.m_pVertices[sFirst.m_nFirstVertex + j].in_vPosition.GetXYZ()),
-                      fTolerance)
+            EXPECT_LT(
+                DistanceToSkin(pTrunk->m_cSavedSkin, band.m_pVertices[sFirst.m_nFirstVertex + j].in_vPosition.GetXYZ()),
+                fTolerance)
                 << j;
         for (int32_t j = 0; j < sLast.m_nVertexCount; ++j)
             EXPECT_LT(DistanceToSkin(r.m_skinChild, band.m_pVertices[sLast.m_nFirstVertex + j].in_vPosition.GetXYZ()),

@@ -51,8 +51,8 @@ enum EBandCornerTest
 // whose corners all lie within fRadius of vecCentre measured in the plane; shared vertices are copied once,
 // numbered by first appearance, with weight and position w 1.0 (and default wind data with bResetWind). With
 // bTake the selected triangles are collapsed in source and counted.
-SBandRegion ExtractBandRegion(CSkin& source, const OxaVec4& vecPlane, EBandCornerTest eTest,
-                              const OxaVec3& vecCentre, float fRadius, bool bTake, bool bResetWind)
+SBandRegion ExtractBandRegion(CSkin& source, const OxaVec4& vecPlane, EBandCornerTest eTest, const OxaVec3& vecCentre,
+                              float fRadius, bool bTake, bool bResetWind)
 {
     SBandRegion sRegion;
     sRegion.m_vecIndices.reserve(c_nBandReservedIndices);
@@ -200,8 +200,8 @@ void CStitchNode::BuildBandGeometry(SStitchLodGeometry& sRecord, int nLod)
             SetStitchValid(false);
         if (m_bStitchValid)
         {
-            SBandRegion sRegion = ExtractBandRegion(*pChildSkin, m_planeClip, eBandNotAllAbove, m_vAxisEnd,
-                                                    fRegionRadius, false, false);
+            SBandRegion sRegion =
+                ExtractBandRegion(*pChildSkin, m_planeClip, eBandNotAllAbove, m_vAxisEnd, fRegionRadius, false, false);
             ClipBandRegion(m_planeBlend, sRegion, nWindType, false, true, nullptr);
             ClipBandRegion(m_planeClip, sRegion, nWindType, false, true, nullptr);
             std::vector<SSkinVertexData> vecExtras;
@@ -224,8 +224,8 @@ void CStitchNode::BuildBandGeometry(SStitchLodGeometry& sRecord, int nLod)
             SetStitchValid(false);
         if (m_bStitchValid)
         {
-            SBandRegion sRegion = ExtractBandRegion(*pChildSkin, m_planeClip, eBandNotAllAbove, m_vAxisEnd,
-                                                    fRegionRadius, true, true);
+            SBandRegion sRegion =
+                ExtractBandRegion(*pChildSkin, m_planeClip, eBandNotAllAbove, m_vAxisEnd, fRegionRadius, true, true);
             SetGeometryVertices(m_skinChildRemainder, sRegion.m_vecVertices, sRegion.m_vecIndices, nullptr);
             sRecord.m_vecChildCutPoints.clear();
             ClipBandRegion(m_planeCut, sRegion, nWindType, true, true, &sRecord.m_vecChildCutPoints);
@@ -284,8 +284,8 @@ void CStitchNode::BuildBandGeometry(SStitchLodGeometry& sRecord, int nLod)
         CSkin* pBackup = FindBandSkin(*this, *pParentMesh, 0, true);
         if (pBackup != nullptr)
         {
-            SBandRegion sRegion = ExtractBandRegion(*pBackup, m_planeBlend, eBandSomeAbove, m_vStitchPoint,
-                                                    fRegionRadius, false, true);
+            SBandRegion sRegion =
+                ExtractBandRegion(*pBackup, m_planeBlend, eBandSomeAbove, m_vStitchPoint, fRegionRadius, false, true);
             ClipBandRegion(m_planeBlend, sRegion, nWindType, false, false, nullptr);
             ClipBandRegion(m_planeClip, sRegion, nWindType, false, false, nullptr);
             for (SSkinVertex& v : sRegion.m_vecVertices)

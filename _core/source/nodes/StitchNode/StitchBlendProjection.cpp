@@ -71,8 +71,7 @@ bool CastBlendRay(const CSkin& band, const OxaVec3& vecOrigin, const OxaVec3& ve
 }
 
 // The point of the stitch axis nearest v and the unit direction from it to v (zero when v is on the axis).
-void AxisRadial(const OxaVec3& P0, const OxaVec3& vecAxis, float fAxisSquared, const OxaVec3& v, OxaVec3& A,
-                OxaVec3& D)
+void AxisRadial(const OxaVec3& P0, const OxaVec3& vecAxis, float fAxisSquared, const OxaVec3& v, OxaVec3& A, OxaVec3& D)
 {
     const float t = fAxisSquared > 0.0f ? Dot(v - P0, vecAxis) / fAxisSquared : 0.0f;
     A = P0 + vecAxis * t;
