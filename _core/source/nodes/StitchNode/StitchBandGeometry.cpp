@@ -7,6 +7,7 @@
 #include "nodes/StitchNode/StitchClip.h"
 #include "nodes/StitchNode/StitchNode.h"
 #include "nodes/StitchNode/StitchPropertyIndex.h"
+#include "nodes/StitchNode/StitchSteal.h"
 #include "nodes/StitchNode/StitchWeld.h"
 #include "nodes/core/SeasonMaterialLookup.h"
 #include "nodes/core/VertexEditor.h"
@@ -23,7 +24,6 @@ namespace
 {
 constexpr int32_t c_nBandMessageParentLoop = 72;
 constexpr int32_t c_nBandMessageChildLoop = 73;
-constexpr int32_t c_nBandMessageNotStitchable = 79;
 constexpr int32_t c_nBandMessageEditsLost = 104;
 constexpr int c_nBandChildSkinGroup = 2; // the node's hand-edit group "Child"
 constexpr int32_t c_nBandNoUvArea = -10;
@@ -126,25 +126,17 @@ void ClipBandRegion(const OxaVec4& vecPlane, SBandRegion& sRegion, int nWindType
     RemoveDeletedIndices(sRegion.m_vecIndices);
 }
 
-// The neighbour's skin of the level when it can be stitched (else the stitch becomes invalid, with message 79
-// when it cannot be stitched at all, silently when the level's skins are missing): the backup with bBackup.
-CSkin* FindBandSkin(CStitchNode& node, CNode& neighbour, int nLod, bool bBackup)
+// The child's skin of the level that stages A and B take from, or null after making the stitch invalid: a
+// child that cannot be stitched (message 79), a missing skin or a negative blend height (silently).
+CSkin* FindChildStageSkin(CStitchNode& node, CNode& child, int nLod)
 {
-    if (!neighbour.CanBeStitched())
-    {
-        node.SetStitchValid(false);
-        node.ReportStitchMessage(c_nBandMessageNotStitchable);
-        return nullptr;
-    }
-    CSkin* pBackupSkin = nullptr;
-    CSkin* pSkin = nullptr;
-    neighbour.GetStitchSkins(nLod, pBackupSkin, pSkin);
-    if (pBackupSkin == nullptr || pSkin == nullptr)
+    CSkin* pSkin = FindStitchSkin(node, child, nLod, false);
+    if (pSkin != nullptr && node.GetFloat(StitchProperty::eBlendHeight) * node.m_fMaxRadius < 0.0f)
     {
         node.SetStitchValid(false);
         return nullptr;
     }
-    return bBackup ? pBackupSkin : pSkin;
+    return pSkin;
 }
 
 int GetBandMaterial(CNode& neighbour)
@@ -193,21 +185,15 @@ void CStitchNode::BuildBandGeometry(SStitchLodGeometry& sRecord, int nLod)
     const int nWindType = GetStitchModelWindType(*this);
     const float fRegionRadius = m_fMaxRadius * GetFloat(eClearance);
     // 5. Stage A: the child's blend region, the first target of the band rays, mapped about the stitch axis.
-    if (m_bStitchValid)
+    if (CSkin* pChildSkin = m_bStitchValid ? FindChildStageSkin(*this, *pChild, nLod) : nullptr)
     {
-        CSkin* pChildSkin = FindBandSkin(*this, *pChild, nLod, false);
-        if (pChildSkin != nullptr && GetFloat(eBlendHeight) * m_fMaxRadius < 0.0f)
-            SetStitchValid(false);
-        if (m_bStitchValid)
-        {
-            SBandRegion sRegion =
-                ExtractBandRegion(*pChildSkin, m_planeClip, eBandNotAllAbove, m_vAxisEnd, fRegionRadius, false, false);
-            ClipBandRegion(m_planeBlend, sRegion, nWindType, false, true, nullptr);
-            ClipBandRegion(m_planeClip, sRegion, nWindType, false, true, nullptr);
-            std::vector<SSkinVertexData> vecExtras;
-            MapBlendRegionTexCoords(sRegion.m_vecVertices, sRegion.m_vecIndices, vecExtras);
-            SetGeometryVertices(m_skinChildRegion, sRegion.m_vecVertices, sRegion.m_vecIndices, &vecExtras);
-        }
+        SBandRegion sRegion =
+            ExtractBandRegion(*pChildSkin, m_planeClip, eBandNotAllAbove, m_vAxisEnd, fRegionRadius, false, false);
+        ClipBandRegion(m_planeBlend, sRegion, nWindType, false, true, nullptr);
+        ClipBandRegion(m_planeClip, sRegion, nWindType, false, true, nullptr);
+        std::vector<SSkinVertexData> vecExtras;
+        MapBlendRegionTexCoords(sRegion.m_vecVertices, sRegion.m_vecIndices, vecExtras);
+        SetGeometryVertices(m_skinChildRegion, sRegion.m_vecVertices, sRegion.m_vecIndices, &vecExtras);
     }
     // 6.-7. The parent's steal and loop.
     StealBandRegion(sRecord, *pParentMesh, nLod);
@@ -217,33 +203,27 @@ void CStitchNode::BuildBandGeometry(SStitchLodGeometry& sRecord, int nLod)
         ReportStitchMessage(c_nBandMessageParentLoop);
     }
     // 8. Stage B: the child below the cut plane, taken out of the child's skin, cut, welded and hand-edited.
-    if (m_bStitchValid)
+    if (CSkin* pChildSkin = m_bStitchValid ? FindChildStageSkin(*this, *pChild, nLod) : nullptr)
     {
-        CSkin* pChildSkin = FindBandSkin(*this, *pChild, nLod, false);
-        if (pChildSkin != nullptr && GetFloat(eBlendHeight) * m_fMaxRadius < 0.0f)
-            SetStitchValid(false);
-        if (m_bStitchValid)
+        SBandRegion sRegion =
+            ExtractBandRegion(*pChildSkin, m_planeClip, eBandNotAllAbove, m_vAxisEnd, fRegionRadius, true, true);
+        SetGeometryVertices(m_skinChildRemainder, sRegion.m_vecVertices, sRegion.m_vecIndices, nullptr);
+        sRecord.m_vecChildCutPoints.clear();
+        ClipBandRegion(m_planeCut, sRegion, nWindType, true, true, &sRecord.m_vecChildCutPoints);
+        const float fPositionTolerance = FindSmallestVertexDistance(sRegion.m_vecVertices, c_fBandSpacingFloor) * 0.5f *
+                                         GetFloat(eWeldScalePosition);
+        const float fUvTolerance = GetFloat(eWeldScaleUv) * c_fBandUvToleranceUnit;
+        WeldSkinVertices(sRegion.m_vecVertices, sRegion.m_vecIndices, nullptr, fPositionTolerance, fUvTolerance);
+        SetGeometryVertices(sRecord.m_skinChild, sRegion.m_vecVertices, sRegion.m_vecIndices, nullptr);
+        pChild->SetMeshLod(sRegion.m_nTaken);
+        if (CVertexEditor* pEditor = GetVertexEditor(c_nBandChildSkinGroup, nLod, true))
         {
-            SBandRegion sRegion =
-                ExtractBandRegion(*pChildSkin, m_planeClip, eBandNotAllAbove, m_vAxisEnd, fRegionRadius, true, true);
-            SetGeometryVertices(m_skinChildRemainder, sRegion.m_vecVertices, sRegion.m_vecIndices, nullptr);
-            sRecord.m_vecChildCutPoints.clear();
-            ClipBandRegion(m_planeCut, sRegion, nWindType, true, true, &sRecord.m_vecChildCutPoints);
-            const float fPositionTolerance = FindSmallestVertexDistance(sRegion.m_vecVertices, c_fBandSpacingFloor) *
-                                             0.5f * GetFloat(eWeldScalePosition);
-            const float fUvTolerance = GetFloat(eWeldScaleUv) * c_fBandUvToleranceUnit;
-            WeldSkinVertices(sRegion.m_vecVertices, sRegion.m_vecIndices, nullptr, fPositionTolerance, fUvTolerance);
-            SetGeometryVertices(sRecord.m_skinChild, sRegion.m_vecVertices, sRegion.m_vecIndices, nullptr);
-            pChild->SetMeshLod(sRegion.m_nTaken);
-            if (CVertexEditor* pEditor = GetVertexEditor(c_nBandChildSkinGroup, nLod, true))
-            {
-                // An editor made a moment ago, or one never edited, loses nothing when it starts over.
-                const bool bHadEdits = pEditor->m_bEdited;
-                if (pEditor->Update(this, &sRecord.m_skinChild, c_nBandChildSkinGroup, nLod) && bHadEdits)
-                    ReportStitchMessage(c_nBandMessageEditsLost);
-                pEditor->ApplyMoveEdits();
-                pEditor->ApplyRotationEdits();
-            }
+            // An editor made a moment ago, or one never edited, loses nothing when it starts over.
+            const bool bHadEdits = pEditor->m_bEdited;
+            if (pEditor->Update(this, &sRecord.m_skinChild, c_nBandChildSkinGroup, nLod) && bHadEdits)
+                ReportStitchMessage(c_nBandMessageEditsLost);
+            pEditor->ApplyMoveEdits();
+            pEditor->ApplyRotationEdits();
         }
     }
     // 9.-11. The child's loop and the texture aspect; nothing further without both loops.
@@ -281,7 +261,7 @@ void CStitchNode::BuildBandGeometry(SStitchLodGeometry& sRecord, int nLod)
     // 18. Stage C: the parent's blend source, from its level-0 backup that still holds what the steal took.
     if (m_bStitchValid)
     {
-        CSkin* pBackup = FindBandSkin(*this, *pParentMesh, 0, true);
+        CSkin* pBackup = FindStitchSkin(*this, *pParentMesh, 0, true);
         if (pBackup != nullptr)
         {
             SBandRegion sRegion =

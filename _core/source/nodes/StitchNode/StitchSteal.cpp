@@ -62,27 +62,6 @@ bool IsStealableTriangle(const uint32_t* pTriangle, uint32_t uiVertices)
     return pTriangle[0] < uiVertices && pTriangle[1] < uiVertices && pTriangle[2] < uiVertices;
 }
 
-// The parent's skin of the level, or null after making the stitch invalid as a missing or unstitchable
-// parent skin asks.
-CSkin* FindStealSkin(CStitchNode& node, CNode& parentMesh, int nLod)
-{
-    if (!parentMesh.CanBeStitched())
-    {
-        node.SetStitchValid(false);
-        node.ReportStitchMessage(c_nStealMessageNotStitchable);
-        return nullptr;
-    }
-    CSkin* pBackup = nullptr;
-    CSkin* pSkin = nullptr;
-    parentMesh.GetStitchSkins(nLod, pBackup, pSkin);
-    if (pBackup == nullptr || pSkin == nullptr)
-    {
-        node.SetStitchValid(false);
-        return nullptr;
-    }
-    return pSkin;
-}
-
 // The stolen triangles of one steal: each parent vertex copied once, numbered by first appearance.
 class CStolenPatch
 {
@@ -176,6 +155,25 @@ EStealClass ClassifyBlendTriangle(const SBlendStealShape& sShape, const SSkinVer
     return nAbove == 3 ? eStealRemove : eStealTake;
 }
 } // namespace
+
+CSkin* FindStitchSkin(CStitchNode& node, CNode& neighbour, int nLod, bool bBackup)
+{
+    if (!neighbour.CanBeStitched())
+    {
+        node.SetStitchValid(false);
+        node.ReportStitchMessage(c_nStealMessageNotStitchable);
+        return nullptr;
+    }
+    CSkin* pBackup = nullptr;
+    CSkin* pSkin = nullptr;
+    neighbour.GetStitchSkins(nLod, pBackup, pSkin);
+    if (pBackup == nullptr || pSkin == nullptr)
+    {
+        node.SetStitchValid(false);
+        return nullptr;
+    }
+    return bBackup ? pBackup : pSkin;
+}
 
 int StealWindType(const CStitchNode& node)
 {
@@ -279,7 +277,7 @@ void StealToBlend(CStitchNode& node, SStitchLodGeometry& sRecord, int nLod, CNod
     AssertSerialSteal(node);
     if (!node.m_bStitchValid)
         return;
-    CSkin* pSkin = FindStealSkin(node, parentMesh, nLod);
+    CSkin* pSkin = FindStitchSkin(node, parentMesh, nLod, false);
     if (pSkin == nullptr)
         return;
     if (node.m_vecSpineRings.empty())
@@ -344,7 +342,7 @@ void CStitchNode::StealBandRegion(SStitchLodGeometry& sRecord, CNode& parentMesh
     AssertSerialSteal(*this);
     if (!m_bStitchValid)
         return;
-    CSkin* pSkin = FindStealSkin(*this, parentMesh, nLod);
+    CSkin* pSkin = FindStitchSkin(*this, parentMesh, nLod, false);
     if (pSkin == nullptr)
         return;
     if (GetFloat(eBlendHeight) * m_fMaxRadius < 0.0f)

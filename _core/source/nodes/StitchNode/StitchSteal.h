@@ -56,5 +56,9 @@ void ApplyStitchVertexEdits(CStitchNode& node, CSkin& skin, int nGroup, int nLod
 // The stolen skin's share of what the parent's surface carries: the parent's material into
 // m_nStolenMaterialId and the node's hand edits of skin 0 at this level, with their loss reported (104).
 void FinishStolenSkin(CStitchNode& node, CNode& parentMesh, CSkin& skin, int nLod);
+// The skin of level nLod of a neighbour the stitch takes triangles from (the backup skin with bBackup), or null
+// after making the stitch invalid: with message 79 when the neighbour cannot be stitched, silently when either
+// of its skins of the level is missing.
+CSkin* FindStitchSkin(CStitchNode& node, CNode& neighbour, int nLod, bool bBackup);
 // The wind type of the stitch's model (no wind without one).
 int StealWindType(const CStitchNode& node);
