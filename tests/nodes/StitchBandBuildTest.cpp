@@ -387,6 +387,7 @@ TEST_F(StitchBandBuildTest, FailuresStopTheBuildWithTheirMessages)
         SetFloat(StitchProperty::eBlendHeight, s.fHeight);
         Reset();
         m_pStitch->m_skinBlendProjection = CSkin();
+        BuildStitchTestTube(m_pStitch->m_lod0.m_skinBand, 1.0f, 0.0f, 1.0f, 2, 8); // an earlier placement's band
         Build();
         EXPECT_FALSE(m_pStitch->m_bStitchValid);
         EXPECT_EQ(Messages(), s.vecMessages);

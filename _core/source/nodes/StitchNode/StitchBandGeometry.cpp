@@ -158,6 +158,12 @@ void CStitchNode::BuildBandGeometry(SStitchLodGeometry& sRecord, int nLod)
     // The child's and the parent's skins are edited in place: one stitch at a time.
     assert(!omp_in_parallel() || (m_pGenerator != nullptr && m_pGenerator->m_bSerial));
 
+    // A build that stops early leaves no band of an earlier placement behind: the caller then restores the
+    // child's skin rather than keep a band that no longer meets it.
+    sRecord.m_skinBand.m_uiNumVertices = 0;
+    sRecord.m_skinBand.m_uiNumIndices = 0;
+    sRecord.m_skinBand.m_uiNumQuadIndices = 0;
+
     // 1. Neighbours.
     CNode* pParent = GetParentNode();
     CNode* pPlacement = pParent != nullptr ? pParent->AsNode() : nullptr;

@@ -329,8 +329,10 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // blend shell (BuildBlendProjection), and weights 1.0 on the band, stolen and child skins. A child or
         // parent that cannot be stitched reports 79; the band material is resolved only at level 0. Every
         // stage runs only while the stitch is valid and a failure clears it; once the loops are found, the
-        // triangles, the shell and the weights are built from whatever the band holds. The child's and the
-        // parent's skins are edited in place: only from the serial stitch compute.
+        // triangles, the shell and the weights are built from whatever the band holds; a build that stops
+        // before leaves the band empty. The child's and the parent's skins are edited in place: only from the
+        // serial stitch compute. The per-level geometry step calls it with GetLodRecord(k) and k for a Band
+        // stitch that is not in place; the refresh pass with m_lod0 and 0.
         void BuildBandGeometry(SStitchLodGeometry& sRecord, int nLod);
         // The band's vertices, ring by ring along m_vecSpine (each record's m_nFirstVertex set here): a ray
         // from the record's position, aimed at the parent loop on the first ring, at the child loop on the last
