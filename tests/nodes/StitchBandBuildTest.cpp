@@ -560,7 +560,8 @@ TEST_F(StitchBlendProjectionTest, OpacityFollowsTheHeightAndTheSwitch)
     AddVertex(0.1f, 0.25f, 0.2f, 0.1f);
     AddVertex(0.2f, 0.75f, 0.2f, 0.1f);
     AddVertex(0.3f, -0.5f, 0.2f, 0.1f, false); // below the blend plane: the ray from near P0 misses the patches
-    Project({0, 1, 2});
+    AddVertex(0.4f, 0.75f, 0.2f, 0.1f, false); // above it with no patch: retried from near P1, its nearer end
+    Project({0, 1, 2, 0, 2, 3});
     // A Band stitch: 1 - s / H above the plane (no Height curve), 1 on or below it.
     EXPECT_NEAR(Shell().m_pVertices[0].in_vLodData.w, 0.75f, 1e-6f);
     EXPECT_NEAR(Shell().m_pVertices[1].in_vLodData.w, 0.25f, 1e-6f);
@@ -568,18 +569,22 @@ TEST_F(StitchBlendProjectionTest, OpacityFollowsTheHeightAndTheSwitch)
     // The vertex whose rays all miss keeps its cylindrical U and V, reports 75 and records its last ray.
     EXPECT_NEAR(U(2), 0.3f, 1e-5f);
     EXPECT_NEAR(Shell().m_pVertexData[2].vecAux0.y, -0.5f, 1e-6f);
-    EXPECT_EQ(Messages(), (std::vector<int32_t>{75}));
-    ASSERT_EQ(m_pStitch->m_vecHintSegments.size(), 2u);
-    const OxaVec3 vecStart = m_pStitch->m_vecHintSegments[0];
-    EXPECT_NEAR(vecStart.z, 0.01f, 0.001f);
-    EXPECT_NEAR((m_pStitch->m_vecHintSegments[1] - vecStart).Length(), 10.0f, 1e-4f);
+    EXPECT_EQ(Messages(), (std::vector<int32_t>{75})); // once per node as the collector merges them
+    ASSERT_EQ(m_pStitch->m_vecHintSegments.size(), 4u);
+    for (size_t k = 0; k < 2; ++k)
+    {
+        const OxaVec3 vecStart = m_pStitch->m_vecHintSegments[2 * k];
+        EXPECT_NEAR(vecStart.z, k == 0 ? 0.01f : 0.99f, 0.001f) << k;
+        EXPECT_NEAR((m_pStitch->m_vecHintSegments[2 * k + 1] - vecStart).Length(), 10.0f, 1e-4f) << k;
+    }
+    EXPECT_NEAR(Shell().m_pVertices[3].in_vLodData.w, 0.25f, 1e-6f);
 
     SetInt(c_nBuildTestOpacityEnable, 0);
     Reset();
     SetFloat(StitchProperty::eBlendHeight, 1.0f);
     m_pStitch->m_vAxisEnd = OxaVec3(0.0f, 0.0f, 1.0f);
-    Project({0, 1, 2});
-    for (uint32_t i = 0; i < 3; ++i)
+    Project({0, 1, 2, 0, 2, 3});
+    for (uint32_t i = 0; i < 4; ++i)
         EXPECT_EQ(Shell().m_pVertices[i].in_vLodData.w, 1.0f) << i;
 }
 
