@@ -10,7 +10,6 @@
 #include "nodes/StitchNode/StitchSteal.h"
 #include "nodes/StitchNode/StitchWeld.h"
 #include "nodes/core/SeasonMaterialLookup.h"
-#include "nodes/core/VertexEditor.h"
 #include "oxacommon/OxaSysApp.h"
 
 #include <omp.h>
@@ -24,13 +23,10 @@ namespace
 {
 constexpr int32_t c_nBandMessageParentLoop = 72;
 constexpr int32_t c_nBandMessageChildLoop = 73;
-constexpr int32_t c_nBandMessageEditsLost = 104;
 constexpr int c_nBandChildSkinGroup = 2; // the node's hand-edit group "Child"
 constexpr int32_t c_nBandNoUvArea = -10;
 constexpr uint32_t c_uiBandUnmapped = 0xFFFFFFFFu;
 constexpr size_t c_nBandReservedIndices = 1000;
-constexpr float c_fBandSpacingFloor = 0.00001f;
-constexpr float c_fBandUvToleranceUnit = 0.000001f;
 constexpr float c_fBandPi = 3.14159265f;
 
 // The triangles of a source skin around a centre, taken as the region extraction of the band build does.
@@ -115,15 +111,12 @@ SBandRegion ExtractBandRegion(CSkin& source, const OxaVec4& vecPlane, EBandCorne
     return sRegion;
 }
 
-// Clips every triangle the list holds now (not the ones the clipping appends), then removes the deleted ones.
+// Clips every triangle the region holds now (not the ones the clipping appends), then removes the deleted ones.
 void ClipBandRegion(const OxaVec4& vecPlane, SBandRegion& sRegion, int nWindType, bool bDropPositive, bool bMark,
                     std::vector<OxaVec3>* pCutPoints)
 {
-    const size_t nTriangles = sRegion.m_vecIndices.size() / 3;
-    for (size_t i = 0; i < nTriangles; ++i)
-        ClipTriangleByPlane(vecPlane, sRegion.m_vecVertices, sRegion.m_vecIndices, 3 * i, 3 * i + 1, 3 * i + 2,
-                            nWindType, bDropPositive, bMark, pCutPoints, nullptr);
-    RemoveDeletedIndices(sRegion.m_vecIndices);
+    ClipStolenTriangles(vecPlane, sRegion.m_vecVertices, sRegion.m_vecIndices, nWindType, bDropPositive, bMark,
+                        pCutPoints, nullptr);
 }
 
 // The child's skin of the level that stages A and B take from, or null after making the stitch invalid: a
@@ -188,7 +181,7 @@ void CStitchNode::BuildBandGeometry(SStitchLodGeometry& sRecord, int nLod)
     pChild->BackupSkinPositions();
     m_nChildMaterialId = GetBandMaterial(*pChild);
 
-    const int nWindType = GetStitchModelWindType(*this);
+    const int nWindType = StealWindType(*this);
     const float fRegionRadius = m_fMaxRadius * GetFloat(eClearance);
     // 5. Stage A: the child's blend region, the first target of the band rays, mapped about the stitch axis.
     if (CSkin* pChildSkin = m_bStitchValid ? FindChildStageSkin(*this, *pChild, nLod) : nullptr)
@@ -216,21 +209,13 @@ void CStitchNode::BuildBandGeometry(SStitchLodGeometry& sRecord, int nLod)
         SetGeometryVertices(m_skinChildRemainder, sRegion.m_vecVertices, sRegion.m_vecIndices, nullptr);
         sRecord.m_vecChildCutPoints.clear();
         ClipBandRegion(m_planeCut, sRegion, nWindType, true, true, &sRecord.m_vecChildCutPoints);
-        const float fPositionTolerance = FindSmallestVertexDistance(sRegion.m_vecVertices, c_fBandSpacingFloor) * 0.5f *
-                                         GetFloat(eWeldScalePosition);
-        const float fUvTolerance = GetFloat(eWeldScaleUv) * c_fBandUvToleranceUnit;
+        float fPositionTolerance = 0.0f;
+        float fUvTolerance = 0.0f;
+        ComputeStealWeldTolerances(*this, sRegion.m_vecVertices, fPositionTolerance, fUvTolerance);
         WeldSkinVertices(sRegion.m_vecVertices, sRegion.m_vecIndices, nullptr, fPositionTolerance, fUvTolerance);
         SetGeometryVertices(sRecord.m_skinChild, sRegion.m_vecVertices, sRegion.m_vecIndices, nullptr);
         pChild->SetMeshLod(sRegion.m_nTaken);
-        if (CVertexEditor* pEditor = GetVertexEditor(c_nBandChildSkinGroup, nLod, true))
-        {
-            // An editor made a moment ago, or one never edited, loses nothing when it starts over.
-            const bool bHadEdits = pEditor->m_bEdited;
-            if (pEditor->Update(this, &sRecord.m_skinChild, c_nBandChildSkinGroup, nLod) && bHadEdits)
-                ReportStitchMessage(c_nBandMessageEditsLost);
-            pEditor->ApplyMoveEdits();
-            pEditor->ApplyRotationEdits();
-        }
+        ApplyStitchVertexEdits(*this, sRecord.m_skinChild, c_nBandChildSkinGroup, nLod);
     }
     // 9.-11. The child's loop and the texture aspect; nothing further without both loops.
     if (!DetectStitchLoop(sRecord.m_vecChildCutPoints, sRecord.m_skinChild, sRecord.m_vecChildLoop))

@@ -1,7 +1,5 @@
 #pragma once
-// What the Band build's steps share beyond the node: the origins a band ray is retried from when it misses,
-// and the wind type of the model the stitch computes in, which the interpolated vertices are packed for.
-class CStitchNode;
+// The origins a band ray of the Band build is retried from when it misses.
 
 // Offsets of the retried band rays, in units of m_fMaxRadius x 0.001: the ray tries the first nine in turn
 // after a miss, and a ray that missed every time is recorded from the tenth.
@@ -11,6 +9,3 @@ inline constexpr float kBandRayJitter[10][3] = {{0.425452f, 0.798047f, 0.885338f
                                                 {0.957451f, 0.518201f, 0.471752f}, {0.0256627f, 0.711584f, 0.207470f},
                                                 {0.153694f, 0.424685f, 0.730442f}, {0.374170f, 0.646264f, 0.463575f}};
 inline constexpr float kBandRayJitterScale = 0.001f;
-
-// The wind type of the stitch's own model (several models may be open); no wind without a model.
-int GetStitchModelWindType(const CStitchNode& node);

@@ -6,6 +6,7 @@
 #include "nodes/StitchNode/StitchBandTexCoords.h"
 #include "nodes/StitchNode/StitchNode.h"
 #include "nodes/StitchNode/StitchPropertyIndex.h"
+#include "nodes/StitchNode/StitchSteal.h"
 
 #include "assets/Assets.h"
 #include "generators/Generator.h"
@@ -13,7 +14,6 @@
 #include "nodes/core/NodeEdit.h"
 #include "nodes/core/RecordCurves.h"
 #include "nodes/core/SkinInterpolation.h"
-#include "wind/WindConfig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,12 +91,6 @@ bool CastWithJitter(const CSkin& skin, OxaVec3& vecOrigin, const OxaVec3& vecDir
 }
 } // namespace
 
-int GetStitchModelWindType(const CStitchNode& node)
-{
-    const CTreeModel* pModel = node.m_pGenerator != nullptr ? node.m_pGenerator->GetTreeModel() : nullptr;
-    return pModel != nullptr ? pModel->m_sWindConfig.Type : eWindTypeNone;
-}
-
 void CStitchNode::CastBandRings(SStitchLodGeometry& sRecord)
 {
     if (m_vecSpine.size() < 2)
@@ -138,7 +132,7 @@ void CStitchNode::CastBandRings(SStitchLodGeometry& sRecord)
     const float fJitter = m_fMaxRadius * kBandRayJitterScale;
     const OxaVec3 P0 = m_vAxisStart;
     const OxaVec3 P1 = m_vAxisEnd;
-    const int nWindType = GetStitchModelWindType(*this);
+    const int nWindType = StealWindType(*this);
     const float fPinchLow = GetFloat(c_nBandRayPinchLow) * c_fBandRayPinchUnit;
     const float fPinchHigh = GetFloat(c_nBandRayPinchHigh) * c_fBandRayPinchUnit;
     const OxaBezierSpline* pOverlap = FindRecordProfile(m_pGenerator, c_nBandRayOverlap);

@@ -17,24 +17,12 @@ namespace
 constexpr float c_fBandTexWrapLowU = 0.33f; // a corner below this and one above c_fBandTexWrapHighU straddle the seam
 constexpr float c_fBandTexWrapHighU = 0.667f;
 constexpr float c_fBandTexLoweredU = 0.333f; // the copy below the seam ends at most here
-constexpr float c_fBandTexDegreesPerRadian = 57.295776f;
 } // namespace
 
 float ComputeWrappedAngle(const OxaVec3& p, const OxaVec3& Q, const OxaVec3& vecX, const OxaVec3& vecZ)
 {
     const OxaVec3 r = (p - Q).Normalized();
-    const float fLengths = r.Length() * vecX.Length();
-    float fTheta = 0.0f;
-    if (fLengths != 0.0f)
-    {
-        const float fCos = Dot(r, vecX) / fLengths;
-        if (fCos >= 1.0f)
-            fTheta = 0.0f;
-        else if (fCos <= -1.0f)
-            fTheta = 180.0f;
-        else
-            fTheta = std::acos(fCos) * c_fBandTexDegreesPerRadian;
-    }
+    const float fTheta = AngleBetweenDegrees(r, vecX);
     const OxaVec3 c = Cross(vecX, r).Normalized();
     if (Dot(c, vecZ) > 0.0f)
         return fTheta / 360.0f;

@@ -4,6 +4,7 @@
 #include "nodes/StitchNode/StitchBandGeometry.h"
 #include "nodes/StitchNode/StitchBandTexCoords.h"
 #include "nodes/StitchNode/StitchNode.h"
+#include "nodes/StitchNode/StitchSteal.h"
 
 #include "nodes/core/NodeEdit.h"
 #include "nodes/core/RecordCurves.h"
@@ -122,7 +123,7 @@ void CStitchNode::BuildBlendProjection(SStitchLodGeometry& sRecord)
     const OxaVec3 Xf = m_matFrame.GetColumn(0);
     const OxaVec3 Zf = m_matFrame.GetColumn(2);
     float afWind[12];
-    GetDefaultWindDataForType(GetStitchModelWindType(*this), afWind);
+    GetDefaultWindDataForType(StealWindType(*this), afWind);
 
     // Pass 1: blend coordinates, opacity and the shell position of every vertex.
     for (uint32_t i = 0; i < shell.m_uiNumVertices; ++i)
