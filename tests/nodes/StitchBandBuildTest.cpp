@@ -200,7 +200,7 @@ TEST_F(StitchBandBuildTest, BandRunsFromTheParentLoopToTheChildLoop)
     CMeshChecker band(Band());
     EXPECT_TRUE(band.IndicesInRange());
     EXPECT_TRUE(band.AllFinite());
-    EXPECT_TRUE(band.NormalsUnit(1e-3f));
+    EXPECT_TRUE(band.NormalsUnit());
     EXPECT_GT(band.GetTriangleCount(), 0u);
     EXPECT_TRUE(band.FaceNormalsAgree());
     EXPECT_TRUE(IsManifoldBetweenLoops(

@@ -190,7 +190,7 @@ TEST_F(StitchBandModel, BandJoinsTheTrunkToTheChildWithoutAGap)
         const CMeshChecker checker(band);
         EXPECT_TRUE(checker.IndicesInRange());
         EXPECT_TRUE(checker.AllFinite());
-        EXPECT_TRUE(checker.NormalsUnit(1e-3f));
+        EXPECT_TRUE(checker.NormalsUnit());
         EXPECT_TRUE(checker.FaceNormalsAgree());
 
         std::vector<uint8_t> vecBytes;

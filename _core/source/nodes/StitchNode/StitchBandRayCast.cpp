@@ -209,7 +209,9 @@ void CStitchNode::CastBandRings(SStitchLodGeometry& sRecord)
                 sBand.in_vPosition.SetXYZ(sRecord.m_vecChildLoop[static_cast<size_t>(j)].in_vPosition.GetXYZ());
                 sBand.in_vTexCoords.y -= fPinchHigh;
             }
-            const OxaVec3 n = sBand.in_vNormal.GetXYZ();
+            // The hit's normal is interpolated between its corners' normals: unit again (a zero one stays zero).
+            const OxaVec3 n = sBand.in_vNormal.GetXYZ().Normalized();
+            sBand.in_vNormal.SetXYZ(n);
             const OxaVec3 vecTangent = Cross(Z, n).Normalized();
             sBand.in_vTangent = vecTangent;
             sBand.in_vBinormal.SetXYZ(Cross(n, vecTangent).Normalized());
