@@ -1,7 +1,7 @@
 // A Band stitch end to end on a computed model, its generators' clock pinned (the sample tree kit): a standing
 // trunk carries a Band stitch on its axis three quarters up, a child branch continues from the stitch along
-// the trunk, and the stitch's band build of level 0 joins the opened trunk to the cut child without a gap, as
-// a manifold band, the same on one and four threads.
+// the trunk, and the band the model's compute builds for level 0 joins the opened trunk to the cut child
+// without a gap, as a manifold band, the same on one and four threads.
 #include "MeshChecker.h"
 #include "RayTracingSysApp.h"
 #include "SampleTreeKit.h"
@@ -131,11 +131,6 @@ TEST_F(StitchBandModel, BandJoinsTheTrunkToTheChildWithoutAGap)
                   0.999f)
             << "the child continues the trunk";
 
-        InitMessageCollector(&tree.m_pStitches->m_sMessageCollector);
-        pStitch->BuildBandGeometry(pStitch->m_lod0, 0);
-        MergeMessages(&tree.m_pStitches->m_sMessageCollector);
-        for (const auto& sMessage : tree.m_pStitches->m_sMessageCollector.m_vecMergedMessages)
-            ADD_FAILURE() << "message " << sMessage.m_nId;
         const SStitchLodGeometry& r = pStitch->m_lod0;
         ASSERT_TRUE(pStitch->m_bStitchValid);
         const CSkin& band = r.m_skinBand;

@@ -89,7 +89,7 @@ void CStitchNode::BuildBones(SBone* pParentBone, bool bFlag, float fValue)
                 {
                     m_fMaxBandV = 0.0f;
                     m_bBandUvAreaMapped = false;
-                    // Seam: BuildBandGeometry(m_lod0, 0), the Band build with new maps, is called here.
+                    BuildBandGeometry(m_lod0, 0);
                     // A band left without vertices gives the child back its own skin.
                     if (m_lod0.m_skinBand.m_uiNumVertices == 0 && GetChildObjectCount() > 0)
                         if (CNode* pChild = GetChildNode(0))
@@ -246,7 +246,8 @@ void CStitchNode::ComputeLodGeometry(int nLevel, bool bRemoved, float /*fLodPosi
         case eStyleBand:
             if (m_bInPlace)
                 BuildBandFromParent(R, nLevel);
-            // Seam: else BuildBandGeometry(R, nLevel), the Band build with new maps, makes the level.
+            else
+                BuildBandGeometry(R, nLevel);
             break;
         case eStyleWrap:
             if (pSurface != nullptr)
