@@ -1,6 +1,11 @@
 #include "BitmapFontFile.h"
 
+#include "oxacommon/OxaSysApp.h"
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -54,5 +59,34 @@ bool ParseBitmapFontFile(const std::vector<uint8_t>& vecData, uint32_t uiMaxText
     parsed.m_vecCoverage.assign(vecData.begin() + static_cast<std::ptrdiff_t>(c_nPixels),
                                 vecData.begin() + static_cast<std::ptrdiff_t>(c_nPixels + nPixelBytes));
     font = std::move(parsed);
+    return true;
+}
+
+bool ReadBitmapFontFileBytes(const std::string& strPath, std::vector<uint8_t>& vecData)
+{
+    vecData.clear();
+    const std::unique_ptr<FILE, int (*)(FILE*)> pFile(std::fopen(strPath.c_str(), "rb"), &std::fclose);
+    if (pFile == nullptr)
+    {
+        g_pSysApp->Print("<error>Font load failure - failed to load file '%s' [%s]\n", strPath.c_str(),
+                         std::strerror(errno));
+        return false;
+    }
+    const long nSize = std::fseek(pFile.get(), 0, SEEK_END) == 0 ? std::ftell(pFile.get()) : -1;
+    if (nSize <= 0 || std::fseek(pFile.get(), 0, SEEK_SET) != 0)
+    {
+        g_pSysApp->Print("<error>Font load failure - file seek failed on '%s' [%s]\n", strPath.c_str(),
+                         std::strerror(errno));
+        return false;
+    }
+    vecData.resize(static_cast<size_t>(nSize));
+    const size_t nRead = std::fread(vecData.data(), 1, vecData.size(), pFile.get());
+    if (nRead < vecData.size())
+    {
+        g_pSysApp->Print("<error>Font load failure - only read %d of %d from %s [%s]\n", static_cast<int>(nRead),
+                         static_cast<int>(nSize), strPath.c_str(), std::strerror(errno));
+        vecData.clear();
+        return false;
+    }
     return true;
 }

@@ -3,6 +3,7 @@
 // texture width W, height H, glyph cell height G), 256 glyph records of 24 bytes from offset 16 and, from offset
 // 6160, W x H coverage bytes in rows of W. Uploading the result is the caller's business.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct SBitmapFontGlyph
@@ -28,3 +29,7 @@ struct SBitmapFontFile
 // <= uiMaxTextureSize, 1 <= G <= H and the file holds the whole pixel block (sizes in 64 bits, so that no
 // product of W and H can wrap round and pass).
 bool ParseBitmapFontFile(const std::vector<uint8_t>& vecData, uint32_t uiMaxTextureSize, SBitmapFontFile& font);
+
+// Reads the whole file into vecData; false, after printing why ("<error>Font load failure - ..."), when it cannot
+// be opened, is empty or cannot be read in full.
+bool ReadBitmapFontFileBytes(const std::string& strPath, std::vector<uint8_t>& vecData);

@@ -136,6 +136,7 @@ void CGenerationEditor::OnGraphicsReady()
     if (!QDir(strFolder).exists())
         strFolder = strApplicationFolder + "/../templates";
     m_strTemplateFolder = strFolder.toStdString();
+    LoadIconTextures();
 }
 
 void CGenerationEditor::ZoomAll()

@@ -12,6 +12,8 @@
 #include "oxacommon/OxaDisplaySystem.h"
 #include "oxacommon/OxaGrid.h"
 #include "oxacommon/OxaMouseState.h"
+#include "oxacommon/OxaTexture.h"
+#include "oxacommon/OxaTextureText.h"
 
 #include <QColor>
 #include <QObject>
@@ -71,6 +73,19 @@ class CGenerationEditor : public QObject, public CQtGuiLayer, public OxaDisplayS
         // Widens the view so that every selected box is shown.
         void RevealSelectedBoxes();
 
+        // Drawing (GenerationEditorDraw.cpp), with the editor's GL context current.
+        // Repaints the whole editor: ground, links, boxes with their badges, names, force dots (recorded as hot
+        // spots), hints, statistics and the drag overlay.
+        void Draw() override;
+        // Loads the process's one bitmap font from the application data folder once; until a load succeeds
+        // every call tries again and reports why it failed. Also makes texture name 0 plain white.
+        void LoadFont();
+        // The bound texture as a square of the size about a layout position (aspect stretches it, the angle in
+        // degrees turns it); its view rectangle goes to m_boxLastIcon.
+        void DrawIcon(const OxaVec2& vecPosition, float fSize, float fAspect = 1.0f, float fAngle = 0.0f);
+        // The S-shaped link line from one layout position to another, in as many points as its length needs.
+        void DrawLinkCurve(const OxaGrid& grid, const OxaVec2& vecFrom, const OxaVec2& vecTo);
+
         // Assigns every box a target, the graph bounds, the order values and the leaf-only flags; nothing
         // without a model. Does not restart the animation: each box starts again from where it is.
         void LayoutGraph();
@@ -98,6 +113,31 @@ class CGenerationEditor : public QObject, public CQtGuiLayer, public OxaDisplayS
         OxaGrid m_cGrid;
         OxaMouseState m_cMouseDownState;
         OxaMouseState m_cMouseState;
+        // The icon textures of the boxes and badges, loaded by OnGraphicsReady from the application data folder.
+        OxaTexture m_cTexGround;
+        OxaTexture m_cTexShadow;
+        OxaTexture m_cTexRing;
+        OxaTexture m_cTexLink;
+        OxaTexture m_cTexHighlight;
+        OxaTexture m_cTexArrow;
+        OxaTexture m_cTexHandDrawn;
+        OxaTexture m_cTexTarget;
+        OxaTexture m_cTexNotHandDrawnSource;
+        OxaTexture m_cTexHidden;
+        OxaTexture m_cTexDrop;
+        OxaTexture m_cTexGroupTop;
+        OxaTexture m_cTexGroupTopSelected;
+        OxaTexture m_cTexGroupBottom;
+        OxaTexture m_cTexGroupBottomSelected;
+        OxaTexture m_cTexCrosshair;
+        OxaTexture m_cTexZzz;
+        OxaTexture m_cTexDot;
+        OxaTexture m_cTexBlank;
+        OxaTexture m_cTexBorder;
+        OxaTexture m_cTexError;
+        OxaTexture m_cTexWarning;
+        OxaTexture m_cTexNote;
+        OxaTextureText m_cText; // every label; keeps its position until the font is loaded
         CTreeModel* m_pModel = nullptr;
         // Graph bounds (min x, min y, max x, max y) in layout units, written by LayoutGraph.
         float m_boxGraph[4];
@@ -297,6 +337,11 @@ class CGenerationEditor : public QObject, public CQtGuiLayer, public OxaDisplayS
         std::map<CGenerator*, OxaVec2> m_mapDragOrigins;
         // Set while a context menu runs: one menu at a time.
         static bool s_bMenuOpen;
+        // The icon textures, in member order (after the view set-up of OnGraphicsReady).
+        void LoadIconTextures();
+        // One label of m_cText at a view point: scale, alignment, text and maximum width (0 none).
+        void DrawLabel(const OxaVec2& vecAnchor, float fScale, int nAlignment, const std::string& strText,
+                       float fMaxWidth = 0.0f);
 };
 
 // True when the model has a generator of an older kind (spine, subdivision or leaf) that the upgrade replaces,

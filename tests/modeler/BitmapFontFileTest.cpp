@@ -1,5 +1,9 @@
-// Reading the labels' bitmap font file: a complete file and every kind of damaged or hostile header.
+// Reading the labels' bitmap font file: a complete file, the file the program ships, every kind of damaged or
+// hostile header, and the messages of a file that cannot be read.
 #include "BitmapFontFile.h"
+#include "RecordingSysApp.h"
+#include "TempFolder.h"
+#include "TestData.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -96,4 +100,77 @@ TEST(BitmapFontFile, DamagedOrHostileFilesLoadNothing)
     SBitmapFontFile font;
     EXPECT_TRUE(ParseBitmapFontFile(MakeFont(4096, 1, 1, 4096), 4096, font));
     EXPECT_TRUE(ParseBitmapFontFile(MakeFont(1, 1, 1, 1), 4096, font));
+}
+
+TEST(BitmapFontFile, TheShippedFontHasEveryPrintableCharacter)
+{
+    CRecordingSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    std::vector<uint8_t> vecData;
+    ASSERT_TRUE(ReadBitmapFontFileBytes(TestDataPath("../../app_data/verdana_large.fnt"), vecData));
+    SBitmapFontFile font;
+    ASSERT_TRUE(ParseBitmapFontFile(vecData, 2048, font));
+    EXPECT_TRUE(sysApp.GetPrints().empty());
+    EXPECT_EQ(font.m_vecCoverage.size(), static_cast<size_t>(font.m_uiWidth) * font.m_uiHeight);
+    const float fCell = static_cast<float>(font.m_uiCellHeight);
+    for (int c = 0; c < 256; ++c)
+    {
+        SCOPED_TRACE(c);
+        const SBitmapFontGlyph& glyph = font.m_aGlyphs[c];
+        ASSERT_EQ(glyph.m_bPresent, c >= 32 && c < 127);
+        if (!glyph.m_bPresent)
+            continue;
+        // Each glyph is one cell high and as wide as its advance, inside the atlas.
+        EXPECT_GT(glyph.m_fAdvance, 0.0f);
+        EXPECT_LE(glyph.m_fAdvance, fCell);
+        EXPECT_GE(glyph.m_fU0, 0.0f);
+        EXPECT_LE(glyph.m_fU1, 1.0f);
+        EXPECT_NEAR((glyph.m_fU1 - glyph.m_fU0) * static_cast<float>(font.m_uiWidth), glyph.m_fAdvance, 1e-3f);
+        EXPECT_NEAR((glyph.m_fV1 - glyph.m_fV0) * static_cast<float>(font.m_uiHeight), fCell, 1e-3f);
+        EXPECT_LE(glyph.m_fV1, 1.0f);
+    }
+    // Letters leave coverage in their cells; the space does not.
+    const auto coverageIn = [&](unsigned char c)
+    {
+        const SBitmapFontGlyph& glyph = font.m_aGlyphs[c];
+        int nSum = 0;
+        for (uint32_t y = static_cast<uint32_t>(glyph.m_fV0 * font.m_uiHeight + 0.5f);
+             y < static_cast<uint32_t>(glyph.m_fV1 * font.m_uiHeight + 0.5f); ++y)
+            for (uint32_t x = static_cast<uint32_t>(glyph.m_fU0 * font.m_uiWidth + 0.5f);
+                 x < static_cast<uint32_t>(glyph.m_fU1 * font.m_uiWidth + 0.5f); ++x)
+                nSum += font.m_vecCoverage[y * font.m_uiWidth + x];
+        return nSum;
+    };
+    EXPECT_GT(coverageIn('A'), 255 * 10);
+    EXPECT_GT(coverageIn('g'), 255 * 10);
+    EXPECT_EQ(coverageIn(' '), 0);
+}
+
+TEST(BitmapFontFile, FilesThatCannotBeReadSayWhy)
+{
+    CRecordingSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    CTempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    std::vector<uint8_t> vecData = {1, 2, 3};
+
+    const std::string strMissing = folder.FilePathUtf8("missing.fnt");
+    EXPECT_FALSE(ReadBitmapFontFileBytes(strMissing, vecData));
+    EXPECT_TRUE(vecData.empty());
+    ASSERT_EQ(sysApp.GetPrints().size(), 1u);
+    EXPECT_EQ(sysApp.GetPrints()[0],
+              "<error>Font load failure - failed to load file '" + strMissing + "' [No such file or directory]\n");
+
+    sysApp.Clear();
+    const std::string strEmpty = folder.WriteFile("empty.fnt", QByteArray()).toStdString();
+    EXPECT_FALSE(ReadBitmapFontFileBytes(strEmpty, vecData));
+    ASSERT_EQ(sysApp.GetPrints().size(), 1u);
+    EXPECT_EQ(sysApp.GetPrints()[0].rfind("<error>Font load failure - file seek failed on '" + strEmpty + "' [", 0),
+              0u);
+
+    sysApp.Clear();
+    const std::string strSmall = folder.WriteFile("small.fnt", QByteArray("\x0a\x1a\x00\x00\x05", 5)).toStdString();
+    ASSERT_TRUE(ReadBitmapFontFileBytes(strSmall, vecData));
+    EXPECT_EQ(vecData, (std::vector<uint8_t>{0x0a, 0x1a, 0x00, 0x00, 0x05}));
+    EXPECT_TRUE(sysApp.GetPrints().empty());
 }

@@ -4,6 +4,8 @@
 
 #include "DisplaySystemWidget.h"
 #include "forces/Anchor.h"
+#include "GenerationEditor.h"
+#include "mainwindow.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaGlContext.h"
 #include "oxacommon/OxaGrid.h"
@@ -398,6 +400,10 @@ void CTreeWindow::Draw()
     // A view whose context has no loaded entry points (a widget made before the GL set-up) draws nothing.
     if (!IsGlContextCurrent() || glActiveTexture == nullptr || glBindFramebuffer == nullptr)
         return;
+    // The one bitmap font of the process comes through the generation editor; it needs a current context.
+    if (const MainWindow* pMainWindow = dynamic_cast<MainWindow*>(g_pSysApp); pMainWindow != nullptr)
+        if (CGenerationEditor* pEditor = pMainWindow->GetGenerationEditor(); pEditor != nullptr)
+            pEditor->LoadFont();
     CTreeModel& model = GetModel();
     g_pSysApp->GetExportManager();
     if (!g_pSysApp->IsStateFlagSet() && !g_pSysApp->IsBatchMode() && g_pSysApp->IsExportProgressShown())

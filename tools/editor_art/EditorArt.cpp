@@ -1,0 +1,344 @@
+// Writes the generation editor's data below an application data folder: the labels' bitmap font
+// "verdana_large.fnt" (rendered from the installed DejaVu Sans) and the icon pictures of boxes, badges and
+// messages (simple discs, rings and squares with alpha; the editor tints most of them). Run by hand after a
+// change here: editor_art app_data
+//
+// The font file is little-endian: magic 6666, atlas width W, height H, glyph cell height G, then 256 glyph
+// records of 24 bytes (top, left, bottom, right as unsigned pixels, present as signed, advance as a float
+// fraction of G) and W x H coverage bytes in rows of W.
+#include <FreeImage.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace
+{
+constexpr int c_nAtlasWidth = 256;
+constexpr int c_nAtlasHeight = 256;
+constexpr int c_nCell = 28;      // glyph cell height in pixels
+constexpr int c_nPixelSize = 21; // the font's pixel size inside the cell
+
+void PutU32(std::vector<uint8_t>& vecData, size_t nOffset, uint32_t uiValue)
+{
+    for (int i = 0; i < 4; ++i)
+        vecData[nOffset + static_cast<size_t>(i)] = static_cast<uint8_t>(uiValue >> (8 * i));
+}
+
+bool WriteFile(const QString& strPath, const std::vector<uint8_t>& vecData)
+{
+    QFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(reinterpret_cast<const char*>(vecData.data()), static_cast<qint64>(vecData.size())) ==
+           static_cast<qint64>(vecData.size());
+}
+
+// The printable 7-bit characters, row by row into the atlas; the other codes have no glyph.
+bool WriteFont(const QString& strPath)
+{
+    QFont font("DejaVu Sans");
+    font.setPixelSize(c_nPixelSize);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetricsF metrics(font);
+    QImage atlas(c_nAtlasWidth, c_nAtlasHeight, QImage::Format_ARGB32);
+    atlas.fill(Qt::transparent);
+    std::vector<uint8_t> vecData(6160 + static_cast<size_t>(c_nAtlasWidth) * c_nAtlasHeight, 0);
+    PutU32(vecData, 0, 6666);
+    PutU32(vecData, 4, c_nAtlasWidth);
+    PutU32(vecData, 8, c_nAtlasHeight);
+    PutU32(vecData, 12, c_nCell);
+    {
+        QPainter painter(&atlas);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        const int nBaseline = static_cast<int>(std::lround((c_nCell + metrics.ascent() - metrics.descent()) * 0.5));
+        int x = 0;
+        int y = 0;
+        for (int c = 32; c < 127; ++c)
+        {
+            const int nAdvance = static_cast<int>(std::ceil(metrics.horizontalAdvance(QChar(c))));
+            // One pixel apart, so that filtering does not bleed a neighbour in.
+            if (x + nAdvance + 1 > c_nAtlasWidth)
+            {
+                x = 0;
+                y += c_nCell + 1;
+            }
+            if (y + c_nCell > c_nAtlasHeight)
+                return false;
+            painter.drawText(QPointF(x, y + nBaseline), QString(QChar(c)));
+            const size_t nRecord = 16 + 24 * static_cast<size_t>(c);
+            PutU32(vecData, nRecord, static_cast<uint32_t>(y));
+            PutU32(vecData, nRecord + 4, static_cast<uint32_t>(x));
+            PutU32(vecData, nRecord + 8, static_cast<uint32_t>(y + c_nCell));
+            PutU32(vecData, nRecord + 12, static_cast<uint32_t>(x + nAdvance));
+            PutU32(vecData, nRecord + 16, 1);
+            const float fAdvance = static_cast<float>(nAdvance) / static_cast<float>(c_nCell);
+            uint32_t uiBits = 0;
+            std::memcpy(&uiBits, &fAdvance, sizeof(uiBits));
+            PutU32(vecData, nRecord + 20, uiBits);
+            x += nAdvance + 1;
+        }
+    }
+    for (int row = 0; row < c_nAtlasHeight; ++row)
+        for (int column = 0; column < c_nAtlasWidth; ++column)
+            vecData[6160 + static_cast<size_t>(row) * c_nAtlasWidth + static_cast<size_t>(column)] =
+                static_cast<uint8_t>(qAlpha(atlas.pixel(column, row)));
+    return WriteFile(strPath, vecData);
+}
+
+// The picture as PNG or TGA (by extension) through FreeImage, alpha kept.
+bool SavePicture(const QImage& image, const QString& strPath)
+{
+    const QImage picture = image.convertToFormat(QImage::Format_ARGB32);
+    FIBITMAP* pBitmap = FreeImage_ConvertFromRawBits(const_cast<BYTE*>(picture.constBits()), picture.width(),
+                                                     picture.height(), static_cast<int>(picture.bytesPerLine()), 32,
+                                                     FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
+    if (pBitmap == nullptr)
+        return false;
+    const bool bTga = strPath.endsWith(".tga", Qt::CaseInsensitive);
+    const QByteArray aPath = QFile::encodeName(strPath);
+    const bool bSaved = FreeImage_Save(bTga ? FIF_TARGA : FIF_PNG, pBitmap, aPath.constData(),
+                                       bTga ? TARGA_DEFAULT : PNG_Z_BEST_COMPRESSION) != 0;
+    FreeImage_Unload(pBitmap);
+    return bSaved;
+}
+
+// A picture painted in a square of side 2 about the origin, y up, antialiased, on transparency.
+QImage Paint(int nWidth, int nHeight, const std::function<void(QPainter&)>& paint)
+{
+    QImage image(nWidth, nHeight, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(nWidth * 0.5, nHeight * 0.5);
+    painter.scale(nWidth * 0.5, -nHeight * 0.5);
+    painter.setPen(Qt::NoPen);
+    paint(painter);
+    return image;
+}
+
+// A disc whose alpha falls from the centre to the rim along the given profile.
+QImage SoftDisc(int nSize, const std::function<double(double)>& alphaAtRadius)
+{
+    QImage image(nSize, nSize, QImage::Format_ARGB32);
+    for (int y = 0; y < nSize; ++y)
+        for (int x = 0; x < nSize; ++x)
+        {
+            const double dx = (x + 0.5) / nSize * 2.0 - 1.0;
+            const double dy = (y + 0.5) / nSize * 2.0 - 1.0;
+            const double a = std::clamp(alphaAtRadius(std::sqrt(dx * dx + dy * dy)), 0.0, 1.0);
+            image.setPixel(x, y, qRgba(255, 255, 255, static_cast<int>(std::lround(a * 255.0))));
+        }
+    return image;
+}
+
+QPen Pen(const QColor& color, double dWidth)
+{
+    QPen pen(color, dWidth);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+void RoundedSquare(QPainter& painter, double dHalf, double dRadius)
+{
+    painter.drawRoundedRect(QRectF(-dHalf, -dHalf, 2 * dHalf, 2 * dHalf), dRadius, dRadius);
+}
+
+// A message badge: a coloured disc or triangle with a white mark.
+QImage MessageBadge(const QColor& color, bool bTriangle, bool bInfo)
+{
+    return Paint(32, 32, [&](QPainter& p) {
+        p.setBrush(color);
+        if (bTriangle)
+        {
+            QPainterPath path;
+            path.moveTo(0.0, 0.92);
+            path.lineTo(0.95, -0.8);
+            path.lineTo(-0.95, -0.8);
+            path.closeSubpath();
+            p.drawPath(path);
+        }
+        else
+            p.drawEllipse(QPointF(0, 0), 0.92, 0.92);
+        p.setBrush(Qt::white);
+        const double dTop = bTriangle ? 0.45 : 0.55;
+        if (bInfo)
+        {
+            p.drawEllipse(QPointF(0, 0.45), 0.13, 0.13);
+            p.drawRect(QRectF(-0.1, -0.6, 0.2, 0.8));
+        }
+        else
+        {
+            p.drawRect(QRectF(-0.1, -0.1, 0.2, dTop + 0.1));
+            p.drawEllipse(QPointF(0, -0.42), 0.12, 0.12);
+        }
+    });
+}
+
+// The collapsed-group badge, two units wide and one high: the upper or lower edge of a stack of cards.
+QImage GroupBadge(bool bTop, const QColor& color)
+{
+    return Paint(64, 32, [&](QPainter& p) {
+        p.setPen(Pen(color, 0.12));
+        const double y = bTop ? 0.35 : -0.1;
+        p.drawLine(QPointF(-0.75, y), QPointF(0.75, y));
+        p.drawLine(QPointF(-0.55, y - 0.35), QPointF(0.55, y - 0.35));
+    });
+}
+
+struct SPicture
+{
+        const char* m_szFile;
+        QImage m_image;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: editor_art APP_DATA_FOLDER\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.exists() || !QDir().mkpath(folder.filePath("Property Bar")))
+    {
+        std::fprintf(stderr, "editor_art: no folder %s\n", argv[1]);
+        return 1;
+    }
+    const QColor white(Qt::white);
+    const QColor yellow(255, 230, 0);
+    const SPicture aPictures[] = {
+        // A strip brightest at its top edge (under the root), fading downwards and towards both ends.
+        {"generation_ground.png", [] {
+             QImage image(128, 32, QImage::Format_ARGB32);
+             for (int y = 0; y < 32; ++y)
+                 for (int x = 0; x < 128; ++x)
+                 {
+                     const double u = (x + 0.5) / 128.0 * 2.0 - 1.0;
+                     const double v = (y + 0.5) / 32.0;
+                     const double a = (1.0 - u * u) * (1.0 - v);
+                     image.setPixel(x, y, qRgba(255, 255, 255, static_cast<int>(std::lround(a * 255.0))));
+                 }
+             return image;
+         }()},
+        {"generator_shadow.png", SoftDisc(64, [](double r) { return std::pow(1.0 - r, 1.5); })},
+        {"generator_ring.png", Paint(64, 64, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.08));
+             p.drawEllipse(QPointF(0, 0), 0.92, 0.92);
+         })},
+        {"generator_link.png", SoftDisc(16, [](double r) { return (0.95 - r) * 8.0; })},
+        {"generator_highlight.tga", SoftDisc(64, [](double r) { return 1.0 - std::fabs(r - 0.85) * 6.0; })},
+        // Pointing down, towards the root box under the hint.
+        {"arrow.png", Paint(32, 32, [&](QPainter& p) {
+             QPainterPath path;
+             path.moveTo(0.0, -0.9);
+             path.lineTo(0.8, 0.3);
+             path.lineTo(-0.8, 0.3);
+             path.closeSubpath();
+             p.setBrush(white);
+             p.drawPath(path);
+         })},
+        // A pen stroke in the lower right of the box (the badge is drawn half a unit off the box centre).
+        {"generator_hand-drawn.png", Paint(64, 64, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.07));
+             QPainterPath path;
+             path.moveTo(-0.35, -0.15);
+             path.cubicTo(-0.15, 0.2, 0.1, -0.3, 0.3, 0.1);
+             p.drawPath(path);
+         })},
+        {"generator_target.png", Paint(64, 64, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.05));
+             p.drawEllipse(QPointF(0, 0), 0.28, 0.28);
+             p.setBrush(white);
+             p.drawEllipse(QPointF(0, 0), 0.08, 0.08);
+         })},
+        {"generator_not_hand_drawn_source.png", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.16));
+             p.drawEllipse(QPointF(0, 0), 0.6, 0.6);
+             p.drawLine(QPointF(-0.42, -0.42), QPointF(0.42, 0.42));
+         })},
+        // A dark veil with a slash over the whole box.
+        {"generator_hidden.png", Paint(64, 64, [&](QPainter& p) {
+             p.setBrush(QColor(0, 0, 0, 110));
+             RoundedSquare(p, 0.9, 0.15);
+             p.setPen(Pen(white, 0.08));
+             p.drawLine(QPointF(-0.6, -0.6), QPointF(0.6, 0.6));
+         })},
+        {"generator_drop.png", Paint(64, 64, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.12));
+             p.drawLine(QPointF(0, -0.5), QPointF(0, 0.5));
+             p.drawLine(QPointF(-0.5, 0), QPointF(0.5, 0));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QPointF(0, 0), 0.85, 0.85);
+         })},
+        {"generator_group_top.png", GroupBadge(true, white)},
+        {"generator_group_top_selected.png", GroupBadge(true, yellow)},
+        {"generator_group_bottom.png", GroupBadge(false, white)},
+        {"generator_group_bottom_selected.png", GroupBadge(false, yellow)},
+        {"generator_crosshair.png", Paint(64, 64, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.07));
+             p.drawEllipse(QPointF(0, 0), 0.6, 0.6);
+             p.drawLine(QPointF(-0.95, 0), QPointF(-0.3, 0));
+             p.drawLine(QPointF(0.3, 0), QPointF(0.95, 0));
+             p.drawLine(QPointF(0, -0.95), QPointF(0, -0.3));
+             p.drawLine(QPointF(0, 0.3), QPointF(0, 0.95));
+         })},
+        // Three falling "z" of an inactive generator.
+        {"zzz.tga", Paint(64, 64, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.09));
+             const double aScale[] = {0.35, 0.25, 0.18};
+             const QPointF aCentre[] = {QPointF(-0.35, -0.3), QPointF(0.15, 0.15), QPointF(0.5, 0.5)};
+             for (int i = 0; i < 3; ++i)
+             {
+                 const double s = aScale[i];
+                 const QPointF c = aCentre[i];
+                 const QPointF a[] = {c + QPointF(-s, s), c + QPointF(s, s), c + QPointF(-s, -s), c + QPointF(s, -s)};
+                 p.drawPolyline(a, 4);
+             }
+         })},
+        {"dot.png", SoftDisc(32, [](double r) { return (0.9 - r) * 12.0; })},
+        // The box plate, opaque so that its tint shows as the box colour.
+        {"generator_blank.tga", Paint(64, 64, [&](QPainter& p) {
+             p.setBrush(white);
+             RoundedSquare(p, 0.94, 0.18);
+         })},
+        // The box outline over the outer sixth of the plate.
+        {"generator_border.tga", Paint(64, 64, [&](QPainter& p) {
+             p.setBrush(Qt::NoBrush);
+             p.setPen(QPen(white, 0.14));
+             RoundedSquare(p, 0.87, 0.14);
+         })},
+        {"Property Bar/error.png", MessageBadge(QColor(215, 45, 40), false, false)},
+        {"Property Bar/warning.png", MessageBadge(QColor(235, 170, 20), true, false)},
+        {"Property Bar/Note.png", MessageBadge(QColor(50, 120, 215), false, true)},
+    };
+    bool bGood = WriteFont(folder.filePath("verdana_large.fnt"));
+    if (!bGood)
+        std::fprintf(stderr, "editor_art: the font did not fit or was not written\n");
+    for (const SPicture& sPicture : aPictures)
+        if (!SavePicture(sPicture.m_image, folder.filePath(sPicture.m_szFile)))
+        {
+            std::fprintf(stderr, "editor_art: %s not written\n", sPicture.m_szFile);
+            bGood = false;
+        }
+    return bGood ? 0 : 1;
+}
