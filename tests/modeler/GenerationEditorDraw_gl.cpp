@@ -101,6 +101,12 @@ void UnloadFont()
     g_sTextureTextFont = STextureTextFont();
 }
 
+bool IsNear(const QColor& a, const QColor& b, int nTolerance)
+{
+    return std::abs(a.red() - b.red()) <= nTolerance && std::abs(a.green() - b.green()) <= nTolerance &&
+           std::abs(a.blue() - b.blue()) <= nTolerance;
+}
+
 bool IsBackground(const QColor& color, int nGrey = 110)
 {
     return std::abs(color.red() - nGrey) <= 3 && std::abs(color.green() - nGrey) <= 3 &&
@@ -220,8 +226,12 @@ class GenerationEditorDrawGl : public ::testing::Test
             return nCount;
         }
 
+        // The pixel of a layout point and the background beside it (across the level direction, where nothing is
+        // drawn in a one-column graph); the glow makes the background vary slowly over the view.
+        QColor LayoutPixel(const QImage& image, const OxaVec2& p) const { return PixelAt(image, ToView(p)); }
+
         // Every box inside the view, no two overlapping, each centre painted over the background; each link's
-        // midpoint dot painted too.
+        // curve on its side and its midpoint dot painted too.
         void ExpectBoxesAndLinksDrawn(const QImage& image, CTreeModel& model)
         {
             const SGridRect& view = m_pEditor->m_cGrid.GetDef()->m_cView;
@@ -237,7 +247,9 @@ class GenerationEditorDrawGl : public ::testing::Test
                 for (const OxaVec2& other : vecCentres)
                     EXPECT_FALSE(std::fabs(other.x - c.x) < 2.0f && std::fabs(other.y - c.y) < 2.0f);
                 vecCentres.push_back(c);
-                EXPECT_FALSE(IsBackground(PixelAt(image, c))) << PixelAt(image, c).name().toStdString();
+                const OxaVec2 p = pGenerator->m_vecBoxPosition;
+                EXPECT_FALSE(IsNear(LayoutPixel(image, p), LayoutPixel(image, p + OxaVec2(-1.8f, 0.0f)), 20))
+                    << LayoutPixel(image, p).name().toStdString();
             }
             ASSERT_FALSE(model.m_vecLinks.empty());
             for (CLink* pLink : model.m_vecLinks)
@@ -245,10 +257,30 @@ class GenerationEditorDrawGl : public ::testing::Test
                 const OxaVec2 s = ToView(pLink->GetSource()->m_vecBoxPosition);
                 const OxaVec2 t = ToView(pLink->GetTarget()->m_vecBoxPosition);
                 const OxaVec2 m = (s + t) * 0.5f;
+                // A link between boxes of one column leaves its parent half a unit to the right and reaches the
+                // middle along a logistic step: at 0.42 of the way up (above the parent's name) it is 0.22 units
+                // right of the column.
+                const OxaVec2 f = pLink->GetSource()->m_vecBoxPosition;
+                // (In landscape the ground strip lies beside the root's link.)
+                if (f.x == pLink->GetTarget()->m_vecBoxPosition.x &&
+                    !(CGenerationEditor::s_bLandscape && pLink->GetSource()->IsRootGenerator()))
+                {
+                    const float fUp = (pLink->GetTarget()->m_vecBoxPosition.y - f.y) * 0.42f;
+                    const float fAcross = 0.5f - 1.0f / (std::exp(-(12.0f * 0.42f - 6.0f)) + 1.0f);
+                    const QColor background = LayoutPixel(image, f + OxaVec2(-0.9f, fUp));
+                    EXPECT_FALSE(IsNear(LayoutPixel(image, f + OxaVec2(fAcross, fUp)), background, 20));
+                    EXPECT_TRUE(IsNear(LayoutPixel(image, f + OxaVec2(-fAcross, fUp)), background, 6))
+                        << pLink->GetTarget()->GetName() << " "
+                        << LayoutPixel(image, f + OxaVec2(-fAcross, fUp)).name().toStdString() << " "
+                        << background.name().toStdString();
+                }
                 // Around the middle, wider than the line: the dot.
+                const QColor background = LayoutPixel(
+                    image, (pLink->GetSource()->m_vecBoxPosition + pLink->GetTarget()->m_vecBoxPosition) * 0.5f +
+                               OxaVec2(-1.8f, 0.0f));
                 static constexpr float s_afOffsets[4][2] = {{-2.0f, -2.0f}, {2.0f, -2.0f}, {-2.0f, 2.0f}, {2.0f, 2.0f}};
                 for (const auto& afOffset : s_afOffsets)
-                    EXPECT_FALSE(IsBackground(PixelAt(image, m, afOffset[0], afOffset[1])))
+                    EXPECT_FALSE(IsNear(PixelAt(image, m, afOffset[0], afOffset[1]), background, 20))
                         << pLink->GetTarget()->GetName() << " " << afOffset[0] << " " << afOffset[1];
             }
         }
@@ -515,5 +547,8 @@ TEST_F(GenerationEditorDrawGl, WithoutAFontLabelsReportAndBoxesStillDraw)
     EXPECT_NE(strPrinted.find("<error> OxaTextureText is not initialized.\n"), std::string::npos);
     // The boxes are drawn as usual.
     for (CGenerator* pGenerator : model.m_vecGenerators)
-        EXPECT_FALSE(IsBackground(PixelAt(image, ToView(pGenerator->m_vecBoxPosition))));
+    {
+        const OxaVec2 p = pGenerator->m_vecBoxPosition;
+        EXPECT_FALSE(IsNear(LayoutPixel(image, p), LayoutPixel(image, p + OxaVec2(-1.8f, 0.0f)), 20));
+    }
 }
