@@ -1,0 +1,28 @@
+// The tree window's frame loads the process's bitmap font through the main window's generation editor, so that
+// a tree window can draw text before the editor's own view has drawn.
+#include "GenerationEditor.h"
+#include "MainWindowTestKit.h"
+
+#include "oxacommon/OxaTextureText.h"
+
+TEST_F(MainWindowShellTest, TheTreeWindowLoadsTheFontThroughTheGenerationEditor)
+{
+    // The views draw only with the GL entry points loaded, as the program loads them at its start.
+    ASSERT_TRUE(MakeSharedGlContextCurrent());
+    // Whatever font an earlier case loaded went with its window's context.
+    g_sTextureTextFont = STextureTextFont();
+    MainWindow& window = Build();
+    CGenerationEditor* pEditor = window.GetGenerationEditor();
+    ASSERT_NE(pEditor, nullptr);
+    pEditor->m_strGpuInfo.clear();
+    ASSERT_NE(Open(SaveModel("oak.gvm", "Oak trunk")), nullptr);
+    ASSERT_EQ(SubWindows().size(), 1);
+    auto* pGroup = qobject_cast<CDisplaySystemGroupWidget*>(SubWindows()[0]->widget());
+    ASSERT_NE(pGroup, nullptr);
+    pGroup->GetView()->grabFramebuffer();
+    EXPECT_TRUE(g_sTextureTextFont.m_bInitialized);
+    // Only the editor's loader writes the graphics line.
+    EXPECT_EQ(pEditor->m_strGpuInfo.rfind("GPU: ", 0), 0u);
+    EXPECT_EQ(ConsoleText().indexOf("Font load failure"), -1);
+    g_sTextureTextFont = STextureTextFont();
+}
