@@ -334,6 +334,9 @@ void CGenerationEditor::DrawLabel(const OxaVec2& vecAnchor, float fScale, int nA
 
 void CGenerationEditor::Draw()
 {
+    // A view whose context has no loaded entry points (a widget made before the GL set-up) draws nothing.
+    if (glBlendFuncSeparate == nullptr)
+        return;
     // 1. Font, hot spots, context and matrices. The hot spot under the mouse is found again by its place in
     // the list once the list is rebuilt.
     LoadFont();
