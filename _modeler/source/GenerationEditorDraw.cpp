@@ -456,12 +456,6 @@ void CGenerationEditor::Draw()
     const auto fromView = [](const OxaVec2& v) { return s_bLandscape ? OxaVec2(-v.y, v.x) : v; };
     const auto isDragged = [this](CGenerator* pGenerator)
     { return pGenerator->m_bBeingDragged || m_mapDragged.count(pGenerator) != 0; };
-    const auto updatePosition = [this](CGenerator& generator) -> OxaVec2
-    {
-        generator.m_vecBoxPosition = generator.m_vecAnimationStart +
-                                     (generator.m_vecCollapseTarget - generator.m_vecAnimationStart) * m_fAnimFraction;
-        return generator.m_vecBoxPosition;
-    };
     const bool bDialogShown = m_pColorDialog != nullptr && m_pColorDialog->isVisible();
 
     // 10. The shade below the ground.
@@ -497,7 +491,7 @@ void CGenerationEditor::Draw()
     {
         if (pGenerator == nullptr || isDragged(pGenerator))
             continue;
-        const OxaVec2 p = updatePosition(*pGenerator);
+        const OxaVec2 p = UpdateBoxPosition(*pGenerator);
         if (pGenerator->m_bSubDPart)
         {
             gedraw::SetColor(gedraw::c_vecSubDColor);
@@ -551,7 +545,7 @@ void CGenerationEditor::Draw()
         if (pGenerator == nullptr || pGenerator->m_eFadePolicy == 2 || isDragged(pGenerator))
             continue;
         CGenerator& generator = *pGenerator;
-        const OxaVec2 p = updatePosition(generator);
+        const OxaVec2 p = UpdateBoxPosition(generator);
         const float f = generator.GetFadeFactor(m_fAnimFraction);
         const bool bSelected = generator.IsSelected() && !bDialogShown;
 
@@ -737,7 +731,7 @@ void CGenerationEditor::Draw()
         const bool bHovered = pGenerator == m_pHoverGenerator;
         if (!s_bShowAllNames && !bSelected && !bHovered)
             continue;
-        const OxaVec2 p = updatePosition(*pGenerator);
+        const OxaVec2 p = UpdateBoxPosition(*pGenerator);
         const float f = pGenerator->GetFadeFactor(m_fAnimFraction);
         const std::string strName = pGenerator->GetName();
         float fExtra = 0.0f;
@@ -793,7 +787,7 @@ void CGenerationEditor::Draw()
                     pGenerator->m_fForceDotCounter += 29.0f;
                     if (!bDraw)
                         continue;
-                    const OxaVec2 p = updatePosition(*pGenerator);
+                    const OxaVec2 p = UpdateBoxPosition(*pGenerator);
                     if (nPass == 1 || pForce == pHotObject)
                         gedraw::SetColor(1.0f, 1.0f, 0.0f, 1.0f);
                     else
@@ -849,7 +843,7 @@ void CGenerationEditor::Draw()
 
     // The mouse in layout units, and where a dragged box is drawn.
     const OxaVec2 vecMouseView = grid.m_vecMouse;
-    const OxaVec2 vecMouse = fromView(vecMouseView);
+    const OxaVec2 vecMouse = GetMouseLayoutPosition();
     const auto dragPosition = [&](CGenerator* pGenerator)
     {
         const auto it = m_mapDragged.find(pGenerator);
