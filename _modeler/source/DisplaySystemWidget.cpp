@@ -51,8 +51,26 @@ CQtGuiLayer* CDisplaySystemWidget::GetGuiLayer() const
     return dynamic_cast<CQtGuiLayer*>(m_pDisplaySystem);
 }
 
+namespace
+{
+// Every view draws through GLEW's entry points. They hold for the whole process (the views share one context
+// family), so the first view to come up loads them; a later view finds them loaded.
+void LoadGlEntryPoints()
+{
+    if (glCreateShader != nullptr && glGenFramebuffers != nullptr)
+        return;
+    glewExperimental = GL_TRUE;
+    glewInit();
+    // GLEW's set-up may leave an error flag behind (its extension probe); the views' own checks start clean.
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+}
+} // namespace
+
 void CDisplaySystemWidget::initializeGL()
 {
+    LoadGlEntryPoints();
     // The generation editor follows the pointer without a button held too (hover, message icons, cursors).
     if (m_bGenerationEditorMode)
         setMouseTracking(true);

@@ -204,6 +204,28 @@ TEST_F(DisplaySystemWidgetGl, DrawsAfterTheLifeCycleCallsOnItsClearColour)
     EXPECT_NE(image.pixelColor(12, image.height() - 12), QColor(255, 0, 0));
 }
 
+TEST_F(DisplaySystemWidgetGl, AViewLoadsTheGlEntryPointsWhenNothingHasYet)
+{
+    // The interactive program has no other place that loads them: without this every view drew nothing.
+    const PFNGLCREATESHADERPROC pfnCreateShader = glCreateShader;
+    const PFNGLGENFRAMEBUFFERSPROC pfnGenFramebuffers = glGenFramebuffers;
+    __glewCreateShader = nullptr;
+    __glewGenFramebuffers = nullptr;
+    SViewCallLog log;
+    {
+        CDisplaySystemGroupWidget group(new CRecordingViewSystem(log), nullptr, GetCompatibilityFormat(), nullptr);
+        group.GetView()->setFixedSize(64, 64);
+        group.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&group));
+        group.GetView()->grabFramebuffer();
+        EXPECT_NE(glCreateShader, nullptr);
+        EXPECT_NE(glGenFramebuffers, nullptr);
+    }
+    __glewCreateShader = pfnCreateShader;
+    __glewGenFramebuffers = pfnGenFramebuffers;
+    EXPECT_GE(log.Count("ready"), 1);
+}
+
 TEST_F(DisplaySystemWidgetGl, MouseStatesCountYFromTheBottomWithButtonsTrackedApart)
 {
     SendViewMouse(*m_pView, QEvent::MouseButtonPress, QPointF(10, 20), Qt::LeftButton, Qt::LeftButton);
