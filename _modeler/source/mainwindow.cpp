@@ -357,6 +357,7 @@ void MainWindow::SetStatusText(const std::string& strText)
 
 void MainWindow::OnIdle()
 {
+    RefreshSelectionPanes();
     RefreshGenerationPane();
     if (!m_strPendingFilterText.empty() && m_pPropertyBar != nullptr)
     {

@@ -283,6 +283,28 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void ReportRenderFailure(const std::string& strReason) override;
         // The shader error dialog (CShaderErrorDialog): 1 Retry, 2 Abort; 0 in batch mode (nothing to ask).
         int ShowShaderErrorDialog(const std::string& strMessage, const std::string& strSource) override;
+        // Selection, edit modes, held keys and renaming for the editors (mainwindowEditing.cpp); each does nothing
+        // in batch mode or without an active tree window.
+        // Selects or deselects everything of the active tree window: its light, fan and axis, the model, and the
+        // window itself (deselected either way); then the panes follow.
+        void SelectAll(bool bSelected) override;
+        // Makes the window the current tab (null: the current one stays) and has the next idle step show its
+        // selection in the property pane and repaint the generation editor.
+        void ActivateTreeWindow(CTreeWindow* pWindow) override;
+        void EnterGeneratorEditMode() override;
+        void EnterNodeEditMode() override;
+        // 0 generator, 1 node, 2 freehand editing, when the window is not in that mode already; other modes are
+        // ignored.
+        void SetEditMode(int nMode, float fValue) override;
+        // Whether the key of the character (compared in upper case; ' ' the space bar) is held, as the key events
+        // the application received say.
+        bool KeyState(int nCharacter) override;
+        bool IsSpaceDown() override { return KeyState(' '); }
+        // The "Rename" dialog for one selected object, "Rename (multiple)" for several: the typed name goes to
+        // each of them with an undo step; an empty name or Cancel changes nothing.
+        void RenameDialog() override;
+        // Follows the keys held down for KeyState.
+        bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
     public slots:
         void SlotChangeTheme(int iForce = 0);
@@ -380,6 +402,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // The idle step's part for the generation editor: what InvalidateGeneration left pending, and one more
         // step while the editor's boxes move.
         void RefreshGenerationPane();
+        // The idle step's part for ActivateTreeWindow: the property pane shows the active window's selection.
+        void RefreshSelectionPanes();
         // One stored preference: its key, its type and where its value lives (a member, or one of the
         // process-wide values that views and dialogs read).
         struct SPreferenceEntry
@@ -469,6 +493,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         bool m_bGenerationRefreshPending = false; // the idle step repaints the editor and updates its buttons
         bool m_bGenerationRedrawAllPending = false; // the change InvalidateGeneration collected: redraw all views
         std::string m_strPendingFilterText; // SetStatusText's text until the idle step
+        bool m_bSelectionPanesPending = false; // ActivateTreeWindow: the idle step shows the selection
+        std::vector<int> m_vecHeldKeys;        // the Qt key codes pressed and not yet released
         QMdiArea* m_pMdiArea = nullptr;
         CTreeWindow* m_pBatchTreeWindow = nullptr;
         const QMdiSubWindow* m_pClosingSubWindow = nullptr; // the tab being deleted

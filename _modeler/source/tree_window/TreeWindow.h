@@ -152,6 +152,9 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         OxaProperty* GetWindowProperty(int nId) const;
 
         CTreeModel& GetTreeModel() { return GetModel(); }
+        // Appends what the panes show as the selection: the selected light, fan and axis, then the model's
+        // selection; the window itself when nothing else is selected and it is.
+        void CollectSelection(std::vector<OxaPropertyContainer*>& vecObjects);
 
         // Frame steps (TreeWindowFrame.cpp). Each needs the window's context current unless it says otherwise.
         // "General Rendering:Transparency", clamped to its range; no context needed.
@@ -209,10 +212,13 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
     public slots:
         void SlotTexturesFinishedStreaming() {}
         void SlotCompress();
+        // The edit modes (TreeWindowEditModes.cpp). Node and freehand editing work on the node chosen to edit;
+        // generator editing keeps a node under edit and selects its generator. Nothing while the ribbon updates
+        // its edit buttons.
+        void SlotGeneratorEdit();
+        void SlotNodeEdit();
+        void SlotFreehandEdit();
         // The commands of the ribbon and its menus; their work comes with the tree window's commands.
-        void SlotGeneratorEdit() {}
-        void SlotNodeEdit() {}
-        void SlotFreehandEdit() {}
         void SlotComputeStyle() {}
         void SlotAddGeometry() {}
         void SlotVisibilityMenu() {}
@@ -358,6 +364,9 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         bool m_bGraphicsReadyRequest = false;
 
     private:
+        // The node under edit, else the first node of the first selected generator in compute order that has
+        // one, selected; null when there is none.
+        CNode* ChooseNodeToEdit();
         // The window properties with their combo items, defaults and clamps, in creation order.
         void CreateWindowProperties();
 };

@@ -1,0 +1,116 @@
+// The tree window's three edit modes (generator, node and freehand editing, kept by the node manipulator) and the
+// selection the window hands to the main window's panes.
+#include "forces/Axis.h"
+#include "generators/Generator.h"
+#include "model/TreeModel.h"
+#include "nodes/core/Node.h"
+#include "nodes/core/NodeManipulator.h"
+#include "oxacommon/OxaSysApp.h"
+#include "render/Light.h"
+#include "tree_window/TreeWindow.h"
+#include "wind/Fan.h"
+
+namespace
+{
+// The generator's first node instance (its list may hold empty slots); null when it has none.
+CNode* FirstNodeOfGenerator(const CGenerator& generator)
+{
+    for (CNode* pNode : generator.m_vecNodes)
+        if (pNode != nullptr)
+            return pNode;
+    return nullptr;
+}
+
+bool HasSelectedNode(const CGenerator& generator)
+{
+    for (CNode* pNode : generator.m_vecNodes)
+        if (pNode != nullptr && pNode->IsSelected())
+            return true;
+    return false;
+}
+} // namespace
+
+CNode* CTreeWindow::ChooseNodeToEdit()
+{
+    CTreeModel& model = GetTreeModel();
+    CNode* pNode = model.m_pEditNode;
+    for (size_t i = 0; pNode == nullptr && i < model.m_vecComputeOrder.size(); ++i)
+        if (CGenerator* pGenerator = model.m_vecComputeOrder[i]; pGenerator != nullptr && pGenerator->IsSelected())
+            pNode = FirstNodeOfGenerator(*pGenerator);
+    if (pNode != nullptr)
+        pNode->SetSelected(true);
+    return pNode;
+}
+
+void CTreeWindow::SlotNodeEdit()
+{
+    if (m_bUpdatingEditButtons)
+        return;
+    CNodeManipulator& manipulator = m_DisplaySystem.m_nodeManipulator;
+    if (manipulator.m_eEditMode != 1)
+    {
+        manipulator.m_eEditMode = 1;
+        CNode* pNode = ChooseNodeToEdit();
+        GetTreeModel().SetEditNode(pNode);
+        m_DisplaySystem.m_pEditNode = pNode;
+    }
+    m_DisplaySystem.RefreshManipulator();
+    g_pSysApp->RequestRedrawAll();
+}
+
+void CTreeWindow::SlotGeneratorEdit()
+{
+    CNodeManipulator& manipulator = m_DisplaySystem.m_nodeManipulator;
+    if (m_bUpdatingEditButtons || manipulator.m_eEditMode == 0)
+        return;
+    CTreeModel& model = GetTreeModel();
+    manipulator.m_eEditMode = 0;
+    if (CNode* pEditNode = model.m_pEditNode; pEditNode != nullptr)
+    {
+        // The node stays under edit, so that node editing resumes on it.
+        if (CGenerator* pGenerator = pEditNode->GetGenerator(); pGenerator != nullptr)
+            pGenerator->SetSelected(true);
+    }
+    else
+    {
+        for (CGenerator* pGenerator : model.m_vecComputeOrder)
+            if (pGenerator != nullptr && HasSelectedNode(*pGenerator))
+            {
+                pGenerator->SetSelected(true);
+                break;
+            }
+        model.SetEditNode(nullptr);
+    }
+    m_DisplaySystem.RefreshManipulator();
+    g_pSysApp->RequestRedrawAll();
+}
+
+void CTreeWindow::SlotFreehandEdit()
+{
+    if (m_bUpdatingEditButtons)
+        return;
+    CNodeManipulator& manipulator = m_DisplaySystem.m_nodeManipulator;
+    if (manipulator.m_eEditMode != CNodeManipulator::c_nFreehandEdit)
+    {
+        CNode* pNode = ChooseNodeToEdit();
+        GetTreeModel().SetEditNode(pNode);
+        m_DisplaySystem.m_pEditNode = pNode;
+        manipulator.m_eEditMode = CNodeManipulator::c_nFreehandEdit;
+    }
+    g_pSysApp->RequestRedrawAll();
+}
+
+void CTreeWindow::CollectSelection(std::vector<OxaPropertyContainer*>& vecObjects)
+{
+    CTreeModel& model = GetTreeModel();
+    const size_t nFirst = vecObjects.size();
+    if (model.m_pLight != nullptr && model.m_pLight->IsSelected())
+        vecObjects.push_back(model.m_pLight);
+    if (model.m_pFan != nullptr && model.m_pFan->IsSelected())
+        vecObjects.push_back(model.m_pFan);
+    if (model.m_pAxis != nullptr && model.m_pAxis->IsSelected())
+        vecObjects.push_back(model.m_pAxis);
+    model.GatherSelection(vecObjects, false);
+    if (vecObjects.size() == nFirst && OxaDisplaySystem::IsSelected())
+        vecObjects.push_back(static_cast<OxaDisplaySystem*>(this));
+}
