@@ -13,17 +13,19 @@
 
 namespace
 {
-// Filled and read on the GUI thread only; entries are never removed before DeleteAllTextures.
+// Filled and read on the GUI thread only; entries are never removed before DeleteAllTextures. The cache and the
+// queue outlive every texture: textures held by other statics (the node types' icons) are released while the
+// process ends, after function statics constructed later would already be gone.
 std::map<std::string, STextureCacheEntry>& TextureCache()
 {
-    static std::map<std::string, STextureCacheEntry> s_mapCache;
-    return s_mapCache;
+    static auto* s_pCache = new std::map<std::string, STextureCacheEntry>();
+    return *s_pCache;
 }
 
 std::vector<unsigned int>& DeletionQueue()
 {
-    static std::vector<unsigned int> s_vecQueue;
-    return s_vecQueue;
+    static auto* s_pQueue = new std::vector<unsigned int>();
+    return *s_pQueue;
 }
 
 bool HasDdsExtension(const std::string& strPath)
