@@ -37,7 +37,7 @@ struct SHotSpot
     OxaPropertyContainer* m_pObject = nullptr;
 };
 
-// A place where the dragged boxes can be dropped on the level under the mouse (view units). Kind 0, 1 or 2
+// A place where the dragged boxes can be dropped on the level under the mouse (layout units). Kind 0, 1 or 2
 // tells how the zone was found; the index is where the boxes go in the model's generator list.
 struct SDropZone
 {
