@@ -1,7 +1,7 @@
 // A Band stitch end to end on a computed model, its generators' clock pinned (the sample tree kit): a standing
 // trunk carries a Band stitch on its axis three quarters up, a child branch continues from the stitch along
 // the trunk, and the band the model's compute builds for level 0 joins the opened trunk to the cut child
-// without a gap, as a manifold band, the same on one and four threads.
+// without a gap, as a manifold band, the same on one and four threads and when built again.
 #include "MeshChecker.h"
 #include "RayTracingSysApp.h"
 #include "SampleTreeKit.h"
@@ -86,6 +86,15 @@ void AppendSkinBytes(const CSkin& skin, std::vector<uint8_t>& vecBytes)
     append(skin.m_pVertices, sizeof(SSkinVertex) * skin.m_uiNumVertices);
     append(skin.m_pVertexData, sizeof(SSkinVertexData) * skin.m_uiNumVertices);
     append(skin.m_pIndices, sizeof(uint32_t) * skin.m_uiNumIndices);
+}
+
+// The bytes of the band, stolen and child skins of a record, for comparing builds.
+std::vector<uint8_t> BandRecordBytes(const SStitchLodGeometry& r)
+{
+    std::vector<uint8_t> vecBytes;
+    for (const CSkin* pSkin : {&r.m_skinBand, &r.m_skinStolen, &r.m_skinChild})
+        AppendSkinBytes(*pSkin, vecBytes);
+    return vecBytes;
 }
 
 float DistanceToSkin(const CSkin& skin, const OxaVec3& p)
@@ -188,12 +197,71 @@ TEST_F(StitchBandModel, BandJoinsTheTrunkToTheChildWithoutAGap)
         EXPECT_TRUE(checker.NormalsUnit());
         EXPECT_TRUE(checker.FaceNormalsAgree());
 
-        std::vector<uint8_t> vecBytes;
-        for (const CSkin* pSkin : {&r.m_skinBand, &r.m_skinStolen, &r.m_skinChild})
-            AppendSkinBytes(*pSkin, vecBytes);
+        const std::vector<uint8_t> vecBytes = BandRecordBytes(r);
         vecRuns.push_back(vecBytes);
+
+        // The same tree computed again builds the same band: the trunk and the child lose their surface under
+        // the band once, neither twice nor not at all.
+        tree.m_kit.ComputeSynchronously();
+        const CStitchNode* pAgain = tree.Stitch();
+        ASSERT_NE(pAgain, nullptr);
+        MergeMessages(&tree.m_pStitches->m_sMessageCollector);
+        for (const auto& sMessage : tree.m_pStitches->m_sMessageCollector.m_vecMergedMessages)
+            ADD_FAILURE() << "computed again: message " << sMessage.m_nId;
+        ASSERT_TRUE(pAgain->m_bStitchValid) << "computed again";
+        EXPECT_TRUE(BandRecordBytes(pAgain->m_lod0) == vecBytes) << "computed again";
     }
     omp_set_num_threads(nPrevious);
     ASSERT_EQ(vecRuns.size(), 2u);
     EXPECT_TRUE(vecRuns[0] == vecRuns[1]) << "one against four threads";
+}
+
+namespace
+{
+int CountCollapsedTriangles(const CSkin& skin)
+{
+    int nCollapsed = 0;
+    for (uint32_t k = 0; k + 2 < skin.m_uiNumIndices; k += 3)
+        nCollapsed += skin.m_pIndices[k] == 0 && skin.m_pIndices[k + 1] == 0 && skin.m_pIndices[k + 2] == 0 ? 1 : 0;
+    return nCollapsed;
+}
+} // namespace
+
+// The level-0 band built again on the trunk and child skins the compute left (cut already, not built afresh)
+// gives them back what the last build took first: the same band, and the neighbours lose the same triangles,
+// once; their backups hold the whole skins.
+TEST_F(StitchBandModel, BuildingTheBandAgainTakesTheSameSurfaceOnce)
+{
+    SBandTree tree;
+    ASSERT_TRUE(tree.m_kit.GetErrors().empty()) << tree.m_kit.GetErrors().front();
+    CBranchNode* pTrunk = tree.Trunk();
+    CStitchNode* pStitch = tree.Stitch();
+    CBranchNode* pChild = tree.Child();
+    ASSERT_NE(pTrunk, nullptr);
+    ASSERT_NE(pStitch, nullptr);
+    ASSERT_NE(pChild, nullptr);
+    ASSERT_TRUE(pStitch->m_bStitchValid);
+    const std::vector<uint8_t> vecComputed = BandRecordBytes(pStitch->m_lod0);
+    const int nTrunkTaken = CountCollapsedTriangles(pTrunk->m_sSkin.m_cSkin);
+    const int nChildTaken = CountCollapsedTriangles(pChild->m_sSkin.m_cSkin);
+    ASSERT_GT(nTrunkTaken, 0);
+    ASSERT_GT(nChildTaken, 0);
+    const uint32_t uiTrunkIndices = pTrunk->m_sSkin.m_cSkin.m_uiNumIndices;
+    const uint32_t uiChildIndices = pChild->m_sSkin.m_cSkin.m_uiNumIndices;
+    for (int nBuild = 1; nBuild <= 2; ++nBuild)
+    {
+        pStitch->m_fMaxBandV = 0.0f;
+        pStitch->BuildBandGeometry(pStitch->m_lod0, 0);
+        MergeMessages(&tree.m_pStitches->m_sMessageCollector);
+        for (const auto& sMessage : tree.m_pStitches->m_sMessageCollector.m_vecMergedMessages)
+            ADD_FAILURE() << "build " << nBuild << ": message " << sMessage.m_nId;
+        ASSERT_TRUE(pStitch->m_bStitchValid) << "build " << nBuild;
+        EXPECT_TRUE(BandRecordBytes(pStitch->m_lod0) == vecComputed) << "build " << nBuild;
+        EXPECT_EQ(CountCollapsedTriangles(pTrunk->m_sSkin.m_cSkin), nTrunkTaken) << "build " << nBuild;
+        EXPECT_EQ(CountCollapsedTriangles(pChild->m_sSkin.m_cSkin), nChildTaken) << "build " << nBuild;
+        EXPECT_EQ(pTrunk->m_sSkin.m_cSkin.m_uiNumIndices, uiTrunkIndices);
+        EXPECT_EQ(pChild->m_sSkin.m_cSkin.m_uiNumIndices, uiChildIndices);
+        EXPECT_EQ(CountCollapsedTriangles(pTrunk->m_cSavedSkin), 0) << "build " << nBuild;
+        EXPECT_EQ(CountCollapsedTriangles(pChild->m_cSavedSkin), 0) << "build " << nBuild;
+    }
 }

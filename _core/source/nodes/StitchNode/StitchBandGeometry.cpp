@@ -46,9 +46,11 @@ enum EBandCornerTest
 // Every triangle of source (not collapsed to (0, 0, 0)) that passes the corner test against the plane and
 // whose corners all lie within fRadius of vecCentre measured in the plane; shared vertices are copied once,
 // numbered by first appearance, with weight and position w 1.0 (and default wind data with bResetWind). With
-// bTake the selected triangles are collapsed in source and counted.
+// bTake the selected triangles are collapsed in source and counted, and kept with their corners in pTaken
+// when given.
 SBandRegion ExtractBandRegion(CSkin& source, const OxaVec4& vecPlane, EBandCornerTest eTest, const OxaVec3& vecCentre,
-                              float fRadius, bool bTake, bool bResetWind)
+                              float fRadius, bool bTake, bool bResetWind,
+                              std::vector<SStitchTakenTriangle>* pTaken = nullptr)
 {
     SBandRegion sRegion;
     sRegion.m_vecIndices.reserve(c_nBandReservedIndices);
@@ -92,6 +94,8 @@ SBandRegion ExtractBandRegion(CSkin& source, const OxaVec4& vecPlane, EBandCorne
         }
         if (bTake)
         {
+            if (pTaken != nullptr)
+                pTaken->push_back({k, {pTriangle[0], pTriangle[1], pTriangle[2]}});
             pTriangle[0] = pTriangle[1] = pTriangle[2] = 0;
             ++sRegion.m_nTaken;
         }
@@ -177,8 +181,15 @@ void CStitchNode::BuildBandGeometry(SStitchLodGeometry& sRecord, int nLod)
                                  nSecond, true, &m_nBandUvArea);
         m_nBandMaterialId = nMaterial;
     }
-    pParentMesh->BackupSkinPositions();
-    pChild->BackupSkinPositions();
+    // A build again on skins that were not built afresh starts from them as they were before the last one
+    // took its triangles: the backups and the steals see the whole surface. The backups are of the level-0
+    // skins, which a lower level finds cut already: only level 0 takes them.
+    if (nLod == 0)
+    {
+        GiveBackBandTriangles(*pParentMesh, pChild);
+        pParentMesh->BackupSkinPositions();
+        pChild->BackupSkinPositions();
+    }
     m_nChildMaterialId = GetBandMaterial(*pChild);
 
     const int nWindType = StealWindType(*this);
@@ -204,8 +215,8 @@ void CStitchNode::BuildBandGeometry(SStitchLodGeometry& sRecord, int nLod)
     // 8. Stage B: the child below the cut plane, taken out of the child's skin, cut, welded and hand-edited.
     if (CSkin* pChildSkin = m_bStitchValid ? FindChildStageSkin(*this, *pChild, nLod) : nullptr)
     {
-        SBandRegion sRegion =
-            ExtractBandRegion(*pChildSkin, m_planeClip, eBandNotAllAbove, m_vAxisEnd, fRegionRadius, true, true);
+        SBandRegion sRegion = ExtractBandRegion(*pChildSkin, m_planeClip, eBandNotAllAbove, m_vAxisEnd, fRegionRadius,
+                                                true, true, nLod == 0 ? &m_vecBandChildTaken : nullptr);
         SetGeometryVertices(m_skinChildRemainder, sRegion.m_vecVertices, sRegion.m_vecIndices, nullptr);
         sRecord.m_vecChildCutPoints.clear();
         ClipBandRegion(m_planeCut, sRegion, nWindType, true, true, &sRecord.m_vecChildCutPoints);

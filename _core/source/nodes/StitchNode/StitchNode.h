@@ -159,8 +159,13 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // coordinates within "Settings:Weld Scale:UV" x 0.000001.
         // Only while the stitch is valid; a parent that cannot be stitched makes it invalid with message 79, a
         // missing skin of the level or a negative blend height silently. The parent's skin is edited in place:
-        // stitch generators compute one node at a time.
+        // stitch generators compute one node at a time. Level 0 keeps the collapsed triangles in
+        // m_vecBandParentTaken for GiveBackBandTriangles.
         void StealBandRegion(SStitchLodGeometry& sRecord, CNode& parentMesh, int nLod);
+        // Before a level-0 band build: the parent's and (when given) the child's level-0 skins get back what
+        // the last level-0 band build collapsed in them unless they were built afresh since, so that the
+        // backups and the build see whole skins and the surface under the band is neither lost nor doubled.
+        void GiveBackBandTriangles(CNode& parentMesh, CNode* pChild);
 
         // The Bake mapping of level 0's stolen patch into the child's texture space, from the first child's
         // spine frames of level 0 (the child's spine query, GetLodSkinRecords). Every vertex gets U from its
@@ -445,5 +450,7 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // The style geometry's own state.
         std::vector<SStitchTakenTriangle> m_vecPatchTaken; // level-0 parent triangles the patch collapsed
         size_t m_nHintSegmentsBeforeBuild = 0; // m_vecHintSegments as placement left them
+        std::vector<SStitchTakenTriangle> m_vecBandParentTaken; // level-0 parent triangles the band collapsed
+        std::vector<SStitchTakenTriangle> m_vecBandChildTaken;  // level-0 child triangles the band collapsed
         bool m_bBandUvAreaMapped = false;      // the level-0 band's texture coordinates are in its UV area
 };

@@ -78,6 +78,8 @@ void CStitchNode::BuildBandFromParent(SStitchLodGeometry& sRecord, int nLod)
     CSkin& band = sRecord.m_skinBand;
     m_bBandUvAreaMapped = false;
     // The parent patch: m_skinParentRegion holds the triangles about the axis uncut, the rays' target.
+    if (nLod == 0)
+        GiveBackBandTriangles(*pSurface, nullptr);
     pSurface->BackupSkinPositions();
     StealBandRegion(sRecord, *pSurface, nLod);
     // The loop of the cut at the blend start. A stitch the steal made invalid has reported why already.

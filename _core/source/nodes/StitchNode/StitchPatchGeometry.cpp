@@ -70,19 +70,6 @@ void RemoveFoldedTriangles(const std::vector<SSkinVertex>& vecVertices, std::vec
     vecIndices.resize(nKept);
 }
 
-// Whether the parent's skin holds again what the last build collapsed: it was built afresh since.
-bool IsPatchTakenBack(const CSkin& parent, const std::vector<SStitchTakenTriangle>& vecTaken)
-{
-    for (const SStitchTakenTriangle& sTaken : vecTaken)
-    {
-        if (sTaken.m_uiPosition + 2 >= parent.m_uiNumIndices)
-            return true;
-        const uint32_t* p = parent.m_pIndices + sTaken.m_uiPosition;
-        if (p[0] != 0 || p[1] != 0 || p[2] != 0)
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 bool CStitchNode::IsParentSkinRebuilt(CNode& parentMesh)
@@ -92,7 +79,7 @@ bool CStitchNode::IsParentSkinRebuilt(CNode& parentMesh)
     CSkin* pBackup = nullptr;
     CSkin* pSkin = nullptr;
     parentMesh.GetStitchSkins(0, pBackup, pSkin);
-    return pSkin != nullptr && IsPatchTakenBack(*pSkin, m_vecPatchTaken);
+    return pSkin != nullptr && IsStitchTakenBack(*pSkin, m_vecPatchTaken);
 }
 
 void CStitchNode::BuildPatchGeometry(SStitchLodGeometry& sRecord, int nLod, CNode& parentMesh)
@@ -123,12 +110,7 @@ void CStitchNode::BuildPatchGeometry(SStitchLodGeometry& sRecord, int nLod, CNod
     // A rebuild on a parent skin that was not built again since gets back what the last build took first, so
     // that the surface it takes is neither lost nor doubled.
     if (nLod == 0)
-    {
-        if (!IsPatchTakenBack(parent, m_vecPatchTaken))
-            for (const SStitchTakenTriangle& sTaken : m_vecPatchTaken)
-                std::copy(sTaken.m_auiCorners, sTaken.m_auiCorners + 3, parent.m_pIndices + sTaken.m_uiPosition);
-        m_vecPatchTaken.clear();
-    }
+        GiveBackTakenTriangles(parent, m_vecPatchTaken);
 
     std::vector<SSkinVertex> vecVertices;
     std::vector<uint32_t> vecIndices;

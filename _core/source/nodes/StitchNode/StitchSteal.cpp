@@ -17,6 +17,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace
@@ -221,6 +222,27 @@ void ComputeStealWeldTolerances(const CStitchNode& node, const std::vector<SSkin
     fUvTolerance = node.GetFloat(eWeldScaleUv) * c_fStealUvToleranceUnit;
 }
 
+bool IsStitchTakenBack(const CSkin& skin, const std::vector<SStitchTakenTriangle>& vecTaken)
+{
+    for (const SStitchTakenTriangle& sTaken : vecTaken)
+    {
+        if (sTaken.m_uiPosition + 2 >= skin.m_uiNumIndices)
+            return true;
+        const uint32_t* p = skin.m_pIndices + sTaken.m_uiPosition;
+        if (p[0] != 0 || p[1] != 0 || p[2] != 0)
+            return true;
+    }
+    return false;
+}
+
+void GiveBackTakenTriangles(CSkin& skin, std::vector<SStitchTakenTriangle>& vecTaken)
+{
+    if (!IsStitchTakenBack(skin, vecTaken))
+        for (const SStitchTakenTriangle& sTaken : vecTaken)
+            std::copy(sTaken.m_auiCorners, sTaken.m_auiCorners + 3, skin.m_pIndices + sTaken.m_uiPosition);
+    vecTaken.clear();
+}
+
 int SelectAxisPatch(CStitchNode& node, CSkin& parent, std::vector<SSkinVertex>& vecVertices,
                     std::vector<uint32_t>& vecIndices, std::vector<SStitchTakenTriangle>* pTaken)
 {
@@ -352,7 +374,8 @@ void CStitchNode::StealBandRegion(SStitchLodGeometry& sRecord, CNode& parentMesh
     }
     std::vector<SSkinVertex> vecVertices;
     std::vector<uint32_t> vecIndices;
-    const int nRemoved = SelectAxisPatch(*this, *pSkin, vecVertices, vecIndices, nullptr);
+    const int nRemoved =
+        SelectAxisPatch(*this, *pSkin, vecVertices, vecIndices, nLod == 0 ? &m_vecBandParentTaken : nullptr);
     SetGeometryVertices(m_skinParentRegion, vecVertices, vecIndices, nullptr);
 
     const bool bBand = m_eStyle == eStyleBand;
@@ -372,4 +395,19 @@ void CStitchNode::StealBandRegion(SStitchLodGeometry& sRecord, CNode& parentMesh
     parentMesh.SetMeshLod(nRemoved);
     FinishStolenSkin(*this, parentMesh, sRecord.m_skinStolen, nLod);
     CollectCutPositions(sRecord.m_skinStolen, vecCut, sRecord.m_vecParentCutPoints);
+}
+
+void CStitchNode::GiveBackBandTriangles(CNode& parentMesh, CNode* pChild)
+{
+    for (auto [pNeighbour, pTaken] : {std::pair{&parentMesh, &m_vecBandParentTaken}, {pChild, &m_vecBandChildTaken}})
+    {
+        CSkin* pBackup = nullptr;
+        CSkin* pSkin = nullptr;
+        if (pNeighbour != nullptr && pNeighbour->CanBeStitched())
+            pNeighbour->GetStitchSkins(0, pBackup, pSkin);
+        if (pSkin != nullptr)
+            GiveBackTakenTriangles(*pSkin, *pTaken);
+        else
+            pTaken->clear();
+    }
 }

@@ -35,6 +35,13 @@ struct SStitchTakenTriangle
         uint32_t m_auiCorners[3];
 };
 
+// Whether the skin holds again a triangle of vecTaken (or no longer reaches its place): it was built afresh
+// since the stitch collapsed them.
+bool IsStitchTakenBack(const CSkin& skin, const std::vector<SStitchTakenTriangle>& vecTaken);
+// Puts back the triangles of vecTaken into a skin that was not built afresh since they were collapsed, and
+// empties the list: a stitch built again on that skin then takes its surface once, neither lost nor doubled.
+void GiveBackTakenTriangles(CSkin& skin, std::vector<SStitchTakenTriangle>& vecTaken);
+
 // The selection of the parent's triangles about the stitch axis that the band steal and the Wrap and Cut
 // patches share (the cylinder, the flaring cone and the clip plane of CStitchNode::StealBandRegion): collapses
 // the removed ones in the parent, copies the taken ones into the lists (each parent vertex once, in order of
