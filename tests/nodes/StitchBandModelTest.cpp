@@ -229,7 +229,7 @@ int CountCollapsedTriangles(const CSkin& skin)
 
 // The level-0 band built again on the trunk and child skins the compute left (cut already, not built afresh)
 // gives them back what the last build took first: the same band, and the neighbours lose the same triangles,
-// once; their backups hold the whole skins.
+// once; their backups hold the whole skins. On skins built afresh it takes from those as they stand.
 TEST_F(StitchBandModel, BuildingTheBandAgainTakesTheSameSurfaceOnce)
 {
     SBandTree tree;
@@ -264,4 +264,22 @@ TEST_F(StitchBandModel, BuildingTheBandAgainTakesTheSameSurfaceOnce)
         EXPECT_EQ(CountCollapsedTriangles(pTrunk->m_cSavedSkin), 0) << "build " << nBuild;
         EXPECT_EQ(CountCollapsedTriangles(pChild->m_cSavedSkin), 0) << "build " << nBuild;
     }
+
+    // Skins built afresh (here whole again, their triangles one place further on) keep what they hold: the
+    // band takes the same surface from them, once.
+    const uint32_t uiStolenIndices = pStitch->m_lod0.m_skinStolen.m_uiNumIndices;
+    const uint32_t uiChildSkinIndices = pStitch->m_lod0.m_skinChild.m_uiNumIndices;
+    for (CBranchNode* pNeighbour : {pTrunk, pChild})
+    {
+        CSkin& skin = pNeighbour->m_sSkin.m_cSkin;
+        skin = pNeighbour->m_cSavedSkin;
+        std::rotate(skin.m_pIndices, skin.m_pIndices + skin.m_uiNumIndices - 3, skin.m_pIndices + skin.m_uiNumIndices);
+    }
+    pStitch->m_fMaxBandV = 0.0f;
+    pStitch->BuildBandGeometry(pStitch->m_lod0, 0);
+    ASSERT_TRUE(pStitch->m_bStitchValid) << "built afresh";
+    EXPECT_EQ(CountCollapsedTriangles(pTrunk->m_sSkin.m_cSkin), nTrunkTaken) << "built afresh";
+    EXPECT_EQ(CountCollapsedTriangles(pChild->m_sSkin.m_cSkin), nChildTaken) << "built afresh";
+    EXPECT_EQ(pStitch->m_lod0.m_skinStolen.m_uiNumIndices, uiStolenIndices) << "built afresh";
+    EXPECT_EQ(pStitch->m_lod0.m_skinChild.m_uiNumIndices, uiChildSkinIndices) << "built afresh";
 }
