@@ -282,4 +282,10 @@ TEST_F(StitchBandModel, BuildingTheBandAgainTakesTheSameSurfaceOnce)
     EXPECT_EQ(CountCollapsedTriangles(pChild->m_sSkin.m_cSkin), nChildTaken) << "built afresh";
     EXPECT_EQ(pStitch->m_lod0.m_skinStolen.m_uiNumIndices, uiStolenIndices) << "built afresh";
     EXPECT_EQ(pStitch->m_lod0.m_skinChild.m_uiNumIndices, uiChildSkinIndices) << "built afresh";
+
+    // A lower level, built after level 0 cut the skins, leaves the level-0 backups whole.
+    SStitchLodGeometry sLower;
+    pStitch->BuildBandGeometry(sLower, 1);
+    EXPECT_EQ(CountCollapsedTriangles(pTrunk->m_cSavedSkin), 0) << "level 1";
+    EXPECT_EQ(CountCollapsedTriangles(pChild->m_cSavedSkin), 0) << "level 1";
 }
