@@ -283,6 +283,15 @@ TEST_F(StitchBandModel, BuildingTheBandAgainTakesTheSameSurfaceOnce)
     EXPECT_EQ(pStitch->m_lod0.m_skinStolen.m_uiNumIndices, uiStolenIndices) << "built afresh";
     EXPECT_EQ(pStitch->m_lod0.m_skinChild.m_uiNumIndices, uiChildSkinIndices) << "built afresh";
 
+    // The band from the trunk's own surface, built twice, takes the trunk's surface once as well.
+    for (int nBuild = 1; nBuild <= 2; ++nBuild)
+    {
+        pStitch->BuildBandFromParent(pStitch->m_lod0, 0);
+        ASSERT_TRUE(pStitch->m_bStitchValid) << "from the parent, build " << nBuild;
+        EXPECT_EQ(CountCollapsedTriangles(pTrunk->m_sSkin.m_cSkin), nTrunkTaken) << "from the parent, build " << nBuild;
+        EXPECT_EQ(CountCollapsedTriangles(pTrunk->m_cSavedSkin), 0) << "from the parent, build " << nBuild;
+    }
+
     // A lower level, built after level 0 cut the skins, leaves the level-0 backups whole.
     SStitchLodGeometry sLower;
     pStitch->BuildBandGeometry(sLower, 1);
