@@ -54,6 +54,11 @@ struct SBandTree
             m_kit.ComputeSynchronously();
         }
 
+        // Built without errors, each generator with its one node.
+        bool IsComplete() const
+        {
+            return m_kit.GetErrors().empty() && Trunk() != nullptr && Stitch() != nullptr && Child() != nullptr;
+        }
         CBranchNode* Trunk() const
         {
             return m_kit.Trunk()->m_vecNodes.size() == 1 ? dynamic_cast<CBranchNode*>(m_kit.Trunk()->m_vecNodes[0])
@@ -233,13 +238,10 @@ int CountCollapsedTriangles(const CSkin& skin)
 TEST_F(StitchBandModel, BuildingTheBandAgainTakesTheSameSurfaceOnce)
 {
     SBandTree tree;
-    ASSERT_TRUE(tree.m_kit.GetErrors().empty()) << tree.m_kit.GetErrors().front();
+    ASSERT_TRUE(tree.IsComplete());
     CBranchNode* pTrunk = tree.Trunk();
     CStitchNode* pStitch = tree.Stitch();
     CBranchNode* pChild = tree.Child();
-    ASSERT_NE(pTrunk, nullptr);
-    ASSERT_NE(pStitch, nullptr);
-    ASSERT_NE(pChild, nullptr);
     ASSERT_TRUE(pStitch->m_bStitchValid);
     const std::vector<uint8_t> vecComputed = BandRecordBytes(pStitch->m_lod0);
     const int nTrunkTaken = CountCollapsedTriangles(pTrunk->m_sSkin.m_cSkin);
