@@ -336,8 +336,10 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // stage runs only while the stitch is valid and a failure clears it; once the loops are found, the
         // triangles, the shell and the weights are built from whatever the band holds; a build that stops
         // before leaves the band empty. The child's and the parent's skins are edited in place: only from the
-        // serial stitch compute. The per-level geometry step calls it with GetLodRecord(k) and k for a Band
-        // stitch that is not in place; the refresh pass with m_lod0 and 0.
+        // serial stitch compute. Level 0 first gives both skins back what the last level-0 build took
+        // (GiveBackBandTriangles), then has both keep their backups; lower levels leave the backups as they
+        // are. The per-level geometry step calls it with GetLodRecord(k) and k for a Band stitch that is not
+        // in place; the refresh pass with m_lod0 and 0.
         void BuildBandGeometry(SStitchLodGeometry& sRecord, int nLod);
         // The band's vertices, ring by ring along m_vecSpine (each record's m_nFirstVertex set here): a ray
         // from the record's position, aimed at the parent loop on the first ring, at the child loop on the last
