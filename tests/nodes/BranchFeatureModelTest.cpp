@@ -65,7 +65,7 @@ void FeatureModelSetup(CSampleTreeKit& tree, bool bFeatures)
 
 CBranchNode* FeatureModelTrunk(const CSampleTreeKit& tree)
 {
-    return tree.Trunk()->m_vecNodes.size() == 1 ? dynamic_cast<CBranchNode*>(tree.Trunk()->m_vecNodes.front()) : nullptr;
+    return CSampleTreeKit::OnlyNode<CBranchNode>(tree.Trunk());
 }
 } // namespace
 
@@ -145,8 +145,13 @@ TEST(BranchFeatureModel, FeaturedSkinsStayClosedAndCarryBlendSkins)
     // Every point that is not a placeholder (a copy of point 0) is used.
     const OxaVec2 vecFirst = skin.m_pVertexData[0].vecAux0;
     for (uint32_t v = 0; v < skin.m_uiNumVertices; ++v)
+    {
         if (skin.m_pVertexData[v].vecAux0.x != vecFirst.x || skin.m_pVertexData[v].vecAux0.y != vecFirst.y || v == 0)
-            EXPECT_TRUE(setUsed.count(v)) << "unused point " << v << " ut " << skin.m_pVertexData[v].vecAux0.x << " " << skin.m_pVertexData[v].vecAux0.y;
+        {
+            EXPECT_TRUE(setUsed.count(v)) << "unused point " << v << " ut " << skin.m_pVertexData[v].vecAux0.x << " "
+                                          << skin.m_pVertexData[v].vecAux0.y;
+        }
+    }
 
     // Every featured welded branch carries a blend skin.
     size_t nFeatured = 0;

@@ -76,8 +76,7 @@ struct SSubDTree
         }
         CBranchNode* Trunk() const
         {
-            return m_kit.Trunk()->m_vecNodes.size() == 1 ? dynamic_cast<CBranchNode*>(m_kit.Trunk()->m_vecNodes[0])
-                                                         : nullptr;
+            return CSampleTreeKit::OnlyNode<CBranchNode>(m_kit.Trunk());
         }
         std::vector<CBranchNode*> Branches() const { return CSampleTreeKit::BranchNodes(*m_kit.Branches()); }
 

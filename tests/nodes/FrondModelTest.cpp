@@ -36,8 +36,7 @@ struct SFrondTree
         }
         CFrondNode* Frond() const
         {
-            return m_pFronds->m_vecNodes.size() == 1 ? dynamic_cast<CFrondNode*>(m_pFronds->m_vecNodes.front())
-                                                     : nullptr;
+            return CSampleTreeKit::OnlyNode<CFrondNode>(m_pFronds);
         }
         // The level-0 front skin's vertices and indices, as bytes.
         std::vector<float> SkinValues() const

@@ -61,18 +61,15 @@ struct SBandTree
         }
         CBranchNode* Trunk() const
         {
-            return m_kit.Trunk()->m_vecNodes.size() == 1 ? dynamic_cast<CBranchNode*>(m_kit.Trunk()->m_vecNodes[0])
-                                                         : nullptr;
+            return CSampleTreeKit::OnlyNode<CBranchNode>(m_kit.Trunk());
         }
         CStitchNode* Stitch() const
         {
-            return m_pStitches->m_vecNodes.size() == 1 ? dynamic_cast<CStitchNode*>(m_pStitches->m_vecNodes[0])
-                                                       : nullptr;
+            return CSampleTreeKit::OnlyNode<CStitchNode>(m_pStitches);
         }
         CBranchNode* Child() const
         {
-            return m_pChildren->m_vecNodes.size() == 1 ? dynamic_cast<CBranchNode*>(m_pChildren->m_vecNodes[0])
-                                                       : nullptr;
+            return CSampleTreeKit::OnlyNode<CBranchNode>(m_pChildren);
         }
 
         CSampleTreeKit m_kit;

@@ -59,8 +59,7 @@ struct SStitchedTree
 
         CBranchNode* Trunk() const
         {
-            return m_kit.Trunk()->m_vecNodes.size() == 1 ? dynamic_cast<CBranchNode*>(m_kit.Trunk()->m_vecNodes[0])
-                                                         : nullptr;
+            return CSampleTreeKit::OnlyNode<CBranchNode>(m_kit.Trunk());
         }
 
         std::vector<CStitchNode*> Stitches() const

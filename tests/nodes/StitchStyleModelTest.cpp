@@ -53,18 +53,15 @@ struct SStyledStitchTree
 
         CBranchNode* Trunk() const
         {
-            return m_kit.Trunk()->m_vecNodes.size() == 1 ? dynamic_cast<CBranchNode*>(m_kit.Trunk()->m_vecNodes[0])
-                                                         : nullptr;
+            return CSampleTreeKit::OnlyNode<CBranchNode>(m_kit.Trunk());
         }
         CStitchNode* Stitch() const
         {
-            return m_pStitches->m_vecNodes.size() == 1 ? dynamic_cast<CStitchNode*>(m_pStitches->m_vecNodes[0])
-                                                       : nullptr;
+            return CSampleTreeKit::OnlyNode<CStitchNode>(m_pStitches);
         }
         CBranchNode* Child() const
         {
-            return m_pChildren->m_vecNodes.size() == 1 ? dynamic_cast<CBranchNode*>(m_pChildren->m_vecNodes[0])
-                                                       : nullptr;
+            return CSampleTreeKit::OnlyNode<CBranchNode>(m_pChildren);
         }
         std::vector<int32_t> Messages() const
         {

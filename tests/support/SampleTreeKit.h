@@ -112,6 +112,14 @@ class CSampleTreeKit
         CBranchNode* ComputeTrunk();
         // The generator's nodes that are branch nodes, in node order.
         static std::vector<CBranchNode*> BranchNodes(const CGenerator& generator);
+        // The generator's one node as a T; null when it has none, several, or one of another type.
+        template <class T>
+        static T* OnlyNode(const CGenerator* pGenerator)
+        {
+            return pGenerator != nullptr && pGenerator->m_vecNodes.size() == 1
+                       ? dynamic_cast<T*>(pGenerator->m_vecNodes.front())
+                       : nullptr;
+        }
         // A generator of the node template szTemplate below pParent at level nLevel, with Classic placement of
         // nCount per parent when nCount > 0 (fronds on the trunk, say).
         CGenerator* AddChildGenerator(const char* szTemplate, CGenerator* pParent, int nLevel, int nCount)
