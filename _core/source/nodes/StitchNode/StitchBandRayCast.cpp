@@ -209,14 +209,7 @@ void CStitchNode::CastBandRings(SStitchLodGeometry& sRecord)
                 sBand.in_vPosition.SetXYZ(sRecord.m_vecChildLoop[static_cast<size_t>(j)].in_vPosition.GetXYZ());
                 sBand.in_vTexCoords.y -= fPinchHigh;
             }
-            // The hit's normal is interpolated between its corners' normals: unit again (a zero one stays zero).
-            const OxaVec3 n = sBand.in_vNormal.GetXYZ().Normalized();
-            sBand.in_vNormal.SetXYZ(n);
-            const OxaVec3 vecTangent = Cross(Z, n).Normalized();
-            sBand.in_vTangent = vecTangent;
-            sBand.in_vBinormal.SetXYZ(Cross(n, vecTangent).Normalized());
-            sBand.in_vLodData.w = 1.0f;
-            sBand.in_vPosition.w = 1.0f;
+            FinishBandHitVertex(sBand, Z);
             const auto uiAt = static_cast<uint32_t>(sRing.m_nFirstVertex + j);
             band.m_pVertices[uiAt] = sBand;
             band.m_pVertexData[uiAt] = SSkinVertexData();

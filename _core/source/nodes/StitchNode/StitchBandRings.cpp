@@ -71,6 +71,17 @@ struct SBandRingWalk
 };
 } // namespace
 
+void FinishBandHitVertex(SSkinVertex& v, const OxaVec3& vecAxis)
+{
+    const OxaVec3 n = v.in_vNormal.GetXYZ().Normalized();
+    v.in_vNormal.SetXYZ(n);
+    const OxaVec3 vecTangent = Cross(vecAxis, n).Normalized();
+    v.in_vTangent = vecTangent;
+    v.in_vBinormal.SetXYZ(Cross(n, vecTangent).Normalized());
+    v.in_vLodData.w = 1.0f;
+    v.in_vPosition.w = 1.0f;
+}
+
 void ComputeLoopArcLengths(const std::vector<SSkinVertex>& vecLoop, std::vector<float>& vecLengths, float& fTotal)
 {
     fTotal = 0.0f;

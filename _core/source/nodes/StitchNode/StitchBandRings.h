@@ -10,3 +10,8 @@
 // the distance walked from vertex to vertex. The loop is open: no closing segment from the last vertex back to
 // the first. fTotal receives the whole length.
 void ComputeLoopArcLengths(const std::vector<SSkinVertex>& vecLoop, std::vector<float>& vecLengths, float& fTotal);
+
+// Completes a band vertex whose position and normal came from a ray hit: the normal, interpolated between the
+// hit triangle's corners, made unit again (a zero one stays zero), the tangent and binormal from it about the
+// band's axis, and the full level-of-detail weight.
+void FinishBandHitVertex(SSkinVertex& v, const OxaVec3& vecAxis);

@@ -25,12 +25,6 @@ constexpr float c_fParentBandProblemLength = 5.0f; // of m_fMaxRadius: the drawn
 constexpr float c_fParentBandTurn = 6.2831855f;
 constexpr float c_fParentBandRetryTurn = 1e-4f; // radians: the second try of a ray that slipped along an edge
 
-OxaVec3 ParentBandUnitOrZero(const OxaVec3& v)
-{
-    const float f = v.Length();
-    return f > 0.0f ? v * (1.0f / f) : v;
-}
-
 // The loop at arc length s: linear between the two vertices about it, the last vertex beyond the loop.
 OxaVec3 SampleParentBandLoop(const std::vector<SSkinVertex>& vecLoop, const std::vector<float>& vecLengths, float s)
 {
@@ -55,7 +49,7 @@ bool CastParentBandRay(const CSkin& patch, const OxaVec3& vecOrigin, const OxaVe
     const OxaVec3 vecSide = Cross(Z, vecDirection);
     for (const float fTurn : {0.0f, c_fParentBandRetryTurn, -c_fParentBandRetryTurn})
     {
-        const OxaVec3 d = ParentBandUnitOrZero(vecDirection + vecSide * fTurn);
+        const OxaVec3 d = (vecDirection + vecSide * fTurn).Normalized();
         const float afRay[6] = {vecOrigin.x, vecOrigin.y, vecOrigin.z, d.x, d.y, d.z};
         if (patch.IntersectRay(afRay, sHit, sHitData))
             return true;
@@ -161,20 +155,20 @@ void CStitchNode::BuildBandFromParent(SStitchLodGeometry& sRecord, int nLod)
                 if (s == 0)
                 {
                     vecOrigin = vecOrigin + Z * fLift;
-                    vecDirection = ParentBandUnitOrZero(vecLoop[kk].in_vPosition.GetXYZ() - m_vAxisStart);
+                    vecDirection = (vecLoop[kk].in_vPosition.GetXYZ() - m_vAxisStart).Normalized();
                 }
                 else if (s + 1 == m_vecSpine.size())
                 {
                     vecOrigin = vecOrigin - Z * fLift;
-                    vecDirection = ParentBandUnitOrZero(vecTop[kk].in_vPosition.GetXYZ() - m_vAxisEnd);
+                    vecDirection = (vecTop[kk].in_vPosition.GetXYZ() - m_vAxisEnd).Normalized();
                 }
                 else
                 {
                     const OxaVec3 a = SampleParentBandLoop(vecLoop, vecLoopLengths, u * L1);
                     const OxaVec3 b = SampleParentBandLoop(vecTop, vecTopLengths, u * L2);
-                    const OxaVec3 da = ParentBandUnitOrZero(a - m_vAxisStart);
-                    const OxaVec3 db = ParentBandUnitOrZero(b - m_vAxisEnd);
-                    vecDirection = ParentBandUnitOrZero(da + (db - da) * sPoint.m_fT);
+                    const OxaVec3 da = (a - m_vAxisStart).Normalized();
+                    const OxaVec3 db = (b - m_vAxisEnd).Normalized();
+                    vecDirection = (da + (db - da) * sPoint.m_fT).Normalized();
                 }
                 SSkinVertex sHit;
                 if (!CastParentBandRay(m_skinParentRegion, vecOrigin, vecDirection, Z, sHit))
@@ -186,14 +180,7 @@ void CStitchNode::BuildBandFromParent(SStitchLodGeometry& sRecord, int nLod)
                 }
                 if (s == 0)
                     sHit.in_vPosition.SetXYZ(vecLoop[kk].in_vPosition.GetXYZ());
-                // The hit normal is interpolated between the corners' normals: unit again.
-                const OxaVec3 vecNormal = ParentBandUnitOrZero(sHit.in_vNormal.GetXYZ());
-                sHit.in_vNormal.SetXYZ(vecNormal);
-                const OxaVec3 vecTangent = ParentBandUnitOrZero(Cross(Z, vecNormal));
-                sHit.in_vTangent = vecTangent;
-                sHit.in_vBinormal.SetXYZ(ParentBandUnitOrZero(Cross(vecNormal, vecTangent)));
-                sHit.in_vLodData.w = 1.0f;
-                sHit.in_vPosition.w = 1.0f;
+                FinishBandHitVertex(sHit, Z);
                 const auto i = static_cast<uint32_t>(sPoint.m_nFirstVertex + k);
                 band.m_pVertices[i] = sHit;
                 band.m_pVertexData[i] = SSkinVertexData();
@@ -251,7 +238,7 @@ void CStitchNode::MapParentBandTexCoords(SStitchLodGeometry& sRecord, float fLoo
                 U = 1.0f;
             else if (k > 0)
             {
-                const OxaVec3 vecRadial = ParentBandUnitOrZero(p - vecFootPoint);
+                const OxaVec3 vecRadial = (p - vecFootPoint).Normalized();
                 const float fAngle = AngleBetweenDegrees(X, vecRadial);
                 U = (Dot(Cross(X, vecRadial), Z) > 0.0f ? fAngle : 360.0f - fAngle) / 360.0f;
             }

@@ -61,25 +61,12 @@ float ComputeWrapBlendWeight(float o, float f)
 
 FastNoiseLite MakeWrapBlendNoise(int nSeed, float fScale)
 {
+    // Everything else is the noise record's default (no fractal sum, no domain warp).
     FastNoiseLite sNoise;
     sNoise.m_nSeed = nSeed;
     sNoise.m_fFrequency = 1.75f * fScale;
     sNoise.m_eNoiseType = NOISE_VALUE_CUBIC;
-    sNoise.m_eRotationType3D = 0;
     sNoise.m_eTransformType3D = NOISE_TRANSFORM_NONE;
-    sNoise.m_eFractalType = FRACTAL_NONE;
-    sNoise.m_nOctaves = 3;
-    sNoise.m_fLacunarity = 2.0f;
-    sNoise.m_fGain = 0.5f;
-    sNoise.m_fWeightedStrength = 0.0f;
-    sNoise.m_fPingPongStrength = 2.0f;
-    sNoise.m_fFractalBounding = 1.0f / 1.75f;
-    sNoise.m_eCellularDistanceFunction = CELLULAR_DISTANCE_EUCLIDEAN_SQ;
-    sNoise.m_eCellularReturnType = CELLULAR_RETURN_DISTANCE;
-    sNoise.m_fCellularJitterModifier = 1.0f;
-    sNoise.m_eDomainWarpType = 0;
-    sNoise.m_eWarpTransformType3D = 3;
-    sNoise.m_fDomainWarpAmp = 1.0f;
     return sNoise;
 }
 
