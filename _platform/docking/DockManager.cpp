@@ -3,8 +3,8 @@
 #include "docking/DockArea.h"
 #include "docking/DockStateFormat.h"
 #include "docking/DockWidget.h"
-#include "KeepWidgetOnScreen.h"
 #include "oxacommon/OxaSysApp.h"
+#include "widgets/KeepWidgetOnScreen.h"
 
 #include <QMainWindow>
 

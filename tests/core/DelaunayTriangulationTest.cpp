@@ -1,6 +1,6 @@
-#include "DelaunayTriangulation/DelaunayPredicates.h"
-#include "DelaunayTriangulation/DelaunayTriangulation.h"
-#include "DelaunayTriangulation/SweepHullTriangulation.h"
+#include "triangulation/DelaunayTriangulation.h"
+#include "triangulation/DelaunayPredicates.h"
+#include "triangulation/SweepHullTriangulation.h"
 
 #include <boost/multiprecision/cpp_int.hpp>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Blur/ImageBlur.h"
+#include "imaging/ImageBlur.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>

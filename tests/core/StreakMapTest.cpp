@@ -1,5 +1,5 @@
-#include "Blur/HalfFloat.h"
-#include "Blur/StreakMap.h"
+#include "imaging/StreakMap.h"
+#include "imaging/HalfFloat.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>

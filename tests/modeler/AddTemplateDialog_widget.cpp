@@ -1,10 +1,10 @@
 // The "Add Geometry" dialog as a real window: its sections and tiles from a templates folder, the one scan per
 // process; the editor's file command that sends other files through the import dialog; and the "Upgrade" dialog
 // the upgrade command runs.
-#include "AddTemplateDialog.h"
-#include "GenerationEditor.h"
-#include "TreeImportDialog.h"
-#include "UpgradeDialog.h"
+#include "generation_editor/AddTemplateDialog.h"
+#include "generation_editor/GenerationEditor.h"
+#include "tool_dialogs/TreeImportDialog.h"
+#include "tool_dialogs/UpgradeDialog.h"
 
 #include "EditorDocumentSysApp.h"
 #include "TempFolder.h"

@@ -1,7 +1,7 @@
 // The "Add Geometry" dialog of the running application: a click on a tile adds its template to the active tree
 // through the main window's generation editor, and the dialog stays open for the next one.
-#include "AddTemplateDialog.h"
 #include "MainWindowTestKit.h"
+#include "generation_editor/AddTemplateDialog.h"
 
 #include "generators/Link.h"
 #include "oxacommon/OxaXMLInterface.h"

@@ -2,8 +2,8 @@
 // options file, its record, and the export driver writing the file that an outside reader then opens.
 #include "AssimpRunner.h"
 #include "ExportDialogTestKit.h"
-#include "ExportManager.h"
 #include "SampleTreeKit.h"
+#include "export_dialog/ExportManager.h"
 #include "geometry/TreeGeometry.h"
 #include "nodes/core/Skin.h"
 

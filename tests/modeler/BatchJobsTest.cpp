@@ -2,19 +2,17 @@
 // application folder the program itself uses: the exporter lookup before any compute, the settings and the
 // atlas settings a game export gets, the write result as the job's, the batch OpenGL context, the training
 // steps through the rules, and a write that fails midway.
-#include "BatchGlContext.h"
-#include "CombinedExportDialog.h"
-#include "ExportOptionTable.h"
 #include "RecordingExporter.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
 #include "TestPropertyContainer.h"
-#include "UnwrappedMeshDialog.h"
+#include "export_dialog/CombinedExportDialog.h"
+#include "export_dialog/ExportOptionTable.h"
 #include "generators/Generator.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "geometry/TreeGeometry.h"
 #include "geometry/UnwrapSettings.h"
-#include "mainwindow.h"
+#include "mesh_tools/UnwrappedMeshDialog.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Skin.h"
 #include "oxacommon/OxaAtomicFile.h"
@@ -23,6 +21,8 @@
 #include "oxacommon/SplineProperty.h"
 #include "oxacommon/UvPatchProperty.h"
 #include "scripts/RuleScript.h"
+#include "shell/BatchGlContext.h"
+#include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
 
 // No GL header here (this file shares a unity batch with ones that include Qt's context header): the one GL call

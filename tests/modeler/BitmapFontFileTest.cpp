@@ -1,6 +1,6 @@
 // Reading the labels' bitmap font file: a complete file, the file the program ships, every kind of damaged or
 // hostile header, and the messages of a file that cannot be read.
-#include "BitmapFontFile.h"
+#include "generation_editor/BitmapFontFile.h"
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
 #include "TestData.h"

@@ -2,7 +2,6 @@
 // framing rules with and without a linked object, copying, view set-up and its XML; the demo camera's shots.
 #include "NavigationTestKit.h"
 #include "TestDisplayObject.h"
-#include "TreeViewStatics.h"
 #include "XmlText.h"
 #include "oxacommon/OxaMouseState.h"
 #include "oxacommon/OxaProperty.h"
@@ -11,6 +10,7 @@
 #include "tree_window/3d_display_system/3dCamera.h"
 #include "tree_window/3d_display_system/DemoCamera.h"
 #include "tree_window/3d_display_system/Navigation.h"
+#include "tree_window/TreeViewStatics.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,11 +1,11 @@
 // The click-away dialog base as a real window: its keys and activation outside and under exec, its margins and
 // title band, the first shown size, nesting as a pop-up, the drag that moves it and the undo keys that reach the
 // main window; the form dialog built on it; and keeping a widget on screen.
-#include "ClickAwayDialog.h"
-#include "InputDialog.h"
-#include "KeepWidgetOnScreen.h"
 #include "RecordingSysApp.h"
 #include "TestArtifacts.h"
+#include "widgets/ClickAwayDialog.h"
+#include "widgets/InputDialog.h"
+#include "widgets/KeepWidgetOnScreen.h"
 
 #include <gtest/gtest.h>
 #include <QImage>

@@ -1,8 +1,8 @@
 // The code editor: Lua colouring across lines, Apply on Control+Return, Tab kept in the editor and the gutter of
 // line numbers.
-#include "CodeEdit.h"
-#include "LuaHighlighter.h"
 #include "TestArtifacts.h"
+#include "widgets/CodeEdit.h"
+#include "widgets/LuaHighlighter.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // The colour button as a real widget: its swatch in pixels, colour drops and pastes that emit pasteColor, other
 // data refused, and its click.
-#include "ColorButton.h"
 #include "TestArtifacts.h"
+#include "widgets/ColorButton.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

@@ -1,16 +1,16 @@
 // The export dialog without a display: its option set and the reading of stores into it, the used options of the
 // file types, the reactions to option changes, presets, the vertex-colour summary and warnings, the texture-packer
 // writer and the dialog in batch work.
-#include "AtlasPreview.h"
 #include "ExportDialogTestKit.h"
-#include "ExportOptionTable.h"
-#include "ScrollableToolbox.h"
-#include "StiSimpleRows.h"
-#include "TexturePackerWriter.h"
+#include "export_dialog/AtlasPreview.h"
+#include "export_dialog/ExportOptionTable.h"
+#include "export_dialog/TexturePackerWriter.h"
 #include "generators/Generator.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaProperty.h"
+#include "property_pane/ScrollableToolbox.h"
+#include "property_pane/StiSimpleRows.h"
 #include "tree_window/TreeWindow.h"
 #include "wind/Fan.h"
 

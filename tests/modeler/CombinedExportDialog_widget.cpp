@@ -1,15 +1,15 @@
 // The export dialog on screen: the first dialog a user sees, the vertex-colour pop-up, and the two command items
 // of the texture packings run against scripted dialogs and a recorded desktop.
 #include "ExportDialogTestKit.h"
-#include "ExportOptionTable.h"
-#include "MessageBox.h"
-#include "ScrollableToolbox.h"
-#include "StiProperty.h"
 #include "TestArtifacts.h"
-#include "TexturePackingDialog.h"
-#include "VertexColorPacking.h"
+#include "export_dialog/ExportOptionTable.h"
+#include "export_dialog/VertexColorPacking.h"
+#include "mesh_tools/TexturePackingDialog.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaProperty.h"
+#include "property_pane/ScrollableToolbox.h"
+#include "property_pane/StiProperty.h"
+#include "tool_dialogs/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

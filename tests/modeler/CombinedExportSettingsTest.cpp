@@ -2,7 +2,7 @@
 // options, the options written into a store and read back, and the options file of a command-line export with
 // everything a file from outside can hold.
 #include "ExportDialogTestKit.h"
-#include "ExportOptionTable.h"
+#include "export_dialog/ExportOptionTable.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaProperty.h"

@@ -1,6 +1,6 @@
 // The command line as the program reads it: usage, operands made absolute, batch and interactive runs, and every
 // kind of error with its exit code; the Qt message handler's text and the display-scale formula.
-#include "CommandLine.h"
+#include "shell/CommandLine.h"
 #include "TempFolder.h"
 
 #include <QDir>

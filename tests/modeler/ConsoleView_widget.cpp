@@ -1,9 +1,9 @@
 // The console pane as a real widget: its looks from an empty settings store, the context menu's word wrap, clear
 // and save, the refresh that shows the HTML buffer, and the fatal error that ends the process.
-#include "ConsoleView.h"
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
 #include "TestArtifacts.h"
+#include "widgets/ConsoleView.h"
 
 #include <gtest/gtest.h>
 #include <QAction>

@@ -1,8 +1,8 @@
 // What the thumbnail browser decides without widgets: the names a filter lists, the items a search keeps and the
 // six sort orders.
-#include "DirectoryListing.h"
-#include "InterfaceTexts.h"
+#include "widgets/DirectoryListing.h"
 #include "oxacommon/SearchExpression.h"
+#include "widgets/InterfaceTexts.h"
 
 #include <QTimeZone>
 #include <algorithm>

@@ -1,11 +1,11 @@
 // The thumbnail browser over real folders: what its scans list, its search over names and model information,
 // selection by mouse, its item menu, and its worker threads ending with it.
-#include "DirectoryView.h"
-#include "IconLoader.h"
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
 #include "TestArtifacts.h"
 #include "TestPictures.h"
+#include "widgets/DirectoryView.h"
+#include "widgets/IconLoader.h"
 
 #include <QDir>
 #include <QElapsedTimer>

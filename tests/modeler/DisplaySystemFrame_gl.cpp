@@ -4,7 +4,6 @@
 #include <GL/glew.h>
 
 #include "DisplaySystemTestKit.h"
-#include "DisplaySystemWidget.h"
 #include "GlContextFixture.h"
 #include "GlDrawing.h"
 #include "ScriptedNode.h"
@@ -14,6 +13,7 @@
 #include "oxacommon/GrovanithBaseObject.h"
 #include "oxacommon/OxaGrid.h"
 #include "oxacommon/OxaTextureText.h"
+#include "widgets/DisplaySystemWidget.h"
 
 #include <GL/glu.h>
 #include <QCoreApplication>

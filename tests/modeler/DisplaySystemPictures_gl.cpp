@@ -3,7 +3,6 @@
 #include <GL/glew.h>
 
 #include "DisplaySystemTestKit.h"
-#include "DisplaySystemWidget.h"
 #include "GlContextFixture.h"
 #include "GlDrawing.h"
 #include "SampleTreeKit.h"
@@ -11,6 +10,7 @@
 #include "oxacommon/OxaGrid.h"
 #include "render/ShaderProgram.h"
 #include "tables/CoreTables.h"
+#include "widgets/DisplaySystemWidget.h"
 
 #include <algorithm>
 #include <array>

@@ -4,12 +4,12 @@
 // container's layout, close refusal and ownership.
 #include <GL/glew.h>
 
-#include "DisplaySystemGroupWidget.h"
-#include "DisplaySystemWidget.h"
-#include "QtGuiLayer.h"
 #include "RecordingSysApp.h"
 #include "TestArtifacts.h"
 #include "oxacommon/OxaDisplaySystem.h"
+#include "widgets/DisplaySystemGroupWidget.h"
+#include "widgets/DisplaySystemWidget.h"
+#include "widgets/QtGuiLayer.h"
 
 #include <gtest/gtest.h>
 #include <QFrame>

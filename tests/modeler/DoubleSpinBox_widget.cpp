@@ -1,8 +1,8 @@
 // The numeric field with drag-to-change as a real widget: clamping to its range, a press-drag-release on its text
 // stepping the value within the range and the soft limits, and the one EndSpin of every StartSpin, also when the
 // drag ends without a release.
-#include "DoubleSpinBox.h"
 #include "TestArtifacts.h"
+#include "widgets/DoubleSpinBox.h"
 
 #include <gtest/gtest.h>
 #include <QImage>

@@ -1,12 +1,12 @@
 // The messages dialog: its rows in the message order with their counts and icons, the text of the selected row,
 // the message style it sets and the reporters it selects; nothing changes in batch mode.
-#include "ErrorDialog.h"
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
 #include "TestArtifacts.h"
 #include "TestPropertyContainer.h"
 #include "oxacommon/GrovanithBaseObject.h"
 #include "oxacommon/MessageCollector.h"
+#include "widgets/ErrorDialog.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,9 +1,8 @@
 // The export driver's write step: the root batch named after the file, the batch preparation with the
 // ambient occlusion of the scene light, bones and collision objects in export space, the frame count, and
 // the hand-over to the exporter of the file's extension.
-#include "ExportManager.h"
+#include "export_dialog/ExportManager.h"
 #include "ModelFileText.h"
-#include "ProgressDialogs.h"
 #include "RecordingExporter.h"
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
@@ -16,6 +15,7 @@
 #include "oxacommon/OxaProperty.h"
 #include "render/Light.h"
 #include "scripts/RuleScript.h"
+#include "tool_dialogs/ProgressDialogs.h"
 #include "tree_window/TreeWindow.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 // The export dialog's preset menu on screen: new, edited and deleted presets through the preset editor and the
 // message boxes, and the options files it saves and loads, with every answer scripted.
 #include "ExportDialogTestKit.h"
-#include "ExportOptionTable.h"
-#include "MessageBox.h"
-#include "MessageBoxFlags.h"
-#include "SmallInputWidgets.h"
 #include "TestArtifacts.h"
+#include "export_dialog/ExportOptionTable.h"
 #include "oxacommon/OxaProperty.h"
+#include "property_pane/SmallInputWidgets.h"
+#include "tool_dialogs/MessageBox.h"
+#include "widgets/MessageBoxFlags.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,13 +1,13 @@
 // The export's windows on screen: the "Exporting" progress window driven by an exporter's reports on a scripted
 // clock, with the events processed where the throttling allows, and the "Export Summary" dialog.
-#include "ExportManager.h"
-#include "ExportSummary.h"
-#include "ProgressDialogs.h"
 #include "RecordingSysApp.h"
 #include "TestArtifacts.h"
+#include "export_dialog/ExportManager.h"
+#include "export_dialog/ExportSummary.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
+#include "tool_dialogs/ProgressDialogs.h"
 
 #include <QApplication>
 #include <QCursor>

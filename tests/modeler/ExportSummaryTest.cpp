@@ -1,6 +1,6 @@
 // The export summary's text without a display: the batches with their counts, the texture records per material,
 // the bones and collision objects, as indented lines.
-#include "ExportSummary.h"
+#include "export_dialog/ExportSummary.h"
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
 #include "geometry/TreeGeometry.h"

@@ -1,7 +1,7 @@
 // The wrapping layout in a real widget: rows wrapped at the width, height for width, the style's spacing for -1,
 // and hidden widgets taking no place.
-#include "FlowLayout.h"
 #include "TestArtifacts.h"
+#include "widgets/FlowLayout.h"
 
 #include <gtest/gtest.h>
 #include <QImage>

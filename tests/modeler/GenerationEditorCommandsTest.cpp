@@ -1,6 +1,6 @@
 // The generation editor's commands without a view: adding default generators, converting generators, names, the
 // stored settings, randomizing under a running collision pass, and writing and adding generator templates.
-#include "GenerationEditor.h"
+#include "generation_editor/GenerationEditor.h"
 
 #include "DecimalCommaLocale.h"
 #include "EditorDocumentSysApp.h"

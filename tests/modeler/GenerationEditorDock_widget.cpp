@@ -1,11 +1,11 @@
 // The "Generation" dock pane in the interactive main window: its header bar and scene-object tool bar, the
 // buttons' states from the active tree window, its edit mode and the selection, the counts, the idle step that
 // refreshes them, and the editor following the active tree.
-#include "GenerationEditor.h"
-#include "GenerationEditorDockWidget.h"
 #include "MainWindowTestKit.h"
-#include "MenuButton.h"
 #include "TestArtifacts.h"
+#include "generation_editor/GenerationEditor.h"
+#include "generation_editor/GenerationEditorDockWidget.h"
+#include "widgets/MenuButton.h"
 
 #include "generators/Generator.h"
 #include "model/SceneFactories.h"

@@ -3,14 +3,14 @@
 // the first-generator hint, each kept with SaveTestArtifact and checked on its pixels.
 #include <GL/glew.h>
 
-#include "DisplaySystemGroupWidget.h"
-#include "DisplaySystemWidget.h"
-#include "GenerationEditor.h"
 #include "GlContextFixture.h"
 #include "RecordingSysApp.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
 #include "TestArtifacts.h"
+#include "generation_editor/GenerationEditor.h"
+#include "widgets/DisplaySystemGroupWidget.h"
+#include "widgets/DisplaySystemWidget.h"
 
 #include "forces/ForceObject.h"
 #include "generators/Generator.h"

@@ -1,6 +1,6 @@
 // The generation editor without a view: its settings, the graph layout in both styles, the arrangement of the
 // generator list and the box animation.
-#include "GenerationEditor.h"
+#include "generation_editor/GenerationEditor.h"
 
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"

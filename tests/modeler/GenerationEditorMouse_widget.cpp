@@ -3,11 +3,11 @@
 // table, on a tree window's model.
 #include <GL/glew.h>
 
-#include "DisplaySystemWidget.h"
 #include "GenerationEditorTestKit.h"
 #include "GlContextFixture.h"
 #include "TempFolder.h"
-#include "TreeViewStatics.h"
+#include "tree_window/TreeViewStatics.h"
+#include "widgets/DisplaySystemWidget.h"
 
 #include "oxacommon/OxaXMLInterface.h"
 #include "tables/CoreTables.h"

@@ -7,8 +7,8 @@
 //                              - B (2) - B1, a leaf (3)
 //                              - C (2)
 //                              - L, a leaf (2)
-#include "GenerationEditor.h"
 #include "RecordingSysApp.h"
+#include "generation_editor/GenerationEditor.h"
 
 #include "generators/Generator.h"
 #include "generators/Link.h"

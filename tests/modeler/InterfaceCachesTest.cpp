@@ -1,4 +1,4 @@
-#include "InterfaceCaches.h"
+#include "widgets/InterfaceCaches.h"
 #include "TempFolder.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "InterfaceColors.h"
+#include "widgets/InterfaceColors.h"
 
 #include <QColor>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "InterfaceTexts.h"
+#include "widgets/InterfaceTexts.h"
 
 #include "TempFolder.h"
 

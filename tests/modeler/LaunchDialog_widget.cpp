@@ -1,8 +1,8 @@
 // The start page: a new tree from its kind's template, the recent and sample lists, and the kind buttons.
-#include "LaunchDialog.h"
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
 #include "TestArtifacts.h"
+#include "shell/LaunchDialog.h"
 
 #include <QCheckBox>
 #include <QDir>

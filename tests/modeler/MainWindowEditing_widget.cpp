@@ -3,11 +3,11 @@
 // the selection, the keys held down and the rename dialog.
 #include "MainWindowTestKit.h"
 
-#include "GenerationEditor.h"
-#include "PropertyBar.h"
-#include "RenameDialog.h"
 #include "forces/Axis.h"
+#include "generation_editor/GenerationEditor.h"
+#include "generation_editor/RenameDialog.h"
 #include "nodes/core/NodeManipulator.h"
+#include "property_pane/PropertyBar.h"
 #include "render/Light.h"
 
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 // The recent-file list and its menu, the start page on its recent page, and where the file dialogs start and what
 // they remember per filter.
-#include "LaunchDialog.h"
 #include "MainWindowTestKit.h"
+#include "shell/LaunchDialog.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // The main form's menus on a real display: their order, shortcuts and hidden entries, every connection made
 // without a warning, the actions that need a tree, the full-screen modes and the web entries.
 #include "MainWindowTestKit.h"
-#include "PropertyBar.h"
+#include "property_pane/PropertyBar.h"
 
 #include <QMenuBar>
 #include <QSignalSpy>

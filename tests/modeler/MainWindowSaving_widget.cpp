@@ -2,9 +2,9 @@
 // write that fails, the question before a tree closes (missing meshes, unsaved changes) and the close of the main
 // window with what it stores.
 #include "MainWindowTestKit.h"
-#include "MessageBox.h"
 #include "assets/Assets.h"
 #include "oxacommon/OxaXMLInterface.h"
+#include "tool_dialogs/MessageBox.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>

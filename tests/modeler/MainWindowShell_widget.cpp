@@ -1,9 +1,9 @@
 // The interactive shell on a real display: the trees' MDI area fills the window, the console is docked below
 // it and takes its colours from the application's style sheet.
-#include "ConsoleView.h"
 #include "TempFolder.h"
 #include "TestArtifacts.h"
-#include "mainwindow.h"
+#include "shell/mainwindow.h"
+#include "widgets/ConsoleView.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,13 +1,13 @@
 // Starting the interactive main window: its ten docks around the tab area, the layout the next start restores,
 // the reset of the stored preferences with Control, Shift and Alt held, the layout reset, the offer of a recovery
 // file, and the autosave timer.
-#include "LaunchDialog.h"
 #include "MainWindowTestKit.h"
-#include "MessageBox.h"
-#include "MessageBoxFlags.h"
-#include "PropertyBar.h"
-#include "ScrollableToolbox.h"
 #include "TestArtifacts.h"
+#include "property_pane/PropertyBar.h"
+#include "property_pane/ScrollableToolbox.h"
+#include "shell/LaunchDialog.h"
+#include "tool_dialogs/MessageBox.h"
+#include "widgets/MessageBoxFlags.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>

@@ -2,14 +2,14 @@
 // folder, custom exporter definitions, preferences left unread), console printing in the batch form (the
 // interactive form's, whose docks hold OpenGL views, runs on the display), and the main-window services; the
 // application's identity and style.
-#include "Application.h"
-#include "ConsoleTranslator.h"
-#include "ConsoleView.h"
-#include "MiniColorDialog.h"
-#include "ProgramEntry.h"
+#include "shell/mainwindow.h"
 #include "TempFolder.h"
 #include "geoexport/TreeGeometryExportCustom.h"
-#include "mainwindow.h"
+#include "property_pane/MiniColorDialog.h"
+#include "shell/ConsoleTranslator.h"
+#include "shell/ProgramEntry.h"
+#include "widgets/Application.h"
+#include "widgets/ConsoleView.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,24 +3,24 @@
 // application folder root/app/bin inside it with the build's app_data linked beside it (icons and style) and a
 // samples folder three levels up; every message box, file dialog and web address recorded and answered by the
 // test instead of a person. Model files are saved in its trees folder.
-#include "ConsoleView.h"
-#include "DisplaySystemGroupWidget.h"
-#include "DisplaySystemWidget.h"
-#include "ErrorDialog.h"
 #include "GlContextFixture.h"
-#include "MessageBox.h"
-#include "MessageBoxFlags.h"
 #include "TempFolder.h"
-#include "TreeViewStatics.h"
-#include "ViewPreferences.h"
 #include "docking/DockManager.h"
 #include "docking/DockWidget.h"
 #include "generators/Generator.h"
-#include "mainwindow.h"
 #include "model/SceneFactories.h"
 #include "nodes/StartNode/StartNode.h"
+#include "shell/mainwindow.h"
 #include "tables/MessageTable.h"
+#include "tool_dialogs/MessageBox.h"
+#include "tree_window/TreeViewStatics.h"
 #include "tree_window/TreeWindow.h"
+#include "widgets/ConsoleView.h"
+#include "widgets/DisplaySystemGroupWidget.h"
+#include "widgets/DisplaySystemWidget.h"
+#include "widgets/ErrorDialog.h"
+#include "widgets/MessageBoxFlags.h"
+#include "widgets/ViewPreferences.h"
 
 #include <QApplication>
 #include <QCoreApplication>

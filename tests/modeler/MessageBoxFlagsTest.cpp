@@ -1,8 +1,8 @@
 // The message box's button flags, its Escape rule and batch answers, and the export bar's value, without widgets.
-#include "MessageBox.h"
-#include "MessageBoxFlags.h"
-#include "ProgressDialogs.h"
+#include "widgets/MessageBoxFlags.h"
 #include "RecordingSysApp.h"
+#include "tool_dialogs/MessageBox.h"
+#include "tool_dialogs/ProgressDialogs.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The message box as a running modal window: its answers to keys and clicks, its looks per kind, placement and
 // growth, batch answers without a window; and the two progress windows.
-#include "MessageBox.h"
-#include "ProgressDialogs.h"
 #include "RecordingSysApp.h"
 #include "TestArtifacts.h"
+#include "tool_dialogs/MessageBox.h"
+#include "tool_dialogs/ProgressDialogs.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,7 +1,7 @@
 // The program's style over Fusion, installed on the test application, and the main window lookup of the
 // application object.
-#include "Application.h"
 #include "RecordingSysApp.h"
+#include "widgets/Application.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

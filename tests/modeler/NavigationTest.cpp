@@ -4,7 +4,6 @@
 // the height, and the camera still looking at the pivot.
 #include "tree_window/3d_display_system/Navigation.h"
 #include "NavigationTestKit.h"
-#include "TreeViewStatics.h"
 #include "XmlText.h"
 #include "oxacommon/OxaMouseState.h"
 #include "oxacommon/OxaProperty.h"
@@ -13,6 +12,7 @@
 #include "tree_window/3d_display_system/StandardNavigation.h"
 #include "tree_window/3d_display_system/TrackballNavigation.h"
 #include "tree_window/3d_display_system/TravelerNavigation.h"
+#include "tree_window/TreeViewStatics.h"
 
 #include <cmath>
 #include <memory>

@@ -1,13 +1,13 @@
 // The start page's new-tree templates as the build tree holds them: each opens into a batch main window as a new
 // untitled tree of its wind mode and computes its trunk; the start page's New asks for its kind's file.
-#include "LaunchDialog.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
 #include "generators/Generator.h"
-#include "mainwindow.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "oxacommon/OxaProperty.h"
+#include "shell/LaunchDialog.h"
+#include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
 #include "wind/Fan.h"
 

@@ -1,12 +1,12 @@
 // The program's own file-open dialog over a temporary folder tree with its own settings store: navigation,
 // choosing files, bookmarks, the stored view state, the search menu, the native hand-over, and the pickers'
 // run of it with the recent folders and stored geometry.
-#include "DirectoryView.h"
-#include "OpenDialog.h"
-#include "OpenFileDialogs.h"
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
 #include "TestArtifacts.h"
+#include "tool_dialogs/OpenDialog.h"
+#include "tool_dialogs/OpenFileDialogs.h"
+#include "widgets/DirectoryView.h"
 
 #include <QApplication>
 #include <QComboBox>

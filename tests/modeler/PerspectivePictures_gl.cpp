@@ -3,7 +3,6 @@
 // silhouette measured against the pinhole projection of its nearest face; and the navigation's pivot cross.
 #include <GL/glew.h>
 
-#include "DisplaySystemWidget.h"
 #include "GlContextFixture.h"
 #include "NavigationTestKit.h"
 #include "TestDisplayObject.h"
@@ -13,6 +12,7 @@
 #include "tree_window/3d_display_system/3dCamera.h"
 #include "tree_window/3d_display_system/Navigation.h"
 #include "tree_window/3d_display_system/Perspective.h"
+#include "widgets/DisplaySystemWidget.h"
 
 #include <algorithm>
 #include <array>

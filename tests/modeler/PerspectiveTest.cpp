@@ -3,7 +3,6 @@
 // camera it drops where it looks from.
 #include "tree_window/3d_display_system/Perspective.h"
 #include "NavigationTestKit.h"
-#include "TreeViewStatics.h"
 #include "XmlText.h"
 #include "forces/SceneCamera.h"
 #include "oxacommon/OxaGrid.h"
@@ -12,6 +11,7 @@
 #include "oxacommon/OxaXMLInterface.h"
 #include "tree_window/3d_display_system/3dCamera.h"
 #include "tree_window/3d_display_system/Navigation.h"
+#include "tree_window/TreeViewStatics.h"
 
 #include <cfloat>
 

@@ -1,10 +1,10 @@
 // The plain rules of the property pane: which display names a filter lets through, how the favourites filter
 // grows and shrinks, the freehand pane's page and button per tool, and integer steps within a property's limits.
-#include "FreehandWidget.h"
-#include "PropertyBarFilters.h"
 #include "RecordingSysApp.h"
-#include "StiNumber.h"
 #include "TestPropertyContainer.h"
+#include "property_pane/FreehandWidget.h"
+#include "property_pane/PropertyBarFilters.h"
+#include "property_pane/StiNumber.h"
 
 #include <cfloat>
 #include <gtest/gtest.h>

@@ -2,24 +2,24 @@
 // the name label, pencil and title, force behaviours in curve labels, the panes per edit mode and selection with
 // the mode buttons and the freehand page, the filter tabs remembered per class, the search field, favourites,
 // bringing a property into view, and the main window's services around the pane.
-#include "FreehandWidget.h"
-#include "InterfaceTexts.h"
-#include "LaunchDialog.h"
-#include "MiniColorDialog.h"
-#include "PropertyBar.h"
 #include "PropertyPaneTestKit.h"
 #include "ScriptedNode.h"
-#include "StiColor.h"
-#include "StiNumber.h"
-#include "StiSimpleRows.h"
 #include "TempFolder.h"
 #include "TestArtifacts.h"
 #include "forces/ForceObject.h"
 #include "generators/Generator.h"
-#include "mainwindow.h"
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/SplineProperty.h"
 #include "oxacommon/UvPatchProperty.h"
+#include "property_pane/FreehandWidget.h"
+#include "property_pane/MiniColorDialog.h"
+#include "property_pane/PropertyBar.h"
+#include "property_pane/StiColor.h"
+#include "property_pane/StiNumber.h"
+#include "property_pane/StiSimpleRows.h"
+#include "shell/LaunchDialog.h"
+#include "shell/mainwindow.h"
+#include "widgets/InterfaceTexts.h"
 #include "wind/Fan.h"
 
 #include <QAbstractButton>

@@ -1,9 +1,9 @@
 // The plain functions of the simple, colour and multi-group rows, without widgets: where the controls go in a row,
 // a Color property's word as a QColor, what the colour pop-up's controls show for a colour, how its sliders and
 // fields change it, and the value a press sets on a colour slider.
-#include "MiniColorDialog.h"
-#include "PropertyRowGeometry.h"
-#include "StiColor.h"
+#include "property_pane/MiniColorDialog.h"
+#include "property_pane/PropertyRowGeometry.h"
+#include "property_pane/StiColor.h"
 
 #include <QColor>
 #include <gtest/gtest.h>

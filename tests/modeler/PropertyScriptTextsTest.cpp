@@ -1,7 +1,7 @@
 // The rule-script snippets of the property pane's row menu: exact texts, names escaped as Lua strings and
 // numbers written with a decimal point under a decimal-comma locale.
+#include "property_pane/PropertyScriptTexts.h"
 #include "DecimalCommaLocale.h"
-#include "PropertyScriptTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The scrollable toolbox of property rows as a real widget: its column layout and group heights, the pools,
 // smooth scrolling and stacked headers with their shadow, Tab between rows, the label double-click, pending
 // buttons, and a screenshot of two groups.
-#include "DoubleSpinBox.h"
 #include "TestArtifacts.h"
 #include "TestPropertyContainer.h"
 #include "ToolboxTestKit.h"
+#include "widgets/DoubleSpinBox.h"
 
 #include <QImage>
 #include <QPushButton>

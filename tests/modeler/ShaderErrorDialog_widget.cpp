@@ -1,8 +1,8 @@
 // The shader error dialog: the line a compiler message names, selected in the shown source; no source box
 // without a source; the answers of Retry and of closing. Each form is kept as a screenshot.
-#include "CodeEdit.h"
-#include "ShaderErrorDialog.h"
 #include "TestArtifacts.h"
+#include "tool_dialogs/ShaderErrorDialog.h"
+#include "widgets/CodeEdit.h"
 
 #include <QAbstractButton>
 #include <QApplication>

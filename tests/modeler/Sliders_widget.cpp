@@ -1,9 +1,9 @@
 // The click slider, level-of-detail slider, thumb wheel and wheel with numeric field as real widgets under
 // hand-made mouse events (the left button held while dragging), with pictures of the painted ones.
-#include "DoubleSpinBox.h"
 #include "RecordingSysApp.h"
-#include "Sliders.h"
 #include "TestArtifacts.h"
+#include "property_pane/Sliders.h"
+#include "widgets/DoubleSpinBox.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -1,10 +1,10 @@
 // The SVG icon engine, the combo box that leaves the wheel to its pane, the focus-reporting line edit, the
 // preset dialog and the menu button's corner mark, as real widgets.
-#include "MenuButton.h"
 #include "RecordingSysApp.h"
-#include "SmallInputWidgets.h"
-#include "SvgIconEngine.h"
 #include "TestArtifacts.h"
+#include "property_pane/SmallInputWidgets.h"
+#include "widgets/MenuButton.h"
+#include "widgets/SvgIconEngine.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 // The colour row and the colour pop-up as real widgets: the pop-up opened from a row (title, place, form, ranges),
 // a hue drag over two objects with its undo steps, "Reset color", a dropped colour, hiding and the next opening from
 // another row; a gray and typed fractions; and the row letting go of the pop-up when the toolbox pools it anew.
-#include "ColorButton.h"
-#include "MiniColorDialog.h"
 #include "PropertyPaneTestKit.h"
-#include "StiColor.h"
 #include "TestArtifacts.h"
+#include "property_pane/MiniColorDialog.h"
+#include "property_pane/StiColor.h"
+#include "widgets/ColorButton.h"
 
 #include <QDropEvent>
 #include <QImage>

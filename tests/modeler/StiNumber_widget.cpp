@@ -2,13 +2,13 @@
 // with their undo steps, clamping, redraw and refresh; the release of the subdivision hold; the editors chosen per
 // property with the slider, wheel, randomize button and highlight; enumerations with separators, underscores, item
 // values and the import entries.
-#include "DoubleSpinBox.h"
 #include "PropertyPaneTestKit.h"
 #include "ScriptedNode.h"
-#include "Sliders.h"
-#include "SmallInputWidgets.h"
-#include "StiNumber.h"
 #include "TestArtifacts.h"
+#include "property_pane/Sliders.h"
+#include "property_pane/SmallInputWidgets.h"
+#include "property_pane/StiNumber.h"
+#include "widgets/DoubleSpinBox.h"
 
 #include <QImage>
 #include <QLineEdit>

@@ -1,16 +1,16 @@
 // The row menu and the property row base in a real toolbox: the menu's entries by row kind and filter tab,
 // copying, the paste answer of the active model, the script entries and help; label and title colours, the
 // slider functions and deleting a multi-group entry.
-#include "InterfaceTexts.h"
 #include "TestArtifacts.h"
 #include "TestPropertyContainer.h"
 #include "ToolboxTestKit.h"
-#include "model/TreeModel.h"
 #include "generators/Generator.h"
+#include "model/TreeModel.h"
 #include "nodes/StartNode/StartNode.h"
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/PropertySnapshot.h"
 #include "oxacommon/SplineProperty.h"
+#include "widgets/InterfaceTexts.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,10 +3,10 @@
 // limit, the siblings' marks), text, file and folder rows with a scripted chooser and a read-only row, and the UV
 // patch button with its pop-up.
 #include "PropertyPaneTestKit.h"
-#include "StiSimpleRows.h"
 #include "TestArtifacts.h"
-#include "UvPatchDialog.h"
+#include "mesh_tools/UvPatchDialog.h"
 #include "oxacommon/UvPatchProperty.h"
+#include "property_pane/StiSimpleRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "TexturePackingSources.h"
+#include "mesh_tools/TexturePackingSources.h"
 
 #include <gtest/gtest.h>
 

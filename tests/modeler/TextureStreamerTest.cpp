@@ -1,6 +1,6 @@
 // The background texture loader: queued requests come back through the result queue after its signal, requests
 // get the placeholder of their texture meanwhile, and the thread is stopped with the streamer.
-#include "TextureStreamer.h"
+#include "shell/TextureStreamer.h"
 #include "assets/Assets.h"
 
 #include <QEventLoop>

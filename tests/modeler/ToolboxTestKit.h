@@ -4,9 +4,9 @@
 // running them, a test row with a line edit as its focus widget, and builders of groups of rows and of a multi-group
 // with its entry panels.
 #include "RecordingSysApp.h"
-#include "ScrollableToolbox.h"
-#include "StiProperty.h"
 #include "oxacommon/OxaProperty.h"
+#include "property_pane/ScrollableToolbox.h"
+#include "property_pane/StiProperty.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

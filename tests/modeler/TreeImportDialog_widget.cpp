@@ -1,6 +1,6 @@
 // The tree import options: all on at first, node edits only together with generators.
-#include "TreeImportDialog.h"
 #include "document/TreeDocument.h"
+#include "tool_dialogs/TreeImportDialog.h"
 
 #include <QCheckBox>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "TreeViewStatics.h"
+#include "tree_window/TreeViewStatics.h"
 #include "oxacommon/OxaTexture.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // a tree window can draw text before the editor's own view has drawn.
 #include <GL/glew.h>
 
-#include "GenerationEditor.h"
 #include "MainWindowTestKit.h"
+#include "generation_editor/GenerationEditor.h"
 
 #include "oxacommon/OxaTextureText.h"
 

@@ -1,9 +1,9 @@
 // The ribbon above an opened tree's view: its groups and buttons, compressing it to icons (remembered for the
 // trees opened afterwards), the LOD button's resolution icon, the hidden draw-flag actions and the messages
 // dialog.
-#include "ErrorDialog.h"
 #include "MainWindowTestKit.h"
 #include "TestArtifacts.h"
+#include "widgets/ErrorDialog.h"
 
 #include <QGroupBox>
 #include <QImage>

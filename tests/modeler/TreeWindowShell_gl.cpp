@@ -1,20 +1,20 @@
 // Trees opened in the interactive main window on a real display: the tab of a tree window in the MDI area (with its
 // OpenGL view), the open commands with their file chooser, and the start page of a new tree.
-#include "ConsoleView.h"
-#include "DisplaySystemGroupWidget.h"
-#include "DisplaySystemWidget.h"
-#include "LaunchDialog.h"
 #include "MainWindowTestKit.h"
-#include "OpenDialog.h"
-#include "SeasonSelector.h"
 #include "TempFolder.h"
 #include "TestArtifacts.h"
-#include "TreeImportDialog.h"
 #include "generators/Generator.h"
-#include "mainwindow.h"
 #include "model/SceneFactories.h"
 #include "nodes/StartNode/StartNode.h"
+#include "property_pane/SeasonSelector.h"
+#include "shell/LaunchDialog.h"
+#include "shell/mainwindow.h"
+#include "tool_dialogs/OpenDialog.h"
+#include "tool_dialogs/TreeImportDialog.h"
 #include "tree_window/TreeWindow.h"
+#include "widgets/ConsoleView.h"
+#include "widgets/DisplaySystemGroupWidget.h"
+#include "widgets/DisplaySystemWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 // The unwrap size's maximum is the current graphics context's render-target limit.
 #include <GL/glew.h>
 
-#include "RenderbufferLimit.h"
-#include "UnwrappedMeshDialog.h"
-#include "DoubleSpinBox.h"
 #include "GlContextFixture.h"
 #include "RecordingSysApp.h"
 #include "geometry/UnwrapSettings.h"
+#include "mesh_tools/RenderbufferLimit.h"
+#include "mesh_tools/UnwrappedMeshDialog.h"
 #include "model/TreeModel.h"
+#include "widgets/DoubleSpinBox.h"
 
 #include <gtest/gtest.h>
 

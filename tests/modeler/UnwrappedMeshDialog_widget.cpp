@@ -1,11 +1,11 @@
 // The unwrap dialog over the process-wide unwrap settings, without a graphics context: its form mirrors the
 // settings, a layout click converts the size once, "Control by" rebuilds the rows.
-#include "UnwrappedMeshDialog.h"
-#include "DoubleSpinBox.h"
 #include "RecordingSysApp.h"
 #include "TestArtifacts.h"
 #include "geometry/UnwrapSettings.h"
+#include "mesh_tools/UnwrappedMeshDialog.h"
 #include "model/TreeModel.h"
+#include "widgets/DoubleSpinBox.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -2,9 +2,9 @@
 // Shared pieces of the export dialog's tests: an application-services host that places the application folder,
 // the size indicator, batch mode and the active tree window where a test wants them, and a fixture that gives
 // every test its own settings store, application folder (with packing lists) and user data folder.
-#include "CombinedExportDialog.h"
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
+#include "export_dialog/CombinedExportDialog.h"
 
 #include <QByteArray>
 #include <QString>

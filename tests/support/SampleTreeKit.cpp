@@ -1,7 +1,7 @@
 #include "SampleTreeKit.h"
 
-#include "ExportManager.h"
 #include "document/TreeDocument.h"
+#include "export_dialog/ExportManager.h"
 #include "geometry/TreeGeometry.h"
 #include "model/SceneFactories.h"
 #include "nodes/BranchNode/BranchNode.h"

@@ -6,7 +6,6 @@
 #include "DrawPhase.h"
 
 #include "DisplaySystemTestKit.h"
-#include "DisplaySystemWidget.h"
 #include "GlContextFixture.h"
 #include "SampleTreeKit.h"
 #include "TestBitmapFont.h"
@@ -19,6 +18,7 @@
 #include "render/ShaderProgram.h"
 #include "tables/CoreTables.h"
 #include "tree_window/TreeWindow.h"
+#include "widgets/DisplaySystemWidget.h"
 
 #include <QCoreApplication>
 

@@ -1,12 +1,12 @@
 #include "ModelFileRows.h"
 #include "ProcessMeasures.h"
 
-#include "CombinedExportDialog.h"
-#include "ExportManager.h"
 #include "SampleTreeKit.h"
+#include "export_dialog/CombinedExportDialog.h"
+#include "export_dialog/ExportManager.h"
 #include "geometry/ExportSettings.h"
-#include "mainwindow.h"
 #include "model/TreeModel.h"
+#include "shell/mainwindow.h"
 
 #include <QApplication>
 #include <QDir>

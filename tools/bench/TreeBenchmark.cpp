@@ -27,13 +27,13 @@
 //   tree_benchmark --draw [--window] [--frames N] [--json-only]
 //   tree_benchmark [--samples] [--model FILE]... [--threads N] [--repeat R] [--json-only]
 #include "DrawPhase.h"
+#include "GeneratorGroupSysApp.h"
 #include "ModelFileRows.h"
 #include "ProcessMeasures.h"
-#include "ExportManager.h"
-#include "GeneratorGroupSysApp.h"
 #include "RecordingSysApp.h"
 #include "SampleTreeKit.h"
 #include "document/TreeDocument.h"
+#include "export_dialog/ExportManager.h"
 #include "geoexport/TreeGeometryExportCustomGame.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "geometry/TreeGeometry.h"

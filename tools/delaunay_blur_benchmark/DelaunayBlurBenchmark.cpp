@@ -1,13 +1,13 @@
 // Speed of the sweep-hull triangulation (points per second for uniform random points and a jittered grid),
 // of one branch skin rebuilt around about 50,000 painted feature points, and of the image blurs on a 2048 x 2048 three-float image (megapixels per second). Meaningful in an
 // optimised build only; the triangulation itself runs on one core.
-#include "Blur/ImageBlur.h"
-#include "DelaunayTriangulation/SweepHullTriangulation.h"
+#include "imaging/ImageBlur.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/BranchNode/BranchNodeTemplate.h"
 #include "nodes/BranchNode/BranchVertexData.h"
 #include "nodes/core/NodeEditData.h"
 #include "oxacommon/ProcessDefaults.h"
+#include "triangulation/SweepHullTriangulation.h"
 
 #include <omp.h>
 

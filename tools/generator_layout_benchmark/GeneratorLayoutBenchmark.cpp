@@ -1,9 +1,9 @@
 // Speed of the generation editor's graph layout: a random tree of 1,000 generators arranged and laid out in the
 // standard and the compact style. Meaningful in an optimised build.
-#include "GenerationEditor.h"
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
 #include "TestGeneratorList.h"
+#include "generation_editor/GenerationEditor.h"
 #include "generators/Generator.h"
 #include "generators/Link.h"
 #include "model/TreeModel.h"

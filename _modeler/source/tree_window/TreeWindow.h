@@ -4,13 +4,13 @@
 // properties), a demo camera, the vertex edit helper and the tool bar's pop-ups. Made without arguments with the
 // default scene of a new model; the main window then reads a model file into it and, interactively, builds its
 // widgets. Works without widgets or a GL context (batch work and private models of dialogs). GUI thread only.
-#include "QtGuiLayer.h"
 #include "document/TreeDocument.h"
 #include "oxacommon/GrovanithBaseObject.h"
 #include "oxacommon/OxaTexture.h"
 #include "oxacommon/OxaTextureText.h"
 #include "tree_window/3d_display_system/3dDisplaySystem.h"
 #include "tree_window/3d_display_system/DemoCamera.h"
+#include "widgets/QtGuiLayer.h"
 
 #include <QMetaType>
 #include <QObject>

@@ -2,19 +2,19 @@
 // light, the viewports of the 3D view and the work that follows them with the context current.
 #include <GL/glew.h>
 
-#include "DisplaySystemWidget.h"
 #include "forces/Anchor.h"
-#include "GenerationEditor.h"
-#include "mainwindow.h"
+#include "generation_editor/GenerationEditor.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaGlContext.h"
 #include "oxacommon/OxaGrid.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "render/Light.h"
+#include "shell/mainwindow.h"
 #include "tables/CoreTables.h"
 #include "tree_window/FrameConstants.h"
 #include "tree_window/TreeWindow.h"
+#include "widgets/DisplaySystemWidget.h"
 
 #include <cmath>
 

@@ -2,23 +2,23 @@
 // panel, the LOD slider with its menu button, the screenshot safe frame and the frame's notices.
 #include <GL/glew.h>
 
-#include "ErrorDialog.h"
-#include "TextureStreamer.h"
+#include "shell/TextureStreamer.h"
+#include "widgets/ErrorDialog.h"
 
 #include "generators/Generator.h"
 #include "model/CollisionThread.h"
 #include "model/TreeModel.h"
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/core/NodeType.h"
-#include "oxacommon/OxaFormat.h"
 #include "oxacommon/Oxa3dCamera.h"
+#include "oxacommon/OxaFormat.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
-#include "tables/MessageReaders.h"
-#include "wind/Fan.h"
 #include "oxacommon/SplineProperty.h"
+#include "tables/MessageReaders.h"
 #include "tree_window/OverlayLayout.h"
 #include "tree_window/TreeWindow.h"
+#include "wind/Fan.h"
 
 #include <QTimer>
 #include <algorithm>

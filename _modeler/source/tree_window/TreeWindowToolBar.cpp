@@ -3,11 +3,11 @@
 // hidden draw-flag actions.
 #include "tree_window/TreeWindow.h"
 
-#include "DisplaySystemGroupWidget.h"
-#include "ErrorDialog.h"
-#include "MenuButton.h"
-#include "SvgIconEngine.h"
 #include "oxacommon/OxaSysApp.h"
+#include "widgets/DisplaySystemGroupWidget.h"
+#include "widgets/ErrorDialog.h"
+#include "widgets/MenuButton.h"
+#include "widgets/SvgIconEngine.h"
 
 #include <QAction>
 #include <QGroupBox>

@@ -4,7 +4,6 @@
 // skin rebuilt from the triangulation.
 #include "nodes/BranchNode/BranchNode.h"
 
-#include "DelaunayTriangulation/DelaunayTriangulation.h"
 #include "assets/Assets.h"
 #include "assets/MaterialRecords.h"
 #include "assets/MeshRecords.h"
@@ -18,6 +17,7 @@
 #include "nodes/core/VertexEditor.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/RandomTable.h"
+#include "triangulation/DelaunayTriangulation.h"
 
 #include <omp.h>
 

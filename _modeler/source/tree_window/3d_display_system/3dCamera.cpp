@@ -1,12 +1,12 @@
 #include "tree_window/3d_display_system/3dCamera.h"
 
-#include "TreeViewStatics.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/OxaXMLInterface.h"
 #include "tree_window/3d_display_system/StandardNavigation.h"
 #include "tree_window/3d_display_system/TrackballNavigation.h"
 #include "tree_window/3d_display_system/TravelerNavigation.h"
+#include "tree_window/TreeViewStatics.h"
 
 #include <cfloat>
 #include <cmath>

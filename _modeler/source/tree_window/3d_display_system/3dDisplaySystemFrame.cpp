@@ -3,7 +3,6 @@
 // animation query.
 #include <GL/glew.h>
 
-#include "DisplaySystemWidget.h"
 #include "document/TreeDocument.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
@@ -15,6 +14,7 @@
 #include "oxacommon/OxaSysApp.h"
 #include "tree_window/3d_display_system/3dDisplaySystem.h"
 #include "tree_window/3d_display_system/Projection.h"
+#include "widgets/DisplaySystemWidget.h"
 
 #include <GL/glu.h>
 

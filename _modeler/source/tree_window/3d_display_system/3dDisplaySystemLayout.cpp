@@ -2,7 +2,6 @@
 // it, the cursors, and replacing the current viewport's projection.
 #include <GL/glew.h>
 
-#include "DisplaySystemWidget.h"
 #include "document/TreeDocument.h"
 #include "oxacommon/Oxa3dCamera.h"
 #include "oxacommon/OxaDisplayObject.h"
@@ -10,6 +9,7 @@
 #include "tree_window/3d_display_system/3dDisplaySystem.h"
 #include "tree_window/3d_display_system/Camera.h"
 #include "tree_window/3d_display_system/Projection.h"
+#include "widgets/DisplaySystemWidget.h"
 
 #include <Qt>
 #include <algorithm>

@@ -2,11 +2,11 @@
 
 #include "tree_window/3d_display_system/Navigation.h"
 
-#include "TreeViewStatics.h"
 #include "oxacommon/OxaMouseState.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/OxaTransform.h"
 #include "oxacommon/OxaXMLInterface.h"
+#include "tree_window/TreeViewStatics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,6 @@
 
 #include "tree_window/3d_display_system/Perspective.h"
 
-#include "TreeViewStatics.h"
 #include "forces/SceneCamera.h"
 #include "oxacommon/OxaGrid.h"
 #include "oxacommon/OxaMouseState.h"
@@ -12,6 +11,7 @@
 #include "tree_window/3d_display_system/3dCamera.h"
 #include "tree_window/3d_display_system/Navigation.h"
 #include "tree_window/3d_display_system/ProjectionMatrices.h"
+#include "tree_window/TreeViewStatics.h"
 
 #include <cmath>
 

@@ -1,0 +1,189 @@
+#include "imaging/StreakMap.h"
+#include "imaging/HalfFloat.h"
+
+#include <FreeImage.h>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+bool IsStreakOpacityUsable(FIBITMAP* pOpacity)
+{
+    if (pOpacity == nullptr || FreeImage_GetImageType(pOpacity) != FIT_BITMAP)
+        return false;
+    const unsigned nBpp = FreeImage_GetBPP(pOpacity);
+    return (nBpp == 24 || nBpp == 32) && FreeImage_GetWidth(pOpacity) > 0 && FreeImage_GetHeight(pOpacity) > 0 &&
+           uint64_t(FreeImage_GetWidth(pOpacity)) * FreeImage_GetHeight(pOpacity) <= 0xffffffffull;
+}
+
+inline int StreakOpacityByte(const BYTE* pRow, int64_t x, int64_t nBytesPerPixel)
+{
+    return pRow[x * nBytesPerPixel + FI_RGBA_GREEN];
+}
+
+// A map entry while the passes run: nearest opaque pixel index in the high half, squared distance in the low
+// half, so that a neighbour always reads a pair that was written together.
+inline uint64_t PackStreakEntry(uint64_t nIndex, uint64_t nDistance) { return (nIndex << 32) | nDistance; }
+} // namespace
+
+void MakeStreakMap(FIBITMAP* pOpacity, std::vector<int32_t>& vecMap)
+{
+    if (!IsStreakOpacityUsable(pOpacity))
+    {
+        vecMap.clear();
+        return;
+    }
+    const int64_t w = FreeImage_GetWidth(pOpacity);
+    const int64_t h = FreeImage_GetHeight(pOpacity);
+    const int64_t nBytesPerPixel = FreeImage_GetBPP(pOpacity) / 8;
+    vecMap.resize(size_t(w * h * 3));
+    std::vector<uint64_t> work(size_t(w * h));
+
+#pragma omp parallel for schedule(static)
+    for (int64_t y = 0; y < h; ++y)
+    {
+        const BYTE* pRow = FreeImage_GetScanLine(pOpacity, int(y));
+        for (int64_t x = 0; x < w; ++x)
+        {
+            const uint64_t i = uint64_t(y * w + x);
+            work[i] = PackStreakEntry(i, StreakOpacityByte(pRow, x, nBytesPerPixel) > 64 ? 0 : StreakUnreached);
+        }
+    }
+
+    static const int s_aNeighbours[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    for (int nPass = 0; nPass < 16; ++nPass)
+    {
+        const bool bBottomUp = nPass % 4 <= 1;
+        const bool bRightToLeft = nPass % 2 == 0;
+#pragma omp parallel for schedule(static)
+        for (int64_t k = 0; k < h; ++k)
+        {
+            const int64_t y = bBottomUp ? h - 1 - k : k;
+            for (int64_t j = 0; j < w; ++j)
+            {
+                const int64_t x = bRightToLeft ? w - 1 - j : j;
+                std::atomic_ref<uint64_t> entry(work[size_t(y * w + x)]);
+                const uint64_t current = entry.load(std::memory_order_relaxed);
+                int64_t nBest = int64_t(current & 0xffffffffu);
+                if (nBest <= 1)
+                    continue;
+                uint64_t best = current;
+                for (const auto& offset : s_aNeighbours)
+                {
+                    const int64_t nx = x + offset[0];
+                    const int64_t ny = y + offset[1];
+                    if (nx < 0 || nx >= w || ny < 0 || ny >= h)
+                        continue;
+                    const uint64_t neighbour =
+                        std::atomic_ref<uint64_t>(work[size_t(ny * w + nx)]).load(std::memory_order_relaxed);
+                    if ((neighbour & 0xffffffffu) == uint64_t(StreakUnreached))
+                        continue;
+                    const int64_t nIndex = int64_t(neighbour >> 32);
+                    const int64_t dx = x - nIndex % w;
+                    const int64_t dy = y - nIndex / w;
+                    // Saturates below the unreached mark on pictures wider than 32768 pixels.
+                    const int64_t d = std::min<int64_t>(dx * dx + dy * dy, StreakUnreached - 1);
+                    if (d < nBest)
+                    {
+                        nBest = d;
+                        best = PackStreakEntry(uint64_t(nIndex), uint64_t(d));
+                    }
+                }
+                if (best != current)
+                    entry.store(best, std::memory_order_relaxed);
+            }
+        }
+    }
+
+#pragma omp parallel for schedule(static)
+    for (int64_t i = 0; i < w * h; ++i)
+    {
+        const int64_t nIndex = int64_t(work[size_t(i)] >> 32);
+        vecMap[size_t(3 * i)] = int32_t(nIndex % w);
+        vecMap[size_t(3 * i + 1)] = int32_t(nIndex / w);
+        vecMap[size_t(3 * i + 2)] = int32_t(work[size_t(i)] & 0xffffffffu);
+    }
+}
+
+void ApplyStreakMap(FIBITMAP* pTarget, FIBITMAP* pOpacity, const std::vector<int32_t>& vecMap)
+{
+    if (pTarget == nullptr || !IsStreakOpacityUsable(pOpacity))
+        return;
+    const int64_t w = FreeImage_GetWidth(pOpacity);
+    const int64_t h = FreeImage_GetHeight(pOpacity);
+    if (int64_t(FreeImage_GetWidth(pTarget)) != w || int64_t(FreeImage_GetHeight(pTarget)) != h ||
+        int64_t(vecMap.size()) != w * h * 3)
+        return;
+    const FREE_IMAGE_TYPE eType = FreeImage_GetImageType(pTarget);
+    const unsigned nBpp = FreeImage_GetBPP(pTarget);
+    bool bHalf = false;
+    int64_t nChannels = 0;
+    if (eType == FIT_BITMAP && (nBpp == 24 || nBpp == 32))
+        nChannels = nBpp / 8;
+    else if (eType == FIT_RGB16 || eType == FIT_RGBA16)
+    {
+        bHalf = true;
+        nChannels = eType == FIT_RGB16 ? 3 : 4;
+    }
+    else
+        return;
+    const int64_t nPixelBytes = bHalf ? nChannels * 2 : nChannels;
+    const int64_t nOpacityBytes = FreeImage_GetBPP(pOpacity) / 8;
+
+    // Colour of partly covered pixels divided by their coverage; alpha stays.
+#pragma omp parallel for schedule(static)
+    for (int64_t y = 0; y < h; ++y)
+    {
+        const BYTE* pOpacityRow = FreeImage_GetScanLine(pOpacity, int(y));
+        BYTE* pRow = FreeImage_GetScanLine(pTarget, int(y));
+        for (int64_t x = 0; x < w; ++x)
+        {
+            const int nGreen = StreakOpacityByte(pOpacityRow, x, nOpacityBytes);
+            if (nGreen <= 0)
+                continue;
+            const float a = float(nGreen) / 255.0f;
+            BYTE* pPixel = pRow + x * nPixelBytes;
+            for (int ch = 0; ch < 3; ++ch)
+            {
+                if (bHalf)
+                {
+                    uint16_t uiHalf;
+                    std::memcpy(&uiHalf, pPixel + 2 * ch, 2);
+                    const float v = std::min(std::max(HalfToFloat(uiHalf) / a, 0.0f), 1.0f);
+                    uiHalf = FloatToHalf(v);
+                    std::memcpy(pPixel + 2 * ch, &uiHalf, 2);
+                }
+                else
+                {
+                    const float v = std::trunc(float(pPixel[ch]) / a);
+                    pPixel[ch] = v < 1.0f ? 0 : v >= 255.0f ? 255 : BYTE(v);
+                }
+            }
+        }
+    }
+
+    // Every pixel that is not opaque takes all bytes of its nearest opaque pixel. Only opaque pixels are read
+    // and only the others written, so rows never race, whatever map the caller passes.
+#pragma omp parallel for schedule(static)
+    for (int64_t y = 0; y < h; ++y)
+    {
+        const BYTE* pOpacityRow = FreeImage_GetScanLine(pOpacity, int(y));
+        BYTE* pRow = FreeImage_GetScanLine(pTarget, int(y));
+        for (int64_t x = 0; x < w; ++x)
+        {
+            if (StreakOpacityByte(pOpacityRow, x, nOpacityBytes) > 64)
+                continue;
+            const int64_t i = y * w + x;
+            const int64_t nx = vecMap[size_t(3 * i)];
+            const int64_t ny = vecMap[size_t(3 * i + 1)];
+            if ((nx == x && ny == y) || nx < 0 || nx >= w || ny < 0 || ny >= h)
+                continue;
+            if (StreakOpacityByte(FreeImage_GetScanLine(pOpacity, int(ny)), nx, nOpacityBytes) <= 64)
+                continue;
+            std::memcpy(pRow + x * nPixelBytes, FreeImage_GetScanLine(pTarget, int(ny)) + nx * nPixelBytes,
+                        size_t(nPixelBytes));
+        }
+    }
+}

@@ -1,6 +1,0 @@
-#include "ResolutionSelector.h"
-
-CResolutionSelector::CResolutionSelector(QWidget* pParent) : QWidget(pParent, Qt::Popup)
-{
-    setObjectName("ResolutionSelector");
-}

@@ -1,3 +1,0 @@
-#include "ViewPreferences.h"
-
-int g_nSelectionStyle = 0;

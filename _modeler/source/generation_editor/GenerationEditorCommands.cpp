@@ -1,0 +1,462 @@
+// The generation editor's commands on the model's generators and the editor's own settings.
+#include "generation_editor/GenerationEditor.h"
+
+#include "tool_dialogs/UpgradeDialog.h"
+
+#include "document/LegacyGeneratorUpgrade.h"
+#include "document/TreeDocument.h"
+#include "generators/Generator.h"
+#include "generators/Link.h"
+#include "model/SceneFactories.h"
+#include "model/TreeModel.h"
+#include "nodes/core/Node.h"
+#include "oxacommon/OxaSysApp.h"
+#include "oxacommon/PropertySnapshot.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QSettings>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace
+{
+// The data of the menu entry that sent a command; false when the sender is no QAction.
+bool ReadCommandActionData(const QObject* pSender, QVariant& data)
+{
+    const auto* pAction = qobject_cast<const QAction*>(pSender);
+    if (pAction == nullptr)
+        return false;
+    data = pAction->data();
+    return true;
+}
+
+// The "Tree" root generator, which the commands never count as a selection of their own.
+bool IsTreeRootGenerator(const CGenerator& generator)
+{
+    return generator.GetClassName() == "Tree";
+}
+
+// The generator graph changed: at the next update every force is brought up to date and every generator's
+// vertex buffers start afresh.
+void MarkGeneratorGraphChanged(CTreeModel& model)
+{
+    model.m_bForcesChanged = true;
+    model.m_bResetBuffers = true;
+}
+
+void RequestModelDrawRefresh(CTreeModel& model)
+{
+    model.m_abDrawRefresh[0] = true;
+    model.m_abDrawRefresh[1] = true;
+}
+
+// Writes one editor setting at once, so that a later start reads it even when this one ends abruptly.
+void StoreEditorSetting(const char* szKey, const QVariant& value)
+{
+    QSettings settings;
+    settings.setValue(szKey, value);
+    settings.sync();
+}
+
+// Records a link the conversion adds and puts it into the model's link list.
+CLink* AddConversionLink(CTreeModel& model, CGenerator* pSource, CGenerator* pTarget)
+{
+    auto* pLink = new CLink();
+    pLink->SetSource(pSource);
+    pLink->SetTarget(pTarget);
+    g_pSysApp->SaveUndoState(pLink, "generator conversion", true);
+    model.m_vecLinks.push_back(pLink);
+    return pLink;
+}
+
+// Records a link of the converted generator and deletes it; its record brings it back on undo.
+void RemoveConversionLink(CTreeModel& model, CLink* pLink)
+{
+    g_pSysApp->SaveUndoState(pLink, "generator conversion", false);
+    std::erase(model.m_vecLinks, pLink);
+    pLink->Release();
+    delete pLink;
+}
+// Each generator selected before the first conversion converted to the type.
+void ConvertSelectedGenerators(CGenerationEditor& editor, const char* szTypeKey)
+{
+    if (editor.GetModel() == nullptr)
+        return;
+    std::vector<CGenerator*> vecSelected;
+    editor.GetModel()->GetSelectedGenerators(vecSelected);
+    for (CGenerator* pGenerator : vecSelected)
+        editor.ConvertGenerator(pGenerator, szTypeKey);
+}
+} // namespace
+
+void CGenerationEditor::SlotAddDefault()
+{
+    QVariant data;
+    bool bIndex = false;
+    if (m_pModel == nullptr || !ReadCommandActionData(sender(), data))
+        return;
+    // An entry without a template index adds nothing (it would otherwise stand for the first template, the root's).
+    const int nTemplate = data.toInt(&bIndex);
+    if (!bIndex)
+        return;
+    CTreeModel& model = *m_pModel;
+    std::vector<CGenerator*> vecSelected;
+    model.GetSelectedGenerators(vecSelected);
+
+    CGenerator* pParent = nullptr;
+    int nLevel = std::max(m_nMouseLevel, 1);
+    if (!vecSelected.empty())
+    {
+        const auto itParent = std::find_if(vecSelected.begin(), vecSelected.end(), [](const CGenerator* pGenerator) {
+            return pGenerator->m_pTemplateNode != nullptr && pGenerator->m_pTemplateNode->CanHaveChildren();
+        });
+        if (itParent == vecSelected.end())
+            return;
+        pParent = *itParent;
+        nLevel = pParent->GetLevel() + 1;
+    }
+
+    CNode* pTemplate = model.GetNodeTemplate(nTemplate);
+    if (pTemplate == nullptr)
+        return;
+    CGenerator* pGenerator = CreateGenerator(&model, pTemplate);
+    pGenerator->SetLevel(nLevel);
+    pGenerator->SetName(model.MakeUniqueGeneratorName(pGenerator->GetName(), pGenerator));
+    g_pSysApp->SaveUndoState(pGenerator, "generator creation", true);
+
+    if (pParent != nullptr)
+    {
+        // Linked as a drop onto it would link it: the parent alone selected, the new generator as the target.
+        model.SelectAll(false);
+        pParent->SetSelected(true);
+        CGenerator* pHover = m_pHoverGenerator;
+        m_pHoverGenerator = pGenerator;
+        LinkSelectionTo(true);
+        m_pHoverGenerator = pHover;
+        pParent->SetSelected(false);
+    }
+    else
+        g_pSysApp->SelectAll(false);
+    pGenerator->SetSelected(true);
+    MarkGeneratorGraphChanged(model);
+    RequestModelDrawRefresh(model);
+    g_pSysApp->ActivateTreeWindow(nullptr);
+    if (pParent == nullptr)
+        g_pSysApp->RequestRedrawAll();
+    LayoutGraph();
+    RevealSelectedBoxes();
+}
+
+void CGenerationEditor::SlotOrganize()
+{
+    QVariant data;
+    if (ReadCommandActionData(sender(), data))
+    {
+        const int nChoice = data.toInt();
+        if (nChoice >= 0 && nChoice <= 2)
+        {
+            if (nChoice == 2)
+                s_bAutoOrient = true;
+            else
+            {
+                s_bAutoOrient = false;
+                s_bLandscape = nChoice == 1;
+            }
+            ZoomAll();
+        }
+    }
+    StoreEditorSetting("preferences/gen_ed_landscape", s_bLandscape);
+    StoreEditorSetting("preferences/gen_ed_auto_orient", s_bAutoOrient);
+}
+
+void CGenerationEditor::SlotRename()
+{
+    if (m_pModel != nullptr)
+        g_pSysApp->RenameDialog();
+}
+
+void CGenerationEditor::SlotTarget()
+{
+    if (m_pModel != nullptr)
+        m_pModel->ToggleHandDrawnTarget();
+}
+
+void CGenerationEditor::SlotConvertToHandDrawn()
+{
+    if (m_pModel == nullptr)
+        return;
+    // The conversion may add to the list; only the generators there at the start are visited.
+    const size_t nCount = m_pModel->m_vecGenerators.size();
+    for (size_t i = 0; i < nCount && i < m_pModel->m_vecGenerators.size(); ++i)
+    {
+        CGenerator* pGenerator = m_pModel->m_vecGenerators[i];
+        if (pGenerator != nullptr && pGenerator->IsSelected())
+            m_pModel->ConvertGeneratorToHandDrawn(pGenerator);
+    }
+    g_pSysApp->RequestRedrawAll();
+}
+
+void CGenerationEditor::SlotClearHandDrawn()
+{
+    if (m_pModel == nullptr)
+        return;
+    for (CGenerator* pGenerator : m_pModel->m_vecGenerators)
+    {
+        if (pGenerator == nullptr || !pGenerator->IsSelected() || !pGenerator->m_bHandDrawn)
+            continue;
+        pGenerator->ClearNodes();
+        pGenerator->RequestRecompute();
+    }
+    g_pSysApp->RequestRedrawAll();
+}
+
+void CGenerationEditor::SlotRandomize()
+{
+    if (m_pModel == nullptr)
+        return;
+    // New seeds must not reach a collision pass that still reads the old nodes: it is asked to stop and waited
+    // for, in every mode.
+    m_pModel->StopCollisionThread();
+    const bool bSelectedOnly =
+        std::any_of(m_pModel->m_vecGenerators.begin(), m_pModel->m_vecGenerators.end(),
+                    [](const CGenerator* p) { return p != nullptr && p->IsSelected() && !IsTreeRootGenerator(*p); });
+    m_pModel->RandomizeGenerators(bSelectedOnly);
+}
+
+void CGenerationEditor::SlotUpgradeLegacyGenerators()
+{
+    if (m_pModel == nullptr)
+        return;
+    bool bSpinesSelected = false;
+    bool bLeavesSelected = false;
+    HasLegacyGenerators(m_pModel, bSpinesSelected, bLeavesSelected);
+    if (!bSpinesSelected && !bLeavesSelected)
+        return;
+    UpgradeDialog dialog(dynamic_cast<QWidget*>(g_pSysApp));
+    dialog.m_pwSpinesGroup->setVisible(bSpinesSelected);
+    dialog.m_pwLeavesGroup->setVisible(bLeavesSelected);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    UpgradeLegacyGenerators(m_pModel, dialog.m_pwCaps->isChecked(), dialog.m_pwFronds->isChecked(),
+                            dialog.m_pwExtensions->isChecked(), dialog.m_pwLeaves->currentIndex() == 1);
+}
+
+void CGenerationEditor::ConvertGenerator(CGenerator* pGenerator, const std::string& strTypeKey)
+{
+    if (pGenerator == nullptr || m_pModel == nullptr)
+        return;
+    CTreeModel& model = *m_pModel;
+    if (std::find(model.m_vecGenerators.begin(), model.m_vecGenerators.end(), pGenerator) ==
+        model.m_vecGenerators.end())
+        return;
+    g_pSysApp->SaveUndoState(pGenerator, "generator conversion", false);
+    const auto itTemplate = std::find_if(model.m_vecNodeTemplates.begin(), model.m_vecNodeTemplates.end(),
+                                         [&strTypeKey](const CNode* pTemplate) {
+                                             return pTemplate != nullptr && pTemplate->GetClassName() == strTypeKey;
+                                         });
+    if (itTemplate == model.m_vecNodeTemplates.end())
+        return;
+
+    auto* pConverted = new CGenerator(&model, *itTemplate);
+    pConverted->SetLevel(pGenerator->GetLevel());
+    model.m_vecGenerators.push_back(pConverted);
+    std::vector<SAssetEntry> vecMasks;
+    std::vector<SAssetEntry> vecRoughness;
+    std::vector<SAssetEntry> vecMeshes;
+    std::vector<SAssetEntry> vecMaterials;
+    model.GetAssets().GetMaskNames(vecMasks);
+    model.GetAssets().GetRoughnessNames(vecRoughness);
+    model.GetAssets().GetMeshNames(vecMeshes);
+    model.GetAssets().GetMaterialNames(vecMaterials);
+    pConverted->UpdateMaskProperties(vecMasks);
+    pConverted->UpdateRoughnessProperties(vecRoughness);
+    pConverted->UpdateMeshAssetProperty(vecMeshes);
+    pConverted->UpdateMaterialProperties(vecMaterials);
+
+    pGenerator->SetSelected(false);
+    pConverted->SetSelected(true);
+    if (pGenerator->GetName().find("Batched") == std::string::npos)
+        pConverted->SetName(pGenerator->GetName());
+
+    // Twice, with the material list handed over between: a value may depend on a property pasted after it, and
+    // material choices only hold once the list is there.
+    std::vector<SPropertySnapshot> vecSnapshots;
+    for (int i = 0; i < pGenerator->GetPropertyCount(); ++i)
+        AppendPropertySnapshot(pGenerator->GetProperty(i), vecSnapshots);
+    const auto applySnapshots = [&]() {
+        std::vector<OxaProperty*> vecProperties;
+        for (int i = 0; i < pConverted->GetPropertyCount(); ++i)
+            vecProperties.push_back(pConverted->GetProperty(i));
+        for (const SPropertySnapshot& sSnapshot : vecSnapshots)
+            sSnapshot.Apply(vecProperties);
+    };
+    applySnapshots();
+    pConverted->UpdateMaterialProperties(vecMaterials);
+    applySnapshots();
+
+    std::vector<CLink*> vecIncoming;
+    model.GetLinksToGenerator(pGenerator, vecIncoming);
+    if (vecIncoming.size() == 1)
+    {
+        CGenerator* pParent = vecIncoming.front()->GetSource();
+        RemoveConversionLink(model, vecIncoming.front());
+        std::erase(model.m_vecGenerators, pGenerator);
+        std::vector<CGenerator*> vecChildren;
+        std::vector<CLink*> vecAttached;
+        for (CLink* pLink : model.m_vecLinks)
+            if (pLink->GetSource() == pGenerator || pLink->GetTarget() == pGenerator)
+                vecAttached.push_back(pLink);
+        for (CLink* pLink : vecAttached)
+        {
+            if (pLink->GetSource() == pGenerator && pLink->GetTarget() != nullptr && pLink->GetTarget() != pGenerator)
+                vecChildren.push_back(pLink->GetTarget());
+            RemoveConversionLink(model, pLink);
+        }
+        AddConversionLink(model, pParent, pConverted);
+        // The children stay in the graph below the generator that takes the old one's place.
+        if (pConverted->m_pTemplateNode->CanHaveChildren())
+            for (CGenerator* pChild : vecChildren)
+                AddConversionLink(model, pConverted, pChild);
+        pConverted->m_bEverBeenLinked = true;
+
+        // The old generator leaves the model: recorded once more after its links went, so that undo brings it
+        // back before the links that name it; then nothing may keep pointing at it.
+        g_pSysApp->SaveUndoState(pGenerator, "generator conversion", false);
+        ForgetGenerator(pGenerator);
+        // The hot spots of the last draw may name it or its nodes; the next draw records them again.
+        m_pHotSpot = nullptr;
+        m_vecHotSpots.clear();
+        std::erase(model.m_vecComputeOrder, pGenerator);
+        if (model.m_pHoverObject == pGenerator)
+            model.m_pHoverObject = nullptr;
+        if (model.m_pEditNode != nullptr && model.m_pEditNode->GetGenerator() == pGenerator)
+            model.SetEditNode(nullptr);
+        pGenerator->Release();
+        delete pGenerator;
+    }
+
+    MarkGeneratorGraphChanged(model);
+    g_pSysApp->SaveUndoState(pConverted, "generator conversion", true);
+    MarkGeneratorGraphChanged(model);
+    model.m_bFullRecompute = true;
+    g_pSysApp->RequestRedrawAll();
+    LayoutGraph();
+}
+
+void CGenerationEditor::SlotConvertToLeafMesh()
+{
+    ConvertSelectedGenerators(*this, "Leaf Mesh");
+}
+
+void CGenerationEditor::SlotConvertToBatchedLeaf()
+{
+    ConvertSelectedGenerators(*this, "BatchedLeaf");
+}
+
+void CGenerationEditor::SlotShowAllNames()
+{
+    s_bShowAllNames = true;
+    StoreEditorSetting("preferences/gen_ed_show_all_names", true);
+}
+
+void CGenerationEditor::SlotShowSelectedNames()
+{
+    s_bShowAllNames = false;
+    StoreEditorSetting("preferences/gen_ed_show_all_names", false);
+}
+
+void CGenerationEditor::SlotStandard()
+{
+    s_bCompact = false;
+    LayoutGraph();
+    StoreEditorSetting("preferences/gen_ed_compact", false);
+}
+
+void CGenerationEditor::SlotCompact()
+{
+    s_bCompact = true;
+    LayoutGraph();
+    StoreEditorSetting("preferences/gen_ed_compact", true);
+}
+
+void CGenerationEditor::SlotTimes()
+{
+    QVariant data;
+    if (!ReadCommandActionData(sender(), data))
+        return;
+    m_nTimes = data.toInt();
+    g_pSysApp->InvalidateGeneration(false, false);
+    StoreEditorSetting("preferences/gen_ed_times", m_nTimes);
+}
+
+void CGenerationEditor::SlotUniqueNames()
+{
+    if (m_pModel == nullptr)
+        return;
+    for (CGenerator* pGenerator : m_pModel->m_vecGenerators)
+        if (pGenerator != nullptr)
+            pGenerator->SetName(m_pModel->MakeUniqueGeneratorName(pGenerator->GetName(), pGenerator));
+}
+
+void CGenerationEditor::RevertSelected()
+{
+    auto* pDocument = dynamic_cast<CTreeDocument*>(g_pSysApp->GetActiveDisplaySystem());
+    if (m_pModel == nullptr || pDocument == nullptr)
+        return;
+    std::vector<CGenerator*> vecSelected;
+    m_pModel->GetSelectedGenerators(vecSelected);
+    for (CGenerator* pGenerator : vecSelected)
+    {
+        g_pSysApp->SaveUndoState(pGenerator, "revert", false);
+        pDocument->RevertGenerator(pGenerator);
+    }
+}
+
+void CGenerationEditor::RevertAll()
+{
+    auto* pDocument = dynamic_cast<CTreeDocument*>(g_pSysApp->GetActiveDisplaySystem());
+    if (m_pModel == nullptr || pDocument == nullptr)
+        return;
+    const std::vector<CGenerator*> vecGenerators = m_pModel->m_vecGenerators;
+    for (CGenerator* pGenerator : vecGenerators)
+    {
+        g_pSysApp->SaveUndoState(pGenerator, "revert", false);
+        pDocument->RevertGenerator(pGenerator);
+    }
+}
+
+// Selection, variance and scene-object commands: reached from the menus already, they act once their
+// behaviour is built.
+void CGenerationEditor::SlotSelectForce() {}
+void CGenerationEditor::SlotSelectCollisionObject() {}
+void CGenerationEditor::SlotAddCollisionSphere() {}
+void CGenerationEditor::SlotAddCollisionCapsule() {}
+void CGenerationEditor::SlotAddForce() {}
+void CGenerationEditor::SlotAddGeneratorMeshForce() {}
+void CGenerationEditor::SlotGenerateCollisionPrimitives() {}
+void CGenerationEditor::SlotClearNodeEdits() {}
+void CGenerationEditor::SlotSelectNodesWithEdits() {}
+void CGenerationEditor::SlotClearVariances() {}
+void CGenerationEditor::SlotUniformVariances() {}
+void CGenerationEditor::SlotGaussianVariances() {}
+void CGenerationEditor::SlotCohesiveVariances() {}
+void CGenerationEditor::SlotBlendedVariances() {}
+void CGenerationEditor::SlotSelectAllLikeLevel() {}
+void CGenerationEditor::SlotSelectAllLikeSameColor() {}
+void CGenerationEditor::SlotSelectAndRevealHiddenNodes() {}
+void CGenerationEditor::SlotAddToForce() {}
+void CGenerationEditor::SlotRemoveFromForce() {}
+void CGenerationEditor::SlotReplaceInForce() {}
+void CGenerationEditor::SlotSetForegroundColor() {}
+void CGenerationEditor::SlotSetBackgroundColor() {}
+void CGenerationEditor::ForegroundColorChanged(QColor /*cColor*/) {}
+void CGenerationEditor::BackgroundColorChanged(QColor /*cColor*/) {}
+void CGenerationEditor::SlotResetForegroundColor() {}
+void CGenerationEditor::SlotResetBackgroundColor() {}
+void CGenerationEditor::SlotSelectAllLikeDescendants() {}
+void CGenerationEditor::SlotSelectAllLikeDescendantsSameColor() {}
+void CGenerationEditor::SlotClearFreehandEdits() {}

@@ -1,9 +1,0 @@
-// The program's entry: the process defaults first (they may start the program again in place), then the run.
-#include "ProgramEntry.h"
-#include "oxacommon/ProcessDefaults.h"
-
-int main(int argc, char** argv)
-{
-    ApplyProcessDefaults(argc, argv);
-    return RunModeler(argc, argv);
-}

@@ -1,0 +1,6 @@
+#include "property_pane/SeasonSelector.h"
+
+CSeasonSelector::CSeasonSelector(QWidget* pParent) : QWidget(pParent, Qt::Popup)
+{
+    setObjectName("SeasonSelector");
+}

@@ -1,0 +1,144 @@
+#include <GL/glew.h>
+
+#include "shell/BatchGlContext.h"
+
+#include "oxacommon/OxaGlContext.h"
+
+// The batch context needs no X11 types, and X11's macros would clash with names of Qt and of our own.
+#define EGL_NO_X11
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#undef EGL_NO_X11
+
+#include <atomic>
+#include <dlfcn.h>
+
+namespace
+{
+// The live batch context, for the question any thread may ask through IsGlContextCurrent.
+std::atomic<void*> g_pLiveBatchGlContext{nullptr};
+
+bool IsBatchGlContextCurrent()
+{
+    void* pContext = g_pLiveBatchGlContext.load();
+    return pContext != nullptr && eglGetCurrentContext() == static_cast<EGLContext>(pContext);
+}
+} // namespace
+
+CBatchGlContext::~CBatchGlContext()
+{
+    Destroy();
+}
+
+bool CBatchGlContext::Create()
+{
+    const auto pfnGetPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (pfnGetPlatformDisplay == nullptr)
+        return false;
+    EGLDisplay display = pfnGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY)
+        return false;
+    EGLint nMajor = 0;
+    EGLint nMinor = 0;
+    if (eglInitialize(display, &nMajor, &nMinor) != EGL_TRUE)
+        return false;
+    // Immediate mode, display lists and "#version 120" programs: the compatibility profile.
+    const EGLint aAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                  2,
+                                  EGL_CONTEXT_MINOR_VERSION,
+                                  1,
+                                  EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                  EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                                  EGL_NONE};
+    EGLContext context = EGL_NO_CONTEXT;
+    if (eglBindAPI(EGL_OPENGL_API) == EGL_TRUE)
+        context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, aAttributes);
+    bool bUsable = context != EGL_NO_CONTEXT &&
+                   eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE;
+    if (bUsable)
+    {
+        // GLEW's own set-up asks for a GLX display and fails without one (GLEW_ERROR_NO_GLX_DISPLAY), but only
+        // after it has loaded the OpenGL entry points: those are what the program calls.
+        glewInit();
+        bUsable = glGenFramebuffers != nullptr && glCreateShader != nullptr;
+    }
+    if (!bUsable)
+    {
+        if (context != EGL_NO_CONTEXT)
+        {
+            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            eglDestroyContext(display, context);
+        }
+        eglTerminate(display);
+        return false;
+    }
+    // The driver's libraries stay loaded until the process ends, so that what they keep for the process's life
+    // can still be named (and told apart from our own) when the process ends.
+    for (const char* szLibrary : {"libEGL_mesa.so.0", "swrast_dri.so", "libgallium_dri.so"})
+        dlopen(szLibrary, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    m_pDisplay = display;
+    m_pContext = context;
+    g_pLiveBatchGlContext = context;
+    SetGlContextQuery(&IsBatchGlContextCurrent);
+    return true;
+}
+
+bool CBatchGlContext::MakeCurrent()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_bTried)
+    {
+        m_bTried = true;
+        m_bFailed = !Create();
+    }
+    if (m_pContext == nullptr)
+        return false;
+    if (eglGetCurrentContext() == static_cast<EGLContext>(m_pContext))
+        return true;
+    return eglMakeCurrent(m_pDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, m_pContext) == EGL_TRUE;
+}
+
+void CBatchGlContext::DoneCurrent()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pContext != nullptr && eglGetCurrentContext() == static_cast<EGLContext>(m_pContext))
+        eglMakeCurrent(m_pDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+void CBatchGlContext::Destroy()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bTried = true;
+    if (m_pContext == nullptr)
+        return;
+    if (g_pLiveBatchGlContext.load() == m_pContext)
+    {
+        SetGlContextQuery(nullptr);
+        g_pLiveBatchGlContext = nullptr;
+    }
+    eglMakeCurrent(m_pDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(m_pDisplay, m_pContext);
+    eglTerminate(m_pDisplay);
+    eglReleaseThread();
+    m_pContext = nullptr;
+    m_pDisplay = nullptr;
+}
+
+bool CBatchGlContext::Exists() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pContext != nullptr;
+}
+
+bool CBatchGlContext::IsCurrent() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pContext != nullptr && eglGetCurrentContext() == static_cast<EGLContext>(m_pContext);
+}
+
+bool CBatchGlContext::HasFailed() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bFailed;
+}

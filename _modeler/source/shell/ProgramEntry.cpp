@@ -1,0 +1,142 @@
+#include "shell/ProgramEntry.h"
+
+#include "shell/CommandLine.h"
+#include "shell/mainwindow.h"
+#include "widgets/Application.h"
+
+#include <FreeImage.h>
+#include <QDir>
+#include <QDirIterator>
+#include <QFontDatabase>
+#include <QSettings>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+float g_fStartupDisplayScale = 1.0f;
+
+namespace
+{
+void WriteQtMessage(QtMsgType eType, const QMessageLogContext& context, const QString& strMessage)
+{
+    const std::string strLine = FormatQtMessage(int(eType), context.category, strMessage.toLocal8Bit().toStdString(),
+                                                context.file, context.line, context.function);
+    if (!strLine.empty())
+        std::fputs(strLine.c_str(), stderr);
+}
+
+// Every readable font file of the application's font folder.
+void RegisterApplicationFonts(const std::string& strApplicationDir)
+{
+    QDirIterator it(QString::fromUtf8((strApplicationDir + "/../app_data/fonts/").c_str()),
+                    QDir::Files | QDir::Readable | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    while (it.hasNext())
+        QFontDatabase::addApplicationFont(it.next());
+}
+} // namespace
+
+void SetApplicationIdentity()
+{
+    QCoreApplication::setOrganizationName("Zelmo Technologies");
+    QCoreApplication::setOrganizationDomain("zelmotechnologies.com");
+    QCoreApplication::setApplicationName(QString("GrovanithModeler%1").arg(10));
+    QCoreApplication::setApplicationVersion(QString("%1.0.0").arg(10));
+}
+
+void InstallApplicationStyle()
+{
+    QApplication::setStyle(new CModelerStyle);
+}
+
+int RunModeler(int argc, char** argv)
+{
+    const std::string strStartDirectory = QDir::currentPath().toUtf8().toStdString();
+    qInstallMessageHandler(&WriteQtMessage);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+    SetApplicationIdentity();
+
+    // The command line decides the platform, so it is read before the application object exists.
+    std::vector<std::string> vecArguments(argv, argv + argc);
+    const SCommandLine commandLine = ParseCommandLine(vecArguments, strStartDirectory);
+    const bool bInteractive = commandLine.m_bContinue && commandLine.m_bInteractive;
+
+    // Qt takes its scale factor only before the application object exists. The screen's pixel ratio is not
+    // known then; with it taken as 1 the factor is the scale itself, never below 1.
+    {
+        const QSettings settings;
+        const QVariant scale = settings.value("preferences/m_fDisplayScaling2");
+        g_fStartupDisplayScale = scale.isValid() ? float(scale.toDouble()) : 1.0f;
+    }
+    const float fFactor = DisplayScaleFactor(g_fStartupDisplayScale, 1.0f);
+    if (bInteractive && fFactor != 1.0f && qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(double(fFactor)));
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QGuiApplication::setDesktopSettingsAware(false);
+
+    // A run that shows nothing needs no display: widgets still need a QApplication (the batch export's hidden
+    // dialogs), so it runs on the offscreen platform. Qt keeps the arguments: they live as long as the object.
+    std::vector<std::string> vecQtArguments;
+    if (!bInteractive)
+        vecQtArguments = {argc > 0 ? argv[0] : "GrovanithModeler", "-platform", "offscreen"};
+    std::vector<char*> vecQtPointers;
+    for (std::string& strArgument : vecQtArguments)
+        vecQtPointers.push_back(strArgument.data());
+    vecQtPointers.push_back(nullptr);
+    int nQtArguments = static_cast<int>(vecQtArguments.size());
+    auto pApplication = std::make_unique<CApplication>(nQtArguments, nQtArguments > 0 ? vecQtPointers.data() : nullptr);
+
+    InstallApplicationStyle();
+    RegisterApplicationFonts(QCoreApplication::applicationDirPath().toUtf8().toStdString());
+    QFont font("Inter");
+    font.setPointSize(10);
+    font.setWeight(QFont::Normal);
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+
+    std::fputs(commandLine.m_strOutput.c_str(), stdout);
+    int nExitCode = commandLine.m_nExitCode;
+    if (commandLine.m_bContinue)
+    {
+        FreeImage_Initialise(TRUE);
+        {
+            MainWindow window(commandLine.m_bInteractive, commandLine.m_bNothingGiven);
+            bool bJobDone = true;
+            if (!commandLine.m_strTreeFile.empty())
+            {
+                const QString strTree = QString::fromUtf8(commandLine.m_strTreeFile.c_str());
+                if (!commandLine.m_strExportTarget.empty())
+                {
+                    window.LoadTreeFile(strTree, false, false);
+                    bJobDone = window.ExportCommandLineTree(commandLine.m_strExportTarget,
+                                                           commandLine.m_strExportOptions, commandLine.m_bGameExport);
+                }
+                else if (!commandLine.m_strTestDirectory.empty())
+                {
+                    window.SetMultithreadingPreference(commandLine.m_bMultithreadedTest);
+                    window.LoadTreeFile(strTree, false, false);
+                    bJobDone = window.ExportTestData(commandLine.m_strTestDirectory);
+                }
+                else if (!commandLine.m_strTrainingConfig.empty())
+                {
+                    window.LoadTreeFile(strTree, false, false);
+                    bJobDone = window.ExportTrainingData(commandLine.m_strTrainingConfig);
+                }
+                else
+                    window.LoadTreeFile(strTree, false, false);
+            }
+            if (window.IsBatchMode())
+                nExitCode = bJobDone ? 0 : 1;
+            else
+            {
+                window.show();
+                nExitCode = QApplication::exec();
+            }
+            FreeImage_DeInitialise();
+        }
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pApplication.reset();
+    return nExitCode;
+}

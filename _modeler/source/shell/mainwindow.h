@@ -1,0 +1,550 @@
+#pragma once
+// MainWindow: the program's one top-level window and the application services (OxaSysApp) that the rest of the
+// program reaches through g_pSysApp. Built in one of two forms: interactive, or for one command-line batch job,
+// where it shows nothing, reads no stored preference and prints to standard output.
+#include "oxacommon/OxaSysApp.h"
+#include "shell/MainWindowForm.h"
+
+#include <QMainWindow>
+#include <QSurfaceFormat>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CBatchGlContext;
+class CAssetDisplacementPane;
+class CAssetMaskPane;
+class CAssetMaterialPane;
+class CAssetMaterialSetPane;
+class CAssetMeshPane;
+class CConsoleView;
+class CGenerationEditor;
+class CGenerationEditorDockWidget;
+class CMiniColorDialog;
+class CPropertyBar;
+class CScriptPane;
+class CTimelineDockWidget;
+class CTreeGeometryCustomExporter;
+class QMdiArea;
+class QMdiSubWindow;
+class QSettings;
+class QTimer;
+class QUrl;
+
+namespace ads
+{
+class CDockManager;
+class CDockWidget;
+} // namespace ads
+
+class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
+{
+        Q_OBJECT
+
+    public:
+        // The form names two of its widgets like the window's own accessors; the accessors win.
+        using QMainWindow::centralWidget;
+        using QMainWindow::menuBar;
+
+        MainWindow(bool bInteractive, bool bNothingGiven);
+        ~MainWindow() override;
+
+        // The folder the next main window takes as its application folder instead of the executable's (tests
+        // build the window over a folder of their own); empty restores the executable's folder.
+        static void SetApplicationDirOverride(const std::string& strFolder);
+
+        // Replaces the modal message boxes of the four message-box services (kind: 0 information, 1 question,
+        // 2 warning, 3 error) for every main window, also while one is being made (its recovery offer); answers
+        // the button. Null restores the real boxes.
+        using MessageBoxHook = std::function<int(int nKind, const QString& strText, int nButtons, int nDefault)>;
+        static void SetMessageBoxHook(MessageBoxHook hook);
+        // Replaces the keyboard query that a start with Control, Shift and Alt held resets the preferences by;
+        // for the next main window made. Null restores the keyboard.
+        using ModifierQuery = std::function<Qt::KeyboardModifiers()>;
+        static void SetModifierQuery(ModifierQuery query);
+        // Replaces the browser that the help and web entries open their addresses in. Null restores it.
+        using UrlOpener = std::function<void(const QUrl& url)>;
+        void SetUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
+
+        // The format of every OpenGL view and context of the program, for the multisampling choice.
+        static QSurfaceFormat SurfaceFormatForSamples(int nSamples);
+        QSurfaceFormat GetSurfaceFormat() const { return SurfaceFormatForSamples(m_nSamples); }
+        // The batch tree window in batch mode; else the tree window being loaded (when preferred) or the one of
+        // the current tab; null when there is none.
+        CTreeWindow* FindActiveTreeWindow(bool bPreferLoading);
+
+        // Opens a model file in a new tree window: interactively as a maximised tab of the MDI area, in batch mode
+        // as the batch tree window. A file that cannot be read leaves no window (and, interactively, leaves the
+        // recent-file list). bAsNew: the tree stays untitled; bComputeDisabled: its computing stays suspended.
+        void LoadTreeFile(const QString& strPath, bool bAsNew, bool bComputeDisabled);
+        // Builds the window's view group and shows it as a maximised sub-window of the MDI area.
+        void AttachTreeWindow(CTreeWindow* pWindow);
+        // Records the file as the current one of the active tab (empty: a new tree) and at the front of the
+        // recent-file list; every "\" of the caller's string becomes "/". Nothing in batch mode.
+        void SetCurrentFile(std::string& strPath);
+        // The file dialogs of the whole program. Each starts in the folder remembered for the filter (kept under
+        // "FilterDirectories/" and the filter), or in the folder of a proposed name that has one, and remembers
+        // the folder of the chosen file. Opening runs the program's own browser unless
+        // "preferences/m_bAlwaysUseNativeFileDialog" is set; saving runs the platform's dialog. Empty when
+        // cancelled.
+        QStringList GetOpenFileNames(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                                     const QString& strName);
+        QString GetOpenFileName(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                                const QString& strName);
+        // pSelectedFilter goes to the dialog unchanged; a name typed without an extension gets strDefaultSuffix.
+        QString GetSaveFileName(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                                const QString& strName, QString* pSelectedFilter = nullptr,
+                                const QString& strDefaultSuffix = QString());
+        // The same over the active modal dialog (else the window), for core code and the dialogs; empty in batch
+        // mode.
+        std::string GetOpenFileName(const std::string& strCaption, const std::string& strFilter,
+                                    const std::string& strStart) override;
+        std::string GetSaveFileName(const std::string& strCaption, const std::string& strFilter,
+                                    const std::string& strProposed) override;
+        // Replaces the dialogs behind the three functions above (given what was asked for, the parent, caption,
+        // filter and start path; answering the chosen files); null restores the dialogs.
+        enum class EFileChoice
+        {
+            eOpenOne,
+            eOpenMany,
+            eSave,
+        };
+        using FileChooser = std::function<QStringList(EFileChoice eChoice, QWidget* pParent, const QString& strCaption,
+                                                      const QString& strFilter, const QString& strStart)>;
+        void SetFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
+        QMdiArea* GetMdiArea() const { return m_pMdiArea; }
+        // The MDI area's current tab; none while that tab is being deleted (its tree window still calls the
+        // services as it goes).
+        QMdiSubWindow* CurrentSubWindow() const;
+        // The property pane's header for an empty selection; nothing while the window is hidden.
+        void RefreshPropertyBarHeader();
+        // The batch jobs on the loaded tree; false when the job failed (no tree loaded among others), each failure
+        // printed. The export writes the target through the exporter of its extension (the game registry's for
+        // bGame) with the options of the ini file (none: the mode's first preset).
+        bool ExportCommandLineTree(const std::string& strTarget, const std::string& strOptionsFile, bool bGame);
+        // Writes "<tree stem>.testdata.txt" into the folder: per generator in compute order its node count and
+        // the count, bounds and hash of the positions of its level-0 skins in the export geometry, then the total.
+        bool ExportTestData(const std::string& strDirectory);
+        // Steps every visible Real and Integer rule with a finite range through its range as the configuration's
+        // group "Training" asks ("Output", "Steps", "RenderModes") and writes each step's rule values.
+        bool ExportTrainingData(const std::string& strConfigFile);
+        // The batch context made current (made on first use); false, with a note printed once, when there is
+        // none. Batch work asks before it computes.
+        bool PrepareBatchGraphics();
+        // The batch work's context; null interactively.
+        CBatchGlContext* GetBatchGlContext() const { return m_pBatchGl.get(); }
+
+        const std::string& GetProductTitle() const { return m_strProductTitle; }
+        bool GetMultithreadingPreference() const { return m_bMultithreading; }
+        void SetMultithreadingPreference(bool bMultithreading) { m_bMultithreading = bMultithreading; }
+        CConsoleView* GetConsoleView() const { return m_pConsoleView; }
+        // The pane of the "Properties" dock; null in batch mode.
+        CPropertyBar* GetPropertyBar() const { return m_pPropertyBar; }
+        // Shows the pane of an asset kind (1 material, 2 mesh, 3 displacement map, 4 mask) with the asset of that
+        // ID (or list index) selected; nothing while the window has no asset panes.
+        void ShowAsset(int nKind, int nValue, bool bByIndex) {}
+        // Sets the application state flag (no GUI work while it is set).
+        void SetStateFlag(bool bSet) { m_bStateFlag = bSet; }
+
+        void RefreshMeshPane();
+
+        // The colour pop-up the colour rows, the material pane and the freehand paint pane share (they reach it
+        // through GetSharedMiniColorDialog); a child of the window, null in batch mode.
+        CMiniColorDialog* m_pMiniColorDialog = nullptr;
+
+        // Saving and closing. The question before a tree closes (missing mesh files, then its unsaved
+        // changes): true when it may close. SaveTreeAs(0): the active tree under a name the user chooses.
+        bool MaybeSave();
+        void SaveTreeAs(int nMode);
+        // Restarts the single-shot autosave timer with the preferred interval; no timer runs while autosave is
+        // off.
+        void RestartAutosaveTimer();
+        QTimer* GetAutosaveTimer() const { return m_pAutosaveTimer; }
+        ads::CDockManager* GetDockManager() const { return m_pDockManager; }
+        CGenerationEditor* GetGenerationEditor() const { return m_pGenerationEditor; }
+        // The autosave backup beside a model file: "~", the file's name without its last extension and ".gvb" in
+        // its folder; empty for a tree without a file.
+        static QString AutosaveBackupPath(const std::string& strModelPath);
+
+        // OxaSysApp.
+        QUuid CreateUuid() override;
+        // The curve (22) and UV-patch (23) children of a generator's list entries, always saved; null for any other
+        // owner or type.
+        OxaProperty* CreateProperty(int nType, OxaPropertyContainer* pOwner, const std::string& strName,
+                                    bool bSaved) override;
+        bool IsStateFlagSet() override { return m_bStateFlag; }
+        bool IsBatchMode() override { return m_bBatchMode; }
+        void PrintToConsole(const std::string& strText) override;
+        std::string GetApplicationDir() override { return m_strApplicationDir; }
+        // The data folders: beside the application's folder ("<application>/../vertex_packing/"), or in the
+        // data root when one is set; each ends in "/".
+        std::string GetVertexPackingDir() override;
+        std::string GetTexturePackingDir() override;
+        std::string GetMeshPackingDir() override;
+        std::string GetStandardShadersDir() override;
+        std::string GetRenderModesDir() override;
+        std::string GetAppDataDir() override;
+        float GetElapsedSeconds() override;
+        RTCDeviceTy* GetEmbreeDevice() override { return m_pEmbreeDevice; }
+        bool GetUseBackgroundComputing() override { return m_bUseBackgroundComputing; }
+        void SchedulePropertyBarRedraw(float fMilliseconds) override {}
+        void RequestRedrawAll() override;
+        void RequestIdle(float fMilliseconds) override;
+        // With bArrange the generation editor re-arranges its graph first; then the next idle step repaints the
+        // editor and refreshes its pane's buttons, and with bRedrawAll redraws every view as well. From another
+        // thread the call is carried out on the GUI thread.
+        void InvalidateGeneration(bool bRedrawAll, bool bArrange) override;
+        // The generation editor lays its graph out again.
+        void RefreshGenerationEditor() override;
+        // In batch work the batch context (made on first use); the view's otherwise.
+        void MakeOpenGLCurrent() override;
+        void MakeViewContextCurrent() override;
+        void CurrentOpenGLDone() override;
+        // In batch work: exactly while the batch context exists.
+        bool IsGpuWorkAllowed() override;
+        void ComputeAmbientOcclusion() override { SlotComputeAmbientOcclusion(); }
+        void ClearAmbientOcclusion() override {}
+        CExportManager* GetExportManager() override;
+        std::string SaveNodeTextures(CNode* pNode, int nWidth, int nHeight) override { return {}; }
+        std::string SaveNodeListTextures(const std::vector<CNode*>& vecNodes, float fWidth, float fHeight) override
+        {
+            return {};
+        }
+        std::string SaveNodeTexturesAs(CNode* pNode, const std::string& strFileName, int nWidth, int nHeight) override
+        {
+            return {};
+        }
+        int MessageBoxInformation(const QString& strText, int nButtons, int nOption) override;
+        int MessageBoxQuestion(const QString& strText, int nButtons, int nOption) override;
+        int MessageBoxWarning(const QString& strText, int nButtons, int nOption) override;
+        int MessageBoxError(const QString& strText, int nButtons, int nOption) override;
+        int GetMaxTextureResolution() override { return m_nMaxTextureResolution; }
+        float GetTexelDensityTarget() override { return m_fTexelDensityTarget; }
+        CTreeModel* GetActiveTreeModel(bool bPreferCurrent) override;
+        CTreeDocument* GetActiveTreeDocument() override;
+        OxaDisplaySystem* GetActiveDisplaySystem() override;
+        // The active tree window's edit mode: 0 generator editing (also without a window), 1 node editing, 2
+        // freehand editing.
+        int GetEditMode() override;
+        std::string GetModelFilePath(CTreeModel* pModel) override;
+        // Asset paths against the folder of the tree being loaded or saved, else of the active one (the batch tree
+        // in batch mode), else the current folder: relative as models store them, and full again.
+        std::string MakePathRelativeToTree(const std::string& strPath) override;
+        std::string MakePathAbsoluteFromTree(const std::string& strPath) override;
+        // Both open the address through the URL opener; a manual page is an address of the user manual.
+        void OpenHelpTopic(const std::string& strAddress) override;
+        void OpenManualPage(const std::string& strPage) override;
+        void ShowWindowProperties() override;
+        int GetSelectionStyle() override;
+        void SetFanVisibility(int nVisibility) override;
+        bool GetExportFlag() override { return false; }
+        void RefreshAfterTreeTool() override {}
+        void RefreshAssetPanes() override {}
+        void ClearPropertySelection() override {}
+        void UpdateAssetPane() override {}
+        std::string GetTreeExportName() override { return {}; }
+        // The export services forward to the export manager, made on first use.
+        bool CheckExportCancel() override;
+        void SetExportFraction(float fFraction) override;
+        void SetExportProgress(const char* szText, float fFraction) override;
+        bool IsExportProgressShown() override;
+        CTreeGeometry* GetExportGeometry() override;
+        float GetSizeIndicator() override { return m_fSizeIndicator; }
+        int GetShadowSamples() override { return m_nShadowSamples; }
+        bool GetWarnAboutNodeEditLosses() override { return m_bWarnAboutNodeEditLosses; }
+        bool GetHighlightSelectedGeneratorsNodes() override { return m_bHighlightSelectedGeneratorsNodes; }
+        bool GetUseSliders() override { return m_bUseSliders; }
+        int GetControlScheme() override { return m_eControlScheme; }
+        // The keyboard's modifiers held now; the mouse actions of the buttons held with the modifiers of the last
+        // input event (MouseActionFromButtons).
+        bool IsControlDown() override;
+        bool IsShiftDown() override;
+        bool IsAltDown() override;
+        bool MouseAction(int nKind) override;
+        void SetMultithreading(bool bEnable) override;
+        void ReleaseSubdivisionHold() override;
+        // The property pane's favourites, filter tab and search.
+        void AddFavorite(const std::string& strClassName, const std::string& strPropertyName) override;
+        void RemoveFavorite(const std::string& strClassName, const std::string& strPropertyName) override;
+        void ClearFavorites(const std::string& strClassName) override;
+        std::string GetPropertySearchText() override;
+        void ShowPropertyHelp(const std::string& strName) override;
+        // Kept for the next idle step, which puts it into the property pane's search field.
+        void SetStatusText(const std::string& strText) override;
+        int GetFanVisibility() override { return m_nFanVisibility; }
+        // Buffer objects until the first render failure of the process, and never while the active tree window
+        // conserves graphics card memory.
+        bool UseVertexBuffers() override;
+        // Prints the failure block, then draws from client memory for the rest of the session.
+        void ReportRenderFailure(const std::string& strReason) override;
+        // The shader error dialog (CShaderErrorDialog): 1 Retry, 2 Abort; 0 in batch mode (nothing to ask).
+        int ShowShaderErrorDialog(const std::string& strMessage, const std::string& strSource) override;
+        // Selection, edit modes, held keys and renaming for the editors (mainwindowEditing.cpp); each does nothing
+        // in batch mode or without an active tree window.
+        // Selects or deselects everything of the active tree window: its light, fan and axis, the model, and the
+        // window itself (deselected either way); then the panes follow.
+        void SelectAll(bool bSelected) override;
+        // Makes the window the current tab (null: the current one stays) and has the next idle step show its
+        // selection in the property pane and repaint the generation editor.
+        void ActivateTreeWindow(CTreeWindow* pWindow) override;
+        void EnterGeneratorEditMode() override;
+        void EnterNodeEditMode() override;
+        // 0 generator, 1 node, 2 freehand editing, when the window is not in that mode already; other modes are
+        // ignored.
+        void SetEditMode(int nMode, float fValue) override;
+        // Whether the key of the character (compared in upper case; ' ' the space bar) is held, as the key events
+        // the application received say.
+        bool KeyState(int nCharacter) override;
+        bool IsSpaceDown() override { return KeyState(' '); }
+        // The "Rename" dialog for one selected object, "Rename (multiple)" for several: the typed name goes to
+        // each of them with an undo step; an empty name or Cancel changes nothing.
+        void RenameDialog() override;
+        // Follows the keys held down for KeyState.
+        bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+    public slots:
+        void SlotChangeTheme(int iForce = 0);
+        void SlotComputeAmbientOcclusion();
+        // The menus follow the current tree: the actions that need one, the tab's modified mark, the undo and
+        // redo texts and the full-screen checks. Nothing in batch mode.
+        void DockingBarsChanged() override;
+        void DockingBarVisibilityChanged(bool bVisible);
+        void WindowActivated();
+        // Closes the tree of that tab after the save question.
+        void SlotCloseTab(int nIndex);
+        void UpdateRecentFileMenu();
+        void SlotRecentFile();
+        // The start page on its recent-files page.
+        void fileRecent();
+        void fileOpen();
+        void fileOpenComputeDisabled();
+        void fileNew();
+        // Merges parts of a chosen model file into the active tree, as the import dialog chooses.
+        void fileImport();
+        // The active tree written to its file: true when it was. A tree without a proper file (none yet, or an
+        // autosave backup) goes to the save-as dialog instead and answers false.
+        bool SlotSave();
+        void SlotSaveAs() { SaveTreeAs(0); }
+        void SlotAutoSave();
+        // The window's data 0 normal, 1 full screen, 2 full screen without the menu bar and the docks.
+        void ToggleFullscreen();
+        void SlotShowWindowProperties() { ShowWindowProperties(); }
+        // Drops the stored window and dock layout after a question; the next start has the default layout.
+        void ResetLayout();
+        void Help();
+        void SlotVideoTutorials();
+        void SlotShopForTrees();
+        void SlotUE4Issues();
+        void SlotUE4ModelingIssues();
+        void SlotTwitter();
+        void SlotYouTube();
+        void SlotFacebook();
+        void SlotWebSite();
+        void SlotProcessTreeTemplates();
+        void CheckForUpdates() {}
+        // The export dialog (for the selection only with bSelected); nothing while the window has none.
+        void SlotExport(bool bSelected = false) {}
+        // Commands whose dialogs and tools are not part of the window yet.
+        void SlotClose() {}
+        void SlotRevert() {}
+        void SlotSaveIncremental() {}
+        void SlotPackage() {}
+        void SlotSupportPackage() {}
+        void ImportMaterialAsset() {}
+        void ImportMeshAsset() {}
+        void SlotImportCamera() override {}
+        void SlotExportVod() {}
+        void BakeAllTextureAdjustments() {}
+        void SlotRenderPhoto() {}
+        void SlotScreenshot() {}
+        void SlotExportMaterial() {}
+        void SlotImageSequence() {}
+        void SlotUndo() {}
+        void SlotRedo() {}
+        void UndoSelection() {}
+        void RedoSelection() {}
+        void TreeInfo() {}
+        void slotPreferences() {}
+        void SlotGenerateCollsionPrimitives() {}
+        void SlotClearAmbientOcclusion() {}
+        void SlotCreateGeometryForce() {}
+        void SlotSceneUnitConversion() {}
+        void SlotArbitrarySceneScale() {}
+        void SlotWindWizard() {}
+        void SlotGrowthWizard() {}
+        void SlotRemoveUnusedAssets() {}
+        void SlotResetLightmapScalars() {}
+        void SlotAbout() {}
+
+    protected:
+        // Offers to save every tree, stores the layout and the preferences, and releases the process's GL objects
+        // when the close goes ahead.
+        void closeEvent(QCloseEvent* pEvent) override;
+
+    private slots:
+        void OnIdle();
+        void OnIdleDraw() {}
+        // Shows on the GUI thread what other threads printed.
+        void SlotShowConsoleOutput();
+
+    private:
+        // The interactive form: the main form, the dock manager with the MDI area as its centre, the ten panes, the
+        // stored layout and preferences, the menus, the backup offer and the banner.
+        void BuildInteractiveShell();
+        void CreateDockPanes(QSettings& settings);
+        void PlaceDockPanes();
+        void WireMenus();
+        void OfferBackupFile();
+        // The idle step's part for the generation editor: what InvalidateGeneration left pending, and one more
+        // step while the editor's boxes move.
+        void RefreshGenerationPane();
+        // The idle step's part for ActivateTreeWindow: the property pane shows the active window's selection.
+        void RefreshSelectionPanes();
+        // One stored preference: its key, its type and where its value lives (a member, or one of the
+        // process-wide values that views and dialogs read).
+        struct SPreferenceEntry
+        {
+                const char* m_szKey;
+                enum EType
+                {
+                    eFloat,
+                    eInt,
+                    eBool,
+                } m_eType;
+                void* m_pValue;
+        };
+        std::vector<SPreferenceEntry> PreferenceTable();
+        // The preferences of the table, in its order; reading takes only the keys the store has.
+        void ReadPreferences(QSettings& settings);
+        void WritePreferences(QSettings& settings);
+        // The tab's tree after the save question: its backup deleted, the tab gone and the next one maximised.
+        // False when the user kept it.
+        bool CloseSubWindow(QMdiSubWindow* pSubWindow);
+        void OpenAddress(const char* szAddress);
+        // Runs the chooser or the dialog of a file choice, with the file-dialog flag set meanwhile.
+        QStringList RunFileChooser(EFileChoice eChoice, QWidget* pParent, const QString& strCaption,
+                                   const QString& strFilter, const QString& strStart, QString* pSelectedFilter,
+                                   const QString& strDefaultSuffix);
+        // The box is owned by pOwner (the window when null); nRenamedFlag, when not 0, is the button shown as
+        // strRenamedText.
+        int ShowMessageBox(int nKind, const QString& strText, int nButtons, int nDefault, QWidget* pOwner = nullptr,
+                           int nRenamedFlag = 0, const QString& strRenamedText = QString());
+        void OpenFiles(bool bComputeDisabled);
+        QStringList ChooseFilesToOpen(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                                      const QString& strName, bool bMultiple);
+        void PrintBatchText(const std::string& strText);
+        // Raises the console, refreshes it now or arms its timer, and shows the finished alert lines; GUI thread
+        // only. Immediate refreshes are left to the timer unless allowed.
+        void ShowConsoleOutput(bool bAllowImmediateRefresh);
+
+        static std::string ms_strApplicationDirOverride;
+        static ModifierQuery ms_modifierQuery;
+        static MessageBoxHook ms_messageBoxHook;
+        OxaSysApp* m_pPreviousSysApp;
+
+        bool m_bBatchMode;
+        bool m_bNothingGiven;
+        bool m_bConstructing = true;
+        bool m_bStateFlag = false;
+        bool m_bSuspended = false;
+        bool m_bRenderFailed = false; // a render failure was reported: no more buffer objects
+
+        bool m_bLayoutReset = false;      // the stored layout was dropped: this run's close stores none
+        bool m_bShaderCacheClear = false; // the shader cache is deleted at the close
+        int m_nFullscreenMode = 0;        // the data of the full-screen action last chosen
+        QList<QWidget*> m_listBarsHidden; // what "full screen, no bars" hid
+
+        QTimer* m_pIdleTimer = nullptr;
+        QTimer* m_pDrawTimer = nullptr;
+        QTimer* m_pAutosaveTimer = nullptr;
+        std::chrono::steady_clock::time_point m_startTime;
+        std::string m_strApplicationDir; // without a trailing "/"
+        std::string m_strProductTitle;
+        RTCDeviceTy* m_pEmbreeDevice = nullptr;
+
+        // The docks and their contents, in creation order.
+        ads::CDockManager* m_pDockManager = nullptr;
+        ads::CDockWidget* m_pMdiDock = nullptr;
+        CConsoleView* m_pConsoleView = nullptr;
+        ads::CDockWidget* m_pConsoleDock = nullptr;
+        CGenerationEditorDockWidget* m_pGenerationPane = nullptr;
+        ads::CDockWidget* m_pGenerationDock = nullptr;
+        CPropertyBar* m_pPropertyBar = nullptr;
+        ads::CDockWidget* m_pPropertiesDock = nullptr;
+        CAssetMaterialPane* m_pMaterialPane = nullptr;
+        ads::CDockWidget* m_pMaterialDock = nullptr;
+        CAssetMaterialSetPane* m_pMaterialSetPane = nullptr;
+        ads::CDockWidget* m_pMaterialSetDock = nullptr;
+        CAssetMeshPane* m_pMeshPane = nullptr;
+        ads::CDockWidget* m_pMeshDock = nullptr;
+        CAssetMaskPane* m_pMaskPane = nullptr;
+        ads::CDockWidget* m_pMaskDock = nullptr;
+        CAssetDisplacementPane* m_pDisplacementPane = nullptr;
+        ads::CDockWidget* m_pDisplacementDock = nullptr;
+        CTimelineDockWidget* m_pTimelinePane = nullptr;
+        ads::CDockWidget* m_pTimelineDock = nullptr;
+        CScriptPane* m_pScriptPane = nullptr;
+        ads::CDockWidget* m_pRulesDock = nullptr;
+        CGenerationEditor* m_pGenerationEditor = nullptr;
+        bool m_bGenerationRefreshPending = false; // the idle step repaints the editor and updates its buttons
+        bool m_bGenerationRedrawAllPending = false; // the change InvalidateGeneration collected: redraw all views
+        std::string m_strPendingFilterText; // SetStatusText's text until the idle step
+        bool m_bSelectionPanesPending = false; // ActivateTreeWindow: the idle step shows the selection
+        std::vector<int> m_vecHeldKeys;        // the Qt key codes pressed and not yet released
+        QMdiArea* m_pMdiArea = nullptr;
+        CTreeWindow* m_pBatchTreeWindow = nullptr;
+        const QMdiSubWindow* m_pClosingSubWindow = nullptr; // the tab being deleted
+        CTreeWindow* m_pLoadingTreeWindow = nullptr;
+        // Set by a successful open for the idle handler: repaint the active view once, refresh the panes.
+        bool m_bRepaintOnce = false;
+        bool m_bRefreshPanes = false;
+        bool m_bFileDialogOpen = false;
+        FileChooser m_fileChooser;
+        QList<QAction*> m_listRecentFileActions; // the entries of the recent-files menu
+        std::unique_ptr<CExportManager> m_pExportManager;
+        std::unique_ptr<CBatchGlContext> m_pBatchGl;
+        bool m_bNoGraphicsNoted = false;
+        std::vector<CTreeGeometryCustomExporter*> m_vecCustomExporters;
+        UrlOpener m_urlOpener;
+
+        // What printing threads left for the GUI thread (guarded by the console's critical section).
+        std::vector<std::string> m_vecPendingAlerts;
+        bool m_bPendingRaise = false;
+        bool m_bPendingFlush = false;
+        std::atomic<bool> m_bConsolePostPending{false};
+        // Batch printing: the end of the last text, so that a fatal tag split across two texts is seen.
+        std::mutex m_batchMutex;
+        std::string m_strBatchTail;
+
+        // Preferences, with their defaults.
+        float m_fDisplayScaling2 = 1.0f;
+        int m_nSamples = 2;
+        int m_nShadowSamples = 1;
+        int m_nMaxTextureResolution = 2048;
+        bool m_bHighlightSelectedGeneratorsNodes = true;
+        bool m_bWarnAboutNodeEditLosses = true;
+        float m_fSizeIndicator = 6.0f;
+        float m_fTexelDensityTarget = 256.0f;
+        bool m_bReversePanning = false;
+        bool m_bReverseRotating = false;
+        bool m_bReverseZooming = false;
+        int m_eControlScheme = 0;
+        int m_nFanVisibility = 0; // "preferences/m_nFanVisibility": 0 always, 1 when wind is on, 2 never
+        bool m_bEnableAutosave = true;
+        bool m_bNotifyInConsole = true;
+        float m_fAutosaveInterval = 5.0f; // minutes
+        bool m_bUseGroupStacking = false;
+        bool m_bSmoothScrolling = true;
+        bool m_bUseSliders = true;
+        bool m_bMultithreading = true;
+        bool m_bAllowAnalytics = true;
+        bool m_bAlwaysUseNativeFileDialog = false;
+        bool m_bCacheShadersToDisk = true;
+        bool m_bUseBackgroundComputing = true;
+        int m_eMaterialLoadOtherMaps = 0;
+        int m_eMeshLoadOtherLods = 0;
+};

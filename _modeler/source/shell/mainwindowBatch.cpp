@@ -1,0 +1,426 @@
+// MainWindow: the command-line batch jobs on the loaded tree: the export, the test data and the training data.
+// Each computes the tree once (ComputeSynchronously with the job's number: 1 export, 2 test data, 3 training),
+// prints its progress lines and answers whether it succeeded; every failure is printed.
+#include "shell/mainwindow.h"
+
+#include "export_dialog/CombinedExportDialog.h"
+#include "export_dialog/ExportManager.h"
+#include "generators/Generator.h"
+#include "geoexport/ExportFileNames.h"
+#include "geoexport/ExportTextWriter.h"
+#include "geoexport/TreeGeometryExporter.h"
+#include "geometry/ExportSettings.h"
+#include "geometry/TreeGeometry.h"
+#include "mesh_tools/UnwrappedMeshDialog.h"
+#include "model/TreeModel.h"
+#include "nodes/core/Skin.h"
+#include "oxacommon/OxaAtomicFile.h"
+#include "oxacommon/OxaProperty.h"
+#include "scripts/RuleScript.h"
+#include "tree_window/TreeWindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <bit>
+#include <cfloat>
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <omp.h>
+#include <set>
+#include <vector>
+
+namespace
+{
+// Batch jobs' numbers, kept by the model as the value of its last synchronous computation.
+constexpr int c_nBatchExportJob = 1;
+constexpr int c_nBatchTestDataJob = 2;
+constexpr int c_nBatchTrainingJob = 3;
+// A training configuration is a small ini file: anything larger is not one.
+constexpr qint64 c_nTrainingConfigLimit = qint64(1) << 20;
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Every batch job works on the loaded tree: after a failed open there is none, and the job says so.
+CTreeWindow* FindBatchJobTree(MainWindow& window)
+{
+    CTreeWindow* pWindow = window.FindActiveTreeWindow(true);
+    if (pWindow == nullptr)
+        window.Print("<grovanith error> Tree not loaded\n");
+    return pWindow;
+}
+
+// Every batch job computes the tree the same way: with the batch context when there is one.
+void ComputeForBatchJob(MainWindow& window, CTreeWindow& tree, int nJob)
+{
+    window.PrepareBatchGraphics();
+    window.Print("Computing [%s] on %d threads\n", tree.GetFilePath().c_str(), omp_get_max_threads());
+    const auto start = std::chrono::steady_clock::now();
+    tree.GetModel().ComputeSynchronously(nJob);
+    window.Print("Computed in %.2f s\n", SecondsSince(start));
+}
+
+// ---- Test data
+
+std::string TestDataNumber(float fValue)
+{
+    char acNumber[32];
+    return std::string(acNumber, FormatExportFloat(acNumber, acNumber + sizeof(acNumber), fValue));
+}
+
+// The counts, bounds and hash of a set of skin vertices, in the order they are added.
+class CTestDataTally
+{
+    public:
+        void AddPositions(const CSkin& skin, uint32_t uiBegin, uint32_t uiEnd)
+        {
+            uiEnd = std::min(uiEnd, skin.m_uiNumVertices);
+            for (uint32_t i = uiBegin; i < uiEnd; ++i)
+            {
+                const OxaVec4& vecPosition = skin.m_pVertices[i].in_vPosition;
+                const float afPosition[3] = {vecPosition.x, vecPosition.y, vecPosition.z};
+                const auto* pBytes = reinterpret_cast<const unsigned char*>(afPosition);
+                for (size_t n = 0; n < sizeof(afPosition); ++n)
+                    m_uiHash = (m_uiHash ^ pBytes[n]) * 1099511628211ull;
+                for (int n = 0; n < 3; ++n)
+                {
+                    m_afMin[n] = std::min(m_afMin[n], afPosition[n]);
+                    m_afMax[n] = std::max(m_afMax[n], afPosition[n]);
+                }
+                ++m_nVertices;
+            }
+        }
+        void AddTriangles(size_t nTriangles) { m_nTriangles += nTriangles; }
+        void AddNodes(size_t nNodes) { m_nNodes += nNodes; }
+
+        // "nodes <n> vertices <v> triangles <t> min <x y z> max <x y z> hash <16 hex>"; without vertices the
+        // bounds read 0 0 0.
+        std::string Text() const
+        {
+            std::string strText = "nodes " + std::to_string(m_nNodes) + " vertices " + std::to_string(m_nVertices) +
+                                  " triangles " + std::to_string(m_nTriangles);
+            for (const auto& [szLabel, pafValues] : {std::pair{" min", &m_afMin}, std::pair{" max", &m_afMax}})
+            {
+                strText += szLabel;
+                for (float fValue : *pafValues)
+                    strText += " " + TestDataNumber(m_nVertices > 0 ? fValue : 0.0f);
+            }
+            char szHash[32];
+            std::snprintf(szHash, sizeof(szHash), " hash %016" PRIx64, m_uiHash);
+            return strText + szHash;
+        }
+
+    private:
+        size_t m_nNodes = 0;
+        size_t m_nVertices = 0;
+        size_t m_nTriangles = 0;
+        float m_afMin[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+        float m_afMax[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+        uint64_t m_uiHash = 14695981039346656037ull; // FNV-1a's offset basis
+};
+
+// The test data of a computed tree: one line per generator in compute order over the skins of its level-0
+// items of the export geometry, each skin once (an item that covers part of a skin adds its part), then the
+// total. Positions as the skins hold them; nothing that depends on threads, times or the graphics context.
+std::string ComposeTestData(CTreeModel& model, const std::string& strName)
+{
+    CTreeGeometry geometry(&model, SExportSettings());
+    model.BuildGeometry(geometry);
+    std::string strText = "tree " + strName + "\n";
+    CTestDataTally total;
+    for (CGenerator* pGenerator : model.m_vecComputeOrder)
+    {
+        if (pGenerator == nullptr)
+            continue;
+        CTestDataTally tally;
+        tally.AddNodes(pGenerator->m_vecNodes.size());
+        total.AddNodes(pGenerator->m_vecNodes.size());
+        std::set<const CSkin*> setWholeSkins;
+        for (const auto& pItem : geometry.Items)
+        {
+            if (pItem->Generator != pGenerator || pItem->Skin == nullptr || pItem->Lod != 0)
+                continue;
+            const CSkin& skin = *pItem->Skin;
+            for (CTestDataTally* pTally : {&tally, &total})
+                pTally->AddTriangles(size_t(std::max(pItem->GetIndexCount(), 0)) / 3);
+            if (pItem->VertexStart >= 0 && pItem->VertexEnd > pItem->VertexStart)
+                for (CTestDataTally* pTally : {&tally, &total})
+                    pTally->AddPositions(skin, uint32_t(pItem->VertexStart), uint32_t(pItem->VertexEnd));
+            else if (setWholeSkins.insert(&skin).second)
+                for (CTestDataTally* pTally : {&tally, &total})
+                    pTally->AddPositions(skin, 0, skin.m_uiNumVertices);
+        }
+        strText += "generator \"" + pGenerator->GetName() + "\" " + tally.Text() + "\n";
+    }
+    return strText + "total " + total.Text() + "\n";
+}
+
+bool WriteBatchTextFile(const std::string& strPath, const std::string& strText)
+{
+    return WriteBlocksAtomically(strPath, {{strText.data(), strText.size()}});
+}
+
+// ---- Training data
+
+struct STrainingConfig
+{
+        std::string m_strOutput; // absolute
+        int m_nSteps = 0;
+        std::vector<std::string> m_vecRenderModes; // absolute
+};
+
+// The group "Training" of the configuration, its paths taken relative to the configuration's folder. Empty when
+// it is valid; otherwise why not.
+std::string ReadTrainingConfig(const QString& strFile, STrainingConfig& sConfig)
+{
+    const QFileInfo file(strFile);
+    if (!file.isFile() || !file.isReadable())
+        return "the file cannot be read";
+    if (file.size() > c_nTrainingConfigLimit)
+        return "the file is larger than 1 MiB";
+    QSettings ini(strFile, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        return "it is no ini file";
+    if (!ini.childGroups().contains(QStringLiteral("Training")))
+        return "it has no group [Training]";
+    ini.beginGroup(QStringLiteral("Training"));
+    const QDir folder = file.absoluteDir();
+
+    const QString strOutput = ini.value(QStringLiteral("Output")).toString().trimmed();
+    if (strOutput.isEmpty())
+        return "\"Output\" names no folder";
+    const QString strOutputPath = QDir::cleanPath(folder.absoluteFilePath(strOutput));
+    if (QFileInfo(strOutputPath).exists() && !QFileInfo(strOutputPath).isDir())
+        return "\"Output\" is no folder";
+    sConfig.m_strOutput = strOutputPath.toStdString();
+
+    bool bNumber = false;
+    const int nSteps = ini.value(QStringLiteral("Steps")).toString().trimmed().toInt(&bNumber);
+    if (!bNumber || nSteps < 2)
+        return "\"Steps\" must be a whole number of at least 2";
+    sConfig.m_nSteps = nSteps;
+
+    // A list (commas) or one name.
+    const QVariant renderModes = ini.value(QStringLiteral("RenderModes"));
+    QStringList listModes = renderModes.typeId() == QMetaType::QStringList ? renderModes.toStringList()
+                                                                           : QStringList{renderModes.toString()};
+    for (QString strMode : listModes)
+    {
+        strMode = strMode.trimmed();
+        if (strMode.isEmpty())
+            continue;
+        const QString strPath = QDir::cleanPath(folder.absoluteFilePath(strMode));
+        if (!strPath.endsWith(QStringLiteral(".fx"), Qt::CaseInsensitive) || !QFileInfo(strPath).isFile())
+            return "the render mode [" + strMode.toStdString() + "] is no \".fx\" file";
+        sConfig.m_vecRenderModes.push_back(strPath.toStdString());
+    }
+    return {};
+}
+
+// A rule the training steps through: Real or Integer, shown, with a finite range.
+bool IsSteppedRule(OxaPropertyContainer& rules, OxaProperty& rule)
+{
+    if (rule.GetType() != OxaProperty::eTypeReal && rule.GetType() != OxaProperty::eTypeInteger)
+        return false;
+    const float fMinimum = rule.GetMinimum();
+    const float fMaximum = rule.GetMaximum();
+    return rules.IsPropertyVisible(&rule) && std::isfinite(fMinimum) && std::isfinite(fMaximum) &&
+           fMinimum > -FLT_MAX && fMaximum < FLT_MAX && fMinimum <= fMaximum;
+}
+
+// "name = value" per shown rule, in the script's order.
+std::string ComposeRuleValues(OxaPropertyContainer& rules)
+{
+    std::string strText;
+    for (int i = 0; i < rules.GetPropertyCount(); ++i)
+    {
+        OxaProperty* pRule = rules.GetProperty(i);
+        if (pRule == nullptr || !rules.IsPropertyVisible(pRule))
+            continue;
+        std::string strValue;
+        switch (pRule->GetType())
+        {
+            case OxaProperty::eTypeBoolean:
+                strValue = pRule->GetClampedBool() ? "true" : "false";
+                break;
+            case OxaProperty::eTypeInteger:
+                strValue = std::to_string(pRule->GetClampedInt());
+                break;
+            case OxaProperty::eTypeReal:
+                strValue = TestDataNumber(float(pRule->GetFloat()));
+                break;
+            case OxaProperty::eTypeString:
+            case OxaProperty::eTypeFilename:
+            case OxaProperty::eTypeFolder:
+                strValue = pRule->GetString();
+                break;
+            default:
+                continue;
+        }
+        strText += pRule->GetName() + " = " + strValue + "\n";
+    }
+    return strText;
+}
+} // namespace
+
+bool MainWindow::ExportCommandLineTree(const std::string& strTarget, const std::string& strOptionsFile, bool bGame)
+{
+    CTreeWindow* pWindow = FindBatchJobTree(*this);
+    if (pWindow == nullptr)
+        return false;
+    // Nothing is computed for a target no exporter takes.
+    const CTreeGeometryExporter* pExporter = bGame ? CTreeGeometryExporter::FindGameExporter(strTarget)
+                                                   : CTreeGeometryExporter::FindExporter(strTarget);
+    if (pExporter == nullptr)
+    {
+        if (bGame)
+            Print("<grovanith error> No game exporter found for file [%s].\n", strTarget.c_str());
+        else
+            Print("<grovanith error> No exporter found for file [%s].\n", strTarget.c_str());
+        return false;
+    }
+
+    CTreeModel& model = pWindow->GetModel();
+    ComputeForBatchJob(*this, *pWindow, c_nBatchExportJob);
+    Print("Exporting [%s]\n", strTarget.c_str());
+    const auto start = std::chrono::steady_clock::now();
+
+    const QString strTargetPath = QString::fromUtf8(strTarget.c_str());
+    auto pDialog = std::make_unique<CCombinedExportDialog>(this, std::vector<CTreeModel*>{&model});
+    pDialog->LoadOptionsFile(bGame, strTargetPath, QString::fromUtf8(strOptionsFile.c_str()));
+    SExportSettings sSettings;
+    pDialog->GetExportSettings(sSettings);
+    if (bGame && pExporter->UsesGamePacking())
+        sSettings.Grouping = 4;
+
+    // The atlas settings the unwrap reads: a game export lays its atlas out afresh at the atlas resolution.
+    if (bGame)
+    {
+        delete g_pUnwrappedMeshDialog;
+        g_pUnwrappedMeshDialog = new CUnwrappedMeshDialog(this);
+        g_pUnwrappedMeshDialog->SetTreeModel(&model);
+        g_pUnwrappedMeshDialog->ResetForAtlas(sSettings.TextureAtlasResolution, false);
+    }
+    else if (sSettings.TextureUnwrapUVs)
+    {
+        if (g_pUnwrappedMeshDialog == nullptr)
+            g_pUnwrappedMeshDialog = new CUnwrappedMeshDialog(this);
+        g_pUnwrappedMeshDialog->SetTreeModel(&model);
+    }
+
+    const bool bExported = GetExportManager()->Export(&model, sSettings, strTargetPath, model.m_mapAtlasAdjustments);
+    pDialog.reset();
+    if (bExported)
+        Print("Exported [%s] in %.2f s\n", strTarget.c_str(), SecondsSince(start));
+    return bExported;
+}
+
+bool MainWindow::ExportTestData(const std::string& strDirectory)
+{
+    CTreeWindow* pWindow = FindBatchJobTree(*this);
+    if (pWindow == nullptr)
+        return false;
+    if (!QFileInfo(QString::fromUtf8(strDirectory.c_str())).isDir())
+    {
+        Print("<grovanith error> Directory [%s] not found.\n", strDirectory.c_str());
+        return false;
+    }
+
+    // One thread for "-test", all for "-testMT" (the multithreading preference); the run's own count after.
+    const int nPreviousThreads = omp_get_max_threads();
+    SetMultithreading(true);
+    ComputeForBatchJob(*this, *pWindow, c_nBatchTestDataJob);
+    const std::string strStem = GetExportFileStem(GetExportBaseName(pWindow->GetFilePath()));
+    const std::string strPath = strDirectory + "/" + strStem + ".testdata.txt";
+    Print("Exporting [%s]\n", strPath.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    const bool bWritten = WriteBatchTextFile(strPath, ComposeTestData(pWindow->GetModel(), strStem));
+    omp_set_num_threads(nPreviousThreads);
+    if (!bWritten)
+    {
+        Print("<grovanith error> Could not write [%s].\n", strPath.c_str());
+        return false;
+    }
+    Print("Exported [%s] in %.2f s\n", strPath.c_str(), SecondsSince(start));
+    return true;
+}
+
+bool MainWindow::ExportTrainingData(const std::string& strConfigFile)
+{
+    CTreeWindow* pWindow = FindBatchJobTree(*this);
+    if (pWindow == nullptr)
+        return false;
+    STrainingConfig sConfig;
+    std::string strProblem = ReadTrainingConfig(QString::fromUtf8(strConfigFile.c_str()), sConfig);
+    if (strProblem.empty() && !QDir().mkpath(QString::fromStdString(sConfig.m_strOutput)))
+        strProblem = "\"Output\" [" + sConfig.m_strOutput + "] cannot be made";
+    if (!strProblem.empty())
+    {
+        Print("<grovanith error> Training configuration [%s] is invalid: %s.\n", strConfigFile.c_str(),
+              strProblem.c_str());
+        return false;
+    }
+
+    CTreeModel& model = pWindow->GetModel();
+    ComputeForBatchJob(*this, *pWindow, c_nBatchTrainingJob);
+    Print("Exporting [%s]\n", sConfig.m_strOutput.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    if (!sConfig.m_vecRenderModes.empty())
+        Print("<note>Training images cannot be rendered yet: the %zu render modes are skipped.\n",
+              sConfig.m_vecRenderModes.size());
+
+    // One rule at a time goes through its range while the others keep their values; each gets its own value back
+    // (as stored: unclamped) before the next, and the script runs once more at the end for the values as they were.
+    CRuleScript& script = model.m_cRuleScript;
+    script.Run();
+    std::vector<OxaProperty*> vecRules;
+    for (int i = 0; i < script.GetPropertyCount(); ++i)
+        if (OxaProperty* pRule = script.GetProperty(i); pRule != nullptr && IsSteppedRule(script, *pRule))
+            vecRules.push_back(pRule);
+
+    bool bWritten = true;
+    int nFile = 0;
+    for (OxaProperty* pRule : vecRules)
+    {
+        pRule->PrepareForRead();
+        const uint32_t uiValue = pRule->GetValueWord();
+        const bool bInteger = pRule->GetType() == OxaProperty::eTypeInteger;
+        const double dMinimum = pRule->GetMinimum();
+        const double dMaximum = pRule->GetMaximum();
+        for (int nStep = 0; nStep < sConfig.m_nSteps && bWritten; ++nStep)
+        {
+            const double dValue = dMinimum + (dMaximum - dMinimum) * nStep / (sConfig.m_nSteps - 1);
+            if (bInteger)
+                pRule->SetClampedInt(static_cast<int>(std::lround(dValue)));
+            else
+                pRule->SetAsFloat(dValue);
+            script.Run();
+            model.ComputeSynchronously(c_nBatchTrainingJob);
+            char szName[32];
+            std::snprintf(szName, sizeof(szName), "rules_%04d.txt", nFile++);
+            const std::string strPath = sConfig.m_strOutput + "/" + szName;
+            if (!WriteBatchTextFile(strPath, ComposeRuleValues(script)))
+            {
+                Print("<grovanith error> Could not write [%s].\n", strPath.c_str());
+                bWritten = false;
+            }
+        }
+        if (bInteger)
+            pRule->SetInt(static_cast<int>(uiValue));
+        else
+            pRule->SetAsFloat(std::bit_cast<float>(uiValue));
+    }
+    if (!vecRules.empty())
+        script.Run();
+    if (!bWritten)
+        return false;
+    Print("Exported [%s] in %.2f s\n", sConfig.m_strOutput.c_str(), SecondsSince(start));
+    Print("Training data finished.\n");
+    return true;
+}

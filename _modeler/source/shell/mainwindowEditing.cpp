@@ -1,0 +1,154 @@
+// The main window's services for the editors: the selection of the active tree window, its edit modes, the keys
+// held down and the rename dialog. Batch work has no selection to show and nobody to ask: nothing happens there.
+#include "shell/mainwindow.h"
+
+#include "forces/Axis.h"
+#include "generation_editor/GenerationEditorDockWidget.h"
+#include "generation_editor/RenameDialog.h"
+#include "model/TreeModel.h"
+#include "property_pane/PropertyBar.h"
+#include "render/Light.h"
+#include "tree_window/TreeWindow.h"
+#include "widgets/DisplaySystemGroupWidget.h"
+#include "widgets/DisplaySystemWidget.h"
+#include "wind/Fan.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <algorithm>
+#include <cctype>
+
+void MainWindow::SelectAll(bool bSelected)
+{
+    CTreeWindow* pWindow = m_bBatchMode ? nullptr : FindActiveTreeWindow(false);
+    if (pWindow == nullptr)
+        return;
+    CTreeModel& model = pWindow->GetTreeModel();
+    if (model.m_pLight != nullptr)
+        model.m_pLight->SetSelected(bSelected);
+    if (model.m_pFan != nullptr)
+        model.m_pFan->SetSelected(bSelected);
+    if (model.m_pAxis != nullptr)
+        model.m_pAxis->SetSelected(bSelected);
+    model.SelectAll(bSelected);
+    // The window's own properties give way to what is selected in it.
+    static_cast<OxaDisplaySystem*>(pWindow)->SetSelected(false);
+    if (m_pGenerationPane != nullptr)
+        m_pGenerationPane->RepaintView();
+    ActivateTreeWindow(nullptr);
+}
+
+void MainWindow::ActivateTreeWindow(CTreeWindow* pWindow)
+{
+    if (m_bBatchMode || m_pMdiArea == nullptr)
+        return;
+    if (pWindow != nullptr && pWindow != FindActiveTreeWindow(false))
+        for (QMdiSubWindow* pSubWindow : m_pMdiArea->subWindowList())
+        {
+            const auto* pGroup = qobject_cast<const CDisplaySystemGroupWidget*>(pSubWindow->widget());
+            if (pGroup != nullptr && pGroup->GetView() != nullptr &&
+                pGroup->GetView()->GetDisplaySystem() == static_cast<OxaDisplaySystem*>(pWindow))
+            {
+                m_pMdiArea->setActiveSubWindow(pSubWindow);
+                break;
+            }
+        }
+    // The selection is collected at the idle step: callers select and delete further before it runs.
+    m_bSelectionPanesPending = true;
+    m_bGenerationRefreshPending = true;
+    RequestIdle(1.0f);
+}
+
+void MainWindow::RefreshSelectionPanes()
+{
+    if (!m_bSelectionPanesPending || m_pPropertyBar == nullptr)
+        return;
+    m_bSelectionPanesPending = false;
+    std::vector<OxaPropertyContainer*> vecSelection;
+    if (CTreeWindow* pWindow = FindActiveTreeWindow(false))
+        pWindow->CollectSelection(vecSelection);
+    m_pPropertyBar->RefreshHeader(vecSelection);
+}
+
+void MainWindow::EnterGeneratorEditMode()
+{
+    if (CTreeWindow* pWindow = m_bBatchMode ? nullptr : FindActiveTreeWindow(true))
+        pWindow->SlotGeneratorEdit();
+}
+
+void MainWindow::EnterNodeEditMode()
+{
+    if (CTreeWindow* pWindow = m_bBatchMode ? nullptr : FindActiveTreeWindow(true))
+        pWindow->SlotNodeEdit();
+}
+
+void MainWindow::SetEditMode(int nMode, float /*fValue*/)
+{
+    CTreeWindow* pWindow = m_bBatchMode ? nullptr : FindActiveTreeWindow(true);
+    if (pWindow == nullptr || pWindow->GetNodeManipulator()->m_eEditMode == nMode)
+        return;
+    if (nMode == 0)
+        pWindow->SlotGeneratorEdit();
+    else if (nMode == 1)
+        pWindow->SlotNodeEdit();
+    else if (nMode == 2)
+        pWindow->SlotFreehandEdit();
+}
+
+bool MainWindow::KeyState(int nCharacter)
+{
+    // Qt's codes of the letters, digits and the space bar are their upper-case characters.
+    const int nKey = nCharacter >= 0 && nCharacter < 128 ? std::toupper(nCharacter) : nCharacter;
+    return std::find(m_vecHeldKeys.begin(), m_vecHeldKeys.end(), nKey) != m_vecHeldKeys.end();
+}
+
+bool MainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    const QEvent::Type eType = pEvent->type();
+    if (eType == QEvent::KeyPress || eType == QEvent::KeyRelease)
+    {
+        const auto* pKeyEvent = static_cast<const QKeyEvent*>(pEvent);
+        const int nKey = pKeyEvent->key();
+        // A key event travels up the parents and passes here once for each of them.
+        const auto it = std::find(m_vecHeldKeys.begin(), m_vecHeldKeys.end(), nKey);
+        if (eType == QEvent::KeyPress && it == m_vecHeldKeys.end())
+            m_vecHeldKeys.push_back(nKey);
+        else if (eType == QEvent::KeyRelease && !pKeyEvent->isAutoRepeat() && it != m_vecHeldKeys.end())
+            m_vecHeldKeys.erase(it);
+    }
+    else if (eType == QEvent::ApplicationDeactivate)
+    {
+        // Keys released while another application has the keyboard send nothing here.
+        m_vecHeldKeys.clear();
+    }
+    return QMainWindow::eventFilter(pWatched, pEvent);
+}
+
+void MainWindow::RenameDialog()
+{
+    CTreeWindow* pWindow = m_bBatchMode ? nullptr : FindActiveTreeWindow(false);
+    if (pWindow == nullptr)
+        return;
+    std::vector<OxaPropertyContainer*> vecSelection;
+    pWindow->CollectSelection(vecSelection);
+    if (vecSelection.empty())
+        return;
+    CRenameDialog dialog(this, QString::fromStdString(vecSelection.front()->GetName()), vecSelection.size() > 1);
+    if (dialog.exec() != QDialog::Accepted || dialog.GetName().isEmpty())
+        return;
+    const std::string strName = dialog.GetName().toStdString();
+    auto* pWindowObject = static_cast<OxaPropertyContainer*>(static_cast<OxaDisplaySystem*>(pWindow));
+    for (OxaPropertyContainer* pObject : vecSelection)
+    {
+        // The window's name is the document's, which has no undo step of its own.
+        if (pObject != pWindowObject)
+            SaveUndoState(pObject, "rename", false);
+        pObject->SetName(strName);
+    }
+    InvalidateGeneration(false, false);
+    ActivateTreeWindow(nullptr);
+    RequestRedrawAll();
+}

@@ -1,0 +1,3 @@
+#include "widgets/ViewPreferences.h"
+
+int g_nSelectionStyle = 0;
