@@ -48,19 +48,16 @@ void InstallApplicationStyle()
     QApplication::setStyle(new CModelerStyle);
 }
 
-int RunModeler(int argc, char** argv)
+void PrepareApplicationStart()
 {
-    const std::string strStartDirectory = QDir::currentPath().toUtf8().toStdString();
     qInstallMessageHandler(&WriteQtMessage);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
     SetApplicationIdentity();
+}
 
-    // The command line decides the platform, so it is read before the application object exists.
-    std::vector<std::string> vecArguments(argv, argv + argc);
-    const SCommandLine commandLine = ParseCommandLine(vecArguments, strStartDirectory);
-    const bool bInteractive = commandLine.m_bContinue && commandLine.m_bInteractive;
-
+void ApplyStartupDisplayScale(bool bInteractive)
+{
     // Qt takes its scale factor only before the application object exists. The screen's pixel ratio is not
     // known then; with it taken as 1 the factor is the scale itself, never below 1.
     {
@@ -73,6 +70,30 @@ int RunModeler(int argc, char** argv)
         qputenv("QT_SCALE_FACTOR", QByteArray::number(double(fFactor)));
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QGuiApplication::setDesktopSettingsAware(false);
+}
+
+void InstallApplicationLook()
+{
+    InstallApplicationStyle();
+    RegisterApplicationFonts(QCoreApplication::applicationDirPath().toUtf8().toStdString());
+    QFont font("Inter");
+    font.setPointSize(10);
+    font.setWeight(QFont::Normal);
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+}
+
+int RunModeler(int argc, char** argv)
+{
+    const std::string strStartDirectory = QDir::currentPath().toUtf8().toStdString();
+    PrepareApplicationStart();
+
+    // The command line decides the platform, so it is read before the application object exists.
+    std::vector<std::string> vecArguments(argv, argv + argc);
+    const SCommandLine commandLine = ParseCommandLine(vecArguments, strStartDirectory);
+    const bool bInteractive = commandLine.m_bContinue && commandLine.m_bInteractive;
+
+    ApplyStartupDisplayScale(bInteractive);
 
     // A run that shows nothing needs no display: widgets still need a QApplication (the batch export's hidden
     // dialogs), so it runs on the offscreen platform. Qt keeps the arguments: they live as long as the object.
@@ -86,13 +107,7 @@ int RunModeler(int argc, char** argv)
     int nQtArguments = static_cast<int>(vecQtArguments.size());
     auto pApplication = std::make_unique<CApplication>(nQtArguments, nQtArguments > 0 ? vecQtPointers.data() : nullptr);
 
-    InstallApplicationStyle();
-    RegisterApplicationFonts(QCoreApplication::applicationDirPath().toUtf8().toStdString());
-    QFont font("Inter");
-    font.setPointSize(10);
-    font.setWeight(QFont::Normal);
-    font.setPixelSize(11);
-    QApplication::setFont(font);
+    InstallApplicationLook();
 
     std::fputs(commandLine.m_strOutput.c_str(), stdout);
     int nExitCode = commandLine.m_nExitCode;

@@ -1,0 +1,76 @@
+#pragma once
+// The fixture of the journey tests: the program as a user starts it (the binary's main takes the program's own
+// start steps: application object, style, fonts), its real main window with its services and docks, a bundled
+// sample opened with File > Open, and helpers that drive it with Qt's test input, grab what it shows, keep a
+// picture of each step under the build folder ("journeys/<test>/<step>.png") and look for colours in it.
+// Message boxes are recorded and answered with their default button, so that nothing waits for a person; a
+// journey says which boxes it expected (normally none).
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+class CDisplaySystemWidget;
+class CTreeModel;
+class CTreeWindow;
+class MainWindow;
+class QWidget;
+
+class CJourneyTest : public ::testing::Test
+{
+    protected:
+        void SetUp() override;
+        void TearDown() override;
+
+        MainWindow& Main() { return *m_pMain; }
+        // Opens a file of the bundled samples folder with File > Open (the file choice answered with it) and
+        // waits until its tree is computed and drawn; the new tab's tree window, null when none opened.
+        CTreeWindow* OpenSample(const char* szFileName);
+        // The active tab's tree window, its model and its 3D view; null (the view) when there is none.
+        CTreeWindow* ActiveTreeWindow();
+        CTreeModel& ActiveModel();
+        CDisplaySystemWidget* View();
+
+        // Lets the program run (events, timers, the view's frames) until the active tree has no compute pending
+        // or running and a frame was drawn after that; false when that did not come within the time.
+        bool WaitUntilSettled(int nTimeoutMs = 120000);
+        // Lets the program's event loop run for a while.
+        static void Pause(int nMilliseconds);
+
+        // A new frame of the active view as its framebuffer holds it (device pixels), and the whole main window.
+        QImage GrabView();
+        QImage GrabWindow();
+        // Saves the picture as "<build>/journeys/<suite>.<test>/<step>.png"; answers the path (empty on failure,
+        // which also fails the test).
+        QString SaveStep(const char* szStep, const QImage& image);
+
+        // Pixels of the picture within the tolerance of the colour (per channel), inside the rectangle (the whole
+        // picture when it is empty).
+        static int CountPixels(const QImage& image, const QColor& color, int nTolerance = 8, const QRect& rect = {});
+        // Pixels matching the test, inside the rectangle (the whole picture when it is empty).
+        static int CountPixelsWhere(const QImage& image, const std::function<bool(QRgb)>& fnTest,
+                                    const QRect& rect = {});
+        // Pixels that differ between two pictures of the same size by more than the tolerance in some channel.
+        static int CountChangedPixels(const QImage& first, const QImage& second, int nTolerance = 8);
+
+        // Input through the window system's path (held buttons are what the application sees as held).
+        static void Click(QWidget* pWidget, const QPoint& ptAt, Qt::MouseButton eButton = Qt::LeftButton);
+        // Presses at one point, moves in steps to the other and releases there.
+        static void Drag(QWidget* pWidget, Qt::MouseButton eButton, const QPoint& ptFrom, const QPoint& ptTo,
+                         int nSteps = 8);
+        // Wheel steps of 120 units each at the point; positive turns away from the user.
+        static void Wheel(QWidget* pWidget, const QPoint& ptAt, int nSteps);
+
+        // The message-box texts the program showed since the window was made.
+        std::vector<QString> m_vecBoxTexts;
+
+    private:
+        std::unique_ptr<MainWindow> m_pMain;
+        QStringList m_listChosenFiles;
+        QString m_strCurrentDirectory;
+};

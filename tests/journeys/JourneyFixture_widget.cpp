@@ -1,0 +1,220 @@
+#include "JourneyFixture.h"
+
+#include "GlContextFixture.h"
+#include "model/TreeModel.h"
+#include "shell/mainwindow.h"
+#include "tree_window/TreeWindow.h"
+#include "widgets/DisplaySystemWidget.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QScreen>
+#include <QSettings>
+#include <QTest>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
+
+void CJourneyTest::SetUp()
+{
+    m_strCurrentDirectory = QDir::currentPath();
+    // Every journey starts from the settings of a first start (the binary's main keeps them in a folder of
+    // its own); the start page stays closed, as when the program is started with a file.
+    QSettings().clear();
+    QSettings().setValue("ShowNewOnStart", false);
+    MainWindow::SetMessageBoxHook([this](int, const QString& strText, int, int nDefault) {
+        m_vecBoxTexts.push_back(strText);
+        return nDefault;
+    });
+    m_pMain = std::make_unique<MainWindow>(true, false);
+    m_pMain->SetFileChooser([this](MainWindow::EFileChoice, QWidget*, const QString&, const QString&, const QString&) {
+        QStringList listChosen = m_listChosenFiles;
+        m_listChosenFiles.clear();
+        return listChosen;
+    });
+    m_pMain->show();
+    // The user's first step: the window made as large as the screen (there is no window manager under the test
+    // display to maximise it).
+    if (const QScreen* pScreen = m_pMain->screen())
+        m_pMain->setGeometry(pScreen->availableGeometry());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain.get()));
+}
+
+void CJourneyTest::TearDown()
+{
+    // Tree windows drew with the display's OpenGL driver.
+    KeepGlDriverLoaded();
+    m_pMain.reset();
+    MainWindow::SetMessageBoxHook(nullptr);
+    QDir::setCurrent(m_strCurrentDirectory);
+    QSettings().clear();
+}
+
+CTreeWindow* CJourneyTest::OpenSample(const char* szFileName)
+{
+    const QString strPath =
+        QFileInfo(QCoreApplication::applicationDirPath() + "/../samples/" + szFileName).absoluteFilePath();
+    EXPECT_TRUE(QFileInfo::exists(strPath)) << strPath.toStdString();
+    const int nTabsBefore = int(m_pMain->GetMdiArea()->subWindowList().size());
+    m_listChosenFiles = QStringList{strPath};
+    m_pMain->actionOpen->trigger();
+    EXPECT_EQ(nTabsBefore + 1, int(m_pMain->GetMdiArea()->subWindowList().size())) << "no tab opened";
+    CTreeWindow* pWindow = ActiveTreeWindow();
+    if (pWindow == nullptr)
+        return nullptr;
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(View()));
+    EXPECT_TRUE(WaitUntilSettled()) << "the tree was not computed and drawn";
+    return pWindow;
+}
+
+CTreeWindow* CJourneyTest::ActiveTreeWindow()
+{
+    return m_pMain->FindActiveTreeWindow(false);
+}
+
+CTreeModel& CJourneyTest::ActiveModel()
+{
+    CTreeWindow* pWindow = ActiveTreeWindow();
+    if (pWindow == nullptr)
+        std::abort(); // a journey asks for the model only after it opened a tree
+    return pWindow->GetModel();
+}
+
+CDisplaySystemWidget* CJourneyTest::View()
+{
+    CTreeWindow* pWindow = ActiveTreeWindow();
+    return pWindow != nullptr ? qobject_cast<CDisplaySystemWidget*>(pWindow->m_pViewWidget) : nullptr;
+}
+
+bool CJourneyTest::WaitUntilSettled(int nTimeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < nTimeoutMs)
+    {
+        Pause(20);
+        CTreeWindow* pWindow = ActiveTreeWindow();
+        if (pWindow == nullptr)
+            return false;
+        const CTreeModel& model = pWindow->GetModel();
+        const bool bBusy =
+            !model.m_bComputedOnce || model.m_bRecomputePending || model.m_bComputeRunning || model.m_bFullRecompute;
+        if (!bBusy)
+        {
+            // One more frame after the computation, so that the picture shows its result.
+            Pause(50);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CJourneyTest::Pause(int nMilliseconds)
+{
+    QTest::qWait(nMilliseconds);
+}
+
+QImage CJourneyTest::GrabView()
+{
+    CDisplaySystemWidget* pView = View();
+    return pView != nullptr ? pView->grabFramebuffer() : QImage();
+}
+
+QImage CJourneyTest::GrabWindow()
+{
+    return m_pMain->grab().toImage();
+}
+
+QString CJourneyTest::SaveStep(const char* szStep, const QImage& image)
+{
+    const ::testing::TestInfo* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../journeys/" +
+                              QString::fromUtf8(pInfo->test_suite_name()) + "." + QString::fromUtf8(pInfo->name());
+    const QString strPath = QFileInfo(strFolder + "/" + szStep + ".png").absoluteFilePath();
+    const bool bSaved = !image.isNull() && QDir().mkpath(strFolder) && image.save(strPath, "PNG");
+    EXPECT_TRUE(bSaved) << "could not save " << strPath.toStdString();
+    return bSaved ? strPath : QString();
+}
+
+int CJourneyTest::CountPixelsWhere(const QImage& image, const std::function<bool(QRgb)>& fnTest, const QRect& rect)
+{
+    const QImage picture = image.convertToFormat(QImage::Format_RGB32);
+    const QRect area = rect.isEmpty() ? picture.rect() : rect.intersected(picture.rect());
+    int nCount = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+    {
+        const QRgb* pLine = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (fnTest(pLine[x]))
+                ++nCount;
+    }
+    return nCount;
+}
+
+int CJourneyTest::CountPixels(const QImage& image, const QColor& color, int nTolerance, const QRect& rect)
+{
+    const int r = color.red(), g = color.green(), b = color.blue();
+    return CountPixelsWhere(
+        image,
+        [=](QRgb rgb) {
+            return std::abs(qRed(rgb) - r) <= nTolerance && std::abs(qGreen(rgb) - g) <= nTolerance &&
+                   std::abs(qBlue(rgb) - b) <= nTolerance;
+        },
+        rect);
+}
+
+int CJourneyTest::CountChangedPixels(const QImage& first, const QImage& second, int nTolerance)
+{
+    if (first.size() != second.size())
+        return std::max(first.width() * first.height(), second.width() * second.height());
+    const QImage a = first.convertToFormat(QImage::Format_RGB32);
+    const QImage b = second.convertToFormat(QImage::Format_RGB32);
+    int nCount = 0;
+    for (int y = 0; y < a.height(); ++y)
+    {
+        const QRgb* pA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* pB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (std::abs(qRed(pA[x]) - qRed(pB[x])) > nTolerance ||
+                std::abs(qGreen(pA[x]) - qGreen(pB[x])) > nTolerance ||
+                std::abs(qBlue(pA[x]) - qBlue(pB[x])) > nTolerance)
+                ++nCount;
+    }
+    return nCount;
+}
+
+void CJourneyTest::Click(QWidget* pWidget, const QPoint& ptAt, Qt::MouseButton eButton)
+{
+    QTest::mouseClick(pWidget, eButton, Qt::NoModifier, ptAt);
+    Pause(10);
+}
+
+void CJourneyTest::Drag(QWidget* pWidget, Qt::MouseButton eButton, const QPoint& ptFrom, const QPoint& ptTo, int nSteps)
+{
+    QTest::mouseMove(pWidget, ptFrom);
+    QTest::mousePress(pWidget, eButton, Qt::NoModifier, ptFrom);
+    Pause(20);
+    for (int i = 1; i <= nSteps; ++i)
+    {
+        QTest::mouseMove(pWidget, ptFrom + (ptTo - ptFrom) * i / nSteps);
+        Pause(20);
+    }
+    QTest::mouseRelease(pWidget, eButton, Qt::NoModifier, ptTo);
+    Pause(20);
+}
+
+void CJourneyTest::Wheel(QWidget* pWidget, const QPoint& ptAt, int nSteps)
+{
+    const int nDirection = nSteps < 0 ? -1 : 1;
+    for (int i = 0; i < std::abs(nSteps); ++i)
+    {
+        QWheelEvent event(QPointF(ptAt), QPointF(pWidget->mapToGlobal(ptAt)), QPoint(), QPoint(0, 120 * nDirection),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pWidget, &event);
+        Pause(30);
+    }
+}
