@@ -591,19 +591,26 @@ bool CAlembicReader::ReadCompound(uint64_t uiRef, SAlembicProperty& compound, co
     return true;
 }
 
-bool CAlembicReader::CountStrings(const SAlembicSample& sample, uint64_t& uiStrings)
+void CAlembicReader::CountStrings(const SAlembicSample& sample, bool bWide, uint64_t& uiStrings)
 {
-    if (auto it = m_mapStringCounts.find(sample.uiPosition); it != m_mapStringCounts.end())
+    // One block may be read as texts and as wide texts: each count is kept apart.
+    const uint64_t uiKey = sample.uiPosition ^ (bWide ? 1ull << 62 : 0);
+    if (auto it = m_mapStringCounts.find(uiKey); it != m_mapStringCounts.end())
     {
         uiStrings = it->second;
-        return true;
+        return;
     }
     uint64_t uiCount = 0;
-    for (char c : sample.svValues)
-        uiCount += c == '\0';
-    m_mapStringCounts[sample.uiPosition] = uiCount;
+    if (bWide)
+    {
+        for (size_t i = 0; i + 4 <= sample.svValues.size(); i += 4)
+            uiCount += Get<uint32_t>(sample.svValues.data() + i) == 0;
+    }
+    else
+        for (char c : sample.svValues)
+            uiCount += c == '\0';
+    m_mapStringCounts[uiKey] = uiCount;
     uiStrings = uiCount;
-    return true;
 }
 
 bool CAlembicReader::DimensionProduct(std::string_view svDimensions, uint64_t uiPosition, uint64_t& uiProduct)
@@ -668,11 +675,14 @@ bool CAlembicReader::ReadSamples(uint64_t uiRef, SAlembicProperty& property, con
         uint64_t uiValues = 0; // numbers: of the POD; texts: strings
         if (bString)
         {
-            if (property.uiPod == WSTRING_POD)
-                return Fail(strSample + ": wide texts are not read here");
-            if (!sample.svValues.empty() && sample.svValues.back() != '\0')
-                return Fail(strSample + ": its texts do not end in a 0 byte");
-            CountStrings(sample, uiValues);
+            // Texts end in a 0 byte each; wide texts are 32-bit units ending in a 0 unit each.
+            const bool bWide = property.uiPod == WSTRING_POD;
+            const size_t nUnit = bWide ? 4 : 1;
+            if (sample.svValues.size() % nUnit != 0 ||
+                (!sample.svValues.empty() &&
+                 sample.svValues.substr(sample.svValues.size() - nUnit) != std::string(nUnit, '\0')))
+                return Fail(strSample + ": its texts do not end in a 0");
+            CountStrings(sample, bWide, uiValues);
         }
         else
         {

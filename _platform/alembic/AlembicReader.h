@@ -14,7 +14,7 @@
 //   indices that are not 0 and 0 or 1 <= first <= last < count are refused;
 // - a property group must hold exactly the stored samples its header implies (arrays two children each), sample
 //   blocks must be empty (arrays) or hold the 16-byte key and whole values: a scalar exactly its extent, numbers a
-//   multiple of the element size matching the dimensions, texts their 0-terminated strings;
+//   multiple of the element size matching the dimensions, texts (also wide ones) their 0-terminated strings;
 // - samples are kept as views into the file's bytes, and what a shared block proves is worked out once: nothing
 //   is allocated beyond what the file holds and no input makes it loop without end.
 // The reader keeps the file in memory; its results point into it and live as long as the reader.
@@ -70,7 +70,8 @@ struct SAlembicProperty
         size_t StoredIndex(uint32_t uiSample) const;
         const SAlembicSample& Sample(uint32_t uiSample) const { return aStored[StoredIndex(uiSample)]; }
         // The values of sample i, all extent values of every element in a row: numbers (of any numeric type, float16
-        // included) as double, integers as int64 (uint64 as its bits), texts split at their 0 bytes.
+        // included) as double, integers as int64 (uint64 as its bits), texts split at their 0 bytes (wide texts are
+        // checked and counted, not decoded).
         std::vector<double> Numbers(uint32_t uiSample) const;
         std::vector<int64_t> Integers(uint32_t uiSample) const;
         std::vector<std::string> Strings(uint32_t uiSample) const;
@@ -140,7 +141,7 @@ class CAlembicReader
         bool ReadTimeSamplings(std::string_view svBlock);
         bool ReadIndexedMetaData(std::string_view svBlock);
         bool MetaDataByIndex(uint32_t uiIndex, std::string& strOut, const std::string& strWhere);
-        bool CountStrings(const SAlembicSample& sample, uint64_t& uiStrings);
+        void CountStrings(const SAlembicSample& sample, bool bWide, uint64_t& uiStrings);
         bool DimensionProduct(std::string_view svDimensions, uint64_t uiPosition, uint64_t& uiProduct);
 
         std::string m_aData;

@@ -164,6 +164,9 @@ TEST_F(CAlembicSampleTest, MeshWithPositionOnlySamplesAndParameters)
         EXPECT_EQ(p.uiTimeSampling, 1u);
     }
     EXPECT_EQ(Prop(m_reader, "/moved/mesh", ".geom/uv").mapMetaData.at("geoScope"), "fvr");
+    const SAlembicProperty& velocities = Prop(m_reader, "/moved/mesh", ".geom/.velocities");
+    EXPECT_EQ(velocities.uiNumSamples, uint32_t(N));
+    EXPECT_EQ(velocities.Numbers(N - 1)[2], 15.0);
 
     // The exporters' parameters: kind, type, scope, values and indices.
     const SAlembicProperty& blendAo = Prop(m_reader, "/moved/mesh", ".geom/.arbGeomParams/blend_ao");
@@ -174,6 +177,7 @@ TEST_F(CAlembicSampleTest, MeshWithPositionOnlySamplesAndParameters)
     const SAlembicProperty& geomType = Prop(m_reader, "/moved/mesh", ".geom/.arbGeomParams/geom_type");
     EXPECT_EQ(geomType.Child(".vals")->Strings(0), (std::vector<std::string>{"Branch", "Leaf"}));
     EXPECT_EQ(geomType.Child(".vals")->Dimensions(0), std::vector<uint64_t>{2});
+    EXPECT_EQ(geomType.Child(".vals")->aStored[0].svDimensions.size(), 8u); // texts store their count
     EXPECT_EQ(geomType.Child(".indices")->Integers(0), (std::vector<int64_t>{1, 0}));
     EXPECT_EQ(geomType.mapMetaData.at("geoScope"), "uni");
     const SAlembicProperty& level = Prop(m_reader, "/moved/mesh", ".geom/.arbGeomParams/hierarchy_level");
@@ -219,7 +223,9 @@ TEST_F(CAlembicSampleTest, FaceSetsMaterialsCurvesAndPoints)
             const char* szFaceSet;
             int nFace;
             const char* szMaterial;
-    } FACE_SETS[] = {{"/moved/mesh/MatASG", 0, "/Materials/MatA"}, {"/moved/mesh/MatBSG", 1, "/Materials/MatB"}};
+    } FACE_SETS[] = {{"/moved/mesh/MatASG", 0, "/Materials/MatA"},
+                     {"/moved/mesh/MatBSG", 1, "/Materials/MatB"},
+                     {"/moved/mesh/MatCSG", -1, "/Materials/MatC"}};
     for (const auto& faceSet : FACE_SETS)
     {
         SCOPED_TRACE(faceSet.szFaceSet);
@@ -227,7 +233,7 @@ TEST_F(CAlembicSampleTest, FaceSetsMaterialsCurvesAndPoints)
         ASSERT_TRUE(pFaceSet);
         EXPECT_EQ(pFaceSet->mapMetaData.at("schema"), "AbcGeom_FaceSet_v1");
         EXPECT_EQ(Prop(m_reader, faceSet.szFaceSet, ".faceset/.faces").Integers(0),
-                  std::vector<int64_t>{faceSet.nFace});
+                  faceSet.nFace < 0 ? std::vector<int64_t>() : std::vector<int64_t>{faceSet.nFace});
         EXPECT_EQ(Prop(m_reader, faceSet.szFaceSet, ".faceset/.faces").uiTimeSampling, 1u);
         EXPECT_EQ(Prop(m_reader, faceSet.szFaceSet, ".material.assign").Strings(0),
                   std::vector<std::string>{faceSet.szMaterial});
@@ -273,7 +279,7 @@ TEST(AlembicConventions, NamesMetaDataAndHeaderBitsMatchReferenceFiles)
          {".inherits", ".ops", ".vals", ".animChans", "isNotConstantIdentity"}},
         {"/moved/mesh",
          "schema=AbcGeom_PolyMesh_v1;schemaBaseType=AbcGeom_GeomBase_v1;schemaObjTitle=AbcGeom_PolyMesh_v1:.geom",
-         {".selfBnds", "P", ".faceIndices", ".faceCounts", ".arbGeomParams", "uv", "N"}},
+         {".selfBnds", "P", ".faceIndices", ".faceCounts", ".arbGeomParams", ".velocities", "uv", "N"}},
         {"/moved/mesh/MatASG",
          "schema=AbcGeom_FaceSet_v1;schemaBaseType=AbcGeom_GeomBase_v1;schemaObjTitle=AbcGeom_FaceSet_v1:.faceset",
          {".selfBnds", ".faces"}},
@@ -306,6 +312,7 @@ TEST(AlembicConventions, NamesMetaDataAndHeaderBitsMatchReferenceFiles)
         {"/moved/mesh", ".geom/.selfBnds", "interpretation=box", 0x064b1},
         {"/moved/mesh", ".geom/P", "geoScope=vtx;interpretation=point", 0x030a2},
         {"/moved/mesh", ".geom/.faceIndices", "", 0x01462},
+        {"/moved/mesh", ".geom/.velocities", "interpretation=vector", 0x030a2},
         {"/moved/mesh", ".geom/N",
          "arrayExtent=1;geoScope=fvr;interpretation=normal;isGeomParam=true;podExtent=3;podName=float32_t", 0},
         {"/moved/mesh", ".geom/N/.vals",
@@ -378,6 +385,33 @@ TEST(AlembicConventions, AnimatedPointsHeaderBytesMatchReferenceFiles)
     // The velocities repeat the positions: their samples share the positions' blocks.
     EXPECT_EQ(reader.FindObject("/Liquid")->Property(".geom/.velocities")->aStored[7].uiPosition,
               reader.FindObject("/Liquid")->Property(".geom/P")->aStored[7].uiPosition);
+}
+
+// A parameter takes samples of the other form: an indexed one gets the indices 0 .. n - 1, a plain one the
+// values spelled out; a sample without values repeats the one before.
+TEST(AlembicGeomParam, SamplesOfTheOtherFormAndRepeats)
+{
+    CTempFolder folder;
+    const std::string strPath = folder.FilePathUtf8("params.abc");
+    {
+        OArchive archive(OGAWA, strPath);
+        OPoints points(archive.getTop(), "p");
+        OCompoundProperty arb = points.getSchema().getArbGeomParams();
+        const std::vector<std::string> aValues = {"x", "y"};
+        const std::vector<uint32_t> aIndices = {1, 1, 0};
+        OStringGeomParam indexed(arb, "indexed", true, kVaryingScope, 1);
+        indexed.set(OStringGeomParam::Sample(aValues, kVaryingScope));
+        indexed.set(OStringGeomParam::Sample());
+        OStringGeomParam plain(arb, "plain", false, kVaryingScope, 1);
+        plain.set(OStringGeomParam::Sample(aValues, aIndices, kVaryingScope));
+    }
+    CAlembicReader reader;
+    ASSERT_TRUE(Read(reader, strPath));
+    const SAlembicProperty& indices = Prop(reader, "/p", ".geom/.arbGeomParams/indexed/.indices");
+    EXPECT_EQ(indices.Integers(1), (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(indices.uiNumSamples, 2u);
+    EXPECT_EQ(Prop(reader, "/p", ".geom/.arbGeomParams/indexed/.vals").uiNumSamples, 2u);
+    EXPECT_EQ(Prop(reader, "/p", ".geom/.arbGeomParams/plain").Strings(0), (std::vector<std::string>{"y", "y", "x"}));
 }
 
 TEST(AlembicPolicy, FailingCallsThrowWithTheirReason)

@@ -76,25 +76,32 @@ void WriteMesh(OObject parent, uint32_t uiTimeSampling)
 
     const std::vector<V2f> aUvs = {V2f(0, 0), V2f(1, 0), V2f(1, 1), V2f(0, 1), V2f(0.5f, 0.5f)};
     const std::vector<N3f> aNormals(5, N3f(0, 0, 1));
+    const std::vector<V3f> aVelocities(5, V3f(0, 0, 15)); // 0.5 per frame at 30 frames a second
     OPolyMeshSchema::Sample full(POSITIONS, FACE_INDICES, FACE_COUNTS,
                                  OV2fGeomParam::Sample(aUvs, CORNER_VERTICES, kFacevaryingScope),
                                  ON3fGeomParam::Sample(aNormals, CORNER_VERTICES, kFacevaryingScope));
+    full.setVelocities(aVelocities);
     schema.set(full);
     for (int i = 1; i < AlembicSampleArchive::MESH_SAMPLES; ++i)
     {
         std::vector<V3f> aMoved = POSITIONS;
         for (V3f& p : aMoved)
             p.z += 0.5f * float(i);
-        schema.set(OPolyMeshSchema::Sample(aMoved));
+        OPolyMeshSchema::Sample positionsOnly(aMoved);
+        positionsOnly.setVelocities(aVelocities);
+        schema.set(positionsOnly);
     }
 
-    const char* const MATERIALS[2] = {"MatA", "MatB"};
-    for (int m = 0; m < 2; ++m)
+    // Faces 0 and 1 are of the first two materials; the third has none.
+    const char* const MATERIALS[3] = {"MatA", "MatB", "MatC"};
+    for (int m = 0; m < 3; ++m)
     {
         OFaceSet faceSet = schema.createFaceSet(std::string(MATERIALS[m]) + "SG");
         faceSet.getSchema().setTimeSampling(uiTimeSampling);
         Alembic::AbcMaterial::addMaterialAssignment(faceSet, std::string("/Materials/") + MATERIALS[m]);
-        const std::vector<Alembic::Util::int32_t> aFaces = {m};
+        std::vector<Alembic::Util::int32_t> aFaces;
+        if (m < 2)
+            aFaces.push_back(m);
         faceSet.getSchema().set(OFaceSetSchema::Sample(aFaces));
     }
 }

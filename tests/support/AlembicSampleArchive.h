@@ -5,9 +5,9 @@
 // /moved            transform, 2 translation samples (1, 2, 3) and (1, 2, 4), sampling 1/30 s
 // /moved/placed     transform, one matrix sample (ROW_MATRIX), default sampling
 // /moved/mesh       a quad and a triangle over 5 points, sampling 1/30 s: one full sample (indexed UVs and normals,
-//                   face-varying), then 4 samples of positions only (z raised by 0.5 each); extra parameters on its
-//                   ".arbGeomParams" (see the .cpp); face sets "MatASG" (face 0) and "MatBSG" (face 1), each
-//                   assigned "/Materials/MatA" or "/Materials/MatB"
+//                   face-varying) and velocities, then 4 samples of positions and velocities only (z raised by
+//                   0.5 each); extra parameters on its ".arbGeomParams" (see the .cpp); face sets "MatASG" (face 0),
+//                   "MatBSG" (face 1) and "MatCSG" (no face), each assigned "/Materials/Mat?"
 // /moved/spine      a linear curve of 3 vertices (4 positions, the last repeated) with widths in vertex scope
 // /points           3 points with ids 0, 1, 2 and a varying "transform" 3 x 3 matrix per point
 #include <string>
