@@ -525,6 +525,16 @@ TEST(AlembicFinish, ReleasedDroppedAndFailedArchives)
         EXPECT_TRUE(reader.ReadBytes(aBytes.toStdString())) << reader.GetError();
     }
 
+    // Dropping leaves nothing, also while handles still live; later writes throw.
+    {
+        CTempFolder folder;
+        OArchive archive(OGAWA, folder.FilePathUtf8("dropped.abc"));
+        OXform xform(archive.getTop(), "x");
+        archive.drop();
+        EXPECT_TRUE(FilesIn(folder).isEmpty());
+        EXPECT_THROW(xform.getSchema().set(XformSample()), Alembic::Util::Exception);
+    }
+
     // A failure found by finish itself is reported there.
     CTempFolder folder;
     const std::string strPath = folder.FilePathUtf8("finish.abc");

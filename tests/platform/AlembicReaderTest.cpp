@@ -258,6 +258,8 @@ TEST(AlembicDamagedInput, EachDamageEndsInAnErrorText)
         {"size hint 3", [&](std::string& a) { Put<uint32_t>(a, uiGeomHeaders, uiBoundsInfo | 0xcu); }, "size hint 3"},
         {"sample size no multiple of its element",
          [&](std::string& a) { Put<uint64_t>(a, uiPositions, Get<uint64_t>(a, uiPositions) - 1); }, "no whole number"},
+        {"sample size one byte past whole elements",
+         [&](std::string& a) { Put<uint64_t>(a, uiPositions, Get<uint64_t>(a, uiPositions) + 1); }, "no whole number"},
         {"sample block shorter than its key", [&](std::string& a) { Put<uint64_t>(a, uiPositions, 9); },
          "cannot hold its key"},
     };
