@@ -84,12 +84,17 @@ struct CXformState : CSchemaState
         }
 };
 
-struct CPolyMeshState : CGeomState
+// The schemas made of points: meshes, points and curves.
+struct CPointBasedState : CGeomState
 {
         SPropertyNode* pPositions = nullptr;
+        SPropertyNode* pVelocities = nullptr;
+};
+
+struct CPolyMeshState : CPointBasedState
+{
         SPropertyNode* pFaceIndices = nullptr;
         SPropertyNode* pFaceCounts = nullptr;
-        SPropertyNode* pVelocities = nullptr;
         SGeomParamNodes uvs;
         SGeomParamNodes normals;
         std::vector<SObjectNode*> aFaceSets;
@@ -111,20 +116,16 @@ struct CFaceSetState : CGeomState
         }
 };
 
-struct CPointsState : CGeomState
+struct CPointsState : CPointBasedState
 {
-        SPropertyNode* pPositions = nullptr;
         SPropertyNode* pIds = nullptr;
-        SPropertyNode* pVelocities = nullptr;
         SGeomParamNodes widths;
 };
 
-struct CCurvesState : CGeomState
+struct CCurvesState : CPointBasedState
 {
-        SPropertyNode* pPositions = nullptr;
         SPropertyNode* pNumVertices = nullptr;
         SPropertyNode* pBasisAndType = nullptr;
-        SPropertyNode* pVelocities = nullptr;
         SGeomParamNodes widths;
         SGeomParamNodes uvs;
         SGeomParamNodes normals;
@@ -210,6 +211,16 @@ void SetParam(const std::shared_ptr<CArchiveWriter>& pArchive, const SGeomParamN
         OTypedGeomParam<TRAITS>(pArchive, nodes).set(sample);
 }
 
+// A parameter of the schema made on the first sample that gives it, then set (or repeated) on every sample.
+template <class TRAITS>
+void SetLateParam(const std::shared_ptr<CArchiveWriter>& pArchive, CSchemaState& state, SGeomParamNodes& nodes,
+                  const std::string& strName, const typename OTypedGeomParam<TRAITS>::Sample& sample)
+{
+    if (sample.getVals() && !nodes.pValues)
+        nodes = AddLateParam<TRAITS>(pArchive, state, strName, sample);
+    SetParam<TRAITS>(pArchive, nodes, sample);
+}
+
 template <class TRAITS>
 void CheckParamSample(const typename OTypedGeomParam<TRAITS>::Sample& sample, const SGeomParamNodes& nodes)
 {
@@ -252,6 +263,31 @@ CGeomState& MakeGeomBase(CGeomState& state, CArchiveWriter& archive)
     state.pSelfBounds =
         AddOwn(archive, state, EPropertyKind::Scalar, ".selfBnds", "interpretation=box", Util::kFloat64POD, 6);
     return state;
+}
+
+// The object of a schema made of points, with its ".selfBnds" and "P" (of the given scope).
+template <class STATE>
+STATE& MakePointBased(const Abc::OObject& parent, const std::string& strName, const std::string& strSchema,
+                      const char* szScope, uint32_t uiTimeSampling, SObjectNode*& pObjectOut)
+{
+    STATE& state = MakeSchemaObject<STATE>(parent, strName, strSchema, GEOM_BASE, ".geom", uiTimeSampling, pObjectOut);
+    CArchiveWriter& archive = *parent.archive();
+    MakeGeomBase(state, archive);
+    state.pPositions = AddOwn(archive, state, EPropertyKind::Array, "P",
+                              std::string("geoScope=") + szScope + ";interpretation=point", Util::kFloat32POD, 3);
+    return state;
+}
+
+// The bounds, positions and velocities of a sample (velocities made on the first sample that gives them).
+void SetPoints(CArchiveWriter& archive, CPointBasedState& state, const Box3d& bounds, const P3fArraySample& positions,
+               const V3fArraySample& velocities)
+{
+    if (velocities && !state.pVelocities)
+        state.pVelocities = AddLateArray(archive, state, ".velocities", "interpretation=vector", Util::kFloat32POD, 3);
+    SetBounds(archive, state, bounds, positions);
+    SetOrRepeat(archive, state.pPositions, positions);
+    if (state.pVelocities)
+        SetOrRepeat(archive, state.pVelocities, velocities);
 }
 
 bool IsIdentity(uint8_t uiOperation, const std::vector<double>& aChannels)
@@ -468,13 +504,10 @@ void OFaceSetSchema::setFaceExclusivity(FaceSetExclusivity eExclusivity)
 
 OPolyMesh::OPolyMesh(const OObject& parent, const std::string& strName, uint32_t uiTimeSampling)
 {
-    CPolyMeshState& state = MakeSchemaObject<CPolyMeshState>(parent, strName, "AbcGeom_PolyMesh_v1", GEOM_BASE, ".geom",
-                                                             uiTimeSampling, m_pNode);
+    CPolyMeshState& state =
+        MakePointBased<CPolyMeshState>(parent, strName, "AbcGeom_PolyMesh_v1", "vtx", uiTimeSampling, m_pNode);
     m_pArchive = parent.archive();
     CArchiveWriter& archive = *m_pArchive;
-    MakeGeomBase(state, archive);
-    state.pPositions =
-        AddOwn(archive, state, EPropertyKind::Array, "P", "geoScope=vtx;interpretation=point", Util::kFloat32POD, 3);
     state.pFaceIndices = AddOwn(archive, state, EPropertyKind::Array, ".faceIndices", "", Util::kInt32POD, 1);
     state.pFaceCounts = AddOwn(archive, state, EPropertyKind::Array, ".faceCounts", "", Util::kInt32POD, 1);
     m_schema = OPolyMeshSchema(m_pArchive, m_pNode);
@@ -491,20 +524,11 @@ void OPolyMeshSchema::set(const Sample& sample)
     // Checked before anything is written, so that a refused sample leaves every part with the same count.
     CheckParamSample<V2fTPTraits>(sample.getUVs(), state.uvs);
     CheckParamSample<N3fTPTraits>(sample.getNormals(), state.normals);
-    if (sample.getVelocities() && !state.pVelocities)
-        state.pVelocities = AddLateArray(archive, state, ".velocities", "interpretation=vector", Util::kFloat32POD, 3);
-    if (sample.getUVs().getVals() && !state.uvs.pValues)
-        state.uvs = AddLateParam<V2fTPTraits>(m_pArchive, state, "uv", sample.getUVs());
-    if (sample.getNormals().getVals() && !state.normals.pValues)
-        state.normals = AddLateParam<N3fTPTraits>(m_pArchive, state, "N", sample.getNormals());
-    SetBounds(archive, state, sample.getSelfBounds(), sample.getPositions());
-    SetOrRepeat(archive, state.pPositions, sample.getPositions());
+    SetPoints(archive, state, sample.getSelfBounds(), sample.getPositions(), sample.getVelocities());
     SetOrRepeat(archive, state.pFaceIndices, sample.getFaceIndices());
     SetOrRepeat(archive, state.pFaceCounts, sample.getFaceCounts());
-    if (state.pVelocities)
-        SetOrRepeat(archive, state.pVelocities, sample.getVelocities());
-    SetParam<V2fTPTraits>(m_pArchive, state.uvs, sample.getUVs());
-    SetParam<N3fTPTraits>(m_pArchive, state.normals, sample.getNormals());
+    SetLateParam<V2fTPTraits>(m_pArchive, state, state.uvs, "uv", sample.getUVs());
+    SetLateParam<N3fTPTraits>(m_pArchive, state, state.normals, "N", sample.getNormals());
     ++state.uiNumSamples;
 }
 
@@ -540,14 +564,10 @@ OFaceSet OPolyMeshSchema::createFaceSet(const std::string& strName)
 
 OPoints::OPoints(const OObject& parent, const std::string& strName, uint32_t uiTimeSampling)
 {
-    CPointsState& state = MakeSchemaObject<CPointsState>(parent, strName, "AbcGeom_Points_v1", GEOM_BASE, ".geom",
-                                                         uiTimeSampling, m_pNode);
+    CPointsState& state =
+        MakePointBased<CPointsState>(parent, strName, "AbcGeom_Points_v1", "var", uiTimeSampling, m_pNode);
     m_pArchive = parent.archive();
-    CArchiveWriter& archive = *m_pArchive;
-    MakeGeomBase(state, archive);
-    state.pPositions =
-        AddOwn(archive, state, EPropertyKind::Array, "P", "geoScope=var;interpretation=point", Util::kFloat32POD, 3);
-    state.pIds = AddOwn(archive, state, EPropertyKind::Array, ".pointIds", "geoScope=var", Util::kUint64POD, 1);
+    state.pIds = AddOwn(*m_pArchive, state, EPropertyKind::Array, ".pointIds", "geoScope=var", Util::kUint64POD, 1);
     m_schema = OPointsSchema(m_pArchive, m_pNode);
 }
 
@@ -559,28 +579,18 @@ void OPointsSchema::set(const Sample& sample)
     if (state.uiNumSamples == 0 && (!sample.getPositions() || !sample.getIds()))
         throw Exception("the first sample of the points \"" + state.strObject + "\" must hold positions and ids");
     CheckParamSample<Float32TPTraits>(sample.getWidths(), state.widths);
-    if (sample.getVelocities() && !state.pVelocities)
-        state.pVelocities = AddLateArray(archive, state, ".velocities", "interpretation=vector", Util::kFloat32POD, 3);
-    if (sample.getWidths().getVals() && !state.widths.pValues)
-        state.widths = AddLateParam<Float32TPTraits>(m_pArchive, state, ".widths", sample.getWidths());
-    SetBounds(archive, state, sample.getSelfBounds(), sample.getPositions());
-    SetOrRepeat(archive, state.pPositions, sample.getPositions());
+    SetPoints(archive, state, sample.getSelfBounds(), sample.getPositions(), sample.getVelocities());
     SetOrRepeat(archive, state.pIds, sample.getIds());
-    if (state.pVelocities)
-        SetOrRepeat(archive, state.pVelocities, sample.getVelocities());
-    SetParam<Float32TPTraits>(m_pArchive, state.widths, sample.getWidths());
+    SetLateParam<Float32TPTraits>(m_pArchive, state, state.widths, ".widths", sample.getWidths());
     ++state.uiNumSamples;
 }
 
 OCurves::OCurves(const OObject& parent, const std::string& strName, uint32_t uiTimeSampling)
 {
-    CCurvesState& state = MakeSchemaObject<CCurvesState>(parent, strName, "AbcGeom_Curve_v2", GEOM_BASE, ".geom",
-                                                         uiTimeSampling, m_pNode);
+    CCurvesState& state =
+        MakePointBased<CCurvesState>(parent, strName, "AbcGeom_Curve_v2", "vtx", uiTimeSampling, m_pNode);
     m_pArchive = parent.archive();
     CArchiveWriter& archive = *m_pArchive;
-    MakeGeomBase(state, archive);
-    state.pPositions =
-        AddOwn(archive, state, EPropertyKind::Array, "P", "geoScope=vtx;interpretation=point", Util::kFloat32POD, 3);
     state.pNumVertices = AddOwn(archive, state, EPropertyKind::Array, "nVertices", "", Util::kInt32POD, 1);
     state.pBasisAndType = AddOwn(archive, state, EPropertyKind::Scalar, "curveBasisAndType", "", Util::kUint8POD, 4);
     m_schema = OCurvesSchema(m_pArchive, m_pNode);
@@ -597,25 +607,14 @@ void OCurvesSchema::set(const Sample& sample)
     CheckParamSample<Float32TPTraits>(sample.getWidths(), state.widths);
     CheckParamSample<V2fTPTraits>(sample.getUVs(), state.uvs);
     CheckParamSample<N3fTPTraits>(sample.getNormals(), state.normals);
-    if (sample.getVelocities() && !state.pVelocities)
-        state.pVelocities = AddLateArray(archive, state, ".velocities", "interpretation=vector", Util::kFloat32POD, 3);
-    if (sample.getWidths().getVals() && !state.widths.pValues)
-        state.widths = AddLateParam<Float32TPTraits>(m_pArchive, state, "width", sample.getWidths());
-    if (sample.getUVs().getVals() && !state.uvs.pValues)
-        state.uvs = AddLateParam<V2fTPTraits>(m_pArchive, state, "uv", sample.getUVs());
-    if (sample.getNormals().getVals() && !state.normals.pValues)
-        state.normals = AddLateParam<N3fTPTraits>(m_pArchive, state, "N", sample.getNormals());
-    SetBounds(archive, state, sample.getSelfBounds(), sample.getPositions());
-    SetOrRepeat(archive, state.pPositions, sample.getPositions());
+    SetPoints(archive, state, sample.getSelfBounds(), sample.getPositions(), sample.getVelocities());
     SetOrRepeat(archive, state.pNumVertices, sample.getCurvesNumVertices());
     // The basis is stored twice, as the reference writer does.
     const uint8_t aBasisAndType[4] = {sample.getType(), sample.getWrap(), sample.getBasis(), sample.getBasis()};
     archive.SetSample(*state.pBasisAndType, aBasisAndType, 1);
-    if (state.pVelocities)
-        SetOrRepeat(archive, state.pVelocities, sample.getVelocities());
-    SetParam<Float32TPTraits>(m_pArchive, state.widths, sample.getWidths());
-    SetParam<V2fTPTraits>(m_pArchive, state.uvs, sample.getUVs());
-    SetParam<N3fTPTraits>(m_pArchive, state.normals, sample.getNormals());
+    SetLateParam<Float32TPTraits>(m_pArchive, state, state.widths, "width", sample.getWidths());
+    SetLateParam<V2fTPTraits>(m_pArchive, state, state.uvs, "uv", sample.getUVs());
+    SetLateParam<N3fTPTraits>(m_pArchive, state, state.normals, "N", sample.getNormals());
     ++state.uiNumSamples;
 }
 } // namespace AbcGeom
