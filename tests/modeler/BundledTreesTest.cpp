@@ -45,14 +45,6 @@ class BundledTreesTest : public ::testing::Test
         std::unique_ptr<MainWindow> m_pWindow;
 };
 
-const CGenerator* FindBundledGenerator(const CTreeModel& model, const std::string& strName)
-{
-    for (const CGenerator* pGenerator : model.m_vecGenerators)
-        if (pGenerator->GetName() == strName)
-            return pGenerator;
-    return nullptr;
-}
-
 double AngleInDegrees(const OxaVec3& a, const OxaVec3& b)
 {
     const double dCos = double(Dot(a, b)) / (double(a.Length()) * double(b.Length()));
@@ -93,7 +85,7 @@ TEST_F(BundledTreesTest, EachStandsUpWithEveryBranchAtItsStartAngle)
         CTreeModel& model = pTree->GetModel();
 
         // The trunk stands on the root's centre and grows straight up.
-        const std::vector<CBranchNode*> vecTrunks = PlacedBranchNodes(FindBundledGenerator(model, "Trunk"));
+        const std::vector<CBranchNode*> vecTrunks = PlacedBranchNodes(FindNamedGenerator(model, "Trunk"));
         ASSERT_EQ(vecTrunks.size(), 1u);
         const CBranchNode& trunk = *vecTrunks[0];
         ASSERT_GE(trunk.m_vecSpine.size(), 2u);
@@ -102,7 +94,7 @@ TEST_F(BundledTreesTest, EachStandsUpWithEveryBranchAtItsStartAngle)
 
         // Every branch of the recipe is there and leaves the trunk at the recipe's start angle, the branches
         // spread around the trunk (their ground directions, unit, add up to little).
-        const std::vector<CBranchNode*> vecBranches = PlacedBranchNodes(FindBundledGenerator(model, "Branches"));
+        const std::vector<CBranchNode*> vecBranches = PlacedBranchNodes(FindNamedGenerator(model, "Branches"));
         EXPECT_EQ(vecBranches.size(), sCase.nBranches);
         OxaVec3 vecAround;
         for (const CBranchNode* pBranch : vecBranches)

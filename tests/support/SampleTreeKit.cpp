@@ -388,6 +388,14 @@ std::vector<CBranchNode*> PlacedBranchNodes(const CGenerator* pGenerator)
     return vecNodes;
 }
 
+const CGenerator* FindNamedGenerator(const CTreeModel& model, const std::string& strName)
+{
+    for (const CGenerator* pGenerator : model.m_vecGenerators)
+        if (pGenerator != nullptr && pGenerator->GetName() == strName)
+            return pGenerator;
+    return nullptr;
+}
+
 CBranchNode* CSampleTreeKit::ComputeTrunk()
 {
     m_model.Compute();

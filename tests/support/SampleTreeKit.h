@@ -187,6 +187,9 @@ bool WriteSampleTreeModelFile(const SSampleTreeRecipe& sRecipe, const std::strin
 
 // The branch nodes of a generator that hold a valid position, in the generator's order (none for null).
 std::vector<CBranchNode*> PlacedBranchNodes(const CGenerator* pGenerator);
+// The model's first generator of that name (the bundled samples name theirs "Trunk", "Branches", "Leaves");
+// null when there is none.
+const CGenerator* FindNamedGenerator(const CTreeModel& model, const std::string& strName);
 
 // A digest of a batch tree: every batch's name, type, counts and bounds, its vertex records (but the owner
 // pointer), points, faces and triangles by material, its children in order. Equal trees give equal digests
