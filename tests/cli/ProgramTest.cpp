@@ -7,6 +7,7 @@
 #include "ModelFileText.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
+#include "oxacommon/OxaGeometry.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,8 +20,11 @@
 #include <QSettings>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace
 {
@@ -420,6 +424,73 @@ TEST_F(ProgramTest, BundledSamplesExport)
         std::printf("assimp (package assimp-utils) is not installed: the outside reader's check is skipped\n");
     // The Direction force pulls the branches and their leaves down (along -Z).
     EXPECT_LT(mapHeights["sample_tree_force"], mapHeights["sample_tree"] - 0.5);
+}
+
+// The bundled tree as the program exports it and an outside reader (assimp) reads it: standing on the ground,
+// taller than it is wide, every leaf on a branch.
+TEST_F(ProgramTest, BundledTreeStandsWithItsLeavesOnItsBranches)
+{
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    ASSERT_TRUE(QDir().mkpath(Out("tree")));
+    const QString strObj = Out("tree/sample_tree.obj");
+    const SRun run = Run({"-export", strObj, SourceFile("samples/sample_tree.gvm")});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    std::string strError;
+    const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
+    ASSERT_FALSE(vecMeshes.empty()) << strError;
+    const auto find = [&vecMeshes](const char* szName) {
+        const auto it = std::find_if(vecMeshes.begin(), vecMeshes.end(),
+                                     [szName](const SAssimpMesh& sMesh) { return sMesh.strName == szName; });
+        return it != vecMeshes.end() ? &*it : nullptr;
+    };
+    const SAssimpMesh* pBranches = find("BranchesSG");
+    const SAssimpMesh* pLeaves = find("LeavesSG");
+    ASSERT_NE(pBranches, nullptr);
+    ASSERT_NE(pLeaves, nullptr);
+    ASSERT_FALSE(pBranches->vecTriangles.empty());
+    ASSERT_FALSE(pLeaves->vecTriangles.empty());
+    const auto point = [](const std::array<float, 3>& a) { return OxaVec3(a[0], a[1], a[2]); };
+
+    // Taller (z) than wide (x and y), the trunk's foot on the ground: within the trunk's radius (1) of z = 0.
+    std::array<float, 3> afMin = {FLT_MAX, FLT_MAX, FLT_MAX};
+    std::array<float, 3> afMax = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (const SAssimpMesh* pMesh : {pBranches, pLeaves})
+        for (const std::array<float, 3>& a : pMesh->vecPositions)
+            for (size_t n = 0; n < 3; ++n)
+            {
+                afMin[n] = std::min(afMin[n], a[n]);
+                afMax[n] = std::max(afMax[n], a[n]);
+            }
+    const float fHeight = afMax[2] - afMin[2];
+    EXPECT_GT(fHeight, afMax[0] - afMin[0]);
+    EXPECT_GT(fHeight, afMax[1] - afMin[1]);
+    EXPECT_LT(std::fabs(afMin[2]), 1.0f);
+
+    // Every leaf corner lies within a leaf's size (the longest edge of a leaf triangle) of a branch's skin.
+    float fLeafSize = 0.0f;
+    for (const std::array<int, 3>& aTriangle : pLeaves->vecTriangles)
+        for (size_t n = 0; n < 3; ++n)
+            fLeafSize = std::max(fLeafSize, (point(pLeaves->vecPositions[size_t(aTriangle[n])]) -
+                                             point(pLeaves->vecPositions[size_t(aTriangle[(n + 1) % 3])]))
+                                                .Length());
+    ASSERT_GT(fLeafSize, 0.0f);
+    const std::set<std::array<float, 3>> setCorners(pLeaves->vecPositions.begin(), pLeaves->vecPositions.end());
+    size_t nAway = 0;
+    for (const std::array<float, 3>& aCorner : setCorners)
+    {
+        float fNearest = FLT_MAX;
+        for (const std::array<int, 3>& t : pBranches->vecTriangles)
+        {
+            const OxaVec3 a = point(pBranches->vecPositions[size_t(t[0])]);
+            const OxaVec3 b = point(pBranches->vecPositions[size_t(t[1])]);
+            const OxaVec3 c = point(pBranches->vecPositions[size_t(t[2])]);
+            fNearest = std::min(fNearest, (ClosestPointOnTriangle(a, b, c, point(aCorner)) - point(aCorner)).Length());
+        }
+        nAway += fNearest > fLeafSize ? 1 : 0;
+    }
+    EXPECT_EQ(nAway, 0u) << "of " << setCorners.size() << " leaf corners, leaf size " << fLeafSize;
 }
 
 // Test data of the bundled tree: one and all threads alike, a line per generator, the trunk's counts.

@@ -1,5 +1,9 @@
 #include "AssimpRunner.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -32,4 +36,43 @@ SAssimpReport ReadWithAssimp(const QString& strAssimp, const QString& strPath)
     sReport.nMaterials = count("Materials:");
     sReport.nBones = count("Bones:");
     return sReport;
+}
+
+std::vector<SAssimpMesh> ReadMeshesWithAssimp(const QString& strAssimp, const QString& strPath, std::string& strError)
+{
+    const QString strJson = strPath + ".assimp.json";
+    QProcess process;
+    process.start(strAssimp, {"export", strPath, strJson, "-fassjson"});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    {
+        strError = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()).toStdString();
+        return {};
+    }
+    QFile file(strJson);
+    QJsonParseError sParseError;
+    const QJsonDocument document =
+        file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &sParseError) : QJsonDocument();
+    if (!document.isObject())
+    {
+        strError = "no JSON in " + strJson.toStdString() + ": " + sParseError.errorString().toStdString();
+        return {};
+    }
+    std::vector<SAssimpMesh> vecMeshes;
+    for (const QJsonValue& value : document.object().value("meshes").toArray())
+    {
+        const QJsonObject mesh = value.toObject();
+        SAssimpMesh& sMesh = vecMeshes.emplace_back();
+        sMesh.strName = mesh.value("name").toString().toStdString();
+        const QJsonArray aVertices = mesh.value("vertices").toArray();
+        for (qsizetype i = 0; i + 2 < aVertices.size(); i += 3)
+            sMesh.vecPositions.push_back({float(aVertices[i].toDouble()), float(aVertices[i + 1].toDouble()),
+                                          float(aVertices[i + 2].toDouble())});
+        for (const QJsonValue& face : mesh.value("faces").toArray())
+        {
+            const QJsonArray aCorners = face.toArray();
+            if (aCorners.size() == 3)
+                sMesh.vecTriangles.push_back({aCorners[0].toInt(), aCorners[1].toInt(), aCorners[2].toInt()});
+        }
+    }
+    return vecMeshes;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // Runs the external reader assimp ("assimp info <file> -r", package assimp-utils) on a written file and reads
-// the counts of its report. Tests skip when FindAssimp answers an empty path.
+// the counts of its report, or the meshes it reads ("assimp export" to its JSON form). Tests skip when
+// FindAssimp answers an empty path.
 #include <QString>
+#include <array>
 #include <string>
+#include <vector>
 
 struct SAssimpReport
 {
@@ -15,5 +18,17 @@ struct SAssimpReport
         std::string strText; // the whole report, for failure messages and texture references
 };
 
+// One mesh as assimp reads it: its name, its positions and its triangles (indices into the positions; faces of
+// other sizes are left out).
+struct SAssimpMesh
+{
+        std::string strName;
+        std::vector<std::array<float, 3>> vecPositions;
+        std::vector<std::array<int, 3>> vecTriangles;
+};
+
 QString FindAssimp();
 SAssimpReport ReadWithAssimp(const QString& strAssimp, const QString& strPath);
+// The meshes of the file, through assimp's JSON export written beside it (strPath + ".assimp.json"); none, with
+// assimp's words in strError, when it fails.
+std::vector<SAssimpMesh> ReadMeshesWithAssimp(const QString& strAssimp, const QString& strPath, std::string& strError);

@@ -194,17 +194,45 @@ bool CSampleTreeKit::Set(CGenerator* pGenerator, const std::string& strName, flo
     return true;
 }
 
+void CSampleTreeKit::StandUp()
+{
+    // A start angle of half a turn turns the trunk's growth from the root's ground plane straight up.
+    SetTrunk("Spine:Orientation:Start angle", 0.5f);
+    for (CGenerator* pGenerator : {m_pBranches, m_pTwigs})
+        if (pGenerator != nullptr)
+            Set(pGenerator, "Spine:Orientation:Start angle", c_fTreeStartAngle);
+}
+
 void CSampleTreeKit::SpreadForViewing()
 {
-    SetTrunk("Spine:Orientation:Start angle", 0.5f);
+    StandUp();
     for (CGenerator* pGenerator : {m_pBranches, m_pTwigs})
     {
         if (pGenerator == nullptr)
             continue;
-        Set(pGenerator, "Spine:Orientation:Start angle", 0.25f);
         Set(pGenerator, "Skin:Radius:Absolute", 0.6f);
         Set(pGenerator, "Skin:Radius:+ % of parent", 0.0f);
     }
+}
+
+void CSampleTreeKit::ShapeAsTree()
+{
+    StandUp();
+    // The root places its trunk at its radius times the trunk's position from its centre, the position drawn
+    // between "Generation:First" and "Generation:Last": both 0 stand it on the centre.
+    SetTrunk("Generation:First", 0.0f);
+    SetTrunk("Generation:Last", 0.0f);
+    for (CGenerator* pGenerator : {m_pBranches, m_pTwigs})
+    {
+        if (pGenerator == nullptr)
+            continue;
+        Set(pGenerator, "Generation:First", 0.3f);
+        Set(pGenerator, "Generation:Last", 0.9f);
+        Set(pGenerator, "Spine:Length:Absolute", 4.0f);
+        Set(pGenerator, "Spine:Length:+ % of parent", 0.3f);
+    }
+    if (m_pLeaves != nullptr)
+        Set(m_pLeaves, "Generation:First", 0.2f);
 }
 
 int32_t CSampleTreeKit::AddBranchMaterial(CGenerator* pGenerator, const std::string& strName,
@@ -358,6 +386,14 @@ std::vector<CBranchNode*> PlacedBranchNodes(const CGenerator* pGenerator)
             if (pNode != nullptr && pNode->IsBranchType() && pNode->TestState(CNode::c_uiStateValidPosition))
                 vecNodes.push_back(static_cast<CBranchNode*>(pNode));
     return vecNodes;
+}
+
+const CGenerator* FindNamedGenerator(const CTreeModel& model, const std::string& strName)
+{
+    for (const CGenerator* pGenerator : model.m_vecGenerators)
+        if (pGenerator != nullptr && pGenerator->GetName() == strName)
+            return pGenerator;
+    return nullptr;
 }
 
 CBranchNode* CSampleTreeKit::ComputeTrunk()

@@ -85,6 +85,15 @@ class CSampleTreeKit
         // Stands the trunk up and lets branches and twigs leave their parents at 45 degrees with an absolute
         // radius of 0.6, so that the tree shows its whole shape in a view (pictures, the draw benchmark).
         void SpreadForViewing();
+        // Shapes the recipe as a tree a user recognises, the shape of the bundled samples: the trunk stands up
+        // (+Z) on the root's centre; branches leave it at c_fTreeStartAngle between 30 % and 90 % of its length,
+        // short of its thin tip (where the length-to-radius kill ratio would remove them), 4 units plus 30 % of
+        // the trunk's length long; twigs leave the branches alike; leaves sit on the outer 80 % of the branches
+        // (or twigs).
+        void ShapeAsTree();
+        // The start angle of ShapeAsTree's and SpreadForViewing's branches and twigs, a fraction of 180
+        // degrees: 45 degrees.
+        static constexpr float c_fTreeStartAngle = 0.25f;
         // Adds a library material with the UV areas and appends it to the generator's "Materials:Branch" list
         // (into its empty first entry when it has one), every one of its areas a candidate tile. Answers the
         // material's id; the list's name goes to GetErrors when the generator has none.
@@ -151,6 +160,8 @@ class CSampleTreeKit
 
     private:
         CSampleTreeKit(const SSampleTreeRecipe& sRecipe, CTreeModel* pModel);
+        // The trunk grows up from the ground plane; branches and twigs leave their parents at c_fTreeStartAngle.
+        void StandUp();
         CGenerator* AddGenerator(const char* szTemplate, CGenerator* pParent, int nLevel, int nCount);
 
         CGenerator::TimeSource m_pfnPreviousTime = nullptr;
@@ -176,6 +187,9 @@ bool WriteSampleTreeModelFile(const SSampleTreeRecipe& sRecipe, const std::strin
 
 // The branch nodes of a generator that hold a valid position, in the generator's order (none for null).
 std::vector<CBranchNode*> PlacedBranchNodes(const CGenerator* pGenerator);
+// The model's first generator of that name (the bundled samples name theirs "Trunk", "Branches", "Leaves");
+// null when there is none.
+const CGenerator* FindNamedGenerator(const CTreeModel& model, const std::string& strName);
 
 // A digest of a batch tree: every batch's name, type, counts and bounds, its vertex records (but the owner
 // pointer), points, faces and triangles by material, its children in order. Equal trees give equal digests

@@ -155,14 +155,57 @@ bool WriteLeafPicture(const QString& strPath)
     return bSaved;
 }
 
-// What a sample holds beyond the trunk.
+// One bundled file: the recipe of its tree (shaped as a tree, CSampleTreeKit::ShapeAsTree; the recipe's name
+// becomes the file's base name) and what the scene holds besides.
 struct SSample
 {
-        const char* szFile;     // below the output folder
-        bool bBranches = false; // "Branches" with "Leaves" on them
-        bool bForce = false;    // a Direction force that "Branches" follow
-        int nWindMode = -1;     // "Settings:Mode" of the wind; -1 leaves the new model's
+        const char* szFile; // below the output folder
+        SSampleTreeRecipe sRecipe;
+        bool bForce = false;       // a Direction force that bends "Branches"
+        bool bWindApplied = false; // the wind moves every branch generator (their "Apply" switches of every mode)
+        int nWindMode = -1;        // "Settings:Mode" of the wind; -1 leaves the new model's
 };
+
+// The bundled trees: the bark trunk alone, or with nBranches branches of nLeaves leaf meshes each.
+SSampleTreeRecipe BundledRecipe(int nBranches, int nLeaves)
+{
+    SSampleTreeRecipe sRecipe = SSampleTreeRecipe::BarkTrunk();
+    sRecipe.m_nBranches = nBranches;
+    sRecipe.m_nLeavesPerTwig = nLeaves;
+    return sRecipe;
+}
+
+// The force of the force sample: a Direction force (down, -Z) that "Branches" follow at a tenth of its
+// strength, enough to bend them over visibly; it does not turn their start frames (they keep their places
+// around the trunk: a force along the upright trunk would otherwise roll them all to one side).
+bool AddBendingForce(CSampleTreeKit& kit, const QString& strFile)
+{
+    g_pHost->Announce(strFile, "force", "Force");
+    CForceObject* pForce = CreateForceObject(&kit.Model(), CForceObject::eForceDirection);
+    auto* pRow = pForce != nullptr && kit.Branches() != nullptr
+                     ? dynamic_cast<CSplineProperty*>(kit.Branches()->FindProperty("Forces:" + pForce->GetName()))
+                     : nullptr;
+    if (pRow == nullptr)
+    {
+        std::fprintf(stderr, "make_samples: %s: no force row on \"Branches\"\n", qPrintable(strFile));
+        return false;
+    }
+    pRow->SetOption(CSplineProperty::eOptionEnabled, true);
+    pRow->NotifyValuesChanged();
+    return kit.Set(kit.Branches(), pRow->GetName(), 0.1f) && kit.Set(kit.Branches(), "Forces:Align:Amount", 0.0f);
+}
+
+// The wind reaches every branch generator in every wind mode (a new generator keeps it off).
+bool ApplyWind(CSampleTreeKit& kit)
+{
+    bool bGood = true;
+    for (CGenerator* pGenerator : {kit.Trunk(), kit.Branches(), kit.Twigs()})
+        if (pGenerator != nullptr)
+            for (const char* szName : {"Wind:Apply", "Wind:VFX:Apply", "Wind:Games:Apply",
+                                       "Wind:Legacy UE4/Zelmo:Apply", "Wind:Lumberyard:Apply"})
+                bGood = kit.Set(pGenerator, szName, 1.0f) && bGood;
+    return bGood;
+}
 
 bool WriteSample(const SSample& sSample, const QString& strFolder)
 {
@@ -179,15 +222,11 @@ bool WriteSample(const SSample& sSample, const QString& strFolder)
     CTreeWindow document;
     document.AddDisplayObject(&document.GetModel());
     CTreeModel& model = document.GetModel();
-    SSampleTreeRecipe sRecipe = SSampleTreeRecipe::BarkTrunk();
+    SSampleTreeRecipe sRecipe = sSample.sRecipe;
     sRecipe.m_strName = QFileInfo(strFile).completeBaseName().toStdString();
-    if (sSample.bBranches)
-    {
-        sRecipe.m_nBranches = 12;
-        sRecipe.m_nLeavesPerTwig = 16;
-    }
     g_pHost->Announce(strFile, "generator", "Trunk");
     CSampleTreeKit kit(sRecipe, model);
+    kit.ShapeAsTree();
     bool bGood = kit.GetErrors().empty();
     for (const std::string& strName : kit.GetErrors())
         std::fprintf(stderr, "make_samples: %s: not found: %s\n", sSample.szFile, strName.c_str());
@@ -197,7 +236,7 @@ bool WriteSample(const SSample& sSample, const QString& strFolder)
     Identify(pRoot, strFile, "generator", "Tree");
     pRoot->SetName("Tree");
     const std::pair<CGenerator*, const char*> aGenerators[] = {
-        {kit.Trunk(), "Trunk"}, {kit.Branches(), "Branches"}, {kit.Leaves(), "Leaves"}};
+        {kit.Trunk(), "Trunk"}, {kit.Branches(), "Branches"}, {kit.Twigs(), "Twigs"}, {kit.Leaves(), "Leaves"}};
     for (const auto& [pGenerator, szName] : aGenerators)
         if (pGenerator != nullptr)
         {
@@ -223,22 +262,11 @@ bool WriteSample(const SSample& sSample, const QString& strFolder)
         bGood = bGood && kit.GetErrors().empty();
     }
     if (sSample.bForce)
+        bGood = AddBendingForce(kit, strFile) && bGood;
+    if (sSample.bWindApplied && !ApplyWind(kit))
     {
-        g_pHost->Announce(strFile, "force", "Force");
-        CForceObject* pForce = CreateForceObject(&model, CForceObject::eForceDirection);
-        auto* pRow = pForce != nullptr && kit.Branches() != nullptr
-                         ? dynamic_cast<CSplineProperty*>(kit.Branches()->FindProperty("Forces:" + pForce->GetName()))
-                         : nullptr;
-        if (pRow == nullptr)
-        {
-            std::fprintf(stderr, "make_samples: %s: no force row on \"Branches\"\n", sSample.szFile);
-            bGood = false;
-        }
-        else
-        {
-            pRow->SetOption(CSplineProperty::eOptionEnabled, true);
-            pRow->NotifyValuesChanged();
-        }
+        std::fprintf(stderr, "make_samples: %s: the wind's switches not found\n", sSample.szFile);
+        bGood = false;
     }
     if (sSample.nWindMode >= 0)
     {
@@ -284,12 +312,14 @@ int main(int argc, char** argv)
 
     CSamplesMainWindow host;
     g_pHost = &host;
+    // The wind of sample_tree is on in the mode a new model starts in (Visual Effects, with the default wind a
+    // new model gets), so that its wind animation moves the tree.
     const SSample aSamples[] = {
-        {"samples/sample_trunk.gvm"},
-        {"samples/sample_tree.gvm", true},
-        {"samples/sample_tree_force.gvm", true, true},
-        {"app_data/new_trees/Games.gvm", false, false, 1},
-        {"app_data/new_trees/VFX.gvm", false, false, 0},
+        {"samples/sample_trunk.gvm", BundledRecipe(0, 0)},
+        {"samples/sample_tree.gvm", BundledRecipe(12, 16), false, true, 0},
+        {"samples/sample_tree_force.gvm", BundledRecipe(12, 16), true},
+        {"app_data/new_trees/Games.gvm", BundledRecipe(0, 0), false, false, 1},
+        {"app_data/new_trees/VFX.gvm", BundledRecipe(0, 0), false, false, 0},
     };
     bool bGood = QDir().mkpath(QDir(strFolder).filePath("samples/textures")) &&
                  WriteLeafPicture(QDir(strFolder).filePath("samples/textures/leaf.png"));

@@ -1,0 +1,127 @@
+// The bundled samples and the new-tree templates as the build tree holds them, opened into a batch main window
+// and computed by a batch job as the program computes them: each is a tree a user recognises, the trunk
+// standing up from the root's centre, every branch of the recipe there and leaving the trunk at the recipe's
+// start angle; the sample with the wind on gives its branches wind weights.
+#include "SampleTreeKit.h"
+#include "TempFolder.h"
+#include "generators/Generator.h"
+#include "model/TreeModel.h"
+#include "nodes/BranchNode/BranchNode.h"
+#include "nodes/core/FrameVertex.h"
+#include "oxacommon/OxaProperty.h"
+#include "shell/mainwindow.h"
+#include "tree_window/TreeWindow.h"
+#include "wind/Fan.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+class BundledTreesTest : public ::testing::Test
+{
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE(m_folder.IsValid());
+            ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
+            QSettings::setDefaultFormat(QSettings::IniFormat);
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.FilePath("settings"));
+            m_pWindow = std::make_unique<MainWindow>(false, false);
+        }
+        void TearDown() override
+        {
+            m_pWindow.reset();
+            QSettings().clear();
+            QSettings::setDefaultFormat(QSettings::NativeFormat);
+        }
+
+        CTempFolder m_folder;
+        std::unique_ptr<MainWindow> m_pWindow;
+};
+
+double AngleInDegrees(const OxaVec3& a, const OxaVec3& b)
+{
+    const double dCos = double(Dot(a, b)) / (double(a.Length()) * double(b.Length()));
+    return std::acos(std::clamp(dCos, -1.0, 1.0)) * 180.0 / M_PI;
+}
+
+// The largest wind weight of a ring's level blocks (the visual-effects wind: anchor, direction, weight).
+float LargestWindWeight(const SFrameVertex& sRing)
+{
+    float fLargest = 0.0f;
+    for (int nLevel = 0; nLevel < 4; ++nLevel)
+        fLargest = std::max(fLargest, std::fabs(sRing.m_aWindData[3 * nLevel + 2]));
+    return fLargest;
+}
+} // namespace
+
+TEST_F(BundledTreesTest, EachStandsUpWithEveryBranchAtItsStartAngle)
+{
+    // The bundled files live in the build tree beside the test programs' bin/, linked from the checkout.
+    const QString strBuildTree = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/..");
+    struct SCase
+    {
+            const char* szFile;
+            size_t nBranches; // the recipe's branch count
+            bool bWind;       // the wind reaches the branches
+    };
+    for (const SCase& sCase :
+         {SCase{"samples/sample_trunk.gvm", 0, false}, SCase{"samples/sample_tree.gvm", 12, true},
+          SCase{"samples/sample_tree_force.gvm", 12, false}, SCase{"app_data/new_trees/Games.gvm", 0, false},
+          SCase{"app_data/new_trees/VFX.gvm", 0, false}})
+    {
+        SCOPED_TRACE(sCase.szFile);
+        m_pWindow->LoadTreeFile(strBuildTree + "/" + sCase.szFile, false, false);
+        auto* pTree = dynamic_cast<CTreeWindow*>(m_pWindow->GetActiveTreeDocument());
+        ASSERT_NE(pTree, nullptr);
+        // The test-data job computes the tree as every batch job does.
+        ASSERT_TRUE(m_pWindow->ExportTestData(m_folder.FilePathUtf8("out")));
+        CTreeModel& model = pTree->GetModel();
+
+        // The trunk stands on the root's centre and grows straight up.
+        const std::vector<CBranchNode*> vecTrunks = PlacedBranchNodes(FindNamedGenerator(model, "Trunk"));
+        ASSERT_EQ(vecTrunks.size(), 1u);
+        const CBranchNode& trunk = *vecTrunks[0];
+        ASSERT_GE(trunk.m_vecSpine.size(), 2u);
+        EXPECT_LT(trunk.m_vecSpine.front().m_vecPosition.Length(), 0.01f);
+        EXPECT_LT(AngleInDegrees(trunk.m_vecSpine.back().m_vecPosition, OxaVec3(0.0f, 0.0f, 1.0f)), 1.0);
+
+        // Every branch of the recipe is there and leaves the trunk at the recipe's start angle, the branches
+        // spread around the trunk (their ground directions, unit, add up to little).
+        const std::vector<CBranchNode*> vecBranches = PlacedBranchNodes(FindNamedGenerator(model, "Branches"));
+        EXPECT_EQ(vecBranches.size(), sCase.nBranches);
+        OxaVec3 vecAround;
+        for (const CBranchNode* pBranch : vecBranches)
+        {
+            ASSERT_GE(pBranch->m_vecSpine.size(), 2u);
+            const SFrameVertex& sStart = pBranch->m_vecSpine.front();
+            const SFrameVertex& sOnTrunk = trunk.m_vecSpine[size_t(trunk.FindNearestSpinePoint(sStart.m_vecPosition))];
+            EXPECT_LT((sStart.m_vecPosition - sOnTrunk.m_vecPosition).Length(), 0.5f);
+            EXPECT_NEAR(AngleInDegrees(sStart.m_vecAxisC, sOnTrunk.m_vecAxisC),
+                        CSampleTreeKit::c_fTreeStartAngle * 180.0, 1.0);
+            vecAround += OxaVec3(sStart.m_vecAxisC.x, sStart.m_vecAxisC.y, 0.0f).Normalized();
+        }
+        EXPECT_LT(vecAround.Length(), 0.25f * float(vecBranches.size()) + 0.001f);
+
+        // The wind reaches the trunk and the branches of the sample that has it on, in the mode a new model
+        // starts in (Visual Effects, whose ring blocks LargestWindWeight reads), and none of the others'.
+        OxaProperty* pMode = model.m_pFan != nullptr ? model.m_pFan->FindProperty("Settings:Mode") : nullptr;
+        ASSERT_NE(pMode, nullptr);
+        EXPECT_TRUE(!sCase.bWind || pMode->GetClampedInt() == 0);
+        if (pMode->GetClampedInt() != 0)
+            continue;
+        std::vector<const CBranchNode*> vecAll(vecBranches.begin(), vecBranches.end());
+        vecAll.push_back(&trunk);
+        for (const CBranchNode* pBranch : vecAll)
+        {
+            ASSERT_FALSE(pBranch->m_sSkin.m_vecRings.empty());
+            EXPECT_EQ(LargestWindWeight(pBranch->m_sSkin.m_vecRings.back()) > 0.0f, sCase.bWind);
+        }
+    }
+}
