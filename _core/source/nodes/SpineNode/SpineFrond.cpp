@@ -751,7 +751,10 @@ void CSpineNode::BuildFrond(int k)
     SFrondBuild b(*this, sLod, sPart, strip, pModel, k, nMeshId, bLeafStyle);
     const bool bRange = b.nFirst >= 0 && b.nFirst < nPoints && b.nFirst < b.nLast && b.nLast < nPoints;
     if (!bRange || b.nFronds <= 0 || !LayFrondStrip(b, fAspect))
+    {
         EmptyFrondSkin(strip);
+        sPart.m_nFrondIndexCount = 0;
+    }
 
     // Frames and faces need a laid strip.
     if (strip.m_uiNumVertices == 0 || !(b.nFirst < b.nLast) || b.vecKept.size() < 2)
