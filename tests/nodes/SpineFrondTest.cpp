@@ -335,7 +335,9 @@ TEST_F(SpineFrondTest, FramesCopiesAndFaces)
         {
             ASSERT_EQ(Strip()->m_pVertices[uiFront + i].in_vNormal.GetXYZ(), -vecOne[i].in_vNormal.GetXYZ()) << i;
             if (bTwoSided)
+            {
                 ASSERT_EQ(Strip()->m_pVertices[i].in_vNormal.GetXYZ(), vecOne[i].in_vNormal.GetXYZ()) << i;
+            }
         }
         const uint32_t* pBack = Strip()->m_pIndices + (bTwoSided ? vecIndices.size() : 0u);
         for (size_t n = 0; n < vecIndices.size(); n += 3)
@@ -696,7 +698,9 @@ TEST(SpineFrondModel, FrondAlongTheComputedSpine)
             EXPECT_GT(v, fPreviousV);
             fPreviousV = v;
             if (p == sPart.m_nFrondFirst)
+            {
                 EXPECT_EQ(v, 0.0f);
+            }
         }
         EXPECT_GE(nSections, 3);
         EXPECT_FLOAT_EQ(fPreviousV, 1.0f);

@@ -9,6 +9,7 @@
 #include "assets/Assets.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "nodes/SpineNode/SpineFrondGuides.h"
 #include "nodes/SpineNode/SpineNodeTemplate.h"
 #include "nodes/core/NodeEdit.h"
 #include "nodes/core/SkinInterpolation.h"
@@ -25,29 +26,6 @@
 
 namespace
 {
-// v turned right-handedly about the unit axis k by the angle (Rodrigues' form).
-OxaVec3 FrondTurn(const OxaVec3& v, const OxaVec3& k, float fDegrees)
-{
-    const float a = fDegrees * c_fDegToRad;
-    const float c = std::cos(a);
-    const float s = std::sin(a);
-    return v * c + Cross(k, v) * s + k * (Dot(k, v) * (1.0f - c));
-}
-
-// Degrees between two directions: 0 when a length is 0 or the cosine is 1 or more, 180 at -1 or less.
-float FrondAngleBetween(const OxaVec3& a, const OxaVec3& b)
-{
-    const float fLengths = a.Length() * b.Length();
-    if (!(fLengths > 0.0f))
-        return 0.0f;
-    const float fCos = Dot(a, b) / fLengths;
-    if (fCos >= 1.0f)
-        return 0.0f;
-    if (fCos <= -1.0f)
-        return 180.0f;
-    return std::acos(fCos) * c_fRadToDeg;
-}
-
 void EmptyFrondSkin(CSkin& skin)
 {
     skin.SetVertexCount(0);
@@ -163,12 +141,19 @@ int CountFrondGuides(const CSpineNode& node, float h, float hw)
     return n < 3 ? 2 : static_cast<int>(n);
 }
 
-// The shape and texture flips: "Frond:Flip" on nodes of even sibling index, or the node's own choice.
-void ChooseFrondFlips(const CSpineNode& node, bool& bShape, bool& bTexture)
+// "Frond:Flip" with its edit's integer added, in 64 bits: both come from files.
+int64_t FrondFlipSum(const CSpineNode& node)
 {
     const SNodePropertyValue& sFlip = node.m_pPropertyValues[eSpineRecordFrondFlip];
     const SNodeEdit* pEdit = FindNodeEdit(node.m_aEdits, sFlip.nEditIndex);
-    const int64_t v = static_cast<int64_t>(sFlip.nValue) + (pEdit ? pEdit->nOffset : 0);
+    return static_cast<int64_t>(sFlip.nValue) + (pEdit != nullptr ? pEdit->nOffset : 0);
+}
+
+// The shape and texture flips: "Frond:Flip" on nodes of even sibling index, or the node's own choice.
+void ChooseFrondFlips(const CSpineNode& node, bool& bShape, bool& bTexture)
+{
+    const SNodeEdit* pEdit = FindNodeEdit(node.m_aEdits, node.m_pPropertyValues[eSpineRecordFrondFlip].nEditIndex);
+    const int64_t v = FrondFlipSum(node);
     const bool bEven = node.m_uiSeedId % 2 == 0;
     bShape = (v == 2 || v == 3) && bEven;
     bTexture = (v == 1 || v == 3) && bEven;
@@ -332,7 +317,8 @@ bool LayFrondStrip(SFrondBuild& b, float fAspect)
         {
             const float fThreshold =
                 std::max(0.0f, node.EvaluateSpineProfile(eSpineRecordSegmentsFrondOptimization, t) * fThresholdFactor);
-            const float fAngle = FrondAngleBetween(sPoint.m_vecAxisC, vecPoints[static_cast<size_t>(p + 1)].m_vecAxisC);
+            const float fAngle =
+                AngleBetweenDegrees(sPoint.m_vecAxisC, vecPoints[static_cast<size_t>(p + 1)].m_vecAxisC);
             if (fAngle < fThreshold)
             {
                 ++part.m_nFrondDropped;
@@ -502,7 +488,7 @@ void ComputeFrondFrames(SFrondBuild& b)
                 vecNormal = FrondTurn(vecNormal, -vecBinormal, fSpread);
                 vecTangent = FrondTurn(vecTangent, -vecBinormal, fSpread);
             }
-            const float fSeam = FrondAngleBetween(vecNormal, node.m_vecStartDirection) * L * l;
+            const float fSeam = AngleBetweenDegrees(vecNormal, node.m_vecStartDirection) * L * l;
             const OxaVec3 vecSeamAxis = Cross(vecNormal, node.m_vecStartDirection).Normalized();
             if (fSeam != 0.0f && vecSeamAxis != OxaVec3(0.0f, 0.0f, 0.0f))
             {
@@ -575,9 +561,7 @@ void CopyFrondAroundSpine(SFrondBuild& b)
         GetNodeEffectiveFloat(node, eSpineRecordFrondSpacing) * (180.0f / static_cast<float>(b.nFronds));
     const float fFirstT = vecPoints[static_cast<size_t>(b.nFirst)].m_fT;
     const float fSpan = vecPoints[static_cast<size_t>(b.nLast)].m_fT - fFirstT;
-    const SNodePropertyValue& sFlip = node.m_pPropertyValues[eSpineRecordFrondFlip];
-    const SNodeEdit* pFlipEdit = FindNodeEdit(node.m_aEdits, sFlip.nEditIndex);
-    const bool bFlipOddU = static_cast<int64_t>(sFlip.nValue) + (pFlipEdit ? pFlipEdit->nOffset : 0) != 0;
+    const bool bFlipOddU = FrondFlipSum(node) != 0;
     const bool bLodFromSpine = (node.m_uiSpineFlags & CSpineNode::c_uSpineLodFromSpine) != 0;
     for (int c = 1; c < b.nFronds; ++c)
     {

@@ -4,7 +4,18 @@
 #include "nodes/core/Skin.h"
 #include "nodes/core/SkinInterpolation.h"
 
+#include "oxacommon/OxaMathConstants.h"
+
 #include <algorithm>
+#include <cmath>
+
+OxaVec3 FrondTurn(const OxaVec3& v, const OxaVec3& k, float fDegrees)
+{
+    const float a = fDegrees * c_fDegToRad;
+    const float c = std::cos(a);
+    const float s = std::sin(a);
+    return v * c + Cross(k, v) * s + k * (Dot(k, v) * (1.0f - c));
+}
 
 float LerpPackedDirections(float a, float b, float f)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Reading a spine node's frond strip between its guide vertices: the point on a cross-section at a fraction of
-// its arc length, and the blend of two packed directions. The frond mesh mapping places mesh vertices with them.
+// its arc length, the blend of two packed directions, and the turn of a vector about an axis that the strip's
+// frames and copies and the frond mesh's frames use.
 #include "oxacommon/OxaVector.h"
 
 #include <cstdint>
@@ -28,6 +29,10 @@ struct SFrondGuideSample
 // fronds their packed first and the others linearly. False when the section does not lie inside the strip.
 bool InterpolateGuideVertex(const CSkin& strip, const SFrameVertex& sPoint, float f, float fTotal, const float* pArcs,
                             int nWindType, bool bLeafStyle, SFrondGuideSample& sSample);
+
+// v turned right-handedly about the unit axis k by the angle in degrees, in Rodrigues' form
+// v cos a + (k x v) sin a + k (k . v)(1 - cos a).
+OxaVec3 FrondTurn(const OxaVec3& v, const OxaVec3& k, float fDegrees);
 
 // Two packed directions blended at f: each unpacked and normalised, the blend normalised and packed again. A
 // direction that unpacks to zero stays zero, so the blend of opposite directions packs the zero vector.

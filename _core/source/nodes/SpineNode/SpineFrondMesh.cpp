@@ -31,15 +31,6 @@ float MeshFraction(float fValue, float fMin, float fExtent)
     return std::clamp(f, 0.0f, 1.0f);
 }
 
-// v turned right-handedly about the unit axis k by the angle.
-OxaVec3 MeshFrameTurn(const OxaVec3& v, const OxaVec3& k, float fDegrees)
-{
-    const float a = fDegrees * c_fDegToRad;
-    const float c = std::cos(a);
-    const float s = std::sin(a);
-    return v * c + Cross(k, v) * s + k * (Dot(k, v) * (1.0f - c));
-}
-
 // The mesh's local frame at one vertex: X and Y the directions of the mesh's own x and y on the frond, Z out of
 // the surface.
 struct SMeshFrame
@@ -70,16 +61,16 @@ SMeshFrame SpineMeshFrame(const SFrameVertex& sPrev, const SFrameVertex& sNext, 
     if (fSin > 0.0f && std::isfinite(fTurn) && fTurn >= 0.1f)
     {
         const OxaVec3 k = s * (1.0f / s.Length());
-        a = MeshFrameTurn(a, k, fTurn);
-        b = MeshFrameTurn(b, k, fTurn);
-        c = MeshFrameTurn(c, k, fTurn);
+        a = FrondTurn(a, k, fTurn);
+        b = FrondTurn(b, k, fTurn);
+        c = FrondTurn(c, k, fTurn);
     }
     const OxaVec3 k = vecAlong.Length() > 0.0f ? vecAlong.Normalized() : c;
     if (fRollDegrees != 0.0f)
     {
-        a = MeshFrameTurn(a, k, fRollDegrees);
-        b = MeshFrameTurn(b, k, fRollDegrees);
-        c = MeshFrameTurn(c, k, fRollDegrees);
+        a = FrondTurn(a, k, fRollDegrees);
+        b = FrondTurn(b, k, fRollDegrees);
+        c = FrondTurn(c, k, fRollDegrees);
     }
     return {-b, c, -a};
 }
