@@ -721,3 +721,223 @@ TEST(SpineFrondModel, FrondAlongTheComputedSpine)
     EXPECT_FALSE(vecRuns[0].empty());
     EXPECT_EQ(vecRuns[0], vecRuns[1]) << "1 and 4 threads";
 }
+
+TEST_F(SpineFrondTest, StripOptions)
+{
+    m_model.m_sWindConfig.Type = eWindTypeNone; // a type without the games' and effects' layouts
+    SetInt(eSpineRecordSegmentsFrondShape, 2);  // three guides
+    m_node.ComputeGeometry();
+    const uint32_t V = Strip()->m_uiNumVertices;
+    ASSERT_EQ(V, 33u);
+    const std::vector<SSkinVertex> vecPlain(Strip()->m_pVertices, Strip()->m_pVertices + V);
+    // "Centered surface": u by arc length, each half over its own length, the middle at 0.5; the texture runs
+    // from the last guide (u 0) to the first (u 1) unless it is flipped.
+    for (uint32_t p = 0; p < 11; ++p)
+    {
+        EXPECT_EQ(vecPlain[3 * p].in_vTexCoords.x, 1.0f);
+        EXPECT_EQ(vecPlain[3 * p + 1].in_vTexCoords.x, 0.5f);
+        EXPECT_EQ(vecPlain[3 * p + 2].in_vTexCoords.x, 0.0f);
+        // Wind extras of a frond that is not leaf-style: the packed unbent normal, the ripple across the
+        // section (curve 0 here), and the place along the frond.
+        EXPECT_EQ(vecPlain[3 * p].in_vTexCoords.z, EncodePackedDirection(vecPlain[3 * p].in_vNormal.GetXYZ()));
+        EXPECT_EQ(vecPlain[3 * p + 1].in_vAnchor.w, vecPlain[3 * p + 1].in_vTexCoords.y);
+    }
+
+    // Without the lock the width follows the node's scale; the displacement offset moves every guide along the
+    // rolled second row (-x here).
+    SetInt(eSpineRecordFrondShapeLockAspectRatio, 0);
+    SetValue(eSpineRecordDisplacementFrondAmount, 1.0f);
+    SetProfile(eSpineRecordDisplacementFrondAmount, 1);
+    SetValue(eSpineRecordDisplacementFrondOffset, 0.25f);
+    m_node.ComputeGeometry();
+    const float fScale = m_node.GetEffectiveSizeScalar();
+    EXPECT_NEAR(m_node.m_vecLods.front().m_fFrondHalfWidth, 0.5f * fScale, 1e-6f);
+    for (uint32_t p = 0; p < 11; ++p)
+        ExpectNearVec(Guide(p, 2), Point(p).m_vecPosition + OxaVec3(-0.25f, 0.5f * fScale, 0.0f), 1e-5f, "displaced");
+    SetInt(eSpineRecordFrondShapeLockAspectRatio, 1);
+    SetValue(eSpineRecordDisplacementFrondAmount, 0.0f);
+
+    // Leaf-style fronds: an anchored skin whose positions the geometry phase keeps relative to the node, the
+    // wind weight (its curve along the spine) first, the packed direction from the first point to the last
+    // second, the packed normal third.
+    m_node.m_vecPos = OxaVec3(0.0f, 0.0f, -1.0f);
+    SetInt(eSpineRecordGeometryTypesLeafStyleFronds, 1);
+    SetValue(eSpineRecordWindWeight, 2.0f);
+    SetProfile(eSpineRecordWindWeight, 4);
+    m_node.ComputeGeometry();
+    ASSERT_NE(Strip()->m_uiFlags & SKIN_FLAG_RELATIVE_TO_ANCHOR, 0);
+    ASSERT_EQ(Strip()->m_vecAnchor, m_node.m_vecPos);
+    for (uint32_t p = 0; p < 11; ++p)
+        for (int j = 0; j < 3; ++j)
+        {
+            const SSkinVertex& v = Strip()->m_pVertices[3 * p + j];
+            ExpectNearVec(v.in_vPosition.GetXYZ() + m_node.m_vecPos, vecPlain[3 * p + j].in_vPosition.GetXYZ(), 1e-5f,
+                          "anchored");
+            EXPECT_NEAR(v.in_vTexCoords.z, 2.0f * Point(p).m_fT, 1e-5f);
+            EXPECT_EQ(v.in_vTexCoords.w, EncodePackedDirection(OxaVec3(0.0f, 0.0f, 1.0f)));
+            EXPECT_EQ(v.in_vAnchor.w, EncodePackedDirection(vecPlain[3 * p + j].in_vNormal.GetXYZ()));
+        }
+    SetInt(eSpineRecordGeometryTypesLeafStyleFronds, 0);
+    m_node.m_vecPos = OxaVec3(0.0f, 0.0f, 0.0f);
+
+    // The games and visual-effects wind types carry no strip extras.
+    m_model.m_sWindConfig.Type = eWindTypeGames;
+    m_node.ComputeGeometry();
+    EXPECT_EQ(Strip()->m_pVertices[4].in_vTexCoords.w, 0.0f);
+    EXPECT_EQ(Strip()->m_pVertices[4].in_vAnchor.w, 0.0f);
+    m_model.m_sWindConfig.Type = eWindTypeNone;
+
+    // Quads when the model keeps them for fronds: one per cell, beside the triangles, doubled with the back.
+    m_model.m_bQuadLeaves = true;
+    SetInt(eSpineRecordFrondNormalsTwoSided, 1);
+    m_node.ComputeGeometry();
+    ASSERT_NE(Strip()->m_pQuadIndices, nullptr);
+    EXPECT_EQ(Strip()->m_uiNumQuadIndices, 2u * 4u * 10u * 2u);
+    EXPECT_EQ(Strip()->m_pQuadIndices[0], 3u);
+    EXPECT_EQ(Strip()->m_pQuadIndices[3], 0u);
+    m_model.m_bQuadLeaves = false;
+    SetInt(eSpineRecordFrondNormalsTwoSided, 0);
+    m_node.ComputeGeometry();
+    EXPECT_EQ(Strip()->m_pQuadIndices, nullptr);
+
+    // A second copy mirrors its texture when "Frond:Flip" is set at all; with the spine's LOD flag every LOD
+    // position is the spine point's.
+    SetInt(eSpineRecordFrondCount, 2);
+    SetInt(eSpineRecordFrondFlip, 1);
+    m_node.m_uiSeedId = 1; // no flip of the first copy on an odd sibling
+    m_node.m_uiSpineFlags |= CSpineNode::c_uSpineLodFromSpine;
+    m_node.ComputeGeometry();
+    ASSERT_EQ(Strip()->m_uiNumVertices, 2u * V);
+    for (uint32_t i = 0; i < V; ++i)
+    {
+        EXPECT_EQ(Strip()->m_pVertices[V + i].in_vTexCoords.x, 1.0f - vecPlain[i].in_vTexCoords.x) << i;
+        EXPECT_EQ(Strip()->m_pVertices[V + i].in_vLodData.GetXYZ(), Point(i / 3).m_vecPosition) << i;
+    }
+
+    // A fork side's frond is scaled like its branch: ("Bifurcation:Radius scale" + jitter) x its side's scale.
+    SetInt(eSpineRecordFrondCount, 1);
+    m_node.m_uiSpineFlags &= static_cast<uint8_t>(~CSpineNode::c_uSpineLodFromSpine);
+    Fork();
+    SetValue(eSpineRecordBifurcationRadiusScale, 0.5f);
+    m_node.m_afForkRadiusJitter[0] = 0.25f;
+    SetValue(eSpineRecordBifurcationLeftRadiusScale, 2.0f);
+    SetValue(eSpineRecordBifurcationRightRadiusScale, 1.0f);
+    m_node.ComputeGeometry();
+    for (const auto& [k, s] : std::vector<std::pair<int, float>>{{1, 1.5f}, {2, 0.5f}})
+    {
+        SCOPED_TRACE(k);
+        ASSERT_NE(Strip(k), nullptr);
+        const SSpinePart& sSide = *Part(k);
+        const float L = Point(sSide.m_nFrondLast, k).m_fDistance - Point(sSide.m_nFrondFirst, k).m_fDistance;
+        const size_t p = static_cast<size_t>(sSide.m_nFrondFirst);
+        EXPECT_NEAR((Guide(p, 2, k) - Guide(p, 0, k)).Length(), 0.25f * L * s, 1e-4f);
+    }
+}
+
+TEST_F(SpineFrondTest, NearlyStraightPointsAreDropped)
+{
+    // A spine that bends by a few degrees at every point: "Segments:Frond optimization" 1 drops points whose
+    // turn is below 15 degrees; the ends stay, the strip and its triangles skip the dropped points.
+    LayPath(0, 11, 10.0f, 0.02f);
+    SetInt(eSpineRecordSegmentsFrondShape, 2);
+    SetValue(eSpineRecordSegmentsFrondOptimization, 1.0f);
+    SetProfile(eSpineRecordSegmentsFrondOptimization, 1);
+    m_node.ComputeGeometry();
+    const SSpinePart& sPart = *Part(0);
+    const int nPoints = sPart.m_nFrondLast - sPart.m_nFrondFirst + 1;
+    ASSERT_GT(nPoints, 2);
+    EXPECT_EQ(sPart.m_nFrondDropped, nPoints - 2);
+    EXPECT_EQ(Strip()->m_uiNumVertices, 2u * 3u);
+    EXPECT_EQ(Strip()->m_uiNumIndices, 6u * 2u);
+    for (int p = sPart.m_nFrondFirst + 1; p < sPart.m_nFrondLast; ++p)
+    {
+        EXPECT_EQ(Point(static_cast<size_t>(p)).m_anNodeWords[0], -1) << p;
+        EXPECT_NE(Point(static_cast<size_t>(p)).m_uFlags & 1u, 0u) << p;
+    }
+    EXPECT_EQ(Point(static_cast<size_t>(sPart.m_nFrondLast)).m_anNodeWords[0], 3);
+    EXPECT_TRUE(CMeshChecker(*Strip()).IsSound());
+
+    // A node with a frond mesh setting keeps every point, whether or not the library holds the mesh.
+    m_node.m_nMeshOffset = 9999;
+    m_node.ComputeGeometry();
+    EXPECT_EQ(Part(0)->m_nFrondDropped, 0);
+    EXPECT_EQ(Strip()->m_uiNumVertices, 3u * static_cast<uint32_t>(nPoints));
+}
+
+TEST_F(SpineFrondTest, MeshOptions)
+{
+    SetInt(eSpineRecordSegmentsFrondShape, 2);
+    const std::vector<float> vecX = {-1.0f, 1.0f, 3.0f};
+    const std::vector<float> vecY = {0.0f, 2.0f, 4.0f};
+    m_node.m_nMeshOffset = AddGridMesh(vecX, vecY);
+    SetInt(eSpineRecordFrondMapping, 1);
+    m_node.ComputeGeometry();
+    const std::vector<OxaVec3> vecPlain = MeshPositions();
+    const std::vector<uint32_t> vecIndices(MeshSkin()->m_pIndices, MeshSkin()->m_pIndices + MeshSkin()->m_uiNumIndices);
+    ASSERT_EQ(vecIndices.size(), 24u);
+    EXPECT_EQ(MeshSkin()->m_pQuadIndices, nullptr);
+
+    // "Shape" on an even sibling mirrors the mesh across the section and turns its faces over.
+    SetInt(eSpineRecordFrondFlip, 2);
+    m_node.ComputeGeometry();
+    for (size_t iy = 0; iy < 3; ++iy)
+        for (size_t ix = 0; ix < 3; ++ix)
+        {
+            const OxaVec3 a = vecPlain[iy * 3 + ix];
+            ExpectNearVec(MeshPositions()[iy * 3 + ix], OxaVec3(a.x, -a.y, a.z), 1e-4f, "mirrored");
+        }
+    for (size_t n = 0; n < vecIndices.size(); n += 3)
+    {
+        EXPECT_EQ(MeshSkin()->m_pIndices[n + 1], vecIndices[n + 2]);
+        EXPECT_EQ(MeshSkin()->m_pIndices[n + 2], vecIndices[n + 1]);
+    }
+    EXPECT_TRUE(CMeshChecker(*MeshSkin()).WindingConsistent());
+    m_node.m_uiSeedId = 1;
+    m_node.ComputeGeometry();
+    ExpectNearVec(MeshPositions()[0], vecPlain[0], 1e-5f, "an odd sibling is never mirrored");
+    SetInt(eSpineRecordFrondFlip, 0);
+    m_node.m_uiSeedId = 0;
+
+    // A level of detail in the middle of the range takes the mesh's second level, or the first without it.
+    SetValue(eSpineRecordLevelOfDetailFrondMeshIndex, 0.5f); // 1 - 0.5: level int(0.5 x 2 + 0.5) = 1
+    m_node.ComputeGeometry();
+    EXPECT_EQ(MeshSkin()->m_uiNumVertices, 9u);
+    CAssets::SMesh& sMesh = m_model.GetAssets().m_asMeshes.back();
+    sMesh.Lods[1] = sMesh.Lods[0];
+    sMesh.Lods[1].Vertices.resize(4);
+    sMesh.Lods[1].Indices = {0, 1, 3, 0, 3, 2};
+    m_node.ComputeGeometry();
+    EXPECT_EQ(MeshSkin()->m_uiNumVertices, 4u);
+    EXPECT_EQ(MeshSkin()->m_uiNumIndices, 6u);
+    SetValue(eSpineRecordLevelOfDetailFrondMeshIndex, 1.0f);
+
+    // Quads of the mesh come along when the model keeps quads for branches and caps.
+    sMesh.Lods[0].QuadIndices = {0, 1, 4, 3};
+    m_model.m_bQuadBranches = true;
+    m_node.ComputeGeometry();
+    ASSERT_NE(MeshSkin()->m_pQuadIndices, nullptr);
+    EXPECT_EQ(MeshSkin()->m_uiNumQuadIndices, 4u);
+    m_model.m_bQuadBranches = false;
+
+    // Leaf style keeps the mesh's positions relative to the node; without the lock the depth lifts by twice
+    // itself times the node's scale.
+    m_node.m_vecPos = OxaVec3(0.5f, 0.0f, 0.0f);
+    SetInt(eSpineRecordGeometryTypesLeafStyleFronds, 1);
+    m_node.ComputeGeometry();
+    ASSERT_NE(MeshSkin()->m_uiFlags & SKIN_FLAG_RELATIVE_TO_ANCHOR, 0);
+    for (size_t i = 0; i < vecPlain.size(); ++i)
+        ExpectNearVec(MeshPositions()[i] + m_node.m_vecPos, vecPlain[i], 1e-5f, "anchored");
+    SetInt(eSpineRecordGeometryTypesLeafStyleFronds, 0);
+    m_node.m_vecPos = OxaVec3(0.0f, 0.0f, 0.0f);
+    m_node.m_nMeshOffset = AddGridMesh(vecX, vecY, 0.5f);
+    SetInt(eSpineRecordFrondShapeLockAspectRatio, 0);
+    m_node.ComputeGeometry();
+    const std::vector<OxaVec3> vecFlat = MeshPositions();
+    m_node.m_nMeshOffset = AddGridMesh(vecX, vecY, 0.0f);
+    m_node.ComputeGeometry();
+    const float fScale = m_node.GetEffectiveSizeScalar();
+    for (size_t i = 0; i < vecFlat.size(); ++i)
+        EXPECT_NEAR((vecFlat[i] - MeshPositions()[i]).Length(),
+                    2.0f * 0.5f / OxaVec3(3.0f, 4.0f, 0.5f).Length() * fScale, 1e-4f)
+            << i;
+}
