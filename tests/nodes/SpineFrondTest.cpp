@@ -575,8 +575,8 @@ TEST(SpineFrondGuides, PackedDirectionsAndGuideInterpolation)
     sPoint.m_anNodeWords[0] = 0;
     sPoint.m_anNodeWords[1] = 3;
     const float afArcs[3] = {0.0f, 1.0f, 3.0f};
-    for (const auto& [f, fX, nBone] :
-         std::vector<std::tuple<float, float, int>>{{0.0f, 0.0f, 20}, {0.5f, 1.5f, 21}, {1.0f, 3.0f, 21}})
+    for (const auto& [f, fX, nBone] : std::vector<std::tuple<float, float, int>>{
+             {0.0f, 0.0f, 20}, {1.0f / 3.0f, 1.0f, 21}, {0.5f, 1.5f, 21}, {1.0f, 3.0f, 21}})
     {
         SCOPED_TRACE(f);
         SFrondGuideSample sSample;
