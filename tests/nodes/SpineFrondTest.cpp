@@ -261,6 +261,14 @@ TEST_F(SpineFrondTest, FlipsAndLimits)
     m_node.ComputeGeometry();
     EXPECT_EQ(Strip()->m_uiNumVertices, 0u);
     EXPECT_NE(Printed().find("not a finite number"), std::string::npos) << Printed();
+    // A roll that is not a number leaves the guides on their points, with the node's warning.
+    SetValue(eSpineRecordFrondShapeWidth, 1.0f);
+    SetValue(eSpineRecordFrondRoll, std::numeric_limits<float>::quiet_NaN());
+    m_sysApp.Clear();
+    m_node.ComputeGeometry();
+    ASSERT_GT(Strip()->m_uiNumVertices, 0u);
+    EXPECT_TRUE(CMeshChecker(*Strip()).AllFinite());
+    EXPECT_NE(Printed().find("not a finite number"), std::string::npos) << Printed();
 }
 
 TEST_F(SpineFrondTest, FramesCopiesAndFaces)
@@ -437,6 +445,12 @@ TEST_F(SpineFrondTest, MeshMappedOntoTheStrip)
     }
     SetValue(eSpineRecordFrondNormalsAlignment, 0.0f);
     SetValue(eSpineRecordFrondMeshNormalBias, 1.0f);
+
+    // A depth scale that is not a number lifts nothing.
+    SetValue(eSpineRecordFrondMeshZScale, std::numeric_limits<float>::quiet_NaN());
+    m_node.ComputeGeometry();
+    EXPECT_TRUE(CMeshChecker(*MeshSkin()).AllFinite());
+    SetValue(eSpineRecordFrondMeshZScale, 1.0f);
 
     // "Level of Detail:Frond mesh index" edited below 0 is beyond the last level: the part shows no frond.
     EditFloat(eSpineRecordLevelOfDetailFrondMeshIndex, -2.0f);

@@ -373,6 +373,12 @@ bool LayFrondStrip(SFrondBuild& b, float fAspect)
             const float fOffset = vecContour[static_cast<size_t>(nContour)] * fHeightT + d;
             const float fLateral = (2.0f * u0 - 1.0f) * fWidthT * hw;
             OxaVec3 vecPosition = sPoint.m_vecPosition + vecRow0 * fLateral + vecRow1 * fOffset;
+            // A curve, roll or displacement that is not a number (from a file) leaves the guide on its point.
+            if (!std::isfinite(vecPosition.x) || !std::isfinite(vecPosition.y) || !std::isfinite(vecPosition.z))
+            {
+                node.WarnNonFiniteGeometry();
+                vecPosition = sPoint.m_vecPosition;
+            }
             if (b.bLeafStyle && (vecPosition - strip.m_vecAnchor).Length() < fHalfWidthFloor)
                 vecPosition.z += fHalfWidthFloor;
 

@@ -362,8 +362,13 @@ bool CSpineNode::MapFrondMesh(int k)
 
         // The lift off the surface by the mesh's depth.
         const float fDepthCurve = EvaluateSpineProfile(eSpineRecordFrondMeshZScale, fy);
-        const float fLift =
+        float fLift =
             bLock ? z * fLength * fInverseHeight * fZScale * fDepthCurve : 2.0f * z * fZScale * fScale * fDepthCurve;
+        if (!std::isfinite(fLift))
+        {
+            WarnNonFiniteGeometry();
+            fLift = 0.0f;
+        }
         vecPosition += sFrame.Z * fLift;
         if (bLeafStyle && vecPosition == mesh.m_vecAnchor)
             vecPosition.z += fLength * 0.0000001f;
