@@ -9,10 +9,12 @@
 #include "model/TreeModel.h"
 #include "nodes/SpineNode/SpineNodeTemplate.h"
 #include "nodes/core/NodeEdit.h"
+#include "oxacommon/CheckedConversion.h"
 #include "oxacommon/OxaMathConstants.h"
 #include "oxacommon/OxaSysApp.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace
@@ -302,16 +304,12 @@ void CSpineNode::CompleteBifurcation()
     }
 }
 
-void CSpineNode::BuildFrond(int /*k*/)
-{
-    // Frond strips come with the frond builder; until then a part keeps no frond geometry of its own.
-}
-
 void CSpineNode::ComputeGeometry()
 {
     // 1. The phase starts without geometry; no spine or an excluded node leaves everything as it was.
     SetState(c_uiStateHasSkin, false);
     m_bNonFiniteWarned = false;
+    m_bFrondLimitWarned = false;
     if (m_avecSpinePoints[0].empty() || TestState(c_uiStateCulledByGeneration))
         return;
     const bool bForked = (m_uiSpineFlags & c_uSpineBifurcated) != 0;
@@ -384,10 +382,12 @@ void CSpineNode::ComputeGeometry()
         ClearFrondGeometry();
     sLod.m_uiGeometryFlags &= ~(c_uGeometryNoBranch | c_uGeometryNoFronds);
 
-    // 8. Frond count.
-    const double dFronds = static_cast<double>(GetNodeEffectiveFloat(*this, eSpineRecordFrondCount)) *
+    // 8. Frond count: a whole number with the edit's integer, both from files.
+    const SNodeEdit* pCountEdit = FindNodeEdit(m_aEdits, m_pPropertyValues[eSpineRecordFrondCount].nEditIndex);
+    const double dFronds = (static_cast<double>(m_pPropertyValues[eSpineRecordFrondCount].nValue) +
+                            static_cast<double>(pCountEdit != nullptr ? pCountEdit->nOffset : 0)) *
                            EvaluateSpineProfile(eSpineRecordLevelOfDetailFrondCount, 0.0f);
-    const int32_t nFronds = std::isfinite(dFronds) ? static_cast<int32_t>(std::clamp(dFronds, 1.0, 2147483647.0)) : 1;
+    const int32_t nFronds = CheckedFloatToInt(dFronds, 1, INT_MAX, 1);
     for (int k = 0; k < nParts; ++k)
         sLod.m_apParts[k]->m_nFrondCount = nFronds;
 
@@ -477,6 +477,8 @@ void CSpineNode::ComputeGeometry()
         if (CSkin* pMesh = sPart.m_pFrondMeshSkin.get())
             pMesh->TakeStoredAmbientOcclusion();
     }
+    // The frond builder grew the node's box by its strips and meshes.
+    box.ExpandToInclude(GetBoundingBox());
 
     // 18. and 19. Level-of-detail positions of the caps and the rings they close; occlusion defaults.
     for (int k = 0; k < nParts; ++k)

@@ -1,8 +1,9 @@
 #pragma once
 // CSpineNode: the older growing generator: one spine grown on its parent under forces (type key "Spine"): its
 // identity, its property template with the pane's tabs, its per-node value cells, its generated path, its
-// branch geometry (rings, weld, mapping, caps, frames and indices) and the queries on its spine and surface;
-// fronds, drawing and export of the type are still to come.
+// branch geometry (rings, weld, mapping, caps, frames and indices), its fronds (strips along the spine, their
+// copies and faces, and mesh assets mapped onto them) and the queries on its spine and surface; drawing and
+// export of the type are still to come.
 #include "nodes/SpineNode/SpineCap.h"
 #include "nodes/core/AngularFalloff.h"
 #include "nodes/core/FrameVertex.h"
@@ -45,6 +46,11 @@ struct SSpinePart
         float m_fFrondLength = 0.0f;
         int32_t m_nFrondCount = 0;
         int32_t m_nFrondIndexCount = 0; // triangle indices of one frond copy
+        int32_t m_nFrondGuideCount = 0; // guide vertices of one cross-section of the strip
+        int32_t m_nFrondDropped = 0;    // sample points the frond optimisation left out of the strip
+        uint32_t m_uFrondFlags = 0;     // bit 0: the strip's texture is mirrored
+        // The spine parameter of every vertex of the frond mesh skin, replaced on every build.
+        std::vector<float> m_pfMeshVertexParams;
         std::unique_ptr<CSkin> m_pBranchSkin;
         std::unique_ptr<SSpineCap> m_pCap;
         std::unique_ptr<CSkin> m_pFrondSkin;
@@ -67,6 +73,7 @@ struct SSpineLod
         OxaVec3 m_vecForkAxis;      // unit: between the first steps of the two forks
         OxaVec3 m_vecForkCenter;
         float m_fForkRadius = 0.0f; // branch radius at the fork
+        float m_fFrondHalfWidth = 0.0f; // half the width of the frond strips
         OxaVec3 m_vecCrotchA;       // the two ends of the crotch line between the forks
         OxaVec3 m_vecCrotchB;
         uint32_t m_uiGeometryFlags = 0;
@@ -263,8 +270,21 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         // Whether the part's last ring is joined to a cap ring after it: a cap record with a border, and the
         // spare ring inside the skin.
         static bool IsCapRingJoined(const SSpinePart& sPart);
-        // The frond strips of part k; fronds are not built yet, so it leaves the part's frond skins as they are.
+        // The frond of part k of the first record (SpineFrond.cpp): the strip of guide vertices along the
+        // part's frond range (size, guide count, flips, contour, the dropping of nearly straight points, roll,
+        // displacement, texture coordinates and wind values), its frames and triangles, the mesh asset mapped
+        // onto it when the node has one (which then replaces the strip), and the strip's copies around the
+        // spine and its back faces. A part 1 or 2 of a node that is not bifurcated loses its frond skins.
+        //
+        // The strip's vertices carry in their data record the spine point's position (afNodeValues0) and the
+        // point's second frame row (afNodeValues2[0..2]); wind extras go to texture z, texture w and anchor w.
         void BuildFrond(int k);
+        // The frond mesh identifier of the node's settings: m_nMeshOffset -1 none (0), 0 the "Materials:Frond"
+        // choice, -2 the frond mesh a spine parent uses (-2 under any other parent), anything else itself.
+        int32_t ResolveFrondMeshId() const;
+        // Maps the frond mesh asset onto part k's strip (SpineFrondMesh.cpp); the mesh skin replaces the strip.
+        // False when a vertex could not be placed: the warning is printed and every part's fronds are cleared.
+        bool MapFrondMesh(int k);
         // A roughness source of a record: the node's edit replaces the generator's value, except an edit of -1.
         int GetDisplacementSource(int nRecord) const;
         // Prints the warning that a displacement or radius was not a finite number, once per computation.
@@ -284,6 +304,11 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         static constexpr int c_nMaxCapRings = 1000;
         // The most flares a node draws.
         static constexpr int c_nMaxFlares = 1000;
+        // The most vertices one part's frond strip takes, its copies and back faces included; a larger build is
+        // refused with a warning.
+        static constexpr int64_t c_nMaxFrondVertices = 4000000;
+        // The most guide vertices of one cross-section that the settings may ask for before the multipliers.
+        static constexpr int64_t c_nMaxFrondGuides = 10000;
 
         // The path's seed cursor for a seed value read from a file: the value clamped to [0, 2147483647]
         // with the edit offset added in 64 bits, reduced by a floored modulo into [0, 9998].
@@ -298,6 +323,7 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         static constexpr uint32_t c_uGeometryWelded = 1u << 3;
 
         // Bits of m_uiSpineFlags.
+        static constexpr uint8_t c_uSpineLodFromSpine = 1u << 1; // frond LOD positions are the spine's
         static constexpr uint8_t c_uSpineWelded = 1u << 2;
         static constexpr uint8_t c_uSpineBifurcated = 1u << 3;
         static constexpr uint8_t c_uSpineBifurcationDrawn = 1u << 4;
@@ -345,10 +371,12 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         int32_t m_nBranchMaterial = 0;             // the branch material the texture mapping chose
         int32_t m_nCapMaterial = 0;
         int32_t m_nFrondMaterial = 0;
+        int32_t m_nFrondMeshInUse = 0;             // the frond mesh the last build mapped; 0 none
         float m_fGeometryLength = 0.0f;            // the main part's length plus the longer fork's
         float m_fBranchVolume = 0.0f;              // the size figures the level-of-detail thresholds compare
         float m_fFrondArea = 0.0f;
         int32_t m_nCurrentFrondCount = 0;          // the frond count of the part BuildFrond works on
         bool m_bNonFiniteWarned = false;           // the non-finite warning was printed in this computation
+        bool m_bFrondLimitWarned = false;          // so was the warning of a frond left out
         uint8_t m_uiSpineFlags = 0;
 };

@@ -55,5 +55,6 @@ void CSpineNode::ClearFrondGeometry()
             pPart->m_nFrondIndexCount = 0;
             pPart->m_pFrondSkin.reset();
             pPart->m_pFrondMeshSkin.reset();
+            pPart->m_pfMeshVertexParams.clear();
         }
 }
