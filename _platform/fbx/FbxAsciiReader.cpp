@@ -138,6 +138,7 @@ bool CFbxAsciiReader::Read(const std::string& aText, std::vector<SFbxRecord>& aR
     m_nLineStart = 0;
     m_nLine = 1;
     m_nValues = 0;
+    m_nArrayValues = 0;
     m_nRecords = 0;
     m_uiVersion = 0;
     m_strError.clear();
@@ -277,10 +278,12 @@ bool CFbxAsciiReader::ReadValue(SFbxValue& value)
     const char c = Peek();
     if (c == '"')
     {
-        const size_t nMax = std::min<size_t>(m_nSize - m_nPos - 1, size_t(MAX_LINE_BYTES));
+        // The closing quote must come before the line (counted from its start) reaches its limit.
+        const size_t nRoom = size_t(MAX_LINE_BYTES) - std::min<size_t>(m_nPos - m_nLineStart, size_t(MAX_LINE_BYTES));
+        const size_t nMax = std::min<size_t>(m_nSize - m_nPos - 1, nRoom);
         const void* pQuote = std::memchr(m_pText + m_nPos + 1, '"', nMax);
         if (!pQuote)
-            return Fail("a string has no closing quote");
+            return Fail(nMax < m_nSize - m_nPos - 1 ? "a line is longer than 64 MiB" : "a string has no closing quote");
         const size_t nEnd = size_t(static_cast<const char*>(pQuote) - m_pText);
         value.cType = 'S';
         value.strBytes.assign(m_pText + m_nPos + 1, nEnd - m_nPos - 1);
@@ -345,9 +348,9 @@ bool CFbxAsciiReader::ReadArray(SFbxValue& value)
     const uint64_t uiRoom = (m_nSize - m_nPos) / 2 + 1;
     if (uiCount > uiRoom)
         return Fail("an array claims " + std::to_string(uiCount) + " values, more than the rest of the file can hold");
-    if (m_nValues + uiCount > MAX_VALUES)
-        return Fail("more than " + std::to_string(MAX_VALUES) + " values");
-    m_nValues += uiCount;
+    if (m_nArrayValues + uiCount > MAX_ARRAY_VALUES)
+        return Fail("more than " + std::to_string(MAX_ARRAY_VALUES) + " array values");
+    m_nArrayValues += uiCount;
     if (!Skip(true) || Peek() != '{')
         return Fail("an array's values must follow in braces");
     ++m_nPos;

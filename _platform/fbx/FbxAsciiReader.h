@@ -8,16 +8,18 @@
 // Object names "Class::Name" of the records under "Objects" become the binary form "Name\0\x01Class".
 //
 // The file is outside input: lines are at most 64 MiB, nesting at most 64 levels, an array's count must fit the
-// bytes that follow it and match its values, and the records and values of a file are capped, so that nothing
-// is allocated beyond what the file can hold. Any fault ends the read with "damaged FBX file at line L (byte B):".
+// bytes that follow it and match its values, and the records, values and array values of a file are capped
+// (4 Mi, 4 Mi and 128 Mi), so that nothing is allocated beyond what the file can hold. Any fault ends the read with "damaged FBX file at line L (byte B):".
 #include "fbx/FbxRecordReader.h"
 
 class CFbxAsciiReader
 {
     public:
         static constexpr uint64_t MAX_LINE_BYTES = uint64_t(64) << 20;
-        static constexpr uint64_t MAX_VALUES = uint64_t(1) << 27;
-        static constexpr uint64_t MAX_RECORDS = uint64_t(1) << 24;
+        // Array values (8 bytes each), other values and records (about a hundred bytes each) of one file.
+        static constexpr uint64_t MAX_ARRAY_VALUES = uint64_t(1) << 27;
+        static constexpr uint64_t MAX_VALUES = uint64_t(1) << 22;
+        static constexpr uint64_t MAX_RECORDS = uint64_t(1) << 22;
 
         bool Read(const std::string& aText, std::vector<SFbxRecord>& aRecords);
         const std::string& GetError() const { return m_strError; }
@@ -47,6 +49,7 @@ class CFbxAsciiReader
         size_t m_nLineStart = 0;
         uint64_t m_nLine = 1;
         uint64_t m_nValues = 0;
+        uint64_t m_nArrayValues = 0;
         uint64_t m_nRecords = 0;
         uint32_t m_uiVersion = 0;
         std::string m_strError;

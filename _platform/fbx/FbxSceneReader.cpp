@@ -381,7 +381,10 @@ void CFbxSceneReader::ReadObjects()
         std::string strTemplate;
         FbxObject* pObject = MakeObject(record, strName, strTemplate);
         if (!pObject)
+        {
+            m_setPassedOver.insert(nId); // connections to it are no fault
             continue;
+        }
         ReadProperties(*pObject, record, strTemplate);
         if (auto* pCache = dynamic_cast<FbxCache*>(pObject))
         {
@@ -524,7 +527,8 @@ void CFbxSceneReader::ReadConnections()
         const auto itDestination = m_mapObjects.find(IntOf(c.aProperties[2]));
         if (itSource == m_mapObjects.end() || itDestination == m_mapObjects.end() || itSource->first == 0)
         {
-            ++m_nUnknownConnections;
+            const bool bPassedOver = m_setPassedOver.count(IntOf(c.aProperties[1])) || m_setPassedOver.count(IntOf(c.aProperties[2]));
+            m_nUnknownConnections += bPassedOver ? 0 : 1;
             continue;
         }
         FbxObject* pSource = itSource->second;
@@ -543,7 +547,7 @@ void CFbxSceneReader::ReadConnections()
         }
     }
     if (m_nUnknownConnections > 0)
-        Warn(std::to_string(m_nUnknownConnections) + " connections name objects the file does not have (or that are not read): they are ignored");
+        Warn(std::to_string(m_nUnknownConnections) + " connections name objects the file does not have: they are ignored");
 }
 
 void CFbxSceneReader::ConnectObjects(FbxObject* pSource, FbxObject* pDestination)

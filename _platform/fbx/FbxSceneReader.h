@@ -96,5 +96,6 @@ class CFbxSceneReader
         std::map<FbxSkin*, SClusterPoints> m_mapBlendPoints;
         std::map<const FbxObject*, std::vector<double>> m_mapFullWeights; // channels
         std::set<std::string> m_setWarned;
+        std::set<int64_t> m_setPassedOver; // ids of objects of classes that are not read
         int m_nUnknownConnections = 0;
 };

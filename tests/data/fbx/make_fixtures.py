@@ -14,7 +14,7 @@
 #   expected.json                     what Blender reported (positions, weights, shape keys, frames) and the world
 #                                     positions of the probe triangles by assimp's "-fassjson" export
 # Needs Blender 3.4 (Debian's "blender") and assimp (package assimp-utils).
-import json, os, struct, subprocess, sys, tempfile, zlib
+import json, os, re, struct, subprocess, sys, tempfile, zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MAGIC = b"Kaydara FBX Binary  \x00\x1a\x00"
@@ -114,9 +114,31 @@ def object_name(record):
     return record.props[1][1].split(b"\x00\x01")[0].decode()
 
 
+# The time of writing and the file id are fixed, so that making the files again changes only what changed.
+def fix_identity(records):
+    stamp = find(find(records, "FBXHeaderExtension").children, "CreationTimeStamp")
+    for child in stamp.children:
+        if child.name in ("Year", "Month", "Day", "Hour", "Minute", "Second", "Millisecond"):
+            child.props[0] = ("I", {"Year": 2000, "Month": 1, "Day": 1}.get(child.name, 0))
+    find(records, "FileId").props[0] = ("R", bytes(range(16)))
+    find(records, "CreationTime").props[0] = ("S", b"2000-01-01 00:00:00:000")
+    # Blender's object ids change from run to run: they become 1000, 1001, ... in object order.
+    ids = {r.props[0][1]: 1000 + n for n, r in enumerate(find(records, "Objects").children)}
+    places = [r for r in find(records, "Objects").children] + find(records, "Connections").children
+    places += [d for d in find(records, "Documents").children if d.name == "Document"]
+    for pose in find(records, "Objects").children:
+        places += [node for entry in pose.children if entry.name == "PoseNode" for node in entry.children if node.name == "Node"]
+    for record in places:
+        record.props = [(code, ids.get(value, value)) if code == "L" else (code, value) for code, value in record.props]
+    for document in find(records, "Documents").children:
+        if document.name == "Document":
+            document.props[0] = ("L", 999)
+
+
 def rewrite(path, edit, version=None, target=None):
     with open(path, "rb") as f:
         file_version, records = read_binary(f.read())
+    fix_identity(records)
     edit(records)
     with open(target or path, "wb") as f:
         f.write(write_binary(version or file_version, records))
@@ -156,7 +178,8 @@ def ascii_file(objects, connections, extra=""):
             '\t\tP: "UnitScaleFactor", "double", "Number", "",1\n'
             '\t\tP: "TimeMode", "enum", "", "",6\n\t}\n}\n'
             "Objects:  {\n" + objects + "}\n"
-            "Connections:  {\n" + "".join('\tC: "%s",%s\n' % (c[0], ",".join(str(v) for v in c[1:])) for c in connections) + "}\n"
+            "Connections:  {\n" + "".join('\tC: "%s",%s\n' % (c[0], ",".join('"%s"' % v if isinstance(v, str) else str(v) for v in c[1:]))
+                                   for c in connections) + "}\n"
             + extra)
 
 
@@ -273,8 +296,8 @@ def animation_file():
     objects += curve(50, [(0.0, 0.0), (1.0, 10.0)], "linear")
     objects += curve(51, [(0.0, 1.0), (1.0, 3.0)], "constant")
     objects += curve(52, [(0.0, 0.0), (1.0, 1.0)], "cubic", (2.0, 0.0))
-    connections = [("OO", 10, 0), ("OO", 30, 20), ("OO", 31, 21), ("OO", 40, 30), ('OP", 40, 10, "Lcl Translation'),
-                   ('OP", 50, 40, "d|X'), ('OP", 51, 40, "d|Y'), ('OP", 52, 40, "d|Z')]
+    connections = [("OO", 10, 0), ("OO", 30, 20), ("OO", 31, 21), ("OO", 40, 30), ("OP", 40, 10, "Lcl Translation"),
+                   ("OP", 50, 40, "d|X"), ("OP", 51, 40, "d|Y"), ("OP", 52, 40, "d|Z")]
     takes = ('Takes:  {\n\tCurrent: "Walk"\n\tTake: "Walk" {\n\t\tFileName: "Walk.tak"\n\t\tLocalTime: 0,%d\n'
              '\t\tReferenceTime: 0,%d\n\t}\n\tTake: "Idle" {\n\t\tFileName: "Idle.tak"\n\t\tLocalTime: %d,%d\n'
              '\t\tReferenceTime: %d,%d\n\t}\n}\n') % (SECOND, SECOND, SECOND // 2, 2 * SECOND, SECOND // 2, 2 * SECOND)
@@ -289,8 +312,14 @@ def main():
             rewrite(os.path.join(folder, name), lambda records: None, target=os.path.join(HERE, name))
         rewrite(os.path.join(folder, "scene_zup.fbx"), lambda records: None, version=7500, target=os.path.join(HERE, "scene_zup_7500.fbx"))
         rewrite(os.path.join(folder, "blendshape.fbx"), merge_channels, target=os.path.join(HERE, "blendshape.fbx"))
-    subprocess.run(["assimp", "export", os.path.join(HERE, "scene_zup.fbx"), os.path.join(HERE, "scene_ascii.fbx"), "-ffbxa"],
-                   check=True, capture_output=True)
+    ascii_path = os.path.join(HERE, "scene_ascii.fbx")
+    subprocess.run(["assimp", "export", os.path.join(HERE, "scene_zup.fbx"), ascii_path, "-ffbxa"], check=True, capture_output=True)
+    with open(ascii_path) as f:
+        text = f.read()
+    for field, value in (("Year", 2000), ("Month", 1), ("Day", 1), ("Hour", 0), ("Minute", 0), ("Second", 0)):
+        text = re.sub(r"(\n\t\t%s: )\d+" % field, r"\g<1>%d" % value, text, count=1)
+    with open(ascii_path, "w") as f:
+        f.write(text)
     for name, text in (("transforms.fbx", transforms_file()), ("animation.fbx", animation_file())):
         with open(os.path.join(HERE, name), "w") as f:
             f.write(text)
