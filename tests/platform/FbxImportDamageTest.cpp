@@ -19,13 +19,6 @@
 
 namespace
 {
-// An ASCII 7.4 file of the objects and connections given.
-QByteArray AsciiScene(const std::string& strObjects, const std::string& strConnections)
-{
-    return QByteArray::fromStdString("; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXVersion: 7400\n}\nObjects:  {\n" + strObjects +
-                                     "}\nConnections:  {\n" + strConnections + "}\n");
-}
-
 const char* const TRIANGLE_MESH = "\tModel: 1, \"Model::Tri\", \"Mesh\" {\n\t}\n"
                                   "\tGeometry: 2, \"Geometry::Tri\", \"Mesh\" {\n"
                                   "\t\tVertices: *9 {\n\t\t\ta: 0,0,0, 1,0,0, 0,1,0\n\t\t}\n";
@@ -98,29 +91,29 @@ TEST(FbxImportDamageTest, EachFaultRefusesTheFileOrDropsItsPartWithAText)
         {"binary nesting deeper than 64", DeepBinary(80), false, "nested deeper than 64"},
         {"ASCII nesting deeper than 64", QByteArray::fromStdString("; FBX 7.4.0 project file\n" + strDeep), false, "nested deeper than 64"},
         {"inflated size unlike the declared one", BinaryHeader() + ArrayRecord('i', 5, 1, aDeflated) + QByteArray(13, '\0'), false, "wrong size"},
-        {"an ASCII array count of 2^40", AsciiScene("\tGeometry: 2, \"Geometry::G\", \"Mesh\" {\n\t\tVertices: *1099511627776 {\n\t\t\ta: 0,0,0\n\t\t}\n\t}\n", ""),
+        {"an ASCII array count of 2^40", FbxAsciiScene("\tGeometry: 2, \"Geometry::G\", \"Mesh\" {\n\t\tVertices: *1099511627776 {\n\t\t\ta: 0,0,0\n\t\t}\n\t}\n", ""),
          false, "more than the rest of the file can hold"},
         {"an ASCII array with fewer values than its count",
-         AsciiScene("\tGeometry: 2, \"Geometry::G\", \"Mesh\" {\n\t\tVertices: *4 {\n\t\t\ta: 0,0,0\n\t\t}\n\t}\n", ""), false, "fewer values"},
+         FbxAsciiScene("\tGeometry: 2, \"Geometry::G\", \"Mesh\" {\n\t\tVertices: *4 {\n\t\t\ta: 0,0,0\n\t\t}\n\t}\n", ""), false, "fewer values"},
         {"a corner index at the control-point count",
-         AsciiScene(std::string(TRIANGLE_MESH) + "\t\tPolygonVertexIndex: *6 {\n\t\t\ta: 0,1,-3,0,1,-4\n\t\t}\n\t}\n", "\tC: \"OO\",1,0\n\tC: \"OO\",2,1\n"),
+         FbxAsciiScene(std::string(TRIANGLE_MESH) + "\t\tPolygonVertexIndex: *6 {\n\t\t\ta: 0,1,-3,0,1,-4\n\t\t}\n\t}\n", "\tC: \"OO\",1,0\n\tC: \"OO\",2,1\n"),
          true, "1 polygons have a corner outside the 3 control points"},
         {"an IndexToDirect index past its array",
-         AsciiScene(std::string(TRIANGLE_MESH) + "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n"
+         FbxAsciiScene(std::string(TRIANGLE_MESH) + "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n"
                                                  "\t\tLayerElementUV: 0 {\n\t\t\tName: \"uv\"\n\t\t\tMappingInformationType: \"ByPolygonVertex\"\n"
                                                  "\t\t\tReferenceInformationType: \"IndexToDirect\"\n\t\t\tUV: *6 {\n\t\t\t\ta: 0,0,1,0,0,1\n\t\t\t}\n"
                                                  "\t\t\tUVIndex: *3 {\n\t\t\t\ta: 0,1,3\n\t\t\t}\n\t\t}\n\t}\n",
                     "\tC: \"OO\",1,0\n\tC: \"OO\",2,1\n"),
          true, "an index 3 outside its 3 values"},
         {"a cluster index past the points",
-         AsciiScene(std::string(TRIANGLE_MESH) + "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n\t}\n"
+         FbxAsciiScene(std::string(TRIANGLE_MESH) + "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n\t}\n"
                                                  "\tDeformer: 3, \"Deformer::Skin\", \"Skin\" {\n\t}\n"
                                                  "\tDeformer: 4, \"SubDeformer::Bone\", \"Cluster\" {\n\t\tIndexes: *2 {\n\t\t\ta: 0,3\n\t\t}\n"
                                                  "\t\tWeights: *2 {\n\t\t\ta: 1,1\n\t\t}\n\t}\n",
                     "\tC: \"OO\",1,0\n\tC: \"OO\",2,1\n\tC: \"OO\",3,2\n\tC: \"OO\",4,3\n"),
          true, "names 1 control points outside the 3"},
         {"a shape index past the points",
-         AsciiScene(std::string(TRIANGLE_MESH) + "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n\t}\n"
+         FbxAsciiScene(std::string(TRIANGLE_MESH) + "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n\t}\n"
                                                  "\tDeformer: 3, \"Deformer::Blend\", \"BlendShape\" {\n\t}\n"
                                                  "\tDeformer: 4, \"SubDeformer::Up\", \"BlendShapeChannel\" {\n\t\tFullWeights: *1 {\n\t\t\ta: 100\n\t\t}\n\t}\n"
                                                  "\tGeometry: 5, \"Geometry::Up\", \"Shape\" {\n\t\tIndexes: *2 {\n\t\t\ta: 1,7\n\t\t}\n"
@@ -128,9 +121,9 @@ TEST(FbxImportDamageTest, EachFaultRefusesTheFileOrDropsItsPartWithAText)
                     "\tC: \"OO\",1,0\n\tC: \"OO\",2,1\n\tC: \"OO\",3,2\n\tC: \"OO\",4,3\n\tC: \"OO\",5,4\n"),
          true, "moves 1 points outside the 3"},
         {"a parent cycle",
-         AsciiScene("\tModel: 1, \"Model::A\", \"Null\" {\n\t}\n\tModel: 2, \"Model::B\", \"Null\" {\n\t}\n", "\tC: \"OO\",1,2\n\tC: \"OO\",2,1\n"), true,
+         FbxAsciiScene("\tModel: 1, \"Model::A\", \"Null\" {\n\t}\n\tModel: 2, \"Model::B\", \"Null\" {\n\t}\n", "\tC: \"OO\",1,2\n\tC: \"OO\",2,1\n"), true,
          "would be its own ancestor"},
-        {"connections to unknown ids", AsciiScene(TRIANGLE_MESH + std::string("\t}\n"), "\tC: \"OO\",1,0\n\tC: \"OO\",77,1\n\tC: \"OO\",2,78\n"), true,
+        {"connections to unknown ids", FbxAsciiScene(TRIANGLE_MESH + std::string("\t}\n"), "\tC: \"OO\",1,0\n\tC: \"OO\",77,1\n\tC: \"OO\",2,78\n"), true,
          "2 connections name objects the file does not have"},
         {"a 100 MB ASCII line", QByteArray::fromStdString(strLong), false, "longer than 64 MiB"},
     };

@@ -6,6 +6,7 @@
 
 #include "FbxExportFixture.h"
 #include "FbxImportKit.h"
+#include "TempFolder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -107,6 +108,63 @@ TEST(FbxImportDeformerTest, BlendersShapeKeysBecomeOneChannelWithAnInBetweenTarg
             nMoved += Distance(Vec(key[i]), Vec(basis[i])) > 1e-6;
         }
         EXPECT_EQ(nMoved, 3) << pShape->GetName(); // the file lists only these; the others are the base's
+    }
+}
+
+TEST(FbxImportDeformerTest, SkinTypesBlendWeightsAndClusterModesAreRead)
+{
+    const std::string strMesh = "\tModel: 1, \"Model::Tri\", \"Mesh\" {\n\t}\n\tModel: 5, \"Model::Bone\", \"LimbNode\" {\n\t}\n"
+                                "\tModel: 6, \"Model::Holder\", \"Null\" {\n\t}\n"
+                                "\tGeometry: 2, \"Geometry::Tri\", \"Mesh\" {\n\t\tVertices: *9 {\n\t\t\ta: 0,0,0,1,0,0,0,1,0\n\t\t}\n"
+                                "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n\t}\n";
+    const std::string strMatrices = "\t\tTransform: *16 {\n\t\t\ta: 1,0,0,0,0,1,0,0,0,0,1,0,1,0,-2,1\n\t\t}\n"
+                                    "\t\tTransformLink: *16 {\n\t\t\ta: 1,0,0,0,0,1,0,0,0,0,1,0,0,0,2,1\n\t\t}\n"
+                                    "\t\tTransformAssociateModel: *16 {\n\t\t\ta: 1,0,0,0,0,1,0,0,0,0,1,0,0,3,0,1\n\t\t}\n";
+    const std::string strConnections = "\tC: \"OO\",1,0\n\tC: \"OO\",5,0\n\tC: \"OO\",6,0\n\tC: \"OO\",2,1\n\tC: \"OO\",3,2\n\tC: \"OO\",4,3\n"
+                                       "\tC: \"OO\",5,4\n\tC: \"OP\",6,4, \"AssociateModel\"\n";
+    struct SCase
+    {
+        const char* szType;
+        const char* szMode;
+        FbxSkin::EType eType;
+        FbxCluster::ELinkMode eMode;
+    };
+    CTempFolder folder;
+    for (const SCase& c : {SCase{"", "", FbxSkin::eLinear, FbxCluster::eNormalize}, SCase{"Rigid", "Normalize", FbxSkin::eRigid, FbxCluster::eNormalize},
+                           SCase{"DualQuaternion", "Total1", FbxSkin::eDualQuaternion, FbxCluster::eTotalOne},
+                           SCase{"Blend", "Additive", FbxSkin::eBlend, FbxCluster::eAdditive}})
+    {
+        SCOPED_TRACE(c.szType);
+        std::string strSkin = "\tDeformer: 3, \"Deformer::Skin\", \"Skin\" {\n";
+        if (*c.szType)
+            strSkin += std::string("\t\tSkinningType: \"") + c.szType + "\"\n";
+        strSkin += "\t\tBlendIndexes: *3 {\n\t\t\ta: 0,2,5\n\t\t}\n\t\tBlendWeights: *3 {\n\t\t\ta: 0.25,0.75,1\n\t\t}\n\t}\n";
+        std::string strCluster = "\tDeformer: 4, \"SubDeformer::Bone\", \"Cluster\" {\n";
+        if (*c.szMode)
+            strCluster += std::string("\t\tMode: \"") + c.szMode + "\"\n";
+        strCluster += "\t\tIndexes: *2 {\n\t\t\ta: 0,2\n\t\t}\n\t\tWeights: *2 {\n\t\t\ta: 0.5,1\n\t\t}\n" + strMatrices + "\t}\n";
+        const std::unique_ptr<SFbxImport> pImport =
+            ImportFbx(folder.WriteFile("skin.fbx", FbxAsciiScene(strMesh + strSkin + strCluster, strConnections)).toStdString());
+        ASSERT_TRUE(pImport->bImported) << pImport->strError;
+        const auto* pSkin = static_cast<const FbxSkin*>(pImport->Node("Tri")->GetMesh()->GetDeformer(0, FbxDeformer::eSkin));
+        ASSERT_NE(pSkin, nullptr);
+        EXPECT_EQ(pSkin->GetSkinningType(), c.eType);
+        // The blend point 5 lies past the mesh's three.
+        ASSERT_EQ(pSkin->GetControlPointIndicesCount(), 2);
+        EXPECT_EQ(pSkin->GetControlPointIndices()[1], 2);
+        EXPECT_EQ(pSkin->GetControlPointBlendWeights()[1], 0.75);
+        EXPECT_TRUE(pImport->Warned("names 1 control points outside the 3")) << pImport->WarningsText();
+        const FbxCluster* pCluster = pSkin->GetCluster(0);
+        ASSERT_NE(pCluster, nullptr);
+        EXPECT_EQ(pCluster->GetLinkMode(), c.eMode);
+        EXPECT_EQ(pCluster->GetLink(), pImport->Node("Bone"));
+        EXPECT_EQ(pCluster->GetAssociateModel(), pImport->Node("Holder"));
+        EXPECT_EQ(pCluster->Weights(), (std::vector<double>{0.5, 1.0}));
+        // The file's Transform (the mesh in the link's bind space) times the link gives the mesh's bind matrix.
+        FbxAMatrix mesh, link, associate;
+        EXPECT_LT(Distance(pCluster->GetTransformMatrix(mesh).GetT(), FbxVector4(1, 0, 0)), 1e-12);
+        EXPECT_LT(Distance(pCluster->GetTransformLinkMatrix(link).GetT(), FbxVector4(0, 0, 2)), 1e-12);
+        EXPECT_LT(Distance(pCluster->GetTransformAssociateModelMatrix(associate).GetT(), FbxVector4(0, 3, 0)), 1e-12);
     }
 }
 

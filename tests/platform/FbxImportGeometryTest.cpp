@@ -165,6 +165,72 @@ TEST_F(FbxImportGeometryTest, TheWritersSkinnedKitKeepsClustersLinksWeightsAndMa
     }
 }
 
+TEST(FbxImportElementTest, ElementsOfEveryMappingAnswerEachCornerAndFollowTheTriangulation)
+{
+    // A quad and a triangle (7 corners): normals by control point, UVs by corner through an index array, colours
+    // by polygon, one material for all; a UV set by edge and colours of the wrong count are left out.
+    const std::string strObjects =
+        "\tModel: 1, \"Model::Mapped\", \"Mesh\" {\n\t}\n\tGeometry: 2, \"Geometry::Mapped\", \"Mesh\" {\n"
+        "\t\tVertices: *15 {\n\t\t\ta: 0,0,0,1,0,0,1,1,0,0,1,0,2,0.5,0\n\t\t}\n"
+        "\t\tPolygonVertexIndex: *7 {\n\t\t\ta: 0,1,2,-4,1,4,-3\n\t\t}\n"
+        "\t\tLayerElementNormal: 0 {\n\t\t\tMappingInformationType: \"ByVertice\"\n\t\t\tReferenceInformationType: \"Direct\"\n"
+        "\t\t\tNormals: *15 {\n\t\t\t\ta: 0,0,1,0,0.1,1,0,0.2,1,0,0.3,1,0,0.4,1\n\t\t\t}\n\t\t}\n"
+        "\t\tLayerElementUV: 0 {\n\t\t\tName: \"map\"\n\t\t\tMappingInformationType: \"ByPolygonVertex\"\n"
+        "\t\t\tReferenceInformationType: \"IndexToDirect\"\n\t\t\tUV: *6 {\n\t\t\t\ta: 0,0,1,0,0.5,1\n\t\t\t}\n"
+        "\t\t\tUVIndex: *7 {\n\t\t\t\ta: 0,1,2,0,1,0,2\n\t\t\t}\n\t\t}\n"
+        "\t\tLayerElementUV: 1 {\n\t\t\tName: \"edges\"\n\t\t\tMappingInformationType: \"ByEdge\"\n"
+        "\t\t\tReferenceInformationType: \"Direct\"\n\t\t\tUV: *2 {\n\t\t\t\ta: 0,0\n\t\t\t}\n\t\t}\n"
+        "\t\tLayerElementColor: 0 {\n\t\t\tMappingInformationType: \"ByPolygon\"\n\t\t\tReferenceInformationType: \"Direct\"\n"
+        "\t\t\tColors: *8 {\n\t\t\t\ta: 1,0,0,1,0,1,0,0.5\n\t\t\t}\n\t\t}\n"
+        "\t\tLayerElementColor: 1 {\n\t\t\tMappingInformationType: \"ByPolygonVertex\"\n\t\t\tReferenceInformationType: \"Direct\"\n"
+        "\t\t\tColors: *24 {\n\t\t\t\ta: 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n\t\t\t}\n\t\t}\n"
+        "\t\tLayerElementMaterial: 0 {\n\t\t\tMappingInformationType: \"AllSame\"\n\t\t\tReferenceInformationType: \"IndexToDirect\"\n"
+        "\t\t\tMaterials: *1 {\n\t\t\t\ta: 1\n\t\t\t}\n\t\t}\n"
+        "\t\tLayer: 0 {\n\t\t\tLayerElement:  {\n\t\t\t\tType: \"LayerElementNormal\"\n\t\t\t\tTypedIndex: 0\n\t\t\t}\n"
+        "\t\t\tLayerElement:  {\n\t\t\t\tType: \"LayerElementMaterial\"\n\t\t\t\tTypedIndex: 0\n\t\t\t}\n\t\t}\n\t}\n";
+    CTempFolder folder;
+    const std::unique_ptr<SFbxImport> pImport =
+        ImportFbx(folder.WriteFile("mapped.fbx", FbxAsciiScene(strObjects, "\tC: \"OO\",1,0\n\tC: \"OO\",2,1\n")).toStdString());
+    ASSERT_TRUE(pImport->bImported) << pImport->strError;
+    EXPECT_TRUE(pImport->Warned("\"edges\" has the mapping \"ByEdge\"")) << pImport->WarningsText();
+    EXPECT_TRUE(pImport->Warned("LayerElementColor 1 has 6 values where its mapping needs 7")) << pImport->WarningsText();
+    FbxMesh* pMesh = pImport->Node("Mapped")->GetMesh();
+    EXPECT_EQ(pMesh->GetElementUVCount(), 1);
+    EXPECT_EQ(pMesh->GetElementVertexColorCount(), 1);
+    // Layer 0 as listed, the elements no layer lists on the first with room.
+    EXPECT_EQ(pMesh->GetLayer(0)->GetNormals(), pMesh->GetElementNormal(0));
+    EXPECT_EQ(pMesh->GetLayer(0)->GetUVs(), pMesh->GetElementUV("map"));
+    const auto check = [&](const char* szWhen, const std::vector<FbxVector4>& aColors) {
+        SCOPED_TRACE(szWhen);
+        const FbxLayerElementVertexColor* pColors = pMesh->GetElementVertexColor(0);
+        for (int p = 0; p < pMesh->GetPolygonCount(); ++p)
+        {
+            EXPECT_EQ(pMesh->GetElementMaterial(0)->GetValueIndex(p, 0, 0), 1);
+            for (int c = 0; c < pMesh->GetPolygonSize(p); ++c)
+            {
+                const int nVertex = pMesh->GetPolygonVertex(p, c);
+                FbxVector4 normal;
+                ASSERT_TRUE(pMesh->GetPolygonVertexNormal(p, c, normal));
+                EXPECT_NEAR(normal[1], 0.1 * nVertex, 1e-12) << p << " " << c;
+                FbxVector2 uv;
+                bool bUnmapped = true;
+                ASSERT_TRUE(pMesh->GetPolygonVertexUV(p, c, "map", uv, bUnmapped));
+                const double aU[] = {0, 1, 0.5, 0, 0}; // the U given to each point's corners
+                EXPECT_EQ(uv[0], aU[nVertex]) << p << " " << c;
+                FbxColor color;
+                ASSERT_TRUE(pColors->GetCornerValue(p, pMesh->GetPolygonVertexIndex(p) + c, nVertex, color));
+                EXPECT_EQ(color.mRed, aColors[size_t(p)][0]);
+                EXPECT_EQ(color.mAlpha, aColors[size_t(p)][3]);
+            }
+        }
+    };
+    const FbxVector4 red(1, 0, 0, 1), green(0, 1, 0, 0.5);
+    check("as read", {red, green});
+    FbxGeometryConverter(pImport->pManager).Triangulate(pImport->pScene, true);
+    ASSERT_EQ(pMesh->GetPolygonCount(), 3);
+    check("triangulated", {red, red, green});
+}
+
 // One polygon with its own normal and UV at each corner.
 FbxMesh* PolygonMesh(FbxManager* pManager, const std::vector<FbxVector4>& aPoints)
 {

@@ -105,6 +105,91 @@ TEST(FbxImportTest, BinaryAndAsciiSevenAreAcceptedAndEverythingElseIsRefusedWith
     EXPECT_TRUE(ImportFbx(folder.WriteFile("mesh.obj", FixtureBytes("scene_ascii.fbx")).toStdString())->bImported);
 }
 
+TEST(FbxImportTest, AttributesPropertiesAndSettingsComeAsTheFileGivesThem)
+{
+    const std::string strBefore =
+        "Definitions:  {\n\tObjectType: \"Model\" {\n\t\tPropertyTemplate: \"FbxNode\" {\n\t\t\tProperties70:  {\n"
+        "\t\t\t\tP: \"RotationOrder\", \"enum\", \"\", \"\",3\n\t\t\t\tP: \"Lcl Scaling\", \"Lcl Scaling\", \"\", \"A\",2,2,2\n"
+        "\t\t\t\tP: \"InheritType\", \"enum\", \"\", \"\",1\n\t\t\t}\n\t\t}\n\t}\n}\n"
+        "GlobalSettings:  {\n\tProperties70:  {\n\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",2\n\t\tP: \"UpAxisSign\", \"int\", \"Integer\", \"\",1\n"
+        "\t\tP: \"FrontAxis\", \"int\", \"Integer\", \"\",1\n\t\tP: \"FrontAxisSign\", \"int\", \"Integer\", \"\",-1\n"
+        "\t\tP: \"CoordAxis\", \"int\", \"Integer\", \"\",0\n\t\tP: \"CoordAxisSign\", \"int\", \"Integer\", \"\",1\n"
+        "\t\tP: \"UnitScaleFactor\", \"double\", \"Number\", \"\",2.54\n\t\tP: \"TimeMode\", \"enum\", \"\", \"\",14\n"
+        "\t\tP: \"CustomFrameRate\", \"double\", \"Number\", \"\",12.5\n\t\tP: \"TimeSpanStart\", \"KTime\", \"Time\", \"\",0\n"
+        "\t\tP: \"TimeSpanStop\", \"KTime\", \"Time\", \"\",92372316000\n\t\tP: \"DefaultCamera\", \"KString\", \"\", \"\", \"Shot\"\n\t}\n}\n";
+    const std::string strObjects =
+        "\tModel: 1, \"Model::Shot\", \"Camera\" {\n\t\tProperties70:  {\n\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",0,-5,1\n\t\t}\n\t}\n"
+        "\tNodeAttribute: 2, \"NodeAttribute::Shot\", \"Camera\" {\n\t\tProperties70:  {\n"
+        "\t\t\tP: \"FieldOfView\", \"FieldOfView\", \"\", \"A\",40\n\t\t\tP: \"AspectWidth\", \"double\", \"Number\", \"\",1920\n"
+        "\t\t}\n\t\tTypeFlags: \"Camera\"\n\t}\n"
+        "\tModel: 3, \"Model::Aim\", \"Null\" {\n\t\tProperties70:  {\n\t\t\tP: \"RotationOrder\", \"enum\", \"\", \"\",0\n"
+        "\t\t\tP: \"Lcl Scaling\", \"Lcl Scaling\", \"\", \"A\",1,1,1\n\t\t}\n\t}\n"
+        "\tNodeAttribute: 4, \"NodeAttribute::Aim\", \"Null\" {\n\t}\n"
+        "\tModel: 5, \"Model::Switcher\", \"CameraSwitcher\" {\n\t}\n"
+        "\tNodeAttribute: 6, \"NodeAttribute::Switcher\", \"CameraSwitcher\" {\n\t\tProperties70:  {\n"
+        "\t\t\tP: \"CameraIndex\", \"Integer\", \"\", \"A\",2\n\t\t}\n\t}\n"
+        "\tModel: 7, \"Model::Bone\", \"LimbNode\" {\n\t}\n"
+        "\tNodeAttribute: 8, \"NodeAttribute::Bone\", \"LimbNode\" {\n\t\tProperties70:  {\n\t\t\tP: \"Size\", \"double\", \"Number\", \"\",5\n"
+        "\t\t}\n\t\tTypeFlags: \"Skeleton\"\n\t}\n"
+        "\tModel: 9, \"Model::Old\", \"Null\" {\n\t\tProperties70:  {\n\t\t\tP: \"InheritType\", \"enum\", \"\", \"\",0\n"
+        "\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",1,0,0\n\t\t}\n\t}\n"
+        "\tModel: 10, \"Model::OldChild\", \"Null\" {\n\t\tProperties70:  {\n\t\t\tP: \"InheritType\", \"enum\", \"\", \"\",2\n"
+        "\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",0,1,0\n\t\t}\n\t}\n";
+    const std::string strConnections = "\tC: \"OO\",1,0\n\tC: \"OO\",2,1\n\tC: \"OO\",3,0\n\tC: \"OO\",4,3\n\tC: \"OO\",5,0\n\tC: \"OO\",6,5\n"
+                                       "\tC: \"OO\",7,0\n\tC: \"OO\",8,7\n\tC: \"OO\",9,0\n\tC: \"OO\",10,9\n\tC: \"OP\",3,1, \"LookAtProperty\"\n";
+    CTempFolder folder;
+    const std::unique_ptr<SFbxImport> pImport = ImportFbx(folder.WriteFile("attributes.fbx", FbxAsciiScene(strObjects, strConnections, strBefore)).toStdString());
+    ASSERT_TRUE(pImport->bImported) << pImport->strError;
+
+    const FbxNode* pShot = pImport->Node("Shot");
+    const FbxNode* pAim = pImport->Node("Aim");
+    ASSERT_TRUE(pShot && pAim);
+    const FbxNodeAttribute* pCamera = pShot->GetNodeAttribute();
+    ASSERT_NE(pCamera, nullptr);
+    EXPECT_EQ(pCamera->GetAttributeType(), FbxNodeAttribute::eCamera);
+    EXPECT_EQ(pCamera->GetNode(0), pShot);
+    EXPECT_EQ(pCamera->FindProperty("FieldOfView").GetDouble(), 40.0);
+    EXPECT_EQ(pCamera->FindProperty("AspectWidth").GetDouble(), 1920.0);
+    EXPECT_EQ(pShot->GetTarget(), pAim);
+    EXPECT_EQ(pAim->GetTarget(), nullptr);
+    EXPECT_EQ(pAim->GetNodeAttribute()->GetAttributeType(), FbxNodeAttribute::eNull);
+    const FbxNodeAttribute* pSwitcher = pImport->Node("Switcher")->GetNodeAttribute();
+    EXPECT_EQ(pSwitcher->GetAttributeType(), FbxNodeAttribute::eCameraSwitcher);
+    EXPECT_EQ(pSwitcher->FindProperty("CameraIndex").GetInt(), 2);
+    const auto* pBone = dynamic_cast<const FbxSkeleton*>(pImport->Node("Bone")->GetNodeAttribute());
+    ASSERT_NE(pBone, nullptr);
+    EXPECT_EQ(pBone->GetSkeletonType(), FbxSkeleton::eLimbNode);
+    EXPECT_EQ(pBone->Size.Get(), 5.0);
+
+    // The template gives what an object leaves out, unmarked, so a scene written again writes only the file's own.
+    EXPECT_EQ(pShot->RotationOrder.Get(), FbxNode::eEulerYXZ);
+    EXPECT_EQ(pAim->RotationOrder.Get(), FbxNode::eEulerXYZ);
+    EXPECT_EQ(pShot->LclScaling.Get(), FbxDouble3(2, 2, 2));
+    EXPECT_FALSE(pShot->LclScaling.Slot()->bSet);
+    EXPECT_TRUE(pShot->LclTranslation.Slot()->bSet);
+    EXPECT_EQ(pAim->LclScaling.Get(), FbxDouble3(1, 1, 1));
+
+    const FbxGlobalSettings& settings = pImport->pScene->GetGlobalSettings();
+    EXPECT_EQ(settings.GetAxisSystem(), FbxAxisSystem::MayaZUp);
+    EXPECT_EQ(settings.GetSystemUnit().GetScaleFactor(), 2.54);
+    EXPECT_EQ(settings.GetTimeMode(), FbxTime::eCustom);
+    EXPECT_EQ(settings.GetFrameRate(), 12.5);
+    FbxTimeSpan span;
+    settings.GetTimelineDefaultTimeSpan(span);
+    EXPECT_EQ(span.GetStop().Get(), 2 * FbxTime::TICKS_PER_SECOND);
+    EXPECT_EQ(settings.GetDefaultCamera(), "Shot");
+    pImport->pScene->GetGlobalSettings().SetDefaultCamera("Producer Top");
+    EXPECT_EQ(settings.GetDefaultCamera(), "Producer Top");
+
+    // Other inherit types are said once and read as the plain product.
+    int nInherit = 0;
+    for (const std::string& strWarning : pImport->aWarnings)
+        nInherit += strWarning.find("inherit type") != std::string::npos;
+    EXPECT_EQ(nInherit, 1) << pImport->WarningsText();
+    EXPECT_TRUE(pImport->Warned("\"Old\"")) << pImport->WarningsText();
+    EXPECT_LT(Distance(pImport->Node("OldChild")->EvaluateGlobalTransform().GetT(), FbxVector4(1, 2, 0)), 1e-12); // under the scale 2
+}
+
 TEST(FbxImportTest, BlendersBinaryAndAssimpsAsciiOfOneSceneAgree)
 {
     const std::unique_ptr<SFbxImport> pBinary = ImportFbx(FbxFixture("scene_zup.fbx"));

@@ -77,6 +77,12 @@ std::unique_ptr<SFbxImport> ImportFbx(const std::string& strPath)
     return pImport;
 }
 
+QByteArray FbxAsciiScene(const std::string& strObjects, const std::string& strConnections, const std::string& strBefore)
+{
+    return QByteArray::fromStdString("; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXVersion: 7400\n}\n" + strBefore + "Objects:  {\n" +
+                                     strObjects + "}\nConnections:  {\n" + strConnections + "}\n");
+}
+
 std::string FbxFixture(const std::string& strName)
 {
     return TestDataPath("fbx/" + strName);

@@ -4,6 +4,7 @@
 // about them (expected.json), nodes by name and points through matrices.
 #include "fbx/FbxMath.h"
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <memory>
@@ -38,6 +39,9 @@ struct SFbxImport
 };
 
 std::unique_ptr<SFbxImport> ImportFbx(const std::string& strPath);
+// An ASCII 7.4 file: the sections given before the objects (definitions, global settings), then the objects and
+// the connections.
+QByteArray FbxAsciiScene(const std::string& strObjects, const std::string& strConnections, const std::string& strBefore = "");
 std::string FbxFixture(const std::string& strName);
 // expected.json of the fixtures.
 QJsonObject FbxExpected();
