@@ -15,7 +15,10 @@
 class FbxAnimLayer : public FbxObject
 {
     public:
-        static FbxAnimLayer* Create(FbxScene* pScene, const char* szName) { return CreateIn<FbxAnimLayer>(ManagerOf(pScene), pScene, szName); }
+        static FbxAnimLayer* Create(FbxScene* pScene, const char* szName)
+        {
+            return CreateIn<FbxAnimLayer>(ManagerOf(pScene), pScene, szName);
+        }
 
     private:
         friend class FbxObject;
@@ -26,7 +29,10 @@ class FbxAnimLayer : public FbxObject
 class FbxAnimStack : public FbxObject
 {
     public:
-        static FbxAnimStack* Create(FbxScene* pScene, const char* szName) { return CreateIn<FbxAnimStack>(ManagerOf(pScene), pScene, szName); }
+        static FbxAnimStack* Create(FbxScene* pScene, const char* szName)
+        {
+            return CreateIn<FbxAnimStack>(ManagerOf(pScene), pScene, szName);
+        }
         FbxTimeSpan GetLocalTimeSpan() const { return FbxTimeSpan(LocalStart.Get(), LocalStop.Get()); }
 
         FbxPropertyT<FbxTime> LocalStart;
@@ -43,22 +49,36 @@ class FbxAnimCurve : public FbxObject
 {
     public:
         // The interpolation bits of a key's flags ("KeyAttrFlags").
-        enum EInterpolationType { eInterpolationConstant = 0x2, eInterpolationLinear = 0x4, eInterpolationCubic = 0x8 };
+        enum EInterpolationType
+        {
+            eInterpolationConstant = 0x2,
+            eInterpolationLinear = 0x4,
+            eInterpolationCubic = 0x8
+        };
         struct SKey
         {
-            FbxTime time;
-            float fValue = 0.0f;
-            int nFlags = eInterpolationLinear;
-            float fRightSlope = 0.0f;    // leaving this key
-            float fNextLeftSlope = 0.0f; // arriving at the next key
+                FbxTime time;
+                float fValue = 0.0f;
+                int nFlags = eInterpolationLinear;
+                float fRightSlope = 0.0f;    // leaving this key
+                float fNextLeftSlope = 0.0f; // arriving at the next key
         };
 
-        static FbxAnimCurve* Create(FbxScene* pScene, const char* szName) { return CreateIn<FbxAnimCurve>(ManagerOf(pScene), pScene, szName); }
+        static FbxAnimCurve* Create(FbxScene* pScene, const char* szName)
+        {
+            return CreateIn<FbxAnimCurve>(ManagerOf(pScene), pScene, szName);
+        }
         // Keys in increasing time.
         void SetKeys(std::vector<SKey> aKeys) { m_aKeys = std::move(aKeys); }
         int KeyGetCount() const { return int(m_aKeys.size()); }
-        FbxTime KeyGetTime(int n) const { return n >= 0 && size_t(n) < m_aKeys.size() ? m_aKeys[size_t(n)].time : FbxTime(); }
-        float KeyGetValue(int n) const { return n >= 0 && size_t(n) < m_aKeys.size() ? m_aKeys[size_t(n)].fValue : 0.0f; }
+        FbxTime KeyGetTime(int n) const
+        {
+            return n >= 0 && size_t(n) < m_aKeys.size() ? m_aKeys[size_t(n)].time : FbxTime();
+        }
+        float KeyGetValue(int n) const
+        {
+            return n >= 0 && size_t(n) < m_aKeys.size() ? m_aKeys[size_t(n)].fValue : 0.0f;
+        }
         EInterpolationType KeyGetInterpolation(int n) const;
         // The value at the time (see the top of this file); the default value without keys.
         float Evaluate(FbxTime time, int* pLast = nullptr) const;
@@ -75,7 +95,10 @@ class FbxAnimCurve : public FbxObject
 class FbxAnimCurveNode : public FbxObject
 {
     public:
-        static FbxAnimCurveNode* Create(FbxScene* pScene, const char* szName) { return CreateIn<FbxAnimCurveNode>(ManagerOf(pScene), pScene, szName); }
+        static FbxAnimCurveNode* Create(FbxScene* pScene, const char* szName)
+        {
+            return CreateIn<FbxAnimCurveNode>(ManagerOf(pScene), pScene, szName);
+        }
         int GetChannelsCount() const { return int(GetPropertySlots().size()); }
         const char* GetChannelName(int nChannel) const;
         int GetCurveCount(int nChannel) const;

@@ -12,7 +12,8 @@ bool IsBlank(char c)
 
 bool IsNameChar(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '|' || c == '-' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '|' ||
+           c == '-' || c == '.';
 }
 
 bool IsNumberChar(char c)
@@ -94,7 +95,8 @@ bool CFbxAsciiReader::DetectVersion(const std::string& aHead, uint32_t& uiVersio
 bool CFbxAsciiReader::Fail(const std::string& strError)
 {
     if (m_strError.empty())
-        m_strError = "damaged FBX file at line " + std::to_string(m_nLine) + " (byte " + std::to_string(m_nPos) + "): " + strError;
+        m_strError = "damaged FBX file at line " + std::to_string(m_nLine) + " (byte " + std::to_string(m_nPos) +
+                     "): " + strError;
     return false;
 }
 
@@ -178,7 +180,8 @@ bool CFbxAsciiReader::ReadList(int nDepth, std::vector<SFbxRecord>& aOut, bool b
         while (m_nPos < m_nSize && IsNameChar(m_pText[m_nPos]) && m_nPos - nNameStart < 256)
             ++m_nPos;
         if (m_nPos == nNameStart || Peek() != ':')
-            return Fail(m_nPos == nNameStart ? std::string("a record name was expected") : "a record name must end in ':'");
+            return Fail(m_nPos == nNameStart ? std::string("a record name was expected")
+                                             : "a record name must end in ':'");
         if (++m_nRecords > MAX_RECORDS)
             return Fail("more than " + std::to_string(MAX_RECORDS) + " records");
         SFbxRecord& record = aOut.emplace_back();
@@ -192,7 +195,8 @@ bool CFbxAsciiReader::ReadList(int nDepth, std::vector<SFbxRecord>& aOut, bool b
         if (Peek() == '{')
         {
             if (nDepth + 1 >= CFbxRecordReader::MAX_DEPTH)
-                return Fail("records are nested deeper than " + std::to_string(CFbxRecordReader::MAX_DEPTH) + " levels");
+                return Fail("records are nested deeper than " + std::to_string(CFbxRecordReader::MAX_DEPTH) +
+                            " levels");
             ++m_nPos;
             if (!ReadList(nDepth + 1, record.aChildren, false, &record.strName))
                 return false;
@@ -378,7 +382,8 @@ bool CFbxAsciiReader::ReadArray(SFbxValue& value)
         double dValue = 0.0;
         const char c = Peek();
         if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'))
-            return Fail(n == 0 && c == '}' ? "an array has fewer values than its count " + std::to_string(uiCount) : "an array value is not a number");
+            return Fail(n == 0 && c == '}' ? "an array has fewer values than its count " + std::to_string(uiCount)
+                                           : "an array value is not a number");
         if (!ReadNumber(value, bInteger, nInt, dValue))
             return false;
         if (value.cType == 'l' && !bInteger)

@@ -9,7 +9,8 @@
 //
 // The file is outside input: lines are at most 64 MiB, nesting at most 64 levels, an array's count must fit the
 // bytes that follow it and match its values, and the records, values and array values of a file are capped
-// (4 Mi, 4 Mi and 128 Mi), so that nothing is allocated beyond what the file can hold. Any fault ends the read with "damaged FBX file at line L (byte B):".
+// (4 Mi, 4 Mi and 128 Mi), so that nothing is allocated beyond what the file can hold. Any fault ends the read with
+// "damaged FBX file at line L (byte B):".
 #include "fbx/FbxRecordReader.h"
 
 class CFbxAsciiReader

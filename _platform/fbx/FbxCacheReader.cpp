@@ -30,8 +30,9 @@ bool ReadPc2Header(QFile& file, SFbxCacheDescription& description, std::string& 
     std::memcpy(&nSamples, aHeader + 28, 4);
     if (nPoints < 0 || nSamples < 1 || !std::isfinite(fStart) || !std::isfinite(fStep) || fStep <= 0.0f)
     {
-        strError = "the PC2 file " + description.strPath + " has an unusable header (points " + std::to_string(nPoints) + ", samples " +
-                   std::to_string(nSamples) + ", start frame " + std::to_string(fStart) + ", sample step " + std::to_string(fStep) + ")";
+        strError = "the PC2 file " + description.strPath + " has an unusable header (points " +
+                   std::to_string(nPoints) + ", samples " + std::to_string(nSamples) + ", start frame " +
+                   std::to_string(fStart) + ", sample step " + std::to_string(fStep) + ")";
         return false;
     }
     description.dStartFrame = fStart;
@@ -70,7 +71,8 @@ bool ReadMayaDescription(QFile& file, SFbxCacheDescription& description, std::st
     const pugi::xml_node root = document.child("Autodesk_Cache_File");
     if (!result || !root)
     {
-        strError = "the Maya cache description " + description.strPath + " is not a cache description (" + result.description() + ")";
+        strError = "the Maya cache description " + description.strPath + " is not a cache description (" +
+                   result.description() + ")";
         return false;
     }
     if (!ParseRange(root.child("time").attribute("Range").as_string(), description.nStart, description.nStop))
@@ -92,7 +94,8 @@ bool ReadMayaDescription(QFile& file, SFbxCacheDescription& description, std::st
         entry.nStop = channel.attribute("EndTime").as_llong(description.nStop);
         if (entry.nStop < entry.nStart)
         {
-            strError = "the Maya cache description " + description.strPath + " gives channel \"" + entry.strName + "\" a range that ends before it starts";
+            strError = "the Maya cache description " + description.strPath + " gives channel \"" + entry.strName +
+                       "\" a range that ends before it starts";
             return false;
         }
     }
@@ -101,7 +104,8 @@ bool ReadMayaDescription(QFile& file, SFbxCacheDescription& description, std::st
 } // namespace FbxCacheReaderDetail
 using namespace FbxCacheReaderDetail;
 
-bool ReadFbxCacheDescription(const std::string& strPath, bool bPc2, SFbxCacheDescription& description, std::string& strError)
+bool ReadFbxCacheDescription(const std::string& strPath, bool bPc2, SFbxCacheDescription& description,
+                             std::string& strError)
 {
     description = SFbxCacheDescription();
     description.bPc2 = bPc2;

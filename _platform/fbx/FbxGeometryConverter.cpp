@@ -7,7 +7,7 @@ namespace FbxGeometryConverterDetail
 {
 struct SPoint
 {
-    double x, y;
+        double x, y;
 };
 
 double Cross(const SPoint& a, const SPoint& b, const SPoint& c)
@@ -90,7 +90,8 @@ std::vector<int> FbxGeometryConverter::TriangulatePolygon(const std::vector<FbxV
             {
                 const int p = aLeft[k];
                 if (p != a && p != b && p != c)
-                    bEmpty = !InTriangle(aPoints[size_t(p)], aPoints[size_t(a)], aPoints[size_t(b)], aPoints[size_t(c)]);
+                    bEmpty =
+                        !InTriangle(aPoints[size_t(p)], aPoints[size_t(a)], aPoints[size_t(b)], aPoints[size_t(c)]);
             }
             if (!bEmpty)
                 continue;
@@ -124,7 +125,8 @@ FbxNodeAttribute* FbxGeometryConverter::Triangulate(FbxNodeAttribute* pAttribute
         for (int c = 0; c < nSize; ++c)
         {
             const int nVertex = pMesh->GetPolygonVertex(nPolygon, c);
-            aCorners.push_back(nVertex >= 0 && size_t(nVertex) < aPoints.size() ? aPoints[size_t(nVertex)] : FbxVector4());
+            aCorners.push_back(nVertex >= 0 && size_t(nVertex) < aPoints.size() ? aPoints[size_t(nVertex)]
+                                                                                : FbxVector4());
         }
         const std::vector<int> aTriangles = TriangulatePolygon(aCorners);
         for (size_t t = 0; t + 2 < aTriangles.size(); t += 3)
@@ -146,7 +148,8 @@ FbxNodeAttribute* FbxGeometryConverter::Triangulate(FbxNodeAttribute* pAttribute
                                                                                                         : nullptr;
         if (!pFrom)
             continue;
-        if (pElement->GetReferenceMode() == FbxLayerElement::eDirect && !dynamic_cast<FbxLayerElementMaterial*>(pElement))
+        if (pElement->GetReferenceMode() == FbxLayerElement::eDirect &&
+            !dynamic_cast<FbxLayerElementMaterial*>(pElement))
             pElement->RemapDirectArray(*pFrom);
         else
         {

@@ -29,12 +29,13 @@ bool FbxImporter::Initialize(const char* szFileName, int, void*)
         return Fail("cannot open " + m_strFileName + ": " + file.errorString().toStdString());
     const QByteArray aHead = file.read(4096);
     uint32_t uiVersion = 0;
-    const CFbxRecordReader::EEncoding eEncoding = CFbxRecordReader::DetectEncoding(std::string(aHead.constData(), size_t(aHead.size())), uiVersion);
+    const CFbxRecordReader::EEncoding eEncoding =
+        CFbxRecordReader::DetectEncoding(std::string(aHead.constData(), size_t(aHead.size())), uiVersion);
     if (eEncoding == CFbxRecordReader::eUnknownEncoding)
         return Fail(m_strFileName + " is not an FBX file (neither the binary magic nor an ASCII FBX header)");
     if (uiVersion < MIN_VERSION || uiVersion > MAX_VERSION)
-        return Fail(m_strFileName + " is FBX version " + std::to_string(uiVersion) + "; versions " + std::to_string(MIN_VERSION) + " to " +
-                    std::to_string(MAX_VERSION) + " are read");
+        return Fail(m_strFileName + " is FBX version " + std::to_string(uiVersion) + "; versions " +
+                    std::to_string(MIN_VERSION) + " to " + std::to_string(MAX_VERSION) + " are read");
     m_uiVersion = uiVersion;
     m_bAscii = eEncoding == CFbxRecordReader::eAscii;
     m_bReady = true;
@@ -64,8 +65,8 @@ bool FbxImporter::Import(FbxScene* pScene, bool)
         // The version the content declares, which for ASCII may differ from the header comment.
         const uint32_t uiVersion = reader.GetVersion() ? reader.GetVersion() : m_uiVersion;
         if (uiVersion < MIN_VERSION || uiVersion > MAX_VERSION)
-            return Fail(m_strFileName + " is FBX version " + std::to_string(uiVersion) + "; versions " + std::to_string(MIN_VERSION) + " to " +
-                        std::to_string(MAX_VERSION) + " are read");
+            return Fail(m_strFileName + " is FBX version " + std::to_string(uiVersion) + "; versions " +
+                        std::to_string(MIN_VERSION) + " to " + std::to_string(MAX_VERSION) + " are read");
         std::string strError;
         const std::string strFolder = QFileInfo(QString::fromStdString(m_strFileName)).absolutePath().toStdString();
         if (!CFbxSceneReader(reader.GetRecords(), *pScene, strFolder, m_aWarnings).Read(strError))

@@ -15,8 +15,14 @@ class FbxImporter : public FbxObject
         static constexpr uint32_t MIN_VERSION = 7100;
         static constexpr uint32_t MAX_VERSION = 7700;
 
-        static FbxImporter* Create(FbxManager* pManager, const char* szName) { return CreateIn<FbxImporter>(pManager, nullptr, szName); }
-        static FbxImporter* Create(FbxScene* pScene, const char* szName) { return CreateIn<FbxImporter>(ManagerOf(pScene), pScene, szName); }
+        static FbxImporter* Create(FbxManager* pManager, const char* szName)
+        {
+            return CreateIn<FbxImporter>(pManager, nullptr, szName);
+        }
+        static FbxImporter* Create(FbxScene* pScene, const char* szName)
+        {
+            return CreateIn<FbxImporter>(ManagerOf(pScene), pScene, szName);
+        }
 
         // The file format and settings arguments are not used: the format is found from the content.
         bool Initialize(const char* szFileName, int nFileFormat = -1, void* pIOSettings = nullptr);

@@ -10,22 +10,29 @@ using namespace FbxSceneReaderValues;
 
 namespace FbxMeshReaderDetail
 {
-enum EKind { eNormals, eBinormals, eTangents, eUVs, eColors, eMaterials, eKindCount };
+enum EKind
+{
+    eNormals,
+    eBinormals,
+    eTangents,
+    eUVs,
+    eColors,
+    eMaterials,
+    eKindCount
+};
 
 struct SKind
 {
-    const char* szRecord;
-    const char* szValues;
-    const char* szIndex;
-    size_t nComponents;
+        const char* szRecord;
+        const char* szValues;
+        const char* szIndex;
+        size_t nComponents;
 };
 
-const SKind KINDS[eKindCount] = {{"LayerElementNormal", "Normals", "NormalsIndex", 3},
-                                 {"LayerElementBinormal", "Binormals", "BinormalsIndex", 3},
-                                 {"LayerElementTangent", "Tangents", "TangentsIndex", 3},
-                                 {"LayerElementUV", "UV", "UVIndex", 2},
-                                 {"LayerElementColor", "Colors", "ColorIndex", 4},
-                                 {"LayerElementMaterial", nullptr, "Materials", 0}};
+const SKind KINDS[eKindCount] = {
+    {"LayerElementNormal", "Normals", "NormalsIndex", 3},    {"LayerElementBinormal", "Binormals", "BinormalsIndex", 3},
+    {"LayerElementTangent", "Tangents", "TangentsIndex", 3}, {"LayerElementUV", "UV", "UVIndex", 2},
+    {"LayerElementColor", "Colors", "ColorIndex", 4},        {"LayerElementMaterial", nullptr, "Materials", 0}};
 
 // Layers past this are not made, whatever a file's "Layer" numbers say.
 constexpr int MAX_LAYERS = 32;
@@ -42,24 +49,27 @@ FbxLayerElement* MakeElement(FbxMesh& mesh, EKind eKind, const std::string& strN
     };
     switch (eKind)
     {
-        case eNormals: return directions(FbxLayerElementNormal::Create(&mesh, szName));
-        case eBinormals: return directions(FbxLayerElementBinormal::Create(&mesh, szName));
-        case eTangents: return directions(FbxLayerElementTangent::Create(&mesh, szName));
-        case eUVs:
-        {
-            FbxLayerElementUV* pUVs = FbxLayerElementUV::Create(&mesh, szName);
-            for (size_t n = 0; n < nCount; ++n)
-                pUVs->GetDirectArray().Add(FbxVector2(aValues[n * 2], aValues[n * 2 + 1]));
-            return pUVs;
-        }
-        case eColors:
-        {
-            FbxLayerElementVertexColor* pColors = FbxLayerElementVertexColor::Create(&mesh, szName);
-            for (size_t n = 0; n < nCount; ++n)
-                pColors->GetDirectArray().Add(FbxColor(aValues[n * 4], aValues[n * 4 + 1], aValues[n * 4 + 2], aValues[n * 4 + 3]));
-            return pColors;
-        }
-        default: return FbxLayerElementMaterial::Create(&mesh, szName);
+    case eNormals:
+        return directions(FbxLayerElementNormal::Create(&mesh, szName));
+    case eBinormals:
+        return directions(FbxLayerElementBinormal::Create(&mesh, szName));
+    case eTangents:
+        return directions(FbxLayerElementTangent::Create(&mesh, szName));
+    case eUVs: {
+        FbxLayerElementUV* pUVs = FbxLayerElementUV::Create(&mesh, szName);
+        for (size_t n = 0; n < nCount; ++n)
+            pUVs->GetDirectArray().Add(FbxVector2(aValues[n * 2], aValues[n * 2 + 1]));
+        return pUVs;
+    }
+    case eColors: {
+        FbxLayerElementVertexColor* pColors = FbxLayerElementVertexColor::Create(&mesh, szName);
+        for (size_t n = 0; n < nCount; ++n)
+            pColors->GetDirectArray().Add(
+                FbxColor(aValues[n * 4], aValues[n * 4 + 1], aValues[n * 4 + 2], aValues[n * 4 + 3]));
+        return pColors;
+    }
+    default:
+        return FbxLayerElementMaterial::Create(&mesh, szName);
     }
 }
 
@@ -68,36 +78,36 @@ bool Place(FbxLayer& layer, EKind eKind, FbxLayerElement* pElement)
 {
     switch (eKind)
     {
-        case eNormals:
-            if (layer.GetNormals())
-                return false;
-            layer.SetNormals(static_cast<FbxLayerElementNormal*>(pElement));
-            return true;
-        case eBinormals:
-            if (layer.GetBinormals())
-                return false;
-            layer.SetBinormals(static_cast<FbxLayerElementBinormal*>(pElement));
-            return true;
-        case eTangents:
-            if (layer.GetTangents())
-                return false;
-            layer.SetTangents(static_cast<FbxLayerElementTangent*>(pElement));
-            return true;
-        case eUVs:
-            if (layer.GetUVs())
-                return false;
-            layer.SetUVs(static_cast<FbxLayerElementUV*>(pElement));
-            return true;
-        case eColors:
-            if (layer.GetVertexColors())
-                return false;
-            layer.SetVertexColors(static_cast<FbxLayerElementVertexColor*>(pElement));
-            return true;
-        default:
-            if (layer.GetMaterials())
-                return false;
-            layer.SetMaterials(static_cast<FbxLayerElementMaterial*>(pElement));
-            return true;
+    case eNormals:
+        if (layer.GetNormals())
+            return false;
+        layer.SetNormals(static_cast<FbxLayerElementNormal*>(pElement));
+        return true;
+    case eBinormals:
+        if (layer.GetBinormals())
+            return false;
+        layer.SetBinormals(static_cast<FbxLayerElementBinormal*>(pElement));
+        return true;
+    case eTangents:
+        if (layer.GetTangents())
+            return false;
+        layer.SetTangents(static_cast<FbxLayerElementTangent*>(pElement));
+        return true;
+    case eUVs:
+        if (layer.GetUVs())
+            return false;
+        layer.SetUVs(static_cast<FbxLayerElementUV*>(pElement));
+        return true;
+    case eColors:
+        if (layer.GetVertexColors())
+            return false;
+        layer.SetVertexColors(static_cast<FbxLayerElementVertexColor*>(pElement));
+        return true;
+    default:
+        if (layer.GetMaterials())
+            return false;
+        layer.SetMaterials(static_cast<FbxLayerElementMaterial*>(pElement));
+        return true;
     }
 }
 
@@ -123,11 +133,13 @@ void CFbxSceneReader::ReadMesh(FbxMesh& mesh, const SFbxRecord& record)
     const std::string strWhat = Describe(record);
     const std::vector<double> aPoints = DoublesOf(ChildValue(record, "Vertices"));
     if (aPoints.size() % 3 != 0)
-        Warn(strWhat + " has " + std::to_string(aPoints.size()) + " vertex coordinates, not a multiple of 3: the last are ignored");
+        Warn(strWhat + " has " + std::to_string(aPoints.size()) +
+             " vertex coordinates, not a multiple of 3: the last are ignored");
     const int64_t nPoints = int64_t(aPoints.size() / 3);
     mesh.InitControlPoints(int(nPoints));
     for (int64_t n = 0; n < nPoints; ++n)
-        mesh.SetControlPointAt(FbxVector4(aPoints[size_t(n * 3)], aPoints[size_t(n * 3 + 1)], aPoints[size_t(n * 3 + 2)]), int(n));
+        mesh.SetControlPointAt(
+            FbxVector4(aPoints[size_t(n * 3)], aPoints[size_t(n * 3 + 1)], aPoints[size_t(n * 3 + 2)]), int(n));
 
     // Polygons: each ends at its negative entry -(i + 1); the ones with a corner outside the points are dropped,
     // and the per-corner and per-polygon elements follow the kept ones (by their numbers in the file).
@@ -162,8 +174,8 @@ void CFbxSceneReader::ReadMesh(FbxMesh& mesh, const SFbxRecord& record)
         bInside = true;
     }
     if (nDropped > 0)
-        Warn(strWhat + ": " + std::to_string(nDropped) + " polygons have a corner outside the " + std::to_string(nPoints) +
-             " control points and are dropped");
+        Warn(strWhat + ": " + std::to_string(nDropped) + " polygons have a corner outside the " +
+             std::to_string(nPoints) + " control points and are dropped");
     mesh.SetPolygons(std::move(aVertices), std::move(aStarts));
 
     std::map<std::pair<int, int64_t>, FbxLayerElement*> mapElements; // (kind, typed index)
@@ -179,7 +191,8 @@ void CFbxSceneReader::ReadMesh(FbxMesh& mesh, const SFbxRecord& record)
         const SKind& kind = KINDS[eKind];
         const int64_t nTyped = child.Property(0) ? IntOf(*child.Property(0)) : 0;
         const std::string strName = StringOf(ChildValue(child, "Name"));
-        const std::string strElement = strWhat + "'s " + kind.szRecord + " " + std::to_string(nTyped) + (strName.empty() ? "" : " \"" + strName + "\"");
+        const std::string strElement = strWhat + "'s " + kind.szRecord + " " + std::to_string(nTyped) +
+                                       (strName.empty() ? "" : " \"" + strName + "\"");
         FbxLayerElement::EMappingMode eMapping = FbxLayerElement::eNone;
         const std::string strMapping = StringOf(ChildValue(child, "MappingInformationType"));
         if (!Mapping(strMapping, eMapping))
@@ -189,13 +202,17 @@ void CFbxSceneReader::ReadMesh(FbxMesh& mesh, const SFbxRecord& record)
         }
         const std::string strReference = StringOf(ChildValue(child, "ReferenceInformationType"));
         const bool bIndexed = eKind == eMaterials || strReference == "IndexToDirect" || strReference == "Index";
-        const size_t nRequired = eMapping == FbxLayerElement::eByPolygonVertex ? aCorners.size()
+        const size_t nRequired = eMapping == FbxLayerElement::eByPolygonVertex  ? aCorners.size()
                                  : eMapping == FbxLayerElement::eByControlPoint ? size_t(nPoints)
                                  : eMapping == FbxLayerElement::eByPolygon      ? nFilePolygons
                                                                                 : 1;
-        const auto countFits = [&](size_t nCount) { return eMapping == FbxLayerElement::eAllSame ? nCount >= 1 : nCount == nRequired; };
-        const std::vector<double> aValues = kind.szValues ? DoublesOf(ChildValue(child, kind.szValues)) : std::vector<double>();
-        const std::vector<int64_t> aIndices = bIndexed ? IntsOf(ChildValue(child, kind.szIndex)) : std::vector<int64_t>();
+        const auto countFits = [&](size_t nCount) {
+            return eMapping == FbxLayerElement::eAllSame ? nCount >= 1 : nCount == nRequired;
+        };
+        const std::vector<double> aValues =
+            kind.szValues ? DoublesOf(ChildValue(child, kind.szValues)) : std::vector<double>();
+        const std::vector<int64_t> aIndices =
+            bIndexed ? IntsOf(ChildValue(child, kind.szIndex)) : std::vector<int64_t>();
         const size_t nDirect = kind.nComponents ? aValues.size() / kind.nComponents : 0;
         std::string strFault;
         if (kind.nComponents && aValues.size() % kind.nComponents != 0)
@@ -203,12 +220,14 @@ void CFbxSceneReader::ReadMesh(FbxMesh& mesh, const SFbxRecord& record)
         else if (!bIndexed && !countFits(nDirect))
             strFault = std::to_string(nDirect) + " values where its mapping needs " + std::to_string(nRequired);
         else if (bIndexed && !countFits(aIndices.size()))
-            strFault = std::to_string(aIndices.size()) + " indices where its mapping needs " + std::to_string(nRequired);
+            strFault =
+                std::to_string(aIndices.size()) + " indices where its mapping needs " + std::to_string(nRequired);
         else if (bIndexed && eKind != eMaterials)
             for (int64_t nIndex : aIndices)
                 if (nIndex < 0 || uint64_t(nIndex) >= nDirect)
                 {
-                    strFault = "an index " + std::to_string(nIndex) + " outside its " + std::to_string(nDirect) + " values";
+                    strFault =
+                        "an index " + std::to_string(nIndex) + " outside its " + std::to_string(nDirect) + " values";
                     break;
                 }
         if (!strFault.empty())
@@ -251,7 +270,8 @@ void CFbxSceneReader::ReadMesh(FbxMesh& mesh, const SFbxRecord& record)
         const int64_t nLayer = pLayer->Property(0) ? IntOf(*pLayer->Property(0)) : 0;
         if (nLayer < 0 || nLayer >= MAX_LAYERS)
         {
-            Warn(strWhat + " names the layer " + std::to_string(nLayer) + ", beyond the " + std::to_string(MAX_LAYERS) + " read");
+            Warn(strWhat + " names the layer " + std::to_string(nLayer) + ", beyond the " + std::to_string(MAX_LAYERS) +
+                 " read");
             continue;
         }
         while (mesh.GetLayerCount() <= nLayer)
@@ -264,7 +284,8 @@ void CFbxSceneReader::ReadMesh(FbxMesh& mesh, const SFbxRecord& record)
                 if (strType == KINDS[nKind].szRecord)
                 {
                     const auto it = mapElements.find({nKind, pTyped ? IntOf(*pTyped) : 0});
-                    if (it != mapElements.end() && !mapPlaced[it->second] && Place(*mesh.GetLayer(int(nLayer)), EKind(nKind), it->second))
+                    if (it != mapElements.end() && !mapPlaced[it->second] &&
+                        Place(*mesh.GetLayer(int(nLayer)), EKind(nKind), it->second))
                         mapPlaced[it->second] = true;
                 }
         }
@@ -290,8 +311,8 @@ void CFbxSceneReader::ReadShape(FbxShape& shape, const SFbxRecord& record)
     sparse.aOffsets = DoublesOf(ChildValue(record, "Vertices"));
     if (sparse.aOffsets.size() != sparse.aIndices.size() * 3)
     {
-        Warn(Describe(record) + " has " + std::to_string(sparse.aIndices.size()) + " indices but " + std::to_string(sparse.aOffsets.size()) +
-             " coordinates: the points without both are ignored");
+        Warn(Describe(record) + " has " + std::to_string(sparse.aIndices.size()) + " indices but " +
+             std::to_string(sparse.aOffsets.size()) + " coordinates: the points without both are ignored");
         const size_t nPairs = std::min(sparse.aIndices.size(), sparse.aOffsets.size() / 3);
         sparse.aIndices.resize(nPairs);
         sparse.aOffsets.resize(nPairs * 3);
@@ -329,7 +350,7 @@ void CFbxSceneReader::ExpandShapes()
                 p[k] += sparse.aOffsets[n * 3 + size_t(k)];
         }
         if (nIgnored > 0)
-            Warn("shape \"" + std::string(pShape->GetName()) + "\" moves " + std::to_string(nIgnored) + " points outside the " + std::to_string(nPoints) +
-                 " of its mesh: they are ignored");
+            Warn("shape \"" + std::string(pShape->GetName()) + "\" moves " + std::to_string(nIgnored) +
+                 " points outside the " + std::to_string(nPoints) + " of its mesh: they are ignored");
     }
 }

@@ -71,7 +71,7 @@ bool CFbxRecordReader::Fail(const std::string& strError, uint64_t uiAt)
     return false;
 }
 
-bool CFbxRecordReader::ReadFile(const std::string& strPath)
+bool CFbxRecordReader::ReadWholeFile(const std::string& strPath, std::string& aBytes)
 {
     QFile file(QString::fromStdString(strPath));
     if (!file.open(QIODevice::ReadOnly))
@@ -80,8 +80,15 @@ bool CFbxRecordReader::ReadFile(const std::string& strPath)
         m_strError = "cannot open " + strPath + ": " + file.errorString().toStdString();
         return false;
     }
-    const QByteArray aBytes = file.readAll();
-    return ReadBytes(std::string(aBytes.constData(), size_t(aBytes.size())));
+    const QByteArray a = file.readAll();
+    aBytes.assign(a.constData(), size_t(a.size()));
+    return true;
+}
+
+bool CFbxRecordReader::ReadFile(const std::string& strPath)
+{
+    std::string aBytes;
+    return ReadWholeFile(strPath, aBytes) && ReadBytes(aBytes);
 }
 
 CFbxRecordReader::EEncoding CFbxRecordReader::DetectEncoding(const std::string& aHead, uint32_t& uiVersion)
@@ -98,15 +105,8 @@ CFbxRecordReader::EEncoding CFbxRecordReader::DetectEncoding(const std::string& 
 
 bool CFbxRecordReader::ReadAnyFile(const std::string& strPath)
 {
-    QFile file(QString::fromStdString(strPath));
-    if (!file.open(QIODevice::ReadOnly))
-    {
-        m_aRecords.clear();
-        m_strError = "cannot open " + strPath + ": " + file.errorString().toStdString();
-        return false;
-    }
-    const QByteArray aBytes = file.readAll();
-    return ReadAnyBytes(std::string(aBytes.constData(), size_t(aBytes.size())));
+    std::string aBytes;
+    return ReadWholeFile(strPath, aBytes) && ReadAnyBytes(aBytes);
 }
 
 bool CFbxRecordReader::ReadAnyBytes(const std::string& aBytes)

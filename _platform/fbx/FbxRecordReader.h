@@ -98,6 +98,7 @@ class CFbxRecordReader
         bool ReadList(uint64_t uiPos, uint64_t uiEnd, int nDepth, std::vector<SFbxRecord>& aOut, uint64_t& uiListEnd);
         bool ReadProperty(uint64_t& uiPos, uint64_t uiEnd, SFbxValue& value);
         bool Fail(const std::string& strError, uint64_t uiAt);
+        bool ReadWholeFile(const std::string& strPath, std::string& aBytes);
 
         std::string m_aData;
         std::string m_strError;

@@ -35,7 +35,8 @@ EFbxValueKind KindOf(const std::string& strType, const std::vector<SFbxValue>& a
         return EFbxValueKind::Enum;
     if (aValues[0].cType == 'F' || aValues[0].cType == 'D')
         return EFbxValueKind::Double;
-    return strType == "double" || strType == "Number" || strType == "float" ? EFbxValueKind::Double : EFbxValueKind::Int;
+    return strType == "double" || strType == "Number" || strType == "float" ? EFbxValueKind::Double
+                                                                            : EFbxValueKind::Int;
 }
 
 // Stores a file's values into a slot of the kind the slot has.
@@ -46,32 +47,32 @@ void StoreValues(SFbxPropertySlot& slot, const std::vector<SFbxValue>& aValues, 
     const SFbxValue& first = aValues[0];
     switch (slot.eKind)
     {
-        case EFbxValueKind::Bool:
-        case EFbxValueKind::Int:
-        case EFbxValueKind::Enum:
-        case EFbxValueKind::Time:
-            if (first.cType == 'S' || first.cType == 'R')
-                return;
-            slot.n = IntOf(first);
-            slot.ad[0] = double(slot.n);
-            break;
-        case EFbxValueKind::Double:
-            if (first.cType == 'S' || first.cType == 'R')
-                return;
-            slot.ad[0] = first.AsDouble();
-            slot.n = CheckedFloatToInt64(slot.ad[0], INT64_MIN, INT64_MAX, 0);
-            break;
-        case EFbxValueKind::Double3:
-        case EFbxValueKind::Color:
-            for (size_t k = 0; k < 3 && k < aValues.size(); ++k)
-                if (aValues[k].cType != 'S' && aValues[k].cType != 'R')
-                    slot.ad[k] = aValues[k].AsDouble();
-            break;
-        case EFbxValueKind::String:
-            if (first.cType != 'S' && first.cType != 'R')
-                return;
-            slot.str = first.strBytes;
-            break;
+    case EFbxValueKind::Bool:
+    case EFbxValueKind::Int:
+    case EFbxValueKind::Enum:
+    case EFbxValueKind::Time:
+        if (first.cType == 'S' || first.cType == 'R')
+            return;
+        slot.n = IntOf(first);
+        slot.ad[0] = double(slot.n);
+        break;
+    case EFbxValueKind::Double:
+        if (first.cType == 'S' || first.cType == 'R')
+            return;
+        slot.ad[0] = first.AsDouble();
+        slot.n = CheckedFloatToInt64(slot.ad[0], INT64_MIN, INT64_MAX, 0);
+        break;
+    case EFbxValueKind::Double3:
+    case EFbxValueKind::Color:
+        for (size_t k = 0; k < 3 && k < aValues.size(); ++k)
+            if (aValues[k].cType != 'S' && aValues[k].cType != 'R')
+                slot.ad[k] = aValues[k].AsDouble();
+        break;
+    case EFbxValueKind::String:
+        if (first.cType != 'S' && first.cType != 'R')
+            return;
+        slot.str = first.strBytes;
+        break;
     }
     slot.bSet = slot.bSet || bOwn;
 }
@@ -104,8 +105,8 @@ bool MatrixOf(const SFbxRecord& record, const char* szChild, FbxAMatrix& m)
 } // namespace FbxSceneReaderDetail
 using namespace FbxSceneReaderDetail;
 
-CFbxSceneReader::CFbxSceneReader(const std::vector<SFbxRecord>& aRecords, FbxScene& scene, const std::string& strBaseFolder,
-                                 std::vector<std::string>& aWarnings)
+CFbxSceneReader::CFbxSceneReader(const std::vector<SFbxRecord>& aRecords, FbxScene& scene,
+                                 const std::string& strBaseFolder, std::vector<std::string>& aWarnings)
     : m_aRecords(aRecords), m_Scene(scene), m_strBaseFolder(strBaseFolder), m_aWarnings(aWarnings)
 {
 }
@@ -178,7 +179,8 @@ void CFbxSceneReader::ReadGlobalSettings()
     };
     FbxGlobalSettings& settings = m_Scene.GetGlobalSettings();
     const FbxAxisSystem axes(int(integer("UpAxis", 1)), int(integer("UpAxisSign", 1)), int(integer("FrontAxis", 2)),
-                             int(integer("FrontAxisSign", 1)), int(integer("CoordAxis", 0)), int(integer("CoordAxisSign", 1)));
+                             int(integer("FrontAxisSign", 1)), int(integer("CoordAxis", 0)),
+                             int(integer("CoordAxisSign", 1)));
     if (axes.IsValid())
         settings.SetAxisSystem(axes);
     else
@@ -192,13 +194,17 @@ void CFbxSceneReader::ReadGlobalSettings()
         if (std::isfinite(pUnit->AsDouble()) && pUnit->AsDouble() > 0.0)
             settings.SetSystemUnit(FbxSystemUnit(pUnit->AsDouble()));
         else
-            Warn("the unit scale factor " + std::to_string(pUnit->AsDouble()) + " is not usable: centimetres are taken");
+            Warn("the unit scale factor " + std::to_string(pUnit->AsDouble()) +
+                 " is not usable: centimetres are taken");
     }
     const int64_t nMode = integer("TimeMode", FbxTime::eDefaultMode);
-    settings.SetTimeMode(nMode >= 0 && nMode <= FbxTime::eFrames119dot88 ? FbxTime::EMode(nMode) : FbxTime::eDefaultMode);
-    if (const SFbxValue* pRate = value("CustomFrameRate"); pRate && pRate->cType != 'S' && std::isfinite(pRate->AsDouble()) && pRate->AsDouble() > 0.0)
+    settings.SetTimeMode(nMode >= 0 && nMode <= FbxTime::eFrames119dot88 ? FbxTime::EMode(nMode)
+                                                                         : FbxTime::eDefaultMode);
+    if (const SFbxValue* pRate = value("CustomFrameRate");
+        pRate && pRate->cType != 'S' && std::isfinite(pRate->AsDouble()) && pRate->AsDouble() > 0.0)
         settings.SetCustomFrameRate(pRate->AsDouble());
-    settings.SetTimelineDefaultTimeSpan(FbxTimeSpan(FbxTime(integer("TimeSpanStart", 0)), FbxTime(integer("TimeSpanStop", 0))));
+    settings.SetTimelineDefaultTimeSpan(
+        FbxTimeSpan(FbxTime(integer("TimeSpanStart", 0)), FbxTime(integer("TimeSpanStop", 0))));
     if (const SFbxValue* pCamera = value("DefaultCamera"); pCamera && pCamera->cType == 'S')
         settings.SetDefaultCamera(pCamera->strBytes.c_str());
 }
@@ -242,8 +248,8 @@ FbxObject* CFbxSceneReader::MakeObject(const SFbxRecord& record, const std::stri
         {
             strTemplate = "FbxSkeleton";
             FbxSkeleton* pSkeleton = FbxSkeleton::Create(pScene, szName);
-            pSkeleton->SetSkeletonType(strClass == "Root" ? FbxSkeleton::eRoot
-                                       : strClass == "Limb" ? FbxSkeleton::eLimb
+            pSkeleton->SetSkeletonType(strClass == "Root"       ? FbxSkeleton::eRoot
+                                       : strClass == "Limb"     ? FbxSkeleton::eLimb
                                        : strClass == "Effector" ? FbxSkeleton::eEffector
                                                                 : FbxSkeleton::eLimbNode);
             return pSkeleton;
@@ -282,7 +288,8 @@ FbxObject* CFbxSceneReader::MakeObject(const SFbxRecord& record, const std::stri
     {
         std::string strModel = StringOf(ChildValue(record, "ShadingModel"));
         const std::map<std::string, SFbxP> mapP = CFbxRecordReader::Properties70(record);
-        if (const auto it = mapP.find("ShadingModel"); strModel.empty() && it != mapP.end() && !it->second.aValues.empty())
+        if (const auto it = mapP.find("ShadingModel");
+            strModel.empty() && it != mapP.end() && !it->second.aValues.empty())
             strModel = StringOf(&it->second.aValues[0]);
         if (Lower(strModel) == "phong")
         {
@@ -377,7 +384,8 @@ void CFbxSceneReader::ReadObjects()
             Warn(Describe(record) + " repeats an id that an earlier object has: it is left out");
             continue;
         }
-        const std::string strName = record.Property(1) && record.Property(1)->cType == 'S' ? record.Property(1)->ObjectName() : std::string();
+        const std::string strName =
+            record.Property(1) && record.Property(1)->cType == 'S' ? record.Property(1)->ObjectName() : std::string();
         std::string strTemplate;
         FbxObject* pObject = MakeObject(record, strName, strTemplate);
         if (!pObject)
@@ -391,8 +399,9 @@ void CFbxSceneReader::ReadObjects()
             pCache->SetCacheFileName(pCache->FindProperty("CacheFile").GetString().c_str(),
                                      pCache->FindProperty("CacheFileAbsolutePath").GetString().c_str());
             const int nFormat = pCache->FindProperty("CacheFileType").GetInt();
-            pCache->SetCacheFileFormat(nFormat == FbxCache::eMaxPointCacheV2 || nFormat == FbxCache::eMayaCache ? FbxCache::EFileFormat(nFormat)
-                                                                                                               : FbxCache::eUnknownFileFormat);
+            pCache->SetCacheFileFormat(nFormat == FbxCache::eMaxPointCacheV2 || nFormat == FbxCache::eMayaCache
+                                           ? FbxCache::EFileFormat(nFormat)
+                                           : FbxCache::eUnknownFileFormat);
             pCache->SetBaseFolder(m_strBaseFolder.c_str());
         }
         m_mapObjects[nId] = pObject;
@@ -420,9 +429,9 @@ void CFbxSceneReader::ReadProperties(FbxObject& object, const SFbxRecord& record
                 continue;
             const std::vector<SFbxValue> aValues(p.aProperties.begin() + 4, p.aProperties.end());
             const std::string strType = StringOf(&p.aProperties[1]);
-            FbxProperty property = object.FindOrAddProperty(p.aProperties[0].strBytes.c_str(), strType.c_str(),
-                                                            StringOf(&p.aProperties[2]).c_str(), StringOf(&p.aProperties[3]).c_str(),
-                                                            KindOf(strType, aValues));
+            FbxProperty property = object.FindOrAddProperty(
+                p.aProperties[0].strBytes.c_str(), strType.c_str(), StringOf(&p.aProperties[2]).c_str(),
+                StringOf(&p.aProperties[3]).c_str(), KindOf(strType, aValues));
             StoreValues(*property.Slot(), aValues, bOwn);
         }
 }
@@ -430,17 +439,18 @@ void CFbxSceneReader::ReadProperties(FbxObject& object, const SFbxRecord& record
 void CFbxSceneReader::ReadSkin(FbxSkin& skin, const SFbxRecord& record)
 {
     const std::string strType = StringOf(ChildValue(record, "SkinningType"));
-    skin.SetSkinningType(strType == "Rigid" ? FbxSkin::eRigid
+    skin.SetSkinningType(strType == "Rigid"            ? FbxSkin::eRigid
                          : strType == "DualQuaternion" ? FbxSkin::eDualQuaternion
-                         : strType == "Blend" ? FbxSkin::eBlend
-                                              : FbxSkin::eLinear);
-    if (!strType.empty() && strType != "Rigid" && strType != "Linear" && strType != "DualQuaternion" && strType != "Blend")
+                         : strType == "Blend"          ? FbxSkin::eBlend
+                                                       : FbxSkin::eLinear);
+    if (!strType.empty() && strType != "Rigid" && strType != "Linear" && strType != "DualQuaternion" &&
+        strType != "Blend")
         Warn(Describe(record) + " has the unknown skinning type \"" + strType + "\": linear is taken");
     const std::vector<int64_t> aIndices = IntsOf(ChildValue(record, "BlendIndexes"));
     const std::vector<double> aWeights = DoublesOf(ChildValue(record, "BlendWeights"));
     if (aIndices.size() != aWeights.size())
-        Warn(Describe(record) + " has " + std::to_string(aIndices.size()) + " blend indices but " + std::to_string(aWeights.size()) +
-             " blend weights: the extra ones are ignored");
+        Warn(Describe(record) + " has " + std::to_string(aIndices.size()) + " blend indices but " +
+             std::to_string(aWeights.size()) + " blend weights: the extra ones are ignored");
     // Kept as given here; points past the mesh are dropped once the mesh is known.
     SClusterPoints& points = m_mapBlendPoints[&skin];
     const size_t nPairs = std::min(aIndices.size(), aWeights.size());
@@ -453,8 +463,8 @@ void CFbxSceneReader::ReadCluster(FbxCluster& cluster, const SFbxRecord& record)
     const std::vector<int64_t> aIndices = IntsOf(ChildValue(record, "Indexes"));
     const std::vector<double> aWeights = DoublesOf(ChildValue(record, "Weights"));
     if (aIndices.size() != aWeights.size())
-        Warn(Describe(record) + " has " + std::to_string(aIndices.size()) + " indices but " + std::to_string(aWeights.size()) +
-             " weights: the extra ones are ignored");
+        Warn(Describe(record) + " has " + std::to_string(aIndices.size()) + " indices but " +
+             std::to_string(aWeights.size()) + " weights: the extra ones are ignored");
     SClusterPoints& points = m_mapClusters[&cluster];
     const size_t nPairs = std::min(aIndices.size(), aWeights.size());
     points.aIndices.assign(aIndices.begin(), aIndices.begin() + std::ptrdiff_t(nPairs));
@@ -484,8 +494,8 @@ void CFbxSceneReader::ReadCurve(FbxObject& object, const SFbxRecord& record)
     const std::vector<int64_t> aCounts = IntsOf(ChildValue(record, "KeyAttrRefCount"));
     if (aTimes.size() != aValues.size())
     {
-        Warn(Describe(record) + " has " + std::to_string(aTimes.size()) + " key times but " + std::to_string(aValues.size()) +
-             " values: the curve is left without keys");
+        Warn(Describe(record) + " has " + std::to_string(aTimes.size()) + " key times but " +
+             std::to_string(aValues.size()) + " values: the curve is left without keys");
         return;
     }
     // Each attribute (flags and four floats of data) serves the next ref-count keys.
@@ -520,14 +530,15 @@ void CFbxSceneReader::ReadConnections()
         return;
     for (const SFbxRecord& c : pConnections->aChildren)
     {
-        if (c.strName != "C" || c.aProperties.size() < 3 || c.aProperties[0].cType != 'S' || c.aProperties[1].cType == 'S' ||
-            c.aProperties[2].cType == 'S')
+        if (c.strName != "C" || c.aProperties.size() < 3 || c.aProperties[0].cType != 'S' ||
+            c.aProperties[1].cType == 'S' || c.aProperties[2].cType == 'S')
             continue;
         const auto itSource = m_mapObjects.find(IntOf(c.aProperties[1]));
         const auto itDestination = m_mapObjects.find(IntOf(c.aProperties[2]));
         if (itSource == m_mapObjects.end() || itDestination == m_mapObjects.end() || itSource->first == 0)
         {
-            const bool bPassedOver = m_setPassedOver.count(IntOf(c.aProperties[1])) || m_setPassedOver.count(IntOf(c.aProperties[2]));
+            const bool bPassedOver =
+                m_setPassedOver.count(IntOf(c.aProperties[1])) || m_setPassedOver.count(IntOf(c.aProperties[2]));
             m_nUnknownConnections += bPassedOver ? 0 : 1;
             continue;
         }
@@ -542,12 +553,14 @@ void CFbxSceneReader::ReadConnections()
             auto* pCluster = dynamic_cast<FbxCluster*>(pDestination);
             if (pCluster && strProperty == "AssociateModel" && dynamic_cast<FbxNode*>(pSource))
                 pCluster->SetAssociateModel(static_cast<FbxNode*>(pSource));
-            FbxProperty property = pDestination->FindOrAddProperty(strProperty.c_str(), "object", "", "", EFbxValueKind::String);
+            FbxProperty property =
+                pDestination->FindOrAddProperty(strProperty.c_str(), "object", "", "", EFbxValueKind::String);
             property.ConnectSrcObject(pSource);
         }
     }
     if (m_nUnknownConnections > 0)
-        Warn(std::to_string(m_nUnknownConnections) + " connections name objects the file does not have: they are ignored");
+        Warn(std::to_string(m_nUnknownConnections) +
+             " connections name objects the file does not have: they are ignored");
 }
 
 void CFbxSceneReader::ConnectObjects(FbxObject* pSource, FbxObject* pDestination)
@@ -558,9 +571,11 @@ void CFbxSceneReader::ConnectObjects(FbxObject* pSource, FbxObject* pDestination
         if (auto* pChild = dynamic_cast<FbxNode*>(pSource))
         {
             if (pChild->GetParent())
-                Warn("node \"" + std::string(pChild->GetName()) + "\" is connected to a second parent \"" + pNode->GetName() + "\": the first one is kept");
+                Warn("node \"" + std::string(pChild->GetName()) + "\" is connected to a second parent \"" +
+                     pNode->GetName() + "\": the first one is kept");
             else if (!pNode->AddChild(pChild))
-                Warn("node \"" + std::string(pChild->GetName()) + "\" under \"" + pNode->GetName() + "\" would be its own ancestor: the connection is refused");
+                Warn("node \"" + std::string(pChild->GetName()) + "\" under \"" + pNode->GetName() +
+                     "\" would be its own ancestor: the connection is refused");
         }
         else if (auto* pAttribute = dynamic_cast<FbxNodeAttribute*>(pSource))
         {
@@ -630,17 +645,19 @@ void CFbxSceneReader::Finish()
                 else
                     ++nDropped;
             if (nDropped > 0)
-                Warn(strWhat + " names " + std::to_string(nDropped) + " control points outside the " + std::to_string(nPoints) +
-                     " of its mesh: they are ignored");
+                Warn(strWhat + " names " + std::to_string(nDropped) + " control points outside the " +
+                     std::to_string(nPoints) + " of its mesh: they are ignored");
         };
         if (const auto it = m_mapBlendPoints.find(pSkin); it != m_mapBlendPoints.end())
-            fill(it->second, "skin \"" + std::string(pSkin->GetName()) + "\"", [&](int i, double w) { pSkin->AddControlPointIndex(i, w); });
+            fill(it->second, "skin \"" + std::string(pSkin->GetName()) + "\"",
+                 [&](int i, double w) { pSkin->AddControlPointIndex(i, w); });
         for (int c = 0; c < pSkin->GetClusterCount(); ++c)
         {
             FbxCluster* pCluster = pSkin->GetCluster(c);
             if (const auto it = m_mapClusters.find(pCluster); it != m_mapClusters.end())
             {
-                fill(it->second, "cluster \"" + std::string(pCluster->GetName()) + "\"", [&](int i, double w) { pCluster->AddControlPointIndex(i, w); });
+                fill(it->second, "cluster \"" + std::string(pCluster->GetName()) + "\"",
+                     [&](int i, double w) { pCluster->AddControlPointIndex(i, w); });
                 m_mapClusters.erase(it); // a cluster on two skins is filled once
             }
         }
@@ -658,8 +675,10 @@ void CFbxSceneReader::CheckInheritTypes()
         const int nType = pNode->InheritType.Get();
         if (pNode != m_Scene.GetRootNode() && nType != FbxNode::eInheritRSrs)
         {
-            Warn("node \"" + std::string(pNode->GetName()) + "\" (and perhaps others) has the inherit type " + std::to_string(nType) +
-                 ": every node is read with the inherit type 1 (RSrs), the plain product of the local and parent matrices");
+            Warn("node \"" + std::string(pNode->GetName()) + "\" (and perhaps others) has the inherit type " +
+                 std::to_string(nType) +
+                 ": every node is read with the inherit type 1 (RSrs), the plain product of the local and parent "
+                 "matrices");
             return;
         }
     }

@@ -53,13 +53,13 @@ class CFbxSceneReader
     private:
         struct SSparseShape
         {
-            std::vector<int64_t> aIndices;
-            std::vector<double> aOffsets;
+                std::vector<int64_t> aIndices;
+                std::vector<double> aOffsets;
         };
         struct SClusterPoints
         {
-            std::vector<int64_t> aIndices;
-            std::vector<double> aWeights;
+                std::vector<int64_t> aIndices;
+                std::vector<double> aWeights;
         };
 
         void ReadTemplates();
@@ -90,7 +90,8 @@ class CFbxSceneReader
         std::string m_strBaseFolder;
         std::vector<std::string>& m_aWarnings;
         std::map<int64_t, FbxObject*> m_mapObjects;
-        std::map<std::string, std::map<std::string, const SFbxRecord*>> m_mapTemplates; // object type -> class -> template
+        std::map<std::string, std::map<std::string, const SFbxRecord*>>
+            m_mapTemplates; // object type -> class -> template
         std::map<FbxShape*, SSparseShape> m_mapShapes;
         std::map<FbxCluster*, SClusterPoints> m_mapClusters;
         std::map<FbxSkin*, SClusterPoints> m_mapBlendPoints;

@@ -9,11 +9,13 @@
 #include "fbx/FbxSceneContext.h"
 
 #include "FbxImportKit.h"
+#include "FbxRecordBytes.h"
 #include "TempFolder.h"
 #include "TestData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -22,43 +24,6 @@ namespace
 const char* const TRIANGLE_MESH = "\tModel: 1, \"Model::Tri\", \"Mesh\" {\n\t}\n"
                                   "\tGeometry: 2, \"Geometry::Tri\", \"Mesh\" {\n"
                                   "\t\tVertices: *9 {\n\t\t\ta: 0,0,0, 1,0,0, 0,1,0\n\t\t}\n";
-
-QByteArray BinaryHeader()
-{
-    QByteArray a("Kaydara FBX Binary  \0\x1a\0", 23);
-    const uint32_t uiVersion = 7400;
-    return a + QByteArray(reinterpret_cast<const char*>(&uiVersion), 4);
-}
-
-// A 7.4 record holding one array property of the type, count, encoding and data given.
-QByteArray ArrayRecord(char cType, uint32_t uiCount, uint32_t uiEncoding, const QByteArray& aData)
-{
-    QByteArray aProperty(1, cType);
-    const uint32_t aHead[3] = {uiCount, uiEncoding, uint32_t(aData.size())};
-    aProperty.append(reinterpret_cast<const char*>(aHead), 12);
-    aProperty += aData;
-    QByteArray a;
-    const uint32_t aFields[3] = {uint32_t(27 + 13 + 1 + aProperty.size()), 1, uint32_t(aProperty.size())};
-    a.append(reinterpret_cast<const char*>(aFields), 12);
-    a.append(char(1));
-    a.append('A');
-    return a + aProperty;
-}
-
-// Records nested the given number of levels, each holding only the next and its closing null record.
-QByteArray DeepBinary(int nLevels)
-{
-    QByteArray aBody;
-    const uint32_t uiInnerEnd = 27 + uint32_t(nLevels) * 14;
-    for (int n = 0; n < nLevels; ++n)
-    {
-        const uint32_t aFields[3] = {uiInnerEnd + uint32_t(nLevels - n) * 13, 0, 0};
-        aBody.append(reinterpret_cast<const char*>(aFields), 12);
-        aBody.append(char(1));
-        aBody.append('N');
-    }
-    return BinaryHeader() + aBody + QByteArray(13 * (nLevels + 1), '\0');
-}
 
 TEST(FbxImportDamageTest, EachFaultRefusesTheFileOrDropsItsPartWithAText)
 {
@@ -73,6 +38,8 @@ TEST(FbxImportDamageTest, EachFaultRefusesTheFileOrDropsItsPartWithAText)
     strDeep += std::string(70, '}');
     QByteArray aInts(16, '\0');
     const QByteArray aDeflated = qCompress(aInts).mid(4); // the zlib stream of four ints, stored as five
+    // A MiB of zeros from about a KiB: within what zlib can do, beyond 64 times the file.
+    const QByteArray aBomb = qCompress(QByteArray(1 << 20, '\0'), 9).mid(4);
     // A 100 MB line: a string that never ends before the line limit.
     std::string strLong = "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXVersion: 7400\n}\nComment: \"";
     strLong.append(size_t(100) << 20, 'x');
@@ -80,51 +47,74 @@ TEST(FbxImportDamageTest, EachFaultRefusesTheFileOrDropsItsPartWithAText)
 
     struct SCase
     {
-        const char* szName;
-        QByteArray aBytes;
-        bool bImported;    // false: refused; true: read with the part dropped
-        const char* szText; // part of the refusal or of a warning
+            const char* szName;
+            QByteArray aBytes;
+            bool bImported;     // false: refused; true: read with the part dropped
+            const char* szText; // part of the refusal or of a warning
     };
     const std::vector<SCase> aCases = {
         {"truncated file", aGood.left(aGood.size() / 2), false, "damaged FBX file at byte"},
         {"end offset past the file", aEndPast, false, "end offset"},
-        {"binary nesting deeper than 64", DeepBinary(80), false, "nested deeper than 64"},
-        {"ASCII nesting deeper than 64", QByteArray::fromStdString("; FBX 7.4.0 project file\n" + strDeep), false, "nested deeper than 64"},
-        {"inflated size unlike the declared one", BinaryHeader() + ArrayRecord('i', 5, 1, aDeflated) + QByteArray(13, '\0'), false, "wrong size"},
-        {"an ASCII array count of 2^40", FbxAsciiScene("\tGeometry: 2, \"Geometry::G\", \"Mesh\" {\n\t\tVertices: *1099511627776 {\n\t\t\ta: 0,0,0\n\t\t}\n\t}\n", ""),
+        {"binary nesting deeper than 64", FbxDeepNesting(80), false, "nested deeper than 64"},
+        {"ASCII nesting deeper than 64", QByteArray::fromStdString("; FBX 7.4.0 project file\n" + strDeep), false,
+         "nested deeper than 64"},
+        {"inflated size unlike the declared one",
+         FbxBinaryHeader() + FbxRecordBytes("A", 1, FbxArrayProperty('i', 5, 1, aDeflated), {}, 27) +
+             QByteArray(13, '\0'),
+         false, "wrong size"},
+        {"arrays inflating beyond 64 times the file",
+         FbxBinaryHeader() + FbxRecordBytes("A", 1, FbxArrayProperty('i', 1 << 18, 1, aBomb), {}, 27) +
+             QByteArray(13, '\0'),
+         false, "more than 64 times the file's size"},
+        {"an ASCII array count of 2^40",
+         FbxAsciiScene(
+             "\tGeometry: 2, \"Geometry::G\", \"Mesh\" {\n\t\tVertices: *1099511627776 {\n\t\t\ta: 0,0,0\n\t\t}\n\t}\n",
+             ""),
          false, "more than the rest of the file can hold"},
         {"an ASCII array with fewer values than its count",
-         FbxAsciiScene("\tGeometry: 2, \"Geometry::G\", \"Mesh\" {\n\t\tVertices: *4 {\n\t\t\ta: 0,0,0\n\t\t}\n\t}\n", ""), false, "fewer values"},
+         FbxAsciiScene("\tGeometry: 2, \"Geometry::G\", \"Mesh\" {\n\t\tVertices: *4 {\n\t\t\ta: 0,0,0\n\t\t}\n\t}\n",
+                       ""),
+         false, "fewer values"},
         {"a corner index at the control-point count",
-         FbxAsciiScene(std::string(TRIANGLE_MESH) + "\t\tPolygonVertexIndex: *6 {\n\t\t\ta: 0,1,-3,0,1,-4\n\t\t}\n\t}\n", "\tC: \"OO\",1,0\n\tC: \"OO\",2,1\n"),
+         FbxAsciiScene(std::string(TRIANGLE_MESH) +
+                           "\t\tPolygonVertexIndex: *6 {\n\t\t\ta: 0,1,-3,0,1,-4\n\t\t}\n\t}\n",
+                       "\tC: \"OO\",1,0\n\tC: \"OO\",2,1\n"),
          true, "1 polygons have a corner outside the 3 control points"},
         {"an IndexToDirect index past its array",
-         FbxAsciiScene(std::string(TRIANGLE_MESH) + "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n"
-                                                 "\t\tLayerElementUV: 0 {\n\t\t\tName: \"uv\"\n\t\t\tMappingInformationType: \"ByPolygonVertex\"\n"
-                                                 "\t\t\tReferenceInformationType: \"IndexToDirect\"\n\t\t\tUV: *6 {\n\t\t\t\ta: 0,0,1,0,0,1\n\t\t\t}\n"
-                                                 "\t\t\tUVIndex: *3 {\n\t\t\t\ta: 0,1,3\n\t\t\t}\n\t\t}\n\t}\n",
-                    "\tC: \"OO\",1,0\n\tC: \"OO\",2,1\n"),
+         FbxAsciiScene(
+             std::string(TRIANGLE_MESH) +
+                 "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n"
+                 "\t\tLayerElementUV: 0 {\n\t\t\tName: \"uv\"\n\t\t\tMappingInformationType: \"ByPolygonVertex\"\n"
+                 "\t\t\tReferenceInformationType: \"IndexToDirect\"\n\t\t\tUV: *6 {\n\t\t\t\ta: 0,0,1,0,0,1\n\t\t\t}\n"
+                 "\t\t\tUVIndex: *3 {\n\t\t\t\ta: 0,1,3\n\t\t\t}\n\t\t}\n\t}\n",
+             "\tC: \"OO\",1,0\n\tC: \"OO\",2,1\n"),
          true, "an index 3 outside its 3 values"},
         {"a cluster index past the points",
-         FbxAsciiScene(std::string(TRIANGLE_MESH) + "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n\t}\n"
-                                                 "\tDeformer: 3, \"Deformer::Skin\", \"Skin\" {\n\t}\n"
-                                                 "\tDeformer: 4, \"SubDeformer::Bone\", \"Cluster\" {\n\t\tIndexes: *2 {\n\t\t\ta: 0,3\n\t\t}\n"
-                                                 "\t\tWeights: *2 {\n\t\t\ta: 1,1\n\t\t}\n\t}\n",
-                    "\tC: \"OO\",1,0\n\tC: \"OO\",2,1\n\tC: \"OO\",3,2\n\tC: \"OO\",4,3\n"),
+         FbxAsciiScene(
+             std::string(TRIANGLE_MESH) +
+                 "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n\t}\n"
+                 "\tDeformer: 3, \"Deformer::Skin\", \"Skin\" {\n\t}\n"
+                 "\tDeformer: 4, \"SubDeformer::Bone\", \"Cluster\" {\n\t\tIndexes: *2 {\n\t\t\ta: 0,3\n\t\t}\n"
+                 "\t\tWeights: *2 {\n\t\t\ta: 1,1\n\t\t}\n\t}\n",
+             "\tC: \"OO\",1,0\n\tC: \"OO\",2,1\n\tC: \"OO\",3,2\n\tC: \"OO\",4,3\n"),
          true, "names 1 control points outside the 3"},
         {"a shape index past the points",
-         FbxAsciiScene(std::string(TRIANGLE_MESH) + "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n\t}\n"
-                                                 "\tDeformer: 3, \"Deformer::Blend\", \"BlendShape\" {\n\t}\n"
-                                                 "\tDeformer: 4, \"SubDeformer::Up\", \"BlendShapeChannel\" {\n\t\tFullWeights: *1 {\n\t\t\ta: 100\n\t\t}\n\t}\n"
-                                                 "\tGeometry: 5, \"Geometry::Up\", \"Shape\" {\n\t\tIndexes: *2 {\n\t\t\ta: 1,7\n\t\t}\n"
-                                                 "\t\tVertices: *6 {\n\t\t\ta: 0,0,1,0,0,1\n\t\t}\n\t}\n",
-                    "\tC: \"OO\",1,0\n\tC: \"OO\",2,1\n\tC: \"OO\",3,2\n\tC: \"OO\",4,3\n\tC: \"OO\",5,4\n"),
+         FbxAsciiScene(std::string(TRIANGLE_MESH) +
+                           "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n\t}\n"
+                           "\tDeformer: 3, \"Deformer::Blend\", \"BlendShape\" {\n\t}\n"
+                           "\tDeformer: 4, \"SubDeformer::Up\", \"BlendShapeChannel\" {\n\t\tFullWeights: *1 "
+                           "{\n\t\t\ta: 100\n\t\t}\n\t}\n"
+                           "\tGeometry: 5, \"Geometry::Up\", \"Shape\" {\n\t\tIndexes: *2 {\n\t\t\ta: 1,7\n\t\t}\n"
+                           "\t\tVertices: *6 {\n\t\t\ta: 0,0,1,0,0,1\n\t\t}\n\t}\n",
+                       "\tC: \"OO\",1,0\n\tC: \"OO\",2,1\n\tC: \"OO\",3,2\n\tC: \"OO\",4,3\n\tC: \"OO\",5,4\n"),
          true, "moves 1 points outside the 3"},
         {"a parent cycle",
-         FbxAsciiScene("\tModel: 1, \"Model::A\", \"Null\" {\n\t}\n\tModel: 2, \"Model::B\", \"Null\" {\n\t}\n", "\tC: \"OO\",1,2\n\tC: \"OO\",2,1\n"), true,
-         "would be its own ancestor"},
-        {"connections to unknown ids", FbxAsciiScene(TRIANGLE_MESH + std::string("\t}\n"), "\tC: \"OO\",1,0\n\tC: \"OO\",77,1\n\tC: \"OO\",2,78\n"), true,
-         "2 connections name objects the file does not have"},
+         FbxAsciiScene("\tModel: 1, \"Model::A\", \"Null\" {\n\t}\n\tModel: 2, \"Model::B\", \"Null\" {\n\t}\n",
+                       "\tC: \"OO\",1,2\n\tC: \"OO\",2,1\n"),
+         true, "would be its own ancestor"},
+        {"connections to unknown ids",
+         FbxAsciiScene(TRIANGLE_MESH + std::string("\t}\n"), "\tC: \"OO\",1,0\n\tC: \"OO\",77,1\n\tC: \"OO\",2,78\n"),
+         true, "2 connections name objects the file does not have"},
         {"a 100 MB ASCII line", QByteArray::fromStdString(strLong), false, "longer than 64 MiB"},
     };
     for (const SCase& c : aCases)
@@ -143,16 +133,19 @@ TEST(FbxImportDamageTest, EachFaultRefusesTheFileOrDropsItsPartWithAText)
     }
 
     // What is left of the damaged parts.
-    const auto import = [&](const SCase& c) { return ImportFbx(folder.WriteFile("damaged.fbx", c.aBytes).toStdString()); };
-    EXPECT_EQ(import(aCases[7])->Node("Tri")->GetMesh()->GetPolygonCount(), 1);
-    EXPECT_EQ(import(aCases[8])->Node("Tri")->GetMesh()->GetElementUV(), nullptr);
-    const auto pCluster = import(aCases[9]);
+    const auto import = [&](const std::string& strCase) {
+        const auto it = std::find_if(aCases.begin(), aCases.end(), [&](const SCase& c) { return c.szName == strCase; });
+        return ImportFbx(folder.WriteFile("damaged.fbx", it->aBytes).toStdString());
+    };
+    EXPECT_EQ(import("a corner index at the control-point count")->Node("Tri")->GetMesh()->GetPolygonCount(), 1);
+    EXPECT_EQ(import("an IndexToDirect index past its array")->Node("Tri")->GetMesh()->GetElementUV(), nullptr);
+    const auto pCluster = import("a cluster index past the points");
     EXPECT_EQ(pCluster->pScene->GetSrcObject<FbxCluster>(0)->Indices(), std::vector<int>{0});
-    const auto pShape = import(aCases[10]);
+    const auto pShape = import("a shape index past the points");
     const FbxShape* pTarget = pShape->pScene->GetSrcObject<FbxShape>(0);
     ASSERT_EQ(pTarget->GetControlPointsCount(), 3);
     EXPECT_EQ(pTarget->ControlPoints()[1][2], 1.0);
-    const auto pCycle = import(aCases[11]);
+    const auto pCycle = import("a parent cycle");
     EXPECT_EQ(pCycle->Node("A"), nullptr); // under B, which hangs under nothing
     const FbxNode* pA = pCycle->pScene->GetSrcObject<FbxNode>(1);
     EXPECT_STREQ(pA->GetName(), "A");
@@ -203,7 +196,8 @@ void UseScene(SFbxImport& import)
 TEST(FbxImportDamageTest, ABoundedSeededRunOfMutatedFixturesStaysClean)
 {
     CTempFolder folder;
-    const char* const aFixtures[] = {"scene_zup.fbx", "skinned.fbx", "blendshape.fbx", "animated.fbx", "scene_ascii.fbx", "transforms.fbx", "animation.fbx"};
+    const char* const aFixtures[] = {"scene_zup.fbx",   "skinned.fbx",    "blendshape.fbx", "animated.fbx",
+                                     "scene_ascii.fbx", "transforms.fbx", "animation.fbx"};
     std::vector<QByteArray> aOriginals;
     for (const char* szName : aFixtures)
         aOriginals.push_back(ReadTestData(std::string("fbx/") + szName));
@@ -221,10 +215,18 @@ TEST(FbxImportDamageTest, ABoundedSeededRunOfMutatedFixturesStaysClean)
             const qsizetype nRun = 1 + qsizetype(random() % 16);
             switch (random() % 4)
             {
-                case 0: a[nAt] = char(a[nAt] ^ char(1u << (random() % 8))); break;
-                case 1: a[nAt] = aBytes[random() % sizeof(aBytes)]; break;
-                case 2: a.remove(nAt, nRun); break;
-                default: a.insert(nAt, a.mid(nAt, nRun)); break;
+            case 0:
+                a[nAt] = char(a[nAt] ^ char(1u << (random() % 8)));
+                break;
+            case 1:
+                a[nAt] = aBytes[random() % sizeof(aBytes)];
+                break;
+            case 2:
+                a.remove(nAt, nRun);
+                break;
+            default:
+                a.insert(nAt, a.mid(nAt, nRun));
+                break;
             }
         }
         folder.WriteFile("mutant.fbx", a);

@@ -9,7 +9,6 @@
 #include "TempFolder.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -61,7 +60,8 @@ TEST(FbxImportDeformerTest, BlendersSkinHasItsBonesWeightsAndBindMatrices)
             FbxAMatrix meshBind, linkBind;
             pCluster->GetTransformMatrix(meshBind);
             pCluster->GetTransformLinkMatrix(linkBind);
-            const FbxMatrix move = FbxMatrix(meshBind) * FbxMatrix(linkBind.Inverse()) * FbxMatrix(pCluster->GetLink()->EvaluateGlobalTransform());
+            const FbxMatrix move = FbxMatrix(meshBind) * FbxMatrix(linkBind.Inverse()) *
+                                   FbxMatrix(pCluster->GetLink()->EvaluateGlobalTransform());
             double dWeight = 0.0;
             for (int k = 0; k < pCluster->GetControlPointIndicesCount(); ++k)
                 dWeight += pCluster->Indices()[size_t(k)] == i ? pCluster->Weights()[size_t(k)] : 0.0;
@@ -88,7 +88,8 @@ TEST(FbxImportDeformerTest, BlendersShapeKeysBecomeOneChannelWithAnInBetweenTarg
     EXPECT_STREQ(pChannel->GetName(), "Morph");
     EXPECT_EQ(pChannel->DeformPercent.Get(), 0.0);
     ASSERT_EQ(pChannel->GetTargetShapeCount(), 2);
-    EXPECT_EQ(std::vector<double>(pChannel->GetTargetShapeFullWeights(), pChannel->GetTargetShapeFullWeights() + 2), (std::vector<double>{50, 100}));
+    EXPECT_EQ(std::vector<double>(pChannel->GetTargetShapeFullWeights(), pChannel->GetTargetShapeFullWeights() + 2),
+              (std::vector<double>{50, 100}));
     EXPECT_EQ(pMesh->GetShapeChannel(0, 0, nullptr), nullptr); // no animation layer, no curve
     // The base mesh is Blender's basis; each target has every control point, where Blender's key has it.
     const QJsonArray basis = keys["Basis"].toArray();
@@ -113,24 +114,28 @@ TEST(FbxImportDeformerTest, BlendersShapeKeysBecomeOneChannelWithAnInBetweenTarg
 
 TEST(FbxImportDeformerTest, SkinTypesBlendWeightsAndClusterModesAreRead)
 {
-    const std::string strMesh = "\tModel: 1, \"Model::Tri\", \"Mesh\" {\n\t}\n\tModel: 5, \"Model::Bone\", \"LimbNode\" {\n\t}\n"
-                                "\tModel: 6, \"Model::Holder\", \"Null\" {\n\t}\n"
-                                "\tGeometry: 2, \"Geometry::Tri\", \"Mesh\" {\n\t\tVertices: *9 {\n\t\t\ta: 0,0,0,1,0,0,0,1,0\n\t\t}\n"
-                                "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n\t}\n";
-    const std::string strMatrices = "\t\tTransform: *16 {\n\t\t\ta: 1,0,0,0,0,1,0,0,0,0,1,0,1,0,-2,1\n\t\t}\n"
-                                    "\t\tTransformLink: *16 {\n\t\t\ta: 1,0,0,0,0,1,0,0,0,0,1,0,0,0,2,1\n\t\t}\n"
-                                    "\t\tTransformAssociateModel: *16 {\n\t\t\ta: 1,0,0,0,0,1,0,0,0,0,1,0,0,3,0,1\n\t\t}\n";
-    const std::string strConnections = "\tC: \"OO\",1,0\n\tC: \"OO\",5,0\n\tC: \"OO\",6,0\n\tC: \"OO\",2,1\n\tC: \"OO\",3,2\n\tC: \"OO\",4,3\n"
-                                       "\tC: \"OO\",5,4\n\tC: \"OP\",6,4, \"AssociateModel\"\n";
+    const std::string strMesh =
+        "\tModel: 1, \"Model::Tri\", \"Mesh\" {\n\t}\n\tModel: 5, \"Model::Bone\", \"LimbNode\" {\n\t}\n"
+        "\tModel: 6, \"Model::Holder\", \"Null\" {\n\t}\n"
+        "\tGeometry: 2, \"Geometry::Tri\", \"Mesh\" {\n\t\tVertices: *9 {\n\t\t\ta: 0,0,0,1,0,0,0,1,0\n\t\t}\n"
+        "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n\t}\n";
+    const std::string strMatrices =
+        "\t\tTransform: *16 {\n\t\t\ta: 1,0,0,0,0,1,0,0,0,0,1,0,1,0,-2,1\n\t\t}\n"
+        "\t\tTransformLink: *16 {\n\t\t\ta: 1,0,0,0,0,1,0,0,0,0,1,0,0,0,2,1\n\t\t}\n"
+        "\t\tTransformAssociateModel: *16 {\n\t\t\ta: 1,0,0,0,0,1,0,0,0,0,1,0,0,3,0,1\n\t\t}\n";
+    const std::string strConnections =
+        "\tC: \"OO\",1,0\n\tC: \"OO\",5,0\n\tC: \"OO\",6,0\n\tC: \"OO\",2,1\n\tC: \"OO\",3,2\n\tC: \"OO\",4,3\n"
+        "\tC: \"OO\",5,4\n\tC: \"OP\",6,4, \"AssociateModel\"\n";
     struct SCase
     {
-        const char* szType;
-        const char* szMode;
-        FbxSkin::EType eType;
-        FbxCluster::ELinkMode eMode;
+            const char* szType;
+            const char* szMode;
+            FbxSkin::EType eType;
+            FbxCluster::ELinkMode eMode;
     };
     CTempFolder folder;
-    for (const SCase& c : {SCase{"", "", FbxSkin::eLinear, FbxCluster::eNormalize}, SCase{"Rigid", "Normalize", FbxSkin::eRigid, FbxCluster::eNormalize},
+    for (const SCase& c : {SCase{"", "", FbxSkin::eLinear, FbxCluster::eNormalize},
+                           SCase{"Rigid", "Normalize", FbxSkin::eRigid, FbxCluster::eNormalize},
                            SCase{"DualQuaternion", "Total1", FbxSkin::eDualQuaternion, FbxCluster::eTotalOne},
                            SCase{"Blend", "Additive", FbxSkin::eBlend, FbxCluster::eAdditive}})
     {
@@ -138,15 +143,18 @@ TEST(FbxImportDeformerTest, SkinTypesBlendWeightsAndClusterModesAreRead)
         std::string strSkin = "\tDeformer: 3, \"Deformer::Skin\", \"Skin\" {\n";
         if (*c.szType)
             strSkin += std::string("\t\tSkinningType: \"") + c.szType + "\"\n";
-        strSkin += "\t\tBlendIndexes: *3 {\n\t\t\ta: 0,2,5\n\t\t}\n\t\tBlendWeights: *3 {\n\t\t\ta: 0.25,0.75,1\n\t\t}\n\t}\n";
+        strSkin +=
+            "\t\tBlendIndexes: *3 {\n\t\t\ta: 0,2,5\n\t\t}\n\t\tBlendWeights: *3 {\n\t\t\ta: 0.25,0.75,1\n\t\t}\n\t}\n";
         std::string strCluster = "\tDeformer: 4, \"SubDeformer::Bone\", \"Cluster\" {\n";
         if (*c.szMode)
             strCluster += std::string("\t\tMode: \"") + c.szMode + "\"\n";
-        strCluster += "\t\tIndexes: *2 {\n\t\t\ta: 0,2\n\t\t}\n\t\tWeights: *2 {\n\t\t\ta: 0.5,1\n\t\t}\n" + strMatrices + "\t}\n";
-        const std::unique_ptr<SFbxImport> pImport =
-            ImportFbx(folder.WriteFile("skin.fbx", FbxAsciiScene(strMesh + strSkin + strCluster, strConnections)).toStdString());
+        strCluster += "\t\tIndexes: *2 {\n\t\t\ta: 0,2\n\t\t}\n\t\tWeights: *2 {\n\t\t\ta: 0.5,1\n\t\t}\n" +
+                      strMatrices + "\t}\n";
+        const std::unique_ptr<SFbxImport> pImport = ImportFbx(
+            folder.WriteFile("skin.fbx", FbxAsciiScene(strMesh + strSkin + strCluster, strConnections)).toStdString());
         ASSERT_TRUE(pImport->bImported) << pImport->strError;
-        const auto* pSkin = static_cast<const FbxSkin*>(pImport->Node("Tri")->GetMesh()->GetDeformer(0, FbxDeformer::eSkin));
+        const auto* pSkin =
+            static_cast<const FbxSkin*>(pImport->Node("Tri")->GetMesh()->GetDeformer(0, FbxDeformer::eSkin));
         ASSERT_NE(pSkin, nullptr);
         EXPECT_EQ(pSkin->GetSkinningType(), c.eType);
         // The blend point 5 lies past the mesh's three.
@@ -166,16 +174,6 @@ TEST(FbxImportDeformerTest, SkinTypesBlendWeightsAndClusterModesAreRead)
         EXPECT_LT(Distance(pCluster->GetTransformLinkMatrix(link).GetT(), FbxVector4(0, 0, 2)), 1e-12);
         EXPECT_LT(Distance(pCluster->GetTransformAssociateModelMatrix(associate).GetT(), FbxVector4(0, 3, 0)), 1e-12);
     }
-}
-
-QStringList FilesBelow(const QString& strFolder)
-{
-    QStringList aFiles;
-    QDirIterator it(strFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        aFiles << QDir(strFolder).relativeFilePath(it.next());
-    aFiles.sort();
-    return aFiles;
 }
 
 class FbxImportCacheTest : public CFbxExportTest
@@ -212,12 +210,13 @@ TEST_F(FbxImportCacheTest, PointCachesReadBackWithTheirRangesAndNothingIsWritten
 {
     struct SCase
     {
-        int32_t nFormat;
-        FbxCache::EFileFormat eFormat;
-        const char* szFile;
+            int32_t nFormat;
+            FbxCache::EFileFormat eFormat;
+            const char* szFile;
     };
-    for (const SCase& c : {SCase{2, FbxCache::eMaxPointCacheV2, "Branches.pc2"}, SCase{0, FbxCache::eMayaCache, "Branches.xml"},
-                           SCase{1, FbxCache::eMayaCache, "Branches.xml"}})
+    for (const SCase& c :
+         {SCase{2, FbxCache::eMaxPointCacheV2, "Branches.pc2"}, SCase{0, FbxCache::eMayaCache, "Branches.xml"},
+          SCase{1, FbxCache::eMayaCache, "Branches.xml"}})
     {
         const std::string strFolder = "format" + std::to_string(c.nFormat);
         SCOPED_TRACE(strFolder);
@@ -236,7 +235,7 @@ TEST_F(FbxImportCacheTest, PointCachesReadBackWithTheirRangesAndNothingIsWritten
         ASSERT_NE(pCache, nullptr);
         EXPECT_EQ(pCache->GetCacheFileFormat(), c.eFormat);
         const QString strCacheFolder = QString::fromStdString(Path(strFolder));
-        const QStringList aBefore = FilesBelow(strCacheFolder);
+        const QStringList aBefore = CTempFolder::FilesBelow(strCacheFolder);
         FbxStatus status;
         EXPECT_FALSE(pCache->ConvertFromMCToPC2(30.0, 0, &status));
         EXPECT_NE(std::string(status.GetErrorString()).find("not converted"), std::string::npos);
@@ -249,7 +248,7 @@ TEST_F(FbxImportCacheTest, PointCachesReadBackWithTheirRangesAndNothingIsWritten
         EXPECT_EQ(stop.Get(), 9 * (FbxTime::TICKS_PER_SECOND / 30)); // 9/30 s
         EXPECT_FALSE(pCache->GetAnimationRange(1, start, stop));
         EXPECT_TRUE(pCache->CloseFile());
-        EXPECT_EQ(FilesBelow(strCacheFolder), aBefore);
+        EXPECT_EQ(CTempFolder::FilesBelow(strCacheFolder), aBefore);
         if (c.eFormat == FbxCache::eMayaCache)
         {
             EXPECT_EQ(pCache->GetChannelIndex("Elsewhere"), -1);

@@ -32,7 +32,8 @@ class FbxImportGeometryTest : public ::testing::Test
         {
             const std::string strPath = m_Folder.FilePathUtf8(szName);
             FbxExporter* pExporter = FbxExporter::Create(m_pManager, "");
-            EXPECT_TRUE(pExporter->Initialize(strPath.c_str()) && pExporter->Export(m_pScene)) << pExporter->GetStatus().GetErrorString();
+            EXPECT_TRUE(pExporter->Initialize(strPath.c_str()) && pExporter->Export(m_pScene))
+                << pExporter->GetStatus().GetErrorString();
             std::unique_ptr<SFbxImport> pImport = ImportFbx(strPath);
             EXPECT_TRUE(pImport->bImported) << pImport->strError;
             EXPECT_TRUE(pImport->aWarnings.empty()) << pImport->WarningsText();
@@ -104,7 +105,8 @@ TEST_F(FbxImportGeometryTest, TheWritersTexturedCubeKeepsEveryElementValueForVal
                 EXPECT_EQ(uv[1], written[1]);
             }
             FbxColor color;
-            ASSERT_TRUE(pMesh->GetElementVertexColor(0)->GetCornerValue(p, nCorner, pMesh->GetPolygonVertex(p, c), color));
+            ASSERT_TRUE(
+                pMesh->GetElementVertexColor(0)->GetCornerValue(p, nCorner, pMesh->GetPolygonVertex(p, c), color));
             const FbxColor written = pLayer0->GetVertexColors()->GetDirectArray().GetAt(nCorner);
             EXPECT_EQ(color.mRed, written.mRed);
             EXPECT_EQ(color.mGreen, written.mGreen);
@@ -119,9 +121,11 @@ TEST_F(FbxImportGeometryTest, TheWritersTexturedCubeKeepsEveryElementValueForVal
 TEST_F(FbxImportGeometryTest, TheWritersSkinnedKitKeepsClustersLinksWeightsAndMatrices)
 {
     BuildFbxSkinnedStrip(m_pManager, m_pScene);
-    const FbxSkin* pWrittenSkin = static_cast<const FbxSkin*>(m_pScene->GetRootNode()->GetChild(1)->GetMesh()->GetDeformer(0));
+    const FbxSkin* pWrittenSkin =
+        static_cast<const FbxSkin*>(m_pScene->GetRootNode()->GetChild(1)->GetMesh()->GetDeformer(0));
     const std::unique_ptr<SFbxImport> pImport = RoundTrip("skinned.fbx");
-    EXPECT_EQ(pImport->Tree(), (std::vector<std::string>{"/Root", "Root/Bone_1_Start", "Bone_1_Start/Bone_2_Start", "/Strip"}));
+    EXPECT_EQ(pImport->Tree(),
+              (std::vector<std::string>{"/Root", "Root/Bone_1_Start", "Bone_1_Start/Bone_2_Start", "/Strip"}));
     const FbxMesh* pMesh = pImport->Node("Strip")->GetMesh();
     ASSERT_NE(pMesh, nullptr);
     ASSERT_EQ(pMesh->GetDeformerCount(FbxDeformer::eSkin), 1);
@@ -173,27 +177,32 @@ TEST(FbxImportElementTest, ElementsOfEveryMappingAnswerEachCornerAndFollowTheTri
         "\tModel: 1, \"Model::Mapped\", \"Mesh\" {\n\t}\n\tGeometry: 2, \"Geometry::Mapped\", \"Mesh\" {\n"
         "\t\tVertices: *15 {\n\t\t\ta: 0,0,0,1,0,0,1,1,0,0,1,0,2,0.5,0\n\t\t}\n"
         "\t\tPolygonVertexIndex: *7 {\n\t\t\ta: 0,1,2,-4,1,4,-3\n\t\t}\n"
-        "\t\tLayerElementNormal: 0 {\n\t\t\tMappingInformationType: \"ByVertice\"\n\t\t\tReferenceInformationType: \"Direct\"\n"
+        "\t\tLayerElementNormal: 0 {\n\t\t\tMappingInformationType: \"ByVertice\"\n\t\t\tReferenceInformationType: "
+        "\"Direct\"\n"
         "\t\t\tNormals: *15 {\n\t\t\t\ta: 0,0,1,0,0.1,1,0,0.2,1,0,0.3,1,0,0.4,1\n\t\t\t}\n\t\t}\n"
         "\t\tLayerElementUV: 0 {\n\t\t\tName: \"map\"\n\t\t\tMappingInformationType: \"ByPolygonVertex\"\n"
         "\t\t\tReferenceInformationType: \"IndexToDirect\"\n\t\t\tUV: *6 {\n\t\t\t\ta: 0,0,1,0,0.5,1\n\t\t\t}\n"
         "\t\t\tUVIndex: *7 {\n\t\t\t\ta: 0,1,2,0,1,0,2\n\t\t\t}\n\t\t}\n"
         "\t\tLayerElementUV: 1 {\n\t\t\tName: \"edges\"\n\t\t\tMappingInformationType: \"ByEdge\"\n"
         "\t\t\tReferenceInformationType: \"Direct\"\n\t\t\tUV: *2 {\n\t\t\t\ta: 0,0\n\t\t\t}\n\t\t}\n"
-        "\t\tLayerElementColor: 0 {\n\t\t\tMappingInformationType: \"ByPolygon\"\n\t\t\tReferenceInformationType: \"Direct\"\n"
+        "\t\tLayerElementColor: 0 {\n\t\t\tMappingInformationType: \"ByPolygon\"\n\t\t\tReferenceInformationType: "
+        "\"Direct\"\n"
         "\t\t\tColors: *8 {\n\t\t\t\ta: 1,0,0,1,0,1,0,0.5\n\t\t\t}\n\t\t}\n"
-        "\t\tLayerElementColor: 1 {\n\t\t\tMappingInformationType: \"ByPolygonVertex\"\n\t\t\tReferenceInformationType: \"Direct\"\n"
+        "\t\tLayerElementColor: 1 {\n\t\t\tMappingInformationType: "
+        "\"ByPolygonVertex\"\n\t\t\tReferenceInformationType: \"Direct\"\n"
         "\t\t\tColors: *24 {\n\t\t\t\ta: 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n\t\t\t}\n\t\t}\n"
-        "\t\tLayerElementMaterial: 0 {\n\t\t\tMappingInformationType: \"AllSame\"\n\t\t\tReferenceInformationType: \"IndexToDirect\"\n"
+        "\t\tLayerElementMaterial: 0 {\n\t\t\tMappingInformationType: \"AllSame\"\n\t\t\tReferenceInformationType: "
+        "\"IndexToDirect\"\n"
         "\t\t\tMaterials: *1 {\n\t\t\t\ta: 1\n\t\t\t}\n\t\t}\n"
         "\t\tLayer: 0 {\n\t\t\tLayerElement:  {\n\t\t\t\tType: \"LayerElementNormal\"\n\t\t\t\tTypedIndex: 0\n\t\t\t}\n"
         "\t\t\tLayerElement:  {\n\t\t\t\tType: \"LayerElementMaterial\"\n\t\t\t\tTypedIndex: 0\n\t\t\t}\n\t\t}\n\t}\n";
     CTempFolder folder;
-    const std::unique_ptr<SFbxImport> pImport =
-        ImportFbx(folder.WriteFile("mapped.fbx", FbxAsciiScene(strObjects, "\tC: \"OO\",1,0\n\tC: \"OO\",2,1\n")).toStdString());
+    const std::unique_ptr<SFbxImport> pImport = ImportFbx(
+        folder.WriteFile("mapped.fbx", FbxAsciiScene(strObjects, "\tC: \"OO\",1,0\n\tC: \"OO\",2,1\n")).toStdString());
     ASSERT_TRUE(pImport->bImported) << pImport->strError;
     EXPECT_TRUE(pImport->Warned("\"edges\" has the mapping \"ByEdge\"")) << pImport->WarningsText();
-    EXPECT_TRUE(pImport->Warned("LayerElementColor 1 has 6 values where its mapping needs 7")) << pImport->WarningsText();
+    EXPECT_TRUE(pImport->Warned("LayerElementColor 1 has 6 values where its mapping needs 7"))
+        << pImport->WarningsText();
     FbxMesh* pMesh = pImport->Node("Mapped")->GetMesh();
     EXPECT_EQ(pMesh->GetElementUVCount(), 1);
     EXPECT_EQ(pMesh->GetElementVertexColorCount(), 1);
@@ -264,7 +273,8 @@ TEST_F(FbxImportGeometryTest, AQuadKeepsItsFourCornersAndSplitsIntoTwoTrianglesW
 {
     FbxNode* pNode = FbxNode::Create(m_pManager, "Quad");
     m_pScene->GetRootNode()->AddChild(pNode);
-    pNode->SetNodeAttribute(PolygonMesh(m_pManager, {FbxVector4(0, 0, 0), FbxVector4(1, 0, 0), FbxVector4(1, 1, 0), FbxVector4(0, 1, 0)}));
+    pNode->SetNodeAttribute(
+        PolygonMesh(m_pManager, {FbxVector4(0, 0, 0), FbxVector4(1, 0, 0), FbxVector4(1, 1, 0), FbxVector4(0, 1, 0)}));
     const std::unique_ptr<SFbxImport> pImport = RoundTrip("quad.fbx");
     FbxMesh* pMesh = pImport->Node("Quad")->GetMesh();
     ASSERT_EQ(pMesh->GetPolygonCount(), 1);
@@ -275,7 +285,8 @@ TEST_F(FbxImportGeometryTest, AQuadKeepsItsFourCornersAndSplitsIntoTwoTrianglesW
         FbxVector2 uv;
         FbxVector4 normal;
         bool bUnmapped = true;
-        ASSERT_TRUE(pMesh->GetPolygonVertexUV(0, c, "uv0", uv, bUnmapped) && pMesh->GetPolygonVertexNormal(0, c, normal));
+        ASSERT_TRUE(pMesh->GetPolygonVertexUV(0, c, "uv0", uv, bUnmapped) &&
+                    pMesh->GetPolygonVertexNormal(0, c, normal));
         aBefore.emplace_back(uv, normal);
     }
     FbxGeometryConverter converter(pImport->pManager);
@@ -293,7 +304,8 @@ TEST_F(FbxImportGeometryTest, AQuadKeepsItsFourCornersAndSplitsIntoTwoTrianglesW
             FbxVector2 uv;
             FbxVector4 normal;
             bool bUnmapped = true;
-            ASSERT_TRUE(pMesh->GetPolygonVertexUV(p, c, "uv0", uv, bUnmapped) && pMesh->GetPolygonVertexNormal(p, c, normal));
+            ASSERT_TRUE(pMesh->GetPolygonVertexUV(p, c, "uv0", uv, bUnmapped) &&
+                        pMesh->GetPolygonVertexNormal(p, c, normal));
             EXPECT_EQ(uv[0], aBefore[size_t(nVertex)].first[0]) << p << " " << c;
             EXPECT_EQ(uv[1], aBefore[size_t(nVertex)].first[1]) << p << " " << c;
             EXPECT_TRUE(SameVector(normal, aBefore[size_t(nVertex)].second)) << p << " " << c;
@@ -311,7 +323,8 @@ bool InsidePolygon(const std::vector<FbxVector4>& aPolygon, double x, double y)
     bool bInside = false;
     for (size_t i = 0, j = aPolygon.size() - 1; i < aPolygon.size(); j = i++)
         if ((aPolygon[i][1] > y) != (aPolygon[j][1] > y) &&
-            x < (aPolygon[j][0] - aPolygon[i][0]) * (y - aPolygon[i][1]) / (aPolygon[j][1] - aPolygon[i][1]) + aPolygon[i][0])
+            x < (aPolygon[j][0] - aPolygon[i][0]) * (y - aPolygon[i][1]) / (aPolygon[j][1] - aPolygon[i][1]) +
+                    aPolygon[i][0])
             bInside = !bInside;
     return bInside;
 }
@@ -320,14 +333,18 @@ TEST_F(FbxImportGeometryTest, ConcavePolygonsAreCutIntoTrianglesInsideThem)
 {
     struct SCase
     {
-        const char* szName;
-        std::vector<FbxVector4> aPoints;
+            const char* szName;
+            std::vector<FbxVector4> aPoints;
     };
     // The L-shaped hexagon, starting at its reflex corner (a fan from there would leave the outline), a pentagon
     // turned about two axes (its plane is not the XY plane), an arrow and a clockwise L.
     const std::vector<SCase> aCases = {
-        {"L", {FbxVector4(1, 1, 0), FbxVector4(1, 2, 0), FbxVector4(0, 2, 0), FbxVector4(0, 0, 0), FbxVector4(2, 0, 0), FbxVector4(2, 1, 0)}},
-        {"L clockwise", {FbxVector4(2, 1, 0), FbxVector4(2, 0, 0), FbxVector4(0, 0, 0), FbxVector4(0, 2, 0), FbxVector4(1, 2, 0), FbxVector4(1, 1, 0)}},
+        {"L",
+         {FbxVector4(1, 1, 0), FbxVector4(1, 2, 0), FbxVector4(0, 2, 0), FbxVector4(0, 0, 0), FbxVector4(2, 0, 0),
+          FbxVector4(2, 1, 0)}},
+        {"L clockwise",
+         {FbxVector4(2, 1, 0), FbxVector4(2, 0, 0), FbxVector4(0, 0, 0), FbxVector4(0, 2, 0), FbxVector4(1, 2, 0),
+          FbxVector4(1, 1, 0)}},
         {"arrow", {FbxVector4(0, 0, 0), FbxVector4(2, 1, 0), FbxVector4(0, 2, 0), FbxVector4(0.5, 1, 0)}},
     };
     for (const SCase& c : aCases)
@@ -346,7 +363,8 @@ TEST_F(FbxImportGeometryTest, ConcavePolygonsAreCutIntoTrianglesInsideThem)
             const FbxVector4& d = c.aPoints[size_t(aTriangles[t + 2])];
             const double dArea = Area(a, b, d);
             EXPECT_GT(dArea * dPolygonArea, 0.0) << "triangle " << t / 3 << " turns against the polygon";
-            EXPECT_TRUE(InsidePolygon(c.aPoints, (a[0] + b[0] + d[0]) / 3, (a[1] + b[1] + d[1]) / 3)) << "triangle " << t / 3;
+            EXPECT_TRUE(InsidePolygon(c.aPoints, (a[0] + b[0] + d[0]) / 3, (a[1] + b[1] + d[1]) / 3))
+                << "triangle " << t / 3;
             dSum += dArea;
         }
         EXPECT_NEAR(dSum, dPolygonArea, 1e-12);
@@ -356,7 +374,8 @@ TEST_F(FbxImportGeometryTest, ConcavePolygonsAreCutIntoTrianglesInsideThem)
     const FbxMatrix tilt(FbxVector4(0, 0, 0), FbxVector4(40, -25, 10), FbxVector4(1, 1, 1));
     for (const FbxVector4& p : aCases[0].aPoints)
         aTilted.push_back(tilt.MultNormalize(p));
-    EXPECT_EQ(FbxGeometryConverter::TriangulatePolygon(aTilted), FbxGeometryConverter::TriangulatePolygon(aCases[0].aPoints));
+    EXPECT_EQ(FbxGeometryConverter::TriangulatePolygon(aTilted),
+              FbxGeometryConverter::TriangulatePolygon(aCases[0].aPoints));
 
     // Through a written file: four triangles; a polygon under three corners is dropped, with its material entry.
     FbxNode* pNode = FbxNode::Create(m_pManager, "L");

@@ -30,7 +30,10 @@ struct SMeshCounts
 {
         std::string strName;
         int nControlPoints, nPolygons, nCorners;
-        bool operator==(const SMeshCounts& o) const { return strName == o.strName && nPolygons == o.nPolygons && nCorners == o.nCorners; }
+        bool operator==(const SMeshCounts& o) const
+        {
+            return strName == o.strName && nPolygons == o.nPolygons && nCorners == o.nCorners;
+        }
 };
 
 std::vector<SMeshCounts> MeshCounts(const SFbxImport& import)
@@ -40,7 +43,8 @@ std::vector<SMeshCounts> MeshCounts(const SFbxImport& import)
     {
         const FbxNode* pNode = import.Node(strPath.substr(strPath.find('/') + 1));
         if (const FbxMesh* pMesh = pNode->GetMesh())
-            aCounts.push_back({pNode->GetName(), pMesh->GetControlPointsCount(), pMesh->GetPolygonCount(), pMesh->GetPolygonVertexCount()});
+            aCounts.push_back({pNode->GetName(), pMesh->GetControlPointsCount(), pMesh->GetPolygonCount(),
+                               pMesh->GetPolygonVertexCount()});
     }
     return aCounts;
 }
@@ -55,18 +59,19 @@ TEST(FbxImportTest, BinaryAndAsciiSevenAreAcceptedAndEverythingElseIsRefusedWith
     aAscii6.replace("; FBX 7.4.0", "; FBX 6.1.0").replace("FBXVersion: 7400", "FBXVersion: 6100");
     struct SCase
     {
-        const char* szName;
-        std::string strPath;
-        bool bAccepted;
-        const char* szText; // part of the refusal
-        int nMajor, nMinor;
+            const char* szName;
+            std::string strPath;
+            bool bAccepted;
+            const char* szText; // part of the refusal
+            int nMajor, nMinor;
     };
     const SCase aCases[] = {
         {"binary 7400", FbxFixture("scene_zup.fbx"), true, "", 7, 4},
         {"binary 7500, 64-bit records", FbxFixture("scene_zup_7500.fbx"), true, "", 7, 5},
         {"ASCII 7.4", FbxFixture("transforms.fbx"), true, "", 7, 4},
         {"ASCII 7.5", FbxFixture("scene_ascii.fbx"), true, "", 7, 5},
-        {"OBJ text", folder.WriteFile("mesh.fbx", "# a mesh\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n").toStdString(), false, "not an FBX file", 0, 0},
+        {"OBJ text", folder.WriteFile("mesh.fbx", "# a mesh\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n").toStdString(),
+         false, "not an FBX file", 0, 0},
         {"empty file", folder.WriteFile("empty.fbx", "").toStdString(), false, "not an FBX file", 0, 0},
         {"cut magic", folder.WriteFile("cut.fbx", "Kaydara FBX Bin").toStdString(), false, "not an FBX file", 0, 0},
         {"binary 6100", folder.WriteFile("old.fbx", a6100).toStdString(), false, "version 6100", 0, 0},
@@ -96,7 +101,8 @@ TEST(FbxImportTest, BinaryAndAsciiSevenAreAcceptedAndEverythingElseIsRefusedWith
         }
         // The scene context gives the same answer, with the importer's text.
         const std::unique_ptr<FbxSceneContext> pContext = FbxSceneContext::Create(c.strPath);
-        EXPECT_EQ(pContext->GetStatus(), c.bAccepted ? FbxSceneContext::STATUS_IMPORTER_READY : FbxSceneContext::STATUS_NOTHING_TO_IMPORT);
+        EXPECT_EQ(pContext->GetStatus(),
+                  c.bAccepted ? FbxSceneContext::STATUS_IMPORTER_READY : FbxSceneContext::STATUS_NOTHING_TO_IMPORT);
         EXPECT_EQ(pContext->GetStatusText().find(c.szText) != std::string::npos, true) << pContext->GetStatusText();
     }
     // The 64-bit records give the scene of the 32-bit ones.
@@ -109,36 +115,48 @@ TEST(FbxImportTest, AttributesPropertiesAndSettingsComeAsTheFileGivesThem)
 {
     const std::string strBefore =
         "Definitions:  {\n\tObjectType: \"Model\" {\n\t\tPropertyTemplate: \"FbxNode\" {\n\t\t\tProperties70:  {\n"
-        "\t\t\t\tP: \"RotationOrder\", \"enum\", \"\", \"\",3\n\t\t\t\tP: \"Lcl Scaling\", \"Lcl Scaling\", \"\", \"A\",2,2,2\n"
+        "\t\t\t\tP: \"RotationOrder\", \"enum\", \"\", \"\",3\n\t\t\t\tP: \"Lcl Scaling\", \"Lcl Scaling\", \"\", "
+        "\"A\",2,2,2\n"
         "\t\t\t\tP: \"InheritType\", \"enum\", \"\", \"\",1\n\t\t\t}\n\t\t}\n\t}\n}\n"
-        "GlobalSettings:  {\n\tProperties70:  {\n\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",2\n\t\tP: \"UpAxisSign\", \"int\", \"Integer\", \"\",1\n"
+        "GlobalSettings:  {\n\tProperties70:  {\n\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",2\n\t\tP: "
+        "\"UpAxisSign\", \"int\", \"Integer\", \"\",1\n"
         "\t\tP: \"FrontAxis\", \"int\", \"Integer\", \"\",1\n\t\tP: \"FrontAxisSign\", \"int\", \"Integer\", \"\",-1\n"
         "\t\tP: \"CoordAxis\", \"int\", \"Integer\", \"\",0\n\t\tP: \"CoordAxisSign\", \"int\", \"Integer\", \"\",1\n"
         "\t\tP: \"UnitScaleFactor\", \"double\", \"Number\", \"\",2.54\n\t\tP: \"TimeMode\", \"enum\", \"\", \"\",14\n"
-        "\t\tP: \"CustomFrameRate\", \"double\", \"Number\", \"\",12.5\n\t\tP: \"TimeSpanStart\", \"KTime\", \"Time\", \"\",0\n"
-        "\t\tP: \"TimeSpanStop\", \"KTime\", \"Time\", \"\",92372316000\n\t\tP: \"DefaultCamera\", \"KString\", \"\", \"\", \"Shot\"\n\t}\n}\n";
+        "\t\tP: \"CustomFrameRate\", \"double\", \"Number\", \"\",12.5\n\t\tP: \"TimeSpanStart\", \"KTime\", \"Time\", "
+        "\"\",0\n"
+        "\t\tP: \"TimeSpanStop\", \"KTime\", \"Time\", \"\",92372316000\n\t\tP: \"DefaultCamera\", \"KString\", \"\", "
+        "\"\", \"Shot\"\n\t}\n}\n";
     const std::string strObjects =
-        "\tModel: 1, \"Model::Shot\", \"Camera\" {\n\t\tProperties70:  {\n\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",0,-5,1\n\t\t}\n\t}\n"
+        "\tModel: 1, \"Model::Shot\", \"Camera\" {\n\t\tProperties70:  {\n\t\t\tP: \"Lcl Translation\", \"Lcl "
+        "Translation\", \"\", \"A\",0,-5,1\n\t\t}\n\t}\n"
         "\tNodeAttribute: 2, \"NodeAttribute::Shot\", \"Camera\" {\n\t\tProperties70:  {\n"
-        "\t\t\tP: \"FieldOfView\", \"FieldOfView\", \"\", \"A\",40\n\t\t\tP: \"AspectWidth\", \"double\", \"Number\", \"\",1920\n"
+        "\t\t\tP: \"FieldOfView\", \"FieldOfView\", \"\", \"A\",40\n\t\t\tP: \"AspectWidth\", \"double\", \"Number\", "
+        "\"\",1920\n"
         "\t\t}\n\t\tTypeFlags: \"Camera\"\n\t}\n"
-        "\tModel: 3, \"Model::Aim\", \"Null\" {\n\t\tProperties70:  {\n\t\t\tP: \"RotationOrder\", \"enum\", \"\", \"\",0\n"
+        "\tModel: 3, \"Model::Aim\", \"Null\" {\n\t\tProperties70:  {\n\t\t\tP: \"RotationOrder\", \"enum\", \"\", "
+        "\"\",0\n"
         "\t\t\tP: \"Lcl Scaling\", \"Lcl Scaling\", \"\", \"A\",1,1,1\n\t\t}\n\t}\n"
         "\tNodeAttribute: 4, \"NodeAttribute::Aim\", \"Null\" {\n\t}\n"
         "\tModel: 5, \"Model::Switcher\", \"CameraSwitcher\" {\n\t}\n"
         "\tNodeAttribute: 6, \"NodeAttribute::Switcher\", \"CameraSwitcher\" {\n\t\tProperties70:  {\n"
         "\t\t\tP: \"CameraIndex\", \"Integer\", \"\", \"A\",2\n\t\t}\n\t}\n"
         "\tModel: 7, \"Model::Bone\", \"LimbNode\" {\n\t}\n"
-        "\tNodeAttribute: 8, \"NodeAttribute::Bone\", \"LimbNode\" {\n\t\tProperties70:  {\n\t\t\tP: \"Size\", \"double\", \"Number\", \"\",5\n"
+        "\tNodeAttribute: 8, \"NodeAttribute::Bone\", \"LimbNode\" {\n\t\tProperties70:  {\n\t\t\tP: \"Size\", "
+        "\"double\", \"Number\", \"\",5\n"
         "\t\t}\n\t\tTypeFlags: \"Skeleton\"\n\t}\n"
-        "\tModel: 9, \"Model::Old\", \"Null\" {\n\t\tProperties70:  {\n\t\t\tP: \"InheritType\", \"enum\", \"\", \"\",0\n"
+        "\tModel: 9, \"Model::Old\", \"Null\" {\n\t\tProperties70:  {\n\t\t\tP: \"InheritType\", \"enum\", \"\", "
+        "\"\",0\n"
         "\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",1,0,0\n\t\t}\n\t}\n"
-        "\tModel: 10, \"Model::OldChild\", \"Null\" {\n\t\tProperties70:  {\n\t\t\tP: \"InheritType\", \"enum\", \"\", \"\",2\n"
+        "\tModel: 10, \"Model::OldChild\", \"Null\" {\n\t\tProperties70:  {\n\t\t\tP: \"InheritType\", \"enum\", \"\", "
+        "\"\",2\n"
         "\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",0,1,0\n\t\t}\n\t}\n";
-    const std::string strConnections = "\tC: \"OO\",1,0\n\tC: \"OO\",2,1\n\tC: \"OO\",3,0\n\tC: \"OO\",4,3\n\tC: \"OO\",5,0\n\tC: \"OO\",6,5\n"
-                                       "\tC: \"OO\",7,0\n\tC: \"OO\",8,7\n\tC: \"OO\",9,0\n\tC: \"OO\",10,9\n\tC: \"OP\",3,1, \"LookAtProperty\"\n";
+    const std::string strConnections =
+        "\tC: \"OO\",1,0\n\tC: \"OO\",2,1\n\tC: \"OO\",3,0\n\tC: \"OO\",4,3\n\tC: \"OO\",5,0\n\tC: \"OO\",6,5\n"
+        "\tC: \"OO\",7,0\n\tC: \"OO\",8,7\n\tC: \"OO\",9,0\n\tC: \"OO\",10,9\n\tC: \"OP\",3,1, \"LookAtProperty\"\n";
     CTempFolder folder;
-    const std::unique_ptr<SFbxImport> pImport = ImportFbx(folder.WriteFile("attributes.fbx", FbxAsciiScene(strObjects, strConnections, strBefore)).toStdString());
+    const std::unique_ptr<SFbxImport> pImport = ImportFbx(
+        folder.WriteFile("attributes.fbx", FbxAsciiScene(strObjects, strConnections, strBefore)).toStdString());
     ASSERT_TRUE(pImport->bImported) << pImport->strError;
 
     const FbxNode* pShot = pImport->Node("Shot");
@@ -187,7 +205,8 @@ TEST(FbxImportTest, AttributesPropertiesAndSettingsComeAsTheFileGivesThem)
         nInherit += strWarning.find("inherit type") != std::string::npos;
     EXPECT_EQ(nInherit, 1) << pImport->WarningsText();
     EXPECT_TRUE(pImport->Warned("\"Old\"")) << pImport->WarningsText();
-    EXPECT_LT(Distance(pImport->Node("OldChild")->EvaluateGlobalTransform().GetT(), FbxVector4(1, 2, 0)), 1e-12); // under the scale 2
+    EXPECT_LT(Distance(pImport->Node("OldChild")->EvaluateGlobalTransform().GetT(), FbxVector4(1, 2, 0)),
+              1e-12); // under the scale 2
 }
 
 TEST(FbxImportTest, BlendersBinaryAndAssimpsAsciiOfOneSceneAgree)
@@ -235,8 +254,10 @@ TEST(FbxImportTest, BlendersBinaryAndAssimpsAsciiOfOneSceneAgree)
         for (int p = 0; p < pMeshA->GetPolygonCount(); ++p)
             for (int c = 0; c < pMeshA->GetPolygonSize(p); ++c)
             {
-                const FbxVector4 a = Apply(AttributeMatrix(pA), pMeshA->ControlPoints()[size_t(pMeshA->GetPolygonVertex(p, c))]);
-                const FbxVector4 b = Apply(AttributeMatrix(pB), pMeshB->ControlPoints()[size_t(pMeshB->GetPolygonVertex(p, c))]);
+                const FbxVector4 a =
+                    Apply(AttributeMatrix(pA), pMeshA->ControlPoints()[size_t(pMeshA->GetPolygonVertex(p, c))]);
+                const FbxVector4 b =
+                    Apply(AttributeMatrix(pB), pMeshB->ControlPoints()[size_t(pMeshB->GetPolygonVertex(p, c))]);
                 EXPECT_LT(Distance(a, b), 1e-5) << szNode << " polygon " << p << " corner " << c;
             }
     }
@@ -272,8 +293,8 @@ TEST(FbxImportTest, GlobalTransformsPlacePointsWhereAssimpAndBlenderDo)
             const FbxVector4 local(probe[i * 3].toDouble(), probe[i * 3 + 1].toDouble(), probe[i * 3 + 2].toDouble());
             const FbxVector4 expected = Vec(it.value().toArray()[i]);
             const FbxVector4 world = Apply(AttributeMatrix(pNode), local);
-            EXPECT_LT(Distance(world, expected), 1e-5) << it.key().toStdString() << " point " << i << ": " << world[0] << " " << world[1] << " "
-                                                       << world[2];
+            EXPECT_LT(Distance(world, expected), 1e-5)
+                << it.key().toStdString() << " point " << i << ": " << world[0] << " " << world[1] << " " << world[2];
         }
     }
     // Blender's scene: the file's points through their nodes, where Blender has them (before any conversion; the
@@ -287,7 +308,10 @@ TEST(FbxImportTest, GlobalTransformsPlacePointsWhereAssimpAndBlenderDo)
         const QJsonArray world = blender[szNode].toObject()["world"].toArray();
         ASSERT_EQ(world.size(), pNode->GetMesh()->GetControlPointsCount()) << szNode;
         for (int i = 0; i < world.size(); ++i)
-            EXPECT_LT(Distance(Apply(AttributeMatrix(pNode), pNode->GetMesh()->ControlPoints()[size_t(i)]), Vec(world[i])), 1e-5) << szNode << " " << i;
+            EXPECT_LT(
+                Distance(Apply(AttributeMatrix(pNode), pNode->GetMesh()->ControlPoints()[size_t(i)]), Vec(world[i])),
+                1e-5)
+                << szNode << " " << i;
     }
 }
 
@@ -322,7 +346,10 @@ TEST(FbxImportTest, TheConversionToZUpTurnsYUpScenesAndLeavesUnitsAlone)
             const FbxNode* pNode = pImport->Node(szNode);
             const QJsonArray world = blender[szNode].toObject()["world"].toArray();
             for (int i = 0; i < world.size(); ++i)
-                EXPECT_LT(Distance(Apply(AttributeMatrix(pNode), pNode->GetMesh()->ControlPoints()[size_t(i)]), Vec(world[i])), 1e-5) << szNode << " " << i;
+                EXPECT_LT(Distance(Apply(AttributeMatrix(pNode), pNode->GetMesh()->ControlPoints()[size_t(i)]),
+                                   Vec(world[i])),
+                          1e-5)
+                    << szNode << " " << i;
         }
         EXPECT_EQ(pScene->GetGlobalSettings().GetSystemUnit().GetScaleFactor(), 100.0);
     }
@@ -362,20 +389,23 @@ TEST(FbxImportTest, CurvesAnimateTransformsOnTheCurrentStacksLayer)
     };
     struct SCase
     {
-        const char* szChannel;
-        double dSeconds;
-        float fValue;
+            const char* szChannel;
+            double dSeconds;
+            float fValue;
     };
     // Linear 0 -> 10; constant 1 -> 3 holds; cubic 0 -> 1 with slopes 2 and 0 per second:
     // h10(u) * 2 + h01(u) at u = 0.5 is 0.125 * 2 + 0.5, at u = 0.25 0.140625 * 2 + 0.15625.
-    for (const SCase& c : {SCase{"X", 0.5, 5.0f}, SCase{"X", -1.0, 0.0f}, SCase{"X", 2.0, 10.0f}, SCase{"X", 0.0, 0.0f}, SCase{"X", 1.0, 10.0f},
-                           SCase{"Y", 0.5, 1.0f}, SCase{"Y", 0.999, 1.0f}, SCase{"Y", 1.0, 3.0f}, SCase{"Z", 0.5, 0.75f}, SCase{"Z", 0.25, 0.4375f}})
+    for (const SCase& c : {SCase{"X", 0.5, 5.0f}, SCase{"X", -1.0, 0.0f}, SCase{"X", 2.0, 10.0f}, SCase{"X", 0.0, 0.0f},
+                           SCase{"X", 1.0, 10.0f}, SCase{"Y", 0.5, 1.0f}, SCase{"Y", 0.999, 1.0f},
+                           SCase{"Y", 1.0, 3.0f}, SCase{"Z", 0.5, 0.75f}, SCase{"Z", 0.25, 0.4375f}})
     {
-        EXPECT_NEAR(pMover->LclTranslation.GetCurve(pLayer, c.szChannel)->Evaluate(at(c.dSeconds)), c.fValue, 1e-6) << c.szChannel << " " << c.dSeconds;
+        EXPECT_NEAR(pMover->LclTranslation.GetCurve(pLayer, c.szChannel)->Evaluate(at(c.dSeconds)), c.fValue, 1e-6)
+            << c.szChannel << " " << c.dSeconds;
     }
     // No curve: on another property, or on the other stack's layer.
     EXPECT_EQ(pMover->LclRotation.GetCurve(pLayer), nullptr);
-    EXPECT_EQ(pMover->LclTranslation.GetCurve(pScene->GetSrcObject<FbxAnimStack>(1)->GetSrcObject<FbxAnimLayer>(0)), nullptr);
+    EXPECT_EQ(pMover->LclTranslation.GetCurve(pScene->GetSrcObject<FbxAnimStack>(1)->GetSrcObject<FbxAnimLayer>(0)),
+              nullptr);
 
     // Without a current stack the transform is static; with one the curves move it.
     EXPECT_LT(Distance(pMover->EvaluateGlobalTransform(at(0.5)).GetT(), FbxVector4(0, 0, 0)), 1e-12);
@@ -400,7 +430,8 @@ TEST(FbxImportTest, CurvesAnimateTransformsOnTheCurrentStacksLayer)
         const QJsonArray rows = frame.toObject()["world"].toArray(); // Blender's column-vector rows
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 4; ++c)
-                EXPECT_NEAR(global.Get(c, r), rows[r].toArray()[c].toDouble(), 1e-5) << "frame " << nFrame << " " << r << c;
+                EXPECT_NEAR(global.Get(c, r), rows[r].toArray()[c].toDouble(), 1e-5)
+                    << "frame " << nFrame << " " << r << c;
     }
 }
 } // namespace

@@ -41,7 +41,8 @@ std::vector<std::string> SFbxImport::Tree() const
         for (int n = 0; n < pNode->GetChildCount(); ++n)
         {
             FbxNode* pChild = pNode->GetChild(n);
-            aNames.push_back((pNode == pScene->GetRootNode() ? std::string() : std::string(pNode->GetName())) + "/" + pChild->GetName());
+            aNames.push_back((pNode == pScene->GetRootNode() ? std::string() : std::string(pNode->GetName())) + "/" +
+                             pChild->GetName());
             walk(pChild);
         }
     };
@@ -79,8 +80,9 @@ std::unique_ptr<SFbxImport> ImportFbx(const std::string& strPath)
 
 QByteArray FbxAsciiScene(const std::string& strObjects, const std::string& strConnections, const std::string& strBefore)
 {
-    return QByteArray::fromStdString("; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXVersion: 7400\n}\n" + strBefore + "Objects:  {\n" +
-                                     strObjects + "}\nConnections:  {\n" + strConnections + "}\n");
+    return QByteArray::fromStdString("; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXVersion: 7400\n}\n" +
+                                     strBefore + "Objects:  {\n" + strObjects + "}\nConnections:  {\n" +
+                                     strConnections + "}\n");
 }
 
 std::string FbxFixture(const std::string& strName)
@@ -106,7 +108,8 @@ FbxVector4 Apply(const FbxMatrix& m, const FbxVector4& p)
 
 FbxMatrix AttributeMatrix(const FbxNode* pNode, int64_t nTime)
 {
-    const FbxMatrix geometric(pNode->GetGeometricTranslation(FbxNode::eSourcePivot), pNode->GetGeometricRotation(FbxNode::eSourcePivot),
+    const FbxMatrix geometric(pNode->GetGeometricTranslation(FbxNode::eSourcePivot),
+                              pNode->GetGeometricRotation(FbxNode::eSourcePivot),
                               pNode->GetGeometricScaling(FbxNode::eSourcePivot));
     // Row vectors: the geometric offset acts first, then the node's global matrix.
     return geometric * FbxMatrix(pNode->EvaluateGlobalTransform(FbxTime(nTime)));

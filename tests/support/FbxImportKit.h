@@ -41,7 +41,8 @@ struct SFbxImport
 std::unique_ptr<SFbxImport> ImportFbx(const std::string& strPath);
 // An ASCII 7.4 file: the sections given before the objects (definitions, global settings), then the objects and
 // the connections.
-QByteArray FbxAsciiScene(const std::string& strObjects, const std::string& strConnections, const std::string& strBefore = "");
+QByteArray FbxAsciiScene(const std::string& strObjects, const std::string& strConnections,
+                         const std::string& strBefore = "");
 std::string FbxFixture(const std::string& strName);
 // expected.json of the fixtures.
 QJsonObject FbxExpected();
