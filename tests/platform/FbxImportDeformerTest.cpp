@@ -153,6 +153,7 @@ TEST(FbxImportDeformerTest, SkinTypesBlendWeightsAndClusterModesAreRead)
         const std::unique_ptr<SFbxImport> pImport = ImportFbx(
             folder.WriteFile("skin.fbx", FbxAsciiScene(strMesh + strSkin + strCluster, strConnections)).toStdString());
         ASSERT_TRUE(pImport->bImported) << pImport->strError;
+        ASSERT_NE(pImport->Node("Tri"), nullptr);
         const auto* pSkin =
             static_cast<const FbxSkin*>(pImport->Node("Tri")->GetMesh()->GetDeformer(0, FbxDeformer::eSkin));
         ASSERT_NE(pSkin, nullptr);

@@ -336,8 +336,8 @@ TEST_F(FbxImportGeometryTest, ConcavePolygonsAreCutIntoTrianglesInsideThem)
             const char* szName;
             std::vector<FbxVector4> aPoints;
     };
-    // The L-shaped hexagon, starting at its reflex corner (a fan from there would leave the outline), a pentagon
-    // turned about two axes (its plane is not the XY plane), an arrow and a clockwise L.
+    // The L-shaped hexagon, starting at its reflex corner (a fan from there would leave the outline), the same
+    // clockwise, an arrow, and the L with a corner on an edge (the L in a tilted plane follows).
     const std::vector<SCase> aCases = {
         {"L",
          {FbxVector4(1, 1, 0), FbxVector4(1, 2, 0), FbxVector4(0, 2, 0), FbxVector4(0, 0, 0), FbxVector4(2, 0, 0),
@@ -346,6 +346,10 @@ TEST_F(FbxImportGeometryTest, ConcavePolygonsAreCutIntoTrianglesInsideThem)
          {FbxVector4(2, 1, 0), FbxVector4(2, 0, 0), FbxVector4(0, 0, 0), FbxVector4(0, 2, 0), FbxVector4(1, 2, 0),
           FbxVector4(1, 1, 0)}},
         {"arrow", {FbxVector4(0, 0, 0), FbxVector4(2, 1, 0), FbxVector4(0, 2, 0), FbxVector4(0.5, 1, 0)}},
+        // A corner on a straight edge is no ear: a triangle there would have no area.
+        {"L with a point on an edge",
+         {FbxVector4(1, 1, 0), FbxVector4(1, 2, 0), FbxVector4(0, 2, 0), FbxVector4(0, 1, 0), FbxVector4(0, 0, 0),
+          FbxVector4(2, 0, 0), FbxVector4(2, 1, 0)}},
     };
     for (const SCase& c : aCases)
     {
