@@ -5,8 +5,14 @@
 // Index arrays: FbxMesh::BeginPolygon(m, ...) writes m into the index array of layer 0's material element at the
 // polygon's number (growing it when needed); FbxMesh::AddPolygon(cp, uv) appends uv to the index array of layer
 // 0's UV element when uv >= 0. Every other index array is filled by the caller.
+//
+// An element's value for one polygon corner: by polygon vertex the running corner number (over all polygons in
+// order), by control point the corner's control point, by polygon the polygon's number, all same 0; with an index
+// array (IndexToDirect) that number is first taken through it. A number outside the arrays gives no value.
 #include "fbx/FbxNode.h"
 
+class FbxAnimCurve;
+class FbxAnimLayer;
 class FbxDeformer;
 
 template <class T> class FbxLayerElementArrayTemplate
@@ -53,6 +59,12 @@ class FbxLayerElement
         FbxLayerElementArrayTemplate<int>& GetIndexArray() { return m_aIndices; }
         const FbxLayerElementArrayTemplate<int>& GetIndexArray() const { return m_aIndices; }
 
+        // The direct-array position of the value of one corner (see the top of this file), or -1.
+        int GetValueIndex(int nPolygon, int nCorner, int nControlPoint) const;
+        virtual int GetDirectCount() const = 0;
+        // Rebuilds the direct array from the old one: value n becomes old value aFrom[n].
+        virtual void RemapDirectArray(const std::vector<int>& aFrom) = 0;
+
     protected:
         std::string m_strName;
         EMappingMode m_eMapping = eByControlPoint;
@@ -65,6 +77,24 @@ template <class T> class FbxLayerElementTemplate : public FbxLayerElement
     public:
         FbxLayerElementArrayTemplate<T>& GetDirectArray() { return m_aDirect; }
         const FbxLayerElementArrayTemplate<T>& GetDirectArray() const { return m_aDirect; }
+        int GetDirectCount() const override { return m_aDirect.GetCount(); }
+        void RemapDirectArray(const std::vector<int>& aFrom) override
+        {
+            std::vector<T> aValues;
+            aValues.reserve(aFrom.size());
+            for (int n : aFrom)
+                aValues.push_back(m_aDirect.GetAt(n));
+            m_aDirect.Values() = std::move(aValues);
+        }
+        // The value of one corner; false (and the value untouched) when the element has none there.
+        bool GetCornerValue(int nPolygon, int nCorner, int nControlPoint, T& value) const
+        {
+            const int n = GetValueIndex(nPolygon, nCorner, nControlPoint);
+            if (n < 0)
+                return false;
+            value = m_aDirect.GetAt(n);
+            return true;
+        }
 
     private:
         FbxLayerElementArrayTemplate<T> m_aDirect;
@@ -84,8 +114,15 @@ GROVANITH_FBX_LAYER_ELEMENT(FbxLayerElementBinormal, FbxVector4)
 GROVANITH_FBX_LAYER_ELEMENT(FbxLayerElementTangent, FbxVector4)
 GROVANITH_FBX_LAYER_ELEMENT(FbxLayerElementUV, FbxVector2)
 GROVANITH_FBX_LAYER_ELEMENT(FbxLayerElementVertexColor, FbxColor)
-GROVANITH_FBX_LAYER_ELEMENT(FbxLayerElementMaterial, int) // only the index array is used: material slots of the node
 #undef GROVANITH_FBX_LAYER_ELEMENT
+
+// Only the index array is used: the material slots of the node, so a corner's value index is its slot.
+class FbxLayerElementMaterial : public FbxLayerElementTemplate<int>
+{
+    public:
+        static FbxLayerElementMaterial* Create(FbxLayerContainer* pOwner, const char* szName) { return CreateLayerElement<FbxLayerElementMaterial>(pOwner, szName); }
+        int GetDirectCount() const override { return 0x7fffffff; }
+};
 
 class FbxLayer
 {
@@ -126,6 +163,9 @@ class FbxLayerContainer : public FbxNodeAttribute
         // Appends a layer and answers its index.
         int CreateLayer();
         void AdoptElement(FbxLayerElement* pElement) { m_aElements.emplace_back(pElement); }
+        // The elements made for this container, in creation order (whether a layer shows them or not).
+        int GetElementCount() const { return int(m_aElements.size()); }
+        FbxLayerElement* GetElement(int n) const { return n >= 0 && size_t(n) < m_aElements.size() ? m_aElements[size_t(n)].get() : nullptr; }
 
     protected:
         using FbxNodeAttribute::FbxNodeAttribute;
@@ -145,7 +185,27 @@ template <class TElement> TElement* CreateLayerElement(FbxLayerContainer* pOwner
     return pElement;
 }
 
-class FbxGeometry : public FbxLayerContainer
+// The element queries over all layers, in layer order.
+class FbxGeometryBase : public FbxLayerContainer
+{
+    public:
+        // The names of the UV elements, layer by layer.
+        void GetUVSetNames(FbxStringList& aNames) const;
+        int GetElementNormalCount() const;
+        const FbxLayerElementNormal* GetElementNormal(int n = 0) const;
+        int GetElementUVCount() const;
+        // The UV element of that name; the first one for null.
+        const FbxLayerElementUV* GetElementUV(const char* szName = nullptr) const;
+        int GetElementVertexColorCount() const;
+        const FbxLayerElementVertexColor* GetElementVertexColor(int n = 0) const;
+        int GetElementMaterialCount() const;
+        const FbxLayerElementMaterial* GetElementMaterial(int n = 0) const;
+
+    protected:
+        using FbxLayerContainer::FbxLayerContainer;
+};
+
+class FbxGeometry : public FbxGeometryBase
 {
     public:
         void InitControlPoints(int nCount) { m_aControlPoints.assign(size_t(nCount > 0 ? nCount : 0), FbxVector4()); }
@@ -159,9 +219,16 @@ class FbxGeometry : public FbxLayerContainer
         int AddDeformer(FbxDeformer* pDeformer);
         int GetDeformerCount() const { return int(m_aDeformers.size()); }
         FbxDeformer* GetDeformer(int n) const { return n >= 0 && size_t(n) < m_aDeformers.size() ? m_aDeformers[size_t(n)] : nullptr; }
+        // Deformers of one type (FbxDeformer::EDeformerType), in order.
+        int GetDeformerCount(int eType) const;
+        FbxDeformer* GetDeformer(int n, int eType) const;
+        // The target shapes of all blend-shape deformers together.
+        int GetShapeCount() const;
+        // The curve of a blend-shape channel's DeformPercent on the layer, or null.
+        FbxAnimCurve* GetShapeChannel(int nBlendShape, int nChannel, FbxAnimLayer* pLayer, bool bCreate = false) const;
 
     protected:
-        using FbxLayerContainer::FbxLayerContainer;
+        using FbxGeometryBase::FbxGeometryBase;
 
     private:
         std::vector<FbxVector4> m_aControlPoints;
@@ -181,8 +248,19 @@ class FbxMesh : public FbxGeometry
         int GetPolygonCount() const { return int(m_aPolygonStarts.size()); }
         int GetPolygonSize(int nPolygon) const;
         int GetPolygonVertex(int nPolygon, int nCorner) const;
+        // The running number of a polygon's first corner; -1 outside the polygons.
+        int GetPolygonVertexIndex(int nPolygon) const;
+        int GetPolygonVertexCount() const { return int(m_aPolygonVertices.size()); }
         const std::vector<int>& PolygonVertices() const { return m_aPolygonVertices; }
         const std::vector<int>& PolygonStarts() const { return m_aPolygonStarts; }
+        // Replaces every polygon: the corners' control points and where each polygon starts among them.
+        void SetPolygons(std::vector<int> aVertices, std::vector<int> aStarts);
+
+        // The first normal element's value at a polygon corner; false without one.
+        bool GetPolygonVertexNormal(int nPolygon, int nCorner, FbxVector4& normal) const;
+        // The value of the UV set of that name (the first set for null) at a polygon corner; unmapped tells that
+        // the set has no value there. False when there is no such set.
+        bool GetPolygonVertexUV(int nPolygon, int nCorner, const char* szUVSet, FbxVector2& uv, bool& bUnmapped) const;
 
     private:
         friend class FbxObject;
@@ -190,6 +268,20 @@ class FbxMesh : public FbxGeometry
         std::vector<int> m_aPolygonVertices;
         std::vector<int> m_aPolygonStarts;
         bool m_bInPolygon = false;
+};
+
+// A blend-shape target: a full array of control points of its base geometry, the base's points where the file
+// moves none.
+class FbxShape : public FbxGeometry
+{
+    public:
+        static FbxShape* Create(FbxManager* pManager, const char* szName) { return CreateIn<FbxShape>(pManager, nullptr, szName); }
+        static FbxShape* Create(FbxScene* pScene, const char* szName) { return CreateIn<FbxShape>(ManagerOf(pScene), pScene, szName); }
+        FbxNodeAttribute::EType GetAttributeType() const override { return eShape; }
+
+    private:
+        friend class FbxObject;
+        using FbxGeometry::FbxGeometry;
 };
 
 class FbxNurbsCurve : public FbxGeometry

@@ -31,6 +31,19 @@ class FbxSurfacePhong : public FbxSurfaceMaterial
         FbxSurfacePhong(FbxManager* pManager, const char* szName);
 };
 
+// A material of any other shading model, as read (its properties are the file's).
+class FbxSurfaceLambert : public FbxSurfaceMaterial
+{
+    public:
+        static FbxSurfaceLambert* Create(FbxManager* pManager, const char* szName) { return CreateIn<FbxSurfaceLambert>(pManager, nullptr, szName); }
+        static FbxSurfaceLambert* Create(FbxScene* pScene, const char* szName) { return CreateIn<FbxSurfaceLambert>(ManagerOf(pScene), pScene, szName); }
+        const char* GetShadingModelName() const override { return "lambert"; }
+
+    private:
+        friend class FbxObject;
+        using FbxSurfaceMaterial::FbxSurfaceMaterial;
+};
+
 class FbxTexture : public FbxObject
 {
     public:

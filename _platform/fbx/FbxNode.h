@@ -1,6 +1,7 @@
 #pragma once
 // Scene graph of the FBX layer: nodes with local transforms, materials and one attribute each, and the simple
-// attributes (skeleton, level-of-detail group). Meshes and curves are in FbxGeometry.h.
+// attributes (null, skeleton, level-of-detail group, camera, camera switcher). Meshes and curves are in
+// FbxGeometry.h.
 #include "fbx/FbxObject.h"
 #include "fbx/FbxTime.h"
 
@@ -11,11 +12,56 @@ class FbxSurfaceMaterial;
 class FbxNodeAttribute : public FbxObject
 {
     public:
-        enum EType { eUnknown, eNull, eSkeleton, eMesh, eNurbsCurve, eLODGroup };
+        enum EType { eUnknown, eNull, eSkeleton, eMesh, eNurbsCurve, eLODGroup, eCamera, eCameraSwitcher, eShape };
         virtual EType GetAttributeType() const = 0;
+        // The nodes that carry this attribute, in the order they were given it.
+        int GetNodeCount() const { return int(m_aNodes.size()); }
+        FbxNode* GetNode(int n = 0) const { return n >= 0 && size_t(n) < m_aNodes.size() ? m_aNodes[size_t(n)] : nullptr; }
 
     protected:
         using FbxObject::FbxObject;
+
+    private:
+        friend class FbxNode;
+        std::vector<FbxNode*> m_aNodes;
+};
+
+class FbxNull : public FbxNodeAttribute
+{
+    public:
+        static FbxNull* Create(FbxScene* pScene, const char* szName) { return CreateIn<FbxNull>(ManagerOf(pScene), pScene, szName); }
+        static FbxNull* Create(FbxManager* pManager, const char* szName) { return CreateIn<FbxNull>(pManager, nullptr, szName); }
+        EType GetAttributeType() const override { return eNull; }
+
+    private:
+        friend class FbxObject;
+        using FbxNodeAttribute::FbxNodeAttribute;
+};
+
+// A camera as read: every property the file gives it is kept on the object.
+class FbxCamera : public FbxNodeAttribute
+{
+    public:
+        static FbxCamera* Create(FbxScene* pScene, const char* szName) { return CreateIn<FbxCamera>(ManagerOf(pScene), pScene, szName); }
+        static FbxCamera* Create(FbxManager* pManager, const char* szName) { return CreateIn<FbxCamera>(pManager, nullptr, szName); }
+        EType GetAttributeType() const override { return eCamera; }
+
+    private:
+        friend class FbxObject;
+        using FbxNodeAttribute::FbxNodeAttribute;
+};
+
+// The scene's camera switcher as read, with its properties ("CameraIndex", ...).
+class FbxCameraSwitcher : public FbxNodeAttribute
+{
+    public:
+        static FbxCameraSwitcher* Create(FbxScene* pScene, const char* szName) { return CreateIn<FbxCameraSwitcher>(ManagerOf(pScene), pScene, szName); }
+        static FbxCameraSwitcher* Create(FbxManager* pManager, const char* szName) { return CreateIn<FbxCameraSwitcher>(pManager, nullptr, szName); }
+        EType GetAttributeType() const override { return eCameraSwitcher; }
+
+    private:
+        friend class FbxObject;
+        using FbxNodeAttribute::FbxNodeAttribute;
 };
 
 class FbxSkeleton : public FbxNodeAttribute
@@ -50,11 +96,24 @@ class FbxLODGroup : public FbxNodeAttribute
         using FbxNodeAttribute::FbxNodeAttribute;
 };
 
+// Transforms. A node's local matrix in column form is
+//     T . Roff . Rp . Rpre . R . Rpost^-1 . Rp^-1 . Soff . Sp . S . Sp^-1
+// (Lcl Translation; RotationOffset, RotationPivot; PreRotation; Lcl Rotation in the node's RotationOrder;
+// PostRotation; ScalingOffset, ScalingPivot; Lcl Scaling), kept here as its transpose for row vectors.
+// Pre- and post-rotation are Euler XYZ whatever the order. Lcl values are animated by the curves of the scene's
+// current layer (FbxScene::GetCurrentAnimationLayer) at the time asked, and static without a layer or without a
+// time (FbxTime::Infinite). The global matrix is the local one times the parent's global matrix up to the root,
+// then the scene's root conversion (FbxAxisSystem::ConvertScene). Every inherit type is taken as RSrs, that plain
+// product (the type of the writers, Blender and Maya); a read file with another type says so once. The geometric
+// translation, rotation and scaling belong to the attribute only: they are not part of the global matrix.
 class FbxNode : public FbxObject
 {
     public:
         enum EShadingMode { eHardShading = 0, eWireFrame = 1, eFlatShading = 2, eLightShading = 3, eTextureShading = 4, eFullShading = 5 };
         enum EPivotSet { eSourcePivot = 0, eDestinationPivot = 1 };
+        // The format's numbers; the spheric order is taken as XYZ.
+        enum ERotationOrder { eEulerXYZ = 0, eEulerXZY = 1, eEulerYZX = 2, eEulerYXZ = 3, eEulerZXY = 4, eEulerZYX = 5, eSphericXYZ = 6 };
+        enum EInheritType { eInheritRrSs = 0, eInheritRSrs = 1, eInheritRrs = 2 };
 
         static FbxNode* Create(FbxScene* pScene, const char* szName) { return CreateIn<FbxNode>(ManagerOf(pScene), pScene, szName); }
         static FbxNode* Create(FbxManager* pManager, const char* szName) { return CreateIn<FbxNode>(pManager, nullptr, szName); }
@@ -78,15 +137,34 @@ class FbxNode : public FbxObject
         void SetShadingMode(EShadingMode eMode) { m_eShadingMode = eMode; }
         EShadingMode GetShadingMode() const { return m_eShadingMode; }
 
-        // The local matrix (scaling, rotation in Euler XYZ, translation) times the parent's global matrix, up
-        // the chain; animation and pivots do not exist here, so the time and pivot arguments change nothing.
+        // The matrices of the comment above; the pivot set and the last two arguments change nothing.
         FbxAMatrix EvaluateGlobalTransform(FbxTime time = FbxTime::Infinite(), EPivotSet ePivot = eSourcePivot,
                                            bool bApplyTarget = false, bool bForceEval = false) const;
-        FbxAMatrix EvaluateLocalTransform() const;
+        FbxAMatrix EvaluateLocalTransform(FbxTime time = FbxTime::Infinite()) const;
+
+        // The attribute's own offset (not part of the global matrix), for either pivot set.
+        FbxVector4 GetGeometricTranslation(EPivotSet ePivot) const;
+        FbxVector4 GetGeometricRotation(EPivotSet ePivot) const;
+        FbxVector4 GetGeometricScaling(EPivotSet ePivot) const;
+        // The node this one looks at: the node connected to its "LookAtProperty", or null.
+        FbxNode* GetTarget() const;
 
         FbxPropertyT<FbxDouble3> LclTranslation;
         FbxPropertyT<FbxDouble3> LclRotation;
         FbxPropertyT<FbxDouble3> LclScaling;
+        // Unset (and so never written) unless a file or a caller sets them.
+        FbxPropertyT<FbxDouble3> RotationOffset;
+        FbxPropertyT<FbxDouble3> RotationPivot;
+        FbxPropertyT<FbxDouble3> ScalingOffset;
+        FbxPropertyT<FbxDouble3> ScalingPivot;
+        FbxPropertyT<FbxDouble3> PreRotation;
+        FbxPropertyT<FbxDouble3> PostRotation;
+        FbxPropertyT<ERotationOrder> RotationOrder;
+        FbxPropertyT<EInheritType> InheritType;
+        FbxPropertyT<FbxDouble3> GeometricTranslation;
+        FbxPropertyT<FbxDouble3> GeometricRotation;
+        FbxPropertyT<FbxDouble3> GeometricScaling;
+        FbxProperty LookAtProperty;
 
     private:
         friend class FbxObject;

@@ -1,7 +1,10 @@
 #include "fbx/FbxObject.h"
+#include "fbx/FbxAnimation.h"
 #include "fbx/FbxScene.h"
+#include "oxacommon/CheckedConversion.h"
 
 #include <algorithm>
+#include <cstring>
 
 FbxPropertyHandle FbxPropertyHandle::Find(const char* szName) const
 {
@@ -49,7 +52,7 @@ bool FbxProperty::Set(double d)
     if (!pSlot)
         return false;
     pSlot->ad[0] = d;
-    pSlot->n = int64_t(d);
+    pSlot->n = CheckedFloatToInt64(d, INT64_MIN, INT64_MAX, 0);
     pSlot->bSet = true;
     return true;
 }
@@ -80,7 +83,24 @@ bool FbxProperty::Set(const std::string& str)
     return true;
 }
 
+bool FbxProperty::Set(const FbxTime& time)
+{
+    SFbxPropertySlot* pSlot = Slot();
+    if (!pSlot)
+        return false;
+    pSlot->n = time.Get();
+    pSlot->ad[0] = double(time.Get());
+    pSlot->bSet = true;
+    return true;
+}
+
 bool FbxProperty::GetBool() const { return GetInt() != 0; }
+
+int64_t FbxProperty::GetInt64() const
+{
+    const SFbxPropertySlot* pSlot = Slot();
+    return pSlot ? pSlot->n : 0;
+}
 
 int FbxProperty::GetInt() const
 {
@@ -128,6 +148,35 @@ FbxObject* FbxProperty::GetSrcObject(int n) const
     return pSlot && n >= 0 && size_t(n) < pSlot->aSources.size() ? pSlot->aSources[size_t(n)] : nullptr;
 }
 
+FbxAnimCurveNode* FbxProperty::GetCurveNode(FbxAnimLayer* pLayer) const
+{
+    const SFbxPropertySlot* pSlot = Slot();
+    if (!pSlot || !pLayer)
+        return nullptr;
+    for (FbxObject* pSource : pSlot->aSources)
+        if (auto* pNode = dynamic_cast<FbxAnimCurveNode*>(pSource))
+            for (int n = 0; n < pNode->GetDstObjectCount(); ++n)
+                if (pNode->GetDstObject(n) == pLayer)
+                    return pNode;
+    return nullptr;
+}
+
+FbxAnimCurve* FbxProperty::GetCurve(FbxAnimLayer* pLayer, const char* szChannel) const
+{
+    const FbxAnimCurveNode* pNode = GetCurveNode(pLayer);
+    if (!pNode)
+        return nullptr;
+    if (!szChannel)
+        return pNode->GetChannelsCount() > 0 ? pNode->GetCurve(0) : nullptr;
+    for (int n = 0; n < pNode->GetChannelsCount(); ++n)
+    {
+        const std::string strName = pNode->GetChannelName(n);
+        if (strName == szChannel || strName == std::string("d|") + szChannel)
+            return pNode->GetCurve(n);
+    }
+    return nullptr;
+}
+
 FbxObject::FbxObject(FbxManager* pManager, const char* szName) : m_pManager(pManager)
 {
     SetName(szName);
@@ -146,7 +195,34 @@ void FbxObject::SetName(const char* szName)
 
 void FbxObject::Destroy()
 {
+    if (m_pScene && m_pScene != this)
+        m_pScene->RemoveObject(this);
+    for (FbxObject* pSource : m_aSources)
+        pSource->m_aDestinations.erase(std::remove(pSource->m_aDestinations.begin(), pSource->m_aDestinations.end(), this),
+                                       pSource->m_aDestinations.end());
+    for (FbxObject* pDestination : m_aDestinations)
+        pDestination->m_aSources.erase(std::remove(pDestination->m_aSources.begin(), pDestination->m_aSources.end(), this),
+                                       pDestination->m_aSources.end());
     m_pManager->Remove(this);
+}
+
+bool FbxObject::ConnectSrcObject(FbxObject* pObject)
+{
+    if (!pObject || pObject == this)
+        return false;
+    if (std::find(m_aSources.begin(), m_aSources.end(), pObject) == m_aSources.end())
+    {
+        m_aSources.push_back(pObject);
+        pObject->m_aDestinations.push_back(this);
+    }
+    return true;
+}
+
+FbxProperty FbxObject::FindOrAddProperty(const char* szName, const char* szType, const char* szLabel, const char* szFlags,
+                                         EFbxValueKind eKind)
+{
+    FbxProperty property = FindProperty(szName);
+    return property.IsValid() ? property : AddProperty(szName, szType, szLabel, szFlags, eKind);
 }
 
 FbxProperty FbxObject::FindProperty(const char* szName) const
@@ -170,6 +246,11 @@ FbxProperty FbxObject::AddProperty(const char* szName, const char* szType, const
 FbxManager* FbxObject::ManagerOf(FbxScene* pScene)
 {
     return pScene ? pScene->GetFbxManager() : nullptr;
+}
+
+void FbxObject::AddToScene(FbxScene* pScene, FbxObject* pObject)
+{
+    pScene->AddObject(pObject);
 }
 
 FbxManager* FbxManager::Create()

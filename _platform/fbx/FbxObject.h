@@ -6,16 +6,33 @@
 // away with FbxObject::Destroy or, at the latest, with FbxManager::Destroy. Ids are handed out by the manager in
 // creation order, so the same calls give the same file.
 #include "fbx/FbxMath.h"
+#include "fbx/FbxTime.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class FbxAnimCurve;
+class FbxAnimCurveNode;
+class FbxAnimLayer;
 class FbxManager;
 class FbxObject;
 class FbxScene;
 using FbxString = std::string;
+
+// A list of texts, as the geometry answers its UV set names.
+class FbxStringList
+{
+    public:
+        void Add(const FbxString& str) { m_aStrings.push_back(str); }
+        int GetCount() const { return int(m_aStrings.size()); }
+        const char* GetStringAt(int n) const { return n >= 0 && size_t(n) < m_aStrings.size() ? m_aStrings[size_t(n)].c_str() : ""; }
+        const FbxString& operator[](int n) const { return m_aStrings[size_t(n)]; }
+
+    private:
+        std::vector<FbxString> m_aStrings;
+};
 
 class FbxStatus
 {
@@ -86,9 +103,11 @@ class FbxProperty
         bool Set(const FbxColor& c);
         bool Set(const std::string& str);
         bool Set(const char* sz) { return Set(std::string(sz ? sz : "")); }
+        bool Set(const FbxTime& time);
 
         bool GetBool() const;
         int GetInt() const;
+        int64_t GetInt64() const;
         double GetDouble() const;
         FbxDouble3 GetDouble3() const;
         std::string GetString() const;
@@ -97,6 +116,11 @@ class FbxProperty
         bool ConnectSrcObject(FbxObject* pObject);
         int GetSrcObjectCount() const;
         FbxObject* GetSrcObject(int n = 0) const;
+
+        // Animation of this property on a layer: its curve node (the one connected to the property and to the
+        // layer), and the curve of one channel ("X" or "d|X"; the first channel when null). Null when absent.
+        FbxAnimCurveNode* GetCurveNode(FbxAnimLayer* pLayer) const;
+        FbxAnimCurve* GetCurve(FbxAnimLayer* pLayer, const char* szChannel = nullptr) const;
 
         SFbxPropertySlot* Slot() const;
 
@@ -119,6 +143,8 @@ template <class T> class FbxPropertyT : public FbxProperty
                 return GetDouble();
             else if constexpr (std::is_same_v<T, std::string>)
                 return GetString();
+            else if constexpr (std::is_same_v<T, FbxTime>)
+                return FbxTime(GetInt64());
             else
                 return T(GetInt());
         }
@@ -151,6 +177,34 @@ class FbxObject
         FbxPropertyHandle GetRootHandle() const { return FbxPropertyHandle(const_cast<FbxObject*>(this), -1); }
         const std::vector<SFbxPropertySlot>& GetPropertySlots() const { return m_aProperties; }
         std::vector<SFbxPropertySlot>& PropertySlots() { return m_aProperties; }
+        // The property of that name, made (unset, so never written) when the object has none: the reader keeps
+        // every property a file gives an object this way.
+        FbxProperty FindOrAddProperty(const char* szName, const char* szType, const char* szLabel, const char* szFlags,
+                                      EFbxValueKind eKind);
+
+        // Object connections: a source is connected to this object (its destination). Reading fills them from the
+        // file's "OO" connections; a second connection of the same pair is ignored. The scene's sources are every
+        // object made in it, in creation order.
+        bool ConnectSrcObject(FbxObject* pObject);
+        virtual int GetSrcObjectCount() const { return int(m_aSources.size()); }
+        virtual FbxObject* GetSrcObject(int n) const { return n >= 0 && size_t(n) < m_aSources.size() ? m_aSources[size_t(n)] : nullptr; }
+        int GetDstObjectCount() const { return int(m_aDestinations.size()); }
+        FbxObject* GetDstObject(int n) const { return n >= 0 && size_t(n) < m_aDestinations.size() ? m_aDestinations[size_t(n)] : nullptr; }
+        // Sources of one class, in connection order.
+        template <class T> int GetSrcObjectCount() const
+        {
+            int nCount = 0;
+            for (int n = 0; n < GetSrcObjectCount(); ++n)
+                nCount += dynamic_cast<T*>(GetSrcObject(n)) != nullptr;
+            return nCount;
+        }
+        template <class T> T* GetSrcObject(int nIndex = 0) const
+        {
+            for (int n = 0; n < GetSrcObjectCount(); ++n)
+                if (T* p = dynamic_cast<T*>(GetSrcObject(n)); p && nIndex-- == 0)
+                    return p;
+            return nullptr;
+        }
 
     protected:
         FbxObject(FbxManager* pManager, const char* szName);
@@ -159,6 +213,7 @@ class FbxObject
         // Creates an object of class T owned by the manager (and of the scene's when made with a scene).
         template <class T> static T* CreateIn(FbxManager* pManager, FbxScene* pScene, const char* szName);
         static FbxManager* ManagerOf(FbxScene* pScene);
+        static void AddToScene(FbxScene* pScene, FbxObject* pObject);
 
     private:
         friend class FbxManager;
@@ -168,6 +223,8 @@ class FbxObject
         std::string m_strName;
         int64_t m_nId = 0;
         std::vector<SFbxPropertySlot> m_aProperties;
+        std::vector<FbxObject*> m_aSources;
+        std::vector<FbxObject*> m_aDestinations;
 };
 
 class FbxManager
@@ -198,5 +255,7 @@ template <class T> T* FbxObject::CreateIn(FbxManager* pManager, FbxScene* pScene
     T* pObject = new T(pManager, szName);
     pObject->m_pScene = pScene;
     pManager->Adopt(pObject);
+    if (pScene)
+        AddToScene(pScene, pObject);
     return pObject;
 }

@@ -1,8 +1,10 @@
 #include "fbx/FbxRecordReader.h"
+#include "fbx/FbxAsciiReader.h"
 
 #include <QFile>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace FbxRecordReaderDetail
@@ -69,7 +71,7 @@ bool CFbxRecordReader::Fail(const std::string& strError, uint64_t uiAt)
     return false;
 }
 
-bool CFbxRecordReader::ReadFile(const std::string& strPath)
+bool CFbxRecordReader::ReadWholeFile(const std::string& strPath, std::string& aBytes)
 {
     QFile file(QString::fromStdString(strPath));
     if (!file.open(QIODevice::ReadOnly))
@@ -78,8 +80,58 @@ bool CFbxRecordReader::ReadFile(const std::string& strPath)
         m_strError = "cannot open " + strPath + ": " + file.errorString().toStdString();
         return false;
     }
-    const QByteArray aBytes = file.readAll();
-    return ReadBytes(std::string(aBytes.constData(), size_t(aBytes.size())));
+    const QByteArray a = file.readAll();
+    aBytes.assign(a.constData(), size_t(a.size()));
+    return true;
+}
+
+bool CFbxRecordReader::ReadFile(const std::string& strPath)
+{
+    std::string aBytes;
+    return ReadWholeFile(strPath, aBytes) && ReadBytes(aBytes);
+}
+
+CFbxRecordReader::EEncoding CFbxRecordReader::DetectEncoding(const std::string& aHead, uint32_t& uiVersion)
+{
+    uiVersion = 0;
+    if (aHead.size() >= sizeof(READER_MAGIC) && std::memcmp(aHead.data(), READER_MAGIC, sizeof(READER_MAGIC)) == 0)
+    {
+        if (aHead.size() >= sizeof(READER_MAGIC) + 4)
+            uiVersion = Load<uint32_t>(aHead, sizeof(READER_MAGIC));
+        return eBinary;
+    }
+    return CFbxAsciiReader::DetectVersion(aHead, uiVersion) ? eAscii : eUnknownEncoding;
+}
+
+bool CFbxRecordReader::ReadAnyFile(const std::string& strPath)
+{
+    std::string aBytes;
+    return ReadWholeFile(strPath, aBytes) && ReadAnyBytes(aBytes);
+}
+
+bool CFbxRecordReader::ReadAnyBytes(const std::string& aBytes)
+{
+    uint32_t uiVersion = 0;
+    m_eEncoding = DetectEncoding(aBytes.substr(0, 4096), uiVersion);
+    if (m_eEncoding == eBinary)
+        return ReadBytes(aBytes);
+    m_strError.clear();
+    m_aRecords.clear();
+    m_uiFooterOffset = 0;
+    m_uiVersion = 0;
+    if (m_eEncoding == eUnknownEncoding)
+    {
+        m_strError = "not an FBX file (neither the binary magic nor an ASCII FBX header)";
+        return false;
+    }
+    CFbxAsciiReader ascii;
+    if (!ascii.Read(aBytes, m_aRecords))
+    {
+        m_strError = ascii.GetError();
+        return false;
+    }
+    m_uiVersion = ascii.GetVersion();
+    return true;
 }
 
 bool CFbxRecordReader::ReadBytes(const std::string& aBytes)
@@ -89,6 +141,9 @@ bool CFbxRecordReader::ReadBytes(const std::string& aBytes)
     m_aRecords.clear();
     m_uiFooterOffset = 0;
     m_uiVersion = 0;
+    m_eEncoding = eBinary;
+    m_uiInflated = 0;
+    m_uiInflateLimit = std::min<uint64_t>(MAX_INFLATED_BYTES, uint64_t(aBytes.size()) * MAX_INFLATED_PER_FILE_BYTE);
     if (m_aData.size() < sizeof(READER_MAGIC) + 4 || std::memcmp(m_aData.data(), READER_MAGIC, sizeof(READER_MAGIC)) != 0)
     {
         m_strError = "not a binary FBX file (wrong magic)";
@@ -242,6 +297,9 @@ bool CFbxRecordReader::ReadProperty(uint64_t& uiPos, uint64_t uiEnd, SFbxValue& 
             {
                 if (uiBytes > uiStored * MAX_INFLATE_RATIO + 64 || uiBytes > MAX_ARRAY_BYTES)
                     return Fail("an array's length is more than its compressed data can hold", uiArrayAt);
+                if (uiBytes > m_uiInflateLimit - m_uiInflated)
+                    return Fail("the compressed arrays inflate to more than 64 times the file's size or 1 GiB", uiArrayAt);
+                m_uiInflated += uiBytes;
                 aRaw.resize(uiBytes);
                 uLongf nInflated = uLongf(uiBytes);
                 if (uncompress(reinterpret_cast<Bytef*>(aRaw.data()), &nInflated,

@@ -1,10 +1,13 @@
 #pragma once
 // CFbxRecordReader: reads a binary FBX file (7.x, 32-bit or 64-bit records) into a tree of named records with
-// typed, decompressed properties, plus views of its objects, connections and Properties70 entries.
+// typed, decompressed properties, plus views of its objects, connections and Properties70 entries. ReadAnyFile
+// and ReadAnyBytes also read ASCII FBX (CFbxAsciiReader) into the same tree, choosing by the content: the binary
+// magic, else an ASCII header; never by the file name.
 //
 // The file is outside input: every offset is checked against the record and the file, nesting is limited,
-// array sizes must fit both the bytes present and what zlib can inflate them to, and any damage ends the read
-// with an error text; nothing is allocated beyond what the file's size can justify.
+// array sizes must fit both the bytes present and what zlib can inflate them to (each array, and all of them
+// together at most 64 times the file's size and 1 GiB), and any damage ends the read with an error text;
+// nothing is allocated beyond what the file's size can justify.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -61,9 +64,21 @@ class CFbxRecordReader
 {
     public:
         static constexpr int MAX_DEPTH = 64;
+        static constexpr uint64_t MAX_INFLATED_BYTES = uint64_t(1) << 30;
+        static constexpr uint64_t MAX_INFLATED_PER_FILE_BYTE = 64;
 
+        enum EEncoding { eUnknownEncoding, eBinary, eAscii };
+        // What the first bytes of a file are, and the version they declare (the binary header's; the ASCII header
+        // comment's or first FBXVersion's).
+        static EEncoding DetectEncoding(const std::string& aHead, uint32_t& uiVersion);
+
+        // Binary only.
         bool ReadFile(const std::string& strPath);
         bool ReadBytes(const std::string& aBytes);
+        // Binary or ASCII, by the content.
+        bool ReadAnyFile(const std::string& strPath);
+        bool ReadAnyBytes(const std::string& aBytes);
+        EEncoding GetEncoding() const { return m_eEncoding; }
 
         const std::string& GetError() const { return m_strError; }
         uint32_t GetVersion() const { return m_uiVersion; }
@@ -83,11 +98,15 @@ class CFbxRecordReader
         bool ReadList(uint64_t uiPos, uint64_t uiEnd, int nDepth, std::vector<SFbxRecord>& aOut, uint64_t& uiListEnd);
         bool ReadProperty(uint64_t& uiPos, uint64_t uiEnd, SFbxValue& value);
         bool Fail(const std::string& strError, uint64_t uiAt);
+        bool ReadWholeFile(const std::string& strPath, std::string& aBytes);
 
         std::string m_aData;
         std::string m_strError;
         uint32_t m_uiVersion = 0;
         bool m_b64 = false;
+        EEncoding m_eEncoding = eUnknownEncoding;
+        uint64_t m_uiInflated = 0;
+        uint64_t m_uiInflateLimit = 0;
         std::vector<SFbxRecord> m_aRecords;
         uint64_t m_uiFooterOffset = 0;
 };

@@ -1,4 +1,5 @@
 #include "fbx/FbxScene.h"
+#include "fbx/FbxAnimation.h"
 #include "fbx/FbxDeformer.h"
 #include "fbx/FbxGeometry.h"
 
@@ -74,6 +75,19 @@ FbxAxisSystem::FbxAxisSystem(EPreDefinedAxisSystem ePreset)
     m_nFrontSign = axes.nFrontSign;
     m_nCoord = axes.nCoord;
     m_nCoordSign = axes.nCoordSign;
+}
+
+FbxAxisSystem::FbxAxisSystem(int nUp, int nUpSign, int nFront, int nFrontSign, int nCoord, int nCoordSign)
+    : m_nUp(nUp), m_nUpSign(nUpSign), m_nFront(nFront), m_nFrontSign(nFrontSign), m_nCoord(nCoord), m_nCoordSign(nCoordSign)
+{
+}
+
+bool FbxAxisSystem::IsValid() const
+{
+    const auto axis = [](int n) { return n >= 0 && n <= 2; };
+    const auto sign = [](int n) { return n == 1 || n == -1; };
+    return axis(m_nUp) && axis(m_nFront) && axis(m_nCoord) && m_nUp != m_nFront && m_nUp != m_nCoord && m_nFront != m_nCoord &&
+           sign(m_nUpSign) && sign(m_nFrontSign) && sign(m_nCoordSign);
 }
 
 const FbxAxisSystem FbxAxisSystem::MayaZUp(FbxAxisSystem::eMayaZUp);
@@ -165,6 +179,61 @@ void FbxAxisSystem::DeepConvertScene(FbxScene* pScene) const
         for (auto& entry : pose.aNodes)
             entry.second = convertMatrix(entry.second);
     settings.SetAxisSystem(*this);
+}
+
+void FbxAxisSystem::ConvertScene(FbxScene* pScene) const
+{
+    if (!pScene)
+        return;
+    FbxGlobalSettings& settings = pScene->GetGlobalSettings();
+    if (settings.GetAxisSystem() == *this)
+        return;
+    const FbxMatrix conversion = settings.GetAxisSystem().GetConversionTo(*this);
+    pScene->SetRootConversion(pScene->HasRootConversion() ? pScene->GetRootConversion() * conversion : conversion);
+    for (int n = 0; n < pScene->GetSrcObjectCount(); ++n)
+    {
+        auto* pCluster = dynamic_cast<FbxCluster*>(pScene->GetSrcObject(n));
+        if (!pCluster)
+            continue;
+        FbxAMatrix m;
+        pCluster->SetTransformMatrix(FbxAMatrix(FbxMatrix(pCluster->GetTransformMatrix(m)) * conversion));
+        pCluster->SetTransformLinkMatrix(FbxAMatrix(FbxMatrix(pCluster->GetTransformLinkMatrix(m)) * conversion));
+        pCluster->SetTransformAssociateModelMatrix(FbxAMatrix(FbxMatrix(pCluster->GetTransformAssociateModelMatrix(m)) * conversion));
+    }
+    settings.SetAxisSystem(*this);
+}
+
+double FbxGlobalSettings::GetFrameRate() const
+{
+    return m_eTimeMode == FbxTime::eCustom ? m_dCustomFrameRate : FbxTime::GetFrameRate(m_eTimeMode == FbxTime::eDefaultMode ? FbxTime::eFrames30 : m_eTimeMode);
+}
+
+void FbxScene::RemoveObject(FbxObject* pObject)
+{
+    m_aObjects.erase(std::remove(m_aObjects.begin(), m_aObjects.end(), pObject), m_aObjects.end());
+    if (m_pCurrentStack == pObject)
+        m_pCurrentStack = nullptr;
+}
+
+void FbxScene::FillAnimStackNameArray(std::vector<FbxString>& aNames) const
+{
+    aNames.clear();
+    for (const FbxObject* pObject : m_aObjects)
+        if (dynamic_cast<const FbxAnimStack*>(pObject))
+            aNames.push_back(pObject->GetName());
+}
+
+FbxAnimLayer* FbxScene::GetCurrentAnimationLayer() const
+{
+    return m_pCurrentStack ? m_pCurrentStack->GetSrcObject<FbxAnimLayer>(0) : nullptr;
+}
+
+const FbxTakeInfo* FbxScene::GetTakeInfo(const FbxString& strName) const
+{
+    for (const FbxTakeInfo& take : m_aTakes)
+        if (take.mName == strName)
+            return &take;
+    return nullptr;
 }
 
 FbxDocumentInfo::FbxDocumentInfo(FbxManager* pManager, const char* szName) : FbxObject(pManager, szName)

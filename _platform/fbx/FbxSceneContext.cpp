@@ -1,16 +1,28 @@
 #include "fbx/FbxSceneContext.h"
+#include "fbx/FbxImporter.h"
+#include "fbx/FbxScene.h"
 
 FbxSceneContext::FbxSceneContext(const std::string& strPath) : m_strFileName(strPath)
 {
 }
 
-FbxSceneContext::~FbxSceneContext() = default;
+FbxSceneContext::~FbxSceneContext()
+{
+    if (m_pManager)
+        m_pManager->Destroy(); // with the scene and the importer
+}
 
 std::unique_ptr<FbxSceneContext> FbxSceneContext::Create(const std::string& strPath)
 {
-    // No reader recognises a file yet, so the importer is never made ready.
     std::unique_ptr<FbxSceneContext> pContext(new FbxSceneContext(strPath));
-    pContext->m_strStatusText = "No FBX reader is available.";
+    pContext->m_pManager = FbxManager::Create();
+    pContext->m_pScene = FbxScene::Create(pContext->m_pManager, "My Scene");
+    pContext->m_pImporter = FbxImporter::Create(pContext->m_pManager, "");
+    // The format comes from the file's content, so neither IO settings nor a reader chosen by description.
+    if (pContext->m_pImporter->Initialize(strPath.c_str(), -1, nullptr))
+        pContext->m_nStatus = STATUS_IMPORTER_READY;
+    else
+        pContext->m_strStatusText = pContext->m_pImporter->GetStatus().GetErrorString();
     return pContext;
 }
 
@@ -18,9 +30,15 @@ void FbxSceneContext::LoadFile()
 {
     if (m_nStatus != STATUS_IMPORTER_READY)
         return;
-    // Without a reader the import cannot succeed; a failed import leaves nothing to extract.
+    // Loading the scene is not built yet: the import does not succeed, and a failed import leaves nothing to
+    // extract. The importer goes away in both outcomes.
     m_nStatus = STATUS_NOTHING_TO_IMPORT;
     m_strStatusText = "The file could not be imported.";
+    if (m_pImporter)
+    {
+        m_pImporter->Destroy();
+        m_pImporter = nullptr;
+    }
 }
 
 void FbxSceneContext::ExtractMesh(SMeshLod& lod)

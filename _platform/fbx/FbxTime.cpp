@@ -34,9 +34,18 @@ double FbxTime::GetFrameRate(EMode eMode)
         case eFrames50: return 50.0;
         case eFrames48: return 48.0;
         case eFrames30: return 30.0;
+        case eFrames30Drop: return 30.0;
+        case eNTSCDropFrame: return 29.97002617;
+        case eNTSCFullFrame: return 29.97002617;
+        case ePAL: return 25.0;
         case eFrames24: return 24.0;
         case eFrames1000: return 1000.0;
+        case eFilmFullFrame: return 23.976;
         case eCustom: return g_dCustomRate.load();
+        case eFrames96: return 96.0;
+        case eFrames72: return 72.0;
+        case eFrames59dot94: return 59.94;
+        case eFrames119dot88: return 119.88;
     }
     return 30.0;
 }

@@ -16,9 +16,18 @@ class FbxTime
             eFrames50 = 4,
             eFrames48 = 5,
             eFrames30 = 6,
+            eFrames30Drop = 7,
+            eNTSCDropFrame = 8,
+            eNTSCFullFrame = 9,
+            ePAL = 10,
             eFrames24 = 11,
             eFrames1000 = 12,
-            eCustom = 14
+            eFilmFullFrame = 13,
+            eCustom = 14,
+            eFrames96 = 15,
+            eFrames72 = 16,
+            eFrames59dot94 = 17,
+            eFrames119dot88 = 18
         };
         static constexpr int64_t TICKS_PER_SECOND = 46186158000ll;
         static constexpr int64_t INFINITE_TICKS = 0x7fffffffffffffffll;
@@ -40,6 +49,7 @@ class FbxTime
             return *this;
         }
         bool operator==(const FbxTime& o) const { return m_nTicks == o.m_nTicks; }
+        bool operator<(const FbxTime& o) const { return m_nTicks < o.m_nTicks; }
 
         // The global mode is process-wide, as the exporters set it once per export before building the scene.
         static void SetGlobalTimeMode(EMode eMode, double dFrameRate = 0.0);

@@ -1,21 +1,29 @@
-// The FBX layer's front: a context for every file, and no status past 0 while no reader recognises a file.
+// The FBX layer's front: a context for every file, ready (status 1) only for a file the importer accepts; loading
+// the scene is not built yet, so even an accepted file ends at status 0 and yields nothing.
 #include "fbx/FbxSceneContext.h"
 #include "TempFolder.h"
+#include "TestData.h"
 #include "assets/MeshRecords.h"
 
 #include <gtest/gtest.h>
 
-TEST(FbxSceneContext, FilesAreNotRecognisedAndYieldNothing)
+TEST(FbxSceneContext, OnlyFilesTheImporterAcceptsAreReadyAndNoneYieldsGeometryYet)
 {
     CTempFolder folder;
-    const std::string strPath = folder.WriteFile("leaf.fbx", "Kaydara FBX Binary  ").toStdString();
-    for (const std::string& strName : {strPath, folder.FilePathUtf8("missing.fbx"), std::string()})
+    const std::string strCut = folder.WriteFile("leaf.fbx", "Kaydara FBX Binary  ").toStdString();
+    const std::string strFbx = TestDataPath("fbx/scene_zup.fbx");
+    for (const std::string& strName : {strFbx, strCut, folder.FilePathUtf8("missing.fbx"), std::string()})
     {
+        SCOPED_TRACE(strName);
         std::unique_ptr<FbxSceneContext> pContext = FbxSceneContext::Create(strName);
         ASSERT_NE(pContext, nullptr);
         EXPECT_EQ(pContext->GetFileName(), strName);
-        EXPECT_EQ(pContext->GetStatus(), FbxSceneContext::STATUS_NOTHING_TO_IMPORT);
+        const bool bAccepted = strName == strFbx;
+        EXPECT_EQ(pContext->GetStatus(), bAccepted ? FbxSceneContext::STATUS_IMPORTER_READY : FbxSceneContext::STATUS_NOTHING_TO_IMPORT);
+        EXPECT_EQ(pContext->GetStatusText().empty(), bAccepted) << pContext->GetStatusText();
         pContext->LoadFile();
+        EXPECT_EQ(pContext->GetStatus(), FbxSceneContext::STATUS_NOTHING_TO_IMPORT);
+        pContext->LoadFile(); // a second call changes nothing
         EXPECT_EQ(pContext->GetStatus(), FbxSceneContext::STATUS_NOTHING_TO_IMPORT);
         SMeshLod lod;
         lod.Filename = strName + "#Leaf";

@@ -4,7 +4,6 @@
 #include "MayaCacheReader.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -138,17 +137,6 @@ std::string CacheProperty(const CFbxFileView& view, const std::string& strCache,
                                                                              : std::to_string(it->second.aValues[0].nInt));
 }
 
-// Every file below the folder, relative to it, sorted.
-QStringList FilesBelow(const QString& strFolder)
-{
-    QStringList aFiles;
-    QDirIterator it(strFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        aFiles << QDir(strFolder).relativeFilePath(it.next());
-    aFiles.sort();
-    return aFiles;
-}
-
 class FbxPointCacheTest : public CFbxExportTest
 {
 };
@@ -223,7 +211,7 @@ TEST_F(FbxPointCacheTest, Pc2FilesHoldEveryScriptedFrameInExportSpace)
     ASSERT_TRUE(Export(kit.Geometry(), "oak.fbx"));
     EXPECT_EQ(CTempFolder::ReadFile(m_folder.FilePath("oak_fpc/Branches/Branches.pc2")), aMesh);
     EXPECT_EQ(CTempFolder::ReadFile(m_folder.FilePath("oak_fpc/Branches/Branches_Spine.pc2")), aSpine);
-    EXPECT_EQ(FilesBelow(m_folder.FilePath("oak_fpc")),
+    EXPECT_EQ(CTempFolder::FilesBelow(m_folder.FilePath("oak_fpc")),
               (QStringList{"Branches/Branches.pc2", "Branches/Branches_Spine.pc2"}));
 }
 
@@ -317,7 +305,7 @@ TEST_F(FbxPointCacheTest, ASpineWithoutVerticesKeepsItsMayaNamesAndWritesNoSampl
     EXPECT_EQ(CacheProperty(m_view, "Bare_Spine", "CacheFile"), "oak_fpc/Bare/Bare_Spine.xml");
     EXPECT_EQ(CacheProperty(m_view, "Bare_Spine", "CacheFileType"), "2");
     EXPECT_EQ(m_view.Object("Bare", "Cache"), nullptr);
-    EXPECT_EQ(FilesBelow(m_folder.FilePath("oak_fpc")), QStringList());
+    EXPECT_EQ(CTempFolder::FilesBelow(m_folder.FilePath("oak_fpc")), QStringList());
 }
 
 TEST_F(FbxPointCacheTest, FaultsEndCleanly)
@@ -365,7 +353,7 @@ TEST_F(FbxPointCacheTest, FaultsEndCleanly)
         CScriptedFrames frames(2);
         kit.Geometry().SetFrameSource(&frames);
         ASSERT_TRUE(Export(kit.Geometry(), "safe/oak.fbx"));
-        EXPECT_EQ(FilesBelow(m_folder.FilePath("safe")),
+        EXPECT_EQ(CTempFolder::FilesBelow(m_folder.FilePath("safe")),
                   (QStringList{"oak.fbx", "oak.gvmat", "oak_fpc/.._up/.._up.pc2", "oak_fpc/.._up/.._up_Spine.pc2",
                                "oak_fpc/_/_.pc2", "oak_fpc/_/__Spine.pc2", "oak_fpc/a_b/a_b.pc2",
                                "oak_fpc/a_b/a_b_Spine.pc2", "oak_fpc/c_d_/c_d_.pc2", "oak_fpc/c_d_/c_d__Spine.pc2",
@@ -389,14 +377,14 @@ TEST_F(FbxPointCacheTest, FaultsEndCleanly)
         kit.Finish();
         EXPECT_FALSE(Export(kit.Geometry(), "rate/oak.fbx"));
         EXPECT_NE(m_sysApp.GetPrintedText().find("<warning>"), std::string::npos);
-        EXPECT_EQ(FilesBelow(m_folder.FilePath("rate")), QStringList());
+        EXPECT_EQ(CTempFolder::FilesBelow(m_folder.FilePath("rate")), QStringList());
 
         kit.Geometry().ExportSettings.AnimationWind = false;
         ASSERT_TRUE(Export(kit.Geometry(), "rate/still.fbx"));
         ASSERT_TRUE(Read("rate/still.fbx"));
         const auto mapSettings = CFbxRecordReader::Properties70(*m_view.Reader().Find("GlobalSettings"));
         EXPECT_EQ(mapSettings.at("TimeMode").aValues[0].nInt, 6);
-        EXPECT_EQ(FilesBelow(m_folder.FilePath("rate")), (QStringList{"still.fbx", "still.gvmat"}));
+        EXPECT_EQ(CTempFolder::FilesBelow(m_folder.FilePath("rate")), (QStringList{"still.fbx", "still.gvmat"}));
         QDir(m_folder.FilePath("rate")).removeRecursively();
     }
     // A folder that does not exist: false, nothing written.

@@ -3,6 +3,7 @@
 #include "fbx/FbxBinaryWriter.h"
 #include "fbx/FbxRecordReader.h"
 
+#include "FbxRecordBytes.h"
 #include "TempFolder.h"
 
 #include <QDir>
@@ -169,35 +170,6 @@ TEST(FbxRecordTest, EveryPropertyTypeReadsBackAsWritten)
     EXPECT_EQ(At<uint32_t>(a, nSmall + 9), 12u);
 }
 
-// Builds a 7.4 record by hand: end offset, property count, property list length, name, then the given bytes.
-QByteArray Record(const QByteArray& aName, uint32_t uiCount, const QByteArray& aProperties, const QByteArray& aNested,
-                  uint32_t uiStart)
-{
-    QByteArray a;
-    const uint32_t uiEnd = uiStart + 13 + uint32_t(aName.size() + aProperties.size() + aNested.size());
-    a.append(reinterpret_cast<const char*>(&uiEnd), 4);
-    a.append(reinterpret_cast<const char*>(&uiCount), 4);
-    const uint32_t uiLength = uint32_t(aProperties.size());
-    a.append(reinterpret_cast<const char*>(&uiLength), 4);
-    a.append(char(aName.size()));
-    return a + aName + aProperties + aNested;
-}
-
-QByteArray Header()
-{
-    QByteArray a("Kaydara FBX Binary  \0\x1a\0", 23);
-    const uint32_t uiVersion = 7400;
-    return a + QByteArray(reinterpret_cast<const char*>(&uiVersion), 4);
-}
-
-QByteArray ArrayProperty(char cType, uint32_t uiCount, uint32_t uiEncoding, const QByteArray& aData)
-{
-    QByteArray a(1, cType);
-    const uint32_t aHead[3] = {uiCount, uiEncoding, uint32_t(aData.size())};
-    a.append(reinterpret_cast<const char*>(aHead), 12);
-    return a + aData;
-}
-
 TEST(FbxRecordTest, DamagedFilesGiveAnErrorNeverACrash)
 {
     CTempFolder folder;
@@ -215,7 +187,7 @@ TEST(FbxRecordTest, DamagedFilesGiveAnErrorNeverACrash)
     std::vector<SCase> aCases;
     aCases.push_back({"empty", QByteArray(), "wrong magic"});
     aCases.push_back({"wrong magic", QByteArray("Kaydara FBX ASCII ") + aGood.mid(18), "wrong magic"});
-    aCases.push_back({"header only", Header(), "ends inside"});
+    aCases.push_back({"header only", FbxBinaryHeader(), "ends inside"});
     QByteArray aEndBefore = aGood;
     const uint32_t uiBefore = 10;
     std::memcpy(aEndBefore.data() + 27, &uiBefore, 4);
@@ -237,42 +209,18 @@ TEST(FbxRecordTest, DamagedFilesGiveAnErrorNeverACrash)
     aCases.push_back({"unknown type code", aType, "unknown property type"});
 
     // Deep nesting: each level is a record holding only the next one and its null record.
-    const int nLevels = 200;
-    QByteArray aDeep = Header();
-    {
-        // Records start at increasing offsets; each ends where its parent's null record starts.
-        QByteArray aBody;
-        uint32_t uiStart = 27;
-        std::vector<uint32_t> aStarts;
-        for (int n = 0; n < nLevels; ++n, uiStart += 14)
-            aStarts.push_back(uiStart);
-        const uint32_t uiInnerEnd = uiStart;
-        for (int n = 0; n < nLevels; ++n)
-        {
-            const uint32_t uiEnd = uiInnerEnd + uint32_t(nLevels - n) * 13;
-            QByteArray aHead;
-            const uint32_t aFields[3] = {uiEnd, 0, 0};
-            aHead.append(reinterpret_cast<const char*>(aFields), 12);
-            aHead.append(char(1));
-            aHead.append('N');
-            aBody += aHead;
-        }
-        for (int n = 0; n < nLevels; ++n)
-            aBody += aNull;
-        aDeep += aBody + aNull;
-    }
-    aCases.push_back({"deep nesting", aDeep, "nested deeper"});
+    aCases.push_back({"deep nesting", FbxDeepNesting(200), "nested deeper"});
 
     const uint32_t uiStart = 27;
-    aCases.push_back({"huge raw array", Header() + Record("A", 1, ArrayProperty('d', 0x40000000, 0, QByteArray(16, 'x')), {}, uiStart) + aNull,
+    aCases.push_back({"huge raw array", FbxBinaryHeader() + FbxRecordBytes("A", 1, FbxArrayProperty('d', 0x40000000, 0, QByteArray(16, 'x')), {}, uiStart) + aNull,
                       "stored size"});
-    aCases.push_back({"huge compressed array", Header() + Record("A", 1, ArrayProperty('d', 0xffffffff, 1, QByteArray(16, 'x')), {}, uiStart) + aNull,
+    aCases.push_back({"huge compressed array", FbxBinaryHeader() + FbxRecordBytes("A", 1, FbxArrayProperty('d', 0xffffffff, 1, QByteArray(16, 'x')), {}, uiStart) + aNull,
                       "more than its compressed data"});
-    aCases.push_back({"bad zlib data", Header() + Record("A", 1, ArrayProperty('i', 4, 1, QByteArray(12, 'x')), {}, uiStart) + aNull,
+    aCases.push_back({"bad zlib data", FbxBinaryHeader() + FbxRecordBytes("A", 1, FbxArrayProperty('i', 4, 1, QByteArray(12, 'x')), {}, uiStart) + aNull,
                       "zlib"});
-    aCases.push_back({"unknown array encoding", Header() + Record("A", 1, ArrayProperty('i', 1, 7, QByteArray(4, 'x')), {}, uiStart) + aNull,
+    aCases.push_back({"unknown array encoding", FbxBinaryHeader() + FbxRecordBytes("A", 1, FbxArrayProperty('i', 1, 7, QByteArray(4, 'x')), {}, uiStart) + aNull,
                       "encoding"});
-    aCases.push_back({"string past its list", Header() + Record("A", 1, QByteArray("S\xff\0\0\0", 5), {}, uiStart) + aNull, "runs past"});
+    aCases.push_back({"string past its list", FbxBinaryHeader() + FbxRecordBytes("A", 1, QByteArray("S\xff\0\0\0", 5), {}, uiStart) + aNull, "runs past"});
 
     // Every truncation of a good file fails (each cut lands inside some record or the closing null record).
     CFbxRecordReader reader;

@@ -1,6 +1,7 @@
 #include "TempFolder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -40,4 +41,14 @@ QByteArray CTempFolder::ReadFile(const QString& strPath)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QStringList CTempFolder::FilesBelow(const QString& strFolder)
+{
+    QStringList aFiles;
+    QDirIterator it(strFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        aFiles << QDir(strFolder).relativeFilePath(it.next());
+    aFiles.sort();
+    return aFiles;
 }

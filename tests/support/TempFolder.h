@@ -3,6 +3,7 @@
 // QTemporaryDir stays in TempFolder.cpp: this header is included widely and keeps to QString.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,8 @@ class CTempFolder
         // Writes bytes to a file inside the folder (its sub-folders made as needed) and answers its path.
         QString WriteFile(const QString& strName, const QByteArray& aBytes) const;
         static QByteArray ReadFile(const QString& strPath);
+        // Every file below a folder, relative to it, sorted.
+        static QStringList FilesBelow(const QString& strFolder);
 
     private:
         std::unique_ptr<QTemporaryDir> m_pDir;
