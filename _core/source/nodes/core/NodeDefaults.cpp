@@ -1318,6 +1318,8 @@ bool CNode::AffectsSubdivision() const
     return false;
 }
 
+void CNode::ForgetSubDContributor(CNode* /*pNode*/) {}
+
 void CNode::ResetLightmapScalars()
 {
     const size_t nChildren = GetChildObjectCount();
