@@ -663,3 +663,17 @@ TEST_F(SubDivPlacement, AnUnknownCollisionAnswerIsReportedAndTheSpineGoesOn)
     EXPECT_NE(m_sysApp.GetPrintedText().find("Invalid collision type."), std::string::npos)
         << m_sysApp.GetPrintedText();
 }
+
+TEST_F(SubDivPlacement, TheGeneratorHandsOverSeedsUpToTheTopOfTheirRange)
+{
+    auto* pSeed = dynamic_cast<CSplineProperty*>(m_pGenerator->FindProperty("Spine:Perturbance:Seed"));
+    ASSERT_NE(pSeed, nullptr);
+    for (const uint32_t uiSeed : {0u, 15000u, 2147483648u})
+    {
+        pSeed->m_fVariance = 0.0f;
+        pSeed->SetValue(static_cast<float>(uiSeed));
+        pSeed->NotifyValuesChanged();
+        m_pGenerator->ComputeNodePropertyValues(&m_node, false, true);
+        EXPECT_EQ(m_node.m_pPropertyValues[eSubDivRecordSpinePerturbanceSeed].uiValue, uiSeed);
+    }
+}
