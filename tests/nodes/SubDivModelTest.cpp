@@ -218,3 +218,23 @@ TEST(SubDivModel, ADeletedContributorLeavesItsCageAtOnce)
     EXPECT_EQ(pCage->m_vecFaceIndices.size() / 4, static_cast<size_t>(nRemaining));
     EXPECT_EQ(CountDirtyOwners(*pCage), 0);
 }
+
+TEST(SubDivModel, DeletingAContributorsGeneratorEmptiesItsFacesFromTheCageAtOnce)
+{
+    SSubDModel model(3, 0);
+    CTreeModel& treeModel = model.m_kit.Model();
+    treeModel.Compute();
+    CCageNode* pCage = model.RootCage();
+    ASSERT_NE(pCage, nullptr);
+    CBranchNode* pTrunk = model.Trunk();
+    ASSERT_NE(pTrunk, nullptr);
+    ASSERT_EQ(ListedNodes(*pCage).size(), 4u);
+    ASSERT_TRUE(treeModel.DeleteObjects({model.m_kit.Branches()}, false));
+    // Before any computation: only the trunk is listed, with its own faces, and the wireframe's lookup is safe.
+    EXPECT_EQ(ListedNodes(*pCage), (std::set<const void*>{pTrunk}));
+    EXPECT_EQ(pCage->m_vecFaceIndices.size() / 4, static_cast<size_t>(CountFreePolygons(*pTrunk)));
+    EXPECT_EQ(CountDirtyOwners(*pCage), 0);
+    treeModel.Compute();
+    EXPECT_EQ(ListedNodes(*pCage), (std::set<const void*>{model.Trunk()}));
+    EXPECT_EQ(pCage->m_vecFaceIndices.size() / 4, static_cast<size_t>(CountFreePolygons(*model.Trunk())));
+}

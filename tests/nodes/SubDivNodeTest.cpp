@@ -158,6 +158,7 @@ TEST_F(SubDivNodeTest, TabsByEditMode)
             std::vector<std::string> vecLabels;
     };
     const SCase aCases[] = {
+        {-1, {"Gen", "Spine", "Branch", "Cap", "Material", "Animation"}}, // below 1: not editing nodes
         {0, {"Gen", "Spine", "Branch", "Cap", "Material", "Animation"}},
         {1, {"Spine", "Branch", "Cap", "Material", "Animation"}},
         {2, {"Spine", "Branch", "Cap", "Material", "Animation"}},
