@@ -2,6 +2,7 @@
 // under the placement check, the generated spines do not depend on the number of threads, and a cage forgets a
 // contributor that is deleted, at once and for every later build.
 #include "SampleTreeKit.h"
+#include "ScopedThreadCount.h"
 #include "WindTypeSysApp.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
@@ -14,27 +15,11 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <omp.h>
 #include <set>
 #include <vector>
 
 namespace
 {
-class CScopedThreadCount
-{
-    public:
-        explicit CScopedThreadCount(int nThreads) : m_nPrevious(omp_get_max_threads())
-        {
-            omp_set_num_threads(nThreads);
-        }
-        ~CScopedThreadCount() { omp_set_num_threads(m_nPrevious); }
-        CScopedThreadCount(const CScopedThreadCount&) = delete;
-        CScopedThreadCount& operator=(const CScopedThreadCount&) = delete;
-
-    private:
-        int m_nPrevious;
-};
-
 // A tree whose root refines its cage once, with a subdivision trunk and nBranches subdivision branches on it, and
 // beside the trunk a Cage generator with a SubDiv generator of nSubDivs nodes.
 struct SSubDModel
