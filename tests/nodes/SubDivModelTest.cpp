@@ -3,6 +3,7 @@
 // contributor that is deleted, at once and for every later build.
 #include "SampleTreeKit.h"
 #include "ScopedThreadCount.h"
+#include "SubDCageFacts.h"
 #include "WindTypeSysApp.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
@@ -69,25 +70,6 @@ struct SSubDModel
         CGenerator* m_pCages = nullptr;
         CGenerator* m_pSubDivs = nullptr;
 };
-
-// The nodes a cage lists, as pointer values only (a listed node may be gone).
-std::set<const void*> ListedNodes(const CCageNode& cage)
-{
-    std::set<const void*> setNodes;
-    for (const SCageContribution& sContribution : cage.m_vecContributions)
-        setNodes.insert(sContribution.m_pNode);
-    return setNodes;
-}
-
-// The polygons a contributor hands its cage that take part in the surface.
-int CountFreePolygons(CNode& node)
-{
-    int nFree = 0;
-    if (const std::vector<SCagePolygon>* pPolygons = node.GetSubDMesh())
-        for (const SCagePolygon& sPolygon : *pPolygons)
-            nFree += sPolygon.m_bFree != 0 ? 1 : 0;
-    return nFree;
-}
 
 // What the wireframe asks of each face's owner.
 int CountDirtyOwners(const CCageNode& cage)
@@ -164,7 +146,7 @@ TEST(SubDivModel, ADeletedContributorLeavesItsCageAtOnce)
     ASSERT_EQ(vecBranches.size(), 3u);
     CBranchNode* pVictim = vecBranches[1];
     ASSERT_TRUE(pVictim->TestState(CNode::c_uiStateValidPosition));
-    ASSERT_EQ(ListedNodes(*pCage).count(pVictim), 1u);
+    ASSERT_EQ(ListedCageNodes(*pCage).count(pVictim), 1u);
     ASSERT_NE(pVictim->m_pSubDAttachment, nullptr);
     const int nLent = static_cast<int>(pVictim->m_pSubDAttachment->m_vecClaimed.size());
     ASSERT_GT(nLent, 0);
@@ -176,7 +158,7 @@ TEST(SubDivModel, ADeletedContributorLeavesItsCageAtOnce)
     ASSERT_TRUE(treeModel.DeleteObjects({pVictim}, false));
     // At once: the cage no longer lists the node and has lost exactly its faces; the wireframe's lookup and a
     // build in between read no freed memory.
-    EXPECT_EQ(ListedNodes(*pCage).count(pVictim), 0u);
+    EXPECT_EQ(ListedCageNodes(*pCage).count(pVictim), 0u);
     EXPECT_EQ(pCage->m_vecFaceIndices.size() / 4, nFacesBefore - static_cast<size_t>(nVictimFaces));
     EXPECT_EQ(pCage->m_vecFaceContribution.size(), pCage->m_vecFaceIndices.size() / 4);
     for (const uint32_t c : pCage->m_vecFaceContribution)
@@ -198,7 +180,7 @@ TEST(SubDivModel, ADeletedContributorLeavesItsCageAtOnce)
         setLive.insert(pBranch);
         nRemaining += pBranch->HasFailedAttachment() ? 0 : CountFreePolygons(*pBranch);
     }
-    for (const void* pListed : ListedNodes(*pCage))
+    for (const void* pListed : ListedCageNodes(*pCage))
         EXPECT_EQ(setLive.count(pListed), 1u);
     EXPECT_EQ(pCage->m_vecFaceIndices.size() / 4, static_cast<size_t>(nRemaining));
     EXPECT_EQ(CountDirtyOwners(*pCage), 0);
@@ -213,13 +195,13 @@ TEST(SubDivModel, DeletingAContributorsGeneratorEmptiesItsFacesFromTheCageAtOnce
     ASSERT_NE(pCage, nullptr);
     CBranchNode* pTrunk = model.Trunk();
     ASSERT_NE(pTrunk, nullptr);
-    ASSERT_EQ(ListedNodes(*pCage).size(), 4u);
+    ASSERT_EQ(ListedCageNodes(*pCage).size(), 4u);
     ASSERT_TRUE(treeModel.DeleteObjects({model.m_kit.Branches()}, false));
     // Before any computation: only the trunk is listed, with its own faces, and the wireframe's lookup is safe.
-    EXPECT_EQ(ListedNodes(*pCage), (std::set<const void*>{pTrunk}));
+    EXPECT_EQ(ListedCageNodes(*pCage), (std::set<const void*>{pTrunk}));
     EXPECT_EQ(pCage->m_vecFaceIndices.size() / 4, static_cast<size_t>(CountFreePolygons(*pTrunk)));
     EXPECT_EQ(CountDirtyOwners(*pCage), 0);
     treeModel.Compute();
-    EXPECT_EQ(ListedNodes(*pCage), (std::set<const void*>{model.Trunk()}));
+    EXPECT_EQ(ListedCageNodes(*pCage), (std::set<const void*>{model.Trunk()}));
     EXPECT_EQ(pCage->m_vecFaceIndices.size() / 4, static_cast<size_t>(CountFreePolygons(*model.Trunk())));
 }

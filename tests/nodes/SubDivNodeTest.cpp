@@ -4,6 +4,7 @@
 #include "WindTypeSysApp.h"
 #include "forces/ControlPoint.h"
 #include "generators/Generator.h"
+#include "model/SceneFactories.h"
 #include "model/TreeModel.h"
 #include "nodes/core/PropertyRecord.h"
 #include "oxacommon/OxaProperty.h"
@@ -272,4 +273,31 @@ TEST_F(SubDivNodeTest, DestroyingAHandDrawnNodeTakesItsControlPointsOutOfTheMode
     ASSERT_EQ(model.m_vecControlPoints.size(), 1u);
     EXPECT_EQ(model.m_vecControlPoints[0], &other);
     model.m_vecControlPoints.clear();
+}
+
+TEST_F(SubDivNodeTest, AGeneratorShowsItsTemplatesTabsDecidedOverItsOwnSettings)
+{
+    CTreeModel model;
+    CGenerator generator(&model, &m_template);
+    std::vector<SPropertyGroup> vecGroups;
+    generator.GetPropertyGroups(vecGroups);
+    ASSERT_EQ(vecGroups.size(), 6u);
+    EXPECT_EQ(vecGroups.front().m_strLabel, "Gen");
+
+    // A branch generator's "Droop" tab follows the generator's own switch, not its template node's.
+    CGenerator* pBranches = CreateGenerator(&model, const_cast<CNode*>(model.GetNodeTemplate("Branch")));
+    ASSERT_NE(pBranches, nullptr);
+    const auto labels = [pBranches]() {
+        std::vector<SPropertyGroup> vecTabs;
+        pBranches->GetPropertyGroups(vecTabs);
+        std::vector<std::string> vecLabels;
+        for (const SPropertyGroup& sTab : vecTabs)
+            vecLabels.push_back(sTab.m_strLabel);
+        return vecLabels;
+    };
+    const std::vector<std::string> vecOff = labels();
+    EXPECT_EQ(std::count(vecOff.begin(), vecOff.end(), "Droop"), 0);
+    pBranches->FindProperty("Spine:Droop:Enabled")->SetInt(1);
+    const std::vector<std::string> vecOn = labels();
+    EXPECT_EQ(std::count(vecOn.begin(), vecOn.end(), "Droop"), 1);
 }

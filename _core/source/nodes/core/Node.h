@@ -833,6 +833,11 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual void PrintDebugInfo();
         virtual void DumpDebugImages(const std::string& strFolder);
 
+        // The property-bar tabs of a generator of this type, decided over the generator's property list (in record
+        // order) where the tabs depend on its settings; the type's own tabs here.
+        virtual void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vecGroups,
+                                                const std::vector<OxaProperty*>& vecProperties);
+
         // Whether a generator's material choices of this type start with "Inherited" rather than "None": the
         // branch, spine, stitch and subdivision types can take their parent's material. (The node-edit rows'
         // inherit entry is OffersInheritChoice.)

@@ -1320,6 +1320,12 @@ bool CNode::AffectsSubdivision() const
 
 void CNode::ForgetSubDContributor(CNode* /*pNode*/) {}
 
+void CNode::GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vecGroups,
+                                       const std::vector<OxaProperty*>& /*vecProperties*/)
+{
+    GetPropertyGroups(vecGroups);
+}
+
 void CNode::ResetLightmapScalars()
 {
     const size_t nChildren = GetChildObjectCount();
