@@ -8,7 +8,7 @@
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/SpineNode/SpineNode.h"
 #include "nodes/StitchNode/StitchNode.h"
-#include "nodes/SubDivNode.h"
+#include "nodes/SubDivNode/SubDivNode.h"
 #include "nodes/core/NodeEdit.h"
 #include "nodes/core/NodePropertyValue.h"
 #include "nodes/core/PropertyRecord.h"

@@ -13,9 +13,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CDisplaySystemWidget;
+class CGenerationEditor;
+class CGenerator;
 class CTreeModel;
 class CTreeWindow;
 class MainWindow;
@@ -65,6 +68,13 @@ class CJourneyTest : public ::testing::Test
                          int nSteps = 8);
         // Wheel steps of 120 units each at the point; positive turns away from the user.
         static void Wheel(QWidget* pWidget, const QPoint& ptAt, int nSteps);
+
+        // The editor of the "Generation" dock; null without one.
+        CGenerationEditor* GenerationEditor();
+        // Where the user finds a generator in the generation editor: the mouse moved over the editor's view in
+        // small steps until the editor reports that generator's box (or with bBadge its message badge) under it.
+        // The point in the view's coordinates; none when no point had it.
+        std::optional<QPoint> PointAtGenerator(const CGenerator* pGenerator, bool bBadge);
 
         // The message-box texts the program showed since the window was made.
         std::vector<QString> m_vecBoxTexts;

@@ -1,6 +1,8 @@
 #include "JourneyFixture.h"
 
 #include "GlContextFixture.h"
+#include "generation_editor/GenerationEditor.h"
+#include "generation_editor/GenerationEditorDockWidget.h"
 #include "model/TreeModel.h"
 #include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
@@ -12,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QOpenGLWidget>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
@@ -217,4 +220,28 @@ void CJourneyTest::Wheel(QWidget* pWidget, const QPoint& ptAt, int nSteps)
         QApplication::sendEvent(pWidget, &event);
         Pause(30);
     }
+}
+
+CGenerationEditor* CJourneyTest::GenerationEditor()
+{
+    auto* pDock = m_pMain->findChild<CGenerationEditorDockWidget*>();
+    return pDock != nullptr ? pDock->GetGenerationEditor() : nullptr;
+}
+
+std::optional<QPoint> CJourneyTest::PointAtGenerator(const CGenerator* pGenerator, bool bBadge)
+{
+    CGenerationEditor* pEditor = GenerationEditor();
+    QWidget* pView = pEditor != nullptr ? pEditor->m_pwGL : nullptr;
+    if (pView == nullptr || pGenerator == nullptr)
+        return std::nullopt;
+    constexpr int c_nStep = 4;
+    for (int y = c_nStep / 2; y < pView->height(); y += c_nStep)
+        for (int x = c_nStep / 2; x < pView->width(); x += c_nStep)
+        {
+            QTest::mouseMove(pView, QPoint(x, y));
+            QCoreApplication::processEvents();
+            if ((bBadge ? pEditor->m_pMessageGenerator : pEditor->m_pHoverGenerator) == pGenerator)
+                return QPoint(x, y);
+        }
+    return std::nullopt;
 }

@@ -3,6 +3,7 @@
 // refined branches meet the refined trunk without a gap, and a decorator on the trunk wraps it from outside.
 #include "MeshChecker.h"
 #include "SampleTreeKit.h"
+#include "ScopedThreadCount.h"
 #include "WindTypeSysApp.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
@@ -14,7 +15,6 @@
 #include "oxacommon/OxaProperty.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -45,21 +45,6 @@ bool EdgeLess(const std::pair<OxaVec3, OxaVec3>& a, const std::pair<OxaVec3, Oxa
         return PositionLess(a.first, b.first);
     return PositionLess(a.second, b.second);
 }
-
-class CScopedThreadCount
-{
-    public:
-        explicit CScopedThreadCount(int nThreads) : m_nPrevious(omp_get_max_threads())
-        {
-            omp_set_num_threads(nThreads);
-        }
-        ~CScopedThreadCount() { omp_set_num_threads(m_nPrevious); }
-        CScopedThreadCount(const CScopedThreadCount&) = delete;
-        CScopedThreadCount& operator=(const CScopedThreadCount&) = delete;
-
-    private:
-        int m_nPrevious;
-};
 
 // A tree whose root refines its cage once, with a subdivision trunk and nBranches subdivision branches on it
 // (rectangular attachments).

@@ -1,7 +1,7 @@
 // Writes the generation editor's data below an application data folder: the labels' bitmap font
-// "verdana_large.fnt" (rendered from the installed DejaVu Sans) and the icon pictures of boxes, badges and
-// messages (simple discs, rings and squares with alpha; the editor tints most of them). Run by hand after a
-// change here: editor_art app_data
+// "verdana_large.fnt" (rendered from the installed DejaVu Sans), the icon pictures of boxes, badges and
+// messages (simple discs, rings and squares with alpha; the editor tints most of them) and the icons of the
+// Cage and SubDiv generators. Run by hand after a change here: editor_art app_data
 //
 // The font file is little-endian: magic 6666, atlas width W, height H, glyph cell height G, then 256 glyph
 // records of 24 bytes (top, left, bottom, right as unsigned pixels, present as signed, advance as a float
@@ -326,6 +326,28 @@ int main(int argc, char** argv)
              p.setBrush(Qt::NoBrush);
              p.setPen(QPen(white, 0.14));
              RoundedSquare(p, 0.87, 0.14);
+         })},
+        // The Cage generator: a control mesh, a square of three by three faces.
+        {"generator_cage.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             for (int i = 0; i < 4; ++i)
+             {
+                 const double d = -0.75 + 0.5 * i;
+                 p.drawLine(QPointF(d, -0.75), QPointF(d, 0.75));
+                 p.drawLine(QPointF(-0.75, d), QPointF(0.75, d));
+             }
+         })},
+        // The SubDiv generator: a bent branch drawn as its cage, two rails joined by rings.
+        {"generator_subdiv.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             const QPointF aLeft[] = {QPointF(-0.62, -0.9), QPointF(-0.5, -0.3), QPointF(-0.2, 0.25),
+                                      QPointF(0.25, 0.75)};
+             const QPointF aRight[] = {QPointF(-0.05, -0.9), QPointF(0.05, -0.4), QPointF(0.3, 0.05),
+                                       QPointF(0.7, 0.45)};
+             p.drawPolyline(aLeft, 4);
+             p.drawPolyline(aRight, 4);
+             for (int i = 0; i < 4; ++i)
+                 p.drawLine(aLeft[i], aRight[i]);
          })},
         {"Property Bar/error.png", MessageBadge(QColor(215, 45, 40), false, false)},
         {"Property Bar/warning.png", MessageBadge(QColor(235, 170, 20), true, false)},

@@ -1,7 +1,8 @@
 """What the node-template generators share: reading a property table and checking what every template needs,
 and the C++ spelling of its names, texts and numbers.
 
-Each generator (tools/branch_template, tools/spine_template, tools/frond_template, tools/card_template) adds its own columns' checks and writes its own files.
+Each generator (tools/branch_template, tools/spine_template, tools/frond_template, tools/card_template,
+tools/subdiv_template) adds its own columns' checks and writes its own files.
 """
 import csv
 import os
@@ -10,8 +11,9 @@ import sys
 
 
 class TemplateTable:
-    def __init__(self, label, record_prefix, record_count, types, seeds):
+    def __init__(self, label, record_prefix, record_count, types, seeds, kind=None):
         self.label = label  # "branch", "spine": names the table in failure messages
+        self._kind = kind  # the C++ names' stem when it is not the capitalised label ("SubDiv")
         self.record_prefix = record_prefix  # "eBranchRecord": the C++ record constants' prefix
         self.record_count = record_count
         self.types = types
@@ -19,7 +21,7 @@ class TemplateTable:
 
     @property
     def kind(self):
-        return self.label.capitalize()  # "Branch": the C++ names' stem
+        return self._kind or self.label.capitalize()  # "Branch": the C++ names' stem
 
     def fail(self, message):
         sys.exit("%s template: %s" % (self.label, message))
@@ -139,7 +141,7 @@ class TemplateTable:
     def write(self, out_dir, rows, source):
         """Writes <Kind>NodeTemplate.h (header) and .cpp (source(rows)) into out_dir."""
         os.makedirs(out_dir, exist_ok=True)
-        stem = self.label.capitalize() + "NodeTemplate"
+        stem = self.kind + "NodeTemplate"
         for name, text in ((stem + ".h", self.header(rows)), (stem + ".cpp", source(rows))):
             with open(os.path.join(out_dir, name), "w") as f:
                 f.write(text)

@@ -545,6 +545,12 @@ void CGenerator::BindIcon()
     m_pTemplateNode->BindGeneratorIcon(this);
 }
 
+void CGenerator::GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups)
+{
+    if (m_pTemplateNode != nullptr)
+        m_pTemplateNode->GetGeneratorPropertyGroups(vecGroups, m_vecDerivedProperties);
+}
+
 bool CGenerator::IsRandomSeedProperty(OxaProperty* pProperty)
 {
     if (pProperty == nullptr)

@@ -108,6 +108,8 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         bool IsPropertyVisible(OxaProperty* pProperty) override;
         bool GetUvAreaName(int nMaterialId, int nAreaIndex, std::string& strName) override;
         bool IsRandomSeedProperty(OxaProperty* pProperty) override;
+        // The template node's tabs, decided over this generator's properties; the list as it is without one.
+        void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
         SMessageCollector* GetMessageCollector() override { return &m_sMessageCollector; }
         // A generator has no place in space of its own.
         bool HasLocalMatrix() override { return false; }

@@ -6,6 +6,7 @@
 #include "generators/Link.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
+#include "oxacommon/CheckedConversion.h"
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
@@ -343,8 +344,10 @@ void CGenerator::UpdateMaterialSumPerNode(CNode* pNode, int nRecord, int& nMaste
         else
         {
             const float v = EvaluatePropertyForNode(pNode, pCurve, pCursor, static_cast<float>(nRecord));
+            // A whole number keeps its 32 bits: seeds run to 2147483648, which the node reads back unsigned.
             if (bWhole)
-                pNode->SetPropertyInt(nRecord, static_cast<int32_t>(v));
+                pNode->SetPropertyInt(nRecord, static_cast<int32_t>(static_cast<uint32_t>(
+                                                   CheckedFloatToInt64(v, -4294967295ll, 4294967295ll, 0))));
             else
                 pNode->SetPropertyFloat(nRecord, v);
         }

@@ -32,7 +32,7 @@
 #include "nodes/SpineNode/SpineNode.h"
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/StitchNode/StitchNode.h"
-#include "nodes/SubDivNode.h"
+#include "nodes/SubDivNode/SubDivNode.h"
 #include "nodes/TargetNode/TargetNode.h"
 #include "nodes/ZoneNode/ZoneNode.h"
 #include "nodes/core/Node.h"

@@ -485,6 +485,8 @@ void CTreeModel::ComputeSubD()
                 continue;
             ReportMessage(&pGenerator->m_sMessageCollector, c_nMessageWithdrawal,
                           static_cast<CGrovanithBaseObject*>(pNode));
+            // As in every node's own computation: a placement made here is not the first one of a new node.
+            pNode->m_nPlacementMarker = 0;
             pNode->ComputePlacement();
             pNode->SetState(CNode::c_uiStatePlacementDirty | CNode::c_uiStateHasSkin, false);
             pNode->SetState(

@@ -48,6 +48,18 @@ bool NodeHasAncestorIn(const CNode* pNode, const std::vector<CNode*>& vecNodes)
     return false;
 }
 
+// Whether a node of the subtree feeds a subdivision surface or says that deleting it puts the surfaces out of date.
+bool SubtreeAffectsSubdivision(const CNode& node)
+{
+    if (node.AffectsSubdivision() || node.IsSubDSkin())
+        return true;
+    for (size_t i = 0; i < node.GetChildObjectCount(); ++i)
+        if (const CNode* pChild = node.GetChildNode(i))
+            if (SubtreeAffectsSubdivision(*pChild))
+                return true;
+    return false;
+}
+
 int CountNodesWithEdits(const CGenerator& generator)
 {
     int nCount = 0;
@@ -160,6 +172,8 @@ bool CTreeModel::DeleteObjects(const std::vector<OxaPropertyContainer*>& vecObje
     }
 
     // A node goes with its subtree, so a listed descendant of a listed node goes with its ancestor.
+    bool bSubDivisionNodes = false;
+    std::vector<CNode*> vecSubDParents;
     std::vector<CNode*> vecTopNodes;
     for (CNode* pNode : sWork.m_vecNodes)
         if (!NodeHasAncestorIn(pNode, sWork.m_vecNodes))
@@ -167,12 +181,32 @@ bool CTreeModel::DeleteObjects(const std::vector<OxaPropertyContainer*>& vecObje
     for (CNode* pNode : vecTopNodes)
     {
         bRecull = bRecull || pNode->AffectsProxyCulling();
+        // Its cage has dropped it already; the parent gives back the faces it lent the node.
+        if (SubtreeAffectsSubdivision(*pNode))
+        {
+            bSubDivisionNodes = true;
+            // A cage lends no faces, and building it again would empty the contributions of its other nodes.
+            CNode* pParent = pNode->GetParentNode();
+            if (pParent != nullptr && !pParent->IsSubDCageSource())
+                vecSubDParents.push_back(pParent);
+        }
         if (bRecordUndo)
             g_pSysApp->SaveUndoState(pNode, "object deletion", false);
         if (pNode == m_pRootNode)
             m_pRootNode = nullptr;
         CNode::DeleteNodeTree(pNode, true, false);
     }
+    // A deleted node that fed a subdivision surface: its parent builds its own polygons again (without placing
+    // its children again, which would make the node anew) and the next computation builds the cages from the
+    // contributors that remain. Marked now, while no generator of this deletion has gone with its nodes.
+    for (CNode* pParent : vecSubDParents)
+    {
+        pParent->SetState(CNode::c_uiStateGeometryDirty, true);
+        if (CGenerator* pGenerator = pParent->GetGenerator())
+            pGenerator->m_bNeedsCompute = true;
+    }
+    if (bSubDivisionNodes)
+        m_bRecomputePending = true;
 
     for (CLink* pLink : sWork.m_vecLinks)
     {

@@ -6,7 +6,7 @@
 #include "model/TreeModel.h"
 #include "nodes/LeafNode.h"
 #include "nodes/SpineNode/SpineNode.h"
-#include "nodes/SubDivNode.h"
+#include "nodes/SubDivNode/SubDivNode.h"
 #include "oxacommon/OxaSysApp.h"
 
 #include <QDir>

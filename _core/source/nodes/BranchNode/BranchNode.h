@@ -378,6 +378,11 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
 
         // The property-pane tabs of a branch generator (vecProperties given) or node (null).
         void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
+        void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vecGroups,
+                                        const std::vector<OxaProperty*>& vecProperties) override
+        {
+            GetPropertyGroups(vecGroups, &vecProperties);
+        }
         void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups, const std::vector<OxaProperty*>* pProperties);
         void GetTexCoordSettings(STexCoordSettings& sSettings) const override;
         // Appends the cut-out mesh IDs of the branch's materials: the node's material, or with tiles the

@@ -45,6 +45,8 @@ CCageNode::CCageNode() = default;
 
 CCageNode::~CCageNode()
 {
+#pragma omp critical(CageContributions)
+    ForgetContributors();
     ReleaseRefinement();
 }
 
@@ -124,11 +126,69 @@ float CCageNode::GetLength() const
     return 1.0f;
 }
 
+void CCageNode::ForgetContributors()
+{
+    for (CNode* pNode : m_setContributors)
+        if (pNode->m_pSubDListingCage == this)
+            pNode->m_pSubDListingCage = nullptr;
+    m_setContributors.clear();
+    m_vecContributions.clear();
+}
+
+void CCageNode::DropContributor(CNode* pNode)
+{
+    const auto it = std::find_if(m_vecContributions.begin(), m_vecContributions.end(),
+                                 [pNode](const SCageContribution& s) { return s.m_pNode == pNode; });
+    m_setContributors.erase(pNode);
+    if (pNode->m_pSubDListingCage == this)
+        pNode->m_pSubDListingCage = nullptr;
+    if (it == m_vecContributions.end())
+        return;
+    const auto uiDropped = static_cast<uint32_t>(it - m_vecContributions.begin());
+    m_vecContributions.erase(it);
+
+    // The faces of the others keep their order; their contribution indices close the gap.
+    const size_t nFaces = std::min(m_vecFaceContribution.size(), m_vecFaceIndices.size() / 4);
+    const bool bPolygons = m_vecFacePolygons.size() == nFaces;
+    size_t nKept = 0;
+    int32_t nFaultyFace = -1;
+    for (size_t f = 0; f < nFaces; ++f)
+    {
+        const uint32_t uiContribution = m_vecFaceContribution[f];
+        if (uiContribution == uiDropped)
+            continue;
+        if (static_cast<int32_t>(4 * f) == m_nFaultyFace)
+            nFaultyFace = static_cast<int32_t>(4 * nKept);
+        m_vecFaceContribution[nKept] = uiContribution > uiDropped ? uiContribution - 1 : uiContribution;
+        std::copy_n(m_vecFaceIndices.begin() + static_cast<std::ptrdiff_t>(4 * f), 4,
+                    m_vecFaceIndices.begin() + static_cast<std::ptrdiff_t>(4 * nKept));
+        if (bPolygons)
+            m_vecFacePolygons[nKept] = m_vecFacePolygons[f];
+        ++nKept;
+    }
+    m_vecFaceContribution.resize(nKept);
+    m_vecFaceIndices.resize(4 * nKept);
+    if (bPolygons)
+        m_vecFacePolygons.resize(nKept);
+    else
+        m_vecFacePolygons.clear();
+    m_nFaultyFace = nFaultyFace;
+    m_bNeedsBuild = true;
+}
+
+void CCageNode::ForgetSubDContributor(CNode* pNode)
+{
+    if (pNode == nullptr)
+        return;
+#pragma omp critical(CageContributions)
+    DropContributor(pNode);
+}
+
 void CCageNode::ResetSurface()
 {
     m_vecFaceContribution.clear();
-    m_vecContributions.clear();
-    m_setContributors.clear();
+#pragma omp critical(CageContributions)
+    ForgetContributors();
     m_vecVertices.clear();
     m_vecFaceIndices.clear();
     m_vecFacePolygons.clear();
@@ -164,6 +224,7 @@ void CCageNode::ComputeSubD()
     {
         Report(c_nCageMessageInternalError);
         EmptyContributorSkins();
+        m_vecFacePolygons.clear();
     }
 }
 
@@ -282,8 +343,18 @@ void CCageNode::SetRefinedFaceBudget(int64_t nFaces)
 void CCageNode::AppendContributingNode(CNode* pNode)
 {
 #pragma omp critical(CageContributions)
-    if (pNode && pNode->IsSubDSkin() && m_setContributors.insert(pNode).second)
-        m_vecContributions.emplace_back(pNode);
+    if (pNode && pNode->IsSubDSkin())
+    {
+        // A listed node calls again when it has built its polygons again: the surface is built again too.
+        m_bNeedsBuild = true;
+        if (m_setContributors.insert(pNode).second)
+        {
+            if (pNode->m_pSubDListingCage != nullptr && pNode->m_pSubDListingCage != this)
+                static_cast<CCageNode*>(pNode->m_pSubDListingCage)->DropContributor(pNode);
+            pNode->m_pSubDListingCage = this;
+            m_vecContributions.emplace_back(pNode);
+        }
+    }
 }
 
 void CCageNode::SortContributions()

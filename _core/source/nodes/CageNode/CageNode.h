@@ -63,8 +63,13 @@ class CCageNode : public TNodeType<CCageNode, 2, 1, 2>
         // interactive edit is in progress.
         int GetSubdivisionLevel() const;
         // Registers a node whose skin is a subdivision skin; any other node, and a node already listed, adds
-        // nothing. Safe from many threads at once (one lock shared by every cage).
+        // nothing. A node that another cage lists leaves that cage first. Either way a subdivision-skin node asks
+        // for a build: it calls after building its polygons. Safe from many threads at once (one lock shared by
+        // every cage).
         void AppendContributingNode(CNode* pNode);
+        // A listed node that is destroyed leaves the cage at once with the faces that came from it, and the cage
+        // is built again at the next subdivision step; an unlisted node changes nothing.
+        void ForgetSubDContributor(CNode* pNode) override;
         // The whole build: assembly and relax, topology tests, refinement and hand-over to the contributors.
         void OpenSubDivBuild();
         // Hands a quad surface to the contributors' skins. pPositions: three floats per vertex; the corner
@@ -92,7 +97,8 @@ class CCageNode : public TNodeType<CCageNode, 2, 1, 2>
         std::vector<int32_t> m_vecFaceIndices;        // four per quad face
         std::vector<uint32_t> m_vecFaceContribution;  // per face: its contribution's index
         std::vector<SCageContribution> m_vecContributions;
-        std::vector<const SCagePolygon*> m_vecFacePolygons; // per face: the polygon it came from (borrowed)
+        // Per face: the polygon it came from (borrowed), during a build only: the owners rebuild their lists later.
+        std::vector<const SCagePolygon*> m_vecFacePolygons;
         bool m_bShowMarker = false;                   // draw m_vecMarker (the build stopped on bad topology)
         OxaVec3 m_vecMarker;                          // the vertex of the last edge that joined a vertex to itself
 
@@ -101,6 +107,11 @@ class CCageNode : public TNodeType<CCageNode, 2, 1, 2>
         const CNode& GetValueOwner() const;
         // Empties the surface lists and the contributions and asks for a build.
         void ResetSurface();
+        // Forgets every contributor: their notes of this cage are cleared and the list emptied. Inside the
+        // contribution lock.
+        void ForgetContributors();
+        // Drops one contributor with its faces. Inside the contribution lock.
+        void DropContributor(CNode* pNode);
         // Sorts the contributions into the depth-first order of their nodes below the cage.
         void SortContributions();
         // Welds the free polygons of every contribution into the cage and relaxes it.
@@ -119,5 +130,5 @@ class CCageNode : public TNodeType<CCageNode, 2, 1, 2>
 
         CNode* m_pValueOwner = nullptr;          // borrowed; null: the cage itself
         SCageRefinement* m_pRefinement = nullptr; // owned: the library state of the last build
-        std::set<const CNode*> m_setContributors; // the nodes listed in m_vecContributions
+        std::set<CNode*> m_setContributors; // the nodes listed in m_vecContributions; each notes this cage
 };

@@ -88,6 +88,8 @@ void CCageNode::OpenSubDivBuild()
     m_vecFacePolygons.clear();
     AssembleSurface();
     RefineAndHandOver(nLevel);
+    // The polygons belong to their owners, which rebuild them in their next compute.
+    m_vecFacePolygons.clear();
 }
 
 void CCageNode::AssembleSurface()

@@ -172,6 +172,11 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         // Nine tabs; "Branch" and "Frond" gain their segment rows when their geometry type is on in the
         // generator's property list (by record index), or when there is no list.
         void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
+        void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vecGroups,
+                                        const std::vector<OxaProperty*>& vecProperties) override
+        {
+            GetPropertyGroups(vecGroups, &vecProperties);
+        }
         static void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups,
                                       const std::vector<OxaProperty*>* pProperties);
 

@@ -68,6 +68,11 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // The tabs of the property pane: the generator's style when its property list is given, else the node's
         // own effective style.
         void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
+        void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vecGroups,
+                                        const std::vector<OxaProperty*>& vecProperties) override
+        {
+            GetPropertyGroups(vecGroups, &vecProperties);
+        }
         void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups, const std::vector<OxaProperty*>* pProperties);
 
         // Walks the records whose node-edit property changed: recompute or subtree marking as the record asks,

@@ -720,6 +720,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual CSkin* GetSubDSkin(int nGroup);
         // Whether deleting a node of this type puts the model's subdivision surfaces out of date.
         virtual bool AffectsSubdivision() const;
+        // A cage's answer to a contributor that is being destroyed: it drops the node with the faces that came
+        // from it (nothing in the node base).
+        virtual void ForgetSubDContributor(CNode* pNode);
 
         // Lightmap weights and growth reset
         virtual void ResetLightmapScalars();
@@ -829,6 +832,11 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual void ProjectLeafMesh();
         virtual void PrintDebugInfo();
         virtual void DumpDebugImages(const std::string& strFolder);
+
+        // The property-bar tabs of a generator of this type, decided over the generator's property list (in record
+        // order) where the tabs depend on its settings; the type's own tabs here.
+        virtual void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vecGroups,
+                                                const std::vector<OxaProperty*>& vecProperties);
 
         // Whether a generator's material choices of this type start with "Inherited" rather than "None": the
         // branch, spine, stitch and subdivision types can take their parent's material. (The node-edit rows'
@@ -1021,6 +1029,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         int32_t m_nFirstManipulator = -1;
         float m_fDistanceFromParentBase = 0.0f;
         SHandDrawnData* m_pHandDrawn = nullptr; // owned
+        // The cage that lists this node as a contributor of its surface (borrowed): the node tells it when it is
+        // destroyed, and the cage clears it when it forgets its contributors.
+        CNode* m_pSubDListingCage = nullptr;
         int32_t m_nBufferBucket = 0;            // 0 to 1023, drawn at construction
         int32_t m_nPlacementMarker = c_nNeverPlaced;
         float m_fEffectiveStartPercent = 0.0f;

@@ -62,6 +62,10 @@ CNode::CDeferredConstructionDraws::~CDeferredConstructionDraws()
 
 CNode::~CNode()
 {
+    // A cage must not keep a pointer to a destroyed contributor, nor its faces.
+    if (m_pSubDListingCage != nullptr)
+        m_pSubDListingCage->ForgetSubDContributor(this);
+
     if (m_pGenerator)
         ReportMessage(m_pGenerator->GetMessageCollector(), c_nMessageWithdrawal,
                       static_cast<CGrovanithBaseObject*>(this));

@@ -1318,6 +1318,14 @@ bool CNode::AffectsSubdivision() const
     return false;
 }
 
+void CNode::ForgetSubDContributor(CNode* /*pNode*/) {}
+
+void CNode::GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vecGroups,
+                                       const std::vector<OxaProperty*>& /*vecProperties*/)
+{
+    GetPropertyGroups(vecGroups);
+}
+
 void CNode::ResetLightmapScalars()
 {
     const size_t nChildren = GetChildObjectCount();

@@ -1,0 +1,150 @@
+#pragma once
+// CSubDivNode: the subdivision-surface branch (type key "SubDiv"): a spine grown from a cage node or from another
+// SubDiv node, turned into the control polygons of a Catmull-Clark cage that the cage node refines into two smooth
+// skins, one for the branch surface and one for its end cap. The type is kept for older models: every placement
+// reports that it is no longer supported. Here: its identity, its 104-record template with the pane's tabs, its
+// capabilities, and its placement phase with the generated spine (SubDivPlacement.cpp). The cage rings and
+// polygons, the attachment of children, the hand-drawn spine, the frame queries, the bones, drawing, buffers,
+// export and the model-file state are still to come; their operations leave the node as it is.
+#include "model/Bone.h"
+#include "nodes/CageNode/CagePolygon.h"
+#include "nodes/SubDivNode/SubDivNodeTemplate.h"
+#include "nodes/SubDivNode/SubDivRecords.h"
+#include "nodes/core/FrameVertex.h"
+#include "nodes/core/NodeType.h"
+#include "nodes/core/Skin.h"
+
+#include <cstdint>
+#include <vector>
+
+class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
+{
+    public:
+        // The wind data by the wind type the application reports (no model is known yet): 6 eight zeros and then
+        // 50.5099, 50.5099, 0, 0; 7 the triple (0.0001, 50.5099, 0) four times; any other type zeros.
+        CSubDivNode();
+        // Takes the node's control points out of the tree model before its hand-drawn record frees them.
+        ~CSubDivNode() override;
+
+        // Identity. The class identifier is the cage's: types are found by their class name.
+        SGuid GetClassGuid() const override;
+        std::string GetClassName() const override;
+        std::string GetDisplayName() const override;
+        SGuid GetTypeGuid() const override;
+        // The type's icon "/../app_data/generator_subdiv.tga".
+        void BindGeneratorIcon(CGenerator* pGenerator) override;
+
+        // The 104 records, their pane order and the two seed names, built once for all SubDiv nodes
+        // (SubDivNodeTemplate.cpp, generated from tools/subdiv_template/).
+        void BuildPropertyTemplate() override;
+        // Six tabs, "Gen" first; five without "Gen" while the application edits nodes.
+        void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
+
+        // Capabilities.
+        bool IsSubDSkin() const override { return true; }
+        bool CanCarrySubD() const override { return true; }
+        // Deleting a SubDiv node puts the model's subdivision surfaces out of date.
+        bool AffectsSubdivision() const override { return true; }
+        bool OffersInheritChoice() const override { return true; }
+        bool CanInheritMaterial() const override { return true; }
+        bool SupportsHandDrawing() const override { return true; }
+        bool UsesWind(const std::vector<OxaProperty*>& vecProperties) const override;
+        // The geometry of a SubDiv node is collected through its cage: no collection rows.
+        bool ShowsCollectionProperties() const override { return false; }
+        int GetWindPropertyIndex() const override { return eSubDivRecordWindWeight; }
+        // Siblings claim faces of their parent's cage: they attach one after the other, so that no two claim at
+        // once and the result does not depend on the number of threads.
+        bool RequiresSerialChildGeneration() const override { return true; }
+
+        // The spine's length (0 for a discarded node).
+        float GetLength() const override { return m_fLength; }
+        std::vector<SCagePolygon>* GetSubDMesh() override { return &m_vecCagePolygons; }
+        // Group 0 the branch skin, group 1 the cap skin, otherwise null.
+        CSkin* GetSubDSkin(int nGroup) override;
+        void MarkSubDDirty() override { m_bCageFault = true; }
+        bool IsSubDDirty() const override { return m_bCageFault; }
+        // All twelve values of m_aWindData.
+        void GetOwnWindData(float* pWindData) const override;
+        // Offers its children no frame yet.
+        bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
+                           float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
+                           SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+
+        // The placement phase: message 105 (the type is no longer supported), the node placed on its cage or
+        // SubDiv parent, the attachment to a SubDiv parent's cage, then the raw spine, hand drawn or generated.
+        // Leaves the node valid (raw spine of at least two points, length above 0) or discarded (no spine, empty
+        // box, length 0, claimed faces handed back); answers whether it is valid.
+        bool ComputePlacement() override;
+        // The raw spine from the node's Spine, Branch and "Segments:Accuracy" values, its perturbance streams and
+        // the scene's forces and collision geometry; may discard the node.
+        void ComputeGeneratedSpine();
+        // The raw spine from the node's hand-drawn record; not built yet: the node keeps its last spine.
+        void ComputeHandDrawnSpine();
+        // The base radius: the forced radius while a ring size is forced, else the absolute or relative radius,
+        // never thicker than the parent where its radius is known.
+        float ComputeRadius() const;
+
+        // Serving SubDiv children (their placement calls these on the parent). AttachChild claims faces of this
+        // node's cage around the child's start and hands back the rim of the hole: 0 attached, 1 nothing to attach
+        // to, 4 no cage above this node or its own attachment failed. Until this node builds its cage it has no
+        // face to offer. ReleaseFaces frees the listed faces again and empties the list.
+        virtual int AttachChild(OxaVec3& vecPosition, float& fAttachmentAngle, float& fParentUTiles,
+                                const OxaMatrix3& matChildFrame, std::vector<SSubDivCageVertex>& vecRing, float fRadius,
+                                float fUpperSpread, float fLowerSpread, float fExtra,
+                                std::vector<int32_t>& vecUsedFaces, bool bFlag);
+        virtual void ReleaseFaces(std::vector<int32_t>& vecUsedFaces);
+
+        // More points than this are never made, whatever "Segments:Accuracy" and its edit ask for.
+        static constexpr int c_nMaxRawSpinePoints = 1000000;
+        // Where the perturbance streams of a seed start: stream A at (7 x seed) mod 9999 and stream B at
+        // seed mod 9999, both in 32-bit unsigned arithmetic (seeds run to 2147483648, beyond an int32).
+        static void GetStreamStarts(int64_t nSeed, uint32_t& uiStreamA, uint32_t& uiStreamB);
+
+        std::vector<SFrameVertex> m_vecRawSpine; // the placement's spine: one record per point, base to tip
+        float m_fLength = 0.0f;
+        float m_fRadius = 0.0f;
+        CSkin m_skinBranch;                                 // skin group 0
+        CSkin m_skinCap;                                    // skin group 1
+        std::vector<SFrameVertex> m_vecFrames;              // the geometry phase's resampled frames
+        std::vector<SSubDivCageVertex> m_vecAttachmentRing; // the parent's cage vertices around this node's hole
+        std::vector<OxaVec3> m_vecAttachmentOffsets;        // one per attachment-ring vertex
+        float m_fAttachmentAngle = 0.0f;
+        float m_fBaseUTiles = 1.0f; // whole base texture tiles around a ring, at least 1
+        float m_fDetailUTiles = 1.0f;
+        float m_fParentUTiles = 1.0f; // the parent's base U tiles
+        float m_aWindParams[4] = {};
+        int32_t m_nWindLevel = 0; // 1 marks a trunk-level node
+        std::vector<SSubDivFlare> m_vecFlares;
+        float m_fCageLength = 0.0f;                       // the running length along m_vecFrames
+        float m_fAttachmentBaseV = 0.0f;                  // base texture V at the centre of the attachment ring
+        float m_fAttachmentDetailV = 0.0f;                // detail texture V there
+        std::vector<SSubDivCageVertex> m_vecCageVertices; // ring after ring
+        std::vector<SSubDivCageVertex> m_vecSeamVertices; // the closing vertex of each ring
+        std::vector<SCagePolygon> m_vecCagePolygons;      // handed to the cage
+        std::vector<SSubDivCageFace> m_vecCageFaces;      // parallel to m_vecCagePolygons
+        std::vector<int32_t> m_vecUsedParentFaces;        // faces of the parent's cage this node claimed
+        int32_t m_nForcedRingSize = -1;                   // a ring size imposed from outside; -1 none
+        float m_fForcedRadius = 0.0f;                     // the radius that goes with it
+        float m_aWindData[12] = {};
+        bool m_bCageFault = false;    // the node owns a faulty cage face
+        bool m_bAttachFailed = false; // the attachment to the parent's cage failed: no polygons for the cage
+        int32_t m_nBranchMaterial = 0;
+        int32_t m_nCapMaterial = 0;
+        SSubDivHandDrawn* m_pSubDivHandDrawn = nullptr; // owned; null while the node is generated
+        std::vector<SBone> m_vecBones;                  // ascending start parameter
+        // Where the last generated spine left its perturbance streams A and B.
+        uint32_t m_auiStreamCursors[2] = {};
+
+    protected:
+        // The collision answer of one force entry for the step from P along the unit direction over fStep with
+        // clearance fRadius (TestCollision of the entry's force with the generator's collision setting nSetting).
+        virtual int TestSpineCollision(const SNodeForce& sEntry, int nSetting, const OxaVec3& vecPoint,
+                                       const OxaVec3& vecDirection, float fStep, float fRadius);
+
+    private:
+        // The value of record nRecord's profile curve at x, with the node's edit profile of it; 1 without a curve.
+        float ProfileValue(int nRecord, float x) const;
+        // Leaves the node discarded: claimed faces handed back to a SubDiv parent, no spine, no frames, the empty
+        // box, not valid, length 0.
+        void Discard();
+};

@@ -1,0 +1,366 @@
+// The SubDiv node's placement phase: the node on its cage or SubDiv parent, the attachment to a SubDiv parent's
+// cage, the base radius, and the generated raw spine (length, start angle and roll, then point by point the jinks,
+// the pull back to the start direction, the forces, the roll profile, the disturbance and the collision tests).
+//
+// A frame's three axes are the rows of the placement: 0 the side, 1 the normal (away from the parent at the start),
+// 2 the direction along the spine; in the code row k is GetColumn(k) of the frame.
+#include "nodes/SubDivNode/SubDivNode.h"
+
+#include "forces/ForceObject.h"
+#include "generators/Generator.h"
+#include "nodes/BranchNode/SpineFrame.h"
+#include "nodes/CageNode/CageNode.h"
+#include "nodes/core/NodeEdit.h"
+#include "nodes/core/RecordCurves.h"
+#include "oxacommon/CheckedConversion.h"
+#include "oxacommon/MessageCollector.h"
+#include "oxacommon/OxaSysApp.h"
+#include "oxacommon/RandomTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+constexpr int32_t c_nSubDivMessageDeprecated = 105;
+constexpr float c_fSubDivRadiansPerDegree = 0.017453292519943295f;
+constexpr float c_fSubDivDegreesPerRadian = 57.29577951308232f;
+constexpr float c_fSubDivMinTurnDegrees = 0.0001f;
+
+// The frame's row k (its axis k).
+OxaVec3 Row(const OxaMatrix3& matFrame, int k)
+{
+    return matFrame.GetColumn(k);
+}
+
+void SetRows(OxaMatrix3& matFrame, const OxaVec3& vecRow0, const OxaVec3& vecRow1, const OxaVec3& vecRow2)
+{
+    matFrame = OxaMatrix3::FromColumns(vecRow0, vecRow1, vecRow2);
+}
+
+// Turns the pair of rows (a, b) by fDegrees: a <- c a + s b, b <- c b - s a.
+void TurnRows(OxaMatrix3& matFrame, int a, int b, float fDegrees)
+{
+    const float fRadians = fDegrees * c_fSubDivRadiansPerDegree;
+    const float c = std::cos(fRadians);
+    const float s = std::sin(fRadians);
+    OxaVec3 avecRows[3] = {Row(matFrame, 0), Row(matFrame, 1), Row(matFrame, 2)};
+    const OxaVec3 vecA = avecRows[a] * c + avecRows[b] * s;
+    const OxaVec3 vecB = avecRows[b] * c - avecRows[a] * s;
+    avecRows[a] = vecA;
+    avecRows[b] = vecB;
+    SetRows(matFrame, avecRows[0], avecRows[1], avecRows[2]);
+}
+
+// The start angle: the direction turns towards the normal (row 1 <- c row 1 - s row 2, row 2 <- s row 1 + c row 2).
+void TiltFrame(OxaMatrix3& matFrame, float fDegrees)
+{
+    TurnRows(matFrame, 2, 1, fDegrees);
+}
+
+// The roll about the direction: row 0 <- c row 0 + s row 1, row 1 <- c row 1 - s row 0.
+void RollFrame(OxaMatrix3& matFrame, float fDegrees)
+{
+    TurnRows(matFrame, 0, 1, fDegrees);
+}
+
+// The frame turned so that its direction becomes v (both non-zero), then made orthonormal again. A pull exactly
+// backwards turns it half a turn about its side row: the direction is reversed and the frame stays right-handed.
+void TurnFrameTowards(OxaMatrix3& matFrame, const OxaVec3& vecTarget)
+{
+    const OxaVec3 D = Row(matFrame, 2);
+    const float fLengths = D.Length() * vecTarget.Length();
+    if (!(fLengths > 0.0f))
+        return;
+    const float fCos = Dot(D, vecTarget) / fLengths;
+    if (!(fCos < 1.0f))
+        return;
+    const float fDegrees = fCos <= -1.0f ? 180.0f : std::acos(fCos) * c_fSubDivDegreesPerRadian;
+    if (!(fDegrees > c_fSubDivMinTurnDegrees))
+        return;
+    OxaVec3 vecAxis = Cross(D, vecTarget);
+    if (!(vecAxis.Length() > 0.0f))
+        vecAxis = Row(matFrame, 0);
+    RotateFrameAboutAxis(matFrame, vecAxis.Normalized(), fDegrees);
+    OxaVec3 a = Row(matFrame, 0);
+    OxaVec3 b = Row(matFrame, 1);
+    OxaVec3 c = Row(matFrame, 2);
+    OrthonormalizeAxes(a, b, c);
+    SetRows(matFrame, a, b, c);
+}
+
+// The integer value of record nRecord with its edit's integer offset, in 64 bits: both come from files.
+int64_t IntWithEdit(const CNode& node, int nRecord)
+{
+    const SNodePropertyValue& sSlot = node.m_pPropertyValues[nRecord];
+    const SNodeEdit* pEdit = FindNodeEdit(node.m_aEdits, sSlot.nEditIndex);
+    return static_cast<int64_t>(sSlot.nValue) + (pEdit != nullptr ? pEdit->nOffset : 0);
+}
+
+// Whether a force entry bends and tests the spine: an enabled force other than Knockout that acts on the node.
+bool SubDivForceApplies(const SNodeForce& sEntry, const CNode& node)
+{
+    return IsForceActiveOnNode(sEntry, node);
+}
+} // namespace
+
+void CSubDivNode::GetStreamStarts(int64_t nSeed, uint32_t& uiStreamA, uint32_t& uiStreamB)
+{
+    const auto uiSeed = static_cast<uint32_t>(static_cast<uint64_t>(nSeed));
+    uiStreamA = RandomTableStart(7u * uiSeed);
+    uiStreamB = RandomTableStart(uiSeed);
+}
+
+float CSubDivNode::ProfileValue(int nRecord, float x) const
+{
+    const SNodeEdit* pEdit = FindNodeEdit(m_aEdits, m_pPropertyValues[nRecord].nEditIndex);
+    return EvaluateRecordCurve(FindRecordProfile(m_pGenerator, nRecord), pEdit, x, 1.0f);
+}
+
+float CSubDivNode::ComputeRadius() const
+{
+    if (m_nForcedRingSize != -1)
+        return m_fForcedRadius;
+    const float p = m_fAttachRadius;
+    if (GetNodeEffectiveOption(*this, eSubDivRecordBranchRadiusStyle) == 1)
+    {
+        const float r = GetNodeEffectiveFloat(*this, eSubDivRecordBranchRelativeRadius);
+        return p >= 0.0f ? std::min(r * p, p) : r;
+    }
+    const float r = GetNodeEffectiveFloat(*this, eSubDivRecordBranchAbsoluteRadius);
+    return p >= 0.0f && p < r ? p : r;
+}
+
+void CSubDivNode::Discard()
+{
+    auto* pParent = dynamic_cast<CSubDivNode*>(GetParentNode());
+    if (pParent != nullptr && !m_vecUsedParentFaces.empty())
+        pParent->ReleaseFaces(m_vecUsedParentFaces);
+    m_vecRawSpine.clear();
+    m_vecFrames.clear();
+    SetBoundingBox(OxaBox());
+    SetState(c_uiStateValidPosition, false);
+    m_fLength = 0.0f;
+}
+
+bool CSubDivNode::ComputePlacement()
+{
+    if (m_pGenerator != nullptr)
+        ReportMessage(&m_pGenerator->m_sMessageCollector, c_nSubDivMessageDeprecated,
+                      static_cast<CGrovanithBaseObject*>(this));
+    SetState(c_uiStateValidPosition | c_uiStateHasSkin, false);
+    m_bCageFault = false;
+    m_bAttachFailed = false;
+
+    CNode* pParent = GetParentNode();
+    bool bBuild = false;
+    if (dynamic_cast<CCageNode*>(pParent) != nullptr)
+        bBuild = PlaceOnParent(nullptr);
+    else if (auto* pSubDivParent = dynamic_cast<CSubDivNode*>(pParent))
+    {
+        if (FindSubDCage() != nullptr && PlaceOnParent(nullptr) && !TestState(c_uiStateDeleted))
+        {
+            m_fRadius = ComputeRadius();
+            const float a =
+                std::clamp(180.0f * GetNodeEffectiveFloat(*this, eSubDivRecordSpineStartAngle), 0.0f, 180.0f);
+            float fUpper = GetNodeEffectiveFloat(*this, eSubDivRecordBranchIntersectionUpperSpread);
+            float fLower = GetNodeEffectiveFloat(*this, eSubDivRecordBranchIntersectionLowerSpread);
+            const float k = std::fabs(a - 90.0f) / 90.0f * 4.0f + 1.0f;
+            if (a < 90.0f)
+                fLower *= k;
+            else if (a > 90.0f)
+                fUpper *= k;
+            const int nResult = pSubDivParent->AttachChild(m_vecPos, m_fAttachmentAngle, m_fParentUTiles, m_matFrame,
+                                                           m_vecAttachmentRing, m_fRadius, fUpper, fLower, 1.0f,
+                                                           m_vecUsedParentFaces, false);
+            m_bAttachFailed = nResult != 0;
+            SetState(c_uiStateValidPosition, nResult == 0);
+            bBuild = true;
+        }
+    }
+    if (bBuild)
+    {
+        if (m_pHandDrawn != nullptr)
+            ComputeHandDrawnSpine();
+        else
+            ComputeGeneratedSpine();
+    }
+    if (!TestState(c_uiStateValidPosition))
+        Discard();
+    SetBoundingBox(GetBoundingBox());
+    return TestState(c_uiStateValidPosition);
+}
+
+int CSubDivNode::TestSpineCollision(const SNodeForce& sEntry, int nSetting, const OxaVec3& vecPoint,
+                                    const OxaVec3& vecDirection, float fStep, float fRadius)
+{
+    bool bHit = false;
+    bool bTested = false;
+    return TestCollision(sEntry.pForce, vecPoint, vecDirection, nSetting, bHit, bTested, fStep, fRadius);
+}
+
+void CSubDivNode::ComputeGeneratedSpine()
+{
+    // Set-up.
+    const int64_t nAccuracy = IntWithEdit(*this, eSubDivRecordSegmentsAccuracy);
+    if (nAccuracy > c_nMaxRawSpinePoints)
+        g_pSysApp->Print("<warning>%s: \"Segments:Accuracy\" %lld is more than %d; %d points are used.\n",
+                         GetName().c_str(), static_cast<long long>(nAccuracy), c_nMaxRawSpinePoints,
+                         c_nMaxRawSpinePoints);
+    const int N = nAccuracy < 3 ? 2 : static_cast<int>(std::min<int64_t>(nAccuracy, c_nMaxRawSpinePoints));
+
+    m_fRadius = ComputeRadius();
+    const int nRadiusRecord = GetNodeEffectiveOption(*this, eSubDivRecordBranchRadiusStyle) == 1
+                                  ? eSubDivRecordBranchRelativeRadius
+                                  : eSubDivRecordBranchAbsoluteRadius;
+    const float fCollisionRadius = std::max(m_fRadius * ProfileValue(nRadiusRecord, 1.0f), 0.0f);
+
+    CNode* pParent = GetParentNode();
+    float fBaseLength = std::fabs(GetNodeEffectiveFloat(*this, eSubDivRecordSpineLength));
+    if (GetNodeEffectiveOption(*this, eSubDivRecordSpineLengthStyle) == 1 && pParent != nullptr)
+    {
+        const float fParentScale = pParent->GetEffectiveSizeScalar();
+        fBaseLength = fParentScale != 0.0f
+                          ? pParent->GetLength() *
+                                std::fabs(GetNodeEffectiveFloat(*this, eSubDivRecordSpineLengthPercent)) / fParentScale
+                          : 0.0f;
+        fBaseLength = std::max(fBaseLength, 0.0f);
+    }
+    m_fLength = GetEffectiveSizeScalar() * fBaseLength;
+    // A length that is no finite number would poison every point: it counts as none.
+    if (m_fLength == 0.0f || !std::isfinite(m_fLength))
+    {
+        m_fLength = 0.0f;
+        SetState(c_uiStateValidPosition, false);
+        return;
+    }
+
+    OxaVec3 P = m_vecPos;
+    OxaMatrix3 F = m_matFrame;
+    const OxaMatrix3 matPlacement = m_matFrame;
+    const OxaVec3 Q = Row(matPlacement, 2);
+
+    const float fStartAngle =
+        std::clamp(180.0f * GetNodeEffectiveFloat(*this, eSubDivRecordSpineStartAngle), 0.0f, 180.0f);
+    // On a SubDiv parent the branch starts on the parent's surface, not on its axis.
+    if (pParent != nullptr && pParent->IsSubDSkin())
+        P += Row(F, 1).Normalized() * (m_fRadius * std::fabs(std::cos(fStartAngle * c_fSubDivRadiansPerDegree)));
+    TiltFrame(F, fStartAngle);
+
+    const float fRoll = GetNodeEffectiveFloat(*this, eSubDivRecordSpineRoll);
+    const float fRollStart = ProfileValue(eSubDivRecordSpineRoll, 0.0f);
+    if (fRoll != 0.0f)
+        RollFrame(F, 180.0f * fRoll * fRollStart);
+
+    uint32_t uiStreamA = 0;
+    uint32_t uiStreamB = 0;
+    GetStreamStarts(IntWithEdit(*this, eSubDivRecordSpinePerturbanceSeed), uiStreamA, uiStreamB);
+    float fJinkChance = 0.0f;
+    float fJinkAngle = 0.0f;
+    float fDisturbanceAngle = 0.0f;
+    if (GetNodeEffectiveBool(*this, eSubDivRecordSpinePerturbanceEnabled))
+    {
+        fJinkChance = std::pow(GetNodeEffectiveFloat(*this, eSubDivRecordSpinePerturbanceJinkFrequency), 4.0f);
+        fJinkAngle = 90.0f * GetNodeEffectiveFloat(*this, eSubDivRecordSpinePerturbanceJinkAmount);
+        fDisturbanceAngle = 45.0f * GetNodeEffectiveFloat(*this, eSubDivRecordSpinePerturbanceDisturbance);
+    }
+    const float fReturn = GetNodeEffectiveFloat(*this, eSubDivRecordSpinePerturbanceReturn);
+
+    const float h = m_fLength / static_cast<float>(N - 1);
+    const int64_t nJinkSpacing = CheckedFloatToInt64(0.1f * m_fLength / h + 1.0f, 0, INT32_MAX, 1);
+    int64_t nLastJink = 0;
+
+    m_vecRawSpine.resize(static_cast<size_t>(N));
+    P -= Row(F, 2) * GetScaledSink();
+    const OxaVec3 X = Row(F, 2);
+
+    const bool bForces = !m_aForces.empty();
+    const std::vector<SForceRecord>* pRecords = m_pGenerator != nullptr ? &m_pGenerator->m_vecForceRecords : nullptr;
+    bool bStopped = false;
+
+    for (int k = 0; k < N; ++k)
+    {
+        const float t = static_cast<float>(k) / static_cast<float>(N - 1);
+        SFrameVertex& sPoint = m_vecRawSpine[static_cast<size_t>(k)];
+        sPoint.m_vecPosition = P;
+
+        // The jink draw comes first on every point, whatever it decides.
+        float j = 0.0f;
+        const float r = RandomTableDraw(uiStreamA);
+        if (r < ProfileValue(eSubDivRecordSpinePerturbanceJinkFrequency, t) * fJinkChance &&
+            k > nLastJink + nJinkSpacing)
+        {
+            j = ProfileValue(eSubDivRecordSpinePerturbanceJinkAmount, t) * fJinkAngle;
+            nLastJink = k;
+        }
+
+        const OxaVec3 D = Row(F, 2);
+        OxaVec3 v = D + X * (ProfileValue(eSubDivRecordSpinePerturbanceReturn, t) * fReturn);
+        if (bForces && !bStopped)
+            for (const SNodeForce& sEntry : m_aForces)
+            {
+                if (!SubDivForceApplies(sEntry, *this))
+                    continue;
+                OxaVec3 vecPull(0.0f, 0.0f, 0.0f);
+                EvaluateForces(sEntry.pForce, false, 2, m_vecPos, matPlacement, P,
+                               EvaluateNodeCurveValue(sEntry, *this, t, -1.0f), F, X, Q, vecPull, 0);
+                v += vecPull;
+            }
+        v.Normalize();
+        TurnFrameTowards(F, v);
+
+        if (fRoll != 0.0f)
+            RollFrame(F, 180.0f * fRoll * (ProfileValue(eSubDivRecordSpineRoll, t) - fRollStart));
+        SetSpinePointFrame(sPoint, F);
+
+        // Two turns, each from one draw of B and one of A, on every point.
+        const float e = ProfileValue(eSubDivRecordSpinePerturbanceDisturbance, t);
+        const float b1 = RandomTableDraw(uiStreamB);
+        const float a1 = RandomTableDraw(uiStreamA);
+        const float fTheta1 = (2.0f * a1 - 1.0f) * j + (2.0f * b1 - 1.0f) * fDisturbanceAngle * e;
+        if (fTheta1 != 0.0f)
+            TurnRows(F, 0, 2, -fTheta1); // row 0 <- c row 0 - s row 2, row 2 <- s row 0 + c row 2
+        const float b2 = RandomTableDraw(uiStreamB);
+        const float a2 = RandomTableDraw(uiStreamA);
+        const float fTheta2 = (2.0f * a2 - 1.0f) * j + e * (2.0f * b2 - 1.0f) * fDisturbanceAngle;
+        if (fTheta2 != 0.0f)
+            TurnRows(F, 1, 2, fTheta2); // row 1 <- c row 1 + s row 2, row 2 <- c row 2 - s row 1
+
+        const OxaVec3 vecDirection = Row(F, 2);
+        const OxaVec3 vecNext = P + vecDirection * h;
+
+        if (bForces && !bStopped)
+        {
+            bool bStopsNow = false;
+            for (size_t i = 0; i < m_aForces.size(); ++i)
+            {
+                const SNodeForce& sEntry = m_aForces[i];
+                if (!SubDivForceApplies(sEntry, *this))
+                    continue;
+                const int nSetting = pRecords != nullptr && i < pRecords->size() ? (*pRecords)[i].m_nBehaviorIndex : 0;
+                switch (TestSpineCollision(sEntry, nSetting, P, vecDirection, h, fCollisionRadius))
+                {
+                case 0:
+                case 3:
+                    break;
+                case 2:
+                    bStopsNow = true; // the other entries of this point are still tested
+                    break;
+                case 4:
+                    Discard();
+                    m_auiStreamCursors[0] = uiStreamA;
+                    m_auiStreamCursors[1] = uiStreamB;
+                    return;
+                default:
+                    g_pSysApp->Print("<error>[INTERNAL ERROR - '%s']Invalid collision type.\n", GetName().c_str());
+                    break;
+                }
+            }
+            bStopped = bStopsNow;
+        }
+        P = vecNext;
+    }
+    m_auiStreamCursors[0] = uiStreamA;
+    m_auiStreamCursors[1] = uiStreamB;
+}
