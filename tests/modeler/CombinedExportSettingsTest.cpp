@@ -284,6 +284,7 @@ TEST_F(CombinedExportSettingsTest, OptionsAreWrittenByKeyAndReadBackToTheSameRec
         pDialog->GetOption(eOptTextureSaveFormat)->SetInt(2); // "EXR"
         pDialog->GetOption(eOptTextureMaxResolution)->SetInt(1024);
         pDialog->GetOption(eOptTextureMaxResolution)->PrepareForRead();
+        pDialog->GetOption(eOptTransformSwapYZ)->SetEnabled(false);
         const SExportSettings sWritten = Record(*pDialog);
 
         const QString strPath = m_folder.FilePath("written.ini");
@@ -311,6 +312,16 @@ TEST_F(CombinedExportSettingsTest, OptionsAreWrittenByKeyAndReadBackToTheSameRec
                 setExpected.insert(szKey);
         const QStringList lstKeys = ini.childKeys();
         EXPECT_EQ(std::set<QString>(lstKeys.begin(), lstKeys.end()), setExpected);
+        // A row the other rows disable is not written: the file would otherwise switch it on elsewhere.
+        int nDisabled = 0;
+        for (int n : pDialog->GetUsedOptions())
+            if (const char* szKey = GetExportOptionTable()[static_cast<size_t>(n)].m_szKey)
+                if (!pDialog->GetOption(n)->IsEnabled())
+                {
+                    ++nDisabled;
+                    EXPECT_FALSE(ini.contains(szKey)) << szKey;
+                }
+        EXPECT_EQ(nDisabled, 1) << "the swap row, switched off above";
         if (!c.m_bGames)
             EXPECT_EQ(ini.value("Grouping").toString(), "Hierarchy");
         else
@@ -411,6 +422,10 @@ TEST_F(CombinedExportSettingsTest, OptionsFileValuesThatCannotBeReadKeepTheirDef
     const SCase aCases[] = {
         {{"Bogus", "1"}, -1, ""},
         {{"Grouping", "Lots"}, eOptGrouping, "Hierarchy"},
+        // Numbers of an option whose items carry no values are positions: the item count itself and negatives
+        // name none.
+        {{"TransformConvertUnit", "8"}, eOptTransformConvertUnit, "None"},
+        {{"TransformConvertUnit", "-1"}, eOptTransformConvertUnit, "None"},
         {{"TextureMaxResolution", "1000"}, eOptTextureMaxResolution, "Original"},
         {{"TransformScale", "nan"}, eOptTransformScale, "1"},
         {{"TransformSwapYZ", "maybe"}, eOptTransformSwapYZ, "off"},
