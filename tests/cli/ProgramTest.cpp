@@ -481,6 +481,27 @@ TEST_F(ProgramTest, BundledTreeStandsWithItsLeavesOnItsBranches)
     const QString strObj = Out("tree/sample_tree.obj");
     const SRun run = Run({"-export", strObj, SourceFile("samples/sample_tree.gvm")});
     ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    // No face of the file repeats a corner: a collapsed triangle would be read as a line or dropped.
+    {
+        const QByteArray aObj = CTempFolder::ReadFile(strObj);
+        size_t nFaces = 0;
+        size_t nRepeating = 0;
+        for (const QByteArray& aLine : aObj.split('\n'))
+        {
+            if (!aLine.startsWith("f "))
+                continue;
+            ++nFaces;
+            std::set<QByteArray> setCorners;
+            const QList<QByteArray> listWords = aLine.mid(2).split(' ');
+            for (const QByteArray& aWord : listWords)
+                if (!aWord.isEmpty())
+                    setCorners.insert(aWord.split('/').front());
+            nRepeating += setCorners.size() < size_t(std::count_if(listWords.begin(), listWords.end(),
+                                                                   [](const QByteArray& a) { return !a.isEmpty(); }));
+        }
+        EXPECT_GT(nFaces, 0u);
+        EXPECT_EQ(nRepeating, 0u) << "of " << nFaces << " faces";
+    }
     std::string strError;
     const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
     ASSERT_FALSE(vecMeshes.empty()) << strError;
