@@ -249,8 +249,8 @@ TEST_F(ProgramTest, ExportTable)
         const SAssimpReport sReport = ReadWithAssimp(strAssimp, Out("tree.obj"));
         EXPECT_TRUE(sReport.bRan) << sReport.strText;
         EXPECT_EQ(sReport.nMeshes, 1);
-        EXPECT_EQ(sReport.nVertices, 180);
-        EXPECT_EQ(sReport.nFaces, 60);
+        EXPECT_EQ(sReport.nVertices, 165); // the tip's five collapsed triangles left out
+        EXPECT_EQ(sReport.nFaces, 55);
     }
     else
         std::printf("assimp (package assimp-utils) is not installed: the outside reader's check is skipped\n");
@@ -457,9 +457,10 @@ TEST_F(ProgramTest, BundledSamplesExport)
         EXPECT_TRUE(sReport.bRan) << sReport.strText;
         if (strName == "sample_trunk")
         {
+            // 60 triangles less the five that close the tip onto one point, which an export leaves out.
             EXPECT_EQ(sReport.nMeshes, 1);
-            EXPECT_EQ(sReport.nVertices, 180);
-            EXPECT_EQ(sReport.nFaces, 60);
+            EXPECT_EQ(sReport.nVertices, 165);
+            EXPECT_EQ(sReport.nFaces, 55);
         }
         else
             EXPECT_EQ(sReport.nMeshes, 2) << sReport.strText;

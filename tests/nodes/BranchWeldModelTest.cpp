@@ -90,10 +90,7 @@ TEST(BranchWeldModel, WeldedBranchesStartOnTheTrunkSkin)
         auto* pBranch = dynamic_cast<CBranchNode*>(pNode);
         ASSERT_NE(pBranch, nullptr);
         if (!pBranch->TestState(CNode::c_uiStateValidPosition))
-        {
-            std::printf("DBG invalid branch start %g culled %d\n", pBranch->GetAbsoluteStartPercent(), int(pBranch->TestState(CNode::c_uiStateCulled)));
             continue;
-        }
         SCOPED_TRACE(nWelded);
         ASSERT_NE(pBranch->m_uBranchFlags & CBranchNode::c_uBranchWeldRing, 0);
         ++nWelded;
