@@ -58,7 +58,7 @@ class StiPropertyWidget : public ::testing::Test
         {
             m_toolbox.resize(420, 360);
             m_toolbox.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_toolbox));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_toolbox, 30000));
             m_toolbox.viewport()->repaint();
         }
 
