@@ -154,6 +154,34 @@ TEST_F(CombinedExportSettingsTest, RecordHoldsTheUsedEnabledOptionsAndTheModesDe
     EXPECT_TRUE(sGames.GameMode);
 }
 
+// Leaf references switch the animation rows off, and a row switched off is not exported: an options file asking
+// for both is told so, once; either alone says nothing.
+TEST_F(CombinedExportSettingsTest, WindAnimationWithLeafReferencesIsWarnedOf)
+{
+    auto pDialog = MakeDialog();
+    struct SCase
+    {
+            const char* m_szReferences;
+            const char* m_szWind;
+            size_t m_nWarnings;
+    };
+    for (const SCase& c : {SCase{"true", "true", 1}, SCase{"false", "true", 0}, SCase{"true", "false", 0}})
+    {
+        SCOPED_TRACE(std::string(c.m_szReferences) + " " + c.m_szWind);
+        m_sysApp.Clear();
+        pDialog->LoadOptionsFile(false, "tree.fbx",
+                                 WriteOptionsFile("both.ini", {{"IncludeLeafReferences", c.m_szReferences},
+                                                               {"AnimationWind", c.m_szWind}}));
+        EXPECT_EQ(WarningCount(), c.m_nWarnings) << m_sysApp.GetPrintedText();
+        if (c.m_nWarnings > 0)
+        {
+            EXPECT_NE(m_sysApp.GetPrintedText().find("\"AnimationWind\" is not used while \"IncludeLeafReferences\" is on"),
+                      std::string::npos);
+            EXPECT_FALSE(Record(*pDialog).AnimationWind);
+        }
+    }
+}
+
 TEST_F(CombinedExportSettingsTest, RecordFollowsRowsTimelineAndWind)
 {
     m_vecTrees.front()->m_pFan->m_pStrength->SetAsFloat(0.75);
