@@ -327,7 +327,12 @@ bool CFbxRecordReader::ReadProperty(uint64_t& uiPos, uint64_t uiEnd, SFbxValue& 
             return true;
         }
         default:
-            return Fail(std::string("unknown property type code '") + value.cType + "'", uiPos - 1);
+        {
+            std::string strText = "unknown property type code '";
+            strText += value.cType;
+            strText += '\'';
+            return Fail(strText, uiPos - 1);
+        }
     }
     return Fail("a property runs past its property list", uiPos);
 }

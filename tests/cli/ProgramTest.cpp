@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -160,6 +161,13 @@ TEST_F(ProgramTest, HelpAndCommandLineErrors)
         {{"-export", "out/tree.obj", "models/absent.gvm"},
          "<grovanith error> Tree file [models/absent.gvm] not found.\n"},
         {{"-export", "out/tree.obj", strAbsent}, "<grovanith error> Tree file [" + strAbsent + "] not found.\n"},
+        {{"-export", "out/tree.obj", "models"}, "<grovanith error> Tree file [models] is a folder, not a model file.\n"},
+        {{"-export", "out/tree.obj", strAbsent, "models/other.gvm"},
+         "<grovanith error> Only one tree file can be given: [" + strAbsent + "] and [models/other.gvm].\n" +
+             "usage: " + GROVANITH_MODELER_PROGRAM + " [options] tree.gvm\n"},
+        // The window needs a display; without one the run says so instead of ending inside Qt.
+        {{}, "<grovanith error> No display to open the window on: run the program on a desktop, or give a batch "
+             "option such as -export (see -h).\n"},
     };
     for (const SErrorCase& c : aCases)
     {
@@ -170,6 +178,35 @@ TEST_F(ProgramTest, HelpAndCommandLineErrors)
     }
     EXPECT_TRUE(Listing(Out("")).empty());
     EXPECT_TRUE(StoredKeys().isEmpty()) << StoredKeys().join(' ').toStdString();
+}
+
+// The usage names what the program writes: every format it lists exports the trunk, and the formats it leaves
+// out are those whose writers say they are not built.
+TEST_F(ProgramTest, UsageListsTheFormatsItWrites)
+{
+    const QString strTrunk = WriteModel(SSampleTreeRecipe::BarkTrunk());
+    const SRun help = Run({"-h"});
+    ASSERT_EQ(help.nExitCode, 0);
+    for (const auto& [szOption, szLead] : {std::pair{"-export", "the specified mesh file ("},
+                                           std::pair{"-export_game", "the specified game format ("}})
+    {
+        SCOPED_TRACE(szOption);
+        const qsizetype nStart = help.strOutput.indexOf(szLead);
+        ASSERT_GE(nStart, 0) << help.strOutput.toStdString();
+        const qsizetype nFrom = nStart + qsizetype(std::strlen(szLead));
+        QString strList = help.strOutput.mid(nFrom, help.strOutput.indexOf(')', nFrom) - nFrom);
+        strList.replace("or ", "").replace(',', ' ');
+        const QStringList listFormats = strList.split(' ', Qt::SkipEmptyParts);
+        ASSERT_FALSE(listFormats.isEmpty()) << help.strOutput.toStdString();
+        for (const QString& strFormat : listFormats)
+        {
+            const QString strTarget = QString("out/%1-%2/tree.%2").arg(szOption + 1, strFormat);
+            ASSERT_TRUE(QDir().mkpath(m_folder.FilePath(QFileInfo(strTarget).path())));
+            const SRun run = Run({szOption, strTarget, strTrunk});
+            EXPECT_EQ(run.nExitCode, 0) << strFormat.toStdString() << run.strOutput.toStdString();
+            EXPECT_GT(QFileInfo(m_folder.FilePath(strTarget)).size(), 0) << strFormat.toStdString();
+        }
+    }
 }
 
 TEST_F(ProgramTest, ExportTable)
@@ -212,8 +249,8 @@ TEST_F(ProgramTest, ExportTable)
         const SAssimpReport sReport = ReadWithAssimp(strAssimp, Out("tree.obj"));
         EXPECT_TRUE(sReport.bRan) << sReport.strText;
         EXPECT_EQ(sReport.nMeshes, 1);
-        EXPECT_EQ(sReport.nVertices, 180);
-        EXPECT_EQ(sReport.nFaces, 60);
+        EXPECT_EQ(sReport.nVertices, 165); // the tip's five collapsed triangles left out
+        EXPECT_EQ(sReport.nFaces, 55);
     }
     else
         std::printf("assimp (package assimp-utils) is not installed: the outside reader's check is skipped\n");
@@ -235,8 +272,13 @@ TEST_F(ProgramTest, ExportTable)
     const SFailureCase aCases[] = {
         {{"-export", "out/tree.obj", strCut},
          "<alert>File [" + strCut + "] is invalid or corrupt.\n<grovanith error> Tree not loaded\n", "", false},
-        {{"-export", "out/f.txt/tree.obj", strTrunk}, "",
-         "<grovanith error> Something went wrong when exporting '" + Out("f.txt/tree.obj") + "'\n", true},
+        // A target folder that cannot take the files: said before anything is computed.
+        {{"-export", "out/f.txt/tree.obj", strTrunk},
+         "<error>Could not write [" + Out("f.txt/tree.obj") + "]: [" + Out("f.txt") + "] is not a folder.\n", "",
+         false},
+        {{"-export", "out/none/tree.obj", strTrunk},
+         "<error>Could not write [" + Out("none/tree.obj") + "]: the folder [" + Out("none") + "] does not exist.\n",
+         "", false},
         {{"-export", "out/tree.xyz", strTrunk}, "<grovanith error> No exporter found for file [" + Out("tree.xyz") + "].\n",
          "", false},
         {{"-export_game", "out/tree.xyz", strTrunk},
@@ -295,7 +337,9 @@ TEST_F(ProgramTest, TestAndTrainingData)
     ASSERT_EQ(multi.nExitCode, 0) << multi.strOutput.toStdString();
     EXPECT_TRUE(single.strOutput.contains("] on 1 threads\n")) << single.strOutput.toStdString();
     if (QThread::idealThreadCount() > 1)
+    {
         EXPECT_FALSE(multi.strOutput.contains("] on 1 threads\n")) << multi.strOutput.toStdString();
+    }
     const QByteArray aSingle = CTempFolder::ReadFile(Out("single/bark-trunk-leaves.testdata.txt"));
     EXPECT_TRUE(aSingle.startsWith("tree bark-trunk-leaves\n")) << aSingle.toStdString();
     EXPECT_EQ(aSingle.count("\ngenerator \""), 4) << aSingle.toStdString(); // root, trunk, branches, leaves
@@ -413,9 +457,10 @@ TEST_F(ProgramTest, BundledSamplesExport)
         EXPECT_TRUE(sReport.bRan) << sReport.strText;
         if (strName == "sample_trunk")
         {
+            // 60 triangles less the five that close the tip onto one point, which an export leaves out.
             EXPECT_EQ(sReport.nMeshes, 1);
-            EXPECT_EQ(sReport.nVertices, 180);
-            EXPECT_EQ(sReport.nFaces, 60);
+            EXPECT_EQ(sReport.nVertices, 165);
+            EXPECT_EQ(sReport.nFaces, 55);
         }
         else
             EXPECT_EQ(sReport.nMeshes, 2) << sReport.strText;
@@ -437,6 +482,27 @@ TEST_F(ProgramTest, BundledTreeStandsWithItsLeavesOnItsBranches)
     const QString strObj = Out("tree/sample_tree.obj");
     const SRun run = Run({"-export", strObj, SourceFile("samples/sample_tree.gvm")});
     ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    // No face of the file repeats a corner: a collapsed triangle would be read as a line or dropped.
+    {
+        const QByteArray aObj = CTempFolder::ReadFile(strObj);
+        size_t nFaces = 0;
+        size_t nRepeating = 0;
+        for (const QByteArray& aLine : aObj.split('\n'))
+        {
+            if (!aLine.startsWith("f "))
+                continue;
+            ++nFaces;
+            std::set<QByteArray> setCorners;
+            const QList<QByteArray> listWords = aLine.mid(2).split(' ');
+            for (const QByteArray& aWord : listWords)
+                if (!aWord.isEmpty())
+                    setCorners.insert(aWord.split('/').front());
+            nRepeating += setCorners.size() < size_t(std::count_if(listWords.begin(), listWords.end(),
+                                                                   [](const QByteArray& a) { return !a.isEmpty(); }));
+        }
+        EXPECT_GT(nFaces, 0u);
+        EXPECT_EQ(nRepeating, 0u) << "of " << nFaces << " faces";
+    }
     std::string strError;
     const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
     ASSERT_FALSE(vecMeshes.empty()) << strError;

@@ -86,6 +86,18 @@ TEST_F(GeneratorTest, GraphQueriesFollowTheLinks)
     vecDescendants.clear();
     model.GetDescendantGenerators(&d, vecDescendants);
     EXPECT_TRUE(vecDescendants.empty());
+
+    // A cycle (C -> A) that no reader or editor lets through still ends, listing each generator once.
+    CLink back;
+    back.SetSource(&c);
+    back.SetTarget(&a);
+    model.m_vecLinks.push_back(&back);
+    vecDescendants.clear();
+    model.GetDescendantGenerators(&root, vecDescendants);
+    EXPECT_EQ(vecDescendants, (std::vector<CGenerator*>{&a, &b, &c}));
+    vecDescendants.clear();
+    model.GetDescendantGenerators(&a, vecDescendants);
+    EXPECT_EQ(vecDescendants, (std::vector<CGenerator*>{&c}));
     model.m_vecLinks.clear(); // the links belong to this test, not to the model
 }
 

@@ -331,3 +331,27 @@ TEST_F(ObstructionSearch, ManyThreadsSearchAsOne)
         RunSearch(i, &vecParallel[4 * static_cast<size_t>(i)]);
     EXPECT_EQ(vecSerial, vecParallel);
 }
+
+// A box much smaller than the step, half in the path: the slide points straight into its top while the normal
+// points out, and their blend halfway vanishes. No deflection comes without a unit direction; where none is
+// left the step gives up.
+TEST_F(ObstructionSearch, DeflectionPastASmallBoxKeepsADirection)
+{
+    m_pBox = AddBoxForce(OxaVec3::Zero, 0.1f);
+    AddForceToSuperscene(m_context, m_pBox);
+    rtcCommitScene(m_context.m_pSuperscene);
+    for (int ix = -20; ix <= 20; ++ix)
+        for (int iz = 1; iz <= 20; ++iz)
+        {
+            SCOPED_TRACE(std::to_string(ix) + " " + std::to_string(iz));
+            SObstructionContext sContext = m_context;
+            OxaVec3 q;
+            const OxaVec3 P(0.01f * float(ix), 0.0f, 0.05f + 0.01f * float(iz));
+            if (Search(P, -OxaVec3::AxisZ, q, sContext) == 1)
+            {
+                EXPECT_NEAR(q.Length(), 1.0f, 1e-5f);
+            }
+        }
+    OxaVec3 q;
+    EXPECT_EQ(Search(OxaVec3(-0.1f, 0.0f, 0.2f), -OxaVec3::AxisZ, q, m_context), m_context.m_nGiveUpAction);
+}

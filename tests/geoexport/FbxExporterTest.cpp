@@ -71,6 +71,37 @@ TEST_F(FbxExporterSceneTest, TimeModeAndUnitFollowTheRateAndTheSizeIndicator)
     }
 }
 
+// Each axis choice of the export names its system in the file's global settings: up, front and coordinate axis
+// with their signs (left-handed systems turn the coordinate axis).
+TEST_F(FbxExporterSceneTest, AxisChoicesWriteTheirSystems)
+{
+    struct SCase
+    {
+        int32_t nChoice;
+        int anAxes[6]; // UpAxis, UpAxisSign, FrontAxis, FrontAxisSign, CoordAxis, CoordAxisSign
+    };
+    const SCase aCases[] = {
+        {0, {1, 1, 2, 1, 0, 1}},  {1, {2, 1, 1, -1, 0, 1}}, {2, {2, 1, 1, -1, 0, 1}}, {3, {1, 1, 2, 1, 0, -1}},
+        {4, {1, 1, 2, 1, 0, 1}},  {5, {1, 1, 2, 1, 0, 1}},  {6, {1, 1, 2, 1, 0, -1}},
+    };
+    const char* const aszKeys[] = {"UpAxis", "UpAxisSign", "FrontAxis", "FrontAxisSign", "CoordAxis", "CoordAxisSign"};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.nChoice);
+        SExportSettings sSettings = Settings();
+        sSettings.FBXAxis = c.nChoice;
+        CTreeGeometryKit kit(sSettings);
+        kit.AddBatch("Branches");
+        kit.Finish();
+        const std::string strName = "axes" + std::to_string(c.nChoice) + ".fbx";
+        ASSERT_TRUE(Export(kit.Geometry(), strName));
+        ASSERT_TRUE(Read(strName));
+        const auto mapSettings = CFbxRecordReader::Properties70(*m_view.Reader().Find("GlobalSettings"));
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(mapSettings.at(aszKeys[k]).aValues[0].nInt, c.anAxes[k]) << aszKeys[k];
+    }
+}
+
 TEST_F(FbxExporterSceneTest, SceneInfoNamesTheApplicationTheTreeAndItsFile)
 {
     CSampleTreeKit sample;
@@ -382,13 +413,15 @@ TEST_F(FbxExporterSceneTest, BonesOnOrOffPutEveryPointAtTheSamePlace)
 
 // Bones in export space along Z: 1 (owner 1) from 0 to 2; 2 (owner 1) continues it from 2 to 4; 3 (owner 2)
 // branches off bone 1 at 1; with bFourth, a second top-level bone 4 beside them.
-void AddBoneChain(CTreeGeometryKit& kit, bool bFourth)
+// The chain moved by the shift: every bone's translation is relative to its parent's, so only the roots move.
+void AddBoneChain(CTreeGeometryKit& kit, bool bFourth, OxaVec3 vecShift = OxaVec3(0.0f, 0.0f, 0.0f))
 {
-    kit.AddBone(1, 0, {0, 0, 0}, {0, 0, 2}, 1, 0.2f);
-    kit.AddBone(2, 1, {0, 0, 2}, {0, 0, 4}, 1, 0.1f);
-    kit.AddBone(3, 1, {0, 0, 1}, {1, 0, 1}, 2, 0.05f);
+    const auto At = [&vecShift](float x, float y, float z) { return OxaVec3(x, y, z) + vecShift; };
+    kit.AddBone(1, 0, At(0, 0, 0), At(0, 0, 2), 1, 0.2f);
+    kit.AddBone(2, 1, At(0, 0, 2), At(0, 0, 4), 1, 0.1f);
+    kit.AddBone(3, 1, At(0, 0, 1), At(1, 0, 1), 2, 0.05f);
     if (bFourth)
-        kit.AddBone(4, 0, {3, 0, 0}, {3, 0, 1}, 3);
+        kit.AddBone(4, 0, At(3, 0, 0), At(3, 0, 1), 3);
 }
 
 std::string NodeAttributeClass(const CFbxFileView& view, const std::string& strModel)
@@ -399,16 +432,20 @@ std::string NodeAttributeClass(const CFbxFileView& view, const std::string& strM
 
 TEST_F(FbxExporterSceneTest, BonesBecomeChainsOfStartAndEndNodes)
 {
-    for (bool bTwoTopLevel : {false, true})
+    // The third run moves the whole chain off the origin, where a parent's start adds to nothing.
+    for (const auto& [bTwoTopLevel, vecShift] : {std::pair{false, OxaVec3(0.0f, 0.0f, 0.0f)},
+                                                 std::pair{true, OxaVec3(0.0f, 0.0f, 0.0f)},
+                                                 std::pair{true, OxaVec3(1.0f, 2.0f, 3.0f)}})
     {
         SCOPED_TRACE(bTwoTopLevel);
+        SCOPED_TRACE(vecShift.x);
         SExportSettings sSettings = Settings();
         sSettings.IncludeBones = true;
         CTreeGeometryKit kit(sSettings);
         kit.AddBatch("Branches");
-        AddBoneChain(kit, bTwoTopLevel);
+        AddBoneChain(kit, bTwoTopLevel, vecShift);
         kit.Finish();
-        const std::string strName = bTwoTopLevel ? "two.fbx" : "one.fbx";
+        const std::string strName = std::string(bTwoTopLevel ? "two" : "one") + (vecShift.x != 0.0f ? "_moved" : "") + ".fbx";
         ASSERT_TRUE(Export(kit.Geometry(), strName));
         ASSERT_TRUE(Read(strName));
         // Bone 1's start: the scene's lone root skeleton "Root", or a limb under the common "Root".
@@ -562,8 +599,9 @@ TEST_F(FbxExporterSceneTest, SpineCurvesAreClampedCubicsBesideTheirBatch)
         STreeGeometryBatch& lod = kit.AddBatch("LOD0");
         STreeGeometryBatch& batch = kit.AddBatch("Branches", &lod);
         batch.AbsPosition[0] = batch.RelPosition[0] = 1.0f;
+        // Off the batch's place, so that the inner points' weights show.
         for (int i = 0; i < c.n; ++i)
-            kit.AddSpinePoint(batch, {1.0f + float(i), 0, 4.0f * float(i)});
+            kit.AddSpinePoint(batch, {1.0f + float(i), 2.0f, 1.0f + 4.0f * float(i)});
         kit.SetAxisMatrix(c_afSwapScale);
         kit.Finish();
         const std::string strName = "spine" + std::to_string(c.n) + ".fbx";
@@ -577,7 +615,8 @@ TEST_F(FbxExporterSceneTest, SpineCurvesAreClampedCubicsBesideTheirBatch)
         const std::vector<Vec3> vecPoints = m_view.ControlPoints("Branches_Spine");
         ASSERT_EQ(vecPoints.size(), size_t(3 * c.n - 2));
         for (int i = 0; i < c.n; ++i)
-            ExpectNearVec(vecPoints[size_t(3 * i)], ExportSpace({float(i), 0, 4.0f * float(i)}), 1e-6, "spine point");
+            ExpectNearVec(vecPoints[size_t(3 * i)], ExportSpace({float(i), 2.0f, 1.0f + 4.0f * float(i)}), 1e-6,
+                          "spine point");
         if (c.n >= 2)
         {
             const Vec3& a = vecPoints[0];

@@ -235,6 +235,36 @@ TEST_F(FbxPointCacheTest, WithoutAFrameSourceEveryFrameIsTheRestPose)
     EXPECT_FALSE(kit.Geometry().BuildGeometry());
 }
 
+// A cache is applied to its mesh as it is: frame 0 of the rest pose lies on the mesh's control points in the
+// file, whichever axis system the scene is converted to, with bones (world positions) or without.
+TEST_F(FbxPointCacheTest, RestFramesLieOnTheMeshInEveryAxisSystem)
+{
+    for (const int32_t nAxis : {0, 1, 2, 3, 4, 5, 6})
+        for (const bool bBones : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(nAxis) + (bBones ? " bones" : ""));
+            SExportSettings sSettings = WindSettings(2);
+            sSettings.FBXAxis = nAxis;
+            sSettings.IncludeBones = bBones;
+            CTreeGeometryKit kit(sSettings);
+            AddCacheBatch(kit, "Branches", 3, 0);
+            kit.SetAxisMatrix(c_afCacheAxes);
+            kit.Finish();
+            kit.Geometry().FrameCount = 1;
+            const std::string strName = "axes" + std::to_string(nAxis) + (bBones ? "b" : "") + ".fbx";
+            ASSERT_TRUE(Export(kit.Geometry(), strName));
+            const SPc2File pc2 = ReadPc2(QString::fromStdString(Path(strName.substr(0, strName.size() - 4) +
+                                                                     "_fpc/Branches/Branches.pc2")));
+            ASSERT_EQ(pc2.Frames(), 1u);
+            ASSERT_TRUE(Read(strName));
+            const std::vector<CFbxFileView::Vec3> vecPoints = m_view.ControlPoints("Branches");
+            ASSERT_EQ(vecPoints.size(), size_t(pc2.nPoints));
+            for (size_t i = 0; i < vecPoints.size(); ++i)
+                ExpectNearPoint(pc2.At(0, i), OxaVec3(float(vecPoints[i][0]), float(vecPoints[i][1]), float(vecPoints[i][2])),
+                                "point " + std::to_string(i));
+        }
+}
+
 TEST_F(FbxPointCacheTest, MayaCachesReadBackFrameByFrame)
 {
     struct SCase

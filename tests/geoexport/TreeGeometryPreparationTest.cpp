@@ -353,7 +353,16 @@ TEST_F(TreeGeometryPreparationTest, LargeBatchNumbersPointsByFirstUseAndKeepsThe
         EXPECT_EQ(batch.PointIndices, vecExpectedPoints) << nThreads;
         ASSERT_EQ(batch.FacesByMaterial.size(), 1u);
         const std::vector<SFace>& vecFaces = batch.FacesByMaterial.begin()->second;
-        ASSERT_EQ(vecFaces.size(), size_t(c_uiVertices / 3));
+        // The faces whose three corners fall on three positions, in their order; the others hold no area.
+        std::vector<uint32_t> vecKeptFaces;
+        for (uint32_t f = 0; f < c_uiVertices / 3; ++f)
+            if (vecPointOf[3 * f] != vecPointOf[3 * f + 1] && vecPointOf[3 * f + 1] != vecPointOf[3 * f + 2] &&
+                vecPointOf[3 * f] != vecPointOf[3 * f + 2])
+                vecKeptFaces.push_back(f);
+        ASSERT_LT(vecKeptFaces.size(), size_t(c_uiVertices / 3)) << "the scramble collapses some";
+        ASSERT_EQ(vecFaces.size(), vecKeptFaces.size());
+        for (size_t f = 0; f < vecFaces.size(); ++f)
+            EXPECT_EQ(vecFaces[f].Vertices[0], int32_t(3 * vecKeptFaces[f])) << f;
         size_t nWrong = 0;
         for (size_t f = 0; f < vecFaces.size(); ++f)
             for (int c = 0; c < 3; ++c)

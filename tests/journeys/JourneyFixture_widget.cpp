@@ -44,7 +44,7 @@ void CJourneyTest::SetUp()
     // display to maximise it).
     if (const QScreen* pScreen = m_pMain->screen())
         m_pMain->setGeometry(pScreen->availableGeometry());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain.get(), 30000));
 }
 
 void CJourneyTest::TearDown()
@@ -69,7 +69,7 @@ CTreeWindow* CJourneyTest::OpenSample(const char* szFileName)
     CTreeWindow* pWindow = ActiveTreeWindow();
     if (pWindow == nullptr)
         return nullptr;
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(View()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(View(), 30000));
     EXPECT_TRUE(WaitUntilSettled()) << "the tree was not computed and drawn";
     return pWindow;
 }

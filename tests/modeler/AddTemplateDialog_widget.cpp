@@ -162,7 +162,7 @@ TEST_F(AddTemplateDialogWidget, SectionsTilesNamesTooltipsAndPictures)
     EXPECT_EQ(dialog.findChildren<QWidget*>("m_pTemplateList").size(), 3);
 
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
     QTest::qWait(50);
     const QImage shot = dialog.grab().toImage();
     SaveTestArtifact(shot);

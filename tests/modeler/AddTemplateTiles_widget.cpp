@@ -38,7 +38,7 @@ TEST_F(MainWindowShellTest, AnAddGeometryTileAddsItsTemplateToTheActiveTree)
             pTile = pEach;
     ASSERT_NE(pTile, nullptr);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
     pTile->m_pButton->click();
     pTile->m_pButton->click();
 

@@ -105,7 +105,8 @@ TEST_F(BatchExportTest, OptionsFileDialogRecordAndDriverWriteTheTrunk)
     const SAssimpReport sReport = ReadWithAssimp(strAssimp, strTarget);
     ASSERT_TRUE(sReport.bRan) << sReport.strText;
     EXPECT_EQ(sReport.nMeshes, 1);
-    EXPECT_EQ(sReport.nVertices, 180);
-    EXPECT_EQ(sReport.nFaces, 60);
+    // 60 triangles less the five that close the trunk's tip onto one point: an export leaves those out.
+    EXPECT_EQ(sReport.nVertices, 165);
+    EXPECT_EQ(sReport.nFaces, 55);
 }
 } // namespace

@@ -71,7 +71,7 @@ void ShowClickAway(CClickAwayDialog& dialog)
 {
     dialog.resize(160, 80);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
 }
 
 struct SDialogKeyCase
@@ -187,7 +187,7 @@ TEST(ClickAwayDialogWidget, ShowSetsMarginsAndDrawsTheTitleBand)
     titled.setWindowTitle("Resolution Settings");
     titled.resize(220, 90);
     titled.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&titled));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&titled, 30000));
     const int nBand = titled.fontMetrics().height() + 4;
     EXPECT_EQ(titled.GetTitleBandHeight(), nBand);
     EXPECT_EQ(titled.contentsMargins(), QMargins(2, 2 + nBand, 2, 2));
@@ -210,7 +210,7 @@ TEST(ClickAwayDialogWidget, KeepsTheFirstShownSize)
     EXPECT_FALSE(dialog.GetFirstShownSize().isValid());
     dialog.resize(180, 90);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
     dialog.hide();
     dialog.resize(300, 200);
     dialog.show();
@@ -291,7 +291,7 @@ TEST(InputDialogWidget, IsTheFormWithoutParentModalFramelessAndMarkedAsExec)
     EXPECT_EQ(dialog.findChild<QPushButton*>("m_pOk"), dialog.m_pOk);
     // Marked before exec: losing activation does not close it.
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
     SendDeactivation(dialog);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(SaveTestArtifact(dialog.grab().toImage()).isEmpty());

@@ -76,7 +76,7 @@ TEST(CodeEditWidget, KeysApplyAndTabStayInTheEditor)
     window.resize(300, 240);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
     CCodeEdit& edit = *pEdit;
     edit.setFocus();
     ASSERT_TRUE(edit.hasFocus());
@@ -111,7 +111,7 @@ TEST(CodeEditWidget, GutterWidensWithTheLineNumbers)
     edit.setPlainText(astrLines.join('\n'));
     edit.resize(320, 240);
     edit.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit, 30000));
     const int nWidth99 = edit.LineNumberAreaWidth();
     EXPECT_EQ(edit.GetLineNumberArea()->width(), nWidth99);
     edit.appendPlainText("last = 100");

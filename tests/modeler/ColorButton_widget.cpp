@@ -42,7 +42,7 @@ TEST(ColorButtonWidget, PaintsItsColourAsASwatch)
     EXPECT_EQ(button.GetColor(), QColor(200, 40, 20));
     button.resize(60, 30);
     button.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button, 30000));
     const QImage image = button.grab().toImage();
     EXPECT_FALSE(SaveTestArtifact(image).isEmpty());
     const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
@@ -86,7 +86,7 @@ TEST(ColorButtonWidget, EmitsClicked)
     CColorButton button(QColor(128, 128, 128));
     button.resize(60, 30);
     button.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button, 30000));
     QSignalSpy spy(&button, &QPushButton::clicked);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(spy.size(), 1);

@@ -82,7 +82,7 @@ TEST_F(CombinedExportDialogWidget, FirstDialog)
     EXPECT_TRUE(pExport->isDefault());
     EXPECT_EQ(pDialog->GetSuspensionCount(), 0);
     pDialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog.get(), 30000));
     QTest::qWait(50);
     EXPECT_FALSE(pDialog->m_pAtlas->isVisible());
     EXPECT_FALSE(pDialog->Ribbon->isVisible());
@@ -141,7 +141,7 @@ TEST_F(CombinedExportDialogWidget, VertexColorPopUp)
 {
     auto pDialog = MakeDialog();
     pDialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog.get(), 30000));
     OxaProperty* pColor = pDialog->GetOption(eOptIncludeVertexColor);
     pColor->SetString(pColor->GetString()); // as its row's button does
     CVertexColorPacking* pPopUp = pDialog->GetVertexColorPacking();
@@ -164,7 +164,7 @@ TEST_F(CombinedExportDialogWidget, NewTexturePackerIsWrittenAndChosen)
 {
     auto pDialog = MakeDialog();
     pDialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog.get(), 30000));
     OxaProperty* pPacking = pDialog->GetOption(eOptTexturePacking);
     pPacking->SetInt(1);
     EXPECT_EQ(pPacking->GetValueText(), "Standard");

@@ -154,6 +154,34 @@ TEST_F(CombinedExportSettingsTest, RecordHoldsTheUsedEnabledOptionsAndTheModesDe
     EXPECT_TRUE(sGames.GameMode);
 }
 
+// Leaf references switch the animation rows off, and a row switched off is not exported: an options file asking
+// for both is told so, once; either alone says nothing.
+TEST_F(CombinedExportSettingsTest, WindAnimationWithLeafReferencesIsWarnedOf)
+{
+    auto pDialog = MakeDialog();
+    struct SCase
+    {
+            const char* m_szReferences;
+            const char* m_szWind;
+            size_t m_nWarnings;
+    };
+    for (const SCase& c : {SCase{"true", "true", 1}, SCase{"false", "true", 0}, SCase{"true", "false", 0}})
+    {
+        SCOPED_TRACE(std::string(c.m_szReferences) + " " + c.m_szWind);
+        m_sysApp.Clear();
+        pDialog->LoadOptionsFile(false, "tree.fbx",
+                                 WriteOptionsFile("both.ini", {{"IncludeLeafReferences", c.m_szReferences},
+                                                               {"AnimationWind", c.m_szWind}}));
+        EXPECT_EQ(WarningCount(), c.m_nWarnings) << m_sysApp.GetPrintedText();
+        if (c.m_nWarnings > 0)
+        {
+            EXPECT_NE(m_sysApp.GetPrintedText().find("\"AnimationWind\" is not used while \"IncludeLeafReferences\" is on"),
+                      std::string::npos);
+            EXPECT_FALSE(Record(*pDialog).AnimationWind);
+        }
+    }
+}
+
 TEST_F(CombinedExportSettingsTest, RecordFollowsRowsTimelineAndWind)
 {
     m_vecTrees.front()->m_pFan->m_pStrength->SetAsFloat(0.75);
@@ -284,6 +312,7 @@ TEST_F(CombinedExportSettingsTest, OptionsAreWrittenByKeyAndReadBackToTheSameRec
         pDialog->GetOption(eOptTextureSaveFormat)->SetInt(2); // "EXR"
         pDialog->GetOption(eOptTextureMaxResolution)->SetInt(1024);
         pDialog->GetOption(eOptTextureMaxResolution)->PrepareForRead();
+        pDialog->GetOption(eOptTransformSwapYZ)->SetEnabled(false);
         const SExportSettings sWritten = Record(*pDialog);
 
         const QString strPath = m_folder.FilePath("written.ini");
@@ -311,6 +340,16 @@ TEST_F(CombinedExportSettingsTest, OptionsAreWrittenByKeyAndReadBackToTheSameRec
                 setExpected.insert(szKey);
         const QStringList lstKeys = ini.childKeys();
         EXPECT_EQ(std::set<QString>(lstKeys.begin(), lstKeys.end()), setExpected);
+        // A row the other rows disable is not written: the file would otherwise switch it on elsewhere.
+        int nDisabled = 0;
+        for (int n : pDialog->GetUsedOptions())
+            if (const char* szKey = GetExportOptionTable()[static_cast<size_t>(n)].m_szKey)
+                if (!pDialog->GetOption(n)->IsEnabled())
+                {
+                    ++nDisabled;
+                    EXPECT_FALSE(ini.contains(szKey)) << szKey;
+                }
+        EXPECT_EQ(nDisabled, 1) << "the swap row, switched off above";
         if (!c.m_bGames)
             EXPECT_EQ(ini.value("Grouping").toString(), "Hierarchy");
         else
@@ -411,6 +450,10 @@ TEST_F(CombinedExportSettingsTest, OptionsFileValuesThatCannotBeReadKeepTheirDef
     const SCase aCases[] = {
         {{"Bogus", "1"}, -1, ""},
         {{"Grouping", "Lots"}, eOptGrouping, "Hierarchy"},
+        // Numbers of an option whose items carry no values are positions: the item count itself and negatives
+        // name none.
+        {{"TransformConvertUnit", "8"}, eOptTransformConvertUnit, "None"},
+        {{"TransformConvertUnit", "-1"}, eOptTransformConvertUnit, "None"},
         {{"TextureMaxResolution", "1000"}, eOptTextureMaxResolution, "Original"},
         {{"TransformScale", "nan"}, eOptTransformScale, "1"},
         {{"TransformSwapYZ", "maybe"}, eOptTransformSwapYZ, "off"},

@@ -32,9 +32,9 @@ const std::string c_strUsage =
     "usage: /opt/gm/bin/GrovanithModeler [options]\n\n"
     "options:\n"
     "   yourfilehere.gvm     - filename of .gvm tree file to open.\n"
-    "  -export file          - export the loaded gvm file to the specified mesh file (fbx, obj, abc, usd, or xml)\n"
-    "  -export_game file     - export the loaded gvm file to the specified game format (fbx, obj, gv, gvsdk, or "
-    "xml)\n"
+    // The formats whose writers exist, from the exporters' registries.
+    "  -export file          - export the loaded gvm file to the specified mesh file (fbx, gve, or obj)\n"
+    "  -export_game file     - export the loaded gvm file to the specified game format (gv, gv9, or gvsdk)\n"
     "  -export_options file  - set options for exporting using the indicated ini file\n"
     "  -h                    - this help message.\n\n";
 } // namespace
@@ -70,6 +70,12 @@ TEST(CommandLine, TableOfRuns)
          "/w/x.obj", false},
         {{"-export", "x.obj", "/abs/missing.gvm"}, false, 2, false, E + "Tree file [/abs/missing.gvm] not found.\n",
          "/w/x.obj", false},
+        {{"-export", "x.obj", "/abs"}, false, 2, false, E + "Tree file [/abs] is a folder, not a model file.\n",
+         "/w/x.obj", false},
+        {{"-export", "x.obj", "/abs/tree.gvm", "/abs/tree.gvm"}, false, 2, false,
+         E + "Only one tree file can be given: [/abs/tree.gvm] and [/abs/tree.gvm].\n" +
+             "usage: /opt/gm/bin/GrovanithModeler [options] tree.gvm\n",
+         "/w/x.obj", false},
         {{}, true, 0, true, "", "", false},
     };
     for (const SParseCase& c : vecCases)
@@ -79,7 +85,7 @@ TEST(CommandLine, TableOfRuns)
         for (const std::string& s : c.vecArguments)
         {
             strName += "[" + s + "]";
-            vecArguments.push_back(s == "/abs/tree.gvm" ? strTree : s);
+            vecArguments.push_back(s == "/abs/tree.gvm" ? strTree : s == "/abs" ? folder.Path().toStdString() : s);
         }
         SCOPED_TRACE(strName);
         const SCommandLine result = ParseCommandLine(WithProgram(vecArguments), "/w");
@@ -89,7 +95,13 @@ TEST(CommandLine, TableOfRuns)
             EXPECT_EQ(result.m_nExitCode, c.nExitCode);
         }
         EXPECT_EQ(result.m_bInteractive, c.bInteractive);
-        EXPECT_EQ(result.m_strOutput, c.strOutput);
+        std::string strExpected = c.strOutput;
+        for (const auto& [strStandIn, strReal] :
+             {std::pair<std::string, std::string>{"[/abs/tree.gvm]", "[" + strTree + "]"},
+              {"[/abs]", "[" + folder.Path().toStdString() + "]"}})
+            for (size_t nAt; (nAt = strExpected.find(strStandIn)) != std::string::npos;)
+                strExpected.replace(nAt, strStandIn.size(), strReal);
+        EXPECT_EQ(result.m_strOutput, strExpected);
         EXPECT_EQ(result.m_strExportTarget, c.strExportTarget);
         EXPECT_EQ(result.m_bGameExport, c.bGame);
     }
@@ -105,14 +117,14 @@ TEST(CommandLine, OperandsAndTreeFiles)
     EXPECT_EQ(ParseCommandLine(WithProgram({"-testMT", "d", "-test", "e", "/a.gvm"}), "/w").m_bMultithreadedTest,
               false);
 
-    // A relative tree file becomes its canonical path; a later one replaces an earlier; a missing one is empty
-    // in an interactive run, where it opens nothing.
+    // A relative tree file becomes its canonical path; a missing one is empty in an interactive run, where it
+    // opens nothing.
     CTempFolder folder;
     ASSERT_TRUE(folder.IsValid());
     ASSERT_TRUE(QDir(folder.Path()).mkpath("my trees"));
     const QString strTree = folder.WriteFile("my trees/oak tree.gvm", "x");
     const std::string strStart = folder.Path().toStdString();
-    const SCommandLine found = ParseCommandLine(WithProgram({"/first.gvm", "my trees/../my trees/oak tree.gvm"}),
+    const SCommandLine found = ParseCommandLine(WithProgram({"my trees/../my trees/oak tree.gvm"}),
                                                 strStart);
     EXPECT_TRUE(found.m_bContinue);
     EXPECT_EQ(found.m_strTreeFile, QFileInfo(strTree).canonicalFilePath().toStdString());

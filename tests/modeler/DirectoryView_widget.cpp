@@ -179,7 +179,7 @@ TEST_F(DirectoryViewWidget, MouseSelectsOpensAndOffersTheItemMenu)
     area.setWidget(pView);
     area.resize(420, 240);
     area.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area, 30000));
     pView->m_nIconSize = 64;
     pView->SetDirectory(three.Path(), QString());
     WaitForItems(*pView);

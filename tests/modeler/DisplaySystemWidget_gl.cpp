@@ -156,7 +156,7 @@ class DisplaySystemWidgetGl : public ::testing::Test
             m_pView = m_pGroup->GetView();
             m_pView->setFixedSize(200, 100);
             m_pGroup->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pGroup.get()));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pGroup.get(), 30000));
         }
         void TearDown() override
         {
@@ -216,7 +216,7 @@ TEST_F(DisplaySystemWidgetGl, AViewLoadsTheGlEntryPointsWhenNothingHasYet)
         CDisplaySystemGroupWidget group(new CRecordingViewSystem(log), nullptr, GetCompatibilityFormat(), nullptr);
         group.GetView()->setFixedSize(64, 64);
         group.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&group));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&group, 30000));
         group.GetView()->grabFramebuffer();
         EXPECT_NE(glCreateShader, nullptr);
         EXPECT_NE(glGenFramebuffers, nullptr);

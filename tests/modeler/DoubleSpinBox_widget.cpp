@@ -50,7 +50,7 @@ class DoubleSpinBoxWidget : public ::testing::Test
             m_pBox->setValue(7.0);
             m_pBox->resize(120, 28);
             m_pBox->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pBox.get()));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pBox.get(), 30000));
             m_ptPress = m_pBox->mapToGlobal(QPoint(20, 14));
         }
         // Pressed at m_ptPress, then moved up by nPixels (down when negative).

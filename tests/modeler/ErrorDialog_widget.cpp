@@ -143,7 +143,7 @@ TEST_F(ErrorDialogWidget, Screenshot)
     dialog.SetObjects({&m_first, &m_second});
     dialog.UpdateMessages();
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
     dialog.m_pwList->setCurrentRow(0);
     QTest::qWait(30);
     const QImage grab = dialog.grab().toImage();

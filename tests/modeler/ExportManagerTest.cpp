@@ -367,6 +367,7 @@ TEST_F(ExportDriverTest, FailuresAreReportedWhereTheUserSeesThem)
     EXPECT_FALSE(bResult);
     m_sysApp.m_bStateFlag = false;
     // A "." in a folder name leaves the file without an extension any exporter takes.
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out.d"));
     const QString strNoExtension = m_folder.FilePath("out.d/tree");
     EXPECT_EQ(ExportCapturingErrors(SExportSettings(), strNoExtension, bResult),
               "<grovanith error> Something went wrong when exporting '" + strNoExtension.toStdString() + "'\n");

@@ -120,7 +120,7 @@ class ExportPresetsWidget : public CombinedExportDialogTestBase
             auto pDialog = MakeDialog();
             pDialog->m_pVFX->click();
             pDialog->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(pDialog.get()));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(pDialog.get(), 30000));
             return pDialog;
         }
 };

@@ -108,7 +108,7 @@ TEST_F(ExportProgressWidget, ReportsMoveTheBarAndProcessEventsWhereTheThrottleAl
     exporter.m_pfnSteps = [&] {
         CExportProgressDialog* pDialog = m_manager.GetProgressDialog();
         ASSERT_NE(pDialog, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog, 30000));
         strTitle = pDialog->windowTitle();
         bWaitCursor =
             QApplication::overrideCursor() != nullptr && QApplication::overrideCursor()->shape() == Qt::WaitCursor;

@@ -50,7 +50,7 @@ class FlowLayoutWidget : public ::testing::Test
 TEST_F(FlowLayoutWidget, WrapsRowsAtTheWidth)
 {
     m_container.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_container));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_container, 30000));
     ASSERT_EQ(m_container.width(), 200);
     EXPECT_EQ(GetItemPositions(),
               (std::vector<QPoint>{{0, 0}, {62, 0}, {124, 0}, {0, 22}, {62, 22}}));

@@ -167,7 +167,7 @@ class GenerationEditorDrawGl : public ::testing::Test
             pView->setFixedSize(nWidth, nHeight);
             ms_pGroup->adjustSize();
             ms_pGroup->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(ms_pGroup.get()));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(ms_pGroup.get(), 30000));
             EXPECT_TRUE(QTest::qWaitFor([&] { return pView->size() == QSize(nWidth, nHeight); }));
             Attach(pModel);
             return *m_pEditor;

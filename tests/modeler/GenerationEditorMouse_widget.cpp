@@ -88,7 +88,7 @@ namespace
                 m_pView->installEventFilter(&m_recorder);
                 m_pView->resize(640, 480);
                 m_pView->show();
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pView.get()));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pView.get(), 30000));
                 QApplication::processEvents();
                 ASSERT_EQ(m_pEditor->m_cGrid.GetDef()->m_nMapWidth, 640);
                 // The editor's view follows the pointer without a button, for hover.

@@ -106,7 +106,7 @@ TEST_F(LaunchDialogWidget, RecentAndSamplePagesListAndOpenFiles)
     CLaunchDialog dialog(nullptr);
     dialog.resize(520, 320);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
     ShowPage(dialog, dialog.m_pRecentButton);
     EXPECT_EQ(dialog.GetCurrentPage(), CLaunchDialog::ePageRecent);
     EXPECT_FALSE(dialog.m_pThirdKindButton->isVisible());

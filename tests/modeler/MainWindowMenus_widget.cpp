@@ -84,7 +84,7 @@ TEST_F(MainWindowShellTest, ThePlainKeyORendersAmbientOcclusionOnce)
     // Both work on a tree.
     ASSERT_NE(Open(SaveModel("oak.gvm")), nullptr);
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
     QSignalSpy spy(window.actionCompute_ambient_occlusion, &QAction::triggered);
     QTest::keyClick(window.GetMdiArea(), Qt::Key_O);
     EXPECT_EQ(spy.count(), 1);

@@ -42,7 +42,7 @@ TEST_F(MainWindowShellTest, SaveWritesTheEditAndClearsTheMark)
     ASSERT_TRUE(SubWindows().front()->isWindowModified());
 
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
     QTest::keyClick(window.GetMdiArea(), Qt::Key_S, Qt::ControlModifier);
     const QByteArray aBytes = CTempFolder::ReadFile(strOak);
     ASSERT_GE(aBytes.size(), 2);

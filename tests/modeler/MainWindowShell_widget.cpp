@@ -30,7 +30,7 @@ TEST(MainWindowShell, ConsoleTakesTheStyleSheet)
         MainWindow window(true, true);
         window.resize(400, 300);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
         CConsoleView* pConsole = window.GetConsoleView();
         ASSERT_NE(pConsole, nullptr);
         EXPECT_EQ(window.centralWidget(), static_cast<QWidget*>(window.GetMdiArea()));

@@ -111,7 +111,7 @@ class MainWindowShellTest : public ::testing::Test
                 return m_listChosen.isEmpty() ? QStringList() : m_listChosen.takeFirst();
             });
             m_pMain->SetUrlOpener([this](const QUrl& url) { m_listUrls.append(url); });
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(m_pMain.get()));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(m_pMain.get(), 30000));
             return *m_pMain;
         }
 

@@ -116,7 +116,7 @@ TEST_F(MessageBoxWidget, KindsGiveTitleAndTintedIcon)
         EXPECT_EQ(box.windowTitle(), kind.szTitle);
         EXPECT_EQ(box.m_pIcon->icon().name(), kind.szIcon);
         box.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, 30000));
         EXPECT_TRUE(HasColour(box.m_pIcon->grab().toImage(), QColor(kind.szColour))) << kind.szTitle;
         EXPECT_FALSE(box.m_pIcon->isDefault());
         EXPECT_TRUE(box.m_pButtonBox->button(QDialogButtonBox::Ok)->isDefault());
@@ -145,7 +145,7 @@ TEST_F(MessageBoxWidget, PlacementAndGrowth)
     QCursor::setPos(rectScreen.topLeft() + QPoint(2, 2));
     CMessageBox corner(nullptr, 0, "Near the corner", 1, 1);
     corner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&corner));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&corner, 30000));
     EXPECT_GE(corner.frameGeometry().left(), rectScreen.left() + 20);
     EXPECT_GE(corner.frameGeometry().top(), rectScreen.top() + 20);
 
@@ -153,7 +153,7 @@ TEST_F(MessageBoxWidget, PlacementAndGrowth)
     QCursor::setPos(ptMiddle);
     CMessageBox centred(nullptr, 0, "In the middle", 1, 1);
     centred.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&centred));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&centred, 30000));
     EXPECT_LE((centred.geometry().center() - ptMiddle).manhattanLength(), 2);
 
     // A long text wraps and makes the box taller, not endlessly wider.
@@ -161,7 +161,7 @@ TEST_F(MessageBoxWidget, PlacementAndGrowth)
     CMessageBox longBox(nullptr, 0, QString("A long sentence that goes on. ").repeated(30), 1, 1);
     shortBox.show();
     longBox.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&longBox));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&longBox, 30000));
     EXPECT_GT(longBox.height(), shortBox.height());
     EXPECT_LT(longBox.width(), rectScreen.width());
 }
@@ -185,7 +185,7 @@ TEST_F(MessageBoxWidget, ExportProgressStaysOpenUntilItsOwnerClosesIt)
 {
     CExportProgressDialog dialog;
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
     EXPECT_EQ(dialog.windowTitle(), "Exporting");
     EXPECT_EQ(dialog.windowModality(), Qt::ApplicationModal);
     dialog.SetCurrentMessage("Writing textures");

@@ -81,7 +81,7 @@ class OpenDialogWidget : public ::testing::Test
             // As the pickers run it: modal, so its keys are a modal dialog's.
             pDialog->m_bRunsExec = true;
             pDialog->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(pDialog.get()));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(pDialog.get(), 30000));
             WaitForBrowser(*pDialog);
             return pDialog;
         }

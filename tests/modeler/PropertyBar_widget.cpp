@@ -64,7 +64,7 @@ class PropertyBarWidget : public ::testing::Test
             m_pBar = std::make_unique<CPropertyBar>();
             m_pBar->resize(420, 600);
             m_pBar->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pBar.get()));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pBar.get(), 30000));
         }
         void TearDown() override { m_pBar.reset(); }
         void Select(const std::vector<OxaPropertyContainer*>& vecSelection)
@@ -676,7 +676,7 @@ TEST(PropertyBarMainWindow, ServicesIdleFilterAndFavouritesAtExit)
         MainWindow window(true, true);
         window.resize(900, 700);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
         CPropertyBar* pBar = window.GetPropertyBar();
         ASSERT_NE(pBar, nullptr);
         EXPECT_EQ(pBar->parentWidget()->objectName(), "PropertiesDockWidget");

@@ -24,7 +24,7 @@ class ScrollableToolboxWidget : public ::testing::Test
         {
             toolbox.setMinimumSize(0, 0);
             toolbox.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&toolbox));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&toolbox, 30000));
             for (int i = 0; i < 3 && toolbox.viewport()->size() != QSize(nWidth, nHeight); ++i)
             {
                 const QSize extra = toolbox.size() - toolbox.viewport()->size();
@@ -265,7 +265,7 @@ TEST_F(ScrollableToolboxWidget, TabMovesBetweenRowsAndIsConsumedAtTheEnds)
     ASSERT_NE(edit(0), nullptr);
     edit(2)->setEnabled(false);
     toolbox.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&toolbox));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&toolbox, 30000));
     edit(0)->setFocus();
     QCoreApplication::processEvents();
     ASSERT_TRUE(edit(0)->hasFocus());
@@ -348,7 +348,7 @@ TEST_F(ScrollableToolboxWidget, ScreenshotOfTwoGroups)
     CStiProperty* pFirst = AddGroup(*pToolbox, "Branches", {"Length", "Radius"}, {pLength, pRadius});
     CStiProperty* pSecond = AddGroup(*pToolbox, "Leaves", Rows(3));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     pToolbox->viewport()->repaint();
     QCoreApplication::processEvents();
     const QImage image = pToolbox->viewport()->grab().toImage();

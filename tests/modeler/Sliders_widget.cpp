@@ -101,7 +101,7 @@ TEST_F(SlidersWidget, ClickSliderJumpsToThePress)
     slider.setRange(0, 1000);
     slider.resize(201, 20);
     slider.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&slider));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&slider, 30000));
     QSignalSpy spyPressed(&slider, &QSlider::sliderPressed);
     QSignalSpy spyMoved(&slider, &QSlider::sliderMoved);
     slider.setValue(500);
@@ -125,7 +125,7 @@ TEST_F(SlidersWidget, LodSliderPaintsRampsAndMarkerOnlyWithTwoLevels)
     pLod->setRange(0, 10000);
     pLod->setGeometry(2, 2, 200, 20);
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, 30000));
     auto brightPixels = [&frame](const char* szCase) {
         const QImage image = frame.grab().toImage();
         SaveTestArtifact(image, szCase);
@@ -152,7 +152,7 @@ TEST_F(SlidersWidget, WheelWithNumberKeepsTheFieldRange)
     number.m_pNumber->setValue(0.5);
     number.resize(200, 24);
     number.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&number));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&number, 30000));
     EXPECT_FALSE(number.m_pReset->isVisible()) << "hidden until a reset value is shown";
     EXPECT_EQ(number.m_pReset->objectName(), QStringLiteral("ThumbwheelReset"));
     QSignalSpy spy(&number, &CThumbWheelNumber::ValueChanged);

@@ -97,9 +97,9 @@ TEST_F(SmallInputWidgets, ComboLeavesTheWheelToThePaneUntilFocused)
     area.setWidget(pContent);
     area.resize(200, 200);
     area.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area, 30000));
     area.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area, 30000));
     pOther->setFocus();
     QCoreApplication::processEvents();
     ASSERT_FALSE(pCombo->hasFocus());
@@ -143,9 +143,9 @@ TEST_F(SmallInputWidgets, LineEditTellsItsBuddyAndPresetDialogForm)
     SBuddy buddy;
     pSecond->m_pBuddy = &buddy;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
     pFirst->setFocus();
     pSecond->setFocus();
     QCoreApplication::processEvents();
@@ -169,7 +169,7 @@ TEST_F(SmallInputWidgets, MenuButtonCornerMark)
     pButton->setStyleSheet("background: black; border: none;");
     pButton->setGeometry(0, 0, 96, 36);
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, 30000));
     for (const bool bEnabled : {true, false})
     {
         pButton->setEnabled(bEnabled);

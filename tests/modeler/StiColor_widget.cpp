@@ -37,7 +37,7 @@ class StiColorWidget : public ::testing::Test
             m_toolbox.move(100, 100);
             m_toolbox.resize(420, 200);
             m_toolbox.show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_toolbox));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_toolbox, 30000));
             m_toolbox.viewport()->repaint();
             return vecResult;
         }

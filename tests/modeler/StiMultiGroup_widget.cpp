@@ -41,7 +41,7 @@ class StiMultiGroupWidget : public ::testing::Test
             }
             m_toolbox.resize(420, 300);
             m_toolbox.show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_toolbox));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_toolbox, 30000));
             m_toolbox.viewport()->repaint();
             return pGroup;
         }

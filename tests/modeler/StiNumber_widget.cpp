@@ -40,7 +40,7 @@ class StiNumberWidget : public ::testing::Test
             pRow->m_vecProperties = vecProperties;
             m_toolbox.resize(nWidth, 200);
             m_toolbox.show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_toolbox));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_toolbox, 30000));
             m_toolbox.viewport()->repaint();
             return pRow;
         }

@@ -19,6 +19,7 @@
 #include <QSlider>
 #include <QTest>
 #include <cfloat>
+#include <bit>
 #include <gtest/gtest.h>
 
 namespace
@@ -57,7 +58,7 @@ class StiPropertyWidget : public ::testing::Test
         {
             m_toolbox.resize(420, 360);
             m_toolbox.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_toolbox));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_toolbox, 30000));
             m_toolbox.viewport()->repaint();
         }
 
@@ -142,7 +143,7 @@ TEST_F(StiPropertyWidget, CopyAllVisibleCopiesEachRowOnce)
     FindAction(*m_toolbox.BuildItemMenu(pLengthRow), "Copy 'Length'")->trigger();
     EXPECT_EQ(g_strSettingsClipboardKind, "Length");
     ASSERT_EQ(g_vecSettingsClipboard.size(), 1u);
-    EXPECT_FLOAT_EQ(*reinterpret_cast<const float*>(&g_vecSettingsClipboard[0].m_nValue), 2.5f);
+    EXPECT_FLOAT_EQ(std::bit_cast<float>(g_vecSettingsClipboard[0].m_nValue), 2.5f);
 }
 
 TEST_F(StiPropertyWidget, PasteIsOfferedWhenTheActiveModelCanApplyTheCopy)

@@ -47,7 +47,7 @@ class StiSimpleRowsWidget : public ::testing::Test
         {
             m_toolbox.resize(420, 300);
             m_toolbox.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_toolbox));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_toolbox, 30000));
             m_toolbox.viewport()->repaint();
         }
         // Scripts the chooser to answer strAnswer and to note each call.

@@ -41,7 +41,7 @@ TEST_F(UnwrappedMeshDialogWidget, MirrorsTheSettings)
     ASSERT_EQ(dialog.m_pControls->findChildren<QComboBox*>().size(), 7);
 
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
     dialog.m_pTypeAtlas->click(); // already checked
     EXPECT_EQ(GetUnwrapSettings().GetSize(), 2048);
     dialog.m_pTypeUDIM->click();

@@ -261,7 +261,7 @@ TEST_F(BranchExportModel, TreeGeometryHoldsTheTrunkAndTheLeaves)
     const STreeGeometryBatch& branches = *level.Children[0];
     EXPECT_EQ(branches.Name, "Branches");
     EXPECT_EQ(branches.Vertices.size(), 42u);
-    EXPECT_EQ(branches.TriangleCount, 60);
+    EXPECT_EQ(branches.TriangleCount, 55); // 60, less the five that close the tip onto one point
     EXPECT_EQ(branches.FacesByMaterial.count(m_nBark), 1u);
     const STreeGeometryBatch& leaves = *level.Children[1];
     EXPECT_EQ(leaves.Name, "Leaves");

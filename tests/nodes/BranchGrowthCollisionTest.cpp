@@ -2,6 +2,7 @@
 // the crawl's rules along the spine, the outcome codes, the nip test, the keep actions, the debug marks, and
 // droop over obstructing geometry.
 #include "ForceBoxFixture.h"
+#include "oxacommon/OxaProperty.h"
 #include "ScriptedNode.h"
 #include "generators/Generator.h"
 #include "nodes/BranchNode/BranchNode.h"
@@ -305,9 +306,16 @@ TEST_F(BranchGrowthCollision, KeepActions)
         SCOPED_TRACE(sCase.m_szName);
         m_branch.m_aForces.clear();
         SetInt(eObstructionKeepAction, sCase.m_nKeepAction);
-        // A small box half in the way: the crawl turns past it and goes on.
-        AddBox(sCase.m_bTouch ? OxaVec3(0.3f, 0.0f, 11.0f) : OxaVec3(10.0f, 0.0f, 0.0f), 0.5f,
-               CForceObject::eCollideObstruct);
+        SetFloat(eObstructionDeflectionLimit, 90.0f);
+        // A small box half in the way, turned so that its face meets the growth at a slant: the crawl slides
+        // past it and goes on. (Met head on, a face leaves no direction to slide in and the branch gives up.)
+        CForceObject* pBox = AddBox(sCase.m_bTouch ? OxaVec3(0.3f, 0.0f, 11.0f) : OxaVec3(10.0f, 0.0f, 0.0f), 0.5f,
+                                    CForceObject::eCollideObstruct);
+        pBox->GetTransformProperty(OxaTransform::eAxisX)->SetAsFloat(0.0);
+        pBox->GetTransformProperty(OxaTransform::eAxisY)->SetAsFloat(1.0);
+        pBox->GetTransformProperty(OxaTransform::eAxisZ)->SetAsFloat(0.0);
+        pBox->GetTransformProperty(OxaTransform::eAngle)->SetAsFloat(30.0);
+        RefreshBoxForce(*pBox);
         m_branch.m_uBranchFlags = CBranchNode::c_uBranchMayGrow;
         Grow();
         EXPECT_EQ(Valid(), sCase.m_bKept);
@@ -456,3 +464,4 @@ TEST_F(BranchGrowthCollision, CrawlBentPastItsLimitGivesUpAsTooBent)
     }
     EXPECT_FLOAT_EQ(m_branch.m_fStopFraction, 0.5f);
 }
+

@@ -285,6 +285,29 @@ TEST_F(BranchPatchTiles, VWithoutTiling)
     }
 }
 
+// An extension of a stitch that shapes its extensions becomes a branch of its own for the rest of the compute
+// and starts its own V; an extension of any other parent stays one and continues the parent's V.
+TEST_F(BranchPatchTiles, AnExtensionOfAShapedStitchStopsBeingOne)
+{
+    Tiling().m_bPerSegment = false;
+    m_sSettings.m_bVKeepAspect = false;
+    std::vector<SFrameVertex> vecParent(3);
+    for (size_t i = 0; i < vecParent.size(); ++i)
+        vecParent[i].m_fV = 0.5f * static_cast<float>(i);
+    m_parent.m_mapRingLists[m_branch.m_nPlacementGroup] = vecParent;
+    for (const bool bShaped : {false, true})
+    {
+        SCOPED_TRACE(bShaped);
+        m_parent.m_bIsStitchType = true;
+        m_parent.m_bExtensionShapeStyle = bShaped;
+        m_branch.SetState(CNode::c_uiStateEndPlacement, true);
+        const std::vector<float> vecV = TilesAlong(4, 0.5f, 0);
+        EXPECT_EQ(m_branch.IsExtension(), !bShaped);
+        ASSERT_FALSE(vecV.empty());
+        EXPECT_FLOAT_EQ(vecV.front(), bShaped ? 0.0f : 1.0f);
+    }
+}
+
 TEST_F(BranchPatchTiles, KeepAspectWithoutARadiusStaysFinite)
 {
     Tiling().m_bPerSegment = false;

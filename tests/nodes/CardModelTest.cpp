@@ -164,8 +164,10 @@ TEST_F(CardModel, OneExportItemPerCardAndTheObjFileHoldsTheirFaces)
             EXPECT_NE(dynamic_cast<CCardNode*>(pItem->Owner), nullptr);
             EXPECT_EQ(pItem->GetIndexCount(), 6 * nColumns);
         }
-        else if (pItem->Lod == 0)
-            nOtherFaces += size_t(pItem->GetIndexCount()) / 3;
+        else if (pItem->Lod == 0 && pItem->Skin != nullptr)
+            nOtherFaces += CountExportedTriangles(*pItem->Skin, uint32_t(std::max(pItem->IndexStart, 0)),
+                                                  pItem->IndexEnd < 0 ? pItem->Skin->m_uiNumIndices
+                                                                      : uint32_t(pItem->IndexEnd));
     }
     EXPECT_EQ(nCardItems, vecCards.size());
 

@@ -88,6 +88,7 @@ TEST_F(FrondGeometryTest, AnchorsPlaceChildrenAndAnswerColour)
         sAnchor.FirstWeights[0] = 1.0f;
         sAnchor.SecondWeights[1] = 1.0f;
         sAnchor.AnchorId = i == 2 ? 7 : 1;
+        sAnchor.Side = i == 1;
         sLevel.Anchors.push_back(sAnchor);
     }
     // The frond's skin: the level's vertices, red 255 on the first.
@@ -109,6 +110,8 @@ TEST_F(FrondGeometryTest, AnchorsPlaceChildrenAndAnswerColour)
     ASSERT_EQ(queue.size(), 3u) << "group filter 0 takes every anchor";
     EXPECT_EQ(queue[1].m_nAnchorIndex, 1);
     EXPECT_FLOAT_EQ(queue[1].m_fRangePosition, 0.5f);
+    for (size_t i = 0; i < queue.size(); ++i)
+        EXPECT_EQ(queue[i].m_nKind, i == 1 ? 1 : 0) << "each placement takes its anchor's kind";
     queue.clear();
     m_pFrond->PlaceOnMesh(queue, m_pGenerator.get(), 3, 7, 0.0f, 1.0f);
     ASSERT_EQ(queue.size(), 1u);

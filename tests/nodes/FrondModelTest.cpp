@@ -216,7 +216,10 @@ TEST(FrondModel, ExportItemsCarryTheTrunksBones)
         GTEST_SKIP() << "assimp (package assimp-utils) is not installed: the external check is skipped";
     int nTriangles = 0;
     for (const auto& pItem : geometry.Items)
-        nTriangles += static_cast<int>(pItem->GetIndexCount() / 3);
+        if (pItem->Skin != nullptr)
+            nTriangles += static_cast<int>(
+                CountExportedTriangles(*pItem->Skin, uint32_t(std::max(pItem->IndexStart, 0)),
+                                       pItem->IndexEnd < 0 ? pItem->Skin->m_uiNumIndices : uint32_t(pItem->IndexEnd)));
     EXPECT_EQ(skin.m_uiNumIndices / 3, 2u * 6u * 3u) << "S = 7 sections, N = 4 across";
     geometry.BuildMaterialTable();
     geometry.BuildBatches();

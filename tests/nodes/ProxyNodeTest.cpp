@@ -385,7 +385,8 @@ TEST_F(ProxyNodeTest, WorldInstancesByTheChosenName)
     pSecond->SetAuxPrimary(0, sMesh.ID);
 
     WorldInstanceMap mapInstances;
-    m_model.m_pRootNode->CollectProxyGeometry(mapInstances, 3, 0, "/assets");
+    OxaBox boxBounds; // proxies leave the bounds to the zones
+    m_model.m_pRootNode->CollectProxyGeometry(mapInstances, 3, boxBounds, "/assets");
     EXPECT_TRUE(mapInstances.empty()) << "only while the view shows the instances";
     m_model.m_uiDrawFlags |= 0x1000u;
     struct SCase
@@ -398,7 +399,7 @@ TEST_F(ProxyNodeTest, WorldInstancesByTheChosenName)
     for (const SCase& sCase : asCases)
     {
         mapInstances.clear();
-        m_model.m_pRootNode->CollectProxyGeometry(mapInstances, sCase.nSource, 0, "/assets");
+        m_model.m_pRootNode->CollectProxyGeometry(mapInstances, sCase.nSource, boxBounds, "/assets");
         size_t nTotal = 0;
         for (const auto& [strKey, vecInstances] : mapInstances)
             nTotal += vecInstances.size();
@@ -415,6 +416,7 @@ TEST_F(ProxyNodeTest, WorldInstancesByTheChosenName)
     m_pProxy->SetCulled(true);
     pSecond->SetCulled(true);
     mapInstances.clear();
-    m_model.m_pRootNode->CollectProxyGeometry(mapInstances, 3, 0, "/assets");
+    m_model.m_pRootNode->CollectProxyGeometry(mapInstances, 3, boxBounds, "/assets");
     EXPECT_TRUE(mapInstances.empty());
+    EXPECT_FALSE(boxBounds.IsValid());
 }

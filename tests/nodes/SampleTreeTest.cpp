@@ -18,9 +18,10 @@ namespace
 // The medium recipe's OBJ file and export batches as the single-threaded code made them before the parallel
 // compute and export geometry build (recorded from that code; any change to what a node computes changes them).
 // The batches carry each vertex's bone: recorded again when the branches began to build their bones, and its
-// wind data: recorded again when branches began to take theirs from their parent branch instead of the root.
-constexpr uint64_t c_uiMediumObjHash = 0xc19a4722dffc2248ull;
-constexpr uint64_t c_uiMediumDigest = 0xf9b205ffa5b6fba7ull;
+// wind data: recorded again when branches began to take theirs from their parent branch instead of the root, and
+// again when the export began to leave out faces collapsed onto fewer than three points.
+constexpr uint64_t c_uiMediumObjHash = 0xb9e16c4d35ec100cull;
+constexpr uint64_t c_uiMediumDigest = 0xd3e571bbf438b823ull;
 
 class SampleTree : public ::testing::Test
 {

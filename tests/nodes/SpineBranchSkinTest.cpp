@@ -449,6 +449,64 @@ std::vector<uint32_t> SkinWords(const CSpineNode& node)
 }
 } // namespace
 
+// A spine whose radius runs down to 0 closes its tip ring onto one point. That ring takes the frame of the point
+// before it (its Y row the normal); every triangle away from the tip keeps the checker's facts.
+TEST(SpineBranchSkinModel, AClosedTipTakesThePreviousPointsFrame)
+{
+    CWindTypeSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    CSampleTreeKit tree(SSampleTreeRecipe::Spine()); // pins the generators' clock
+    for (const auto& [szName, fValue] :
+         {std::pair<const char*, float>{"Generation:Mode", 0.0f}, {"Generation:Style", 0.0f},
+          {"Generation:Frequency", 1.0f}, {"Segments:Accuracy", 15.0f}, {"Spine:Length", 12.0f},
+          {"Spine:Break chance", 0.0f}, {"Branch:Welding:Enabled", 0.0f}, {"Bifurcation:Chance", 0.0f},
+          {"Geometry Types:Branch", 1.0f}, {"Geometry Types:Cap", 0.0f}, {"Geometry Types:Frond", 0.0f},
+          {"Segments:Radial", 8.0f}})
+        tree.SetTrunk(szName, fValue);
+    ASSERT_TRUE(tree.GetErrors().empty()) << tree.GetErrors().front();
+    auto* pRadius = dynamic_cast<CSplineProperty*>(tree.Trunk()->FindProperty("Branch:Radius"));
+    ASSERT_NE(pRadius, nullptr);
+    pRadius->AllocateProfileSpline();
+    pRadius->GetProfileSpline()->SetPreset(5); // linear decay to 0 at the tip
+    tree.Model().Compute();
+    ASSERT_EQ(tree.Trunk()->m_vecNodes.size(), 1u);
+    auto* pSpine = dynamic_cast<CSpineNode*>(tree.Trunk()->m_vecNodes.front());
+    ASSERT_NE(pSpine, nullptr);
+    ASSERT_EQ(pSpine->m_vecLods.size(), 1u);
+    const SSpinePart& sPart = *pSpine->m_vecLods.front().m_apParts[0];
+    ASSERT_NE(sPart.m_pBranchSkin, nullptr);
+    const CSkin& skin = *sPart.m_pBranchSkin;
+    const std::vector<SFrameVertex>& vecPoints = sPart.m_vecPoints;
+    ASSERT_GE(vecPoints.size(), 3u);
+    const SFrameVertex& sTip = vecPoints.back();
+    const SFrameVertex& sBefore = vecPoints[vecPoints.size() - 2];
+    for (int j = 0; j < sTip.m_nVertexCount; ++j)
+    {
+        const SSkinVertex& v = skin.m_pVertices[sTip.m_nFirstVertex + j];
+        ASSERT_EQ(v.in_vPosition.GetXYZ(), skin.m_pVertices[sTip.m_nFirstVertex].in_vPosition.GetXYZ()) << "closed";
+        EXPECT_EQ(v.in_vNormal.GetXYZ(), sBefore.m_vecAxisB) << j;
+        EXPECT_EQ(v.in_vTangent, sBefore.m_vecAxisA) << j;
+    }
+    // The rest of the skin: the triangles that do not touch the tip.
+    const CMeshChecker whole(skin);
+    std::vector<uint32_t> vecIndices;
+    const auto IsTip = [&sTip](uint32_t v) {
+        return v >= uint32_t(sTip.m_nFirstVertex) && v < uint32_t(sTip.m_nFirstVertex + sTip.m_nVertexCount);
+    };
+    for (size_t i = 0; i + 2 < whole.GetIndices().size(); i += 3)
+        if (!IsTip(whole.GetIndices()[i]) && !IsTip(whole.GetIndices()[i + 1]) && !IsTip(whole.GetIndices()[i + 2]))
+            vecIndices.insert(vecIndices.end(), whole.GetIndices().begin() + std::ptrdiff_t(i),
+                              whole.GetIndices().begin() + std::ptrdiff_t(i + 3));
+    ASSERT_FALSE(vecIndices.empty());
+    const CMeshChecker body(whole.GetPositions(), whole.GetNormals(), whole.GetTexCoords(), vecIndices);
+    EXPECT_TRUE(body.IsSound());
+    std::vector<CMeshChecker::SCentredRange> vecRings;
+    for (size_t i = 0; i + 1 < vecPoints.size(); ++i)
+        vecRings.push_back({static_cast<uint32_t>(vecPoints[i].m_nFirstVertex),
+                            static_cast<uint32_t>(vecPoints[i].m_nVertexCount), vecPoints[i].m_vecPosition});
+    EXPECT_TRUE(body.NormalsOutward(vecRings));
+}
+
 TEST(SpineBranchSkinModel, ComputedSpinesAreClosedAndJoined)
 {
     CWindTypeSysApp sysApp;
@@ -512,6 +570,7 @@ TEST(SpineBranchSkinModel, ComputedSpinesAreClosedAndJoined)
                             uiExpected += 3u * static_cast<uint32_t>(p.m_nVertexCount +
                                                                      sPart.m_vecPoints[i + 1].m_nVertexCount - 2);
                     }
+                    const uint32_t uiTubeIndices = uiExpected; // before the strip joining the cap ring
                     const bool bCap = k > 0 || !bForked;
                     ASSERT_EQ(sPart.m_pCap != nullptr, bCap);
                     const int n = sPart.m_vecPoints.back().m_nVertexCount;
@@ -535,6 +594,27 @@ TEST(SpineBranchSkinModel, ComputedSpinesAreClosedAndJoined)
                     EXPECT_TRUE(checker.IndicesInRange());
                     EXPECT_TRUE(checker.AllFinite());
                     EXPECT_TRUE(checker.NormalsUnit());
+                    EXPECT_TRUE(checker.WindingConsistent());
+                    // The tube: face normals with its vertex normals, pointing away from the spine. Left out: the
+                    // strip to the cap ring, which turns the corner of the tip where radial normals meet an end
+                    // face, and the first segment, whose base ring follows the parent it starts on rather than a
+                    // circle around its point.
+                    const size_t nFirstSegment =
+                        sPart.m_vecPoints.size() > 1
+                            ? 3u * size_t(sPart.m_vecPoints[0].m_nVertexCount + sPart.m_vecPoints[1].m_nVertexCount - 2)
+                            : 0u;
+                    ASSERT_LE(nFirstSegment, size_t(uiTubeIndices));
+                    const CMeshChecker tube(
+                        checker.GetPositions(), checker.GetNormals(), checker.GetTexCoords(),
+                        std::vector<uint32_t>(checker.GetIndices().begin() + std::ptrdiff_t(nFirstSegment),
+                                              checker.GetIndices().begin() + std::ptrdiff_t(uiTubeIndices)));
+                    EXPECT_TRUE(tube.FaceNormalsAgree());
+                    std::vector<CMeshChecker::SCentredRange> vecRings;
+                    for (size_t i = 1; i < sPart.m_vecPoints.size(); ++i)
+                        vecRings.push_back({static_cast<uint32_t>(sPart.m_vecPoints[i].m_nFirstVertex),
+                                            static_cast<uint32_t>(sPart.m_vecPoints[i].m_nVertexCount),
+                                            sPart.m_vecPoints[i].m_vecPosition});
+                    EXPECT_TRUE(tube.NormalsOutward(vecRings));
                     EXPECT_TRUE(NoDegenerateTriangles(skin));
                 }
                 const std::vector<uint32_t> vecNode = SkinWords(*pSpine);

@@ -7,6 +7,7 @@
 #include "RayTracingSysApp.h"
 #include "SampleTreeKit.h"
 #include "generators/Generator.h"
+#include "geometry/TreeGeometry.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/StitchNode/StitchNode.h"
 #include "nodes/StitchNode/StitchPropertyIndex.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <omp.h>
 #include <utility>
@@ -240,6 +242,52 @@ TEST_F(StitchStyleModel, WrapAndCutCloseOnTrunkAndChild)
         EXPECT_TRUE(vecRuns[2] == vecRuns[1]) << "computed again";
     }
     omp_set_num_threads(nPrevious);
+}
+
+// The trunk keeps the triangles a stitch takes from it in place, collapsed onto one corner, so that its indices
+// stay: the export leaves every face of fewer than three distinct points out of every batch.
+TEST_F(StitchStyleModel, TheExportLeavesOutCollapsedTriangles)
+{
+    SStyledStitchTree tree(CStitchNode::eStyleWrap, 1.0f);
+    ASSERT_NE(tree.Trunk(), nullptr);
+    const CSkin& trunk = tree.Trunk()->m_sSkin.m_cSkin;
+    size_t nCollapsedInSkin = 0;
+    for (uint32_t i = 0; i + 2 < trunk.m_uiNumIndices; i += 3)
+        nCollapsedInSkin += trunk.m_pIndices[i] == trunk.m_pIndices[i + 1] ||
+                            trunk.m_pIndices[i + 1] == trunk.m_pIndices[i + 2] ||
+                            trunk.m_pIndices[i] == trunk.m_pIndices[i + 2];
+    EXPECT_GT(nCollapsedInSkin, 0u) << "the stitch takes some of the trunk's triangles";
+
+    CTreeGeometry geometry(&tree.m_kit.Model(), SExportSettings());
+    tree.m_kit.Model().BuildGeometry(geometry);
+    geometry.BuildMaterialTable();
+    geometry.BuildBatches();
+    size_t nFaces = 0;
+    std::function<void(const STreeGeometryBatch&)> visit = [&](const STreeGeometryBatch& batch) {
+        std::vector<int32_t> vecPointOf(batch.Vertices.size(), -1);
+        for (const auto& [nMaterial, vecFaces] : batch.FacesByMaterial)
+            for (const SFace& sFace : vecFaces)
+            {
+                ++nFaces;
+                const int nCorners = sFace.Vertices[3] >= 0 ? 4 : 3;
+                for (int a = 0; a < nCorners; ++a)
+                {
+                    vecPointOf[size_t(sFace.Vertices[a])] = sFace.Points[a];
+                    for (int b = a + 1; b < nCorners; ++b)
+                        EXPECT_NE(sFace.Points[a], sFace.Points[b]) << batch.Name;
+                }
+            }
+        for (const auto& [nMaterial, vecTriangles] : batch.TrianglesByMaterial)
+            for (const STreeGeometryTriangle& t : vecTriangles)
+            {
+                const int32_t p0 = vecPointOf[t[0]], p1 = vecPointOf[t[1]], p2 = vecPointOf[t[2]];
+                EXPECT_TRUE(p0 != p1 && p1 != p2 && p0 != p2) << batch.Name;
+            }
+        for (const auto& pChild : batch.Children)
+            visit(*pChild);
+    };
+    visit(geometry.RootBatch);
+    EXPECT_GT(nFaces, 0u);
 }
 
 TEST_F(StitchStyleModel, RecomputedTreeBuildsTheSameStitch)

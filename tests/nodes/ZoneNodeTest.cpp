@@ -330,6 +330,30 @@ TEST_F(ZoneNodeTest, BuffersAndExportByTheZoneShape)
     m_sysApp.m_bOverlayHidden = false;
 }
 
+// The world-building export: a placed zone grows the bounds by its box while the view shows the instances, and
+// adds no instance; a culled or hidden zone grows nothing.
+TEST_F(ZoneNodeTest, WorldBuildingBoundsTakeThePlacedZonesBox)
+{
+    m_pParent->m_vecPos = OxaVec3(0.0f, 0.0f, 2.0f);
+    Compute();
+    const OxaBox boxZone = m_pZone->GetBoundingBox();
+    ASSERT_TRUE(boxZone.IsValid());
+    const auto Collect = [this](WorldInstanceMap& mapInstances) {
+        OxaBox boxBounds;
+        m_pZone->CollectProxyGeometry(mapInstances, 3, boxBounds, "/assets");
+        return boxBounds;
+    };
+    WorldInstanceMap mapInstances;
+    EXPECT_FALSE(Collect(mapInstances).IsValid()) << "only while the view shows the instances";
+    m_model.m_uiDrawFlags |= 0x1000u;
+    const OxaBox boxBounds = Collect(mapInstances);
+    EXPECT_EQ(boxBounds.m_vecMin, boxZone.m_vecMin);
+    EXPECT_EQ(boxBounds.m_vecMax, boxZone.m_vecMax);
+    EXPECT_TRUE(mapInstances.empty());
+    m_pZone->SetState(CNode::c_uiStateCulled, true);
+    EXPECT_FALSE(Collect(mapInstances).IsValid());
+}
+
 TEST_F(ZoneNodeTest, GeneratorAnswersAndRows)
 {
     const std::vector<OxaProperty*>& vecRows = m_pGenerator->GetDerivedProperties();

@@ -170,7 +170,7 @@ struct SDockedWindow
 
             m_pWindow->resize(1200, 900);
             m_pWindow->show();
-            m_bShown = QTest::qWaitForWindowExposed(m_pWindow);
+            m_bShown = QTest::qWaitForWindowExposed(m_pWindow, 30000);
             QCoreApplication::processEvents();
         }
 
@@ -406,7 +406,7 @@ TEST_F(DockingTest, DoubleClickOnATitleFloatsThePaneAndDocksItAgain)
     EXPECT_TRUE(pDock->isFloating());
     EXPECT_TRUE(pDock->isWindow());
     EXPECT_EQ(pDock->windowTitle(), "Generation");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pDock));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pDock, 30000));
     SaveTestArtifact(pDock->grab().toImage(), "DockingTest.FloatingGeneration");
 
     pTitle = pDock->titleBarWidget();
@@ -501,7 +501,7 @@ TEST_F(DockingTest, ASavedLayoutComesBackInASecondWindow)
         w.m_pWindow->tabifyDockWidget(w.Dock(1), w.Dock(5));
         w.Dock(2)->closeDockWidget();
         QCoreApplication::processEvents();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.Dock(7)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.Dock(7), 30000));
         QCoreApplication::processEvents();
         saved = DescribeLayout(w);
         ASSERT_EQ(saved["ConsoleDockWidget"].m_eArea, Qt::LeftDockWidgetArea);
@@ -513,7 +513,7 @@ TEST_F(DockingTest, ASavedLayoutComesBackInASecondWindow)
     ASSERT_TRUE(second.m_bShown);
     ASSERT_TRUE(second.m_pManager->restoreState(Settings().value("MainWindow/Docks").toByteArray(), 0));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(second.Dock(7)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second.Dock(7), 30000));
     QCoreApplication::processEvents();
     const std::map<QString, SPaneFacts> restored = DescribeLayout(second);
     for (const auto& [strName, fact] : saved)

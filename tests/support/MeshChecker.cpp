@@ -2,6 +2,7 @@
 
 #include "nodes/core/Skin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -261,4 +262,18 @@ void CMeshChecker::FindCheckedVertices()
         if (!result)
             return result;
     return ::testing::AssertionSuccess();
+}
+
+size_t CountExportedTriangles(const CSkin& skin, uint32_t uiStart, uint32_t uiEnd)
+{
+    size_t nTriangles = 0;
+    uiEnd = std::min(uiEnd, skin.m_uiNumIndices);
+    for (uint32_t i = uiStart; i + 3 <= uiEnd; i += 3)
+    {
+        const OxaVec3 a = skin.m_pVertices[skin.m_pIndices[i]].in_vPosition.GetXYZ();
+        const OxaVec3 b = skin.m_pVertices[skin.m_pIndices[i + 1]].in_vPosition.GetXYZ();
+        const OxaVec3 c = skin.m_pVertices[skin.m_pIndices[i + 2]].in_vPosition.GetXYZ();
+        nTriangles += a != b && b != c && a != c ? 1 : 0;
+    }
+    return nTriangles;
 }

@@ -72,3 +72,7 @@ class CMeshChecker
         std::vector<uint32_t> m_vecIndices;
         std::vector<uint32_t> m_vecChecked;
 };
+
+// The triangles among the skin's indices [uiStart, uiEnd) whose corners lie on three distinct positions: what an
+// export writes of them (a triangle collapsed onto fewer points is left out of every format).
+size_t CountExportedTriangles(const CSkin& skin, uint32_t uiStart, uint32_t uiEnd);

@@ -334,6 +334,11 @@ bool CScriptedNode::IsStitchType() const
     return m_bIsStitchType;
 }
 
+bool CScriptedNode::GetExtensionShapeStyle() const
+{
+    return m_bExtensionShapeStyle;
+}
+
 int CScriptedNode::GetExtensionEndCount() const
 {
     return static_cast<int>(m_vecExtensionEnds.size());

@@ -86,6 +86,7 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         float GetAlignmentStrength() const override;
         bool IsBaseType() const override;
         bool IsStitchType() const override;
+        bool GetExtensionShapeStyle() const override;
         int GetExtensionEndCount() const override;
         bool GetExtensionEnd(int nIndex, OxaVec3& vecPoint, OxaVec3& vecAxis, bool& bSkinny, bool& bBreak) const override;
         void GetBifurcationInfo(int& nForks, float& fPosition) const override;
@@ -169,6 +170,7 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         float m_fAlignmentStrength = 1.0f;
         bool m_bIsBaseType = false;
         bool m_bIsStitchType = false;
+        bool m_bExtensionShapeStyle = false; // a stitch that shapes what extends it
         // The ends at which "Extend parent" children attach: frame length, skinny side, break.
         struct SExtensionEnd
         {

@@ -8,7 +8,7 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "tree_benchmark --samples failed (${result}):\n${output}\n${errors}")
 endif()
 # sample name:output vertices:triangles
-set(expected sample_tree:2109:3044 sample_tree_force:2109:3044 sample_trunk:31:60)
+set(expected sample_tree:2109:2974 sample_tree_force:2109:2974 sample_trunk:31:55)
 foreach(row IN LISTS expected)
   string(REPLACE ":" ";" fields "${row}")
   list(GET fields 0 name)

@@ -70,7 +70,10 @@ const char* UndoSectionName(CTreeDocument::EUndoKind eKind)
         case CTreeDocument::EUndoKind::eRuleScript:
             return "RuleScript";
         default:
-            return g_astrObjectGroupNames[static_cast<int>(eKind)].c_str();
+        {
+            const int nGroup = static_cast<int>(eKind);
+            return nGroup >= 0 && nGroup < c_nNumObjectGroups ? g_astrObjectGroupNames[nGroup].c_str() : "";
+        }
     }
 }
 

@@ -426,6 +426,10 @@ int FindObstruction(CForceObject* pForce, const OxaVec3& vecUnobstructed, const 
     }
     if (nAnswer != 1)
         return nAnswer;
+    // A deflection needs a direction to grow in: halfway between a slide straight into a surface and the normal
+    // out of it the blend above leaves none, and the step cannot be deflected.
+    if (!(q.Length() > 0.0f))
+        return ObstructionGiveUp(sContext);
     bObstructed = true;
     return 1;
 }

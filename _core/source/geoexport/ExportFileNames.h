@@ -12,3 +12,6 @@ std::string GetExportFolder(const std::string& strFilename);
 // Whether a name from the export options may name a file inside an application folder: not empty, without
 // '/', '\' or "..", so it cannot reach another folder.
 bool IsPlainFileName(const std::string& strName);
+// Why files cannot be written into the folder of an export file ("the folder [..] does not exist", "is not
+// writable (Permission denied)"), or an empty text when they can.
+std::string DescribeUnwritableExportFolder(const std::string& strFilename);

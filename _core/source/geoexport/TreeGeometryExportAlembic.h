@@ -11,5 +11,6 @@ class CTreeGeometryAlembicExporter : public CTreeGeometryExporter
         std::string GetExtension() const override { return "abc"; }
         std::string GetDescription() const override { return "  Alembic IO"; }
         bool Export(CTreeGeometry* pGeometry, const std::string& strFilename) override;
+        bool IsWriterBuilt() const override { return false; }
         void GetUsedOptions(std::set<int>& setOptions) const override;
 };

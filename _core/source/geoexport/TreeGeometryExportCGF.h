@@ -12,5 +12,6 @@ class CTreeGeometryCGFExporter : public CTreeGeometryExporter
         std::string GetDescription() const override { return "   Lumberyard"; }
         int GetExpectedWindAlgorithm() const override { return 3; }
         bool Export(CTreeGeometry* pGeometry, const std::string& strFilename) override;
+        bool IsWriterBuilt() const override { return false; }
         void GetUsedOptions(std::set<int>& setOptions) const override;
 };

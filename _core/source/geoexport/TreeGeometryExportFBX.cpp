@@ -219,9 +219,20 @@ bool CTreeGeometryFBXExporter::WriteScene()
                                 ExportBoneRecursive(&sBone, nullptr, nullptr, nullptr);
                     }
 
+                    const FbxAxisSystem* pTarget = FindFbxConversionTarget(sSettings.FBXAxis);
+                    for (int r = 0; r < 3; ++r)
+                        for (int c = 0; c < 3; ++c)
+                            m_afCacheAxes[r][c] = r == c ? 1.0f : 0.0f;
+                    if (pTarget != nullptr)
+                    {
+                        const FbxMatrix conversion = globalSettings.GetAxisSystem().GetConversionTo(*pTarget);
+                        for (int r = 0; r < 3; ++r)
+                            for (int c = 0; c < 3; ++c)
+                                m_afCacheAxes[r][c] = float(conversion.mData[r][c]);
+                    }
                     ExportBatchRecursive(&m_pGeometry->RootBatch, nullptr);
                     m_pManager->CreateMissingBindPoses(m_pScene);
-                    if (const FbxAxisSystem* pTarget = FindFbxConversionTarget(sSettings.FBXAxis))
+                    if (pTarget != nullptr)
                         pTarget->DeepConvertScene(m_pScene);
 
                     bResult = pExporter->Export(m_pScene, false);

@@ -80,4 +80,8 @@ class CTreeGeometryFBXExporter : public CTreeGeometryExporter
         uint32_t m_nProgressTotal = 0;
         std::map<uint32_t, SFbxBone> m_mapBones;
         FbxNode* m_pSkeletonRoot = nullptr;
+        // The turn from the scene's written axes into the chosen axis system: the scene's control points are
+        // converted when the scene is, the point caches (files of their own) are written through it at once, so
+        // that frame 0 of a cache lies where its mesh does.
+        float m_afCacheAxes[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
 };

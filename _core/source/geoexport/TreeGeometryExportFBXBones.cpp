@@ -208,8 +208,10 @@ bool CTreeGeometryFBXExporter::ComputeFrameSamples(STreeGeometryBatch& batch, bo
 #pragma omp parallel for schedule(static)
     for (int64_t i = 0; i < nPoints; ++i)
     {
+        float afExport[3];
         float afOut[3];
-        ExportPosition(batch, &vecMesh[size_t(i)].x, afOut);
+        ExportPosition(batch, &vecMesh[size_t(i)].x, afExport);
+        TransformExportPoint(m_afCacheAxes, afExport, afOut);
         vecMesh[size_t(i)] = OxaVec3(afOut[0], afOut[1], afOut[2]);
     }
 
@@ -222,8 +224,10 @@ bool CTreeGeometryFBXExporter::ComputeFrameSamples(STreeGeometryBatch& batch, bo
 #pragma omp parallel for schedule(static)
         for (int64_t i = 0; i < n; ++i)
         {
+            float afExport[3];
             float afOut[3];
-            ExportPosition(batch, &vecSpineRaw[size_t(i)].x, afOut);
+            ExportPosition(batch, &vecSpineRaw[size_t(i)].x, afExport);
+            TransformExportPoint(m_afCacheAxes, afExport, afOut);
             vecSpine[size_t(3 * i)] = OxaVec3(afOut[0], afOut[1], afOut[2]);
         }
         for (int64_t k = 0; k + 1 < n; ++k)

@@ -11,5 +11,6 @@ class CTreeGeometryFBXGameExporter : public CTreeGeometryExporter
         std::string GetExtension() const override { return "fbx"; }
         std::string GetDescription() const override { return "  Autodesk FBX"; }
         bool Export(CTreeGeometry* pGeometry, const std::string& strFilename) override;
+        bool IsWriterBuilt() const override { return false; }
         void GetUsedOptions(std::set<int>& setOptions) const override;
 };

@@ -49,5 +49,6 @@ class CTreeGeometryOBJGameExporter : public CTreeGeometryExporter
         std::string GetExtension() const override { return "obj"; }
         std::string GetDescription() const override { return "  Wavefront OBJ"; }
         bool Export(CTreeGeometry* pGeometry, const std::string& strFilename) override;
+        bool IsWriterBuilt() const override { return false; }
         void GetUsedOptions(std::set<int>& setOptions) const override;
 };

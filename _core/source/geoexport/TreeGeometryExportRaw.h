@@ -10,6 +10,7 @@ class CTreeGeometryRawExporter : public CTreeGeometryExporter
         std::string GetExtension() const override { return "xml"; }
         std::string GetDescription() const override { return "Grovanith Raw XML"; }
         bool Export(CTreeGeometry* pGeometry, const std::string& strFilename) override;
+        bool IsWriterBuilt() const override { return false; }
         void GetUsedOptions(std::set<int>& setOptions) const override;
 };
 
@@ -23,5 +24,6 @@ class CTreeGeometryRawExporterGame : public CTreeGeometryExporter
         std::string GetDescription() const override { return "Grovanith Raw XML"; }
         bool UsesGamePacking() const override { return true; }
         bool Export(CTreeGeometry* pGeometry, const std::string& strFilename) override;
+        bool IsWriterBuilt() const override { return false; }
         void GetUsedOptions(std::set<int>& setOptions) const override;
 };

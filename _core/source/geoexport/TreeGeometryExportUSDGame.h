@@ -11,5 +11,6 @@ class CTreeGeometryUSDGameExporter : public CTreeGeometryExporter
         std::string GetExtension() const override { return "usd"; }
         std::string GetDescription() const override { return " Universal Scene Description"; }
         bool Export(CTreeGeometry* pGeometry, const std::string& strFilename) override;
+        bool IsWriterBuilt() const override { return false; }
         void GetUsedOptions(std::set<int>& setOptions) const override;
 };

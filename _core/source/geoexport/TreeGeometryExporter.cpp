@@ -74,6 +74,15 @@ std::vector<std::string> CTreeGeometryExporter::GetFileTypeTexts(bool bGame)
     return vecTexts;
 }
 
+std::vector<std::string> CTreeGeometryExporter::GetWrittenExtensions(bool bGame)
+{
+    std::vector<std::string> vecExtensions;
+    for (const auto& entry : RegistryOf(bGame))
+        if (entry.second != nullptr && entry.second->IsWriterBuilt())
+            vecExtensions.push_back(entry.first);
+    return vecExtensions; // the registry's keys are sorted already
+}
+
 bool CTreeGeometryExporter::ReportWriterNotBuilt(const char* szFormat, const std::string& strFilename)
 {
     if (g_pSysApp != nullptr)

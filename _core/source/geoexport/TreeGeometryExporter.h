@@ -34,6 +34,8 @@ class CTreeGeometryExporter
         virtual bool Export(CTreeGeometry* pGeometry, const std::string& strFilename) = 0;
         // Adds the indices of the export-dialog option rows the format uses; never removes any.
         virtual void GetUsedOptions(std::set<int>& setOptions) const {}
+        // Whether the format's writer exists: a registered format without one writes nothing and says so.
+        virtual bool IsWriterBuilt() const { return true; }
 
         // Stores the exporter under the lower-cased extension in the registry its IsGameExporter selects,
         // replacing an exporter stored there before.
@@ -48,6 +50,8 @@ class CTreeGeometryExporter
         // The export dialog's file types of one registry: description + " (*." + extension + ")", sorted as
         // byte strings (more leading blanks first), then stripped of their leading blanks.
         static std::vector<std::string> GetFileTypeTexts(bool bGame);
+        // The extensions of one registry whose writer exists, sorted: what the program really writes.
+        static std::vector<std::string> GetWrittenExtensions(bool bGame);
 
     protected:
         CTreeGeometryExporter() = default;

@@ -104,6 +104,9 @@ struct STreeGeometryItem
         int32_t MaterialID = 0; // the library material
         int32_t MaskEntry = 0;
         bool WindGroup = false;
+        // The bone that the whole item is bound to (leaf, mesh and card geometry: the bone of the branch at its
+        // place); -1 takes each vertex's own bone from its extra record (branch-like skins).
+        int32_t BoneID = -1;
 
         CSkin* Skin = nullptr;
         int32_t IndexStart = -1; // triangle indices [IndexStart, IndexEnd)

@@ -189,7 +189,8 @@ void MakeTreeGeometryVertex(STreeGeometryVertex& v, const STreeGeometryItem& ite
     v.Owner = item.Owner != nullptr ? static_cast<const void*>(item.Owner) : static_cast<const void*>(item.SceneObject);
     v.GeometryType = uint8_t(item.Kind);
     v.WindLeaf2 = item.WindGroup ? 1 : 0;
-    v.BoneID = pData != nullptr ? pData->nBoneId : 0;
+    // Leaf-like skins keep their wind weight in the word a branch skin keeps its bone in: their item names the bone.
+    v.BoneID = item.BoneID >= 0 ? item.BoneID : (pData != nullptr ? pData->nBoneId : 0);
     v.TwoSided = bTwoSided ? 1 : 0;
 }
 
@@ -238,6 +239,7 @@ class CTreeGeometryBatchFiller
             PlaceRanges();
             WriteRanges();
             NumberPoints();
+            DropCollapsedFaces();
             // Ranges whose faces were all dropped leave no empty material entry behind.
             std::erase_if(m_batch.FacesByMaterial, [](const auto& entry) { return entry.second.empty(); });
             std::erase_if(m_batch.TrianglesByMaterial, [](const auto& entry) { return entry.second.empty(); });
@@ -527,6 +529,63 @@ class CTreeGeometryBatchFiller
                     for (int nCorner = 0; nCorner < 4; ++nCorner)
                         if (pFaces[f].Vertices[nCorner] >= 0)
                             pFaces[f].Points[nCorner] = pPoints[pFaces[f].Vertices[nCorner]];
+            }
+        }
+
+        // A face whose corners fall on fewer than three distinct points has no area: readers take such a triangle
+        // for a line or drop it, so it is left out of every format (the skins keep theirs, whose indices their
+        // owners rely on). A quad with two neighbouring corners on one point is the triangle of the others. The
+        // triangle lists are made again from the faces that stay, two per quad as before.
+        void DropCollapsedFaces()
+        {
+            for (auto& [nMaterial, vecFaces] : m_batch.FacesByMaterial)
+            {
+                size_t nKept = 0;
+                for (const SFace& sFace : vecFaces)
+                {
+                    const int nCorners = sFace.Vertices[3] >= 0 ? 4 : 3;
+                    SFace sKept;
+                    int nDistinct = 0;
+                    for (int nCorner = 0; nCorner < nCorners; ++nCorner)
+                        if (nDistinct == 0 || sFace.Points[nCorner] != sKept.Points[nDistinct - 1])
+                        {
+                            sKept.Points[nDistinct] = sFace.Points[nCorner];
+                            sKept.Vertices[nDistinct] = sFace.Vertices[nCorner];
+                            ++nDistinct;
+                        }
+                    if (nDistinct > 1 && sKept.Points[nDistinct - 1] == sKept.Points[0])
+                    {
+                        --nDistinct;
+                        sKept.Points[nDistinct] = -1;
+                        sKept.Vertices[nDistinct] = -1;
+                    }
+                    // Corners two apart on one point (a bow tie) leave no area either.
+                    if (nDistinct == 4 && (sKept.Points[0] == sKept.Points[2] || sKept.Points[1] == sKept.Points[3]))
+                        nDistinct = 0;
+                    if (nDistinct < 3)
+                    {
+                        --(nCorners == 4 ? m_batch.QuadCount : m_batch.TriangleCount);
+                        continue;
+                    }
+                    if (nCorners == 4 && nDistinct == 3)
+                    {
+                        --m_batch.QuadCount;
+                        ++m_batch.TriangleCount;
+                    }
+                    vecFaces[nKept++] = sKept;
+                }
+                if (nKept == vecFaces.size())
+                    continue;
+                vecFaces.resize(nKept);
+                std::vector<STreeGeometryTriangle>& vecTriangles = m_batch.TrianglesByMaterial[nMaterial];
+                vecTriangles.clear();
+                for (const SFace& sFace : vecFaces)
+                {
+                    const auto* v = sFace.Vertices;
+                    vecTriangles.push_back({uint32_t(v[0]), uint32_t(v[1]), uint32_t(v[2])});
+                    if (v[3] >= 0)
+                        vecTriangles.push_back({uint32_t(v[0]), uint32_t(v[2]), uint32_t(v[3])});
+                }
             }
         }
 

@@ -45,6 +45,7 @@
 #include "wind/Fan.h"
 #include "wind/WindSimulation.h"
 
+#include <unordered_set>
 #include <algorithm>
 
 void CTreeModel::PrepareNodeTemplate(CNode* pTemplate)
@@ -433,10 +434,17 @@ void CTreeModel::GetChildGenerators(const CGenerator* pGenerator, std::vector<CG
             vecGenerators.push_back(pLink->GetTarget());
 }
 
-void CTreeModel::GetDescendantGenerators(CGenerator* pGenerator, std::vector<CGenerator*>& vecGenerators) const
+namespace
+{
+// The children of the generator that were not met before, then each one's descendants in turn.
+void AppendUnvisitedDescendants(const std::vector<CLink*>& vecLinks, CGenerator* pGenerator,
+                                std::vector<CGenerator*>& vecGenerators,
+                                std::unordered_set<const CGenerator*>& setVisited)
 {
     const size_t nFirst = vecGenerators.size();
-    GetChildGenerators(pGenerator, vecGenerators);
+    for (CLink* pLink : vecLinks)
+        if (pLink->GetSource() == pGenerator && setVisited.insert(pLink->GetTarget()).second)
+            vecGenerators.push_back(pLink->GetTarget());
     const size_t nEnd = vecGenerators.size();
     if (nEnd == nFirst)
         return;
@@ -445,5 +453,13 @@ void CTreeModel::GetDescendantGenerators(CGenerator* pGenerator, std::vector<CGe
         pGenerator->m_bHasDescendants = true;
     for (size_t i = nFirst; i < nEnd; ++i)
         if (vecGenerators[i] != nullptr)
-            GetDescendantGenerators(vecGenerators[i], vecGenerators);
+            AppendUnvisitedDescendants(vecLinks, vecGenerators[i], vecGenerators, setVisited);
+}
+} // namespace
+
+void CTreeModel::GetDescendantGenerators(CGenerator* pGenerator, std::vector<CGenerator*>& vecGenerators) const
+{
+    // Each generator once: the reader and the editor refuse cycles, but a lookup that met one would never end.
+    std::unordered_set<const CGenerator*> setVisited{pGenerator};
+    AppendUnvisitedDescendants(m_vecLinks, pGenerator, vecGenerators, setVisited);
 }

@@ -69,7 +69,7 @@ class CProxyNode : public TNodeType<CProxyNode, 10, 1, 2>
         bool CanCollide() const override;
         void CreateManipulators(std::vector<SManipulatorHandle>& vecHandles) override;
         void UpdateManipulators(std::vector<SManipulatorHandle>& vecHandles, const SViewState* pView) override;
-        void CollectProxyGeometry(WorldInstanceMap& mapInstances, int nNameSource, int nValue,
+        void CollectProxyGeometry(WorldInstanceMap& mapInstances, int nNameSource, OxaBox& boxBounds,
                                   const std::string& strFolder) override;
         bool IsProxy() const override;
         float GetProxyRadius() const override;

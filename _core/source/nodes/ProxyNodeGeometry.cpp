@@ -266,7 +266,7 @@ void CProxyNode::UpdateManipulators(std::vector<SManipulatorHandle>& vecHandles,
         SetState(c_uiStateComputed, false);
 }
 
-void CProxyNode::CollectProxyGeometry(WorldInstanceMap& mapInstances, int nNameSource, int nValue,
+void CProxyNode::CollectProxyGeometry(WorldInstanceMap& mapInstances, int nNameSource, OxaBox& boxBounds,
                                       const std::string& strFolder)
 {
     const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
@@ -321,5 +321,5 @@ void CProxyNode::CollectProxyGeometry(WorldInstanceMap& mapInstances, int nNameS
             mapInstances[strName].push_back(sInstance);
         }
     }
-    CNode::CollectProxyGeometry(mapInstances, nNameSource, nValue, strFolder);
+    CNode::CollectProxyGeometry(mapInstances, nNameSource, boxBounds, strFolder);
 }

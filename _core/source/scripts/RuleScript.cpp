@@ -149,7 +149,8 @@ std::string CRuleScript::RewordError(const std::string& strError)
     const size_t nColon = strError.find(':');
     if (nColon == std::string::npos)
         return strError;
-    std::string strText = "line " + strError.substr(nColon + 1);
+    std::string strText = "line ";
+    strText.append(strError, nColon + 1, std::string::npos);
     const size_t nNext = strText.find(':');
     if (nNext != std::string::npos && nNext + 2 <= strText.size())
         strText.insert(nNext + 2, " ");

@@ -182,6 +182,17 @@ void CCombinedExportDialog::LoadOptionsFile(bool bGames, const QString& strTarge
         return;
     }
     ReadOptionsFile(strOptionsFile, false);
+
+    // The dialog switches the animation rows off while leaf references are on, and a row switched off is not
+    // exported: a file asking for both loses its wind animation, which nobody sees on a command line.
+    bool bWind = false;
+    QSettings ini(strOptionsFile, QSettings::IniFormat);
+    ini.beginGroup(c_szOptionsGroup);
+    if (m_setUsedOptions.count(eOptAnimationWind) && m_setUsedOptions.count(eOptIncludeLeafReferences) &&
+        GetOption(eOptIncludeLeafReferences)->GetClampedBool() && ReadBoolSetting(ini, "AnimationWind", bWind) && bWind)
+        g_pSysApp->Print("<warning>Export options [%s]: \"AnimationWind\" is not used while \"IncludeLeafReferences\" is "
+                         "on: the export has no wind animation.\n",
+                         strOptionsFile.toLocal8Bit().constData());
 }
 
 // ---- The preset menu

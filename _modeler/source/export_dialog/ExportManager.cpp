@@ -145,6 +145,9 @@ bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& sSettings
 {
     m_sLastEvents = m_pPump->Now();
     m_strPrintedStage.clear();
+    // Before anything is computed or written: a target folder that cannot take the files fails the whole export.
+    if (ReportUnwritableFolder(strFilename.toStdString()))
+        return false;
     if (!g_pSysApp->IsBatchMode())
     {
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -325,6 +328,19 @@ bool CExportManager::PrepareExport()
     }
     else
         geometry.FrameCount = 1;
+    return true;
+}
+
+bool CExportManager::ReportUnwritableFolder(const std::string& strFilename)
+{
+    const std::string strProblem = DescribeUnwritableExportFolder(strFilename);
+    if (strProblem.empty())
+        return false;
+    g_pSysApp->Print("<error>Could not write [%s]: %s.\n", strFilename.c_str(), strProblem.c_str());
+    if (!g_pSysApp->IsBatchMode())
+        g_pSysApp->MessageBoxError(QStringLiteral("Could not write\n\n%1\n\n%2.")
+                                       .arg(QString::fromStdString(strFilename), QString::fromStdString(strProblem)),
+                                   1, 1);
     return true;
 }
 

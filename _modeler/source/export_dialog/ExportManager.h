@@ -51,6 +51,10 @@ class CExportManager : public QThread
         bool Export(CTreeModel* pModel, const SExportSettings& sSettings, const QString& strFilename,
                     const std::map<std::string, SAtlasAdjustment>& mapAdjustments);
 
+        // When the target's folder cannot take the export's files, prints why ("Could not write [..]: the folder
+        // [..] does not exist.") and answers true; nothing has been computed or written then.
+        static bool ReportUnwritableFolder(const std::string& strFilename);
+
         // Makes the geometry (owned from now on), its model and the target file the export under way.
         void SetCurrentExport(CTreeModel* pModel, std::unique_ptr<CTreeGeometry> pGeometry, const QString& strFilename);
         CTreeGeometry* GetGeometry() const { return m_pGeometry.get(); }

@@ -1,5 +1,7 @@
 #include "shell/CommandLine.h"
 
+#include "geoexport/TreeGeometryExporter.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
@@ -18,15 +20,32 @@ std::string AbsoluteCommandLinePath(const std::string& strPath, const std::strin
     return strStartDirectory + "/" + strPath;
 }
 
+// "a", "a or b", "a, b, or c": the formats whose writers exist, as the exporters' registries hold them, so
+// that the usage never promises a format the program cannot write.
+std::string WrittenFormatsText(bool bGame)
+{
+    const std::vector<std::string> vecExtensions = CTreeGeometryExporter::GetWrittenExtensions(bGame);
+    std::string strText;
+    for (size_t i = 0; i < vecExtensions.size(); ++i)
+    {
+        if (i > 0)
+            strText += vecExtensions.size() > 2 ? ", " : " ";
+        if (i > 0 && i + 1 == vecExtensions.size())
+            strText += "or ";
+        strText += vecExtensions[i];
+    }
+    return strText;
+}
+
 std::string CommandLineUsageText(const std::string& strProgram)
 {
     std::string strText = "usage: " + strProgram + " [options]\n\n";
     strText += "options:\n";
     strText += "   yourfilehere.gvm     - filename of .gvm tree file to open.\n";
-    strText += "  -export file          - export the loaded gvm file to the specified mesh file (fbx, obj, abc, "
-               "usd, or xml)\n";
-    strText += "  -export_game file     - export the loaded gvm file to the specified game format (fbx, obj, gv, "
-               "gvsdk, or xml)\n";
+    strText += "  -export file          - export the loaded gvm file to the specified mesh file (" +
+               WrittenFormatsText(false) + ")\n";
+    strText += "  -export_game file     - export the loaded gvm file to the specified game format (" +
+               WrittenFormatsText(true) + ")\n";
     strText += "  -export_options file  - set options for exporting using the indicated ini file\n";
     strText += "  -h                    - this help message.\n\n";
     return strText;
@@ -132,6 +151,15 @@ SCommandLine ParseCommandLine(const std::vector<std::string>& vecArguments, cons
         }
         else if (!strArgument.empty())
         {
+            // One run opens one tree: a second one would be dropped without a word.
+            if (!strTreeArgument.empty())
+            {
+                FailCommandLine(commandLine, "Only one tree file can be given: [" + strTreeArgument + "] and [" +
+                                                 strArgument + "].\n");
+                commandLine.m_strOutput +=
+                    "usage: " + (vecArguments.empty() ? std::string() : vecArguments[0]) + " [options] tree.gvm\n";
+                break;
+            }
             strTreeArgument = strArgument;
             const QString strPath = QString::fromUtf8(strArgument.c_str());
             if (QDir::isRelativePath(strPath))
@@ -150,9 +178,18 @@ SCommandLine ParseCommandLine(const std::vector<std::string>& vecArguments, cons
     {
         if (strTreeArgument.empty())
             FailCommandLine(commandLine, "No tree file given for the batch job.\n");
-        else if (commandLine.m_strTreeFile.empty() ||
-                 !QFileInfo(QString::fromUtf8(commandLine.m_strTreeFile.c_str())).isFile())
-            FailCommandLine(commandLine, "Tree file [" + strTreeArgument + "] not found.\n");
+        else
+        {
+            // A relative path that does not exist has no canonical form; look at what the argument names.
+            const QFileInfo tree(QString::fromUtf8(
+                (commandLine.m_strTreeFile.empty() ? AbsoluteCommandLinePath(strTreeArgument, strStartDirectory)
+                                                   : commandLine.m_strTreeFile)
+                    .c_str()));
+            if (tree.isDir())
+                FailCommandLine(commandLine, "Tree file [" + strTreeArgument + "] is a folder, not a model file.\n");
+            else if (commandLine.m_strTreeFile.empty() || !tree.isFile())
+                FailCommandLine(commandLine, "Tree file [" + strTreeArgument + "] not found.\n");
+        }
     }
     return commandLine;
 }

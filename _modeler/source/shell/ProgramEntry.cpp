@@ -33,6 +33,16 @@ void RegisterApplicationFonts(const std::string& strApplicationDir)
     while (it.hasNext())
         QFontDatabase::addApplicationFont(it.next());
 }
+
+// Whether Qt's window platform can start: an X or Wayland display is named, or another platform was chosen
+// (the offscreen platform of tests needs no display).
+bool HasWindowDisplay()
+{
+    const QByteArray aPlatform = qgetenv("QT_QPA_PLATFORM");
+    if (!aPlatform.isEmpty() && !aPlatform.startsWith("xcb") && !aPlatform.startsWith("wayland"))
+        return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
 } // namespace
 
 void SetApplicationIdentity()
@@ -92,6 +102,15 @@ int RunModeler(int argc, char** argv)
     std::vector<std::string> vecArguments(argv, argv + argc);
     const SCommandLine commandLine = ParseCommandLine(vecArguments, strStartDirectory);
     const bool bInteractive = commandLine.m_bContinue && commandLine.m_bInteractive;
+    // Without a display Qt's window platform ends the process inside the application object's constructor with
+    // an abort; say in one line what the run needs instead.
+    if (bInteractive && !HasWindowDisplay())
+    {
+        std::fputs("<grovanith error> No display to open the window on: run the program on a desktop, or give a "
+                   "batch option such as -export (see -h).\n",
+                   stdout);
+        return 2;
+    }
 
     ApplyStartupDisplayScale(bInteractive);
 

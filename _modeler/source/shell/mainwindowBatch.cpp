@@ -109,7 +109,10 @@ class CTestDataTally
             {
                 strText += szLabel;
                 for (float fValue : *pafValues)
-                    strText += " " + TestDataNumber(m_nVertices > 0 ? fValue : 0.0f);
+                {
+                    strText += ' ';
+                    strText += TestDataNumber(m_nVertices > 0 ? fValue : 0.0f);
+                }
             }
             char szHash[32];
             std::snprintf(szHash, sizeof(szHash), " hash %016" PRIx64, m_uiHash);
@@ -285,6 +288,10 @@ bool MainWindow::ExportCommandLineTree(const std::string& strTarget, const std::
             Print("<grovanith error> No exporter found for file [%s].\n", strTarget.c_str());
         return false;
     }
+
+    // Nor for a folder that cannot take the files.
+    if (CExportManager::ReportUnwritableFolder(strTarget))
+        return false;
 
     CTreeModel& model = pWindow->GetModel();
     ComputeForBatchJob(*this, *pWindow, c_nBatchExportJob);

@@ -81,6 +81,7 @@ void CBatchedLeafNode::AddToGeometry(CTreeGeometry* pGeometry)
         const CNode* pParent = r.m_pPlacement->m_pParentNode;
         const float fWind = pParent != nullptr ? pParent->GetParentWindWeight(m_uiSeedId, r.m_pPlacement->m_fPosition)
                                                : 1.0f;
+        sItem.BoneID = pParent != nullptr ? pParent->GetBoneAt(m_uiSeedId, r.m_pPlacement->m_fPosition, 0.0f) : 0;
         SetBatchedExportWindWeight(front, r.m_uiFirstVertex, r.m_uiVertexCount, fWind);
         // A removed leaf keeps its place in the skin with zero normals.
         if (r.m_uiIndexCount == 0 || r.m_uiFirstIndex >= front.m_uiNumIndices ||

@@ -253,6 +253,19 @@ void CBranchNode::ComputeTilingTexCoords(SBranchSkinRecord& sRecord, int nLod, c
     CSkin* pParentSkin = nullptr;
     if (bExtension && !GetExtensionParentRecord(0, pParentRings, pParentSkin))
         pParentRings = nullptr;
+    // Continuing a shaped stitch (one that shapes what it extends) makes the branch a branch of its own for the
+    // rest of the compute: it is no extension any more, here or in the stages after.
+    if (bExtension)
+    {
+        CNode* pSource = pParent != nullptr ? pParent->GetReferenceTarget() : nullptr;
+        CNode* pSourceOfSource = pSource != nullptr ? pSource->GetReferenceTarget() : nullptr;
+        if (pSourceOfSource != nullptr && pSourceOfSource->GetExtensionShapeStyle())
+        {
+            SetState(c_uiStateEndPlacement, false);
+            bExtension = false;
+            pParentRings = nullptr;
+        }
+    }
     CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
     const float a = pModel != nullptr ? pModel->GetAssets().GetMaterialAspectRatio(m_nMaterialId, m_nUvArea) : 1.0f;
 

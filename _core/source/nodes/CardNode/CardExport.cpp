@@ -363,7 +363,9 @@ void CCardNode::AddToGeometry(CTreeGeometry* pGeometry)
     sItem.RotAngle = vecAxisAngle.w;
 
     // 5. and 6.
-    const float w = GetParentWindWeight(m_uiSeedId, m_fAbsoluteStartPercent + GetPlacementOffset(ePlacementEditPosition));
+    const float fEdit = GetPlacementOffset(ePlacementEditPosition);
+    const float w = GetParentWindWeight(m_uiSeedId, m_fAbsoluteStartPercent + fEdit);
+    sItem.BoneID = GetBoneAt(m_uiSeedId, m_fAbsoluteStartPercent + fEdit, fEdit);
     for (uint32_t i = 0; i < front.m_uiNumVertices; ++i)
         SetLeafExtraWindWeight(front.m_pVertexData[i], w);
     pGeometry->AddSkinItem(sItem);

@@ -163,7 +163,7 @@ void CFrondNode::PlaceOnMesh(ChildPlacementQueue& queue, CGenerator* pGenerator,
     AppendMeshAnchorPlacements(
         queue, this, pGenerator, uiSeedOffset, nAnchorChoice, fFirst, fLast, vecAnchors.size(),
         [&vecAnchors](size_t i) {
-            return SMeshAnchorSlot{vecAnchors[i].PivotDistance, vecAnchors[i].AnchorId, 2};
+            return SMeshAnchorSlot{vecAnchors[i].PivotDistance, vecAnchors[i].AnchorId, vecAnchors[i].Side ? 1 : 0};
         },
         0.0f);
 }

@@ -144,6 +144,7 @@ void CLeafMeshNode::AddToGeometry(CTreeGeometry* pGeometry)
 
     // The wind weight is asked anew for every skin: it lives in the skin's extra records, which a later
     // compute rebuilds.
+    sItem.BoneID = GetBoneAt(m_uiSeedId, m_fAbsoluteStartPercent, 0.0f);
     const auto addSkin = [&](CSkin& skin) {
         const float w = GetParentWindWeight(m_uiSeedId, m_fAbsoluteStartPercent);
         for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)

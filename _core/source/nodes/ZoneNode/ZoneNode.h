@@ -136,6 +136,9 @@ class CZoneNode : public TNodeType<CZoneNode, 34, 3, 2>
         void DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* pView) override;
         bool IsDisplayable(bool bCheckAncestors) override;
         bool IsPlacementHelper() const override;
+        // The world-building export: a placed, shown zone grows the bounds by its own box; it adds no instances.
+        void CollectProxyGeometry(WorldInstanceMap& mapInstances, int nNameSource, OxaBox& boxBounds,
+                                  const std::string& strFolder) override;
         float GetLength() const override;
         float GetGenerationScale(CGenerator* pGenerator, const std::vector<OxaProperty*>& vecProperties) const override;
         float GetGenerationWeight(const std::vector<OxaProperty*>& vecProperties) const override;

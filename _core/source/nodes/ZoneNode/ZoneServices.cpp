@@ -13,6 +13,7 @@
 #include "oxacommon/SplineProperty.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace
@@ -133,6 +134,25 @@ bool CZoneNode::IsDisplayable(bool bCheckAncestors)
         IsHiddenOrConcealed() || (m_pGenerator != nullptr && m_pGenerator->IsHiddenOrConcealed()))
         return false;
     return !bCheckAncestors || AreAncestorsPlaced();
+}
+
+void CZoneNode::CollectProxyGeometry(WorldInstanceMap& mapInstances, int nNameSource, OxaBox& boxBounds,
+                                     const std::string& strFolder)
+{
+    const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
+    const bool bShown = pModel != nullptr && (pModel->m_uiDrawFlags & 0x1000u) != 0 &&
+                        !TestState(c_uiStateCulled | c_uiStateCulledByGeneration | c_uiStateDeleted) &&
+                        !IsHiddenOrConcealed() && !m_pGenerator->IsHiddenOrConcealed() &&
+                        TestState(c_uiStateValidPosition);
+    // Only a box that holds something: an unset corner (at the float limit) would stretch the bounds to it.
+    const OxaBox& box = GetBoundingBox();
+    bool bFinite = box.IsValid();
+    for (const OxaVec3& vecCorner : {box.m_vecMin, box.m_vecMax})
+        for (const float fValue : {vecCorner.x, vecCorner.y, vecCorner.z})
+            bFinite = bFinite && std::fabs(fValue) != FLT_MAX;
+    if (bShown && bFinite)
+        boxBounds.ExpandToInclude(box);
+    CNode::CollectProxyGeometry(mapInstances, nNameSource, boxBounds, strFolder);
 }
 
 bool CZoneNode::IsPlacementHelper() const

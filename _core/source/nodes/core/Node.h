@@ -655,9 +655,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual void CollectSpinePoints(std::vector<OxaVec3>& vecPoints);
         virtual void CollectSkinPoints(std::vector<OxaVec3>& vecPoints);
         // The world-building export: proxies add their instances under the name the source asks for (0 the mesh
-        // file relative to strFolder, 1 the mesh name, 2 the material name, other values the generator's name);
-        // every node passes the call on to its children.
-        virtual void CollectProxyGeometry(WorldInstanceMap& mapInstances, int nNameSource, int nValue,
+        // file relative to strFolder, 1 the mesh name, 2 the material name, other values the generator's name),
+        // zones grow the bounds by their own; every node passes the call on to its children.
+        virtual void CollectProxyGeometry(WorldInstanceMap& mapInstances, int nNameSource, OxaBox& boxBounds,
                                           const std::string& strFolder);
         virtual bool IsProxy() const;
         virtual float GetProxyRadius() const;

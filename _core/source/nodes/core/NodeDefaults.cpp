@@ -1148,13 +1148,13 @@ void CNode::CollectSkinPoints(std::vector<OxaVec3>& vecPoints)
             pChild->CollectSkinPoints(vecPoints);
 }
 
-void CNode::CollectProxyGeometry(WorldInstanceMap& mapInstances, int nNameSource, int nValue,
+void CNode::CollectProxyGeometry(WorldInstanceMap& mapInstances, int nNameSource, OxaBox& boxBounds,
                                  const std::string& strFolder)
 {
     const size_t nChildren = GetChildObjectCount();
     for (size_t i = 0; i < nChildren; ++i)
         if (CNode* pChild = GetChildNode(i))
-            pChild->CollectProxyGeometry(mapInstances, nNameSource, nValue, strFolder);
+            pChild->CollectProxyGeometry(mapInstances, nNameSource, boxBounds, strFolder);
 }
 
 bool CNode::IsProxy() const
