@@ -236,20 +236,11 @@ bool UsdAttribute::SetConnections(const SdfPathVector& vecSources) const
 
 bool UsdRelationship::AddTarget(const SdfPath& target) const
 {
-    if (!IsValid())
-        return false;
-    if (target.IsEmpty())
-    {
-        TfWarn("Cannot add the empty path as a target of " + GetPath().GetString());
-        return false;
-    }
-    SUsdPropertySpec* pProperty = _GetPropertySpecForAuthoring();
-    if (pProperty == nullptr)
-        return false;
-    pProperty->bTargetsAuthored = true;
-    if (std::find(pProperty->vecTargets.begin(), pProperty->vecTargets.end(), target) == pProperty->vecTargets.end())
-        pProperty->vecTargets.push_back(target);
-    return true;
+    const SUsdPropertySpec* pProperty = FindPropertySpec();
+    SdfPathVector vecTargets = pProperty ? pProperty->vecTargets : SdfPathVector();
+    if (std::find(vecTargets.begin(), vecTargets.end(), target) == vecTargets.end())
+        vecTargets.push_back(target);
+    return SetTargets(vecTargets);
 }
 
 bool UsdRelationship::SetTargets(const SdfPathVector& vecTargets) const

@@ -277,11 +277,7 @@ TEST_F(UsdStageTest, PrimsKeepTheOrderOfTheirFirstDefinitionAndRedefinitionKeeps
     EXPECT_EQ(pB->Attribute("note")->defaultValue.strText, "kept");
     EXPECT_EQ(view.RootPrims().size(), 1u);
 
-    std::string strSkip;
-    const std::vector<SNodeUsdReport> vecReports = ReadWithNodeOracles({strPath}, strSkip);
-    if (vecReports.empty())
-        GTEST_SKIP() << strSkip;
-    EXPECT_TRUE(vecReports.front().bTinyusdzRead) << vecReports.front().strTinyusdzError;
+    ExpectReadByTinyusdz({strPath});
 }
 
 TEST_F(UsdStageTest, PathTextsFollowTheIdentifierRule)
@@ -456,11 +452,7 @@ TEST_F(UsdStageTest, ObjectsAtInvalidPathsDoNothing)
     EXPECT_EQ(pMesh->vecPropertyOrder, (std::vector<std::string>{"xformOp:translate", "xformOpOrder"})) << strText;
     EXPECT_EQ(view.LayerMetadata().size(), 0u) << strText;
 
-    std::string strSkip;
-    const std::vector<SNodeUsdReport> vecReports = ReadWithNodeOracles({strPath}, strSkip);
-    if (vecReports.empty())
-        GTEST_SKIP() << strSkip;
-    EXPECT_TRUE(vecReports.front().bTinyusdzRead) << vecReports.front().strTinyusdzError;
+    ExpectReadByTinyusdz({strPath});
 }
 
 TEST_F(UsdStageTest, TinyusdzRejectsAFileWithOneBracketRemoved)

@@ -219,11 +219,7 @@ TEST_F(UsdValueTest, EveryValueTypeReadsBackBitForBit)
                       std::vector<float>(vecNonFinite.begin(), vecNonFinite.end()), "specials");
     EXPECT_NE(CTempFolder::ReadFile(QString::fromStdString(strNonFinitePath)).indexOf("[nan, inf, -inf, nan]"), -1);
 
-    std::string strSkip;
-    const std::vector<SNodeUsdReport> vecReports = ReadWithNodeOracles({strPath}, strSkip);
-    if (vecReports.empty())
-        GTEST_SKIP() << strSkip;
-    EXPECT_TRUE(vecReports.front().bTinyusdzRead) << vecReports.front().strTinyusdzError;
+    ExpectReadByTinyusdz({strPath});
 }
 
 TEST_F(UsdValueTest, HalfsRoundToNearestWithTiesToEven)

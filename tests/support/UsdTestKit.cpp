@@ -47,3 +47,13 @@ std::vector<SNodeUsdReport> ReadWithNodeOracles(const std::vector<std::string>& 
     EXPECT_EQ(strError, "");
     return vecReports;
 }
+
+void ExpectReadByTinyusdz(const std::vector<std::string>& vecFiles)
+{
+    std::string strSkip;
+    const std::vector<SNodeUsdReport> vecReports = ReadWithNodeOracles(vecFiles, strSkip);
+    if (vecReports.empty())
+        GTEST_SKIP() << strSkip;
+    for (const SNodeUsdReport& sReport : vecReports)
+        EXPECT_TRUE(sReport.bTinyusdzRead) << sReport.strFile << ": " << sReport.strTinyusdzError;
+}

@@ -26,6 +26,9 @@ class CUsdLayerTest : public ::testing::Test
         CTempFolder m_folder;
 };
 
+// tinyusdz parses each file: the last check of a test, which skips (saying why) when the oracles are not installed.
+void ExpectReadByTinyusdz(const std::vector<std::string>& vecFiles);
+
 // The oracle reports of the files, or none (with the reason in strSkip) when the oracles are not installed. A
 // failed node run fails the test.
 std::vector<SNodeUsdReport> ReadWithNodeOracles(const std::vector<std::string>& vecFiles, std::string& strSkip);
