@@ -4,6 +4,8 @@
 
 #include <QChar>
 
+#include <algorithm>
+
 namespace
 {
 // The next code point of UTF-8 text at nPos, which moves past it; false for a malformed or overlong sequence.
