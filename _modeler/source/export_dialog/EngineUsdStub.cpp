@@ -3,37 +3,10 @@
 #include "oxacommon/OxaFormat.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaPropertyContainer.h"
+#include "usd/UsdaText.h"
 
 namespace
 {
-// A text inside a USD string literal.
-std::string EscapeUsdStubText(const std::string& strText)
-{
-    std::string strEscaped;
-    strEscaped.reserve(strText.size());
-    for (const char c : strText)
-    {
-        switch (c)
-        {
-        case '"':
-            strEscaped += "\\\"";
-            break;
-        case '\\':
-            strEscaped += "\\\\";
-            break;
-        case '\n':
-            strEscaped += "\\n";
-            break;
-        case '\r':
-            strEscaped += "\\r";
-            break;
-        default:
-            strEscaped += c;
-        }
-    }
-    return strEscaped;
-}
-
 void AppendUsdStubLine(std::string& strText, int nTabs, const std::string& strLine)
 {
     strText.append(static_cast<size_t>(nTabs), '\t');
@@ -59,7 +32,7 @@ std::string UsdStubRuleLine(OxaPropertyContainer& rules, OxaProperty& property)
     case OxaProperty::eTypeString:
     case OxaProperty::eTypeFilename:
     case OxaProperty::eTypeFolder:
-        return "string " + strKey + " = \"" + EscapeUsdStubText(property.GetString()) + "\"";
+        return "string " + strKey + " = \"" + UsdaEscapeString(property.GetString()) + "\"";
     default:
         return {};
     }
@@ -79,7 +52,7 @@ std::string ComposeEngineUsdStub(const std::string& strName, OxaPropertyContaine
     Line(0, "");
     Line(0, "def \"root\"()");
     Line(0, "{");
-    Line(1, "def Xform \"" + EscapeUsdStubText(strName) + "\"");
+    Line(1, "def Xform \"" + UsdaEscapeString(strName) + "\"");
     Line(1, "(");
     Line(2, "GrovanithParameters =");
     Line(2, "{");
