@@ -409,7 +409,7 @@ double MeanObjHeight(const QString& strPath)
             const QList<QByteArray> listParts = aLine.simplified().split(' ');
             if (listParts.size() >= 4)
             {
-                fSum += listParts[3].toDouble();
+                fSum += listParts[2].toDouble(); // OBJ files are written Y up
                 ++nCount;
             }
         }
@@ -467,7 +467,7 @@ TEST_F(ProgramTest, BundledSamplesExport)
     }
     if (strAssimp.isEmpty())
         std::printf("assimp (package assimp-utils) is not installed: the outside reader's check is skipped\n");
-    // The Direction force pulls the branches and their leaves down (along -Z).
+    // The Direction force pulls the branches and their leaves down (along the model's -Z, the file's -Y).
     EXPECT_LT(mapHeights["sample_tree_force"], mapHeights["sample_tree"] - 0.5);
 }
 
@@ -519,7 +519,8 @@ TEST_F(ProgramTest, BundledTreeStandsWithItsLeavesOnItsBranches)
     ASSERT_FALSE(pLeaves->vecTriangles.empty());
     const auto point = [](const std::array<float, 3>& a) { return OxaVec3(a[0], a[1], a[2]); };
 
-    // Taller (z) than wide (x and y), the trunk's foot on the ground: within the trunk's radius (1) of z = 0.
+    // Read as the file says, Y up: taller (y) than wide (x and z), the trunk's foot on the ground, within the trunk's
+    // radius (1) of y = 0.
     std::array<float, 3> afMin = {FLT_MAX, FLT_MAX, FLT_MAX};
     std::array<float, 3> afMax = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
     for (const SAssimpMesh* pMesh : {pBranches, pLeaves})
@@ -529,10 +530,10 @@ TEST_F(ProgramTest, BundledTreeStandsWithItsLeavesOnItsBranches)
                 afMin[n] = std::min(afMin[n], a[n]);
                 afMax[n] = std::max(afMax[n], a[n]);
             }
-    const float fHeight = afMax[2] - afMin[2];
+    const float fHeight = afMax[1] - afMin[1];
     EXPECT_GT(fHeight, afMax[0] - afMin[0]);
-    EXPECT_GT(fHeight, afMax[1] - afMin[1]);
-    EXPECT_LT(std::fabs(afMin[2]), 1.0f);
+    EXPECT_GT(fHeight, afMax[2] - afMin[2]);
+    EXPECT_LT(std::fabs(afMin[1]), 1.0f);
 
     // Every leaf corner lies within a leaf's size (the longest edge of a leaf triangle) of a branch's skin.
     float fLeafSize = 0.0f;

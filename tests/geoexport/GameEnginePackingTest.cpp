@@ -174,7 +174,7 @@ struct SLevel
         }
 };
 
-TEST(GameEnginePackingTest, DrawRecordsFollowTheBatchTreeInPreOrderAndUnsignedMaterialOrder)
+TEST(GameEnginePackingTest, DrawRecordsFollowTheBatchTreeInPreOrderAndAscendingMaterialIds)
 {
     SLevel sLevel;
     CTreeGeometryKit& kit = sLevel.kit;
@@ -201,7 +201,7 @@ TEST(GameEnginePackingTest, DrawRecordsFollowTheBatchTreeInPreOrderAndUnsignedMa
             uint32_t uiMaterial, uiSecond, uiFirst, uiCount;
             bool operator==(const SRecord&) const = default;
     };
-    const std::vector<uint32_t> vecIndices = {0, 2, 3, 0, 1, 3, 0, 1, 2, 1, 2, 3, 6, 5, 4, 7, 8, 9};
+    const std::vector<uint32_t> vecIndices = {1, 2, 3, 0, 2, 3, 0, 1, 3, 0, 1, 2, 6, 5, 4, 7, 8, 9};
     auto records = [](const auto& vecDraw)
     {
         std::vector<SRecord> vec;
@@ -214,15 +214,15 @@ TEST(GameEnginePackingTest, DrawRecordsFollowTheBatchTreeInPreOrderAndUnsignedMa
     AddGameBatchGeometry(sLevel.root, cLod9, c_afIdentity, OxaBox(), mapIndex, nullptr);
     EXPECT_EQ(cLod9.m_vecVertices.size(), 10u);
     EXPECT_EQ(cLod9.m_vecIndices, vecIndices);
-    // Every record of the batch with one facing vertex carries the flag; ID 0, 5, 7, then -1.
+    // Every record of the batch with one facing vertex carries the flag; IDs -1, 0, 5, then 7.
     EXPECT_EQ(records(cLod9.m_vecDrawRecords),
-              (std::vector<SRecord>{{0, 1, 0, 6}, {1, 1, 6, 3}, {3, 1, 9, 0}, {2, 1, 9, 3}, {0, 0, 12, 3}, {0, 0, 15, 3}}));
+              (std::vector<SRecord>{{2, 1, 0, 3}, {0, 1, 3, 6}, {1, 1, 9, 3}, {3, 1, 12, 0}, {0, 0, 12, 3}, {0, 0, 15, 3}}));
 
     GameEngine8::CLodWriter cLod8;
     AddGameBatchGeometry(sLevel.root, cLod8, c_afIdentity, mapIndex, nullptr);
     EXPECT_EQ(cLod8.m_vecIndices, vecIndices);
     EXPECT_EQ(records(cLod8.m_vecDrawRecords),
-              (std::vector<SRecord>{{0, 4, 0, 6}, {1, 4, 6, 3}, {3, 4, 9, 0}, {2, 4, 9, 3}, {0, 3, 12, 3}, {0, 0, 15, 3}}));
+              (std::vector<SRecord>{{2, 4, 0, 3}, {0, 4, 3, 6}, {1, 4, 9, 3}, {3, 4, 12, 0}, {0, 3, 12, 3}, {0, 0, 15, 3}}));
 
     // A cancel before the second child keeps the batches packed so far whole.
     int nPolls = 0;

@@ -255,6 +255,57 @@ TEST_F(CombinedExportDialogTest, ReadOptionsTakesItemTextsNumbersAndDefaults)
     EXPECT_EQ(pDialog->m_pFileType->currentText(), "Wavefront OBJ (*.obj)");
 }
 
+TEST_F(CombinedExportDialogTest, AxisSwapFollowsTheFileTypesConvention)
+{
+    // OBJ readers take Y as up: the swap starts on for OBJ and off for FBX, which carries its axes.
+    auto pDialog = MakeDialog();
+    pDialog->m_pVFX->click();
+    const struct
+    {
+            const char* m_szFileType;
+            bool m_bUserSets;
+            const char* m_szShown;
+    } aSteps[] = {
+        {"Autodesk FBX (*.fbx)", false, "off"},
+        {"Wavefront OBJ (*.obj)", false, "on"},
+        {"Autodesk FBX (*.fbx)", false, "off"},
+        // A value the user chose against the type's convention is kept when the type changes.
+        {"Autodesk FBX (*.fbx)", true, "on"},
+        {"Wavefront OBJ (*.obj)", false, "on"},
+    };
+    for (const auto& step : aSteps)
+    {
+        SCOPED_TRACE(step.m_szFileType);
+        ChooseFileType(*pDialog, step.m_szFileType);
+        if (step.m_bUserSets)
+            pDialog->GetOption(eOptTransformSwapYZ)->SetInt(1);
+        EXPECT_EQ(Shown(pDialog->GetOption(eOptTransformSwapYZ)), step.m_szShown);
+    }
+    ChooseFileType(*pDialog, "Wavefront OBJ (*.obj)");
+    pDialog->GetOption(eOptTransformSwapYZ)->SetInt(0);
+    ChooseFileType(*pDialog, "Autodesk FBX (*.fbx)");
+    EXPECT_EQ(Shown(pDialog->GetOption(eOptTransformSwapYZ)), "off");
+
+    // The command line: an OBJ target starts Y up, and an options file still says otherwise.
+    const QString strTarget = m_folder.FilePath("tree.obj");
+    for (const auto& [strValue, bSwapped] : {std::pair{QString(), true}, std::pair{QStringLiteral("false"), false}})
+    {
+        SCOPED_TRACE(strValue.toStdString());
+        QString strOptions;
+        if (!strValue.isEmpty())
+        {
+            strOptions = m_folder.FilePath("axes.ini");
+            QSettings ini(strOptions, QSettings::IniFormat);
+            ini.setValue("Options/TransformSwapYZ", strValue);
+        }
+        auto pBatch = MakeDialog();
+        pBatch->LoadOptionsFile(false, strTarget, strOptions);
+        SExportSettings sSettings;
+        pBatch->GetExportSettings(sSettings);
+        EXPECT_EQ(sSettings.TransformSwapYZ, bSwapped);
+    }
+}
+
 TEST_F(CombinedExportDialogTest, FileTypesUseTheirOptionsAndResetTheOthers)
 {
     CTreeWindow window;

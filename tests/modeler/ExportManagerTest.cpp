@@ -441,7 +441,7 @@ std::string ExpectedEngineStub(const std::string& strRules)
            "\t\t\tint GroupingHierarchyLevel = 2\n\t\t\t\n"
            "\t\t\tVec3f AnimationWindDirection = (1,0,0)\n\t\t\tfloat AnimationWindStrength = 0.5\n\t\t\t\n"
            "\t\t\tdictionary GrovanithRules =\n\t\t\t{\n" +
-           strRules + "\t\t\t}\n\t\t}\n\t\t\n\t\tpayload = @./Tree Model.gve\n\t\t\n\t)\n\t{\n\t}\n}\n";
+           strRules + "\t\t\t}\n\t\t}\n\t\t\n\t\tpayload = @./Tree Model.gve@\n\t\t\n\t)\n\t{\n\t}\n}\n";
 }
 
 TEST_F(ExportDriverTest, EngineTargetWritesMaterialsModelAndUsdLayer)

@@ -129,18 +129,6 @@ void PackCommonFields(const STreeGeometryVertex& sVertex, const float (&afMatrix
     sOut.m_uiBoneId = uint32_t(sVertex.BoneID);
 }
 
-// The batch's triangle groups in ascending unsigned material ID (the default material, -1, last).
-std::vector<std::pair<uint32_t, const std::vector<STreeGeometryTriangle>*>> GroupsInFileOrder(
-    const STreeGeometryBatch& batch)
-{
-    std::vector<std::pair<uint32_t, const std::vector<STreeGeometryTriangle>*>> vecGroups;
-    vecGroups.reserve(batch.TrianglesByMaterial.size());
-    for (const auto& [nId, vecTriangles] : batch.TrianglesByMaterial)
-        vecGroups.emplace_back(uint32_t(nId), &vecTriangles);
-    std::sort(vecGroups.begin(), vecGroups.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    return vecGroups;
-}
-
 // Appends the batch's indices (offset by its first vertex) and one draw record per triangle group; fnFill
 // sets the generation's second field of each record.
 template <class TLodWriter, class TFill>
@@ -151,14 +139,16 @@ void AddBatchTriangles(const STreeGeometryBatch& batch, TLodWriter& cLod, uint32
     for (const auto& [nId, vecTriangles] : batch.TrianglesByMaterial)
         nTriangles += vecTriangles.size();
     cLod.m_vecIndices.reserve(cLod.m_vecIndices.size() + 3 * nTriangles);
-    for (const auto& [uiId, pTriangles] : GroupsInFileOrder(batch))
+    // The groups in the batch's own order, ascending signed material ID: the default material (-1) comes first,
+    // as readers of the format expect the records of a batch.
+    for (const auto& [nId, vecTriangles] : batch.TrianglesByMaterial)
     {
         auto& sRecord = cLod.m_vecDrawRecords.emplace_back();
-        const auto itIndex = mapMaterialIndex.find(uiId);
+        const auto itIndex = mapMaterialIndex.find(uint32_t(nId));
         sRecord.m_uiMaterialIndex = itIndex != mapMaterialIndex.end() ? itIndex->second : 0u;
         fnFill(sRecord);
         sRecord.m_uiFirstIndex = uint32_t(cLod.m_vecIndices.size());
-        for (const STreeGeometryTriangle& aTriangle : *pTriangles)
+        for (const STreeGeometryTriangle& aTriangle : vecTriangles)
             for (uint32_t uiCorner : aTriangle)
                 cLod.m_vecIndices.push_back(uiCorner + uiBase);
         sRecord.m_uiIndexCount = uint32_t(cLod.m_vecIndices.size()) - sRecord.m_uiFirstIndex;

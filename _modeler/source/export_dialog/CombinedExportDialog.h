@@ -209,6 +209,8 @@ class CCombinedExportDialog : public CClickAwayDialog, public OxaPropertyContain
         std::vector<CTreeModel*> m_vecTrees;
         std::array<OxaProperty*, 62> m_apOptions{};
         std::set<int> m_setUsedOptions;
+        // The extension the options were last set up for, whose axis convention "Transform:Swap YZ" follows.
+        std::string m_strFiletypeExtension;
         std::map<QString, CStiProperty*> m_mapOptionRows;
         std::array<int, 4> m_anVertexColor{{2, 3, 4, 1}};
         bool m_bOwnVertexColorWrite = false;

@@ -391,6 +391,17 @@ void CCombinedExportDialog::FiletypeChange(int)
     for (int n = 0; n < eExportOptionCount; ++n)
         if (!m_setUsedOptions.count(n))
             SetOptionFromRecord(n, defaults);
+    // The axes follow the new type's convention unless the user moved them off the previous type's.
+    if (strExtension != m_strFiletypeExtension)
+    {
+        if (GetOption(eOptTransformSwapYZ)->GetClampedBool() == SwapsYZByDefault(m_strFiletypeExtension))
+        {
+            SExportSettings axes;
+            axes.TransformSwapYZ = m_setUsedOptions.count(eOptTransformSwapYZ) != 0 && SwapsYZByDefault(strExtension);
+            SetOptionFromRecord(eOptTransformSwapYZ, axes);
+        }
+        m_strFiletypeExtension = strExtension;
+    }
     if (m_nSuspensions == 0)
         m_pPresetList->setCurrentRow(0);
     UpdateWarnings();

@@ -89,7 +89,7 @@ std::string ComposeEngineUsdStub(const std::string& strName, OxaPropertyContaine
     Line(3, "}");
     Line(2, "}");
     Line(2, "");
-    Line(2, "payload = @./" + strName + ".gve");
+    Line(2, "payload = @./" + strName + ".gve@");
     Line(2, "");
     Line(1, ")");
     Line(1, "{");

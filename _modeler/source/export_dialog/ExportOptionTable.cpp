@@ -192,3 +192,8 @@ SExportSettings DefaultExportSettings(bool bGames)
     }
     return settings;
 }
+
+bool SwapsYZByDefault(const std::string& strExtension)
+{
+    return strExtension == "obj";
+}

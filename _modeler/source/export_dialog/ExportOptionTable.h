@@ -109,3 +109,7 @@ extern const char* const g_aszVertexColorKeys[4];
 // The option record of a file type's unused options: the defaults, with Games mode's own for the maximum texture
 // resolution (2048), texture variations (off) and V wrapping (on), and the two Games flags.
 SExportSettings DefaultExportSettings(bool bGames);
+
+// Whether a file type's convention is Y up, so that "Transform:Swap YZ" starts on for it: readers of OBJ files
+// take Y as up, and a tree written with the model's own Z up lies on its side in them. The extension in lower case.
+bool SwapsYZByDefault(const std::string& strExtension);
