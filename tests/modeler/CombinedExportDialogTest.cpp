@@ -255,40 +255,44 @@ TEST_F(CombinedExportDialogTest, ReadOptionsTakesItemTextsNumbersAndDefaults)
     EXPECT_EQ(pDialog->m_pFileType->currentText(), "Wavefront OBJ (*.obj)");
 }
 
-TEST_F(CombinedExportDialogTest, AxisSwapFollowsTheFileTypesConvention)
+TEST_F(CombinedExportDialogTest, AxesFollowTheFileTypesConvention)
 {
-    // OBJ readers take Y as up: the swap starts on for OBJ and off for FBX, which carries its axes.
+    // OBJ readers take Y as up: the swap and the Z flip (Z up turned to Y up, unmirrored) start on for OBJ and off
+    // for FBX, which carries its axes.
     auto pDialog = MakeDialog();
     pDialog->m_pVFX->click();
+    const auto shown = [&pDialog] {
+        return Shown(pDialog->GetOption(eOptTransformSwapYZ)) + " " + Shown(pDialog->GetOption(eOptTransformFlipZ));
+    };
     const struct
     {
             const char* m_szFileType;
-            bool m_bUserSets;
+            bool m_bUserSwaps;
             const char* m_szShown;
     } aSteps[] = {
-        {"Autodesk FBX (*.fbx)", false, "off"},
-        {"Wavefront OBJ (*.obj)", false, "on"},
-        {"Autodesk FBX (*.fbx)", false, "off"},
+        {"Autodesk FBX (*.fbx)", false, "off off"},
+        {"Wavefront OBJ (*.obj)", false, "on on"},
+        {"Autodesk FBX (*.fbx)", false, "off off"},
         // A value the user chose against the type's convention is kept when the type changes.
-        {"Autodesk FBX (*.fbx)", true, "on"},
-        {"Wavefront OBJ (*.obj)", false, "on"},
+        {"Autodesk FBX (*.fbx)", true, "on off"},
+        {"Wavefront OBJ (*.obj)", false, "on on"},
     };
     for (const auto& step : aSteps)
     {
         SCOPED_TRACE(step.m_szFileType);
         ChooseFileType(*pDialog, step.m_szFileType);
-        if (step.m_bUserSets)
+        if (step.m_bUserSwaps)
             pDialog->GetOption(eOptTransformSwapYZ)->SetInt(1);
-        EXPECT_EQ(Shown(pDialog->GetOption(eOptTransformSwapYZ)), step.m_szShown);
+        EXPECT_EQ(shown(), step.m_szShown);
     }
     ChooseFileType(*pDialog, "Wavefront OBJ (*.obj)");
-    pDialog->GetOption(eOptTransformSwapYZ)->SetInt(0);
+    pDialog->GetOption(eOptTransformFlipZ)->SetInt(0);
     ChooseFileType(*pDialog, "Autodesk FBX (*.fbx)");
-    EXPECT_EQ(Shown(pDialog->GetOption(eOptTransformSwapYZ)), "off");
+    EXPECT_EQ(shown(), "off off");
 
     // The command line: an OBJ target starts Y up, and an options file still says otherwise.
     const QString strTarget = m_folder.FilePath("tree.obj");
-    for (const auto& [strValue, bSwapped] : {std::pair{QString(), true}, std::pair{QStringLiteral("false"), false}})
+    for (const auto& [strValue, bYUp] : {std::pair{QString(), true}, std::pair{QStringLiteral("false"), false}})
     {
         SCOPED_TRACE(strValue.toStdString());
         QString strOptions;
@@ -297,12 +301,14 @@ TEST_F(CombinedExportDialogTest, AxisSwapFollowsTheFileTypesConvention)
             strOptions = m_folder.FilePath("axes.ini");
             QSettings ini(strOptions, QSettings::IniFormat);
             ini.setValue("Options/TransformSwapYZ", strValue);
+            ini.setValue("Options/TransformFlipZ", strValue);
         }
         auto pBatch = MakeDialog();
         pBatch->LoadOptionsFile(false, strTarget, strOptions);
         SExportSettings sSettings;
         pBatch->GetExportSettings(sSettings);
-        EXPECT_EQ(sSettings.TransformSwapYZ, bSwapped);
+        EXPECT_EQ(sSettings.TransformSwapYZ, bYUp);
+        EXPECT_EQ(sSettings.TransformFlipZ, bYUp);
     }
 }
 

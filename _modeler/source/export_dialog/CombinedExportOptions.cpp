@@ -394,12 +394,14 @@ void CCombinedExportDialog::FiletypeChange(int)
     // The axes follow the new type's convention unless the user moved them off the previous type's.
     if (strExtension != m_strFiletypeExtension)
     {
-        if (GetOption(eOptTransformSwapYZ)->GetClampedBool() == SwapsYZByDefault(m_strFiletypeExtension))
-        {
-            SExportSettings axes;
-            axes.TransformSwapYZ = m_setUsedOptions.count(eOptTransformSwapYZ) != 0 && SwapsYZByDefault(strExtension);
-            SetOptionFromRecord(eOptTransformSwapYZ, axes);
-        }
+        const bool bWasYUp = IsYUpFileType(m_strFiletypeExtension);
+        const bool bYUp = IsYUpFileType(strExtension);
+        SExportSettings axes;
+        axes.TransformSwapYZ = bYUp && m_setUsedOptions.count(eOptTransformSwapYZ) != 0;
+        axes.TransformFlipZ = bYUp && m_setUsedOptions.count(eOptTransformFlipZ) != 0;
+        for (const int nOption : {int(eOptTransformSwapYZ), int(eOptTransformFlipZ)})
+            if (GetOption(nOption)->GetClampedBool() == bWasYUp)
+                SetOptionFromRecord(nOption, axes);
         m_strFiletypeExtension = strExtension;
     }
     if (m_nSuspensions == 0)

@@ -193,7 +193,7 @@ SExportSettings DefaultExportSettings(bool bGames)
     return settings;
 }
 
-bool SwapsYZByDefault(const std::string& strExtension)
+bool IsYUpFileType(const std::string& strExtension)
 {
     return strExtension == "obj";
 }

@@ -110,6 +110,8 @@ extern const char* const g_aszVertexColorKeys[4];
 // resolution (2048), texture variations (off) and V wrapping (on), and the two Games flags.
 SExportSettings DefaultExportSettings(bool bGames);
 
-// Whether a file type's convention is Y up, so that "Transform:Swap YZ" starts on for it: readers of OBJ files
-// take Y as up, and a tree written with the model's own Z up lies on its side in them. The extension in lower case.
-bool SwapsYZByDefault(const std::string& strExtension);
+// Whether a file type's convention is Y up: readers of OBJ files take Y as up, and a tree written with the model's
+// own Z up lies on its side in them. For such a type "Transform:Swap YZ" and "Transform:Flip Z" start on, which
+// together turn Z up into Y up without mirroring the model (x, y, z written as x, z, -y). The extension in lower
+// case.
+bool IsYUpFileType(const std::string& strExtension);
