@@ -7,6 +7,7 @@
 #include "ModelFileText.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
+#include "nodes/SpineNode/SpineNode.h"
 #include "oxacommon/OxaGeometry.h"
 
 #include <QCryptographicHash>
@@ -644,4 +645,99 @@ TEST_F(ProgramTest, RunCommandLine)
     const SRun missing = Run({"-export", Out("run/missing.obj"), strMissing});
     EXPECT_EQ(missing.nExitCode, 2);
     EXPECT_EQ(missing.strOutput, "<grovanith error> Tree file [" + strMissing + "] not found.\n");
+}
+
+// A model of a standing spine with its cap and fronds through the built program, to OBJ and to FBX: an outside
+// reader finds its branch, cap and frond meshes in both, the branch's vertices lie on the rings round the spine's
+// sample points (its first ring at the spine's start), and the FBX holds the spine's bones.
+TEST_F(ProgramTest, SpineModelExportsItsBranchCapFrondsAndBones)
+{
+    const QString strModel = m_folder.FilePath("models/spine.gvm");
+    {
+        CGeneratorGroupSysApp sysApp;
+        CSysAppScope scope(sysApp);
+        std::string strError;
+        ASSERT_TRUE(WriteSpineFrondModelFile(strModel.toStdString(), strError)) << strError;
+    }
+    // The spine as the program computes it: its sample points (less the sink) and radii, and its bones.
+    std::vector<OxaVec3> vecPoints;
+    std::vector<float> vecRadii;
+    size_t nBones = 0;
+    {
+        CGeneratorGroupSysApp sysApp;
+        CSysAppScope scope(sysApp);
+        CSampleTreeKit kit(SSampleTreeRecipe::Spine());
+        ShapeSpineWithFronds(kit);
+        kit.ComputeSynchronously();
+        ASSERT_EQ(kit.Trunk()->m_vecNodes.size(), 1u);
+        auto* pSpine = dynamic_cast<CSpineNode*>(kit.Trunk()->m_vecNodes.front());
+        ASSERT_NE(pSpine, nullptr);
+        ASSERT_FALSE(pSpine->m_vecLods.empty());
+        const SSpinePart& sMain = *pSpine->m_vecLods.front().m_apParts[0];
+        ASSERT_GE(sMain.m_vecPoints.size(), 2u);
+        const OxaVec3 vecSink = sMain.m_vecPoints[1].m_vecAxisC * pSpine->GetScaledSink();
+        for (const SFrameVertex& sPoint : sMain.m_vecPoints)
+        {
+            vecPoints.push_back(sPoint.m_vecPosition - vecSink);
+            vecRadii.push_back(sPoint.m_fRadius);
+        }
+        nBones = static_cast<size_t>(pSpine->GetBoneCount(0));
+        ASSERT_EQ(nBones, 3u);
+    }
+    const QString strAssimp = FindAssimp();
+    for (const char* szFile : {"spine.obj", "spine.fbx"})
+    {
+        SCOPED_TRACE(szFile);
+        const SRun run = Run({"-export", Out(szFile), strModel});
+        ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+        EXPECT_TRUE(run.strOutput.contains("Exported [" + Out(szFile) + "] in ")) << run.strOutput.toStdString();
+        if (strAssimp.isEmpty())
+        {
+            std::printf("assimp (package assimp-utils) is not installed: the outside reader's check is skipped\n");
+            continue;
+        }
+        std::string strError;
+        const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, Out(szFile), strError);
+        ASSERT_FALSE(vecMeshes.empty()) << strError;
+        const auto find = [&vecMeshes](const char* szPart) {
+            for (const SAssimpMesh& sMesh : vecMeshes)
+                if (sMesh.strName.find(szPart) != std::string::npos && !sMesh.vecTriangles.empty())
+                    return &sMesh;
+            return static_cast<const SAssimpMesh*>(nullptr);
+        };
+        std::string strNames;
+        for (const SAssimpMesh& sMesh : vecMeshes)
+            strNames += sMesh.strName + " ";
+        const SAssimpMesh* pBranch = find("Branch");
+        ASSERT_NE(pBranch, nullptr) << strNames;
+        EXPECT_NE(find("Cap"), nullptr) << strNames;
+        EXPECT_NE(find("Frond"), nullptr) << strNames;
+        // Every branch vertex within its ring's radius of the spine between two sample points; some on the first
+        // ring, round the spine's start.
+        const float fMaxRadius = *std::max_element(vecRadii.begin(), vecRadii.end());
+        size_t nAway = 0;
+        size_t nFirstRing = 0;
+        for (const std::array<float, 3>& a : pBranch->vecPositions)
+        {
+            const OxaVec3 p(a[0], a[1], a[2]);
+            float fNearest = FLT_MAX;
+            for (size_t i = 0; i + 1 < vecPoints.size(); ++i)
+            {
+                const OxaVec3 d = vecPoints[i + 1] - vecPoints[i];
+                const float fSquared = Dot(d, d);
+                const float f = fSquared > 0.0f ? std::clamp(Dot(p - vecPoints[i], d) / fSquared, 0.0f, 1.0f) : 0.0f;
+                fNearest = std::min(fNearest, (vecPoints[i] + d * f - p).Length());
+            }
+            nAway += fNearest > fMaxRadius * 1.01f + 1e-3f ? 1 : 0;
+            nFirstRing += std::fabs((p - vecPoints.front()).Length() - vecRadii.front()) < 1e-3f * vecRadii.front() + 1e-4f;
+        }
+        EXPECT_EQ(nAway, 0u) << "of " << pBranch->vecPositions.size() << " branch vertices";
+        EXPECT_GE(nFirstRing, 3u) << "the first ring round the spine's start";
+    }
+    if (!strAssimp.isEmpty())
+    {
+        const SAssimpReport sReport = ReadWithAssimp(strAssimp, Out("spine.fbx"));
+        EXPECT_TRUE(sReport.bRan) << sReport.strText;
+        EXPECT_EQ(sReport.nBones, static_cast<int>(nBones)) << sReport.strText;
+    }
 }

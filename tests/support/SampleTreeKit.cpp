@@ -378,6 +378,36 @@ bool WriteSampleTreeModelFile(const SSampleTreeRecipe& sRecipe, const std::strin
     return true;
 }
 
+void ShapeSpineWithFronds(CSampleTreeKit& kit)
+{
+    // A start angle of half a turn turns the spine from the root's ground plane straight up.
+    for (const auto& [szName, fValue] :
+         {std::pair<const char*, float>{"Spine:Length", 12.0f}, {"Spine:Start angle", 0.5f},
+          {"Generation:First", 0.0f}, {"Generation:Last", 0.0f}, {"Spine:Break chance", 0.0f},
+          {"Bifurcation:Chance", 0.0f}, {"Geometry Types:Cap", 1.0f}, {"Geometry Types:Frond", 1.0f},
+          {"Frond:Start", 0.3f}, {"Frond:End", 1.0f}, {"Frond:Count", 3.0f}, {"Segments:Frond shape", 6.0f},
+          {"Physics:Bone style", 0.0f}, {"Physics:Bones", 3.0f}})
+        kit.SetTrunk(szName, fValue);
+}
+
+bool WriteSpineFrondModelFile(const std::string& strPath, std::string& strError)
+{
+    CTreeDocument document;
+    CSampleTreeKit kit(SSampleTreeRecipe::Spine(), document.GetModel());
+    ShapeSpineWithFronds(kit);
+    strError.clear();
+    for (const std::string& strName : kit.GetErrors())
+        strError += "not found: " + strName + "\n";
+    if (!strError.empty())
+        return false;
+    if (!document.SaveModelFile(strPath))
+    {
+        strError = "not written: " + strPath;
+        return false;
+    }
+    return true;
+}
+
 std::vector<CBranchNode*> PlacedBranchNodes(const CGenerator* pGenerator)
 {
     std::vector<CBranchNode*> vecNodes;
