@@ -685,10 +685,14 @@ TEST_F(ProgramTest, SpineModelExportsItsBranchCapFrondsAndBones)
         ASSERT_EQ(nBones, 3u);
     }
     const QString strAssimp = FindAssimp();
+    // The FBX with its skeleton.
+    const QString strOptions = m_folder.WriteFile("bones.ini", "[Options]\nIncludeBones=true\n");
     for (const char* szFile : {"spine.obj", "spine.fbx"})
     {
         SCOPED_TRACE(szFile);
-        const SRun run = Run({"-export", Out(szFile), strModel});
+        const bool bObj = QString(szFile).endsWith(".obj");
+        const SRun run = Run(bObj ? QStringList{"-export", Out(szFile), strModel}
+                                  : QStringList{"-export", Out(szFile), "-export_options", strOptions, strModel});
         ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
         EXPECT_TRUE(run.strOutput.contains("Exported [" + Out(szFile) + "] in ")) << run.strOutput.toStdString();
         if (strAssimp.isEmpty())
@@ -713,7 +717,9 @@ TEST_F(ProgramTest, SpineModelExportsItsBranchCapFrondsAndBones)
         EXPECT_NE(find("Cap"), nullptr) << strNames;
         EXPECT_NE(find("Frond"), nullptr) << strNames;
         // Every branch vertex within its ring's radius of the spine between two sample points; some on the first
-        // ring, round the spine's start.
+        // ring, round the spine's start. (The FBX is written in its own units and axes.)
+        if (!bObj)
+            continue;
         const float fMaxRadius = *std::max_element(vecRadii.begin(), vecRadii.end());
         size_t nAway = 0;
         size_t nFirstRing = 0;
@@ -736,8 +742,23 @@ TEST_F(ProgramTest, SpineModelExportsItsBranchCapFrondsAndBones)
     }
     if (!strAssimp.isEmpty())
     {
+        // Each mesh bound to the spine's bones: "(Branches): [vertices / bones / faces | ...]".
         const SAssimpReport sReport = ReadWithAssimp(strAssimp, Out("spine.fbx"));
         EXPECT_TRUE(sReport.bRan) << sReport.strText;
-        EXPECT_EQ(sReport.nBones, static_cast<int>(nBones)) << sReport.strText;
+        int nMeshes = 0;
+        bool bMeshList = false;
+        for (const QString& strLine : QString::fromStdString(sReport.strText).split('\n'))
+        {
+            if (strLine.startsWith("Meshes:") || strLine.startsWith("Named Materials:"))
+                bMeshList = strLine.startsWith("Meshes:  (name)");
+            const qsizetype nOpen = strLine.indexOf("): [");
+            if (!bMeshList || nOpen < 0)
+                continue;
+            const QStringList listCounts = strLine.mid(nOpen + 4).section('|', 0, 0).split('/');
+            ASSERT_EQ(listCounts.size(), 3) << strLine.toStdString();
+            EXPECT_EQ(listCounts[1].trimmed().toInt(), static_cast<int>(nBones)) << strLine.toStdString();
+            ++nMeshes;
+        }
+        EXPECT_EQ(nMeshes, 3) << sReport.strText;
     }
 }

@@ -256,9 +256,8 @@ int CSpineNode::GetBoneAt(uint32_t uiChildSeedId, float fPosition, float fEditOf
 
 void CSpineNode::GetBones(int nLod, std::vector<SBone>& vecBones)
 {
-    CGenerator* pGenerator = m_pGenerator;
     if (nLod < 0 || static_cast<size_t>(nLod) >= m_vecLods.size() || IsHiddenOrConcealed() ||
-        TestState(c_uiStateCulled) || (pGenerator != nullptr && pGenerator->IsHiddenOrConcealed()))
+        TestState(c_uiStateCulled))
         return;
     const SSpineLod& sLod = m_vecLods[static_cast<size_t>(nLod)];
     for (int k = 0; k < GetPartCount(); ++k)
