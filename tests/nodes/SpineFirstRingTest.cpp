@@ -21,7 +21,7 @@ TEST(SpineFirstRing, ACircleRoundItsPointOnASpineParent)
     for (const auto& [szName, fValue] :
          {std::pair<const char*, float>{"Spine:Length", 6.0f}, {"Spine:Break chance", 0.0f},
           {"Bifurcation:Chance", 0.0f}, {"Branch:Welding:Enabled", 0.0f}, {"Geometry Types:Frond", 0.0f},
-          {"Branch:Radius", 0.4f}, {"Spine:Start angle", 0.3f}})
+          {"Branch:Radius", 0.4f}, {"Spine:Start angle", 0.3f}, {"Displacement:Branch:Amount", 0.0f}})
         tree.Set(pSpines, szName, fValue);
     ASSERT_TRUE(tree.GetErrors().empty()) << tree.GetErrors().front();
     tree.Model().Compute();

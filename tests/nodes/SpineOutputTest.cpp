@@ -10,6 +10,9 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
+#include <functional>
+
 namespace
 {
 // A host that can pretend to write an autosave or to restore an undo record.
@@ -31,6 +34,7 @@ class SpineOutputTest : public CSpineNodeFixture
             m_node.m_nBranchMaterial = 11;
             m_node.m_nCapMaterial = 12;
             m_node.m_nFrondMaterial = 13;
+            m_node.m_nMeshOffset = 0;
             SetInt(eSpineRecordPhysicsBones, 2);
             SetValue(eSpineRecordPhysicsDensity, 1.0f);
             SetValue(eSpineRecordPhysicsRadiusScalar, 1.0f);
@@ -414,4 +418,44 @@ TEST_F(SpineOutputTest, ExportItemsAndBoneBindings)
     EXPECT_EQ(nUvArea, -10);
     EXPECT_EQ(m_node.GetMaterialForProperty(eSpineRecordMaterialsCap, nUvArea), 12);
     EXPECT_EQ(m_node.GetGeometryType(), 5);
+}
+
+TEST(SpineOutputModel, ASavedSpineReadBackComputesTheSameSkins)
+{
+    CWindTypeSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    CSampleTreeKit tree(SSampleTreeRecipe::Spine()); // pins the generators' clock
+    ShapeSpineWithFronds(tree);
+    ASSERT_TRUE(tree.GetErrors().empty()) << tree.GetErrors().front();
+    tree.ComputeSynchronously();
+    ASSERT_EQ(tree.Trunk()->m_vecNodes.size(), 1u);
+    auto* pSpine = dynamic_cast<CSpineNode*>(tree.Trunk()->m_vecNodes.front());
+    ASSERT_NE(pSpine, nullptr);
+    const auto words = [pSpine] {
+        std::vector<float> vec;
+        std::vector<CSkin*> vecSkins;
+        pSpine->CollectVertexBufferSkins(0, vecSkins, true);
+        for (const CSkin* pSkin : vecSkins)
+            for (uint32_t v = 0; v < pSkin->m_uiNumVertices; ++v)
+            {
+                const OxaVec3 p = pSkin->m_pVertices[v].in_vPosition.GetXYZ();
+                vec.insert(vec.end(), {p.x, p.y, p.z, pSkin->m_pVertexData[v].vecAmbientOcclusion.w});
+            }
+        return vec;
+    };
+    const std::vector<float> vecBefore = words();
+    ASSERT_FALSE(vecBefore.empty());
+
+    OxaMasterXMLInterface xml;
+    xml.NewDocument("Node", "");
+    pSpine->SaveXml(xml);
+    pSpine->m_vecLods.clear();
+    pSpine->LoadXml(xml);
+    ASSERT_EQ(pSpine->m_vecLods.size(), 1u);
+    EXPECT_NE(pSpine->m_vecLods.front().m_apParts[0]->m_pCap, nullptr);
+    tree.ComputeSynchronously();
+    const std::vector<float> vecAfter = words();
+    ASSERT_EQ(vecAfter.size(), vecBefore.size());
+    EXPECT_EQ(0, std::memcmp(vecAfter.data(), vecBefore.data(), vecBefore.size() * sizeof(float)));
+    EXPECT_EQ(pSpine->GetBoneCount(0), 3);
 }
