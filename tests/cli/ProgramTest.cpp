@@ -8,6 +8,7 @@
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
 #include "nodes/SpineNode/SpineNode.h"
+#include "nodes/SpineNode/SpineNodeTemplate.h"
 #include "oxacommon/OxaGeometry.h"
 
 #include <QCryptographicHash>
@@ -663,6 +664,7 @@ TEST_F(ProgramTest, SpineModelExportsItsBranchCapFrondsAndBones)
     std::vector<OxaVec3> vecPoints;
     std::vector<float> vecRadii;
     size_t nBones = 0;
+    float fDisplacement = 0.0f;
     {
         CGeneratorGroupSysApp sysApp;
         CSysAppScope scope(sysApp);
@@ -681,6 +683,9 @@ TEST_F(ProgramTest, SpineModelExportsItsBranchCapFrondsAndBones)
             vecPoints.push_back(sPoint.m_vecPosition - vecSink);
             vecRadii.push_back(sPoint.m_fRadius);
         }
+        // The radial displacement scales a ring by 1 + (sample - 0.5 + offset) x amount, the sample in [0, 1].
+        fDisplacement = (0.5f + std::fabs(GetNodeEffectiveFloat(*pSpine, eSpineRecordDisplacementBranchOffset))) *
+                        std::fabs(GetNodeEffectiveFloat(*pSpine, eSpineRecordDisplacementBranchAmount));
         nBones = static_cast<size_t>(pSpine->GetBoneCount(0));
         ASSERT_EQ(nBones, 3u);
     }
@@ -716,16 +721,23 @@ TEST_F(ProgramTest, SpineModelExportsItsBranchCapFrondsAndBones)
         ASSERT_NE(pBranch, nullptr) << strNames;
         EXPECT_NE(find("Cap"), nullptr) << strNames;
         EXPECT_NE(find("Frond"), nullptr) << strNames;
-        // Every branch vertex within its ring's radius of the spine between two sample points; some on the first
-        // ring, round the spine's start. (The FBX is written in its own units and axes.)
+        // Every branch vertex up to the tip within its ring's radius (and the displacement) of the spine between
+        // two sample points; some on the first ring, round the spine's start. (The FBX is written in its own units
+        // and axes.)
         if (!bObj)
             continue;
-        const float fMaxRadius = *std::max_element(vecRadii.begin(), vecRadii.end());
+        const float fMaxRadius = *std::max_element(vecRadii.begin(), vecRadii.end()) * (1.0f + fDisplacement);
+        const float r0 = vecRadii.front();
+        const OxaVec3 vecAxis = (vecPoints[1] - vecPoints[0]).Normalized();
         size_t nAway = 0;
         size_t nFirstRing = 0;
+        const OxaVec3 vecTipAxis = (vecPoints.back() - vecPoints[vecPoints.size() - 2]).Normalized();
         for (const std::array<float, 3>& a : pBranch->vecPositions)
         {
             const OxaVec3 p(a[0], a[1], a[2]);
+            // Beyond the tip: the ring the cap joins, which the cap shapes.
+            if (Dot(p - vecPoints.back(), vecTipAxis) > 0.0f)
+                continue;
             float fNearest = FLT_MAX;
             for (size_t i = 0; i + 1 < vecPoints.size(); ++i)
             {
@@ -734,8 +746,10 @@ TEST_F(ProgramTest, SpineModelExportsItsBranchCapFrondsAndBones)
                 const float f = fSquared > 0.0f ? std::clamp(Dot(p - vecPoints[i], d) / fSquared, 0.0f, 1.0f) : 0.0f;
                 fNearest = std::min(fNearest, (vecPoints[i] + d * f - p).Length());
             }
-            nAway += fNearest > fMaxRadius * 1.01f + 1e-3f ? 1 : 0;
-            nFirstRing += std::fabs((p - vecPoints.front()).Length() - vecRadii.front()) < 1e-3f * vecRadii.front() + 1e-4f;
+            nAway += fNearest > fMaxRadius + 1e-3f ? 1 : 0;
+            const OxaVec3 d = p - vecPoints.front();
+            nFirstRing += std::fabs(Dot(d, vecAxis)) < 0.02f * r0 && d.Length() >= r0 * (1.0f - fDisplacement) - 1e-3f &&
+                          d.Length() <= r0 * (1.0f + fDisplacement) + 1e-3f;
         }
         EXPECT_EQ(nAway, 0u) << "of " << pBranch->vecPositions.size() << " branch vertices";
         EXPECT_GE(nFirstRing, 3u) << "the first ring round the spine's start";
@@ -756,7 +770,11 @@ TEST_F(ProgramTest, SpineModelExportsItsBranchCapFrondsAndBones)
                 continue;
             const QStringList listCounts = strLine.mid(nOpen + 4).section('|', 0, 0).split('/');
             ASSERT_EQ(listCounts.size(), 3) << strLine.toStdString();
-            EXPECT_EQ(listCounts[1].trimmed().toInt(), static_cast<int>(nBones)) << strLine.toStdString();
+            // The branch's rings run along all of them; the cap and the fronds' upper part use some.
+            if (strLine.contains("(Branches)"))
+                EXPECT_EQ(listCounts[1].trimmed().toInt(), static_cast<int>(nBones)) << strLine.toStdString();
+            else
+                EXPECT_GE(listCounts[1].trimmed().toInt(), 1) << strLine.toStdString();
             ++nMeshes;
         }
         EXPECT_EQ(nMeshes, 3) << sReport.strText;
