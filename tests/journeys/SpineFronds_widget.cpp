@@ -145,10 +145,14 @@ TEST_F(SpineFrondsJourney, AStandingSpineShowsWithItsBonesAndExportItems)
         setKinds.insert(pItem->Kind);
     EXPECT_EQ(setKinds, (std::set<int32_t>{eTreeGeometryBranches, eTreeGeometryCaps, eTreeGeometryFronds}));
     EXPECT_EQ(geometry.Spines.size(), 3u);
+    // The base ring on the root's bone (0), the others along the spine's three bones.
     std::set<int32_t> setBound;
     for (uint32_t v = 0; v < sMain.m_pBranchSkin->m_uiNumVertices; ++v)
         setBound.insert(sMain.m_pBranchSkin->m_pVertexData[v].nBoneId);
-    EXPECT_EQ(setBound.size(), 3u) << "the branch's rings bound along its bones";
+    std::set<int32_t> setExpected = {0};
+    for (const SBone& sBone : sMain.m_vecBones)
+        setExpected.insert(sBone.m_nID);
+    EXPECT_EQ(setBound, setExpected);
 
     // The spine's generator hidden: its skins leave the view's lists.
     spine.GetGenerator()->SetHidden(true);
