@@ -93,12 +93,12 @@ TEST_F(SpineOverlays, BoneGlyphsOfASelectedNodeOnly)
 {
     if (!HasContext())
         GTEST_SKIP();
-    EXPECT_FALSE(IsLit(Draw("nothing selected"), 32, 32));
+    EXPECT_FALSE(IsLit(Draw("spine_bones_nothing_selected"), 32, 32));
     m_pGenerator->SetSelected(true);
     glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
     glEnable(GL_ALPHA_TEST);
     const std::array<GLint, 9> aBefore = State();
-    const QImage image = Draw("generator selected");
+    const QImage image = Draw("spine_bones_generator_selected");
     EXPECT_EQ(State(), aBefore) << "the overlay leaves the GL state as found";
     glDisable(GL_ALPHA_TEST);
     // The double pyramid fills the middle, and nothing lies beyond its radius.
@@ -107,5 +107,61 @@ TEST_F(SpineOverlays, BoneGlyphsOfASelectedNodeOnly)
     EXPECT_FALSE(IsLit(image, 32, 10)) << "a bone of no length collapses onto its start";
     // Without the bones flag nothing is drawn.
     m_model.m_uiDrawFlags = 0;
-    EXPECT_FALSE(IsLit(Draw("flag off"), 32, 32));
+    EXPECT_FALSE(IsLit(Draw("spine_bones_flag_off"), 32, 32));
+}
+
+TEST_F(SpineOverlays, HighlightAlongTheSpineUpToAChild)
+{
+    if (!HasContext())
+        GTEST_SKIP();
+    // The spine across the middle row; a child above its right half.
+    SSpinePart& sPart = *m_node.m_vecLods.front().m_apParts[0];
+    sPart.m_vecPoints.resize(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        sPart.m_vecPoints[static_cast<size_t>(i)].m_vecPosition = OxaVec3(-0.8f + 0.8f * static_cast<float>(i), 0.0f, 0.0f);
+        sPart.m_vecPoints[static_cast<size_t>(i)].m_fT = 0.5f * static_cast<float>(i);
+    }
+    m_node.m_vecPos = sPart.m_vecPoints.front().m_vecPosition;
+    CScriptedNode child("child");
+    child.m_vecPos = OxaVec3(0.4f, 0.6f, 0.0f);
+    const auto draw = [&](const char* pszCase, bool bSphere, unsigned int uiList) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_node.DrawFadeOverlay(0, bSphere, &child, uiList, false, 0.0f, 1.0f, 0.75f, 0.5f, 0.5f);
+        glFinish();
+        const QImage image = m_pFbo->toImage();
+        SaveTestArtifact(image, pszCase);
+        return image;
+    };
+    const auto isGreen = [](const QImage& image, int x, int y) {
+        for (int r = y - 2; r <= y + 2; ++r)
+            if (image.pixelColor(x, r).green() > 150)
+                return true;
+        return false;
+    };
+    // Line: from the base through the points before 0.75, then to the child; not on to the tip.
+    const QImage line = draw("spine_highlight_line", false, 0);
+    EXPECT_TRUE(isGreen(line, 16, 32));
+    EXPECT_FALSE(isGreen(line, 60, 32));
+
+    // Spheres (a small square here) along the spine round the centre; none without a radius.
+    const GLuint uiList = glGenLists(1);
+    glNewList(uiList, GL_COMPILE);
+    glBegin(GL_QUADS);
+    glVertex3f(-1.0f, -1.0f, 0.0f);
+    glVertex3f(1.0f, -1.0f, 0.0f);
+    glVertex3f(1.0f, 1.0f, 0.0f);
+    glVertex3f(-1.0f, 1.0f, 0.0f);
+    glEnd();
+    glEndList();
+    m_node.m_fLength = 1.6f;
+    m_node.m_fStartRadius = 0.2f;
+    EXPECT_TRUE(isGreen(draw("spine_highlight_spheres", true, uiList), 45, 32)) << "the sphere at the centre, 0.75 along";
+    m_node.m_fStartRadius = 0.0f;
+    const QImage none = draw("spine_highlight_no_radius", true, uiList);
+    EXPECT_FALSE(isGreen(none, 45, 32));
+    glDeleteLists(uiList, 1);
+    // Vertex points of a level the node does not keep: nothing, and no fault.
+    m_node.DrawSkinPoints(3);
 }
