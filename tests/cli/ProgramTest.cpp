@@ -7,6 +7,8 @@
 #include "ModelFileText.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
+#include "nodes/SpineNode/SpineNode.h"
+#include "nodes/SpineNode/SpineNodeTemplate.h"
 #include "oxacommon/OxaGeometry.h"
 
 #include <QCryptographicHash>
@@ -645,4 +647,137 @@ TEST_F(ProgramTest, RunCommandLine)
     const SRun missing = Run({"-export", Out("run/missing.obj"), strMissing});
     EXPECT_EQ(missing.nExitCode, 2);
     EXPECT_EQ(missing.strOutput, "<grovanith error> Tree file [" + strMissing + "] not found.\n");
+}
+
+// A model of a standing spine with its cap and fronds through the built program, to OBJ and to FBX: an outside
+// reader finds its branch, cap and frond meshes in both, the branch's vertices lie on the rings round the spine's
+// sample points (its first ring at the spine's start), and the FBX holds the spine's bones.
+TEST_F(ProgramTest, SpineModelExportsItsBranchCapFrondsAndBones)
+{
+    const QString strModel = m_folder.FilePath("models/spine.gvm");
+    {
+        CGeneratorGroupSysApp sysApp;
+        CSysAppScope scope(sysApp);
+        std::string strError;
+        ASSERT_TRUE(WriteSpineFrondModelFile(strModel.toStdString(), strError)) << strError;
+    }
+    // The spine as the program computes it: its sample points (less the sink) and radii, and its bones.
+    std::vector<OxaVec3> vecPoints;
+    std::vector<float> vecRadii;
+    size_t nBones = 0;
+    float fDisplacement = 0.0f;
+    {
+        CGeneratorGroupSysApp sysApp;
+        CSysAppScope scope(sysApp);
+        CSampleTreeKit kit(SSampleTreeRecipe::Spine());
+        ShapeSpineWithFronds(kit);
+        kit.ComputeSynchronously();
+        ASSERT_EQ(kit.Trunk()->m_vecNodes.size(), 1u);
+        auto* pSpine = dynamic_cast<CSpineNode*>(kit.Trunk()->m_vecNodes.front());
+        ASSERT_NE(pSpine, nullptr);
+        ASSERT_FALSE(pSpine->m_vecLods.empty());
+        const SSpinePart& sMain = *pSpine->m_vecLods.front().m_apParts[0];
+        ASSERT_GE(sMain.m_vecPoints.size(), 2u);
+        const OxaVec3 vecSink = sMain.m_vecPoints[1].m_vecAxisC * pSpine->GetScaledSink();
+        for (const SFrameVertex& sPoint : sMain.m_vecPoints)
+        {
+            vecPoints.push_back(sPoint.m_vecPosition - vecSink);
+            vecRadii.push_back(sPoint.m_fRadius);
+        }
+        // The radial displacement scales a ring by 1 + (sample - 0.5 + offset) x amount, the sample in [0, 1].
+        fDisplacement = (0.5f + std::fabs(GetNodeEffectiveFloat(*pSpine, eSpineRecordDisplacementBranchOffset))) *
+                        std::fabs(GetNodeEffectiveFloat(*pSpine, eSpineRecordDisplacementBranchAmount));
+        nBones = static_cast<size_t>(pSpine->GetBoneCount(0));
+        ASSERT_EQ(nBones, 3u);
+    }
+    const QString strAssimp = FindAssimp();
+    // The FBX with its skeleton.
+    const QString strOptions = m_folder.WriteFile("bones.ini", "[Options]\nIncludeBones=true\n");
+    for (const char* szFile : {"spine.obj", "spine.fbx"})
+    {
+        SCOPED_TRACE(szFile);
+        const bool bObj = QString(szFile).endsWith(".obj");
+        const SRun run = Run(bObj ? QStringList{"-export", Out(szFile), strModel}
+                                  : QStringList{"-export", Out(szFile), "-export_options", strOptions, strModel});
+        ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+        EXPECT_TRUE(run.strOutput.contains("Exported [" + Out(szFile) + "] in ")) << run.strOutput.toStdString();
+        if (strAssimp.isEmpty())
+        {
+            std::printf("assimp (package assimp-utils) is not installed: the outside reader's check is skipped\n");
+            continue;
+        }
+        std::string strError;
+        const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, Out(szFile), strError);
+        ASSERT_FALSE(vecMeshes.empty()) << strError;
+        const auto find = [&vecMeshes](const char* szPart) {
+            for (const SAssimpMesh& sMesh : vecMeshes)
+                if (sMesh.strName.find(szPart) != std::string::npos && !sMesh.vecTriangles.empty())
+                    return &sMesh;
+            return static_cast<const SAssimpMesh*>(nullptr);
+        };
+        std::string strNames;
+        for (const SAssimpMesh& sMesh : vecMeshes)
+            strNames += sMesh.strName + " ";
+        const SAssimpMesh* pBranch = find("Branch");
+        ASSERT_NE(pBranch, nullptr) << strNames;
+        EXPECT_NE(find("Cap"), nullptr) << strNames;
+        EXPECT_NE(find("Frond"), nullptr) << strNames;
+        // Every branch vertex up to the tip within its ring's radius (and the displacement) of the spine between
+        // two sample points; some on the first ring, round the spine's start. (The FBX is written in its own units
+        // and axes.)
+        if (!bObj)
+            continue;
+        const float fMaxRadius = *std::max_element(vecRadii.begin(), vecRadii.end()) * (1.0f + fDisplacement);
+        const float r0 = vecRadii.front();
+        const OxaVec3 vecAxis = (vecPoints[1] - vecPoints[0]).Normalized();
+        size_t nAway = 0;
+        size_t nFirstRing = 0;
+        const OxaVec3 vecTipAxis = (vecPoints.back() - vecPoints[vecPoints.size() - 2]).Normalized();
+        for (const std::array<float, 3>& a : pBranch->vecPositions)
+        {
+            const OxaVec3 p(a[0], a[1], a[2]);
+            // Beyond the tip: the ring the cap joins, which the cap shapes.
+            if (Dot(p - vecPoints.back(), vecTipAxis) > 0.0f)
+                continue;
+            float fNearest = FLT_MAX;
+            for (size_t i = 0; i + 1 < vecPoints.size(); ++i)
+            {
+                const OxaVec3 d = vecPoints[i + 1] - vecPoints[i];
+                const float fSquared = Dot(d, d);
+                const float f = fSquared > 0.0f ? std::clamp(Dot(p - vecPoints[i], d) / fSquared, 0.0f, 1.0f) : 0.0f;
+                fNearest = std::min(fNearest, (vecPoints[i] + d * f - p).Length());
+            }
+            nAway += fNearest > fMaxRadius + 1e-3f ? 1 : 0;
+            const OxaVec3 d = p - vecPoints.front();
+            nFirstRing += std::fabs(Dot(d, vecAxis)) < 0.02f * r0 && d.Length() >= r0 * (1.0f - fDisplacement) - 1e-3f &&
+                          d.Length() <= r0 * (1.0f + fDisplacement) + 1e-3f;
+        }
+        EXPECT_EQ(nAway, 0u) << "of " << pBranch->vecPositions.size() << " branch vertices";
+        EXPECT_GE(nFirstRing, 3u) << "the first ring round the spine's start";
+    }
+    if (!strAssimp.isEmpty())
+    {
+        // Each mesh bound to the spine's bones: "(Branches): [vertices / bones / faces | ...]".
+        const SAssimpReport sReport = ReadWithAssimp(strAssimp, Out("spine.fbx"));
+        EXPECT_TRUE(sReport.bRan) << sReport.strText;
+        int nMeshes = 0;
+        bool bMeshList = false;
+        for (const QString& strLine : QString::fromStdString(sReport.strText).split('\n'))
+        {
+            if (strLine.startsWith("Meshes:") || strLine.startsWith("Named Materials:"))
+                bMeshList = strLine.startsWith("Meshes:  (name)");
+            const qsizetype nOpen = strLine.indexOf("): [");
+            if (!bMeshList || nOpen < 0)
+                continue;
+            const QStringList listCounts = strLine.mid(nOpen + 4).section('|', 0, 0).split('/');
+            ASSERT_EQ(listCounts.size(), 3) << strLine.toStdString();
+            // The branch's rings run along all of them; the cap and the fronds' upper part use some.
+            if (strLine.contains("(Branches)"))
+                EXPECT_EQ(listCounts[1].trimmed().toInt(), static_cast<int>(nBones)) << strLine.toStdString();
+            else
+                EXPECT_GE(listCounts[1].trimmed().toInt(), 1) << strLine.toStdString();
+            ++nMeshes;
+        }
+        EXPECT_EQ(nMeshes, 3) << sReport.strText;
+    }
 }

@@ -1,10 +1,13 @@
 // A user opens a model whose spine generator carries fronds with File > Open: the tree computes in the window's
-// model with frond strips on the spine, and the console reports no problem with them.
+// model with frond strips on the spine, and the console reports no problem with them; a standing spine shows with
+// its bones, and an export takes its branch, cap and fronds.
 #include "JourneyFixture.h"
 #include "SampleTreeKit.h"
 #include "document/TreeDocument.h"
+#include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
 #include "nodes/SpineNode/SpineNode.h"
+#include "oxacommon/OxaSysApp.h"
 #include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/ConsoleView.h"
@@ -13,6 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
+
+#include <set>
 
 using SpineFrondsJourney = CJourneyTest;
 
@@ -93,4 +98,71 @@ TEST_F(SpineFrondsJourney, AModelWithSpineFrondsOpensComputed)
         EXPECT_FALSE(strConsole.contains(QString::fromUtf8(szProblem))) << szProblem << "\n"
                                                                         << strConsole.toStdString();
     EXPECT_TRUE(m_vecBoxTexts.empty());
+}
+
+// A user opens a model of a standing spine with its cap, fronds and bones, and the spine shows in the view: its
+// skins reach the view's buffers, its bones are built, and what an export takes of it is its branch, cap and
+// fronds bound to those bones. Hiding the spine's generator takes it out of the view.
+TEST_F(SpineFrondsJourney, AStandingSpineShowsWithItsBonesAndExportItems)
+{
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../journeys/spine-bones-model";
+    QDir().mkpath(strFolder);
+    const QString strModel = QFileInfo(strFolder + "/spine_bones.gvm").absoluteFilePath();
+    std::string strError;
+    ASSERT_TRUE(WriteSpineFrondModelFile(strModel.toStdString(), strError)) << strError;
+
+    Main().SetFileChooser([strModel](MainWindow::EFileChoice, QWidget*, const QString&, const QString&,
+                                     const QString&) { return QStringList{strModel}; });
+    Main().actionOpen->trigger();
+    ASSERT_NE(ActiveTreeWindow(), nullptr);
+    ASSERT_TRUE(WaitUntilSettled()) << "the tree was not computed and drawn";
+    const QImage view = GrabView();
+    SaveStep("1-opened-view", view);
+    ASSERT_FALSE(view.isNull());
+
+    const std::vector<CSpineNode*> vecSpines = SpineNodes(ActiveModel());
+    ASSERT_EQ(vecSpines.size(), 1u);
+    CSpineNode& spine = *vecSpines.front();
+    ASSERT_FALSE(spine.m_vecLods.empty());
+    SSpinePart& sMain = *spine.m_vecLods.front().m_apParts[0];
+    ASSERT_NE(sMain.m_pBranchSkin, nullptr);
+    ASSERT_NE(sMain.m_pCap, nullptr);
+    ASSERT_NE(sMain.m_pFrondSkin, nullptr);
+    // It stands: its tip above its base.
+    EXPECT_GT(sMain.m_vecPoints.back().m_vecPosition.z - sMain.m_vecPoints.front().m_vecPosition.z, 10.0f);
+    // Its skins are in the view's buffers, and its three bones in the model's hierarchy.
+    for (CSkin* pSkin : {sMain.m_pBranchSkin.get(), &sMain.m_pCap->m_cSkin, sMain.m_pFrondSkin.get()})
+        EXPECT_NE(pSkin->m_pVertexBuffer, nullptr);
+    EXPECT_EQ(spine.GetBoneCount(0), 3);
+    EXPECT_EQ(sMain.m_vecBones.size(), 3u);
+    EXPECT_GE(ActiveModel().m_vecBones.size(), 4u);
+
+    // What an export of the open model takes of the spine.
+    CTreeGeometry geometry(&ActiveModel(), SExportSettings());
+    spine.AddToGeometry(&geometry);
+    std::set<int32_t> setKinds;
+    for (const auto& pItem : geometry.Items)
+        setKinds.insert(pItem->Kind);
+    EXPECT_EQ(setKinds, (std::set<int32_t>{eTreeGeometryBranches, eTreeGeometryCaps, eTreeGeometryFronds}));
+    EXPECT_EQ(geometry.Spines.size(), 3u);
+    // The base ring on the root's bone (0), the others along the spine's three bones.
+    std::set<int32_t> setBound;
+    for (uint32_t v = 0; v < sMain.m_pBranchSkin->m_uiNumVertices; ++v)
+        setBound.insert(sMain.m_pBranchSkin->m_pVertexData[v].nBoneId);
+    std::set<int32_t> setExpected = {0};
+    for (const SBone& sBone : sMain.m_vecBones)
+        setExpected.insert(sBone.m_nID);
+    EXPECT_EQ(setBound, setExpected);
+
+    // The spine's generator hidden: its skins leave the view's lists.
+    spine.GetGenerator()->SetHidden(true);
+    g_pSysApp->RequestRedrawAll();
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage hidden = GrabView();
+    SaveStep("2-spine-hidden-view", hidden);
+    std::vector<CSkin*> vecSkins;
+    spine.CollectVertexBufferSkins(0, vecSkins, false);
+    EXPECT_TRUE(vecSkins.empty());
+    EXPECT_EQ(spine.GetBoneCount(0), 0);
+    spine.GetGenerator()->SetHidden(false);
 }

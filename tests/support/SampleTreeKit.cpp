@@ -378,6 +378,43 @@ bool WriteSampleTreeModelFile(const SSampleTreeRecipe& sRecipe, const std::strin
     return true;
 }
 
+void ShapeSpineWithFronds(CSampleTreeKit& kit)
+{
+    // The root hands a spine its frame upright: a start angle of 0 keeps it standing.
+    for (const auto& [szName, fValue] :
+         {std::pair<const char*, float>{"Spine:Length", 12.0f}, {"Spine:Start angle", 0.0f},
+          {"Generation:First", 0.0f}, {"Generation:Last", 0.0f}, {"Spine:Break chance", 0.0f},
+          {"Bifurcation:Chance", 0.0f}, {"Geometry Types:Cap", 1.0f}, {"Geometry Types:Frond", 1.0f},
+          {"Frond:Start", 0.3f}, {"Frond:End", 1.0f}, {"Frond:Count", 3.0f}, {"Segments:Frond shape", 6.0f},
+          {"Physics:Bone style", 0.0f}, {"Physics:Bones", 3.0f}})
+        kit.SetTrunk(szName, fValue);
+    // A radius that does not taper to nothing: the tip keeps a ring wide enough for a cap.
+    if (auto* pRadius = dynamic_cast<CSplineProperty*>(kit.Trunk()->FindProperty("Branch:Radius")))
+    {
+        pRadius->AllocateProfileSpline();
+        pRadius->GetProfileSpline()->SetPreset(1);
+        pRadius->NotifyValuesChanged();
+    }
+}
+
+bool WriteSpineFrondModelFile(const std::string& strPath, std::string& strError)
+{
+    CTreeDocument document;
+    CSampleTreeKit kit(SSampleTreeRecipe::Spine(), document.GetModel());
+    ShapeSpineWithFronds(kit);
+    strError.clear();
+    for (const std::string& strName : kit.GetErrors())
+        strError += "not found: " + strName + "\n";
+    if (!strError.empty())
+        return false;
+    if (!document.SaveModelFile(strPath))
+    {
+        strError = "not written: " + strPath;
+        return false;
+    }
+    return true;
+}
+
 std::vector<CBranchNode*> PlacedBranchNodes(const CGenerator* pGenerator)
 {
     std::vector<CBranchNode*> vecNodes;

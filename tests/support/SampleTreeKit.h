@@ -184,6 +184,12 @@ class CSampleTreeKit
 // wrong in the error text, when the set-up missed a name or the file was not written. The host (g_pSysApp) is
 // the caller's.
 bool WriteSampleTreeModelFile(const SSampleTreeRecipe& sRecipe, const std::string& strPath, std::string& strError);
+// Shapes a kit of the Spine recipe as the spine model of the spine export and journey tests: the spine stands up
+// on the root's centre, 12 units long, unbroken and unforked, with its end cap and three fronds round its upper
+// part, cut into three bones.
+void ShapeSpineWithFronds(CSampleTreeKit& kit);
+// That model written as a model file; false with the reason in strError.
+bool WriteSpineFrondModelFile(const std::string& strPath, std::string& strError);
 
 // The branch nodes of a generator that hold a valid position, in the generator's order (none for null).
 std::vector<CBranchNode*> PlacedBranchNodes(const CGenerator* pGenerator);

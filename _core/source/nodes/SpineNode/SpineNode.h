@@ -2,33 +2,20 @@
 // CSpineNode: the older growing generator: one spine grown on its parent under forces (type key "Spine"): its
 // identity, its property template with the pane's tabs, its per-node value cells, its generated path, its
 // branch geometry (rings, weld, mapping, caps, frames and indices), its fronds (strips along the spine, their
-// copies and faces, and mesh assets mapped onto them) and the queries on its spine and surface; drawing and
-// export of the type are still to come.
+// copies and faces, and mesh assets mapped onto them), the queries on its spine and surface, its bones, its
+// drawing, its instance data in the model file and its export geometry.
+#include "model/Bone.h"
 #include "nodes/SpineNode/SpineCap.h"
 #include "nodes/core/AngularFalloff.h"
 #include "nodes/core/FrameVertex.h"
 #include "nodes/core/NodeType.h"
 
 #include <map>
+#include <set>
 #include <memory>
 
 class OxaProperty;
 struct SWeldPoint;
-
-// One exported bone of a sub-spine.
-struct SSpineBone
-{
-        int32_t m_nId = 0;
-        int32_t m_nParentId = 0;
-        OxaVec3 m_vecStart;
-        OxaVec3 m_vecEnd;
-        float m_fRadius = 0.0f;
-        float m_fMass = 0.0f;
-        float m_fMassWithChildren = 0.0f;
-        int32_t m_nDepth = 0;
-        int32_t m_nNumChildren = 0;
-        uint8_t m_uBreakable = 0;
-};
 
 // The geometry of one sub-spine at one level of detail: its sample points, its branch skin with the cap, its
 // frond skins, its flares and its bones.
@@ -57,7 +44,9 @@ struct SSpinePart
         std::unique_ptr<CSkin> m_pFrondMeshSkin;
         // The branch flares: angle (radians in [0, 2 pi]), angular width, height (strength) and length.
         std::vector<SAngularFeature> m_vecFlares;
-        std::vector<SSpineBone> m_vecBones;
+        // The part's bones of the last bone pass (first record only; the export copies them to the others): copies
+        // of the model's records, which keep the child lists.
+        std::vector<SBone> m_vecBones;
 };
 
 // One level of detail: the main spine and the two fork sides.
@@ -149,6 +138,62 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         void GetDetailTexCoordSettings(STexCoordSettings& sSettings) const override;
         void GetWindData(float* pWindData, int nAnchorIndex, int nChildIndex, int& nLevels, bool bFlag,
                          float fPosition) const override;
+
+        // Bones (SpineBones.cpp): every part cut into bones along its length, their masses from the covered
+        // geometry, each child handed the bone at its attachment; children of a node or part without bones get
+        // the incoming bone.
+        void BuildBones(SBone* pParentBone, bool bFlag, float fValue) override;
+        // The ID of the last bone starting at or before the position on the part the side chooses; without one
+        // the parent's bone at this node's attachment.
+        int GetBoneAt(uint32_t uiChildSeedId, float fPosition, float fEditOffset) const override;
+        // Appends copies of the bones of the level's parts; nothing for a missing level or a hidden node.
+        void GetBones(int nLod, std::vector<SBone>& vecBones);
+        // The number of bones of the level's parts: 0 when hidden or for a missing level.
+        int GetBoneCount(int nLod);
+        // The bone count the settings ask for: "Physics:Bone style" 0 the "Physics:Bones" count (0 below 1),
+        // 1 the count per 25 units of the unscaled length, times the "Level of Detail:Bones" curve at 0.
+        int ComputeBoneCount() const;
+        // The model's record of a bone this node keeps a copy of; the copy when the model has none.
+        const SBone& FindModelBone(const SBone& sCopy) const;
+        // The parts of the first record that take part: the main part, and both sides when bifurcated.
+        int GetPartCount() const { return (m_uiSpineFlags & c_uSpineBifurcated) != 0 ? 3 : 1; }
+        // "Geometry Types:Frond" and "Geometry Types:Leaf style fronds" both on for the node.
+        bool HasLeafStyleFronds() const;
+
+        // Drawing (SpineDrawing.cpp): the skins of the first record in the generator's buffers (branch kind 0,
+        // cap 4, fronds 6, leaf-style fronds 8 or 10 by wind group), the skins of a level for the views, the
+        // vertex frames and bone glyphs of a selected node, its vertex points and the highlight along its spines
+        // up to a child (pTarget; its side picks the fork side drawn), as a line or as spheres.
+        void AddToVertexBuffer(int nNodeIndex, int nLod, int nSlot, int nSlotCount, bool bFullRefill) override;
+        void CollectVertexBufferSkins(int nLod, std::vector<CSkin*>& vecSkins, bool bForce) override;
+        void DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* pView) override;
+        void DrawSkinPoints(int nLod) override;
+        void DrawFadeOverlay(int nLod, bool bSphere, const CNode* pTarget, unsigned int uiList, bool bAltColor, float s,
+                             float e, float c, float h, float k);
+
+        // The model file (SpineXml.cpp): after the node core's state "WindGroup" (leaf-style fronds), "MeshOffset"
+        // (when not 0) and "LODs" with the skins and bones of every part, left out for a smart save, a hidden
+        // node, an autosave and an undo record; a model saved without its geometry gets the levels and parts
+        // without skins or bones. Reading takes the skins back by name and marks the node for recomputation.
+        void SaveXml(OxaXMLInterface& xml) override;
+        void LoadXml(OxaXMLInterface& xml) override;
+
+        // Export and geometry queries (SpineExport.cpp): the skins of the geometry's level as items 5k to 5k + 3
+        // with every vertex bound to a bone, and the part's bones registered; bounds of every record; the
+        // collision capsule up to a parameter; the base and fork points; the materials of the records 16
+        // ("Materials:Branch"), 50 ("Materials:Cap") and 79 ("Materials:Frond", also the mesh record).
+        void AddToGeometry(CTreeGeometry* pGeometry) override;
+        void AccumulateBounds(OxaBox& box) const override;
+        bool GetCollisionCapsule(float fFraction, OxaVec3& vecStart, float& fRadius, bool& bKeep,
+                                 OxaVec3& vecEnd) const override;
+        void CollectSpinePoints(std::vector<OxaVec3>& vecPoints) override;
+        void CollectMaterials(std::set<int32_t>& setMaterials) override;
+        int GetMaterialForProperty(int nCode, int& nUvArea) override;
+        int GetMeshInUse(int nPropertyIndex) const;
+        int GetMeshIndex() const override;
+        int GetMeshPropertyIndex() const override;
+        float GetCollisionPriority() const override;
+        int GetGeometryType() const override;
 
         // Material choices offer "Inherited": the parent's material.
         bool CanInheritMaterial() const override { return true; }
