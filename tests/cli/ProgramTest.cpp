@@ -735,7 +735,8 @@ TEST_F(ProgramTest, SpineModelExportsItsBranchCapFrondsAndBones)
         const OxaVec3 vecTipAxis = (vecPoints.back() - vecPoints[vecPoints.size() - 2]).Normalized();
         for (const std::array<float, 3>& a : pBranch->vecPositions)
         {
-            const OxaVec3 p(a[0], a[1], a[2]);
+            // The OBJ file is Y up: it holds the model's (x, z, -y).
+            const OxaVec3 p(a[0], -a[2], a[1]);
             // Beyond the tip: the ring the cap joins, which the cap shapes.
             if (Dot(p - vecPoints.back(), vecTipAxis) > 0.0f)
                 continue;
