@@ -516,16 +516,18 @@ void CFan::ApplyWizardLeafMotion(const SWindWizardAnswers& answers)
         }
     }
 
+    // Leaf group 2 takes the fruit column (fruit wins), else the flower column, else with leaves 0 to 2 the plain
+    // one. Only the column that stands is written, so that running the wizard again changes nothing.
     const int nLeaves = answers.m_nLeafDescription;
-    if (nLeaves >= 0 && nLeaves < static_cast<int>(std::size(c_asLeafDescriptions)))
-    {
+    const bool bLeafDescribed = nLeaves >= 0 && nLeaves < static_cast<int>(std::size(c_asLeafDescriptions));
+    if (bLeafDescribed)
         WritePresetLeafGroup(m_asVfxLeafGroups[0], c_asLeafDescriptions[nLeaves]);
-        WritePresetLeafGroup(m_asVfxLeafGroups[1], c_sPlainLeaves2);
-    }
     if (bFruit)
         WritePresetLeafGroup(m_asVfxLeafGroups[1], c_sFruitLeaves2);
     else if (bFlowers)
         WritePresetLeafGroup(m_asVfxLeafGroups[1], c_sFlowerLeaves2);
+    else if (bLeafDescribed)
+        WritePresetLeafGroup(m_asVfxLeafGroups[1], c_sPlainLeaves2);
 
     if (m_pOwner == nullptr)
         return;
