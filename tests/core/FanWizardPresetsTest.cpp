@@ -1,6 +1,7 @@
 // The wind wizard's visual-effects presets: the frame the seven presets share, the generators' wind levels and
 // weights, the leaf step, each preset's numbers and write order, and the wizard's call of the chosen preset.
 #include "RecordingSysApp.h"
+#include "SampleTreeKit.h"
 #include "ScriptedNode.h"
 #include "generators/Generator.h"
 #include "model/SceneFactories.h"
@@ -1058,4 +1059,32 @@ TEST_F(WizardFanTest, DamagedAnswersAreNoIndices)
     EXPECT_FLOAT_EQ(Real(fan, "Settings:Strength response time"), 14.0f); // the preset itself ran
     EXPECT_FLOAT_EQ(Real(fan, "VFX Branch Motion:Shared:Start"), 0.4f);
 }
+// On a computed tree (the kit's trunk with branches and twigs, its clock pinned): the trunk on the root starts a
+// wind level only for grass and fern, the branches, long against the trunk and above the ground, always; the
+// presets' recompute keeps the tree.
+TEST_F(WizardFanTest, PresetsOnAComputedTree)
+{
+    CSampleTreeKit kit(SSampleTreeRecipe::Twigs());
+    kit.ShapeAsTree();
+    ASSERT_TRUE(kit.GetErrors().empty());
+    CTreeModel& model = kit.Model();
+    ASSERT_NE(kit.ComputeTrunk(), nullptr);
+    ASSERT_EQ(kit.Branches()->m_vecNodes.size(), 4u);
+    const auto applies = [](CGenerator* pGenerator) {
+        return pGenerator->FindProperty("Wind:VFX:Apply")->GetClampedBool();
+    };
+    for (int nModel : {0, 5, 2})
+    {
+        SCOPED_TRACE(c_aszPresets[nModel]);
+        SWindWizardAnswers answers;
+        RunPreset(*model.m_pFan, nModel, answers);
+        EXPECT_EQ(applies(kit.Trunk()), nModel == 5);
+        EXPECT_TRUE(applies(kit.Branches()));
+        EXPECT_TRUE(model.m_bFullRecompute);
+        EXPECT_EQ(kit.Trunk()->m_vecNodes.size(), 1u);
+        EXPECT_EQ(kit.Branches()->m_vecNodes.size(), 4u);
+        EXPECT_EQ(kit.Twigs()->m_vecNodes.size(), 12u);
+    }
+}
+
 } // namespace fan_wizard_presets_test
