@@ -18,6 +18,7 @@
 class CSplineProperty;
 class CTreeModel;
 class OxaProperty;
+struct SWindWizardAnswers;
 class OxaTexture;
 struct SWindCommon;
 struct SWindConfig;
@@ -191,6 +192,26 @@ class CFan : public OxaDisplayObject, public CGrovanithBaseObject
         void ApplyDefaultWind();
         // The defaults of the games motion groups, with both response times 14.
         void ApplyGamesDefaults();
+
+        // The wind wizard's visual-effects presets, one per model kind. Each sets the generators' wind levels
+        // and weights when the answers ask for it, writes the response times and its own branch and frond
+        // motion, runs the leaf step, applies the conditions and the preset style, and recomputes the model
+        // with its wind level scales measured again.
+        void ApplyShadeTreePreset(const SWindWizardAnswers& answers);
+        void ApplyPineTreePreset(const SWindWizardAnswers& answers);
+        void ApplyOrnamentalTreePreset(const SWindWizardAnswers& answers);
+        // The levels that carry fronds get the frond-level curves; wide, flat fronds calm levels 2 to 4.
+        void ApplyPalmTreePreset(const SWindWizardAnswers& answers);
+        void ApplyBushPreset(const SWindWizardAnswers& answers);
+        void ApplyGrassPreset(const SWindWizardAnswers& answers);
+        void ApplyFernPreset(const SWindWizardAnswers& answers);
+        // "Set them for me": after the wind weights are reset, a branch-like generator starts a wind level of
+        // its own when it is long against its parents and stays above the ground (a generator without a
+        // branch-like ancestor only for grass and fern); such a generator's weight becomes the rising line.
+        void ApplyWizardWeightsAndLevels(const SWindWizardAnswers& answers);
+        // The leaf questions: each classified generator's leaf group (stationary objects weigh nothing), leaf
+        // group 1 by the leaf description, leaf group 2 by fruit or flowers, and the frond generators' wind.
+        void ApplyWizardLeafMotion(const SWindWizardAnswers& answers);
         // Writes the visual-effects wind settings as initialiser text, one line per curve or value, into the
         // file at strPath (created or emptied). A file that cannot be opened, written or closed is reported
         // through OxaSysApp::Print.

@@ -9,16 +9,7 @@
 
 #include <cfloat>
 
-namespace
-{
-// The branch motion of the shared group and levels 1 to 4: its four curves (each with Value 1) and the value of
-// Independence (the shared group's Start).
-struct SVfxBranchDefaults
-{
-        SFanCurveShape m_sBend, m_sFrequency, m_sTurbulence, m_sFlexibility;
-        float m_fIndependence;
-};
-const SVfxBranchDefaults c_asVfxBranchDefaults[5] = {
+const SFanVfxBranchDefaults g_asFanVfxBranchDefaults[5] = {
     {{2, {{0, 0, 0.9999f, 0.0157f, 0.2803f}, {1, 0.1147f, 0.9998f, 0.0206f, 0.4289f}}},
      {2, {{0, 0, 0, 0, 0}, {1, 0.3281f, 0, 0, 0}}},
      {2, {{0, 0, 1, 0.0088f, 0.4988f}, {1, 0.1942f, 0.9996f, 0.0283f, 0.4669f}}},
@@ -46,14 +37,7 @@ const SVfxBranchDefaults c_asVfxBranchDefaults[5] = {
      4.0f},
 };
 
-// One leaf group: its five curves (each with Value 1) and two values.
-struct SVfxLeafDefaults
-{
-        SFanCurveShape m_sBend, m_sTurbulenceFrequency, m_sTurbulence;
-        float m_fTurbulenceIndependence, m_fShimmer;
-        SFanCurveShape m_sFlutterFrequency, m_sFlutter;
-};
-const SVfxLeafDefaults c_asVfxLeafDefaults[2] = {
+const SFanVfxLeafDefaults g_asFanVfxLeafDefaults[2] = {
     {{2, {{0, 0, 1, 0.0084f, 0.528f}, {1, 0.6787f, 0.9997f, 0.0239f, 0.7438f}}},
      {2, {{0, 0.0273f, 0.9994f, 0.0341f, 0.2571f}, {1, 0.2131f, 0.9997f, 0.0248f, 0.3532f}}},
      {2, {{0, 0, 1, 0, 0.45f}, {1, 0.9161f, 1, 0, 0.6387f}}},
@@ -70,15 +54,6 @@ const SVfxLeafDefaults c_asVfxLeafDefaults[2] = {
      {3, {{0, 0, 1, 0, 0.05f}, {0.5f, 1, 1, 0, 0.25f}, {1, 0.75f, 1, 0, 0.25f}}}},
 };
 
-// The shape built in a scratch curve and assigned to the profile, then Value 1.
-void WriteVfxDefaultCurve(CSplineProperty* pCurve, const SFanCurveShape& sShape)
-{
-    OxaBezierSpline curve;
-    BuildFanCurve(sShape, curve);
-    *pCurve->GetProfileSpline() = curve;
-    pCurve->SetValue(1.0f);
-}
-} // namespace
 
 void CFan::ApplyDefaultWind()
 {
@@ -93,11 +68,11 @@ void CFan::ApplyDefaultWind()
     for (int i = 0; i < 5; ++i)
     {
         const SFanVfxBranch& sBranch = m_asVfxBranches[i];
-        const SVfxBranchDefaults& sDefaults = c_asVfxBranchDefaults[i];
-        WriteVfxDefaultCurve(sBranch.m_pBend, sDefaults.m_sBend);
-        WriteVfxDefaultCurve(sBranch.m_pFrequency, sDefaults.m_sFrequency);
-        WriteVfxDefaultCurve(sBranch.m_pTurbulence, sDefaults.m_sTurbulence);
-        WriteVfxDefaultCurve(sBranch.m_pFlexibility, sDefaults.m_sFlexibility);
+        const SFanVfxBranchDefaults& sDefaults = g_asFanVfxBranchDefaults[i];
+        WriteFanShape(sBranch.m_pBend, sDefaults.m_sBend, 1.0f);
+        WriteFanShape(sBranch.m_pFrequency, sDefaults.m_sFrequency, 1.0f);
+        WriteFanShape(sBranch.m_pTurbulence, sDefaults.m_sTurbulence, 1.0f);
+        WriteFanShape(sBranch.m_pFlexibility, sDefaults.m_sFlexibility, 1.0f);
         WriteFanValue(sBranch.m_pIndependence, sDefaults.m_fIndependence);
     }
     // The ranges follow the values, so that nothing stored is clamped again.
@@ -121,13 +96,13 @@ void CFan::ApplyDefaultWind()
     for (int g = 0; g < 2; ++g)
     {
         const SFanVfxLeafGroup& sLeaf = m_asVfxLeafGroups[g];
-        const SVfxLeafDefaults& sDefaults = c_asVfxLeafDefaults[g];
-        WriteVfxDefaultCurve(sLeaf.m_pBend, sDefaults.m_sBend);
-        WriteVfxDefaultCurve(sLeaf.m_pTurbulenceFrequency, sDefaults.m_sTurbulenceFrequency);
-        WriteVfxDefaultCurve(sLeaf.m_pTurbulence, sDefaults.m_sTurbulence);
+        const SFanVfxLeafDefaults& sDefaults = g_asFanVfxLeafDefaults[g];
+        WriteFanShape(sLeaf.m_pBend, sDefaults.m_sBend, 1.0f);
+        WriteFanShape(sLeaf.m_pTurbulenceFrequency, sDefaults.m_sTurbulenceFrequency, 1.0f);
+        WriteFanShape(sLeaf.m_pTurbulence, sDefaults.m_sTurbulence, 1.0f);
         WriteFanValue(sLeaf.m_pTurbulenceIndependence, sDefaults.m_fTurbulenceIndependence);
         WriteFanValue(sLeaf.m_pShimmer, sDefaults.m_fShimmer);
-        WriteVfxDefaultCurve(sLeaf.m_pFlutterFrequency, sDefaults.m_sFlutterFrequency);
-        WriteVfxDefaultCurve(sLeaf.m_pFlutter, sDefaults.m_sFlutter);
+        WriteFanShape(sLeaf.m_pFlutterFrequency, sDefaults.m_sFlutterFrequency, 1.0f);
+        WriteFanShape(sLeaf.m_pFlutter, sDefaults.m_sFlutter, 1.0f);
     }
 }

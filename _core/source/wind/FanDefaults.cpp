@@ -44,6 +44,16 @@ void WriteFanCurve(CSplineProperty* pCurve, float fValue, const OxaBezierSpline&
     *pCurve->GetProfileSpline() = curve;
 }
 
+void WriteFanShape(CSplineProperty* pCurve, const SFanCurveShape& sShape, float fValue)
+{
+    if (pCurve == nullptr)
+        return;
+    OxaBezierSpline curve;
+    BuildFanCurve(sShape, curve);
+    *pCurve->GetProfileSpline() = curve;
+    pCurve->SetValue(fValue);
+}
+
 void WriteFanCurveInPlace(CSplineProperty* pCurve, float fValue, const SFanCurveShape& sShape)
 {
     if (pCurve == nullptr)

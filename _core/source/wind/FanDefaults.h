@@ -26,6 +26,24 @@ struct SFanCurveShape
 // The rising line (0, 0) to (1, 1), straight.
 extern const SFanCurveShape g_sFanRisingLine;
 
+// The default visual-effects branch motion of the shared group (entry 0) and levels 1 to 4: its four curves,
+// each with Value 1 (the shared group's Twist in m_sFlexibility), and Independence (the shared group's Start).
+struct SFanVfxBranchDefaults
+{
+        SFanCurveShape m_sBend, m_sFrequency, m_sTurbulence, m_sFlexibility;
+        float m_fIndependence;
+};
+extern const SFanVfxBranchDefaults g_asFanVfxBranchDefaults[5];
+
+// The default visual-effects leaf groups 1 and 2: five curves, each with Value 1, and two values.
+struct SFanVfxLeafDefaults
+{
+        SFanCurveShape m_sBend, m_sTurbulenceFrequency, m_sTurbulence;
+        float m_fTurbulenceIndependence, m_fShimmer;
+        SFanCurveShape m_sFlutterFrequency, m_sFlutter;
+};
+extern const SFanVfxLeafDefaults g_asFanVfxLeafDefaults[2];
+
 // A Real property through the float setter, any other through the integer setter (the value truncated).
 void WriteFanValue(OxaProperty* pProperty, float fValue);
 // The same, then the range [fMin, fMax].
@@ -35,6 +53,8 @@ void WriteFanValue(OxaProperty* pProperty, float fValue, float fMin, float fMax)
 void BuildFanCurve(const SFanCurveShape& sShape, OxaBezierSpline& curve);
 // Value, then the profile becomes a copy of the whole curve (points and curve settings).
 void WriteFanCurve(CSplineProperty* pCurve, float fValue, const OxaBezierSpline& curve);
+// The shape built in a scratch curve and assigned to the profile, then Value.
+void WriteFanShape(CSplineProperty* pCurve, const SFanCurveShape& sShape, float fValue);
 // Value, then the profile itself is cleared and refilled with the shape.
 void WriteFanCurveInPlace(CSplineProperty* pCurve, float fValue, const SFanCurveShape& sShape);
 // The profile itself cleared and refilled with the shape (created flat first when it never existed).
