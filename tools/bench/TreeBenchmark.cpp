@@ -11,6 +11,9 @@
 // wall and CPU seconds, output vertices and triangles, vertices per second, the written file's MB/s, the peak
 // resident memory and the bytes per output vertex; then the speed-up. One table for people, one JSON line per run
 // for scripts (with the sizes of the files). Meaningful in an optimised build only (./dev bench).
+// On the runs at the most threads the program itself runs too, as users run it: "GrovanithModeler -export" of the
+// recipe's model file (samples/benchmark/, written by make_samples) to OBJ and FBX and "-export_game" to gvsdk, each
+// a whole process (start, open, compute, export) timed by wall, CPU of all its threads and peak memory.
 // Then the batched leaves: 100 branches with 1,000 batched leaves each, the batch computation timed alone on the
 // same thread counts, then the preparation of its buffers and its export geometry ("batched" lines and JSON
 // "batched" records: wall and CPU seconds, leaves per second, the export's items).
@@ -238,10 +241,15 @@ double FileTreeBytes(const std::filesystem::path& path)
     return dBytes;
 }
 
-// The program's exports of the model file, each into a folder of its own, removed after.
-void RunProgramRows(SRun& sRun, const std::string& strModelPath, const std::filesystem::path& folder)
+// The program's exports of the recipe's bundled model file ("samples/benchmark/<size>.gvm" beside the executables,
+// written by make_samples; else the model file the run saved), each into a folder of its own, removed after.
+void RunProgramRows(SRun& sRun, std::string strModelPath, const std::filesystem::path& folder)
 {
-    const std::string strProgram = QCoreApplication::applicationDirPath().toStdString() + "/GrovanithModeler";
+    const std::string strApplicationDir = QCoreApplication::applicationDirPath().toStdString();
+    const std::string strProgram = strApplicationDir + "/GrovanithModeler";
+    const std::string strBundled = strApplicationDir + "/../samples/benchmark/" + sRun.m_strSize + ".gvm";
+    if (std::filesystem::is_regular_file(strBundled))
+        strModelPath = strBundled;
     sRun.m_bProgram = true;
     for (int i = 0; i < c_nProgramRows; ++i)
     {
