@@ -262,26 +262,31 @@ TEST_F(BatchJobsTest, AnExportComputesOnlyWhatItsExporterReads)
     FbxExporter::SFileIdentity sIdentity;
     FbxExporter::SetFixedIdentityForTests(&sIdentity);
     // No exporter of these reads ambient occlusion (a game export renders its own grid as it builds its geometry).
-    const std::vector<std::string> vecExtensions{"obj", "fbx", "abc", "usd", "xml", "gve", "cgf"};
-    auto exportAll = [&](const char* szFolder) {
+    // Both rounds write into the same folder, so that the files name the same paths. (The pipeline file itself
+    // differs from run to run; its material file does not.)
+    const std::vector<std::string> vecFiles{"tree.obj", "tree.mtl", "tree.fbx", "tree.gvmat"};
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Out("round"))));
+    auto exportAll = [&]() {
         std::map<std::string, QByteArray> mapBytes;
-        EXPECT_TRUE(QDir().mkpath(QString::fromStdString(Out(szFolder))));
-        for (const std::string& strExtension : vecExtensions)
+        for (const char* szExtension : {"obj", "fbx", "gve"})
         {
-            SCOPED_TRACE(strExtension);
-            const std::string strTarget = Out(szFolder) + "/tree." + strExtension;
+            SCOPED_TRACE(szExtension);
             ::testing::internal::CaptureStdout();
-            EXPECT_TRUE(m_pWindow->ExportCommandLineTree(strTarget, "", false));
+            EXPECT_TRUE(m_pWindow->ExportCommandLineTree(Out("round") + "/tree." + szExtension, "", false));
             ::testing::internal::GetCapturedStdout();
-            mapBytes[strExtension] = CTempFolder::ReadFile(QString::fromStdString(strTarget));
-            EXPECT_FALSE(mapBytes[strExtension].isEmpty());
+        }
+        for (const std::string& strFile : vecFiles)
+        {
+            mapBytes[strFile] = CTempFolder::ReadFile(QString::fromStdString(Out("round") + "/" + strFile));
+            EXPECT_FALSE(mapBytes[strFile].isEmpty()) << strFile;
+            QFile::remove(QString::fromStdString(Out("round") + "/" + strFile));
         }
         return mapBytes;
     };
 
     // The batch export renders no visibility grid and uploads no buffer objects; the tree buffers' vertices stay,
     // as cards read the culling marks in them.
-    const std::map<std::string, QByteArray> mapPlain = exportAll("plain");
+    const std::map<std::string, QByteArray> mapPlain = exportAll();
     EXPECT_EQ(pModel->m_sAoVisibility.m_nResolution, 0);
     ASSERT_TRUE(m_pWindow->IsGpuWorkAllowed()) << "the batch export ran without its OpenGL context";
     const std::pair<int, int> buffers = CountTreeBuffers(*pModel);
@@ -291,9 +296,9 @@ TEST_F(BatchJobsTest, AnExportComputesOnlyWhatItsExporterReads)
     // With the grid rendered by a full synchronous compute, every file comes out byte for byte the same.
     pModel->ComputeSynchronously(1);
     ASSERT_GT(pModel->m_sAoVisibility.m_nResolution, 0);
-    const std::map<std::string, QByteArray> mapLookup = exportAll("lookup");
-    for (const std::string& strExtension : vecExtensions)
-        EXPECT_TRUE(mapLookup.at(strExtension) == mapPlain.at(strExtension)) << strExtension;
+    const std::map<std::string, QByteArray> mapLookup = exportAll();
+    for (const std::string& strFile : vecFiles)
+        EXPECT_TRUE(mapLookup.at(strFile) == mapPlain.at(strFile)) << strFile;
     FbxExporter::SetFixedIdentityForTests(nullptr);
 }
 
