@@ -3,6 +3,9 @@
 #include <QSaveFile>
 #include <zlib.h>
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -15,6 +18,69 @@ uint64_t g_uiOffsetLimit = 0xFFFFFFFFull;
 const char WRITER_MAGIC[23] = {'K', 'a', 'y', 'd', 'a', 'r', 'a', ' ', 'F', 'B', 'X', ' ', 'B', 'i', 'n', 'a', 'r', 'y', ' ', ' ', 0, 0x1a, 0};
 // The fixed bytes that end every binary FBX file.
 const uint8_t FOOTER_MAGIC[16] = {0xf8, 0x5a, 0x8c, 0x6a, 0xde, 0xf5, 0xd9, 0x7e, 0xec, 0xe9, 0x0c, 0xe3, 0x75, 0x8f, 0x29, 0x0b};
+
+// Arrays are deflated at level 1: several times faster than zlib's default for a few more bytes, and any level
+// reads the same. A large array is cut into blocks of a fixed size, deflated side by side, each primed with the
+// window before it and ended on a byte boundary (a sync flush), so that the blocks join into one zlib stream; the
+// bytes depend on the block size only, never on the thread count.
+constexpr int DEFLATE_LEVEL = 1;
+constexpr size_t DEFLATE_BLOCK_BYTES = size_t(1) << 18;
+constexpr size_t DEFLATE_WINDOW_BYTES = size_t(1) << 15;
+
+// One block as raw deflate data; false when zlib fails.
+bool DeflateBlock(const Bytef* pData, size_t nBytes, const Bytef* pWindow, size_t nWindow, bool bLast,
+                  std::vector<Bytef>& aOut)
+{
+    z_stream stream = {};
+    if (deflateInit2(&stream, DEFLATE_LEVEL, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    bool bOk = nWindow == 0 || deflateSetDictionary(&stream, pWindow, uInt(nWindow)) == Z_OK;
+    // A sync flush adds an empty stored block (at most 5 bytes and the bits to the byte boundary).
+    aOut.resize(deflateBound(&stream, uLong(nBytes)) + 16);
+    stream.next_in = const_cast<Bytef*>(pData);
+    stream.avail_in = uInt(nBytes);
+    stream.next_out = aOut.data();
+    stream.avail_out = uInt(aOut.size());
+    if (bOk)
+    {
+        const int nResult = deflate(&stream, bLast ? Z_FINISH : Z_SYNC_FLUSH);
+        bOk = (bLast ? nResult == Z_STREAM_END : nResult == Z_OK) && stream.avail_in == 0;
+    }
+    aOut.resize(bOk ? aOut.size() - stream.avail_out : 0);
+    deflateEnd(&stream);
+    return bOk;
+}
+
+// The zlib stream of the bytes (header, the blocks' deflate data, the Adler-32 of the whole), in pieces to be
+// written in order; false when zlib fails.
+bool DeflateArray(const Bytef* pData, size_t nBytes, std::vector<std::vector<Bytef>>& aPieces)
+{
+    const size_t nBlocks = std::max<size_t>(1, (nBytes + DEFLATE_BLOCK_BYTES - 1) / DEFLATE_BLOCK_BYTES);
+    aPieces.assign(nBlocks + 2, {});
+    aPieces.front() = {0x78, 0x01}; // deflate with a 32 KiB window, the fastest level, no dictionary
+    std::vector<uLong> aAdlers(nBlocks, 0);
+    std::vector<char> aOk(nBlocks, 1);
+    const int64_t nCount = int64_t(nBlocks);
+#pragma omp parallel for schedule(dynamic, 1) if (nCount > 1)
+    for (int64_t i = 0; i < nCount; ++i)
+    {
+        const size_t nBegin = size_t(i) * DEFLATE_BLOCK_BYTES;
+        const size_t nSize = std::min(DEFLATE_BLOCK_BYTES, nBytes - nBegin);
+        const size_t nWindow = std::min(nBegin, DEFLATE_WINDOW_BYTES);
+        const bool bLast = size_t(i) + 1 == nBlocks;
+        aOk[size_t(i)] =
+            DeflateBlock(pData + nBegin, nSize, pData + nBegin - nWindow, nWindow, bLast, aPieces[size_t(i) + 1]);
+        aAdlers[size_t(i)] = adler32(adler32(0L, Z_NULL, 0), pData + nBegin, uInt(nSize));
+    }
+    if (std::find(aOk.begin(), aOk.end(), 0) != aOk.end())
+        return false;
+    uLong uiAdler = aAdlers[0];
+    for (size_t i = 1; i < nBlocks; ++i)
+        uiAdler = adler32_combine(uiAdler, aAdlers[i],
+                                  z_off_t(std::min(DEFLATE_BLOCK_BYTES, nBytes - i * DEFLATE_BLOCK_BYTES)));
+    aPieces.back() = {Bytef(uiAdler >> 24), Bytef(uiAdler >> 16), Bytef(uiAdler >> 8), Bytef(uiAdler)};
+    return true;
+}
 } // namespace FbxBinaryWriterDetail
 using namespace FbxBinaryWriterDetail;
 
@@ -242,17 +308,24 @@ void CFbxBinaryWriter::AddArray(char cType, const void* pData, size_t nCount, si
         Put(pData, size_t(uiBytes));
         return;
     }
-    uLongf nCompressed = compressBound(uLong(uiBytes));
-    std::vector<Bytef> aCompressed(nCompressed);
-    if (compress2(aCompressed.data(), &nCompressed, static_cast<const Bytef*>(pData), uLong(uiBytes), Z_DEFAULT_COMPRESSION) !=
-        Z_OK)
+    std::vector<std::vector<Bytef>> aPieces;
+    if (!DeflateArray(static_cast<const Bytef*>(pData), size_t(uiBytes), aPieces))
     {
         Fail("zlib could not compress an array");
         return;
     }
+    uint64_t uiCompressed = 0;
+    for (const std::vector<Bytef>& aPiece : aPieces)
+        uiCompressed += aPiece.size();
+    if (uiCompressed > 0xFFFFFFFFull)
+    {
+        Fail("a compressed array of " + std::to_string(uiCompressed) + " bytes does not fit in a 32-bit FBX record");
+        return;
+    }
     PutValue<uint32_t>(1);
-    PutValue<uint32_t>(uint32_t(nCompressed));
-    Put(aCompressed.data(), nCompressed);
+    PutValue<uint32_t>(uint32_t(uiCompressed));
+    for (const std::vector<Bytef>& aPiece : aPieces)
+        Put(aPiece.data(), aPiece.size());
 }
 
 bool CFbxBinaryWriter::Finish(const uint8_t aFooterId[16])

@@ -52,7 +52,8 @@ class CFbxBinaryWriter
         void AddDoubleArray(const std::vector<double>& v) { AddDoubleArray(v.data(), v.size()); }
         void AddInt32Array(const std::vector<int32_t>& v) { AddInt32Array(v.data(), v.size()); }
 
-        // Arrays of more bytes than this are zlib-compressed (encoding 1); smaller ones are stored (encoding 0).
+        // Arrays of more bytes than this are zlib-compressed (encoding 1, at level 1, large ones in blocks deflated
+        // side by side: the same bytes on any thread count); smaller ones are stored (encoding 0).
         static constexpr size_t COMPRESS_ABOVE_BYTES = 128;
 
         bool HasFailed() const { return !m_strError.empty(); }

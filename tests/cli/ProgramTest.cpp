@@ -381,9 +381,11 @@ namespace
 // The bundled files as the checkout holds them, relative to its root.
 const char* const c_aszSampleModels[] = {"samples/sample_trunk.gvm", "samples/sample_tree.gvm",
                                          "samples/sample_tree_force.gvm"};
-const char* const c_aszGeneratedFiles[] = {"samples/sample_trunk.gvm",      "samples/sample_tree.gvm",
-                                           "samples/sample_tree_force.gvm", "samples/textures/leaf.png",
-                                           "app_data/new_trees/Games.gvm",  "app_data/new_trees/VFX.gvm"};
+const char* const c_aszGeneratedFiles[] = {"samples/sample_trunk.gvm",        "samples/sample_tree.gvm",
+                                           "samples/sample_tree_force.gvm",   "samples/textures/leaf.png",
+                                           "app_data/new_trees/Games.gvm",    "app_data/new_trees/VFX.gvm",
+                                           "samples/benchmark/small.gvm",     "samples/benchmark/medium.gvm",
+                                           "samples/benchmark/large.gvm",     "samples/benchmark/x-large.gvm"};
 
 QString SourceFile(const QString& strName)
 {

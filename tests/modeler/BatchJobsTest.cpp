@@ -8,11 +8,13 @@
 #include "TestPropertyContainer.h"
 #include "export_dialog/CombinedExportDialog.h"
 #include "export_dialog/ExportOptionTable.h"
+#include "fbx/FbxExporter.h"
 #include "generators/Generator.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "geometry/TreeGeometry.h"
 #include "geometry/UnwrapSettings.h"
 #include "mesh_tools/UnwrappedMeshDialog.h"
+#include "model/TreeBuffer.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Skin.h"
 #include "oxacommon/OxaAtomicFile.h"
@@ -39,7 +41,9 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <lua.hpp>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -227,6 +231,75 @@ TEST_F(BatchJobsTest, OneSurfacelessContextWhileTheJobRuns)
     // The leaves and branches shade some cells.
     EXPECT_LT(fLeast, 1.0f);
     EXPECT_TRUE(m_pWindow->GetBatchGlContext()->IsCurrent());
+}
+
+namespace
+{
+// The generators' tree buffers that hold vertices, and how many of them were uploaded into buffer objects.
+std::pair<int, int> CountTreeBuffers(CTreeModel& model)
+{
+    std::pair<int, int> counts{0, 0};
+    for (CGenerator* pGenerator : model.m_vecGenerators)
+        for (const std::vector<CGenerator::VertexBufferSlot>& vecSlots : pGenerator->m_vecVertexBuffers)
+            for (const CGenerator::VertexBufferSlot& slot : vecSlots)
+                for (const auto& [key, entry] : slot)
+                {
+                    (void)key;
+                    if (entry.m_pBuffer == nullptr || entry.m_pBuffer->GetVertexCount() == 0)
+                        continue;
+                    ++counts.first;
+                    if (entry.m_pBuffer->m_uiVertexBuffer != 0 || entry.m_pBuffer->m_uiIndexBuffer != 0)
+                        ++counts.second;
+                }
+    return counts;
+}
+} // namespace
+
+TEST_F(BatchJobsTest, AnExportComputesOnlyWhatItsExporterReads)
+{
+    CTreeModel* pModel = Open(SSampleTreeRecipe::BarkTrunkLeaves());
+    ASSERT_NE(pModel, nullptr);
+    FbxExporter::SFileIdentity sIdentity;
+    FbxExporter::SetFixedIdentityForTests(&sIdentity);
+    // No exporter of these reads ambient occlusion (a game export renders its own grid as it builds its geometry).
+    // Both rounds write into the same folder, so that the files name the same paths. (The pipeline file itself
+    // differs from run to run; its material file does not.)
+    const std::vector<std::string> vecFiles{"tree.obj", "tree.mtl", "tree.fbx", "tree.gvmat"};
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Out("round"))));
+    auto exportAll = [&]() {
+        std::map<std::string, QByteArray> mapBytes;
+        for (const char* szExtension : {"obj", "fbx", "gve"})
+        {
+            SCOPED_TRACE(szExtension);
+            ::testing::internal::CaptureStdout();
+            EXPECT_TRUE(m_pWindow->ExportCommandLineTree(Out("round") + "/tree." + szExtension, "", false));
+            ::testing::internal::GetCapturedStdout();
+        }
+        for (const std::string& strFile : vecFiles)
+        {
+            mapBytes[strFile] = CTempFolder::ReadFile(QString::fromStdString(Out("round") + "/" + strFile));
+            EXPECT_FALSE(mapBytes[strFile].isEmpty()) << strFile;
+            QFile::remove(QString::fromStdString(Out("round") + "/" + strFile));
+        }
+        return mapBytes;
+    };
+
+    // The batch export renders no visibility grid and uploads no buffer objects; the tree buffers' vertices stay,
+    // as cards read the culling marks in them.
+    const std::map<std::string, QByteArray> mapPlain = exportAll();
+    EXPECT_EQ(pModel->m_sAoVisibility.m_nResolution, 0);
+    ASSERT_TRUE(m_pWindow->IsGpuWorkAllowed()) << "the batch export ran without its OpenGL context";
+    const std::pair<int, int> buffers = CountTreeBuffers(*pModel);
+    EXPECT_GT(buffers.first, 0);
+    EXPECT_EQ(buffers.second, 0);
+
+    // With the grid rendered by a full synchronous compute, every file comes out byte for byte the same.
+    pModel->ComputeSynchronously(1);
+    ASSERT_GT(pModel->m_sAoVisibility.m_nResolution, 0);
+    const std::map<std::string, QByteArray> mapLookup = exportAll();
+    for (const std::string& strFile : vecFiles)
+        EXPECT_TRUE(mapLookup.at(strFile) == mapPlain.at(strFile)) << strFile;
+    FbxExporter::SetFixedIdentityForTests(nullptr);
 }
 
 TEST_F(BatchJobsTest, TrainingStepsEachRuleThroughItsRange)

@@ -11,6 +11,7 @@
 #include "AssimpRunner.h"
 #include "BlenderRunner.h"
 #include "FbxSceneKit.h"
+#include "ScopedThreadCount.h"
 #include "TempFolder.h"
 
 #include <QDir>
@@ -226,6 +227,85 @@ TEST_F(FbxSceneExportTest, ATexturedCubeReadsBackWithEveryPropertyNameAndConnect
     EXPECT_EQ(report.nFaces, 6);
     EXPECT_EQ(report.nMaterials, 1);
     EXPECT_NE(report.strText.find("'bark.png'"), std::string::npos) << report.strText;
+}
+
+TEST_F(FbxSceneExportTest, LargeArraysCompressTheSameOnAnyThreadCountAndReadBack)
+{
+    // A grid of n x n quads with normals by polygon vertex: its arrays span several compression blocks (the
+    // normals 1.4 MB, the points 350 kB, the polygon vertex indices 230 kB in one).
+    constexpr int n = 120;
+    FbxNode* pNode = FbxNode::Create(m_pManager, "Grid");
+    m_pScene->GetRootNode()->AddChild(pNode);
+    FbxMesh* pMesh = FbxMesh::Create(m_pManager, "Grid");
+    auto* pNormals = FbxLayerElementNormal::Create(pMesh, "normal");
+    pNormals->SetMappingMode(FbxLayerElement::eByPolygonVertex);
+    pNormals->SetReferenceMode(FbxLayerElement::eDirect);
+    if (pMesh->GetLayerCount() < 1)
+        pMesh->CreateLayer();
+    pMesh->GetLayer(0)->SetNormals(pNormals);
+    pNode->SetNodeAttribute(pMesh);
+    pMesh->InitControlPoints((n + 1) * (n + 1));
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x)
+            pMesh->SetControlPointAt(FbxVector4(0.01 * x, 0.01 * y, 0.001 * ((x * 7 + y * 13) % 17)), y * (n + 1) + x);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+        {
+            pMesh->BeginPolygon(-1, -1, -1, false);
+            for (const int nCorner : {y * (n + 1) + x, y * (n + 1) + x + 1, (y + 1) * (n + 1) + x + 1, (y + 1) * (n + 1) + x})
+            {
+                pMesh->AddPolygon(nCorner);
+                pNormals->GetDirectArray().Add(FbxVector4(0.0, 0.001 * (nCorner % 29), 1.0, 0.0));
+            }
+            pMesh->EndPolygon();
+        }
+
+    {
+        CScopedThreadCount threads(1);
+        ASSERT_TRUE(Export("one.fbx")) << m_strStatus;
+    }
+    {
+        CScopedThreadCount threads(4);
+        ASSERT_TRUE(Export("four.fbx")) << m_strStatus;
+    }
+    const QByteArray aOne = CTempFolder::ReadFile(m_Folder.FilePath("one.fbx"));
+    ASSERT_FALSE(aOne.isEmpty());
+    EXPECT_TRUE(aOne == CTempFolder::ReadFile(m_Folder.FilePath("four.fbx")));
+
+    // Every value inflates back as written (the reader checks the whole stream, its checksum included).
+    ASSERT_TRUE(Read("four.fbx"));
+    const SFbxRecord* pGeometry = Object("Grid", "Geometry");
+    ASSERT_NE(pGeometry, nullptr);
+    const SFbxRecord* pVertices = pGeometry->Find("Vertices");
+    ASSERT_NE(pVertices, nullptr);
+    const std::vector<double>& aPoints = pVertices->aProperties[0].aDoubles;
+    ASSERT_EQ(aPoints.size(), size_t(3 * (n + 1) * (n + 1)));
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x)
+        {
+            const size_t i = size_t(3 * (y * (n + 1) + x));
+            ASSERT_EQ(aPoints[i], 0.01 * x);
+            ASSERT_EQ(aPoints[i + 1], 0.01 * y);
+            ASSERT_EQ(aPoints[i + 2], 0.001 * ((x * 7 + y * 13) % 17));
+        }
+    const SFbxRecord* pIndex = pGeometry->Find("PolygonVertexIndex");
+    ASSERT_NE(pIndex, nullptr);
+    ASSERT_EQ(pIndex->aProperties[0].aInts.size(), size_t(4 * n * n));
+    // The last corner of the last quad, negated and less one, closes it.
+    EXPECT_EQ(pIndex->aProperties[0].aInts.back(), -(n * (n + 1) + n - 1) - 1);
+    const SFbxRecord* pNormalLayer = pGeometry->Find("LayerElementNormal");
+    ASSERT_NE(pNormalLayer, nullptr);
+    ASSERT_NE(pNormalLayer->Find("Normals"), nullptr);
+    EXPECT_EQ(pNormalLayer->Find("Normals")->aProperties[0].aDoubles.size(), size_t(3 * 4 * n * n));
+
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed: the external check is skipped";
+    const SAssimpReport report = ReadWithAssimp(strAssimp, m_Folder.FilePath("four.fbx"));
+    ASSERT_TRUE(report.bRan) << report.strText;
+    EXPECT_EQ(report.nMeshes, 1) << report.strText;
+    EXPECT_EQ(report.nVertices, 4 * n * n);
+    EXPECT_EQ(report.nFaces, n * n);
 }
 
 TEST_F(FbxSceneExportTest, PolygonsFillTheLayerZeroMaterialAndUvIndexArraysOnly)

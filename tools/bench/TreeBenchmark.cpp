@@ -11,6 +11,9 @@
 // wall and CPU seconds, output vertices and triangles, vertices per second, the written file's MB/s, the peak
 // resident memory and the bytes per output vertex; then the speed-up. One table for people, one JSON line per run
 // for scripts (with the sizes of the files). Meaningful in an optimised build only (./dev bench).
+// On the runs at the most threads the program itself runs too, as users run it: "GrovanithModeler -export" of the
+// recipe's model file (samples/benchmark/, written by make_samples) to OBJ and FBX and "-export_game" to gvsdk, each
+// a whole process (start, open, compute, export) timed by wall, CPU of all its threads and peak memory.
 // Then the batched leaves: 100 branches with 1,000 batched leaves each, the batch computation timed alone on the
 // same thread counts, then the preparation of its buffers and its export geometry ("batched" lines and JSON
 // "batched" records: wall and CPU seconds, leaves per second, the export's items).
@@ -30,6 +33,7 @@
 #include "GeneratorGroupSysApp.h"
 #include "ModelFileRows.h"
 #include "ProcessMeasures.h"
+#include "ProgramRuns.h"
 #include "RecordingSysApp.h"
 #include "SampleTreeKit.h"
 #include "document/TreeDocument.h"
@@ -129,6 +133,11 @@ struct SRun
         // compute, export geometry, OBJ write, FBX write, FBX wind; model file (write and read) and undo (1,000
         // generator edits recorded, then undone), gv write, gv9 write and gvsdk write, not in the totals
         SPhase m_aPhases[10];
+        // The program as users run it on the model file: "-export" to OBJ and FBX, "-export_game" to gvsdk, each
+        // a whole process (on all cores, as the program runs); only on the runs at the most threads.
+        bool m_bProgram = false;
+        SProgramRun m_aProgram[3];
+        double m_adProgramBytes[3] = {};
 
         double Wall() const
         {
@@ -163,6 +172,11 @@ const char* const c_aszPhaseNames[c_nPhases] = {"compute",  "export geometry", "
                                                 "model file", "undo",          "gv write",  "gv9 write", "gvsdk write"};
 const char* const c_aszPhaseKeys[c_nPhases] = {"compute",    "export_geometry", "obj_write", "fbx_write", "fbx_wind",
                                                "model_file", "undo",            "gv_write",  "gv9_write", "gvsdk_write"};
+constexpr int c_nProgramRows = 3;
+const char* const c_aszProgramOptions[c_nProgramRows] = {"-export", "-export", "-export_game"};
+const char* const c_aszProgramExtensions[c_nProgramRows] = {".obj", ".fbx", ".gvsdk"};
+const char* const c_aszProgramKeys[c_nProgramRows] = {"program_obj", "program_fbx", "program_gvsdk"};
+const char* const c_aszProgramNames[c_nProgramRows] = {"program OBJ", "program FBX", "program gvsdk"};
 
 template <typename F> SPhase TimePhase(F&& fnWork)
 {
@@ -227,7 +241,34 @@ double FileTreeBytes(const std::filesystem::path& path)
     return dBytes;
 }
 
-SRun RunOnce(const SSampleTreeRecipe& sRecipe, int nThreads, int nRepeat, const std::filesystem::path& folder)
+// The program's exports of the recipe's bundled model file ("samples/benchmark/<size>.gvm" beside the executables,
+// written by make_samples; else the model file the run saved), each into a folder of its own, removed after.
+void RunProgramRows(SRun& sRun, std::string strModelPath, const std::filesystem::path& folder)
+{
+    const std::string strApplicationDir = QCoreApplication::applicationDirPath().toStdString();
+    const std::string strProgram = strApplicationDir + "/GrovanithModeler";
+    const std::string strBundled = strApplicationDir + "/../samples/benchmark/" + sRun.m_strSize + ".gvm";
+    if (std::filesystem::is_regular_file(strBundled))
+        strModelPath = strBundled;
+    sRun.m_bProgram = true;
+    for (int i = 0; i < c_nProgramRows; ++i)
+    {
+        const std::filesystem::path out = folder / ("program_" + sRun.m_strSize);
+        std::filesystem::create_directories(out);
+        const std::string strTarget = (out / ("tree_" + sRun.m_strSize + c_aszProgramExtensions[i])).string();
+        sRun.m_aProgram[i] = RunProgram(strProgram, {c_aszProgramOptions[i], strTarget, strModelPath});
+        std::error_code error;
+        sRun.m_adProgramBytes[i] = double(std::filesystem::file_size(strTarget, error));
+        sRun.m_aProgram[i].m_bOk = sRun.m_aProgram[i].m_bOk && !error;
+        if (!sRun.m_aProgram[i].m_bOk)
+            std::fprintf(stderr, "the program's export failed: %s %s %s %s\n", strProgram.c_str(),
+                         c_aszProgramOptions[i], strTarget.c_str(), strModelPath.c_str());
+        std::filesystem::remove_all(out);
+    }
+}
+
+SRun RunOnce(const SSampleTreeRecipe& sRecipe, int nThreads, int nRepeat, const std::filesystem::path& folder,
+             bool bProgram)
 {
     SRun sRun;
     sRun.m_strSize = sRecipe.m_strName;
@@ -327,6 +368,12 @@ SRun RunOnce(const SSampleTreeRecipe& sRecipe, int nThreads, int nRepeat, const 
     sRun.m_bOk = sRun.m_bOk && bModelFileOk;
     if (bModelFileOk)
         sRun.m_dModelFileBytes = double(std::filesystem::file_size(strModelPath));
+    if (bModelFileOk && bProgram)
+    {
+        RunProgramRows(sRun, strModelPath, folder);
+        for (const SProgramRun& sProgram : sRun.m_aProgram)
+            sRun.m_bOk = sRun.m_bOk && sProgram.m_bOk;
+    }
     std::filesystem::remove(strModelPath);
     if (sRun.m_bOk)
     {
@@ -358,6 +405,11 @@ void PrintJson(const SRun& sRun)
     for (int i = 0; i < c_nPhases; ++i)
         std::printf("\"%s\":{\"wall\":%.6f,\"cpu\":%.6f,\"peak_rss\":%.0f},", c_aszPhaseKeys[i],
                     sRun.m_aPhases[i].m_dWall, sRun.m_aPhases[i].m_dCpu, sRun.m_aPhases[i].m_dPeakBytes);
+    if (sRun.m_bProgram)
+        for (int i = 0; i < c_nProgramRows; ++i)
+            std::printf("\"%s\":{\"wall\":%.6f,\"cpu\":%.6f,\"peak_rss\":%.0f,\"bytes\":%.0f},", c_aszProgramKeys[i],
+                        sRun.m_aProgram[i].m_dWall, sRun.m_aProgram[i].m_dCpu, sRun.m_aProgram[i].m_dPeakBytes,
+                        sRun.m_adProgramBytes[i]);
     std::printf("\"total\":{\"wall\":%.6f,\"cpu\":%.6f,\"peak_rss\":%.0f,\"bytes_per_vertex\":%.1f}}\n", sRun.Wall(),
                 sRun.Cpu(), sRun.Peak(), sRun.BytesPerVertex(sRun.Peak()));
     std::fflush(stdout);
@@ -395,6 +447,22 @@ void PrintTable(const std::vector<SRun>& vecBest)
         PrintRow(sRun, c_aszPhaseNames[8], sRun.m_aPhases[8], sRun.m_dGv9Bytes);
         PrintRow(sRun, c_aszPhaseNames[9], sRun.m_aPhases[9], sRun.m_dGvsdkBytes);
     }
+    // The program as users run it: each row a whole process (start, open, compute, export), on all cores; its
+    // peak is the process's own, so bytes per vertex count everything the process held.
+    std::printf("\n| size    | thr | command line    |   wall s |    cpu s | cpu/(wall*thr) |  vertices | Mvert/s "
+                "|     MB/s |  peak MB |  B/vert |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+    const int nCores = std::max(1, omp_get_num_procs());
+    for (const SRun& sRun : vecBest)
+        for (int i = 0; sRun.m_bProgram && i < c_nProgramRows; ++i)
+        {
+            const SProgramRun& sProgram = sRun.m_aProgram[i];
+            const double dWall = std::max(sProgram.m_dWall, 1e-9);
+            std::printf("| %-7s | %3d | %-15s | %8.3f | %8.3f | %5.2f | %9zu | %7.2f | %8.0f | %8.0f | %6.0f |\n",
+                        sRun.m_strSize.c_str(), nCores, c_aszProgramNames[i], sProgram.m_dWall, sProgram.m_dCpu,
+                        sProgram.m_dCpu / (dWall * nCores), sRun.m_nVertices, double(sRun.m_nVertices) / dWall / 1e6,
+                        sRun.m_adProgramBytes[i] / dWall / 1e6, sProgram.m_dPeakBytes / 1e6,
+                        sRun.m_nVertices > 0 ? sProgram.m_dPeakBytes / double(sRun.m_nVertices) : 0.0);
+        }
     // Speed-up of every phase from one thread to the most threads run, per size.
     std::printf("\n| size    | threads | compute | export geometry | OBJ write | FBX write | FBX wind | all phases "
                 "|\n|---|---|---|---|---|---|---|---|\n");
@@ -625,7 +693,7 @@ int main(int argc, char** argv)
             SRun sBest;
             for (int r = 0; r < nRepeat; ++r)
             {
-                const SRun sRun = RunOnce(sRecipe, nCount, r, folder);
+                const SRun sRun = RunOnce(sRecipe, nCount, r, folder, nCount == vecThreads.back());
                 bAllOk = bAllOk && sRun.m_bOk;
                 PrintJson(sRun);
                 if (r == 0 || sRun.Wall() < sBest.Wall())

@@ -1,8 +1,9 @@
-// make_samples: writes the bundled sample models (samples/) and the start page's new-tree templates
-// (app_data/new_trees/) below a folder, from the sample tree recipes, over a batch main window. The files are
-// saved before any compute (a model file then holds the root node; instances are generated on open), and a
-// second run writes the same bytes: every object gets a name-based identifier when it is made, every seed is set
-// explicitly, asset paths are stored relative to the model file, and nothing of the machine enters a file.
+// make_samples: writes the bundled sample models (samples/, with the benchmark's recipes in samples/benchmark/)
+// and the start page's new-tree templates (app_data/new_trees/) below a folder, from the sample tree recipes, over
+// a batch main window. The files are saved before any compute (a model file then holds the root node; instances
+// are generated on open), and a second run writes the same bytes: every object gets a name-based identifier when
+// it is made, every seed is set explicitly, asset paths are stored relative to the model file, and nothing of the
+// machine enters a file.
 //
 //   make_samples FOLDER     (./dev samples runs it on the checkout)
 #include "SampleTreeKit.h"
@@ -164,6 +165,7 @@ struct SSample
         bool bForce = false;       // a Direction force that bends "Branches"
         bool bWindApplied = false; // the wind moves every branch generator (their "Apply" switches of every mode)
         int nWindMode = -1;        // "Settings:Mode" of the wind; -1 leaves the new model's
+        bool bShaped = true;       // shaped as a tree; the benchmark's recipes are written as they are
 };
 
 // The bundled trees: the bark trunk alone, or with nBranches branches of nLeaves leaf meshes each.
@@ -226,7 +228,8 @@ bool WriteSample(const SSample& sSample, const QString& strFolder)
     sRecipe.m_strName = QFileInfo(strFile).completeBaseName().toStdString();
     g_pHost->Announce(strFile, "generator", "Trunk");
     CSampleTreeKit kit(sRecipe, model);
-    kit.ShapeAsTree();
+    if (sSample.bShaped)
+        kit.ShapeAsTree();
     bool bGood = kit.GetErrors().empty();
     for (const std::string& strName : kit.GetErrors())
         std::fprintf(stderr, "make_samples: %s: not found: %s\n", sSample.szFile, strName.c_str());
@@ -254,7 +257,8 @@ bool WriteSample(const SSample& sSample, const QString& strFolder)
         for (CAssets::SMaterial& sMaterial : assets.m_asMaterials)
             if (sMaterial.ID == nLeaf)
             {
-                const std::string strTexture = QDir(g_pHost->m_strModelFolder).filePath("textures/leaf.png").toStdString();
+                // The one leaf picture in samples/textures, wherever the model lies.
+                const std::string strTexture = QDir(strFolder).filePath("samples/textures/leaf.png").toStdString();
                 sMaterial.Maps[eChannelColor].ResetToFile(eChannelColor, strTexture);
                 sMaterial.Maps[eChannelOpacity].ResetToFile(eChannelOpacity, strTexture);
                 sMaterial.Maps[eChannelOpacity].TexSource = 4; // the picture's alpha
@@ -320,6 +324,11 @@ int main(int argc, char** argv)
         {"samples/sample_tree_force.gvm", BundledRecipe(12, 16), true},
         {"app_data/new_trees/Games.gvm", BundledRecipe(0, 0), false, false, 1},
         {"app_data/new_trees/VFX.gvm", BundledRecipe(0, 0), false, false, 0},
+        // The benchmark's recipes, which it exports through the program as users run it.
+        {"samples/benchmark/small.gvm", SSampleTreeRecipe::Small(), false, false, -1, false},
+        {"samples/benchmark/medium.gvm", SSampleTreeRecipe::Medium(), false, false, -1, false},
+        {"samples/benchmark/large.gvm", SSampleTreeRecipe::Large(), false, false, -1, false},
+        {"samples/benchmark/x-large.gvm", SSampleTreeRecipe::ExtraLarge(), false, false, -1, false},
     };
     bool bGood = QDir().mkpath(QDir(strFolder).filePath("samples/textures")) &&
                  WriteLeafPicture(QDir(strFolder).filePath("samples/textures/leaf.png"));

@@ -822,8 +822,10 @@ class CTreeModel : public OxaDisplayObject
         bool m_bSynchronous = false; // a synchronous computation (or a frame-series render) is running
         // The wind step AdvanceWind runs; replaceable so that its calls can be observed.
         void (*m_pfnStepWind)(SWindConfig& sConfig, bool bAdvance, float fTime) = nullptr;
-        // Brings a loaded model to its drawn state in one call in the calling thread (batch jobs).
-        void ComputeSynchronously(int nValue);
+        // Brings a loaded model to its drawn state in one call in the calling thread (batch jobs). A job that reads
+        // no ambient occlusion passes false: the visibility grid is then not rendered (a game export renders its
+        // own when it builds its geometry).
+        void ComputeSynchronously(int nValue, bool bAmbientOcclusion = true);
         int32_t m_nSynchronousValue = 0; // the value of the last synchronous computation
         bool m_bGlStateSet = false;      // the synchronous computation prepared the GL state
         bool m_abDrawRefresh[2] = {};    // the views refresh what they draw

@@ -1,5 +1,5 @@
 // The synchronous compute of batch work: shaders, wind, textures, the computed tree, bones, vertex buffers, the
-// collision pass, statistics and ambient occlusion, in one call in the calling thread.
+// collision pass, statistics and ambient occlusion (for the jobs that read it), in one call in the calling thread.
 #include <GL/glew.h>
 
 #include "forces/ForceObject.h"
@@ -7,7 +7,7 @@
 #include "model/TreeModel.h"
 #include "oxacommon/OxaSysApp.h"
 
-void CTreeModel::ComputeSynchronously(int nValue)
+void CTreeModel::ComputeSynchronously(int nValue, bool bAmbientOcclusion)
 {
     m_nSynchronousValue = nValue;
     const bool bGraphics = g_pSysApp->IsGpuWorkAllowed();
@@ -61,7 +61,7 @@ void CTreeModel::ComputeSynchronously(int nValue)
     if (bGraphics)
     {
         ComputeStatistics();
-        if (!g_pSysApp->IsStateFlagSet())
+        if (bAmbientOcclusion && !g_pSysApp->IsStateFlagSet())
         {
             RenderVisibilityLookup(GetAmbientOcclusionQuality());
             g_pSysApp->ComputeAmbientOcclusion();

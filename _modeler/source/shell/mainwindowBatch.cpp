@@ -56,13 +56,18 @@ CTreeWindow* FindBatchJobTree(MainWindow& window)
     return pWindow;
 }
 
+// No batch job reads the ambient-occlusion grid of a synchronous compute: only the tree window turns it into
+// vertex values, and a game export renders its own grid as it builds its geometry. Rendering it drew the whole
+// tree 64 times for nothing.
+constexpr bool c_bBatchAmbientOcclusion = false;
+
 // Every batch job computes the tree the same way: with the batch context when there is one.
 void ComputeForBatchJob(MainWindow& window, CTreeWindow& tree, int nJob)
 {
     window.PrepareBatchGraphics();
     window.Print("Computing [%s] on %d threads\n", tree.GetFilePath().c_str(), omp_get_max_threads());
     const auto start = std::chrono::steady_clock::now();
-    tree.GetModel().ComputeSynchronously(nJob);
+    tree.GetModel().ComputeSynchronously(nJob, c_bBatchAmbientOcclusion);
     window.Print("Computed in %.2f s\n", SecondsSince(start));
 }
 
@@ -408,7 +413,7 @@ bool MainWindow::ExportTrainingData(const std::string& strConfigFile)
             else
                 pRule->SetAsFloat(dValue);
             script.Run();
-            model.ComputeSynchronously(c_nBatchTrainingJob);
+            model.ComputeSynchronously(c_nBatchTrainingJob, c_bBatchAmbientOcclusion);
             char szName[32];
             std::snprintf(szName, sizeof(szName), "rules_%04d.txt", nFile++);
             const std::string strPath = sConfig.m_strOutput + "/" + szName;

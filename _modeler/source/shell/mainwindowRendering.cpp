@@ -8,7 +8,9 @@
 
 bool MainWindow::UseVertexBuffers()
 {
-    if (m_bRenderFailed)
+    // A batch job shows nothing: its only draws are the depth renders of visibility grids, which read the tree
+    // buffers' own memory as well. Buffer objects would hold a second copy of every vertex for no reader.
+    if (m_bRenderFailed || m_bBatchMode)
         return false;
     CTreeWindow* pWindow = FindActiveTreeWindow(false);
     OxaProperty* pConserve =
