@@ -569,7 +569,8 @@ TEST_F(ProgramTest, RuleScriptOfTheModelFileShapesTheExport)
     if (strAssimp.isEmpty())
         GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
     const QString strText = QString::fromStdString(ReadModelFileText(SourceFile("samples/sample_trunk.gvm").toStdString()));
-    ASSERT_TRUE(strText.contains("<RuleScript>"));
+    const QString strSection = "<RuleScript>\n\t\t<Script></Script>\n\t\t<Enabled>true</Enabled>";
+    ASSERT_TRUE(strText.contains(strSection));
     const char* const szDouble = "set_property_value(\"Trunk\", \"Spine:Length:Absolute\", rule(\"Trunk length\", 40))";
     struct SCase
     {
@@ -585,8 +586,8 @@ TEST_F(ProgramTest, RuleScriptOfTheModelFileShapesTheExport)
     {
         SCOPED_TRACE(sCase.szName);
         QString strModel = strText;
-        strModel.replace("<RuleScript>", QString("<RuleScript><Script>%1</Script><Enabled>%2</Enabled>")
-                                             .arg(QString(sCase.szScript).toHtmlEscaped(), sCase.szEnabled));
+        strModel.replace(strSection, QString("<RuleScript>\n\t\t<Script>%1</Script>\n\t\t<Enabled>%2</Enabled>")
+                                         .arg(QString(sCase.szScript).toHtmlEscaped(), sCase.szEnabled));
         const QString strPath = m_folder.WriteFile(QString("models/rules_%1.gvm").arg(sCase.szName), strModel.toUtf8());
         const QString strObj = Out(QString("rules_%1.obj").arg(sCase.szName));
         const SRun run = Run({"-export", strObj, strPath});

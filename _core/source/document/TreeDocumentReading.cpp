@@ -543,6 +543,10 @@ bool CTreeDocument::OpenModelFile(const std::string& strPath, bool bComputeDisab
     {
         m_cModel.m_cRuleScript.LoadXml(xml);
         ReadDocumentProperties(xml, m_cModel.m_cRuleScript);
+        // The compile declared the rules without touching the model; one full run with the stored rule values
+        // makes the opened tree what its rules say. A script whose compile failed or was stopped runs no more.
+        if (m_cModel.m_cRuleScript.m_setMessages.empty())
+            m_cModel.m_cRuleScript.Run();
         xml.GoToParent();
     }
     if (xml.GoToChild("GenerateCollisionDialog8"))
