@@ -8,7 +8,11 @@
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
 #include "document/TreeDocument.h"
+#include "forces/CollisionObject.h"
+#include "forces/ForceObject.h"
+#include "forces/Projector.h"
 #include "generators/Generator.h"
+#include "model/SceneFactories.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaProperty.h"
@@ -229,6 +233,45 @@ TEST_F(RuleScriptTest, ARuleValueChangeRunsTheScriptOnceAtTheNextRead)
     EXPECT_TRUE(Script().IsRandomSeedProperty(Rule("s")));
     EXPECT_FALSE(Script().IsRandomSeedProperty(Rule("i")));
     EXPECT_EQ(Rule("s")->GetInt(), 3);
+}
+
+TEST_F(RuleScriptTest, ARuleChangeRecomputesWhatTheModelHoldsBackAndFindsEveryKindOfObject)
+{
+    EXPECT_EQ(Compile("runs = (runs or 0) + 1\nrule('x')"), "");
+    CTreeModel& model = Model();
+    model.m_bDeferredRedraw = true;
+    model.m_bRecomputePending = false;
+    model.m_bFullRecompute = false;
+    Rule("x")->SetAsFloat(1.0);
+    Rule("x")->PrepareForRead();
+    EXPECT_EQ(Global("runs"), 2.0);
+    EXPECT_FALSE(model.m_bDeferredRedraw);
+    EXPECT_TRUE(model.m_bRecomputePending);
+    EXPECT_FALSE(model.m_bFullRecompute);
+    EXPECT_GE(m_sysApp.GetRedrawAllCount(), 2);
+
+    // With a projector every generator recomputes.
+    CProjector* pProjector = CreateProjector(&model, 0);
+    ASSERT_NE(pProjector, nullptr);
+    Rule("x")->SetAsFloat(2.0);
+    Rule("x")->PrepareForRead();
+    EXPECT_TRUE(model.m_bFullRecompute);
+
+    // The objects a name finds: generators, forces, collision objects, projectors, each in the model's order.
+    CForceObject* pForce = CreateForceObject(&model, 0);
+    CCollisionObject* pBall = CreateCollisionObject(&model);
+    ASSERT_TRUE(pForce != nullptr && pBall != nullptr);
+    pForce->SetName("Oak force");
+    pBall->SetName("Oak ball");
+    pProjector->SetName("Oak projector");
+    m_sysApp.Clear();
+    Script().m_strScript = "rule('x')\nset_property_value('oak', 'No', 1)";
+    Script().Run();
+    std::string strExpected;
+    for (const char* szObject : {"Oak trunk", "Oak branches", "Oak twigs", "Oak force", "Oak ball", "Oak projector"})
+        strExpected += std::string("<warning>[rules] line 2: Could not find property 'No' in object '") + szObject +
+                       "'\n";
+    EXPECT_EQ(m_sysApp.GetPrintedText(), strExpected);
 }
 
 // A document host, for saving and opening model files.
