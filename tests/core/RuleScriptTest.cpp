@@ -359,15 +359,17 @@ TEST_F(RuleScriptFileTest, ScriptAndRuleValuesRoundTripThroughTheModelFile)
         EXPECT_EQ(Script().FindPropertyByDisplayName("Rules:Trunk length")->GetFloat(), 25.0);
         EXPECT_EQ(Script().FindPropertyByDisplayName("Rules:Leafy")->GetInt(), 1);
     }
-    // Opening runs the script once with the stored rule values: a script the tree does not show yet reshapes it.
+    // Opening runs the script once with the stored rule values: a script the tree does not show yet reshapes it
+    // (a repeated rule name is only a notice).
     const std::string strDriven = Rewrite(strPath, "driven.gvm", "true",
                                           "set_property_value('Oak trunk', 'Spine:Length:Absolute', "
-                                          "2 * rule('Trunk length', 30, 1, 100))");
+                                          "2 * rule('Trunk length', 30, 1, 100))\nrule('Trunk length', 30, 1, 100)");
     NewDocument();
     ASSERT_TRUE(Document().OpenModelFile(strDriven, true));
     const CGenerator* pTrunk = FindNamedGenerator(Document().GetModel(), "Oak trunk");
     ASSERT_NE(pTrunk, nullptr);
     EXPECT_EQ(dynamic_cast<CSplineProperty*>(pTrunk->FindProperty("Spine:Length:Absolute"))->m_fValue, 50.0f);
+    EXPECT_EQ(Script().m_setMessages, std::set<std::string>{"Duplicate rule names detected."});
     Rewrite(strPath, "case.gvm", "false");
     NewDocument();
     ASSERT_TRUE(Document().OpenModelFile(m_folder.FilePathUtf8("case.gvm"), true));
