@@ -23,6 +23,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -562,6 +563,62 @@ TEST_F(ProgramTest, BundledTreeStandsWithItsLeavesOnItsBranches)
         nAway += fNearest > fLeafSize ? 1 : 0;
     }
     EXPECT_EQ(nAway, 0u) << "of " << setCorners.size() << " leaf corners, leaf size " << fLeafSize;
+}
+
+// A rule script in the model file drives the exported tree: the bundled trunk with a script that doubles the
+// trunk's length (its stored 20) grows twice as high as the same file with the script switched off; a script
+// whose run fails leaves the tree as stored, and the export still succeeds.
+TEST_F(ProgramTest, RuleScriptOfTheModelFileShapesTheExport)
+{
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    const QString strText = QString::fromStdString(ReadModelFileText(SourceFile("samples/sample_trunk.gvm").toStdString()));
+    const QString strSection = "<RuleScript>\n\t\t<Script></Script>\n\t\t<Enabled>true</Enabled>";
+    ASSERT_TRUE(strText.contains(strSection));
+    const char* const szDouble = "set_property_value(\"Trunk\", \"Spine:Length:Absolute\", rule(\"Trunk length\", 40))";
+    struct SCase
+    {
+            const char* szName;
+            const char* szScript;
+            const char* szEnabled;
+    };
+    std::map<std::string, std::pair<std::array<float, 3>, std::array<float, 3>>> mapBounds;
+    for (const SCase& sCase : {SCase{"off", szDouble, "false"}, SCase{"on", szDouble, "TRUE"},
+                               SCase{"failing", "error(\"broken\")\nset_property_value(\"Trunk\", "
+                                                "\"Spine:Length:Absolute\", 40)",
+                                     "true"}})
+    {
+        SCOPED_TRACE(sCase.szName);
+        QString strModel = strText;
+        strModel.replace(strSection, QString("<RuleScript>\n\t\t<Script>%1</Script>\n\t\t<Enabled>%2</Enabled>")
+                                         .arg(QString(sCase.szScript).toHtmlEscaped(), sCase.szEnabled));
+        const QString strPath = m_folder.WriteFile(QString("models/rules_%1.gvm").arg(sCase.szName), strModel.toUtf8());
+        const QString strObj = Out(QString("rules_%1.obj").arg(sCase.szName));
+        const SRun run = Run({"-export", strObj, strPath});
+        ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+        std::string strError;
+        const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
+        ASSERT_FALSE(vecMeshes.empty()) << strError;
+        std::array<float, 3> afMin = {FLT_MAX, FLT_MAX, FLT_MAX};
+        std::array<float, 3> afMax = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+        for (const SAssimpMesh& sMesh : vecMeshes)
+            for (const std::array<float, 3>& a : sMesh.vecPositions)
+                for (size_t n = 0; n < 3; ++n)
+                {
+                    afMin[n] = std::min(afMin[n], a[n]);
+                    afMax[n] = std::max(afMax[n], a[n]);
+                }
+        // Standing on the origin (within the trunk's radius) and growing up.
+        EXPECT_LT(std::fabs(afMin[2]), 1.0f);
+        for (size_t n = 0; n < 2; ++n)
+            EXPECT_LT(std::max(std::fabs(afMin[n]), std::fabs(afMax[n])), 2.0f) << n;
+        mapBounds[sCase.szName] = {afMin, afMax};
+    }
+    const float fStored = mapBounds["off"].second[2];
+    EXPECT_NEAR(fStored, 20.0f, 0.4f);
+    EXPECT_NEAR(mapBounds["on"].second[2], 2.0f * fStored, 0.02f * 2.0f * fStored);
+    EXPECT_EQ(mapBounds["failing"].second[2], fStored);
 }
 
 // Test data of the bundled tree: one and all threads alike, a line per generator, the trunk's counts.

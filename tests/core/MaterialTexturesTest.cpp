@@ -3,6 +3,7 @@
 #include "TextureTestKit.h"
 #include "assets/Assets.h"
 #include "model/TreeModel.h"
+#include "tables/CoreTables.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@ class MaterialTextures : public ::testing::Test
             m_pStreamer = new CRecordingStreamer;
             Assets().InstallTextureStreamer(m_pStreamer);
         }
+        // A binding writes the shared shader constants: the tests after this one find them as they started.
+        ~MaterialTextures() override { g_aShaderConstantBlock = InitialShaderConstantBlock(); }
 
         CAssets& Assets() { return m_model.GetAssets(); }
         CAssets::SMaterial& AddTexturesMaterial(const char* szName)

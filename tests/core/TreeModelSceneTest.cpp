@@ -150,9 +150,9 @@ TEST_F(TreeModelScene, RuleScriptStateOffersTheRuleFunctionsAndNoFileAccess)
 
     EXPECT_EQ(RunLua("return type(math) .. type(string) .. type(table)"), "tabletabletable");
     EXPECT_EQ(RunLua("return type(io) .. type(os) .. type(dofile) .. type(loadfile)"), "nilnilnilnil");
-    // The rule function replaced the base library's print: it writes nothing to the console.
+    // The rule function replaced the base library's print: it writes to the console with its prefix.
     EXPECT_EQ(RunLua("print('x'); return 1"), "1");
-    EXPECT_TRUE(m_sysApp.GetPrintedText().empty());
+    EXPECT_EQ(m_sysApp.GetPrintedText(), "[rules] x \n");
 
     const std::pair<const char*, const char*> aCases[] = {
         {"return math.round(2.5)", "3"},

@@ -34,6 +34,8 @@ class CJourneyTest : public ::testing::Test
         // Opens a file of the bundled samples folder with File > Open (the file choice answered with it) and
         // waits until its tree is computed and drawn; the new tab's tree window, null when none opened.
         CTreeWindow* OpenSample(const char* szFileName);
+        // The same for a model file anywhere.
+        CTreeWindow* OpenModelFile(const QString& strPath);
         // The active tab's tree window, its model and its 3D view; null (the view) when there is none.
         CTreeWindow* ActiveTreeWindow();
         CTreeModel& ActiveModel();

@@ -59,8 +59,12 @@ void CJourneyTest::TearDown()
 
 CTreeWindow* CJourneyTest::OpenSample(const char* szFileName)
 {
-    const QString strPath =
-        QFileInfo(QCoreApplication::applicationDirPath() + "/../samples/" + szFileName).absoluteFilePath();
+    return OpenModelFile(
+        QFileInfo(QCoreApplication::applicationDirPath() + "/../samples/" + szFileName).absoluteFilePath());
+}
+
+CTreeWindow* CJourneyTest::OpenModelFile(const QString& strPath)
+{
     EXPECT_TRUE(QFileInfo::exists(strPath)) << strPath.toStdString();
     const int nTabsBefore = int(m_pMain->GetMdiArea()->subWindowList().size());
     m_listChosenFiles = QStringList{strPath};

@@ -543,6 +543,13 @@ bool CTreeDocument::OpenModelFile(const std::string& strPath, bool bComputeDisab
     {
         m_cModel.m_cRuleScript.LoadXml(xml);
         ReadDocumentProperties(xml, m_cModel.m_cRuleScript);
+        // The compile declared the rules without touching the model; one full run with the stored rule values
+        // makes the opened tree what its rules say. A script whose compile failed, raised an error or was stopped
+        // runs no more (a second stop would keep the user waiting again); a repeated rule name is only a notice.
+        const std::set<std::string>& setMessages = m_cModel.m_cRuleScript.m_setMessages;
+        if (std::all_of(setMessages.begin(), setMessages.end(),
+                        [](const std::string& strMessage) { return strMessage == "Duplicate rule names detected."; }))
+            m_cModel.m_cRuleScript.Run();
         xml.GoToParent();
     }
     if (xml.GoToChild("GenerateCollisionDialog8"))

@@ -139,6 +139,21 @@ std::string OxaPropertyContainer::GetPropertyTooltip(OxaProperty* pProperty)
     return {};
 }
 
+bool OxaPropertyContainer::MoveProperty(OxaProperty* pProperty, int nIndex)
+{
+    std::vector<OxaProperty*>& vecProperties = m_pDef->m_vecProperties;
+    auto it = std::find(vecProperties.begin(), vecProperties.end(), pProperty);
+    if (it == vecProperties.end())
+        return false;
+    const auto nFrom = it - vecProperties.begin();
+    const auto nTo = std::clamp<std::ptrdiff_t>(nIndex, 0, std::ssize(vecProperties) - 1);
+    if (nFrom < nTo)
+        std::rotate(it, it + 1, vecProperties.begin() + nTo + 1);
+    else if (nTo < nFrom)
+        std::rotate(vecProperties.begin() + nTo, it, it + 1);
+    return true;
+}
+
 OxaProperty* OxaPropertyContainer::AddProperty(const std::string& strName, int nType, bool bSaved)
 {
     OxaProperty* pProperty = nType == OxaProperty::eTypeInterpolatedColor ? new OxaInterpColorProperty(bSaved)

@@ -86,6 +86,9 @@ class OxaPropertyContainer : public OxaPlugin
         OxaProperty* FindPropertyByDisplayName(const std::string& strDisplayName) const;
         int GetPropertyCount() const;
         OxaProperty* GetProperty(int nIndex) const;
+        // Moves a property of this container to the list position (clamped to the list), the ones between
+        // shifting by one; false when the container does not hold it.
+        bool MoveProperty(OxaProperty* pProperty, int nIndex);
 
         // The change entry point of the property setters; see ENotifyMode.
         void NotifyPropertyChanged(int nMode, OxaProperty* pProperty);

@@ -286,7 +286,9 @@ class OxaSysApp
         virtual void ClearPropertySelection() = 0;
         virtual void UpdateAssetPane() = 0;
         virtual std::string GetTreeExportName() = 0;
-        virtual bool AskStopRuleScript() { return false; }
+        // A rule script has run past its time: true stops it, false gives it the same time again. A host that
+        // cannot ask its user stops it.
+        virtual bool AskStopRuleScript() { return true; }
 
         // Cameras and properties.
         virtual void OnCameraChanged() {}

@@ -1,7 +1,14 @@
 #include "scripts/RuleScript.h"
 
+#include "model/TreeModel.h"
+#include "oxacommon/OxaProperty.h"
+#include "oxacommon/OxaSysApp.h"
+#include "oxacommon/OxaXMLInterface.h"
 #include "scripts/LuaSandbox.h"
 
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <lua.hpp>
 
 namespace
@@ -102,6 +109,15 @@ const luaL_Reg c_aRuleFunctions[] = {
     {nullptr, nullptr},
 };
 
+// The time a compile or run may take before it is stopped or the user asked.
+double s_dRunTimeLimit = 5.0;
+
+int64_t NowMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 } // namespace
 
 CRuleScript::CRuleScript(CTreeModel* pTreeModel) : m_pTreeModel(pTreeModel)
@@ -110,7 +126,12 @@ CRuleScript::CRuleScript(CTreeModel* pTreeModel) : m_pTreeModel(pTreeModel)
     OpenLuaState();
 }
 
-CRuleScript::~CRuleScript() = default;
+// The state goes first: nothing of it may outlive the rules it refers to.
+CRuleScript::~CRuleScript()
+{
+    m_pSandbox.reset();
+    m_pLuaState = nullptr;
+}
 
 SGuid CRuleScript::GetClassGuid() const
 {
@@ -121,6 +142,13 @@ const char* const* CRuleScript::GetFunctionNames(int& nCount)
 {
     nCount = static_cast<int>(std::size(c_aszRuleFunctionNames));
     return c_aszRuleFunctionNames;
+}
+
+double CRuleScript::SetRunTimeLimit(double dSeconds)
+{
+    const double dPrevious = s_dRunTimeLimit;
+    s_dRunTimeLimit = dSeconds;
+    return dPrevious;
 }
 
 void CRuleScript::OpenLuaState()
@@ -136,12 +164,15 @@ void CRuleScript::OpenLuaState()
     luaL_setfuncs(pState, c_aRuleFunctions, 0);
     lua_pop(pState, 1);
 
+    // Kept for scripts that read it; the functions find this object through the sandbox's owner instead.
     lua_pushlightuserdata(pState, this);
     lua_setglobal(pState, "CRuleScript");
 
     // Errors in the prelude are ignored: the script reports its own when it runs.
     std::string strError;
     m_pSandbox->RunText(c_szRuleScriptPrelude, "prelude", strError);
+    lua_settop(pState, 0);
+    m_pSandbox->SetPoll([this] { return IsOverTime(); });
 }
 
 std::string CRuleScript::RewordError(const std::string& strError)
@@ -157,129 +188,217 @@ std::string CRuleScript::RewordError(const std::string& strError)
     return strText;
 }
 
+bool CRuleScript::IsOverTime()
+{
+    const int64_t nNow = NowMilliseconds();
+    if (static_cast<double>(nNow - m_nRunStartMs) < s_dRunTimeLimit * 1000.0)
+        return false;
+    if (g_pSysApp == nullptr || g_pSysApp->IsBatchMode() || g_pSysApp->AskStopRuleScript())
+    {
+        m_bStoppedByTime = true;
+        return true;
+    }
+    m_nRunStartMs = NowMilliseconds(); // the time spent on the question does not count
+    return false;
+}
+
+CRuleScript* CRuleScript::FromLua(lua_State* pState)
+{
+    return static_cast<CRuleScript*>(CLuaSandbox::GetOwner(pState));
+}
+
+int CRuleScript::GetCallingLine() const
+{
+    lua_Debug sDebug;
+    if (m_pLuaState == nullptr || lua_getstack(m_pLuaState, 1, &sDebug) == 0 ||
+        lua_getinfo(m_pLuaState, "l", &sDebug) == 0)
+        return -1;
+    return sDebug.currentline;
+}
+
+void CRuleScript::RaiseUsage(lua_State* pState, const char* szUsage)
+{
+    lua_Debug sDebug;
+    int nLine = -1;
+    if (lua_getstack(pState, 1, &sDebug) != 0 && lua_getinfo(pState, "l", &sDebug) != 0)
+        nLine = sDebug.currentline;
+    lua_pushfstring(pState, "[]:%d: %s", nLine, szUsage);
+    lua_error(pState);
+    std::abort(); // lua_error does not return
+}
+
+void CRuleScript::Warn(const char* szFormat, ...)
+{
+    if (!m_bLogToConsole || g_pSysApp == nullptr)
+        return;
+    char szText[2048];
+    va_list args;
+    va_start(args, szFormat);
+    std::vsnprintf(szText, sizeof(szText), szFormat, args);
+    va_end(args);
+    g_pSysApp->Print("<warning>[rules] line %d: %s\n", GetCallingLine(), MakeConsoleSafeText(szText).c_str());
+}
+
+bool CRuleScript::LoadChunk()
+{
+    if (m_pSandbox == nullptr || !m_pSandbox->IsOpen())
+    {
+        m_setMessages.insert("not enough memory");
+        return false;
+    }
+    if (m_bChunkLoaded && m_strLoadedScript == m_strScript)
+        return true;
+    lua_settop(m_pLuaState, 0);
+    m_bChunkLoaded = false;
+    std::string strError;
+    if (!m_pSandbox->LoadText(m_strScript, "", strError))
+    {
+        m_setMessages.insert(RewordError(strError));
+        return false;
+    }
+    m_strLoadedScript = m_strScript;
+    m_bChunkLoaded = true;
+    return true;
+}
+
+void CRuleScript::Compile(const std::string& strScript)
+{
+    m_bCompiling = true;
+    m_bCompileFailed = false;
+    m_strScript = strScript;
+    m_setMessages.clear();
+    m_bChunkLoaded = false;
+    if (!LoadChunk())
+    {
+        m_bCompileFailed = true;
+        m_bCompiling = false;
+        return;
+    }
+    // A disabled script runs nothing and so declares nothing: every rule goes.
+    m_setDeclaredRules.clear();
+    m_nRuleIndex = 0;
+    Run();
+    m_nRuleIndex = -1;
+
+    std::vector<OxaProperty*> vecUndeclared;
+    for (int i = 0; i < GetPropertyCount(); ++i)
+        if (OxaProperty* pProperty = GetProperty(i); m_setDeclaredRules.count(pProperty) == 0)
+            vecUndeclared.push_back(pProperty);
+    for (OxaProperty* pProperty : vecUndeclared)
+    {
+        m_setSeedRules.erase(pProperty);
+        DeleteProperty(pProperty);
+    }
+    m_bCompiling = false;
+}
+
+void CRuleScript::AbsorbPendingChanges()
+{
+    // A read applies the pending changes, which find the run under way and do nothing.
+    if (GetPropertyCount() > 0)
+        GetProperty(0)->PrepareForRead();
+}
+
 void CRuleScript::Run()
 {
-    if (!m_bEnabled || m_bRunning || m_strScript.empty() || m_pSandbox == nullptr || !m_pSandbox->IsOpen())
+    if (m_bCompileFailed || !m_bEnabled || m_bRunning)
+        return;
+    m_setDeclaredRules.clear();
+    if (m_strScript.empty() || !LoadChunk())
         return;
     m_bRunning = true;
+    m_bLogToConsole = true;
+    m_bStoppedByTime = false;
+    m_nRunStartMs = NowMilliseconds();
+    AbsorbPendingChanges();
+
+    lua_State* pState = m_pLuaState;
+    lua_settop(pState, 1);
+    lua_pushvalue(pState, 1);
     std::string strError;
-    if (!m_pSandbox->RunText(m_strScript, "", strError))
-        m_setMessages.insert(RewordError(strError));
+    if (!m_pSandbox->Call(0, 0, strError))
+    {
+        std::string strMessage = RewordError(strError);
+        if (m_bStoppedByTime)
+        {
+            // The sandbox names the line as "line <n>: stopped".
+            const size_t nColon = strError.find(':');
+            char szStop[128];
+            std::snprintf(szStop, sizeof(szStop), ":  stopped: the rule script ran longer than %g seconds",
+                          s_dRunTimeLimit);
+            strMessage = strError.substr(0, nColon) + szStop;
+        }
+        m_setMessages.insert(strMessage);
+    }
+    lua_settop(pState, 1);
+
+    std::vector<OxaProperty*> vecSnapshot;
+    for (int i = 0; i < GetPropertyCount(); ++i)
+        vecSnapshot.push_back(GetProperty(i));
+    bool bUndeclared = false;
+    for (OxaProperty* pProperty : vecSnapshot)
+    {
+        const bool bDeclared = m_setDeclaredRules.count(pProperty) != 0;
+        pProperty->SetEnabled(bDeclared);
+        bUndeclared |= !bDeclared;
+    }
+    float fDelay = 2000.0f;
+    if (bUndeclared)
+    {
+        fDelay = 100.0f;
+        if (m_nRuleIndex < 0)
+            m_setMessages.insert("Dynamically adding/removing rules is not supported.");
+    }
+    if (m_nRuleIndex > static_cast<int>(vecSnapshot.size()))
+        m_setMessages.insert("Duplicate rule names detected.");
+    AbsorbPendingChanges();
     m_bRunning = false;
+    if (g_pSysApp != nullptr)
+        g_pSysApp->SchedulePropertyBarRedraw(fDelay);
 }
 
-// The rule functions follow with the rule-script runner; until then they do nothing and return nothing.
-int CRuleScript::LuaPrint(lua_State* /*pState*/)
+void CRuleScript::PropertiesChanged()
 {
-    return 0;
+    if (m_bRunning || (g_pSysApp != nullptr && g_pSysApp->IsPastingObjects()))
+        return;
+    if (m_pTreeModel != nullptr)
+    {
+        if (m_pTreeModel->m_bDeferredRedraw)
+        {
+            m_pTreeModel->m_bDeferredRedraw = false;
+            m_pTreeModel->m_bRecomputePending = true;
+            if (g_pSysApp != nullptr)
+                g_pSysApp->RequestRedrawAll();
+        }
+        // The model has no narrower flag for the generators a projector reaches: every generator recomputes.
+        if (!m_pTreeModel->m_vecProjectors.empty())
+            m_pTreeModel->m_bFullRecompute = true;
+    }
+    Run();
+    if (g_pSysApp != nullptr)
+        g_pSysApp->RequestRedrawAll();
 }
 
-int CRuleScript::LuaRule(lua_State* /*pState*/)
+bool CRuleScript::IsRandomSeedProperty(OxaProperty* pProperty)
 {
-    return 0;
+    return m_setSeedRules.count(pProperty) != 0;
 }
 
-int CRuleScript::LuaRuleInt(lua_State* /*pState*/)
+void CRuleScript::SaveXml(OxaXMLInterface& xml)
 {
-    return 0;
+    xml.WriteChildString("Script", m_strScript);
+    xml.WriteChildBool("Enabled", m_bEnabled);
 }
 
-int CRuleScript::LuaRuleCheck(lua_State* /*pState*/)
+void CRuleScript::LoadXml(OxaXMLInterface& xml)
 {
-    return 0;
-}
-
-int CRuleScript::LuaRuleCombo(lua_State* /*pState*/)
-{
-    return 0;
-}
-
-int CRuleScript::LuaRuleSeed(lua_State* /*pState*/)
-{
-    return 0;
-}
-
-int CRuleScript::LuaSeason(lua_State* /*pState*/)
-{
-    return 0;
-}
-
-int CRuleScript::LuaSetSeason(lua_State* /*pState*/)
-{
-    return 0;
-}
-
-int CRuleScript::LuaTimeline(lua_State* /*pState*/)
-{
-    return 0;
-}
-
-int CRuleScript::LuaTimelineFrame(lua_State* /*pState*/)
-{
-    return 0;
-}
-
-int CRuleScript::LuaSetVisible(lua_State* /*pState*/)
-{
-    return 0;
-}
-
-int CRuleScript::LuaSetPropertyValue(lua_State* /*pState*/)
-{
-    return 0;
-}
-
-int CRuleScript::LuaSetPropertyVariance(lua_State* /*pState*/)
-{
-    return 0;
-}
-
-int CRuleScript::LuaSetPropertyVarianceDistribution(lua_State* /*pState*/)
-{
-    return 0;
-}
-
-int CRuleScript::LuaSetPropertyVarianceCohesion(lua_State* /*pState*/)
-{
-    return 0;
-}
-
-int CRuleScript::LuaSetPropertyVarianceCohesionScale(lua_State* /*pState*/)
-{
-    return 0;
-}
-
-int CRuleScript::LuaSetPropertyVarianceCohesionOffset(lua_State* /*pState*/)
-{
-    return 0;
-}
-
-int CRuleScript::LuaSetPropertyProfile(lua_State* /*pState*/)
-{
-    return 0;
-}
-
-int CRuleScript::LuaSetPropertyParent(lua_State* /*pState*/)
-{
-    return 0;
-}
-
-int CRuleScript::LuaSetPropertyEnable(lua_State* /*pState*/)
-{
-    return 0;
-}
-
-int CRuleScript::LuaRandomize(lua_State* /*pState*/)
-{
-    return 0;
-}
-
-int CRuleScript::LuaLerpGeneratorToGenerator(lua_State* /*pState*/)
-{
-    return 0;
-}
-
-int CRuleScript::LuaLog(lua_State* /*pState*/)
-{
-    return 0;
+    const std::string strScript = xml.ReadChildString("Script", std::string());
+    m_bEnabled = xml.ReadChildBool("Enabled", true);
+    if (m_bEnabled)
+        Compile(strScript);
+    else
+    {
+        m_strScript = strScript;
+        m_setMessages.clear();
+    }
 }

@@ -247,6 +247,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void ClearPropertySelection() override {}
         void UpdateAssetPane() override {}
         std::string GetTreeExportName() override { return {}; }
+        // A rule script ran past its time: the user chooses between stopping it and giving it more time.
+        bool AskStopRuleScript() override;
         // The export services forward to the export manager, made on first use.
         bool CheckExportCancel() override;
         void SetExportFraction(float fFraction) override;

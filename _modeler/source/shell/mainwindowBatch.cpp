@@ -396,12 +396,21 @@ bool MainWindow::ExportTrainingData(const std::string& strConfigFile)
         if (OxaProperty* pRule = script.GetProperty(i); pRule != nullptr && IsSteppedRule(script, *pRule))
             vecRules.push_back(pRule);
 
-    bool bWritten = true;
-    int nFile = 0;
+    // The values as stored, read while nothing is pending: a read after a put-back value would run the script
+    // once more on its own.
+    std::vector<uint32_t> vecStored;
     for (OxaProperty* pRule : vecRules)
     {
         pRule->PrepareForRead();
-        const uint32_t uiValue = pRule->GetValueWord();
+        vecStored.push_back(pRule->GetValueWord());
+    }
+
+    bool bWritten = true;
+    int nFile = 0;
+    for (size_t nRule = 0; nRule < vecRules.size(); ++nRule)
+    {
+        OxaProperty* pRule = vecRules[nRule];
+        const uint32_t uiValue = vecStored[nRule];
         const bool bInteger = pRule->GetType() == OxaProperty::eTypeInteger;
         const double dMinimum = pRule->GetMinimum();
         const double dMaximum = pRule->GetMaximum();

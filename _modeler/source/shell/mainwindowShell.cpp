@@ -828,6 +828,13 @@ void MainWindow::closeEvent(QCloseEvent* pEvent)
     m_pDockManager = nullptr;
 }
 
+bool MainWindow::AskStopRuleScript()
+{
+    const int nAnswer = MessageBoxQuestion("The rule script is taking a long time to run. Do you want to stop it?",
+                                           MessageBoxFlags::c_nYes | MessageBoxFlags::c_nNo, MessageBoxFlags::c_nYes);
+    return nAnswer != MessageBoxFlags::c_nNo;
+}
+
 void MainWindow::ResetLayout()
 {
     const int nAnswer = MessageBoxQuestion(
