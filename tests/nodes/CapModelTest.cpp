@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <array>
 #include <map>
@@ -31,11 +34,9 @@ class CCapSysApp : public CLeafMeshSysApp
     public:
         int GetEditMode() override { return m_nEditMode; }
         int GetActiveWindType() override { return m_nWindType; }
-        void PrintToConsole(const std::string& strText) override { m_vecPrinted.push_back(strText); }
 
         int m_nEditMode = 0;
         int m_nWindType = 9;
-        std::vector<std::string> m_vecPrinted;
 };
 
 // A trunk whose tip is closed by one cap ("Extend parent" "Any", count 1).
@@ -92,6 +93,21 @@ std::vector<float> CapSkinWords(const CSkin& skin)
     for (uint32_t i = 0; i < skin.m_uiNumIndices; ++i)
         vecWords.push_back(static_cast<float>(skin.m_pIndices[i]));
     return vecWords;
+}
+
+// The message ids reported to the generator's collector, in thread-slot order.
+std::vector<int32_t> CapReportedIds(const CGenerator* pGenerator)
+{
+    std::vector<int32_t> vecIds;
+    for (const std::vector<SMessageReport>& vecThread : pGenerator->m_sMessageCollector.m_vecThreadReports)
+        for (const SMessageReport& s : vecThread)
+            vecIds.push_back(s.m_nId);
+    for (const SMessageReport& s : pGenerator->m_sMessageCollector.m_vecOverflowReports)
+        vecIds.push_back(s.m_nId);
+    for (const SMergedMessage& s : pGenerator->m_sMessageCollector.m_vecMergedMessages)
+        if (!s.m_setReporters.empty())
+            vecIds.push_back(s.m_nId);
+    return vecIds;
 }
 
 bool CapSameBits(const std::vector<float>& a, const std::vector<float>& b)
@@ -216,4 +232,318 @@ TEST_F(CapModelTest, DefaultDomeClosesTheTrunksTip)
     EXPECT_TRUE(CMeshChecker(lip).IsSound());
     EXPECT_EQ(CountCapOpenEdges({&trunk, &cap, &lip}), CountCapOpenEdges({&trunk}) - static_cast<size_t>(n))
         << "the tip's open ring is closed";
+}
+
+// Each shape value against the rise it gives vertex j of the dome's first ring (rise along the end's axis over the
+// trunk's own vertex, in units of r), and where the ring stands.
+TEST_F(CapModelTest, ShapeValuesMoveTheDomeAsTheyMean)
+{
+    constexpr float c_fPi = std::numbers::pi_v<float>;
+    struct SCase
+    {
+            const char* szName;
+            std::vector<std::pair<const char*, float>> vecValues;
+            std::function<float(int j, int n)> fnRise;
+            bool bOnCentreLine;
+    };
+    const std::vector<SCase> vecCases = {
+        {"slope 0.5", {}, [&](int j, int n) { return 0.25f * (1.0f + std::cos(2.0f * c_fPi * j / n)); }, false},
+        {"negative slope lifts the opposite side", {{"Cap:Slope", -0.5f}},
+         [&](int j, int n) { return 0.5f * (1.0f - (1.0f + std::cos(2.0f * c_fPi * j / n)) / 2.0f); }, false},
+        {"a quarter turn moves the high side", {{"Cap:Angle", 0.25f}},
+         [&](int j, int n) { return 0.25f * (1.0f + std::cos(2.0f * c_fPi * j / n + 0.5f * c_fPi)); }, false},
+        {"offset lifts everything", {{"Cap:Slope", 0.0f}, {"Cap:Offset", 0.5f}}, [](int, int) { return 0.5f; },
+         false},
+        {"thickness 1 puts the ring on the centre line", {{"Cap:Lip:Thickness", 1.0f}},
+         [&](int j, int n) { return 0.25f * (1.0f + std::cos(2.0f * c_fPi * j / n)); }, true},
+    };
+    for (const SCase& sCase : vecCases)
+    {
+        SCapTree tree;
+        ASSERT_TRUE(tree.Set("Displacement:Amount", 0.0f));
+        for (const auto& [szName, fValue] : sCase.vecValues)
+            ASSERT_TRUE(tree.Set(szName, fValue)) << szName;
+        CCapNode* pCap = tree.Compute();
+        ASSERT_NE(pCap, nullptr) << sCase.szName;
+        const SFrameVertex& E = tree.TipRing();
+        const float r = E.m_fRadius;
+        const int n = E.m_nVertexCount - 1;
+        const CSkin& cap = pCap->GetLodRecord(0)->m_cCap;
+        const CSkin& trunk = tree.m_pTrunk->GetSkinRecord().m_cSkin;
+        for (int j = 0; j < n; ++j)
+        {
+            const OxaVec3 vecBase =
+                sCase.bOnCentreLine ? E.m_vecPosition : CapPosition(trunk, E.m_nFirstVertex + j);
+            const OxaVec3 vecExpected = vecBase + E.m_vecAxisC * (sCase.fnRise(j, n) * r);
+            EXPECT_LT((CapPosition(cap, j) - vecExpected).Length(), 1e-4f * r) << sCase.szName << ", vertex " << j;
+        }
+        if (!sCase.bOnCentreLine)
+        {
+            EXPECT_TRUE(CMeshChecker(cap).IsSound()) << sCase.szName;
+            EXPECT_TRUE(CMeshChecker(pCap->GetLodRecord(0)->m_cLip).IsSound()) << sCase.szName;
+        }
+    }
+}
+
+TEST_F(CapModelTest, RingCountsAndDisplacement)
+{
+    // "Segments:Rings" 0: the flat fan of the first ring; the centre is built but no triangle uses it.
+    {
+        SCapTree tree;
+        ASSERT_TRUE(tree.Set("Segments:Rings", 0.0f));
+        CCapNode* pCap = tree.Compute();
+        ASSERT_NE(pCap, nullptr);
+        const int n = tree.TipRing().m_nVertexCount - 1;
+        const CSkin& cap = pCap->GetLodRecord(0)->m_cCap;
+        ASSERT_EQ(cap.m_uiNumVertices, static_cast<uint32_t>(n + 1));
+        ASSERT_EQ(cap.m_uiNumIndices, static_cast<uint32_t>(3 * (n - 2)));
+        for (uint32_t i = 0; i < cap.m_uiNumIndices; ++i)
+            EXPECT_LT(cap.m_pIndices[i], static_cast<uint32_t>(n));
+    }
+    // Three rings: two rings of n and the centre, each ring a third of the way further in.
+    SCapTree tree;
+    ASSERT_TRUE(tree.Set("Segments:Rings", 2.0f));
+    ASSERT_TRUE(tree.Set("Displacement:Amount", 0.0f));
+    CCapNode* pFlat = tree.Compute();
+    ASSERT_NE(pFlat, nullptr);
+    const SFrameVertex& E = tree.TipRing();
+    const int n = E.m_nVertexCount - 1;
+    const CSkin& flat = pFlat->GetLodRecord(0)->m_cCap;
+    ASSERT_EQ(flat.m_uiNumVertices, static_cast<uint32_t>(2 * n + 1));
+    ASSERT_EQ(flat.m_uiNumIndices, static_cast<uint32_t>(3 * (2 * n + n)));
+    EXPECT_TRUE(CMeshChecker(flat).IsSound());
+    for (int j = 0; j < n; ++j)
+        EXPECT_NEAR(CapAxisDistance(E, CapPosition(flat, n + j)), 0.5f * CapAxisDistance(E, CapPosition(flat, j)),
+                    1e-4f * E.m_fRadius);
+    const std::vector<float> vecFlat = CapSkinWords(flat);
+    std::vector<OxaVec3> vecFlatPositions;
+    for (uint32_t i = 0; i < flat.m_uiNumVertices; ++i)
+        vecFlatPositions.push_back(CapPosition(flat, i));
+
+    // The map moves each vertex along the axis by its normalised sample times the amount: none lower than the
+    // flat dome, the lowest sample not at all and the highest by the whole amount.
+    ASSERT_TRUE(tree.Set("Displacement:Amount", 0.5f));
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    const CSkin& cap = pCap->GetLodRecord(0)->m_cCap;
+    float fLow = FLT_MAX, fHigh = -FLT_MAX;
+    for (uint32_t i = 0; i < cap.m_uiNumVertices; ++i)
+    {
+        const OxaVec3 d = CapPosition(cap, i) - vecFlatPositions[i];
+        EXPECT_LT((d - E.m_vecAxisC * Dot(d, E.m_vecAxisC)).Length(), 1e-4f) << i;
+        fLow = std::min(fLow, Dot(d, E.m_vecAxisC));
+        fHigh = std::max(fHigh, Dot(d, E.m_vecAxisC));
+    }
+    EXPECT_NEAR(fLow, 0.0f, 1e-4f);
+    EXPECT_NEAR(fHigh, 0.5f, 1e-4f);
+}
+
+TEST_F(CapModelTest, LipHeightMessagesOnlyWhereTheProfileMissesItsEnds)
+{
+    struct SCase
+    {
+            const char* szName;
+            int nPreset; // 0: the default hump
+            float fHeight, fThickness;
+            std::vector<int32_t> vecIds;
+    };
+    const std::vector<SCase> vecCases = {
+        {"the default hump", 0, 1.0f, 1.0f, {}},
+        {"flat at 1", 1, 1.0f, 1.0f, {94, 95}},
+        {"rising line", 4, 1.0f, 1.0f, {95}},
+        {"falling line", 5, 1.0f, 1.0f, {94}},
+        {"no lip scale", 1, 1.0f, 0.0f, {}},
+    };
+    for (const SCase& sCase : vecCases)
+    {
+        SCapTree tree;
+        ASSERT_TRUE(tree.Set("Cap:Lip:Height", sCase.fHeight));
+        ASSERT_TRUE(tree.Set("Cap:Lip:Thickness", sCase.fThickness));
+        if (sCase.nPreset != 0)
+        {
+            auto* pCurve = dynamic_cast<CSplineProperty*>(tree.m_pCaps->FindProperty("Cap:Lip:Height"));
+            ASSERT_NE(pCurve, nullptr);
+            pCurve->AllocateProfileSpline();
+            pCurve->GetProfileSpline()->SetPreset(static_cast<unsigned>(sCase.nPreset));
+        }
+        ASSERT_NE(tree.Compute(), nullptr) << sCase.szName;
+        std::vector<int32_t> vecIds = CapReportedIds(tree.m_pCaps);
+        std::sort(vecIds.begin(), vecIds.end());
+        EXPECT_EQ(vecIds, sCase.vecIds) << sCase.szName;
+    }
+}
+
+TEST_F(CapModelTest, LipStartsFromTheLastAdvancingRingAndLeavesTheTrunkAlone)
+{
+    for (int nThreads : {1, 4})
+    {
+        CScopedThreadCount threads(nThreads);
+        SCapTree tree;
+        CCapNode* pCap = tree.Compute();
+        ASSERT_NE(pCap, nullptr);
+        // A last ring that does not advance, drawn on the ring before the tip: the lip must keep to the tip.
+        std::vector<SFrameVertex>& vecRings = tree.m_pTrunk->GetSkinRecord().m_vecRings;
+        const SFrameVertex sTip = vecRings.back();
+        SFrameVertex sStill = sTip;
+        sStill.m_nFirstVertex = vecRings.end()[-2].m_nFirstVertex;
+        vecRings.push_back(sStill);
+        const std::vector<SFrameVertex> vecBefore = vecRings;
+        pCap->ComputeGeometry();
+        ASSERT_EQ(vecRings.size(), vecBefore.size());
+        EXPECT_EQ(std::memcmp(vecRings.data(), vecBefore.data(), vecRings.size() * sizeof(SFrameVertex)), 0)
+            << "the trunk's ring list is the trunk's";
+        const CSkin& lip = pCap->GetLodRecord(0)->m_cLip;
+        const CSkin& trunk = tree.m_pTrunk->GetSkinRecord().m_cSkin;
+        ASSERT_EQ(lip.m_uiNumVertices, static_cast<uint32_t>(2 * sTip.m_nVertexCount));
+        for (int j = 0; j < sTip.m_nVertexCount; ++j)
+            EXPECT_LT((CapPosition(lip, j) - CapPosition(trunk, sTip.m_nFirstVertex + j)).Length(), 1e-6f) << j;
+    }
+}
+
+TEST_F(CapModelTest, ExportItemsAndSkinLists)
+{
+    SCapTree tree;
+    ASSERT_TRUE(tree.Set("Lightmap:Branch weight", 0.25f));
+    ASSERT_TRUE(tree.Set("Lightmap:Cap weight", 0.75f));
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    std::vector<CSkin*> vecSkins;
+    pCap->CollectVertexBufferSkins(0, vecSkins, false);
+    ASSERT_EQ(vecSkins.size(), 2u);
+    EXPECT_EQ(vecSkins[0], &pCap->GetLodRecord(0)->m_cCap);
+    EXPECT_EQ(vecSkins[1], &pCap->GetLodRecord(0)->m_cLip);
+
+    CTreeGeometry geometry(&tree.m_kit.Model(), SExportSettings());
+    geometry.CurrentLod = 0;
+    pCap->AddToGeometry(&geometry);
+    ASSERT_EQ(geometry.Items.size(), 2u);
+    const STreeGeometryItem& sLip = *geometry.Items[0];
+    const STreeGeometryItem& sCap = *geometry.Items[1];
+    EXPECT_EQ(sLip.Kind, eTreeGeometryBranches);
+    EXPECT_EQ(sLip.GroupIndex, 0);
+    EXPECT_EQ(sLip.Skin, &pCap->GetLodRecord(0)->m_cLip);
+    EXPECT_FLOAT_EQ(sLip.LightmapWeight, 0.25f);
+    EXPECT_EQ(sCap.Kind, eTreeGeometryCaps);
+    EXPECT_EQ(sCap.GroupIndex, 1);
+    EXPECT_EQ(sCap.Skin, &pCap->GetLodRecord(0)->m_cCap);
+    EXPECT_FLOAT_EQ(sCap.LightmapWeight, 0.75f);
+    const int32_t nBone = tree.m_pTrunk->GetBoneAt(pCap->m_uiSeedId, pCap->m_fAbsoluteStartPercent, 0.0f);
+    for (const STreeGeometryItem* pItem : {&sLip, &sCap})
+        for (uint32_t i = 0; i < pItem->Skin->m_uiNumVertices; ++i)
+            EXPECT_EQ(pItem->Skin->m_pVertexData[i].nBoneId, nBone);
+}
+
+TEST_F(CapModelTest, LevelsOfDetailCollapseWhereTheBranchGoes)
+{
+    SCapTree tree;
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    pCap->AllocateLodRecords(1);
+    EXPECT_EQ(pCap->GetLodRecordCount(), 0);
+    pCap->AllocateLodRecords(2);
+    ASSERT_EQ(pCap->GetLodRecordCount(), 1);
+    // The trunk keeps no level 1: the cap's level 1 shows nothing and level 0 shrinks into the end's centre.
+    ASSERT_TRUE(tree.m_pTrunk->IsLodEmpty(1));
+    const SVisibilityInfo sInfo{};
+    pCap->ComputeLodGeometry(1, false, 0.5f, 1.0f, 1.0f, sInfo, false);
+    EXPECT_TRUE(pCap->IsLodEmpty(1));
+    const OxaVec3 C = tree.TipRing().m_vecPosition;
+    for (const CSkin* pSkin : {&pCap->GetLodRecord(0)->m_cCap, &pCap->GetLodRecord(0)->m_cLip})
+        for (uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
+            EXPECT_EQ(pSkin->m_pVertices[i].in_vLodData.GetXYZ(), C) << i;
+    // Level 0 rebuilds nothing: its LOD positions go back to the positions.
+    const std::vector<float> vecBefore = CapSkinWords(pCap->GetLodRecord(0)->m_cCap);
+    pCap->ComputeLodGeometry(0, false, 0.0f, 1.0f, 1.0f, sInfo, false);
+    EXPECT_FALSE(pCap->IsLodEmpty(0));
+    const CSkin& cap = pCap->GetLodRecord(0)->m_cCap;
+    for (uint32_t i = 0; i < cap.m_uiNumVertices; ++i)
+        EXPECT_EQ(cap.m_pVertices[i].in_vLodData.GetXYZ(), cap.m_pVertices[i].in_vPosition.GetXYZ()) << i;
+    // A level beyond the records, or after they were freed, changes nothing.
+    pCap->ComputeLodGeometry(3, false, 0.5f, 1.0f, 1.0f, sInfo, false);
+    pCap->ComputeGeometry();
+    pCap->ComputeLodGeometry(1, false, 0.5f, 1.0f, 1.0f, sInfo, false);
+    EXPECT_EQ(pCap->GetLodRecordCount(), 0);
+}
+
+TEST_F(CapModelTest, BottomCapClosesTheBaseFacingDown)
+{
+    SCapTree tree(7);
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    EXPECT_EQ(pCap->GetAttachmentIndex(), -5);
+    EXPECT_TRUE(pCap->TestState(CNode::c_uiStateEndContinuation));
+    const SFrameVertex& B = tree.m_pTrunk->GetSkinRecord().m_vecRings.front();
+    const CSkin& cap = pCap->GetLodRecord(0)->m_cCap;
+    const CSkin& lip = pCap->GetLodRecord(0)->m_cLip;
+    ASSERT_EQ(cap.m_uiNumVertices, static_cast<uint32_t>(B.m_nVertexCount));
+    // The centre sits below the base, on the trunk's axis, and every normal points down, out of the trunk.
+    const OxaVec3 vecCentre = CapPosition(cap, cap.m_uiNumVertices - 1);
+    EXPECT_NEAR(CapHeight(B, vecCentre), -0.25f * B.m_fRadius, 0.3f * B.m_fRadius);
+    EXPECT_LT(CapAxisDistance(B, vecCentre), 1e-4f * B.m_fRadius);
+    EXPECT_TRUE(CMeshChecker(cap).IsSound());
+    EXPECT_TRUE(CMeshChecker(lip).IsSound());
+    for (uint32_t i = 0; i < cap.m_uiNumVertices; ++i)
+        EXPECT_LT(Dot(cap.m_pVertices[i].in_vNormal.GetXYZ(), B.m_vecAxisC), 0.0f) << i;
+    const CSkin& trunk = tree.m_pTrunk->GetSkinRecord().m_cSkin;
+    for (int j = 0; j < B.m_nVertexCount; ++j)
+        EXPECT_LT((CapPosition(lip, j) - CapPosition(trunk, B.m_nFirstVertex + j)).Length(), 1e-5f) << j;
+}
+
+TEST_F(CapModelTest, SevenHandlesAtTheOffsetPoint)
+{
+    SCapTree tree;
+    ASSERT_TRUE(tree.Set("Cap:Offset", 1.0f));
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    std::vector<SManipulatorHandle> vecHandles(2);
+    pCap->CreateManipulators(vecHandles);
+    ASSERT_EQ(vecHandles.size(), 9u);
+    const SFrameVertex& E = tree.TipRing();
+    const OxaVec3 vecAnchor = E.m_vecPosition + E.m_vecAxisC * E.m_fRadius;
+    const OxaMatrix3 matBase = OxaMatrix3::FromColumns(E.m_vecAxisA, E.m_vecAxisB, E.m_vecAxisC);
+    OxaMatrix3 matAngle = matBase;
+    matAngle.RotateY(90.0f);
+    OxaMatrix3 matSide = matBase;
+    matSide.RotateZ(90.0f);
+    const char* aszLabels[] = {"Angle", "Slope", "Slope", "Displacement", "Offset", "Lip thickness", "Lip height"};
+    for (int h = 0; h < 7; ++h)
+    {
+        const SManipulatorHandle& s = vecHandles[static_cast<size_t>(2 + h)];
+        EXPECT_EQ(s.m_strLabel, aszLabels[h]);
+        EXPECT_EQ(s.m_pOwner, pCap);
+        EXPECT_LT((s.m_vecPosition - vecAnchor).Length(), 1e-5f) << h;
+        const OxaMatrix3& matExpected = h == 0 ? matAngle : matSide;
+        if (h <= 4)
+            for (int k = 0; k < 9; ++k)
+                EXPECT_NEAR(s.m_matFrame.m[k], matExpected.m[k], 1e-5f) << h << " " << k;
+    }
+    // A list short by three: the first missing handle is warned of and none after it is filled.
+    std::vector<SManipulatorHandle> vecShort(2 + 4);
+    pCap->UpdateManipulators(vecShort, nullptr);
+    EXPECT_NE(m_sysApp.GetPrintedText().find("Node manipulator out of bounds [" + pCap->GetName() + ", 6]"),
+              std::string::npos)
+        << m_sysApp.GetPrintedText();
+    for (int h = 0; h < 4; ++h)
+        EXPECT_EQ(vecShort[static_cast<size_t>(2 + h)].m_strLabel, aszLabels[h]);
+}
+
+TEST_F(CapModelTest, SameSkinsOnOneAndFourThreadsAndOnASecondCompute)
+{
+    std::vector<float> vecFirst;
+    for (int nThreads : {1, 4, 4})
+    {
+        CScopedThreadCount threads(nThreads);
+        SCapTree tree;
+        CCapNode* pCap = tree.Compute();
+        ASSERT_NE(pCap, nullptr);
+        std::vector<float> vecWords = CapSkinWords(pCap->GetLodRecord(0)->m_cCap);
+        const std::vector<float> vecLip = CapSkinWords(pCap->GetLodRecord(0)->m_cLip);
+        vecWords.insert(vecWords.end(), vecLip.begin(), vecLip.end());
+        if (vecFirst.empty())
+            vecFirst = vecWords;
+        EXPECT_TRUE(CapSameBits(vecWords, vecFirst)) << nThreads << " threads";
+        pCap->ComputeGeometry();
+        std::vector<float> vecAgain = CapSkinWords(pCap->GetLodRecord(0)->m_cCap);
+        EXPECT_TRUE(CapSameBits(vecAgain, CapSkinWords(pCap->GetLodRecord(0)->m_cCap)));
+    }
 }
