@@ -9,7 +9,9 @@
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/BranchNode/BranchSkinRecord.h"
+#include "nodes/CageNode/CagePolygon.h"
 #include "nodes/CapNode/CapNode.h"
+#include "nodes/StartNode/StartNode.h"
 #include "nodes/core/ManipulatorHandle.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaBezierSpline.h"
@@ -26,6 +28,7 @@
 #include <array>
 #include <map>
 #include <numbers>
+#include <set>
 
 namespace
 {
@@ -546,4 +549,129 @@ TEST_F(CapModelTest, SameSkinsOnOneAndFourThreadsAndOnASecondCompute)
         std::vector<float> vecAgain = CapSkinWords(pCap->GetLodRecord(0)->m_cCap);
         EXPECT_TRUE(CapSameBits(vecAgain, CapSkinWords(pCap->GetLodRecord(0)->m_cCap)));
     }
+}
+
+namespace
+{
+// A subdivision trunk under a root that refines its cage once, closed by a cap; wind type nWindType.
+struct SCapSubDTree : SCapTree
+{
+        explicit SCapSubDTree(int nSubDLevel, int nRadial)
+        {
+            CTreeModel& model = m_kit.Model();
+            model.m_bQuadSubdivision = true;
+            model.m_pRootNode->GetGenerator()->GetDerivedProperties()[CStartNode::eRecordSubDLevel]->SetInt(nSubDLevel);
+            EXPECT_TRUE(m_kit.SetTrunk("Skin:Type", 1.0f));
+            EXPECT_TRUE(m_kit.SetTrunk("Segments:Radial:Absolute", static_cast<float>(nRadial)));
+        }
+        CCapNode* ComputeAll()
+        {
+            m_kit.ComputeSynchronously();
+            m_pTrunk = CSampleTreeKit::OnlyNode<CBranchNode>(m_kit.Trunk());
+            return Cap();
+        }
+};
+} // namespace
+
+TEST_F(CapModelTest, SubdivisionCapHandsItsQuadsToTheCage)
+{
+    m_sysApp.m_nWindType = 7;
+    for (int nRadial : {4, 8})
+    {
+        SCapSubDTree tree(1, nRadial);
+        CCapNode* pCap = tree.ComputeAll();
+        ASSERT_NE(pCap, nullptr);
+        ASSERT_NE(tree.m_pTrunk, nullptr);
+        const SFrameVertex& E = tree.TipRing();
+        const int n = E.m_nVertexCount - 1;
+        // Lip quads first, then the dome's: the dome closes an odd ring with one quad more.
+        const std::vector<SCagePolygon>& vecPolygons = *pCap->GetSubDMesh();
+        const size_t nLipQuads = static_cast<size_t>(n);
+        const size_t nCapQuads = static_cast<size_t>((n + 1) / 2);
+        ASSERT_EQ(vecPolygons.size(), nLipQuads + nCapQuads) << "n " << n;
+        for (size_t i = 0; i < vecPolygons.size(); ++i)
+        {
+            EXPECT_EQ(vecPolygons[i].m_nGroup, i < nLipQuads ? 0 : 1) << i;
+            EXPECT_EQ(vecPolygons[i].m_pNode, pCap);
+            EXPECT_EQ(vecPolygons[i].m_bFree, 1);
+            EXPECT_EQ(vecPolygons[i].m_bAttachable, 1);
+        }
+        EXPECT_TRUE(CapReportedIds(tree.m_pCaps).empty()) << "the visual-effects wind type";
+        // The refined trunk and cap: no open edge at the tip.
+        const CSkin* pTrunk = tree.m_pTrunk->GetSubDSkin(0);
+        ASSERT_NE(pTrunk, nullptr);
+        ASSERT_GT(pCap->GetLodRecord(0)->m_cCap.m_uiNumIndices, 0u) << "the cage wrote the refined dome back";
+        std::vector<const CSkin*> vecSkins = {pTrunk, &pCap->GetLodRecord(0)->m_cCap, &pCap->GetLodRecord(0)->m_cLip};
+        const float fLength = E.m_fDistance;
+        size_t nOpenAtTip = 0;
+        std::map<std::array<long, 6>, int> mapEdges;
+        auto q = [](float f) { return std::lround(f * 1e3f); };
+        for (const CSkin* pSkin : vecSkins)
+            for (uint32_t t = 0; t + 2 < pSkin->m_uiNumIndices; t += 3)
+                for (int e = 0; e < 3; ++e)
+                {
+                    const OxaVec3 a = CapPosition(*pSkin, pSkin->m_pIndices[t + e]);
+                    const OxaVec3 b = CapPosition(*pSkin, pSkin->m_pIndices[t + (e + 1) % 3]);
+                    ++mapEdges[{q(a.x), q(a.y), q(a.z), q(b.x), q(b.y), q(b.z)}];
+                }
+        for (const auto& [k, nCount] : mapEdges)
+        {
+            if (mapEdges.count({k[3], k[4], k[5], k[0], k[1], k[2]}) != 0 || (k[0] == k[3] && k[1] == k[4] && k[2] == k[5]))
+                continue;
+            const OxaVec3 vecMid(0.5e-3f * (k[0] + k[3]), 0.5e-3f * (k[1] + k[4]), 0.5e-3f * (k[2] + k[5]));
+            if ((vecMid - E.m_vecPosition).Length() < 0.5f * fLength)
+                ++nOpenAtTip;
+        }
+        EXPECT_EQ(nOpenAtTip, 0u) << "n " << n;
+    }
+}
+
+// Subdivision skins keep even rings; an odd ring (a cap built over an odd skin) is closed all round as well, by
+// one last quad that repeats the centre.
+TEST_F(CapModelTest, SubdivisionQuadsCloseAnOddRing)
+{
+    SCapTree tree;
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    const int n = tree.TipRing().m_nVertexCount - 1;
+    ASSERT_EQ(n % 2, 1);
+    CSkin& cap = pCap->GetLodRecord(0)->m_cCap;
+    pCap->BuildSubDQuads(cap);
+    ASSERT_EQ(cap.m_uiNumQuadIndices, static_cast<uint32_t>(4 * ((n + 1) / 2)));
+    const uint32_t P = static_cast<uint32_t>(n);
+    for (int k = 0; k < n; ++k)
+    {
+        const uint32_t a = static_cast<uint32_t>(k), b = static_cast<uint32_t>((k + 1) % n);
+        bool bCovered = false;
+        for (uint32_t q = 0; q < cap.m_uiNumQuadIndices; q += 4)
+            for (uint32_t e = 0; e < 4; ++e)
+                bCovered = bCovered || (cap.m_pQuadIndices[q + e] == a && cap.m_pQuadIndices[q + (e + 1) % 4] == b);
+        EXPECT_TRUE(bCovered) << "segment " << k;
+    }
+    for (uint32_t q = 0; q < cap.m_uiNumQuadIndices; q += 4)
+        EXPECT_EQ(cap.m_pQuadIndices[q + 3], P) << "every centre quad ends at the centre";
+}
+
+TEST_F(CapModelTest, SubdivisionWindValuesAndMessages)
+{
+    // A legacy wind type: the wind values are packed (trunc(w) / 1000) and message 100 is reported.
+    m_sysApp.m_nWindType = 5;
+    SCapSubDTree tree(1, 4);
+    CCapNode* pCap = tree.ComputeAll();
+    ASSERT_NE(pCap, nullptr);
+    const SFrameVertex& E = tree.TipRing();
+    CSkin& trunk = tree.m_pTrunk->GetSkinRecord().m_cSkin;
+    for (int j = 0; j < E.m_nVertexCount; ++j)
+        trunk.m_pVertices[E.m_nFirstVertex + j].in_vBranchWindAlpha.z = 1234.567f;
+    pCap->ComputeGeometry();
+    const std::vector<SCagePolygon>& vecPolygons = *pCap->GetSubDMesh();
+    ASSERT_FALSE(vecPolygons.empty());
+    for (const SCagePolygon& s : vecPolygons)
+        for (const SCageCorner& c : s.m_aCorners)
+            EXPECT_FLOAT_EQ(c.m_afWindWeights[0], 1.234f);
+    EXPECT_EQ(pCap->GetLodRecord(0)->m_cCap.m_uiNumVertices, 0u) << "the cap draws nothing of its own";
+    EXPECT_EQ(pCap->GetLodRecord(0)->m_cLip.m_uiNumVertices, 0u);
+    const std::vector<int32_t> vecIds = CapReportedIds(tree.m_pCaps);
+    EXPECT_NE(std::find(vecIds.begin(), vecIds.end(), 100), vecIds.end());
+
 }
