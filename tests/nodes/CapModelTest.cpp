@@ -1,6 +1,7 @@
 // Caps on a computed trunk: the cap generator placed by "Extend parent", the dome and lip against what their
 // values mean (the dome closes the branch end, the lip follows the last ring), levels of detail, the export
 // items and the handles.
+#include "CappedTrunk.h"
 #include "LeafMeshRig.h"
 #include "MeshChecker.h"
 #include "SampleTreeKit.h"
@@ -45,18 +46,7 @@ class CCapSysApp : public CLeafMeshSysApp
 // A trunk whose tip is closed by one cap ("Extend parent" "Any", count 1).
 struct SCapTree
 {
-        explicit SCapTree(int nStyle = 1)
-        {
-            m_pCaps = m_kit.AddChildGenerator("Cap", m_kit.Trunk(), 2, 0);
-            m_kit.Set(m_pCaps, "Generation:Shared:Extend parent", static_cast<float>(nStyle));
-            m_kit.Set(m_pCaps, "Generation:Shared:Extend parent:Count", 1.0f);
-            // An open end: the trunk keeps its radius to the tip, so that its last ring has a hole to close.
-            if (auto* pRadius = dynamic_cast<CSplineProperty*>(m_kit.Trunk()->FindProperty("Skin:Radius:Absolute")))
-            {
-                pRadius->AllocateProfileSpline();
-                pRadius->GetProfileSpline()->SetPreset(1);
-            }
-        }
+        explicit SCapTree(int nStyle = 1) : m_pCaps(AddTrunkCap(m_kit, nStyle)) {}
         bool Set(const std::string& strName, float fValue) { return m_kit.Set(m_pCaps, strName, fValue); }
         // Computes the tree; the one cap, or null.
         CCapNode* Compute()
@@ -68,7 +58,7 @@ struct SCapTree
         const SFrameVertex& TipRing() const { return m_pTrunk->GetSkinRecord().m_vecRings.back(); }
 
         CSampleTreeKit m_kit;
-        CGenerator* m_pCaps = nullptr;
+        CGenerator* m_pCaps;
         CBranchNode* m_pTrunk = nullptr;
 };
 
