@@ -665,3 +665,71 @@ TEST_F(CapModelTest, SubdivisionWindValuesAndMessages)
     EXPECT_NE(std::find(vecIds.begin(), vecIds.end(), 100), vecIds.end());
 
 }
+
+TEST_F(CapModelTest, NothingToCloseGivesAnEmptyCapNeverACrash)
+{
+    // A cap without a parent: placement and geometry leave its records empty.
+    {
+        CCapNode lone;
+        EXPECT_TRUE(lone.ComputePlacement());
+        lone.ComputeGeometry();
+        EXPECT_EQ(lone.GetLodRecord(0)->m_cCap.m_uiNumVertices, 0u);
+        EXPECT_EQ(lone.GetLodRecord(0)->m_cLip.m_uiNumVertices, 0u);
+        EXPECT_EQ(lone.GetGeometrySize(), 0.0f);
+        std::vector<SManipulatorHandle> vecHandles;
+        lone.CreateManipulators(vecHandles);
+        EXPECT_EQ(vecHandles.size(), 7u);
+        EXPECT_TRUE(vecHandles.front().m_strLabel.empty()) << "no end, no handle filled";
+    }
+    // Counts from a file as large as a float gets are held to the cap's limits; a ring that is not a number, or
+    // one of too few vertices, closes nothing.
+    SCapTree tree;
+    ASSERT_TRUE(tree.Set("Segments:Rings", 2.0e9f));
+    ASSERT_TRUE(tree.Set("Segments:Lip", 2.0e9f));
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    const int n = tree.TipRing().m_nVertexCount - 1;
+    EXPECT_EQ(pCap->GetLodRecord(0)->m_cCap.m_uiNumVertices,
+              static_cast<uint32_t>((CCapNode::c_nMaxRings + 1 - 1) * n + 1));
+    EXPECT_EQ(pCap->GetLodRecord(0)->m_cLip.m_uiNumVertices,
+              static_cast<uint32_t>((CCapNode::c_nMaxLipRows + 1) * (n + 1)));
+    std::vector<SFrameVertex>& vecRings = tree.m_pTrunk->GetSkinRecord().m_vecRings;
+    const SFrameVertex sTip = vecRings.back();
+    for (const auto& fnBreak : std::vector<std::function<void(SFrameVertex&)>>{
+             [](SFrameVertex& s) { s.m_fRadius = std::nanf(""); },
+             [](SFrameVertex& s) { s.m_vecPosition.x = std::nanf(""); },
+             [](SFrameVertex& s) { s.m_nVertexCount = 3; },
+             [](SFrameVertex& s) { s.m_nFirstVertex = -4; }})
+    {
+        vecRings.back() = sTip;
+        fnBreak(vecRings.back());
+        pCap->ComputeGeometry();
+        EXPECT_TRUE(pCap->IsLodEmpty(0));
+        EXPECT_FALSE(pCap->TestState(CNode::c_uiStateHasSkin));
+        std::vector<CSkin*> vecSkins;
+        pCap->CollectVertexBufferSkins(0, vecSkins, false);
+        EXPECT_TRUE(vecSkins.empty());
+    }
+    vecRings.back() = sTip;
+}
+
+TEST_F(CapModelTest, LightmapResetsLeaveTheWeightsAsTheFirstResetMadeThem)
+{
+    SCapTree tree;
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    const std::vector<OxaProperty*>& vecProperties = tree.m_pCaps->GetDerivedProperties();
+    for (int nReset = 0; nReset < 3; ++nReset)
+        pCap->ResetLightmapWeightProperty(vecProperties);
+    for (int nRecord : {eCapRecordLightmapBranchWeight, eCapRecordLightmapCapWeight})
+    {
+        auto* pCurve = dynamic_cast<CSplineProperty*>(vecProperties[static_cast<size_t>(nRecord)]);
+        ASSERT_NE(pCurve, nullptr);
+        EXPECT_EQ(pCurve->m_fValue, 0.0f);
+        ASSERT_FALSE(pCurve->m_vecParentSplines.empty());
+        size_t nEnds = 0;
+        for (const OxaBezierControlPoint& s : pCurve->m_vecParentSplines[0].GetControlPoints())
+            nEnds += s.position.x == 1.0f && s.position.y == 1.0f ? 1 : 0;
+        EXPECT_EQ(nEnds, 1u) << "the point (1, 1) once";
+    }
+}
