@@ -3,10 +3,15 @@
 // tree files, and the batch jobs (export, test data, training data) on sample models written for the run, each
 // with its exit code, its output, the files it leaves and the settings it stores.
 #include "AssimpRunner.h"
+#include "CappedTrunk.h"
 #include "GeneratorGroupSysApp.h"
 #include "ModelFileText.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
+#include "document/TreeDocument.h"
+#include "nodes/BranchNode/BranchNode.h"
+#include "nodes/BranchNode/BranchSkinRecord.h"
+#include "nodes/CapNode/CapNode.h"
 #include "nodes/SpineNode/SpineNode.h"
 #include "nodes/SpineNode/SpineNodeTemplate.h"
 #include "oxacommon/OxaGeometry.h"
@@ -840,4 +845,65 @@ TEST_F(ProgramTest, SpineModelExportsItsBranchCapFrondsAndBones)
         }
         EXPECT_EQ(nMeshes, 3) << sReport.strText;
     }
+
+// A trunk closed by a cap, exported to OBJ from the command line: the file holds the dome where the cap's values
+// put it, read back by assimp.
+TEST_F(ProgramTest, ExportsTheCapThatClosesATrunk)
+{
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    const QString strModel = m_folder.FilePath("models/capped.gvm");
+    SFrameVertex sTip;
+    float fRingDistance = 0.0f;
+    {
+        CGeneratorGroupSysApp sysApp;
+        CSysAppScope scope(sysApp);
+        std::string strError;
+        ASSERT_TRUE(WriteCappedTrunkModelFile(strModel.toStdString(), strError)) << strError;
+        // The same tree computed here: where its tip ring is.
+        CTreeDocument document;
+        CSampleTreeKit kit(SSampleTreeRecipe::Trunk(), document.GetModel());
+        kit.SpreadForViewing();
+        ASSERT_NE(AddTrunkCap(kit), nullptr);
+        kit.ComputeSynchronously();
+        const CBranchNode* pTrunk = CSampleTreeKit::OnlyNode<CBranchNode>(kit.Trunk());
+        ASSERT_NE(pTrunk, nullptr);
+        sTip = pTrunk->m_sSkin.m_vecRings.back();
+        const CSkin& skin = pTrunk->m_sSkin.m_cSkin;
+        for (int j = 0; j < sTip.m_nVertexCount; ++j)
+        {
+            const OxaVec3 d = skin.m_pVertices[sTip.m_nFirstVertex + j].in_vPosition.GetXYZ() - sTip.m_vecPosition;
+            fRingDistance = std::max(fRingDistance, (d - sTip.m_vecAxisC * Dot(d, sTip.m_vecAxisC)).Length());
+        }
+    }
+    ASSERT_GT(sTip.m_fRadius, 0.0f);
+    const QString strObj = Out("capped.obj");
+    const SRun run = Run({"-export", strObj, strModel});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    std::string strError;
+    const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
+    ASSERT_FALSE(vecMeshes.empty()) << strError;
+
+    // The file's points beyond the tip's plane are the dome's: the centre on the axis a quarter radius out, the
+    // rest within the ring's reach of the axis and at most half a radius (the slope) beyond the end.
+    const float r = sTip.m_fRadius;
+    const OxaVec3 vecCentre = sTip.m_vecPosition + sTip.m_vecAxisC * (0.25f * r);
+    size_t nBeyond = 0;
+    float fNearestCentre = FLT_MAX;
+    for (const SAssimpMesh& sMesh : vecMeshes)
+        for (const std::array<float, 3>& a : sMesh.vecPositions)
+        {
+            const OxaVec3 p(a[0], -a[2], a[1]); // the OBJ file is Y up: it holds the model's (x, z, -y)
+            fNearestCentre = std::min(fNearestCentre, (p - vecCentre).Length());
+            const OxaVec3 d = p - sTip.m_vecPosition;
+            const float fHeight = Dot(d, sTip.m_vecAxisC);
+            if (fHeight <= 1e-4f * r)
+                continue;
+            ++nBeyond;
+            EXPECT_LE((d - sTip.m_vecAxisC * fHeight).Length(), fRingDistance + 1e-4f * r);
+            EXPECT_LE(fHeight, 0.5f * r + 1e-4f * r);
+        }
+    EXPECT_LT(fNearestCentre, 1e-4f * r) << "the dome's centre";
+    EXPECT_GE(nBeyond, static_cast<size_t>(sTip.m_nVertexCount - 1)) << "the dome's ring and centre";
 }

@@ -1,7 +1,7 @@
 // Writes the generation editor's data below an application data folder: the labels' bitmap font
 // "verdana_large.fnt" (rendered from the installed DejaVu Sans), the icon pictures of boxes, badges and
 // messages (simple discs, rings and squares with alpha; the editor tints most of them) and the icons of the
-// Cage and SubDiv generators. Run by hand after a change here: editor_art app_data
+// Cage, SubDiv and Cap generators. Run by hand after a change here: editor_art app_data
 //
 // The font file is little-endian: magic 6666, atlas width W, height H, glyph cell height G, then 256 glyph
 // records of 24 bytes (top, left, bottom, right as unsigned pixels, present as signed, advance as a float
@@ -348,6 +348,17 @@ int main(int argc, char** argv)
              p.drawPolyline(aRight, 4);
              for (int i = 0; i < 4; ++i)
                  p.drawLine(aLeft[i], aRight[i]);
+         })},
+        // The Cap generator: a branch end closed by a dome with its lip.
+        {"generator_cap.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             p.drawLine(QPointF(-0.55, -0.95), QPointF(-0.55, -0.05));
+             p.drawLine(QPointF(0.55, -0.95), QPointF(0.55, -0.05));
+             QPainterPath dome;
+             dome.moveTo(-0.75, -0.05);
+             dome.cubicTo(QPointF(-0.75, 0.9), QPointF(0.75, 0.9), QPointF(0.75, -0.05));
+             dome.closeSubpath();
+             p.drawPath(dome);
          })},
         {"Property Bar/error.png", MessageBadge(QColor(215, 45, 40), false, false)},
         {"Property Bar/warning.png", MessageBadge(QColor(235, 170, 20), true, false)},

@@ -1,7 +1,7 @@
 """What the node-template generators share: reading a property table and checking what every template needs,
 and the C++ spelling of its names, texts and numbers.
 
-Each generator (tools/branch_template, tools/spine_template, tools/frond_template, tools/card_template,
+Each generator (tools/branch_template, tools/spine_template, tools/frond_template, tools/card_template, tools/cap_template,
 tools/subdiv_template) adds its own columns' checks and writes its own files.
 """
 import csv

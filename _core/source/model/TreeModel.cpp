@@ -18,7 +18,7 @@
 #include "nodes/BranchMeshNode.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/CageNode/CageNode.h"
-#include "nodes/CapNode.h"
+#include "nodes/CapNode/CapNode.h"
 #include "nodes/CardNode/CardNode.h"
 #include "nodes/ConversionToolsNode.h"
 #include "nodes/DecalNode.h"

@@ -202,7 +202,7 @@ const SMessageDefinition g_aMessageDefinitions[c_nMessageDefinitionCount] = {
     /*  94 */ {1, 1500, "Cap lip height curve invalid",
               "The first point of the 'Lip:Height' profile curve must be 0.0."},
     /*  95 */ {1, 1500, "Cap lip height curve invalid",
-              "The last point of the 'Lip:Height' profile curve must be 1.0."},
+              "The last point of the 'Lip:Height' profile curve must be 0.0, or the lip does not meet the cap."},
     /*  96 */ {2, 2500, "No anchor found",
               "The parent offers no anchor points for this generator, so no nodes were placed at anchors. Add anchors to the parent or choose another placement."},
     /*  97 */ {3, 3500, "Leaf removed because it was 'blown away'",

@@ -192,7 +192,7 @@ void CBranchNode::ComputeLodGeometry(int nLevel, bool bRemoved, float fLodPositi
     if (bRemoved)
     {
         const CNode* pParent = GetParentNode();
-        bBuild = pParent != nullptr && pParent->IsStitchType() && pParent->IsLodVisible(k);
+        bBuild = pParent != nullptr && pParent->IsStitchType() && !pParent->IsLodEmpty(k);
     }
     if (bBuild)
     {

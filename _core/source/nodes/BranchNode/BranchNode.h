@@ -506,6 +506,17 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // skin group 0, the skin the cage's refinement writes back into.
         std::vector<SCagePolygon>* GetSubDMesh() override;
         CSkin* GetSubDSkin(int nGroup) override;
+        // Whether a subdivision child continues the branch at its end (its attachment record is marked), and
+        // the twelve wind values stored in that record (zeros without one).
+        bool IsSubDReady() const override;
+        void GetOwnWindData(float* pWindData) const override;
+        // Level k's record is missing, or marked as showing no skin.
+        bool IsLodEmpty(int nLod) const override;
+        // The ends that "Extend parent" children attach to: one per ring list at its far end at level 0 (two
+        // when the branch splits), at the last ring of the list.
+        int GetExtensionEndCount() const override;
+        bool GetExtensionEnd(int nIndex, OxaVec3& vecPoint, OxaVec3& vecAxis, bool& bSkinny,
+                             bool& bBreak) const override;
 
         // The placement phase: material, placement, start roll, start radius, the subdivision attachment and
         // the spine builders in their order.

@@ -35,8 +35,9 @@ bool PatchesMapIntoArea(CSkin& skin, const CAssets* pAssets, int32_t nMaterialId
     return true;
 }
 
-// The material of the owner's own patch under a blend piece with the same tile key.
-SBranchPatch PatchesOwnerPatch(CNode* pOwner, const CSkin& piece)
+} // namespace
+
+SBranchPatch GetOwnerSegmentPatch(CNode* pOwner, const CSkin& piece)
 {
     SBranchPatch sPatch{0, 1.0f, -10};
     if (pOwner == nullptr)
@@ -51,7 +52,6 @@ SBranchPatch PatchesOwnerPatch(CNode* pOwner, const CSkin& piece)
     }
     return sPatch;
 }
-} // namespace
 
 void CBranchNode::ComputePatches(SBranchSkinRecord& sRecord, int nLod, bool /*bSerial*/)
 {
@@ -99,7 +99,7 @@ void CBranchNode::ComputePatches(SBranchSkinRecord& sRecord, int nLod, bool /*bS
     for (size_t j = 0; j < sLevel.m_vecBlendSkins.size(); ++j)
     {
         CSkin& piece = *sLevel.m_vecBlendSkins[j];
-        const SBranchPatch sPatch = PatchesOwnerPatch(pOwner, piece);
+        const SBranchPatch sPatch = GetOwnerSegmentPatch(pOwner, piece);
         sLevel.m_vecBlendPatches[j] = sPatch;
         if (sPatch.m_nUvArea != -10 && piece.m_uiNumVertices > 0)
             PatchesMapIntoArea(piece, pAssets, sPatch.m_nMaterialId, sPatch.m_nUvArea);

@@ -403,3 +403,48 @@ CSkin* CBranchNode::GetSubDSkin(int nGroup)
 {
     return nGroup == 0 && m_pSubDAttachment != nullptr ? &m_pSubDAttachment->m_cSkin : nullptr;
 }
+
+bool CBranchNode::IsSubDReady() const
+{
+    return m_pSubDAttachment != nullptr && m_pSubDAttachment->HasFailed();
+}
+
+void CBranchNode::GetOwnWindData(float* pWindData) const
+{
+    if (pWindData == nullptr)
+        return;
+    for (int i = 0; i < 12; ++i)
+        pWindData[i] = m_pSubDAttachment != nullptr ? m_pSubDAttachment->m_afWindData[i] : 0.0f;
+}
+
+bool CBranchNode::IsLodEmpty(int nLod) const
+{
+    const SBranchSkinRecord* pRecord = GetLodRecord(nLod);
+    return pRecord == nullptr || (pRecord->m_uFlags & SBranchSkinRecord::c_uFlagNoSkin) != 0;
+}
+
+int CBranchNode::GetExtensionEndCount() const
+{
+    return m_sSkin.m_pSplitRings != nullptr ? 2 : 1;
+}
+
+bool CBranchNode::GetExtensionEnd(int nIndex, OxaVec3& vecPoint, OxaVec3& vecAxis, bool& bSkinny, bool& bBreak) const
+{
+    if (nIndex < 0 || nIndex >= GetExtensionEndCount())
+        return false;
+    const std::vector<SFrameVertex>* pRings = nullptr;
+    CSkin* pSkin = nullptr;
+    CSkin* pBlend = nullptr;
+    bool bMainSide = true;
+    bool bBroken = false;
+    const_cast<CBranchNode*>(this)->GetLodSkinRecords(m_sSkin.m_pSplitRings != nullptr ? nIndex : -1, 0, pRings, pSkin,
+                                                      pBlend, bMainSide, bBroken, false);
+    if (pRings == nullptr || pRings->empty())
+        return false;
+    const SFrameVertex& sEnd = pRings->back();
+    vecPoint = sEnd.m_vecPosition;
+    vecAxis = sEnd.m_vecAxisC;
+    bSkinny = !bMainSide;
+    bBreak = bBroken;
+    return vecAxis.Length() > 0.0f;
+}

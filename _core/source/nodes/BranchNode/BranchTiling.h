@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+class CNode;
 class CSkin;
 
 // One texture patch: a material and a UV area of it (-10: none).
@@ -16,6 +17,10 @@ struct SBranchPatch
         float m_fWeight = 1.0f;
         int32_t m_nUvArea = -10;
 };
+
+// The owner's own patch under a piece split from a skin laid over the owner's (a blend piece, a cap's lip):
+// for a branch the patch of the piece's tile key, for any other owner its segment material with no UV area.
+SBranchPatch GetOwnerSegmentPatch(CNode* pOwner, const CSkin& piece);
 
 struct SBranchTiling
 {

@@ -8,6 +8,7 @@
 #include "nodes/SpineNode/SpineCap.h"
 #include "nodes/core/AngularFalloff.h"
 #include "nodes/core/FrameVertex.h"
+#include "nodes/core/MeshBudget.h"
 #include "nodes/core/NodeType.h"
 
 #include <map>
@@ -346,7 +347,7 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         // The most fractions a part samples; more asked for by the settings are clamped with a warning.
         static constexpr int c_nMaxSampleFractions = 100000;
         // The most ring vertices one part's branch skin takes; a larger build is refused with a warning.
-        static constexpr int64_t c_nMaxRingVertices = 4000000;
+        static constexpr int64_t c_nMaxRingVertices = c_nMaxNodeMeshVertices;
         // The most ring vertices one ring takes.
         static constexpr int c_nMaxRadialSegments = 10000;
         // The most cap rings a part gets ("Segments:Cap" and its multipliers beyond it are clamped with a

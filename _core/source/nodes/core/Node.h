@@ -458,7 +458,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
                                         float fEndScale, const SVisibilityInfo& sInfo, bool bFlag);
         virtual float GetDynamicLodWeight() const;
         virtual int GetGeometryType() const;
-        virtual bool IsLodVisible(int nLod) const;
+        // Whether level nLod's record is empty (shows nothing of the node); false here.
+        virtual bool IsLodEmpty(int nLod) const;
         virtual bool IsValidPosition() const;
         virtual void AccumulateBounds(OxaBox& box) const;
         virtual void BuildBatchGeometry();

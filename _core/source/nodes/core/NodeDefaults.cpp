@@ -692,7 +692,7 @@ int CNode::GetGeometryType() const
     return 4;
 }
 
-bool CNode::IsLodVisible(int /*nLod*/) const
+bool CNode::IsLodEmpty(int /*nLod*/) const
 {
     return false;
 }

@@ -1,0 +1,735 @@
+// Caps on a computed trunk: the cap generator placed by "Extend parent", the dome and lip against what their
+// values mean (the dome closes the branch end, the lip follows the last ring), levels of detail, the export
+// items and the handles.
+#include "CappedTrunk.h"
+#include "LeafMeshRig.h"
+#include "MeshChecker.h"
+#include "SampleTreeKit.h"
+#include "ScopedThreadCount.h"
+#include "geometry/TreeGeometry.h"
+#include "model/TreeModel.h"
+#include "nodes/BranchNode/BranchNode.h"
+#include "nodes/BranchNode/BranchSkinRecord.h"
+#include "nodes/CageNode/CagePolygon.h"
+#include "nodes/CapNode/CapNode.h"
+#include "nodes/StartNode/StartNode.h"
+#include "nodes/core/ManipulatorHandle.h"
+#include "oxacommon/MessageCollector.h"
+#include "oxacommon/OxaBezierSpline.h"
+#include "oxacommon/OxaProperty.h"
+#include "oxacommon/SplineProperty.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <cstring>
+#include <array>
+#include <map>
+#include <numbers>
+#include <set>
+
+namespace
+{
+class CCapSysApp : public CLeafMeshSysApp
+{
+    public:
+        int GetEditMode() override { return m_nEditMode; }
+        int GetActiveWindType() override { return m_nWindType; }
+
+        int m_nEditMode = 0;
+        int m_nWindType = 9;
+};
+
+// A trunk whose tip is closed by one cap ("Extend parent" "Any", count 1).
+struct SCapTree
+{
+        explicit SCapTree(int nStyle = 1) : m_pCaps(AddTrunkCap(m_kit, nStyle)) {}
+        bool Set(const std::string& strName, float fValue) { return m_kit.Set(m_pCaps, strName, fValue); }
+        // Computes the tree; the one cap, or null.
+        CCapNode* Compute()
+        {
+            m_pTrunk = m_kit.ComputeTrunk();
+            return Cap();
+        }
+        CCapNode* Cap() const { return CSampleTreeKit::OnlyNode<CCapNode>(m_pCaps); }
+        const SFrameVertex& TipRing() const { return m_pTrunk->GetSkinRecord().m_vecRings.back(); }
+
+        CSampleTreeKit m_kit;
+        CGenerator* m_pCaps;
+        CBranchNode* m_pTrunk = nullptr;
+};
+
+OxaVec3 CapPosition(const CSkin& skin, uint32_t i)
+{
+    return skin.m_pVertices[i].in_vPosition.GetXYZ();
+}
+
+// Height above the ring plane along the ring's axis, and distance from the axis.
+float CapHeight(const SFrameVertex& E, const OxaVec3& p)
+{
+    return Dot(p - E.m_vecPosition, E.m_vecAxisC);
+}
+
+float CapAxisDistance(const SFrameVertex& E, const OxaVec3& p)
+{
+    const OxaVec3 d = p - E.m_vecPosition;
+    return (d - E.m_vecAxisC * Dot(d, E.m_vecAxisC)).Length();
+}
+
+std::vector<float> CapSkinWords(const CSkin& skin)
+{
+    const float* p = reinterpret_cast<const float*>(skin.m_pVertices);
+    std::vector<float> vecWords(p, p + skin.m_uiNumVertices * (sizeof(SSkinVertex) / 4));
+    for (uint32_t i = 0; i < skin.m_uiNumIndices; ++i)
+        vecWords.push_back(static_cast<float>(skin.m_pIndices[i]));
+    return vecWords;
+}
+
+// The message ids reported to the generator's collector, in thread-slot order.
+std::vector<int32_t> CapReportedIds(const CGenerator* pGenerator)
+{
+    std::vector<int32_t> vecIds;
+    for (const std::vector<SMessageReport>& vecThread : pGenerator->m_sMessageCollector.m_vecThreadReports)
+        for (const SMessageReport& s : vecThread)
+            vecIds.push_back(s.m_nId);
+    for (const SMessageReport& s : pGenerator->m_sMessageCollector.m_vecOverflowReports)
+        vecIds.push_back(s.m_nId);
+    for (const SMergedMessage& s : pGenerator->m_sMessageCollector.m_vecMergedMessages)
+        if (!s.m_setReporters.empty())
+            vecIds.push_back(s.m_nId);
+    return vecIds;
+}
+
+bool CapSameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// Directed edges used once: the open boundary of a set of triangles, keyed by rounded positions.
+size_t CountCapOpenEdges(const std::vector<const CSkin*>& vecSkins)
+{
+    std::map<std::array<long, 6>, int> mapEdges;
+    auto key = [](const OxaVec3& a, const OxaVec3& b) {
+        auto q = [](float f) { return std::lround(f * 1e4f); };
+        return std::array<long, 6>{q(a.x), q(a.y), q(a.z), q(b.x), q(b.y), q(b.z)};
+    };
+    for (const CSkin* pSkin : vecSkins)
+        for (uint32_t t = 0; t + 2 < pSkin->m_uiNumIndices; t += 3)
+            for (int e = 0; e < 3; ++e)
+            {
+                const OxaVec3 a = CapPosition(*pSkin, pSkin->m_pIndices[t + e]);
+                const OxaVec3 b = CapPosition(*pSkin, pSkin->m_pIndices[t + (e + 1) % 3]);
+                if ((a - b).Length() < 1e-5f)
+                    continue;
+                ++mapEdges[key(a, b)];
+            }
+    size_t nOpen = 0;
+    for (const auto& [k, n] : mapEdges)
+    {
+        const std::array<long, 6> r{k[3], k[4], k[5], k[0], k[1], k[2]};
+        if (mapEdges.find(r) == mapEdges.end())
+            ++nOpen;
+    }
+    return nOpen;
+}
+} // namespace
+
+class CapModelTest : public ::testing::Test
+{
+    protected:
+        CCapSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+};
+
+TEST_F(CapModelTest, TemplateOrderTabsAndRows)
+{
+    SCapTree tree;
+    ASSERT_TRUE(tree.m_kit.GetErrors().empty());
+    CCapNode* pTemplate = static_cast<CCapNode*>(tree.m_pCaps->m_pTemplateNode);
+    ASSERT_EQ(pTemplate->GetPropertyRecords().size(), 24u);
+    const std::vector<int>& vecOrder = pTemplate->GetPropertyOrder();
+    const auto name = [&](size_t i) { return pTemplate->GetPropertyRecords()[static_cast<size_t>(vecOrder[i])].m_strName; };
+    EXPECT_EQ(name(0), "Cap:Angle");
+    EXPECT_EQ(name(7), "Cap:Material");
+    EXPECT_EQ(name(8), "Cap:Variation seed");
+    for (const char* szSegments : {"Segments:Rings", "Segments:Lip"})
+        for (size_t i = 0; i + 1 < vecOrder.size(); ++i)
+            if (name(i) == szSegments)
+                EXPECT_EQ(name(i + 1), std::string(szSegments) + " resolution");
+    for (const SPropertyRecord& sRecord : pTemplate->GetPropertyRecords())
+        EXPECT_EQ(sRecord.m_fDefaultVariance, sRecord.m_strName == "Cap:Variation seed" ? 15000.0f : 0.0f)
+            << sRecord.m_strName;
+
+    std::vector<SPropertyGroup> vecTabs;
+    m_sysApp.m_nEditMode = 1;
+    pTemplate->GetPropertyGroups(vecTabs);
+    ASSERT_EQ(vecTabs.size(), 5u);
+    EXPECT_EQ(vecTabs[0].m_strLabel, "Geometry");
+    m_sysApp.m_nEditMode = 0;
+    pTemplate->GetPropertyGroups(vecTabs);
+    ASSERT_EQ(vecTabs.size(), 6u);
+    EXPECT_EQ(vecTabs[0].m_strLabel, "Gen");
+    const std::vector<OxaProperty*>& vecProperties = tree.m_pCaps->GetDerivedProperties();
+    for (OxaProperty* pProperty : vecProperties)
+    {
+        const std::string strName = pProperty->GetName();
+        if (strName.find("Forces:") != std::string::npos || strName == "Cap:Variation seed")
+            EXPECT_FALSE(pTemplate->IsGeneratorPropertyVisible(pProperty, vecProperties, false, false)) << strName;
+    }
+    EXPECT_EQ(pTemplate->GetLodGeometry(0, 0), &pTemplate->GetLodRecord(0)->m_cLip);
+    EXPECT_EQ(pTemplate->GetLodGeometry(1, 0), &pTemplate->GetLodRecord(0)->m_cCap);
+    EXPECT_EQ(pTemplate->GetLodGeometry(2, 0), nullptr);
+    EXPECT_EQ(pTemplate->GetGeometryGroupName(2), "Error");
+}
+
+TEST_F(CapModelTest, DefaultDomeClosesTheTrunksTip)
+{
+    SCapTree tree;
+    // The model's first roughness map displaces by default; the shape alone is checked here.
+    ASSERT_TRUE(tree.Set("Displacement:Amount", 0.0f));
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr) << "one cap at the trunk's tip";
+    const SFrameVertex& E = tree.TipRing();
+    const float r = E.m_fRadius;
+    const int n = E.m_nVertexCount - 1;
+    const CSkin& cap = pCap->GetLodRecord(0)->m_cCap;
+    ASSERT_EQ(cap.m_uiNumVertices, static_cast<uint32_t>(n + 1)) << "R = 2: one ring and the centre";
+    ASSERT_EQ(cap.m_uiNumIndices, static_cast<uint32_t>(3 * n));
+    const CSkin& trunk = tree.m_pTrunk->GetSkinRecord().m_cSkin;
+    for (int j = 0; j < n; ++j)
+    {
+        // Each ring vertex rises straight out of the trunk's own vertex by the slope's share at its side.
+        const float fRise = 0.5f * r * (1.0f + std::cos(2.0f * std::numbers::pi_v<float> * j / n)) / 2.0f;
+        const OxaVec3 vecRise = CapPosition(cap, j) - CapPosition(trunk, E.m_nFirstVertex + j);
+        EXPECT_LT((vecRise - E.m_vecAxisC * fRise).Length(), 1e-4f * r) << j;
+    }
+    EXPECT_NEAR(CapHeight(E, CapPosition(cap, n)), 0.25f * r, 1e-5f * r);
+    EXPECT_NEAR(CapAxisDistance(E, CapPosition(cap, n)), 0.0f, 1e-5f * r);
+    CMeshChecker checker(cap);
+    EXPECT_TRUE(checker.IsSound());
+    for (uint32_t i = 0; i < cap.m_uiNumVertices; ++i)
+        EXPECT_GT(Dot(cap.m_pVertices[i].in_vNormal.GetXYZ(), E.m_vecAxisC), 0.0f) << i;
+
+    // The lip: two rows, row 0 on the trunk's ring, row 1 on the dome's first ring.
+    const CSkin& lip = pCap->GetLodRecord(0)->m_cLip;
+    const int m = E.m_nVertexCount;
+    ASSERT_EQ(lip.m_uiNumVertices, static_cast<uint32_t>(2 * m));
+    for (int j = 0; j < m; ++j)
+    {
+        EXPECT_LT((CapPosition(lip, j) - CapPosition(trunk, E.m_nFirstVertex + j)).Length(), 1e-5f * r) << j;
+        EXPECT_LT((CapPosition(lip, m + j) - CapPosition(cap, j == m - 1 ? 0 : j)).Length(), 1e-5f * r) << j;
+    }
+    EXPECT_TRUE(CMeshChecker(lip).IsSound());
+    EXPECT_EQ(CountCapOpenEdges({&trunk, &cap, &lip}), CountCapOpenEdges({&trunk}) - static_cast<size_t>(n))
+        << "the tip's open ring is closed";
+}
+
+// Each shape value against the rise it gives vertex j of the dome's first ring (rise along the end's axis over the
+// trunk's own vertex, in units of r), and where the ring stands.
+TEST_F(CapModelTest, ShapeValuesMoveTheDomeAsTheyMean)
+{
+    constexpr float c_fPi = std::numbers::pi_v<float>;
+    struct SCase
+    {
+            const char* szName;
+            std::vector<std::pair<const char*, float>> vecValues;
+            std::function<float(int j, int n)> fnRise;
+            bool bOnCentreLine;
+    };
+    const std::vector<SCase> vecCases = {
+        {"slope 0.5", {}, [&](int j, int n) { return 0.25f * (1.0f + std::cos(2.0f * c_fPi * j / n)); }, false},
+        {"negative slope lifts the opposite side", {{"Cap:Slope", -0.5f}},
+         [&](int j, int n) { return 0.5f * (1.0f - (1.0f + std::cos(2.0f * c_fPi * j / n)) / 2.0f); }, false},
+        {"a quarter turn moves the high side", {{"Cap:Angle", 0.25f}},
+         [&](int j, int n) { return 0.25f * (1.0f + std::cos(2.0f * c_fPi * j / n + 0.5f * c_fPi)); }, false},
+        {"offset lifts everything", {{"Cap:Slope", 0.0f}, {"Cap:Offset", 0.5f}}, [](int, int) { return 0.5f; },
+         false},
+        {"thickness 1 puts the ring on the centre line", {{"Cap:Lip:Thickness", 1.0f}},
+         [&](int j, int n) { return 0.25f * (1.0f + std::cos(2.0f * c_fPi * j / n)); }, true},
+    };
+    for (const SCase& sCase : vecCases)
+    {
+        SCapTree tree;
+        ASSERT_TRUE(tree.Set("Displacement:Amount", 0.0f));
+        for (const auto& [szName, fValue] : sCase.vecValues)
+            ASSERT_TRUE(tree.Set(szName, fValue)) << szName;
+        CCapNode* pCap = tree.Compute();
+        ASSERT_NE(pCap, nullptr) << sCase.szName;
+        const SFrameVertex& E = tree.TipRing();
+        const float r = E.m_fRadius;
+        const int n = E.m_nVertexCount - 1;
+        const CSkin& cap = pCap->GetLodRecord(0)->m_cCap;
+        const CSkin& trunk = tree.m_pTrunk->GetSkinRecord().m_cSkin;
+        for (int j = 0; j < n; ++j)
+        {
+            const OxaVec3 vecBase =
+                sCase.bOnCentreLine ? E.m_vecPosition : CapPosition(trunk, E.m_nFirstVertex + j);
+            const OxaVec3 vecExpected = vecBase + E.m_vecAxisC * (sCase.fnRise(j, n) * r);
+            EXPECT_LT((CapPosition(cap, j) - vecExpected).Length(), 1e-4f * r) << sCase.szName << ", vertex " << j;
+        }
+        if (!sCase.bOnCentreLine)
+        {
+            EXPECT_TRUE(CMeshChecker(cap).IsSound()) << sCase.szName;
+            EXPECT_TRUE(CMeshChecker(pCap->GetLodRecord(0)->m_cLip).IsSound()) << sCase.szName;
+        }
+    }
+}
+
+TEST_F(CapModelTest, RingCountsAndDisplacement)
+{
+    // "Segments:Rings" 0: the flat fan of the first ring; the centre is built but no triangle uses it.
+    {
+        SCapTree tree;
+        ASSERT_TRUE(tree.Set("Segments:Rings", 0.0f));
+        CCapNode* pCap = tree.Compute();
+        ASSERT_NE(pCap, nullptr);
+        const int n = tree.TipRing().m_nVertexCount - 1;
+        const CSkin& cap = pCap->GetLodRecord(0)->m_cCap;
+        ASSERT_EQ(cap.m_uiNumVertices, static_cast<uint32_t>(n + 1));
+        ASSERT_EQ(cap.m_uiNumIndices, static_cast<uint32_t>(3 * (n - 2)));
+        for (uint32_t i = 0; i < cap.m_uiNumIndices; ++i)
+            EXPECT_LT(cap.m_pIndices[i], static_cast<uint32_t>(n));
+    }
+    // Three rings: two rings of n and the centre, each ring a third of the way further in.
+    SCapTree tree;
+    ASSERT_TRUE(tree.Set("Segments:Rings", 2.0f));
+    ASSERT_TRUE(tree.Set("Displacement:Amount", 0.0f));
+    CCapNode* pFlat = tree.Compute();
+    ASSERT_NE(pFlat, nullptr);
+    const SFrameVertex& E = tree.TipRing();
+    const int n = E.m_nVertexCount - 1;
+    const CSkin& flat = pFlat->GetLodRecord(0)->m_cCap;
+    ASSERT_EQ(flat.m_uiNumVertices, static_cast<uint32_t>(2 * n + 1));
+    ASSERT_EQ(flat.m_uiNumIndices, static_cast<uint32_t>(3 * (2 * n + n)));
+    EXPECT_TRUE(CMeshChecker(flat).IsSound());
+    for (int j = 0; j < n; ++j)
+        EXPECT_NEAR(CapAxisDistance(E, CapPosition(flat, n + j)), 0.5f * CapAxisDistance(E, CapPosition(flat, j)),
+                    1e-4f * E.m_fRadius);
+    const std::vector<float> vecFlat = CapSkinWords(flat);
+    std::vector<OxaVec3> vecFlatPositions;
+    for (uint32_t i = 0; i < flat.m_uiNumVertices; ++i)
+        vecFlatPositions.push_back(CapPosition(flat, i));
+
+    // The map moves each vertex along the axis by its normalised sample times the amount: none lower than the
+    // flat dome, the lowest sample not at all and the highest by the whole amount.
+    ASSERT_TRUE(tree.Set("Displacement:Amount", 0.5f));
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    const CSkin& cap = pCap->GetLodRecord(0)->m_cCap;
+    float fLow = FLT_MAX, fHigh = -FLT_MAX;
+    for (uint32_t i = 0; i < cap.m_uiNumVertices; ++i)
+    {
+        const OxaVec3 d = CapPosition(cap, i) - vecFlatPositions[i];
+        EXPECT_LT((d - E.m_vecAxisC * Dot(d, E.m_vecAxisC)).Length(), 1e-4f) << i;
+        fLow = std::min(fLow, Dot(d, E.m_vecAxisC));
+        fHigh = std::max(fHigh, Dot(d, E.m_vecAxisC));
+    }
+    EXPECT_NEAR(fLow, 0.0f, 1e-4f);
+    EXPECT_NEAR(fHigh, 0.5f, 1e-4f);
+}
+
+TEST_F(CapModelTest, LipHeightMessagesOnlyWhereTheProfileMissesItsEnds)
+{
+    struct SCase
+    {
+            const char* szName;
+            int nPreset; // 0: the default hump
+            float fHeight, fThickness;
+            std::vector<int32_t> vecIds;
+    };
+    const std::vector<SCase> vecCases = {
+        {"the default hump", 0, 1.0f, 1.0f, {}},
+        {"flat at 1", 1, 1.0f, 1.0f, {94, 95}},
+        {"rising line", 4, 1.0f, 1.0f, {95}},
+        {"falling line", 5, 1.0f, 1.0f, {94}},
+        {"no lip scale", 1, 1.0f, 0.0f, {}},
+    };
+    for (const SCase& sCase : vecCases)
+    {
+        SCapTree tree;
+        ASSERT_TRUE(tree.Set("Cap:Lip:Height", sCase.fHeight));
+        ASSERT_TRUE(tree.Set("Cap:Lip:Thickness", sCase.fThickness));
+        if (sCase.nPreset != 0)
+        {
+            auto* pCurve = dynamic_cast<CSplineProperty*>(tree.m_pCaps->FindProperty("Cap:Lip:Height"));
+            ASSERT_NE(pCurve, nullptr);
+            pCurve->AllocateProfileSpline();
+            pCurve->GetProfileSpline()->SetPreset(static_cast<unsigned>(sCase.nPreset));
+        }
+        ASSERT_NE(tree.Compute(), nullptr) << sCase.szName;
+        std::vector<int32_t> vecIds = CapReportedIds(tree.m_pCaps);
+        std::sort(vecIds.begin(), vecIds.end());
+        EXPECT_EQ(vecIds, sCase.vecIds) << sCase.szName;
+    }
+}
+
+TEST_F(CapModelTest, LipStartsFromTheLastAdvancingRingAndLeavesTheTrunkAlone)
+{
+    for (int nThreads : {1, 4})
+    {
+        CScopedThreadCount threads(nThreads);
+        SCapTree tree;
+        CCapNode* pCap = tree.Compute();
+        ASSERT_NE(pCap, nullptr);
+        // A last ring that does not advance, drawn on the ring before the tip: the lip must keep to the tip.
+        std::vector<SFrameVertex>& vecRings = tree.m_pTrunk->GetSkinRecord().m_vecRings;
+        const SFrameVertex sTip = vecRings.back();
+        SFrameVertex sStill = sTip;
+        sStill.m_nFirstVertex = vecRings.end()[-2].m_nFirstVertex;
+        vecRings.push_back(sStill);
+        const std::vector<SFrameVertex> vecBefore = vecRings;
+        pCap->ComputeGeometry();
+        ASSERT_EQ(vecRings.size(), vecBefore.size());
+        EXPECT_EQ(std::memcmp(vecRings.data(), vecBefore.data(), vecRings.size() * sizeof(SFrameVertex)), 0)
+            << "the trunk's ring list is the trunk's";
+        const CSkin& lip = pCap->GetLodRecord(0)->m_cLip;
+        const CSkin& trunk = tree.m_pTrunk->GetSkinRecord().m_cSkin;
+        ASSERT_EQ(lip.m_uiNumVertices, static_cast<uint32_t>(2 * sTip.m_nVertexCount));
+        for (int j = 0; j < sTip.m_nVertexCount; ++j)
+            EXPECT_LT((CapPosition(lip, j) - CapPosition(trunk, sTip.m_nFirstVertex + j)).Length(), 1e-6f) << j;
+    }
+}
+
+TEST_F(CapModelTest, ExportItemsAndSkinLists)
+{
+    SCapTree tree;
+    ASSERT_TRUE(tree.Set("Lightmap:Branch weight", 0.25f));
+    ASSERT_TRUE(tree.Set("Lightmap:Cap weight", 0.75f));
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    std::vector<CSkin*> vecSkins;
+    pCap->CollectVertexBufferSkins(0, vecSkins, false);
+    ASSERT_EQ(vecSkins.size(), 2u);
+    EXPECT_EQ(vecSkins[0], &pCap->GetLodRecord(0)->m_cCap);
+    EXPECT_EQ(vecSkins[1], &pCap->GetLodRecord(0)->m_cLip);
+
+    CTreeGeometry geometry(&tree.m_kit.Model(), SExportSettings());
+    geometry.CurrentLod = 0;
+    pCap->AddToGeometry(&geometry);
+    ASSERT_EQ(geometry.Items.size(), 2u);
+    const STreeGeometryItem& sLip = *geometry.Items[0];
+    const STreeGeometryItem& sCap = *geometry.Items[1];
+    EXPECT_EQ(sLip.Kind, eTreeGeometryBranches);
+    EXPECT_EQ(sLip.GroupIndex, 0);
+    EXPECT_EQ(sLip.Skin, &pCap->GetLodRecord(0)->m_cLip);
+    EXPECT_FLOAT_EQ(sLip.LightmapWeight, 0.25f);
+    EXPECT_EQ(sCap.Kind, eTreeGeometryCaps);
+    EXPECT_EQ(sCap.GroupIndex, 1);
+    EXPECT_EQ(sCap.Skin, &pCap->GetLodRecord(0)->m_cCap);
+    EXPECT_FLOAT_EQ(sCap.LightmapWeight, 0.75f);
+    const int32_t nBone = tree.m_pTrunk->GetBoneAt(pCap->m_uiSeedId, pCap->m_fAbsoluteStartPercent, 0.0f);
+    for (const STreeGeometryItem* pItem : {&sLip, &sCap})
+        for (uint32_t i = 0; i < pItem->Skin->m_uiNumVertices; ++i)
+            EXPECT_EQ(pItem->Skin->m_pVertexData[i].nBoneId, nBone);
+}
+
+TEST_F(CapModelTest, LevelsOfDetailCollapseWhereTheBranchGoes)
+{
+    SCapTree tree;
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    pCap->AllocateLodRecords(1);
+    EXPECT_EQ(pCap->GetLodRecordCount(), 0);
+    pCap->AllocateLodRecords(2);
+    ASSERT_EQ(pCap->GetLodRecordCount(), 1);
+    // The trunk keeps no level 1: the cap's level 1 shows nothing and level 0 shrinks into the end's centre.
+    ASSERT_TRUE(tree.m_pTrunk->IsLodEmpty(1));
+    const SVisibilityInfo sInfo{};
+    pCap->ComputeLodGeometry(1, false, 0.5f, 1.0f, 1.0f, sInfo, false);
+    EXPECT_TRUE(pCap->IsLodEmpty(1));
+    const OxaVec3 C = tree.TipRing().m_vecPosition;
+    for (const CSkin* pSkin : {&pCap->GetLodRecord(0)->m_cCap, &pCap->GetLodRecord(0)->m_cLip})
+        for (uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
+            EXPECT_EQ(pSkin->m_pVertices[i].in_vLodData.GetXYZ(), C) << i;
+    // Level 0 rebuilds nothing: its LOD positions go back to the positions.
+    const std::vector<float> vecBefore = CapSkinWords(pCap->GetLodRecord(0)->m_cCap);
+    pCap->ComputeLodGeometry(0, false, 0.0f, 1.0f, 1.0f, sInfo, false);
+    EXPECT_FALSE(pCap->IsLodEmpty(0));
+    const CSkin& cap = pCap->GetLodRecord(0)->m_cCap;
+    for (uint32_t i = 0; i < cap.m_uiNumVertices; ++i)
+        EXPECT_EQ(cap.m_pVertices[i].in_vLodData.GetXYZ(), cap.m_pVertices[i].in_vPosition.GetXYZ()) << i;
+    // A level beyond the records, or after they were freed, changes nothing.
+    pCap->ComputeLodGeometry(3, false, 0.5f, 1.0f, 1.0f, sInfo, false);
+    pCap->ComputeGeometry();
+    pCap->ComputeLodGeometry(1, false, 0.5f, 1.0f, 1.0f, sInfo, false);
+    EXPECT_EQ(pCap->GetLodRecordCount(), 0);
+}
+
+TEST_F(CapModelTest, BottomCapClosesTheBaseFacingDown)
+{
+    SCapTree tree(7);
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    EXPECT_EQ(pCap->GetAttachmentIndex(), -5);
+    EXPECT_TRUE(pCap->TestState(CNode::c_uiStateEndContinuation));
+    const SFrameVertex& B = tree.m_pTrunk->GetSkinRecord().m_vecRings.front();
+    const CSkin& cap = pCap->GetLodRecord(0)->m_cCap;
+    const CSkin& lip = pCap->GetLodRecord(0)->m_cLip;
+    ASSERT_EQ(cap.m_uiNumVertices, static_cast<uint32_t>(B.m_nVertexCount));
+    // The centre sits below the base, on the trunk's axis, and every normal points down, out of the trunk.
+    const OxaVec3 vecCentre = CapPosition(cap, cap.m_uiNumVertices - 1);
+    EXPECT_NEAR(CapHeight(B, vecCentre), -0.25f * B.m_fRadius, 0.3f * B.m_fRadius);
+    EXPECT_LT(CapAxisDistance(B, vecCentre), 1e-4f * B.m_fRadius);
+    EXPECT_TRUE(CMeshChecker(cap).IsSound());
+    EXPECT_TRUE(CMeshChecker(lip).IsSound());
+    for (uint32_t i = 0; i < cap.m_uiNumVertices; ++i)
+        EXPECT_LT(Dot(cap.m_pVertices[i].in_vNormal.GetXYZ(), B.m_vecAxisC), 0.0f) << i;
+    const CSkin& trunk = tree.m_pTrunk->GetSkinRecord().m_cSkin;
+    for (int j = 0; j < B.m_nVertexCount; ++j)
+        EXPECT_LT((CapPosition(lip, j) - CapPosition(trunk, B.m_nFirstVertex + j)).Length(), 1e-5f) << j;
+}
+
+TEST_F(CapModelTest, SevenHandlesAtTheOffsetPoint)
+{
+    SCapTree tree;
+    ASSERT_TRUE(tree.Set("Cap:Offset", 1.0f));
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    std::vector<SManipulatorHandle> vecHandles(2);
+    pCap->CreateManipulators(vecHandles);
+    ASSERT_EQ(vecHandles.size(), 9u);
+    const SFrameVertex& E = tree.TipRing();
+    const OxaVec3 vecAnchor = E.m_vecPosition + E.m_vecAxisC * E.m_fRadius;
+    const OxaMatrix3 matBase = OxaMatrix3::FromColumns(E.m_vecAxisA, E.m_vecAxisB, E.m_vecAxisC);
+    OxaMatrix3 matAngle = matBase;
+    matAngle.RotateY(90.0f);
+    OxaMatrix3 matSide = matBase;
+    matSide.RotateZ(90.0f);
+    const char* aszLabels[] = {"Angle", "Slope", "Slope", "Displacement", "Offset", "Lip thickness", "Lip height"};
+    for (int h = 0; h < 7; ++h)
+    {
+        const SManipulatorHandle& s = vecHandles[static_cast<size_t>(2 + h)];
+        EXPECT_EQ(s.m_strLabel, aszLabels[h]);
+        EXPECT_EQ(s.m_pOwner, pCap);
+        EXPECT_LT((s.m_vecPosition - vecAnchor).Length(), 1e-5f) << h;
+        const OxaMatrix3& matExpected = h == 0 ? matAngle : matSide;
+        if (h <= 4)
+            for (int k = 0; k < 9; ++k)
+                EXPECT_NEAR(s.m_matFrame.m[k], matExpected.m[k], 1e-5f) << h << " " << k;
+    }
+    // A list short by three: the first missing handle is warned of and none after it is filled.
+    std::vector<SManipulatorHandle> vecShort(2 + 4);
+    pCap->UpdateManipulators(vecShort, nullptr);
+    EXPECT_NE(m_sysApp.GetPrintedText().find("Node manipulator out of bounds [" + pCap->GetName() + ", 6]"),
+              std::string::npos)
+        << m_sysApp.GetPrintedText();
+    for (int h = 0; h < 4; ++h)
+        EXPECT_EQ(vecShort[static_cast<size_t>(2 + h)].m_strLabel, aszLabels[h]);
+}
+
+TEST_F(CapModelTest, SameSkinsOnOneAndFourThreadsAndOnASecondCompute)
+{
+    std::vector<float> vecFirst;
+    for (int nThreads : {1, 4, 4})
+    {
+        CScopedThreadCount threads(nThreads);
+        SCapTree tree;
+        CCapNode* pCap = tree.Compute();
+        ASSERT_NE(pCap, nullptr);
+        std::vector<float> vecWords = CapSkinWords(pCap->GetLodRecord(0)->m_cCap);
+        const std::vector<float> vecLip = CapSkinWords(pCap->GetLodRecord(0)->m_cLip);
+        vecWords.insert(vecWords.end(), vecLip.begin(), vecLip.end());
+        if (vecFirst.empty())
+            vecFirst = vecWords;
+        EXPECT_TRUE(CapSameBits(vecWords, vecFirst)) << nThreads << " threads";
+        pCap->ComputeGeometry();
+        std::vector<float> vecAgain = CapSkinWords(pCap->GetLodRecord(0)->m_cCap);
+        EXPECT_TRUE(CapSameBits(vecAgain, CapSkinWords(pCap->GetLodRecord(0)->m_cCap)));
+    }
+}
+
+namespace
+{
+// A subdivision trunk under a root that refines its cage once, closed by a cap; wind type nWindType.
+struct SCapSubDTree : SCapTree
+{
+        explicit SCapSubDTree(int nSubDLevel, int nRadial)
+        {
+            CTreeModel& model = m_kit.Model();
+            model.m_bQuadSubdivision = true;
+            model.m_pRootNode->GetGenerator()->GetDerivedProperties()[CStartNode::eRecordSubDLevel]->SetInt(nSubDLevel);
+            EXPECT_TRUE(m_kit.SetTrunk("Skin:Type", 1.0f));
+            EXPECT_TRUE(m_kit.SetTrunk("Segments:Radial:Absolute", static_cast<float>(nRadial)));
+        }
+        CCapNode* ComputeAll()
+        {
+            m_kit.ComputeSynchronously();
+            m_pTrunk = CSampleTreeKit::OnlyNode<CBranchNode>(m_kit.Trunk());
+            return Cap();
+        }
+};
+} // namespace
+
+TEST_F(CapModelTest, SubdivisionCapHandsItsQuadsToTheCage)
+{
+    m_sysApp.m_nWindType = 7;
+    for (int nRadial : {4, 8})
+    {
+        SCapSubDTree tree(1, nRadial);
+        CCapNode* pCap = tree.ComputeAll();
+        ASSERT_NE(pCap, nullptr);
+        ASSERT_NE(tree.m_pTrunk, nullptr);
+        const SFrameVertex& E = tree.TipRing();
+        const int n = E.m_nVertexCount - 1;
+        // Lip quads first, then the dome's: the dome closes an odd ring with one quad more.
+        const std::vector<SCagePolygon>& vecPolygons = *pCap->GetSubDMesh();
+        const size_t nLipQuads = static_cast<size_t>(n);
+        const size_t nCapQuads = static_cast<size_t>((n + 1) / 2);
+        ASSERT_EQ(vecPolygons.size(), nLipQuads + nCapQuads) << "n " << n;
+        for (size_t i = 0; i < vecPolygons.size(); ++i)
+        {
+            EXPECT_EQ(vecPolygons[i].m_nGroup, i < nLipQuads ? 0 : 1) << i;
+            EXPECT_EQ(vecPolygons[i].m_pNode, pCap);
+            EXPECT_EQ(vecPolygons[i].m_bFree, 1);
+            EXPECT_EQ(vecPolygons[i].m_bAttachable, 1);
+        }
+        EXPECT_TRUE(CapReportedIds(tree.m_pCaps).empty()) << "the visual-effects wind type";
+        // The refined trunk and cap: no open edge at the tip.
+        const CSkin* pTrunk = tree.m_pTrunk->GetSubDSkin(0);
+        ASSERT_NE(pTrunk, nullptr);
+        ASSERT_GT(pCap->GetLodRecord(0)->m_cCap.m_uiNumIndices, 0u) << "the cage wrote the refined dome back";
+        std::vector<const CSkin*> vecSkins = {pTrunk, &pCap->GetLodRecord(0)->m_cCap, &pCap->GetLodRecord(0)->m_cLip};
+        const float fLength = E.m_fDistance;
+        size_t nOpenAtTip = 0;
+        std::map<std::array<long, 6>, int> mapEdges;
+        auto q = [](float f) { return std::lround(f * 1e3f); };
+        for (const CSkin* pSkin : vecSkins)
+            for (uint32_t t = 0; t + 2 < pSkin->m_uiNumIndices; t += 3)
+                for (int e = 0; e < 3; ++e)
+                {
+                    const OxaVec3 a = CapPosition(*pSkin, pSkin->m_pIndices[t + e]);
+                    const OxaVec3 b = CapPosition(*pSkin, pSkin->m_pIndices[t + (e + 1) % 3]);
+                    ++mapEdges[{q(a.x), q(a.y), q(a.z), q(b.x), q(b.y), q(b.z)}];
+                }
+        for (const auto& [k, nCount] : mapEdges)
+        {
+            if (mapEdges.count({k[3], k[4], k[5], k[0], k[1], k[2]}) != 0 || (k[0] == k[3] && k[1] == k[4] && k[2] == k[5]))
+                continue;
+            const OxaVec3 vecMid(0.5e-3f * (k[0] + k[3]), 0.5e-3f * (k[1] + k[4]), 0.5e-3f * (k[2] + k[5]));
+            if ((vecMid - E.m_vecPosition).Length() < 0.5f * fLength)
+                ++nOpenAtTip;
+        }
+        EXPECT_EQ(nOpenAtTip, 0u) << "n " << n;
+    }
+}
+
+// Subdivision skins keep even rings; an odd ring (a cap built over an odd skin) is closed all round as well, by
+// one last quad that repeats the centre.
+TEST_F(CapModelTest, SubdivisionQuadsCloseAnOddRing)
+{
+    SCapTree tree;
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    const int n = tree.TipRing().m_nVertexCount - 1;
+    ASSERT_EQ(n % 2, 1);
+    CSkin& cap = pCap->GetLodRecord(0)->m_cCap;
+    pCap->BuildSubDQuads(cap);
+    ASSERT_EQ(cap.m_uiNumQuadIndices, static_cast<uint32_t>(4 * ((n + 1) / 2)));
+    const uint32_t P = static_cast<uint32_t>(n);
+    for (int k = 0; k < n; ++k)
+    {
+        const uint32_t a = static_cast<uint32_t>(k), b = static_cast<uint32_t>((k + 1) % n);
+        bool bCovered = false;
+        for (uint32_t q = 0; q < cap.m_uiNumQuadIndices; q += 4)
+            for (uint32_t e = 0; e < 4; ++e)
+                bCovered = bCovered || (cap.m_pQuadIndices[q + e] == a && cap.m_pQuadIndices[q + (e + 1) % 4] == b);
+        EXPECT_TRUE(bCovered) << "segment " << k;
+    }
+    for (uint32_t q = 0; q < cap.m_uiNumQuadIndices; q += 4)
+        EXPECT_EQ(cap.m_pQuadIndices[q + 3], P) << "every centre quad ends at the centre";
+}
+
+TEST_F(CapModelTest, SubdivisionWindValuesAndMessages)
+{
+    // A legacy wind type: the wind values are packed (trunc(w) / 1000) and message 100 is reported.
+    m_sysApp.m_nWindType = 5;
+    SCapSubDTree tree(1, 4);
+    CCapNode* pCap = tree.ComputeAll();
+    ASSERT_NE(pCap, nullptr);
+    const SFrameVertex& E = tree.TipRing();
+    CSkin& trunk = tree.m_pTrunk->GetSkinRecord().m_cSkin;
+    for (int j = 0; j < E.m_nVertexCount; ++j)
+        trunk.m_pVertices[E.m_nFirstVertex + j].in_vBranchWindAlpha.z = 1234.567f;
+    pCap->ComputeGeometry();
+    const std::vector<SCagePolygon>& vecPolygons = *pCap->GetSubDMesh();
+    ASSERT_FALSE(vecPolygons.empty());
+    for (const SCagePolygon& s : vecPolygons)
+        for (const SCageCorner& c : s.m_aCorners)
+            EXPECT_FLOAT_EQ(c.m_afWindWeights[0], 1.234f);
+    EXPECT_EQ(pCap->GetLodRecord(0)->m_cCap.m_uiNumVertices, 0u) << "the cap draws nothing of its own";
+    EXPECT_EQ(pCap->GetLodRecord(0)->m_cLip.m_uiNumVertices, 0u);
+    const std::vector<int32_t> vecIds = CapReportedIds(tree.m_pCaps);
+    EXPECT_NE(std::find(vecIds.begin(), vecIds.end(), 100), vecIds.end());
+
+}
+
+TEST_F(CapModelTest, NothingToCloseGivesAnEmptyCapNeverACrash)
+{
+    // A cap without a parent: placement and geometry leave its records empty.
+    {
+        CCapNode lone;
+        EXPECT_TRUE(lone.ComputePlacement());
+        lone.ComputeGeometry();
+        EXPECT_EQ(lone.GetLodRecord(0)->m_cCap.m_uiNumVertices, 0u);
+        EXPECT_EQ(lone.GetLodRecord(0)->m_cLip.m_uiNumVertices, 0u);
+        EXPECT_EQ(lone.GetGeometrySize(), 0.0f);
+        std::vector<SManipulatorHandle> vecHandles;
+        lone.CreateManipulators(vecHandles);
+        EXPECT_EQ(vecHandles.size(), 7u);
+        EXPECT_TRUE(vecHandles.front().m_strLabel.empty()) << "no end, no handle filled";
+    }
+    // Counts from a file as large as a float gets are held to the cap's limits; a ring that is not a number, or
+    // one of too few vertices, closes nothing.
+    SCapTree tree;
+    ASSERT_TRUE(tree.Set("Segments:Rings", 2.0e9f));
+    ASSERT_TRUE(tree.Set("Segments:Lip", 2.0e9f));
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    const int n = tree.TipRing().m_nVertexCount - 1;
+    EXPECT_EQ(pCap->GetLodRecord(0)->m_cCap.m_uiNumVertices,
+              static_cast<uint32_t>((CCapNode::c_nMaxRings + 1 - 1) * n + 1));
+    EXPECT_EQ(pCap->GetLodRecord(0)->m_cLip.m_uiNumVertices,
+              static_cast<uint32_t>((CCapNode::c_nMaxLipRows + 1) * (n + 1)));
+    std::vector<SFrameVertex>& vecRings = tree.m_pTrunk->GetSkinRecord().m_vecRings;
+    const SFrameVertex sTip = vecRings.back();
+    for (const auto& fnBreak : std::vector<std::function<void(SFrameVertex&)>>{
+             [](SFrameVertex& s) { s.m_fRadius = std::nanf(""); },
+             [](SFrameVertex& s) { s.m_vecPosition.x = std::nanf(""); },
+             [](SFrameVertex& s) { s.m_nVertexCount = 3; },
+             [](SFrameVertex& s) { s.m_nFirstVertex = -4; }})
+    {
+        vecRings.back() = sTip;
+        fnBreak(vecRings.back());
+        pCap->ComputeGeometry();
+        EXPECT_TRUE(pCap->IsLodEmpty(0));
+        EXPECT_FALSE(pCap->TestState(CNode::c_uiStateHasSkin));
+        std::vector<CSkin*> vecSkins;
+        pCap->CollectVertexBufferSkins(0, vecSkins, false);
+        EXPECT_TRUE(vecSkins.empty());
+    }
+    vecRings.back() = sTip;
+}
+
+TEST_F(CapModelTest, LightmapResetsLeaveTheWeightsAsTheFirstResetMadeThem)
+{
+    SCapTree tree;
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    const std::vector<OxaProperty*>& vecProperties = tree.m_pCaps->GetDerivedProperties();
+    for (int nReset = 0; nReset < 3; ++nReset)
+        pCap->ResetLightmapWeightProperty(vecProperties);
+    for (int nRecord : {eCapRecordLightmapBranchWeight, eCapRecordLightmapCapWeight})
+    {
+        auto* pCurve = dynamic_cast<CSplineProperty*>(vecProperties[static_cast<size_t>(nRecord)]);
+        ASSERT_NE(pCurve, nullptr);
+        EXPECT_EQ(pCurve->m_fValue, 0.0f);
+        ASSERT_FALSE(pCurve->m_vecParentSplines.empty());
+        size_t nEnds = 0;
+        for (const OxaBezierControlPoint& s : pCurve->m_vecParentSplines[0].GetControlPoints())
+            nEnds += s.position.x == 1.0f && s.position.y == 1.0f ? 1 : 0;
+        EXPECT_EQ(nEnds, 1u) << "the point (1, 1) once";
+    }
+}
