@@ -845,6 +845,7 @@ TEST_F(ProgramTest, SpineModelExportsItsBranchCapFrondsAndBones)
         }
         EXPECT_EQ(nMeshes, 3) << sReport.strText;
     }
+}
 
 // A trunk closed by a cap, exported to OBJ from the command line: the file holds the dome where the cap's values
 // put it, read back by assimp.
