@@ -7,6 +7,7 @@
 #include "geoexport/TreeGeometryExporter.h"
 #include "mesh_tools/TexturePackingDialog.h"
 #include "model/TreeModel.h"
+#include "oxacommon/CheckedConversion.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "tool_dialogs/MessageBox.h"
@@ -160,7 +161,8 @@ void CCombinedExportDialog::PropertiesChanged()
         Enable(eOptAnimationLength, true);
         const double dFrames = std::ceil(dFps * GetOption(eOptAnimationLength)->GetFloat());
         SetOptionText(eOptAnimationTotalFrames,
-                      dFps > 0.0 && dFrames > 0.0 ? std::to_string(static_cast<long long>(dFrames)) : "0");
+                      dFps > 0.0 && dFrames > 0.0 ? std::to_string(CheckedFloatToInt64(dFrames, 0, INT64_MAX, 0))
+                                                  : "0");
     }
     else
         Enable(eOptAnimationLength, false);
