@@ -2,6 +2,13 @@
 
 #include "oxacommon/OxaSysApp.h"
 
+// Nearly twice the benchmark's largest tree (x-large: about 53,000 nodes) and more than ten times its output
+// vertices (about 740,000), and far below what exhausts a 24 GB machine: a tree holds about 1.1 KB per output
+// vertex at the export's peak. One generation mode's cap per parent (100,000 children) does not fit: a count
+// without bounds is refused at its first parent, before any of its nodes is made.
+const uint64_t CComputeBudget::c_nDefaultMaxNodes = 100000;
+const uint64_t CComputeBudget::c_nDefaultMaxVertices = 8000000;
+
 namespace
 {
 std::atomic<uint64_t> g_nMaxNodes{CComputeBudget::c_nDefaultMaxNodes};

@@ -15,10 +15,9 @@
 class CComputeBudget
 {
     public:
-        // Far above the benchmark's largest tree (about 53,000 nodes and 3 million vertices) and far below what
-        // exhausts a 24 GB machine (a skin vertex alone takes 268 bytes).
-        static constexpr uint64_t c_nDefaultMaxNodes = 500000;
-        static constexpr uint64_t c_nDefaultMaxVertices = 30000000;
+        // The defaults of the limits (ComputeBudget.cpp says why they are what they are).
+        static const uint64_t c_nDefaultMaxNodes;
+        static const uint64_t c_nDefaultMaxVertices;
 
         CComputeBudget() = default;
         CComputeBudget(const CComputeBudget&) = delete;
