@@ -1,5 +1,6 @@
 #include "geoexport/ExportSizeGuard.h"
 
+#include "geoexport/ExportSpace.h"
 #include "geometry/TreeGeometry.h"
 #include "oxacommon/CheckedConversion.h"
 
@@ -60,18 +61,26 @@ bool AllFinite(const float* pValues, int nCount)
 }
 } // namespace
 
-bool CheckExportPositionsFinite(const STreeGeometryBatch& batch, std::string& strError)
+bool CheckExportPositionsFinite(const STreeGeometryBatch& batch, const float (&afAxis)[3][3], std::string& strError)
 {
     bool bFinite = true;
+    float afOut[3];
+    const auto exported = [&](const float* pPoint, bool bDirection) {
+        if (bDirection)
+            TransformExportDirection(afAxis, pPoint, afOut);
+        else
+            TransformExportPoint(afAxis, pPoint, afOut);
+        return AllFinite(afOut, 3);
+    };
     for (const STreeGeometryVertex& vertex : batch.Vertices)
     {
         const float afPosition[3] = {vertex.Anchor[0] + vertex.Offset[0], vertex.Anchor[1] + vertex.Offset[1],
                                      vertex.Anchor[2] + vertex.Offset[2]};
-        bFinite = bFinite && AllFinite(afPosition, 3) && AllFinite(vertex.Anchor, 3) && AllFinite(vertex.Offset, 3) &&
-                  AllFinite(vertex.Normal, 3);
+        bFinite = bFinite && exported(afPosition, false) && exported(vertex.Anchor, false) &&
+                  exported(vertex.Normal, true);
     }
     for (const STreeGeometrySpinePoint& sPoint : batch.Spine)
-        bFinite = bFinite && AllFinite(sPoint.Position, 3) && std::isfinite(sPoint.Radius);
+        bFinite = bFinite && exported(sPoint.Position, false) && exported(sPoint.Direction, true);
     if (!bFinite)
     {
         strError = "the positions of batch '" + batch.Name +
@@ -79,7 +88,7 @@ bool CheckExportPositionsFinite(const STreeGeometryBatch& batch, std::string& st
         return false;
     }
     for (const auto& pChild : batch.Children)
-        if (pChild && !CheckExportPositionsFinite(*pChild, strError))
+        if (pChild && !CheckExportPositionsFinite(*pChild, afAxis, strError))
             return false;
     return true;
 }

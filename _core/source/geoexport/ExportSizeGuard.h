@@ -24,6 +24,7 @@ bool CheckExportFrames(int64_t nFrames, uint64_t nPoints, std::string& strError)
 // points, over the batch and all below it.
 uint64_t CountExportCachePoints(const STreeGeometryBatch& batch);
 
-// Every vertex of the batch and of all below it has finite positions and directions after the export's
-// transform: a scale that overflows a float would write infinities and NaN.
-bool CheckExportPositionsFinite(const STreeGeometryBatch& batch, std::string& strError);
+// Every vertex and spine point of the batch and of all below it has a finite position and direction once moved
+// into export space by the axis matrix (ExportSpace.h): a scale that overflows a float would write infinities
+// and NaN.
+bool CheckExportPositionsFinite(const STreeGeometryBatch& batch, const float (&afAxis)[3][3], std::string& strError);

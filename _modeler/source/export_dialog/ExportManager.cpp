@@ -319,7 +319,7 @@ bool CExportManager::PrepareExport()
 
     // Nothing is written of a tree whose transformed positions overflowed.
     std::string strError;
-    if (!CheckExportPositionsFinite(geometry.RootBatch, strError))
+    if (!CheckExportPositionsFinite(geometry.RootBatch, geometry.AxisMatrix, strError))
     {
         g_pSysApp->Print("<error>Export [%s]: %s.\n", strPath.c_str(), strError.c_str());
         return false;
@@ -337,7 +337,8 @@ bool CExportManager::PrepareExport()
             g_pSysApp->Print("<error>Export [%s]: %s.\n", strPath.c_str(), strError.c_str());
             return false;
         }
-        if (nFrames == 0)
+        // A rate that is no positive number is the exporters' to refuse; a positive one may still give no frame.
+        if (nFrames == 0 && std::isfinite(sSettings.AnimationFPS) && sSettings.AnimationFPS > 0.0f)
             g_pSysApp->Print("<warning>Export [%s]: a frame rate of %g for %g s gives no frames; the point caches "
                              "hold no samples.\n",
                              strPath.c_str(), double(sSettings.AnimationFPS), double(sSettings.AnimationLength));
