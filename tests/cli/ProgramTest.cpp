@@ -359,7 +359,11 @@ TEST_F(ProgramTest, ExportsPastTheTreesBudgetOrWhatAFileCanHoldFailBeforeWriting
         "Export \\[.*frames\\.fbx\\]: 100000000 frames of \\d+ points would make point caches of [0-9.]+ GB, more "
         "than an export may write \\(4 GB\\); nothing was written.")))
         << frames.strOutput.toStdString();
-    const SRun scale = Run({"-export", "out/scale.fbx", "-export_options", options("options-scale-1e38.ini"), strSane});
+    // The fuzz rerun's scale in an options file's own group (the rerun's file is a preset).
+    const QString strScale = m_folder.WriteFile("scale.ini", CTempFolder::ReadFile(options("options-scale-1e38.ini"))
+                                                                 .replace("Description=fuzz\n", "")
+                                                                 .prepend("[Options]\n"));
+    const SRun scale = Run({"-export", "out/scale.fbx", "-export_options", strScale, strSane});
     EXPECT_EQ(scale.nExitCode, 1) << scale.strOutput.toStdString();
     EXPECT_TRUE(scale.strOutput.contains("are not finite numbers once transformed (is the scale too large?); nothing "
                                          "was written."))

@@ -911,7 +911,7 @@ TEST_F(ModelFileNodesTest, ProjectorsAndCapturesAreSavedAndReadBack)
     EXPECT_TRUE(SameText(strText, ReadModelFileText(strSecond)));
 }
 
-TEST_F(ModelFileTest, DamagedModelsAndALargeTemplateReadAndComputeWithinBoundedWork)
+TEST_F(ModelFileTest, ModelsWithWholeNumbersThatAreNotNumbersReadAndCompute)
 {
     // Files of the fuzz rerun (tests/data/bad-input): whole-number curves whose values become NaN once
     // evaluated, read and computed under the sanitizers, where a cast of NaN to a count ends the run.
@@ -925,9 +925,11 @@ TEST_F(ModelFileTest, DamagedModelsAndALargeTemplateReadAndComputeWithinBoundedW
         EXPECT_FALSE(Model().m_cComputeBudget.IsExceeded()) << Model().m_cComputeBudget.GetErrorText();
         EXPECT_LT(meter.GetPeakBytes(), size_t(256) << 20);
     }
-    // A template of a thousand generators: the generators' asset lists are refreshed once for the read, where
-    // once per generator cost the square of their number.
-    NewDocument();
+}
+
+TEST_F(ModelFileTest, ATemplateOfAThousandGeneratorsRefreshesTheirAssetListsOnce)
+{
+    // Once per generator, every generator's lists: the square of their number.
     const int32_t nRefreshes = Model().m_asAssetRefreshes[CAssets::eAssetMaterial].m_nCount;
     std::vector<CGenerator*> vecAdded;
     ASSERT_TRUE(

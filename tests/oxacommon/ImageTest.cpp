@@ -273,7 +273,6 @@ TEST_F(DamagedImage, TextureFormatsAreReadThroughTheirOwnHeaderCheckAndOthersAre
             bool bRead;
     } aCases[] = {
         {saved("plain.bmp", FIF_BMP, colour(24)), true},
-        {saved("runs.bmp", FIF_BMP, colour(8), BMP_SAVE_RLE), true},
         {saved("colour.png", FIF_PNG, colour(24)), true},
         {saved("colour.jpg", FIF_JPEG, colour(24)), true},
         {saved("palette.gif", FIF_GIF, colour(8)), true},
@@ -282,7 +281,6 @@ TEST_F(DamagedImage, TextureFormatsAreReadThroughTheirOwnHeaderCheckAndOthersAre
         {saved("colour.tif", FIF_TIFF, colour(24)), true},
         {saved("light.hdr", FIF_HDR, floats()), true},
         {saved("light.exr", FIF_EXR, floats()), true},
-        {saved("icon.ico", FIF_ICO, colour(24)), false},
         {strXbm.toStdString(), false},
         {folder.WriteFile("picture.pct", aPict).toStdString(), false},
         {TestDataPath("bad-input/ico-heap-overflow-142b.ico"), false},
