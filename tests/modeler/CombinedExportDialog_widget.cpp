@@ -286,12 +286,13 @@ TEST_F(CombinedExportDialogWidget, TexturePackerNamesThatLeadOutOfTheFolderAreRe
     }
     // A second "Leaf" asks first, naming it; Cancel keeps the first packer's files as they were.
     pPacking->SetInt(1);
+    const std::string strChoice = pPacking->GetValueText();
     const std::map<QString, QByteArray> mapFirst = listing();
     QString strQuestion;
     enter("Leaf", &strQuestion, MessageBoxFlags::c_nCancel);
     EXPECT_EQ(strQuestion, "A texture packer named \"Leaf\" exists already. Replace it?");
     EXPECT_EQ(listing(), mapFirst);
-    EXPECT_EQ(pPacking->GetValueText(), "Standard");
+    EXPECT_EQ(pPacking->GetValueText(), strChoice);
 }
 } // namespace
 
