@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -57,13 +58,13 @@ class ProgramTest : public ::testing::Test
         }
 
         // Writes a sample model under "models" and answers its path.
-        QString WriteModel(const SSampleTreeRecipe& sRecipe)
+        QString WriteModel(const SSampleTreeRecipe& sRecipe, const std::function<void(CSampleTreeKit&)>& fnAdjust = {})
         {
             const QString strPath = m_folder.FilePath("models/" + QString::fromStdString(sRecipe.m_strName) + ".gvm");
             CGeneratorGroupSysApp sysApp;
             CSysAppScope scope(sysApp);
             std::string strError;
-            EXPECT_TRUE(WriteSampleTreeModelFile(sRecipe, strPath.toStdString(), strError)) << strError;
+            EXPECT_TRUE(WriteSampleTreeModelFile(sRecipe, strPath.toStdString(), strError, fnAdjust)) << strError;
             return strPath;
         }
 
@@ -329,6 +330,60 @@ TEST_F(ProgramTest, ExportWithoutAnOpenGLDriverOrOptionsFile)
     EXPECT_FALSE(gl.strOutput.contains("<note>No OpenGL")) << gl.strOutput.toStdString();
     EXPECT_EQ(CTempFolder::ReadFile(Out("none/tree.obj")), CTempFolder::ReadFile(Out("gl/tree.obj")));
     EXPECT_FALSE(CTempFolder::ReadFile(Out("gl/tree.obj")).isEmpty());
+}
+
+TEST_F(ProgramTest, ExportsPastTheTreesBudgetOrWhatAFileCanHoldFailBeforeWritingAnything)
+{
+    // Three branches on the trunk, or as many as a count of 1e30 asks for: refused at the trunk, before any of
+    // its nodes is made.
+    const auto branches = [this](const char* szName, float fCount) {
+        return WriteModel(SSampleTreeRecipe{szName, 3, 0, 0, "Branch", "Leaf Mesh", "Bark"},
+                          [fCount](CSampleTreeKit& kit) {
+                              kit.Branches()->SetName("Crown");
+                              kit.Set(kit.Branches(), "Generation:Frequency", fCount);
+                          });
+    };
+    const QString strHuge = branches("huge-count", 1e30f);
+    const QString strSane = branches("sane-count", 3.0f);
+    const SRun huge = Run({"-export", "out/huge.obj", strHuge});
+    EXPECT_EQ(huge.nExitCode, 1) << huge.strOutput.toStdString();
+    EXPECT_TRUE(huge.strOutput.contains("Generator 'Crown' asks for more nodes than a tree may have (100000); the "
+                                        "computation stopped and the nodes were not made."))
+        << huge.strOutput.toStdString();
+    EXPECT_FALSE(huge.strOutput.contains("Exporting ["));
+    const SRun sane = Run({"-export", "out/sane.obj", strSane});
+    EXPECT_EQ(sane.nExitCode, 0) << sane.strOutput.toStdString();
+    EXPECT_FALSE(CTempFolder::ReadFile(Out("sane.obj")).isEmpty());
+
+    // Options files of the fuzz rerun: frames past what the point caches may hold, a rate and length whose
+    // product overflows, a scale that overflows every position.
+    const auto options = [](const char* szFile) {
+        return QStringLiteral(GROVANITH_TEST_DATA_DIR "/bad-input/") + QString::fromLatin1(szFile);
+    };
+    const std::map<QString, QByteArray> mapBefore = Listing(Out(""));
+    const SRun frames = Run({"-export", "out/frames.fbx", "-export_options", options("options-huge-frames.ini"), strSane});
+    EXPECT_EQ(frames.nExitCode, 1) << frames.strOutput.toStdString();
+    EXPECT_TRUE(frames.strOutput.contains(QRegularExpression(
+        "Export \\[.*frames\\.fbx\\]: 100000000 frames of \\d+ points would make point caches of [0-9.]+ GB, more "
+        "than an export may write \\(4 GB\\); nothing was written.")))
+        << frames.strOutput.toStdString();
+    // The fuzz rerun's scale in an options file's own group (the rerun's file is a preset).
+    const QString strScale = m_folder.WriteFile("scale.ini", CTempFolder::ReadFile(options("options-scale-1e38.ini"))
+                                                                 .replace("Description=fuzz\n", "")
+                                                                 .prepend("[Options]\n"));
+    const SRun scale = Run({"-export", "out/scale.fbx", "-export_options", strScale, strSane});
+    EXPECT_EQ(scale.nExitCode, 1) << scale.strOutput.toStdString();
+    EXPECT_TRUE(scale.strOutput.contains("are not finite numbers once transformed (is the scale too large?); nothing "
+                                         "was written."))
+        << scale.strOutput.toStdString();
+    // Neither wrote a file: no scene, no point cache, no material file.
+    EXPECT_EQ(Listing(Out("")), mapBefore);
+    // A rate and a length whose product is past any frame count: both keep their defaults, said so.
+    const SRun overflow =
+        Run({"-export", "out/overflow.fbx", "-export_options", options("options-frames-overflow.ini"), strSane});
+    EXPECT_EQ(overflow.nExitCode, 0) << overflow.strOutput.toStdString();
+    EXPECT_TRUE(overflow.strOutput.contains("ask for more than 2147483647 frames; the defaults of both are kept."))
+        << overflow.strOutput.toStdString();
 }
 
 TEST_F(ProgramTest, TestAndTrainingData)

@@ -262,13 +262,13 @@ TEST_F(AssetFileCollectionTest, ResavingInsideTheTreeFolderNeverReplacesTheOrigi
 
 TEST_F(AssetFileCollectionTest, DamagedAndOversizedImagesAreCopiedAsTheyAreWhenClampingOrConverting)
 {
-    // Each is refused by the image loader: the first would make FreeImage's own reader throw, the second
-    // declares a size no picture may have.
+    // Each is refused by the image loader, quietly: the first would make FreeImage's own reader throw, the
+    // second is an icon, a format no texture is stored in.
     const struct
     {
             const char* szName;
             bool bWarns; // the loader names the declared size
-    } aCases[] = {{"dds-width-overflow.dds", false}, {"ico-huge-declared.ico", true}};
+    } aCases[] = {{"dds-width-overflow.dds", false}, {"ico-huge-declared.ico", false}};
     m_sOptions.ClampTextures = true;
     m_sOptions.ClampSize = 16;
     m_sOptions.ConvertTextures = true;

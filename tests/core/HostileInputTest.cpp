@@ -95,6 +95,17 @@ TEST(HostileInput, EachFileIsRefusedOrReadWithinItsLimitsAndBoundedMemory)
              EXPECT_EQ(cAssets.m_asMaterials.back().Name, "M 1000");
          }},
         {"tga-huge-declared-36b.tga", ExpectImageRefused},
+        {"tga-no-pixels-17b.tga", ExpectImageRefused},
+        {"tga-rle-huge-36b.tga", ExpectImageRefused},
+        {"ico-heap-overflow-142b.ico", ExpectImageRefused},
+        // Sixteen thousand face elements of one triangle each in one object.
+        {"mesh-xml-many-faces-gzip.xml",
+         [](const std::string& strPath) {
+             const CAllocationMeter meter;
+             ExpectRawMeshWithinItsText(strPath, 1104152);
+             // Copying the face list again for every element allocated gigabytes over the read.
+             EXPECT_LT(meter.GetTotalBytes(), c_nMaxHeldBytes);
+         }},
         {"tga-huge-declared.tga", ExpectImageRefused},
         {"dds-huge-fallback.dds", ExpectImageRefused},
         {"dds-width-overflow.dds", ExpectImageRefused},

@@ -2,11 +2,14 @@
 // cap, the instruction budget and poll, the owner pointer, the rule script's state on top of it, and that no
 // other code opens a Lua state.
 #include "RecordingSysApp.h"
+#include "TestData.h"
 #include "scripts/LuaSandbox.h"
 #include "scripts/RuleScript.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <set>
 #include <lua.hpp>
@@ -81,6 +84,85 @@ TEST(LuaSandboxTest, BudgetPollMemoryCapAndMessagesNameFileAndLine)
     CLuaSandbox cOwned(&nOwner);
     EXPECT_EQ(CLuaSandbox::GetOwner(cOwned.GetState()), &nOwner);
     EXPECT_EQ(CLuaSandbox::FromState(cOwned.GetState()), &cOwned);
+}
+
+TEST(LuaSandboxTest, PatternFunctionsKeepLuasMeaning)
+{
+    // Each line asserts what Lua's own string library answers.
+    const char* const aszChecks[] = {
+        "assert(string.find('hello world', 'o w') == 5)",
+        "local a, b = string.find('hello', 'l+'); assert(a == 3 and b == 4)",
+        "assert(string.find('a.b', '.', 1, true) == 2)",
+        "assert(string.find('abc', 'b', -1) == nil and string.find('abc', '', 10) == nil)",
+        "assert(string.find('abc', '') == 1 and select(2, string.find('abc', '', 4)) == 3)",
+        "local a, b, c = string.find('key = val', '(%w+)%s*='); assert(a == 1 and b == 5 and c == 'key')",
+        "assert(string.match('  trim  ', '^%s*(.-)%s*$') == 'trim')",
+        "assert(string.match('2024-05-06', '(%d+)-(%d+)') == '2024')",
+        "local y, m, d = string.match('2024-05-06', '(%d+)-(%d+)-(%d+)'); assert(d == '06')",
+        "assert(string.match('abc', '()b()') == 2 and select(2, string.match('abc', '()b()')) == 3)",
+        "assert(string.match('THE (quick) fox', '%((%a+)%)') == 'quick')",
+        "assert(string.match('f(a(b)c)d', '%b()') == '(a(b)c)')",
+        "assert(string.match('THE quick', '%f[%a]%a+', 4) == 'quick')",
+        "assert(string.match('abab', '(ab)%1') == 'ab' and string.match('abac', '(ab)%1') == nil)",
+        "assert(string.match('x=[a-c]', '[%[]([a-c%-]+)') == 'a-c')",
+        "assert(string.match('hello', '[^aeiou]+') == 'h' and string.match(']x', '[]]') == ']')",
+        "assert(string.match('aaa', 'a-b') == nil and string.match('aaab', 'a-b') == 'aaab')",
+        "assert(string.match('color colour', 'colou?r', 2) == 'colour')",
+        "assert(string.match('end', 'd$') == 'd' and string.match('d$x', 'd$x') == 'd$x')",
+        "assert(('Abc'):match('%u%l+') == 'Abc' and ('x1'):match('%W') == nil)",
+        "local t = {} for w in string.gmatch('one two  three', '%a+') do t[#t + 1] = w end assert(#t == 3 and t[3] == 'three')",
+        "local t = {} for k, v in string.gmatch('a=1, b=2', '(%w+)=(%w+)') do t[k] = v end assert(t.b == '2')",
+        "local n = 0 for _ in string.gmatch('abc', '') do n = n + 1 end assert(n == 4)",
+        "local t = {} for w in string.gmatch('xaxbxc', 'x(.)', 3) do t[#t + 1] = w end assert(table.concat(t) == 'bc')",
+        "local s, n = string.gsub('hello world', 'o', '0'); assert(s == 'hell0 w0rld' and n == 2)",
+        "assert(string.gsub('hello world', '(%w+)', '<%1>') == '<hello> <world>')",
+        "assert(string.gsub('abc', '%w', '%0%0') == 'aabbcc' and string.gsub('abc', '', '-') == '-a-b-c-')",
+        "assert(string.gsub('hello world', '%w+', '%0 %0', 1) == 'hello hello world')",
+        "assert(string.gsub('$name is $age', '%$(%w+)', {name = 'Ann', age = 7}) == 'Ann is 7')",
+        "assert(string.gsub('abc', '%w', function(c) if c == 'b' then return 'B' end end) == 'aBc')",
+        "assert(string.gsub('aaa', '^a', 'b') == 'baa' and select(2, string.gsub('abc', 'x', 'y')) == 0)",
+        "assert(string.gsub('100%', '%%', ' percent') == '100 percent')",
+        "assert(not pcall(string.gsub, 'abc', 'b', '%2'))",
+        "assert(not pcall(string.find, 'abc', '[a'))",
+        "assert(not pcall(string.find, 'abc', 'a%'))",
+        "assert(not pcall(string.match, 'abc', '(a'))",
+        "assert(not pcall(string.gsub, 'abc', 'a', true))",
+    };
+    CLuaSandbox cSandbox;
+    for (const char* szCheck : aszChecks)
+    {
+        std::string strError;
+        EXPECT_TRUE(cSandbox.RunText(szCheck, "pattern.lua", strError)) << szCheck << ": " << strError;
+    }
+}
+
+TEST(LuaSandboxTest, PatternMatchingCountsAgainstTheBudgetAndThePoll)
+{
+    // Forty "a*" before a "b" that never comes: Lua's own matcher backtracks past any wait, in one C call.
+    std::ifstream file(TestDataPath("bad-input/packer-pattern-hang.lua"));
+    const std::string strHang((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_NE(strHang.find("string.find"), std::string::npos);
+    CLuaSandbox cSandbox;
+    cSandbox.SetInstructionBudget(100000);
+    std::string strError;
+    EXPECT_FALSE(cSandbox.RunText(strHang, "packer.lua", strError));
+    EXPECT_EQ(strError, "packer.lua:1: instruction budget exceeded in a pattern match");
+    EXPECT_EQ(lua_gettop(cSandbox.GetState()), 0);
+    // gsub and gmatch alike, and the poll stops a match as it stops a loop.
+    EXPECT_FALSE(cSandbox.RunText("string.gsub(string.rep('a', 40), string.rep('a*', 40) .. 'b', '')", "g.lua", strError));
+    EXPECT_EQ(strError, "g.lua:1: instruction budget exceeded in a pattern match");
+    int nPolls = 0;
+    cSandbox.SetInstructionBudget(0);
+    cSandbox.SetPoll([&nPolls] { return ++nPolls >= 2; });
+    EXPECT_FALSE(cSandbox.RunText("for w in string.gmatch(string.rep('a', 40), string.rep('a*', 40) .. 'b') do end",
+                                  "m.lua", strError));
+    EXPECT_EQ(strError, "m.lua:1: stopped in a pattern match");
+    EXPECT_EQ(nPolls, 2);
+    // Matching counts its steps: a plain match well within the budget still runs.
+    cSandbox.SetPoll(nullptr);
+    cSandbox.SetInstructionBudget(100000);
+    EXPECT_TRUE(cSandbox.RunText("assert(string.find(string.rep('a', 1000) .. 'b', 'a*b') == 1)", "ok.lua", strError))
+        << strError;
 }
 
 TEST(LuaSandboxTest, ScriptTextCannotActAsConsoleTags)

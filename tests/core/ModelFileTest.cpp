@@ -1,10 +1,12 @@
 // Model and template files: the format written, reading it back, damaged and foreign files, version
 // upgrades, the atomic save and templates.
+#include "AllocationMeter.h"
 #include "DecimalCommaLocale.h"
 #include "ModelFileText.h"
 #include "ModelFolderSysApp.h"
 #include "ScriptedNode.h"
 #include "TempFolder.h"
+#include "TestData.h"
 #include "assets/Assets.h"
 #include "document/TreeDocument.h"
 #include "document/TreeDocumentXml.h"
@@ -907,4 +909,31 @@ TEST_F(ModelFileNodesTest, ProjectorsAndCapturesAreSavedAndReadBack)
     const std::string strSecond = PathOf("second.gvm");
     ASSERT_TRUE(Document().SaveModelFile(strSecond));
     EXPECT_TRUE(SameText(strText, ReadModelFileText(strSecond)));
+}
+
+TEST_F(ModelFileTest, ModelsWithWholeNumbersThatAreNotNumbersReadAndCompute)
+{
+    // Files of the fuzz rerun (tests/data/bad-input): whole-number curves whose values become NaN once
+    // evaluated, read and computed under the sanitizers, where a cast of NaN to a count ends the run.
+    for (const char* szFile : {"node-nan-count.xml", "model-nan-count.gvm"})
+    {
+        SCOPED_TRACE(szFile);
+        NewDocument();
+        const CAllocationMeter meter;
+        ASSERT_TRUE(Document().OpenModelFile(TestDataPath(std::string("bad-input/") + szFile), false));
+        Model().ComputeSynchronously(1);
+        EXPECT_FALSE(Model().m_cComputeBudget.IsExceeded()) << Model().m_cComputeBudget.GetErrorText();
+        EXPECT_LT(meter.GetPeakBytes(), size_t(256) << 20);
+    }
+}
+
+TEST_F(ModelFileTest, ATemplateOfAThousandGeneratorsRefreshesTheirAssetListsOnce)
+{
+    // Once per generator, every generator's lists: the square of their number.
+    const int32_t nRefreshes = Model().m_asAssetRefreshes[CAssets::eAssetMaterial].m_nCount;
+    std::vector<CGenerator*> vecAdded;
+    ASSERT_TRUE(
+        Document().LoadTemplateFile(TestDataPath("bad-input/template-many-generators.gvt"), false, false, &vecAdded));
+    EXPECT_GT(vecAdded.size(), 1000u);
+    EXPECT_EQ(Model().m_asAssetRefreshes[CAssets::eAssetMaterial].m_nCount, nRefreshes + 1);
 }

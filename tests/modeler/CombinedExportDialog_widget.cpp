@@ -10,12 +10,15 @@
 #include "property_pane/ScrollableToolbox.h"
 #include "property_pane/StiProperty.h"
 #include "tool_dialogs/MessageBox.h"
+#include "widgets/MessageBoxFlags.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QGroupBox>
@@ -29,6 +32,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 // Records the URLs the desktop is asked to open.
@@ -214,6 +218,81 @@ TEST_F(CombinedExportDialogWidget, NewTexturePackerIsWrittenAndChosen)
     ASSERT_EQ(recorder.m_lstUrls.size(), 1);
     EXPECT_EQ(recorder.m_lstUrls.front(), QUrl::fromLocalFile(UserDataFolder() + "/texture_packing/"));
     EXPECT_FALSE(recorder.m_lstUrls.front().toString().startsWith("file:////"));
+}
+TEST_F(CombinedExportDialogWidget, TexturePackerNamesThatLeadOutOfTheFolderAreRefusedAndAnExistingOneIsAskedAbout)
+{
+    auto pDialog = MakeDialog();
+    pDialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog.get(), 30000));
+    OxaProperty* pPacking = pDialog->GetOption(eOptTexturePacking);
+    const QString strData = UserDataFolder();
+    const QString strFolder = strData + "/texture_packing/";
+    // Every file below the data folder, the packers' folder among them, with its bytes.
+    const auto listing = [&strData]() {
+        std::map<QString, QByteArray> mapFiles;
+        QDirIterator it(strData, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+        {
+            const QString strPath = it.next();
+            QFile file(strPath);
+            mapFiles[strPath] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }
+        return mapFiles;
+    };
+    // Enters the name in the next setup dialog and accepts it; the text of the box that follows goes to
+    // pMessage, answered with nAnswer.
+    const auto enter = [&pPacking](const QString& strName, QString* pMessage, int nAnswer) {
+        WhenModalOpens<CTexturePackingDialog>([strName, pMessage, nAnswer](CTexturePackingDialog* pSetup) {
+            pSetup->m_pName->setText(strName);
+            WhenModalOpens<CMessageBox>([pMessage, nAnswer](CMessageBox* pBox) {
+                *pMessage = pBox->m_pText->text();
+                pBox->m_pButtonBox->button(MessageBoxFlags::ToStandardButton(nAnswer))->click();
+            });
+            pSetup->accept();
+        });
+        pPacking->SetInt(CCombinedExportDialog::c_nNewPacking);
+        pPacking->PrepareForRead();
+    };
+
+    const char* const aszRefused[] = {"", "  ", "../x", "a/b", "a\\b", "c:", ".", "..", "tab\there"};
+    for (const char* szName : aszRefused)
+    {
+        SCOPED_TRACE(szName);
+        pPacking->SetInt(1);
+        ASSERT_EQ(pPacking->GetValueText(), "Standard");
+        const std::map<QString, QByteArray> mapBefore = listing();
+        QString strWarning;
+        enter(QString::fromUtf8(szName), &strWarning, MessageBoxFlags::c_nOk);
+        EXPECT_TRUE(strWarning.startsWith("A texture packer cannot be named \"" + QString::fromUtf8(szName).trimmed() +
+                                          "\"."))
+            << strWarning.toStdString();
+        EXPECT_TRUE(strWarning.endsWith("Nothing was written.")) << strWarning.toStdString();
+        EXPECT_EQ(listing(), mapBefore);
+        EXPECT_FALSE(QFile::exists(strData + "/x.xml"));
+        EXPECT_EQ(pPacking->GetValueText(), "Standard");
+    }
+
+    // Blanks around a name go: both write Leaf.xml and Leaf.fx.
+    for (const char* szName : {"Leaf", " Leaf "})
+    {
+        SCOPED_TRACE(szName);
+        QFile::remove(strFolder + "Leaf.xml");
+        QFile::remove(strFolder + "Leaf.fx");
+        QString strMessage;
+        enter(QString::fromUtf8(szName), &strMessage, MessageBoxFlags::c_nOk);
+        EXPECT_EQ(strMessage, "New texture packer \"Leaf\" written to\n\n" + strFolder + "Leaf.xml");
+        EXPECT_TRUE(QFile::exists(strFolder + "Leaf.xml"));
+        EXPECT_TRUE(QFile::exists(strFolder + "Leaf.fx"));
+    }
+    // A second "Leaf" asks first, naming it; Cancel keeps the first packer's files as they were.
+    pPacking->SetInt(1);
+    const std::string strChoice = pPacking->GetValueText();
+    const std::map<QString, QByteArray> mapFirst = listing();
+    QString strQuestion;
+    enter("Leaf", &strQuestion, MessageBoxFlags::c_nCancel);
+    EXPECT_EQ(strQuestion, "A texture packer named \"Leaf\" exists already. Replace it?");
+    EXPECT_EQ(listing(), mapFirst);
+    EXPECT_EQ(pPacking->GetValueText(), strChoice);
 }
 } // namespace
 

@@ -331,21 +331,37 @@ TEST_F(ExportDriverTest, LightmapAndUnwrapFollowTheSettings)
     EXPECT_EQ(games.m_nLightmapResolution, 0);
 }
 
-TEST_F(ExportDriverTest, FrameCountOfWindAnimationIsNeverNegative)
+TEST_F(ExportDriverTest, FrameCountOfWindAnimationIsNeverNegativeNorPastWhatACacheCounts)
 {
     m_sysApp.m_bBatch = true;
     CRecordingExporter exporter(false, "xyz");
     const float fNaN = std::numeric_limits<float>::quiet_NaN();
-    const std::pair<float, int32_t> aCases[] = {{30.0f, 150}, {-30.0f, 0}, {fNaN, 0}, {1e9f, INT32_MAX}};
-    for (const auto& [fFps, nFrames] : aCases)
+    const struct
     {
-        SCOPED_TRACE(fFps);
+            float fFps;
+            int32_t nFrames; // -1: refused before the exporter runs
+            const char* szPrinted;
+    } aCases[] = {
+        {30.0f, 150, nullptr},
+        {-30.0f, 0, nullptr},
+        {fNaN, 0, nullptr},
+        {1e-30f, 0, "a frame rate of 1e-30 for 5 s gives no frames; the point caches hold no samples."},
+        {1e9f, -1, "the animation asks for more than 2147483647 frames, more than a point cache can count; nothing "
+                   "was written."},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.fFps);
+        m_sysApp.Clear();
+        exporter.m_nFrameCount = -1;
         SExportSettings sSettings;
         sSettings.AnimationWind = true;
-        sSettings.AnimationFPS = fFps;
+        sSettings.AnimationFPS = c.fFps;
         sSettings.AnimationLength = 5.0f;
-        EXPECT_TRUE(m_manager.Export(&m_model, sSettings, m_folder.FilePath("tree.xyz"), {}));
-        EXPECT_EQ(exporter.m_nFrameCount, nFrames);
+        EXPECT_EQ(m_manager.Export(&m_model, sSettings, m_folder.FilePath("tree.xyz"), {}), c.nFrames >= 0);
+        EXPECT_EQ(exporter.m_nFrameCount, c.nFrames);
+        if (c.szPrinted != nullptr)
+            EXPECT_NE(m_sysApp.GetPrintedText().find(c.szPrinted), std::string::npos) << m_sysApp.GetPrintedText();
     }
 }
 

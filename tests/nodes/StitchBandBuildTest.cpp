@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -285,6 +286,17 @@ TEST_F(StitchBandBuildTest, PinchVLowMovesTheFirstRingOnlyAndNewMapsFollowTheAxi
     }
     EXPECT_NEAR(m_pStitch->m_fMaxBandV, fMaxV, 1e-6f);
     EXPECT_NEAR(m_pStitch->m_fMaxBandV, 0.5f / c_fBuildTestTurn * 2.0f, 1e-5f);
+}
+
+TEST_F(StitchBandBuildTest, APinchThatIsNotANumberLeavesTheStitchInvalidWithNoTriangles)
+{
+    // The pinch moves only V of the first ring: a NaN there must not stay in a valid band.
+    SetInt(c_nBuildTestSegments, 3);
+    SetFloat(c_nBuildTestPinchLow, std::numeric_limits<float>::quiet_NaN());
+    Reset();
+    Build();
+    EXPECT_FALSE(m_pStitch->m_bStitchValid);
+    EXPECT_EQ(Band().m_uiNumIndices, 0u);
 }
 
 TEST_F(StitchBandBuildTest, RayMissesReportTheSideThatMissedAndEmptyTheBand)

@@ -6,6 +6,7 @@
 
 #include <FreeImage.h>
 #include <QImage>
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <new>
@@ -180,7 +181,7 @@ TEST_F(DamagedImage, TinyFilesDeclaringHugeImagesAreRefusedBeforeTheirPixels)
             std::string strPath;
             const char* szSize; // as the warning names it; null when refused for its damaged header
     } aCases[] = {
-        {TestDataPath("bad-input/ico-huge-declared.ico"), "4 x 134184964"},
+        {TestDataPath("bad-input/ico-huge-declared.ico"), nullptr}, // no texture format: refused unread
         {TestDataPath("bad-input/dds-huge-fallback.dds"), nullptr},
         {folder.WriteFile("huge.dds", aDds).toStdString(), "67108867 x 5"},
         {savedStrip("wide.png", 32769), "32769 x 1"},
@@ -234,6 +235,67 @@ TEST_F(DamagedImage, UncompressedPicturesWhosePixelsCannotFitTheirFileAreRefused
         OxaImage image;
         EXPECT_EQ(image.LoadFromFile(c.strPath), c.nWidth > 0) << c.strPath;
         EXPECT_EQ(image.GetWidth(), c.nWidth) << c.strPath;
+        EXPECT_EQ(m_sysApp.GetPrintedText(), "") << c.strPath;
+    }
+}
+
+TEST_F(DamagedImage, TextureFormatsAreReadThroughTheirOwnHeaderCheckAndOthersAreRefused)
+{
+    CTempFolder folder;
+    const auto saved = [&](const char* szName, FREE_IMAGE_FORMAT eFormat, FIBITMAP* pBitmap, int nFlags = 0) {
+        const std::string strPath = folder.FilePathUtf8(szName);
+        EXPECT_TRUE(FreeImage_Save(eFormat, pBitmap, strPath.c_str(), nFlags)) << szName;
+        FreeImage_Unload(pBitmap);
+        return strPath;
+    };
+    const auto colour = [](int nBits) {
+        FIBITMAP* p = FreeImage_Allocate(5, 3, nBits);
+        for (unsigned y = 0; y < 3; ++y)
+            std::fill_n(FreeImage_GetScanLine(p, static_cast<int>(y)), FreeImage_GetPitch(p), BYTE(40 * y + 20));
+        return p;
+    };
+    const auto floats = [] { return FreeImage_AllocateT(FIT_RGBF, 5, 3); };
+    // A 4 x 4 X bitmap, which FreeImage reads: no texture is stored so.
+    const QString strXbm = folder.WriteFile(
+        "mask.xbm", QByteArray("#define mask_width 4\n#define mask_height 4\nstatic char mask_bits[] = {\n"
+                               "0x0f, 0x0f, 0x0f, 0x0f };\n"));
+    {
+        FIBITMAP* pXbm = FreeImage_Load(FIF_XBM, strXbm.toUtf8().constData());
+        ASSERT_NE(pXbm, nullptr) << "FreeImage reads the X bitmap itself";
+        FreeImage_Unload(pXbm);
+    }
+    // A PICT file: its 512-byte preamble, then a picture header of 10 bytes declaring 4 x 4 and its end.
+    QByteArray aPict(512, '\0');
+    aPict.append(QByteArray("\0\x20\0\0\0\0\0\x04\0\x04\0\x11\x02\xff\0\xff", 16));
+    const struct
+    {
+            std::string strPath;
+            bool bRead;
+    } aCases[] = {
+        {saved("plain.bmp", FIF_BMP, colour(24)), true},
+        {saved("colour.png", FIF_PNG, colour(24)), true},
+        {saved("colour.jpg", FIF_JPEG, colour(24)), true},
+        {saved("palette.gif", FIF_GIF, colour(8)), true},
+        {saved("plain.tga", FIF_TARGA, colour(24)), true},
+        {saved("runs.tga", FIF_TARGA, colour(24), TARGA_SAVE_RLE), true},
+        {saved("colour.tif", FIF_TIFF, colour(24)), true},
+        {saved("light.hdr", FIF_HDR, floats()), true},
+        {saved("light.exr", FIF_EXR, floats()), true},
+        {strXbm.toStdString(), false},
+        {folder.WriteFile("picture.pct", aPict).toStdString(), false},
+        {TestDataPath("bad-input/ico-heap-overflow-142b.ico"), false},
+        // The header declares no pixels: FreeImage answered a bitmap without any.
+        {TestDataPath("bad-input/tga-no-pixels-17b.tga"), false},
+        // 13,061 x 4,253 pixels of run-length data in 18 bytes: more than such data can hold.
+        {TestDataPath("bad-input/tga-rle-huge-36b.tga"), false},
+    };
+    for (const auto& c : aCases)
+    {
+        m_sysApp.Clear();
+        OxaImage image;
+        EXPECT_EQ(image.LoadFromFile(c.strPath), c.bRead) << c.strPath;
+        EXPECT_EQ(image.GetWidth(), c.bRead ? 5 : 0) << c.strPath;
+        EXPECT_EQ(image.GetHeight(), c.bRead ? 3 : 0) << c.strPath;
         EXPECT_EQ(m_sysApp.GetPrintedText(), "") << c.strPath;
     }
 }

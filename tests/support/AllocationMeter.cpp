@@ -17,11 +17,13 @@ std::atomic<bool> g_bMetering{false};
 std::atomic<int64_t> g_nHeld{0}; // bytes allocated minus bytes freed while metering
 std::atomic<int64_t> g_nPeak{0};
 std::atomic<size_t> g_nLargestBlock{0};
+std::atomic<uint64_t> g_nTotal{0}; // every byte allocated while metering
 
 void OnMalloc(const volatile void*, size_t nBytes)
 {
     if (!g_bMetering.load(std::memory_order_relaxed))
         return;
+    g_nTotal.fetch_add(nBytes, std::memory_order_relaxed);
     const int64_t nHeld =
         g_nHeld.fetch_add(static_cast<int64_t>(nBytes), std::memory_order_relaxed) + static_cast<int64_t>(nBytes);
     int64_t nPeak = g_nPeak.load(std::memory_order_relaxed);
@@ -55,6 +57,7 @@ CAllocationMeter::CAllocationMeter()
     g_nHeld = 0;
     g_nPeak = 0;
     g_nLargestBlock = 0;
+    g_nTotal = 0;
     g_bMetering = true;
 }
 
@@ -77,4 +80,9 @@ size_t CAllocationMeter::GetPeakBytes() const
 size_t CAllocationMeter::GetLargestBlockBytes() const
 {
     return g_nLargestBlock.load();
+}
+
+size_t CAllocationMeter::GetTotalBytes() const
+{
+    return static_cast<size_t>(g_nTotal.load());
 }

@@ -17,4 +17,7 @@ class CAllocationMeter
         size_t GetPeakBytes() const;
         // The largest single block allocated since the start (0 when none).
         size_t GetLargestBlockBytes() const;
+        // Every byte allocated since the start, freed or not: work that copies a growing list again and again
+        // shows here as the square of the list's size.
+        size_t GetTotalBytes() const;
 };

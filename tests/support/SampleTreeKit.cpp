@@ -361,10 +361,13 @@ void CSampleTreeKit::CountOutput()
     }
 }
 
-bool WriteSampleTreeModelFile(const SSampleTreeRecipe& sRecipe, const std::string& strPath, std::string& strError)
+bool WriteSampleTreeModelFile(const SSampleTreeRecipe& sRecipe, const std::string& strPath, std::string& strError,
+                              const std::function<void(CSampleTreeKit&)>& fnAdjust)
 {
     CTreeDocument document;
     CSampleTreeKit kit(sRecipe, document.GetModel());
+    if (fnAdjust)
+        fnAdjust(kit);
     strError.clear();
     for (const std::string& strName : kit.GetErrors())
         strError += "not found: " + strName + "\n";

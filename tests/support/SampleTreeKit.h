@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,10 +181,11 @@ class CSampleTreeKit
         std::vector<CSkin*> m_vecOutputSkins;
 };
 
-// Builds the recipe's tree in a new document and saves it with CTreeDocument::SaveModelFile. False, with what went
-// wrong in the error text, when the set-up missed a name or the file was not written. The host (g_pSysApp) is
-// the caller's.
-bool WriteSampleTreeModelFile(const SSampleTreeRecipe& sRecipe, const std::string& strPath, std::string& strError);
+// Builds the recipe's tree in a new document, lets fnAdjust change it (when given) and saves it with
+// CTreeDocument::SaveModelFile. False, with what went wrong in the error text, when the set-up missed a name or
+// the file was not written. The host (g_pSysApp) is the caller's.
+bool WriteSampleTreeModelFile(const SSampleTreeRecipe& sRecipe, const std::string& strPath, std::string& strError,
+                              const std::function<void(CSampleTreeKit&)>& fnAdjust = {});
 // Shapes a kit of the Spine recipe as the spine model of the spine export and journey tests: the spine stands up
 // on the root's centre, 12 units long, unbroken and unforked, with its end cap and three fronds round its upper
 // part, cut into three bones.

@@ -53,6 +53,15 @@ int64_t TakeXmlMeshCount(const pugi::xml_node& element, int64_t& nBudget, int64_
     return nCount;
 }
 
+// Room for nSize entries, growing by at least half the capacity: an object's faces come in any number of
+// elements, and an exact reservation per element would copy the whole list each time.
+template <class T>
+void ReserveGrowing(std::vector<T>& vec, size_t nSize)
+{
+    if (nSize > vec.capacity())
+        vec.reserve(std::max(nSize, vec.capacity() + vec.capacity() / 2));
+}
+
 bool IsXmlMeshBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -214,7 +223,7 @@ void CXmlMeshReader::ReadFaces(const pugi::xml_node& element, int nCorners, std:
     ReadXmlMeshIndices(element, "VertexIndices", vecVertexIndices);
 
     vecList.resize(nStart);
-    vecList.reserve(nStart + nEntries);
+    ReserveGrowing(vecList, nStart + nEntries);
     const int64_t nPoints = static_cast<int64_t>(m_object.Points.size());
     const int64_t nVertices = static_cast<int64_t>(m_object.VertexCount);
     for (size_t nFirst = 0; nFirst < nEntries; nFirst += static_cast<size_t>(nCorners))
@@ -259,7 +268,7 @@ void CXmlMeshReader::ReadLeafReferences(const pugi::xml_node& element)
     ReadXmlMeshFloats(element, "RotAxisZ", nCount, [&](size_t i, float f) { vecAxes[i].z = f; });
     ReadXmlMeshFloats(element, "RotAngle", nCount, [&](size_t i, float f) { vecAngles[i] = f; });
 
-    m_lod.LeafReferences.reserve(m_lod.LeafReferences.size() + static_cast<size_t>(nCount));
+    ReserveGrowing(m_lod.LeafReferences, m_lod.LeafReferences.size() + static_cast<size_t>(nCount));
     for (size_t i = 0; i < static_cast<size_t>(nCount); ++i)
     {
         SMeshLeafReference sReference;

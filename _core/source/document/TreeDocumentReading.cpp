@@ -196,7 +196,8 @@ class CTreeDocument::CReader
                 Warn("generator \"" + NameOf(xml) + "\" is of the unknown type \"" + strType + "\"");
                 return nullptr;
             }
-            CGenerator* pGenerator = CreateGenerator(&m_document.m_cModel, pTemplate);
+            // The asset lists are refreshed once, after the whole read.
+            CGenerator* pGenerator = CreateGenerator(&m_document.m_cModel, pTemplate, false);
             const int nLevel = xml.ReadAttributeInt("Level", -1);
             if (nLevel >= 0)
                 pGenerator->SetLevel(nLevel);
@@ -620,7 +621,10 @@ OxaPropertyContainer* CTreeDocument::DeserializeObjects(OxaXMLInterface& xml, Ox
     // Links name generators of the model.
     for (CGenerator* pGenerator : m_cModel.m_vecGenerators)
         m_mapGuidTable[DocumentGuidKey(pGenerator->GetGuid())] = pGenerator;
-    return reader.ReadObject(xml);
+    OxaPropertyContainer* pObject = reader.ReadObject(xml);
+    if (dynamic_cast<CGenerator*>(pObject) != nullptr)
+        RefreshGeneratorAssetLists(&m_cModel);
+    return pObject;
 }
 
 bool CTreeDocument::LoadTemplateFile(const std::string& strPath, bool bInternal, bool bCallerLinks,
@@ -667,6 +671,9 @@ bool CTreeDocument::LoadTemplateFile(const std::string& strPath, bool bInternal,
         }
         xml.GoToParent();
     }
+
+    if (!vecAdded.empty())
+        RefreshGeneratorAssetLists(&m_cModel);
 
     // The template's objects become new objects of this model: fresh identities and names of their own.
     for (CGenerator* pGenerator : vecAdded)

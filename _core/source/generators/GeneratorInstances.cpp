@@ -8,6 +8,7 @@
 #include "model/TreeModel.h"
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/core/Node.h"
+#include "oxacommon/CheckedConversion.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/RandomTable.h"
@@ -313,7 +314,7 @@ void CGenerator::AppendExtendParentPlacements(ChildPlacementQueue& queue, CNode*
             m_pExtendParentCount != nullptr
                 ? EvaluatePropertyAtParentPosition(pParent, m_pExtendParentCount, nullptr, 1.0f, 0.0f, 22.0f)
                 : 0.0f;
-        const int nCount = static_cast<int>(fCount);
+        const int nCount = CheckedFloatToInt(fCount, 0, CGenerationAlgorithm::c_nMaxChildrenPerParent);
         for (int j = 0; j < nCount; ++j)
         {
             SChildPlacement sRecord;
@@ -560,6 +561,8 @@ bool CGenerator::ComputeNodesQuantized(bool& bChanged, double dReferenceMs, bool
         if (m_pTreeModel != nullptr)
             m_pTreeModel->SetBoundingBox(boxModel);
     };
+    // Past the tree's budget no more geometry is computed: the nodes left stay as they are.
+    auto budgetExceeded = [this]() { return m_pTreeModel != nullptr && m_pTreeModel->m_cComputeBudget.IsExceeded(); };
     // Children pruned inside the node computation are deleted on the calling thread.
     auto deletePruned = [&]() {
         if (m_pTreeModel != nullptr)
@@ -588,6 +591,8 @@ bool CGenerator::ComputeNodesQuantized(bool& bChanged, double dReferenceMs, bool
         for (int i = std::max(0, m_nNextNodeIndex); i < nCount; ++i)
         {
             CNode* pNode = vecSorted[static_cast<size_t>(i)];
+            if (budgetExceeded())
+                break;
             const bool bWork = pNode->Compute(0);
             m_bAnyWorkDone = m_bAnyWorkDone || bWork;
             mergeNodeBounds(pNode);
@@ -612,6 +617,8 @@ bool CGenerator::ComputeNodesQuantized(bool& bChanged, double dReferenceMs, bool
         for (int i = std::max(0, m_nNextNodeIndex); i < nCount; ++i)
         {
             CNode* pNode = m_vecNodes[static_cast<size_t>(i)];
+            if (budgetExceeded())
+                break;
             if (pNode == nullptr || !pNode->Compute(0))
                 continue;
             m_bAnyWorkDone = true;
@@ -666,7 +673,7 @@ bool CGenerator::ComputeNodesQuantized(bool& bChanged, double dReferenceMs, bool
                     continue;
                 }
                 CNode* pNode = m_vecNodes[static_cast<size_t>(i)];
-                if (pNode == nullptr)
+                if (pNode == nullptr || budgetExceeded())
                     continue;
                 const bool bWork = pNode->Compute(0);
                 const size_t nThread = static_cast<size_t>(omp_get_thread_num()) % m_vecThreadWork.size();

@@ -18,16 +18,21 @@
 #include <climits>
 #include <set>
 
-CGenerator* CreateGenerator(CTreeModel* pModel, CNode* pTemplate)
+CGenerator* CreateGenerator(CTreeModel* pModel, CNode* pTemplate, bool bRefreshAssetLists)
 {
     auto* pGenerator = new CGenerator(pModel, pTemplate);
     pModel->m_vecGenerators.push_back(pGenerator);
     pGenerator->UpdateForceProperties(pModel->m_vecForces);
-    // The new generator's asset properties list the current assets.
+    if (bRefreshAssetLists)
+        RefreshGeneratorAssetLists(pModel);
+    return pGenerator;
+}
+
+void RefreshGeneratorAssetLists(CTreeModel* pModel)
+{
     pModel->RefreshMaterialReferences(true, false);
     pModel->RefreshRoughnessReferences(false);
     pModel->RefreshMeshReferences(true, false);
-    return pGenerator;
 }
 
 bool IsGeneratorOrAncestor(const CTreeModel& model, const CGenerator* pCandidate, const CGenerator* pGenerator)

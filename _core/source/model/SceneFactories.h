@@ -14,8 +14,13 @@ class CProjector;
 class CSceneCamera;
 class CTreeModel;
 
-// A generator for the template node, appended to the model's generators, its force properties in step.
-CGenerator* CreateGenerator(CTreeModel* pModel, CNode* pTemplate);
+// A generator for the template node, appended to the model's generators, its force properties in step, and
+// (with bRefreshAssetLists) every generator's asset properties listing the current assets. A reader of many
+// generators refreshes the lists once after the last (RefreshGeneratorAssetLists): once per generator costs the
+// square of their number.
+CGenerator* CreateGenerator(CTreeModel* pModel, CNode* pTemplate, bool bRefreshAssetLists = true);
+// Every generator's material, roughness and mesh lists list the current assets.
+void RefreshGeneratorAssetLists(CTreeModel* pModel);
 // A link from the source to the target (either may be none). Links already entering the target are
 // recorded for undo and deleted first; the new link is appended even when the user declines that. A link
 // that would close a cycle (the target is the source or one of its ancestors) is refused: null.

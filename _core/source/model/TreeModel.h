@@ -7,6 +7,7 @@
 #include "model/AmbientOcclusion.h"
 #include "model/AtlasAdjustment.h"
 #include "model/CollisionRecords.h"
+#include "model/ComputeBudget.h"
 #include "model/ImmediateBufferSet.h"
 #include "model/LodSettings.h"
 #include "model/TimelineData.h"
@@ -827,6 +828,8 @@ class CTreeModel : public OxaDisplayObject
         // own when it builds its geometry).
         void ComputeSynchronously(int nValue, bool bAmbientOcclusion = true);
         int32_t m_nSynchronousValue = 0; // the value of the last synchronous computation
+        // The nodes and vertices the running computation may still make; reset when a recomputation starts.
+        CComputeBudget m_cComputeBudget;
         bool m_bGlStateSet = false;      // the synchronous computation prepared the GL state
         bool m_abDrawRefresh[2] = {};    // the views refresh what they draw
         // Shader set-up for a force mesh (material, object matrix, optional colour) and for the previews.

@@ -242,6 +242,7 @@ void CTreeModel::CollectActingForces(CGenerator* pGenerator)
 
 void CTreeModel::ComputeNodes(bool& bChanged)
 {
+    const CComputeBudget::CActiveScope budgetScope(m_cComputeBudget);
     for (;;)
     {
         // One step.
@@ -286,6 +287,7 @@ void CTreeModel::ComputeNodes(bool& bChanged)
                         CollectActingForces(pGenerator);
                     }
                     m_dStepStartMs = CGenerator::GetWallClockMs();
+                    m_cComputeBudget.SetComputingGenerator(pGenerator->GetName());
                     const bool bFinished =
                         pGenerator->ComputeNodesQuantized(bChanged, m_dComputeReferenceMs, m_eComputeStyle == 1);
                     m_strProgress = FormatComputeProgress(pGenerator->GetName(), pGenerator->m_fProgress);

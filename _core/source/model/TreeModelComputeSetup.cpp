@@ -358,6 +358,7 @@ bool CTreeModel::ComputeModel(bool& bInterrupted)
     ++m_nComputeCounter;
     if (m_bSuspendCompute)
         return true;
+    m_cComputeBudget.Begin();
 
     m_vecComputeOrder.clear();
     CGenerator* pRootGenerator = FindRootGenerator();

@@ -8,6 +8,7 @@
 #include "oxacommon/SplineProperty.h"
 
 #include <algorithm>
+#include <cmath>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -142,7 +143,14 @@ void CSplineProperty::SaveXml(OxaXMLInterface& xml) const
 void CSplineProperty::LoadXml(OxaXMLInterface& xml)
 {
     if (HasOption(eOptionHasValue))
+    {
         m_fValue = xml.ReadChildFloat("Value", 1.0f);
+        // A whole number that is not finite would reach every count and index made from it: NaN reads as 0,
+        // an infinity as the nearer end of the property's range, both held within that range.
+        if (HasOption(eOptionWholeNumber) && !std::isfinite(m_fValue))
+            m_fValue = std::isnan(m_fValue) ? std::clamp(0.0f, GetMinimum(), std::max(GetMinimum(), GetMaximum()))
+                                            : (m_fValue > 0.0f ? GetMaximum() : GetMinimum());
+    }
     if (HasOption(eOptionHasVariance))
         m_fVariance = xml.ReadChildFloat("Variance", 0.0f);
     if (HasOption(eOptionHasEnableToggle))

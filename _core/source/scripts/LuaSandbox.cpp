@@ -75,20 +75,30 @@ void* CLuaSandbox::Allocate(void* pUser, void* pBlock, size_t nOldSize, size_t n
     return pNew;
 }
 
+const char* CLuaSandbox::CountInstructions(uint64_t nInstructions)
+{
+    m_nExecuted += nInstructions;
+    if (m_nBudget != 0 && m_nExecuted > m_nBudget)
+        return "instruction budget exceeded";
+    if (m_fnPoll && m_fnPoll())
+        return "stopped";
+    return nullptr;
+}
+
 void CLuaSandbox::CountHook(lua_State* pState, lua_Debug* pDebug)
 {
-    CLuaSandbox* pSandbox = FromState(pState);
-    pSandbox->m_nExecuted += c_nHookInterval;
-    const char* szReason = nullptr;
-    if (pSandbox->m_nBudget != 0 && pSandbox->m_nExecuted > pSandbox->m_nBudget)
-        szReason = "instruction budget exceeded";
-    else if (pSandbox->m_fnPoll && pSandbox->m_fnPoll())
-        szReason = "stopped";
+    const char* szReason = FromState(pState)->CountInstructions(c_nHookInterval);
     if (szReason == nullptr)
         return;
     lua_getinfo(pState, "l", pDebug);
     lua_pushfstring(pState, "line %d: %s", pDebug->currentline, szReason);
     lua_error(pState);
+}
+
+void CLuaSandbox::ChargeInstructions(lua_State* pState, uint64_t nInstructions)
+{
+    if (const char* szReason = CountInstructions(nInstructions))
+        luaL_error(pState, "%s in a pattern match", szReason);
 }
 
 void CLuaSandbox::OpenLibraries(uint32_t uiLibraries)
@@ -112,6 +122,8 @@ void CLuaSandbox::OpenLibraries(uint32_t uiLibraries)
         luaL_requiref(pState, sLibrary.szName, sLibrary.fnOpen, 1);
         lua_pop(pState, 1);
     }
+    if ((uiLibraries & eLibraryString) != 0)
+        ReplacePatternFunctions(pState);
     lua_pushnil(pState);
     lua_setglobal(pState, "dofile");
     lua_pushnil(pState);

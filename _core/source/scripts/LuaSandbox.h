@@ -5,7 +5,9 @@
 // enough memory" like any error), chunks are loaded as text under a name the caller gives (so messages name
 // file and line), and a count hook stops a protected call that exceeds its instruction budget or that the poll
 // asks to stop, with an error naming the line. Lua is built as C++: an error raised in a C++ callback unwinds
-// its frames and runs their destructors.
+// its frames and runs their destructors. The string library's pattern functions are the sandbox's own, whose
+// matching steps count as instructions: Lua's matcher runs where no hook fires, and its backtracking can run
+// for ever.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -56,10 +58,17 @@ class CLuaSandbox
         bool Call(int nArgs, int nResults, std::string& strError);
         // Room for nExtra more values on the stack; false when the stack cannot grow.
         bool CheckStack(int nExtra);
+        // Counts work done inside a library function as nInstructions instructions of the running call; past
+        // the budget, or when the poll asks to stop, raises the error the count hook raises.
+        void ChargeInstructions(lua_State* pState, uint64_t nInstructions);
 
     private:
         static void* Allocate(void* pUser, void* pBlock, size_t nOldSize, size_t nNewSize);
         static void CountHook(lua_State* pState, struct lua_Debug* pDebug);
+        // Why the running call must stop after nInstructions more (null: it goes on).
+        const char* CountInstructions(uint64_t nInstructions);
+        // string.find, match, gmatch and gsub become the bounded ones (LuaSandboxPatterns.cpp).
+        static void ReplacePatternFunctions(lua_State* pState);
         void OpenLibraries(uint32_t uiLibraries);
 
         lua_State* m_pState = nullptr;

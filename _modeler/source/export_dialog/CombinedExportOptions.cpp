@@ -3,6 +3,7 @@
 #include "export_dialog/CombinedExportDialog.h"
 #include "export_dialog/ExportOptionTable.h"
 #include "export_dialog/VertexColorPacking.h"
+#include "geoexport/ExportSizeGuard.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaProperty.h"
@@ -234,6 +235,18 @@ void CCombinedExportDialog::ReadOptions(QSettings& settings, bool bReadFileType)
             bRead = ReadIntSetting(settings, def.m_szKey, record.*def.m_pInt, GetOption(n));
         if (!bRead)
             Reject(def.m_szKey);
+    }
+    // A rate and a length each finite may still ask for more frames than a point cache counts: both keep
+    // their defaults then.
+    if (ExportAnimationFrames(record.AnimationFPS, record.AnimationLength) > c_nMaxExportFrames)
+    {
+        const SExportSettings defaults;
+        g_pSysApp->Print("<warning>Export options [%s]: \"AnimationFPS\" %g and \"AnimationLength\" %g ask for more "
+                         "than %lld frames; the defaults of both are kept.\n",
+                         aStore.constData(), double(record.AnimationFPS), double(record.AnimationLength),
+                         static_cast<long long>(c_nMaxExportFrames));
+        record.AnimationFPS = defaults.AnimationFPS;
+        record.AnimationLength = defaults.AnimationLength;
     }
     int32_t* apChannels[4] = {&record.VertexColorRed, &record.VertexColorGreen, &record.VertexColorBlue,
                               &record.VertexColorAlpha};

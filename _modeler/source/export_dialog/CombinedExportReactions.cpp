@@ -7,6 +7,7 @@
 #include "geoexport/TreeGeometryExporter.h"
 #include "mesh_tools/TexturePackingDialog.h"
 #include "model/TreeModel.h"
+#include "oxacommon/CheckedConversion.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "tool_dialogs/MessageBox.h"
@@ -19,6 +20,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -160,7 +162,8 @@ void CCombinedExportDialog::PropertiesChanged()
         Enable(eOptAnimationLength, true);
         const double dFrames = std::ceil(dFps * GetOption(eOptAnimationLength)->GetFloat());
         SetOptionText(eOptAnimationTotalFrames,
-                      dFps > 0.0 && dFrames > 0.0 ? std::to_string(static_cast<long long>(dFrames)) : "0");
+                      dFps > 0.0 && dFrames > 0.0 ? std::to_string(CheckedFloatToInt64(dFrames, 0, INT64_MAX, 0))
+                                                  : "0");
     }
     else
         Enable(eOptAnimationLength, false);
@@ -206,11 +209,35 @@ void CCombinedExportDialog::CreateTexturePacker()
         RestoreLastPacking();
         return;
     }
+    // The name becomes the files' names in the user's packer folder: nothing may lead out of it.
+    const QString strEntered = m_pTexturePackingDialog->m_pName->text().trimmed();
+    if (!IsUsableTexturePackerName(strEntered.toStdString()))
+    {
+        CMessageBox::Warning(m_pTexturePackingDialog,
+                             QStringLiteral("A texture packer cannot be named \"") + strEntered +
+                                 QStringLiteral("\".\n\nA name must not be empty, \".\" or \"..\", nor hold \"/\", "
+                                                "\"\\\", \":\" or control characters. Nothing was written."),
+                             MessageBoxFlags::c_nOk, MessageBoxFlags::c_nOk);
+        RestoreLastPacking();
+        return;
+    }
     const QString strFolder = UserTexturePackingFolder();
+    if (QFileInfo::exists(strFolder + strEntered + QStringLiteral(".xml")) ||
+        QFileInfo::exists(strFolder + strEntered + QStringLiteral(".fx")))
+    {
+        const int nAnswer = CMessageBox::Question(
+            m_pTexturePackingDialog,
+            QStringLiteral("A texture packer named \"") + strEntered + QStringLiteral("\" exists already. Replace it?"),
+            MessageBoxFlags::c_nYes | MessageBoxFlags::c_nCancel, MessageBoxFlags::c_nCancel);
+        if (nAnswer != MessageBoxFlags::c_nYes)
+        {
+            RestoreLastPacking();
+            return;
+        }
+    }
     QDir().mkpath(strFolder);
-    const STexturePackerFiles files =
-        WriteTexturePacker(strFolder.toStdString(), m_pTexturePackingDialog->m_pName->text().toStdString(),
-                           m_pTexturePackingDialog->GetTextureSetups());
+    const STexturePackerFiles files = WriteTexturePacker(strFolder.toStdString(), strEntered.toStdString(),
+                                                         m_pTexturePackingDialog->GetTextureSetups());
     if (!files.m_bWritten)
     {
         RestoreLastPacking();

@@ -6,6 +6,7 @@
 #include "export_dialog/ExportSummary.h"
 #include "generators/Generator.h"
 #include "geoexport/ExportFileNames.h"
+#include "geoexport/ExportSizeGuard.h"
 #include "geoexport/ExportSpace.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "geometry/TreeGeometry.h"
@@ -316,15 +317,32 @@ bool CExportManager::PrepareExport()
         sCollision.Radius *= fScale;
     }
 
+    // Nothing is written of a tree whose transformed positions overflowed.
+    std::string strError;
+    if (!CheckExportPositionsFinite(geometry.RootBatch, geometry.AxisMatrix, strError))
+    {
+        g_pSysApp->Print("<error>Export [%s]: %s.\n", strPath.c_str(), strError.c_str());
+        return false;
+    }
+
     if (sSettings.AnimationGrowth && m_pModel != nullptr)
         geometry.FrameCount = int32_t(std::min<uint32_t>(m_pModel->m_sTimelineData.m_uiEndFrame, INT32_MAX));
     else if (sSettings.AnimationWind)
     {
-        // A rate or length that is not a positive finite number gives no frames, and a count beyond the integer
-        // range is held at its top.
-        const float fFrames = sSettings.AnimationFPS * sSettings.AnimationLength;
-        geometry.FrameCount =
-            std::isfinite(fFrames) && fFrames > 0.0f ? int32_t(std::min(double(fFrames), double(INT32_MAX))) : 0;
+        // A rate or length that is not a positive finite number gives no frames; more frames than a point cache
+        // counts, or caches larger than an export may write, are refused before any file is opened.
+        const int64_t nFrames = ExportAnimationFrames(sSettings.AnimationFPS, sSettings.AnimationLength);
+        if (!CheckExportFrames(nFrames, CountExportCachePoints(geometry.RootBatch), strError))
+        {
+            g_pSysApp->Print("<error>Export [%s]: %s.\n", strPath.c_str(), strError.c_str());
+            return false;
+        }
+        // A rate that is no positive number is the exporters' to refuse; a positive one may still give no frame.
+        if (nFrames == 0 && std::isfinite(sSettings.AnimationFPS) && sSettings.AnimationFPS > 0.0f)
+            g_pSysApp->Print("<warning>Export [%s]: a frame rate of %g for %g s gives no frames; the point caches "
+                             "hold no samples.\n",
+                             strPath.c_str(), double(sSettings.AnimationFPS), double(sSettings.AnimationLength));
+        geometry.FrameCount = int32_t(nFrames);
     }
     else
         geometry.FrameCount = 1;

@@ -4,6 +4,19 @@
 
 #include <cstdio>
 
+bool IsUsableTexturePackerName(const std::string& strName)
+{
+    if (strName.empty() || strName == "." || strName == "..")
+        return false;
+    for (const char c : strName)
+    {
+        const auto uc = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || c == ':' || uc < 0x20 || uc == 0x7f)
+            return false;
+    }
+    return true;
+}
+
 STexturePackerFiles WriteTexturePacker(const std::string& strFolder, const std::string& strName,
                                        const std::vector<STexturePackingTextureSetup>& vecTextures)
 {

@@ -13,6 +13,10 @@ struct STexturePackerFiles
         std::string m_strDescriptionPath; // folder + entered name + ".xml"
 };
 
+// Whether a packer may be named so (the name trimmed of surrounding blanks): it becomes a file name in the
+// user's packer folder, so it must not be empty, "." or "..", nor hold "/", "\", ":" or a control character.
+bool IsUsableTexturePackerName(const std::string& strName);
+
 // strFolder ends with a separator; strName is the name as entered, and the packer's name is what of it follows
 // its last separator. Nothing is written when the description cannot be created; a description whose shader
 // cannot be opened keeps only its header.

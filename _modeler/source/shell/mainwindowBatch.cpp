@@ -61,14 +61,19 @@ CTreeWindow* FindBatchJobTree(MainWindow& window)
 // tree 64 times for nothing.
 constexpr bool c_bBatchAmbientOcclusion = false;
 
-// Every batch job computes the tree the same way: with the batch context when there is one.
-void ComputeForBatchJob(MainWindow& window, CTreeWindow& tree, int nJob)
+// Every batch job computes the tree the same way: with the batch context when there is one. False when the
+// tree asked for more than its budget of nodes or vertices: the computation printed why, and the job writes
+// nothing.
+bool ComputeForBatchJob(MainWindow& window, CTreeWindow& tree, int nJob)
 {
     window.PrepareBatchGraphics();
     window.Print("Computing [%s] on %d threads\n", tree.GetFilePath().c_str(), omp_get_max_threads());
     const auto start = std::chrono::steady_clock::now();
     tree.GetModel().ComputeSynchronously(nJob, c_bBatchAmbientOcclusion);
+    if (tree.GetModel().m_cComputeBudget.IsExceeded())
+        return false;
     window.Print("Computed in %.2f s\n", SecondsSince(start));
+    return true;
 }
 
 // ---- Test data
@@ -299,7 +304,8 @@ bool MainWindow::ExportCommandLineTree(const std::string& strTarget, const std::
         return false;
 
     CTreeModel& model = pWindow->GetModel();
-    ComputeForBatchJob(*this, *pWindow, c_nBatchExportJob);
+    if (!ComputeForBatchJob(*this, *pWindow, c_nBatchExportJob))
+        return false;
     Print("Exporting [%s]\n", strTarget.c_str());
     const auto start = std::chrono::steady_clock::now();
 
@@ -347,7 +353,8 @@ bool MainWindow::ExportTestData(const std::string& strDirectory)
     // One thread for "-test", all for "-testMT" (the multithreading preference); the run's own count after.
     const int nPreviousThreads = omp_get_max_threads();
     SetMultithreading(true);
-    ComputeForBatchJob(*this, *pWindow, c_nBatchTestDataJob);
+    if (!ComputeForBatchJob(*this, *pWindow, c_nBatchTestDataJob))
+        return false;
     const std::string strStem = GetExportFileStem(GetExportBaseName(pWindow->GetFilePath()));
     const std::string strPath = strDirectory + "/" + strStem + ".testdata.txt";
     Print("Exporting [%s]\n", strPath.c_str());
@@ -380,7 +387,8 @@ bool MainWindow::ExportTrainingData(const std::string& strConfigFile)
     }
 
     CTreeModel& model = pWindow->GetModel();
-    ComputeForBatchJob(*this, *pWindow, c_nBatchTrainingJob);
+    if (!ComputeForBatchJob(*this, *pWindow, c_nBatchTrainingJob))
+        return false;
     Print("Exporting [%s]\n", sConfig.m_strOutput.c_str());
     const auto start = std::chrono::steady_clock::now();
     if (!sConfig.m_vecRenderModes.empty())
@@ -423,6 +431,11 @@ bool MainWindow::ExportTrainingData(const std::string& strConfigFile)
                 pRule->SetAsFloat(dValue);
             script.Run();
             model.ComputeSynchronously(c_nBatchTrainingJob, c_bBatchAmbientOcclusion);
+            if (model.m_cComputeBudget.IsExceeded())
+            {
+                bWritten = false;
+                break;
+            }
             char szName[32];
             std::snprintf(szName, sizeof(szName), "rules_%04d.txt", nFile++);
             const std::string strPath = sConfig.m_strOutput + "/" + szName;

@@ -153,8 +153,9 @@ void CStitchNode::BuildBandTriangles(SStitchLodGeometry& sRecord)
         band.SetTriangleIndexCount(0);
         return;
     }
-    // Every ring must lie within the band's vertices and every U be a number, or the zipper would read past
-    // the band or never settle its progress.
+    // Every ring must lie within the band's vertices and every U and V be a number, or the zipper would read
+    // past the band or never settle its progress, and the band would carry texture coordinates that are not
+    // numbers.
     uint64_t uTotal = 0;
     for (size_t i = 0; i < m_vecSpine.size(); ++i)
     {
@@ -163,7 +164,10 @@ void CStitchNode::BuildBandTriangles(SStitchLodGeometry& sRecord)
                       static_cast<uint64_t>(s.m_nFirstVertex) + static_cast<uint64_t>(s.m_nVertexCount) <=
                           band.m_uiNumVertices;
         for (int32_t k = 0; bSound && k < s.m_nVertexCount; ++k)
-            bSound = std::isfinite(band.m_pVertices[s.m_nFirstVertex + k].in_vTexCoords.x);
+        {
+            const OxaVec4& vecTexCoords = band.m_pVertices[s.m_nFirstVertex + k].in_vTexCoords;
+            bSound = std::isfinite(vecTexCoords.x) && std::isfinite(vecTexCoords.y);
+        }
         if (!bSound)
         {
             band.SetTriangleIndexCount(0);

@@ -312,6 +312,27 @@ bool CNode::PrepareChildren(int nCurrentPass, SNodeChildPreparation& sPrepared)
 
     CullCompetingEndPlacements(vecRecords);
 
+    // The whole tree's budget is charged before any node is made: a refused parent keeps its children as they
+    // were, and the computation makes no more.
+    if (!TestState(c_uiStateHiddenByGrowth))
+    {
+        uint64_t nChildren = 0;
+        const SGenerationRecord* pLargest = nullptr;
+        for (const SGenerationRecord& sRecord : vecRecords)
+            if (sRecord.m_bExpanded)
+            {
+                nChildren += sRecord.m_queue.size();
+                if (pLargest == nullptr || sRecord.m_queue.size() > pLargest->m_queue.size())
+                    pLargest = &sRecord;
+            }
+        if (pLargest != nullptr && !pModel->m_cComputeBudget.ChargeNodes(nChildren, pLargest->m_pGenerator->GetName()))
+        {
+            sPrepared.m_eOutcome = SNodeChildPreparation::eNothing;
+            sPrepared.m_vecRecords.clear();
+            return false;
+        }
+    }
+
     // The nodes to make are made here as well (allocating and clearing them costs more than placing them),
     // each taking its construction draw when it is put in place.
     if (!TestState(c_uiStateHiddenByGrowth))

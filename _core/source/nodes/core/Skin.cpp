@@ -1,5 +1,6 @@
 #include "nodes/core/Skin.h"
 
+#include "model/ComputeBudget.h"
 #include "nodes/core/SkinInterpolation.h"
 #include "oxacommon/OxaMatrix.h"
 
@@ -147,6 +148,9 @@ void CSkin::FreeQuadIndices()
 
 void CSkin::SetVertexCount(uint32_t uiCount)
 {
+    // Every vertex a computation adds to a skin counts against its tree's budget.
+    if (uiCount > m_uiNumVertices)
+        CComputeBudget::ChargeActiveVertices(uiCount - m_uiNumVertices);
     if (uiCount > m_uiVertexCapacity)
     {
         FreeVertices();
