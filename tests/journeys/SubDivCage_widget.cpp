@@ -9,6 +9,8 @@
 #include "model/TreeModel.h"
 #include "nodes/CageNode/CageNode.h"
 #include "nodes/SubDivNode/SubDivNode.h"
+#include "oxacommon/OxaBezierSpline.h"
+#include "oxacommon/SplineProperty.h"
 #include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
 
@@ -39,6 +41,11 @@ QString WriteSubDivCageModel()
     CGenerator* pSubDivs = tree.AddChildGenerator("SubDiv", pCages, 2, 1);
     EXPECT_TRUE(tree.Set(pCages, "Subdivision:Level", 1.0f));
     EXPECT_TRUE(tree.Set(pSubDivs, "Spine:Perturbance:Enabled", 0.0f));
+    // A constant radius: the template's profile tapers the tip ring to a point, which the cage refuses to refine.
+    auto* pRadius = static_cast<CSplineProperty*>(
+        pSubDivs->GetDerivedProperties()[static_cast<size_t>(eSubDivRecordBranchAbsoluteRadius)]);
+    pRadius->AllocateProfileSpline();
+    pRadius->GetProfileSpline()->SetPreset(1);
     EXPECT_TRUE(tree.GetErrors().empty());
     EXPECT_TRUE(document.SaveModelFile(strPath.toStdString())) << strPath.toStdString();
     return strPath;

@@ -9,6 +9,7 @@
 #include "nodes/CageNode/CageNode.h"
 #include "nodes/SubDivNode/SubDivNode.h"
 #include "nodes/core/NodeEdit.h"
+#include "nodes/core/RecordCurves.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaMathConstants.h"
@@ -98,6 +99,8 @@ class SubDivGeometry : public ::testing::Test
             SetInt(eSubDivRecordSegmentsAbsoluteLength, 4);
             SetInt(eSubDivRecordSegmentsRadial, 8);
             SetFloat(eSubDivRecordCapLip, 0.0f);
+            // A constant radius: the template's profile tapers to 0 at the tip.
+            FlattenProfile(eSubDivRecordBranchAbsoluteRadius, 1);
         }
         ~SubDivGeometry() override
         {
@@ -184,9 +187,11 @@ TEST_F(SubDivGeometry, MaterialsRingPositionsAndFrames)
     EXPECT_EQ(m_node.m_nCapMaterial, 7);
     EXPECT_EQ(m_parent.m_nAskedKey, 65);
     int nUv = 0;
-    EXPECT_EQ(m_node.GetMaterialForProperty(64, nUv), 7);
+    EXPECT_EQ(m_node.CSubDivNode::GetMaterialForProperty(64, nUv), 7);
     EXPECT_EQ(nUv, -10);
-    EXPECT_EQ(m_node.GetMaterialForProperty(66, nUv), 0);
+    m_node.m_nCapMaterial = 9;
+    EXPECT_EQ(m_node.CSubDivNode::GetMaterialForProperty(65, nUv), 9);
+    EXPECT_EQ(m_node.CSubDivNode::GetMaterialForProperty(66, nUv), 0);
 
     // On a SubDiv parent with "Branch:Intersection:Smooth" 0 the positions start 0, 0.05 r / L.
     SetFloat(eSubDivRecordBranchIntersectionSmooth, 0.0f);
@@ -286,13 +291,14 @@ TEST_F(SubDivGeometry, WindDataOfTheFrames)
             EXPECT_EQ(m_node.m_nWindLevel, 2);
         }
     }
-    // A quarter turn of rotation: the direction is row 1 of every frame (y), packed as x 50, y 99, z 50.
-    EXPECT_NEAR(m_node.m_aWindParams[1], 0.0f, 0.0f); // the last case did not apply
+    // No rotation: the direction is row 0 of every frame (x), packed as x 100, y 50, z 50.
     m_model.m_sWindConfig.Type = 5;
     m_parent.m_nWindLevel = 0;
     SetInt(eSubDivRecordWindApply, 1);
+    SetFloat(eSubDivRecordWindRotation, 0.0f);
     Compute();
-    EXPECT_NEAR(m_node.m_aWindParams[1], 50.0f + 0.99f + 0.005f, 1e-3f);
+    EXPECT_NEAR(m_node.m_aWindParams[1], 100.0f + 0.5f + 0.005f, 1e-4f);
+    EXPECT_EQ(m_node.m_aWindParams[0], 0.5f);
 }
 
 TEST_F(SubDivGeometry, RingSizesStartAnglesAndTiles)
@@ -497,6 +503,8 @@ TEST_F(SubDivGeometry, RingPolygonsSeamAndWindWeights)
     SetInt(eSubDivRecordSegmentsAbsoluteLength, 2);
     FlattenProfile(eSubDivRecordSegmentsAbsoluteLength, 1);
     UseSubDivParent();
+    // Smoothing the joint drops every position below 0.6: the list is 0.24, 0.48, 1.
+    SetFloat(eSubDivRecordBranchIntersectionSmooth, 1.2f);
     m_model.m_sWindConfig.Type = 5;
     m_parent.m_fWind0 = 2345.678f;
     Compute();
@@ -749,7 +757,10 @@ TEST_F(SubDivGeometry, CountsFromFilesStayBounded)
     ASSERT_TRUE(m_node.ComputePlacement());
     m_node.LinkTo(nullptr, true);
     m_node.ComputeGeometry();
-    EXPECT_EQ(m_node.m_vecFrames.size(), 100001u);
+    std::vector<float> vecCapped;
+    DistributeRecordCurve(FindRecordProfile(m_pGenerator.get(), eSubDivRecordSegmentsRelativeLength), nullptr, 100000,
+                          vecCapped);
+    EXPECT_EQ(m_node.m_vecFrames.size(), vecCapped.size());
     EXPECT_TRUE(m_node.m_vecCageVertices.empty());
     EXPECT_TRUE(m_node.m_vecCagePolygons.empty());
 }

@@ -11,6 +11,7 @@
 namespace
 {
 constexpr int c_nSubDivJunctionSmoothingPasses = 10;
+constexpr float c_fSubDivEvenRimTolerance = 1e-5f;
 
 // The corner's values taken from a cage vertex: position, displacement, relax weight and base texture.
 void CopyCageVertex(SCageCorner& sCorner, const SSubDivCageVertex& sVertex)
@@ -167,7 +168,9 @@ void CSubDivNode::BuildCagePolygons()
             const auto [itMin, itMax] = std::minmax_element(vecDistance.begin(), vecDistance.end());
             const float fMin = *itMin;
             const float fMax = *itMax;
-            if (fMax - fMin > 0.0f)
+            // Distances equal up to the rounding of their computation count as equal: an even rim is left as
+            // it is.
+            if (fMax - fMin > c_fSubDivEvenRimTolerance * fMax)
             {
                 const float a = (fMin + fMax) * 0.5f;
                 std::vector<float> vecWeight(n);
