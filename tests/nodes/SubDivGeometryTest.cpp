@@ -505,6 +505,8 @@ TEST_F(SubDivGeometry, RingPolygonsSeamAndWindWeights)
     UseSubDivParent();
     // Smoothing the joint drops every position below 0.6: the list is 0.24, 0.48, 1.
     SetFloat(eSubDivRecordBranchIntersectionSmooth, 1.2f);
+    // A twist makes U differ from ring to ring.
+    SetFloat(eSubDivRecordTextureCoordinatesBaseTwist, 0.5f);
     m_model.m_sWindConfig.Type = 5;
     m_parent.m_fWind0 = 2345.678f;
     Compute();
@@ -537,6 +539,7 @@ TEST_F(SubDivGeometry, RingPolygonsSeamAndWindWeights)
     EXPECT_EQ(vecPolygons[7].m_aCorners[0].m_fU, m_node.m_vecSeamVertices[1].m_fBaseU);
     EXPECT_EQ(vecPolygons[7].m_aCorners[3].m_fU, m_node.m_vecSeamVertices[0].m_fBaseU);
     EXPECT_EQ(vecPolygons[6].m_aCorners[3].m_fU, m_node.m_vecCageVertices[7].m_fBaseU);
+    EXPECT_NE(m_node.m_vecSeamVertices[0].m_fBaseU, m_node.m_vecSeamVertices[1].m_fBaseU);
     EXPECT_EQ(ListedCount(), 1);
 
     // A node whose attachment failed does not register: the cage is not asked for a build.

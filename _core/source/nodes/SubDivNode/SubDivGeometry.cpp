@@ -85,44 +85,14 @@ int CSubDivNode::GetMaterialForProperty(int nCode, int& nUvArea)
 
 void CSubDivNode::GetTexCoordSettings(STexCoordSettings& s) const
 {
-    s = STexCoordSettings();
-    s.m_fFixedScale = 0.0f;
-    const int nStyle = GetNodeEffectiveOption(*this, eSubDivRecordTextureCoordinatesBaseStyle);
-    s.m_nUAbsolute = nStyle == 2 || nStyle == 3 ? 1 : 0;
-    s.m_bVAbsolute = nStyle == 1 || nStyle == 3;
-    s.m_fURepeat = GetNodeEffectiveFloat(*this, eSubDivRecordTextureCoordinatesBaseUTile);
-    s.m_fUOffset = GetNodeEffectiveFloat(*this, eSubDivRecordTextureCoordinatesBaseUOffset);
-    s.m_fVStart = -GetNodeEffectiveFloat(*this, eSubDivRecordTextureCoordinatesBaseVOffset);
-    s.m_fUTwist = GetNodeEffectiveFloat(*this, eSubDivRecordTextureCoordinatesBaseTwist);
+    FillTexCoordBlock(s, eSubDivRecordTextureCoordinatesBaseStyle);
     if (GetNodeEffectiveBool(*this, eSubDivRecordTextureCoordinatesBaseFlipTwist) && !TestState(c_uiStateRandomFlip))
         s.m_fUTwist = -s.m_fUTwist;
-    float fVTile = GetNodeEffectiveFloat(*this, eSubDivRecordTextureCoordinatesBaseVTile);
-    if (!s.m_bVAbsolute)
-    {
-        const float fScale = GetEffectiveSizeScalar();
-        fVTile = fScale != 0.0f ? fVTile / fScale : 0.0f;
-    }
-    s.m_fVScaleSigned = fVTile;
 }
 
 void CSubDivNode::GetDetailTexCoordSettings(STexCoordSettings& s) const
 {
-    s = STexCoordSettings();
-    s.m_fFixedScale = 0.0f;
-    const int nStyle = GetNodeEffectiveOption(*this, eSubDivRecordTextureCoordinatesDetailStyle);
-    s.m_nUAbsolute = nStyle == 2 || nStyle == 3 ? 1 : 0;
-    s.m_bVAbsolute = nStyle == 1 || nStyle == 3;
-    s.m_fURepeat = GetNodeEffectiveFloat(*this, eSubDivRecordTextureCoordinatesDetailUTile);
-    s.m_fUOffset = GetNodeEffectiveFloat(*this, eSubDivRecordTextureCoordinatesDetailUOffset);
-    s.m_fVStart = -GetNodeEffectiveFloat(*this, eSubDivRecordTextureCoordinatesDetailVOffset);
-    s.m_fUTwist = GetNodeEffectiveFloat(*this, eSubDivRecordTextureCoordinatesDetailTwist);
-    float fVTile = GetNodeEffectiveFloat(*this, eSubDivRecordTextureCoordinatesDetailVTile);
-    if (!s.m_bVAbsolute)
-    {
-        const float fScale = GetEffectiveSizeScalar();
-        fVTile = fScale != 0.0f ? fVTile / fScale : 0.0f;
-    }
-    s.m_fVScaleSigned = fVTile;
+    FillTexCoordBlock(s, eSubDivRecordTextureCoordinatesDetailStyle);
     const int nClamp = GetNodeEffectiveOption(*this, eSubDivRecordTextureCoordinatesDetailClampStyle);
     s.m_bClampU = nClamp == 0 || nClamp == 1;
     s.m_bClampV = nClamp == 0 || nClamp == 2;
@@ -130,6 +100,28 @@ void CSubDivNode::GetDetailTexCoordSettings(STexCoordSettings& s) const
     s.m_fClampRight = GetNodeEffectiveFloat(*this, eSubDivRecordTextureCoordinatesDetailClampRight);
     s.m_fClampBottom = GetNodeEffectiveFloat(*this, eSubDivRecordTextureCoordinatesDetailClampBottom);
     s.m_fClampTop = GetNodeEffectiveFloat(*this, eSubDivRecordTextureCoordinatesDetailClampTop);
+}
+
+void CSubDivNode::FillTexCoordBlock(STexCoordSettings& s, int nStyleRecord) const
+{
+    // The block's records follow its style in this order: U tile, V tile, U offset, V offset, twist.
+    s = STexCoordSettings();
+    s.m_fFixedScale = 0.0f;
+    const int nStyle = GetNodeEffectiveOption(*this, nStyleRecord);
+    s.m_nUAbsolute = nStyle == 2 || nStyle == 3 ? 1 : 0;
+    s.m_bVAbsolute = nStyle == 1 || nStyle == 3;
+    s.m_fURepeat = GetNodeEffectiveFloat(*this, nStyleRecord + 1);
+    s.m_fUOffset = GetNodeEffectiveFloat(*this, nStyleRecord + 3);
+    s.m_fVStart = -GetNodeEffectiveFloat(*this, nStyleRecord + 4);
+    s.m_fUTwist = GetNodeEffectiveFloat(*this, nStyleRecord + 5);
+    float fVTile = GetNodeEffectiveFloat(*this, nStyleRecord + 2);
+    // A relative V runs per unit of the node's size.
+    if (!s.m_bVAbsolute)
+    {
+        const float fScale = GetEffectiveSizeScalar();
+        fVTile = fScale != 0.0f ? fVTile / fScale : 0.0f;
+    }
+    s.m_fVScaleSigned = fVTile;
 }
 
 void CSubDivNode::ComputeRingPositions(std::vector<float>& vecPositions) const

@@ -168,6 +168,8 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
         int64_t IntWithEdit(int nRecord) const;
         // The value of record nRecord's profile curve at x, with the node's edit profile of it; 1 without a curve.
         float ProfileValue(int nRecord, float x) const;
+        // The fields a base or detail texture-coordinate block shares, from its style record and the five after it.
+        void FillTexCoordBlock(STexCoordSettings& sSettings, int nStyleRecord) const;
         // The cage's parameter positions of the rings along the spine (Relative or Absolute count, the joint
         // smoothing on a SubDiv parent).
         void ComputeRingPositions(std::vector<float>& vecPositions) const;
