@@ -355,3 +355,26 @@ TEST_F(CageTest, TwoContributorsShareOneSmoothSurface)
     for (const OxaVec3& v : vecEdgeA)
         EXPECT_TRUE(CageHasPoint(vecEdgeB, v));
 }
+
+TEST_F(CageTest, ATriangleBesideAQuadRefinesIntoThreeQuadsAndHandsOverOneTriangleUnrefined)
+{
+    m_model.m_bQuadSubdivision = true;
+    SCageContributorRig& sRig = AddContributor();
+    SCagePolygon sTriangle = Quad(sRig.m_pNode, OxaVec3(1, 0, 0), OxaVec3(2, 0.5f, 0), OxaVec3(1, 1, 0), OxaVec3());
+    sTriangle.m_nCornerCount = 3;
+    sRig.m_vecPolygons = {UnitQuad(sRig.m_pNode), sTriangle};
+    // Level 0: the welded cage of 5 vertices, the triangle's face with its empty fourth place, one real triangle.
+    Build();
+    ASSERT_EQ(m_pCage->m_vecVertices.size(), 5u);
+    ASSERT_EQ(m_pCage->m_vecFaceIndices.size(), 8u);
+    EXPECT_EQ(m_pCage->m_vecFaceIndices[7], -1);
+    const CSkin& skin = sRig.m_aSkins[0];
+    EXPECT_EQ(skin.m_uiNumVertices, 5u);
+    EXPECT_EQ(CountExportedTriangles(skin, 0, skin.m_uiNumIndices), 3u);
+    // Level 1: four quads of the quad and three of the triangle, sharing the edge, without a message.
+    m_pCage->m_pPropertyValues[0].nValue = 1;
+    Build();
+    EXPECT_EQ(skin.m_uiNumQuadIndices, 4u * 7u);
+    EXPECT_EQ(skin.m_uiNumVertices, 9u + 7u - 3u);
+    EXPECT_TRUE(MessageIds().empty());
+}

@@ -1,6 +1,7 @@
 // SubDiv nodes and subdivision branches in computed models: the model's subdivision step places them as valid
 // under the placement check, the generated spines do not depend on the number of threads, and a cage forgets a
 // contributor that is deleted, at once and for every later build.
+#include "MeshChecker.h"
 #include "SampleTreeKit.h"
 #include "ScopedThreadCount.h"
 #include "SubDCageFacts.h"
@@ -13,8 +14,10 @@
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/SubDivNode/SubDivNode.h"
 #include "oxacommon/OxaProperty.h"
+#include "oxacommon/SplineProperty.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <set>
 #include <vector>
@@ -204,4 +207,147 @@ TEST(SubDivModel, DeletingAContributorsGeneratorEmptiesItsFacesFromTheCageAtOnce
     treeModel.Compute();
     EXPECT_EQ(ListedCageNodes(*pCage), (std::set<const void*>{model.Trunk()}));
     EXPECT_EQ(pCage->m_vecFaceIndices.size() / 4, static_cast<size_t>(CountFreePolygons(*model.Trunk())));
+}
+
+namespace
+{
+// The nearest point of the polyline through the frames' positions to p, with the radius interpolated there.
+OxaVec3 NearestSpinePoint(const std::vector<SFrameVertex>& vecFrames, const OxaVec3& p, float& fRadius)
+{
+    OxaVec3 vecBest = vecFrames.front().m_vecPosition;
+    fRadius = vecFrames.front().m_fRadius;
+    float fBest = (p - vecBest).Length();
+    for (size_t i = 0; i + 1 < vecFrames.size(); ++i)
+    {
+        const OxaVec3 a = vecFrames[i].m_vecPosition;
+        const OxaVec3 d = vecFrames[i + 1].m_vecPosition - a;
+        const float fLength2 = Dot(d, d);
+        const float s = fLength2 > 0.0f ? std::clamp(Dot(p - a, d) / fLength2, 0.0f, 1.0f) : 0.0f;
+        const OxaVec3 q = a + d * s;
+        if ((p - q).Length() < fBest)
+        {
+            fBest = (p - q).Length();
+            vecBest = q;
+            fRadius = vecFrames[i].m_fRadius + (vecFrames[i + 1].m_fRadius - vecFrames[i].m_fRadius) * s;
+        }
+    }
+    return vecBest;
+}
+
+// One SubDiv node under a Cage generator refining at level 1, its spine straight and its radius constant.
+struct SSubDivShapeModel : SSubDModel
+{
+        SSubDivShapeModel() : SSubDModel(0, 1)
+        {
+            EXPECT_TRUE(m_kit.Set(m_pCages, "Subdivision:Level", 1.0f));
+            EXPECT_TRUE(m_kit.Set(m_pSubDivs, "Spine:Perturbance:Enabled", 0.0f));
+            EXPECT_TRUE(m_kit.Set(m_pSubDivs, "Spine:Start angle", 0.25f));
+            auto* pRadius = static_cast<CSplineProperty*>(
+                m_pSubDivs->GetDerivedProperties()[static_cast<size_t>(eSubDivRecordBranchAbsoluteRadius)]);
+            pRadius->AllocateProfileSpline();
+            pRadius->GetProfileSpline()->SetPreset(1);
+            m_kit.Model().Compute();
+        }
+};
+
+std::vector<float> SkinFloats(const CSkin& skin)
+{
+    std::vector<float> vecFloats;
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+    {
+        const SSkinVertex& v = skin.m_pVertices[i];
+        for (const OxaVec4& x : {v.in_vPosition, v.in_vNormal, v.in_vTexCoords})
+            vecFloats.insert(vecFloats.end(), {x.x, x.y, x.z, x.w});
+    }
+    for (uint32_t i = 0; i < skin.m_uiNumQuadIndices; ++i)
+        vecFloats.push_back(static_cast<float>(skin.m_pQuadIndices[i]));
+    return vecFloats;
+}
+} // namespace
+
+TEST(SubDivModel, TheCageRefinesASubDivBranchIntoATubeAlongItsSpine)
+{
+    std::vector<float> avecSkins[2];
+    for (int nRun = 0; nRun < 2; ++nRun)
+    {
+        CScopedThreadCount threads(nRun == 0 ? 1 : 4);
+        SSubDivShapeModel model;
+        ASSERT_EQ(model.SubDivs().size(), 1u);
+        CSubDivNode& node = *model.SubDivs().front();
+        ASSERT_TRUE(node.TestState(CNode::c_uiStateHasSkin));
+        ASSERT_GT(node.m_skinBranch.m_uiNumVertices, 0u);
+        ASSERT_GT(node.m_skinCap.m_uiNumVertices, 0u);
+        ASSERT_GE(node.m_vecFrames.size(), 2u);
+        avecSkins[nRun] = SkinFloats(node.m_skinBranch);
+        const std::vector<float> vecCap = SkinFloats(node.m_skinCap);
+        avecSkins[nRun].insert(avecSkins[nRun].end(), vecCap.begin(), vecCap.end());
+        if (nRun == 1)
+            continue;
+
+        // The branch starts at the node's position and runs along the placement direction tilted by the start
+        // angle (0.25 of a half turn: 45 degrees from the direction towards the normal).
+        EXPECT_NEAR((node.m_vecFrames.front().m_vecPosition - node.m_vecPos).Length(), 0.0f, 1e-4f);
+        const float a = 0.78539816f; // 45 degrees
+        const OxaVec3 vecExpected =
+            (node.m_matFrame.GetColumn(1) * std::sin(a) + node.m_matFrame.GetColumn(2) * std::cos(a)).Normalized();
+        const OxaVec3 vecRun = node.m_vecFrames.back().m_vecPosition - node.m_vecFrames.front().m_vecPosition;
+        EXPECT_NEAR(vecRun.Length(), node.m_fLength, 1e-2f * node.m_fLength);
+        EXPECT_GT(Dot(vecRun.Normalized(), vecExpected), 0.9999f);
+
+        // Every branch vertex lies around the spine at about the frame's radius, its normal pointing away.
+        CMeshChecker branch(node.m_skinBranch);
+        EXPECT_TRUE(branch.IsSound());
+        for (const uint32_t v : branch.GetCheckedVertices())
+        {
+            const OxaVec3& p = branch.GetPositions()[v];
+            float r = 0.0f;
+            const OxaVec3 q = NearestSpinePoint(node.m_vecFrames, p, r);
+            EXPECT_LE((p - q).Length(), 1.05f * r) << v;
+            EXPECT_GE((p - q).Length(), 0.5f * r) << v;
+        }
+        // Normals point away from the spine along the tube; the lip at the tip, a raised rim around the cap,
+        // turns its inner side inwards and is left out.
+        const SFrameVertex& sEnd = node.m_vecFrames.back();
+        EXPECT_TRUE(branch.NormalsOutward(
+            [&node, &branch, &sEnd](uint32_t v, OxaVec3& vecCentre) {
+                const OxaVec3& p = branch.GetPositions()[v];
+                if (Dot(p - sEnd.m_vecPosition, sEnd.m_vecAxisC) > -0.25f * sEnd.m_fRadius)
+                    return false;
+                float r = 0.0f;
+                vecCentre = NearestSpinePoint(node.m_vecFrames, p, r);
+                return true;
+            },
+            1e-3f));
+        // Branch and cap together have no open edge at the tip; the cap alone closes on the lip.
+        EXPECT_EQ(CountUnpairedQuadEdges(node.m_skinCap, &node.m_skinBranch), 0u);
+        EXPECT_TRUE(CMeshChecker(node.m_skinCap).IsSound());
+    }
+    EXPECT_EQ(avecSkins[0], avecSkins[1]); // bit-identical on 1 and 4 threads
+}
+
+TEST(SubDivModel, ADeletedSubDivNodeLeavesItsCageAtOnce)
+{
+    SSubDModel model(0, 3);
+    CTreeModel& treeModel = model.m_kit.Model();
+    EXPECT_TRUE(model.m_kit.Set(model.m_pCages, "Subdivision:Level", 1.0f));
+    treeModel.Compute();
+    const std::vector<CSubDivNode*> vecNodes = model.SubDivs();
+    ASSERT_EQ(vecNodes.size(), 3u);
+    auto* pCage = dynamic_cast<CCageNode*>(vecNodes[1]->FindSubDCage());
+    ASSERT_NE(pCage, nullptr);
+    ASSERT_EQ(ListedCageNodes(*pCage).size(), 3u);
+    const int nVictimFaces = CountFreePolygons(*vecNodes[1]);
+    ASSERT_GT(nVictimFaces, 0);
+    const size_t nFacesBefore = pCage->m_vecFaceIndices.size() / 4;
+    ASSERT_TRUE(treeModel.DeleteObjects({vecNodes[1]}, false));
+    EXPECT_EQ(ListedCageNodes(*pCage).count(vecNodes[1]), 0u);
+    EXPECT_EQ(pCage->m_vecFaceIndices.size() / 4, nFacesBefore - static_cast<size_t>(nVictimFaces));
+    EXPECT_EQ(pCage->m_vecFaceContribution.size(), pCage->m_vecFaceIndices.size() / 4);
+    for (const uint32_t c : pCage->m_vecFaceContribution)
+        EXPECT_LT(c, pCage->m_vecContributions.size());
+    treeModel.Compute();
+    EXPECT_EQ(model.SubDivs().size(), 2u);
+    EXPECT_EQ(ListedCageNodes(*pCage).size(), 2u);
+    for (CSubDivNode* pNode : model.SubDivs())
+        EXPECT_GT(pNode->m_skinBranch.m_uiNumVertices, 0u);
 }

@@ -3,7 +3,9 @@
 #include "nodes/core/Skin.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -276,4 +278,35 @@ size_t CountExportedTriangles(const CSkin& skin, uint32_t uiStart, uint32_t uiEn
         nTriangles += a != b && b != c && a != c ? 1 : 0;
     }
     return nTriangles;
+}
+
+size_t CountUnpairedQuadEdges(const CSkin& skin, const CSkin* pOther)
+{
+    using Point = std::array<float, 3>;
+    using Edge = std::pair<Point, Point>;
+    const auto At = [](const CSkin& s, uint32_t i) {
+        const OxaVec4& p = s.m_pVertices[i].in_vPosition;
+        return Point{p.x, p.y, p.z};
+    };
+    std::map<Edge, int> mapUses;
+    const auto Count = [&](const CSkin& s) {
+        for (uint32_t q = 0; q + 3 < s.m_uiNumQuadIndices; q += 4)
+            for (uint32_t k = 0; k < 4; ++k)
+            {
+                Point a = At(s, s.m_pQuadIndices[q + k]);
+                Point b = At(s, s.m_pQuadIndices[q + (k + 1) % 4]);
+                if (b < a)
+                    std::swap(a, b);
+                if (a != b)
+                    ++mapUses[{a, b}];
+            }
+    };
+    Count(skin);
+    const std::map<Edge, int> mapOwn = mapUses;
+    if (pOther != nullptr)
+        Count(*pOther);
+    size_t nUnpaired = 0;
+    for (const auto& sEntry : mapOwn)
+        nUnpaired += mapUses[sEntry.first] != 2 ? 1 : 0;
+    return nUnpaired;
 }

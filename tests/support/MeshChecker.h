@@ -76,3 +76,7 @@ class CMeshChecker
 // The triangles among the skin's indices [uiStart, uiEnd) whose corners lie on three distinct positions: what an
 // export writes of them (a triangle collapsed onto fewer points is left out of every format).
 size_t CountExportedTriangles(const CSkin& skin, uint32_t uiStart, uint32_t uiEnd);
+
+// The edges of the skin's quads (its quad indices) that are not shared by exactly two quads of the skin and, when
+// given, the other skin together, corners matched by position: 0 for a surface closed where the two meet.
+size_t CountUnpairedQuadEdges(const CSkin& skin, const CSkin* pOther);

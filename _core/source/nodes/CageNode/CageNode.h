@@ -94,7 +94,8 @@ class CCageNode : public TNodeType<CCageNode, 2, 1, 2>
         int32_t m_nLevelProperty = 0; // record index of "Subdivision:Level" in the bound value block
         int32_t m_nRelaxProperty = 1; // record index of "Subdivision:Relax"
         std::vector<OxaVec3> m_vecVertices;           // welded cage vertices
-        std::vector<int32_t> m_vecFaceIndices;        // four per quad face
+        // Four per face; a triangle (a polygon of three corners) has -1 in its fourth place.
+        std::vector<int32_t> m_vecFaceIndices;
         std::vector<uint32_t> m_vecFaceContribution;  // per face: its contribution's index
         std::vector<SCageContribution> m_vecContributions;
         // Per face: the polygon it came from (borrowed), during a build only: the owners rebuild their lists later.
@@ -132,3 +133,10 @@ class CCageNode : public TNodeType<CCageNode, 2, 1, 2>
         SCageRefinement* m_pRefinement = nullptr; // owned: the library state of the last build
         std::set<CNode*> m_setContributors; // the nodes listed in m_vecContributions; each notes this cage
 };
+
+// The corner count of the cage face that starts at pFace (four entries of m_vecFaceIndices): 3 for a triangle,
+// whose fourth entry is -1, else 4.
+inline int CageFaceCornerCount(const int32_t* pFace)
+{
+    return pFace[3] < 0 ? 3 : 4;
+}

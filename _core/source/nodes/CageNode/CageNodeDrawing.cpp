@@ -44,8 +44,9 @@ void CCageNode::DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* 
         glEnable(GL_POLYGON_OFFSET_LINE);
         glPolygonOffset(0.0f, -5.0f);
         const auto DrawFace = [this](size_t nFirst) {
-            glBegin(GL_QUADS);
-            for (size_t k = 0; k < 4; ++k)
+            const auto nCorners = static_cast<size_t>(CageFaceCornerCount(&m_vecFaceIndices[nFirst]));
+            glBegin(GL_POLYGON);
+            for (size_t k = 0; k < nCorners; ++k)
             {
                 const OxaVec3& v = m_vecVertices[static_cast<size_t>(m_vecFaceIndices[nFirst + k])];
                 glVertex3f(v.x, v.y, v.z);

@@ -33,5 +33,7 @@ struct SCagePolygon
         int32_t m_nGroup = 0;     // skin group: 0 the branch skin, 1 the cap skin
         uint8_t m_bFree = 0;      // takes part in the surface; cleared while a child branch claims the face
         uint8_t m_bAttachable = 0; // a child branch may claim this polygon (ring polygons only)
+        // 4 for a quad; 3 for the triangle that closes a disc bounded by an odd number of edges (corner 3 unused).
+        uint8_t m_nCornerCount = 4;
         SCageCorner m_aCorners[4];
 };

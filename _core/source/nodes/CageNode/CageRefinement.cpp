@@ -106,12 +106,20 @@ void CCageNode::BreakUpUnrefinedCage()
 {
     const size_t nCorners = m_vecFaceIndices.size();
     std::vector<float> vecRecords(c_nCageRecordValues * nCorners);
+    // A triangle is handed over as a quad whose last corner repeats its third: one triangle and one collapsed
+    // onto an edge, which no export writes.
+    std::vector<int32_t> vecFaceIndices = m_vecFaceIndices;
     for (size_t f = 0; f < nCorners / 4; ++f)
+    {
+        const bool bTriangle = CageFaceCornerCount(&m_vecFaceIndices[4 * f]) == 3;
+        if (bTriangle)
+            vecFaceIndices[4 * f + 3] = vecFaceIndices[4 * f + 2];
         for (int k = 0; k < 4; ++k)
             FillCageCornerRecord(&vecRecords[c_nCageRecordValues * (4 * f + static_cast<size_t>(k))],
-                                 m_vecFaceContribution[f], f, *m_vecFacePolygons[f], k);
+                                 m_vecFaceContribution[f], f, *m_vecFacePolygons[f], bTriangle && k == 3 ? 2 : k);
+    }
     BreakUpMesh(m_vecVertices.empty() ? nullptr : &m_vecVertices[0].x, static_cast<int32_t>(m_vecVertices.size()),
-                vecRecords, m_vecFaceIndices);
+                vecRecords, vecFaceIndices);
 }
 
 void CCageNode::RefineAndHandOver(int nLevel)
@@ -156,10 +164,11 @@ bool CCageNode::TestTopology()
     for (size_t f = 0; f < nFaces; ++f)
     {
         const int32_t* pFace = &m_vecFaceIndices[4 * f];
-        for (int k = 0; k < 4; ++k)
+        const int n = CageFaceCornerCount(pFace);
+        for (int k = 0; k < n; ++k)
         {
             const int32_t o = pFace[k];
-            const int32_t d = pFace[(k + 1) % 4];
+            const int32_t d = pFace[(k + 1) % n];
             if (!IsVertex(o) || !IsVertex(d))
             {
                 Report(c_nCageMessageMissingVertex);
@@ -185,11 +194,11 @@ bool CCageNode::TestTopology()
         }
         // A corner that is no finite point would make every refined point near it NaN: the face is refused
         // like a broken one, with the cage shown instead.
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < n; ++k)
             if (IsVertex(pFace[k]) && !CageVertexIsFinite(m_vecVertices[static_cast<size_t>(pFace[k])]))
                 bFailed = true;
         // A vertex repeated across the diagonal folds the quad onto itself: as degenerate as a self edge.
-        for (int k = 0; k < 2; ++k)
+        for (int k = 0; k < 2 && n == 4; ++k)
             if (IsVertex(pFace[k]) && pFace[k] == pFace[k + 2])
             {
                 Report(c_nCageMessageSelfEdge);
@@ -204,8 +213,8 @@ bool CCageNode::TestTopology()
             m_nFaultyFace = static_cast<int32_t>(4 * f);
             continue;
         }
-        for (int k = 0; k < 4; ++k)
-            setHalfEdges.insert(CageHalfEdgeKey(pFace[k], pFace[(k + 1) % 4]));
+        for (int k = 0; k < n; ++k)
+            setHalfEdges.insert(CageHalfEdgeKey(pFace[k], pFace[(k + 1) % n]));
     }
     if (!bFailed)
         return true;
@@ -233,10 +242,19 @@ void CCageNode::RefineSurface(int nLevel)
     }
     InstallCageFarCallbacks();
 
-    // One quad per cage face; every face corner has a face-varying value of its own, so no two faces share
-    // their records and each refined face is interpolated from its own cage face only.
-    const int nCorners = 4 * nCageFaces;
-    std::vector<int> vecVertsPerFace(static_cast<size_t>(nCageFaces), 4);
+    // One face per cage face (quads, and the triangles that close odd discs); every face corner has a
+    // face-varying value of its own, so no two faces share their records and each refined face is interpolated
+    // from its own cage face only.
+    std::vector<int> vecVertsPerFace(static_cast<size_t>(nCageFaces));
+    std::vector<int> vecVertIndices;
+    vecVertIndices.reserve(m_vecFaceIndices.size());
+    for (int f = 0; f < nCageFaces; ++f)
+    {
+        const int32_t* pFace = &m_vecFaceIndices[4 * static_cast<size_t>(f)];
+        vecVertsPerFace[static_cast<size_t>(f)] = CageFaceCornerCount(pFace);
+        vecVertIndices.insert(vecVertIndices.end(), pFace, pFace + CageFaceCornerCount(pFace));
+    }
+    const int nCorners = static_cast<int>(vecVertIndices.size());
     std::vector<int> vecValueIndices(static_cast<size_t>(nCorners));
     for (int i = 0; i < nCorners; ++i)
         vecValueIndices[static_cast<size_t>(i)] = i;
@@ -247,7 +265,7 @@ void CCageNode::RefineSurface(int nLevel)
     sDescriptor.numVertices = static_cast<int>(m_vecVertices.size());
     sDescriptor.numFaces = nCageFaces;
     sDescriptor.numVertsPerFace = vecVertsPerFace.data();
-    sDescriptor.vertIndicesPerFace = m_vecFaceIndices.data();
+    sDescriptor.vertIndicesPerFace = vecVertIndices.data();
     sDescriptor.numFVarChannels = 1;
     sDescriptor.fvarChannels = &sChannel;
 
@@ -268,9 +286,9 @@ void CCageNode::RefineSurface(int nLevel)
     for (size_t i = 0; i < m_vecVertices.size(); ++i)
         vecPoints[i] = {{m_vecVertices[i].x, m_vecVertices[i].y, m_vecVertices[i].z}};
     std::vector<SCageFarRecord> vecRecords(static_cast<size_t>(pRefiner->GetNumFVarValuesTotal(0)));
-    for (int f = 0; f < nCageFaces; ++f)
-        for (int k = 0; k < 4; ++k)
-            FillCageCornerRecord(vecRecords[static_cast<size_t>(4 * f + k)].m_af, m_vecFaceContribution[static_cast<size_t>(f)],
+    for (int f = 0, nCorner = 0; f < nCageFaces; ++f)
+        for (int k = 0; k < vecVertsPerFace[static_cast<size_t>(f)]; ++k, ++nCorner)
+            FillCageCornerRecord(vecRecords[static_cast<size_t>(nCorner)].m_af, m_vecFaceContribution[static_cast<size_t>(f)],
                                  static_cast<size_t>(f), *m_vecFacePolygons[static_cast<size_t>(f)], k);
     Far::PrimvarRefiner primvar(*pRefiner);
     SCageFarPoint* pPoints = vecPoints.data();

@@ -108,8 +108,11 @@ void CCageNode::AssembleSurface()
         {
             if (!sPolygon.m_bFree)
                 continue;
-            for (const SCageCorner& sCorner : sPolygon.m_aCorners)
+            // A polygon of three corners leaves the fourth place of its face empty.
+            const int nCorners = sPolygon.m_nCornerCount == 3 ? 3 : 4;
+            for (int k = 0; k < nCorners; ++k)
             {
+                const SCageCorner& sCorner = sPolygon.m_aCorners[k];
                 const bool bSmooths = !IsExactlyZero(sCorner.m_vecSmoothOffset);
                 int nVertex = grid.Find(sCorner.m_vecPosition);
                 if (nVertex >= 0)
@@ -136,6 +139,8 @@ void CCageNode::AssembleSurface()
                 }
                 m_vecFaceIndices.push_back(nVertex);
             }
+            if (nCorners == 3)
+                m_vecFaceIndices.push_back(-1);
             m_vecFaceContribution.push_back(static_cast<uint32_t>(c));
             m_vecFacePolygons.push_back(&sPolygon);
         }
@@ -180,12 +185,15 @@ void CCageNode::AssembleSurface()
     {
         std::vector<std::vector<int>> vecNeighbours(static_cast<size_t>(nVertices));
         for (size_t i = 0; i + 3 < m_vecFaceIndices.size(); i += 4)
-            for (size_t k = 0; k < 4; ++k)
+        {
+            const auto n = static_cast<size_t>(CageFaceCornerCount(&m_vecFaceIndices[i]));
+            for (size_t k = 0; k < n; ++k)
             {
                 std::vector<int>& vecSet = vecNeighbours[static_cast<size_t>(m_vecFaceIndices[i + k])];
-                vecSet.push_back(m_vecFaceIndices[i + (k + 1) % 4]);
-                vecSet.push_back(m_vecFaceIndices[i + (k + 3) % 4]);
+                vecSet.push_back(m_vecFaceIndices[i + (k + 1) % n]);
+                vecSet.push_back(m_vecFaceIndices[i + (k + n - 1) % n]);
             }
+        }
         for (std::vector<int>& vecSet : vecNeighbours)
         {
             std::sort(vecSet.begin(), vecSet.end());

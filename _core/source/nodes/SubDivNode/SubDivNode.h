@@ -3,9 +3,12 @@
 // SubDiv node, turned into the control polygons of a Catmull-Clark cage that the cage node refines into two smooth
 // skins, one for the branch surface and one for its end cap. The type is kept for older models: every placement
 // reports that it is no longer supported. Here: its identity, its 104-record template with the pane's tabs, its
-// capabilities, and its placement phase with the generated spine (SubDivPlacement.cpp). The cage rings and
-// polygons, the attachment of children, the hand-drawn spine, the frame queries, the bones, drawing, buffers,
-// export and the model-file state are still to come; their operations leave the node as it is.
+// capabilities, its placement phase with the generated spine (SubDivPlacement.cpp) and its geometry phase: the
+// frames resampled along the spine (SubDivGeometry.cpp), the cage rings with their flares and displacement
+// (SubDivCageRings.cpp) and the control polygons with the junction and the end cap, handed to the cage
+// (SubDivCagePolygons.cpp, SubDivEndCap.cpp). The attachment of children, the hand-drawn spine, the frame
+// queries, the bones, drawing, buffers, export and the model-file state are still to come; their operations
+// leave the node as it is.
 #include "model/Bone.h"
 #include "nodes/CageNode/CagePolygon.h"
 #include "nodes/SubDivNode/SubDivNodeTemplate.h"
@@ -75,6 +78,23 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
         // Leaves the node valid (raw spine of at least two points, length above 0) or discarded (no spine, empty
         // box, length 0, claimed faces handed back); answers whether it is valid.
         bool ComputePlacement() override;
+        // The geometry phase: materials, ring positions, frames, wind data, then the cage rings and polygons
+        // handed to the cage above. The node's own skins stay empty until the cage's build fills them.
+        void ComputeGeometry() override;
+        // The material answer children ask: key 64 the branch material, 65 the cap material, else 0; the UV area
+        // becomes -10.
+        int GetMaterialForProperty(int nCode, int& nUvArea) override;
+        // The base and detail texture-coordinate blocks of the cage rings (U tile in m_fURepeat, U absolute in
+        // m_nUAbsolute, V tile in m_fVScaleSigned, minus the V offset in m_fVStart, twist in m_fUTwist, the
+        // detail clamps).
+        void GetTexCoordSettings(STexCoordSettings& sSettings) const override;
+        void GetDetailTexCoordSettings(STexCoordSettings& sSettings) const override;
+        // One ring of cage vertices around every frame, with flares and displacement (m_vecCageVertices, the
+        // closing vertices in m_vecSeamVertices); nothing without a cage above or without frames.
+        void BuildCageRings();
+        // The junction, ring and cap polygons of the rings, then the registration with the cage; nothing without
+        // a cage above or with fewer than two frames.
+        void BuildCagePolygons();
         // The raw spine from the node's Spine, Branch and "Segments:Accuracy" values, its perturbance streams and
         // the scene's forces and collision geometry; may discard the node.
         void ComputeGeneratedSpine();
@@ -126,6 +146,8 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
         int32_t m_nForcedRingSize = -1;                   // a ring size imposed from outside; -1 none
         float m_fForcedRadius = 0.0f;                     // the radius that goes with it
         float m_aWindData[12] = {};
+        int32_t m_nTipPolygon = -1; // the first polygon of the last ring pair
+        OxaVec3 m_vecCapCentre;     // the centre of the displaced tip ring
         bool m_bCageFault = false;    // the node owns a faulty cage face
         bool m_bAttachFailed = false; // the attachment to the parent's cage failed: no polygons for the cage
         int32_t m_nBranchMaterial = 0;
@@ -142,8 +164,26 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
                                        const OxaVec3& vecDirection, float fStep, float fRadius);
 
     private:
+        // The integer value of record nRecord with its edit's integer offset, in 64 bits: both come from files.
+        int64_t IntWithEdit(int nRecord) const;
         // The value of record nRecord's profile curve at x, with the node's edit profile of it; 1 without a curve.
         float ProfileValue(int nRecord, float x) const;
+        // The fields a base or detail texture-coordinate block shares, from its style record and the five after it.
+        void FillTexCoordBlock(STexCoordSettings& sSettings, int nStyleRecord) const;
+        // The cage's parameter positions of the rings along the spine (Relative or Absolute count, the joint
+        // smoothing on a SubDiv parent).
+        void ComputeRingPositions(std::vector<float>& vecPositions) const;
+        // The frames at the positions, orthonormal, with their distances, then smoothed.
+        void BuildFrames(const std::vector<float>& vecPositions, int nWindType);
+        void ApplyFrameWind(int nWindType);
+        // The flares of one build (m_vecFlares), from the flare properties and seed.
+        void BuildFlares();
+        // The sum of the flares' falloffs at ring fraction fTurn, parameter t and distance d.
+        float SumFlares(float fTurn, float t, float d) const;
+        // The end cap after the ring polygons: the displaced tip ring, the lip bands and the cap rows.
+        void BuildEndCap();
+        // The wind type of the node's model (9 without one).
+        int GetModelWindType() const;
         // Leaves the node discarded: claimed faces handed back to a SubDiv parent, no spine, no frames, the empty
         // box, not valid, length 0.
         void Discard();

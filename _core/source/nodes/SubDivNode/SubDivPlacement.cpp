@@ -90,14 +90,6 @@ void TurnFrameTowards(OxaMatrix3& matFrame, const OxaVec3& vecTarget)
     SetRows(matFrame, a, b, c);
 }
 
-// The integer value of record nRecord with its edit's integer offset, in 64 bits: both come from files.
-int64_t IntWithEdit(const CNode& node, int nRecord)
-{
-    const SNodePropertyValue& sSlot = node.m_pPropertyValues[nRecord];
-    const SNodeEdit* pEdit = FindNodeEdit(node.m_aEdits, sSlot.nEditIndex);
-    return static_cast<int64_t>(sSlot.nValue) + (pEdit != nullptr ? pEdit->nOffset : 0);
-}
-
 // Whether a force entry bends and tests the spine: an enabled force other than Knockout that acts on the node.
 bool SubDivForceApplies(const SNodeForce& sEntry, const CNode& node)
 {
@@ -110,6 +102,13 @@ void CSubDivNode::GetStreamStarts(int64_t nSeed, uint32_t& uiStreamA, uint32_t& 
     const auto uiSeed = static_cast<uint32_t>(static_cast<uint64_t>(nSeed));
     uiStreamA = RandomTableStart(7u * uiSeed);
     uiStreamB = RandomTableStart(uiSeed);
+}
+
+int64_t CSubDivNode::IntWithEdit(int nRecord) const
+{
+    const SNodePropertyValue& sSlot = m_pPropertyValues[nRecord];
+    const SNodeEdit* pEdit = FindNodeEdit(m_aEdits, sSlot.nEditIndex);
+    return static_cast<int64_t>(sSlot.nValue) + (pEdit != nullptr ? pEdit->nOffset : 0);
 }
 
 float CSubDivNode::ProfileValue(int nRecord, float x) const
@@ -203,7 +202,7 @@ int CSubDivNode::TestSpineCollision(const SNodeForce& sEntry, int nSetting, cons
 void CSubDivNode::ComputeGeneratedSpine()
 {
     // Set-up.
-    const int64_t nAccuracy = IntWithEdit(*this, eSubDivRecordSegmentsAccuracy);
+    const int64_t nAccuracy = IntWithEdit(eSubDivRecordSegmentsAccuracy);
     if (nAccuracy > c_nMaxRawSpinePoints)
         g_pSysApp->Print("<warning>%s: \"Segments:Accuracy\" %lld is more than %d; %d points are used.\n",
                          GetName().c_str(), static_cast<long long>(nAccuracy), c_nMaxRawSpinePoints,
@@ -255,7 +254,7 @@ void CSubDivNode::ComputeGeneratedSpine()
 
     uint32_t uiStreamA = 0;
     uint32_t uiStreamB = 0;
-    GetStreamStarts(IntWithEdit(*this, eSubDivRecordSpinePerturbanceSeed), uiStreamA, uiStreamB);
+    GetStreamStarts(IntWithEdit(eSubDivRecordSpinePerturbanceSeed), uiStreamA, uiStreamB);
     float fJinkChance = 0.0f;
     float fJinkAngle = 0.0f;
     float fDisturbanceAngle = 0.0f;

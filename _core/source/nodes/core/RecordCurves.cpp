@@ -25,3 +25,16 @@ float EvaluateRecordCurve(const OxaBezierSpline* pProfile, const SNodeEdit* pEdi
         return pEdit->pProfile->Evaluate(pProfile, x);
     return pProfile != nullptr ? pProfile->Evaluate(nullptr, x) : fMissing;
 }
+
+void DistributeRecordCurve(const OxaBezierSpline* pProfile, const SNodeEdit* pEdit, unsigned nCount,
+                           std::vector<float>& vecPositions)
+{
+    vecPositions.clear();
+    if (pEdit != nullptr && pEdit->pProfile != nullptr)
+        pEdit->pProfile->ComputeDistribution(nCount, vecPositions, pProfile);
+    else if (pProfile != nullptr)
+        pProfile->ComputeDistribution(nCount, vecPositions, nullptr);
+    else
+        for (unsigned k = 0; k <= nCount; ++k)
+            vecPositions.push_back(nCount > 0 ? static_cast<float>(k) / static_cast<float>(nCount) : 0.0f);
+}
