@@ -16,6 +16,7 @@
 #include "tree_window/TreeWindow.h"
 #include "widgets/DisplaySystemWidget.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace
@@ -408,6 +409,7 @@ void CTreeWindow::Draw()
     g_pSysApp->GetExportManager();
     if (!g_pSysApp->IsStateFlagSet() && !g_pSysApp->IsBatchMode() && g_pSysApp->IsExportProgressShown())
         return;
+    const auto frameStart = std::chrono::steady_clock::now();
 
     // Constants. The reload request is taken first: the reload clears it, and it also renews the shadow buffer.
     const bool bShaderReloadRequest = model.m_bShadersStale;
@@ -478,6 +480,8 @@ void CTreeWindow::Draw()
         model.m_bRebuildBuffers = true;
     }
 
+    // The frame's own time: from its start to the end of the scene, the overlay that shows it left out.
+    m_fFrameDrawMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
     WriteFloats(c_nFrameEndFloat, OxaVec4(0.0f, 0.0f, 1.0f, 0.0f));
     if (!m_bRenderingImage && !g_pSysApp->IsBeautyRender())
         DrawOverlay();
