@@ -30,6 +30,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QOpenGLWidget>
 #include <QScreen>
 #include <QSettings>
 #include <QStyle>
@@ -548,14 +549,21 @@ CTreeGeometry* MainWindow::GetExportGeometry()
 
 void MainWindow::MakeOpenGLCurrent()
 {
-    if (m_pBatchGl)
-        m_pBatchGl->MakeCurrent();
+    MakeViewContextCurrent();
 }
 
 void MainWindow::MakeViewContextCurrent()
 {
     if (m_pBatchGl)
+    {
         m_pBatchGl->MakeCurrent();
+        return;
+    }
+    // Interactively: the active tree window's view (the views share their objects).
+    CTreeWindow* pWindow = m_bBatchMode ? nullptr : FindActiveTreeWindow(true);
+    if (auto* pView = pWindow != nullptr ? qobject_cast<QOpenGLWidget*>(pWindow->m_pViewWidget) : nullptr;
+        pView != nullptr && pView->isValid())
+        pView->makeCurrent();
 }
 
 void MainWindow::CurrentOpenGLDone()
@@ -566,7 +574,14 @@ void MainWindow::CurrentOpenGLDone()
 
 bool MainWindow::IsGpuWorkAllowed()
 {
-    return m_pBatchGl && m_pBatchGl->Exists();
+    if (m_bBatchMode)
+        return m_pBatchGl && m_pBatchGl->Exists();
+    return !m_bStateFlag || m_bGpuWorkAllowed;
+}
+
+void MainWindow::SetGpuWorkAllowed(bool bAllowed)
+{
+    m_bGpuWorkAllowed = bAllowed;
 }
 
 bool MainWindow::PrepareBatchGraphics()

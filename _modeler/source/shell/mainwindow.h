@@ -206,8 +206,10 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void MakeOpenGLCurrent() override;
         void MakeViewContextCurrent() override;
         void CurrentOpenGLDone() override;
-        // In batch work: exactly while the batch context exists.
+        // In batch work: exactly while the batch context exists; interactively unless the state flag is set and
+        // GPU work was switched off.
         bool IsGpuWorkAllowed() override;
+        void SetGpuWorkAllowed(bool bAllowed) override;
         void ComputeAmbientOcclusion() override { SlotComputeAmbientOcclusion(); }
         void ClearAmbientOcclusion() override {}
         CExportManager* GetExportManager() override;
@@ -458,6 +460,7 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         bool m_bStateFlag = false;
         bool m_bSuspended = false;
         bool m_bRenderFailed = false; // a render failure was reported: no more buffer objects
+        bool m_bGpuWorkAllowed = true; // SetGpuWorkAllowed's last value
 
         bool m_bLayoutReset = false;      // the stored layout was dropped: this run's close stores none
         bool m_bShaderCacheClear = false; // the shader cache is deleted at the close

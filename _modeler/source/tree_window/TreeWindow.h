@@ -157,6 +157,10 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
 
         // The property of the window-property id; null for an unused id or one out of range.
         OxaProperty* GetWindowProperty(int nId) const;
+        // Whether the current viewport's camera sits on its own pivot, so that it shows nothing.
+        bool IsViewUnplaced();
+        // Frames every viewport once, after the first computation, when the view is unplaced.
+        void FrameUnplacedView();
         // Brings "Viewport:Layout" in step with the view's layout after a press or a double click.
         void SyncLayoutProperty();
         // Whether the window point (truncated) lies inside the message bar the overlay drew last.
@@ -308,6 +312,8 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         bool m_bRenderingImage = false;
         // How long the latest frame took to draw (milliseconds): the overlay's draw time.
         float m_fFrameDrawMs = 0.0f;
+        // The view was framed after the first computation when its camera had no place of its own.
+        bool m_bViewFramed = false;
         int m_nDragNavigation = 0;
         bool m_bCompressedToolbar = false;
         bool m_bLightmapPicked = false;

@@ -14,6 +14,9 @@
 #include "tables/CoreTables.h"
 #include "tree_window/FrameConstants.h"
 #include "tree_window/TreeWindow.h"
+#include "tree_window/3d_display_system/3dCamera.h"
+#include "tree_window/3d_display_system/Navigation.h"
+#include "tree_window/3d_display_system/Projection.h"
 #include "widgets/DisplaySystemWidget.h"
 
 #include <chrono>
@@ -396,6 +399,30 @@ void CTreeWindow::SyncManipulatorMode()
     g_pSysApp->RefreshPropertyBar(true, false);
 }
 
+bool CTreeWindow::IsViewUnplaced()
+{
+    CProjection* pProjection = m_DisplaySystem.m_apProjections[m_DisplaySystem.m_nCurrentViewport];
+    auto* pCamera = pProjection != nullptr ? dynamic_cast<C3dCamera*>(pProjection->GetCamera()) : nullptr;
+    if (pCamera == nullptr || pCamera->GetNavigation() == nullptr)
+        return false;
+    OxaMatrix4 matCamera;
+    pCamera->GetMatrix(matCamera);
+    const OxaVec3 vecEye(matCamera.m[12], matCamera.m[13], matCamera.m[14]);
+    return (vecEye - pCamera->GetNavigation()->GetPivot()).Length() < 1e-6f;
+}
+
+void CTreeWindow::FrameUnplacedView()
+{
+    // Once, when the first computation of the window's tree has finished: a view whose camera sits on its own
+    // pivot (a model written without a placed view, as the bundled samples and new-tree templates are) sees
+    // nothing of the tree, so the tree is framed in every viewport.
+    if (m_bViewFramed || !GetModel().m_bComputeFinished)
+        return;
+    m_bViewFramed = true;
+    if (IsViewUnplaced())
+        m_DisplaySystem.ZoomAll(true);
+}
+
 void CTreeWindow::Draw()
 {
     // A view whose context has no loaded entry points (a widget made before the GL set-up) draws nothing.
@@ -462,6 +489,7 @@ void CTreeWindow::Draw()
     // The model.
     model.AdvanceWind(model.m_bWindOff);
     model.UpdateBeforeDraw(m_DisplaySystem.m_apCameras[m_DisplaySystem.m_nCurrentViewport]);
+    FrameUnplacedView();
 
     // Depth shadows.
     RecreateShadowBuffer();
