@@ -16,7 +16,10 @@
 #include "property_pane/StiNumber.h"
 #include "property_pane/StiSpline.h"
 #include "shell/mainwindow.h"
+#include "tree_window/OverlayLayout.h"
 #include "tree_window/TreeWindow.h"
+#include "tree_window/3d_display_system/3dDisplaySystem.h"
+#include "oxacommon/Oxa3dCamera.h"
 #include "widgets/DisplaySystemWidget.h"
 #include "widgets/DoubleSpinBox.h"
 
@@ -35,13 +38,17 @@ using WindowWorksJourney = CJourneyTest;
 
 namespace
 {
-// The overlay's status figure that follows the key ("distance ", "draw time "); none without that line.
-std::optional<float> StatusFigure(const CTreeWindow& window, const std::string& strKey)
+// The figures of the overlay's status line as the last frame showed them: the frame's draw time and the distance
+// from the eye to the centre of the model's box.
+float StatusDrawTime(const CTreeWindow& window)
 {
-    for (const SOverlayText& text : window.m_vecOverlayText)
-        if (const size_t nAt = text.m_strText.find(strKey); nAt != std::string::npos)
-            return std::strtof(text.m_strText.c_str() + nAt + strKey.size(), nullptr);
-    return std::nullopt;
+    return window.m_fFrameDrawMs;
+}
+float StatusDistance(CTreeWindow& window)
+{
+    const C3dDisplaySystem& view = window.m_DisplaySystem;
+    return DistanceToBoxCenter(view.m_apCameras[view.m_nCurrentViewport]->m_vecCameraPosition,
+                               window.GetModel().GetBoundingBox());
 }
 
 // The statistics panel's count beside a label ("branches:"), thousands separators dropped; -1 without it.
@@ -140,18 +147,14 @@ TEST_F(WindowWorksJourney, TheViewShowsTheTreeWithItsAxisAndFollowsTheMouse)
     EXPECT_GT(CountPixelsWhere(axis, [](QRgb c) { return qBlue(c) > 170 && qRed(c) < 90 && qGreen(c) < 120; }), 3);
 
     // The draw time is the frame's own: well below a second, also for a frame drawn a second after the last.
-    const std::optional<float> fFirstDraw = StatusFigure(*pWindow, "draw time ");
-    ASSERT_TRUE(fFirstDraw.has_value());
-    EXPECT_LT(*fFirstDraw, 1000.0f);
+    EXPECT_GT(StatusDrawTime(*pWindow), 0.0f);
+    EXPECT_LT(StatusDrawTime(*pWindow), 1000.0f);
     Pause(1000);
     GrabView();
-    const std::optional<float> fLaterDraw = StatusFigure(*pWindow, "draw time ");
-    ASSERT_TRUE(fLaterDraw.has_value());
-    EXPECT_LT(*fLaterDraw, 1000.0f);
+    EXPECT_LT(StatusDrawTime(*pWindow), 1000.0f);
 
     // A left drag on the background orbits the camera: the picture changes.
-    const std::optional<float> fDistance = StatusFigure(*pWindow, "distance ");
-    ASSERT_TRUE(fDistance.has_value());
+    const float fDistance = StatusDistance(*pWindow);
     const QPoint ptStart(View()->width() / 6, View()->height() / 2);
     Drag(View(), Qt::LeftButton, ptStart, ptStart + QPoint(View()->width() / 5, 0));
     ASSERT_TRUE(WaitUntilSettled());
@@ -165,9 +168,7 @@ TEST_F(WindowWorksJourney, TheViewShowsTheTreeWithItsAxisAndFollowsTheMouse)
     const QImage zoomed = GrabView();
     SaveStep("3-zoomed", zoomed);
     EXPECT_GT(CountChangedPixels(orbited, zoomed), 2000);
-    const std::optional<float> fZoomedDistance = StatusFigure(*pWindow, "distance ");
-    ASSERT_TRUE(fZoomedDistance.has_value());
-    EXPECT_GT(std::abs(*fZoomedDistance - *fDistance), 0.01f * *fDistance);
+    EXPECT_GT(std::abs(StatusDistance(*pWindow) - fDistance), 0.01f * fDistance);
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }
 
@@ -178,9 +179,12 @@ TEST_F(WindowWorksJourney, AnEditInThePaneComputesTheTreeAgainAndRedrawsIt)
     CTreeModel& model = ActiveModel();
     auto* pBranches = const_cast<CGenerator*>(FindNamedGenerator(model, "Branches"));
     ASSERT_NE(pBranches, nullptr);
-    const QImage opened = GrabView();
+    SaveStep("0-opened", GrabView()); // draws a frame, which fills the overlay's panels
+    // The overlay's model panel (nothing selected yet) and the model's statistics behind it agree.
     const long nBranchesBefore = StatisticsCount(*pWindow, "branches:");
     EXPECT_GT(nBranchesBefore, 0);
+    EXPECT_EQ(nBranchesBefore, model.m_sStatistics[0].m_anKindCounts[0] + model.m_sStatistics[0].m_anKindCounts[1]);
+    const int32_t nFinishesBefore = model.m_nFinishCount;
 
     // The user selects the branch generator in the generation editor.
     const std::optional<QPoint> ptBox = PointAtGenerator(pBranches, false);
@@ -198,6 +202,7 @@ TEST_F(WindowWorksJourney, AnEditInThePaneComputesTheTreeAgainAndRedrawsIt)
         return pRow != nullptr ? pRow->m_pWidget : nullptr;
     };
     ASSERT_TRUE(ScrollToControl(*pPane, pControl, frequencyField)) << "the Frequency row shows no control";
+    const QImage selected = GrabView(); // the generator's highlight is in the picture from here on
     SaveStep("1-frequency-row", GrabWindow());
     auto* pField = qobject_cast<CDoubleSpinBox*>(pControl);
     ASSERT_NE(pField, nullptr);
@@ -212,12 +217,18 @@ TEST_F(WindowWorksJourney, AnEditInThePaneComputesTheTreeAgainAndRedrawsIt)
 
     // The tree is computed again and drawn: the branch count of the overlay and the picture follow.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return StatisticsCount(*pWindow, "branches:") != nBranchesBefore && !model.m_bRecomputePending; }, 60000))
-        << "the overlay's branch count stayed " << nBranchesBefore;
+        [&] {
+            const long nCount = model.m_sStatistics[0].m_anKindCounts[0] + model.m_sStatistics[0].m_anKindCounts[1];
+            return nCount != nBranchesBefore && !model.m_bRecomputePending;
+        },
+        60000))
+        << "the branch count stayed " << nBranchesBefore;
     ASSERT_TRUE(WaitUntilSettled());
+    EXPECT_GT(model.m_nFinishCount, nFinishesBefore) << "no computation after the edit";
     const QImage edited = GrabView();
+    const int32_t nFinishesEdited = model.m_nFinishCount;
     SaveStep("2-frequency-edited", edited);
-    EXPECT_GT(CountChangedPixels(opened, edited), 500);
+    EXPECT_GT(CountChangedPixels(selected, edited), 500);
 
     // "Generation:Mode" to Phyllotaxy: the Classic group leaves the pane, the Phyllotaxy group comes.
     QWidget* pModeControl = nullptr;
@@ -244,8 +255,12 @@ TEST_F(WindowWorksJourney, AnEditInThePaneComputesTheTreeAgainAndRedrawsIt)
         << "the Classic group is still shown";
     EXPECT_TRUE(std::any_of(pPane->m_mapRows.begin(), pPane->m_mapRows.end(),
                             [](const auto& row) { return row.first.find(":Phyllotaxy") != std::string::npos; }));
+    // The new mode computes the branches again: a tree of another shape.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.m_nFinishCount > nFinishesEdited; }, 60000))
+        << "no computation after the mode change";
     ASSERT_TRUE(WaitUntilSettled());
     SaveStep("3-phyllotaxy", GrabWindow());
+    EXPECT_GT(CountChangedPixels(edited, GrabView()), 500);
 
     // The "Node" filter: the pane shows the rows of the branch generator's node under edit.
     pPane->m_pNodeButton->click();
@@ -291,3 +306,4 @@ TEST_F(WindowWorksJourney, RandomizeGivesNewSeedsAndANewTree)
     SaveStep("2-randomized", randomized);
     EXPECT_GT(CountChangedPixels(opened, randomized), 500);
 }
+

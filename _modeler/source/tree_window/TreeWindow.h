@@ -159,7 +159,7 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         OxaProperty* GetWindowProperty(int nId) const;
         // Whether the current viewport's camera sits on its own pivot, so that it shows nothing.
         bool IsViewUnplaced();
-        // Frames every viewport once, after the first computation, when the view is unplaced.
+        // Frames every viewport of an unplaced view, at once and again after the first computation.
         void FrameUnplacedView();
         // Brings "Viewport:Layout" in step with the view's layout after a press or a double click.
         void SyncLayoutProperty();
@@ -314,6 +314,7 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         float m_fFrameDrawMs = 0.0f;
         // The view was framed after the first computation when its camera had no place of its own.
         bool m_bViewFramed = false;
+        bool m_bFrameAfterCompute = false; // the view was unplaced: framed again after the first computation
         int m_nDragNavigation = 0;
         bool m_bCompressedToolbar = false;
         bool m_bLightmapPicked = false;

@@ -413,13 +413,20 @@ bool CTreeWindow::IsViewUnplaced()
 
 void CTreeWindow::FrameUnplacedView()
 {
-    // Once, when the first computation of the window's tree has finished: a view whose camera sits on its own
-    // pivot (a model written without a placed view, as the bundled samples and new-tree templates are) sees
-    // nothing of the tree, so the tree is framed in every viewport.
-    if (m_bViewFramed || !GetModel().m_bComputeFinished)
+    // A view whose camera sits on its own pivot (a model written without a placed view, as the bundled samples
+    // and new-tree templates are) sees nothing of the tree: it is framed at once, on what the scene holds, and once
+    // more when the first computation of the window's tree has finished.
+    if (m_bViewFramed)
+        return;
+    if (IsViewUnplaced())
+    {
+        m_DisplaySystem.ZoomAll(true);
+        m_bFrameAfterCompute = true;
+    }
+    if (!GetModel().m_bComputeFinished)
         return;
     m_bViewFramed = true;
-    if (IsViewUnplaced())
+    if (m_bFrameAfterCompute)
         m_DisplaySystem.ZoomAll(true);
 }
 
@@ -487,6 +494,7 @@ void CTreeWindow::Draw()
     setGrids(!m_bRenderingImage && pShowGrid != nullptr && pShowGrid->GetClampedBool());
 
     // The model.
+    FrameUnplacedView();
     model.AdvanceWind(model.m_bWindOff);
     model.UpdateBeforeDraw(m_DisplaySystem.m_apCameras[m_DisplaySystem.m_nCurrentViewport]);
     FrameUnplacedView();
