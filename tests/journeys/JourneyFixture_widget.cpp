@@ -29,6 +29,9 @@ void CJourneyTest::SetUp()
     // its own); the start page stays closed, as when the program is started with a file.
     QSettings().clear();
     QSettings().setValue("ShowNewOnStart", false);
+    // The views without multisampling: the test display's software renderer takes minutes over the first
+    // multisampled frame of a shaded tree.
+    QSettings().setValue("preferences/m_nSamples", 0);
     MainWindow::SetMessageBoxHook([this](int, const QString& strText, int, int nDefault) {
         m_vecBoxTexts.push_back(strText);
         return nDefault;

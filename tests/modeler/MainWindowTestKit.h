@@ -67,6 +67,9 @@ class MainWindowShellTest : public ::testing::Test
             QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.FilePath("settings"));
             QSettings().clear();
             QSettings().setValue("ShowNewOnStart", false);
+            // The views without multisampling: the test display's software renderer takes minutes over the first
+            // multisampled frame of a shaded tree.
+            QSettings().setValue("preferences/m_nSamples", 0);
             m_strCurrent = QDir::currentPath();
             m_font = QApplication::font();
             MainWindow::SetApplicationDirOverride(m_folder.FilePathUtf8("root/app/bin"));

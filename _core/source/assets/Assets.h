@@ -45,6 +45,8 @@ struct SWeightedMaterial
 class CAssets : public OxaDisplayObject
 {
     public:
+        // Draws nothing yet: the view shows no icon for it (never the base's placeholder cube).
+        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override {}
         // The four kinds of asset, each with its own list and ID counter.
         enum EAssetKind
         {

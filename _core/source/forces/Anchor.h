@@ -12,6 +12,8 @@ class CNode;
 class CAnchor : public OxaDisplayObject, public CGrovanithBaseObject
 {
     public:
+        // Draws nothing yet: the view shows no icon for it (never the base's placeholder cube).
+        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override {}
         // Translation and rotation properties, no scale; no target.
         CAnchor();
 

@@ -12,6 +12,8 @@ struct OxaVec3;
 class CCollisionObject : public OxaDisplayObject, public CGrovanithBaseObject
 {
     public:
+        // Draws nothing yet: the view shows no icon for it (never the base's placeholder cube).
+        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override {}
         explicit CCollisionObject(CTreeModel* pModel) : m_pModel(pModel) {}
         ~CCollisionObject() override = default;
 

@@ -9,6 +9,8 @@ class CNode;
 class CControlPoint : public OxaDisplayObject
 {
     public:
+        // Draws nothing yet: the view shows no icon for it (never the base's placeholder cube).
+        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override {}
         // Roles along the spine curve, which the owner assigns in runs of three.
         enum ERole
         {

@@ -91,6 +91,8 @@ struct SForceInstance : SForceInstanceUserData
 class CForceObject : public OxaDisplayObject, public CGrovanithBaseObject
 {
     public:
+        // Draws nothing yet: the view shows no icon for it (never the base's placeholder cube).
+        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override {}
         enum EForceType : int
         {
             eForceDirection = 0,

@@ -18,6 +18,8 @@ class CTreeModel;
 class CGeoCapture : public OxaDisplayObject, public CGrovanithBaseObject
 {
     public:
+        // Draws nothing yet: the view shows no icon for it (never the base's placeholder cube).
+        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override {}
         // The message that tells how to place the dot quickly ("Hold 'T' and click on the mesh ...").
         static constexpr int32_t c_nMessagePlacementHint = 3;
 

@@ -11,6 +11,8 @@ class CTreeModel;
 class CSceneCamera : public OxaDisplayObject, public CGrovanithBaseObject
 {
     public:
+        // Draws nothing yet: the view shows no icon for it (never the base's placeholder cube).
+        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override {}
         // Named "Capture Object", a perspective camera of 45 degrees from 0.01 to 100; the creating commands give it a
         // unique name.
         explicit CSceneCamera(CTreeModel* pModel);

@@ -35,6 +35,7 @@ void CTreeModel::FinishCompute(bool bCollisionWanted)
     g_pSysApp->SetMultithreading(true);
     m_fComputeTimeMs = static_cast<float>(CGenerator::GetWallClockMs() - m_dComputeReferenceMs);
     m_bRecomputePending = false;
+    m_bRebuild = false; // what the computation itself marked dirty is computed
     m_bComputeFinished = true;
     m_bLodDirty = true;
     if (m_pFan != nullptr)

@@ -4,6 +4,7 @@
 
 #include "model/TreeModel.h"
 #include "oxacommon/OxaFormat.h"
+#include "oxacommon/OxaGlContext.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "render/Light.h"
@@ -148,7 +149,8 @@ std::string CTreeModel::BuildShaderModeDefines(int nWindMode, int nTonemapper)
 
 bool CTreeModel::LoadShaders()
 {
-    if (!g_pSysApp->IsGpuWorkAllowed())
+    // Programs are built into the current context; without one there is nothing to build them into.
+    if (!g_pSysApp->IsGpuWorkAllowed() || !IsGlContextCurrent())
         return true;
     DrainShaderErrors("CTreeModel::LoadShaders1");
     if (m_strRenderMode.empty())

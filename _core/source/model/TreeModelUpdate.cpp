@@ -95,6 +95,13 @@ void CTreeModel::UpdateBeforeDraw(SViewportCamera* pView)
 
     if (!m_bDeferredRedraw)
     {
+        // Nodes marked dirty since the last computation (an edit of a property, a node invalidated by a tool)
+        // raise the model's rebuild request: this frame computes them.
+        if (m_bRebuild)
+        {
+            m_bRebuild = false;
+            m_bRecomputePending = true;
+        }
         if (m_bFullRecompute)
         {
             m_bFullRecompute = false;

@@ -39,6 +39,10 @@ struct SViewportCamera
         int m_nAnimation = 0;
         // Set for renders that must show no scene-object icons.
         bool m_bSuppressIcons = false;
+        // The corner axis indicator: 2 always, 1 while the axis object is selected, 0 never.
+        int m_nAxisIndicatorMode = 2;
+        // Set while the objects are drawn into a shadow map.
+        bool m_bShadowRender = false;
         // The view's matrices as OpenGL keeps them (column-major) and its camera.
         double m_adModelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         double m_adProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -95,6 +99,8 @@ struct SViewportCamera
 class Oxa3dCamera : public OxaDisplayObject
 {
     public:
+        // Draws nothing yet: the view shows no icon for it (never the base's placeholder cube).
+        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override {}
         // Projection modes.
         enum EProjectionMode : int
         {

@@ -46,6 +46,8 @@ const char* GetTonemapperMacro(int nTonemapper);
 class OxaLight : public OxaDisplayObject, public CGrovanithBaseObject
 {
     public:
+        // Draws nothing yet: the view shows no icon for it (never the base's placeholder cube).
+        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override {}
         // Binds the ambient image of the light for the shaders of the next draw.
         void BindAmbientImage();
         // The light's own properties, in creation order; the transform's follow them.

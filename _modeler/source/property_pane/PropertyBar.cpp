@@ -15,6 +15,7 @@
 #include "property_pane/ScrollableToolbox.h"
 #include "property_pane/StiColor.h"
 #include "property_pane/StiNumber.h"
+#include "property_pane/StiSpline.h"
 #include "property_pane/StiProperty.h"
 #include "property_pane/StiSimpleRows.h"
 #include "render/Light.h"
@@ -478,9 +479,10 @@ void CPropertyBar::Rebuild()
 
 CScrollableToolboxItem* CPropertyBar::AcquireRow(OxaProperty* pProperty)
 {
-    // Curve rows show as plain rows until they have their class.
-    if (pProperty == nullptr || pProperty->IsSplineProperty())
+    if (pProperty == nullptr)
         return m_pToolbox->AcquireItem<CStiProperty>();
+    if (pProperty->IsSplineProperty())
+        return m_pToolbox->AcquireItem<CStiSpline>();
     if (pProperty->IsMultiProperty())
         return m_pToolbox->AcquireItem<CStiMultiGroup>();
     switch (pProperty->GetType())
@@ -588,7 +590,8 @@ void CPropertyBar::SlotAO()
 
 void CPropertyBar::SlotRandomize()
 {
-    // New seeds for every generator come with the tree model's randomize operation, which this model lacks.
+    if (CTreeModel* pModel = PropertyBarActiveModel())
+        pModel->RandomizeGenerators(false);
 }
 
 void CPropertyBar::SlotExport()

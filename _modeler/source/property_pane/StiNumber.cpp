@@ -220,10 +220,7 @@ void CStiNumber::CreateWidgets()
 
 void CStiNumber::LayoutWidgets()
 {
-    // The value band right of the label column, one pixel inside the row; inclusive corners.
-    const QRect rcBand(QPoint(m_rcRow.left() + m_pToolbox->m_nLabelWidth + 5, m_rcRow.top() + 1),
-                       QPoint(m_rcRow.right() - (m_pToolbox->m_nRightMargin + CScrollableToolbox::s_nValueMargin),
-                              m_rcRow.bottom() - 1));
+    const QRect rcBand = GetValueBand();
     const int W = rcBand.width();
     // The companion's share: a quarter of the band, at least a 60-pixel field and the 20-pixel button column.
     const int m = std::max(W / 4, 80);

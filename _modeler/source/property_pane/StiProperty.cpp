@@ -165,6 +165,13 @@ void CStiProperty::PlaceWidgets(int nDepth, bool bRefreshValues)
     m_bUpdating = false;
 }
 
+QRect CStiProperty::GetValueBand() const
+{
+    return QRect(QPoint(m_rcRow.left() + m_pToolbox->m_nLabelWidth + 5, m_rcRow.top() + 1),
+                 QPoint(m_rcRow.right() - (m_pToolbox->m_nRightMargin + CScrollableToolbox::s_nValueMargin),
+                        m_rcRow.bottom() - 1));
+}
+
 bool CStiProperty::BeginValuePlacement(int nDepth, bool& bRefresh, bool bTakePending, QWidget* pSecond)
 {
     if (m_rcRow.bottom() <= m_pToolbox->m_nStackTop || m_rcRow.top() >= m_pToolbox->m_nStackBottom)

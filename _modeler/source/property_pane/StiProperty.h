@@ -50,6 +50,9 @@ class CStiProperty : public CScrollableToolboxItem
         void PressedMultipropDelete();
 
     protected:
+        // The value band of a value row: right of the label column, one pixel inside the row, up to the value
+        // margin (inclusive corners).
+        QRect GetValueBand() const;
         // The frame of a value row's PlaceWidgets. False when the row's own placement is skipped: the row lies
         // behind the stacked headers or outside the view (its control and pSecond hidden, the refresh kept for
         // later), or it is a group, edits no property or sits at depth 0 (the base placed it). On true the

@@ -11,6 +11,7 @@
 #include "model/TreeModel.h"
 #include "oxacommon/ListEntryProperties.h"
 #include "property_pane/PropertyBar.h"
+#include "property_pane/ScrollableToolbox.h"
 #include "shell/ConsoleTranslator.h"
 #include "tree_window/TreeViewStatics.h"
 #include "widgets/ConsoleView.h"
@@ -29,6 +30,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QOpenGLWidget>
 #include <QScreen>
 #include <QSettings>
 #include <QStyle>
@@ -355,10 +357,51 @@ void MainWindow::SetStatusText(const std::string& strText)
     RequestIdle(1.0f);
 }
 
+void MainWindow::RefreshPropertyBar(bool bRebuild, bool bNow)
+{
+    if (m_bBatchMode || m_pPropertyBar == nullptr)
+        return;
+    if (bNow)
+    {
+        if (bRebuild)
+        {
+            m_bPropertyBarRebuildPending = false;
+            m_pPropertyBar->Rebuild();
+        }
+        else if (m_pPropertyBar->m_pToolbox != nullptr)
+            m_pPropertyBar->m_pToolbox->RelayoutAndRepaint();
+        return;
+    }
+    m_bPropertyBarRefreshPending = true;
+    m_bPropertyBarRebuildPending = m_bPropertyBarRebuildPending || bRebuild;
+    RequestIdle(1.0f);
+}
+
 void MainWindow::OnIdle()
 {
+    if (m_bSuspended)
+        return;
+    if (m_bRepaintOnce)
+    {
+        m_bRepaintOnce = false;
+        if (CTreeWindow* pWindow = FindActiveTreeWindow(false); pWindow != nullptr && pWindow->m_pViewWidget != nullptr)
+            pWindow->m_pViewWidget->update();
+    }
+    if (m_bRefreshPanes)
+    {
+        m_bRefreshPanes = false;
+        RefreshMeshPane();
+    }
+    // A pending rebuild is done by the selection's refresh; a value refresh lays the rows out again.
+    const bool bRebuilding = m_bSelectionPanesPending || m_bPropertyBarRebuildPending;
     RefreshSelectionPanes();
     RefreshGenerationPane();
+    if (m_bPropertyBarRefreshPending && m_pPropertyBar != nullptr)
+    {
+        m_bPropertyBarRefreshPending = false;
+        if (!bRebuilding && m_pPropertyBar->m_pToolbox != nullptr)
+            m_pPropertyBar->m_pToolbox->RelayoutAndRepaint();
+    }
     if (!m_strPendingFilterText.empty() && m_pPropertyBar != nullptr)
     {
         const std::string strText = m_strPendingFilterText;
@@ -424,6 +467,33 @@ void MainWindow::RequestRedrawAll()
         m_pDrawTimer->start(1);
 }
 
+void MainWindow::OnIdleDraw()
+{
+    if (m_bBatchMode || m_bSuspended || m_pMdiArea == nullptr)
+        return;
+    // The active tree window's view, or every view when no tree window is active.
+    std::vector<CTreeWindow*> vecWindows;
+    if (CTreeWindow* pActive = FindActiveTreeWindow(false))
+        vecWindows.push_back(pActive);
+    else
+        for (const QMdiSubWindow* pSubWindow : m_pMdiArea->subWindowList())
+        {
+            const auto* pGroup = qobject_cast<const CDisplaySystemGroupWidget*>(pSubWindow->widget());
+            const CDisplaySystemWidget* pView = pGroup != nullptr ? pGroup->GetView() : nullptr;
+            if (auto* pWindow = pView != nullptr ? dynamic_cast<CTreeWindow*>(pView->GetDisplaySystem()) : nullptr)
+                vecWindows.push_back(pWindow);
+        }
+    bool bAnimating = false;
+    for (CTreeWindow* pWindow : vecWindows)
+    {
+        if (pWindow->m_pViewWidget != nullptr)
+            pWindow->m_pViewWidget->update();
+        bAnimating = pWindow->m_DisplaySystem.IsAnimating() || bAnimating;
+    }
+    if (bAnimating && !m_pDrawTimer->isActive())
+        m_pDrawTimer->start(1);
+}
+
 void MainWindow::RequestIdle(float fMilliseconds)
 {
     if (m_bBatchMode)
@@ -479,14 +549,21 @@ CTreeGeometry* MainWindow::GetExportGeometry()
 
 void MainWindow::MakeOpenGLCurrent()
 {
-    if (m_pBatchGl)
-        m_pBatchGl->MakeCurrent();
+    MakeViewContextCurrent();
 }
 
 void MainWindow::MakeViewContextCurrent()
 {
     if (m_pBatchGl)
+    {
         m_pBatchGl->MakeCurrent();
+        return;
+    }
+    // Interactively: the active tree window's view (the views share their objects).
+    CTreeWindow* pWindow = m_bBatchMode ? nullptr : FindActiveTreeWindow(true);
+    if (auto* pView = pWindow != nullptr ? qobject_cast<QOpenGLWidget*>(pWindow->m_pViewWidget) : nullptr;
+        pView != nullptr && pView->isValid())
+        pView->makeCurrent();
 }
 
 void MainWindow::CurrentOpenGLDone()
@@ -497,7 +574,14 @@ void MainWindow::CurrentOpenGLDone()
 
 bool MainWindow::IsGpuWorkAllowed()
 {
-    return m_pBatchGl && m_pBatchGl->Exists();
+    if (m_bBatchMode)
+        return m_pBatchGl && m_pBatchGl->Exists();
+    return !m_bStateFlag || m_bGpuWorkAllowed;
+}
+
+void MainWindow::SetGpuWorkAllowed(bool bAllowed)
+{
+    m_bGpuWorkAllowed = bAllowed;
 }
 
 bool MainWindow::PrepareBatchGraphics()

@@ -192,6 +192,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         RTCDeviceTy* GetEmbreeDevice() override { return m_pEmbreeDevice; }
         bool GetUseBackgroundComputing() override { return m_bUseBackgroundComputing; }
         void SchedulePropertyBarRedraw(float fMilliseconds) override {}
+        // The active view repaints at the next draw-timer step, like RequestRedrawAll.
+        void RequestRedraw() override { RequestRedrawAll(); }
         void RequestRedrawAll() override;
         void RequestIdle(float fMilliseconds) override;
         // With bArrange the generation editor re-arranges its graph first; then the next idle step repaints the
@@ -204,8 +206,10 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void MakeOpenGLCurrent() override;
         void MakeViewContextCurrent() override;
         void CurrentOpenGLDone() override;
-        // In batch work: exactly while the batch context exists.
+        // In batch work: exactly while the batch context exists; interactively unless the state flag is set and
+        // GPU work was switched off.
         bool IsGpuWorkAllowed() override;
+        void SetGpuWorkAllowed(bool bAllowed) override;
         void ComputeAmbientOcclusion() override { SlotComputeAmbientOcclusion(); }
         void ClearAmbientOcclusion() override {}
         CExportManager* GetExportManager() override;
@@ -275,6 +279,10 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void ClearFavorites(const std::string& strClassName) override;
         std::string GetPropertySearchText() override;
         void ShowPropertyHelp(const std::string& strName) override;
+        // Immediate: rebuilds the property pane now (bRebuild) or lays its rows out again with their values;
+        // deferred: marks the pane for the idle step, which does the same. Nothing in batch mode.
+        void RefreshPropertyBar(bool bRebuild, bool bNow) override;
+        bool IsPropertyBarRebuildPending() override { return m_bPropertyBarRebuildPending; }
         // Kept for the next idle step, which puts it into the property pane's search field.
         void SetStatusText(const std::string& strText) override;
         int GetFanVisibility() override { return m_nFanVisibility; }
@@ -389,7 +397,7 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
 
     private slots:
         void OnIdle();
-        void OnIdleDraw() {}
+        void OnIdleDraw();
         // Shows on the GUI thread what other threads printed.
         void SlotShowConsoleOutput();
 
@@ -454,6 +462,7 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         bool m_bStateFlag = false;
         bool m_bSuspended = false;
         bool m_bRenderFailed = false; // a render failure was reported: no more buffer objects
+        bool m_bGpuWorkAllowed = true; // SetGpuWorkAllowed's last value
 
         bool m_bLayoutReset = false;      // the stored layout was dropped: this run's close stores none
         bool m_bShaderCacheClear = false; // the shader cache is deleted at the close
@@ -496,6 +505,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         bool m_bGenerationRedrawAllPending = false; // the change InvalidateGeneration collected: redraw all views
         std::string m_strPendingFilterText; // SetStatusText's text until the idle step
         bool m_bSelectionPanesPending = false; // ActivateTreeWindow: the idle step shows the selection
+        bool m_bPropertyBarRefreshPending = false; // a deferred RefreshPropertyBar for the idle step
+        bool m_bPropertyBarRebuildPending = false; // ... that asked for a rebuild
         std::vector<int> m_vecHeldKeys;        // the Qt key codes pressed and not yet released
         QMdiArea* m_pMdiArea = nullptr;
         CTreeWindow* m_pBatchTreeWindow = nullptr;

@@ -64,12 +64,24 @@ void MainWindow::ActivateTreeWindow(CTreeWindow* pWindow)
 
 void MainWindow::RefreshSelectionPanes()
 {
-    if (!m_bSelectionPanesPending || m_pPropertyBar == nullptr)
+    if (m_pPropertyBar == nullptr || (!m_bSelectionPanesPending && !m_bPropertyBarRebuildPending))
         return;
-    m_bSelectionPanesPending = false;
     std::vector<OxaPropertyContainer*> vecSelection;
-    if (CTreeWindow* pWindow = FindActiveTreeWindow(false))
+    CTreeWindow* pWindow = FindActiveTreeWindow(false);
+    if (pWindow != nullptr)
         pWindow->CollectSelection(vecSelection);
+    if (!m_bSelectionPanesPending)
+    {
+        // A rebuild keeps what the pane shows unless the selection changed since; the window's own properties,
+        // shown without the window being selected, stay too.
+        const std::vector<OxaPropertyContainer*>& vecShown = m_pPropertyBar->m_vecSelection;
+        const bool bWindowShown = pWindow != nullptr && vecShown.size() == 1 &&
+                                  vecShown.front() == static_cast<OxaPropertyContainer*>(pWindow);
+        if (bWindowShown || vecSelection == vecShown)
+            vecSelection = vecShown;
+    }
+    m_bSelectionPanesPending = false;
+    m_bPropertyBarRebuildPending = false; // the header's refresh rebuilds the rows
     m_pPropertyBar->RefreshHeader(vecSelection);
 }
 
@@ -96,6 +108,8 @@ void MainWindow::SetEditMode(int nMode, float /*fValue*/)
         pWindow->SlotNodeEdit();
     else if (nMode == 2)
         pWindow->SlotFreehandEdit();
+    // The pane shows what the new mode edits (the node under edit instead of its generator, or the reverse).
+    ActivateTreeWindow(pWindow);
 }
 
 bool MainWindow::KeyState(int nCharacter)

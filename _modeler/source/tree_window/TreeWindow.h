@@ -116,6 +116,13 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // the depth shadows, every viewport, the overlay and the one-shot requests. Draws nothing while an
         // interactive export shows its progress.
         void Draw() override;
+        // Mouse input of the view: the window's message bar takes its clicks, everything else goes to the 3D view
+        // (navigation, picking, separators), and "Viewport:Layout" follows the layout the view chose.
+        void MouseDown(OxaMouseState& mouseState) override;
+        void MouseDoubleClick(OxaMouseState& mouseState) override;
+        void MouseUp(OxaMouseState& mouseState) override;
+        bool MouseMove(OxaMouseState& mouseState, bool& bRebase, float fDeltaX, float fDeltaY) override;
+        void MouseWheel(OxaMouseState& mouseState, int nDelta) override;
         // The light's sky, horizon and ground colours (linear) and the ambient intensity into the shader
         // constants; the 3D view calls it for every viewport it renders.
         void UploadAmbientColors() override;
@@ -150,6 +157,14 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
 
         // The property of the window-property id; null for an unused id or one out of range.
         OxaProperty* GetWindowProperty(int nId) const;
+        // Whether the current viewport's camera sits on its own pivot, so that it shows nothing.
+        bool IsViewUnplaced();
+        // Frames every viewport of an unplaced view, at once and again after the first computation.
+        void FrameUnplacedView();
+        // Brings "Viewport:Layout" in step with the view's layout after a press or a double click.
+        void SyncLayoutProperty();
+        // Whether the window point (truncated) lies inside the message bar the overlay drew last.
+        bool IsOverMessageBar(float fX, float fY) const;
 
         CTreeModel& GetTreeModel() { return GetModel(); }
         // Appends what the panes show as the selection: the selected light, fan and axis, then the model's
@@ -295,6 +310,11 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void* m_pFbxCameraScene = nullptr;
         QWidget* m_pRibbon = nullptr;
         bool m_bRenderingImage = false;
+        // How long the latest frame took to draw (milliseconds): the overlay's draw time.
+        float m_fFrameDrawMs = 0.0f;
+        // The view was framed after the first computation when its camera had no place of its own.
+        bool m_bViewFramed = false;
+        bool m_bFrameAfterCompute = false; // the view was unplaced: framed again after the first computation
         int m_nDragNavigation = 0;
         bool m_bCompressedToolbar = false;
         bool m_bLightmapPicked = false;

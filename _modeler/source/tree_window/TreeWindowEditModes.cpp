@@ -51,6 +51,15 @@ void CTreeWindow::SlotNodeEdit()
     {
         manipulator.m_eEditMode = 1;
         CNode* pNode = ChooseNodeToEdit();
+        // The node is edited now, not its generator: the pane shows the node's own rows, and generator edit mode
+        // selects the generator again.
+        if (pNode != nullptr)
+        {
+            for (CGenerator* pGenerator : GetTreeModel().m_vecGenerators)
+                if (pGenerator != nullptr && pGenerator->IsSelected())
+                    pGenerator->SetSelected(false);
+            pNode->SetSelected(true);
+        }
         GetTreeModel().SetEditNode(pNode);
         m_DisplaySystem.m_pEditNode = pNode;
     }

@@ -14,8 +14,12 @@
 #include "tables/CoreTables.h"
 #include "tree_window/FrameConstants.h"
 #include "tree_window/TreeWindow.h"
+#include "tree_window/3d_display_system/3dCamera.h"
+#include "tree_window/3d_display_system/Navigation.h"
+#include "tree_window/3d_display_system/Projection.h"
 #include "widgets/DisplaySystemWidget.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace
@@ -395,6 +399,37 @@ void CTreeWindow::SyncManipulatorMode()
     g_pSysApp->RefreshPropertyBar(true, false);
 }
 
+bool CTreeWindow::IsViewUnplaced()
+{
+    CProjection* pProjection = m_DisplaySystem.m_apProjections[m_DisplaySystem.m_nCurrentViewport];
+    auto* pCamera = pProjection != nullptr ? dynamic_cast<C3dCamera*>(pProjection->GetCamera()) : nullptr;
+    if (pCamera == nullptr || pCamera->GetNavigation() == nullptr)
+        return false;
+    OxaMatrix4 matCamera;
+    pCamera->GetMatrix(matCamera);
+    const OxaVec3 vecEye(matCamera.m[12], matCamera.m[13], matCamera.m[14]);
+    return (vecEye - pCamera->GetNavigation()->GetPivot()).Length() < 1e-6f;
+}
+
+void CTreeWindow::FrameUnplacedView()
+{
+    // A view whose camera sits on its own pivot (a model written without a placed view, as the bundled samples
+    // and new-tree templates are) sees nothing of the tree: it is framed at once, on what the scene holds, and once
+    // more when the first computation of the window's tree has finished.
+    if (m_bViewFramed)
+        return;
+    if (IsViewUnplaced())
+    {
+        m_DisplaySystem.ZoomAll(true);
+        m_bFrameAfterCompute = true;
+    }
+    if (!GetModel().m_bComputeFinished)
+        return;
+    m_bViewFramed = true;
+    if (m_bFrameAfterCompute)
+        m_DisplaySystem.ZoomAll(true);
+}
+
 void CTreeWindow::Draw()
 {
     // A view whose context has no loaded entry points (a widget made before the GL set-up) draws nothing.
@@ -408,6 +443,7 @@ void CTreeWindow::Draw()
     g_pSysApp->GetExportManager();
     if (!g_pSysApp->IsStateFlagSet() && !g_pSysApp->IsBatchMode() && g_pSysApp->IsExportProgressShown())
         return;
+    const auto frameStart = std::chrono::steady_clock::now();
 
     // Constants. The reload request is taken first: the reload clears it, and it also renews the shadow buffer.
     const bool bShaderReloadRequest = model.m_bShadersStale;
@@ -458,8 +494,10 @@ void CTreeWindow::Draw()
     setGrids(!m_bRenderingImage && pShowGrid != nullptr && pShowGrid->GetClampedBool());
 
     // The model.
+    FrameUnplacedView();
     model.AdvanceWind(model.m_bWindOff);
     model.UpdateBeforeDraw(m_DisplaySystem.m_apCameras[m_DisplaySystem.m_nCurrentViewport]);
+    FrameUnplacedView();
 
     // Depth shadows.
     RecreateShadowBuffer();
@@ -478,6 +516,8 @@ void CTreeWindow::Draw()
         model.m_bRebuildBuffers = true;
     }
 
+    // The frame's own time: from its start to the end of the scene, the overlay that shows it left out.
+    m_fFrameDrawMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
     WriteFloats(c_nFrameEndFloat, OxaVec4(0.0f, 0.0f, 1.0f, 0.0f));
     if (!m_bRenderingImage && !g_pSysApp->IsBeautyRender())
         DrawOverlay();

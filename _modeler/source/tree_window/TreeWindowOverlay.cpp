@@ -796,7 +796,7 @@ void CTreeWindow::DrawOverlay()
         const SViewportCamera& view = *m_DisplaySystem.m_apCameras[m_DisplaySystem.m_nCurrentViewport];
         state.m_bOrthographic = view.m_bOrthographic;
         state.m_fComputeMs = model.m_fComputeTimeMs;
-        state.m_fDrawMs = model.m_fFrameTime;
+        state.m_fDrawMs = m_fFrameDrawMs;
         state.m_fDistance = DistanceToBoxCenter(view.m_vecCameraPosition, model.GetBoundingBox());
         state.m_bGrowthNotice = model.m_bGrowthActive && model.m_bGeneratorGeometryForces;
         if (m_pTextureStreamer != nullptr)

@@ -14,6 +14,7 @@
 #include "tree_window/3d_display_system/PlaneDrag.h"
 #include "tree_window/3d_display_system/TransformManipulator.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,17 @@ class C3dDisplaySystem
 
         // One frame of every viewport of the layout, with the window's context current.
         virtual void Draw();
+
+        // Mouse input of the view, handed on by the tree window. A press on a separator bar starts its drag; the
+        // middle button navigates the viewport under the mouse; the left button navigates and asks the next frame
+        // for a pick (a click without motion selects there); the wheel zooms; a middle double click toggles the
+        // single layout and a left one frames the scene or flies to the point under the mouse. MouseMove and
+        // MouseWheel answer whether the view must be redrawn; a jump of more than 300 pixels sets bRebase.
+        virtual void MouseDown(OxaMouseState& mouseState);
+        virtual void MouseDoubleClick(OxaMouseState& mouseState);
+        virtual void MouseUp(OxaMouseState& mouseState);
+        virtual bool MouseMove(OxaMouseState& mouseState, bool& bRebase, float fDeltaX, float fDeltaY, float fScale);
+        virtual bool MouseWheel(OxaMouseState& mouseState, int16_t nDelta);
         // Position 2 alone into size x size pixels at the window's lower left, without clear, grid or label.
         virtual void RenderSquare(unsigned int uiSize);
         // Stores the window size and its aspect ratio (1 for a height of 0) and sets the fixed line, normal,
@@ -129,6 +141,12 @@ class C3dDisplaySystem
         // Whether a navigation drag may act on the current viewport: a locked camera refuses, a frozen one turns
         // the viewport into a perspective view first.
         bool CanNavigate();
+
+        // Mouse input helpers: the copy of an event's state, the event's position in the current viewport, and
+        // whether the owner's Space tool takes the mouse (Space held outside freehand editing or with tool 3 or 4).
+        void CopyMouseState(const OxaMouseState& mouseState);
+        void GetViewportMouse(const OxaMouseState& mouseState, int& x, int& y);
+        bool IsSpaceToolActive();
 
         // Render passes and picking of the frame.
         // Counts the selected objects and stores the world matrices of the subtree (not below the model).
