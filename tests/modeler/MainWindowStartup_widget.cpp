@@ -179,7 +179,9 @@ TEST_F(MainWindowShellTest, ControlShiftAndAltHeldAtStartResetThePreferences)
         EXPECT_EQ(settings.value("recentFileList").toStringList(), listRecent);
         EXPECT_EQ(settings.value("LastBackupFile").toString(), strBackup);
         EXPECT_EQ(settings.contains("OpenDialog/Recents"), !c.bReset);
-        EXPECT_EQ(window.GetSurfaceFormat().samples(), c.bReset ? 4 : 8);
+        // A software rasteriser (Xvfb's Mesa) draws without multisampling whatever is stored.
+        EXPECT_EQ(window.GetSurfaceFormat().samples(), MainWindow::IsSoftwareRenderer() ? 0 : (c.bReset ? 4 : 8));
+        EXPECT_EQ(window.GetSamplesPreference(), c.bReset ? 2 : 3);
         EXPECT_EQ(window.dockWidgetArea(Dock("MeshDockWidget")),
                   c.bReset ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea);
         // The start page is asked for again after a reset.

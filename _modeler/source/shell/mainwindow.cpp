@@ -30,6 +30,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QScreen>
 #include <QSettings>
@@ -218,6 +221,29 @@ QSurfaceFormat MainWindow::SurfaceFormatForSamples(int nSamples)
     format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
     format.setSwapInterval(1);
     return format;
+}
+
+QSurfaceFormat MainWindow::GetSurfaceFormat() const
+{
+    return SurfaceFormatForSamples(IsSoftwareRenderer() ? 0 : m_nSamples);
+}
+
+bool MainWindow::IsSoftwareRenderer()
+{
+    static const bool s_bSoftware = [] {
+        QOffscreenSurface surface;
+        surface.create();
+        QOpenGLContext context;
+        if (!context.create() || !context.makeCurrent(&surface))
+            return false;
+        const auto* szRenderer = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+        const QString strRenderer = szRenderer != nullptr ? QString::fromLatin1(szRenderer) : QString();
+        context.doneCurrent();
+        return strRenderer.contains(QLatin1String("llvmpipe")) || strRenderer.contains(QLatin1String("softpipe")) ||
+               strRenderer.contains(QLatin1String("swrast")) ||
+               strRenderer.contains(QLatin1String("Software"), Qt::CaseInsensitive);
+    }();
+    return s_bSoftware;
 }
 
 CTreeWindow* MainWindow::FindActiveTreeWindow(bool bPreferLoading)

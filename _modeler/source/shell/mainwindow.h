@@ -72,7 +72,13 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
 
         // The format of every OpenGL view and context of the program, for the multisampling choice.
         static QSurfaceFormat SurfaceFormatForSamples(int nSamples);
-        QSurfaceFormat GetSurfaceFormat() const { return SurfaceFormatForSamples(m_nSamples); }
+        // The views' format: the stored multisampling, none on a software rasteriser (Mesa's llvmpipe spends minutes
+        // over the first multisampled frame of a shaded tree, so a user under a virtual display would wait for it).
+        QSurfaceFormat GetSurfaceFormat() const;
+        // The stored multisampling preference (0 none, 1 to 3: 2, 4 or 8 samples).
+        int GetSamplesPreference() const { return m_nSamples; }
+        // Whether OpenGL draws through a software rasteriser here; asked of a small context once per process.
+        static bool IsSoftwareRenderer();
         // The batch tree window in batch mode; else the tree window being loaded (when preferred) or the one of
         // the current tab; null when there is none.
         CTreeWindow* FindActiveTreeWindow(bool bPreferLoading);
