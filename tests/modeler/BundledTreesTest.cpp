@@ -5,6 +5,7 @@
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
 #include "generators/Generator.h"
+#include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/core/FrameVertex.h"
@@ -169,4 +170,36 @@ TEST_F(BundledTreesTest, TheBatchTreeGivesTheActiveWindType)
         EXPECT_EQ(freshWind(), afNone);
         pModel->m_sWindConfig.Type = sCase.nWindType;
     }
+}
+
+// A lone spine on the root keeps the wind every skin vertex starts with: in the batch job of a model with the
+// visual-effects wind (a new model's mode), every vertex the export takes carries that wind's defaults.
+TEST_F(BundledTreesTest, ASpinesSkinStartsWithTheWindOfItsModelsType)
+{
+    const SSampleTreeRecipe sRecipe = SSampleTreeRecipe::Spine();
+    const std::string strPath = m_folder.FilePathUtf8("spine.gvm");
+    std::string strError;
+    ASSERT_TRUE(WriteSampleTreeModelFile(sRecipe, strPath, strError)) << strError;
+    m_pWindow->LoadTreeFile(QString::fromStdString(strPath), false, false);
+    CTreeModel* pModel = m_pWindow->GetActiveTreeModel(true);
+    ASSERT_NE(pModel, nullptr);
+    ASSERT_EQ(pModel->m_sWindConfig.Type, 7);
+    ASSERT_TRUE(m_pWindow->ExportTestData(m_folder.FilePathUtf8("out")));
+
+    CTreeGeometry geometry(pModel, SExportSettings());
+    pModel->BuildGeometry(geometry);
+    constexpr float c_fUp = 50.5098991f;
+    const std::array<float, 12> afVfx = {0.0001f, c_fUp, 0, 0.0001f, c_fUp, 0, 0.0001f, c_fUp, 0, 0.0001f, c_fUp, 0};
+    size_t nVertices = 0;
+    size_t nOther = 0;
+    for (const auto& pItem : geometry.Items)
+        for (uint32_t i = 0; pItem->Skin != nullptr && i < pItem->Skin->m_uiNumVertices; ++i)
+        {
+            std::array<float, 12> afWind{};
+            pItem->Skin->m_pVertices[i].GetWindData(afWind.data());
+            ++nVertices;
+            nOther += afWind != afVfx ? 1 : 0;
+        }
+    EXPECT_GT(nVertices, 100u);
+    EXPECT_EQ(nOther, 0u) << "of " << nVertices << " vertices";
 }

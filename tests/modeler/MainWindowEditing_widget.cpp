@@ -224,11 +224,13 @@ TEST_F(MainWindowEditingTest, TheActiveWindTypeIsTheCurrentTreeModels)
     pSample->GetModel().m_sWindConfig.Type = 2;
     EXPECT_EQ(g_pSysApp->GetActiveWindType(), 2);
 
-    // Every tab closed (unsaved changes not kept): no tree window again.
+    // The tabs closed with their close buttons (unsaved changes not kept): the one left, then no tree window.
     m_listAnswers = {MessageBoxFlags::c_nNo, MessageBoxFlags::c_nNo};
-    for (QMdiSubWindow* pSubWindow : SubWindows())
-        EXPECT_TRUE(pSubWindow->close());
-    ASSERT_TRUE(QTest::qWaitFor([this]() { return SubWindows().isEmpty(); }, 5000));
+    m_pMain->SlotCloseTab(0);
+    ASSERT_EQ(SubWindows().size(), 1);
+    EXPECT_EQ(g_pSysApp->GetActiveWindType(), 6);
+    m_pMain->SlotCloseTab(0);
+    ASSERT_TRUE(SubWindows().isEmpty());
     EXPECT_EQ(g_pSysApp->GetActiveWindType(), 9);
 }
 
