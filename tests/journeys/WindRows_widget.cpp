@@ -62,7 +62,8 @@ TEST_F(WindRowsJourney, TheBranchesShowTheWindRowsOfTheTreesWind)
         EXPECT_TRUE(QTest::qWaitFor([&] { return pPane->m_strFilter == szText; }, 5000));
         Pause(100);
         const QImage window = GrabWindow();
-        const QRect rectToolbox(pPane->m_pToolbox->mapTo(&Main(), QPoint(0, 0)), pPane->m_pToolbox->size());
+        const QWidget* pRows = pPane->m_pToolbox->viewport();
+        const QRect rectToolbox(pRows->mapTo(&Main(), QPoint(0, 0)), pRows->size());
         EXPECT_TRUE(window.rect().contains(rectToolbox));
         return window.copy(rectToolbox);
     };
@@ -77,11 +78,11 @@ TEST_F(WindRowsJourney, TheBranchesShowTheWindRowsOfTheTreesWind)
     EXPECT_EQ(WindRows(*pPane), QStringList()) << WindRows(*pPane).join(", ").toStdString();
     EXPECT_TRUE(pPane->m_mapRows.empty());
 
-    // What the user sees: rows in the toolbox for the first search and an empty toolbox for the second.
+    // What the user sees: the rows' panel in the toolbox for the first search, an empty toolbox for the second.
     ASSERT_EQ(vfx.size(), legacy.size());
-    EXPECT_GT(CountChangedPixels(vfx, legacy), 200);
     const QRgb rgbBlank = legacy.pixel(legacy.width() / 2, legacy.height() / 2);
     const auto notBlank = [rgbBlank](QRgb rgb) { return rgb != rgbBlank; };
-    EXPECT_GT(CountPixelsWhere(vfx, notBlank), 10 * CountPixelsWhere(legacy, notBlank) + 200);
+    EXPECT_EQ(CountPixelsWhere(legacy, notBlank), 0);
+    EXPECT_GT(CountPixelsWhere(vfx, notBlank), vfx.width() * 100);
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }
