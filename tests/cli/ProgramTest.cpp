@@ -963,3 +963,61 @@ TEST_F(ProgramTest, ExportsTheCapThatClosesATrunk)
     EXPECT_LT(fNearestCentre, 1e-4f * r) << "the dome's centre";
     EXPECT_GE(nBeyond, static_cast<size_t>(sTip.m_nVertexCount - 1)) << "the dome's ring and centre";
 }
+
+// A lone spine keeps the wind its skin vertices start with, which follows the open tree's wind type. In the
+// game file (.gv, generation 8) of a model with the visual-effects wind (a new model's mode) every vertex's
+// packed branch direction is then that of the packed up vector, up (+Z) in the file as in the model; a zero word,
+// the wind of no wind type, would read as the direction (-1, -1, -1), levels 3, 3 and 3.
+TEST_F(ProgramTest, AGameExportOfASpineCarriesTheDefaultWindOfItsWindType)
+{
+    const QString strModel = m_folder.FilePath("lone-spine.gvm");
+    {
+        CGeneratorGroupSysApp sysApp;
+        CSysAppScope scope(sysApp);
+        std::string strError;
+        ASSERT_TRUE(WriteSampleTreeModelFile(SSampleTreeRecipe::Spine(), strModel.toStdString(), strError))
+            << strError;
+    }
+    const SRun run = Run({"-export_game", Out("spine.gv"), strModel});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    const QByteArray aFile = CTempFolder::ReadFile(Out("spine.gv"));
+    const auto word = [&aFile](qsizetype nOffset) {
+        uint32_t uiWord = 0;
+        if (nOffset >= 0 && nOffset + 4 <= aFile.size())
+            std::memcpy(&uiWord, aFile.constData() + nOffset, 4);
+        return uiWord;
+    };
+    const auto real = [&word](qsizetype nOffset) {
+        const uint32_t uiWord = word(nOffset);
+        float f = 0.0f;
+        std::memcpy(&f, &uiWord, 4);
+        return f;
+    };
+    // The top-level table after the 12-byte magic; its entry 4 the levels, the first level's entry 1 the vertices
+    // (140 bytes each, the packed branch direction the 27th word).
+    constexpr qsizetype c_nTable = 12;
+    ASSERT_GE(word(c_nTable), 4u);
+    const qsizetype nLevels = c_nTable + word(c_nTable + 4 * 4);
+    ASSERT_GE(word(nLevels), 1u);
+    const qsizetype nLevel = nLevels + word(nLevels + 4);
+    const qsizetype nVertices = nLevel + word(nLevel + 4);
+    const uint32_t uiCount = word(nVertices);
+    ASSERT_GT(uiCount, 100u);
+    ASSERT_LE(nVertices + 4 + qsizetype(uiCount) * 140, aFile.size());
+    size_t nOther = 0;
+    std::string strFirstOther;
+    for (uint32_t i = 0; i < uiCount; ++i)
+    {
+        const float fPacked = real(nVertices + 4 + qsizetype(i) * 140 + 26 * 4);
+        // Whole part, sixteenths and 256ths: the levels of the direction's x (of 16), y and z (of 15).
+        const int nX = int(std::floor(fPacked));
+        const int nY = int(std::floor((fPacked - float(nX)) * 16.0f));
+        const int nZ = int(std::lround((fPacked - float(nX) - float(nY) / 16.0f) * 256.0f));
+        if (nX != 8 || nY != 7 || nZ < 14)
+        {
+            if (nOther++ == 0)
+                strFirstOther = std::to_string(nX) + " " + std::to_string(nY) + " " + std::to_string(nZ);
+        }
+    }
+    EXPECT_EQ(nOther, 0u) << "of " << uiCount << " vertices; the first: levels " << strFirstOther;
+}

@@ -5,9 +5,11 @@
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
 #include "generators/Generator.h"
+#include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/core/FrameVertex.h"
+#include "nodes/core/Skin.h"
 #include "oxacommon/OxaProperty.h"
 #include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QSettings>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -124,4 +127,79 @@ TEST_F(BundledTreesTest, EachStandsUpWithEveryBranchAtItsStartAngle)
             EXPECT_EQ(LargestWindWeight(pBranch->m_sSkin.m_vecRings.back()) > 0.0f, sCase.bWind);
         }
     }
+}
+
+// The batch tree's model gives the wind type every caller of the application services sees, and with it the wind
+// a new skin vertex starts with: the samples' and templates' types, and 9 before any tree is open.
+TEST_F(BundledTreesTest, TheBatchTreeGivesTheActiveWindType)
+{
+    const auto freshWind = []() {
+        std::array<float, 12> afWind{};
+        SSkinVertex().GetWindData(afWind.data());
+        return afWind;
+    };
+    constexpr float c_fUp = 50.5098991f; // the packed up direction
+    const std::array<float, 12> afNone{};
+    const std::array<float, 12> afGames = {0, 0, 0, 0, 0, 0, 0, 0, c_fUp, c_fUp, 0, 0};
+    const std::array<float, 12> afVfx = {0.0001f, c_fUp, 0, 0.0001f, c_fUp, 0, 0.0001f, c_fUp, 0, 0.0001f, c_fUp, 0};
+    EXPECT_EQ(g_pSysApp, m_pWindow.get());
+    EXPECT_EQ(m_pWindow->GetActiveWindType(), 9);
+    EXPECT_EQ(freshWind(), afNone);
+
+    const QString strBuildTree = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/..");
+    struct SCase
+    {
+            const char* szFile;
+            int nWindType;
+            const std::array<float, 12>* pafFresh;
+    };
+    for (const SCase& sCase :
+         {SCase{"samples/sample_tree.gvm", 7, &afVfx}, SCase{"app_data/new_trees/Games.gvm", 6, &afGames},
+          SCase{"app_data/new_trees/VFX.gvm", 7, &afVfx}})
+    {
+        SCOPED_TRACE(sCase.szFile);
+        m_pWindow->LoadTreeFile(strBuildTree + "/" + sCase.szFile, false, false);
+        CTreeModel* pModel = m_pWindow->GetActiveTreeModel(true);
+        ASSERT_NE(pModel, nullptr);
+        EXPECT_EQ(pModel->m_sWindConfig.Type, sCase.nWindType);
+        EXPECT_EQ(m_pWindow->GetActiveWindType(), sCase.nWindType);
+        EXPECT_EQ(freshWind(), *sCase.pafFresh);
+        // Read at the time of asking: a type the model changes to is the answer at once.
+        pModel->m_sWindConfig.Type = 3;
+        EXPECT_EQ(m_pWindow->GetActiveWindType(), 3);
+        EXPECT_EQ(freshWind(), afNone);
+        pModel->m_sWindConfig.Type = sCase.nWindType;
+    }
+}
+
+// A lone spine on the root keeps the wind every skin vertex starts with: in the batch job of a model with the
+// visual-effects wind (a new model's mode), every vertex the export takes carries that wind's defaults.
+TEST_F(BundledTreesTest, ASpinesSkinStartsWithTheWindOfItsModelsType)
+{
+    const SSampleTreeRecipe sRecipe = SSampleTreeRecipe::Spine();
+    const std::string strPath = m_folder.FilePathUtf8("spine.gvm");
+    std::string strError;
+    ASSERT_TRUE(WriteSampleTreeModelFile(sRecipe, strPath, strError)) << strError;
+    m_pWindow->LoadTreeFile(QString::fromStdString(strPath), false, false);
+    CTreeModel* pModel = m_pWindow->GetActiveTreeModel(true);
+    ASSERT_NE(pModel, nullptr);
+    ASSERT_EQ(pModel->m_sWindConfig.Type, 7);
+    ASSERT_TRUE(m_pWindow->ExportTestData(m_folder.FilePathUtf8("out")));
+
+    CTreeGeometry geometry(pModel, SExportSettings());
+    pModel->BuildGeometry(geometry);
+    constexpr float c_fUp = 50.5098991f;
+    const std::array<float, 12> afVfx = {0.0001f, c_fUp, 0, 0.0001f, c_fUp, 0, 0.0001f, c_fUp, 0, 0.0001f, c_fUp, 0};
+    size_t nVertices = 0;
+    size_t nOther = 0;
+    for (const auto& pItem : geometry.Items)
+        for (uint32_t i = 0; pItem->Skin != nullptr && i < pItem->Skin->m_uiNumVertices; ++i)
+        {
+            std::array<float, 12> afWind{};
+            pItem->Skin->m_pVertices[i].GetWindData(afWind.data());
+            ++nVertices;
+            nOther += afWind != afVfx ? 1 : 0;
+        }
+    EXPECT_GT(nVertices, 100u);
+    EXPECT_EQ(nOther, 0u) << "of " << nVertices << " vertices";
 }

@@ -201,6 +201,39 @@ TEST_F(MainWindowEditingTest, ActivateTreeWindowShowsTheSelectionAndMakesTheWind
     EXPECT_EQ(m_pMain->FindActiveTreeWindow(false), &first);
 }
 
+// The wind type every caller of the application services sees is that of the current tab's model, read when
+// asked: 9 without a tree window, the sample's own type from its file, and the next tab's when it becomes current.
+TEST_F(MainWindowEditingTest, TheActiveWindTypeIsTheCurrentTreeModels)
+{
+    Build();
+    EXPECT_EQ(g_pSysApp->GetActiveWindType(), 9);
+
+    const QString strSample = QCoreApplication::applicationDirPath() + "/../samples/sample_tree.gvm";
+    CTreeWindow* pSample = Open(strSample);
+    ASSERT_NE(pSample, nullptr);
+    EXPECT_EQ(pSample->GetModel().m_sWindConfig.Type, 7);
+    EXPECT_EQ(g_pSysApp->GetActiveWindType(), 7);
+
+    CTreeWindow* pSecond = Open(SaveModel("second.gvm"));
+    ASSERT_NE(pSecond, nullptr);
+    pSecond->GetModel().m_sWindConfig.Type = 6;
+    EXPECT_EQ(g_pSysApp->GetActiveWindType(), 6);
+    g_pSysApp->ActivateTreeWindow(pSample);
+    ASSERT_EQ(m_pMain->FindActiveTreeWindow(false), pSample);
+    EXPECT_EQ(g_pSysApp->GetActiveWindType(), 7);
+    pSample->GetModel().m_sWindConfig.Type = 2;
+    EXPECT_EQ(g_pSysApp->GetActiveWindType(), 2);
+
+    // The tabs closed with their close buttons (unsaved changes not kept): the one left, then no tree window.
+    m_listAnswers = {MessageBoxFlags::c_nNo, MessageBoxFlags::c_nNo};
+    m_pMain->SlotCloseTab(0);
+    ASSERT_EQ(SubWindows().size(), 1);
+    EXPECT_EQ(g_pSysApp->GetActiveWindType(), 6);
+    m_pMain->SlotCloseTab(0);
+    ASSERT_TRUE(SubWindows().isEmpty());
+    EXPECT_EQ(g_pSysApp->GetActiveWindType(), 9);
+}
+
 TEST_F(MainWindowEditingTest, KeyStateAnswersTheKeysHeldInUpperCase)
 {
     MainWindow& window = Build();

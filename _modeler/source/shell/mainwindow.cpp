@@ -273,6 +273,12 @@ CTreeModel* MainWindow::GetActiveTreeModel(bool bPreferCurrent)
     return pWindow != nullptr ? &pWindow->GetModel() : nullptr;
 }
 
+int MainWindow::GetActiveWindType()
+{
+    const CTreeModel* pModel = GetActiveTreeModel(true);
+    return pModel != nullptr ? pModel->m_sWindConfig.Type : eWindTypeNone;
+}
+
 CTreeDocument* MainWindow::GetActiveTreeDocument()
 {
     return FindActiveTreeWindow(true);

@@ -240,6 +240,9 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // The active tree window's edit mode: 0 generator editing (also without a window), 1 node editing, 2
         // freehand editing.
         int GetEditMode() override;
+        // The wind type of the active tree window's model (the batch tree's in batch mode); 9 without one. Asked for
+        // every new skin vertex, also from a compute's worker threads: it only reads.
+        int GetActiveWindType() override;
         std::string GetModelFilePath(CTreeModel* pModel) override;
         // Asset paths against the folder of the tree being loaded or saved, else of the active one (the batch tree
         // in batch mode), else the current folder: relative as models store them, and full again.
