@@ -21,6 +21,8 @@ bool CConversionToolsNode::ComputePlacement()
     m_bHeightInMaterial = GetEffectiveOption(eConversionRecordActionsSettingsVertexHeightMap) == 0;
     if (!PlaceOnParent(nullptr))
         return false;
+    // The placement's valid position is the region's flag here: no region until a capture finds one.
+    SetState(c_uiStateValidPosition, false);
     m_vecRegionTopWorld = DotInWorld(*this, m_vecRegionTop);
     m_vecRegionBottomWorld = DotInWorld(*this, m_vecRegionBottom);
     m_vecCustomPointWorld = DotInWorld(*this, m_vecCustomPoint);
