@@ -98,7 +98,7 @@ TEST_F(ConversionToolsNodeTest, TemplateAndIdentity)
     {
         const bool bQuiet = i == 21 || i == 22 || i == 24 || i == 25 || i == 26 || i == 32;
         EXPECT_EQ(vecRecords[i].m_sFlags.m_bInvalidatesGeometry, !bQuiet) << i;
-        EXPECT_EQ(vecRecords[i].m_sFlags.m_bRefreshesWhenSelected, i == 2 || i == 18 || i == 33) << i;
+        EXPECT_EQ(vecRecords[i].m_sFlags.m_bRefreshesWhenSelected, i == 2 || i == 5 || i == 18 || i == 33) << i;
         EXPECT_TRUE(vecRecords[i].m_strDisplayName.empty()) << i;
     }
     // The mask rows list the model's blend masks, the standard ones first.

@@ -194,6 +194,10 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void SchedulePropertyBarRedraw(float fMilliseconds) override {}
         void RequestRedrawAll() override;
         void RequestIdle(float fMilliseconds) override;
+        // The property pane is built again at an idle step of the GUI thread from the selection as it is then, so
+        // that rows a change shows, hides or greys follow it (from any thread; the rows never go away under the
+        // change that asked).
+        void RefreshPropertyBar(bool bRebuild, bool bNow) override;
         // With bArrange the generation editor re-arranges its graph first; then the next idle step repaints the
         // editor and refreshes its pane's buttons, and with bRedrawAll redraws every view as well. From another
         // thread the call is carried out on the GUI thread.

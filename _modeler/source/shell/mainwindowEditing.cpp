@@ -62,6 +62,19 @@ void MainWindow::ActivateTreeWindow(CTreeWindow* pWindow)
     RequestIdle(1.0f);
 }
 
+void MainWindow::RefreshPropertyBar(bool /*bRebuild*/, bool /*bNow*/)
+{
+    if (m_bBatchMode)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bSelectionPanesPending = true;
+            RequestIdle(1.0f);
+        },
+        Qt::QueuedConnection);
+}
+
 void MainWindow::RefreshSelectionPanes()
 {
     if (!m_bSelectionPanesPending || m_pPropertyBar == nullptr)

@@ -52,7 +52,7 @@ constexpr SConversionToolsRecordRow c_asConversionToolsRows[] = {
     {34, "Region:Curve Capture:Extra points", eConversionToolsInt, 0.0f, 0.0f, 30000.0f, 1, 0x01000071u, nullptr, 0, false},
     {35, "Region:Curve Capture:Relax", eConversionToolsInt, 0.0f, 0.0f, 30000.0f, 1, 0x01000071u, nullptr, 0, false},
     {4, "Region:Curve Capture:Max iterations", eConversionToolsInt, 100.0f, 0.0f, 30000.0f, 0, 0x01000070u, nullptr, 0, false},
-    {5, "Region:Tiling:Blend source", eConversionToolsInt, 0.0f, 0.0f, 1.0f, 0, 0x01000070u, c_aszConversionToolsOptions5, 4, false},
+    {5, "Region:Tiling:Blend source", eConversionToolsInt, 0.0f, 0.0f, 1.0f, 0, 0x01008070u, c_aszConversionToolsOptions5, 4, false},
     {36, "Region:Tiling:Height localization", eConversionToolsReal, 1.0f, 0.0f, 1.0f, 0, 0x01000070u, nullptr, 0, false},
     {6, "Region:Tiling:Top:Blend range", eConversionToolsReal, 1.0f, 0.0f, FLT_MAX, 5, 0x01000071u, nullptr, 0, false},
     {7, "Region:Tiling:Top:Mask", eConversionToolsInt, 0.0f, 0.0f, 1.0f, 0, 0x01000070u, nullptr, 0, true},
