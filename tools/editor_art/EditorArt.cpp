@@ -360,6 +360,19 @@ int main(int argc, char** argv)
              dome.closeSubpath();
              p.drawPath(dome);
          })},
+        // The mesh converter: a stretch of a tube between its bottom and top dots, a dashed spine through it.
+        {"generator_conversion-tools.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             p.drawLine(QPointF(-0.45, -0.6), QPointF(-0.45, 0.6));
+             p.drawLine(QPointF(0.45, -0.6), QPointF(0.45, 0.6));
+             p.drawEllipse(QPointF(0.0, 0.6), 0.45, 0.18);
+             p.drawEllipse(QPointF(0.0, -0.6), 0.45, 0.18);
+             p.setBrush(white);
+             p.drawEllipse(QPointF(0.0, 0.6), 0.12, 0.12);
+             p.drawEllipse(QPointF(0.0, -0.6), 0.12, 0.12);
+             p.drawLine(QPointF(0.0, -0.3), QPointF(0.0, -0.1));
+             p.drawLine(QPointF(0.0, 0.1), QPointF(0.0, 0.3));
+         })},
         {"Property Bar/error.png", MessageBadge(QColor(215, 45, 40), false, false)},
         {"Property Bar/warning.png", MessageBadge(QColor(235, 170, 20), true, false)},
         {"Property Bar/Note.png", MessageBadge(QColor(50, 120, 215), false, true)},

@@ -164,7 +164,7 @@ class TemplateTable:
         for r in rows:
             if r["type"] not in self.types:
                 self.fail("%s: unknown type %s" % (r["name"], r["type"]))
-            if r["seed"] and r["seed"] not in self.seeds:
+            if r.get("seed") and r["seed"] not in self.seeds:
                 self.fail("%s: unknown seed group %s" % (r["name"], r["seed"]))
         return rows
 

@@ -752,6 +752,21 @@ void CGenerator::LoadXml(OxaXMLInterface& xml)
     xml.GoToParent();
 }
 
+namespace
+{
+// Node types that keep handles of their own (the mesh converter's dots) hear when their generator is shown or
+// hidden.
+void NotifyNodesOfGeneratorVisibility(CGenerator& generator)
+{
+    if (generator.m_pTemplateNode == nullptr || !generator.m_pTemplateNode->HasToolActions())
+        return;
+    const int nHidden = generator.IsHiddenOrConcealed() ? 1 : 0;
+    for (CNode* pNode : generator.m_vecNodes)
+        if (pNode != nullptr)
+            pNode->RunToolAction(nHidden);
+}
+} // namespace
+
 void CGenerator::SetHidden(bool bHidden)
 {
     if (bHidden == IsHiddenOrConcealed())
@@ -762,6 +777,7 @@ void CGenerator::SetHidden(bool bHidden)
     ClearMessages();
     m_bGeometryChanged = true;
     InvalidateVisibleNodes();
+    NotifyNodesOfGeneratorVisibility(*this);
 }
 
 void CGenerator::ToggleHidden()
@@ -769,6 +785,7 @@ void CGenerator::ToggleHidden()
     OxaInput::ToggleHidden();
     m_bGeometryChanged = true;
     MarkNodeGeometryAsUnreported();
+    NotifyNodesOfGeneratorVisibility(*this);
     if (m_pTemplateNode == nullptr || !m_pTemplateNode->IsStitchType())
         return;
     ClearMessages();

@@ -20,7 +20,7 @@
 #include "nodes/CageNode/CageNode.h"
 #include "nodes/CapNode/CapNode.h"
 #include "nodes/CardNode/CardNode.h"
-#include "nodes/ConversionToolsNode.h"
+#include "nodes/ConversionToolsNode/ConversionToolsNode.h"
 #include "nodes/DecalNode.h"
 #include "nodes/FinNode.h"
 #include "nodes/FrondNode/FrondNode.h"

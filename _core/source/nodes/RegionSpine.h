@@ -2,11 +2,15 @@
 // Region spines: polylines that run through the inside of a tube-shaped mesh along its middle, each point
 // carrying the mesh's cross-section there (a cutting plane, a radius and a frame). The stitch node traces one
 // through its parent around the child's base and takes the parent's triangles inside it; the conversion
-// tools capture them to unwrap a stretch of bark. These are the two queries both read spines with.
+// tools capture them to unwrap a stretch of bark. Here the captures that build spines inside a mesh, their
+// smoothing and the two queries both read spines with.
 #include "oxacommon/OxaMatrix.h"
 #include "oxacommon/OxaVector.h"
 
 #include <vector>
+
+class CConversionToolsNode;
+class CNode;
 
 // One point of a region spine, 24 floats in this order.
 struct SRegionSpinePoint
@@ -46,3 +50,34 @@ bool IsPointInRegionSpine(const OxaVec3& p, const std::vector<SRegionSpinePoint>
 bool LocatePointOnRegionSpine(const OxaVec3& p, const std::vector<SRegionSpinePoint>& vecSpine, float fScale,
                               float& t, OxaVec3& vecSegmentStart, OxaVec3& vecSegmentEnd, OxaMatrix3& matFrame,
                               float* pMinHalfWidth, float* pMaxHalfWidth);
+
+// The captures below build every frame with AlignFrameToDirection from the point's direction and keep the twist
+// of the previous point's frame; each reports failure through its result (true = failed). They read the mesh
+// node's ray-tracing scene (its own caster, started by the caller, and its RayCastSurfacePoint) and write only
+// the spine they are given.
+
+// Walks from vecStart towards the node's world top dot, one step at a time: straight to the target when no wall
+// lies before it, else 90 % of the way to the wall along the last direction, each new point centred in the
+// mesh. Clears the spine first. fRadius receives the mean radius of the added points times the node's
+// "Region:V scale". Fails when a centring or a wall ray finds nothing (that point still ends the spine, at the
+// origin for a missing wall) or when nMaxSteps steps were taken, even if the last one reached the target.
+bool CaptureRegionSpine(CConversionToolsNode& node, CNode& meshNode, const OxaVec3& vecStart, const OxaVec3& vecAxis,
+                        int nMaxSteps, std::vector<SRegionSpinePoint>& vecSpine, float& fRadius);
+
+// Walks from vecStart along vecAxis for fLength of arc, appending to the spine (callers clear it): each step a
+// quarter of the last point's radius long, at least min(fLength / 4, fMinStep), centred in the mesh and, with a
+// profile node, pulled by its profile curve of record nProfileRecord towards the straight line from the start.
+// A candidate behind the last cutting plane or too near is tried again further on. The last point is pulled back
+// onto fLength exactly. fRadius receives the mean radius times fVScale. Fails on a failed centring, after
+// nMaxSteps tries, for fLength <= 0 (one point) or when the spine ends without length.
+bool CaptureSpineOfLength(CNode& meshNode, const OxaVec3& vecStart, const OxaVec3& vecAxis, const OxaVec3& vecReferenceX,
+                          int nMaxSteps, std::vector<SRegionSpinePoint>& vecSpine, float fLength, float fMinStep,
+                          float fVScale, float& fRadius, const CNode* pProfileNode, int nProfileRecord);
+
+// Moves every interior point halfway towards the midpoint of its neighbours, nIterations times, then recomputes
+// the frames from nFirstFramePoint on. Spines of fewer than three points stay exactly as they are.
+void RelaxRegionSpine(std::vector<SRegionSpinePoint>& vecSpine, int nIterations, int nFirstFramePoint);
+
+// Directions, cutting planes and frames from nFirstPoint on after points moved, then every arc length and
+// fraction from scratch (fractions 0 for a spine without length).
+void UpdateRegionSpineFrames(std::vector<SRegionSpinePoint>& vecSpine, int nFirstPoint);

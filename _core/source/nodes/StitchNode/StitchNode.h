@@ -133,10 +133,11 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // Finds the stitch's place on the parent's surface: outline, radii, status colour, blend region,
         // spines and planes, then the style's completion.
         bool ComputePlacement() override;
-        // Builders that come with the conversion work; the node stays valid until they land. The Bake
-        // completion traces the spine rings through the parent (the trace is still to come and leaves them as
-        // they are) and then completes the placement on them (CompleteBakePlacement).
+        // The conversion placement is still to come and changes nothing yet.
         void ApplyConversionPlacement();
+        // The Bake completion's trace of the spine rings: from the stitch point down through the parent (its
+        // caster started) for "Snap Region:Blend:Range" × the largest radius, then relaxed "Snap Region:Blend:Relax"
+        // times; true when traced. CompleteBakePlacement then works on the rings.
         bool TraceSnapOutline(CNode& parentMesh);
         void OrientToSnapLoop(const SStitchLodGeometry& sRecord);
         // The Bake placement on traced spine rings: takes the parent's triangles of the blend region into

@@ -23,6 +23,8 @@ constexpr int32_t c_nMessageLoopFailed = 74;
 constexpr int32_t c_nMessageParentNotMesh = 106;
 constexpr float c_fOutlineTurn = 6.2831855f;
 constexpr float c_fStubShare = 0.05f;
+// The most steps the trace of the spine rings takes.
+constexpr int c_nSnapTraceSteps = 100;
 
 bool IsFiniteVec(const OxaVec3& v)
 {
@@ -251,14 +253,24 @@ void CStitchNode::CompleteBakePlacement(CNode& parentMesh)
     }
 }
 
-// The remembered conversion placement, the trace of the spine rings and the frames turned to the seam loop
-// come with their own work; until then they change nothing and report success.
+// The remembered conversion placement and the frames turned to the seam loop come with their own work; until
+// then they change nothing.
 
 void CStitchNode::OrientToSnapLoop(const SStitchLodGeometry& /*sRecord*/) {}
 
 void CStitchNode::ApplyConversionPlacement() {}
 
-bool CStitchNode::TraceSnapOutline(CNode& /*parentMesh*/)
+bool CStitchNode::TraceSnapOutline(CNode& parentMesh)
 {
-    return true;
+    // Down the parent from the stitch point for the blend range, the steps tied to the parent's width, pulled
+    // towards the straight line by the range's profile; then smoothed.
+    const OxaVec3 vecDown = TransformByMatrix3x3(OxaVec3(0.0f, 0.0f, -1.0f), m_matStitchFrame);
+    const OxaVec3 vecSide = TransformByMatrix3x3(OxaVec3(1.0f, 0.0f, 0.0f), m_matStitchFrame);
+    float fRadius = 0.0f;
+    const bool bFailed =
+        CaptureSpineOfLength(parentMesh, m_vStitchPoint, vecDown, vecSide, c_nSnapTraceSteps, m_vecSpineRings,
+                             GetFloat(StitchProperty::eSnapBlendRange) * m_fMaxRadius, 0.5f * m_fMaxRadius, 1.0f,
+                             fRadius, this, StitchProperty::eSnapBlendRange);
+    RelaxRegionSpine(m_vecSpineRings, GetNodeEffectiveInt(*this, StitchProperty::eSnapBlendRelax), 0);
+    return !bFailed;
 }

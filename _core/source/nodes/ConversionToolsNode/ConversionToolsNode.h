@@ -1,0 +1,163 @@
+#pragma once
+// CConversionToolsNode: the mesh converter (type key "Conversion-Tools"). Its one node sits under a mesh node
+// and marks a tube-like stretch of that mesh between a bottom dot and a top dot; it captures a spine through
+// the stretch, unwraps the surface around it and offers actions that bake the stretch into maps and replace it
+// by branch generators. It makes no mesh of its own: the parent's geometry stands for it, and children cannot
+// attach to it. Three dot handles (CTopoHelper) move its dots in the view.
+#include "nodes/ConversionToolsNode/ConversionToolsNodeTemplate.h"
+#include "nodes/ConversionToolsNode/TilingBlend.h"
+#include "nodes/RegionSpine.h"
+#include "nodes/core/NodeType.h"
+#include "nodes/core/Skin.h"
+#include "oxacommon/OxaVector.h"
+
+#include <vector>
+
+class CTopoHelper;
+
+class CConversionToolsNode : public TNodeType<CConversionToolsNode, eConversionToolsRecordCount, 1, 2>
+{
+    public:
+        // The dots, as the helper kinds name them.
+        enum EHelperKind
+        {
+            eHelperAny = -1,
+            eHelperTop = 0,
+            eHelperBottom = 1,
+            eHelperCustomPoint = 2
+        };
+        // "Region:Tiling:Blend source".
+        enum EBlendSource
+        {
+            eBlendFromBelow = 0,
+            eBlendFromAbove = 1,
+            eBlendCustomPoint = 2,
+            eBlendDisabled = 3
+        };
+
+        CConversionToolsNode() = default;
+        // Detaches each helper before taking it out of the view, so that a helper never reaches a freed node.
+        ~CConversionToolsNode() override;
+
+        // Identity and template (ConversionToolsNode.cpp; the records in ConversionToolsNodeTemplate.cpp).
+        SGuid GetClassGuid() const override;
+        std::string GetClassName() const override;
+        std::string GetDisplayName() const override;
+        SGuid GetTypeGuid() const override;
+        OxaVec4 GetTypeColor() const override;
+        void BindGeneratorIcon(CGenerator* pGenerator) override;
+        void BuildPropertyTemplate() override;
+        // The type has no seeds: its two seed-slot integers are the pattern's auxiliary pair.
+        int32_t* GetSeedCursor(int /*nSeed*/) override { return nullptr; }
+        void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override { vecGroups.clear(); }
+
+        // The node state, then the three dots as nine floats; reading keeps a dot component whose element is
+        // missing and marks the node dirty.
+        void SaveXml(OxaXMLInterface& xml) override;
+        void LoadXml(OxaXMLInterface& xml) override;
+        // Node edits recompute the node and its parent; a changed mode row rebuilds the pane of a selected node.
+        void PropertiesChanged() override;
+        // The node-edit reset, except while the document reads objects or restores an undo step.
+        void OnPropertyAction(OxaProperty* pProperty) override;
+        // Node edit mode shows no row of this type.
+        bool IsPropertyVisible(OxaProperty* /*pProperty*/) override { return false; }
+        // Hides the seed, force and fixed-region rows and three unused records; greys what the region mode,
+        // the blend source and a stored fixed region rule out.
+        bool IsGeneratorPropertyVisible(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties,
+                                        bool bHandDrawn, bool bComputeVertexColors) const override;
+        bool IsActionTarget(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) const override;
+
+        // Node kinds and answers of the node core.
+        bool IsHelperType() const override { return true; }
+        bool SkipsAnchorPlacement() const override { return true; }
+        bool IsConversionToolsType() const override { return true; }
+        bool CanHaveChildren() const override { return false; }
+        bool RequiresSerialGeneration() const override { return true; }
+        bool CountsAsEdited() const override { return true; }
+        bool IsBakeable() const override { return true; }
+        bool SupportsClickPlacement() const override { return false; }
+        bool FollowsTimeline() const override { return false; }
+        bool SkipsGeneration() const override { return true; }
+        int GetManipulatorMode() const override { return 3; }
+        // The generator's visibility: when it is hidden the helpers go back onto their dots.
+        bool HasToolActions() const override { return true; }
+        void RunToolAction(int nHidden) override;
+        // The parent's geometry and length stand for this node's.
+        CNode* GetSurfaceNode() override;
+        float GetLength() const override;
+
+        // Compute phases (ConversionToolsPlacement.cpp). The placement takes the three dots into world space;
+        // the region capture builds on them.
+        bool ComputePlacement() override;
+        void ComputeGeometry() override;
+        bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
+                           float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
+                           SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+        // Only while the maps are baked: the unwrapped region (and the tile's blends) as one skin item.
+        void AddToGeometry(CTreeGeometry* pGeometry) override;
+
+        // The dot helper interface (ConversionToolsHelpers.cpp), called by the CTopoHelper handles.
+        bool IsHelperVisible(int nKind);
+        // Stores the world point, in the node's frame, as the dot of the kind; a changed dot marks the node dirty.
+        void SetHelperPosition(int nKind, const OxaVec3& vecWorld);
+        // The top helper takes the last spine point's frame, the bottom helper the first's.
+        void AlignHelperToRegion(int nKind);
+        // Forgets the helper of the kind (the helper is going away).
+        void ReleaseHelper(int nKind);
+        CTopoHelper* GetHelper(int nKind) const;
+
+        // Drawing (ConversionToolsDrawing.cpp).
+        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override;
+        void DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* pView) override;
+        // The region spine, the tile's wire and the blend spines, while the region is valid.
+        void DrawRegionOverlay();
+
+        // Effective values: the value slot with the node's edit of it.
+        float GetEffectiveFloat(int nRecord) const { return GetNodeEffectiveFloat(*this, nRecord); }
+        int GetEffectiveInt(int nRecord) const { return GetNodeEffectiveInt(*this, nRecord); }
+        int GetEffectiveOption(int nRecord) const { return GetNodeEffectiveOption(*this, nRecord); }
+        bool GetEffectiveBool(int nRecord) const { return GetNodeEffectiveBool(*this, nRecord); }
+
+        int32_t m_eBlendSource = eBlendFromBelow; // the blend source the last placement found
+        OxaVec3 m_vecRegionTop = OxaVec3(0.0f, 0.0f, 10.0f);   // in the node's frame
+        OxaVec3 m_vecRegionBottom = OxaVec3(0.0f, 0.0f, 1.0f); // in the node's frame
+        OxaVec3 m_vecCustomPoint = OxaVec3(0.0f, 0.0f, 2.0f);  // in the node's frame
+        OxaVec3 m_vecRegionTopWorld;
+        OxaVec3 m_vecRegionBottomWorld;
+        OxaVec3 m_vecCustomPointWorld;
+        CTopoHelper* m_pTopHelper = nullptr;         // owned by the view's object list once shown
+        CTopoHelper* m_pBottomHelper = nullptr;
+        CTopoHelper* m_pCustomPointHelper = nullptr;
+        bool m_bHelpersAligned = false;
+        OxaVec3 m_vecRegionStart;
+        float m_fRegionRadius = 0.0f;
+        CSkin m_cRegionSkin;
+        OxaVec2 m_vRegionHeightRange;
+        OxaVec2 m_vRegionRadialRange;
+        float m_fMapAspect = 1.0f;
+        std::vector<float> m_vRegionWeights;
+        OxaVec2 m_vBlendHeightRange;
+        std::vector<SRegionSpinePoint> m_vRegionSpine;
+        bool m_bRegionCaptureFailed = false;
+        bool m_bBakingMaps = false;
+        bool m_bHeightInMaterial = true;
+        float m_fRegionRadialSpread = 0.0f;
+        float m_fRegionMidRadius = 0.0f;
+        STilingBlend m_sTopBlend;
+        STilingBlend m_sBottomBlend;
+        CSkin m_cTilingSkin;
+
+    private:
+        // The member that holds the helper of the kind; null for another kind.
+        CTopoHelper* const* HelperSlot(int nKind) const;
+        // The preview panel of the unwrapped region in the view's lower left corner.
+        void DrawPreviewPanel(const SViewState* pView);
+};
+
+// Draws a region spine: its inner points and the dashed line through it (red when failed, else black) and,
+// unless the capture failed, with bShowTube a tube of the points' radii × fClearance in the colour; a selected
+// tube gets a yellow wire. Restores the GL state it changes. Needs a current GL context.
+void DrawRegionSpine(const std::vector<SRegionSpinePoint>& vecSpine, const OxaVec4& vecColor, bool bFailed,
+                     bool bSelected, bool bShowTube, bool bIncludeLastPoint, float fClearance);
+// A marker triangle pointing at (x, y) from the right, filled and outlined.
+void DrawPreviewMarker(float x, float y);
