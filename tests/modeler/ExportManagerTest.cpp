@@ -361,7 +361,9 @@ TEST_F(ExportDriverTest, FrameCountOfWindAnimationIsNeverNegativeNorPastWhatACac
         EXPECT_EQ(m_manager.Export(&m_model, sSettings, m_folder.FilePath("tree.xyz"), {}), c.nFrames >= 0);
         EXPECT_EQ(exporter.m_nFrameCount, c.nFrames);
         if (c.szPrinted != nullptr)
+        {
             EXPECT_NE(m_sysApp.GetPrintedText().find(c.szPrinted), std::string::npos) << m_sysApp.GetPrintedText();
+        }
     }
 }
 

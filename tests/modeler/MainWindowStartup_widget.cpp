@@ -3,6 +3,7 @@
 // file, and the autosave timer.
 #include "MainWindowTestKit.h"
 #include "TestArtifacts.h"
+#include "oxacommon/OxaGlContext.h"
 #include "property_pane/PropertyBar.h"
 #include "property_pane/ScrollableToolbox.h"
 #include "shell/LaunchDialog.h"
@@ -180,7 +181,7 @@ TEST_F(MainWindowShellTest, ControlShiftAndAltHeldAtStartResetThePreferences)
         EXPECT_EQ(settings.value("LastBackupFile").toString(), strBackup);
         EXPECT_EQ(settings.contains("OpenDialog/Recents"), !c.bReset);
         // A software rasteriser (Xvfb's Mesa) draws without multisampling whatever is stored.
-        EXPECT_EQ(window.GetSurfaceFormat().samples(), MainWindow::IsSoftwareRenderer() ? 0 : (c.bReset ? 4 : 8));
+        EXPECT_EQ(window.GetSurfaceFormat().samples(), IsSoftwareGlRenderer() ? 0 : (c.bReset ? 4 : 8));
         EXPECT_EQ(window.GetSamplesPreference(), c.bReset ? 2 : 3);
         EXPECT_EQ(window.dockWidgetArea(Dock("MeshDockWidget")),
                   c.bReset ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea);

@@ -158,7 +158,9 @@ TEST_F(CapModelTest, TemplateOrderTabsAndRows)
     for (const char* szSegments : {"Segments:Rings", "Segments:Lip"})
         for (size_t i = 0; i + 1 < vecOrder.size(); ++i)
             if (name(i) == szSegments)
+            {
                 EXPECT_EQ(name(i + 1), std::string(szSegments) + " resolution");
+            }
     for (const SPropertyRecord& sRecord : pTemplate->GetPropertyRecords())
         EXPECT_EQ(sRecord.m_fDefaultVariance, sRecord.m_strName == "Cap:Variation seed" ? 15000.0f : 0.0f)
             << sRecord.m_strName;
@@ -177,7 +179,9 @@ TEST_F(CapModelTest, TemplateOrderTabsAndRows)
     {
         const std::string strName = pProperty->GetName();
         if (strName.find("Forces:") != std::string::npos || strName == "Cap:Variation seed")
+        {
             EXPECT_FALSE(pTemplate->IsGeneratorPropertyVisible(pProperty, vecProperties, false, false)) << strName;
+        }
     }
     EXPECT_EQ(pTemplate->GetLodGeometry(0, 0), &pTemplate->GetLodRecord(0)->m_cLip);
     EXPECT_EQ(pTemplate->GetLodGeometry(1, 0), &pTemplate->GetLodRecord(0)->m_cCap);

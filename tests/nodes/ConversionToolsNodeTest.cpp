@@ -248,7 +248,9 @@ TEST_F(ConversionToolsNodeTest, RowsShowAndGreyByTheirRules)
         const std::pair<bool, bool> shown = Shown(sCase.nRecord);
         EXPECT_EQ(shown.first, sCase.bVisible) << sCase.szName;
         if (shown.first)
+        {
             EXPECT_EQ(shown.second, sCase.bEnabled) << sCase.szName;
+        }
     }
 
     // The node's edit of the mode overrides the generator's value (a combo edit stores the item plus one).

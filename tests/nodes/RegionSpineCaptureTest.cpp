@@ -10,6 +10,8 @@
 #include "nodes/StitchNode/StitchPropertyIndex.h"
 #include "oxacommon/OxaBezierSpline.h"
 
+#include "oxacommon/OxaMathConstants.h"
+
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -17,7 +19,6 @@
 
 namespace
 {
-constexpr float c_fPi = 3.14159265f;
 
 // A tube of nRings rings of nAround vertices: at s in [0, 1] along it and angle a around it, fnPoint(s, a).
 void FillTube(CTestSkin& skin, int nRings, int nAround, const std::function<OxaVec3(float, float)>& fnPoint)
@@ -285,7 +286,9 @@ TEST_F(RegionSpineCaptureTest, TheRegionSpineWalksToTheTarget)
         EXPECT_LT(DistanceFromBendAxis(vecSpine[i].m_vecPosition, R), 0.1f) << i;
         EXPECT_TRUE(IsRotationFrame(vecSpine[i].m_matFrame)) << i;
         if (i > 0)
+        {
             EXPECT_GT(vecSpine[i].m_fArcLength, vecSpine[i - 1].m_fArcLength) << i;
+        }
     }
     ExpectVectorNear(vecSpine.back().m_vecPosition, BendAxis(R, 0.5f * c_fPi), 0.0f, "bend target");
     EXPECT_FLOAT_EQ(vecSpine.back().m_fArcFraction, 1.0f);

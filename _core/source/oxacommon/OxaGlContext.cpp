@@ -1,6 +1,8 @@
 #include "oxacommon/OxaGlContext.h"
 
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <atomic>
 
 namespace
@@ -20,4 +22,22 @@ bool IsGlContextCurrent()
 GlContextQuery SetGlContextQuery(GlContextQuery pfnQuery)
 {
     return g_pfnGlContextQuery.exchange(pfnQuery);
+}
+
+bool IsSoftwareGlRenderer()
+{
+    static const bool s_bSoftware = [] {
+        QOffscreenSurface surface;
+        surface.create();
+        QOpenGLContext context;
+        if (!context.create() || !context.makeCurrent(&surface))
+            return false;
+        const auto* szRenderer = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+        const QString strRenderer = szRenderer != nullptr ? QString::fromLatin1(szRenderer) : QString();
+        context.doneCurrent();
+        return strRenderer.contains(QLatin1String("llvmpipe")) || strRenderer.contains(QLatin1String("softpipe")) ||
+               strRenderer.contains(QLatin1String("swrast")) ||
+               strRenderer.contains(QLatin1String("software"), Qt::CaseInsensitive);
+    }();
+    return s_bSoftware;
 }

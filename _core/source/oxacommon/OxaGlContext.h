@@ -7,3 +7,7 @@ bool IsGlContextCurrent();
 // core links no context library of its own). Null removes it; answers the previous one.
 using GlContextQuery = bool (*)();
 GlContextQuery SetGlContextQuery(GlContextQuery pfnQuery);
+
+// Whether OpenGL draws through a software rasteriser here (Mesa's llvmpipe, softpipe or swrast); asked of a small
+// offscreen context once per process, on the GUI thread. False when no context can be made.
+bool IsSoftwareGlRenderer();

@@ -10,6 +10,7 @@
 #include "geoexport/TreeGeometryExportCustom.h"
 #include "model/TreeModel.h"
 #include "oxacommon/ListEntryProperties.h"
+#include "oxacommon/OxaGlContext.h"
 #include "property_pane/PropertyBar.h"
 #include "property_pane/ScrollableToolbox.h"
 #include "shell/ConsoleTranslator.h"
@@ -30,9 +31,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QScreen>
 #include <QSettings>
@@ -225,25 +223,7 @@ QSurfaceFormat MainWindow::SurfaceFormatForSamples(int nSamples)
 
 QSurfaceFormat MainWindow::GetSurfaceFormat() const
 {
-    return SurfaceFormatForSamples(IsSoftwareRenderer() ? 0 : m_nSamples);
-}
-
-bool MainWindow::IsSoftwareRenderer()
-{
-    static const bool s_bSoftware = [] {
-        QOffscreenSurface surface;
-        surface.create();
-        QOpenGLContext context;
-        if (!context.create() || !context.makeCurrent(&surface))
-            return false;
-        const auto* szRenderer = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
-        const QString strRenderer = szRenderer != nullptr ? QString::fromLatin1(szRenderer) : QString();
-        context.doneCurrent();
-        return strRenderer.contains(QLatin1String("llvmpipe")) || strRenderer.contains(QLatin1String("softpipe")) ||
-               strRenderer.contains(QLatin1String("swrast")) ||
-               strRenderer.contains(QLatin1String("Software"), Qt::CaseInsensitive);
-    }();
-    return s_bSoftware;
+    return SurfaceFormatForSamples(IsSoftwareGlRenderer() ? 0 : m_nSamples);
 }
 
 CTreeWindow* MainWindow::FindActiveTreeWindow(bool bPreferLoading)

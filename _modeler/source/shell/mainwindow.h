@@ -77,8 +77,6 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         QSurfaceFormat GetSurfaceFormat() const;
         // The stored multisampling preference (0 none, 1 to 3: 2, 4 or 8 samples).
         int GetSamplesPreference() const { return m_nSamples; }
-        // Whether OpenGL draws through a software rasteriser here; asked of a small context once per process.
-        static bool IsSoftwareRenderer();
         // The batch tree window in batch mode; else the tree window being loaded (when preferred) or the one of
         // the current tab; null when there is none.
         CTreeWindow* FindActiveTreeWindow(bool bPreferLoading);
