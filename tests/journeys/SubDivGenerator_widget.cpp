@@ -6,6 +6,7 @@
 #include "document/TreeDocument.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "nodes/StartNode/StartNode.h"
 #include "nodes/SubDivNode/SubDivNode.h"
 #include "property_pane/PropertyBar.h"
 #include "shell/mainwindow.h"
