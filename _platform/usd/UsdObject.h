@@ -31,14 +31,15 @@ class UsdObject
         // The "hidden" metadatum (a hint to applications, not visibility).
         bool SetHidden(bool bHidden) const;
 
-        // Layer-internal: the spec of a valid prim handle; null otherwise.
+        // Layer-internal: the stored record of a valid prim handle; null otherwise.
         SUsdPrimSpec* _GetPrimSpec() const;
-        // Layer-internal: the spec of a valid property handle, made now for a schema property not yet authored.
+        // Layer-internal: the stored record of a valid property handle, made now for a schema property not yet
+        // authored.
         SUsdPropertySpec* _GetPropertySpecForAuthoring() const;
 
     protected:
         // A prim handle, or a property handle. A schema property (bBuiltin) is valid before it is authored: its
-        // spec is made with the given type and variability on the first authoring call.
+        // record is made with the given type and variability on the first authoring call.
         UsdObject(std::weak_ptr<UsdStage> pStage, SUsdPrimSpec* pPrim, std::string strProperty = {},
                   bool bBuiltin = false, bool bRelationship = false, SdfValueTypeName builtinType = {},
                   SdfVariability builtinVariability = SdfVariabilityVarying);

@@ -662,13 +662,17 @@ TEST_F(ProgramTest, RuleScriptOfTheModelFileShapesTheExport)
         ASSERT_FALSE(vecMeshes.empty()) << strError;
         std::array<float, 3> afMin = {FLT_MAX, FLT_MAX, FLT_MAX};
         std::array<float, 3> afMax = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+        // The OBJ file is Y up: it holds the model's (x, z, -y), read back here into the model's axes.
         for (const SAssimpMesh& sMesh : vecMeshes)
             for (const std::array<float, 3>& a : sMesh.vecPositions)
+            {
+                const std::array<float, 3> aModel = {a[0], -a[2], a[1]};
                 for (size_t n = 0; n < 3; ++n)
                 {
-                    afMin[n] = std::min(afMin[n], a[n]);
-                    afMax[n] = std::max(afMax[n], a[n]);
+                    afMin[n] = std::min(afMin[n], aModel[n]);
+                    afMax[n] = std::max(afMax[n], aModel[n]);
                 }
+            }
         // Standing on the origin (within the trunk's radius) and growing up.
         EXPECT_LT(std::fabs(afMin[2]), 1.0f);
         for (size_t n = 0; n < 2; ++n)

@@ -5,6 +5,7 @@
 #include "shell/mainwindow.h"
 #include "TempFolder.h"
 #include "geoexport/TreeGeometryExportCustom.h"
+#include "oxacommon/OxaGlContext.h"
 #include "property_pane/MiniColorDialog.h"
 #include "shell/ConsoleTranslator.h"
 #include "shell/ProgramEntry.h"
@@ -304,7 +305,8 @@ TEST_F(MainWindowTest, Services)
     }
     OxaSysApp* pPrevious = g_pSysApp;
     MainWindow& window = Build(false);
-    EXPECT_EQ(window.GetSurfaceFormat().samples(), 4); // the default choice
+    // The default choice, 4 samples; none on a software rasteriser (Xvfb's Mesa).
+    EXPECT_EQ(window.GetSurfaceFormat().samples(), IsSoftwareGlRenderer() ? 0 : 4);
     const QUuid first = window.CreateUuid();
     const QUuid second = window.CreateUuid();
     EXPECT_FALSE(first.isNull());

@@ -61,8 +61,12 @@ class MainWindowShellTest : public ::testing::Test
             ASSERT_TRUE(m_folder.IsValid());
             for (const char* szFolder : {"settings", "trees", "samples", "root/app/bin"})
                 ASSERT_TRUE(QDir(m_folder.Path()).mkpath(szFolder));
-            ASSERT_TRUE(QFile::link(QCoreApplication::applicationDirPath() + "/../app_data",
-                                    m_folder.FilePath("root/app/app_data")));
+            // The application's data beside the folder, as an installation has it: without the shaders a tree
+            // window's first frame would stop at the shader error dialog.
+            for (const char* szData : {"app_data", "render_modes", "standard_shaders"})
+                ASSERT_TRUE(QFile::link(QCoreApplication::applicationDirPath() + "/../" + szData,
+                                        m_folder.FilePath(QString("root/app/") + szData)))
+                    << szData;
             QSettings::setDefaultFormat(QSettings::IniFormat);
             QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.FilePath("settings"));
             QSettings().clear();
