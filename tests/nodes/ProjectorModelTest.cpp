@@ -24,27 +24,10 @@ struct SProjectedTree
 {
         SProjectedTree()
         {
-            for (const auto& [szName, fValue] : {std::pair<const char*, float>{"Spine:Orientation:Start angle", 0.5f},
-                                                 {"Segments:Radial:Absolute", 16.0f},
-                                                 {"Displacement:Amount", 0.0f},
-                                                 {"Displacement:Flares:Radius", 0.0f}})
-                m_kit.SetTrunk(szName, fValue);
-            CGenerator* pRoot = m_kit.Model().m_pRootNode->GetGenerator();
-            m_pBase = m_kit.AddChildGenerator("Base", pRoot, 1, 0);
-            m_kit.Set(m_pBase, "Generation:Shared:Pass", 2.0f); // after the trunk's pass
-            m_pChildren = m_kit.AddChildGenerator("Branch", m_pBase, 2, 1);
-            for (const auto& [szName, fValue] : {std::pair<const char*, float>{"Skin:Radius:Absolute", 0.1f},
-                                                 {"Skin:Radius:+ % of parent", 0.0f},
-                                                 {"Spine:Length:Absolute", 1.0f},
-                                                 {"Spine:Length:+ % of parent", 0.0f}})
-                m_kit.Set(m_pChildren, szName, fValue);
-            // A disk of radius 0.5 at (5, 0, 3) whose local -Z points along world -X, at the trunk.
-            m_pProjector = CreateProjector(&m_kit.Model(), 0);
-            m_pProjector->m_pRadius->SetAsFloat(0.5f);
-            m_pProjector->SetTranslation(OxaVec3(5.0f, 0.0f, 3.0f));
-            m_pProjector->SetRotation(OxaVec4(0.0f, 1.0f, 0.0f, 90.0f));
-            m_pProjector->GetTargetCheck(*m_kit.Trunk())->SetInt(1);
-            m_pProjector->GetBaseCheck(*m_pBase)->SetInt(1);
+            const SProjectedTrunk sTree = ShapeProjectedTrunk(m_kit);
+            m_pBase = sTree.m_pBase;
+            m_pChildren = sTree.m_pSprigs;
+            m_pProjector = sTree.m_pProjector;
             m_kit.ComputeSynchronously();
         }
 

@@ -208,6 +208,7 @@ void CProjector::Draw(int /*nFlags*/, int nPass, SViewState* pViewState, bool bS
         glScalef(B, B, B);
         glCallList(sGraphics.m_uiMeshList);
         glPopMatrix();
+        glBindTexture(GL_TEXTURE_2D, 0);
         glDisable(GL_TEXTURE_2D);
     }
     if (IsSelected())
