@@ -804,14 +804,20 @@ TEST_F(ProgramTest, ProjectedBranchesExportOnTheTrunksFacingSide)
     std::string strError;
     const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
     ASSERT_FALSE(vecMeshes.empty()) << strError;
-    // Y up in the file: the model's (x, y, z) is read as (x, z, -y). The trunk keeps within its radius of the
-    // axis; everything outside it belongs to the branches, which are 1 long and start on the trunk between
-    // heights 2.5 and 3.5 on the side towards +X.
+    // Y up in the file: the model's (x, y, z) is read as (x, z, -y). The trunk narrows upwards, so its widest
+    // ring below the branches bounds it; everything outside that belongs to the branches, which are 1 long and
+    // start on the trunk between heights 2.5 and 3.5 on the side towards +X.
+    float fTrunkRadius = 0.0f;
+    for (const SAssimpMesh& sMesh : vecMeshes)
+        for (const std::array<float, 3>& a : sMesh.vecPositions)
+            if (a[1] < 1.0f)
+                fTrunkRadius = std::max(fTrunkRadius, std::hypot(a[0], a[2]));
+    ASSERT_GT(fTrunkRadius, 0.5f);
     size_t nOutside = 0;
     for (const SAssimpMesh& sMesh : vecMeshes)
         for (const std::array<float, 3>& a : sMesh.vecPositions)
         {
-            if (std::hypot(a[0], a[2]) <= 1.01f)
+            if (std::hypot(a[0], a[2]) <= fTrunkRadius * 1.01f)
                 continue;
             ++nOutside;
             EXPECT_GT(a[0], 0.5f) << sMesh.strName;

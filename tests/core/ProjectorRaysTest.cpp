@@ -102,7 +102,7 @@ TEST_F(ProjectorRays, CountsAndPlacesOfTheShapes)
     for (const SProjectorRay& sRay : Build(cylinder, 3))
     {
         EXPECT_TRUE(sRay.m_vecOrigin.x == 0.0f && sRay.m_vecOrigin.y == 0.0f && std::abs(sRay.m_vecOrigin.z) <= 2.5f);
-        EXPECT_EQ(sRay.m_vecDirection.z, 0.0f);
+        EXPECT_NEAR(sRay.m_vecDirection.z, 0.0f, 1e-5f); // the fuzziness pass keeps it up to float error
         EXPECT_NEAR(sRay.m_vecDirection.Length(), 2.0f, 1e-5f);
     }
 
@@ -117,7 +117,7 @@ TEST_F(ProjectorRays, CountsAndPlacesOfTheShapes)
     {
         const SProjectorRay& sRay = vecCapsule[static_cast<size_t>(i)];
         if (i < 13 - 2 * k)
-            EXPECT_EQ(sRay.m_vecDirection.z, 0.0f) << i;
+            EXPECT_NEAR(sRay.m_vecDirection.z, 0.0f, 1e-5f) << i;
         else if (i < 13 - k)
             EXPECT_TRUE(sRay.m_vecOrigin.z == -2.5f && sRay.m_vecDirection.z <= 0.0f) << i;
         else
@@ -126,7 +126,7 @@ TEST_F(ProjectorRays, CountsAndPlacesOfTheShapes)
     capsule.m_pLength->SetAsFloat(0.0f);
     const std::vector<SProjectorRay> vecFlat = Build(capsule, 3);
     ASSERT_EQ(vecFlat.size(), 13u); // 6 rays per cap, one body ray
-    EXPECT_EQ(vecFlat[0].m_vecDirection.z, 0.0f);
+    EXPECT_NEAR(vecFlat[0].m_vecDirection.z, 0.0f, 1e-5f);
     for (const SProjectorRay& sRay : vecFlat)
         EXPECT_EQ(sRay.m_vecOrigin.z, 0.0f);
 

@@ -116,7 +116,7 @@ TEST_F(ProjectorObject, ChecksFollowTheGeneratorsByGuid)
     CProjector& projector = *CreateProjector(&m_model, 0);
     EXPECT_EQ(NamesFrom(projector, "Ray Casting:Target Generators:N"),
               (std::vector<std::string>{"Ray Casting:Target Generators:N", "Ray Casting:Target Generators:N (2)"}));
-    EXPECT_EQ(NamesFrom(projector, "Ray Casting:Base Generators:S"),
+    EXPECT_EQ(NamesFrom(projector, "Ray Casting:Base Generators:Sp"),
               std::vector<std::string>{"Ray Casting:Base Generators:Spray"});
     // The checks come last, targets before bases.
     EXPECT_EQ(projector.GetProperty(projector.GetPropertyCount() - 1)->GetName(), "Ray Casting:Base Generators:Spray");
