@@ -101,12 +101,10 @@ TEST_F(ProjectorDrawing, OutlineColourRaysBoundsAndSuppression)
     projector.BuildPreviewRays(vecPreview, 5);
     EXPECT_EQ(vecPreview.size(), 100u);
 
-    // Unselected: a white outline and no rays.
+    // Unselected: only the icon, which scale 0 hides; no outline and no rays.
     projector.SetSelected(false);
     sPixels = DrawPicture(projector, ".unselected");
-    EXPECT_EQ(sPixels.m_nYellow, 0);
-    EXPECT_GT(sPixels.m_nWhite, 10);
-    EXPECT_EQ(sPixels.m_nLitBelow, 0);
+    EXPECT_EQ(sPixels.m_nYellow + sPixels.m_nWhite + sPixels.m_nLitBelow, 0);
 
     // The icon at scale 0.5 sets the bounds to its cube.
     projector.m_pIconScale->SetAsFloat(0.5f);
