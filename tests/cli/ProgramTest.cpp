@@ -1025,3 +1025,47 @@ TEST_F(ProgramTest, AGameExportOfASpineCarriesTheDefaultWindOfItsWindType)
     }
     EXPECT_EQ(nOther, 0u) << "of " << uiCount << " vertices; the first: levels " << strFirstOther;
 }
+
+// A projector's Base nodes through the command line: the model of a disk shooting at a standing trunk, written
+// by the document writer and exported to OBJ, reads back with the branches on the side of the trunk that faces
+// the disk, about its height, and nowhere else.
+TEST_F(ProgramTest, ProjectedBranchesExportOnTheTrunksFacingSide)
+{
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    const QString strModel = m_folder.FilePath("models/projected.gvm");
+    {
+        CGeneratorGroupSysApp sysApp;
+        CSysAppScope scope(sysApp);
+        std::string strError;
+        ASSERT_TRUE(WriteProjectedTrunkModelFile(strModel.toStdString(), strError)) << strError;
+    }
+    const QString strObj = Out("projected.obj");
+    const SRun run = Run({"-export", strObj, strModel});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    std::string strError;
+    const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
+    ASSERT_FALSE(vecMeshes.empty()) << strError;
+    // Y up in the file: the model's (x, y, z) is read as (x, z, -y). The trunk narrows upwards, so its widest
+    // ring below the branches bounds it; everything outside that belongs to the branches, which are 1 long and
+    // start on the trunk between heights 2.5 and 3.5 on the side towards +X.
+    float fTrunkRadius = 0.0f;
+    for (const SAssimpMesh& sMesh : vecMeshes)
+        for (const std::array<float, 3>& a : sMesh.vecPositions)
+            if (a[1] < 1.0f)
+                fTrunkRadius = std::max(fTrunkRadius, std::hypot(a[0], a[2]));
+    ASSERT_GT(fTrunkRadius, 0.5f);
+    size_t nOutside = 0;
+    for (const SAssimpMesh& sMesh : vecMeshes)
+        for (const std::array<float, 3>& a : sMesh.vecPositions)
+        {
+            if (std::hypot(a[0], a[2]) <= fTrunkRadius * 1.01f)
+                continue;
+            ++nOutside;
+            EXPECT_GT(a[0], 0.5f) << sMesh.strName;
+            EXPECT_TRUE(a[1] > 2.5f - 1.15f && a[1] < 3.5f + 1.15f) << sMesh.strName << " height " << a[1];
+            EXPECT_LT(std::abs(a[2]), 0.5f + 1.15f) << sMesh.strName;
+        }
+    EXPECT_GT(nOutside, 10u);
+}

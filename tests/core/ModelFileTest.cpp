@@ -894,6 +894,7 @@ TEST_F(ModelFileNodesTest, ProjectorsAndCapturesAreSavedAndReadBack)
     EXPECT_TRUE(pReadSecond->IsHidden());
     EXPECT_EQ(pReadFirst->m_pShape->GetInt(), 0);
     EXPECT_EQ(pReadSecond->m_pShape->GetInt(), 3);
+    EXPECT_EQ(pReadSecond->m_nShapeType, 3); // the cast and the drawing follow the file's shape
     CGenerator* pTrunk = FindGenerator("Trunk");
     CGenerator* pA = FindGenerator("A");
     ASSERT_NE(pReadSecond->GetTargetCheck(*pTrunk), nullptr);

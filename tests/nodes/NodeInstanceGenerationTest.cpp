@@ -5,9 +5,14 @@
 #include "TestSkin.h"
 #include "forces/ForceObject.h"
 #include "forces/Projector.h"
+#include "forces/RayCast.h"
+#include "generators/BaseReference.h"
 #include "model/SceneFactories.h"
 #include "oxacommon/SplineProperty.h"
 
+#include <cfloat>
+#include <cmath>
+#include <memory>
 #include <omp.h>
 
 namespace
@@ -529,4 +534,165 @@ TEST_F(NodeInstanceGeneration, ProjectorsFeedingABaseGeneratorChooseTargetsCompu
     EXPECT_EQ(projector.GetTargetCheck(*pFruit)->GetName(), "Ray Casting:Target Generators:Leaves (2)");
     EXPECT_TRUE(projector.GetTargetCheck(*pLeaves)->GetClampedBool());
     pTreeTemplate->m_fnIsRootType = nullptr;
+}
+
+namespace
+{
+// A generator of one node whose skin is a square of side 4 about (0, 0) at the height, facing up (its front
+// seen from above) or down, for the casts of a projector above it.
+struct SProjectorSurface
+{
+        SProjectorSurface(CGenerator* pGenerator, float z, bool bFacingUp)
+            : m_skin({{-2, -2, z}, {2, -2, z}, {-2, 2, z}, {2, 2, z}}, {0, 1, 3, 0, 3, 2}), m_node("surface")
+        {
+            // The caster's front side: the winding whose downward ray is accepted at threshold 0.
+            CRayCast caster;
+            caster.Start(m_skin.Get(), 1);
+            SProjectorRay sProbe;
+            sProbe.m_vecOrigin = OxaVec3(0.5f, 0.5f, z + 1.0f);
+            sProbe.m_vecDirection = OxaVec3(0.0f, 0.0f, -1.0f);
+            CRayCast* apCasters[] = {&caster};
+            CProjector::FastCastAtEverything(1, &sProbe, 1, apCasters, 10.0f, 0.0f, &m_node, 0);
+            caster.End();
+            if (sProbe.m_bHit != bFacingUp)
+                m_skin.SetIndices({0, 3, 1, 0, 2, 3});
+            m_node.m_vecBufferSkins.push_back(m_skin.Get());
+            m_node.SetGenerator(pGenerator);
+            pGenerator->AddNode(&m_node);
+            pGenerator->m_bComputed = true;
+            m_pGenerator = pGenerator;
+        }
+        ~SProjectorSurface() { m_pGenerator->m_vecNodes.clear(); }
+        SProjectorSurface(const SProjectorSurface&) = delete;
+        SProjectorSurface& operator=(const SProjectorSurface&) = delete;
+
+        CTestSkin m_skin;
+        CScriptedNode m_node;
+        CGenerator* m_pGenerator = nullptr;
+};
+} // namespace
+
+TEST_F(NodeInstanceGeneration, ProjectorRaysPlaceBaseNodesWhereTheyHitTheirTargets)
+{
+    CRayTracingSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    auto [pBase, pModeBase] = AddChildGenerator("Base", 1);
+    static_cast<CScriptedNode*>(pBase->m_pTemplateNode)->m_bIsBaseType = true;
+    auto [pWall, pModeWall] = AddChildGenerator("Wall", 0);
+    auto [pShield, pModeShield] = AddChildGenerator("Shield", 0);
+    SProjectorSurface wall(pWall, 0.0f, true);
+    auto pShieldSurface = std::make_unique<SProjectorSurface>(pShield, 5.0f, true);
+    // A disk of radius 0: every ray starts at its centre, 10 above the wall, and reaches 20 down.
+    CProjector& projector = *CreateProjector(&m_model, 0);
+    projector.m_pRadius->SetAsFloat(0.0f);
+    projector.m_pCountAbsolute->SetInt(3);
+    projector.SetTranslation(OxaVec3(0.5f, 0.25f, 10.0f));
+    projector.GetTargetCheck(*pWall)->SetInt(1);
+    projector.GetBaseCheck(*pBase)->SetInt(1);
+    const auto generate = [&]() {
+        m_pRoot->m_fnIsRootType = [](const CScriptedNode&) { return true; };
+        pBase->ClearMessages();
+        ChildPlacementQueue queue = Generate(pBase, m_pRoot);
+        m_pRoot->m_fnIsRootType = nullptr;
+        EXPECT_EQ(queue.size(), pBase->m_vecBaseReferences.size());
+        return pBase->m_vecBaseReferences;
+    };
+    const auto countValid = [](const std::vector<SBaseReference>& vecReferences) {
+        return std::count_if(vecReferences.begin(), vecReferences.end(),
+                             [](const SBaseReference& s) { return s.m_ucValid != 0; });
+    };
+
+    // Without blockers the shield does not stop the rays: each lands on the wall below the projector.
+    std::vector<SBaseReference> vecHits = generate();
+    ASSERT_EQ(vecHits.size(), 3u);
+    for (const SBaseReference& sHit : vecHits)
+    {
+        EXPECT_EQ(sHit.m_ucValid, 1);
+        EXPECT_EQ(sHit.m_pHitNode, &wall.m_node);
+        EXPECT_NEAR((sHit.m_vecPoint - OxaVec3(0.5f, 0.25f, 0.0f)).Length(), 0.0f, 1e-4f);
+        EXPECT_EQ(sHit.m_vecRayDirection, OxaVec3(0.0f, 0.0f, -1.0f));
+        EXPECT_NEAR(sHit.m_vecFaceNormal.z, 1.0f, 1e-5f);
+    }
+    // With every other generator a blocker, the shield in front empties the records.
+    projector.m_pBlockers->SetInt(1);
+    vecHits = generate();
+    ASSERT_EQ(vecHits.size(), 3u);
+    EXPECT_EQ(countValid(vecHits), 0);
+    EXPECT_EQ(projector.m_nTargetCount, 1);
+    // A back face in front is passed over at threshold 0: the wall behind it takes the rays.
+    pShieldSurface.reset();
+    pShieldSurface = std::make_unique<SProjectorSurface>(pShield, 5.0f, false);
+    projector.GetTargetCheck(*pShield)->SetInt(1);
+    vecHits = generate();
+    EXPECT_EQ(countValid(vecHits), 3);
+    EXPECT_EQ(vecHits[0].m_pHitNode, &wall.m_node);
+    // A threshold of -1 takes the back face too.
+    projector.m_pAngleThreshold->SetAsFloat(-1.0f);
+    EXPECT_EQ(generate()[0].m_pHitNode, &pShieldSurface->m_node);
+    projector.m_pAngleThreshold->SetAsFloat(0.0f);
+    projector.GetTargetCheck(*pShield)->SetInt(0);
+    projector.m_pBlockers->SetInt(0);
+
+    // A second projector feeding the generator: its records follow the first one's.
+    CProjector& second = *CreateProjector(&m_model, 0);
+    second.m_pRadius->SetAsFloat(0.0f);
+    second.m_pCountAbsolute->SetInt(2);
+    second.SetTranslation(OxaVec3(-1.0f, -1.0f, 10.0f));
+    second.GetTargetCheck(*pWall)->SetInt(1);
+    second.GetBaseCheck(*pBase)->SetInt(1);
+    vecHits = generate();
+    ASSERT_EQ(vecHits.size(), 5u);
+    EXPECT_NEAR(vecHits[2].m_vecPoint.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(vecHits[3].m_vecPoint.x, -1.0f, 1e-4f);
+    EXPECT_NEAR(vecHits[4].m_vecPoint.y, -1.0f, 1e-4f);
+    // Beyond its reach a ray finds nothing: its record stays empty.
+    second.m_pDistance->SetAsFloat(9.5f);
+    vecHits = generate();
+    ASSERT_EQ(vecHits.size(), 5u);
+    EXPECT_EQ(countValid(vecHits), 3);
+    EXPECT_EQ(vecHits[4].m_pHitNode, nullptr);
+    // A Filter style with an empty filter feeds nothing; a matching one feeds again.
+    second.m_pBaseStyle->SetInt(1);
+    EXPECT_EQ(generate().size(), 3u);
+    second.m_pBaseFilter->SetString("bas");
+    EXPECT_EQ(generate().size(), 5u);
+    second.m_pStatus->SetInt(1);
+    EXPECT_EQ(generate().size(), 3u);
+
+    // A target in the Base generator's own pass (not the first) reports 108 and gets no ray.
+    pWall->m_nPass = 1;
+    vecHits = generate();
+    MergeMessages(&pBase->m_sMessageCollector);
+    ASSERT_EQ(pBase->m_sMessageCollector.m_vecMergedMessages.size(), 1u);
+    EXPECT_EQ(pBase->m_sMessageCollector.m_vecMergedMessages[0].m_nId, 108);
+    EXPECT_EQ(countValid(vecHits), 0);
+    pWall->m_nPass = 0;
+    // A target without skins, or without triangles, gives empty records.
+    wall.m_skin.SetIndices({});
+    vecHits = generate();
+    ASSERT_EQ(vecHits.size(), 3u);
+    EXPECT_EQ(countValid(vecHits), 0);
+}
+
+TEST_F(NodeInstanceGeneration, AHitExactlyAtTheProjectorsDistanceIsIgnored)
+{
+    CRayTracingSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    auto [pWall, pModeWall] = AddChildGenerator("Wall", 0);
+    SProjectorSurface wall(pWall, 0.0f, true);
+    CRayCast caster;
+    caster.Start(wall.m_skin.Get(), 1);
+    CRayCast* apCasters[] = {&caster};
+    const auto castWithReach = [&](float fReach) {
+        SProjectorRay sRay;
+        sRay.m_vecOrigin = OxaVec3(0.3f, 0.7f, 7.3f);
+        sRay.m_vecDirection = OxaVec3(0.1f, 0.0f, -1.0f);
+        CProjector::FastCastAtEverything(1, &sRay, 1, apCasters, fReach, 0.0f, &wall.m_node, 0);
+        return sRay;
+    };
+    const float fDistance = castWithReach(FLT_MAX).m_fHitDistance;
+    ASSERT_LT(fDistance, 8.0f);
+    EXPECT_FALSE(castWithReach(fDistance).m_bHit);
+    EXPECT_TRUE(castWithReach(std::nextafter(fDistance, FLT_MAX)).m_bHit);
+    caster.End();
 }

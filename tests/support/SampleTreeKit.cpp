@@ -2,6 +2,7 @@
 
 #include "document/TreeDocument.h"
 #include "export_dialog/ExportManager.h"
+#include "forces/Projector.h"
 #include "geometry/TreeGeometry.h"
 #include "model/SceneFactories.h"
 #include "nodes/BranchNode/BranchNode.h"
@@ -408,6 +409,59 @@ bool WriteSpineFrondModelFile(const std::string& strPath, std::string& strError)
     strError.clear();
     for (const std::string& strName : kit.GetErrors())
         strError += "not found: " + strName + "\n";
+    if (!strError.empty())
+        return false;
+    if (!document.SaveModelFile(strPath))
+    {
+        strError = "not written: " + strPath;
+        return false;
+    }
+    return true;
+}
+
+SProjectedTrunk ShapeProjectedTrunk(CSampleTreeKit& kit)
+{
+    SProjectedTrunk sTree;
+    for (const auto& [szName, fValue] : {std::pair<const char*, float>{"Spine:Orientation:Start angle", 0.5f},
+                                         {"Segments:Radial:Absolute", 16.0f},
+                                         {"Displacement:Amount", 0.0f},
+                                         {"Displacement:Flares:Radius", 0.0f}})
+        kit.SetTrunk(szName, fValue);
+    sTree.m_pBase = kit.AddChildGenerator("Base", kit.Model().m_pRootNode->GetGenerator(), 1, 0);
+    if (sTree.m_pBase == nullptr)
+        return sTree;
+    sTree.m_pBase->SetName("Spray");
+    kit.Set(sTree.m_pBase, "Generation:Shared:Pass", 2.0f); // after the trunk's pass
+    sTree.m_pSprigs = kit.AddChildGenerator("Branch", sTree.m_pBase, 2, 1);
+    if (sTree.m_pSprigs == nullptr)
+        return sTree;
+    sTree.m_pSprigs->SetName("Sprigs");
+    for (const auto& [szName, fValue] : {std::pair<const char*, float>{"Skin:Radius:Absolute", 0.1f},
+                                         {"Skin:Radius:+ % of parent", 0.0f},
+                                         {"Spine:Length:Absolute", 1.0f},
+                                         {"Spine:Length:+ % of parent", 0.0f}})
+        kit.Set(sTree.m_pSprigs, szName, fValue);
+    sTree.m_pProjector = CreateProjector(&kit.Model(), 0);
+    sTree.m_pProjector->m_pRadius->SetAsFloat(0.5f);
+    sTree.m_pProjector->SetTranslation(OxaVec3(5.0f, 0.0f, 3.0f));
+    sTree.m_pProjector->SetRotation(OxaVec4(0.0f, 1.0f, 0.0f, 90.0f));
+    if (OxaProperty* pTarget = sTree.m_pProjector->GetTargetCheck(*kit.Trunk()))
+        pTarget->SetInt(1);
+    if (OxaProperty* pBase = sTree.m_pProjector->GetBaseCheck(*sTree.m_pBase))
+        pBase->SetInt(1);
+    return sTree;
+}
+
+bool WriteProjectedTrunkModelFile(const std::string& strPath, std::string& strError)
+{
+    CTreeDocument document;
+    CSampleTreeKit kit(SSampleTreeRecipe::Trunk(), document.GetModel());
+    const SProjectedTrunk sTree = ShapeProjectedTrunk(kit);
+    strError.clear();
+    for (const std::string& strName : kit.GetErrors())
+        strError += "not found: " + strName + "\n";
+    if (sTree.m_pProjector == nullptr)
+        strError += "no projector\n";
     if (!strError.empty())
         return false;
     if (!document.SaveModelFile(strPath))

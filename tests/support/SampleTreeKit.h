@@ -22,6 +22,7 @@
 #include <vector>
 
 class CBranchNode;
+class CProjector;
 struct SUVArea;
 class CSkin;
 struct STreeGeometryBatch;
@@ -192,6 +193,19 @@ bool WriteSampleTreeModelFile(const SSampleTreeRecipe& sRecipe, const std::strin
 void ShapeSpineWithFronds(CSampleTreeKit& kit);
 // That model written as a model file; false with the reason in strError.
 bool WriteSpineFrondModelFile(const std::string& strPath, std::string& strError);
+
+// A standing trunk of radius 1 with 16 radial segments, a Base generator computed after it with a short thin
+// branch on each of its nodes, and a disk projector of radius 0.5 at (5, 0, 3) whose local -Z points along
+// world -X, aimed at the trunk and feeding the Base generator (ten rays).
+struct SProjectedTrunk
+{
+        CGenerator* m_pBase = nullptr;
+        CGenerator* m_pSprigs = nullptr;
+        CProjector* m_pProjector = nullptr;
+};
+SProjectedTrunk ShapeProjectedTrunk(CSampleTreeKit& kit);
+// That model written as a model file; false with the reason in strError.
+bool WriteProjectedTrunkModelFile(const std::string& strPath, std::string& strError);
 
 // The branch nodes of a generator that hold a valid position, in the generator's order (none for null).
 std::vector<CBranchNode*> PlacedBranchNodes(const CGenerator* pGenerator);

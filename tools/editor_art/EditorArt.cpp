@@ -1,7 +1,9 @@
 // Writes the generation editor's data below an application data folder: the labels' bitmap font
 // "verdana_large.fnt" (rendered from the installed DejaVu Sans), the icon pictures of boxes, badges and
-// messages (simple discs, rings and squares with alpha; the editor tints most of them) and the icons of the
-// Cage, SubDiv and Cap generators. Run by hand after a change here: editor_art app_data
+// messages (simple discs, rings and squares with alpha; the editor tints most of them), the icons of the
+// Cage, SubDiv, Cap and mesh converter generators, and the projector's icon mesh "Scene Objects/Projector.obj"
+// (an emitter disc facing -Z with a short barrel behind it) with its ambient-occlusion picture. Run by hand after a
+// change here: editor_art app_data
 //
 // The font file is little-endian: magic 6666, atlas width W, height H, glyph cell height G, then 256 glyph
 // records of 24 bytes (top, left, bottom, right as unsigned pixels, present as signed, advance as a float
@@ -17,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -201,6 +204,73 @@ QImage GroupBadge(bool bTop, const QColor& color)
     });
 }
 
+// The projector's icon: a disc of radius 1 and thickness 0.2 whose emitting face lies in the XY plane, and a
+// barrel of radius 0.45 up to z = 0.7 behind it. Texture coordinates map x and y onto the picture, whose
+// shade darkens where the barrel meets the disc and towards the rim.
+bool WriteProjectorIcon(const QDir& folder)
+{
+    constexpr int c_nSides = 24;
+    constexpr double c_dPi = 3.14159265358979323846;
+    QString strText = "# Projector icon: emitter disc with a barrel, written by editor_art\n";
+    int nVertices = 0;
+    int nNormals = 0;
+    const auto vertex = [&](double x, double y, double z) {
+        strText += QString::asprintf("v %.5f %.5f %.5f\nvt %.5f %.5f\n", x, y, z, 0.5 + 0.5 * x, 0.5 + 0.5 * y);
+        return ++nVertices;
+    };
+    const auto normal = [&](double x, double y, double z) {
+        strText += QString::asprintf("vn %.5f %.5f %.5f\n", x, y, z);
+        return ++nNormals;
+    };
+    const auto face = [&](int a, int b, int c, int na, int nb, int nc) {
+        strText += QString::asprintf("f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, na, b, b, nb, c, c, nc);
+    };
+    // A closed cylinder between the heights, its caps facing -Z and +Z.
+    const auto cylinder = [&](double r, double z0, double z1) {
+        const int nDown = normal(0, 0, -1);
+        const int nUp = normal(0, 0, 1);
+        const int nBottomCentre = vertex(0, 0, z0);
+        const int nTopCentre = vertex(0, 0, z1);
+        for (int i = 0; i < c_nSides; ++i)
+        {
+            const double a0 = 2.0 * c_dPi * i / c_nSides;
+            const double a1 = 2.0 * c_dPi * (i + 1) / c_nSides;
+            const int nSide0 = normal(std::cos(a0), std::sin(a0), 0);
+            const int nSide1 = normal(std::cos(a1), std::sin(a1), 0);
+            const int b0 = vertex(r * std::cos(a0), r * std::sin(a0), z0);
+            const int b1 = vertex(r * std::cos(a1), r * std::sin(a1), z0);
+            const int t0 = vertex(r * std::cos(a0), r * std::sin(a0), z1);
+            const int t1 = vertex(r * std::cos(a1), r * std::sin(a1), z1);
+            face(nBottomCentre, b1, b0, nDown, nDown, nDown);
+            face(nTopCentre, t0, t1, nUp, nUp, nUp);
+            face(b0, b1, t1, nSide0, nSide1, nSide1);
+            face(b0, t1, t0, nSide0, nSide1, nSide0);
+        }
+    };
+    cylinder(1.0, 0.0, 0.2);
+    cylinder(0.45, 0.2, 0.7);
+    QFile file(folder.filePath("Scene Objects/Projector.obj"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    const QByteArray text = strText.toUtf8();
+    if (file.write(text) != text.size())
+        return false;
+    file.close();
+    QImage image(128, 128, QImage::Format_ARGB32);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+        {
+            const double u = (x + 0.5) / 64.0 - 1.0;
+            const double v = (y + 0.5) / 64.0 - 1.0;
+            const double r = std::sqrt(u * u + v * v);
+            const double dCrease = std::exp(-std::pow((r - 0.45) / 0.08, 2.0));
+            const double dRim = std::max(0.0, r - 0.8) * 2.0;
+            const int nShade = static_cast<int>(std::lround(255.0 * std::clamp(1.0 - 0.45 * dCrease - dRim, 0.3, 1.0)));
+            image.setPixel(x, y, qRgba(nShade, nShade, nShade, 255));
+        }
+    return SavePicture(image, folder.filePath("Scene Objects/Projector_AO.png"));
+}
+
 struct SPicture
 {
         const char* m_szFile;
@@ -378,6 +448,11 @@ int main(int argc, char** argv)
         {"Property Bar/Note.png", MessageBadge(QColor(50, 120, 215), false, true)},
     };
     bool bGood = WriteFont(folder.filePath("verdana_large.fnt"));
+    if (!QDir().mkpath(folder.filePath("Scene Objects")) || !WriteProjectorIcon(folder))
+    {
+        std::fprintf(stderr, "editor_art: the projector icon was not written\n");
+        bGood = false;
+    }
     if (!bGood)
         std::fprintf(stderr, "editor_art: the font did not fit or was not written\n");
     for (const SPicture& sPicture : aPictures)

@@ -730,6 +730,9 @@ bool CTreeDocument::LoadTemplateFile(const std::string& strPath, bool bInternal,
         m_cModel.m_bRecomputePending = true;
         m_bModified = true;
     }
+    // The template's generators join the projectors' target and base lists.
+    for (CProjector* pProjector : m_cModel.m_vecProjectors)
+        pProjector->UpdateGeneratorProperties();
     return true;
 }
 

@@ -59,6 +59,25 @@ class CProjector : public OxaDisplayObject, public CGrovanithBaseObject
         SGuid GetClassGuid() const override;
         std::string GetClassName() const override { return "Projector"; }
 
+        // Any change regenerates the Base generators; a change of the shape, a list style or the status
+        // rebuilds the property pane, whose rows depend on them.
+        void PropertiesChanged() override;
+        // The transform's reset buttons.
+        void OnPropertyAction(OxaProperty* pProperty) override;
+        bool IsActionProperty(OxaProperty* pProperty) override;
+        // The rows of the current shape and list styles; every row but the status greys out while disabled.
+        bool IsPropertyVisible(OxaProperty* pProperty) override;
+        bool IsRandomSeedProperty(OxaProperty* /*pProperty*/) override { return false; }
+        bool IsModelObject() override { return true; }
+        bool IsSceneObject() override { return true; }
+        bool IsHandleObject() override { return false; }
+        // The graphics are made on the first draw and shared by all projectors.
+        void InitGraphics() override {}
+        void ReleaseGraphics() override {}
+        // The icon and, when selected, the emitter's outline and the rays of the latest cast; bSkip draws
+        // nothing but keeps the bounds and the shared graphics up to date.
+        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bSkip) override;
+
         // Rebuilds the per-generator checks of the target and base lists from the model's generators, keeping
         // the earlier values by generator GUID.
         void UpdateGeneratorProperties();
@@ -84,7 +103,37 @@ class CProjector : public OxaDisplayObject, public CGrovanithBaseObject
                                          float fMaxDistance, float fAngleThreshold, CNode* pHitNode,
                                          int32_t nGeneratorIndex);
 
+        // The ray patterns of the emitter shapes. Each resizes the list to the shape's ray count and writes the
+        // origin and direction of every ray, in the projector's local frame or, with bWorldSpace, through its
+        // transform; two numbers per ray come from RandomTable after uiCursor, and then the fuzziness scatters
+        // the directions. Each answers whether the ray count was limited to c_nMaxRays. A sphere, cylinder or
+        // capsule of zero measure leaves the list as it was.
+        bool BuildDiskRays(std::vector<SProjectorRay>& vecRays, unsigned& uiCursor, bool bWorldSpace);
+        bool BuildRectangleRays(std::vector<SProjectorRay>& vecRays, unsigned& uiCursor, bool bWorldSpace);
+        bool BuildSphereRays(std::vector<SProjectorRay>& vecRays, unsigned& uiCursor, bool bWorldSpace);
+        bool BuildCylinderRays(std::vector<SProjectorRay>& vecRays, unsigned& uiCursor, bool bWorldSpace);
+        bool BuildCapsuleRays(std::vector<SProjectorRay>& vecRays, unsigned& uiCursor, bool bWorldSpace);
+        bool BuildSpotRays(std::vector<SProjectorRay>& vecRays, unsigned& uiCursor, bool bWorldSpace);
+        // The number of rays the cached shape builds (0 for a shape that builds nothing), and whether the
+        // settings ask for more than c_nMaxRays.
+        int GetRayCount(bool& bClamped);
+        // The builder of the cached shape type; a shape outside the six builds nothing.
+        bool BuildRays(std::vector<SProjectorRay>& vecRays, unsigned& uiCursor, bool bWorldSpace);
+        // Tilts every direction of non-zero length by up to fuzziness x 90 degrees, keeping its length; the
+        // cursor restarts at 444 and advances by two per scattered ray.
+        static void ApplyFuzziness(OxaProperty* pFuzziness, std::vector<SProjectorRay>& vecRays, unsigned& uiCursor);
+        // Only the rays that DrawRays shows of a local-frame build from uiStart, with the values that build gives
+        // them: the preview draws at every frame, whatever the count.
+        void BuildPreviewRays(std::vector<SProjectorRay>& vecRays, unsigned uiStart);
+        // Every step-th ray of a list of m, so that at most about a hundred are drawn.
+        static int GetPreviewStep(size_t nRays) { return nRays < 101 ? 1 : static_cast<int>(nRays / 100); }
+        // The rays as lines from their origins, every GetPreviewStep-th of the list.
+        static void DrawRays(const std::vector<SProjectorRay>& vecRays);
+        // The most rays one projector casts: counts come from model files and reach past a billion.
+        static constexpr int c_nMaxRays = 10000000;
+
         CTreeModel* m_pModel;
+        int32_t m_nShapeType = 0; // "Shape:Type", refreshed by PropertiesChanged
         OxaProperty* m_pStatus = nullptr;
         OxaProperty* m_pIconScale = nullptr;
         OxaProperty* m_pShape = nullptr;
@@ -113,6 +162,10 @@ class CProjector : public OxaDisplayObject, public CGrovanithBaseObject
         int32_t m_nTargetCount = 0;
 
     private:
+        float ReadIconScale();
+        void DrawOutline(const SViewportCamera& sView);
+        static void DrawRayLines(const std::vector<SProjectorRay>& vecRays, int nStep);
+        bool BuildShapeRays(int nShape, std::vector<SProjectorRay>& vecRays, unsigned& uiCursor, bool bWorldSpace);
         void RebuildChecks(std::map<SGuid, OxaProperty*, SGuidByteLess>& mapChecks, const char* szPrefix,
                            bool bBaseList);
 };

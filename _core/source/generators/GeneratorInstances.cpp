@@ -366,9 +366,12 @@ void CGenerator::AppendBasePlacements(ChildPlacementQueue& queue, CNode* pParent
         if (pProjector == nullptr || pProjector->IsDisabled() || !pProjector->FeedsBaseGenerator(*this))
             continue;
         pProjector->PrepareCast(*this);
-        // The ray pattern of the projector's shape fills the list; no pattern builder exists yet, so a projector
-        // chooses its targets but casts no rays.
+        // The projector's pattern in world space, walked from this generator's seed.
         std::vector<SProjectorRay> vecRays;
+        unsigned uiRayCursor = RandomTableStart(static_cast<uint32_t>(pProjector->m_nLastCastSeed));
+        if (pProjector->BuildRays(vecRays, uiRayCursor, true))
+            g_pSysApp->Print("<warning>Projector '%s' asks for more than %d rays; the count was capped.\n",
+                             pProjector->GetName().c_str(), CProjector::c_nMaxRays);
         pProjector->CastRays(vecRays);
         for (const SProjectorRay& sRay : vecRays)
         {

@@ -234,6 +234,7 @@ CProjector* CreateProjector(CTreeModel* pModel, int nShape)
     }
     if (p.m_pShape != nullptr)
         p.m_pShape->SetInt(std::clamp(nShape, 0, 5));
+    p.m_nShapeType = std::clamp(nShape, 0, 5);
     p.GetGuid();
 
     auto& vecProjectors = pModel->m_vecProjectors;

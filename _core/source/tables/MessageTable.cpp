@@ -228,7 +228,7 @@ const SMessageDefinition g_aMessageDefinitions[c_nMessageDefinitionCount] = {
     /* 107 */ {1, 1500, "Empty mesh assigned",
               "The mesh assigned to this generator has no geometry. Choose another mesh or check the mesh file."},
     /* 108 */ {2, 2500, "Generator pass too late for Projector",
-              "A projector uses the geometry of this generator, but the generator is computed in a later pass than the projector needs. Lower the pass of this generator."},
+              "A projector is configured to cast rays at a generator that has yet to be computed.  Please adjust the pass of the Base generator until it computes later than all of the generators that might affect it."},
     /* 109 */ {1, 1000, "Invalid Base generator parent",
               "Base generators must be direct children of the Tree generator. Drop this generator on the Tree generator to place it in a valid location."},
     /* 110 */ {1, 1000, "Reference generator's pass too early",

@@ -3,6 +3,7 @@
 #include "shell/mainwindow.h"
 
 #include "forces/Axis.h"
+#include "forces/Projector.h"
 #include "generation_editor/GenerationEditorDockWidget.h"
 #include "generation_editor/RenameDialog.h"
 #include "model/TreeModel.h"
@@ -162,6 +163,9 @@ void MainWindow::RenameDialog()
             SaveUndoState(pObject, "rename", false);
         pObject->SetName(strName);
     }
+    // The projectors' generator checks are named after the generators.
+    for (CProjector* pProjector : pWindow->GetModel().m_vecProjectors)
+        pProjector->UpdateGeneratorProperties();
     InvalidateGeneration(false, false);
     ActivateTreeWindow(nullptr);
     RequestRedrawAll();
