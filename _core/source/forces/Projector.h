@@ -38,8 +38,6 @@ struct SProjectorRay
 class CProjector : public OxaDisplayObject, public CGrovanithBaseObject
 {
     public:
-        // Draws nothing yet: the view shows no icon for it (never the base's placeholder cube).
-        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override {}
         // "Settings:Status" and the two "Style" settings of the generator lists.
         enum EStatus : int
         {
