@@ -150,6 +150,8 @@ class TreeWindowFrameGl : public CGlSizedFramebufferFixture
             CDisplaySystemWidget::ms_nDrawableHeight = c_nWindowFrameHeight;
             m_pWindow->Resize(c_nWindowFrameWidth, c_nWindowFrameHeight);
             m_pWindow->m_DisplaySystem.m_eShowLabels = 2;
+            // The pictures here are of the view as the fixture places it: no framing of an unplaced view.
+            m_pWindow->m_bViewFramed = true;
             Model().InitGraphics();
             ASSERT_TRUE(InstallTestBitmapFont());
             Property("Viewport:Show overlay").SetInt(0);

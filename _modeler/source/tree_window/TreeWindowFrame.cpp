@@ -510,11 +510,10 @@ void CTreeWindow::Draw()
 
     m_DisplaySystem.Draw();
     glDepthFunc(GL_LEQUAL);
+    // New shadows want the buffers again, not a computation: the model's rebuild mark asks the next frame to
+    // compute the tree, and a frame whose shadows stay unmade would compute it on every frame.
     if (m_bRecreateShadows)
-    {
-        model.m_bRebuild = true;
         model.m_bRebuildBuffers = true;
-    }
 
     // The frame's own time: from its start to the end of the scene, the overlay that shows it left out.
     m_fFrameDrawMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
