@@ -675,20 +675,21 @@ bool CTreeDocument::LoadTemplateFile(const std::string& strPath, bool bInternal,
     if (!vecAdded.empty())
         RefreshGeneratorAssetLists(&m_cModel);
 
-    // The template's objects become new objects of this model: fresh identities and names of their own.
+    // The template's objects become new objects of this model: fresh identities and names of their own. A
+    // template may hold thousands of generators of one name, so the names in use are counted once rather than
+    // every generator asked about every candidate.
+    std::unordered_map<std::string, int> mapNamesInUse;
+    for (const CGenerator* pGenerator : m_cModel.m_vecGenerators)
+        ++mapNamesInUse[pGenerator->GetName()];
     for (CGenerator* pGenerator : vecAdded)
     {
         pGenerator->GetGuid() = SGuid();
         pGenerator->GetGuid();
         std::string strName = pGenerator->GetName();
-        auto taken = [this, pGenerator](const std::string& strCandidate) {
-            for (const CGenerator* pOther : m_cModel.m_vecGenerators)
-                if (pOther != pGenerator && pOther->GetName() == strCandidate)
-                    return true;
-            return false;
-        };
-        while (taken(strName))
+        --mapNamesInUse[strName];
+        while (mapNamesInUse[strName] > 0)
             strName = NextNumberedName(strName);
+        ++mapNamesInUse[strName];
         pGenerator->SetName(strName);
     }
     for (CLink* pLink : vecLinks)

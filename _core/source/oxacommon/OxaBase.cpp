@@ -14,6 +14,11 @@ std::string OxaBase::GetName() const
     return m_szName ? std::string(m_szName) : std::string("undefined");
 }
 
+bool OxaBase::HasName(std::string_view strName) const
+{
+    return strName == (m_szName ? std::string_view(m_szName) : std::string_view("undefined"));
+}
+
 bool OxaBase::SetName(const std::string& strName)
 {
     delete[] m_szName;

@@ -2,6 +2,7 @@
 // OxaBase: root of the framework's objects: an owned name and the notifications every object shares.
 // Objects are not copyable as such; property values have their own assignment (OxaProperty).
 #include <string>
+#include <string_view>
 
 class OxaBase
 {
@@ -14,6 +15,9 @@ class OxaBase
         // A copy of the name; an unnamed object answers "undefined". Subclasses may compute it, so
         // callers always ask through this operation.
         virtual std::string GetName() const;
+        // Whether GetName would answer this text, without copying the name: lookups by name walk long property
+        // lists. A subclass that computes its name answers this from the same computation.
+        virtual bool HasName(std::string_view strName) const;
         // Stores a copy of the text up to its first NUL; an empty text leaves the object unnamed.
         // The base always answers true; properties refuse a name taken in their container.
         virtual bool SetName(const std::string& strName);

@@ -90,7 +90,7 @@ bool OxaProperty::SetName(const std::string& strName)
         for (int i = 0; i < m_pOwner->GetPropertyCount(); ++i)
         {
             OxaProperty* pOther = m_pOwner->GetProperty(i);
-            if (pOther != this && pOther->GetName() == strStored)
+            if (pOther != this && pOther->HasName(strStored))
                 return false;
         }
     }

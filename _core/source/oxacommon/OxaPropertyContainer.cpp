@@ -192,7 +192,7 @@ OxaProperty* OxaPropertyContainer::AddProperty(const std::string& strName, int n
 OxaProperty* OxaPropertyContainer::FindProperty(const std::string& strName) const
 {
     for (OxaProperty* pProperty : m_pDef->m_vecProperties)
-        if (pProperty->GetName() == strName)
+        if (pProperty->HasName(strName))
             return pProperty;
     return nullptr;
 }

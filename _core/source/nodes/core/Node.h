@@ -170,6 +170,7 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // Nodes are named after their generator and position: "<generator>_node_(X:x, Y:y, Z:z)"; without
         // a generator, the class key.
         std::string GetName() const override;
+        bool HasName(std::string_view strName) const override;
         // Node names are derived: the text is ignored.
         bool SetName(const std::string& strName) override;
         void SetSelected(bool bSelected) override;

@@ -103,6 +103,11 @@ std::string CNode::GetName() const
     return m_pGenerator->GetName() + "_node_" + FormatVec3(m_vecPos);
 }
 
+bool CNode::HasName(std::string_view strName) const
+{
+    return GetName() == strName;
+}
+
 bool CNode::SetName(const std::string& /*strName*/)
 {
     return true;
