@@ -39,6 +39,9 @@ class PaneButtonsJourney : public CJourneyTest
             Click(GenerationEditor()->m_pwGL, *ptBox);
             return QTest::qWaitFor([pBranches] { return pBranches->IsSelected(); }, 10000) ? pBranches : nullptr;
         }
+        // Pixels of a button's picture far brighter or darker than its most common colour (its face): the ink
+        // of its icon and text.
+        static int IconInk(const QImage& button);
 };
 
 // Yellow as the selection highlight draws it.
@@ -62,6 +65,12 @@ QRgb CommonColour(const QImage& image)
     return std::max_element(mapCounts.begin(), mapCounts.end(),
                             [](const auto& a, const auto& b) { return a.second < b.second; })
         ->first;
+}
+
+int PaneButtonsJourney::IconInk(const QImage& button)
+{
+    const int nFace = Luminance(CommonColour(button));
+    return CountPixelsWhere(button, [nFace](QRgb c) { return std::abs(Luminance(c) - nFace) > 90; });
 }
 
 // The pane, once it shows rows for the branch generator.
@@ -123,9 +132,10 @@ TEST_F(PaneButtonsJourney, SeedButtonsShowTheirIconsClearly)
     QWidget* pControl = nullptr;
     auto seedButton = [&]() -> QWidget* {
         for (const auto& [strPath, pItem] : pPane->m_mapRows)
-            if (auto* pRow = qobject_cast<CStiNumber*>(pItem); pRow != nullptr && pRow->m_pRandomizeButton != nullptr &&
-                                                               pRow->m_pRandomizeButton->isVisible())
-                return pRow->m_pRandomizeButton;
+            if (auto* pRow = qobject_cast<CStiNumber*>(pItem);
+                pRow != nullptr && pRow->m_pRandomizeButton != nullptr && pRow->m_pRandomizeButton->isVisible() &&
+                pPane->m_pToolbox->viewport()->rect().contains(pRow->m_pRandomizeButton->geometry()))
+                return pRow->m_pRandomizeButton; // wholly inside the pane's view
         return nullptr;
     };
     ASSERT_TRUE(ScrollToControl(*pPane, pControl, seedButton)) << "no seed row shows its button";
@@ -140,9 +150,20 @@ TEST_F(PaneButtonsJourney, SeedButtonsShowTheirIconsClearly)
 
     // The icon's ink stands out from the button's face: a clear share of the button's pixels differs from its
     // most common colour by a wide margin of brightness.
-    const int nFace = Luminance(CommonColour(button));
-    const int nInk = CountPixelsWhere(button, [nFace](QRgb c) { return std::abs(Luminance(c) - nFace) > 90; });
-    EXPECT_GT(nInk, 12) << "the dice icon is not visible on its button (face brightness " << nFace << ")";
+    EXPECT_GT(IconInk(button), 12) << "the dice icon is not visible on its button";
+    // So does the generation dock's "Randomize" ribbon button's.
+    QPushButton* pRibbon = nullptr;
+    for (QPushButton* pCandidate : GenerationEditor()->window()->findChildren<QPushButton*>(QStringLiteral("RibbonButton")))
+        if (pCandidate->text() == QStringLiteral("Randomize") && pCandidate->isVisible())
+            pRibbon = pCandidate;
+    ASSERT_NE(pRibbon, nullptr);
+    const QImage ribbon = window.copy(QRect(pRibbon->mapTo(&Main(), QPoint(0, 0)), pRibbon->size()));
+    SaveStep("3-ribbon-randomize", ribbon.scaled(ribbon.size() * 2));
+    // The icon is left of the text: the button's start, as wide as an icon.
+    EXPECT_GT(IconInk(ribbon.copy(0, 0, pRibbon->iconSize().width() * ribbon.width() / pRibbon->width() + 4,
+                                  ribbon.height())),
+              12)
+        << "the ribbon button's icon is not visible";
     // The icon's tint itself is far from the button's face colour.
     EXPECT_EQ(pButton->icon().name(), QStringLiteral("dice-five"));
     const QImage icon = pButton->icon().pixmap(QSize(32, 32)).toImage();
