@@ -153,7 +153,7 @@ TEST_F(PaneButtonsJourney, SeedButtonsShowTheirIconsClearly)
     EXPECT_GT(IconInk(button), 12) << "the dice icon is not visible on its button";
     // So does the generation dock's "Randomize" ribbon button's.
     QPushButton* pRibbon = nullptr;
-    for (QPushButton* pCandidate : GenerationEditor()->window()->findChildren<QPushButton*>(QStringLiteral("RibbonButton")))
+    for (QPushButton* pCandidate : Main().findChildren<QPushButton*>(QStringLiteral("RibbonButton")))
         if (pCandidate->text() == QStringLiteral("Randomize") && pCandidate->isVisible())
             pRibbon = pCandidate;
     ASSERT_NE(pRibbon, nullptr);
