@@ -4,6 +4,7 @@
 // computed again and redrawn; a new generation mode brings its own group; the "Node" filter shows the node's rows;
 // "Randomize" gives every generator new seeds and a new tree.
 #include "JourneyFixture.h"
+#include "PaneJourneyKit.h"
 #include "SampleTreeKit.h"
 #include "generation_editor/GenerationEditor.h"
 #include "generators/Generator.h"
@@ -51,24 +52,6 @@ float StatusDistance(CTreeWindow& window)
                                window.GetModel().GetBoundingBox());
 }
 
-// The statistics panel's count beside a label ("branches:"), thousands separators dropped; -1 without it.
-long StatisticsCount(const CTreeWindow& window, const std::string& strLabel)
-{
-    const std::vector<SOverlayText>& vecTexts = window.m_vecOverlayText;
-    for (size_t i = 0; i + 1 < vecTexts.size(); ++i)
-        if (vecTexts[i].m_strText == strLabel)
-        {
-            std::string strDigits;
-            for (char c : vecTexts[i + 1].m_strText)
-                if (c >= '0' && c <= '9')
-                    strDigits += c;
-                else if (c != ',' && c != '.')
-                    break;
-            return strDigits.empty() ? -1 : std::atol(strDigits.c_str());
-        }
-    return -1;
-}
-
 // The colours of the sample's tree: its leaves are green, its bark brown; the view's background is blue-grey.
 bool IsLeafGreen(QRgb rgb)
 {
@@ -77,38 +60,6 @@ bool IsLeafGreen(QRgb rgb)
 bool IsBarkBrown(QRgb rgb)
 {
     return qRed(rgb) > qGreen(rgb) && qGreen(rgb) >= qBlue(rgb) && qRed(rgb) > qBlue(rgb) + 20;
-}
-
-// The pane's row of a display name ending in ":<label>" (the first in name order, preferring one under szGroup).
-CScrollableToolboxItem* FindRow(CPropertyBar& pane, const std::string& strLabel, const char* szGroup = nullptr)
-{
-    CScrollableToolboxItem* pFound = nullptr;
-    for (const auto& [strPath, pRow] : pane.m_mapRows)
-    {
-        const std::string strEnd = ":" + strLabel;
-        if (strPath.size() < strEnd.size() || strPath.compare(strPath.size() - strEnd.size(), strEnd.size(), strEnd) != 0)
-            continue;
-        if (szGroup == nullptr || strPath.find(szGroup) != std::string::npos)
-            return pRow;
-        if (pFound == nullptr)
-            pFound = pRow;
-    }
-    return pFound;
-}
-
-// Scrolls the pane until the row's control is shown; false when it never is.
-bool ScrollToControl(CPropertyBar& pane, QWidget*& pControl, const std::function<QWidget*()>& fnControl)
-{
-    QScrollBar* pBar = pane.m_pToolbox->verticalScrollBar();
-    for (int nValue = pBar->minimum(); nValue <= pBar->maximum(); nValue += std::max(1, pBar->singleStep()))
-    {
-        pBar->setValue(nValue);
-        QTest::qWait(20);
-        pControl = fnControl();
-        if (pControl != nullptr && pControl->isVisible())
-            return true;
-    }
-    return false;
 }
 
 std::map<std::string, int> SeedValues(CTreeModel& model)

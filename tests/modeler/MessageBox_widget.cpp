@@ -4,6 +4,7 @@
 #include "TestArtifacts.h"
 #include "tool_dialogs/MessageBox.h"
 #include "tool_dialogs/ProgressDialogs.h"
+#include "widgets/SvgIconEngine.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -103,12 +104,13 @@ TEST_F(MessageBoxWidget, KindsGiveTitleAndTintedIcon)
             int eKind;
             const char* szTitle;
             const char* szIcon;
-            const char* szColour;
+            QColor colour;
     } aKinds[] = {
-        {0, "Information", "warning-circle", "#477bda"},
-        {1, "Question", "question", "#f2f2f2"},
-        {2, "Warning", "warning", "#da9747"},
-        {3, "Error", "warning-octagon", "#da4747"},
+        {0, "Information", "warning-circle", QColor("#477bda")},
+        // The question takes the default tint, which follows the palette.
+        {1, "Question", "question", DefaultIconTint()},
+        {2, "Warning", "warning", QColor("#da9747")},
+        {3, "Error", "warning-octagon", QColor("#da4747")},
     };
     for (const auto& kind : aKinds)
     {
@@ -117,7 +119,7 @@ TEST_F(MessageBoxWidget, KindsGiveTitleAndTintedIcon)
         EXPECT_EQ(box.m_pIcon->icon().name(), kind.szIcon);
         box.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, 30000));
-        EXPECT_TRUE(HasColour(box.m_pIcon->grab().toImage(), QColor(kind.szColour))) << kind.szTitle;
+        EXPECT_TRUE(HasColour(box.m_pIcon->grab().toImage(), kind.colour)) << kind.szTitle;
         EXPECT_FALSE(box.m_pIcon->isDefault());
         EXPECT_TRUE(box.m_pButtonBox->button(QDialogButtonBox::Ok)->isDefault());
         if (kind.eKind == 3)
@@ -130,7 +132,7 @@ TEST_F(MessageBoxWidget, KindsGiveTitleAndTintedIcon)
             const QRect rectGroup = box.m_pGroupBox->geometry();
             EXPECT_GE(rectGroup.top(), box.GetTitleBandHeight());
             EXPECT_GT(box.m_pButtonBox->geometry().top(), rectGroup.bottom());
-            EXPECT_TRUE(HasColour(grab, QColor(kind.szColour)));
+            EXPECT_TRUE(HasColour(grab, kind.colour));
         }
     }
     CMessageBox plain(nullptr, 5, "Still shown", 1, 1);

@@ -9,7 +9,9 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -64,9 +66,23 @@ struct SBuddy : CCMyLineEditBuddy
 
 TEST_F(SmallInputWidgets, SvgIconsTakeTheirTint)
 {
-    const QImage pencil = MakeSvgIcon("pencil").pixmap(QSize(32, 32)).toImage();
+    // Without a tint of its own an icon takes the light grey on dark buttons and the buttons' text colour on
+    // light ones, read when it is drawn.
+    const QPalette paletteBefore = QGuiApplication::palette();
+    QPalette light = paletteBefore;
+    light.setColor(QPalette::Button, QColor("#efefef"));
+    light.setColor(QPalette::ButtonText, QColor("#202020"));
+    QGuiApplication::setPalette(light);
+    const QIcon pencilIcon = MakeSvgIcon("pencil");
+    const QImage pencil = pencilIcon.pixmap(QSize(32, 32)).toImage();
     SaveTestArtifact(pencil, "pencil");
-    EXPECT_EQ(InkColours(pencil), std::set<QRgb>{0xf2f2f2u}) << "the default tint";
+    EXPECT_EQ(InkColours(pencil), std::set<QRgb>{0x202020u}) << "the default tint on light buttons";
+    QPalette dark = light;
+    dark.setColor(QPalette::Button, QColor("#353535"));
+    QGuiApplication::setPalette(dark);
+    EXPECT_EQ(InkColours(pencilIcon.pixmap(QSize(32, 32)).toImage()), std::set<QRgb>{0xf2f2f2u})
+        << "the default tint on dark buttons";
+    QGuiApplication::setPalette(paletteBefore);
     const QImage disabled = MakeSvgIcon("pencil", QColor("#cc9966")).pixmap(QSize(32, 32), QIcon::Disabled).toImage();
     EXPECT_EQ(InkColours(disabled), std::set<QRgb>{0x7b7b7bu}) << "grey when disabled, whatever the tint";
     const QImage brown = MakeSvgIcon("pencil", QColor("#cc9966")).pixmap(QSize(32, 32)).toImage();

@@ -510,7 +510,11 @@ void CGenerator::Release()
 
 void CGenerator::SetSelected(bool bSelected)
 {
+    const bool bWasSelected = IsSelected();
     OxaInput::SetSelected(bSelected);
+    // The selection's index lists and its statistics (the overlay's "SELECTED" counts) follow at the next draw.
+    if (bWasSelected != bSelected && m_pTreeModel != nullptr)
+        m_pTreeModel->m_bSelectionBuffersDirty = true;
     if (m_pTemplateNode == nullptr || !m_pTemplateNode->SelectsWithGenerator())
         return;
     for (CNode* pNode : m_vecNodes)

@@ -385,6 +385,9 @@ void CTreeModel::DrawOverlayPass(const SViewportCamera& sView)
     }
     DrawHoverOutline(sView);
     DrawTrimRange();
+    // The outlines draw through the generators' programs, whose constant block still holds the highlight colour:
+    // a program left bound would give the view's later fixed-function drawing (the ground grid) that colour.
+    TreeDrawingUnbindProgram();
 }
 
 void CTreeModel::DrawForceVertexFrames()

@@ -28,9 +28,6 @@
 
 namespace
 {
-// Every button's icon tint.
-constexpr const char* c_szDockButtonTint = "#f2f2f2";
-
 // A flat, not checkable ribbon button with its tinted icon and tooltip.
 template <typename TButton>
 TButton* MakeDockButton(QWidget* pParent, const QString& strText, const char* szIcon, const QString& strToolTip)
@@ -38,7 +35,9 @@ TButton* MakeDockButton(QWidget* pParent, const QString& strText, const char* sz
     auto* pButton = new TButton(pParent);
     pButton->setObjectName("RibbonButton");
     pButton->setText(strText);
-    pButton->setIcon(MakeSvgIcon(szIcon, QColor(c_szDockButtonTint)));
+    // The default tint: the light grey on a dark look, the buttons' text colour on a light one, where the flat
+    // buttons' light grey icons could not be seen.
+    pButton->setIcon(MakeSvgIcon(szIcon));
     pButton->setToolTip(strToolTip);
     pButton->setFlat(true);
     pButton->setCheckable(false);

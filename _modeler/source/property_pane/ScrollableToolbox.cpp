@@ -8,6 +8,7 @@
 #include "oxacommon/SplineProperty.h"
 #include "property_pane/PropertyScriptTexts.h"
 #include "property_pane/Sliders.h"
+#include "property_pane/SplineButton.h"
 #include "property_pane/StiProperty.h"
 #include "widgets/ColorButton.h"
 #include "widgets/DoubleSpinBox.h"
@@ -178,6 +179,9 @@ void CScrollableToolbox::ResetWidget(QWidget* pWidget)
         pPush->setFlat(false);
         pPush->setChecked(false);
         pPush->setToolTip(QString());
+        // A curve button forgets its properties, which may go away while it waits in the pool.
+        if (auto* pCurveButton = qobject_cast<CSplineButton*>(pPush))
+            pCurveButton->SetProperties({}, 1, false);
     }
     else if (auto* pTool = qobject_cast<QToolButton*>(pWidget))
     {

@@ -6,10 +6,13 @@
 #include "nodes/core/Node.h"
 #include "oxacommon/GrovanithBaseObject.h"
 #include "oxacommon/OxaPropertyContainer.h"
+#include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/SplineProperty.h"
 #include "property_pane/ScrollableToolbox.h"
 #include "property_pane/Sliders.h"
+#include "property_pane/SplineButton.h"
+#include "property_pane/VarianceSettingsDialog.h"
 #include "widgets/DoubleSpinBox.h"
 #include "widgets/SvgIconEngine.h"
 
@@ -52,7 +55,11 @@ std::string CurveForceName(OxaProperty* pProperty)
 }
 } // namespace
 
-CStiSpline::CStiSpline() = default;
+CStiSpline::CStiSpline()
+{
+    CVarianceSettingsDialog::CreateShared();
+}
+
 CStiSpline::~CStiSpline() = default;
 
 bool CStiSpline::eventFilter(QObject* pWatched, QEvent* pEvent)
@@ -71,6 +78,8 @@ void CStiSpline::Clear()
         m_pSlider->removeEventFilter(this);
     m_bInSpin = false;
     m_pVarianceButton = nullptr;
+    m_pParentCurveButton = nullptr;
+    m_pProfileCurveButton = nullptr;
     m_pEnableCheck = nullptr;
     m_pForceNameButton = nullptr;
     m_pSlider = nullptr;
@@ -111,8 +120,9 @@ void CStiSpline::PlaceWidgets(int nDepth, bool bRefreshValues)
     CSplineProperty* pCurve = GetCurve();
     if (pCurve == nullptr && nDepth >= 1 && !HasChildren())
         return;
-    QWidget* const apOwn[] = {m_pVarianceButton, m_pEnableCheck, m_pForceNameButton, m_pSlider,
-                              m_pThumbWheel,     m_pEnableCombo, m_pRandomizeButton};
+    QWidget* const apOwn[] = {m_pVarianceButton, m_pParentCurveButton, m_pProfileCurveButton,
+                              m_pEnableCheck,    m_pForceNameButton,   m_pSlider,
+                              m_pThumbWheel,     m_pEnableCombo,       m_pRandomizeButton};
     const bool bShown = m_rcRow.bottom() > m_pToolbox->m_nStackTop && m_rcRow.top() < m_pToolbox->m_nStackBottom;
     for (QWidget* pWidget : apOwn)
         if (pWidget != nullptr)
@@ -191,6 +201,20 @@ void CStiSpline::CreateWidgets(CSplineProperty& curve)
         m_pVarianceButton = m_pToolbox->AcquireWidget<QPushButton>(QStringLiteral("VarianceButton"));
         m_pVarianceButton->show();
         connect(m_pVarianceButton, SIGNAL(clicked()), this, SLOT(ValueVariance()));
+    }
+    if (curve.HasOption(CSplineProperty::eOptionHasParentCurves))
+    {
+        m_pParentCurveButton = m_pToolbox->AcquireWidget<CSplineButton>(QStringLiteral("CurveButton"));
+        m_pParentCurveButton->show();
+        m_pParentCurveButton->SetProperties(m_vecProperties, 0, false);
+        connect(m_pParentCurveButton, SIGNAL(clicked()), this, SLOT(ParentCurve()));
+    }
+    if (curve.HasOption(CSplineProperty::eOptionHasProfile))
+    {
+        m_pProfileCurveButton = m_pToolbox->AcquireWidget<CSplineButton>(QStringLiteral("CurveButton"));
+        m_pProfileCurveButton->show();
+        m_pProfileCurveButton->SetProperties(m_vecProperties, 1, false);
+        connect(m_pProfileCurveButton, SIGNAL(clicked()), this, SLOT(ProfileCurve()));
     }
     if (curve.HasOption(CSplineProperty::eOptionHasEnableToggle))
     {
@@ -293,11 +317,22 @@ void CStiSpline::LayoutWidgets(CSplineProperty& curve)
         m_pVarianceButton->setGeometry(QRect(QPoint(rcBand.right() - 20, rcBand.top()), QPoint(rcBand.right(), rcBand.bottom())));
         m_pVarianceButton->setEnabled(bOn);
     }
+    // The column right of the value band holds the randomize button or the curve buttons.
+    const int nColumnLeft = m_pWidget != nullptr ? rcBand.right() + 3 : m_rcRow.left() + m_pToolbox->m_nLabelWidth + 5;
+    const int nColumnWidth = CScrollableToolbox::s_nValueMargin / 2 - 4 + 1;
     if (m_pRandomizeButton != nullptr)
+        m_pRandomizeButton->setGeometry(QRect(nColumnLeft, m_rcRow.top(), nColumnWidth, m_rcRow.height()));
+    const int nProfileShift = CScrollableToolbox::s_nValueMargin / 2 - 1;
+    for (CSplineButton* pButton : {m_pParentCurveButton, m_pProfileCurveButton})
     {
-        const int nLeft = m_pWidget != nullptr ? rcBand.right() + 3 : m_rcRow.left() + m_pToolbox->m_nLabelWidth + 5;
-        const int nWidth = CScrollableToolbox::s_nValueMargin / 2 - 4 + 1;
-        m_pRandomizeButton->setGeometry(QRect(nLeft, m_rcRow.top(), nWidth, m_rcRow.height()));
+        if (pButton == nullptr)
+            continue;
+        const int nLeft = nColumnLeft + (pButton == m_pProfileCurveButton ? nProfileShift : 0);
+        pButton->setGeometry(QRect(QPoint(nLeft, m_rcRow.top() + 2),
+                                   QPoint(nLeft + nColumnWidth - 1, m_rcRow.bottom() - 2)));
+        pButton->setEnabled(bOn);
+        if (m_pRandomizeButton != nullptr)
+            pButton->hide();
     }
     for (QWidget* pWidget : {m_pWidget, static_cast<QWidget*>(m_pSlider), static_cast<QWidget*>(m_pThumbWheel),
                              static_cast<QWidget*>(m_pVarianceButton), static_cast<QWidget*>(m_pRandomizeButton),
@@ -347,6 +382,10 @@ void CStiSpline::LoadValues(CSplineProperty& curve)
         }
         m_pVarianceButton->setStyleSheet(strSheet);
     }
+    if (m_pParentCurveButton != nullptr)
+        m_pParentCurveButton->SetProperties(m_vecProperties, 0, CurvesDiffer(curve, false));
+    if (m_pProfileCurveButton != nullptr)
+        m_pProfileCurveButton->SetProperties(m_vecProperties, 1, CurvesDiffer(curve, true));
     if (m_pEnableCheck != nullptr)
         m_pEnableCheck->setChecked(curve.HasOption(CSplineProperty::eOptionEnabled));
     if (m_pEnableCombo != nullptr)
@@ -358,6 +397,39 @@ void CStiSpline::LoadValues(CSplineProperty& curve)
         }
         m_pEnableCombo->setCurrentIndex(curve.m_nEnabledCombo);
     }
+}
+
+bool CStiSpline::CurvesDiffer(CSplineProperty& curve, bool bProfile)
+{
+    const auto curveOf = [bProfile](CSplineProperty& property) -> const OxaBezierSpline* {
+        if (bProfile)
+        {
+            property.AllocateProfileSpline();
+            return property.GetProfileSpline();
+        }
+        property.EnsureParentSpline();
+        return &property.m_vecParentSplines.front();
+    };
+    if (m_vecProperties.size() < 2)
+        return false;
+    const OxaBezierSpline* pReference = curveOf(curve);
+    for (OxaProperty* pProperty : m_vecProperties)
+    {
+        CSplineProperty* pOther = AsCurve(pProperty);
+        if (pOther == nullptr || pOther == &curve)
+            continue;
+        const std::vector<OxaBezierControlPoint>& vecA = pReference->GetControlPoints();
+        const std::vector<OxaBezierControlPoint>& vecB = curveOf(*pOther)->GetControlPoints();
+        if (vecA.size() != vecB.size())
+            return true;
+        float fDifference = 0.0f;
+        for (size_t i = 0; i < vecA.size(); ++i)
+            fDifference += std::fabs(vecA[i].position.x - vecB[i].position.x) +
+                           std::fabs(vecA[i].position.y - vecB[i].position.y);
+        if (fDifference > 0.001f)
+            return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -544,8 +616,19 @@ void CStiSpline::Randomize()
 
 void CStiSpline::ValueVariance()
 {
-    // The variance settings open in their own dialog, which the pane does not offer yet; the button shows the
-    // variance meanwhile.
+    if (CVarianceSettingsDialog* pDialog = CVarianceSettingsDialog::GetShared())
+        pDialog->Open(m_vecProperties, QCursor::pos());
+}
+
+void CStiSpline::ParentCurve()
+{
+    // The curves are edited in the curve editor pop-up, which the program does not have yet; the button shows the
+    // first custom parent-level curve meanwhile and offers copy and paste on its menu.
+}
+
+void CStiSpline::ProfileCurve()
+{
+    // As for the parent-level curves: the button shows the profile curve and offers copy and paste.
 }
 
 void CStiSpline::NameClick()

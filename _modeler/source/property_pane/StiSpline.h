@@ -2,12 +2,14 @@
 // CStiSpline: the property row of a curve property (CSplineProperty) of every selected object: the number that
 // generators shape along the node by curves and vary per instance. By the property's options it shows an on/off
 // check box or a three-way enable combo, a numeric field for the Value with a slider or a thumb wheel (or the
-// randomize button of a seed), a variance button showing the variance, and a coloured button over the label for
-// a curve that steers a force. Typing, dragging the field, the slider and the wheel store the Value into every
+// randomize button of a seed), a variance button showing the variance and opening the variance settings, up to
+// two curve buttons showing the parent-level and the profile curve, and a coloured button over the label for a
+// curve that steers a force. Typing, dragging the field, the slider and the wheel store the Value into every
 // edited curve, each with its change notification, and release the active tree's subdivision hold.
 #include "property_pane/StiProperty.h"
 
 class CClickSlider;
+class CSplineButton;
 class CSplineProperty;
 class CThumbWheel;
 class QCheckBox;
@@ -33,6 +35,8 @@ class CStiSpline : public CStiProperty
 
         bool m_bInSpin = false;
         QPushButton* m_pVarianceButton = nullptr;  // pooled; null when absent
+        CSplineButton* m_pParentCurveButton = nullptr;  // pooled; null when absent
+        CSplineButton* m_pProfileCurveButton = nullptr; // pooled; null when absent
         QCheckBox* m_pEnableCheck = nullptr;       // pooled; null when absent
         QPushButton* m_pForceNameButton = nullptr; // pooled; null when absent
         CClickSlider* m_pSlider = nullptr;         // pooled; null when absent
@@ -47,6 +51,8 @@ class CStiSpline : public CStiProperty
         void StartSpin();
         void EndSpin();
         void ValueVariance();
+        void ParentCurve();
+        void ProfileCurve();
         void Enable(bool bState);
         void NameClick();
         void Randomize();
@@ -59,6 +65,8 @@ class CStiSpline : public CStiProperty
         void CreateWidgets(CSplineProperty& curve);
         void LayoutWidgets(CSplineProperty& curve);
         void LoadValues(CSplineProperty& curve);
+        // Whether the other curve properties' parent-level (or profile) curves differ from the reference's.
+        bool CurvesDiffer(CSplineProperty& curve, bool bProfile);
         // The curve is switched on (no enable part, or its check box checked) and the property active.
         bool IsCurveOn(CSplineProperty& curve);
 };

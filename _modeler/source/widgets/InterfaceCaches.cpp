@@ -96,10 +96,12 @@ static std::map<QString, std::unique_ptr<QSvgRenderer>>& SvgRenderers()
 
 QSvgRenderer* GetSvgIconRenderer(const QString& strApplicationDir, const QString& strName)
 {
-    std::unique_ptr<QSvgRenderer>& pRenderer = SvgRenderers()[strName];
+    // Kept by file: the program has one application folder, so that is one renderer per icon name, while a
+    // host with another folder (tests) never gets a renderer that failed under a folder without icons.
+    const QString strFile = strApplicationDir + QStringLiteral("/../app_data/svg/") + strName + QStringLiteral(".svg");
+    std::unique_ptr<QSvgRenderer>& pRenderer = SvgRenderers()[strFile];
     if (!pRenderer)
-        pRenderer = std::make_unique<QSvgRenderer>(strApplicationDir + QStringLiteral("/../app_data/svg/") + strName +
-                                                   QStringLiteral(".svg"));
+        pRenderer = std::make_unique<QSvgRenderer>(strFile);
     return pRenderer.get();
 }
 

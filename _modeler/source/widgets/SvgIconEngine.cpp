@@ -3,7 +3,9 @@
 #include "oxacommon/OxaSysApp.h"
 #include "widgets/InterfaceCaches.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QSvgRenderer>
 
@@ -13,8 +15,18 @@ const QColor c_colorDefaultTint(0xf2, 0xf2, 0xf2);
 const QColor c_colorDisabledTint(0x7b, 0x7b, 0x7b);
 } // namespace
 
+QColor DefaultIconTint()
+{
+    // The light grey is drawn for a dark look; on light buttons it would all but vanish, so there the icons take
+    // the buttons' own text colour.
+    const QPalette palette = QGuiApplication::palette();
+    if (palette.color(QPalette::Button).lightness() < 128)
+        return c_colorDefaultTint;
+    return palette.color(QPalette::ButtonText);
+}
+
 CSVGIconEngine::CSVGIconEngine(const QString& strIconName, const QColor& color)
-    : m_strIconName(strIconName), m_color(color == QColor(Qt::transparent) ? c_colorDefaultTint : color)
+    : m_strIconName(strIconName), m_color(color)
 {
 }
 
@@ -22,7 +34,7 @@ CSVGIconEngine::~CSVGIconEngine() = default;
 
 void CSVGIconEngine::paint(QPainter* pPainter, const QRect& rect, QIcon::Mode eMode, QIcon::State)
 {
-    const QColor tint = eMode == QIcon::Disabled ? c_colorDisabledTint : m_color;
+    const QColor tint = eMode == QIcon::Disabled ? c_colorDisabledTint : GetColor();
     QSvgRenderer* pRenderer =
         GetSvgIconRenderer(QString::fromStdString(g_pSysApp->GetApplicationDir()), m_strIconName);
     pRenderer->render(pPainter, QRectF(rect));

@@ -7,10 +7,15 @@
 #include <QIconEngine>
 #include <QString>
 
+// The tint of icons made without one: "#f2f2f2" when the application's buttons are dark, otherwise the buttons'
+// text colour.
+QColor DefaultIconTint();
+
 class CSVGIconEngine : public QIconEngine
 {
     public:
-        // A transparent colour stands for the default tint "#f2f2f2".
+        // A transparent colour stands for the default tint (DefaultIconTint), taken when the icon is drawn, so
+        // that it follows the application's palette.
         explicit CSVGIconEngine(const QString& strIconName, const QColor& color = Qt::transparent);
         ~CSVGIconEngine() override;
 
@@ -21,7 +26,8 @@ class CSVGIconEngine : public QIconEngine
         QString iconName() override { return m_strIconName; }
 
         const QString& GetIconName() const { return m_strIconName; }
-        const QColor& GetColor() const { return m_color; }
+        // The tint of the enabled icon.
+        QColor GetColor() const { return m_color == QColor(Qt::transparent) ? DefaultIconTint() : m_color; }
 
     private:
         QString m_strIconName;

@@ -305,7 +305,11 @@ void CNode::SetSelected(bool bSelected)
     if (bNowSelected == bWasSelected)
         return;
     if (m_pGenerator)
+    {
         m_pGenerator->m_nSelectedNodes += bNowSelected ? 1 : -1;
+        if (CTreeModel* pModel = m_pGenerator->GetTreeModel())
+            pModel->m_bSelectionBuffersDirty = true;
+    }
     CNode* pParent = GetParentNode();
     if (IsPlacementHelper() || (pParent && (pParent->IsRootType() || pParent->ModifiesParentGeometry())))
         if (OxaDisplaySystem* pDisplay = g_pSysApp->GetActiveDisplaySystem())
