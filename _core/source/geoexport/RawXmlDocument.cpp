@@ -380,6 +380,12 @@ void CRawXmlDocument::WriteLeafReferences(const STreeGeometryBatch& batch, bool 
 {
     const float(&afMatrix)[3][3] = m_geometry.AxisMatrix;
     const float fScale = m_geometry.ExportSettings.TransformScale;
+    // The export matrix without its uniform scale (written as Scale): scaled, the product would be no rotation and
+    // its axis and angle meaningless.
+    float afAxes[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            afAxes[r][c] = fScale != 0.0f ? afMatrix[r][c] / fScale : afMatrix[r][c];
     for (const auto& [nMaterial, vecReferences] : batch.LeafReferencesByMaterial)
     {
         const size_t nCount = vecReferences.size();
@@ -395,7 +401,7 @@ void CRawXmlDocument::WriteLeafReferences(const STreeGeometryBatch& batch, bool 
             float afRotation[3][3];
             float afProduct[3][3];
             MakeRowVectorRotation(item.RotAxis, item.RotAngle, afRotation);
-            MultiplyRowVectorMatrices(afRotation, afMatrix, afProduct);
+            MultiplyRowVectorMatrices(afRotation, afAxes, afProduct);
             vecRotations[i] = GetRowVectorAxisAngle(afProduct);
             vecMeshes[i] = m_mapMeshNumbers[{item.MeshID, item.MaterialID}];
             // The colour and bone of the first vertex of the reference's range; a range outside its skin reads
