@@ -650,6 +650,28 @@ TEST_F(RawXmlExporterTest, GameDocumentLevelsMaterialsCollisionsAndSpines)
         EXPECT_TRUE(vecSpines[1].child("X") && vecSpines[1].child("Radius"));
     }
     m_sysApp.m_pDocument = nullptr;
+
+    // Without an active tree window no Source, without a model an empty wind; the levels report progress, their
+    // objects not one by one.
+    CRawXmlSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    CTreeGeometryKit bare(Settings());
+    for (const char* szLevel : {"LOD0", "LOD1", "LOD2"})
+    {
+        STreeGeometryBatch& level = bare.AddBatch(szLevel);
+        bare.AddBatch("Branches", &level);
+        bare.AddBatch("Leaves", &level);
+    }
+    bare.Finish();
+    ASSERT_TRUE(Game().Export(&bare.Geometry(), Path("bare.xml")));
+    const pugi::xml_node root = Parse(Path("bare.xml"));
+    EXPECT_TRUE(root.attribute("Source").empty());
+    EXPECT_TRUE(root.child("Wind").attributes().empty() && root.child("Wind").children().empty());
+    std::vector<float> vecGeometry;
+    for (const auto& [strText, fFraction] : sysApp.GetExportProgress())
+        if (strText == "Exporting geometry")
+            vecGeometry.push_back(fFraction);
+    EXPECT_EQ(vecGeometry, (std::vector<float>{0.0f, 0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f}));
 }
 
 TEST_F(RawXmlExporterTest, AGameExportWithoutItsBillboardWritesNothing)
