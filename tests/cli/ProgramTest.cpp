@@ -8,6 +8,8 @@
 #include "ModelFileText.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
+#include "assets/MeshFileReaders.h"
+#include "assets/MeshRecords.h"
 #include "document/TreeDocument.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/BranchNode/BranchSkinRecord.h"
@@ -26,6 +28,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -1068,4 +1071,58 @@ TEST_F(ProgramTest, ProjectedBranchesExportOnTheTrunksFacingSide)
             EXPECT_LT(std::abs(a[2]), 0.5f + 1.15f) << sMesh.strName;
         }
     EXPECT_GT(nOutside, 10u);
+}
+
+// The raw XML document from the command line: the bundled sample's is well formed for an outside reader (xmllint,
+// package libxml2-utils) and reads back as a mesh; a lone trunk read back stands on the origin and reaches its
+// length (20) up the +Z axis, the document's default axes.
+TEST_F(ProgramTest, RawXmlExportReadsBackWithTheTrunkUpZ)
+{
+    ASSERT_TRUE(QDir().mkpath(Out("raw")));
+    const QString strSample = Out("raw/sample_tree.xml");
+    const SRun run = Run({"-export", strSample, SourceFile("samples/sample_tree.gvm")});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    const QString strXmllint = QStandardPaths::findExecutable("xmllint");
+    if (!strXmllint.isEmpty())
+    {
+        const SRun lint = RunProgram(strXmllint, {"--noout", strSample});
+        EXPECT_EQ(lint.nExitCode, 0) << lint.strErrors.toStdString();
+    }
+    CGeneratorGroupSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    SMeshLod sample;
+    sample.Filename = strSample.toStdString();
+    ReadXmlMesh(sample);
+    EXPECT_GT(sample.Vertices.size(), 100u);
+    EXPECT_GT(sample.Indices.size(), 100u);
+
+    const QString strTrunk = Out("raw/trunk.xml");
+    const SRun trunkRun =
+        Run({"-export", strTrunk, WriteModel(SSampleTreeRecipe::Trunk(), [](CSampleTreeKit& kit) { kit.ShapeAsTree(); })});
+    ASSERT_EQ(trunkRun.nExitCode, 0) << trunkRun.strOutput.toStdString();
+    SMeshLod trunk;
+    trunk.Filename = strTrunk.toStdString() + "#Branches";
+    ReadXmlMesh(trunk);
+    ASSERT_FALSE(trunk.Vertices.empty());
+    const auto byHeight = [](const SMeshVertex& a, const SMeshVertex& b) { return a.Position.z < b.Position.z; };
+    const OxaVec3 vecFoot = std::min_element(trunk.Vertices.begin(), trunk.Vertices.end(), byHeight)->Position;
+    const OxaVec3 vecTop = std::max_element(trunk.Vertices.begin(), trunk.Vertices.end(), byHeight)->Position;
+    // The foot ring centred on the origin, the top within 1 % of the length, straight above it (a ring's centre:
+    // the mean of its distinct corners, so that a seam vertex repeated does not move it).
+    const auto ringCentre = [&trunk](float fHeight) {
+        std::set<std::array<float, 3>> setCorners;
+        for (const SMeshVertex& vertex : trunk.Vertices)
+            if (std::fabs(vertex.Position.z - fHeight) < 0.3f)
+                setCorners.insert({vertex.Position.x, vertex.Position.y, vertex.Position.z});
+        OxaVec3 vecSum(0, 0, 0);
+        for (const std::array<float, 3>& a : setCorners)
+            vecSum = vecSum + OxaVec3(a[0], a[1], a[2]);
+        return setCorners.empty() ? OxaVec3(1e9f, 1e9f, 1e9f) : vecSum * (1.0f / float(setCorners.size()));
+    };
+    EXPECT_NEAR(vecFoot.z, 0.0f, 0.01f);
+    EXPECT_NEAR(vecTop.z, 20.0f, 0.2f);
+    const OxaVec3 vecFootCentre = ringCentre(vecFoot.z);
+    const OxaVec3 vecTopCentre = ringCentre(vecTop.z);
+    EXPECT_LT(std::hypot(vecFootCentre.x, vecFootCentre.y), 0.05f) << vecFootCentre.x << " " << vecFootCentre.y;
+    EXPECT_LT(std::hypot(vecTopCentre.x, vecTopCentre.y), 0.2f) << vecTopCentre.x << " " << vecTopCentre.y;
 }

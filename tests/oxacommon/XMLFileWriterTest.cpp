@@ -1,6 +1,7 @@
 #include "TempFolder.h"
 #include "oxacommon/OxaXMLFileWriter.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace
@@ -94,6 +95,31 @@ TEST_F(XMLFileWriterTest, FailedOpenLeavesWriterClosedAndInert)
     writer.EndElement();
     EXPECT_EQ(writer.GetDepth(), 0);
     EXPECT_EQ(writer.GetFile(), nullptr);
+}
+
+// A discarded document leaves the target as it was (an older file with its bytes, no new file where none was)
+// and the writer closed, ready for the next document.
+TEST_F(XMLFileWriterTest, DiscardLeavesTheTargetAsItWas)
+{
+    OxaXMLFileWriter writer;
+    ASSERT_TRUE(writer.Open(m_strPath.c_str(), "", false));
+    writer.BeginElement("Old");
+    ASSERT_TRUE(writer.Close());
+    const std::string strOld = Written();
+    ASSERT_TRUE(writer.Open(m_strPath.c_str(), "", false));
+    writer.BeginElement("New");
+    writer.BeginElement("Child");
+    writer.Discard();
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_EQ(writer.GetDepth(), 0);
+    EXPECT_FALSE(writer.Close());
+    EXPECT_EQ(Written(), strOld);
+
+    const std::string strFresh = m_folder.FilePathUtf8("fresh.xml");
+    ASSERT_TRUE(writer.Open(strFresh.c_str(), "", false));
+    writer.Discard();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(strFresh)));
+    EXPECT_EQ(m_folder.FilesBelow(m_folder.Path()), QStringList{"out.xml"}); // no temporary left behind
 }
 
 TEST(EscapeXmlText, ReplacesTheFiveXmlCharacters)

@@ -15,7 +15,6 @@ class CTreeGeometryCustomExporter : public CTreeGeometryExporter
         std::string GetExtension() const override { return m_strExtension; }
         std::string GetDescription() const override { return m_strName; }
         bool Export(CTreeGeometry* pGeometry, const std::string& strFilename) override;
-        bool IsWriterBuilt() const override { return false; }
 
         // Reads every definition of the folder "<application folder>/../custom_exporters" and registers one
         // exporter per usable definition, in the folder's listing order (a later one under the same extension

@@ -2,6 +2,8 @@
 // Exporter of the raw XML document (root "GrovanithRaw"), regular and for games.
 #include "geoexport/TreeGeometryExporter.h"
 
+#include <string>
+
 class CTreeGeometryRawExporter : public CTreeGeometryExporter
 {
     public:
@@ -10,7 +12,6 @@ class CTreeGeometryRawExporter : public CTreeGeometryExporter
         std::string GetExtension() const override { return "xml"; }
         std::string GetDescription() const override { return "Grovanith Raw XML"; }
         bool Export(CTreeGeometry* pGeometry, const std::string& strFilename) override;
-        bool IsWriterBuilt() const override { return false; }
         void GetUsedOptions(std::set<int>& setOptions) const override;
 };
 
@@ -24,6 +25,8 @@ class CTreeGeometryRawExporterGame : public CTreeGeometryExporter
         std::string GetDescription() const override { return "Grovanith Raw XML"; }
         bool UsesGamePacking() const override { return true; }
         bool Export(CTreeGeometry* pGeometry, const std::string& strFilename) override;
-        bool IsWriterBuilt() const override { return false; }
         void GetUsedOptions(std::set<int>& setOptions) const override;
 };
+
+// Prints that the document could not be written and answers false.
+bool ReportRawXmlWriteFailure(const std::string& strFilename);

@@ -108,6 +108,21 @@ bool OxaXMLFileWriter::Close()
     return bWritten;
 }
 
+void OxaXMLFileWriter::Discard()
+{
+    if (m_pDef->m_pFile == nullptr)
+        return;
+    fclose(m_pDef->m_pFile);
+    m_pDef->m_pFile = nullptr;
+    m_pDef->m_target.Abandon();
+    std::free(m_pDef->m_pText);
+    m_pDef->m_pText = nullptr;
+    m_pDef->m_nTextSize = 0;
+    m_pDef->m_vecOpenElements.clear();
+    m_pDef->m_bStartTagPending = false;
+    m_pDef->m_bElementHasChildren = false;
+}
+
 bool OxaXMLFileWriter::IsOpen() const
 {
     return m_pDef->m_pFile != nullptr;

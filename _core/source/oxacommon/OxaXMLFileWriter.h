@@ -27,6 +27,9 @@ class OxaXMLFileWriter
         // Ends every open element and writes the file; false when nothing was open or the file could not be written
         // (the target is then as it was).
         bool Close();
+        // Drops the document written so far without writing it (a cancelled export): the target stays as it
+        // was, an older file with its bytes. Nothing happens while closed.
+        void Discard();
         bool IsOpen() const;
 
         void BeginElement(const char* szName);
