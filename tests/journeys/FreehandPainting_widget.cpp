@@ -223,7 +223,14 @@ TEST_F(FreehandPaintingJourney, DisplacementDabsWidenTheTrunkAndSurviveSaving)
     auto* pReopenedTrunk = dynamic_cast<CBranchNode*>(pReopenedTrunks->m_vecNodes.front());
     ASSERT_NE(pReopenedTrunk->m_pEditData, nullptr);
     EXPECT_EQ(pReopenedTrunk->m_pEditData->m_aPaintMaps[SNodeEditData::ePaintDisplacement].m_vecData, vecMap);
-    // The same framing as before the save.
+    // The same mode, selection and framing as before the save.
+    const std::optional<QPoint> ptReopenedBox = PointAtGenerator(pReopenedTrunks, false);
+    ASSERT_TRUE(ptReopenedBox.has_value());
+    Click(GenerationEditor()->m_pwGL, *ptReopenedBox);
+    Pause(200);
+    Click(pReopened->m_pFreehandButton, pReopened->m_pFreehandButton->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pReopened->m_DisplaySystem.m_nodeManipulator.m_eEditMode == 2; }, 5000));
+    EXPECT_EQ(pReopened->GetTreeModel().m_pEditNode, pReopenedTrunk);
     FrameTrunkMiddle(*pReopened, *pReopenedTrunk);
     g_pSysApp->RequestRedrawAll();
     ASSERT_TRUE(WaitUntilSettled());
