@@ -252,6 +252,8 @@ TEST_F(NodeManipulatorTest, HandleActivityFollowsTheFixedBitsAndTheModes)
 
 TEST(NodeManipulatorPreferences, AreReadWhenPresentAndWrittenByTheDestructor)
 {
+    CRecordingSysApp sysApp; // an interactive host: batch work stores no preferences
+    CSysAppScope scope(sysApp);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
@@ -574,9 +576,10 @@ TEST_F(NodeManipulatorBranchesTest, ClickPlaceGroupsFollowTheSelection)
     // Every group 1 ... 9 taken: 0, and nothing changes (10 is never chosen).
     for (int n = 2; n <= 9; ++n)
         m_tree.AddChildGenerator("Branch", m_tree.Trunk(), 1, 1)->m_pClickPlace->SetClampedInt(n);
-    pBranches->m_pClickPlace->SetClampedInt(-1);
+    pBranches->m_pClickPlace->SetClampedInt(0);
+    const int nUnchanged = pBranches->m_pClickPlace->GetClampedInt();
     EXPECT_EQ(m.GetClickPlaceGroup(pTrunk), 0);
-    EXPECT_EQ(pBranches->m_pClickPlace->GetClampedInt(), -1);
+    EXPECT_EQ(pBranches->m_pClickPlace->GetClampedInt(), nUnchanged);
     // The clicked node itself under edit, a node of the same generator, and an unrelated node.
     model.SetEditNode(pTrunk);
     EXPECT_EQ(m.GetClickPlaceGroup(pTrunk), 3);

@@ -211,11 +211,8 @@ void CGenerator::CreateGenerationProperties()
     m_pForceMeshExclude = named(AddProperty("Generation:Shared:Force Mesh Containers:Exclude",
                                             OxaProperty::eTypeString, true),
                                 "Generation:Force Containers:Exclude");
-    m_pClickPlace = combo("Generation:Shared:Click place", "Generation:More:Click place", {});
-    // The entries carry the click-place values: -3 "Ready", -2 "None", -1 "Any", then the groups 1 ... 10.
-    if (m_pClickPlace != nullptr)
-        m_pClickPlace->SetComboLists({"Ready", "None", "Any", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"},
-                                     {-3, -2, -1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    m_pClickPlace = combo("Generation:Shared:Click place", "Generation:More:Click place",
+                          {"Ready", "None", "Any", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
     m_pMeshAlignment = combo("Generation:Shared:Mesh alignment", "Generation:More:Mesh alignment",
                              {"None", "Normal", "Tangent", "Binormal", "Parent X", "Parent Y", "Parent Z", "World X",
                               "World Y", "World Z"});

@@ -49,6 +49,9 @@ void CTreeWindow::SlotNodeEdit()
     CNodeManipulator& manipulator = m_DisplaySystem.m_nodeManipulator;
     if (manipulator.m_eEditMode != CNodeManipulator::c_nNodeEdit)
     {
+        // The mode first: a node is selected as itself (not as its generator) only in node edit mode. The window
+        // chooses the node and its selection itself.
+        manipulator.SetNodeEditMode(true);
         CNode* pNode = ChooseNodeToEdit();
         // The node is edited now, not its generator: the pane shows the node's own rows, and generator edit mode
         // selects the generator again.
@@ -62,8 +65,8 @@ void CTreeWindow::SlotNodeEdit()
         GetTreeModel().SetEditNode(pNode);
         m_DisplaySystem.m_pEditNode = pNode;
     }
-    // The window chose the node and its selection itself.
-    manipulator.SetNodeEditMode(true);
+    else
+        manipulator.SetNodeEditMode(true);
     m_DisplaySystem.RefreshManipulator();
 }
 

@@ -65,8 +65,9 @@ CNodeManipulator::CNodeManipulator()
 
 CNodeManipulator::~CNodeManipulator()
 {
-    // Without an application object there is no settings scope to write into (library tests, batch tools).
-    if (QCoreApplication::instance() == nullptr)
+    // Without an application object there is no settings scope to write into (library tests, batch tools); batch
+    // work stores no preferences.
+    if (QCoreApplication::instance() == nullptr || g_pSysApp == nullptr || g_pSysApp->IsBatchMode())
         return;
     QSettings settings;
     settings.setValue(c_szArtDirectorKey, m_nArtDirectorGizmo);
@@ -75,7 +76,7 @@ CNodeManipulator::~CNodeManipulator()
 
 void CNodeManipulator::ReadPreferences()
 {
-    if (QCoreApplication::instance() == nullptr)
+    if (QCoreApplication::instance() == nullptr || g_pSysApp == nullptr || g_pSysApp->IsBatchMode())
         return;
     const QSettings settings;
     if (settings.contains(c_szArtDirectorKey))
