@@ -13,6 +13,7 @@
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/StartNode/StartNode.h"
+#include "nodes/core/ClickPlacementEdits.h"
 #include "nodes/core/NodeEditData.h"
 #include "nodes/core/NodeManipulator.h"
 #include "nodes/core/UnwrappedPainting.h"
@@ -631,6 +632,27 @@ TEST_F(NodeManipulatorTest, ClickPlacementsBecomeChildPlacementsOfTheirGroup)
     EXPECT_EQ(queue.back().m_ucFlags, 0);
     EXPECT_FLOAT_EQ(queue.back().m_fBarycentric1, 0.3f);
     pTrunk->ClearClickedChildren();
+    EXPECT_TRUE(sData.m_vecClicks.empty());
+
+    // The pane's edits: regroup and remove rows (rows outside the list ignored), clear; each recomputes the node.
+    for (int n : {1, 2, 3})
+    {
+        SClickPlacement sClick;
+        sClick.m_nGroup = n;
+        sData.AddClick(sClick);
+    }
+    pTrunk->SetState(CNode::c_uiStateGeometryDirty, false);
+    SetClickPlacementGroup(*pTrunk, {0, 2, 7}, 5);
+    EXPECT_EQ(sData.m_vecClicks[0].m_nGroup, 5);
+    EXPECT_EQ(sData.m_vecClicks[1].m_nGroup, 2);
+    EXPECT_EQ(sData.m_vecClicks[2].m_nGroup, 5);
+    EXPECT_TRUE(pTrunk->TestState(CNode::c_uiStateGeometryDirty));
+    SetClickPlacementGroup(*pTrunk, {1}, 11);
+    EXPECT_EQ(sData.m_vecClicks[1].m_nGroup, 2);
+    RemoveClickPlacements(*pTrunk, {0, 9});
+    ASSERT_EQ(sData.m_vecClicks.size(), 2u);
+    EXPECT_EQ(sData.m_vecClicks[0].m_nGroup, 2);
+    ClearClickPlacements(*pTrunk);
     EXPECT_TRUE(sData.m_vecClicks.empty());
 }
 
