@@ -98,26 +98,43 @@ TEST_F(DisplaySystemObjects, RemovingAnObjectForgetsEveryReferenceToIt)
     EXPECT_EQ(m_view.m_vecDisplayObjects, (std::vector<OxaDisplayObject*>{&other}));
 }
 
-TEST_F(DisplaySystemObjects, RemovingANodeTakesItOutOfTheManipulatorSelection)
+TEST_F(DisplaySystemObjects, RemovingANodeDropsItsManipulatorHandles)
 {
     CScriptedNode node("node");
     CScriptedNode other("other");
-    m_view.m_nodeManipulator.m_vecSelectedNodes = {{&node}, {&other}, {&node}};
-    m_view.m_nodeManipulator.m_bDragging = true;
+    CNodeManipulator& manipulator = m_view.m_nodeManipulator;
+    const auto handlesOf = [](std::initializer_list<CNode*> owners) {
+        std::vector<SManipulatorHandle> vecHandles;
+        for (CNode* pOwner : owners)
+            vecHandles.emplace_back().m_pOwner = pOwner;
+        return vecHandles;
+    };
+    // Another node's handle stays; the current handle may have pointed into the list and goes.
+    manipulator.m_vecHandles = handlesOf({&node, &other, &node});
+    manipulator.m_pCurrentHandle = &manipulator.m_vecHandles[1];
+    manipulator.m_bDragging = true;
     m_view.RemoveObject(&node);
-    ASSERT_EQ(m_view.m_nodeManipulator.m_vecSelectedNodes.size(), 1u);
-    EXPECT_EQ(m_view.m_nodeManipulator.m_vecSelectedNodes[0].m_pNode, &other);
-    EXPECT_TRUE(m_view.m_nodeManipulator.m_bDragging);
+    ASSERT_EQ(manipulator.m_vecHandles.size(), 1u);
+    EXPECT_EQ(manipulator.m_vecHandles[0].m_pOwner, &other);
+    EXPECT_EQ(manipulator.m_pCurrentHandle, nullptr);
+    EXPECT_FALSE(manipulator.m_bDragging);
 
-    // The node under edit also drops the handle drag and the whole selection.
+    // A node without handles leaves a drag of a fixed handle alone.
+    manipulator.m_pCurrentHandle = &manipulator.m_hBendPoint;
+    manipulator.m_bDragging = true;
+    m_view.RemoveObject(&node);
+    EXPECT_EQ(manipulator.m_pCurrentHandle, &manipulator.m_hBendPoint);
+    EXPECT_TRUE(manipulator.m_bDragging);
+
+    // The node under edit drops the drag and every handle.
     CTreeModel& model = m_owner.GetModel();
-    m_view.m_nodeManipulator.m_vecSelectedNodes = {{&node}, {&other}};
+    manipulator.m_vecHandles = handlesOf({&node, &other});
     model.m_pEditNode = &other;
     m_view.RemoveObject(&other);
     model.m_pEditNode = nullptr;
-    EXPECT_FALSE(m_view.m_nodeManipulator.m_bDragging);
-    EXPECT_EQ(m_view.m_nodeManipulator.m_pCurrentHandle, nullptr);
-    EXPECT_TRUE(m_view.m_nodeManipulator.m_vecSelectedNodes.empty());
+    EXPECT_FALSE(manipulator.m_bDragging);
+    EXPECT_EQ(manipulator.m_pCurrentHandle, nullptr);
+    EXPECT_TRUE(manipulator.m_vecHandles.empty());
 }
 
 TEST_F(DisplaySystemObjects, DetachingTheLastPickedObjectClearsBothPickResults)

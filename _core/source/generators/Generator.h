@@ -507,6 +507,7 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         OxaProperty* m_pForceMeshInclude = nullptr;
         OxaProperty* m_pForceMeshExclude = nullptr;
         OxaProperty* m_pClickPlace = nullptr;
+        int32_t m_nLastClickGroup = 1; // the group of the last click made on one of its nodes
         OxaProperty* m_pMeshAlignment = nullptr;
         CSplineProperty* m_pSizeScalar = nullptr;
         OxaMultiProperty* m_pMasks = nullptr;

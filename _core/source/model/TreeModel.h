@@ -484,6 +484,7 @@ class CTreeModel : public OxaDisplayObject
         // "<base> <n>" with the smallest n from 1 that no collision object is named (exact comparison).
         std::string MakeUniqueCollisionObjectName(const std::string& strBase) const;
         CRayCast m_cEditRayCast;      // over the node under edit
+        int m_nCurrentGeometryGroup = 0; // the geometry group the vertex tools edit
         bool m_bEditNodeChanged = false;
         bool m_bNeedsRedraw = false;
         int m_nOverlayDrawLevel = 0; // generators at or above this level draw no node overlays

@@ -331,6 +331,12 @@ class OxaSysApp
         virtual bool GetActivePickTarget() { return false; }
         virtual void RefreshTreeWindowGui() {}
         virtual bool IsSpaceDown() { return false; }
+        // The active tree window's transform gizmo works in local coordinates.
+        virtual bool IsLocalCoordinateSpace() { return false; }
+        // While set the manipulator draws no handles and starts no handle drag.
+        virtual bool IsManipulationSuspended() { return false; }
+        // While set the active tree window's view does not draw the manipulator.
+        virtual bool IsManipulatorHidden() { return false; }
         virtual void UpdateFreehandPane() {}
         virtual RTCDeviceTy* GetEmbreeDevice() { return nullptr; }
         virtual int GetModelGeneration() { return 9; }

@@ -1,5 +1,9 @@
 #include "property_pane/FreehandWidget.h"
 
+#include "nodes/core/NodeManipulator.h"
+#include "oxacommon/OxaDisplaySystem.h"
+#include "oxacommon/OxaSysApp.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -104,6 +108,25 @@ CFreehandWidget::CFreehandWidget(QWidget* pParent) : QWidget(pParent)
 
     m_pPaintDisplacement->setChecked(true);
     m_pStack->setCurrentIndex(0);
+    for (int i = 0; i < eFreehandButtonCount; ++i)
+        connect(GetModeButton(i), SIGNAL(clicked()), this, SLOT(SlotModeButton()));
+}
+
+void CFreehandWidget::SlotModeButton()
+{
+    if (m_bUpdating)
+        return;
+    int nButton = -1;
+    for (int i = 0; i < eFreehandButtonCount; ++i)
+        if (sender() == GetModeButton(i))
+            nButton = i;
+    OxaDisplaySystem* pDisplay = g_pSysApp->GetActiveDisplaySystem();
+    CNodeManipulator* pManipulator = pDisplay != nullptr ? pDisplay->GetNodeManipulator() : nullptr;
+    if (pManipulator == nullptr || nButton < 0)
+        return;
+    pManipulator->ChooseFreehandButton(nButton);
+    g_pSysApp->RefreshPropertyBar(true, false);
+    g_pSysApp->RequestRedrawAll();
 }
 
 QToolButton* CFreehandWidget::GetModeButton(int nButton) const

@@ -55,6 +55,9 @@ class CFreehandWidget : public QWidget
         bool m_bUpdating = false; // the controls are being filled; their slots do nothing meanwhile
 
     public slots:
+        // A mode button was pressed: the active tree window's manipulator takes its tool (and paint mode) and the
+        // pane shows that tool's page.
+        void SlotModeButton();
         // Fills the page controls from the active tree window's manipulator and node under edit (the pages hold
         // no controls yet).
         void UpdateGUI();

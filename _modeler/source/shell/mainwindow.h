@@ -317,6 +317,14 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // the application received say.
         bool KeyState(int nCharacter) override;
         bool IsSpaceDown() override { return KeyState(' '); }
+        // The freehand tool of the active tree window's manipulator in freehand edit; 6 (no tool) otherwise.
+        int GetFreehandTool() override;
+        // The active tree window's "Manipulator:Coordinate system" is "Local".
+        bool IsLocalCoordinateSpace() override;
+        // The property pane reloads the freehand pane (it shows it in freehand edit).
+        void UpdateFreehandPane() override;
+        // Removes every control point of the active tree window's model from the model and its view.
+        void RemoveControlPoints() override;
         // The "Rename" dialog for one selected object, "Rename (multiple)" for several: the typed name goes to
         // each of them with an undo step; an empty name or Cancel changes nothing.
         void RenameDialog() override;

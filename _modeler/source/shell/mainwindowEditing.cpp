@@ -7,6 +7,8 @@
 #include "generation_editor/GenerationEditorDockWidget.h"
 #include "generation_editor/RenameDialog.h"
 #include "model/TreeModel.h"
+#include "nodes/core/NodeManipulator.h"
+#include "oxacommon/OxaProperty.h"
 #include "property_pane/PropertyBar.h"
 #include "render/Light.h"
 #include "tree_window/TreeWindow.h"
@@ -111,6 +113,34 @@ void MainWindow::SetEditMode(int nMode, float /*fValue*/)
         pWindow->SlotFreehandEdit();
     // The pane shows what the new mode edits (the node under edit instead of its generator, or the reverse).
     ActivateTreeWindow(pWindow);
+}
+
+int MainWindow::GetFreehandTool()
+{
+    CTreeWindow* pWindow = m_bBatchMode ? nullptr : FindActiveTreeWindow(true);
+    const CNodeManipulator* pManipulator = pWindow != nullptr ? pWindow->GetNodeManipulator() : nullptr;
+    if (pManipulator == nullptr || pManipulator->m_eEditMode != CNodeManipulator::c_nFreehandEdit)
+        return 6;
+    return pManipulator->m_eFreehandTool;
+}
+
+bool MainWindow::IsLocalCoordinateSpace()
+{
+    CTreeWindow* pWindow = m_bBatchMode ? nullptr : FindActiveTreeWindow(true);
+    OxaProperty* pSpace = pWindow != nullptr ? pWindow->GetWindowProperty(26) : nullptr; // "Manipulator:Coordinate system"
+    return pSpace != nullptr && pSpace->GetClampedInt() == 2;
+}
+
+void MainWindow::UpdateFreehandPane()
+{
+    if (!m_bBatchMode && GetEditMode() == 2)
+        RefreshPropertyBar(true, false);
+}
+
+void MainWindow::RemoveControlPoints()
+{
+    if (CTreeWindow* pWindow = m_bBatchMode ? nullptr : FindActiveTreeWindow(true))
+        pWindow->GetTreeModel().RemoveControlPoints(nullptr, true);
 }
 
 bool MainWindow::KeyState(int nCharacter)

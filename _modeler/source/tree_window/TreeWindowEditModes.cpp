@@ -47,9 +47,11 @@ void CTreeWindow::SlotNodeEdit()
     if (m_bUpdatingEditButtons)
         return;
     CNodeManipulator& manipulator = m_DisplaySystem.m_nodeManipulator;
-    if (manipulator.m_eEditMode != 1)
+    if (manipulator.m_eEditMode != CNodeManipulator::c_nNodeEdit)
     {
-        manipulator.m_eEditMode = 1;
+        // The mode first: a node is selected as itself (not as its generator) only in node edit mode. The window
+        // chooses the node and its selection itself.
+        manipulator.SetNodeEditMode(true);
         CNode* pNode = ChooseNodeToEdit();
         // The node is edited now, not its generator: the pane shows the node's own rows, and generator edit mode
         // selects the generator again.
@@ -63,35 +65,31 @@ void CTreeWindow::SlotNodeEdit()
         GetTreeModel().SetEditNode(pNode);
         m_DisplaySystem.m_pEditNode = pNode;
     }
+    else
+        manipulator.SetNodeEditMode(true);
     m_DisplaySystem.RefreshManipulator();
-    g_pSysApp->RequestRedrawAll();
 }
 
 void CTreeWindow::SlotGeneratorEdit()
 {
     CNodeManipulator& manipulator = m_DisplaySystem.m_nodeManipulator;
-    if (m_bUpdatingEditButtons || manipulator.m_eEditMode == 0)
+    if (m_bUpdatingEditButtons || manipulator.m_eEditMode == CNodeManipulator::c_nGeneratorEdit)
         return;
     CTreeModel& model = GetTreeModel();
-    manipulator.m_eEditMode = 0;
-    if (CNode* pEditNode = model.m_pEditNode; pEditNode != nullptr)
-    {
-        // The node stays under edit, so that node editing resumes on it.
-        if (CGenerator* pGenerator = pEditNode->GetGenerator(); pGenerator != nullptr)
-            pGenerator->SetSelected(true);
-    }
-    else
-    {
+    // Without a node under edit the generator of a selected node is selected instead (looked up before the mode
+    // switch deselects everything); the node under edit stays, so that node editing resumes on it.
+    CGenerator* pOfSelectedNode = nullptr;
+    if (model.m_pEditNode == nullptr)
         for (CGenerator* pGenerator : model.m_vecComputeOrder)
             if (pGenerator != nullptr && HasSelectedNode(*pGenerator))
             {
-                pGenerator->SetSelected(true);
+                pOfSelectedNode = pGenerator;
                 break;
             }
-        model.SetEditNode(nullptr);
-    }
+    manipulator.SetGeneratorEditMode();
+    if (pOfSelectedNode != nullptr)
+        pOfSelectedNode->SetSelected(true);
     m_DisplaySystem.RefreshManipulator();
-    g_pSysApp->RequestRedrawAll();
 }
 
 void CTreeWindow::SlotFreehandEdit()
@@ -104,9 +102,8 @@ void CTreeWindow::SlotFreehandEdit()
         CNode* pNode = ChooseNodeToEdit();
         GetTreeModel().SetEditNode(pNode);
         m_DisplaySystem.m_pEditNode = pNode;
-        manipulator.m_eEditMode = CNodeManipulator::c_nFreehandEdit;
     }
-    g_pSysApp->RequestRedrawAll();
+    manipulator.SetFreehandEditMode();
 }
 
 void CTreeWindow::CollectSelection(std::vector<OxaPropertyContainer*>& vecObjects)

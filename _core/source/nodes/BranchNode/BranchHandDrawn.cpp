@@ -284,8 +284,8 @@ void CBranchNode::GrowHandDrawnSpine(const std::vector<OxaMatrix3>& vecTurns)
             if (vecNormal.Length() > 0.0f && Dot(F.GetColumn(2), vecNormal) < 0.0f)
                 fAngle = -fAngle;
         }
+        // The level-0 skin clears the flag once it is built on the measured roll.
         sRecord.m_fRollAngle = fAngle;
-        sRecord.m_bMeasureRoll = false;
     }
     const float fRollAngle = std::isfinite(sRecord.m_fRollAngle) ? sRecord.m_fRollAngle : 0.0f;
 

@@ -70,6 +70,28 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         bool IsActionTarget(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) const override;
         // Also marks a stitch parent, unless the model keeps stitch parents out of it.
         void InvalidateGeometry() override;
+        // Painting, vertex editing and click placement: what the freehand tools ask of a branch (a decorator
+        // takes none of them).
+        int GetGeometryGroupCount() const override;
+        std::string GetGeometryGroupName(int nGroup) const override;
+        bool HasEditableGeometry() const override;
+        bool IsFreehandTarget() const override;
+        bool SupportsDisplacementPaint() const override;
+        bool SupportsFeaturePaint() const override;
+        bool SupportsVertexColorPaint() const override;
+        CSkin* GetPaintSkin(int nLevel) override;
+        bool PaintsInParameterSpace() const override;
+        void GetPaintWrap(bool& bWrapU, bool& bWrapV) const override;
+        // The paint coordinate (around, along) of a hit in the level-0 skin's triangle at nFirstIndex, the ratio
+        // by which the texel radius along the branch shrinks, and the normal interpolated from the hit's vertices.
+        bool GetPaintCoordinates(int nFirstIndex, OxaVec2& vecUv, float& fVScale, OxaVec3& vecNormal, float fWeight1,
+                                 float fWeight2) const override;
+        // The branch's radius at spine parameter fParameter, with the direction from the spine there to vecPoint.
+        float GetBrushScale(const OxaVec3& vecPoint, float fParameter, OxaVec3& vecNormal) const override;
+        bool CarriesClickPlacements() const override;
+        void ClearClickedChildren() override;
+        // The found triangles index the skin that changed: forgotten here and in a stitch parent.
+        void RefreshPaintData() override;
         // Copies the older spine layout's material lists and texture-coordinate settings.
         void MapLegacyPropertyName(OxaPropertyContainer* pFrom, OxaPropertyContainer* pTo) const override;
         // Resets the generator's weight curves of the wind type to their defaults.

@@ -11,6 +11,7 @@
 #include "nodes/BranchNode/BranchTiling.h"
 #include "nodes/BranchNode/SubDAttachment.h"
 #include "nodes/BranchNode/WeldRing.h"
+#include "nodes/core/HandDrawnData.h"
 #include "nodes/core/NodeEditData.h"
 #include "nodes/core/TexCoordSettings.h"
 #include "nodes/core/VertexEditor.h"
@@ -320,6 +321,12 @@ void CBranchNode::ComputeBranchRings(SBranchSkinRecord& sRecord, int nLod, SWeld
             ShapeExtension(sRecord, i, *pParent, fAcceptance, fPullIn,
                            pParent->SampleStitchProfile(vecRings[i].m_fDistance / fShapeLength), bSerial);
 
+    // A hand-drawn spine measured its roll for this skin: the painted maps' found triangles index the old skin.
+    if (m_pHandDrawn != nullptr && m_pHandDrawn->m_bMeasureRoll && nLod == 0)
+    {
+        m_pHandDrawn->m_bMeasureRoll = false;
+        RefreshPaintData();
+    }
     ComputeBranchTexCoords(sRecord, sSettings, false, false);
     if (m_pTiling != nullptr && !m_pTiling->m_bPerSegment)
         PruneRingsNearTileBoundaries(sRecord);

@@ -301,7 +301,7 @@ void ClearPaintBuffer(SPaintBuffer& sMap)
     sMap.m_nWidth = 0;
     sMap.m_nHeight = 0;
     std::vector<float>().swap(sMap.m_vecData);
-    std::vector<uint8_t>().swap(sMap.m_vecStroke);
+    std::vector<float>().swap(sMap.m_vecStroke);
     sMap.m_bWasClear = true;
 }
 

@@ -47,6 +47,7 @@ struct SHandDrawnData;
 struct SLodBasis;
 struct SManipulatorHandle;
 struct SNodeEditData;
+struct SPaintDab;
 struct SAssetEntry;
 struct SNodeEditPropertySet;
 struct SPropertyRecord;
@@ -591,7 +592,7 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // Where the single placement of a type that skips generation sits on its parent (1.0).
         virtual float GetFixedPosition() const;
         // Appends one placement per click record of the node in the click-place group nMode (every record
-        // for -1); nothing by default.
+        // for -1), after the generation mode's own between the first and last ordinary positions.
         virtual void AddClickedPlacements(ChildPlacementQueue& queue, CGenerator* pGenerator, int nMode, float fFirst,
                                           float fLast);
         // Whether the point lies inside the node's mesh, for force-mesh containers (false).
@@ -805,7 +806,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual CSkin* GetPaintSkin(int nLevel);
         virtual bool GetPaintCoordinates(int nFirstIndex, OxaVec2& vecUv, float& fVScale, OxaVec3& vecNormal,
                                          float fWeight1, float fWeight2) const;
-        virtual float GetBrushScale() const;
+        // The local scale of the surface at vecPoint (spine parameter fParameter) with the surface normal there.
+        virtual float GetBrushScale(const OxaVec3& vecPoint, float fParameter, OxaVec3& vecNormal) const;
         virtual void GetPaintWrap(bool& bWrapU, bool& bWrapV) const;
         virtual bool PaintsInParameterSpace() const;
 
@@ -863,6 +865,13 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         void RemoveForceEntry(size_t nEntry);
         // Creates the edit-data record when missing; returns the number of its geometry groups.
         int EnsureEditData();
+        // Painting: the maps of paint mode nMode made ready on the level-0 paint skin (and, for texture-space
+        // painting, the record's point-query caster started on it); one texture-space dab, false when nothing
+        // could be painted (no skin, no record, an unstarted caster).
+        void PreparePaintBuffers(int nMode);
+        bool PaintOnUnwrappedGeometry(const SPaintDab& sDab);
+        // Forgets the triangles the last paint query found (the skin they index changed).
+        virtual void RefreshPaintData();
         // The vertex editor of one geometry group and level of detail; with bCreate a missing one is made.
         // Null without edit data or for a group or level outside the table.
         CVertexEditor* GetVertexEditor(int nGroup, int nLod, bool bCreate);

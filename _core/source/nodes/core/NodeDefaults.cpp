@@ -1011,11 +1011,6 @@ float CNode::GetFixedPosition() const
     return 1.0f;
 }
 
-void CNode::AddClickedPlacements(ChildPlacementQueue& /*queue*/, CGenerator* /*pGenerator*/, int /*nMode*/,
-                                 float /*fFirst*/, float /*fLast*/)
-{
-}
-
 bool CNode::ContainsPoint(const OxaVec3& /*vecPoint*/) const
 {
     return false;
@@ -1504,9 +1499,9 @@ bool CNode::GetPaintCoordinates(int /*nFirstIndex*/, OxaVec2& /*vecUv*/, float& 
     return false;
 }
 
-float CNode::GetBrushScale() const
+float CNode::GetBrushScale(const OxaVec3& /*vecPoint*/, float /*fParameter*/, OxaVec3& /*vecNormal*/) const
 {
-    return 0.0f;
+    return 1.0f;
 }
 
 void CNode::GetPaintWrap(bool& bWrapU, bool& bWrapV) const

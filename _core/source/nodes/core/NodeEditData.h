@@ -5,21 +5,43 @@
 #include "oxacommon/OxaMatrix.h"
 #include "oxacommon/OxaVector.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class CVertexEditor;
 
-// One paint map of a node: width x height values row by row, with the marks of the current stroke.
+// One paint map of a node: width x height values row by row (texel (u, v) at v x width + u), with the scratch
+// values of the texture-space dab being applied.
 struct SPaintBuffer
 {
         int32_t m_nWidth = 0;
         int32_t m_nHeight = 0;
-        std::vector<float> m_vecData;     // empty until the map is painted
-        std::vector<uint8_t> m_vecStroke; // one mark per value
+        std::vector<float> m_vecData;   // empty until the map is painted
+        std::vector<float> m_vecStroke; // one value per texel, or empty
+        // True while the map is empty and after an allocation (re)created it; false when an allocation found it
+        // already at full size.
         bool m_bWasClear = true;
 };
+
+// One click placement, stored on the clicked (parent) node and saved raw in the model file (28 bytes).
+struct SClickPlacement
+{
+        float m_fStart = 0.0f;           // absolute start along the parent; 0 for clicks made in the view
+        float m_fAngle = 0.0f;           // angle fraction; 0 for clicks made in the view
+        int32_t m_nGroup = 0;            // click group, 1 ... 10
+        int32_t m_nFirstIndex = 0;       // first index of the hit triangle in the parent's level-0 index array
+        float m_fBarycentric1 = 0.3f;    // barycentric pair of the hit in that triangle
+        float m_fBarycentric2 = 0.3f;
+        bool m_bOnSurface = false;       // the child attaches at the triangle and barycentric pair
+        uint8_t m_aucPadding[3] = {0, 0, 0};
+};
+static_assert(sizeof(SClickPlacement) == 28, "the model file's click record");
+static_assert(offsetof(SClickPlacement, m_nGroup) == 8 && offsetof(SClickPlacement, m_nFirstIndex) == 12 &&
+                  offsetof(SClickPlacement, m_fBarycentric1) == 16 && offsetof(SClickPlacement, m_fBarycentric2) == 20 &&
+                  offsetof(SClickPlacement, m_bOnSurface) == 24,
+              "the model file's click record");
 
 // One freehand bend or twist of a node's spine, as the freehand tools stored it (fields in the model file's
 // order). The branch replays the bends in force on every spine it builds.
@@ -74,7 +96,15 @@ struct SNodeEditData
         float m_fLengthScale = 1.0f;
         float fPendingTrim = -1.0f; // a trim fraction not yet committed
         int32_t nTrimStyle = 5;
-        CRayCast m_cRayCast;
+        CRayCast m_cRayCast; // over the paint skin, for the texture-space dabs (point queries)
+        std::vector<uint32_t> m_vecFoundTriangles; // first index of each triangle the last point query found
+        std::vector<SClickPlacement> m_vecClicks;  // in click order; no record of group 0
+
+        // Makes the maps of a paint mode exist at full size (0 displacement, 1 feature vertices, 2 the seven
+        // vertex-colour maps); other modes do nothing.
+        void AllocatePaintBuffers(int nMode);
+        // Appends a click placement; a record of group 0 (no group) is refused.
+        bool AddClick(const SClickPlacement& sClick);
 };
 
 // The colour with the node's vertex-colour paint at (u, v) applied: the red, green and blue maps add to

@@ -111,6 +111,7 @@ class CVertexEditor
         bool m_bSoftSelection = true;
         bool m_bIgnoreBackfaces = false;
         bool m_bFlow = true;
+        bool m_bSpacing = false; // brush selection: a brush two radii or more from the last applies nothing; not saved
         std::string m_strInfoText;
         std::string m_strDetailText;
         std::vector<OxaMatrix3> m_vecFrames; // columns: tangent, binormal, normal of each generated vertex

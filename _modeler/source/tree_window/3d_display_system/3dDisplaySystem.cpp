@@ -32,6 +32,7 @@ C3dDisplaySystem::C3dDisplaySystem(CTreeDocument* pOwner, CTreeModel* pModel) : 
         m_apProjections[nPosition] = CreateProjection(nPosition, c_anInitialTypes[nPosition]);
     }
     m_nodeManipulator.m_pModel = pModel;
+    m_nodeManipulator.ReadPreferences();
 }
 
 C3dDisplaySystem::~C3dDisplaySystem()
@@ -140,10 +141,21 @@ void C3dDisplaySystem::RemoveObject(OxaDisplayObject* pObject)
 {
     if (m_pTreeModel != nullptr && pObject != nullptr && pObject == m_pTreeModel->m_pEditNode)
         m_nodeManipulator.DropHandleDrag();
-    std::vector<SSelectedNode>& vecSelected = m_nodeManipulator.m_vecSelectedNodes;
-    vecSelected.erase(std::remove_if(vecSelected.begin(), vecSelected.end(),
-                                     [pObject](const SSelectedNode& entry) { return entry.m_pNode == pObject; }),
-                      vecSelected.end());
+    // The removed node's handles go; a current handle may have pointed into the list.
+    std::vector<SManipulatorHandle>& vecHandles = m_nodeManipulator.m_vecHandles;
+    const size_t nBefore = vecHandles.size();
+    vecHandles.erase(std::remove_if(vecHandles.begin(), vecHandles.end(),
+                                    [pObject](const SManipulatorHandle& handle) {
+                                        return static_cast<OxaDisplayObject*>(handle.m_pOwner) == pObject;
+                                    }),
+                     vecHandles.end());
+    if (vecHandles.size() != nBefore)
+    {
+        m_nodeManipulator.m_pCurrentHandle = nullptr;
+        m_nodeManipulator.m_bDragging = false;
+    }
+    if (m_nodeManipulator.m_pBrushNode == pObject)
+        m_nodeManipulator.m_pBrushNode = nullptr;
     if (m_pHoverObject == pObject)
     {
         m_pHoverObject = nullptr;

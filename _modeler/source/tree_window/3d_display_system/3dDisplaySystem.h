@@ -185,6 +185,9 @@ class C3dDisplaySystem
         static SGroundDisc ComputeGroundDisc(const OxaBox& box);
         // Serves m_nPendingPick in the current viewport and resets it.
         void ProcessPendingPick();
+        // A press of the freehand paint or vertex-edit tool with Space held starts a paint stroke (with its first
+        // dab) or a brush selection; true when one started, and the press neither navigates nor picks.
+        bool BeginFreehandPress();
         int RefreshManipulator();
         // The mouse unprojected at window depths 0 and 1 in the current viewport; on failure a warning and the
         // segment (0, -10, 0)-(0, 10, 0).

@@ -37,6 +37,32 @@ bool C3dDisplaySystem::IsSpaceToolActive()
     return m_nodeManipulator.m_eEditMode != CNodeManipulator::c_nFreehandEdit || nTool == 3 || nTool == 4;
 }
 
+bool C3dDisplaySystem::BeginFreehandPress()
+{
+    CNodeManipulator& manipulator = m_nodeManipulator;
+    if (manipulator.m_eEditMode != CNodeManipulator::c_nFreehandEdit || !g_pSysApp->IsSpaceDown())
+        return false;
+    const SMouseState& mouse = m_mouseState.GetRecord();
+    const int x = static_cast<int>(mouse.vecPosition.x);
+    const int y = static_cast<int>(mouse.vecPosition.y);
+    SViewportCamera* pView = m_apCameras[m_nCurrentViewport];
+    if (manipulator.m_eFreehandTool == CNodeManipulator::c_nPaintTool)
+    {
+        manipulator.BeginPaintStroke();
+        if (!manipulator.m_bPainting)
+            return false;
+        if (manipulator.OnMouseDrag(pView, x, y, 0, 0))
+            g_pSysApp->InvalidateGeneration(true, false);
+        return true;
+    }
+    if (manipulator.m_eFreehandTool == CNodeManipulator::c_nVertexEditTool)
+    {
+        manipulator.BeginBrushSelect(pView, x, y);
+        return manipulator.m_bSelecting;
+    }
+    return false;
+}
+
 void C3dDisplaySystem::MouseDown(OxaMouseState& mouseState)
 {
     CopyMouseState(mouseState);
@@ -57,6 +83,11 @@ void C3dDisplaySystem::MouseDown(OxaMouseState& mouseState)
             break;
         case SMouseState::eButtonLeft:
         {
+            if (BeginFreehandPress())
+            {
+                m_bClickPending = false;
+                break;
+            }
             // No handle is under the mouse: the press navigates, and the next frame picks what lies under it.
             const bool bNavigationAction = g_pSysApp->MouseAction(1);
             const bool bSpaceTool = IsSpaceToolActive();
@@ -138,6 +169,8 @@ void C3dDisplaySystem::MouseUp(OxaMouseState& mouseState)
     GetViewportMouse(m_mouseState, x, y);
     const bool bWasActive = m_nodeManipulator.m_bDragging;
     m_nodeManipulator.m_bDragging = false;
+    m_nodeManipulator.m_bPainting = false;
+    m_nodeManipulator.m_bSelecting = false;
     CProjection* pProjection = m_apProjections[m_nCurrentViewport];
     const int nButton = m_mouseState.GetRecord().nButton;
     if (bWasActive)
@@ -223,6 +256,15 @@ bool C3dDisplaySystem::MouseMove(OxaMouseState& mouseState, bool& bRebase, float
             m_fSplitY = std::clamp(m_fSplitY, 0.1f, 0.9f);
             m_bDraggingSeparator = true;
         }
+    }
+    else if (bPrimary && (m_nodeManipulator.m_bPainting || m_nodeManipulator.m_bSelecting))
+    {
+        // A paint stroke or a brush selection follows the mouse instead of navigating.
+        const SMouseState& mouse = m_mouseState.GetRecord();
+        if (m_nodeManipulator.OnMouseDrag(m_apCameras[m_nCurrentViewport], static_cast<int>(mouse.vecPosition.x),
+                                          static_cast<int>(mouse.vecPosition.y), nDx, nDy))
+            g_pSysApp->InvalidateGeneration(true, false);
+        bChanged = true;
     }
     else if (bPrimary || bNavigation || bSecondary)
     {

@@ -18,6 +18,16 @@ void C3dDisplaySystem::ProcessPendingPick()
 
 int C3dDisplaySystem::RefreshManipulator()
 {
+    // The transform manipulator's targets come with the pick pass; the node manipulator rebuilds its handles
+    // from the selected display objects (none: the node under edit) at the mouse in the current view.
+    std::vector<OxaDisplayObject*> vecSelected;
+    for (OxaDisplayObject* pObject : m_vecDisplayObjects)
+        if (pObject != nullptr && pObject->IsSelected())
+            vecSelected.push_back(pObject);
+    const SMouseState& mouse = m_mouseState.GetRecord();
+    m_nodeManipulator.RebuildHandles(vecSelected.empty() ? nullptr : &vecSelected,
+                                     static_cast<int>(mouse.vecPosition.x), static_cast<int>(mouse.vecPosition.y),
+                                     m_apCameras[m_nCurrentViewport]);
     return 0;
 }
 
