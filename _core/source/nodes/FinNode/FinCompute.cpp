@@ -97,12 +97,12 @@ bool CFinNode::ComputePlacement()
     return bPlaced;
 }
 
-int32_t CFinNode::ResolveMeshSelector(int32_t nSelector) const
+int32_t CFinNode::ResolveMeshSelector(int32_t nMaterialId, int32_t nSelector) const
 {
     int32_t nMesh = nSelector;
     const CTreeModel* pModel = GetModel();
     const CAssets::SMaterial* pMaterial =
-        pModel != nullptr ? const_cast<CTreeModel*>(pModel)->GetAssets().FindMaterial(m_nMaterialId) : nullptr;
+        pModel != nullptr ? const_cast<CTreeModel*>(pModel)->GetAssets().FindMaterial(nMaterialId) : nullptr;
     if ((nSelector == -2 || nSelector < -3 || nSelector > 0) && pMaterial != nullptr)
     {
         const uint32_t uiDraw =
@@ -149,7 +149,7 @@ void CFinNode::ComputeGeometry()
                              &m_anAux[c_nMaterialSlot + 1], nMaterial, nSelector, true, nullptr);
     m_nMaterialId = nMaterial;
     // 2. and 3.
-    m_nMeshId = ResolveMeshSelector(nSelector);
+    m_nMeshId = ResolveMeshSelector(m_nMaterialId, nSelector);
     // 4.
     if (m_nMaterialId == c_nFinSeasonRemoved)
     {

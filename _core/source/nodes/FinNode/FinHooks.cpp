@@ -224,6 +224,9 @@ void CFinNode::ApplyCollisionResult(InstanceListMap& mapInstances)
         if (const CAssets::SMaterial* pMaterial = pModel->GetAssets().FindMaterial(nChoice))
             strKey = pMaterial->Name;
     SInstanceRecord sRecord;
+    sRecord.m_afCentre[0] = m_vecPos.x;
+    sRecord.m_afCentre[1] = m_vecPos.y;
+    sRecord.m_afCentre[2] = m_vecPos.z;
     std::copy(std::begin(m_matFrame.m), std::end(m_matFrame.m), sRecord.m_afFrame);
     mapInstances[strKey].push_back(sRecord);
 }

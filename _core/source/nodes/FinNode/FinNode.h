@@ -132,12 +132,15 @@ class CFinNode : public TNodeType<CFinNode, eFinRecordCount, 3, 2>
         float GetSeasonPosition(bool& bFallen, bool& bDropped) const override;
         // Whether the fin is mirrored by "Fins:Flip" with its node override and the sibling draw.
         bool DecideFlip() const;
-        // The mesh ID a material's mesh selector resolves to (-8, -9, -10 pick from the material's cut-out meshes;
-        // anything that names no mesh gives the built-in mesh, -3).
-        int32_t ResolveMeshSelector(int32_t nSelector) const;
+        // The mesh ID the mesh selector of material nMaterialId resolves to (-8, -9, -10 pick from the material's
+        // cut-out meshes; anything that names no mesh gives the built-in mesh, -3).
+        int32_t ResolveMeshSelector(int32_t nMaterialId, int32_t nSelector) const;
 
         // The skin of one level from one mesh (-3: the built-in mesh); see the source for the steps.
         void BuildFinSkin(int32_t nMeshId, SFinLod& sRecord, int nLevel, float fLodFraction, float fSeason);
+        // The fold (in the x-z plane) and the curl (in the y-z plane) of a scaled mesh point p, F and C their amounts;
+        // the three frame vectors (when given) take the curl turn, then the fold turn.
+        void FoldAndCurl(OxaVec3& p, float F, float C, OxaVec3* pFrame) const;
         // The level of pMesh the build uses; bDefault comes back true when the built-in mesh takes its place.
         int ChooseMeshLevel(const SMeshInfo& sMesh, float fLodFraction, bool& bDefault) const;
 

@@ -156,6 +156,55 @@ int CFinNode::ChooseMeshLevel(const SMeshInfo& sMesh, float fLodFraction, bool& 
     return static_cast<int>(nLevel);
 }
 
+void CFinNode::FoldAndCurl(OxaVec3& p, float F, float C, OxaVec3* pFrame) const
+{
+    // Fold, in the x-z plane.
+    float cFold = 1.0f, sFold = 0.0f;
+    if (F != 0.0f)
+    {
+        const float u = std::fabs(p.x);
+        const float w = ProfileValue(eFinRecordDeformationFold, u);
+        const float theta = 2.0f * c_fPi * F * u;
+        const float rho = 1.0f / (2.0f * c_fPi * F);
+        const bool bRight = p.x > 0.0f;
+        const float fArcX = (bRight ? 1.0f : -1.0f) * rho * std::sin(theta);
+        const float fArcZ = rho * (1.0f - std::cos(theta));
+        const float phi = bRight ? -theta * w : theta * w;
+        const float k = bRight ? 0.95f * p.z : p.z;
+        cFold = std::cos(phi);
+        sFold = std::sin(phi);
+        const float x0 = p.x, z0 = p.z;
+        p.x = x0 + w * (fArcX - x0) + k * sFold;
+        p.z = z0 + w * (fArcZ - z0) + k * cFold;
+    }
+
+    // Curl, in the y-z plane.
+    float cCurl = 1.0f, sCurl = 0.0f;
+    if (C != 0.0f)
+    {
+        const float u = std::fabs(p.y);
+        const float w = u;
+        const float theta = 2.0f * c_fPi * C * u;
+        const float rho = 1.0f / (2.0f * c_fPi * C);
+        const float beta = -45.0f * C * c_fDegrees;
+        const float sigma = p.y > 0.0f ? 1.0f : -1.0f;
+        const float By = sigma * (rho - p.z) * std::sin(theta);
+        const float Bz = rho - (rho - p.z) * std::cos(theta);
+        const float cb = std::cos(beta), sb = std::sin(beta);
+        const float By2 = By * cb - Bz * sb;
+        const float Bz2 = By * sb + Bz * cb;
+        p.y += w * (By2 - p.y);
+        p.z += w * (Bz2 - p.z);
+        const float alpha = w * (sigma * theta + beta);
+        cCurl = std::cos(alpha);
+        sCurl = std::sin(alpha);
+    }
+
+    if (pFrame != nullptr)
+        for (int k = 0; k < 3; ++k)
+            pFrame[k] = TurnAboutY(TurnAboutX(pFrame[k], cCurl, sCurl), cFold, sFold);
+}
+
 void CFinNode::BuildFinSkin(int32_t nMeshId, SFinLod& sRecord, int nLevel, float fLodFraction, float fSeason)
 {
     // 1.
@@ -381,47 +430,8 @@ void CFinNode::BuildFinSkin(int32_t nMeshId, SFinLod& sRecord, int nLevel, float
             p += mv.Normal * (w * n * Na);
         }
 
-        // c. Fold, in the x-z plane.
-        float cFold = 1.0f, sFold = 0.0f;
-        if (F != 0.0f)
-        {
-            const float u = std::fabs(p.x);
-            const float w = ProfileValue(eFinRecordDeformationFold, u);
-            const float theta = 2.0f * c_fPi * F * u;
-            const float rho = 1.0f / (2.0f * c_fPi * F);
-            const bool bRight = p.x > 0.0f;
-            const float fArcX = (bRight ? 1.0f : -1.0f) * rho * std::sin(theta);
-            const float fArcZ = rho * (1.0f - std::cos(theta));
-            const float phi = bRight ? -theta * w : theta * w;
-            const float k = bRight ? 0.95f * p.z : p.z;
-            cFold = std::cos(phi);
-            sFold = std::sin(phi);
-            const float x0 = p.x, z0 = p.z;
-            p.x = x0 + w * (fArcX - x0) + k * sFold;
-            p.z = z0 + w * (fArcZ - z0) + k * cFold;
-        }
-
-        // d. Curl, in the y-z plane.
-        float cCurl = 1.0f, sCurl = 0.0f;
-        if (C != 0.0f)
-        {
-            const float u = std::fabs(p.y);
-            const float w = u;
-            const float theta = 2.0f * c_fPi * C * u;
-            const float rho = 1.0f / (2.0f * c_fPi * C);
-            const float beta = -45.0f * C * c_fDegrees;
-            const float sigma = p.y > 0.0f ? 1.0f : -1.0f;
-            const float By = sigma * (rho - p.z) * std::sin(theta);
-            const float Bz = rho - (rho - p.z) * std::cos(theta);
-            const float cb = std::cos(beta), sb = std::sin(beta);
-            const float By2 = By * cb - Bz * sb;
-            const float Bz2 = By * sb + Bz * cb;
-            p.y += w * (By2 - p.y);
-            p.z += w * (Bz2 - p.z);
-            const float alpha = w * (sigma * theta + beta);
-            cCurl = std::cos(alpha);
-            sCurl = std::sin(alpha);
-        }
+        // c. and d. Fold and curl; their turns of the frame come first in step h.
+        FoldAndCurl(p, F, C, aFrame);
 
         // e.
         const OxaVec3 q = O.Apply(p);
@@ -466,12 +476,11 @@ void CFinNode::BuildFinSkin(int32_t nMeshId, SFinLod& sRecord, int nLevel, float
         // g.
         const OxaVec3 vecPosition = vecHit + axisOut * fHeight;
 
-        // h. The frame: curl turn, fold turn, orientation, roll, then into the parent's frame at P.
+        // h. The frame (already turned by the curl, then the fold): orientation, roll, then into the parent's
+        // frame at P.
         for (OxaVec3& v : aFrame)
         {
-            OxaVec3 w = TurnAboutX(v, cCurl, sCurl);
-            w = TurnAboutY(w, cFold, sFold);
-            w = O.Apply(w);
+            OxaVec3 w = O.Apply(v);
             w = TurnAboutY(w, cRoll, sRoll);
             v = axis0 * w.x + axisOut * w.y + axis2 * w.z;
         }
