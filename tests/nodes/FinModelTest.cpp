@@ -7,6 +7,8 @@
 #include "MeshChecker.h"
 #include "SampleTreeKit.h"
 #include "ScopedThreadCount.h"
+#include "assets/Assets.h"
+#include "assets/MaterialRecords.h"
 #include "assets/MeshRecords.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
@@ -17,6 +19,8 @@
 #include "model/CollisionRecords.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaBezierSpline.h"
+#include "oxacommon/OxaMultiProperty.h"
+#include "oxacommon/OxaProperty.h"
 #include "oxacommon/RandomTable.h"
 #include "oxacommon/SplineProperty.h"
 
@@ -646,4 +650,58 @@ TEST_F(FinModelTest, CollisionRecordAndKnockOut)
     pFin->AllocateLodRecords(2);
     pFin->ComputeLodGeometry(0, false, 0.0f, 1.0f, 1.0f, SVisibilityInfo{}, false);
     EXPECT_TRUE(pFin->IsLodEmpty(0));
+}
+
+// The mesh selectors of a fin's material, and the built-in mesh in place of a missing cut-out, as wide as the
+// material's texture.
+TEST_F(FinModelTest, MeshSelectorsAndTheBuiltInMeshAtTheMaterialsAspect)
+{
+    SFinTree tree(1);
+    ASSERT_TRUE(tree.Set("Fins:Size", 0.3f));
+    CAssets& assets = tree.m_kit.Model().GetAssets();
+    std::string strName = "Wide bark";
+    CAssets::SMaterial& sMaterial = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strName, -1))];
+    const int32_t nMaterial = sMaterial.ID;
+    sMaterial.CutoutMeshID = -1;
+    sMaterial.Maps[eChannelColor].TexEnabled = true;
+    sMaterial.Maps[eChannelColor].LoadFailed = false;
+    sMaterial.Maps[eChannelColor].TexSizeX = 256.0f;
+    sMaterial.Maps[eChannelColor].TexSizeY = 128.0f;
+    auto* pList = dynamic_cast<OxaMultiProperty*>(tree.m_pFins->FindProperty("Fins:Type"));
+    ASSERT_NE(pList, nullptr);
+    if (pList->GetEntryCount() == 0)
+        ASSERT_NE(pList->AppendEntry(), nullptr);
+    tree.m_kit.Model().RefreshMaterialReferences(true, true);
+    pList->GetChildProperty(0, 0)->SetClampedInt(nMaterial);
+    const std::vector<CFinNode*> vecFins = tree.Compute();
+    ASSERT_EQ(vecFins.size(), 1u);
+    CFinNode& fin = *vecFins.front();
+    ASSERT_EQ(fin.GetMaterialId(), nMaterial);
+    // -8 with no cut-out meshes, -9 with no own mesh, and the no-mesh values: the built-in mesh.
+    for (int32_t nSelector : {-8, -9, -10, -3, -1, 0})
+        EXPECT_EQ(fin.ResolveMeshSelector(nMaterial, nSelector), CFinNode::c_nDefaultMesh) << nSelector;
+    sMaterial.SupplementalCutoutMeshIDs = {41, 42};
+    sMaterial.CutoutMeshID = 40;
+    EXPECT_EQ(fin.ResolveMeshSelector(nMaterial, -9), 40);
+    const int32_t nCut = fin.ResolveMeshSelector(nMaterial, -8);
+    EXPECT_TRUE(nCut == 41 || nCut == 42) << nCut;
+    EXPECT_EQ(fin.ResolveMeshSelector(nMaterial, 7), 7);
+    sMaterial.SupplementalCutoutMeshIDs.clear();
+    sMaterial.CutoutMeshID = -1;
+
+    // The built-in mesh twice as wide: the corners reach twice as far round the trunk.
+    ASSERT_EQ(fin.GetMeshIndex(), CFinNode::c_nDefaultMesh);
+    const CSkin& front = fin.GetLodRecord(0)->m_cFront;
+    const SMeshLod& sMesh = tree.m_kit.Model().m_aSimpleLeafMeshes[1].Lods[0];
+    ASSERT_EQ(front.m_uiNumVertices, sMesh.Vertices.size());
+    for (uint32_t i = 0; i < front.m_uiNumVertices; ++i)
+    {
+        OxaVec3 P;
+        OxaMatrix3 F, G;
+        float fDistance = 0.0f, fRadius = 0.0f;
+        ASSERT_TRUE(tree.m_pTrunk->EvaluateFrame(-1, P, F, G, fDistance, fin.GetClampedStartPercent(),
+                                                 fin.GetAngleWithEdit() - 0.15f * 2.0f * sMesh.Vertices[i].Position.x,
+                                                 fRadius, nullptr, fin.m_uiSeedId, tree.m_pFins, 0));
+        EXPECT_LT((front.m_pVertices[i].in_vAnchor.GetXYZ() - P).Length(), 1e-4f) << i;
+    }
 }
