@@ -998,7 +998,7 @@ TEST_F(ProgramTest, ExportsTheFinsStandingOnATrunk)
         CTreeDocument document;
         CSampleTreeKit kit(SSampleTreeRecipe::Trunk(), document.GetModel());
         kit.SpreadForViewing();
-        CGenerator* pFins = AddTrunkFins(kit, 6, 0.3f);
+        CGenerator* pFins = AddTrunkFins(kit, 6, c_fFileFinSize, c_fFileFinStartAngle);
         ASSERT_NE(pFins, nullptr);
         kit.ComputeSynchronously();
         CBranchNode* pTrunk = CSampleTreeKit::OnlyNode<CBranchNode>(kit.Trunk());
@@ -1022,7 +1022,7 @@ TEST_F(ProgramTest, ExportsTheFinsStandingOnATrunk)
                 ASSERT_TRUE(pTrunk->RayCastAttach(s.vecAxis + s.vecOut * (3.0f * r), s.vecOut * -1.0f, sHit, sData,
                                                   pFin->m_uiSeedId, nullptr, 0.0f, -1.0f));
                 s.fSkin = (sHit.in_vPosition.GetXYZ() - s.vecAxis).Length();
-                s.fHeight = 0.3f * 3.14159265f * r;
+                s.fHeight = c_fFileFinSize * 3.14159265f * r;
                 s.bTop = i >= 2; // the built-in mesh's corners at y = 1
                 vecPoints.push_back(s);
             }
