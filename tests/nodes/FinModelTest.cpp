@@ -705,3 +705,17 @@ TEST_F(FinModelTest, MeshSelectorsAndTheBuiltInMeshAtTheMaterialsAspect)
         EXPECT_LT((front.m_pVertices[i].in_vAnchor.GetXYZ() - P).Length(), 1e-4f) << i;
     }
 }
+
+// A mesh level from a file whose face names a missing vertex builds nothing, silently; the fin stays placed.
+TEST_F(FinModelTest, AFaceNamingAMissingVertexBuildsNothing)
+{
+    SFinTree tree(1);
+    SMeshLod& sLevel = tree.m_kit.Model().m_aSimpleLeafMeshes[1].Lods[0];
+    sLevel.Indices.back() = 4;
+    const std::vector<CFinNode*> vecFins = tree.Compute();
+    ASSERT_EQ(vecFins.size(), 1u);
+    EXPECT_EQ(vecFins[0]->GetLodRecord(0)->m_cFront.m_uiNumVertices, 0u);
+    EXPECT_EQ(vecFins[0]->GetLodRecord(0)->m_cFront.m_uiNumIndices, 0u);
+    EXPECT_TRUE(vecFins[0]->TestState(CNode::c_uiStateValidPosition));
+    EXPECT_TRUE(FinReportedIds(tree.m_pFins).empty());
+}

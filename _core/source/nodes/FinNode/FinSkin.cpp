@@ -10,6 +10,7 @@
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/WeldRing.h"
+#include "nodes/core/MeshLevelCopy.h"
 #include "nodes/core/SkinInterpolation.h"
 #include "nodes/core/VertexEditor.h"
 #include "oxacommon/CohesionNoise.h"
@@ -87,15 +88,6 @@ OxaVec3 TurnAboutAxis(const OxaVec3& v, const OxaVec3& k, float fAngle)
     const float c = std::cos(fAngle);
     const float s = std::sin(fAngle);
     return v * c + Cross(k, v) * s + k * (Dot(k, v) * (1.0f - c));
-}
-
-// Whether every corner of a level's faces names one of its vertices.
-bool FinFacesInRange(const SMeshLod& sLevel)
-{
-    const int64_t n = static_cast<int64_t>(sLevel.Vertices.size());
-    const auto inRange = [n](int32_t i) { return i >= 0 && i < n; };
-    return std::all_of(sLevel.Indices.begin(), sLevel.Indices.end(), inRange) &&
-           std::all_of(sLevel.QuadIndices.begin(), sLevel.QuadIndices.end(), inRange);
 }
 
 // The distance value of vertex i: the asset library's list when it matches the level, else |p| over the largest.
@@ -315,7 +307,7 @@ void CFinNode::BuildFinSkin(int32_t nMeshId, SFinLod& sRecord, int nLevel, float
     const uint64_t uiTriangleIndices = sLevel.Indices.size() / 3u * 3u;
     const uint64_t uiQuadIndices = pModel->m_bQuadBranches ? sLevel.QuadIndices.size() / 4u * 4u : 0u;
     if (uiVertices == 0 || uiVertices > c_uiMaxFinVertices || uiTriangleIndices > 6u * c_uiMaxFinVertices ||
-        uiQuadIndices > 8u * c_uiMaxFinVertices || !FinFacesInRange(sLevel))
+        uiQuadIndices > 8u * c_uiMaxFinVertices || !MeshLevelFacesInRange(sLevel))
         return;
     const bool bFlipped = (m_uiFinFlags & c_uiFinFlipped) != 0;
     front.SetVertexCount(static_cast<uint32_t>(uiVertices));
