@@ -14,6 +14,7 @@
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/BranchNode/WeldRing.h"
 #include "nodes/FinNode/FinNode.h"
+#include "nodes/core/GrowthState.h"
 #include "nodes/core/ManipulatorHandle.h"
 #include "geometry/TreeGeometry.h"
 #include "model/CollisionRecords.h"
@@ -718,4 +719,26 @@ TEST_F(FinModelTest, AFaceNamingAMissingVertexBuildsNothing)
     EXPECT_EQ(vecFins[0]->GetLodRecord(0)->m_cFront.m_uiNumIndices, 0u);
     EXPECT_TRUE(vecFins[0]->TestState(CNode::c_uiStateValidPosition));
     EXPECT_TRUE(FinReportedIds(tree.m_pFins).empty());
+}
+
+// "Parent" timing divides by the parent's growth span: a parent that does not move starts the fin at the
+// parent's own start, never at an infinite time.
+TEST_F(FinModelTest, ParentTimingOnAStillParentStartsAtTheParentsStart)
+{
+    SFinTree tree(1);
+    ASSERT_TRUE(tree.Set("Growth:Timing:Style", 1.0f));
+    ASSERT_TRUE(tree.m_kit.SetTrunk("Growth:Speed scale", 0.0f));
+    tree.m_kit.Model().m_sTimelineData.m_bGrowth = true;
+    CFinNode* pFin = tree.Compute().front();
+    ASSERT_NE(pFin->GetGrowthRecord(), nullptr);
+    SGrowthState sParent;
+    ASSERT_TRUE(tree.m_pTrunk->GetGrowthInfo(sParent));
+    ASSERT_TRUE(sParent.bHasGrowth);
+    ASSERT_EQ(sParent.fSpeedScale, 0.0f);
+    tree.m_kit.Model().m_sTimelineData.m_fGrowthFrame = 100.0f;
+    pFin->ComputeGrowth();
+    const float fStart = pFin->GetGrowthRecord()->fStartTime;
+    EXPECT_TRUE(std::isfinite(fStart)) << fStart;
+    EXPECT_GE(fStart, sParent.fStartTime);
+    EXPECT_TRUE(std::isfinite(pFin->GetGrowthRecord()->fProgress));
 }
