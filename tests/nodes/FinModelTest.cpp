@@ -742,3 +742,88 @@ TEST_F(FinModelTest, ParentTimingOnAStillParentStartsAtTheParentsStart)
     EXPECT_GE(fStart, sParent.fStartTime);
     EXPECT_TRUE(std::isfinite(pFin->GetGrowthRecord()->fProgress));
 }
+
+// What the lighting rows and the wind type do to each vertex: puffiness turns normals out from the fin's centre,
+// a full "Lighting:Match surface" takes the trunk's normal at the hit, and the wind attributes follow the model's
+// wind type (games: the clamped ripple; else the packed frame and the ripple across the fin).
+TEST_F(FinModelTest, LightingRowsAndWindAttributes)
+{
+    SFinTree tree(1);
+    ASSERT_TRUE(tree.Set("Fins:Size", 0.3f));
+    ASSERT_TRUE(tree.Set("Wind:Ripple scale", 0.5f));
+    auto* pRipple = dynamic_cast<CSplineProperty*>(tree.m_pFins->FindProperty("Wind:Ripple scale"));
+    ASSERT_NE(pRipple, nullptr);
+    pRipple->AllocateProfileSpline();
+    pRipple->GetProfileSpline()->SetPreset(1);
+    CFinNode* pFin = tree.Compute().front();
+    const CSkin& front = pFin->GetLodRecord(0)->m_cFront;
+    const SMeshLod& sMesh = tree.m_kit.Model().m_aSimpleLeafMeshes[1].Lods[0];
+    ASSERT_EQ(front.m_uiNumVertices, 4u);
+
+    // Wind: not games.
+    ASSERT_NE(tree.m_kit.Model().m_sWindConfig.Type, 6);
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        const SSkinVertex& v = front.m_pVertices[i];
+        OxaVec3 P;
+        OxaMatrix3 F, G;
+        float fDistance = 0.0f, fRadius = 0.0f;
+        ASSERT_TRUE(tree.m_pTrunk->EvaluateFrame(-1, P, F, G, fDistance, pFin->GetClampedStartPercent(),
+                                                 pFin->GetAngleWithEdit() - 0.15f * sMesh.Vertices[i].Position.x,
+                                                 fRadius, nullptr, pFin->m_uiSeedId, tree.m_pFins, 0));
+        const float fPacked = std::floor((F.GetColumn(0).z + 1.0f) * 50.0f) +
+                              std::floor((F.GetColumn(1).z * 0.99f + 1.0f) * 50.0f) / 100.0f +
+                              std::floor((F.GetColumn(2).z * 0.99f + 1.0f) * 50.0f) / 10000.0f;
+        EXPECT_NEAR(v.in_vTexCoords.z, fPacked, 1e-3f) << i;
+        EXPECT_FLOAT_EQ(v.in_vTexCoords.w, 2.0f * std::fabs(sMesh.Vertices[i].TexCoord.x - 0.5f) * 0.5f) << i;
+        EXPECT_FLOAT_EQ(v.in_vAnchor.w, std::fabs(sMesh.Vertices[i].Position.y)) << i;
+    }
+    // Games wind: the first attribute is the clamped ripple, the other two 0.
+    tree.m_kit.Model().m_sWindConfig.Type = 6;
+    pFin->ComputeGeometry();
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        const SSkinVertex& v = front.m_pVertices[i];
+        EXPECT_FLOAT_EQ(v.in_vTexCoords.z, 0.5f) << i;
+        EXPECT_EQ(v.in_vTexCoords.w, 0.0f) << i;
+        EXPECT_EQ(v.in_vAnchor.w, 0.0f) << i;
+    }
+
+    // Puffiness 1: a vertex at least a quarter of the fin's largest side from its centre takes that direction.
+    ASSERT_TRUE(tree.Set("Lighting:Puffiness", 1.0f));
+    pFin = tree.Compute().front();
+    OxaBox box;
+    box.SetEmpty();
+    for (uint32_t i = 0; i < 4; ++i)
+        box.ExpandToInclude(front.m_pVertices[i].in_vPosition.GetXYZ());
+    const OxaVec3 c = (box.m_vecMin + box.m_vecMax) * 0.5f;
+    const OxaVec3 vecSide = box.m_vecMax - box.m_vecMin;
+    const float R = 0.25f * std::max({vecSide.x, vecSide.y, vecSide.z});
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        const OxaVec3 d = front.m_pVertices[i].in_vPosition.GetXYZ() - c;
+        ASSERT_GE(d.Length(), R) << i;
+        EXPECT_LT((front.m_pVertices[i].in_vNormal.GetXYZ() - d / d.Length()).Length(), 1e-4f) << i;
+    }
+
+    // Match surface 1 (its profile 1 everywhere): the trunk's normal at each hit.
+    ASSERT_TRUE(tree.Set("Lighting:Puffiness", 0.0f));
+    ASSERT_TRUE(tree.Set("Lighting:Match surface", 1.0f));
+    auto* pMatch = dynamic_cast<CSplineProperty*>(tree.m_pFins->FindProperty("Lighting:Match surface"));
+    ASSERT_NE(pMatch, nullptr);
+    pMatch->AllocateProfileSpline();
+    pMatch->GetProfileSpline()->SetPreset(1);
+    pFin = tree.Compute().front();
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        const SSkinVertex& v = front.m_pVertices[i];
+        const OxaVec3 P = v.in_vAnchor.GetXYZ();
+        const OxaVec3 Y = (v.in_vPosition.GetXYZ() - P) / (v.in_vPosition.GetXYZ() - P).Length();
+        SSkinVertex sHit;
+        SSkinVertexData sData;
+        ASSERT_TRUE(tree.m_pTrunk->RayCastAttach(P + Y * (3.0f * pFin->m_fAttachRadius), Y * -1.0f, sHit, sData,
+                                                 pFin->m_uiSeedId, nullptr, 0.0f, -1.0f));
+        const OxaVec3 N = sHit.in_vNormal.GetXYZ();
+        EXPECT_LT((v.in_vNormal.GetXYZ() - N / N.Length()).Length(), 1e-4f) << i;
+    }
+}
