@@ -4,6 +4,7 @@
 // with its exit code, its output, the files it leaves and the settings it stores.
 #include "AssimpRunner.h"
 #include "CappedTrunk.h"
+#include "FinnedTrunk.h"
 #include "GeneratorGroupSysApp.h"
 #include "ModelFileText.h"
 #include "SampleTreeKit.h"
@@ -14,6 +15,7 @@
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/BranchNode/BranchSkinRecord.h"
 #include "nodes/CapNode/CapNode.h"
+#include "nodes/FinNode/FinNode.h"
 #include "nodes/SpineNode/SpineNode.h"
 #include "nodes/SpineNode/SpineNodeTemplate.h"
 #include "oxacommon/OxaGeometry.h"
@@ -969,6 +971,95 @@ TEST_F(ProgramTest, ExportsTheCapThatClosesATrunk)
         }
     EXPECT_LT(fNearestCentre, 1e-4f * r) << "the dome's centre";
     EXPECT_GE(nBeyond, static_cast<size_t>(sTip.m_nVertexCount - 1)) << "the dome's ring and centre";
+}
+
+// A trunk carrying fins, exported to OBJ from the command line: assimp reads every fin vertex, and each stands
+// on or outside the trunk's skin (its distance from the trunk's axis at least the skin's there), no farther out
+// than the fin's height; the fins' top corners stand clear of the trunk.
+TEST_F(ProgramTest, ExportsTheFinsStandingOnATrunk)
+{
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    const QString strModel = m_folder.FilePath("models/finned.gvm");
+    struct SFinPoint
+    {
+            OxaVec3 vecPosition; // as computed here
+            OxaVec3 vecAxis;     // the trunk's frame point under it
+            OxaVec3 vecOut;      // the unit direction from there out through the trunk's skin
+            float fSkin = 0.0f;  // the distance of the skin from the axis point along it
+            float fHeight = 0.0f;
+            bool bTop = false;
+    };
+    std::vector<SFinPoint> vecPoints;
+    {
+        CGeneratorGroupSysApp sysApp;
+        CSysAppScope scope(sysApp);
+        std::string strError;
+        ASSERT_TRUE(WriteFinnedTrunkModelFile(strModel.toStdString(), strError)) << strError;
+        // The same tree computed here: where its fins stand and where the trunk's skin is under them.
+        CTreeDocument document;
+        CSampleTreeKit kit(SSampleTreeRecipe::Trunk(), document.GetModel());
+        kit.SpreadForViewing();
+        CGenerator* pFins = AddTrunkFins(kit, 6, c_fFileFinSize, c_fFileFinStartAngle);
+        ASSERT_NE(pFins, nullptr);
+        kit.ComputeSynchronously();
+        CBranchNode* pTrunk = CSampleTreeKit::OnlyNode<CBranchNode>(kit.Trunk());
+        ASSERT_NE(pTrunk, nullptr);
+        for (CNode* pNode : pFins->m_vecNodes)
+        {
+            auto* pFin = dynamic_cast<CFinNode*>(pNode);
+            ASSERT_NE(pFin, nullptr);
+            const CSkin& front = pFin->GetLodRecord(0)->m_cFront;
+            const float r = pFin->m_fAttachRadius;
+            for (uint32_t i = 0; i < front.m_uiNumVertices; ++i)
+            {
+                SFinPoint s;
+                s.vecPosition = front.m_pVertices[i].in_vPosition.GetXYZ();
+                s.vecAxis = front.m_pVertices[i].in_vAnchor.GetXYZ();
+                const OxaVec3 d = s.vecPosition - s.vecAxis;
+                ASSERT_GT(d.Length(), 0.0f);
+                s.vecOut = d / d.Length();
+                SSkinVertex sHit;
+                SSkinVertexData sData;
+                ASSERT_TRUE(pTrunk->RayCastAttach(s.vecAxis + s.vecOut * (3.0f * r), s.vecOut * -1.0f, sHit, sData,
+                                                  pFin->m_uiSeedId, nullptr, 0.0f, -1.0f));
+                s.fSkin = (sHit.in_vPosition.GetXYZ() - s.vecAxis).Length();
+                s.fHeight = c_fFileFinSize * 3.14159265f * r;
+                s.bTop = i >= 2; // the built-in mesh's corners at y = 1
+                vecPoints.push_back(s);
+            }
+        }
+    }
+    ASSERT_EQ(vecPoints.size(), 24u);
+    const QString strObj = Out("finned.obj");
+    const SRun run = Run({"-export", strObj, strModel});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    std::string strError;
+    const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
+    ASSERT_FALSE(vecMeshes.empty()) << strError;
+    std::vector<OxaVec3> vecFile;
+    for (const SAssimpMesh& sMesh : vecMeshes)
+        for (const std::array<float, 3>& a : sMesh.vecPositions)
+            vecFile.emplace_back(a[0], -a[2], a[1]); // the OBJ file is Y up: it holds the model's (x, z, -y)
+
+    for (const SFinPoint& s : vecPoints)
+    {
+        float fNearest = FLT_MAX;
+        OxaVec3 p;
+        for (const OxaVec3& c : vecFile)
+            if ((c - s.vecPosition).Length() < fNearest)
+            {
+                fNearest = (c - s.vecPosition).Length();
+                p = c;
+            }
+        ASSERT_LT(fNearest, 1e-3f) << "a fin vertex is missing from the file";
+        const float fOut = Dot(p - s.vecAxis, s.vecOut);
+        EXPECT_GE(fOut, s.fSkin - 1e-3f) << "inside the trunk";
+        EXPECT_LE(fOut, s.fSkin + s.fHeight + 1e-3f) << "beyond the fin's height";
+        if (s.bTop)
+            EXPECT_GT(fOut, s.fSkin + 0.5f * s.fHeight) << "a top corner stands out of the trunk";
+    }
 }
 
 // A lone spine keeps the wind its skin vertices start with, which follows the open tree's wind type. In the

@@ -22,7 +22,7 @@
 #include "nodes/CardNode/CardNode.h"
 #include "nodes/ConversionToolsNode/ConversionToolsNode.h"
 #include "nodes/DecalNode.h"
-#include "nodes/FinNode.h"
+#include "nodes/FinNode/FinNode.h"
 #include "nodes/FrondNode/FrondNode.h"
 #include "nodes/KnotNode.h"
 #include "nodes/LeafMeshNode/LeafMeshNode.h"

@@ -9,6 +9,7 @@
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/LeafRoutines/LeafLighting.h"
+#include "nodes/core/MeshLevelCopy.h"
 #include "nodes/core/SkinInterpolation.h"
 
 #include <algorithm>
@@ -74,14 +75,6 @@ OxaVec3 MeshLerp(const OxaVec3& a, const OxaVec3& b, float f)
     return a + (b - a) * f;
 }
 
-// Whether every corner of a level's faces names one of its vertices.
-bool MeshFacesInRange(const SMeshLod& sLevel)
-{
-    const int64_t n = static_cast<int64_t>(sLevel.Vertices.size());
-    const auto inRange = [n](int32_t i) { return i >= 0 && i < n; };
-    return std::all_of(sLevel.Indices.begin(), sLevel.Indices.end(), inRange) &&
-           std::all_of(sLevel.QuadIndices.begin(), sLevel.QuadIndices.end(), inRange);
-}
 } // namespace
 
 bool CFrondNode::HasMeshSkin() const
@@ -126,7 +119,7 @@ void CFrondNode::BuildMeshSkins(SFrondLod& sLod, int nLod, float fLodValue)
     const SMeshLod& sLevel = pMesh->Lods[static_cast<size_t>(nLevel)];
 
     // 3. A level without bounds, height or width builds nothing (its parameters would divide by zero).
-    if (!sLevel.Extents.IsValid() || sLevel.Vertices.empty() || !MeshFacesInRange(sLevel))
+    if (!sLevel.Extents.IsValid() || sLevel.Vertices.empty() || !MeshLevelFacesInRange(sLevel))
         return;
     const float fMinY = sLevel.Extents.m_vecMin.y;
     const float ey = sLevel.Extents.m_vecMax.y - fMinY;

@@ -3,6 +3,9 @@
 #include "assets/MeshRecords.h"
 #include "nodes/core/Skin.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace
 {
 void CopyMeshLevelCorners(const std::vector<int32_t>& vecCorners, size_t nVertices, uint32_t* pOut)
@@ -14,6 +17,14 @@ void CopyMeshLevelCorners(const std::vector<int32_t>& vecCorners, size_t nVertic
     }
 }
 } // namespace
+
+bool MeshLevelFacesInRange(const SMeshLod& sLevel)
+{
+    const int64_t n = static_cast<int64_t>(sLevel.Vertices.size());
+    const auto inRange = [n](int32_t i) { return i >= 0 && i < n; };
+    return std::all_of(sLevel.Indices.begin(), sLevel.Indices.end(), inRange) &&
+           std::all_of(sLevel.QuadIndices.begin(), sLevel.QuadIndices.end(), inRange);
+}
 
 void CopyMeshLevelIndices(const SMeshLod& sLevel, CSkin& skin)
 {
