@@ -368,8 +368,12 @@ void CKnotNode::GridToSkin(CSkin& skin, std::vector<SKnotRingRow>& vecGrid, uint
         return;
     const auto P = [&](int i, int j) { return KnotPosition(vecGrid[static_cast<size_t>(i)].m_vecVertices[static_cast<size_t>(j)]); };
 
-    // 1. Frames.
+    // 1. Frames. A kept first ring has the parent's frames as the hits interpolated them across a triangle: they
+    // are made unit again.
     std::vector<bool> vecDegenerate(static_cast<size_t>(n), false);
+    if ((uiFlags & c_uiKeepFirstRing) != 0)
+        for (SSkinVertex& v : vecGrid.front().m_vecVertices)
+            SetKnotFrame(v, KnotUnit(v.in_vNormal.GetXYZ()), KnotUnit(v.in_vBinormal.GetXYZ()), KnotUnit(v.in_vTangent));
     for (int i = (uiFlags & c_uiKeepFirstRing) != 0 ? 1 : 0; i < n; ++i)
     {
         std::vector<SSkinVertex>& vecRing = vecGrid[static_cast<size_t>(i)].m_vecVertices;
