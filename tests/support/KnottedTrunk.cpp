@@ -18,12 +18,13 @@ CGenerator* AddTrunkKnot(CSampleTreeKit& kit, float fPosition, bool bQuiet)
     return kit.GetErrors().empty() ? pKnots : nullptr;
 }
 
-bool WriteKnottedTrunkModelFile(const std::string& strPath, std::string& strError)
+bool WriteKnottedTrunkModelFile(const std::string& strPath, std::string& strError, float fSize)
 {
     CTreeDocument document;
     CSampleTreeKit kit(SSampleTreeRecipe::Trunk(), document.GetModel());
     kit.SpreadForViewing();
-    const CGenerator* pKnots = AddTrunkKnot(kit);
+    CGenerator* pKnots = AddTrunkKnot(kit);
+    kit.Set(pKnots, "Outer:Size", fSize);
     strError.clear();
     for (const std::string& strName : kit.GetErrors())
         strError += "not found: " + strName + "\n";

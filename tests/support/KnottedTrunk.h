@@ -11,7 +11,7 @@ class CSampleTreeKit;
 // Null, with the missing names in the kit's errors, when the set-up failed.
 CGenerator* AddTrunkKnot(CSampleTreeKit& kit, float fPosition = 0.5f, bool bQuiet = true);
 
-// Writes the knotted trunk (one quiet knot at 0.5), stood up for viewing, as a model file. False, with what went
-// wrong in strError, when the set-up missed a name or the file was not written. The host (g_pSysApp) is the
-// caller's.
-bool WriteKnottedTrunkModelFile(const std::string& strPath, std::string& strError);
+// Writes the knotted trunk (one quiet knot at 0.5 of "Outer:Size" fSize), stood up for viewing, as a model file.
+// False, with what went wrong in strError, when the set-up missed a name or the file was not written. The host
+// (g_pSysApp) is the caller's.
+bool WriteKnottedTrunkModelFile(const std::string& strPath, std::string& strError, float fSize = 0.25f);

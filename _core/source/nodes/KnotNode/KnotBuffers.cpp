@@ -62,10 +62,10 @@ void CKnotNode::AddToVertexBuffer(int nNodeIndex, int nLod, int nSlot, int nSlot
     if (m_pGenerator == nullptr || pRecord == nullptr || IsKnotHidden(*this, m_pGenerator) || pRecord->IsCollapsed())
         return;
     const OxaBox& box = GetBoundingBox();
-    const auto add = [&](int32_t nKind, uint32_t uiFlag, int32_t nMaterial, CSkin& skin) {
+    const auto add = [&](int32_t nKind, int32_t nFlag, int32_t nMaterial, CSkin& skin) {
         skin.m_cBounds = box;
-        m_pGenerator->AddSkinToVertexBuffer(nKind, nNodeIndex, 0, nLod, nSlot, static_cast<uint32_t>(nMaterial), &skin,
-                                            uiFlag, 0, 0);
+        m_pGenerator->AddSkinToVertexBuffer(nKind, nNodeIndex, nFlag, nLod, nSlot, static_cast<uint32_t>(nMaterial),
+                                            &skin, 0, 0, 0);
     };
     // Outer: the pieces in the parent's materials of their areas, else the single skin.
     if (HasKnotPieces(pRecord->m_pSplitOuter.get()))
