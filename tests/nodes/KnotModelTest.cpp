@@ -611,6 +611,18 @@ TEST_F(KnotModelTest, SplitOuterSkinsTakeTheTrunksPatchMaterials)
         // The piece's texture lies in the trunk's half of the texture.
         EXPECT_TRUE(CMeshChecker(piece).TexCoordsWithin(OxaVec2(0.0f, 0.0f), OxaVec2(0.5f, 1.0f))) << i;
     }
+    // Split inner and core pieces go to buffers of kind 0 too (the single core skin's kind 4 is not theirs).
+    for (SKnotSkinList* pList : {sLod.m_pSplitInner.get(), sLod.m_pSplitCore.get()})
+    {
+        ASSERT_NE(pList, nullptr);
+        EXPECT_FALSE(pList->m_vecSkins.empty());
+        for (const CSkin* pPiece : pList->m_vecSkins)
+            if (pPiece->m_uiNumVertices > 0)
+            {
+                ASSERT_NE(pPiece->m_pIndexBuffer, nullptr);
+                EXPECT_EQ(pPiece->m_pIndexBuffer->m_nKind, 0);
+            }
+    }
     // The buffer of the pieces is keyed by the trunk's material.
     bool bFound = false;
     for (const auto& mapSlot : tree.m_pKnots->m_vecVertexBuffers[0])
@@ -647,6 +659,9 @@ TEST_F(KnotModelTest, SevenHandlesAtTheKnotCentre)
     EXPECT_FLOAT_EQ(vecHandles[3].m_fInnerRadius, L + 1.05f);
     const SManipulatorHandle& sPosition = vecHandles[7];
     EXPECT_EQ(sPosition.m_nShape, 5);
+    // Outside node editing the knot has no node-edit rows: the handles edit nothing yet.
+    EXPECT_EQ(sPosition.m_pEditProperty, nullptr);
+    EXPECT_EQ(vecHandles[2].m_pEditProperty, nullptr);
     EXPECT_FLOAT_EQ(sPosition.m_fSize, 0.35f);
     EXPECT_FLOAT_EQ(sPosition.m_fWorldDragScale, 30.0f * tree.m_pTrunk->GetLength());
     EXPECT_FLOAT_EQ(sPosition.m_fPixelDragScale, 10000.0f);
@@ -679,4 +694,32 @@ TEST_F(KnotModelTest, LightmapResetsLeaveTheWeightsAsTheFirstResetMadeThem)
     const size_t nPoints = pCore->m_vecParentSplines[0].GetControlPoints().size();
     pTemplate->ResetLightmapWeightProperty(vecProperties);
     EXPECT_EQ(pCore->m_vecParentSplines[0].GetControlPoints().size(), nPoints);
+}
+
+TEST_F(KnotModelTest, GrowthScalesTheKnotWithItsParent)
+{
+    SKnotTree tree;
+    CKnotNode* pKnot = tree.Compute();
+    ASSERT_NE(pKnot, nullptr);
+    EXPECT_EQ(pKnot->GetGrowthRecord(), nullptr);
+    const float fFullLength = pKnot->GetLength();
+    ASSERT_GT(fFullLength, 0.0f);
+    // With the timeline's growth the placement keeps a growth record; half-way the knot is smaller.
+    tree.m_kit.Model().m_sTimelineData.m_bGrowth = true;
+    tree.m_pTrunk->InvalidateGeometry();
+    pKnot->InvalidateGeometry();
+    pKnot = tree.Compute();
+    ASSERT_NE(pKnot, nullptr);
+    ASSERT_NE(pKnot->GetGrowthRecord(), nullptr);
+    EXPECT_FLOAT_EQ(pKnot->GetGrowthRecord()->m_fStartPosition, 0.5f);
+    tree.m_kit.Model().m_sTimelineData.m_fGrowthFrame =
+        0.5f * static_cast<float>(tree.m_kit.Model().m_sTimelineData.m_uiEndFrame);
+    ASSERT_TRUE(tree.m_kit.Model().ComputeGrowth());
+    const SKnotGrowth& sGrowth = *pKnot->GetGrowthRecord();
+    EXPECT_GT(sGrowth.m_fScale, 0.0f);
+    EXPECT_LT(sGrowth.m_fScale, 1.0f);
+    if (pKnot->TestState(CNode::c_uiStateValidPosition))
+    {
+        EXPECT_LT(pKnot->GetLength(), fFullLength);
+    }
 }

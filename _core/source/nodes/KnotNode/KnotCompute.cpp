@@ -45,6 +45,7 @@ bool CKnotNode::ComputePlacement()
     // The parent's frame query leaves the ring the knot sits on: the ray casts search the parent's skin from there.
     SWeldPoint sHint;
     sHint.m_nParentRing = m_nSurfaceHint;
+    // The placement sets the placement-valid bit (and leaves it as it was while a Geometry force waits).
     const bool bPlaced = PlaceOnParent(&sHint);
     if (bPlaced)
     {
@@ -55,7 +56,6 @@ bool CKnotNode::ComputePlacement()
             m_pGrowth->m_fStartAngle = m_fAngleStartPercent;
         }
     }
-    SetState(c_uiStateValidPosition, bPlaced);
     return bPlaced;
 }
 
@@ -98,6 +98,9 @@ void CKnotNode::ComputeGeometry()
         BuildShape(sShape);
         BuildFamilies(sShape, m_sLod0, 0, 0.0f);
     }
+    else
+        // A knot that lost its place shows nothing, not the skins of its last place.
+        m_sLod0.Empty();
 
     // The bounds: the union of the three skins'.
     OxaBox box;
