@@ -396,6 +396,22 @@ TEST_F(KnotModelTest, FailuresOnTheParentEmptyTheKnot)
             EXPECT_EQ(pSkin->m_uiNumVertices, 0u) << sCase.szName;
     }
 
+    // A noise scale no noise lattice holds (a file can hold any float): the knot is left out with one warning and
+    // no message, and the noise is never asked there.
+    {
+        SKnotTree tree(0.5f, false);
+        ASSERT_TRUE(tree.Set("Outer:Noise:Shape:Scale", FLT_MAX));
+        CKnotNode* pKnot = tree.Compute();
+        ASSERT_NE(pKnot, nullptr);
+        EXPECT_FALSE(pKnot->TestState(CNode::c_uiStateValidPosition));
+        EXPECT_TRUE(KnotReportedIds(tree.m_pKnots).empty());
+        EXPECT_EQ(pKnot->GetLodRecord(0)->m_cOuter.m_uiNumVertices, 0u);
+        const std::string strPrinted = m_sysApp.GetPrintedText();
+        const size_t nFirst = strPrinted.find("noise or its parent's frames are not finite");
+        EXPECT_NE(nFirst, std::string::npos) << strPrinted;
+        EXPECT_EQ(strPrinted.find("noise or its parent's frames are not finite", nFirst + 1), std::string::npos);
+    }
+
     // A centre ray that misses: the knot's outward axis turned along the trunk, where the ray finds no wall.
     SKnotTree tree;
     CKnotNode* pKnot = tree.Compute();

@@ -262,6 +262,8 @@ class CKnotNode : public TNodeType<CKnotNode, eKnotRecordCount, 2, 4>
         // A failed build: the placement becomes invalid, the level's three skins empty, and the message by the
         // position along the parent (bByPosition) or the deformed-parent message goes to the generator.
         void FailBuild(SKnotLod& sLod, float fAlong, bool bByPosition);
+        // Non-finite noise or frames: one warning per computation, then AbandonLevel.
+        void AbandonNonFinite(SKnotLod& sLod);
         // The placement becomes invalid and the level's three skins empty.
         void AbandonLevel(SKnotLod& sLod);
         // Whether the node has a parent with geometry and length.

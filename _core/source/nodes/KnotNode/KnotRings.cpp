@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace
@@ -64,13 +65,25 @@ void SetKnotFrame(SSkinVertex& v, const OxaVec3& n, const OxaVec3& b, const OxaV
     v.in_vTangent = t;
 }
 
+// Whether a noise coordinate stays where the noise's lattice arithmetic is defined (its cells are whole numbers).
+bool IsKnotNoiseCoordinate(const SKnotNoise& sNoise, float x)
+{
+    return std::isfinite(x) && std::fabs(x * sNoise.m_sNoise.m_fFrequency) < 1.0e9f;
+}
+
+// The noise at a point, or NaN where a coordinate (from a scale a file can hold) leaves the lattice.
 float KnotNoise2(const SKnotNoise& sNoise, float x, float y)
 {
+    if (!IsKnotNoiseCoordinate(sNoise, x) || !IsKnotNoiseCoordinate(sNoise, y))
+        return std::numeric_limits<float>::quiet_NaN();
     return EvaluateNoise(sNoise.m_sNoise, x, y);
 }
 
 float KnotNoise3(const SKnotNoise& sNoise, const OxaVec3& p)
 {
+    if (!IsKnotNoiseCoordinate(sNoise, p.x) || !IsKnotNoiseCoordinate(sNoise, p.y) ||
+        !IsKnotNoiseCoordinate(sNoise, p.z))
+        return std::numeric_limits<float>::quiet_NaN();
     return EvaluateNoise(sNoise.m_sNoise, p.x, p.y, p.z);
 }
 
@@ -259,6 +272,15 @@ void CKnotNode::AbandonLevel(SKnotLod& sLod)
 {
     SetState(c_uiStateValidPosition, false);
     sLod.Empty();
+}
+
+void CKnotNode::AbandonNonFinite(SKnotLod& sLod)
+{
+    if (!m_bNoiseWarned && g_pSysApp != nullptr)
+        g_pSysApp->Print("<warning>%s: the knot's noise or its parent's frames are not finite; it is left out.\n",
+                         GetName().c_str());
+    m_bNoiseWarned = true;
+    AbandonLevel(sLod);
 }
 
 void CKnotNode::FailBuild(SKnotLod& sLod, float fAlong, bool bByPosition)
@@ -561,6 +583,11 @@ void CKnotNode::BuildOuterRings(const SKnotShape& sShape, SKnotLod& sLod, int nL
                               (R + (sShape.m_fInnerRadius - R) * v) * (1.0f + sShape.m_fOuterShapeAmount * g * n2);
             const float u = ((1.0f - sShape.m_fOuterScale) * v / 2.0f + 1.0f) * rho * s;
             const float w = ((sShape.m_fInnerScale - 1.0f) * v + 1.0f) * rho * c * sShape.m_fOuterScale;
+            if (!std::isfinite(u) || !std::isfinite(w))
+            {
+                AbandonNonFinite(sLod);
+                return;
+            }
             SSkinVertex& sVertex = sRow.m_vecVertices[static_cast<size_t>(j)];
             SSkinVertexData& sData = sRow.m_vecData[static_cast<size_t>(j)];
             sVertex.in_vBinormal.w = b4;
@@ -584,12 +611,7 @@ void CKnotNode::BuildOuterRings(const SKnotShape& sShape, SKnotLod& sLod, int nL
             SetKnotPosition(sVertex, p);
             if (!IsKnotFinite(p))
             {
-                if (!m_bNoiseWarned && g_pSysApp != nullptr)
-                    g_pSysApp->Print("<warning>%s: the knot's noise or its parent's frames are not finite; it is left "
-                                     "out.\n",
-                                     GetName().c_str());
-                m_bNoiseWarned = true;
-                AbandonLevel(sLod);
+                AbandonNonFinite(sLod);
                 return;
             }
             StampGrowthAnchor(sData);
@@ -728,6 +750,11 @@ void CKnotNode::BuildInnerRings(const SKnotShape& sShape, SKnotLod& sLod, int nL
             const float w = rho * c * sShape.m_fOuterScale * sShape.m_fInnerScale;
             const float u = ((1.0f - sShape.m_fInnerScale) * v / 2.0f + 1.0f) *
                             ((1.0f - sShape.m_fOuterScale) * 0.5f + 1.0f) * rho * s;
+            if (!std::isfinite(u) || !std::isfinite(w))
+            {
+                AbandonNonFinite(sLod);
+                return;
+            }
             SSkinVertex& sVertex = sRow.m_vecVertices[static_cast<size_t>(j)];
             SSkinVertexData& sData = sRow.m_vecData[static_cast<size_t>(j)];
             OxaVec3 vecOut;
@@ -743,6 +770,11 @@ void CKnotNode::BuildInnerRings(const SKnotShape& sShape, SKnotLod& sLod, int nL
                 (g * KnotNoise3(sNoise, p * sShape.m_fCoreOffsetScale + sNoise.m_vecOffsetB) + 0.6f) *
                     sShape.m_fCoreOffsetAmount * v;
             p = p + vecOut * (fHeight * fNoise);
+            if (!IsKnotFinite(p))
+            {
+                AbandonNonFinite(sLod);
+                return;
+            }
             SetKnotPosition(sVertex, p);
             if (nStyle == c_nKnotStyleRing)
             {
@@ -842,6 +874,11 @@ void CKnotNode::BuildCoreRings(const SKnotShape& sShape, SKnotLod& sLod, int nLe
             const float w = rho * c * sShape.m_fOuterScale * sShape.m_fInnerScale;
             const float u = ((1.0f - sShape.m_fInnerScale) * 0.5f + 1.0f) *
                             ((1.0f - sShape.m_fOuterScale) * 0.5f + 1.0f) * rho * s;
+            if (!std::isfinite(u) || !std::isfinite(w))
+            {
+                AbandonNonFinite(sLod);
+                return;
+            }
             SSkinVertex& sVertex = sRow.m_vecVertices[static_cast<size_t>(j)];
             SSkinVertexData& sData = sRow.m_vecData[static_cast<size_t>(j)];
             OxaVec3 vecOut;
@@ -854,6 +891,11 @@ void CKnotNode::BuildCoreRings(const SKnotShape& sShape, SKnotLod& sLod, int nLe
             p = p + vecOut * (sShape.m_fCoreOffset *
                               (1.0f + (g * KnotNoise3(sNoise, p * sShape.m_fCoreOffsetScale + sNoise.m_vecOffsetB) + 0.6f) *
                                           sShape.m_fCoreOffsetAmount));
+            if (!IsKnotFinite(p))
+            {
+                AbandonNonFinite(sLod);
+                return;
+            }
             SetKnotPosition(sVertex, p);
             if (nStyle == c_nKnotStyleRing)
             {
