@@ -6,6 +6,7 @@
 #include "CappedTrunk.h"
 #include "FinnedTrunk.h"
 #include "GeneratorGroupSysApp.h"
+#include "KnottedTrunk.h"
 #include "ModelFileText.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
@@ -16,6 +17,7 @@
 #include "nodes/BranchNode/BranchSkinRecord.h"
 #include "nodes/CapNode/CapNode.h"
 #include "nodes/FinNode/FinNode.h"
+#include "nodes/KnotNode/KnotNode.h"
 #include "nodes/SpineNode/SpineNode.h"
 #include "nodes/SpineNode/SpineNodeTemplate.h"
 #include "oxacommon/OxaGeometry.h"
@@ -1060,6 +1062,70 @@ TEST_F(ProgramTest, ExportsTheFinsStandingOnATrunk)
         if (s.bTop)
             EXPECT_GT(fOut, s.fSkin + 0.5f * s.fHeight) << "a top corner stands out of the trunk";
     }
+}
+
+// A trunk with a knot, exported to OBJ from the command line: assimp reads the knot's faces, and every point of
+// the file that is not the trunk's lies near the knot's centre and outside the trunk's skin.
+TEST_F(ProgramTest, ExportsTheKnotOnATrunk)
+{
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    const QString strModel = m_folder.FilePath("models/knotted.gvm");
+    CGeneratorGroupSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    std::string strError;
+    ASSERT_TRUE(WriteKnottedTrunkModelFile(strModel.toStdString(), strError)) << strError;
+    // The same tree computed here: where its knot and its trunk's skin are.
+    CTreeDocument document;
+    CSampleTreeKit kit(SSampleTreeRecipe::Trunk(), document.GetModel());
+    kit.SpreadForViewing();
+    const CGenerator* pKnots = AddTrunkKnot(kit);
+    ASSERT_NE(pKnots, nullptr);
+    kit.ComputeSynchronously();
+    CBranchNode* pTrunk = CSampleTreeKit::OnlyNode<CBranchNode>(kit.Trunk());
+    const CKnotNode* pKnot = CSampleTreeKit::OnlyNode<CKnotNode>(pKnots);
+    ASSERT_NE(pTrunk, nullptr);
+    ASSERT_NE(pKnot, nullptr);
+    ASSERT_GT(pKnot->GetLodRecord(0)->m_cOuter.m_uiNumIndices, 0u);
+    const float pr = pKnot->m_fAttachRadius;
+    const float fReach = 1.5f * 0.0625f * pr * 2.0f * 3.14159265f * 1.18f;
+    const OxaVec3 vecCentre = pKnot->GetKnotCentre();
+    const std::vector<SFrameVertex>& vecRings = pTrunk->m_sSkin.m_vecRings;
+    const OxaVec3 a = vecRings.front().m_vecPosition;
+    const OxaVec3 vecAxis = (vecRings.back().m_vecPosition - a).Normalized();
+    const CSkin& trunk = pTrunk->m_sSkin.m_cSkin;
+
+    const QString strObj = Out("knotted.obj");
+    const SRun run = Run({"-export", strObj, strModel});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
+    ASSERT_FALSE(vecMeshes.empty()) << strError;
+    size_t nKnotPoints = 0, nFaces = 0;
+    for (const SAssimpMesh& sMesh : vecMeshes)
+    {
+        nFaces += sMesh.vecTriangles.size();
+        for (const std::array<float, 3>& q : sMesh.vecPositions)
+        {
+            const OxaVec3 p(q[0], -q[2], q[1]); // the OBJ file is Y up: it holds the model's (x, z, -y)
+            bool bTrunk = false;
+            for (uint32_t i = 0; i < trunk.m_uiNumVertices && !bTrunk; ++i)
+                bTrunk = (trunk.m_pVertices[i].in_vPosition.GetXYZ() - p).Length() < 1e-4f;
+            if (bTrunk)
+                continue;
+            ++nKnotPoints;
+            EXPECT_LE((p - vecCentre).Length(), fReach);
+            // No nearer the axis than the skin in its direction.
+            const OxaVec3 vecFoot = a + vecAxis * Dot(p - a, vecAxis);
+            const OxaVec3 d = (p - vecFoot).Normalized();
+            SSkinVertex sHit;
+            SSkinVertexData sData;
+            ASSERT_TRUE(pTrunk->RayCastAttach(vecFoot + d * (5.0f * pr), -d, sHit, sData, 0, nullptr, 0.0f, -1.0f));
+            EXPECT_GE((p - vecFoot).Length(), (sHit.in_vPosition.GetXYZ() - vecFoot).Length() - 1e-3f);
+        }
+    }
+    EXPECT_GE(nKnotPoints, 19u * 3u) << "the knot's rings";
+    EXPECT_GT(nFaces, static_cast<size_t>(trunk.m_uiNumIndices / 3)) << "the knot's faces";
 }
 
 // A lone spine keeps the wind its skin vertices start with, which follows the open tree's wind type. In the

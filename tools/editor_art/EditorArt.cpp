@@ -1,7 +1,7 @@
 // Writes the generation editor's data below an application data folder: the labels' bitmap font
 // "verdana_large.fnt" (rendered from the installed DejaVu Sans), the icon pictures of boxes, badges and
 // messages (simple discs, rings and squares with alpha; the editor tints most of them), the icons of the
-// Cage, SubDiv, Cap, Fin and mesh converter generators, and the projector's icon mesh "Scene Objects/Projector.obj"
+// Cage, SubDiv, Cap, Fin, Knot and mesh converter generators, and the projector's icon mesh "Scene Objects/Projector.obj"
 // (an emitter disc facing -Z with a short barrel behind it) with its ambient-occlusion picture. Run by hand after a
 // change here: editor_art app_data
 //
@@ -439,6 +439,15 @@ int main(int argc, char** argv)
              flake.cubicTo(QPointF(0.1, -0.35), QPointF(0.75, 0.05), QPointF(0.8, 0.55));
              flake.cubicTo(QPointF(0.3, 0.45), QPointF(-0.2, 0.35), QPointF(-0.6, 0.35));
              p.drawPath(flake);
+         })},
+        // The Knot generator: a stretch of bark with a knot on it, its rim round its core.
+        {"generator_knot.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             p.drawLine(QPointF(-0.55, -0.95), QPointF(-0.55, 0.95));
+             p.drawLine(QPointF(0.55, -0.95), QPointF(0.55, 0.95));
+             p.drawEllipse(QPointF(0.0, 0.05), 0.36, 0.46);
+             p.setBrush(white);
+             p.drawEllipse(QPointF(0.0, 0.05), 0.13, 0.17);
          })},
         // The mesh converter: a stretch of a tube between its bottom and top dots, a dashed spine through it.
         {"generator_conversion-tools.tga", Paint(32, 32, [&](QPainter& p) {

@@ -2,7 +2,7 @@
 and the C++ spelling of its names, texts and numbers.
 
 Each generator (tools/branch_template, tools/spine_template, tools/frond_template, tools/card_template, tools/cap_template,
-tools/subdiv_template) adds its own columns' checks and writes its own files.
+tools/knot_template, tools/subdiv_template) adds its own columns' checks and writes its own files.
 """
 import csv
 import os

@@ -24,7 +24,7 @@
 #include "nodes/DecalNode.h"
 #include "nodes/FinNode/FinNode.h"
 #include "nodes/FrondNode/FrondNode.h"
-#include "nodes/KnotNode.h"
+#include "nodes/KnotNode/KnotNode.h"
 #include "nodes/LeafMeshNode/LeafMeshNode.h"
 #include "nodes/LeafNode.h"
 #include "nodes/MeshDetailNode.h"
