@@ -3,6 +3,7 @@
 // trunk's edge, the height offset, the orientation, the built-in grid read once, and the same skins on one and
 // four threads.
 #include "nodes/DecalNode/DecalNode.h"
+#include "DecalTrunk.h"
 #include "LeafMeshRig.h"
 #include "MeshChecker.h"
 #include "SampleTreeKit.h"
@@ -28,37 +29,6 @@ class CDecalModelSysApp : public CLeafMeshSysApp
     public:
         std::string GetApplicationDir() override { return std::string(GROVANITH_TEST_DATA_DIR) + "/.."; }
 };
-
-// A flat square of n x n cells, one unit wide, in the x-y plane, centred on the origin, facing +z.
-int32_t AddSquareGridMesh(CTreeModel& model, int n)
-{
-    std::string strName = "square grid";
-    CAssets& assets = model.GetAssets();
-    SMeshInfo& sMesh = assets.m_asMeshes[static_cast<size_t>(assets.AddMesh(strName, -1))];
-    SMeshLod sLevel;
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i)
-        {
-            SMeshVertex v;
-            const float u = static_cast<float>(i) / static_cast<float>(n);
-            const float w = static_cast<float>(j) / static_cast<float>(n);
-            v.Position = OxaVec3(u - 0.5f, w - 0.5f, 0.0f);
-            v.Normal = OxaVec3(0.0f, 0.0f, 1.0f);
-            v.Binormal = OxaVec3(0.0f, 1.0f, 0.0f);
-            v.Tangent = OxaVec3(1.0f, 0.0f, 0.0f);
-            v.TexCoord = OxaVec2(u, w);
-            sLevel.Vertices.push_back(v);
-            sLevel.Extents.ExpandToInclude(v.Position);
-        }
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i)
-        {
-            const int a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
-            sLevel.Indices.insert(sLevel.Indices.end(), {a, b, c, a, c, d});
-        }
-    sMesh.Lods.assign(3, sLevel);
-    return assets.m_asMeshes.back().ID;
-}
 
 // A standing trunk carrying a decal generator of nCount decals.
 struct SDecalTrunk

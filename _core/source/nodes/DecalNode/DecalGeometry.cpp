@@ -75,6 +75,7 @@ void CDecalNode::ComputeGeometry()
     }
     m_fSize = EffectiveFloat(eDecalRecordMeshScalePlusPercentOfParent) * P +
               EffectiveFloat(eDecalRecordMeshScaleAbsolute) * GetEffectiveSizeScalar();
+    m_fUnscaledSize = m_fSize;
     SSurfaceGrowthState* pState = GetGrowth();
     if (pState != nullptr && !IsGrowthRebuild())
         pState->m_fSize = m_fSize;
@@ -208,7 +209,7 @@ void CDecalNode::BuildDecalSkin(SSurfaceMeshLod& sRecord, int nLodIndex, float x
         skin.ReleaseQuadIndices();
 
     // 4.
-    float s = pMesh->Scale * m_fSize;
+    float s = pMesh->Scale * m_fUnscaledSize;
     if (nLodIndex == 0)
         m_fSize = s;
     OxaVec3 A = m_vecPos;

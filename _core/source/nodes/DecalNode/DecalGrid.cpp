@@ -39,9 +39,18 @@ std::unique_ptr<SMeshInfo> ReadDecalGrid()
 
 const SMeshInfo* GetDecalGridMesh()
 {
-    static std::once_flag s_once;
+    static std::mutex s_mutex;
     static std::unique_ptr<SMeshInfo> s_pGrid;
-    std::call_once(s_once, [] { s_pGrid = ReadDecalGrid(); });
+    static std::atomic<const SMeshInfo*> s_pShared{nullptr};
+    if (const SMeshInfo* pGrid = s_pShared.load(std::memory_order_acquire))
+        return pGrid;
+    const std::lock_guard<std::mutex> lock(s_mutex);
+    // A file that could not be opened is looked for again at the next use; one that was read stays.
+    if (!s_pGrid)
+    {
+        s_pGrid = ReadDecalGrid();
+        s_pShared.store(s_pGrid.get(), std::memory_order_release);
+    }
     return s_pGrid.get();
 }
 

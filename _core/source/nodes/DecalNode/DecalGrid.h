@@ -6,7 +6,7 @@
 
 struct SMeshInfo;
 
-// The grid; null when the file could not be read (then it stays null for the process).
+// The grid; null while the file cannot be read (a later call looks for it again).
 const SMeshInfo* GetDecalGridMesh();
 // How many times the file has been read since the process started (0 or 1).
 uint32_t GetDecalGridReadCount();

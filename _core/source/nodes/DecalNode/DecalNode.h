@@ -64,4 +64,7 @@ class CDecalNode : public TNodeType<CDecalNode, eDecalRecordCount, 2, 2, CSurfac
         void MarkLevelEmpty(int nLevel);
         // The material's height at texture coordinates (u, v); 0.5 without a height map.
         float SampleHeight(float u, float v) const;
+
+        // The size the geometry stage computed, before the mesh's scale factor: every level scales it once.
+        float m_fUnscaledSize = 0.0f;
 };

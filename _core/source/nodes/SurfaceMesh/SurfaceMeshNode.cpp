@@ -205,10 +205,9 @@ CSkin* CSurfaceMeshNode::GetLodGeometry(int nGroup, int nLod)
 
 void CSurfaceMeshNode::AddToVertexBuffer(int nNodeIndex, int nLod, int nSlot, int nSlotCount, bool bFullRefill)
 {
-    if ((m_uiState & c_uiSurfaceBufferMask) != c_uiStateHierarchyValid)
+    if (TestState(c_uiStateInVertexBuffer) && !bFullRefill)
         return;
-    // The growth pass hides or rebuilds the node first.
-    if (m_pGrowth && TestState(c_uiStateComputed) && !bFullRefill && TestState(c_uiStateInVertexBuffer))
+    if ((m_uiState & c_uiSurfaceBufferMask) != c_uiStateHierarchyValid)
         return;
     if (nSlotCount > 0 && nNodeIndex % nSlotCount != nSlot)
         return;
