@@ -487,3 +487,93 @@ TEST_F(SurfaceMeshTest, SeasonAndTheGrowthWizard)
     EXPECT_FLOAT_EQ(pSpeed->m_fValue, 0.25f);
     EXPECT_FLOAT_EQ(pSpeed->m_fVariance, 0.05f);
 }
+
+namespace
+{
+// A parent whose surface is a flat square in the x-y plane (facing +z, or -z when flipped), for the decal's rays.
+class CFlatParent : public CGrowingParent
+{
+    public:
+        explicit CFlatParent(bool bFlipped)
+        {
+            m_skin.SetVertexCount(4);
+            const OxaVec3 aCorners[4] = {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}};
+            for (uint32_t i = 0; i < 4; ++i)
+                m_skin.m_pVertices[i].in_vPosition = OxaVec4(aCorners[i].x, aCorners[i].y, aCorners[i].z, 1.0f);
+            m_skin.SetTriangleIndexCount(6);
+            const uint32_t auiUp[6] = {0, 1, 2, 0, 2, 3};
+            const uint32_t auiDown[6] = {0, 2, 1, 0, 3, 2};
+            std::copy(std::begin(auiUp), std::end(auiUp), m_skin.m_pIndices);
+            if (bFlipped)
+                std::copy(std::begin(auiDown), std::end(auiDown), m_skin.m_pIndices);
+        }
+        CSkin* GetLodGeometry(int nGroup, int nLod) override { return nGroup == 0 && nLod == 0 ? &m_skin : nullptr; }
+
+        CSkin m_skin;
+};
+
+class SurfaceMeshFlatParentTest : public SurfaceMeshTest
+{
+    protected:
+        void Lay(bool bFlipped, int nFailures, float fLimit)
+        {
+            m_pParent = std::make_unique<CFlatParent>(bFlipped);
+            m_pParent->AddChild(&m_decal);
+            // The mesh's plane on the parent's, the rays down its normal.
+            m_decal.m_matFrame = OxaMatrix3();
+            m_decal.m_matPlacementFrame =
+                OxaMatrix3::FromColumns(OxaVec3(1, 0, 0), OxaVec3(0, 0, 1), OxaVec3(0, -1, 0));
+            SetValue(eDecalRecordMeshScaleAbsolute, 1.0f);
+            SetValue(eDecalRecordMeshScalePlusPercentOfParent, 0.0f);
+            SetValue(eDecalRecordDecalOffset, 0.1f);
+            SetValue(eDecalRecordDecalHeightAmount, 0.0f);
+            SetInt(eDecalRecordDecalFailures, nFailures);
+            SetValue(eDecalRecordDecalFailuresStretchLimit, fLimit);
+            m_decal.SetState(CNode::c_uiStateValidPosition, true);
+            m_decal.ComputeGeometry();
+        }
+        ~SurfaceMeshFlatParentTest() override { m_decal.LinkTo(nullptr, false); }
+
+        std::unique_ptr<CFlatParent> m_pParent;
+};
+} // namespace
+
+TEST_F(SurfaceMeshFlatParentTest, FlatParentFlatMeshAndBackFacingHits)
+{
+    // Every vertex travels as far: no stretch, nothing fails under "Discard" even at limit 0.
+    Lay(false, 1, 0.0f);
+    ASSERT_TRUE(m_decal.TestState(CNode::c_uiStateValidPosition));
+    ASSERT_EQ(m_decal.MainSkin().m_uiNumVertices, 4u);
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(m_decal.MainSkin().m_pVertices[i].in_vPosition.z, 0.01f, 1e-6f) << "lifted 0.1 x 1 x 0.1";
+        EXPECT_NEAR(m_decal.MainSkin().m_pVertices[i].in_vNormal.z, 1.0f, 1e-6f);
+    }
+    m_decal.LinkTo(nullptr, false);
+    // Met from behind: "Discard" fails the decal, "Keep" keeps it.
+    Lay(true, 1, 10.0f);
+    EXPECT_FALSE(m_decal.TestState(CNode::c_uiStateValidPosition));
+    EXPECT_EQ(m_decal.MainSkin().m_uiNumVertices, 0u);
+    m_decal.LinkTo(nullptr, false);
+    Lay(true, 0, 10.0f);
+    EXPECT_TRUE(m_decal.TestState(CNode::c_uiStateValidPosition));
+    EXPECT_EQ(m_decal.MainSkin().m_uiNumVertices, 4u);
+}
+
+TEST_F(SurfaceMeshTest, ALevelChoiceOfNoLevelBuildsNothing)
+{
+    // A one-level mesh, a resolution curve at 0 and a generator whose children are all hidden: no level.
+    m_pGenerator->m_bNoVisibleChildren = true;
+    auto* pResolution = static_cast<CSplineProperty*>(m_pGenerator->GetDerivedProperties()[eDecalRecordMeshResolution]);
+    pResolution->AllocateProfileSpline();
+    pResolution->GetProfileSpline()->SetPreset(2);
+    EXPECT_EQ(m_decal.ChooseMeshLevel(m_model.GetAssets().GetMeshInfo(m_nMesh), 0.0f), CDecalNode::c_nNoLevel);
+    SSurfaceMeshLod& sRecord = *m_decal.GetLodRecord(0);
+    sRecord.m_bEmpty = false;
+    m_decal.BuildDecalSkin(sRecord, 0, 0.0f);
+    EXPECT_EQ(m_decal.MainSkin().m_uiNumVertices, 0u);
+    EXPECT_TRUE(sRecord.m_bEmpty);
+    // Without the placeholder flag the mesh's only level.
+    m_pGenerator->m_bNoVisibleChildren = false;
+    EXPECT_EQ(m_decal.ChooseMeshLevel(m_model.GetAssets().GetMeshInfo(m_nMesh), 0.0f), 0);
+}
