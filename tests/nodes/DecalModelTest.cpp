@@ -16,6 +16,7 @@
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaProperty.h"
+#include "tables/MessageTable.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,9 @@ TEST(DecalModel, SubstituteCubeAndTheSeasonDrop)
         ASSERT_EQ(vecDecals.size(), 1u);
         EXPECT_TRUE(tree.Reported(97));
         EXPECT_TRUE(tree.Reported(68));
+        const SMessageDefinition* pMessage = GetMessageDefinition(68);
+        ASSERT_NE(pMessage, nullptr);
+        EXPECT_EQ(pMessage->m_strText.rfind("Materials are chosen from the set of all assigned materials", 0), 0u);
         EXPECT_FALSE(vecDecals[0]->TestState(CNode::c_uiStateValidPosition));
         EXPECT_EQ(vecDecals[0]->MainSkin().m_uiNumVertices, 0u);
     }
