@@ -4,9 +4,11 @@
 // with its exit code, its output, the files it leaves and the settings it stores.
 #include "AssimpRunner.h"
 #include "CappedTrunk.h"
+#include "DecalTrunk.h"
 #include "FinnedTrunk.h"
 #include "GeneratorGroupSysApp.h"
 #include "KnottedTrunk.h"
+#include "RayTracingSysApp.h"
 #include "ModelFileText.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
@@ -16,6 +18,7 @@
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/BranchNode/BranchSkinRecord.h"
 #include "nodes/CapNode/CapNode.h"
+#include "nodes/DecalNode/DecalNode.h"
 #include "nodes/FinNode/FinNode.h"
 #include "nodes/KnotNode/KnotNode.h"
 #include "nodes/SpineNode/SpineNode.h"
@@ -1282,4 +1285,68 @@ TEST_F(ProgramTest, RawXmlExportReadsBackWithTheTrunkUpZ)
     const OxaVec3 vecTopCentre = ringCentre(vecTop.z);
     EXPECT_LT(std::hypot(vecFootCentre.x, vecFootCentre.y), 0.05f) << vecFootCentre.x << " " << vecFootCentre.y;
     EXPECT_LT(std::hypot(vecTopCentre.x, vecTopCentre.y), 0.2f) << vecTopCentre.x << " " << vecTopCentre.y;
+}
+
+TEST_F(ProgramTest, ExportsADecalOnTheTrunksSurface)
+{
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    const QString strModel = m_folder.FilePath("models/decal.gvm");
+    std::vector<OxaVec3> vecDecal;
+    {
+        // A host that casts rays (the decal projects onto the trunk) and makes the material list's rows.
+        struct CDecalSysApp : CRayTracingSysApp
+        {
+                OxaProperty* CreateProperty(int nType, OxaPropertyContainer* pOwner, const std::string& strName,
+                                            bool bSaved) override
+                {
+                    return m_rows.CreateProperty(nType, pOwner, strName, bSaved);
+                }
+                CGeneratorGroupSysApp m_rows;
+        } sysApp;
+        CSysAppScope scope(sysApp);
+        std::string strError;
+        ASSERT_TRUE(WriteDecalTrunkModelFile(strModel.toStdString(), strError)) << strError;
+        // The same tree computed here: where its decal lies.
+        CTreeDocument document;
+        CSampleTreeKit kit(SSampleTreeRecipe::Trunk(), document.GetModel());
+        kit.SpreadForViewing();
+        const CGenerator* pDecals = AddTrunkDecals(kit, 1, 0.3f);
+        ASSERT_NE(pDecals, nullptr);
+        kit.ComputeSynchronously();
+        const auto* pDecal = CSampleTreeKit::OnlyNode<CDecalNode>(pDecals);
+        ASSERT_NE(pDecal, nullptr);
+        for (uint32_t i = 0; i < pDecal->MainSkin().m_uiNumVertices; ++i)
+            vecDecal.push_back(pDecal->MainSkin().m_pVertices[i].in_vPosition.GetXYZ());
+    }
+    ASSERT_EQ(vecDecal.size(), 81u);
+    const QString strObj = Out("decal.obj");
+    const SRun run = Run({"-export", strObj, strModel});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    std::string strError;
+    const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
+    ASSERT_FALSE(vecMeshes.empty()) << strError;
+    // The decal's faces come under its material's name: the grid's 128 triangles.
+    const auto itDecal = std::find_if(vecMeshes.begin(), vecMeshes.end(),
+                                      [](const SAssimpMesh& s) { return s.strName == "decal"; });
+    ASSERT_NE(itDecal, vecMeshes.end()) << "no mesh of the decal's material";
+    EXPECT_EQ(itDecal->vecTriangles.size(), 128u);
+    OxaBox boxFile, boxHere;
+    for (const std::array<float, 3>& a : itDecal->vecPositions)
+        boxFile.ExpandToInclude(OxaVec3(a[0], -a[2], a[1]));
+    for (const OxaVec3& q : vecDecal)
+        boxHere.ExpandToInclude(q);
+    ASSERT_LT((boxFile.m_vecMin - boxHere.m_vecMin).Length() + (boxFile.m_vecMax - boxHere.m_vecMax).Length(), 1e-3f)
+        << FormatVec3(boxFile.m_vecMin) << FormatVec3(boxFile.m_vecMax) << " here " << FormatVec3(boxHere.m_vecMin)
+        << FormatVec3(boxHere.m_vecMax);
+    // Every point of the file's grid is a vertex of the decal as computed here, projected onto the trunk.
+    for (const std::array<float, 3>& a : itDecal->vecPositions)
+    {
+        const OxaVec3 p(a[0], -a[2], a[1]);
+        float fNearest = FLT_MAX;
+        for (const OxaVec3& q : vecDecal)
+            fNearest = std::min(fNearest, (p - q).Length());
+        EXPECT_LT(fNearest, 1e-4f);
+    }
 }

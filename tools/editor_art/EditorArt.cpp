@@ -397,6 +397,20 @@ int main(int argc, char** argv)
              p.setPen(QPen(white, 0.14));
              RoundedSquare(p, 0.87, 0.14);
          })},
+        // The Decal generator: a small square of grid cells laid onto a curved surface.
+        {"generator_decal_node.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             QPainterPath surface;
+             surface.moveTo(-0.95, -0.55);
+             surface.cubicTo(QPointF(-0.4, -0.95), QPointF(0.4, -0.95), QPointF(0.95, -0.55));
+             p.drawPath(surface);
+             for (int i = 0; i < 3; ++i)
+             {
+                 const double d = -0.5 + 0.5 * i;
+                 p.drawLine(QPointF(d, -0.6 - 0.12 * (1 - i % 2)), QPointF(d, 0.35));
+                 p.drawLine(QPointF(-0.5, d + 0.1), QPointF(0.5, d + 0.1));
+             }
+         })},
         // The Cage generator: a control mesh, a square of three by three faces.
         {"generator_cage.tga", Paint(32, 32, [&](QPainter& p) {
              p.setPen(Pen(white, 0.11));

@@ -21,7 +21,7 @@
 #include "nodes/CapNode/CapNode.h"
 #include "nodes/CardNode/CardNode.h"
 #include "nodes/ConversionToolsNode/ConversionToolsNode.h"
-#include "nodes/DecalNode.h"
+#include "nodes/DecalNode/DecalNode.h"
 #include "nodes/FinNode/FinNode.h"
 #include "nodes/FrondNode/FrondNode.h"
 #include "nodes/KnotNode/KnotNode.h"

@@ -148,7 +148,7 @@ const SMessageDefinition g_aMessageDefinitions[c_nMessageDefinitionCount] = {
     /*  67 */ {2, 2500, "No mesh assigned to the assigned material",
               "Materials and meshes are tightly combined for most Grovanith objects. Look for the 'Cutouts/Meshes' tab on the Material Bar for options to assign meshes to a material."},
     /*  68 */ {2, 2500, "No material passed the season test",
-              "None of the materials of this generator is active at the current season, so no geometry was created. Check the season curves of the materials."},
+              "Materials are chosen from the set of all assigned materials and material sets based on the current season setting and the season curves associated with each material.  In this case, none of the materials were valid for the chosen season."},
     /*  69 */ {0, 500, "Anchor index out of bounds",
               "This message should never be seen and indicates a serious error. Please save your work and restart the application."},
     /*  70 */ {1, 1500, "Stitch is invalid here",

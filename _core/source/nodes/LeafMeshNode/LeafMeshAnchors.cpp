@@ -8,6 +8,7 @@
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/LeafRoutines/LeafFrame.h"
+#include "nodes/LeafRoutines/MeshAnchorFrames.h"
 #include "nodes/LeafRoutines/SeasonLight.h"
 #include "nodes/core/FrameRotation.h"
 #include "oxacommon/MessageCollector.h"
@@ -19,8 +20,6 @@
 namespace
 {
 constexpr int32_t c_nLeafMeshAnchorOutOfBounds = 62;
-// The single-precision cosine of a quarter turn, as the anchor frames have always used it.
-constexpr float c_fLeafAnchorQuarterCosine = -4.371139e-8f;
 
 OxaVec3 LeafAnchorCorner(const CSkin& skin, uint32_t uiVertex)
 {
@@ -65,21 +64,6 @@ void CLeafMeshNode::ReportAnchorOutOfBounds() const
     if (m_pGenerator != nullptr)
         ReportMessage(&m_pGenerator->m_sMessageCollector, c_nLeafMeshAnchorOutOfBounds,
                       static_cast<CGrovanithBaseObject*>(const_cast<CLeafMeshNode*>(this)));
-}
-
-void CLeafMeshNode::FinishAnchorFrame(OxaVec3 vecRow0, OxaVec3 vecRow1, OxaVec3 vecRow2, OxaMatrix3& matFrame)
-{
-    const float c = c_fLeafAnchorQuarterCosine;
-    OxaVec3 x = vecRow2 + vecRow0 * c;
-    OxaVec3 y = vecRow1;
-    OxaVec3 z = vecRow2 * c - vecRow0;
-    // Gram-Schmidt in row order; Normalize leaves a zero row at zero.
-    x.Normalize();
-    y = y - x * Dot(y, x);
-    y.Normalize();
-    z = z - x * Dot(z, x) - y * Dot(z, y);
-    z.Normalize();
-    matFrame = OxaMatrix3::FromColumns(x, y, z);
 }
 
 void CLeafMeshNode::GetLeafMeshAnchor(OxaMatrix3& matFrame, int nAnchorIndex)
@@ -148,12 +132,7 @@ bool CLeafMeshNode::EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3&
         const float* q = sAnchor.SecondWeights;
         const OxaVec3 P = V0 * w[0] + V1 * w[1] + V2 * w[2];
         const OxaVec3 Q = V0 * q[0] + V1 * q[1] + V2 * q[2];
-        const OxaVec3 d = (Q - P).Normalized();
-        const OxaVec3 x = Cross(d, n).Normalized();
-        OxaMatrix3 F = OxaMatrix3::FromColumns(x, d, Cross(x, d).Normalized());
-        F.Orthonormalize();
-        F.RotateY(-90.0f);
-        F.RotateZ(fAngle * 90.0f);
+        const OxaMatrix3 F = PlainAnchorFrame(P, Q, n, fAngle);
         matFrame = F;
         matAttachFrame = F;
         fDistance = (P - m_vecPos).Length() + m_fDistanceFromParentBase;
@@ -180,30 +159,8 @@ bool CLeafMeshNode::EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3&
         return true;
     }
 
-    const SMeshLeafReference& sAnchor = pLevel->LeafReferences[nAnchor];
-    const OxaVec3& w = sAnchor.Position; // barycentric weights once attached
-    vecPos = V0 * w.x + V1 * w.y + V2 * w.z;
-    const OxaVec3 b = Cross(n, (V1 - V0).Normalized()).Normalized();
-    const OxaVec3 g = -TransformByMatrix3x3(sAnchor.TriangleNormal, m_matBaseFrame);
-
-    // T carries g onto n; opposite directions turn half over about an axis perpendicular to g, never about
-    // their vanishing cross product.
-    OxaMatrix3 T;
-    const float fLengths = g.Length() * n.Length();
-    const float fCosine = fLengths != 0.0f ? Dot(g, n) / fLengths : 1.0f;
-    const float fTheta = fCosine <= -1.0f ? 180.0f : std::acos(std::min(fCosine, 1.0f)) * 57.295776f;
-    if (fCosine < 1.0f && fTheta > 0.001f)
-        T = AxisRotation(LeafTurnAxis(g, n), fTheta);
-
-    OxaVec3 vecAim = TransformByMatrix3x3(TransformByMatrix3x3(sAnchor.TriangleTangent, m_matBaseFrame), T);
-    if (!bMirrored)
-        vecAim = -vecAim;
-    AlignFrameAroundAxis(b, vecAim, n, T);
-
-    const auto carry = [&](const OxaVec3& vecRow) {
-        return TransformByMatrix3x3(TransformByMatrix3x3(vecRow, m_matBaseFrame), T);
-    };
-    FinishAnchorFrame(carry(sAnchor.AxisX), carry(sAnchor.AxisY), carry(sAnchor.AxisZ), matFrame);
+    OrientedAnchorFrame(V0, V1, V2, n, pLevel->LeafReferences[nAnchor], m_matBaseFrame, bMirrored, vecPos,
+                        matFrame);
     matAttachFrame = matFrame;
     return true;
 }

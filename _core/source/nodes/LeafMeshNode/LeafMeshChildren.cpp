@@ -34,24 +34,7 @@ void CLeafMeshNode::PlaceOnMesh(ChildPlacementQueue& queue, CGenerator* pGenerat
     const SMeshLod* pLevel = GetAnchorLevel(ChooseAnchorLevel());
     if (pLevel == nullptr || pGenerator == nullptr)
         return;
-    // The 3D anchors when the level has any (kind 2), else the flat anchors with their own kind. A 3D anchor's
-    // second word is its parameter and its material-slot word its id.
-    if (!pLevel->LeafReferences.empty())
-    {
-        const std::vector<SMeshLeafReference>& vecAnchors = pLevel->LeafReferences;
-        AppendMeshAnchorPlacements(
-            queue, this, pGenerator, uiSeedOffset, nAnchorChoice, fFirst, fLast, vecAnchors.size(),
-            [&vecAnchors](size_t i) { return SMeshAnchorSlot{vecAnchors[i].Size, vecAnchors[i].MaterialSlot, 2}; },
-            0.5f);
-        return;
-    }
-    const std::vector<SMeshAnchor>& vecAnchors = pLevel->Anchors;
-    AppendMeshAnchorPlacements(
-        queue, this, pGenerator, uiSeedOffset, nAnchorChoice, fFirst, fLast, vecAnchors.size(),
-        [&vecAnchors](size_t i) {
-            return SMeshAnchorSlot{vecAnchors[i].PivotDistance, vecAnchors[i].AnchorId, vecAnchors[i].Side ? 1 : 0};
-        },
-        0.5f);
+    AppendMeshLevelAnchorPlacements(queue, this, pGenerator, uiSeedOffset, nAnchorChoice, fFirst, fLast, *pLevel);
 }
 
 OxaVec3 CLeafMeshNode::GetVertexColorAtAnchor(int nAnchorIndex, bool /*bEndPlacement*/, const OxaVec3& /*vecPos*/,

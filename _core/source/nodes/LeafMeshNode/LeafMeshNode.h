@@ -373,8 +373,6 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
         // The three corner positions and vertex indices of an anchor triangle, in the corner order of the
         // list; false when the triangle or a corner lies outside the front skin.
         bool GetAnchorCorners(int32_t nTriangle, bool bSwap, uint32_t (&auiCorners)[3]) const;
-        // The 3D anchor's frame rows (in the node's orientation) given a quarter turn and made orthonormal.
-        static void FinishAnchorFrame(OxaVec3 vecRow0, OxaVec3 vecRow1, OxaVec3 vecRow2, OxaMatrix3& matFrame);
         void ReportAnchorOutOfBounds() const;
         // The level ChooseMeshLevel picks for the anchors children use (-2 culled, -1 without a mesh).
         int ChooseAnchorLevel() const;

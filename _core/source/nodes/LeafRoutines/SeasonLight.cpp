@@ -38,7 +38,11 @@ OxaVec3 SeasonLightReference(const CNode& node, float fPositionOnParent)
 }
 } // namespace
 
-float GetSeasonLightShift(const CNode& node, float fPositionOnParent)
+namespace
+{
+// The largest term over the node's enabled "Season light" forces, D coming from fnDirection (asked once, for
+// the first such force).
+template <class TDirection> float SeasonLightShift(const CNode& node, TDirection fnDirection)
 {
     float L = 0.0f;
     bool bHaveReference = false;
@@ -48,11 +52,10 @@ float GetSeasonLightShift(const CNode& node, float fPositionOnParent)
         CForceObject* pForce = sEntry.pForce;
         if (pForce == nullptr || !pForce->IsEnabled() || pForce->GetKind() != CForceObject::eForceSeasonLight)
             continue;
-        // The direction is found once, for the first such force.
         if (!bHaveReference)
         {
             bHaveReference = true;
-            r = (node.m_vecPos - SeasonLightReference(node, fPositionOnParent)).Normalized();
+            r = fnDirection();
         }
         OxaVec3 F;
         EvaluateForces(pForce, false, 1, node.m_vecPos, node.m_matFrame, node.m_vecPos, sEntry.fStrength,
@@ -62,4 +65,17 @@ float GetSeasonLightShift(const CNode& node, float fPositionOnParent)
             L = std::max(L, fMagnitude * (Dot(F / fMagnitude, r) + 1.0f) * 0.5f);
     }
     return L;
+}
+} // namespace
+
+float GetSeasonLightShift(const CNode& node, float fPositionOnParent)
+{
+    return SeasonLightShift(node, [&] {
+        return (node.m_vecPos - SeasonLightReference(node, fPositionOnParent)).Normalized();
+    });
+}
+
+float GetSeasonLightShiftAlong(const CNode& node, const OxaVec3& vecDirection)
+{
+    return SeasonLightShift(node, [&] { return vecDirection; });
 }

@@ -1,5 +1,6 @@
 #include "nodes/core/MeshAnchorPlacements.h"
 
+#include "assets/MeshRecords.h"
 #include "generators/Generator.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/RandomTable.h"
@@ -45,4 +46,26 @@ void AppendMeshAnchorPlacements(ChildPlacementQueue& queue, CNode* pParent, CGen
             sChild.m_ucFlags |= SChildPlacement::c_ucCulled;
         queue.push_back(sChild);
     }
+}
+
+void AppendMeshLevelAnchorPlacements(ChildPlacementQueue& queue, CNode* pParent, CGenerator* pGenerator,
+                                     uint32_t uiSeedOffset, int nAnchorChoice, float fFirst, float fLast,
+                                     const SMeshLod& sLevel)
+{
+    if (!sLevel.LeafReferences.empty())
+    {
+        const std::vector<SMeshLeafReference>& vecAnchors = sLevel.LeafReferences;
+        AppendMeshAnchorPlacements(
+            queue, pParent, pGenerator, uiSeedOffset, nAnchorChoice, fFirst, fLast, vecAnchors.size(),
+            [&vecAnchors](size_t i) { return SMeshAnchorSlot{vecAnchors[i].Size, vecAnchors[i].MaterialSlot, 2}; },
+            0.5f);
+        return;
+    }
+    const std::vector<SMeshAnchor>& vecAnchors = sLevel.Anchors;
+    AppendMeshAnchorPlacements(
+        queue, pParent, pGenerator, uiSeedOffset, nAnchorChoice, fFirst, fLast, vecAnchors.size(),
+        [&vecAnchors](size_t i) {
+            return SMeshAnchorSlot{vecAnchors[i].PivotDistance, vecAnchors[i].AnchorId, vecAnchors[i].Side ? 1 : 0};
+        },
+        0.5f);
 }

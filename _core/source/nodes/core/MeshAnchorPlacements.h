@@ -10,6 +10,7 @@
 
 class CGenerator;
 class CNode;
+struct SMeshLod;
 
 // One anchor as the placement sees it.
 struct SMeshAnchorSlot
@@ -28,3 +29,10 @@ struct SMeshAnchorSlot
 void AppendMeshAnchorPlacements(ChildPlacementQueue& queue, CNode* pParent, CGenerator* pGenerator,
                                 uint32_t uiSeedOffset, int nAnchorChoice, float fFirst, float fLast, size_t nCount,
                                 const std::function<SMeshAnchorSlot(size_t)>& fnAnchor, float fAngle);
+
+// The placements at the anchors of one mesh level: its oriented anchors when it has any (kind 2, the anchor's size
+// as its parameter and its material slot as its id), else its plain anchors with their own kind; the placements'
+// angle is 0.5.
+void AppendMeshLevelAnchorPlacements(ChildPlacementQueue& queue, CNode* pParent, CGenerator* pGenerator,
+                                     uint32_t uiSeedOffset, int nAnchorChoice, float fFirst, float fLast,
+                                     const SMeshLod& sLevel);

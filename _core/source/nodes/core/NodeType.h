@@ -108,11 +108,12 @@ template <class T> void DeleteNodeArray(CNode* pFirst)
 // The per-node block and the pattern operations that every node type answers the same way, for node type T
 // with nRecords property records, nSeeds random seeds and an auxiliary block of nAux integers. The block
 // follows the node base's fields: the value slots (value 0, edit index -1), the auxiliary block and the seed
-// cursors (zero). T supplies its identity, its template builder and its behaviour.
-template <class T, int nRecords, int nSeeds, int nAux> class TNodeType : public CNode
+// cursors (zero). T supplies its identity, its template builder and its behaviour. TBase, a CNode or a class
+// derived from it, holds what several node types share beyond the pattern.
+template <class T, int nRecords, int nSeeds, int nAux, class TBase = CNode> class TNodeType : public TBase
 {
     public:
-        TNodeType() { m_pPropertyValues = m_aValues; }
+        TNodeType() { this->m_pPropertyValues = m_aValues; }
 
         CNode* CreateNew() const override { return new T; }
         // Node types carry child generators unless they say otherwise.

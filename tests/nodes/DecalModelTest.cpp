@@ -1,0 +1,287 @@
+// Decals on a computed trunk: the mesh laid onto the trunk's skin (every vertex on its ray's hit, lifted along
+// the placement frame), the substitute cube and its messages, the season's drop, "Keep" and "Discard" over the
+// trunk's edge, the height offset, the orientation, the built-in grid read once, and the same skins on one and
+// four threads.
+#include "nodes/DecalNode/DecalNode.h"
+#include "DecalTrunk.h"
+#include "LeafMeshRig.h"
+#include "MeshChecker.h"
+#include "SampleTreeKit.h"
+#include "ScopedThreadCount.h"
+#include "assets/Assets.h"
+#include "assets/MeshRecords.h"
+#include "model/TreeModel.h"
+#include "nodes/BranchNode/BranchNode.h"
+#include "nodes/DecalNode/DecalGrid.h"
+#include "oxacommon/MessageCollector.h"
+#include "oxacommon/OxaMultiProperty.h"
+#include "oxacommon/OxaProperty.h"
+#include "tables/MessageTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+class CDecalModelSysApp : public CLeafMeshSysApp
+{
+    public:
+        std::string GetApplicationDir() override { return std::string(GROVANITH_TEST_DATA_DIR) + "/.."; }
+};
+
+// A standing trunk carrying a decal generator of nCount decals.
+struct SDecalTrunk
+{
+        explicit SDecalTrunk(int nCount = 1)
+        {
+            m_kit.SpreadForViewing();
+            m_pDecals = m_kit.AddChildGenerator("Decal", m_kit.Trunk(), 2, nCount);
+            // The kit's trunk is about one unit thick where the decals sit: they stay on its face.
+            Set("Mesh:Scale:Absolute", c_fSize);
+            // Below the trunk's thin tip.
+            Set("Generation:First", 0.2f);
+            Set("Generation:Last", 0.5f);
+        }
+        static constexpr float c_fSize = 0.3f;
+        // A library material whose cut-out mesh is nCutout (-1 none) as the decals' one material.
+        int32_t UseMaterial(int32_t nCutout)
+        {
+            std::string strName = "decal material";
+            CAssets& assets = m_kit.Model().GetAssets();
+            CAssets::SMaterial& sMaterial = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strName, -1))];
+            sMaterial.CutoutMeshID = nCutout;
+            const int32_t nId = sMaterial.ID;
+            auto* pList = dynamic_cast<OxaMultiProperty*>(m_pDecals->FindProperty("Mesh:Material"));
+            if (pList == nullptr || (pList->GetEntryCount() == 0 && pList->AppendEntry() == nullptr))
+                return 0;
+            m_kit.Model().RefreshMaterialReferences(true, true);
+            pList->GetChildProperty(0, 0)->SetClampedInt(nId);
+            return nId;
+        }
+        bool Set(const std::string& strName, float fValue) { return m_kit.Set(m_pDecals, strName, fValue); }
+        std::vector<CDecalNode*> Compute()
+        {
+            m_pTrunk = m_kit.ComputeTrunk();
+            std::vector<CDecalNode*> vecDecals;
+            for (CNode* pNode : m_pDecals->m_vecNodes)
+                if (auto* p = dynamic_cast<CDecalNode*>(pNode))
+                    vecDecals.push_back(p);
+            return vecDecals;
+        }
+        std::vector<int32_t> Reported() const
+        {
+            std::vector<int32_t> vecIds;
+            for (const std::vector<SMessageReport>& vecThread : m_pDecals->m_sMessageCollector.m_vecThreadReports)
+                for (const SMessageReport& s : vecThread)
+                    vecIds.push_back(s.m_nId);
+            for (const SMergedMessage& s : m_pDecals->m_sMessageCollector.m_vecMergedMessages)
+                if (!s.m_setReporters.empty())
+                    vecIds.push_back(s.m_nId);
+            return vecIds;
+        }
+        bool Reported(int32_t nId) const
+        {
+            const std::vector<int32_t> vecIds = Reported();
+            return std::find(vecIds.begin(), vecIds.end(), nId) != vecIds.end();
+        }
+
+        CDecalModelSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+        CSampleTreeKit m_kit{SSampleTreeRecipe::Trunk()};
+        CGenerator* m_pDecals = nullptr;
+        CBranchNode* m_pTrunk = nullptr;
+};
+
+// The ray along K from p onto the trunk: its distance and normal.
+bool CastOntoTrunk(CBranchNode& trunk, const OxaVec3& p, const OxaVec3& K, float& t, OxaVec3& n)
+{
+    trunk.StartRayCast();
+    SRayCastHit sHit;
+    SSkinVertex sVertex;
+    if (!trunk.m_cRayCast.CastRay(p, K, sHit, sVertex, nullptr))
+        return false;
+    t = Dot(sHit.m_vecPoint - p, K);
+    n = sHit.m_vecNormal.Normalized();
+    return true;
+}
+
+OxaVec3 PlacementDown(const CDecalNode& decal)
+{
+    return -decal.m_matPlacementFrame.GetColumn(1).Normalized();
+}
+
+std::vector<float> DecalSkinWords(const std::vector<CDecalNode*>& vecDecals)
+{
+    std::vector<float> vecWords;
+    for (const CDecalNode* p : vecDecals)
+    {
+        const CSkin& skin = p->MainSkin();
+        const float* pWords = reinterpret_cast<const float*>(skin.m_pVertices);
+        vecWords.insert(vecWords.end(), pWords, pWords + skin.m_uiNumVertices * (sizeof(SSkinVertex) / 4));
+    }
+    return vecWords;
+}
+} // namespace
+
+TEST(DecalModel, TheMeshLiesOnTheTrunkLiftedAlongThePlacementFrame)
+{
+    SDecalTrunk tree(3);
+    tree.UseMaterial(AddSquareGridMesh(tree.m_kit.Model(), 4));
+    const std::vector<CDecalNode*> vecDecals = tree.Compute();
+    ASSERT_NE(tree.m_pTrunk, nullptr);
+    ASSERT_EQ(vecDecals.size(), 3u);
+    EXPECT_TRUE(tree.m_kit.GetErrors().empty());
+    for (CDecalNode* pDecal : vecDecals)
+    {
+        ASSERT_TRUE(pDecal->TestState(CNode::c_uiStateValidPosition));
+        const CSkin& skin = pDecal->MainSkin();
+        ASSERT_EQ(skin.m_uiNumVertices, 25u);
+        EXPECT_TRUE(CMeshChecker(skin).IsSound());
+        const OxaVec3 K = PlacementDown(*pDecal);
+        for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        {
+            SCOPED_TRACE(i);
+            const OxaVec3 p = skin.m_pVertices[i].in_vPosition.GetXYZ();
+            float t = 0.0f;
+            OxaVec3 n;
+            ASSERT_TRUE(CastOntoTrunk(*tree.m_pTrunk, p, K, t, n))
+                << FormatVec3(p) << " K " << FormatVec3(K) << " pos " << FormatVec3(pDecal->m_vecPos) << " lod "
+                << FormatVec3(skin.m_pVertices[i].in_vLodData.GetXYZ());
+            EXPECT_NEAR(t, 0.1f * SDecalTrunk::c_fSize * 0.1f, 1e-5f) << "H - lift K, lift = offset x size x 0.1";
+            const OxaVec3 vecNormal = skin.m_pVertices[i].in_vNormal.GetXYZ();
+            EXPECT_NEAR(Dot(vecNormal, n), 1.0f, 1e-4f);
+            EXPECT_GT(Dot(vecNormal, -K), 0.0f) << "out of the trunk";
+        }
+        // The grid's centre (vertex 12) lands on the snapped placement point.
+        const OxaVec3 c = skin.m_pVertices[12].in_vPosition.GetXYZ();
+        const OxaVec3 vecExpected = pDecal->m_vecPos - K * (0.1f * SDecalTrunk::c_fSize * 0.1f);
+        EXPECT_NEAR((c - vecExpected).Length(), 0.0f, 1e-4f);
+        float t = 0.0f;
+        OxaVec3 n;
+        ASSERT_TRUE(CastOntoTrunk(*tree.m_pTrunk, pDecal->m_vecPos - K, K, t, n));
+        EXPECT_NEAR(t, 1.0f, 1e-4f) << "the placement point snapped onto the trunk's surface";
+    }
+    EXPECT_FALSE(tree.Reported(67));
+}
+
+TEST(DecalModel, SameSkinsOnOneAndFourThreads)
+{
+    std::vector<float> vecOne, vecFour;
+    for (int nThreads : {1, 4})
+    {
+        CScopedThreadCount threads(nThreads);
+        SDecalTrunk tree(20);
+        tree.UseMaterial(AddSquareGridMesh(tree.m_kit.Model(), 4));
+        (nThreads == 1 ? vecOne : vecFour) = DecalSkinWords(tree.Compute());
+    }
+    ASSERT_FALSE(vecOne.empty());
+    ASSERT_EQ(vecOne.size(), vecFour.size());
+    EXPECT_EQ(std::memcmp(vecOne.data(), vecFour.data(), vecOne.size() * sizeof(float)), 0);
+}
+
+TEST(DecalModel, TheBuiltInGridIsReadOncePerProcess)
+{
+    CScopedThreadCount threads(4);
+    SDecalTrunk tree(20);
+    tree.UseMaterial(999999); // a cut-out mesh the library does not hold: the built-in grid
+    const std::vector<CDecalNode*> vecDecals = tree.Compute();
+    ASSERT_EQ(vecDecals.size(), 20u);
+    for (CDecalNode* pDecal : vecDecals)
+        EXPECT_EQ(pDecal->MainSkin().m_uiNumVertices, 81u);
+    EXPECT_EQ(GetDecalGridReadCount(), 1u);
+}
+
+TEST(DecalModel, SubstituteCubeAndTheSeasonDrop)
+{
+    {
+        SDecalTrunk tree;
+        const std::vector<CDecalNode*> vecDecals = tree.Compute();
+        ASSERT_EQ(vecDecals.size(), 1u);
+        EXPECT_EQ(vecDecals[0]->MainSkin().m_uiNumVertices, 24u) << "no material: the cube";
+        EXPECT_EQ(vecDecals[0]->MainSkin().m_uiNumIndices, 36u);
+        EXPECT_TRUE(tree.Reported().empty());
+    }
+    {
+        SDecalTrunk tree;
+        tree.UseMaterial(-1); // a material without a cut-out mesh
+        const std::vector<CDecalNode*> vecDecals = tree.Compute();
+        ASSERT_EQ(vecDecals.size(), 1u);
+        EXPECT_EQ(vecDecals[0]->MainSkin().m_uiNumVertices, 24u);
+        EXPECT_TRUE(tree.Reported(67));
+    }
+    {
+        SDecalTrunk tree;
+        tree.UseMaterial(AddSquareGridMesh(tree.m_kit.Model(), 4));
+        tree.Set("Season:Drop time", 0.1f);
+        tree.m_kit.Model().m_sTimelineData.m_fSeason = 0.5f;
+        const std::vector<CDecalNode*> vecDecals = tree.Compute();
+        ASSERT_EQ(vecDecals.size(), 1u);
+        EXPECT_TRUE(tree.Reported(97));
+        EXPECT_TRUE(tree.Reported(68));
+        const SMessageDefinition* pMessage = GetMessageDefinition(68);
+        ASSERT_NE(pMessage, nullptr);
+        EXPECT_EQ(pMessage->m_strText.rfind("Materials are chosen from the set of all assigned materials", 0), 0u);
+        EXPECT_FALSE(vecDecals[0]->TestState(CNode::c_uiStateValidPosition));
+        EXPECT_EQ(vecDecals[0]->MainSkin().m_uiNumVertices, 0u);
+    }
+}
+
+TEST(DecalModel, KeepOrDiscardOverTheTrunksEdge)
+{
+    for (int nStyle : {0, 1})
+    {
+        SCOPED_TRACE(nStyle == 0 ? "Keep" : "Discard");
+        SDecalTrunk tree;
+        tree.UseMaterial(AddSquareGridMesh(tree.m_kit.Model(), 4));
+        tree.Set("Mesh:Scale:Absolute", 6.0f); // much wider than the trunk: the outer rays miss
+        tree.Set("Decal:Failures", static_cast<float>(nStyle));
+        const std::vector<CDecalNode*> vecDecals = tree.Compute();
+        ASSERT_EQ(vecDecals.size(), 1u);
+        const CDecalNode& decal = *vecDecals[0];
+        if (nStyle == 1)
+        {
+            EXPECT_FALSE(decal.TestState(CNode::c_uiStateValidPosition));
+            EXPECT_EQ(decal.MainSkin().m_uiNumVertices, 0u);
+            continue;
+        }
+        ASSERT_EQ(decal.MainSkin().m_uiNumVertices, 25u);
+        // The corner vertices missed: they stay in the mesh's plane through the placement point.
+        const OxaVec3 K = PlacementDown(decal);
+        const OxaVec3 corner = decal.MainSkin().m_pVertices[0].in_vPosition.GetXYZ();
+        EXPECT_NEAR(Dot(corner - decal.m_vecPos, K), 0.0f, 1e-4f);
+    }
+}
+
+TEST(DecalModel, HeightOffsetAndOrientation)
+{
+    SDecalTrunk tree;
+    tree.UseMaterial(AddSquareGridMesh(tree.m_kit.Model(), 4));
+    tree.Set("Decal:Height:Amount", 0.5f);
+    tree.Set("Decal:Height:Zero", 0.1f);
+    std::vector<CDecalNode*> vecDecals = tree.Compute();
+    ASSERT_EQ(vecDecals.size(), 1u);
+    const CDecalNode& decal = *vecDecals[0];
+    const OxaVec3 K = PlacementDown(decal);
+    for (uint32_t i = 0; i < decal.MainSkin().m_uiNumVertices; ++i)
+    {
+        float t = 0.0f;
+        OxaVec3 n;
+        ASSERT_TRUE(CastOntoTrunk(*tree.m_pTrunk, decal.MainSkin().m_pVertices[i].in_vPosition.GetXYZ(), K, t, n));
+        const float s = SDecalTrunk::c_fSize;
+        EXPECT_NEAR(t, 0.01f * s + (0.5f - 0.1f) * 0.5f * s, 1e-4f) << "no height map: the middle height, outwards";
+    }
+
+    const OxaMatrix3 matStraight = decal.m_matFrame;
+    tree.Set("Decal:Height:Amount", 0.0f);
+    tree.Set("Decal:Orientation", 0.25f);
+    vecDecals = tree.Compute();
+    ASSERT_EQ(vecDecals.size(), 1u);
+    const OxaMatrix3& matTurned = vecDecals[0]->m_matFrame;
+    const OxaVec3 vecNormal = -PlacementDown(*vecDecals[0]);
+    EXPECT_NEAR(Dot(matTurned.GetColumn(0), matStraight.GetColumn(0)), 0.0f, 1e-5f);
+    EXPECT_NEAR(Dot(Cross(matStraight.GetColumn(0), matTurned.GetColumn(0)), vecNormal), 1.0f, 1e-4f)
+        << "a quarter turn about the surface normal";
+    EXPECT_NEAR(Dot(matTurned.GetColumn(2), vecNormal), 1.0f, 1e-5f);
+}
