@@ -79,38 +79,6 @@ bool IsBarkBrown(QRgb rgb)
     return qRed(rgb) > qGreen(rgb) && qGreen(rgb) >= qBlue(rgb) && qRed(rgb) > qBlue(rgb) + 20;
 }
 
-// The pane's row of a display name ending in ":<label>" (the first in name order, preferring one under szGroup).
-CScrollableToolboxItem* FindRow(CPropertyBar& pane, const std::string& strLabel, const char* szGroup = nullptr)
-{
-    CScrollableToolboxItem* pFound = nullptr;
-    for (const auto& [strPath, pRow] : pane.m_mapRows)
-    {
-        const std::string strEnd = ":" + strLabel;
-        if (strPath.size() < strEnd.size() || strPath.compare(strPath.size() - strEnd.size(), strEnd.size(), strEnd) != 0)
-            continue;
-        if (szGroup == nullptr || strPath.find(szGroup) != std::string::npos)
-            return pRow;
-        if (pFound == nullptr)
-            pFound = pRow;
-    }
-    return pFound;
-}
-
-// Scrolls the pane until the row's control is shown; false when it never is.
-bool ScrollToControl(CPropertyBar& pane, QWidget*& pControl, const std::function<QWidget*()>& fnControl)
-{
-    QScrollBar* pBar = pane.m_pToolbox->verticalScrollBar();
-    for (int nValue = pBar->minimum(); nValue <= pBar->maximum(); nValue += std::max(1, pBar->singleStep()))
-    {
-        pBar->setValue(nValue);
-        QTest::qWait(20);
-        pControl = fnControl();
-        if (pControl != nullptr && pControl->isVisible())
-            return true;
-    }
-    return false;
-}
-
 std::map<std::string, int> SeedValues(CTreeModel& model)
 {
     std::map<std::string, int> mapSeeds;

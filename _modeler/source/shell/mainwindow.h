@@ -16,6 +16,7 @@
 #include <vector>
 
 class CBatchGlContext;
+class CCombinedExportDialog;
 class CAssetDisplacementPane;
 class CAssetMaskPane;
 class CAssetMaterialPane;
@@ -215,7 +216,11 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         bool IsGpuWorkAllowed() override;
         void SetGpuWorkAllowed(bool bAllowed) override;
         void ComputeAmbientOcclusion() override { SlotComputeAmbientOcclusion(); }
-        void ClearAmbientOcclusion() override {}
+        // Sets the active tree's ambient occlusion back to fully open and redraws it.
+        void ClearAmbientOcclusion() override;
+        // Records the step in the active tree's document (one step per event), marks the tree modified and
+        // brings the Edit menu's texts up to date once the event is done.
+        void SaveUndoState(OxaSandboxIcon* pObject, const char* szDescription, bool bFlag) override;
         CExportManager* GetExportManager() override;
         std::string SaveNodeTextures(CNode* pNode, int nWidth, int nHeight) override { return {}; }
         std::string SaveNodeListTextures(const std::vector<CNode*>& vecNodes, float fWidth, float fHeight) override
@@ -363,11 +368,14 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void SlotWebSite();
         void SlotProcessTreeTemplates();
         void CheckForUpdates() {}
-        // The export dialog (for the selection only with bSelected); nothing while the window has none.
-        void SlotExport(bool bSelected = false) {}
+        // The export dialog over the active tree (the other open trees listed after it); its Export writes the
+        // file with the progress window and the summary. Nothing in batch mode or without a tree.
+        void SlotExport(bool bSelected = false);
+        // Closes the current tab after the save question.
+        void SlotClose();
+        // Drops the changes of a modified tree after a question: the saved file opens in its place.
+        void SlotRevert();
         // Commands whose dialogs and tools are not part of the window yet.
-        void SlotClose() {}
-        void SlotRevert() {}
         void SlotSaveIncremental() {}
         void SlotPackage() {}
         void SlotSupportPackage() {}
@@ -380,14 +388,16 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void SlotScreenshot() {}
         void SlotExportMaterial() {}
         void SlotImageSequence() {}
-        void SlotUndo() {}
-        void SlotRedo() {}
+        // Applies the newest undo (redo) step of the active tree: the pane shows the selection again, the tree
+        // computes and redraws. Without a step nothing changes and the menu says "Nothing to undo".
+        void SlotUndo() { ApplyUndoStep(false); }
+        void SlotRedo() { ApplyUndoStep(true); }
         void UndoSelection() {}
         void RedoSelection() {}
         void TreeInfo() {}
         void slotPreferences() {}
         void SlotGenerateCollsionPrimitives() {}
-        void SlotClearAmbientOcclusion() {}
+        void SlotClearAmbientOcclusion() { ClearAmbientOcclusion(); }
         void SlotCreateGeometryForce() {}
         void SlotSceneUnitConversion() {}
         void SlotArbitrarySceneScale() {}
@@ -395,7 +405,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void SlotGrowthWizard() {}
         void SlotRemoveUnusedAssets() {}
         void SlotResetLightmapScalars() {}
-        void SlotAbout() {}
+        // The program's name and version.
+        void SlotAbout();
 
     protected:
         // Offers to save every tree, stores the layout and the preferences, and releases the process's GL objects
@@ -414,6 +425,10 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void BuildInteractiveShell();
         void CreateDockPanes(QSettings& settings);
         void PlaceDockPanes();
+        // The dock tab bars show their titles whole.
+        void ShowWholeDockTitles();
+        // Moves (and shrinks when needed) the window into the available area of its screen.
+        void KeepOnScreen();
         void WireMenus();
         void OfferBackupFile();
         // The idle step's part for the generation editor: what InvalidateGeneration left pending, and one more
@@ -454,6 +469,14 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         QStringList ChooseFilesToOpen(QWidget* pParent, const QString& strCaption, const QString& strFilter,
                                       const QString& strName, bool bMultiple);
         void PrintBatchText(const std::string& strText);
+        void ApplyUndoStep(bool bRedo);
+        // The tree windows of the tabs, in the order they were opened (a tab being deleted left out).
+        std::vector<CTreeWindow*> OpenTreeWindows() const;
+        // Exports the tree to the target with the dialog's settings (an accepted dialog, or a hidden one that read
+        // an option file): the game packing's grouping, the unwrap dialog's atlas settings (interactively shown
+        // when the textures are unwrapped; anything but its acceptance abandons the export), then the export
+        // manager. True when the file was written.
+        bool ExportFromDialog(CCombinedExportDialog& dialog, CTreeModel& model, const QString& strTarget, bool bGame);
         // Raises the console, refreshes it now or arms its timer, and shows the finished alert lines; GUI thread
         // only. Immediate refreshes are left to the timer unless allowed.
         void ShowConsoleOutput(bool bAllowImmediateRefresh);
@@ -512,6 +535,7 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         bool m_bGenerationRedrawAllPending = false; // the change InvalidateGeneration collected: redraw all views
         std::string m_strPendingFilterText; // SetStatusText's text until the idle step
         bool m_bSelectionPanesPending = false; // ActivateTreeWindow: the idle step shows the selection
+        bool m_bUndoStepClosePending = false;  // a recorded step closes when the event loop is back
         bool m_bPropertyBarRefreshPending = false; // a deferred RefreshPropertyBar for the idle step
         bool m_bPropertyBarRebuildPending = false; // ... that asked for a rebuild
         std::vector<int> m_vecHeldKeys;        // the Qt key codes pressed and not yet released

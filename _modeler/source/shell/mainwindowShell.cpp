@@ -39,11 +39,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QTabBar>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 MainWindow::ModifierQuery MainWindow::ms_modifierQuery;
 
@@ -250,6 +252,9 @@ void MainWindow::BuildInteractiveShell()
 
         if (settings.contains("MainWindow/Geometry"))
             restoreGeometry(settings.value("MainWindow/Geometry").toByteArray());
+        else if (const QScreen* pScreen = screen())
+            setGeometry(pScreen->availableGeometry()); // the first start: as large as the screen
+        KeepOnScreen();
         if (settings.value("MainWindow/Maximized", true).toBool())
             showMaximized();
         if (settings.contains("MainWindow/Docks"))
@@ -344,6 +349,9 @@ void MainWindow::CreateDockPanes(QSettings& settings)
     m_pRulesDock = makeDock(m_pScriptPane, "RulesDockWidget", "Rules");
 
     m_pConsoleDock->setWindowTitle("Output");
+    // Two panes name themselves after their class; their docks read as their menu entries do.
+    m_pMaterialSetDock->setWindowTitle("Material sets");
+    m_pRulesDock->setWindowTitle("Rules");
     delete dockbars;
     dockbars = nullptr;
 }
@@ -361,6 +369,32 @@ void MainWindow::PlaceDockPanes()
         pDock->closeDockWidget();
     m_pGenerationPane->Setup();
     m_pMaterialDock->raise();
+    ShowWholeDockTitles();
+}
+
+void MainWindow::ShowWholeDockTitles()
+{
+    // A tab bar with more titles than room scrolls rather than cutting the titles short.
+    for (QTabBar* pBar : findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+    {
+        pBar->setElideMode(Qt::ElideNone);
+        pBar->setUsesScrollButtons(true);
+    }
+}
+
+void MainWindow::KeepOnScreen()
+{
+    const QScreen* pScreen = screen();
+    if (pScreen == nullptr)
+        return;
+    // A geometry stored on another screen layout is brought back whole onto the available area.
+    const QRect rcArea = pScreen->availableGeometry();
+    QRect rcWindow = geometry();
+    rcWindow.setSize(rcWindow.size().boundedTo(rcArea.size()));
+    rcWindow.moveLeft(std::clamp(rcWindow.left(), rcArea.left(), rcArea.right() + 1 - rcWindow.width()));
+    rcWindow.moveTop(std::clamp(rcWindow.top(), rcArea.top(), rcArea.bottom() + 1 - rcWindow.height()));
+    if (rcWindow != geometry())
+        setGeometry(rcWindow);
 }
 
 void MainWindow::WireMenus()
