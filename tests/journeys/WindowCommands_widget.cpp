@@ -35,11 +35,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 
 
 namespace
 {
+bool IsLeafGreen(QRgb rgb)
+{
+    return qGreen(rgb) > qRed(rgb) + 25 && qGreen(rgb) > qBlue(rgb) + 25;
+}
+
 QByteArray FileHash(const QString& strPath)
 {
     QFile file(strPath);
@@ -152,8 +158,11 @@ TEST_F(CWindowCommandsJourney, UndoAndRedoRestoreAnEditInThePane)
     EXPECT_FLOAT_EQ(Frequency(*pBranches), static_cast<float>(nNew));
     const QImage edited = GrabView();
     SaveStep("2-edited", edited);
-    const int nEditChange = CountChangedPixels(before, edited);
-    ASSERT_GT(nEditChange, 500);
+    ASSERT_GT(CountChangedPixels(before, edited), 500);
+    // The tree's leaves tell the pictures apart (the overlay's figures and the grid's lines change on their own).
+    const int nLeavesBefore = CountPixelsWhere(before, IsLeafGreen);
+    const int nLeavesEdited = CountPixelsWhere(edited, IsLeafGreen);
+    ASSERT_GT(std::abs(nLeavesEdited - nLeavesBefore), nLeavesBefore / 5);
     // The Edit menu names the step; the tab carries the modified mark.
     EXPECT_EQ(Main().actionUndo->text(), QStringLiteral("Undo property change"));
     EXPECT_EQ(Main().actionRedo->text(), QStringLiteral("Nothing to redo"));
@@ -165,7 +174,7 @@ TEST_F(CWindowCommandsJourney, UndoAndRedoRestoreAnEditInThePane)
     EXPECT_FLOAT_EQ(Frequency(*pBranches), fBefore);
     const QImage undone = GrabView();
     SaveStep("3-undone", undone);
-    EXPECT_LT(CountChangedPixels(before, undone), nEditChange / 4);
+    EXPECT_NEAR(CountPixelsWhere(undone, IsLeafGreen), nLeavesBefore, nLeavesBefore / 20 + 20);
     EXPECT_EQ(Main().actionUndo->text(), QStringLiteral("Nothing to undo"));
     EXPECT_EQ(Main().actionRedo->text(), QStringLiteral("Redo property change"));
     // The pane shows the restored value in the row.
@@ -178,7 +187,7 @@ TEST_F(CWindowCommandsJourney, UndoAndRedoRestoreAnEditInThePane)
     EXPECT_FLOAT_EQ(Frequency(*pBranches), static_cast<float>(nNew));
     const QImage redone = GrabView();
     SaveStep("4-redone", redone);
-    EXPECT_LT(CountChangedPixels(edited, redone), nEditChange / 4);
+    EXPECT_NEAR(CountPixelsWhere(redone, IsLeafGreen), nLeavesEdited, nLeavesEdited / 20 + 20);
     EXPECT_EQ(Main().actionUndo->text(), QStringLiteral("Undo property change"));
 
     // Undo past the first step does nothing and says so.
@@ -392,7 +401,7 @@ TEST_F(CWindowCommandsJourney, AddInTheGenerationDockAddsALeafMeshGeneratorBelow
         bMenuSeen = pMenu->isVisible();
         const QRect rcScreen = pMenu->screen()->geometry();
         bOnScreen = rcScreen.contains(pMenu->geometry()) && pMenu->width() > 50 && pMenu->height() > 30;
-        SaveStep("1-add-menu", GrabWindow());
+        SaveStep("1-add-menu", pMenu->grab().toImage());
         QAction* pLeafMesh = nullptr;
         for (QAction* pAction : pMenu->actions())
         {

@@ -159,7 +159,7 @@ void MainWindow::ClearAmbientOcclusion()
 
 void MainWindow::SlotAbout()
 {
-    MessageBoxInformation(QString("%1\n\nModel file version %2\nBuilt with Qt %3.")
+    MessageBoxInformation(QString("Grovanith%1\n\nModel file version %2\nBuilt with Qt %3.")
                               .arg(QString::fromStdString(m_strProductTitle), CTreeDocument::c_szFileVersion,
                                    QT_VERSION_STR),
                           MessageBoxFlags::c_nOk, MessageBoxFlags::c_nOk);

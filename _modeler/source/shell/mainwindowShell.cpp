@@ -259,6 +259,13 @@ void MainWindow::BuildInteractiveShell()
             showMaximized();
         if (settings.contains("MainWindow/Docks"))
             m_pDockManager->restoreState(settings.value("MainWindow/Docks").toByteArray(), c_nDockStateVersion);
+        else
+        {
+            // The first start: the side areas get set widths, so that the centre keeps more than half of the
+            // window, also once a tree's tab asks for room (an unsized area would grow then).
+            resizeDocks({m_pGenerationDock, m_pMaterialDock}, {width() * 24 / 100, width() * 18 / 100},
+                        Qt::Horizontal);
+        }
 
         ReadPreferences(settings);
         // Group stacking is read for the stored value's sake and never used.

@@ -206,7 +206,7 @@ void CTreeWindow::SetupGui(QWidget* pGroupWidget)
         apGroups[i]->setContentsMargins(0, 0, 0, 0);
         auto* pLayout = new QHBoxLayout(apGroups[i]);
         // The buttons start below the group's title, which the group box draws along its top edge.
-        pLayout->setContentsMargins(0, apGroups[i]->fontMetrics().height() + 2, 0, 0);
+        pLayout->setContentsMargins(0, apGroups[i]->fontMetrics().height() + 4, 0, 0);
     }
     m_vecRibbonCaptions.clear();
     for (const SRibbonButton& sButton : c_aRibbonButtons)
