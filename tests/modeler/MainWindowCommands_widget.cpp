@@ -3,6 +3,7 @@
 // labels above their buttons, a stored geometry kept on the screen.
 #include "MainWindowTestKit.h"
 #include "export_dialog/CombinedExportDialog.h"
+#include "property_pane/PropertyBar.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -93,6 +94,31 @@ TEST_F(MainWindowShellTest, EachMenuCommandDoesWhatItSays)
              EXPECT_NE(FindGenerator(TreeWindowOf(SubWindows().front())->GetModel(), "Trunk"), nullptr);
              EXPECT_FALSE(TreeWindowOf(SubWindows().front())->IsModified());
              EXPECT_EQ(window.actionUndo->text(), "Nothing to undo");
+         }},
+        {"undo selection", &Ui_MainWindow::actionUndo_selection,
+         [](MainWindow& window, CTreeWindow& tree) {
+             CTreeModel& model = tree.GetModel();
+             for (CGenerator* pSelect : {FindGenerator(model, "Trunk"), model.m_vecGenerators.front()})
+             {
+                 window.SelectAll(false);
+                 pSelect->SetSelected(true);
+                 window.ActivateTreeWindow(nullptr);
+                 QTest::qWait(30);
+             }
+         },
+         [this](MainWindow& window) {
+             CTreeModel& model = TreeWindowOf(SubWindows().front())->GetModel();
+             CGenerator* pTrunk = FindGenerator(model, "Trunk");
+             EXPECT_TRUE(pTrunk->IsSelected());
+             EXPECT_FALSE(model.m_vecGenerators.front()->IsSelected());
+             ASSERT_EQ(window.GetPropertyBar()->m_vecSelection.size(), 1u);
+             EXPECT_EQ(window.GetPropertyBar()->m_vecSelection.front(), static_cast<OxaPropertyContainer*>(pTrunk));
+             window.actionRedo_selection->trigger();
+             EXPECT_FALSE(pTrunk->IsSelected());
+             EXPECT_TRUE(model.m_vecGenerators.front()->IsSelected());
+             // At the newest selection a further redo changes nothing.
+             window.actionRedo_selection->trigger();
+             EXPECT_TRUE(model.m_vecGenerators.front()->IsSelected());
          }},
         {"revert to saved", &Ui_MainWindow::actionRevert_to_saved,
          [this](MainWindow& window, CTreeWindow& tree) {

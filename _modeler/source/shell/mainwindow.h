@@ -2,6 +2,7 @@
 // MainWindow: the program's one top-level window and the application services (OxaSysApp) that the rest of the
 // program reaches through g_pSysApp. Built in one of two forms: interactive, or for one command-line batch job,
 // where it shows nothing, reads no stored preference and prints to standard output.
+#include "oxacommon/OxaGuid.h"
 #include "oxacommon/OxaSysApp.h"
 #include "shell/MainWindowForm.h"
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -392,8 +394,10 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // computes and redraws. Without a step nothing changes and the menu says "Nothing to undo".
         void SlotUndo() { ApplyUndoStep(false); }
         void SlotRedo() { ApplyUndoStep(true); }
-        void UndoSelection() {}
-        void RedoSelection() {}
+        // Steps back (forward) through the selections the active tree window had; objects deleted since are
+        // left out. Nothing at either end of the history.
+        void UndoSelection() { StepSelectionHistory(-1); }
+        void RedoSelection() { StepSelectionHistory(1); }
         void TreeInfo() {}
         void slotPreferences() {}
         void SlotGenerateCollsionPrimitives() {}
@@ -470,6 +474,15 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
                                       const QString& strName, bool bMultiple);
         void PrintBatchText(const std::string& strText);
         void ApplyUndoStep(bool bRedo);
+        // The selection history of each tree window: the selections the panes showed, by GUID, and the one
+        // shown now.
+        struct SSelectionHistory
+        {
+                std::vector<std::vector<SGuid>> m_vecSteps;
+                size_t m_nCurrent = 0;
+        };
+        void RecordSelection(CTreeWindow& window, const std::vector<OxaPropertyContainer*>& vecSelection);
+        void StepSelectionHistory(int nStep);
         // The tree windows of the tabs, in the order they were opened (a tab being deleted left out).
         std::vector<CTreeWindow*> OpenTreeWindows() const;
         // Exports the tree to the target with the dialog's settings (an accepted dialog, or a hidden one that read
@@ -536,6 +549,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         std::string m_strPendingFilterText; // SetStatusText's text until the idle step
         bool m_bSelectionPanesPending = false; // ActivateTreeWindow: the idle step shows the selection
         bool m_bUndoStepClosePending = false;  // a recorded step closes when the event loop is back
+        std::map<const CTreeWindow*, SSelectionHistory> m_mapSelectionHistory;
+        bool m_bApplyingSelectionHistory = false; // a step of the history is shown: it is not recorded again
         bool m_bPropertyBarRefreshPending = false; // a deferred RefreshPropertyBar for the idle step
         bool m_bPropertyBarRebuildPending = false; // ... that asked for a rebuild
         std::vector<int> m_vecHeldKeys;        // the Qt key codes pressed and not yet released

@@ -263,7 +263,7 @@ void MainWindow::BuildInteractiveShell()
         {
             // The first start: the side areas get set widths, so that the centre keeps more than half of the
             // window, also once a tree's tab asks for room (an unsized area would grow then).
-            resizeDocks({m_pGenerationDock, m_pMaterialDock}, {width() * 24 / 100, width() * 18 / 100},
+            resizeDocks({m_pGenerationDock, m_pMaterialDock}, {width() * 23 / 100, width() * 24 / 100},
                         Qt::Horizontal);
         }
 
@@ -667,6 +667,7 @@ bool MainWindow::CloseSubWindow(QMdiSubWindow* pSubWindow)
         const QString strBackup = AutosaveBackupPath(pWindow->GetFilePath());
         if (!strBackup.isEmpty() && QFileInfo::exists(strBackup))
             QFile::remove(strBackup);
+        m_mapSelectionHistory.erase(pWindow);
     }
     if (auto* pGroup = qobject_cast<CDisplaySystemGroupWidget*>(pSubWindow->widget()))
         pGroup->m_bClosing = true;
