@@ -24,6 +24,9 @@ bool MainWindow::ExportFromDialog(CCombinedExportDialog& dialog, CTreeModel& mod
                                                    : CTreeGeometryExporter::FindExporter(strTargetUtf8);
     if (bGame && pExporter != nullptr && pExporter->UsesGamePacking())
         sSettings.Grouping = 4;
+    if (sSettings.CombinedExport && dialog.GetTrees().size() > 1)
+        Print("<warning>Combining all open trees into one export is not available yet: only the active tree is "
+              "exported.\n");
 
     // The atlas settings the unwrap reads: a game export lays its atlas out afresh at the atlas resolution; an
     // interactive export that unwraps its textures lets the user set them first.
