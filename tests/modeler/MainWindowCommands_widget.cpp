@@ -5,6 +5,7 @@
 #include "export_dialog/CombinedExportDialog.h"
 #include "property_pane/PropertyBar.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -187,6 +188,8 @@ TEST_F(MainWindowShellTest, ExportOpensTheDialogOverTheTreeAndCancelWritesNothin
     MainWindow& window = Build();
     ASSERT_NE(Open(SaveModel("oak.gvm")), nullptr);
     bool bShown = false;
+    bool bStillOpen = false;
+    QString strFileType;
     std::vector<CTreeModel*> vecTrees;
     QTimer timer;
     timer.setInterval(20);
@@ -196,6 +199,10 @@ TEST_F(MainWindowShellTest, ExportOpensTheDialogOverTheTreeAndCancelWritesNothin
             timer.stop();
             bShown = pDialog->isVisible();
             vecTrees = pDialog->GetTrees();
+            // "Export" asks for the file; a cancelled question keeps the dialog open.
+            pDialog->m_pButtonBox->button(QDialogButtonBox::Ok)->click();
+            bStillOpen = pDialog->isVisible() && pDialog->GetOutputPath().isEmpty();
+            strFileType = pDialog->m_pFileType->currentText();
             pDialog->m_pButtonBox->button(QDialogButtonBox::Cancel)->click();
         }
     });
@@ -204,9 +211,15 @@ TEST_F(MainWindowShellTest, ExportOpensTheDialogOverTheTreeAndCancelWritesNothin
     EXPECT_TRUE(bShown);
     ASSERT_EQ(vecTrees.size(), 1u);
     EXPECT_EQ(vecTrees.front(), &TreeWindowOf(SubWindows().front())->GetModel());
-    // No file was asked for, none written.
-    for (const SFileChoiceSeen& choice : m_vecChoices)
-        EXPECT_NE(choice.m_eChoice, MainWindow::EFileChoice::eSave);
+    EXPECT_TRUE(bStillOpen);
+    // The file question proposed the tree's name with the chosen type's extension; nothing was written.
+    ASSERT_EQ(m_vecChoices.size(), 1u);
+    EXPECT_EQ(m_vecChoices.front().m_eChoice, MainWindow::EFileChoice::eSave);
+    EXPECT_EQ(m_vecChoices.front().m_strCaption, "Export Mesh");
+    EXPECT_EQ(m_vecChoices.front().m_strFilter, strFileType);
+    const QString strExtension = strFileType.mid(strFileType.indexOf("(*.") + 3).chopped(1);
+    EXPECT_TRUE(m_vecChoices.front().m_strStart.endsWith("/oak." + strExtension))
+        << m_vecChoices.front().m_strStart.toStdString() << " for " << strFileType.toStdString();
     EXPECT_EQ(QDir(m_folder.FilePath("trees")).entryList(QDir::Files).size(), 1);
     // Without a tree the command does nothing.
     window.actionClose->trigger();
