@@ -19,6 +19,7 @@
 #include "widgets/MenuButton.h"
 #include "widgets/MessageBoxFlags.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -169,8 +170,17 @@ TEST_F(CWindowCommandsJourney, UndoAndRedoRestoreAnEditInThePane)
     ASSERT_NE(Main().GetMdiArea()->currentSubWindow(), nullptr);
     EXPECT_TRUE(Main().GetMdiArea()->currentSubWindow()->isWindowModified());
 
-    // Edit > Undo: the value and the picture are back.
-    ASSERT_TRUE(TriggerAndSettle(Main().actionUndo));
+    // Ctrl+Z, the keyboard still in the field: the value and the picture are back.
+    Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main(), 10000));
+    QWidget* pFocus = QApplication::focusWidget();
+    ASSERT_NE(pFocus, nullptr);
+    EXPECT_NE(qobject_cast<QAbstractSpinBox*>(pFocus), nullptr) << pFocus->metaObject()->className();
+    const int32_t nFinishesEdited = ActiveModel().m_nFinishCount;
+    QTest::keyClick(pFocus, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ActiveModel().m_nFinishCount > nFinishesEdited; }, 60000))
+        << "Ctrl+Z undid nothing";
+    ASSERT_TRUE(WaitUntilSettled());
     EXPECT_FLOAT_EQ(Frequency(*pBranches), fBefore);
     const QImage undone = GrabView();
     SaveStep("3-undone", undone);

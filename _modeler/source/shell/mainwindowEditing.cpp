@@ -21,9 +21,11 @@
 #include "widgets/DisplaySystemWidget.h"
 #include "wind/Fan.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
@@ -132,6 +134,22 @@ bool MainWindow::KeyState(int nCharacter)
 bool MainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     const QEvent::Type eType = pEvent->type();
+    // A number field keeps the keyboard after its value was typed; the tree's undo and redo keys still reach
+    // the Edit menu instead of the field's own text undo.
+    if (eType == QEvent::ShortcutOverride && !m_bBatchMode)
+    {
+        const auto* pKeyEvent = static_cast<const QKeyEvent*>(pEvent);
+        const bool bUndoKey = pKeyEvent->matches(QKeySequence::Undo) || pKeyEvent->matches(QKeySequence::Redo) ||
+                              pKeyEvent->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
+        const auto* pWidget = qobject_cast<const QWidget*>(pWatched);
+        if (bUndoKey && pWidget != nullptr &&
+            (qobject_cast<const QAbstractSpinBox*>(pWidget) != nullptr ||
+             qobject_cast<const QAbstractSpinBox*>(pWidget->parentWidget()) != nullptr))
+        {
+            pEvent->ignore();
+            return true;
+        }
+    }
     if (eType == QEvent::KeyPress || eType == QEvent::KeyRelease)
     {
         const auto* pKeyEvent = static_cast<const QKeyEvent*>(pEvent);
