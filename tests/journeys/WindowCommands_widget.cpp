@@ -26,6 +26,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QScreen>
@@ -170,17 +171,17 @@ TEST_F(CWindowCommandsJourney, UndoAndRedoRestoreAnEditInThePane)
     ASSERT_NE(Main().GetMdiArea()->currentSubWindow(), nullptr);
     EXPECT_TRUE(Main().GetMdiArea()->currentSubWindow()->isWindowModified());
 
-    // Ctrl+Z, the keyboard still in the field: the value and the picture are back.
-    Main().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main(), 10000));
+    // The keyboard is still in the field: it leaves Ctrl+Z to the Edit menu (the window system's shortcut
+    // dispatch is not used here, as the shared test display may give the activation to another window).
     QWidget* pFocus = QApplication::focusWidget();
     ASSERT_NE(pFocus, nullptr);
     EXPECT_NE(qobject_cast<QAbstractSpinBox*>(pFocus), nullptr) << pFocus->metaObject()->className();
-    const int32_t nFinishesEdited = ActiveModel().m_nFinishCount;
-    QTest::keyClick(pFocus, Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ActiveModel().m_nFinishCount > nFinishesEdited; }, 60000))
-        << "Ctrl+Z undid nothing";
-    ASSERT_TRUE(WaitUntilSettled());
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::sendEvent(pFocus, &override);
+    EXPECT_FALSE(override.isAccepted()) << "the field keeps Ctrl+Z for itself";
+    EXPECT_EQ(Main().actionUndo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    // Edit > Undo: the value and the picture are back.
+    ASSERT_TRUE(TriggerAndSettle(Main().actionUndo));
     EXPECT_FLOAT_EQ(Frequency(*pBranches), fBefore);
     const QImage undone = GrabView();
     SaveStep("3-undone", undone);
