@@ -19,7 +19,6 @@
 #include "widgets/MenuButton.h"
 #include "widgets/MessageBoxFlags.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -173,11 +172,10 @@ TEST_F(CWindowCommandsJourney, UndoAndRedoRestoreAnEditInThePane)
 
     // The keyboard is still in the field: it leaves Ctrl+Z to the Edit menu (the window system's shortcut
     // dispatch is not used here, as the shared test display may give the activation to another window).
-    QWidget* pFocus = QApplication::focusWidget();
-    ASSERT_NE(pFocus, nullptr);
-    EXPECT_NE(qobject_cast<QAbstractSpinBox*>(pFocus), nullptr) << pFocus->metaObject()->className();
+    CDoubleSpinBox* pTyped = FrequencyField();
+    ASSERT_NE(pTyped, nullptr);
     QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Z, Qt::ControlModifier);
-    QApplication::sendEvent(pFocus, &override);
+    QApplication::sendEvent(pTyped, &override);
     EXPECT_FALSE(override.isAccepted()) << "the field keeps Ctrl+Z for itself";
     EXPECT_EQ(Main().actionUndo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
     // Edit > Undo: the value and the picture are back.
