@@ -14,11 +14,14 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class CDisplaySystemWidget;
 class CGenerationEditor;
 class CGenerator;
+class CPropertyBar;
+class CScrollableToolboxItem;
 class CTreeModel;
 class CTreeWindow;
 class MainWindow;
@@ -77,6 +80,21 @@ class CJourneyTest : public ::testing::Test
         // small steps until the editor reports that generator's box (or with bBadge its message badge) under it.
         // The point in the view's coordinates; none when no point had it.
         std::optional<QPoint> PointAtGenerator(const CGenerator* pGenerator, bool bBadge);
+
+        // The files the next file choice (open or save) answers with; empty answers as a cancelled dialog.
+        void ChooseFiles(const QStringList& listFiles) { m_listChosenFiles = listFiles; }
+
+        // The property pane of the "Properties" dock.
+        CPropertyBar* PropertyPane();
+        // The pane's row of a display name ending in ":<label>" (the first in name order, preferring one under
+        // szGroup); null when it shows none.
+        static CScrollableToolboxItem* FindRow(CPropertyBar& pane, const std::string& strLabel,
+                                               const char* szGroup = nullptr);
+        // Scrolls the pane until the control that fnControl answers is shown; false when it never is.
+        static bool ScrollToControl(CPropertyBar& pane, QWidget*& pControl, const std::function<QWidget*()>& fnControl);
+        // The user selects the generator by clicking its box in the generation editor; false when its box was
+        // not found or the pane did not follow.
+        bool SelectGeneratorInEditor(const CGenerator* pGenerator);
 
         // The message-box texts the program showed since the window was made.
         std::vector<QString> m_vecBoxTexts;

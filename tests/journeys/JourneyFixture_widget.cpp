@@ -3,7 +3,10 @@
 #include "GlContextFixture.h"
 #include "generation_editor/GenerationEditor.h"
 #include "generation_editor/GenerationEditorDockWidget.h"
+#include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "property_pane/PropertyBar.h"
+#include "property_pane/ScrollableToolbox.h"
 #include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/DisplaySystemWidget.h"
@@ -16,6 +19,7 @@
 #include <QMdiArea>
 #include <QOpenGLWidget>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QWheelEvent>
@@ -251,4 +255,54 @@ std::optional<QPoint> CJourneyTest::PointAtGenerator(const CGenerator* pGenerato
                 return QPoint(x, y);
         }
     return std::nullopt;
+}
+
+CPropertyBar* CJourneyTest::PropertyPane()
+{
+    return m_pMain->findChild<CPropertyBar*>();
+}
+
+CScrollableToolboxItem* CJourneyTest::FindRow(CPropertyBar& pane, const std::string& strLabel, const char* szGroup)
+{
+    CScrollableToolboxItem* pFound = nullptr;
+    const std::string strEnd = ":" + strLabel;
+    for (const auto& [strPath, pRow] : pane.m_mapRows)
+    {
+        if (strPath.size() < strEnd.size() || strPath.compare(strPath.size() - strEnd.size(), strEnd.size(), strEnd) != 0)
+            continue;
+        if (szGroup == nullptr || strPath.find(szGroup) != std::string::npos)
+            return pRow;
+        if (pFound == nullptr)
+            pFound = pRow;
+    }
+    return pFound;
+}
+
+bool CJourneyTest::ScrollToControl(CPropertyBar& pane, QWidget*& pControl, const std::function<QWidget*()>& fnControl)
+{
+    QScrollBar* pBar = pane.m_pToolbox->verticalScrollBar();
+    for (int nValue = pBar->minimum(); nValue <= pBar->maximum(); nValue += std::max(1, pBar->singleStep()))
+    {
+        pBar->setValue(nValue);
+        QTest::qWait(20);
+        pControl = fnControl();
+        if (pControl != nullptr && pControl->isVisible())
+            return true;
+    }
+    return false;
+}
+
+bool CJourneyTest::SelectGeneratorInEditor(const CGenerator* pGenerator)
+{
+    const std::optional<QPoint> ptBox = PointAtGenerator(pGenerator, false);
+    CPropertyBar* pPane = PropertyPane();
+    if (!ptBox.has_value() || pPane == nullptr)
+        return false;
+    Click(GenerationEditor()->m_pwGL, *ptBox);
+    return QTest::qWaitFor(
+        [&] {
+            return pPane->m_vecSelection.size() == 1 &&
+                   pPane->m_vecSelection.front() == static_cast<const OxaPropertyContainer*>(pGenerator);
+        },
+        10000);
 }

@@ -32,12 +32,12 @@ const SDockCase c_aDocks[] = {
     {"GenerationDockWidget", "Generation", "Generation", Qt::LeftDockWidgetArea, false},
     {"PropertiesDockWidget", "Properties", "Properties", Qt::LeftDockWidgetArea, false},
     {"MaterialDockWidget", "Materials", "Material", Qt::RightDockWidgetArea, false},
-    {"MaterialSetDockWidget", "AssetMaterialSetPane", "MaterialSet", Qt::RightDockWidgetArea, false},
+    {"MaterialSetDockWidget", "Material sets", "MaterialSet", Qt::RightDockWidgetArea, false},
     {"MeshDockWidget", "Meshes", "Mesh", Qt::RightDockWidgetArea, false},
     {"MaskDockWidget", "Masks", "Mask", Qt::RightDockWidgetArea, true},
     {"DisplacementDockWidget", "Displacements", "Displacement", Qt::RightDockWidgetArea, false},
     {"TimelineDockWidget", "Timeline", "Timeline", Qt::BottomDockWidgetArea, true},
-    {"RulesDockWidget", "CScriptPane", "Rules", Qt::RightDockWidgetArea, true},
+    {"RulesDockWidget", "Rules", "Rules", Qt::RightDockWidgetArea, true},
 };
 
 bool IsShown(const QWidget& window, const QWidget* pDock)
@@ -83,8 +83,8 @@ TEST_F(MainWindowShellTest, StartsWithTenDocksAroundTheTabArea)
         EXPECT_TRUE(listWindowActions.contains(pDock->toggleViewAction())) << c.szDock;
         listToggles << pDock->toggleViewAction()->text();
     }
-    EXPECT_EQ(listToggles, (QStringList{"Output", "Generation", "Properties", "Materials", "AssetMaterialSetPane",
-                                        "Meshes", "Masks", "Displacements", "Timeline", "CScriptPane"}));
+    EXPECT_EQ(listToggles, (QStringList{"Output", "Generation", "Properties", "Materials", "Material sets",
+                                        "Meshes", "Masks", "Displacements", "Timeline", "Rules"}));
     const int nFirstToggle = listWindowActions.indexOf(Dock("ConsoleDockWidget")->toggleViewAction());
     EXPECT_EQ(listWindowActions.indexOf(Dock("RulesDockWidget")->toggleViewAction()), nFirstToggle + 9);
     EXPECT_EQ(listWindowActions.back(), window.m_pwMenuResetLayout);

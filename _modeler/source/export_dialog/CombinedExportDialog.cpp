@@ -3,6 +3,7 @@
 #include "export_dialog/AtlasPreview.h"
 #include "export_dialog/ExportOptionTable.h"
 #include "export_dialog/VertexColorPacking.h"
+#include "document/TreeDocument.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "mesh_tools/TexturePackingDialog.h"
 #include "oxacommon/OxaProperty.h"
@@ -640,10 +641,47 @@ void CCombinedExportDialog::AtlasNameChanged(int)
     m_pAtlasPreview->update();
 }
 
-// The acceptance and the atlas computation are the export's: these are their entry points.
 void CCombinedExportDialog::OnAccept()
 {
+    CTreeDocument* pDocument = g_pSysApp->GetActiveTreeDocument();
+    if (pDocument == nullptr)
+        return;
+    // The proposed name: the tree file's name without its extension, or the tree's own for a tree never saved.
+    std::string strName = pDocument->GetFilePath();
+    if (const size_t nSeparator = strName.find_last_of("/\\"); nSeparator != std::string::npos)
+        strName.erase(0, nSeparator + 1);
+    if (const size_t nDot = strName.find_last_of('.'); nDot != std::string::npos)
+        strName.erase(nDot);
+    if (strName.empty())
+        strName = pDocument->GetModel().GetName();
+    // Every file-type item ends in its pattern, "(*.<extension>)".
+    const QString strFilter = m_pFileType->currentText();
+    const qsizetype nPattern = strFilter.indexOf(QStringLiteral("(*."));
+    const QString strExtension =
+        nPattern >= 0 ? strFilter.mid(nPattern + 3, strFilter.size() - nPattern - 4) : QString();
+    const std::string strChosen = g_pSysApp->GetSaveFileName(
+        "Export Mesh", strFilter.toStdString(), strName + "." + strExtension.toStdString());
+    m_strOutputPath = QString::fromStdString(strChosen);
+    if (m_strOutputPath.isEmpty())
+        return;
+
+    QSettings settings;
+    settings.remove(c_szExportSettingsGroup);
+    settings.beginGroup(c_szExportSettingsGroup);
+    settings.setValue("Game", m_pGame->isChecked());
+    const QListWidgetItem* pPreset = m_pPresetList->currentItem();
+    if (pPreset != nullptr && m_pPresetList->currentRow() > 0)
+        settings.setValue("Preset", pPreset->text());
+    else
+        settings.remove("Preset");
+    WriteOptions(settings);
+    settings.setValue("ShowAtlas", m_pGame->isChecked() && m_pShowAtlas->isChecked());
+    settings.setValue("Geometry", saveGeometry());
+    settings.setValue("SplitterGeometry", m_pSplitter->saveState());
+    settings.endGroup();
     accept();
 }
+
+// The atlas computation is the atlas preview's: this is its entry point.
 
 void CCombinedExportDialog::RecomputeAtlas() {}

@@ -9,6 +9,7 @@
 #include "oxacommon/OxaPropertyContainer.h"
 #include "widgets/ClickAwayDialog.h"
 
+#include <QString>
 #include <QStyledItemDelegate>
 #include <array>
 #include <map>
@@ -161,6 +162,8 @@ class CCombinedExportDialog : public CClickAwayDialog, public OxaPropertyContain
         CVertexColorPacking* GetVertexColorPacking() const { return m_pVertexColorPacking; }
         CTexturePackingDialog* GetTexturePackingDialog() const { return m_pTexturePackingDialog; }
         CNewPresetDialog* GetPresetDialog() const { return m_pPresetDialog; }
+        // The file the accepted dialog exports to (OnAccept asked for it); empty until then.
+        const QString& GetOutputPath() const { return m_strOutputPath; }
 
     public slots:
         void GameVFX();
@@ -207,6 +210,7 @@ class CCombinedExportDialog : public CClickAwayDialog, public OxaPropertyContain
         void SaveOptionsToChosenFile();
 
         std::vector<CTreeModel*> m_vecTrees;
+        QString m_strOutputPath;
         std::array<OxaProperty*, 62> m_apOptions{};
         std::set<int> m_setUsedOptions;
         // The extension the options were last set up for, whose axis convention "Transform:Swap YZ" follows.

@@ -1,9 +1,70 @@
 // The generation editor's pop-up menus: the selection menu, the background menu and the template entries of the
-// "Add" menus. Their entries come with the editor's commands; until then each menu is built empty, and the
-// callers show no empty menu.
+// "Add" menus. The selection and background menus come with the editor's remaining commands; until then they are
+// built empty, and the callers show no empty menu.
 #include "generation_editor/GenerationEditor.h"
 
-void CGenerationEditor::FillTemplateMenu(QMenu* pMenu, const std::string& strFolder) {}
+#include "model/TreeModel.h"
+#include "nodes/core/Node.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QRegularExpression>
+#include <map>
+
+void CGenerationEditor::FillTemplateMenu(QMenu* pMenu, const std::string& strFolder)
+{
+    if (pMenu == nullptr)
+        return;
+    const std::string& strListed = strFolder.empty() ? m_strTemplateFolder : strFolder;
+    const QDir folder(QString::fromStdString(strListed));
+    if (!strListed.empty() && folder.exists())
+    {
+        // In the file system's order: a folder's own order is how its author arranged the templates.
+        const QFileInfoList listEntries = folder.entryInfoList(
+            QDir::Dirs | QDir::Files | QDir::Readable | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Unsorted);
+        for (const QFileInfo& entry : listEntries)
+        {
+            const QString strName = entry.fileName();
+            if (strName == QStringLiteral(".") || strName == QStringLiteral(".."))
+                continue;
+            const QString strPath = folder.absolutePath() + "/" + strName;
+            const QString strExtension = strName.section('.', -1).toUpper();
+            if (entry.isDir())
+            {
+                QMenu* pSubMenu = pMenu->addMenu(QString(strName).remove(QRegularExpression(QStringLiteral("_*"))));
+                FillTemplateMenu(pSubMenu, strPath.toStdString());
+            }
+            else if (strName.contains('.') && strExtension == QStringLiteral("GVT"))
+            {
+                QString strText = QString(strName).remove(QRegularExpression(QStringLiteral("^_*")));
+                strText.replace('_', ' ').remove(QStringLiteral(".gvt"));
+                QAction* pAction = pMenu->addAction(strText, this, SLOT(SlotAddTemplate()));
+                pAction->setData(strPath);
+            }
+            else if (strName.contains('.') && strExtension == QStringLiteral("SEP"))
+                pMenu->addSeparator();
+        }
+    }
+    if (strListed != m_strTemplateFolder)
+        return;
+
+    pMenu->addSeparator();
+    QMenu* pDefaults = pMenu->addMenu(QStringLiteral("Default generator"));
+    if (m_pModel != nullptr)
+    {
+        // By display name in byte order; of two templates with one name the later one counts.
+        std::map<std::string, int> mapTemplates;
+        const int nCount = static_cast<int>(m_pModel->m_vecNodeTemplates.size());
+        for (int i = 0; i < nCount; ++i)
+            if (const CNode* pTemplate = m_pModel->GetNodeTemplate(i))
+                mapTemplates[pTemplate->GetDisplayName()] = i;
+        for (const auto& [strName, nIndex] : mapTemplates)
+            pDefaults->addAction(QString::fromStdString(strName), this, SLOT(SlotAddDefault()))->setData(nIndex);
+    }
+    pMenu->addAction(QStringLiteral("From file..."), this, SLOT(SlotAddTemplateFromFile()));
+}
 
 void CGenerationEditor::ShowSelectionMenu(bool bToolbar) {}
 

@@ -142,7 +142,11 @@ QString CLaunchDialog::GetChosenKind() const
 
 QString CLaunchDialog::SamplesFolder()
 {
-    return QDir(LaunchApplicationDir() + "/../../../samples/").canonicalPath();
+    // An installation keeps the samples three folders above the program; the build tree beside its folder.
+    for (const char* szRelative : {"/../../../samples/", "/../samples/"})
+        if (const QDir folder(LaunchApplicationDir() + szRelative); folder.exists())
+            return folder.canonicalPath();
+    return {};
 }
 
 void CLaunchDialog::FillRecentList()

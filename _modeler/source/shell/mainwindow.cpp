@@ -651,14 +651,6 @@ void MainWindow::SlotChangeTheme(int iForce)
     RefreshMeshPane();
 }
 
-void MainWindow::SlotComputeAmbientOcclusion()
-{
-    MakeViewContextCurrent();
-    if (FindActiveTreeWindow(true) == nullptr)
-        return;
-    // Computing ambient occlusion comes with the tree window.
-}
-
 // ---- Message boxes
 
 int MainWindow::ShowMessageBox(int nKind, const QString& strText, int nButtons, int nDefault, QWidget* pOwner,

@@ -2,6 +2,7 @@
 // MainWindow: the program's one top-level window and the application services (OxaSysApp) that the rest of the
 // program reaches through g_pSysApp. Built in one of two forms: interactive, or for one command-line batch job,
 // where it shows nothing, reads no stored preference and prints to standard output.
+#include "oxacommon/OxaGuid.h"
 #include "oxacommon/OxaSysApp.h"
 #include "shell/MainWindowForm.h"
 
@@ -10,12 +11,14 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 class CBatchGlContext;
+class CCombinedExportDialog;
 class CAssetDisplacementPane;
 class CAssetMaskPane;
 class CAssetMaterialPane;
@@ -215,7 +218,11 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         bool IsGpuWorkAllowed() override;
         void SetGpuWorkAllowed(bool bAllowed) override;
         void ComputeAmbientOcclusion() override { SlotComputeAmbientOcclusion(); }
-        void ClearAmbientOcclusion() override {}
+        // Sets the active tree's ambient occlusion back to fully open and redraws it.
+        void ClearAmbientOcclusion() override;
+        // Records the step in the active tree's document (one step per event), marks the tree modified and
+        // brings the Edit menu's texts up to date once the event is done.
+        void SaveUndoState(OxaSandboxIcon* pObject, const char* szDescription, bool bFlag) override;
         CExportManager* GetExportManager() override;
         std::string SaveNodeTextures(CNode* pNode, int nWidth, int nHeight) override { return {}; }
         std::string SaveNodeListTextures(const std::vector<CNode*>& vecNodes, float fWidth, float fHeight) override
@@ -371,11 +378,14 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void SlotWebSite();
         void SlotProcessTreeTemplates();
         void CheckForUpdates() {}
-        // The export dialog (for the selection only with bSelected); nothing while the window has none.
-        void SlotExport(bool bSelected = false) {}
+        // The export dialog over the active tree (the other open trees listed after it); its Export writes the
+        // file with the progress window and the summary. Nothing in batch mode or without a tree.
+        void SlotExport(bool bSelected = false);
+        // Closes the current tab after the save question.
+        void SlotClose();
+        // Drops the changes of a modified tree after a question: the saved file opens in its place.
+        void SlotRevert();
         // Commands whose dialogs and tools are not part of the window yet.
-        void SlotClose() {}
-        void SlotRevert() {}
         void SlotSaveIncremental() {}
         void SlotPackage() {}
         void SlotSupportPackage() {}
@@ -388,14 +398,18 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void SlotScreenshot() {}
         void SlotExportMaterial() {}
         void SlotImageSequence() {}
-        void SlotUndo() {}
-        void SlotRedo() {}
-        void UndoSelection() {}
-        void RedoSelection() {}
+        // Applies the newest undo (redo) step of the active tree: the pane shows the selection again, the tree
+        // computes and redraws. Without a step nothing changes and the menu says "Nothing to undo".
+        void SlotUndo() { ApplyUndoStep(false); }
+        void SlotRedo() { ApplyUndoStep(true); }
+        // Steps back (forward) through the selections the active tree window had; objects deleted since are
+        // left out. Nothing at either end of the history.
+        void UndoSelection() { StepSelectionHistory(-1); }
+        void RedoSelection() { StepSelectionHistory(1); }
         void TreeInfo() {}
         void slotPreferences() {}
         void SlotGenerateCollsionPrimitives() {}
-        void SlotClearAmbientOcclusion() {}
+        void SlotClearAmbientOcclusion() { ClearAmbientOcclusion(); }
         void SlotCreateGeometryForce() {}
         void SlotSceneUnitConversion() {}
         void SlotArbitrarySceneScale() {}
@@ -403,7 +417,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void SlotGrowthWizard() {}
         void SlotRemoveUnusedAssets() {}
         void SlotResetLightmapScalars() {}
-        void SlotAbout() {}
+        // The program's name and version.
+        void SlotAbout();
 
     protected:
         // Offers to save every tree, stores the layout and the preferences, and releases the process's GL objects
@@ -422,6 +437,10 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void BuildInteractiveShell();
         void CreateDockPanes(QSettings& settings);
         void PlaceDockPanes();
+        // The dock tab bars show their titles whole.
+        void ShowWholeDockTitles();
+        // Moves (and shrinks when needed) the window into the available area of its screen.
+        void KeepOnScreen();
         void WireMenus();
         void OfferBackupFile();
         // The idle step's part for the generation editor: what InvalidateGeneration left pending, and one more
@@ -462,6 +481,23 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         QStringList ChooseFilesToOpen(QWidget* pParent, const QString& strCaption, const QString& strFilter,
                                       const QString& strName, bool bMultiple);
         void PrintBatchText(const std::string& strText);
+        void ApplyUndoStep(bool bRedo);
+        // The selection history of each tree window: the selections the panes showed, by GUID, and the one
+        // shown now.
+        struct SSelectionHistory
+        {
+                std::vector<std::vector<SGuid>> m_vecSteps;
+                size_t m_nCurrent = 0;
+        };
+        void RecordSelection(CTreeWindow& window, const std::vector<OxaPropertyContainer*>& vecSelection);
+        void StepSelectionHistory(int nStep);
+        // The tree windows of the tabs, in the order they were opened (a tab being deleted left out).
+        std::vector<CTreeWindow*> OpenTreeWindows() const;
+        // Exports the tree to the target with the dialog's settings (an accepted dialog, or a hidden one that read
+        // an option file): the game packing's grouping, the unwrap dialog's atlas settings (interactively shown
+        // when the textures are unwrapped; anything but its acceptance abandons the export), then the export
+        // manager. True when the file was written.
+        bool ExportFromDialog(CCombinedExportDialog& dialog, CTreeModel& model, const QString& strTarget, bool bGame);
         // Raises the console, refreshes it now or arms its timer, and shows the finished alert lines; GUI thread
         // only. Immediate refreshes are left to the timer unless allowed.
         void ShowConsoleOutput(bool bAllowImmediateRefresh);
@@ -520,6 +556,9 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         bool m_bGenerationRedrawAllPending = false; // the change InvalidateGeneration collected: redraw all views
         std::string m_strPendingFilterText; // SetStatusText's text until the idle step
         bool m_bSelectionPanesPending = false; // ActivateTreeWindow: the idle step shows the selection
+        bool m_bUndoStepClosePending = false;  // a recorded step closes when the event loop is back
+        std::map<const CTreeWindow*, SSelectionHistory> m_mapSelectionHistory;
+        bool m_bApplyingSelectionHistory = false; // a step of the history is shown: it is not recorded again
         bool m_bPropertyBarRefreshPending = false; // a deferred RefreshPropertyBar for the idle step
         bool m_bPropertyBarRebuildPending = false; // ... that asked for a rebuild
         std::vector<int> m_vecHeldKeys;        // the Qt key codes pressed and not yet released

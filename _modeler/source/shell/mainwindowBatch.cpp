@@ -11,7 +11,6 @@
 #include "geoexport/TreeGeometryExporter.h"
 #include "geometry/ExportSettings.h"
 #include "geometry/TreeGeometry.h"
-#include "mesh_tools/UnwrappedMeshDialog.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Skin.h"
 #include "oxacommon/OxaAtomicFile.h"
@@ -312,27 +311,7 @@ bool MainWindow::ExportCommandLineTree(const std::string& strTarget, const std::
     const QString strTargetPath = QString::fromUtf8(strTarget.c_str());
     auto pDialog = std::make_unique<CCombinedExportDialog>(this, std::vector<CTreeModel*>{&model});
     pDialog->LoadOptionsFile(bGame, strTargetPath, QString::fromUtf8(strOptionsFile.c_str()));
-    SExportSettings sSettings;
-    pDialog->GetExportSettings(sSettings);
-    if (bGame && pExporter->UsesGamePacking())
-        sSettings.Grouping = 4;
-
-    // The atlas settings the unwrap reads: a game export lays its atlas out afresh at the atlas resolution.
-    if (bGame)
-    {
-        delete g_pUnwrappedMeshDialog;
-        g_pUnwrappedMeshDialog = new CUnwrappedMeshDialog(this);
-        g_pUnwrappedMeshDialog->SetTreeModel(&model);
-        g_pUnwrappedMeshDialog->ResetForAtlas(sSettings.TextureAtlasResolution, false);
-    }
-    else if (sSettings.TextureUnwrapUVs)
-    {
-        if (g_pUnwrappedMeshDialog == nullptr)
-            g_pUnwrappedMeshDialog = new CUnwrappedMeshDialog(this);
-        g_pUnwrappedMeshDialog->SetTreeModel(&model);
-    }
-
-    const bool bExported = GetExportManager()->Export(&model, sSettings, strTargetPath, model.m_mapAtlasAdjustments);
+    const bool bExported = ExportFromDialog(*pDialog, model, strTargetPath, bGame);
     pDialog.reset();
     if (bExported)
         Print("Exported [%s] in %.2f s\n", strTarget.c_str(), SecondsSince(start));

@@ -3,7 +3,14 @@
 #include "shell/mainwindow.h"
 
 #include "forces/Axis.h"
+#include "forces/CollisionObject.h"
+#include "forces/ForceObject.h"
+#include "forces/GeoCapture.h"
 #include "forces/Projector.h"
+#include "forces/SceneCamera.h"
+#include "generators/Generator.h"
+#include "generators/Link.h"
+#include "nodes/core/Node.h"
 #include "generation_editor/GenerationEditorDockWidget.h"
 #include "generation_editor/RenameDialog.h"
 #include "model/TreeModel.h"
@@ -16,9 +23,11 @@
 #include "widgets/DisplaySystemWidget.h"
 #include "wind/Fan.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
@@ -83,6 +92,8 @@ void MainWindow::RefreshSelectionPanes()
         if (bWindowShown || vecSelection == vecShown)
             vecSelection = vecShown;
     }
+    else if (pWindow != nullptr && !m_bApplyingSelectionHistory)
+        RecordSelection(*pWindow, vecSelection);
     m_bSelectionPanesPending = false;
     m_bPropertyBarRebuildPending = false; // the header's refresh rebuilds the rows
     m_pPropertyBar->RefreshHeader(vecSelection);
@@ -153,6 +164,22 @@ bool MainWindow::KeyState(int nCharacter)
 bool MainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     const QEvent::Type eType = pEvent->type();
+    // A number field keeps the keyboard after its value was typed; the tree's undo and redo keys still reach
+    // the Edit menu instead of the field's own text undo.
+    if (eType == QEvent::ShortcutOverride && !m_bBatchMode)
+    {
+        const auto* pKeyEvent = static_cast<const QKeyEvent*>(pEvent);
+        const bool bUndoKey = pKeyEvent->matches(QKeySequence::Undo) || pKeyEvent->matches(QKeySequence::Redo) ||
+                              pKeyEvent->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
+        const auto* pWidget = qobject_cast<const QWidget*>(pWatched);
+        if (bUndoKey && pWidget != nullptr &&
+            (qobject_cast<const QAbstractSpinBox*>(pWidget) != nullptr ||
+             qobject_cast<const QAbstractSpinBox*>(pWidget->parentWidget()) != nullptr))
+        {
+            pEvent->ignore();
+            return true;
+        }
+    }
     if (eType == QEvent::KeyPress || eType == QEvent::KeyRelease)
     {
         const auto* pKeyEvent = static_cast<const QKeyEvent*>(pEvent);
@@ -198,5 +225,87 @@ void MainWindow::RenameDialog()
         pProjector->UpdateGeneratorProperties();
     InvalidateGeneration(false, false);
     ActivateTreeWindow(nullptr);
+    RequestRedrawAll();
+}
+
+// ---- Selection history
+
+namespace
+{
+constexpr size_t c_nSelectionHistorySteps = 100;
+
+// Every object of the tree window a selection can hold, for finding a recorded selection's objects again.
+std::vector<OxaPropertyContainer*> SelectableObjects(CTreeModel& model)
+{
+    std::vector<OxaPropertyContainer*> vecObjects;
+    for (OxaPropertyContainer* pObject : std::initializer_list<OxaPropertyContainer*>{
+             model.m_pLight, model.m_pFan, model.m_pAxis, static_cast<OxaPropertyContainer*>(&model)})
+        if (pObject != nullptr)
+            vecObjects.push_back(pObject);
+    auto append = [&vecObjects](const auto& vecList) { vecObjects.insert(vecObjects.end(), vecList.begin(), vecList.end()); };
+    append(model.m_vecGenerators);
+    append(model.m_vecLinks);
+    append(model.m_vecForces);
+    append(model.m_vecCollisionObjects);
+    append(model.m_vecSceneCameras);
+    append(model.m_vecProjectors);
+    append(model.m_vecGeoCaptures);
+    for (CGenerator* pGenerator : model.m_vecGenerators)
+        append(pGenerator->m_vecNodes);
+    return vecObjects;
+}
+} // namespace
+
+void MainWindow::RecordSelection(CTreeWindow& window, const std::vector<OxaPropertyContainer*>& vecSelection)
+{
+    std::vector<SGuid> vecGuids;
+    auto* pWindowObject = static_cast<OxaPropertyContainer*>(static_cast<OxaDisplaySystem*>(&window));
+    for (OxaPropertyContainer* pObject : vecSelection)
+        if (pObject != pWindowObject)
+            vecGuids.push_back(pObject->GetGuid());
+    SSelectionHistory& history = m_mapSelectionHistory[&window];
+    if (!history.m_vecSteps.empty() && history.m_vecSteps[history.m_nCurrent] == vecGuids)
+        return;
+    // A new selection after stepping back drops the steps ahead, as an edit drops the redo steps.
+    if (!history.m_vecSteps.empty())
+        history.m_vecSteps.resize(history.m_nCurrent + 1);
+    history.m_vecSteps.push_back(std::move(vecGuids));
+    if (history.m_vecSteps.size() > c_nSelectionHistorySteps)
+        history.m_vecSteps.erase(history.m_vecSteps.begin());
+    history.m_nCurrent = history.m_vecSteps.size() - 1;
+}
+
+void MainWindow::StepSelectionHistory(int nStep)
+{
+    CTreeWindow* pWindow = m_bBatchMode ? nullptr : FindActiveTreeWindow(false);
+    if (pWindow == nullptr)
+        return;
+    // The selection made just now may not be recorded yet.
+    RefreshSelectionPanes();
+    auto it = m_mapSelectionHistory.find(pWindow);
+    if (it == m_mapSelectionHistory.end())
+        return;
+    SSelectionHistory& history = it->second;
+    const long nTarget = static_cast<long>(history.m_nCurrent) + nStep;
+    if (nTarget < 0 || nTarget >= static_cast<long>(history.m_vecSteps.size()))
+        return;
+    history.m_nCurrent = static_cast<size_t>(nTarget);
+    const std::vector<SGuid>& vecGuids = history.m_vecSteps[history.m_nCurrent];
+
+    CTreeModel& model = pWindow->GetTreeModel();
+    for (OxaPropertyContainer* pObject : SelectableObjects(model))
+        pObject->SetSelected(false);
+    model.SelectAll(false);
+    static_cast<OxaDisplaySystem*>(pWindow)->SetSelected(false);
+    // Objects deleted since are left out.
+    for (OxaPropertyContainer* pObject : SelectableObjects(model))
+        if (std::find(vecGuids.begin(), vecGuids.end(), pObject->GetGuid()) != vecGuids.end())
+            pObject->SetSelected(true);
+    m_bSelectionPanesPending = true;
+    m_bApplyingSelectionHistory = true;
+    RefreshSelectionPanes();
+    m_bApplyingSelectionHistory = false;
+    if (m_pGenerationPane != nullptr)
+        m_pGenerationPane->RepaintView();
     RequestRedrawAll();
 }

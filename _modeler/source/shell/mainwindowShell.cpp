@@ -39,11 +39,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QTabBar>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 MainWindow::ModifierQuery MainWindow::ms_modifierQuery;
 
@@ -250,10 +252,20 @@ void MainWindow::BuildInteractiveShell()
 
         if (settings.contains("MainWindow/Geometry"))
             restoreGeometry(settings.value("MainWindow/Geometry").toByteArray());
+        else if (const QScreen* pScreen = screen())
+            setGeometry(pScreen->availableGeometry()); // the first start: as large as the screen
+        KeepOnScreen();
         if (settings.value("MainWindow/Maximized", true).toBool())
             showMaximized();
         if (settings.contains("MainWindow/Docks"))
             m_pDockManager->restoreState(settings.value("MainWindow/Docks").toByteArray(), c_nDockStateVersion);
+        else
+        {
+            // The first start: the side areas get set widths, so that the centre keeps more than half of the
+            // window, also once a tree's tab asks for room (an unsized area would grow then).
+            resizeDocks({m_pGenerationDock, m_pMaterialDock}, {width() * 23 / 100, width() * 24 / 100},
+                        Qt::Horizontal);
+        }
 
         ReadPreferences(settings);
         // Group stacking is read for the stored value's sake and never used.
@@ -344,6 +356,9 @@ void MainWindow::CreateDockPanes(QSettings& settings)
     m_pRulesDock = makeDock(m_pScriptPane, "RulesDockWidget", "Rules");
 
     m_pConsoleDock->setWindowTitle("Output");
+    // Two panes name themselves after their class; their docks read as their menu entries do.
+    m_pMaterialSetDock->setWindowTitle("Material sets");
+    m_pRulesDock->setWindowTitle("Rules");
     delete dockbars;
     dockbars = nullptr;
 }
@@ -361,6 +376,32 @@ void MainWindow::PlaceDockPanes()
         pDock->closeDockWidget();
     m_pGenerationPane->Setup();
     m_pMaterialDock->raise();
+    ShowWholeDockTitles();
+}
+
+void MainWindow::ShowWholeDockTitles()
+{
+    // A tab bar with more titles than room scrolls rather than cutting the titles short.
+    for (QTabBar* pBar : findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+    {
+        pBar->setElideMode(Qt::ElideNone);
+        pBar->setUsesScrollButtons(true);
+    }
+}
+
+void MainWindow::KeepOnScreen()
+{
+    const QScreen* pScreen = screen();
+    if (pScreen == nullptr)
+        return;
+    // A geometry stored on another screen layout is brought back whole onto the available area.
+    const QRect rcArea = pScreen->availableGeometry();
+    QRect rcWindow = geometry();
+    rcWindow.setSize(rcWindow.size().boundedTo(rcArea.size()));
+    rcWindow.moveLeft(std::clamp(rcWindow.left(), rcArea.left(), rcArea.right() + 1 - rcWindow.width()));
+    rcWindow.moveTop(std::clamp(rcWindow.top(), rcArea.top(), rcArea.bottom() + 1 - rcWindow.height()));
+    if (rcWindow != geometry())
+        setGeometry(rcWindow);
 }
 
 void MainWindow::WireMenus()
@@ -626,6 +667,7 @@ bool MainWindow::CloseSubWindow(QMdiSubWindow* pSubWindow)
         const QString strBackup = AutosaveBackupPath(pWindow->GetFilePath());
         if (!strBackup.isEmpty() && QFileInfo::exists(strBackup))
             QFile::remove(strBackup);
+        m_mapSelectionHistory.erase(pWindow);
     }
     if (auto* pGroup = qobject_cast<CDisplaySystemGroupWidget*>(pSubWindow->widget()))
         pGroup->m_bClosing = true;

@@ -423,8 +423,17 @@ void MainWindow::fileImport()
         return;
     // The window merged into counts as the active one while the import runs.
     m_pLoadingTreeWindow = pWindow;
-    pWindow->ImportFile(strFile.toUtf8().toStdString(), options);
+    const bool bImported = pWindow->ImportFile(strFile.toUtf8().toStdString(), options);
     m_pLoadingTreeWindow = nullptr;
+    if (!bImported)
+        return;
+    // The merged generators take their places in the graph; the Edit menu names the import.
+    if (m_pGenerationEditor != nullptr)
+        m_pGenerationEditor->SlotArrangeGenerators();
+    ActivateTreeWindow(nullptr);
+    RefreshMeshPane();
+    DockingBarsChanged();
+    RequestRedrawAll();
 }
 
 void MainWindow::fileNew()

@@ -235,7 +235,9 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SlotFreehandEdit();
         // The commands of the ribbon and its menus; their work comes with the tree window's commands.
         void SlotComputeStyle() {}
-        void SlotAddGeometry() {}
+        // The ribbon's "Add": the generation editor's template menu at the cursor; with Shift held the main
+        // window's "Add Geometry" dialog of template pictures below the button.
+        void SlotAddGeometry();
         void SlotVisibilityMenu() {}
         void SlotSeason() {}
         void SlotResolutionMenu() {}

@@ -3,20 +3,28 @@
 // hidden draw-flag actions.
 #include "tree_window/TreeWindow.h"
 
+#include "generation_editor/AddTemplateDialog.h"
+#include "generation_editor/GenerationEditor.h"
 #include "oxacommon/OxaSysApp.h"
+#include "shell/mainwindow.h"
 #include "widgets/DisplaySystemGroupWidget.h"
 #include "widgets/ErrorDialog.h"
 #include "widgets/MenuButton.h"
 #include "widgets/SvgIconEngine.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLayout>
+#include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QToolBar>
+#include <algorithm>
 
 namespace
 {
@@ -33,6 +41,9 @@ enum ERibbonGroup : int
     eRibbonGroupCount,
     eRibbonNoGroup = -1, // hidden, in no layout
 };
+
+// A mid grey that shows on the ribbon's light and dark backgrounds alike (the default tint is nearly white).
+constexpr const char* c_szCompressIconColor = "#8c8c8c";
 
 constexpr const char* c_aszRibbonGroupTitles[eRibbonGroupCount] = {"Mode", "Edit", "Scene", "View", "Post"};
 
@@ -194,7 +205,8 @@ void CTreeWindow::SetupGui(QWidget* pGroupWidget)
         apGroups[i]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         apGroups[i]->setContentsMargins(0, 0, 0, 0);
         auto* pLayout = new QHBoxLayout(apGroups[i]);
-        pLayout->setContentsMargins(0, 0, 0, 0);
+        // The buttons start below the group's title, which the group box draws along its top edge.
+        pLayout->setContentsMargins(0, apGroups[i]->fontMetrics().height() + 4, 0, 0);
     }
     m_vecRibbonCaptions.clear();
     for (const SRibbonButton& sButton : c_aRibbonButtons)
@@ -226,7 +238,7 @@ void CTreeWindow::SetupGui(QWidget* pGroupWidget)
     m_pCompressButton = new QPushButton(m_pRibbon);
     m_pCompressButton->setObjectName("m_pCompressButton");
     m_pCompressButton->setToolTip("Collapse or expand the toolbar.");
-    m_pCompressButton->setIcon(MakeSvgIcon("arrows-in-simple"));
+    m_pCompressButton->setIcon(MakeSvgIcon("arrows-in-simple", QColor(c_szCompressIconColor)));
     connect(m_pCompressButton, SIGNAL(clicked()), this, SLOT(SlotCompress()));
     for (QGroupBox* pRibbonGroup : apGroups)
         m_pRibbon->layout()->addWidget(pRibbonGroup);
@@ -256,7 +268,8 @@ void CTreeWindow::ApplyRibbonCompression()
     for (const auto& [pButton, strCaption] : m_vecRibbonCaptions)
         pButton->setText(m_bCompressedToolbar ? QString() : strCaption);
     if (m_pCompressButton != nullptr)
-        m_pCompressButton->setIcon(MakeSvgIcon(m_bCompressedToolbar ? "arrows-out-simple" : "arrows-in-simple"));
+        m_pCompressButton->setIcon(MakeSvgIcon(m_bCompressedToolbar ? "arrows-out-simple" : "arrows-in-simple",
+                                               QColor(c_szCompressIconColor)));
     QSettings().setValue(c_szCompressedToolbarKey, m_bCompressedToolbar);
 }
 
@@ -279,4 +292,36 @@ void CTreeWindow::UpdateResolutionIcon()
                                             : nullptr;
     if (szIcon != nullptr)
         m_pLodButton->setIcon(MakeSvgIcon(szIcon, QColor(c_szResolutionIconColor)));
+}
+
+void CTreeWindow::SlotAddGeometry()
+{
+    auto* pMainWindow = dynamic_cast<MainWindow*>(g_pSysApp);
+    CGenerationEditor* pEditor = pMainWindow != nullptr ? pMainWindow->GetGenerationEditor() : nullptr;
+    if (pEditor == nullptr)
+        return;
+    if (QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier) && m_pAddButton != nullptr)
+    {
+        // One dialog for the whole program, kept by the main window.
+        auto* pDialog = pMainWindow->findChild<CAddTemplateDialog*>();
+        if (pDialog == nullptr)
+            pDialog = new CAddTemplateDialog(pMainWindow);
+        QPoint ptAt = m_pAddButton->mapToGlobal(m_pAddButton->rect().bottomLeft());
+        if (const QScreen* pScreen = m_pAddButton->screen())
+        {
+            const QRect rcArea = pScreen->availableGeometry();
+            ptAt.setX(std::clamp(ptAt.x(), rcArea.left(), std::max(rcArea.left(), rcArea.right() - pDialog->width())));
+            ptAt.setY(std::clamp(ptAt.y(), rcArea.top(), std::max(rcArea.top(), rcArea.bottom() - pDialog->height())));
+        }
+        pDialog->move(ptAt);
+        pDialog->show();
+        pDialog->raise();
+        pDialog->activateWindow();
+        pDialog->setFocus();
+        return;
+    }
+    QMenu menu;
+    pEditor->FillTemplateMenu(&menu, std::string());
+    if (!menu.isEmpty())
+        menu.exec(QCursor::pos());
 }

@@ -1,0 +1,80 @@
+// MainWindow: the export command. The export dialog over the active tree (the other open trees after it), and
+// the export of a dialog's settings, which the command-line export shares.
+#include "shell/mainwindow.h"
+
+#include "export_dialog/AtlasPreview.h"
+#include "export_dialog/CombinedExportDialog.h"
+#include "export_dialog/ExportManager.h"
+#include "geoexport/TreeGeometryExporter.h"
+#include "geometry/ExportSettings.h"
+#include "mesh_tools/UnwrappedMeshDialog.h"
+#include "model/TreeModel.h"
+#include "tree_window/TreeWindow.h"
+
+#include <map>
+#include <vector>
+
+bool MainWindow::ExportFromDialog(CCombinedExportDialog& dialog, CTreeModel& model, const QString& strTarget,
+                                  bool bGame)
+{
+    SExportSettings sSettings;
+    dialog.GetExportSettings(sSettings);
+    const std::string strTargetUtf8 = strTarget.toStdString();
+    const CTreeGeometryExporter* pExporter = bGame ? CTreeGeometryExporter::FindGameExporter(strTargetUtf8)
+                                                   : CTreeGeometryExporter::FindExporter(strTargetUtf8);
+    if (bGame && pExporter != nullptr && pExporter->UsesGamePacking())
+        sSettings.Grouping = 4;
+    if (sSettings.CombinedExport && dialog.GetTrees().size() > 1)
+        Print("<warning>Combining all open trees into one export is not available yet: only the active tree is "
+              "exported.\n");
+
+    // The atlas settings the unwrap reads: a game export lays its atlas out afresh at the atlas resolution; an
+    // interactive export that unwraps its textures lets the user set them first.
+    if (bGame || (sSettings.TextureUnwrapUVs && !m_bBatchMode))
+    {
+        delete g_pUnwrappedMeshDialog;
+        g_pUnwrappedMeshDialog = new CUnwrappedMeshDialog(this);
+    }
+    else if (sSettings.TextureUnwrapUVs && g_pUnwrappedMeshDialog == nullptr)
+        g_pUnwrappedMeshDialog = new CUnwrappedMeshDialog(this);
+    if (bGame)
+    {
+        g_pUnwrappedMeshDialog->SetTreeModel(&model);
+        g_pUnwrappedMeshDialog->ResetForAtlas(sSettings.TextureAtlasResolution, false);
+    }
+    else if (sSettings.TextureUnwrapUVs)
+    {
+        g_pUnwrappedMeshDialog->SetTreeModel(&model);
+        if (!m_bBatchMode && g_pUnwrappedMeshDialog->exec() != QDialog::Accepted)
+            return false;
+    }
+
+    // The manual atlas edits: those of the dialog's preview when it has any, else those the tree keeps.
+    std::map<std::string, SAtlasAdjustment> mapAdjustments;
+    if (dialog.m_pAtlasPreview != nullptr)
+        dialog.m_pAtlasPreview->GetAdjustments(mapAdjustments);
+    if (mapAdjustments.empty())
+        mapAdjustments = model.m_mapAtlasAdjustments;
+    return GetExportManager()->Export(&model, sSettings, strTarget, mapAdjustments);
+}
+
+void MainWindow::SlotExport(bool bSelected)
+{
+    // Exporting only the selection has no command of its own: the whole tree is exported either way.
+    static_cast<void>(bSelected);
+    CTreeWindow* pWindow = FindActiveTreeWindow(false);
+    if (m_bBatchMode || pWindow == nullptr)
+        return;
+    std::vector<CTreeModel*> vecTrees{&pWindow->GetModel()};
+    for (CTreeWindow* pOther : OpenTreeWindows())
+        if (pOther != pWindow)
+            vecTrees.push_back(&pOther->GetModel());
+
+    CCombinedExportDialog dialog(this, vecTrees);
+    dialog.setWindowFlags(dialog.windowFlags() | Qt::FramelessWindowHint);
+    if (dialog.exec() != QDialog::Accepted || dialog.GetOutputPath().isEmpty())
+        return;
+    // A failed write is reported by the export itself, a cancelled one needs no word.
+    ExportFromDialog(dialog, pWindow->GetModel(), dialog.GetOutputPath(), dialog.IsGameMode());
+    RequestRedrawAll();
+}
