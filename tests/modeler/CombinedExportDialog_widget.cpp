@@ -1,6 +1,7 @@
 // The export dialog on screen: the first dialog a user sees, the vertex-colour pop-up, and the two command items
 // of the texture packings run against scripted dialogs and a recorded desktop.
 #include "ExportDialogTestKit.h"
+#include "ModalAnswers.h"
 #include "TestArtifacts.h"
 #include "export_dialog/ExportOptionTable.h"
 #include "export_dialog/VertexColorPacking.h"
@@ -51,22 +52,6 @@ namespace
 {
 class CombinedExportDialogWidget : public CombinedExportDialogTestBase
 {
-    protected:
-        // Runs the action on the next modal dialog of class T once it is open.
-        template <class T, class F> static void WhenModalOpens(F action)
-        {
-            QTimer::singleShot(50, [action]() {
-                for (int i = 0; i < 100; ++i)
-                {
-                    if (auto* pDialog = qobject_cast<T*>(QApplication::activeModalWidget()))
-                    {
-                        action(pDialog);
-                        return;
-                    }
-                    QTest::qWait(20);
-                }
-            });
-        }
 };
 
 TEST_F(CombinedExportDialogWidget, FirstDialog)

@@ -1,6 +1,7 @@
 // The export dialog's preset menu on screen: new, edited and deleted presets through the preset editor and the
 // message boxes, and the options files it saves and loads, with every answer scripted.
 #include "ExportDialogTestKit.h"
+#include "ModalAnswers.h"
 #include "TestArtifacts.h"
 #include "export_dialog/ExportOptionTable.h"
 #include "oxacommon/OxaProperty.h"
@@ -39,26 +40,6 @@ QString PresetArtifact(const char* szSuffix)
 class ExportPresetsWidget : public CombinedExportDialogTestBase
 {
     protected:
-        // Runs the action on the next modal dialog of class T once it is open. The wait re-arms a timer instead
-        // of running an event loop of its own, so that the dialogs it waits for can end theirs.
-        template <class T> static void WhenModalOpens(std::function<void(T*)> action, int nTries = 300)
-        {
-            QTimer::singleShot(10, [action, nTries]() {
-                if (auto* pDialog = qobject_cast<T*>(QApplication::activeModalWidget()))
-                {
-                    action(pDialog);
-                    return;
-                }
-                if (nTries > 0)
-                {
-                    WhenModalOpens<T>(action, nTries - 1);
-                    return;
-                }
-                ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " opened";
-                if (auto* pOther = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                    pOther->reject();
-            });
-        }
         // Answers the next message box with the button of the flag, keeping its text.
         static void AnswerNextBox(int nFlag, QString* pText = nullptr)
         {

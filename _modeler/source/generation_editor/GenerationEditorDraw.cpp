@@ -92,22 +92,6 @@ namespace editor_draw
         return fUnits > 0.0f && std::isfinite(fUnits) ? fLength / fUnits : 0.0f;
     }
 
-    // Texture name 0 of the current context as a 4 x 4 white image, so that 2-D texturing without a bound
-    // texture draws plain colour.
-    void MakeTextureZeroWhite()
-    {
-        unsigned char aucWhite[4 * 4 * 4];
-        std::fill(std::begin(aucWhite), std::end(aucWhite), static_cast<unsigned char>(255));
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, aucWhite);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glDisable(GL_TEXTURE_2D);
-    }
 
     // The parsed font as the shared font of the process: a luminance-alpha atlas with mipmaps and 256 display
     // lists. False, with nothing left behind, when OpenGL refuses the texture or the lists.
@@ -225,8 +209,6 @@ namespace gedraw = editor_draw;
 
 void CGenerationEditor::LoadIconTextures()
 {
-    // The editor's own context: texture 0 draws plain colour here whoever loaded the font.
-    gedraw::MakeTextureZeroWhite();
     const std::string strFolder = g_pSysApp->GetApplicationDir() + "/../app_data/";
     const std::pair<OxaTexture*, const char*> aTextures[] = {
         {&m_cTexGround, "generation_ground.png"},
@@ -274,7 +256,6 @@ void CGenerationEditor::LoadFont()
     }
     m_strGpuInfo = FormatString("GPU: %s %s,  OpenGL: %s", gedraw::GlString(GL_VENDOR).c_str(), gedraw::GlString(GL_RENDERER).c_str(),
                                 gedraw::GlString(GL_VERSION).c_str());
-    gedraw::MakeTextureZeroWhite();
 }
 
 void CGenerationEditor::DrawIcon(const OxaVec2& vecPosition, float fSize, float fAspect, float fAngle)
