@@ -9,6 +9,7 @@
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "property_pane/ScrollableToolbox.h"
+#include "property_pane/StiNumber.h"
 #include "property_pane/StiSimpleRows.h"
 #include "tree_window/TreeWindow.h"
 #include "wind/Fan.h"
@@ -51,6 +52,9 @@ CStiProperty* AcquireOptionRowOfKind(CScrollableToolbox& toolbox, OxaProperty* p
     case OxaProperty::eTypeString:
         return bAction ? static_cast<CStiProperty*>(toolbox.AcquireItem<CStiButton>())
                        : toolbox.AcquireItem<CStiString>();
+    case OxaProperty::eTypeInteger:
+    case OxaProperty::eTypeReal: // choices as a combo, numbers as a field
+        return toolbox.AcquireItem<CStiNumber>();
     default:
         return toolbox.AcquireItem<CStiProperty>();
     }
