@@ -22,6 +22,7 @@ class CGenerationEditor;
 class CGenerator;
 class CPropertyBar;
 class CScrollableToolboxItem;
+class CScrollableToolbox;
 class CTreeModel;
 class CTreeWindow;
 class MainWindow;
@@ -92,6 +93,9 @@ class CJourneyTest : public ::testing::Test
                                                const char* szGroup = nullptr);
         // Scrolls the pane until the control that fnControl answers is shown; false when it never is.
         static bool ScrollToControl(CPropertyBar& pane, QWidget*& pControl, const std::function<QWidget*()>& fnControl);
+        // The same in any toolbox of rows (the export dialog's options).
+        static bool ScrollToControl(CScrollableToolbox& toolbox, QWidget*& pControl,
+                                    const std::function<QWidget*()>& fnControl);
         // The user selects the generator by clicking its box in the generation editor; false when its box was
         // not found or the pane did not follow.
         bool SelectGeneratorInEditor(const CGenerator* pGenerator);

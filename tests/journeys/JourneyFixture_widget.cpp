@@ -268,7 +268,8 @@ CScrollableToolboxItem* CJourneyTest::FindRow(CPropertyBar& pane, const std::str
     const std::string strEnd = ":" + strLabel;
     for (const auto& [strPath, pRow] : pane.m_mapRows)
     {
-        if (strPath.size() < strEnd.size() || strPath.compare(strPath.size() - strEnd.size(), strEnd.size(), strEnd) != 0)
+        if (strPath.size() < strEnd.size() ||
+            strPath.compare(strPath.size() - strEnd.size(), strEnd.size(), strEnd) != 0)
             continue;
         if (szGroup == nullptr || strPath.find(szGroup) != std::string::npos)
             return pRow;
@@ -280,7 +281,13 @@ CScrollableToolboxItem* CJourneyTest::FindRow(CPropertyBar& pane, const std::str
 
 bool CJourneyTest::ScrollToControl(CPropertyBar& pane, QWidget*& pControl, const std::function<QWidget*()>& fnControl)
 {
-    QScrollBar* pBar = pane.m_pToolbox->verticalScrollBar();
+    return ScrollToControl(*pane.m_pToolbox, pControl, fnControl);
+}
+
+bool CJourneyTest::ScrollToControl(CScrollableToolbox& toolbox, QWidget*& pControl,
+                                   const std::function<QWidget*()>& fnControl)
+{
+    QScrollBar* pBar = toolbox.verticalScrollBar();
     for (int nValue = pBar->minimum(); nValue <= pBar->maximum(); nValue += std::max(1, pBar->singleStep()))
     {
         pBar->setValue(nValue);

@@ -198,6 +198,8 @@ void CCombinedExportDialog::SetOptionText(int nOption, const std::string& strTex
 void CCombinedExportDialog::RestoreLastPacking()
 {
     GetOption(eOptTexturePacking)->SetClampedInt(m_nLastPacking);
+    // The row may be the one whose read ran this reaction: it shows the choice again once that read is over.
+    QTimer::singleShot(10, this, SLOT(UpdateTimer()));
 }
 
 void CCombinedExportDialog::CreateTexturePacker()
@@ -248,10 +250,13 @@ void CCombinedExportDialog::CreateTexturePacker()
                              QStringLiteral("New texture packer \"") + strName + QStringLiteral("\" written to\n\n") +
                                  QString::fromStdString(files.m_strDescriptionPath),
                              MessageBoxFlags::c_nOk, MessageBoxFlags::c_nOk);
-    if (!strName.isEmpty())
-        FillTexturePacking(strName);
-    else
+    if (strName.isEmpty())
+    {
         RestoreLastPacking();
+        return;
+    }
+    FillTexturePacking(strName);
+    QTimer::singleShot(10, this, SLOT(UpdateTimer()));
 }
 
 void CCombinedExportDialog::OpenTexturePackingFolder()
