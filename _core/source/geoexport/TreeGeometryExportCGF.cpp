@@ -16,10 +16,10 @@
 
 namespace
 {
-constexpr const char* c_szGeometryText = "Exporting geometry";
+constexpr const char* c_szCgfGeometryText = "Exporting geometry";
 
 // A 0-to-1 value as a byte: cut toward zero, kept within 0 to 255 (NaN gives 0).
-uint8_t UnitToByte(float fValue)
+uint8_t CgfUnitToByte(float fValue)
 {
     const float fScaled = fValue * 255.0f;
     if (!(fScaled > 0.0f))
@@ -27,7 +27,7 @@ uint8_t UnitToByte(float fValue)
     return fScaled >= 255.0f ? uint8_t(255) : uint8_t(fScaled);
 }
 
-void Normalise(float (&afVector)[3])
+void NormaliseCgfVector(float (&afVector)[3])
 {
     const float fLength = std::sqrt(afVector[0] * afVector[0] + afVector[1] * afVector[1] + afVector[2] * afVector[2]);
     if (fLength != 0.0f)
@@ -35,7 +35,7 @@ void Normalise(float (&afVector)[3])
             f /= fLength;
 }
 
-void Cross(const float (&a)[3], const float (&b)[3], float (&afOut)[3])
+void CgfCross(const float (&a)[3], const float (&b)[3], float (&afOut)[3])
 {
     afOut[0] = a[1] * b[2] - a[2] * b[1];
     afOut[1] = a[2] * b[0] - a[0] * b[2];
@@ -108,7 +108,7 @@ bool CTreeGeometryCGFExporter::WriteChunkFile()
     // A billboard level that cannot be made fails with its error line and no file.
     if (AddGameBillboardLevel(geometry, m_strFilename) && !cancel.Poll() && WriteMaterials())
     {
-        g_pSysApp->SetExportProgress(c_szGeometryText, 0.0f);
+        g_pSysApp->SetExportProgress(c_szCgfGeometryText, 0.0f);
         SNodeChunkDesc sNode;
         InitNodeChunk(sNode, strBase + "_group");
         const int32_t nRoot = AddNodeChunk(sNode, std::string());
@@ -132,7 +132,7 @@ bool CTreeGeometryCGFExporter::WriteChunkFile()
         {
             if (cancel.Poll())
                 break;
-            g_pSysApp->SetExportProgress(c_szGeometryText, float(j) / float(nLevels));
+            g_pSysApp->SetExportProgress(c_szCgfGeometryText, float(j) / float(nLevels));
             const STreeGeometryBatch& batch = *vecLevels[j];
             if (j == nFirst)
             {
@@ -158,7 +158,7 @@ bool CTreeGeometryCGFExporter::WriteChunkFile()
         // A cancelled export writes neither the chunk file nor the material file.
         if (!cancel.Poll())
             bResult = m_pMaterialFile->Close() && WriteFile(m_strFilename);
-        g_pSysApp->SetExportProgress(c_szGeometryText, 1.0f);
+        g_pSysApp->SetExportProgress(c_szCgfGeometryText, 1.0f);
     }
     if (m_pMaterialFile != nullptr)
         m_pMaterialFile->Discard();
@@ -182,9 +182,9 @@ void CTreeGeometryCGFExporter::AddProxyMesh(const STreeGeometryCollision& sColli
         afA[2] = 1.0f;
     }
     else
-        Normalise(afA);
+        NormaliseCgfVector(afA);
     float afB[3];
-    Cross(afA, {0.0f, 0.0f, 1.0f}, afB);
+    CgfCross(afA, {0.0f, 0.0f, 1.0f}, afB);
     if (afB[0] * afB[0] + afB[1] * afB[1] + afB[2] * afB[2] < 0.00001f)
     {
         afB[0] = 1.0f;
@@ -192,10 +192,10 @@ void CTreeGeometryCGFExporter::AddProxyMesh(const STreeGeometryCollision& sColli
         afB[2] = 0.0f;
     }
     else
-        Normalise(afB);
+        NormaliseCgfVector(afB);
     float afC[3];
-    Cross(afB, afA, afC);
-    Normalise(afC);
+    CgfCross(afB, afA, afC);
+    NormaliseCgfVector(afC);
 
     std::vector<SMeshVertex> vecVertices(18);
     for (int i = 0; i < 3; ++i)
@@ -295,8 +295,8 @@ int32_t CTreeGeometryCGFExporter::AddMeshObject(const STreeGeometryBatch& batch,
         vecTexcoords[size_t(i)].U = sVertex.Texcoord[0];
         vecTexcoords[size_t(i)].V = sVertex.Texcoord[1];
         for (int c = 0; c < 3; ++c)
-            vecColors[size_t(i) * 3 + size_t(c)] = UnitToByte(sVertex.VertexColor[c]);
-        vecAlpha[size_t(i)] = UnitToByte(sVertex.AO);
+            vecColors[size_t(i) * 3 + size_t(c)] = CgfUnitToByte(sVertex.VertexColor[c]);
+        vecAlpha[size_t(i)] = CgfUnitToByte(sVertex.AO);
     }
 
     SMeshChunkDesc sDesc;

@@ -11,44 +11,44 @@
 
 namespace
 {
-void PutU8(std::vector<uint8_t>& vecData, uint8_t n)
+void PutCgfU8(std::vector<uint8_t>& vecData, uint8_t n)
 {
     vecData.push_back(n);
 }
 
-void PutU16(std::vector<uint8_t>& vecData, uint16_t n)
+void PutCgfU16(std::vector<uint8_t>& vecData, uint16_t n)
 {
     vecData.push_back(uint8_t(n & 0xFF));
     vecData.push_back(uint8_t(n >> 8));
 }
 
-void PutU32(std::vector<uint8_t>& vecData, uint32_t n)
+void PutCgfU32(std::vector<uint8_t>& vecData, uint32_t n)
 {
     for (int i = 0; i < 4; ++i)
         vecData.push_back(uint8_t((n >> (8 * i)) & 0xFF));
 }
 
-void PutI32(std::vector<uint8_t>& vecData, int32_t n)
+void PutCgfI32(std::vector<uint8_t>& vecData, int32_t n)
 {
-    PutU32(vecData, uint32_t(n));
+    PutCgfU32(vecData, uint32_t(n));
 }
 
-void PutF32(std::vector<uint8_t>& vecData, float f)
+void PutCgfF32(std::vector<uint8_t>& vecData, float f)
 {
-    PutU32(vecData, std::bit_cast<uint32_t>(f));
+    PutCgfU32(vecData, std::bit_cast<uint32_t>(f));
 }
 
 // A fixed text field: at most nField - 1 characters, then zeros to its end.
-void PutFixedText(std::vector<uint8_t>& vecData, const std::string& strText, size_t nField)
+void PutCgfFixedText(std::vector<uint8_t>& vecData, const std::string& strText, size_t nField)
 {
     const size_t nCopied = std::min(strText.size(), nField - 1);
     vecData.insert(vecData.end(), strText.begin(), strText.begin() + std::ptrdiff_t(nCopied));
     vecData.insert(vecData.end(), nField - nCopied, uint8_t(0));
 }
 
-constexpr uint32_t c_nFileVersion = 0x746;
-constexpr uint32_t c_nFileHeaderSize = 16;
-constexpr uint32_t c_nTableEntrySize = 16;
+constexpr uint32_t c_nCgfFileVersion = 0x746;
+constexpr uint32_t c_nCgfFileHeaderSize = 16;
+constexpr uint32_t c_nCgfTableEntrySize = 16;
 } // namespace
 
 void CTreeGeometryCGFExporter::ResetWriter()
@@ -79,20 +79,20 @@ void CTreeGeometryCGFExporter::InitMaterialNameChunk(SMaterialNameChunkDesc& sDe
 void CTreeGeometryCGFExporter::BeginMaterialNameChunk(const SMaterialNameChunkDesc& sDesc)
 {
     BeginChunk(c_nMaterialNameChunk, c_nMaterialNameVersion);
-    PutFixedText(m_vecChunkData, sDesc.Name, 128);
-    PutI32(m_vecChunkData, sDesc.SubMaterialCount);
+    PutCgfFixedText(m_vecChunkData, sDesc.Name, 128);
+    PutCgfI32(m_vecChunkData, sDesc.SubMaterialCount);
 }
 
 void CTreeGeometryCGFExporter::BeginMeshChunk(const SMeshChunkDesc& sDesc)
 {
     BeginChunk(c_nMeshChunk, c_nMeshVersion);
-    PutU8(m_vecChunkData, sDesc.Flags1);
-    PutU8(m_vecChunkData, sDesc.Flags2);
-    PutU16(m_vecChunkData, 0);
-    PutI32(m_vecChunkData, sDesc.VertexCount);
-    PutI32(m_vecChunkData, sDesc.TexVertexCount);
-    PutI32(m_vecChunkData, sDesc.FaceCount);
-    PutI32(m_vecChunkData, sDesc.VertexAnimationChunkId);
+    PutCgfU8(m_vecChunkData, sDesc.Flags1);
+    PutCgfU8(m_vecChunkData, sDesc.Flags2);
+    PutCgfU16(m_vecChunkData, 0);
+    PutCgfI32(m_vecChunkData, sDesc.VertexCount);
+    PutCgfI32(m_vecChunkData, sDesc.TexVertexCount);
+    PutCgfI32(m_vecChunkData, sDesc.FaceCount);
+    PutCgfI32(m_vecChunkData, sDesc.VertexAnimationChunkId);
 }
 
 void CTreeGeometryCGFExporter::InitNodeChunk(SNodeChunkDesc& sDesc, const std::string& strName)
@@ -108,21 +108,21 @@ int32_t CTreeGeometryCGFExporter::AddNodeChunk(SNodeChunkDesc& sDesc, const std:
     if (!strProperty.empty())
         sDesc.PropertyLength = int32_t(strProperty.size() + 1);
     BeginChunk(c_nNodeChunk, c_nNodeVersion);
-    PutFixedText(m_vecChunkData, sDesc.Name, 64);
-    PutI32(m_vecChunkData, sDesc.ObjectChunkId);
-    PutI32(m_vecChunkData, sDesc.ParentChunkId);
-    PutI32(m_vecChunkData, sDesc.ChildCount);
-    PutI32(m_vecChunkData, sDesc.MaterialChunkId);
-    PutU32(m_vecChunkData, 0); // reserved
+    PutCgfFixedText(m_vecChunkData, sDesc.Name, 64);
+    PutCgfI32(m_vecChunkData, sDesc.ObjectChunkId);
+    PutCgfI32(m_vecChunkData, sDesc.ParentChunkId);
+    PutCgfI32(m_vecChunkData, sDesc.ChildCount);
+    PutCgfI32(m_vecChunkData, sDesc.MaterialChunkId);
+    PutCgfU32(m_vecChunkData, 0); // reserved
     for (int nRow = 0; nRow < 4; ++nRow)
         for (int nColumn = 0; nColumn < 4; ++nColumn)
-            PutF32(m_vecChunkData, nRow == nColumn ? 1.0f : 0.0f);
+            PutCgfF32(m_vecChunkData, nRow == nColumn ? 1.0f : 0.0f);
     for (int i = 0; i < 10; ++i)
-        PutF32(m_vecChunkData, 0.0f); // reserved
-    PutI32(m_vecChunkData, 0);         // position, rotation and scale controllers
-    PutI32(m_vecChunkData, 0);
-    PutI32(m_vecChunkData, 0);
-    PutI32(m_vecChunkData, sDesc.PropertyLength);
+        PutCgfF32(m_vecChunkData, 0.0f); // reserved
+    PutCgfI32(m_vecChunkData, 0);         // position, rotation and scale controllers
+    PutCgfI32(m_vecChunkData, 0);
+    PutCgfI32(m_vecChunkData, 0);
+    PutCgfI32(m_vecChunkData, sDesc.PropertyLength);
     if (!strProperty.empty())
         AppendString(strProperty);
     return EndChunk();
@@ -134,9 +134,9 @@ void CTreeGeometryCGFExporter::AppendArray(const std::vector<SMeshVertex>& vecRe
     for (const SMeshVertex& s : vecRecords)
     {
         for (float f : s.Position)
-            PutF32(m_vecChunkData, f);
+            PutCgfF32(m_vecChunkData, f);
         for (float f : s.Normal)
-            PutF32(m_vecChunkData, f);
+            PutCgfF32(m_vecChunkData, f);
     }
 }
 
@@ -146,8 +146,8 @@ void CTreeGeometryCGFExporter::AppendArray(const std::vector<SMeshFace>& vecReco
     for (const SMeshFace& s : vecRecords)
     {
         for (int32_t n : s.Vertices)
-            PutI32(m_vecChunkData, n);
-        PutI32(m_vecChunkData, s.Material);
+            PutCgfI32(m_vecChunkData, n);
+        PutCgfI32(m_vecChunkData, s.Material);
     }
 }
 
@@ -155,7 +155,7 @@ void CTreeGeometryCGFExporter::AppendArray(const std::vector<int32_t>& vecRecord
 {
     m_vecChunkData.reserve(m_vecChunkData.size() + vecRecords.size() * 4);
     for (int32_t n : vecRecords)
-        PutI32(m_vecChunkData, n);
+        PutCgfI32(m_vecChunkData, n);
 }
 
 void CTreeGeometryCGFExporter::AppendArray(const std::vector<STexCoord>& vecRecords)
@@ -163,8 +163,8 @@ void CTreeGeometryCGFExporter::AppendArray(const std::vector<STexCoord>& vecReco
     m_vecChunkData.reserve(m_vecChunkData.size() + vecRecords.size() * 8);
     for (const STexCoord& s : vecRecords)
     {
-        PutF32(m_vecChunkData, s.U);
-        PutF32(m_vecChunkData, s.V);
+        PutCgfF32(m_vecChunkData, s.U);
+        PutCgfF32(m_vecChunkData, s.V);
     }
 }
 
@@ -195,7 +195,7 @@ int32_t CTreeGeometryCGFExporter::EndChunk()
 
 bool CTreeGeometryCGFExporter::WriteFile(const std::string& strFilename)
 {
-    const uint64_t nBodyStart = c_nFileHeaderSize + uint64_t(c_nTableEntrySize) * m_vecChunkHeaders.size();
+    const uint64_t nBodyStart = c_nCgfFileHeaderSize + uint64_t(c_nCgfTableEntrySize) * m_vecChunkHeaders.size();
     // Every offset and size is a 32-bit field: a file that does not fit is refused, never wrapped.
     if (nBodyStart + m_vecChunkData.size() > std::numeric_limits<uint32_t>::max())
     {
@@ -206,16 +206,16 @@ bool CTreeGeometryCGFExporter::WriteFile(const std::string& strFilename)
     std::vector<uint8_t> vecHead;
     vecHead.reserve(size_t(nBodyStart));
     vecHead.insert(vecHead.end(), {'G', 'V', 'C', 'h'});
-    PutU32(vecHead, c_nFileVersion);
-    PutU32(vecHead, uint32_t(m_vecChunkHeaders.size()));
-    PutU32(vecHead, c_nFileHeaderSize);
+    PutCgfU32(vecHead, c_nCgfFileVersion);
+    PutCgfU32(vecHead, uint32_t(m_vecChunkHeaders.size()));
+    PutCgfU32(vecHead, c_nCgfFileHeaderSize);
     for (const SChunkHeader& sHeader : m_vecChunkHeaders)
     {
-        PutU16(vecHead, sHeader.Type);
-        PutU16(vecHead, sHeader.Version);
-        PutU32(vecHead, sHeader.Id);
-        PutU32(vecHead, sHeader.Size);
-        PutU32(vecHead, uint32_t(sHeader.Offset + nBodyStart));
+        PutCgfU16(vecHead, sHeader.Type);
+        PutCgfU16(vecHead, sHeader.Version);
+        PutCgfU32(vecHead, sHeader.Id);
+        PutCgfU32(vecHead, sHeader.Size);
+        PutCgfU32(vecHead, uint32_t(sHeader.Offset + nBodyStart));
     }
     return WriteBlocksAtomically(strFilename, {{vecHead.data(), vecHead.size()},
                                                {m_vecChunkData.data(), m_vecChunkData.size()}});

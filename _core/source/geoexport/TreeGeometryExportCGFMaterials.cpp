@@ -19,31 +19,25 @@
 
 namespace
 {
-constexpr const char* c_szPackingText = "Packing textures";
-constexpr int32_t c_nProxyPhysicsType = 4352;
-constexpr int32_t c_nCollidePhysicsType = 4097;
-constexpr size_t c_nMaterialOutputs = 5;
-
-// The billboard material with the billboard level (2, 3), every other one unless only the billboard is kept.
-bool IncludesMaterial(const CAssets::SMaterial& material, int32_t nGroupingLod)
-{
-    return IsGameBillboardMaterialName(material.Name) ? nGroupingLod >= 2 : nGroupingLod != 3;
-}
+constexpr const char* c_szCgfPackingText = "Packing textures";
+constexpr int32_t c_nCgfProxyPhysicsType = 4352;
+constexpr int32_t c_nCgfCollidePhysicsType = 4097;
+constexpr size_t c_nCgfMaterialOutputs = 5;
 
 // "%g" in the C conventions, whatever the process locale.
-std::string FormatNumber(float fValue)
+std::string FormatCgfNumber(float fValue)
 {
     char acNumber[32];
     return std::string(acNumber, FormatExportFloat(acNumber, acNumber + sizeof(acNumber), fValue));
 }
 
-std::string FormatColor(const float* pColor)
+std::string FormatCgfColor(const float* pColor)
 {
-    return FormatNumber(pColor[0]) + "," + FormatNumber(pColor[1]) + "," + FormatNumber(pColor[2]);
+    return FormatCgfNumber(pColor[0]) + "," + FormatCgfNumber(pColor[1]) + "," + FormatCgfNumber(pColor[2]);
 }
 
 // The bend values of the wind object; the wind's defaults without a model or fan.
-SWindLumberyardParams ReadBendValues(const CTreeModel* pModel)
+SWindLumberyardParams ReadCgfBendValues(const CTreeModel* pModel)
 {
     SWindLumberyardParams sParams;
     if (pModel == nullptr || pModel->m_pFan == nullptr)
@@ -59,14 +53,14 @@ SWindLumberyardParams ReadBendValues(const CTreeModel* pModel)
     return sParams;
 }
 
-std::string TextureFileName(const std::string& strPrefix, const std::string& strPacked)
+std::string CgfTextureFileName(const std::string& strPrefix, const std::string& strPacked)
 {
     const std::string strName = GetExportBaseName(strPacked);
     const size_t nDot = strName.rfind('.');
     return strPrefix + (nDot == std::string::npos ? strName : strName.substr(0, nDot)) + ".dds";
 }
 
-void WriteSubMaterial(OxaXMLFileWriter& w, const CAssets::SMaterial& material,
+void WriteCgfSubMaterial(OxaXMLFileWriter& w, const CAssets::SMaterial& material,
                       const std::vector<SPackedTexture>& vecOutputs, const std::string& strPrefix,
                       const SWindLumberyardParams& sBend)
 {
@@ -78,7 +72,7 @@ void WriteSubMaterial(OxaXMLFileWriter& w, const CAssets::SMaterial& material,
     w.AddAttribute("Name", material.Name);
     w.AddAttribute("MtlFlags", std::string(!bBillboard && bTwoSided ? "524418" : "524416"));
     w.AddAttribute("GenMask", std::string(bBillboard ? "1002410800000" : "2410801000"));
-    w.AddAttribute("Diffuse", hasFile(0) ? std::string("1,1,1") : FormatColor(vecOutputs[0].Color));
+    w.AddAttribute("Diffuse", hasFile(0) ? std::string("1,1,1") : FormatCgfColor(vecOutputs[0].Color));
     w.AddAttribute("Opacity", std::string("1.0"));
     w.AddAttribute("Specular", std::string("0.06,0.06,0.06"));
     w.AddAttribute("Emissive", std::string("0,0,0"));
@@ -106,7 +100,7 @@ void WriteSubMaterial(OxaXMLFileWriter& w, const CAssets::SMaterial& material,
             continue;
         w.BeginElement("Texture");
         w.AddAttribute("Map", std::string(c_aszMaps[n]));
-        w.AddAttribute("File", TextureFileName(strPrefix, vecOutputs[n].File));
+        w.AddAttribute("File", CgfTextureFileName(strPrefix, vecOutputs[n].File));
         w.EndElement();
     }
     w.EndElement();
@@ -121,13 +115,13 @@ void WriteSubMaterial(OxaXMLFileWriter& w, const CAssets::SMaterial& material,
     }
     else if (bTwoSided)
     {
-        w.AddAttribute("TransmittanceColor", FormatColor(vecOutputs[2].Color));
+        w.AddAttribute("TransmittanceColor", FormatCgfColor(vecOutputs[2].Color));
         fBackDiffuse = material.Maps[eChannelSubsurfaceAmount].ColorX;
     }
-    w.AddAttribute("BackDiffuseMultiplier", FormatNumber(fBackDiffuse));
-    w.AddAttribute("bendDetailFrequency", FormatNumber(sBend.DetailFrequency));
-    w.AddAttribute("bendDetailBranchAmplitude", FormatNumber(sBend.BranchAmplitude));
-    w.AddAttribute("bendDetailLeafAmplitude", FormatNumber(sBend.LeafAmplitude));
+    w.AddAttribute("BackDiffuseMultiplier", FormatCgfNumber(fBackDiffuse));
+    w.AddAttribute("bendDetailFrequency", FormatCgfNumber(sBend.DetailFrequency));
+    w.AddAttribute("bendDetailBranchAmplitude", FormatCgfNumber(sBend.BranchAmplitude));
+    w.AddAttribute("bendDetailLeafAmplitude", FormatCgfNumber(sBend.LeafAmplitude));
     w.EndElement();
     w.EndElement();
 }
@@ -137,10 +131,10 @@ bool CTreeGeometryCGFExporter::WriteMaterials()
 {
     CTreeGeometry& geometry = *m_pGeometry;
     const int32_t nGroupingLod = geometry.ExportSettings.GroupingLod;
-    g_pSysApp->SetExportProgress(c_szPackingText, 0.0f);
+    g_pSysApp->SetExportProgress(c_szCgfPackingText, 0.0f);
     const std::string strFolder = GetExportFolder(m_strFilename);
     const std::string strBase = GetGameExportBaseName(m_strFilename);
-    const SWindLumberyardParams sBend = ReadBendValues(geometry.Model);
+    const SWindLumberyardParams sBend = ReadCgfBendValues(geometry.Model);
 
     // The tree's multi-material: one physics type and one name per included material, in ascending ID.
     SMaterialNameChunkDesc sDesc;
@@ -152,8 +146,8 @@ bool CTreeGeometryCGFExporter::WriteMaterials()
     int n = 0;
     for (const auto& [nId, material] : geometry.Materials)
     {
-        g_pSysApp->SetExportProgress(c_szPackingText, float(n++) / fMaterials);
-        if (!IncludesMaterial(material, nGroupingLod))
+        g_pSysApp->SetExportProgress(c_szCgfPackingText, float(n++) / fMaterials);
+        if (!IsGameListedMaterialName(material.Name, nGroupingLod))
             continue;
         vecPhysicsTypes.push_back(-1);
         strNames += material.Name;
@@ -173,8 +167,8 @@ bool CTreeGeometryCGFExporter::WriteMaterials()
         AppendArray(std::vector<int32_t>{nPhysicsType});
         m_mapMaterialChunks[nKey] = EndChunk();
     };
-    addSingle(strBase + "Proxy", c_nProxyPhysicsType, c_nProxyMaterialKey);
-    addSingle(strBase + "Collide", c_nCollidePhysicsType, c_nCollideMaterialKey);
+    addSingle(strBase + "Proxy", c_nCgfProxyPhysicsType, c_nProxyMaterialKey);
+    addSingle(strBase + "Collide", c_nCgfCollidePhysicsType, c_nCollideMaterialKey);
 
     // The material file is held open: it reaches its place only with the chunk file (a cancelled export
     // leaves neither).
@@ -195,12 +189,12 @@ bool CTreeGeometryCGFExporter::WriteMaterials()
             // it, and each later face must still name its own sub-material.
             if (!geometry.PackTextures(*pMaterial, m_strFilename, vecOutputs, 0))
                 vecOutputs.clear();
-            vecOutputs.resize(c_nMaterialOutputs);
-            WriteSubMaterial(w, *pMaterial, vecOutputs, m_strTexturePrefix, sBend);
+            vecOutputs.resize(c_nCgfMaterialOutputs);
+            WriteCgfSubMaterial(w, *pMaterial, vecOutputs, m_strTexturePrefix, sBend);
         }
         w.EndElement();
         w.EndElement();
     }
-    g_pSysApp->SetExportProgress(c_szPackingText, 1.0f);
+    g_pSysApp->SetExportProgress(c_szCgfPackingText, 1.0f);
     return bResult;
 }
