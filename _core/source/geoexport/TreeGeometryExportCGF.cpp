@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <omp.h>
+#include <set>
 
 namespace
 {
@@ -253,16 +254,32 @@ void CTreeGeometryCGFExporter::AddProxyMesh(const STreeGeometryCollision& sColli
 
 int32_t CTreeGeometryCGFExporter::AddMeshObject(const STreeGeometryBatch& batch, const float (&afMatrix)[3][3])
 {
-    // Faces first: a batch without any writes no chunk. A four-corner face becomes (0, 1, 2) and (0, 2, 3).
+    // Faces first: a batch without any writes no chunk. A four-corner face becomes (0, 1, 2) and (0, 2, 3), as
+    // the batch's triangle lists split it; a material with triangles alone (a billboard level) gives those.
     std::vector<SMeshFace> vecFaces;
     vecFaces.reserve(size_t(std::max(0, batch.TriangleCount)) + 2 * size_t(std::max(0, batch.QuadCount)));
-    for (const auto& [nMaterialId, vecMaterialFaces] : batch.FacesByMaterial)
+    std::set<int32_t> setMaterials;
+    for (const auto& entry : batch.FacesByMaterial)
+        setMaterials.insert(entry.first);
+    for (const auto& entry : batch.TrianglesByMaterial)
+        setMaterials.insert(entry.first);
+    for (const int32_t nMaterialId : setMaterials)
     {
-        const int32_t nMaterial = m_mapMaterialChunks[uint32_t(nMaterialId)];
-        for (const SFace& sFace : vecMaterialFaces)
+        SMeshFace sTriangle;
+        sTriangle.Material = m_mapMaterialChunks[uint32_t(nMaterialId)];
+        const auto itFaces = batch.FacesByMaterial.find(nMaterialId);
+        if (itFaces == batch.FacesByMaterial.end())
         {
-            SMeshFace sTriangle;
-            sTriangle.Material = nMaterial;
+            for (const STreeGeometryTriangle& sSource : batch.TrianglesByMaterial.at(nMaterialId))
+            {
+                for (int c = 0; c < 3; ++c)
+                    sTriangle.Vertices[c] = int32_t(sSource[size_t(c)]);
+                vecFaces.push_back(sTriangle);
+            }
+            continue;
+        }
+        for (const SFace& sFace : itFaces->second)
+        {
             sTriangle.Vertices[0] = sFace.Vertices[0];
             sTriangle.Vertices[1] = sFace.Vertices[1];
             sTriangle.Vertices[2] = sFace.Vertices[2];
