@@ -1353,7 +1353,8 @@ TEST_F(ProgramTest, ExportsADecalOnTheTrunksSurface)
 }
 
 // The game OBJ and the CGF file from the command line: the bundled sample's files, with the same materials in
-// both, and a lone trunk standing on the origin up +Z, in the CGF file in centimetres.
+// both, and a lone trunk standing on the origin, up +Y in the OBJ file (the OBJ readers' up) and up +Z in the CGF
+// file, in centimetres.
 TEST_F(ProgramTest, GameObjAndCgfExportsStandTheTrunkUp)
 {
     ASSERT_TRUE(QDir().mkpath(Out("obj")));
@@ -1389,15 +1390,16 @@ TEST_F(ProgramTest, GameObjAndCgfExportsStandTheTrunkUp)
     std::string strError;
     const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, Out("obj/trunk.obj"), strError);
     ASSERT_FALSE(vecMeshes.empty()) << strError;
-    float afObjZ[2] = {FLT_MAX, -FLT_MAX};
+    // OBJ readers take Y as up: the default axes of the file type turn the trunk's +Z to +Y.
+    float afObjY[2] = {FLT_MAX, -FLT_MAX};
     for (const SAssimpMesh& mesh : vecMeshes)
         for (const std::array<float, 3>& p : mesh.vecPositions)
         {
-            afObjZ[0] = std::min(afObjZ[0], p[2]);
-            afObjZ[1] = std::max(afObjZ[1], p[2]);
+            afObjY[0] = std::min(afObjY[0], p[1]);
+            afObjY[1] = std::max(afObjY[1], p[1]);
         }
-    EXPECT_NEAR(afObjZ[0], 0.0f, 0.01f);
-    EXPECT_NEAR(afObjZ[1], 20.0f, 0.2f);
+    EXPECT_NEAR(afObjY[0], 0.0f, 0.01f);
+    EXPECT_NEAR(afObjY[1], 20.0f, 0.2f);
 
     const SRun trunkCgf = Run({"-export_game", Out("cgf/trunk.cgf"), strTrunkModel});
     ASSERT_EQ(trunkCgf.nExitCode, 0) << trunkCgf.strOutput.toStdString();
@@ -1416,7 +1418,8 @@ TEST_F(ProgramTest, GameObjAndCgfExportsStandTheTrunkUp)
         afCgfZ[0] = std::min(afCgfZ[0], p[2]);
         afCgfZ[1] = std::max(afCgfZ[1], p[2]);
     }
-    EXPECT_NEAR(afCgfZ[0], 100.0f * afObjZ[0], 1.0f);
-    EXPECT_NEAR(afCgfZ[1], 100.0f * afObjZ[1], 100.0f * afObjZ[1] * 0.001f);
+    // Lumberyard keeps Z up; the file's unit is the centimetre.
+    EXPECT_NEAR(afCgfZ[0], 100.0f * afObjY[0], 1.0f);
+    EXPECT_NEAR(afCgfZ[1], 100.0f * afObjY[1], 100.0f * afObjY[1] * 0.001f);
     EXPECT_TRUE(view.Problems().empty()) << view.ProblemText();
 }

@@ -212,6 +212,27 @@ TEST_F(CgfExporterTest, BillboardOnlyAndLevelsWithoutFaces)
     ASSERT_EQ(bareView.Chunks.size(), 5u);
     EXPECT_EQ(bareView.Node(4).Name, "bare");
     EXPECT_EQ(bareView.Node(4).ObjectChunkId, -1);
+
+    // A level whose geometry sits in the batches of its kinds below it: one mesh of all of them.
+    CTreeGeometryKit nested(CgfSettings(1));
+    nested.AddMaterial(0, "Bark");
+    nested.AddMaterial(1, "Leaf");
+    STreeGeometryBatch& lod = nested.AddBatch("LOD0");
+    STreeGeometryBatch& branches = nested.AddBatch("Branches", &lod);
+    for (const OxaVec3& vecCorner : {OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 1, 0)})
+        nested.AddVertex(branches, vecCorner);
+    nested.AddFace(branches, 0, {0, 1, 2});
+    STreeGeometryBatch& leaves = nested.AddBatch("Leaves", &branches);
+    for (const OxaVec3& vecCorner : {OxaVec3(0, 0, 1), OxaVec3(1, 0, 1), OxaVec3(0, 1, 1), OxaVec3(1, 1, 1)})
+        nested.AddVertex(leaves, vecCorner);
+    nested.AddFace(leaves, 1, {0, 1, 3, 2});
+    nested.Finish();
+    ASSERT_TRUE(Exporter().Export(&nested.Geometry(), Path("nested.cgf")));
+    CCgfFileView nestedView = Read(Path("nested.cgf"));
+    const SCgfMesh sNested = nestedView.Mesh(4);
+    EXPECT_EQ(sNested.Positions.size(), 7u);
+    EXPECT_EQ(sNested.Positions[6], (std::array<float, 3>{100, 100, 100}));
+    EXPECT_EQ(sNested.Faces, (std::vector<std::array<int32_t, 4>>{{0, 1, 2, 0}, {3, 4, 6, 1}, {3, 6, 5, 1}}));
 }
 
 TEST_F(CgfExporterTest, MeshesInCentimetresWithColoursAndSplitQuads)

@@ -21,7 +21,7 @@
 
 namespace
 {
-bool IsLeafGreen(QRgb rgb)
+bool IsExportedTreeLeafGreen(QRgb rgb)
 {
     return qGreen(rgb) > qRed(rgb) + 25 && qGreen(rgb) > qBlue(rgb) + 25;
 }
@@ -91,7 +91,7 @@ TEST_F(CGameExportJourney, GamesModeWritesCgfAndPerLevelObjFiles)
     ASSERT_NE(OpenSample("sample_tree.gvm"), nullptr);
     const QImage before = GrabView();
     SaveStep("1-sample", before);
-    const int nGreen = CountPixelsWhere(before, IsLeafGreen);
+    const int nGreen = CountPixelsWhere(before, IsExportedTreeLeafGreen);
     EXPECT_GT(nGreen, 500);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -105,7 +105,7 @@ TEST_F(CGameExportJourney, GamesModeWritesCgfAndPerLevelObjFiles)
     ASSERT_TRUE(WaitUntilSettled());
     const QImage after = GrabWindow();
     SaveStep("3-after-cgf", after);
-    EXPECT_GT(CountPixelsWhere(after, IsLeafGreen), 500);
+    EXPECT_GT(CountPixelsWhere(after, IsExportedTreeLeafGreen), 500);
 
     // The level 0 mesh: the tree's triangles, every face on one of the listed sub-materials, in centimetres.
     CCgfFileView view;

@@ -252,68 +252,104 @@ void CTreeGeometryCGFExporter::AddProxyMesh(const STreeGeometryCollision& sColli
     nMeshId = EndChunk();
 }
 
-int32_t CTreeGeometryCGFExporter::AddMeshObject(const STreeGeometryBatch& batch, const float (&afMatrix)[3][3])
+namespace
 {
-    // Faces first: a batch without any writes no chunk. A four-corner face becomes (0, 1, 2) and (0, 2, 3), as
+// The level's batch and every batch below it, parents first: a level's geometry sits in the batches of its
+// kinds below it.
+void CollectCgfBatches(const STreeGeometryBatch& batch, std::vector<const STreeGeometryBatch*>& vecBatches)
+{
+    vecBatches.push_back(&batch);
+    for (const auto& pChild : batch.Children)
+        if (pChild != nullptr)
+            CollectCgfBatches(*pChild, vecBatches);
+}
+} // namespace
+
+int32_t CTreeGeometryCGFExporter::AddMeshObject(const STreeGeometryBatch& level, const float (&afMatrix)[3][3])
+{
+    std::vector<const STreeGeometryBatch*> vecBatches;
+    CollectCgfBatches(level, vecBatches);
+    std::vector<size_t> vecBases; // each batch's first vertex in the mesh
+    size_t nCount = 0;
+    size_t nReserve = 0;
+    for (const STreeGeometryBatch* pBatch : vecBatches)
+    {
+        vecBases.push_back(nCount);
+        nCount += pBatch->Vertices.size();
+        nReserve += size_t(std::max(0, pBatch->TriangleCount)) + 2 * size_t(std::max(0, pBatch->QuadCount));
+    }
+
+    // Faces first: a level without any writes no chunk. A four-corner face becomes (0, 1, 2) and (0, 2, 3), as
     // the batch's triangle lists split it; a material with triangles alone (a billboard level) gives those.
     std::vector<SMeshFace> vecFaces;
-    vecFaces.reserve(size_t(std::max(0, batch.TriangleCount)) + 2 * size_t(std::max(0, batch.QuadCount)));
-    std::set<int32_t> setMaterials;
-    for (const auto& entry : batch.FacesByMaterial)
-        setMaterials.insert(entry.first);
-    for (const auto& entry : batch.TrianglesByMaterial)
-        setMaterials.insert(entry.first);
-    for (const int32_t nMaterialId : setMaterials)
+    vecFaces.reserve(nReserve);
+    for (size_t b = 0; b < vecBatches.size(); ++b)
     {
-        SMeshFace sTriangle;
-        sTriangle.Material = m_mapMaterialChunks[uint32_t(nMaterialId)];
-        const auto itFaces = batch.FacesByMaterial.find(nMaterialId);
-        if (itFaces == batch.FacesByMaterial.end())
+        const STreeGeometryBatch& batch = *vecBatches[b];
+        const int32_t nBase = int32_t(vecBases[b]);
+        std::set<int32_t> setMaterials;
+        for (const auto& entry : batch.FacesByMaterial)
+            setMaterials.insert(entry.first);
+        for (const auto& entry : batch.TrianglesByMaterial)
+            setMaterials.insert(entry.first);
+        for (const int32_t nMaterialId : setMaterials)
         {
-            for (const STreeGeometryTriangle& sSource : batch.TrianglesByMaterial.at(nMaterialId))
+            SMeshFace sTriangle;
+            sTriangle.Material = m_mapMaterialChunks[uint32_t(nMaterialId)];
+            const auto itFaces = batch.FacesByMaterial.find(nMaterialId);
+            if (itFaces == batch.FacesByMaterial.end())
             {
-                for (int c = 0; c < 3; ++c)
-                    sTriangle.Vertices[c] = int32_t(sSource[size_t(c)]);
-                vecFaces.push_back(sTriangle);
+                for (const STreeGeometryTriangle& sSource : batch.TrianglesByMaterial.at(nMaterialId))
+                {
+                    for (int c = 0; c < 3; ++c)
+                        sTriangle.Vertices[c] = nBase + int32_t(sSource[size_t(c)]);
+                    vecFaces.push_back(sTriangle);
+                }
+                continue;
             }
-            continue;
-        }
-        for (const SFace& sFace : itFaces->second)
-        {
-            sTriangle.Vertices[0] = sFace.Vertices[0];
-            sTriangle.Vertices[1] = sFace.Vertices[1];
-            sTriangle.Vertices[2] = sFace.Vertices[2];
-            vecFaces.push_back(sTriangle);
-            if (sFace.Vertices[3] != -1 && sFace.Points[3] != -1)
+            for (const SFace& sFace : itFaces->second)
             {
-                sTriangle.Vertices[1] = sFace.Vertices[2];
-                sTriangle.Vertices[2] = sFace.Vertices[3];
+                sTriangle.Vertices[0] = nBase + sFace.Vertices[0];
+                sTriangle.Vertices[1] = nBase + sFace.Vertices[1];
+                sTriangle.Vertices[2] = nBase + sFace.Vertices[2];
                 vecFaces.push_back(sTriangle);
+                if (sFace.Vertices[3] != -1 && sFace.Points[3] != -1)
+                {
+                    sTriangle.Vertices[1] = nBase + sFace.Vertices[2];
+                    sTriangle.Vertices[2] = nBase + sFace.Vertices[3];
+                    vecFaces.push_back(sTriangle);
+                }
             }
         }
     }
     if (vecFaces.empty())
         return -1;
 
-    const int64_t nCount = int64_t(batch.Vertices.size());
-    std::vector<SMeshVertex> vecVertices(batch.Vertices.size());
-    std::vector<STexCoord> vecTexcoords(batch.Vertices.size());
-    std::vector<uint8_t> vecColors(batch.Vertices.size() * 3);
-    std::vector<uint8_t> vecAlpha(batch.Vertices.size());
-    std::vector<int32_t> vecTopology(batch.Vertices.size(), 0);
-#pragma omp parallel for schedule(static)
-    for (int64_t i = 0; i < nCount; ++i)
+    std::vector<SMeshVertex> vecVertices(nCount);
+    std::vector<STexCoord> vecTexcoords(nCount);
+    std::vector<uint8_t> vecColors(nCount * 3);
+    std::vector<uint8_t> vecAlpha(nCount);
+    std::vector<int32_t> vecTopology(nCount, 0);
+    for (size_t b = 0; b < vecBatches.size(); ++b)
     {
-        const STreeGeometryVertex& sVertex = batch.Vertices[size_t(i)];
-        const float afPosition[3] = {sVertex.Anchor[0] + sVertex.Offset[0], sVertex.Anchor[1] + sVertex.Offset[1],
-                                     sVertex.Anchor[2] + sVertex.Offset[2]};
-        TransformExportPoint(afMatrix, afPosition, vecVertices[size_t(i)].Position);
-        TransformExportDirection(afMatrix, sVertex.Normal, vecVertices[size_t(i)].Normal);
-        vecTexcoords[size_t(i)].U = sVertex.Texcoord[0];
-        vecTexcoords[size_t(i)].V = sVertex.Texcoord[1];
-        for (int c = 0; c < 3; ++c)
-            vecColors[size_t(i) * 3 + size_t(c)] = CgfUnitToByte(sVertex.VertexColor[c]);
-        vecAlpha[size_t(i)] = CgfUnitToByte(sVertex.AO);
+        const STreeGeometryBatch& batch = *vecBatches[b];
+        const size_t nBase = vecBases[b];
+        const int64_t nBatchCount = int64_t(batch.Vertices.size());
+#pragma omp parallel for schedule(static)
+        for (int64_t i = 0; i < nBatchCount; ++i)
+        {
+            const STreeGeometryVertex& sVertex = batch.Vertices[size_t(i)];
+            const size_t n = nBase + size_t(i);
+            const float afPosition[3] = {sVertex.Anchor[0] + sVertex.Offset[0], sVertex.Anchor[1] + sVertex.Offset[1],
+                                         sVertex.Anchor[2] + sVertex.Offset[2]};
+            TransformExportPoint(afMatrix, afPosition, vecVertices[n].Position);
+            TransformExportDirection(afMatrix, sVertex.Normal, vecVertices[n].Normal);
+            vecTexcoords[n].U = sVertex.Texcoord[0];
+            vecTexcoords[n].V = sVertex.Texcoord[1];
+            for (size_t c = 0; c < 3; ++c)
+                vecColors[n * 3 + c] = CgfUnitToByte(sVertex.VertexColor[c]);
+            vecAlpha[n] = CgfUnitToByte(sVertex.AO);
+        }
     }
 
     SMeshChunkDesc sDesc;

@@ -125,8 +125,8 @@ class CTreeGeometryCGFExporter : public CTreeGeometryExporter
         bool WriteChunkFile();
         // The material-name chunks and the material file (held open until the chunk file is written).
         bool WriteMaterials();
-        // One mesh chunk for the batch; -1, and no chunk, when it has no face.
-        int32_t AddMeshObject(const STreeGeometryBatch& batch, const float (&afMatrix)[3][3]);
+        // One mesh chunk for a level: its batch and the batches below it; -1, and no chunk, without a face.
+        int32_t AddMeshObject(const STreeGeometryBatch& level, const float (&afMatrix)[3][3]);
         void AddProxyMesh(const STreeGeometryCollision& sCollision, int32_t& nMeshId, bool& bSphere);
 
         CTreeGeometry* m_pGeometry = nullptr;
