@@ -4,6 +4,7 @@
 // with its exit code, its output, the files it leaves and the settings it stores.
 #include "AssimpRunner.h"
 #include "CappedTrunk.h"
+#include "CgfFileView.h"
 #include "DecalTrunk.h"
 #include "FinnedTrunk.h"
 #include "GeneratorGroupSysApp.h"
@@ -1349,4 +1350,76 @@ TEST_F(ProgramTest, ExportsADecalOnTheTrunksSurface)
             fNearest = std::min(fNearest, (p - q).Length());
         EXPECT_LT(fNearest, 1e-4f);
     }
+}
+
+// The game OBJ and the CGF file from the command line: the bundled sample's files, with the same materials in
+// both, and a lone trunk standing on the origin, up +Y in the OBJ file (the OBJ readers' up) and up +Z in the CGF
+// file, in centimetres.
+TEST_F(ProgramTest, GameObjAndCgfExportsStandTheTrunkUp)
+{
+    ASSERT_TRUE(QDir().mkpath(Out("obj")));
+    ASSERT_TRUE(QDir().mkpath(Out("cgf")));
+    const QString strSample = SourceFile("samples/sample_tree.gvm");
+    const SRun obj = Run({"-export_game", Out("obj/out.obj"), strSample});
+    ASSERT_EQ(obj.nExitCode, 0) << obj.strOutput.toStdString() << obj.strErrors.toStdString();
+    for (const char* szFile : {"obj/out.obj", "obj/out.mtl", "obj/out.gvgmat"})
+        EXPECT_GT(QFileInfo(Out(szFile)).size(), 0) << szFile;
+    const SRun cgf = Run({"-export_game", Out("cgf/out.cgf"), strSample});
+    ASSERT_EQ(cgf.nExitCode, 0) << cgf.strOutput.toStdString() << cgf.strErrors.toStdString();
+    CCgfFileView sampleView;
+    EXPECT_TRUE(sampleView.ReadFile(Out("cgf/out.cgf").toStdString())) << sampleView.ProblemText();
+    QStringList listObjMaterials;
+    for (const QString& strLine : Lines(QString::fromUtf8(CTempFolder::ReadFile(Out("obj/out.mtl")))))
+        if (strLine.startsWith("newmtl "))
+            listObjMaterials += strLine.mid(7);
+    const QString strMtl = QString::fromUtf8(CTempFolder::ReadFile(Out("cgf/out.mtl")));
+    QStringList listCgfMaterials;
+    const QRegularExpression subMaterial("<Material Name=\"([^\"]*)\"");
+    for (auto it = subMaterial.globalMatch(strMtl); it.hasNext();)
+        listCgfMaterials += it.next().captured(1);
+    EXPECT_FALSE(listCgfMaterials.isEmpty()) << strMtl.toStdString();
+    EXPECT_EQ(listCgfMaterials, listObjMaterials) << strMtl.toStdString();
+    ASSERT_FALSE(sampleView.Chunks.empty());
+    EXPECT_EQ(sampleView.MaterialName(0).SubMaterials.size(), size_t(listCgfMaterials.size()));
+
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    const QString strTrunkModel = WriteModel(SSampleTreeRecipe::Trunk(), [](CSampleTreeKit& kit) { kit.ShapeAsTree(); });
+    ASSERT_EQ(Run({"-export_game", Out("obj/trunk.obj"), strTrunkModel}).nExitCode, 0);
+    std::string strError;
+    const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, Out("obj/trunk.obj"), strError);
+    ASSERT_FALSE(vecMeshes.empty()) << strError;
+    // OBJ readers take Y as up: the default axes of the file type turn the trunk's +Z to +Y.
+    float afObjY[2] = {FLT_MAX, -FLT_MAX};
+    for (const SAssimpMesh& mesh : vecMeshes)
+        for (const std::array<float, 3>& p : mesh.vecPositions)
+        {
+            afObjY[0] = std::min(afObjY[0], p[1]);
+            afObjY[1] = std::max(afObjY[1], p[1]);
+        }
+    EXPECT_NEAR(afObjY[0], 0.0f, 0.01f);
+    EXPECT_NEAR(afObjY[1], 20.0f, 0.2f);
+
+    const SRun trunkCgf = Run({"-export_game", Out("cgf/trunk.cgf"), strTrunkModel});
+    ASSERT_EQ(trunkCgf.nExitCode, 0) << trunkCgf.strOutput.toStdString();
+    CCgfFileView view;
+    ASSERT_TRUE(view.ReadFile(Out("cgf/trunk.cgf").toStdString())) << view.ProblemText();
+    int nMesh = -1;
+    for (size_t i = 0; i < view.Chunks.size(); ++i)
+        if (view.Chunks[i].Type == 0x100B && view.Node(i).Name == "trunk")
+            nMesh = view.Find(uint32_t(view.Node(i).ObjectChunkId));
+    ASSERT_GE(nMesh, 0);
+    const SCgfMesh sMesh = view.Mesh(size_t(nMesh));
+    ASSERT_FALSE(sMesh.Positions.empty());
+    float afCgfZ[2] = {FLT_MAX, -FLT_MAX};
+    for (const std::array<float, 3>& p : sMesh.Positions)
+    {
+        afCgfZ[0] = std::min(afCgfZ[0], p[2]);
+        afCgfZ[1] = std::max(afCgfZ[1], p[2]);
+    }
+    // Lumberyard keeps Z up; the file's unit is the centimetre.
+    EXPECT_NEAR(afCgfZ[0], 100.0f * afObjY[0], 1.0f);
+    EXPECT_NEAR(afCgfZ[1], 100.0f * afObjY[1], 100.0f * afObjY[1] * 0.001f);
+    EXPECT_TRUE(view.Problems().empty()) << view.ProblemText();
 }

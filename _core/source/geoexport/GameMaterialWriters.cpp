@@ -44,6 +44,11 @@ bool IsGameBillboardMaterialName(const std::string& strName)
     return strName.find("_Billboard_Mat") != std::string::npos;
 }
 
+bool IsGameListedMaterialName(const std::string& strName, int32_t nGroupingLod)
+{
+    return IsGameBillboardMaterialName(strName) ? nGroupingLod >= 2 : nGroupingLod != 3;
+}
+
 void ListGameMaterialsInOrder(
     CTreeGeometry& geometry, const std::string& strExportFile, std::map<uint32_t, uint32_t>& mapMaterialIndex,
     const std::function<GrovanithDataBuffer::SharedRecords::CMaterialWriterBase&(int32_t nMaterialId)>& fnAdd,

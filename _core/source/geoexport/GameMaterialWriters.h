@@ -80,6 +80,9 @@ class CMaterialWriter : public SharedRecords::CMaterialWriterBase
 
 // Whether a material name marks the billboard material: it holds "_Billboard_Mat" anywhere.
 bool IsGameBillboardMaterialName(const std::string& strName);
+// Whether a game file lists the material under the "GroupingLod" choice: the billboard material with the
+// billboard level (2 and 3), every other material unless only the billboard is kept (3).
+bool IsGameListedMaterialName(const std::string& strName, int32_t nGroupingLod);
 
 // Lists the export geometry's materials for a game file: in ascending unsigned ID (so ID -1 comes last), the
 // billboard material only when "GroupingLod" is 2 or 3, every other material only when it is not 3. Each

@@ -3,13 +3,17 @@
 #include "geoexport/ExportFileNames.h"
 #include "geoexport/ExportSpace.h"
 #include "geoexport/ExportTextWriter.h"
+#include "geoexport/GameExportFlow.h"
+#include "geoexport/GameMaterialWriters.h"
 #include "geometry/TreeGeometry.h"
 #include "oxacommon/OxaSysApp.h"
+#include "oxacommon/OxaXMLFileWriter.h"
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <memory>
 #include <omp.h>
 #include <string>
 #include <string_view>
@@ -18,6 +22,7 @@
 namespace
 {
 constexpr const char* c_szObjProgressText = "Exporting geometry";
+constexpr const char* c_szObjPackingText = "Packing textures";
 
 void ReportObjWriteFailure(const std::string& strPath)
 {
@@ -374,7 +379,127 @@ CTreeGeometryOBJGameExporter::~CTreeGeometryOBJGameExporter()
 
 bool CTreeGeometryOBJGameExporter::Export(CTreeGeometry* pGeometry, const std::string& strFilename)
 {
-    return ReportWriterNotBuilt("Wavefront OBJ game", strFilename);
+    m_strFilename = strFilename;
+    m_pGeometry = pGeometry;
+    m_sWriter = SObjWriterState();
+    if (pGeometry == nullptr)
+        return FailMissingGameGeometry(strFilename);
+    CTreeGeometry& geometry = *pGeometry;
+    const int32_t nGroupingLod = geometry.ExportSettings.GroupingLod;
+    CGameExportCancel cancel;
+    // The levels: a billboard level that cannot be made fails with its error line and no file.
+    if (!PrepareGameLevels(geometry, strFilename, cancel))
+        return false;
+
+    // Every file of the export is held until the end: a cancelled export leaves none of them, and the files
+    // of an earlier export keep their bytes.
+    const std::string strStem = GetExportFileStem(strFilename);
+    OxaXMLFileWriter sideFile;
+    geometry.WriteGameMaterialsHeader(sideFile, strStem + ".gvgmat");
+    const std::string strLibrary = strStem + ".mtl";
+    CExportTextWriter library;
+    if (!library.Open(strLibrary))
+    {
+        ReportObjWriteFailure(strLibrary);
+        sideFile.Close();
+        return false;
+    }
+    library.Write("# Wavefront Object Material File\n# Generated using Grovanith tools\n\n");
+    g_pSysApp->SetExportProgress(c_szObjPackingText, 0.0f);
+    const float fMaterials = float(std::max<size_t>(geometry.Materials.size(), 1));
+    int n = 0;
+    std::vector<SPackedTexture> vecPacked;
+    for (const auto& [nId, material] : geometry.Materials)
+    {
+        g_pSysApp->SetExportProgress(c_szObjPackingText, float(n++) / fMaterials);
+        if (!IsGameListedMaterialName(material.Name, nGroupingLod))
+            continue;
+        library.Write("newmtl ");
+        library.Write(material.Name);
+        library.Write('\n');
+        if (geometry.PackTextures(material, strFilename, vecPacked, 1))
+        {
+            geometry.WriteGameMaterial(sideFile, material, vecPacked, IsGameBillboardMaterialName(material.Name));
+            vecPacked.resize(2);
+            if (vecPacked[0].Used)
+            {
+                library.Write("map_Kd ");
+                library.Write(vecPacked[0].File);
+                library.Write('\n');
+            }
+            if (vecPacked[1].Used)
+            {
+                library.Write("map_bump ");
+                library.Write(vecPacked[1].File);
+                library.Write("\nbump ");
+                library.Write(vecPacked[1].File);
+                library.Write(" -bm 1\n");
+            }
+        }
+        library.Write("\n\n");
+        if (cancel.Poll())
+            break;
+    }
+    g_pSysApp->SetExportProgress(c_szObjPackingText, 1.0f);
+    if (cancel.IsCancelled() || cancel.Poll())
+    {
+        library.Discard();
+        sideFile.Discard();
+        return false;
+    }
+
+    g_pSysApp->SetExportProgress(c_szObjProgressText, 0.0f);
+    bool bResult = true;
+    std::vector<std::unique_ptr<CExportTextWriter>> vecLevelFiles;
+    const auto& vecLevels = geometry.RootBatch.Children;
+    for (size_t i = 0; i < vecLevels.size(); ++i)
+    {
+        const std::string strLevel = i == 0 ? strFilename : strStem + "_LOD" + std::to_string(i) + ".obj";
+        auto pFile = std::make_unique<CExportTextWriter>();
+        // A level that cannot be opened ends the levels; the ones before it are complete.
+        if (!pFile->Open(strLevel))
+        {
+            ReportObjWriteFailure(strLevel);
+            bResult = false;
+            break;
+        }
+        pFile->Write("# Wavefront Object File\n# Generated using Grovanith tools\n\nmtllib ");
+        pFile->Write(GetExportBaseName(strLibrary));
+        pFile->Write("\n\n");
+        m_sWriter.File = pFile.get();
+        m_sWriter.PointBase = 1;
+        m_sWriter.VertexBase = 1;
+        const bool bComplete = WriteObjBatch(m_sWriter, *vecLevels[i], geometry);
+        m_sWriter.File = nullptr;
+        vecLevelFiles.push_back(std::move(pFile));
+        if (!bComplete)
+        {
+            // Cancelled: none of the export's files reaches its place.
+            for (auto& pLevel : vecLevelFiles)
+                pLevel->Discard();
+            library.Discard();
+            sideFile.Discard();
+            return false;
+        }
+    }
+    g_pSysApp->SetExportProgress(c_szObjProgressText, 1.0f);
+
+    const auto closeReporting = [&bResult](CExportTextWriter& file, const std::string& strPath) {
+        if (!file.Close())
+        {
+            ReportObjWriteFailure(strPath);
+            bResult = false;
+        }
+    };
+    for (size_t i = 0; i < vecLevelFiles.size(); ++i)
+        closeReporting(*vecLevelFiles[i], i == 0 ? strFilename : strStem + "_LOD" + std::to_string(i) + ".obj");
+    closeReporting(library, strLibrary);
+    if (sideFile.IsOpen() && !sideFile.Close())
+    {
+        ReportObjWriteFailure(strStem + ".gvgmat");
+        bResult = false;
+    }
+    return bResult;
 }
 
 void CTreeGeometryOBJGameExporter::GetUsedOptions(std::set<int>& setOptions) const

@@ -48,7 +48,12 @@ class CTreeGeometryOBJGameExporter : public CTreeGeometryExporter
         bool IsGameExporter() const override { return true; }
         std::string GetExtension() const override { return "obj"; }
         std::string GetDescription() const override { return "  Wavefront OBJ"; }
+        // One .obj per level of detail ("<stem>_LOD<n>.obj" from level 1, numbering from 1 in each), the packed
+        // textures named in a shared .mtl and the game material side file.
         bool Export(CTreeGeometry* pGeometry, const std::string& strFilename) override;
-        bool IsWriterBuilt() const override { return false; }
         void GetUsedOptions(std::set<int>& setOptions) const override;
+
+    private:
+        CTreeGeometry* m_pGeometry = nullptr;
+        SObjWriterState m_sWriter;
 };

@@ -28,7 +28,7 @@ const char* const c_aszChannelNames[12] = {"Color",    "Opacity",          "Norm
 // level (2 and 3), the others unless only the billboard is kept (3).
 bool ListsMaterial(const CAssets::SMaterial& material, int32_t nGroupingLod)
 {
-    return IsGameBillboardMaterialName(material.Name) ? nGroupingLod >= 2 : nGroupingLod != 3;
+    return IsGameListedMaterialName(material.Name, nGroupingLod);
 }
 
 void WriteGameMaterial(CRawXmlDocument& document, CTreeGeometry& geometry, const CAssets::SMaterial& material,

@@ -438,6 +438,16 @@ class CTreeGeometry
         bool PackTextures(const CAssets::SMaterial& material, const std::string& strExportFile,
                           std::vector<SPackedTexture>& vecResult, int32_t nFlags = 0,
                           const std::vector<std::string>* pSuffixes = nullptr);
+        // Opens the game material side file (extension gvgmat) on the writer with its comment and begins its
+        // "Materials" element: "Count", the materials a game file lists under GroupingLod (the billboard
+        // material with the billboard level, the others unless only the billboard is kept), and "Packer", the
+        // texture-packing name. False when the file cannot be created.
+        bool WriteGameMaterialsHeader(OxaXMLFileWriter& writer, const std::string& strPath) const;
+        // One "Material" element of the game side file: ID, Name, TwoSided, UserData, VertexOpacity,
+        // FlipNormalsOnBackside, "Billboard" when bBillboard, and one "Map" per used packed slot with its Index
+        // and its File or colour.
+        void WriteGameMaterial(OxaXMLFileWriter& writer, const CAssets::SMaterial& material,
+                               const std::vector<SPackedTexture>& vecPacked, bool bBillboard) const;
         // Appends the billboard level of detail and its material through the packer's billboard renderer;
         // true only when a level was appended (false without a packer, or when the renderer added none).
         bool AddBillboardLod(const std::string& strBaseName, const std::vector<int32_t>& vecChannels);
