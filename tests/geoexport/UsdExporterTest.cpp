@@ -8,7 +8,9 @@
 #include "TreeGeometryKit.h"
 #include "UsdTestKit.h"
 #include "assets/MeshRecords.h"
+#include "geoexport/ExportHierarchy.h"
 #include "geoexport/TreeGeometryExportUSD.h"
+#include "nodes/BranchNode/BranchNode.h"
 #include "geoexport/UsdPrimNames.h"
 #include "model/TreeModel.h"
 #include "nodes/StartNode/StartNode.h"
@@ -436,4 +438,128 @@ TEST_F(UsdExporterTest, RepeatedAndThreadedExportsGiveTheSameBytes)
     EXPECT_FALSE(aFirst.isEmpty());
     EXPECT_EQ(exportOnce("again.usd", 1), aFirst);
     EXPECT_EQ(exportOnce("four.usd", 4), aFirst);
+}
+
+namespace
+{
+// Records what the exporter holds while its frame loop asks for the first frame.
+class CStateProbe : public CTreeGeometryFrameSource
+{
+    public:
+        bool HasFrame(int32_t nFrame) override
+        {
+            const CTreeGeometryUSDExporter& exporter =
+                dynamic_cast<CTreeGeometryUSDExporter&>(*CTreeGeometryExporter::FindExporter("tree.usd"));
+            m_vecPaths.assign(exporter.GetHierarchyPaths().begin(), exporter.GetHierarchyPaths().end());
+            m_vecTypes.assign(exporter.GetGeometryTypeNames().begin(), exporter.GetGeometryTypeNames().end());
+            return nFrame < 1;
+        }
+        void FillPositions(int32_t, int32_t, const STreeGeometryBatch&, std::vector<OxaVec3>&) override {}
+
+        std::vector<std::string> m_vecPaths;
+        std::vector<std::string> m_vecTypes;
+};
+} // namespace
+
+TEST_F(UsdExporterTest, ObjectHierarchyNamesDepthsAndFrames)
+{
+    CSampleTreeKit sample(SSampleTreeRecipe::Twigs());
+    CNode* pTrunk = sample.ComputeTrunk();
+    ASSERT_NE(pTrunk, nullptr);
+    CNode* pBranch = nullptr;
+    for (OxaDisplayObject* pChild : pTrunk->GetChildren())
+        if (pBranch == nullptr && pChild->IsNode())
+            pBranch = static_cast<CNode*>(pChild);
+    ASSERT_NE(pBranch, nullptr);
+
+    const float c_afSwap[3][3] = {{2, 0, 0}, {0, 0, 2}, {0, 2, 0}};
+    const auto makeKit = [&](bool bExtra) {
+        SExportSettings sSettings = CTreeGeometryKit::MakeSettings();
+        sSettings.CacheExtraAttributes = bExtra;
+        sSettings.AnimationWind = true; // the probe's frame loop
+        auto pKit = std::make_unique<CTreeGeometryKit>(sSettings);
+        FillTree(*pKit);
+        pKit->AttachModel(&sample.Model());
+        pKit->SetAxisMatrix(c_afSwap);
+        return pKit;
+    };
+    std::unique_ptr<CTreeGeometryKit> pKit = makeKit(true);
+    CTreeGeometry& geometry = pKit->Geometry();
+    STreeGeometryBatch& batch = *geometry.RootBatch.Children.at(0);
+    batch.AbsPosition[0] = 1.0f, batch.AbsPosition[1] = 2.0f, batch.AbsPosition[2] = 3.0f;
+    OxaDisplayObject aObjects[3];
+    const auto addItem = [&](CNode* pOwner, OxaDisplayObject* pObject) {
+        auto pItem = std::make_unique<STreeGeometryItem>();
+        pItem->Owner = pOwner;
+        pItem->SceneObject = pObject;
+        batch.Items.push_back(pItem.get());
+        geometry.Items.push_back(std::move(pItem));
+    };
+    for (OxaDisplayObject& object : aObjects)
+    {
+        object.SetName("Big Oak");
+        addItem(nullptr, &object);
+    }
+    addItem(pBranch, nullptr); // registers the trunk first
+    addItem(pTrunk, nullptr);
+
+    CExportHierarchy hierarchy;
+    hierarchy.Build(geometry);
+    ASSERT_EQ(hierarchy.Entries().size(), 5u);
+    const auto entry = [&](const void* p) { return hierarchy.Entries().at(CExportHierarchy::KeyOf(p)); };
+    for (const auto& [i, szPath] : {std::pair{0, "Big_Oak"}, {1, "Big_Oak_2"}, {2, "Big_Oak_3"}})
+    {
+        EXPECT_EQ(entry(&aObjects[i]).Path, szPath);
+        EXPECT_EQ(entry(&aObjects[i]).Depth, 1);
+    }
+    const std::string strTrunk = pTrunk->GetGenerator()->GetName();
+    const std::string strBranch = pBranch->GetGenerator()->GetName();
+    EXPECT_EQ(entry(pTrunk).Path, strTrunk);
+    EXPECT_EQ(entry(pTrunk).Depth, 1);
+    EXPECT_EQ(entry(pBranch).Path, strTrunk + "/" + strBranch);
+    EXPECT_EQ(entry(pBranch).Depth, 2);
+    // Numbered in key order; the tables list the entries by their numbers.
+    int32_t nLast = -1;
+    for (const auto& [uiKey, sEntry] : hierarchy.Entries())
+    {
+        EXPECT_EQ(sEntry.Index, nLast + 1);
+        nLast = sEntry.Index;
+    }
+    EXPECT_EQ(hierarchy.Paths().at(size_t(entry(pBranch).Index)), strTrunk + "/" + strBranch);
+    // The branch's frame: orthonormal rows, its position from the batch origin through the export transform.
+    const SExportHierarchyEntry& sBranch = entry(pBranch);
+    for (int r = 0; r < 3; ++r)
+        for (int s = 0; s < 3; ++s)
+        {
+            double dDot = 0.0;
+            for (int c = 0; c < 3; ++c)
+                dDot += sBranch.Frame[r][c] * sBranch.Frame[s][c];
+            EXPECT_NEAR(dDot, r == s ? 1.0 : 0.0, 1e-5) << r << " " << s;
+        }
+    const OxaVec3 vecPosition = pBranch->GetPosition();
+    EXPECT_NEAR(sBranch.Frame[3][0], 2.0 * (vecPosition.x - 1.0), 1e-4);
+    EXPECT_NEAR(sBranch.Frame[3][1], 2.0 * (vecPosition.z - 3.0), 1e-4);
+    EXPECT_NEAR(sBranch.Frame[3][2], 2.0 * (vecPosition.y - 2.0), 1e-4);
+    EXPECT_EQ(sBranch.Frame[3][3], 1.0);
+
+    // The exporter holds the same table while it exports, and nothing of it without extra attributes.
+    for (const bool bExtra : {true, false})
+    {
+        SCOPED_TRACE(bExtra);
+        std::unique_ptr<CTreeGeometryKit> pExport = bExtra ? std::move(pKit) : makeKit(false);
+        if (!bExtra)
+            for (OxaDisplayObject& object : aObjects)
+            {
+                auto pItem = std::make_unique<STreeGeometryItem>();
+                pItem->SceneObject = &object;
+                pExport->Geometry().Items.push_back(std::move(pItem));
+            }
+        CStateProbe probe;
+        pExport->Geometry().SetFrameSource(&probe);
+        ASSERT_TRUE(Exporter().Export(&pExport->Geometry(), Path("hierarchy.usd")));
+        EXPECT_EQ(probe.m_vecPaths, bExtra ? hierarchy.Paths() : std::vector<std::string>{});
+        EXPECT_EQ(probe.m_vecTypes, (std::vector<std::string>{"Branch", "SubDBranch", "Cap", "Frond", "Leaf",
+                                                              "FacingLeaf", "Mesh"}));
+        EXPECT_TRUE(Exporter().IsIdle());
+    }
 }

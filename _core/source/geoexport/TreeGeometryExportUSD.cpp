@@ -96,7 +96,7 @@ CTreeGeometryUSDExporter::~CTreeGeometryUSDExporter()
 bool CTreeGeometryUSDExporter::IsIdle() const
 {
     return m_nFrame == 0 && !m_pStage && m_vecPositions.empty() && m_vecVelocities.empty() &&
-           m_vecSpinePoints.empty() && m_mapBatchPrims.empty() && m_arrHierarchy.empty() &&
+           m_vecSpinePoints.empty() && m_mapBatchPrims.empty() && m_mapPrims.Entries().empty() && m_arrHierarchy.empty() &&
            m_arrGeometryTypes.empty() && m_arrFrames.empty() && m_arrSpines.empty() && m_mapLeafMeshes.empty() &&
            m_mapLeafMeshIndices.empty() && m_mapMaterials.empty() && !m_bCancelled;
 }
@@ -155,6 +155,20 @@ bool CTreeGeometryUSDExporter::ExportBody()
     g_pSysApp->SetExportProgress("Exporting geometry", 0.0f);
     for (const char* szType : c_aszGeometryTypes)
         m_arrGeometryTypes.push_back(szType);
+    if (sSettings.CacheExtraAttributes)
+    {
+        m_mapPrims.Build(geometry);
+        for (const SExportHierarchyEntry* pEntry : m_mapPrims.Numbered())
+        {
+            m_arrHierarchy.push_back(pEntry->Path);
+            GfMatrix4d matFrame;
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    matFrame[r][c] = pEntry->Frame[r][c];
+            m_arrFrames.push_back(matFrame);
+            m_arrSpines.push_back(pEntry->Spine);
+        }
+    }
 
     bool bResult = false;
     m_pStage = UsdStage::CreateNew(m_strFilename);
@@ -221,6 +235,7 @@ void CTreeGeometryUSDExporter::CleanUp()
     m_vecVelocities.clear();
     m_vecSpinePoints.clear();
     m_mapBatchPrims.clear();
+    m_mapPrims.Clear();
     m_arrHierarchy.clear();
     m_arrGeometryTypes.clear();
     m_arrFrames.clear();

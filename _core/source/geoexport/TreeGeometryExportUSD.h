@@ -1,6 +1,7 @@
 #pragma once
 // Exporter of USD stages for visual effects: one stage per tree with its layer data, units and time range, the
 // preview-surface materials, the hidden leaf-reference meshes and the batch tree, frame by frame.
+#include "geoexport/ExportHierarchy.h"
 #include "geoexport/LeafMeshKey.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "oxacommon/OxaVector.h"
@@ -36,6 +37,9 @@ class CTreeGeometryUSDExporter : public CTreeGeometryExporter
 
         // Whether the exporter holds nothing of an export (its state between exports).
         bool IsIdle() const;
+        // The hierarchy tables as the running export holds them (for tests that stop it midway: empty otherwise).
+        const VtArray<std::string>& GetHierarchyPaths() const { return m_arrHierarchy; }
+        const VtArray<std::string>& GetGeometryTypeNames() const { return m_arrGeometryTypes; }
 
     private:
         bool ExportBody();
@@ -54,6 +58,7 @@ class CTreeGeometryUSDExporter : public CTreeGeometryExporter
         std::vector<OxaVec3> m_vecVelocities;
         std::vector<OxaVec3> m_vecSpinePoints;
         std::map<std::string, SUsdBatchPrims> m_mapBatchPrims;
+        CExportHierarchy m_mapPrims; // filled only with extra attributes
         VtArray<std::string> m_arrHierarchy;
         VtArray<std::string> m_arrGeometryTypes;
         VtArray<GfMatrix4d> m_arrFrames;
