@@ -381,7 +381,7 @@ TEST_F(UsdExporterTest, FailuresLeaveNothingAndTheExporterEmpty)
         kit.Geometry().FrameCount = 5;
         CCountedFrames frames(5);
         kit.Geometry().SetFrameSource(&frames);
-        m_sysApp.CancelExportFromPoll(3);
+        m_sysApp.CancelExportFromPoll(5); // the first check of the second pass
         EXPECT_FALSE(Exporter().Export(&kit.Geometry(), Path("cancel.usd")));
         m_sysApp.CancelExportFromPoll(0);
         EXPECT_EQ(CTempFolder::ReadFile(strOld), QByteArray("older"));

@@ -34,11 +34,6 @@ OxaVec3 ToExportSpace(const float (&afMatrix)[3][3], const OxaVec3& v)
                    v.x * afMatrix[0][2] + v.y * afMatrix[1][2] + v.z * afMatrix[2][2]);
 }
 
-float Dot(const OxaVec3& a, const OxaVec3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 // The unit vector, or zero for a vector of length 0.
 OxaVec3 Normalised(const OxaVec3& v)
 {

@@ -336,7 +336,6 @@ void CTreeGeometryUSDExporter::ExportLeafRefMeshes(const std::string& strRootPat
         std::snprintf(acLod, sizeof(acLod), "_lod%d", sItem.MeshLOD);
         std::string strMeshPath =
             strRootPath + "/LeafMeshes/" + strMaterialName + "_" + SanitizeName(pMesh->Name) + acLod;
-        const std::string strMeshPathText = strMeshPath;
         const UsdGeomMesh mesh = UsdGeomMesh::Define(m_pStage, MakeValidPrimPath(strMeshPath));
         if (!mesh)
             continue;
@@ -353,9 +352,11 @@ void CTreeGeometryUSDExporter::ExportLeafRefMeshes(const std::string& strRootPat
 
         const int64_t nVertices = int64_t(sLod.Vertices.size());
         const int64_t nTriangles = int64_t(sLod.Indices.size() / 3);
-        VtVec3fArray arrPoints(size_t(nVertices)), arrNormals(size_t(nVertices)), arrColors(size_t(nVertices));
-        VtVec2fArray arrTexcoords(size_t(nVertices));
-        VtIntArray arrIndices(size_t(nTriangles * 3)), arrCounts(size_t(nTriangles)), arrSubset(size_t(nTriangles));
+        const size_t nVertexCount = static_cast<size_t>(nVertices);
+        const size_t nTriangleCount = static_cast<size_t>(nTriangles);
+        VtVec3fArray arrPoints(nVertexCount), arrNormals(nVertexCount), arrColors(nVertexCount);
+        VtVec2fArray arrTexcoords(nVertexCount);
+        VtIntArray arrIndices(nTriangleCount * 3), arrCounts(nTriangleCount), arrSubset(nTriangleCount);
 #pragma omp parallel for schedule(static)
         for (int64_t i = 0; i < nVertices; ++i)
         {
@@ -381,7 +382,7 @@ void CTreeGeometryUSDExporter::ExportLeafRefMeshes(const std::string& strRootPat
         mesh.GetFaceVertexIndicesAttr().Set(arrIndices);
         mesh.GetFaceVertexCountsAttr().Set(arrCounts);
 
-        std::string strSubsetPath = strMeshPathText + "/" + strMaterialName + "SG";
+        std::string strSubsetPath = strMeshPath + "/" + strMaterialName + "SG";
         const UsdGeomSubset subset = UsdGeomSubset::Define(m_pStage, MakeValidPrimPath(strSubsetPath));
         subset.GetIndicesAttr().Set(arrSubset);
         const auto itBound = m_mapMaterials.find(sItem.MaterialID);
