@@ -5,6 +5,7 @@
 #include "SampleTreeKit.h"
 #include "ScopedThreadCount.h"
 #include "TempFolder.h"
+#include "TestDisplayObject.h"
 #include "TreeGeometryKit.h"
 #include "UsdTestKit.h"
 #include "assets/MeshRecords.h"
@@ -179,7 +180,8 @@ TEST_F(UsdExporterTest, StageAxesUnitsTimeCodesAndLayerData)
         CUsdaFileView view;
         ASSERT_TRUE(ReadBack(view, Path("stage.usd")));
         EXPECT_EQ(view.LayerMetadatum("upAxis")->strText, c.szUpAxis);
-        EXPECT_DOUBLE_EQ(view.LayerMetadatum("metersPerUnit")->Doubles().at(0), c.dMetresPerUnit);
+        // The unit table holds single-precision values.
+        EXPECT_EQ(view.LayerMetadatum("metersPerUnit")->Doubles().at(0), double(float(c.dMetresPerUnit)));
         EXPECT_EQ(view.LayerMetadatum("timeCodesPerSecond"), nullptr);
         EXPECT_EQ(view.LayerMetadatum("endTimeCode"), nullptr);
         EXPECT_EQ(CountAnimationSteps(), 0);
@@ -487,7 +489,8 @@ TEST_F(UsdExporterTest, ObjectHierarchyNamesDepthsAndFrames)
     CTreeGeometry& geometry = pKit->Geometry();
     STreeGeometryBatch& batch = *geometry.RootBatch.Children.at(0);
     batch.AbsPosition[0] = 1.0f, batch.AbsPosition[1] = 2.0f, batch.AbsPosition[2] = 3.0f;
-    OxaDisplayObject aObjects[3];
+    CTestDisplayObject aObjects[3];
+    aObjects[0].SetTranslation({3, 4, 5});
     const auto addItem = [&](CNode* pOwner, OxaDisplayObject* pObject) {
         auto pItem = std::make_unique<STreeGeometryItem>();
         pItem->Owner = pOwner;
@@ -495,7 +498,7 @@ TEST_F(UsdExporterTest, ObjectHierarchyNamesDepthsAndFrames)
         batch.Items.push_back(pItem.get());
         geometry.Items.push_back(std::move(pItem));
     };
-    for (OxaDisplayObject& object : aObjects)
+    for (CTestDisplayObject& object : aObjects)
     {
         object.SetName("Big Oak");
         addItem(nullptr, &object);
@@ -506,7 +509,7 @@ TEST_F(UsdExporterTest, ObjectHierarchyNamesDepthsAndFrames)
     CExportHierarchy hierarchy;
     hierarchy.Build(geometry);
     ASSERT_EQ(hierarchy.Entries().size(), 5u);
-    const auto entry = [&](const void* p) { return hierarchy.Entries().at(CExportHierarchy::KeyOf(p)); };
+    const auto entry = [&](const void* p) -> const SExportHierarchyEntry& { return hierarchy.Entries().at(CExportHierarchy::KeyOf(p)); };
     for (const auto& [i, szPath] : {std::pair{0, "Big_Oak"}, {1, "Big_Oak_2"}, {2, "Big_Oak_3"}})
     {
         EXPECT_EQ(entry(&aObjects[i]).Path, szPath);
@@ -516,8 +519,15 @@ TEST_F(UsdExporterTest, ObjectHierarchyNamesDepthsAndFrames)
     const std::string strBranch = pBranch->GetGenerator()->GetName();
     EXPECT_EQ(entry(pTrunk).Path, strTrunk);
     EXPECT_EQ(entry(pTrunk).Depth, 1);
-    EXPECT_EQ(entry(pBranch).Path, strTrunk + "/" + strBranch);
+    // Both generators are "Branch": the second use of the name is counted up.
+    ASSERT_EQ(strBranch, strTrunk);
+    const std::string strBranchPath = strTrunk + "/" + strBranch + "_2";
+    EXPECT_EQ(entry(pBranch).Path, strBranchPath);
     EXPECT_EQ(entry(pBranch).Depth, 2);
+    // A scene object's frame: its local matrix through the export transform.
+    EXPECT_EQ(std::vector<double>(entry(&aObjects[0]).Frame[3], entry(&aObjects[0]).Frame[3] + 4),
+              (std::vector<double>{6, 10, 8, 1}));
+    EXPECT_EQ(entry(&aObjects[0]).Frame[1][2], 2.0);
     // Numbered in key order; the tables list the entries by their numbers.
     int32_t nLast = -1;
     for (const auto& [uiKey, sEntry] : hierarchy.Entries())
@@ -525,7 +535,7 @@ TEST_F(UsdExporterTest, ObjectHierarchyNamesDepthsAndFrames)
         EXPECT_EQ(sEntry.Index, nLast + 1);
         nLast = sEntry.Index;
     }
-    EXPECT_EQ(hierarchy.Paths().at(size_t(entry(pBranch).Index)), strTrunk + "/" + strBranch);
+    EXPECT_EQ(hierarchy.Paths().at(size_t(entry(pBranch).Index)), strBranchPath);
     // The branch's frame: orthonormal rows, its position from the batch origin through the export transform.
     const SExportHierarchyEntry& sBranch = entry(pBranch);
     for (int r = 0; r < 3; ++r)
@@ -548,7 +558,7 @@ TEST_F(UsdExporterTest, ObjectHierarchyNamesDepthsAndFrames)
         SCOPED_TRACE(bExtra);
         std::unique_ptr<CTreeGeometryKit> pExport = bExtra ? std::move(pKit) : makeKit(false);
         if (!bExtra)
-            for (OxaDisplayObject& object : aObjects)
+            for (CTestDisplayObject& object : aObjects)
             {
                 auto pItem = std::make_unique<STreeGeometryItem>();
                 pItem->SceneObject = &object;
