@@ -72,6 +72,16 @@ class UsdExporterTest : public CUsdLayerTest
         CSysAppScope m_sysAppScope{m_sysApp};
 };
 
+// The prim's attribute; a failure and an empty attribute when the prim or the attribute is missing.
+const SUsdaAttribute& AttributeOf(const SUsdaPrim* pPrim, const std::string& strName)
+{
+    static const SUsdaAttribute s_missing;
+    const SUsdaAttribute* pAttribute = pPrim != nullptr ? pPrim->Attribute(strName) : nullptr;
+    if (pAttribute == nullptr)
+        ADD_FAILURE() << (pPrim != nullptr ? pPrim->strPath : std::string("no prim")) << " has no " << strName;
+    return pAttribute != nullptr ? *pAttribute : s_missing;
+}
+
 // A mesh asset of the model with one triangle per level, level k scaled by k + 1.
 void AddTriangleMesh(CTreeModel& model, int nId, std::string strName)
 {
@@ -248,18 +258,18 @@ TEST_F(UsdExporterTest, PreviewSurfaceMaterials)
     EXPECT_EQ(pBark->ChildNames(), (std::vector<std::string>{"stReader", "BarkShader"}));
     const SUsdaPrim* pBarkSurface = view.FindPrim("/Tree/Materials/Bark/BarkShader");
     ASSERT_NE(pBarkSurface, nullptr);
-    EXPECT_EQ(pBarkSurface->Attribute("info:id")->defaultValue.strText, "UsdPreviewSurface");
-    EXPECT_EQ(pBarkSurface->Attribute("inputs:diffuseColor")->strTypeName, "color3f");
-    EXPECT_FLOAT_EQ(pBarkSurface->Attribute("inputs:diffuseColor")->defaultValue.Floats().at(0), 0.5f);
-    EXPECT_EQ(pBarkSurface->Attribute("inputs:normal")->strTypeName, "normal3f");
-    EXPECT_EQ(pBarkSurface->Attribute("inputs:opacity")->strTypeName, "float");
-    EXPECT_TRUE(pBarkSurface->Attribute("inputs:roughness")->bHasDefault);
+    EXPECT_EQ(AttributeOf(pBarkSurface, "info:id").defaultValue.strText, "UsdPreviewSurface");
+    EXPECT_EQ(AttributeOf(pBarkSurface, "inputs:diffuseColor").strTypeName, "color3f");
+    EXPECT_FLOAT_EQ(AttributeOf(pBarkSurface, "inputs:diffuseColor").defaultValue.Floats().at(0), 0.5f);
+    EXPECT_EQ(AttributeOf(pBarkSurface, "inputs:normal").strTypeName, "normal3f");
+    EXPECT_EQ(AttributeOf(pBarkSurface, "inputs:opacity").strTypeName, "float");
+    EXPECT_TRUE(AttributeOf(pBarkSurface, "inputs:roughness").bHasDefault);
     EXPECT_EQ(pBarkSurface->Attribute("inputs:opacityThreshold"), nullptr);
-    EXPECT_EQ(view.FindPrim("/Tree/Materials/Bark")->Attribute("outputs:surface")->vecConnections,
+    EXPECT_EQ(AttributeOf(view.FindPrim("/Tree/Materials/Bark"), "outputs:surface").vecConnections,
               std::vector<std::string>{"/Tree/Materials/Bark/BarkShader.outputs:surface"});
     const SUsdaPrim* pReader = view.FindPrim("/Tree/Materials/Bark/stReader");
-    EXPECT_EQ(pReader->Attribute("info:id")->defaultValue.strText, "UsdPrimvarReader_float2");
-    EXPECT_EQ(pReader->Attribute("inputs:varname")->defaultValue.strText, "st");
+    EXPECT_EQ(AttributeOf(pReader, "info:id").defaultValue.strText, "UsdPrimvarReader_float2");
+    EXPECT_EQ(AttributeOf(pReader, "inputs:varname").defaultValue.strText, "st");
 
     // With textures: one texture per textured channel, the normal and gloss ones scaled and biased.
     const std::string strLeaf = "/Tree/Materials/Leaf_Front";
@@ -267,8 +277,8 @@ TEST_F(UsdExporterTest, PreviewSurfaceMaterials)
               (std::vector<std::string>{"stReader", "Leaf_FrontShader", "diffuseColorTexture", "normalTexture",
                                         "roughnessTexture"}));
     const SUsdaPrim* pSurface = view.FindPrim(strLeaf + "/Leaf_FrontShader");
-    EXPECT_FLOAT_EQ(pSurface->Attribute("inputs:opacityThreshold")->defaultValue.Floats().at(0), 0.1f);
-    EXPECT_TRUE(pSurface->Attribute("inputs:opacity")->bHasDefault);
+    EXPECT_FLOAT_EQ(AttributeOf(pSurface, "inputs:opacityThreshold").defaultValue.Floats().at(0), 0.1f);
+    EXPECT_TRUE(AttributeOf(pSurface, "inputs:opacity").bHasDefault);
     struct SCase
     {
             const char* szInput;
@@ -283,21 +293,21 @@ TEST_F(UsdExporterTest, PreviewSurfaceMaterials)
         const std::string strTexture = strLeaf + "/" + c.szInput + "Texture";
         const SUsdaPrim* pTexture = view.FindPrim(strTexture);
         ASSERT_NE(pTexture, nullptr);
-        EXPECT_EQ(pTexture->Attribute("info:id")->defaultValue.strText, "UsdUVTexture");
-        EXPECT_EQ(pTexture->Attribute("inputs:st")->vecConnections,
+        EXPECT_EQ(AttributeOf(pTexture, "info:id").defaultValue.strText, "UsdUVTexture");
+        EXPECT_EQ(AttributeOf(pTexture, "inputs:st").vecConnections,
                   std::vector<std::string>{strLeaf + "/stReader.outputs:result"});
-        EXPECT_EQ(pSurface->Attribute(std::string("inputs:") + c.szInput)->vecConnections,
+        EXPECT_EQ(AttributeOf(pSurface, std::string("inputs:") + c.szInput).vecConnections,
                   std::vector<std::string>{strTexture + ".outputs:" + c.szOutput});
         if (c.vecScale.empty())
             EXPECT_EQ(pTexture->Attribute("inputs:scale"), nullptr);
         else
         {
-            EXPECT_EQ(pTexture->Attribute("inputs:scale")->defaultValue.Floats(), c.vecScale);
-            EXPECT_EQ(pTexture->Attribute("inputs:bias")->defaultValue.Floats(), c.vecBias);
+            EXPECT_EQ(AttributeOf(pTexture, "inputs:scale").defaultValue.Floats(), c.vecScale);
+            EXPECT_EQ(AttributeOf(pTexture, "inputs:bias").defaultValue.Floats(), c.vecBias);
         }
     }
-    EXPECT_EQ(view.FindPrim(strLeaf + "/normalTexture")->Attribute("outputs:rgb")->strTypeName, "float3");
-    EXPECT_EQ(view.FindPrim(strLeaf + "/diffuseColorTexture")->Attribute("inputs:file")->defaultValue.strText,
+    EXPECT_EQ(AttributeOf(view.FindPrim(strLeaf + "/normalTexture"), "outputs:rgb").strTypeName, "float3");
+    EXPECT_EQ(AttributeOf(view.FindPrim(strLeaf + "/diffuseColorTexture"), "inputs:file").defaultValue.strText,
               kit.Geometry().Materials[1].Maps[eChannelColor].File);
     ExpectReadByTinyusdz({Path("materials.usd")});
 }
@@ -345,10 +355,10 @@ TEST_F(UsdExporterTest, LeafReferenceMeshes)
             EXPECT_EQ(pMesh->strTypeName, "Mesh");
             EXPECT_EQ(pMesh->mapMetadata.at("instanceable").strText, "true");
             EXPECT_EQ(pMesh->mapMetadata.at("hidden").strText, "true");
-            EXPECT_EQ(pMesh->Attribute("points")->defaultValue.Floats(),
+            EXPECT_EQ(AttributeOf(pMesh, "points").defaultValue.Floats(),
                       (std::vector<float>{0, 0, 0, fSize, 0, 0, 0, fSize, 0}));
-            EXPECT_EQ(pMesh->Attribute("faceVertexIndices")->defaultValue.Ints(), (std::vector<int>{0, 1, 2}));
-            EXPECT_EQ(pMesh->Attribute("faceVertexCounts")->defaultValue.Ints(), std::vector<int>{3});
+            EXPECT_EQ(AttributeOf(pMesh, "faceVertexIndices").defaultValue.Ints(), (std::vector<int>{0, 1, 2}));
+            EXPECT_EQ(AttributeOf(pMesh, "faceVertexCounts").defaultValue.Ints(), std::vector<int>{3});
             const SUsdaAttribute* pSt = pMesh->Attribute("primvars:st");
             ASSERT_NE(pSt, nullptr);
             EXPECT_EQ(pSt->strTypeName, "texCoord2f[]");
@@ -357,7 +367,7 @@ TEST_F(UsdExporterTest, LeafReferenceMeshes)
             const SUsdaPrim* pSubset = view.FindPrim(strMesh + "/LeafSG");
             ASSERT_NE(pSubset, nullptr);
             EXPECT_EQ(pSubset->strTypeName, "GeomSubset");
-            EXPECT_EQ(pSubset->Attribute("indices")->defaultValue.Ints(), std::vector<int>{0});
+            EXPECT_EQ(AttributeOf(pSubset, "indices").defaultValue.Ints(), std::vector<int>{0});
             ASSERT_NE(pSubset->Relationship("material:binding"), nullptr);
             EXPECT_EQ(pSubset->Relationship("material:binding")->vecTargets,
                       std::vector<std::string>{"/Tree/Materials/Leaf"});
