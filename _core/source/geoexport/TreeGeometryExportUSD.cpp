@@ -11,6 +11,7 @@
 #include "usd/TfDiagnostics.h"
 #include "usd/UsdGeomPrimvar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -106,7 +107,7 @@ bool CTreeGeometryUSDExporter::Export(CTreeGeometry* pGeometry, const std::strin
     m_strFilename = strFilename;
     m_pGeometry = pGeometry;
     if (pGeometry == nullptr)
-        return false;
+        return FailMissingGameGeometry(strFilename);
     return ExportBody();
 }
 
@@ -206,7 +207,7 @@ bool CTreeGeometryUSDExporter::ExportBody()
             if (IsCancelled())
                 break;
             g_pSysApp->SetExportProgress(m_nFrame == 0 ? "Exporting geometry" : "Exporting animation",
-                                         float(m_nFrame) / float(uint32_t(geometry.FrameCount)));
+                                         float(m_nFrame) / float(std::max(uint32_t(geometry.FrameCount), 1u)));
             ExportBatchRecursive(&geometry.RootBatch, std::string());
             if (m_bCancelled)
                 break;
