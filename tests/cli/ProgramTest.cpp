@@ -13,6 +13,7 @@
 #include "ModelFileText.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
+#include "UsdTestKit.h"
 #include "assets/MeshFileReaders.h"
 #include "assets/MeshRecords.h"
 #include "document/TreeDocument.h"
@@ -1422,4 +1423,40 @@ TEST_F(ProgramTest, GameObjAndCgfExportsStandTheTrunkUp)
     EXPECT_NEAR(afCgfZ[0], 100.0f * afObjY[0], 1.0f);
     EXPECT_NEAR(afCgfZ[1], 100.0f * afObjY[1], 100.0f * afObjY[1] * 0.001f);
     EXPECT_TRUE(view.Problems().empty()) << view.ProblemText();
+
+// The USD stage from the command line: the bundled sample with leaf references asked for in the options file reads
+// back with one preview-surface material per material of its side file and the group of hidden, instanceable leaf
+// meshes; tinyusdz parses it when the node oracles are installed.
+TEST_F(ProgramTest, UsdExportCarriesTheMaterialsAndLeafMeshes)
+{
+    ASSERT_TRUE(QDir().mkpath(Out("usd")));
+    const QString strOptions = m_folder.WriteFile("usd.ini", "[Options]\nIncludeLeafReferences=true\n");
+    const SRun run =
+        Run({"-export", Out("usd/sample tree.usd"), "-export_options", strOptions, SourceFile("samples/sample_tree.gvm")});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    const std::string strStage = Out("usd/sample_tree.usd").toStdString();
+    CUsdaFileView view;
+    ASSERT_TRUE(view.ReadFile(strStage)) << view.GetError();
+    ASSERT_EQ(view.RootPrims().size(), 1u);
+    const std::string strRoot = "/" + view.RootPrims()[0]->strName;
+    EXPECT_EQ(view.LayerMetadatum("defaultPrim")->strText, view.RootPrims()[0]->strName);
+    const SUsdaPrim* pMaterials = view.FindPrim(strRoot + "/Materials");
+    ASSERT_NE(pMaterials, nullptr);
+    const QString strSide = QString::fromUtf8(CTempFolder::ReadFile(Out("usd/sample_tree.gvmat")));
+    const qsizetype nSideMaterials = strSide.count(QRegularExpression("<Material[ >]"));
+    EXPECT_GT(nSideMaterials, 0);
+    EXPECT_EQ(qsizetype(pMaterials->vecChildren.size()), nSideMaterials) << strSide.toStdString();
+    for (const auto& pMaterial : pMaterials->vecChildren)
+        EXPECT_EQ(pMaterial->strTypeName, "Material") << pMaterial->strName;
+    const SUsdaPrim* pLeafMeshes = view.FindPrim(strRoot + "/LeafMeshes");
+    ASSERT_NE(pLeafMeshes, nullptr);
+    for (const auto& pMesh : pLeafMeshes->vecChildren)
+    {
+        SCOPED_TRACE(pMesh->strName);
+        EXPECT_EQ(pMesh->strTypeName, "Mesh");
+        EXPECT_EQ(pMesh->mapMetadata.at("instanceable").strText, "true");
+        EXPECT_EQ(pMesh->mapMetadata.at("hidden").strText, "true");
+        EXPECT_FALSE(pMesh->Attribute("points")->defaultValue.Floats().empty());
+    }
+    ExpectReadByTinyusdz({strStage});
 }

@@ -5,6 +5,7 @@
 #include "AssimpRunner.h"
 #include "JourneyFixture.h"
 #include "SampleTreeKit.h"
+#include "UsdaFileView.h"
 #include "export_dialog/CombinedExportDialog.h"
 #include "generation_editor/GenerationEditorDockWidget.h"
 #include "generators/Generator.h"
@@ -488,6 +489,62 @@ TEST_F(CWindowCommandsJourney, TheStartPageListsTheSamplesAndOpensOne)
     SaveStep("2-opened", opened);
     // The trunk's bark in the view.
     EXPECT_GT(CountPixelsWhere(opened,
+                               [](QRgb c) { return qRed(c) > qGreen(c) && qGreen(c) >= qBlue(c) && qRed(c) > qBlue(c) + 20; }),
+              100);
+}
+
+// The user chooses "Universal Scene Description" in the export dialog: the stage is written under the cleaned name
+// with its material side file, its root prim holds one preview-surface material per exported material, and the
+// tree still shows its bark in the view.
+TEST_F(CWindowCommandsJourney, ExportDialogWritesAUsdStage)
+{
+    ASSERT_NE(OpenSample("sample_tree.gvm"), nullptr);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    bool bDialogSeen = false;
+    QString strFileType;
+    CModalAnswerer answerer([&](QWidget* pModal) {
+        if (auto* pDialog = qobject_cast<CCombinedExportDialog*>(pModal))
+        {
+            if (bDialogSeen)
+                return false;
+            bDialogSeen = true;
+            const int nUsd = pDialog->m_pFileType->findText(QStringLiteral("(*.usd)"), Qt::MatchEndsWith);
+            EXPECT_GE(nUsd, 0);
+            pDialog->m_pFileType->setCurrentIndex(nUsd);
+            strFileType = pDialog->m_pFileType->currentText();
+            SaveStep("1-usd-chosen", pDialog->grab().toImage());
+            ChooseFiles({folder.filePath("exported tree.usd")});
+            pDialog->m_pButtonBox->button(QDialogButtonBox::Ok)->click();
+            return true;
+        }
+        if (pModal->windowTitle() == QStringLiteral("Export Summary"))
+        {
+            SaveStep("2-summary", pModal->grab().toImage());
+            qobject_cast<QDialog*>(pModal)->accept();
+            return true;
+        }
+        return false;
+    });
+    Main().actionExport->trigger();
+    ASSERT_TRUE(bDialogSeen) << "no export dialog";
+    EXPECT_EQ(strFileType, QStringLiteral("Universal Scene Description (*.usd)"));
+    const QString strStage = folder.filePath("exported_tree.usd");
+    ASSERT_TRUE(QFileInfo::exists(strStage)) << "nothing written";
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("exported_tree.gvmat")));
+    CUsdaFileView view;
+    ASSERT_TRUE(view.ReadFile(strStage.toStdString())) << view.GetError();
+    ASSERT_EQ(view.RootPrims().size(), 1u);
+    const SUsdaPrim* pMaterials = view.FindPrim("/" + view.RootPrims()[0]->strName + "/Materials");
+    ASSERT_NE(pMaterials, nullptr);
+    EXPECT_FALSE(pMaterials->vecChildren.empty());
+    for (const auto& pMaterial : pMaterials->vecChildren)
+        EXPECT_EQ(pMaterial->strTypeName, "Material") << pMaterial->strName;
+
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage after = GrabWindow();
+    SaveStep("3-after-export", after);
+    EXPECT_GT(CountPixelsWhere(after,
                                [](QRgb c) { return qRed(c) > qGreen(c) && qGreen(c) >= qBlue(c) && qRed(c) > qBlue(c) + 20; }),
               100);
 }
