@@ -1423,6 +1423,7 @@ TEST_F(ProgramTest, GameObjAndCgfExportsStandTheTrunkUp)
     EXPECT_NEAR(afCgfZ[0], 100.0f * afObjY[0], 1.0f);
     EXPECT_NEAR(afCgfZ[1], 100.0f * afObjY[1], 100.0f * afObjY[1] * 0.001f);
     EXPECT_TRUE(view.Problems().empty()) << view.ProblemText();
+}
 
 // The USD stage from the command line: the bundled sample with leaf references asked for in the options file reads
 // back with one preview-surface material per material of its side file and the group of hidden, instanceable leaf
