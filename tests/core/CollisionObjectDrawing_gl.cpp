@@ -141,11 +141,11 @@ TEST_F(CollisionObjectDrawing, DepthProbeSkinAndFinalPicture)
     // The depth probe fills the shape in white.
     m_sView.m_bCursorDepthProbe = true;
     const SExtent sProbe = Draw(object, 0, -20.0f, -20.0f, "probe", IsWhite);
-    EXPECT_GT(sProbe.m_nCount, 3000); // a filled disc of radius 5: about 1250 square units at 16 pixels each
+    EXPECT_GT(sProbe.m_nCount, 1100); // a filled disc of radius 5: 78.5 square units at 16 pixels each
     m_sView.m_bCursorDepthProbe = false;
 
     // The second pass's translucent skin shows once the first pass made the quadric.
-    EXPECT_GT(Draw(object, -1, -20.0f, -20.0f, "both passes", IsLit).m_nCount, 3000);
+    EXPECT_GT(Draw(object, -1, -20.0f, -20.0f, "both passes", IsLit).m_nCount, 1100);
 
     // Radius 0 and below draws nothing, without a fault.
     object.m_pRadius->SetAsFloat(0.0f);

@@ -1,5 +1,5 @@
 // A force in the view: its attenuation circles by band type and indicator mode, the align band's orange circles,
-// the selection point, an unknown indicator mode and the renders that show no force.
+// the selection point, an out-of-range indicator mode and the renders that show no force.
 #include <GL/glew.h>
 
 #include "GlContextFixture.h"
@@ -146,15 +146,13 @@ TEST_F(ForceObjectDrawing, CirclesFollowBandTypesAndIndicatorModes)
     EXPECT_TRUE(s.m_bYellowCentre);
 }
 
-TEST_F(ForceObjectDrawing, UnknownIndicatorPrintsAtEveryDrawAndFinalPicturesShowNoForce)
+TEST_F(ForceObjectDrawing, OutOfRangeIndicatorDrawsNoCircleAndFinalPicturesShowNoForce)
 {
+    // A value beyond the row's items reads as its last item, "Never": no circle and no message at any draw.
     m_pForce->m_pAttenuationIndicator->SetInt(3);
     for (int i = 0; i < 2; ++i)
-        EXPECT_TRUE(Draw("unknown").m_vecGrey.empty());
-    size_t nErrors = 0;
-    for (const std::string& strPrint : m_sysApp.GetPrints())
-        nErrors += strPrint == "<error>Unknown force indicator type [3].\n" ? 1 : 0;
-    EXPECT_EQ(nErrors, 2u);
+        EXPECT_TRUE(Draw("out of range").m_vecGrey.empty());
+    EXPECT_EQ(m_sysApp.GetPrintedText(), "");
 
     m_pForce->m_pAttenuationIndicator->SetClampedInt(1);
     m_pForce->SetSelected(true);

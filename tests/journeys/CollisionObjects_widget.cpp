@@ -1,7 +1,12 @@
-// A user opens a model whose scene holds a sphere and a capsule collision object beside the bundled sample's trunk
-// with File > Open: the view draws both as purple wires where they project, and hiding them leaves the trunk alone.
+// A user opens a model whose scene holds a sphere and a capsule collision object and a Direction force whose
+// attenuation circles always show, beside the bundled sample's trunk, with File > Open: the view draws the collision
+// objects as purple wires where they project and the force's far circle around its origin, and hiding them leaves
+// the trunk alone.
 #include "JourneyFixture.h"
 #include "forces/CollisionObject.h"
+#include "forces/ForceObject.h"
+#include "oxacommon/Oxa3dCamera.h"
+#include "oxacommon/OxaProperty.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
 #include "shell/mainwindow.h"
@@ -41,6 +46,15 @@ TEST_F(CollisionObjectsJourney, SphereAndCapsuleShowAsPurpleWiresWhereTheyStand)
     const OxaVec3 vecCapsule1(c.x - 0.4f * h, c.y, box.m_vecMin.z + 0.6f * h);
     CreateCollisionObject(&ActiveModel())->SetPrimitive(false, 0.1f * h, vecSphere, vecSphere);
     CreateCollisionObject(&ActiveModel())->SetPrimitive(true, 0.06f * h, vecCapsule0, vecCapsule1);
+    // The force stands in front of the trunk's middle; its far circle reaches a quarter of the trunk's height.
+    const OxaVec3 vecForce(c.x, c.y, box.m_vecMin.z + 0.5f * h);
+    CForceObject* pForce = CreateForceObject(&ActiveModel(), CForceObject::eForceDirection);
+    pForce->SetTranslation(vecForce);
+    pForce->m_pAttenuationType->SetClampedInt(1);
+    pForce->m_pAttenuationDistance->SetAsFloat(0.25 * h);
+    pForce->m_pAttenuationFalloff->SetAsFloat(0.1 * h);
+    pForce->m_pAttenuationIndicator->SetClampedInt(1);
+    pForce->SetSelected(false);
     const QString strFolder = QCoreApplication::applicationDirPath() + "/../journeys/collision-model";
     QDir().mkpath(strFolder);
     const QString strModel = QFileInfo(strFolder + "/collision.gvm").absoluteFilePath();
@@ -54,9 +68,10 @@ TEST_F(CollisionObjectsJourney, SphereAndCapsuleShowAsPurpleWiresWhereTheyStand)
     ASSERT_TRUE(WaitUntilSettled()) << "the tree was not computed and drawn";
     CTreeModel& model = ActiveModel();
     ASSERT_EQ(model.m_vecCollisionObjects.size(), 2u);
+    ASSERT_EQ(model.m_vecForces.size(), 1u);
     std::vector<OxaDisplayObject*> vecShown;
     pWindow->GetDisplayObjects(vecShown);
-    for (CCollisionObject* pObject : model.m_vecCollisionObjects)
+    for (OxaDisplayObject* pObject : model.CollectSceneObjects())
         EXPECT_NE(std::find(vecShown.begin(), vecShown.end(), pObject), vecShown.end());
 
     const QImage shown = GrabView();
@@ -75,13 +90,29 @@ TEST_F(CollisionObjectsJourney, SphereAndCapsuleShowAsPurpleWiresWhereTheyStand)
     EXPECT_GT(CountPurpleAround(shown, *ptCapsule, nRadius), 30);
     EXPECT_EQ(CountPurpleAround(shown, *ptTrunk, 3), 0);
 
+    // The far circle passes through the point a quarter of the trunk's height beside the force in the view plane.
+    const OxaVec3 vecRight = view.m_apCameras[view.m_nCurrentViewport]->m_vecCameraRight;
+    const std::optional<QPoint> ptCircle = ProjectToView(view, shown, vecForce + vecRight * (0.25f * h));
+    ASSERT_TRUE(ptCircle);
+
     // Hidden, they leave the view; the trunk stays.
-    for (CCollisionObject* pObject : model.m_vecCollisionObjects)
+    for (OxaDisplayObject* pObject : model.CollectSceneObjects())
         pObject->SetHidden(true);
     const QImage hidden = GrabView();
     SaveStep("2-hidden-view", hidden);
     EXPECT_EQ(CountPurpleAround(hidden, *ptSphere, nRadius), 0);
     EXPECT_EQ(CountPurpleAround(hidden, *ptCapsule, nRadius), 0);
     EXPECT_GT(CountChangedPixels(shown, hidden), 100);
+    // The circle lightens the pixels it crosses.
+    const QRect rectCircle(ptCircle->x() - 2, ptCircle->y() - 2, 5, 5);
+    const auto brightest = [&rectCircle](const QImage& image) {
+        int nBest = 0;
+        for (int y = rectCircle.top(); y <= rectCircle.bottom(); ++y)
+            for (int x = rectCircle.left(); x <= rectCircle.right(); ++x)
+                if (image.rect().contains(x, y))
+                    nBest = std::max(nBest, qGray(image.pixel(x, y)));
+        return nBest;
+    };
+    EXPECT_GT(brightest(shown), brightest(hidden) + 20);
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }

@@ -95,6 +95,8 @@ class CForceObject : public OxaDisplayObject, public CGrovanithBaseObject
         // selected, the yellow point at the origin; nothing in a shadow render, while an image renders, in the
         // beauty render or while hidden (the display models and the Geometry mesh are not drawn yet).
         void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override;
+        // A selected force shows its selection point from Draw; no corner marks.
+        void DrawSelection(int nFlags, int nPass, SViewState* pViewState) override {}
         enum EForceType : int
         {
             eForceDirection = 0,
