@@ -41,18 +41,18 @@ TEST_F(CollisionObjectsJourney, SphereAndCapsuleShowAsPurpleWiresWhereTheyStand)
     const float h = box.m_vecMax.z - box.m_vecMin.z;
     ASSERT_GT(h, 0.0f);
     const OxaVec3 c = (box.m_vecMin + box.m_vecMax) * 0.5f;
-    const OxaVec3 vecSphere(c.x + 0.4f * h, c.y, box.m_vecMin.z + 0.6f * h);
-    const OxaVec3 vecCapsule0(c.x - 0.4f * h, c.y, box.m_vecMin.z + 0.2f * h);
-    const OxaVec3 vecCapsule1(c.x - 0.4f * h, c.y, box.m_vecMin.z + 0.6f * h);
-    CreateCollisionObject(&ActiveModel())->SetPrimitive(false, 0.1f * h, vecSphere, vecSphere);
-    CreateCollisionObject(&ActiveModel())->SetPrimitive(true, 0.06f * h, vecCapsule0, vecCapsule1);
-    // The force stands in front of the trunk's middle; its far circle reaches a quarter of the trunk's height.
-    const OxaVec3 vecForce(c.x, c.y, box.m_vecMin.z + 0.5f * h);
+    const OxaVec3 vecSphere(c.x + 0.2f * h, c.y, box.m_vecMin.z + 0.3f * h);
+    const OxaVec3 vecCapsule0(c.x - 0.2f * h, c.y, box.m_vecMin.z + 0.1f * h);
+    const OxaVec3 vecCapsule1(c.x - 0.2f * h, c.y, box.m_vecMin.z + 0.3f * h);
+    CreateCollisionObject(&ActiveModel())->SetPrimitive(false, 0.05f * h, vecSphere, vecSphere);
+    CreateCollisionObject(&ActiveModel())->SetPrimitive(true, 0.03f * h, vecCapsule0, vecCapsule1);
+    // The force stands by the trunk; its far circle reaches an eighth of the scene's height.
+    const OxaVec3 vecForce(c.x, c.y, box.m_vecMin.z + 0.25f * h);
     CForceObject* pForce = CreateForceObject(&ActiveModel(), CForceObject::eForceDirection);
     pForce->SetTranslation(vecForce);
     pForce->m_pAttenuationType->SetClampedInt(1);
-    pForce->m_pAttenuationDistance->SetAsFloat(0.25 * h);
-    pForce->m_pAttenuationFalloff->SetAsFloat(0.1 * h);
+    pForce->m_pAttenuationDistance->SetAsFloat(0.125 * h);
+    pForce->m_pAttenuationFalloff->SetAsFloat(0.05 * h);
     pForce->m_pAttenuationIndicator->SetClampedInt(1);
     pForce->SetSelected(false);
     const QString strFolder = QCoreApplication::applicationDirPath() + "/../journeys/collision-model";
@@ -79,7 +79,7 @@ TEST_F(CollisionObjectsJourney, SphereAndCapsuleShowAsPurpleWiresWhereTheyStand)
     const C3dDisplaySystem& view = pWindow->m_DisplaySystem;
     const std::optional<QPoint> ptSphere = ProjectToView(view, shown, vecSphere);
     const std::optional<QPoint> ptCapsule = ProjectToView(view, shown, (vecCapsule0 + vecCapsule1) * 0.5f);
-    const std::optional<QPoint> ptTrunk = ProjectToView(view, shown, c);
+    const std::optional<QPoint> ptTrunk = ProjectToView(view, shown, OxaVec3(c.x, c.y, box.m_vecMin.z + 0.1f * h));
     ASSERT_TRUE(ptSphere && ptCapsule && ptTrunk);
     // The wire lies around each object's projected place, never over the trunk between them.
     const int nRadius = std::max(8, std::abs(ptSphere->x() - ptTrunk->x()) / 3);
@@ -90,9 +90,9 @@ TEST_F(CollisionObjectsJourney, SphereAndCapsuleShowAsPurpleWiresWhereTheyStand)
     EXPECT_GT(CountPurpleAround(shown, *ptCapsule, nRadius), 30);
     EXPECT_EQ(CountPurpleAround(shown, *ptTrunk, 3), 0);
 
-    // The far circle passes through the point a quarter of the trunk's height beside the force in the view plane.
+    // The far circle passes through the point an eighth of the scene's height beside the force in the view plane.
     const OxaVec3 vecRight = view.m_apCameras[view.m_nCurrentViewport]->m_vecCameraRight;
-    const std::optional<QPoint> ptCircle = ProjectToView(view, shown, vecForce + vecRight * (0.25f * h));
+    const std::optional<QPoint> ptCircle = ProjectToView(view, shown, vecForce + vecRight * (0.125f * h));
     ASSERT_TRUE(ptCircle);
 
     // Hidden, they leave the view; the trunk stays.
