@@ -52,6 +52,14 @@ class ForceObjectDrawing : public CGlSizedFramebufferFixture
 
         SRow Draw(const char* szStep)
         {
+            // An earlier case may have left a larger viewport or its own pixel packing.
+            glViewport(0, 0, c_nSize, c_nSize);
+            if (glBindBuffer != nullptr)
+                glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+            glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+            glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+            glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
             glClearColor(0, 0, 0, 1);
             glClear(GL_COLOR_BUFFER_BIT);
             m_pForce->Draw(0, 0, &m_sView, false);
