@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class C3dDisplaySystem;
 class CDisplaySystemWidget;
 class CGenerationEditor;
 class CGenerator;
@@ -27,6 +28,7 @@ class CTreeModel;
 class CTreeWindow;
 class MainWindow;
 class QWidget;
+struct OxaVec3;
 
 class CJourneyTest : public ::testing::Test
 {
@@ -57,6 +59,10 @@ class CJourneyTest : public ::testing::Test
         // Saves the picture as "<build>/journeys/<suite>.<test>/<step>.png"; answers the path (empty on failure,
         // which also fails the test).
         QString SaveStep(const char* szStep, const QImage& image);
+        // The pixel of a grabbed view onto which a model point projects through the current viewport's matrices;
+        // none behind the eye or outside the picture.
+        static std::optional<QPoint> ProjectToView(const C3dDisplaySystem& view, const QImage& image,
+                                                   const OxaVec3& p);
 
         // Pixels of the picture within the tolerance of the colour (per channel), inside the rectangle (the whole
         // picture when it is empty).

@@ -41,28 +41,6 @@ CGenerator* FindKnotGenerator(CTreeModel& model)
     return nullptr;
 }
 
-// The pixel of the grabbed view onto which a model point projects through the current viewport's matrices.
-std::optional<QPoint> ProjectToView(const C3dDisplaySystem& view, const QImage& image, const OxaVec3& p)
-{
-    const SViewportCamera* pCamera = view.m_apCameras[view.m_nCurrentViewport];
-    if (pCamera == nullptr)
-        return std::nullopt;
-    const double* M = pCamera->m_adModelView;
-    const double* P = pCamera->m_adProjection;
-    double e[4];
-    for (int r = 0; r < 4; ++r)
-        e[r] = M[r] * p.x + M[4 + r] * p.y + M[8 + r] * p.z + M[12 + r];
-    double c[4];
-    for (int r = 0; r < 4; ++r)
-        c[r] = P[r] * e[0] + P[4 + r] * e[1] + P[8 + r] * e[2] + P[12 + r] * e[3];
-    if (!(c[3] > 0.0))
-        return std::nullopt;
-    const SViewportRect rect = view.GetViewportRect(view.m_nCurrentViewport);
-    const double x = rect.m_nX + (c[0] / c[3] + 1.0) * 0.5 * rect.m_nWidth;
-    const double y = rect.m_nY + (c[1] / c[3] + 1.0) * 0.5 * rect.m_nHeight;
-    const QPoint pt(static_cast<int>(x), image.height() - 1 - static_cast<int>(y));
-    return image.rect().contains(pt) ? std::optional<QPoint>(pt) : std::nullopt;
-}
 } // namespace
 
 TEST_F(KnottedTrunkJourney, TheKnotSitsOnTheTrunkAndIsDrawn)

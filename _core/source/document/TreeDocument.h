@@ -110,6 +110,10 @@ class CTreeDocument : public OxaDisplaySystem
         const std::string& GetSaveFolder() const { return m_strSaveFolder; }
         void SetSaveFolder(const std::string& strFolder) { m_strSaveFolder = strFolder; }
 
+        // Brings the view in step with the model's scene lists after an open, a paste, a merge or an undo step: the
+        // tree window adds every listed scene object its view lacks and drops those that left the lists; a bare
+        // document has no view.
+        virtual void ShowSceneObjects() {}
         // The document's delete command; the tree window deletes its selection.
         virtual void DeleteSelection() {}
         // Puts the scene light's sky, horizon and ground colours and its ambient intensity into the shader

@@ -475,6 +475,9 @@ bool CTreeDocument::OpenModelFile(const std::string& strPath, bool bComputeDisab
     const QScopedValueRollback opening(m_eFileState, EFileState::eOpening);
     CReader reader(*this, strPath);
     m_cModel.StopCollisionThread();
+    // The view lets go of the scene objects before they go.
+    for (OxaDisplayObject* pObject : m_cModel.CollectSceneObjects())
+        ForgetObject(pObject);
     m_cModel.DeleteAllObjects(false);
     for (CSceneCamera* pCamera : m_cModel.m_vecSceneCameras)
     {
@@ -587,6 +590,7 @@ bool CTreeDocument::OpenModelFile(const std::string& strPath, bool bComputeDisab
     KeepSavedGenerators(xml);
     m_strFilePath = strPath;
     m_bModified = false;
+    ShowSceneObjects();
     return true;
 }
 
@@ -834,6 +838,7 @@ void CTreeDocument::FinishMerge()
     m_cModel.RefreshMaskReferences();
     m_cModel.m_bRecomputePending = true;
     m_bModified = true;
+    ShowSceneObjects();
     g_pSysApp->OnSelectionChanged(true);
     g_pSysApp->RequestRedrawAll();
 }

@@ -429,6 +429,9 @@ class CTreeDocument::CUndoApplier
         void Delete(EUndoKind eKind, OxaPropertyContainer* pObject)
         {
             CTreeModel& model = m_document.m_cModel;
+            // The document's own view lets go of the object before it goes.
+            if (auto* pDisplayObject = dynamic_cast<OxaDisplayObject*>(pObject))
+                m_document.ForgetObject(pDisplayObject);
             switch (eKind)
             {
                 case EUndoKind::eSceneCamera:
@@ -488,6 +491,7 @@ bool CTreeDocument::ApplyUndoRecord(UndoStack& stackFrom, UndoStack* pStackOppos
     m_cModel.RefreshMaskReferences();
     m_cModel.m_bRecomputePending = true;
     m_bModified = true;
+    ShowSceneObjects();
     EnforceUndoMemoryLimit();
     g_pSysApp->RequestRedrawAll();
     return true;

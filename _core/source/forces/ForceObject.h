@@ -91,8 +91,12 @@ struct SForceInstance : SForceInstanceUserData
 class CForceObject : public OxaDisplayObject, public CGrovanithBaseObject
 {
     public:
-        // Draws nothing yet: the view shows no icon for it (never the base's placeholder cube).
-        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override {}
+        // The view's draw: in the first pass the attenuation circles (by "Attenuation:Indicator") and, while
+        // selected, the yellow point at the origin; nothing in a shadow render, while an image renders, in the
+        // beauty render or while hidden (the display models and the Geometry mesh are not drawn yet).
+        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override;
+        // A selected force shows its selection point from Draw; no corner marks.
+        void DrawSelection(int nFlags, int nPass, SViewState* pViewState) override {}
         enum EForceType : int
         {
             eForceDirection = 0,
@@ -166,6 +170,17 @@ class CForceObject : public OxaDisplayObject, public CGrovanithBaseObject
         virtual void Scale(float fFactor);
         // A visible Geometry force included in the model adds its mesh of the geometry's current level.
         virtual void AddToGeometry(CTreeGeometry& geometry);
+
+        // A Geometry force whose mesh is part of the tree's geometry ("Mesh:Include in model").
+        bool IsGeometryInModel();
+        // The distance bands: for a Geometry force nothing yet; for the other kinds circles in the view plane
+        // around the origin, white for the attenuation band and orange for the align band (the near circle left
+        // out for a Hard type). Nothing in the beauty render.
+        void DrawAttenuationIndicator(const SViewState& sView);
+        // A yellow point of size 3 at the force's origin.
+        void DrawSelectionPoint(const SViewState& sView);
+        // Line-loop points of an attenuation circle of radius r: 20 per unit, at most 400, 24 when fewer than 25.
+        static int GetCircleSegments(float fRadius);
 
         // The clamped "Force:Type", "Force:Strength" and "Force:Enabled".
         int GetKind();

@@ -29,6 +29,8 @@ class CGeoCapture : public OxaDisplayObject, public CGrovanithBaseObject
 
         SGuid GetClassGuid() const override;
         std::string GetClassName() const override { return "GeoCapture"; }
+        // The tree window's view lists it with the model's other scene objects.
+        bool IsSceneObject() override { return true; }
         SMessageCollector* GetMessageCollector() override { return &m_sMessageCollector; }
         // The "Extra" content of the model file: type, both identifiers, the suggested radius and, for a start
         // dot, its point sequence.

@@ -20,6 +20,8 @@ class CSceneCamera : public OxaDisplayObject, public CGrovanithBaseObject
 
         SGuid GetClassGuid() const override;
         std::string GetClassName() const override { return "SceneCamera"; }
+        // The tree window's view lists it with the model's other scene objects.
+        bool IsSceneObject() override { return true; }
 
         CTreeModel* m_pModel; // the owner
         OxaProperty* m_pType;

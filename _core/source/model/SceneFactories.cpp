@@ -1,5 +1,6 @@
 #include "model/SceneFactories.h"
 
+#include "document/TreeDocument.h"
 #include "forces/CollisionObject.h"
 #include "forces/ForceObject.h"
 #include "forces/GeoCapture.h"
@@ -17,6 +18,20 @@
 #include <charconv>
 #include <climits>
 #include <set>
+
+namespace
+{
+// A scene object made by a command joins the view of the document that owns its model; an open, a paste, a merge
+// and an undo step bring the view in step once they are done.
+void ShowCreatedSceneObject(CTreeModel* pModel)
+{
+    if (g_pSysApp->IsLoadingDocument() || g_pSysApp->IsRestoringSnapshot() || g_pSysApp->IsPastingObjects())
+        return;
+    CTreeDocument* pDocument = g_pSysApp->GetActiveTreeDocument();
+    if (pDocument != nullptr && &pDocument->GetModel() == pModel)
+        pDocument->ShowSceneObjects();
+}
+} // namespace
 
 CGenerator* CreateGenerator(CTreeModel* pModel, CNode* pTemplate, bool bRefreshAssetLists)
 {
@@ -128,6 +143,7 @@ CForceObject* CreateForceObject(CTreeModel* pModel, int nKind)
     }
     pModel->RefreshMaterialReferences(true, false);
     pModel->RefreshMeshReferences(true, false);
+    ShowCreatedSceneObject(pModel);
     return pForce;
 }
 
@@ -137,13 +153,21 @@ CCollisionObject* CreateCollisionObject(CTreeModel* pModel)
     OxaProperty* pType = pObject->AddProperty("Collision object:Type", OxaProperty::eTypeInteger, true);
     OxaProperty* pRadius = pObject->AddProperty("Collision object:Radius", OxaProperty::eTypeReal, true);
     OxaProperty* pHeight = pObject->AddProperty("Collision object:Height", OxaProperty::eTypeReal, true);
-    pObject->AddProperty("Collision object:User data", OxaProperty::eTypeString, true);
+    OxaProperty* pUserData = pObject->AddProperty("Collision object:User data", OxaProperty::eTypeString, true);
     pObject->CreateTransformProperties(true, false);
+    pObject->m_pType = pType;
+    pObject->m_pRadius = pRadius;
+    pObject->m_pHeight = pHeight;
+    pObject->m_pUserData = pUserData;
     pType->SetComboLists({"Sphere", "Capsule"}, {});
+    pRadius->SetClamp(-FLT_MAX, FLT_MAX);
     pHeight->SetClamp(0.1f, FLT_MAX);
     pRadius->SetAsFloat(5.0);
     pHeight->SetAsFloat(10.0);
+    // The box and the height row's state are right from the start.
+    pObject->RunChangePass();
     pModel->m_vecCollisionObjects.push_back(pObject);
+    ShowCreatedSceneObject(pModel);
     return pObject;
 }
 
@@ -151,6 +175,7 @@ CSceneCamera* CreateSceneCamera(CTreeModel* pModel)
 {
     auto* pCamera = new CSceneCamera(pModel);
     pModel->m_vecSceneCameras.push_back(pCamera);
+    ShowCreatedSceneObject(pModel);
     return pCamera;
 }
 
@@ -245,6 +270,7 @@ CProjector* CreateProjector(CTreeModel* pModel, int nShape)
     }
     AnnounceNewSceneObject(pModel, pProjector);
     pProjector->UpdateGeneratorProperties();
+    ShowCreatedSceneObject(pModel);
     return pProjector;
 }
 
@@ -273,6 +299,7 @@ CGeoCapture* CreateGeoCapture(CTreeModel* pModel)
     if (std::find(vecCaptures.begin(), vecCaptures.end(), pCapture) == vecCaptures.end())
         vecCaptures.push_back(pCapture);
     AnnounceNewSceneObject(pModel, pCapture);
+    ShowCreatedSceneObject(pModel);
     return pCapture;
 }
 

@@ -331,6 +331,9 @@ class CTreeModel : public OxaDisplayObject
         std::vector<CSceneCamera*> m_vecSceneCameras;
         std::vector<CGeoCapture*> m_vecGeoCaptures;
         std::vector<CCollisionObject*> m_vecCollisionObjects; // owned
+        // The objects of the scene lists that a tree window's view draws, in one list: forces, collision objects,
+        // projectors, scene cameras and mesh helpers, in that order.
+        std::vector<OxaDisplayObject*> CollectSceneObjects() const;
         bool m_bForcesChanged = false; // the generators bring their force properties in step at the next update
         std::set<OxaPropertyContainer*> m_setChangedObjects; // filled by QueueObjectChange
         bool m_bGeometryForcesChanged = false; // the meshes of Geometry forces included in the model changed

@@ -1,6 +1,9 @@
 // Small services of the model: force debug marks, lighting-style resets, unique scene-object names, selection
 // queries and the regeneration of base generators.
+#include "forces/CollisionObject.h"
 #include "forces/ControlPoint.h"
+#include "forces/ForceObject.h"
+#include "forces/Projector.h"
 #include "forces/GeoCapture.h"
 #include "forces/SceneCamera.h"
 #include "generators/Generator.h"
@@ -102,4 +105,15 @@ void CTreeModel::RefreshBaseGenerators()
     }
     m_bRecomputePending = true;
     g_pSysApp->RequestRedrawAll();
+}
+
+std::vector<OxaDisplayObject*> CTreeModel::CollectSceneObjects() const
+{
+    std::vector<OxaDisplayObject*> vecObjects;
+    vecObjects.insert(vecObjects.end(), m_vecForces.begin(), m_vecForces.end());
+    vecObjects.insert(vecObjects.end(), m_vecCollisionObjects.begin(), m_vecCollisionObjects.end());
+    vecObjects.insert(vecObjects.end(), m_vecProjectors.begin(), m_vecProjectors.end());
+    vecObjects.insert(vecObjects.end(), m_vecSceneCameras.begin(), m_vecSceneCameras.end());
+    vecObjects.insert(vecObjects.end(), m_vecGeoCaptures.begin(), m_vecGeoCaptures.end());
+    return vecObjects;
 }

@@ -43,6 +43,9 @@ struct SViewportCamera
         int m_nAxisIndicatorMode = 2;
         // Set while the objects are drawn into a shadow map.
         bool m_bShadowRender = false;
+        // Set for the pass in which the view reads the depth under the cursor: objects then draw themselves flat
+        // in white.
+        bool m_bCursorDepthProbe = false;
         // The view's matrices as OpenGL keeps them (column-major) and its camera.
         double m_adModelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         double m_adProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

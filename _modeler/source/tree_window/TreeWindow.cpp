@@ -84,6 +84,9 @@ CTreeWindow::~CTreeWindow()
 
     for (OxaDisplayObject* pObject : ModelViewObjects(GetModel()))
         RemoveDisplayObject(pObject);
+    for (OxaDisplayObject* pObject : m_vecSceneObjectsInView)
+        RemoveDisplayObject(pObject);
+    m_vecSceneObjectsInView.clear();
     RemoveDisplayObject(m_pEditHelper);
     m_DisplaySystem.m_nodeManipulator.m_pEditHelper = nullptr;
     delete m_pEditHelper;

@@ -130,6 +130,11 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void AddDisplayObject(OxaDisplayObject* pObject) override;
         void RemoveDisplayObject(OxaDisplayObject* pObject) override;
         void GetDisplayObjects(std::vector<OxaDisplayObject*>& vecObjects) override;
+        // Adds the model's forces, collision objects, projectors, scene cameras and mesh helpers that the view lacks
+        // and drops from it those that left the model's lists (compared by address only: they may be gone).
+        void ShowSceneObjects() override;
+        // The object leaves the scene: out of the view's list (and its hover) before it is deleted.
+        void ForgetObject(OxaDisplayObject* pObject) override;
         CNodeManipulator* GetNodeManipulator() override { return &m_DisplaySystem.m_nodeManipulator; }
         // A full rebuild of the property pane.
         void RefreshProperties() override;
@@ -341,6 +346,7 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         std::vector<CAnchor*> m_vecAnchors;
         bool m_bReplaceAnchors = false;
         CEditHelper* m_pEditHelper = nullptr;
+        std::vector<OxaDisplayObject*> m_vecSceneObjectsInView; // what ShowSceneObjects added, in model order
         bool m_bUpdatingEditButtons = false;
         SOverlayBox m_boxMessageBar;
         bool m_bMessageBarHovered = false;

@@ -1,0 +1,118 @@
+// A user opens a model whose scene holds a sphere and a capsule collision object and a Direction force whose
+// attenuation circles always show, beside the bundled sample's trunk, with File > Open: the view draws the collision
+// objects as purple wires where they project and the force's far circle around its origin, and hiding them leaves
+// the trunk alone.
+#include "JourneyFixture.h"
+#include "forces/CollisionObject.h"
+#include "forces/ForceObject.h"
+#include "oxacommon/Oxa3dCamera.h"
+#include "oxacommon/OxaProperty.h"
+#include "model/SceneFactories.h"
+#include "model/TreeModel.h"
+#include "shell/mainwindow.h"
+#include "tree_window/TreeWindow.h"
+#include "tree_window/3d_display_system/3dDisplaySystem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
+
+using CollisionObjectsJourney = CJourneyTest;
+
+namespace
+{
+// The wire's purple, (0.86, 0.49, 0.86), also where the translucent skin of the second pass lies over it.
+bool IsPurple(QRgb rgb)
+{
+    const int r = qRed(rgb), g = qGreen(rgb), b = qBlue(rgb);
+    return r > g + 40 && b > g + 40 && std::abs(r - b) < 60;
+}
+} // namespace
+
+TEST_F(CollisionObjectsJourney, SphereAndCapsuleShowAsPurpleWiresWhereTheyStand)
+{
+    // The scene is made once from the bundled trunk and saved, as a user would have authored it.
+    ASSERT_NE(OpenSample("sample_trunk.gvm"), nullptr);
+    const OxaBox box = ActiveTreeWindow()->m_DisplaySystem.ComputeSceneExtents();
+    const float h = box.m_vecMax.z - box.m_vecMin.z;
+    ASSERT_GT(h, 0.0f);
+    const OxaVec3 c = (box.m_vecMin + box.m_vecMax) * 0.5f;
+    const OxaVec3 vecSphere(c.x + 0.2f * h, c.y, box.m_vecMin.z + 0.3f * h);
+    const OxaVec3 vecCapsule0(c.x - 0.2f * h, c.y, box.m_vecMin.z + 0.1f * h);
+    const OxaVec3 vecCapsule1(c.x - 0.2f * h, c.y, box.m_vecMin.z + 0.3f * h);
+    CreateCollisionObject(&ActiveModel())->SetPrimitive(false, 0.05f * h, vecSphere, vecSphere);
+    CreateCollisionObject(&ActiveModel())->SetPrimitive(true, 0.03f * h, vecCapsule0, vecCapsule1);
+    // The force stands by the trunk; its far circle reaches an eighth of the scene's height.
+    const OxaVec3 vecForce(c.x, c.y, box.m_vecMin.z + 0.25f * h);
+    CForceObject* pForce = CreateForceObject(&ActiveModel(), CForceObject::eForceDirection);
+    pForce->SetTranslation(vecForce);
+    pForce->m_pAttenuationType->SetClampedInt(1);
+    pForce->m_pAttenuationDistance->SetAsFloat(0.125 * h);
+    pForce->m_pAttenuationFalloff->SetAsFloat(0.05 * h);
+    pForce->m_pAttenuationIndicator->SetClampedInt(1);
+    pForce->SetSelected(false);
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../journeys/collision-model";
+    QDir().mkpath(strFolder);
+    const QString strModel = QFileInfo(strFolder + "/collision.gvm").absoluteFilePath();
+    ASSERT_TRUE(ActiveTreeWindow()->SaveModelFile(strModel.toStdString()));
+
+    Main().SetFileChooser([strModel](MainWindow::EFileChoice, QWidget*, const QString&, const QString&,
+                                     const QString&) { return QStringList{strModel}; });
+    Main().actionOpen->trigger();
+    CTreeWindow* pWindow = ActiveTreeWindow();
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_TRUE(WaitUntilSettled()) << "the tree was not computed and drawn";
+    CTreeModel& model = ActiveModel();
+    ASSERT_EQ(model.m_vecCollisionObjects.size(), 2u);
+    ASSERT_EQ(model.m_vecForces.size(), 1u);
+    std::vector<OxaDisplayObject*> vecShown;
+    pWindow->GetDisplayObjects(vecShown);
+    for (OxaDisplayObject* pObject : model.CollectSceneObjects())
+        EXPECT_NE(std::find(vecShown.begin(), vecShown.end(), pObject), vecShown.end());
+
+    const QImage shown = GrabView();
+    SaveStep("1-opened-view", shown);
+    const C3dDisplaySystem& view = pWindow->m_DisplaySystem;
+    const std::optional<QPoint> ptSphere = ProjectToView(view, shown, vecSphere);
+    const std::optional<QPoint> ptCapsule = ProjectToView(view, shown, (vecCapsule0 + vecCapsule1) * 0.5f);
+    const std::optional<QPoint> ptTrunk = ProjectToView(view, shown, OxaVec3(c.x, c.y, box.m_vecMin.z + 0.1f * h));
+    ASSERT_TRUE(ptSphere && ptCapsule && ptTrunk);
+    // The wire lies around each object's projected place, never over the trunk between them.
+    const int nRadius = std::max(8, std::abs(ptSphere->x() - ptTrunk->x()) / 3);
+    const auto CountPurpleAround = [](const QImage& image, const QPoint& pt, int nHalf) {
+        return CountPixelsWhere(image, IsPurple, QRect(pt.x() - nHalf, pt.y() - nHalf, 2 * nHalf + 1, 2 * nHalf + 1));
+    };
+    EXPECT_GT(CountPurpleAround(shown, *ptSphere, nRadius), 30);
+    EXPECT_GT(CountPurpleAround(shown, *ptCapsule, nRadius), 30);
+    EXPECT_EQ(CountPurpleAround(shown, *ptTrunk, 3), 0);
+
+    // The far circle passes through the point an eighth of the scene's height beside the force in the view plane.
+    const OxaVec3 vecRight = view.m_apCameras[view.m_nCurrentViewport]->m_vecCameraRight;
+    const std::optional<QPoint> ptCircle = ProjectToView(view, shown, vecForce + vecRight * (0.125f * h));
+    ASSERT_TRUE(ptCircle);
+
+    // Hidden, they leave the view; the trunk stays.
+    for (OxaDisplayObject* pObject : model.CollectSceneObjects())
+        pObject->SetHidden(true);
+    const QImage hidden = GrabView();
+    SaveStep("2-hidden-view", hidden);
+    EXPECT_EQ(CountPurpleAround(hidden, *ptSphere, nRadius), 0);
+    EXPECT_EQ(CountPurpleAround(hidden, *ptCapsule, nRadius), 0);
+    EXPECT_GT(CountChangedPixels(shown, hidden), 100);
+    // The circle lightens the pixels it crosses.
+    const QRect rectCircle(ptCircle->x() - 2, ptCircle->y() - 2, 5, 5);
+    const auto brightest = [&rectCircle](const QImage& image) {
+        int nBest = 0;
+        for (int y = rectCircle.top(); y <= rectCircle.bottom(); ++y)
+            for (int x = rectCircle.left(); x <= rectCircle.right(); ++x)
+                if (image.rect().contains(x, y))
+                    nBest = std::max(nBest, qGray(image.pixel(x, y)));
+        return nBest;
+    };
+    EXPECT_GT(brightest(shown), brightest(hidden) + 20);
+    EXPECT_TRUE(m_vecBoxTexts.empty());
+}
