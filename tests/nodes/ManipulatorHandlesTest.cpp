@@ -33,22 +33,28 @@ class CHandleSysApp : public CRayTracingSysApp
         std::string m_strHelp;
 };
 
-// Orthographic from 50 units before c along +Y, Z up, 30 units over 300 x 300 pixels.
-SViewportCamera FrontHandleView(const OxaVec3& c)
+// Orthographic from 50 units before c along the direction, Z up, 30 units over 300 x 300 pixels.
+SViewportCamera ObliqueHandleView(const OxaVec3& c, OxaVec3 d = OxaVec3(0.6f, 0.7f, -0.4f))
 {
     SViewportCamera view;
     view.m_nViewportWidth = 300;
     view.m_nViewportHeight = 300;
-    const double adModelView[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, -c.x, -c.z, c.y - 50.0, 1};
+    d = d / d.Length();
+    OxaVec3 r = Cross(d, OxaVec3(0.0f, 0.0f, 1.0f));
+    r = r / r.Length();
+    const OxaVec3 u = Cross(r, d);
+    const OxaVec3 e = c - d * 50.0f;
+    const double adModelView[16] = {r.x, u.x, -d.x, 0, r.y, u.y, -d.y, 0, r.z, u.z, -d.z, 0,
+                                    -Dot(r, e), -Dot(u, e), Dot(d, e), 1};
     const double n = 1.0;
     const double f = 100.0;
     const double adProjection[16] = {2.0 / 30.0, 0, 0, 0, 0, 2.0 / 30.0, 0, 0, 0, 0, -2.0 / (f - n), 0,
                                      0,          0, -(f + n) / (f - n), 1};
     std::copy(adModelView, adModelView + 16, view.m_adModelView);
     std::copy(adProjection, adProjection + 16, view.m_adProjection);
-    view.m_vecCameraRight = OxaVec3(1.0f, 0.0f, 0.0f);
-    view.m_vecCameraUp = OxaVec3(0.0f, 0.0f, 1.0f);
-    view.m_vecViewDirection = OxaVec3(0.0f, 1.0f, 0.0f);
+    view.m_vecCameraRight = r;
+    view.m_vecCameraUp = u;
+    view.m_vecViewDirection = d;
     view.m_bOrthographic = true;
     return view;
 }
@@ -73,13 +79,16 @@ class ManipulatorHandlesTest : public ::testing::Test
             std::vector<CNode*>& vecLeaves = m_tree.Leaves()->m_vecNodes;
             EXPECT_GE(vecLeaves.size(), 3u);
             for (CNode* pLeaf : vecLeaves)
+            {
                 pLeaf->SetState(CNode::c_uiStateValidPosition, true);
+                pLeaf->PrepareForNodeEdit(); // the node-edit rows the handles change, as the pane makes them
+            }
             CNode* pLeaf = vecLeaves.front();
             m_tree.Model().SetEditNode(pLeaf);
             m_manipulator.SetNodeEditMode(true);
             std::vector<OxaDisplayObject*> vecSelection(vecLeaves.begin(), vecLeaves.begin() + 3);
             m_manipulator.RebuildHandles(&vecSelection, 0, 0, nullptr);
-            m_view = FrontHandleView(pLeaf->GetPosition());
+            m_view = ObliqueHandleView(pLeaf->GetPosition());
             PlaceAll();
             return pLeaf;
         }
@@ -318,7 +327,7 @@ TEST_F(ManipulatorHandlesTest, BrushHandlesMoveTheirSettingsByPixelTravelWithinZ
 
 TEST_F(ManipulatorHandlesTest, RaysAnswerTheirFallbacks)
 {
-    const SViewportCamera view = FrontHandleView(OxaVec3(0.0f, 0.0f, 0.0f));
+    const SViewportCamera view = ObliqueHandleView(OxaVec3(0.0f, 0.0f, 0.0f), OxaVec3(0.0f, 1.0f, 0.0f));
     const OxaVec3 aLine[2] = {OxaVec3(0, 0, 0), OxaVec3(1, 0, 0)};
     // The closest point of the X axis to the ray through pixel (160, 150): x = 1.
     const OxaVec3 vecClosest = m_manipulator.ClosestPointOnLineToMouseRay(view, aLine, 160, 150);
@@ -355,7 +364,12 @@ TEST_F(ManipulatorHandlesTest, TheIsolateOptionHidesOtherNodesDuringTheDragOnly)
     m_tree.Model().m_bIsolateEditNode = true;
     SManipulatorHandle* pSize = Handle(pLeaf, "Size");
     ASSERT_NE(pSize, nullptr);
-    CNode* pOther = m_tree.Leaves()->m_vecNodes[1];
+    // A branch that does not carry the leaf (the leaf's siblings on its own branch stay shown).
+    CNode* pOther = nullptr;
+    for (CNode* pNode : m_tree.Leaves()->m_vecNodes)
+        if (pNode->GetParentNode() != pLeaf->GetParentNode() && pOther == nullptr)
+            pOther = pNode;
+    ASSERT_NE(pOther, nullptr);
     m_manipulator.m_pCurrentHandle = pSize;
     m_manipulator.BeginHandleDrag(150, 150, &m_view);
     EXPECT_TRUE(pOther->IsHiddenOrConcealed());
