@@ -33,11 +33,9 @@ CGenerator* FindLeafMeshGenerator(CTreeModel& model)
 }
 
 // Node-edit orange (255, 182, 31) as the handles are filled.
-int CountOrange(const QImage& image)
+bool IsNodeEditOrange(QRgb c)
 {
-    return CJourneyTest::CountPixelsWhere(image, [](QRgb c) {
-        return std::abs(qRed(c) - 255) <= 12 && std::abs(qGreen(c) - 182) <= 16 && std::abs(qBlue(c) - 31) <= 20;
-    });
+    return std::abs(qRed(c) - 255) <= 12 && std::abs(qGreen(c) - 182) <= 16 && std::abs(qBlue(c) - 31) <= 20;
 }
 } // namespace
 
@@ -76,7 +74,7 @@ TEST_F(NodeHandlesJourney, NodeEditShowsTheLeafHandlesAndDraggingSizeChangesTheL
     ASSERT_TRUE(WaitUntilSettled());
     const QImage before = GrabView();
     SaveStep("1-leaf-generator-selected", before);
-    const int nOrangeBefore = CountOrange(before);
+    const int nOrangeBefore = CountPixelsWhere(before, IsNodeEditOrange);
 
     // The ribbon's "Node": the leaf is under edit with its handles, drawn in node-edit orange.
     CNodeManipulator& manipulator = display.m_nodeManipulator;
@@ -89,7 +87,7 @@ TEST_F(NodeHandlesJourney, NodeEditShowsTheLeafHandlesAndDraggingSizeChangesTheL
     ASSERT_TRUE(WaitUntilSettled());
     const QImage handles = GrabView();
     SaveStep("2-node-edit-handles", handles);
-    EXPECT_GT(CountOrange(handles), nOrangeBefore + 200) << "no orange handles appeared";
+    EXPECT_GT(CountPixelsWhere(handles, IsNodeEditOrange), nOrangeBefore + 200) << "no orange handles appeared";
 
     SManipulatorHandle* pSize = nullptr;
     for (SManipulatorHandle& handle : manipulator.m_vecHandles)
