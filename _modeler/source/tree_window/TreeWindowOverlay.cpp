@@ -765,12 +765,14 @@ void CTreeWindow::DrawHandleReadout()
     const OxaVec2& vecMouse = m_DisplaySystem.m_mouseState.GetRecord().vecPosition;
     SOverlayText text;
     text.m_fX = std::trunc(vecMouse.x) + 16.0f;
-    text.m_fY = std::trunc(vecMouse.y) + 16.0f;
+    text.m_fY = std::trunc(vecMouse.y) - 16.0f; // below and right of the pointer, as the hover tip
     text.m_nAnchor = 0;
     std::copy(c_afStatusGrey, c_afStatusGrey + 4, text.m_afColor);
     text.m_fSize = 1.25f * s;
     text.m_strText = szText;
     m_strLastReadout = szText;
+    m_TextFont.SetHeight(text.m_fSize);
+    m_TextFont.SetAlignment(text.m_nAnchor);
     glEnable(GL_TEXTURE_2D);
     DrawOverlayString(text);
     m_TextFont.SetHeight(s);
