@@ -413,6 +413,8 @@ class CTreeModel : public OxaDisplayObject
         CNode* m_pEditNode = nullptr; // the node under edit; null when none
         bool m_bEditPoint = false;    // node editing works on the spine point nearest to the cursor
         int32_t m_nEditSpinePoint = 0; // that spine point of the node under edit
+        // While a handle of the node under edit is dragged, every other node is hidden (the view's isolate option).
+        bool m_bIsolateEditNode = false;
         // The vertex edits shown while a node is under edit; emptied when node editing ends.
         struct SVertexEditEntry
         {

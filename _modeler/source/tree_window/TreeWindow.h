@@ -216,6 +216,8 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void DrawLightmapView();
         // The hovered object's tip by the mouse once the hover timer has run out; until then (re)starts it.
         void DrawHoverTip();
+        // The value of the node handle being dragged, "label: value", beside the mouse.
+        void DrawHandleReadout();
         // The LOD slider and its menu button at the left edge (every frame, the overlay on or off).
         void DrawLodSlider();
         // The wind panel at the right edge (overlay on, wind on and enabled, not from the timeline, not wind type
@@ -334,6 +336,7 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         QPointer<CSeasonSelector> m_pSeasonSelector;
         QPointer<CResolutionSelector> m_pResolutionSelector;
         bool m_bHoverTipShown = false;
+        std::string m_strLastReadout; // the handle readout of the last frame that drew one
         QTimer* m_pHoverTimer = nullptr;
         SOverlayBox m_boxOverlay;
         std::vector<SOverlayText> m_vecOverlayText;

@@ -450,6 +450,12 @@ void CTreeWindow::Draw()
     UpdateScreenshotAssist();
     if (model.m_bComputeFinished)
         m_DisplaySystem.m_nodeManipulator.m_bRefreshHandles = true;
+    // A drag changed a brush or bend setting: the property bar shows the new values.
+    if (m_DisplaySystem.m_nodeManipulator.m_bBrushSettingsChanged)
+    {
+        m_DisplaySystem.m_nodeManipulator.m_bBrushSettingsChanged = false;
+        g_pSysApp->RefreshPropertyBar(true, false);
+    }
     for (GLenum ePlane = GL_CLIP_PLANE0; ePlane <= GL_CLIP_PLANE5; ++ePlane)
         glDisable(ePlane);
     glDisable(GL_STENCIL_TEST);

@@ -23,7 +23,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cfloat>
+#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <omp.h>
 
 namespace
@@ -750,6 +752,32 @@ void CTreeWindow::SlotHoverTimer()
     g_pSysApp->RequestRedrawAll();
 }
 
+void CTreeWindow::DrawHandleReadout()
+{
+    const CNodeManipulator& manipulator = m_DisplaySystem.m_nodeManipulator;
+    if (!manipulator.m_bDragging || !manipulator.m_bShowReadout || manipulator.m_pCurrentHandle == nullptr ||
+        manipulator.m_pCurrentHandle->m_nFixedBit != 0)
+        return;
+    char szText[256];
+    std::snprintf(szText, sizeof(szText), "%s: %4.2f", manipulator.m_strReadoutLabel.c_str(),
+                  static_cast<double>(manipulator.m_fReadoutValue));
+    const float s = 12.0f * g_pSysApp->GetDevicePixelRatio(true);
+    const OxaVec2& vecMouse = m_DisplaySystem.m_mouseState.GetRecord().vecPosition;
+    SOverlayText text;
+    text.m_fX = std::trunc(vecMouse.x) + 16.0f;
+    text.m_fY = std::trunc(vecMouse.y) - 16.0f; // below and right of the pointer, as the hover tip
+    text.m_nAnchor = 0;
+    std::copy(c_afStatusGrey, c_afStatusGrey + 4, text.m_afColor);
+    text.m_fSize = 1.25f * s;
+    text.m_strText = szText;
+    m_strLastReadout = szText;
+    m_TextFont.SetHeight(text.m_fSize);
+    m_TextFont.SetAlignment(text.m_nAnchor);
+    glEnable(GL_TEXTURE_2D);
+    DrawOverlayString(text);
+    m_TextFont.SetHeight(s);
+}
+
 void CTreeWindow::DrawOverlay()
 {
     CTreeModel& model = GetModel();
@@ -825,6 +853,7 @@ void CTreeWindow::DrawOverlay()
     }
 
     DrawHoverTip();
+    DrawHandleReadout();
     DrawLodSlider();
     DrawWindPanel();
 

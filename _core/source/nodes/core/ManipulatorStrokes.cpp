@@ -60,7 +60,7 @@ void CNodeManipulator::BeginPaintStroke()
     m_bFirstDab = true;
 }
 
-bool CNodeManipulator::OnMouseDrag(const SViewState* pView, int nX, int nY, int /*nDeltaX*/, int /*nDeltaY*/)
+bool CNodeManipulator::OnMouseDrag(const SViewState* pView, int nX, int nY, int nDeltaX, int nDeltaY)
 {
     if (pView != nullptr)
         m_view = *pView;
@@ -84,7 +84,7 @@ bool CNodeManipulator::OnMouseDrag(const SViewState* pView, int nX, int nY, int 
         m_boxStroke[3] = std::max(m_boxStroke[3], vecPoint.y);
         return true;
     }
-    return false;
+    return DragHandle(nX, nY, nDeltaX, nDeltaY);
 }
 
 bool CNodeManipulator::PaintDab(const SViewState& view, int nX, int nY)

@@ -786,8 +786,12 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual bool CanBend() const;
         virtual bool GetBendSpinePoint(float fPosition, float fOffset, OxaVec3& vecPoint) const;
         virtual float GetBendParameterNearRay(const OxaVec3& vecOrigin, const OxaVec3& vecDirection) const;
-        virtual void ApplyBend(float fPivot, float fGrab, float fCurvature);
-        virtual void ApplyTwist(float fPivot, float fGrab, float fTwist);
+        // One bend step of a drag: the spine between range start and end bends so that the target point moves to
+        // the plane point (bStretch: it also stretches); the first step of a drag records the undo step.
+        virtual void ApplyBend(const OxaVec3& vecTarget, const OxaVec3& vecPlanePoint, bool bFirstStep, bool bStretch,
+                               float fRangeStart, float fRangeEnd, float fCurvature);
+        // One twist step of a drag over the range by the amount.
+        virtual void ApplyTwist(bool bFirstStep, float fRangeStart, float fRangeEnd, float fAmount, float fCurvature);
         virtual void DrawBendRange(bool bCurrent, float fStart, float fEnd, float fCurvature, int nWidth,
                                    int nSegments);
         virtual void GetBendRangePoints(float fStart, float fEnd, std::vector<OxaVec3>& vecPoints) const;

@@ -1457,9 +1457,15 @@ float CNode::GetBendParameterNearRay(const OxaVec3& /*vecOrigin*/, const OxaVec3
     return 0.0f;
 }
 
-void CNode::ApplyBend(float /*fPivot*/, float /*fGrab*/, float /*fCurvature*/) {}
+void CNode::ApplyBend(const OxaVec3& /*vecTarget*/, const OxaVec3& /*vecPlanePoint*/, bool /*bFirstStep*/,
+                      bool /*bStretch*/, float /*fRangeStart*/, float /*fRangeEnd*/, float /*fCurvature*/)
+{
+}
 
-void CNode::ApplyTwist(float /*fPivot*/, float /*fGrab*/, float /*fTwist*/) {}
+void CNode::ApplyTwist(bool /*bFirstStep*/, float /*fRangeStart*/, float /*fRangeEnd*/, float /*fAmount*/,
+                       float /*fCurvature*/)
+{
+}
 
 void CNode::DrawBendRange(bool /*bCurrent*/, float /*fStart*/, float /*fEnd*/, float /*fCurvature*/, int /*nWidth*/,
                           int /*nSegments*/)

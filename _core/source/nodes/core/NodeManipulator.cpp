@@ -524,18 +524,6 @@ void CNodeManipulator::FollowGeometryGroup()
             m_pEditHelper->SetVertexEditor(pEditor);
 }
 
-bool CNodeManipulator::UpdateAtMouse(int nX, int nY, const SViewState* pView)
-{
-    FollowGeometryGroup();
-    m_nMouseX = nX;
-    m_nMouseY = nY;
-    if (pView != nullptr)
-        m_view = *pView;
-    if (m_eEditMode == c_nFreehandEdit && m_eFreehandTool == c_nPaintTool && pView != nullptr)
-        return PlaceBrushAtMouse(nX, nY, pView);
-    return false;
-}
-
 void CNodeManipulator::OnNodePicked(OxaDisplayObject* pObject)
 {
     if (pObject == nullptr)

@@ -19,6 +19,7 @@ class CNode;
 class CTreeModel;
 class CVertexEditor;
 class OxaDisplayObject;
+class OxaProperty;
 
 class CNodeManipulator : public CGrovanithBaseObject
 {
@@ -78,12 +79,67 @@ class CNodeManipulator : public CGrovanithBaseObject
         // Puts the paint brush where the mouse ray meets the node under edit; true when it lies on the surface.
         bool PlaceBrushAtMouse(int nX, int nY, const SViewState* pView);
 
-        // Updates the hovered state for the window position (x, y) of the view: the vertex editor follows the
-        // model's geometry group and the paint brush the mouse; true when the view should redraw.
+        // Updates the hovered state for the window position (x, y) of the view (window pixels, y up): the vertex
+        // editor follows the model's geometry group, the paint brush the mouse, and the handle under the mouse
+        // becomes the current one; true when the view should redraw.
         bool UpdateAtMouse(int nX, int nY, const SViewState* pView);
-        // One drag position of a press: a paint dab, a brush selection or a trim stroke point; true when the
-        // model changed (or the stroke grew).
+        // One drag position of a press: a paint dab, a brush selection, a trim stroke point or a handle drag step;
+        // true when the model changed (or the stroke grew, or the view should redraw).
         bool OnMouseDrag(const SViewState* pView, int nX, int nY, int nDeltaX, int nDeltaY);
+
+        // Drawing into the viewport of the view after the scene; nothing outside the active viewport. Every
+        // outline (window and world points, drag points, culled flag) is computed by the GL-free Place routines
+        // from the view's matrices, so hover and drag work on what the last draw placed.
+        void Draw(const SViewState* pView, bool bActiveViewport);
+        void SetHandleColor(const SManipulatorHandle& handle) const;
+        // The two colours of the trim stroke's dashes by kind (the caller passes 5, "Untrim", while Shift is held).
+        static void GetTrimStrokeColours(int nKind, float afA[4], float afB[4]);
+        void DrawArcHandle(SManipulatorHandle& handle, const SViewState& view);
+        void DrawDiskHandle(SManipulatorHandle& handle, const SViewState& view);
+        void DrawBendRing(SManipulatorHandle& ring, int nAxis, const SViewState& view, int nPass);
+        void DrawSelectionCursor(const SViewState& view);
+        // Outline placement without GL. False (and the handle culled) when a point cannot be placed on screen.
+        bool PlaceArcOutline(SManipulatorHandle& handle, const SViewState& view) const;
+        bool PlaceNodeDiskOutline(SManipulatorHandle& handle, const SViewState& view) const;
+        bool PlaceArrowOutline(SManipulatorHandle& handle, const SViewState& view) const;
+        // The bend point, range-size and move handles: a camera-facing disk of a fixed pixel radius.
+        bool PlaceFixedDiskOutline(SManipulatorHandle& handle, const SViewState& view);
+        void PlaceRingOutline(SManipulatorHandle& ring, int nAxis, const SViewState& view) const;
+        // The brush frame and circles (outer and inner radius, the strength track's ends and knob) with the
+        // outlines of the three brush handles; false when the brush has no frame.
+        struct SBrushShape
+        {
+                OxaMatrix3 matFrame;
+                float fRadius = 0.0f;
+                float fInnerRadius = 0.0f;
+                OxaVec3 vecTrackStart;
+                OxaVec3 vecTrackEnd;
+                OxaVec3 vecKnob;
+                std::vector<OxaVec3> vecOuter; // world points of the two circles
+                std::vector<OxaVec3> vecInner;
+        };
+        void PlaceBrushOutlines(const SViewState& view, SBrushShape& shape);
+        // The pixel scales and the bend-gizmo-drawn flag of the frame.
+        void UpdatePixelScales(const SViewState& view);
+        // The twist handle's frame and place beside the spine at the bend point, across the view.
+        void PlaceTwistHandle(const SViewState& view);
+
+        // Hover and dragging.
+        // The outline read as triangles (strips for shapes 4 and 5, fans for 6); on a hit the edge end and start.
+        static bool HitTestHandle(const SManipulatorHandle& handle, float fX, float fY, float fZ, OxaVec3& vecEdgeEnd,
+                                  OxaVec3& vecEdgeStart);
+        // A left press on the current handle (window pixels).
+        void BeginHandleDrag(int nX, int nY, const SViewState* pView);
+        // The release.
+        void EndHandleDrag();
+        OxaVec3 IntersectMouseRayWithPlane(int nX, int nY, const float afPlane[4], const SViewState& view) const;
+        void GetMouseRay(int nX, int nY, const SViewState& view, OxaVec3& vecNear, OxaVec3& vecFar) const;
+        OxaVec3 ClosestPointOnLineToMouseRay(const SViewState& view, const OxaVec3 aLine[2], int nX, int nY) const;
+        void ShowHandleHelp(const SManipulatorHandle* pHandle);
+        // The property a node handle changes in the current mode; null when it has none.
+        OxaProperty* ResolveHandleTarget(const SManipulatorHandle& handle) const;
+        // The current handle is a fixed handle or lies in m_vecHandles.
+        bool IsCurrentHandleValid() const;
 
         // Painting. A stroke starts on the press of the paint tool (with an undo step) and ends on the release.
         void BeginPaintStroke();
@@ -207,6 +263,14 @@ class CNodeManipulator : public CGrovanithBaseObject
         void FollowGeometryGroup();
         // The painting branch of OnMouseDrag.
         bool PaintDab(const SViewState& view, int nX, int nY);
+        // The handle branch of OnMouseDrag.
+        bool DragHandle(int nX, int nY, int nDeltaX, int nDeltaY);
+        // Drag axis 1 (and 2 when the handle has one) from the window points of the grabbed edge.
+        void SetDragAxes(const SManipulatorHandle& handle, const OxaVec3& vecEdgeEnd, const OxaVec3& vecEdgeStart);
+        // The hover test over node, twist, move and brush handles, then the bend tool's; the taken handle or null.
+        SManipulatorHandle* FindHandleAt(float fX, float fY);
+        // A node handle's change by the amount in node or freehand edit mode, or in generator edit mode.
+        void ApplyNodeHandleAmount(float fAmount);
         // One brush selection at the point H (depth D) with the world radius r.
         void SelectAt(CVertexEditor& editor, const OxaVec3& vecCentre, float fDepth, float fRadius);
 };

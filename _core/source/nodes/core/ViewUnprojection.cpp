@@ -111,3 +111,18 @@ bool GetWindowRay(const SViewportCamera& view, double x, double y, OxaVec3& vecO
         vecDirection = vecDirection / fLength;
     return true;
 }
+
+void GetWorldPerPixel(const OxaVec3& vecPoint, const SViewportCamera& view, float& fPerPixel, float& fPixels)
+{
+    fPerPixel = 0.0f;
+    fPixels = 0.0f;
+    OxaVec3 a;
+    OxaVec3 b;
+    if (!ProjectWorldPoint(view, vecPoint, a) || !ProjectWorldPoint(view, vecPoint + view.m_vecCameraRight, b))
+        return;
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    fPixels = std::sqrt(dx * dx + dy * dy);
+    if (fPixels > 0.0f && std::isfinite(fPixels))
+        fPerPixel = 1.0f / fPixels;
+}

@@ -14,3 +14,6 @@ bool ProjectWorldPoint(const SViewportCamera& view, const OxaVec3& vecWorld, Oxa
 // The mouse ray through (x, y): its near point and unit direction toward the far point (the direction as it is
 // when its length is 0). False when either unprojection fails.
 bool GetWindowRay(const SViewportCamera& view, double x, double y, OxaVec3& vecOrigin, OxaVec3& vecDirection);
+// The world length of one pixel at p: p and p plus the view's right vector are projected, d being the window
+// distance of the two; fPerPixel = 1/d (0 when d is 0 or a projection fails), fPixels = d.
+void GetWorldPerPixel(const OxaVec3& vecPoint, const SViewportCamera& view, float& fPerPixel, float& fPixels);

@@ -226,7 +226,9 @@ void C3dDisplaySystem::RenderViewport(SViewportCamera& view)
     {
     }
     RenderScenePasses(view, true);
-    // The viewport's overlays follow the scene here.
+    // The viewport's overlays follow the scene here: the node manipulator draws in the active viewport only.
+    if (!g_pSysApp->IsManipulatorHidden())
+        m_nodeManipulator.Draw(&view, m_nDrawnViewport == m_nCurrentViewport);
 }
 
 void C3dDisplaySystem::RenderObjects(SViewportCamera& view)

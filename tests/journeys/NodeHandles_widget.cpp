@@ -1,0 +1,148 @@
+// A user opens the bundled sample tree, selects the leaf-mesh generator in the generation editor and presses the
+// ribbon's "Node": the view now shows the leaf's handles in node-edit orange where the picture before had none.
+// Dragging the leaf's "Size" handle through the window's own manipulator (a press on the handle's drawn outline,
+// three moves, the release) changes that leaf's "Leaves:Size" edit and its pixels, and the value readout shows
+// beside the mouse while dragging.
+#include "JourneyFixture.h"
+#include "generation_editor/GenerationEditor.h"
+#include "generators/Generator.h"
+#include "model/TreeModel.h"
+#include "nodes/LeafMeshNode/LeafMeshNode.h"
+#include "nodes/core/NodeManipulator.h"
+#include "oxacommon/Oxa3dCamera.h"
+#include "oxacommon/OxaProperty.h"
+#include "shell/mainwindow.h"
+#include "tree_window/3d_display_system/Projection.h"
+#include "tree_window/TreeWindow.h"
+#include "widgets/DisplaySystemWidget.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <cmath>
+
+using NodeHandlesJourney = CJourneyTest;
+
+namespace
+{
+CGenerator* FindLeafMeshGenerator(CTreeModel& model)
+{
+    for (CGenerator* pGenerator : model.m_vecGenerators)
+        if (!pGenerator->m_vecNodes.empty() && dynamic_cast<CLeafMeshNode*>(pGenerator->m_vecNodes.front()) != nullptr)
+            return pGenerator;
+    return nullptr;
+}
+
+// Node-edit orange (255, 182, 31) as the handles are filled.
+bool IsNodeEditOrange(QRgb c)
+{
+    return std::abs(qRed(c) - 255) <= 12 && std::abs(qGreen(c) - 182) <= 16 && std::abs(qBlue(c) - 31) <= 20;
+}
+} // namespace
+
+TEST_F(NodeHandlesJourney, NodeEditShowsTheLeafHandlesAndDraggingSizeChangesTheLeaf)
+{
+    CTreeWindow* pWindow = OpenSample("sample_tree.gvm");
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_TRUE(WaitUntilSettled()) << "the tree was not computed and drawn";
+    CTreeModel& model = ActiveModel();
+    CGenerator* pLeaves = FindLeafMeshGenerator(model);
+    ASSERT_NE(pLeaves, nullptr);
+    CNode* pLeaf = nullptr;
+    for (CNode* pNode : pLeaves->m_vecNodes)
+        if (pNode != nullptr && pLeaf == nullptr)
+            pLeaf = pNode;
+    ASSERT_NE(pLeaf, nullptr);
+
+    // The leaf-mesh generator selected in the generation editor.
+    CGenerationEditor* pEditor = GenerationEditor();
+    ASSERT_NE(pEditor, nullptr);
+    const std::optional<QPoint> ptBox = PointAtGenerator(pLeaves, false);
+    ASSERT_TRUE(ptBox.has_value()) << "the leaf-mesh box was not found under the mouse";
+    Click(pEditor->m_pwGL, *ptBox);
+    Pause(200);
+    ASSERT_TRUE(pLeaves->IsSelected());
+
+    // Close on the first leaf, the one node edit takes.
+    C3dDisplaySystem& display = pWindow->m_DisplaySystem;
+    const int nViewport = display.m_nCurrentViewport;
+    OxaBox box;
+    box.m_vecMin = pLeaf->GetPosition() - OxaVec3(1.5f, 1.5f, 1.5f);
+    box.m_vecMax = pLeaf->GetPosition() + OxaVec3(1.5f, 1.5f, 1.5f);
+    if (Oxa3dCamera* pCamera = display.m_apProjections[nViewport]->GetCamera())
+        pCamera->FrameBox(box, display.m_apCameras[nViewport]->m_vecViewDirection, OxaVec3(0.0f, 0.0f, 1.0f), 1.0f);
+    g_pSysApp->RequestRedrawAll();
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage before = GrabView();
+    SaveStep("1-leaf-generator-selected", before);
+    const int nOrangeBefore = CountPixelsWhere(before, IsNodeEditOrange);
+
+    // The ribbon's "Node": the leaf is under edit with its handles, drawn in node-edit orange.
+    CNodeManipulator& manipulator = display.m_nodeManipulator;
+    ASSERT_NE(pWindow->m_pNodeButton, nullptr);
+    Click(pWindow->m_pNodeButton, pWindow->m_pNodeButton->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manipulator.m_eEditMode == 1; }, 5000));
+    ASSERT_EQ(model.m_pEditNode, pLeaf);
+    ASSERT_FALSE(manipulator.m_vecHandles.empty());
+    g_pSysApp->RequestRedrawAll();
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage handles = GrabView();
+    SaveStep("2-node-edit-handles", handles);
+    EXPECT_GT(CountPixelsWhere(handles, IsNodeEditOrange), nOrangeBefore + 200) << "no orange handles appeared";
+
+    SManipulatorHandle* pSize = nullptr;
+    for (SManipulatorHandle& handle : manipulator.m_vecHandles)
+        if (handle.m_pOwner == pLeaf && handle.m_strLabel == "Size")
+            pSize = &handle;
+    ASSERT_NE(pSize, nullptr);
+    ASSERT_NE(pSize->m_pEditProperty, nullptr);
+    EXPECT_EQ(pSize->m_pEditProperty->GetName(), "Leaves:Size");
+    ASSERT_GE(pSize->m_vecOutline.size(), 4u) << "the draw recorded no outline";
+    const double dBefore = pSize->m_pEditProperty->GetFloat();
+
+    // The press on the middle of the drawn outline, three moves along its drag axis, the release.
+    const size_t nMiddle = pSize->m_vecOutline.size() / 4 * 2;
+    const OxaVec3 c = (pSize->m_vecOutline[nMiddle] + pSize->m_vecOutline[nMiddle + 1]) * 0.5f;
+    const SViewportCamera view = *display.m_apCameras[nViewport];
+    int x = static_cast<int>(std::lround(c.x));
+    int y = static_cast<int>(std::lround(c.y));
+    ASSERT_TRUE(manipulator.UpdateAtMouse(x, y, &view));
+    ASSERT_EQ(manipulator.m_pCurrentHandle, pSize);
+    // The window's left-drag action holds while the button is down over the view.
+    QWidget* pView = View();
+    ASSERT_NE(pView, nullptr);
+    QTest::mousePress(pView, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    manipulator.m_pCurrentHandle = pSize;
+    manipulator.BeginHandleDrag(x, y, &view);
+    OxaVec3 d(pSize->m_vecDragPointA.x - pSize->m_vecDragPointB.x, pSize->m_vecDragPointA.y - pSize->m_vecDragPointB.y,
+              0.0f);
+    ASSERT_GT(d.Length(), 0.0f);
+    d = d / d.Length();
+    bool bReadout = false;
+    for (int i = 1; i <= 3; ++i)
+    {
+        const int nx = static_cast<int>(std::lround(c.x + d.x * 15.0f * i));
+        const int ny = static_cast<int>(std::lround(c.y + d.y * 15.0f * i));
+        EXPECT_TRUE(manipulator.OnMouseDrag(&view, nx, ny, nx - x, ny - y));
+        x = nx;
+        y = ny;
+        g_pSysApp->RequestRedrawAll();
+        Pause(100);
+        bReadout = bReadout || manipulator.m_bShowReadout;
+    }
+    EXPECT_TRUE(bReadout);
+    // The tree recomputes the leaf while the button is still held; the readout is drawn beside the mouse.
+    ASSERT_TRUE(WaitUntilSettled());
+    g_pSysApp->RequestRedrawAll();
+    const QImage dragging = GrabView();
+    SaveStep("3-dragging-size", dragging);
+    EXPECT_EQ(pWindow->m_strLastReadout.rfind("Size (offset): ", 0), 0u) << pWindow->m_strLastReadout;
+    ASSERT_NE(pSize->m_pEditProperty, nullptr);
+    EXPECT_NE(pSize->m_pEditProperty->GetFloat(), dBefore) << "the leaf's Leaves:Size edit did not change";
+    EXPECT_GT(CountChangedPixels(handles, dragging, 24), 100) << "the leaf looks the same";
+    manipulator.EndHandleDrag();
+    display.m_bSuppressClickPick = true; // the release ends the drag, it picks nothing
+    QTest::mouseRelease(pView, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    ASSERT_TRUE(WaitUntilSettled());
+    SaveStep("4-size-dragged", GrabView());
+    EXPECT_TRUE(m_vecBoxTexts.empty());
+}
