@@ -2,14 +2,18 @@
 // stands in for a missing mesh, and the triangle table its children are drawn onto by area.
 #include "nodes/BranchMeshNode/BranchMeshNode.h"
 
+#include "generators/Generator.h"
+#include "model/TreeModel.h"
+#include "nodes/core/MeshSelector.h"
 #include "nodes/core/MissingMeshCube.h"
+#include "oxacommon/RandomTable.h"
 #include "nodes/core/SeasonMaterialLookup.h"
 
 #include <algorithm>
 
 namespace
 {
-void EmptySkin(CSkin& skin)
+void EmptyBranchMeshSkin(CSkin& skin)
 {
     skin.m_uiNumVertices = 0;
     skin.m_uiNumIndices = 0;
@@ -20,8 +24,8 @@ void EmptySkin(CSkin& skin)
 void CBranchMeshNode::ComputeGeometry()
 {
     // 1.
-    EmptySkin(m_cCopySkin);
-    EmptySkin(m_cQuadSkin);
+    EmptyBranchMeshSkin(m_cCopySkin);
+    EmptyBranchMeshSkin(m_cQuadSkin);
     SetState(c_uiStateHasSkin, false);
     m_nRemovedTriangles = 0;
     m_uiMeshFlags &= static_cast<uint8_t>(~(c_uiFlagAnchors | c_uiFlagWeldRan));
@@ -35,6 +39,15 @@ void CBranchMeshNode::ComputeGeometry()
     GetSeasonMaterialForNode(m_pPropertyValues[eBranchMeshRecordMeshRenderMaterial], this,
                              eBranchMeshRecordMeshRenderMaterial, m_aEdits, nullptr, m_nRenderMaterialId, nRenderMesh,
                              true, nullptr);
+    // 3. The variation the node's place in the tree and its placement seed pick.
+    CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
+    const CAssets::SMaterial* pMaterial = pModel != nullptr ? pModel->GetAssets().FindMaterial(m_nMaterialId) : nullptr;
+    if (pMaterial != nullptr)
+    {
+        const uint32_t u = NodeLineageId(this) + m_uiSeed;
+        const uint32_t g = static_cast<uint32_t>(static_cast<int>(RandomTable[u % (RandomTableSize - 1) + 1] * 1000.0f));
+        m_nMeshId = ResolveMeshSelector(m_nMeshId, *pMaterial, g);
+    }
     // 4.
     m_fGroupFactor = 1.0f;
     // 6.
@@ -63,7 +76,7 @@ void CBranchMeshNode::ComputeGeometry()
         }
         case EMeshGeometryChoice::eNothing:
             for (CSkin& s : m_sLod0.m_acSkins)
-                EmptySkin(s);
+                EmptyBranchMeshSkin(s);
             m_vecRays.clear();
             m_sLod0.m_bEmpty = true;
             SetState(c_uiStateValidPosition, false);

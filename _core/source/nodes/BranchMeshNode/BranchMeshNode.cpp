@@ -21,16 +21,16 @@ constexpr SGuid c_guidBranchMeshClass = SGuid::FromWords(0x4275D2961BF46C60ull, 
 constexpr SGuid c_guidBranchMeshType = SGuid::FromWords(0x4CCDA51EECD0E107ull, 0x6748E95DBE5806BAull);
 
 // The records that never show in the property bar: no computation reads them.
-constexpr int c_anHiddenRecords[] = {eBranchMeshRecordWeldGeometrySpacing, eBranchMeshRecordWeldGeometryStretch,
+constexpr int c_anBranchMeshHiddenRecords[] = {eBranchMeshRecordWeldGeometrySpacing, eBranchMeshRecordWeldGeometryStretch,
                                      eBranchMeshRecordWeldGeometryShift, eBranchMeshRecordVertexColorHiddenGreenValue};
 
-bool IsVertexColorName(const std::string& strName)
+bool IsMeshVertexColorName(const std::string& strName)
 {
     return strName.find("Vertex Color:") != std::string::npos;
 }
 
 // The box's extents |dx|, |dy|, |dz|; false for a box that holds no point.
-bool ValidExtents(const OxaBox& box, float afExtent[3])
+bool ValidMeshExtents(const OxaBox& box, float afExtent[3])
 {
     const OxaVec3& a = box.m_vecMin;
     const OxaVec3& b = box.m_vecMax;
@@ -109,13 +109,13 @@ bool CBranchMeshNode::IsPropertyVisible(OxaProperty* pProperty)
     if (strName == "Common:Number of children")
         return false;
     if (m_pNodeEditProperties != nullptr)
-        for (int nRecord : c_anHiddenRecords)
+        for (int nRecord : c_anBranchMeshHiddenRecords)
             if (pProperty == GetRecordEditProperty(nRecord))
                 return false;
     const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
     if (pModel != nullptr && pModel->m_bComputeVertexColors)
         return true;
-    return !IsVertexColorName(strName);
+    return !IsMeshVertexColorName(strName);
 }
 
 bool CBranchMeshNode::IsGeneratorPropertyVisible(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties,
@@ -123,11 +123,11 @@ bool CBranchMeshNode::IsGeneratorPropertyVisible(OxaProperty* pProperty, const s
 {
     if (pProperty == nullptr)
         return true;
-    for (int nRecord : c_anHiddenRecords)
+    for (int nRecord : c_anBranchMeshHiddenRecords)
         if (static_cast<size_t>(nRecord) < vecProperties.size() && vecProperties[static_cast<size_t>(nRecord)] == pProperty)
             return false;
     const std::string strName = pProperty->GetName();
-    if (!bComputeVertexColors && IsVertexColorName(strName))
+    if (!bComputeVertexColors && IsMeshVertexColorName(strName))
         return false;
     if (IsForcesPropertyName(strName))
         return false;
@@ -165,7 +165,7 @@ void CBranchMeshNode::SetStitchFlag(bool bFlag)
 float CBranchMeshNode::GetLength() const
 {
     float afExtent[3];
-    if (!ValidExtents(GetBoundingBox(), afExtent))
+    if (!ValidMeshExtents(GetBoundingBox(), afExtent))
         return 0.0f;
     return std::max({afExtent[0], afExtent[1], afExtent[2]}) * EffectiveFloat(eBranchMeshRecordMeshChildRelativeScale);
 }
@@ -173,7 +173,7 @@ float CBranchMeshNode::GetLength() const
 float CBranchMeshNode::GetAttachmentLength() const
 {
     float afExtent[3];
-    if (!ValidExtents(GetBoundingBox(), afExtent))
+    if (!ValidMeshExtents(GetBoundingBox(), afExtent))
         return 0.0f;
     return std::min({afExtent[0], afExtent[1], afExtent[2]}) * 0.25f *
            EffectiveFloat(eBranchMeshRecordMeshChildRelativeScale);
@@ -273,7 +273,7 @@ bool CBranchMeshNode::GetPaintCoordinates(int nFirstIndex, OxaVec2& vecUv, float
 float CBranchMeshNode::GetBrushScale(const OxaVec3& /*vecPoint*/, float /*fParameter*/, OxaVec3& /*vecNormal*/) const
 {
     float afExtent[3];
-    if (!ValidExtents(GetBoundingBox(), afExtent))
+    if (!ValidMeshExtents(GetBoundingBox(), afExtent))
         return 0.0f;
     return 0.1f * std::max({afExtent[0], afExtent[1], afExtent[2]});
 }

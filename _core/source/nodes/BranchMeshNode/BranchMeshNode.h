@@ -78,6 +78,16 @@ class CBranchMeshNode : public TNodeType<CBranchMeshNode, eBranchMeshRecordCount
         std::string GetGeometryGroupName(int nGroup) const override;
         OxaMatrix3 GetFrame(int nVertex) const override;
 
+        // Vertex buffers and export geometry.
+        void AddToVertexBuffer(int nNodeIndex, int nLod, int nSlot, int nSlotCount, bool bFullRefill) override;
+        void CollectVertexBufferSkins(int nLod, std::vector<CSkin*>& vecSkins, bool bForce) override;
+        void AddToGeometry(CTreeGeometry* pGeometry) override;
+        int GetBoneAt(uint32_t uiChildSeedId, float fPosition, float fEditOffset) const override;
+        // The buffer kind "Wind:Apply" chooses: 15 for a mesh that keeps still, 0 for one that sways as a branch.
+        int32_t GetBufferKind() const;
+        // The material the node is drawn and exported in: the render material once one is set, else its own.
+        int32_t GetDrawnMaterial() const;
+
         // Levels of detail: level 0 in the node, the higher ones in an array from AllocateLodRecords.
         void SetupLods(std::vector<CSkin*>& vecSkins) override;
         void AllocateLodRecords(int nCount) override;

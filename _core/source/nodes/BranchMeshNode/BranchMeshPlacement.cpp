@@ -19,10 +19,10 @@
 
 namespace
 {
-constexpr float c_fDegreesToRadians = 0.017453292f;
+constexpr float c_fMeshDegreesToRadians = 0.017453292f;
 
 // X, Y, Z made orthonormal in that order; a zero vector stays zero.
-OxaMatrix3 OrthonormalFrame(const OxaVec3& x, const OxaVec3& y, const OxaVec3& z)
+OxaMatrix3 MeshOrthonormalFrame(const OxaVec3& x, const OxaVec3& y, const OxaVec3& z)
 {
     OxaMatrix3 mat = OxaMatrix3::FromColumns(x, y, z);
     mat.Orthonormalize();
@@ -30,36 +30,36 @@ OxaMatrix3 OrthonormalFrame(const OxaVec3& x, const OxaVec3& y, const OxaVec3& z
 }
 
 // The axes of the anchor frame (sX, sY, sZ in local coordinates) expressed in the frame.
-OxaMatrix3 AnchorFrameIn(const OxaMatrix3& matFrame, const SMeshLeafReference& sAnchor)
+OxaMatrix3 MeshAnchorFrameIn(const OxaMatrix3& matFrame, const SMeshLeafReference& sAnchor)
 {
-    return OrthonormalFrame(TransformByMatrix3x3(sAnchor.AxisX, matFrame), TransformByMatrix3x3(sAnchor.AxisY, matFrame),
+    return MeshOrthonormalFrame(TransformByMatrix3x3(sAnchor.AxisX, matFrame), TransformByMatrix3x3(sAnchor.AxisY, matFrame),
                             TransformByMatrix3x3(sAnchor.AxisZ, matFrame));
 }
 
 // A random-table index from a draw in [0, 1): the draw scaled to 2^31 in 64 bits (a draw of 1 reaches 2^31, a
 // negative one a negative remainder), brought into 0 .. 9998.
-uint32_t DrawIndex(float fDraw)
+uint32_t MeshDrawIndex(float fDraw)
 {
     const int64_t n = static_cast<int64_t>(static_cast<double>(fDraw) * 2147483648.0) % 9999;
     return static_cast<uint32_t>(n < 0 ? n + 9999 : n);
 }
 
-float Fraction(float x)
+float MeshMaskFraction(float x)
 {
     const float f = x - std::floor(x);
     return f >= 1.0f ? 0.0f : f;
 }
 
 // The mask image's bilinear sample at (u, v), wrapping into [0, 1); 0 without an image.
-float SampleMaskImage(const CAssets::SMask& sMask, float u, float v)
+float SampleBranchMeshMask(const CAssets::SMask& sMask, float u, float v)
 {
     const int W = sMask.ImageWidth;
     const int H = sMask.ImageHeight;
     const float* pImage = sMask.ImageData.Get();
     if (pImage == nullptr || W <= 0 || H <= 0)
         return 0.0f;
-    const float x = static_cast<float>(W) * Fraction(u);
-    const float y = static_cast<float>(H) * Fraction(v);
+    const float x = static_cast<float>(W) * MeshMaskFraction(u);
+    const float y = static_cast<float>(H) * MeshMaskFraction(v);
     // A fraction that rounds up to W or H stays on the last column or row.
     const int x0 = std::min(static_cast<int>(x), W - 1);
     const int y0 = std::min(static_cast<int>(y), H - 1);
@@ -73,7 +73,7 @@ float SampleMaskImage(const CAssets::SMask& sMask, float u, float v)
     return a + (b - a) * fy;
 }
 
-bool MaskPasses(const CAssets::SMask& sMask, const CBranchMeshNode& node, const OxaVec3& P, float u, float v,
+bool BranchMeshMaskPasses(const CAssets::SMask& sMask, const CBranchMeshNode& node, const OxaVec3& P, float u, float v,
                 float fSlope, float r);
 } // namespace
 
@@ -131,21 +131,21 @@ OxaMatrix3 CBranchMeshNode::TurnMeshFrame(const OxaMatrix3& matFrame, float fTur
     const float fZ = fTurnsZ * 360.0f;
     if (fX != 0.0f)
     {
-        const float c = std::cos(fX * c_fDegreesToRadians), s = std::sin(fX * c_fDegreesToRadians);
+        const float c = std::cos(fX * c_fMeshDegreesToRadians), s = std::sin(fX * c_fMeshDegreesToRadians);
         const OxaVec3 Y2 = Y * c + Z * s;
         Z = Y * -s + Z * c;
         Y = Y2;
     }
     if (fY != 0.0f)
     {
-        const float c = std::cos(fY * c_fDegreesToRadians), s = std::sin(fY * c_fDegreesToRadians);
+        const float c = std::cos(fY * c_fMeshDegreesToRadians), s = std::sin(fY * c_fMeshDegreesToRadians);
         const OxaVec3 X2 = X * c - Z * s;
         Z = X * s + Z * c;
         X = X2;
     }
     if (fZ != 0.0f)
     {
-        const float c = std::cos(fZ * c_fDegreesToRadians), s = std::sin(fZ * c_fDegreesToRadians);
+        const float c = std::cos(fZ * c_fMeshDegreesToRadians), s = std::sin(fZ * c_fMeshDegreesToRadians);
         const OxaVec3 X2 = X * c + Y * s;
         Y = X * -s + Y * c;
         X = X2;
@@ -214,8 +214,8 @@ bool CBranchMeshNode::EvaluateSurfaceFrame(OxaVec3& vecPos, OxaMatrix3& matFrame
     if (pGenerator != nullptr)
         pGenerator->GetMaskIndices(vecMasks);
     // 2 to 4.
-    const uint32_t i1 = DrawIndex(u1) + 1;
-    const uint32_t i2 = DrawIndex(u2);
+    const uint32_t i1 = MeshDrawIndex(u1) + 1;
+    const uint32_t i2 = MeshDrawIndex(u2);
     const int32_t nSeedRemainder = nSeed % 9999;
     const uint32_t i3 = static_cast<uint32_t>(nSeedRemainder < 0 ? nSeedRemainder + 9999 : nSeedRemainder) + 1;
     const float q = std::fmod(RandomTable[i1] + RandomTable[i2 + 1] + RandomTable[i3], 1.0f);
@@ -281,7 +281,7 @@ bool CBranchMeshNode::EvaluateSurfaceFrame(OxaVec3& vecPos, OxaMatrix3& matFrame
         if (pMask == nullptr)
             continue;
         k = k + 1 >= RandomTableSize ? 0 : k + 1;
-        if (!MaskPasses(*pMask, *this, P, u, vv, fSlope, RandomTable[k]))
+        if (!BranchMeshMaskPasses(*pMask, *this, P, u, vv, fSlope, RandomTable[k]))
         {
             vecPos = P;
             return false;
@@ -290,7 +290,7 @@ bool CBranchMeshNode::EvaluateSurfaceFrame(OxaVec3& vecPos, OxaMatrix3& matFrame
     // 10. An opposite normal turns the frame half way round its own X axis.
     OxaMatrix3 matSurface = m_matMeshFrame;
     const float fCos = std::clamp(Dot(nf, Zm.Normalized()), -1.0f, 1.0f);
-    const float fDegrees = std::acos(fCos) / c_fDegreesToRadians;
+    const float fDegrees = std::acos(fCos) / c_fMeshDegreesToRadians;
     if (fDegrees > 0.001f)
     {
         OxaVec3 vecAxis = Cross(nf, Zm);
@@ -319,7 +319,7 @@ namespace
 {
 // Whether the point P (texture coordinates u, v, slope value fSlope) passes the mask with the table value r; the
 // base plane, the mesh frame's Z axis and the height range come from the node.
-bool MaskPasses(const CAssets::SMask& sMask, const CBranchMeshNode& node, const OxaVec3& P, float u, float v,
+bool BranchMeshMaskPasses(const CAssets::SMask& sMask, const CBranchMeshNode& node, const OxaVec3& P, float u, float v,
                 float fSlope, float r)
 {
     const OxaVec3& vecBaseNormal = node.m_vecBaseNormal;
@@ -327,7 +327,7 @@ bool MaskPasses(const CAssets::SMask& sMask, const CBranchMeshNode& node, const 
     const float f = sMask.Fuzziness;
     bool bPass = false;
     if (sMask.Type == 2)
-        bPass = SampleMaskImage(sMask, u, v) > 0.5f + f * (2.0f * r - 1.0f);
+        bPass = SampleBranchMeshMask(sMask, u, v) > 0.5f + f * (2.0f * r - 1.0f);
     else if (sMask.Type == 1)
     {
         const float e = r * f;
@@ -372,7 +372,7 @@ bool CBranchMeshNode::EvaluateAnchorFrame(int nAnchorIndex, OxaVec3& vecPos, Oxa
     const OxaVec3 P = skin.m_pVertices[auiCorners[0]].in_vPosition.GetXYZ() * w.x +
                       skin.m_pVertices[auiCorners[1]].in_vPosition.GetXYZ() * w.y +
                       skin.m_pVertices[auiCorners[2]].in_vPosition.GetXYZ() * w.z;
-    OxaMatrix3 matAnchor = AnchorFrameIn(m_matMeshFrame, *pAnchor);
+    OxaMatrix3 matAnchor = MeshAnchorFrameIn(m_matMeshFrame, *pAnchor);
     if (m_pBranchNode != nullptr)
         matAnchor = AnchorFrameOnBranch(*pAnchor, matAnchor);
     vecPos = P;
@@ -418,7 +418,7 @@ OxaMatrix3 CBranchMeshNode::AnchorFrameOnBranch(const SMeshLeafReference& sAncho
         {
             const float fDen = p1.m_fDistance - p0.m_fDistance;
             const float a = fDen != 0.0f ? (s - p0.m_fDistance) / fDen : 0.0f;
-            const OxaMatrix3 mat = OrthonormalFrame(A + (p1.m_vecAxisA - A) * a, B + (p1.m_vecAxisB - B) * a,
+            const OxaMatrix3 mat = MeshOrthonormalFrame(A + (p1.m_vecAxisA - A) * a, B + (p1.m_vecAxisB - B) * a,
                                                     C + (p1.m_vecAxisC - C) * a);
             A = mat.GetColumn(0);
             B = mat.GetColumn(1);
@@ -428,7 +428,7 @@ OxaMatrix3 CBranchMeshNode::AnchorFrameOnBranch(const SMeshLeafReference& sAncho
     }
     // The spine point's mesh frame: the mesh's length axis Y along the spine's direction.
     const OxaMatrix3 matSpine = OxaMatrix3::FromColumns(A, C, B * -1.0f);
-    return AnchorFrameIn(matSpine, sAnchor);
+    return MeshAnchorFrameIn(matSpine, sAnchor);
 }
 
 void CBranchMeshNode::PlaceOnMesh(ChildPlacementQueue& queue, CGenerator* pGenerator, uint32_t uiSeedOffset,
