@@ -5,6 +5,7 @@
 #include "nodes/BranchMeshNode/BranchMeshNode.h"
 #include "LeafMeshRig.h"
 #include "MeshChecker.h"
+#include "MeshOnMeshTree.h"
 #include "SampleTreeKit.h"
 #include "ScopedThreadCount.h"
 #include "assets/Assets.h"
@@ -29,10 +30,7 @@ struct SMeshOnMesh
 {
         explicit SMeshOnMesh(int nCount = 3)
         {
-            m_pChildren = m_kit.AddChildGenerator("BranchMesh", m_kit.Trunk(), 2, nCount);
-            m_kit.Set(m_kit.Trunk(), "Mesh:Scale", 2.0f);
-            m_kit.Set(m_pChildren, "Mesh:Scale", 0.5f);
-            m_kit.Set(m_pChildren, "Mesh:+ % of parent", 0.1f);
+            m_pChildren = ShapeMeshOnMesh(m_kit, nCount);
         }
         std::vector<CBranchMeshNode*> Nodes(const CGenerator* pGenerator) const
         {
@@ -71,7 +69,7 @@ struct SMeshOnMesh
 
         CLeafMeshSysApp m_sysApp;
         CSysAppScope m_scope{m_sysApp};
-        CSampleTreeKit m_kit{SSampleTreeRecipe{"mesh", 0, 0, 0, "BranchMesh"}};
+        CSampleTreeKit m_kit{MeshOnMeshRecipe()};
         CGenerator* m_pChildren = nullptr;
 };
 
