@@ -227,6 +227,7 @@ TEST_F(BranchMeshNodeTest, MeshLevelChoiceAndGeometryType)
     const SCase asCases[] = {
         {"three, e = 1: c = 0.75", {true, true, true}, 0.0f, 1.0f, 0, false, 0},
         {"three, e = 0", {true, true, true}, 1.0f, 1.0f, 0, false, 2},
+        {"three, e m = 0.5: c = 1.75", {true, true, true}, 0.0f, 0.5f, 0, false, 1},
         {"three, e = 0, level 2 empty", {true, true, false}, 1.0f, 1.0f, 0, false, 1},
         {"three, e = 0, levels 1 and 2 empty", {true, false, false}, 1.0f, 1.0f, 0, false, 0},
         {"three, offset -2", {true, true, true}, 1.0f, 1.0f, -2, false, 0},
