@@ -10,6 +10,7 @@
 #include "GeneratorGroupSysApp.h"
 #include "KnottedTrunk.h"
 #include "RayTracingSysApp.h"
+#include "MeshOnMeshTree.h"
 #include "ModelFileText.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
@@ -17,6 +18,7 @@
 #include "assets/MeshFileReaders.h"
 #include "assets/MeshRecords.h"
 #include "document/TreeDocument.h"
+#include "nodes/BranchMeshNode/BranchMeshNode.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/BranchNode/BranchSkinRecord.h"
 #include "nodes/CapNode/CapNode.h"
@@ -1287,6 +1289,67 @@ TEST_F(ProgramTest, RawXmlExportReadsBackWithTheTrunkUpZ)
     const OxaVec3 vecTopCentre = ringCentre(vecTop.z);
     EXPECT_LT(std::hypot(vecFootCentre.x, vecFootCentre.y), 0.05f) << vecFootCentre.x << " " << vecFootCentre.y;
     EXPECT_LT(std::hypot(vecTopCentre.x, vecTopCentre.y), 0.2f) << vecTopCentre.x << " " << vecTopCentre.y;
+}
+
+TEST_F(ProgramTest, ExportsOneClosedBoxPerBranchMeshWithoutAMesh)
+{
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    const QString strModel = m_folder.FilePath("models/mesh.gvm");
+    OxaBox boxHere;
+    size_t nNodes = 0;
+    {
+        struct CMeshSysApp : CRayTracingSysApp
+        {
+                OxaProperty* CreateProperty(int nType, OxaPropertyContainer* pOwner, const std::string& strName,
+                                            bool bSaved) override
+                {
+                    return m_rows.CreateProperty(nType, pOwner, strName, bSaved);
+                }
+                CGeneratorGroupSysApp m_rows;
+        } sysApp;
+        CSysAppScope scope(sysApp);
+        std::string strError;
+        ASSERT_TRUE(WriteSampleTreeModelFile(MeshOnMeshRecipe(), strModel.toStdString(), strError,
+                                             [](CSampleTreeKit& kit) { ShapeMeshOnMesh(kit); }))
+            << strError;
+        // The same tree computed here: where its boxes lie.
+        CTreeDocument document;
+        CSampleTreeKit kit(MeshOnMeshRecipe(), document.GetModel());
+        const CGenerator* pMeshes = ShapeMeshOnMesh(kit);
+        kit.ComputeSynchronously();
+        for (const CGenerator* pGenerator : {static_cast<const CGenerator*>(kit.Trunk()), pMeshes})
+            for (const CNode* pNode : pGenerator->m_vecNodes)
+                if (const auto* p = dynamic_cast<const CBranchMeshNode*>(pNode))
+                {
+                    ++nNodes;
+                    const CSkin& skin = p->m_sLod0.m_acSkins[0];
+                    ASSERT_EQ(skin.m_uiNumIndices, 36u);
+                    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+                        boxHere.ExpandToInclude(skin.m_pVertices[i].in_vPosition.GetXYZ());
+                }
+    }
+    ASSERT_EQ(nNodes, 4u);
+    const QString strObj = Out("mesh.obj");
+    const SRun run = Run({"-export", strObj, strModel});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    std::string strError;
+    const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
+    ASSERT_FALSE(vecMeshes.empty()) << strError;
+    // Twelve triangles per box, and the boxes where they lie here.
+    size_t nTriangles = 0;
+    OxaBox boxFile;
+    for (const SAssimpMesh& sMesh : vecMeshes)
+    {
+        nTriangles += sMesh.vecTriangles.size();
+        for (const std::array<float, 3>& a : sMesh.vecPositions)
+            boxFile.ExpandToInclude(OxaVec3(a[0], -a[2], a[1]));
+    }
+    EXPECT_EQ(nTriangles, 12u * nNodes);
+    EXPECT_LT((boxFile.m_vecMin - boxHere.m_vecMin).Length() + (boxFile.m_vecMax - boxHere.m_vecMax).Length(), 1e-3f)
+        << FormatVec3(boxFile.m_vecMin) << FormatVec3(boxFile.m_vecMax) << " here " << FormatVec3(boxHere.m_vecMin)
+        << FormatVec3(boxHere.m_vecMax);
 }
 
 TEST_F(ProgramTest, ExportsADecalOnTheTrunksSurface)

@@ -411,6 +411,19 @@ int main(int argc, char** argv)
                  p.drawLine(QPointF(-0.5, d + 0.1), QPointF(0.5, d + 0.1));
              }
          })},
+        // The Mesh (branch mesh) generator: a box standing on a branch, seen from a corner.
+        {"generator_branch_mesh_node.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             p.drawLine(QPointF(-0.9, 0.85), QPointF(0.9, 0.55));
+             const QPointF aFront[] = {QPointF(-0.55, 0.75), QPointF(0.2, 0.62), QPointF(0.2, -0.35),
+                                       QPointF(-0.55, -0.22), QPointF(-0.55, 0.75)};
+             p.drawPolyline(aFront, 5);
+             const QPointF aTop[] = {QPointF(-0.55, -0.22), QPointF(-0.1, -0.62), QPointF(0.65, -0.75),
+                                     QPointF(0.2, -0.35)};
+             p.drawPolyline(aTop, 4);
+             p.drawLine(QPointF(0.65, -0.75), QPointF(0.65, 0.22));
+             p.drawLine(QPointF(0.65, 0.22), QPointF(0.2, 0.62));
+         })},
         // The Cage generator: a control mesh, a square of three by three faces.
         {"generator_cage.tga", Paint(32, 32, [&](QPainter& p) {
              p.setPen(Pen(white, 0.11));

@@ -15,7 +15,7 @@
 #include "nodes/BaseRefNode.h"
 #include "nodes/BatchedLeafNode/BatchedLeafNode.h"
 #include "nodes/BlankNode.h"
-#include "nodes/BranchMeshNode.h"
+#include "nodes/BranchMeshNode/BranchMeshNode.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/CageNode/CageNode.h"
 #include "nodes/CapNode/CapNode.h"

@@ -82,9 +82,10 @@ void CDecalNode::ComputeGeometry()
 
     // 3.
     CSkin& skin = MainSkin();
-    if (m_nMaterialId == 0 || m_nMeshId == 0 || m_nMeshId == -1)
+    const EMeshGeometryChoice eChoice = ChooseMeshGeometry(m_nMaterialId, m_nMeshId);
+    if (eChoice == EMeshGeometryChoice::eCube || eChoice == EMeshGeometryChoice::eCubeForMissingMesh)
     {
-        if (m_nMaterialId != 0)
+        if (eChoice == EMeshGeometryChoice::eCubeForMissingMesh)
             ReportNodeMessage(c_nMessageNoMesh);
         OxaBox box;
         BuildMissingMeshCube(skin, m_vecPos, m_matPlacementFrame, box, m_fSize);
@@ -98,7 +99,7 @@ void CDecalNode::ComputeGeometry()
             return;
         }
     }
-    else if (m_nMaterialId == -9)
+    else if (eChoice == EMeshGeometryChoice::eNothing)
     {
         SetState(c_uiStateValidPosition, false);
         EmptySkin(skin);

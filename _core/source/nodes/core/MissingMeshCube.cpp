@@ -82,3 +82,14 @@ void BuildMissingMeshCube(CSkin& skin, const OxaVec3& vecOrigin, const OxaMatrix
             skin.m_pIndices[6 * k + j] = auiTriangles[j];
     }
 }
+
+EMeshGeometryChoice ChooseMeshGeometry(int32_t nMaterialId, int32_t nMeshId)
+{
+    if (nMaterialId == 0)
+        return EMeshGeometryChoice::eCube;
+    if (nMeshId == 0 || nMeshId == -1)
+        return EMeshGeometryChoice::eCubeForMissingMesh;
+    if (nMaterialId == -9)
+        return EMeshGeometryChoice::eNothing;
+    return EMeshGeometryChoice::eMesh;
+}

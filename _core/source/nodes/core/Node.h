@@ -383,8 +383,12 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
                                    float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
                                    SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator,
                                    int nMode) = 0;
-        virtual bool EvaluateMeshFrame(int nTriangle, float fWeight1, float fWeight2, OxaVec3& vecPos,
-                                       OxaMatrix3& matFrame);
+        // The height fraction (0 at the bounds' bottom, 1 at their top) of the point a child at anchor
+        // nAnchorIndex (-1: on the surface, drawn with fValue) would take; fValue here and when there is none.
+        virtual float GetPlacementHeight(int nAnchorIndex, float fValue);
+        // Moves and turns a handle's matrix (rows 0-2 rotation, row 3 translation) by the node's placement;
+        // nothing here.
+        virtual void ApplyPlacementToMatrix(OxaMatrix4& matHandle) const;
         virtual bool UnifiesChildOrientations() const;
         virtual bool FindAttachment(OxaVec3& vecPos, OxaMatrix3& matFrame, float& fDistance, uint32_t uiSiblingIndex,
                                     CGenerator* pGenerator, float fStart, float fAngle);

@@ -450,11 +450,12 @@ void CNode::FindBifurcationPoints(std::vector<std::pair<float, float>>& /*vecPoi
 
 void CNode::GetSpineSegment(std::vector<std::pair<float, float>>& /*vecBends*/) const {}
 
-bool CNode::EvaluateMeshFrame(int /*nTriangle*/, float /*fWeight1*/, float /*fWeight2*/, OxaVec3& /*vecPos*/,
-                              OxaMatrix3& /*matFrame*/)
+float CNode::GetPlacementHeight(int /*nAnchorIndex*/, float fValue)
 {
-    return false;
+    return fValue;
 }
+
+void CNode::ApplyPlacementToMatrix(OxaMatrix4& /*matHandle*/) const {}
 
 bool CNode::UnifiesChildOrientations() const
 {

@@ -1,0 +1,165 @@
+#pragma once
+// CBranchMeshNode: a mesh asset used where a generated branch would stand (type key "BranchMesh"): a trunk, a
+// branch, a root flare, a stump. Each node picks a mesh and material, is placed on its parent (or follows the
+// branch found through its parent chain), stands in a box when it has no mesh and offers points on its surface and
+// its mesh's anchors to its own children.
+#include "nodes/BranchMeshNode/BranchMeshNodeTemplate.h"
+#include "nodes/BranchMeshNode/MeshNodeRecord.h"
+#include "nodes/core/NodeType.h"
+
+#include <memory>
+#include <vector>
+
+struct SMeshInfo;
+struct SMeshLeafReference;
+
+class CBranchMeshNode : public TNodeType<CBranchMeshNode, eBranchMeshRecordCount, 3, 2>
+{
+    public:
+        // The auxiliary pair of "Mesh:Material": the generator's choice and the node's override.
+        static constexpr int c_nMaterialSlot = 0;
+        static constexpr int32_t c_nMessageNoMesh = 67;
+        static constexpr int32_t c_nMessageNoSeasonMaterial = 68;
+        static constexpr int32_t c_nMessageAnchorOutOfBounds = 69;
+        // ChooseMeshLod's answer when there is no mesh level to use.
+        static constexpr int c_nNoMeshLod = -2;
+        // Bits of m_uiMeshFlags.
+        static constexpr uint8_t c_uiFlagAnchors = 1u << 0;  // the chosen mesh level has anchor points
+        static constexpr uint8_t c_uiFlagWeldRan = 1u << 1;
+        static constexpr uint8_t c_uiFlagWeldFailed = 1u << 2;
+        static constexpr uint8_t c_uiFlagBaking = 1u << 3;
+
+        CBranchMeshNode();
+        ~CBranchMeshNode() override;
+
+        // Identity and template.
+        SGuid GetClassGuid() const override;
+        std::string GetClassName() const override;
+        std::string GetDisplayName() const override;
+        SGuid GetTypeGuid() const override;
+        OxaVec4 GetTypeColor() const override;
+        void BindGeneratorIcon(CGenerator* pGenerator) override;
+        static const char* GetGeneratorIconPath();
+        void BuildPropertyTemplate() override;
+        void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
+        bool IsPropertyVisible(OxaProperty* pProperty) override;
+        bool IsGeneratorPropertyVisible(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties,
+                                        bool bHandDrawn, bool bComputeVertexColors) const override;
+        void PropertiesChanged() override;
+
+        // What the node answers of itself.
+        bool IsBranchMeshType() const override { return true; }
+        CNode* GetOwningBranch() override { return nullptr; }
+        bool IsMeshBased() const override { return (m_uiMeshFlags & c_uiFlagAnchors) != 0; }
+        bool CanBeStitched() const override { return true; }
+        void GetStitchSkins(int nLod, CSkin*& pBackup, CSkin*& pSkin) override;
+        bool IsStitchTargetValid() const override { return m_nRenderMaterialId <= 0; }
+        void SetStitchFlag(bool bFlag) override;
+        void SetMeshLod(int nLod) override { m_nRemovedTriangles = nLod; }
+        float GetLength() const override;
+        float GetAttachmentLength() const override;
+        float GetGeometrySize() const override;
+        float GetGenerationWeight(const std::vector<OxaProperty*>& vecProperties) const override;
+        int GetMaterialForProperty(int nCode, int& nUvArea) override;
+        void CollectMaterials(std::set<int32_t>& setMaterials) override;
+        bool FollowsTimeline() const override { return false; }
+        float GetDynamicLodWeight() const override;
+        int GetGeometryType() const override;
+        bool FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue) override;
+        int GetManipulatorMode() const override { return 0; }
+        bool SupportsDisplacementPaint() const override { return true; }
+        bool SupportsVertexColorPaint() const override { return true; }
+        CSkin* GetPaintSkin(int nLevel) override;
+        bool GetPaintCoordinates(int nFirstIndex, OxaVec2& vecUv, float& fVScale, OxaVec3& vecNormal, float fU,
+                                 float fV) const override;
+        float GetBrushScale(const OxaVec3& vecPoint, float fParameter, OxaVec3& vecNormal) const override;
+        bool HasEditableGeometry() const override { return true; }
+        int GetGeometryGroupCount() const override { return 1; }
+        std::string GetGeometryGroupName(int nGroup) const override;
+        OxaMatrix3 GetFrame(int nVertex) const override;
+
+        // Vertex buffers and export geometry.
+        void AddToVertexBuffer(int nNodeIndex, int nLod, int nSlot, int nSlotCount, bool bFullRefill) override;
+        void CollectVertexBufferSkins(int nLod, std::vector<CSkin*>& vecSkins, bool bForce) override;
+        void AddToGeometry(CTreeGeometry* pGeometry) override;
+        int GetBoneAt(uint32_t uiChildSeedId, float fPosition, float fEditOffset) const override;
+        // The buffer kind "Wind:Apply" chooses: 15 for a mesh that keeps still, 0 for one that sways as a branch.
+        int32_t GetBufferKind() const;
+        // The material the node is drawn and exported in: the render material once one is set, else its own.
+        int32_t GetDrawnMaterial() const;
+
+        // Levels of detail: level 0 in the node, the higher ones in an array from AllocateLodRecords.
+        void SetupLods(std::vector<CSkin*>& vecSkins) override;
+        void AllocateLodRecords(int nCount) override;
+        CSkin* GetLodGeometry(int nGroup, int nLod) override;
+        SMeshNodeRecord* GetLodRecord(int nLod);
+        int GetLodRecordCount() const { return m_nLodRecordCount; }
+        // The mesh level to use for mesh index m ("Dynamic LOD:Mesh index"); c_nNoMeshLod for no mesh, for a
+        // mesh without levels, or when the resolution asks for none while nothing below the generator shows.
+        int ChooseMeshLod(const SMeshInfo* pMesh, float fMeshIndex) const;
+
+        // Compute stages.
+        bool ComputePlacement() override;
+        void ComputeGeometry() override;
+        bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
+                           float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
+                           SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+        // The frame turned about its own X, then Y, then Z axis by the fractions of a full turn (a zero angle
+        // skipped): the mesh frame of "Orientation:Rotate".
+        static OxaMatrix3 TurnMeshFrame(const OxaMatrix3& matFrame, float fTurnsX, float fTurnsY, float fTurnsZ);
+        // The triangle table and base plane children placed on the surface read, from the copy skin.
+        void BuildTriangleWeights();
+        // Children at the mesh's anchors, and the height fraction a child's point would take.
+        void PlaceOnMesh(ChildPlacementQueue& queue, CGenerator* pGenerator, uint32_t uiSeedOffset, int nAnchorChoice,
+                         float fFirst, float fLast) override;
+        float GetPlacementHeight(int nAnchorIndex, float fValue) override;
+        // The "Dynamic LOD:Mesh index" value at x: the node's value through the generator's curve.
+        float MeshIndexAt(float x) const;
+
+        // A record's value with the node's edit of it.
+        float EffectiveFloat(int nRecord) const { return GetNodeEffectiveFloat(*this, nRecord); }
+        bool EffectiveBool(int nRecord) const { return GetNodeEffectiveBool(*this, nRecord); }
+        int EffectiveInt(int nRecord) const { return GetNodeEffectiveInt(*this, nRecord); }
+
+        // Per-node state.
+        SMeshNodeRecord m_sLod0;
+        CSkin m_cCopySkin; // the last mapped mesh skin: ray casts, picking, painting and children's surface
+        CSkin m_cQuadSkin;
+        float m_fMeshScale = 1.0f; // L: the box edge and the mapping scale
+        int32_t m_nMaterialId = -1;
+        int32_t m_nRenderMaterialId = -1; // counts only when above 0
+        int32_t m_nSpareId = -1;
+        int32_t m_nMeshId = -1;
+        CNode* m_pBranchNode = nullptr; // the nearest branch node through the parent chain (borrowed)
+        int32_t m_nRemovedTriangles = 0;
+        std::vector<STriangleWeight> m_vecTriangles;
+        float m_fTotalArea = 0.0f;
+        float m_afHeightRange[2] = {0.0f, 0.0f};
+        OxaVec3 m_vecBaseNormal = OxaVec3(0.0f, 0.0f, 1.0f);
+        float m_fBaseDistance = 0.0f;
+        float m_fDeformationStart = 0.0f;
+        std::vector<OxaVec3> m_vecRays;
+        float m_fGroupFactor = 1.0f;
+        float m_fLargestRadius = 0.0f;
+        OxaMatrix3 m_matMeshFrame; // the frame the mesh is mapped into: the node frame turned by "Orientation:Rotate"
+        uint8_t m_uiMeshFlags = 0;
+
+    private:
+        // Surface mode: a point drawn by area on the copy skin's triangles (draws u1, u2 and the seed), kept
+        // when it passes every mask of the generator, its frame turned onto the face.
+        bool EvaluateSurfaceFrame(OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame, float u1,
+                                  float u2, int32_t nSeed, CGenerator* pGenerator, bool bAlign) const;
+        // Anchor mode: the anchor's point on the main skin with its frame in the mesh frame (or in the frame of
+        // the branch's spine where the anchor lies along it).
+        bool EvaluateAnchorFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame,
+                                 OxaMatrix3& matAttachFrame) const;
+        OxaMatrix3 AnchorFrameOnBranch(const SMeshLeafReference& sAnchor, const OxaMatrix3& matRigid) const;
+        // The anchor of the chosen mesh level with its triangle's skin vertices; null (message 69 when the index
+        // or its triangle lies outside the lists) without a mesh, placement or skin.
+        const SMeshLeafReference* FindAnchor(int nAnchorIndex, uint32_t (&auiCorners)[3]) const;
+        void FreeLodRecords();
+        void ReportNodeMessage(int32_t nMessage) const;
+
+        std::unique_ptr<SMeshNodeRecord[]> m_pLods; // levels 1 .. n - 1 (level k is element k - 1)
+        int32_t m_nLodRecordCount = 0;
+};
