@@ -278,6 +278,12 @@ class CKnotNode : public TNodeType<CKnotNode, eKnotRecordCount, 2, 4>
         void ApplyVertexEdits(CSkin& skin, int nFamily, int nLevel);
         // Reads the material of a family's material record for the season (0 when negative).
         int32_t ReadSeasonMaterial(int nRecord, int nSlot);
+        // The start the inner and core families share: their split list emptied, their material and UV area read
+        // (0 and -10 without a usable parent) and their grid of rings by slices sized for the LOD fraction. False,
+        // with the level abandoned, without a usable parent or when the grid does not fit the vertex budget.
+        bool BeginRingFamily(SKnotLod& sLod, int nFamily, int nMaterialRecord, int nSlot, int nRingsRecord,
+                             float fLodFraction, int32_t& nMaterialId, int32_t& nUvArea,
+                             std::vector<SKnotRingRow>& vecGrid, int& nRings, int& nSlices);
         // The three families built into the record; true when the placement stayed valid.
         bool BuildFamilies(const SKnotShape& sShape, SKnotLod& sLod, int nLevel, float fLodFraction);
         // The whole grid's growth anchors during the growth pass.

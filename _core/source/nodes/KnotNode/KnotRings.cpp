@@ -674,33 +674,45 @@ void CKnotNode::BuildOuterRings(const SKnotShape& sShape, SKnotLod& sLod, int nL
 // ---------------------------------------------------------------------------------------------------------------
 // Inner rings.
 
-void CKnotNode::BuildInnerRings(const SKnotShape& sShape, SKnotLod& sLod, int nLevel, const float afURange[2],
-                                const OxaVec3& vecCoreCentre, float fLodFraction, float fOuterUSpan,
-                                const SKnotNoise& sNoise)
+bool CKnotNode::BeginRingFamily(SKnotLod& sLod, int nFamily, int nMaterialRecord, int nSlot, int nRingsRecord,
+                                float fLodFraction, int32_t& nMaterialId, int32_t& nUvArea,
+                                std::vector<SKnotRingRow>& vecGrid, int& nRings, int& nSlices)
 {
-    ClearSplitFamily(sLod, 1);
-    m_nInnerMaterialId = 0;
-    m_nInnerUvArea = -10;
+    ClearSplitFamily(sLod, nFamily);
+    nMaterialId = 0;
+    nUvArea = -10;
     if (!HasUsableParent())
     {
         AbandonLevel(sLod);
-        return;
+        return false;
     }
-    m_nInnerMaterialId = ReadSeasonMaterial(eKnotRecordMaterialInner, c_nInnerMaterialSlot);
-    m_nInnerUvArea = GetAuxPrimary(c_nInnerMaterialSlot);
-    const int nSlices = SliceCount(fLodFraction);
-    const int nRings = RingCount(eKnotRecordSegmentsRingsInner, fLodFraction);
+    nMaterialId = ReadSeasonMaterial(nMaterialRecord, nSlot);
+    nUvArea = GetAuxPrimary(nSlot);
+    nSlices = SliceCount(fLodFraction);
+    nRings = RingCount(nRingsRecord, fLodFraction);
     if (!FitsBudget(nRings, nSlices))
     {
         AbandonLevel(sLod);
-        return;
+        return false;
     }
-    m_vecInnerGrid.assign(static_cast<size_t>(nRings), SKnotRingRow());
-    for (SKnotRingRow& sRow : m_vecInnerGrid)
+    vecGrid.assign(static_cast<size_t>(nRings), SKnotRingRow());
+    for (SKnotRingRow& sRow : vecGrid)
     {
         sRow.m_vecVertices.assign(static_cast<size_t>(nSlices), SSkinVertex());
         sRow.m_vecData.assign(static_cast<size_t>(nSlices), SSkinVertexData());
     }
+    return true;
+}
+
+void CKnotNode::BuildInnerRings(const SKnotShape& sShape, SKnotLod& sLod, int nLevel, const float afURange[2],
+                                const OxaVec3& vecCoreCentre, float fLodFraction, float fOuterUSpan,
+                                const SKnotNoise& sNoise)
+{
+    int nRings = 0;
+    int nSlices = 0;
+    if (!BeginRingFamily(sLod, 1, eKnotRecordMaterialInner, c_nInnerMaterialSlot, eKnotRecordSegmentsRingsInner,
+                         fLodFraction, m_nInnerMaterialId, m_nInnerUvArea, m_vecInnerGrid, nRings, nSlices))
+        return;
     const float pr = sShape.m_fParentRadius;
     const float g = SKnotNoise::c_fGain;
     const int nStyle = GetNodeEffectiveOption(*this, eKnotRecordInnerUVStyle);
@@ -825,29 +837,11 @@ void CKnotNode::BuildInnerRings(const SKnotShape& sShape, SKnotLod& sLod, int nL
 void CKnotNode::BuildCoreRings(const SKnotShape& sShape, SKnotLod& sLod, int nLevel, const float afURange[2],
                                float fLodFraction, const SKnotNoise& sNoise)
 {
-    ClearSplitFamily(sLod, 2);
-    m_nCoreMaterialId = 0;
-    m_nCoreUvArea = -10;
-    if (!HasUsableParent())
-    {
-        AbandonLevel(sLod);
+    int nRings = 0;
+    int nSlices = 0;
+    if (!BeginRingFamily(sLod, 2, eKnotRecordMaterialCore, c_nCoreMaterialSlot, eKnotRecordSegmentsRingsCore,
+                         fLodFraction, m_nCoreMaterialId, m_nCoreUvArea, m_vecCoreGrid, nRings, nSlices))
         return;
-    }
-    m_nCoreMaterialId = ReadSeasonMaterial(eKnotRecordMaterialCore, c_nCoreMaterialSlot);
-    m_nCoreUvArea = GetAuxPrimary(c_nCoreMaterialSlot);
-    const int nSlices = SliceCount(fLodFraction);
-    const int nRings = RingCount(eKnotRecordSegmentsRingsCore, fLodFraction);
-    if (!FitsBudget(nRings, nSlices))
-    {
-        AbandonLevel(sLod);
-        return;
-    }
-    m_vecCoreGrid.assign(static_cast<size_t>(nRings), SKnotRingRow());
-    for (SKnotRingRow& sRow : m_vecCoreGrid)
-    {
-        sRow.m_vecVertices.assign(static_cast<size_t>(nSlices), SSkinVertex());
-        sRow.m_vecData.assign(static_cast<size_t>(nSlices), SSkinVertexData());
-    }
     const float g = SKnotNoise::c_fGain;
     const int nStyle = GetNodeEffectiveOption(*this, eKnotRecordCoreUVStyle);
     float fUvScale = GetEffectiveFloat(eKnotRecordCoreUVScale);
