@@ -6,31 +6,12 @@
 #include "assets/MeshRecords.h"
 #include "model/TreeModel.h"
 #include "nodes/core/SeasonMaterialLookup.h"
-#include "oxacommon/RandomTable.h"
 
 #include <cmath>
 
 namespace
 {
 constexpr float c_fDecalDegreesToRadians = 0.017453292f;
-
-// The cut-out mesh a selector code stands for: -8 one of the material's further cut-out meshes (0 without any),
-// -9 its own cut-out mesh, -10 one of both; any other value is a mesh ID already.
-int32_t ResolveDecalMeshSelector(int32_t nSelector, const CAssets::SMaterial& sMaterial, uint32_t r)
-{
-    const std::vector<int32_t>& L = sMaterial.SupplementalCutoutMeshIDs;
-    const uint32_t n = static_cast<uint32_t>(L.size());
-    if (nSelector == -8)
-        return n > 0 ? L[r % n] : 0;
-    if (nSelector == -9)
-        return sMaterial.CutoutMeshID;
-    if (nSelector == -10)
-    {
-        const uint32_t k = r % (n + 1);
-        return k == 0 ? sMaterial.CutoutMeshID : L[k - 1];
-    }
-    return nSelector;
-}
 
 bool IsFiniteBox(const OxaBox& box)
 {
@@ -55,19 +36,12 @@ bool CDecalNode::ComputePlacement()
     // 4.
     if (!PlaceOnParent(nullptr))
         return false;
-    CTreeModel* pModel = GetSurfaceTreeModel();
 
     // 5. A node its season dropped gets -9 for both, with message 97.
     GetSeasonMaterialForNode(m_pPropertyValues[eDecalRecordMeshMaterial], this, eDecalRecordMeshMaterial, m_aEdits,
                              &m_anAux[c_nMaterialSlot + 1], m_nMaterialId, m_nMeshId, false, nullptr);
     // 6.
-    const CAssets::SMaterial* pMaterial = pModel != nullptr ? pModel->GetAssets().FindMaterial(m_nMaterialId) : nullptr;
-    if (pMaterial != nullptr)
-    {
-        const uint32_t uiIndex = (NodeLineageId(this) + m_uiSeed) % (RandomTableSize - 1) + 1;
-        const uint32_t r = static_cast<uint32_t>(static_cast<int>(RandomTable[uiIndex] * 1000.0f));
-        m_nMeshId = ResolveDecalMeshSelector(m_nMeshId, *pMaterial, r);
-    }
+    ResolveMeshSelector();
     // 7.
     if (SSurfaceGrowthState* pState = GetGrowth())
     {
