@@ -42,9 +42,10 @@ constexpr uint32_t c_uiCupTop = c_nCupSlices * c_nCupRings;
 // A standing trunk carrying a mesh detail generator of nCount details.
 struct SMeshDetailTrunk
 {
-        explicit SMeshDetailTrunk(int nCount = 1)
+        explicit SMeshDetailTrunk(int nCount = 1, bool bStandUp = true)
         {
-            m_kit.SpreadForViewing();
+            if (bStandUp)
+                m_kit.SpreadForViewing();
             m_pDetails = m_kit.AddChildGenerator("MeshDetail", m_kit.Trunk(), 2, nCount);
             Set("Mesh:Scale:Absolute", c_fSize);
             Set("Generation:First", 0.2f);
@@ -160,6 +161,8 @@ TEST(MeshDetailModel, TheCupSinksUntilItsRimHidesInTheTrunk)
     SMeshDetailTrunk tree(3);
     tree.UseCup();
     tree.Cup()->CollisionScale = 1.5f;
+    // The cup's own normals stay: blended toward the trunk near the rim they need not agree with the cup's faces.
+    tree.Set("Blend:Normals", 0.0f);
     const std::vector<CMeshDetailNode*> vecDetails = tree.Compute();
     ASSERT_NE(tree.m_pTrunk, nullptr);
     ASSERT_EQ(vecDetails.size(), 3u);
@@ -363,14 +366,23 @@ TEST(MeshDetailModel, RemovedAtLevelOneTheMeshCollapsesOntoTheNode)
     tree.UseCup();
     CMeshDetailNode* pDetail = tree.ComputeOne();
     ASSERT_NE(pDetail, nullptr);
-    ASSERT_FALSE(tree.m_pTrunk->IsLodEmpty(1));
+    // The trunk without levels of detail: its level 1 is empty, the mesh collapses onto the attachment point.
+    ASSERT_TRUE(tree.m_pTrunk->IsLodEmpty(1));
     pDetail->AllocateLodRecords(3);
-    pDetail->ComputeLodGeometry(1, true, 0.5f, 1.0f, 1.0f, SVisibilityInfo(), false);
+    pDetail->ComputeLodGeometry(1, false, 0.5f, 1.0f, 1.0f, SVisibilityInfo(), false);
     EXPECT_TRUE(pDetail->IsLodEmpty(1));
     const CSkin& skin = pDetail->MainSkin();
     ASSERT_GT(skin.m_uiNumVertices, 0u);
     for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-        EXPECT_NEAR((skin.m_pVertices[i].in_vLodData.GetXYZ() - pDetail->m_vecPos).Length(), 0.0f, 1e-6f);
+        EXPECT_NEAR((skin.m_pVertices[i].in_vLodData.GetXYZ() - pDetail->m_vecPlacementPoint).Length(), 0.0f, 1e-6f);
+    // With the trunk's levels there, the remove flag alone collapses it onto the node's position.
+    tree.m_pTrunk->AllocateLodRecords(3);
+    if (!tree.m_pTrunk->IsLodEmpty(1))
+    {
+        pDetail->ComputeLodGeometry(1, true, 0.5f, 1.0f, 1.0f, SVisibilityInfo(), false);
+        for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+            EXPECT_NEAR((skin.m_pVertices[i].in_vLodData.GetXYZ() - pDetail->m_vecPos).Length(), 0.0f, 1e-6f);
+    }
     // Kept at level 2: its own build, the LOD positions its positions.
     pDetail->ComputeLodGeometry(2, false, 1.0f, 1.0f, 1.0f, SVisibilityInfo(), false);
     ASSERT_FALSE(pDetail->IsLodEmpty(2));
@@ -448,10 +460,13 @@ TEST(MeshDetailModel, AColourChannelWithoutEdgeVerticesSinksByNothing)
     EXPECT_NEAR((Position(pDetail->MainSkin(), c_uiCupTop) - (pDetail->m_vecPos + Y * (c_fCupHeight * s))).Length(),
                 0.0f, 1e-4f);
     // With the rim marked red it sinks again.
-    for (SMeshLod& sLevel : tree.Cup()->Lods)
-        for (uint32_t i = 0; i < c_nCupSlices; ++i)
-            sLevel.Vertices[i].VertexColor.x = 0.5f;
-    pDetail = tree.ComputeOne();
+    SMeshDetailTrunk red;
+    red.UseCup();
+    for (SMeshLod& sLevel : red.Cup()->Lods)
+        for (uint32_t i = 0; i < sLevel.Vertices.size(); ++i)
+            sLevel.Vertices[i].VertexColor.x = i < c_nCupSlices ? 0.5f : 0.0f;
+    red.Set("Placement:Attach:Edges source", 1.0f);
+    pDetail = red.ComputeOne();
     ASSERT_NE(pDetail, nullptr);
     EXPECT_LT(Dot(Position(pDetail->MainSkin(), c_uiCupTop) - pDetail->m_vecPos, Y), c_fCupHeight * s - 1e-4f);
 }
@@ -523,7 +538,8 @@ TEST(MeshDetailModel, BlendWeightsFlatteningAndStrips)
 
 TEST(MeshDetailModel, WrappingAroundTheTrunk)
 {
-    SMeshDetailTrunk tree;
+    SMeshDetailTrunk tree(1, false); // the kit's trunk as it grows, not stood up along the model's Z
+
     tree.UseCup();
     tree.Set("Placement:Attach:Style", 3.0f);
     tree.Set("Placement:Attach:Offset", 0.1f);

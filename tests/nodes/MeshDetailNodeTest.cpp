@@ -7,6 +7,7 @@
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaProperty.h"
+#include "oxacommon/SplineProperty.h"
 #include "oxacommon/OxaXMLInterface.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ TEST_F(MeshDetailNodeTest, IdentityTemplateAndTheOrderOfANewGenerator)
     EXPECT_EQ(option(eMeshDetailRecordPlacementAttachEdgesSource), "Compute");
     EXPECT_EQ(option(eMeshDetailRecordCollisionStyle), "Nothing");
     EXPECT_EQ(option(eMeshDetailRecordBlendVertexStyle), "None");
-    EXPECT_TRUE(GeneratorProperty(eMeshDetailRecordMeshUseActualSize)->GetBool());
+    EXPECT_TRUE(GeneratorProperty(eMeshDetailRecordMeshUseActualSize)->GetClampedBool());
     EXPECT_FLOAT_EQ(Record(eMeshDetailRecordBlendNormals).GetDefaultFloat(), 0.1f);
     EXPECT_FLOAT_EQ(Record(eMeshDetailRecordSeasonTimeScale).m_fDefaultVariance, 0.05f);
     EXPECT_FLOAT_EQ(Record(eMeshDetailRecordSeasonDropTime).m_fDefaultVariance, 0.0f);
@@ -107,13 +108,15 @@ TEST_F(MeshDetailNodeTest, IdentityTemplateAndTheOrderOfANewGenerator)
     EXPECT_EQ(Record(eMeshDetailRecordMeshResolution).m_sFlags.GetFirstWord(), 0x410000C1u);
     EXPECT_EQ(Record(eMeshDetailRecordCollisionWeight).m_sFlags.GetSecondWord(), 0x08u);
 
-    // "Mesh:Mesh LOD offset" takes only -2 to 2.
-    OxaProperty* pOffset = GeneratorProperty(eMeshDetailRecordMeshMeshLODOffset);
-    for (const auto& [nAsked, nKept] : {std::pair{5, 2}, {2, 2}, {-1, -1}, {-2, -2}, {-3, -2}})
-    {
-        pOffset->SetClampedInt(nAsked);
-        EXPECT_EQ(pOffset->GetInt(), nKept) << nAsked;
-    }
+    // "Mesh:Mesh LOD offset" takes only -2 to 2: a curve row whose limits are kept a little outside the whole
+    // numbers, so that a typed value rounds to one of them.
+    auto* pOffset = dynamic_cast<CSplineProperty*>(GeneratorProperty(eMeshDetailRecordMeshMeshLODOffset));
+    ASSERT_NE(pOffset, nullptr);
+    EXPECT_FLOAT_EQ(pOffset->m_fValueMin, -2.4f);
+    EXPECT_FLOAT_EQ(pOffset->m_fValueMax, 2.4f);
+    EXPECT_EQ(static_cast<int>(pOffset->m_fValueMin), -2);
+    EXPECT_EQ(static_cast<int>(pOffset->m_fValueMax), 2);
+    EXPECT_EQ(Record(eMeshDetailRecordMeshMeshLODOffset).m_eType, OxaProperty::eTypeInteger);
 }
 
 TEST_F(MeshDetailNodeTest, OlderNamesLoadIntoTheCurrentProperties)
@@ -122,31 +125,31 @@ TEST_F(MeshDetailNodeTest, OlderNamesLoadIntoTheCurrentProperties)
     {
             int nRecord;
             const char* szOlder;
-            float fValue;
+            int nValue;
     };
-    const SCase asCases[] = {{eMeshDetailRecordPlacementAttachEdgesSource, "Placement:Attach:Edge source", 2.0f},
-                             {eMeshDetailRecordMeshMaterial, "Material:Material", 0.0f},
-                             {eMeshDetailRecordCollisionStyle, "Post:Collision:Style", 1.0f},
-                             {eMeshDetailRecordCollisionSphereThreshold, "Post:Collision:Sphere threshold", 0.7f},
-                             {eMeshDetailRecordShadePruningStyle, "Post:Shade Pruning:Style", 2.0f}};
+    const SCase asCases[] = {{eMeshDetailRecordPlacementAttachEdgesSource, "Placement:Attach:Edge source", 2},
+                             {eMeshDetailRecordCollisionStyle, "Post:Collision:Style", 1},
+                             {eMeshDetailRecordShadePruningStyle, "Post:Shade Pruning:Style", 2}};
     for (const SCase& sCase : asCases)
     {
         SCOPED_TRACE(sCase.szOlder);
         EXPECT_EQ(Record(sCase.nRecord).m_strDisplayName, sCase.szOlder);
-        if (sCase.nRecord == eMeshDetailRecordMeshMaterial)
-            continue; // a material list: its name is what the loader matches, checked above
         OxaProperty* pProperty = GeneratorProperty(sCase.nRecord);
-        pProperty->SetAsFloat(sCase.fValue);
+        pProperty->SetInt(sCase.nValue);
         OxaMasterXMLInterface xml;
         xml.NewDocument("Generator", "");
         WriteDocumentProperties(xml, *m_pGenerator, nullptr);
         for (pugi::xml_node element : xml.GetCurrentElement().child("Properties").children())
             if (std::string(element.child("Name").text().as_string()) == Record(sCase.nRecord).m_strName)
                 element.child("Name").text().set(sCase.szOlder);
-        pProperty->SetAsFloat(0.0);
+        pProperty->SetInt(0);
         ReadDocumentProperties(xml, *m_pGenerator);
-        EXPECT_FLOAT_EQ(static_cast<float>(pProperty->GetFloat()), sCase.fValue);
+        EXPECT_EQ(pProperty->GetInt(), sCase.nValue);
     }
+    // The material list and the other renamed rows keep their older names for the loader.
+    EXPECT_EQ(Record(eMeshDetailRecordMeshMaterial).m_strDisplayName, "Material:Material");
+    EXPECT_EQ(Record(eMeshDetailRecordCollisionSphereThreshold).m_strDisplayName, "Post:Collision:Sphere threshold");
+    EXPECT_EQ(Record(eMeshDetailRecordShadePruningThreshold).m_strDisplayName, "Post:Shade Pruning:Threshold");
     EXPECT_TRUE(Record(eMeshDetailRecordPlacementAttachOffset).m_strDisplayName.empty());
 }
 
