@@ -90,12 +90,12 @@ CGenerator* AddTrunkMeshDetails(CSampleTreeKit& kit, int nCount, float fSize, in
     return kit.GetErrors().empty() ? pDetails : nullptr;
 }
 
-bool WriteMeshDetailTrunkModelFile(const std::string& strPath, std::string& strError)
+bool WriteMeshDetailTrunkModelFile(const std::string& strPath, std::string& strError, int nCount, float fSize)
 {
     CTreeDocument document;
     CSampleTreeKit kit(SSampleTreeRecipe::Trunk(), document.GetModel());
     kit.SpreadForViewing();
-    const CGenerator* pDetails = AddTrunkMeshDetails(kit, 1, 0.3f);
+    const CGenerator* pDetails = AddTrunkMeshDetails(kit, nCount, fSize);
     strError.clear();
     for (const std::string& strName : kit.GetErrors())
         strError += "not found: " + strName + "\n";

@@ -22,6 +22,7 @@ int32_t AddCupMesh(CTreeModel& model, int nSlices = 16, int nRings = 4);
 // in the kit's errors, when the set-up failed.
 CGenerator* AddTrunkMeshDetails(CSampleTreeKit& kit, int nCount, float fSize, int32_t nMesh = 0);
 
-// Writes the kit's trunk, stood up for viewing, with one cup of size 0.3 as a model file. False, with what went
+// Writes the kit's trunk, stood up for viewing, with nCount cups of size fSize as a model file. False, with what went
 // wrong in strError. The host (g_pSysApp) is the caller's.
-bool WriteMeshDetailTrunkModelFile(const std::string& strPath, std::string& strError);
+bool WriteMeshDetailTrunkModelFile(const std::string& strPath, std::string& strError, int nCount = 1,
+                                   float fSize = 0.3f);
