@@ -539,24 +539,27 @@ TEST(MeshDetailModel, BlendWeightsFlatteningAndStrips)
 TEST(MeshDetailModel, WrappingAroundTheTrunk)
 {
     SMeshDetailTrunk tree(1, false); // the kit's trunk as it grows, not stood up along the model's Z
-
-    tree.UseCup();
+    // A fine cup, so that its faces follow its normals closely: a frame turned the wrong way would show.
+    constexpr int c_nFineSlices = 64;
+    constexpr int c_nFineRings = 16;
+    tree.m_nCup = tree.UseMaterial(AddCupMesh(tree.m_kit.Model(), c_nFineSlices, c_nFineRings));
+    tree.Set("Mesh:Scale:Absolute", 0.6f);
     tree.Set("Placement:Attach:Style", 3.0f);
     tree.Set("Placement:Attach:Offset", 0.1f);
     CMeshDetailNode* pDetail = tree.ComputeOne();
     ASSERT_NE(pDetail, nullptr);
     ASSERT_TRUE(pDetail->TestState(CNode::c_uiStateValidPosition));
     const CSkin& skin = pDetail->MainSkin();
-    ASSERT_EQ(skin.m_uiNumVertices, c_uiCupTop + 1);
+    ASSERT_EQ(skin.m_uiNumVertices, static_cast<uint32_t>(c_nFineSlices * c_nFineRings + 1));
     EXPECT_EQ(pDetail->GetMainWeightMarker(), 0);
     const OxaVec3 Z = pDetail->m_matPlacementFrame.GetColumn(2).Normalized();
     EXPECT_LT(std::fabs(Z.z), 0.999f) << "the frame's Z is not the model's Z here";
-    EXPECT_TRUE(CMeshChecker(skin).FaceNormalsAgree(0.5f));
+    EXPECT_TRUE(CMeshChecker(skin).FaceNormalsAgree(0.9f));
     // The top stands its own height (plus the offset) off the trunk.
     const float s = pDetail->GetLength();
     const OxaVec3 Y = pDetail->m_matPlacementFrame.GetColumn(1).Normalized();
     float t = 0.0f;
-    ASSERT_TRUE(CastOntoTrunk(*tree.m_pTrunk, Position(skin, c_uiCupTop), -Y, t));
+    ASSERT_TRUE(CastOntoTrunk(*tree.m_pTrunk, Position(skin, skin.m_uiNumVertices - 1), -Y, t));
     EXPECT_NEAR(t, (c_fCupHeight + 0.1f) * s, 1e-3f);
 
     // No radius (the snap found no surface): dropped.
