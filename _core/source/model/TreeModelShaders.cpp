@@ -192,8 +192,6 @@ bool CTreeModel::LoadShaders()
             buildGroup(nGroup);
         // The copies are taken whatever the builds before them gave.
         copyGroup(15, 18);
-        // Mesh details draw as decals do: both are meshes laid on their parent's surface, with one vertex layout.
-        copyGroup(9, 11);
         buildGroup(2);
         copyGroup(0, 20);
         buildGroup(21);
