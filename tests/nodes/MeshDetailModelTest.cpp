@@ -554,7 +554,7 @@ TEST(MeshDetailModel, WrappingAroundTheTrunk)
     EXPECT_EQ(pDetail->GetMainWeightMarker(), 0);
     const OxaVec3 Z = pDetail->m_matPlacementFrame.GetColumn(2).Normalized();
     EXPECT_LT(std::fabs(Z.z), 0.999f) << "the frame's Z is not the model's Z here";
-    EXPECT_TRUE(CMeshChecker(skin).FaceNormalsAgree(0.8f));
+    EXPECT_TRUE(CMeshChecker(skin).FaceNormalsAgree());
     // The top stands its own height (plus the offset) off the trunk.
     const float s = pDetail->GetLength();
     const OxaVec3 Y = pDetail->m_matPlacementFrame.GetColumn(1).Normalized();
