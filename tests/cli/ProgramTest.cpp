@@ -9,6 +9,7 @@
 #include "FinnedTrunk.h"
 #include "GeneratorGroupSysApp.h"
 #include "KnottedTrunk.h"
+#include "MeshDetailTrunk.h"
 #include "RayTracingSysApp.h"
 #include "MeshOnMeshTree.h"
 #include "ModelFileText.h"
@@ -23,6 +24,7 @@
 #include "nodes/BranchNode/BranchSkinRecord.h"
 #include "nodes/CapNode/CapNode.h"
 #include "nodes/DecalNode/DecalNode.h"
+#include "nodes/MeshDetailNode/MeshDetailNode.h"
 #include "nodes/FinNode/FinNode.h"
 #include "nodes/KnotNode/KnotNode.h"
 #include "nodes/SpineNode/SpineNode.h"
@@ -1523,4 +1525,74 @@ TEST_F(ProgramTest, UsdExportCarriesTheMaterialsAndLeafMeshes)
         EXPECT_FALSE(pMesh->Attribute("points")->defaultValue.Floats().empty());
     }
     ExpectReadByTinyusdz({strStage});
+}
+
+TEST_F(ProgramTest, ExportsAMeshDetailSunkIntoTheTrunk)
+{
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    const QString strModel = m_folder.FilePath("models/detail.gvm");
+    std::vector<OxaVec3> vecDetail;
+    {
+        // A host that casts rays (the cup sinks into the trunk) and makes the material list's rows.
+        struct CMeshDetailSysApp : CRayTracingSysApp
+        {
+                OxaProperty* CreateProperty(int nType, OxaPropertyContainer* pOwner, const std::string& strName,
+                                            bool bSaved) override
+                {
+                    return m_rows.CreateProperty(nType, pOwner, strName, bSaved);
+                }
+                CGeneratorGroupSysApp m_rows;
+        } sysApp;
+        CSysAppScope scope(sysApp);
+        std::string strError;
+        ASSERT_TRUE(WriteMeshDetailTrunkModelFile(strModel.toStdString(), strError)) << strError;
+        // The same tree computed here: the cup's rim under the trunk's skin, its top outside.
+        CTreeDocument document;
+        CSampleTreeKit kit(SSampleTreeRecipe::Trunk(), document.GetModel());
+        kit.SpreadForViewing();
+        const CGenerator* pDetails = AddTrunkMeshDetails(kit, 1, 0.3f);
+        ASSERT_NE(pDetails, nullptr);
+        kit.ComputeSynchronously();
+        const auto* pDetail = CSampleTreeKit::OnlyNode<CMeshDetailNode>(pDetails);
+        auto* pTrunk = CSampleTreeKit::OnlyNode<CBranchNode>(kit.Trunk());
+        ASSERT_NE(pDetail, nullptr);
+        ASSERT_NE(pTrunk, nullptr);
+        for (uint32_t i = 0; i < pDetail->MainSkin().m_uiNumVertices; ++i)
+            vecDetail.push_back(pDetail->MainSkin().m_pVertices[i].in_vPosition.GetXYZ());
+        ASSERT_FALSE(vecDetail.empty());
+        const OxaVec3 Y = pDetail->GetOrientedFrame().GetColumn(1).Normalized();
+        pTrunk->StartRayCast();
+        const auto depthUnder = [&](const OxaVec3& p) {
+            SRayCastHit sHit;
+            SSkinVertex sVertex;
+            const OxaVec3 o = p - Y * 0.01f;
+            return pTrunk->m_cRayCast.CastRay(o, Y, sHit, sVertex, nullptr) ? Dot(sHit.m_vecPoint - o, Y) - 0.01f
+                                                                             : -1.0f;
+        };
+        for (uint32_t i = 0; i < 16; ++i) // the cup's rim: AddCupMesh's first ring
+            EXPECT_GE(depthUnder(vecDetail[i]), -1e-4f) << "rim vertex " << i;
+        EXPECT_LT(depthUnder(vecDetail.back()), -1e-3f) << "the top stays outside";
+    }
+    const QString strObj = Out("detail.obj");
+    const SRun run = Run({"-export", strObj, strModel});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    std::string strError;
+    const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
+    ASSERT_FALSE(vecMeshes.empty()) << strError;
+    // The cup's faces under its material's name: 16 x 3 quads of two triangles and the 16 of the top.
+    const auto itDetail = std::find_if(vecMeshes.begin(), vecMeshes.end(),
+                                       [](const SAssimpMesh& s) { return s.strName == "mesh detail"; });
+    ASSERT_NE(itDetail, vecMeshes.end()) << "no mesh of the detail's material";
+    EXPECT_EQ(itDetail->vecTriangles.size(), 112u);
+    // Every point of the file's cup is a vertex of the cup as computed here.
+    for (const std::array<float, 3>& a : itDetail->vecPositions)
+    {
+        const OxaVec3 p(a[0], -a[2], a[1]);
+        float fNearest = FLT_MAX;
+        for (const OxaVec3& q : vecDetail)
+            fNearest = std::min(fNearest, (p - q).Length());
+        EXPECT_LT(fNearest, 1e-4f);
+    }
 }

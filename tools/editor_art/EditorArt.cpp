@@ -424,6 +424,19 @@ int main(int argc, char** argv)
              p.drawLine(QPointF(0.65, -0.75), QPointF(0.65, 0.22));
              p.drawLine(QPointF(0.65, 0.22), QPointF(0.2, 0.62));
          })},
+        // The Mesh detail generator: a small cup set into a curved surface.
+        {"generator_mesh_detail_node.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             QPainterPath surface;
+             surface.moveTo(-0.95, -0.55);
+             surface.cubicTo(QPointF(-0.4, -0.95), QPointF(0.4, -0.95), QPointF(0.95, -0.55));
+             p.drawPath(surface);
+             QPainterPath cup;
+             cup.moveTo(-0.45, 0.55);
+             cup.cubicTo(QPointF(-0.45, -0.2), QPointF(0.45, -0.2), QPointF(0.45, 0.55));
+             p.drawPath(cup);
+             p.drawEllipse(QPointF(0.0, 0.55), 0.45, 0.14);
+         })},
         // The Cage generator: a control mesh, a square of three by three faces.
         {"generator_cage.tga", Paint(32, 32, [&](QPainter& p) {
              p.setPen(Pen(white, 0.11));

@@ -119,33 +119,6 @@ void CDecalNode::ComputeGeometry()
         pState->m_uiValid = IsDisplayable(false) ? 1 : 0;
 }
 
-int CDecalNode::ChooseMeshLevel(const SMeshInfo* pMesh, float x) const
-{
-    const CTreeModel* pModel = GetSurfaceTreeModel();
-    const float fResolution = pModel != nullptr ? std::clamp(pModel->m_fResolution, 0.0f, 1.0f) : 0.0f;
-    const OxaBezierSpline* pCurve = FindRecordProfile(m_pGenerator, eDecalRecordMeshResolution);
-    const float d = pCurve != nullptr ? pCurve->Evaluate(nullptr, fResolution) : 1.0f;
-    const int o = EffectiveInt(eDecalRecordMeshMeshLODOffset);
-    const auto hasVertices = [pMesh](int i) {
-        return i >= 0 && static_cast<size_t>(i) < pMesh->Lods.size() && !pMesh->Lods[static_cast<size_t>(i)].Vertices.empty();
-    };
-    const int n = pMesh != nullptr ? static_cast<int>(pMesh->Lods.size()) : 3;
-    if (pMesh != nullptr && n != 3)
-    {
-        if (d <= 0.0f && m_pGenerator != nullptr && m_pGenerator->m_bNoVisibleChildren)
-            return c_nNoLevel;
-        const float a = static_cast<float>(n - 1) * (1.0f - d * x) + 0.5f;
-        int i = std::min(o + static_cast<int>(a), n - 1);
-        while (i >= 1 && !hasVertices(i))
-            --i;
-        return std::max(i, 0);
-    }
-    const int e = std::clamp(o + static_cast<int>(2.0f - 2.0f * d * x + 0.75f), 0, 2);
-    if (pMesh != nullptr && !hasVertices(e))
-        return e >= 2 && hasVertices(1) ? 1 : 0;
-    return e;
-}
-
 float CDecalNode::SampleHeight(float u, float v) const
 {
     CTreeModel* pModel = GetSurfaceTreeModel();

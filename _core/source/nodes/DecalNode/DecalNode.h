@@ -17,8 +17,6 @@ class CDecalNode : public TNodeType<CDecalNode, eDecalRecordCount, 2, 2, CSurfac
         // Messages of the decal's geometry.
         static constexpr int32_t c_nMessageNoMesh = 67;
         static constexpr int32_t c_nMessageNoSeasonMaterial = 68;
-        // The level choice's answer when the generator asks for no level at all.
-        static constexpr int c_nNoLevel = -2;
 
         CDecalNode() = default;
         ~CDecalNode() override;
@@ -50,9 +48,6 @@ class CDecalNode : public TNodeType<CDecalNode, eDecalRecordCount, 2, 2, CSurfac
         void ComputeLodGeometry(int nLevel, bool bRemoved, float fLodPosition, float fStartScale, float fEndScale,
                                 const SVisibilityInfo& sInfo, bool bFlag) override;
 
-        // The mesh level for the LOD fraction x (the mesh may be null: the grid's three levels); c_nNoLevel when the
-        // generator asks for none.
-        int ChooseMeshLevel(const SMeshInfo* pMesh, float x) const;
         // Lays the mesh of level index j (LOD fraction x) onto the parent into the skin. Leaves the skin as it was
         // when there is no mesh; builds nothing (skin empty) when the level choice wants no level.
         void BuildDecalSkin(SSurfaceMeshLod& sRecord, int nLodIndex, float x);

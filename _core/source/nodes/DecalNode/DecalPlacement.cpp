@@ -5,9 +5,7 @@
 #include "assets/Assets.h"
 #include "assets/MeshRecords.h"
 #include "model/TreeModel.h"
-#include "nodes/core/MeshSelector.h"
 #include "nodes/core/SeasonMaterialLookup.h"
-#include "oxacommon/RandomTable.h"
 
 #include <cmath>
 
@@ -15,8 +13,6 @@ namespace
 {
 constexpr float c_fDecalDegreesToRadians = 0.017453292f;
 
-// The cut-out mesh a selector code stands for: -8 one of the material's further cut-out meshes (0 without any),
-// -9 its own cut-out mesh, -10 one of both; any other value is a mesh ID already.
 bool IsFiniteBox(const OxaBox& box)
 {
     const OxaVec3& a = box.m_vecMin;
@@ -40,19 +36,12 @@ bool CDecalNode::ComputePlacement()
     // 4.
     if (!PlaceOnParent(nullptr))
         return false;
-    CTreeModel* pModel = GetSurfaceTreeModel();
 
     // 5. A node its season dropped gets -9 for both, with message 97.
     GetSeasonMaterialForNode(m_pPropertyValues[eDecalRecordMeshMaterial], this, eDecalRecordMeshMaterial, m_aEdits,
                              &m_anAux[c_nMaterialSlot + 1], m_nMaterialId, m_nMeshId, false, nullptr);
     // 6.
-    const CAssets::SMaterial* pMaterial = pModel != nullptr ? pModel->GetAssets().FindMaterial(m_nMaterialId) : nullptr;
-    if (pMaterial != nullptr)
-    {
-        const uint32_t uiIndex = (NodeLineageId(this) + m_uiSeed) % (RandomTableSize - 1) + 1;
-        const uint32_t r = static_cast<uint32_t>(static_cast<int>(RandomTable[uiIndex] * 1000.0f));
-        m_nMeshId = ResolveMeshSelector(m_nMeshId, *pMaterial, r);
-    }
+    ResolveMeshSelector();
     // 7.
     if (SSurfaceGrowthState* pState = GetGrowth())
     {

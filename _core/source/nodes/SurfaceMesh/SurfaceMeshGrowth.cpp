@@ -91,7 +91,7 @@ void CSurfaceMeshNode::ComputeGrowth()
         return hide();
     pState->m_matGrownFrame = matFrame;
     pState->m_vecGrownDirection = vecDirection;
-    m_vecPlacementPoint = m_vecPos;
+    m_vecPlacementPoint = KeepsGrownAttachmentPoint() ? vecPoint : m_vecPos;
     // The re-snap along the grown frame's Y axis; an axis of length 0 casts nothing.
     const OxaVec3 vecAxis = TransformByMatrix3x3(OxaVec3(0.0f, 1.0f, 0.0f), matFrame);
     float t = 0.0f;

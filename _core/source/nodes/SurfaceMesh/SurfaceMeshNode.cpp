@@ -3,6 +3,7 @@
 #include "nodes/SurfaceMesh/SurfaceMeshNode.h"
 
 #include "assets/Assets.h"
+#include "assets/MeshRecords.h"
 #include "generators/Generator.h"
 #include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
@@ -10,10 +11,13 @@
 #include "nodes/core/ManipulatorHandle.h"
 #include "nodes/core/NodeEdit.h"
 #include "nodes/core/NodeType.h"
+#include "nodes/core/MeshSelector.h"
 #include "nodes/core/RecordCurves.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaProperty.h"
+#include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaSysApp.h"
+#include "oxacommon/RandomTable.h"
 
 #include <GL/glew.h>
 
@@ -398,4 +402,44 @@ void CSurfaceMeshNode::LoadXml(OxaXMLInterface& xml)
 void CSurfaceMeshNode::PropertiesChanged()
 {
     RunNodeTypePropertiesChanged(*this);
+}
+
+// The mesh level and the cut-out mesh.
+
+int CSurfaceMeshNode::ChooseMeshLevel(const SMeshInfo* pMesh, float x) const
+{
+    const CTreeModel* pModel = GetSurfaceTreeModel();
+    const float fResolution = pModel != nullptr ? std::clamp(pModel->m_fResolution, 0.0f, 1.0f) : 0.0f;
+    const OxaBezierSpline* pCurve = FindRecordProfile(m_pGenerator, GetSurfaceRecords().nResolution);
+    const float d = pCurve != nullptr ? pCurve->Evaluate(nullptr, fResolution) : 1.0f;
+    const int o = EffectiveInt(GetSurfaceRecords().nLodOffset);
+    const auto hasVertices = [pMesh](int i) {
+        return i >= 0 && static_cast<size_t>(i) < pMesh->Lods.size() && !pMesh->Lods[static_cast<size_t>(i)].Vertices.empty();
+    };
+    const int n = pMesh != nullptr ? static_cast<int>(pMesh->Lods.size()) : 3;
+    if (pMesh != nullptr && n != 3)
+    {
+        if (d <= 0.0f && m_pGenerator != nullptr && m_pGenerator->m_bNoVisibleChildren)
+            return c_nNoLevel;
+        const float a = static_cast<float>(n - 1) * (1.0f - d * x) + 0.5f;
+        int i = std::min(o + static_cast<int>(a), n - 1);
+        while (i >= 1 && !hasVertices(i))
+            --i;
+        return std::max(i, 0);
+    }
+    const int e = std::clamp(o + static_cast<int>(2.0f - 2.0f * d * x + 0.75f), 0, 2);
+    if (pMesh != nullptr && !hasVertices(e))
+        return e >= 2 && hasVertices(1) ? 1 : 0;
+    return e;
+}
+
+void CSurfaceMeshNode::ResolveMeshSelector()
+{
+    CTreeModel* pModel = GetSurfaceTreeModel();
+    const CAssets::SMaterial* pMaterial = pModel != nullptr ? pModel->GetAssets().FindMaterial(m_nMaterialId) : nullptr;
+    if (pMaterial == nullptr)
+        return;
+    const uint32_t uiIndex = (NodeLineageId(this) + m_uiSeed) % (RandomTableSize - 1) + 1;
+    const uint32_t r = static_cast<uint32_t>(static_cast<int>(RandomTable[uiIndex] * 1000.0f));
+    m_nMeshId = ::ResolveMeshSelector(m_nMeshId, *pMaterial, r);
 }

@@ -77,6 +77,8 @@ class CSurfaceMeshNode : public CNode
         static constexpr int32_t c_nMessageVertexEditsLost = 104;
         // The vertex-buffer geometry kind of the main skins (decals); mesh details use their own.
         static constexpr int32_t c_nDecalBufferKind = 9;
+        // The level choice's answer when the generator asks for no level at all.
+        static constexpr int c_nNoLevel = -2;
 
         CSurfaceMeshNode();
         ~CSurfaceMeshNode() override;
@@ -90,6 +92,9 @@ class CSurfaceMeshNode : public CNode
         virtual void RebuildGrownGeometry() = 0;
         // The node to which a child without an anchor is handed: the parent node here.
         virtual CNode* GetUnanchoredFrameSource() const;
+        // Whether the growth pass keeps the grown attachment point (before its snap onto the surface) as the
+        // node's attachment point, instead of the node's current position.
+        virtual bool KeepsGrownAttachmentPoint() const { return false; }
 
         // Children at the mesh's anchors.
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
@@ -151,6 +156,14 @@ class CSurfaceMeshNode : public CNode
         // The anchors of the main skin's mesh level, or null without mesh, placement or skin.
         const SMeshLod* GetAnchorLevel() const;
         CTreeModel* GetSurfaceTreeModel() const;
+
+        // The mesh level for the LOD fraction x (the mesh may be null: three levels, as the decal's grid has);
+        // c_nNoLevel when the generator asks for none.
+        int ChooseMeshLevel(const SMeshInfo* pMesh, float x) const;
+        // Resolves a cut-out mesh selector in m_nMeshId against the node's material (m_nMaterialId) with the node's
+        // own draw: -8 one of the material's further cut-out meshes (0 without any), -9 its own cut-out mesh, -10
+        // one of both; any other value is a mesh ID already and stays.
+        void ResolveMeshSelector();
 
         // A record's curve at x: the generator's profile curve with the node's edit curve over it.
         float ProfileValue(int nRecord, float x) const;
