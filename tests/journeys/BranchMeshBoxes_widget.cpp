@@ -5,6 +5,7 @@
 #include "JourneyFixture.h"
 #include "MeshOnMeshTree.h"
 #include "document/TreeDocument.h"
+#include "generation_editor/GenerationEditor.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchMeshNode/BranchMeshNode.h"
