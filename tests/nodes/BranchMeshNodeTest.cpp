@@ -434,6 +434,20 @@ TEST_F(BranchMeshNodeTest, SurfacePointsAreDrawnOnTheTrianglesByTheirWeights)
             ExpectAxes(matFrame, OxaVec3(1, 0, 0), OxaVec3(0, 1, 0), OxaVec3(0, 0, 1));
         }
 
+    // The height fraction a child's point takes within the node's bounds; the value itself when unplaced.
+    PlaceWithTriangles({OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 0, 1)}, {0, 1, 2});
+    OxaBox box;
+    box.m_vecMin = OxaVec3(0.0f, 0.0f, -1.0f);
+    box.m_vecMax = OxaVec3(1.0f, 1.0f, 1.0f);
+    m_node.SetBoundingBox(box);
+    for (float v : {0.1f, 0.5f, 0.9f})
+    {
+        ASSERT_TRUE(SurfacePoint(v, m_node.m_fAngleStartPercent, static_cast<int32_t>(m_node.m_uiSeedId), P, matFrame));
+        EXPECT_FLOAT_EQ(m_node.GetPlacementHeight(-1, v), (P.z + 1.0f) / 2.0f);
+    }
+    m_node.SetState(CNode::c_uiStateValidPosition, false);
+    EXPECT_EQ(m_node.GetPlacementHeight(-1, 0.3f), 0.3f);
+
     // Two triangles of areas 1/2 and 3/2: the larger takes three quarters of the draws.
     PlaceWithTriangles({OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 1, 0), OxaVec3(0, 0, 1), OxaVec3(0, 3, 1),
                         OxaVec3(-1, 0, 1)},
