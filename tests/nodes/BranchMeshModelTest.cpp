@@ -288,6 +288,7 @@ TEST(BranchMeshModel, UnderABranchTheMeshSitsAtTheBranchBase)
     CGenerator* pMeshes = kit.AddChildGenerator("BranchMesh", kit.Trunk(), 2, 2);
     ASSERT_NE(pMeshes, nullptr);
     kit.Set(pMeshes, "Orientation:Rotate:X", 0.25f);
+    kit.Set(pMeshes, "Generation:Sink", 0.4f);
     kit.Set(pMeshes, "Generation:First", 0.3f);
     CBranchNode* pTrunk = kit.ComputeTrunk();
     ASSERT_NE(pTrunk, nullptr);
@@ -297,7 +298,8 @@ TEST(BranchMeshModel, UnderABranchTheMeshSitsAtTheBranchBase)
         auto* p = dynamic_cast<CBranchMeshNode*>(pNode);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->m_pBranchNode, pTrunk);
-        EXPECT_EQ(p->m_vecPos, pTrunk->m_vecPos);
+        EXPECT_GT(p->GetScaledSink(), 0.0f);
+        EXPECT_EQ(p->m_vecPos, pTrunk->m_vecPos) << "no sink under a branch";
         for (int c = 0; c < 3; ++c)
         {
             EXPECT_EQ(p->m_matFrame.GetColumn(c), pTrunk->m_matFrame.GetColumn(c));

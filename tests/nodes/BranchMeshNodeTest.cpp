@@ -8,6 +8,7 @@
 #include "assets/Assets.h"
 #include "generators/ChildPlacement.h"
 #include "model/TreeModel.h"
+#include "nodes/BranchNode/BranchNode.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/RandomTable.h"
@@ -686,4 +687,74 @@ TEST_F(BranchMeshNodeTest, PlacementAppliedToAHandleMatrix)
     m_node.ApplyPlacementToMatrix(I);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(I.m[i], OxaMatrix4().m[i]) << i;
+}
+
+TEST_F(BranchMeshNodeTest, AnchorFramesFollowTheSpineOfTheBranch)
+{
+    // A mesh of one triangle whose anchor lies at y = 1 of the level's extent 0 .. 2, a frame of identity axes.
+    std::string strName = "mesh along a branch";
+    CAssets& assets = m_model.GetAssets();
+    CAssets::SMesh& sMesh = assets.m_asMeshes[static_cast<size_t>(assets.AddMesh(strName, -1))];
+    sMesh.Lods.assign(1, SMeshLod());
+    SMeshLod& sLevel = sMesh.Lods[0];
+    const std::vector<OxaVec3> vecCorners = {OxaVec3(0, 0, 0), OxaVec3(1, 2, 0), OxaVec3(0, 2, 0)};
+    sLevel.Vertices.resize(3);
+    for (size_t i = 0; i < 3; ++i)
+        sLevel.Vertices[i].Position = vecCorners[i];
+    sLevel.Indices = {0, 1, 2};
+    sLevel.Extents.m_vecMin = OxaVec3(0, 0, 0);
+    sLevel.Extents.m_vecMax = OxaVec3(1, 2, 0);
+    SMeshLeafReference sAnchor;
+    sAnchor.Triangle = 0;
+    sAnchor.Position = OxaVec3(0.5f, 0.25f, 0.25f); // y = 0.25 x 2 + 0.25 x 2 = 1
+    sAnchor.AxisX = OxaVec3(1, 0, 0);
+    sAnchor.AxisY = OxaVec3(0, 1, 0);
+    sAnchor.AxisZ = OxaVec3(0, 0, 1);
+    sLevel.LeafReferences = {sAnchor};
+    m_node.m_nMeshId = sMesh.ID;
+    PlaceWithTriangles(vecCorners, {0, 1, 2});
+    m_node.m_fMeshScale = 1.0f;
+
+    // The branch's spine turns a quarter about Z between arc lengths 0 and 1, then runs on to 2.
+    CBranchNode branch;
+    branch.m_vecSpine.resize(3);
+    for (size_t j = 0; j < 3; ++j)
+        branch.m_vecSpine[j].m_fDistance = static_cast<float>(j);
+    for (size_t j = 1; j < 3; ++j)
+    {
+        branch.m_vecSpine[j].m_vecAxisA = OxaVec3(0, 1, 0);
+        branch.m_vecSpine[j].m_vecAxisB = OxaVec3(-1, 0, 0);
+    }
+    m_node.m_pBranchNode = &branch;
+    struct SCase
+    {
+            const char* szName;
+            float fStart; // the deformation start S: s = 0.5 + S
+            OxaVec3 X, Y, Z;
+    };
+    const float h = std::sqrt(0.5f);
+    const SCase asCases[] = {
+        // Half way between the first two points: the axes interpolated, then X' = A, Y' = C, Z' = -B.
+        {"between points", 0.0f, OxaVec3(h, h, 0), OxaVec3(0, 0, 1), OxaVec3(h, -h, 0)},
+        // Past the last point: its axes.
+        {"past the end", 5.0f, OxaVec3(0, 1, 0), OxaVec3(0, 0, 1), OxaVec3(1, 0, 0)},
+        // Before the spine starts: the mesh frame itself.
+        {"before the start", -1.0f, OxaVec3(1, 0, 0), OxaVec3(0, 1, 0), OxaVec3(0, 0, 1)},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szName);
+        m_node.m_fDeformationStart = sCase.fStart;
+        OxaVec3 P;
+        OxaMatrix3 F, A;
+        float fDistance = 0.0f, fRadius = 0.0f;
+        ASSERT_TRUE(m_node.EvaluateFrame(0, P, F, A, fDistance, 0.0f, 0.0f, fRadius, nullptr, 0, nullptr, 0));
+        EXPECT_NEAR((P - OxaVec3(0.25f, 1.0f, 0.0f)).Length(), 0.0f, 1e-6f);
+        for (int c = 0; c < 3; ++c)
+        {
+            const OxaVec3 aExpected[] = {sCase.X, sCase.Y, sCase.Z};
+            EXPECT_NEAR((F.GetColumn(c) - aExpected[c]).Length(), 0.0f, 1e-5f) << c;
+        }
+    }
+    m_node.m_pBranchNode = nullptr;
 }
