@@ -49,6 +49,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -1300,6 +1301,7 @@ TEST_F(ProgramTest, ExportsOneClosedBoxPerBranchMeshWithoutAMesh)
         GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
     const QString strModel = m_folder.FilePath("models/mesh.gvm");
     OxaBox boxHere;
+    std::vector<OxaBox> vecBoxesHere;
     size_t nNodes = 0;
     {
         struct CMeshSysApp : CRayTracingSysApp
@@ -1328,8 +1330,10 @@ TEST_F(ProgramTest, ExportsOneClosedBoxPerBranchMeshWithoutAMesh)
                     ++nNodes;
                     const CSkin& skin = p->m_sLod0.m_acSkins[0];
                     ASSERT_EQ(skin.m_uiNumIndices, 36u);
+                    OxaBox& box = vecBoxesHere.emplace_back();
                     for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-                        boxHere.ExpandToInclude(skin.m_pVertices[i].in_vPosition.GetXYZ());
+                        box.ExpandToInclude(skin.m_pVertices[i].in_vPosition.GetXYZ());
+                    boxHere.ExpandToInclude(box);
                 }
     }
     ASSERT_EQ(nNodes, 4u);
@@ -1352,6 +1356,58 @@ TEST_F(ProgramTest, ExportsOneClosedBoxPerBranchMeshWithoutAMesh)
     EXPECT_LT((boxFile.m_vecMin - boxHere.m_vecMin).Length() + (boxFile.m_vecMax - boxHere.m_vecMax).Length(), 1e-3f)
         << FormatVec3(boxFile.m_vecMin) << FormatVec3(boxFile.m_vecMax) << " here " << FormatVec3(boxHere.m_vecMin)
         << FormatVec3(boxHere.m_vecMax);
+    // The pieces of the file (triangles joined where they share a corner): each a closed box of twelve triangles
+    // where one of the boxes computed here stands.
+    using Corner = std::array<long, 3>;
+    const auto corner = [](const std::array<float, 3>& a) {
+        return Corner{std::lround(a[0] * 1e4f), std::lround(-a[2] * 1e4f), std::lround(a[1] * 1e4f)};
+    };
+    std::vector<bool> vecMatched(vecBoxesHere.size(), false);
+    size_t nPieces = 0;
+    for (const SAssimpMesh& sMesh : vecMeshes)
+    {
+        std::vector<size_t> vecParent(sMesh.vecTriangles.size());
+        for (size_t i = 0; i < vecParent.size(); ++i)
+            vecParent[i] = i;
+        const std::function<size_t(size_t)> root = [&](size_t i) {
+            return vecParent[i] == i ? i : vecParent[i] = root(vecParent[i]);
+        };
+        std::map<Corner, size_t> mapFirstAt;
+        for (size_t t = 0; t < sMesh.vecTriangles.size(); ++t)
+            for (int k : sMesh.vecTriangles[t])
+            {
+                const auto [it, bNew] = mapFirstAt.emplace(corner(sMesh.vecPositions[static_cast<size_t>(k)]), t);
+                if (!bNew)
+                    vecParent[root(t)] = root(it->second);
+            }
+        std::map<size_t, std::vector<size_t>> mapPieces;
+        for (size_t t = 0; t < sMesh.vecTriangles.size(); ++t)
+            mapPieces[root(t)].push_back(t);
+        for (const auto& [nRoot, vecTriangles] : mapPieces)
+        {
+            ++nPieces;
+            EXPECT_EQ(vecTriangles.size(), 12u);
+            std::map<std::pair<Corner, Corner>, int> mapEdges;
+            OxaBox box;
+            for (size_t t : vecTriangles)
+                for (int e = 0; e < 3; ++e)
+                {
+                    const std::array<float, 3>& a = sMesh.vecPositions[static_cast<size_t>(sMesh.vecTriangles[t][e])];
+                    const std::array<float, 3>& b =
+                        sMesh.vecPositions[static_cast<size_t>(sMesh.vecTriangles[t][(e + 1) % 3])];
+                    ++mapEdges[std::minmax(corner(a), corner(b))];
+                    box.ExpandToInclude(OxaVec3(a[0], -a[2], a[1]));
+                }
+            for (const auto& [edge, nCount] : mapEdges)
+                EXPECT_EQ(nCount, 2) << "an open edge";
+            for (size_t i = 0; i < vecBoxesHere.size(); ++i)
+                if ((box.m_vecMin - vecBoxesHere[i].m_vecMin).Length() + (box.m_vecMax - vecBoxesHere[i].m_vecMax).Length() < 1e-3f)
+                    vecMatched[i] = true;
+        }
+    }
+    EXPECT_EQ(nPieces, nNodes);
+    for (size_t i = 0; i < vecMatched.size(); ++i)
+        EXPECT_TRUE(vecMatched[i]) << "box " << i << " is not in the file";
 }
 
 TEST_F(ProgramTest, ExportsADecalOnTheTrunksSurface)

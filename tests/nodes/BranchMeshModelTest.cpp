@@ -51,21 +51,7 @@ struct SMeshOnMesh
                     return true;
             return false;
         }
-        // A library material (no mesh) as the only entry of the generator's "Mesh:Material" list.
-        CAssets::SMaterial* UseMaterial(CGenerator* pGenerator)
-        {
-            std::string strName = "mesh material";
-            CAssets& assets = m_kit.Model().GetAssets();
-            CAssets::SMaterial& sMaterial = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strName, -1))];
-            sMaterial.CutoutMeshID = -1;
-            const int32_t nId = sMaterial.ID;
-            auto* pList = dynamic_cast<OxaMultiProperty*>(pGenerator->FindProperty("Mesh:Material"));
-            if (pList == nullptr || (pList->GetEntryCount() == 0 && pList->AppendEntry() == nullptr))
-                return nullptr;
-            m_kit.Model().RefreshMaterialReferences(true, true);
-            pList->GetChildProperty(0, 0)->SetClampedInt(nId);
-            return &assets.m_asMaterials.back();
-        }
+        CAssets::SMaterial* UseMaterial(CGenerator* pGenerator) { return UseMeshlessMaterial(m_kit, pGenerator); }
 
         CLeafMeshSysApp m_sysApp;
         CSysAppScope m_scope{m_sysApp};
@@ -161,6 +147,77 @@ TEST(BranchMeshModel, BoxesRestOnTheirAttachmentPointsOnTheParentMesh)
     }
 }
 
+TEST(BranchMeshModel, RaysAndNearestPointsFindTheBox)
+{
+    SMeshOnMesh tree(1);
+    tree.m_kit.ComputeSynchronously();
+    const std::vector<CBranchMeshNode*> vecBase = tree.Nodes(tree.m_kit.Trunk());
+    ASSERT_EQ(vecBase.size(), 1u);
+    CBranchMeshNode& base = *vecBase[0];
+    const float L = base.m_fMeshScale;
+    ASSERT_GT(L, 0.0f);
+    const OxaVec3 Z = base.m_matMeshFrame.GetColumn(2);
+    const OxaVec3 X = base.m_matMeshFrame.GetColumn(0);
+    const OxaVec3 vecTop = base.m_vecPos + Z * L;
+    // Straight down onto the top face, through both ray slots.
+    SSkinVertex sVertex;
+    SSkinVertexData sData;
+    ASSERT_TRUE(base.RayCastAttach(vecTop + Z * 5.0f, Z * -1.0f, sVertex, sData, 0, nullptr, 0.0f, 1e30f));
+    EXPECT_NEAR((sVertex.in_vPosition.GetXYZ() - vecTop).Length(), 0.0f, 1e-4f);
+    OxaMatrix3 matFrame;
+    SSkinVertex sSurface;
+    ASSERT_TRUE(base.RayCastSurfacePoint(vecTop + X * (0.25f * L) + Z * 5.0f, Z * -1.0f, sSurface, matFrame));
+    EXPECT_NEAR((sSurface.in_vPosition.GetXYZ() - (vecTop + X * (0.25f * L))).Length(), 0.0f, 1e-4f);
+    // Beside the box the ray misses.
+    EXPECT_FALSE(base.RayCastAttach(vecTop + X * (3.0f * L), Z * -1.0f, sVertex, sData, 0, nullptr, 0.0f, 1e30f));
+    // The nearest point of a point above the top face lies straight below it.
+    OxaVec3 vecClosest;
+    float fDistance = 0.0f;
+    int nFirst = -1;
+    ASSERT_TRUE(base.FindClosestSurfacePoint(vecTop + Z * 1.5f, vecClosest, fDistance, nFirst));
+    EXPECT_NEAR((vecClosest - vecTop).Length(), 0.0f, 1e-4f);
+    EXPECT_NEAR(fDistance, 1.5f, 1e-4f);
+    EXPECT_EQ(nFirst % 3, 0);
+    EXPECT_LT(nFirst, 36);
+    // The caster the stitches below read.
+    base.EndParentRayCast();
+    base.BeginParentRayCast();
+    ASSERT_NE(base.GetParentRayCaster(), nullptr);
+    EXPECT_TRUE(base.GetParentRayCaster()->IsReady());
+    base.EndParentRayCast();
+    EXPECT_FALSE(base.GetParentRayCaster()->IsStarted());
+    // Off the anchors the colour is the box's own where it comes nearest.
+    const OxaVec3 vecColor = base.GetVertexColorAtAnchor(-1, false, vecTop + Z * 0.1f, 0.0f);
+    const uint32_t uiColor = base.m_sLod0.m_acSkins[0].m_pVertices[0].in_vColor;
+    EXPECT_NEAR(vecColor.x, static_cast<float>(uiColor & 0xFFu) / 255.0f, 1e-5f);
+}
+
+TEST(BranchMeshModel, ASinkMovesTheMeshAlongItsZAxis)
+{
+    SMeshOnMesh flush(2);
+    SMeshOnMesh sunk(2);
+    sunk.m_kit.Set(sunk.m_pChildren, "Generation:Sink", 0.25f);
+    flush.m_kit.ComputeSynchronously();
+    sunk.m_kit.ComputeSynchronously();
+    const std::vector<CBranchMeshNode*> vecFlush = flush.Nodes(flush.m_pChildren);
+    const std::vector<CBranchMeshNode*> vecSunk = sunk.Nodes(sunk.m_pChildren);
+    ASSERT_EQ(vecFlush.size(), 2u);
+    ASSERT_EQ(vecSunk.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const CBranchMeshNode& a = *vecFlush[i];
+        const CBranchMeshNode& b = *vecSunk[i];
+        const float v = b.GetScaledSink();
+        ASSERT_GT(v, 0.0f);
+        EXPECT_EQ(a.GetScaledSink(), 0.0f);
+        const OxaVec3 Z = a.m_matFrame.GetColumn(2);
+        EXPECT_NEAR((b.m_vecPos - (a.m_vecPos - Z * v)).Length(), 0.0f, 1e-5f) << "sunk into the parent along -Z";
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR((b.m_matFrame.GetColumn(c) - a.m_matFrame.GetColumn(c)).Length(), 0.0f, 1e-6f);
+    }
+}
+
 TEST(BranchMeshModel, SameBoxesOnOneAndFourThreads)
 {
     std::vector<float> avecWords[2];
@@ -201,6 +258,22 @@ TEST(BranchMeshModel, MissingMeshAndSeasonMessages)
         EXPECT_FALSE(vecNodes[0]->TestState(CNode::c_uiStateValidPosition));
         EXPECT_TRUE(vecNodes[0]->m_sLod0.m_bEmpty);
         EXPECT_EQ(vecNodes[0]->m_sLod0.m_acSkins[0].m_uiNumVertices, 0u);
+        // Nothing to ask of it: no hits, no nearest point, black and the neutral wind record.
+        CBranchMeshNode& node = *vecNodes[0];
+        SSkinVertex sVertex;
+        SSkinVertexData sData;
+        EXPECT_FALSE(node.RayCastAttach(OxaVec3(0, 0, 10), OxaVec3(0, 0, -1), sVertex, sData, 0, nullptr, 0.0f, 1e30f));
+        OxaVec3 vecClosest;
+        float fDistance = 0.0f;
+        int nFirst = -1;
+        EXPECT_FALSE(node.FindClosestSurfacePoint(OxaVec3(0, 0, 10), vecClosest, fDistance, nFirst));
+        EXPECT_EQ(node.GetVertexColorAtAnchor(-1, false, OxaVec3(0, 0, 1), 0.0f), OxaVec3(0, 0, 0));
+        float afWind[12];
+        int nLevels = 0;
+        std::fill(afWind, afWind + 12, 5.0f);
+        node.GetWindData(afWind, -1, 0, nLevels, false, 0.0f);
+        for (float f : afWind)
+            EXPECT_EQ(f, 0.0f);
         const SMessageDefinition* pMessage = GetMessageDefinition(68);
         ASSERT_NE(pMessage, nullptr);
         EXPECT_EQ(pMessage->m_strTitle, "No material passed the season test");
@@ -215,6 +288,7 @@ TEST(BranchMeshModel, UnderABranchTheMeshSitsAtTheBranchBase)
     CGenerator* pMeshes = kit.AddChildGenerator("BranchMesh", kit.Trunk(), 2, 2);
     ASSERT_NE(pMeshes, nullptr);
     kit.Set(pMeshes, "Orientation:Rotate:X", 0.25f);
+    kit.Set(pMeshes, "Generation:Sink", 0.4f);
     kit.Set(pMeshes, "Generation:First", 0.3f);
     CBranchNode* pTrunk = kit.ComputeTrunk();
     ASSERT_NE(pTrunk, nullptr);
@@ -224,7 +298,8 @@ TEST(BranchMeshModel, UnderABranchTheMeshSitsAtTheBranchBase)
         auto* p = dynamic_cast<CBranchMeshNode*>(pNode);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->m_pBranchNode, pTrunk);
-        EXPECT_EQ(p->m_vecPos, pTrunk->m_vecPos);
+        EXPECT_GT(p->GetScaledSink(), 0.0f);
+        EXPECT_EQ(p->m_vecPos, pTrunk->m_vecPos) << "no sink under a branch";
         for (int c = 0; c < 3; ++c)
         {
             EXPECT_EQ(p->m_matFrame.GetColumn(c), pTrunk->m_matFrame.GetColumn(c));

@@ -5,7 +5,13 @@
 #include "RecordingSysApp.h"
 #include "assets/MeshRecords.h"
 #include "generators/Generator.h"
+#include "assets/Assets.h"
+#include "generators/ChildPlacement.h"
 #include "model/TreeModel.h"
+#include "nodes/BranchNode/BranchNode.h"
+#include "oxacommon/MessageCollector.h"
+#include "oxacommon/OxaMultiProperty.h"
+#include "oxacommon/RandomTable.h"
 #include "oxacommon/OxaProperty.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +25,9 @@ class CBranchMeshSysApp : public CRecordingSysApp
 {
     public:
         int GetEditMode() override { return m_nEditMode; }
+        int GetActiveWindType() override { return m_nWindType; }
         int m_nEditMode = 1;
+        int m_nWindType = 9;
 };
 
 class BranchMeshNodeTest : public ::testing::Test
@@ -33,6 +41,53 @@ class BranchMeshNodeTest : public ::testing::Test
             m_node.SetGenerator(m_pGenerator.get());
         }
         ~BranchMeshNodeTest() override { m_node.DeleteNodeEditProperties(); }
+
+        // The node placed at vecPos with an identity mesh frame, its mesh skin and copy skin the triangles
+        // over the corners (texture coordinates = the corners' x and y), the triangle table built.
+        void PlaceWithTriangles(const std::vector<OxaVec3>& vecCorners, const std::vector<uint32_t>& vecIndices,
+                                const OxaVec3& vecPos = OxaVec3(0.0f, 0.0f, 0.0f))
+        {
+            for (CSkin* pSkin : {&m_node.m_sLod0.m_acSkins[0], &m_node.m_cCopySkin})
+            {
+                pSkin->SetVertexCount(static_cast<uint32_t>(vecCorners.size()));
+                pSkin->SetTriangleIndexCount(static_cast<uint32_t>(vecIndices.size()));
+                for (uint32_t i = 0; i < vecCorners.size(); ++i)
+                {
+                    const OxaVec3& p = vecCorners[i];
+                    pSkin->m_pVertices[i].in_vPosition = OxaVec4(p.x, p.y, p.z, 1.0f);
+                    pSkin->m_pVertices[i].in_vNormal = OxaVec4(0.0f, 0.0f, 1.0f, 0.0f);
+                    pSkin->m_pVertices[i].in_vTexCoords = OxaVec4(p.x, p.y, 0.0f, 0.0f);
+                    // Corner i is coloured 255 in channel i (red, green, blue) and carries wind word 0 = i + 1.
+                    pSkin->m_pVertices[i].in_vColor = 0xFFu << (8u * (i % 3u));
+                    pSkin->m_pVertices[i].in_vBranchWindAlpha.x = static_cast<float>(i + 1);
+                }
+                for (uint32_t i = 0; i < vecIndices.size(); ++i)
+                    pSkin->m_pIndices[i] = vecIndices[i];
+            }
+            m_node.m_vecPos = vecPos;
+            m_node.m_matFrame.SetIdentity();
+            m_node.m_matMeshFrame.SetIdentity();
+            m_node.SetState(CNode::c_uiStateValidPosition, true);
+            m_node.BuildTriangleWeights();
+        }
+        bool SurfacePoint(float u1, float u2, int32_t nSeed, OxaVec3& P, OxaMatrix3& matFrame)
+        {
+            OxaMatrix3 matAttach;
+            float fDistance = 0.0f, fRadius = 0.0f;
+            return m_node.EvaluateFrame(-1, P, matFrame, matAttach, fDistance, u1, u2, fRadius, nullptr,
+                                        static_cast<uint32_t>(nSeed), m_pGenerator.get(), 0);
+        }
+        // Reports of message nId collected so far.
+        size_t Reports(int32_t nId) const
+        {
+            size_t n = 0;
+            for (const std::vector<SMessageReport>& vecThread : m_pGenerator->m_sMessageCollector.m_vecThreadReports)
+                n += static_cast<size_t>(std::count_if(vecThread.begin(), vecThread.end(),
+                                                       [nId](const SMessageReport& s) { return s.m_nId == nId; }));
+            for (const SMessageReport& s : m_pGenerator->m_sMessageCollector.m_vecOverflowReports)
+                n += s.m_nId == nId ? 1 : 0;
+            return n;
+        }
 
         OxaProperty* GeneratorProperty(int nRecord) const { return m_pGenerator->GetDerivedProperties()[nRecord]; }
         const SPropertyRecord& Record(int nRecord) const { return m_node.GetPropertyRecords()[nRecord]; }
@@ -344,4 +399,362 @@ TEST_F(BranchMeshNodeTest, SizesAndPaintQueriesOfTheBox)
     m_node.AllocateLodRecords(1);
     EXPECT_EQ(m_node.GetLodRecordCount(), 0);
     EXPECT_EQ(m_node.GetGeometryGroupName(0), "Mesh");
+}
+
+TEST_F(BranchMeshNodeTest, SurfacePointsAreDrawnOnTheTrianglesByTheirWeights)
+{
+    // Unplaced, or without a triangle table: nothing.
+    OxaVec3 P(7.0f, 7.0f, 7.0f);
+    OxaMatrix3 matFrame;
+    EXPECT_FALSE(SurfacePoint(0.3f, 0.4f, 5, P, matFrame));
+    EXPECT_EQ(P.x, 7.0f);
+
+    // One triangle: corners (0,0,0), (1,0,0), (0,1,0), so the point is (p, 1 - p - r, 0) for weights r, p.
+    PlaceWithTriangles({OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 1, 0)}, {0, 1, 2});
+    ASSERT_EQ(m_node.m_vecTriangles.size(), 1u);
+    // Draws that give i2 = 9998 (the second weight from T[0]), 0, a draw of 1 (2^31) and negative ones.
+    const float afDraws[] = {9998.0f / 2147483648.0f, 0.0f, 0.25f, 0.999f, 1.0f, -0.3f, -1.0f};
+    for (float u2 : afDraws)
+        for (int32_t nSeed : {0, 17, -40000})
+        {
+            SCOPED_TRACE(testing::Message() << u2 << " " << nSeed);
+            ASSERT_TRUE(SurfacePoint(0.6f, u2, nSeed, P, matFrame));
+            const int64_t n = static_cast<int64_t>(static_cast<double>(u2) * 2147483648.0) % 9999;
+            const uint32_t i2 = static_cast<uint32_t>(n < 0 ? n + 9999 : n);
+            float p = i2 == 9998 ? RandomTable[0] : RandomTable[i2 + 2];
+            float r = RandomTable[i2 + 1];
+            if (p + r > 1.0f)
+                p = 1.0f - p, r = 1.0f - r;
+            EXPECT_NEAR(P.x, p, 1e-6f);
+            EXPECT_NEAR(P.y, 1.0f - p - r, 1e-6f);
+            EXPECT_EQ(P.z, 0.0f);
+            // The three weights r, p, 1 - p - r sum to 1 and none is negative: the point lies on the triangle.
+            EXPECT_GE(r, 0.0f);
+            EXPECT_GE(p, 0.0f);
+            EXPECT_GE(1.0f - p - r, -1e-6f);
+            ExpectAxes(matFrame, OxaVec3(1, 0, 0), OxaVec3(0, 1, 0), OxaVec3(0, 0, 1));
+        }
+
+    // The height fraction a child's point takes within the node's bounds; the value itself when unplaced.
+    PlaceWithTriangles({OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 0, 1)}, {0, 1, 2});
+    OxaBox box;
+    box.m_vecMin = OxaVec3(0.0f, 0.0f, -1.0f);
+    box.m_vecMax = OxaVec3(1.0f, 1.0f, 1.0f);
+    m_node.SetBoundingBox(box);
+    for (float v : {0.1f, 0.5f, 0.9f})
+    {
+        ASSERT_TRUE(SurfacePoint(v, m_node.m_fAngleStartPercent, static_cast<int32_t>(m_node.m_uiSeedId), P, matFrame));
+        EXPECT_FLOAT_EQ(m_node.GetPlacementHeight(-1, v), (P.z + 1.0f) / 2.0f);
+    }
+    m_node.SetState(CNode::c_uiStateValidPosition, false);
+    EXPECT_EQ(m_node.GetPlacementHeight(-1, 0.3f), 0.3f);
+
+    // Two triangles of areas 1/2 and 3/2: the larger takes three quarters of the draws.
+    PlaceWithTriangles({OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 1, 0), OxaVec3(0, 0, 1), OxaVec3(0, 3, 1),
+                        OxaVec3(-1, 0, 1)},
+                       {0, 1, 2, 3, 4, 5});
+    ASSERT_EQ(m_node.m_vecTriangles.size(), 2u);
+    EXPECT_EQ(m_node.m_vecTriangles[0].m_nFirstIndex, 3) << "largest weight first";
+    EXPECT_FLOAT_EQ(m_node.m_fTotalArea, 2.0f);
+    int nOnLarger = 0;
+    const int nDraws = 4000;
+    for (int i = 0; i < nDraws; ++i)
+    {
+        ASSERT_TRUE(SurfacePoint(static_cast<float>(i) / nDraws, static_cast<float>((i * 7919) % nDraws) / nDraws, i,
+                                 P, matFrame));
+        nOnLarger += P.z == 1.0f ? 1 : 0;
+    }
+    EXPECT_NEAR(static_cast<float>(nOnLarger) / nDraws, 0.75f, 0.05f);
+}
+
+TEST_F(BranchMeshNodeTest, SurfaceFramesTurnOntoTheFaceAndStayRightHanded)
+{
+    struct SCase
+    {
+            const char* szName;
+            std::vector<OxaVec3> vecCorners;
+            OxaVec3 vecNormal;
+    };
+    const SCase asCases[] = {
+        {"face along Z", {OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 1, 0)}, OxaVec3(0, 0, 1)},
+        {"face opposite Z", {OxaVec3(0, 0, 0), OxaVec3(0, 1, 0), OxaVec3(1, 0, 0)}, OxaVec3(0, 0, -1)},
+        {"face along X", {OxaVec3(0, 0, 0), OxaVec3(0, 1, 0), OxaVec3(0, 0, 1)}, OxaVec3(1, 0, 0)},
+        {"face along -Y", {OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 0, 1)}, OxaVec3(0, -1, 0)},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szName);
+        PlaceWithTriangles(sCase.vecCorners, {0, 1, 2});
+        OxaVec3 P;
+        OxaMatrix3 F;
+        ASSERT_TRUE(SurfacePoint(0.2f, 0.7f, 3, P, F));
+        const OxaVec3 X = F.GetColumn(0), Y = F.GetColumn(1), Z = F.GetColumn(2);
+        EXPECT_NEAR((Z - sCase.vecNormal).Length(), 0.0f, 1e-5f);
+        EXPECT_NEAR(Dot(X, Y), 0.0f, 1e-5f);
+        EXPECT_NEAR(X.Length(), 1.0f, 1e-5f);
+        EXPECT_NEAR(Dot(Cross(X, Y), Z), 1.0f, 1e-5f) << "right-handed";
+    }
+    // The opposite face turns half way round the mesh frame's X axis: X stays, Y flips.
+    PlaceWithTriangles(asCases[1].vecCorners, {0, 1, 2});
+    OxaVec3 P;
+    OxaMatrix3 F;
+    ASSERT_TRUE(SurfacePoint(0.2f, 0.7f, 3, P, F));
+    ExpectAxes(F, OxaVec3(1, 0, 0), OxaVec3(0, -1, 0), OxaVec3(0, 0, -1));
+}
+
+TEST_F(BranchMeshNodeTest, ABoxMaskWithoutFuzzinessIsExactOnTheTextureCoordinates)
+{
+    std::string strName = "box mask";
+    CAssets& assets = m_model.GetAssets();
+    CAssets::SMask& sMask = assets.m_asMasks[static_cast<size_t>(assets.AddMask(strName, -1))];
+    sMask.Type = 1;
+    sMask.Fuzziness = 0.0f;
+    sMask.MinU = 0.25f;
+    sMask.MaxU = 0.5f;
+    sMask.MinV = 0.125f;
+    sMask.MaxV = 0.375f;
+    const int32_t nMask = sMask.ID;
+    ASSERT_NE(m_pGenerator->m_pMasks, nullptr);
+    m_pGenerator->m_pMasks->AppendEntry()->SetInt(nMask);
+    // Texture coordinates equal x and y on this triangle.
+    PlaceWithTriangles({OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 1, 0)}, {0, 1, 2});
+    int anOutcome[2] = {0, 0};
+    for (int i = 0; i < 2000; ++i)
+    {
+        OxaVec3 P(9.0f, 9.0f, 9.0f);
+        OxaMatrix3 F;
+        const bool bPassed = SurfacePoint(0.5f, static_cast<float>(i) / 2000.0f, i, P, F);
+        const bool bInside = P.x >= 0.25f && P.x <= 0.5f && P.y >= 0.125f && P.y <= 0.375f;
+        EXPECT_EQ(bPassed, bInside) << P.x << " " << P.y;
+        EXPECT_NE(P.x, 9.0f) << "a rejected point still writes its position";
+        ++anOutcome[bPassed ? 1 : 0];
+    }
+    EXPECT_GT(anOutcome[0], 0);
+    EXPECT_GT(anOutcome[1], 0);
+    // Inverted, the box keeps the points outside it.
+    sMask.Exclusive = true;
+    OxaVec3 P;
+    OxaMatrix3 F;
+    for (int i = 0; i < 200; ++i)
+    {
+        const bool bPassed = SurfacePoint(0.5f, static_cast<float>(i) / 200.0f, i, P, F);
+        EXPECT_EQ(bPassed, !(P.x >= 0.25f && P.x <= 0.5f && P.y >= 0.125f && P.y <= 0.375f));
+    }
+}
+
+TEST_F(BranchMeshNodeTest, AnchorFramesColoursWindAndTheirBounds)
+{
+    // A mesh of two triangles with four anchors: three good ones and one whose triangle lies past the list.
+    std::string strName = "anchored mesh";
+    CAssets& assets = m_model.GetAssets();
+    CAssets::SMesh& sMesh = assets.m_asMeshes[static_cast<size_t>(assets.AddMesh(strName, -1))];
+    sMesh.Lods.assign(1, SMeshLod());
+    SMeshLod& sLevel = sMesh.Lods[0];
+    const std::vector<OxaVec3> vecCorners = {OxaVec3(0, 0, 0), OxaVec3(2, 0, 0), OxaVec3(0, 2, 0), OxaVec3(2, 2, 0)};
+    sLevel.Vertices.resize(vecCorners.size());
+    for (size_t i = 0; i < vecCorners.size(); ++i)
+        sLevel.Vertices[i].Position = vecCorners[i];
+    sLevel.Indices = {0, 1, 2, 1, 3, 2};
+    const auto anchor = [](int32_t nTriangle, float fAlong, int32_t nId, const OxaVec3& w) {
+        SMeshLeafReference s;
+        s.Triangle = nTriangle;
+        s.Size = fAlong;
+        s.Position = w;
+        s.AxisX = OxaVec3(0, 1, 0);
+        s.AxisY = OxaVec3(0, 0, 1);
+        s.AxisZ = OxaVec3(1, 0, 0);
+        s.MaterialSlot = nId;
+        return s;
+    };
+    sLevel.LeafReferences = {anchor(0, 0.1f, 1, OxaVec3(0.5f, 0.25f, 0.25f)), anchor(3, 0.5f, 2, OxaVec3(0, 1, 0)),
+                             anchor(0, 0.9f, 1, OxaVec3(0, 0, 1)), anchor(-1, 0.5f, 1, OxaVec3(1, 0, 0)),
+                             anchor(4, 0.5f, 1, OxaVec3(1, 0, 0))};
+    m_node.m_nMeshId = sMesh.ID;
+    PlaceWithTriangles(vecCorners, {0, 1, 2, 1, 3, 2}, OxaVec3(5, 0, 0));
+    // The mesh frame turned a quarter about Z: anchor axes come out in it.
+    m_node.m_matMeshFrame = CBranchMeshNode::TurnMeshFrame(OxaMatrix3(), 0.0f, 0.0f, 0.25f);
+
+    OxaVec3 P;
+    OxaMatrix3 F, A;
+    float fDistance = 0.0f, fRadius = 0.0f;
+    const auto frame = [&](int i) {
+        return m_node.EvaluateFrame(i, P, F, A, fDistance, 0.0f, 0.0f, fRadius, nullptr, 0, m_pGenerator.get(), 0);
+    };
+    ASSERT_TRUE(frame(0));
+    EXPECT_NEAR((P - OxaVec3(0.5f, 0.5f, 0.0f)).Length(), 0.0f, 1e-6f) << "weights over the skin's corners";
+    // Anchor axes (0,1,0), (0,0,1), (1,0,0) in a mesh frame X = (0,1,0), Y = (-1,0,0), Z = (0,0,1).
+    ExpectAxes(F, OxaVec3(-1, 0, 0), OxaVec3(0, 0, 1), OxaVec3(0, 1, 0));
+    ExpectAxes(A, OxaVec3(-1, 0, 0), OxaVec3(0, 0, 1), OxaVec3(0, 1, 0));
+    ASSERT_TRUE(frame(1));
+    EXPECT_NEAR((P - OxaVec3(2, 2, 0)).Length(), 0.0f, 1e-6f) << "the second triangle's middle corner";
+    OxaVec3 vecColor = m_node.GetVertexColorAtAnchor(0, false, OxaVec3(), 0.0f);
+    EXPECT_NEAR((vecColor - OxaVec3(0.5f, 0.25f, 0.25f)).Length(), 0.0f, 1e-6f);
+    float afWind[12];
+    int nLevels = 0;
+    m_node.GetWindData(afWind, 1, 0, nLevels, false, 0.0f);
+    EXPECT_EQ(afWind[0], 2.0f) << "the anchor triangle's first corner";
+    m_node.GetWindData(afWind, -1, 0, nLevels, false, 0.0f);
+    EXPECT_EQ(afWind[0], 1.0f) << "the mesh skin's first vertex";
+    EXPECT_EQ(Reports(CBranchMeshNode::c_nMessageAnchorOutOfBounds), 0u);
+
+    // An index equal to the count, a triangle of -1 and one past the index list: message 69 once per query,
+    // false, black and the neutral wind record.
+    for (int nWindType : {6, 7, 9})
+        for (int i : {5, 3, 4})
+        {
+            SCOPED_TRACE(testing::Message() << "anchor " << i << " wind type " << nWindType);
+            m_sysApp.m_nWindType = nWindType;
+            const size_t nBefore = Reports(CBranchMeshNode::c_nMessageAnchorOutOfBounds);
+            P = OxaVec3(7, 7, 7);
+            EXPECT_FALSE(frame(i));
+            EXPECT_EQ(P.x, 7.0f);
+            EXPECT_EQ(Reports(CBranchMeshNode::c_nMessageAnchorOutOfBounds), nBefore + 1);
+            EXPECT_EQ(m_node.GetVertexColorAtAnchor(i, false, OxaVec3(), 0.0f), OxaVec3(0, 0, 0));
+            EXPECT_EQ(Reports(CBranchMeshNode::c_nMessageAnchorOutOfBounds), nBefore + 2);
+            std::fill(afWind, afWind + 12, 3.0f);
+            m_node.GetWindData(afWind, i, 0, nLevels, false, 0.0f);
+            EXPECT_EQ(Reports(CBranchMeshNode::c_nMessageAnchorOutOfBounds), nBefore + 3);
+            float afNeutral[12] = {};
+            if (nWindType == 6)
+                afNeutral[8] = afNeutral[9] = 50.5099f;
+            if (nWindType == 7)
+                for (int k = 0; k < 4; ++k)
+                    afNeutral[3 * k] = 0.0001f, afNeutral[3 * k + 1] = 50.5099f;
+            for (int k = 0; k < 12; ++k)
+                EXPECT_EQ(afWind[k], afNeutral[k]) << k;
+        }
+
+    // Children at the anchors: filter 0 takes every anchor within [start, end], a filter only its own ID.
+    struct SCase
+    {
+            int nFilter;
+            float fStart, fEnd;
+            std::vector<int> vecAnchors;
+    };
+    const SCase asCases[] = {{0, 0.0f, 1.0f, {0, 1, 2, 3, 4}}, {0, 0.2f, 0.6f, {1, 3, 4}}, {2, 0.0f, 1.0f, {1}},
+                             {1, 0.0f, 0.5f, {0, 3, 4}}};
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(testing::Message() << sCase.nFilter << " " << sCase.fStart << " " << sCase.fEnd);
+        ChildPlacementQueue queue;
+        m_node.PlaceOnMesh(queue, m_pGenerator.get(), 0, sCase.nFilter, sCase.fStart, sCase.fEnd);
+        std::vector<int> vecAnchors;
+        for (const SChildPlacement& s : queue)
+        {
+            vecAnchors.push_back(s.m_nAnchorIndex);
+            EXPECT_GE(s.m_fPosition, sCase.fStart);
+            EXPECT_LE(s.m_fPosition, sCase.fEnd);
+        }
+        EXPECT_EQ(vecAnchors, sCase.vecAnchors);
+    }
+
+    // Without the mesh: no anchors, no report.
+    m_node.m_nMeshId = -3;
+    const size_t nBefore = Reports(CBranchMeshNode::c_nMessageAnchorOutOfBounds);
+    EXPECT_FALSE(frame(0));
+    ChildPlacementQueue queue;
+    m_node.PlaceOnMesh(queue, m_pGenerator.get(), 0, 0, 0.0f, 1.0f);
+    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(Reports(CBranchMeshNode::c_nMessageAnchorOutOfBounds), nBefore);
+}
+
+TEST_F(BranchMeshNodeTest, PlacementAppliedToAHandleMatrix)
+{
+    // Node at (1, 2, 3) turned a quarter about Z: a handle at the origin of the node frame lands on the node,
+    // its X axis along the node's X (0, 1, 0).
+    m_node.m_vecPos = OxaVec3(1, 2, 3);
+    m_node.m_matFrame = CBranchMeshNode::TurnMeshFrame(OxaMatrix3(), 0.0f, 0.0f, 0.25f);
+    OxaMatrix4 M;
+    m_node.ApplyPlacementToMatrix(M);
+    EXPECT_NEAR(M.m[12], 1.0f, 1e-6f);
+    EXPECT_NEAR(M.m[13], 2.0f, 1e-6f);
+    EXPECT_NEAR(M.m[14], 3.0f, 1e-6f);
+    const OxaVec3 X = TransformPointByMatrix4(OxaVec3(1, 0, 0), M) - OxaVec3(1, 2, 3);
+    EXPECT_NEAR((X - OxaVec3(0, 1, 0)).Length(), 0.0f, 1e-6f);
+    // A handle matrix that already moves and turns: M * [F | P].
+    OxaMatrix4 H;
+    H.m[0] = 0.0f, H.m[1] = 0.0f, H.m[2] = 1.0f; // X -> Z
+    H.m[8] = -1.0f, H.m[9] = 0.0f, H.m[10] = 0.0f; // Z -> -X
+    H.m[12] = 10.0f;
+    m_node.ApplyPlacementToMatrix(H);
+    const OxaVec3 Q = TransformPointByMatrix4(OxaVec3(1, 0, 0), H);
+    // Node frame: (1,0,0) -> (0,1,0), plus (1,2,3) = (1,3,3); then the handle: (-3, 3, 1) + (10, 0, 0).
+    EXPECT_NEAR((Q - OxaVec3(7, 3, 1)).Length(), 0.0f, 1e-5f);
+    // An unturned frame leaves the rotation alone.
+    m_node.m_matFrame.SetIdentity();
+    m_node.m_vecPos = OxaVec3(0, 0, 0);
+    OxaMatrix4 I;
+    m_node.ApplyPlacementToMatrix(I);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(I.m[i], OxaMatrix4().m[i]) << i;
+}
+
+TEST_F(BranchMeshNodeTest, AnchorFramesFollowTheSpineOfTheBranch)
+{
+    // A mesh of one triangle whose anchor lies at y = 1 of the level's extent 0 .. 2, a frame of identity axes.
+    std::string strName = "mesh along a branch";
+    CAssets& assets = m_model.GetAssets();
+    CAssets::SMesh& sMesh = assets.m_asMeshes[static_cast<size_t>(assets.AddMesh(strName, -1))];
+    sMesh.Lods.assign(1, SMeshLod());
+    SMeshLod& sLevel = sMesh.Lods[0];
+    const std::vector<OxaVec3> vecCorners = {OxaVec3(0, 0, 0), OxaVec3(1, 2, 0), OxaVec3(0, 2, 0)};
+    sLevel.Vertices.resize(3);
+    for (size_t i = 0; i < 3; ++i)
+        sLevel.Vertices[i].Position = vecCorners[i];
+    sLevel.Indices = {0, 1, 2};
+    sLevel.Extents.m_vecMin = OxaVec3(0, 0, 0);
+    sLevel.Extents.m_vecMax = OxaVec3(1, 2, 0);
+    SMeshLeafReference sAnchor;
+    sAnchor.Triangle = 0;
+    sAnchor.Position = OxaVec3(0.5f, 0.25f, 0.25f); // y = 0.25 x 2 + 0.25 x 2 = 1
+    sAnchor.AxisX = OxaVec3(1, 0, 0);
+    sAnchor.AxisY = OxaVec3(0, 1, 0);
+    sAnchor.AxisZ = OxaVec3(0, 0, 1);
+    sLevel.LeafReferences = {sAnchor};
+    m_node.m_nMeshId = sMesh.ID;
+    PlaceWithTriangles(vecCorners, {0, 1, 2});
+    m_node.m_fMeshScale = 1.0f;
+
+    // The branch's spine turns a quarter about Z between arc lengths 0 and 1, then runs on to 2.
+    CBranchNode branch;
+    branch.m_vecSpine.resize(3);
+    for (size_t j = 0; j < 3; ++j)
+        branch.m_vecSpine[j].m_fDistance = static_cast<float>(j);
+    for (size_t j = 1; j < 3; ++j)
+    {
+        branch.m_vecSpine[j].m_vecAxisA = OxaVec3(0, 1, 0);
+        branch.m_vecSpine[j].m_vecAxisB = OxaVec3(-1, 0, 0);
+    }
+    m_node.m_pBranchNode = &branch;
+    struct SCase
+    {
+            const char* szName;
+            float fStart; // the deformation start S: s = 0.5 + S
+            OxaVec3 X, Y, Z;
+    };
+    const float h = std::sqrt(0.5f);
+    const SCase asCases[] = {
+        // Half way between the first two points: the axes interpolated, then X' = A, Y' = C, Z' = -B.
+        {"between points", 0.0f, OxaVec3(h, h, 0), OxaVec3(0, 0, 1), OxaVec3(h, -h, 0)},
+        // Past the last point: its axes.
+        {"past the end", 5.0f, OxaVec3(0, 1, 0), OxaVec3(0, 0, 1), OxaVec3(1, 0, 0)},
+        // Before the spine starts: the mesh frame itself.
+        {"before the start", -1.0f, OxaVec3(1, 0, 0), OxaVec3(0, 1, 0), OxaVec3(0, 0, 1)},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szName);
+        m_node.m_fDeformationStart = sCase.fStart;
+        OxaVec3 P;
+        OxaMatrix3 F, A;
+        float fDistance = 0.0f, fRadius = 0.0f;
+        ASSERT_TRUE(m_node.EvaluateFrame(0, P, F, A, fDistance, 0.0f, 0.0f, fRadius, nullptr, 0, nullptr, 0));
+        EXPECT_NEAR((P - OxaVec3(0.25f, 1.0f, 0.0f)).Length(), 0.0f, 1e-6f);
+        for (int c = 0; c < 3; ++c)
+        {
+            const OxaVec3 aExpected[] = {sCase.X, sCase.Y, sCase.Z};
+            EXPECT_NEAR((F.GetColumn(c) - aExpected[c]).Length(), 0.0f, 1e-5f) << c;
+        }
+    }
+    m_node.m_pBranchNode = nullptr;
 }

@@ -113,6 +113,27 @@ class CBranchMeshNode : public TNodeType<CBranchMeshNode, eBranchMeshRecordCount
         void PlaceOnMesh(ChildPlacementQueue& queue, CGenerator* pGenerator, uint32_t uiSeedOffset, int nAnchorChoice,
                          float fFirst, float fLast) override;
         float GetPlacementHeight(int nAnchorIndex, float fValue) override;
+        // Moves and turns a handle's matrix into the node frame at the node position (M <- M * [frame | position]).
+        void ApplyPlacementToMatrix(OxaMatrix4& matHandle) const override;
+
+        // Rays cast at the main mesh skin through the node's ray caster (started on first use; casting only reads).
+        bool RayCastAttach(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                           SSkinVertexData& sData, uint32_t uiSeedId, int* pHintTriangle, float fLodFraction,
+                           float fMaxDistance) override;
+        bool RayCastSurfacePoint(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                                 OxaMatrix3& matFrame) override;
+        // The caster the stitches below read: the node's own, on the copy skin.
+        void BeginParentRayCast() override;
+        void EndParentRayCast() override;
+        CRayCast* GetParentRayCaster() override;
+        // The colour at anchor nAnchorIndex (weighted corner colours), or off the anchors (-1) where the mesh
+        // comes nearest to vecPos; (0, 0, 0) without geometry or for an anchor outside the lists (message 69).
+        OxaVec3 GetVertexColorAtAnchor(int nAnchorIndex, bool bEndPlacement, const OxaVec3& vecPos,
+                                       float fPosition) const override;
+        // The wind record of the mesh skin's first vertex (-1) or of the anchor's first corner; the neutral record
+        // of the active wind type without geometry or for an anchor outside the lists (message 69).
+        void GetWindData(float* pWindData, int nAnchorIndex, int nChildIndex, int& nLevels, bool bFlag,
+                         float fPosition) const override;
         // The "Dynamic LOD:Mesh index" value at x: the node's value through the generator's curve.
         float MeshIndexAt(float x) const;
 
@@ -157,6 +178,8 @@ class CBranchMeshNode : public TNodeType<CBranchMeshNode, eBranchMeshRecordCount
         // The anchor of the chosen mesh level with its triangle's skin vertices; null (message 69 when the index
         // or its triangle lies outside the lists) without a mesh, placement or skin.
         const SMeshLeafReference* FindAnchor(int nAnchorIndex, uint32_t (&auiCorners)[3]) const;
+        bool CastAtMesh(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                        SSkinVertexData* pData);
         void FreeLodRecords();
         void ReportNodeMessage(int32_t nMessage) const;
 
