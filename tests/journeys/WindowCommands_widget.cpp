@@ -7,11 +7,13 @@
 #include "SampleTreeKit.h"
 #include "UsdaFileView.h"
 #include "export_dialog/CombinedExportDialog.h"
+#include "export_dialog/ExportOptionTable.h"
 #include "generation_editor/GenerationEditorDockWidget.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "oxacommon/SplineProperty.h"
 #include "property_pane/PropertyBar.h"
+#include "property_pane/StiSimpleRows.h"
 #include "property_pane/StiSpline.h"
 #include "shell/LaunchDialog.h"
 #include "shell/mainwindow.h"
@@ -34,6 +36,7 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -541,6 +544,73 @@ TEST_F(CWindowCommandsJourney, ExportDialogWritesAUsdStage)
     for (const auto& pMaterial : pMaterials->vecChildren)
         EXPECT_EQ(pMaterial->strTypeName, "Material") << pMaterial->strName;
 
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage after = GrabWindow();
+    SaveStep("3-after-export", after);
+    EXPECT_GT(CountPixelsWhere(after,
+                               [](QRgb c) { return qRed(c) > qGreen(c) && qGreen(c) >= qBlue(c) && qRed(c) > qBlue(c) + 20; }),
+              100);
+}
+
+TEST_F(CWindowCommandsJourney, ExportDialogCombinesAllOpenTrees)
+{
+    ASSERT_NE(OpenSample("sample_trunk.gvm"), nullptr);
+    ASSERT_NE(OpenSample("sample_tree.gvm"), nullptr);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Games mode, the game OBJ, "Combine all open trees" ticked; the target names the files in turn.
+    bool bDialogSeen = false;
+    CModalAnswerer answerer([&](QWidget* pModal) {
+        if (auto* pDialog = qobject_cast<CCombinedExportDialog*>(pModal))
+        {
+            if (bDialogSeen)
+                return false;
+            bDialogSeen = true;
+            pDialog->m_pGame->click();
+            const int nObj = pDialog->m_pFileType->findText(QStringLiteral("(*.obj)"), Qt::MatchEndsWith);
+            EXPECT_GE(nObj, 0);
+            pDialog->m_pFileType->setCurrentIndex(nObj);
+            QWidget* pControl = nullptr;
+            EXPECT_TRUE(ScrollToControl(*pDialog->m_pToolbox, pControl, [&]() -> QWidget* {
+                auto* pRow = qobject_cast<CStiCheckbox*>(pDialog->FindOptionRow("Combine:Combine all open trees"));
+                return pRow != nullptr ? pRow->GetFocusWidget() : nullptr;
+            })) << "no \"Combine all open trees\" row";
+            if (auto* pBox = qobject_cast<QAbstractButton*>(pControl))
+                pBox->click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pDialog->GetOption(eOptCombinedExport)->GetClampedBool(); }));
+            SaveStep("1-combine-ticked", pDialog->grab().toImage());
+            ChooseFiles({folder.filePath("forest.obj")});
+            pDialog->m_pButtonBox->button(QDialogButtonBox::Ok)->click();
+            return true;
+        }
+        if (pModal->windowTitle() == QStringLiteral("Export Summary"))
+        {
+            SaveStep("2-summary", pModal->grab().toImage());
+            qobject_cast<QDialog*>(pModal)->accept();
+            return true;
+        }
+        return false;
+    });
+    Main().actionExport->trigger();
+    ASSERT_TRUE(bDialogSeen) << "no export dialog";
+
+    // The active tree (the sample tree) is written first under the target's name, the trunk under "_2".
+    const QStringList listWritten = QDir(folder.path()).entryList({QStringLiteral("*.obj")}, QDir::Files);
+    ASSERT_FALSE(listWritten.filter(QRegularExpression(QStringLiteral("^forest[^_]"))).isEmpty())
+        << listWritten.join(' ').toStdString();
+    ASSERT_FALSE(listWritten.filter(QRegularExpression(QStringLiteral("^forest_2"))).isEmpty())
+        << listWritten.join(' ').toStdString();
+    const QString strTrunk = folder.filePath(listWritten.filter(QRegularExpression(QStringLiteral("^forest_2"))).first());
+    const QString strTree = folder.filePath(listWritten.filter(QRegularExpression(QStringLiteral("^forest[^_]"))).first());
+    // The tree has leaves, the trunk has none: the tree's file is the larger.
+    EXPECT_GT(QFileInfo(strTree).size(), QFileInfo(strTrunk).size());
+    const QString strAssimp = FindAssimp();
+    if (!strAssimp.isEmpty())
+    {
+        const SAssimpReport trunk = ReadWithAssimp(strAssimp, strTrunk);
+        ASSERT_TRUE(trunk.bRan) << trunk.strText;
+        EXPECT_GT(trunk.nFaces, 10);
+    }
     ASSERT_TRUE(WaitUntilSettled());
     const QImage after = GrabWindow();
     SaveStep("3-after-export", after);

@@ -1,10 +1,12 @@
 // The export driver's write step: the root batch named after the file, the batch preparation with the
 // ambient occlusion of the scene light, bones and collision objects in export space, the frame count, and
 // the hand-over to the exporter of the file's extension.
+#include "export_dialog/CombinedMaterialMerge.h"
 #include "export_dialog/ExportManager.h"
 #include "ModelFileText.h"
 #include "RecordingExporter.h"
 #include "RecordingSysApp.h"
+#include "SampleTreeKit.h"
 #include "TempFolder.h"
 #include "TestSkin.h"
 #include "generators/Generator.h"
@@ -26,6 +28,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <stdexcept>
 
 namespace
 {
@@ -222,6 +225,7 @@ class CFollowedExportManager : public CExportManager
     public:
         std::vector<int> m_vecPackedResolutions;
         int m_nUnwraps = 0;
+        std::vector<size_t> m_vecUnwrapOthers; // the other geometries each unwrap laid out with its own
 
     protected:
         void PackLightmap(CTreeGeometry& geometry, int& nResolution) override
@@ -230,10 +234,12 @@ class CFollowedExportManager : public CExportManager
             CExportManager::PackLightmap(geometry, nResolution);
         }
         bool UnwrapGeometry(CTreeGeometry& geometry, const std::string& strFilename,
+                            const std::vector<CTreeGeometry*>& vecOthers,
                             const std::map<std::string, SAtlasAdjustment>& mapAdjustments) override
         {
             ++m_nUnwraps;
-            return CExportManager::UnwrapGeometry(geometry, strFilename, mapAdjustments);
+            m_vecUnwrapOthers.push_back(vecOthers.size());
+            return CExportManager::UnwrapGeometry(geometry, strFilename, vecOthers, mapAdjustments);
         }
 };
 
@@ -513,3 +519,202 @@ TEST_F(ExportDriverTest, EngineTargetWritesMaterialsModelAndUsdLayer)
     EXPECT_FALSE(QFile::exists(m_folder.FilePath("Alone.usda")));
 }
 } // namespace
+
+// ---- Exporting all open trees together
+
+TEST(CombinedMaterialMergeTest, UniqueNamesCountTheLastWordOn)
+{
+    const auto merged = [](std::initializer_list<const char*> aNames) {
+        std::map<int, CAssets::SMaterial> mapMerged;
+        int nId = 1;
+        for (const char* szName : aNames)
+            mapMerged[nId++].Name = szName;
+        return mapMerged;
+    };
+    const struct
+    {
+            const char* m_szName;
+            std::map<int, CAssets::SMaterial> m_mapMerged;
+            const char* m_szExpected;
+    } aCases[] = {
+        {"Atlas", merged({"Atlas", "Atlas 2"}), "Atlas 3"},
+        {"Tree -1", merged({"Tree -1"}), "Tree 0"},
+        {"Tree 2x", merged({"Tree 2x"}), "Tree 2x 2"},
+        {"Bark", merged({"Leaf", "bark"}), "Bark"},
+        {"Bark 2147483647", merged({"Bark 2147483647"}), "Bark 2147483648"},
+        {"Bark 2147483648", merged({"Bark 2147483648"}), "Bark 2147483648 2"},
+        {"", merged({""}), " 2"},
+    };
+    for (const auto& c : aCases)
+    {
+        std::string strName = c.m_szName;
+        MakeUniqueName(strName, c.m_mapMerged);
+        EXPECT_EQ(strName, c.m_szExpected) << c.m_szName;
+    }
+}
+
+// Trees of the "Bark" trunk computed for a combined export; each tree's library keeps its own "Bark".
+class CombinedExportTest : public ExportDriverTest
+{
+    protected:
+        CSampleTreeKit& AddTree()
+        {
+            m_vecKits.push_back(std::make_unique<CSampleTreeKit>(SSampleTreeRecipe::BarkTrunk()));
+            CSampleTreeKit& kit = *m_vecKits.back();
+            kit.ComputeSynchronously();
+            // The trunk's export items name material 0: Bark takes that ID, so that the trunk exports with it.
+            Bark(kit).ID = 0;
+            kit.Model().GetAssets().RebuildIdMaps();
+            return kit;
+        }
+        static CAssets::SMaterial& Bark(CSampleTreeKit& kit)
+        {
+            std::vector<SAssetEntry> vecNames;
+            kit.Model().GetAssets().GetMaterialNames(vecNames);
+            for (const SAssetEntry& sEntry : vecNames)
+                if (sEntry.Name == "Bark")
+                    return *kit.Model().GetAssets().FindMaterial(sEntry.ID);
+            throw std::runtime_error("no Bark material");
+        }
+        std::vector<CTreeModel*> Trees() const
+        {
+            std::vector<CTreeModel*> vecTrees;
+            for (const auto& pKit : m_vecKits)
+                vecTrees.push_back(&pKit->Model());
+            return vecTrees;
+        }
+        std::string ReadExport(const QString& strName) const
+        {
+            return CTempFolder::ReadFile(m_folder.FilePath(strName)).toStdString();
+        }
+        std::vector<std::unique_ptr<CSampleTreeKit>> m_vecKits;
+};
+
+TEST_F(CombinedExportTest, EveryTreeIsWrittenWithTheMergedMaterials)
+{
+    m_sysApp.m_bBatch = true;
+    AddTree();
+    AddTree();
+    // The third tree's "Bark" draws two-sided: another material of the same name.
+    Bark(AddTree()).TwoSided = true;
+    const std::vector<QString> vecNames{"t", "t_2", "t_3"};
+
+    for (const int32_t nAtlasInclude : {1, 0})
+    {
+        SCOPED_TRACE(nAtlasInclude);
+        m_manager.m_vecUnwrapOthers.clear();
+        SExportSettings sSettings;
+        sSettings.AtlasInclude = nAtlasInclude;
+        EXPECT_TRUE(m_manager.ExportCombined(Trees(), vecNames, sSettings, m_folder.Path(), ".obj", "Atlas", {}))
+            << m_sysApp.GetPrintedText();
+        // One atlas for all three trees, unless the atlas is left out; the materials merge either way.
+        EXPECT_EQ(m_manager.m_vecUnwrapOthers, (nAtlasInclude != 0 ? std::vector<size_t>{3} : std::vector<size_t>{}));
+        EXPECT_NE(ReadExport("t.obj").find("usemtl Bark\n"), std::string::npos);
+        EXPECT_NE(ReadExport("t_2.obj").find("usemtl Bark\n"), std::string::npos);
+        EXPECT_NE(ReadExport("t_3.obj").find("usemtl Bark 2\n"), std::string::npos) << ReadExport("t_3.obj");
+        EXPECT_EQ(ReadExport("t_3.obj").find("usemtl Bark\n"), std::string::npos);
+        EXPECT_EQ(m_manager.GetGeometry(), nullptr);
+    }
+    // The trees keep their own libraries.
+    EXPECT_EQ(Bark(*m_vecKits[2]).Name, "Bark");
+}
+
+TEST_F(CombinedExportTest, AFailedTreeDoesNotStopTheOthers)
+{
+    m_sysApp.m_bBatch = true;
+    AddTree();
+    AddTree();
+    CRecordingExporter failing(false, "xyz");
+    failing.m_bResult = false;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(m_manager.ExportCombined(Trees(), {"a", "b"}, SExportSettings(), m_folder.Path(), ".xyz", "Atlas", {}));
+    const std::string strErrors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failing.m_nCalls, 2);
+    EXPECT_EQ(failing.m_strFile, m_folder.FilePathUtf8("b.xyz"));
+    EXPECT_NE(strErrors.find("exporting '" + m_folder.FilePathUtf8("a.xyz") + "'"), std::string::npos) << strErrors;
+
+    // A folder that cannot take the files: nothing is computed or written.
+    failing.m_nCalls = 0;
+    EXPECT_FALSE(m_manager.ExportCombined(Trees(), {"a", "b"}, SExportSettings(), m_folder.FilePath("missing"),
+                                          ".xyz", "Atlas", {}));
+    EXPECT_EQ(failing.m_nCalls, 0);
+}
+
+TEST_F(CombinedExportTest, VariationsAndMeshShapesMerge)
+{
+    CSampleTreeKit& first = AddTree();
+    CSampleTreeKit& second = AddTree();
+    CAssets::SMaterial& bark = Bark(first);
+    bark.VariationAmount = 0.5f;
+    bark.R1 = 0.1f, bark.G2 = 0.2f, bark.B3 = 0.3f;
+    // Mesh shapes by their texture coordinates: within 1e-5 of each other they are one atlas entry.
+    const auto addMesh = [](CSampleTreeKit& kit, float fMaxU) {
+        CAssets& assets = kit.Model().GetAssets();
+        std::string strName = "Mesh";
+        const int nIndex = assets.AddMesh(strName, -1);
+        CAssets::SMesh& sMesh = assets.m_asMeshes[static_cast<size_t>(nIndex)];
+        sMesh.Lods[0].Vertices.resize(2);
+        sMesh.Lods[0].Vertices[1].TexCoord = OxaVec2(fMaxU, 1.0f);
+        assets.RebuildIdMaps();
+        return sMesh.ID;
+    };
+    const int32_t nFirstMesh = addMesh(first, 1.0f);
+    const int32_t nSameShape = addMesh(second, 1.0f + 5e-6f);
+    const int32_t nOtherShape = addMesh(second, 0.5f);
+    CTestSkin skin({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 1, 2});
+
+    for (const bool bVariations : {true, false})
+    {
+        SCOPED_TRACE(bVariations);
+        std::vector<std::unique_ptr<CTreeGeometry>> vecOwned;
+        std::vector<CTreeGeometry*> vecGeometries;
+        for (CTreeModel* pTree : Trees())
+        {
+            vecOwned.push_back(std::make_unique<CTreeGeometry>(pTree, SExportSettings()));
+            pTree->BuildGeometry(*vecOwned.back());
+            vecGeometries.push_back(vecOwned.back().get());
+        }
+        ASSERT_FALSE(vecOwned[0]->Items.empty());
+        ASSERT_FALSE(vecOwned[1]->Items.empty());
+        vecOwned[0]->Items[0]->MeshID = nFirstMesh;
+        vecOwned[1]->Items[0]->MeshID = nSameShape;
+        STreeGeometryItem sMeshItem;
+        sMeshItem.Skin = skin.Get();
+        sMeshItem.MeshID = nOtherShape;
+        sMeshItem.MaterialID = vecOwned[1]->Items[0]->MaterialID;
+        vecOwned[1]->AddSkinItem(sMeshItem);
+        const STreeGeometryItem& sOther = *vecOwned[1]->Items.back();
+
+        const std::map<int, CAssets::SMaterial> mapMerged = MergeTreeMaterials(vecGeometries, bVariations);
+        std::vector<int> vecIds;
+        for (const auto& [nId, sMaterial] : mapMerged)
+            vecIds.push_back(nId);
+        // The first tree's Bark varies, the second's does not: two materials, the first with three variations.
+        if (bVariations)
+        {
+            EXPECT_EQ(vecIds, (std::vector<int>{1, 2, 1001, 2001, 3001}));
+            EXPECT_EQ(mapMerged.at(1001).Name, "Bark_v2");
+            EXPECT_EQ(mapMerged.at(3001).Name, "Bark_v4");
+            EXPECT_EQ(mapMerged.at(1001).R1, 0.1f);
+            EXPECT_EQ(mapMerged.at(1001).G2, -1.0f);
+            EXPECT_EQ(mapMerged.at(2001).G2, 0.2f);
+            EXPECT_EQ(mapMerged.at(3001).B3, 0.3f);
+            EXPECT_EQ(mapMerged.at(3001).R1, -1.0f);
+            EXPECT_EQ(mapMerged.at(1).R1, -1.0f);
+        }
+        else
+        {
+            EXPECT_EQ(vecIds, (std::vector<int>{1, 2}));
+            EXPECT_EQ(mapMerged.at(1).R1, 0.1f);
+        }
+        EXPECT_EQ(mapMerged.at(2).Name, "Bark 2");
+        EXPECT_EQ(vecOwned[0]->Items[0]->MaterialID, 1);
+        EXPECT_EQ(vecOwned[1]->Items[0]->MaterialID, 2);
+        EXPECT_EQ(vecOwned[1]->Materials.count(2), 1u);
+        // Both trees' meshes of one shape share their atlas entry and keep their own mesh IDs.
+        EXPECT_EQ(vecOwned[0]->Items[0]->AtlasMeshID, vecOwned[1]->Items[0]->AtlasMeshID);
+        EXPECT_GT(vecOwned[0]->Items[0]->AtlasMeshID, 0);
+        EXPECT_NE(sOther.AtlasMeshID, vecOwned[0]->Items[0]->AtlasMeshID);
+        EXPECT_EQ(vecOwned[1]->Items[0]->MeshID, nSameShape);
+    }
+}

@@ -641,19 +641,24 @@ void CCombinedExportDialog::AtlasNameChanged(int)
     m_pAtlasPreview->update();
 }
 
-void CCombinedExportDialog::OnAccept()
+std::string CCombinedExportDialog::TreeExportName(CTreeDocument& document)
 {
-    CTreeDocument* pDocument = g_pSysApp->GetActiveTreeDocument();
-    if (pDocument == nullptr)
-        return;
-    // The proposed name: the tree file's name without its extension, or the tree's own for a tree never saved.
-    std::string strName = pDocument->GetFilePath();
+    std::string strName = document.GetFilePath();
     if (const size_t nSeparator = strName.find_last_of("/\\"); nSeparator != std::string::npos)
         strName.erase(0, nSeparator + 1);
     if (const size_t nDot = strName.find_last_of('.'); nDot != std::string::npos)
         strName.erase(nDot);
     if (strName.empty())
-        strName = pDocument->GetModel().GetName();
+        strName = document.GetModel().GetName();
+    return strName;
+}
+
+void CCombinedExportDialog::OnAccept()
+{
+    CTreeDocument* pDocument = g_pSysApp->GetActiveTreeDocument();
+    if (pDocument == nullptr)
+        return;
+    const std::string strName = TreeExportName(*pDocument);
     // Every file-type item ends in its pattern, "(*.<extension>)".
     const QString strFilter = m_pFileType->currentText();
     const qsizetype nPattern = strFilter.indexOf(QStringLiteral("(*."));

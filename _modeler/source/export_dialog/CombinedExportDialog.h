@@ -22,6 +22,7 @@ class CNewPresetDialog;
 class CScrollableToolbox;
 class CStiProperty;
 class CTexturePackingDialog;
+class CTreeDocument;
 class CTreeModel;
 class CVertexColorPacking;
 class QComboBox;
@@ -162,6 +163,9 @@ class CCombinedExportDialog : public CClickAwayDialog, public OxaPropertyContain
         CVertexColorPacking* GetVertexColorPacking() const { return m_pVertexColorPacking; }
         CTexturePackingDialog* GetTexturePackingDialog() const { return m_pTexturePackingDialog; }
         CNewPresetDialog* GetPresetDialog() const { return m_pPresetDialog; }
+        // The name a tree's export file proposes: the tree file's name without its extension, or the tree's
+        // own name for a tree never saved.
+        static std::string TreeExportName(CTreeDocument& document);
         // The file the accepted dialog exports to (OnAccept asked for it); empty until then.
         const QString& GetOutputPath() const { return m_strOutputPath; }
 

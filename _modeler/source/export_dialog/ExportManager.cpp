@@ -2,6 +2,7 @@
 
 #include "document/PackageOptions.h"
 #include "document/TreeDocument.h"
+#include "export_dialog/CombinedMaterialMerge.h"
 #include "export_dialog/EngineUsdStub.h"
 #include "export_dialog/ExportSummary.h"
 #include "generators/Generator.h"
@@ -149,17 +150,7 @@ bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& sSettings
     // Before anything is computed or written: a target folder that cannot take the files fails the whole export.
     if (ReportUnwritableFolder(strFilename.toStdString()))
         return false;
-    if (!g_pSysApp->IsBatchMode())
-    {
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        m_bCursorPushed = true;
-        delete m_pProgressDialog;
-        m_pProgressDialog = new CExportProgressDialog(ExportProgressParent());
-        m_pProgressDialog->show();
-        m_pProgressDialog->Reset();
-        m_pProgressDialog->SetCurrent(0.0f);
-        m_pProgressDialog->repaint();
-    }
+    ShowProgressWindow();
 
     m_pModel = pModel;
     m_pGeometry = std::make_unique<CTreeGeometry>(pModel, sSettings);
@@ -175,10 +166,13 @@ bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& sSettings
     geometry.BuildMaterialTable(nullptr);
 
     if (sCopied.GameExport && sCopied.IncludeLightmapUVs)
-        AddLightmapRectangles(geometry);
+    {
+        ReportProgress(QStringLiteral("Generating lightmap UVs"), 0.0f);
+        AddLightmapRectangles(geometry, pModel);
+    }
     const bool bUnwrap = sCopied.GameExport ? sCopied.AtlasInclude != 0 : sCopied.TextureUnwrapUVs;
     if (bUnwrap && sCopied.GroupingLod != 3)
-        UnwrapGeometry(geometry, m_strFilename.toStdString(), mapAdjustments);
+        UnwrapGeometry(geometry, m_strFilename.toStdString(), {}, mapAdjustments);
 
     const bool bWritten = RunExport();
     PopCursor();
@@ -187,6 +181,95 @@ bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& sSettings
                       QStringLiteral(".") + file.suffix());
     Done();
     return bWritten;
+}
+
+void CExportManager::ShowProgressWindow()
+{
+    if (g_pSysApp->IsBatchMode())
+        return;
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    m_bCursorPushed = true;
+    delete m_pProgressDialog;
+    m_pProgressDialog = new CExportProgressDialog(ExportProgressParent());
+    m_pProgressDialog->show();
+    m_pProgressDialog->Reset();
+    m_pProgressDialog->SetCurrent(0.0f);
+    m_pProgressDialog->repaint();
+}
+
+bool CExportManager::ExportCombined(const std::vector<CTreeModel*>& vecTrees, const std::vector<QString>& vecNames,
+                                    const SExportSettings& sSettings, const QString& strFolder,
+                                    const QString& strExtension, const std::string& strAtlasFilename,
+                                    const std::map<std::string, SAtlasAdjustment>& mapAdjustments)
+{
+    m_sLastEvents = m_pPump->Now();
+    m_strPrintedStage.clear();
+    const size_t nTrees = std::min(vecTrees.size(), vecNames.size());
+    std::vector<QString> vecPaths;
+    for (size_t i = 0; i < nTrees; ++i)
+        vecPaths.push_back(strFolder + QStringLiteral("/") + vecNames[i] + strExtension);
+    // All the files go to one folder: one that cannot take them fails the whole export before any work.
+    if (nTrees == 0 || ReportUnwritableFolder(vecPaths.front().toStdString()))
+        return false;
+    ShowProgressWindow();
+    if (!g_pSysApp->IsBatchMode())
+        m_pPump->ProcessEvents();
+
+    std::vector<std::unique_ptr<CTreeGeometry>> vecOwned;
+    std::vector<CTreeGeometry*> vecGeometries;
+    for (size_t i = 0; i < nTrees; ++i)
+    {
+        vecOwned.push_back(std::make_unique<CTreeGeometry>(vecTrees[i], sSettings));
+        vecGeometries.push_back(vecOwned.back().get());
+        if (vecTrees[i] != nullptr)
+            vecTrees[i]->BuildGeometry(*vecOwned.back());
+    }
+    if (sSettings.GameExport && sSettings.IncludeLightmapUVs)
+    {
+        ReportProgress(QStringLiteral("Generating lightmap UVs"), 0.0f);
+        for (size_t i = 0; i < nTrees; ++i)
+            AddLightmapRectangles(*vecGeometries[i], vecTrees[i]);
+    }
+
+    // One material per look and one atlas entry per mesh shape across the trees, whatever the atlas options.
+    const std::map<int, CAssets::SMaterial> mapMerged = MergeTreeMaterials(vecGeometries, sSettings.TextureVariations);
+    CTreeGeometry combined(vecTrees.front(), sSettings);
+    combined.Materials = mapMerged;
+    if (sSettings.AtlasInclude != 0 && sSettings.GroupingLod != 3)
+        UnwrapGeometry(combined, strAtlasFilename + ".tga", vecGeometries, mapAdjustments);
+
+    m_bCombined = true;
+    bool bAllWritten = true;
+    for (size_t i = 0; i < nTrees; ++i)
+    {
+        m_pModel = vecTrees[i];
+        m_pGeometry = std::move(vecOwned[i]);
+        m_strFilename = vecPaths[i];
+        // A failed write is reported by the write step; the next tree still goes.
+        bAllWritten = RunExport() && bAllWritten;
+        vecOwned[i] = std::move(m_pGeometry);
+    }
+    m_bCombined = false;
+    PopCursor();
+    ShowExportSummary(vecGeometries, vecNames, strFolder, strExtension);
+
+    for (size_t i = 0; i < nTrees; ++i)
+    {
+        if (vecTrees[i] != nullptr)
+            ResetAnimatedModel(*vecTrees[i], vecOwned[i]->ExportSettings);
+        vecOwned[i].reset();
+    }
+    m_pModel = nullptr;
+    m_strFilename.clear();
+    if (!g_pSysApp->IsBatchMode() && m_pProgressDialog != nullptr)
+    {
+        m_pProgressDialog->m_bCloseOnDeactivate = true;
+        m_pProgressDialog->close();
+        delete m_pProgressDialog;
+        m_pProgressDialog = nullptr;
+        g_pSysApp->RequestRedrawAll();
+    }
+    return bAllWritten;
 }
 
 void CExportManager::PrepareGrowth(CTreeModel& model)
@@ -209,11 +292,10 @@ void CExportManager::PrepareGrowth(CTreeModel& model)
     }
 }
 
-void CExportManager::AddLightmapRectangles(CTreeGeometry& geometry)
+void CExportManager::AddLightmapRectangles(CTreeGeometry& geometry, const CTreeModel* pModel)
 {
-    ReportProgress(QStringLiteral("Generating lightmap UVs"), 0.0f);
     const int32_t nResolution =
-        CTreeModel::GetLightmapTargetSize(m_pModel != nullptr ? LightmapResolutionChoice(*m_pModel) : 0);
+        CTreeModel::GetLightmapTargetSize(pModel != nullptr ? LightmapResolutionChoice(*pModel) : 0);
     if (geometry.ExportSettings.GroupingLod == 3)
     {
         // A billboard holds no lightmapped geometry.
@@ -230,9 +312,10 @@ void CExportManager::PackLightmap(CTreeGeometry& geometry, int& nResolution)
 }
 
 bool CExportManager::UnwrapGeometry(CTreeGeometry& geometry, const std::string& strFilename,
+                                    const std::vector<CTreeGeometry*>& vecOthers,
                                     const std::map<std::string, SAtlasAdjustment>& mapAdjustments)
 {
-    return geometry.UnwrapGeometry(strFilename, {}, 0, false, &mapAdjustments);
+    return geometry.UnwrapGeometry(strFilename, vecOthers, 0, false, &mapAdjustments);
 }
 
 void CExportManager::SetCurrentExport(CTreeModel* pModel, std::unique_ptr<CTreeGeometry> pGeometry,
@@ -497,6 +580,17 @@ void CExportManager::PopCursor()
     QApplication::restoreOverrideCursor();
 }
 
+void CExportManager::ResetAnimatedModel(CTreeModel& model, const SExportSettings& sSettings)
+{
+    if (sSettings.AnimationGrowth || (sSettings.AnimationWind && sSettings.AnimationWindStrengthFrom == 2))
+    {
+        model.m_sTimelineData.m_uiCurrentFrame = 0;
+        if (!model.m_bGrowthDisabled && model.m_sTimelineData.m_bGrowth)
+            model.m_bFullRecompute = true;
+        g_pSysApp->RequestRedrawAll();
+    }
+}
+
 void CExportManager::Done()
 {
     if (m_pProgressDialog != nullptr)
@@ -507,16 +601,7 @@ void CExportManager::Done()
         m_pProgressDialog = nullptr;
     }
     if (m_pGeometry && m_pModel != nullptr)
-    {
-        const SExportSettings& sSettings = m_pGeometry->ExportSettings;
-        if (sSettings.AnimationGrowth || (sSettings.AnimationWind && sSettings.AnimationWindStrengthFrom == 2))
-        {
-            m_pModel->m_sTimelineData.m_uiCurrentFrame = 0;
-            if (!m_pModel->m_bGrowthDisabled && m_pModel->m_sTimelineData.m_bGrowth)
-                m_pModel->m_bFullRecompute = true;
-            g_pSysApp->RequestRedrawAll();
-        }
-    }
+        ResetAnimatedModel(*m_pModel, m_pGeometry->ExportSettings);
     m_pGeometry.reset();
     PopCursor();
     g_pSysApp->RequestRedrawAll();

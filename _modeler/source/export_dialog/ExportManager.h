@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CExportProgressDialog;
 class CTreeGeometry;
@@ -50,6 +51,15 @@ class CExportManager : public QThread
         // exporter takes the file's extension (reported).
         bool Export(CTreeModel* pModel, const SExportSettings& sSettings, const QString& strFilename,
                     const std::map<std::string, SAtlasAdjustment>& mapAdjustments);
+
+        // Exports the trees (the active window's first) together: each to folder/name + extension with its own
+        // name, all sharing one merged material set and, unless the settings leave the atlas out, one atlas
+        // rendered under the atlas file name. A tree whose write fails is reported and the others still go.
+        // True when every tree's file was written.
+        bool ExportCombined(const std::vector<CTreeModel*>& vecTrees, const std::vector<QString>& vecNames,
+                            const SExportSettings& sSettings, const QString& strFolder, const QString& strExtension,
+                            const std::string& strAtlasFilename,
+                            const std::map<std::string, SAtlasAdjustment>& mapAdjustments);
 
         // When the target's folder cannot take the export's files, prints why ("Could not write [..]: the folder
         // [..] does not exist.") and answers true; nothing has been computed or written then.
@@ -96,12 +106,18 @@ class CExportManager : public QThread
     protected:
         // The geometry steps the settings ask for; overridable so that their use can be followed.
         virtual void PackLightmap(CTreeGeometry& geometry, int& nResolution);
+        // The atlas of the geometry and of the others laid out together (the combined export's shared atlas).
         virtual bool UnwrapGeometry(CTreeGeometry& geometry, const std::string& strFilename,
+                                    const std::vector<CTreeGeometry*>& vecOthers,
                                     const std::map<std::string, SAtlasAdjustment>& mapAdjustments);
 
     private:
+        // The progress window on show under the wait cursor; nothing in batch work.
+        void ShowProgressWindow();
         void PrepareGrowth(CTreeModel& model);
-        void AddLightmapRectangles(CTreeGeometry& geometry);
+        void AddLightmapRectangles(CTreeGeometry& geometry, const CTreeModel* pModel);
+        // Puts a growth or timeline-driven wind animation's frame of the model back to the first.
+        static void ResetAnimatedModel(CTreeModel& model, const SExportSettings& sSettings);
         bool WriteEnginePackage(const std::string& strPath);
         void ReportFailure() const;
         // Milliseconds from the last event processing to now, as the throttling counts them.

@@ -493,6 +493,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void StepSelectionHistory(int nStep);
         // The tree windows of the tabs, in the order they were opened (a tab being deleted left out).
         std::vector<CTreeWindow*> OpenTreeWindows() const;
+        // The open tree window that shows the model; null when none does.
+        CTreeWindow* FindTreeWindowOfModel(const CTreeModel* pModel) const;
         // Exports the tree to the target with the dialog's settings (an accepted dialog, or a hidden one that read
         // an option file): the game packing's grouping, the unwrap dialog's atlas settings (interactively shown
         // when the textures are unwrapped; anything but its acceptance abandons the export), then the export

@@ -11,6 +11,8 @@
 #include "model/TreeModel.h"
 #include "tree_window/TreeWindow.h"
 
+#include <QFileInfo>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -24,9 +26,6 @@ bool MainWindow::ExportFromDialog(CCombinedExportDialog& dialog, CTreeModel& mod
                                                    : CTreeGeometryExporter::FindExporter(strTargetUtf8);
     if (bGame && pExporter != nullptr && pExporter->UsesGamePacking())
         sSettings.Grouping = 4;
-    if (sSettings.CombinedExport && dialog.GetTrees().size() > 1)
-        Print("<warning>Combining all open trees into one export is not available yet: only the active tree is "
-              "exported.\n");
 
     // The atlas settings the unwrap reads: a game export lays its atlas out afresh at the atlas resolution; an
     // interactive export that unwraps its textures lets the user set them first.
@@ -55,7 +54,38 @@ bool MainWindow::ExportFromDialog(CCombinedExportDialog& dialog, CTreeModel& mod
         dialog.m_pAtlasPreview->GetAdjustments(mapAdjustments);
     if (mapAdjustments.empty())
         mapAdjustments = model.m_mapAtlasAdjustments;
-    return GetExportManager()->Export(&model, sSettings, strTarget, mapAdjustments);
+    const std::vector<CTreeModel*>& vecTrees = dialog.GetTrees();
+    if (!sSettings.CombinedExport || vecTrees.size() < 2)
+        return GetExportManager()->Export(&model, sSettings, strTarget, mapAdjustments);
+
+    // All open trees into the target's folder, sharing one atlas: named after the target in turn (name, name_2,
+    // name_3 ...) or after their own tree files.
+    const QFileInfo target(strTarget);
+    const QString strBase = target.completeBaseName();
+    std::vector<QString> vecNames;
+    for (size_t i = 0; i < vecTrees.size(); ++i)
+    {
+        CTreeWindow* pWindow = FindTreeWindowOfModel(vecTrees[i]);
+        QString strName = sSettings.CombinedTreeFilenames == 1 && pWindow != nullptr
+                              ? QString::fromStdString(CCombinedExportDialog::TreeExportName(*pWindow))
+                              : (i == 0 ? strBase : QStringLiteral("%1_%2").arg(strBase).arg(i + 1));
+        // Two trees of the same name would write one file over the other: the later one is counted on.
+        const QString strWanted = strName;
+        for (int n = 2; std::find(vecNames.begin(), vecNames.end(), strName) != vecNames.end(); ++n)
+            strName = QStringLiteral("%1_%2").arg(strWanted).arg(n);
+        vecNames.push_back(strName);
+    }
+    return GetExportManager()->ExportCombined(vecTrees, vecNames, sSettings, target.absolutePath(),
+                                              QStringLiteral(".") + target.suffix(), sSettings.CombinedAtlasFilename,
+                                              mapAdjustments);
+}
+
+CTreeWindow* MainWindow::FindTreeWindowOfModel(const CTreeModel* pModel) const
+{
+    for (CTreeWindow* pWindow : OpenTreeWindows())
+        if (&pWindow->GetModel() == pModel)
+            return pWindow;
+    return nullptr;
 }
 
 void MainWindow::SlotExport(bool bSelected)
