@@ -1,0 +1,180 @@
+// A user opens a model whose disk projector sprays the nodes of a Base generator onto a standing trunk with File >
+// Open: the short branches sit on the trunk's side facing the projector, around the disk's height. Selected, the
+// projector shows its yellow outline; a larger ray count typed into its "Absolute" row recomputes the tree with as
+// many Base nodes, and the new branches appear only around that height.
+#include "JourneyFixture.h"
+#include "SampleTreeKit.h"
+#include "forces/Projector.h"
+#include "generators/Generator.h"
+#include "model/TreeModel.h"
+#include "oxacommon/OxaProperty.h"
+#include "property_pane/PropertyBar.h"
+#include "property_pane/StiNumber.h"
+#include "shell/mainwindow.h"
+#include "tree_window/TreeWindow.h"
+#include "tree_window/3d_display_system/3dDisplaySystem.h"
+#include "widgets/DoubleSpinBox.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+
+using ProjectedTrunkJourney = CJourneyTest;
+
+namespace
+{
+bool IsYellow(QRgb rgb)
+{
+    return qRed(rgb) > 180 && qGreen(rgb) > 180 && qBlue(rgb) < 110;
+}
+
+bool Differs(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) > 24 || std::abs(qGreen(a) - qGreen(b)) > 24 ||
+           std::abs(qBlue(a) - qBlue(b)) > 24;
+}
+
+// Pixels of the square about ptAt that differ from the pixel at the same offset about ptMirror: the trunk stands
+// on the model's Z axis, so what lies beside one side of it and not beside the other is what was added there.
+int CountDifferingFromMirror(const QImage& image, const QPoint& ptAt, const QPoint& ptMirror, int nHalf)
+{
+    int nCount = 0;
+    for (int dy = -nHalf; dy <= nHalf; ++dy)
+        for (int dx = -nHalf; dx <= nHalf; ++dx)
+        {
+            const QPoint pt = ptAt + QPoint(dx, dy);
+            // Mirrored about the trunk's axis: the offset across it turns round.
+            const QPoint ptOther = ptMirror + QPoint(-dx, dy);
+            if (image.rect().contains(pt) && image.rect().contains(ptOther) &&
+                Differs(image.pixel(pt), image.pixel(ptOther)))
+                ++nCount;
+        }
+    return nCount;
+}
+
+const CGenerator* NamedGenerator(const CTreeModel& model, const char* szName)
+{
+    return FindNamedGenerator(model, szName);
+}
+} // namespace
+
+TEST_F(ProjectedTrunkJourney, TheDisksRaysPlaceBranchesOnTheTrunksSideAndMoreRaysPlaceMore)
+{
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../journeys/projected-trunk-model";
+    QDir().mkpath(strFolder);
+    const QString strModel = QFileInfo(strFolder + "/projected_trunk.gvm").absoluteFilePath();
+    std::string strError;
+    ASSERT_TRUE(WriteProjectedTrunkModelFile(strModel.toStdString(), strError)) << strError;
+
+    CTreeWindow* pWindow = OpenModelFile(strModel);
+    ASSERT_NE(pWindow, nullptr);
+    CTreeModel& model = ActiveModel();
+    ASSERT_EQ(model.m_vecProjectors.size(), 1u);
+    CProjector* pProjector = model.m_vecProjectors.front();
+    const CGenerator* pBase = NamedGenerator(model, "Spray");
+    ASSERT_NE(pBase, nullptr);
+    EXPECT_EQ(pBase->m_vecBaseReferences.size(), 10u);
+    // The projector is one of the view's objects.
+    std::vector<OxaDisplayObject*> vecShown;
+    pWindow->GetDisplayObjects(vecShown);
+    EXPECT_NE(std::find(vecShown.begin(), vecShown.end(), pProjector), vecShown.end());
+
+    const QImage opened = GrabView();
+    SaveStep("1-opened-view", opened);
+    const C3dDisplaySystem& view = pWindow->m_DisplaySystem;
+    // The trunk's side facing the projector (+X), at the disk's height and far above and below it, and the same
+    // places on the far side of the trunk.
+    const auto project = [&](const QImage& image, float x, float z) { return ProjectToView(view, image, OxaVec3(x, 0.0f, z)); };
+    const std::optional<QPoint> ptSide = project(opened, 1.6f, 3.0f), ptSideMirror = project(opened, -1.6f, 3.0f);
+    const std::optional<QPoint> ptAbove = project(opened, 1.6f, 7.0f), ptAboveMirror = project(opened, -1.6f, 7.0f);
+    const std::optional<QPoint> ptBelow = project(opened, 1.6f, 0.8f), ptBelowMirror = project(opened, -1.6f, 0.8f);
+    const std::optional<QPoint> ptAxis = project(opened, 0.0f, 3.0f);
+    ASSERT_TRUE(ptSide && ptSideMirror && ptAbove && ptAboveMirror && ptBelow && ptBelowMirror && ptAxis);
+    // A square of about 0.6 units' side.
+    const int nHalf = std::max(3, static_cast<int>(std::lround(0.3 * std::abs(ptSide->x() - ptAxis->x()) / 1.6)));
+    ASSERT_GT(std::abs(ptSide->x() - ptAxis->x()), 10) << "the view does not see the trunk's side";
+    EXPECT_GT(CountDifferingFromMirror(opened, *ptSide, *ptSideMirror, nHalf), nHalf);
+    EXPECT_LE(CountDifferingFromMirror(opened, *ptAbove, *ptAboveMirror, nHalf), 2);
+    EXPECT_LE(CountDifferingFromMirror(opened, *ptBelow, *ptBelowMirror, nHalf), 2);
+
+    // The user selects the projector; the pane shows its rows and the view its yellow outline.
+    Main().SelectAll(false);
+    pProjector->SetSelected(true);
+    Main().ActivateTreeWindow(nullptr);
+    CPropertyBar* pPane = PropertyPane();
+    ASSERT_NE(pPane, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return pPane->m_vecSelection.size() == 1 &&
+                   pPane->m_vecSelection.front() == static_cast<OxaPropertyContainer*>(pProjector);
+        },
+        10000))
+        << "the pane does not show the projector";
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage selected = GrabView();
+    SaveStep("2-projector-selected", selected);
+    const std::optional<QPoint> ptDisk = ProjectToView(view, selected, OxaVec3(5.0f, 0.0f, 3.0f));
+    ASSERT_TRUE(ptDisk);
+    const int nDiskHalf = std::max(6, 3 * nHalf);
+    EXPECT_GT(CountPixelsWhere(selected, IsYellow,
+                               QRect(ptDisk->x() - nDiskHalf, ptDisk->y() - nDiskHalf, 2 * nDiskHalf + 1,
+                                     2 * nDiskHalf + 1)),
+              5);
+    EXPECT_EQ(CountPixelsWhere(opened, IsYellow,
+                               QRect(ptDisk->x() - nDiskHalf, ptDisk->y() - nDiskHalf, 2 * nDiskHalf + 1,
+                                     2 * nDiskHalf + 1)),
+              0);
+
+    // "Ray Casting:Count:Absolute" from 10 to 40 in its number row.
+    QWidget* pControl = nullptr;
+    auto countField = [&]() -> QWidget* {
+        const auto it = pPane->m_mapRows.find("Ray Casting:Count:Absolute");
+        auto* pRow = it != pPane->m_mapRows.end() ? qobject_cast<CStiNumber*>(it->second) : nullptr;
+        return pRow != nullptr ? pRow->m_pWidget : nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countField() != nullptr; }, 10000)) << "no Absolute row";
+    ASSERT_TRUE(ScrollToControl(*pPane, pControl, countField)) << "the Absolute row shows no field";
+    auto* pField = qobject_cast<CDoubleSpinBox*>(pControl);
+    ASSERT_NE(pField, nullptr);
+    EXPECT_EQ(static_cast<int>(pField->value()), 10);
+    SaveStep("3-absolute-row", GrabWindow());
+    const int32_t nFinishes = model.m_nFinishCount;
+    pField->setFocus();
+    QTest::keyClick(pField, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(pField, "40");
+    QTest::keyClick(pField, Qt::Key_Return);
+    EXPECT_EQ(pProjector->m_pCountAbsolute->GetClampedInt(), 40);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.m_nFinishCount > nFinishes; }, 60000)) << "no recompute";
+    ASSERT_TRUE(WaitUntilSettled());
+    EXPECT_EQ(pBase->m_vecBaseReferences.size(), 40u);
+    int nPlaced = 0;
+    for (const CNode* pNode : pBase->m_vecNodes)
+        nPlaced += pNode != nullptr && pNode->HasValidPosition() ? 1 : 0;
+    EXPECT_EQ(nPlaced, 40);
+
+    const QImage edited = GrabView();
+    SaveStep("4-forty-rays", edited);
+    // The outline stays; the new branches change the picture only about the disk's height.
+    EXPECT_GT(CountPixelsWhere(edited, IsYellow,
+                               QRect(ptDisk->x() - nDiskHalf, ptDisk->y() - nDiskHalf, 2 * nDiskHalf + 1,
+                                     2 * nDiskHalf + 1)),
+              5);
+    const int nBandTop = std::min(project(edited, 0.0f, 4.2f)->y(), project(edited, 0.0f, 1.8f)->y());
+    const int nBandBottom = std::max(project(edited, 0.0f, 4.2f)->y(), project(edited, 0.0f, 1.8f)->y());
+    // The columns of the scene from beside the trunk's far side to past the projector (the overlay's counts in
+    // the view's corner change too).
+    const int nLeft = std::min(project(edited, -2.5f, 3.0f)->x(), project(edited, 6.5f, 3.0f)->x());
+    const int nRight = std::max(project(edited, -2.5f, 3.0f)->x(), project(edited, 6.5f, 3.0f)->x());
+    int nInside = 0, nOutside = 0;
+    for (int y = 0; y < edited.height(); ++y)
+        for (int x = std::max(0, nLeft); x <= std::min(edited.width() - 1, nRight); ++x)
+            if (Differs(edited.pixel(x, y), selected.pixel(x, y)))
+                ++(y >= nBandTop && y <= nBandBottom ? nInside : nOutside);
+    EXPECT_GT(nInside, 20);
+    EXPECT_LE(nOutside, nInside / 20);
+    EXPECT_TRUE(m_vecBoxTexts.empty());
+}
