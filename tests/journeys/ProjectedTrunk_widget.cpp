@@ -7,6 +7,7 @@
 #include "forces/Projector.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "nodes/core/Node.h"
 #include "oxacommon/OxaProperty.h"
 #include "property_pane/PropertyBar.h"
 #include "property_pane/StiNumber.h"
