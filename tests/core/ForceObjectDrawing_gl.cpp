@@ -443,6 +443,23 @@ TEST_F(ForceModelDrawing, AGeometryMeshIsTranslucentUnlessSolidInTheModel)
     EXPECT_LT(sOutline.m_aInside[0] + sOutline.m_aInside[1], 60);
     force.SetSelected(false);
 
+    // The attenuation indicator of a Geometry force: lines along its faces' normals, kept until they are dirty.
+    const int nWithoutLines = Draw(force, ".no-lines", true, false).m_nLit;
+    force.m_pAttenuationDistance->SetAsFloat(0.4);
+    force.m_pAttenuationFalloff->SetAsFloat(0.2);
+    force.m_pAttenuationType->SetClampedInt(1);
+    force.m_pAttenuationIndicator->SetClampedInt(1);
+    const int nWithLines = Draw(force, ".normal-lines", true, false).m_nLit;
+    EXPECT_FALSE(force.m_bIndicatorDirty);
+    EXPECT_GT(nWithLines, nWithoutLines + 40);
+    for (SMeshLod& sLevel : assets.GetMeshInfo(nMeshId)->Lods)
+        for (SMeshVertex& sVertex : sLevel.Vertices)
+            sVertex.Position = sVertex.Position * 0.5f;
+    EXPECT_EQ(Draw(force, ".cached-lines", true, false).m_nLit, nWithLines);
+    force.m_bIndicatorDirty = true;
+    EXPECT_NE(Draw(force, ".rebuilt-lines", true, false).m_nLit, nWithLines);
+    force.m_pAttenuationType->SetClampedInt(0);
+
     // A shadow render draws the Geometry force and no other kind; the beauty render keeps the included mesh.
     m_sysApp.m_bBeautyRender = true;
     EXPECT_GT(Draw(force, ".beauty", false, true).m_nTinted, 1000);

@@ -191,10 +191,13 @@ class CForceObject : public OxaDisplayObject, public CGrovanithBaseObject
         // without a record or buffer. DrawMeshLodEdges draws its triangle edges instead.
         void DrawMeshLod(int nLod, const OxaMatrix4& matObject, const float* pafColor);
         void DrawMeshLodEdges(int nLod, const OxaMatrix4& matObject, const float* pafColor);
-        // The distance bands: for a Geometry force nothing yet; for the other kinds circles in the view plane
+        // The distance bands: for a Geometry force the cached normal lines; for the other kinds circles in the view plane
         // around the origin, white for the attenuation band and orange for the align band (the near circle left
         // out for a Hard type). Nothing in the beauty render.
         void DrawAttenuationIndicator(const SViewState& sView);
+        // The Geometry force's indicator: from every triangle of its source meshes a white line along the normal
+        // to the near distance fading out to the far one, and an orange one for the align band.
+        void CompileGeometryIndicator();
         // A yellow point of size 3 at the force's origin.
         void DrawSelectionPoint(const SViewState& sView);
         // Line-loop points of an attenuation circle of radius r: 20 per unit, at most 400, 24 when fewer than 25.

@@ -7,7 +7,10 @@
 #include "assets/MeshFileLoading.h"
 #include "forces/ForceMeshLod.h"
 #include "generators/Generator.h"
+#include "assets/MeshRecords.h"
 #include "model/TreeBuffer.h"
+#include "nodes/core/Node.h"
+#include "nodes/core/Skin.h"
 #include "model/TreeModel.h"
 #include "nodes/core/ViewUnprojection.h"
 
@@ -479,8 +482,23 @@ void CForceObject::DrawMesh(const SViewState& sView)
 
 void CForceObject::DrawAttenuationIndicator(const SViewState& sView)
 {
-    if (g_pSysApp->IsBeautyRender() || GetKind() == eForceGeometry)
+    if (g_pSysApp->IsBeautyRender())
         return;
+    if (GetKind() == eForceGeometry)
+    {
+        // The normals of the force's triangles, kept in a list until the mesh, the source or a band changes.
+        if (m_bIndicatorDirty)
+        {
+            if (m_nIndicatorList == 0)
+                m_nIndicatorList = glGenLists(1);
+            glNewList(m_nIndicatorList, GL_COMPILE);
+            CompileGeometryIndicator();
+            glEndList();
+            m_bIndicatorDirty = false;
+        }
+        glCallList(m_nIndicatorList);
+        return;
+    }
     OxaMatrix4 matLocal;
     GetMatrix(matLocal);
     const OxaVec3 vecCentre(matLocal.m[12], matLocal.m[13], matLocal.m[14]);
@@ -511,6 +529,84 @@ void CForceObject::DrawAttenuationIndicator(const SViewState& sView)
             DrawViewCircle(sView, vecCentre, m_fAlignNear);
     }
     glPopMatrix();
+    glPopAttrib();
+}
+
+void CForceObject::CompileGeometryIndicator()
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    if (GLEW_VERSION_1_3)
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const bool bBand = BandType(m_pAttenuationType) != 0;
+    const bool bAlign = BandType(m_pAlignType) != 0;
+    glBegin(GL_LINES);
+    const auto triangle = [&](const OxaVec3& v0, const OxaVec3& v1, const OxaVec3& v2) {
+        OxaVec3 n = Cross(v1 - v0, v2 - v0);
+        if (n.Length() != 0.0f)
+            n.Normalize();
+        const auto line = [&n](const OxaVec3& p, float fNear, float fFar, float r, float g, float b) {
+            const OxaVec3 vecNear = p + n * fNear;
+            const OxaVec3 vecFar = p + n * fFar;
+            glColor4f(r, g, b, 1.0f);
+            glVertex3f(p.x, p.y, p.z);
+            glVertex3f(vecNear.x, vecNear.y, vecNear.z);
+            glVertex3f(vecNear.x, vecNear.y, vecNear.z);
+            glColor4f(r, g, b, 0.0f);
+            glVertex3f(vecFar.x, vecFar.y, vecFar.z);
+        };
+        if (bBand)
+            line((v0 + v1 + v2) * 0.33333f, m_fNear, m_fFar, 1.0f, 1.0f, 1.0f);
+        if (bAlign)
+            line(v0 * 0.3f + v1 * 0.3f + v2 * 0.4f, m_fAlignNear, m_fAlignFar, 1.0f, 0.5f, 0.0f);
+    };
+    if (m_nSource == eMeshSourceGenerators)
+    {
+        // World space: the skins of the visible nodes of the source generators.
+        for (CGenerator* pGenerator : m_setSourceGenerators)
+            for (CNode* pNode : pGenerator != nullptr ? pGenerator->m_vecNodes : std::vector<CNode*>())
+            {
+                if (pNode == nullptr || !pNode->IsDisplayable(true))
+                    continue;
+                std::vector<CSkin*> vecSkins;
+                pNode->CollectVertexBufferSkins(0, vecSkins, false);
+                for (const CSkin* pSkin : vecSkins)
+                {
+                    if (pSkin == nullptr || pSkin->m_pIndices == nullptr || pSkin->m_pVertices == nullptr)
+                        continue;
+                    const auto at = [pSkin](uint32_t i) {
+                        const OxaVec4& p = pSkin->m_pVertices[i].in_vPosition;
+                        return OxaVec3(p.x, p.y, p.z);
+                    };
+                    for (uint32_t t = 0; t + 2 < pSkin->m_uiNumIndices; t += 3)
+                    {
+                        const uint32_t a = pSkin->m_pIndices[t], b = pSkin->m_pIndices[t + 1], c = pSkin->m_pIndices[t + 2];
+                        if (a < pSkin->m_uiNumVertices && b < pSkin->m_uiNumVertices && c < pSkin->m_uiNumVertices)
+                            triangle(at(a), at(b), at(c));
+                    }
+                }
+            }
+    }
+    else if (m_pBoundMesh != nullptr && !m_pBoundMesh->Lods.empty())
+    {
+        // Mesh space: level 0 of the bound asset at its size.
+        const SMeshLod& sLevel = m_pBoundMesh->Lods[0];
+        const float fScale = sLevel.OrigScale * m_pBoundMesh->Scale;
+        const size_t nVertices = sLevel.Vertices.size();
+        for (size_t t = 0; t + 2 < sLevel.Indices.size(); t += 3)
+        {
+            const auto a = static_cast<size_t>(sLevel.Indices[t]), b = static_cast<size_t>(sLevel.Indices[t + 1]),
+                       c = static_cast<size_t>(sLevel.Indices[t + 2]);
+            if (a < nVertices && b < nVertices && c < nVertices)
+                triangle(sLevel.Vertices[a].Position * fScale, sLevel.Vertices[b].Position * fScale,
+                         sLevel.Vertices[c].Position * fScale);
+        }
+    }
+    glEnd();
     glPopAttrib();
 }
 
