@@ -102,8 +102,13 @@ TEST_F(ProjectedTrunkJourney, TheDisksRaysPlaceBranchesOnTheTrunksSideAndMoreRay
     EXPECT_LE(CountDifferingFromMirror(opened, *ptAbove, *ptAboveMirror, nHalf), 2);
     EXPECT_LE(CountDifferingFromMirror(opened, *ptBelow, *ptBelowMirror, nHalf), 2);
 
-    // The user selects the projector; the pane shows its rows and the view its yellow outline.
+    // Nothing selected: no outline. Then the user selects the projector; the pane shows its rows and the view
+    // its yellow outline.
     Main().SelectAll(false);
+    for (OxaDisplayObject* pObject : model.CollectSceneObjects())
+        pObject->SetSelected(false);
+    const QImage unselected = GrabView();
+    SaveStep("2-nothing-selected", unselected);
     pProjector->SetSelected(true);
     Main().ActivateTreeWindow(nullptr);
     CPropertyBar* pPane = PropertyPane();
@@ -117,7 +122,7 @@ TEST_F(ProjectedTrunkJourney, TheDisksRaysPlaceBranchesOnTheTrunksSideAndMoreRay
         << "the pane does not show the projector";
     ASSERT_TRUE(WaitUntilSettled());
     const QImage selected = GrabView();
-    SaveStep("2-projector-selected", selected);
+    SaveStep("3-projector-selected", selected);
     const std::optional<QPoint> ptDisk = ProjectToView(view, selected, OxaVec3(5.0f, 0.0f, 3.0f));
     ASSERT_TRUE(ptDisk);
     const int nDiskHalf = std::max(6, 3 * nHalf);
@@ -125,7 +130,7 @@ TEST_F(ProjectedTrunkJourney, TheDisksRaysPlaceBranchesOnTheTrunksSideAndMoreRay
                                QRect(ptDisk->x() - nDiskHalf, ptDisk->y() - nDiskHalf, 2 * nDiskHalf + 1,
                                      2 * nDiskHalf + 1)),
               5);
-    EXPECT_EQ(CountPixelsWhere(opened, IsYellow,
+    EXPECT_EQ(CountPixelsWhere(unselected, IsYellow,
                                QRect(ptDisk->x() - nDiskHalf, ptDisk->y() - nDiskHalf, 2 * nDiskHalf + 1,
                                      2 * nDiskHalf + 1)),
               0);
@@ -142,7 +147,7 @@ TEST_F(ProjectedTrunkJourney, TheDisksRaysPlaceBranchesOnTheTrunksSideAndMoreRay
     auto* pField = qobject_cast<CDoubleSpinBox*>(pControl);
     ASSERT_NE(pField, nullptr);
     EXPECT_EQ(static_cast<int>(pField->value()), 10);
-    SaveStep("3-absolute-row", GrabWindow());
+    SaveStep("4-absolute-row", GrabWindow());
     const int32_t nFinishes = model.m_nFinishCount;
     pField->setFocus();
     QTest::keyClick(pField, Qt::Key_A, Qt::ControlModifier);
@@ -158,7 +163,7 @@ TEST_F(ProjectedTrunkJourney, TheDisksRaysPlaceBranchesOnTheTrunksSideAndMoreRay
     EXPECT_EQ(nPlaced, 40);
 
     const QImage edited = GrabView();
-    SaveStep("4-forty-rays", edited);
+    SaveStep("5-forty-rays", edited);
     // The outline stays; the new branches change the picture only about the disk's height.
     EXPECT_GT(CountPixelsWhere(edited, IsYellow,
                                QRect(ptDisk->x() - nDiskHalf, ptDisk->y() - nDiskHalf, 2 * nDiskHalf + 1,
