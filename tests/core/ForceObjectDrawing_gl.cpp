@@ -431,7 +431,8 @@ TEST_F(ForceModelDrawing, AGeometryMeshIsTranslucentUnlessSolidInTheModel)
     const SModelPicture sFirst = Draw(force, ".material0-first", true, false);
     const SModelPicture sSecond = Draw(force, ".material0-second", false, true);
     EXPECT_GT(sSecond.m_nTinted, 1000);
-    EXPECT_LT(sSecond.m_aInside[2], 255 * 0.25 + 10); // a quarter of its blue over black
+    // A quarter of its blue over black, once per face layer the box shows there: far from the opaque blue.
+    EXPECT_LT(sSecond.m_aInside[2], 140);
     EXPECT_GT(sSecond.m_aInside[2], sSecond.m_aInside[0] + 20);
     // The first pass draws its edges only (brighter than its colour), no fill at the centre.
     EXPECT_LT(sFirst.m_nLit, sSecond.m_nLit);
