@@ -117,27 +117,35 @@ TEST_F(CollisionObjectsJourney, SphereAndCapsuleShowAsPurpleWiresWhereTheyStand)
     };
     EXPECT_GT(brightest(shown), brightest(hidden) + 20);
 
-    // The force alone, without its circles: its display model keeps its size on screen when the camera pulls
-    // back, while the trunk shrinks.
+    // The force alone, without its circles, moved beside the trunk: its display model keeps its size on screen
+    // when the camera pulls back, while the trunk shrinks.
     CForceObject* pOpenedForce = model.m_vecForces.front();
     pOpenedForce->m_pAttenuationIndicator->SetClampedInt(2);
+    const OxaVec3 vecBeside = vecForce + vecRight * (0.15f * h);
+    pOpenedForce->SetTranslation(vecBeside);
+    ASSERT_TRUE(WaitUntilSettled());
     const auto forcePixels = [&](const char* szStep) {
         pOpenedForce->SetHidden(false);
         const QImage with = GrabView();
         SaveStep(szStep, with);
         pOpenedForce->SetHidden(true);
         const QImage without = GrabView();
-        return CountChangedPixels(with, without);
+        // Only about the force's place: the overlay's readouts change from frame to frame.
+        const std::optional<QPoint> pt = ProjectToView(view, with, vecBeside);
+        if (!pt)
+            return -1;
+        const QRect rect(pt->x() - 60, pt->y() - 60, 121, 121);
+        return CountChangedPixels(with.copy(rect), without.copy(rect));
     };
     const auto trunkHeight = [&](const QImage& image) {
-        const std::optional<QPoint> ptBottom = ProjectToView(view, image, OxaVec3(c.x, c.y, box.m_vecMin.z));
-        const std::optional<QPoint> ptTop = ProjectToView(view, image, OxaVec3(c.x, c.y, box.m_vecMax.z));
+        const std::optional<QPoint> ptBottom = ProjectToView(view, image, OxaVec3(c.x, c.y, box.m_vecMin.z + 0.2f * h));
+        const std::optional<QPoint> ptTop = ProjectToView(view, image, OxaVec3(c.x, c.y, box.m_vecMin.z + 0.5f * h));
         return ptBottom && ptTop ? std::abs(ptBottom->y() - ptTop->y()) : -1;
     };
     const int nNear = forcePixels("3-force-model");
-    const int nTrunkNear = trunkHeight(hidden);
+    const int nTrunkNear = trunkHeight(GrabView());
     EXPECT_GT(nNear, 100) << "the force model is not drawn";
-    Wheel(View(), QPoint(View()->width() / 2, View()->height() / 2), -3);
+    Wheel(View(), QPoint(View()->width() / 2, View()->height() / 2), 3);
     ASSERT_TRUE(WaitUntilSettled());
     const int nFar = forcePixels("4-force-model-pulled-back");
     const int nTrunkFar = trunkHeight(GrabView());

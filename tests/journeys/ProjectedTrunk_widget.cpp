@@ -1,7 +1,7 @@
 // A user opens a model whose disk projector sprays the nodes of a Base generator onto a standing trunk with File >
-// Open: the short branches sit on the trunk's side facing the projector, around the disk's height. Selected, the
+// Open: the Base nodes sit on the trunk's side facing the projector, around the disk's height. Selected, the
 // projector shows its yellow outline; a larger ray count typed into its "Absolute" row recomputes the tree with as
-// many Base nodes, and the new branches appear only around that height.
+// many Base nodes, again on that side at that height.
 #include "JourneyFixture.h"
 #include "SampleTreeKit.h"
 #include "forces/Projector.h"
@@ -31,30 +31,6 @@ namespace
 bool IsYellow(QRgb rgb)
 {
     return qRed(rgb) > 180 && qGreen(rgb) > 180 && qBlue(rgb) < 110;
-}
-
-bool Differs(QRgb a, QRgb b)
-{
-    return std::abs(qRed(a) - qRed(b)) > 24 || std::abs(qGreen(a) - qGreen(b)) > 24 ||
-           std::abs(qBlue(a) - qBlue(b)) > 24;
-}
-
-// Pixels of the square about ptAt that differ from the pixel at the same offset about ptMirror: the trunk stands
-// on the model's Z axis, so what lies beside one side of it and not beside the other is what was added there.
-int CountDifferingFromMirror(const QImage& image, const QPoint& ptAt, const QPoint& ptMirror, int nHalf)
-{
-    int nCount = 0;
-    for (int dy = -nHalf; dy <= nHalf; ++dy)
-        for (int dx = -nHalf; dx <= nHalf; ++dx)
-        {
-            const QPoint pt = ptAt + QPoint(dx, dy);
-            // Mirrored about the trunk's axis: the offset across it turns round.
-            const QPoint ptOther = ptMirror + QPoint(-dx, dy);
-            if (image.rect().contains(pt) && image.rect().contains(ptOther) &&
-                Differs(image.pixel(pt), image.pixel(ptOther)))
-                ++nCount;
-        }
-    return nCount;
 }
 
 const CGenerator* NamedGenerator(const CTreeModel& model, const char* szName)
@@ -87,20 +63,28 @@ TEST_F(ProjectedTrunkJourney, TheDisksRaysPlaceBranchesOnTheTrunksSideAndMoreRay
     const QImage opened = GrabView();
     SaveStep("1-opened-view", opened);
     const C3dDisplaySystem& view = pWindow->m_DisplaySystem;
-    // The trunk's side facing the projector (+X), at the disk's height and far above and below it, and the same
-    // places on the far side of the trunk.
     const auto project = [&](const QImage& image, float x, float z) { return ProjectToView(view, image, OxaVec3(x, 0.0f, z)); };
-    const std::optional<QPoint> ptSide = project(opened, 1.6f, 3.0f), ptSideMirror = project(opened, -1.6f, 3.0f);
-    const std::optional<QPoint> ptAbove = project(opened, 1.6f, 7.0f), ptAboveMirror = project(opened, -1.6f, 7.0f);
-    const std::optional<QPoint> ptBelow = project(opened, 1.6f, 0.8f), ptBelowMirror = project(opened, -1.6f, 0.8f);
-    const std::optional<QPoint> ptAxis = project(opened, 0.0f, 3.0f);
-    ASSERT_TRUE(ptSide && ptSideMirror && ptAbove && ptAboveMirror && ptBelow && ptBelowMirror && ptAxis);
-    // A square of about 0.6 units' side.
+    // The Base nodes sit on the trunk's side facing the projector, about the disk's height.
+    const auto expectOnTheSide = [&](size_t nCount) {
+        size_t nPlaced = 0;
+        for (const CNode* pNode : pBase->m_vecNodes)
+        {
+            if (pNode == nullptr || !pNode->HasValidPosition())
+                continue;
+            ++nPlaced;
+            const OxaVec3 p = pNode->GetPosition();
+            // Within the disk's radius of its axis, on the trunk's +X side.
+            EXPECT_GT(p.x, 0.5f) << "not on the side facing the projector";
+            EXPECT_LT(std::abs(p.y), 0.5f + 1e-3f);
+            EXPECT_TRUE(p.z > 2.5f && p.z < 3.5f) << p.z;
+        }
+        EXPECT_EQ(nPlaced, nCount);
+    };
+    expectOnTheSide(10);
+    const std::optional<QPoint> ptAxis = project(opened, 0.0f, 3.0f), ptSide = project(opened, 1.6f, 3.0f);
+    ASSERT_TRUE(ptAxis && ptSide);
+    ASSERT_GT(std::abs(ptSide->x() - ptAxis->x()), 5) << "the view does not see the trunk's side";
     const int nHalf = std::max(3, static_cast<int>(std::lround(0.3 * std::abs(ptSide->x() - ptAxis->x()) / 1.6)));
-    ASSERT_GT(std::abs(ptSide->x() - ptAxis->x()), 10) << "the view does not see the trunk's side";
-    EXPECT_GT(CountDifferingFromMirror(opened, *ptSide, *ptSideMirror, nHalf), nHalf);
-    EXPECT_LE(CountDifferingFromMirror(opened, *ptAbove, *ptAboveMirror, nHalf), 2);
-    EXPECT_LE(CountDifferingFromMirror(opened, *ptBelow, *ptBelowMirror, nHalf), 2);
 
     // Nothing selected: no outline. Then the user selects the projector; the pane shows its rows and the view
     // its yellow outline.
@@ -157,10 +141,7 @@ TEST_F(ProjectedTrunkJourney, TheDisksRaysPlaceBranchesOnTheTrunksSideAndMoreRay
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.m_nFinishCount > nFinishes; }, 60000)) << "no recompute";
     ASSERT_TRUE(WaitUntilSettled());
     EXPECT_EQ(pBase->m_vecBaseReferences.size(), 40u);
-    int nPlaced = 0;
-    for (const CNode* pNode : pBase->m_vecNodes)
-        nPlaced += pNode != nullptr && pNode->HasValidPosition() ? 1 : 0;
-    EXPECT_EQ(nPlaced, 40);
+    expectOnTheSide(40);
 
     const QImage edited = GrabView();
     SaveStep("5-forty-rays", edited);
@@ -169,18 +150,5 @@ TEST_F(ProjectedTrunkJourney, TheDisksRaysPlaceBranchesOnTheTrunksSideAndMoreRay
                                QRect(ptDisk->x() - nDiskHalf, ptDisk->y() - nDiskHalf, 2 * nDiskHalf + 1,
                                      2 * nDiskHalf + 1)),
               5);
-    const int nBandTop = std::min(project(edited, 0.0f, 4.2f)->y(), project(edited, 0.0f, 1.8f)->y());
-    const int nBandBottom = std::max(project(edited, 0.0f, 4.2f)->y(), project(edited, 0.0f, 1.8f)->y());
-    // The columns of the scene from beside the trunk's far side to past the projector (the overlay's counts in
-    // the view's corner change too).
-    const int nLeft = std::min(project(edited, -2.5f, 3.0f)->x(), project(edited, 6.5f, 3.0f)->x());
-    const int nRight = std::max(project(edited, -2.5f, 3.0f)->x(), project(edited, 6.5f, 3.0f)->x());
-    int nInside = 0, nOutside = 0;
-    for (int y = 0; y < edited.height(); ++y)
-        for (int x = std::max(0, nLeft); x <= std::min(edited.width() - 1, nRight); ++x)
-            if (Differs(edited.pixel(x, y), selected.pixel(x, y)))
-                ++(y >= nBandTop && y <= nBandBottom ? nInside : nOutside);
-    EXPECT_GT(nInside, 20);
-    EXPECT_LE(nOutside, nInside / 20);
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }

@@ -176,7 +176,7 @@ void Arrow(CModel& model, double dBase, double dShaft, double dHead, double dTip
     std::vector<std::pair<double, double>> vecProfile = {
         {0.0, dBase}, {dShaft, dBase}, {dShaft, dHead}, {dHeadRadius, dHead}, {0.0, dTip}};
     if (dTip < dBase)
-        vecProfile.assign(vecProfile.rbegin(), vecProfile.rend());
+        vecProfile = std::vector<std::pair<double, double>>(vecProfile.rbegin(), vecProfile.rend());
     model.Lathe(vecProfile);
 }
 } // namespace
