@@ -442,7 +442,18 @@ TEST_F(ForceModelDrawing, AGeometryMeshIsTranslucentUnlessSolidInTheModel)
     const SModelPicture sOutline = Draw(force, ".outline", true, false);
     EXPECT_GT(sOutline.m_nYellow, 50);
     EXPECT_LT(sOutline.m_aInside[0] + sOutline.m_aInside[1], 60);
+    // Selection style 1: a yellow wireframe of every edge, the faces' diagonals through the centre too.
+    m_sysApp.m_nSelectionStyle = 1;
+    const SModelPicture sWireframe = Draw(force, ".wireframe", true, false);
+    EXPECT_TRUE(sWireframe.m_aCentre[0] > 180 && sWireframe.m_aCentre[1] > 180 && sWireframe.m_aCentre[2] < 80);
+    m_sysApp.m_nSelectionStyle = 0;
     force.SetSelected(false);
+    // Hovered: the outline in white.
+    m_model.m_pHoverObject = &force;
+    const SModelPicture sHovered = Draw(force, ".hovered", true, false);
+    EXPECT_EQ(sHovered.m_nYellow, 0);
+    EXPECT_GT(sHovered.m_nLit, sFirst.m_nLit + 50);
+    m_model.m_pHoverObject = nullptr;
 
     // The attenuation indicator of a Geometry force: lines along its faces' normals, kept until they are dirty.
     const int nWithoutLines = Draw(force, ".no-lines", true, false).m_nLit;
