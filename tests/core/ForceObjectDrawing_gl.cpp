@@ -1,14 +1,18 @@
 // A force in the view: its attenuation circles by band type and indicator mode, the align band's orange circles,
-// the selection point, an out-of-range indicator mode and the renders that show no force.
+// the selection point, an out-of-range indicator mode and the renders that show no force; the kinds' display and
+// indicator models with their scale and colours; a Geometry force's mesh in its two passes and its outline.
 #include <GL/glew.h>
 
 #include "GlContextFixture.h"
+#include "assets/Assets.h"
+#include "assets/MeshRecords.h"
 #include "RecordingSysApp.h"
 #include "forces/ForceObject.h"
 #include "model/TreeModel.h"
 #include "oxacommon/Oxa3dCamera.h"
 #include "oxacommon/OxaProperty.h"
 
+#include <string>
 #include <vector>
 
 namespace
@@ -18,8 +22,13 @@ class CForceDrawingSysApp : public CRecordingSysApp
     public:
         bool IsOverlayHidden() override { return m_bRenderingImage; }
         bool IsBeautyRender() override { return m_bBeautyRender; }
+        // The display models under the source tree's app_data.
+        std::string GetApplicationDir() override { return m_strApplicationDir; }
+        int GetSelectionStyle() override { return m_nSelectionStyle; }
         bool m_bRenderingImage = false;
         bool m_bBeautyRender = false;
+        std::string m_strApplicationDir = std::string(GROVANITH_TEST_DATA_DIR) + "/..";
+        int m_nSelectionStyle = 0;
 };
 
 constexpr int c_nSize = 128;
@@ -178,4 +187,298 @@ TEST_F(ForceObjectDrawing, OutOfRangeIndicatorDrawsNoCircleAndFinalPicturesShowN
     m_sView.m_bShadowRender = false;
     m_pForce->SetHidden(true);
     EXPECT_TRUE(Draw("hidden").m_vecGrey.empty());
+}
+
+TEST(ForceDisplayModels, EachKindHasItsModelAndIndicator)
+{
+    struct SCase
+    {
+            int m_nKind;
+            const char* m_szModel;
+            const char* m_szIndicator;
+    };
+    const std::string strFolder = "/../app_data/Force Models/";
+    for (const SCase& sCase : {SCase{CForceObject::eForceDirection, "DirectionForce.gvh", "DirectionForceIndicator.gvh"},
+                               SCase{CForceObject::eForceMagnet, "MagnetForce.gvh", "MagnetForceIndicator.gvh"},
+                               SCase{CForceObject::eForceGnarl, "GnarlForce.gvh", "GnarlForceIndicator.gvh"},
+                               SCase{CForceObject::eForceTwist, "TwistForce.gvh", "TwistForceIndicator.gvh"},
+                               SCase{CForceObject::eForceCurl, "CurlForce.gvh", "CurlForceIndicator.gvh"},
+                               SCase{CForceObject::eForcePlanar, "PlanarForce.gvh", "PlanarForceIndicator.gvh"},
+                               SCase{CForceObject::eForceGeometry, "", "MagnetForceIndicator.gvh"},
+                               SCase{CForceObject::eForceReturn, "ReturnForce.gvh", "MagnetForceIndicator.gvh"},
+                               SCase{8, "SeasonLightForce.gvh", "MagnetForceIndicator.gvh"},
+                               SCase{9, "DirectionForce.gvh", "DirectionForceIndicator.gvh"},
+                               SCase{CForceObject::eForceKnockout, "knockout_force.gvh", "MagnetForceIndicator.gvh"}})
+    {
+        std::string strModel;
+        std::string strIndicator;
+        CForceObject::GetDisplayModelFiles(sCase.m_nKind, strModel, strIndicator);
+        EXPECT_EQ(strModel, *sCase.m_szModel != '\0' ? strFolder + sCase.m_szModel : std::string()) << sCase.m_nKind;
+        EXPECT_EQ(strIndicator, strFolder + sCase.m_szIndicator) << sCase.m_nKind;
+        // The bundled files exist and lie inside the model box.
+        for (const std::string& strFile : {strModel, strIndicator})
+        {
+            if (strFile.empty())
+                continue;
+            FILE* pFile = std::fopen((std::string(GROVANITH_TEST_DATA_DIR) + "/.." + strFile).c_str(), "r");
+            ASSERT_NE(pFile, nullptr) << strFile;
+            int nTriangles = 0;
+            ASSERT_EQ(std::fscanf(pFile, "%d", &nTriangles), 1);
+            EXPECT_GT(nTriangles, 0) << strFile;
+            float afRow[8];
+            float fLargest = 0.0f;
+            for (int i = 0; i < 3 * nTriangles; ++i)
+            {
+                ASSERT_EQ(std::fscanf(pFile, "%f %f %f %f %f %f %f %f", &afRow[0], &afRow[1], &afRow[2], &afRow[3],
+                                      &afRow[4], &afRow[5], &afRow[6], &afRow[7]),
+                          8)
+                    << strFile;
+                for (int k = 0; k < 3; ++k)
+                    fLargest = std::max(fLargest, std::abs(afRow[k]));
+            }
+            EXPECT_LE(fLargest, 18.0f) << strFile;
+            std::fclose(pFile);
+        }
+    }
+    std::string strModel = "x";
+    std::string strIndicator = "x";
+    CForceObject::GetDisplayModelFiles(11, strModel, strIndicator);
+    EXPECT_TRUE(strModel.empty() && strIndicator.empty());
+}
+
+namespace
+{
+// The picture's centre pixel and how many pixels are lit, after one frame of a force in a 128-pixel viewport
+// with identity matrices.
+struct SModelPicture
+{
+        unsigned char m_aCentre[4] = {};
+        unsigned char m_aInside[4] = {}; // at (0.25, -0.25), off the diagonals of a box's faces
+        int m_nLit = 0;
+        int m_nYellow = 0;
+        int m_nTinted = 0; // lit pixels that are not grey: the translucent mesh's colour
+};
+
+class ForceModelDrawing : public CGlSizedFramebufferFixture
+{
+    protected:
+        ForceModelDrawing() : CGlSizedFramebufferFixture(c_nSize, c_nSize, true)
+        {
+            m_sView.m_vecCameraRight = OxaVec3(1.0f, 0.0f, 0.0f);
+            m_sView.m_vecCameraUp = OxaVec3(0.0f, 1.0f, 0.0f);
+            m_sView.m_nViewportWidth = m_sView.m_nViewportHeight = c_nSize;
+        }
+
+        CForceObject* AddForce(int nKind)
+        {
+            auto* pForce = new CForceObject(&m_model);
+            m_model.m_vecForces.push_back(pForce);
+            pForce->m_pType->SetClampedInt(nKind);
+            pForce->GetKind();
+            pForce->SetSelected(false);
+            return pForce;
+        }
+
+        SModelPicture Draw(CForceObject& force, const char* szStep, bool bFirst = true, bool bSecond = true)
+        {
+            glViewport(0, 0, c_nSize, c_nSize);
+            if (glBindBuffer != nullptr)
+                glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            // The view's matrices, as the view loads them before its objects.
+            glMatrixMode(GL_PROJECTION);
+            glLoadMatrixd(m_sView.m_adProjection);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadMatrixd(m_sView.m_adModelView);
+            if (bFirst)
+                force.Draw(0, 0, &m_sView, false);
+            if (bSecond)
+                force.Draw(0, 1, &m_sView, false);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glMatrixMode(GL_MODELVIEW);
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << szStep;
+            EXPECT_FALSE(glIsEnabled(GL_LIGHTING)) << szStep;
+            EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST)) << szStep;
+            SaveFrame(szStep);
+            std::vector<unsigned char> vecPixels(static_cast<size_t>(c_nSize) * c_nSize * 4);
+            glReadPixels(0, 0, c_nSize, c_nSize, GL_RGBA, GL_UNSIGNED_BYTE, vecPixels.data());
+            SModelPicture sPicture;
+            std::copy_n(&vecPixels[(static_cast<size_t>(c_nSize / 2) * c_nSize + c_nSize / 2) * 4], 4, sPicture.m_aCentre);
+            std::copy_n(&vecPixels[(static_cast<size_t>(c_nSize * 3 / 8) * c_nSize + c_nSize * 5 / 8) * 4], 4,
+                        sPicture.m_aInside);
+            for (size_t i = 0; i < vecPixels.size(); i += 4)
+            {
+                const int r = vecPixels[i], g = vecPixels[i + 1], b = vecPixels[i + 2];
+                sPicture.m_nLit += r + g + b > 30 ? 1 : 0;
+                sPicture.m_nYellow += r > 180 && g > 180 && b < 80 ? 1 : 0;
+                sPicture.m_nTinted += r + g + b > 30 && std::max({r, g, b}) - std::min({r, g, b}) > 6 ? 1 : 0;
+            }
+            return sPicture;
+        }
+
+        CForceDrawingSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+        CTreeModel m_model;
+        SViewportCamera m_sView;
+};
+} // namespace
+
+TEST_F(ForceModelDrawing, ModelsKeepTheirScreenSizeAndShowTheForcesState)
+{
+    // One pixel is 2/128 of a unit: a handle of 75 pixels times the view's icon scale.
+    CForceObject& force = *AddForce(CForceObject::eForceMagnet);
+    m_sView.m_fIconScale = 10.0f / (CForceObject::c_fHandlePixels * 2.0f / c_nSize);
+    force.m_pIndicatorScale->SetAsFloat(2.0f);
+    Draw(force, ".handle-10");
+    EXPECT_NEAR(force.GetHandleSize(m_sView), 10.0f, 1e-4f);
+    EXPECT_NEAR(force.m_fDrawScale, 20.0f, 1e-4f);
+    // The model scale 10 x 0.015 x 2 = 0.3 makes the model box (+-18) the local box +-5.4.
+    EXPECT_NEAR(force.GetBoundingBox().m_vecMax.x, 5.4f, 1e-4f);
+    EXPECT_NEAR(force.GetBoundingBox().m_vecMin.z, -5.4f, 1e-4f);
+
+    // A ball of radius 9 x 0.03 = 0.27 units, about 17 pixels, with its ring of 13 around it.
+    force.m_pIndicatorScale->SetAsFloat(1.0f);
+    m_sView.m_fIconScale = 2.0f / (CForceObject::c_fHandlePixels * 2.0f / c_nSize);
+    const SModelPicture sNormal = Draw(force, ".normal");
+    EXPECT_GT(sNormal.m_nLit, 500);
+    EXPECT_GT(sNormal.m_aCentre[2], sNormal.m_aCentre[0] + 20); // the blue-grey of the force model
+    EXPECT_EQ(m_sysApp.GetPrintedText(), "");
+
+    force.m_pEnabled->SetClampedInt(0);
+    const SModelPicture sDisabled = Draw(force, ".disabled");
+    EXPECT_LT(std::abs(sDisabled.m_aCentre[0] - sDisabled.m_aCentre[2]), 6);
+    EXPECT_NEAR(sDisabled.m_aCentre[0], 0.6 * 1.2 * 255.0, 12.0);
+    force.m_pEnabled->SetClampedInt(1);
+
+    force.SetSelected(true);
+    const SModelPicture sSelected = Draw(force, ".selected");
+    EXPECT_GT(sSelected.m_aCentre[0], 200);
+    EXPECT_GT(sSelected.m_aCentre[1], 200);
+    EXPECT_LT(sSelected.m_aCentre[2], 40);
+    force.SetSelected(false);
+
+    force.m_bHighlighted = true;
+    const SModelPicture sHighlighted = Draw(force, ".highlighted");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GE(sHighlighted.m_aCentre[i], 250) << i;
+    force.m_bHighlighted = false;
+
+    // The same model on screen at twice the distance: the handle follows the pixel size, so the picture keeps its
+    // lit area.
+    m_sView.m_adProjection[15] = 2.0; // w = 2: everything at half size on screen
+    const SModelPicture sFar = Draw(force, ".far");
+    EXPECT_NEAR(sFar.m_nLit, sNormal.m_nLit, sNormal.m_nLit * 0.05);
+    m_sView.m_adProjection[15] = 1.0;
+
+    // A missing model file draws nothing for it and says so once per load.
+    m_sysApp.m_strApplicationDir = "/nonexistent/bin";
+    CForceObject& lost = *AddForce(CForceObject::eForceTwist);
+    force.SetHidden(true);
+    EXPECT_EQ(Draw(lost, ".missing").m_nLit, 0);
+    EXPECT_NE(m_sysApp.GetPrintedText().find("<error>Failed to load model '/nonexistent/bin/../app_data/Force "
+                                             "Models/TwistForce.gvh'.\n"),
+              std::string::npos);
+    // Nothing of a non-Geometry force in the beauty render or a shadow.
+    m_sysApp.m_strApplicationDir = std::string(GROVANITH_TEST_DATA_DIR) + "/..";
+    force.SetHidden(false);
+    m_sysApp.m_bBeautyRender = true;
+    EXPECT_EQ(Draw(force, ".beauty").m_nLit, 0);
+    m_sysApp.m_bBeautyRender = false;
+    m_sView.m_bShadowRender = true;
+    EXPECT_EQ(Draw(force, ".shadow").m_nLit, 0);
+    m_sView.m_bShadowRender = false;
+}
+
+TEST_F(ForceModelDrawing, AGeometryMeshIsTranslucentUnlessSolidInTheModel)
+{
+    // A box mesh from -0.5 to 0.5.
+    std::string strName = "box";
+    CAssets& assets = m_model.GetAssets();
+    const int nIndex = assets.AddMesh(strName, -1);
+    const int nMeshId = assets.m_asMeshes[static_cast<size_t>(nIndex)].ID;
+    for (SMeshLod& sLevel : assets.GetMeshInfo(nMeshId)->Lods)
+    {
+        sLevel.Vertices.clear();
+        for (int i = 0; i < 8; ++i)
+        {
+            sLevel.Vertices.emplace_back();
+            sLevel.Vertices.back().Position =
+                OxaVec3((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+            sLevel.Vertices.back().Normal = sLevel.Vertices.back().Position.Normalized();
+        }
+        sLevel.Indices = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                          2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+        for (size_t t = 0; t + 2 < sLevel.Indices.size(); t += 3)
+        {
+            const OxaVec3& a = sLevel.Vertices[static_cast<size_t>(sLevel.Indices[t])].Position;
+            const OxaVec3& b = sLevel.Vertices[static_cast<size_t>(sLevel.Indices[t + 1])].Position;
+            const OxaVec3& c = sLevel.Vertices[static_cast<size_t>(sLevel.Indices[t + 2])].Position;
+            if (Dot(Cross(b - a, c - a), a + b + c) < 0.0f)
+                std::swap(sLevel.Indices[t + 1], sLevel.Indices[t + 2]);
+        }
+    }
+    CForceObject& force = *AddForce(CForceObject::eForceGeometry);
+    force.m_pMesh->SetClampedInt(nMeshId);
+    force.m_pMeshColor->SetColor(0.2f, 0.4f, 1.0f, 1.0f);
+    force.m_pIncludeInModel->SetClampedInt(1);
+    force.m_pMeshMaterial->SetClampedInt(0);
+    force.GetKind();
+
+    // Included with material 0: only the second pass draws it, translucent in its colour.
+    const SModelPicture sFirst = Draw(force, ".material0-first", true, false);
+    const SModelPicture sSecond = Draw(force, ".material0-second", false, true);
+    EXPECT_GT(sSecond.m_nTinted, 1000);
+    // A quarter of its blue over black, once per face layer the box shows there: far from the opaque blue.
+    EXPECT_LT(sSecond.m_aInside[2], 140);
+    EXPECT_GT(sSecond.m_aInside[2], sSecond.m_aInside[0] + 20);
+    // The first pass draws its edges only (brighter than its colour), no fill at the centre.
+    EXPECT_LT(sFirst.m_nLit, sSecond.m_nLit);
+
+    // Selected with the outline style: yellow edges outside the box's pixels, none inside.
+    force.SetSelected(true);
+    const SModelPicture sOutline = Draw(force, ".outline", true, false);
+    EXPECT_GT(sOutline.m_nYellow, 50);
+    EXPECT_LT(sOutline.m_aInside[0] + sOutline.m_aInside[1], 60);
+    // Selection style 1: a yellow wireframe of every edge, the faces' diagonals through the centre too.
+    m_sysApp.m_nSelectionStyle = 1;
+    const SModelPicture sWireframe = Draw(force, ".wireframe", true, false);
+    EXPECT_TRUE(sWireframe.m_aCentre[0] > 180 && sWireframe.m_aCentre[1] > 180 && sWireframe.m_aCentre[2] < 80);
+    m_sysApp.m_nSelectionStyle = 0;
+    force.SetSelected(false);
+    // Hovered: the outline in white.
+    m_model.m_pHoverObject = &force;
+    const SModelPicture sHovered = Draw(force, ".hovered", true, false);
+    EXPECT_EQ(sHovered.m_nYellow, 0);
+    EXPECT_GT(sHovered.m_nLit, sFirst.m_nLit + 50);
+    m_model.m_pHoverObject = nullptr;
+
+    // The attenuation indicator of a Geometry force: lines along its faces' normals, kept until they are dirty.
+    const int nWithoutLines = Draw(force, ".no-lines", true, false).m_nLit;
+    force.m_pAttenuationDistance->SetAsFloat(0.4);
+    force.m_pAttenuationFalloff->SetAsFloat(0.2);
+    force.m_pAttenuationType->SetClampedInt(1);
+    force.m_pAttenuationIndicator->SetClampedInt(1);
+    const int nWithLines = Draw(force, ".normal-lines", true, false).m_nLit;
+    EXPECT_FALSE(force.m_bIndicatorDirty);
+    EXPECT_GT(nWithLines, nWithoutLines + 40);
+    for (SMeshLod& sLevel : assets.GetMeshInfo(nMeshId)->Lods)
+        for (SMeshVertex& sVertex : sLevel.Vertices)
+            sVertex.Position = sVertex.Position * 0.5f;
+    EXPECT_EQ(Draw(force, ".cached-lines", true, false).m_nLit, nWithLines);
+    force.m_bIndicatorDirty = true;
+    EXPECT_NE(Draw(force, ".rebuilt-lines", true, false).m_nLit, nWithLines);
+    force.m_pAttenuationType->SetClampedInt(0);
+
+    // A shadow render draws the Geometry force and no other kind; the beauty render keeps the included mesh.
+    m_sysApp.m_bBeautyRender = true;
+    EXPECT_GT(Draw(force, ".beauty", false, true).m_nTinted, 1000);
+    m_sysApp.m_bBeautyRender = false;
+    // Not included: the mesh never goes into the final picture.
+    force.m_pIncludeInModel->SetClampedInt(0);
+    m_sysApp.m_bRenderingImage = true;
+    EXPECT_EQ(Draw(force, ".image-not-included").m_nLit, 0);
+    m_sysApp.m_bRenderingImage = false;
 }

@@ -1,7 +1,7 @@
 // A user opens a model whose scene holds a sphere and a capsule collision object and a Direction force whose
 // attenuation circles always show, beside the bundled sample's trunk, with File > Open: the view draws the collision
 // objects as purple wires where they project and the force's far circle around its origin, and hiding them leaves
-// the trunk alone.
+// the trunk alone; the force's model keeps its size on screen when the camera pulls back.
 #include "JourneyFixture.h"
 #include "forces/CollisionObject.h"
 #include "forces/ForceObject.h"
@@ -12,6 +12,7 @@
 #include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
 #include "tree_window/3d_display_system/3dDisplaySystem.h"
+#include "widgets/DisplaySystemWidget.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 using CollisionObjectsJourney = CJourneyTest;
@@ -114,5 +116,43 @@ TEST_F(CollisionObjectsJourney, SphereAndCapsuleShowAsPurpleWiresWhereTheyStand)
         return nBest;
     };
     EXPECT_GT(brightest(shown), brightest(hidden) + 20);
+
+    // The force alone, without its circles, moved beside the trunk: its display model keeps its size on screen
+    // when the camera pulls back, while the trunk shrinks.
+    CForceObject* pOpenedForce = model.m_vecForces.front();
+    pOpenedForce->m_pAttenuationIndicator->SetClampedInt(2);
+    const OxaVec3 vecBeside = vecForce + vecRight * (0.15f * h);
+    pOpenedForce->SetTranslation(vecBeside);
+    ASSERT_TRUE(WaitUntilSettled());
+    const auto forcePixels = [&](const char* szStep) {
+        pOpenedForce->SetHidden(false);
+        const QImage with = GrabView();
+        SaveStep(szStep, with);
+        pOpenedForce->SetHidden(true);
+        const QImage without = GrabView();
+        // Only about the force's place: the overlay's readouts change from frame to frame.
+        const std::optional<QPoint> pt = ProjectToView(view, with, vecBeside);
+        if (!pt)
+            return -1;
+        const QRect rect(pt->x() - 60, pt->y() - 60, 121, 121);
+        return CountChangedPixels(with.copy(rect), without.copy(rect));
+    };
+    const auto trunkHeight = [&](const QImage& image) {
+        const std::optional<QPoint> ptBottom = ProjectToView(view, image, OxaVec3(c.x, c.y, box.m_vecMin.z + 0.2f * h));
+        const std::optional<QPoint> ptTop = ProjectToView(view, image, OxaVec3(c.x, c.y, box.m_vecMin.z + 0.5f * h));
+        return ptBottom && ptTop ? std::abs(ptBottom->y() - ptTop->y()) : -1;
+    };
+    const int nNear = forcePixels("3-force-model");
+    const int nTrunkNear = trunkHeight(GrabView());
+    EXPECT_GT(nNear, 100) << "the force model is not drawn";
+    Wheel(View(), QPoint(View()->width() / 2, View()->height() / 2), 3);
+    ASSERT_TRUE(WaitUntilSettled());
+    const int nFar = forcePixels("4-force-model-pulled-back");
+    const int nTrunkFar = trunkHeight(GrabView());
+    EXPECT_GT(nTrunkFar, 0);
+    EXPECT_LT(nTrunkFar, nTrunkNear);
+    // Sizes compare as the roots of the areas.
+    EXPECT_NEAR(std::sqrt(static_cast<double>(nFar)), std::sqrt(static_cast<double>(nNear)),
+                0.1 * std::sqrt(static_cast<double>(nNear)));
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }

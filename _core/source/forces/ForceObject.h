@@ -91,10 +91,6 @@ struct SForceInstance : SForceInstanceUserData
 class CForceObject : public OxaDisplayObject, public CGrovanithBaseObject
 {
     public:
-        // The view's draw: in the first pass the attenuation circles (by "Attenuation:Indicator") and, while
-        // selected, the yellow point at the origin; nothing in a shadow render, while an image renders, in the
-        // beauty render or while hidden (the display models and the Geometry mesh are not drawn yet).
-        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override;
         // A selected force shows its selection point from Draw; no corner marks.
         void DrawSelection(int nFlags, int nPass, SViewState* pViewState) override {}
         enum EForceType : int
@@ -173,10 +169,35 @@ class CForceObject : public OxaDisplayObject, public CGrovanithBaseObject
 
         // A Geometry force whose mesh is part of the tree's geometry ("Mesh:Include in model").
         bool IsGeometryInModel();
-        // The distance bands: for a Geometry force nothing yet; for the other kinds circles in the view plane
+        // The force in the view. First pass: the kind's model and indicator model scaled with the handle size
+        // (a Geometry force: its mesh, solid when included with a material, and its outline), the distance bands
+        // and the selection point. Second pass: the translucent mesh of a Geometry force not drawn solid. A
+        // shadow render holds only Geometry meshes; an image or beauty render only those included in the model.
+        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override;
+        // The model and indicator files of a kind under the application folder ("/../app_data/Force Models/...");
+        // a Geometry force has no model file (empty).
+        static void GetDisplayModelFiles(int nKind, std::string& strModel, std::string& strIndicator);
+        // The world size of a handle at the force's origin: the view's icon scale times the world length of
+        // c_fHandlePixels pixels there; 0 when the view cannot tell its pixel size.
+        float GetHandleSize(const SViewState& sView);
+        static constexpr float c_fHandlePixels = 75.0f;
+        // Mode 0: the indicator colour ("Force:Color", yellow when selected). Mode 1: the model colour and its
+        // material (grey when disabled, yellow when selected, brighter than white when highlighted).
+        void ApplyDrawColor(int nMode);
+        // The mesh of a Geometry force made of a mesh asset at the model's level: solid with its material when
+        // included in the model, the outline of a hovered or selected force, and its edges.
+        void DrawMesh(const SViewState& sView);
+        // One level's buffer in a flat colour through the mesh shader, with polygon offset; nothing for a level
+        // without a record or buffer. DrawMeshLodEdges draws its triangle edges instead.
+        void DrawMeshLod(int nLod, const OxaMatrix4& matObject, const float* pafColor);
+        void DrawMeshLodEdges(int nLod, const OxaMatrix4& matObject, const float* pafColor);
+        // The distance bands: for a Geometry force the cached normal lines; for the other kinds circles in the view plane
         // around the origin, white for the attenuation band and orange for the align band (the near circle left
         // out for a Hard type). Nothing in the beauty render.
         void DrawAttenuationIndicator(const SViewState& sView);
+        // The Geometry force's indicator: from every triangle of its source meshes a white line along the normal
+        // to the near distance fading out to the far one, and an orange one for the align band.
+        void CompileGeometryIndicator();
         // A yellow point of size 3 at the force's origin.
         void DrawSelectionPoint(const SViewState& sView);
         // Line-loop points of an attenuation circle of radius r: 20 per unit, at most 400, 24 when fewer than 25.

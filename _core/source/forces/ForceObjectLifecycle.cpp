@@ -71,7 +71,7 @@ CForceObject::~CForceObject()
     if (m_pQuadric != nullptr)
         gluDeleteQuadric(m_pQuadric);
     m_pQuadric = nullptr;
-    for (uint32_t* pList : {&m_nDisplayModel, &m_nIndicatorModel})
+    for (uint32_t* pList : {&m_nDisplayModel, &m_nIndicatorModel, &m_nIndicatorList})
         if (*pList != 0)
             glDeleteLists(*pList, 1);
     m_bMeshBindingDirty = true;
