@@ -637,7 +637,7 @@ TEST_F(TreeDocumentUndoTest, CapturesArePairedAgainWhenRestoredOrOpened)
 namespace
 {
 // The names of the "FreeHand" children in the newest undo record's snapshot.
-std::vector<std::string> SnapshotFreeHandChildren(const CTreeDocument& document)
+std::vector<std::string> SnapshotFreeHandChildren(CTreeDocument& document)
 {
     const CTreeDocument::SUndoRecord& sRecord = *document.GetUndoStack().back()->m_vecRecords.back();
     OxaMasterXMLInterface xml;
@@ -761,10 +761,10 @@ TEST_F(TreeDocumentUndoTest, ColourStrokeSnapshotsParkTheMapsTheStrokeChanges)
         manipulator.m_aePaintOperation[2] = sCase.nOperation;
         fill(1.0f);
         g_pSysApp->SaveUndoState(pRoot, "Paint vertex colors", false);
-        EXPECT_EQ(SnapshotFreeHandChildren(Document()), sCase.vecParked);
-        EXPECT_EQ(Document().GetUndoStack().back()->m_vecRecords.back()->m_mapChunks.size(), sCase.vecParked.size());
         fill(2.0f);
         Document().CloseUndoStep();
+        EXPECT_EQ(SnapshotFreeHandChildren(Document()), sCase.vecParked);
+        EXPECT_EQ(Document().GetUndoStack().back()->m_vecRecords.back()->m_mapChunks.size(), sCase.vecParked.size());
         ASSERT_TRUE(Document().Undo());
         for (int i = 0; i < SNodeEditData::ePaintMapCount; ++i)
         {

@@ -469,7 +469,7 @@ TEST_F(BranchNodeTest, EditResetBendsAndTrimsFollowTheirRules)
     EXPECT_EQ(sData.fPendingTrim, -1.0f);
     m_node.ApplyTrim(3, 0, 0.0f, 0.0f);
     EXPECT_EQ(sData.nTrimStyle, 3);
-    EXPECT_EQ(m_sysApp.GetUndoSteps().size(), 6u);
+    EXPECT_EQ(m_sysApp.GetUndoSteps().size(), 5u); // one per trim
     EXPECT_EQ(m_sysApp.GetUndoSteps().back().m_strDescription, "trim");
 
     // Resetting the edits: every fixed index, force index and value slot, the clicks and the deleted bit.

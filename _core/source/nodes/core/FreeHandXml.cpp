@@ -394,12 +394,23 @@ void ReadClicks(const OxaXMLInterface& xml, SNodeEditData& sData)
     std::vector<SClickPlacement>& vecClicks = sData.m_vecClicks;
     if (nCount > 0 && nBytes == nCount * c_nOldClickSize)
     {
-        std::vector<unsigned char> vecOld(nBytes);
+        struct SOldClick
+        {
+                float fStart;
+                float fAngle;
+                int32_t nGroup;
+        };
+        static_assert(sizeof(SOldClick) == c_nOldClickSize, "the older click record");
+        std::vector<SOldClick> vecOld(nCount);
         vecClicks.assign(nCount, SClickPlacement());
         if (!xml.ReadChildBinary("Spots", vecOld.data(), nBytes))
             return;
         for (size_t i = 0; i < nCount; ++i)
-            std::memcpy(&vecClicks[i], vecOld.data() + i * c_nOldClickSize, c_nOldClickSize);
+        {
+            vecClicks[i].m_fStart = vecOld[i].fStart;
+            vecClicks[i].m_fAngle = vecOld[i].fAngle;
+            vecClicks[i].m_nGroup = vecOld[i].nGroup;
+        }
         return;
     }
     vecClicks.assign(std::min(nCount, nBytes / sizeof(SClickPlacement)), SClickPlacement());
