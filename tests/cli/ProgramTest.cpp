@@ -756,8 +756,9 @@ TEST_F(ProgramTest, FreehandTrimBendAndClickShapeTheExport)
                                       return a.z < b.z;
                                   }) - vecPoints.begin());
     const size_t nTrunk = root(nLowest);
+    // Each place once (the seams repeat corners).
     std::vector<OxaVec3> vecTrunk, vecChild;
-    for (size_t n = 0; n < vecPoints.size(); ++n)
+    for (const auto& [a, n] : mapPlaces)
         (root(n) == nTrunk ? vecTrunk : vecChild).push_back(vecPoints[n]);
     ASSERT_FALSE(vecChild.empty()) << "no piece apart from the trunk: the clicked branch is missing";
 
@@ -767,7 +768,9 @@ TEST_F(ProgramTest, FreehandTrimBendAndClickShapeTheExport)
         fTop = std::max(fTop, v.z);
     EXPECT_NEAR(fTop, SFreehandTrunk::c_fTrimFraction * L, sFacts.m_fRingSpacing);
 
-    // Bent: below the pivot the trunk stands on the vertical axis; above it, it leans toward the bend's target.
+    // Bent: below the pivot the trunk stands on the vertical axis (its rings' centres within the bark's
+    // roughness of it); at the cut it leans toward the bend's target, by about a fifth of the pull (the cut lies
+    // a fifth of the way from the pivot to the grabbed tip).
     const auto centre = [&vecTrunk](float fFrom, float fTo) {
         OxaVec3 vecSum;
         int nCount = 0;
@@ -780,10 +783,14 @@ TEST_F(ProgramTest, FreehandTrimBendAndClickShapeTheExport)
         return nCount > 0 ? vecSum * (1.0f / float(nCount)) : OxaVec3(FLT_MAX, FLT_MAX, FLT_MAX);
     };
     const OxaVec3 vecLow = centre(0.0f, 0.4f * L);
-    const OxaVec3 vecHigh = centre(fTop - 0.5f * sFacts.m_fRingSpacing, fTop);
-    EXPECT_LT(std::hypot(vecLow.x, vecLow.y), 0.05f);
-    EXPECT_GT(vecHigh.x, 0.1f) << vecHigh.x << ", " << vecHigh.y;
-    EXPECT_LT(std::fabs(vecHigh.y), 0.25f * vecHigh.x);
+    const OxaVec3 vecLean = centre(fTop - 0.5f * sFacts.m_fRingSpacing, fTop) - vecLow;
+    const OxaVec3 vecTarget = sFacts.m_vecBendTarget;
+    const float fToward = vecLean.x * vecTarget.x + vecLean.y * vecTarget.y;
+    const float fAside = vecLean.x * vecTarget.y - vecLean.y * vecTarget.x;
+    EXPECT_LT(std::hypot(vecLow.x, vecLow.y), 0.3f);
+    EXPECT_NEAR(fToward, 0.2f * SFreehandTrunk::c_fBendReach, 0.1f * SFreehandTrunk::c_fBendReach)
+        << vecLean.x << ", " << vecLean.y;
+    EXPECT_LT(std::fabs(fAside), 0.25f * fToward);
 
     // Clicked: the branch's foot (its corners nearest the trunk's axis) sits on the trunk at the click.
     float fNearest = FLT_MAX;

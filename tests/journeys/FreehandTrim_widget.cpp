@@ -82,10 +82,9 @@ struct SFreehandState
         }
 };
 
-// Whether the pixel at the model point differs from the view's background (its top left corner).
-bool ShowsTreeAt(const C3dDisplaySystem& view, const QImage& image, const OxaVec3& p)
+// Whether the pixels around the point differ from the view's background (its top left corner).
+bool ShowsTreeAround(const QImage& image, const std::optional<QPoint>& pt)
 {
-    const std::optional<QPoint> pt = CJourneyTest::ProjectToView(view, image, p);
     if (!pt)
         return false;
     const QColor background(image.pixel(2, 2));
@@ -144,8 +143,12 @@ TEST_F(FreehandTrimJourney, TrimBendAndClickSurviveUndoSavingAndReopening)
     ASSERT_GE(vecRings.size(), 2u);
     const SFrameVertex sTip = vecRings.back();
     EXPECT_NEAR(sTip.m_vecPosition.z, SFreehandTrunk::c_fTrimFraction * L, sFacts.m_fRingSpacing);
-    EXPECT_GT(sTip.m_vecPosition.x, 0.1f) << "the bend leans the trunk toward +X";
+    EXPECT_GT(sTip.m_vecPosition.x * sFacts.m_vecBendTarget.x + sTip.m_vecPosition.y * sFacts.m_vecBendTarget.y, 0.3f)
+        << "the bend does not lean the trunk toward its target";
     const C3dDisplaySystem& view = pWindow->m_DisplaySystem;
+    const auto ShowsTreeAt = [this](const C3dDisplaySystem& display, const QImage& image, const OxaVec3& p) {
+        return ShowsTreeAround(image, ProjectToView(display, image, p));
+    };
     const OxaVec3 vecBelowTip = sTip.m_vecPosition - sTip.m_vecAxisC * (0.25f * sFacts.m_fRingSpacing);
     EXPECT_TRUE(ShowsTreeAt(view, opened, vecBelowTip));
     EXPECT_FALSE(ShowsTreeAt(view, opened, OxaVec3(0.0f, 0.0f, 0.95f * L)));

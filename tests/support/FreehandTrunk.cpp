@@ -9,6 +9,7 @@
 #include "oxacommon/OxaProperty.h"
 
 #include <algorithm>
+#include <cmath>
 
 CGenerator* EditTrunkByHand(CSampleTreeKit& kit, SFreehandTrunk& sFacts)
 {
@@ -21,6 +22,11 @@ CGenerator* EditTrunkByHand(CSampleTreeKit& kit, SFreehandTrunk& sFacts)
     for (size_t i = 1; i < vecRings.size(); ++i)
         sFacts.m_fRingSpacing = std::max(sFacts.m_fRingSpacing,
                                          (vecRings[i].m_vecPosition - vecRings[i - 1].m_vecPosition).Length());
+
+    const OxaVec3 vecFrameX = pTrunk->m_matFrame.GetColumn(0);
+    const float fHorizontal = std::hypot(vecFrameX.x, vecFrameX.y);
+    if (fHorizontal > 0.0f)
+        sFacts.m_vecBendTarget = OxaVec3(vecFrameX.x / fHorizontal, vecFrameX.y / fHorizontal, 0.0f);
 
     // The edits as the tools leave them (set directly: the host's undo belongs to no document here).
     pTrunk->CreateEditData();

@@ -3,6 +3,8 @@
 // free-hand journey use it: trimmed (style 0) at 60 % of its length, its upper half bent toward the trunk
 // frame's X axis, and one click placement in group 1 on it that a child branch generator taking click group 1
 // grows into a short branch.
+#include "oxacommon/OxaVector.h"
+
 #include <string>
 
 class CBranchNode;
@@ -18,9 +20,12 @@ struct SFreehandTrunk
         static constexpr float c_fClickStart = 0.3f;   // where the click sits along the trunk
         static constexpr float c_fChildLength = 3.0f;
 
-        // Filled by WriteFreehandTrunkModelFile from the model it computed before saving.
+        // Filled by EditTrunkByHand from the model it computed.
         float m_fSpineLength = 0.0f; // of the untrimmed trunk
         float m_fRingSpacing = 0.0f; // the largest distance between neighbouring rings of the trunk
+        // The horizontal unit direction the bend pulls the tip toward: the trunk frame's X axis (the bend's
+        // grab offset is stored in the frame of its pivot).
+        OxaVec3 m_vecBendTarget;
 };
 
 // Edits the computed kit's trunk node by hand and adds the click-placed child generator ("Clicked", level 1,
