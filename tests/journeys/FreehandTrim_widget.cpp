@@ -102,6 +102,22 @@ bool ShowsTreeAround(const QImage& image, const std::optional<QPoint>& pt)
         }
     return false;
 }
+// The tree's own pixels: the bark's light and shaded tones (red above blue), never the blue sky, the ground or
+// its grid.
+bool IsTreePixel(QRgb rgb)
+{
+    return qRed(rgb) > 110 && qRed(rgb) >= qBlue(rgb);
+}
+
+// Pixels that are the tree's in one picture and not in the other.
+int CountTreeChanges(const QImage& first, const QImage& second)
+{
+    int nCount = 0;
+    for (int y = 0; y < std::min(first.height(), second.height()); ++y)
+        for (int x = 0; x < std::min(first.width(), second.width()); ++x)
+            nCount += IsTreePixel(first.pixel(x, y)) != IsTreePixel(second.pixel(x, y)) ? 1 : 0;
+    return nCount;
+}
 } // namespace
 
 TEST_F(FreehandTrimJourney, TrimBendAndClickSurviveUndoSavingAndReopening)
@@ -176,7 +192,11 @@ TEST_F(FreehandTrimJourney, TrimBendAndClickSurviveUndoSavingAndReopening)
     ASSERT_NE(pTrunk->m_pEditData, nullptr);
     EXPECT_TRUE(SFreehandState(*pTrunk->m_pEditData) == sRead) << "undo did not bring back the bend, click and trim";
     EXPECT_TRUE(ShowsTreeAt(view, undone, vecBelowTip));
-    EXPECT_LT(CountChangedPixels(opened, undone), opened.width() * opened.height() / 500);
+    // The same tree as first shown (the edit leaves the trunk selected, which changes the ground's drawing).
+    const int nTreePixels = CountPixelsWhere(opened, IsTreePixel);
+    EXPECT_GT(nTreePixels, 1000);
+    EXPECT_GT(CountTreeChanges(opened, trimmed), nTreePixels / 4);
+    EXPECT_LT(CountTreeChanges(opened, undone), nTreePixels / 100);
 
     // File > Save As, close, open the copy: the same picture and the same free-hand record.
     Main().SetFileChooser([strCopy](MainWindow::EFileChoice, QWidget*, const QString&, const QString&,
@@ -195,6 +215,10 @@ TEST_F(FreehandTrimJourney, TrimBendAndClickSurviveUndoSavingAndReopening)
     ASSERT_NE(pReopenedTrunk->m_pEditData, nullptr);
     EXPECT_TRUE(SFreehandState(*pReopenedTrunk->m_pEditData) == sRead);
     ASSERT_EQ(opened.size(), reopened.size());
-    EXPECT_LT(CountChangedPixels(opened, reopened), opened.width() * opened.height() / 500);
+    EXPECT_LT(CountTreeChanges(opened, reopened), nTreePixels / 100);
+    // The whole picture as it was saved, but for the status line's timings.
+    const QRect rectAboveStatus(0, 0, opened.width(), opened.height() - 30);
+    EXPECT_LT(CountChangedPixels(undone.copy(rectAboveStatus), reopened.copy(rectAboveStatus)),
+              opened.width() * opened.height() / 500);
     EXPECT_TRUE(m_vecBoxTexts.empty()) << m_vecBoxTexts.front().toStdString();
 }
