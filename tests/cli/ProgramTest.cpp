@@ -752,9 +752,9 @@ TEST_F(ProgramTest, FreehandTrimBendAndClickShapeTheExport)
                 vecParent[root(nFirst + size_t(t[k]))] = root(nFirst + size_t(t[0]));
     }
     ASSERT_FALSE(vecPoints.empty());
-    const size_t nLowest = size_t(std::min_element(vecPoints.begin(), vecPoints.end(), [](const OxaVec3& a, const OxaVec3& b) {
-                                      return a.z < b.z;
-                                  }) - vecPoints.begin());
+    const size_t nLowest = size_t(std::min_element(vecPoints.begin(), vecPoints.end(),
+                                                   [](const OxaVec3& a, const OxaVec3& b) { return a.z < b.z; }) -
+                                  vecPoints.begin());
     const size_t nTrunk = root(nLowest);
     // Each place once (the seams repeat corners).
     std::vector<OxaVec3> vecTrunk, vecChild;

@@ -642,8 +642,8 @@ std::vector<std::string> SnapshotFreeHandChildren(CTreeDocument& document)
     const CTreeDocument::SUndoRecord& sRecord = *document.GetUndoStack().back()->m_vecRecords.back();
     OxaMasterXMLInterface xml;
     EXPECT_TRUE(xml.LoadFromCompressedBuffer(sRecord.m_vecSnapshot.data(), sRecord.m_vecSnapshot.size()));
-    const pugi::xml_node freeHand =
-        xml.GetCurrentElement().root().find_node([](const pugi::xml_node& n) { return std::string(n.name()) == "FreeHand"; });
+    const pugi::xml_node freeHand = xml.GetCurrentElement().root().find_node(
+        [](const pugi::xml_node& n) { return std::string(n.name()) == "FreeHand"; });
     std::vector<std::string> vecNames;
     for (const pugi::xml_node& child : freeHand.children())
         vecNames.push_back(child.name());
@@ -752,8 +752,10 @@ TEST_F(TreeDocumentUndoTest, ColourStrokeSnapshotsParkTheMapsTheStrokeChanges)
     };
     const std::vector<SCase> vecCases = {
         {0, {"PaintRed", "PaintGreen", "PaintBlue", "PaintAlpha"}},
-        {1, {"PaintRed", "PaintGreen", "PaintBlue", "PaintAlpha", "PaintRedPaint", "PaintGreenPaint", "PaintBluePaint"}},
-        {3, {"PaintRed", "PaintGreen", "PaintBlue", "PaintAlpha", "PaintRedPaint", "PaintGreenPaint", "PaintBluePaint"}},
+        {1,
+         {"PaintRed", "PaintGreen", "PaintBlue", "PaintAlpha", "PaintRedPaint", "PaintGreenPaint", "PaintBluePaint"}},
+        {3,
+         {"PaintRed", "PaintGreen", "PaintBlue", "PaintAlpha", "PaintRedPaint", "PaintGreenPaint", "PaintBluePaint"}},
     };
     for (const SCase& sCase : vecCases)
     {
@@ -769,9 +771,9 @@ TEST_F(TreeDocumentUndoTest, ColourStrokeSnapshotsParkTheMapsTheStrokeChanges)
         for (int i = 0; i < SNodeEditData::ePaintMapCount; ++i)
         {
             const bool bColour = i != SNodeEditData::ePaintDisplacement && i != SNodeEditData::ePaintVertices;
-            const bool bParked = sCase.nOperation != 0 ? bColour
-                                                       : std::find(vecAdjusted.begin(), vecAdjusted.end(), i) !=
-                                                             vecAdjusted.end();
+            const bool bParked = sCase.nOperation != 0
+                                     ? bColour
+                                     : std::find(vecAdjusted.begin(), vecAdjusted.end(), i) != vecAdjusted.end();
             ASSERT_EQ(sData.m_aPaintMaps[i].m_vecData.size(), 16u) << i;
             EXPECT_EQ(sData.m_aPaintMaps[i].m_vecData[5], bParked ? 1.0f : 2.0f) << i;
         }

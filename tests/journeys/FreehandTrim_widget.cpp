@@ -199,8 +199,9 @@ TEST_F(FreehandTrimJourney, TrimBendAndClickSurviveUndoSavingAndReopening)
     EXPECT_LT(CountTreeChanges(opened, undone), nTreePixels / 100);
 
     // File > Save As, close, open the copy: the same picture and the same free-hand record.
-    Main().SetFileChooser([strCopy](MainWindow::EFileChoice, QWidget*, const QString&, const QString&,
-                                    const QString&) { return QStringList{strCopy}; });
+    Main().SetFileChooser([strCopy](MainWindow::EFileChoice, QWidget*, const QString&, const QString&, const QString&) {
+        return QStringList{strCopy};
+    });
     Main().actionSaveAs->trigger();
     ASSERT_TRUE(QFileInfo::exists(strCopy));
     Main().actionClose->trigger();

@@ -586,7 +586,8 @@ SFreehandBend MakeBend(float fBase, bool bTwist)
     sBend.m_vecGrabAtBend = OxaVec3(0.3f, fBase, 1.0f / 3.0f);
     sBend.m_vecBendPos = OxaVec3(0.7f, 0.8f, fBase * 2.0f);
     sBend.m_fCurvature = fBase / 7.0f;
-    sBend.m_matPivotWhenApplied = OxaMatrix3::FromColumns(OxaVec3(1, 0, 0), OxaVec3(0, 0.6f, 0.8f), OxaVec3(0, -0.8f, 0.6f));
+    sBend.m_matPivotWhenApplied =
+        OxaMatrix3::FromColumns(OxaVec3(1, 0, 0), OxaVec3(0, 0.6f, 0.8f), OxaVec3(0, -0.8f, 0.6f));
     sBend.m_matPivotInverseWhenApplied =
         OxaMatrix3::FromColumns(OxaVec3(1, 0, 0), OxaVec3(0, 0.6f, -0.8f), OxaVec3(0, 0.8f, 0.6f));
     sBend.m_vecPivotPosWhenApplied = OxaVec3(-fBase, 2.5f, 1e-7f);
@@ -650,8 +651,8 @@ TEST_F(NodeXmlTest, BendsRoundTripFieldByFieldAndComeFirst)
     const pugi::xml_node freeHand = pXml->GetCurrentElement().child("FreeHand");
     EXPECT_EQ(ChildNames(freeHand),
               (std::vector<std::string>{"Bends", "PaintDisplacement", "PaintVertices", "PaintRed", "PaintGreen",
-                                        "PaintBlue", "PaintAlpha", "PaintRedPaint", "PaintGreenPaint",
-                                        "PaintBluePaint", "VertexEdits", "Clicks", "Trim"}));
+                                        "PaintBlue", "PaintAlpha", "PaintRedPaint", "PaintGreenPaint", "PaintBluePaint",
+                                        "VertexEdits", "Clicks", "Trim"}));
     EXPECT_EQ(ChildNames(freeHand.child("Bends")), (std::vector<std::string>{"m_nCurrentBendIndex", "Bend", "Bend"}));
     EXPECT_EQ(ChildNames(freeHand.child("Bends").child("Bend")),
               (std::vector<std::string>{"m_fPivot", "m_fGrab", "m_fCurvature", "m_fTwist", "m_bTwist", "m_bShift",

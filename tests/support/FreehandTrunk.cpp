@@ -20,8 +20,8 @@ CGenerator* EditTrunkByHand(CSampleTreeKit& kit, SFreehandTrunk& sFacts)
     sFacts.m_fSpineLength = pTrunk->GetSpineLength();
     const std::vector<SFrameVertex>& vecRings = pTrunk->m_sSkin.m_vecRings;
     for (size_t i = 1; i < vecRings.size(); ++i)
-        sFacts.m_fRingSpacing = std::max(sFacts.m_fRingSpacing,
-                                         (vecRings[i].m_vecPosition - vecRings[i - 1].m_vecPosition).Length());
+        sFacts.m_fRingSpacing =
+            std::max(sFacts.m_fRingSpacing, (vecRings[i].m_vecPosition - vecRings[i - 1].m_vecPosition).Length());
 
     const OxaVec3 vecFrameX = pTrunk->m_matFrame.GetColumn(0);
     const float fHorizontal = std::hypot(vecFrameX.x, vecFrameX.y);

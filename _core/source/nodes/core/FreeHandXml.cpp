@@ -350,7 +350,8 @@ SFreehandBend ReadBend(const OxaXMLInterface& xml)
     for (const SBendBinary& sBinary : c_aBendBinaries)
     {
         unsigned char aucValue[sizeof(OxaMatrix3)];
-        if (DecodableBytes(xml, sBinary.szName) >= sBinary.nSize && xml.ReadChildBinary(sBinary.szName, aucValue, sBinary.nSize))
+        if (DecodableBytes(xml, sBinary.szName) >= sBinary.nSize &&
+            xml.ReadChildBinary(sBinary.szName, aucValue, sBinary.nSize))
             std::memcpy(pBytes + sBinary.nOffset, aucValue, sBinary.nSize);
     }
     return sBend;

@@ -1,7 +1,7 @@
 #pragma once
 // The free-hand record of a node (SNodeEditData) in the node's state element: the "FreeHand" element with the
-// bends, the painted maps, the hand edits of single vertices, the clicked child placements and the trim. CNode::SaveXml and CNode::LoadXml call these
-// after the hand-drawn spine.
+// bends, the painted maps, the hand edits of single vertices, the clicked child placements and the trim.
+// CNode::SaveXml and CNode::LoadXml call these after the hand-drawn spine.
 class OxaXMLInterface;
 struct SNodeEditData;
 struct SPaintBuffer;
