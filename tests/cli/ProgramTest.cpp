@@ -7,6 +7,7 @@
 #include "CgfFileView.h"
 #include "DecalTrunk.h"
 #include "FinnedTrunk.h"
+#include "FreehandTrunk.h"
 #include "GeneratorGroupSysApp.h"
 #include "KnottedTrunk.h"
 #include "MeshDetailTrunk.h"
@@ -700,6 +701,114 @@ TEST_F(ProgramTest, RuleScriptOfTheModelFileShapesTheExport)
     EXPECT_NEAR(fStored, 20.0f, 0.4f);
     EXPECT_NEAR(mapBounds["on"].second[2], 2.0f * fStored, 0.02f * 2.0f * fStored);
     EXPECT_EQ(mapBounds["failing"].second[2], fStored);
+}
+
+// A trunk edited by hand, as a user leaves it and saves it: trimmed at 60 % of its length, its upper half bent,
+// one click placement carrying a short branch. The export shows all three.
+TEST_F(ProgramTest, FreehandTrimBendAndClickShapeTheExport)
+{
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    const QString strModel = m_folder.FilePath("models/freehand.gvm");
+    SFreehandTrunk sFacts;
+    {
+        CGeneratorGroupSysApp sysApp;
+        CSysAppScope scope(sysApp);
+        std::string strError;
+        ASSERT_TRUE(WriteFreehandTrunkModelFile(strModel.toStdString(), strError, &sFacts)) << strError;
+    }
+    const float L = sFacts.m_fSpineLength;
+    ASSERT_GT(L, 10.0f);
+    ASSERT_GT(sFacts.m_fRingSpacing, 0.0f);
+    const QString strObj = Out("freehand.obj");
+    const SRun run = Run({"-export", strObj, strModel});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    std::string strError;
+    const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
+    ASSERT_FALSE(vecMeshes.empty()) << strError;
+
+    // The pieces of the surface (triangles joined by shared corners, corners at one place joined too), in the
+    // model's axes (the file is Y up).
+    std::vector<OxaVec3> vecPoints;
+    std::vector<size_t> vecParent;
+    const auto root = [&vecParent](size_t n) {
+        while (vecParent[n] != n)
+            n = vecParent[n] = vecParent[vecParent[n]];
+        return n;
+    };
+    std::map<std::array<float, 3>, size_t> mapPlaces;
+    for (const SAssimpMesh& sMesh : vecMeshes)
+    {
+        const size_t nFirst = vecPoints.size();
+        for (const std::array<float, 3>& a : sMesh.vecPositions)
+        {
+            const size_t n = vecPoints.size();
+            vecPoints.emplace_back(a[0], -a[2], a[1]);
+            vecParent.push_back(n);
+            const auto [it, bNew] = mapPlaces.emplace(a, n);
+            if (!bNew)
+                vecParent[root(n)] = root(it->second);
+        }
+        for (const std::array<int, 3>& t : sMesh.vecTriangles)
+            for (size_t k = 1; k < 3; ++k)
+                vecParent[root(nFirst + size_t(t[k]))] = root(nFirst + size_t(t[0]));
+    }
+    ASSERT_FALSE(vecPoints.empty());
+    const size_t nLowest = size_t(std::min_element(vecPoints.begin(), vecPoints.end(),
+                                                   [](const OxaVec3& a, const OxaVec3& b) { return a.z < b.z; }) -
+                                  vecPoints.begin());
+    const size_t nTrunk = root(nLowest);
+    // Each place once (the seams repeat corners).
+    std::vector<OxaVec3> vecTrunk, vecChild;
+    for (const auto& [a, n] : mapPlaces)
+        (root(n) == nTrunk ? vecTrunk : vecChild).push_back(vecPoints[n]);
+    ASSERT_FALSE(vecChild.empty()) << "no piece apart from the trunk: the clicked branch is missing";
+
+    // Trimmed: the trunk ends within a ring spacing of 60 % of its length (the bend is gentle that low).
+    float fTop = -FLT_MAX;
+    for (const OxaVec3& v : vecTrunk)
+        fTop = std::max(fTop, v.z);
+    EXPECT_NEAR(fTop, SFreehandTrunk::c_fTrimFraction * L, sFacts.m_fRingSpacing);
+
+    // Bent: below the pivot the trunk stands on the vertical axis (its rings' centres within the bark's
+    // roughness of it); at the cut it leans toward the bend's target, by about a fifth of the pull (the cut lies
+    // a fifth of the way from the pivot to the grabbed tip).
+    const auto centre = [&vecTrunk](float fFrom, float fTo) {
+        OxaVec3 vecSum;
+        int nCount = 0;
+        for (const OxaVec3& v : vecTrunk)
+            if (v.z >= fFrom && v.z <= fTo)
+            {
+                vecSum = vecSum + v;
+                ++nCount;
+            }
+        return nCount > 0 ? vecSum * (1.0f / float(nCount)) : OxaVec3(FLT_MAX, FLT_MAX, FLT_MAX);
+    };
+    const OxaVec3 vecLow = centre(0.0f, 0.4f * L);
+    const OxaVec3 vecLean = centre(fTop - 0.5f * sFacts.m_fRingSpacing, fTop) - vecLow;
+    const OxaVec3 vecTarget = sFacts.m_vecBendTarget;
+    const float fToward = vecLean.x * vecTarget.x + vecLean.y * vecTarget.y;
+    const float fAside = vecLean.x * vecTarget.y - vecLean.y * vecTarget.x;
+    EXPECT_LT(std::hypot(vecLow.x, vecLow.y), 0.3f);
+    EXPECT_NEAR(fToward, 0.2f * SFreehandTrunk::c_fBendReach, 0.1f * SFreehandTrunk::c_fBendReach)
+        << vecLean.x << ", " << vecLean.y;
+    EXPECT_LT(std::fabs(fAside), 0.25f * fToward);
+
+    // Clicked: the branch's foot (its corners nearest the trunk's axis) sits on the trunk at the click.
+    float fNearest = FLT_MAX;
+    OxaVec3 vecFoot;
+    for (const OxaVec3& v : vecChild)
+        if (std::hypot(v.x, v.y) < fNearest)
+        {
+            fNearest = std::hypot(v.x, v.y);
+            vecFoot = v;
+        }
+    EXPECT_NEAR(vecFoot.z, SFreehandTrunk::c_fClickStart * L, sFacts.m_fRingSpacing);
+    float fFar = 0.0f;
+    for (const OxaVec3& v : vecChild)
+        fFar = std::max(fFar, (v - vecFoot).Length());
+    EXPECT_NEAR(fFar, SFreehandTrunk::c_fChildLength, 0.5f * SFreehandTrunk::c_fChildLength);
 }
 
 // Test data of the bundled tree: one and all threads alike, a line per generator, the trunk's counts.

@@ -633,3 +633,150 @@ TEST_F(TreeDocumentUndoTest, CapturesArePairedAgainWhenRestoredOrOpened)
     EXPECT_EQ(pOpenStart->m_vecSequence[1].y, -5.0f);
     EXPECT_EQ(pOpenStart->m_vecSequence[1].z, 6.5f);
 }
+
+namespace
+{
+// The names of the "FreeHand" children in the newest undo record's snapshot.
+std::vector<std::string> SnapshotFreeHandChildren(CTreeDocument& document)
+{
+    const CTreeDocument::SUndoRecord& sRecord = *document.GetUndoStack().back()->m_vecRecords.back();
+    OxaMasterXMLInterface xml;
+    EXPECT_TRUE(xml.LoadFromCompressedBuffer(sRecord.m_vecSnapshot.data(), sRecord.m_vecSnapshot.size()));
+    const pugi::xml_node freeHand = xml.GetCurrentElement().root().find_node(
+        [](const pugi::xml_node& n) { return std::string(n.name()) == "FreeHand"; });
+    std::vector<std::string> vecNames;
+    for (const pugi::xml_node& child : freeHand.children())
+        vecNames.push_back(child.name());
+    return vecNames;
+}
+} // namespace
+
+TEST_F(TreeDocumentUndoTest, UndoAndRedoOfBendsAndTrimsBringBackWhatTheNodeHad)
+{
+    MakeTree();
+    m_pKit->ComputeSynchronously();
+    ASSERT_FALSE(m_pKit->Trunk()->m_vecNodes.empty());
+    CNode* pTrunk = m_pKit->Trunk()->m_vecNodes[0];
+    const auto bend = [](float fPivot) {
+        SFreehandBend sBend;
+        sBend.m_fPivot = fPivot;
+        sBend.m_fGrab = 1.0f;
+        sBend.m_vecBendPos = OxaVec3(0.5f, 0.0f, 4.0f);
+        return sBend;
+    };
+    const auto pivots = [&]() {
+        std::vector<float> vecPivots;
+        if (pTrunk->m_pEditData)
+            for (const SFreehandBend& sBend : pTrunk->m_pEditData->m_vecBends)
+                vecPivots.push_back(sBend.m_fPivot);
+        return vecPivots;
+    };
+
+    // The first bend of a node without edit data.
+    ASSERT_EQ(pTrunk->m_pEditData, nullptr);
+    g_pSysApp->SaveUndoState(pTrunk, "node manipulation", false);
+    pTrunk->CreateEditData();
+    pTrunk->m_pEditData->m_vecBends.push_back(bend(0.25f));
+    pTrunk->SetBendIndex(1);
+    Document().CloseUndoStep();
+    ASSERT_TRUE(Document().Undo());
+    EXPECT_EQ(pTrunk->GetBendCount(), 0);
+    ASSERT_TRUE(Document().Redo());
+    EXPECT_EQ(pivots(), std::vector<float>{0.25f});
+    EXPECT_EQ(pTrunk->GetBendIndex(), 1);
+
+    // A second bend: undo and redo, twice, leave the same list each time.
+    g_pSysApp->SaveUndoState(pTrunk, "node manipulation", false);
+    pTrunk->m_pEditData->m_vecBends.push_back(bend(0.5f));
+    pTrunk->SetBendIndex(2);
+    Document().CloseUndoStep();
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(Document().Undo());
+        EXPECT_EQ(pivots(), std::vector<float>{0.25f});
+        EXPECT_EQ(pTrunk->GetBendIndex(), 1);
+        ASSERT_TRUE(Document().Redo());
+        EXPECT_EQ(pivots(), (std::vector<float>{0.25f, 0.5f}));
+        EXPECT_EQ(pTrunk->GetBendIndex(), 2);
+    }
+
+    // The first trim of a node with edit data (its snapshot holds no "Trim").
+    pTrunk->ApplyTrim(0, 0, 3.0f, 0.0f);
+    Document().CloseUndoStep();
+    ASSERT_EQ(pTrunk->m_pEditData->nTrimStyle, 0);
+    ASSERT_TRUE(Document().Undo());
+    ASSERT_NE(pTrunk->m_pEditData, nullptr);
+    EXPECT_EQ(pTrunk->m_pEditData->nTrimStyle, 5);
+    EXPECT_EQ(pTrunk->m_pEditData->m_fDistanceAlongSampledSpine, -1.0f);
+    EXPECT_EQ(pivots().size(), 2u);
+    ASSERT_TRUE(Document().Redo());
+    EXPECT_EQ(pTrunk->m_pEditData->nTrimStyle, 0);
+    EXPECT_EQ(pTrunk->m_pEditData->m_fDistanceAlongSampledSpine, 3.0f);
+
+    // The first trim of a node without edit data takes it away again.
+    CNode* pBranch = m_pKit->Branches()->m_vecNodes.at(0);
+    ASSERT_EQ(pBranch->m_pEditData, nullptr);
+    pBranch->ApplyTrim(0, 0, 0.5f, 0.0f);
+    Document().CloseUndoStep();
+    ASSERT_TRUE(Document().Undo());
+    EXPECT_EQ(pBranch->m_pEditData, nullptr);
+    ASSERT_TRUE(Document().Redo());
+    ASSERT_NE(pBranch->m_pEditData, nullptr);
+    EXPECT_EQ(pBranch->m_pEditData->m_fDistanceAlongSampledSpine, 0.5f);
+}
+
+TEST_F(TreeDocumentUndoTest, ColourStrokeSnapshotsParkTheMapsTheStrokeChanges)
+{
+    CStartNode* pRoot = Model().m_pRootNode;
+    ASSERT_NE(pRoot, nullptr);
+    pRoot->CreateEditData();
+    SNodeEditData& sData = *pRoot->m_pEditData;
+    const auto fill = [&](float fValue) {
+        for (SPaintBuffer& sMap : sData.m_aPaintMaps)
+        {
+            sMap.m_nWidth = sMap.m_nHeight = 4;
+            sMap.m_vecData.assign(16, fValue);
+            sMap.m_bWasClear = false;
+        }
+    };
+    CNodeManipulator& manipulator = Document().m_cManipulator;
+    manipulator.m_bPainting = true;
+    manipulator.m_ePaintMode = 2;
+    const std::vector<SNodeEditData::EPaintMap> vecAdjusted = {SNodeEditData::ePaintRed, SNodeEditData::ePaintGreen,
+                                                               SNodeEditData::ePaintBlue, SNodeEditData::ePaintWeight};
+    struct SCase
+    {
+            int nOperation;
+            std::vector<std::string> vecParked;
+    };
+    const std::vector<SCase> vecCases = {
+        {0, {"PaintRed", "PaintGreen", "PaintBlue", "PaintAlpha"}},
+        {1,
+         {"PaintRed", "PaintGreen", "PaintBlue", "PaintAlpha", "PaintRedPaint", "PaintGreenPaint", "PaintBluePaint"}},
+        {3,
+         {"PaintRed", "PaintGreen", "PaintBlue", "PaintAlpha", "PaintRedPaint", "PaintGreenPaint", "PaintBluePaint"}},
+    };
+    for (const SCase& sCase : vecCases)
+    {
+        SCOPED_TRACE(sCase.nOperation);
+        manipulator.m_aePaintOperation[2] = sCase.nOperation;
+        fill(1.0f);
+        g_pSysApp->SaveUndoState(pRoot, "Paint vertex colors", false);
+        fill(2.0f);
+        Document().CloseUndoStep();
+        EXPECT_EQ(SnapshotFreeHandChildren(Document()), sCase.vecParked);
+        EXPECT_EQ(Document().GetUndoStack().back()->m_vecRecords.back()->m_mapChunks.size(), sCase.vecParked.size());
+        ASSERT_TRUE(Document().Undo());
+        for (int i = 0; i < SNodeEditData::ePaintMapCount; ++i)
+        {
+            const bool bColour = i != SNodeEditData::ePaintDisplacement && i != SNodeEditData::ePaintVertices;
+            const bool bParked = sCase.nOperation != 0
+                                     ? bColour
+                                     : std::find(vecAdjusted.begin(), vecAdjusted.end(), i) != vecAdjusted.end();
+            ASSERT_EQ(sData.m_aPaintMaps[i].m_vecData.size(), 16u) << i;
+            EXPECT_EQ(sData.m_aPaintMaps[i].m_vecData[5], bParked ? 1.0f : 2.0f) << i;
+        }
+    }
+    manipulator.m_bPainting = false;
+}

@@ -8,6 +8,8 @@
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNodeTemplate.h"
+#include "nodes/core/NodeEdit.h"
+#include "nodes/core/NodeEditData.h"
 #include "nodes/core/NodeEditPropertySet.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaProperty.h"
@@ -412,4 +414,84 @@ TEST_F(BranchNodeTest, LegacySettingsCopyTheTilesTheBaseStyleNames)
         EXPECT_EQ(target.FindProperty("Texture Coordinates:Base:Style")->GetInt(), sCase.nTargetStyle);
         EXPECT_EQ(target.FindProperty("Texture Coordinates:Detail:Twist")->GetFloat(), 0.5f);
     }
+}
+
+TEST_F(BranchNodeTest, EditResetBendsAndTrimsFollowTheirRules)
+{
+    // Without edit data the bend operations do nothing and count nothing.
+    m_node.ClearBends();
+    m_node.SetBendIndex(2);
+    EXPECT_EQ(m_node.m_pEditData, nullptr);
+    EXPECT_EQ(m_node.GetBendIndex(), 0);
+    EXPECT_EQ(m_node.GetBendCount(), 0);
+
+    m_node.CreateEditData();
+    ASSERT_NE(m_node.m_pEditData, nullptr);
+    SNodeEditData& sData = *m_node.m_pEditData;
+    struct SBendCase
+    {
+            int nBends;
+            int nSetIndex;
+            int nIndex; // then
+    };
+    for (const SBendCase& sCase : {SBendCase{3, 7, 3}, SBendCase{3, 2, 2}, SBendCase{3, 3, 3}, SBendCase{0, 1, 0}})
+    {
+        SCOPED_TRACE(sCase.nSetIndex);
+        sData.m_vecBends.assign(static_cast<size_t>(sCase.nBends), SFreehandBend());
+        m_node.SetBendIndex(sCase.nSetIndex);
+        EXPECT_EQ(m_node.GetBendIndex(), sCase.nIndex);
+        EXPECT_EQ(m_node.GetBendCount(), sCase.nBends);
+    }
+    sData.m_vecBends.assign(3, SFreehandBend());
+    m_node.SetBendIndex(2);
+    m_node.SetState(CNode::c_uiStateGeometryDirty, false);
+    m_node.ClearBends();
+    EXPECT_EQ(m_node.GetBendCount(), 0);
+    EXPECT_EQ(m_node.GetBendIndex(), 0);
+    EXPECT_TRUE(m_node.TestState(CNode::c_uiStateGeometryDirty));
+
+    // Trims: style 5 undoes a trim; trims spread over the chain before a commit keep their mean, which the
+    // commit multiplies in once.
+    m_node.ApplyTrim(0, 0, 2.0f, 0.0f);
+    EXPECT_EQ(sData.nTrimStyle, 0);
+    EXPECT_EQ(sData.m_fDistanceAlongSampledSpine, 2.0f);
+    sData.m_fLengthScale = 0.5f;
+    m_node.ApplyTrim(5, 0, 3.0f, 0.0f);
+    EXPECT_EQ(sData.nTrimStyle, 5);
+    EXPECT_EQ(sData.m_fDistanceAlongSampledSpine, -1.0f);
+    EXPECT_EQ(sData.m_fLengthScale, 1.0f);
+    m_node.ApplyTrim(2, 0, 0.0f, 0.5f);
+    m_node.ApplyTrim(2, 0, 0.0f, 0.7f);
+    EXPECT_FLOAT_EQ(sData.fPendingTrim, 0.6f);
+    m_node.CommitTrim(0);
+    m_node.CommitTrim(0);
+    EXPECT_FLOAT_EQ(sData.m_fLengthScale, 0.6f);
+    EXPECT_EQ(sData.fPendingTrim, -1.0f);
+    m_node.ApplyTrim(3, 0, 0.0f, 0.0f);
+    EXPECT_EQ(sData.nTrimStyle, 3);
+    EXPECT_EQ(m_sysApp.GetUndoSteps().size(), 5u); // one per trim
+    EXPECT_EQ(m_sysApp.GetUndoSteps().back().m_strDescription, "trim");
+
+    // Resetting the edits: every fixed index, force index and value slot, the clicks and the deleted bit.
+    ASSERT_NE(m_node.m_pPropertyValues, nullptr);
+    m_node.m_aEdits.resize(3);
+    std::fill(std::begin(m_node.m_anEditIndex), std::end(m_node.m_anEditIndex), static_cast<int16_t>(0));
+    m_node.m_anEditIndex[CNode::ePlacementEditCount - 1] = 2;
+    m_node.m_aForces.resize(2);
+    m_node.m_aForces[1].nEditIndex = 1;
+    m_node.m_pPropertyValues[0].nEditIndex = 1;
+    m_node.m_pPropertyValues[eBranchRecordWindVFXWeight].nEditIndex = 2;
+    sData.m_vecClicks.resize(2);
+    m_node.SetState(CNode::c_uiStateDeleted, true);
+    m_node.ClearNodeEdits();
+    EXPECT_TRUE(m_node.m_aEdits.empty());
+    for (int16_t nIndex : m_node.m_anEditIndex)
+        EXPECT_EQ(nIndex, -1);
+    for (const SNodeForce& sForce : m_node.m_aForces)
+        EXPECT_EQ(sForce.nEditIndex, -1);
+    for (size_t i = 0; i < m_node.GetPropertyRecords().size(); ++i)
+        EXPECT_EQ(m_node.m_pPropertyValues[i].nEditIndex, -1) << i;
+    ASSERT_NE(m_node.m_pEditData, nullptr);
+    EXPECT_TRUE(m_node.m_pEditData->m_vecClicks.empty());
+    EXPECT_FALSE(m_node.TestState(CNode::c_uiStateDeleted));
 }

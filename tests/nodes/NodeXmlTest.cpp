@@ -567,3 +567,190 @@ TEST_F(NodeXmlTest, DamagedFreeHandSizesAndCountsAreRepaired)
         EXPECT_EQ(m_sysApp.GetPrints().size(), sCase.nWarnings) << m_sysApp.GetPrintedText();
     }
 }
+
+namespace
+{
+template <typename T> bool SameBytes(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+SFreehandBend MakeBend(float fBase, bool bTwist)
+{
+    SFreehandBend sBend;
+    sBend.m_fPivot = fBase * 0.123456789f;
+    sBend.m_fGrab = fBase * 0.987654321f;
+    sBend.m_matStartWhenApplied = OxaMatrix3::FromColumns(OxaVec3(0, 1, 0), OxaVec3(-1, 0, 0), OxaVec3(0, 0, 1));
+    sBend.m_matInverseWhenApplied = OxaMatrix3::FromColumns(OxaVec3(0, -1, 0), OxaVec3(1, 0, 0), OxaVec3(0, 0, 1));
+    sBend.m_vecStartPos = OxaVec3(fBase, 0.1f, 0.2f);
+    sBend.m_vecGrabAtBend = OxaVec3(0.3f, fBase, 1.0f / 3.0f);
+    sBend.m_vecBendPos = OxaVec3(0.7f, 0.8f, fBase * 2.0f);
+    sBend.m_fCurvature = fBase / 7.0f;
+    sBend.m_matPivotWhenApplied =
+        OxaMatrix3::FromColumns(OxaVec3(1, 0, 0), OxaVec3(0, 0.6f, 0.8f), OxaVec3(0, -0.8f, 0.6f));
+    sBend.m_matPivotInverseWhenApplied =
+        OxaMatrix3::FromColumns(OxaVec3(1, 0, 0), OxaVec3(0, 0.6f, -0.8f), OxaVec3(0, 0.8f, 0.6f));
+    sBend.m_vecPivotPosWhenApplied = OxaVec3(-fBase, 2.5f, 1e-7f);
+    sBend.m_fTwist = bTwist ? 33.3333333f : 0.0f;
+    sBend.m_bTwist = bTwist;
+    sBend.m_bShift = !bTwist;
+    return sBend;
+}
+
+void ExpectSameBend(const SFreehandBend& a, const SFreehandBend& b)
+{
+    EXPECT_EQ(a.m_fPivot, b.m_fPivot);
+    EXPECT_EQ(a.m_fGrab, b.m_fGrab);
+    EXPECT_EQ(a.m_fCurvature, b.m_fCurvature);
+    EXPECT_EQ(a.m_fTwist, b.m_fTwist);
+    EXPECT_EQ(a.m_bTwist, b.m_bTwist);
+    EXPECT_EQ(a.m_bShift, b.m_bShift);
+    EXPECT_TRUE(SameBytes(a.m_matStartWhenApplied, b.m_matStartWhenApplied));
+    EXPECT_TRUE(SameBytes(a.m_matInverseWhenApplied, b.m_matInverseWhenApplied));
+    EXPECT_TRUE(SameBytes(a.m_vecStartPos, b.m_vecStartPos));
+    EXPECT_TRUE(SameBytes(a.m_vecGrabAtBend, b.m_vecGrabAtBend));
+    EXPECT_TRUE(SameBytes(a.m_vecBendPos, b.m_vecBendPos));
+    EXPECT_TRUE(SameBytes(a.m_matPivotWhenApplied, b.m_matPivotWhenApplied));
+    EXPECT_TRUE(SameBytes(a.m_matPivotInverseWhenApplied, b.m_matPivotInverseWhenApplied));
+    EXPECT_TRUE(SameBytes(a.m_vecPivotPosWhenApplied, b.m_vecPivotPosWhenApplied));
+}
+
+SClickPlacement MakeClick(float fStart, int nGroup, int nFirstIndex, bool bOnSurface)
+{
+    SClickPlacement sClick;
+    sClick.m_fStart = fStart;
+    sClick.m_fAngle = fStart * 0.5f;
+    sClick.m_nGroup = nGroup;
+    sClick.m_nFirstIndex = nFirstIndex;
+    sClick.m_fBarycentric1 = 0.125f;
+    sClick.m_fBarycentric2 = 0.625f;
+    sClick.m_bOnSurface = bOnSurface;
+    return sClick;
+}
+} // namespace
+
+TEST_F(NodeXmlTest, BendsRoundTripFieldByFieldAndComeFirst)
+{
+    m_node.CreateEditData();
+    SNodeEditData& sData = *m_node.m_pEditData;
+    sData.m_vecBends = {MakeBend(1.0f, false), MakeBend(-2.5f, true)};
+    sData.m_nCurrentBendIndex = 1;
+    // One of every other child, to see the order of the whole element.
+    for (SPaintBuffer& sMap : sData.m_aPaintMaps)
+    {
+        sMap.m_nWidth = sMap.m_nHeight = 1;
+        sMap.m_vecData = {0.5f};
+    }
+    sData.m_vecVertexEditors.resize(1);
+    sData.m_vecVertexEditors[0].resize(1);
+    sData.m_vecClicks = {MakeClick(0.25f, 1, 6, true)};
+    sData.nTrimStyle = 0;
+    sData.m_fDistanceAlongSampledSpine = 1.5f;
+
+    std::unique_ptr<OxaMasterXMLInterface> pXml = Save(m_node);
+    const pugi::xml_node freeHand = pXml->GetCurrentElement().child("FreeHand");
+    EXPECT_EQ(ChildNames(freeHand),
+              (std::vector<std::string>{"Bends", "PaintDisplacement", "PaintVertices", "PaintRed", "PaintGreen",
+                                        "PaintBlue", "PaintAlpha", "PaintRedPaint", "PaintGreenPaint", "PaintBluePaint",
+                                        "VertexEdits", "Clicks", "Trim"}));
+    EXPECT_EQ(ChildNames(freeHand.child("Bends")), (std::vector<std::string>{"m_nCurrentBendIndex", "Bend", "Bend"}));
+    EXPECT_EQ(ChildNames(freeHand.child("Bends").child("Bend")),
+              (std::vector<std::string>{"m_fPivot", "m_fGrab", "m_fCurvature", "m_fTwist", "m_bTwist", "m_bShift",
+                                        "m_matStartWhenApplied", "m_matInverseWhenApplied", "m_vecStartPos",
+                                        "m_vecGrabAtBend", "m_vecBendPos", "m_matPivotWhenApplied",
+                                        "m_matPivotInverseWhenApplied", "m_vecPivotPosWhenApplied"}));
+    EXPECT_EQ(ChildNames(freeHand.child("Clicks")), (std::vector<std::string>{"NumClicks", "Spots"}));
+    EXPECT_STREQ(freeHand.child("Bends").last_child().child("m_bTwist").text().get(), "true");
+
+    // Read into a node that already has a bend: the file's bends replace it.
+    CScriptedNode copy("copy");
+    copy.CreateEditData();
+    copy.m_pEditData->m_vecBends = {MakeBend(9.0f, true)};
+    copy.LoadXml(*pXml);
+    ASSERT_NE(copy.m_pEditData, nullptr);
+    ASSERT_EQ(copy.GetBendCount(), 2);
+    EXPECT_EQ(copy.GetBendIndex(), 1);
+    ExpectSameBend(copy.m_pEditData->m_vecBends[0], sData.m_vecBends[0]);
+    ExpectSameBend(copy.m_pEditData->m_vecBends[1], sData.m_vecBends[1]);
+
+    // Missing children take the new bend's values; "Bend" in any letter case counts; an index beyond the bends
+    // is clamped, a negative one too.
+    const SFreehandBend sNew;
+    for (const auto& [szIndex, nIndex] : {std::pair{"7", 2}, std::pair{"-3", 0}})
+    {
+        Load(copy, std::string("<Extra><FreeHand><Bends><m_nCurrentBendIndex>") + szIndex +
+                       "</m_nCurrentBendIndex><bend><m_fGrab>0.5</m_fGrab><m_vecStartPos>AAAA</m_vecStartPos></bend>"
+                       "<BEND/><Other/></Bends></FreeHand></Extra>");
+        ASSERT_EQ(copy.GetBendCount(), 2);
+        EXPECT_EQ(copy.GetBendIndex(), nIndex);
+        SFreehandBend sExpected;
+        sExpected.m_fGrab = 0.5f;
+        ExpectSameBend(copy.m_pEditData->m_vecBends[0], sExpected); // a short vector keeps its zero
+        ExpectSameBend(copy.m_pEditData->m_vecBends[1], sNew);
+    }
+    // Without "Bends" a file leaves no bend, and no bend is written.
+    Load(copy, "<Extra><FreeHand/></Extra>");
+    EXPECT_EQ(copy.GetBendCount(), 0);
+    EXPECT_FALSE(Save(copy)->GetCurrentElement().child("FreeHand").child("Bends"));
+}
+
+TEST_F(NodeXmlTest, ClicksReadInEitherLayoutWithinTheirData)
+{
+    const std::vector<SClickPlacement> vecThree = {MakeClick(0.25f, 1, 6, true), MakeClick(0.5f, 3, 0, false),
+                                                   MakeClick(0.75f, 10, 42, true)};
+    const std::vector<SClickPlacement> vecGroupZeroFirst = {MakeClick(0.1f, 0, 3, true), MakeClick(0.2f, 2, 9, false)};
+    struct SOldClick
+    {
+            float fStart;
+            float fAngle;
+            int32_t nGroup;
+    };
+    const SOldClick aOld[2] = {{0.4f, 0.25f, 2}, {0.6f, 0.75f, 0}};
+    const auto clicks = [](const std::string& strCount, const std::string& strSpots) {
+        return "<Extra><FreeHand><Clicks><NumClicks>" + strCount + "</NumClicks><Spots>" + strSpots +
+               "</Spots></Clicks></FreeHand></Extra>";
+    };
+    const auto written = [&](const std::vector<SClickPlacement>& vecClicks) {
+        CScriptedNode node("writer");
+        node.CreateEditData();
+        node.m_pEditData->m_vecClicks = vecClicks;
+        return Save(node)->SaveToString();
+    };
+    std::vector<SClickPlacement> vecOld(2);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        vecOld[i].m_fStart = aOld[i].fStart;
+        vecOld[i].m_fAngle = aOld[i].fAngle;
+        vecOld[i].m_nGroup = aOld[i].nGroup;
+    }
+    struct SCase
+    {
+            const char* szName;
+            std::string strExtra;
+            std::vector<SClickPlacement> vecExpected;
+    };
+    const std::string strThree = Base64Of(vecThree.data(), vecThree.size() * sizeof(SClickPlacement));
+    const std::vector<SCase> vecCases = {
+        {"three clicks", written(vecThree), vecThree},
+        {"a first click of group 0", written(vecGroupZeroFirst), vecGroupZeroFirst},
+        {"the 12-byte layout", clicks("2", Base64Of(aOld, sizeof(aOld))), vecOld},
+        {"a count beyond the data", clicks("100", strThree), vecThree},
+        {"a huge count", clicks("2147483647", strThree), vecThree},
+        {"a negative count", clicks("-2", strThree), {}},
+        {"no data", clicks("3", ""), {}},
+        {"no clicks", "<Extra><FreeHand/></Extra>", {}},
+    };
+    for (const SCase& sCase : vecCases)
+    {
+        SCOPED_TRACE(sCase.szName);
+        CScriptedNode node("node");
+        node.CreateEditData();
+        node.m_pEditData->m_vecClicks = {MakeClick(0.9f, 4, 1, false)}; // replaced by what is read
+        Load(node, sCase.strExtra);
+        ASSERT_NE(node.m_pEditData, nullptr);
+        const std::vector<SClickPlacement>& vecRead = node.m_pEditData->m_vecClicks;
+        ASSERT_EQ(vecRead.size(), sCase.vecExpected.size());
+        for (size_t i = 0; i < vecRead.size(); ++i)
+            EXPECT_TRUE(SameBytes(vecRead[i], sCase.vecExpected[i])) << i;
+    }
+}

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -294,6 +295,133 @@ void ReadVertexEdits(OxaXMLInterface& xml, SNodeEditData& sData)
     xml.GoToParent();
 }
 
+// The bend's binary children, in the file's order, with their sizes.
+struct SBendBinary
+{
+        const char* szName;
+        size_t nOffset;
+        size_t nSize;
+};
+const SBendBinary c_aBendBinaries[] = {
+    {"m_matStartWhenApplied", offsetof(SFreehandBend, m_matStartWhenApplied), sizeof(OxaMatrix3)},
+    {"m_matInverseWhenApplied", offsetof(SFreehandBend, m_matInverseWhenApplied), sizeof(OxaMatrix3)},
+    {"m_vecStartPos", offsetof(SFreehandBend, m_vecStartPos), sizeof(OxaVec3)},
+    {"m_vecGrabAtBend", offsetof(SFreehandBend, m_vecGrabAtBend), sizeof(OxaVec3)},
+    {"m_vecBendPos", offsetof(SFreehandBend, m_vecBendPos), sizeof(OxaVec3)},
+    {"m_matPivotWhenApplied", offsetof(SFreehandBend, m_matPivotWhenApplied), sizeof(OxaMatrix3)},
+    {"m_matPivotInverseWhenApplied", offsetof(SFreehandBend, m_matPivotInverseWhenApplied), sizeof(OxaMatrix3)},
+    {"m_vecPivotPosWhenApplied", offsetof(SFreehandBend, m_vecPivotPosWhenApplied), sizeof(OxaVec3)},
+};
+
+void WriteBends(OxaXMLInterface& xml, const SNodeEditData& sData)
+{
+    if (sData.m_vecBends.empty())
+        return;
+    xml.AppendChild("Bends");
+    xml.WriteChildInt("m_nCurrentBendIndex", sData.m_nCurrentBendIndex);
+    for (const SFreehandBend& sBend : sData.m_vecBends)
+    {
+        xml.AppendChild("Bend");
+        xml.WriteChildFloat("m_fPivot", sBend.m_fPivot);
+        xml.WriteChildFloat("m_fGrab", sBend.m_fGrab);
+        xml.WriteChildFloat("m_fCurvature", sBend.m_fCurvature);
+        xml.WriteChildFloat("m_fTwist", sBend.m_fTwist);
+        xml.WriteChildBool("m_bTwist", sBend.m_bTwist);
+        xml.WriteChildBool("m_bShift", sBend.m_bShift);
+        const auto* pBytes = reinterpret_cast<const unsigned char*>(&sBend);
+        for (const SBendBinary& sBinary : c_aBendBinaries)
+            xml.WriteChildBinary(sBinary.szName, pBytes + sBinary.nOffset, sBinary.nSize);
+        xml.GoToParent();
+    }
+    xml.GoToParent();
+}
+
+// One "Bend" element (the cursor on it); a missing or short child keeps the new bend's value.
+SFreehandBend ReadBend(const OxaXMLInterface& xml)
+{
+    SFreehandBend sBend;
+    sBend.m_fPivot = xml.ReadChildFloat("m_fPivot", sBend.m_fPivot);
+    sBend.m_fGrab = xml.ReadChildFloat("m_fGrab", sBend.m_fGrab);
+    sBend.m_fCurvature = xml.ReadChildFloat("m_fCurvature", sBend.m_fCurvature);
+    sBend.m_fTwist = xml.ReadChildFloat("m_fTwist", sBend.m_fTwist);
+    sBend.m_bTwist = xml.ReadChildBool("m_bTwist", sBend.m_bTwist);
+    sBend.m_bShift = xml.ReadChildBool("m_bShift", sBend.m_bShift);
+    auto* pBytes = reinterpret_cast<unsigned char*>(&sBend);
+    for (const SBendBinary& sBinary : c_aBendBinaries)
+    {
+        unsigned char aucValue[sizeof(OxaMatrix3)];
+        if (DecodableBytes(xml, sBinary.szName) >= sBinary.nSize &&
+            xml.ReadChildBinary(sBinary.szName, aucValue, sBinary.nSize))
+            std::memcpy(pBytes + sBinary.nOffset, aucValue, sBinary.nSize);
+    }
+    return sBend;
+}
+
+// Appends the element's bends to the list; the current index is clamped to the bends there are.
+void ReadBends(OxaXMLInterface& xml, SNodeEditData& sData)
+{
+    const int nIndex = xml.ReadChildInt("m_nCurrentBendIndex", sData.m_nCurrentBendIndex);
+    if (xml.GoToFirstSubnode())
+    {
+        do
+            if (xml.IsElement("Bend"))
+                sData.m_vecBends.push_back(ReadBend(xml));
+        while (xml.GoToNextSibling());
+        xml.GoToParent();
+    }
+    sData.m_nCurrentBendIndex = std::clamp(nIndex, 0, static_cast<int>(sData.m_vecBends.size()));
+}
+
+// The size of a click record in files written before clicks could attach to a surface: start, angle, group.
+constexpr size_t c_nOldClickSize = 12;
+
+void WriteClicks(OxaXMLInterface& xml, const SNodeEditData& sData)
+{
+    if (sData.m_vecClicks.empty())
+        return;
+    xml.AppendChild("Clicks");
+    xml.WriteChildInt("NumClicks", static_cast<int>(sData.m_vecClicks.size()));
+    xml.WriteChildBinary("Spots", sData.m_vecClicks.data(), sData.m_vecClicks.size() * sizeof(SClickPlacement));
+    xml.GoToParent();
+}
+
+// The older layout is told by its length: exactly 12 bytes per stated click (a whole number of base64 groups,
+// so the length is exact), which 28-byte records never give. No count goes beyond the records the data holds.
+void ReadClicks(const OxaXMLInterface& xml, SNodeEditData& sData)
+{
+    const int nStated = xml.ReadChildInt("NumClicks", 0);
+    const size_t nCount = nStated > 0 ? static_cast<size_t>(nStated) : 0;
+    const size_t nBytes = DecodableBytes(xml, "Spots");
+    std::vector<SClickPlacement>& vecClicks = sData.m_vecClicks;
+    if (nCount > 0 && nBytes == nCount * c_nOldClickSize)
+    {
+        struct SOldClick
+        {
+                float fStart;
+                float fAngle;
+                int32_t nGroup;
+        };
+        static_assert(sizeof(SOldClick) == c_nOldClickSize, "the older click record");
+        std::vector<SOldClick> vecOld(nCount);
+        vecClicks.assign(nCount, SClickPlacement());
+        if (!xml.ReadChildBinary("Spots", vecOld.data(), nBytes))
+            return;
+        for (size_t i = 0; i < nCount; ++i)
+        {
+            vecClicks[i].m_fStart = vecOld[i].fStart;
+            vecClicks[i].m_fAngle = vecOld[i].fAngle;
+            vecClicks[i].m_nGroup = vecOld[i].nGroup;
+        }
+        return;
+    }
+    vecClicks.assign(std::min(nCount, nBytes / sizeof(SClickPlacement)), SClickPlacement());
+    if (!vecClicks.empty() &&
+        !xml.ReadChildBinary("Spots", vecClicks.data(), vecClicks.size() * sizeof(SClickPlacement)))
+        vecClicks.assign(vecClicks.size(), SClickPlacement());
+    for (SClickPlacement& sClick : vecClicks)
+        sClick.m_bOnSurface = reinterpret_cast<const unsigned char&>(sClick.m_bOnSurface) != 0;
+}
+
 } // namespace
 
 void ClearPaintBuffer(SPaintBuffer& sMap)
@@ -374,6 +502,7 @@ void LoadPaintBuffer(OxaXMLInterface& xml, SPaintBuffer& sMap)
 void WriteFreeHandRecord(OxaXMLInterface& xml, SNodeEditData& sData, bool bUndoSnapshot)
 {
     xml.AppendChild("FreeHand");
+    WriteBends(xml, sData);
     if (bUndoSnapshot)
         for (SNodeEditData::EPaintMap eMap : StrokePaintMaps())
         {
@@ -411,6 +540,7 @@ void WriteFreeHandRecord(OxaXMLInterface& xml, SNodeEditData& sData, bool bUndoS
         xml.GoToParent();
         xml.GoToParent();
     }
+    WriteClicks(xml, sData);
 
     if (sData.nTrimStyle != 5)
     {
@@ -423,8 +553,17 @@ void WriteFreeHandRecord(OxaXMLInterface& xml, SNodeEditData& sData, bool bUndoS
     xml.GoToParent();
 }
 
-void ReadFreeHandRecord(OxaXMLInterface& xml, SNodeEditData& sData, bool bRestoringSnapshot)
+void ReadFreeHandRecord(OxaXMLInterface& xml, SNodeEditData& sData, bool bRestoringIntoRecord)
 {
+    // The bends are the element's, in a file and in a snapshot alike: a snapshot holds every bend the node had
+    // when it was taken (none without "Bends"), so adding them to the present ones would repeat them.
+    sData.m_vecBends.clear();
+    sData.m_nCurrentBendIndex = 0;
+    if (xml.GoToChild("Bends"))
+    {
+        ReadBends(xml, sData);
+        xml.GoToParent();
+    }
     for (const SPaintMapName& sName : c_aPaintMapNames)
     {
         SPaintBuffer& sMap = sData.m_aPaintMaps[sName.eMap];
@@ -434,9 +573,9 @@ void ReadFreeHandRecord(OxaXMLInterface& xml, SNodeEditData& sData, bool bRestor
             LoadPaintBuffer(xml, sMap);
             xml.GoToParent();
         }
-        else if (!bRestoringSnapshot)
+        else if (!bRestoringIntoRecord)
             ClearPaintBuffer(sMap);
-        if (!bRestoringSnapshot)
+        if (!bRestoringIntoRecord)
             continue;
         // A restored snapshot finishes what it brought back: a height map it lacks was clear before the stroke,
         // and a colour map it holds as clear is emptied.
@@ -450,6 +589,13 @@ void ReadFreeHandRecord(OxaXMLInterface& xml, SNodeEditData& sData, bool bRestor
         ReadVertexEdits(xml, sData);
         xml.GoToParent();
     }
+    if (xml.GoToChild("Clicks"))
+    {
+        ReadClicks(xml, sData);
+        xml.GoToParent();
+    }
+    else
+        sData.m_vecClicks.clear();
     if (xml.GoToChild("Trim"))
     {
         sData.m_fDistanceAlongSampledSpine =
@@ -457,5 +603,14 @@ void ReadFreeHandRecord(OxaXMLInterface& xml, SNodeEditData& sData, bool bRestor
         sData.m_fLengthScale = xml.ReadChildFloat("trim_m_fLengthScale", sData.m_fLengthScale);
         sData.nTrimStyle = xml.ReadChildInt("trim_style", sData.nTrimStyle);
         xml.GoToParent();
+    }
+    else if (bRestoringIntoRecord)
+    {
+        // Only untrimmed nodes are written without a trim, so a snapshot without one was taken before the
+        // trim (a model file without one keeps the trim the node has).
+        sData.m_fDistanceAlongSampledSpine = -1.0f;
+        sData.m_fLengthScale = 1.0f;
+        sData.fPendingTrim = -1.0f;
+        sData.nTrimStyle = 5;
     }
 }

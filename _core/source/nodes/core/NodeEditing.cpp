@@ -96,6 +96,8 @@ void CNode::ClearBends()
 {
     if (!m_pEditData)
         return;
+    m_pEditData->m_vecBends.clear();
+    // No bends are left to be in force.
     m_pEditData->m_nCurrentBendIndex = 0;
     InvalidateGeometry();
 }

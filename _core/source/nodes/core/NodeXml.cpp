@@ -274,9 +274,11 @@ void CNode::LoadXml(OxaXMLInterface& xml)
         m_pEditData = nullptr;
         return;
     }
+    // A record made now reads as from a file; one the node had takes the snapshot's maps over its own.
+    const bool bRestoringIntoRecord = m_pEditData != nullptr && g_pSysApp->IsRestoringSnapshot();
     if (!m_pEditData)
         m_pEditData = new SNodeEditData;
-    ReadFreeHandRecord(xml, *m_pEditData, g_pSysApp->IsRestoringSnapshot());
+    ReadFreeHandRecord(xml, *m_pEditData, bRestoringIntoRecord);
     xml.GoToParent();
 }
 
