@@ -4,7 +4,7 @@
 #include <GL/glew.h>
 
 #include "GlContextFixture.h"
-#include "RecordingSysApp.h"
+#include "SceneObjectDrawingSysApp.h"
 #include "forces/SceneCamera.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
@@ -20,17 +20,6 @@
 namespace
 {
 constexpr int c_nSize = 256;
-
-class CCameraDrawingSysApp : public CRecordingSysApp
-{
-    public:
-        std::string GetApplicationDir() override { return m_strApplicationDir; }
-        bool IsOverlayHidden() override { return m_bRenderingImage; }
-        bool IsBeautyRender() override { return m_bBeautyRender; }
-        std::string m_strApplicationDir = std::string(GROVANITH_TEST_DATA_DIR) + "/..";
-        bool m_bRenderingImage = false;
-        bool m_bBeautyRender = false;
-};
 
 class CPreviewDisplaySystem : public OxaDisplaySystem
 {
@@ -124,7 +113,7 @@ class SceneCameraDrawing : public CGlSizedFramebufferFixture
             return sPixels;
         }
 
-        CCameraDrawingSysApp m_sysApp;
+        CSceneObjectDrawingSysApp m_sysApp;
         CSysAppScope m_scope{m_sysApp};
         CPreviewDisplaySystem m_display;
         SViewportCamera m_sView;

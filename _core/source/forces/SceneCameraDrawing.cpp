@@ -6,6 +6,7 @@
 
 #include "forces/SceneCamera.h"
 
+#include "assets/MeshFileLoading.h"
 #include "assets/MeshFileReaders.h"
 #include "assets/MeshRecords.h"
 #include "forces/SceneCameraSizes.h"
@@ -48,19 +49,6 @@ SCameraIconGraphics& CameraIconGraphics()
 std::string CameraAppDataPath(const char* szFile)
 {
     return g_pSysApp->GetApplicationDir() + "/../app_data/Scene Objects/" + szFile;
-}
-
-void CompileCameraMaterial(unsigned int uiList, const float (&afAmbient)[4], const float (&afDiffuse)[4])
-{
-    const float afEmission[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const float afSpecular[4] = {0.352f, 0.352f, 0.352f, 1.0f};
-    glNewList(uiList, GL_COMPILE);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, afAmbient);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, afDiffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, afEmission);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, afSpecular);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 64.0f);
-    glEndList();
 }
 
 // Builds the icon's list at its first use; a failure is reported once per process with the text given.
@@ -190,26 +178,7 @@ bool CSceneCamera::LoadIconModelList(unsigned int uiList, const std::string& str
         box.ExpandToInclude(sVertex.Position);
     const float fDiagonal = box.IsValid() ? (box.m_vecMax - box.m_vecMin).Length() : 0.0f;
     const float s = fDiagonal > 0.0f ? 1.0f / fDiagonal : 1.0f;
-    glNewList(uiList, GL_COMPILE);
-    glPushAttrib(GL_ENABLE_BIT);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    for (int i = 1; i < 8; ++i)
-        glDisable(GL_LIGHT0 + i);
-    glBegin(GL_TRIANGLES);
-    for (const int32_t nIndex : lod.Indices)
-    {
-        if (nIndex < 0 || static_cast<size_t>(nIndex) >= lod.Vertices.size())
-            continue;
-        const SMeshVertex& sVertex = lod.Vertices[static_cast<size_t>(nIndex)];
-        glNormal3f(sVertex.Normal.x, sVertex.Normal.y, sVertex.Normal.z);
-        glTexCoord2f(sVertex.TexCoord.x, sVertex.TexCoord.y);
-        glVertex3f(sVertex.Position.x * s, sVertex.Position.y * s, sVertex.Position.z * s);
-    }
-    glEnd();
-    glPopAttrib();
-    glEndList();
+    CompileLitMeshList(uiList, lod, s);
 
     SCameraIconGraphics& sGraphics = CameraIconGraphics();
     if (sGraphics.m_uiUnselectedMaterial == 0)
@@ -219,8 +188,7 @@ bool CSceneCamera::LoadIconModelList(unsigned int uiList, const std::string& str
     }
     if (sGraphics.m_uiUnselectedMaterial != 0)
     {
-        CompileCameraMaterial(sGraphics.m_uiUnselectedMaterial, {0.35f, 0.35f, 0.35f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f});
-        CompileCameraMaterial(sGraphics.m_uiSelectedMaterial, {1.0f, 1.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 0.0f, 1.0f});
+        CompileIconMaterialLists(sGraphics.m_uiUnselectedMaterial, sGraphics.m_uiSelectedMaterial);
     }
     return true;
 }
