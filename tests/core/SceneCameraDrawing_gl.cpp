@@ -19,7 +19,7 @@
 
 namespace
 {
-constexpr int c_nSize = 256;
+constexpr int c_nCameraViewSize = 256;
 
 class CPreviewDisplaySystem : public OxaDisplaySystem
 {
@@ -35,13 +35,13 @@ struct SCameraPixels
         int m_nYellow = 0;
         int m_nGrey = 0;
         int m_nShaded = 0; // neither white, grey field, black nor yellow: the lit icon
-        int m_nMinX = c_nSize;
-        int m_nMinY = c_nSize;
+        int m_nMinX = c_nCameraViewSize;
+        int m_nMinY = c_nCameraViewSize;
         int m_nMaxX = -1;
         int m_nMaxY = -1;
         std::vector<unsigned char> m_vecPixels;
 
-        const unsigned char* At(int x, int y) const { return &m_vecPixels[static_cast<size_t>(y * c_nSize + x) * 4]; }
+        const unsigned char* At(int x, int y) const { return &m_vecPixels[static_cast<size_t>(y * c_nCameraViewSize + x) * 4]; }
         bool IsWhite(int x, int y) const { return At(x, y)[0] > 245 && At(x, y)[1] > 245 && At(x, y)[2] > 245; }
         bool IsBlack(int x, int y) const { return At(x, y)[0] < 30 && At(x, y)[1] < 30 && At(x, y)[2] < 30; }
         bool IsGrey(int x, int y) const
@@ -54,12 +54,12 @@ struct SCameraPixels
 class SceneCameraDrawing : public CGlSizedFramebufferFixture
 {
     protected:
-        SceneCameraDrawing() : CGlSizedFramebufferFixture(c_nSize, c_nSize, true) {}
+        SceneCameraDrawing() : CGlSizedFramebufferFixture(c_nCameraViewSize, c_nCameraViewSize, true) {}
         void SetUp() override
         {
             CGlSizedFramebufferFixture::SetUp();
             CSceneCamera::ReleaseIconGraphics();
-            m_display.Resize(c_nSize, c_nSize);
+            m_display.Resize(c_nCameraViewSize, c_nCameraViewSize);
             m_sysApp.SetActiveDisplaySystem(&m_display);
             m_sView.m_fIconScale = 0.5f;
         }
@@ -73,7 +73,7 @@ class SceneCameraDrawing : public CGlSizedFramebufferFixture
         // +Y (up in the picture), then its overlay.
         SCameraPixels DrawPicture(CSceneCamera& camera, const char* szStep, bool bOverlay = true)
         {
-            glViewport(0, 0, c_nSize, c_nSize);
+            glViewport(0, 0, c_nCameraViewSize, c_nCameraViewSize);
             glClearColor(1, 1, 1, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             glMatrixMode(GL_PROJECTION);
@@ -91,10 +91,10 @@ class SceneCameraDrawing : public CGlSizedFramebufferFixture
             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << szStep;
             SaveFrame(szStep);
             SCameraPixels sPixels;
-            sPixels.m_vecPixels.resize(c_nSize * c_nSize * 4);
-            glReadPixels(0, 0, c_nSize, c_nSize, GL_RGBA, GL_UNSIGNED_BYTE, sPixels.m_vecPixels.data());
-            for (int y = 0; y < c_nSize; ++y)
-                for (int x = 0; x < c_nSize; ++x)
+            sPixels.m_vecPixels.resize(c_nCameraViewSize * c_nCameraViewSize * 4);
+            glReadPixels(0, 0, c_nCameraViewSize, c_nCameraViewSize, GL_RGBA, GL_UNSIGNED_BYTE, sPixels.m_vecPixels.data());
+            for (int y = 0; y < c_nCameraViewSize; ++y)
+                for (int x = 0; x < c_nCameraViewSize; ++x)
                 {
                     const unsigned char* p = sPixels.At(x, y);
                     const bool bYellow = p[0] > 150 && p[1] > 150 && p[2] < 80;
@@ -133,7 +133,7 @@ TEST_F(SceneCameraDrawing, FrustumIconAndWhatIsLeftOut)
     SCameraPixels sPixels = DrawPicture(camera, ".selected-frustum");
     EXPECT_GT(sPixels.m_nYellow, 200);
     // The frustum opens upwards from the origin in the middle: nothing yellow below it.
-    EXPECT_GE(sPixels.m_nMinY, c_nSize / 2 - 2);
+    EXPECT_GE(sPixels.m_nMinY, c_nCameraViewSize / 2 - 2);
     EXPECT_EQ(sPixels.m_nGrey, 0);
 
     camera.SetSelected(false);
@@ -218,14 +218,15 @@ TEST_F(SceneCameraDrawing, PreviewInsetByChoiceAndAspect)
     EXPECT_GT(sInsetOnly.m_nYellow, 100);
     int nGreyWidth = 0;
     int nGreyHeight = 0;
-    for (int x = 0; x < c_nSize; ++x)
+    for (int x = 0; x < c_nCameraViewSize; ++x)
         nGreyWidth += sInsetOnly.IsGrey(x, 60) ? 1 : 0;
-    for (int y = 0; y < c_nSize; ++y)
+    for (int y = 0; y < c_nCameraViewSize; ++y)
         nGreyHeight += sInsetOnly.IsGrey(60, y) ? 1 : 0;
     // 71 x 35 pixels inside their frame.
     EXPECT_NEAR(nGreyWidth, 69, 3);
     EXPECT_NEAR(nGreyHeight, 34, 2);
-    EXPECT_TRUE(sInsetOnly.IsBlack(85, 55) || sInsetOnly.IsBlack(86, 55)) << "the tick at x = 35 + 50";
+    EXPECT_TRUE(sInsetOnly.IsBlack(84, 55) || sInsetOnly.IsBlack(85, 55)) << "the tick at x = 35 + 50";
+    EXPECT_FALSE(sInsetOnly.IsBlack(84, 66) || sInsetOnly.IsBlack(85, 66)) << "12 pixels high";
 }
 
 TEST_F(SceneCameraDrawing, MissingIconModelIsReportedOnce)

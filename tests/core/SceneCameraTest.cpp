@@ -149,8 +149,11 @@ TEST_F(SceneCamera, PropertiesInOrderWithDefaultsAndDisplayNames)
     // Ranges: the overlay size within 0 .. 1, the sizes up to 1073741823.
     m_camera.m_pOverlaySize->SetAsFloat(3.0);
     EXPECT_FLOAT_EQ(m_camera.m_pOverlaySize->GetFloat(), 1.0f);
+    // A custom size beyond 1073741823 is taken as 1073741823.
+    m_camera.m_pType->SetInt(CSceneCamera::eKindOrthographic);
+    m_camera.m_pExportResolution->SetInt(4);
     m_camera.m_pExportCustomResolution->SetInt(2000000000);
-    EXPECT_EQ(m_camera.m_pExportCustomResolution->GetClampedInt(), c_nSceneCameraMaxPixels);
+    EXPECT_EQ(Resolution(), (std::pair<int, int>{c_nSceneCameraMaxPixels, c_nSceneCameraMaxPixels}));
     // The bounds start empty.
     CSceneCamera fresh(nullptr);
     EXPECT_FALSE(fresh.GetBoundingBox().IsValid());

@@ -161,7 +161,7 @@ void CSceneCamera::OnPropertyAction(OxaProperty* pProperty)
 
 bool CSceneCamera::IsPropertyVisible(OxaProperty* pProperty)
 {
-    const int k = m_nKind;
+    const int k = GetKind(); // pending edits first: a new camera shows its perspective rows
     const bool o = m_bFbxOrthographic;
     const bool bExport = k == eKindOrthographic || (k == eKindFbx && o);
     const bool bRender = k == eKindPerspective || (k == eKindFbx && !o);
@@ -188,10 +188,15 @@ void CSceneCamera::UpdateChildren(bool /*bFromParent*/)
         pChild->UpdateChildren(true);
 }
 
-bool CSceneCamera::UsesOrthographicPreview()
+int CSceneCamera::GetKind()
 {
     m_pType->PrepareForRead(); // a pending edit of the type sets the kind
-    if (m_nKind == eKindOrthographic)
+    return m_nKind;
+}
+
+bool CSceneCamera::UsesOrthographicPreview()
+{
+    if (GetKind() == eKindOrthographic)
         return true;
     return m_nKind == eKindFbx && GetCurrentSample().m_bOrthographic;
 }

@@ -99,8 +99,9 @@ class CSceneCamera : public OxaDisplayObject, public CGrovanithBaseObject
         void GetOutputResolution(int& nWidth, int& nHeight);
         // The near and far rectangles of the perspective lens (or the FBX sample's); kept for orthographic ones.
         void UpdateFrustum();
-        // The kind the drawing and sizing follow; "Settings:Type" becomes it at the next PropertiesChanged.
-        int GetKind() const { return m_nKind; }
+        // The kind the drawing and sizing follow, after pending edits ("Settings:Type" becomes it in
+        // PropertiesChanged).
+        int GetKind();
         const OxaBox& GetNearRectangle() const { return m_boxNear; }
         const OxaBox& GetFarRectangle() const { return m_boxFar; }
         // Whether the preview of the current kind is the orthographic one.

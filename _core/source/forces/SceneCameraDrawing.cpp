@@ -216,11 +216,11 @@ void CSceneCamera::Draw(int /*nFlags*/, int nPass, SViewState* pViewState, bool 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_LINE_SMOOTH);
     glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
-    m_pType->PrepareForRead(); // a pending edit of the type sets the kind
     const float fIconSize = pViewState->m_fIconScale;
-    if (m_nKind == eKindPerspective)
+    const int nKind = GetKind();
+    if (nKind == eKindPerspective)
         DrawPerspectiveCamera(fIconSize);
-    else if (m_nKind == eKindOrthographic)
+    else if (nKind == eKindOrthographic)
         DrawOrthographicCamera(fIconSize);
     else
         DrawFbxCamera(*pViewState);
