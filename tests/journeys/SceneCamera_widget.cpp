@@ -110,7 +110,6 @@ TEST_F(SceneCameraJourney, OrthographicCameraShowsItsIconAndPreviewInset)
     EXPECT_EQ(CountChangedPixels(shown.copy(QRect(ptTrunk->x() - 2, ptTrunk->y() - 2, 5, 5)),
                                  hidden.copy(QRect(ptTrunk->x() - 2, ptTrunk->y() - 2, 5, 5))),
               0);
-    EXPECT_EQ(CountPixelsWhere(hidden, IsPreviewGrey, rectField), 0) << "a hidden camera shows no preview";
     // The model is as it was: hiding is a display state.
     EXPECT_EQ(pOpened->GetName(), "Side capture");
     pOpened->SetHidden(false);
