@@ -12,6 +12,7 @@
 #include "document/TreeDocumentXml.h"
 #include "forces/GeoCapture.h"
 #include "forces/Projector.h"
+#include "forces/SceneCamera.h"
 #include "generators/Generator.h"
 #include "generators/Link.h"
 #include "model/SceneFactories.h"
@@ -937,4 +938,36 @@ TEST_F(ModelFileTest, ATemplateOfAThousandGeneratorsRefreshesTheirAssetListsOnce
         Document().LoadTemplateFile(TestDataPath("bad-input/template-many-generators.gvt"), false, false, &vecAdded));
     EXPECT_GT(vecAdded.size(), 1000u);
     EXPECT_EQ(Model().m_asAssetRefreshes[CAssets::eAssetMaterial].m_nCount, nRefreshes + 1);
+}
+
+// Scene cameras come back with their names, kinds, lenses and overlay choice; an FBX camera without a file opens
+// without touching GL (batch mode has no context).
+TEST_F(ModelFileTest, SceneCamerasReopenWithTheirKindAndLens)
+{
+    CSceneCamera* pCamera = CreateSceneCamera(&Model());
+    pCamera->SetName("Side shot");
+    pCamera->m_pType->SetInt(CSceneCamera::eKindOrthographic);
+    pCamera->m_pWidth->SetAsFloat(10.0);
+    pCamera->m_pOverlayShow->SetInt(CSceneCamera::eOverlayAlways);
+    CSceneCamera* pFbx = CreateSceneCamera(&Model());
+    pFbx->SetName("From file");
+    pFbx->m_pType->SetInt(CSceneCamera::eKindFbx);
+    pFbx->m_pFieldOfView->SetAsFloat(30.0);
+    const std::string strPath = PathOf("cameras.gvm");
+    ASSERT_TRUE(Document().SaveModelFile(strPath));
+
+    NewDocument();
+    ASSERT_TRUE(Document().OpenModelFile(strPath, false));
+    const std::vector<CSceneCamera*>& vecCameras = Model().m_vecSceneCameras;
+    ASSERT_EQ(vecCameras.size(), 2u);
+    EXPECT_EQ(vecCameras[0]->GetName(), "Side shot");
+    EXPECT_EQ(vecCameras[0]->GetKind(), CSceneCamera::eKindOrthographic);
+    EXPECT_FLOAT_EQ(vecCameras[0]->m_pWidth->GetFloat(), 10.0f);
+    EXPECT_EQ(vecCameras[0]->m_pOverlayShow->GetClampedInt(), CSceneCamera::eOverlayAlways);
+    EXPECT_FLOAT_EQ(vecCameras[0]->GetAspectRatio(), 2.0f);
+    EXPECT_EQ(vecCameras[1]->GetName(), "From file");
+    EXPECT_EQ(vecCameras[1]->GetKind(), CSceneCamera::eKindFbx);
+    EXPECT_FLOAT_EQ(vecCameras[1]->m_pFieldOfView->GetFloat(), 30.0f);
+    EXPECT_EQ(vecCameras[1]->GetAspectRatio(), 1.0f);
+    EXPECT_TRUE(vecCameras[1]->m_vecSamples.empty());
 }

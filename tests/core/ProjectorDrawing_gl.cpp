@@ -3,7 +3,7 @@
 #include <GL/glew.h>
 
 #include "GlContextFixture.h"
-#include "RecordingSysApp.h"
+#include "SceneObjectDrawingSysApp.h"
 #include "forces/Projector.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
@@ -15,17 +15,6 @@
 
 namespace
 {
-class CProjectorDrawingSysApp : public CRecordingSysApp
-{
-    public:
-        std::string GetApplicationDir() override { return m_strApplicationDir; }
-        bool IsOverlayHidden() override { return m_bRenderingImage; }
-        bool IsBeautyRender() override { return m_bBeautyRender; }
-        std::string m_strApplicationDir = std::string(GROVANITH_TEST_DATA_DIR) + "/..";
-        bool m_bRenderingImage = false;
-        bool m_bBeautyRender = false;
-};
-
 struct SProjectorPixels
 {
         int m_nYellow = 0;
@@ -63,7 +52,7 @@ class ProjectorDrawing : public CGlFramebufferFixture
             return sPixels;
         }
 
-        CProjectorDrawingSysApp m_sysApp;
+        CSceneObjectDrawingSysApp m_sysApp;
         CSysAppScope m_scope{m_sysApp};
         SViewportCamera m_sView;
 };

@@ -2,8 +2,9 @@
 // "verdana_large.fnt" (rendered from the installed DejaVu Sans), the icon pictures of boxes, badges and
 // messages (simple discs, rings and squares with alpha; the editor tints most of them), the icons of the
 // Cage, SubDiv, Cap, Fin, Knot and mesh converter generators, and the projector's icon mesh "Scene Objects/Projector.obj"
-// (an emitter disc facing -Z with a short barrel behind it) with its ambient-occlusion picture. Run by hand after a
-// change here: editor_art app_data
+// (an emitter disc facing -Z with a short barrel behind it) with its ambient-occlusion picture, and the scene
+// cameras' icon meshes "Scene Objects/Perspective.obj" and "Scene Objects/Orthographic.obj" with theirs. Run by hand
+// after a change here: editor_art app_data
 //
 // The font file is little-endian: magic 6666, atlas width W, height H, glyph cell height G, then 256 glyph
 // records of 24 bytes (top, left, bottom, right as unsigned pixels, present as signed, advance as a float
@@ -20,6 +21,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -271,6 +273,86 @@ bool WriteProjectorIcon(const QDir& folder)
     return SavePicture(image, folder.filePath("Scene Objects/Projector_AO.png"));
 }
 
+// Writes an OBJ mesh of axis-aligned boxes, each face with its own normal; the texture coordinates map x and
+// the longer of y and z onto the picture.
+bool WriteBoxesObj(const QString& strPath, const char* szComment, const std::vector<std::array<double, 6>>& vecBoxes)
+{
+    QString strText = QString::fromUtf8(szComment);
+    int nVertices = 0;
+    int nNormal = 0;
+    for (const std::array<double, 6>& b : vecBoxes)
+    {
+        // Each face: its normal and four corners counter-clockwise seen from outside.
+        const double x0 = b[0], y0 = b[1], z0 = b[2], x1 = b[3], y1 = b[4], z1 = b[5];
+        const double aFaces[6][3 + 12] = {
+            {-1, 0, 0, x0, y0, z0, x0, y0, z1, x0, y1, z1, x0, y1, z0},
+            {1, 0, 0, x1, y0, z0, x1, y1, z0, x1, y1, z1, x1, y0, z1},
+            {0, -1, 0, x0, y0, z0, x1, y0, z0, x1, y0, z1, x0, y0, z1},
+            {0, 1, 0, x0, y1, z0, x0, y1, z1, x1, y1, z1, x1, y1, z0},
+            {0, 0, -1, x0, y0, z0, x0, y1, z0, x1, y1, z0, x1, y0, z0},
+            {0, 0, 1, x0, y0, z1, x1, y0, z1, x1, y1, z1, x0, y1, z1},
+        };
+        for (const auto& aFace : aFaces)
+        {
+            strText += QString::asprintf("vn %.5f %.5f %.5f\n", aFace[0], aFace[1], aFace[2]);
+            ++nNormal;
+            const int nFirst = nVertices + 1;
+            for (int i = 0; i < 4; ++i)
+            {
+                const double x = aFace[3 + 3 * i], y = aFace[4 + 3 * i], z = aFace[5 + 3 * i];
+                strText += QString::asprintf("v %.5f %.5f %.5f\nvt %.5f %.5f\n", x, y, z, 0.5 + 0.5 * x,
+                                             0.5 + 0.5 * (std::abs(y) > std::abs(z) ? y : z));
+                ++nVertices;
+            }
+            for (const int nCorner : {1, 2})
+                strText += QString::asprintf("f %d/%d/%d %d/%d/%d %d/%d/%d\n", nFirst, nFirst, nNormal, nFirst + nCorner,
+                                             nFirst + nCorner, nNormal, nFirst + nCorner + 1, nFirst + nCorner + 1,
+                                             nNormal);
+        }
+    }
+    QFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    const QByteArray text = strText.toUtf8();
+    return file.write(text) == text.size();
+}
+
+// A picture that darkens towards its rim and along a crease line, as ambient occlusion would.
+QImage CameraOcclusion(double dCrease)
+{
+    QImage image(128, 128, QImage::Format_ARGB32);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+        {
+            const double u = (x + 0.5) / 64.0 - 1.0;
+            const double v = (y + 0.5) / 64.0 - 1.0;
+            const double dRim = std::max(0.0, std::max(std::abs(u), std::abs(v)) - 0.75) * 2.0;
+            const double dLine = std::exp(-std::pow((v - dCrease) / 0.06, 2.0));
+            const int nShade = static_cast<int>(std::lround(255.0 * std::clamp(1.0 - 0.35 * dLine - dRim, 0.35, 1.0)));
+            image.setPixel(x, y, qRgba(nShade, nShade, nShade, 255));
+        }
+    return image;
+}
+
+// The scene cameras' icons. The perspective camera looks along +Y with +Z up: a body behind the origin, a lens
+// tube in front of it and a viewfinder on top. The orthographic camera is drawn turned by -90 degrees about +X, so
+// its mesh looks along +Z: a flat body behind the origin and a square lens tube in front of it.
+bool WriteCameraIcons(const QDir& folder)
+{
+    const bool bPerspective = WriteBoxesObj(folder.filePath("Scene Objects/Perspective.obj"),
+                                            "# Perspective camera icon, written by editor_art\n",
+                                            {{-0.5, -1.0, -0.35, 0.5, 0.0, 0.35},
+                                             {-0.25, 0.0, -0.25, 0.25, 0.45, 0.25},
+                                             {-0.2, -0.8, 0.35, 0.2, -0.35, 0.55}}) &&
+                              SavePicture(CameraOcclusion(0.0), folder.filePath("Scene Objects/Perspective_AO.png"));
+    const bool bOrthographic = WriteBoxesObj(folder.filePath("Scene Objects/Orthographic.obj"),
+                                             "# Orthographic camera icon, written by editor_art\n",
+                                             {{-0.6, -0.4, -0.8, 0.6, 0.4, 0.0},
+                                              {-0.35, -0.35, 0.0, 0.35, 0.35, 0.45}}) &&
+                               SavePicture(CameraOcclusion(0.3), folder.filePath("Scene Objects/Orthographic_AO.png"));
+    return bPerspective && bOrthographic;
+}
+
 struct SPicture
 {
         const char* m_szFile;
@@ -510,6 +592,11 @@ int main(int argc, char** argv)
     if (!QDir().mkpath(folder.filePath("Scene Objects")) || !WriteProjectorIcon(folder))
     {
         std::fprintf(stderr, "editor_art: the projector icon was not written\n");
+        bGood = false;
+    }
+    if (!WriteCameraIcons(folder))
+    {
+        std::fprintf(stderr, "editor_art: the camera icons were not written\n");
         bGood = false;
     }
     if (!bGood)

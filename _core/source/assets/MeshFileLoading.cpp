@@ -209,20 +209,6 @@ void RebuildEmbeddedMeshLod(CAssets::SMesh& sMesh, SMeshLod& lod)
     CAssets::HandleUnwrappedUVs(sMesh, lod);
 }
 
-void CompileModelTriangles(const SMeshLod& lod)
-{
-    glBegin(GL_TRIANGLES);
-    for (const int32_t nIndex : lod.Indices)
-    {
-        if (nIndex < 0 || static_cast<size_t>(nIndex) >= lod.Vertices.size())
-            continue;
-        const SMeshVertex& vertex = lod.Vertices[static_cast<size_t>(nIndex)];
-        glNormal3f(vertex.Normal.x, vertex.Normal.y, vertex.Normal.z);
-        glTexCoord2f(vertex.TexCoord.x, vertex.TexCoord.y);
-        glVertex3f(vertex.Position.x, vertex.Position.y, vertex.Position.z);
-    }
-    glEnd();
-}
 } // namespace
 
 unsigned int LoadModelDisplayList(const std::string& strPath)
@@ -233,7 +219,7 @@ unsigned int LoadModelDisplayList(const std::string& strPath)
     const GLuint uiList = glGenLists(1);
     glNewList(uiList, GL_COMPILE);
     if (bRead)
-        CompileModelTriangles(lod);
+        DrawMeshTriangles(lod, 1.0f);
     glEndList();
     if (!bRead)
         g_pSysApp->Print("<error>Failed to load model '%s'.\n", strPath.c_str());
@@ -267,4 +253,55 @@ bool LoadMeshFromFile(SMeshLod& lod)
             lod.Extents.ExpandToInclude(vertex.Position);
     }
     return !lod.Vertices.empty() && (!lod.Indices.empty() || !lod.QuadIndices.empty());
+}
+
+void DrawMeshTriangles(const SMeshLod& lod, float fScale)
+{
+    glBegin(GL_TRIANGLES);
+    for (const int32_t nIndex : lod.Indices)
+    {
+        if (nIndex < 0 || static_cast<size_t>(nIndex) >= lod.Vertices.size())
+            continue;
+        const SMeshVertex& vertex = lod.Vertices[static_cast<size_t>(nIndex)];
+        glNormal3f(vertex.Normal.x, vertex.Normal.y, vertex.Normal.z);
+        glTexCoord2f(vertex.TexCoord.x, vertex.TexCoord.y);
+        glVertex3f(vertex.Position.x * fScale, vertex.Position.y * fScale, vertex.Position.z * fScale);
+    }
+    glEnd();
+}
+
+void CompileLitMeshList(unsigned int uiList, const SMeshLod& lod, float fScale)
+{
+    glNewList(uiList, GL_COMPILE);
+    glPushAttrib(GL_ENABLE_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    for (int i = 1; i < 8; ++i)
+        glDisable(GL_LIGHT0 + i);
+    DrawMeshTriangles(lod, fScale);
+    glPopAttrib();
+    glEndList();
+}
+
+namespace
+{
+void CompileIconMaterial(unsigned int uiList, const float (&afAmbient)[4], const float (&afDiffuse)[4])
+{
+    const float afEmission[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const float afSpecular[4] = {0.352f, 0.352f, 0.352f, 1.0f};
+    glNewList(uiList, GL_COMPILE);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, afAmbient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, afDiffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, afEmission);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, afSpecular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 64.0f);
+    glEndList();
+}
+} // namespace
+
+void CompileIconMaterialLists(unsigned int uiUnselectedList, unsigned int uiSelectedList)
+{
+    CompileIconMaterial(uiUnselectedList, {0.35f, 0.35f, 0.35f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f});
+    CompileIconMaterial(uiSelectedList, {1.0f, 1.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 0.0f, 1.0f});
 }

@@ -17,3 +17,13 @@ bool LoadMeshFromFile(SMeshLod& lod);
 // OpenGL display list, with their normals and texture coordinates, as the file has them. A file that cannot be
 // read gets an empty list and the message "Failed to load model". Needs a current OpenGL context.
 unsigned int LoadModelDisplayList(const std::string& strPath);
+
+// Emits the record's triangles as one GL_TRIANGLES batch with their normals and first texture coordinates, the
+// positions times fScale; indices outside the vertex list are skipped. For display lists being compiled.
+void DrawMeshTriangles(const SMeshLod& lod, float fScale);
+// Compiles the record into the display list as a scene object's icon: under pushed enable bits, 2D texturing and
+// lighting by light 0 alone, then the triangles of DrawMeshTriangles.
+void CompileLitMeshList(unsigned int uiList, const SMeshLod& lod, float fScale);
+// Compiles the two materials of scene-object icons into the display lists: grey (ambient 0.35, diffuse 0.5) for an
+// unselected object, yellow for a selected one; both with a faint specular of shininess 64 on both faces.
+void CompileIconMaterialLists(unsigned int uiUnselectedList, unsigned int uiSelectedList);

@@ -43,20 +43,6 @@ std::string ProjectorAppDataPath(const char* szFile)
     return g_pSysApp->GetApplicationDir() + "/../app_data/Scene Objects/" + szFile;
 }
 
-void CompileProjectorMaterial(unsigned int uiList, const float (&afAmbientDiffuse)[4], bool bSeparateDiffuse)
-{
-    const float afDiffuse[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-    const float afEmission[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const float afSpecular[4] = {0.352f, 0.352f, 0.352f, 1.0f};
-    glNewList(uiList, GL_COMPILE);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, afAmbientDiffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, bSeparateDiffuse ? afDiffuse : afAmbientDiffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, afEmission);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, afSpecular);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 64.0f);
-    glEndList();
-}
-
 // The icon mesh into display lists; while its file is missing nothing is made and the next draw looks again
 // (without a message: it would repeat at every frame).
 void MakeProjectorLists(SProjectorGraphics& sGraphics)
@@ -77,30 +63,10 @@ void MakeProjectorLists(SProjectorGraphics& sGraphics)
     sGraphics.m_uiMeshList = glGenLists(3);
     if (sGraphics.m_uiMeshList == 0)
         return;
-    glNewList(sGraphics.m_uiMeshList, GL_COMPILE);
-    glPushAttrib(GL_ENABLE_BIT);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    for (int i = 1; i < 8; ++i)
-        glDisable(GL_LIGHT0 + i);
-    glBegin(GL_TRIANGLES);
-    for (int32_t nIndex : lod.Indices)
-    {
-        if (nIndex < 0 || static_cast<size_t>(nIndex) >= lod.Vertices.size())
-            continue;
-        const SMeshVertex& sVertex = lod.Vertices[static_cast<size_t>(nIndex)];
-        glNormal3f(sVertex.Normal.x, sVertex.Normal.y, sVertex.Normal.z);
-        glTexCoord2f(sVertex.TexCoord.x, sVertex.TexCoord.y);
-        glVertex3f(sVertex.Position.x * s, sVertex.Position.y * s, sVertex.Position.z * s);
-    }
-    glEnd();
-    glPopAttrib();
-    glEndList();
+    CompileLitMeshList(sGraphics.m_uiMeshList, lod, s);
     sGraphics.m_uiUnselectedList = sGraphics.m_uiMeshList + 1;
     sGraphics.m_uiSelectedList = sGraphics.m_uiMeshList + 2;
-    CompileProjectorMaterial(sGraphics.m_uiUnselectedList, {0.35f, 0.35f, 0.35f, 1.0f}, true);
-    CompileProjectorMaterial(sGraphics.m_uiSelectedList, {1.0f, 1.0f, 0.0f, 1.0f}, false);
+    CompileIconMaterialLists(sGraphics.m_uiUnselectedList, sGraphics.m_uiSelectedList);
 }
 
 // A circle of the radius about the centre in the plane of the two unit axes, as n points of which the first

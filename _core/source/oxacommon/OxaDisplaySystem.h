@@ -9,10 +9,15 @@
 #include "oxacommon/OxaPropertyContainer.h"
 #include "oxacommon/OxaVector.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CNodeManipulator;
+class CProjection;
+class CSceneCamera;
+class OxaGrid;
+struct SViewportCamera;
 class OxaDisplayObject;
 class OxaDisplaySystemDef;
 class OxaMouseState;
@@ -80,6 +85,20 @@ class OxaDisplaySystem : public OxaPropertyContainer
         // Shows the cursor shape (a Qt::CursorShape value) over the view; the tree window passes it to its view
         // widget, other owners ignore it.
         virtual void SetViewCursor(int nCursorShape) {}
+        // A scene camera's buttons: the active viewport looks through the camera until EndSceneCameraView gives it
+        // back its previous projection and layout. Views without viewports ignore both.
+        virtual void BeginSceneCameraView(CSceneCamera* pCamera) {}
+        virtual void EndSceneCameraView() {}
+        // A scene camera's preview: the projection takes the pixel size, then the scene is drawn through it into the
+        // current GL viewport (the camera set viewport and scissor). Views without a scene draw nothing.
+        virtual void RenderViewport(CSceneCamera* pCamera, CProjection* pProjection, int nWidth, int nHeight) {}
+        // A projection that looks through the scene camera, perspective or orthographic, with the grid and the
+        // viewport record the camera keeps for it; null in views that have no projections.
+        virtual std::shared_ptr<CProjection> CreateSceneCameraProjection(CSceneCamera* pCamera, OxaGrid* pGrid,
+                                                                         SViewportCamera* pViewport, bool bPerspective)
+        {
+            return nullptr;
+        }
         // Stores the view size in pixels.
         virtual void Resize(int nWidth, int nHeight);
         // Sets the redraw flag.

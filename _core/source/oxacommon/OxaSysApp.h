@@ -19,6 +19,7 @@ class OxaSandboxIcon;
 class CExportManager;
 class CGenerator;
 class CNode;
+class CSceneCamera;
 class CTreeDocument;
 class CTreeGeometry;
 class CTreeModel;
@@ -145,6 +146,11 @@ class OxaSysApp
         virtual void ShowRenderModeImageDialog() {}
         virtual void ShowRenderModeSequenceDialog() {}
         virtual void ShowRenderPhotoDialog() {}
+        // The dialogs of a scene camera's buttons, opened while the active view looks through the camera; they
+        // read the picture size from it (CSceneCamera::GetOutputResolution).
+        virtual void ExportMaterialFromCamera(CSceneCamera* pCamera) {}
+        virtual void ExportImageFromCamera(CSceneCamera* pCamera) {}
+        virtual void RenderPhotoFromCamera(CSceneCamera* pCamera) {}
         virtual CExportManager* GetExportManager() = 0;
         // The node texture bakers answer the chosen file name, empty when the user cancelled.
         virtual std::string SaveNodeTextures(CNode* pNode, int nWidth, int nHeight) = 0;

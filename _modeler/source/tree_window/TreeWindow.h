@@ -135,6 +135,9 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void ShowSceneObjects() override;
         // The object leaves the scene: out of the view's list (and its hover) before it is deleted.
         void ForgetObject(OxaDisplayObject* pObject) override;
+        // A scene camera's preview projection, bound to the camera with its own grid and record.
+        std::shared_ptr<CProjection> CreateSceneCameraProjection(CSceneCamera* pCamera, OxaGrid* pGrid,
+                                                                 SViewportCamera* pViewport, bool bPerspective) override;
         CNodeManipulator* GetNodeManipulator() override { return &m_DisplaySystem.m_nodeManipulator; }
         // A full rebuild of the property pane.
         void RefreshProperties() override;

@@ -2,6 +2,8 @@
 // (a file opened, objects pasted or merged, an undo step, a deletion).
 #include "tree_window/TreeWindow.h"
 
+#include "tree_window/3d_display_system/SceneCameraProjection.h"
+
 #include <algorithm>
 
 namespace
@@ -32,4 +34,12 @@ void CTreeWindow::ForgetObject(OxaDisplayObject* pObject)
         return;
     std::erase(m_vecSceneObjectsInView, pObject);
     RemoveDisplayObject(pObject);
+}
+
+std::shared_ptr<CProjection> CTreeWindow::CreateSceneCameraProjection(CSceneCamera* pCamera, OxaGrid* pGrid,
+                                                                      SViewportCamera* pViewport, bool bPerspective)
+{
+    auto pProjection = std::make_shared<CSceneCameraProjection>(pGrid, pViewport, pCamera, -1);
+    pProjection->m_bPerspective = bPerspective;
+    return pProjection;
 }

@@ -24,4 +24,7 @@ class CSceneCameraProjection : public CProjection
 
         CSceneCamera* m_pSceneCamera;
         int32_t m_nSceneCameraIndex;
+        // A camera's own preview of the perspective or the orthographic kind; a viewport that looks through a
+        // camera follows the camera's kind.
+        bool m_bPerspective = true;
 };
