@@ -559,7 +559,9 @@ TEST_F(ProgramTest, BundledTreeStandsWithItsLeavesOnItsBranches)
         GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
     ASSERT_TRUE(QDir().mkpath(Out("tree")));
     const QString strObj = Out("tree/sample_tree.obj");
-    const SRun run = Run({"-export", strObj, SourceFile("samples/sample_tree.gvm")});
+    // One object per geometry kind: the branches and the leaves.
+    const QString strOptions = m_folder.WriteFile("kinds.ini", "[Options]\nGrouping=2\n");
+    const SRun run = Run({"-export", strObj, "-export_options", strOptions, SourceFile("samples/sample_tree.gvm")});
     ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
     // No face of the file repeats a corner: a collapsed triangle would be read as a line or dropped.
     {
@@ -637,6 +639,96 @@ TEST_F(ProgramTest, BundledTreeStandsWithItsLeavesOnItsBranches)
         nAway += fNearest > fLeafSize ? 1 : 0;
     }
     EXPECT_EQ(nAway, 0u) << "of " << setCorners.size() << " leaf corners, leaf size " << fLeafSize;
+}
+
+namespace
+{
+// The first node of that name in the subtree, depth first; null when there is none.
+const SAssimpNode* FindAssimpNode(const SAssimpNode& sNode, const std::string& strName)
+{
+    if (sNode.strName == strName)
+        return &sNode;
+    for (const SAssimpNode& sChild : sNode.vecChildren)
+        if (const SAssimpNode* pFound = FindAssimpNode(sChild, strName))
+            return pFound;
+    return nullptr;
+}
+} // namespace
+
+// The bundled sample's FBX with the default options holds the tree's hierarchy: LOD0 > the trunk > one node per
+// branch, named after their generators (unique among siblings), each node's mesh around the node's own origin
+// (the branch's base), no farther from it than the mesh is long; grouped by geometry kind, one node per kind.
+TEST_F(ProgramTest, FbxOfTheBundledSampleNestsTheTreesNodes)
+{
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    ASSERT_TRUE(QDir().mkpath(Out("nested")));
+    const QString strFbx = Out("nested/sample_tree.fbx");
+    const SRun run = Run({"-export", strFbx, SourceFile("samples/sample_tree.gvm")});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    SAssimpNode sRoot;
+    std::vector<SAssimpMesh> vecMeshes;
+    std::string strError;
+    ASSERT_TRUE(ReadSceneWithAssimp(strAssimp, strFbx, sRoot, vecMeshes, strError)) << strError;
+    const SAssimpNode* pLevel = FindAssimpNode(sRoot, "LOD0");
+    ASSERT_NE(pLevel, nullptr);
+    ASSERT_EQ(pLevel->vecChildren.size(), 1u);
+    const SAssimpNode& sTrunk = pLevel->vecChildren.front();
+    EXPECT_EQ(sTrunk.strName, "Trunk");
+    ASSERT_FALSE(sTrunk.vecMeshes.empty());
+    size_t nBranches = 0;
+    std::set<std::string> setNames;
+    const auto checkMesh = [&vecMeshes](const SAssimpNode& sNode) {
+        for (const int nMesh : sNode.vecMeshes)
+        {
+            ASSERT_LT(size_t(nMesh), vecMeshes.size());
+            const SAssimpMesh& sMesh = vecMeshes[size_t(nMesh)];
+            ASSERT_FALSE(sMesh.vecPositions.empty()) << sNode.strName;
+            std::array<float, 3> afMin = {FLT_MAX, FLT_MAX, FLT_MAX};
+            std::array<float, 3> afMax = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+            float fFarthest = 0.0f;
+            for (const std::array<float, 3>& a : sMesh.vecPositions)
+            {
+                for (size_t n = 0; n < 3; ++n)
+                {
+                    afMin[n] = std::min(afMin[n], a[n]);
+                    afMax[n] = std::max(afMax[n], a[n]);
+                }
+                fFarthest = std::max(fFarthest, OxaVec3(a[0], a[1], a[2]).Length());
+            }
+            const float fLength = OxaVec3(afMax[0] - afMin[0], afMax[1] - afMin[1], afMax[2] - afMin[2]).Length();
+            EXPECT_LE(fFarthest, 1.01f * fLength) << sNode.strName;
+        }
+    };
+    checkMesh(sTrunk);
+    for (const SAssimpNode& sChild : sTrunk.vecChildren)
+    {
+        if (sChild.vecMeshes.empty() || sChild.strName.rfind("Branches", 0) != 0)
+            continue;
+        ++nBranches;
+        EXPECT_TRUE(setNames.insert(sChild.strName).second) << sChild.strName;
+        checkMesh(sChild);
+        // The branch's node sits away from the trunk's base: it leaves the trunk above the ground.
+        EXPECT_NE(sChild.adTransform[3] * sChild.adTransform[3] + sChild.adTransform[7] * sChild.adTransform[7] +
+                      sChild.adTransform[11] * sChild.adTransform[11],
+                  0.0)
+            << sChild.strName;
+    }
+    EXPECT_GE(nBranches, 2u);
+    EXPECT_TRUE(setNames.count("Branches") == 1 && setNames.count("Branches_2") == 1);
+
+    const QString strKinds = Out("nested/kinds.fbx");
+    const QString strOptions = m_folder.WriteFile("kinds-fbx.ini", "[Options]\nGrouping=2\n");
+    const SRun kinds = Run({"-export", strKinds, "-export_options", strOptions, SourceFile("samples/sample_tree.gvm")});
+    ASSERT_EQ(kinds.nExitCode, 0) << kinds.strOutput.toStdString() << kinds.strErrors.toStdString();
+    ASSERT_TRUE(ReadSceneWithAssimp(strAssimp, strKinds, sRoot, vecMeshes, strError)) << strError;
+    pLevel = FindAssimpNode(sRoot, "LOD0");
+    ASSERT_NE(pLevel, nullptr);
+    std::vector<std::string> vecKinds;
+    for (const SAssimpNode& sChild : pLevel->vecChildren)
+        vecKinds.push_back(sChild.strName);
+    EXPECT_EQ(vecKinds, (std::vector<std::string>{"Branches", "Leaves"}));
 }
 
 // A rule script in the model file drives the exported tree: the bundled trunk with a script that doubles the
