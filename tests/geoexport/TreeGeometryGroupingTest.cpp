@@ -2,7 +2,7 @@
 // batches; hierarchy gives one batch per node nested as the tree is (merged at a hierarchy level), with the
 // node as owner, its position and its spine; material and generator one batch per material or generator; and
 // every leaf mesh is listed once as a leaf reference under its material.
-#include "RecordingSysApp.h"
+#include "GeneratorGroupSysApp.h"
 #include "SampleTreeKit.h"
 #include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
@@ -19,7 +19,7 @@
 
 namespace
 {
-// Three branches on the trunk, four leaf meshes on each (the built-in card mesh).
+// Three branches on the trunk, four leaf meshes on each (the built-in card mesh) on the material "Leaf".
 class TreeGeometryGrouping : public ::testing::Test
 {
     protected:
@@ -52,7 +52,7 @@ class TreeGeometryGrouping : public ::testing::Test
             return sSettings;
         }
 
-        CNeutralSysApp m_sysApp;
+        CGeneratorGroupSysApp m_sysApp;
         CSysAppScope m_scope{m_sysApp};
         std::unique_ptr<CSampleTreeKit> m_pKit;
 };
@@ -224,7 +224,8 @@ TEST_F(TreeGeometryGrouping, MaterialAndGeneratorGiveOneBatchEach)
         for (size_t g = 0; g < 3; ++g)
         {
             const STreeGeometryBatch& batch = *level.Children[g];
-            EXPECT_EQ(batch.Name, MakeExportMaterialName(apGenerators[g]->GetName()));
+            // Named after the generator, counted up where two generators share a name.
+            EXPECT_EQ(batch.Name.rfind(MakeExportMaterialName(apGenerators[g]->GetName()), 0), 0u) << batch.Name;
             for (const STreeGeometryItem* pItem : batch.Items)
                 EXPECT_EQ(pItem->Generator, apGenerators[g]) << batch.Name;
         }

@@ -488,7 +488,8 @@ class CTreeGeometry
         // material in ascending ID, named after it, each item's faces under its material and its blend skin
         // under its blend material. Generator (3): one batch per generator (a scene object's items under the
         // object) in the order of first use, named after it. Hierarchy (0): one batch per contributing node or
-        // scene object (an item's Owner, else its SceneObject), nested as the first item's ParentObject or else
+        // scene object (an item's Owner, else its SceneObject; items naming neither nor a NamingObject one batch
+        // per kind), nested as the first item's ParentObject or else
         // the owner's parent node says (the nearest ancestor with a batch; the level itself without one), named
         // after the item's NamingObject or else the owner's generator; with GroupingHierarchyLevel k > 0 a batch
         // deeper than k (the trunk is 1) is merged into its ancestor at k. A node batch's Owner is its node,

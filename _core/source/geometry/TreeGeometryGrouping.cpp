@@ -149,7 +149,8 @@ class CTreeGeometryGrouper
                     STreeGeometryGroup& group = m_vecGroups.emplace_back();
                     group.Name = ItemName(*pItem);
                     group.Node = pItem->Owner;
-                    group.Owner = pKey;
+                    if (pItem->Owner != nullptr || pItem->SceneObject != nullptr || pItem->NamingObject != nullptr)
+                        group.Owner = pKey;
                     group.TypeCode = pItem->Kind;
                     if (pItem->Owner != nullptr)
                         group.Position = pItem->Owner->GetPosition();
@@ -256,13 +257,17 @@ class CTreeGeometryGrouper
         }
 
     private:
+        // The node or scene object an item stands for; items that name none share one key per kind.
         static const void* ObjectKey(const STreeGeometryItem& item)
         {
+            static const char s_acOwnerlessKinds[eTreeGeometryKindCount] = {};
             if (item.Owner != nullptr)
                 return item.Owner;
             if (item.SceneObject != nullptr)
                 return item.SceneObject;
-            return item.NamingObject;
+            if (item.NamingObject != nullptr)
+                return item.NamingObject;
+            return &s_acOwnerlessKinds[std::clamp<int32_t>(item.Kind, 0, eTreeGeometryKindCount - 1)];
         }
 
         static std::string ItemName(const STreeGeometryItem& item)
