@@ -541,8 +541,8 @@ TEST_F(ProgramTest, BundledSamplesExport)
             EXPECT_EQ(sReport.nVertices, 165);
             EXPECT_EQ(sReport.nFaces, 55);
         }
-        else
-            EXPECT_EQ(sReport.nMeshes, 2) << sReport.strText;
+        else // one per node, grouped by hierarchy: the trunk, its twelve branches and their sixteen leaves each
+            EXPECT_EQ(sReport.nMeshes, 1 + 12 + 12 * 16) << sReport.strText;
     }
     if (strAssimp.isEmpty())
         std::printf("assimp (package assimp-utils) is not installed: the outside reader's check is skipped\n");
@@ -559,9 +559,7 @@ TEST_F(ProgramTest, BundledTreeStandsWithItsLeavesOnItsBranches)
         GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
     ASSERT_TRUE(QDir().mkpath(Out("tree")));
     const QString strObj = Out("tree/sample_tree.obj");
-    // One object per geometry kind: the branches and the leaves.
-    const QString strOptions = m_folder.WriteFile("kinds.ini", "[Options]\nGrouping=2\n");
-    const SRun run = Run({"-export", strObj, "-export_options", strOptions, SourceFile("samples/sample_tree.gvm")});
+    const SRun run = Run({"-export", strObj, SourceFile("samples/sample_tree.gvm")});
     ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
     // No face of the file repeats a corner: a collapsed triangle would be read as a line or dropped.
     {
@@ -587,15 +585,23 @@ TEST_F(ProgramTest, BundledTreeStandsWithItsLeavesOnItsBranches)
     std::string strError;
     const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
     ASSERT_FALSE(vecMeshes.empty()) << strError;
-    const auto find = [&vecMeshes](const char* szName) {
-        const auto it = std::find_if(vecMeshes.begin(), vecMeshes.end(),
-                                     [szName](const SAssimpMesh& sMesh) { return sMesh.strName == szName; });
-        return it != vecMeshes.end() ? &*it : nullptr;
-    };
-    const SAssimpMesh* pBranches = find("BranchesSG");
-    const SAssimpMesh* pLeaves = find("LeavesSG");
-    ASSERT_NE(pBranches, nullptr);
-    ASSERT_NE(pLeaves, nullptr);
+    // One object per node, named after its generator ("Trunk", "Branches", "Branches_2" ... "Leaves" ...): the
+    // branch-like ones and the leaves gathered into one mesh each.
+    SAssimpMesh sBranches;
+    SAssimpMesh sLeaves;
+    for (const SAssimpMesh& sMesh : vecMeshes)
+    {
+        const bool bLeaf = sMesh.strName.rfind("Leaves", 0) == 0;
+        if (!bLeaf && sMesh.strName.rfind("Trunk", 0) != 0 && sMesh.strName.rfind("Branches", 0) != 0)
+            continue;
+        SAssimpMesh& sInto = bLeaf ? sLeaves : sBranches;
+        const int nBase = int(sInto.vecPositions.size());
+        sInto.vecPositions.insert(sInto.vecPositions.end(), sMesh.vecPositions.begin(), sMesh.vecPositions.end());
+        for (const std::array<int, 3>& t : sMesh.vecTriangles)
+            sInto.vecTriangles.push_back({t[0] + nBase, t[1] + nBase, t[2] + nBase});
+    }
+    const SAssimpMesh* pBranches = &sBranches;
+    const SAssimpMesh* pLeaves = &sLeaves;
     ASSERT_FALSE(pBranches->vecTriangles.empty());
     ASSERT_FALSE(pLeaves->vecTriangles.empty());
     const auto point = [](const std::array<float, 3>& a) { return OxaVec3(a[0], a[1], a[2]); };
@@ -920,14 +926,16 @@ TEST_F(ProgramTest, SpineModelExportsItsBranchCapFrondsAndBones)
         ASSERT_EQ(nBones, 3u);
     }
     const QString strAssimp = FindAssimp();
-    // The FBX with its skeleton.
-    const QString strOptions = m_folder.WriteFile("bones.ini", "[Options]\nIncludeBones=true\n");
+    // One object per geometry kind (the branch, the cap, the fronds); the OBJ Y up as without options, the FBX with
+    // its skeleton.
+    const QString strObjOptions =
+        m_folder.WriteFile("kinds.ini", "[Options]\nGrouping=2\nTransformSwapYZ=true\nTransformFlipZ=true\n");
+    const QString strOptions = m_folder.WriteFile("bones.ini", "[Options]\nGrouping=2\nIncludeBones=true\n");
     for (const char* szFile : {"spine.obj", "spine.fbx"})
     {
         SCOPED_TRACE(szFile);
         const bool bObj = QString(szFile).endsWith(".obj");
-        const SRun run = Run(bObj ? QStringList{"-export", Out(szFile), strModel}
-                                  : QStringList{"-export", Out(szFile), "-export_options", strOptions, strModel});
+        const SRun run = Run({"-export", Out(szFile), "-export_options", bObj ? strObjOptions : strOptions, strModel});
         ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
         EXPECT_TRUE(run.strOutput.contains("Exported [" + Out(szFile) + "] in ")) << run.strOutput.toStdString();
         if (strAssimp.isEmpty())
@@ -1357,7 +1365,8 @@ TEST_F(ProgramTest, RawXmlExportReadsBackWithTheTrunkUpZ)
         Run({"-export", strTrunk, WriteModel(SSampleTreeRecipe::Trunk(), [](CSampleTreeKit& kit) { kit.ShapeAsTree(); })});
     ASSERT_EQ(trunkRun.nExitCode, 0) << trunkRun.strOutput.toStdString();
     SMeshLod trunk;
-    trunk.Filename = strTrunk.toStdString() + "#Branches";
+    // The trunk's object, named after its generator (grouped by hierarchy).
+    trunk.Filename = strTrunk.toStdString() + "#Branch";
     ReadXmlMesh(trunk);
     ASSERT_FALSE(trunk.Vertices.empty());
     const auto byHeight = [](const SMeshVertex& a, const SMeshVertex& b) { return a.Position.z < b.Position.z; };
@@ -1484,10 +1493,13 @@ TEST_F(ProgramTest, ExportsADecalOnTheTrunksSurface)
     std::string strError;
     const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
     ASSERT_FALSE(vecMeshes.empty()) << strError;
-    // The decal's faces come under its material's name: the grid's 128 triangles.
+    // The decal's faces are its node's object, named after its generator: the grid's 128 triangles.
     const auto itDecal = std::find_if(vecMeshes.begin(), vecMeshes.end(),
-                                      [](const SAssimpMesh& s) { return s.strName == "decal"; });
-    ASSERT_NE(itDecal, vecMeshes.end()) << "no mesh of the decal's material";
+                                      [](const SAssimpMesh& s) { return s.strName == "DecalSG"; });
+    std::string strNames;
+    for (const SAssimpMesh& sMesh : vecMeshes)
+        strNames += sMesh.strName + " ";
+    ASSERT_NE(itDecal, vecMeshes.end()) << "no mesh of the decal's material: " << strNames;
     EXPECT_EQ(itDecal->vecTriangles.size(), 128u);
     OxaBox boxFile, boxHere;
     for (const std::array<float, 3>& a : itDecal->vecPositions)

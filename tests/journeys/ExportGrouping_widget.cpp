@@ -7,6 +7,7 @@
 #include "export_dialog/ExportOptionTable.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "oxacommon/OxaProperty.h"
 #include "property_pane/ScrollableToolbox.h"
 #include "shell/mainwindow.h"
 
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <map>
@@ -28,14 +30,23 @@ bool IsGroupingLeafGreen(QRgb rgb)
     return qGreen(rgb) > qRed(rgb) + 25 && qGreen(rgb) > qBlue(rgb) + 25;
 }
 
-// The options' "Grouping:By" combo; null when the dialog shows none.
-QComboBox* GroupingCombo(CCombinedExportDialog& dialog)
+// The options' "Grouping:By" button of that choice; null when the dialog shows none.
+QRadioButton* GroupingButton(CCombinedExportDialog& dialog, const QString& strChoice)
 {
-    for (QComboBox* pCombo : dialog.findChildren<QComboBox*>())
-        if (pCombo->isVisible() && pCombo->findText(QStringLiteral("Hierarchy")) >= 0 &&
-            pCombo->findText(QStringLiteral("Geometry type")) >= 0)
-            return pCombo;
+    const QStringList listChoices = {"Hierarchy", "Material", "Geometry type", "Generator"};
+    for (QRadioButton* pButton : dialog.findChildren<QRadioButton*>())
+        if (pButton->isVisible() && pButton->text() == strChoice && listChoices.contains(strChoice))
+            return pButton;
     return nullptr;
+}
+
+// The "Grouping:By" choice the dialog shows checked; empty when none is.
+QString CheckedGrouping(CCombinedExportDialog& dialog)
+{
+    for (const char* szChoice : {"Hierarchy", "Material", "Geometry type", "Generator"})
+        if (QRadioButton* pButton = GroupingButton(dialog, szChoice); pButton != nullptr && pButton->isChecked())
+            return szChoice;
+    return {};
 }
 
 // The OBJ file's group names, each with the number of its "g" lines.
@@ -70,20 +81,22 @@ class CExportGroupingJourney : public CJourneyTest
                 ASSERT_GE(nType, 0);
                 pDialog->m_pFileType->setCurrentIndex(nType);
                 Pause(300);
+                // The grouping buttons are among the first options: the user scrolls to them.
                 QWidget* pControl = nullptr;
-                EXPECT_TRUE(ScrollToControl(*pDialog->m_pToolbox, pControl,
-                                            [&]() -> QWidget* { return GroupingCombo(*pDialog); }))
-                    << "no grouping row for OBJ";
-                QComboBox* pCombo = GroupingCombo(*pDialog);
-                if (pCombo != nullptr)
+                EXPECT_TRUE(ScrollToControl(*pDialog->m_pToolbox, pControl, [&]() -> QWidget* {
+                    return GroupingButton(*pDialog, QStringLiteral("Hierarchy"));
+                })) << "no grouping row for OBJ";
+                strShown = CheckedGrouping(*pDialog);
+                if (QRadioButton* pButton = strGrouping.isEmpty() ? nullptr : GroupingButton(*pDialog, strGrouping))
                 {
-                    strShown = pCombo->currentText();
-                    if (!strGrouping.isEmpty())
-                    {
-                        ClickComboEntry(*pCombo, strGrouping);
-                        EXPECT_TRUE(QTest::qWaitFor([&] { return pCombo->currentText() == strGrouping; }, 5000));
-                    }
+                    QTest::mouseClick(pButton, Qt::LeftButton, {}, QPoint(6, pButton->height() / 2));
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return CheckedGrouping(*pDialog) == strGrouping; }, 5000))
+                        << CheckedGrouping(*pDialog).toStdString();
+                    EXPECT_EQ(pDialog->GetOption(eOptGrouping)->GetStoredClampedInt(),
+                              QStringList({"Hierarchy", "Material", "Geometry type", "Generator"}).indexOf(strGrouping));
                 }
+                else
+                    EXPECT_TRUE(strGrouping.isEmpty()) << "no button " << strGrouping.toStdString();
                 SaveStep(szStep, pDialog->grab().toImage());
                 ChooseFiles({strTarget});
                 pDialog->m_pButtonBox->button(QDialogButtonBox::Ok)->click();

@@ -27,7 +27,6 @@ class CScrollableToolbox;
 class CTreeModel;
 class CTreeWindow;
 class MainWindow;
-class QComboBox;
 class QWidget;
 struct OxaVec3;
 
@@ -103,8 +102,6 @@ class CJourneyTest : public ::testing::Test
         // The same in any toolbox of rows (the export dialog's options).
         static bool ScrollToControl(CScrollableToolbox& toolbox, QWidget*& pControl,
                                     const std::function<QWidget*()>& fnControl);
-        // Opens the combo's list and clicks the entry, as the user does.
-        static void ClickComboEntry(QComboBox& combo, const QString& strEntry);
         // The user selects the generator by clicking its box in the generation editor; false when its box was
         // not found or the pane did not follow.
         bool SelectGeneratorInEditor(const CGenerator* pGenerator);

@@ -13,9 +13,7 @@
 #include "tree_window/TreeWindow.h"
 #include "widgets/DisplaySystemWidget.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -309,15 +307,6 @@ CScrollableToolboxItem* CJourneyTest::FindRow(CPropertyBar& pane, const std::str
 bool CJourneyTest::ScrollToControl(CPropertyBar& pane, QWidget*& pControl, const std::function<QWidget*()>& fnControl)
 {
     return ScrollToControl(*pane.m_pToolbox, pControl, fnControl);
-}
-
-void CJourneyTest::ClickComboEntry(QComboBox& combo, const QString& strEntry)
-{
-    combo.showPopup();
-    QAbstractItemView* pList = combo.view();
-    const QModelIndex index = pList->model()->index(combo.findText(strEntry), 0);
-    pList->scrollTo(index);
-    QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, pList->visualRect(index).center());
 }
 
 bool CJourneyTest::ScrollToControl(CScrollableToolbox& toolbox, QWidget*& pControl,

@@ -53,6 +53,16 @@ QComboBox* PackingCombo(CCombinedExportDialog& dialog)
     return nullptr;
 }
 
+// Opens the combo's list and clicks the entry, as the user does.
+void ClickComboEntry(QComboBox& combo, const QString& strEntry)
+{
+    combo.showPopup();
+    QAbstractItemView* pList = combo.view();
+    const QModelIndex index = pList->model()->index(combo.findText(strEntry), 0);
+    pList->scrollTo(index);
+    QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, pList->visualRect(index).center());
+}
+
 // Points the user's application-data location at a folder of the test for its lifetime.
 class CDataHome
 {
