@@ -545,8 +545,8 @@ TEST_F(ProgramTest, BundledSamplesExport)
             EXPECT_EQ(sReport.nVertices, 165);
             EXPECT_EQ(sReport.nFaces, 55);
         }
-        else
-            EXPECT_EQ(sReport.nMeshes, 2) << sReport.strText;
+        else // one per node, grouped by hierarchy: the trunk, its twelve branches and their sixteen leaves each
+            EXPECT_EQ(sReport.nMeshes, 1 + 12 + 12 * 16) << sReport.strText;
     }
     if (strAssimp.isEmpty())
         std::printf("assimp (package assimp-utils) is not installed: the outside reader's check is skipped\n");
@@ -589,15 +589,23 @@ TEST_F(ProgramTest, BundledTreeStandsWithItsLeavesOnItsBranches)
     std::string strError;
     const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
     ASSERT_FALSE(vecMeshes.empty()) << strError;
-    const auto find = [&vecMeshes](const char* szName) {
-        const auto it = std::find_if(vecMeshes.begin(), vecMeshes.end(),
-                                     [szName](const SAssimpMesh& sMesh) { return sMesh.strName == szName; });
-        return it != vecMeshes.end() ? &*it : nullptr;
-    };
-    const SAssimpMesh* pBranches = find("BranchesSG");
-    const SAssimpMesh* pLeaves = find("LeavesSG");
-    ASSERT_NE(pBranches, nullptr);
-    ASSERT_NE(pLeaves, nullptr);
+    // One object per node, named after its generator ("Trunk", "Branches", "Branches_2" ... "Leaves" ...): the
+    // branch-like ones and the leaves gathered into one mesh each.
+    SAssimpMesh sBranches;
+    SAssimpMesh sLeaves;
+    for (const SAssimpMesh& sMesh : vecMeshes)
+    {
+        const bool bLeaf = sMesh.strName.rfind("Leaves", 0) == 0;
+        if (!bLeaf && sMesh.strName.rfind("Trunk", 0) != 0 && sMesh.strName.rfind("Branches", 0) != 0)
+            continue;
+        SAssimpMesh& sInto = bLeaf ? sLeaves : sBranches;
+        const int nBase = int(sInto.vecPositions.size());
+        sInto.vecPositions.insert(sInto.vecPositions.end(), sMesh.vecPositions.begin(), sMesh.vecPositions.end());
+        for (const std::array<int, 3>& t : sMesh.vecTriangles)
+            sInto.vecTriangles.push_back({t[0] + nBase, t[1] + nBase, t[2] + nBase});
+    }
+    const SAssimpMesh* pBranches = &sBranches;
+    const SAssimpMesh* pLeaves = &sLeaves;
     ASSERT_FALSE(pBranches->vecTriangles.empty());
     ASSERT_FALSE(pLeaves->vecTriangles.empty());
     const auto point = [](const std::array<float, 3>& a) { return OxaVec3(a[0], a[1], a[2]); };
@@ -641,6 +649,96 @@ TEST_F(ProgramTest, BundledTreeStandsWithItsLeavesOnItsBranches)
         nAway += fNearest > fLeafSize ? 1 : 0;
     }
     EXPECT_EQ(nAway, 0u) << "of " << setCorners.size() << " leaf corners, leaf size " << fLeafSize;
+}
+
+namespace
+{
+// The first node of that name in the subtree, depth first; null when there is none.
+const SAssimpNode* FindAssimpNode(const SAssimpNode& sNode, const std::string& strName)
+{
+    if (sNode.strName == strName)
+        return &sNode;
+    for (const SAssimpNode& sChild : sNode.vecChildren)
+        if (const SAssimpNode* pFound = FindAssimpNode(sChild, strName))
+            return pFound;
+    return nullptr;
+}
+} // namespace
+
+// The bundled sample's FBX with the default options holds the tree's hierarchy: LOD0 > the trunk > one node per
+// branch, named after their generators (unique among siblings), each node's mesh around the node's own origin
+// (the branch's base), no farther from it than the mesh is long; grouped by geometry kind, one node per kind.
+TEST_F(ProgramTest, FbxOfTheBundledSampleNestsTheTreesNodes)
+{
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    ASSERT_TRUE(QDir().mkpath(Out("nested")));
+    const QString strFbx = Out("nested/sample_tree.fbx");
+    const SRun run = Run({"-export", strFbx, SourceFile("samples/sample_tree.gvm")});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    SAssimpNode sRoot;
+    std::vector<SAssimpMesh> vecMeshes;
+    std::string strError;
+    ASSERT_TRUE(ReadSceneWithAssimp(strAssimp, strFbx, sRoot, vecMeshes, strError)) << strError;
+    const SAssimpNode* pLevel = FindAssimpNode(sRoot, "LOD0");
+    ASSERT_NE(pLevel, nullptr);
+    ASSERT_EQ(pLevel->vecChildren.size(), 1u);
+    const SAssimpNode& sTrunk = pLevel->vecChildren.front();
+    EXPECT_EQ(sTrunk.strName, "Trunk");
+    ASSERT_FALSE(sTrunk.vecMeshes.empty());
+    size_t nBranches = 0;
+    std::set<std::string> setNames;
+    const auto checkMesh = [&vecMeshes](const SAssimpNode& sNode) {
+        for (const int nMesh : sNode.vecMeshes)
+        {
+            ASSERT_LT(size_t(nMesh), vecMeshes.size());
+            const SAssimpMesh& sMesh = vecMeshes[size_t(nMesh)];
+            ASSERT_FALSE(sMesh.vecPositions.empty()) << sNode.strName;
+            std::array<float, 3> afMin = {FLT_MAX, FLT_MAX, FLT_MAX};
+            std::array<float, 3> afMax = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+            float fFarthest = 0.0f;
+            for (const std::array<float, 3>& a : sMesh.vecPositions)
+            {
+                for (size_t n = 0; n < 3; ++n)
+                {
+                    afMin[n] = std::min(afMin[n], a[n]);
+                    afMax[n] = std::max(afMax[n], a[n]);
+                }
+                fFarthest = std::max(fFarthest, OxaVec3(a[0], a[1], a[2]).Length());
+            }
+            const float fLength = OxaVec3(afMax[0] - afMin[0], afMax[1] - afMin[1], afMax[2] - afMin[2]).Length();
+            EXPECT_LE(fFarthest, 1.01f * fLength) << sNode.strName;
+        }
+    };
+    checkMesh(sTrunk);
+    for (const SAssimpNode& sChild : sTrunk.vecChildren)
+    {
+        if (sChild.vecMeshes.empty() || sChild.strName.rfind("Branches", 0) != 0)
+            continue;
+        ++nBranches;
+        EXPECT_TRUE(setNames.insert(sChild.strName).second) << sChild.strName;
+        checkMesh(sChild);
+        // The branch's node sits away from the trunk's base: it leaves the trunk above the ground.
+        EXPECT_NE(sChild.adTransform[3] * sChild.adTransform[3] + sChild.adTransform[7] * sChild.adTransform[7] +
+                      sChild.adTransform[11] * sChild.adTransform[11],
+                  0.0)
+            << sChild.strName;
+    }
+    EXPECT_GE(nBranches, 2u);
+    EXPECT_TRUE(setNames.count("Branches") == 1 && setNames.count("Branches_2") == 1);
+
+    const QString strKinds = Out("nested/kinds.fbx");
+    const QString strOptions = m_folder.WriteFile("kinds-fbx.ini", "[Options]\nGrouping=2\n");
+    const SRun kinds = Run({"-export", strKinds, "-export_options", strOptions, SourceFile("samples/sample_tree.gvm")});
+    ASSERT_EQ(kinds.nExitCode, 0) << kinds.strOutput.toStdString() << kinds.strErrors.toStdString();
+    ASSERT_TRUE(ReadSceneWithAssimp(strAssimp, strKinds, sRoot, vecMeshes, strError)) << strError;
+    pLevel = FindAssimpNode(sRoot, "LOD0");
+    ASSERT_NE(pLevel, nullptr);
+    std::vector<std::string> vecKinds;
+    for (const SAssimpNode& sChild : pLevel->vecChildren)
+        vecKinds.push_back(sChild.strName);
+    EXPECT_EQ(vecKinds, (std::vector<std::string>{"Branches", "Leaves"}));
 }
 
 // A rule script in the model file drives the exported tree: the bundled trunk with a script that doubles the
@@ -940,14 +1038,16 @@ TEST_F(ProgramTest, SpineModelExportsItsBranchCapFrondsAndBones)
         ASSERT_EQ(nBones, 3u);
     }
     const QString strAssimp = FindAssimp();
-    // The FBX with its skeleton.
-    const QString strOptions = m_folder.WriteFile("bones.ini", "[Options]\nIncludeBones=true\n");
+    // One object per geometry kind (the branch, the cap, the fronds); the OBJ Y up as without options, the FBX with
+    // its skeleton.
+    const QString strObjOptions =
+        m_folder.WriteFile("kinds.ini", "[Options]\nGrouping=2\nTransformSwapYZ=true\nTransformFlipZ=true\n");
+    const QString strOptions = m_folder.WriteFile("bones.ini", "[Options]\nGrouping=2\nIncludeBones=true\n");
     for (const char* szFile : {"spine.obj", "spine.fbx"})
     {
         SCOPED_TRACE(szFile);
         const bool bObj = QString(szFile).endsWith(".obj");
-        const SRun run = Run(bObj ? QStringList{"-export", Out(szFile), strModel}
-                                  : QStringList{"-export", Out(szFile), "-export_options", strOptions, strModel});
+        const SRun run = Run({"-export", Out(szFile), "-export_options", bObj ? strObjOptions : strOptions, strModel});
         ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
         EXPECT_TRUE(run.strOutput.contains("Exported [" + Out(szFile) + "] in ")) << run.strOutput.toStdString();
         if (strAssimp.isEmpty())
@@ -1377,7 +1477,8 @@ TEST_F(ProgramTest, RawXmlExportReadsBackWithTheTrunkUpZ)
         Run({"-export", strTrunk, WriteModel(SSampleTreeRecipe::Trunk(), [](CSampleTreeKit& kit) { kit.ShapeAsTree(); })});
     ASSERT_EQ(trunkRun.nExitCode, 0) << trunkRun.strOutput.toStdString();
     SMeshLod trunk;
-    trunk.Filename = strTrunk.toStdString() + "#Branches";
+    // The trunk's object, named after its generator (grouped by hierarchy).
+    trunk.Filename = strTrunk.toStdString() + "#Branch";
     ReadXmlMesh(trunk);
     ASSERT_FALSE(trunk.Vertices.empty());
     const auto byHeight = [](const SMeshVertex& a, const SMeshVertex& b) { return a.Position.z < b.Position.z; };
@@ -1559,10 +1660,13 @@ TEST_F(ProgramTest, ExportsADecalOnTheTrunksSurface)
     std::string strError;
     const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
     ASSERT_FALSE(vecMeshes.empty()) << strError;
-    // The decal's faces come under its material's name: the grid's 128 triangles.
+    // The decal's faces are its node's object, named after its generator: the grid's 128 triangles.
     const auto itDecal = std::find_if(vecMeshes.begin(), vecMeshes.end(),
-                                      [](const SAssimpMesh& s) { return s.strName == "decal"; });
-    ASSERT_NE(itDecal, vecMeshes.end()) << "no mesh of the decal's material";
+                                      [](const SAssimpMesh& s) { return s.strName == "DecalSG"; });
+    std::string strNames;
+    for (const SAssimpMesh& sMesh : vecMeshes)
+        strNames += sMesh.strName + " ";
+    ASSERT_NE(itDecal, vecMeshes.end()) << "no mesh of the decal's material: " << strNames;
     EXPECT_EQ(itDecal->vecTriangles.size(), 128u);
     OxaBox boxFile, boxHere;
     for (const std::array<float, 3>& a : itDecal->vecPositions)

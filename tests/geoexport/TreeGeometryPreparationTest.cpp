@@ -414,6 +414,7 @@ TEST_F(TreeGeometryPreparationTest, MirroringTransformsReverseTheWindingAndFlipV
     for (const SCase& c : aCases)
     {
         SExportSettings sSettings;
+        sSettings.Grouping = 2; // one batch per kind, in kind order
         sSettings.TransformSwapYZ = c.m_bSwapYZ;
         sSettings.TransformFlipX = c.m_bFlipX;
         sSettings.TransformFlipZ = c.m_bFlipZ;
@@ -460,6 +461,7 @@ TEST_F(TreeGeometryPreparationTest, LevelsOfDetailAndBlendSkinsByTheirOptions)
     for (const SCase& c : aCases)
     {
         SExportSettings sSettings;
+        sSettings.Grouping = 2;
         sSettings.GroupingLod = c.m_nGroupingLod;
         sSettings.IncludeVertexBlends = c.m_nBlends;
         CTreeGeometry geometry(&m_model, sSettings);

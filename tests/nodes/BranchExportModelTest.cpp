@@ -223,7 +223,9 @@ TEST_F(BranchExportModel, TreeGeometryHoldsTheTrunkAndTheLeaves)
     ASSERT_EQ(Branches(*m_pTrunk).size(), 1u);
     CBranchNode& trunk = *Branches(*m_pTrunk).front();
     const CSkin& skin = trunk.m_sSkin.m_cSkin;
-    CTreeGeometry geometry(&m_model, SExportSettings());
+    SExportSettings sKinds; // one batch per geometry kind
+    sKinds.Grouping = 2;
+    CTreeGeometry geometry(&m_model, sKinds);
     m_model.BuildGeometry(geometry);
 
     ASSERT_EQ(skin.m_uiNumVertices, 42u); // 7 rings of 6 vertices
@@ -281,7 +283,9 @@ TEST_F(BranchExportModel, SubDSkinTrunkExportsTheAttachmentsSkin)
     CBranchNode& trunk = *Branches(*m_pTrunk).front();
     ASSERT_TRUE(trunk.IsSubDSkin());
     ASSERT_NE(trunk.m_pSubDAttachment, nullptr);
-    CTreeGeometry geometry(&m_model, SExportSettings());
+    SExportSettings sKinds; // one batch per geometry kind
+    sKinds.Grouping = 2;
+    CTreeGeometry geometry(&m_model, sKinds);
     trunk.AddToGeometry(&geometry);
     for (const auto& pItem : geometry.Items)
         EXPECT_NE(pItem->Kind, eTreeGeometryBranches); // never the polygon skin of a subdivision trunk

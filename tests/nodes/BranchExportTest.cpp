@@ -191,7 +191,9 @@ TEST_F(BranchExport, SubDSkinIsExportedFromTheAttachmentsCage)
     m_branch.m_uBranchFlags |= CBranchNode::c_uBranchSubD;
     m_branch.m_pSubDAttachment = new SubDAttachment();
     FillBranchExportSkin(m_branch.m_pSubDAttachment->m_cSkin, 8, 12);
-    CTreeGeometry& geometry = Export();
+    SExportSettings sKinds; // one batch per geometry kind
+    sKinds.Grouping = 2;
+    CTreeGeometry& geometry = Export(0, sKinds);
     ASSERT_EQ(geometry.Items.size(), 1u);
     EXPECT_EQ(geometry.Items[0]->Kind, eTreeGeometrySubDivBranches);
     EXPECT_EQ(geometry.Items[0]->Skin, &m_branch.m_pSubDAttachment->m_cSkin);

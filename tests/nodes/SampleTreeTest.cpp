@@ -69,7 +69,10 @@ TEST_F(SampleTree, MediumRecipeObjSameOnOneAndFourThreadsAndAsRecorded)
         // The file's name is in the file (its material library) and names the root batch: the benchmark's.
         CTempFolder folder;
         const std::string strPath = folder.FilePathUtf8("tree_medium.obj");
-        ASSERT_TRUE(kit.Export(strPath, &uiDigest)) << nThreads;
+        // Grouped by geometry type, the structure the recording was made with.
+        SExportSettings sSettings;
+        sSettings.Grouping = 2;
+        ASSERT_TRUE(kit.Export(strPath, sSettings, &uiDigest)) << nThreads;
         vecHashes.push_back(HashFileBytes(strPath));
         vecDigests.push_back(uiDigest);
     }

@@ -38,7 +38,10 @@ SAssimpReport ReadWithAssimp(const QString& strAssimp, const QString& strPath)
     return sReport;
 }
 
-std::vector<SAssimpMesh> ReadMeshesWithAssimp(const QString& strAssimp, const QString& strPath, std::string& strError)
+namespace
+{
+// assimp's JSON form of the file, written beside it; an empty document, with the reason in strError, on failure.
+QJsonDocument ExportJsonWithAssimp(const QString& strAssimp, const QString& strPath, std::string& strError)
 {
     const QString strJson = strPath + ".assimp.json";
     QProcess process;
@@ -53,10 +56,12 @@ std::vector<SAssimpMesh> ReadMeshesWithAssimp(const QString& strAssimp, const QS
     const QJsonDocument document =
         file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &sParseError) : QJsonDocument();
     if (!document.isObject())
-    {
         strError = "no JSON in " + strJson.toStdString() + ": " + sParseError.errorString().toStdString();
-        return {};
-    }
+    return document;
+}
+
+std::vector<SAssimpMesh> ReadAssimpMeshes(const QJsonDocument& document)
+{
     std::vector<SAssimpMesh> vecMeshes;
     for (const QJsonValue& value : document.object().value("meshes").toArray())
     {
@@ -75,4 +80,35 @@ std::vector<SAssimpMesh> ReadMeshesWithAssimp(const QString& strAssimp, const QS
         }
     }
     return vecMeshes;
+}
+
+void ReadAssimpNode(const QJsonObject& node, SAssimpNode& sNode)
+{
+    sNode.strName = node.value("name").toString().toStdString();
+    const QJsonArray aTransform = node.value("transformation").toArray();
+    for (qsizetype i = 0; i < aTransform.size() && i < 16; ++i)
+        sNode.adTransform[size_t(i)] = aTransform[i].toDouble();
+    for (const QJsonValue& mesh : node.value("meshes").toArray())
+        sNode.vecMeshes.push_back(mesh.toInt());
+    for (const QJsonValue& child : node.value("children").toArray())
+        ReadAssimpNode(child.toObject(), sNode.vecChildren.emplace_back());
+}
+} // namespace
+
+bool ReadSceneWithAssimp(const QString& strAssimp, const QString& strPath, SAssimpNode& sRoot,
+                         std::vector<SAssimpMesh>& vecMeshes, std::string& strError)
+{
+    const QJsonDocument document = ExportJsonWithAssimp(strAssimp, strPath, strError);
+    if (!document.isObject())
+        return false;
+    vecMeshes = ReadAssimpMeshes(document);
+    sRoot = SAssimpNode();
+    ReadAssimpNode(document.object().value("rootnode").toObject(), sRoot);
+    return true;
+}
+
+std::vector<SAssimpMesh> ReadMeshesWithAssimp(const QString& strAssimp, const QString& strPath, std::string& strError)
+{
+    const QJsonDocument document = ExportJsonWithAssimp(strAssimp, strPath, strError);
+    return document.isObject() ? ReadAssimpMeshes(document) : std::vector<SAssimpMesh>();
 }

@@ -32,3 +32,18 @@ SAssimpReport ReadWithAssimp(const QString& strAssimp, const QString& strPath);
 // The meshes of the file, through assimp's JSON export written beside it (strPath + ".assimp.json"); none, with
 // assimp's words in strError, when it fails.
 std::vector<SAssimpMesh> ReadMeshesWithAssimp(const QString& strAssimp, const QString& strPath, std::string& strError);
+
+// One node of the scene assimp reads: its name, its transformation (row-major, as the JSON holds it: the
+// translation in entries 3, 7 and 11), the indices of its meshes and its children.
+struct SAssimpNode
+{
+        std::string strName;
+        std::array<double, 16> adTransform{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        std::vector<int> vecMeshes;
+        std::vector<SAssimpNode> vecChildren;
+};
+
+// The scene of the file as assimp reads it: its node tree and its meshes (indexed by the nodes); false, with
+// assimp's words in strError, when it fails.
+bool ReadSceneWithAssimp(const QString& strAssimp, const QString& strPath, SAssimpNode& sRoot,
+                         std::vector<SAssimpMesh>& vecMeshes, std::string& strError);

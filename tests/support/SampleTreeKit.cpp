@@ -509,7 +509,12 @@ std::vector<CBranchNode*> CSampleTreeKit::BranchNodes(const CGenerator& generato
 
 bool CSampleTreeKit::Export(const std::string& strPath, uint64_t* pDigest)
 {
-    auto pGeometry = std::make_unique<CTreeGeometry>(&m_model, SExportSettings());
+    return Export(strPath, SExportSettings(), pDigest);
+}
+
+bool CSampleTreeKit::Export(const std::string& strPath, const SExportSettings& sSettings, uint64_t* pDigest)
+{
+    auto pGeometry = std::make_unique<CTreeGeometry>(&m_model, sSettings);
     m_model.BuildGeometry(*pGeometry);
     pGeometry->BuildMaterialTable();
     CExportManager manager;

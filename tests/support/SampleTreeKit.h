@@ -11,6 +11,7 @@
 // the kit's own model, or in a model the caller holds (a document's, to save it as a model file), which then
 // must outlive the kit's use of it.
 #include "generators/Generator.h"
+#include "geometry/ExportSettings.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaBox.h"
 
@@ -157,8 +158,10 @@ class CSampleTreeKit
 
         // Exports the computed tree to a file as the export driver does (geometry collected from the model with
         // its material table, prepared by the export manager, written by the exporter of the file's extension).
-        // With pDigest, the prepared batches' digest (DigestTreeGeometryBatches) goes there.
+        // With pDigest, the prepared batches' digest (DigestTreeGeometryBatches) goes there. The export options
+        // are the defaults, or the given ones.
         bool Export(const std::string& strPath, uint64_t* pDigest = nullptr);
+        bool Export(const std::string& strPath, const SExportSettings& sSettings, uint64_t* pDigest = nullptr);
 
     private:
         CSampleTreeKit(const SSampleTreeRecipe& sRecipe, CTreeModel* pModel);

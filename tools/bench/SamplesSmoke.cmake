@@ -7,8 +7,9 @@ execute_process(COMMAND ${BENCHMARK} --samples --threads 2 --json-only
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "tree_benchmark --samples failed (${result}):\n${output}\n${errors}")
 endif()
-# sample name:output vertices:triangles
-set(expected sample_tree:2109:2974 sample_tree_force:2109:2974 sample_trunk:31:55)
+# sample name:output vertices:triangles. The vertices are the OBJ's points, one object per node (the default
+# grouping by hierarchy): where a branch's base meets the trunk at one position, each object keeps its own point.
+set(expected sample_tree:2111:2974 sample_tree_force:2111:2974 sample_trunk:31:55)
 foreach(row IN LISTS expected)
   string(REPLACE ":" ";" fields "${row}")
   list(GET fields 0 name)

@@ -254,15 +254,12 @@ void CTreeGeometry::PreProcessBatchGeometryRecursive(STreeGeometryBatch& batch, 
 {
     batch.ID = BatchCount++;
     batch.Bounds = BoundTreeGeometryVertices(batch.Vertices.data(), batch.Vertices.size());
-    // Batches keep their vertices in model space, so every origin is the model's.
-    const OxaVec3 vecAnchor(0.0f, 0.0f, 0.0f);
-    const float afAnchor[3] = {vecAnchor.x, vecAnchor.y, vecAnchor.z};
+    // Batches keep their vertices in model space; a batch's origin is the one BuildBatches gave it (a node
+    // batch's node position, else the model's origin), and its relative position the offset from its parent's.
+    const OxaVec3 vecAnchor(batch.AbsPosition[0], batch.AbsPosition[1], batch.AbsPosition[2]);
     const float afParentAnchor[3] = {vecParentAnchor.x, vecParentAnchor.y, vecParentAnchor.z};
     for (int i = 0; i < 3; ++i)
-    {
-        batch.AbsPosition[i] = afAnchor[i];
-        batch.RelPosition[i] = afAnchor[i] - afParentAnchor[i];
-    }
+        batch.RelPosition[i] = batch.AbsPosition[i] - afParentAnchor[i];
 
     if (!AreIdentityAOParams(AOParams))
     {

@@ -7,7 +7,7 @@
 // objects are appended as they are. The geometry owns every item, bone record and collision record.
 //
 // Preparation, in the export driver's order: BuildMaterialTable gives every item its export material,
-// BuildBatches sorts the items into the batch tree (levels of detail, then geometry kinds) with their
+// BuildBatches sorts the items into the batch tree (levels of detail, then the groups of the grouping mode) with their
 // vertices, points and faces, PreProcessBatchGeometryRecursive numbers the batches and remaps the ambient
 // occlusion, and WriteMaterialsFile settles the texture names and writes the material side file. Batch
 // vertices stay in model space: exporters apply AxisMatrix themselves.
@@ -400,11 +400,14 @@ class CTreeGeometry
         // ascending ID.
         void BuildMaterialNames();
         // Rebuilds the batch tree under RootBatch: one "LOD%d" batch per level of detail with items (only level
-        // 0 when GroupingLod is 0), below it one batch per kind with items in kind order, then the blend twins
-        // when IncludeVertexBlends is 2. Fills Bounds. Call BuildMaterialTable first.
+        // 0 when GroupingLod is 0), below it the batches of the Grouping: 2 (geometry type) and 4 (game
+        // packing) one batch per kind with items in kind order, then the blend twins when IncludeVertexBlends
+        // is 2; 0 (hierarchy), 1 (material) and 3 (generator) as BuildGroupedBatches says. Every batch lists
+        // its leaf references (ListLeafReferences). Fills Bounds. Call BuildMaterialTable first.
         void BuildBatches();
-        // Numbers the batch and its subtree with BatchCount (parents first), sets their bounds and positions and
-        // remaps their vertices' ambient occlusion by AOParams.
+        // Numbers the batch and its subtree with BatchCount (parents first), sets their bounds and relative
+        // positions (AbsPosition less the parent's, vecParentAnchor) and remaps their vertices' ambient
+        // occlusion by AOParams.
         void PreProcessBatchGeometryRecursive(STreeGeometryBatch& batch, const OxaVec3& vecParentAnchor,
                                               float fParentValue);
         // Counts the batches of the tree, the root included, into BatchCount.
@@ -481,6 +484,26 @@ class CTreeGeometry
         std::map<std::string, CAssets::SMaterial*> MaterialsByName; // export name -> entry of Materials
 
     private:
+        // The batches below each level of detail for Grouping 0, 1 and 3. Material (1): one batch per export
+        // material in ascending ID, named after it, each item's faces under its material and its blend skin
+        // under its blend material. Generator (3): one batch per generator (a scene object's items under the
+        // object) in the order of first use, named after it. Hierarchy (0): one batch per contributing node or
+        // scene object (an item's Owner, else its SceneObject; items naming neither nor a NamingObject one batch
+        // per kind), nested as the first item's ParentObject or else
+        // the owner's parent node says (the nearest ancestor with a batch; the level itself without one), named
+        // after the item's NamingObject or else the owner's generator; with GroupingHierarchyLevel k > 0 a batch
+        // deeper than k (the trunk is 1) is merged into its ancestor at k. A node batch's Owner is its node,
+        // its AbsPosition the node's position and its Spine the node's spine points. Names keep to the export
+        // material name's characters and are unique among siblings ("_2", "_3" ...). With IncludeVertexBlends
+        // 2 the blend skins go into "<name>_Blend" batches: beside the groups (material, generator) or as the
+        // node batch's last child (hierarchy).
+        void BuildGroupedBatches();
+        // Lists the leaf references of the batch and its subtree: the front items (GroupIndex 0: a leaf is one
+        // reference, whatever its back skin) of kinds 4 and 5 with a mesh (a library mesh, MeshID 1 or more, or
+        // the built-in card mesh, -3), under their export material, in the batch's item order; none in blend
+        // batches.
+        static void ListLeafReferences(STreeGeometryBatch& batch);
+
         CTreeGeometryFrameSource* m_pFrameSource = nullptr;
         CTreeGeometryTexturePacker* m_pTexturePacker = nullptr;
         int32_t m_nNextFrame = 0; // the frame BuildGeometry builds next

@@ -7,6 +7,7 @@
 // where its vertices and faces start (sums over the ranges before it) and writes them in place, the vectors
 // sized once; last, equal positions of the whole batch are numbered as points in the order of first use.
 #include "geometry/TreeGeometry.h"
+#include "geometry/TreeGeometryBatchFill.h"
 #include "nodes/core/Skin.h"
 
 #include <algorithm>
@@ -600,12 +601,32 @@ class CTreeGeometryBatchFiller
 };
 } // namespace
 
+void FillTreeGeometryBatch(CTreeGeometry& geometry, STreeGeometryBatch& batch, int32_t nLod,
+                           const std::vector<STreeGeometryBatchPiece>& vecPieces)
+{
+    CTreeGeometryBatchFiller filler(geometry, batch, nLod);
+    for (const STreeGeometryBatchPiece& sPiece : vecPieces)
+    {
+        if (sPiece.BlendSkin)
+            filler.AddBlendSkin(*sPiece.Item);
+        else
+            filler.AddItem(*sPiece.Item);
+    }
+    filler.Finish();
+}
+
 void CTreeGeometry::BuildBatches()
 {
     RootBatch.Children.clear();
     RootBatch.Items.clear();
     Bounds[0].SetEmpty();
     Bounds[1].SetEmpty();
+    if (ExportSettings.Grouping == 0 || ExportSettings.Grouping == 1 || ExportSettings.Grouping == 3)
+    {
+        BuildGroupedBatches();
+        ListLeafReferences(RootBatch);
+        return;
+    }
 
     // Items by level of detail, then by kind, each list in submission order.
     using KindLists = std::array<std::vector<STreeGeometryItem*>, eTreeGeometryKindCount>;
@@ -654,4 +675,5 @@ void CTreeGeometry::BuildBatches()
             filler.Finish();
         }
     }
+    ListLeafReferences(RootBatch);
 }

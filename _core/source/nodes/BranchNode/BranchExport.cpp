@@ -117,6 +117,7 @@ void CBranchNode::AddToGeometry(CTreeGeometry* pGeometry)
             sItem.Generator = m_pGenerator;
             sItem.Kind = eTreeGeometryBranches;
             sItem.LodRecord = pRecord;
+            sItem.SpinePoints = &pRecord->m_vecRings;
             sItem.LightmapWeight = m_pPropertyValues[eLightmapWeight].fValue;
             if (nLod < static_cast<int>(m_pTiling->m_vecLevels.size()))
             {
@@ -167,6 +168,8 @@ void CBranchNode::AddToGeometry(CTreeGeometry* pGeometry)
                 sItem.MaterialID = m_nMaterialId;
                 sItem.Skin = bSubD ? &m_pSubDAttachment->m_cSkin : &pRecord->m_cSkin;
                 sItem.LodRecord = pRecord;
+                // The level's spine, base to tip, for the exporters' spine curves and node frames.
+                sItem.SpinePoints = &pRecord->m_vecRings;
                 CNode* pParent = GetParentNode();
                 if (pRecord->m_cSkin2.m_uiNumVertices > 0 && pParent != nullptr)
                 {

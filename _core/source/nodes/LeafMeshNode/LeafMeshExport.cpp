@@ -141,6 +141,13 @@ void CLeafMeshNode::AddToGeometry(CTreeGeometry* pGeometry)
     sItem.RotAxis[1] = vecAxisAngle.y;
     sItem.RotAxis[2] = vecAxisAngle.z;
     sItem.RotAngle = vecAxisAngle.w;
+    // As a leaf reference: the mesh's origin sits at the node's position, scaled as the skin scales it.
+    StoreTreeGeometryVec3(sItem.Position, GetPosition());
+    sItem.Scale = m_fSize;
+    if (CTreeModel* pModel = GetLeafTreeModel())
+        if (const SMeshInfo* pMesh = m_nMeshId == -3 ? &pModel->m_aSimpleLeafMeshes[0]
+                                                     : pModel->GetAssets().GetMeshInfo(m_nMeshId))
+            sItem.Scale = m_fSize * pMesh->Scale;
 
     // The wind weight is asked anew for every skin: it lives in the skin's extra records, which a later
     // compute rebuilds.

@@ -94,6 +94,9 @@ void CSpineNode::AddToGeometry(CTreeGeometry* pGeometry)
             pProperty != nullptr && pProperty->IsSplineProperty())
             sItem.LightmapWeightCurve = static_cast<CSplineProperty*>(pProperty);
 
+    // The spine of the node is its main part's, for the exporters' spine curves and node frames.
+    if (GetPartCount() > 0 && sLod.m_apParts[0] != nullptr)
+        sItem.SpinePoints = &sLod.m_apParts[0]->m_vecPoints;
     for (int k = 0; k < GetPartCount(); ++k)
     {
         SSpinePart* pPart = sLod.m_apParts[k].get();

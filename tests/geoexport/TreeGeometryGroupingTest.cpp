@@ -1,0 +1,286 @@
+// The batch tree of a computed tree under each grouping mode: geometry type and game packing keep the kind
+// batches; hierarchy gives one batch per node nested as the tree is (merged at a hierarchy level), with the
+// node as owner, its position and its spine; material and generator one batch per material or generator; and
+// every leaf mesh is listed once as a leaf reference under its material.
+#include "GeneratorGroupSysApp.h"
+#include "SampleTreeKit.h"
+#include "geometry/TreeGeometry.h"
+#include "model/TreeModel.h"
+#include "nodes/BranchNode/BranchNode.h"
+#include "nodes/core/Node.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <omp.h>
+#include <set>
+
+namespace
+{
+// Three branches on the trunk, four leaf meshes on each (the built-in card mesh) on the material "Leaf".
+class TreeGeometryGrouping : public ::testing::Test
+{
+    protected:
+        void SetUp() override
+        {
+            m_pKit = std::make_unique<CSampleTreeKit>(SSampleTreeRecipe{"grouping", 3, 0, 4});
+            ASSERT_TRUE(m_pKit->GetErrors().empty()) << m_pKit->GetErrors().front();
+            m_pKit->ShapeAsTree();
+            m_pKit->ComputeSynchronously();
+            ASSERT_EQ(m_pKit->Branches()->m_vecNodes.size(), 3u);
+            ASSERT_FALSE(m_pKit->Leaves()->m_vecNodes.empty());
+        }
+
+        // The prepared geometry of the tree under the settings.
+        std::unique_ptr<CTreeGeometry> Build(const SExportSettings& sSettings)
+        {
+            auto pGeometry = std::make_unique<CTreeGeometry>(&m_pKit->Model(), sSettings);
+            m_pKit->Model().BuildGeometry(*pGeometry);
+            pGeometry->BuildMaterialTable();
+            pGeometry->BuildBatches();
+            pGeometry->PreProcessBatchGeometryRecursive(pGeometry->RootBatch, OxaVec3(0.0f, 0.0f, 0.0f), 0.0f);
+            return pGeometry;
+        }
+
+        static SExportSettings Grouped(int32_t nGrouping, int32_t nLevel = 0)
+        {
+            SExportSettings sSettings;
+            sSettings.Grouping = nGrouping;
+            sSettings.GroupingHierarchyLevel = nLevel;
+            return sSettings;
+        }
+
+        CGeneratorGroupSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+        std::unique_ptr<CSampleTreeKit> m_pKit;
+};
+
+void ForEachBatch(const STreeGeometryBatch& batch, const std::function<void(const STreeGeometryBatch&)>& fn)
+{
+    fn(batch);
+    for (const auto& pChild : batch.Children)
+        ForEachBatch(*pChild, fn);
+}
+
+int64_t CountFaces(const STreeGeometryBatch& root)
+{
+    int64_t nFaces = 0;
+    ForEachBatch(root, [&](const STreeGeometryBatch& batch) { nFaces += batch.FaceCount; });
+    return nFaces;
+}
+
+bool IsExportName(const std::string& strName)
+{
+    if (strName.empty())
+        return false;
+    for (const char c : strName)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
+// The names of a batch's children, each once.
+bool ChildNamesUnique(const STreeGeometryBatch& batch)
+{
+    std::set<std::string> setNames;
+    for (const auto& pChild : batch.Children)
+        if (!setNames.insert(pChild->Name).second)
+            return false;
+    return true;
+}
+} // namespace
+
+TEST_F(TreeGeometryGrouping, GeometryTypeAndGamePackingKeepTheKindBatches)
+{
+    const auto pKinds = Build(Grouped(2));
+    const auto pGame = Build(Grouped(4));
+    ASSERT_EQ(pKinds->RootBatch.Children.size(), 1u);
+    const STreeGeometryBatch& level = *pKinds->RootBatch.Children[0];
+    ASSERT_EQ(level.Children.size(), 2u);
+    EXPECT_EQ(level.Children[0]->Name, "Branches");
+    EXPECT_EQ(level.Children[1]->Name, "Leaves");
+    EXPECT_EQ(level.Children[1]->Owner, nullptr);
+    EXPECT_TRUE(level.Children[0]->Spine.empty());
+    EXPECT_EQ(DigestTreeGeometryBatches(pKinds->RootBatch), DigestTreeGeometryBatches(pGame->RootBatch));
+}
+
+TEST_F(TreeGeometryGrouping, HierarchyNestsOneBatchPerNodeWithItsOwnerPositionAndSpine)
+{
+    const int64_t nAllFaces = CountFaces(Build(Grouped(2))->RootBatch);
+    const auto pGeometry = Build(Grouped(0));
+    EXPECT_EQ(CountFaces(pGeometry->RootBatch), nAllFaces);
+    ASSERT_EQ(pGeometry->RootBatch.Children.size(), 1u);
+    const STreeGeometryBatch& level = *pGeometry->RootBatch.Children[0];
+    EXPECT_EQ(level.Name, "LOD0");
+    ASSERT_EQ(level.Children.size(), 1u);
+    const STreeGeometryBatch& trunkBatch = *level.Children[0];
+    CBranchNode* pTrunk = CSampleTreeKit::OnlyNode<CBranchNode>(m_pKit->Trunk());
+    ASSERT_NE(pTrunk, nullptr);
+    EXPECT_EQ(trunkBatch.Owner, pTrunk);
+    EXPECT_EQ(trunkBatch.Name, MakeExportMaterialName(m_pKit->Trunk()->GetName()));
+    ASSERT_EQ(trunkBatch.Children.size(), 3u);
+    EXPECT_TRUE(ChildNamesUnique(trunkBatch));
+
+    size_t nLeafBatches = 0;
+    const auto checkNodeBatch = [](const STreeGeometryBatch& batch, const CNode& node, const float* afParent) {
+        const OxaVec3 vecPosition = node.GetPosition();
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(batch.AbsPosition[i], (&vecPosition.x)[i]) << batch.Name;
+            EXPECT_FLOAT_EQ(batch.RelPosition[i], (&vecPosition.x)[i] - afParent[i]) << batch.Name;
+        }
+        EXPECT_TRUE(IsExportName(batch.Name)) << batch.Name;
+        for (const STreeGeometryItem* pItem : batch.Items)
+            EXPECT_EQ(pItem->Owner, &node) << batch.Name;
+    };
+    const float afOrigin[3] = {0.0f, 0.0f, 0.0f};
+    checkNodeBatch(trunkBatch, *pTrunk, afOrigin);
+    const auto checkSpine = [](const STreeGeometryBatch& batch, const CBranchNode& node) {
+        const std::vector<SFrameVertex>& vecRings = node.m_sSkin.m_vecRings;
+        ASSERT_GE(vecRings.size(), 2u) << batch.Name;
+        ASSERT_EQ(batch.Spine.size(), vecRings.size()) << batch.Name;
+        for (size_t i = 0; i < vecRings.size(); ++i)
+        {
+            EXPECT_EQ(batch.Spine[i].Position[2], vecRings[i].m_vecPosition.z) << batch.Name << " " << i;
+            EXPECT_EQ(batch.Spine[i].Radius, vecRings[i].m_fRadius) << batch.Name << " " << i;
+            EXPECT_EQ(batch.Spine[i].Direction[0], vecRings[i].m_vecAxisC.x) << batch.Name << " " << i;
+        }
+    };
+    checkSpine(trunkBatch, *pTrunk);
+    // The trunk grows up from the root: its spine rises.
+    EXPECT_GT(trunkBatch.Spine.back().Position[2], trunkBatch.Spine.front().Position[2]);
+
+    for (const auto& pBranchBatch : trunkBatch.Children)
+    {
+        const auto* pBranch = static_cast<const CBranchNode*>(pBranchBatch->Owner);
+        ASSERT_NE(pBranch, nullptr);
+        EXPECT_EQ(pBranch->GetGenerator(), m_pKit->Branches());
+        EXPECT_EQ(pBranch->GetParentNode(), pTrunk);
+        checkNodeBatch(*pBranchBatch, *pBranch, trunkBatch.AbsPosition);
+        checkSpine(*pBranchBatch, *pBranch);
+        EXPECT_TRUE(ChildNamesUnique(*pBranchBatch));
+        for (const auto& pLeafBatch : pBranchBatch->Children)
+        {
+            const auto* pLeaf = static_cast<const CNode*>(pLeafBatch->Owner);
+            ASSERT_NE(pLeaf, nullptr);
+            EXPECT_EQ(pLeaf->GetGenerator(), m_pKit->Leaves());
+            EXPECT_EQ(pLeaf->GetParentNode(), pBranch);
+            checkNodeBatch(*pLeafBatch, *pLeaf, pBranchBatch->AbsPosition);
+            EXPECT_TRUE(pLeafBatch->Spine.empty());
+            EXPECT_TRUE(pLeafBatch->Children.empty());
+            ++nLeafBatches;
+        }
+    }
+    EXPECT_EQ(nLeafBatches, m_pKit->Leaves()->m_vecNodes.size());
+}
+
+TEST_F(TreeGeometryGrouping, HierarchyLevelOneMergesEverythingIntoTheTrunk)
+{
+    const int64_t nAllFaces = CountFaces(Build(Grouped(2))->RootBatch);
+    const auto pGeometry = Build(Grouped(0, 1));
+    const STreeGeometryBatch& level = *pGeometry->RootBatch.Children[0];
+    ASSERT_EQ(level.Children.size(), 1u);
+    const STreeGeometryBatch& trunkBatch = *level.Children[0];
+    EXPECT_TRUE(trunkBatch.Children.empty());
+    EXPECT_EQ(trunkBatch.FaceCount, nAllFaces);
+    EXPECT_EQ(trunkBatch.Owner, CSampleTreeKit::OnlyNode<CBranchNode>(m_pKit->Trunk()));
+    EXPECT_EQ(trunkBatch.Items.size(), pGeometry->Items.size());
+    // Level 2 keeps the branches, each holding its leaves.
+    const auto pLevel2 = Build(Grouped(0, 2));
+    const STreeGeometryBatch& trunk2 = *pLevel2->RootBatch.Children[0]->Children[0];
+    ASSERT_EQ(trunk2.Children.size(), 3u);
+    for (const auto& pBranch : trunk2.Children)
+        EXPECT_TRUE(pBranch->Children.empty());
+    EXPECT_EQ(CountFaces(pLevel2->RootBatch), nAllFaces);
+}
+
+TEST_F(TreeGeometryGrouping, MaterialAndGeneratorGiveOneBatchEach)
+{
+    const int64_t nAllFaces = CountFaces(Build(Grouped(2))->RootBatch);
+    {
+        const auto pGeometry = Build(Grouped(1));
+        std::set<int32_t> setMaterials;
+        for (const auto& pItem : pGeometry->Items)
+            setMaterials.insert(pItem->ExportMaterialID);
+        const STreeGeometryBatch& level = *pGeometry->RootBatch.Children[0];
+        ASSERT_EQ(level.Children.size(), setMaterials.size());
+        EXPECT_TRUE(ChildNamesUnique(level));
+        auto itMaterial = setMaterials.begin();
+        for (const auto& pBatch : level.Children)
+        {
+            ASSERT_EQ(pBatch->FacesByMaterial.size(), 1u) << pBatch->Name;
+            EXPECT_EQ(pBatch->FacesByMaterial.begin()->first, *itMaterial++) << pBatch->Name;
+            EXPECT_TRUE(IsExportName(pBatch->Name)) << pBatch->Name;
+        }
+        EXPECT_EQ(CountFaces(pGeometry->RootBatch), nAllFaces);
+    }
+    {
+        const auto pGeometry = Build(Grouped(3));
+        const STreeGeometryBatch& level = *pGeometry->RootBatch.Children[0];
+        ASSERT_EQ(level.Children.size(), 3u);
+        const CGenerator* apGenerators[3] = {m_pKit->Trunk(), m_pKit->Branches(), m_pKit->Leaves()};
+        for (size_t g = 0; g < 3; ++g)
+        {
+            const STreeGeometryBatch& batch = *level.Children[g];
+            // Named after the generator, counted up where two generators share a name.
+            EXPECT_EQ(batch.Name.rfind(MakeExportMaterialName(apGenerators[g]->GetName()), 0), 0u) << batch.Name;
+            for (const STreeGeometryItem* pItem : batch.Items)
+                EXPECT_EQ(pItem->Generator, apGenerators[g]) << batch.Name;
+        }
+        EXPECT_TRUE(ChildNamesUnique(level));
+        EXPECT_EQ(CountFaces(pGeometry->RootBatch), nAllFaces);
+    }
+}
+
+TEST_F(TreeGeometryGrouping, EveryLeafMeshIsOneLeafReferenceUnderItsMaterialAtItsPosition)
+{
+    for (const int32_t nGrouping : {0, 1, 2, 3})
+    {
+        SExportSettings sSettings = Grouped(nGrouping);
+        sSettings.IncludeLeafReferences = true;
+        const auto pGeometry = Build(sSettings);
+        std::map<const CNode*, int> mapSeen;
+        ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
+            for (const auto& [nMaterial, vecItems] : batch.LeafReferencesByMaterial)
+                for (const STreeGeometryItem* pItem : vecItems)
+                {
+                    EXPECT_EQ(pItem->ExportMaterialID, nMaterial);
+                    EXPECT_EQ(pItem->MeshID, -3);
+                    ASSERT_NE(pItem->Owner, nullptr);
+                    const OxaVec3 vecPosition = pItem->Owner->GetPosition();
+                    EXPECT_EQ(pItem->Position[0], vecPosition.x);
+                    EXPECT_EQ(pItem->Position[1], vecPosition.y);
+                    EXPECT_EQ(pItem->Position[2], vecPosition.z);
+                    EXPECT_GT(pItem->Scale, 0.0f);
+                    ++mapSeen[pItem->Owner];
+                }
+        });
+        EXPECT_EQ(mapSeen.size(), m_pKit->Leaves()->m_vecNodes.size()) << nGrouping;
+        for (const auto& [pNode, nCount] : mapSeen)
+            EXPECT_EQ(nCount, 1) << nGrouping;
+    }
+}
+
+TEST_F(TreeGeometryGrouping, HierarchySameOnOneAndFourThreads)
+{
+    const int nPrevious = omp_get_max_threads();
+    std::vector<uint64_t> vecDigests;
+    for (const int nThreads : {1, 4})
+    {
+        omp_set_num_threads(nThreads);
+        const auto pGeometry = Build(Grouped(0));
+        uint64_t uiDigest = DigestTreeGeometryBatches(pGeometry->RootBatch);
+        // The positions and spines are not in the batch digest: fold them in.
+        ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
+            for (const float f : batch.AbsPosition)
+                uiDigest = uiDigest * 1099511628211ull ^ uint64_t(std::hash<float>()(f));
+            for (const STreeGeometrySpinePoint& sPoint : batch.Spine)
+                uiDigest = uiDigest * 1099511628211ull ^ uint64_t(std::hash<float>()(sPoint.Position[2]));
+        });
+        vecDigests.push_back(uiDigest);
+    }
+    omp_set_num_threads(nPrevious);
+    EXPECT_EQ(vecDigests[0], vecDigests[1]);
+}
