@@ -198,7 +198,8 @@ void CBranchNode::DisplaceRings(SBranchSkinRecord& sRecord, const SDisplacementS
     const bool bFeatures = (sRecord.m_uFlags & SBranchSkinRecord::c_uFlagMeshFeatures) != 0;
     const bool bNoRelief = !bExtension && sSettings.m_fAmount == 0.0f && sSettings.m_fLengthAmount == 0.0f &&
                            sSettings.m_fFineAmount == 0.0f && pPaint == nullptr;
-    SubDAttachment* pAttachment = UsesSubDAttachment() ? m_pSubDAttachment : nullptr;
+    const bool bSubD = UsesSubDAttachment();
+    SubDAttachment* pAttachment = bSubD ? m_pSubDAttachment : nullptr;
     const auto nRings = static_cast<int>(vecRings.size());
     // Curves build their sample tables on first use: do that here, not in the threads.
     for (const int nCurve : {BranchProperty::eDisplacementAmount, BranchProperty::eDisplacementLengthAmount,
@@ -222,8 +223,11 @@ void CBranchNode::DisplaceRings(SBranchSkinRecord& sRecord, const SDisplacementS
         sSample.m_bRamp = bWeld && Q > 0 && i <= Q;
         sSample.m_fRamp = Q > 0 ? static_cast<float>(i) / static_cast<float>(Q) : 1.0f;
         sSample.m_vecForward = sRing.m_vecAxisC;
+        // The ring's last vertex is the twin of its first and takes the first's position below: its own relief
+        // would be thrown away. A cage keeps an offset per vertex, the twin's too.
+        const int32_t nDisplaced = n > 1 && !bSubD ? n - 1 : n;
         if (!bFeatures && !bNoRelief && !(bWeld && i == 0))
-            for (int32_t j = 0; j < n; ++j)
+            for (int32_t j = 0; j < nDisplaced; ++j)
             {
                 sSample.m_fU = n > 1 ? static_cast<float>(j) / static_cast<float>(n - 1) : 0.0f;
                 DisplaceVertex(skin.m_pVertices[f + j], sSettings, sNoise, sSample, pPaint, pParentRings, pParentSkin,
