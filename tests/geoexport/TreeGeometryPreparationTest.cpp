@@ -304,7 +304,8 @@ TEST_F(TreeGeometryPreparationTest, BatchesHoldEachUsedVertexOnceWithSharedPoint
 // A batch of 60,000 vertices (more than the parallel numbering's blocks) on about 7,000 positions in a scrambled
 // order: the points are numbered in the order of their first vertex, a face corner carries its vertex's point,
 // and -0 and +0 are one position; the bounds, the geometry's and the pre-processed batch's, take in every block
-// (the smallest x lies past the first). The same on one and four threads.
+// (the smallest x lies past the first); the faces that collapse are left out of every block, the faces kept
+// closing up in order with their triangles and counts. The same on one and four threads.
 TEST_F(TreeGeometryPreparationTest, LargeBatchNumbersPointsByFirstUseAndKeepsTheFirstExtreme)
 {
     constexpr uint32_t c_uiVertices = 60000;
@@ -363,6 +364,17 @@ TEST_F(TreeGeometryPreparationTest, LargeBatchNumbersPointsByFirstUseAndKeepsThe
         ASSERT_EQ(vecFaces.size(), vecKeptFaces.size());
         for (size_t f = 0; f < vecFaces.size(); ++f)
             EXPECT_EQ(vecFaces[f].Vertices[0], int32_t(3 * vecKeptFaces[f])) << f;
+        // The counts and the triangle lists follow the faces kept over every block.
+        EXPECT_EQ(batch.TriangleCount, int32_t(vecKeptFaces.size())) << nThreads;
+        EXPECT_EQ(batch.FaceCount, int32_t(vecKeptFaces.size())) << nThreads;
+        ASSERT_EQ(batch.TrianglesByMaterial.size(), 1u);
+        const std::vector<STreeGeometryTriangle>& vecTriangles = batch.TrianglesByMaterial.begin()->second;
+        ASSERT_EQ(vecTriangles.size(), vecKeptFaces.size()) << nThreads;
+        for (size_t f = 0; f < vecTriangles.size(); ++f)
+            EXPECT_EQ(vecTriangles[f], (STreeGeometryTriangle{uint32_t(vecFaces[f].Vertices[0]),
+                                                              uint32_t(vecFaces[f].Vertices[1]),
+                                                              uint32_t(vecFaces[f].Vertices[2])}))
+                << f;
         size_t nWrong = 0;
         for (size_t f = 0; f < vecFaces.size(); ++f)
             for (int c = 0; c < 3; ++c)

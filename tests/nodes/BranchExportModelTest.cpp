@@ -125,6 +125,7 @@ class BranchExportModel : public ::testing::Test
                 {
                     const size_t nBefore = geometry.Items.size();
                     pBranch->AddToGeometry(&geometry);
+                    geometry.RunDeferredVertexWork(); // the bone stamps, as the model's pass ends
                     const CSkin& skin = pBranch->m_sSkin.m_cSkin;
                     if (skin.m_uiNumIndices < 3 || !pBranch->IsShownWithAncestors(false))
                     {

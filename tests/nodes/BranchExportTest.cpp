@@ -64,12 +64,14 @@ class BranchExport : public BranchNodeFixture
             m_branch.m_nMaterialId = 12;
             FillBranchExportSkin(m_branch.m_sSkin.m_cSkin, 12, 18);
         }
-        // Runs the node's export hook on a new geometry of the level and answers the geometry.
+        // Runs the node's export hook on a new geometry of the level, then the pass's deferred vertex work (the
+        // bone stamps) as the model's pass ends, and answers the geometry.
         CTreeGeometry& Export(int nLod = 0, const SExportSettings& sSettings = SExportSettings())
         {
             m_pGeometry = std::make_unique<CTreeGeometry>(&m_model, sSettings);
             m_pGeometry->CurrentLod = nLod;
             m_branch.AddToGeometry(m_pGeometry.get());
+            m_pGeometry->RunDeferredVertexWork();
             return *m_pGeometry;
         }
         // Links the branch below a parent that answers bone 7 and material 44.

@@ -148,6 +148,20 @@ void CTreeGeometry::AddSkinItem(const STreeGeometryItem& sItem)
     Items.push_back(std::move(pItem));
 }
 
+void CTreeGeometry::DeferVertexWork(std::function<void()> fnWork)
+{
+    m_vecDeferredWork.push_back(std::move(fnWork));
+}
+
+void CTreeGeometry::RunDeferredVertexWork()
+{
+    const int64_t nTasks = int64_t(m_vecDeferredWork.size());
+#pragma omp parallel for schedule(dynamic, 16) if (nTasks > 16)
+    for (int64_t i = 0; i < nTasks; ++i)
+        m_vecDeferredWork[size_t(i)]();
+    m_vecDeferredWork.clear();
+}
+
 void CTreeGeometry::RegisterSpine(const SBone& sBone, CNode* pNode)
 {
     // Every level-of-detail pass registers the same bones again: the record is refreshed, and child IDs

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -376,6 +377,12 @@ class CTreeGeometry
         // Keeps a copy of the item under the current level of detail; an item covering fewer than three
         // indices is dropped. The copies keep their addresses for the geometry's lifetime.
         void AddSkinItem(const STreeGeometryItem& sItem);
+        // Work on a contributor's own skin vertices that can wait until the pass's contributors have all added
+        // themselves (a branch's bone words): RunDeferredVertexWork runs the tasks side by side, at the end of
+        // each level-of-detail pass and before BuildBatches reads the vertices. A task touches only its own
+        // skins, which no other task of the pass touches, so the result is the one of running them in order.
+        void DeferVertexWork(std::function<void()> fnWork);
+        void RunDeferredVertexWork();
         // Records (or refreshes, on a later level-of-detail pass) the bone under its ID.
         void RegisterSpine(const SBone& sBone, CNode* pNode);
         // Whether a node's contribution belongs in this geometry: always, unless only selected objects are
@@ -504,6 +511,7 @@ class CTreeGeometry
         // batches.
         static void ListLeafReferences(STreeGeometryBatch& batch);
 
+        std::vector<std::function<void()>> m_vecDeferredWork;
         CTreeGeometryFrameSource* m_pFrameSource = nullptr;
         CTreeGeometryTexturePacker* m_pTexturePacker = nullptr;
         int32_t m_nNextFrame = 0; // the frame BuildGeometry builds next

@@ -501,15 +501,40 @@ class CTreeGeometryBatchFiller
                 }
             }
             std::vector<STreeGeometryPointEntry>().swap(vecEntries);
+            // The first vertices numbered in vertex order: each block counts its own, the counts of the blocks
+            // before it give its first number; then every other vertex takes the number of its first vertex.
+            std::vector<size_t> vecBlockPoints(static_cast<size_t>(nBlocks) + 1, 0);
+#pragma omp parallel for schedule(static) if (nBlocks > 1)
+            for (int64_t b = 0; b < nBlocks; ++b)
+            {
+                size_t nPoints = 0;
+                const int64_t nEnd = std::min(nNew, (b + 1) * c_nPointBlock);
+                for (int64_t n = b * c_nPointBlock; n < nEnd; ++n)
+                    nPoints += vecFirst[size_t(n)] == int32_t(n) ? 1 : 0;
+                vecBlockPoints[size_t(b) + 1] = nPoints;
+            }
+            const size_t nPointsBefore = m_batch.PointIndices.size();
+            vecBlockPoints[0] = nPointsBefore;
+            for (int64_t b = 0; b < nBlocks; ++b)
+                vecBlockPoints[size_t(b) + 1] += vecBlockPoints[size_t(b)];
+            m_batch.PointIndices.resize(vecBlockPoints[size_t(nBlocks)]);
+#pragma omp parallel for schedule(static) if (nBlocks > 1)
+            for (int64_t b = 0; b < nBlocks; ++b)
+            {
+                size_t nPoint = vecBlockPoints[size_t(b)];
+                const int64_t nEnd = std::min(nNew, (b + 1) * c_nPointBlock);
+                for (int64_t n = b * c_nPointBlock; n < nEnd; ++n)
+                    if (vecFirst[size_t(n)] == int32_t(n))
+                    {
+                        m_vecVertexPoints[nFirstNew + size_t(n)] = int32_t(nPoint);
+                        m_batch.PointIndices[nPoint++] = uint32_t(nFirstNew + size_t(n));
+                    }
+            }
+#pragma omp parallel for schedule(static) if (nBlocks > 1)
             for (int64_t n = 0; n < nNew; ++n)
             {
                 const int32_t nFirst = vecFirst[size_t(n)];
-                if (nFirst == int32_t(n))
-                {
-                    m_vecVertexPoints[nFirstNew + size_t(n)] = int32_t(m_batch.PointIndices.size());
-                    m_batch.PointIndices.push_back(uint32_t(nFirstNew + size_t(n)));
-                }
-                else
+                if (nFirst != int32_t(n))
                     m_vecVertexPoints[nFirstNew + size_t(n)] = m_vecVertexPoints[nFirstNew + size_t(nFirst)];
             }
 
@@ -541,43 +566,57 @@ class CTreeGeometryBatchFiller
         {
             for (auto& [nMaterial, vecFaces] : m_batch.FacesByMaterial)
             {
-                size_t nKept = 0;
-                for (const SFace& sFace : vecFaces)
+                // In blocks side by side: each block keeps its faces in place at its own start and counts what
+                // it dropped and turned into triangles; the kept faces then close up in block order.
+                const int64_t nFaces = int64_t(vecFaces.size());
+                const int64_t nBlocks = std::max<int64_t>(1, (nFaces + c_nPointBlock - 1) / c_nPointBlock);
+                std::vector<size_t> vecKept(static_cast<size_t>(nBlocks) + 1, 0);
+                std::vector<std::array<int32_t, 2>> vecChanges(static_cast<size_t>(nBlocks)); // quads, triangles
+                SFace* pFaces = vecFaces.data();
+#pragma omp parallel for schedule(static) if (nBlocks > 1)
+                for (int64_t b = 0; b < nBlocks; ++b)
                 {
-                    const int nCorners = sFace.Vertices[3] >= 0 ? 4 : 3;
-                    SFace sKept;
-                    int nDistinct = 0;
-                    for (int nCorner = 0; nCorner < nCorners; ++nCorner)
-                        if (nDistinct == 0 || sFace.Points[nCorner] != sKept.Points[nDistinct - 1])
+                    const int64_t nBegin = b * c_nPointBlock;
+                    const int64_t nEnd = std::min(nFaces, nBegin + c_nPointBlock);
+                    size_t nKept = size_t(nBegin);
+                    std::array<int32_t, 2>& aChanges = vecChanges[size_t(b)];
+                    for (int64_t f = nBegin; f < nEnd; ++f)
+                    {
+                        const SFace& sFace = pFaces[f];
+                        const int nCorners = sFace.Vertices[3] >= 0 ? 4 : 3;
+                        SFace sKept;
+                        const int nDistinct = KeepFaceCorners(sFace, sKept);
+                        if (nDistinct < 3)
                         {
-                            sKept.Points[nDistinct] = sFace.Points[nCorner];
-                            sKept.Vertices[nDistinct] = sFace.Vertices[nCorner];
-                            ++nDistinct;
+                            --aChanges[nCorners == 4 ? 0 : 1];
+                            continue;
                         }
-                    if (nDistinct > 1 && sKept.Points[nDistinct - 1] == sKept.Points[0])
-                    {
-                        --nDistinct;
-                        sKept.Points[nDistinct] = -1;
-                        sKept.Vertices[nDistinct] = -1;
+                        if (nCorners == 4 && nDistinct == 3)
+                        {
+                            --aChanges[0];
+                            ++aChanges[1];
+                        }
+                        pFaces[nKept++] = sKept;
                     }
-                    // Corners two apart on one point (a bow tie) leave no area either.
-                    if (nDistinct == 4 && (sKept.Points[0] == sKept.Points[2] || sKept.Points[1] == sKept.Points[3]))
-                        nDistinct = 0;
-                    if (nDistinct < 3)
-                    {
-                        --(nCorners == 4 ? m_batch.QuadCount : m_batch.TriangleCount);
-                        continue;
-                    }
-                    if (nCorners == 4 && nDistinct == 3)
-                    {
-                        --m_batch.QuadCount;
-                        ++m_batch.TriangleCount;
-                    }
-                    vecFaces[nKept++] = sKept;
+                    vecKept[size_t(b) + 1] = nKept - size_t(nBegin);
                 }
-                if (nKept == vecFaces.size())
+                for (const std::array<int32_t, 2>& aChanges : vecChanges)
+                {
+                    m_batch.QuadCount += aChanges[0];
+                    m_batch.TriangleCount += aChanges[1];
+                }
+                // Blocks move down in order: a block's kept faces never land past where the next block starts.
+                size_t nAt = 0;
+                for (int64_t b = 0; b < nBlocks; ++b)
+                {
+                    const size_t nCount = vecKept[size_t(b) + 1];
+                    if (nAt != size_t(b * c_nPointBlock) && nCount > 0)
+                        std::memmove(pFaces + nAt, pFaces + b * c_nPointBlock, nCount * sizeof(SFace));
+                    nAt += nCount;
+                }
+                if (nAt == vecFaces.size())
                     continue;
-                vecFaces.resize(nKept);
+                vecFaces.resize(nAt);
                 std::vector<STreeGeometryTriangle>& vecTriangles = m_batch.TrianglesByMaterial[nMaterial];
                 vecTriangles.clear();
                 for (const SFace& sFace : vecFaces)
@@ -588,6 +627,30 @@ class CTreeGeometryBatchFiller
                         vecTriangles.push_back({uint32_t(v[0]), uint32_t(v[2]), uint32_t(v[3])});
                 }
             }
+        }
+
+        // The corners of a face on distinct points, neighbours on one point merged (the last meeting the first
+        // too); answers how many stay, 0 for a bow tie (corners two apart on one point), which has no area either.
+        static int KeepFaceCorners(const SFace& sFace, SFace& sKept)
+        {
+            const int nCorners = sFace.Vertices[3] >= 0 ? 4 : 3;
+            int nDistinct = 0;
+            for (int nCorner = 0; nCorner < nCorners; ++nCorner)
+                if (nDistinct == 0 || sFace.Points[nCorner] != sKept.Points[nDistinct - 1])
+                {
+                    sKept.Points[nDistinct] = sFace.Points[nCorner];
+                    sKept.Vertices[nDistinct] = sFace.Vertices[nCorner];
+                    ++nDistinct;
+                }
+            if (nDistinct > 1 && sKept.Points[nDistinct - 1] == sKept.Points[0])
+            {
+                --nDistinct;
+                sKept.Points[nDistinct] = -1;
+                sKept.Vertices[nDistinct] = -1;
+            }
+            if (nDistinct == 4 && (sKept.Points[0] == sKept.Points[2] || sKept.Points[1] == sKept.Points[3]))
+                nDistinct = 0;
+            return nDistinct;
         }
 
         CTreeGeometry& m_geometry;
@@ -617,6 +680,7 @@ void FillTreeGeometryBatch(CTreeGeometry& geometry, STreeGeometryBatch& batch, i
 
 void CTreeGeometry::BuildBatches()
 {
+    RunDeferredVertexWork();
     RootBatch.Children.clear();
     RootBatch.Items.clear();
     Bounds[0].SetEmpty();

@@ -67,6 +67,8 @@ void CTreeModel::BuildGeometry(CTreeGeometry& geometry)
         for (CForceObject* pForce : m_vecForces)
             if (pForce != nullptr)
                 pForce->AddToGeometry(geometry);
+        // A later pass may stamp the same skins again: this pass's work is done before it starts.
+        geometry.RunDeferredVertexWork();
     }
 
     for (CCollisionObject* pObject : m_vecCollisionObjects)

@@ -72,10 +72,21 @@ void CBranchNode::DisplaceVertex(SSkinVertex& sVertex, const SDisplacementSettin
     const float t = sSample.m_fT;
     const bool bGrowing = (m_uBranchFlags & c_uBranchRadiusLock) != 0;
     const float g = m_pGrowth != nullptr ? m_pGrowth->m_fGrownFraction : 1.0f;
-    const float a = sSettings.m_fAmount * EvaluatePropertyCurve(eDisplacementAmount, t);
-    const float theta = c_fDisplacementTwoPi * sSample.m_fU;
-    const float fCos = std::cos(theta);
-    const float fSin = std::sin(theta);
+    const float a = sSettings.m_fAmount * (sSample.m_bRingCurves ? sSample.m_afRingCurves[0]
+                                                                 : EvaluatePropertyCurve(eDisplacementAmount, t));
+    float fCos;
+    float fSin;
+    if (sSample.m_pCosSin != nullptr)
+    {
+        fCos = sSample.m_pCosSin[2 * sSample.m_nColumn];
+        fSin = sSample.m_pCosSin[2 * sSample.m_nColumn + 1];
+    }
+    else
+    {
+        const float theta = c_fDisplacementTwoPi * sSample.m_fU;
+        fCos = std::cos(theta);
+        fSin = std::sin(theta);
+    }
 
     float r = 0.0f;
     float l = 0.0f;
@@ -92,7 +103,8 @@ void CBranchNode::DisplaceVertex(SSkinVertex& sVertex, const SDisplacementSettin
         if (sSettings.m_fLengthAmount != 0.0f)
         {
             l = DisplacementShapedNoise(*this, eDisplacementSharpness, sNoise.m_sNoiseB, x, y, q);
-            la = sSettings.m_fLengthAmount * EvaluatePropertyCurve(eDisplacementLengthAmount, t);
+            la = sSettings.m_fLengthAmount * (sSample.m_bRingCurves ? sSample.m_afRingCurves[1]
+                                                                    : EvaluatePropertyCurve(eDisplacementLengthAmount, t));
         }
     }
     else
@@ -125,7 +137,8 @@ void CBranchNode::DisplaceVertex(SSkinVertex& sVertex, const SDisplacementSettin
         R += DisplacementShapedNoise(*this, eDisplacementFineSharpness, sNoise.m_sNoiseA,
                                      fCos * fScale + sSettings.m_afNoiseOffset[0],
                                      fSin * fScale + sSettings.m_afNoiseOffset[1], fScale * t * sSettings.m_fLengthToRadius) *
-             sSettings.m_fFineAmount * EvaluatePropertyCurve(eDisplacementFineAmount, t);
+             sSettings.m_fFineAmount *
+             (sSample.m_bRingCurves ? sSample.m_afRingCurves[2] : EvaluatePropertyCurve(eDisplacementFineAmount, t));
     }
     float L = l * la;
     if (sSample.m_bRamp)
@@ -198,7 +211,8 @@ void CBranchNode::DisplaceRings(SBranchSkinRecord& sRecord, const SDisplacementS
     const bool bFeatures = (sRecord.m_uFlags & SBranchSkinRecord::c_uFlagMeshFeatures) != 0;
     const bool bNoRelief = !bExtension && sSettings.m_fAmount == 0.0f && sSettings.m_fLengthAmount == 0.0f &&
                            sSettings.m_fFineAmount == 0.0f && pPaint == nullptr;
-    SubDAttachment* pAttachment = UsesSubDAttachment() ? m_pSubDAttachment : nullptr;
+    const bool bSubD = UsesSubDAttachment();
+    SubDAttachment* pAttachment = bSubD ? m_pSubDAttachment : nullptr;
     const auto nRings = static_cast<int>(vecRings.size());
     // Curves build their sample tables on first use: do that here, not in the threads.
     for (const int nCurve : {BranchProperty::eDisplacementAmount, BranchProperty::eDisplacementLengthAmount,
@@ -209,6 +223,9 @@ void CBranchNode::DisplaceRings(SBranchSkinRecord& sRecord, const SDisplacementS
 #pragma omp parallel for schedule(static) if (!omp_in_parallel())
     for (int i = 0; i < nRings; ++i)
     {
+        // The angles of a ring's vertices, kept while the rings have the same count.
+        thread_local std::vector<float> vecCosSin;
+        thread_local int32_t nCosSinCount = -1;
         const SFrameVertex& sRing = vecRings[i];
         const int32_t n = sRing.m_nVertexCount;
         const int32_t f = sRing.m_nFirstVertex;
@@ -222,13 +239,37 @@ void CBranchNode::DisplaceRings(SBranchSkinRecord& sRecord, const SDisplacementS
         sSample.m_bRamp = bWeld && Q > 0 && i <= Q;
         sSample.m_fRamp = Q > 0 ? static_cast<float>(i) / static_cast<float>(Q) : 1.0f;
         sSample.m_vecForward = sRing.m_vecAxisC;
+        // The ring's last vertex is the twin of its first and takes the first's position below: its own relief
+        // would be thrown away. A cage keeps an offset per vertex, the twin's too.
+        const int32_t nDisplaced = n > 1 && !bSubD ? n - 1 : n;
         if (!bFeatures && !bNoRelief && !(bWeld && i == 0))
-            for (int32_t j = 0; j < n; ++j)
+        {
+            using namespace BranchProperty;
+            sSample.m_bRingCurves = true;
+            sSample.m_afRingCurves[0] = EvaluatePropertyCurve(eDisplacementAmount, sSample.m_fT);
+            sSample.m_afRingCurves[1] = EvaluatePropertyCurve(eDisplacementLengthAmount, sSample.m_fT);
+            sSample.m_afRingCurves[2] = EvaluatePropertyCurve(eDisplacementFineAmount, sSample.m_fT);
+            if (nCosSinCount != n)
+            {
+                vecCosSin.resize(2 * static_cast<size_t>(n));
+                for (int32_t j = 0; j < n; ++j)
+                {
+                    const float fU = n > 1 ? static_cast<float>(j) / static_cast<float>(n - 1) : 0.0f;
+                    const float theta = c_fDisplacementTwoPi * fU;
+                    vecCosSin[2 * static_cast<size_t>(j)] = std::cos(theta);
+                    vecCosSin[2 * static_cast<size_t>(j) + 1] = std::sin(theta);
+                }
+                nCosSinCount = n;
+            }
+            sSample.m_pCosSin = vecCosSin.data();
+            for (int32_t j = 0; j < nDisplaced; ++j)
             {
                 sSample.m_fU = n > 1 ? static_cast<float>(j) / static_cast<float>(n - 1) : 0.0f;
+                sSample.m_nColumn = j;
                 DisplaceVertex(skin.m_pVertices[f + j], sSettings, sNoise, sSample, pPaint, pParentRings, pParentSkin,
                                bExtension, f + j);
             }
+        }
         if (n > 1)
         {
             SSkinVertex& sTwin = skin.m_pVertices[f + n - 1];

@@ -24,4 +24,11 @@ struct SRingSample
         bool m_bRamp = false;          // within the weld transition
         float m_fRamp = 1.0f;          // i / Q there
         OxaVec3 m_vecForward;          // the spine direction (the ring's third axis)
+        // What stays the same around a ring, worked out once by the ring pass: the amount, length amount and
+        // fine amount curves at m_fT, and per vertex of the ring the cosine and sine of its angle (two floats
+        // per vertex, indexed by m_nColumn). A sample without them has its vertex work them out.
+        bool m_bRingCurves = false;
+        float m_afRingCurves[3] = {};
+        const float* m_pCosSin = nullptr;
+        int32_t m_nColumn = 0;
 };

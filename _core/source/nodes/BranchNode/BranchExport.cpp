@@ -32,11 +32,33 @@ int32_t BranchExportBoneAt(const std::vector<SBone>& vecBones, float t, int32_t 
 {
     if (t <= 0.0f || t < vecBones.front().m_fStartParameter)
         return nParentBone;
-    int32_t nBone = nParentBone;
-    for (const SBone& sBone : vecBones)
-        if (sBone.m_fStartParameter <= t)
-            nBone = sBone.m_nID;
-    return nBone;
+    // The last record in order that has started: searched from the back, whatever order the starts have.
+    for (auto it = vecBones.rbegin(); it != vecBones.rend(); ++it)
+        if (it->m_fStartParameter <= t)
+            return it->m_nID;
+    return nParentBone;
+}
+
+// The bone words of a branch's skin vertices (and of its blend skin's, vertex by vertex) from the record's
+// bones, or the parent's bone where the record has none.
+void BranchExportStampVertices(const std::vector<SBone>& vecBones, int32_t nParentBone, CSkin* pSkin,
+                               CSkin* pBlendSkin)
+{
+    const uint32_t uiSkinVertices = pSkin != nullptr ? pSkin->m_uiNumVertices : 0;
+    if (pSkin != nullptr)
+        for (uint32_t i = 0; i < uiSkinVertices; ++i)
+        {
+            SSkinVertexData& sData = pSkin->m_pVertexData[i];
+            sData.nBoneId = vecBones.empty()
+                                ? nParentBone
+                                : BranchExportBoneAt(vecBones, BranchExportVertexSpineParameter(sData), nParentBone);
+        }
+    if (pBlendSkin == nullptr)
+        return;
+    // A blend vertex follows the skin vertex of its index; one beyond the skin's vertices stays on the parent.
+    for (uint32_t i = 0; i < pBlendSkin->m_uiNumVertices; ++i)
+        pBlendSkin->m_pVertexData[i].nBoneId =
+            !vecBones.empty() && i < uiSkinVertices ? pSkin->m_pVertexData[i].nBoneId : nParentBone;
 }
 
 void BranchExportAppendFrame(std::vector<float>& vecFrames, const SFrameVertex& sPoint)
@@ -131,7 +153,7 @@ void CBranchNode::AddToGeometry(CTreeGeometry* pGeometry)
                             continue;
                         sItem.MaterialID = j < vecPatches.size() ? vecPatches[j].m_nMaterialId : 0;
                         sItem.Skin = pSkin;
-                        StampBoneIds(*pRecord, pSkin, nullptr);
+                        DeferStampBoneIds(*pGeometry, *pRecord, pSkin, nullptr);
                         pGeometry->AddSkinItem(sItem);
                     }
                 };
@@ -178,7 +200,7 @@ void CBranchNode::AddToGeometry(CTreeGeometry* pGeometry)
                     sItem.BlendMaterialID =
                         pParent->GetMaterialForProperty(pParent->GetSegmentPropertyIndex(), nUvArea);
                 }
-                StampBoneIds(*pRecord, sItem.Skin, sItem.BlendSkin);
+                DeferStampBoneIds(*pGeometry, *pRecord, sItem.Skin, sItem.BlendSkin);
                 pGeometry->AddSkinItem(sItem);
             }
         }
@@ -189,30 +211,29 @@ void CBranchNode::AddToGeometry(CTreeGeometry* pGeometry)
         pGeometry->RegisterSpine(sBone, this);
 }
 
+int32_t CBranchNode::GetStampParentBone() const
+{
+    const CNode* pParent = GetParentNode();
+    if (pParent == nullptr)
+        return 0;
+    const float fEdit = GetPlacementOffset(ePlacementEditPosition);
+    return pParent->GetBoneAt(m_uiSeedId, m_fAbsoluteStartPercent + fEdit, fEdit);
+}
+
 void CBranchNode::StampBoneIds(const SBranchSkinRecord& sRecord, CSkin* pSkin, CSkin* pBlendSkin) const
 {
-    int32_t nParentBone = 0;
-    if (const CNode* pParent = GetParentNode())
-    {
-        const float fEdit = GetPlacementOffset(ePlacementEditPosition);
-        nParentBone = pParent->GetBoneAt(m_uiSeedId, m_fAbsoluteStartPercent + fEdit, fEdit);
-    }
-    const std::vector<SBone>& vecBones = sRecord.m_vecBones;
-    const uint32_t uiSkinVertices = pSkin != nullptr ? pSkin->m_uiNumVertices : 0;
-    if (pSkin != nullptr)
-        for (uint32_t i = 0; i < uiSkinVertices; ++i)
-        {
-            SSkinVertexData& sData = pSkin->m_pVertexData[i];
-            sData.nBoneId = vecBones.empty()
-                                ? nParentBone
-                                : BranchExportBoneAt(vecBones, BranchExportVertexSpineParameter(sData), nParentBone);
-        }
-    if (pBlendSkin == nullptr)
-        return;
-    // A blend vertex follows the skin vertex of its index; one beyond the skin's vertices stays on the parent.
-    for (uint32_t i = 0; i < pBlendSkin->m_uiNumVertices; ++i)
-        pBlendSkin->m_pVertexData[i].nBoneId =
-            !vecBones.empty() && i < uiSkinVertices ? pSkin->m_pVertexData[i].nBoneId : nParentBone;
+    BranchExportStampVertices(sRecord.m_vecBones, GetStampParentBone(), pSkin, pBlendSkin);
+}
+
+void CBranchNode::DeferStampBoneIds(CTreeGeometry& geometry, const SBranchSkinRecord& sRecord, CSkin* pSkin,
+                                    CSkin* pBlendSkin) const
+{
+    // The parent's bone is asked now, in the pass's order; only the per-vertex loops wait.
+    const int32_t nParentBone = GetStampParentBone();
+    const std::vector<SBone>* pBones = &sRecord.m_vecBones;
+    geometry.DeferVertexWork([pBones, nParentBone, pSkin, pBlendSkin] {
+        BranchExportStampVertices(*pBones, nParentBone, pSkin, pBlendSkin);
+    });
 }
 
 void CBranchNode::CollectBoneRecords(int nLod, std::vector<SBone>& vecBones)

@@ -692,6 +692,12 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // Binds the vertices of the skin (and of the blend skin, vertex by vertex) to the record's bone at
         // their spine parameter, or to the parent's bone at the node's attachment.
         void StampBoneIds(const SBranchSkinRecord& sRecord, CSkin* pSkin, CSkin* pBlendSkin) const;
+        // The same stamp, its parent's bone asked now and its vertex loops left to the geometry's deferred work,
+        // which runs the pass's branches side by side.
+        void DeferStampBoneIds(CTreeGeometry& geometry, const SBranchSkinRecord& sRecord, CSkin* pSkin,
+                               CSkin* pBlendSkin) const;
+        // The parent's bone at the node's attachment (0 without a parent).
+        int32_t GetStampParentBone() const;
         // Group 0 the main skin, 1 the blend skin of the level's record; null for any other group or level.
         CSkin* GetLodGeometry(int nGroup, int nLod) override;
         // A stitch may sit on a branch and take over triangles of the level's main skin (null for a level
