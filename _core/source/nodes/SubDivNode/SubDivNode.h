@@ -68,10 +68,15 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
         bool IsSubDDirty() const override { return m_bCageFault; }
         // All twelve values of m_aWindData.
         void GetOwnWindData(float* pWindData) const override;
-        // Offers its children no frame yet.
+        // The point, frame (rolled by the fraction fAngle of a whole turn), distance from the parent's base and
+        // 0.85 times the radius at parameter fStartPercent along the resampled frames; the frame's segment in the
+        // weld point. False, with nothing written, beyond the last frame, without frames or after a failed
+        // attachment. A sunk start moves the point back along the second frame's direction.
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
                            SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+        // (parameter, bend angle in degrees) at every frame, 0 at both ends; unchanged with fewer than 3 frames.
+        void GetSpineSegment(std::vector<std::pair<float, float>>& vecBends) const override;
 
         // The placement phase: message 105 (the type is no longer supported), the node placed on its cage or
         // SubDiv parent, the attachment to a SubDiv parent's cage, then the raw spine, hand drawn or generated.
@@ -104,15 +109,23 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
         // never thicker than the parent where its radius is known.
         float ComputeRadius() const;
 
-        // Serving SubDiv children (their placement calls these on the parent). AttachChild claims faces of this
-        // node's cage around the child's start and hands back the rim of the hole: 0 attached, 1 nothing to attach
-        // to, 4 no cage above this node or its own attachment failed. Until this node builds its cage it has no
-        // face to offer. ReleaseFaces frees the listed faces again and empties the list.
+        // Serving SubDiv children and subdivision branches (their placement calls these on the parent).
+        // AttachChild claims the free ring faces of this node's cage around the child's start (the line through
+        // it against the child's normal row, the footprint of its radius widened by the spreads), moves the start
+        // onto the cage and hands back the rim of the hole as a ring of this node's cage vertices, walked from the
+        // corner nearest the hit face's first direction, with that corner's signed angle: 0 attached, 1 no face
+        // on the line, a needed face held by a sibling or not a ring face, or no usable rim (the ring is empty;
+        // claimed faces stay listed for the caller to release), 4 no cage above this node or its own attachment
+        // failed. ReleaseFaces frees the listed faces again (indices outside the cage are ignored) and empties the
+        // list. Both take the cage-face lock.
         virtual int AttachChild(OxaVec3& vecPosition, float& fAttachmentAngle, float& fParentUTiles,
                                 const OxaMatrix3& matChildFrame, std::vector<SSubDivCageVertex>& vecRing, float fRadius,
                                 float fUpperSpread, float fLowerSpread, float fExtra,
                                 std::vector<int32_t>& vecUsedFaces, bool bFlag);
         virtual void ReleaseFaces(std::vector<int32_t>& vecUsedFaces);
+        // After the cage was built anew: children about to be placed again forget their claims on the old cage,
+        // the others claim their faces of the new one again.
+        void CarryChildClaims();
 
         // More points than this are never made, whatever "Segments:Accuracy" and its edit ask for.
         static constexpr int c_nMaxRawSpinePoints = 1000000;
