@@ -103,7 +103,11 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
         // The raw spine from the node's Spine, Branch and "Segments:Accuracy" values, its perturbance streams and
         // the scene's forces and collision geometry; may discard the node.
         void ComputeGeneratedSpine();
-        // The raw spine from the node's hand-drawn record; not built yet: the node keeps its last spine.
+        // The raw spine from the node's hand-drawn record: the drawn points carried onto the placement (tilted by
+        // the start angle, scaled by the size scalar over the drawing scale), read as a chain of whole cubic
+        // segments, resampled evenly and walked again point by point, so that forces, jinks and disturbance still
+        // bend the drawn shape; then the frames rebuilt along the walked points and rolled. With fewer than two
+        // drawn points the node keeps its last spine; fewer than two samples give an empty spine.
         void ComputeHandDrawnSpine();
         // The base radius: the forced radius while a ring size is forced, else the absolute or relative radius,
         // never thicker than the parent where its radius is known.
@@ -167,6 +171,9 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
         int32_t m_nCapMaterial = 0;
         SSubDivHandDrawn* m_pSubDivHandDrawn = nullptr; // owned; null while the node is generated
         std::vector<SBone> m_vecBones;                  // ascending start parameter
+        // The jink chance of the last spine build: the fourth power of the frequency for a generated spine, the
+        // frequency itself for a hand-drawn one (0 with perturbance off).
+        float m_fJinkChance = 0.0f;
         // Where the last generated spine left its perturbance streams A and B.
         uint32_t m_auiStreamCursors[2] = {};
 
@@ -177,6 +184,10 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
                                        const OxaVec3& vecDirection, float fStep, float fRadius);
 
     private:
+        // The sum of the pulls of the node's force entries that act on it, at point P and parameter t of a spine
+        // whose current frame is F, initial direction X and placement direction Q.
+        OxaVec3 SumSpineForces(const OxaMatrix3& matStart, const OxaVec3& P, float t, const OxaMatrix3& F,
+                               const OxaVec3& X, const OxaVec3& Q);
         // The integer value of record nRecord with its edit's integer offset, in 64 bits: both come from files.
         int64_t IntWithEdit(int nRecord) const;
         // The value of record nRecord's profile curve at x, with the node's edit profile of it; 1 without a curve.
