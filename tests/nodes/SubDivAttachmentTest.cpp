@@ -106,7 +106,9 @@ class SubDivAttachment : public ::testing::Test
             s.m_nCode = m_parent.AttachChild(s.m_vecPosition, s.m_fAngle, fTiles, AxisFrame(vecAxis), s.m_vecRing,
                                              fRadius, fUpper, fLower, 1.0f, s.m_vecFaces, false);
             if (s.m_nCode != 4)
+            {
                 EXPECT_EQ(fTiles, m_parent.m_fBaseUTiles);
+            }
             return s;
         }
         std::vector<uint8_t> FreeFlags() const
@@ -213,7 +215,8 @@ TEST_F(SubDivAttachment, RefusalsLeaveNothingBehind)
     const SCase aCases[] = {
         {"beyond the tip", OxaVec3(3.0f, 0.0f, 30.0f), OxaVec3(1.0f, 0.0f, 0.0f)},
         {"beside the branch, along it", OxaVec3(3.0f, 0.0f, 5.0f), OxaVec3(0.0f, 0.0f, 1.0f)},
-        {"from inside, facing away from every face it crosses", OxaVec3(0.0f, 0.0f, 5.0f), OxaVec3(-1.0f, 0.0f, 0.0f)},
+        // The end cap's faces lie across this line, but they are not ring faces.
+        {"along the axis, through the cap", OxaVec3(0.0f, 0.0f, 5.0f), OxaVec3(0.0f, 0.0f, -1.0f)},
     };
     for (const SCase& sCase : aCases)
     {
