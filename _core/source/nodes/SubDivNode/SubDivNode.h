@@ -75,6 +75,14 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
                            SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+        // The node's physics bones: a chain of "Physics:Bones" bones (or one per 25 units of unscaled length for
+        // the Relative style) along the resampled frames, over the "Physics:Length scalar" fraction of the node,
+        // the first hung from the given bone; each child gets the last bone starting at or before it. None for a
+        // hidden node or one without cage polygons: its children get the given bone. Nothing at all while the
+        // generator builds no bones.
+        void BuildBones(SBone* pParentBone, bool bFlag, float fValue) override;
+        // The ID of the last bone starting at or before fPosition; the parent's bone at this node's start otherwise.
+        int GetBoneAt(uint32_t uiChildSeedId, float fPosition, float fEditOffset) const override;
         // (parameter, bend angle in degrees) at every frame, 0 at both ends; unchanged with fewer than 3 frames.
         void GetSpineSegment(std::vector<std::pair<float, float>>& vecBends) const override;
 
@@ -188,6 +196,8 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
         // whose current frame is F, initial direction X and placement direction Q.
         OxaVec3 SumSpineForces(const OxaMatrix3& matStart, const OxaVec3& P, float t, const OxaMatrix3& F,
                                const OxaVec3& X, const OxaVec3& Q);
+        // The bone count of the Physics settings, within the record's range.
+        int ComputeBoneCount() const;
         // The integer value of record nRecord with its edit's integer offset, in 64 bits: both come from files.
         int64_t IntWithEdit(int nRecord) const;
         // The value of record nRecord's profile curve at x, with the node's edit profile of it; 1 without a curve.
