@@ -6,9 +6,10 @@
 // capabilities, its placement phase with the generated spine (SubDivPlacement.cpp) and its geometry phase: the
 // frames resampled along the spine (SubDivGeometry.cpp), the cage rings with their flares and displacement
 // (SubDivCageRings.cpp) and the control polygons with the junction and the end cap, handed to the cage
-// (SubDivCagePolygons.cpp, SubDivEndCap.cpp). The attachment of children, the hand-drawn spine, the frame
-// queries, the bones, drawing, buffers, export and the model-file state are still to come; their operations
-// leave the node as it is.
+// (SubDivCagePolygons.cpp, SubDivEndCap.cpp); the hand-drawn spine (SubDivHandDrawn.cpp), the claim of its
+// children on its cage (SubDivAttachment.cpp), its frame queries (SubDivFrameQueries.cpp) and its physics bones
+// (SubDivBones.cpp). Drawing, buffers, export and the model-file state are still to come; their operations leave
+// the node as it is.
 #include "model/Bone.h"
 #include "nodes/CageNode/CagePolygon.h"
 #include "nodes/SubDivNode/SubDivNodeTemplate.h"
