@@ -659,6 +659,12 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // After the offered faces were built anew: children about to be placed again drop the claims they made
         // on the old faces (releasing those would free a sibling's new claim); the others keep their patches.
         void CarryChildClaims();
+        // This branch's attachment to its parent's cage, a subdivision branch or a SubDiv node: the same result
+        // codes as ComputeSubDAttachment (a SubDiv parent gives 1 for every refusal of its own, 4 when it serves
+        // no children); the rim lands in the record's boundary with each vertex's position and base U, V.
+        int AttachToSubDParent(float& fRoll, float fUpper, float fLower, bool bRectangular);
+        // Hands the faces this branch claimed back to its parent, whichever kind of cage the parent keeps.
+        void ReleaseParentSubDFaces();
         bool HasFailedAttachment() const;
         // The faces this node's cage offers its children (null without a subdivision record).
         const std::vector<SSubDFace>* GetAttachmentFaces() const;

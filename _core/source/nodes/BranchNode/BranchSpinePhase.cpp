@@ -161,8 +161,7 @@ bool CBranchNode::ComputePlacement()
     {
         m_uBranchFlags |= c_uBranchSubD;
         bWelding = false;
-        if (m_pSubDAttachment != nullptr && pParentBranch != nullptr)
-            pParentBranch->ReleaseSubDFaces(m_pSubDAttachment->m_vecClaimed);
+        ReleaseParentSubDFaces();
         PrepareSubDAttachment();
         m_fSpineLength = m_fReportedLength = m_fLength = 0.0f;
         if (!TestState(c_uiStateDeleted))
@@ -183,13 +182,8 @@ bool CBranchNode::ComputePlacement()
             {
                 // 0: attached at the snapped start; 1 to 3: failed with a message; 4: failed silently.
                 float fRoll = 0.0f;
-                const int nCode = pParentBranch != nullptr
-                                      ? pParentBranch->ComputeSubDAttachment(
-                                            m_vecPos, fRoll, m_pSubDAttachment->m_fParentUTiles, m_matFrame,
-                                            *m_pSubDAttachment, m_fStartRadius, fUpper, fLower,
-                                            GetEffectiveFloat(eSkinSubDRelaxScale),
-                                            GetEffectiveChoice(eSkinType) == c_nBranchSpinePhaseRectangular)
-                                      : 0;
+                const int nCode = AttachToSubDParent(
+                    fRoll, fUpper, fLower, GetEffectiveChoice(eSkinType) == c_nBranchSpinePhaseRectangular);
                 if (nCode == 0)
                 {
                     // The spine grows from the start snapped onto the parent's cage.
@@ -254,8 +248,8 @@ bool CBranchNode::ComputePlacement()
     }
     if (TestState(c_uiStateValidPosition))
         ComputeShapeControl();
-    else if (UsesSubDAttachment() && pParentBranch != nullptr)
-        pParentBranch->ReleaseSubDFaces(m_pSubDAttachment->m_vecClaimed);
+    else if (UsesSubDAttachment())
+        ReleaseParentSubDFaces();
     if (TestState(c_uiStateValidPosition))
         ApplyFreehandBends();
     Droop();

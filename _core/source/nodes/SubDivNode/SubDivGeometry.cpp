@@ -300,6 +300,7 @@ void CSubDivNode::ComputeGeometry()
         ApplyFrameWind(nWindType);
         BuildCageRings();
         BuildCagePolygons();
+        CarryChildClaims();
         SetState(c_uiStateHasSkin, true);
     }
     SetBoundingBox(GetBoundingBox());

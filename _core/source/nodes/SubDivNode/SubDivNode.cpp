@@ -101,11 +101,3 @@ void CSubDivNode::GetOwnWindData(float* pWindData) const
 {
     std::copy(std::begin(m_aWindData), std::end(m_aWindData), pWindData);
 }
-
-bool CSubDivNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& /*vecPos*/, OxaMatrix3& /*matFrame*/,
-                                OxaMatrix3& /*matAttachFrame*/, float& /*fDistance*/, float /*fStartPercent*/,
-                                float /*fAngle*/, float& /*fAttachRadius*/, SWeldPoint* /*pWeldPoint*/,
-                                uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/, int /*nMode*/)
-{
-    return false;
-}

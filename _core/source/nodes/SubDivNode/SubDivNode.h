@@ -6,9 +6,10 @@
 // capabilities, its placement phase with the generated spine (SubDivPlacement.cpp) and its geometry phase: the
 // frames resampled along the spine (SubDivGeometry.cpp), the cage rings with their flares and displacement
 // (SubDivCageRings.cpp) and the control polygons with the junction and the end cap, handed to the cage
-// (SubDivCagePolygons.cpp, SubDivEndCap.cpp). The attachment of children, the hand-drawn spine, the frame
-// queries, the bones, drawing, buffers, export and the model-file state are still to come; their operations
-// leave the node as it is.
+// (SubDivCagePolygons.cpp, SubDivEndCap.cpp); the hand-drawn spine (SubDivHandDrawn.cpp), the claim of its
+// children on its cage (SubDivAttachment.cpp), its frame queries (SubDivFrameQueries.cpp) and its physics bones
+// (SubDivBones.cpp). Drawing, buffers, export and the model-file state are still to come; their operations leave
+// the node as it is.
 #include "model/Bone.h"
 #include "nodes/CageNode/CagePolygon.h"
 #include "nodes/SubDivNode/SubDivNodeTemplate.h"
@@ -68,10 +69,23 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
         bool IsSubDDirty() const override { return m_bCageFault; }
         // All twelve values of m_aWindData.
         void GetOwnWindData(float* pWindData) const override;
-        // Offers its children no frame yet.
+        // The point, frame (rolled by the fraction fAngle of a whole turn), distance from the parent's base and
+        // 0.85 times the radius at parameter fStartPercent along the resampled frames; the frame's segment in the
+        // weld point. False, with nothing written, beyond the last frame, without frames or after a failed
+        // attachment. A sunk start moves the point back along the second frame's direction.
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
                            SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
+        // The node's physics bones: a chain of "Physics:Bones" bones (or one per 25 units of unscaled length for
+        // the Relative style) along the resampled frames, over the "Physics:Length scalar" fraction of the node,
+        // the first hung from the given bone; each child gets the last bone starting at or before it. None for a
+        // hidden node or one without cage polygons: its children get the given bone. Nothing at all while the
+        // generator builds no bones.
+        void BuildBones(SBone* pParentBone, bool bFlag, float fValue) override;
+        // The ID of the last bone starting at or before fPosition; the parent's bone at this node's start otherwise.
+        int GetBoneAt(uint32_t uiChildSeedId, float fPosition, float fEditOffset) const override;
+        // (parameter, bend angle in degrees) at every frame, 0 at both ends; unchanged with fewer than 3 frames.
+        void GetSpineSegment(std::vector<std::pair<float, float>>& vecBends) const override;
 
         // The placement phase: message 105 (the type is no longer supported), the node placed on its cage or
         // SubDiv parent, the attachment to a SubDiv parent's cage, then the raw spine, hand drawn or generated.
@@ -98,21 +112,33 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
         // The raw spine from the node's Spine, Branch and "Segments:Accuracy" values, its perturbance streams and
         // the scene's forces and collision geometry; may discard the node.
         void ComputeGeneratedSpine();
-        // The raw spine from the node's hand-drawn record; not built yet: the node keeps its last spine.
+        // The raw spine from the node's hand-drawn record: the drawn points carried onto the placement (tilted by
+        // the start angle, scaled by the size scalar over the drawing scale), read as a chain of whole cubic
+        // segments, resampled evenly and walked again point by point, so that forces, jinks and disturbance still
+        // bend the drawn shape; then the frames rebuilt along the walked points and rolled. With fewer than two
+        // drawn points the node keeps its last spine; fewer than two samples give an empty spine.
         void ComputeHandDrawnSpine();
         // The base radius: the forced radius while a ring size is forced, else the absolute or relative radius,
         // never thicker than the parent where its radius is known.
         float ComputeRadius() const;
 
-        // Serving SubDiv children (their placement calls these on the parent). AttachChild claims faces of this
-        // node's cage around the child's start and hands back the rim of the hole: 0 attached, 1 nothing to attach
-        // to, 4 no cage above this node or its own attachment failed. Until this node builds its cage it has no
-        // face to offer. ReleaseFaces frees the listed faces again and empties the list.
+        // Serving SubDiv children and subdivision branches (their placement calls these on the parent).
+        // AttachChild claims the free ring faces of this node's cage around the child's start (the line through
+        // it against the child's normal row, the footprint of its radius widened by the spreads), moves the start
+        // onto the cage and hands back the rim of the hole as a ring of this node's cage vertices, walked from the
+        // corner nearest the hit face's first direction, with that corner's signed angle: 0 attached, 1 no face
+        // on the line, a needed face held by a sibling or not a ring face, or no usable rim (the ring is empty;
+        // claimed faces stay listed for the caller to release), 4 no cage above this node or its own attachment
+        // failed. ReleaseFaces frees the listed faces again (indices outside the cage are ignored) and empties the
+        // list. Both take the cage-face lock.
         virtual int AttachChild(OxaVec3& vecPosition, float& fAttachmentAngle, float& fParentUTiles,
                                 const OxaMatrix3& matChildFrame, std::vector<SSubDivCageVertex>& vecRing, float fRadius,
                                 float fUpperSpread, float fLowerSpread, float fExtra,
                                 std::vector<int32_t>& vecUsedFaces, bool bFlag);
         virtual void ReleaseFaces(std::vector<int32_t>& vecUsedFaces);
+        // After the cage was built anew: children about to be placed again forget their claims on the old cage,
+        // the others claim their faces of the new one again.
+        void CarryChildClaims();
 
         // More points than this are never made, whatever "Segments:Accuracy" and its edit ask for.
         static constexpr int c_nMaxRawSpinePoints = 1000000;
@@ -154,6 +180,9 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
         int32_t m_nCapMaterial = 0;
         SSubDivHandDrawn* m_pSubDivHandDrawn = nullptr; // owned; null while the node is generated
         std::vector<SBone> m_vecBones;                  // ascending start parameter
+        // The jink chance of the last spine build: the fourth power of the frequency for a generated spine, the
+        // frequency itself for a hand-drawn one (0 with perturbance off).
+        float m_fJinkChance = 0.0f;
         // Where the last generated spine left its perturbance streams A and B.
         uint32_t m_auiStreamCursors[2] = {};
 
@@ -164,6 +193,12 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
                                        const OxaVec3& vecDirection, float fStep, float fRadius);
 
     private:
+        // The sum of the pulls of the node's force entries that act on it, at point P and parameter t of a spine
+        // whose current frame is F, initial direction X and placement direction Q.
+        OxaVec3 SumSpineForces(const OxaMatrix3& matStart, const OxaVec3& P, float t, const OxaMatrix3& F,
+                               const OxaVec3& X, const OxaVec3& Q);
+        // The bone count of the Physics settings, within the record's range.
+        int ComputeBoneCount() const;
         // The integer value of record nRecord with its edit's integer offset, in 64 bits: both come from files.
         int64_t IntWithEdit(int nRecord) const;
         // The value of record nRecord's profile curve at x, with the node's edit profile of it; 1 without a curve.

@@ -6,6 +6,8 @@
 // 2 the direction along the spine; in the code row k is GetColumn(k) of the frame.
 #include "nodes/SubDivNode/SubDivNode.h"
 
+#include "nodes/SubDivNode/SubDivFrameTurns.h"
+
 #include "forces/ForceObject.h"
 #include "generators/Generator.h"
 #include "nodes/BranchNode/SpineFrame.h"
@@ -25,70 +27,6 @@ namespace
 {
 constexpr int32_t c_nSubDivMessageDeprecated = 105;
 constexpr float c_fSubDivRadiansPerDegree = 0.017453292519943295f;
-constexpr float c_fSubDivDegreesPerRadian = 57.29577951308232f;
-constexpr float c_fSubDivMinTurnDegrees = 0.0001f;
-
-// The frame's row k (its axis k).
-OxaVec3 Row(const OxaMatrix3& matFrame, int k)
-{
-    return matFrame.GetColumn(k);
-}
-
-void SetRows(OxaMatrix3& matFrame, const OxaVec3& vecRow0, const OxaVec3& vecRow1, const OxaVec3& vecRow2)
-{
-    matFrame = OxaMatrix3::FromColumns(vecRow0, vecRow1, vecRow2);
-}
-
-// Turns the pair of rows (a, b) by fDegrees: a <- c a + s b, b <- c b - s a.
-void TurnRows(OxaMatrix3& matFrame, int a, int b, float fDegrees)
-{
-    const float fRadians = fDegrees * c_fSubDivRadiansPerDegree;
-    const float c = std::cos(fRadians);
-    const float s = std::sin(fRadians);
-    OxaVec3 avecRows[3] = {Row(matFrame, 0), Row(matFrame, 1), Row(matFrame, 2)};
-    const OxaVec3 vecA = avecRows[a] * c + avecRows[b] * s;
-    const OxaVec3 vecB = avecRows[b] * c - avecRows[a] * s;
-    avecRows[a] = vecA;
-    avecRows[b] = vecB;
-    SetRows(matFrame, avecRows[0], avecRows[1], avecRows[2]);
-}
-
-// The start angle: the direction turns towards the normal (row 1 <- c row 1 - s row 2, row 2 <- s row 1 + c row 2).
-void TiltFrame(OxaMatrix3& matFrame, float fDegrees)
-{
-    TurnRows(matFrame, 2, 1, fDegrees);
-}
-
-// The roll about the direction: row 0 <- c row 0 + s row 1, row 1 <- c row 1 - s row 0.
-void RollFrame(OxaMatrix3& matFrame, float fDegrees)
-{
-    TurnRows(matFrame, 0, 1, fDegrees);
-}
-
-// The frame turned so that its direction becomes v (both non-zero), then made orthonormal again. A pull exactly
-// backwards turns it half a turn about its side row: the direction is reversed and the frame stays right-handed.
-void TurnFrameTowards(OxaMatrix3& matFrame, const OxaVec3& vecTarget)
-{
-    const OxaVec3 D = Row(matFrame, 2);
-    const float fLengths = D.Length() * vecTarget.Length();
-    if (!(fLengths > 0.0f))
-        return;
-    const float fCos = Dot(D, vecTarget) / fLengths;
-    if (!(fCos < 1.0f))
-        return;
-    const float fDegrees = fCos <= -1.0f ? 180.0f : std::acos(fCos) * c_fSubDivDegreesPerRadian;
-    if (!(fDegrees > c_fSubDivMinTurnDegrees))
-        return;
-    OxaVec3 vecAxis = Cross(D, vecTarget);
-    if (!(vecAxis.Length() > 0.0f))
-        vecAxis = Row(matFrame, 0);
-    RotateFrameAboutAxis(matFrame, vecAxis.Normalized(), fDegrees);
-    OxaVec3 a = Row(matFrame, 0);
-    OxaVec3 b = Row(matFrame, 1);
-    OxaVec3 c = Row(matFrame, 2);
-    OrthonormalizeAxes(a, b, c);
-    SetRows(matFrame, a, b, c);
-}
 
 // Whether a force entry bends and tests the spine: an enabled force other than Knockout that acts on the node.
 bool SubDivForceApplies(const SNodeForce& sEntry, const CNode& node)
@@ -191,6 +129,22 @@ bool CSubDivNode::ComputePlacement()
     return TestState(c_uiStateValidPosition);
 }
 
+OxaVec3 CSubDivNode::SumSpineForces(const OxaMatrix3& matStart, const OxaVec3& P, float t, const OxaMatrix3& F,
+                                    const OxaVec3& X, const OxaVec3& Q)
+{
+    OxaVec3 vecSum(0.0f, 0.0f, 0.0f);
+    for (const SNodeForce& sEntry : m_aForces)
+    {
+        if (!SubDivForceApplies(sEntry, *this))
+            continue;
+        OxaVec3 vecPull(0.0f, 0.0f, 0.0f);
+        EvaluateForces(sEntry.pForce, false, 2, m_vecPos, matStart, P, EvaluateNodeCurveValue(sEntry, *this, t, -1.0f),
+                       F, X, Q, vecPull, 0);
+        vecSum += vecPull;
+    }
+    return vecSum;
+}
+
 int CSubDivNode::TestSpineCollision(const SNodeForce& sEntry, int nSetting, const OxaVec3& vecPoint,
                                     const OxaVec3& vecDirection, float fStep, float fRadius)
 {
@@ -238,19 +192,19 @@ void CSubDivNode::ComputeGeneratedSpine()
     OxaVec3 P = m_vecPos;
     OxaMatrix3 F = m_matFrame;
     const OxaMatrix3 matPlacement = m_matFrame;
-    const OxaVec3 Q = Row(matPlacement, 2);
+    const OxaVec3 Q = SubDivFrame::Row(matPlacement, 2);
 
     const float fStartAngle =
         std::clamp(180.0f * GetNodeEffectiveFloat(*this, eSubDivRecordSpineStartAngle), 0.0f, 180.0f);
     // On a SubDiv parent the branch starts on the parent's surface, not on its axis.
     if (pParent != nullptr && pParent->IsSubDSkin())
-        P += Row(F, 1).Normalized() * (m_fRadius * std::fabs(std::cos(fStartAngle * c_fSubDivRadiansPerDegree)));
-    TiltFrame(F, fStartAngle);
+        P += SubDivFrame::Row(F, 1).Normalized() * (m_fRadius * std::fabs(std::cos(fStartAngle * c_fSubDivRadiansPerDegree)));
+    SubDivFrame::TiltFrame(F, fStartAngle);
 
     const float fRoll = GetNodeEffectiveFloat(*this, eSubDivRecordSpineRoll);
     const float fRollStart = ProfileValue(eSubDivRecordSpineRoll, 0.0f);
     if (fRoll != 0.0f)
-        RollFrame(F, 180.0f * fRoll * fRollStart);
+        SubDivFrame::RollFrame(F, 180.0f * fRoll * fRollStart);
 
     uint32_t uiStreamA = 0;
     uint32_t uiStreamB = 0;
@@ -264,6 +218,7 @@ void CSubDivNode::ComputeGeneratedSpine()
         fJinkAngle = 90.0f * GetNodeEffectiveFloat(*this, eSubDivRecordSpinePerturbanceJinkAmount);
         fDisturbanceAngle = 45.0f * GetNodeEffectiveFloat(*this, eSubDivRecordSpinePerturbanceDisturbance);
     }
+    m_fJinkChance = fJinkChance;
     const float fReturn = GetNodeEffectiveFloat(*this, eSubDivRecordSpinePerturbanceReturn);
 
     const float h = m_fLength / static_cast<float>(N - 1);
@@ -271,8 +226,8 @@ void CSubDivNode::ComputeGeneratedSpine()
     int64_t nLastJink = 0;
 
     m_vecRawSpine.resize(static_cast<size_t>(N));
-    P -= Row(F, 2) * GetScaledSink();
-    const OxaVec3 X = Row(F, 2);
+    P -= SubDivFrame::Row(F, 2) * GetScaledSink();
+    const OxaVec3 X = SubDivFrame::Row(F, 2);
 
     const bool bForces = !m_aForces.empty();
     const std::vector<SForceRecord>* pRecords = m_pGenerator != nullptr ? &m_pGenerator->m_vecForceRecords : nullptr;
@@ -294,23 +249,15 @@ void CSubDivNode::ComputeGeneratedSpine()
             nLastJink = k;
         }
 
-        const OxaVec3 D = Row(F, 2);
+        const OxaVec3 D = SubDivFrame::Row(F, 2);
         OxaVec3 v = D + X * (ProfileValue(eSubDivRecordSpinePerturbanceReturn, t) * fReturn);
         if (bForces && !bStopped)
-            for (const SNodeForce& sEntry : m_aForces)
-            {
-                if (!SubDivForceApplies(sEntry, *this))
-                    continue;
-                OxaVec3 vecPull(0.0f, 0.0f, 0.0f);
-                EvaluateForces(sEntry.pForce, false, 2, m_vecPos, matPlacement, P,
-                               EvaluateNodeCurveValue(sEntry, *this, t, -1.0f), F, X, Q, vecPull, 0);
-                v += vecPull;
-            }
+            v += SumSpineForces(matPlacement, P, t, F, X, Q);
         v.Normalize();
-        TurnFrameTowards(F, v);
+        SubDivFrame::TurnFrameTowards(F, v);
 
         if (fRoll != 0.0f)
-            RollFrame(F, 180.0f * fRoll * (ProfileValue(eSubDivRecordSpineRoll, t) - fRollStart));
+            SubDivFrame::RollFrame(F, 180.0f * fRoll * (ProfileValue(eSubDivRecordSpineRoll, t) - fRollStart));
         SetSpinePointFrame(sPoint, F);
 
         // Two turns, each from one draw of B and one of A, on every point.
@@ -319,14 +266,14 @@ void CSubDivNode::ComputeGeneratedSpine()
         const float a1 = RandomTableDraw(uiStreamA);
         const float fTheta1 = (2.0f * a1 - 1.0f) * j + (2.0f * b1 - 1.0f) * fDisturbanceAngle * e;
         if (fTheta1 != 0.0f)
-            TurnRows(F, 0, 2, -fTheta1); // row 0 <- c row 0 - s row 2, row 2 <- s row 0 + c row 2
+            SubDivFrame::TurnRows(F, 0, 2, -fTheta1); // row 0 <- c row 0 - s row 2, row 2 <- s row 0 + c row 2
         const float b2 = RandomTableDraw(uiStreamB);
         const float a2 = RandomTableDraw(uiStreamA);
         const float fTheta2 = (2.0f * a2 - 1.0f) * j + e * (2.0f * b2 - 1.0f) * fDisturbanceAngle;
         if (fTheta2 != 0.0f)
-            TurnRows(F, 1, 2, fTheta2); // row 1 <- c row 1 + s row 2, row 2 <- c row 2 - s row 1
+            SubDivFrame::TurnRows(F, 1, 2, fTheta2); // row 1 <- c row 1 + s row 2, row 2 <- c row 2 - s row 1
 
-        const OxaVec3 vecDirection = Row(F, 2);
+        const OxaVec3 vecDirection = SubDivFrame::Row(F, 2);
         const OxaVec3 vecNext = P + vecDirection * h;
 
         if (bForces && !bStopped)
