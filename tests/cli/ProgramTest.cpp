@@ -1850,10 +1850,16 @@ TEST_F(ProgramTest, ExportsAMeshDetailSunkIntoTheTrunk)
     std::string strError;
     const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
     ASSERT_FALSE(vecMeshes.empty()) << strError;
-    // The cup's faces under its material's name: 16 x 3 quads of two triangles and the 16 of the top.
+    // The cup's faces in its node's group, named after its generator: 16 x 3 quads of two triangles and the 16 of
+    // the top.
     const auto itDetail = std::find_if(vecMeshes.begin(), vecMeshes.end(),
-                                       [](const SAssimpMesh& s) { return s.strName == "mesh detail"; });
-    ASSERT_NE(itDetail, vecMeshes.end()) << "no mesh of the detail's material";
+                                       [](const SAssimpMesh& s) { return s.strName == "Mesh_detailSG"; });
+    ASSERT_NE(itDetail, vecMeshes.end()) << "no mesh of the detail's material among " << [&] {
+        std::string strNames;
+        for (const SAssimpMesh& s : vecMeshes)
+            strNames += " \"" + s.strName + "\"";
+        return strNames;
+    }();
     EXPECT_EQ(itDetail->vecTriangles.size(), 112u);
     // Every point of the file's cup is a vertex of the cup as computed here.
     for (const std::array<float, 3>& a : itDetail->vecPositions)
