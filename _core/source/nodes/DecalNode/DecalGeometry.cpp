@@ -13,7 +13,6 @@
 #include "nodes/core/MissingMeshCube.h"
 #include "nodes/core/RecordCurves.h"
 #include "nodes/core/SkinInterpolation.h"
-#include "nodes/core/VertexEditor.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "wind/WindConfig.h"
@@ -318,15 +317,7 @@ void CDecalNode::BuildDecalSkin(SSurfaceMeshLod& sRecord, int nLodIndex, float x
     SetBoundingBox(box);
 
     // 12. The artist's vertex edits; only an editor that held edits before this build can have lost them.
-    CVertexEditor* pExisting = GetVertexEditor(0, nLodIndex, false);
-    CVertexEditor* pEditor = pExisting != nullptr ? pExisting : GetVertexEditor(0, nLodIndex, true);
-    if (pEditor != nullptr)
-    {
-        if (pEditor->Update(this, &skin, 0, nLodIndex) && pExisting != nullptr)
-            ReportNodeMessage(c_nMessageVertexEditsLost);
-        pEditor->ApplyMoveEdits();
-        pEditor->ApplyRotationEdits();
-    }
+    ApplyVertexEdits(skin, nLodIndex);
 }
 
 void CDecalNode::ComputeLodGeometry(int nLevel, bool bRemoved, float fLodPosition, float /*fStartScale*/,
@@ -336,16 +327,8 @@ void CDecalNode::ComputeLodGeometry(int nLevel, bool bRemoved, float fLodPositio
     SSurfaceMeshLod* pRecord = GetLodRecord(nLevel);
     if (pRecord == nullptr)
         return;
-    // 1.
-    if (main.m_uiNumVertices == 0)
-    {
-        pRecord->m_bEmpty = true;
-        return;
-    }
-    // 2. A collision collapse leaves the first normal at zero.
-    const OxaVec3 vecFirstNormal = main.m_pVertices[0].in_vNormal.GetXYZ();
-    const bool bCollapsed = vecFirstNormal.x == 0.0f && vecFirstNormal.y == 0.0f && vecFirstNormal.z == 0.0f;
-    if (bCollapsed)
+    // 1, 2.
+    if (IsMainSkinCollapsed())
     {
         pRecord->m_bEmpty = true;
         return;

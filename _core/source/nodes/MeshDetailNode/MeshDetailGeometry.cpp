@@ -10,7 +10,6 @@
 #include "nodes/core/MeshBudget.h"
 #include "nodes/core/MeshLevelCopy.h"
 #include "nodes/core/MissingMeshCube.h"
-#include "nodes/core/VertexEditor.h"
 #include "wind/WindConfig.h"
 
 #include <algorithm>
@@ -237,15 +236,8 @@ void CMeshDetailNode::BuildMeshDetailGeometry(SSurfaceMeshLod& sRecord, int nLev
     SetBoundingBox(box);
 
     // 12. The artist's vertex edits; only an editor that held edits before this build can have lost them.
-    CVertexEditor* pExisting = GetVertexEditor(0, nLevel, false);
-    CVertexEditor* pEditor = pExisting != nullptr ? pExisting : GetVertexEditor(0, nLevel, true);
-    if (pEditor != nullptr && skin.m_uiNumVertices > 0)
-    {
-        if (pEditor->Update(this, &skin, 0, nLevel) && pExisting != nullptr)
-            ReportNodeMessage(c_nMessageVertexEditsLost);
-        pEditor->ApplyMoveEdits();
-        pEditor->ApplyRotationEdits();
-    }
+    if (skin.m_uiNumVertices > 0)
+        ApplyVertexEdits(skin, nLevel);
 }
 
 void CMeshDetailNode::ComputeLodGeometry(int nLevel, bool bRemoved, float fLodPosition, float /*fStartScale*/,
@@ -255,14 +247,8 @@ void CMeshDetailNode::ComputeLodGeometry(int nLevel, bool bRemoved, float fLodPo
     SSurfaceMeshLod* pRecord = GetLodRecord(nLevel);
     if (pRecord == nullptr)
         return;
-    // 1, 2. A collision collapse leaves the first normal at zero.
-    if (main.m_uiNumVertices == 0)
-    {
-        pRecord->m_bEmpty = true;
-        return;
-    }
-    const OxaVec3 vecFirstNormal = main.m_pVertices[0].in_vNormal.GetXYZ();
-    if (vecFirstNormal.x == 0.0f && vecFirstNormal.y == 0.0f && vecFirstNormal.z == 0.0f)
+    // 1, 2.
+    if (IsMainSkinCollapsed())
     {
         pRecord->m_bEmpty = true;
         return;

@@ -13,6 +13,7 @@
 #include "nodes/core/NodeType.h"
 #include "nodes/core/MeshSelector.h"
 #include "nodes/core/RecordCurves.h"
+#include "nodes/core/VertexEditor.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaBezierSpline.h"
@@ -442,4 +443,27 @@ void CSurfaceMeshNode::ResolveMeshSelector()
     const uint32_t uiIndex = (NodeLineageId(this) + m_uiSeed) % (RandomTableSize - 1) + 1;
     const uint32_t r = static_cast<uint32_t>(static_cast<int>(RandomTable[uiIndex] * 1000.0f));
     m_nMeshId = ::ResolveMeshSelector(m_nMeshId, *pMaterial, r);
+}
+
+// The artist's edits and the levels' source.
+
+void CSurfaceMeshNode::ApplyVertexEdits(CSkin& skin, int nLevel)
+{
+    CVertexEditor* pExisting = GetVertexEditor(0, nLevel, false);
+    CVertexEditor* pEditor = pExisting != nullptr ? pExisting : GetVertexEditor(0, nLevel, true);
+    if (pEditor == nullptr)
+        return;
+    if (pEditor->Update(this, &skin, 0, nLevel) && pExisting != nullptr)
+        ReportNodeMessage(c_nMessageVertexEditsLost);
+    pEditor->ApplyMoveEdits();
+    pEditor->ApplyRotationEdits();
+}
+
+bool CSurfaceMeshNode::IsMainSkinCollapsed() const
+{
+    const CSkin& main = MainSkin();
+    if (main.m_uiNumVertices == 0)
+        return true;
+    const OxaVec3 vecFirstNormal = main.m_pVertices[0].in_vNormal.GetXYZ();
+    return vecFirstNormal.x == 0.0f && vecFirstNormal.y == 0.0f && vecFirstNormal.z == 0.0f;
 }

@@ -155,6 +155,11 @@ class CSurfaceMeshNode : public CNode
         SMeshInfo* FindNodeMesh() const;
         // The anchors of the main skin's mesh level, or null without mesh, placement or skin.
         const SMeshLod* GetAnchorLevel() const;
+        // The artist's vertex edits on the level's skin, moves then rotations; only an editor that held edits
+        // before this build can have lost them (reported).
+        void ApplyVertexEdits(CSkin& skin, int nLevel);
+        // Whether the main skin gives no levels: no vertices, or a collision collapse (its first normal zero).
+        bool IsMainSkinCollapsed() const;
         CTreeModel* GetSurfaceTreeModel() const;
 
         // The mesh level for the LOD fraction x (the mesh may be null: three levels, as the decal's grid has);
