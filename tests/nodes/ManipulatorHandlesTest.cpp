@@ -13,6 +13,7 @@
 #include "nodes/core/ViewUnprojection.h"
 #include "oxacommon/Oxa3dCamera.h"
 #include "oxacommon/OxaProperty.h"
+#include "oxacommon/SplineProperty.h"
 
 #include <algorithm>
 #include <cmath>
@@ -300,6 +301,24 @@ TEST_F(ManipulatorHandlesTest, InGeneratorEditAPressRecordsOneEditStepAndADragKe
     const OxaVec3 p = pLeaf->GetPosition();
     // Seen from -Y at 10 pixels a unit; every drag runs along world X, 20 pixels (2 units) to the right.
     m_view = ObliqueHandleView(p, OxaVec3(0.0f, 1.0f, 0.0f));
+    // The leaf's own handles reach curve properties; a handle with a direct target on a plain number of the leaf
+    // generator shows the range.
+    CGenerator* pGenerator = pLeaf->GetGenerator();
+    ASSERT_NE(pGenerator, nullptr);
+    OxaProperty* pPlain = nullptr;
+    for (int i = 0; i < pGenerator->GetPropertyCount() && pPlain == nullptr; ++i)
+        if (OxaProperty* pProperty = pGenerator->GetProperty(i);
+            pProperty != nullptr && pProperty->GetType() == OxaProperty::eTypeReal && !pProperty->IsSplineProperty() &&
+            pProperty->GetMinimum() < pProperty->GetMaximum())
+            pPlain = pProperty;
+    ASSERT_NE(pPlain, nullptr);
+    SManipulatorHandle direct = m_manipulator.m_vecHandles.front();
+    direct.m_strLabel = "Plain";
+    direct.m_nPropertyIndex = -1;
+    direct.m_pDirectProperty = pPlain;
+    direct.m_bUsePixelTravel = true;
+    direct.m_fPixelDragScale = 10.0f;
+    m_manipulator.m_vecHandles.push_back(direct);
     int nCurves = 0;
     int nClamped = 0;
     for (size_t i = 0; i < m_manipulator.m_vecHandles.size(); ++i)
@@ -312,8 +331,12 @@ TEST_F(ManipulatorHandlesTest, InGeneratorEditAPressRecordsOneEditStepAndADragKe
                                                        : 2.0f / handle.m_fWorldDragScale;
         const bool bCurve = pTarget->IsSplineProperty();
         double dExpected = 0.0;
+        const auto value = [](OxaProperty* pProperty) {
+            return pProperty->IsSplineProperty() ? static_cast<double>(static_cast<CSplineProperty*>(pProperty)->m_fValue)
+                                                 : pProperty->GetFloat();
+        };
         if (bCurve)
-            dExpected = pTarget->GetFloat() + fAmount;
+            dExpected = value(pTarget) + fAmount;
         else
         {
             // Half the amount short of the bound it moves towards: the drag ends on the bound.
@@ -335,15 +358,14 @@ TEST_F(ManipulatorHandlesTest, InGeneratorEditAPressRecordsOneEditStepAndADragKe
         // The step may have rebuilt the handles' places, never the list.
         OxaProperty* pAfter = m_manipulator.ResolveHandleTarget(m_manipulator.m_vecHandles[i]);
         ASSERT_EQ(pAfter, pTarget);
-        EXPECT_NEAR(pTarget->GetFloat(), dExpected, 1e-4) << handle.m_strLabel << (bCurve ? " curve" : "");
+        EXPECT_NEAR(value(pTarget), dExpected, 1e-4) << handle.m_strLabel << (bCurve ? " curve" : "");
         EXPECT_EQ(m_manipulator.m_strReadoutLabel, m_manipulator.m_vecHandles[i].m_strLabel);
         EXPECT_TRUE(m_manipulator.m_bShowReadout);
         m_manipulator.EndHandleDrag();
         (bCurve ? nCurves : nClamped) += 1;
     }
-    // The leaf's handles reach curve properties ("Leaves:Size") and plain ones.
-    EXPECT_GT(nCurves, 0);
-    EXPECT_GT(nClamped, 0);
+    EXPECT_EQ(nCurves, 3); // "Size", "Fold" and "Curl"
+    EXPECT_EQ(nClamped, 1);
 }
 
 TEST_F(ManipulatorHandlesTest, BrushHandlesMoveTheirSettingsByPixelTravelWithinZeroAndOne)
