@@ -1,8 +1,9 @@
 // The node manipulator drawn on llvmpipe: a leaf's handles in node-edit orange with the outlines the hover test
-// reads, the paint brush's circles, the trim stroke's dashes, and the GL state after the draw equal to the state
+// reads, the paint brush's circles, the trim stroke's dashes, the near halves of the bend rings, and the GL state after the draw equal to the state
 // before it.
 #include <GL/glew.h>
 
+#include "BendingNode.h"
 #include "GlContextFixture.h"
 #include "RayTracingSysApp.h"
 #include "SampleTreeKit.h"
@@ -10,6 +11,7 @@
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
 #include "nodes/core/NodeManipulator.h"
+#include "nodes/core/ViewUnprojection.h"
 #include "oxacommon/Oxa3dCamera.h"
 
 #include <QImage>
@@ -273,4 +275,75 @@ TEST_F(ManipulatorDrawing, TheTrimStrokeIsDashedInItsKindsColoursAndInUntrimsWit
         else
             EXPECT_EQ(nDarkGrey, 0) << c.szName;
     }
+}
+
+TEST_F(ManipulatorDrawing, OnlyTheNearHalfOfABendRingIsDrawn)
+{
+    ASSERT_TRUE(HasContext());
+    CBendingNode node;
+    node.m_fLength = 14.0f; // the bend point's handles stay clear of the rings at the spine's start
+    m_tree.Model().m_pEditNode = &node;
+    const bool bSavedGizmo = CNodeManipulator::s_bBendGizmo;
+    CNodeManipulator::s_bBendGizmo = true;
+    m_manipulator.m_eEditMode = CNodeManipulator::c_nFreehandEdit;
+    m_manipulator.m_eFreehandTool = CNodeManipulator::c_nBendTool;
+    m_manipulator.m_fRangeEnd = 0.9f;
+    m_manipulator.m_fRangeWidth = 0.9f; // the rings sit at the range start, the origin
+    const OxaVec3 d = OxaVec3(0.6f, 0.7f, -0.4f) / OxaVec3(0.6f, 0.7f, -0.4f).Length();
+    const SViewportCamera view = ObliqueDrawView(OxaVec3(0.0f, 0.0f, 0.0f), m_nWidth, d);
+    m_manipulator.UpdateHandles(&view, false);
+    ASSERT_TRUE(m_manipulator.m_hRingZ.m_bShown);
+    LoadView(view);
+    const SGlState before = ReadGlState();
+    m_manipulator.Draw(&view, true);
+    EXPECT_EQ(ReadGlState(), before);
+    SaveFrame("-rings");
+    const SManipulatorHandle& ring = m_manipulator.m_hRingZ;
+    ASSERT_EQ(ring.m_vecWorldOutline.size(), 64u);
+    const QImage image = m_pFbo->toImage();
+    // A light-blue pixel within 2 pixels of the ring point's window place.
+    const auto lit = [&](const OxaVec3& vecWorld) {
+        OxaVec3 w;
+        if (!ProjectWorldPoint(view, vecWorld, w))
+            return false;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+            {
+                const int x = static_cast<int>(std::lround(w.x)) + dx;
+                const int y = m_nHeight - 1 - static_cast<int>(std::lround(w.y)) + dy;
+                if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
+                    continue;
+                const QRgb p = image.pixel(x, y);
+                if (qBlue(p) > 200 && qGreen(p) > 120 && qRed(p) < 170)
+                    return true;
+            }
+        return false;
+    };
+    int nNear = 0;
+    int nNearLit = 0;
+    int nFar = 0;
+    int nFarLit = 0;
+    const float R = (ring.m_vecWorldOutline.front() - ring.m_vecPosition).Length();
+    ASSERT_GT(R, 0.0f);
+    for (const OxaVec3& p : ring.m_vecWorldOutline)
+    {
+        const float fSide = Dot(p - ring.m_vecPosition, d) / R;
+        if (fSide < -0.2f)
+        {
+            ++nNear;
+            nNearLit += lit(p) ? 1 : 0;
+        }
+        else if (fSide > 0.2f)
+        {
+            ++nFar;
+            nFarLit += lit(p) ? 1 : 0;
+        }
+    }
+    ASSERT_GT(nNear, 10);
+    ASSERT_GT(nFar, 10);
+    EXPECT_GE(nNearLit * 10, nNear * 9) << nNearLit << " of " << nNear;
+    // The far half stays dark but where another ring's near half crosses it.
+    EXPECT_LE(nFarLit * 5, nFar) << nFarLit << " of " << nFar;
+    m_tree.Model().m_pEditNode = nullptr;
+    CNodeManipulator::s_bBendGizmo = bSavedGizmo;
 }

@@ -4,7 +4,7 @@
 // handles of a scripted bendable node, the rays, and the isolate option.
 #include "RayTracingSysApp.h"
 #include "SampleTreeKit.h"
-#include "ScriptedNode.h"
+#include "BendingNode.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
@@ -536,59 +536,6 @@ TEST(ManipulatorTrimStroke, ColoursByKindAndUntrim)
 
 namespace
 {
-// A node with a straight bendable spine from (0, 0, 0) to (10, 0, 0) that records the bend and twist steps it gets.
-class CBendingNode : public CScriptedNode
-{
-    public:
-        struct SBend
-        {
-                OxaVec3 vecTarget;
-                OxaVec3 vecPlanePoint;
-                bool bFirst;
-                bool bStretch;
-                float fStart;
-                float fEnd;
-                float fCurvature;
-        };
-        struct STwist
-        {
-                bool bFirst;
-                float fStart;
-                float fEnd;
-                float fAmount;
-        };
-        CBendingNode() : CScriptedNode("bending")
-        {
-            SetState(CNode::c_uiStateValidPosition | CNode::c_uiStateHasSkin, true);
-        }
-        bool CanBend() const override { return true; }
-        bool GetBendSpinePoint(float fPosition, float fOffset, OxaVec3& vecPoint) const override
-        {
-            vecPoint = OxaVec3(10.0f * fPosition + 0.5f * fOffset, 0.0f, 0.0f);
-            return true;
-        }
-        // The views of these tests look along +Y, so the ray's x names the spine parameter.
-        float GetBendParameterNearRay(const OxaVec3& vecOrigin, const OxaVec3& /*vecDirection*/) const override
-        {
-            return vecOrigin.x / 10.0f;
-        }
-        void GetBendRangePoints(float fStart, float fEnd, std::vector<OxaVec3>& vecPoints) const override
-        {
-            vecPoints = {OxaVec3(10.0f * fStart, 0.0f, 0.0f), OxaVec3(10.0f * fEnd, 0.0f, 0.0f)};
-        }
-        void ApplyBend(const OxaVec3& vecTarget, const OxaVec3& vecPlanePoint, bool bFirstStep, bool bStretch,
-                       float fRangeStart, float fRangeEnd, float fCurvature) override
-        {
-            m_vecBends.push_back({vecTarget, vecPlanePoint, bFirstStep, bStretch, fRangeStart, fRangeEnd, fCurvature});
-        }
-        void ApplyTwist(bool bFirstStep, float fRangeStart, float fRangeEnd, float fAmount, float /*fCurvature*/) override
-        {
-            m_vecTwists.push_back({bFirstStep, fRangeStart, fRangeEnd, fAmount});
-        }
-        std::vector<SBend> m_vecBends;
-        std::vector<STwist> m_vecTwists;
-};
-
 // The bend tool of the freehand edit mode on the bending node, range [0.6, 0.9], seen from -Y at 10 pixels a unit:
 // window x = 150 + 10 (x - 5), window y = 150 + 10 z.
 class ManipulatorBendTest : public ManipulatorHandlesTest
