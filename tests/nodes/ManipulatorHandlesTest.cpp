@@ -212,6 +212,22 @@ TEST_F(ManipulatorHandlesTest, HoverFindsPlacedNodeHandlesOnlyWhileTheGizmoIsOnA
     m_manipulator.m_nArtDirectorGizmo = 1;
     m_manipulator.UpdateAtMouse(x, y, &m_view);
     EXPECT_EQ(m_manipulator.m_pCurrentHandle, nullptr);
+
+    // The brush handles stay: the paint tool's size ring, 2.5 units out on the brush's camera-facing disk (the size
+    // band spans 0.73 to 2.73 units, the falloff band ends at 1.82).
+    m_manipulator.m_eEditMode = CNodeManipulator::c_nFreehandEdit;
+    m_manipulator.m_eFreehandTool = CNodeManipulator::c_nPaintTool;
+    m_manipulator.m_vecBrushPosition = pLeaf->GetPosition();
+    m_manipulator.m_vecBrushNormal = m_view.m_vecViewDirection * -1.0f;
+    m_manipulator.m_fBrushScale = 4.0f;
+    CNodeManipulator::SBrushShape shape;
+    m_manipulator.PlaceBrushOutlines(m_view, shape);
+    OxaVec3 vecRing;
+    ASSERT_TRUE(ProjectWorldPoint(m_view, pLeaf->GetPosition() + shape.matFrame.GetColumn(0) * 2.5f, vecRing));
+    EXPECT_TRUE(m_manipulator.UpdateAtMouse(static_cast<int>(std::lround(vecRing.x)),
+                                            static_cast<int>(std::lround(vecRing.y)), &m_view));
+    EXPECT_EQ(m_manipulator.m_pCurrentHandle, &m_manipulator.m_hBrushSize);
+    m_manipulator.m_eEditMode = CNodeManipulator::c_nNodeEdit;
     m_manipulator.m_nArtDirectorGizmo = 0;
 
     // A handle placed behind the camera is culled.
