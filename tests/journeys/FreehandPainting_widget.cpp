@@ -1,7 +1,7 @@
 // A user opens the bundled sample tree, keeps a copy of it with File > Save As, selects the trunk generator in the
-// generation editor, presses the ribbon's "Freehand" and the freehand pane's "Displacement", and paints five
-// displacement dabs at the trunk's side through the window's own manipulator and view: the trunk's outline widens
-// there. File > Save keeps the painted map, and the file opened again shows the same outline.
+// generation editor, presses the ribbon's "Freehand" and the freehand pane's "Displacement", sees the brush's
+// circles drawn where it points at the trunk, and paints five displacement dabs at the trunk's side through the
+// window's own manipulator and view: the trunk's outline widens there. File > Save keeps the painted map, and the file opened again shows the same outline.
 #include "JourneyFixture.h"
 #include "generation_editor/GenerationEditor.h"
 #include "generators/Generator.h"
@@ -185,6 +185,31 @@ TEST_F(FreehandPaintingJourney, DisplacementDabsWidenTheTrunkAndSurviveSaving)
     const SSideOfTrunk sSide = FindSideOfTrunk(*pTrunk, view);
     ASSERT_TRUE(sSide.m_bFound);
     const int nBefore = CountTrunkPixelsAtOutline(before, sSide);
+
+    // The brush put on the trunk where the mouse points (the hover with Space held): its two circles are drawn
+    // around that point in white dashes. The brush goes back where it was, so the pictures below compare alike.
+    const OxaVec3 vecSavedPosition = manipulator.m_vecBrushPosition;
+    const OxaVec3 vecSavedNormal = manipulator.m_vecBrushNormal;
+    const float fSavedScale = manipulator.m_fBrushScale;
+    ASSERT_TRUE(manipulator.PlaceBrushAtMouse(static_cast<int>(sSide.m_vecDab.x), static_cast<int>(sSide.m_vecDab.y),
+                                              &view));
+    g_pSysApp->RequestRedrawAll();
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage brush = GrabView();
+    SaveStep("3b-brush-circles", brush);
+    int nNewWhite = 0;
+    for (int y = 0; y < brush.height(); ++y)
+        for (int x = 0; x < brush.width(); ++x)
+        {
+            const auto white = [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; };
+            nNewWhite += white(brush.pixel(x, y)) && !white(before.pixel(x, y)) ? 1 : 0;
+        }
+    EXPECT_GT(nNewWhite, 40) << "no brush circles around the trunk";
+    manipulator.m_vecBrushPosition = vecSavedPosition;
+    manipulator.m_vecBrushNormal = vecSavedNormal;
+    manipulator.m_fBrushScale = fSavedScale;
+    g_pSysApp->RequestRedrawAll();
+    ASSERT_TRUE(WaitUntilSettled());
 
     // Five dabs through the window's manipulator with its own view state, at full strength and size.
     manipulator.m_fBrushStrength = 1.0f;

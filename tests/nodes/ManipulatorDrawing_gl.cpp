@@ -1,7 +1,9 @@
 // The node manipulator drawn on llvmpipe: a leaf's handles in node-edit orange with the outlines the hover test
-// reads, the paint brush's circles, and the GL state after the draw equal to the state before it.
+// reads, the paint brush's circles, the trim stroke's dashes, the near halves of the bend rings, and the GL state after the draw equal to the state
+// before it.
 #include <GL/glew.h>
 
+#include "BendingNode.h"
 #include "GlContextFixture.h"
 #include "RayTracingSysApp.h"
 #include "SampleTreeKit.h"
@@ -9,6 +11,7 @@
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
 #include "nodes/core/NodeManipulator.h"
+#include "nodes/core/ViewUnprojection.h"
 #include "oxacommon/Oxa3dCamera.h"
 
 #include <QImage>
@@ -87,6 +90,13 @@ SViewportCamera ObliqueDrawView(const OxaVec3& c, int nSize, OxaVec3 d = OxaVec3
     return view;
 }
 
+class CShiftSysApp : public CRayTracingSysApp
+{
+    public:
+        bool IsShiftDown() override { return m_bShift; }
+        bool m_bShift = false;
+};
+
 class ManipulatorDrawing : public CGlSizedFramebufferFixture
 {
     protected:
@@ -124,7 +134,7 @@ class ManipulatorDrawing : public CGlSizedFramebufferFixture
             return n;
         }
 
-        CRayTracingSysApp m_sysApp;
+        CShiftSysApp m_sysApp;
         CSysAppScope m_scope{m_sysApp};
         CGenerator::WallClock m_pfnClock;
         CSampleTreeKit m_tree;
@@ -206,4 +216,134 @@ TEST_F(ManipulatorDrawing, TheBrushCirclesFollowFalloffAndTheKnobFollowsStrength
     SaveFrame("-brush");
     // The white dashes of the outer circle.
     EXPECT_GT(CountPixels([](QRgb c) { return qRed(c) > 120 && qGreen(c) > 120 && qBlue(c) > 120; }), 30);
+}
+
+TEST_F(ManipulatorDrawing, TheTrimStrokeIsDashedInItsKindsColoursAndInUntrimsWithShift)
+{
+    ASSERT_TRUE(HasContext());
+    const SViewportCamera view = ObliqueDrawView(OxaVec3(0.0f, 0.0f, 0.0f), m_nWidth);
+    m_manipulator.m_eEditMode = CNodeManipulator::c_nFreehandEdit;
+    m_manipulator.m_eFreehandTool = CNodeManipulator::c_nTrimTool;
+    m_manipulator.m_bStrokeActive = true;
+    for (int x = 50; x <= 250; x += 5)
+        m_manipulator.m_vecStrokePoints.emplace_back(static_cast<float>(x), 150.0f);
+    struct SCase
+    {
+            int nKind;
+            bool bShift;
+            int anColour[3]; // the first dash colour
+            const char* szName;
+    };
+    const std::vector<SCase> vecCases = {
+        {3, false, {255, 0, 0}, "-trim-prune"},
+        {4, false, {0, 128, 255}, "-trim-expand"},
+        {3, true, {204, 204, 204}, "-trim-untrim"},
+        {0, true, {204, 204, 204}, "-trim-cut-shift"},
+    };
+    for (const SCase& c : vecCases)
+    {
+        m_manipulator.m_eTrimKind = c.nKind;
+        m_sysApp.m_bShift = c.bShift;
+        LoadView(view);
+        const SGlState before = ReadGlState();
+        m_manipulator.Draw(&view, true);
+        EXPECT_EQ(ReadGlState(), before) << c.szName;
+        SaveFrame(c.szName);
+        const QImage image = m_pFbo->toImage();
+        int nFirst = 0;
+        int nDarkGrey = 0; // the second dash colour of "Untrim"
+        int nOther = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+            {
+                const QRgb p = image.pixel(x, y);
+                const auto near = [p](int r, int g, int b) {
+                    return std::abs(qRed(p) - r) <= 6 && std::abs(qGreen(p) - g) <= 6 && std::abs(qBlue(p) - b) <= 6;
+                };
+                if (near(c.anColour[0], c.anColour[1], c.anColour[2]))
+                    ++nFirst;
+                else if (near(51, 51, 51))
+                    ++nDarkGrey;
+                else if (near(255, 0, 0) || near(0, 128, 255) || near(204, 204, 204) || near(255, 255, 255))
+                    ++nOther;
+            }
+        // Half of a 200-pixel stroke, 4 pixels wide, in the first colour.
+        EXPECT_GT(nFirst, 200) << c.szName;
+        EXPECT_EQ(nOther, 0) << c.szName;
+        if (c.bShift)
+            EXPECT_GT(nDarkGrey, 200) << c.szName;
+        else
+            EXPECT_EQ(nDarkGrey, 0) << c.szName;
+    }
+}
+
+TEST_F(ManipulatorDrawing, OnlyTheNearHalfOfABendRingIsDrawn)
+{
+    ASSERT_TRUE(HasContext());
+    CBendingNode node;
+    node.m_fLength = 14.0f; // the bend point's handles stay clear of the rings at the spine's start
+    m_tree.Model().m_pEditNode = &node;
+    const bool bSavedGizmo = CNodeManipulator::s_bBendGizmo;
+    CNodeManipulator::s_bBendGizmo = true;
+    m_manipulator.m_eEditMode = CNodeManipulator::c_nFreehandEdit;
+    m_manipulator.m_eFreehandTool = CNodeManipulator::c_nBendTool;
+    m_manipulator.m_fRangeEnd = 0.9f;
+    m_manipulator.m_fRangeWidth = 0.9f; // the rings sit at the range start, the origin
+    const OxaVec3 d = OxaVec3(0.6f, 0.7f, -0.4f) / OxaVec3(0.6f, 0.7f, -0.4f).Length();
+    const SViewportCamera view = ObliqueDrawView(OxaVec3(0.0f, 0.0f, 0.0f), m_nWidth, d);
+    m_manipulator.UpdateHandles(&view, false);
+    ASSERT_TRUE(m_manipulator.m_hRingZ.m_bShown);
+    LoadView(view);
+    const SGlState before = ReadGlState();
+    m_manipulator.Draw(&view, true);
+    EXPECT_EQ(ReadGlState(), before);
+    SaveFrame("-rings");
+    const SManipulatorHandle& ring = m_manipulator.m_hRingZ;
+    ASSERT_EQ(ring.m_vecWorldOutline.size(), 64u);
+    const QImage image = m_pFbo->toImage();
+    // A light-blue pixel within 2 pixels of the ring point's window place.
+    const auto lit = [&](const OxaVec3& vecWorld) {
+        OxaVec3 w;
+        if (!ProjectWorldPoint(view, vecWorld, w))
+            return false;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+            {
+                const int x = static_cast<int>(std::lround(w.x)) + dx;
+                const int y = m_nHeight - 1 - static_cast<int>(std::lround(w.y)) + dy;
+                if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
+                    continue;
+                const QRgb p = image.pixel(x, y);
+                if (qBlue(p) > 200 && qGreen(p) > 120 && qRed(p) < 170)
+                    return true;
+            }
+        return false;
+    };
+    int nNear = 0;
+    int nNearLit = 0;
+    int nFar = 0;
+    int nFarLit = 0;
+    const float R = (ring.m_vecWorldOutline.front() - ring.m_vecPosition).Length();
+    ASSERT_GT(R, 0.0f);
+    for (const OxaVec3& p : ring.m_vecWorldOutline)
+    {
+        const float fSide = Dot(p - ring.m_vecPosition, d) / R;
+        if (fSide < -0.2f)
+        {
+            ++nNear;
+            nNearLit += lit(p) ? 1 : 0;
+        }
+        else if (fSide > 0.2f)
+        {
+            ++nFar;
+            nFarLit += lit(p) ? 1 : 0;
+        }
+    }
+    ASSERT_GT(nNear, 10);
+    ASSERT_GT(nFar, 10);
+    EXPECT_GE(nNearLit * 10, nNear * 9) << nNearLit << " of " << nNear;
+    // The far half stays dark but where another ring's near half crosses it.
+    EXPECT_LE(nFarLit * 5, nFar) << nFarLit << " of " << nFar;
+    m_tree.Model().m_pEditNode = nullptr;
+    CNodeManipulator::s_bBendGizmo = bSavedGizmo;
 }

@@ -476,7 +476,9 @@ void CNodeManipulator::ApplyNodeHandleAmount(float fAmount)
                 pTarget->SetAsFloat(dNew);
                 pTarget->SetChanged(true);
                 if (OxaPropertyContainer* pOwner = pTarget->GetOwner())
-                    pOwner->NotifyPropertyChanged(OxaPropertyContainer::eNotifyDirty, pTarget);
+                    pOwner->NotifyPropertyChanged(pOwner->IsActionProperty(pTarget) ? OxaPropertyContainer::eNotifyAction
+                                                                                    : OxaPropertyContainer::eNotifyDirty,
+                                                  pTarget);
             }
             fValue = static_cast<float>(pTarget->GetFloat());
         }
