@@ -56,6 +56,17 @@
 
 namespace
 {
+// A host that casts rays (meshes placed, projected or sunk onto their parent) and makes the material lists' rows.
+struct CSurfaceMeshSysApp : CRayTracingSysApp
+{
+        OxaProperty* CreateProperty(int nType, OxaPropertyContainer* pOwner, const std::string& strName,
+                                    bool bSaved) override
+        {
+            return m_rows.CreateProperty(nType, pOwner, strName, bSaved);
+        }
+        CGeneratorGroupSysApp m_rows;
+};
+
 struct SRun
 {
         int nExitCode = -1; // -2: crashed; -1: did not end within the limit
@@ -1514,15 +1525,7 @@ TEST_F(ProgramTest, ExportsOneClosedBoxPerBranchMeshWithoutAMesh)
     std::vector<OxaBox> vecBoxesHere;
     size_t nNodes = 0;
     {
-        struct CMeshSysApp : CRayTracingSysApp
-        {
-                OxaProperty* CreateProperty(int nType, OxaPropertyContainer* pOwner, const std::string& strName,
-                                            bool bSaved) override
-                {
-                    return m_rows.CreateProperty(nType, pOwner, strName, bSaved);
-                }
-                CGeneratorGroupSysApp m_rows;
-        } sysApp;
+        CSurfaceMeshSysApp sysApp;
         CSysAppScope scope(sysApp);
         std::string strError;
         ASSERT_TRUE(WriteSampleTreeModelFile(MeshOnMeshRecipe(), strModel.toStdString(), strError,
@@ -1628,16 +1631,7 @@ TEST_F(ProgramTest, ExportsADecalOnTheTrunksSurface)
     const QString strModel = m_folder.FilePath("models/decal.gvm");
     std::vector<OxaVec3> vecDecal;
     {
-        // A host that casts rays (the decal projects onto the trunk) and makes the material list's rows.
-        struct CDecalSysApp : CRayTracingSysApp
-        {
-                OxaProperty* CreateProperty(int nType, OxaPropertyContainer* pOwner, const std::string& strName,
-                                            bool bSaved) override
-                {
-                    return m_rows.CreateProperty(nType, pOwner, strName, bSaved);
-                }
-                CGeneratorGroupSysApp m_rows;
-        } sysApp;
+        CSurfaceMeshSysApp sysApp;
         CSysAppScope scope(sysApp);
         std::string strError;
         ASSERT_TRUE(WriteDecalTrunkModelFile(strModel.toStdString(), strError)) << strError;
@@ -1804,16 +1798,7 @@ TEST_F(ProgramTest, ExportsAMeshDetailSunkIntoTheTrunk)
     const QString strModel = m_folder.FilePath("models/detail.gvm");
     std::vector<OxaVec3> vecDetail;
     {
-        // A host that casts rays (the cup sinks into the trunk) and makes the material list's rows.
-        struct CMeshDetailSysApp : CRayTracingSysApp
-        {
-                OxaProperty* CreateProperty(int nType, OxaPropertyContainer* pOwner, const std::string& strName,
-                                            bool bSaved) override
-                {
-                    return m_rows.CreateProperty(nType, pOwner, strName, bSaved);
-                }
-                CGeneratorGroupSysApp m_rows;
-        } sysApp;
+        CSurfaceMeshSysApp sysApp;
         CSysAppScope scope(sysApp);
         std::string strError;
         ASSERT_TRUE(WriteMeshDetailTrunkModelFile(strModel.toStdString(), strError)) << strError;
