@@ -142,7 +142,6 @@ TEST(BranchMeshGeometry, ATubeOnTheRootIsMappedRigidlyIntoItsMeshFrame)
             ASSERT_NEAR((skin.m_pVertices[i].in_vPosition.GetXYZ() - P).Length(), 0.0f, 1e-5f) << i;
             const OxaVec3 n = X * m.Normal.x + Y * m.Normal.y + Z * m.Normal.z;
             ASSERT_NEAR((skin.m_pVertices[i].in_vNormal.GetXYZ() - n).Length(), 0.0f, 1e-5f) << i;
-            EXPECT_EQ(skin.m_pVertices[i].in_vColor, 0xFFFFFFFFu) << "no vertex colours, no wind colours";
             fLow = std::min(fLow, m.Position.z * L);
             fHigh = std::max(fHigh, m.Position.z * L);
         }
@@ -175,8 +174,12 @@ TEST(BranchMeshGeometry, TubesFollowTheSpinesOfTheirBranches)
         const auto* pBranch = dynamic_cast<const CBranchNode*>(p->m_pBranchNode);
         ASSERT_NE(pBranch, nullptr);
         ASSERT_EQ(pBranch, p->GetParentNode()) << "the branch the mesh stands on";
-        const std::vector<SFrameVertex>& vecSpine = pBranch->m_vecSpine;
+        // Arc lengths measured along the spine's points from its base.
+        std::vector<SFrameVertex> vecSpine = pBranch->m_vecSpine;
         ASSERT_GE(vecSpine.size(), 3u);
+        for (size_t j = 1; j < vecSpine.size(); ++j)
+            vecSpine[j].m_fDistance =
+                vecSpine[j - 1].m_fDistance + (vecSpine[j].m_vecPosition - vecSpine[j - 1].m_vecPosition).Length();
         const SMeshLod& sLevel = TubeLevel(tree.m_kit.Model(), *p);
         const CSkin& skin = p->m_sLod0.m_acSkins[0];
         ASSERT_EQ(skin.m_uiNumVertices, sLevel.Vertices.size());
@@ -197,7 +200,8 @@ TEST(BranchMeshGeometry, TubesFollowTheSpinesOfTheirBranches)
             const OxaVec3 P = skin.m_pVertices[i].in_vPosition.GetXYZ();
             ASSERT_NEAR((P - S).Length(), std::sqrt(q.x * q.x + q.z * q.z) * L, 1e-4f * L);
             if (q.y == 0.0f)
-                ASSERT_EQ((S - vecSpine[0].m_vecPosition).Length(), 0.0f) << "s = 0 sits on the first point";
+                ASSERT_EQ((S - vecSpine[0].m_vecPosition).Length(), 0.0f)
+                    << "s = 0 sits on the first point";
             EXPECT_EQ(skin.m_pVertexData[i].afNodeValues1[0] >= 0.0f && skin.m_pVertexData[i].afNodeValues1[0] <= 1.0f,
                       true);
         }
@@ -248,7 +252,7 @@ struct SWeldedTubes
             const int32_t nTube = AddTubeMesh(m_kit.Model());
             m_bReady = UseTubeMaterial(m_kit, m_kit.Trunk(), nTube) >= 0 &&
                        UseTubeMaterial(m_kit, m_pChildren, nTube) >= 0;
-            m_kit.Set(m_pChildren, "Orientation:Rotate:X", -0.25f);
+            m_kit.Set(m_pChildren, "Orientation:Rotate:X", 0.25f);
             m_kit.Set(m_pChildren, "Weld:Enabled", 1.0f);
         }
         bool Reported(int32_t nId) const

@@ -2,6 +2,7 @@
 // branch's spine (straight on before the base and along the last segment, interpolated between the others), its
 // x and z become offsets in the sample's frame; wind, colour and weight come from the sample.
 #include "nodes/BranchMeshNode/BranchMeshNode.h"
+#include "nodes/BranchMeshNode/BranchMeshVertexRecords.h"
 
 #include "assets/MeshRecords.h"
 #include "generators/Generator.h"
@@ -99,6 +100,24 @@ SMeshSpineSample MeshSpineSample(const std::vector<SFrameVertex>& vecSpine, floa
     const size_t k = M < 2 ? 0 : (j < M ? M - 2 : M - 1);
     return MeshSpineSampleAtPoint(vecSpine[k], s - vecSpine[k].m_fDistance, 1.0f);
 }
+// The spine with its arc lengths and normalised positions: a spine that carries none (every arc length 0) gets them
+// from its points, measured from its base.
+std::vector<SFrameVertex> MeshSpineWithArcLengths(const std::vector<SFrameVertex>& vecSpine)
+{
+    std::vector<SFrameVertex> vecOut = vecSpine;
+    if (vecOut.size() < 2 || vecOut.back().m_fDistance > 0.0f)
+        return vecOut;
+    float fLength = 0.0f;
+    for (size_t j = 0; j < vecOut.size(); ++j)
+    {
+        if (j > 0)
+            fLength += (vecOut[j].m_vecPosition - vecOut[j - 1].m_vecPosition).Length();
+        vecOut[j].m_fDistance = fLength;
+    }
+    for (SFrameVertex& p : vecOut)
+        p.m_fT = fLength > 0.0f ? p.m_fDistance / fLength : 0.0f;
+    return vecOut;
+}
 } // namespace
 
 OxaMatrix3 CBranchMeshNode::SpineMeshFrame(const OxaVec3& A, const OxaVec3& B, const OxaVec3& C)
@@ -133,24 +152,14 @@ void CBranchMeshNode::DeformAlongBranch(SMeshNodeRecord& sRecord, int k, float f
         m_uiMeshFlags |= c_uiFlagAnchors;
     // 3.
     const float E = sLevel.Extents.m_vecMax.y - sLevel.Extents.m_vecMin.y;
-    const std::vector<SFrameVertex>& vecSpine = pBranch->m_vecSpine;
-    if (!(E > 0.0f) || vecSpine.empty())
+    if (!(E > 0.0f) || pBranch->m_vecSpine.empty())
         return fail();
+    const std::vector<SFrameVertex> vecSpine = MeshSpineWithArcLengths(pBranch->m_vecSpine);
     // 4.
     m_matMeshFrame = SpineMeshFrame(vecSpine[0].m_vecAxisA, vecSpine[0].m_vecAxisB, vecSpine[0].m_vecAxisC);
     m_matFrame = m_matMeshFrame;
     // 5.
-    const uint32_t uiCount = static_cast<uint32_t>(sLevel.Vertices.size());
-    skin.SetVertexCount(uiCount);
-    skin.SetTriangleIndexCount(static_cast<uint32_t>(sLevel.Indices.size()));
-    CopyMeshLevelIndices(sLevel, skin);
-    if (pModel->m_bQuadLeaves)
-    {
-        skin.SetQuadIndexCount(static_cast<uint32_t>(sLevel.QuadIndices.size()));
-        CopyMeshLevelQuads(sLevel, skin);
-    }
-    else
-        skin.ReleaseQuadIndices();
+    const uint32_t uiCount = SizeBranchMeshSkin(skin, sLevel, pModel->m_bQuadLeaves);
     // 6.
     const CNode* pParent = GetParentNode();
     const float fParentLength = pParent != nullptr ? pParent->GetLength() : 0.0f;
@@ -171,7 +180,6 @@ void CBranchMeshNode::DeformAlongBranch(SMeshNodeRecord& sRecord, int k, float f
     // 8.
     const SMeshColorSetup sColors = PrepareMeshColors(false);
     const int nWindType = g_pSysApp != nullptr ? g_pSysApp->GetActiveWindType() : 9;
-    const uint64_t uiSelf = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(this));
     // 9.
     m_fLargestRadius = 0.0f;
     for (uint32_t i = 0; i < uiCount; ++i)
@@ -209,19 +217,7 @@ void CBranchMeshNode::DeformAlongBranch(SMeshNodeRecord& sRecord, int k, float f
         v.in_vTexCoords = OxaVec4(m.TexCoord.x, m.TexCoord.y, 0.0f, 0.0f);
         v.SetWindData(sSample.m_afWind);
         // 9.6.
-        SSkinVertexData& sData = skin.m_pVertexData[i];
-        sData = SSkinVertexData();
-        sData.vecAmbientOcclusion = OxaVec4(0.0f, 0.0f, 0.0f, 1.0f);
-        sData.vecAux1 = OxaVec2(0.0f, 0.0f);
-        std::fill(sData.afNodeValues0, sData.afNodeValues0 + 3, 0.0f);
-        sData.vecAux2 = m.SecondTexCoord;
-        sData.auiNodeWords[0] = static_cast<uint32_t>(uiSelf);
-        sData.auiNodeWords[1] = static_cast<uint32_t>(uiSelf >> 32);
-        sData.afNodeValues1[0] = sSample.m_fWeight;
-        sData.vecSavedPosition = P;
-        sData.afNodeValues2[0] = sSample.m_vecPosition.x;
-        sData.afNodeValues2[1] = sSample.m_vecPosition.y;
-        sData.afNodeValues2[2] = sSample.m_vecPosition.z;
+        FillBranchMeshExtra(skin.m_pVertexData[i], m, this, sSample.m_fWeight, P, sSample.m_vecPosition, false);
         // 9.7.
         v.in_vAnchor = OxaVec4(m_vecPos.x, m_vecPos.y, m_vecPos.z, 0.0f);
         // 10.

@@ -1,6 +1,7 @@
 // The branch mesh node's geometry pass: the material and mesh chosen for the node, its mesh scale, the box that
 // stands in for a missing mesh, and the triangle table its children are drawn onto by area.
 #include "nodes/BranchMeshNode/BranchMeshNode.h"
+#include "nodes/BranchMeshNode/BranchMeshVertexRecords.h"
 
 #include "generators/Generator.h"
 #include "model/Bone.h"
@@ -314,17 +315,7 @@ void CBranchMeshNode::PlaceMeshRigid(SMeshNodeRecord& sRecord, int k, float fLod
     if (!sLevel.LeafReferences.empty())
         m_uiMeshFlags |= c_uiFlagAnchors;
     // 3.
-    const uint32_t uiCount = static_cast<uint32_t>(sLevel.Vertices.size());
-    skin.SetVertexCount(uiCount);
-    skin.SetTriangleIndexCount(static_cast<uint32_t>(sLevel.Indices.size()));
-    CopyMeshLevelIndices(sLevel, skin);
-    if (pModel->m_bQuadLeaves)
-    {
-        skin.SetQuadIndexCount(static_cast<uint32_t>(sLevel.QuadIndices.size()));
-        CopyMeshLevelQuads(sLevel, skin);
-    }
-    else
-        skin.ReleaseQuadIndices();
+    const uint32_t uiCount = SizeBranchMeshSkin(skin, sLevel, pModel->m_bQuadLeaves);
     // 4.
     const CNode* pParent = GetParentNode();
     const float fParentLength = pParent != nullptr ? pParent->GetLength() : 0.0f;
@@ -348,7 +339,6 @@ void CBranchMeshNode::PlaceMeshRigid(SMeshNodeRecord& sRecord, int k, float fLod
     const OxaVec3 Y = m_matMeshFrame.GetColumn(1);
     const OxaVec3 Z = m_matMeshFrame.GetColumn(2);
     const auto map = [&](const OxaVec3& v) { return X * v.x + Y * v.y + Z * v.z; };
-    const uint64_t uiSelf = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(this));
     // 6.
     m_fLargestRadius = 0.0f;
     for (uint32_t i = 0; i < uiCount; ++i)
@@ -390,20 +380,7 @@ void CBranchMeshNode::PlaceMeshRigid(SMeshNodeRecord& sRecord, int k, float fLod
         v.in_vTexCoords = OxaVec4(m.TexCoord.x, m.TexCoord.y, 0.0f, 0.0f);
         v.SetWindData(afWind);
         v.in_vAnchor = OxaVec4(m_vecPos.x, m_vecPos.y, m_vecPos.z, 0.0f);
-        SSkinVertexData& sData = skin.m_pVertexData[i];
-        sData = SSkinVertexData();
-        sData.vecAux0 = m.TexCoord;
-        sData.vecAmbientOcclusion = OxaVec4(0.0f, 0.0f, 0.0f, 1.0f);
-        sData.vecAux1 = OxaVec2(0.0f, 0.0f);
-        std::fill(sData.afNodeValues0, sData.afNodeValues0 + 3, 0.0f);
-        sData.vecAux2 = m.SecondTexCoord;
-        sData.auiNodeWords[0] = static_cast<uint32_t>(uiSelf);
-        sData.auiNodeWords[1] = static_cast<uint32_t>(uiSelf >> 32);
-        sData.afNodeValues1[0] = 1.0f;
-        sData.vecSavedPosition = P;
-        sData.afNodeValues2[0] = m_vecPos.x;
-        sData.afNodeValues2[1] = m_vecPos.y;
-        sData.afNodeValues2[2] = m_vecPos.z;
+        FillBranchMeshExtra(skin.m_pVertexData[i], m, this, 1.0f, P, m_vecPos, true);
         const float t = i < sLevel.VertexDistances.size() ? sLevel.VertexDistances[i] : 0.0f;
         v.in_vColor = MeshVertexColor(sColors, t, m.VertexColor, m.TexCoord, nullptr);
         box.ExpandToInclude(P);
