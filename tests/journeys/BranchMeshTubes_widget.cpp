@@ -1,8 +1,9 @@
-// A user opens a model whose branches each carry a tube mesh with File > Open: the tubes follow the branches (the
-// view shows geometry where the side of a tube's middle projects, and something else once the mesh generator is
-// hidden).
+// A user opens a model whose trunk carries a tube mesh with File > Open: the tube follows the trunk (the view shows
+// geometry where the side of the tube's middle projects, and something else once the mesh generator is hidden).
 #include "BranchMeshTube.h"
 #include "JourneyFixture.h"
+#include "SampleTreeKit.h"
+#include "document/TreeDocument.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchMeshNode/BranchMeshNode.h"
@@ -17,13 +18,27 @@
 
 using BranchMeshTubesJourney = CJourneyTest;
 
-TEST_F(BranchMeshTubesJourney, TubesFollowTheBranchesTheyStandOn)
+namespace
+{
+// The standing trunk with a tube bent along it, twice as wide as the mesh ("Deformation:Radial scale" 2) so that
+// its side stands clear of the trunk's own skin.
+bool WriteTubeOnTrunkModel(const QString& strPath)
+{
+    CTreeDocument document;
+    CSampleTreeKit kit(SSampleTreeRecipe::Trunk(), document.GetModel());
+    kit.SpreadForViewing();
+    CGenerator* pMeshes = AddBranchMeshes(kit, kit.Trunk());
+    return pMeshes != nullptr && kit.Set(pMeshes, "Deformation:Radial scale", 2.0f) &&
+           document.SaveModelFile(strPath.toStdString());
+}
+} // namespace
+
+TEST_F(BranchMeshTubesJourney, ATubeFollowsTheTrunkItStandsOn)
 {
     const QString strFolder = QCoreApplication::applicationDirPath() + "/../journeys/branch-mesh-tubes";
     QDir().mkpath(strFolder);
     const QString strModel = QFileInfo(strFolder + "/meshes.gvm").absoluteFilePath();
-    std::string strError;
-    ASSERT_TRUE(WriteBranchMeshTreeModelFile(strModel.toStdString(), strError)) << strError;
+    ASSERT_TRUE(WriteTubeOnTrunkModel(strModel)) << strModel.toStdString();
     ChooseFiles({strModel});
     Main().actionOpen->trigger();
     CTreeWindow* pWindow = ActiveTreeWindow();
