@@ -369,3 +369,27 @@ TEST(BranchMeshGeometry, AWeldWithoutBandKeepsOrRemovesTheMesh)
         }
     }
 }
+
+TEST(BranchMeshGeometry, WeldBandsAreTheSameOnOneAndFourThreads)
+{
+    std::vector<uint32_t> avecWords[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        SWeldedTubes tree;
+        ASSERT_TRUE(tree.m_bReady);
+        CScopedThreadCount threads(k == 0 ? 1 : 4);
+        tree.m_kit.ComputeSynchronously();
+        for (const CBranchMeshNode* p : MeshNodes(tree.m_pChildren))
+            for (int nSkin = 0; nSkin < 2; ++nSkin)
+            {
+                const CSkin& skin = p->m_sLod0.m_acSkins[nSkin];
+                const size_t n = skin.m_uiNumVertices * (sizeof(SSkinVertex) / 4);
+                const size_t nAt = avecWords[k].size();
+                avecWords[k].resize(nAt + n);
+                std::memcpy(avecWords[k].data() + nAt, skin.m_pVertices, n * 4);
+                avecWords[k].insert(avecWords[k].end(), skin.m_pIndices, skin.m_pIndices + skin.m_uiNumIndices);
+            }
+    }
+    ASSERT_FALSE(avecWords[0].empty());
+    EXPECT_TRUE(avecWords[0] == avecWords[1]);
+}
