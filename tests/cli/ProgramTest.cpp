@@ -3,6 +3,7 @@
 // tree files, and the batch jobs (export, test data, training data) on sample models written for the run, each
 // with its exit code, its output, the files it leaves and the settings it stores.
 #include "AssimpRunner.h"
+#include "BranchMeshTube.h"
 #include "CappedTrunk.h"
 #include "CgfFileView.h"
 #include "DecalTrunk.h"
@@ -1855,4 +1856,74 @@ TEST_F(ProgramTest, ExportsAMeshDetailSunkIntoTheTrunk)
             fNearest = std::min(fNearest, (p - q).Length());
         EXPECT_LT(fNearest, 1e-4f);
     }
+}
+
+TEST_F(ProgramTest, ExportsTubesBentAlongTheBranches)
+{
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    const QString strModel = m_folder.FilePath("models/meshes.gvm");
+    std::vector<OxaVec3> vecTubes;
+    size_t nTubes = 0;
+    {
+        struct CTubeSysApp : CRayTracingSysApp
+        {
+                OxaProperty* CreateProperty(int nType, OxaPropertyContainer* pOwner, const std::string& strName,
+                                            bool bSaved) override
+                {
+                    return m_rows.CreateProperty(nType, pOwner, strName, bSaved);
+                }
+                CGeneratorGroupSysApp m_rows;
+        } sysApp;
+        CSysAppScope scope(sysApp);
+        std::string strError;
+        ASSERT_TRUE(WriteBranchMeshTreeModelFile(strModel.toStdString(), strError)) << strError;
+        // The same tree computed here: each tube's vertices on its branch's spine plus their radial offsets.
+        CTreeDocument document;
+        CSampleTreeKit kit(SSampleTreeRecipe::Small(), document.GetModel());
+        kit.SpreadForViewing();
+        const CGenerator* pMeshes = AddBranchMeshes(kit, kit.Branches());
+        ASSERT_NE(pMeshes, nullptr);
+        kit.ComputeSynchronously();
+        for (const CNode* p : pMeshes->m_vecNodes)
+        {
+            const auto* pMesh = dynamic_cast<const CBranchMeshNode*>(p);
+            if (pMesh == nullptr || pMesh->m_sLod0.m_acSkins[0].m_uiNumIndices == 0)
+                continue;
+            ASSERT_NE(pMesh->m_pBranchNode, nullptr);
+            ++nTubes;
+            const CSkin& skin = pMesh->m_sLod0.m_acSkins[0];
+            for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+                vecTubes.push_back(skin.m_pVertices[i].in_vPosition.GetXYZ());
+        }
+        ASSERT_GE(nTubes, 2u);
+    }
+    const QString strObj = Out("meshes.obj");
+    const SRun run = Run({"-export", strObj, strModel});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    std::string strError;
+    const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
+    ASSERT_FALSE(vecMeshes.empty()) << strError;
+    // The tubes' faces under their material's name: 8 sides x 8 rings of two triangles each.
+    size_t nTriangles = 0;
+    size_t nPoints = 0;
+    for (const SAssimpMesh& s : vecMeshes)
+    {
+        if (s.strName != "tube")
+            continue;
+        nTriangles += s.vecTriangles.size();
+        // Every point of the file's tubes is a vertex of a tube as computed here (the file is Y up).
+        for (const std::array<float, 3>& a : s.vecPositions)
+        {
+            const OxaVec3 p(a[0], -a[2], a[1]);
+            float fNearest = FLT_MAX;
+            for (const OxaVec3& q : vecTubes)
+                fNearest = std::min(fNearest, (p - q).Length());
+            EXPECT_LT(fNearest, 1e-4f);
+            ++nPoints;
+        }
+    }
+    EXPECT_EQ(nTriangles, nTubes * 128u);
+    EXPECT_GT(nPoints, 0u);
 }

@@ -7,6 +7,7 @@
 #include "generators/Generator.h"
 #include "assets/Assets.h"
 #include "generators/ChildPlacement.h"
+#include "model/AmbientOcclusion.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "oxacommon/MessageCollector.h"
@@ -757,4 +758,181 @@ TEST_F(BranchMeshNodeTest, AnchorFramesFollowTheSpineOfTheBranch)
         }
     }
     m_node.m_pBranchNode = nullptr;
+}
+
+namespace
+{
+// A library mesh of one level over the points (a fan of triangles from the first point), its y extent set.
+int32_t AddPointMesh(CTreeModel& model, const std::vector<OxaVec3>& vecPoints, float fMinY, float fMaxY)
+{
+    std::string strName = "points";
+    CAssets& assets = model.GetAssets();
+    CAssets::SMesh& sMesh = assets.m_asMeshes[static_cast<size_t>(assets.AddMesh(strName, -1))];
+    sMesh.Lods.assign(1, SMeshLod());
+    SMeshLod& sLevel = sMesh.Lods[0];
+    for (const OxaVec3& p : vecPoints)
+    {
+        SMeshVertex& v = sLevel.Vertices.emplace_back();
+        v.Position = p;
+        v.Normal = OxaVec3(0.0f, 0.0f, 1.0f);
+        v.Tangent = OxaVec3(1.0f, 0.0f, 0.0f);
+        v.Binormal = OxaVec3(0.0f, 1.0f, 0.0f);
+        sLevel.VertexDistances.push_back(0.5f);
+    }
+    for (int32_t i = 1; i + 1 < static_cast<int32_t>(vecPoints.size()); ++i)
+        sLevel.Indices.insert(sLevel.Indices.end(), {0, i, i + 1});
+    sLevel.Extents.m_vecMin = OxaVec3(-1.0f, fMinY, -1.0f);
+    sLevel.Extents.m_vecMax = OxaVec3(1.0f, fMaxY, 1.0f);
+    sLevel.OrigExtents = sLevel.Extents;
+    return sMesh.ID;
+}
+
+// A branch whose spine runs straight up +z through the points at the arc lengths, axes A = +x, B = +y, C = +z,
+// normalised positions spread evenly from 0 to 1.
+void StraightSpine(CBranchNode& branch, const std::vector<float>& vecLengths)
+{
+    branch.m_vecSpine.resize(vecLengths.size());
+    for (size_t j = 0; j < vecLengths.size(); ++j)
+    {
+        SFrameVertex& p = branch.m_vecSpine[j];
+        p.m_vecPosition = OxaVec3(0.0f, 0.0f, vecLengths[j]);
+        p.m_fDistance = vecLengths[j];
+        p.m_fT = vecLengths.size() > 1 ? static_cast<float>(j) / static_cast<float>(vecLengths.size() - 1) : 0.0f;
+    }
+}
+} // namespace
+
+TEST_F(BranchMeshNodeTest, DeformationSamplesTheSpineBeforeBetweenAndPastItsPoints)
+{
+    // L = 2 ("Mesh:Scale" 2, not locked to a parent), E = 1, S = 0: s = 2 p.y. Radial offsets p.x L along
+    // X' = A = +x and p.z L along Z' = -B = -y.
+    m_node.m_pPropertyValues[eBranchMeshRecordMeshScale].fValue = 2.0f;
+    m_node.m_pPropertyValues[eBranchMeshRecordDeformationLockToParent].nValue = 0;
+    m_node.m_pPropertyValues[eBranchMeshRecordDeformationRadialScale].fValue = 1.0f;
+    const std::vector<OxaVec3> vecPoints = {OxaVec3(0.1f, 0.0f, 0.0f), OxaVec3(0.0f, -0.5f, 0.1f),
+                                            OxaVec3(0.0f, 0.25f, 0.0f), OxaVec3(0.0f, 1.5f, 0.0f)};
+    m_node.m_nMeshId = AddPointMesh(m_model, vecPoints, 0.0f, 1.0f);
+    m_node.SetState(CNode::c_uiStateValidPosition, true);
+    struct SCase
+    {
+            const char* szName;
+            std::vector<float> vecLengths;
+            OxaVec3 aExpected[4];
+            float afWeight[4];
+    };
+    const SCase asCases[] = {
+        // Two points: the only segment is the last one, never interpolated; weight 1 for every s >= 0.
+        {"two points",
+         {0.0f, 2.0f},
+         {OxaVec3(0.2f, 0.0f, 0.0f), OxaVec3(0.0f, -0.2f, -1.0f), OxaVec3(0.0f, 0.0f, 0.5f), OxaVec3(0.0f, 0.0f, 3.0f)},
+         {1.0f, 0.0f, 1.0f, 1.0f}},
+        // Three points: s = 0.5 falls between the first two and takes their interpolated weight.
+        {"three points",
+         {0.0f, 1.0f, 2.0f},
+         {OxaVec3(0.2f, 0.0f, 0.0f), OxaVec3(0.0f, -0.2f, -1.0f), OxaVec3(0.0f, 0.0f, 0.5f), OxaVec3(0.0f, 0.0f, 3.0f)},
+         {0.0f, 0.0f, 0.25f, 1.0f}},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szName);
+        CBranchNode branch;
+        StraightSpine(branch, sCase.vecLengths);
+        m_node.m_pBranchNode = &branch;
+        m_node.DeformAlongBranch(m_node.m_sLod0, 0, 0.0f);
+        const CSkin& skin = m_node.m_sLod0.m_acSkins[0];
+        ASSERT_EQ(skin.m_uiNumVertices, 4u);
+        EXPECT_FLOAT_EQ(m_node.m_fMeshScale, 2.0f);
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR((skin.m_pVertices[i].in_vPosition.GetXYZ() - sCase.aExpected[i]).Length(), 0.0f, 1e-6f);
+            EXPECT_FLOAT_EQ(skin.m_pVertexData[i].afNodeValues1[0], sCase.afWeight[i]);
+        }
+        // p.y = 0 with S = 0 sits on spine point 0 exactly.
+        const SSkinVertexData& d = skin.m_pVertexData[0];
+        EXPECT_EQ(OxaVec3(d.afNodeValues2[0], d.afNodeValues2[1], d.afNodeValues2[2]).Length(), 0.0f);
+        // The node and mesh frames become spine point 0's mesh frame.
+        ExpectAxes(m_node.m_matMeshFrame, OxaVec3(1, 0, 0), OxaVec3(0, 0, 1), OxaVec3(0, -1, 0));
+        EXPECT_EQ(m_node.m_cCopySkin.m_uiNumVertices, 4u);
+    }
+
+    // Equal minimum and maximum y, a spine without points, a mesh the library does not know: an empty record.
+    CBranchNode branch;
+    StraightSpine(branch, {0.0f, 2.0f});
+    m_node.m_pBranchNode = &branch;
+    m_node.m_nMeshId = AddPointMesh(m_model, vecPoints, 0.5f, 0.5f);
+    m_node.DeformAlongBranch(m_node.m_sLod0, 0, 0.0f);
+    EXPECT_EQ(m_node.m_sLod0.m_acSkins[0].m_uiNumVertices, 0u);
+    m_node.m_nMeshId = AddPointMesh(m_model, vecPoints, 0.0f, 1.0f);
+    branch.m_vecSpine.clear();
+    m_node.m_vecRays.push_back(OxaVec3());
+    m_node.DeformAlongBranch(m_node.m_sLod0, 0, 0.0f);
+    EXPECT_EQ(m_node.m_sLod0.m_acSkins[0].m_uiNumVertices, 0u);
+    EXPECT_TRUE(m_node.m_vecRays.empty());
+    m_node.m_nMeshId = 4711;
+    StraightSpine(branch, {0.0f, 2.0f});
+    m_node.DeformAlongBranch(m_node.m_sLod0, 0, 0.0f);
+    EXPECT_EQ(m_node.m_sLod0.m_acSkins[0].m_uiNumVertices, 0u);
+    m_node.m_pBranchNode = nullptr;
+}
+
+TEST_F(BranchMeshNodeTest, RigidMappingLiftsTheOriginColoursAndLevelsOfDetail)
+{
+    m_node.m_pPropertyValues[eBranchMeshRecordMeshScale].fValue = 2.0f;
+    m_node.m_nMeshId = AddPointMesh(m_model, {OxaVec3(0, 0, 0), OxaVec3(1, 0, 0.5f), OxaVec3(0, 1, -0.25f)}, 0, 1);
+    m_node.m_vecPos = OxaVec3(0.0f, 0.0f, 0.0f);
+    m_node.m_matMeshFrame.SetIdentity();
+    m_node.SetState(CNode::c_uiStateValidPosition, true);
+    // Vertex colours: each channel its value (curves at 1), packed as int(x x 255 + 0.5).
+    m_model.m_bComputeVertexColors = true;
+    m_node.m_pPropertyValues[eBranchMeshRecordVertexColorRedValue].fValue = 0.5f;
+    m_node.m_pPropertyValues[eBranchMeshRecordVertexColorGreenValue].fValue = 0.2f;
+    m_node.m_pPropertyValues[eBranchMeshRecordVertexColorBlueValue].fValue = 1.0f;
+    m_node.PlaceMeshRigid(m_node.m_sLod0, 0, 0.0f);
+    m_model.m_bComputeVertexColors = false;
+    const CSkin& skin = m_node.m_sLod0.m_acSkins[0];
+    ASSERT_EQ(skin.m_uiNumVertices, 3u);
+    const float L = 2.0f;
+    // The vertex at the local origin of a node at the world origin ends 0.001 L above it; its LOD position stays.
+    EXPECT_EQ(skin.m_pVertices[0].in_vPosition.GetXYZ().z, 0.001f * L);
+    EXPECT_EQ(skin.m_pVertices[0].in_vLodData.GetXYZ().Length(), 0.0f);
+    EXPECT_EQ(skin.m_pVertices[1].in_vPosition.GetXYZ().z, 0.5f * L);
+    EXPECT_FLOAT_EQ(m_node.m_afHeightRange[0], -0.25f * L);
+    EXPECT_FLOAT_EQ(m_node.m_afHeightRange[1], 0.5f * L);
+    const uint32_t uiColor = 128u | (51u << 8) | (255u << 16) | (255u << 24);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(skin.m_pVertices[i].in_vColor, uiColor) << i;
+
+    // Levels of detail: level 2 collapsed leaves the main skin's LOD positions, level 1 collapsed sets them to
+    // each vertex's spine point (the node position for a rigid mesh, "Treat as" "Branches").
+    m_node.AllocateLodRecords(3);
+    CSkin& main = m_node.m_sLod0.m_acSkins[0];
+    m_node.m_vecPos = OxaVec3(0.0f, 0.0f, 0.0f);
+    for (uint32_t i = 0; i < 3; ++i)
+        main.m_pVertices[i].in_vLodData = OxaVec4(9.0f, 9.0f, 9.0f, 1.0f);
+    const SVisibilityInfo sInfo;
+    m_node.ComputeLodGeometry(2, true, 0.5f, 1.0f, 1.0f, sInfo, false);
+    EXPECT_TRUE(m_node.IsLodEmpty(2));
+    EXPECT_EQ(main.m_pVertices[1].in_vLodData.x, 9.0f);
+    m_node.ComputeLodGeometry(1, true, 0.5f, 1.0f, 1.0f, sInfo, false);
+    EXPECT_TRUE(m_node.IsLodEmpty(1));
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(main.m_pVertices[i].in_vLodData.GetXYZ().Length(), 0.0f) << i;
+    // Not collapsed: the level is mapped again and shows its own positions.
+    m_node.ComputeLodGeometry(1, false, 0.5f, 1.0f, 1.0f, sInfo, false);
+    EXPECT_FALSE(m_node.IsLodEmpty(1));
+    EXPECT_EQ(m_node.GetLodRecord(1)->m_acSkins[0].m_uiNumVertices, 3u);
+    // A zero first normal leaves every level empty.
+    main.m_pVertices[0].in_vNormal = OxaVec4(0.0f, 0.0f, 0.0f, 0.0f);
+    m_node.ComputeLodGeometry(1, false, 0.5f, 1.0f, 1.0f, sInfo, false);
+    EXPECT_TRUE(m_node.IsLodEmpty(1));
+    m_node.ComputeLodGeometry(0, false, 0.0f, 1.0f, 1.0f, sInfo, false);
+    EXPECT_TRUE(m_node.IsLodEmpty(0));
+
+    // A mesh the library does not know: an empty record, the ray list cleared.
+    m_node.m_nMeshId = 4711;
+    m_node.m_vecRays.push_back(OxaVec3());
+    m_node.PlaceMeshRigid(m_node.m_sLod0, 0, 0.0f);
+    EXPECT_EQ(m_node.m_sLod0.m_acSkins[0].m_uiNumVertices, 0u);
+    EXPECT_TRUE(m_node.m_vecRays.empty());
 }

@@ -21,6 +21,7 @@ class CBranchMeshNode : public TNodeType<CBranchMeshNode, eBranchMeshRecordCount
         static constexpr int32_t c_nMessageNoMesh = 67;
         static constexpr int32_t c_nMessageNoSeasonMaterial = 68;
         static constexpr int32_t c_nMessageAnchorOutOfBounds = 69;
+        static constexpr int32_t c_nMessageVertexEditsLost = 104;
         // ChooseMeshLod's answer when there is no mesh level to use.
         static constexpr int c_nNoMeshLod = -2;
         // Bits of m_uiMeshFlags.
@@ -101,6 +102,32 @@ class CBranchMeshNode : public TNodeType<CBranchMeshNode, eBranchMeshRecordCount
         // Compute stages.
         bool ComputePlacement() override;
         void ComputeGeometry() override;
+        // Level k (0 = full detail) of the node's levels of detail: the mesh mapped again for the level's mesh
+        // index, or collapsed onto the node (fLodPosition is the level's value along the LOD range).
+        void ComputeLodGeometry(int nLevel, bool bRemoved, float fLodPosition, float fStartScale, float fEndScale,
+                                const SVisibilityInfo& sInfo, bool bFlag) override;
+        bool IsLodEmpty(int nLod) const override;
+        // The second pass: the spine wind of level 0, then the children's pass, each child under the ring record
+        // of the branch the mesh follows where the child sits along it.
+        void BuildBones(SBone* pParentBone, bool bFlag, float fValue) override;
+        // The wind of the spines grown below the node, for level k ("Wind:Compute weights from spines").
+        void ComputeWindFromSpines(int nLevel);
+        // The mesh mapped rigidly into the mesh frame at the node position, scaled by L, into the record's mesh
+        // skin for LOD level k (the mesh level the "Dynamic LOD:Mesh index" value at fLodValue picks).
+        void PlaceMeshRigid(SMeshNodeRecord& sRecord, int k, float fLodValue);
+        // The mesh bent along the branch node's spine: each vertex's y picks a spine sample, its x and z become
+        // offsets in the sample's frame.
+        void DeformAlongBranch(SMeshNodeRecord& sRecord, int k, float fLodValue);
+        // The mesh frame of a spine point with axes A, B, C: X' = A, Y' = C, Z' = -B, made by turning the frame a
+        // quarter turn about A with the single-precision cosine of 90 degrees (so Y' = C + cos B, Z' = cos C - B).
+        static OxaMatrix3 SpineMeshFrame(const OxaVec3& A, const OxaVec3& B, const OxaVec3& C);
+        // Cuts the base of the record's mesh away near the parent and replaces it by a band pulled onto the
+        // parent's surface by rays ("Weld:Enabled"); messages 4 to 7 when it fails.
+        void WeldToParent(SMeshNodeRecord& sRecord);
+        static constexpr int32_t c_nMessageWeldKeptRings = 4;
+        static constexpr int32_t c_nMessageWeldKeptDiscs = 5;
+        static constexpr int32_t c_nMessageWeldRemovedRings = 6;
+        static constexpr int32_t c_nMessageWeldRemovedDiscs = 7;
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
                            float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
                            SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override;
@@ -136,6 +163,8 @@ class CBranchMeshNode : public TNodeType<CBranchMeshNode, eBranchMeshRecordCount
                          float fPosition) const override;
         // The "Dynamic LOD:Mesh index" value at x: the node's value through the generator's curve.
         float MeshIndexAt(float x) const;
+        // The curve of record nRecord at x: the node's edit curve over the generator's, fMissing without either.
+        float RecordCurveAt(int nRecord, float x, float fMissing) const;
 
         // A record's value with the node's edit of it.
         float EffectiveFloat(int nRecord) const { return GetNodeEffectiveFloat(*this, nRecord); }
@@ -163,6 +192,12 @@ class CBranchMeshNode : public TNodeType<CBranchMeshNode, eBranchMeshRecordCount
         float m_fGroupFactor = 1.0f;
         float m_fLargestRadius = 0.0f;
         OxaMatrix3 m_matMeshFrame; // the frame the mesh is mapped into: the node frame turned by "Orientation:Rotate"
+        // The last weld: both ring planes (normal, distance: n . p + d = 0), their centres on the mesh axis, the
+        // centres of the mesh's cross-sections cut at them, and the rings' radius (the clearance L x C).
+        OxaVec4 m_avecWeldPlanes[2];
+        OxaVec3 m_avecRingCentres[2];
+        OxaVec3 m_avecSectionCentres[2];
+        float m_fRingRadius = 0.0f;
         uint8_t m_uiMeshFlags = 0;
 
     private:
@@ -181,6 +216,30 @@ class CBranchMeshNode : public TNodeType<CBranchMeshNode, eBranchMeshRecordCount
         bool CastAtMesh(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
                         SSkinVertexData* pData);
         void FreeLodRecords();
+        // The group factor of "Mesh:Adjust size for group": the mesh's height against the tallest mesh of its
+        // material's group, through "Mesh:Group size scale".
+        float ComputeGroupFactor() const;
+        // The colour set-up shared by both mappings and the colour of one mapped vertex.
+        struct SMeshColorSetup
+        {
+                bool m_bCompute = false;    // the model computes vertex colours
+                bool m_bWindColors = false; // wind type 8: the parent's (or the spine's) colour
+                float m_afValue[3] = {0.0f, 0.0f, 0.0f};
+                OxaVec3 m_vecBase; // c0: the parent's colour in the channels offset from it
+                float m_fContribution = 0.0f;
+                bool m_bAdd = false;   // "Vertex Color:Mesh Asset:Style" "Add"
+                bool m_bPaint = false; // the node's vertex-colour paint applies
+                uint32_t m_uiParentColor = 0xFFFFFFFFu;
+        };
+        SMeshColorSetup PrepareMeshColors(bool bMeshContribution) const;
+        uint32_t MeshVertexColor(const SMeshColorSetup& sSetup, float t, const OxaVec3& vecMeshColor,
+                                 const OxaVec2& vecUv, const uint32_t* pSampleColor) const;
+        // Empties the record's skins (and the ray list) for a mapping that finds no mesh.
+        void EmptyMeshRecord(SMeshNodeRecord& sRecord);
+        // The hand vertex edits re-applied to the level's mesh skin (message 104 when they no longer fit).
+        void ApplyMeshVertexEdits(CSkin& skin, int k);
+        // The four-vertex quad skin of the geometry pass.
+        void BuildQuadSkin();
         void ReportNodeMessage(int32_t nMessage) const;
 
         std::unique_ptr<SMeshNodeRecord[]> m_pLods; // levels 1 .. n - 1 (level k is element k - 1)

@@ -427,7 +427,7 @@ OxaMatrix3 CBranchMeshNode::AnchorFrameOnBranch(const SMeshLeafReference& sAncho
         break;
     }
     // The spine point's mesh frame: the mesh's length axis Y along the spine's direction.
-    const OxaMatrix3 matSpine = OxaMatrix3::FromColumns(A, C, B * -1.0f);
+    const OxaMatrix3 matSpine = SpineMeshFrame(A, B, C);
     return MeshAnchorFrameIn(matSpine, sAnchor);
 }
 

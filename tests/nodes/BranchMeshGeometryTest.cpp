@@ -1,0 +1,395 @@
+// Branch meshes with a real mesh on a computed tree: a tapered tube mapped rigidly into the mesh frame of a mesh
+// on the root, and tubes bent along the branches they stand on (each vertex at its spine sample plus its radial
+// offset in the sample's frame), sound by the mesh checker and the same on one and four threads.
+#include "nodes/BranchMeshNode/BranchMeshNode.h"
+#include "BranchMeshTube.h"
+#include "LeafMeshRig.h"
+#include "MeshChecker.h"
+#include "MeshOnMeshTree.h"
+#include "SampleTreeKit.h"
+#include "ScopedThreadCount.h"
+#include "assets/Assets.h"
+#include "assets/MeshRecords.h"
+#include "generators/Generator.h"
+#include "model/TreeModel.h"
+#include "nodes/BranchNode/BranchNode.h"
+#include "oxacommon/MessageCollector.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+std::vector<CBranchMeshNode*> MeshNodes(const CGenerator* pGenerator)
+{
+    std::vector<CBranchMeshNode*> vecNodes;
+    for (CNode* p : pGenerator->m_vecNodes)
+        if (auto* pMesh = dynamic_cast<CBranchMeshNode*>(p); pMesh != nullptr && pMesh->TestState(CNode::c_uiStateValidPosition))
+            vecNodes.push_back(pMesh);
+    return vecNodes;
+}
+
+// The render vertices of every node's mesh skin, word for word.
+std::vector<uint32_t> VertexWords(const std::vector<CBranchMeshNode*>& vecNodes)
+{
+    std::vector<uint32_t> vecWords;
+    for (const CBranchMeshNode* p : vecNodes)
+    {
+        const CSkin& skin = p->m_sLod0.m_acSkins[0];
+        const size_t n = skin.m_uiNumVertices * (sizeof(SSkinVertex) / 4);
+        const size_t nAt = vecWords.size();
+        vecWords.resize(nAt + n);
+        std::memcpy(vecWords.data() + nAt, skin.m_pVertices, n * 4);
+    }
+    return vecWords;
+}
+
+OxaVec3 SpinePoint(const SSkinVertexData& d)
+{
+    return OxaVec3(d.afNodeValues2[0], d.afNodeValues2[1], d.afNodeValues2[2]);
+}
+
+const SMeshLod& TubeLevel(CTreeModel& model, const CBranchMeshNode& node)
+{
+    return model.GetAssets().GetMeshInfo(node.m_nMeshId)->Lods[0];
+}
+
+// A small tree whose branches each carry a tube bent along them.
+struct STubesOnBranches
+{
+        STubesOnBranches() { m_pMeshes = AddBranchMeshes(m_kit, m_kit.Branches()); }
+        CLeafMeshSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+        CSampleTreeKit m_kit{SSampleTreeRecipe::Small()};
+        CGenerator* m_pMeshes = nullptr;
+};
+
+// Where the spine sample at arc length s lies, as the mapping defines it: straight back from the first point
+// before the base, interpolated between two points except on the last segment, straight on from the point
+// before the last on the last segment and from the last point past the end.
+OxaVec3 ExpectedSpinePosition(const std::vector<SFrameVertex>& vecSpine, float s)
+{
+    const size_t M = vecSpine.size();
+    const auto straight = [&](size_t k) {
+        return vecSpine[k].m_vecPosition + vecSpine[k].m_vecAxisC * (s - vecSpine[k].m_fDistance);
+    };
+    if (s < 0.0f)
+        return straight(0);
+    for (size_t j = 1; j < M; ++j)
+    {
+        if (!(s < vecSpine[j].m_fDistance))
+            continue;
+        if (j == M - 1)
+            return straight(M - 2);
+        const float f = (s - vecSpine[j - 1].m_fDistance) / (vecSpine[j].m_fDistance - vecSpine[j - 1].m_fDistance);
+        return vecSpine[j - 1].m_vecPosition + (vecSpine[j].m_vecPosition - vecSpine[j - 1].m_vecPosition) * f;
+    }
+    return straight(M - 1);
+}
+} // namespace
+
+TEST(BranchMeshGeometry, ATubeOnTheRootIsMappedRigidlyIntoItsMeshFrame)
+{
+    CLeafMeshSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    CSampleTreeKit kit{MeshOnMeshRecipe()};
+    const int32_t nTube = AddTubeMesh(kit.Model());
+    ASSERT_GE(UseTubeMaterial(kit, kit.Trunk(), nTube), 0);
+    kit.Set(kit.Trunk(), "Mesh:Scale", 2.0f);
+    struct SCase
+    {
+            const char* szName;
+            float fTurnZ;
+            bool bActualSize;
+    };
+    const SCase asCases[] = {{"as placed", 0.0f, false}, {"a quarter turn about Z", 0.25f, false},
+                             {"actual size 3", 0.0f, true}};
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szName);
+        kit.Set(kit.Trunk(), "Orientation:Rotate:Z", sCase.fTurnZ);
+        kit.Set(kit.Trunk(), "Mesh:Use actual size", sCase.bActualSize ? 1.0f : 0.0f);
+        kit.Model().GetAssets().GetMeshInfo(nTube)->Lods[0].OrigScale = 3.0f;
+        kit.ComputeSynchronously();
+        const std::vector<CBranchMeshNode*> vecNodes = MeshNodes(kit.Trunk());
+        ASSERT_EQ(vecNodes.size(), 1u);
+        const CBranchMeshNode& node = *vecNodes[0];
+        ASSERT_EQ(node.m_pBranchNode, nullptr);
+        const SMeshLod& sLevel = TubeLevel(kit.Model(), node);
+        const CSkin& skin = node.m_sLod0.m_acSkins[0];
+        ASSERT_EQ(skin.m_uiNumVertices, sLevel.Vertices.size());
+        ASSERT_EQ(skin.m_uiNumIndices, sLevel.Indices.size());
+        EXPECT_FALSE(node.m_sLod0.m_bEmpty);
+        // L: "Mesh:Scale" x size scalar (x the actual size), no parent.
+        const float L = 2.0f * node.GetEffectiveSizeScalar() * (sCase.bActualSize ? 3.0f : 1.0f);
+        EXPECT_FLOAT_EQ(node.m_fMeshScale, L);
+        // The mesh frame is the node frame turned about its own Z.
+        const OxaVec3 X = node.m_matMeshFrame.GetColumn(0), Y = node.m_matMeshFrame.GetColumn(1),
+                      Z = node.m_matMeshFrame.GetColumn(2);
+        if (sCase.fTurnZ != 0.0f)
+        {
+            EXPECT_NEAR((X - node.m_matFrame.GetColumn(1)).Length(), 0.0f, 1e-5f);
+            EXPECT_NEAR((Y + node.m_matFrame.GetColumn(0)).Length(), 0.0f, 1e-5f);
+        }
+        float fLow = 1e30f, fHigh = -1e30f;
+        for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        {
+            const SMeshVertex& m = sLevel.Vertices[i];
+            const OxaVec3 P = node.m_vecPos + (X * m.Position.x + Y * m.Position.y + Z * m.Position.z) * L;
+            ASSERT_NEAR((skin.m_pVertices[i].in_vPosition.GetXYZ() - P).Length(), 0.0f, 1e-5f) << i;
+            const OxaVec3 n = X * m.Normal.x + Y * m.Normal.y + Z * m.Normal.z;
+            ASSERT_NEAR((skin.m_pVertices[i].in_vNormal.GetXYZ() - n).Length(), 0.0f, 1e-5f) << i;
+            fLow = std::min(fLow, m.Position.z * L);
+            fHigh = std::max(fHigh, m.Position.z * L);
+        }
+        EXPECT_FLOAT_EQ(node.m_afHeightRange[0], fLow);
+        EXPECT_FLOAT_EQ(node.m_afHeightRange[1], fHigh);
+        EXPECT_NEAR(fHigh, c_fTubeBaseRadius * L, 1e-5f);
+        // The copy skin mirrors the mapping; the table covers every triangle, the base plane is X x Y.
+        EXPECT_EQ(node.m_cCopySkin.m_uiNumVertices, skin.m_uiNumVertices);
+        EXPECT_EQ(node.m_vecTriangles.size(), sLevel.Indices.size() / 3);
+        EXPECT_NEAR((node.m_vecBaseNormal - Cross(X, Y).Normalized()).Length(), 0.0f, 1e-5f);
+        EXPECT_NEAR(node.m_fBaseDistance, -Dot(node.m_vecBaseNormal, node.m_vecPos), 1e-5f);
+        // The quad skin: two triangles over four corners at the local origin.
+        EXPECT_EQ(node.m_cQuadSkin.m_uiNumVertices, 4u);
+        EXPECT_EQ(node.m_cQuadSkin.m_uiNumIndices, 6u);
+        CMeshChecker checker(skin);
+        EXPECT_TRUE(checker.IsSound());
+    }
+}
+
+TEST(BranchMeshGeometry, TubesFollowTheSpinesOfTheirBranches)
+{
+    STubesOnBranches tree;
+    ASSERT_NE(tree.m_pMeshes, nullptr);
+    tree.m_kit.ComputeSynchronously();
+    const std::vector<CBranchMeshNode*> vecNodes = MeshNodes(tree.m_pMeshes);
+    ASSERT_GE(vecNodes.size(), 2u);
+    for (const CBranchMeshNode* p : vecNodes)
+    {
+        SCOPED_TRACE(p->m_uiSeedId);
+        const auto* pBranch = dynamic_cast<const CBranchNode*>(p->m_pBranchNode);
+        ASSERT_NE(pBranch, nullptr);
+        ASSERT_EQ(pBranch, p->GetParentNode()) << "the branch the mesh stands on";
+        // Arc lengths measured along the spine's points from its base.
+        std::vector<SFrameVertex> vecSpine = pBranch->m_vecSpine;
+        ASSERT_GE(vecSpine.size(), 3u);
+        for (size_t j = 1; j < vecSpine.size(); ++j)
+            vecSpine[j].m_fDistance =
+                vecSpine[j - 1].m_fDistance + (vecSpine[j].m_vecPosition - vecSpine[j - 1].m_vecPosition).Length();
+        const SMeshLod& sLevel = TubeLevel(tree.m_kit.Model(), *p);
+        const CSkin& skin = p->m_sLod0.m_acSkins[0];
+        ASSERT_EQ(skin.m_uiNumVertices, sLevel.Vertices.size());
+        // The only mesh of its group: the group size curve at 1. Locked to the parent: L is its length.
+        EXPECT_FLOAT_EQ(p->m_fGroupFactor, 1.0f);
+        const float L = pBranch->GetLength();
+        EXPECT_FLOAT_EQ(p->m_fMeshScale, L);
+        EXPECT_EQ(p->m_fDeformationStart, 0.0f);
+        const float E = sLevel.Extents.m_vecMax.y - sLevel.Extents.m_vecMin.y;
+        for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        {
+            SCOPED_TRACE(i);
+            const OxaVec3& q = sLevel.Vertices[i].Position;
+            const float s = q.y / E * L;
+            const OxaVec3 S = SpinePoint(skin.m_pVertexData[i]);
+            ASSERT_NEAR((S - ExpectedSpinePosition(vecSpine, s)).Length(), 0.0f, 2e-4f * L);
+            // The radial offset: |x, z| x L, across the spine.
+            const OxaVec3 P = skin.m_pVertices[i].in_vPosition.GetXYZ();
+            ASSERT_NEAR((P - S).Length(), std::sqrt(q.x * q.x + q.z * q.z) * L, 1e-4f * L);
+            if (q.y == 0.0f)
+                ASSERT_EQ((S - vecSpine[0].m_vecPosition).Length(), 0.0f)
+                    << "s = 0 sits on the first point";
+            EXPECT_EQ(skin.m_pVertexData[i].afNodeValues1[0] >= 0.0f && skin.m_pVertexData[i].afNodeValues1[0] <= 1.0f,
+                      true);
+        }
+        // Locked to the parent with the group factor 1: the tip ring reaches the branch's end.
+        const OxaVec3 vecTip = SpinePoint(skin.m_pVertexData[skin.m_uiNumVertices - 1]);
+        EXPECT_NEAR((vecTip - vecSpine.back().m_vecPosition).Length(), 0.0f, 1e-3f * L);
+        EXPECT_TRUE(skin.m_uiFlags & SKIN_FLAG_KEEP_VERTEX_ANCHORS);
+        CMeshChecker checker(skin);
+        EXPECT_TRUE(checker.IsSound());
+    }
+
+    // "Deformation:Radial scale" 0 collapses every vertex onto the spine.
+    tree.m_kit.Set(tree.m_pMeshes, "Deformation:Radial scale", 0.0f);
+    tree.m_kit.ComputeSynchronously();
+    for (const CBranchMeshNode* p : MeshNodes(tree.m_pMeshes))
+    {
+        const CSkin& skin = p->m_sLod0.m_acSkins[0];
+        ASSERT_GT(skin.m_uiNumVertices, 0u);
+        for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+            ASSERT_EQ((skin.m_pVertices[i].in_vPosition.GetXYZ() - SpinePoint(skin.m_pVertexData[i])).Length(), 0.0f);
+    }
+}
+
+TEST(BranchMeshGeometry, TubesAreTheSameOnOneAndFourThreads)
+{
+    std::vector<uint32_t> avecWords[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        STubesOnBranches tree;
+        ASSERT_NE(tree.m_pMeshes, nullptr);
+        CScopedThreadCount threads(k == 0 ? 1 : 4);
+        tree.m_kit.ComputeSynchronously();
+        avecWords[k] = VertexWords(MeshNodes(tree.m_pMeshes));
+    }
+    ASSERT_FALSE(avecWords[0].empty());
+    EXPECT_TRUE(avecWords[0] == avecWords[1]);
+}
+
+namespace
+{
+// A tube on the root carrying three tubes on its surface, each turned a quarter about X so that its length axis
+// stands out of the face, welded into the root's tube.
+struct SWeldedTubes
+{
+        SWeldedTubes()
+        {
+            m_pChildren = ShapeMeshOnMesh(m_kit, 3);
+            const int32_t nTube = AddTubeMesh(m_kit.Model());
+            m_bReady = UseTubeMaterial(m_kit, m_kit.Trunk(), nTube) >= 0 &&
+                       UseTubeMaterial(m_kit, m_pChildren, nTube) >= 0;
+            m_kit.Set(m_pChildren, "Orientation:Rotate:X", 0.25f);
+            m_kit.Set(m_pChildren, "Weld:Enabled", 1.0f);
+        }
+        bool Reported(int32_t nId) const
+        {
+            for (const std::vector<SMessageReport>& vecThread : m_pChildren->m_sMessageCollector.m_vecThreadReports)
+                for (const SMessageReport& s : vecThread)
+                    if (s.m_nId == nId)
+                        return true;
+            for (const SMergedMessage& s : m_pChildren->m_sMessageCollector.m_vecMergedMessages)
+                if (s.m_nId == nId && !s.m_setReporters.empty())
+                    return true;
+            return false;
+        }
+        CLeafMeshSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+        CSampleTreeKit m_kit{MeshOnMeshRecipe()};
+        CGenerator* m_pChildren = nullptr;
+        bool m_bReady = false;
+};
+} // namespace
+
+TEST(BranchMeshGeometry, WeldedTubesMeetTheParentSurfaceWithABand)
+{
+    SWeldedTubes tree;
+    ASSERT_TRUE(tree.m_bReady);
+    tree.m_kit.ComputeSynchronously();
+    const std::vector<CBranchMeshNode*> vecBase = MeshNodes(tree.m_kit.Trunk());
+    ASSERT_EQ(vecBase.size(), 1u);
+    CBranchMeshNode& base = *vecBase[0];
+    const std::vector<CBranchMeshNode*> vecNodes = MeshNodes(tree.m_pChildren);
+    ASSERT_EQ(vecNodes.size(), 3u);
+    for (CBranchMeshNode* p : vecNodes)
+    {
+        SCOPED_TRACE(p->m_uiSeedId);
+        EXPECT_TRUE(p->m_uiMeshFlags & CBranchMeshNode::c_uiFlagWeldRan);
+        ASSERT_FALSE(p->m_uiMeshFlags & CBranchMeshNode::c_uiFlagWeldFailed);
+        const float L = p->m_fMeshScale;
+        // With S = D = 0.5 ring 2 is pulled back to 90 % of the way from ring 1 to the node position.
+        const OxaVec3 R1 = p->m_avecRingCentres[0];
+        EXPECT_NEAR((R1 - (p->m_vecPos + p->m_matMeshFrame.GetColumn(1) * (0.05f * L))).Length(), 0.0f, 1e-5f);
+        EXPECT_NEAR((p->m_avecRingCentres[1] - (R1 + (p->m_vecPos - R1) * 0.9f)).Length(), 0.0f, 1e-5f);
+        EXPECT_FLOAT_EQ(p->m_fRingRadius, L * 0.1f);
+        // The first ring of the tube (eight sides: 16 triangles) became the band.
+        EXPECT_EQ(p->m_nRemovedTriangles, 16);
+        const CSkin& skin = p->m_sLod0.m_acSkins[0];
+        const CSkin& band = p->m_sLod0.m_acSkins[1];
+        ASSERT_GT(band.m_uiNumVertices, 0u);
+        ASSERT_GT(band.m_uiNumIndices, 0u);
+        CMeshChecker bandChecker(band);
+        EXPECT_TRUE(bandChecker.IndicesInRange());
+        EXPECT_TRUE(bandChecker.AllFinite());
+        EXPECT_TRUE(bandChecker.WindingConsistent());
+        // Band vertices below ring 1 lie on the base's surface; the others meet the mesh skin's vertices.
+        const OxaVec4& plane = p->m_avecWeldPlanes[0];
+        size_t nBelow = 0;
+        for (uint32_t i = 0; i < band.m_uiNumVertices; ++i)
+        {
+            const OxaVec3 q = band.m_pVertices[i].in_vPosition.GetXYZ();
+            if (Dot(plane.GetXYZ(), q) + plane.w > 1e-5f * L)
+            {
+                ++nBelow;
+                OxaVec3 vecClosest;
+                float fDistance = 0.0f;
+                int nFirst = 0;
+                ASSERT_TRUE(base.FindClosestSurfacePoint(q, vecClosest, fDistance, nFirst));
+                EXPECT_LT(fDistance, 1e-3f * L) << i;
+                continue;
+            }
+            if (Dot(plane.GetXYZ(), q) + plane.w < -1e-5f * L)
+            {
+                float fNearest = FLT_MAX;
+                for (uint32_t j = 0; j < skin.m_uiNumVertices; ++j)
+                    fNearest = std::min(fNearest, (skin.m_pVertices[j].in_vPosition.GetXYZ() - q).Length());
+                EXPECT_LT(fNearest, 1e-6f) << "band vertex " << i << " above ring 1 is a mesh vertex";
+            }
+        }
+        EXPECT_GE(nBelow, 8u);
+        for (uint32_t i = 0; i < band.m_uiNumVertices; ++i)
+            ASSERT_TRUE(std::isfinite(band.m_pVertexData[i].afNodeValues1[0]));
+    }
+    EXPECT_FALSE(tree.Reported(4));
+    EXPECT_FALSE(tree.Reported(5));
+
+    // Segments 3 makes two more cuts between the rings: more band triangles.
+    const size_t nOneSegment = vecNodes[0]->m_sLod0.m_acSkins[1].m_uiNumIndices;
+    tree.m_kit.Set(tree.m_pChildren, "Weld:Geometry:Segments", 3.0f);
+    tree.m_kit.ComputeSynchronously();
+    const std::vector<CBranchMeshNode*> vecCut = MeshNodes(tree.m_pChildren);
+    ASSERT_EQ(vecCut.size(), 3u);
+    EXPECT_GT(vecCut[0]->m_sLod0.m_acSkins[1].m_uiNumIndices, nOneSegment);
+}
+
+TEST(BranchMeshGeometry, AWeldWithoutBandKeepsOrRemovesTheMesh)
+{
+    for (bool bKeep : {true, false})
+    {
+        SCOPED_TRACE(bKeep);
+        SWeldedTubes tree;
+        ASSERT_TRUE(tree.m_bReady);
+        // No triangle fits in a clearance this small.
+        tree.m_kit.Set(tree.m_pChildren, "Weld:Clearance", 1e-6f);
+        tree.m_kit.Set(tree.m_pChildren, "Weld:Keep", bKeep ? 1.0f : 0.0f);
+        tree.m_kit.ComputeSynchronously();
+        EXPECT_EQ(tree.Reported(4), bKeep);
+        EXPECT_EQ(tree.Reported(6), !bKeep);
+        for (CNode* pNode : tree.m_pChildren->m_vecNodes)
+        {
+            const auto* p = dynamic_cast<const CBranchMeshNode*>(pNode);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(p->m_uiMeshFlags & CBranchMeshNode::c_uiFlagWeldFailed);
+            EXPECT_EQ(p->m_sLod0.m_acSkins[1].m_uiNumVertices, 0u);
+            EXPECT_EQ(p->m_sLod0.m_acSkins[0].m_uiNumVertices > 0, bKeep);
+            EXPECT_EQ(p->TestState(CNode::c_uiStateValidPosition), bKeep);
+        }
+    }
+}
+
+TEST(BranchMeshGeometry, WeldBandsAreTheSameOnOneAndFourThreads)
+{
+    std::vector<uint32_t> avecWords[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        SWeldedTubes tree;
+        ASSERT_TRUE(tree.m_bReady);
+        CScopedThreadCount threads(k == 0 ? 1 : 4);
+        tree.m_kit.ComputeSynchronously();
+        for (const CBranchMeshNode* p : MeshNodes(tree.m_pChildren))
+            for (int nSkin = 0; nSkin < 2; ++nSkin)
+            {
+                const CSkin& skin = p->m_sLod0.m_acSkins[nSkin];
+                const size_t n = skin.m_uiNumVertices * (sizeof(SSkinVertex) / 4);
+                const size_t nAt = avecWords[k].size();
+                avecWords[k].resize(nAt + n);
+                std::memcpy(avecWords[k].data() + nAt, skin.m_pVertices, n * 4);
+                avecWords[k].insert(avecWords[k].end(), skin.m_pIndices, skin.m_pIndices + skin.m_uiNumIndices);
+            }
+    }
+    ASSERT_FALSE(avecWords[0].empty());
+    EXPECT_TRUE(avecWords[0] == avecWords[1]);
+}
