@@ -1867,15 +1867,7 @@ TEST_F(ProgramTest, ExportsTubesBentAlongTheBranches)
     std::vector<OxaVec3> vecTubes;
     size_t nTubes = 0;
     {
-        struct CTubeSysApp : CRayTracingSysApp
-        {
-                OxaProperty* CreateProperty(int nType, OxaPropertyContainer* pOwner, const std::string& strName,
-                                            bool bSaved) override
-                {
-                    return m_rows.CreateProperty(nType, pOwner, strName, bSaved);
-                }
-                CGeneratorGroupSysApp m_rows;
-        } sysApp;
+        CSurfaceMeshSysApp sysApp;
         CSysAppScope scope(sysApp);
         std::string strError;
         ASSERT_TRUE(WriteBranchMeshTreeModelFile(strModel.toStdString(), strError)) << strError;
