@@ -1897,12 +1897,12 @@ TEST_F(ProgramTest, ExportsTubesBentAlongTheBranches)
     std::string strError;
     const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
     ASSERT_FALSE(vecMeshes.empty()) << strError;
-    // The tubes' faces under their material's name: 8 sides x 8 rings of two triangles each.
+    // The tubes' faces, each in its node's group named after its generator: 8 sides x 8 rings of two triangles.
     size_t nTriangles = 0;
     size_t nPoints = 0;
     for (const SAssimpMesh& s : vecMeshes)
     {
-        if (s.strName != "tube")
+        if (s.strName != "MeshSG")
             continue;
         nTriangles += s.vecTriangles.size();
         // Every point of the file's tubes is a vertex of a tube as computed here (the file is Y up).
@@ -1916,6 +1916,11 @@ TEST_F(ProgramTest, ExportsTubesBentAlongTheBranches)
             ++nPoints;
         }
     }
-    EXPECT_EQ(nTriangles, nTubes * 128u);
+    EXPECT_EQ(nTriangles, nTubes * 128u) << [&] {
+        std::string strNames;
+        for (const SAssimpMesh& s : vecMeshes)
+            strNames += " \"" + s.strName + "\"";
+        return strNames;
+    }();
     EXPECT_GT(nPoints, 0u);
 }
