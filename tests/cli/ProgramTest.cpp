@@ -68,6 +68,15 @@ struct CSurfaceMeshSysApp : CRayTracingSysApp
         CGeneratorGroupSysApp m_rows;
 };
 
+// The names of the meshes assimp read, for failure messages.
+std::string MeshNames(const std::vector<SAssimpMesh>& vecMeshes)
+{
+    std::string strNames;
+    for (const SAssimpMesh& sMesh : vecMeshes)
+        strNames += sMesh.strName + " ";
+    return strNames;
+}
+
 struct SRun
 {
         int nExitCode = -1; // -2: crashed; -1: did not end within the limit
@@ -1076,9 +1085,7 @@ TEST_F(ProgramTest, SpineModelExportsItsBranchCapFrondsAndBones)
                     return &sMesh;
             return static_cast<const SAssimpMesh*>(nullptr);
         };
-        std::string strNames;
-        for (const SAssimpMesh& sMesh : vecMeshes)
-            strNames += sMesh.strName + " ";
+        const std::string strNames = MeshNames(vecMeshes);
         const SAssimpMesh* pBranch = find("Branch");
         ASSERT_NE(pBranch, nullptr) << strNames;
         EXPECT_NE(find("Cap"), nullptr) << strNames;
@@ -1658,10 +1665,7 @@ TEST_F(ProgramTest, ExportsADecalOnTheTrunksSurface)
     // The decal's faces are its node's object, named after its generator: the grid's 128 triangles.
     const auto itDecal = std::find_if(vecMeshes.begin(), vecMeshes.end(),
                                       [](const SAssimpMesh& s) { return s.strName == "DecalSG"; });
-    std::string strNames;
-    for (const SAssimpMesh& sMesh : vecMeshes)
-        strNames += sMesh.strName + " ";
-    ASSERT_NE(itDecal, vecMeshes.end()) << "no mesh of the decal's material: " << strNames;
+    ASSERT_NE(itDecal, vecMeshes.end()) << "no mesh of the decal's material: " << MeshNames(vecMeshes);
     EXPECT_EQ(itDecal->vecTriangles.size(), 128u);
     OxaBox boxFile, boxHere;
     for (const std::array<float, 3>& a : itDecal->vecPositions)
@@ -1840,12 +1844,7 @@ TEST_F(ProgramTest, ExportsAMeshDetailSunkIntoTheTrunk)
     // the top.
     const auto itDetail = std::find_if(vecMeshes.begin(), vecMeshes.end(),
                                        [](const SAssimpMesh& s) { return s.strName == "Mesh_detailSG"; });
-    ASSERT_NE(itDetail, vecMeshes.end()) << "no mesh of the detail's material among " << [&] {
-        std::string strNames;
-        for (const SAssimpMesh& s : vecMeshes)
-            strNames += " \"" + s.strName + "\"";
-        return strNames;
-    }();
+    ASSERT_NE(itDetail, vecMeshes.end()) << "no mesh of the detail's material among: " << MeshNames(vecMeshes);
     EXPECT_EQ(itDetail->vecTriangles.size(), 112u);
     // Every point of the file's cup is a vertex of the cup as computed here.
     for (const std::array<float, 3>& a : itDetail->vecPositions)
@@ -1916,11 +1915,6 @@ TEST_F(ProgramTest, ExportsTubesBentAlongTheBranches)
             ++nPoints;
         }
     }
-    EXPECT_EQ(nTriangles, nTubes * 128u) << [&] {
-        std::string strNames;
-        for (const SAssimpMesh& s : vecMeshes)
-            strNames += " \"" + s.strName + "\"";
-        return strNames;
-    }();
+    EXPECT_EQ(nTriangles, nTubes * 128u) << MeshNames(vecMeshes);
     EXPECT_GT(nPoints, 0u);
 }

@@ -263,10 +263,7 @@ bool CExportManager::ExportCombined(const std::vector<CTreeModel*>& vecTrees, co
     m_strFilename.clear();
     if (!g_pSysApp->IsBatchMode() && m_pProgressDialog != nullptr)
     {
-        m_pProgressDialog->m_bCloseOnDeactivate = true;
-        m_pProgressDialog->close();
-        delete m_pProgressDialog;
-        m_pProgressDialog = nullptr;
+        CloseProgressWindow();
         g_pSysApp->RequestRedrawAll();
     }
     return bAllWritten;
@@ -591,15 +588,19 @@ void CExportManager::ResetAnimatedModel(CTreeModel& model, const SExportSettings
     }
 }
 
+void CExportManager::CloseProgressWindow()
+{
+    if (m_pProgressDialog == nullptr)
+        return;
+    m_pProgressDialog->m_bCloseOnDeactivate = true;
+    m_pProgressDialog->close();
+    delete m_pProgressDialog;
+    m_pProgressDialog = nullptr;
+}
+
 void CExportManager::Done()
 {
-    if (m_pProgressDialog != nullptr)
-    {
-        m_pProgressDialog->m_bCloseOnDeactivate = true;
-        m_pProgressDialog->close();
-        delete m_pProgressDialog;
-        m_pProgressDialog = nullptr;
-    }
+    CloseProgressWindow();
     if (m_pGeometry && m_pModel != nullptr)
         ResetAnimatedModel(*m_pModel, m_pGeometry->ExportSettings);
     m_pGeometry.reset();

@@ -114,6 +114,8 @@ class CExportManager : public QThread
     private:
         // The progress window on show under the wait cursor; nothing in batch work.
         void ShowProgressWindow();
+        // Closes and frees the progress window, when there is one.
+        void CloseProgressWindow();
         void PrepareGrowth(CTreeModel& model);
         void AddLightmapRectangles(CTreeGeometry& geometry, const CTreeModel* pModel);
         // Puts a growth or timeline-driven wind animation's frame of the model back to the first.
