@@ -29,8 +29,8 @@ using BranchMeshWeldRingsJourney = CJourneyTest;
 
 namespace
 {
-// A tube on the root carrying two tubes standing out of its side, welded with a spread of 0, so every projection
-// ray of the weld is the same ray and the weld fails; "Weld:Keep" keeps the meshes.
+// A tube on the root carrying two tubes turned into its side: the weld's rays, cast back along a mesh's length
+// axis, leave the trunk's surface outwards and miss it, so the weld fails; "Weld:Keep" keeps the meshes.
 bool WriteFailedWeldModel(const QString& strPath)
 {
     CTreeDocument document;
@@ -40,8 +40,8 @@ bool WriteFailedWeldModel(const QString& strPath)
     if (UseTubeMaterial(kit, kit.Trunk(), nTube) < 0 || UseTubeMaterial(kit, pChildren, nTube) < 0)
         return false;
     pChildren->SetName("Welded tubes");
-    return kit.Set(pChildren, "Orientation:Rotate:X", 0.25f) && kit.Set(pChildren, "Weld:Enabled", 1.0f) &&
-           kit.Set(pChildren, "Weld:Keep", 1.0f) && kit.Set(pChildren, "Weld:Geometry:Spread", 0.0f) &&
+    return kit.Set(pChildren, "Orientation:Rotate:X", -0.25f) && kit.Set(pChildren, "Weld:Enabled", 1.0f) &&
+           kit.Set(pChildren, "Weld:Keep", 1.0f) &&
            kit.GetErrors().empty() && document.SaveModelFile(strPath.toStdString());
 }
 

@@ -2,16 +2,20 @@
 // material map by "Tools:Resolution", the mesh and its bake-style stitches handed to the map saving in child
 // order with their baking flags raised for the call only, the progress lines, and the lightmap weight's reset.
 #include "nodes/BranchMeshNode/BranchMeshNode.h"
-#include "RecordingSysApp.h"
+#include "GeneratorGroupSysApp.h"
+#include "TempFolder.h"
+#include "TestPictures.h"
 #include "assets/Assets.h"
 #include "generators/Generator.h"
 #include "geometry/StitchBaking.h"
 #include "model/TreeModel.h"
+#include "nodes/ConversionToolsNode/MaterialFromMaps.h"
 #include "nodes/StitchNode/StitchNode.h"
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/SplineProperty.h"
 
+#include <QColor>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,8 +23,8 @@
 namespace
 {
 // A host whose map saving records what it was given and what the baking state was meanwhile, and answers the
-// file name it is told to (empty: a cancelled dialog).
-class CBakingSysApp : public CRecordingSysApp
+// file name it is told to (empty: a cancelled dialog); it makes list entries' curves as the application does.
+class CBakingSysApp : public CGeneratorGroupSysApp
 {
     public:
         std::string SaveNodeListTextures(const std::vector<CNode*>& vecNodes, float fWidth, float fHeight) override
@@ -34,7 +38,8 @@ class CBakingSysApp : public CRecordingSysApp
             return m_strAnswer;
         }
         bool IsLoadingDocument() override { return m_bLoading; }
-        bool IsRestoringSnapshot() override { return m_bRestoring; }
+        void SelectAssetInPane(int nKind, int nId, bool bFlag) override { m_vecSelected.push_back({nKind, nId}); }
+        void RefreshMaterialPanes() override { ++m_nPaneRefreshes; }
 
         int m_nSaves = 0;
         std::vector<CNode*> m_vecNodes;
@@ -45,7 +50,8 @@ class CBakingSysApp : public CRecordingSysApp
         CBranchMeshNode* m_pMesh = nullptr;
         std::string m_strAnswer;
         bool m_bLoading = false;
-        bool m_bRestoring = false;
+        std::vector<std::pair<int, int>> m_vecSelected;
+        int m_nPaneRefreshes = 0;
 };
 
 class BranchMeshBakingTest : public ::testing::Test
@@ -60,7 +66,7 @@ class BranchMeshBakingTest : public ::testing::Test
             m_pGenerator->AddNode(&m_node);
             m_sysApp.m_pMesh = &m_node;
             // A material whose largest map is 2048 x 1024 (a smaller one before it, a narrower one after it).
-            std::string strName = "bark";
+            std::string strName = "mesh material";
             CAssets& assets = m_model.GetAssets();
             CAssets::SMaterial& sMaterial = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strName, -1))];
             sMaterial.Maps[0].TexSizeX = 512.0f;
@@ -220,4 +226,50 @@ TEST_F(BranchMeshBakingTest, LightmapWeightResetAndDefaultCurve)
     ASSERT_NE(pWeight, nullptr);
     m_node.ResetLightmapWeightProperty(m_pGenerator->GetDerivedProperties());
     EXPECT_FLOAT_EQ(pWeight->m_fValue, 1.0f);
+}
+
+TEST_F(BranchMeshBakingTest, TheBakedMapsBecomeANewMaterialOnTheRenderMaterialList)
+{
+    // The maps the bake wrote, in a folder whose name holds a dot.
+    CTempFolder folder;
+    const QString strSub = QStringLiteral("maps.v2/");
+    for (const char* szName : {"bark.png", "bark_Opacity.png", "bark_NRM.png", "bark_Height.png", "bark_Roughness.png",
+                               "bark_Gloss.png", "bark_SubsurfaceAmount.png"})
+        folder.WriteFile(strSub + QString::fromUtf8(szName), PngBytes(4, 4, QColor(128, 128, 128)));
+    const std::string strBark = folder.FilePathUtf8(strSub + QStringLiteral("bark.png"));
+    CAssets& assets = m_model.GetAssets();
+
+    // A cancelled save makes nothing.
+    const size_t nMaterials = assets.m_asMaterials.size();
+    m_sysApp.m_strAnswer.clear();
+    EXPECT_EQ(m_node.CreateStitchMaterial(), 0);
+    EXPECT_EQ(assets.m_asMaterials.size(), nMaterials);
+    EXPECT_TRUE(m_sysApp.m_vecSelected.empty());
+
+    // From the generator's button: the material goes into the first "Mesh:Render Material" entry, made when the
+    // list has none.
+    m_sysApp.m_strAnswer = strBark;
+    auto* pList = dynamic_cast<OxaMultiProperty*>(GeneratorProperty(eBranchMeshRecordMeshRenderMaterial));
+    ASSERT_NE(pList, nullptr);
+    while (pList->GetEntryCount() > 0)
+        pList->RemoveEntry(0);
+    m_node.PerformAction(GeneratorProperty(eBranchMeshRecordBakeStitchToolsCreateAndAssignNewMaterial),
+                         m_pGenerator->GetDerivedProperties());
+    ASSERT_EQ(assets.m_asMaterials.size(), nMaterials + 1);
+    const CAssets::SMaterial& sMaterial = assets.m_asMaterials.back();
+    EXPECT_EQ(sMaterial.Name, "bark");
+    const auto File = [&](EMaterialChannel e) { return sMaterial.Maps[e].TexFilename; };
+    EXPECT_EQ(File(eChannelColor), strBark);
+    EXPECT_EQ(File(eChannelOpacity), folder.FilePathUtf8(strSub + QStringLiteral("bark_Opacity.png")));
+    EXPECT_EQ(File(eChannelNormal), folder.FilePathUtf8(strSub + QStringLiteral("bark_NRM.png")));
+    EXPECT_EQ(File(eChannelHeight), folder.FilePathUtf8(strSub + QStringLiteral("bark_Height.png")));
+    // Both roughness and gloss: the gloss map wins and the channel is gloss again.
+    EXPECT_EQ(File(eChannelGloss), folder.FilePathUtf8(strSub + QStringLiteral("bark_Gloss.png")));
+    EXPECT_FALSE(sMaterial.Maps[eChannelGloss].TexInvert);
+    EXPECT_EQ(File(eChannelAO), "");
+    ASSERT_EQ(pList->GetEntryCount(), 1);
+    EXPECT_EQ(pList->GetChildProperty(0, 0)->GetInt(), sMaterial.ID);
+    ASSERT_EQ(m_sysApp.m_vecSelected.size(), 1u);
+    EXPECT_EQ(m_sysApp.m_vecSelected[0], std::make_pair(1, sMaterial.ID));
+    EXPECT_EQ(m_sysApp.m_nPaneRefreshes, 1);
 }

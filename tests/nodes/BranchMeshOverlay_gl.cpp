@@ -35,6 +35,7 @@ class BranchMeshOverlay : public CGlContextFixture
             m_node.m_avecRingCentres[0] = OxaVec3(0.0f, 0.0f, 0.0f);
             m_node.m_avecRingCentres[1] = OxaVec3(0.0f, 0.0f, 1.0f);
             m_node.m_fRingRadius = 2.0f;
+            // In generator mode selecting the node selects its generator, which draws the overlay too.
             m_node.SetSelected(true);
         }
         ~BranchMeshOverlay() override { m_node.DeleteNodeEditProperties(); }
@@ -137,9 +138,9 @@ TEST_F(BranchMeshOverlay, RingsOfTheClearanceRadiusWithArrowsRedWhenTheWeldFaile
     EXPECT_EQ(Count(held, red), 0);
     // Nothing for a node that is not selected, nor for a hidden one.
     m_node.m_uiMeshFlags = CBranchMeshNode::c_uiFlagWeldRan | CBranchMeshNode::c_uiFlagWeldFailed;
-    m_node.SetSelected(false);
+    m_pGenerator->SetSelected(false);
     EXPECT_EQ(Count(Draw("not-selected"), red), 0);
-    m_node.SetSelected(true);
+    m_pGenerator->SetSelected(true);
     m_node.SetHidden(true);
     EXPECT_EQ(Count(Draw("hidden"), red), 0);
 }
