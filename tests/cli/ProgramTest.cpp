@@ -1918,3 +1918,68 @@ TEST_F(ProgramTest, ExportsTubesBentAlongTheBranches)
     EXPECT_EQ(nTriangles, nTubes * 128u) << MeshNames(vecMeshes);
     EXPECT_GT(nPoints, 0u);
 }
+
+TEST_F(ProgramTest, ExportsTheWeldBandsOfWeldedMeshes)
+{
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    const QString strModel = m_folder.FilePath("models/welded.gvm");
+    // A tube on the root with two tubes standing out of its side, welded into it.
+    const auto shape = [](CSampleTreeKit& kit) {
+        CGenerator* pChildren = ShapeMeshOnMesh(kit, 2);
+        const int32_t nTube = AddTubeMesh(kit.Model());
+        UseTubeMaterial(kit, kit.Trunk(), nTube);
+        UseTubeMaterial(kit, pChildren, nTube);
+        kit.Set(pChildren, "Orientation:Rotate:X", 0.25f);
+        kit.Set(pChildren, "Weld:Enabled", 1.0f);
+    };
+    size_t nMeshTriangles = 0;
+    std::vector<OxaVec3> vecBand;
+    {
+        CSurfaceMeshSysApp sysApp;
+        CSysAppScope scope(sysApp);
+        std::string strError;
+        ASSERT_TRUE(WriteSampleTreeModelFile(MeshOnMeshRecipe(), strModel.toStdString(), strError, shape)) << strError;
+        // The same tree computed here: its skins' triangles and the band vertices.
+        CTreeDocument document;
+        CSampleTreeKit kit(MeshOnMeshRecipe(), document.GetModel());
+        shape(kit);
+        kit.ComputeSynchronously();
+        for (const CGenerator* pGenerator : kit.Model().m_vecGenerators)
+            for (const CNode* pNode : pGenerator->m_vecNodes)
+                if (const auto* p = dynamic_cast<const CBranchMeshNode*>(pNode))
+                {
+                    nMeshTriangles += p->m_sLod0.m_acSkins[0].m_uiNumIndices / 3;
+                    const CSkin& band = p->m_sLod0.m_acSkins[1];
+                    for (uint32_t i = 0; i < band.m_uiNumVertices; ++i)
+                        vecBand.push_back(band.m_pVertices[i].in_vPosition.GetXYZ());
+                }
+        ASSERT_FALSE(vecBand.empty()) << "no weld band was made";
+    }
+    const QString strObj = Out("welded.obj");
+    const SRun run = Run({"-export", strObj, strModel});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    std::string strError;
+    const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
+    ASSERT_FALSE(vecMeshes.empty()) << strError;
+    size_t nFileTriangles = 0;
+    std::vector<OxaVec3> vecPoints;
+    for (const SAssimpMesh& s : vecMeshes)
+    {
+        nFileTriangles += s.vecTriangles.size();
+        for (const std::array<float, 3>& a : s.vecPositions)
+            vecPoints.emplace_back(a[0], -a[2], a[1]); // the file is Y up
+    }
+    // The meshes and, beyond them, their bands.
+    EXPECT_GT(nFileTriangles, nMeshTriangles) << MeshNames(vecMeshes);
+    // Every band vertex is in the file near where it was computed (the program's compute of the read model places
+    // the band within a hair of this one's).
+    for (const OxaVec3& q : vecBand)
+    {
+        float fNearest = FLT_MAX;
+        for (const OxaVec3& p : vecPoints)
+            fNearest = std::min(fNearest, (p - q).Length());
+        ASSERT_LT(fNearest, 1e-3f);
+    }
+}

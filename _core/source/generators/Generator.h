@@ -382,6 +382,8 @@ class CGenerator : public OxaInput, public CGrovanithBaseObject
         // shape-control pass, read by the branch nodes' shape-control answers); 0 none.
         int32_t m_nShapeControlDepth = 0;
         bool m_bDisabled = false;    // transient: the nodes draw no overlay and build no bones
+        // A mesh of the generator takes its wind from the spines grown below it; set by the nodes' computation.
+        std::atomic<bool> m_bWindFromSpines{false};
         bool m_bNeedsCompute = true; // the nodes need computing
         bool m_bFullRefill = true;   // the nodes re-add every skin at the next buffer build
         // The nodes' geometry changed since the buffers were built; set by the node computation from many

@@ -16,6 +16,7 @@
 #include "tables/CoreTables.h"
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 
 namespace
@@ -358,6 +359,8 @@ void CTreeModel::DrawOverlayPass(const SViewportCamera& sView)
     glEnable(GL_LINE_SMOOTH);
     glLineWidth(1.0f);
     SetShaderTransform(sView);
+    // The nodes draw their overlays down to the deepest level the view draws.
+    m_nOverlayDrawLevel = m_nMaxDrawLevel == INT_MAX ? INT_MAX : m_nMaxDrawLevel + 1;
     if (m_pRootNode != nullptr)
         m_pRootNode->DrawOverlay(true, m_nCurrentLod, 0, &sView);
     DrawForceVertexFrames();

@@ -100,24 +100,6 @@ SMeshSpineSample MeshSpineSample(const std::vector<SFrameVertex>& vecSpine, floa
     const size_t k = M < 2 ? 0 : (j < M ? M - 2 : M - 1);
     return MeshSpineSampleAtPoint(vecSpine[k], s - vecSpine[k].m_fDistance, 1.0f);
 }
-// The spine with its arc lengths and normalised positions: a spine that carries none (every arc length 0) gets them
-// from its points, measured from its base.
-std::vector<SFrameVertex> MeshSpineWithArcLengths(const std::vector<SFrameVertex>& vecSpine)
-{
-    std::vector<SFrameVertex> vecOut = vecSpine;
-    if (vecOut.size() < 2 || vecOut.back().m_fDistance > 0.0f)
-        return vecOut;
-    float fLength = 0.0f;
-    for (size_t j = 0; j < vecOut.size(); ++j)
-    {
-        if (j > 0)
-            fLength += (vecOut[j].m_vecPosition - vecOut[j - 1].m_vecPosition).Length();
-        vecOut[j].m_fDistance = fLength;
-    }
-    for (SFrameVertex& p : vecOut)
-        p.m_fT = fLength > 0.0f ? p.m_fDistance / fLength : 0.0f;
-    return vecOut;
-}
 } // namespace
 
 OxaMatrix3 CBranchMeshNode::SpineMeshFrame(const OxaVec3& A, const OxaVec3& B, const OxaVec3& C)
@@ -154,7 +136,7 @@ void CBranchMeshNode::DeformAlongBranch(SMeshNodeRecord& sRecord, int k, float f
     const float E = sLevel.Extents.m_vecMax.y - sLevel.Extents.m_vecMin.y;
     if (!(E > 0.0f) || pBranch->m_vecSpine.empty())
         return fail();
-    const std::vector<SFrameVertex> vecSpine = MeshSpineWithArcLengths(pBranch->m_vecSpine);
+    const std::vector<SFrameVertex>& vecSpine = pBranch->m_vecSpine;
     // 4.
     m_matMeshFrame = SpineMeshFrame(vecSpine[0].m_vecAxisA, vecSpine[0].m_vecAxisB, vecSpine[0].m_vecAxisC);
     m_matFrame = m_matMeshFrame;

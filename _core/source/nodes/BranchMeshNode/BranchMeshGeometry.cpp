@@ -521,13 +521,6 @@ void CBranchMeshNode::ComputeLodGeometry(int nLevel, bool bRemoved, float fLodPo
     }
 }
 
-void CBranchMeshNode::ComputeWindFromSpines(int /*nLevel*/)
-{
-    // 1. The spines' wind itself is not taken yet: a mesh keeps the wind its mapping gave it.
-    if (GetNodeEffectiveOption(*this, eBranchMeshRecordWindComputeWeightsFromSpines) == 0)
-        return;
-}
-
 void CBranchMeshNode::BuildBones(SBone* pParentBone, bool bFlag, float fValue)
 {
     if (m_pGenerator != nullptr && m_pGenerator->m_bDisabled)

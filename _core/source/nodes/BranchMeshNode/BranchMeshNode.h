@@ -8,8 +8,10 @@
 #include "nodes/core/NodeType.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
+class CBranchNode;
 struct SMeshInfo;
 struct SMeshLeafReference;
 
@@ -84,6 +86,30 @@ class CBranchMeshNode : public TNodeType<CBranchMeshNode, eBranchMeshRecordCount
         void CollectVertexBufferSkins(int nLod, std::vector<CSkin*>& vecSkins, bool bForce) override;
         void AddToGeometry(CTreeGeometry* pGeometry) override;
         int GetBoneAt(uint32_t uiChildSeedId, float fPosition, float fEditOffset) const override;
+        // Vertex frames, the weld's rings with their arrows (red when the weld failed) and, for the node under edit,
+        // the weld's ray list; then the children's overlays.
+        void DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* pView) override;
+        // The weld rings as drawn: two 64-point strips of the ring radius across the mesh's length axis at the ring
+        // centres, and the four connecting lines with their arrow heads (pairs of ends) seen along vecView.
+        void GetWeldRingOverlay(const OxaVec3& vecView, std::vector<OxaVec3> (&avecRings)[2],
+                                std::vector<OxaVec3>& vecLines) const;
+
+        // The bake buttons: at generator level (one selected mesh only), at node level, and the node core's
+        // "Common:Clear node edits".
+        void PerformAction(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) override;
+        bool IsActionTarget(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) const override;
+        void OnPropertyAction(OxaProperty* pProperty) override;
+        bool IsActionProperty(OxaProperty* pProperty) override;
+        // The size the stitches bake at: the material's largest map by "Tools:Resolution"; (0, 0) without maps.
+        void GetStitchBakeSize(float& fWidth, float& fHeight) const;
+        // Bakes the node and the stitches below it in bake style into maps the user names; the chosen file name,
+        // empty when cancelled or when nothing could be baked.
+        std::string BakeStitchMaps();
+        // Bakes and makes a library material of the written maps; its ID, 0 when nothing was baked, -1 when the
+        // material could not be made.
+        int32_t CreateStitchMaterial();
+        void ResetLightmapScalars() override;
+        void ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties) override;
         // The buffer kind "Wind:Apply" chooses: 15 for a mesh that keeps still, 0 for one that sways as a branch.
         int32_t GetBufferKind() const;
         // The material the node is drawn and exported in: the render material once one is set, else its own.
@@ -112,6 +138,8 @@ class CBranchMeshNode : public TNodeType<CBranchMeshNode, eBranchMeshRecordCount
         void BuildBones(SBone* pParentBone, bool bFlag, float fValue) override;
         // The wind of the spines grown below the node, for level k ("Wind:Compute weights from spines").
         void ComputeWindFromSpines(int nLevel);
+        // Appends the node when it is a "Spine only" branch, then the same for its children, depth first.
+        static void CollectWindSpineBranches(CNode* pNode, std::vector<CBranchNode*>& vecBranches);
         // The mesh mapped rigidly into the mesh frame at the node position, scaled by L, into the record's mesh
         // skin for LOD level k (the mesh level the "Dynamic LOD:Mesh index" value at fLodValue picks).
         void PlaceMeshRigid(SMeshNodeRecord& sRecord, int k, float fLodValue);

@@ -61,12 +61,15 @@ void CBranchMeshNode::AddToVertexBuffer(int nNodeIndex, int nLod, int nSlot, int
     // 3 to 5.
     const int32_t nKind = GetBufferKind();
     const uint32_t uiMaterial = static_cast<uint32_t>(GetDrawnMaterial());
+    // The buffer's tag is the row the material came from, so a pick in the view finds the row to show.
+    const int32_t nMaterialRow =
+        m_nRenderMaterialId > 0 ? eBranchMeshRecordMeshRenderMaterial : eBranchMeshRecordMeshMaterial;
     const OxaBox& box = GetBoundingBox();
     for (int i : {SMeshNodeRecord::c_nMeshSkin, SMeshNodeRecord::c_nWeldSkin})
     {
         CSkin& skin = pRecord->m_acSkins[i];
         skin.m_cBounds = box;
-        m_pGenerator->AddSkinToVertexBuffer(nKind, nNodeIndex, i, nLod, nSlot, uiMaterial, &skin,
+        m_pGenerator->AddSkinToVertexBuffer(nKind, nNodeIndex, nMaterialRow, nLod, nSlot, uiMaterial, &skin,
                                             i == SMeshNodeRecord::c_nMeshSkin ? m_nRemovedTriangles : 0, 0, 0);
     }
     SetState(c_uiStateInVertexBuffer, true);
@@ -114,13 +117,26 @@ void CBranchMeshNode::AddToGeometry(CTreeGeometry* pGeometry)
     SMeshNodeRecord* pRecord = GetLodRecord(pGeometry->CurrentLod);
     if (pRecord == nullptr || pRecord->m_bEmpty)
         return;
-    // 4. The bones of the branch the mesh stands on.
+    // 4. Bent along a branch, each vertex takes the branch's bone where its spine sample lies (the weight of its
+    // extra record); otherwise the whole mesh hangs on the parent's bone where the node sits.
     if (GetParentNode() != nullptr)
     {
         const float fEdit = GetPlacementOffset(ePlacementEditPosition);
         const int32_t nBone = GetBoneAt(m_uiSeedId, m_fAbsoluteStartPercent + fEdit, fEdit);
         for (int i : {SMeshNodeRecord::c_nMeshSkin, SMeshNodeRecord::c_nWeldSkin})
-            pRecord->m_acSkins[i].SetAllBoneIds(nBone);
+        {
+            CSkin& skin = pRecord->m_acSkins[i];
+            if (m_pBranchNode == nullptr)
+            {
+                skin.SetAllBoneIds(nBone);
+                continue;
+            }
+            for (uint32_t v = 0; v < skin.m_uiNumVertices; ++v)
+            {
+                SSkinVertexData& sData = skin.m_pVertexData[v];
+                sData.nBoneId = m_pBranchNode->GetBoneAt(m_uiSeedId, sData.afNodeValues1[0], 0.0f);
+            }
+        }
     }
     // 5.
     addItem(pRecord->m_acSkins[SMeshNodeRecord::c_nMeshSkin], SMeshNodeRecord::c_nMeshSkin, GetDrawnMaterial());

@@ -253,6 +253,9 @@ bool CBranchNode::ComputePlacement()
     if (TestState(c_uiStateValidPosition))
         ApplyFreehandBends();
     Droop();
+    // Every pass above may move points: the arc lengths and normalised positions are measured once they stand,
+    // for the queries that read distances along the spine (a mesh bent along the branch, its anchors).
+    AssignSpineDistances(m_vecSpine);
 
     OxaBox box;
     for (const SFrameVertex& sPoint : m_vecSpine)

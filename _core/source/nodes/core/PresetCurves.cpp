@@ -109,3 +109,14 @@ void CopyPresetInt(const std::vector<OxaProperty*>& vecProperties, const char* s
             pTarget->SetClampedInt(nValue);
     }
 }
+
+void ResetLightmapWeightPreset(const std::vector<OxaProperty*>& vecProperties)
+{
+    CSplineProperty* pWeight = FindPresetCurve(vecProperties, "Lightmap:Weight");
+    if (pWeight == nullptr)
+        return;
+    const float fOne = 1.0f;
+    WritePresetValues(pWeight, &fOne, nullptr);
+    ResetPresetParentCurveFlatOne(*pWeight);
+    SetPresetCurve(PresetProfile(*pWeight), {{0, 1, 1, 0, 0}, {1, 0.5f, 1, 0, 0}});
+}

@@ -38,6 +38,9 @@ void SetPresetClampedInt(OxaProperty* pProperty, int nValue);
 void ResetPresetParentCurveFlatOne(CSplineProperty& curve);
 // Every parent curve dropped but one, flat at 1.
 void SetPresetSingleParentCurveFlatOne(CSplineProperty& curve);
+// The default of a "Lightmap:Weight" row in the list: value 1, its parent curve flat at 1 and its profile falling
+// from 1 at the base to 0.5 at the tip. Nothing without the row.
+void ResetLightmapWeightPreset(const std::vector<OxaProperty*>& vecProperties);
 
 // Carrying older rows into newer ones (the legacy upgrades of model files), by row name. Nothing when the source
 // row is missing; a target that is missing, of another kind or the source itself is skipped.

@@ -9,6 +9,7 @@
 #include "oxacommon/OxaVector.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,9 @@ class CVertexEditor
         std::vector<OxaVec3> m_vecMoves;       // tangent, binormal and normal components
         std::vector<OxaMatrix3> m_vecRotations;
         std::vector<SVertexRigRecord> m_vecRigRecords;
+        // The branch nodes the assignments name, by node GUID, as the spine wind last found them among its
+        // candidates (borrowed; checked against the candidates before each use). Not saved.
+        std::map<SGuid, CNode*, SGuidByteLess> m_mapRigBranches;
         std::vector<uint64_t> m_vecCustomRecords; // kept for the editing tools; not one per vertex
         std::vector<uint8_t> m_vecDeleted;        // 1: removed by hand, the node leaves the vertex out
         // Feature points placed by hand on a branch skin, (u, t) each; the deleted mask of the first is at
