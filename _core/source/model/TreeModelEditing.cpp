@@ -204,12 +204,14 @@ void CTreeModel::SetHandDrawnHoverObject(OxaDisplayObject* pObject)
 
 void CTreeModel::AddControlPoint(CControlPoint* pPoint)
 {
-    OxaDisplaySystem* pView = g_pSysApp->GetActiveDisplaySystem();
-    if (pView == nullptr || pPoint == nullptr)
+    if (pPoint == nullptr)
         return;
+    // The point's first update writes its edit into the owner without asking for another compute.
+    pPoint->m_bJustAdded = true;
     pPoint->m_bRegistered = true;
     m_vecControlPoints.push_back(pPoint);
-    pView->AddDisplayObject(pPoint);
+    if (OxaDisplaySystem* pView = g_pSysApp->GetActiveDisplaySystem(); pView != nullptr)
+        pView->AddDisplayObject(pPoint);
 }
 
 void CTreeModel::RequestControlPointInsert(CNode* pNode, int32_t nPosition)
