@@ -1,6 +1,7 @@
 // CControlPoint: how a hand-drawn spine's control points follow and edit their owner's record, keep their
 // handles in line, are selected, show their rows, run their commands and are dragged onto a mesh.
 #include "ControlPointSequence.h"
+#include "RayTracingSysApp.h"
 #include "RecordingSysApp.h"
 #include "SharedHelpers.h"
 #include "TestSkin.h"
@@ -472,7 +473,7 @@ class MeshControlPoints : public ::testing::Test
         }
         CControlPoint& Point(size_t i) { return (*m_pPoints)[i]; }
 
-        CRecordingSysApp m_sysApp;
+        CRayTracingSysApp m_sysApp; // a real ray tracer behind the casts
         CSysAppScope m_scope;
         CTreeModel m_model;
         CGenerator m_generator;

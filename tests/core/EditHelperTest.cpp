@@ -125,8 +125,8 @@ class CEditHelperCountingNode : public CBranchNode
 TEST_F(EditHelper, ADragPendsItsWholeEditSinceItsStart)
 {
     CEditHelperCountingNode node;
-    m_editor.m_pNode = &node;
     m_editor.PlaceEditHelper(&m_helper); // turned 60 degrees about Z by the selection's frames
+    m_editor.m_pNode = &node;            // the skin's node (placing would read its skin again)
     m_sysApp.Clear();
     m_helper.FinishManipulation(); // the drag starts: its one undo step
     const OxaVec3 vecStart = m_helper.GetTranslation();

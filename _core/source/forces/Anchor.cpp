@@ -141,11 +141,11 @@ CAnchor* CAnchor::CreateFor(CNode* pNode, CTreeModel* pModel)
     pAnchor->m_bShow = true;
     pAnchor->m_pTarget = pNode;
     pAnchor->PlaceOnTarget();
-    pAnchor->m_bBusy = false;
-    pAnchor->m_bShow = false;
     OxaMatrix4 matLocal;
     if (pAnchor->GetMatrix(matLocal) != nullptr)
         pAnchor->SetWorldMatrix(matLocal); // under the identity: the handle has no display parent yet
+    pAnchor->m_bBusy = false;
+    pAnchor->m_bShow = false;
     return pAnchor;
 }
 
@@ -161,8 +161,10 @@ void CAnchor::PlaceOnTarget()
     for (int i = 0; i < 3; ++i)
         m_afOffsets[i] = ReadAnchorRow(*m_pTarget, c_aszAnchorOffsetRows[i]);
     SetRotation(m_pTarget->m_matFrame.GetAxisAngle());
-    // The placement's own change pass runs now, while busy: following the node is no edit of it.
+    // The placement's change pass and matrix update run now, while busy: following the node is no edit of it.
     RunChangePass();
+    OxaMatrix4 matLocal;
+    GetMatrix(matLocal);
     m_bBusy = bWasBusy;
 }
 
@@ -299,6 +301,8 @@ void CAnchor::DragStitch(const OxaVec3& vecPosition)
     const OxaMatrix3 F = AnchorPlacementFrame(*m_pTarget);
     AddToAnchorOffset(C - m_pTarget->GetPosition(), F);
     pStitch->m_vStitchPoint = C;
+    // A few steps back down the parent, each centred: the stitch follows the branch's own direction there.
+    pStitch->CenterInParentMesh(4, dir, dir);
     OxaMatrix3 G;
     RotationBetweenVectors(dir, OxaVec3(0.0f, 0.0f, 1.0f), G);
     WriteAnchorRotation(*m_pTarget, MultiplyMatrix3x3(InverseOfFrame(F), G));

@@ -23,9 +23,10 @@ OxaVec3 ControlPointDirection(const OxaVec3& d)
     return fLength != 0.0f ? d / fLength : d;
 }
 
+// A usable position: finite, and not at the end of the float range, where the translation rows clamp infinity.
 bool IsFinitePosition(const OxaVec3& v)
 {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    return std::fabs(v.x) < 1e30f && std::fabs(v.y) < 1e30f && std::fabs(v.z) < 1e30f;
 }
 } // namespace
 
@@ -48,6 +49,8 @@ CControlPoint::CControlPoint()
     m_pToolAlign = action("Tools:Align");
     m_pFitToMesh = action("Tools:Fit to mesh");
     CreateTransformProperties(true, true);
+    // The rows' first values are no edits: without this the first read would hand the default style to the owner.
+    RunChangePass();
 }
 
 SGuid CControlPoint::GetClassGuid() const
@@ -180,8 +183,11 @@ void CControlPoint::PlacePartnerOpposite(bool bOwnDistance)
     const OxaVec3 H = GetTranslation();
     const OxaVec3 d = ControlPointDirection(M - H);
     const float r = bOwnDistance ? (H - M).Length() : (pPartner->GetTranslation() - M).Length();
+    // The flag keeps the partner's own update (run inside SetTranslation) from applying the style back onto this
+    // handle; it lives only for that update, which may also end early within its tolerance.
     pPartner->m_bSetByPartner = true;
     pPartner->SetTranslation(M + d * r);
+    pPartner->m_bSetByPartner = false;
 }
 
 void CControlPoint::ApplyLinearStyle()
