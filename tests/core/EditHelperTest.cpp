@@ -147,7 +147,12 @@ TEST_F(EditHelper, ADragPendsItsWholeEditSinceItsStart)
 
 TEST_F(EditHelper, TheInspectorNamesSeveralVerticesAndAMissingMesh)
 {
+    // Placed on one vertex; a second one joins the selection before the drag moves the helper.
+    m_editor.m_vecStates[0].bSelected = false;
+    m_editor.UpdateSoftSelection(false);
     m_editor.PlaceEditHelper(&m_helper);
+    ASSERT_NE(m_editor.m_strInfoText, "Multiple");
+    m_editor.m_vecStates[0].bSelected = true;
     m_helper.SetTranslation(OxaVec3(9, 9, 9));
     EXPECT_EQ(m_editor.m_strInfoText, "Multiple");
     EXPECT_EQ(m_editor.m_strDetailText, "Select a single vertex to see its values.");
@@ -156,7 +161,7 @@ TEST_F(EditHelper, TheInspectorNamesSeveralVerticesAndAMissingMesh)
     m_helper.SetTranslation(OxaVec3(8, 8, 8));
     EXPECT_EQ(m_editor.m_strInfoText, "Invalid selection");
     EXPECT_EQ(m_editor.m_strDetailText, "Missing mesh");
-    ExpectNear(m_editor.m_vecLiveMove, OxaVec3(6, 7, 8)); // the move is still stored
+    ExpectNear(m_editor.m_vecLiveMove, OxaVec3(5, 6, 8)); // the move is still stored
 }
 
 TEST_F(EditHelper, AWhiteVertexPrintsItsPackedColour)

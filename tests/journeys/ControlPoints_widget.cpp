@@ -138,6 +138,12 @@ TEST_F(ControlPointsJourney, SpritesShowThePointsAndSelectNextMovesTheSelection)
     SaveStep("4-point-6-selected", next);
     expectSprites(next, {eGreen, eLightGreen, eLightGreen, eGreen, eLightGreen, eYellow, eYellow});
 
+    // The points go as an owner lets them go: deselected (the pane lets their rows go), then out of the model and
+    // the view, then deleted.
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i].SetSelected(false);
+    pWindow->RefreshProperties();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FindRow(*pPane, "Style", "Settings") == nullptr; }, 10000));
     points.Release();
     g_pSysApp->RequestRedrawAll();
     ASSERT_TRUE(WaitUntilSettled());
