@@ -125,6 +125,7 @@ class ControlPoints : public ::testing::Test
     protected:
         ControlPoints() : m_scope(m_sysApp), m_generator(&m_model)
         {
+            m_sysApp.SetActiveDisplaySystem(&m_view);
             m_owner.m_pGenerator = &m_generator;
             m_owner.LinkTo(&m_parent, true);
         }
@@ -153,6 +154,7 @@ class ControlPoints : public ::testing::Test
         }
 
         CControlPointSysApp m_sysApp;
+        CControlPointView m_view;
         CSysAppScope m_scope;
         CTreeModel m_model;
         CGenerator m_generator;
@@ -457,6 +459,7 @@ class MeshControlPoints : public ::testing::Test
     protected:
         MeshControlPoints() : m_scope(m_sysApp), m_generator(&m_model)
         {
+            m_sysApp.SetActiveDisplaySystem(&m_view);
             m_owner.m_pGenerator = &m_generator;
             m_owner.LinkTo(&m_parent, true);
             // A main point 0.3 off the axis, its handles along the axis.
@@ -474,6 +477,7 @@ class MeshControlPoints : public ::testing::Test
         CControlPoint& Point(size_t i) { return (*m_pPoints)[i]; }
 
         CRayTracingSysApp m_sysApp; // a real ray tracer behind the casts
+        CControlPointView m_view;
         CSysAppScope m_scope;
         CTreeModel m_model;
         CGenerator m_generator;

@@ -4,6 +4,7 @@
 // roles (main point every third index) and links. The test owns the points; Release takes them out of the model
 // and the active view first.
 #include "forces/ControlPoint.h"
+#include "oxacommon/OxaDisplaySystem.h"
 
 #include <memory>
 #include <vector>
@@ -11,10 +12,18 @@
 class CNode;
 class CTreeModel;
 
+// The smallest active view: the model lists control points only while a view shows them.
+class CControlPointView : public OxaDisplaySystem
+{
+    public:
+        SGuid GetClassGuid() const override { return SGuid(); }
+        std::string GetClassName() const override { return "ControlPointView"; }
+};
+
 class CControlPointSequence
 {
     public:
-        // vecPositions.size() must be 3k + 1. Without a model the points are not listed.
+        // vecPositions.size() must be 3k + 1. Without a model (or an active view) the points are not listed.
         CControlPointSequence(CNode* pOwner, CTreeModel* pModel, const std::vector<OxaVec3>& vecPositions);
         ~CControlPointSequence();
         CControlPointSequence(const CControlPointSequence&) = delete;

@@ -204,14 +204,14 @@ void CTreeModel::SetHandDrawnHoverObject(OxaDisplayObject* pObject)
 
 void CTreeModel::AddControlPoint(CControlPoint* pPoint)
 {
-    if (pPoint == nullptr)
+    OxaDisplaySystem* pView = g_pSysApp->GetActiveDisplaySystem();
+    if (pView == nullptr || pPoint == nullptr)
         return;
     // The point's first update writes its edit into the owner without asking for another compute.
     pPoint->m_bJustAdded = true;
     pPoint->m_bRegistered = true;
     m_vecControlPoints.push_back(pPoint);
-    if (OxaDisplaySystem* pView = g_pSysApp->GetActiveDisplaySystem(); pView != nullptr)
-        pView->AddDisplayObject(pPoint);
+    pView->AddDisplayObject(pPoint);
 }
 
 void CTreeModel::RequestControlPointInsert(CNode* pNode, int32_t nPosition)
