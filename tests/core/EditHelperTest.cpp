@@ -3,6 +3,7 @@
 #include "RecordingSysApp.h"
 #include "SharedHelpers.h"
 #include "TestSkin.h"
+#include "nodes/BranchNode/BranchNode.h"
 #include "nodes/core/VertexEditor.h"
 
 #include <cmath>
@@ -109,4 +110,65 @@ TEST_F(EditHelper, SingleSelectedVertexShowsItsValuesWhileDragged)
     m_editor.PlaceEditHelper(&m_helper);
     m_helper.SetTranslation(OxaVec3(4, 2, 0));
     EXPECT_EQ(m_editor.m_strDetailText.rfind("position: 3, 2, 0\nuv: 0, 0\n", 0), 0u);
+}
+
+namespace
+{
+class CEditHelperCountingNode : public CBranchNode
+{
+    public:
+        void InvalidateGeometry() override { ++m_nDirtyMarks; }
+        int m_nDirtyMarks = 0;
+};
+} // namespace
+
+TEST_F(EditHelper, ADragPendsItsWholeEditSinceItsStart)
+{
+    CEditHelperCountingNode node;
+    m_editor.PlaceEditHelper(&m_helper); // turned 60 degrees about Z by the selection's frames
+    m_editor.m_pNode = &node;            // the skin's node (placing would read its skin again)
+    m_sysApp.Clear();
+    m_helper.FinishManipulation(); // the drag starts: its one undo step
+    const OxaVec3 vecStart = m_helper.GetTranslation();
+    m_helper.SetTranslation(vecStart + OxaVec3(1, 0, 0));
+    m_helper.SetTranslation(vecStart);
+    ExpectNear(m_editor.m_vecLiveMove, OxaVec3(0, 0, 0));
+    // A 30 degree turn about Z on top of the placed orientation pends 30 degrees about Z.
+    m_helper.SetRotation(OxaVec4(0, 0, 1, 90));
+    ExpectAxisAngleNear(m_editor.m_vecLiveRotation, OxaVec4(0, 0, 1, 30));
+    const auto vecUndo = m_sysApp.GetUndoSteps();
+    ASSERT_EQ(vecUndo.size(), 1u);
+    EXPECT_EQ(vecUndo[0].m_strDescription, "Vertex move");
+    EXPECT_EQ(vecUndo[0].m_pObject, &node);
+    EXPECT_GE(node.m_nDirtyMarks, 3) << "every update marks the node";
+    EXPECT_FALSE(m_sysApp.GetPropertyBarRefreshes().empty());
+    m_editor.m_pNode = nullptr;
+}
+
+TEST_F(EditHelper, TheInspectorNamesSeveralVerticesAndAMissingMesh)
+{
+    // Placed on one vertex; a second one joins the selection before the drag moves the helper.
+    m_editor.m_vecStates[0].bSelected = false;
+    m_editor.UpdateSoftSelection(false);
+    m_editor.PlaceEditHelper(&m_helper);
+    ASSERT_NE(m_editor.m_strInfoText, "Multiple");
+    m_editor.m_vecStates[0].bSelected = true;
+    m_helper.SetTranslation(OxaVec3(9, 9, 9));
+    EXPECT_EQ(m_editor.m_strInfoText, "Multiple");
+    EXPECT_EQ(m_editor.m_strDetailText, "Select a single vertex to see its values.");
+
+    m_editor.m_pSkin = nullptr;
+    m_helper.SetTranslation(OxaVec3(8, 8, 8));
+    EXPECT_EQ(m_editor.m_strInfoText, "Invalid selection");
+    EXPECT_EQ(m_editor.m_strDetailText, "Missing mesh");
+    ExpectNear(m_editor.m_vecLiveMove, OxaVec3(5, 6, 8)); // the move is still stored
+}
+
+TEST_F(EditHelper, AWhiteVertexPrintsItsPackedColour)
+{
+    m_skin.Vertex(1).in_vColor = 0xffffffffu;
+    m_editor.m_vecStates[0].bSelected = false;
+    m_editor.PlaceEditHelper(&m_helper);
+    m_helper.SetTranslation(OxaVec3(4, 2, 0));
+    EXPECT_NE(m_editor.m_strDetailText.find("color: ffffffff\n"), std::string::npos) << m_editor.m_strDetailText;
 }

@@ -468,6 +468,24 @@ int main(int argc, char** argv)
              }
          })},
         {"dot.png", SoftDisc(32, [](double r) { return (0.9 - r) * 12.0; })},
+        // A hand-drawn spine's control point in the 3D view, tinted by its state: a white disc in a dark rim, so
+        // that it reads on pale bark and on the sky alike.
+        {"ControlPoint.png", Paint(32, 32, [&](QPainter& p) {
+             p.setBrush(QColor(24, 24, 24));
+             p.drawEllipse(QPointF(0, 0), 0.92, 0.92);
+             p.setBrush(white);
+             p.drawEllipse(QPointF(0, 0), 0.7, 0.7);
+         })},
+        // The pen tip while drawing by hand: a white ring in a dark rim around a small centre dot.
+        {"ControlPointHandDraw.png", Paint(64, 64, [&](QPainter& p) {
+             p.setPen(Pen(QColor(24, 24, 24), 0.2));
+             p.drawEllipse(QPointF(0, 0), 0.8, 0.8);
+             p.setPen(Pen(white, 0.1));
+             p.drawEllipse(QPointF(0, 0), 0.8, 0.8);
+             p.setPen(Qt::NoPen);
+             p.setBrush(white);
+             p.drawEllipse(QPointF(0, 0), 0.16, 0.16);
+         })},
         // The box plate, opaque so that its tint shows as the box colour.
         {"generator_blank.tga", Paint(64, 64, [&](QPainter& p) {
              p.setBrush(white);

@@ -4,6 +4,8 @@
 #include "nodes/core/VertexEditor.h"
 #include "oxacommon/OxaSysApp.h"
 
+#include <algorithm>
+
 class CEditHelperDef
 {
     public:
@@ -54,15 +56,34 @@ CVertexEditor* CEditHelper::GetVertexEditor() const
 void CEditHelper::UpdateChildren(bool bFromParent)
 {
     CVertexEditor* pEditor = m_pDef->m_pEditor;
-    if (!pEditor || pEditor->m_bPlacing)
+    if (!pEditor)
         return;
-
-    pEditor->m_vecLiveMove = GetTranslation() - m_pDef->m_vecStartTranslation;
-    OxaMatrix3 matStartInverse = RotationMatrix(m_pDef->m_vecStartRotation);
-    matStartInverse.Invert();
-    pEditor->m_vecLiveRotation = MultiplyMatrix3x3(RotationMatrix(GetRotation()), matStartInverse).GetAxisAngle();
-    pEditor->m_bEdited = true;
-    pEditor->UpdateDetailText();
+    if (!pEditor->m_bPlacing)
+    {
+        // The whole edit since the drag started, so moving back to the start leaves no move behind.
+        pEditor->m_vecLiveMove = GetTranslation() - m_pDef->m_vecStartTranslation;
+        OxaMatrix3 matStartInverse = RotationMatrix(m_pDef->m_vecStartRotation);
+        matStartInverse.Invert();
+        pEditor->m_vecLiveRotation =
+            MultiplyMatrix3x3(RotationMatrix(GetRotation()), matStartInverse).GetAxisAngle();
+        pEditor->m_bEdited = true;
+        if (pEditor->m_pSkin)
+        {
+            pEditor->UpdateDetailText();
+            const auto nSelected = std::count_if(pEditor->m_vecStates.begin(), pEditor->m_vecStates.end(),
+                                                 [](const SVertexState& sState) { return sState.bSelected; });
+            if (nSelected > 1)
+                pEditor->m_strInfoText = "Multiple";
+        }
+        else
+        {
+            pEditor->m_strInfoText = "Invalid selection";
+            pEditor->m_strDetailText = "Missing mesh";
+        }
+        if (pEditor->m_pNode)
+            pEditor->m_pNode->InvalidateGeometry();
+    }
+    g_pSysApp->RefreshPropertyBar(true, false);
 }
 
 void CEditHelper::FinishManipulation()

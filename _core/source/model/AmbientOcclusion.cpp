@@ -739,6 +739,11 @@ void CTreeModel::RenderVisibilityLookup(int32_t nMode)
     std::vector<float> vecDepths(static_cast<size_t>(nAtlas) * static_cast<size_t>(nAtlas), 1.0f);
     glReadPixels(0, 0, nAtlas, nAtlas, GL_DEPTH_COMPONENT, GL_FLOAT, vecDepths.data());
     glFinish();
+    // Back to OpenGL's own pixel store: a later read of a narrower picture would otherwise step over its rows by
+    // the atlas width and write past its buffer.
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 
     ConvertVisibilityDepths(vecDepths, nAtlas, nTile, vecViews);
     DilateVisibilityDepths(vecDepths, nAtlas);

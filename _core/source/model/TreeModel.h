@@ -479,7 +479,8 @@ class CTreeModel : public OxaDisplayObject
         // The object under the cursor while the user may draw by hand: while hand drawing is active only a node
         // that can be a freehand target and whose generator is a hand-drawn source.
         void SetHandDrawnHoverObject(OxaDisplayObject* pObject);
-        // Lists a control point a node built and hands it to the active view; nothing without one.
+        // Lists a control point a node built and hands it to the active view; nothing without one. Its first update
+        // then stores its edit without marking the owner for recompute.
         void AddControlPoint(CControlPoint* pPoint);
         // Queues a control-point insert for the next compute: one position per node, the latest wins.
         void RequestControlPointInsert(CNode* pNode, int32_t nPosition);

@@ -207,6 +207,8 @@ void CTreeModel::AddControlPoint(CControlPoint* pPoint)
     OxaDisplaySystem* pView = g_pSysApp->GetActiveDisplaySystem();
     if (pView == nullptr || pPoint == nullptr)
         return;
+    // The point's first update writes its edit into the owner without asking for another compute.
+    pPoint->m_bJustAdded = true;
     pPoint->m_bRegistered = true;
     m_vecControlPoints.push_back(pPoint);
     pView->AddDisplayObject(pPoint);

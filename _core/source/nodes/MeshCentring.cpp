@@ -147,3 +147,34 @@ OxaVec3 EstimateMeshAxis(const CNode& meshNode, const OxaVec3& vecPoint)
     const OxaVec3 d2 = (N2 - vecPoint).Normalized();
     return Cross(d1, d2).Normalized();
 }
+
+bool CentreInRayFan(const CNode& meshNode, const OxaVec3& vecPoint, const OxaVec3& vecTangent, float fReach,
+                    OxaVec3& vecCentre)
+{
+    if (!(fReach > 0.0f))
+        return false;
+    OxaMatrix3 matFan;
+    RotationBetweenVectors(vecTangent, OxaVec3(0.0f, 0.0f, 1.0f), matFan);
+    const OxaVec3 e1 = TransformByMatrix3x3(OxaVec3(1.0f, 0.0f, 0.0f), matFan);
+    const OxaVec3 e2 = TransformByMatrix3x3(OxaVec3(0.0f, 1.0f, 0.0f), matFan);
+    OxaVec3 vecMin(FLT_MAX, FLT_MAX, FLT_MAX);
+    OxaVec3 vecMax(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    bool abQuarters[4] = {false, false, false, false};
+    constexpr int c_nRays = 100;
+    for (int i = 0; i < c_nRays; ++i)
+    {
+        const float f = static_cast<float>(i) / static_cast<float>(c_nRays);
+        const float a = f * 2.0f * c_fPi;
+        const OxaVec3 D = i == 0 ? e1 : e1 * std::cos(a) + e2 * std::sin(a);
+        OxaVec3 H;
+        if (!CastWallRay(meshNode.m_cRayCast, vecPoint, D, H) || !((H - vecPoint).Length() < fReach))
+            continue;
+        vecMin = OxaVec3(std::min(vecMin.x, H.x), std::min(vecMin.y, H.y), std::min(vecMin.z, H.z));
+        vecMax = OxaVec3(std::max(vecMax.x, H.x), std::max(vecMax.y, H.y), std::max(vecMax.z, H.z));
+        abQuarters[std::min(static_cast<int>(f * 4.0f), 3)] = true;
+    }
+    if (!(abQuarters[0] && abQuarters[1] && abQuarters[2] && abQuarters[3]))
+        return false;
+    vecCentre = (vecMin + vecMax) * 0.5f;
+    return true;
+}

@@ -36,3 +36,10 @@ OxaVec3 EstimateMeshAxis(const CNode& meshNode, const OxaVec3& vecPoint);
 // against vecDirection count. vecBest keeps the caller's value when nothing qualifies.
 void FindNearestWallPoint(const CNode& meshNode, OxaVec3& vecBest, const OxaVec3& vecOrigin, unsigned& uiCursor,
                           int nRounds, bool bFarSideOnly, const OxaVec3& vecDirection);
+
+// The middle of the mesh around a point of a spine by a fan of 100 rays perpendicular to the spine's tangent
+// (the identity frame turned from (0, 0, 1) onto the tangent gives the fan's plane), cast at the node's own
+// caster: the centre of the box of the hits nearer than fReach. False (vecCentre untouched) unless every quarter
+// of the fan found a wall within the reach; a reach of 0 or below casts nothing.
+bool CentreInRayFan(const CNode& meshNode, const OxaVec3& vecPoint, const OxaVec3& vecTangent, float fReach,
+                    OxaVec3& vecCentre);

@@ -75,6 +75,10 @@ class OxaDisplayObject : public OxaNode
                           const OxaVec3& vecRayOrigin, const OxaVec3& vecRayEnd)
         {
         }
+        // Whether the manipulator moves the object along the pick ray (Drag) while it is dragged.
+        virtual bool CanDrag() { return false; }
+        // Called before each drag step, before the manipulator sets the step's translation.
+        virtual void BeginDragStep() {}
 
         // Appends the child (or puts a handle object first, unless a document is loading) and links it.
         void AddChild(OxaDisplayObject* pChild);

@@ -68,6 +68,8 @@ class OxaDisplaySystem : public OxaPropertyContainer
         // Whether the user is drawing by hand in the view (the tree window: the space bar held outside freehand
         // edit mode, or freehand tool 3 or 4); never in other views.
         virtual bool IsHandDrawingActive() { return false; }
+        // A handle moved a node itself: the tree window places its anchor handles again after the next compute.
+        virtual void RequestHandleRefresh() {}
         // The tree window refreshes the property pane in full; other views ignore it.
         virtual void RefreshProperties() {}
         // Shows a pop-up menu of the entries at the cursor and answers the index chosen, -1 when none was.

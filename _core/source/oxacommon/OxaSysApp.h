@@ -340,6 +340,8 @@ class OxaSysApp
         virtual bool GetActivePickTarget() { return false; }
         virtual void RefreshTreeWindowGui() {}
         virtual bool IsSpaceDown() { return false; }
+        // Re-aims the active view's node manipulator at the object under the mouse (after a node moved).
+        virtual void UpdateManipulatorAtMouse() {}
         // The active tree window's transform gizmo works in local coordinates.
         virtual bool IsLocalCoordinateSpace() { return false; }
         // While set the manipulator draws no handles and starts no handle drag.

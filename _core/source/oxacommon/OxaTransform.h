@@ -51,6 +51,8 @@ class OxaTransform : public OxaPropertyContainer
         virtual bool HasLocalMatrix() { return true; }
         // Consulted after a node manipulation ends.
         virtual bool IsManipulationSubject() { return true; }
+        // Whether the translation rows may move the object (the property pane hides them otherwise).
+        virtual bool CanTranslate() { return true; }
 
         // Creates the rotation properties, and the translation and scale groups when asked; called once by
         // the constructors of concrete classes.

@@ -143,6 +143,7 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void RefreshProperties() override;
         // The space bar held outside freehand editing, or the hand-draw or click-placement tool in it.
         bool IsHandDrawingActive() override;
+        void RequestHandleRefresh() override { m_bReplaceAnchors = true; }
 
         // Builds the window's widgets in its display group (interactive only): keeps the group's view and
         // ribbon, makes the messages dialog, the ribbon's groups and buttons and the hidden draw-flag actions, and

@@ -496,6 +496,8 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         float GetSpineLength() const override;
         float GetSkinLength() const override;
         float GetBaseRadius() const override;
+        // The radius the skin gives its rings' circumference: the branch's start radius.
+        float GetBranchRadius(float fPosition) const override { return m_fStartRadius; }
         float GetGeometrySize() const override;
         float GetGenerationScale(CGenerator* pGenerator, const std::vector<OxaProperty*>& vecProperties) const override;
         CNode* GetSurfaceNode() override;

@@ -96,3 +96,8 @@ OxaVec3 PerpendicularAxis(const OxaVec3& v)
                                                   : OxaVec3(0.0f, 0.0f, 1.0f);
     return Cross(v, vecOther).Normalized();
 }
+
+void RotationBetweenVectors(const OxaVec3& vecTarget, const OxaVec3& vecSource, OxaMatrix3& matFrame)
+{
+    TurnFrameTowards(TransformByMatrix3x3(vecSource, matFrame), vecTarget, 1.0f, matFrame);
+}

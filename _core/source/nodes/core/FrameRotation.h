@@ -38,3 +38,9 @@ void RotateFrameAboutOwnAxis(const OxaVec3& vecLocalAxis, float fDegrees, OxaMat
 // A unit vector perpendicular to v (0 for a zero v): the axis of a half turn between opposite directions,
 // whose cross product is zero. Turning about it keeps a frame right-handed, where the zero axis would mirror it.
 OxaVec3 PerpendicularAxis(const OxaVec3& v);
+
+// Turns the frame by the shortest rotation that takes its image of vecSource (TransformByMatrix3x3(vecSource,
+// frame)) onto vecTarget: frame := R * frame. Nothing happens for a zero vector or an angle of at most 0.001
+// degrees; exactly opposite vectors turn by 180 degrees about an axis perpendicular to the turned source, so the
+// frame stays a rotation where their zero cross product gives no axis.
+void RotationBetweenVectors(const OxaVec3& vecTarget, const OxaVec3& vecSource, OxaMatrix3& matFrame);
