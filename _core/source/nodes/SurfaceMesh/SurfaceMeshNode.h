@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+class CTreeModel;
 struct SMeshInfo;
 struct SMeshLod;
 
