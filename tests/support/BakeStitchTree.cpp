@@ -44,6 +44,8 @@ bool WriteBakeStitchModelFile(const std::string& strPath, std::string& strError)
         strError = "the trunk has no mesh list";
     if (!strError.empty())
         return false;
+    // Computed before it is saved, so that the file holds the stitch node where the program places it.
+    kit.ComputeSynchronously();
     if (!document.SaveModelFile(strPath))
     {
         strError = "not written: " + strPath;

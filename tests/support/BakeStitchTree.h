@@ -24,5 +24,5 @@ inline SSampleTreeRecipe BakeStitchRecipe()
 // Adds the tube, the stitch and its branch to a kit of BakeStitchRecipe; the kit's errors name what was missing.
 SBakeStitchTree ShapeBakeStitchTree(CSampleTreeKit& kit);
 
-// Writes the tree as a model file. False, with what went wrong in strError. The host (g_pSysApp) is the caller's.
+// Writes the tree, computed, as a model file. False, with what went wrong in strError. The host (g_pSysApp) is the caller's.
 bool WriteBakeStitchModelFile(const std::string& strPath, std::string& strError);

@@ -517,5 +517,6 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         size_t m_nHintSegmentsBeforeBuild = 0; // m_vecHintSegments as placement left them
         std::vector<SStitchTakenTriangle> m_vecBandParentTaken; // level-0 parent triangles the band collapsed
         std::vector<SStitchTakenTriangle> m_vecBandChildTaken;  // level-0 child triangles the band collapsed
+        std::vector<SStitchTakenTriangle> m_vecBakeTaken;       // level-0 parent triangles the Bake steal collapsed
         bool m_bBandUvAreaMapped = false;      // the level-0 band's texture coordinates are in its UV area
 };
