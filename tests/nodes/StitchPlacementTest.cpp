@@ -230,11 +230,10 @@ TEST_F(StitchPlacementTest, ButtonsAndRowsOfTheNodeEditPane)
     ASSERT_NE(pClear, nullptr);
     EXPECT_TRUE(m_pStitch->IsActionProperty(pClear));
 
-    // A tool button keeps the node's edits (the tools come later); the clear button drops them, except while
-    // a model is read.
+    // The Center button keeps the node's edits; the clear button drops them, except while a model is read.
     m_pStitch->m_aEdits.resize(1);
     m_pStitch->m_pPropertyValues[StitchProperty::eBlendHeight].nEditIndex = 0;
-    m_pStitch->OnPropertyAction(m_pStitch->GetRecordEditProperty(57));
+    m_pStitch->OnPropertyAction(m_pStitch->GetRecordEditProperty(7));
     EXPECT_EQ(m_pStitch->m_aEdits.size(), 1u);
     m_rayApp.m_bLoading = true;
     m_pStitch->OnPropertyAction(pClear);

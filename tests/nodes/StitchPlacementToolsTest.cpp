@@ -199,3 +199,123 @@ TEST_F(StitchPlacementToolsTest, CentringStepsBackAFifthOfTheProbeRadius)
     EXPECT_EQ(vecKept, OxaVec3(0.5f, 0.0f, 0.0f));
 }
 
+TEST_F(StitchPlacementToolsTest, AlignGivesTheTurnOntoTheParentWhateverTheAnchorRotation)
+{
+    // The whole tube leans: its axis runs along d = (-0.3, 0, 1) / |.|, through (1.5, 0, 0) at z = 0. The parent
+    // frame B turns 40 degrees about X; the stitch has an anchor rotation of its own.
+    m_pParent->m_cRayCast.End();
+    BuildLeaningTube(m_pParent->m_vecSkins[0], 5.0f, 0.3f);
+    m_vecParentAt = OxaVec3(1.5f, 0.0f, 0.0f);
+    m_matParentFrame = AxisRotation(OxaVec3(1.0f, 0.0f, 0.0f), 40.0f);
+    m_pStitch->CreateNodeEditProperties(m_pStitch->GetPropertyRecords());
+    m_pStitch->FindProperty("Common:Anchor:Axis Y")->SetAsFloat(1.0);
+    m_pStitch->FindProperty("Common:Anchor:Angle")->SetAsFloat(25.0);
+    Edit("Common:Anchor:Angle");
+    ASSERT_TRUE(Place());
+    const OxaVec3 d = OxaVec3(-0.3f, 0.0f, 1.0f).Normalized();
+
+    m_pStitch->SetState(CNode::c_uiStateGeometryDirty, false);
+    m_pParent->SetState(CNode::c_uiStateGeometryDirty, false);
+    m_pStitch->AlignWithParent(15, m_pStitch->m_matFrame.GetColumn(2));
+    EXPECT_TRUE(m_pStitch->TestState(CNode::c_uiStateGeometryDirty));
+    EXPECT_TRUE(m_pParent->TestState(CNode::c_uiStateGeometryDirty));
+    ASSERT_TRUE(Place());
+    // The frame after placement is R, the direct turn from Z onto d (B A = R, A = B^-1 R).
+    OxaMatrix3 matR;
+    RotateFrameTowards(OxaVec3(0.0f, 0.0f, 1.0f), d, matR);
+    ExpectFrameNear(m_pStitch->m_matFrame, matR, 2e-3f);
+
+    // On a straight tube the frame becomes the identity whatever the anchor rotation was.
+    m_pParent->m_cRayCast.End();
+    BuildLeaningTube(m_pParent->m_vecSkins[0], -100.0f, 0.0f);
+    m_vecParentAt = OxaVec3(0.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(Place());
+    m_pStitch->AlignWithParent(3, m_pStitch->m_matFrame.GetColumn(2));
+    ASSERT_TRUE(Place());
+    ExpectFrameNear(m_pStitch->m_matFrame, OxaMatrix3(), 1e-3f);
+
+    // An invalid stitch changes nothing.
+    const float fAngle = Edit("Common:Anchor:Angle");
+    m_pStitch->SetStitchValid(false);
+    m_pStitch->AlignWithParent(3, OxaVec3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(Edit("Common:Anchor:Angle"), fAngle);
+}
+
+TEST_F(StitchPlacementToolsTest, AlignWithoutRowsOnlyMarks)
+{
+    m_matParentFrame = AxisRotation(OxaVec3(1.0f, 0.0f, 0.0f), 40.0f);
+    ASSERT_TRUE(Place());
+    m_pStitch->SetState(CNode::c_uiStateGeometryDirty, false);
+    m_pParent->SetState(CNode::c_uiStateGeometryDirty, false);
+    m_pStitch->AlignWithParent(7, m_pStitch->m_matFrame.GetColumn(2));
+    EXPECT_EQ(m_pStitch->m_pNodeEditProperties, nullptr);
+    EXPECT_TRUE(m_pStitch->m_aEdits.empty());
+    EXPECT_TRUE(m_pStitch->TestState(CNode::c_uiStateGeometryDirty));
+    EXPECT_TRUE(m_pParent->TestState(CNode::c_uiStateGeometryDirty));
+}
+
+TEST_F(StitchPlacementToolsTest, ResetCopyAndPaste)
+{
+    // A second parent elsewhere, turned, with a stitch of its own: the copy of one stitch moves the other onto it.
+    m_matParentFrame = AxisRotation(OxaVec3(0.0f, 1.0f, 0.0f), 30.0f);
+    m_vecParentAt = OxaVec3(0.5f, 0.0f, 0.0f);
+    ASSERT_TRUE(Place());
+    StitchPlacementClipboard() = SStitchPlacement();
+    CStitchNode* pOther = AddDefaultStitch(m_pGenerator, m_pRoot);
+    pOther->m_fGizmoOffset = 0.0f;
+    m_pRoot->m_vecPos = OxaVec3(0.0f, 0.0f, 0.0f);
+    m_pRoot->m_matFrame = OxaMatrix3();
+    m_pRoot->m_fnLength = [](const CScriptedNode&) { return 8.0f; };
+
+    // Paste before any copy does nothing (no rows made either).
+    pOther->PastePlacement();
+    EXPECT_EQ(pOther->m_pNodeEditProperties, nullptr);
+
+    m_pStitch->CopyPlacement();
+    const OxaVec3 vecCopied = m_pStitch->m_vecPos;
+    const OxaMatrix3 matCopied = m_pStitch->m_matFrame;
+    const auto placeOther = [&] {
+        pOther->PlaceOnParent(nullptr);
+        EXPECT_NEAR((pOther->m_vecPos - vecCopied).Length(), 0.0f, 1e-5f);
+        ExpectFrameNear(pOther->m_matFrame, matCopied, 1e-5f);
+    };
+    pOther->PastePlacement();
+    placeOther();
+    const float fX = static_cast<float>(pOther->FindProperty("Common:Anchor:X")->GetFloat());
+    pOther->PastePlacement(); // twice: the same placement
+    EXPECT_EQ(static_cast<float>(pOther->FindProperty("Common:Anchor:X")->GetFloat()), fX);
+    placeOther();
+
+    // Reset: offsets 0, axis (0, 0, 1), angle 0, the gizmo three quarters along the parent (length 8 here).
+    pOther->ResetPlacement();
+    EXPECT_EQ(pOther->m_fGizmoOffset, 6.0f);
+    for (const char* szName : {"Common:Anchor:X", "Common:Anchor:Y", "Common:Anchor:Z", "Common:Anchor:Axis X",
+                               "Common:Anchor:Axis Y", "Common:Anchor:Angle"})
+        EXPECT_EQ(pOther->FindProperty(szName)->GetFloat(), 0.0) << szName;
+    EXPECT_EQ(pOther->FindProperty("Common:Anchor:Axis Z")->GetFloat(), 1.0);
+    // Paste after the reset (and its placement) brings the copied placement back.
+    pOther->m_fGizmoOffset = 0.0f;
+    pOther->PlaceOnParent(nullptr);
+    pOther->PastePlacement();
+    placeOther();
+
+    // An offset range narrower than the move clamps it: the node stops short.
+    pOther->ResetPlacement();
+    pOther->m_fGizmoOffset = 0.0f;
+    pOther->PlaceOnParent(nullptr);
+    pOther->FindProperty("Common:Anchor:X")->SetClamp(-0.1f, 0.1f);
+    pOther->PastePlacement();
+    pOther->PlaceOnParent(nullptr);
+    EXPECT_FLOAT_EQ(static_cast<float>(pOther->FindProperty("Common:Anchor:X")->GetFloat()), 0.1f);
+    EXPECT_GT((pOther->m_vecPos - vecCopied).Length(), 0.1f);
+
+    // A stitch without a parent keeps its gizmo offset on Reset and still resets its rows.
+    CStitchNode loose;
+    SetDefaultStitchValues(loose, m_pGenerator);
+    loose.CreateNodeEditProperties(loose.GetPropertyRecords());
+    loose.FindProperty("Common:Anchor:Y")->SetAsFloat(2.0);
+    loose.m_fGizmoOffset = 3.0f;
+    loose.ResetPlacement();
+    EXPECT_EQ(loose.m_fGizmoOffset, 3.0f);
+    EXPECT_EQ(loose.FindProperty("Common:Anchor:Y")->GetFloat(), 0.0);
+}

@@ -1,10 +1,10 @@
 // Writes the generation editor's data below an application data folder: the labels' bitmap font
 // "verdana_large.fnt" (rendered from the installed DejaVu Sans), the icon pictures of boxes, badges and
 // messages (simple discs, rings and squares with alpha; the editor tints most of them), the icons of the
-// Cage, SubDiv, Cap, Fin, Knot and mesh converter generators, and the projector's icon mesh "Scene Objects/Projector.obj"
-// (an emitter disc facing -Z with a short barrel behind it) with its ambient-occlusion picture, and the scene
-// cameras' icon meshes "Scene Objects/Perspective.obj" and "Scene Objects/Orthographic.obj" with theirs. Run by hand
-// after a change here: editor_art app_data
+// Cage, SubDiv, Cap, Fin, Knot and mesh converter generators, the stitch's four state icons, and the
+// projector's icon mesh "Scene Objects/Projector.obj" (an emitter disc facing -Z with a short barrel behind it)
+// with its ambient-occlusion picture, and the scene cameras' icon meshes "Scene Objects/Perspective.obj" and
+// "Scene Objects/Orthographic.obj" with theirs. Run by hand after a change here: editor_art app_data
 //
 // The font file is little-endian: magic 6666, atlas width W, height H, glyph cell height G, then 256 glyph
 // records of 24 bytes (top, left, bottom, right as unsigned pixels, present as signed, advance as a float
@@ -162,6 +162,35 @@ QPen Pen(const QColor& color, double dWidth)
 void RoundedSquare(QPainter& painter, double dHalf, double dRadius)
 {
     painter.drawRoundedRect(QRectF(-dHalf, -dHalf, 2 * dHalf, 2 * dHalf), dRadius, dRadius);
+}
+
+// The stitch's state icon: a white rim (a ring for generator editing, a rounded square for node editing, so the
+// view's tint shows the selection) round a dark disc with a green tick for a usable stitch or a red cross for one
+// that is not.
+QImage StitchIcon(bool bGood, bool bNode)
+{
+    return Paint(64, 64, [&](QPainter& p) {
+        p.setBrush(QColor(20, 20, 20, 200));
+        p.setPen(Pen(Qt::white, 0.16));
+        // The rim reaches the picture's edges: the icon covers its whole square on the screen.
+        if (bNode)
+            RoundedSquare(p, 0.92, 0.2);
+        else
+            p.drawEllipse(QPointF(0.0, 0.0), 0.92, 0.92);
+        p.setBrush(Qt::NoBrush);
+        if (bGood)
+        {
+            p.setPen(Pen(QColor(70, 215, 80), 0.2));
+            const QPointF aTick[] = {QPointF(-0.42, 0.0), QPointF(-0.12, -0.32), QPointF(0.45, 0.35)};
+            p.drawPolyline(aTick, 3);
+        }
+        else
+        {
+            p.setPen(Pen(QColor(230, 55, 45), 0.2));
+            p.drawLine(QPointF(-0.35, -0.35), QPointF(0.35, 0.35));
+            p.drawLine(QPointF(-0.35, 0.35), QPointF(0.35, -0.35));
+        }
+    });
 }
 
 // A message badge: a coloured disc or triangle with a white mark.
@@ -602,6 +631,10 @@ int main(int argc, char** argv)
              p.drawLine(QPointF(0.0, -0.3), QPointF(0.0, -0.1));
              p.drawLine(QPointF(0.0, 0.1), QPointF(0.0, 0.3));
          })},
+        {"generator_stitch_node_good.tga", StitchIcon(true, false)},
+        {"generator_stitch_node_bad.tga", StitchIcon(false, false)},
+        {"generator_stitch_node_good_node.tga", StitchIcon(true, true)},
+        {"generator_stitch_node_bad_node.tga", StitchIcon(false, true)},
         {"Property Bar/error.png", MessageBadge(QColor(215, 45, 40), false, false)},
         {"Property Bar/warning.png", MessageBadge(QColor(235, 170, 20), true, false)},
         {"Property Bar/Note.png", MessageBadge(QColor(50, 120, 215), false, true)},

@@ -345,6 +345,9 @@ class CTreeModel : public OxaDisplayObject
         static constexpr int c_nGeometryKinds = 22;
         SGeometryKindShaders m_aGeometryKinds[c_nGeometryKinds];
         SShaderProgram m_aMeshPrograms[6];
+        // The program of the stitch's texture-blend preview pass; empty while not built (the pass then draws
+        // without a program).
+        SShaderProgram m_aBlendPreviewProgram;
         SImmediateBufferSet m_aOverlayBuffers[4];
         uint32_t m_uiDrawMask = 0; // geometry categories that are drawn
 
@@ -686,6 +689,8 @@ class CTreeModel : public OxaDisplayObject
         // Raised by a stitch node whose texture blend previews while neither it nor its generator is selected;
         // the window shows a notice for the frame and clears it at the frame's end.
         bool m_bStitchPreviewNotice = false;
+        // Set: stitch nodes show their state icon only while they or their generator are selected.
+        uint8_t m_ucStitchIconsSelectedOnly = 0;
         // Messages of the computation for the view's overlay; emptied after each frame has shown them.
         std::vector<std::string> m_vecOverlayMessages;
         // Notices of the frame for the view's overlay; emptied after each frame has shown them.

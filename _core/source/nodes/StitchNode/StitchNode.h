@@ -16,6 +16,7 @@
 #include "oxacommon/OxaMatrix.h"
 
 class OxaProperty;
+struct SViewportCamera;
 struct SStitchPlacement;
 
 // One point of the outline that placement casts around the stitch point.
@@ -37,6 +38,7 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
             eStyleBand = 1,
             eStyleCut = 2,
             eStyleDisabled = 3,
+            eStyleLegacy = 4, // stored by older models; the style list does not offer it
             eStyleBake = 5,
         };
 
@@ -60,8 +62,9 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // With its node-edit rows: its copies of the tool and texture buttons and "Common:Clear node edits".
         // Without them: "Common:Clear node edits", and no property at all (the pane's default action).
         bool IsActionProperty(OxaProperty* pProperty) override;
-        // "Clear node edits" clears the node's edits; nothing runs while a document is read or a snapshot
-        // restored. The buttons of the tools do nothing until the tools are built.
+        // "Clear node edits" clears the node's edits, the rows of Align with parent (short 3, medium 7, long 15
+        // passes along the node's Z axis), Reset, Copy placement and Paste placement run their tools; nothing
+        // runs while a document is read or a snapshot restored. The other buttons do nothing yet.
         void OnPropertyAction(OxaProperty* pProperty) override;
         // Never "Common:Number of children"; with its node-edit rows also not its copies of "Settings:In
         // place", the eight texture-blend rows, "Settings:Tools:Align length scale" and "Band Region:Enable".
@@ -150,6 +153,15 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // a step was centred; false, with vecOutDirection untouched, for an invalid stitch, a parent without a
         // surface node or level-0 skin, or when every step fails. vecDirection may be vecOutDirection itself.
         bool CenterInParentMesh(int nPasses, const OxaVec3& vecDirection, OxaVec3& vecOutDirection);
+        // "Settings:Tools:Align with parent" (3, 7 or 15 passes, the node frame's Z axis): sets the anchor rotation
+        // rows the node has so that after the next placement its frame is the turn from the model's Z axis onto
+        // the parent's direction found by CenterInParentMesh; nothing when that fails. Redraws the views.
+        void AlignWithParent(int nPasses, const OxaVec3& vecDirection);
+        // "Settings:Tools:Reset": anchor offsets 0, axis (0, 0, 1), angle 0, and the gizmo 0.75 x the parent's
+        // length out (kept without a parent node).
+        void ResetPlacement();
+        // The active view redraws (and with bRedrawAll every view).
+        void RequestViewUpdate(bool bRedrawAll = true);
         // The frame the anchor edits are expressed in: the parent's frame the placement starts from.
         OxaMatrix3 GetAnchorBaseFrame() const;
         // Creates and syncs the node-edit rows, then sets the anchor edits so that the next placement puts the
@@ -159,7 +171,19 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // caster started) for "Snap Region:Blend:Range" × the largest radius, then relaxed "Snap Region:Blend:Relax"
         // times; true when traced. CompleteBakePlacement then works on the rings.
         bool TraceSnapOutline(CNode& parentMesh);
-        void OrientToSnapLoop(const SStitchLodGeometry& sRecord);
+        // Turns the frames of the stitch spine (about the spine's direction, first to last point) and of the spine
+        // rings (each about its own Z) so that their X axes face the first vertex of the seam range, positions
+        // unchanged; nothing for an empty range or spine. The Bake placement calls it with level 0's seam loop.
+        void AlignSpineFrames(const SSkinVertex* pFirstSeamVertex, const SSkinVertex* pSeamEnd);
+        // The legacy style's seam loop (a stored "Settings:Style" of 4): the parent's triangles of lodSkin above
+        // plane (the blend plane) whose corners project within "Blend Region:Clearance" x m_fMaxRadius of the
+        // stitch point and reach below m_planeClip; their vertices (from pBackupSkin where it has them, weight 1,
+        // the neutral wind) welded at 0.01 per axis; the boundary above the plane walked from its first edge into
+        // sRecord's m_vecSeamVertices, each vertex once, and ordered (OrderSeamLoop). Builds no mesh and reports
+        // nothing: without taken triangles or three boundary edges the seam loop stays as it was, an open or
+        // runaway walk empties it. Only while the stitch is valid.
+        void BuildLegacyStyleGeometry(SStitchLodGeometry& sRecord, const CSkin* pBackupSkin, const CSkin& lodSkin,
+                                      const OxaVec4& plane);
         // The Bake placement on traced spine rings: takes the parent's triangles of the blend region into
         // level 0 (StealToBlend), detects its child loop from the cut (message 74 and invalid when none
         // closes), keeps that loop without its closing repeat as the seam loop, orders it, turns the spine's
@@ -389,6 +413,19 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // stitch invalid.
         void BuildBlendProjection(SStitchLodGeometry& sRecord);
 
+        // The stitch's pictures (StitchDrawing.cpp; GUI thread, GL context current; GL state, depth range,
+        // matrices and the shared constant block restored).
+        // The state icon, 40 x 40 pixels at the stitch point whatever the distance, drawn over the model: good or
+        // bad by m_bStitchValid, the node pictures while editing nodes, yellow when selected; nothing while the
+        // model shows icons of selected stitches only and neither the node nor its generator is selected.
+        void DrawIcon(const SViewportCamera& view);
+        // The texture-blend preview panel from (50, 50) along the bottom of the active view, as wide as the view
+        // less 100 pixels and as tall as that times the axis length over the mean circumference, on a black
+        // 5-pixel border: the child's blend region and the texture-blend shell by "Band Region:Texture Blend:
+        // Show" (0 both, 1 the shell, 2 the region, else only the panel). Nothing for an invalid stitch, an empty
+        // texture range, a band without circumference or without an active view.
+        void DrawTexturePreview();
+
         // The stitch's valid flag: the node's valid-position bit and m_bStitchValid, which the builders read.
         void SetStitchValid(bool bValid);
         // Reports message nId for the node to its generator's collector.
@@ -480,5 +517,6 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         size_t m_nHintSegmentsBeforeBuild = 0; // m_vecHintSegments as placement left them
         std::vector<SStitchTakenTriangle> m_vecBandParentTaken; // level-0 parent triangles the band collapsed
         std::vector<SStitchTakenTriangle> m_vecBandChildTaken;  // level-0 child triangles the band collapsed
+        std::vector<SStitchTakenTriangle> m_vecBakeTaken;       // level-0 parent triangles the Bake steal collapsed
         bool m_bBandUvAreaMapped = false;      // the level-0 band's texture coordinates are in its UV area
 };

@@ -222,6 +222,14 @@ bool CStitchNode::ComputePlacement()
                         CompleteBakePlacement(*pSurface);
                 }
             }
+            else if (m_bStitchValid && m_eStyle == eStyleLegacy)
+            {
+                CSkin* pBackup = nullptr;
+                CSkin* pSkin = nullptr;
+                pSurface->GetStitchSkins(0, pBackup, pSkin);
+                if (pSkin != nullptr)
+                    BuildLegacyStyleGeometry(m_lod0, pBackup, *pSkin, m_planeBlend);
+            }
         }
     }
 
@@ -248,15 +256,11 @@ void CStitchNode::CompleteBakePlacement(CNode& parentMesh)
     {
         vecSnapLoop.pop_back(); // the closing repeat of the first vertex
         OrderSeamLoop(m_lod0);
-        OrientToSnapLoop(m_lod0);
+        AlignSpineFrames(vecSnapLoop.data(), vecSnapLoop.data() + vecSnapLoop.size());
         m_fBakeFalloff = GetFloat(StitchProperty::eSnapFalloff) * m_fMaxRadius;
     }
 }
 
-
-// The frames turned to the seam loop come with their own work; until then they change nothing.
-
-void CStitchNode::OrientToSnapLoop(const SStitchLodGeometry& /*sRecord*/) {}
 
 bool CStitchNode::TraceSnapOutline(CNode& parentMesh)
 {

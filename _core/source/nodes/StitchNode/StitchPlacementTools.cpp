@@ -8,7 +8,12 @@
 #include "forces/RayCast.h"
 #include "generators/Generator.h"
 #include "nodes/MeshCentring.h"
+#include "nodes/core/FrameRotation.h"
+#include "oxacommon/OxaDisplaySystem.h"
+#include "oxacommon/OxaSysApp.h"
 #include "oxacommon/OxaProperty.h"
+
+#include <cmath>
 
 namespace
 {
@@ -156,4 +161,62 @@ bool CStitchNode::CenterInParentMesh(int nPasses, const OxaVec3& vecDirection, O
             vecOutDirection = vecOutDirection * (1.0f / fLength);
     }
     return nCentred > 0;
+}
+
+void CStitchNode::AlignWithParent(int nPasses, const OxaVec3& vecDirection)
+{
+    if (!m_bStitchValid)
+        return;
+    OxaVec3 vecParent(0.0f, 0.0f, 0.0f);
+    if (!CenterInParentMesh(nPasses, vecDirection, vecParent))
+        return;
+    // The turn from the model's Z axis (not the node's own) onto the parent's direction: after the next placement
+    // the node's frame is that turn, whatever anchor rotation it had.
+    const OxaVec3 vecZ(0.0f, 0.0f, 1.0f);
+    OxaMatrix3 matTurn;
+    const float fLengths = vecZ.Length() * vecParent.Length();
+    const float c = fLengths != 0.0f ? Dot(vecZ, vecParent) / fLengths : 1.0f;
+    if (c < 1.0f)
+    {
+        const float fDegrees = c <= -1.0f ? 180.0f : std::acos(c) * 57.295776f;
+        if (fDegrees > 0.001f)
+        {
+            OxaVec3 vecAxis = Cross(vecZ, vecParent);
+            const float fAxisLength = vecAxis.Length();
+            if (fAxisLength != 0.0f)
+                vecAxis = vecAxis * (1.0f / fAxisLength);
+            matTurn = AxisRotation(vecAxis, fDegrees);
+        }
+    }
+    OxaMatrix3 matInverse = GetAnchorBaseFrame();
+    matInverse.Invert();
+    // Only rows the node has are set: the tool makes none.
+    SetAnchorRotation(*this, MultiplyMatrix3x3(matInverse, matTurn), c_aszAnchorAxis[0]);
+    MarkWithParent(*this);
+    RequestViewUpdate();
+}
+
+void CStitchNode::ResetPlacement()
+{
+    CNode* pParent = GetParentNode();
+    if (pParent != nullptr && pParent->IsNode())
+        if (CNode* pParentNode = pParent->AsNode())
+            m_fGizmoOffset = 0.75f * pParentNode->GetLength();
+    for (const char* szOffset : c_aszAnchorOffsets)
+        SetToolProperty(*this, szOffset, 0.0f);
+    SetToolProperty(*this, c_aszAnchorAxis[0], 0.0f);
+    ReadToolProperty(*this, c_aszAnchorAxis[0]);
+    SetToolProperty(*this, c_aszAnchorAxis[1], 0.0f);
+    SetToolProperty(*this, c_aszAnchorAxis[2], 1.0f);
+    SetToolProperty(*this, c_szAnchorAngle, 0.0f);
+    MarkWithParent(*this);
+    RequestViewUpdate(false);
+}
+
+void CStitchNode::RequestViewUpdate(bool bRedrawAll)
+{
+    if (OxaDisplaySystem* pDisplay = g_pSysApp->GetActiveDisplaySystem())
+        pDisplay->RequestRedraw();
+    if (bRedrawAll)
+        g_pSysApp->RequestRedrawAll();
 }

@@ -10,6 +10,7 @@ enum EIndex
     eClearance = 2,
     eStyle = 16,
     eBandMaterial = 27,
+    eBandShowTextureBlend = 30,
     eSnapReverse = 49,
     eSnapRotate = 50,
     eSnapFalloff = 51,

@@ -308,6 +308,10 @@ void StealToBlend(CStitchNode& node, SStitchLodGeometry& sRecord, int nLod, CNod
         return;
     }
     CSkin& parent = *pSkin;
+    // A placement again on a parent skin that was not built afresh first gets back what the last level-0 steal
+    // collapsed in it: the steal then sees the whole surface once.
+    if (nLod == 0)
+        GiveBackTakenTriangles(parent, node.m_vecBakeTaken);
     SBlendStealShape sShape;
     sShape.m_pRings = &node.m_vecSpineRings;
     sShape.m_vecPlane = node.m_planeClip;
@@ -335,9 +339,12 @@ void StealToBlend(CStitchNode& node, SStitchLodGeometry& sRecord, int nLod, CNod
     for (int64_t t = 0; t < nTriangles; ++t)
     {
         const auto k = static_cast<uint32_t>(3 * t);
-        if (vecClass[static_cast<size_t>(t)] == eStealRemove)
+        const uint8_t ucClass = vecClass[static_cast<size_t>(t)];
+        if (nLod == 0 && (ucClass == eStealRemove || ucClass == eStealTake))
+            node.m_vecBakeTaken.push_back({k, {parent.m_pIndices[k], parent.m_pIndices[k + 1], parent.m_pIndices[k + 2]}});
+        if (ucClass == eStealRemove)
             parent.m_pIndices[k] = parent.m_pIndices[k + 1] = parent.m_pIndices[k + 2] = 0;
-        else if (vecClass[static_cast<size_t>(t)] == eStealTake)
+        else if (ucClass == eStealTake)
             patch.Take(k);
     }
 
