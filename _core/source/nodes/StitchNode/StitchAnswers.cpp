@@ -110,16 +110,6 @@ bool CStitchNode::IsActionProperty(OxaProperty* pProperty)
     return false;
 }
 
-void CStitchNode::OnPropertyAction(OxaProperty* pProperty)
-{
-    if (g_pSysApp->IsLoadingDocument() || g_pSysApp->IsRestoringSnapshot())
-        return;
-    // The node core's action clears the edits of whatever it is handed; only the clear button may reach it.
-    if (pProperty != nullptr && m_pNodeEditProperties != nullptr &&
-        pProperty == m_pNodeEditProperties->m_pClearNodeEdits)
-        CNode::OnPropertyAction(pProperty);
-}
-
 bool CStitchNode::IsPropertyVisible(OxaProperty* pProperty)
 {
     if (pProperty == nullptr)

@@ -59,9 +59,31 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // With its node-edit rows: its copies of the tool and texture buttons and "Common:Clear node edits".
         // Without them: "Common:Clear node edits", and no property at all (the pane's default action).
         bool IsActionProperty(OxaProperty* pProperty) override;
-        // "Clear node edits" clears the node's edits; nothing runs while a document is read or a snapshot
-        // restored. The buttons of the tools do nothing until the tools are built.
+        // The tools (StitchTools.cpp): Center, Orient to look vector and the band's texture generation, and
+        // last "Clear node edits"; without node-edit rows the pane's default action centres. Nothing runs while
+        // a document is read or a snapshot restored.
         void OnPropertyAction(OxaProperty* pProperty) override;
+        // Centres the stitch in its parent's cross-section through its anchor offset ("Center stitch"); false,
+        // changing nothing, without a parent mesh or when the centring fails.
+        bool CenterStitch();
+        // Turns the stitch axis towards the viewer ("Orient stitch to look vector").
+        void OrientToLookVector();
+        // The band's textures at the size "Texture size" asks (its height by m_fTextureAspect), saved through
+        // the host; the alerts when the generator has several stitches and this one is not selected, or the
+        // band is not built. The band's own material reloads its maps.
+        void GenerateBandTextures();
+        bool PrepareBandTextures(int& nWidth, int& nHeight);
+        // Saves the band's textures (empty: not saved), m_bTexturesPending set meanwhile and left set.
+        std::string SaveBandTextures();
+        // The anchor edits, in the parent's frame (the frame the node core applies them in).
+        OxaMatrix3 GetAnchorFrame() const;
+        void SetAnchorEdit(int nEdit, float fValue);
+        float GetAnchorEdit(int nEdit);
+        void SetAnchorRotation(const OxaMatrix3& matFrame);
+        void RotateOnto(const OxaVec3& vecDirection);
+        // After an anchor change: the node and the parent's placement node recompute, the display and views
+        // refresh as asked.
+        void FinishAnchorChange(bool bUpdateDisplay, bool bRedraw);
         // Never "Common:Number of children"; with its node-edit rows also not its copies of "Settings:In
         // place", the eight texture-blend rows, "Settings:Tools:Align length scale" and "Band Region:Enable".
         bool IsPropertyVisible(OxaProperty* pProperty) override;
@@ -302,7 +324,8 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         void MapParentBandTexCoords(SStitchLodGeometry& sRecord, float fLoopLength);
 
         // The geometry phase and the levels of detail (StitchGeometryPhase.cpp).
-        // Marks the node as having geometry: the style geometry is built in the bone pass.
+        // Marks the node as having geometry: the style geometry is built in the bone pass. A Bake stitch reports
+        // message 83 while its parent mesh still needs the bake.
         void ComputeGeometry() override;
         // The level-0 style geometry once per placement (m_bRecompute), and again when the parent's skin was
         // built afresh under a Wrap or Cut patch; unless the generator is hidden. Then the band's UV area, the
@@ -368,6 +391,72 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // vertex whose rays all miss reports 75 and adds a hint segment; a U that is not finite makes the
         // stitch invalid.
         void BuildBlendProjection(SStitchLodGeometry& sRecord);
+
+        // What the stitch hands on (StitchOutput.cpp). The skins of level nLod by style to the generator's
+        // buffers (Wrap its patch blending over the parent, Cut and Bake the patch, the others patch, child
+        // remainder and the band under tag 27), once per computation unless bFullRefill; the node's slot is its
+        // index modulo the slot count. The same skins to a collection. The export items of the geometry's
+        // level: Wrap and Cut the patch with the band as its blend skin; Band its band, patch and child
+        // remainder, or without a band material (or while its textures render) the child region with the
+        // texture-blend shell; Bake the patch, while its parent bakes level 0's patch with the baked skin;
+        // Disabled nothing. Every exported vertex carries the stitch's bone.
+        void AddToVertexBuffer(int nNodeIndex, int nLod, int nSlot, int nSlotCount, bool bFullRefill) override;
+        void CollectVertexBufferSkins(int nLod, std::vector<CSkin*>& vecSkins, bool bForce) override;
+        void AddToGeometry(CTreeGeometry* pGeometry) override;
+        // Hand editing: Wrap, Band and Bake; groups "Parent" (the patch), "Band" (the Bake mapping, any level)
+        // and "Child" (the child remainder), any other "Error".
+        bool HasEditableGeometry() const override;
+        int GetGeometryGroupCount() const override;
+        std::string GetGeometryGroupName(int nGroup) const override;
+        CSkin* GetLodGeometry(int nGroup, int nLod) override;
+
+        // The overlay (StitchDrawing.cpp): the Bake preview while the parent mesh wants the bake; in node
+        // editing mode, for a selected generator or a highlighted node, the region with its fading wall (valid
+        // and selected) or else the diagnostic rays of the outline; an unselected Band stitch without a band
+        // material raises the model's pending-preview notice; then the children. GL state is restored.
+        void DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* pView) override;
+        void DrawBakePreview();
+        void DrawRegion();
+        void DrawProblemSegments() const;
+        void DrawDiagnosticRays();
+        // Answers to the node core and the generator (StitchQueries.cpp). Rays at the parent's placement node
+        // (RayCastAttach) or its surface node (RayCastSurfacePoint); a hit above m_planeClip does not count.
+        bool RayCastAttach(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                           SSkinVertexData& sData, uint32_t uiSeedId, int* pHintTriangle, float fLodFraction,
+                           float fMaxDistance) override;
+        bool RayCastSurfacePoint(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                                 OxaMatrix3& matFrame) override;
+        // Code 27 of a Band stitch: the band material and its UV area; 0 otherwise.
+        int GetMaterialForProperty(int nCode, int& nUvArea) override;
+        int GetSegmentPropertyIndex() const override;
+        // Stitches and what hangs on them compute one by one; deleting one refreshes the model; the timeline
+        // does not reach them; they are always saved; never added by a click; moved with the anchor handle
+        // unless in place.
+        bool RequiresSerialChildGeneration() const override { return true; }
+        bool AffectsProxyCulling() const override { return true; }
+        bool FollowsTimeline() const override { return false; }
+        bool CountsAsEdited() const override { return true; }
+        bool SupportsClickPlacement() const override { return false; }
+        bool IsPlacementHelper() const override;
+        int GetManipulatorMode() const override { return 3; }
+        // What a child continues: one U tile, V from the band's largest V, the mean radius.
+        void GetTexCoordSettings(STexCoordSettings& sSettings) const override;
+        // Clears the node's "Lightmap:Weight" edit (one undo step when there was one), then the children's.
+        void ResetLightmapScalars() override;
+        // "Lightmap:Weight" at 1, its parent curve flat at 1, its profile from 1 down to 0.5.
+        void ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties) override;
+        // The generator's rows that follow the style; "U shift" and "V Scale" greyed for "Make new maps".
+        bool IsGeneratorPropertyVisible(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties,
+                                        bool bHandDrawn, bool bComputeVertexColors) const override;
+        // The generator's buttons: the tools (which act on single nodes), Randomize and the band material.
+        bool IsActionTarget(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) const override;
+        // Randomize gives the seven texture-blend values new draws; nothing while a document is read or a
+        // snapshot restored.
+        void PerformAction(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) override;
+        // The randomizer's start in the random table from the seconds since start (low 32 bits, mod 9999), and
+        // the seven values it draws from uiSeed + 1 on ("Noise scale" 2 + 18 r, the others r).
+        static unsigned TextureBlendSeed(double fElapsedSeconds);
+        static void RandomizeTextureBlend(const std::vector<OxaProperty*>& vecProperties, unsigned uiSeed);
 
         // The stitch's valid flag: the node's valid-position bit and m_bStitchValid, which the builders read.
         void SetStitchValid(bool bValid);
