@@ -154,3 +154,48 @@ TEST_F(StitchPlacementToolsTest, ConversionAnchorAppliesOnceToItsGenerator)
     EXPECT_TRUE(PendingStitchAnchor().m_guidGenerator.IsNull());
 }
 
+TEST_F(StitchPlacementToolsTest, CentringStepsBackAFifthOfTheProbeRadius)
+{
+    // The tube leans towards +X below fBendAt. Step k of the walk centres at z = -0.2 k: with the bend at -0.7
+    // three steps stay in the straight part and seven do not; with the bend at -1.5 seven stay and fifteen not.
+    struct SCase
+    {
+            float fBendAt;
+            int nPasses;
+            bool bStraight;
+    };
+    for (const SCase& sCase : {SCase{-0.7f, 3, true}, SCase{-0.7f, 7, false}, SCase{-1.5f, 7, true},
+                               SCase{-1.5f, 15, false}})
+    {
+        SCOPED_TRACE(sCase.fBendAt * 100 + sCase.nPasses);
+        m_pParent->m_cRayCast.End();
+        BuildLeaningTube(m_pParent->m_vecSkins[0], sCase.fBendAt, 0.5f);
+        ASSERT_TRUE(Place());
+        ASSERT_NEAR(m_pStitch->m_fProbeRadius, 1.0f, 2e-3f);
+        OxaVec3 vecOut(0.0f, 0.0f, 0.0f);
+        ASSERT_TRUE(m_pStitch->CenterInParentMesh(sCase.nPasses, OxaVec3(0.0f, 0.0f, 1.0f), vecOut));
+        EXPECT_NEAR(vecOut.Length(), 1.0f, 1e-5f);
+        if (sCase.bStraight)
+            EXPECT_NEAR(vecOut.x, 0.0f, 1e-3f);
+        else
+            EXPECT_LT(vecOut.x, -1e-2f); // the steps below the bend come up from +X
+    }
+
+    // One vector as both direction and result (the anchor handle's call) gives the same straight answer.
+    m_pParent->m_cRayCast.End();
+    BuildLeaningTube(m_pParent->m_vecSkins[0], -100.0f, 0.0f);
+    ASSERT_TRUE(Place());
+    OxaVec3 v(0.0f, 0.0f, 1.0f);
+    ASSERT_TRUE(m_pStitch->CenterInParentMesh(4, v, v));
+    EXPECT_NEAR(v.z, 1.0f, 1e-5f);
+
+    // An invalid stitch, or a walk whose every step misses (the stitch point outside the mesh), change nothing.
+    OxaVec3 vecKept(0.5f, 0.0f, 0.0f);
+    m_pStitch->SetStitchValid(false);
+    EXPECT_FALSE(m_pStitch->CenterInParentMesh(3, OxaVec3(0.0f, 0.0f, 1.0f), vecKept));
+    m_pStitch->SetStitchValid(true);
+    m_pStitch->m_vStitchPoint = OxaVec3(50.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(m_pStitch->CenterInParentMesh(3, OxaVec3(0.0f, 0.0f, 1.0f), vecKept));
+    EXPECT_EQ(vecKept, OxaVec3(0.5f, 0.0f, 0.0f));
+}
+

@@ -166,6 +166,12 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         void PastePlacement();
         // Copies the node's position and frame.
         void CopyPlacement();
+        // Walks back down the parent's level-0 mesh from the stitch point in nPasses steps of 0.2 x m_fProbeRadius,
+        // each centred in the mesh's cross-section (a step whose centring fails is skipped); the unit directions
+        // of the steps that face vecDirection are summed into vecOutDirection, normalised at the end. True when
+        // a step was centred; false, with vecOutDirection untouched, for an invalid stitch, a parent without a
+        // surface node or level-0 skin, or when every step fails. vecDirection may be vecOutDirection itself.
+        bool CenterInParentMesh(int nPasses, const OxaVec3& vecDirection, OxaVec3& vecOutDirection);
         // The frame the anchor edits are expressed in: the parent's frame the placement starts from.
         OxaMatrix3 GetAnchorBaseFrame() const;
         // Creates and syncs the node-edit rows, then sets the anchor edits so that the next placement puts the

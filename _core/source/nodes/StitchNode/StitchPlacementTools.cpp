@@ -5,7 +5,9 @@
 #include "nodes/StitchNode/StitchNode.h"
 #include "nodes/StitchNode/StitchPlacementRecord.h"
 
+#include "forces/RayCast.h"
 #include "generators/Generator.h"
+#include "nodes/MeshCentring.h"
 #include "oxacommon/OxaProperty.h"
 
 namespace
@@ -101,4 +103,57 @@ void CStitchNode::ApplyConversionPlacement()
     const SStitchPlacement sPlacement = sPending;
     ClearPendingStitchAnchor();
     ApplyPlacementRecord(sPlacement);
+}
+
+bool CStitchNode::CenterInParentMesh(int nPasses, const OxaVec3& vecDirection, OxaVec3& vecOutDirection)
+{
+    if (!m_bStitchValid)
+        return false;
+    CNode* pParent = GetParentNode();
+    CNode* pPlacement = pParent != nullptr ? pParent->AsNode() : nullptr;
+    CNode* pSurface = pPlacement != nullptr ? pPlacement->GetSurfaceNode() : nullptr;
+    if (pSurface == nullptr)
+        return false;
+    CSkin* pBackup = nullptr;
+    CSkin* pSkin = nullptr;
+    pSurface->GetStitchSkins(0, pBackup, pSkin);
+    if (pSkin == nullptr)
+        return false;
+    // A caster of its own on the level-0 skin: the parent's may be started on other geometry or not at all.
+    CRayCast caster;
+    caster.Start(pSkin, 1);
+
+    // Back down the parent from the stitch point, each step centred in the cross-section; the directions of the
+    // steps that keep facing the caller's way are summed. vecDirection is read at each step: a caller may pass
+    // one vector for both and sees the sum so far.
+    const float fStep = 0.2f * m_fProbeRadius;
+    OxaVec3 vecPoint = m_vStitchPoint;
+    OxaVec3 vecStep = vecDirection;
+    int nCentred = 0;
+    for (int i = 0; i < nPasses; ++i)
+    {
+        const OxaVec3 vecBack = vecPoint - vecStep * fStep;
+        bool bFailed = false;
+        float fHalfWidth = 0.0f;
+        const OxaVec3 vecCentre = CenterPointInMesh(vecBack, vecBack - vecStep, *pSurface, bFailed, fHalfWidth, &caster);
+        if (bFailed)
+            continue;
+        OxaVec3 vecNew = vecPoint - vecCentre;
+        const float fLength = vecNew.Length();
+        if (fLength != 0.0f)
+            vecNew = vecNew * (1.0f / fLength);
+        if (Dot(vecNew, vecDirection) > 0.0f)
+            vecOutDirection += vecNew;
+        ++nCentred;
+        vecPoint = vecCentre;
+        vecStep = vecNew;
+    }
+    caster.End();
+    if (nCentred > 0)
+    {
+        const float fLength = vecOutDirection.Length();
+        if (fLength != 0.0f)
+            vecOutDirection = vecOutDirection * (1.0f / fLength);
+    }
+    return nCentred > 0;
 }
