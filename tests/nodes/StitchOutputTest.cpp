@@ -1,6 +1,7 @@
 // What a stitch hands on, on a computed trunk with a stitch and a child branch: its skins to the generator's
 // vertex buffers by style (kind, material, tag), the skin collections, the items of a real export geometry by
 // style, with the stitch's bone on every exported vertex, and its geometry groups.
+#include "RayTracingSysApp.h"
 #include "StyledStitchTree.h"
 #include "nodes/StitchNode/StitchPropertyIndex.h"
 #include "geometry/TreeGeometry.h"
@@ -82,6 +83,8 @@ class StitchOutputTest : public ::testing::Test
             return vecItems;
         }
 
+        CRayTracingSysApp m_sysApp; // the trunk's ray caster needs a device
+        CSysAppScope m_scope{m_sysApp};
         SStyledStitchTree m_tree;
 };
 } // namespace
@@ -326,6 +329,8 @@ TEST_F(StitchOutputTest, GeometryGroups)
 // The computed Wrap stitch goes into the buffers and the export with the patch it closed the trunk with.
 TEST(StitchOutputModelTest, ComputedWrapPatchIsDrawnAndExported)
 {
+    CRayTracingSysApp sysApp;
+    CSysAppScope scope(sysApp);
     SStyledStitchTree tree(CStitchNode::eStyleWrap, 0.0f);
     CStitchNode& stitch = *tree.Stitch();
     ASSERT_GT(stitch.m_lod0.m_skinStolen.m_uiNumIndices, 0u);

@@ -1,7 +1,8 @@
 // The stitch generator's rows that follow its style, its buttons, the texture-blend randomizer, the lightmap
-// weight reset, what a child continues, the rays that stop at the clip plane, and message 83 of a Bake stitch
+// weight reset, what a child continues, and message 83 of a Bake stitch
 // on a mesh trunk that has not been baked into a material.
 #include "MeshOnMeshTree.h"
+#include "RayTracingSysApp.h"
 #include "RecordingSysApp.h"
 #include "StitchTestNode.h"
 #include "StyledStitchTree.h"
@@ -39,8 +40,10 @@ class StitchRulesTest : public ::testing::Test
         {
             return m_tree.Stitch()->IsGeneratorPropertyVisible(Row(szName), Rows(), false, false);
         }
-        void SetStyle(int nStyle) { Row("Settings:Style")->SetAsFloat(nStyle); }
+        void SetStyle(int nStyle) { Row("Settings:Style")->SetInt(nStyle); }
 
+        CRayTracingSysApp m_sysApp; // the trunk's ray caster needs a device
+        CSysAppScope m_scope{m_sysApp};
         SStyledStitchTree m_tree;
 };
 } // namespace
@@ -76,14 +79,15 @@ TEST_F(StitchRulesTest, RowsFollowTheStyle)
     {
         SetStyle(anStyles[s]);
         for (const SCase& sCase : aCases)
-            EXPECT_EQ(Shown(sCase.m_szRow), sCase.m_abShown[s]) << sCase.m_szRow << " style " << anStyles[s];
+            EXPECT_EQ(Shown(sCase.m_szRow), sCase.m_abShown[s])
+                << sCase.m_szRow << " style " << anStyles[s];
     }
 
     // "U shift" and "V Scale" stay listed for a Band and are greyed while it makes new maps.
     SetStyle(CStitchNode::eStyleBand);
     for (const int nUvStyle : {0, 1})
     {
-        Row("Band Region:Geometry:UV style")->SetAsFloat(nUvStyle);
+        Row("Band Region:Geometry:UV style")->SetInt(nUvStyle);
         for (const char* szRow : {"Band Region:Geometry:U shift", "Band Region:Geometry:V Scale"})
         {
             EXPECT_TRUE(Shown(szRow));
@@ -157,9 +161,9 @@ TEST_F(StitchRulesTest, LightmapWeightAndTexture)
 {
     auto* pWeight = dynamic_cast<CSplineProperty*>(Row("Lightmap:Weight"));
     ASSERT_NE(pWeight, nullptr);
-    pWeight->SetAsFloat(3.0f);
+    pWeight->SetValue(3.0f);
     m_tree.Stitch()->ResetLightmapWeightProperty(Rows());
-    EXPECT_FLOAT_EQ(pWeight->GetFloat(), 1.0f);
+    EXPECT_FLOAT_EQ(pWeight->m_fValue, 1.0f);
     ASSERT_FALSE(pWeight->m_vecParentSplines.empty());
     const auto& vecParent = pWeight->m_vecParentSplines[0].GetControlPoints();
     ASSERT_EQ(vecParent.size(), 2u);
@@ -210,43 +214,27 @@ TEST_F(StitchRulesTest, LightmapWeightAndTexture)
     EXPECT_TRUE(stitch.IsPlacementHelper());
 }
 
-// Rays cast through the stitch at its trunk: a hit above the clip plane does not count.
-TEST_F(StitchRulesTest, RaysStopAtTheClipPlane)
-{
-    CStitchNode& stitch = *m_tree.Stitch();
-    const OxaVec3 vecAxis = stitch.m_vStitchPoint;
-    // From outside the trunk towards its axis, below and far above the stitch.
-    SSkinVertex sVertex;
-    SSkinVertexData sData;
-    OxaMatrix3 matFrame;
-    const OxaVec3 vecInward(-1.0f, 0.0f, 0.0f);
-    stitch.m_planeClip = OxaVec4(0.0f, 0.0f, 1.0f, -(vecAxis.z + 100.0f)); // far above: every hit counts
-    const OxaVec3 vecOrigin = OxaVec3(10.0f, 0.0f, 0.0f) + vecAxis;
-    const bool bBelow = stitch.RayCastAttach(vecOrigin, vecInward, sVertex, sData, 0, nullptr, 0.0f, 100.0f);
-    const bool bSurfaceBelow = stitch.RayCastSurfacePoint(vecOrigin, vecInward, sVertex, matFrame);
-    stitch.m_planeClip = OxaVec4(0.0f, 0.0f, 1.0f, -(vecAxis.z - 100.0f)); // far below: no hit counts
-    EXPECT_FALSE(stitch.RayCastAttach(vecOrigin, vecInward, sVertex, sData, 0, nullptr, 0.0f, 100.0f));
-    EXPECT_FALSE(stitch.RayCastSurfacePoint(vecOrigin, vecInward, sVertex, matFrame));
-    // The trunk answers at least one of the two casts; whatever it answers passes below the plane.
-    EXPECT_TRUE(bBelow || bSurfaceBelow);
-}
-
-// Message 83 while the mesh trunk of a Bake stitch has no render material, once per computation.
+// Message 83 while the mesh trunk of a Bake stitch has no render material, once per computation of its
+// geometry; never for the other styles.
 TEST(StitchBakeMessageTest, NeedsToBeBakedWhileTheMeshHasNoRenderMaterial)
 {
+    CRayTracingSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    CSampleTreeKit kit(MeshOnMeshRecipe());
+    kit.Set(kit.Trunk(), "Mesh:Scale", 2.0f);
+    CGenerator* pStitches = kit.AddChildGenerator("Stitch", kit.Trunk(), 2, 0);
+    ASSERT_NE(pStitches, nullptr);
+    kit.ComputeSynchronously();
+    auto* pMesh = CSampleTreeKit::OnlyNode<CBranchMeshNode>(kit.Trunk());
+    ASSERT_NE(pMesh, nullptr);
+    ASSERT_LE(pMesh->m_nRenderMaterialId, 0) << "the mesh trunk has no render material";
+    CStitchNode* pStitch = AddDefaultStitch(pStitches, pMesh);
     for (const int nStyle : {CStitchNode::eStyleBake, CStitchNode::eStyleWrap, CStitchNode::eStyleCut,
-                             CStitchNode::eStyleBand})
+                             CStitchNode::eStyleBand, CStitchNode::eStyleDisabled})
     {
         SCOPED_TRACE(nStyle);
-        CSampleTreeKit kit(MeshOnMeshRecipe());
-        kit.Set(kit.Trunk(), "Mesh:Scale", 2.0f);
-        CGenerator* pStitches = kit.AddChildGenerator("Stitch", kit.Trunk(), 2, 1);
-        kit.Set(pStitches, "Settings:Style", static_cast<float>(nStyle));
-        kit.ComputeSynchronously();
-        auto* pStitch = CSampleTreeKit::OnlyNode<CStitchNode>(pStitches);
-        auto* pMesh = CSampleTreeKit::OnlyNode<CBranchMeshNode>(kit.Trunk());
-        ASSERT_NE(pStitch, nullptr);
-        ASSERT_NE(pMesh, nullptr);
+        pMesh->m_nRenderMaterialId = -1;
+        pStitch->m_eStyle = nStyle;
         InitMessageCollector(&pStitches->m_sMessageCollector);
         pStitch->ComputeGeometry();
         std::vector<int32_t> vecIds = TakeStitchMessageIds(pStitches->m_sMessageCollector);

@@ -5,8 +5,9 @@
 // property template and tabs, its reactions to property changes and its placement on the parent's surface.
 // Its loop detection and seam ordering are in StitchLoop.cpp; the mesh primitives its builders cut, weld and
 // load meshes with are StitchClip.h and StitchWeld.h; the steals of the parent's triangles are StitchSteal.h
-// and StitchSteal.cpp, the Bake mapping StitchBake.cpp, the band's rings and triangles StitchBandRings.cpp. The
-// band builders and the drawing of the type are still to come.
+// and StitchSteal.cpp, the Bake mapping StitchBake.cpp, the band's rings and triangles StitchBandRings.cpp; what
+// it hands to the buffers and exports StitchOutput.cpp, its overlay StitchDrawing.cpp, its tools StitchTools.cpp
+// and StitchPlacementTools.cpp, its property rules and queries StitchQueries.cpp.
 #include "nodes/RegionSpine.h"
 #include "nodes/StitchNode/StitchLodGeometry.h"
 #include "nodes/StitchNode/StitchSteal.h"
@@ -60,8 +61,9 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // With its node-edit rows: its copies of the tool and texture buttons and "Common:Clear node edits".
         // Without them: "Common:Clear node edits", and no property at all (the pane's default action).
         bool IsActionProperty(OxaProperty* pProperty) override;
-        // The tools (StitchTools.cpp): Center, Orient to look vector and the band's texture generation, and
-        // last "Clear node edits"; without node-edit rows the pane's default action centres. Nothing runs while
+        // The tools (StitchTools.cpp): Center, Orient to look vector, Copy and Paste placement, the band's
+        // textures and material, and last "Clear node edits"; without node-edit rows the pane's default action
+        // centres. Nothing runs while
         // a document is read or a snapshot restored.
         void OnPropertyAction(OxaProperty* pProperty) override;
         // Centres the stitch in its parent's cross-section through its anchor offset ("Center stitch"); false,
@@ -76,15 +78,13 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         bool PrepareBandTextures(int& nWidth, int& nHeight);
         // Saves the band's textures (empty: not saved), m_bTexturesPending set meanwhile and left set.
         std::string SaveBandTextures();
-        // The anchor edits, in the parent's frame (the frame the node core applies them in).
-        OxaMatrix3 GetAnchorFrame() const;
-        void SetAnchorEdit(int nEdit, float fValue);
-        float GetAnchorEdit(int nEdit);
-        void SetAnchorRotation(const OxaMatrix3& matFrame);
-        void RotateOnto(const OxaVec3& vecDirection);
-        // After an anchor change: the node and the parent's placement node recompute, the display and views
-        // refresh as asked.
-        void FinishAnchorChange(bool bUpdateDisplay, bool bRedraw);
+        // "Create/Apply material...": the textures saved as above, then a material made of the saved maps
+        // (the height into the material) assigned to "Band Region:Band Material:Material"; none after a
+        // cancelled save.
+        void CreateBandMaterial();
+        // Moves the anchor so that the next placement puts the node at the position and frame (as a pasted
+        // placement), then refreshes the display and the views as asked.
+        void MoveAnchorTo(const OxaVec3& vecPosition, const OxaMatrix3& matFrame, bool bUpdateDisplay, bool bRedraw);
         // Never "Common:Number of children"; with its node-edit rows also not its copies of "Settings:In
         // place", the eight texture-blend rows, "Settings:Tools:Align length scale" and "Band Region:Enable".
         bool IsPropertyVisible(OxaProperty* pProperty) override;
@@ -439,13 +439,7 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         void DrawRegion();
         void DrawProblemSegments() const;
         void DrawDiagnosticRays();
-        // Answers to the node core and the generator (StitchQueries.cpp). Rays at the parent's placement node
-        // (RayCastAttach) or its surface node (RayCastSurfacePoint); a hit above m_planeClip does not count.
-        bool RayCastAttach(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
-                           SSkinVertexData& sData, uint32_t uiSeedId, int* pHintTriangle, float fLodFraction,
-                           float fMaxDistance) override;
-        bool RayCastSurfacePoint(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
-                                 OxaMatrix3& matFrame) override;
+        // Answers to the node core and the generator (StitchQueries.cpp).
         // Code 27 of a Band stitch: the band material and its UV area; 0 otherwise.
         int GetMaterialForProperty(int nCode, int& nUvArea) override;
         int GetSegmentPropertyIndex() const override;

@@ -8,9 +8,10 @@
 
 namespace
 {
-// A drawable stitch has been computed and is neither dirty nor taken out of the tree.
-constexpr uint32_t c_uiStitchBufferMask = CNode::c_uiStateComputed | CNode::c_uiStatePlacementDirty |
-                                          CNode::c_uiStateGeometryDirty | CNode::c_uiStateCulled |
+// A drawable stitch has been computed and is not taken out of the tree. Its dirty bits are not asked: the
+// model's computation leaves a stitch marked for placement once its bone pass has cut the parent, and the
+// buffers are refilled only after a computation.
+constexpr uint32_t c_uiStitchBufferMask = CNode::c_uiStateComputed | CNode::c_uiStateCulled |
                                           CNode::c_uiStateHiddenByGrowth | CNode::c_uiStateDeleted;
 constexpr uint32_t c_uiStitchRemovedMask =
     CNode::c_uiStateCulled | CNode::c_uiStateCulledByGeneration | CNode::c_uiStateDeleted;

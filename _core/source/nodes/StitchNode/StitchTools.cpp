@@ -1,6 +1,6 @@
 // The stitch's tools in node editing mode: the dispatcher of its buttons, Center in the parent's cross-section,
-// Orient to the look vector, and the band's texture generation and material creation. The anchor edits they
-// write are in the parent's frame, the frame the node core applies them in.
+// Orient to the look vector, and the band's texture generation and material creation. Center and Orient move
+// the anchor as a placement record does (StitchPlacementTools.cpp).
 #include "nodes/StitchNode/StitchNode.h"
 #include "nodes/StitchNode/StitchPropertyIndex.h"
 
@@ -8,7 +8,9 @@
 #include "forces/RayCast.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "nodes/ConversionToolsNode/MaterialFromMaps.h"
 #include "nodes/MeshCentring.h"
+#include "nodes/StitchNode/StitchPlacementRecord.h"
 #include "nodes/core/NodeEditPropertySet.h"
 #include "oxacommon/OxaDisplaySystem.h"
 #include "oxacommon/OxaProperty.h"
@@ -29,60 +31,15 @@ CNode* ToolPlacementNode(const CNode& node)
 }
 } // namespace
 
-OxaMatrix3 CStitchNode::GetAnchorFrame() const
+void CStitchNode::MoveAnchorTo(const OxaVec3& vecPosition, const OxaMatrix3& matFrame, bool bUpdateDisplay,
+                               bool bRedraw)
 {
-    const CNode* pPlacement = ToolPlacementNode(*this);
-    return pPlacement != nullptr ? pPlacement->m_matFrame : OxaMatrix3();
-}
-
-void CStitchNode::SetAnchorEdit(int nEdit, float fValue)
-{
-    OxaProperty* pRow = m_pNodeEditProperties != nullptr ? m_pNodeEditProperties->m_apPlacement[nEdit] : nullptr;
-    if (pRow == nullptr)
-        return;
-    double dLow = 0.0, dHigh = 0.0;
-    double dValue = fValue;
-    if (pRow->GetRange(dLow, dHigh) && dLow < dHigh)
-        dValue = std::clamp(dValue, dLow, dHigh);
-    if (pRow->GetFloat() != dValue)
-        pRow->SetAsFloat(dValue);
-}
-
-float CStitchNode::GetAnchorEdit(int nEdit)
-{
-    OxaProperty* pRow = m_pNodeEditProperties != nullptr ? m_pNodeEditProperties->m_apPlacement[nEdit] : nullptr;
-    return pRow != nullptr ? static_cast<float>(pRow->GetFloat()) : 0.0f;
-}
-
-void CStitchNode::SetAnchorRotation(const OxaMatrix3& matFrame)
-{
-    // The node core turns the parent's frame A by the anchor rotation L: A L = the frame wanted.
-    OxaMatrix3 matInverse = GetAnchorFrame();
-    matInverse.Invert();
-    const OxaVec4 vecAxisAngle = MultiplyMatrix3x3(matInverse, matFrame).GetAxisAngle();
-    float fAngle = vecAxisAngle.w;
-    while (fAngle > 180.0f)
-        fAngle -= 360.0f;
-    while (fAngle < -180.0f)
-        fAngle += 360.0f;
-    SetAnchorEdit(ePlacementEditAnchorAxisX, vecAxisAngle.x);
-    SetAnchorEdit(ePlacementEditAnchorAxisY, vecAxisAngle.y);
-    SetAnchorEdit(ePlacementEditAnchorAxisZ, vecAxisAngle.z);
-    SetAnchorEdit(ePlacementEditAnchorAngle, fAngle);
-}
-
-void CStitchNode::RotateOnto(const OxaVec3& vecDirection)
-{
-    // The shortest turn of the up vector onto the direction (none below a thousandth of a degree).
-    SetAnchorRotation(AlignFrameToDirection(vecDirection, nullptr));
-}
-
-void CStitchNode::FinishAnchorChange(bool bUpdateDisplay, bool bRedraw)
-{
-    GetAnchorEdit(ePlacementEditAnchorAngle); // runs the node's pending property changes
-    InvalidateGeometry();
-    if (CNode* pPlacement = ToolPlacementNode(*this))
-        pPlacement->InvalidateGeometry();
+    // The placement record's move: offsets by the distance, the rotation onto the frame, both recompute.
+    SStitchPlacement sTarget;
+    sTarget.m_ucValid = 1;
+    sTarget.m_vecPosition = vecPosition;
+    sTarget.m_matFrame = matFrame;
+    ApplyPlacementRecord(sTarget);
     if (g_pSysApp == nullptr)
         return;
     if (bUpdateDisplay)
@@ -101,11 +58,13 @@ bool CStitchNode::CenterStitch()
     CSkin* pBackup = nullptr;
     CSkin* pSkin = nullptr;
     pSurface->GetStitchSkins(0, pBackup, pSkin);
+    // The whole mesh as it was before the stitches took their triangles out of it (they leave a hole about the
+    // stitch point), else the level-0 skin. A caster of its own: the parent's may be started on other geometry.
     const CSkin* pMesh = pBackup != nullptr && pBackup->m_uiNumIndices > 0 ? pBackup : pSkin;
     if (pMesh == nullptr || pMesh->m_uiNumIndices == 0)
         return false;
     CRayCast caster;
-    caster.Start(pMesh, 0);
+    caster.Start(pMesh, 1);
     const OxaVec3 P = GetPosition();
     const OxaVec3 Z = m_matFrame.GetColumn(2);
     bool bFailed = false;
@@ -117,13 +76,7 @@ bool CStitchNode::CenterStitch()
     m_fProbeRadius = fHalfWidth;
     if (g_pSysApp != nullptr)
         g_pSysApp->SaveUndoState(this, "Center stitch", false);
-    OxaMatrix3 matInverse = GetAnchorFrame();
-    matInverse.Invert();
-    const OxaVec3 d = TransformByMatrix3x3(C - P, matInverse);
-    SetAnchorEdit(ePlacementEditAnchorX, GetAnchorEdit(ePlacementEditAnchorX) + d.x);
-    SetAnchorEdit(ePlacementEditAnchorY, GetAnchorEdit(ePlacementEditAnchorY) + d.y);
-    SetAnchorEdit(ePlacementEditAnchorZ, GetAnchorEdit(ePlacementEditAnchorZ) + d.z);
-    FinishAnchorChange(true, true);
+    MoveAnchorTo(C, m_matFrame, true, true);
     return true;
 }
 
@@ -132,8 +85,9 @@ void CStitchNode::OrientToLookVector()
     if (g_pSysApp == nullptr)
         return;
     g_pSysApp->SaveUndoState(this, "Orient stitch to look vector", false);
-    RotateOnto(-g_pSysApp->GetLookVector());
-    FinishAnchorChange(true, true);
+    // The shortest turn of the up vector onto the direction towards the viewer (none below a thousandth of a
+    // degree).
+    MoveAnchorTo(GetPosition(), AlignFrameToDirection(-g_pSysApp->GetLookVector(), nullptr), true, true);
 }
 
 bool CStitchNode::PrepareBandTextures(int& nWidth, int& nHeight)
@@ -189,6 +143,18 @@ void CStitchNode::GenerateBandTextures()
     m_bTexturesPending = false;
 }
 
+void CStitchNode::CreateBandMaterial()
+{
+    const std::string strFile = SaveBandTextures();
+    m_bTexturesPending = false;
+    // A cancelled save names no file: no material.
+    if (strFile.empty() || m_pGenerator == nullptr || m_pGenerator->GetTreeModel() == nullptr)
+        return;
+    const int nMaterial = CreateMaterialFromMaps(strFile, &m_pGenerator->GetTreeModel()->GetAssets(), true);
+    if (nMaterial != -1)
+        m_pGenerator->SetPropertyIntByIndex(nMaterial, StitchProperty::eBandMaterial);
+}
+
 void CStitchNode::OnPropertyAction(OxaProperty* pProperty)
 {
     if (g_pSysApp->IsLoadingDocument() || g_pSysApp->IsRestoringSnapshot())
@@ -205,8 +171,14 @@ void CStitchNode::OnPropertyAction(OxaProperty* pProperty)
         CenterStitch();
     else if (pProperty == GetRecordEditProperty(8))
         OrientToLookVector();
+    else if (pProperty == GetRecordEditProperty(59))
+        CopyPlacement();
+    else if (pProperty == GetRecordEditProperty(60))
+        PastePlacement();
     else if (pProperty == GetRecordEditProperty(29))
         GenerateBandTextures();
+    else if (pProperty == GetRecordEditProperty(80))
+        CreateBandMaterial();
     // Last: the node core's clear button.
     if (pProperty == m_pNodeEditProperties->m_pClearNodeEdits)
         CNode::OnPropertyAction(pProperty);
