@@ -45,7 +45,7 @@ class StitchDrawing : public CGlContextFixture
             m_generator.SetTreeModel(&m_model);
             SetDefaultStitchValues(m_stitch, &m_generator);
             m_parent.AddChild(&m_stitch);
-            m_sysApp.m_nEditMode = 1;
+            m_sysApp.SetEditMode(1, 0.0f);
             m_stitch.m_fMaxRadius = 1.0f;
         }
         ~StitchDrawing() override { m_generator.SetTreeModel(nullptr); }
@@ -162,7 +162,7 @@ TEST_F(StitchDrawing, DiagnosticRays)
     m_stitch.SetStitchValid(true);
     const QImage valid = Draw("valid-unselected", true);
     EXPECT_TRUE(RedNear(valid, RayPoint(1, 0.8f).x, RayPoint(1, 0.8f).y));
-    m_sysApp.m_nEditMode = 0;
+    m_sysApp.SetEditMode(0, 0.0f);
     const QImage generatorMode = Draw("generator-mode", true);
     EXPECT_FALSE(RedNear(generatorMode, RayPoint(1, 0.8f).x, RayPoint(1, 0.8f).y));
 }
@@ -192,7 +192,7 @@ TEST_F(StitchDrawing, BakePreviewWhileTheParentWantsTheBake)
 {
     Outline([](int) { return true; });
     m_stitch.m_eStyle = CStitchNode::eStyleBake;
-    m_sysApp.m_nEditMode = 0; // only the preview
+    m_sysApp.SetEditMode(0, 0.0f); // only the preview
     CSkin& skin = m_stitch.m_skinBakeMapped;
     skin.SetVertexCount(3);
     skin.SetTriangleIndexCount(3);
