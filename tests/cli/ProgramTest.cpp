@@ -16,6 +16,7 @@
 #include "MeshOnMeshTree.h"
 #include "ModelFileText.h"
 #include "SampleTreeKit.h"
+#include "StitchedTrunk.h"
 #include "TempFolder.h"
 #include "UsdTestKit.h"
 #include "assets/MeshFileReaders.h"
@@ -31,6 +32,9 @@
 #include "nodes/KnotNode/KnotNode.h"
 #include "nodes/SpineNode/SpineNode.h"
 #include "nodes/SpineNode/SpineNodeTemplate.h"
+#include "nodes/StitchNode/StitchNode.h"
+#include "nodes/StitchNode/StitchPropertyIndex.h"
+#include "MeshChecker.h"
 #include "oxacommon/OxaGeometry.h"
 
 #include <QCryptographicHash>
@@ -1211,6 +1215,98 @@ TEST_F(ProgramTest, ExportsTheCapThatClosesATrunk)
         }
     EXPECT_LT(fNearestCentre, 1e-4f * r) << "the dome's centre";
     EXPECT_GE(nBeyond, static_cast<size_t>(sTip.m_nVertexCount - 1)) << "the dome's ring and centre";
+}
+
+// A trunk with a Wrap stitch and a branch on it, exported to OBJ from the command line: the file holds the patch
+// that closes the trunk around the branch's base (every patch vertex read back), no triangle collapsed onto the
+// origin, the trunk less the triangles the patch took, and the same geometry on one thread and on four.
+TEST_F(ProgramTest, ExportsTheStitchPatchThatClosesTheTrunk)
+{
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    const QString strModel = m_folder.FilePath("models/stitched.gvm");
+    std::vector<OxaVec3> vecPatch;
+    size_t nExpectedTriangles = 0;
+    {
+        CRayTracingSysApp sysApp; // the trunk's ray caster needs a device
+        CSysAppScope scope(sysApp);
+        std::string strError;
+        ASSERT_TRUE(WriteStitchedTrunkModelFile(strModel.toStdString(), CStitchNode::eStyleWrap, strError))
+            << strError;
+        // The same tree computed here: the patch, and the triangles each skin exports.
+        CTreeDocument document;
+        CSampleTreeKit kit(SSampleTreeRecipe::Trunk(), document.GetModel());
+        const SStitchedTrunk sTrunk = AddTrunkStitch(kit, CStitchNode::eStyleWrap, 0.0f);
+        kit.ComputeSynchronously();
+        const auto* pStitch = CSampleTreeKit::OnlyNode<CStitchNode>(sTrunk.m_pStitches);
+        ASSERT_NE(pStitch, nullptr);
+        const CSkin& patch = pStitch->m_lod0.m_skinStolen;
+        ASSERT_GT(patch.m_uiNumIndices, 0u) << "the Wrap patch";
+        EXPECT_TRUE(CMeshChecker(patch).IsSound());
+        // Every patch vertex within the clearance of the stitch axis.
+        const float fClearance =
+            GetNodeEffectiveFloat(*pStitch, StitchProperty::eClearance) * pStitch->m_fMaxRadius;
+        const OxaVec3 vecAxis(pStitch->m_planeBlend.x, pStitch->m_planeBlend.y, pStitch->m_planeBlend.z);
+        for (uint32_t k = 0; k < patch.m_uiNumIndices; ++k)
+        {
+            const uint32_t i = patch.m_pIndices[k];
+            const OxaVec3 p = patch.m_pVertices[i].in_vPosition.GetXYZ();
+            vecPatch.push_back(p);
+            const OxaVec3 d = p - pStitch->m_vAxisStart;
+            EXPECT_LE((d - vecAxis * Dot(d, vecAxis)).Length(), fClearance * 1.001f) << i;
+        }
+        for (const CGenerator* pGenerator : {kit.Trunk(), sTrunk.m_pChildren})
+            for (const CNode* pNode : pGenerator->m_vecNodes)
+                if (const auto* pBranch = dynamic_cast<const CBranchNode*>(pNode))
+                    nExpectedTriangles += CountExportedTriangles(pBranch->m_sSkin.m_cSkin, 0,
+                                                                 pBranch->m_sSkin.m_cSkin.m_uiNumIndices);
+        nExpectedTriangles += CountExportedTriangles(patch, 0, patch.m_uiNumIndices);
+        const CSkin& band = pStitch->m_lod0.m_skinBand;
+        nExpectedTriangles += CountExportedTriangles(band, 0, band.m_uiNumIndices);
+    }
+
+    const QString strObj = Out("stitched.obj");
+    const SRun run = Run({"-export", strObj, strModel}, {{"OMP_NUM_THREADS", "1"}});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    const QString strObj4 = Out("stitched-4.obj");
+    const SRun run4 = Run({"-export", strObj4, strModel}, {{"OMP_NUM_THREADS", "4"}});
+    ASSERT_EQ(run4.nExitCode, 0) << run4.strOutput.toStdString();
+    std::string strError;
+    const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
+    ASSERT_FALSE(vecMeshes.empty()) << strError;
+    const std::vector<SAssimpMesh> vecMeshes4 = ReadMeshesWithAssimp(strAssimp, strObj4, strError);
+    ASSERT_EQ(vecMeshes4.size(), vecMeshes.size()) << strError;
+    for (size_t m = 0; m < vecMeshes.size(); ++m)
+    {
+        EXPECT_EQ(vecMeshes4[m].vecPositions, vecMeshes[m].vecPositions) << "the same geometry on 1 and 4 threads";
+        EXPECT_EQ(vecMeshes4[m].vecTriangles, vecMeshes[m].vecTriangles);
+    }
+    size_t nTriangles = 0;
+    std::vector<OxaVec3> vecFile;
+    for (const SAssimpMesh& sMesh : vecMeshes)
+    {
+        for (const std::array<float, 3>& a : sMesh.vecPositions)
+            vecFile.push_back(OxaVec3(a[0], -a[2], a[1])); // the OBJ file is Y up
+        for (const std::array<int, 3>& t : sMesh.vecTriangles)
+        {
+            ++nTriangles;
+            bool bAtOrigin = true;
+            for (int c : t)
+            {
+                const std::array<float, 3>& a = sMesh.vecPositions[static_cast<size_t>(c)];
+                bAtOrigin = bAtOrigin && a[0] == 0.0f && a[1] == 0.0f && a[2] == 0.0f;
+            }
+            EXPECT_FALSE(bAtOrigin) << "a triangle collapsed onto the origin in " << sMesh.strName;
+        }
+    }
+    EXPECT_EQ(nTriangles, nExpectedTriangles) << "the trunk less what the patch took, the patch, its band, the branch";
+    size_t nFound = 0;
+    for (const OxaVec3& p : vecPatch)
+        nFound += std::any_of(vecFile.begin(), vecFile.end(), [&](const OxaVec3& q) { return (p - q).Length() < 1e-4f; })
+                      ? 1
+                      : 0;
+    EXPECT_EQ(nFound, vecPatch.size()) << "every patch vertex is in the file";
 }
 
 // A trunk carrying fins, exported to OBJ from the command line: assimp reads every fin vertex, and each stands

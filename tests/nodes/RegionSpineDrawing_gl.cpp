@@ -4,6 +4,7 @@
 
 #include "GlContextFixture.h"
 #include "GlDrawing.h"
+#include "GlStateProbe.h"
 #include "StitchTestNode.h"
 #include "TestArtifacts.h"
 #include "nodes/ConversionToolsNode/ConversionToolsNode.h"
@@ -19,42 +20,6 @@ namespace
 // A top view of 100 x 100 pixels over x and y in [-4, 4]: the spine runs along X from -3 to 3 with radius 1,
 // so its tube covers the rows whose y lies within 1 of the axis.
 constexpr int c_nSpineSide = 100;
-
-struct SGlStateProbe
-{
-        GLboolean bDepthTest, bStipple, bOffsetLine, bOffsetFill, bScissor, bBlend;
-        GLint nDepthFunc;
-        std::array<GLint, 2> anPolygonMode;
-        GLfloat fLineWidth, fPointSize, fOffsetFactor, fOffsetUnits;
-        std::array<GLfloat, 4> afColor;
-
-        static SGlStateProbe Take()
-        {
-            SGlStateProbe s{};
-            s.bDepthTest = glIsEnabled(GL_DEPTH_TEST);
-            s.bStipple = glIsEnabled(GL_LINE_STIPPLE);
-            s.bOffsetLine = glIsEnabled(GL_POLYGON_OFFSET_LINE);
-            s.bOffsetFill = glIsEnabled(GL_POLYGON_OFFSET_FILL);
-            s.bScissor = glIsEnabled(GL_SCISSOR_TEST);
-            s.bBlend = glIsEnabled(GL_BLEND);
-            glGetIntegerv(GL_DEPTH_FUNC, &s.nDepthFunc);
-            glGetIntegerv(GL_POLYGON_MODE, s.anPolygonMode.data());
-            glGetFloatv(GL_LINE_WIDTH, &s.fLineWidth);
-            glGetFloatv(GL_POINT_SIZE, &s.fPointSize);
-            glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &s.fOffsetFactor);
-            glGetFloatv(GL_POLYGON_OFFSET_UNITS, &s.fOffsetUnits);
-            glGetFloatv(GL_CURRENT_COLOR, s.afColor.data());
-            return s;
-        }
-        bool operator==(const SGlStateProbe& o) const
-        {
-            return bDepthTest == o.bDepthTest && bStipple == o.bStipple && bOffsetLine == o.bOffsetLine &&
-                   bOffsetFill == o.bOffsetFill && bScissor == o.bScissor && bBlend == o.bBlend &&
-                   nDepthFunc == o.nDepthFunc && anPolygonMode == o.anPolygonMode && fLineWidth == o.fLineWidth &&
-                   fPointSize == o.fPointSize && fOffsetFactor == o.fOffsetFactor && fOffsetUnits == o.fOffsetUnits &&
-                   afColor == o.afColor;
-        }
-};
 
 class RegionSpineDrawing : public CGlContextFixture
 {

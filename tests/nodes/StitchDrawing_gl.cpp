@@ -1,323 +1,227 @@
-// The stitch's pictures drawn into a framebuffer: the 40-pixel state icon at the stitch point (its four pictures,
-// the selection's yellow, its size at two distances and without a projected length, over a model in front of
-// it) and the texture-blend preview panel (its size, border and passes); the GL state, the depth range and the
-// shared constant block are put back.
+// A stitch's overlay drawn into a framebuffer: the diagnostic rays of its outline (every ray missed: three red
+// rays; some missed: rays as long as the farthest hit), the stitch region's wall with its dark band (none for
+// Cut) for a valid selected stitch, the Bake preview only while the parent mesh wants the bake, the band's
+// pending-preview notice; the GL state it touches is put back.
 #include <GL/glew.h>
 
 #include "GlContextFixture.h"
 #include "GlDrawing.h"
+#include "GlStateProbe.h"
 #include "RecordingSysApp.h"
 #include "StitchTestNode.h"
 #include "TestArtifacts.h"
-#include "TestDisplaySystem.h"
-#include "TestData.h"
-#include "nodes/StitchNode/StitchNode.h"
+#include "model/TreeModel.h"
 #include "nodes/StitchNode/StitchPropertyIndex.h"
-#include "oxacommon/Oxa3dCamera.h"
-#include "oxacommon/OxaDisplaySystem.h"
-#include "tables/CoreTables.h"
 
-#include <GL/glu.h>
 #include <QImage>
 #include <QOpenGLFramebufferObject>
 
-#include <algorithm>
-#include <array>
-#include <string>
+#include <cmath>
+#include <vector>
 
 namespace
 {
-constexpr int c_nSide = 200;
+constexpr int c_nStitchSide = 120;
+constexpr float c_fStitchTurn = 6.2831855f;
 
-// The repository's application data as the application folder's "/../app_data".
-class CStitchArtSysApp : public CRecordingSysApp
+// A mesh parent of size figure 100 (ray size e = 0.5, ray length 2.5) that can say whether it wants the bake.
+class CBakeParent : public CScriptedNode
 {
     public:
-        std::string GetApplicationDir() override { return TestDataPath(".."); }
-};
-
-struct SDrawState
-{
-        GLboolean bBlend, bTexture, bDepthTest, bScissor, bLineSmooth;
-        std::array<GLdouble, 2> adDepthRange;
-        std::array<GLfloat, 4> afColor;
-        GLint nMatrixMode;
-
-        static SDrawState Take()
+        CBakeParent() : CScriptedNode("mesh parent")
         {
-            SDrawState s{};
-            s.bBlend = glIsEnabled(GL_BLEND);
-            s.bTexture = glIsEnabled(GL_TEXTURE_2D);
-            s.bDepthTest = glIsEnabled(GL_DEPTH_TEST);
-            s.bScissor = glIsEnabled(GL_SCISSOR_TEST);
-            s.bLineSmooth = glIsEnabled(GL_LINE_SMOOTH);
-            glGetDoublev(GL_DEPTH_RANGE, s.adDepthRange.data());
-            glGetFloatv(GL_CURRENT_COLOR, s.afColor.data());
-            glGetIntegerv(GL_MATRIX_MODE, &s.nMatrixMode);
-            return s;
+            m_fnLength = [](const CScriptedNode&) { return 100.0f; };
         }
-        bool operator==(const SDrawState& o) const
-        {
-            return bBlend == o.bBlend && bTexture == o.bTexture && bDepthTest == o.bDepthTest &&
-                   bScissor == o.bScissor && bLineSmooth == o.bLineSmooth && adDepthRange == o.adDepthRange &&
-                   afColor == o.afColor && nMatrixMode == o.nMatrixMode;
-        }
+        bool IsStitchTargetValid() const override { return m_bWantsBake; }
+        bool m_bWantsBake = true;
 };
-
-// The bounds of the pixels that are not black.
-QRect LitBounds(const QImage& image)
-{
-    int x0 = image.width(), y0 = image.height(), x1 = -1, y1 = -1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qRed(image.pixel(x, y)) + qGreen(image.pixel(x, y)) + qBlue(image.pixel(x, y)) > 60)
-            {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
-            }
-    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
-}
-
-int CountWhere(const QImage& image, const std::function<bool(QColor)>& fnTest)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += fnTest(image.pixelColor(x, y)) ? 1 : 0;
-    return n;
-}
 
 class StitchDrawing : public CGlContextFixture
 {
     protected:
         StitchDrawing()
         {
+            m_model.m_nOverlayDrawLevel = 10;
+            m_generator.SetTreeModel(&m_model);
             SetDefaultStitchValues(m_stitch, &m_generator);
-            m_stitch.SetStitchValid(true);
+            m_parent.AddChild(&m_stitch);
+            m_sysApp.SetEditMode(1, 0.0f);
+            m_stitch.m_fMaxRadius = 1.0f;
         }
-
-        // The view from (0, -fDistance, 0) towards the origin, Z up, 45 degrees, the camera record as the view
-        // keeps it.
-        void LoadView(float fDistance)
+        ~StitchDrawing() override { m_generator.SetTreeModel(nullptr); }
+        // The outline: 32 points on the unit circle about the origin in the XY plane; bHit(i) says which hit.
+        template <typename F> void Outline(F bHit)
         {
-            glViewport(0, 0, c_nSide, c_nSide);
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            gluPerspective(45.0, 1.0, 0.1, 100.0);
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
-            gluLookAt(0.0, -fDistance, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0);
-            glGetDoublev(GL_MODELVIEW_MATRIX, m_view.m_adModelView);
-            glGetDoublev(GL_PROJECTION_MATRIX, m_view.m_adProjection);
-            m_view.m_nViewportWidth = m_view.m_nViewportHeight = c_nSide;
-            m_view.m_vecCameraRight = OxaVec3(1.0f, 0.0f, 0.0f);
-            m_view.m_vecCameraUp = OxaVec3(0.0f, 0.0f, 1.0f);
-        }
-
-        QImage DrawIcon(const QString& strArtifact, bool bOccluder = false)
-        {
-            QOpenGLFramebufferObject fbo(c_nSide, c_nSide, QOpenGLFramebufferObject::Depth);
-            EXPECT_TRUE(BeginFramebufferDrawing(fbo));
-            LoadView(m_fDistance);
-            glEnable(GL_DEPTH_TEST);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            if (bOccluder)
+            m_stitch.m_vecProbes.clear();
+            m_stitch.m_nProbeMisses = 0;
+            for (int i = 0; i < CStitchNode::c_nOutlineRays; ++i)
             {
-                // A blue wall between the eye and the stitch point.
-                glColor4f(0.0f, 0.0f, 1.0f, 1.0f);
-                glBegin(GL_QUADS);
-                glVertex3f(-5.0f, -1.0f, -5.0f);
-                glVertex3f(5.0f, -1.0f, -5.0f);
-                glVertex3f(5.0f, -1.0f, 5.0f);
-                glVertex3f(-5.0f, -1.0f, 5.0f);
-                glEnd();
+                const float a = c_fStitchTurn * static_cast<float>(i) / CStitchNode::c_nOutlineRays;
+                SStitchOutlinePoint p;
+                p.m_vecPosition = OxaVec3(std::cos(a), std::sin(a), 0.0f);
+                p.m_ucHit = bHit(i) ? 1 : 0;
+                m_stitch.m_nProbeMisses += p.m_ucHit != 0 ? 0 : 1;
+                m_stitch.m_vecProbes.push_back(p);
             }
+        }
+        // Draws the overlay seen from above (bTop: x, y in [-3, 3]) or from the side (x in [-3, 3], z in
+        // [fLow, fHigh], looking along +y) on a grey-blue background.
+        QImage Draw(const char* szArtifact, bool bTop, float fLow = -3.0f, float fHigh = 3.0f)
+        {
+            QOpenGLFramebufferObject fbo(c_nStitchSide, c_nStitchSide, QOpenGLFramebufferObject::Depth);
+            EXPECT_TRUE(BeginFramebufferDrawing(fbo));
+            glClearColor(0.5f, 0.5f, 1.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glMatrixMode(GL_PROJECTION);
+            if (bTop)
+                glOrtho(-3.0, 3.0, -3.0, 3.0, -10.0, 10.0);
+            else
+            {
+                glOrtho(-3.0, 3.0, fLow, fHigh, -10.0, 10.0);
+                glMatrixMode(GL_MODELVIEW);
+                glRotatef(-90.0f, 1.0f, 0.0f, 0.0f); // z up on the screen, looking along +y
+            }
+            glMatrixMode(GL_MODELVIEW);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDepthRange(0.1, 0.9);
             glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
-            const SDrawState sBefore = SDrawState::Take();
-            m_stitch.DrawIcon(m_view);
+            const SGlStateProbe sBefore = SGlStateProbe::Take();
+            m_stitch.DrawOverlay(false, 0, 0, nullptr);
             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-            EXPECT_TRUE(SDrawState::Take() == sBefore) << strArtifact.toStdString();
+            EXPECT_TRUE(SGlStateProbe::Take() == sBefore) << szArtifact << ": the GL state is put back";
             glDisable(GL_DEPTH_TEST);
+            glDepthRange(0.0, 1.0);
             const QImage image = fbo.toImage().convertToFormat(QImage::Format_RGB32);
             fbo.release();
-            SaveTestArtifact(image, "stitch-icon-" + strArtifact);
+            SaveTestArtifact(image, QString("stitch-overlay-") + szArtifact);
             return image;
         }
+        // The pixel of a top view at model point (x, y).
+        static QColor TopPixel(const QImage& image, float x, float y)
+        {
+            const int px = static_cast<int>((x + 3.0f) / 6.0f * c_nStitchSide);
+            const int py = static_cast<int>((3.0f - y) / 6.0f * c_nStitchSide);
+            return image.pixelColor(px, py);
+        }
+        // Whether a pixel near (x, y) of a top view is pure red (the rays are two pixels wide).
+        static bool RedNear(const QImage& image, float x, float y)
+        {
+            const int px = static_cast<int>((x + 3.0f) / 6.0f * c_nStitchSide);
+            const int py = static_cast<int>((3.0f - y) / 6.0f * c_nStitchSide);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (image.pixelColor(px + dx, py + dy) == QColor(255, 0, 0))
+                        return true;
+            return false;
+        }
+        static OxaVec3 RayPoint(int i, float fRadius)
+        {
+            const float a = c_fStitchTurn * static_cast<float>(i) / CStitchNode::c_nOutlineRays;
+            return OxaVec3(std::cos(a) * fRadius, std::sin(a) * fRadius, 0.0f);
+        }
+        static int CountRows(const QImage& image, int y0, int y1, bool (*fnTest)(const QColor&))
+        {
+            int n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < c_nStitchSide; ++x)
+                    n += fnTest(image.pixelColor(x, y)) ? 1 : 0;
+            return n;
+        }
 
-        CStitchArtSysApp m_sysApp;
+        CRecordingSysApp m_sysApp;
         CSysAppScope m_scope{m_sysApp};
-        CGenerator m_generator{nullptr, nullptr};
+        CTreeModel m_model;
+        CGenerator m_generator;
+        CBakeParent m_parent;
         CStitchNode m_stitch;
-        SViewportCamera m_view;
-        float m_fDistance = 10.0f;
 };
-
-bool IsGreen(QColor c)
-{
-    return c.green() > 150 && c.red() < 120 && c.blue() < 140;
-}
-bool IsRed(QColor c)
-{
-    return c.red() > 150 && c.green() < 100 && c.blue() < 100;
-}
 } // namespace
 
-TEST_F(StitchDrawing, IconPicturesSizeAndSelection)
+TEST_F(StitchDrawing, DiagnosticRays)
 {
-    ASSERT_TRUE(HasContext());
-    InitialiseGlew();
-    // The four pictures: good or bad by the valid flag, a rim of rounded square corners while editing nodes.
-    struct SCase
+    // Every ray missed: the red rays of the points 10, 20 and 30 only, reaching 1.1 x 2.5 out.
+    Outline([](int) { return false; });
+    const QImage missed = Draw("all-missed", true);
+    for (int i = 0; i < CStitchNode::c_nOutlineRays; ++i)
+        EXPECT_EQ(RedNear(missed, RayPoint(i, 2.0f).x, RayPoint(i, 2.0f).y), i == 10 || i == 20 || i == 30) << i;
+
+    // Some missed: the rays reach 1.1 x the farthest hit (1.0), the hits are green.
+    Outline([](int i) { return i % 2 == 0; });
+    const QImage some = Draw("some-missed", true);
+    for (int i : {1, 9, 17})
     {
-            bool bValid;
-            int nEditMode;
-    };
-    for (const SCase& sCase : {SCase{true, 0}, SCase{false, 0}, SCase{true, 1}, SCase{false, 1}})
-    {
-        const QString strCase = QString("%1-%2").arg(sCase.bValid ? "good" : "bad").arg(sCase.nEditMode);
-        SCOPED_TRACE(strCase.toStdString());
-        m_stitch.SetStitchValid(sCase.bValid);
-        m_sysApp.SetEditMode(sCase.nEditMode, 0.0f);
-        const QImage image = DrawIcon(strCase);
-        const QRect bounds = LitBounds(image);
-        EXPECT_NEAR(bounds.width(), 40, 1);
-        EXPECT_NEAR(bounds.height(), 40, 1);
-        EXPECT_EQ(CountWhere(image, IsGreen) > 20, sCase.bValid);
-        EXPECT_EQ(CountWhere(image, IsRed) > 20, !sCase.bValid);
-        // Near the quad's corner only the rounded square has its rim.
-        const QPoint ptCorner = bounds.center() + QPoint(17, 17);
-        EXPECT_EQ(qRed(image.pixel(ptCorner)) > 150, sCase.nEditMode > 0);
+        EXPECT_TRUE(RedNear(some, RayPoint(i, 0.8f).x, RayPoint(i, 0.8f).y)) << i;
+        EXPECT_FALSE(RedNear(some, RayPoint(i, 1.5f).x, RayPoint(i, 1.5f).y)) << i << ": no longer than the hits";
     }
-    m_sysApp.SetEditMode(0, 0.0f);
+    const QColor hit = TopPixel(some, RayPoint(8, 0.6f).x, RayPoint(8, 0.6f).y);
+    EXPECT_GT(hit.green(), 200);
+    EXPECT_LT(hit.red(), 60);
+
+    // A valid stitch that is not selected still shows the rays; outside node editing mode, nothing.
     m_stitch.SetStitchValid(true);
-
-    // 40 pixels at twice the distance too.
-    m_fDistance = 20.0f;
-    EXPECT_NEAR(LitBounds(DrawIcon("far")).width(), 40, 1);
-    m_fDistance = 10.0f;
-
-    // Selected (nodes are selected while editing nodes): the white rim turns yellow, drawn over a model in front of
-    // the stitch.
-    m_sysApp.SetEditMode(1, 0.0f);
-    m_stitch.SetSelected(true);
-    const QImage selected = DrawIcon("selected-behind-a-wall", true);
-    const QRect bounds = LitBounds(selected);
-    EXPECT_NEAR(bounds.width(), c_nSide, 1) << "the wall fills the view";
-    const QPoint ptRim = QPoint(c_nSide / 2 + 18, c_nSide / 2);
-    const QColor rimSelected = selected.pixelColor(ptRim);
-    EXPECT_TRUE(rimSelected.red() > 200 && rimSelected.green() > 200 && rimSelected.blue() < 60) << ptRim.x();
-    m_stitch.SetSelected(false);
-    const QColor rim = DrawIcon("unselected").pixelColor(ptRim);
-    EXPECT_TRUE(rim.red() > 200 && rim.green() > 200 && rim.blue() > 200);
+    const QImage valid = Draw("valid-unselected", true);
+    EXPECT_TRUE(RedNear(valid, RayPoint(1, 0.8f).x, RayPoint(1, 0.8f).y));
     m_sysApp.SetEditMode(0, 0.0f);
-
-    // Without a projected length the view's own pixel size holds: at 0.025 world units a pixel the icon is one
-    // world unit wide, 20 pixels of a projection of 0.05 world units a pixel.
-    m_view.m_nViewportWidth = 0;
-    m_view.m_fWorldPerPixel = 0.025f;
-    m_fDistance = 10.0f;
-    QOpenGLFramebufferObject fbo(c_nSide, c_nSide);
-    ASSERT_TRUE(BeginFramebufferDrawing(fbo));
-    glViewport(0, 0, c_nSide, c_nSide);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-5.0, 5.0, -5.0, 5.0, -10.0, 10.0); // 0.05 world units a pixel
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f); // Z up, looking along +Y
-    glClear(GL_COLOR_BUFFER_BIT);
-    m_stitch.DrawIcon(m_view);
-    const QImage defaultSize = fbo.toImage().convertToFormat(QImage::Format_RGB32);
-    fbo.release();
-    SaveTestArtifact(defaultSize, "stitch-icon-default-pixel-size");
-    EXPECT_NEAR(LitBounds(defaultSize).width(), 20, 1);
+    const QImage generatorMode = Draw("generator-mode", true);
+    EXPECT_FALSE(RedNear(generatorMode, RayPoint(1, 0.8f).x, RayPoint(1, 0.8f).y));
 }
 
-TEST_F(StitchDrawing, PreviewPanelAndPasses)
+TEST_F(StitchDrawing, RegionWithItsFadingWall)
 {
-    ASSERT_TRUE(HasContext());
-    InitialiseGlew();
-    // A band of radii 1 whose axis is as long as its circumference: a square panel.
-    m_stitch.m_fMaxRadius = m_stitch.m_fMinRadius = 1.0f;
-    m_stitch.m_vAxisStart = OxaVec3(0.0f, 0.0f, 0.0f);
-    m_stitch.m_vAxisEnd = OxaVec3(0.0f, 0.0f, 2.0f * 3.14159265f);
-    m_stitch.m_fUvRangeU = m_stitch.m_fUvRangeV = 1.0f;
-    // The child region: the panel's left half; the blend shell: its top half, opaque.
-    const auto quad = [](CSkin& skin, float u0, float v0, float u1, float v1) {
-        LoadStitchTestSkin(skin, {OxaVec3(), OxaVec3(), OxaVec3(), OxaVec3()}, {0, 1, 2, 0, 2, 3});
-        const OxaVec2 aUv[4] = {OxaVec2(u0, v0), OxaVec2(u1, v0), OxaVec2(u1, v1), OxaVec2(u0, v1)};
-        for (int i = 0; i < 4; ++i)
-        {
-            skin.m_pVertexData[i].vecAux0 = aUv[i];
-            skin.m_pVertices[i].in_vLodData.w = 1.0f;
-        }
-    };
-    quad(m_stitch.m_skinChildRegion, 0.0f, 0.0f, 0.5f, 1.0f);
-    quad(m_stitch.m_skinBlendProjection, 0.0f, 0.5f, 1.0f, 1.0f);
-    CTestDisplaySystem display;
-    display.Resize(c_nSide, c_nSide + 100);
-    m_sysApp.SetActiveDisplaySystem(&display);
+    // Seen from the side with z in [-0.05, 0.25]: the wall stands from 0 to h = 0.05 (r x "Height"), a dark band
+    // up to h + 0.02, then fades out.
+    Outline([](int) { return true; });
+    m_stitch.SetStitchValid(true);
+    m_stitch.SetSelected(true);
+    const auto rowOf = [](float z) { return static_cast<int>((0.25f - z) / 0.30f * c_nStitchSide); };
+    const auto dark = [](const QColor& c) { return c.blue() < 200 && c.red() < 100; };
+    const auto light = [](const QColor& c) { return c.red() > 150 && c.blue() > 230; };
+    const QImage wrap = Draw("region-wrap", false, -0.05f, 0.25f);
+    EXPECT_GT(CountRows(wrap, rowOf(0.045f), rowOf(0.005f), light), 100) << "the translucent white wall";
+    EXPECT_GT(CountRows(wrap, rowOf(0.068f), rowOf(0.052f), dark), 50) << "the dark band above it";
+    EXPECT_EQ(CountRows(wrap, rowOf(-0.01f), rowOf(-0.05f), light), 0) << "nothing below the stitch point";
 
-    struct SCase
-    {
-            int nShow;
-            bool bChild;
-            bool bShell;
-    };
-    for (const SCase& sCase : {SCase{0, true, true}, SCase{1, false, true}, SCase{2, true, false},
-                               SCase{3, false, false}})
-    {
-        SCOPED_TRACE(sCase.nShow);
-        m_stitch.m_pPropertyValues[StitchProperty::eBandShowTextureBlend].nValue = sCase.nShow;
-        QOpenGLFramebufferObject fbo(c_nSide, c_nSide + 100);
-        ASSERT_TRUE(BeginFramebufferDrawing(fbo));
-        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        const std::array<OxaVec4, c_nShaderConstantRegisters> aBlock = g_aShaderConstantBlock;
-        const SDrawState sBefore = SDrawState::Take();
-        m_stitch.DrawTexturePreview();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        EXPECT_TRUE(SDrawState::Take() == sBefore);
-        EXPECT_TRUE(aBlock == g_aShaderConstantBlock) << "the constant block is put back";
-        const QImage image = fbo.toImage().convertToFormat(QImage::Format_RGB32);
-        fbo.release();
-        SaveTestArtifact(image, QString("stitch-preview-show-%1").arg(sCase.nShow));
-        // The panel: from (50, 50) (bottom left in GL, so y counts from the image's bottom), 100 x 100, on a
-        // black 5-pixel border; grey outside.
-        const int H = image.height();
-        const auto at = [&](int x, int y) { return image.pixelColor(x, H - 1 - y); };
-        EXPECT_EQ(at(47, 100), QColor(0, 0, 0));
-        EXPECT_EQ(at(152, 100), QColor(0, 0, 0));
-        EXPECT_EQ(at(100, 47), QColor(0, 0, 0));
-        EXPECT_EQ(at(100, 152), QColor(0, 0, 0));
-        EXPECT_EQ(at(42, 100), QColor(128, 128, 128));
-        EXPECT_EQ(at(100, 157), QColor(128, 128, 128));
-        // The child region at the lower left, the shell over the top half.
-        const bool bLowerLeftLit = at(70, 70) != QColor(0, 0, 0);
-        const bool bUpperRightLit = at(130, 130) != QColor(0, 0, 0);
-        const bool bLowerRightLit = at(130, 70) != QColor(0, 0, 0);
-        EXPECT_EQ(bLowerLeftLit, sCase.bChild);
-        EXPECT_EQ(bUpperRightLit, sCase.bShell);
-        EXPECT_FALSE(bLowerRightLit);
-    }
+    m_stitch.m_eStyle = CStitchNode::eStyleCut;
+    const QImage cut = Draw("region-cut", false, -0.05f, 0.25f);
+    EXPECT_EQ(CountRows(cut, 0, c_nStitchSide, dark), 0) << "no dark band for Cut";
+    EXPECT_GT(CountRows(cut, rowOf(0.2f), rowOf(0.01f), light), 1000) << "Cut's wall stands 2 r high";
+}
 
-    // A zero texture range, an invalid stitch or no active view draw nothing.
-    for (int nCase = 0; nCase < 3; ++nCase)
+TEST_F(StitchDrawing, BakePreviewWhileTheParentWantsTheBake)
+{
+    Outline([](int) { return true; });
+    m_stitch.m_eStyle = CStitchNode::eStyleBake;
+    m_sysApp.SetEditMode(0, 0.0f); // only the preview
+    CSkin& skin = m_stitch.m_skinBakeMapped;
+    skin.SetVertexCount(3);
+    skin.SetTriangleIndexCount(3);
+    const OxaVec3 aCorners[] = {{-2.0f, -2.0f, 0.0f}, {2.0f, -2.0f, 0.0f}, {0.0f, 2.0f, 0.0f}};
+    for (uint32_t i = 0; i < 3; ++i)
     {
-        SCOPED_TRACE(nCase);
-        m_stitch.m_pPropertyValues[StitchProperty::eBandShowTextureBlend].nValue = 0;
-        m_stitch.m_fUvRangeU = nCase == 0 ? 0.0f : 1.0f;
-        m_stitch.SetStitchValid(nCase != 1);
-        m_sysApp.SetActiveDisplaySystem(nCase == 2 ? nullptr : &display);
-        QOpenGLFramebufferObject fbo(c_nSide, c_nSide + 100);
-        ASSERT_TRUE(BeginFramebufferDrawing(fbo));
-        glClear(GL_COLOR_BUFFER_BIT);
-        m_stitch.DrawTexturePreview();
-        EXPECT_TRUE(LitBounds(fbo.toImage().convertToFormat(QImage::Format_RGB32)).isEmpty());
-        fbo.release();
+        skin.m_pVertices[i].in_vPosition = OxaVec4(aCorners[i].x, aCorners[i].y, aCorners[i].z, 1.0f);
+        skin.m_pIndices[i] = i;
     }
-    m_sysApp.SetActiveDisplaySystem(nullptr);
+    const QImage wanted = Draw("bake-preview", true);
+    EXPECT_NE(TopPixel(wanted, 0.0f, 0.0f), QColor(127, 127, 255)) << "the preview covers the centre";
+    m_parent.m_bWantsBake = false;
+    const QImage baked = Draw("bake-baked", true);
+    EXPECT_EQ(TopPixel(baked, 0.0f, 0.0f), TopPixel(baked, 2.9f, 2.9f)) << "baked: no preview";
+}
+
+TEST_F(StitchDrawing, BandPreviewNotice)
+{
+    Outline([](int) { return true; });
+    m_stitch.m_eStyle = CStitchNode::eStyleBand;
+    m_stitch.m_nBandMaterialId = 0;
+    Draw("band", true);
+    EXPECT_TRUE(m_model.m_bStitchPreviewNotice) << "an unselected band waits for its preview";
+    m_model.m_bStitchPreviewNotice = false;
+    m_stitch.m_nBandMaterialId = 3;
+    Draw("band-material", true);
+    EXPECT_FALSE(m_model.m_bStitchPreviewNotice) << "the band has its material";
+    m_stitch.m_nBandMaterialId = 0;
+    m_stitch.SetSelected(true);
+    Draw("band-selected", true);
+    EXPECT_FALSE(m_model.m_bStitchPreviewNotice) << "a selected band shows the preview itself";
 }

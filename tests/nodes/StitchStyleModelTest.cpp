@@ -6,6 +6,7 @@
 #include "MeshChecker.h"
 #include "RayTracingSysApp.h"
 #include "SampleTreeKit.h"
+#include "StyledStitchTree.h"
 #include "generators/Generator.h"
 #include "geometry/TreeGeometry.h"
 #include "nodes/BranchNode/BranchNode.h"
@@ -28,57 +29,6 @@
 
 namespace
 {
-struct SStyledStitchTree
-{
-        SStyledStitchTree(int nStyle, float fSeal) : m_kit(SSampleTreeRecipe::Trunk())
-        {
-            for (const auto& [szName, fValue] : {std::pair<const char*, float>{"Spine:Orientation:Start angle", 0.5f},
-                                                 {"Segments:Length:Absolute", 4.0f},
-                                                 {"Segments:Radial:Absolute", 8.0f},
-                                                 {"Displacement:Amount", 0.0f},
-                                                 {"Displacement:Flares:Radius", 0.0f}})
-                m_kit.SetTrunk(szName, fValue);
-            m_pStitches = m_kit.AddChildGenerator("Stitch", m_kit.Trunk(), 2, 1);
-            m_kit.Set(m_pStitches, "Settings:Style", static_cast<float>(nStyle));
-            m_kit.Set(m_pStitches, "Blend Region:Geometry:Seal", fSeal);
-            m_pChildren = m_kit.AddChildGenerator("Branch", m_pStitches, 3, 1);
-            for (const auto& [szName, fValue] : {std::pair<const char*, float>{"Skin:Radius:Absolute", 0.2f},
-                                                 {"Spine:Orientation:Start angle", 0.5f},
-                                                 {"Skin:Radius:+ % of parent", 0.0f},
-                                                 {"Segments:Length:Absolute", 5.0f},
-                                                 {"Segments:Radial:Absolute", 12.0f},
-                                                 {"Displacement:Amount", 0.0f},
-                                                 {"Displacement:Flares:Radius", 0.0f}})
-                m_kit.Set(m_pChildren, szName, fValue);
-            m_kit.ComputeSynchronously();
-        }
-
-        CBranchNode* Trunk() const
-        {
-            return CSampleTreeKit::OnlyNode<CBranchNode>(m_kit.Trunk());
-        }
-        CStitchNode* Stitch() const
-        {
-            return CSampleTreeKit::OnlyNode<CStitchNode>(m_pStitches);
-        }
-        CBranchNode* Child() const
-        {
-            return CSampleTreeKit::OnlyNode<CBranchNode>(m_pChildren);
-        }
-        std::vector<int32_t> Messages() const
-        {
-            MergeMessages(&m_pStitches->m_sMessageCollector);
-            std::vector<int32_t> vecIds;
-            for (const auto& sMessage : m_pStitches->m_sMessageCollector.m_vecMergedMessages)
-                vecIds.push_back(sMessage.m_nId);
-            return vecIds;
-        }
-
-        CSampleTreeKit m_kit;
-        CGenerator* m_pStitches = nullptr;
-        CGenerator* m_pChildren = nullptr;
-};
-
 void AppendSkinBytes(std::vector<uint8_t>& vecBytes, const CSkin& skin)
 {
     const auto* pVertices = reinterpret_cast<const uint8_t*>(skin.m_pVertices);

@@ -29,14 +29,6 @@ CNode* StitchParentSurface(const CNode& node)
     return pAsNode != nullptr ? pAsNode->GetSurfaceNode() : nullptr;
 }
 
-// The rows of the placement tools.
-constexpr int c_nRecordAlignShort = 56;
-constexpr int c_nRecordReset = 57;
-constexpr int c_nRecordCopyPlacement = 59;
-constexpr int c_nRecordPastePlacement = 60;
-constexpr int c_nRecordAlignMedium = 72;
-constexpr int c_nRecordAlignLong = 73;
-
 // The buttons of the tools and of the band material: actions, never values.
 constexpr int c_anStitchButtonRecords[] = {7, 8, 29, 56, 57, 59, 60, 72, 73, 80};
 // Rows of the generator's that a single node does not set apart: "Settings:In place", the eight texture-blend
@@ -116,34 +108,6 @@ bool CStitchNode::IsActionProperty(OxaProperty* pProperty)
         if (pProperty != nullptr && pProperty == GetRecordEditProperty(nRecord))
             return true;
     return false;
-}
-
-void CStitchNode::OnPropertyAction(OxaProperty* pProperty)
-{
-    if (g_pSysApp->IsLoadingDocument() || g_pSysApp->IsRestoringSnapshot())
-        return;
-    if (pProperty == nullptr || m_pNodeEditProperties == nullptr)
-        return;
-    // The placement tools, by their rows; Align walks from the stitch along the node's own Z axis.
-    const OxaVec3 vecZ = TransformByMatrix3x3(OxaVec3(0.0f, 0.0f, 1.0f), m_matFrame);
-    if (pProperty == GetRecordEditProperty(c_nRecordAlignShort))
-        AlignWithParent(3, vecZ);
-    else if (pProperty == GetRecordEditProperty(c_nRecordAlignMedium))
-        AlignWithParent(7, vecZ);
-    else if (pProperty == GetRecordEditProperty(c_nRecordAlignLong))
-        AlignWithParent(15, vecZ);
-    else if (pProperty == GetRecordEditProperty(c_nRecordReset))
-        ResetPlacement();
-    else if (pProperty == GetRecordEditProperty(c_nRecordCopyPlacement))
-        CopyPlacement();
-    else if (pProperty == GetRecordEditProperty(c_nRecordPastePlacement))
-    {
-        PastePlacement();
-        RequestViewUpdate();
-    }
-    // The node core's action clears the edits of whatever it is handed; only the clear button may reach it.
-    else if (pProperty == m_pNodeEditProperties->m_pClearNodeEdits)
-        CNode::OnPropertyAction(pProperty);
 }
 
 bool CStitchNode::IsPropertyVisible(OxaProperty* pProperty)

@@ -1,7 +1,7 @@
-// The stitch's own pictures in the 3D view: the state icon at the stitch point (usable or not, for generator or
-// node editing) and the texture-blend preview panel along the bottom of the view. Both run on the GUI thread with
-// a current GL context and leave the GL state, the depth range, the matrices and the shared constant block as
-// they found them.
+// The stitch's overlay in the view: the Bake blend preview while the parent mesh still wants the bake, the stitch
+// region with its fading wall when the stitch is valid and selected, the diagnostic rays of its outline
+// otherwise, the problem segments, the band's pending-preview notice, and its children's overlays. Every step
+// puts back the GL state it changes.
 #include <GL/glew.h>
 
 #include "nodes/StitchNode/StitchNode.h"
@@ -10,265 +10,319 @@
 #include "assets/Assets.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
-#include "nodes/core/NodeType.h"
-#include "nodes/core/Skin.h"
-#include "nodes/core/ViewUnprojection.h"
-#include "oxacommon/Oxa3dCamera.h"
-#include "oxacommon/OxaDisplaySystem.h"
+#include "nodes/ConversionToolsNode/ConversionToolsNode.h"
 #include "oxacommon/OxaSysApp.h"
 #include "render/ShaderProgram.h"
 #include "tables/CoreTables.h"
 
-#include <GL/glu.h>
-
-#include <array>
-#include <cmath>
+#include <algorithm>
+#include <cstddef>
+#include <vector>
 
 namespace
 {
-constexpr float c_fIconHalfPixels = 20.0f;
-constexpr float c_fPreviewMargin = 50.0f;
-constexpr float c_fPreviewBorder = 5.0f;
-constexpr float c_fPi = 3.14159265f;
-// Float of the shared constant block the preview programs read: 1 while the blend pass draws.
-constexpr int c_nPreviewFlagFloat = 476;
+constexpr uint32_t c_uiStitchDrawVertexFrames = 0x100;
+constexpr int c_nBandShowRecord = 30;         // "Band Region:Texture Blend:Show"
+constexpr int c_nBakeBlendGeometryKind = 1;   // the kind whose program blends over the parent
+constexpr float c_fRaySizeFactor = 0.005f;    // of the parent's size figure
 
-// The four state icons, each loaded once (again while its texture is still 0).
-enum EIcon
+// The parent's placement node and its surface node (either may be null).
+CNode* DrawPlacementNode(const CNode& node)
 {
-    eIconGood,
-    eIconBad,
-    eIconNodeGood,
-    eIconNodeBad,
-};
-CNodeTypeIcon& StateIcon(int nIcon)
-{
-    static std::array<CNodeTypeIcon, 4> s_aIcons = {
-        CNodeTypeIcon("/../app_data/generator_stitch_node_good.tga"),
-        CNodeTypeIcon("/../app_data/generator_stitch_node_bad.tga"),
-        CNodeTypeIcon("/../app_data/generator_stitch_node_good_node.tga"),
-        CNodeTypeIcon("/../app_data/generator_stitch_node_bad_node.tga")};
-    return s_aIcons[static_cast<size_t>(nIcon)];
+    CNode* pParent = node.GetParentNode();
+    return pParent != nullptr ? pParent->AsNode() : nullptr;
 }
 
-// Every triangle of the skin with the vertex's own words on the generic attributes 1 to 9, 0 on 10, opaque
-// white on 11, and on 0 the panel point of its texture-space position (extra words 0 and 1).
-void DrawPreviewSkin(const CSkin& skin, float fWidth, float fHeightScale)
+CNode* DrawSurfaceNode(const CNode& node)
 {
-    glBegin(GL_TRIANGLES);
-    for (uint32_t i = 0; i < skin.m_uiNumIndices; ++i)
+    CNode* pPlacement = DrawPlacementNode(node);
+    CNode* pSurface = pPlacement != nullptr ? pPlacement->GetSurfaceNode() : nullptr;
+    return pSurface != nullptr ? pSurface : pPlacement;
+}
+
+bool ParentWantsBake(const CNode& node)
+{
+    const CNode* pSurface = DrawSurfaceNode(node);
+    return pSurface != nullptr && pSurface->IsStitchTargetValid();
+}
+
+void Vertex(const OxaVec3& v)
+{
+    glVertex3f(v.x, v.y, v.z);
+}
+
+// One vertex of the Bake preview: attributes 1 to 9 from the render vertex, 10 zero, 11 its colour, then the
+// position as attribute 0, which emits the vertex.
+void BakePreviewVertex(const SSkinVertex& v)
+{
+    const auto* pBytes = reinterpret_cast<const uint8_t*>(&v);
+    static constexpr struct
     {
-        const uint32_t k = skin.m_pIndices[i];
-        if (k >= skin.m_uiNumVertices)
-            continue;
-        const SSkinVertex& v = skin.m_pVertices[k];
-        const OxaVec2& uv = skin.m_pVertexData[k].vecAux0;
-        glVertexAttrib4fv(1, &v.in_vNormal.x);
-        glVertexAttrib4fv(2, &v.in_vBinormal.x);
-        glVertexAttrib3fv(3, &v.in_vTangent.x);
-        glVertexAttrib4fv(4, &v.in_vTexCoords.x);
-        glVertexAttrib4fv(5, &v.in_vLodData.x);
-        glVertexAttrib4fv(6, &v.in_vBranchWindAlpha.x);
-        glVertexAttrib4fv(7, &v.in_vBranchWindBeta.x);
-        glVertexAttrib4fv(8, &v.in_vBranchWindGamma.x);
-        glVertexAttrib4fv(9, &v.in_vAnchor.x);
-        glVertexAttrib4f(10, 0.0f, 0.0f, 0.0f, 0.0f);
-        glVertexAttrib4Nub(11, 255, 255, 255, 255);
-        // Without a program the weight word (the blend opacity of the shell) is the vertex's alpha.
-        glColor4f(1.0f, 1.0f, 1.0f, v.in_vLodData.w);
-        glVertexAttrib4f(0, c_fPreviewMargin + uv.x * fWidth, c_fPreviewMargin + uv.y * fHeightScale, 0.0f, 1.0f);
+            size_t nOffset;
+            int nCount;
+    } c_asAttributes[] = {{16, 4}, {32, 4}, {48, 3}, {60, 4}, {76, 4}, {92, 4}, {108, 4}, {124, 4}, {140, 4}};
+    for (size_t i = 0; i < std::size(c_asAttributes); ++i)
+    {
+        const auto* pf = reinterpret_cast<const float*>(pBytes + c_asAttributes[i].nOffset);
+        const GLuint uiIndex = static_cast<GLuint>(i + 1);
+        if (c_asAttributes[i].nCount == 3)
+            glVertexAttrib3fv(uiIndex, pf);
+        else
+            glVertexAttrib4fv(uiIndex, pf);
     }
-    glEnd();
-}
-
-// Binds the material through the model's asset library and records it as the current one.
-void BindPreviewMaterial(CTreeModel* pModel, int nMaterialId)
-{
-    if (pModel == nullptr)
-        return;
-    pModel->GetAssets().BindMaterial(nMaterialId);
-    pModel->m_nDrawMaterial = nMaterialId;
-}
-
-void UsePreviewProgram(const SShaderProgram& program)
-{
-    if (program.m_uiProgram == 0)
-        return;
-    glUseProgram(program.m_uiProgram);
-    g_nConstantBlockLocation = program.m_nCBLocation;
-    UploadConstantBuffer();
+    glVertexAttrib1f(10, 0.0f);
+    glVertexAttrib4Nubv(11, reinterpret_cast<const GLubyte*>(&v.in_vColor));
+    glVertexAttrib4fv(0, &v.in_vPosition.x);
 }
 } // namespace
 
-void CStitchNode::DrawIcon(const SViewportCamera& view)
+void CStitchNode::DrawBakePreview()
 {
-    CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
-    const bool bSelected = IsSelected();
-    if (pModel != nullptr && pModel->m_ucStitchIconsSelectedOnly != 0 && !bSelected &&
-        !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+    const CSkin& skin = m_skinBakeMapped;
+    if (skin.m_uiNumIndices < 3 || skin.m_pIndices == nullptr || !ParentWantsBake(*this))
         return;
-
-    // Half the icon is 20 pixels at the stitch point, whatever the distance.
-    float fPerPixel = 0.0f;
-    float fPixels = 0.0f;
-    GetWorldPerPixel(m_vStitchPoint, view, fPerPixel, fPixels);
-    const float fPixel = fPerPixel != 0.0f ? fPerPixel : view.m_fWorldPerPixel;
-    const float h = c_fIconHalfPixels * fPixel;
-
+    CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_POLYGON_BIT);
     GLint nProgram = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &nProgram);
-    GLdouble adDepthRange[2] = {0.0, 1.0};
-    glGetDoublev(GL_DEPTH_RANGE, adDepthRange);
-    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT |
-                 GL_TEXTURE_BIT);
-    glUseProgram(0);
-    const bool bNodeEditing = g_pSysApp->GetEditMode() > 0;
-    StateIcon(bNodeEditing ? (m_bStitchValid ? eIconNodeGood : eIconNodeBad) : (m_bStitchValid ? eIconGood : eIconBad))
-        .Bind();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_POINT_SMOOTH);
+    const int32_t nBlockLocation = g_nConstantBlockLocation;
+    glDisable(GL_ALPHA_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
-    if (GLEW_VERSION_1_3)
-        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-    glEnable(GL_TEXTURE_2D);
-    if (bSelected)
-        glColor4f(1.0f, 1.0f, 0.0f, 1.0f);
-    else
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glDepthRange(0.0, 0.001);
-    const OxaVec3 R = view.m_vecCameraRight * h;
-    const OxaVec3 U = view.m_vecCameraUp * h;
-    const OxaVec3& P = m_vStitchPoint;
-    glBegin(GL_QUADS);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(P.x + R.x + U.x, P.y + R.y + U.y, P.z + R.z + U.z);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(P.x - R.x + U.x, P.y - R.y + U.y, P.z - R.z + U.z);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(P.x - R.x - U.x, P.y - R.y - U.y, P.z - R.z - U.z);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(P.x + R.x - U.x, P.y + R.y - U.y, P.z + R.z - U.z);
+    glUseProgram(0);
+    if (pModel != nullptr)
+    {
+        pModel->GetAssets().BindMaterial(m_nChildMaterialId);
+        pModel->m_nDrawMaterial = m_nChildMaterialId;
+        BindBlendMaskTexture(GetOption(StitchProperty::eSnapBlendMask), 1);
+        const SShaderProgram& sProgram = pModel->m_aGeometryKinds[c_nBakeBlendGeometryKind].m_aPrograms[0];
+        if (sProgram.m_uiProgram != 0)
+            BindShaderProgram(sProgram);
+    }
+    glEnable(GL_CULL_FACE);
+    glBegin(GL_TRIANGLES);
+    for (uint32_t i = 0; i + 2 < skin.m_uiNumIndices; i += 3)
+        for (uint32_t c = 0; c < 3; ++c)
+            if (skin.m_pIndices[i + c] < skin.m_uiNumVertices)
+                BakePreviewVertex(skin.m_pVertices[skin.m_pIndices[i + c]]);
     glEnd();
-    glDepthRange(adDepthRange[0], adDepthRange[1]);
-    glPopAttrib();
     glUseProgram(static_cast<GLuint>(nProgram));
+    g_nConstantBlockLocation = nBlockLocation;
+    glActiveTexture(GL_TEXTURE0);
+    glPopAttrib();
 }
 
-void CStitchNode::DrawTexturePreview()
+void CStitchNode::DrawRegion()
 {
-    if (m_fUvRangeU == 0.0f || m_fUvRangeV == 0.0f || !m_bStitchValid)
-        return;
-    OxaDisplaySystem* pDisplay = g_pSysApp->GetActiveDisplaySystem();
-    if (pDisplay == nullptr)
-        return;
-    // The panel is as long as the band's circumference across and as tall as its axis; a band without a
-    // circumference has no panel.
-    const float fCircumference = c_fPi * (m_fMaxRadius + m_fMinRadius);
-    const float a = (m_vAxisEnd - m_vAxisStart).Length() / fCircumference;
-    if (!(fCircumference > 0.0f) || !std::isfinite(a))
-        return;
-    int w = 0;
-    int h = 0;
-    pDisplay->GetSize(w, h);
-    const float Wp = static_cast<float>(w) - 2.0f * c_fPreviewMargin;
-    if (!(Wp > 0.0f))
-        return;
-    const float Hp = Wp * a;
-    CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
+    const float r = m_fMaxRadius;
+    const float c = GetFloat(StitchProperty::eClearance);
+    const float s = GetFloat(StitchProperty::eClearanceSpread);
+    float h = r * GetFloat(StitchProperty::eBlendHeight);
+    if (m_eStyle == eStyleCut)
+        h = 2.0f * r;
+    else if (m_eStyle == eStyleBake)
+        h = r * GetFloat(StitchProperty::eSnapFalloff);
+    const float h2 = m_eStyle == eStyleCut ? h : h + 0.02f * r;
+    const float W = 5.0f * std::max(h, r);
+    const OxaVec3 Z = m_matStitchFrame.GetColumn(2);
+    const OxaVec3& S = m_vStitchPoint;
 
+    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_LINE_BIT |
+                 GL_POINT_BIT | GL_DEPTH_BUFFER_BIT);
     GLint nProgram = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &nProgram);
-    GLdouble adDepthRange[2] = {0.0, 1.0};
-    glGetDoublev(GL_DEPTH_RANGE, adDepthRange);
-    GLboolean bDepthWrites = GL_TRUE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &bDepthWrites);
-    const int32_t nLocation = g_nConstantBlockLocation;
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_POLYGON_BIT | GL_SCISSOR_BIT |
-                 GL_TEXTURE_BIT);
     glUseProgram(0);
     glDisable(GL_TEXTURE_2D);
-    glDepthRange(0.0, 0.001);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0.0, static_cast<double>(w), 0.0, static_cast<double>(h));
-    float afOrtho[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, afOrtho);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
-    // The black panel, a 5-pixel border round the preview.
-    const float fRight = static_cast<float>(w) - c_fPreviewMargin + c_fPreviewBorder;
-    const float fTop = Hp + c_fPreviewMargin + c_fPreviewBorder;
-    const float fLow = c_fPreviewMargin - c_fPreviewBorder;
-    glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-    glBegin(GL_TRIANGLE_FAN);
-    glVertex2f(0.5f * static_cast<float>(w), 0.5f * Hp + c_fPreviewMargin);
-    glVertex2f(fLow, fLow);
-    glVertex2f(fRight, fLow);
-    glVertex2f(fRight, fTop);
-    glVertex2f(fLow, fTop);
-    glVertex2f(fLow, fLow);
-    glEnd();
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(c_fPreviewMargin), static_cast<GLint>(c_fPreviewMargin), static_cast<GLsizei>(Wp),
-              static_cast<GLsizei>(Hp));
-
-    // The block's first matrix becomes the panel's projection for the programs.
-    float afSaved[16];
-    for (int i = 0; i < 16; ++i)
-    {
-        afSaved[i] = ShaderBlockFloat(i);
-        ShaderBlockFloat(i) = afOrtho[i];
-    }
-    const float fSavedFlag = ShaderBlockFloat(c_nPreviewFlagFloat);
-    ShaderBlockFloat(c_nPreviewFlagFloat) = 0.0f;
-    const int nShow = GetOption(StitchProperty::eBandShowTextureBlend);
-    const float fHeightScale = Wp * a;
-
-    // The child's blend region in its own material.
-    BindPreviewMaterial(pModel, m_nChildMaterialId);
-    if (pModel != nullptr)
-        UsePreviewProgram(pModel->m_aMeshPrograms[3]);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    if (nShow == 0 || nShow == 2)
-        DrawPreviewSkin(m_skinChildRegion, Wp, fHeightScale);
-
-    // The texture-blend shell over it, in the parent's material through the blend mask.
-    glUseProgram(0);
-    ShaderBlockFloat(c_nPreviewFlagFloat) = 1.0f;
-    BindPreviewMaterial(pModel, m_nParentMaterialId);
-    glDisable(GL_ALPHA_TEST);
-    if (GLEW_VERSION_1_3)
-        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
-    BindBlendMaskTexture(GetOption(StitchProperty::eBandMask), 0);
-    if (nShow == 0 || nShow == 1)
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (m_eStyle == eStyleBake && ParentWantsBake(*this))
+        DrawRegionSpine(m_vecSpineRings, OxaVec4(1.0f, 1.0f, 1.0f, 1.0f), false, false, false, true, 1.0f);
+
+    const auto wall = [&](const OxaVec3& p, float x) {
+        OxaVec3 d = p - S;
+        if (d.Length() > 0.0f)
+            d.Normalize();
+        const OxaVec3 a = S + d * (c * r);
+        return a + (d * (c * r * s / 10.0f) + Z) * x;
+    };
+    // The closed ring of the outline, its first point repeated.
+    std::vector<OxaVec3> vecRing;
+    for (const SStitchOutlinePoint& p : m_vecProbes)
+        vecRing.push_back(p.m_vecPosition);
+    if (!vecRing.empty())
+        vecRing.push_back(vecRing.front());
+
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glBegin(GL_TRIANGLE_STRIP);
+    glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
+    for (const OxaVec3& p : vecRing)
     {
-        if (pModel != nullptr)
-            UsePreviewProgram(pModel->m_aBlendPreviewProgram);
-        DrawPreviewSkin(m_skinBlendProjection, Wp, fHeightScale);
-        g_nConstantBlockLocation = -1;
-        glUseProgram(0);
+        Vertex(wall(p, 0.0f));
+        Vertex(wall(p, h));
+    }
+    glEnd();
+    glBegin(GL_TRIANGLE_STRIP);
+    for (const OxaVec3& p : vecRing)
+    {
+        glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
+        Vertex(wall(p, h2));
+        glColor4f(1.0f, 1.0f, 1.0f, 0.0f);
+        Vertex(wall(p, W));
+    }
+    glEnd();
+    if (m_eStyle != eStyleCut)
+    {
+        glBegin(GL_TRIANGLE_STRIP);
+        glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
+        for (const OxaVec3& p : vecRing)
+        {
+            Vertex(wall(p, h));
+            Vertex(wall(p, h2));
+        }
+        glEnd();
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     }
 
-    // Everything back as it was.
-    glUseProgram(0);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    for (int i = 0; i < 16; ++i)
-        ShaderBlockFloat(i) = afSaved[i];
-    ShaderBlockFloat(c_nPreviewFlagFloat) = fSavedFlag;
-    g_nConstantBlockLocation = nLocation;
-    glDepthMask(bDepthWrites);
-    glDepthRange(adDepthRange[0], adDepthRange[1]);
-    glPopAttrib();
+    DrawProblemSegments();
     glUseProgram(static_cast<GLuint>(nProgram));
+    glPopAttrib();
+}
+
+void CStitchNode::DrawProblemSegments() const
+{
+    if (m_vecHintSegments.size() < 2)
+        return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glLineWidth(1.0f);
+    glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+    glPointSize(10.0f);
+    glBegin(GL_POINTS);
+    for (size_t i = 0; i + 1 < m_vecHintSegments.size(); i += 2)
+        Vertex(m_vecHintSegments[i]);
+    glEnd();
+    glBegin(GL_LINES);
+    for (size_t i = 0; i + 1 < m_vecHintSegments.size(); i += 2)
+    {
+        Vertex(m_vecHintSegments[i]);
+        Vertex(m_vecHintSegments[i + 1]);
+    }
+    glEnd();
+}
+
+void CStitchNode::DrawDiagnosticRays()
+{
+    const size_t nPoints = m_vecProbes.size();
+    if (nPoints == 0)
+        return;
+    const CNode* pPlacement = DrawPlacementNode(*this);
+    float e = c_fRaySizeFactor * (pPlacement != nullptr ? pPlacement->GetLength() : 0.0f);
+    float g = 5.0f * e;
+    const OxaVec3& S = m_vStitchPoint;
+    if (m_nProbeMisses >= 1 && static_cast<size_t>(m_nProbeMisses) < nPoints)
+    {
+        float fFarthest = 0.0f;
+        for (const SStitchOutlinePoint& p : m_vecProbes)
+            if (p.m_ucHit != 0)
+                fFarthest = std::max(fFarthest, (p.m_vecPosition - S).Length());
+        if (fFarthest > 0.0f)
+        {
+            g = fFarthest;
+            e = 0.1f * g;
+        }
+    }
+    const bool bAllMissed = static_cast<size_t>(m_nProbeMisses) >= nPoints;
+    const size_t n = bAllMissed ? std::max<size_t>(nPoints / 3, 1) : 1;
+    const auto direction = [&](const OxaVec3& p) {
+        OxaVec3 d = p - S;
+        if (d.Length() > 0.0f)
+            d.Normalize();
+        return d;
+    };
+
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
+    GLint nProgram = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &nProgram);
+    glUseProgram(0);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glLineWidth(2.0f);
+    glBegin(GL_LINES);
+    for (size_t i = 0; i < nPoints; i += n)
+    {
+        const SStitchOutlinePoint& p = m_vecProbes[i];
+        const OxaVec3 d = direction(p.m_vecPosition);
+        if (p.m_ucHit != 0)
+        {
+            glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
+            Vertex(S + d * e);
+            Vertex(p.m_vecPosition);
+        }
+        else if (n == 1 || i > 0)
+        {
+            glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+            Vertex(S + d * e);
+            Vertex(S + d * (1.1f * g));
+        }
+    }
+    glEnd();
+    glUseProgram(static_cast<GLuint>(nProgram));
+    glPopAttrib();
+}
+
+void CStitchNode::DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* pView)
+{
+    // 1.
+    if (m_pGenerator == nullptr || m_pGenerator->IsHiddenOrConcealed() || IsHiddenOrConcealed() ||
+        TestState(c_uiStateDeleted | c_uiStateCulledByGeneration) || IsExcluded())
+        return;
+    CTreeModel* pModel = m_pGenerator->GetTreeModel();
+    // 2.
+    if (m_eStyle == eStyleBake)
+        DrawBakePreview();
+    // 3.
+    const bool bNodeMode = g_pSysApp != nullptr && g_pSysApp->GetEditMode() == 1;
+    const bool bSelected = IsSelected() || m_pGenerator->IsSelected();
+    if (bNodeMode || m_pGenerator->IsSelected() || IsHighlighted())
+    {
+        // 4.
+        if (pModel != nullptr && (pModel->m_uiDrawFlags & c_uiStitchDrawVertexFrames) != 0)
+        {
+            const SStitchLodGeometry* pRecord = GetLodRecord(nLod);
+            const CSkin* pFrames = m_eStyle == eStyleBake ? &m_skinBakeMapped
+                                                          : (pRecord != nullptr ? &pRecord->m_skinBand : nullptr);
+            if (pFrames != nullptr && pFrames->m_uiNumVertices > 0)
+            {
+                glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
+                pFrames->DrawVertexFrames(false, nullptr, false, 1.0f);
+                glPopAttrib();
+            }
+        }
+        // 5 to 7.
+        if (TestState(c_uiStateValidPosition) && m_bStitchValid && bSelected)
+            DrawRegion();
+        else
+            DrawDiagnosticRays();
+        if (pView != nullptr)
+            DrawIcon(*pView);
+    }
+    // 8. The band texture's preview while the band has no material of its own; unselected, the view only hears
+    // that one is waiting.
+    if (m_eStyle == eStyleBand && m_nBandMaterialId < 1 && GetOption(c_nBandShowRecord) <= 2)
+    {
+        if (bSelected)
+            DrawTexturePreview();
+        else if (pModel != nullptr)
+            pModel->m_bStitchPreviewNotice = true;
+    }
+    // 9.
+    if (bFlag && (pModel == nullptr || m_pGenerator->GetLevel() < pModel->m_nOverlayDrawLevel))
+    {
+        const size_t nChildren = GetChildObjectCount();
+        for (size_t i = 0; i < nChildren; ++i)
+            if (CNode* pChild = GetChildNode(i))
+                pChild->DrawOverlay(bFlag, nLod, nValue, pView);
+    }
 }

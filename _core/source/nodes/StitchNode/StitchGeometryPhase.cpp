@@ -13,6 +13,7 @@ namespace
 {
 constexpr int32_t c_nPhaseMessageLodFailed = 81;
 constexpr int32_t c_nPhaseMessageProblems = 84;
+constexpr int32_t c_nPhaseMessageNeedsBake = 83;
 constexpr int c_nPhaseLodWeightRecord = 45;    // "Dynamic LOD:Weight"
 constexpr int c_nPhaseAllowUvAreasRecord = 78; // "Band Region:Band Material:Allow UV areas"
 
@@ -50,6 +51,14 @@ void EmptyLodRecord(SStitchLodGeometry& sRecord)
 void CStitchNode::ComputeGeometry()
 {
     SetState(c_uiStateHasSkin, true);
+    // A Bake stitch changes its parent mesh, which is exported right only once baked into a material.
+    if (m_eStyle == eStyleBake)
+    {
+        CNode* pParent = GetParentNode();
+        CNode* pPlacement = pParent != nullptr ? pParent->AsNode() : nullptr;
+        if (pPlacement != nullptr && pPlacement->IsStitchTargetValid())
+            ReportStitchMessage(c_nPhaseMessageNeedsBake);
+    }
 }
 
 void CStitchNode::BuildBones(SBone* pParentBone, bool bFlag, float fValue)

@@ -5,8 +5,10 @@
 // property template and tabs, its reactions to property changes and its placement on the parent's surface.
 // Its loop detection and seam ordering are in StitchLoop.cpp; the mesh primitives its builders cut, weld and
 // load meshes with are StitchClip.h and StitchWeld.h; the steals of the parent's triangles are StitchSteal.h
-// and StitchSteal.cpp, the Bake mapping StitchBake.cpp, the band's rings and triangles StitchBandRings.cpp. The
-// band builders and the drawing of the type are still to come.
+// and StitchSteal.cpp, the Bake mapping StitchBake.cpp, the band's rings and triangles StitchBandRings.cpp; what
+// it hands to the buffers and exports StitchOutput.cpp, its overlay StitchDrawing.cpp with the icon and the band
+// preview StitchIconDrawing.cpp, the legacy style's seam loop StitchLegacyStyle.cpp, its tools StitchTools.cpp
+// and StitchPlacementTools.cpp, its property rules and queries StitchQueries.cpp.
 #include "nodes/RegionSpine.h"
 #include "nodes/StitchNode/StitchLodGeometry.h"
 #include "nodes/StitchNode/StitchSteal.h"
@@ -62,10 +64,30 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // With its node-edit rows: its copies of the tool and texture buttons and "Common:Clear node edits".
         // Without them: "Common:Clear node edits", and no property at all (the pane's default action).
         bool IsActionProperty(OxaProperty* pProperty) override;
-        // "Clear node edits" clears the node's edits, the rows of Align with parent (short 3, medium 7, long 15
-        // passes along the node's Z axis), Reset, Copy placement and Paste placement run their tools; nothing
-        // runs while a document is read or a snapshot restored. The other buttons do nothing yet.
+        // The tools (StitchTools.cpp): Center, Orient to look vector, Align with parent (short 3, medium 7, long
+        // 15 passes along the node's Z axis), Reset, Copy and Paste placement, the band's textures and material,
+        // and last "Clear node edits"; without node-edit rows the pane's default action centres. Nothing runs
+        // while a document is read or a snapshot restored.
         void OnPropertyAction(OxaProperty* pProperty) override;
+        // Centres the stitch in its parent's cross-section through its anchor offset ("Center stitch"); false,
+        // changing nothing, without a parent mesh or when the centring fails.
+        bool CenterStitch();
+        // Turns the stitch axis towards the viewer ("Orient stitch to look vector").
+        void OrientToLookVector();
+        // The band's textures at the size "Texture size" asks (its height by m_fTextureAspect), saved through
+        // the host; the alerts when the generator has several stitches and this one is not selected, or the
+        // band is not built. The band's own material reloads its maps.
+        void GenerateBandTextures();
+        bool PrepareBandTextures(int& nWidth, int& nHeight);
+        // Saves the band's textures (empty: not saved), m_bTexturesPending set meanwhile and left set.
+        std::string SaveBandTextures();
+        // "Create/Apply material...": the textures saved as above, then a material made of the saved maps
+        // (the height into the material) assigned to "Band Region:Band Material:Material"; none after a
+        // cancelled save.
+        void CreateBandMaterial();
+        // Moves the anchor so that the next placement puts the node at the position and frame (as a pasted
+        // placement), then refreshes the display and the views as asked.
+        void MoveAnchorTo(const OxaVec3& vecPosition, const OxaMatrix3& matFrame, bool bUpdateDisplay, bool bRedraw);
         // Never "Common:Number of children"; with its node-edit rows also not its copies of "Settings:In
         // place", the eight texture-blend rows, "Settings:Tools:Align length scale" and "Band Region:Enable".
         bool IsPropertyVisible(OxaProperty* pProperty) override;
@@ -346,7 +368,8 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         void MapParentBandTexCoords(SStitchLodGeometry& sRecord, float fLoopLength);
 
         // The geometry phase and the levels of detail (StitchGeometryPhase.cpp).
-        // Marks the node as having geometry: the style geometry is built in the bone pass.
+        // Marks the node as having geometry: the style geometry is built in the bone pass. A Bake stitch reports
+        // message 83 while its parent mesh still needs the bake.
         void ComputeGeometry() override;
         // The level-0 style geometry once per placement (m_bRecompute), and again when the parent's skin was
         // built afresh under a Wrap or Cut patch; unless the generator is hidden. Then the band's UV area, the
@@ -413,8 +436,8 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // stitch invalid.
         void BuildBlendProjection(SStitchLodGeometry& sRecord);
 
-        // The stitch's pictures (StitchDrawing.cpp; GUI thread, GL context current; GL state, depth range,
-        // matrices and the shared constant block restored).
+        // The stitch's pictures (StitchIconDrawing.cpp, drawn by the overlay; GUI thread, GL context current; GL
+        // state, depth range, matrices and the shared constant block restored).
         // The state icon, 40 x 40 pixels at the stitch point whatever the distance, drawn over the model: good or
         // bad by m_bStitchValid, the node pictures while editing nodes, yellow when selected; nothing while the
         // model shows icons of selected stitches only and neither the node nor its generator is selected.
@@ -425,6 +448,65 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // Show" (0 both, 1 the shell, 2 the region, else only the panel). Nothing for an invalid stitch, an empty
         // texture range, a band without circumference or without an active view.
         void DrawTexturePreview();
+        // What the stitch hands on (StitchOutput.cpp). The skins of level nLod by style to the generator's
+        // buffers (Wrap its patch blending over the parent, Cut and Bake the patch, the others patch, child
+        // remainder and the band under tag 27), once per computation unless bFullRefill; the node's slot is its
+        // index modulo the slot count. The same skins to a collection. The export items of the geometry's
+        // level: Wrap and Cut the patch with the band as its blend skin; Band its band, patch and child
+        // remainder, or without a band material (or while its textures render) the child region with the
+        // texture-blend shell; Bake the patch, while its parent bakes level 0's patch with the baked skin;
+        // Disabled nothing. Every exported vertex carries the stitch's bone.
+        void AddToVertexBuffer(int nNodeIndex, int nLod, int nSlot, int nSlotCount, bool bFullRefill) override;
+        void CollectVertexBufferSkins(int nLod, std::vector<CSkin*>& vecSkins, bool bForce) override;
+        void AddToGeometry(CTreeGeometry* pGeometry) override;
+        // Hand editing: Wrap, Band and Bake; groups "Parent" (the patch), "Band" (the Bake mapping, any level)
+        // and "Child" (the child remainder), any other "Error".
+        bool HasEditableGeometry() const override;
+        int GetGeometryGroupCount() const override;
+        std::string GetGeometryGroupName(int nGroup) const override;
+        CSkin* GetLodGeometry(int nGroup, int nLod) override;
+
+        // The overlay (StitchDrawing.cpp): the Bake preview while the parent mesh wants the bake; in node
+        // editing mode, for a selected generator or a highlighted node, the region with its fading wall (valid
+        // and selected) or else the diagnostic rays of the outline; an unselected Band stitch without a band
+        // material raises the model's pending-preview notice; then the children. GL state is restored.
+        void DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* pView) override;
+        void DrawBakePreview();
+        void DrawRegion();
+        void DrawProblemSegments() const;
+        void DrawDiagnosticRays();
+        // Answers to the node core and the generator (StitchQueries.cpp).
+        // Code 27 of a Band stitch: the band material and its UV area; 0 otherwise.
+        int GetMaterialForProperty(int nCode, int& nUvArea) override;
+        int GetSegmentPropertyIndex() const override;
+        // Stitches and what hangs on them compute one by one; deleting one refreshes the model; the timeline
+        // does not reach them; they are always saved; never added by a click; moved with the anchor handle
+        // unless in place.
+        bool RequiresSerialChildGeneration() const override { return true; }
+        bool AffectsProxyCulling() const override { return true; }
+        bool FollowsTimeline() const override { return false; }
+        bool CountsAsEdited() const override { return true; }
+        bool SupportsClickPlacement() const override { return false; }
+        bool IsPlacementHelper() const override;
+        int GetManipulatorMode() const override { return 3; }
+        // What a child continues: one U tile, V from the band's largest V, the mean radius.
+        void GetTexCoordSettings(STexCoordSettings& sSettings) const override;
+        // Clears the node's "Lightmap:Weight" edit (one undo step when there was one), then the children's.
+        void ResetLightmapScalars() override;
+        // "Lightmap:Weight" at 1, its parent curve flat at 1, its profile from 1 down to 0.5.
+        void ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties) override;
+        // The generator's rows that follow the style; "U shift" and "V Scale" greyed for "Make new maps".
+        bool IsGeneratorPropertyVisible(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties,
+                                        bool bHandDrawn, bool bComputeVertexColors) const override;
+        // The generator's buttons: the tools (which act on single nodes), Randomize and the band material.
+        bool IsActionTarget(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) const override;
+        // Randomize gives the seven texture-blend values new draws; nothing while a document is read or a
+        // snapshot restored.
+        void PerformAction(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) override;
+        // The randomizer's start in the random table from the seconds since start (low 32 bits, mod 9999), and
+        // the seven values it draws from uiSeed + 1 on ("Noise scale" 2 + 18 r, the others r).
+        static unsigned TextureBlendSeed(double fElapsedSeconds);
+        static void RandomizeTextureBlend(const std::vector<OxaProperty*>& vecProperties, unsigned uiSeed);
 
         // The stitch's valid flag: the node's valid-position bit and m_bStitchValid, which the builders read.
         void SetStitchValid(bool bValid);

@@ -1,0 +1,107 @@
+// A user opens a model whose trunk carries a Wrap stitch with a branch on it with File > Open: the trunk shows
+// its bark where the stitch's patch closes it around the branch's base, with no hole. Selecting the stitch
+// generator in the generation editor shows the translucent stitch region around the stitch point.
+#include "JourneyFixture.h"
+#include "StitchedTrunk.h"
+#include "generators/Generator.h"
+#include "model/TreeModel.h"
+#include "nodes/StitchNode/StitchNode.h"
+#include "shell/mainwindow.h"
+#include "tree_window/3d_display_system/3dDisplaySystem.h"
+#include "tree_window/TreeWindow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+using StitchedTrunkJourney = CJourneyTest;
+
+namespace
+{
+QString WriteStitchedModel()
+{
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../journeys/stitched-model";
+    QDir().mkpath(strFolder);
+    const QString strPath = QFileInfo(strFolder + "/stitched.gvm").absoluteFilePath();
+    std::string strError;
+    EXPECT_TRUE(WriteStitchedTrunkModelFile(strPath.toStdString(), CStitchNode::eStyleWrap, strError)) << strError;
+    return strPath;
+}
+
+CGenerator* FindStitchGenerator(CTreeModel& model)
+{
+    for (CGenerator* pGenerator : model.m_vecGenerators)
+        if (pGenerator->m_pTemplateNode != nullptr && pGenerator->m_pTemplateNode->IsStitchType())
+            return pGenerator;
+    return nullptr;
+}
+
+// The pixels onto which the centres of the patch's triangles project: each must show the trunk, never the
+// background (the colour of the picture's top left corner), or the patch left a hole.
+int HolePixels(const std::function<std::optional<QPoint>(const OxaVec3&)>& fnProject, const QImage& image,
+               const CSkin& patch)
+{
+    const QColor background = image.pixelColor(2, 2);
+    int nHoles = 0;
+    int nSeen = 0;
+    for (uint32_t k = 0; k + 2 < patch.m_uiNumIndices; k += 3)
+    {
+        OxaVec3 c(0.0f, 0.0f, 0.0f);
+        for (uint32_t j = 0; j < 3; ++j)
+            c = c + patch.m_pVertices[patch.m_pIndices[k + j]].in_vPosition.GetXYZ() * (1.0f / 3.0f);
+        const std::optional<QPoint> pt = fnProject(c);
+        if (!pt)
+            continue;
+        ++nSeen;
+        const QColor shown = image.pixelColor(*pt);
+        if (std::abs(shown.red() - background.red()) < 6 && std::abs(shown.green() - background.green()) < 6 &&
+            std::abs(shown.blue() - background.blue()) < 6)
+            ++nHoles;
+    }
+    EXPECT_GT(nSeen, 0) << "no patch triangle in view";
+    return nHoles;
+}
+} // namespace
+
+TEST_F(StitchedTrunkJourney, ThePatchClosesTheTrunkAndTheRegionShowsWhenSelected)
+{
+    const QString strModel = WriteStitchedModel();
+    ASSERT_NE(OpenModelFile(strModel), nullptr);
+    CTreeWindow* pWindow = ActiveTreeWindow();
+    const QImage opened = GrabView();
+    SaveStep("1-opened", opened);
+
+    // The model behind the view: one Wrap stitch whose patch took the trunk's triangles around the branch.
+    CGenerator* pStitches = FindStitchGenerator(ActiveModel());
+    ASSERT_NE(pStitches, nullptr);
+    ASSERT_EQ(pStitches->m_vecNodes.size(), 1u);
+    auto* pStitch = dynamic_cast<CStitchNode*>(pStitches->m_vecNodes.front());
+    ASSERT_NE(pStitch, nullptr);
+    ASSERT_GT(pStitch->m_lod0.m_skinStolen.m_uiNumIndices, 0u) << "the Wrap patch";
+    std::vector<CSkin*> vecSkins;
+    pStitch->CollectVertexBufferSkins(0, vecSkins, false);
+    EXPECT_EQ(vecSkins, std::vector<CSkin*>{&pStitch->m_lod0.m_skinStolen}) << "the view draws the patch";
+    const C3dDisplaySystem& view = pWindow->m_DisplaySystem;
+    EXPECT_EQ(HolePixels([&](const OxaVec3& p) { return ProjectToView(view, opened, p); }, opened,
+                         pStitch->m_lod0.m_skinStolen),
+              0)
+        << "the trunk shows a hole";
+
+    // The stitch generator selected: the translucent white region stands around the stitch point.
+    ASSERT_TRUE(SelectGeneratorInEditor(pStitches));
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage selected = GrabView();
+    SaveStep("2-stitch-selected", selected);
+    const std::optional<QPoint> ptStitch = ProjectToView(view, selected, pStitch->m_vStitchPoint);
+    ASSERT_TRUE(ptStitch);
+    const QRect rectAround(ptStitch->x() - 40, ptStitch->y() - 40, 81, 81);
+    EXPECT_GT(CountChangedPixels(opened.copy(rectAround), selected.copy(rectAround), 24), 10)
+        << "no region around the stitch point";
+
+    EXPECT_TRUE(m_vecBoxTexts.empty());
+}
