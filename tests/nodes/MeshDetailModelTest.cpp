@@ -3,6 +3,7 @@
 // selector, the substitute cube and its messages, the collapse at level 1, the blending cases (depth 0, keep and
 // discard, the colour channel, blend weights, flattening, strips), wrapping, and the same skins on one and four
 // threads.
+#include "model/TreeModel.h"
 #include "nodes/MeshDetailNode/MeshDetailNode.h"
 #include "LeafMeshRig.h"
 #include "MeshChecker.h"

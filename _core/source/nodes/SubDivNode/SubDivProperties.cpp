@@ -32,8 +32,11 @@ float SubDivGeneratorValue(const std::vector<OxaProperty*>& vecProperties, int n
     OxaProperty* pProperty = SubDivPropertyAt(vecProperties, nRecord);
     if (pProperty == nullptr)
         return 0.0f;
-    return pProperty->IsSplineProperty() ? static_cast<const CSplineProperty*>(pProperty)->m_fValue
-                                         : static_cast<float>(pProperty->GetFloat());
+    if (pProperty->IsSplineProperty())
+        return static_cast<const CSplineProperty*>(pProperty)->m_fValue;
+    // Choices and switches keep their value as an integer.
+    return pProperty->GetType() == OxaProperty::eTypeReal ? static_cast<float>(pProperty->GetFloat())
+                                                          : static_cast<float>(pProperty->GetClampedInt());
 }
 
 // The rows the visibility rules look at, by record.
@@ -160,7 +163,14 @@ void CSubDivNode::PropertiesChanged()
                 if (sFlags.m_bInvalidatesGeometry)
                     InvalidateGeometry();
                 else
+                {
+                    // The node core's own reaction may have marked the node already, which stops the subtree
+                    // walk at the node: the children are marked one by one.
                     InvalidateSubtree();
+                    for (size_t c = 0; c < GetChildObjectCount(); ++c)
+                        if (CNode* pChild = GetChildNode(c))
+                            pChild->InvalidateSubtree();
+                }
                 // The surface is the cage's: it must be built again with this node's new polygons.
                 if (CNode* pCage = FindSubDCage())
                     pCage->InvalidateGeometry();
