@@ -21,8 +21,8 @@ SSubDivTree AddSubDivTree(CSampleTreeKit& kit)
     if (kit.Trunk() != nullptr)
         kit.Trunk()->SetHidden(true);
     kit.Set(sTree.m_pCages, "Subdivision:Level", 1.0f);
-    // Stood up: half a turn of start angle turns the growth from the ground plane straight up.
-    kit.Set(sTree.m_pTrunks, "Spine:Start angle", 0.5f);
+    // Stood up: the cage's frame points up, and a start angle of 0 keeps the trunk on it.
+    kit.Set(sTree.m_pTrunks, "Spine:Start angle", 0.0f);
     kit.Set(sTree.m_pTrunks, "Spine:Length", 20.0f);
     kit.Set(sTree.m_pTrunks, "Branch:Absolute radius", 2.0f);
     kit.Set(sTree.m_pChildren, "Spine:Start angle", 0.5f);
