@@ -17,6 +17,7 @@
 #include "ModelFileText.h"
 #include "SampleTreeKit.h"
 #include "StitchedTrunk.h"
+#include "SubDivTree.h"
 #include "TempFolder.h"
 #include "UsdTestKit.h"
 #include "assets/MeshFileReaders.h"
@@ -35,6 +36,7 @@
 #include "nodes/StitchNode/StitchNode.h"
 #include "nodes/StitchNode/StitchPropertyIndex.h"
 #include "MeshChecker.h"
+#include "nodes/SubDivNode/SubDivNode.h"
 #include "oxacommon/OxaGeometry.h"
 
 #include <QCryptographicHash>
@@ -1460,6 +1462,136 @@ TEST_F(ProgramTest, ExportsTheKnotOnATrunk)
     }
     EXPECT_GE(nKnotPoints, 19u * 3u) << "the knot's rings";
     EXPECT_GT(nFaces, static_cast<size_t>(trunk.m_uiNumIndices / 3)) << "the knot's faces";
+}
+
+// A Cage generator with a SubDiv trunk stood up on it and a SubDiv child, exported from the command line: the OBJ
+// holds the branch and cap faces of both nodes (the triangle count of their four skins), the trunk's vertices
+// start at the cage and run along its spine within its radius band, the child leaves the trunk sideways, and the
+// trunk's cap closes its tip (welded by position, the file leaves no open edge near the tip). The FBX of the same
+// model carries a bone for each SubDiv bone, with the skins' vertices weighted to them.
+TEST_F(ProgramTest, SubDivNodesExportTheirCageSurfacesAndBones)
+{
+    const QString strModel = m_folder.FilePath("models/subdiv.gvm");
+    std::vector<OxaVec3> vecSpine;
+    float fTrunkRadius = 0.0f;
+    float fChildLength = 0.0f;
+    size_t nTriangles = 0;
+    size_t nBones = 0;
+    {
+        CGeneratorGroupSysApp sysApp;
+        CSysAppScope scope(sysApp);
+        std::string strError;
+        ASSERT_TRUE(WriteSubDivTreeModelFile(strModel.toStdString(), strError)) << strError;
+        // The same tree computed here: the trunk's spine, radius and triangle counts.
+        CTreeDocument document;
+        CSampleTreeKit kit(SSampleTreeRecipe::Trunk(), document.GetModel());
+        const SSubDivTree sTree = AddSubDivTree(kit);
+        ASSERT_NE(sTree.m_pChildren, nullptr);
+        kit.Model().Compute();
+        kit.Model().BuildBoneHierarchy();
+        const auto* pTrunk = CSampleTreeKit::OnlyNode<CSubDivNode>(sTree.m_pTrunks);
+        const auto* pChild = CSampleTreeKit::OnlyNode<CSubDivNode>(sTree.m_pChildren);
+        ASSERT_NE(pTrunk, nullptr);
+        ASSERT_NE(pChild, nullptr);
+        for (const SFrameVertex& sFrame : pTrunk->m_vecFrames)
+            vecSpine.push_back(sFrame.m_vecPosition);
+        ASSERT_GE(vecSpine.size(), 2u);
+        fTrunkRadius = pTrunk->m_vecFrames.front().m_fRadius;
+        fChildLength = pChild->m_fCageLength;
+        for (const CSubDivNode* pNode : {pTrunk, pChild})
+        {
+            ASSERT_GT(pNode->m_skinBranch.m_uiNumIndices, 0u);
+            ASSERT_GT(pNode->m_skinCap.m_uiNumIndices, 0u);
+            nTriangles += (pNode->m_skinBranch.m_uiNumIndices + pNode->m_skinCap.m_uiNumIndices) / 3;
+            nBones += pNode->m_vecBones.size();
+        }
+    }
+    ASSERT_GT(fTrunkRadius, 0.0f);
+    // Stood up: the trunk grows along +Z from the cage.
+    EXPECT_GT((vecSpine.back() - vecSpine.front()).Normalized().z, 0.99f);
+
+    const QString strObj = Out("subdiv.obj");
+    const SRun run = Run({"-export", strObj, strModel});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    std::string strError;
+    const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
+    ASSERT_FALSE(vecMeshes.empty()) << strError;
+    size_t nRead = 0;
+    std::vector<OxaVec3> vecPositions;
+    std::vector<std::array<size_t, 3>> vecTriangles;
+    for (const SAssimpMesh& sMesh : vecMeshes)
+    {
+        const size_t nFirst = vecPositions.size();
+        for (const std::array<float, 3>& a : sMesh.vecPositions)
+            vecPositions.emplace_back(a[0], -a[2], a[1]); // the OBJ file is Y up: it holds the model's (x, z, -y)
+        for (const std::array<int, 3>& t : sMesh.vecTriangles)
+            vecTriangles.push_back({nFirst + static_cast<size_t>(t[0]), nFirst + static_cast<size_t>(t[1]),
+                                    nFirst + static_cast<size_t>(t[2])});
+        nRead += sMesh.vecTriangles.size();
+    }
+    EXPECT_EQ(nRead, nTriangles) << MeshNames(vecMeshes);
+
+    // Along the trunk's spine within its radius band (the subdivided surface shrinks inside the cage a little),
+    // or out on the child; the lowest vertices at the cage.
+    const OxaVec3 vecUp = (vecSpine.back() - vecSpine.front()).Normalized();
+    const float fHeight = Dot(vecSpine.back() - vecSpine.front(), vecUp);
+    size_t nOnTrunk = 0;
+    size_t nSideways = 0;
+    float fLowest = FLT_MAX;
+    for (const OxaVec3& p : vecPositions)
+    {
+        const float h = Dot(p - vecSpine.front(), vecUp);
+        const float fAway = (p - vecSpine.front() - vecUp * h).Length();
+        fLowest = std::min(fLowest, h);
+        nOnTrunk += h >= -1e-3f && h <= fHeight + fTrunkRadius && fAway <= 1.05f * fTrunkRadius ? 1 : 0;
+        nSideways += fAway >= fTrunkRadius + 0.6f * fChildLength && std::fabs(h - 0.5f * fHeight) < 0.3f * fHeight ? 1 : 0;
+    }
+    EXPECT_NEAR(fLowest, 0.0f, 0.05f * fTrunkRadius) << "the trunk starts at the cage";
+    EXPECT_GT(nOnTrunk, vecPositions.size() / 2);
+    EXPECT_GT(nSideways, 0u) << "the child does not leave the trunk sideways";
+
+    // Welded by position, the only open edges are those of the trunk's base ring.
+    std::vector<size_t> vecWeld(vecPositions.size());
+    for (size_t i = 0; i < vecPositions.size(); ++i)
+    {
+        vecWeld[i] = i;
+        for (size_t j = 0; j < i; ++j)
+            if ((vecPositions[i] - vecPositions[j]).Length() < 1e-4f * fTrunkRadius)
+            {
+                vecWeld[i] = vecWeld[j];
+                break;
+            }
+    }
+    std::map<std::pair<size_t, size_t>, int> mapEdges;
+    for (const std::array<size_t, 3>& t : vecTriangles)
+        for (int k = 0; k < 3; ++k)
+        {
+            const size_t a = vecWeld[t[static_cast<size_t>(k)]];
+            const size_t b = vecWeld[t[static_cast<size_t>((k + 1) % 3)]];
+            ++mapEdges[{std::min(a, b), std::max(a, b)}];
+        }
+    size_t nOpen = 0;
+    for (const auto& [edge, nCount] : mapEdges)
+        if (nCount == 1)
+        {
+            for (const size_t v : {edge.first, edge.second})
+                EXPECT_LT(Dot(vecPositions[v] - vecSpine.front(), vecUp), 0.25f * fHeight)
+                    << "an open edge away from the base";
+            ++nOpen;
+        }
+    EXPECT_GT(nOpen, 0u) << "the base ring is open";
+
+    // The FBX: a bone for every SubDiv bone, the skins weighted to them.
+    const QString strOptions = m_folder.WriteFile("subdiv-bones.ini", "[Options]\nIncludeBones=true\n");
+    const SRun fbx = Run({"-export", Out("subdiv.fbx"), "-export_options", strOptions, strModel});
+    ASSERT_EQ(fbx.nExitCode, 0) << fbx.strOutput.toStdString() << fbx.strErrors.toStdString();
+    const SAssimpReport sReport = ReadWithAssimp(strAssimp, Out("subdiv.fbx"));
+    ASSERT_TRUE(sReport.bRan) << sReport.strText;
+    ASSERT_EQ(nBones, 4u);
+    EXPECT_GE(sReport.nBones, static_cast<int>(nBones)) << sReport.strText;
 }
 
 // A lone spine keeps the wind its skin vertices start with, which follows the open tree's wind type. In the

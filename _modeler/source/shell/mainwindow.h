@@ -418,7 +418,9 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void SlotWindWizard() {}
         void SlotGrowthWizard() {}
         void SlotRemoveUnusedAssets() {}
-        void SlotResetLightmapScalars() {}
+        // Every node's "Lightmap:Weight" back to its default (with undo steps), and the curves of the selected
+        // generators' "Lightmap:Weight" reset by their types.
+        void SlotResetLightmapScalars();
         // The program's name and version.
         void SlotAbout();
 

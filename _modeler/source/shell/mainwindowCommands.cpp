@@ -3,7 +3,9 @@
 #include "shell/mainwindow.h"
 
 #include "document/UndoRecord.h"
+#include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "nodes/StartNode/StartNode.h"
 #include "property_pane/PropertyBar.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/DisplaySystemGroupWidget.h"
@@ -154,6 +156,24 @@ void MainWindow::ClearAmbientOcclusion()
         return;
     MakeViewContextCurrent();
     pWindow->GetModel().ClearAmbientOcclusion();
+    RequestRedrawAll();
+}
+
+void MainWindow::SlotResetLightmapScalars()
+{
+    CTreeWindow* pWindow = FindActiveTreeWindow(true);
+    if (pWindow == nullptr)
+        return;
+    CTreeModel& model = pWindow->GetModel();
+    if (model.m_pRootNode != nullptr)
+        model.m_pRootNode->ResetLightmapScalars();
+    std::vector<CGenerator*> vecSelected;
+    model.GetSelectedGenerators(vecSelected);
+    for (CGenerator* pGenerator : vecSelected)
+        if (pGenerator != nullptr && pGenerator->m_pTemplateNode != nullptr)
+            pGenerator->m_pTemplateNode->ResetLightmapWeightProperty(pGenerator->GetDerivedProperties());
+    model.m_bRecomputePending = true;
+    RefreshPropertyBar(true, false);
     RequestRedrawAll();
 }
 

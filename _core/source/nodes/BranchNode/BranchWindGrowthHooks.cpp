@@ -44,31 +44,6 @@ void CopyBranchWindData(const SFrameVertex& sPoint, float* pWindData)
     std::copy(sPoint.m_aWindData, sPoint.m_aWindData + c_nBranchWindValues, pWindData);
 }
 
-// A legacy weight packs a count of thousandths in its whole part and a rotation fraction behind the point.
-// The count comes from the file as a float: one beyond the range of a 32-bit count is bad data.
-bool SplitPackedLegacyWeight(float fPacked, double& dWhole, double& dFraction)
-{
-    if (!std::isfinite(fPacked) || std::fabs(fPacked) >= 2147483648.0f)
-        return false;
-    dWhole = std::trunc(static_cast<double>(fPacked));
-    dFraction = static_cast<double>(fPacked) - dWhole;
-    return true;
-}
-
-// The packed weight between two points: the counts interpolated and cut to a whole count, with the lower
-// point's fraction; the default stays when either count is unusable.
-void InterpolatePackedLegacyWeight(float fLower, float fUpper, float f, float& fResult)
-{
-    double dWhole1 = 0.0;
-    double dFraction1 = 0.0;
-    double dWhole2 = 0.0;
-    double dFraction2 = 0.0;
-    if (!SplitPackedLegacyWeight(fLower, dWhole1, dFraction1) || !SplitPackedLegacyWeight(fUpper, dWhole2, dFraction2))
-        return;
-    // The counts are interpolated as counts: going through thousandths and back could lose one at a point.
-    fResult = static_cast<float>(std::trunc(dWhole1 + (dWhole2 - dWhole1) * static_cast<double>(f)) + dFraction1);
-}
-
 // Rewrites one of the growth rows: value and variance (null: kept; each written only when it differs) and the
 // profile (null: kept).
 void SetBranchGrowthRow(const std::vector<OxaProperty*>& vecProperties, const char* szName, const float* pValue,

@@ -13,25 +13,11 @@ namespace
 {
 constexpr SGuid c_guidSubDivClass = SGuid::FromWords(0x48AEA286A63CC6A5ull, 0x0FB3B8E2120BFD9Eull);
 constexpr SGuid c_guidSubDivType = SGuid::FromWords(0x43AAAE3103612FE7ull, 0xC3EB17B7365687B8ull);
-// The nearest single-precision floats to 50.5099 and 0.0001.
-constexpr float c_fSubDivWindFrequency = 50.5099f;
-constexpr float c_fSubDivWindWeight = 0.0001f;
 } // namespace
 
 CSubDivNode::CSubDivNode()
 {
-    const int nWindType = g_pSysApp != nullptr ? g_pSysApp->GetActiveWindType() : 9;
-    if (nWindType == 6)
-    {
-        m_aWindData[8] = c_fSubDivWindFrequency;
-        m_aWindData[9] = c_fSubDivWindFrequency;
-    }
-    else if (nWindType == 7)
-        for (int i = 0; i < 4; ++i)
-        {
-            m_aWindData[3 * i] = c_fSubDivWindWeight;
-            m_aWindData[3 * i + 1] = c_fSubDivWindFrequency;
-        }
+    FillDefaultWindData(g_pSysApp != nullptr ? g_pSysApp->GetActiveWindType() : 9, m_aWindData);
 }
 
 CSubDivNode::~CSubDivNode()

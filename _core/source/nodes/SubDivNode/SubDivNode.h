@@ -8,8 +8,8 @@
 // (SubDivCageRings.cpp) and the control polygons with the junction and the end cap, handed to the cage
 // (SubDivCagePolygons.cpp, SubDivEndCap.cpp); the hand-drawn spine (SubDivHandDrawn.cpp), the claim of its
 // children on its cage (SubDivAttachment.cpp), its frame queries (SubDivFrameQueries.cpp) and its physics bones
-// (SubDivBones.cpp). Drawing, buffers, export and the model-file state are still to come; their operations leave
-// the node as it is.
+// (SubDivBones.cpp), and what it hands on once its cage filled its skins: vertex buffers, export items, bounds,
+// wind data and collections (SubDivOutput.cpp).
 #include "model/Bone.h"
 #include "nodes/CageNode/CagePolygon.h"
 #include "nodes/SubDivNode/SubDivNodeTemplate.h"
@@ -19,6 +19,7 @@
 #include "nodes/core/Skin.h"
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
@@ -86,6 +87,129 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
         int GetBoneAt(uint32_t uiChildSeedId, float fPosition, float fEditOffset) const override;
         // (parameter, bend angle in degrees) at every frame, 0 at both ends; unchanged with fewer than 3 frames.
         void GetSpineSegment(std::vector<std::pair<float, float>>& vecBends) const override;
+
+        // Hand-overs once the cage has filled the skins (SubDivOutput.cpp). The buffers take the branch skin as
+        // kind 3 under key 64 and the cap skin as kind 5 under key 65, both bounded by the node's box, once per
+        // refill; the occlusion pass gets both skins unless the cages are drawn.
+        void AddToVertexBuffer(int nNodeIndex, int nLod, int nSlot, int nSlotCount, bool bFullRefill) override;
+        void CollectVertexBufferSkins(int nLod, std::vector<CSkin*>& vecSkins, bool bForce) override;
+        // The export items: the branch skin (kind 1, with the frames) and the cap skin (kind 2) when they have
+        // triangles, after the bone IDs were written into both; then one spine per bone.
+        void AddToGeometry(CTreeGeometry* pGeometry) override;
+        // Writes the bone IDs of both skins: without bones the parent's bone at this node's start everywhere; with
+        // bones each branch vertex the last bone started by its spine parameter (the parent's at the base and
+        // before the first bone), every cap vertex the last bone.
+        void StampBoneIds();
+        // The wind record at parameter fPosition along the frames (the model's wind type's defaults, the first four
+        // values interpolated, the whole record for the per-vertex types 6 and 7); the wind level to nLevels.
+        void GetWindData(float* pWindData, int nAnchorIndex, int nChildIndex, int& nLevels, bool bFlag,
+                         float fPosition) const override;
+        int GetWindLevel() const override;
+        // A placed trunk-level node adds its start and raises the first level's length.
+        void CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
+                                float& fLeafScale) override;
+        // The node core's bounds, grown by both skins while the node and its ancestors are shown.
+        void AccumulateBounds(OxaBox& box) const override;
+        // The collections the cage's generator takes part in, then the children's.
+        void CollectMaterials(std::set<int32_t>& setMaterials) override;
+        // Property behaviour (SubDivProperties.cpp). Both levels: the perturbance rows 12, 14 and 15 are enabled
+        // with "Spine:Perturbance:Enabled"; the length, spine length and radius rows show by their styles;
+        // "Physics:Breakable chance" never shows. The generator's "Hand Drawn:Toggle hand drawn" is an action.
+        bool IsGeneratorPropertyVisible(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties,
+                                        bool bHandDrawn, bool bComputeVertexColors) const override;
+        bool IsPropertyVisible(OxaProperty* pProperty) override;
+        bool IsActionTarget(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) const override;
+        void PerformAction(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) override;
+        bool IsActionProperty(OxaProperty* pProperty) override;
+        // The node-level reactions: the first changed record that does not only refresh the pane recomputes the
+        // node (or its subtree) and its cage and the model; pane-only records refresh the pane.
+        void PropertiesChanged() override;
+        // "Physics:Bones" whole numbers for the Absolute "Physics:Bone style", real for Relative; the generator's
+        // with the range 0 to the largest float, the node's by its own style.
+        void ConfigureGeneratorProperties(const std::vector<OxaProperty*>& vecProperties) override;
+        void ConfigureNodeBoneCount();
+        // The generator's "Wind:Weight" back to 1 (variance 0, flat parent curve, or the "Spine:Length" curve, and
+        // its rising profile) and "Wind:Rotation" to 0 (variance 1, flat parent curve); the nodes' edits of both
+        // are dropped through the whole tree.
+        void ApplyWindType(int nWindType) override;
+        void ClearWindEdits() override;
+        bool GetWindEnabled(const std::vector<OxaProperty*>& vecProperties) const override;
+        void SetWindEnabled(bool bEnabled, const std::vector<OxaProperty*>& vecProperties) override;
+        // "Spine:Length" for the Absolute style; for Relative "Spine:Length %" of the one parent generator's
+        // estimate (0 with none or several).
+        float GetGenerationScale(CGenerator* pGenerator, const std::vector<OxaProperty*>& vecProperties) const override;
+        // 0.85 times the two radii at fPosition along the frames (the second to fSecond); 0 without frames or past
+        // the last one.
+        float GetAttachmentWidth(uint32_t uiSiblingIndex, float& fSecond, float fPosition) const override;
+        float GetNewCurveFit() const override;
+        int GetNewControlPointStyle() const override;
+        float GetResampleCurveFitScalar() const override;
+        int GetResampleControlPointStyle() const override;
+        // "Lightmap:Weight": the node's edit dropped (with the undo step "reset lightmap scalars" when it was
+        // modified), through the whole subtree; the generator's curve flat at 1 with the profile falling to 0.5.
+        void ResetLightmapScalars() override;
+        void ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties) override;
+
+        // The model file (SubDivFile.cpp): after the node core's state the "AmbientOcclusion" element with the
+        // node's four occlusion values, unless the node or an ancestor is hidden, an undo snapshot or a copy of
+        // objects is written, or the root does not embed geometry. Reading takes the level-0 skins of an older
+        // file's "LODs" first, then the node core's state, and marks the node for recomputation.
+        void SaveXml(OxaXMLInterface& xml) override;
+        void LoadXml(OxaXMLInterface& xml) override;
+        bool WritesAmbientOcclusionXml();
+
+        // The view and hand drawing (SubDivDrawing.cpp). The overlay: the control polygons of a failed attachment
+        // with "Cages" on (orange, red with a cage fault), the bones ("Bones"), and for a selected node its vertex
+        // frames ("Normals") and its frame line and cage points ("Hints"); then the children's overlays.
+        void DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* pView) override;
+        // The failed attachment's control polygons as filled quads, for the passes that need only their shape.
+        void DrawCageQuads() override;
+        // The growth path: glyphs of the display list along the frames, weighted by their distance from the
+        // fraction within the window, or a line from the start through the grown frames to the end node.
+        void DrawGrowthPath(bool bGlyphs, CNode* pEndNode, unsigned int uiDisplayList, int nColor, float fWindowStart,
+                            float fWindowEnd, float fFraction, float fWidth, float fSharpness);
+        // The spine parameter nearest to the point (-1 with fewer than two frames) and the roll fraction of the
+        // point about the frame there, seen along the view direction onto the plane of the two plane vectors;
+        // false when the frame cannot be evaluated, the plane faces away or the ray runs backwards.
+        bool FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue) override;
+        bool PickSpineParameter(const OxaVec3& vecPoint, const OxaVec3& vecPlane1, const OxaVec3& vecPlane2,
+                                const OxaVec3& vecView, float& fStart, float& fRoll, int& nThird);
+        // The rotation about X by "Spine:Start angle" x 180 degrees, clamped to 0 to 180.
+        OxaMatrix3 GetHandDrawnProfile() override;
+        // Switches the generator's perturbance off.
+        void PrepareHandDrawnGenerator(const std::vector<OxaProperty*>& vecProperties) override;
+        // On: the node's perturbance forced off and its forces off (unless a document load or an undo keeps its
+        // stored overrides), its roll and its edits of position and roll back to 0. Off: the type's record freed.
+        float SetHandDrawn(bool bOn, const OxaVec3& vecStart, const OxaMatrix3& matFrame, float fSize) override;
+        // The node core's record and the type's freed; the perturbance override back to inherit (except while a
+        // document loads or an undo restores) and the forces as the generator has them.
+        int ClearHandDrawn() override;
+        void FreeSubDivHandDrawn();
+        // The raw spine's points, base to tip.
+        void GetSpinePoints(std::vector<OxaVec3>& vecPoints) const override;
+        // The control points "cp.0", "cp.1", ... of the drawn spine, linked as a cubic chain of anchors and
+        // handles; the same objects again while their count stays, otherwise new ones listed with the model.
+        void BuildControlPoints() override;
+        // Deletes the control points (the model has let go of them) and asks for a rebuild.
+        void RemoveControlPoints() override;
+        // The first vertex of the branch skin, and the side axis of the first frame.
+        void GetSpineEnd(OxaVec3& vecEnd, OxaVec3& vecDirection) const override;
+        // The control points are the only handles.
+        void CreateManipulators(std::vector<SManipulatorHandle>& vecHandles) override;
+        void UpdateManipulators(std::vector<SManipulatorHandle>& vecHandles, const SViewState* pView) override;
+        // The node-level "Hand Drawn:Toggle hand drawn" switches the node between generated and drawn.
+        void OnPropertyAction(OxaProperty* pProperty) override;
+        bool IsSubDivOverlayOwnerSelected() const;
+
+        // The default wind record of a wind type: 6 eight zeros and then 50.5099, 50.5099, 0, 0; 7 the triple
+        // (0.0001, 50.5099, 0) four times; any other type zeros.
+        static void FillDefaultWindData(int nWindType, float* pWindData);
+        // The first frame whose parameter is at least t (less a small slack) in nB, the one before it in nA (the
+        // same one when the first frame qualifies) and t's fraction between them (1 when they share a parameter);
+        // false when no frame qualifies.
+        bool FindFramePair(float t, size_t& nA, size_t& nB, float& f) const;
+        // The wind type of the node's model; the application's without a model.
+        int GetWindTypeForQueries() const;
 
         // The placement phase: message 105 (the type is no longer supported), the node placed on its cage or
         // SubDiv parent, the attachment to a SubDiv parent's cage, then the raw spine, hand drawn or generated.

@@ -337,3 +337,28 @@ void InterpolateFrameVertex(const SFrameVertex& a, const SFrameVertex& b, int nW
     s.m_uFlags = sResult.m_uFlags & 0xFCu;
     sResult = s;
 }
+
+// A legacy weight packs a count of thousandths in its whole part and a rotation fraction behind the point.
+// The count comes from the file as a float: one beyond the range of a 32-bit count is bad data.
+static bool SplitPackedLegacyWeight(float fPacked, double& dWhole, double& dFraction)
+{
+    if (!std::isfinite(fPacked) || std::fabs(fPacked) >= 2147483648.0f)
+        return false;
+    dWhole = std::trunc(static_cast<double>(fPacked));
+    dFraction = static_cast<double>(fPacked) - dWhole;
+    return true;
+}
+
+// The packed weight between two points: the counts interpolated and cut to a whole count, with the lower
+// point's fraction; the default stays when either count is unusable.
+void InterpolatePackedLegacyWeight(float fLower, float fUpper, float f, float& fResult)
+{
+    double dWhole1 = 0.0;
+    double dFraction1 = 0.0;
+    double dWhole2 = 0.0;
+    double dFraction2 = 0.0;
+    if (!SplitPackedLegacyWeight(fLower, dWhole1, dFraction1) || !SplitPackedLegacyWeight(fUpper, dWhole2, dFraction2))
+        return;
+    // The counts are interpolated as counts: going through thousandths and back could lose one at a point.
+    fResult = static_cast<float>(std::trunc(dWhole1 + (dWhole2 - dWhole1) * static_cast<double>(f)) + dFraction1);
+}

@@ -32,6 +32,10 @@ void InterpolateVertexWindData(const float* pA, const float* pB, int nWindType, 
 void InterpolateVertexWindDataBarycentric(const SSkinVertex& a, const SSkinVertex& b, const SSkinVertex& c,
                                           const OxaVec3& vecWeights, int nWindType, float* pResult);
 float InterpolatePackedWindVector(float a, float b, float t);
+// The packed legacy weight between two points (a count of thousandths in the whole part, a rotation fraction
+// behind the point): the counts interpolated by f and cut to a whole count, with the lower point's fraction;
+// fResult keeps its value when either count is unusable.
+void InterpolatePackedLegacyWeight(float fLower, float fUpper, float f, float& fResult);
 float InterpolatePackedWindVectorBarycentric(const OxaVec3& vecWeights, float a, float b, float c);
 float InterpolatePackedDirectionBarycentric(const OxaVec3& vecWeights, float a, float b, float c);
 
