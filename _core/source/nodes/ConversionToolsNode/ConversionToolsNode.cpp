@@ -81,8 +81,12 @@ CConversionToolsNode::~CConversionToolsNode()
             continue;
         *ppHelper = nullptr;
         pHelper->DetachOwner();
+        // The view held the helper: taken out of its list, it goes with the node.
         if (pView != nullptr)
+        {
             pView->RemoveDisplayObject(pHelper);
+            delete pHelper;
+        }
     }
 }
 
