@@ -136,8 +136,8 @@ class RegionUnwrapTest : public TPlacementNodeFixture<CConversionToolsNode>
 TEST(RegionSpineQueries, SegmentsPlanesRadiiAndBeyondTheEnds)
 {
     // Three points along Z at 0, 10 and 20 with radii 1, 2 and 2 (the spine is 20 long).
-    std::vector<SRegionSpinePoint> vecSpine = MakeStraightRegionSpine(OxaVec3(0.0f, 0.0f, 0.0f),
-                                                                      OxaVec3(0.0f, 0.0f, 20.0f), 2.0f, 3);
+    std::vector<SRegionSpinePoint> vecSpine =
+        MakeStraightRegionSpine(OxaVec3(0.0f, 0.0f, 0.0f), OxaVec3(0.0f, 0.0f, 20.0f), 2.0f, 3);
     vecSpine[0].m_fRadius = 1.0f;
     vecSpine[0].m_fMinHalfWidth = 1.0f;
     vecSpine[1].m_fMinHalfWidth = 3.0f;
@@ -192,7 +192,8 @@ TEST(RegionSpineQueries, SegmentsPlanesRadiiAndBeyondTheEnds)
     OxaVec3 b;
     OxaMatrix3 matFrame;
     EXPECT_FALSE(IsPointInRegionSpine(OxaVec3(0.0f, 0.0f, 0.0f), vecOne, 1.0f));
-    EXPECT_FALSE(LocatePointOnRegionSpine(OxaVec3(0.0f, 0.0f, 0.0f), vecOne, 1.0f, t, a, b, matFrame, nullptr, nullptr));
+    EXPECT_FALSE(
+        LocatePointOnRegionSpine(OxaVec3(0.0f, 0.0f, 0.0f), vecOne, 1.0f, t, a, b, matFrame, nullptr, nullptr));
     EXPECT_EQ(t, 1.0f);
 }
 
@@ -597,11 +598,13 @@ TEST_F(TilingBlendTest, AFailedBandIsReportedAndStillUnwrapped)
     const SMessageDefinition* pTop = GetMessageDefinition(9);
     const SMessageDefinition* pBottom = GetMessageDefinition(10);
     EXPECT_EQ(pTop->m_strTitle, "Unable to fit curve to top blend region");
-    EXPECT_EQ(pTop->m_strText, "Make sure there is enough usable part of the mesh to accomodate the blend region. Also, "
-                               "make sure the blend region area is roughly cylindrical and not missing polygons.");
+    EXPECT_EQ(pTop->m_strText,
+              "Make sure there is enough usable part of the mesh to accomodate the blend region. Also, "
+              "make sure the blend region area is roughly cylindrical and not missing polygons.");
     EXPECT_EQ(pBottom->m_strTitle, "Unable to fit curve to bottom blend region");
-    EXPECT_EQ(pBottom->m_strText, "Make sure there is enough usable part of the mesh to accomodate the blend region.  "
-                                  "Also, make sure the blend region area is roughly cylindrical and not missing polygons.");
+    EXPECT_EQ(pBottom->m_strText,
+              "Make sure there is enough usable part of the mesh to accomodate the blend region.  "
+              "Also, make sure the blend region area is roughly cylindrical and not missing polygons.");
     EXPECT_EQ(pTop->m_eKind, 1);
     EXPECT_EQ(pBottom->m_nSortKey, 1500);
 
@@ -779,7 +782,8 @@ TEST_F(RegionCaptureTest, AMeshWithoutGeometryFailsAllThreeCaptures)
     for (const SRegionSpinePoint& s : m_pNode->m_vRegionSpine)
         EXPECT_TRUE(std::isfinite(s.m_vecPosition.z) && std::isfinite(s.m_fArcFraction));
     for (uint32_t i = 0; i < m_pNode->m_cRegionSkin.m_uiNumVertices; ++i)
-        EXPECT_TRUE(std::isfinite(UnwrappedV(m_pNode->m_cRegionSkin, i)) && std::isfinite(UnwrappedHeight(m_pNode->m_cRegionSkin, i)));
+        EXPECT_TRUE(std::isfinite(UnwrappedV(m_pNode->m_cRegionSkin, i)) &&
+                    std::isfinite(UnwrappedHeight(m_pNode->m_cRegionSkin, i)));
     EXPECT_TRUE(std::isfinite(m_pNode->m_fRegionMidRadius));
 }
 
@@ -896,7 +900,10 @@ struct SConverterTree
             m_pConverters = m_kit.AddChildGenerator("Conversion-Tools", m_kit.Trunk(), 2, 1);
         }
         CBranchMeshNode* Mesh() const { return CSampleTreeKit::OnlyNode<CBranchMeshNode>(m_kit.Trunk()); }
-        CConversionToolsNode* Converter() const { return CSampleTreeKit::OnlyNode<CConversionToolsNode>(m_pConverters); }
+        CConversionToolsNode* Converter() const
+        {
+            return CSampleTreeKit::OnlyNode<CConversionToolsNode>(m_pConverters);
+        }
         // The tube's axis from the mesh skin's box: the middle of its cross-section along its longest side.
         void AxisOf(OxaVec3& vecStart, OxaVec3& vecEnd) const
         {
@@ -976,7 +983,8 @@ TEST(RegionCaptureModel, TheSpineFollowsTheTrunkTubesAxisOnOneAndFourThreads)
         EXPECT_EQ(node.m_pTopHelper, nullptr);
     }
     ASSERT_EQ(vecSpines[0].size(), vecSpines[1].size());
-    EXPECT_EQ(std::memcmp(vecSpines[0].data(), vecSpines[1].data(), vecSpines[0].size() * sizeof(SRegionSpinePoint)), 0);
+    EXPECT_EQ(std::memcmp(vecSpines[0].data(), vecSpines[1].data(), vecSpines[0].size() * sizeof(SRegionSpinePoint)),
+              0);
     ASSERT_EQ(vecExtras[0].size(), vecExtras[1].size());
     EXPECT_EQ(std::memcmp(vecExtras[0].data(), vecExtras[1].data(), vecExtras[0].size() * sizeof(SSkinVertexData)), 0);
 }

@@ -67,8 +67,8 @@ void InsertExtraPoint(const CNode& meshNode, std::vector<SRegionSpinePoint>& vec
     const OxaVec3 pNext = vecSpine[nLongest + 1].m_vecPosition;
     SRegionSpinePoint sNew;
     bool bCentringFailed = false; // a point that finds no wall stays where it was put
-    const OxaVec3 Q = CenterPointInMesh(p + (pNext - p) * 0.49f, p, meshNode, bCentringFailed, sNew.m_fRadius,
-                                        nullptr, &sNew.m_fMinHalfWidth, &sNew.m_fMaxHalfWidth);
+    const OxaVec3 Q = CenterPointInMesh(p + (pNext - p) * 0.49f, p, meshNode, bCentringFailed, sNew.m_fRadius, nullptr,
+                                        &sNew.m_fMinHalfWidth, &sNew.m_fMaxHalfWidth);
     const OxaVec3 vecTwist = sPoint.m_matFrame.GetColumn(0);
     sPoint.m_vecDirection = (Q - p).Normalized();
     sPoint.m_vecPlaneNormal = sPoint.m_vecDirection;
@@ -149,8 +149,8 @@ bool CConversionToolsNode::ComputePlacement()
     // The spine from B towards T; when that fails, along the tube's own axis at B, then against it.
     const int nMaxSteps = GetEffectiveInt(eConversionRecordRegionCurveCaptureMaxIterations);
     const OxaVec3 vecAxis = (m_vecRegionTopWorld - m_vecRegionBottomWorld).Normalized();
-    bool bFailed = CaptureRegionSpine(*this, mesh, m_vecRegionBottomWorld, vecAxis, nMaxSteps, m_vRegionSpine,
-                                      m_fRegionRadius);
+    bool bFailed =
+        CaptureRegionSpine(*this, mesh, m_vecRegionBottomWorld, vecAxis, nMaxSteps, m_vRegionSpine, m_fRegionRadius);
     if (bFailed)
     {
         const OxaVec3 vecMeshAxis = EstimateMeshAxis(mesh, m_vecRegionBottomWorld);
@@ -269,10 +269,9 @@ void CConversionToolsNode::ComputeGeometry()
 }
 
 bool CConversionToolsNode::EvaluateFrame(int /*nAnchorIndex*/, OxaVec3& /*vecPos*/, OxaMatrix3& /*matFrame*/,
-                                         OxaMatrix3& /*matAttachFrame*/, float& /*fDistance*/,
-                                         float /*fStartPercent*/, float /*fAngle*/, float& /*fAttachRadius*/,
-                                         SWeldPoint* /*pWeldPoint*/, uint32_t /*uiSiblingIndex*/,
-                                         CGenerator* /*pGenerator*/, int /*nMode*/)
+                                         OxaMatrix3& /*matAttachFrame*/, float& /*fDistance*/, float /*fStartPercent*/,
+                                         float /*fAngle*/, float& /*fAttachRadius*/, SWeldPoint* /*pWeldPoint*/,
+                                         uint32_t /*uiSiblingIndex*/, CGenerator* /*pGenerator*/, int /*nMode*/)
 {
     return false;
 }

@@ -349,8 +349,7 @@ void CConversionToolsNode::UnwrapRegion(CNode& meshNode)
 
 void CConversionToolsNode::UnwrapBlendSource(CNode& meshNode, const STilingBlend& sBlend,
                                              std::vector<SSkinVertex>& vecVertices,
-                                             std::vector<SSkinVertexData>& vecExtras,
-                                             std::vector<uint32_t>& vecIndices)
+                                             std::vector<SSkinVertexData>& vecExtras, std::vector<uint32_t>& vecIndices)
 {
     if (sBlend.m_vecSpine.empty())
         return;

@@ -62,11 +62,11 @@ void CConversionToolsNode::CaptureBlendSources(CNode& meshNode)
     std::vector<SBand> vecBands;
     const int nSource = m_eBlendSource;
     if (nSource == eBlendFromBelow)
-        vecBands.push_back({&m_sTopBlend, true, m_vecRegionStart, sFirst.m_vecDirection * -1.0f,
-                            sFirst.m_matFrame.GetColumn(0)});
+        vecBands.push_back(
+            {&m_sTopBlend, true, m_vecRegionStart, sFirst.m_vecDirection * -1.0f, sFirst.m_matFrame.GetColumn(0)});
     else if (nSource == eBlendFromAbove)
-        vecBands.push_back({&m_sBottomBlend, false, sLast.m_vecPosition, sLast.m_vecDirection,
-                            sLast.m_matFrame.GetColumn(0)});
+        vecBands.push_back(
+            {&m_sBottomBlend, false, sLast.m_vecPosition, sLast.m_vecDirection, sLast.m_matFrame.GetColumn(0)});
     else if (nSource == eBlendCustomPoint)
     {
         const OxaVec3 D = CustomBlendDirection(m_pCustomPointHelper);
@@ -76,13 +76,13 @@ void CConversionToolsNode::CaptureBlendSources(CNode& meshNode)
     for (const SBand& sBand : vecBands)
     {
         STilingBlend& sBlend = *sBand.m_pBlend;
-        const int nRange = sBand.m_bTop ? eConversionRecordRegionTilingTopBlendRange
-                                        : eConversionRecordRegionTilingBottomBlendRange;
+        const int nRange =
+            sBand.m_bTop ? eConversionRecordRegionTilingTopBlendRange : eConversionRecordRegionTilingBottomBlendRange;
         const float fLength = r0 * GetEffectiveFloat(nRange);
         float fRadius = 0.0f;
-        sBlend.m_bFailed = CaptureSpineOfLength(meshNode, sBand.m_vecStart, sBand.m_vecAxis, sBand.m_vecReferenceX,
-                                                nMaxSteps, sBlend.m_vecSpine, fLength, fStep, fVScale, fRadius, this,
-                                                nRange);
+        sBlend.m_bFailed =
+            CaptureSpineOfLength(meshNode, sBand.m_vecStart, sBand.m_vecAxis, sBand.m_vecReferenceX, nMaxSteps,
+                                 sBlend.m_vecSpine, fLength, fStep, fVScale, fRadius, this, nRange);
         if (sBlend.m_bFailed)
             ReportRegionMessage(sBand.m_bTop ? 9 : 10);
         sBlend.m_bCaptured = true;
@@ -90,7 +90,8 @@ void CConversionToolsNode::CaptureBlendSources(CNode& meshNode)
         sBlend.m_bMirrorU = sBand.m_bTop;
         if (nSource == eBlendCustomPoint)
             sBlend.m_bOwnHeightRange = true;
-        const int nShift = sBand.m_bTop ? eConversionRecordRegionTilingTopShift : eConversionRecordRegionTilingBottomShift;
+        const int nShift =
+            sBand.m_bTop ? eConversionRecordRegionTilingTopShift : eConversionRecordRegionTilingBottomShift;
         const int nStretch =
             sBand.m_bTop ? eConversionRecordRegionTilingTopStretch : eConversionRecordRegionTilingBottomStretch;
         const int nRepeat =
