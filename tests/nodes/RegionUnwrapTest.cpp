@@ -888,7 +888,10 @@ class CConverterHost : public CLeafMeshSysApp
 {
     public:
         bool IsStateFlagSet() override { return m_bStateFlag; }
+        // The tree is the shown one: its converters' handles go into the active view.
+        CTreeModel* GetActiveTreeModel(bool) override { return m_pShownModel; }
         bool m_bStateFlag = false;
+        CTreeModel* m_pShownModel = nullptr;
 };
 
 struct SConverterTree
@@ -898,6 +901,7 @@ struct SConverterTree
             const int32_t nTube = AddTubeMesh(m_kit.Model(), 64, 24, 1.0f, 1.0f, c_fTubeLengthHere);
             UseTubeMaterial(m_kit, m_kit.Trunk(), nTube);
             m_pConverters = m_kit.AddChildGenerator("Conversion-Tools", m_kit.Trunk(), 2, 1);
+            m_sysApp.m_pShownModel = &m_kit.Model();
         }
         CBranchMeshNode* Mesh() const { return CSampleTreeKit::OnlyNode<CBranchMeshNode>(m_kit.Trunk()); }
         CConversionToolsNode* Converter() const

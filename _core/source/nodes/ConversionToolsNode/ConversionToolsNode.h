@@ -14,6 +14,7 @@
 #include <vector>
 
 class CTopoHelper;
+class OxaDisplaySystem;
 
 class CConversionToolsNode : public TNodeType<CConversionToolsNode, eConversionToolsRecordCount, 1, 2>
 {
@@ -160,6 +161,8 @@ class CConversionToolsNode : public TNodeType<CConversionToolsNode, eConversionT
         STilingBlend m_sBottomBlend;
         CSkin m_cTilingSkin;
         bool m_bHelpersWanted = false; // the last capture found its mesh: the dots get their handles
+        // The view the node's own handles were put into (they are the node's to delete); null until then.
+        OxaDisplaySystem* m_pHelperView = nullptr;
 
     private:
         // The member that holds the helper of the kind; null for another kind.

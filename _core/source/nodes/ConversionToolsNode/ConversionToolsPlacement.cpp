@@ -259,6 +259,7 @@ void CConversionToolsNode::CreateMissingHelpers()
         auto* pHelper = new CTopoHelper(this, s.m_nKind, *s.m_pColor);
         pHelper->SetTranslation(*s.m_pWorld);
         *s.m_ppSlot = pHelper;
+        m_pHelperView = pView;
         pView->AddDisplayObject(pHelper);
     }
 }
