@@ -1,7 +1,7 @@
-// The mesh converter's region: the two spine queries, the unwrap of a tube's triangles into U, V and height,
-// the variability weights, the blend bands of the tile and the region capture that runs them all, on tubes
-// cast by real ray casters; then on a computed tree, a straight tube as the branch-mesh trunk with a converter
-// under it, on one and four threads, its dot handles reaching the view after the computation.
+// The mesh converter's region (the spine queries are tested with the stitch's steal): the unwrap of a tube's
+// triangles into U, V and height, the variability weights, the blend bands of the tile and the region capture
+// that runs them all, on tubes cast by real ray casters; then on a computed tree, a straight tube as the branch-mesh
+// trunk with a converter under it, on one and four threads, its dot handles reaching the view after the computation.
 #include "BranchMeshTube.h"
 #include "LeafMeshRig.h"
 #include "MeshOnMeshTree.h"
@@ -132,70 +132,6 @@ class RegionUnwrapTest : public TPlacementNodeFixture<CConversionToolsNode>
         CConversionToolsNode* m_pNode = nullptr;
 };
 } // namespace
-
-TEST(RegionSpineQueries, SegmentsPlanesRadiiAndBeyondTheEnds)
-{
-    // Three points along Z at 0, 10 and 20 with radii 1, 2 and 2 (the spine is 20 long).
-    std::vector<SRegionSpinePoint> vecSpine =
-        MakeStraightRegionSpine(OxaVec3(0.0f, 0.0f, 0.0f), OxaVec3(0.0f, 0.0f, 20.0f), 2.0f, 3);
-    vecSpine[0].m_fRadius = 1.0f;
-    vecSpine[0].m_fMinHalfWidth = 1.0f;
-    vecSpine[1].m_fMinHalfWidth = 3.0f;
-    struct SCase
-    {
-            const char* szName;
-            OxaVec3 p;
-            bool bInRegion;
-            bool bLocated;
-            float t;
-    };
-    const SCase asCases[] = {
-        // On the plane of point 1: segment 0 holds it (t from its plane distances), segment 1 does not.
-        {"on the plane of point 1", OxaVec3(0.5f, 0.0f, 10.0f), true, true, 0.5f},
-        // On the plane of point 0: no segment holds it; at or behind the first plane t runs backwards.
-        {"on the plane of point 0", OxaVec3(0.5f, 0.0f, 0.0f), false, false, 0.0f},
-        // Inside radius 2 of point 1 but outside radius 1 of point 0: in the region, located on no segment.
-        {"between the scaled radii", OxaVec3(1.5f, 0.0f, 5.0f), true, false, 1.0f},
-        {"on segment 1", OxaVec3(0.0f, 1.0f, 15.0f), true, true, 0.75f},
-        {"10 beyond the top", OxaVec3(0.0f, 0.0f, 30.0f), false, false, 1.5f},
-        {"5 below the bottom", OxaVec3(0.0f, 0.0f, -5.0f), false, false, -0.25f},
-        {"outside every radius", OxaVec3(5.0f, 0.0f, 12.0f), false, false, 1.0f},
-    };
-    for (const SCase& s : asCases)
-    {
-        SCOPED_TRACE(s.szName);
-        EXPECT_EQ(IsPointInRegionSpine(s.p, vecSpine, 1.0f), s.bInRegion);
-        float t = -7.0f;
-        OxaVec3 a(9.0f, 9.0f, 9.0f);
-        OxaVec3 b(9.0f, 9.0f, 9.0f);
-        OxaMatrix3 matFrame;
-        float fMin = -1.0f;
-        float fMax = -1.0f;
-        EXPECT_EQ(LocatePointOnRegionSpine(s.p, vecSpine, 1.0f, t, a, b, matFrame, &fMin, &fMax), s.bLocated);
-        EXPECT_NEAR(t, s.t, 1e-5f);
-        if (std::string(s.szName) == "on segment 1")
-        {
-            EXPECT_FLOAT_EQ(a.z, 10.0f);
-            EXPECT_FLOAT_EQ(b.z, 20.0f);
-            EXPECT_NEAR(fMin, 3.0f + 0.5f * (2.0f - 3.0f), 1e-5f) << "half-widths interpolated";
-        }
-        if (std::string(s.szName) == "outside every radius")
-            EXPECT_EQ(a.x, 9.0f) << "nothing but t is written";
-    }
-    // The scale widens the radii.
-    EXPECT_TRUE(IsPointInRegionSpine(OxaVec3(2.5f, 0.0f, 15.0f), vecSpine, 1.5f));
-    EXPECT_FALSE(IsPointInRegionSpine(OxaVec3(2.5f, 0.0f, 15.0f), vecSpine, 1.0f));
-    // Fewer than two points.
-    const std::vector<SRegionSpinePoint> vecOne(1, vecSpine[0]);
-    float t = 0.0f;
-    OxaVec3 a;
-    OxaVec3 b;
-    OxaMatrix3 matFrame;
-    EXPECT_FALSE(IsPointInRegionSpine(OxaVec3(0.0f, 0.0f, 0.0f), vecOne, 1.0f));
-    EXPECT_FALSE(
-        LocatePointOnRegionSpine(OxaVec3(0.0f, 0.0f, 0.0f), vecOne, 1.0f, t, a, b, matFrame, nullptr, nullptr));
-    EXPECT_EQ(t, 1.0f);
-}
 
 TEST(RegionVariabilityWeights, SpreadsCubedSmoothedAndMapped)
 {
