@@ -11,24 +11,24 @@
 #include <cmath>
 #include <numbers>
 
-int32_t AddTubeMesh(CTreeModel& model, int nSides, int nRings)
+int32_t AddTubeMesh(CTreeModel& model, int nSides, int nRings, float fBaseRadius, float fTipRadius, float fLength)
 {
     std::string strName = "tube";
     CAssets& assets = model.GetAssets();
     CAssets::SMesh& sMesh = assets.m_asMeshes[static_cast<size_t>(assets.AddMesh(strName, -1))];
     sMesh.Embedded = true;
     SMeshLod sLevel;
-    const float fSlope = (c_fTubeBaseRadius - c_fTubeTipRadius) / c_fTubeLength;
+    const float fSlope = (fBaseRadius - fTipRadius) / fLength;
     for (int j = 0; j <= nRings; ++j)
     {
         const float t = static_cast<float>(j) / static_cast<float>(nRings);
-        const float r = c_fTubeBaseRadius + (c_fTubeTipRadius - c_fTubeBaseRadius) * t;
+        const float r = fBaseRadius + (fTipRadius - fBaseRadius) * t;
         for (int i = 0; i <= nSides; ++i)
         {
             const float theta = static_cast<float>(i % nSides) / static_cast<float>(nSides) * 2.0f *
                                 std::numbers::pi_v<float>;
             SMeshVertex v;
-            v.Position = OxaVec3(r * std::cos(theta), c_fTubeLength * t, r * std::sin(theta));
+            v.Position = OxaVec3(r * std::cos(theta), fLength * t, r * std::sin(theta));
             v.Normal = OxaVec3(std::cos(theta), fSlope, std::sin(theta)).Normalized();
             v.Tangent = OxaVec3(-std::sin(theta), 0.0f, std::cos(theta));
             v.Binormal = Cross(v.Normal, v.Tangent);

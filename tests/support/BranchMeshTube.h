@@ -15,8 +15,10 @@ constexpr float c_fTubeTipRadius = 0.05f;
 constexpr float c_fTubeLength = 1.0f;
 
 // A library mesh, stored in the model file, of one level: the tube with nSides around (a seam column doubled for
-// the texture coordinates) and nRings segments along. Answers its id.
-int32_t AddTubeMesh(CTreeModel& model, int nSides = 8, int nRings = 8);
+// the texture coordinates) and nRings segments along. Answers its id. Other radii and a length give another
+// tube of the same make (equal radii a straight one).
+int32_t AddTubeMesh(CTreeModel& model, int nSides = 8, int nRings = 8, float fBaseRadius = c_fTubeBaseRadius,
+                    float fTipRadius = c_fTubeTipRadius, float fLength = c_fTubeLength);
 
 // Adds a library material "tube" whose own mesh is nMesh (by default the tube of AddTubeMesh) and makes it the only
 // entry of the generator's "Mesh:Material" list. Answers the material's id; -1 when the list is missing.

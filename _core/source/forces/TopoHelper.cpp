@@ -23,3 +23,8 @@ std::string CTopoHelper::GetClassName() const
 {
     return "TopoHelper";
 }
+
+void CTopoHelper::Draw(int /*nFlags*/, int /*nPass*/, SViewState* /*pViewState*/, bool /*bFlag*/)
+{
+    m_bShownInLastDraw = m_pOwner != nullptr && m_pOwner->IsHelperVisible(m_nKind);
+}

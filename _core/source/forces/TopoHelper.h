@@ -23,6 +23,8 @@ class CTopoHelper : public OxaDisplayObject
         CConversionToolsNode* GetOwner() const { return m_pOwner; }
         int GetKind() const { return m_nKind; }
         const OxaVec3& GetColor() const { return m_vecColor; }
+        // Draws no picture of its own yet (never the base's placeholder cube); records whether its owner shows it.
+        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override;
         // Whether the helper was shown by its last draw.
         bool WasShownInLastDraw() const { return m_bShownInLastDraw; }
         void SetShownInLastDraw(bool bShown) { m_bShownInLastDraw = bShown; }

@@ -3,6 +3,7 @@
 #include "generators/Generator.h"
 #include "model/Bone.h"
 #include "model/TreeModel.h"
+#include "nodes/ConversionToolsNode/ConversionToolsNode.h"
 #include "nodes/core/Node.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaGlContext.h"
@@ -56,6 +57,15 @@ void CTreeModel::FinishCompute(bool bCollisionWanted)
     for (int i = 0; i < nGenerators; ++i)
         if (CGenerator* pGenerator = m_vecGenerators[static_cast<size_t>(i)])
             MergeMessages(&pGenerator->m_sMessageCollector);
+    // The mesh converters' dot handles join the view here, on the GUI thread, never from the workers that
+    // captured the regions; only the shown model's (a model computed for a file or an export gets none).
+    if (g_pSysApp->GetActiveTreeModel(true) == this)
+        for (CGenerator* pGenerator : m_vecGenerators)
+            if (pGenerator != nullptr && pGenerator->m_pTemplateNode != nullptr &&
+                pGenerator->m_pTemplateNode->IsConversionToolsType())
+                for (CNode* pNode : pGenerator->m_vecNodes)
+                    if (pNode != nullptr)
+                        static_cast<CConversionToolsNode*>(pNode)->CreateMissingHelpers();
     if (!g_pSysApp->IsDocumentWriteFlagSet() && g_pSysApp->GetHighlightSelectedGeneratorsNodes())
         m_bGeometryReady = false;
     m_bHasFirstCompute = true;

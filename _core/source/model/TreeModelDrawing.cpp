@@ -363,6 +363,18 @@ void CTreeModel::DrawOverlayPass(const SViewportCamera& sView)
     m_nOverlayDrawLevel = m_nMaxDrawLevel == INT_MAX ? INT_MAX : m_nMaxDrawLevel + 1;
     if (m_pRootNode != nullptr)
         m_pRootNode->DrawOverlay(true, m_nCurrentLod, 0, &sView);
+    // A mesh converter's region is a handle of the view, like its dots: shown even where the overlay level
+    // stopped the node overlays above it (the converter itself has no children to pass them on to).
+    for (CGenerator* pGenerator : m_vecGenerators)
+        if (pGenerator != nullptr && pGenerator->m_pTemplateNode != nullptr &&
+            pGenerator->m_pTemplateNode->IsConversionToolsType())
+            for (CNode* pNode : pGenerator->m_vecNodes)
+            {
+                const CNode* pParent = pNode != nullptr ? pNode->GetParentNode() : nullptr;
+                const CGenerator* pParentGenerator = pParent != nullptr ? pParent->GetGenerator() : nullptr;
+                if (pParentGenerator != nullptr && pParentGenerator->GetLevel() >= m_nOverlayDrawLevel)
+                    pNode->DrawOverlay(false, m_nCurrentLod, 0, &sView);
+            }
     DrawForceVertexFrames();
     glPopAttrib();
     ShaderBlockFloat(c_nDrawOverlayFloat) = 1.0f;

@@ -157,16 +157,19 @@ void SetArcFractions(std::vector<SRegionSpinePoint>& vecSpine, float fTotal)
         sPoint.m_fArcFraction = fTotal > 0.0f ? sPoint.m_fArcLength / fTotal : 0.0f;
 }
 
-// The profile node's curve of the record at x: the generator's profile with the node's edit curve; 0 without
-// either.
 float EvaluateSpineProfile(const CNode& node, int nRecord, float x)
+{
+    return EvaluateRegionProfile(node, nRecord, x, 0.0f);
+}
+} // namespace
+
+float EvaluateRegionProfile(const CNode& node, int nRecord, float x, float fMissing)
 {
     const SNodeEdit* pEdit =
         node.m_pPropertyValues != nullptr ? FindNodeEdit(node.m_aEdits, node.m_pPropertyValues[nRecord].nEditIndex)
                                           : nullptr;
-    return EvaluateRecordCurve(FindRecordProfile(node.GetGenerator(), nRecord), pEdit, x, 0.0f);
+    return EvaluateRecordCurve(FindRecordProfile(node.GetGenerator(), nRecord), pEdit, x, fMissing);
 }
-} // namespace
 
 bool CaptureRegionSpine(CConversionToolsNode& node, CNode& meshNode, const OxaVec3& vecStart, const OxaVec3& vecAxis,
                         int nMaxSteps, std::vector<SRegionSpinePoint>& vecSpine, float& fRadius)

@@ -78,6 +78,10 @@ bool CaptureSpineOfLength(CNode& meshNode, const OxaVec3& vecStart, const OxaVec
 // the frames from nFirstFramePoint on. Spines of fewer than three points stay exactly as they are.
 void RelaxRegionSpine(std::vector<SRegionSpinePoint>& vecSpine, int nIterations, int nFirstFramePoint);
 
+// The node's curve of record nRecord at x: its generator's profile with the node's edit curve over it;
+// fMissing without either.
+float EvaluateRegionProfile(const CNode& node, int nRecord, float x, float fMissing);
+
 // Directions, cutting planes and frames from nFirstPoint on after points moved, then every arc length and
 // fraction from scratch (fractions 0 for a spine without length).
 void UpdateRegionSpineFrames(std::vector<SRegionSpinePoint>& vecSpine, int nFirstPoint);

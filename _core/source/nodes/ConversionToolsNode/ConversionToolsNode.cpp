@@ -72,8 +72,12 @@ int RecordOf(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecPropert
 
 CConversionToolsNode::~CConversionToolsNode()
 {
+    // The handles the node made go with it: out of their view when that is the active one, or with no view
+    // left (the window closed first). Under another active view they are only detached, never freed while a
+    // view may still list them.
     const bool bWithView = !g_pSysApp->IsStateFlagSet();
     OxaDisplaySystem* pView = bWithView ? g_pSysApp->GetActiveDisplaySystem() : nullptr;
+    const bool bFree = m_pHelperView != nullptr && bWithView && (pView == nullptr || pView == m_pHelperView);
     for (CTopoHelper** ppHelper : {&m_pTopHelper, &m_pBottomHelper, &m_pCustomPointHelper})
     {
         CTopoHelper* pHelper = *ppHelper;
@@ -83,6 +87,8 @@ CConversionToolsNode::~CConversionToolsNode()
         pHelper->DetachOwner();
         if (pView != nullptr)
             pView->RemoveDisplayObject(pHelper);
+        if (bFree)
+            delete pHelper;
     }
 }
 
@@ -163,7 +169,8 @@ bool CConversionToolsNode::IsGeneratorPropertyVisible(OxaProperty* pProperty,
         return false;
     pProperty->SetEnabled(true);
     const int nRecord = RecordOf(pProperty, vecProperties);
-    if (nRecord == eConversionRecordRegionGeometryNormalCapture || nRecord == eConversionRecordActionsSettingsTargetPolygons ||
+    if (nRecord == eConversionRecordRegionGeometryNormalCapture ||
+        nRecord == eConversionRecordActionsSettingsTargetPolygons ||
         nRecord == eConversionRecordRegionCurveCaptureStyle)
         return false;
     if (nRecord == eConversionRecordRegionAspectRatio)

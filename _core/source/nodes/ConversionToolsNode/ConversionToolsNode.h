@@ -15,6 +15,7 @@
 #include <vector>
 
 class CTopoHelper;
+class OxaDisplaySystem;
 
 class CConversionToolsNode : public TNodeType<CConversionToolsNode, eConversionToolsRecordCount, 1, 2>
 {
@@ -111,6 +112,18 @@ class CConversionToolsNode : public TNodeType<CConversionToolsNode, eConversionT
         // "_VertexDisplacement" map (MaterialFromMaps.cpp). Returns its ID: -2 when that file does not exist,
         // -1 when the asset got no ID, 0 (nothing made) while the application's state flag is set.
         int CreateDisplacementAsset(const std::string& strMapFile);
+        // The region capture (ConversionToolsPlacement.cpp) runs the tiling stage on the mesh M it found: the
+        // region's triangles unwrapped into U, V and height about the spine (RegionUnwrap.cpp), the blend bands
+        // captured beyond the region's ends (TilingBlendCapture.cpp) and unwrapped into shared lists.
+        void UnwrapRegion(CNode& meshNode);
+        void CaptureBlendSources(CNode& meshNode);
+        void UnwrapBlendSource(CNode& meshNode, const STilingBlend& sBlend, std::vector<SSkinVertex>& vecVertices,
+                               std::vector<SSkinVertexData>& vecExtras, std::vector<uint32_t>& vecIndices);
+        // On the GUI thread after a computation: a handle for each dot that has none yet, at its world dot, in
+        // the view, for a node whose last capture found its mesh. Nothing while the state flag is set.
+        void CreateMissingHelpers();
+        // Reports the message into the generator's collector, this node the reporter; nothing without one.
+        void ReportRegionMessage(int32_t nId);
 
         // Drawing (ConversionToolsDrawing.cpp).
         void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override;
@@ -152,6 +165,9 @@ class CConversionToolsNode : public TNodeType<CConversionToolsNode, eConversionT
         STilingBlend m_sTopBlend;
         STilingBlend m_sBottomBlend;
         CSkin m_cTilingSkin;
+        bool m_bHelpersWanted = false; // the last capture found its mesh: the dots get their handles
+        // The view the node's own handles were put into (they are the node's to delete); null until then.
+        OxaDisplaySystem* m_pHelperView = nullptr;
 
     private:
         // The member that holds the helper of the kind; null for another kind.
@@ -165,5 +181,9 @@ class CConversionToolsNode : public TNodeType<CConversionToolsNode, eConversionT
 // tube gets a yellow wire. Restores the GL state it changes. Needs a current GL context.
 void DrawRegionSpine(const std::vector<SRegionSpinePoint>& vecSpine, const OxaVec4& vecColor, bool bFailed,
                      bool bSelected, bool bShowTube, bool bIncludeLastPoint, float fClearance);
+// How strongly the relief varies from bin to bin: the population spread of each bin's values (the values are
+// overwritten), cubed over the range of spreads, smoothed with the neighbours and mapped onto [0.1, 1.0]. Equal
+// spreads (a single bin too) give 0.5 everywhere; no bins an empty list.
+void ComputeVariabilityWeights(std::vector<std::vector<float>>& vecBins, std::vector<float>& vecWeights);
 // A marker triangle pointing at (x, y) from the right, filled and outlined.
 void DrawPreviewMarker(float x, float y);
