@@ -11,6 +11,7 @@
 #include "nodes/core/Skin.h"
 #include "oxacommon/OxaVector.h"
 
+#include <string>
 #include <vector>
 
 class CTopoHelper;
@@ -105,6 +106,11 @@ class CConversionToolsNode : public TNodeType<CConversionToolsNode, eConversionT
         // Forgets the helper of the kind (the helper is going away).
         void ReleaseHelper(int nKind);
         CTopoHelper* GetHelper(int nKind) const;
+
+        // Adds a displacement asset named after the map file (without folders and extension) that reads its
+        // "_VertexDisplacement" map (MaterialFromMaps.cpp). Returns its ID: -2 when that file does not exist,
+        // -1 when the asset got no ID, 0 (nothing made) while the application's state flag is set.
+        int CreateDisplacementAsset(const std::string& strMapFile);
 
         // Drawing (ConversionToolsDrawing.cpp).
         void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override;
