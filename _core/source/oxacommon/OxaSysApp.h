@@ -72,6 +72,9 @@ class OxaSysApp
 
         // Pane refreshes.
         virtual void RefreshMaterialPanes() {}
+        // Selects an asset in its pane: kind 1 the material with that ID in the material pane (bFlag: the pane
+        // scrolls to it). Nothing in batch mode or without a tree window.
+        virtual void SelectAssetInPane(int nKind, int nId, bool bFlag) {}
         // The mesh asset pane refreshes its preview at the next idle moment (bMarkPreviewDirty: the preview is
         // rebuilt, not only redrawn).
         virtual void ScheduleMeshPaneRefresh(bool bMarkPreviewDirty) {}

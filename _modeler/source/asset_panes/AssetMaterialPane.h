@@ -7,4 +7,11 @@ class CAssetMaterialPane : public QWidget
     public:
         // Named "Materials", which titles its dock.
         explicit CAssetMaterialPane(QWidget* pParent) : QWidget(pParent) { setObjectName("Materials"); }
+
+        // The material the pane shows as selected (-1: none).
+        void SelectMaterial(int nMaterialId) { m_nSelectedMaterialId = nMaterialId; }
+        int GetSelectedMaterialId() const { return m_nSelectedMaterialId; }
+
+    private:
+        int m_nSelectedMaterialId = -1;
 };

@@ -2,6 +2,7 @@
 
 #include "shell/BatchGlContext.h"
 #include "tool_dialogs/MessageBox.h"
+#include "asset_panes/AssetMaterialPane.h"
 #include "widgets/MessageBoxFlags.h"
 
 #include "docking/DockWidget.h"
@@ -245,6 +246,18 @@ QMdiSubWindow* MainWindow::CurrentSubWindow() const
 {
     QMdiSubWindow* pSubWindow = m_pMdiArea != nullptr ? m_pMdiArea->currentSubWindow() : nullptr;
     return pSubWindow != m_pClosingSubWindow ? pSubWindow : nullptr;
+}
+
+void MainWindow::SelectAssetInPane(int nKind, int nId, bool bFlag)
+{
+    if (m_bBatchMode || FindActiveTreeWindow(false) == nullptr)
+        return;
+    if (nKind == 1 && m_pMaterialPane != nullptr)
+    {
+        m_pMaterialPane->SelectMaterial(nId);
+        if (bFlag && m_pMaterialDock != nullptr)
+            m_pMaterialDock->raise();
+    }
 }
 
 CTreeModel* MainWindow::GetActiveTreeModel(bool bPreferCurrent)

@@ -264,6 +264,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void RefreshAssetPanes() override {}
         void ClearPropertySelection() override {}
         void UpdateAssetPane() override {}
+        // Kind 1: the material pane selects the material and its dock comes to the front (bFlag).
+        void SelectAssetInPane(int nKind, int nId, bool bFlag) override;
         std::string GetTreeExportName() override { return {}; }
         // A rule script ran past its time: the user chooses between stopping it and giving it more time.
         bool AskStopRuleScript() override;
