@@ -13,6 +13,7 @@
 #include "generators/Link.h"
 #include "model/SceneFactories.h"
 #include "nodes/StartNode/StartNode.h"
+#include "nodes/StitchNode/StitchPlacementRecord.h"
 #include "nodes/core/Node.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/OxaXMLInterface.h"
@@ -473,6 +474,8 @@ bool CTreeDocument::OpenModelFile(const std::string& strPath, bool bComputeDisab
     const SDocumentFileVersion sVersion = ParseDocumentFileVersion(xml.ReadAttributeString("Version", ""));
 
     const QScopedValueRollback opening(m_eFileState, EFileState::eOpening);
+    // A conversion's pending stitch anchor never carries over into the model opened now.
+    ClearPendingStitchAnchor();
     CReader reader(*this, strPath);
     m_cModel.StopCollisionThread();
     // The view lets go of the scene objects before they go.

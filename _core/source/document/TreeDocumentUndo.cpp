@@ -4,6 +4,7 @@
 
 #include "assets/Assets.h"
 #include "document/DocumentPropertiesXml.h"
+#include "nodes/StitchNode/StitchPlacementRecord.h"
 #include "document/TreeDocumentXml.h"
 #include "document/UndoRecord.h"
 #include "forces/CollisionObject.h"
@@ -109,7 +110,11 @@ CTreeDocument::CTreeDocument()
     m_nUndoMemoryLimit = static_cast<size_t>(std::max(nMegabytes, 1)) << 20;
 }
 
-CTreeDocument::~CTreeDocument() = default;
+// A conversion's pending stitch anchor belongs to the model it was made in: closing a model drops it.
+CTreeDocument::~CTreeDocument()
+{
+    ClearPendingStitchAnchor();
+}
 
 // The application's undo services answer for the active tree's document.
 void OxaSysApp::SaveUndoState(OxaSandboxIcon* pObject, const char* szDescription, bool bFlag)

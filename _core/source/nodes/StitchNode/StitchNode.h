@@ -16,6 +16,7 @@
 #include "oxacommon/OxaMatrix.h"
 
 class OxaProperty;
+struct SStitchPlacement;
 
 // One point of the outline that placement casts around the stitch point.
 struct SStitchOutlinePoint
@@ -133,8 +134,21 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // Finds the stitch's place on the parent's surface: outline, radii, status colour, blend region,
         // spines and planes, then the style's completion.
         bool ComputePlacement() override;
-        // The conversion placement is still to come and changes nothing yet.
+        // The placement tools (StitchPlacementTools.cpp). Each changes the seven anchor edits through the node's
+        // properties (a missing property is skipped; a differing value is clamped, stored and announced) and marks
+        // the node and its parent for recompute.
+        // The conversion's pending anchor, when it was left for this node's generator: applied as a paste and
+        // then cleared. Called by the first placement of a Band stitch with "Use existing maps".
         void ApplyConversionPlacement();
+        // Moves the anchor to the copied placement (nothing before a copy); it stays copied.
+        void PastePlacement();
+        // Copies the node's position and frame.
+        void CopyPlacement();
+        // The frame the anchor edits are expressed in: the parent's frame the placement starts from.
+        OxaMatrix3 GetAnchorBaseFrame() const;
+        // Creates and syncs the node-edit rows, then sets the anchor edits so that the next placement puts the
+        // node at the record's position and frame (offset ranges clamp). Nothing unless the record is valid.
+        void ApplyPlacementRecord(const SStitchPlacement& sRecord);
         // The Bake completion's trace of the spine rings: from the stitch point down through the parent (its
         // caster started) for "Snap Region:Blend:Range" × the largest radius, then relaxed "Snap Region:Blend:Relax"
         // times; true when traced. CompleteBakePlacement then works on the rings.

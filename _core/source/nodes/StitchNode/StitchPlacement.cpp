@@ -253,12 +253,10 @@ void CStitchNode::CompleteBakePlacement(CNode& parentMesh)
     }
 }
 
-// The remembered conversion placement and the frames turned to the seam loop come with their own work; until
-// then they change nothing.
+
+// The frames turned to the seam loop come with their own work; until then they change nothing.
 
 void CStitchNode::OrientToSnapLoop(const SStitchLodGeometry& /*sRecord*/) {}
-
-void CStitchNode::ApplyConversionPlacement() {}
 
 bool CStitchNode::TraceSnapOutline(CNode& parentMesh)
 {
