@@ -5,6 +5,7 @@
 #include "WindTypeSysApp.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "nodes/StartNode/StartNode.h"
 #include "nodes/SubDivNode/SubDivNode.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/SplineProperty.h"

@@ -9,6 +9,7 @@
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
+#include "nodes/BranchNode/SubDAttachment.h"
 #include "nodes/CageNode/CageContribution.h"
 #include "nodes/CageNode/CageNode.h"
 #include "nodes/StartNode/StartNode.h"

@@ -14,6 +14,8 @@
 #include <set>
 #include <vector>
 
+class CTreeModel;
+
 struct SMeshInfo;
 struct SMeshLod;
 
