@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstdlib>
 #include <climits>
 #include <vector>
 
@@ -40,15 +41,15 @@ class GeoCaptureDrawing : public CGlSizedFramebufferFixture
             m_pStart->SetSelected(false);
             m_pEnd->SetSelected(false);
         }
-        // The camera on the -Y axis at the distance, looking at the origin with Z up; both dots drawn in the
-        // first pass.
+        // The camera on the -Y axis at the distance, looking at the origin with Z up, over a grey background; both
+        // dots drawn in the first pass.
         std::vector<unsigned char> Draw(float fDistance, const char* szStep)
         {
             glViewport(0, 0, c_nCaptureFrameSize, c_nCaptureFrameSize);
             if (glBindBuffer != nullptr)
                 glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
             glPixelStorei(GL_PACK_ALIGNMENT, 4);
-            glClearColor(0, 0, 0, 1);
+            glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             glMatrixMode(GL_PROJECTION);
             glLoadIdentity();
@@ -76,7 +77,11 @@ class GeoCaptureDrawing : public CGlSizedFramebufferFixture
         {
             return &vecPixels[(static_cast<size_t>(y) * c_nCaptureFrameSize + static_cast<size_t>(x)) * 4];
         }
-        static bool IsLit(const unsigned char* p) { return p[0] > 24 || p[1] > 24 || p[2] > 24; }
+        // Drawn over the grey background: the sprite's dark rim counts too.
+        static bool IsLit(const unsigned char* p)
+        {
+            return std::abs(p[0] - 128) > 24 || std::abs(p[1] - 128) > 24 || std::abs(p[2] - 128) > 24;
+        }
         // The lit run through the row, from the first to the last lit pixel.
         static int LitWidth(const std::vector<unsigned char>& vecPixels, int y)
         {

@@ -33,12 +33,6 @@ bool IsWhitePixel(QRgb rgb)
     return qRed(rgb) > 225 && qGreen(rgb) > 225 && qBlue(rgb) > 225;
 }
 
-// The capture's colour (0.188, 0.835, 0.784): teal.
-bool IsTealPixel(QRgb rgb)
-{
-    return qRed(rgb) < 110 && qGreen(rgb) > 150 && qBlue(rgb) > 140 && qGreen(rgb) - qRed(rgb) > 80;
-}
-
 // The square of the dot's sprite around its projection: 60 pixels across, less its rim.
 QRect DotSquare(const QPoint& ptCentre)
 {
@@ -105,7 +99,7 @@ TEST_F(MeshHelperJourney, AddedFromTheDockSelectedThroughItsButtonsAndAskingForP
     EXPECT_TRUE(pStart->IsSelected());
     EXPECT_FALSE(pEnd->IsSelected());
 
-    // The view: the start dot yellow, the end dot in the helper's teal, where they project.
+    // The view: the start dot yellow, the end dot white while its buddy is selected, where they project.
     ASSERT_TRUE(WaitUntilSettled());
     Pause(300);
     const QImage added = GrabView();
@@ -114,7 +108,8 @@ TEST_F(MeshHelperJourney, AddedFromTheDockSelectedThroughItsButtonsAndAskingForP
     const std::optional<QPoint> ptEnd = ProjectToView(pWindow->m_DisplaySystem, added, pEnd->GetTranslation());
     ASSERT_TRUE(ptStart.has_value() && ptEnd.has_value()) << "a dot lies outside the view";
     EXPECT_GT(CountPixelsWhere(added, IsYellowPixel, DotSquare(*ptStart)), 200) << "the start dot is not yellow";
-    EXPECT_GT(CountPixelsWhere(added, IsTealPixel, DotSquare(*ptEnd)), 200) << "the end dot is not teal";
+    EXPECT_GT(CountPixelsWhere(added, IsWhitePixel, DotSquare(*ptEnd)), 200) << "the end dot is not white";
+    EXPECT_GT((*ptStart - *ptEnd).manhattanLength(), 60) << "the dots overlap";
     EXPECT_LT(CountPixelsWhere(opened, IsYellowPixel, DotSquare(*ptStart)), 20);
 
     // The pane shows the start dot's four buttons.

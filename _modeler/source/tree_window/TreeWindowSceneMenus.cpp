@@ -5,8 +5,10 @@
 #include "tree_window/TreeWindow.h"
 
 #include "forces/GeoCapture.h"
+#include "generators/Generator.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
+#include "nodes/core/Node.h"
 #include "oxacommon/OxaSysApp.h"
 
 #include <QAction>
@@ -14,7 +16,6 @@
 #include <QMenu>
 
 #include <algorithm>
-#include <cfloat>
 
 namespace
 {
@@ -53,12 +54,23 @@ void CTreeWindow::ShowMeshHelpersMenu()
 void CTreeWindow::SlotAddGeoCapture()
 {
     CTreeModel& model = GetModel();
-    // The start dot a quarter up the tree's height, the end dot three quarters up, on its vertical axis; a model
-    // without extent gets the two dots one length unit apart above the origin.
-    OxaBox box = model.GetWorldBounds(false);
+    // The start dot a quarter up the tree's height, the end dot three quarters up, on its vertical axis (the box
+    // of the nodes' spines); a tree without spines gets the two dots one length unit apart above the origin.
+    OxaBox box;
+    std::vector<OxaVec3> vecSpine;
+    for (CGenerator* pGenerator : model.m_vecGenerators)
+        if (pGenerator != nullptr)
+            for (CNode* pNode : pGenerator->m_vecNodes)
+                if (pNode != nullptr)
+                {
+                    vecSpine.clear();
+                    pNode->GetSpinePoints(vecSpine);
+                    for (const OxaVec3& p : vecSpine)
+                        box.ExpandToInclude(p);
+                }
     OxaVec3 vecBottom(0.0f, 0.0f, 0.0f);
     OxaVec3 vecTop(0.0f, 0.0f, 1.0f);
-    if (box.m_vecMin.x <= box.m_vecMax.x && box.m_vecMin.z < box.m_vecMax.z && box.m_vecMax.z < FLT_MAX)
+    if (box.IsValid() && box.m_vecMin.z < box.m_vecMax.z)
     {
         const OxaVec3 vecCentre = (box.m_vecMin + box.m_vecMax) * 0.5f;
         const float fHeight = box.m_vecMax.z - box.m_vecMin.z;
