@@ -491,7 +491,10 @@ const char* const c_aszGeneratedFiles[] = {"samples/sample_trunk.gvm",        "s
                                            "samples/sample_tree_force.gvm",   "samples/textures/leaf.png",
                                            "app_data/new_trees/Games.gvm",    "app_data/new_trees/VFX.gvm",
                                            "samples/benchmark/small.gvm",     "samples/benchmark/medium.gvm",
-                                           "samples/benchmark/large.gvm",     "samples/benchmark/x-large.gvm"};
+                                           "samples/benchmark/large.gvm",     "samples/benchmark/x-large.gvm",
+                                           "internal_templates/spine.gvt",    "internal_templates/convert_to_trunk.gvt",
+                                           "internal_templates/convert_to_branch.gvt",
+                                           "internal_templates/convert_in_place.gvt"};
 
 QString SourceFile(const QString& strName)
 {

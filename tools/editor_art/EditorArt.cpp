@@ -159,6 +159,14 @@ QPen Pen(const QColor& color, double dWidth)
     return pen;
 }
 
+// The plate of a mesh helper dot: a white disc, a little transparent, inside a dark rim.
+void HelperDisc(QPainter& painter)
+{
+    painter.setBrush(QColor(255, 255, 255, 220));
+    painter.setPen(Pen(Qt::black, 0.08));
+    painter.drawEllipse(QPointF(0, 0), 0.96, 0.96);
+}
+
 void RoundedSquare(QPainter& painter, double dHalf, double dRadius)
 {
     painter.drawRoundedRect(QRectF(-dHalf, -dHalf, 2 * dHalf, 2 * dHalf), dRadius, dRadius);
@@ -514,6 +522,26 @@ int main(int argc, char** argv)
              p.setPen(Qt::NoPen);
              p.setBrush(white);
              p.drawEllipse(QPointF(0, 0), 0.16, 0.16);
+         })},
+        // The mesh helper's start and end dots: a white disc (the view tints it) with a dark rim and letter.
+        {"HelperStart.png", Paint(64, 64, [&](QPainter& p) {
+             HelperDisc(p);
+             QPainterPath path;
+             path.moveTo(0.38, 0.36);
+             path.cubicTo(0.3, 0.58, -0.42, 0.58, -0.38, 0.22);
+             path.cubicTo(-0.34, -0.06, 0.38, 0.02, 0.38, -0.24);
+             path.cubicTo(0.38, -0.6, -0.32, -0.58, -0.4, -0.34);
+             p.setBrush(Qt::NoBrush);
+             p.setPen(Pen(Qt::black, 0.16));
+             p.drawPath(path);
+         })},
+        {"HelperEnd.png", Paint(64, 64, [&](QPainter& p) {
+             HelperDisc(p);
+             p.setPen(Pen(Qt::black, 0.16));
+             p.drawLine(QPointF(-0.3, 0.45), QPointF(-0.3, -0.45));
+             p.drawLine(QPointF(-0.3, 0.45), QPointF(0.35, 0.45));
+             p.drawLine(QPointF(-0.3, 0.0), QPointF(0.25, 0.0));
+             p.drawLine(QPointF(-0.3, -0.45), QPointF(0.35, -0.45));
          })},
         // The box plate, opaque so that its tint shows as the box colour.
         {"generator_blank.tga", Paint(64, 64, [&](QPainter& p) {

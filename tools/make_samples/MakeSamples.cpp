@@ -1,5 +1,6 @@
-// make_samples: writes the bundled sample models (samples/, with the benchmark's recipes in samples/benchmark/)
-// and the start page's new-tree templates (app_data/new_trees/) below a folder, from the sample tree recipes, over
+// make_samples: writes the bundled sample models (samples/, with the benchmark's recipes in samples/benchmark/),
+// the start page's new-tree templates (app_data/new_trees/) and the node templates the program's own commands
+// load (internal_templates/) below a folder, from the sample tree recipes, over
 // a batch main window. The files are saved before any compute (a model file then holds the root node; instances
 // are generated on open), and a second run writes the same bytes: every object gets a name-based identifier when
 // it is made, every seed is set explicitly, asset paths are stored relative to the model file, and nothing of the
@@ -9,12 +10,17 @@
 #include "SampleTreeKit.h"
 #include "assets/Assets.h"
 #include "assets/MaterialRecords.h"
+#include "document/TreeDocument.h"
 #include "forces/ForceObject.h"
 #include "generators/Generator.h"
+#include "generators/Link.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
+#include "nodes/BranchNode/BranchNodeTemplate.h"
 #include "nodes/StartNode/StartNode.h"
+#include "nodes/StitchNode/StitchPropertyIndex.h"
 #include "oxacommon/OxaProperty.h"
+#include "oxacommon/OxaXMLInterface.h"
 #include "oxacommon/SplineProperty.h"
 #include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
@@ -33,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -294,6 +301,102 @@ bool WriteSample(const SSample& sSample, const QString& strFolder)
     std::printf("%s\n", sSample.szFile);
     return true;
 }
+// One generator of an internal template: its node type, name and level, the generator above it (an index into the
+// template's list, -1 for a top generator), whether its nodes are drawn by hand, and integer rows by record.
+struct STemplateGenerator
+{
+        const char* szType;
+        const char* szName;
+        int nLevel;
+        int nParent;
+        bool bHandDrawn;
+        std::vector<std::pair<int, int>> vecIntegers;
+};
+
+// Writes a template of the generators (and the links between them) as the generation editor saves one.
+bool WriteInternalTemplate(const char* szFile, const std::vector<STemplateGenerator>& vecGenerators,
+                           const QString& strFolder)
+{
+    const QString strFile = QStringLiteral("internal_templates/") + QString::fromUtf8(szFile);
+    const QString strPath = QDir(strFolder).filePath(strFile);
+    if (!QDir().mkpath(QFileInfo(strPath).absolutePath()))
+        return false;
+    g_pHost->m_strModelFolder = QFileInfo(strPath).absolutePath();
+    std::srand(1);
+    g_pHost->Announce(strFile, "document", "Template");
+    CTreeWindow document;
+    document.AddDisplayObject(&document.GetModel());
+    CTreeModel& model = document.GetModel();
+
+    std::vector<CGenerator*> vecMade;
+    std::vector<CLink*> vecLinks;
+    bool bGood = true;
+    for (const STemplateGenerator& sGenerator : vecGenerators)
+    {
+        const QString strName = QString::fromUtf8(sGenerator.szName);
+        g_pHost->Announce(strFile, "generator", strName);
+        CGenerator* pGenerator = CreateGenerator(&model, model.GetNodeTemplate(sGenerator.szType));
+        Identify(pGenerator, strFile, "generator", strName);
+        pGenerator->SetName(sGenerator.szName);
+        pGenerator->SetLevel(sGenerator.nLevel);
+        if (sGenerator.nParent >= 0 && static_cast<size_t>(sGenerator.nParent) < vecMade.size())
+        {
+            g_pHost->Announce(strFile, "link", strName);
+            vecLinks.push_back(LinkGenerators(&model, vecMade[static_cast<size_t>(sGenerator.nParent)], pGenerator));
+        }
+        if (sGenerator.bHandDrawn && pGenerator->m_pTemplateNode != nullptr)
+        {
+            pGenerator->m_bHandDrawn = true;
+            pGenerator->m_pTemplateNode->PrepareHandDrawnGenerator(pGenerator->GetDerivedProperties());
+        }
+        for (const auto& [nRecord, nValue] : sGenerator.vecIntegers)
+        {
+            OxaProperty* pProperty = pGenerator->GetPropertyByIndex(static_cast<uint32_t>(nRecord));
+            if (pProperty == nullptr)
+            {
+                std::fprintf(stderr, "make_samples: %s: %s has no record %d\n", szFile, sGenerator.szName, nRecord);
+                bGood = false;
+                continue;
+            }
+            pProperty->SetClampedInt(nValue);
+        }
+        SetSeeds(pGenerator);
+        vecMade.push_back(pGenerator);
+    }
+    if (!bGood)
+        return false;
+
+    OxaMasterXMLInterface xml;
+    document.SetSerializing(true);
+    CTreeDocument::WriteFileHeader(xml);
+    document.SetSerializing(false);
+    for (CGenerator* pGenerator : vecMade)
+        bGood = document.SerializeObjects(pGenerator, xml, 0, true) && bGood;
+    for (CLink* pLink : vecLinks)
+        bGood = pLink != nullptr && document.SerializeObjects(pLink, xml, 0, true) && bGood;
+    if (!bGood || !xml.SaveCompressedFile(strPath.toStdString()))
+    {
+        std::fprintf(stderr, "make_samples: %s not written\n", qPrintable(strPath));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(strFile));
+    return true;
+}
+
+// The templates behind the mesh helper's "Send spine..." and the mesh converter's conversions: a hand-drawn
+// spine; a trunk and a branch; and a Band stitch on the converted mesh's existing maps with its branch below.
+bool WriteInternalTemplates(const QString& strFolder)
+{
+    bool bGood = WriteInternalTemplate("spine.gvt", {{"Branch", "Spine", 1, -1, true, {}}}, strFolder);
+    bGood = WriteInternalTemplate("convert_to_trunk.gvt", {{"Branch", "Trunk", 1, -1, false, {}}}, strFolder) && bGood;
+    bGood = WriteInternalTemplate("convert_to_branch.gvt", {{"Branch", "Branch", 1, -1, false, {}}}, strFolder) && bGood;
+    bGood = WriteInternalTemplate("convert_in_place.gvt",
+                                  {{"Stitch", "Stitch", 1, -1, false, {{StitchProperty::eStyle, 1}, {StitchProperty::eBandUvStyle, 1}}},
+                                   {"Branch", "Branch", 2, 0, false, {}}},
+                                  strFolder) &&
+            bGood;
+    return bGood;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -338,6 +441,7 @@ int main(int argc, char** argv)
         std::printf("samples/textures/leaf.png\n");
     for (const SSample& sSample : aSamples)
         bGood = WriteSample(sSample, strFolder) && bGood;
+    bGood = WriteInternalTemplates(strFolder) && bGood;
     g_pHost = nullptr;
     return bGood ? 0 : 1;
 }

@@ -279,12 +279,12 @@ CGeoCapture* CreateGeoCapture(CTreeModel* pModel)
     auto* pCapture = new CGeoCapture(pModel);
     InitMessageCollector(&pCapture->m_sMessageCollector);
     pCapture->SetName("Mesh helper");
-    // Buttons: nothing of them belongs in the model file.
+    // The transform rows, then the buttons: nothing of them belongs in the model file.
+    pCapture->CreateTransformProperties(true, false);
     pCapture->m_pSetSequence = pCapture->AddProperty("Spine Actions:Set point sequence...", OxaProperty::eTypeBoolean, false);
     pCapture->m_pClearSequence = pCapture->AddProperty("Spine Actions:Clear point sequence", OxaProperty::eTypeBoolean, false);
     pCapture->m_pSendSpine = pCapture->AddProperty("Spine Actions:Send spine...", OxaProperty::eTypeBoolean, false);
     pCapture->m_pSelectBuddy = pCapture->AddProperty("Actions:Select buddy", OxaProperty::eTypeBoolean, false);
-    pCapture->CreateTransformProperties(true, false);
     pCapture->GetGuid();
     // The dot's own identifier, which its buddy keeps; new, apart from the object's.
     const QUuid uuid = g_pSysApp->CreateUuid();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class CGrovanithBaseObject;
 class CNodeManipulator;
 class CProjection;
 class CSceneCamera;
@@ -72,8 +73,12 @@ class OxaDisplaySystem : public OxaPropertyContainer
         virtual void RequestHandleRefresh() {}
         // The tree window refreshes the property pane in full; other views ignore it.
         virtual void RefreshProperties() {}
-        // Shows a pop-up menu of the entries at the cursor and answers the index chosen, -1 when none was.
+        // Shows a pop-up menu of the entries at the cursor (an empty entry is a separator) and answers the index
+        // chosen, -1 when none was.
         virtual int ChooseFromPopupMenu(const std::vector<std::string>& vecEntries) { return -1; }
+        // An object waits for the next pick in the view: mode 1 a node (its OnNodePicked), mode 2 a point (its
+        // OnPointPicked). The tree window shows the object's prompt meanwhile; other views ignore it.
+        virtual void RequestPick(CGrovanithBaseObject* pRequester, int nMode) {}
         // Adds a force of the kind to the scene (kinds above 10: a Geometry force on library mesh kind - 11).
         virtual void AddForce(int nKind) {}
         // Requests of the scene light to the tree window that shows it; other views ignore them.

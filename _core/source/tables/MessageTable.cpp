@@ -18,7 +18,7 @@ const SMessageDefinition g_aMessageDefinitions[c_nMessageDefinitionCount] = {
     /*   2 */ {1, 1500, "Unable to fit curve to fixed region",
               "A curve could not be fitted to the fixed region of the mesh. Make sure the region lies on the mesh and is large enough for the curve."},
     /*   3 */ {3, 3500, "Hold 'T' and click on the mesh for fast placement",
-              "Nodes of this generator can be placed by hand. Hold 'T' and click on the mesh in the 3D view to place them quickly."},
+              "Look for the 'Center' button on the Property Bar to help position the dot once you get it close."},
     /*   4 */ {2, 2500, "Weld failed, mesh kept",
               "The mesh could not be welded to its parent in this position; however, the mesh remains part of the model due to the 'Keep' setting. Make sure the 'Start' and 'Distance' values push both rings onto the mesh geometry."},
     /*   5 */ {2, 2500, "Weld failed, mesh kept",

@@ -163,6 +163,10 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void ShowSceneCamerasMenu();
         void ShowProjectorsMenu();
         void ShowMeshHelpersMenu();
+        // The scene objects' requests (TreeWindowSceneMenus.cpp): a pick switches generator editing to node
+        // editing and waits for the next click in the view; the pop-up menu runs at the cursor.
+        void RequestPick(CGrovanithBaseObject* pRequester, int nMode) override;
+        int ChooseFromPopupMenu(const std::vector<std::string>& vecEntries) override;
 
         // The property of the window-property id; null for an unused id or one out of range.
         OxaProperty* GetWindowProperty(int nId) const;
@@ -249,6 +253,8 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // The ribbon's "Add": the generation editor's template menu at the cursor; with Shift held the main
         // window's "Add Geometry" dialog of template pictures below the button.
         void SlotAddGeometry();
+        // "Add mesh helper": a start dot and its end dot, buddies, placed on the tree's axis; the start dot selected.
+        void SlotAddGeoCapture();
         void SlotVisibilityMenu() {}
         void SlotSeason() {}
         void SlotResolutionMenu() {}

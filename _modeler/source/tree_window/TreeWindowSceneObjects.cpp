@@ -32,6 +32,13 @@ void CTreeWindow::ForgetObject(OxaDisplayObject* pObject)
 {
     if (pObject == nullptr)
         return;
+    // A pick it asked for ends with it.
+    if (auto* pRequester = dynamic_cast<CGrovanithBaseObject*>(pObject);
+        pRequester != nullptr && m_DisplaySystem.m_pPlacingObject == pRequester)
+    {
+        m_DisplaySystem.m_pPlacingObject = nullptr;
+        m_DisplaySystem.m_nPlacingMode = 0;
+    }
     std::erase(m_vecSceneObjectsInView, pObject);
     RemoveDisplayObject(pObject);
 }

@@ -108,6 +108,23 @@ class CConversionToolsNode : public TNodeType<CConversionToolsNode, eConversionT
         void ReleaseHelper(int nKind);
         CTopoHelper* GetHelper(int nKind) const;
 
+        // The action buttons (ConversionActions.cpp): records 27 to 31, nothing while a document reads objects or
+        // restores an undo step.
+        void PerformAction(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) override;
+        // Bakes the region into maps at the "Actions:Settings:Resolution" size shaped by the region's aspect
+        // (written to fMapAspect), asking the user for the file; the chosen file, empty when nothing was saved
+        // (cancelled, several nodes and none selected, or the state flag set).
+        std::string ExportRegionMaps(float& fMapAspect);
+        // The map size for a resolution item (0 to 4: 512 to 8192, else 2048) and a region of the radius and
+        // length: the aspect 2 pi r / L (1 for a region without length or an aspect that is not a positive
+        // finite number); the height R / aspect rounded, and when that exceeds R, the height R and the width
+        // R * R / rounded height. Both stay between 1 and R.
+        static void ComputeRegionMapSize(int nResolutionItem, float fRegionRadius, float fLength, float& fMapAspect,
+                                         int& nWidth, int& nHeight);
+        // Replaces the region by a stitch generator in place under the parent's generator, with a branch
+        // generator below it, and hides this generator. Needs the blend source "From below".
+        void ConvertInPlace();
+
         // Adds a displacement asset named after the map file (without folders and extension) that reads its
         // "_VertexDisplacement" map (MaterialFromMaps.cpp). Returns its ID: -2 when that file does not exist,
         // -1 when the asset got no ID, 0 (nothing made) while the application's state flag is set.
@@ -170,6 +187,19 @@ class CConversionToolsNode : public TNodeType<CConversionToolsNode, eConversionT
         OxaDisplaySystem* m_pHelperView = nullptr;
 
     private:
+        // The steps of the action buttons (ConversionActions.cpp).
+        void MakeNewMaterial();
+        void ConvertToTrunk();
+        void ConvertToBranch();
+        // The material and, unless the height goes into the material, the displacement asset (-1 otherwise)
+        // made from the saved maps; answers the material's ID.
+        int CreateRegionAssets(const std::string& strMapFile, int& nDisplacementId);
+        // Gives a branch generator the region's material, displacement source and amount and, with bShape, its
+        // length, the radius and (with "Height based" segments) the two profile curves of the region's weights.
+        void ApplyRegionToBranch(CGenerator* pBranch, int nMaterialId, int nDisplacementId, bool bShape,
+                                 double dRadius);
+        // Refreshes the material pane and selects the new material in it unless it is -1.
+        static void ShowNewMaterial(int nMaterialId);
         // The member that holds the helper of the kind; null for another kind.
         CTopoHelper* const* HelperSlot(int nKind) const;
         // The preview panel of the unwrapped region in the view's lower left corner.
