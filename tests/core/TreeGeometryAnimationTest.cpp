@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <tuple>
 #include <memory>
 #include <omp.h>
 #include <vector>
@@ -72,6 +73,9 @@ class TreeGeometryAnimation : public ::testing::TestWithParam<int>
             OxaProperty* pMode = model.m_pFan->FindProperty("Settings:Mode");
             ASSERT_NE(pMode, nullptr);
             pMode->SetInt(GetParam());
+            // The legacy mode blows with a quality style only.
+            if (GetParam() == 2)
+                model.m_pFan->FindProperty("Presets:Style")->SetInt(256);
             model.m_pFan->ApplyWindType(model.m_sWindConfig);
             m_pKit->ShapeAsTree();
             m_pKit->ComputeSynchronously();
@@ -131,17 +135,16 @@ TEST_P(TreeGeometryAnimation, FiveSecondsAtThirtyFramesGiveOneHundredFiftyFrames
     EXPECT_EQ(nFrames, 150);
     EXPECT_FALSE(pGeometry->BuildGeometry());
 
-    // A rate or length an options file made unusable gives no frames rather than an endless or huge loop.
-    for (const auto& [fRate, fLength] : {std::pair{NAN, 5.0f}, {30.0f, INFINITY}, {-30.0f, 5.0f}, {1e30f, 1e30f}})
+    // A rate or length an options file made unusable gives no frames; one past what a point cache counts gives
+    // the most it counts, which the export's size guard then refuses before anything is written.
+    const std::tuple<float, float, int32_t> aCases[] = {
+        {NAN, 5.0f, 0}, {-30.0f, 5.0f, 0}, {30.0f, -1.0f, 0}, {30.0f, INFINITY, INT32_MAX}, {1e30f, 1e30f, INT32_MAX}};
+    for (const auto& [fRate, fLength, nFrames] : aCases)
     {
         sSettings.AnimationFPS = fRate;
         sSettings.AnimationLength = fLength;
-        CTreeGeometry geometry(&m_pKit->Model(), sSettings);
-        EXPECT_GE(geometry.FrameCount, 0) << fRate << " " << fLength;
-        if (!std::isfinite(fRate) || !std::isfinite(fLength) || fRate < 0.0f)
-        {
-            EXPECT_EQ(geometry.FrameCount, 0) << fRate << " " << fLength;
-        }
+        const CTreeGeometry geometry(&m_pKit->Model(), sSettings);
+        EXPECT_EQ(geometry.FrameCount, nFrames) << fRate << " " << fLength;
     }
 }
 
@@ -232,52 +235,6 @@ TEST_P(TreeGeometryAnimation, FramesRepeatOnEveryRunAndThreadCountWithTheReferen
     }
 }
 
-TEST_P(TreeGeometryAnimation, GrowthFramesFollowTheTimelineWithTheirMotionToTheNextFrame)
-{
-    if (GetParam() != 0)
-        GTEST_SKIP() << "growth does not depend on the wind";
-    SExportSettings sSettings;
-    sSettings.AnimationGrowth = true;
-    CTreeModel& model = m_pKit->Model();
-    model.m_sTimelineData.m_bGrowth = true;
-    model.m_sTimelineData.m_uiEndFrame = 6;
-    const auto pGeometry = Build(sSettings);
-    pGeometry->PrepareWindAnimation();
-    EXPECT_EQ(pGeometry->FrameCount, 6);
-
-    // Per frame every batch vertex's position and growth velocity, in batch order.
-    std::vector<std::vector<OxaVec3>> vecPositions, vecVelocities;
-    std::vector<float> vecTops;
-    while (pGeometry->BuildGeometry() && vecPositions.size() < 100)
-    {
-        std::vector<OxaVec3>& vecFrame = vecPositions.emplace_back();
-        std::vector<OxaVec3>& vecVelocity = vecVelocities.emplace_back();
-        ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
-            for (const STreeGeometryVertex& v : batch.Vertices)
-            {
-                vecFrame.emplace_back(v.Anchor[0] + v.Offset[0], v.Anchor[1] + v.Offset[1], v.Anchor[2] + v.Offset[2]);
-                vecVelocity.emplace_back(v.GrowthVelocity[0], v.GrowthVelocity[1], v.GrowthVelocity[2]);
-            }
-        });
-        float fTop = -INFINITY;
-        for (const OxaVec3& p : vecFrame)
-            fTop = std::max(fTop, p.z);
-        vecTops.push_back(fTop);
-    }
-    ASSERT_EQ(vecPositions.size(), 6u);
-    // The tree grows: its top rises from the first frame to the last.
-    EXPECT_GT(vecTops.back(), vecTops.front() + 0.1f);
-    for (size_t f = 0; f + 1 < vecPositions.size(); ++f)
-    {
-        ASSERT_EQ(vecPositions[f].size(), vecPositions[f + 1].size());
-        for (size_t i = 0; i < vecPositions[f].size(); ++i)
-        {
-            const OxaVec3 vecMotion = vecPositions[f + 1][i] - vecPositions[f][i];
-            ASSERT_EQ(vecVelocities[f][i], vecMotion) << "frame " << f << " vertex " << i;
-        }
-    }
-}
-
 namespace
 {
 // "Settings:Mode" 0 to 3.
@@ -295,6 +252,7 @@ TEST(TreeWindDeformation, NoWindLeavesThePointAndAnInputThatIsNoNumberKeepsIt)
     float afWords[16];
     for (int i = 0; i < 16; ++i)
         afWords[i] = 0.3f + 0.1f * float(i);
+    afWords[0] = 500.3f; // a legacy weight of 0.5
     const OxaVec3 vecRest(1.5f, -2.0f, 7.0f);
     const OxaVec3 vecNormal(0.0f, 0.0f, 1.0f);
     const OxaVec3 vecAnchor(1.0f, -2.0f, 6.0f);
@@ -320,8 +278,71 @@ TEST(TreeWindDeformation, NoWindLeavesThePointAndAnInputThatIsNoNumberKeepsIt)
         afWords[12] = NAN;
         const OxaVec3 vecBroken = DeformTreeWindPoint(sMotion, vecRest, afWords, true, 0, vecNormal, vecAnchor);
         EXPECT_TRUE(std::isfinite(vecBroken.x) && std::isfinite(vecBroken.y) && std::isfinite(vecBroken.z));
-        afWords[0] = 0.3f;
+        afWords[0] = 500.3f;
         afWords[3] = 0.6f;
         afWords[12] = 1.5f;
+    }
+}
+
+TEST(TreeGeometryGrowthAnimation, FramesFollowTheTimelineWithTheirMotionToTheNextFrame)
+{
+    CGeneratorGroupSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    // The tree computed with the timeline's growth on, at its last frame, as the export driver prepares it.
+    CTreeModel model;
+    model.m_sTimelineData.m_bGrowth = true;
+    model.m_sTimelineData.m_uiEndFrame = 6;
+    model.m_sTimelineData.m_uiCurrentFrame = 6;
+    // Fast enough to grow visibly within the six frames.
+    model.m_sTimelineData.m_fBranchRate = 5.0f;
+    model.m_sTimelineData.m_fLeafRate = 5.0f;
+    CSampleTreeKit kit(SSampleTreeRecipe{"growth", 3, 0, 4}, model);
+    ASSERT_TRUE(kit.GetErrors().empty()) << kit.GetErrors().front();
+    kit.ShapeAsTree();
+    kit.ComputeSynchronously();
+    SExportSettings sSettings;
+    sSettings.AnimationGrowth = true;
+    auto pGeometry = std::make_unique<CTreeGeometry>(&model, sSettings);
+    model.BuildGeometry(*pGeometry);
+    pGeometry->BuildMaterialTable();
+    pGeometry->BuildBatches();
+    pGeometry->PreProcessBatchGeometryRecursive(pGeometry->RootBatch, OxaVec3(0.0f, 0.0f, 0.0f), 0.0f);
+    pGeometry->PrepareWindAnimation();
+    EXPECT_EQ(pGeometry->FrameCount, 6);
+
+    // Per frame every batch vertex's position and growth velocity, in batch order.
+    std::vector<std::vector<OxaVec3>> vecPositions, vecVelocities;
+    std::vector<float> vecTops;
+    while (pGeometry->BuildGeometry() && vecPositions.size() < 100)
+    {
+        std::vector<OxaVec3>& vecFrame = vecPositions.emplace_back();
+        std::vector<OxaVec3>& vecVelocity = vecVelocities.emplace_back();
+        ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
+            for (const STreeGeometryVertex& v : batch.Vertices)
+            {
+                vecFrame.emplace_back(v.Anchor[0] + v.Offset[0], v.Anchor[1] + v.Offset[1], v.Anchor[2] + v.Offset[2]);
+                vecVelocity.emplace_back(v.GrowthVelocity[0], v.GrowthVelocity[1], v.GrowthVelocity[2]);
+            }
+        });
+        // The top of the branch skins (leaves not grown yet wait at their nodes' places).
+        float fTop = -INFINITY;
+        ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
+            for (const STreeGeometryVertex& v : batch.Vertices)
+                if (v.GeometryType == eTreeGeometryBranches)
+                    fTop = std::max(fTop, v.Anchor[2] + v.Offset[2]);
+        });
+        vecTops.push_back(fTop);
+    }
+    ASSERT_EQ(vecPositions.size(), 6u);
+    // The tree grows: its branches' top rises from the first frame to the last.
+    EXPECT_GT(vecTops.back(), vecTops.front() + 0.1f);
+    for (size_t f = 0; f + 1 < vecPositions.size(); ++f)
+    {
+        ASSERT_EQ(vecPositions[f].size(), vecPositions[f + 1].size());
+        for (size_t i = 0; i < vecPositions[f].size(); ++i)
+        {
+            const OxaVec3 vecMotion = vecPositions[f + 1][i] - vecPositions[f][i];
+            ASSERT_EQ(vecVelocities[f][i], vecMotion) << "frame " << f << " vertex " << i;
+        }
     }
 }

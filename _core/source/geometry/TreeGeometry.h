@@ -301,6 +301,17 @@ struct SPackedTexture
 
 class CTreeGeometry;
 
+// One growth frame of an animated export, matched to the exported batch tree: per batch vertex, in the tree's
+// order, the frame's vertex; the frame's spines by owner; its two bounds.
+struct STreeGeometryGrowthFrame
+{
+        STreeGeometryGrowthFrame();
+        ~STreeGeometryGrowthFrame();
+        std::vector<STreeGeometryVertex> Vertices;
+        std::map<const void*, std::vector<STreeGeometrySpinePoint>> Spines;
+        OxaBox Bounds[2];
+};
+
 // Packs a material's textures for the game exporters (CTreeGeometry::PackTextures); the geometry asks the one
 // it is given. Fills one record per slot of the texture-packing description and answers success.
 class CTreeGeometryTexturePacker
@@ -522,16 +533,15 @@ class CTreeGeometry
         int32_t CountAnimationFrames() const;
         void StepAnimationWind(int32_t nFrame);
         void BuildGrowthFrame(int32_t nFrame);
-        std::unique_ptr<CTreeGeometry> CollectGrowthFrame(int32_t nFrame);
+        std::unique_ptr<STreeGeometryGrowthFrame> CollectGrowthFrame(int32_t nFrame);
 
         std::vector<std::function<void()>> m_vecDeferredWork;
         CTreeGeometryFrameSource* m_pFrameSource = nullptr;
         STreeWindMotion m_sWindMotion;         // the wind of the frame last built
         STreeWindMotion m_sPreviousWindMotion; // one wind step earlier
         int64_t m_nWarmUpSteps = 0;            // frame 0 is this step of the wind
-        std::unique_ptr<CTreeGeometry> m_pNextGrowthFrame; // the collection of the growth frame after the last built
+        std::unique_ptr<STreeGeometryGrowthFrame> m_pNextGrowthFrame; // the growth frame after the last built
         int32_t m_nNextGrowthFrame = -1;
-        bool m_bGrowthShapeWarned = false;
         CTreeGeometryTexturePacker* m_pTexturePacker = nullptr;
         int32_t m_nNextFrame = 0; // the frame BuildGeometry builds next
         int32_t m_nBuiltFrame = -1; // the frame last built; -1 before the first

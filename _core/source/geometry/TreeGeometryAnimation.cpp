@@ -8,14 +8,16 @@
 // the state one step earlier.
 //
 // Growth: every frame sets the model's timeline to that frame, grows the model and collects the geometry of
-// that frame again; its vertices replace the batch tree's vertex by vertex (the tree and its points stay those of
-// the first collection, which exporters hold while they loop over the frames), and each vertex's GrowthVelocity
-// is its motion to the next frame, whose collection is kept for the next call.
+// that frame again; its vertices replace the batch tree's, matched by owner, kind and place (the tree, its points
+// and faces stay those of the first collection, which exporters hold while they loop over the frames; the places a
+// skin has not grown yet sit on its last grown vertex, a node not grown at all at its position), and each vertex's GrowthVelocity is its motion to the next frame,
+// whose collection is kept for the next call.
 #include "geometry/TreeGeometry.h"
 
 #include "geoexport/ExportSizeGuard.h"
 #include "model/GrowthFrame.h"
 #include "model/TreeModel.h"
+#include "nodes/core/Node.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/SplineProperty.h"
@@ -24,7 +26,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
+#include <utility>
 
 namespace
 {
@@ -126,44 +131,101 @@ void DeformWindPositions(const STreeWindMotion& sMotion, int32_t nMode, const ST
     }
 }
 
-// Whether two batch trees have the same shape: the same children, in order, with as many vertices each.
-bool SameBatchShape(const STreeGeometryBatch& a, const STreeGeometryBatch& b)
+// A vertex's place in a growth frame: the vertices an owner contributed of one kind, in batch order.
+using SGrowthVertexKey = std::pair<const void*, uint8_t>;
+
+void ForEachGrowthBatch(const STreeGeometryBatch& batch, const std::function<void(const STreeGeometryBatch&)>& fn)
 {
-    if (a.Children.size() != b.Children.size() || a.Vertices.size() != b.Vertices.size() ||
-        a.Spine.size() != b.Spine.size())
-        return false;
-    for (size_t i = 0; i < a.Children.size(); ++i)
-        if (!SameBatchShape(*a.Children[i], *b.Children[i]))
-            return false;
-    return true;
+    fn(batch);
+    for (const auto& pChild : batch.Children)
+        ForEachGrowthBatch(*pChild, fn);
 }
 
-// The frame's vertices and spines into the batch tree; points, faces and items stay.
-void TakeFrameVertices(STreeGeometryBatch& target, const STreeGeometryBatch& frame)
+// The vertices of every owner and kind of a batch tree, in batch order.
+std::map<SGrowthVertexKey, std::vector<const STreeGeometryVertex*>> IndexGrowthVertices(const STreeGeometryBatch& root)
 {
-    std::copy(frame.Vertices.begin(), frame.Vertices.end(), target.Vertices.begin());
-    target.Spine = frame.Spine;
-    target.Bounds = frame.Bounds;
-    std::copy(std::begin(frame.AbsPosition), std::end(frame.AbsPosition), std::begin(target.AbsPosition));
-    std::copy(std::begin(frame.RelPosition), std::end(frame.RelPosition), std::begin(target.RelPosition));
-    for (size_t i = 0; i < target.Children.size(); ++i)
-        TakeFrameVertices(*target.Children[i], *frame.Children[i]);
+    std::map<SGrowthVertexKey, std::vector<const STreeGeometryVertex*>> mapVertices;
+    ForEachGrowthBatch(root, [&](const STreeGeometryBatch& batch) {
+        for (const STreeGeometryVertex& v : batch.Vertices)
+            mapVertices[{v.Owner, v.GeometryType}].push_back(&v);
+    });
+    return mapVertices;
 }
 
-// Each vertex's motion to the same vertex of the next frame.
-void SetGrowthVelocities(STreeGeometryBatch& batch, const STreeGeometryBatch& next)
+// Each vertex of the exported tree as the frame has it: the frame's vertex of the same owner, kind and place
+// among them, or the owner's last one where the frame has fewer (a branch grows its rings as it grows); an owner
+// the frame has none of yet keeps its vertices at its node's position, of no size. In the batch tree's order.
+std::vector<STreeGeometryVertex> MapGrowthVertices(const STreeGeometryBatch& root, const STreeGeometryBatch& frame)
 {
-    const int64_t nCount = int64_t(batch.Vertices.size());
-#pragma omp parallel for schedule(static) if (nCount > 4096)
-    for (int64_t i = 0; i < nCount; ++i)
-    {
-        STreeGeometryVertex& v = batch.Vertices[size_t(i)];
-        const STreeGeometryVertex& n = next.Vertices[size_t(i)];
-        for (int c = 0; c < 3; ++c)
-            v.GrowthVelocity[c] = (n.Anchor[c] + n.Offset[c]) - (v.Anchor[c] + v.Offset[c]);
-    }
-    for (size_t i = 0; i < batch.Children.size(); ++i)
-        SetGrowthVelocities(*batch.Children[i], *next.Children[i]);
+    const auto mapFrame = IndexGrowthVertices(frame);
+    std::map<const void*, OxaVec3> mapNodePositions;
+    ForEachGrowthBatch(root, [&](const STreeGeometryBatch& batch) {
+        for (const STreeGeometryItem* pItem : batch.Items)
+            if (pItem != nullptr && pItem->Owner != nullptr)
+                mapNodePositions.emplace(pItem->Owner, pItem->Owner->GetPosition());
+    });
+    std::map<SGrowthVertexKey, size_t> mapNext;
+    std::vector<STreeGeometryVertex> vecResult;
+    ForEachGrowthBatch(root, [&](const STreeGeometryBatch& batch) {
+        for (const STreeGeometryVertex& v : batch.Vertices)
+        {
+            const SGrowthVertexKey key{v.Owner, v.GeometryType};
+            const size_t nPlace = mapNext[key]++;
+            const auto itFrame = mapFrame.find(key);
+            if (itFrame != mapFrame.end() && !itFrame->second.empty())
+            {
+                // A skin grows rings as it grows: the places it has no vertex for yet sit on its last one.
+                const std::vector<const STreeGeometryVertex*>& vecGrown = itFrame->second;
+                vecResult.push_back(*vecGrown[std::min(nPlace, vecGrown.size() - 1)]);
+                continue;
+            }
+            STreeGeometryVertex sCollapsed = v;
+            const auto itNode = mapNodePositions.find(v.Owner);
+            const OxaVec3 vecAt = itNode != mapNodePositions.end() ? itNode->second
+                                                                   : OxaVec3(v.Anchor[0], v.Anchor[1], v.Anchor[2]);
+            StoreTreeGeometryVec3(sCollapsed.Anchor, vecAt);
+            StoreTreeGeometryVec3(sCollapsed.Offset, OxaVec3(0.0f, 0.0f, 0.0f));
+            StoreTreeGeometryVec3(sCollapsed.LodOffset, OxaVec3(0.0f, 0.0f, 0.0f));
+            vecResult.push_back(sCollapsed);
+        }
+    });
+    return vecResult;
+}
+
+} // namespace
+
+STreeGeometryGrowthFrame::STreeGeometryGrowthFrame() = default;
+STreeGeometryGrowthFrame::~STreeGeometryGrowthFrame() = default;
+
+namespace
+{
+// The frame's vertices into the batch tree, with their motion to the next frame's; the spine of a batch whose
+// owner's batch in the frame has as many points; each batch's bounds. Points, faces and items stay.
+void TakeGrowthFrame(STreeGeometryBatch& root, const STreeGeometryGrowthFrame& sFrame,
+                     const STreeGeometryGrowthFrame& sNext)
+{
+    size_t nAt = 0;
+    std::function<void(STreeGeometryBatch&)> take = [&](STreeGeometryBatch& batch) {
+        for (STreeGeometryVertex& v : batch.Vertices)
+        {
+            if (nAt >= sFrame.Vertices.size())
+                return;
+            v = sFrame.Vertices[nAt];
+            const bool bNext = nAt < sNext.Vertices.size();
+            for (int c = 0; c < 3; ++c)
+                v.GrowthVelocity[c] =
+                    bNext ? (sNext.Vertices[nAt].Anchor[c] + sNext.Vertices[nAt].Offset[c]) - (v.Anchor[c] + v.Offset[c])
+                          : 0.0f;
+            ++nAt;
+        }
+        const auto itSpine = batch.Owner != nullptr ? sFrame.Spines.find(batch.Owner) : sFrame.Spines.end();
+        if (itSpine != sFrame.Spines.end() && itSpine->second.size() == batch.Spine.size())
+            batch.Spine = itSpine->second;
+        batch.Bounds = BoundTreeGeometryVertices(batch.Vertices.data(), batch.Vertices.size());
+        for (const auto& pChild : batch.Children)
+            take(*pChild);
+    };
+    take(root);
 }
 } // namespace
 
@@ -246,19 +308,28 @@ void CTreeGeometry::StepAnimationWind(int32_t nFrame)
     m_sWindMotion = GetTreeWindMotion(WindBlocks[0]);
 }
 
-std::unique_ptr<CTreeGeometry> CTreeGeometry::CollectGrowthFrame(int32_t nFrame)
+std::unique_ptr<STreeGeometryGrowthFrame> CTreeGeometry::CollectGrowthFrame(int32_t nFrame)
 {
     Model->m_sTimelineData.m_uiCurrentFrame = uint32_t(std::max(nFrame, 0));
     UpdateGrowthFrame(Model->m_sTimelineData);
     Model->ComputeGrowth();
-    auto pFrame = std::make_unique<CTreeGeometry>(Model, ExportSettings);
-    pFrame->SelectedOnly = SelectedOnly;
-    std::copy(std::begin(AOParams), std::end(AOParams), std::begin(pFrame->AOParams));
-    Model->BuildGeometry(*pFrame);
-    // The frame's materials are this geometry's, settled names and all.
-    pFrame->BuildMaterialTable(&Materials);
-    pFrame->BuildBatches();
-    pFrame->PreProcessBatchGeometryRecursive(pFrame->RootBatch, OxaVec3(0.0f, 0.0f, 0.0f), 0.0f);
+    CTreeGeometry frame(Model, ExportSettings);
+    frame.SelectedOnly = SelectedOnly;
+    std::copy(std::begin(AOParams), std::end(AOParams), std::begin(frame.AOParams));
+    Model->BuildGeometry(frame);
+    // Only the frame's vertices are taken: its materials are the library's, as the first collection's were.
+    frame.BuildMaterialTable();
+    frame.BuildBatches();
+    frame.PreProcessBatchGeometryRecursive(frame.RootBatch, OxaVec3(0.0f, 0.0f, 0.0f), 0.0f);
+    // Mapped while the model stands at this frame: a node not grown yet sits where the node is now.
+    auto pFrame = std::make_unique<STreeGeometryGrowthFrame>();
+    pFrame->Vertices = MapGrowthVertices(RootBatch, frame.RootBatch);
+    ForEachGrowthBatch(frame.RootBatch, [&](const STreeGeometryBatch& batch) {
+        if (batch.Owner != nullptr)
+            pFrame->Spines.emplace(batch.Owner, batch.Spine);
+    });
+    for (int i = 0; i < 2; ++i)
+        pFrame->Bounds[i] = frame.Bounds[i];
     return pFrame;
 }
 
@@ -266,26 +337,13 @@ void CTreeGeometry::BuildGrowthFrame(int32_t nFrame)
 {
     if (Model == nullptr || !Model->m_sTimelineData.m_bGrowth)
         return;
-    std::unique_ptr<CTreeGeometry> pFrame =
+    std::unique_ptr<STreeGeometryGrowthFrame> pFrame =
         m_nNextGrowthFrame == nFrame && m_pNextGrowthFrame ? std::move(m_pNextGrowthFrame) : CollectGrowthFrame(nFrame);
     m_pNextGrowthFrame = CollectGrowthFrame(nFrame + 1);
     m_nNextGrowthFrame = nFrame + 1;
-    // A frame whose batches came out otherwise (a node that appears as the tree grows) keeps the last frame's
-    // vertices: the exporters' point counts are those of the first collection.
-    if (!SameBatchShape(RootBatch, pFrame->RootBatch))
-    {
-        if (!m_bGrowthShapeWarned && g_pSysApp != nullptr)
-            g_pSysApp->Print("<warning>Growth frame %d has other batches than the exported tree; it repeats the "
-                             "frame before it.\n",
-                             nFrame);
-        m_bGrowthShapeWarned = true;
-        return;
-    }
-    TakeFrameVertices(RootBatch, pFrame->RootBatch);
+    TakeGrowthFrame(RootBatch, *pFrame, *m_pNextGrowthFrame);
     for (int i = 0; i < 2; ++i)
         Bounds[i] = pFrame->Bounds[i];
-    if (SameBatchShape(RootBatch, m_pNextGrowthFrame->RootBatch))
-        SetGrowthVelocities(RootBatch, m_pNextGrowthFrame->RootBatch);
 }
 
 bool CTreeGeometry::BuildGeometry()
