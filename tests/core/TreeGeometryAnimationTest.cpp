@@ -77,8 +77,14 @@ class TreeGeometryAnimation : public ::testing::TestWithParam<int>
             if (GetParam() == 2)
                 model.m_pFan->FindProperty("Presets:Style")->SetInt(256);
             model.m_pFan->ApplyWindType(model.m_sWindConfig);
+            // The branch levels carry the wind, as the bundled sample's do.
+            for (CGenerator* pGenerator : {m_pKit->Trunk(), m_pKit->Branches()})
+                for (const char* szApply : {"Wind:VFX:Apply", "Wind:Games:Apply", "Wind:Legacy UE4/Zelmo:Apply",
+                                            "Wind:Lumberyard:Apply"})
+                    m_pKit->Set(pGenerator, szApply, 1.0f);
             m_pKit->ShapeAsTree();
             m_pKit->ComputeSynchronously();
+            ASSERT_TRUE(m_pKit->GetErrors().empty()) << m_pKit->GetErrors().front();
             ASSERT_FALSE(m_pKit->Leaves()->m_vecNodes.empty());
         }
 
@@ -171,6 +177,18 @@ TEST_P(TreeGeometryAnimation, WindMovesTheLeavesWithinBoundsAndLeavesTheTrunkBas
     const std::vector<SFramePositions> vecFrames = Frames(Windy(1.0f, true));
     ASSERT_EQ(vecFrames.size(), 30u);
 
+    // The points of branch skins, by their place in the frames' lists.
+    std::vector<size_t> vecBranchPoints;
+    size_t nPoint = 0;
+    ForEachBatch(pRest->RootBatch, [&](const STreeGeometryBatch& batch) {
+        for (const uint32_t nVertex : batch.PointIndices)
+        {
+            if (batch.Vertices[nVertex].GeometryType == eTreeGeometryBranches)
+                vecBranchPoints.push_back(nPoint);
+            ++nPoint;
+        }
+    });
+    ASSERT_FALSE(vecBranchPoints.empty());
     // The points at the trunk's base: the lowest of the whole tree.
     float fBottom = INFINITY;
     for (const OxaVec3& p : sRest.Points)
@@ -204,8 +222,14 @@ TEST_P(TreeGeometryAnimation, WindMovesTheLeavesWithinBoundsAndLeavesTheTrunkBas
             }
         }
     }
-    // The wind blows: the tree moves, and moves from frame to frame.
+    // The wind blows: the branches bend, the tree moves from frame to frame.
     EXPECT_GT(fLargest, 1e-3f);
+    float fBranchMotion = 0.0f;
+    for (size_t f = 0; f < vecFrames.size(); ++f)
+        for (size_t i = 0; i < vecBranchPoints.size(); ++i)
+            fBranchMotion = std::max(fBranchMotion, (vecFrames[f].Points[vecBranchPoints[i]] -
+                                                     sRest.Points[vecBranchPoints[i]]).Length());
+    EXPECT_GT(fBranchMotion, 1e-3f);
     EXPECT_FALSE(SameBits(vecFrames[0].Points, vecFrames[10].Points));
 }
 
