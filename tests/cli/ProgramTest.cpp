@@ -2214,3 +2214,54 @@ TEST_F(ProgramTest, ExportsTheWeldBandsOfWeldedMeshes)
         ASSERT_LT(fNearest, 1e-3f);
     }
 }
+
+// The bundled sample's FBX with its wind animated ("Animation:Wind", PC2 point caches): the tree moves in the wind,
+// so the caches' frames differ, every position a number; the export of the same file again gives the same frames.
+TEST_F(ProgramTest, FbxWindAnimationOfTheBundledSampleMovesTheTree)
+{
+    const QString strOptions = m_folder.WriteFile(
+        "wind-fbx.ini", "[Options]\nAnimationWind=1\nAnimationFPS=10\nAnimationLength=1\nFBXCacheFormat=2\n");
+    // Every PC2 file of an export, by its path below the cache folder, with its bytes.
+    const auto caches = [](const QString& strFolder) {
+        std::map<QString, QByteArray> mapFiles;
+        for (QDirIterator it(strFolder, {"*.pc2"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        {
+            const QString strPath = it.next();
+            mapFiles[QDir(strFolder).relativeFilePath(strPath)] = CTempFolder::ReadFile(strPath);
+        }
+        return mapFiles;
+    };
+    std::map<QString, QByteArray> mapRuns[2];
+    for (int nRun = 0; nRun < 2; ++nRun)
+    {
+        const QString strFolder = QString("wind%1").arg(nRun);
+        ASSERT_TRUE(QDir().mkpath(Out(strFolder)));
+        const SRun run = Run({"-export", Out(strFolder + "/tree.fbx"), "-export_options", strOptions,
+                              SourceFile("samples/sample_tree.gvm")});
+        ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+        mapRuns[nRun] = caches(Out(strFolder + "/tree_fpc"));
+    }
+    ASSERT_FALSE(mapRuns[0].empty());
+    EXPECT_EQ(mapRuns[0], mapRuns[1]);
+
+    size_t nMoving = 0;
+    for (const auto& [strName, aBytes] : mapRuns[0])
+    {
+        ASSERT_GE(aBytes.size(), 32) << strName.toStdString();
+        int32_t nPoints = 0;
+        int32_t nSamples = 0;
+        std::memcpy(&nPoints, aBytes.constData() + 16, 4);
+        std::memcpy(&nSamples, aBytes.constData() + 28, 4);
+        EXPECT_EQ(nSamples, 10) << strName.toStdString();
+        const qsizetype nFrameBytes = qsizetype(nPoints) * 12;
+        ASSERT_EQ(aBytes.size(), 32 + nFrameBytes * nSamples) << strName.toStdString();
+        std::vector<float> vecValues(size_t(nPoints) * 3 * size_t(nSamples));
+        std::memcpy(vecValues.data(), aBytes.constData() + 32, vecValues.size() * 4);
+        for (const float f : vecValues)
+            ASSERT_TRUE(std::isfinite(f)) << strName.toStdString();
+        if (std::memcmp(aBytes.constData() + 32, aBytes.constData() + 32 + nFrameBytes * (nSamples - 1),
+                        size_t(nFrameBytes)) != 0)
+            ++nMoving;
+    }
+    EXPECT_GT(nMoving, 0u) << mapRuns[0].size() << " caches, none moves";
+}

@@ -134,6 +134,7 @@ CTreeGeometry::CTreeGeometry(CTreeModel* pModel, const SExportSettings& sSetting
     InitWindConfig(WindBlocks[0], nWindType);
     InitWindConfig(WindBlocks[1], eWindTypeGames);
     InitWindConfig(WindBlocks[2], nWindType);
+    FrameCount = CountAnimationFrames();
 }
 
 CTreeGeometry::~CTreeGeometry() = default;

@@ -14,6 +14,7 @@
 #include "assets/Assets.h"
 #include "geometry/ExportSettings.h"
 #include "geometry/PrefaultAllocator.h"
+#include "geometry/TreeWindDeformation.h"
 #include "model/AtlasAdjustment.h"
 #include "oxacommon/OxaBox.h"
 #include "oxacommon/OxaVector.h"
@@ -300,6 +301,17 @@ struct SPackedTexture
 
 class CTreeGeometry;
 
+// One growth frame of an animated export, matched to the exported batch tree: per batch vertex, in the tree's
+// order, the frame's vertex; the frame's spines by owner; its two bounds.
+struct STreeGeometryGrowthFrame
+{
+        STreeGeometryGrowthFrame();
+        ~STreeGeometryGrowthFrame();
+        std::vector<STreeGeometryVertex> Vertices;
+        std::map<const void*, std::vector<STreeGeometrySpinePoint>> Spines;
+        OxaBox Bounds[2];
+};
+
 // Packs a material's textures for the game exporters (CTreeGeometry::PackTextures); the geometry asks the one
 // it is given. Fills one record per slot of the texture-packing description and answers success.
 class CTreeGeometryTexturePacker
@@ -428,13 +440,18 @@ class CTreeGeometry
         bool WriteMaterialsFile(const std::string& strPath, const std::string& strExportFile,
                                 OxaXMLFileWriter* pWriter = nullptr, bool bRebuildTable = false);
 
-        // The export animation's frame sequence. PrepareWindAnimation restarts it from the first frame;
-        // BuildGeometry advances to the next frame and answers whether that frame exists (false at once when
-        // nothing is animated; with wind, FrameCount frames); ComputeAnimation gives the model-space positions of
-        // the frame last built: nMode 1 one per entry of the batch's PointIndices, nMode 2 one per point of its
-        // Spine. Without a frame source these are the rest positions (the wind simulation is not part of the
-        // export geometry yet). pReference, when given, receives the positions one frame earlier: a copy here.
-        // pUnused and afParams are the animation builder's and are not read yet.
+        // The export animation's frame sequence (TreeGeometryAnimation.cpp). The constructor sets FrameCount
+        // (growth: the timeline's frames; wind: AnimationLength x AnimationFPS computed in double, truncated and
+        // bounded; 1 otherwise). PrepareWindAnimation restarts the sequence from the first frame; with wind it
+        // fills the three wind blocks from the model's wind object and warms them up for ten seconds, which gives
+        // frame 0. BuildGeometry advances to
+        // the next frame and answers whether that frame exists (false at once when nothing is animated): wind
+        // steps 1 / AnimationFPS, growth grows the model to the frame and takes its vertices and their
+        // GrowthVelocity. ComputeAnimation gives the model-space positions of the frame last built: nMode 1 one
+        // per entry of the batch's PointIndices, nMode 2 one per point of its Spine; the rest positions without
+        // wind, with it those of the wind deformation (TreeWindDeformation.h). pReference, when given, receives
+        // the positions one wind step earlier (a copy without wind). A frame source, when set, decides the frames
+        // and their positions instead. pUnused and afParams are the animation builder's and are not read.
         void PrepareWindAnimation();
         bool BuildGeometry();
         void ComputeAnimation(int32_t nMode, const STreeGeometryBatch& batch, int* pUnused, const float (&afParams)[12],
@@ -511,8 +528,20 @@ class CTreeGeometry
         // batches.
         static void ListLeafReferences(STreeGeometryBatch& batch);
 
+        // The frames' helpers (TreeGeometryAnimation.cpp): the frame count of the settings; one wind step to a
+        // frame; a growth frame's vertices; the geometry of the model grown to a frame.
+        int32_t CountAnimationFrames() const;
+        void StepAnimationWind(int32_t nFrame);
+        void BuildGrowthFrame(int32_t nFrame);
+        std::unique_ptr<STreeGeometryGrowthFrame> CollectGrowthFrame(int32_t nFrame);
+
         std::vector<std::function<void()>> m_vecDeferredWork;
         CTreeGeometryFrameSource* m_pFrameSource = nullptr;
+        STreeWindMotion m_sWindMotion;         // the wind of the frame last built
+        STreeWindMotion m_sPreviousWindMotion; // one wind step earlier
+        int64_t m_nWarmUpSteps = 0;            // frame 0 is this step of the wind
+        std::unique_ptr<STreeGeometryGrowthFrame> m_pNextGrowthFrame; // the growth frame after the last built
+        int32_t m_nNextGrowthFrame = -1;
         CTreeGeometryTexturePacker* m_pTexturePacker = nullptr;
         int32_t m_nNextFrame = 0; // the frame BuildGeometry builds next
         int32_t m_nBuiltFrame = -1; // the frame last built; -1 before the first

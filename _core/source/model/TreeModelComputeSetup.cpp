@@ -4,6 +4,7 @@
 #include "generators/GenerationAlgorithm.h"
 #include "generators/Generator.h"
 #include "model/CollisionThread.h"
+#include "model/GrowthFrame.h"
 #include "model/TreeModel.h"
 #include "nodes/core/HandDrawnData.h"
 #include "nodes/core/Node.h"
@@ -374,18 +375,7 @@ bool CTreeModel::ComputeModel(bool& bInterrupted)
     if (!(m_bLowDetailNavigationEnabled && (g_pSysApp->MouseAction(0) || g_pSysApp->MouseAction(1))))
         m_bLowDetailNavigation = false;
     if (!g_pSysApp->IsStateFlagSet() && m_sTimelineData.m_bGrowth)
-    {
-        const uint32_t uiEnd = m_sTimelineData.m_uiEndFrame;
-        m_sTimelineData.m_fGrowthFrame = 0.0f;
-        if (uiEnd != 0 && m_sTimelineData.m_pGrowthCurveRef != nullptr)
-        {
-            CSplineProperty* pCurve = m_sTimelineData.m_pGrowthCurveRef;
-            pCurve->AllocateProfileSpline();
-            const float x = static_cast<float>(m_sTimelineData.m_uiCurrentFrame) / static_cast<float>(uiEnd);
-            m_sTimelineData.m_fGrowthFrame =
-                static_cast<float>(uiEnd) * pCurve->EvaluateProfile(std::clamp(x, 0.0f, 1.0f));
-        }
-    }
+        UpdateGrowthFrame(m_sTimelineData);
     RefreshForces();
     ApplyControlPointInserts();
 
@@ -520,4 +510,17 @@ void CTreeModel::ComputeSubD()
     }
     if (pRootCage != nullptr)
         pRootCage->ComputeSubD();
+}
+
+void UpdateGrowthFrame(STimelineData& sTimeline)
+{
+    const uint32_t uiEnd = sTimeline.m_uiEndFrame;
+    sTimeline.m_fGrowthFrame = 0.0f;
+    if (uiEnd != 0 && sTimeline.m_pGrowthCurveRef != nullptr)
+    {
+        CSplineProperty* pCurve = sTimeline.m_pGrowthCurveRef;
+        pCurve->AllocateProfileSpline();
+        const float x = static_cast<float>(sTimeline.m_uiCurrentFrame) / static_cast<float>(uiEnd);
+        sTimeline.m_fGrowthFrame = static_cast<float>(uiEnd) * pCurve->EvaluateProfile(std::clamp(x, 0.0f, 1.0f));
+    }
 }
