@@ -3,6 +3,7 @@
 // branch on the stitch reaches the view; then, with the stitch generator selected in the generation editor,
 // "Snap Region:Blend:Relax" goes from 0 to 3 in the property pane and the stitch computes again with relaxed rings.
 #include "BakeStitchTree.h"
+#include "StitchedTrunk.h"
 #include "JourneyFixture.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
@@ -36,18 +37,6 @@ namespace
 // needs to be baked into its parent, is not one of them).
 const std::set<int> c_setStitchProblems = {49, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 84, 104, 106};
 
-CGenerator* FindGenerator(CTreeModel& model, bool bStitch)
-{
-    for (CGenerator* pGenerator : model.m_vecGenerators)
-    {
-        const CNode* pTemplate = pGenerator->m_pTemplateNode;
-        if (bStitch ? dynamic_cast<const CStitchNode*>(pTemplate) != nullptr
-                    : dynamic_cast<const CBranchNode*>(pTemplate) != nullptr)
-            return pGenerator;
-    }
-    return nullptr;
-}
-
 std::vector<uint8_t> RingBytes(const CStitchNode& stitch)
 {
     std::vector<uint8_t> vecBytes(stitch.m_vecSpineRings.size() * sizeof(SRegionSpinePoint));
@@ -74,7 +63,7 @@ TEST_F(BakeStitchJourney, ABakeStitchOnAMeshTrunkCarriesItsBranch)
 
     // The model: the stitch is placed, its rings traced, and the branch stands on it.
     CTreeModel& model = ActiveModel();
-    CGenerator* pStitches = FindGenerator(model, true);
+    CGenerator* pStitches = FindStitchGenerator(model);
     ASSERT_NE(pStitches, nullptr);
     ASSERT_EQ(pStitches->m_vecNodes.size(), 1u);
     auto* pStitch = dynamic_cast<CStitchNode*>(pStitches->m_vecNodes[0]);
@@ -108,11 +97,12 @@ TEST_F(BakeStitchJourney, ABakeStitchOnAMeshTrunkCarriesItsBranch)
     for (const auto& [nId, setReporters] : pDialog->GetMessages())
         EXPECT_EQ(c_setStitchProblems.count(nId), 0u) << "message " << nId << " on the message bar";
 
-    // The branch reaches the view where it grows out of the trunk's top above the stitch: those pixels change
+    // The branch reaches the view where it a quarter along its spine: those pixels change
     // when the branch's generator is hidden.
     const C3dDisplaySystem& view = pWindow->m_DisplaySystem;
-    const OxaVec3 vecUp = TransformByMatrix3x3(OxaVec3(0.0f, 0.0f, 1.0f), pChild->m_matFrame);
-    const std::optional<QPoint> ptBranch = ProjectToView(view, opened, pChild->m_vecPos + vecUp * 4.0f);
+    ASSERT_GE(pChild->m_vecSpine.size(), 2u);
+    const OxaVec3 vecAlong = pChild->m_vecSpine[pChild->m_vecSpine.size() / 4].m_vecPosition;
+    const std::optional<QPoint> ptBranch = ProjectToView(view, opened, vecAlong);
     ASSERT_TRUE(ptBranch.has_value());
     pChildren->SetHidden(true);
     model.m_bRebuild = true;
@@ -138,11 +128,19 @@ TEST_F(BakeStitchJourney, ABakeStitchOnAMeshTrunkCarriesItsBranch)
     auto relaxField = [&]() -> QWidget* {
         for (const auto& [strPath, pItem] : pPane->m_mapRows)
             if (strPath.ends_with("Blend:Relax"))
-                if (auto* pRow = qobject_cast<CStiNumber*>(pItem); pRow != nullptr && pRow->m_pWidget != nullptr)
-                    return pRow->m_pWidget;
+                if (pItem != nullptr && pItem->m_pWidget != nullptr)
+                    return pItem->m_pWidget;
         return nullptr;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relaxField() != nullptr; }, 10000)) << "no Relax row";
+    const auto rowNames = [&] {
+        std::string strNames;
+        for (const auto& [strPath, pItem] : pPane->m_mapRows)
+            strNames += strPath + "; ";
+        return strNames;
+    };
+    // The row sits in the collapsed "Bake" group: the pane opens it as a user's search would.
+    pPane->ShowProperty("Bake:Blend:Relax");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relaxField() != nullptr; }, 10000)) << "no Relax row among " << rowNames();
     ASSERT_TRUE(ScrollToControl(*pPane, pControl, relaxField)) << "the Relax row shows no field";
     auto* pField = qobject_cast<CDoubleSpinBox*>(pControl);
     ASSERT_NE(pField, nullptr);

@@ -33,14 +33,6 @@ QString WriteStitchedModel()
     return strPath;
 }
 
-CGenerator* FindStitchGenerator(CTreeModel& model)
-{
-    for (CGenerator* pGenerator : model.m_vecGenerators)
-        if (pGenerator->m_pTemplateNode != nullptr && pGenerator->m_pTemplateNode->IsStitchType())
-            return pGenerator;
-    return nullptr;
-}
-
 // The pixels onto which the centres of the patch's triangles project: each must show the trunk, never the
 // background (the colour of the picture's top left corner), or the patch left a hole.
 int HolePixels(const std::function<std::optional<QPoint>(const OxaVec3&)>& fnProject, const QImage& image,

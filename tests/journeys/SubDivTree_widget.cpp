@@ -187,8 +187,8 @@ TEST_F(SubDivTreeJourney, TheSubDivTrunkDrawsItsSurfaceFrameLineBonesAndControlP
             << pPoint->GetName();
     EXPECT_EQ(vecPoints.front()->GetName(), "cp.0");
     // The first control point stands at the trunk's start, the last one near its tip.
-    EXPECT_LT((vecPoints.front()->GetPosition() - pTrunk->GetPosition()).Length(), pTrunk->m_fRadius);
-    EXPECT_GT(vecPoints.back()->GetPosition().z, vecPoints.front()->GetPosition().z + 0.5f * pTrunk->m_fLength);
+    EXPECT_LT((vecPoints.front()->GetTranslation() - pTrunk->GetPosition()).Length(), pTrunk->m_fRadius);
+    EXPECT_GT(vecPoints.back()->GetTranslation().z, vecPoints.front()->GetTranslation().z + 0.5f * pTrunk->m_fLength);
     EXPECT_GT(CountChangedPixels(bones, drawn), 0);
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }

@@ -27,7 +27,7 @@
 
 namespace
 {
-constexpr int c_nSide = 200;
+constexpr int c_nIconViewSide = 200;
 
 // The repository's application data as the application folder's "/../app_data".
 class CStitchIconSysApp : public CRecordingSysApp
@@ -92,7 +92,7 @@ int CountWhere(const QImage& image, const std::function<bool(QColor)>& fnTest)
 class StitchIconDrawing : public CGlContextFixture
 {
     protected:
-        StitchDrawing()
+        StitchIconDrawing()
         {
             SetDefaultStitchValues(m_stitch, &m_generator);
             m_stitch.SetStitchValid(true);
@@ -102,7 +102,7 @@ class StitchIconDrawing : public CGlContextFixture
         // keeps it.
         void LoadView(float fDistance)
         {
-            glViewport(0, 0, c_nSide, c_nSide);
+            glViewport(0, 0, c_nIconViewSide, c_nIconViewSide);
             glMatrixMode(GL_PROJECTION);
             glLoadIdentity();
             gluPerspective(45.0, 1.0, 0.1, 100.0);
@@ -111,14 +111,14 @@ class StitchIconDrawing : public CGlContextFixture
             gluLookAt(0.0, -fDistance, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0);
             glGetDoublev(GL_MODELVIEW_MATRIX, m_view.m_adModelView);
             glGetDoublev(GL_PROJECTION_MATRIX, m_view.m_adProjection);
-            m_view.m_nViewportWidth = m_view.m_nViewportHeight = c_nSide;
+            m_view.m_nViewportWidth = m_view.m_nViewportHeight = c_nIconViewSide;
             m_view.m_vecCameraRight = OxaVec3(1.0f, 0.0f, 0.0f);
             m_view.m_vecCameraUp = OxaVec3(0.0f, 0.0f, 1.0f);
         }
 
         QImage DrawIcon(const QString& strArtifact, bool bOccluder = false)
         {
-            QOpenGLFramebufferObject fbo(c_nSide, c_nSide, QOpenGLFramebufferObject::Depth);
+            QOpenGLFramebufferObject fbo(c_nIconViewSide, c_nIconViewSide, QOpenGLFramebufferObject::Depth);
             EXPECT_TRUE(BeginFramebufferDrawing(fbo));
             LoadView(m_fDistance);
             glEnable(GL_DEPTH_TEST);
@@ -204,8 +204,8 @@ TEST_F(StitchIconDrawing, IconPicturesSizeAndSelection)
     m_stitch.SetSelected(true);
     const QImage selected = DrawIcon("selected-behind-a-wall", true);
     const QRect bounds = LitBounds(selected);
-    EXPECT_NEAR(bounds.width(), c_nSide, 1) << "the wall fills the view";
-    const QPoint ptRim = QPoint(c_nSide / 2 + 18, c_nSide / 2);
+    EXPECT_NEAR(bounds.width(), c_nIconViewSide, 1) << "the wall fills the view";
+    const QPoint ptRim = QPoint(c_nIconViewSide / 2 + 18, c_nIconViewSide / 2);
     const QColor rimSelected = selected.pixelColor(ptRim);
     EXPECT_TRUE(rimSelected.red() > 200 && rimSelected.green() > 200 && rimSelected.blue() < 60) << ptRim.x();
     m_stitch.SetSelected(false);
@@ -218,9 +218,9 @@ TEST_F(StitchIconDrawing, IconPicturesSizeAndSelection)
     m_view.m_nViewportWidth = 0;
     m_view.m_fWorldPerPixel = 0.025f;
     m_fDistance = 10.0f;
-    QOpenGLFramebufferObject fbo(c_nSide, c_nSide);
+    QOpenGLFramebufferObject fbo(c_nIconViewSide, c_nIconViewSide);
     ASSERT_TRUE(BeginFramebufferDrawing(fbo));
-    glViewport(0, 0, c_nSide, c_nSide);
+    glViewport(0, 0, c_nIconViewSide, c_nIconViewSide);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(-5.0, 5.0, -5.0, 5.0, -10.0, 10.0); // 0.05 world units a pixel
@@ -257,7 +257,7 @@ TEST_F(StitchIconDrawing, PreviewPanelAndPasses)
     quad(m_stitch.m_skinChildRegion, 0.0f, 0.0f, 0.5f, 1.0f);
     quad(m_stitch.m_skinBlendProjection, 0.0f, 0.5f, 1.0f, 1.0f);
     CTestDisplaySystem display;
-    display.Resize(c_nSide, c_nSide + 100);
+    display.Resize(c_nIconViewSide, c_nIconViewSide + 100);
     m_sysApp.SetActiveDisplaySystem(&display);
 
     struct SCase
@@ -271,7 +271,7 @@ TEST_F(StitchIconDrawing, PreviewPanelAndPasses)
     {
         SCOPED_TRACE(sCase.nShow);
         m_stitch.m_pPropertyValues[StitchProperty::eBandShowTextureBlend].nValue = sCase.nShow;
-        QOpenGLFramebufferObject fbo(c_nSide, c_nSide + 100);
+        QOpenGLFramebufferObject fbo(c_nIconViewSide, c_nIconViewSide + 100);
         ASSERT_TRUE(BeginFramebufferDrawing(fbo));
         glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -312,7 +312,7 @@ TEST_F(StitchIconDrawing, PreviewPanelAndPasses)
         m_stitch.m_fUvRangeU = nCase == 0 ? 0.0f : 1.0f;
         m_stitch.SetStitchValid(nCase != 1);
         m_sysApp.SetActiveDisplaySystem(nCase == 2 ? nullptr : &display);
-        QOpenGLFramebufferObject fbo(c_nSide, c_nSide + 100);
+        QOpenGLFramebufferObject fbo(c_nIconViewSide, c_nIconViewSide + 100);
         ASSERT_TRUE(BeginFramebufferDrawing(fbo));
         glClear(GL_COLOR_BUFFER_BIT);
         m_stitch.DrawTexturePreview();

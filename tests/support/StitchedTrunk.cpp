@@ -3,6 +3,8 @@
 #include "SampleTreeKit.h"
 #include "document/TreeDocument.h"
 #include "generators/Generator.h"
+#include "model/TreeModel.h"
+#include "nodes/core/Node.h"
 
 #include <utility>
 
@@ -50,4 +52,12 @@ bool WriteStitchedTrunkModelFile(const std::string& strPath, int nStyle, std::st
         return false;
     }
     return true;
+}
+
+CGenerator* FindStitchGenerator(CTreeModel& model)
+{
+    for (CGenerator* pGenerator : model.m_vecGenerators)
+        if (pGenerator->m_pTemplateNode != nullptr && pGenerator->m_pTemplateNode->IsStitchType())
+            return pGenerator;
+    return nullptr;
 }

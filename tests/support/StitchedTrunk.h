@@ -5,6 +5,7 @@
 
 class CGenerator;
 class CSampleTreeKit;
+class CTreeModel;
 
 struct SStitchedTrunk
 {
@@ -20,3 +21,6 @@ SStitchedTrunk AddTrunkStitch(CSampleTreeKit& kit, int nStyle, float fSeal);
 // Writes the stitched trunk as a model file. False, with what went wrong in strError, when the set-up missed a
 // name or the file was not written. The host (g_pSysApp) is the caller's.
 bool WriteStitchedTrunkModelFile(const std::string& strPath, int nStyle, std::string& strError);
+
+// The model's first stitch generator; null without one.
+CGenerator* FindStitchGenerator(CTreeModel& model);

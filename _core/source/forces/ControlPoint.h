@@ -117,37 +117,30 @@ class CControlPoint : public OxaDisplayObject, public CGrovanithBaseObject
             m_pNextMain = pNext;
         }
 
-        // The point's place in its owner's list, where it stands, its curve style (0 corner, 1 linear, 2 smooth),
-        // the owner's start frame with the start orientation and its inverse, the offset of the spine's start
-        // and whether it takes part in editing.
+        // What an owner sets while it builds its points: the place in its list, the style row (clamped), the
+        // frames of its record (the spine's start frame, the frame the edit offset is read in and its inverse),
+        // the offset added to every drawn position, and whether the point takes part in editing.
         int GetIndex() const { return m_nIndex; }
         void SetIndex(int nIndex) { m_nIndex = nIndex; }
-        const OxaVec3& GetPosition() const { return m_vecPosition; }
-        void SetPosition(const OxaVec3& vecPosition) { m_vecPosition = vecPosition; }
-        int GetStyle() const { return m_nStyle; }
-        void SetStyle(int nStyle) { m_nStyle = nStyle < 0 ? 0 : (nStyle > 2 ? 2 : nStyle); }
+        void SetStyle(int nStyle) { CopyStyle(nStyle); }
         void SetStartFrames(const OxaMatrix3& matStart, const OxaMatrix3& matOrientation,
                             const OxaMatrix3& matOrientationInverse)
         {
-            m_matStart = matStart;
-            m_matOrientation = matOrientation;
-            m_matOrientationInverse = matOrientationInverse;
+            m_matSpineFrame = matStart;
+            m_matFrame = matOrientation;
+            m_matFrameInv = matOrientationInverse;
         }
-        const OxaMatrix3& GetStartFrame() const { return m_matStart; }
-        const OxaMatrix3& GetOrientation() const { return m_matOrientation; }
-        const OxaMatrix3& GetOrientationInverse() const { return m_matOrientationInverse; }
-        const OxaVec3& GetOffset() const { return m_vecOffset; }
-        void SetOffset(const OxaVec3& vecOffset) { m_vecOffset = vecOffset; }
+        void SetOffset(const OxaVec3& vecOffset) { m_vecDrawOffset = vecOffset; }
         bool IsActive() const { return m_bActive; }
         void SetActive(bool bActive) { m_bActive = bActive; }
-        // The points just before and after along the list: an anchor's are its two handles, a handle's only its
-        // own anchor (on the side of that anchor).
-        CControlPoint* GetPrevPoint() const { return m_pPrevPoint; }
-        CControlPoint* GetNextPoint() const { return m_pNextPoint; }
+        // The points just before and after along the list: a main point's are its two handles, a handle's only
+        // its own main point (on the side of that main point).
+        CControlPoint* GetPrevPoint() const { return m_pBefore; }
+        CControlPoint* GetNextPoint() const { return m_pAfter; }
         void SetPointNeighbours(CControlPoint* pPrev, CControlPoint* pNext)
         {
-            m_pPrevPoint = pPrev;
-            m_pNextPoint = pNext;
+            m_pBefore = pPrev;
+            m_pAfter = pNext;
         }
 
         // Set when the tree model lists the point and has handed it to the active view.
@@ -199,14 +192,5 @@ class CControlPoint : public OxaDisplayObject, public CGrovanithBaseObject
         int m_eRole = eRoleAnchor;
         CControlPoint* m_pPrevMain = nullptr;
         CControlPoint* m_pNextMain = nullptr;
-        CControlPoint* m_pPrevPoint = nullptr;
-        CControlPoint* m_pNextPoint = nullptr;
-        int m_nIndex = 0;
-        int m_nStyle = 0;
-        OxaVec3 m_vecPosition;
-        OxaVec3 m_vecOffset;
-        OxaMatrix3 m_matStart;
-        OxaMatrix3 m_matOrientation;
-        OxaMatrix3 m_matOrientationInverse;
         bool m_bActive = false;
 };

@@ -15,6 +15,7 @@
 #include "nodes/core/ViewUnprojection.h"
 #include "oxacommon/Oxa3dCamera.h"
 #include "oxacommon/OxaDisplaySystem.h"
+#include "oxacommon/OxaMathConstants.h"
 #include "oxacommon/OxaSysApp.h"
 #include "render/ShaderProgram.h"
 #include "tables/CoreTables.h"
@@ -29,7 +30,6 @@ namespace
 constexpr float c_fIconHalfPixels = 20.0f;
 constexpr float c_fPreviewMargin = 50.0f;
 constexpr float c_fPreviewBorder = 5.0f;
-constexpr float c_fPi = 3.14159265f;
 // Float of the shared constant block the preview programs read: 1 while the blend pass draws.
 constexpr int c_nPreviewFlagFloat = 476;
 

@@ -451,7 +451,7 @@ void CSubDivNode::BuildControlPoints()
         CControlPoint* pPoint = bReuse ? sWork.m_vecControlPoints[i] : new CControlPoint();
         pPoint->SetIndex(static_cast<int>(i));
         pPoint->SetName(FormatString("cp.%d", static_cast<int>(i)));
-        pPoint->SetPosition(vecWorld);
+        pPoint->SetPosition(vecWorld, vecWorld, vecWorld);
         pPoint->SetStyle(sRecord.ControlPointStyles[i]);
         pPoint->SetStartFrames(sRecord.m_matStart, sWork.m_matStartFrame, matInverse);
         pPoint->SetOwner(0, this);
