@@ -659,6 +659,19 @@ int main(int argc, char** argv)
              p.drawLine(QPointF(0.0, -0.3), QPointF(0.0, -0.1));
              p.drawLine(QPointF(0.0, 0.1), QPointF(0.0, 0.3));
          })},
+        // The Stitch generator: a branch leaving its parent's side, the seam between them crossed by stitches.
+        {"generator_stitch_node.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             p.drawLine(QPointF(-0.55, -0.95), QPointF(-0.55, 0.95));
+             p.drawLine(QPointF(-0.55, 0.05), QPointF(0.85, -0.75));
+             p.drawLine(QPointF(-0.55, 0.6), QPointF(0.85, -0.2));
+             p.setPen(Pen(white, 0.08));
+             for (int i = 0; i < 3; ++i)
+             {
+                 const double y = 0.55 - 0.22 * i;
+                 p.drawLine(QPointF(-0.8, y), QPointF(-0.3, y - 0.22));
+             }
+         })},
         {"generator_stitch_node_good.tga", StitchIcon(true, false)},
         {"generator_stitch_node_bad.tga", StitchIcon(false, false)},
         {"generator_stitch_node_good_node.tga", StitchIcon(true, true)},
