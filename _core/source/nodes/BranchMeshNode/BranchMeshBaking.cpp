@@ -161,11 +161,7 @@ std::string CBranchMeshNode::BakeStitchMaps()
 
 void CBranchMeshNode::ResetLightmapScalars()
 {
-    if (IsPropertyModified(eBranchMeshRecordLightmapWeight))
-    {
-        g_pSysApp->SaveUndoState(this, "reset lightmap scalars", false);
-        ClearPropertyEdit(eBranchMeshRecordLightmapWeight);
-    }
+    ClearLightmapWeightEdits({eBranchMeshRecordLightmapWeight});
     CNode::ResetLightmapScalars();
 }
 

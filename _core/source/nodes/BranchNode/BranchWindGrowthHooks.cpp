@@ -288,12 +288,7 @@ bool CBranchNode::GetGrowthPoint(float x, OxaVec3& vecPos, OxaMatrix3& matFrame,
 
 void CBranchNode::ResetLightmapScalars()
 {
-    if (IsPropertyModified(eBranchRecordLightmapWeight))
-    {
-        if (g_pSysApp != nullptr)
-            g_pSysApp->SaveUndoState(this, "reset lightmap scalars", false);
-        ClearPropertyEdit(eBranchRecordLightmapWeight);
-    }
+    ClearLightmapWeightEdits({eBranchRecordLightmapWeight});
     // The node core asks the children.
     CNode::ResetLightmapScalars();
 }

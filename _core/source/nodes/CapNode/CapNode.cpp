@@ -280,17 +280,7 @@ int CCapNode::GetGeometryType() const
 
 void CCapNode::ResetLightmapScalars()
 {
-    const std::vector<SPropertyRecord>& vecRecords = GetPropertyRecords();
-    if (m_pPropertyValues != nullptr && vecRecords.size() == static_cast<size_t>(eCapRecordCount))
-    {
-        const bool bChanged = IsPropertyModified(eCapRecordLightmapBranchWeight) ||
-                              IsPropertyModified(eCapRecordLightmapCapWeight);
-        if (bChanged && g_pSysApp != nullptr)
-            g_pSysApp->SaveUndoState(this, "reset lightmap scalars", false);
-        for (int nRecord : {eCapRecordLightmapBranchWeight, eCapRecordLightmapCapWeight})
-            ClearNodePropertyEdit(m_pPropertyValues[nRecord], vecRecords[static_cast<size_t>(nRecord)],
-                                  GetRecordEditProperty(nRecord));
-    }
+    ClearLightmapWeightEdits({eCapRecordLightmapBranchWeight, eCapRecordLightmapCapWeight});
     // The node core runs the children's.
     CNode::ResetLightmapScalars();
 }

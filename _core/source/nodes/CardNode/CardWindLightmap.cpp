@@ -81,14 +81,7 @@ void CCardNode::SetupWindDefaults(const std::vector<OxaProperty*>& vecProperties
 
 void CCardNode::ResetLightmapScalars()
 {
-    const std::vector<SPropertyRecord>& vecRecords = GetPropertyRecords();
-    if (vecRecords.size() == static_cast<size_t>(eCardRecordCount))
-    {
-        if (IsPropertyModified(eCardRecordLightmapWeight) && g_pSysApp != nullptr)
-            g_pSysApp->SaveUndoState(this, "reset lightmap scalars", false);
-        ClearNodePropertyEdit(m_pPropertyValues[eCardRecordLightmapWeight], vecRecords[eCardRecordLightmapWeight],
-                              GetRecordEditProperty(eCardRecordLightmapWeight));
-    }
+    ClearLightmapWeightEdits({eCardRecordLightmapWeight});
     CNode::ResetLightmapScalars();
 }
 

@@ -263,14 +263,7 @@ void CFinNode::ApplyWindType(int /*nWindType*/)
 
 void CFinNode::ResetLightmapScalars()
 {
-    const std::vector<SPropertyRecord>& vecRecords = GetPropertyRecords();
-    if (m_pPropertyValues != nullptr && vecRecords.size() == static_cast<size_t>(eFinRecordCount))
-    {
-        if (IsPropertyModified(eFinRecordLightmapWeight) && g_pSysApp != nullptr)
-            g_pSysApp->SaveUndoState(this, "reset lightmap scalars", false);
-        ClearNodePropertyEdit(m_pPropertyValues[eFinRecordLightmapWeight], vecRecords[eFinRecordLightmapWeight],
-                              GetRecordEditProperty(eFinRecordLightmapWeight));
-    }
+    ClearLightmapWeightEdits({eFinRecordLightmapWeight});
     // The node core runs the children's.
     CNode::ResetLightmapScalars();
 }
@@ -282,8 +275,7 @@ void CFinNode::ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecP
         return;
     const float fOne = 1.0f;
     WritePresetValues(pWeight, &fOne, nullptr);
-    pWeight->EnsureParentSpline();
-    SetPresetCurve(pWeight->m_vecParentSplines[0], c_lstPresetCurveFlatOne);
+    ResetPresetParentCurveFlatOne(*pWeight);
 }
 
 void CFinNode::SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool bInPlace, int /*nLevel*/)

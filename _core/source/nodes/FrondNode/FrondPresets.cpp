@@ -151,14 +151,7 @@ void CFrondNode::SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProp
 
 void CFrondNode::ResetLightmapScalars()
 {
-    const std::vector<SPropertyRecord>& vecRecords = GetPropertyRecords();
-    if (m_pPropertyValues != nullptr && vecRecords.size() > static_cast<size_t>(eFrondRecordLightmapWeight))
-    {
-        if (IsPropertyModified(eFrondRecordLightmapWeight) && g_pSysApp != nullptr)
-            g_pSysApp->SaveUndoState(this, "reset lightmap scalars", false);
-        ClearNodePropertyEdit(m_pPropertyValues[eFrondRecordLightmapWeight], vecRecords[eFrondRecordLightmapWeight],
-                              GetRecordEditProperty(eFrondRecordLightmapWeight));
-    }
+    ClearLightmapWeightEdits({eFrondRecordLightmapWeight});
     // The node core runs the children's.
     CNode::ResetLightmapScalars();
 }
@@ -170,8 +163,7 @@ void CFrondNode::ResetLightmapWeightProperty(const std::vector<OxaProperty*>& ve
         return;
     const float fOne = 1.0f;
     WritePresetValues(pWeight, &fOne, nullptr);
-    pWeight->EnsureParentSpline();
-    SetPresetCurve(pWeight->m_vecParentSplines[0], c_lstPresetCurveFlatOne);
+    ResetPresetParentCurveFlatOne(*pWeight);
 }
 
 void CFrondNode::ApplyWindType(int /*nWindType*/)

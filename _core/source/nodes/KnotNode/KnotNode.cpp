@@ -305,20 +305,8 @@ int CKnotNode::GetModelWindType() const
 
 void CKnotNode::ResetLightmapScalars()
 {
-    static constexpr int c_anWeights[] = {eKnotRecordLightmapOuterWeight, eKnotRecordLightmapInnerWeight,
-                                          eKnotRecordLightmapCoreWeight};
-    const std::vector<SPropertyRecord>& vecRecords = GetPropertyRecords();
-    if (m_pPropertyValues != nullptr && vecRecords.size() == static_cast<size_t>(eKnotRecordCount))
-    {
-        bool bChanged = false;
-        for (int nRecord : c_anWeights)
-            bChanged = bChanged || IsPropertyModified(nRecord);
-        if (bChanged && g_pSysApp != nullptr)
-            g_pSysApp->SaveUndoState(this, "reset lightmap scalars", false);
-        for (int nRecord : c_anWeights)
-            ClearNodePropertyEdit(m_pPropertyValues[nRecord], vecRecords[static_cast<size_t>(nRecord)],
-                                  GetRecordEditProperty(nRecord));
-    }
+    ClearLightmapWeightEdits({eKnotRecordLightmapOuterWeight, eKnotRecordLightmapInnerWeight,
+                              eKnotRecordLightmapCoreWeight});
     // The node core runs the children's.
     CNode::ResetLightmapScalars();
 }

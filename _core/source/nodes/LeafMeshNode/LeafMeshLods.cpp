@@ -207,8 +207,7 @@ void CLeafMeshNode::ApplyWindType(int nWindType)
     {
         const float fOne = 1.0f, fZero = 0.0f;
         WritePresetValues(pWeight, &fOne, &fZero);
-        pWeight->EnsureParentSpline();
-        SetPresetCurve(pWeight->m_vecParentSplines[0], c_lstPresetCurveFlatOne);
+        ResetPresetParentCurveFlatOne(*pWeight);
         SetPresetCurve(PresetProfile(*pWeight), {{0, 0, 1, 0, 0.5f}, {1, 1, 0.25f, 1, 0.75f}});
         pWeight->NotifyValuesChanged();
     }
@@ -250,14 +249,7 @@ void CLeafMeshNode::SetupWindDefaults(const std::vector<OxaProperty*>& vecProper
 
 void CLeafMeshNode::ResetLightmapScalars()
 {
-    const std::vector<SPropertyRecord>& vecRecords = GetPropertyRecords();
-    if (vecRecords.size() == static_cast<size_t>(eRecordCount))
-    {
-        if (IsPropertyModified(eRecordLightmapWeight))
-            g_pSysApp->SaveUndoState(this, "reset lightmap scalars", false);
-        ClearNodePropertyEdit(m_pPropertyValues[eRecordLightmapWeight], vecRecords[eRecordLightmapWeight],
-                              GetRecordEditProperty(eRecordLightmapWeight));
-    }
+    ClearLightmapWeightEdits({eRecordLightmapWeight});
     CNode::ResetLightmapScalars();
 }
 
@@ -268,6 +260,5 @@ void CLeafMeshNode::ResetLightmapWeightProperty(const std::vector<OxaProperty*>&
         return;
     const float fZero = 0.0f;
     WritePresetValues(pWeight, &fZero, nullptr);
-    pWeight->EnsureParentSpline();
-    SetPresetCurve(pWeight->m_vecParentSplines[0], c_lstPresetCurveFlatOne);
+    ResetPresetParentCurveFlatOne(*pWeight);
 }

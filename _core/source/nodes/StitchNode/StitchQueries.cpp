@@ -89,14 +89,7 @@ void CStitchNode::GetTexCoordSettings(STexCoordSettings& sSettings) const
 
 void CStitchNode::ResetLightmapScalars()
 {
-    const std::vector<SPropertyRecord>& vecRecords = GetPropertyRecords();
-    if (m_pPropertyValues != nullptr && vecRecords.size() == static_cast<size_t>(eRecordCount))
-    {
-        if (IsPropertyModified(c_nLightmapWeightRecord) && g_pSysApp != nullptr)
-            g_pSysApp->SaveUndoState(this, "reset lightmap scalars", false);
-        ClearNodePropertyEdit(m_pPropertyValues[c_nLightmapWeightRecord], vecRecords[c_nLightmapWeightRecord],
-                              GetRecordEditProperty(c_nLightmapWeightRecord));
-    }
+    ClearLightmapWeightEdits({c_nLightmapWeightRecord});
     CNode::ResetLightmapScalars();
 }
 
@@ -107,8 +100,7 @@ void CStitchNode::ResetLightmapWeightProperty(const std::vector<OxaProperty*>& v
         return;
     const float fOne = 1.0f;
     WritePresetValues(pWeight, &fOne, nullptr);
-    pWeight->EnsureParentSpline();
-    SetPresetCurve(pWeight->m_vecParentSplines[0], c_lstPresetCurveFlatOne);
+    ResetPresetParentCurveFlatOne(*pWeight);
     SetPresetCurve(PresetProfile(*pWeight), {{0.0f, 1.0f, 1.0f, -0.5f, 0.0f}, {1.0f, 0.5f, 1.0f, -0.5f, 0.0f}});
 }
 

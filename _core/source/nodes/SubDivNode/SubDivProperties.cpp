@@ -314,14 +314,7 @@ int CSubDivNode::GetResampleControlPointStyle() const
 
 void CSubDivNode::ResetLightmapScalars()
 {
-    const std::vector<SPropertyRecord>& vecRecords = GetPropertyRecords();
-    if (m_pPropertyValues != nullptr && vecRecords.size() == static_cast<size_t>(eSubDivRecordCount))
-    {
-        if (IsPropertyModified(eSubDivRecordLightmapWeight))
-            g_pSysApp->SaveUndoState(this, "reset lightmap scalars", false);
-        ClearNodePropertyEdit(m_pPropertyValues[eSubDivRecordLightmapWeight], vecRecords[eSubDivRecordLightmapWeight],
-                              GetRecordEditProperty(eSubDivRecordLightmapWeight));
-    }
+    ClearLightmapWeightEdits({eSubDivRecordLightmapWeight});
     CNode::ResetLightmapScalars();
 }
 

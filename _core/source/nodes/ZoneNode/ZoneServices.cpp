@@ -349,12 +349,7 @@ int CZoneNode::GetManipulatorMode() const
 
 void CZoneNode::ResetLightmapScalars()
 {
-    if (FindNodeEdit(m_aEdits, m_pPropertyValues[eRecordLightmapWeight].nEditIndex) != nullptr)
-    {
-        g_pSysApp->SaveUndoState(this, "reset lightmap scalars", false);
-        ClearNodePropertyEdit(m_pPropertyValues[eRecordLightmapWeight], GetPropertyRecords()[eRecordLightmapWeight],
-                              GetRecordEditProperty(eRecordLightmapWeight));
-    }
+    ClearLightmapWeightEdits({eRecordLightmapWeight});
     CNode::ResetLightmapScalars();
 }
 

@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <initializer_list>
 #include <vector>
 
 class CForceObject;
@@ -973,6 +974,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         void DeleteNodeEditProperties();
         // Removes the node's edit of record nIndex and resets the record's row.
         void ClearPropertyEdit(int nIndex);
+        // The lightmap-weight half of "reset lightmap scalars": drops the node's edits of the records, with one
+        // undo step "reset lightmap scalars" when any of them was modified; nothing when none was.
+        void ClearLightmapWeightEdits(std::initializer_list<int> lstRecords);
         // Removes every edit that no longer changes anything, keeping the other edits' order and references.
         void ReleaseNeutralEdits();
         // This node's row of record nRecord, or null.

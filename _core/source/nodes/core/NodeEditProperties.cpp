@@ -804,6 +804,19 @@ void CNode::ClearPropertyEdit(int nIndex)
         SetAuxSecondary(sRecord.m_nAuxSlot, 0);
 }
 
+void CNode::ClearLightmapWeightEdits(std::initializer_list<int> lstRecords)
+{
+    bool bModified = false;
+    for (int nRecord : lstRecords)
+        bModified = bModified || IsPropertyModified(nRecord);
+    if (!bModified)
+        return;
+    if (g_pSysApp != nullptr)
+        g_pSysApp->SaveUndoState(this, "reset lightmap scalars", false);
+    for (int nRecord : lstRecords)
+        ClearPropertyEdit(nRecord);
+}
+
 void CNode::SampleEditedCurve(int nEditIndex, unsigned nCount, std::vector<float>& vecOut, const OxaBezierSpline& curve,
                               const std::vector<SNodeEdit>& vecEdits, bool bAlternate)
 {
