@@ -63,7 +63,7 @@ class StitchToolsTest : public ::testing::Test
 };
 } // namespace
 
-TEST_F(StitchToolsTest, CenterThatFindsNoCrossSectionMovesNothing)
+TEST_F(StitchToolsTest, CenterMovesTheStitchOntoTheTrunksAxis)
 {
     ASSERT_NE(Stitch().m_pNodeEditProperties, nullptr);
     // Off the axis by 0.1 along each axis of the trunk's frame.
@@ -74,22 +74,36 @@ TEST_F(StitchToolsTest, CenterThatFindsNoCrossSectionMovesNothing)
     }
     Recompute();
     const OxaVec3 vecBefore = Stitch().GetPosition();
+    const auto offAxis = [](const OxaVec3& v) { return std::hypot(v.x, v.y); };
 
     // Nothing while a document is read.
     m_sysApp.m_bLoading = true;
     Stitch().OnPropertyAction(Button(7));
     EXPECT_TRUE(UndoSteps().empty());
     m_sysApp.m_bLoading = false;
-
-    // The Wrap patch took the trunk's triangles about the stitch point: no ray pair closes across it, so the
-    // centring fails and the tool moves nothing and records no undo step.
-    EXPECT_FALSE(Stitch().CenterStitch());
-    Stitch().OnPropertyAction(Button(7));
-    EXPECT_TRUE(UndoSteps().empty());
-    for (int nEdit : {CNode::ePlacementEditAnchorX, CNode::ePlacementEditAnchorY, CNode::ePlacementEditAnchorZ})
-        EXPECT_FLOAT_EQ(static_cast<float>(Anchor(nEdit)->GetFloat()), 0.1f);
     Recompute();
     EXPECT_EQ(Stitch().GetPosition(), vecBefore);
+
+    // The Wrap patch took the trunk's triangles about the stitch point; the centring casts on the trunk with them
+    // put back, so the stitch lands on the axis and the trunk keeps its hole.
+    const uint32_t nTrunkIndices = m_tree.Trunk()->GetLodGeometry(0, 0)->m_uiNumIndices;
+    Stitch().OnPropertyAction(Button(7));
+    EXPECT_EQ(UndoSteps(), std::vector<std::string>{"Center stitch"});
+    Recompute();
+    // The trunk's axis at the stitch's height: the spine between the two points about it.
+    const std::vector<SFrameVertex>& vecSpine = m_tree.Trunk()->m_vecSpine;
+    const OxaVec3 P = Stitch().GetPosition();
+    size_t n = 1;
+    while (n + 1 < vecSpine.size() && vecSpine[n].m_vecPosition.z < P.z)
+        ++n;
+    const OxaVec3& a = vecSpine[n - 1].m_vecPosition;
+    const OxaVec3& b = vecSpine[n].m_vecPosition;
+    const float t = b.z != a.z ? (P.z - a.z) / (b.z - a.z) : 0.0f;
+    const OxaVec3 vecAxis = a + (b - a) * t;
+    EXPECT_GT(offAxis(vecBefore - vecAxis), 0.05f);
+    EXPECT_LT(offAxis(P - vecAxis), 0.02f * Stitch().m_fMaxRadius) << offAxis(vecBefore - vecAxis);
+    EXPECT_NEAR(Stitch().GetPosition().z, vecBefore.z, 0.2f);
+    EXPECT_EQ(m_tree.Trunk()->GetLodGeometry(0, 0)->m_uiNumIndices, nTrunkIndices);
 }
 
 TEST_F(StitchToolsTest, OrientTurnsTheAxisTowardsTheViewer)

@@ -11,6 +11,7 @@
 #include "nodes/ConversionToolsNode/MaterialFromMaps.h"
 #include "nodes/MeshCentring.h"
 #include "nodes/StitchNode/StitchPlacementRecord.h"
+#include "nodes/StitchNode/StitchSteal.h"
 #include "nodes/core/NodeEditPropertySet.h"
 #include "oxacommon/OxaDisplaySystem.h"
 #include "oxacommon/OxaProperty.h"
@@ -70,9 +71,20 @@ bool CStitchNode::CenterStitch()
     CSkin* pBackup = nullptr;
     CSkin* pSkin = nullptr;
     pSurface->GetStitchSkins(0, pBackup, pSkin);
-    // The whole mesh as it was before the stitches took their triangles out of it (they leave a hole about the
-    // stitch point), else the level-0 skin. A caster of its own: the parent's may be started on other geometry.
-    const CSkin* pMesh = pBackup != nullptr && pBackup->m_uiNumIndices > 0 ? pBackup : pSkin;
+    // The whole mesh as it was before the stitches took their triangles out of it (a mesh trunk keeps it), else
+    // a copy of the level-0 skin with the triangles this stitch took put back: the hole it cut about its point
+    // would leave every ray pair open. A caster of its own: the parent's may be started on other geometry.
+    const CSkin* pMesh = pBackup != nullptr && pBackup->m_uiNumIndices > 0 ? pBackup : nullptr;
+    CSkin whole;
+    if (pMesh == nullptr && pSkin != nullptr)
+    {
+        whole = *pSkin;
+        for (const auto* pTaken : {&m_vecPatchTaken, &m_vecBandParentTaken, &m_vecBakeTaken})
+            for (const SStitchTakenTriangle& sTaken : *pTaken)
+                if (static_cast<uint64_t>(sTaken.m_uiPosition) + 3 <= whole.m_uiNumIndices)
+                    std::copy(sTaken.m_auiCorners, sTaken.m_auiCorners + 3, whole.m_pIndices + sTaken.m_uiPosition);
+        pMesh = &whole;
+    }
     if (pMesh == nullptr || pMesh->m_uiNumIndices == 0)
         return false;
     CRayCast caster;
