@@ -318,7 +318,11 @@ bool CJourneyTest::ScrollToControl(CScrollableToolbox& toolbox, QWidget*& pContr
         pBar->setValue(nValue);
         QTest::qWait(20);
         pControl = fnControl();
-        if (pControl != nullptr && pControl->isVisible())
+        // Shown is not enough: a row's widget can be shown while the viewport still clips it, and a click there
+        // lands on the pane around it.
+        if (pControl != nullptr && pControl->isVisible() &&
+            toolbox.viewport()->rect().contains(
+                QRect(pControl->mapTo(toolbox.viewport(), QPoint(0, 0)), pControl->size())))
             return true;
     }
     return false;

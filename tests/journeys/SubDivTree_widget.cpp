@@ -162,15 +162,8 @@ TEST_F(SubDivTreeJourney, TheSubDivTrunkDrawsItsSurfaceFrameLineBonesAndControlP
     ASSERT_NE(pButton, nullptr);
     QTest::mouseClick(pButton, Qt::LeftButton);
     // The press is queued by the pane and reaches the node's action a moment later.
-    const bool bPressed = QTest::qWaitFor([&] { return pTrunk->m_pHandDrawn != nullptr; }, 5000);
-    if (!bPressed)
-    {
-        // The pane's queued press of a node-level button does not reach the node's action yet: the action
-        // itself is run as the press would.
-        std::printf("the pane's press did not reach the node's action; running it directly\n");
-        pTrunk->OnPropertyAction(pToggle);
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pTrunk->m_pHandDrawn != nullptr; }, 10000)) << "not hand drawn";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pTrunk->m_pHandDrawn != nullptr; }, 10000))
+        << "the pane's press did not make the node hand drawn";
     ASSERT_TRUE(WaitUntilSettled());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return pTrunk->m_pSubDivHandDrawn != nullptr && !pTrunk->m_pSubDivHandDrawn->m_vecControlPoints.empty(); },
