@@ -1,6 +1,6 @@
 // A user opens a model whose mesh trunk carries a Bake stitch with a branch on it with File > Open: the stitch is
-// placed (valid, its spine rings traced down the trunk), the tree window shows no message of the stitch, and the
-// branch on the stitch reaches the view; then, with the stitch generator selected in the generation editor,
+// placed (valid, its spine rings traced down the trunk), the stitch generator's messages name only the bake the
+// stitch still needs ("Stitch needs to be baked in"), and the branch on the stitch reaches the view; then, with the stitch generator selected in the generation editor,
 // "Snap Region:Blend:Relax" goes from 0 to 3 in the property pane and the stitch computes again with relaxed rings.
 #include "BakeStitchTree.h"
 #include "StitchedTrunk.h"
@@ -11,10 +11,12 @@
 #include "nodes/StitchNode/StitchNode.h"
 #include "oxacommon/MessageCollector.h"
 #include "property_pane/PropertyBar.h"
-#include "property_pane/StiNumber.h"
+#include "property_pane/ScrollableToolboxItem.h"
+#include "generation_editor/GenerationEditor.h"
 #include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
 #include "tree_window/3d_display_system/3dDisplaySystem.h"
+#include "widgets/DisplaySystemWidget.h"
 #include "widgets/DoubleSpinBox.h"
 #include "widgets/ErrorDialog.h"
 
@@ -23,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QTest>
 
 #include <cstring>
@@ -91,13 +94,24 @@ TEST_F(BakeStitchJourney, ABakeStitchOnAMeshTrunkCarriesItsBranch)
     ASSERT_NE(pChild, nullptr);
     EXPECT_LT((pChild->m_vecPos - pStitch->m_vecSpine.back().m_vecPosition).Length(), 1e-4f);
 
-    // The window shows no message of the stitch.
+    // The stitch generator's message badge opens the window's messages: the mesh trunk has no render material
+    // yet, so they tell the artist to bake the stitch in, and name no problem of the stitch's placement.
+    const std::optional<QPoint> ptBadge = PointAtGenerator(pStitches, true);
+    ASSERT_TRUE(ptBadge.has_value()) << "no message badge on the stitch generator's box";
+    Click(GenerationEditor()->m_pwGL, *ptBadge);
     auto* pDialog = dynamic_cast<CErrorDialog*>(pWindow->m_pMessagesDialog);
     ASSERT_NE(pDialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([pDialog] { return pDialog->isVisible(); }, 5000));
+    SaveStep("1b-messages", GrabWindow());
     for (const auto& [nId, setReporters] : pDialog->GetMessages())
-        EXPECT_EQ(c_setStitchProblems.count(nId), 0u) << "message " << nId << " on the message bar";
+        EXPECT_EQ(c_setStitchProblems.count(nId), 0u) << "message " << nId << " in the window's messages";
+    QStringList listRows;
+    for (int i = 0; i < pDialog->m_pwList->count(); ++i)
+        listRows << pDialog->m_pwList->item(i)->text();
+    EXPECT_TRUE(listRows.join("\n").contains("Stitch needs to be baked in")) << listRows.join("\n").toStdString();
+    pDialog->hide();
 
-    // The branch reaches the view where it a quarter along its spine: those pixels change
+    // The branch reaches the view a quarter along its spine: those pixels change
     // when the branch's generator is hidden.
     const C3dDisplaySystem& view = pWindow->m_DisplaySystem;
     ASSERT_GE(pChild->m_vecSpine.size(), 2u);

@@ -1,15 +1,21 @@
 // A user opens a model whose trunk carries a Wrap stitch with a branch on it with File > Open: the trunk shows
 // its bark where the stitch's patch closes it around the branch's base, with no hole. Selecting the stitch
-// generator in the generation editor shows the translucent stitch region around the stitch point.
+// generator in the generation editor shows the translucent stitch region and the stitch's state icon around the
+// stitch point; the pane's "Randomize" draws new texture-blend values, and switching "Settings:Style" to "Cut"
+// drops the blend height from the pane.
 #include "JourneyFixture.h"
 #include "StitchedTrunk.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/StitchNode/StitchNode.h"
+#include "oxacommon/OxaProperty.h"
+#include "property_pane/PropertyBar.h"
+#include "property_pane/ScrollableToolboxItem.h"
 #include "shell/mainwindow.h"
 #include "tree_window/3d_display_system/3dDisplaySystem.h"
 #include "tree_window/TreeWindow.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -94,6 +100,67 @@ TEST_F(StitchedTrunkJourney, ThePatchClosesTheTrunkAndTheRegionShowsWhenSelected
     const QRect rectAround(ptStitch->x() - 40, ptStitch->y() - 40, 81, 81);
     EXPECT_GT(CountChangedPixels(opened.copy(rectAround), selected.copy(rectAround), 24), 10)
         << "no region around the stitch point";
+    // The state icon, 40 pixels across over the stitch point: the good picture's green tick.
+    int nTick = 0;
+    for (int y = ptStitch->y() - 20; y <= ptStitch->y() + 20; ++y)
+        for (int x = ptStitch->x() - 20; x <= ptStitch->x() + 20; ++x)
+            if (selected.rect().contains(x, y))
+            {
+                const QColor c = selected.pixelColor(x, y);
+                nTick += c.green() > c.red() + 60 && c.green() > c.blue() + 60 ? 1 : 0;
+            }
+    EXPECT_GT(nTick, 15) << "no state icon at the stitch point";
+
+    // "Randomize" in the pane: the seven texture-blend values take new draws.
+    CPropertyBar* pPane = PropertyPane();
+    ASSERT_NE(pPane, nullptr);
+    const char* aszBlendRows[] = {"Noise scale", "Pinch", "Normal map amount", "Normal map sharpness",
+                                  "Custom map amount", "5", "Sharpness"};
+    const auto blendValues = [&] {
+        std::vector<double> vec;
+        for (const char* szRow : aszBlendRows)
+        {
+            OxaProperty* pRow = pStitches->FindProperty(std::string("Blend Region:Texture Blend:") + szRow);
+            vec.push_back(pRow != nullptr ? pRow->GetFloat() : -1.0);
+        }
+        return vec;
+    };
+    const std::vector<double> vecBefore = blendValues();
+    pPane->ShowProperty("Wrap:Texture Blend:Randomize");
+    const auto rowWidget = [&](const char* szPath) -> QWidget* {
+        const auto it = pPane->m_mapRows.find(szPath);
+        return it != pPane->m_mapRows.end() && it->second != nullptr ? it->second->m_pWidget : nullptr;
+    };
+    QWidget* pControl = nullptr;
+    ASSERT_TRUE(ScrollToControl(*pPane, pControl, [&] { return rowWidget("Wrap:Texture Blend:Randomize"); }))
+        << "the pane shows no Randomize button";
+    QTest::mouseClick(pControl, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blendValues() != vecBefore; }, 5000)) << "Randomize changed nothing";
+    const std::vector<double> vecAfter = blendValues();
+    for (size_t i = 0; i < vecAfter.size(); ++i)
+        EXPECT_NE(vecAfter[i], vecBefore[i]) << aszBlendRows[i];
+    ASSERT_TRUE(WaitUntilSettled());
+    SaveStep("3-randomized", GrabView());
+
+    // "Settings:Style" to "Cut": the pane no longer lists the blend height, and the stitch computes again in the Cut
+    // style, still placed.
+    ASSERT_TRUE(pPane->m_mapRows.count("Settings:Height") > 0);
+    pPane->ShowProperty("Settings:Style");
+    ASSERT_TRUE(ScrollToControl(*pPane, pControl, [&] { return rowWidget("Settings:Style"); }))
+        << "the pane shows no Style field";
+    auto* pStyle = qobject_cast<QComboBox*>(pControl);
+    ASSERT_NE(pStyle, nullptr);
+    const int nCut = pStyle->findText("Cut");
+    ASSERT_GE(nCut, 0);
+    pStyle->setCurrentIndex(nCut);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pPane->m_mapRows.count("Settings:Height") == 0; }, 5000))
+        << "the pane still lists the blend height";
+    ASSERT_TRUE(WaitUntilSettled());
+    auto* pCut = dynamic_cast<CStitchNode*>(pStitches->m_vecNodes.front());
+    ASSERT_NE(pCut, nullptr);
+    EXPECT_EQ(pCut->m_eStyle, CStitchNode::eStyleCut);
+    EXPECT_TRUE(pCut->m_bStitchValid) << "the Cut stitch lost its place";
+    SaveStep("4-cut", GrabView());
 
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }
