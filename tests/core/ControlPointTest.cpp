@@ -535,3 +535,21 @@ TEST_F(MeshControlPoints, DraggingSettlesHalfwayToTheFarWallAndCarriesTheHandles
     point.SetSelected(true);
     EXPECT_FALSE(Point(4).CanDrag());
 }
+
+TEST_F(MeshControlPoints, ASelectedSmoothMainPointCarriesBothHandlesByTheSameAmount)
+{
+    // Selected, the main point's handles are selected too, and a moved handle would re-aim its partner.
+    CControlPoint& point = Point(3);
+    point.SetStyle(CControlPoint::eStyleSmooth);
+    point.PropertiesChanged();
+    point.SetSelected(true);
+    ASSERT_TRUE(Point(2).IsSelected() && Point(4).IsSelected());
+    const OxaVec3 vecBefore = Point(2).GetTranslation();
+    const OxaVec3 vecAfter = Point(4).GetTranslation();
+    point.BeginDragStep();
+    point.SetTranslation(OxaVec3(0.2f, -0.6f, 0.0f));
+    point.Drag(OxaVec3(), OxaVec3(0, 1, 0), false, &m_parent, OxaVec3(0.2f, -20, 0), OxaVec3(0.2f, 20, 0));
+    const OxaVec3 vecDelta = point.GetTranslation() - OxaVec3(0.3f, 0, 0);
+    ExpectNear(Point(2).GetTranslation(), vecBefore + vecDelta);
+    ExpectNear(Point(4).GetTranslation(), vecAfter + vecDelta);
+}

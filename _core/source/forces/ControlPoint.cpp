@@ -358,9 +358,15 @@ void CControlPoint::Drag(const OxaVec3& /*vecPosition*/, const OxaVec3& /*vecLoo
     SetTranslation(N);
     if (m_eRole == eRoleAnchor)
     {
+        // The handles travel with their main point as they are: their style's constraint would move the
+        // partner a second time (a Smooth or Linear point's outgoing handle ended twice as far).
         const OxaVec3 vecDelta = N - m_vecDragOrigin;
         for (CControlPoint* pHandle : {m_pBefore, m_pAfter})
             if (pHandle != nullptr)
+            {
+                pHandle->m_bSetByPartner = true;
                 pHandle->SetTranslation(pHandle->GetTranslation() + vecDelta);
+                pHandle->m_bSetByPartner = false;
+            }
     }
 }

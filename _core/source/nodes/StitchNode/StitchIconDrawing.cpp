@@ -122,7 +122,7 @@ void CStitchNode::DrawIcon(const SViewportCamera& view)
     glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT |
                  GL_TEXTURE_BIT);
     glUseProgram(0);
-    const bool bNodeEditing = g_pSysApp->GetEditMode() > 0;
+    const bool bNodeEditing = g_pSysApp != nullptr && g_pSysApp->GetEditMode() > 0;
     StateIcon(bNodeEditing ? (m_bStitchValid ? eIconNodeGood : eIconNodeBad) : (m_bStitchValid ? eIconGood : eIconBad))
         .Bind();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -158,7 +158,7 @@ void CStitchNode::DrawIcon(const SViewportCamera& view)
 
 void CStitchNode::DrawTexturePreview()
 {
-    if (m_fUvRangeU == 0.0f || m_fUvRangeV == 0.0f || !m_bStitchValid)
+    if (m_fUvRangeU == 0.0f || m_fUvRangeV == 0.0f || !m_bStitchValid || g_pSysApp == nullptr)
         return;
     OxaDisplaySystem* pDisplay = g_pSysApp->GetActiveDisplaySystem();
     if (pDisplay == nullptr)

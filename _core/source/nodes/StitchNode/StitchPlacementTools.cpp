@@ -215,6 +215,8 @@ void CStitchNode::ResetPlacement()
 
 void CStitchNode::RequestViewUpdate(bool bRedrawAll)
 {
+    if (g_pSysApp == nullptr)
+        return;
     if (OxaDisplaySystem* pDisplay = g_pSysApp->GetActiveDisplaySystem())
         pDisplay->RequestRedraw();
     if (bRedrawAll)

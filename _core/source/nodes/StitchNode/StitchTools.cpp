@@ -181,7 +181,7 @@ void CStitchNode::CreateBandMaterial()
 
 void CStitchNode::OnPropertyAction(OxaProperty* pProperty)
 {
-    if (g_pSysApp->IsLoadingDocument() || g_pSysApp->IsRestoringSnapshot())
+    if (g_pSysApp == nullptr || g_pSysApp->IsLoadingDocument() || g_pSysApp->IsRestoringSnapshot())
         return;
     if (m_pNodeEditProperties == nullptr)
     {
