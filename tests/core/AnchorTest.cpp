@@ -72,6 +72,12 @@ TEST_F(AnchorHandle, IsAHandleObjectWithItsRowsAndIdentity)
     EXPECT_FALSE(anchor.IsModelObject());
     EXPECT_TRUE(anchor.IsSceneObject());
     EXPECT_FALSE(anchor.m_guidID.IsNull());
+    // The label: size 1 and style 9 when made, the view's 10 and 3 once graphics are up.
+    EXPECT_EQ(anchor.m_cLabel.GetHeight(), 1.0f);
+    EXPECT_EQ(anchor.m_cLabel.GetAlignment(), 9);
+    anchor.InitGraphics();
+    EXPECT_EQ(anchor.m_cLabel.GetHeight(), 10.0f);
+    EXPECT_EQ(anchor.m_cLabel.GetAlignment(), 3);
     // Without a node nothing reaches anything.
     anchor.SetTranslation(OxaVec3(1, 2, 3));
     anchor.Drag(OxaVec3(1, 1, 1), OxaVec3(0, 1, 0), false, nullptr, OxaVec3(), OxaVec3());

@@ -111,6 +111,14 @@ CAnchor::CAnchor()
     m_pAlignWithLook = AddProperty("Tools:Align with look vector", OxaProperty::eTypeBoolean, false);
     CreateTransformProperties(true, false);
     m_guidID = AnchorGuidFromUuid(g_pSysApp->CreateUuid());
+    m_cLabel.SetHeight(1.0f);
+    m_cLabel.SetAlignment(9);
+}
+
+void CAnchor::InitGraphics()
+{
+    m_cLabel.SetHeight(10.0f);
+    m_cLabel.SetAlignment(3);
 }
 
 SGuid CAnchor::GetClassGuid() const

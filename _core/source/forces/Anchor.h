@@ -11,6 +11,7 @@
 #include "oxacommon/OxaDisplayObject.h"
 #include "oxacommon/OxaGuid.h"
 #include "oxacommon/OxaMatrix.h"
+#include "oxacommon/OxaTextureText.h"
 #include "oxacommon/OxaVector.h"
 
 class CNode;
@@ -24,6 +25,8 @@ class CAnchor : public OxaDisplayObject, public CGrovanithBaseObject
         // box of (-1, -1, -1) to (1, 1, 1) and a fresh identifier. No node yet.
         CAnchor();
 
+        // The label takes its view size once graphics are up.
+        void InitGraphics() override;
         SGuid GetClassGuid() const override;
         std::string GetClassName() const override { return "Anchor"; }
         // The identifier as the child "guidID" in base64; a text too short for 128 bits keeps the identifier.
@@ -58,6 +61,7 @@ class CAnchor : public OxaDisplayObject, public CGrovanithBaseObject
 
         OxaProperty* m_pAlignWithLook = nullptr;
         CTreeModel* m_pModel = nullptr; // the model of the window that made the handle
+        OxaTextureText m_cLabel;        // the handle's label text
         SGuid m_guidID;
         CNode* m_pTarget = nullptr;  // the node whose anchor the handle drives; not owned
         OxaVec3 m_vecPosition;       // the node's position at the last placement
