@@ -330,17 +330,17 @@ TEST(SubDivFile, OnlyLevelZeroSkinsOfTheOlderLayoutAreRead)
 {
     SSubDivOutputTree tree;
     CSubDivNode& node = tree.Computed();
-    // Stored occlusion of 3, 5 and 7 vertices: level 0 (twice, once without "Level"), level 1 and a level-0 entry
-    // whose first child is not "Part".
+    // Stored occlusion of 3, 5 and 7 vertices: level 0 without "Level" first, then level 1 and a level-0 entry
+    // whose first child is not "Part". Each later entry read in error would leave its own count behind.
     const auto skin = [](const char* szName, int nCount) {
         return "<" + std::string(szName) + "><m_uiNumVertices>" + std::to_string(nCount) +
                "</m_uiNumVertices><CompressedAO>" + std::string(((nCount + 2) / 3) * 4, 'A') + "</CompressedAO></" +
                szName + ">";
     };
     const std::string strXml = "<Node><LODs>"
+                               "<LOD><Part>" + skin("BranchSkin", 3) + skin("CapSkin", 3) + "</Part></LOD>"
                                "<LOD Level=\"1\"><Part>" + skin("BranchSkin", 7) + skin("CapSkin", 7) + "</Part></LOD>"
                                "<LOD Level=\"0\"><Other/><Part>" + skin("BranchSkin", 5) + "</Part></LOD>"
-                               "<LOD><Part>" + skin("BranchSkin", 3) + skin("CapSkin", 3) + "</Part></LOD>"
                                "<NotALod/>"
                                "</LODs><AmbientOcclusion><Offset>9</Offset></AmbientOcclusion></Node>";
     std::unique_ptr<OxaMasterXMLInterface> pXml = ParseXmlText(strXml);
