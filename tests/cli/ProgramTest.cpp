@@ -1595,6 +1595,26 @@ TEST_F(ProgramTest, SubDivNodesExportTheirCageSurfacesAndBones)
     ASSERT_TRUE(sReport.bRan) << sReport.strText;
     ASSERT_EQ(nBones, 4u);
     EXPECT_GE(sReport.nBones, static_cast<int>(nBones)) << sReport.strText;
+    // The weights as assimp reads them: every vertex of the surfaces is weighted (the clusters normalise, so a
+    // vertex near a bone without parent keeps its one partial weight), and each SubDiv bone weighs some vertex.
+    std::string strFbxError;
+    const std::vector<SAssimpMesh> vecFbxMeshes = ReadMeshesWithAssimp(strAssimp, Out("subdiv.fbx"), strFbxError);
+    ASSERT_FALSE(vecFbxMeshes.empty()) << strFbxError;
+    std::set<std::string> setWeighingBones;
+    for (const SAssimpMesh& sMesh : vecFbxMeshes)
+    {
+        std::vector<float> vecTotals(sMesh.vecPositions.size(), 0.0f);
+        for (const SAssimpBone& sBone : sMesh.vecBones)
+            for (const auto& [nVertex, fWeight] : sBone.vecWeights)
+                if (nVertex >= 0 && static_cast<size_t>(nVertex) < vecTotals.size() && fWeight > 0.0f)
+                {
+                    vecTotals[static_cast<size_t>(nVertex)] += fWeight;
+                    setWeighingBones.insert(sBone.strName);
+                }
+        for (size_t i = 0; i < vecTotals.size(); ++i)
+            ASSERT_GT(vecTotals[i], 0.0f) << sMesh.strName << " vertex " << i;
+    }
+    EXPECT_GE(setWeighingBones.size(), nBones);
 }
 
 // A lone spine keeps the wind its skin vertices start with, which follows the open tree's wind type. In the

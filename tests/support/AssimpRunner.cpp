@@ -78,6 +78,17 @@ std::vector<SAssimpMesh> ReadAssimpMeshes(const QJsonDocument& document)
             if (aCorners.size() == 3)
                 sMesh.vecTriangles.push_back({aCorners[0].toInt(), aCorners[1].toInt(), aCorners[2].toInt()});
         }
+        for (const QJsonValue& bone : mesh.value("bones").toArray())
+        {
+            SAssimpBone& sBone = sMesh.vecBones.emplace_back();
+            sBone.strName = bone.toObject().value("name").toString().toStdString();
+            for (const QJsonValue& weight : bone.toObject().value("weights").toArray())
+            {
+                const QJsonArray aPair = weight.toArray();
+                if (aPair.size() == 2)
+                    sBone.vecWeights.emplace_back(aPair[0].toInt(), float(aPair[1].toDouble()));
+            }
+        }
     }
     return vecMeshes;
 }

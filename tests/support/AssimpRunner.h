@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SAssimpReport
@@ -20,11 +21,19 @@ struct SAssimpReport
 
 // One mesh as assimp reads it: its name, its positions and its triangles (indices into the positions; faces of
 // other sizes are left out).
+// A bone of a mesh and the mesh's vertices it weighs: (vertex index, weight).
+struct SAssimpBone
+{
+        std::string strName;
+        std::vector<std::pair<int, float>> vecWeights;
+};
+
 struct SAssimpMesh
 {
         std::string strName;
         std::vector<std::array<float, 3>> vecPositions;
         std::vector<std::array<int, 3>> vecTriangles;
+        std::vector<SAssimpBone> vecBones;
 };
 
 QString FindAssimp();
