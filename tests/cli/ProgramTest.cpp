@@ -1544,17 +1544,28 @@ TEST_F(ProgramTest, SubDivNodesExportTheirCageSurfacesAndBones)
     size_t nOnTrunk = 0;
     size_t nSideways = 0;
     float fLowest = FLT_MAX;
+    float fFarthest = 0.0f;
+    float fFarthestHeight = 0.0f;
     for (const OxaVec3& p : vecPositions)
     {
         const float h = Dot(p - vecSpine.front(), vecUp);
         const float fAway = (p - vecSpine.front() - vecUp * h).Length();
         fLowest = std::min(fLowest, h);
+        if (fAway > fFarthest)
+        {
+            fFarthest = fAway;
+            fFarthestHeight = h;
+        }
         nOnTrunk += h >= -1e-3f && h <= fHeight + fTrunkRadius && fAway <= 1.05f * fTrunkRadius ? 1 : 0;
         nSideways += fAway >= fTrunkRadius + 0.6f * fChildLength && std::fabs(h - 0.5f * fHeight) < 0.3f * fHeight ? 1 : 0;
     }
     EXPECT_NEAR(fLowest, 0.0f, 0.05f * fTrunkRadius) << "the trunk starts at the cage";
     EXPECT_GT(nOnTrunk, vecPositions.size() / 2);
     EXPECT_GT(nSideways, 0u) << "the child does not leave the trunk sideways";
+    // At its start angle of a right angle: the child's tip, the farthest point from the trunk, is a child's length
+    // out and at the height where the child leaves, half way up.
+    EXPECT_NEAR(fFarthest, fTrunkRadius + fChildLength, 0.25f * fChildLength);
+    EXPECT_NEAR(fFarthestHeight, 0.5f * fHeight, fTrunkRadius + 0.15f * fChildLength);
 
     // Welded by position, the only open edges are those of the trunk's base ring.
     std::vector<size_t> vecWeld(vecPositions.size());
