@@ -20,6 +20,7 @@
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/StitchNode/StitchPropertyIndex.h"
 #include "oxacommon/OxaProperty.h"
+#include "oxacommon/OxaUuidGuid.h"
 #include "oxacommon/OxaXMLInterface.h"
 #include "oxacommon/SplineProperty.h"
 #include "shell/mainwindow.h"
@@ -45,17 +46,6 @@ namespace
 {
 // The namespace of the samples' name-based identifiers.
 const QUuid c_uuidSamples = QUuid::fromString(QStringLiteral("{6f1c2a4e-83d5-4b7a-9e10-5a2d7c3b9f61}"));
-
-SGuid ToGuid(const QUuid& uuid)
-{
-    SGuid guid;
-    guid.m_uiData1 = uuid.data1;
-    guid.m_uiData2 = uuid.data2;
-    guid.m_uiData3 = uuid.data3;
-    for (int i = 0; i < 8; ++i)
-        guid.m_aucData4[i] = uuid.data4[i];
-    return guid;
-}
 
 // A name-based identifier of an object's kind and name within one file.
 QUuid NamedUuid(const QString& strFile, const QString& strKind, const QString& strName)
@@ -111,7 +101,7 @@ CSamplesMainWindow* g_pHost = nullptr;
 void Identify(OxaSandboxIcon* pObject, const QString& strFile, const QString& strKind, const QString& strName)
 {
     if (pObject != nullptr)
-        pObject->GetGuid() = ToGuid(NamedUuid(strFile, strKind, strName));
+        pObject->GetGuid() = GuidFromUuid(NamedUuid(strFile, strKind, strName));
 }
 
 // Every seed of the generator ("Random Seeds:" integers but the style and the randomise switch) set from its

@@ -8,6 +8,7 @@
 #include "generators/Link.h"
 #include "oxacommon/OxaBase64.h"
 #include "oxacommon/OxaSysApp.h"
+#include "oxacommon/OxaUuidGuid.h"
 #include "oxacommon/OxaXMLInterface.h"
 #include "tables/CoreTables.h"
 
@@ -27,14 +28,7 @@ pugi::xml_node DocumentRootElement(const pugi::xml_node& node)
 
 SGuid NewDocumentGuid()
 {
-    const QUuid uuid = g_pSysApp->CreateUuid();
-    SGuid guid;
-    guid.m_uiData1 = uuid.data1;
-    guid.m_uiData2 = uuid.data2;
-    guid.m_uiData3 = uuid.data3;
-    for (int i = 0; i < 8; ++i)
-        guid.m_aucData4[i] = uuid.data4[i];
-    return guid;
+    return GuidFromUuid(g_pSysApp->CreateUuid());
 }
 
 void RenewDocumentGuids(pugi::xml_node root, const std::vector<std::string>& vecCollections,

@@ -10,6 +10,7 @@
 #include "oxacommon/OxaDisplaySystem.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
+#include "oxacommon/OxaUuidGuid.h"
 #include "oxacommon/OxaXMLInterface.h"
 
 #include <QUuid>
@@ -84,17 +85,6 @@ OxaMatrix3 InverseOfFrame(OxaMatrix3 mat)
     return mat;
 }
 
-SGuid AnchorGuidFromUuid(const QUuid& uuid)
-{
-    SGuid guid;
-    guid.m_uiData1 = uuid.data1;
-    guid.m_uiData2 = uuid.data2;
-    guid.m_uiData3 = uuid.data3;
-    for (int i = 0; i < 8; ++i)
-        guid.m_aucData4[i] = uuid.data4[i];
-    return guid;
-}
-
 void MarkAnchorNodeDirty(CNode& node)
 {
     node.InvalidateGeometry();
@@ -110,7 +100,7 @@ CAnchor::CAnchor()
     SetBoundingBox(OxaBox(OxaVec3(-1.0f, -1.0f, -1.0f), OxaVec3(1.0f, 1.0f, 1.0f)));
     m_pAlignWithLook = AddProperty("Tools:Align with look vector", OxaProperty::eTypeBoolean, false);
     CreateTransformProperties(true, false);
-    m_guidID = AnchorGuidFromUuid(g_pSysApp->CreateUuid());
+    m_guidID = GuidFromUuid(g_pSysApp->CreateUuid());
     m_cLabel.SetHeight(1.0f);
     m_cLabel.SetAlignment(9);
 }

@@ -11,6 +11,7 @@
 #include "model/TreeModel.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
+#include "oxacommon/OxaUuidGuid.h"
 
 #include <QUuid>
 #include <algorithm>
@@ -287,12 +288,7 @@ CGeoCapture* CreateGeoCapture(CTreeModel* pModel)
     pCapture->m_pSelectBuddy = pCapture->AddProperty("Actions:Select buddy", OxaProperty::eTypeBoolean, false);
     pCapture->GetGuid();
     // The dot's own identifier, which its buddy keeps; new, apart from the object's.
-    const QUuid uuid = g_pSysApp->CreateUuid();
-    pCapture->m_guidID.m_uiData1 = uuid.data1;
-    pCapture->m_guidID.m_uiData2 = uuid.data2;
-    pCapture->m_guidID.m_uiData3 = uuid.data3;
-    for (int i = 0; i < 8; ++i)
-        pCapture->m_guidID.m_aucData4[i] = uuid.data4[i];
+    pCapture->m_guidID = GuidFromUuid(g_pSysApp->CreateUuid());
     ReportMessage(&pCapture->m_sMessageCollector, CGeoCapture::c_nMessagePlacementHint, pCapture);
 
     auto& vecCaptures = pModel->m_vecGeoCaptures;

@@ -1,4 +1,5 @@
 #include "oxacommon/OxaSandboxIcon.h"
+#include "oxacommon/OxaUuidGuid.h"
 
 #include "oxacommon/OxaFormat.h"
 #include "oxacommon/OxaSysApp.h"
@@ -29,12 +30,7 @@ SGuid& OxaSandboxIcon::GetGuid()
     {
         if (m_guid.IsNull())
         {
-            QUuid uuid = g_pSysApp->CreateUuid();
-            m_guid.m_uiData1 = uuid.data1;
-            m_guid.m_uiData2 = uuid.data2;
-            m_guid.m_uiData3 = uuid.data3;
-            for (int i = 0; i < 8; ++i)
-                m_guid.m_aucData4[i] = uuid.data4[i];
+            m_guid = GuidFromUuid(g_pSysApp->CreateUuid());
         }
     }
     return m_guid;

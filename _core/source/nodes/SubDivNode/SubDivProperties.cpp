@@ -320,11 +320,5 @@ void CSubDivNode::ResetLightmapScalars()
 
 void CSubDivNode::ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties)
 {
-    CSplineProperty* pWeight = PresetCurveAt(vecProperties, eSubDivRecordLightmapWeight);
-    if (pWeight == nullptr)
-        return;
-    const float fOne = 1.0f;
-    WritePresetValues(pWeight, &fOne, nullptr);
-    ResetPresetParentCurveFlatOne(*pWeight);
-    SetPresetCurve(PresetProfile(*pWeight), {{0, 1, 1, 0, 0}, {1, 0.5f, 1, 0, 0}});
+    ResetLightmapWeightPreset(vecProperties);
 }
