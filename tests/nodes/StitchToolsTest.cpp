@@ -219,3 +219,31 @@ TEST_F(StitchToolsTest, CreateMaterialAssignsTheBandMaterial)
     EXPECT_EQ(sMade.Name, "band");
     EXPECT_EQ(pMaterial->GetInt(), sMade.ID);
 }
+
+TEST_F(StitchToolsTest, TheGeneratorsBandButtonsActOnItsStitch)
+{
+    for (CSkin* pSkin : {&Stitch().m_lod0.m_skinBand, &Stitch().m_skinBlendProjection})
+    {
+        pSkin->SetVertexCount(3);
+        pSkin->SetTriangleIndexCount(3);
+    }
+    CGenerator& generator = *m_tree.m_pStitches;
+    OxaProperty* pGenerate = generator.GetPropertyByIndex(29);
+    OxaProperty* pCreate = generator.GetPropertyByIndex(80);
+    ASSERT_NE(pGenerate, nullptr);
+    ASSERT_NE(pCreate, nullptr);
+    ASSERT_TRUE(generator.IsActionProperty(pGenerate));
+    ASSERT_TRUE(generator.IsActionProperty(pCreate));
+    // "Generate textures..." on the generator renders its one stitch's band.
+    generator.OnPropertyAction(pGenerate);
+    EXPECT_EQ(m_sysApp.m_vecSaves.size(), 1u);
+    // "Create/Apply material..." makes the material from the saved maps and gives it to the generator.
+    CTempFolder folder;
+    m_sysApp.m_strSavedFile = folder.FilePathUtf8("band.png");
+    CAssets& assets = m_tree.m_kit.Model().GetAssets();
+    const size_t nMaterials = assets.m_asMaterials.size();
+    generator.OnPropertyAction(pCreate);
+    EXPECT_EQ(m_sysApp.m_vecSaves.size(), 2u);
+    ASSERT_EQ(assets.m_asMaterials.size(), nMaterials + 1);
+    EXPECT_EQ(generator.GetPropertyByIndex(StitchProperty::eBandMaterial)->GetInt(), assets.m_asMaterials.back().ID);
+}

@@ -184,4 +184,21 @@ void CStitchNode::PerformAction(OxaProperty* pProperty, const std::vector<OxaPro
         RandomizeTextureBlend(vecProperties, TextureBlendSeed(g_pSysApp->GetElapsedSeconds()));
         g_pSysApp->RequestRedrawAll();
     }
+    else if (nRecord == c_nGenerateTexturesRecord || nRecord == c_nCreateMaterialRecord)
+    {
+        // The generator's band buttons act on its selected stitch, else on this, its first: the tools tell the
+        // artist when the generator made several stitches and none of them is selected.
+        CStitchNode* pTarget = this;
+        if (m_pGenerator != nullptr)
+            for (CNode* pNode : m_pGenerator->m_vecNodes)
+                if (auto* pStitch = dynamic_cast<CStitchNode*>(pNode); pStitch != nullptr && pStitch->IsSelected())
+                {
+                    pTarget = pStitch;
+                    break;
+                }
+        if (nRecord == c_nGenerateTexturesRecord)
+            pTarget->GenerateBandTextures();
+        else
+            pTarget->CreateBandMaterial();
+    }
 }
