@@ -1,19 +1,22 @@
 // A user opens a model whose trunk carries a Wrap stitch with a branch on it with File > Open: the trunk shows
 // its bark where the stitch's patch closes it around the branch's base, with no hole. Selecting the stitch
-// generator in the generation editor shows the translucent stitch region and the stitch's state icon around the
-// stitch point; the pane's "Randomize" draws new texture-blend values, and switching "Settings:Style" to "Cut"
+// generator in the generation editor shows the translucent stitch region around the stitch point (zoomed in with
+// the wheel; a click on the editor's empty space takes it away again), the state icon shows before and after; the pane's "Randomize" draws new texture-blend values, and switching "Settings:Style" to "Cut"
 // drops the blend height from the pane.
 #include "JourneyFixture.h"
 #include "StitchedTrunk.h"
+#include "generation_editor/GenerationEditor.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/StitchNode/StitchNode.h"
 #include "oxacommon/OxaProperty.h"
+#include "oxacommon/OxaSysApp.h"
 #include "property_pane/PropertyBar.h"
 #include "property_pane/ScrollableToolboxItem.h"
 #include "shell/mainwindow.h"
 #include "tree_window/3d_display_system/3dDisplaySystem.h"
 #include "tree_window/TreeWindow.h"
+#include "widgets/DisplaySystemWidget.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -97,19 +100,39 @@ TEST_F(StitchedTrunkJourney, ThePatchClosesTheTrunkAndTheRegionShowsWhenSelected
     SaveStep("2-stitch-selected", selected);
     const std::optional<QPoint> ptStitch = ProjectToView(view, selected, pStitch->m_vStitchPoint);
     ASSERT_TRUE(ptStitch);
-    const QRect rectAround(ptStitch->x() - 40, ptStitch->y() - 40, 81, 81);
-    EXPECT_GT(CountChangedPixels(opened.copy(rectAround), selected.copy(rectAround), 24), 10)
+    // The state icon, 40 pixels across over the stitch point, selected or not: the good picture's green tick.
+    const auto tickPixels = [&](const QImage& image) {
+        int nTick = 0;
+        for (int y = ptStitch->y() - 20; y <= ptStitch->y() + 20; ++y)
+            for (int x = ptStitch->x() - 20; x <= ptStitch->x() + 20; ++x)
+                if (image.rect().contains(x, y))
+                {
+                    const QColor c = image.pixelColor(x, y);
+                    nTick += c.green() > c.red() + 60 && c.green() > c.blue() + 60 ? 1 : 0;
+                }
+        return nTick;
+    };
+    EXPECT_GT(tickPixels(selected), 15) << "no state icon at the selected stitch";
+    EXPECT_GT(tickPixels(opened), 15) << "no state icon at the stitch before it is selected";
+
+    // Zoomed in with the wheel: the stitch's translucent region stands around the stitch point while the
+    // generator is selected, and goes when a click on the editor's empty space drops the selection.
+    Wheel(View(), *ptStitch, -12);
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage zoomed = GrabView();
+    SaveStep("2b-zoomed-selected", zoomed);
+    Click(GenerationEditor()->m_pwGL, QPoint(4, 4));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pStitches->IsSelected(); }, 5000)) << "the click kept the selection";
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage deselected = GrabView();
+    SaveStep("2c-zoomed-deselected", deselected);
+    const std::optional<QPoint> ptZoomed = ProjectToView(view, zoomed, pStitch->m_vStitchPoint);
+    ASSERT_TRUE(ptZoomed);
+    const QRect rectAround(ptZoomed->x() - 150, ptZoomed->y() - 150, 301, 301);
+    EXPECT_GT(CountChangedPixels(zoomed.copy(rectAround), deselected.copy(rectAround), 24), 200)
         << "no region around the stitch point";
-    // The state icon, 40 pixels across over the stitch point: the good picture's green tick.
-    int nTick = 0;
-    for (int y = ptStitch->y() - 20; y <= ptStitch->y() + 20; ++y)
-        for (int x = ptStitch->x() - 20; x <= ptStitch->x() + 20; ++x)
-            if (selected.rect().contains(x, y))
-            {
-                const QColor c = selected.pixelColor(x, y);
-                nTick += c.green() > c.red() + 60 && c.green() > c.blue() + 60 ? 1 : 0;
-            }
-    EXPECT_GT(nTick, 15) << "no state icon at the stitch point";
+    ASSERT_TRUE(SelectGeneratorInEditor(pStitches));
+    ASSERT_TRUE(WaitUntilSettled());
 
     // "Randomize" in the pane: the seven texture-blend values take new draws.
     CPropertyBar* pPane = PropertyPane();

@@ -1,7 +1,7 @@
 // The stitch's overlay in the view: the Bake blend preview while the parent mesh still wants the bake, the stitch
 // region with its fading wall when the stitch is valid and selected, the diagnostic rays of its outline
-// otherwise, the problem segments, the band's pending-preview notice, and its children's overlays. Every step
-// puts back the GL state it changes.
+// otherwise, the problem segments, the stitch's state icon, the band's pending-preview notice, and its children's
+// overlays. Every step puts back the GL state it changes.
 #include <GL/glew.h>
 
 #include "nodes/StitchNode/StitchNode.h"
@@ -305,9 +305,11 @@ void CStitchNode::DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState
             DrawRegion();
         else
             DrawDiagnosticRays();
-        if (pView != nullptr)
-            DrawIcon(*pView);
     }
+    // The state icon shows for every stitch the view draws, over the region or the rays when they show; DrawIcon
+    // itself leaves it out while the model keeps icons to the selected stitches.
+    if (pView != nullptr && !pView->m_bSuppressIcons)
+        DrawIcon(*pView);
     // 8. The band texture's preview while the band has no material of its own; unselected, the view only hears
     // that one is waiting.
     if (m_eStyle == eStyleBand && m_nBandMaterialId < 1 && GetOption(c_nBandShowRecord) <= 2)
