@@ -1,8 +1,9 @@
 // A user opens a model whose trunk carries a Wrap stitch with a branch on it with File > Open: the trunk shows
-// its bark where the stitch's patch closes it around the branch's base, with no hole. Selecting the stitch
-// generator in the generation editor shows the translucent stitch region around the stitch point (zoomed in with
-// the wheel; a click on the editor's empty space takes it away again), the state icon shows before and after; the pane's "Randomize" draws new texture-blend values, and switching "Settings:Style" to "Cut"
-// drops the blend height from the pane.
+// its bark where the stitch's patch closes it around the branch's base, with no hole, and the stitch's state
+// icon stands at the stitch point. Selecting the stitch generator in the generation editor and zooming in with
+// the wheel shows the translucent stitch region around the stitch point; a click on the editor's empty space
+// takes it away again. The pane's "Randomize" draws new texture-blend values, and switching "Settings:Style" to
+// "Cut" drops the blend height from the pane.
 #include "JourneyFixture.h"
 #include "StitchedTrunk.h"
 #include "generation_editor/GenerationEditor.h"
