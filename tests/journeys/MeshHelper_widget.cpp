@@ -1,6 +1,7 @@
 // A user adds a mesh helper to a tree from the generation dock's "Mesh helpers" menu: its two dots appear in the
 // view, the start dot selected (yellow) with its four buttons in the pane; "Select buddy" moves the selection to
-// the end dot, and "Set point sequence..." asks for picks in the view's banner.
+// the end dot, and "Set point sequence..." asks for picks in the view's banner. Edit > Undo takes the pair away
+// in one step and Edit > Redo brings it back.
 #include <GL/glew.h>
 
 #include "JourneyFixture.h"
@@ -153,5 +154,26 @@ TEST_F(MeshHelperJourney, AddedFromTheDockSelectedThroughItsButtonsAndAskingForP
     const QRect rectBanner(0, 0, banner.width(), banner.height() / 8);
     EXPECT_GT(CountChangedPixels(buddy.copy(rectBanner), banner.copy(rectBanner), 24), 100)
         << "no banner at the top of the view";
+
+    // Edit > Undo takes the pair away in one step; Edit > Redo brings both dots back, buddies again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Main().actionUndo->isEnabled(); }, 5000));
+    EXPECT_TRUE(Main().actionUndo->text().contains(QStringLiteral("mesh helper creation")))
+        << Main().actionUndo->text().toStdString();
+    Main().actionUndo->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.m_vecGeoCaptures.empty(); }, 5000))
+        << model.m_vecGeoCaptures.size() << " helpers after the undo";
+    ASSERT_TRUE(WaitUntilSettled());
+    SaveStep("7-undone", GrabView());
+    ASSERT_TRUE(Main().actionRedo->isEnabled());
+    Main().actionRedo->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.m_vecGeoCaptures.size() == 2; }, 5000));
+    const bool bStartFirst = model.m_vecGeoCaptures[0]->m_eType == 0;
+    CGeoCapture* pRedoneStart = model.m_vecGeoCaptures[bStartFirst ? 0 : 1];
+    CGeoCapture* pRedoneEnd = model.m_vecGeoCaptures[bStartFirst ? 1 : 0];
+    EXPECT_EQ(pRedoneStart->GetName(), "Mesh helper");
+    EXPECT_EQ(pRedoneStart->m_pBuddy, pRedoneEnd);
+    EXPECT_EQ(pRedoneEnd->m_pBuddy, pRedoneStart);
+    ASSERT_TRUE(WaitUntilSettled());
+    SaveStep("8-redone", GrabView());
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }

@@ -89,6 +89,9 @@ void CTreeWindow::SlotAddGeoCapture()
     pStart->m_guidBuddyID = pEnd->m_guidID;
     pEnd->m_pBuddy = pStart;
     pEnd->m_guidBuddyID = pStart->m_guidID;
+    // One undo step takes both dots away again, and redo brings the pair back.
+    g_pSysApp->SaveUndoState(pStart, "mesh helper creation", true);
+    g_pSysApp->SaveUndoState(pEnd, "mesh helper creation", true);
     pEnd->SetSelected(false);
     pStart->SetSelected(true);
     g_pSysApp->ActivateTreeWindow(nullptr);
