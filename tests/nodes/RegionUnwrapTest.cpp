@@ -9,17 +9,24 @@
 #include "SampleTreeKit.h"
 #include "ScopedThreadCount.h"
 #include "StitchTestNode.h"
+#include "TempFolder.h"
 #include "TestDisplaySystem.h"
+#include "TestPictures.h"
 #include "forces/RayCast.h"
 #include "forces/TopoHelper.h"
+#include "document/TreeDocument.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchMeshNode/BranchMeshNode.h"
+#include "nodes/BranchNode/BranchNode.h"
+#include "nodes/ConversionToolsNode/ConversionToolsNodeTemplate.h"
 #include "nodes/ConversionToolsNode/ConversionToolsNode.h"
 #include "nodes/RegionSpine.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "tables/MessageTable.h"
+
+#include <QColor>
 
 #include <cfloat>
 #include <cmath>
@@ -823,11 +830,21 @@ constexpr float c_fTubeLengthHere = 12.0f;
 class CConverterHost : public CLeafMeshSysApp
 {
     public:
+        // The checkout's application folder, with the conversions' internal templates.
+        std::string GetApplicationDir() override { return std::string(GROVANITH_TEST_DATA_DIR) + "/.."; }
+        // The save dialog answers a file in a temporary folder and the maps the conversions read lie beside it.
+        std::string SaveNodeTexturesAs(CNode*, const std::string&, int, int) override
+        {
+            for (const char* szSuffix : {"", "_VertexDisplacement", "_Height"})
+                m_folder.WriteFile(QString("bark") + szSuffix + ".png", PngBytes(4, 4, QColor(90, 90, 90)));
+            return m_folder.FilePathUtf8("bark.png");
+        }
         bool IsStateFlagSet() override { return m_bStateFlag; }
         // The tree is the shown one: its converters' handles go into the active view.
         CTreeModel* GetActiveTreeModel(bool) override { return m_pShownModel; }
         bool m_bStateFlag = false;
         CTreeModel* m_pShownModel = nullptr;
+        CTempFolder m_folder;
 };
 
 struct SConverterTree
@@ -839,6 +856,7 @@ struct SConverterTree
             m_pConverters = m_kit.AddChildGenerator("Conversion-Tools", m_kit.Trunk(), 2, 1);
             m_sysApp.m_pShownModel = &m_kit.Model();
         }
+        ~SConverterTree() { m_sysApp.SetActiveDisplaySystem(nullptr); }
         CBranchMeshNode* Mesh() const { return CSampleTreeKit::OnlyNode<CBranchMeshNode>(m_kit.Trunk()); }
         CConversionToolsNode* Converter() const
         {
@@ -881,7 +899,9 @@ struct SConverterTree
 
         CConverterHost m_sysApp;
         CSysAppScope m_scope{m_sysApp};
-        CSampleTreeKit m_kit{MeshOnMeshRecipe()};
+        // The conversions read their templates through the document of the active view.
+        CTreeDocument m_document;
+        CSampleTreeKit m_kit{MeshOnMeshRecipe(), m_document.GetModel()};
         CGenerator* m_pConverters = nullptr;
         OxaVec3 m_vecAxisStart;
         OxaVec3 m_vecAxisEnd;
@@ -961,4 +981,40 @@ TEST(RegionCaptureModel, TheStateFlagModeMakesNoHandles)
     EXPECT_EQ(tree.Converter()->m_pTopHelper, nullptr);
     EXPECT_FALSE(tree.Converter()->m_vRegionSpine.empty()) << "the capture runs without a view";
     tree.m_sysApp.m_bStateFlag = false;
+}
+
+TEST(RegionCaptureModel, ConvertToTrunkGrowsTheRegionAsATrunkUpFromTheRoot)
+{
+    SConverterTree tree;
+    ASSERT_NO_FATAL_FAILURE(tree.ComputeWithDotsOnTheAxis());
+    CConversionToolsNode& node = *tree.Converter();
+    ASSERT_FALSE(node.m_bRegionCaptureFailed);
+    ASSERT_GE(node.m_vRegionSpine.size(), 2u);
+    const float L = node.m_vRegionSpine.back().m_fArcLength;
+    const float R = node.m_fRegionMidRadius;
+    CTreeModel& model = tree.m_kit.Model();
+    tree.m_sysApp.SetActiveDisplaySystem(&tree.m_document);
+    const size_t nBefore = model.m_vecGenerators.size();
+    const std::vector<OxaProperty*>& vecRows = tree.m_pConverters->GetDerivedProperties();
+    node.PerformAction(vecRows[static_cast<size_t>(eConversionRecordActionsConvertToTrunk)], vecRows);
+    ASSERT_EQ(model.m_vecGenerators.size(), nBefore + 1) << tree.m_sysApp.GetPrintedText();
+    CGenerator* pTrunks = model.m_vecGenerators.back();
+    tree.m_kit.ComputeSynchronously();
+    const auto* pTrunk = CSampleTreeKit::OnlyNode<CBranchNode>(pTrunks);
+    ASSERT_NE(pTrunk, nullptr);
+    const std::vector<SFrameVertex>& vecSpine = pTrunk->m_vecSpine;
+    ASSERT_GE(vecSpine.size(), 2u);
+    // Up from the root's centre and as long as the region.
+    EXPECT_LT(vecSpine.front().m_vecPosition.Length(), 1e-4f);
+    EXPECT_GT((vecSpine.back().m_vecPosition - vecSpine.front().m_vecPosition).Normalized().z, 0.999f);
+    float fArc = 0.0f;
+    for (size_t i = 1; i < vecSpine.size(); ++i)
+        fArc += (vecSpine[i].m_vecPosition - vecSpine[i - 1].m_vecPosition).Length();
+    EXPECT_NEAR(fArc, L, 1e-4f * std::max(1.0f, L));
+    // The skin's radius is the region's middle radius shaped by the trunk's radius profile (a flare at the base,
+    // a taper to the tip): about R half way up.
+    const std::vector<SFrameVertex>& vecRings = pTrunk->m_sSkin.m_vecRings;
+    ASSERT_FALSE(vecRings.empty());
+    EXPECT_NEAR(vecRings[vecRings.size() / 2].m_fRadius, R, 0.25f * R);
+    EXPECT_GT(vecRings.front().m_fRadius, vecRings.back().m_fRadius);
 }

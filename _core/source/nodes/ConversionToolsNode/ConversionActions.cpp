@@ -216,6 +216,18 @@ void CConversionToolsNode::ConvertToTrunk()
     {
         pTrunk->SetName("Trunk");
         ApplyRegionToBranch(pTrunk, nMaterialId, nDisplacementId, true, m_fRegionMidRadius);
+        // A trunk stands on the root's centre: a start angle of half a turn takes its growth from the root's
+        // ground plane straight up, and a position of 0 on the root keeps it off the root's rim.
+        SetConversionCurveValue(pTrunk, eBranchRecordSpineOrientationStartAngle, 0.5);
+        // As long as the region and as wide as its middle: nothing added from the root's size.
+        SetConversionCurveValue(pTrunk, eBranchRecordSpineLengthPlusPercentOfParent, 0.0);
+        SetConversionCurveValue(pTrunk, eBranchRecordSkinRadiusPlusPercentOfParent, 0.0);
+        for (CSplineProperty* pPosition : {pTrunk->m_pFirst, pTrunk->m_pLast})
+            if (pPosition != nullptr && pPosition->m_fValue != 0.0f)
+            {
+                pPosition->m_fValue = 0.0f;
+                pPosition->NotifyValuesChanged();
+            }
     }
     ShowNewMaterial(nMaterialId);
 }
