@@ -22,6 +22,8 @@
 #include "nodes/ConversionToolsNode/ConversionToolsNodeTemplate.h"
 #include "nodes/ConversionToolsNode/ConversionToolsNode.h"
 #include "nodes/RegionSpine.h"
+#include "nodes/StitchNode/StitchNode.h"
+#include "nodes/StitchNode/StitchPlacementRecord.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "tables/MessageTable.h"
@@ -1017,4 +1019,52 @@ TEST(RegionCaptureModel, ConvertToTrunkGrowsTheRegionAsATrunkUpFromTheRoot)
     ASSERT_FALSE(vecRings.empty());
     EXPECT_NEAR(vecRings[vecRings.size() / 2].m_fRadius, R, 0.25f * R);
     EXPECT_GT(vecRings.front().m_fRadius, vecRings.back().m_fRadius);
+}
+
+TEST(RegionCaptureModel, ConvertInPlacePutsTheStitchAtTheRegionsStart)
+{
+    SConverterTree tree;
+    ASSERT_NO_FATAL_FAILURE(tree.ComputeWithDotsOnTheAxis());
+    CConversionToolsNode& node = *tree.Converter();
+    ASSERT_FALSE(node.m_bRegionCaptureFailed);
+    ASSERT_EQ(node.m_eBlendSource, CConversionToolsNode::eBlendFromBelow);
+    const SRegionSpinePoint sFirst = node.m_vRegionSpine.front();
+    CTreeModel& model = tree.m_kit.Model();
+    tree.m_sysApp.SetActiveDisplaySystem(&tree.m_document);
+    ClearPendingStitchAnchor();
+    const std::vector<OxaProperty*>& vecRows = tree.m_pConverters->GetDerivedProperties();
+    node.PerformAction(vecRows[static_cast<size_t>(eConversionRecordActionsConvertInPlace)], vecRows);
+    CGenerator* pStitches = nullptr;
+    for (CGenerator* pGenerator : model.m_vecGenerators)
+        if (pGenerator->m_pTemplateNode != nullptr && pGenerator->m_pTemplateNode->IsStitchType())
+            pStitches = pGenerator;
+    ASSERT_NE(pStitches, nullptr) << tree.m_sysApp.GetPrintedText();
+    tree.m_kit.ComputeSynchronously();
+    const auto* pStitch = CSampleTreeKit::OnlyNode<CStitchNode>(pStitches);
+    ASSERT_NE(pStitch, nullptr);
+    // The stitch stands where the region started, turned as its frame, and the anchor was spent on it.
+    EXPECT_LT((pStitch->GetPosition() - sFirst.m_vecPosition).Length(), 1e-4f)
+        << pStitch->GetPosition().x << " " << pStitch->GetPosition().y << " " << pStitch->GetPosition().z;
+    for (int nColumn = 0; nColumn < 3; ++nColumn)
+        EXPECT_LT((pStitch->m_matFrame.GetColumn(nColumn) - sFirst.m_matFrame.GetColumn(nColumn)).Length(), 1e-5f)
+            << nColumn;
+    EXPECT_EQ(PendingStitchAnchor().m_ucValid, 0);
+    // Its branch grows on from the stitch.
+    std::vector<CGenerator*> vecChildren;
+    model.GetChildGenerators(pStitches, vecChildren);
+    ASSERT_EQ(vecChildren.size(), 1u);
+    const auto* pBranch = CSampleTreeKit::OnlyNode<CBranchNode>(vecChildren.front());
+    ASSERT_NE(pBranch, nullptr);
+    const std::vector<SFrameVertex>& vecStitchSpine = pStitch->m_vecSpine;
+    ASSERT_GE(vecStitchSpine.size(), 2u);
+    float fNearest = FLT_MAX;
+    float fStep = 0.0f;
+    for (size_t i = 0; i < vecStitchSpine.size(); ++i)
+    {
+        fNearest = std::min(fNearest, (pBranch->m_vecPos - vecStitchSpine[i].m_vecPosition).Length());
+        if (i > 0)
+            fStep = std::max(fStep, (vecStitchSpine[i].m_vecPosition - vecStitchSpine[i - 1].m_vecPosition).Length());
+    }
+    EXPECT_LE(fNearest, fStep) << "the branch does not start on the stitch's spine";
+    ClearPendingStitchAnchor();
 }
