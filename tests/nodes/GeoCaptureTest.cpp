@@ -18,6 +18,8 @@
 #include <QFile>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -330,4 +332,39 @@ TEST_F(GeoCaptureTest, TemplatesThatCannotMakeTheSpine)
     EXPECT_EQ(m_pStart->CreateSpineGenerator(&node, {OxaVec3()}), nullptr);
     EXPECT_TRUE(m_host.GetPrintedText().empty());
     (void)nBefore;
+}
+
+TEST_F(GeoCaptureTest, DraggedOntoATrunkTheDotSnapsToItsSpine)
+{
+    CSampleTreeKit tree(SSampleTreeRecipe::Trunk(), Model());
+    ASSERT_TRUE(tree.GetErrors().empty());
+    tree.ComputeSynchronously();
+    CBranchNode* pTrunk = CSampleTreeKit::OnlyNode<CBranchNode>(tree.Trunk());
+    ASSERT_NE(pTrunk, nullptr);
+    std::vector<OxaVec3> vecTrunk;
+    pTrunk->GetSpinePoints(vecTrunk);
+    ASSERT_GE(vecTrunk.size(), 2u);
+    // Dragged to a point beside the trunk half way up: the dot goes onto the spine there, with a suggested
+    // radius of 0.6 times the trunk's radius at that place.
+    const OxaVec3 vecMiddle = vecTrunk.front() + (vecTrunk.back() - vecTrunk.front()) * 0.5f;
+    const OxaVec3 vecBeside = vecMiddle + OxaVec3(0.3f * pTrunk->GetBranchRadius(0.5f), 0.0f, 0.0f);
+    m_pStart->Drag(vecBeside, OxaVec3(0, 1, 0), false, pTrunk, vecBeside - OxaVec3(0, 10, 0),
+                   vecBeside + OxaVec3(0, 10, 0));
+    const OxaVec3 vecAt = m_pStart->GetTranslation();
+    float fNearest = FLT_MAX;
+    for (size_t i = 1; i < vecTrunk.size(); ++i)
+    {
+        const OxaVec3 a = vecTrunk[i - 1];
+        const OxaVec3 d = vecTrunk[i] - a;
+        const float t = std::clamp(Dot(vecAt - a, d) / std::max(Dot(d, d), 1e-12f), 0.0f, 1.0f);
+        fNearest = std::min(fNearest, (vecAt - (a + d * t)).Length());
+    }
+    EXPECT_LT(fNearest, 1e-3f) << "the dot is off the trunk's spine";
+    EXPECT_NEAR(vecAt.z, vecMiddle.z, 0.05f * (vecTrunk.back() - vecTrunk.front()).Length());
+    EXPECT_GT(m_pStart->m_fSuggestedRadius, 0.0f);
+    EXPECT_LE(m_pStart->m_fSuggestedRadius, 0.6f * pTrunk->GetBranchRadius(0.0f) + 1e-4f);
+
+    // A target that is no node leaves the dot where it is.
+    m_pStart->Drag(vecBeside + OxaVec3(5, 0, 0), OxaVec3(0, 1, 0), false, m_pEnd, OxaVec3(), OxaVec3());
+    EXPECT_EQ(m_pStart->GetTranslation(), vecAt);
 }
