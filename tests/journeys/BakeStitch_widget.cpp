@@ -1,7 +1,8 @@
 // A user opens a model whose mesh trunk carries a Bake stitch with a branch on it with File > Open: the stitch is
 // placed (valid, its spine rings traced down the trunk), the stitch generator's messages name only the bake the
-// stitch still needs ("Stitch needs to be baked in"), and the branch on the stitch reaches the view; then, with the stitch generator selected in the generation editor,
-// "Snap Region:Blend:Relax" goes from 0 to 3 in the property pane and the stitch computes again with relaxed rings.
+// stitch still needs ("Stitch needs to be baked in"), and the branch on the stitch reaches the view; then, with
+// the stitch generator selected in the generation editor, "Snap Region:Blend:Relax" goes from 0 to 3 in the
+// property pane and the stitch computes again with relaxed rings.
 #include "BakeStitchTree.h"
 #include "StitchedTrunk.h"
 #include "JourneyFixture.h"
