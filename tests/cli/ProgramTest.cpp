@@ -1260,6 +1260,9 @@ TEST_F(ProgramTest, ExportsTheStitchPatchThatClosesTheTrunk)
             vecPatch.push_back(p);
             const OxaVec3 d = p - pStitch->m_vAxisStart;
             EXPECT_LE((d - vecAxis * Dot(d, vecAxis)).Length(), fClearance * 1.001f) << i;
+            // Cut off at the clip plane, beyond which the child's own surface goes on.
+            const OxaVec4& c = pStitch->m_planeClip;
+            EXPECT_LE(c.x * p.x + c.y * p.y + c.z * p.z + c.w, 1e-4f * pStitch->m_fMaxRadius) << i;
         }
         for (const CGenerator* pGenerator : {kit.Trunk(), sTrunk.m_pChildren})
             for (const CNode* pNode : pGenerator->m_vecNodes)
@@ -1280,6 +1283,9 @@ TEST_F(ProgramTest, ExportsTheStitchPatchThatClosesTheTrunk)
     std::string strError;
     const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
     ASSERT_FALSE(vecMeshes.empty()) << strError;
+    // The same bytes on 1 and 4 threads, but for the name of the material library beside each file.
+    EXPECT_EQ(CTempFolder::ReadFile(strObj),
+              CTempFolder::ReadFile(strObj4).replace("stitched-4.mtl", "stitched.mtl"));
     const std::vector<SAssimpMesh> vecMeshes4 = ReadMeshesWithAssimp(strAssimp, strObj4, strError);
     ASSERT_EQ(vecMeshes4.size(), vecMeshes.size()) << strError;
     for (size_t m = 0; m < vecMeshes.size(); ++m)
