@@ -97,18 +97,12 @@ TEST_F(BakeStitchJourney, ABakeStitchOnAMeshTrunkCarriesItsBranch)
 
     // The stitch generator's message badge opens the window's messages: the mesh trunk has no render material
     // yet, so they tell the artist to bake the stitch in, and name no problem of the stitch's placement.
-    const std::optional<QPoint> ptBadge = PointAtGenerator(pStitches, true);
-    ASSERT_TRUE(ptBadge.has_value()) << "no message badge on the stitch generator's box";
-    Click(GenerationEditor()->m_pwGL, *ptBadge);
-    auto* pDialog = dynamic_cast<CErrorDialog*>(pWindow->m_pMessagesDialog);
-    ASSERT_NE(pDialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([pDialog] { return pDialog->isVisible(); }, 5000));
+    QStringList listRows;
+    ASSERT_TRUE(OpenGeneratorMessages(pStitches, listRows)) << "no messages from the stitch generator's badge";
     SaveStep("1b-messages", GrabWindow());
+    CErrorDialog* pDialog = MessagesDialog();
     for (const auto& [nId, setReporters] : pDialog->GetMessages())
         EXPECT_EQ(c_setStitchProblems.count(nId), 0u) << "message " << nId << " in the window's messages";
-    QStringList listRows;
-    for (int i = 0; i < pDialog->m_pwList->count(); ++i)
-        listRows << pDialog->m_pwList->item(i)->text();
     EXPECT_TRUE(listRows.join("\n").contains("Stitch needs to be baked in")) << listRows.join("\n").toStdString();
     pDialog->hide();
 

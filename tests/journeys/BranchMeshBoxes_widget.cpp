@@ -122,21 +122,12 @@ TEST_F(BranchMeshBoxesJourney, BoxesStandInForTheMissingMeshesAndTheMessageSaysW
     SaveStep("3-meshes-selected", GrabWindow());
 
     // Its message badge opens the window's messages: the material has no mesh.
-    CGenerationEditor* pEditor = GenerationEditor();
-    ASSERT_NE(pEditor, nullptr);
-    const std::optional<QPoint> ptBadge = PointAtGenerator(pMeshes, true);
-    ASSERT_TRUE(ptBadge.has_value()) << "no message badge on the meshes' box";
-    Click(pEditor->m_pwGL, *ptBadge);
-    auto* pDialog = dynamic_cast<CErrorDialog*>(pWindow->m_pMessagesDialog);
-    ASSERT_NE(pDialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([pDialog] { return pDialog->isVisible(); }, 5000));
     QStringList listRows;
-    for (int i = 0; i < pDialog->m_pwList->count(); ++i)
-        listRows << pDialog->m_pwList->item(i)->text();
+    ASSERT_TRUE(OpenGeneratorMessages(pMeshes, listRows)) << "no messages from the meshes' badge";
     SaveStep("4-messages", GrabWindow());
     ASSERT_FALSE(listRows.isEmpty());
     EXPECT_TRUE(listRows.join("\n").contains("No mesh assigned to the assigned material"))
         << listRows.join("\n").toStdString();
-    pDialog->hide();
+    MessagesDialog()->hide();
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }

@@ -207,19 +207,10 @@ TEST_F(ConversionRegionJourney, AConverterUnderALeafSaysItsParentMustBeAMesh)
     EXPECT_TRUE(pNode->m_vRegionSpine.empty());
 
     // The converter's message badge opens the window's messages.
-    CGenerationEditor* pEditor = GenerationEditor();
-    ASSERT_NE(pEditor, nullptr);
-    const std::optional<QPoint> ptBadge = PointAtGenerator(pConverters, true);
-    ASSERT_TRUE(ptBadge.has_value()) << "no message badge on the converter's box";
-    Click(pEditor->m_pwGL, *ptBadge);
-    auto* pDialog = dynamic_cast<CErrorDialog*>(pWindow->m_pMessagesDialog);
-    ASSERT_NE(pDialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([pDialog] { return pDialog->isVisible(); }, 5000));
     QStringList listRows;
-    for (int i = 0; i < pDialog->m_pwList->count(); ++i)
-        listRows << pDialog->m_pwList->item(i)->text();
+    ASSERT_TRUE(OpenGeneratorMessages(pConverters, listRows)) << "no messages from the converter's badge";
     SaveStep("2-messages", GrabWindow());
     EXPECT_TRUE(listRows.join("\n").contains("Parent must be a Mesh")) << listRows.join("\n").toStdString();
-    pDialog->hide();
+    MessagesDialog()->hide();
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }

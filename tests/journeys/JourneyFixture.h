@@ -19,6 +19,7 @@
 
 class C3dDisplaySystem;
 class CDisplaySystemWidget;
+class CErrorDialog;
 class CGenerationEditor;
 class CGenerator;
 class CPropertyBar;
@@ -87,6 +88,11 @@ class CJourneyTest : public ::testing::Test
         // small steps until the editor reports that generator's box (or with bBadge its message badge) under it.
         // The point in the view's coordinates; none when no point had it.
         std::optional<QPoint> PointAtGenerator(const CGenerator* pGenerator, bool bBadge);
+        // Clicks the generator's message badge in the generation editor; true once the active tree window's
+        // messages show, with their rows in listRows. The messages stay open.
+        bool OpenGeneratorMessages(const CGenerator* pGenerator, QStringList& listRows);
+        // The active tree window's messages; null without one.
+        CErrorDialog* MessagesDialog();
 
         // The files the next file choice (open or save) answers with; empty answers as a cancelled dialog.
         void ChooseFiles(const QStringList& listFiles) { m_listChosenFiles = listFiles; }

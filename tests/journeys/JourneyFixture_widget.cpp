@@ -12,12 +12,14 @@
 #include "tree_window/3d_display_system/3dDisplaySystem.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/DisplaySystemWidget.h"
+#include "widgets/ErrorDialog.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QOpenGLWidget>
 #include <QScreen>
@@ -262,6 +264,28 @@ CGenerationEditor* CJourneyTest::GenerationEditor()
 {
     auto* pDock = m_pMain->findChild<CGenerationEditorDockWidget*>();
     return pDock != nullptr ? pDock->GetGenerationEditor() : nullptr;
+}
+
+CErrorDialog* CJourneyTest::MessagesDialog()
+{
+    CTreeWindow* pWindow = ActiveTreeWindow();
+    return pWindow != nullptr ? dynamic_cast<CErrorDialog*>(pWindow->m_pMessagesDialog) : nullptr;
+}
+
+bool CJourneyTest::OpenGeneratorMessages(const CGenerator* pGenerator, QStringList& listRows)
+{
+    listRows.clear();
+    CGenerationEditor* pEditor = GenerationEditor();
+    const std::optional<QPoint> ptBadge = pEditor != nullptr ? PointAtGenerator(pGenerator, true) : std::nullopt;
+    if (!ptBadge.has_value())
+        return false;
+    Click(pEditor->m_pwGL, *ptBadge);
+    CErrorDialog* pDialog = MessagesDialog();
+    if (pDialog == nullptr || !QTest::qWaitFor([pDialog] { return pDialog->isVisible(); }, 5000))
+        return false;
+    for (int i = 0; i < pDialog->m_pwList->count(); ++i)
+        listRows << pDialog->m_pwList->item(i)->text();
+    return true;
 }
 
 std::optional<QPoint> CJourneyTest::PointAtGenerator(const CGenerator* pGenerator, bool bBadge)

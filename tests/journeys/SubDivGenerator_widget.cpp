@@ -98,19 +98,12 @@ TEST_F(SubDivGeneratorJourney, TheGeneratorShowsItsTabsAndSaysItIsNoLongerSuppor
     EXPECT_GT(CountChangedPixels(selected.copy(rectBar), QImage(rectBar.size(), QImage::Format_RGB32)), 0);
 
     // Its message badge opens the window's messages, which list the type's one message.
-    const std::optional<QPoint> ptBadge = PointAtGenerator(pSubDivs, true);
-    ASSERT_TRUE(ptBadge.has_value()) << "no message badge on the SubDiv box";
-    Click(pEditor->m_pwGL, *ptBadge);
-    auto* pDialog = dynamic_cast<CErrorDialog*>(pWindow->m_pMessagesDialog);
-    ASSERT_NE(pDialog, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([pDialog] { return pDialog->isVisible(); }, 5000));
     QStringList listRows;
-    for (int i = 0; i < pDialog->m_pwList->count(); ++i)
-        listRows << pDialog->m_pwList->item(i)->text();
+    ASSERT_TRUE(OpenGeneratorMessages(pSubDivs, listRows)) << "no messages from the SubDiv badge";
     SaveStep("3-messages", GrabWindow());
     ASSERT_EQ(listRows.size(), 1) << listRows.join("\n").toStdString();
     EXPECT_TRUE(listRows.front().contains("No longer supported")) << listRows.front().toStdString();
     EXPECT_TRUE(listRows.front().contains("3")) << listRows.front().toStdString(); // reported by its three nodes
-    pDialog->hide();
+    MessagesDialog()->hide();
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }
