@@ -37,14 +37,19 @@ CSplineProperty* ConversionCurve(CGenerator* pGenerator, int nRecord)
 }
 
 // The curve's value, only when it differs; a value that is not finite is never written.
-void SetConversionCurveValue(CGenerator* pGenerator, int nRecord, double dValue)
+// The curve's value, announced only when it changes; nothing for a value that is not finite.
+void SetConversionCurveValue(CSplineProperty* pCurve, double dValue)
 {
-    CSplineProperty* pCurve = ConversionCurve(pGenerator, nRecord);
     const float fValue = static_cast<float>(dValue);
     if (pCurve == nullptr || !std::isfinite(fValue) || pCurve->m_fValue == fValue)
         return;
     pCurve->m_fValue = fValue;
     pCurve->NotifyValuesChanged();
+}
+
+void SetConversionCurveValue(CGenerator* pGenerator, int nRecord, double dValue)
+{
+    SetConversionCurveValue(ConversionCurve(pGenerator, nRecord), dValue);
 }
 
 // Rebuilds the curve's profile through (i / (n - 1), w_i × fScale + fOffset) for the n weights; nothing
@@ -223,11 +228,7 @@ void CConversionToolsNode::ConvertToTrunk()
         SetConversionCurveValue(pTrunk, eBranchRecordSpineLengthPlusPercentOfParent, 0.0);
         SetConversionCurveValue(pTrunk, eBranchRecordSkinRadiusPlusPercentOfParent, 0.0);
         for (CSplineProperty* pPosition : {pTrunk->m_pFirst, pTrunk->m_pLast})
-            if (pPosition != nullptr && pPosition->m_fValue != 0.0f)
-            {
-                pPosition->m_fValue = 0.0f;
-                pPosition->NotifyValuesChanged();
-            }
+            SetConversionCurveValue(pPosition, 0.0);
     }
     ShowNewMaterial(nMaterialId);
 }

@@ -235,11 +235,17 @@ bool IsStitchTakenBack(const CSkin& skin, const std::vector<SStitchTakenTriangle
     return false;
 }
 
+void PutBackTakenTriangles(CSkin& skin, const std::vector<SStitchTakenTriangle>& vecTaken)
+{
+    for (const SStitchTakenTriangle& sTaken : vecTaken)
+        if (static_cast<uint64_t>(sTaken.m_uiPosition) + 3 <= skin.m_uiNumIndices)
+            std::copy(sTaken.m_auiCorners, sTaken.m_auiCorners + 3, skin.m_pIndices + sTaken.m_uiPosition);
+}
+
 void GiveBackTakenTriangles(CSkin& skin, std::vector<SStitchTakenTriangle>& vecTaken)
 {
     if (!IsStitchTakenBack(skin, vecTaken))
-        for (const SStitchTakenTriangle& sTaken : vecTaken)
-            std::copy(sTaken.m_auiCorners, sTaken.m_auiCorners + 3, skin.m_pIndices + sTaken.m_uiPosition);
+        PutBackTakenTriangles(skin, vecTaken);
     vecTaken.clear();
 }
 

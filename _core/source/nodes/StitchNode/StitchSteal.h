@@ -41,6 +41,9 @@ bool IsStitchTakenBack(const CSkin& skin, const std::vector<SStitchTakenTriangle
 // Puts back the triangles of vecTaken into a skin that was not built afresh since they were collapsed, and
 // empties the list: a stitch built again on that skin then takes its surface once, neither lost nor doubled.
 void GiveBackTakenTriangles(CSkin& skin, std::vector<SStitchTakenTriangle>& vecTaken);
+// Writes the taken triangles' corners back into the skin (a copy of the one they came from), keeping the list;
+// positions beyond the skin's indices are skipped.
+void PutBackTakenTriangles(CSkin& skin, const std::vector<SStitchTakenTriangle>& vecTaken);
 
 // The selection of the parent's triangles about the stitch axis that the band steal and the Wrap and Cut
 // patches share (the cylinder, the flaring cone and the clip plane of CStitchNode::StealBandRegion): collapses

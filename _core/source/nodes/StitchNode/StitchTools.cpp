@@ -80,9 +80,7 @@ bool CStitchNode::CenterStitch()
     {
         whole = *pSkin;
         for (const auto* pTaken : {&m_vecPatchTaken, &m_vecBandParentTaken, &m_vecBakeTaken})
-            for (const SStitchTakenTriangle& sTaken : *pTaken)
-                if (static_cast<uint64_t>(sTaken.m_uiPosition) + 3 <= whole.m_uiNumIndices)
-                    std::copy(sTaken.m_auiCorners, sTaken.m_auiCorners + 3, whole.m_pIndices + sTaken.m_uiPosition);
+            PutBackTakenTriangles(whole, *pTaken);
         pMesh = &whole;
     }
     if (pMesh == nullptr || pMesh->m_uiNumIndices == 0)
