@@ -20,9 +20,7 @@ namespace
 class CCollisionDrawingSysApp : public CRecordingSysApp
 {
     public:
-        bool IsOverlayHidden() override { return m_bRenderingImage; }
         bool IsBeautyRender() override { return m_bBeautyRender; }
-        bool m_bRenderingImage = false;
         bool m_bBeautyRender = false;
 };
 
@@ -166,9 +164,9 @@ TEST_F(CollisionObjectDrawing, DepthProbeSkinAndFinalPicture)
     m_sysApp.m_bBeautyRender = true;
     EXPECT_EQ(Draw(object, -1, -20.0f, -20.0f, "beauty", IsLit).m_nCount, 0);
     m_sysApp.m_bBeautyRender = false;
-    m_sysApp.m_bRenderingImage = true;
+    m_sView.m_bImageRender = true;
     EXPECT_EQ(Draw(object, -1, -20.0f, -20.0f, "image", IsLit).m_nCount, 0);
-    m_sysApp.m_bRenderingImage = false;
+    m_sView.m_bImageRender = false;
     object.SetHidden(true);
     EXPECT_EQ(Draw(object, -1, -20.0f, -20.0f, "hidden", IsLit).m_nCount, 0);
     // Selecting shows it again.

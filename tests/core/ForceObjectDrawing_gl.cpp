@@ -1,6 +1,7 @@
 // A force in the view: its attenuation circles by band type and indicator mode, the align band's orange circles,
 // the selection point, an out-of-range indicator mode and the renders that show no force; the kinds' display and
-// indicator models with their scale and colours; a Geometry force's mesh in its two passes and its outline.
+// indicator models with their scale, colours and screen size in perspective; a Geometry force's mesh in its two
+// passes, its outline, its solid form in the shadow, beauty and image renders and under the cursor depth probe.
 #include <GL/glew.h>
 
 #include "GlContextFixture.h"
@@ -12,6 +13,11 @@
 #include "oxacommon/Oxa3dCamera.h"
 #include "oxacommon/OxaProperty.h"
 
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -165,10 +171,16 @@ TEST_F(ForceObjectDrawing, CirclesFollowBandTypesAndIndicatorModes)
 
 TEST_F(ForceObjectDrawing, OutOfRangeIndicatorDrawsNoCircleAndFinalPicturesShowNoForce)
 {
-    // A value beyond the row's items reads as its last item, "Never": no circle and no message at any draw.
+    // A value no item has (from a file) draws no circle and says so at every draw, and nothing else fails; once
+    // the row is read it holds its last item, "Never", and the draws are silent.
     m_pForce->m_pAttenuationIndicator->SetInt(3);
     for (int i = 0; i < 2; ++i)
         EXPECT_TRUE(Draw("out of range").m_vecGrey.empty());
+    EXPECT_EQ(m_sysApp.GetPrintedText(),
+              "<error>Unknown force indicator type [3].\n<error>Unknown force indicator type [3].\n");
+    EXPECT_EQ(m_pForce->m_pAttenuationIndicator->GetClampedInt(), 2);
+    m_sysApp.Clear();
+    EXPECT_TRUE(Draw("snapped").m_vecGrey.empty());
     EXPECT_EQ(m_sysApp.GetPrintedText(), "");
 
     m_pForce->m_pAttenuationIndicator->SetClampedInt(1);
@@ -179,9 +191,18 @@ TEST_F(ForceObjectDrawing, OutOfRangeIndicatorDrawsNoCircleAndFinalPicturesShowN
     EXPECT_TRUE(s.m_vecGrey.empty());
     EXPECT_FALSE(s.m_bYellowCentre);
     m_sysApp.m_bBeautyRender = false;
-    m_sysApp.m_bRenderingImage = true;
+    m_sView.m_bImageRender = true;
     EXPECT_TRUE(Draw("image").m_vecGrey.empty());
-    m_sysApp.m_bRenderingImage = false;
+    m_sView.m_bImageRender = false;
+    // The model's lightmap layout and an offscreen picture show no scene object either.
+    for (bool* pFlag : {&m_sView.m_bLightmapLayout, &m_sView.m_bSuppressIcons})
+    {
+        *pFlag = true;
+        SRow sSuppressed = Draw("suppressed");
+        EXPECT_TRUE(sSuppressed.m_vecGrey.empty());
+        EXPECT_FALSE(sSuppressed.m_bYellowCentre);
+        *pFlag = false;
+    }
     m_sView.m_bShadowRender = true;
     EXPECT_TRUE(Draw("shadow").m_vecGrey.empty());
     m_sView.m_bShadowRender = false;
@@ -279,6 +300,37 @@ class ForceModelDrawing : public CGlSizedFramebufferFixture
             return pForce;
         }
 
+        // A library box mesh from -0.5 to 0.5, its faces wound outward; answers its id.
+        int AddBoxMesh()
+        {
+            std::string strName = "box";
+            CAssets& assets = m_model.GetAssets();
+            const int nIndex = assets.AddMesh(strName, -1);
+            const int nMeshId = assets.m_asMeshes[static_cast<size_t>(nIndex)].ID;
+            for (SMeshLod& sLevel : assets.GetMeshInfo(nMeshId)->Lods)
+            {
+                sLevel.Vertices.clear();
+                for (int i = 0; i < 8; ++i)
+                {
+                    sLevel.Vertices.emplace_back();
+                    sLevel.Vertices.back().Position =
+                        OxaVec3((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+                    sLevel.Vertices.back().Normal = sLevel.Vertices.back().Position.Normalized();
+                }
+                sLevel.Indices = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                  2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+                for (size_t t = 0; t + 2 < sLevel.Indices.size(); t += 3)
+                {
+                    const OxaVec3& a = sLevel.Vertices[static_cast<size_t>(sLevel.Indices[t])].Position;
+                    const OxaVec3& b = sLevel.Vertices[static_cast<size_t>(sLevel.Indices[t + 1])].Position;
+                    const OxaVec3& c = sLevel.Vertices[static_cast<size_t>(sLevel.Indices[t + 2])].Position;
+                    if (Dot(Cross(b - a, c - a), a + b + c) < 0.0f)
+                        std::swap(sLevel.Indices[t + 1], sLevel.Indices[t + 2]);
+                }
+            }
+            return nMeshId;
+        }
+
         SModelPicture Draw(CForceObject& force, const char* szStep, bool bFirst = true, bool bSecond = true)
         {
             glViewport(0, 0, c_nSize, c_nSize);
@@ -328,9 +380,9 @@ class ForceModelDrawing : public CGlSizedFramebufferFixture
 
 TEST_F(ForceModelDrawing, ModelsKeepTheirScreenSizeAndShowTheForcesState)
 {
-    // One pixel is 2/128 of a unit: a handle of 75 pixels times the view's icon scale.
+    // One pixel is 2/128 of a unit: the view's handle size in pixels becomes 10 units at the force.
     CForceObject& force = *AddForce(CForceObject::eForceMagnet);
-    m_sView.m_fIconScale = 10.0f / (CForceObject::c_fHandlePixels * 2.0f / c_nSize);
+    m_sView.m_fHandleSize = 10.0f / (2.0f / c_nSize);
     force.m_pIndicatorScale->SetAsFloat(2.0f);
     Draw(force, ".handle-10");
     EXPECT_NEAR(force.GetHandleSize(m_sView), 10.0f, 1e-4f);
@@ -341,7 +393,7 @@ TEST_F(ForceModelDrawing, ModelsKeepTheirScreenSizeAndShowTheForcesState)
 
     // A ball of radius 9 x 0.03 = 0.27 units, about 17 pixels, with its ring of 13 around it.
     force.m_pIndicatorScale->SetAsFloat(1.0f);
-    m_sView.m_fIconScale = 2.0f / (CForceObject::c_fHandlePixels * 2.0f / c_nSize);
+    m_sView.m_fHandleSize = 2.0f / (2.0f / c_nSize);
     const SModelPicture sNormal = Draw(force, ".normal");
     EXPECT_GT(sNormal.m_nLit, 500);
     EXPECT_GT(sNormal.m_aCentre[2], sNormal.m_aCentre[0] + 20); // the blue-grey of the force model
@@ -394,32 +446,8 @@ TEST_F(ForceModelDrawing, ModelsKeepTheirScreenSizeAndShowTheForcesState)
 
 TEST_F(ForceModelDrawing, AGeometryMeshIsTranslucentUnlessSolidInTheModel)
 {
-    // A box mesh from -0.5 to 0.5.
-    std::string strName = "box";
+    const int nMeshId = AddBoxMesh();
     CAssets& assets = m_model.GetAssets();
-    const int nIndex = assets.AddMesh(strName, -1);
-    const int nMeshId = assets.m_asMeshes[static_cast<size_t>(nIndex)].ID;
-    for (SMeshLod& sLevel : assets.GetMeshInfo(nMeshId)->Lods)
-    {
-        sLevel.Vertices.clear();
-        for (int i = 0; i < 8; ++i)
-        {
-            sLevel.Vertices.emplace_back();
-            sLevel.Vertices.back().Position =
-                OxaVec3((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
-            sLevel.Vertices.back().Normal = sLevel.Vertices.back().Position.Normalized();
-        }
-        sLevel.Indices = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
-                          2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
-        for (size_t t = 0; t + 2 < sLevel.Indices.size(); t += 3)
-        {
-            const OxaVec3& a = sLevel.Vertices[static_cast<size_t>(sLevel.Indices[t])].Position;
-            const OxaVec3& b = sLevel.Vertices[static_cast<size_t>(sLevel.Indices[t + 1])].Position;
-            const OxaVec3& c = sLevel.Vertices[static_cast<size_t>(sLevel.Indices[t + 2])].Position;
-            if (Dot(Cross(b - a, c - a), a + b + c) < 0.0f)
-                std::swap(sLevel.Indices[t + 1], sLevel.Indices[t + 2]);
-        }
-    }
     CForceObject& force = *AddForce(CForceObject::eForceGeometry);
     force.m_pMesh->SetClampedInt(nMeshId);
     force.m_pMeshColor->SetColor(0.2f, 0.4f, 1.0f, 1.0f);
@@ -478,7 +506,94 @@ TEST_F(ForceModelDrawing, AGeometryMeshIsTranslucentUnlessSolidInTheModel)
     m_sysApp.m_bBeautyRender = false;
     // Not included: the mesh never goes into the final picture.
     force.m_pIncludeInModel->SetClampedInt(0);
-    m_sysApp.m_bRenderingImage = true;
+    m_sView.m_bImageRender = true;
     EXPECT_EQ(Draw(force, ".image-not-included").m_nLit, 0);
-    m_sysApp.m_bRenderingImage = false;
+    m_sView.m_bImageRender = false;
+}
+
+TEST_F(ForceModelDrawing, ASolidGeometryMeshIsShadedFirstAndFoundUnderTheCursor)
+{
+    const int nMeshId = AddBoxMesh();
+    std::string strMaterial = "solid";
+    CAssets& assets = m_model.GetAssets();
+    const int nMaterialId = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strMaterial, -1))].ID;
+    ASSERT_GT(nMaterialId, 0);
+    CForceObject& force = *AddForce(CForceObject::eForceGeometry);
+    force.m_pMesh->SetClampedInt(nMeshId);
+    force.m_pMeshColor->SetColor(0.2f, 0.4f, 1.0f, 1.0f);
+    force.m_pIncludeInModel->SetClampedInt(1);
+    force.m_pMeshMaterial->SetClampedInt(nMaterialId);
+    force.GetKind();
+
+    // With a material it is shaded in the first pass and left out of the second.
+    const SModelPicture sFirst = Draw(force, ".solid-first", true, false);
+    EXPECT_GT(sFirst.m_aInside[0] + sFirst.m_aInside[1] + sFirst.m_aInside[2], 60);
+    EXPECT_EQ(Draw(force, ".solid-second", false, true).m_nLit, 0);
+    // It casts its shadow, and stays in the beauty render as a part of the tree.
+    m_sView.m_bShadowRender = true;
+    EXPECT_GT(Draw(force, ".solid-shadow", true, false).m_nLit, 1000);
+    m_sView.m_bShadowRender = false;
+    m_sysApp.m_bBeautyRender = true;
+    EXPECT_GT(Draw(force, ".solid-beauty", true, false).m_nLit, 1000);
+    m_sysApp.m_bBeautyRender = false;
+
+    // While an image renders it is flat grey with black edges.
+    m_sView.m_bImageRender = true;
+    const SModelPicture sImage = Draw(force, ".solid-image", true, false);
+    EXPECT_NEAR(sImage.m_aInside[0], 0.65 * 255.0, 6.0);
+    EXPECT_NEAR(sImage.m_aInside[2], 0.65 * 255.0, 6.0);
+    // The face's diagonal runs through the centre in black.
+    EXPECT_LT(sImage.m_aCentre[0] + sImage.m_aCentre[1] + sImage.m_aCentre[2], 60);
+    m_sView.m_bImageRender = false;
+
+    // The cursor depth probe: on the mesh it becomes the object under the cursor with its material; off the mesh,
+    // or with the depth already recorded, it does not.
+    // The view draws its objects with the depth test on.
+    glEnable(GL_DEPTH_TEST);
+    m_sView.m_bCursorDepthProbe = true;
+    m_sView.m_nCursorX = m_sView.m_nCursorY = c_nSize / 2;
+    Draw(force, ".probe-on", true, false);
+    EXPECT_EQ(m_sView.m_pCursorObject, &force);
+    EXPECT_LT(m_sView.m_fCursorDepth, 1.0f);
+    EXPECT_EQ(m_model.m_nMaterialUnderCursor, nMaterialId);
+    m_sView.m_pCursorObject = nullptr;
+    Draw(force, ".probe-recorded", true, false);
+    EXPECT_EQ(m_sView.m_pCursorObject, nullptr);
+    m_sView.m_fCursorDepth = 1.0f;
+    m_sView.m_nCursorX = m_sView.m_nCursorY = 2;
+    Draw(force, ".probe-off", true, false);
+    EXPECT_EQ(m_sView.m_pCursorObject, nullptr);
+    EXPECT_EQ(m_sView.m_fCursorDepth, 1.0f);
+    m_sView.m_bCursorDepthProbe = false;
+    glDisable(GL_DEPTH_TEST);
+}
+
+TEST_F(ForceModelDrawing, InPerspectiveAModelKeepsItsPixelSizeAndSeasonWindLooksLikeDirection)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, 1.0, 0.1, 1000.0);
+    glGetDoublev(GL_PROJECTION_MATRIX, m_sView.m_adProjection);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    const auto lookFrom = [this](double dDistance) {
+        for (int i = 0; i < 16; ++i)
+            m_sView.m_adModelView[i] = i % 5 == 0 ? 1.0 : 0.0;
+        m_sView.m_adModelView[14] = -dDistance;
+    };
+    CForceObject& direction = *AddForce(CForceObject::eForceDirection);
+    lookFrom(10.0);
+    const SModelPicture sNear = Draw(direction, ".perspective-near");
+    ASSERT_GT(sNear.m_nLit, 200);
+    lookFrom(20.0);
+    const SModelPicture sFar = Draw(direction, ".perspective-far");
+    EXPECT_NEAR(std::sqrt(static_cast<double>(sFar.m_nLit)), std::sqrt(static_cast<double>(sNear.m_nLit)),
+                0.05 * std::sqrt(static_cast<double>(sNear.m_nLit)));
+
+    direction.SetHidden(true);
+    CForceObject& wind = *AddForce(CForceObject::eForceSeasonWind);
+    wind.m_pColor->SetInt(direction.m_pColor->GetInt());
+    const SModelPicture sWind = Draw(wind, ".season-wind");
+    EXPECT_EQ(sWind.m_nLit, sFar.m_nLit);
+    EXPECT_TRUE(std::equal(sWind.m_aCentre, sWind.m_aCentre + 4, sFar.m_aCentre));
 }

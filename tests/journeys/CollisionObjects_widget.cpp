@@ -1,7 +1,10 @@
-// A user opens a model whose scene holds a sphere and a capsule collision object and a Direction force whose
-// attenuation circles always show, beside the bundled sample's trunk, with File > Open: the view draws the collision
-// objects as purple wires where they project and the force's far circle around its origin, and hiding them leaves
-// the trunk alone; the force's model keeps its size on screen when the camera pulls back.
+// A user opens a model whose scene holds a sphere and a capsule collision object, a Direction force whose
+// attenuation circles always show and a Geometry force made of a library tube that is part of the tree with no
+// material, beside the bundled sample's trunk, with File > Open: the view draws the collision objects as purple
+// wires where they project, the force's far circle around its origin and the tube translucent in its red, and
+// hiding them leaves the trunk alone; the force's model shows in its colour at its origin and keeps its size on
+// screen when the camera pulls back three wheel steps, while the trunk shrinks.
+#include "BranchMeshTube.h"
 #include "JourneyFixture.h"
 #include "forces/CollisionObject.h"
 #include "forces/ForceObject.h"
@@ -57,6 +60,17 @@ TEST_F(CollisionObjectsJourney, SphereAndCapsuleShowAsPurpleWiresWhereTheyStand)
     pForce->m_pAttenuationFalloff->SetAsFloat(0.05 * h);
     pForce->m_pAttenuationIndicator->SetClampedInt(1);
     pForce->SetSelected(false);
+    // The tube stands upright right of the trunk: the force turns the mesh's length axis (its local y) up.
+    const OxaVec3 vecTube(c.x + 0.35f * h, c.y, box.m_vecMin.z + 0.45f * h);
+    const float fTubeLength = 0.3f * h;
+    CForceObject* pGeometry = CreateForceObject(&ActiveModel(), CForceObject::eForceGeometry);
+    pGeometry->m_pMesh->SetClampedInt(AddTubeMesh(ActiveModel(), 12, 3, 0.06f * h, 0.06f * h, fTubeLength));
+    pGeometry->m_pMeshColor->SetColor(1.0f, 0.0f, 0.0f, 1.0f);
+    pGeometry->m_pIncludeInModel->SetClampedInt(1);
+    pGeometry->m_pMeshMaterial->SetClampedInt(0);
+    pGeometry->SetTranslation(vecTube);
+    pGeometry->SetRotation(OxaVec4(1.0f, 0.0f, 0.0f, 90.0f));
+    pGeometry->SetSelected(false);
     const QString strFolder = QCoreApplication::applicationDirPath() + "/../journeys/collision-model";
     QDir().mkpath(strFolder);
     const QString strModel = QFileInfo(strFolder + "/collision.gvm").absoluteFilePath();
@@ -70,7 +84,9 @@ TEST_F(CollisionObjectsJourney, SphereAndCapsuleShowAsPurpleWiresWhereTheyStand)
     ASSERT_TRUE(WaitUntilSettled()) << "the tree was not computed and drawn";
     CTreeModel& model = ActiveModel();
     ASSERT_EQ(model.m_vecCollisionObjects.size(), 2u);
-    ASSERT_EQ(model.m_vecForces.size(), 1u);
+    ASSERT_EQ(model.m_vecForces.size(), 2u);
+    CForceObject* pOpenedGeometry = model.m_vecForces.back();
+    ASSERT_TRUE(pOpenedGeometry->IsGeometryInModel());
     std::vector<OxaDisplayObject*> vecShown;
     pWindow->GetDisplayObjects(vecShown);
     for (OxaDisplayObject* pObject : model.CollectSceneObjects())
@@ -82,7 +98,12 @@ TEST_F(CollisionObjectsJourney, SphereAndCapsuleShowAsPurpleWiresWhereTheyStand)
     const std::optional<QPoint> ptSphere = ProjectToView(view, shown, vecSphere);
     const std::optional<QPoint> ptCapsule = ProjectToView(view, shown, (vecCapsule0 + vecCapsule1) * 0.5f);
     const std::optional<QPoint> ptTrunk = ProjectToView(view, shown, OxaVec3(c.x, c.y, box.m_vecMin.z + 0.1f * h));
-    ASSERT_TRUE(ptSphere && ptCapsule && ptTrunk);
+    // The tube's middle: half its length along the force's local y.
+    OxaMatrix4 matTube;
+    pOpenedGeometry->GetMatrix(matTube);
+    const OxaVec3 vecTubeMiddle = vecTube + OxaVec3(matTube.m[4], matTube.m[5], matTube.m[6]) * (0.5f * fTubeLength);
+    const std::optional<QPoint> ptTube = ProjectToView(view, shown, vecTubeMiddle);
+    ASSERT_TRUE(ptSphere && ptCapsule && ptTrunk && ptTube);
     // The wire lies around each object's projected place, never over the trunk between them.
     const int nRadius = std::max(8, std::abs(ptSphere->x() - ptTrunk->x()) / 3);
     const auto CountPurpleAround = [](const QImage& image, const QPoint& pt, int nHalf) {
@@ -105,6 +126,24 @@ TEST_F(CollisionObjectsJourney, SphereAndCapsuleShowAsPurpleWiresWhereTheyStand)
     EXPECT_EQ(CountPurpleAround(hidden, *ptSphere, nRadius), 0);
     EXPECT_EQ(CountPurpleAround(hidden, *ptCapsule, nRadius), 0);
     EXPECT_GT(CountChangedPixels(shown, hidden), 100);
+    // The tube lies over the background as a quarter of its red (its edges in full red): around its middle the
+    // pixels turn redder, most of them far from opaque.
+    int nRedder = 0;
+    int nTranslucent = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx)
+        {
+            const QPoint pt = *ptTube + QPoint(dx, dy);
+            const QRgb rgbTube = shown.pixel(pt);
+            const QRgb rgbBehind = hidden.pixel(pt);
+            if (qRed(rgbTube) > qRed(rgbBehind) + 20 && qGreen(rgbTube) <= qGreen(rgbBehind))
+            {
+                ++nRedder;
+                nTranslucent += qRed(rgbTube) < 0.5 * 255 + 0.5 * qRed(rgbBehind) ? 1 : 0;
+            }
+        }
+    EXPECT_GT(nRedder, 40) << "the tube does not show at its place";
+    EXPECT_GT(nTranslucent, 25) << "the tube is not translucent";
     // The circle lightens the pixels it crosses.
     const QRect rectCircle(ptCircle->x() - 2, ptCircle->y() - 2, 5, 5);
     const auto brightest = [&rectCircle](const QImage& image) {
@@ -143,6 +182,15 @@ TEST_F(CollisionObjectsJourney, SphereAndCapsuleShowAsPurpleWiresWhereTheyStand)
         return ptBottom && ptTop ? std::abs(ptBottom->y() - ptTop->y()) : -1;
     };
     const int nNear = forcePixels("3-force-model");
+    // The model's blue-grey at the force's origin.
+    pOpenedForce->SetHidden(false);
+    const QImage withForce = GrabView();
+    const std::optional<QPoint> ptOrigin = ProjectToView(view, withForce, vecBeside);
+    ASSERT_TRUE(ptOrigin);
+    const QRgb rgbModel = withForce.pixel(*ptOrigin);
+    EXPECT_GT(qBlue(rgbModel), qRed(rgbModel) + 15) << std::hex << rgbModel;
+    EXPECT_GT(qGray(rgbModel), 60) << std::hex << rgbModel;
+    pOpenedForce->SetHidden(true);
     const int nTrunkNear = trunkHeight(GrabView());
     EXPECT_GT(nNear, 100) << "the force model is not drawn";
     Wheel(View(), QPoint(View()->width() / 2, View()->height() / 2), 3);

@@ -452,3 +452,71 @@ TEST_F(DisplaySystemRenderGl, TheSceneGraphIsPrintedForTheCurrentViewport)
     RenderViewport();
     EXPECT_EQ(m_sysApp.GetPrints(), (std::vector<std::string>{"[first]\n", "[first]\n"}));
 }
+
+namespace
+{
+// What an object read of its view at each draw.
+class CViewStateRecorder : public CTestDisplayObject
+{
+    public:
+        CViewStateRecorder() : CTestDisplayObject("recorder") {}
+        void Draw(int, int, SViewState* pViewState, bool) override
+        {
+            ASSERT_NE(pViewState, nullptr);
+            m_vecSeen.push_back(*pViewState);
+        }
+        std::vector<SViewportCamera> m_vecSeen;
+};
+} // namespace
+
+TEST_F(DisplaySystemRenderGl, TheScenePassesHandTheirObjectsTheFramesState)
+{
+    CViewStateRecorder recorder;
+    m_view.m_vecDisplayObjects = {&recorder};
+    m_view.m_bShowGround = false;
+    CTreeModel& model = m_owner.GetModel();
+    m_camera.m_fIconScale = 2.0f;
+    RenderViewport();
+    ASSERT_EQ(recorder.m_vecSeen.size(), 2u);
+    for (const SViewportCamera& seen : recorder.m_vecSeen)
+    {
+        EXPECT_FLOAT_EQ(seen.m_fHandleSize, 150.0f);
+        EXPECT_FALSE(seen.m_bShadowRender || seen.m_bSuppressIcons || seen.m_bLightmapLayout || seen.m_bImageRender ||
+                     seen.m_bVisibilityRender);
+    }
+
+    // Each state of the model and the host reaches the objects of both passes.
+    struct SCase
+    {
+            const char* m_szCase;
+            bool* m_pSource;
+            bool SViewportCamera::*m_pField;
+    };
+    for (const SCase& c : {SCase{"offscreen picture", &model.m_bOffscreenRender, &SViewportCamera::m_bSuppressIcons},
+                           SCase{"lightmap layout", &model.m_bLightmapMode, &SViewportCamera::m_bLightmapLayout},
+                           SCase{"image render", &m_sysApp.m_bOverlayHidden, &SViewportCamera::m_bImageRender},
+                           SCase{"visibility render", &model.m_bVisibilityRender,
+                                 &SViewportCamera::m_bVisibilityRender}})
+    {
+        SCOPED_TRACE(c.m_szCase);
+        recorder.m_vecSeen.clear();
+        *c.m_pSource = true;
+        RenderViewport();
+        *c.m_pSource = false;
+        ASSERT_EQ(recorder.m_vecSeen.size(), 2u);
+        EXPECT_TRUE(recorder.m_vecSeen[0].*c.m_pField);
+        EXPECT_TRUE(recorder.m_vecSeen[1].*c.m_pField);
+    }
+
+    // The light's depth pass is a shadow render for its objects, and the view forgets it afterwards.
+    recorder.m_vecSeen.clear();
+    model.m_bShadowPass = true;
+    m_view.RenderSquare(64);
+    model.m_bShadowPass = false;
+    ASSERT_EQ(recorder.m_vecSeen.size(), 1u);
+    EXPECT_TRUE(recorder.m_vecSeen[0].m_bShadowRender);
+    EXPECT_FALSE(m_view.m_apCameras[2]->m_bShadowRender);
+    recorder.m_vecSeen.clear();
+    RenderViewport();
+    EXPECT_FALSE(recorder.m_vecSeen.at(0).m_bShadowRender);
+}

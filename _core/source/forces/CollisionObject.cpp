@@ -187,7 +187,9 @@ void CCollisionObject::DrawShape()
 
 void CCollisionObject::Draw(int /*nFlags*/, int nPass, SViewState* pViewState, bool /*bFlag*/)
 {
-    if (IsHiddenOrConcealed() || g_pSysApp->IsOverlayHidden() || g_pSysApp->IsBeautyRender())
+    // Scene objects leave the final picture.
+    const bool bImageRender = pViewState != nullptr ? pViewState->m_bImageRender : g_pSysApp->IsOverlayHidden();
+    if (IsHiddenOrConcealed() || bImageRender || g_pSysApp->IsBeautyRender())
         return;
     const bool bSelected = IsSelected();
     if (nPass == 0)

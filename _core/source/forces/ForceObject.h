@@ -177,16 +177,17 @@ class CForceObject : public OxaDisplayObject, public CGrovanithBaseObject
         // The model and indicator files of a kind under the application folder ("/../app_data/Force Models/...");
         // a Geometry force has no model file (empty).
         static void GetDisplayModelFiles(int nKind, std::string& strModel, std::string& strIndicator);
-        // The world size of a handle at the force's origin: the view's icon scale times the world length of
-        // c_fHandlePixels pixels there; 0 when the view cannot tell its pixel size.
+        // The world size of a handle at the force's origin: the world length of the view's handle size in
+        // pixels there; 0 when the view cannot tell its pixel size.
         float GetHandleSize(const SViewState& sView);
-        static constexpr float c_fHandlePixels = 75.0f;
         // Mode 0: the indicator colour ("Force:Color", yellow when selected). Mode 1: the model colour and its
         // material (grey when disabled, yellow when selected, brighter than white when highlighted).
         void ApplyDrawColor(int nMode);
         // The mesh of a Geometry force made of a mesh asset at the model's level: solid with its material when
-        // included in the model, the outline of a hovered or selected force, and its edges.
-        void DrawMesh(const SViewState& sView);
+        // included in the model (grey with black edges while an image renders; under the view's cursor depth
+        // probe it records itself as the object under the cursor), the outline of a hovered or selected force,
+        // and its edges.
+        void DrawMesh(SViewState& sView);
         // One level's buffer in a flat colour through the mesh shader, with polygon offset; nothing for a level
         // without a record or buffer. DrawMeshLodEdges draws its triangle edges instead.
         void DrawMeshLod(int nLod, const OxaMatrix4& matObject, const float* pafColor);

@@ -19,6 +19,7 @@
 #include "oxacommon/OxaMatrix.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
+#include "tables/CoreTables.h"
 
 #include <GL/glu.h>
 
@@ -31,6 +32,9 @@ constexpr int c_nIndicatorSelected = 0;
 constexpr int c_nIndicatorAlways = 1;
 constexpr int c_nIndicatorNever = 2;
 constexpr int c_nBandHard = 3; // a band type without a fading part: only its far circle is drawn
+// The constant block's floats of the flat colour and of the second colour the generators' flat pass reads.
+constexpr int c_nShaderColorFloat = 386;
+constexpr int c_nShaderSecondColorFloat = 402;
 
 void DrawViewCircle(const SViewState& sView, const OxaVec3& vecCentre, float fRadius)
 {
@@ -105,7 +109,7 @@ float CForceObject::GetHandleSize(const SViewState& sView)
     float fPerPixel = 0.0f;
     float fPixels = 0.0f;
     GetWorldPerPixel(OxaVec3(matLocal.m[12], matLocal.m[13], matLocal.m[14]), sView, fPerPixel, fPixels);
-    return c_fHandlePixels * fPerPixel * sView.m_fIconScale;
+    return sView.m_fHandleSize * fPerPixel;
 }
 
 void CForceObject::ApplyDrawColor(int nMode)
@@ -161,10 +165,10 @@ void CForceObject::Draw(int /*nFlags*/, int nPass, SViewState* pViewState, bool 
     // A shadow holds only Geometry meshes; the final picture only the Geometry meshes of the tree.
     if (bShadow && !bGeometry)
         return;
-    const bool bPicture = g_pSysApp->IsOverlayHidden() || g_pSysApp->IsBeautyRender();
+    const bool bPicture = sView.m_bImageRender || g_pSysApp->IsBeautyRender();
     if (bPicture && !IsGeometryInModel())
         return;
-    if (IsHiddenOrConcealed() || sView.m_bSuppressIcons)
+    if (IsHiddenOrConcealed() || sView.m_bSuppressIcons || sView.m_bLightmapLayout)
         return;
     const bool bAssetMesh = bGeometry && m_nSource == eMeshSourceAsset;
     const int nMaterial = IsGeometryInModel() && m_pMeshMaterial != nullptr ? m_pMeshMaterial->GetClampedInt() : 0;
@@ -207,10 +211,25 @@ void CForceObject::Draw(int /*nFlags*/, int nPass, SViewState* pViewState, bool 
         glPushMatrix();
         glLoadMatrixd(sView.m_adModelView);
         m_pModel->SetShaderTransform(sView);
-        glColor4f(1.0f, 1.0f, 0.5f, 1.0f);
+        // The flat pass takes its colours from the constant block: the highlight and black as the second one.
+        float afKept[8];
+        const float afColors[8] = {1.0f, 1.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+        for (int i = 0; i < 4; ++i)
+        {
+            afKept[i] = ShaderBlockFloat(c_nShaderColorFloat + i);
+            afKept[4 + i] = ShaderBlockFloat(c_nShaderSecondColorFloat + i);
+            ShaderBlockFloat(c_nShaderColorFloat + i) = afColors[i];
+            ShaderBlockFloat(c_nShaderSecondColorFloat + i) = afColors[4 + i];
+        }
+        glColor4fv(afColors);
         for (CGenerator* pGenerator : m_setSourceGenerators)
             if (pGenerator != nullptr)
                 pGenerator->DrawVertexBuffers(7, m_pModel->m_nCurrentLod, 0, nullptr, false);
+        for (int i = 0; i < 4; ++i)
+        {
+            ShaderBlockFloat(c_nShaderColorFloat + i) = afKept[i];
+            ShaderBlockFloat(c_nShaderSecondColorFloat + i) = afKept[4 + i];
+        }
         glPopMatrix();
         if (glUseProgram != nullptr)
             glUseProgram(0);
@@ -243,8 +262,7 @@ void CForceObject::Draw(int /*nFlags*/, int nPass, SViewState* pViewState, bool 
     glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT |
                  GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_TEXTURE_BIT | GL_VIEWPORT_BIT);
     glEnable(GL_LINE_SMOOTH);
-    const bool bVisibilityRender = m_pModel != nullptr && m_pModel->m_bVisibilityRender;
-    if (bVisibilityRender)
+    if (sView.m_bVisibilityRender)
         glDisable(GL_BLEND);
     else if (m_pModel != nullptr)
         m_pModel->ApplyTransparencyStyle();
@@ -321,14 +339,17 @@ void CForceObject::Draw(int /*nFlags*/, int nPass, SViewState* pViewState, bool 
         glDepthRange(0.0, 1.0);
     }
     else if (bAssetMesh)
-        DrawMesh(sView);
+        DrawMesh(*pViewState);
     glFlush();
     glPopAttrib();
     glPopMatrix();
 
     if (!bShadow && !bPicture && (BandType(m_pAttenuationType) != 0 || BandType(m_pAlignType) != 0))
     {
-        const int nIndicator = m_pAttenuationIndicator != nullptr ? m_pAttenuationIndicator->GetInt() : 0;
+        // The stored value as it is: a value no item has (from a file) is reported at every draw, until a read of
+        // the row snaps it to the last item.
+        const int nIndicator =
+            m_pAttenuationIndicator != nullptr ? m_pAttenuationIndicator->GetStoredClampedInt() : 0;
         if (nIndicator == c_nIndicatorAlways || (nIndicator == c_nIndicatorSelected && IsSelected()))
             DrawAttenuationIndicator(sView);
         else if (nIndicator != c_nIndicatorNever && nIndicator != c_nIndicatorSelected)
@@ -376,7 +397,7 @@ void CForceObject::DrawMeshLodEdges(int nLod, const OxaMatrix4& matObject, const
     glPopAttrib();
 }
 
-void CForceObject::DrawMesh(const SViewState& sView)
+void CForceObject::DrawMesh(SViewState& sView)
 {
     if (m_pModel == nullptr)
         return;
@@ -392,13 +413,23 @@ void CForceObject::DrawMesh(const SViewState& sView)
     glPushMatrix();
     glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_COLOR_BUFFER_BIT |
                  GL_LINE_BIT | GL_CURRENT_BIT);
+    const bool bImageRender = sView.m_bImageRender;
     if (nMaterial > 0)
     {
-        // Solid in the model, with its material.
+        // Solid in the model, with its material; an image render shows it grey with black edges.
         glEnable(GL_LIGHTING);
         glDisable(GL_BLEND);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        if (nLod < static_cast<int>(m_vecMeshLods.size()) && m_vecMeshLods[static_cast<size_t>(nLod)]->m_pBuffer != nullptr)
+        if (bImageRender)
+        {
+            const float afGrey[4] = {0.65f, 0.65f, 0.65f, 1.0f};
+            const float afBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            DrawMeshLod(nLod, matIdentity, afGrey);
+            glLineWidth(1.5f);
+            glDepthFunc(GL_LEQUAL);
+            DrawMeshLodEdges(nLod, matIdentity, afBlack);
+        }
+        else if (nLod < static_cast<int>(m_vecMeshLods.size()) && m_vecMeshLods[static_cast<size_t>(nLod)]->m_pBuffer != nullptr)
         {
             glPolygonOffset(1.0f, 2.0f);
             glEnable(GL_POLYGON_OFFSET_FILL);
@@ -406,6 +437,18 @@ void CForceObject::DrawMesh(const SViewState& sView)
             m_vecMeshLods[static_cast<size_t>(nLod)]->m_pBuffer->Draw(false);
             if (glUseProgram != nullptr)
                 glUseProgram(0);
+        }
+        if (sView.m_bCursorDepthProbe)
+        {
+            // The solid mesh is what lies under the cursor when it changed the depth there.
+            float fDepth = 1.0f;
+            glReadPixels(sView.m_nCursorX, sView.m_nCursorY, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &fDepth);
+            if (fDepth != sView.m_fCursorDepth)
+            {
+                sView.m_pCursorObject = this;
+                sView.m_fCursorDepth = fDepth;
+                m_pModel->m_nMaterialUnderCursor = nMaterial;
+            }
         }
     }
     else if (!bShadow && sView.m_bCursorDepthProbe)
@@ -415,7 +458,7 @@ void CForceObject::DrawMesh(const SViewState& sView)
     const int nStyle = g_pSysApp->GetSelectionStyle();
     const bool bHovered = m_pModel->m_pHoverObject == static_cast<OxaDisplayObject*>(this);
     const bool bOutline =
-        !bShadow && !m_pModel->m_bVisibilityRender && (bHovered || (IsSelected() && nStyle < 2));
+        !bShadow && !sView.m_bVisibilityRender && (bHovered || (IsSelected() && nStyle < 2));
     if (bOutline)
     {
         glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_LINE_BIT |
@@ -458,7 +501,7 @@ void CForceObject::DrawMesh(const SViewState& sView)
         DrawMeshLodEdges(nLod, matIdentity, bHovered ? afWhite : afYellow);
         glDisable(GL_STENCIL_TEST);
         glPopAttrib();
-        if (bWireframe || nMaterial > 0)
+        if (bWireframe || bImageRender || nMaterial > 0)
         {
             glPopMatrix();
             return;
@@ -469,7 +512,7 @@ void CForceObject::DrawMesh(const SViewState& sView)
         glPopMatrix();
         return;
     }
-    if (!m_pModel->m_bVisibilityRender)
+    if (!sView.m_bVisibilityRender)
     {
         float afEdge[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         UnpackForceColor(m_pMeshColor, afEdge);

@@ -37,15 +37,31 @@ struct SViewportCamera
         int m_nWindIconMode = 2;
         // Non-zero while the view plays an animation of its own; the fan's blades spin only at 0.
         int m_nAnimation = 0;
-        // Set for renders that must show no scene-object icons.
+        // Set for renders that must show no scene-object icons (the model drawn into an offscreen picture).
         bool m_bSuppressIcons = false;
+        // Set while the model shows its packed lightmap layout, where the scene objects have no place.
+        bool m_bLightmapLayout = false;
+        // Set while an image of the view is rendered, and while the model renders its ambient-occlusion
+        // visibility: the scene objects then draw as for the final picture, or only as occluders.
+        bool m_bImageRender = false;
+        bool m_bVisibilityRender = false;
+        // The size of the scene objects' handles in pixels (the base size times the view's icon scale); each
+        // object turns it into a world length at its own place, so that a handle keeps its size on screen.
+        static constexpr float c_fBaseHandlePixels = 75.0f;
+        float m_fHandleSize = c_fBaseHandlePixels;
         // The corner axis indicator: 2 always, 1 while the axis object is selected, 0 never.
         int m_nAxisIndicatorMode = 2;
         // Set while the objects are drawn into a shadow map.
         bool m_bShadowRender = false;
         // Set for the pass in which the view reads the depth under the cursor: objects then draw themselves flat
-        // in white.
+        // in white. An object drawn solid reads the depth at the cursor pixel (window pixels from the lower left)
+        // itself; when it differs from the last recorded depth it records it and becomes the object under the
+        // cursor. The view clears the depth (1, the far plane) and the object before the pass.
         bool m_bCursorDepthProbe = false;
+        int m_nCursorX = 0;
+        int m_nCursorY = 0;
+        float m_fCursorDepth = 1.0f;
+        OxaDisplayObject* m_pCursorObject = nullptr;
         // The view's matrices as OpenGL keeps them (column-major) and its camera.
         double m_adModelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         double m_adProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -73,7 +73,8 @@ class C3dDisplaySystem
         virtual void MouseUp(OxaMouseState& mouseState);
         virtual bool MouseMove(OxaMouseState& mouseState, bool& bRebase, float fDeltaX, float fDeltaY, float fScale);
         virtual bool MouseWheel(OxaMouseState& mouseState, int16_t nDelta);
-        // Position 2 alone into size x size pixels at the window's lower left, without clear, grid or label.
+        // Position 2 alone into size x size pixels at the window's lower left, without clear, grid or label; while
+        // the model draws its depth shadows the objects see a shadow render.
         virtual void RenderSquare(unsigned int uiSize);
         // Stores the window size and its aspect ratio (1 for a height of 0) and sets the fixed line, normal,
         // shading and two-sided lighting states; the GL states only with a context current.
@@ -325,6 +326,10 @@ class C3dDisplaySystem
     private:
         // Pass 0 over the objects, the ground disc, the ambient colours, pass 1.
         void RenderScenePasses(SViewportCamera& view, bool bSpecialObjects);
+        // What the scene objects read of the frame besides the camera: the handle size, the cursor pixel, the
+        // shadow render (bShadow), the model's suppression flags and the image and visibility renders. The
+        // cursor depth probe's request and its record belong to the pass that asks for it.
+        void FillSceneObjectState(SViewportCamera& view, bool bShadow);
         // The object checks' part of ResetFirstGlErrorChecks.
         static void ResetFirstObjectGlErrorCheck();
         // Reports every pending GL error through the owner, or drains them silently on the process's first check.

@@ -339,8 +339,11 @@ void C3dDisplaySystem::RenderSquare(unsigned int uiSize)
     glEnable(GL_SCISSOR_TEST);
     m_apProjections[2]->SetViewportSize(uiSize, uiSize);
     m_apProjections[2]->Apply(false);
+    // The square render is the light's depth pass: the scene objects draw only what casts a shadow.
+    FillSceneObjectState(view, m_pTreeModel != nullptr && m_pTreeModel->m_bShadowPass);
     for (OxaDisplayObject* pObject : m_vecDisplayObjects)
         RenderObject(pObject, view, false, 0);
+    view.m_bShadowRender = false;
     m_bRenderingSquare = false;
 }
 

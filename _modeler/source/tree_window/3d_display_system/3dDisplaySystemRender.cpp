@@ -236,8 +236,22 @@ void C3dDisplaySystem::RenderObjects(SViewportCamera& view)
     RenderScenePasses(view, false);
 }
 
+void C3dDisplaySystem::FillSceneObjectState(SViewportCamera& view, bool bShadow)
+{
+    view.m_fHandleSize = SViewportCamera::c_fBaseHandlePixels * view.m_fIconScale;
+    const SMouseState& mouse = m_mouseState.GetRecord();
+    view.m_nCursorX = static_cast<int>(mouse.vecPosition.x);
+    view.m_nCursorY = static_cast<int>(mouse.vecPosition.y);
+    view.m_bShadowRender = bShadow;
+    view.m_bSuppressIcons = m_pTreeModel != nullptr && m_pTreeModel->m_bOffscreenRender;
+    view.m_bLightmapLayout = m_pTreeModel != nullptr && m_pTreeModel->m_bLightmapMode;
+    view.m_bImageRender = g_pSysApp->IsOverlayHidden();
+    view.m_bVisibilityRender = m_pTreeModel != nullptr && m_pTreeModel->m_bVisibilityRender;
+}
+
 void C3dDisplaySystem::RenderScenePasses(SViewportCamera& view, bool bSpecialObjects)
 {
+    FillSceneObjectState(view, false);
     for (OxaDisplayObject* pObject : m_vecDisplayObjects)
         RenderObject(pObject, view, bSpecialObjects, 0);
     if (!m_bRenderingSquare)
