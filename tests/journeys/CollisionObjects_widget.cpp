@@ -61,10 +61,14 @@ TEST_F(CollisionObjectsJourney, SphereAndCapsuleShowAsPurpleWiresWhereTheyStand)
     pForce->m_pAttenuationIndicator->SetClampedInt(1);
     pForce->SetSelected(false);
     // The tube stands upright right of the trunk: the force turns the mesh's length axis (its local y) up.
-    const OxaVec3 vecTube(c.x + 0.35f * h, c.y, box.m_vecMin.z + 0.45f * h);
-    const float fTubeLength = 0.3f * h;
+    const OxaVec3 vecTube(c.x + 0.33f * h, c.y, box.m_vecMin.z + 0.42f * h);
+    const float fTubeLength = 0.2f * h;
     CForceObject* pGeometry = CreateForceObject(&ActiveModel(), CForceObject::eForceGeometry);
-    pGeometry->m_pMesh->SetClampedInt(AddTubeMesh(ActiveModel(), 12, 3, 0.06f * h, 0.06f * h, fTubeLength));
+    const int32_t nTube = AddTubeMesh(ActiveModel(), 12, 3, 0.05f * h, 0.05f * h, fTubeLength);
+    // The mesh rows list the library's meshes once it changed, as after a mesh is added in the program.
+    ActiveModel().RefreshMeshReferences(true, true);
+    pGeometry->m_pMesh->SetClampedInt(nTube);
+    ASSERT_EQ(pGeometry->m_pMesh->GetClampedInt(), nTube);
     pGeometry->m_pMeshColor->SetColor(1.0f, 0.0f, 0.0f, 1.0f);
     pGeometry->m_pIncludeInModel->SetClampedInt(1);
     pGeometry->m_pMeshMaterial->SetClampedInt(0);
@@ -87,6 +91,10 @@ TEST_F(CollisionObjectsJourney, SphereAndCapsuleShowAsPurpleWiresWhereTheyStand)
     ASSERT_EQ(model.m_vecForces.size(), 2u);
     CForceObject* pOpenedGeometry = model.m_vecForces.back();
     ASSERT_TRUE(pOpenedGeometry->IsGeometryInModel());
+    // Nothing is selected, as after a click on the empty view: every object shows in its own colour.
+    for (OxaDisplayObject* pObject : model.CollectSceneObjects())
+        pObject->SetSelected(false);
+    ASSERT_TRUE(WaitUntilSettled());
     std::vector<OxaDisplayObject*> vecShown;
     pWindow->GetDisplayObjects(vecShown);
     for (OxaDisplayObject* pObject : model.CollectSceneObjects())
