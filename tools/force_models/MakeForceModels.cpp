@@ -7,6 +7,7 @@
 // triangle of position, normal and texture coordinate (x y z nx ny nz u v).
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string strFolder = std::string(argv[1]) + "/Force Models/";
+    // A fresh application data folder gets its models folder.
+    std::error_code error;
+    std::filesystem::create_directories(strFolder, error);
     struct SFile
     {
             const char* m_szName;
