@@ -2393,8 +2393,9 @@ TEST_F(ProgramTest, BlenderMeshCacheGivesFrameTenOfTheWindAsExported)
         Run({"-export", Out("kinds/tree.fbx"), "-export_options", strOptions, SourceFile("samples/sample_tree.gvm")});
     ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
 
-    const SBlenderRun blender = RunBlender(strBlender, m_folder.FilePath("mesh_cache.py"), c_szBlenderMeshCacheScript,
-                                           {Out("kinds/tree.fbx"), Out("kinds/tree_fpc"), Out("kinds/blender.txt"), "10"});
+    const SBlenderRun blender =
+        RunBlender(strBlender, m_folder.FilePath("mesh_cache.py"), c_szBlenderMeshCacheScript,
+                   {Out("kinds/tree.fbx"), Out("kinds/tree_fpc"), Out("kinds/blender.txt"), "10"});
     ASSERT_TRUE(blender.bRan) << blender.strOutput;
     const auto mapBlender = ReadBlenderPositions(Out("kinds/blender.txt"));
     for (const char* szMesh : {"Branches", "Leaves"})
@@ -2422,7 +2423,8 @@ TEST_F(ProgramTest, BlenderMeshCacheGivesFrameTenOfTheWindAsExported)
             {
                 ASSERT_NEAR(itCached->second[i][size_t(c)], vecOurs[3 * i + size_t(c)], 1e-4f)
                     << szMesh << " point " << i;
-                fLargestMotion = std::max(fLargestMotion, std::fabs(itCached->second[i][size_t(c)] - itRest->second[i][size_t(c)]));
+                fLargestMotion =
+                    std::max(fLargestMotion, std::fabs(itCached->second[i][size_t(c)] - itRest->second[i][size_t(c)]));
             }
         EXPECT_GT(fLargestMotion, 1e-3f) << szMesh << ": frame 10 lies where the mesh rests";
     }

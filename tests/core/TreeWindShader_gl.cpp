@@ -99,8 +99,8 @@ class TreeWindShaderGl : public CGlContextFixture, public ::testing::WithParamIn
                 model.m_pFan->FindProperty("Presets:Style")->SetInt(256);
             model.m_pFan->ApplyWindType(model.m_sWindConfig);
             for (CGenerator* pGenerator : {m_pKit->Trunk(), m_pKit->Branches()})
-                for (const char* szApply : {"Wind:VFX:Apply", "Wind:Games:Apply", "Wind:Legacy UE4/Zelmo:Apply",
-                                            "Wind:Lumberyard:Apply"})
+                for (const char* szApply :
+                     {"Wind:VFX:Apply", "Wind:Games:Apply", "Wind:Legacy UE4/Zelmo:Apply", "Wind:Lumberyard:Apply"})
                     m_pKit->Set(pGenerator, szApply, 1.0f);
             m_pKit->ShapeAsTree();
             m_pKit->ComputeSynchronously();
@@ -150,8 +150,8 @@ class TreeWindShaderGl : public CGlContextFixture, public ::testing::WithParamIn
                     SShaderCase& sCase = mapCases[GeometryDefine(v)];
                     sCase.Vertices.push_back(MakeSkinVertex(v));
                     sCase.Expected.push_back(vecPoints[i]);
-                    sCase.Rest.push_back(OxaVec3(v.Anchor[0] + v.Offset[0], v.Anchor[1] + v.Offset[1],
-                                                 v.Anchor[2] + v.Offset[2]));
+                    sCase.Rest.push_back(
+                        OxaVec3(v.Anchor[0] + v.Offset[0], v.Anchor[1] + v.Offset[1], v.Anchor[2] + v.Offset[2]));
                 }
             });
             return mapCases;

@@ -65,8 +65,8 @@ int MovedLeafPixels(const QImage& first, const QImage& second, const QRect& rect
         {
             const QRgb a = first.pixel(x, y);
             const QRgb b = second.pixel(x, y);
-            const int nDelta = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                         std::abs(qBlue(a) - qBlue(b))});
+            const int nDelta =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
             if (IsLeafGreen(a) && nDelta > 8)
                 ++nMoved;
         }
