@@ -16,6 +16,7 @@
 //   floats 386-389  colour of the solid passes (selection and hover outlines), RGBA
 //   floats 442-445  pick colour of the generator pick pass
 //   float  472      1 while the node pick pass writes each vertex's pick index instead of the pick colour
+//   floats 578-661  the stepped wind block's outputs of the active wind type, for the tree's wind (vs.fx)
 uniform vec4 CB[170];
 
 #define LIGHT_DIRECTION vec3(CB[26].zw, CB[27].x)

@@ -3,10 +3,12 @@
 // tree files, and the batch jobs (export, test data, training data) on sample models written for the run, each
 // with its exit code, its output, the files it leaves and the settings it stores.
 #include "AssimpRunner.h"
+#include "BlenderRunner.h"
 #include "BranchMeshTube.h"
 #include "CappedTrunk.h"
 #include "CgfFileView.h"
 #include "DecalTrunk.h"
+#include "FbxFileView.h"
 #include "FinnedTrunk.h"
 #include "FreehandTrunk.h"
 #include "GeneratorGroupSysApp.h"
@@ -2301,4 +2303,129 @@ TEST_F(ProgramTest, FbxWindAnimationOfTheBundledSampleMovesTheTree)
             ++nMoving;
     }
     EXPECT_GT(nMoving, 0u) << mapRuns[0].size() << " caches, none moves";
+
+    // Every mesh of the tree has a cache of its own: the branches' leaf nodes share their names ("Leaves_3" under
+    // each branch), their cache files do not.
+    CFbxFileView view;
+    ASSERT_TRUE(view.Read(Out("wind0/tree.fbx").toStdString())) << view.GetError();
+    const std::vector<const SFbxRecord*> vecCaches = view.Objects("Cache");
+    std::set<std::string> setCacheFiles;
+    for (const SFbxRecord* pCache : vecCaches)
+    {
+        const auto mapProperties = CFbxRecordReader::Properties70(*pCache);
+        const auto it = mapProperties.find("CacheFile");
+        ASSERT_TRUE(it != mapProperties.end() && !it->second.aValues.empty()) << CFbxFileView::Name(pCache);
+        setCacheFiles.insert(it->second.aValues[0].strBytes);
+    }
+    EXPECT_GT(vecCaches.size(), 100u);
+    EXPECT_EQ(setCacheFiles.size(), vecCaches.size());
+    EXPECT_EQ(mapRuns[0].size(), vecCaches.size());
+}
+
+namespace
+{
+// Imports an FBX into Blender and puts a Mesh Cache modifier on each mesh with the PC2 file of its name; prints,
+// per mesh, its positions at the scene's frame with the modifier (the cache's sample of that frame) and without.
+constexpr const char* c_szBlenderMeshCacheScript = R"(import bpy, os, sys
+argv = sys.argv[sys.argv.index("--") + 1:]
+fbx, folder, out, frame = argv[0], argv[1], argv[2], int(argv[3])
+bpy.ops.wm.read_factory_settings(use_empty=True)
+bpy.ops.import_scene.fbx(filepath=fbx)
+scene = bpy.context.scene
+lines = []
+def positions(o):
+    evaluated = o.evaluated_get(bpy.context.evaluated_depsgraph_get())
+    mesh = evaluated.to_mesh()
+    values = ["%.9g %.9g %.9g" % tuple(v.co) for v in mesh.vertices]
+    evaluated.to_mesh_clear()
+    return values
+for o in [o for o in scene.objects if o.type == 'MESH' and len(o.data.vertices) > 0]:
+    path = os.path.join(folder, o.name, o.name + ".pc2")
+    scene.frame_set(frame)
+    rest = positions(o)
+    modifier = o.modifiers.new("cache", 'MESH_CACHE')
+    modifier.cache_format = 'PC2'
+    modifier.filepath = path
+    modifier.time_mode = 'FRAME'
+    modifier.play_mode = 'SCENE'
+    modifier.frame_start = 0.0
+    scene.frame_set(frame)
+    cached = positions(o)
+    lines.append("MESH %s %d" % (o.name, len(cached)))
+    lines += cached
+    lines.append("REST %s %d" % (o.name, len(rest)))
+    lines += rest
+open(out, "w").write("\n".join(lines) + "\n")
+)";
+
+// The positions of a mesh in the script's report, by "MESH" or "REST" and the mesh's name.
+std::map<std::string, std::vector<std::array<float, 3>>> ReadBlenderPositions(const QString& strPath)
+{
+    std::map<std::string, std::vector<std::array<float, 3>>> mapPositions;
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return mapPositions;
+    std::vector<std::array<float, 3>>* pCurrent = nullptr;
+    while (!file.atEnd())
+    {
+        const QStringList listWords = QString::fromUtf8(file.readLine()).simplified().split(' ');
+        if (listWords.size() == 3 && (listWords[0] == "MESH" || listWords[0] == "REST"))
+            pCurrent = &mapPositions[(listWords[0] + " " + listWords[1]).toStdString()];
+        else if (listWords.size() == 3 && pCurrent != nullptr)
+            pCurrent->push_back({listWords[0].toFloat(), listWords[1].toFloat(), listWords[2].toFloat()});
+    }
+    return mapPositions;
+}
+} // namespace
+
+// Blender reads the wind's point caches as we wrote them: a Mesh Cache modifier on each mesh of the imported FBX
+// (one per geometry kind) gives frame 10 the positions of our frame 10, which the wind has moved from the rest.
+TEST_F(ProgramTest, BlenderMeshCacheGivesFrameTenOfTheWindAsExported)
+{
+    const QString strBlender = FindBlender();
+    if (strBlender.isEmpty())
+        GTEST_SKIP() << "Blender is not installed";
+    const QString strOptions = m_folder.WriteFile(
+        "wind-kinds.ini",
+        "[Options]\nAnimationWind=1\nAnimationFPS=10\nAnimationLength=1.2\nFBXCacheFormat=2\nGrouping=2\n");
+    ASSERT_TRUE(QDir().mkpath(Out("kinds")));
+    const SRun run =
+        Run({"-export", Out("kinds/tree.fbx"), "-export_options", strOptions, SourceFile("samples/sample_tree.gvm")});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+
+    const SBlenderRun blender =
+        RunBlender(strBlender, m_folder.FilePath("mesh_cache.py"), c_szBlenderMeshCacheScript,
+                   {Out("kinds/tree.fbx"), Out("kinds/tree_fpc"), Out("kinds/blender.txt"), "10"});
+    ASSERT_TRUE(blender.bRan) << blender.strOutput;
+    const auto mapBlender = ReadBlenderPositions(Out("kinds/blender.txt"));
+    for (const char* szMesh : {"Branches", "Leaves"})
+    {
+        // Our frame 10: the eleventh sample of the mesh's PC2 file.
+        const QByteArray aBytes = CTempFolder::ReadFile(Out(QString("kinds/tree_fpc/%1/%1.pc2").arg(szMesh)));
+        ASSERT_GE(aBytes.size(), 32) << szMesh;
+        int32_t nPoints = 0;
+        int32_t nSamples = 0;
+        std::memcpy(&nPoints, aBytes.constData() + 16, 4);
+        std::memcpy(&nSamples, aBytes.constData() + 28, 4);
+        ASSERT_EQ(nSamples, 12) << szMesh;
+        ASSERT_EQ(aBytes.size(), 32 + qsizetype(nPoints) * 12 * nSamples) << szMesh;
+        std::vector<float> vecOurs(size_t(nPoints) * 3);
+        std::memcpy(vecOurs.data(), aBytes.constData() + 32 + qsizetype(nPoints) * 12 * 10, vecOurs.size() * 4);
+
+        const auto itCached = mapBlender.find(std::string("MESH ") + szMesh);
+        const auto itRest = mapBlender.find(std::string("REST ") + szMesh);
+        ASSERT_TRUE(itCached != mapBlender.end() && itRest != mapBlender.end()) << szMesh << "\n" << blender.strOutput;
+        ASSERT_EQ(itCached->second.size(), size_t(nPoints)) << szMesh;
+        ASSERT_EQ(itRest->second.size(), size_t(nPoints)) << szMesh;
+        float fLargestMotion = 0.0f;
+        for (size_t i = 0; i < size_t(nPoints); ++i)
+            for (int c = 0; c < 3; ++c)
+            {
+                ASSERT_NEAR(itCached->second[i][size_t(c)], vecOurs[3 * i + size_t(c)], 1e-4f)
+                    << szMesh << " point " << i;
+                fLargestMotion =
+                    std::max(fLargestMotion, std::fabs(itCached->second[i][size_t(c)] - itRest->second[i][size_t(c)]));
+            }
+        EXPECT_GT(fLargestMotion, 1e-3f) << szMesh << ": frame 10 lies where the mesh rests";
+    }
 }

@@ -3,10 +3,13 @@
 #include "model/TreeModel.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/SplineProperty.h"
+#include "tables/CoreTables.h"
 #include "wind/Fan.h"
 #include "wind/WindPublication.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace
 {
@@ -173,4 +176,47 @@ TEST_F(TreeModelWindAdvance, PublishesTheBlockOfTheWindType)
                                                   : g_sPublishedWind.m_sLegacy.Common;
         EXPECT_EQ(sCommon.StrengthResponse, fResponse) << nType;
     }
+}
+
+TEST(WindPublication, TheActiveTypesOutputsGoIntoTheShaderConstantBlockWindFloats)
+{
+    CRecordingSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    // Each output float of each type holds its own number; the block's floats after the type's outputs are zero.
+    const std::pair<int32_t, int> aCases[] = {{eWindTypeLegacyBetter, 60},
+                                              {eWindTypeGames, 48},
+                                              {eWindTypeVfx, 84},
+                                              {eWindTypeLumberyard, 12},
+                                              {eWindTypeNone, 0}};
+    for (const auto& [nType, nCount] : aCases)
+    {
+        SWindConfig sConfig;
+        InitWindConfig(sConfig, nType);
+        float* apfOutputs[] = {&sConfig.State.LegacyOutputs[0][0], &sConfig.State.GamesOutputs[0][0],
+                               &sConfig.State.VfxOutputs[0][0], sConfig.State.LumberyardOutputs};
+        const size_t anSizes[] = {60, 48, 84, 12};
+        for (int nBlock = 0; nBlock < 4; ++nBlock)
+            for (size_t i = 0; i < anSizes[nBlock]; ++i)
+                apfOutputs[nBlock][i] = float(100 * (nBlock + 1) + int(i));
+        const int nBlock = nType == eWindTypeGames        ? 1
+                           : nType == eWindTypeVfx        ? 2
+                           : nType == eWindTypeLumberyard ? 3
+                                                          : 0;
+        for (int i = 0; i < c_nWindShaderConstantCount; ++i)
+            ShaderBlockFloat(c_nWindShaderConstantFloat + i) = -1.0f;
+        PublishWindConstants(sConfig);
+        for (int i = 0; i < c_nWindShaderConstantCount; ++i)
+        {
+            const float fExpected = i < nCount ? float(100 * (nBlock + 1) + i) : 0.0f;
+            EXPECT_EQ(ShaderBlockFloat(c_nWindShaderConstantFloat + i), fExpected) << nType << " float " << i;
+            EXPECT_EQ(g_sPublishedWind.m_afOutputs[i], fExpected) << nType << " float " << i;
+        }
+        // The float before the wind floats and the one after them belong to others and stay.
+        const auto aInitial = InitialShaderConstantBlock();
+        for (const int n : {c_nWindShaderConstantFloat - 1, c_nWindShaderConstantFloat + c_nWindShaderConstantCount})
+            EXPECT_EQ(ShaderBlockFloat(n), (&aInitial[size_t(n / 4)].x)[n % 4]) << nType << " float " << n;
+    }
+    ResetPublishedWind();
+    for (int i = 0; i < c_nWindShaderConstantCount; ++i)
+        EXPECT_EQ(ShaderBlockFloat(c_nWindShaderConstantFloat + i), 0.0f) << i;
 }

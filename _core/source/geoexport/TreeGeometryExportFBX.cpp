@@ -95,6 +95,8 @@ bool CTreeGeometryFBXExporter::Export(CTreeGeometry* pGeometry, const std::strin
 {
     m_strFilename = strFilename;
     m_pGeometry = pGeometry;
+    m_mapCacheStems.clear();
+    m_setCacheStems.clear();
     if (pGeometry == nullptr)
     {
         g_pSysApp->Print("<error>Could not write [%s].\n", strFilename.c_str());
@@ -249,6 +251,8 @@ bool CTreeGeometryFBXExporter::WriteScene()
     m_pScene = nullptr;
     m_mapMaterials.clear();
     m_mapBones.clear();
+    m_mapCacheStems.clear();
+    m_setCacheStems.clear();
     return bResult;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,11 @@ class CTreeGeometryFBXExporter : public CTreeGeometryExporter
         bool ComputeFrameSamples(STreeGeometryBatch& batch, bool bSpine, std::vector<OxaVec3>& vecMesh,
                                  std::vector<OxaVec3>& vecSpineRaw, std::vector<OxaVec3>& vecSpine);
         // The batch's relative and absolute cache folders ("<stem>_fpc/<batch>/"), the batch name cleaned as a
-        // path component; the absolute folder is created.
+        // path component; the absolute folder is created. Batch names are unique among siblings only (every
+        // branch has its "Leaves"): a name an earlier batch of the export took is counted up ("Leaves_2"), so
+        // that no two batches write the same cache files. The same batch keeps its stem.
         void GetCacheFolders(const STreeGeometryBatch& batch, std::string& strRelative, std::string& strAbsolute,
-                             std::string& strFileStem) const;
+                             std::string& strFileStem);
         // A model-space point of the batch in export space: relative to the batch origin unless bones are written.
         void ExportPosition(const STreeGeometryBatch& batch, const float* pPoint, float (&afOut)[3]) const;
         void ReportProgress(const char* szText);
@@ -84,4 +87,7 @@ class CTreeGeometryFBXExporter : public CTreeGeometryExporter
         // converted when the scene is, the point caches (files of their own) are written through it at once, so
         // that frame 0 of a cache lies where its mesh does.
         float m_afCacheAxes[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+        // The cache file stem of each batch of this export, and the stems taken.
+        std::map<const STreeGeometryBatch*, std::string> m_mapCacheStems;
+        std::set<std::string> m_setCacheStems;
 };

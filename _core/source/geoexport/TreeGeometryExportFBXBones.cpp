@@ -137,9 +137,19 @@ void CTreeGeometryFBXExporter::ExportBoneRecursive(STreeGeometrySpine* pBone, ST
 }
 
 void CTreeGeometryFBXExporter::GetCacheFolders(const STreeGeometryBatch& batch, std::string& strRelative,
-                                               std::string& strAbsolute, std::string& strFileStem) const
+                                               std::string& strAbsolute, std::string& strFileStem)
 {
-    strFileStem = CleanFbxCachePathComponent(batch.Name);
+    auto itStem = m_mapCacheStems.find(&batch);
+    if (itStem == m_mapCacheStems.end())
+    {
+        const std::string strBase = CleanFbxCachePathComponent(batch.Name);
+        std::string strStem = strBase;
+        for (int nCount = 2; m_setCacheStems.count(strStem) != 0; ++nCount)
+            strStem = strBase + "_" + std::to_string(nCount);
+        m_setCacheStems.insert(strStem);
+        itStem = m_mapCacheStems.emplace(&batch, strStem).first;
+    }
+    strFileStem = itStem->second;
     strRelative = GetExportFileStem(GetExportBaseName(m_strFilename)) + "_fpc/" + strFileStem + "/";
     // Beside the export file; a name without a folder keeps the caches beside it too (in the working folder).
     const size_t nSeparator = m_strFilename.find_last_of("/\\");

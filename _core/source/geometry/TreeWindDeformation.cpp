@@ -1,4 +1,5 @@
-// The wind deformation of the tree (the formula is in the header); standard_shaders/vs.fx carries its GLSL twin.
+// The wind deformation of the tree (the formula is in the header); standard_shaders/vs.fx carries its GLSL twin,
+// function for function and step for step under the same names: a change to one is a change to both.
 #include "geometry/TreeWindDeformation.h"
 
 #include "nodes/core/SkinInterpolation.h"
@@ -166,6 +167,7 @@ OxaVec3 DeformTreeWindPoint(const STreeWindMotion& sMotion, const OxaVec3& vecRe
     const float s = sMotion.Strength;
     OxaVec3 p = vecRest;
 
+    // Step 3 first: leaves ripple along their normal before the levels turn them.
     if (bLeaf)
     {
         const int g = nLeafGroup == 1 ? 1 : 0;
@@ -189,9 +191,11 @@ OxaVec3 DeformTreeWindPoint(const STreeWindMotion& sMotion, const OxaVec3& vecRe
         return p;
     const OxaVec3 k(-d1 / fAcross, d0 / fAcross, 0.0f);
 
+    // Step 1 (DecodeWindLevels): the branch levels the words pack, anchors and weights.
     OxaVec3 avecAnchors[4];
     float afWeights[4];
     const int nLevels = DecodeWindLevels(sMotion, afWords, avecAnchors, afWeights);
+    // Step 2: the deepest level turns first, then each level above it turns the result.
     for (int nLevel = nLevels - 1; nLevel >= 0; --nLevel)
     {
         const float W = afWeights[nLevel];

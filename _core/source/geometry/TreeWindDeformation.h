@@ -1,7 +1,9 @@
 #pragma once
 // The wind deformation of the tree: where a vertex lies in one state of the wind. The export animation moves its
 // frames with it (CTreeGeometry::ComputeAnimation), and the view's standard vertex shader carries the same formula
-// in GLSL, so that a baked animation moves as the tree does on screen.
+// in GLSL, so that a baked animation moves as the tree does on screen. Both read the same wind: GetTreeWindMotion
+// here, its twin in the shader from the block's outputs that PublishWindConstants writes into the shader constant
+// block (wind/WindPublication.h), and the same words, which the shader takes from the vertex's wind attributes.
 //
 // The formula, per vertex, from its sixteen wind words (STreeGeometryVertex::WindWords, the skin's twelve wind
 // attributes followed by the three wind-extra values) and the stepped wind block's outputs:

@@ -62,6 +62,9 @@ QFont MainWindowThemeFont()
 
 // Seen in batch output, where nothing else reads the markup.
 constexpr const char* c_szBatchFatalTag = "<fatal>";
+
+// The view's pace while the wind blows: about thirty frames a second.
+constexpr int c_nWindFrameMilliseconds = 33;
 } // namespace
 
 MainWindow::MainWindow(bool bInteractive, bool bNothingGiven)
@@ -488,7 +491,8 @@ void MainWindow::RequestRedrawAll()
             this, [this]() { RequestRedrawAll(); }, Qt::QueuedConnection);
         return;
     }
-    if (!m_pDrawTimer->isActive())
+    // A frame the wind's pace has planned later comes at once.
+    if (!m_pDrawTimer->isActive() || m_pDrawTimer->remainingTime() > 1)
         m_pDrawTimer->start(1);
 }
 
@@ -509,14 +513,19 @@ void MainWindow::OnIdleDraw()
                 vecWindows.push_back(pWindow);
         }
     bool bAnimating = false;
+    bool bWindBlowing = false;
     for (CTreeWindow* pWindow : vecWindows)
     {
         if (pWindow->m_pViewWidget != nullptr)
             pWindow->m_pViewWidget->update();
         bAnimating = pWindow->m_DisplaySystem.IsAnimating() || bAnimating;
+        bWindBlowing = pWindow->GetTreeModel().IsWindOn() || bWindBlowing;
     }
+    // The wind moves the tree on screen: frames at its pace while it blows, none once it is switched off.
     if (bAnimating && !m_pDrawTimer->isActive())
         m_pDrawTimer->start(1);
+    else if (bWindBlowing && !m_pDrawTimer->isActive())
+        m_pDrawTimer->start(c_nWindFrameMilliseconds);
 }
 
 void MainWindow::RequestIdle(float fMilliseconds)
