@@ -15,6 +15,8 @@
 #include "geometry/ExportSettings.h"
 #include "geometry/PrefaultAllocator.h"
 #include "geometry/TreeWindDeformation.h"
+#include "geometry/UnwrapEntry.h"
+#include "geometry/UnwrapPlacement.h"
 #include "model/AtlasAdjustment.h"
 #include "oxacommon/OxaBox.h"
 #include "oxacommon/OxaVector.h"
@@ -26,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -279,18 +282,6 @@ struct STreeGeometryBatch
         STreeGeometryBatch& AddChild(const std::string& strName, int32_t nTypeCode);
 };
 
-// Where the unwrap put one entry's texture coordinates.
-struct SUnwrapPlacement
-{
-        bool WrapsV = false;
-        float Offset[2] = {};
-        float Scale[2] = {1.0f, 1.0f};
-        float Min[2] = {};
-        float Max[2] = {};
-        float Angle = 0.0f; // radians
-        int32_t Tile = 0;   // UDIM tile; 0 or less for none
-};
-
 // One slot of a texture-packing description for one material.
 struct SPackedTexture
 {
@@ -408,6 +399,24 @@ class CTreeGeometry
         bool UnwrapGeometry(const std::string& strFileName, const std::vector<CTreeGeometry*>& vecOthers, int nFlag,
                             bool bLayoutOnly, const std::map<std::string, SAtlasAdjustment>* pAdjustments);
 
+        // Decides the unwrap entry of an item from the unwrap settings (geometry/ExportLayouts.md): its key,
+        // whether it is stacked on its material's cell or unwrapped into a cell of its own, and its scale.
+        // bNodeTextures (node texture baking) gives every node's items an entry of their own; nPass leads the
+        // key (0 for an export). The key finds the item's placement in UnwrapPlacements, which has none for an
+        // item that was not laid out.
+        void GetUnwrapEntry(SUnwrapItemEntry& sEntry, const STreeGeometryItem& item, bool bNodeTextures, bool bGame,
+                            int32_t nPass) const;
+        // The placement the exporters move an item's texture coordinates by: when the export unwraps (a game
+        // export that includes an atlas, or an ordinary export with "Textures:Unwrap UVs"), the placement of
+        // the item's unwrap entry; null otherwise and for an item that was not laid out.
+        const SUnwrapPlacement* FindUnwrapPlacement(const STreeGeometryItem& item) const;
+        // Whether the export moves texture coordinates into an atlas: a game export that includes one, or an
+        // ordinary export with "Textures:Unwrap UVs".
+        bool ExportUnwraps() const;
+        // Takes over the other geometry's atlas layout whole: its entries, placements, atlas names and chosen
+        // material resolutions (the combined export lays one atlas out for all its trees).
+        void CopyAtlasLayoutFrom(const CTreeGeometry& other);
+
         // The settings' scale times the unit conversion ratio; AxisMatrix holds the same factor.
         float ExportScale() const { return ExportSettings.TransformScale; }
 
@@ -507,7 +516,20 @@ class CTreeGeometry
         std::map<int32_t, CAssets::SMaterial> Materials;
         std::map<std::string, CAssets::SMaterial*> MaterialsByName; // export name -> entry of Materials
 
+        // The atlas layout (UnwrapGeometry): the entries and where each put its coordinates, by key; the atlas
+        // names (the empty name is the default atlas); per material ID the texture resolution chosen for it,
+        // as the material's "Resolution" choice (1 the original size, 2 4096 ... 6 256).
+        std::map<SUnwrapKey, SUnwrapEntry> UnwrapEntries;
+        std::map<SUnwrapKey, SUnwrapPlacement> UnwrapPlacements;
+        std::set<std::string> AtlasNames;
+        std::map<int32_t, int32_t> MaterialResolutions;
+        // Set by the atlas maker: the rendered atlas images are named after the output file itself.
+        bool AtlasMaker = false;
+
     private:
+        // The material an item's layout reads (unwrap scale, atlas handling, texture size): Materials' entry
+        // for the ID without inserting one, else the model's library material; null for neither.
+        const CAssets::SMaterial* FindLayoutMaterial(int32_t nMaterialId) const;
         // The batches below each level of detail for Grouping 0, 1 and 3. Material (1): one batch per export
         // material in ascending ID, named after it, each item's faces under its material and its blend skin
         // under its blend material. Generator (3): one batch per generator (a scene object's items under the

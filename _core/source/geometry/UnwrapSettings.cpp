@@ -123,7 +123,7 @@ float SUnwrapSettings::GetFavorFraction(bool bGame) const
     return static_cast<float>(m_nFavorSlider) / 100.0f;
 }
 
-SUnwrapSettings::SEntry SUnwrapSettings::GetEntry(int eGeometryKind, int nMaterialId, CGenerator* pGenerator, bool bGame)
+int SUnwrapSettings::GetGroup(int eGeometryKind, int nMaterialId, CGenerator* pGenerator)
 {
     int nGroup = 0;
     switch (m_eControlMode)
@@ -148,6 +148,12 @@ SUnwrapSettings::SEntry SUnwrapSettings::GetEntry(int eGeometryKind, int nMateri
             nGroup = eGeometryKind;
             break;
     }
+    return nGroup;
+}
+
+SUnwrapSettings::SEntry SUnwrapSettings::GetEntry(int eGeometryKind, int nMaterialId, CGenerator* pGenerator, bool bGame)
+{
+    const int nGroup = GetGroup(eGeometryKind, nMaterialId, pGenerator);
     SEntry entry;
     if (bGame && m_nFavorSlider != 100)
         return entry;

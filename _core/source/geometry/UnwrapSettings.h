@@ -77,6 +77,8 @@ struct SUnwrapSettings
         // generator's row (a generator without one is entered with row 0). A game export reads the rows only when
         // the favour slider stands at 100; without a row the item is "Stacked" at 1.0.
         SEntry GetEntry(int eGeometryKind, int nMaterialId, CGenerator* pGenerator, bool bGame);
+        // The row number GetEntry reads for an item (a generator without a row is entered with row 0).
+        int GetGroup(int eGeometryKind, int nMaterialId, CGenerator* pGenerator);
         // The name of an unwrapped texture: Atlas "<base>.tif"; UDIM "<base>.<UDIM>.tif" for nTile -1, else
         // "<base>.<1001 + nTile>.tif".
         std::string UnwrappedTextureName(const std::string& strBase, int nTile) const;
