@@ -90,17 +90,28 @@ const CAssets::SMaterial* CTreeGeometry::FindLayoutMaterial(int32_t nMaterialId)
     return nullptr;
 }
 
+SUnwrapKey CTreeGeometry::BlendSkinKey(const SUnwrapItemEntry& sEntry, const STreeGeometryItem& item)
+{
+    // A blend skin carries its parent surface's texture: it lies on its blend material's stacked cell.
+    SUnwrapKey key;
+    key.Pass = sEntry.Key.Pass;
+    key.MaterialID = item.BlendMaterialID;
+    return key;
+}
+
 bool CTreeGeometry::ExportUnwraps() const
 {
     return ExportSettings.GameExport ? ExportSettings.AtlasInclude != 0 : ExportSettings.TextureUnwrapUVs;
 }
 
-const SUnwrapPlacement* CTreeGeometry::FindUnwrapPlacement(const STreeGeometryItem& item) const
+const SUnwrapPlacement* CTreeGeometry::FindUnwrapPlacement(const STreeGeometryItem& item, bool bBlendSkin) const
 {
     if (!ExportUnwraps() || UnwrapPlacements.empty())
         return nullptr;
     SUnwrapItemEntry sEntry;
     GetUnwrapEntry(sEntry, item, false, ExportSettings.GameExport, 0);
+    if (bBlendSkin)
+        sEntry.Key = BlendSkinKey(sEntry, item);
     const auto it = UnwrapPlacements.find(sEntry.Key);
     return it != UnwrapPlacements.end() ? &it->second : nullptr;
 }
