@@ -26,8 +26,6 @@
 
 namespace ExportLayoutTest
 {
-constexpr float c_fPi = 3.14159265358979f;
-
 void ForEachBatch(const STreeGeometryBatch& batch, const std::function<void(const STreeGeometryBatch&)>& fn)
 {
     fn(batch);
@@ -116,7 +114,7 @@ class ExportLayout : public ::testing::Test
 };
 } // namespace ExportLayoutTest
 
-using namespace ExportLayoutTest;
+using ExportLayoutTest::ExportLayout;
 
 TEST(UnwrapPlacement, MovesCoordinatesIntoTheCellOrTheTile)
 {
@@ -146,8 +144,8 @@ TEST(UnwrapPlacement, MovesCoordinatesIntoTheCellOrTheTile)
         {"tile 1012 moves by (1, 1)", 1012, false, 0.0f, {1.0f, 2.0f}, {1.5f, 1.5f}},
         {"tile 1023 moves by (2, 2)", 1023, false, 0.0f, {0.0f, 1.0f}, {2.0f, 2.0f}},
         {"tile with wrapping v", 1005, true, 0.0f, {0.0f, 1.7f}, {4.0f, 1.7f}},
-        // A quarter turn takes (1, -1) to (1, 1): the box's middle.
-        {"turned before the box", 0, false, c_fPi / 2.0f, {1.0f, -1.0f}, {0.625f, 0.5f}},
+        // A quarter turn takes (2, -1) to (1, 2): the box's middle.
+        {"turned before the box", 0, false, 1.57079633f, {2.0f, -1.0f}, {0.625f, 0.5f}},
     };
     for (const SCase& c : aCases)
     {
@@ -179,7 +177,7 @@ TEST(UnwrapPlacement, MovesCoordinatesIntoTheCellOrTheTile)
 
 TEST(RectanglePacker, FillsTheAreaApartAndInProportion)
 {
-    std::vector<SPackedRectangle> vecRectangles(12);
+    std::vector<SLayoutRectangle> vecRectangles(12);
     for (size_t i = 0; i < vecRectangles.size(); ++i)
     {
         vecRectangles[i].Weight = double(1 + i % 4);
@@ -189,7 +187,7 @@ TEST(RectanglePacker, FillsTheAreaApartAndInProportion)
     double fUsed = 0.0;
     for (size_t i = 0; i < vecRectangles.size(); ++i)
     {
-        const SPackedRectangle& a = vecRectangles[i];
+        const SLayoutRectangle& a = vecRectangles[i];
         ASSERT_TRUE(a.Placed);
         EXPECT_GE(a.X, 0);
         EXPECT_GE(a.Y, 0);
@@ -201,7 +199,7 @@ TEST(RectanglePacker, FillsTheAreaApartAndInProportion)
                     0.15 * double(vecRectangles[0].Width) * vecRectangles[0].Height);
         for (size_t j = i + 1; j < vecRectangles.size(); ++j)
         {
-            const SPackedRectangle& b = vecRectangles[j];
+            const SLayoutRectangle& b = vecRectangles[j];
             const bool bApart = a.X + a.Width + 1 <= b.X || b.X + b.Width + 1 <= a.X || a.Y + a.Height + 1 <= b.Y ||
                                 b.Y + b.Height + 1 <= a.Y;
             EXPECT_TRUE(bApart) << i << " and " << j;
@@ -210,11 +208,11 @@ TEST(RectanglePacker, FillsTheAreaApartAndInProportion)
     // The scale is as large as it goes: more than half of the area is used.
     EXPECT_GT(fUsed, 0.5 * 256 * 256);
     // Too many for even one texel each: what fits is placed, the answer says not all.
-    std::vector<SPackedRectangle> vecCrowd(100);
-    for (SPackedRectangle& rect : vecCrowd)
+    std::vector<SLayoutRectangle> vecCrowd(100);
+    for (SLayoutRectangle& rect : vecCrowd)
         rect.Weight = 1.0;
     EXPECT_FALSE(PackRectangles(vecCrowd, 8, 8, 1));
-    EXPECT_EQ(std::count_if(vecCrowd.begin(), vecCrowd.end(), [](const SPackedRectangle& r) { return r.Placed; }), 16);
+    EXPECT_EQ(std::count_if(vecCrowd.begin(), vecCrowd.end(), [](const SLayoutRectangle& r) { return r.Placed; }), 16);
 }
 
 TEST_F(ExportLayout, LightmapGivesEveryLitItemItsRectangle)
@@ -236,9 +234,6 @@ TEST_F(ExportLayout, LightmapGivesEveryLitItemItsRectangle)
     for (const auto& [nLod, vecItems] : mapLevels)
     {
         SCOPED_TRACE(nLod);
-        // The ratio of rectangle area to surface area times weight is the same for every rectangle large
-        // enough for its rounding to the texel not to matter.
-        std::vector<double> vecRatios;
         for (size_t i = 0; i < vecItems.size(); ++i)
         {
             const float* r = vecItems[i]->LightmapRect;
@@ -255,30 +250,38 @@ TEST_F(ExportLayout, LightmapGivesEveryLitItemItsRectangle)
                                     s[1] + s[3] + e <= r[1];
                 EXPECT_TRUE(bApart) << i << " and " << j;
             }
-            if (r[2] >= 20.0f * fTexel && r[3] >= 20.0f * fTexel)
-            {
-                // The surface, as the packer was given it: the item's triangles.
-                const CSkin& skin = *vecItems[i]->Skin;
-                double fArea = 0.0;
-                const uint32_t uiStart = vecItems[i]->IndexStart < 0 ? 0u : uint32_t(vecItems[i]->IndexStart);
-                const uint32_t uiEnd = vecItems[i]->IndexEnd < 0 ? skin.m_uiNumIndices : uint32_t(vecItems[i]->IndexEnd);
-                for (uint32_t t = uiStart; t + 3 <= uiEnd; t += 3)
-                {
-                    const OxaVec4& a = skin.m_pVertices[skin.m_pIndices[t]].in_vPosition;
-                    const OxaVec4& b = skin.m_pVertices[skin.m_pIndices[t + 1]].in_vPosition;
-                    const OxaVec4& c = skin.m_pVertices[skin.m_pIndices[t + 2]].in_vPosition;
-                    const OxaVec3 u(b.x - a.x, b.y - a.y, b.z - a.z);
-                    const OxaVec3 v(c.x - a.x, c.y - a.y, c.z - a.z);
-                    fArea += 0.5 * double(Cross(u, v).Length());
-                }
-                vecRatios.push_back(double(r[2]) * r[3] / (fArea * vecItems[i]->LightmapWeight));
-            }
         }
-        if (nLod == 0)
-            ASSERT_GE(vecRatios.size(), 2u);
-        for (double fRatio : vecRatios)
-            EXPECT_NEAR(fRatio / vecRatios.front(), 1.0, 0.1);
     }
+
+    // Areas follow surface times weight; checked at 1024 texels, where rectangles are large enough for their
+    // rounding to the texel not to matter.
+    auto pFine = Collect(sSettings);
+    int nFine = 1024;
+    pFine->PackRectanglesLightmap(nFine);
+    std::map<int32_t, std::vector<double>> mapRatios;
+    for (const auto& pItem : pFine->Items)
+    {
+        const float* r = pItem->LightmapRect;
+        if (!pItem->HasLightmap || r[2] * 1024.0f < 20.0f || r[3] * 1024.0f < 20.0f)
+            continue;
+        const CSkin& skin = *pItem->Skin;
+        double fArea = 0.0;
+        const uint32_t uiStart = pItem->IndexStart < 0 ? 0u : uint32_t(pItem->IndexStart);
+        const uint32_t uiEnd = pItem->IndexEnd < 0 ? skin.m_uiNumIndices : uint32_t(pItem->IndexEnd);
+        for (uint32_t t = uiStart; t + 3 <= uiEnd; t += 3)
+        {
+            const OxaVec4& a = skin.m_pVertices[skin.m_pIndices[t]].in_vPosition;
+            const OxaVec4& b = skin.m_pVertices[skin.m_pIndices[t + 1]].in_vPosition;
+            const OxaVec4& c = skin.m_pVertices[skin.m_pIndices[t + 2]].in_vPosition;
+            fArea += 0.5 * double(Cross(OxaVec3(b.x - a.x, b.y - a.y, b.z - a.z), OxaVec3(c.x - a.x, c.y - a.y, c.z - a.z))
+                                      .Length());
+        }
+        mapRatios[pItem->Lod].push_back(double(r[2]) * r[3] / (fArea * pItem->LightmapWeight));
+    }
+    ASSERT_GE(mapRatios[0].size(), 3u);
+    for (const auto& [nLod, vecRatios] : mapRatios)
+        for (double fRatio : vecRatios)
+            EXPECT_NEAR(fRatio / vecRatios.front(), 1.0, 0.1) << "level " << nLod;
 
     // Every batch vertex of a lit item lies in a rectangle of its owner.
     Prepare(*pGeometry);
@@ -287,7 +290,7 @@ TEST_F(ExportLayout, LightmapGivesEveryLitItemItsRectangle)
         if (pItem->HasLightmap)
             mapOwners.emplace(pItem->Owner, pItem.get());
     size_t nChecked = 0;
-    ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
+    ExportLayoutTest::ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
         for (const STreeGeometryVertex& v : batch.Vertices)
         {
             auto [itBegin, itEnd] = mapOwners.equal_range(v.Owner);
@@ -337,13 +340,22 @@ TEST_F(ExportLayout, LightmapWeightResolutionAndViewAndThreads)
         pGeometry->PackRectanglesLightmap(n);
         EXPECT_EQ(n, nBound) << nAsked;
     }
+    // 200 lit quads do not fit 16 x 16 texels even at one texel each (two with the gap): 32 holds them.
+    CTreeGeometry crowd(nullptr, sSettings);
+    const auto pQuad = ExportLayoutTest::MakeQuad(1.0f, 1.0f, 1.0f, 1.0f);
+    for (int i = 0; i < 200; ++i)
+    {
+        STreeGeometryItem sItem;
+        sItem.Skin = pQuad.get();
+        sItem.LightmapWeight = 1.0f;
+        crowd.AddSkinItem(sItem);
+    }
     int nTiny = 16;
-    pGeometry->PackRectanglesLightmap(nTiny);
-    EXPECT_GT(nTiny, 16);
-    EXPECT_EQ(nTiny & (nTiny - 1), 0);
-    for (const auto& pItem : pGeometry->Items)
-        if (pItem->Generator != m_pKit->Trunk())
-            EXPECT_TRUE(pItem->HasLightmap);
+    crowd.PackRectanglesLightmap(nTiny);
+    EXPECT_EQ(nTiny, 32);
+    EXPECT_EQ(crowd.LightmapResolution, 32);
+    for (const auto& pItem : crowd.Items)
+        EXPECT_TRUE(pItem->HasLightmap);
 
     // The lightmap view gets the level-0 triangles, three corners each, inside the square, with their owners.
     CTreeModel& model = m_pKit->Model();
@@ -368,10 +380,10 @@ TEST_F(ExportLayout, LightmapWeightResolutionAndViewAndThreads)
         int nSize = 128;
         pRun->PackRectanglesLightmap(nSize);
         Prepare(*pRun);
-        avecCoordinates[n] = BatchCoordinates(*pRun);
+        avecCoordinates[n] = ExportLayoutTest::BatchCoordinates(*pRun);
     }
     omp_set_num_threads(nThreads);
-    EXPECT_TRUE(SameBits(avecCoordinates[0], avecCoordinates[1]));
+    EXPECT_TRUE(ExportLayoutTest::SameBits(avecCoordinates[0], avecCoordinates[1]));
 }
 
 TEST_F(ExportLayout, AtlasCellsAreInsideApartAndOneForARepeatedTexture)
@@ -419,7 +431,7 @@ TEST_F(ExportLayout, AtlasCellsAreInsideApartAndOneForARepeatedTexture)
     // The export moves every batch coordinate into the atlas, the bark's and the leaves' into cells apart.
     Prepare(*pGeometry);
     OxaBox aBoxes[2];
-    ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
+    ExportLayoutTest::ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
         for (const STreeGeometryVertex& v : batch.Vertices)
         {
             EXPECT_GE(v.Texcoord[0], 0.0f);
@@ -447,13 +459,13 @@ TEST_F(ExportLayout, AtlasIncludeAdjustmentsCopiesAndThreads)
     // "Atlas:Include" 0 lays nothing out and changes no coordinate.
     auto pPlain = Collect(SExportSettings());
     Prepare(*pPlain);
-    const std::vector<float> vecPlain = BatchCoordinates(*pPlain);
+    const std::vector<float> vecPlain = ExportLayoutTest::BatchCoordinates(*pPlain);
     auto pNothing = Collect(GameAtlas(0));
     ASSERT_TRUE(pNothing->UnwrapGeometry("tree.obj", {}, 0, false, nullptr));
     EXPECT_TRUE(pNothing->UnwrapEntries.empty());
     EXPECT_TRUE(pNothing->UnwrapPlacements.empty());
     Prepare(*pNothing);
-    EXPECT_TRUE(SameBits(BatchCoordinates(*pNothing), vecPlain));
+    EXPECT_TRUE(ExportLayoutTest::SameBits(ExportLayoutTest::BatchCoordinates(*pNothing), vecPlain));
     // Include 1 leaves the wrapping bark out: its coordinates stay, the leaves' move.
     auto pNonWrapping = Collect(GameAtlas(1));
     pNonWrapping->UnwrapGeometry("tree.obj", {}, 0, false, nullptr);
@@ -514,11 +526,11 @@ TEST_F(ExportLayout, AtlasIncludeAdjustmentsCopiesAndThreads)
         auto pRun = Collect(GameAtlas(2));
         pRun->UnwrapGeometry("tree.obj", {}, 0, false, &mapAdjustments);
         Prepare(*pRun);
-        avecCoordinates[n] = BatchCoordinates(*pRun);
+        avecCoordinates[n] = ExportLayoutTest::BatchCoordinates(*pRun);
     }
     omp_set_num_threads(nThreads);
-    EXPECT_TRUE(SameBits(avecCoordinates[0], avecCoordinates[1]));
-    EXPECT_FALSE(SameBits(avecCoordinates[0], vecPlain));
+    EXPECT_TRUE(ExportLayoutTest::SameBits(avecCoordinates[0], avecCoordinates[1]));
+    EXPECT_FALSE(ExportLayoutTest::SameBits(avecCoordinates[0], vecPlain));
 }
 
 TEST(ExportAtlas, VWrappingSeparateAtlasesAndUdimTiles)
@@ -528,9 +540,9 @@ TEST(ExportAtlas, VWrappingSeparateAtlasesAndUdimTiles)
     CSysAppScope scope(sysApp);
     // Three loose items: a material cell of V extent 1.2 (material 5), one of 1 (material 6), and a third on
     // material 7, which the table puts in the atlas "Crown Atlas".
-    const auto pTall = MakeQuad(1.0f, 1.0f, 1.0f, 1.2f);
-    const auto pSquare = MakeQuad(1.0f, 1.0f, 1.0f, 1.0f);
-    const auto pNamed = MakeQuad(1.0f, 1.0f, 1.0f, 1.0f);
+    const auto pTall = ExportLayoutTest::MakeQuad(1.0f, 1.0f, 1.0f, 1.2f);
+    const auto pSquare = ExportLayoutTest::MakeQuad(1.0f, 1.0f, 1.0f, 1.0f);
+    const auto pNamed = ExportLayoutTest::MakeQuad(1.0f, 1.0f, 1.0f, 1.0f);
     auto layOut = [&](const SExportSettings& sSettings, int32_t nForcedOut = -1) {
         auto pGeometry = std::make_unique<CTreeGeometry>(nullptr, sSettings);
         const std::pair<CSkin*, int32_t> aItems[] = {{pTall.get(), 5}, {pSquare.get(), 6}, {pNamed.get(), 7}};

@@ -8,7 +8,7 @@ namespace RectanglePacker
 {
 // The rectangle's texel size at a scale (texels squared per unit of weight), one texel at least and the
 // square's side at most.
-void SizeAtScale(const SPackedRectangle& rect, double fScale, int32_t nWidthLimit, int32_t nHeightLimit,
+void SizeAtScale(const SLayoutRectangle& rect, double fScale, int32_t nWidthLimit, int32_t nHeightLimit,
                  int32_t& nWidth, int32_t& nHeight)
 {
     const double fArea = std::max(rect.Weight, 0.0) * fScale;
@@ -19,7 +19,7 @@ void SizeAtScale(const SPackedRectangle& rect, double fScale, int32_t nWidthLimi
 
 // Rows from the bottom, filled left to right in the order given (tallest first). Answers whether all fit; with
 // bPlace the positions are stored, also of those that fit when not all do.
-bool LayOut(std::vector<SPackedRectangle>& vecRectangles, const std::vector<size_t>& vecOrder, double fScale,
+bool LayOut(std::vector<SLayoutRectangle>& vecRectangles, const std::vector<size_t>& vecOrder, double fScale,
             int32_t nAreaWidth, int32_t nAreaHeight, int32_t nGutter, bool bPlace)
 {
     int64_t nX = 0;
@@ -28,7 +28,7 @@ bool LayOut(std::vector<SPackedRectangle>& vecRectangles, const std::vector<size
     bool bAll = true;
     for (size_t n : vecOrder)
     {
-        SPackedRectangle& rect = vecRectangles[n];
+        SLayoutRectangle& rect = vecRectangles[n];
         int32_t nWidth = 0;
         int32_t nHeight = 0;
         SizeAtScale(rect, fScale, nAreaWidth, nAreaHeight, nWidth, nHeight);
@@ -65,13 +65,13 @@ bool LayOut(std::vector<SPackedRectangle>& vecRectangles, const std::vector<size
 
 using namespace RectanglePacker;
 
-bool PackRectangles(std::vector<SPackedRectangle>& vecRectangles, int32_t nWidth, int32_t nHeight, int32_t nGutter)
+bool PackRectangles(std::vector<SLayoutRectangle>& vecRectangles, int32_t nWidth, int32_t nHeight, int32_t nGutter)
 {
     nWidth = std::max(nWidth, 1);
     nHeight = std::max(nHeight, 1);
     nGutter = std::max(nGutter, 0);
     double fTotal = 0.0;
-    for (SPackedRectangle& rect : vecRectangles)
+    for (SLayoutRectangle& rect : vecRectangles)
     {
         if (!std::isfinite(rect.Weight) || rect.Weight < 0.0)
             rect.Weight = 0.0;

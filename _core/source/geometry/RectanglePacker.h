@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-struct SPackedRectangle
+struct SLayoutRectangle
 {
         // In: the share of the square's area the rectangle asks for (above 0) and its width over height.
         double Weight = 0.0;
@@ -22,4 +22,4 @@ struct SPackedRectangle
 // all of them fit. The result depends only on the input (no threads), so it is the same on every run.
 // Answers whether every rectangle was placed; when even one-texel rectangles do not fit, the rectangles that
 // fit at the smallest scale are placed and the others are not.
-bool PackRectangles(std::vector<SPackedRectangle>& vecRectangles, int32_t nWidth, int32_t nHeight, int32_t nGutter);
+bool PackRectangles(std::vector<SLayoutRectangle>& vecRectangles, int32_t nWidth, int32_t nHeight, int32_t nGutter);

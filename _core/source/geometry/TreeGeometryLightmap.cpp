@@ -124,14 +124,14 @@ void CTreeGeometry::PackRectanglesLightmap(int& nResolution)
     }
 
     // Every level is packed at the resolution that fits the most demanding one.
-    std::map<int32_t, std::vector<SPackedRectangle>> mapRectangles;
+    std::map<int32_t, std::vector<SLayoutRectangle>> mapRectangles;
     for (bool bAllFit = false; !bAllFit;)
     {
         bAllFit = true;
         for (auto& [nLod, vecItems] : mapLevels)
         {
-            std::vector<SPackedRectangle>& vecRectangles = mapRectangles[nLod];
-            vecRectangles.assign(vecItems.size(), SPackedRectangle());
+            std::vector<SLayoutRectangle>& vecRectangles = mapRectangles[nLod];
+            vecRectangles.assign(vecItems.size(), SLayoutRectangle());
             for (size_t i = 0; i < vecItems.size(); ++i)
             {
                 const SItemSurface& s = vecItems[i].Surface;
@@ -159,10 +159,10 @@ void CTreeGeometry::PackRectanglesLightmap(int& nResolution)
     const float fTexel = 1.0f / float(nResolution);
     for (auto& [nLod, vecItems] : mapLevels)
     {
-        const std::vector<SPackedRectangle>& vecRectangles = mapRectangles[nLod];
+        const std::vector<SLayoutRectangle>& vecRectangles = mapRectangles[nLod];
         for (size_t i = 0; i < vecItems.size(); ++i)
         {
-            const SPackedRectangle& rect = vecRectangles[i];
+            const SLayoutRectangle& rect = vecRectangles[i];
             STreeGeometryItem& item = *vecItems[i].Item;
             if (!rect.Placed)
                 continue;

@@ -372,7 +372,7 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& /*strFileName*/, const std
         const int32_t nRestWidth = nSize - nX;
         if (!vecCells.empty())
         {
-            std::vector<SPackedRectangle> vecRectangles(vecCells.size());
+            std::vector<SLayoutRectangle> vecRectangles(vecCells.size());
             for (size_t i = 0; i < vecCells.size(); ++i)
             {
                 vecRectangles[i].Weight = UnwrapEntries[vecCells[i]].Weight;
@@ -381,7 +381,7 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& /*strFileName*/, const std
             const bool bAll = nRestWidth > 0 && PackRectangles(vecRectangles, nRestWidth, nSize, c_nGutter);
             for (size_t i = 0; i < vecCells.size(); ++i)
             {
-                const SPackedRectangle& rect = vecRectangles[i];
+                const SLayoutRectangle& rect = vecRectangles[i];
                 if (!rect.Placed || nRestWidth <= 0)
                 {
                     UnwrapEntries.erase(vecCells[i]);
