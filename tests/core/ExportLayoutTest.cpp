@@ -624,3 +624,26 @@ TEST(ExportAtlas, VWrappingSeparateAtlasesAndUdimTiles)
     EXPECT_EQ(pUdim->AtlasImageName("out/tree.fbx", "", 1), "out/tree_Atlas.1002.tif");
     ResetUnwrapSettings();
 }
+
+// The process-wide unwrap settings outlive the models they were set up for: a model that goes takes itself and its
+// generators' rows out of them, so that a later export's unwrap reads no freed model.
+TEST(ExportAtlas, UnwrapSettingsForgetAModelThatGoes)
+{
+    ResetUnwrapSettings();
+    CGeneratorGroupSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    {
+        CSampleTreeKit kit(SSampleTreeRecipe{"forget", 2, 0, 0});
+        SUnwrapSettings& settings = GetUnwrapSettings();
+        settings.SetTreeModel(&kit.Model(), 0);
+        settings.SetControlMode(SUnwrapSettings::eControlGenerator);
+        EXPECT_FALSE(settings.m_mapGeneratorRows.empty());
+        // A model that is not the settings' own changes nothing when it goes.
+        std::make_unique<CTreeModel>().reset();
+        EXPECT_EQ(settings.m_pTreeModel, &kit.Model());
+        EXPECT_FALSE(settings.m_mapGeneratorRows.empty());
+    }
+    EXPECT_EQ(GetUnwrapSettings().m_pTreeModel, nullptr);
+    EXPECT_TRUE(GetUnwrapSettings().m_mapGeneratorRows.empty());
+    ResetUnwrapSettings();
+}

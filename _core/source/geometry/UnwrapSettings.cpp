@@ -45,6 +45,14 @@ void SUnwrapSettings::SetTreeModel(CTreeModel* pModel, int nRenderbufferLimit, b
         RefillControls();
 }
 
+void SUnwrapSettings::ForgetTreeModel(const CTreeModel* pModel)
+{
+    if (pModel == nullptr || pModel != m_pTreeModel)
+        return;
+    m_pTreeModel = nullptr;
+    m_mapGeneratorRows.clear();
+}
+
 void SUnwrapSettings::SetSize(double fSize)
 {
     if (std::isnan(fSize))

@@ -53,6 +53,9 @@ struct SUnwrapSettings
         // becomes the size's maximum; without one the maximum stays. The rows are refilled unless bRefill is
         // false (the application's state flag is set).
         void SetTreeModel(CTreeModel* pModel, int nRenderbufferLimit, bool bRefill = true);
+        // A model going away: when it is the stored one, the settings keep no pointer into it (neither the model
+        // nor its generators' rows), so that a later unwrap never reads a freed model.
+        void ForgetTreeModel(const CTreeModel* pModel);
         // The size converted between the layouts: times 4 for Atlas, divided by 4 for UDIM, then clamped.
         void UpdateType();
         // A click on a layout button: converts the size when the layout changes, nothing otherwise.
