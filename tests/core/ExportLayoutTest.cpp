@@ -242,6 +242,17 @@ TEST_F(ExportLayout, LightmapGivesEveryLitItemItsRectangle)
             EXPECT_LE(r[0] + r[2], 1.0f);
             EXPECT_LE(r[1] + r[3], 1.0f);
             EXPECT_GE(r[2], fTexel * 0.999f);
+            // The item's texture-coordinate box is laid onto the whole rectangle, corner to corner.
+            const float* b = vecItems[i]->LightmapBox;
+            const OxaVec2 vecLow = vecItems[i]->LightmapCoord(OxaVec2(b[0], b[1]));
+            const OxaVec2 vecHigh = vecItems[i]->LightmapCoord(OxaVec2(b[2], b[3]));
+            if (b[2] > b[0] && b[3] > b[1])
+            {
+                EXPECT_FLOAT_EQ(vecLow.x, r[0]);
+                EXPECT_FLOAT_EQ(vecLow.y, r[1]);
+                EXPECT_FLOAT_EQ(vecHigh.x, r[0] + r[2]);
+                EXPECT_FLOAT_EQ(vecHigh.y, r[1] + r[3]);
+            }
             for (size_t j = i + 1; j < vecItems.size(); ++j)
             {
                 const float* s = vecItems[j]->LightmapRect;
@@ -646,4 +657,40 @@ TEST(ExportAtlas, UnwrapSettingsForgetAModelThatGoes)
     EXPECT_EQ(GetUnwrapSettings().m_pTreeModel, nullptr);
     EXPECT_TRUE(GetUnwrapSettings().m_mapGeneratorRows.empty());
     ResetUnwrapSettings();
+}
+
+// An "Unwrapped" row gives every node of its group a cell of its own (all its levels of detail together); a row at
+// scale 0 asks for no room and its group gets no cell.
+TEST_F(ExportLayout, UnwrappedRowsGiveEachNodeItsOwnCell)
+{
+    SUnwrapSettings& settings = GetUnwrapSettings();
+    ASSERT_GT(settings.m_vecRows.size(), size_t(eTreeGeometryLeaves));
+    settings.m_vecRows[eTreeGeometryLeaves].m_bUnwrapped = true;
+    auto pGeometry = Collect(GameAtlas(2));
+    settings.m_nFavorSlider = 100; // a game export reads the rows only at 100
+    pGeometry->UnwrapGeometry("tree.obj", {}, 0, false, nullptr);
+    std::set<const void*> setLeafOwners;
+    for (const auto& pItem : pGeometry->Items)
+        if (pItem->Kind == eTreeGeometryLeaves)
+            setLeafOwners.insert(pItem->Owner);
+    size_t nLeafCells = 0;
+    for (const auto& [key, entry] : pGeometry->UnwrapEntries)
+        if (key.MaterialID == m_nLeafMaterial)
+        {
+            ++nLeafCells;
+            EXPECT_EQ(key.Group, uint64_t(eTreeGeometryLeaves) + 1);
+            std::set<const void*> setOwners;
+            for (const STreeGeometryItem* pItem : entry.Items)
+                setOwners.insert(pItem->Owner);
+            EXPECT_EQ(setOwners.size(), 1u);
+        }
+    EXPECT_EQ(nLeafCells, setLeafOwners.size());
+    EXPECT_GT(nLeafCells, 1u);
+
+    settings.m_vecRows[eTreeGeometryLeaves].m_nScale = 0;
+    auto pNone = Collect(GameAtlas(2));
+    pNone->UnwrapGeometry("tree.obj", {}, 0, false, nullptr);
+    for (const auto& [key, entry] : pNone->UnwrapEntries)
+        EXPECT_NE(key.MaterialID, m_nLeafMaterial);
+    EXPECT_FALSE(pNone->UnwrapEntries.empty());
 }
