@@ -586,6 +586,51 @@ TEST_F(ProgramTest, BundledSamplesExport)
     EXPECT_LT(mapHeights["sample_tree_force"], mapHeights["sample_tree"] - 0.5);
 }
 
+// The bundled tree exported to OBJ with its UVs unwrapped into one atlas ("Textures:Unwrap UVs", "Atlas:Include"
+// "Everything"): an outside reader (assimp) reads it, every texture coordinate lies in the atlas, and the bark's
+// and the leaves' coordinates lie in cells of their own, apart.
+TEST_F(ProgramTest, UnwrappedObjExportOfTheBundledTreeKeepsBarkAndLeavesInCellsApart)
+{
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    ASSERT_TRUE(QDir().mkpath(Out("unwrap")));
+    const QString strOptions = m_folder.WriteFile("unwrap.ini", "[Options]\nTextureUnwrapUVs=true\nAtlasInclude=2\n");
+    const QString strObj = Out("unwrap/sample_tree.obj");
+    const SRun run = Run({"-export", strObj, "-export_options", strOptions, SourceFile("samples/sample_tree.gvm")});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    EXPECT_TRUE(ProblemLines(run.strOutput).isEmpty()) << run.strOutput.toStdString();
+    std::string strError;
+    const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
+    ASSERT_FALSE(vecMeshes.empty()) << strError;
+    // The box of the coordinates of the bark (trunk and branches) and of the leaves.
+    std::array<float, 4> aafBoxes[2] = {{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX}, {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX}};
+    size_t nCoordinates = 0;
+    for (const SAssimpMesh& sMesh : vecMeshes)
+    {
+        const bool bLeaf = sMesh.strName.rfind("Leaves", 0) == 0;
+        ASSERT_EQ(sMesh.vecTexcoords.size(), sMesh.vecPositions.size()) << sMesh.strName;
+        for (const std::array<float, 2>& uv : sMesh.vecTexcoords)
+        {
+            EXPECT_GE(uv[0], 0.0f) << sMesh.strName;
+            EXPECT_LE(uv[0], 1.0f) << sMesh.strName;
+            EXPECT_GE(uv[1], 0.0f) << sMesh.strName;
+            EXPECT_LE(uv[1], 1.0f) << sMesh.strName;
+            std::array<float, 4>& box = aafBoxes[bLeaf ? 1 : 0];
+            box = {std::min(box[0], uv[0]), std::min(box[1], uv[1]), std::max(box[2], uv[0]), std::max(box[3], uv[1])};
+            ++nCoordinates;
+        }
+    }
+    ASSERT_GT(nCoordinates, 0u);
+    const std::array<float, 4>& bark = aafBoxes[0];
+    const std::array<float, 4>& leaves = aafBoxes[1];
+    ASSERT_LE(bark[0], bark[2]);
+    ASSERT_LE(leaves[0], leaves[2]);
+    const bool bApart = bark[2] <= leaves[0] || leaves[2] <= bark[0] || bark[3] <= leaves[1] || leaves[3] <= bark[1];
+    EXPECT_TRUE(bApart) << "bark " << bark[0] << " " << bark[1] << " " << bark[2] << " " << bark[3] << ", leaves "
+                        << leaves[0] << " " << leaves[1] << " " << leaves[2] << " " << leaves[3];
+}
+
 // The bundled tree as the program exports it and an outside reader (assimp) reads it: standing on the ground,
 // taller than it is wide, every leaf on a branch.
 TEST_F(ProgramTest, BundledTreeStandsWithItsLeavesOnItsBranches)

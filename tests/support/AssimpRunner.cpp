@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 QString FindAssimp()
 {
     return QStandardPaths::findExecutable("assimp");
@@ -72,6 +74,16 @@ std::vector<SAssimpMesh> ReadAssimpMeshes(const QJsonDocument& document)
         for (qsizetype i = 0; i + 2 < aVertices.size(); i += 3)
             sMesh.vecPositions.push_back({float(aVertices[i].toDouble()), float(aVertices[i + 1].toDouble()),
                                           float(aVertices[i + 2].toDouble())});
+        // The first texture-coordinate set, one (u, v) per vertex, whatever number of components it stores.
+        const QJsonArray aUvSets = mesh.value("texturecoords").toArray();
+        const QJsonArray aComponents = mesh.value("numuvcomponents").toArray();
+        if (!aUvSets.isEmpty())
+        {
+            const QJsonArray aUvs = aUvSets[0].toArray();
+            const qsizetype nStep = aComponents.isEmpty() ? 2 : std::max<qsizetype>(aComponents[0].toInt(), 2);
+            for (qsizetype i = 0; i + 1 < aUvs.size(); i += nStep)
+                sMesh.vecTexcoords.push_back({float(aUvs[i].toDouble()), float(aUvs[i + 1].toDouble())});
+        }
         for (const QJsonValue& face : mesh.value("faces").toArray())
         {
             const QJsonArray aCorners = face.toArray();

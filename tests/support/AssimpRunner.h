@@ -34,6 +34,7 @@ struct SAssimpMesh
         std::vector<std::array<float, 3>> vecPositions;
         std::vector<std::array<int, 3>> vecTriangles;
         std::vector<SAssimpBone> vecBones;
+        std::vector<std::array<float, 2>> vecTexcoords; // the first set, one per position; empty without one
 };
 
 QString FindAssimp();

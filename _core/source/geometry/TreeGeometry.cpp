@@ -197,19 +197,6 @@ bool CTreeGeometry::IncludesNode(const CNode* pNode) const
     return pGenerator != nullptr && pGenerator->IsSelected();
 }
 
-void CTreeGeometry::PackRectanglesLightmap(int& /*nResolution*/)
-{
-    // No lightmap rectangles are laid out yet: the resolution stays as asked.
-}
-
-bool CTreeGeometry::UnwrapGeometry(const std::string& /*strFileName*/, const std::vector<CTreeGeometry*>& /*vecOthers*/,
-                                   int /*nFlag*/, bool /*bLayoutOnly*/,
-                                   const std::map<std::string, SAtlasAdjustment>* /*pAdjustments*/)
-{
-    // No atlas is laid out yet: every item keeps its own texture coordinates and textures.
-    return true;
-}
-
 STreeGeometryBatch& STreeGeometryBatch::AddChild(const std::string& strName, int32_t nTypeCode)
 {
     auto pChild = std::make_unique<STreeGeometryBatch>();

@@ -15,6 +15,8 @@
 #include "geometry/ExportSettings.h"
 #include "geometry/PrefaultAllocator.h"
 #include "geometry/TreeWindDeformation.h"
+#include "geometry/UnwrapEntry.h"
+#include "geometry/UnwrapPlacement.h"
 #include "model/AtlasAdjustment.h"
 #include "oxacommon/OxaBox.h"
 #include "oxacommon/OxaVector.h"
@@ -26,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,12 +141,21 @@ struct STreeGeometryItem
         float Size = 0.0f;
         float UvOffset[2] = {};
 
+        // The item's lightmap rectangle (x, y, width, height in the unit square) and the box of its own texture
+        // coordinates (min u, min v, max u, max v) that is laid into it; set by PackRectanglesLightmap.
+        bool HasLightmap = false;
+        float LightmapRect[4] = {};
+        float LightmapBox[4] = {};
+
         // Filled by the unwrap: the coordinates shown in the atlas preview and the raw ones.
         std::vector<OxaVec2> PreviewCoords;
         std::vector<OxaVec2> RawCoords;
 
         // The number of triangle indices the item covers in its skin (0 without a skin).
         int32_t GetIndexCount() const;
+        // A texture coordinate of the item's skin in the lightmap: normalised to the box, kept inside it, and
+        // laid into the rectangle; (0, 0) for an item without a rectangle.
+        OxaVec2 LightmapCoord(const OxaVec2& vecUv) const;
 };
 
 // A registered bone, in the exporters' terms.
@@ -279,18 +291,6 @@ struct STreeGeometryBatch
         STreeGeometryBatch& AddChild(const std::string& strName, int32_t nTypeCode);
 };
 
-// Where the unwrap put one entry's texture coordinates.
-struct SUnwrapPlacement
-{
-        bool WrapsV = false;
-        float Offset[2] = {};
-        float Scale[2] = {1.0f, 1.0f};
-        float Min[2] = {};
-        float Max[2] = {};
-        float Angle = 0.0f; // radians
-        int32_t Tile = 0;   // UDIM tile; 0 or less for none
-};
-
 // One slot of a texture-packing description for one material.
 struct SPackedTexture
 {
@@ -400,13 +400,51 @@ class CTreeGeometry
         // Whether a node's contribution belongs in this geometry: always, unless only selected objects are
         // exported, in which case the node or its generator must be selected.
         bool IncludesNode(const CNode* pNode) const;
-        // Packs the lightmap rectangles for the resolution, which it may change.
+        // Packs the lightmap (geometry/ExportLayouts.md): one rectangle per item with a lightmap weight above 0,
+        // sized by its surface area times the weight, each level of detail on its own in the square of the
+        // resolution, one texel apart. The resolution is bounded to 16 ... 8192 and doubled while even one-texel
+        // rectangles do not fit; it becomes LightmapResolution and is handed back.
         void PackRectanglesLightmap(int& nResolution);
-        // Lays the items of this geometry (and of the other geometries) out in the texture atlas, with the user's
-        // manual adjustments by item key when given, and unless bLayoutOnly renders the atlas textures under names
-        // made from the file name. nFlag selects the unwrap's variant (0 for an export). Answers success.
+        // The lightmap view's layout: three corners per triangle of the level-0 items with a rectangle, and the
+        // object that owns each triangle (the item's node, else its scene object).
+        void CollectLightmapLayout(std::vector<OxaVec2>& vecCorners, std::vector<OxaDisplayObject*>& vecOwners) const;
+        // Lays the items of this geometry (and of the other geometries) out in the texture atlas
+        // (geometry/ExportLayouts.md): one entry per unwrap key, its cell sized from the material's texture and
+        // the entry's scale, "Atlas:Include" and the materials' handling choosing what goes in, V wrapping
+        // giving full-height entries, one atlas per atlas name when separate atlases are allowed, UDIM tiles in
+        // the UDIM layout; the user's adjustments by key are applied when given. Fills UnwrapEntries,
+        // UnwrapPlacements, AtlasNames and MaterialResolutions, and with bLayoutOnly (a preview) the items'
+        // PreviewCoords and RawCoords. The atlas images are rendered elsewhere, under AtlasImageName's names.
+        // nFlag selects the unwrap's variant (0 for an export). Answers success.
         bool UnwrapGeometry(const std::string& strFileName, const std::vector<CTreeGeometry*>& vecOthers, int nFlag,
                             bool bLayoutOnly, const std::map<std::string, SAtlasAdjustment>* pAdjustments);
+        // "Atlas:Include" as the layout applies it: an ordinary export that unwraps its UVs takes everything (2);
+        // otherwise the setting, 0 (nothing), 1 (non-wrapping) or 2 (everything).
+        int32_t EffectiveAtlasInclude() const;
+        // The file name of an atlas image: beside the output file, its base name followed by "_Atlas" and, for
+        // a named atlas, "_" and the atlas name, with the output file's extension (".tga" without one); the
+        // atlas maker's default atlas is the output file itself. In the UDIM layout the unwrap settings put the
+        // tile's number (1001 for nTile 0, "<UDIM>" for -1) before ".tif".
+        std::string AtlasImageName(const std::string& strFileName, const std::string& strAtlas, int32_t nTile) const;
+
+        // Decides the unwrap entry of an item from the unwrap settings (geometry/ExportLayouts.md): its key,
+        // whether it is stacked on its material's cell or unwrapped into a cell of its own, and its scale.
+        // bNodeTextures (node texture baking) gives every node's items an entry of their own; nPass leads the
+        // key (0 for an export). The key finds the item's placement in UnwrapPlacements, which has none for an
+        // item that was not laid out.
+        void GetUnwrapEntry(SUnwrapItemEntry& sEntry, const STreeGeometryItem& item, bool bNodeTextures, bool bGame,
+                            int32_t nPass) const;
+        // The placement the exporters move an item's texture coordinates by: when the export unwraps (a game
+        // export that includes an atlas, or an ordinary export with "Textures:Unwrap UVs"), the placement of
+        // the item's unwrap entry; null otherwise and for an item that was not laid out.
+        // bBlendSkin: the placement of the item's blend skin, which lies on its blend material's cell.
+        const SUnwrapPlacement* FindUnwrapPlacement(const STreeGeometryItem& item, bool bBlendSkin = false) const;
+        // Whether the export moves texture coordinates into an atlas: a game export that includes one, or an
+        // ordinary export with "Textures:Unwrap UVs".
+        bool ExportUnwraps() const;
+        // Takes over the other geometry's atlas layout whole: its entries, placements, atlas names and chosen
+        // material resolutions (the combined export lays one atlas out for all its trees).
+        void CopyAtlasLayoutFrom(const CTreeGeometry& other);
 
         // The settings' scale times the unit conversion ratio; AxisMatrix holds the same factor.
         float ExportScale() const { return ExportSettings.TransformScale; }
@@ -507,7 +545,22 @@ class CTreeGeometry
         std::map<int32_t, CAssets::SMaterial> Materials;
         std::map<std::string, CAssets::SMaterial*> MaterialsByName; // export name -> entry of Materials
 
+        // The atlas layout (UnwrapGeometry): the entries and where each put its coordinates, by key; the atlas
+        // names (the empty name is the default atlas); per material ID the texture resolution chosen for it,
+        // as the material's "Resolution" choice (1 the original size, 2 4096 ... 6 256).
+        std::map<SUnwrapKey, SUnwrapEntry> UnwrapEntries;
+        std::map<SUnwrapKey, SUnwrapPlacement> UnwrapPlacements;
+        std::set<std::string> AtlasNames;
+        std::map<int32_t, int32_t> MaterialResolutions;
+        // Set by the atlas maker: the rendered atlas images are named after the output file itself.
+        bool AtlasMaker = false;
+
     private:
+        // The material an item's layout reads (unwrap scale, atlas handling, texture size): Materials' entry
+        // for the ID without inserting one, else the model's library material; null for neither.
+        const CAssets::SMaterial* FindLayoutMaterial(int32_t nMaterialId) const;
+        // The key of the cell an item's blend skin lies on.
+        static SUnwrapKey BlendSkinKey(const SUnwrapItemEntry& sEntry, const STreeGeometryItem& item);
         // The batches below each level of detail for Grouping 0, 1 and 3. Material (1): one batch per export
         // material in ascending ID, named after it, each item's faces under its material and its blend skin
         // under its blend material. Generator (3): one batch per generator (a scene object's items under the

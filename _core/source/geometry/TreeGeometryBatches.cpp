@@ -90,6 +90,7 @@ struct STreeGeometryRange
         int Corners = 3;
         int32_t Material = 0;
         bool TwoSided = false;
+        const SUnwrapPlacement* Placement = nullptr; // the atlas cell of the range's coordinates
 
         std::vector<uint32_t> SkinVertices; // batch vertex order
         std::vector<int32_t> LocalCorners;  // Corners per valid face, into SkinVertices
@@ -148,7 +149,7 @@ class CTreeGeometryPointTable
 
 // The batch vertex of one skin vertex of an item.
 void MakeTreeGeometryVertex(STreeGeometryVertex& v, const STreeGeometryItem& item, const CSkin& skin,
-                            uint32_t uiSkinVertex, bool bTwoSided, bool bFlipV)
+                            uint32_t uiSkinVertex, bool bTwoSided, bool bFlipV, const SUnwrapPlacement* pPlacement)
 {
     const SSkinVertex& s = skin.m_pVertices[uiSkinVertex];
     const bool bRelative = (skin.m_uiFlags & SKIN_FLAG_RELATIVE_TO_ANCHOR) != 0;
@@ -176,8 +177,18 @@ void MakeTreeGeometryVertex(STreeGeometryVertex& v, const STreeGeometryItem& ite
     StoreTreeGeometryVec3(v.Tangent, s.in_vTangent);
     const SSkinVertexData* pData = skin.m_pVertexData != nullptr ? &skin.m_pVertexData[uiSkinVertex] : nullptr;
     v.AO = pData != nullptr ? pData->vecAmbientOcclusion.w : s.in_vPosition.w;
-    v.Texcoord[0] = s.in_vTexCoords.x;
-    v.Texcoord[1] = bFlipV ? 1.0f - s.in_vTexCoords.y : s.in_vTexCoords.y;
+    // The texture coordinate in its atlas cell when the export unwraps, the lightmap coordinate in the item's
+    // rectangle when one was packed; a V flip turns both over.
+    const OxaVec2 vecUv(s.in_vTexCoords.x, s.in_vTexCoords.y);
+    const OxaVec2 vecPlaced = ApplyUnwrapPlacement(pPlacement, vecUv);
+    v.Texcoord[0] = vecPlaced.x;
+    v.Texcoord[1] = bFlipV ? 1.0f - vecPlaced.y : vecPlaced.y;
+    if (item.HasLightmap)
+    {
+        const OxaVec2 vecLightmap = item.LightmapCoord(vecUv);
+        v.Lightmap[0] = vecLightmap.x;
+        v.Lightmap[1] = bFlipV ? 1.0f - vecLightmap.y : vecLightmap.y;
+    }
     // The twelve wind attributes, then the three wind-extra values.
     float* pWind = v.WindWords();
     s.GetWindData(pWind);
@@ -232,6 +243,8 @@ class CTreeGeometryBatchFiller
                 m_batch.Items.push_back(&item);
             const CSkin& skin = *item.BlendSkin;
             AddRange(item, skin, skin.m_pIndices, 0, skin.m_uiNumIndices, 3, item.ExportBlendMaterialID);
+            if (!m_vecRanges.empty() && m_vecRanges.back().Skin == &skin)
+                m_vecRanges.back().Placement = m_geometry.FindUnwrapPlacement(item, true);
         }
 
         void Finish()
@@ -290,6 +303,7 @@ class CTreeGeometryBatchFiller
             range.Corners = nCorners;
             range.Material = nMaterial;
             range.TwoSided = itMaterial != m_geometry.Materials.end() && itMaterial->second.TwoSided;
+            range.Placement = m_geometry.FindUnwrapPlacement(item);
             // The material's entries exist from the first range that names it, as adding faces one by one makes
             // them (Finish drops those left empty).
             m_batch.FacesByMaterial[nMaterial];
@@ -381,7 +395,7 @@ class CTreeGeometryBatchFiller
                 STreeGeometryVertex* pVertices = m_batch.Vertices.data() + range.VertexOffset;
                 for (size_t i = 0; i < range.SkinVertices.size(); ++i)
                     MakeTreeGeometryVertex(pVertices[i], *range.Item, *range.Skin, range.SkinVertices[i],
-                                           range.TwoSided, m_bFlipV);
+                                           range.TwoSided, m_bFlipV, range.Placement);
                 SFace* pFaces = m_batch.FacesByMaterial.find(range.Material)->second.data() + range.FaceOffset;
                 STreeGeometryTriangle* pTriangles =
                     m_batch.TrianglesByMaterial.find(range.Material)->second.data() + range.TriangleOffset;

@@ -45,6 +45,14 @@ void SUnwrapSettings::SetTreeModel(CTreeModel* pModel, int nRenderbufferLimit, b
         RefillControls();
 }
 
+void SUnwrapSettings::ForgetTreeModel(const CTreeModel* pModel)
+{
+    if (pModel == nullptr || pModel != m_pTreeModel)
+        return;
+    m_pTreeModel = nullptr;
+    m_mapGeneratorRows.clear();
+}
+
 void SUnwrapSettings::SetSize(double fSize)
 {
     if (std::isnan(fSize))
@@ -123,7 +131,7 @@ float SUnwrapSettings::GetFavorFraction(bool bGame) const
     return static_cast<float>(m_nFavorSlider) / 100.0f;
 }
 
-SUnwrapSettings::SEntry SUnwrapSettings::GetEntry(int eGeometryKind, int nMaterialId, CGenerator* pGenerator, bool bGame)
+int SUnwrapSettings::GetGroup(int eGeometryKind, int nMaterialId, CGenerator* pGenerator)
 {
     int nGroup = 0;
     switch (m_eControlMode)
@@ -148,6 +156,12 @@ SUnwrapSettings::SEntry SUnwrapSettings::GetEntry(int eGeometryKind, int nMateri
             nGroup = eGeometryKind;
             break;
     }
+    return nGroup;
+}
+
+SUnwrapSettings::SEntry SUnwrapSettings::GetEntry(int eGeometryKind, int nMaterialId, CGenerator* pGenerator, bool bGame)
+{
+    const int nGroup = GetGroup(eGeometryKind, nMaterialId, pGenerator);
     SEntry entry;
     if (bGame && m_nFavorSlider != 100)
         return entry;

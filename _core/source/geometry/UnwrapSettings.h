@@ -53,6 +53,9 @@ struct SUnwrapSettings
         // becomes the size's maximum; without one the maximum stays. The rows are refilled unless bRefill is
         // false (the application's state flag is set).
         void SetTreeModel(CTreeModel* pModel, int nRenderbufferLimit, bool bRefill = true);
+        // A model going away: when it is the stored one, the settings keep no pointer into it (neither the model
+        // nor its generators' rows), so that a later unwrap never reads a freed model.
+        void ForgetTreeModel(const CTreeModel* pModel);
         // The size converted between the layouts: times 4 for Atlas, divided by 4 for UDIM, then clamped.
         void UpdateType();
         // A click on a layout button: converts the size when the layout changes, nothing otherwise.
@@ -77,6 +80,8 @@ struct SUnwrapSettings
         // generator's row (a generator without one is entered with row 0). A game export reads the rows only when
         // the favour slider stands at 100; without a row the item is "Stacked" at 1.0.
         SEntry GetEntry(int eGeometryKind, int nMaterialId, CGenerator* pGenerator, bool bGame);
+        // The row number GetEntry reads for an item (a generator without a row is entered with row 0).
+        int GetGroup(int eGeometryKind, int nMaterialId, CGenerator* pGenerator);
         // The name of an unwrapped texture: Atlas "<base>.tif"; UDIM "<base>.<UDIM>.tif" for nTile -1, else
         // "<base>.<1001 + nTile>.tif".
         std::string UnwrappedTextureName(const std::string& strBase, int nTile) const;

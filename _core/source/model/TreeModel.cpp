@@ -8,6 +8,7 @@
 #include "forces/SceneCamera.h"
 #include "generators/Generator.h"
 #include "generators/Link.h"
+#include "geometry/UnwrapSettings.h"
 #include "model/Bone.h"
 #include "model/CollisionThread.h"
 #include "model/SceneFactories.h"
@@ -175,6 +176,8 @@ CTreeModel::~CTreeModel()
 {
     // Nothing the collision pass reads may go while it runs.
     StopCollisionThread();
+    // The export's unwrap settings outlive every model; they must not keep this one.
+    GetUnwrapSettings().ForgetTreeModel(this);
     delete m_pLight;
     m_pLight = nullptr;
     delete m_pFan;

@@ -263,6 +263,7 @@ void CTreeModel::PackLightmapLayout()
         int32_t nSize = GetLightmapTargetSize(UpdateRootChoice(*this, "Lightmap:Target resolution"));
         m_nLightmapTargetSize = nSize;
         geometry.PackRectanglesLightmap(nSize);
+        geometry.CollectLightmapLayout(m_vecLightmapCorners, m_vecLightmapOwners);
         m_nLightmapPackedSize = nSize;
         const int32_t nShift = std::clamp(UpdateRootChoice(*this, "Lightmap:Display multiplier"), 0, 16);
         m_nLightmapDisplaySize = nSize << nShift;

@@ -245,6 +245,8 @@ bool CExportManager::ExportCombined(const std::vector<CTreeModel*>& vecTrees, co
         m_pModel = vecTrees[i];
         m_pGeometry = std::move(vecOwned[i]);
         m_strFilename = vecPaths[i];
+        // Every tree's file refers to the one atlas laid out for all of them.
+        m_pGeometry->CopyAtlasLayoutFrom(combined);
         // A failed write is reported by the write step; the next tree still goes.
         bAllWritten = RunExport() && bAllWritten;
         vecOwned[i] = std::move(m_pGeometry);
