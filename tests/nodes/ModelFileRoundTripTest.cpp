@@ -308,6 +308,9 @@ TEST_F(ModelFileRoundTrip, EditsSpinesAndFreeHandRecordsComeBackWithTheSameVerti
 
     const STreeShot sAfter = OpenAndCompute(strPath);
     ExpectSameTree(sBefore, sAfter);
+    // The force comes back as it was saved, not as a fresh pick of the user's.
+    ASSERT_EQ(Model().m_vecForces.size(), 1u);
+    EXPECT_FALSE(Model().m_vecForces.front()->IsSelected());
     CNode* pReadEdited = NodeByGuid(Model(), guidEdited);
     ASSERT_NE(pReadEdited, nullptr);
     ASSERT_EQ(pReadEdited->m_aEdits.size(), 3u);

@@ -417,7 +417,9 @@ class CTreeDocument::CReader
             if (xml.IsElement("Link"))
                 return ReadLink(xml);
             if (xml.IsElement("Force"))
-                pObject = CreateForceObject(&model, 0);
+                // A force read from a file is not a new pick of the user's: it comes up unselected, and the
+                // selection of the window that is active meanwhile stays as it was.
+                pObject = CreateForceObject(&model, 0, false);
             else if (xml.IsElement("CollisionObject"))
                 pObject = CreateCollisionObject(&model);
             else if (xml.IsElement("SceneCamera"))

@@ -122,6 +122,13 @@ void CExportHierarchy::Build(const CTreeGeometry& geometry, bool bFullOwnerEntri
     for (const auto& pItem : geometry.Items)
         RegisterItem(*pItem, pRoot);
 
+    // The nodes among the owners, by key: a batch's owner is one of its items' owners or scene objects.
+    std::map<uintptr_t, const CNode*> mapOwnerNodes;
+    if (bFullOwnerEntries)
+        for (const auto& pItem : geometry.Items)
+            if (pItem->Owner != nullptr)
+                mapOwnerNodes.emplace(KeyOf(pItem->Owner), pItem->Owner);
+
     const auto& afAxes = geometry.AxisMatrix;
     std::deque<const STreeGeometryBatch*> queBatches{&geometry.RootBatch};
     while (!queBatches.empty())
@@ -130,6 +137,12 @@ void CExportHierarchy::Build(const CTreeGeometry& geometry, bool bFullOwnerEntri
         queBatches.pop_front();
         for (const auto& pChild : batch.Children)
             queBatches.push_back(pChild.get());
+        if (bFullOwnerEntries && batch.Owner != nullptr && m_mapEntries.count(KeyOf(batch.Owner)) == 0)
+        {
+            const auto itNode = mapOwnerNodes.find(KeyOf(batch.Owner));
+            if (itNode != mapOwnerNodes.end())
+                RegisterNode(itNode->second, pRoot);
+        }
         const OxaVec3 vecOrigin(batch.AbsPosition[0], batch.AbsPosition[1], batch.AbsPosition[2]);
         for (const STreeGeometryItem* pItem : batch.Items)
         {

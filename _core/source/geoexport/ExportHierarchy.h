@@ -32,8 +32,9 @@ class CExportHierarchy
 
         // Registers every item of the geometry (in item order, ancestors first), then sets the frames and spines in
         // a breadth-first pass over the batch tree, then numbers the entries in key order. With
-        // bFullOwnerEntries an owner first met in the frame pass gets its path and depth too; otherwise it stays an
-        // unauthored entry (no path, depth -1), which readers take as no element.
+        // bFullOwnerEntries an owner first met in the frame pass (of an item, so also of its vertices, or of a
+        // batch) gets its path and depth too; otherwise it stays an unauthored entry (no path, depth -1), which
+        // readers take as no element.
         void Build(const CTreeGeometry& geometry, bool bFullOwnerEntries = false);
         void Clear();
 

@@ -114,7 +114,7 @@ CLink* LinkGenerators(CTreeModel* pModel, CGenerator* pSource, CGenerator* pTarg
     return pLink;
 }
 
-CForceObject* CreateForceObject(CTreeModel* pModel, int nKind)
+CForceObject* CreateForceObject(CTreeModel* pModel, int nKind, bool bSelect)
 {
     auto* pForce = new CForceObject(pModel);
     if (pForce->m_pType != nullptr && pForce->m_pType->GetInt() != nKind)
@@ -136,7 +136,7 @@ CForceObject* CreateForceObject(CTreeModel* pModel, int nKind)
     for (CGenerator* pGenerator : pModel->m_vecGenerators)
         pGenerator->UpdateForceProperties(pModel->m_vecForces);
     pModel->m_bForcesChanged = false;
-    if (!g_pSysApp->IsPastingObjects())
+    if (bSelect && !g_pSysApp->IsPastingObjects())
     {
         g_pSysApp->SelectAll(false);
         pForce->SetSelected(true);

@@ -28,9 +28,9 @@ CLink* LinkGenerators(CTreeModel* pModel, CGenerator* pSource, CGenerator* pTarg
 // Whether pCandidate is pGenerator or lies above it in the model's links. Every generator is visited once, so
 // a graph that already holds a cycle (a damaged file) still ends the walk.
 bool IsGeneratorOrAncestor(const CTreeModel& model, const CGenerator* pCandidate, const CGenerator* pGenerator);
-// A force of the kind, named "Force" (numbered when taken) and, unless objects are being pasted, selected
-// alone.
-CForceObject* CreateForceObject(CTreeModel* pModel, int nKind);
+// A force of the kind, named "Force" (numbered when taken) and selected alone, unless bSelect is false (a force
+// read from a file) or objects are being pasted.
+CForceObject* CreateForceObject(CTreeModel* pModel, int nKind, bool bSelect = true);
 // An unnamed, unselected sphere of radius 5 (height 10 for a capsule) at the origin.
 CCollisionObject* CreateCollisionObject(CTreeModel* pModel);
 CSceneCamera* CreateSceneCamera(CTreeModel* pModel);

@@ -1,0 +1,129 @@
+// The bundled sample exported to Alembic from the command line, read back with the layer's reader (nothing else
+// here reads the format): the root batch's transform over the levels, the trunk's mesh standing on the origin and
+// rising along +Z as high as the same tree's OBJ export says, and a file the reader's damage checks accept.
+#include "TempFolder.h"
+#include "alembic/AlembicReader.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTextStream>
+#include <algorithm>
+#include <cfloat>
+#include <gtest/gtest.h>
+
+namespace AlembicProgramTestKit
+{
+int RunProgram(const CTempFolder& folder, const QStringList& listArguments, QString& strOutput)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* szName : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(szName);
+    environment.insert("HOME", folder.FilePath("home"));
+    environment.insert("XDG_CONFIG_HOME", folder.FilePath("home/config"));
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0:detect_odr_violation=0");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder.Path());
+    process.start(GROVANITH_MODELER_PROGRAM, listArguments);
+    if (!process.waitForFinished(120000))
+    {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    strOutput = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+// The lowest and highest up-axis value (y: the OBJ file is Y up) of the object's vertices; the vertices of an
+// object are the "v" lines before its "g <name>SG" line.
+bool ObjectHeight(const QString& strObj, const QString& strObject, float& fLow, float& fHigh)
+{
+    QFile file(strObj);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QTextStream stream(&file);
+    std::vector<float> vecHeights;
+    while (!stream.atEnd())
+    {
+        const QString strLine = stream.readLine();
+        if (strLine.startsWith("v "))
+            vecHeights.push_back(strLine.split(' ', Qt::SkipEmptyParts).value(2).toFloat());
+        else if (strLine.startsWith("g "))
+        {
+            if (strLine == "g " + strObject + "SG" && !vecHeights.empty())
+            {
+                fLow = *std::min_element(vecHeights.begin(), vecHeights.end());
+                fHigh = *std::max_element(vecHeights.begin(), vecHeights.end());
+                return true;
+            }
+            vecHeights.clear();
+        }
+    }
+    return false;
+}
+} // namespace AlembicProgramTestKit
+
+using namespace AlembicProgramTestKit;
+
+TEST(AlembicProgram, BundledSampleStandsOnTheOriginAlongZ)
+{
+    CTempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const QString strModel = QStringLiteral(GROVANITH_SOURCE_DIR "/samples/sample_tree.gvm");
+    QString strOutput;
+    ASSERT_EQ(RunProgram(folder, {"-export", folder.FilePath("tree.abc"), strModel}, strOutput), 0)
+        << strOutput.toStdString();
+    ASSERT_EQ(RunProgram(folder, {"-export", folder.FilePath("tree.obj"), strModel}, strOutput), 0)
+        << strOutput.toStdString();
+    float fLow = 0.0f, fHigh = 0.0f;
+    ASSERT_TRUE(ObjectHeight(folder.FilePath("tree.obj"), "Trunk", fLow, fHigh));
+    const float fLength = fHigh - fLow;
+    ASSERT_GT(fLength, 1.0f);
+
+    CAlembicReader reader;
+    ASSERT_TRUE(reader.ReadFile(folder.FilePathUtf8("tree.abc"))) << reader.GetError();
+    const SAlembicObject& top = reader.GetTop();
+    ASSERT_FALSE(top.aChildren.empty());
+    const SAlembicObject& root = top.aChildren.front();
+    // The chain of transforms down to the trunk, their translations summed.
+    double adOffset[3] = {0, 0, 0};
+    const SAlembicObject* pTrunk = nullptr;
+    const SAlembicObject* pObject = &root;
+    for (const char* szChild : std::initializer_list<const char*>{"LOD0", "Trunk", nullptr})
+    {
+        const SAlembicProperty* pVals = pObject->Property(".xform/.vals");
+        ASSERT_NE(pVals, nullptr) << pObject->strFullName;
+        const std::vector<double> vecTranslation = pVals->Numbers(0);
+        ASSERT_EQ(vecTranslation.size(), 3u) << pObject->strFullName;
+        for (int i = 0; i < 3; ++i)
+            adOffset[i] += vecTranslation[size_t(i)];
+        if (szChild == nullptr)
+            pTrunk = pObject;
+        else
+        {
+            pObject = pObject->Child(szChild);
+            ASSERT_NE(pObject, nullptr) << szChild;
+        }
+    }
+    const SAlembicObject* pShape = pTrunk->Child("Trunk_Shape");
+    ASSERT_NE(pShape, nullptr);
+    const std::vector<double> vecPoints = pShape->Property(".geom/P")->Numbers(0);
+    ASSERT_FALSE(vecPoints.empty());
+    double adMin[3] = {DBL_MAX, DBL_MAX, DBL_MAX}, adMax[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+    for (size_t i = 0; i + 2 < vecPoints.size(); i += 3)
+        for (int a = 0; a < 3; ++a)
+        {
+            adMin[a] = std::min(adMin[a], vecPoints[i + size_t(a)] + adOffset[a]);
+            adMax[a] = std::max(adMax[a], vecPoints[i + size_t(a)] + adOffset[a]);
+        }
+    // Standing on the origin, rising along +Z as high as the trunk is long; narrow across.
+    EXPECT_NEAR(adMin[2], 0.0, 0.01 * fLength);
+    EXPECT_NEAR(adMax[2] - adMin[2], double(fLength), 0.01 * fLength);
+    EXPECT_LT(adMax[0] - adMin[0], 0.5 * double(fLength));
+    EXPECT_LT(adMax[1] - adMin[1], 0.5 * double(fLength));
+    EXPECT_NEAR(0.5 * (adMin[0] + adMax[0]), 0.0, 0.05 * fLength);
+    EXPECT_NEAR(0.5 * (adMin[1] + adMax[1]), 0.0, 0.05 * fLength);
+}
