@@ -9,6 +9,8 @@
 #include "alembic/AlembicReader.h"
 #include "assets/MeshRecords.h"
 #include "geoexport/TreeGeometryExportAlembic.h"
+#include "geometry/UnwrapEntry.h"
+#include "geometry/UnwrapPlacement.h"
 #include "model/TreeModel.h"
 
 #include <QDir>
@@ -536,4 +538,36 @@ TEST_F(AlembicExporterTest, CancelWriteFailureAndThreadsOnAComputedTree)
     };
     visit(m_reader.GetTop());
     EXPECT_GE(nMeshes, 2u) << "the trunk and its branches";
+}
+
+TEST_F(AlembicExporterTest, LeafMeshCoordinatesFollowTheirAtlasPlacement)
+{
+    CSampleTreeKit sample(SSampleTreeRecipe::Trunk());
+    AddTriangleMesh(sample.Model(), 7, "Fern");
+    for (const bool bUnwrap : {false, true})
+    {
+        SCOPED_TRACE(bUnwrap);
+        SExportSettings sSettings = CTreeGeometryKit::MakeSettings();
+        sSettings.IncludeLeafReferences = true;
+        sSettings.TextureUnwrapUVs = bUnwrap;
+        CTreeGeometryKit kit(sSettings);
+        FillTree(kit);
+        kit.AttachModel(&sample.Model());
+        kit.AddMaterial(3, "Leaf");
+        STreeGeometryItem& sLeaf = kit.AddLeafReference(*kit.Geometry().RootBatch.Children.at(0), 3, {0, 0, 0});
+        sLeaf.MeshID = 7;
+        // UDIM tile 1012: the unit square moved by (1, 1); the leaf's offset applies before the placement.
+        SUnwrapPlacement sPlacement;
+        sPlacement.Max[0] = sPlacement.Max[1] = 1.0f;
+        sPlacement.Tile = 1012;
+        sLeaf.UvOffset[0] = 0.25f;
+        SUnwrapItemEntry sEntry;
+        kit.Geometry().GetUnwrapEntry(sEntry, sLeaf, false, false, 0);
+        kit.Geometry().UnwrapPlacements[sEntry.Key] = sPlacement;
+        ASSERT_TRUE(ExportAndRead(kit, "placed.abc"));
+        const std::vector<double> vecUvs = Prop(m_reader, "/LeafMeshes/Leaf_Fern_lod0", ".geom/uv").Numbers(0);
+        ASSERT_EQ(vecUvs.size(), 6u);
+        EXPECT_EQ(vecUvs[0], bUnwrap ? 1.25 : 0.0);
+        EXPECT_EQ(vecUvs[1], bUnwrap ? 1.0 : 0.0);
+    }
 }

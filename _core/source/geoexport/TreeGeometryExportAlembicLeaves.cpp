@@ -6,6 +6,7 @@
 #include "geoexport/ExportSpace.h"
 #include "geoexport/TreeGeometryExportAlembic.h"
 #include "geometry/TreeGeometry.h"
+#include "geometry/UnwrapPlacement.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaFormat.h"
 
@@ -41,6 +42,8 @@ void CTreeGeometryAlembicExporter::ExportLeafRefMeshes()
                                                                       CollapseAlembicWhiteSpace(pMesh->Name) + acLod));
         m_mapLeafMeshes[key] = mesh;
 
+        // When the export unwraps, the mesh's coordinates go into its entry's atlas cell, as the batches' do.
+        const SUnwrapPlacement* pPlacement = m_pGeometry->FindUnwrapPlacement(sItem);
         const int64_t nVertices = int64_t(sLod.Vertices.size());
         const int64_t nTriangles = int64_t(sLod.Indices.size() / 3);
         std::vector<V3f> vecPositions(static_cast<size_t>(nVertices)), vecNormals(static_cast<size_t>(nVertices));
@@ -56,7 +59,8 @@ void CTreeGeometryAlembicExporter::ExportLeafRefMeshes()
             vecPositions[size_t(i)] = V3f(v.Position.x, v.Position.y, v.Position.z);
             vecNormals[size_t(i)] = V3f(v.Normal.x, v.Normal.y, v.Normal.z);
             vecColors[size_t(i)] = C3f(v.VertexColor.x, v.VertexColor.y, v.VertexColor.z);
-            vecUvs[size_t(i)] = V2f(v.TexCoord.x, v.TexCoord.y);
+            const OxaVec2 vecUv = ApplyUnwrapPlacement(pPlacement, v.TexCoord, sItem.UvOffset);
+            vecUvs[size_t(i)] = V2f(vecUv.x, vecUv.y);
         }
 #pragma omp parallel for schedule(static)
         for (int64_t t = 0; t < nTriangles; ++t)
