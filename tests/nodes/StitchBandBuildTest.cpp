@@ -644,22 +644,27 @@ class StitchBlendProjectionTest : public StitchBandBuildTest
 
 TEST_F(StitchBlendProjectionTest, SeamTrianglesAreCopiedByWholeTurns)
 {
-    // Case B: near 1 with one past it; case C: corners on both sides of the seam.
+    // Case B: near 1 with one past it (0.7 is still within half a turn of 1); case C: corners on both sides of
+    // the seam.
     for (const auto& [fTurn, u] : {std::pair<float, float>{0.1f, 0.95f},
                                    {0.12f, 1.02f},
                                    {0.14f, 1.10f},
                                    {0.4f, 0.05f},
                                    {0.42f, 0.95f},
-                                   {0.44f, 0.97f}})
+                                   {0.44f, 0.97f},
+                                   {0.6f, 0.7f},
+                                   {0.62f, 0.9f},
+                                   {0.64f, 1.05f}})
         AddVertex(fTurn, 0.5f, u, 0.3f);
-    Project({0, 1, 2, 3, 4, 5});
+    Project({0, 1, 2, 3, 4, 5, 6, 7, 8});
     EXPECT_TRUE(m_pStitch->m_bStitchValid);
     EXPECT_TRUE(Messages().empty());
-    ASSERT_EQ(Shell().m_uiNumVertices, 15u);
-    EXPECT_EQ(Indices(), (std::vector<uint32_t>{0, 1, 2, 0, 0, 0, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
-    const float afExpected[15] = {0.95f, 1.02f, 1.10f, 0.05f, 0.95f, 0.97f,  -0.05f, 0.02f,
-                                  0.10f, 1.05f, 0.95f, 0.97f, 0.05f, -0.05f, -0.03f};
-    for (uint32_t i = 0; i < 15; ++i)
+    ASSERT_EQ(Shell().m_uiNumVertices, 21u);
+    EXPECT_EQ(Indices(), (std::vector<uint32_t>{0, 1, 2, 0, 0, 0, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                                20}));
+    const float afExpected[21] = {0.95f, 1.02f, 1.10f, 0.05f,  0.95f,  0.97f,  0.7f,  0.9f,  1.05f, -0.05f, 0.02f,
+                                  0.10f, 1.05f, 0.95f, 0.97f,  0.05f,  -0.05f, -0.03f, -0.3f, -0.1f, 0.05f};
+    for (uint32_t i = 0; i < 21; ++i)
     {
         EXPECT_NEAR(U(i), afExpected[i], 1e-5f) << i;
         EXPECT_NEAR(Shell().m_pVertexData[i].vecAux0.y, 0.3f, 1e-6f) << i;
@@ -669,8 +674,9 @@ TEST_F(StitchBlendProjectionTest, SeamTrianglesAreCopiedByWholeTurns)
         EXPECT_NEAR(Shell().m_pVertices[i].GetWind(1), 0.15f, 1e-6f) << i;
     }
     // The copies keep the corners' positions.
-    EXPECT_EQ(Shell().m_pVertices[9].in_vPosition.GetXYZ(), Shell().m_pVertices[3].in_vPosition.GetXYZ());
-    EXPECT_EQ(Shell().m_pVertices[14].in_vPosition.GetXYZ(), Shell().m_pVertices[5].in_vPosition.GetXYZ());
+    EXPECT_EQ(Shell().m_pVertices[12].in_vPosition.GetXYZ(), Shell().m_pVertices[3].in_vPosition.GetXYZ());
+    EXPECT_EQ(Shell().m_pVertices[17].in_vPosition.GetXYZ(), Shell().m_pVertices[5].in_vPosition.GetXYZ());
+    EXPECT_EQ(Shell().m_pVertices[18].in_vPosition.GetXYZ(), Shell().m_pVertices[6].in_vPosition.GetXYZ());
 }
 
 TEST_F(StitchBlendProjectionTest, OpacityFollowsTheHeightAndTheSwitch)
@@ -704,6 +710,41 @@ TEST_F(StitchBlendProjectionTest, OpacityFollowsTheHeightAndTheSwitch)
     Project({0, 1, 2, 0, 2, 3});
     for (uint32_t i = 0; i < 4; ++i)
         EXPECT_EQ(Shell().m_pVertices[i].in_vLodData.w, 1.0f) << i;
+}
+
+TEST_F(StitchBlendProjectionTest, SealMovesTheVertexTowardsTheBandBeforeTheNoiseIsRead)
+{
+    // A Wrap shell with opacity noise whose contrast rises with the noise and a fade of 0.5: the weight follows
+    // the noise where the vertex is read. Sealed fully, a vertex at radius 0.5 reads it at the band it hits
+    // (radius 1), as an unsealed vertex standing on the band itself does; half sealed, half way between.
+    m_pStitch->m_eStyle = CStitchNode::eStyleWrap;
+    SetFloat(3, 1.0f); // "Blend Region:Opacity:Noise:Amount"
+    SetFloat(4, 3.0f); // "Blend Region:Opacity:Noise:Scale"
+    SNodeEdit sContrast;
+    sContrast.pProfile = new OxaBezierSpline();
+    sContrast.pProfile->AddControlPoint(OxaVec2(0.0f, 0.0f), OxaVec2(1.0f, 1.0f), 0.3f);
+    sContrast.pProfile->AddControlPoint(OxaVec2(1.0f, 1.0f), OxaVec2(1.0f, 1.0f), 0.3f);
+    m_pStitch->m_aEdits.push_back(sContrast);
+    m_pStitch->m_pPropertyValues[5].nEditIndex = static_cast<int16_t>(m_pStitch->m_aEdits.size() - 1);
+    SetConstantCurveEdit(*m_pStitch, 6, 0.5f); // "Blend Region:Opacity:Fade"
+    const auto weightAt = [&](float fRadius, float fSeal) {
+        m_vecShell.clear();
+        m_vecBand.clear();
+        m_vecBandUv.clear();
+        m_vecBandIndices.clear();
+        for (const float fTurn : {0.1f, 0.2f, 0.3f})
+            AddVertex(fTurn, 0.5f, 0.2f, 0.1f);
+        for (OxaVec3& p : m_vecShell)
+            p = OxaVec3(p.x * 2.0f * fRadius, p.y * 2.0f * fRadius, p.z);
+        SetFloat(10, fSeal); // "Blend Region:Geometry:Seal"
+        Project({0, 1, 2});
+        return Shell().m_pVertices[0].in_vLodData.w;
+    };
+    const float fOnBand = weightAt(1.0f, 0.0f);
+    const float fInside = weightAt(0.5f, 0.0f);
+    ASSERT_GT(std::fabs(fOnBand - fInside), 1e-3f) << "the noise differs between the two radii";
+    EXPECT_NEAR(weightAt(0.5f, 1.0f), fOnBand, 1e-5f);
+    EXPECT_NEAR(weightAt(0.75f, 0.0f), weightAt(0.5f, 0.5f), 1e-5f);
 }
 
 TEST_F(StitchBlendProjectionTest, TextureBlendWordsAndWindByTheModelsWindType)
