@@ -1406,7 +1406,8 @@ TEST_F(ProgramTest, ExportsTheStitchPatchThatClosesTheTrunk)
                                    sStitch.vecIndices);
     EXPECT_TRUE(fileChecker.IsSound());
     for (const OxaVec3& p : sStitch.vecPositions)
-        EXPECT_TRUE(std::any_of(vecPatch.begin(), vecPatch.end(), [&](const OxaVec3& q) { return (p - q).Length() < 1e-4f; }))
+        EXPECT_TRUE(std::any_of(vecPatch.begin(), vecPatch.end(),
+                                [&](const OxaVec3& q) { return (p - q).Length() < 1e-4f; }))
             << p.x << " " << p.y << " " << p.z;
 }
 

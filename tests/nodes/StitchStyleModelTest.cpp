@@ -320,9 +320,9 @@ size_t CollapsedTriangles(const CSkin& skin)
 
 TEST_F(StitchStyleModel, RaysCastAtTheStitchStopAtTheClipPlane)
 {
-    // A placed stitch that leaves the trunk whole: rays from the trunk's axis out to its bark (and from outside
-    // back in to it), a fifth of the stitch radius below and above the clip plane. The trunk answers both; the stitch only the one below, as
-    // the trunk's surface above the plane belongs to the child.
+    // A placed stitch that leaves the trunk whole: rays from the trunk's axis out to its bark (and from outside back in
+    // to it), a fifth of the stitch radius below and above the clip plane. The trunk answers both; the stitch only the
+    // one below, as the trunk's surface above the plane belongs to the child.
     SStyledStitchTree tree(CStitchNode::eStyleDisabled, 0.0f);
     CStitchNode* pStitch = tree.Stitch();
     CBranchNode* pTrunk = tree.Trunk();

@@ -169,10 +169,10 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         void PastePlacement();
         // Copies the node's position and frame.
         void CopyPlacement();
-        // Walks back down the parent's whole surface (GetWholeParentSkin) from the stitch point in nPasses steps of 0.2 x m_fProbeRadius,
-        // each centred in the mesh's cross-section (a step whose centring fails is skipped); the unit directions
-        // of the steps that face vecDirection are summed into vecOutDirection, normalised at the end. True when
-        // a step was centred; false, with vecOutDirection untouched, for an invalid stitch, a parent without a
+        // Walks back down the parent's whole surface (GetWholeParentSkin) from the stitch point in nPasses steps of 0.2
+        // x m_fProbeRadius, each centred in the mesh's cross-section (a step whose centring fails is skipped); the unit
+        // directions of the steps that face vecDirection are summed into vecOutDirection, normalised at the end. True
+        // when a step was centred; false, with vecOutDirection untouched, for an invalid stitch, a parent without a
         // surface node or level-0 skin, or when every step fails. vecDirection may be vecOutDirection itself.
         bool CenterInParentMesh(int nPasses, const OxaVec3& vecDirection, OxaVec3& vecOutDirection);
         // The surface the centring tools cast on: a mesh parent's whole backup mesh, else a copy in whole of
