@@ -63,6 +63,73 @@
 #include <map>
 #include <set>
 
+namespace ProgramTestObjGroups
+{
+// The faces of one group of an OBJ file ("g <name>" up to the next "g"), each corner a vertex of its own
+// (position, normal and texture coordinate of its "p/t/n" triple) turned from the file's Y up to Z up, and the
+// names of the materials the group uses.
+struct SObjGroup
+{
+        std::vector<OxaVec3> vecPositions;
+        std::vector<OxaVec3> vecNormals;
+        std::vector<OxaVec2> vecTexCoords;
+        std::vector<uint32_t> vecIndices;
+        std::set<std::string> setMaterials;
+};
+
+SObjGroup ReadObjGroup(const QString& strText, const QString& strGroup)
+{
+    std::vector<OxaVec3> vecV, vecN;
+    std::vector<OxaVec2> vecT;
+    SObjGroup sGroup;
+    std::map<std::array<int, 3>, uint32_t> mapCorners;
+    bool bIn = false;
+    const auto zUp = [](float x, float y, float z) { return OxaVec3(x, -z, y); };
+    for (const QString& strLine : strText.split('\n'))
+    {
+        const QStringList words = strLine.split(' ', Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        const QString& strKey = words[0];
+        if (strKey == "v" && words.size() >= 4)
+            vecV.push_back(zUp(words[1].toFloat(), words[2].toFloat(), words[3].toFloat()));
+        else if (strKey == "vn" && words.size() >= 4)
+            vecN.push_back(zUp(words[1].toFloat(), words[2].toFloat(), words[3].toFloat()));
+        else if (strKey == "vt" && words.size() >= 3)
+            vecT.push_back(OxaVec2(words[1].toFloat(), words[2].toFloat()));
+        else if (strKey == "g")
+            bIn = words.size() >= 2 && words[1] == strGroup;
+        else if (bIn && strKey == "usemtl")
+            sGroup.setMaterials.insert(words.size() >= 2 ? words[1].toStdString() : std::string());
+        else if (bIn && strKey == "f")
+        {
+            std::vector<uint32_t> vecFace;
+            for (qsizetype w = 1; w < words.size(); ++w)
+            {
+                const QStringList parts = words[w].split('/');
+                if (parts.size() != 3)
+                    continue;
+                const std::array<int, 3> a = {parts[0].toInt() - 1, parts[1].toInt() - 1, parts[2].toInt() - 1};
+                if (a[0] < 0 || a[1] < 0 || a[2] < 0 || size_t(a[0]) >= vecV.size() || size_t(a[1]) >= vecT.size() ||
+                    size_t(a[2]) >= vecN.size())
+                    continue;
+                const auto it = mapCorners.emplace(a, uint32_t(sGroup.vecPositions.size())).first;
+                if (it->second == sGroup.vecPositions.size())
+                {
+                    sGroup.vecPositions.push_back(vecV[size_t(a[0])]);
+                    sGroup.vecTexCoords.push_back(vecT[size_t(a[1])]);
+                    sGroup.vecNormals.push_back(vecN[size_t(a[2])]);
+                }
+                vecFace.push_back(it->second);
+            }
+            for (size_t c = 2; c < vecFace.size(); ++c)
+                sGroup.vecIndices.insert(sGroup.vecIndices.end(), {vecFace[0], vecFace[c - 1], vecFace[c]});
+        }
+    }
+    return sGroup;
+}
+} // namespace ProgramTestObjGroups
+
 namespace
 {
 // A host that casts rays (meshes placed, projected or sunk onto their parent) and makes the material lists' rows.
@@ -1280,6 +1347,7 @@ TEST_F(ProgramTest, ExportsTheStitchPatchThatClosesTheTrunk)
     const QString strModel = m_folder.FilePath("models/stitched.gvm");
     std::vector<OxaVec3> vecPatch;
     size_t nExpectedTriangles = 0;
+    size_t nPatchTriangles = 0;
     {
         CRayTracingSysApp sysApp; // the trunk's ray caster needs a device
         CSysAppScope scope(sysApp);
@@ -1317,7 +1385,13 @@ TEST_F(ProgramTest, ExportsTheStitchPatchThatClosesTheTrunk)
                     nExpectedTriangles += CountExportedTriangles(pBranch->m_sSkin.m_cSkin, 0,
                                                                  pBranch->m_sSkin.m_cSkin.m_uiNumIndices);
         nExpectedTriangles += CountExportedTriangles(patch, 0, patch.m_uiNumIndices);
+        nPatchTriangles = CountExportedTriangles(patch, 0, patch.m_uiNumIndices);
+        // The patch goes on in the trunk's surface: it carries the trunk's material.
+        const auto* pTrunk = CSampleTreeKit::OnlyNode<CBranchNode>(kit.Trunk());
+        ASSERT_NE(pTrunk, nullptr);
+        EXPECT_EQ(pStitch->m_nStolenMaterialId, pTrunk->m_nMaterialId);
         const CSkin& band = pStitch->m_lod0.m_skinBand;
+        ASSERT_EQ(band.m_uiNumIndices, 0u) << "a Wrap stitch of this tree has no band: its group is the patch";
         nExpectedTriangles += CountExportedTriangles(band, 0, band.m_uiNumIndices);
     }
 
@@ -1365,6 +1439,23 @@ TEST_F(ProgramTest, ExportsTheStitchPatchThatClosesTheTrunk)
                       ? 1
                       : 0;
     EXPECT_EQ(nFound, vecPatch.size()) << "every patch vertex is in the file";
+
+    // The file's stitch group: the patch, under the trunk's material, sound as the file gives it (positions,
+    // normals and texture coordinates read back), each of its vertices one of the computed patch's.
+    const QString strText = QString::fromUtf8(CTempFolder::ReadFile(strObj));
+    const ProgramTestObjGroups::SObjGroup sStitch = ProgramTestObjGroups::ReadObjGroup(strText, "StitchSG");
+    const ProgramTestObjGroups::SObjGroup sBranches = ProgramTestObjGroups::ReadObjGroup(strText, "BranchSG");
+    EXPECT_EQ(sStitch.vecIndices.size(), 3 * nPatchTriangles);
+    ASSERT_EQ(sStitch.setMaterials.size(), 1u);
+    EXPECT_EQ(sStitch.setMaterials, sBranches.setMaterials) << "the patch under the trunk's material";
+    EXPECT_FALSE(sStitch.setMaterials.begin()->empty()) << "a material without a record";
+    const CMeshChecker fileChecker(sStitch.vecPositions, sStitch.vecNormals, sStitch.vecTexCoords,
+                                   sStitch.vecIndices);
+    EXPECT_TRUE(fileChecker.IsSound());
+    for (const OxaVec3& p : sStitch.vecPositions)
+        EXPECT_TRUE(std::any_of(vecPatch.begin(), vecPatch.end(),
+                                [&](const OxaVec3& q) { return (p - q).Length() < 1e-4f; }))
+            << p.x << " " << p.y << " " << p.z;
 }
 
 // A trunk carrying fins, exported to OBJ from the command line: assimp reads every fin vertex, and each stands

@@ -3,12 +3,13 @@
 // icon stands at the stitch point. Selecting the stitch generator in the generation editor and zooming in with
 // the wheel shows the translucent stitch region around the stitch point; a click on the editor's empty space
 // takes it away again. The pane's "Randomize" draws new texture-blend values, and switching "Settings:Style" to
-// "Cut" drops the blend height from the pane.
+// "Cut" drops the blend height from the pane and opens the trunk about the branch's base.
 #include "JourneyFixture.h"
 #include "StitchedTrunk.h"
 #include "generation_editor/GenerationEditor.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "nodes/BranchNode/BranchNode.h"
 #include "nodes/StitchNode/StitchNode.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
@@ -164,7 +165,8 @@ TEST_F(StitchedTrunkJourney, ThePatchClosesTheTrunkAndTheRegionShowsWhenSelected
     for (size_t i = 0; i < vecAfter.size(); ++i)
         EXPECT_NE(vecAfter[i], vecBefore[i]) << aszBlendRows[i];
     ASSERT_TRUE(WaitUntilSettled());
-    SaveStep("3-randomized", GrabView());
+    const QImage randomized = GrabView();
+    SaveStep("3-randomized", randomized);
 
     // "Settings:Style" to "Cut": the pane no longer lists the blend height, and the stitch computes again in the Cut
     // style, still placed.
@@ -184,7 +186,30 @@ TEST_F(StitchedTrunkJourney, ThePatchClosesTheTrunkAndTheRegionShowsWhenSelected
     ASSERT_NE(pCut, nullptr);
     EXPECT_EQ(pCut->m_eStyle, CStitchNode::eStyleCut);
     EXPECT_TRUE(pCut->m_bStitchValid) << "the Cut stitch lost its place";
-    SaveStep("4-cut", GrabView());
+    const QImage cut = GrabView();
+    SaveStep("4-cut", cut);
+    // The Cut keeps only what lies at or below the blend start: this trunk has a ring there, so nothing of the
+    // taken triangles is left and the trunk stands open about the branch's base, its opening on the plane.
+    const CSkin& cutPatch = pCut->m_lod0.m_skinStolen;
+    const OxaVec4& plane = pCut->m_planeBlend;
+    for (uint32_t i = 0; i < cutPatch.m_uiNumIndices; ++i)
+    {
+        const OxaVec3 p = cutPatch.m_pVertices[cutPatch.m_pIndices[i]].in_vPosition.GetXYZ();
+        EXPECT_LE(plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w, 1e-4f * pCut->m_fMaxRadius);
+    }
+    const auto* pTrunk = dynamic_cast<CBranchNode*>(pCut->GetParentNode());
+    ASSERT_NE(pTrunk, nullptr);
+    const CSkin& trunk = pTrunk->m_sSkin.m_cSkin;
+    size_t nOpen = 0;
+    for (uint32_t k = 0; k + 2 < trunk.m_uiNumIndices; k += 3)
+        nOpen += trunk.m_pIndices[k] == 0 && trunk.m_pIndices[k + 1] == 0 && trunk.m_pIndices[k + 2] == 0 ? 1 : 0;
+    EXPECT_GT(nOpen, 0u) << "the Cut left the trunk closed";
+    // The view shows the change: the Wrap's blend onto the branch is gone about the stitch point.
+    const std::optional<QPoint> ptCut = ProjectToView(view, cut, pCut->m_vStitchPoint);
+    ASSERT_TRUE(ptCut);
+    const QRect rectCut(ptCut->x() - 60, ptCut->y() - 60, 121, 121);
+    EXPECT_GT(CountChangedPixels(randomized.copy(rectCut), cut.copy(rectCut), 24), 20)
+        << "the view did not change to the Cut";
 
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }

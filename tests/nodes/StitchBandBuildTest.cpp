@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <ios>
 #include <limits>
 #include <map>
 #include <string>
@@ -379,6 +381,86 @@ TEST_F(StitchBandBuildTest, RaysThatJustMissAreRetriedFromJitteredOrigins)
     }
 }
 
+TEST_F(StitchBandBuildTest, InnerRingsAimBetweenTheLoopEndsByTheirParameter)
+{
+    // Open loops of 8 round the parent at z = 0 and the child at z = 0.5, the child's turned 40 degrees on, so
+    // the two loops' directions from the axis differ; four records: the loops' rings, a ring of one at t = 0.25
+    // (aimed at both loops' last points) and a ring of two at t = 0.75 (first and last points). Each inner
+    // vertex lies on the parent's region (Overlap 0) along normalise(a + (b - a) t), a from P0 towards the
+    // parent loop's point and b from P1 towards the child loop's. The regions have colours of their own: the
+    // first ring takes the parent's (Overlap at its t), the last the child's.
+    Reset();
+    SStitchLodGeometry& r = m_pStitch->m_lod0;
+    const float fTurn = 40.0f / 360.0f;
+    for (int j = 0; j < 8; ++j)
+    {
+        const float a = c_fBuildTestTurn * static_cast<float>(j) / 9.0f;
+        const float b = a + c_fBuildTestTurn * fTurn;
+        SSkinVertex v;
+        v.in_vPosition = OxaVec4(std::cos(a), std::sin(a), 0.0f, 1.0f);
+        r.m_vecParentLoop.push_back(v);
+        v.in_vPosition = OxaVec4(0.5f * std::cos(b), 0.5f * std::sin(b), 0.5f, 1.0f);
+        r.m_vecChildLoop.push_back(v);
+    }
+    std::vector<SFrameVertex>& vecSpine = m_pStitch->m_vecSpine;
+    vecSpine.assign(4, SFrameVertex());
+    const float afT[4] = {0.0f, 0.25f, 0.75f, 1.0f};
+    const int anCounts[4] = {8, 1, 2, 8};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        vecSpine[i].m_vecPosition = OxaVec3(0.0f, 0.0f, 0.5f * afT[i]);
+        vecSpine[i].m_fT = afT[i];
+        vecSpine[i].m_nVertexCount = anCounts[i];
+    }
+    BuildStitchTestTube(m_pStitch->m_skinChildRegion, 0.5f, -1.0f, 1.5f, 2, 16);
+    BuildStitchTestTube(m_pStitch->m_skinParentRegion, 1.0f, -1.0f, 1.5f, 2, 16);
+    const uint32_t uiParentColour = 0xff00ff00u;
+    const uint32_t uiChildColour = 0xff0000ffu;
+    for (uint32_t i = 0; i < m_pStitch->m_skinParentRegion.m_uiNumVertices; ++i)
+        m_pStitch->m_skinParentRegion.m_pVertices[i].in_vColor = uiParentColour;
+    for (uint32_t i = 0; i < m_pStitch->m_skinChildRegion.m_uiNumVertices; ++i)
+        m_pStitch->m_skinChildRegion.m_pVertices[i].in_vColor = uiChildColour;
+    m_pStitch->CastBandRings(r);
+    ASSERT_TRUE(m_pStitch->m_bStitchValid);
+    ASSERT_EQ(Band().m_uiNumVertices, 19u);
+
+    // Colour bytes blended per channel may round by one.
+    const auto colourNear = [](uint32_t a, uint32_t b) {
+        for (int k = 0; k < 4; ++k)
+            if (std::abs(static_cast<int>((a >> (8 * k)) & 0xffu) - static_cast<int>((b >> (8 * k)) & 0xffu)) > 2)
+                return false;
+        return true;
+    };
+    const auto direction = [&](const SSkinVertex& sParent, const SSkinVertex& sChild, float t) {
+        const OxaVec3 a = sParent.in_vPosition.GetXYZ().Normalized();
+        const OxaVec3 b = (sChild.in_vPosition.GetXYZ() - OxaVec3(0.0f, 0.0f, 0.5f)).Normalized();
+        return (a + (b - a) * t).Normalized();
+    };
+    struct SInner
+    {
+            size_t m_nRing;
+            int m_nVertex;
+            size_t m_nLoopPoint;
+    };
+    for (const SInner& sCase : {SInner{1, 0, 7}, SInner{2, 0, 0}, SInner{2, 1, 7}})
+    {
+        SCOPED_TRACE(std::to_string(sCase.m_nRing) + " " + std::to_string(sCase.m_nVertex));
+        const OxaVec3 D = direction(r.m_vecParentLoop[sCase.m_nLoopPoint], r.m_vecChildLoop[sCase.m_nLoopPoint],
+                                    afT[sCase.m_nRing]);
+        const SSkinVertex& v = RingVertex(sCase.m_nRing, sCase.m_nVertex);
+        const OxaVec3 p = v.in_vPosition.GetXYZ() - vecSpine[sCase.m_nRing].m_vecPosition;
+        EXPECT_NEAR(std::atan2(p.y, p.x), std::atan2(D.y, D.x), 1e-4f);
+        EXPECT_NEAR(p.z, 0.0f, 1e-4f);
+        EXPECT_GT(Radial(v.in_vPosition), 0.98f) << "on the parent's region";
+        EXPECT_TRUE(colourNear(v.in_vColor, uiParentColour)) << std::hex << v.in_vColor;
+    }
+    for (int j = 0; j < 8; ++j)
+    {
+        EXPECT_TRUE(colourNear(RingVertex(0, j).in_vColor, uiParentColour)) << j;
+        EXPECT_TRUE(colourNear(RingVertex(3, j).in_vColor, uiChildColour)) << j;
+    }
+}
+
 TEST_F(StitchBandBuildTest, FailuresStopTheBuildWithTheirMessages)
 {
     struct SCase
@@ -437,8 +519,9 @@ TEST_F(StitchBandBuildTest, FailuresStopTheBuildWithTheirMessages)
 TEST_F(StitchBandBuildTest, ClearanceRadiusIsInclusiveAndTakenTrianglesCollapse)
 {
     Reset();
-    // Two triangles below the clip plane beside the child tube: one with its corners exactly on the clearance
-    // radius 1.2 about P1, one with a corner just outside it.
+    // Four triangles beside the child tube: below the clip plane, one with its corners exactly on the clearance
+    // radius 1.2 about P1 and one with a corner just outside it; above it, one with a corner on the plane
+    // (z = 0.5, taken: not all corners are above) and one wholly above (kept).
     CSkin& child = m_pChild->m_vecSkins[0];
     std::vector<OxaVec3> vecPositions;
     for (uint32_t i = 0; i < child.m_uiNumVertices; ++i)
@@ -446,16 +529,39 @@ TEST_F(StitchBandBuildTest, ClearanceRadiusIsInclusiveAndTakenTrianglesCollapse)
     std::vector<uint32_t> vecIndices(child.m_pIndices, child.m_pIndices + child.m_uiNumIndices);
     const auto n = static_cast<uint32_t>(vecPositions.size());
     for (const OxaVec3& p : {OxaVec3(1.2f, 0.0f, 0.2f), OxaVec3(0.0f, 1.2f, 0.2f), OxaVec3(-1.2f, 0.0f, 0.3f),
-                             OxaVec3(1.2001f, 0.0f, 0.2f), OxaVec3(0.0f, -1.2f, 0.2f), OxaVec3(0.0f, 1.2f, 0.3f)})
+                             OxaVec3(1.2001f, 0.0f, 0.2f), OxaVec3(0.0f, -1.2f, 0.2f), OxaVec3(0.0f, 1.2f, 0.3f),
+                             OxaVec3(1.1f, 0.0f, 0.5f), OxaVec3(0.0f, 1.1f, 0.7f), OxaVec3(-1.1f, 0.0f, 0.8f),
+                             OxaVec3(1.1f, 0.0f, 0.6f), OxaVec3(0.0f, 1.1f, 0.7f), OxaVec3(-1.1f, 0.0f, 0.8f)})
         vecPositions.push_back(p);
-    vecIndices.insert(vecIndices.end(), {n, n + 1, n + 2, n + 3, n + 4, n + 5});
+    for (uint32_t i = n; i < n + 12; ++i)
+        vecIndices.push_back(i);
     LoadStitchTestSkin(child, vecPositions, vecIndices);
     Build();
     EXPECT_TRUE(m_pStitch->m_bStitchValid);
-    const uint32_t k = child.m_uiNumIndices - 6;
-    EXPECT_EQ(std::vector<uint32_t>(child.m_pIndices + k, child.m_pIndices + k + 6),
-              (std::vector<uint32_t>{0, 0, 0, n + 3, n + 4, n + 5}));
-    EXPECT_EQ(m_pChild->m_vecRemovedCounts, (std::vector<int>{49}));
+    const uint32_t k = child.m_uiNumIndices - 12;
+    EXPECT_EQ(std::vector<uint32_t>(child.m_pIndices + k, child.m_pIndices + k + 12),
+              (std::vector<uint32_t>{0, 0, 0, n + 3, n + 4, n + 5, 0, 0, 0, n + 9, n + 10, n + 11}));
+    EXPECT_EQ(m_pChild->m_vecRemovedCounts, (std::vector<int>{50}));
+}
+
+TEST_F(StitchBandBuildTest, TheShellsSourceIsTakenAboutTheStitchPoint)
+{
+    // A clearance of 1.05: the parent's vertices at radius 1 lie within it about the stitch point on the blend
+    // plane, not about P1 half a radius up the axis (1 + 0.25 > 1.05 squared).
+    SetFloat(StitchProperty::eClearance, 1.05f);
+    Reset();
+    Build();
+    ASSERT_TRUE(m_pStitch->m_bStitchValid);
+    const CSkin& source = m_pStitch->m_skinBlendSource;
+    ASSERT_GT(source.m_uiNumIndices, 0u);
+    bool bAbove = false;
+    for (uint32_t i = 0; i < source.m_uiNumVertices; ++i)
+    {
+        const OxaVec4& p = source.m_pVertices[i].in_vPosition;
+        EXPECT_LE(Radial(p), 1.0f + 1e-5f);
+        bAbove = bAbove || p.z > 1e-5f;
+    }
+    EXPECT_TRUE(bAbove) << "the parent's surface above the blend plane";
 }
 
 TEST_F(StitchBandBuildTest, HigherLevelsKeepTheBandMaterialAndTheShellReadsTheBackup)
@@ -538,22 +644,27 @@ class StitchBlendProjectionTest : public StitchBandBuildTest
 
 TEST_F(StitchBlendProjectionTest, SeamTrianglesAreCopiedByWholeTurns)
 {
-    // Case B: near 1 with one past it; case C: corners on both sides of the seam.
+    // Case B: near 1 with one past it (0.7 is still within half a turn of 1); case C: corners on both sides of
+    // the seam.
     for (const auto& [fTurn, u] : {std::pair<float, float>{0.1f, 0.95f},
                                    {0.12f, 1.02f},
                                    {0.14f, 1.10f},
                                    {0.4f, 0.05f},
                                    {0.42f, 0.95f},
-                                   {0.44f, 0.97f}})
+                                   {0.44f, 0.97f},
+                                   {0.6f, 0.7f},
+                                   {0.62f, 0.9f},
+                                   {0.64f, 1.05f}})
         AddVertex(fTurn, 0.5f, u, 0.3f);
-    Project({0, 1, 2, 3, 4, 5});
+    Project({0, 1, 2, 3, 4, 5, 6, 7, 8});
     EXPECT_TRUE(m_pStitch->m_bStitchValid);
     EXPECT_TRUE(Messages().empty());
-    ASSERT_EQ(Shell().m_uiNumVertices, 15u);
-    EXPECT_EQ(Indices(), (std::vector<uint32_t>{0, 1, 2, 0, 0, 0, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
-    const float afExpected[15] = {0.95f, 1.02f, 1.10f, 0.05f, 0.95f, 0.97f,  -0.05f, 0.02f,
-                                  0.10f, 1.05f, 0.95f, 0.97f, 0.05f, -0.05f, -0.03f};
-    for (uint32_t i = 0; i < 15; ++i)
+    ASSERT_EQ(Shell().m_uiNumVertices, 21u);
+    EXPECT_EQ(Indices(), (std::vector<uint32_t>{0, 1, 2, 0, 0, 0, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                                20}));
+    const float afExpected[21] = {0.95f, 1.02f, 1.10f, 0.05f,  0.95f,  0.97f,  0.7f,  0.9f,  1.05f, -0.05f, 0.02f,
+                                  0.10f, 1.05f, 0.95f, 0.97f,  0.05f,  -0.05f, -0.03f, -0.3f, -0.1f, 0.05f};
+    for (uint32_t i = 0; i < 21; ++i)
     {
         EXPECT_NEAR(U(i), afExpected[i], 1e-5f) << i;
         EXPECT_NEAR(Shell().m_pVertexData[i].vecAux0.y, 0.3f, 1e-6f) << i;
@@ -563,8 +674,9 @@ TEST_F(StitchBlendProjectionTest, SeamTrianglesAreCopiedByWholeTurns)
         EXPECT_NEAR(Shell().m_pVertices[i].GetWind(1), 0.15f, 1e-6f) << i;
     }
     // The copies keep the corners' positions.
-    EXPECT_EQ(Shell().m_pVertices[9].in_vPosition.GetXYZ(), Shell().m_pVertices[3].in_vPosition.GetXYZ());
-    EXPECT_EQ(Shell().m_pVertices[14].in_vPosition.GetXYZ(), Shell().m_pVertices[5].in_vPosition.GetXYZ());
+    EXPECT_EQ(Shell().m_pVertices[12].in_vPosition.GetXYZ(), Shell().m_pVertices[3].in_vPosition.GetXYZ());
+    EXPECT_EQ(Shell().m_pVertices[17].in_vPosition.GetXYZ(), Shell().m_pVertices[5].in_vPosition.GetXYZ());
+    EXPECT_EQ(Shell().m_pVertices[18].in_vPosition.GetXYZ(), Shell().m_pVertices[6].in_vPosition.GetXYZ());
 }
 
 TEST_F(StitchBlendProjectionTest, OpacityFollowsTheHeightAndTheSwitch)
@@ -598,6 +710,41 @@ TEST_F(StitchBlendProjectionTest, OpacityFollowsTheHeightAndTheSwitch)
     Project({0, 1, 2, 0, 2, 3});
     for (uint32_t i = 0; i < 4; ++i)
         EXPECT_EQ(Shell().m_pVertices[i].in_vLodData.w, 1.0f) << i;
+}
+
+TEST_F(StitchBlendProjectionTest, SealMovesTheVertexTowardsTheBandBeforeTheNoiseIsRead)
+{
+    // A Wrap shell with opacity noise whose contrast rises with the noise and a fade of 0.5: the weight follows
+    // the noise where the vertex is read. Sealed fully, a vertex at radius 0.5 reads it at the band it hits
+    // (radius 1), as an unsealed vertex standing on the band itself does; half sealed, half way between.
+    m_pStitch->m_eStyle = CStitchNode::eStyleWrap;
+    SetFloat(3, 1.0f); // "Blend Region:Opacity:Noise:Amount"
+    SetFloat(4, 3.0f); // "Blend Region:Opacity:Noise:Scale"
+    SNodeEdit sContrast;
+    sContrast.pProfile = new OxaBezierSpline();
+    sContrast.pProfile->AddControlPoint(OxaVec2(0.0f, 0.0f), OxaVec2(1.0f, 1.0f), 0.3f);
+    sContrast.pProfile->AddControlPoint(OxaVec2(1.0f, 1.0f), OxaVec2(1.0f, 1.0f), 0.3f);
+    m_pStitch->m_aEdits.push_back(sContrast);
+    m_pStitch->m_pPropertyValues[5].nEditIndex = static_cast<int16_t>(m_pStitch->m_aEdits.size() - 1);
+    SetConstantCurveEdit(*m_pStitch, 6, 0.5f); // "Blend Region:Opacity:Fade"
+    const auto weightAt = [&](float fRadius, float fSeal) {
+        m_vecShell.clear();
+        m_vecBand.clear();
+        m_vecBandUv.clear();
+        m_vecBandIndices.clear();
+        for (const float fTurn : {0.1f, 0.2f, 0.3f})
+            AddVertex(fTurn, 0.5f, 0.2f, 0.1f);
+        for (OxaVec3& p : m_vecShell)
+            p = OxaVec3(p.x * 2.0f * fRadius, p.y * 2.0f * fRadius, p.z);
+        SetFloat(10, fSeal); // "Blend Region:Geometry:Seal"
+        Project({0, 1, 2});
+        return Shell().m_pVertices[0].in_vLodData.w;
+    };
+    const float fOnBand = weightAt(1.0f, 0.0f);
+    const float fInside = weightAt(0.5f, 0.0f);
+    ASSERT_GT(std::fabs(fOnBand - fInside), 1e-3f) << "the noise differs between the two radii";
+    EXPECT_NEAR(weightAt(0.5f, 1.0f), fOnBand, 1e-5f);
+    EXPECT_NEAR(weightAt(0.75f, 0.0f), weightAt(0.5f, 0.5f), 1e-5f);
 }
 
 TEST_F(StitchBlendProjectionTest, TextureBlendWordsAndWindByTheModelsWindType)

@@ -260,6 +260,12 @@ TEST_F(StitchBandRingsTest, UWrappingPastTheSeamCountsOn)
     // A; B (0.15) <= A (0.2): B; then A at its end (9999): B at its end, A advances.
     EXPECT_EQ(BandIndices(), (std::vector<uint32_t>{3, 0, 4, 4, 0, 1, 4, 1, 5, 5, 1, 2}));
 
+    // A U that steps back by more than the slack of 0.25 behind the running maximum counts one turn on: ring A
+    // runs 0.5, 0.2 (1.2) and 0.3 (1.3), so its progress (0.7) leads ring B's (0.1, 0.2) until B ends.
+    SetBandRings({{0.5f, 0.2f, 0.3f}, {0.5f, 0.6f, 0.7f}});
+    m_stitch.BuildBandTriangles(m_record);
+    EXPECT_EQ(BandIndices(), (std::vector<uint32_t>{3, 0, 4, 4, 0, 5, 5, 0, 1, 5, 1, 2}));
+
     // A U far below the ring's maximum (a huge shift) or at magnitudes where adding 1 changes nothing ends at
     // once; a U that is not a number makes the stitch invalid with no triangles.
     SetBandRings({{0.5f, -1e9f, 3e7f}, {0.0f, 0.5f, 0.7f}});

@@ -121,6 +121,10 @@ TEST_F(StitchPatchGeometryTest, SelectionTakesTheCylinderAndLeavesTheRest)
         {{1.0f, 0.0f, 0.6f}, {0.0f, 1.0f, 0.7f}, {-1.0f, 0.0f, 0.6f}},  // 2 in the cylinder beyond the blend end
         {{1.0f, 0.0f, 0.1f}, {0.0f, 1.0f, 0.2f}, {-1.0f, 0.0f, 0.1f}},  // 3 in the cylinder, taken
         {{2.0f, 0.0f, 0.1f}, {2.0f, 1.0f, 0.1f}, {2.0f, 0.0f, 0.2f}},   // 4 outside both
+        {{1.2f, 0.0f, 0.1f}, {0.0f, 1.2f, 0.2f}, {-1.2f, 0.0f, 0.1f}},  // 5 on the cylinder's radius, taken
+        // 6 in the cone by its radius times the spread (1.2 + 1.2 x 0.5 x 0.5 = 1.5 at a = 0.5), not by
+        // the spread alone (1.45)
+        {{1.47f, 0.0f, 0.5f}, {0.0f, 1.47f, 0.5f}, {-1.47f, 0.0f, 0.6f}},
     };
     m_parent.m_vecSkins.resize(2);
     LoadTriangles(Parent(), vecTriangles);
@@ -128,24 +132,24 @@ TEST_F(StitchPatchGeometryTest, SelectionTakesTheCylinderAndLeavesTheRest)
     m_pStitch->BuildPatchGeometry(m_pStitch->m_lod0, 0, m_parent);
     EXPECT_TRUE(m_pStitch->m_bStitchValid);
     EXPECT_TRUE(Messages().empty());
-    const std::vector<bool> vecCollapsed = {true, false, true, true, false};
-    const std::vector<bool> vecCopied = {false, false, false, true, false};
+    const std::vector<bool> vecCollapsed = {true, false, true, true, false, true, true};
+    const std::vector<bool> vecCopied = {false, false, false, true, false, true, false};
     for (size_t t = 0; t < vecTriangles.size(); ++t)
     {
         EXPECT_EQ(Collapsed(Parent(), t), vecCollapsed[t]) << t;
         for (uint32_t c = 0; c < 3; ++c)
             EXPECT_EQ(HoldsVertex(Patch(), static_cast<uint32_t>(3 * t + c)), vecCopied[t]) << t;
     }
-    EXPECT_EQ(Patch().m_uiNumIndices, 3u);
-    EXPECT_EQ(m_parent.m_vecRemovedCounts, std::vector<int>{3});
+    EXPECT_EQ(Patch().m_uiNumIndices, 6u);
+    EXPECT_EQ(m_parent.m_vecRemovedCounts, std::vector<int>{5});
     EXPECT_EQ(m_pStitch->m_nStolenMaterialId, 7);
 
     // Level 1 takes from the parent's level-1 skin and tells the parent nothing.
     SStitchLodGeometry sLevel;
     m_pStitch->BuildPatchGeometry(sLevel, 1, m_parent);
     EXPECT_TRUE(Collapsed(Parent(1), 3));
-    EXPECT_EQ(sLevel.m_skinStolen.m_uiNumIndices, 3u);
-    EXPECT_EQ(m_parent.m_vecRemovedCounts, std::vector<int>{3});
+    EXPECT_EQ(sLevel.m_skinStolen.m_uiNumIndices, 6u);
+    EXPECT_EQ(m_parent.m_vecRemovedCounts, std::vector<int>{5});
 
     // A second stitch whose clearance reaches further takes only what the first left: triangle 4.
     auto pSecond = std::make_unique<CStitchNode>();
@@ -161,17 +165,17 @@ TEST_F(StitchPatchGeometryTest, SelectionTakesTheCylinderAndLeavesTheRest)
     EXPECT_EQ(pSecond->m_lod0.m_skinStolen.m_uiNumIndices, 3u);
     for (uint32_t c = 0; c < 3; ++c)
         EXPECT_TRUE(HoldsVertex(pSecond->m_lod0.m_skinStolen, 12 + c));
-    EXPECT_EQ(m_parent.m_vecRemovedCounts, (std::vector<int>{3, 1}));
+    EXPECT_EQ(m_parent.m_vecRemovedCounts, (std::vector<int>{5, 1}));
 
     // Built again on the same parent skin, the first stitch gets back what it took and takes it again; on a
     // parent skin built afresh it takes from that one.
     EXPECT_FALSE(m_pStitch->IsParentSkinRebuilt(m_parent));
     m_pStitch->BuildPatchGeometry(m_pStitch->m_lod0, 0, m_parent);
-    EXPECT_EQ(Patch().m_uiNumIndices, 3u);
+    EXPECT_EQ(Patch().m_uiNumIndices, 6u);
     LoadTriangles(Parent(), vecTriangles);
     EXPECT_TRUE(m_pStitch->IsParentSkinRebuilt(m_parent));
     m_pStitch->BuildPatchGeometry(m_pStitch->m_lod0, 0, m_parent);
-    EXPECT_EQ(Patch().m_uiNumIndices, 3u);
+    EXPECT_EQ(Patch().m_uiNumIndices, 6u);
     EXPECT_TRUE(Collapsed(Parent(), 3));
     EXPECT_FALSE(Collapsed(Parent(), 4));
 }

@@ -82,6 +82,7 @@ TEST(StitchPatchTessellation, TargetGrowsByTheAmountInSixtyFourBits)
     const SCase aCases[] = {
         {0.0f, 5, 5},          {0.5f, 2, 3},     {1.0f, 3, 6}, {0.3f, 1, 1}, {0.35f, 2, 3}, {-3.0f, 4, 4},
         {1e9f, 4, 4000000004}, {2.0f, 0, 0},
+        {0.5f, 1, 1},          {0.25f, 2, 2}, // 1.9 and 2.9: the 0.4 rounds neither up
         {std::numeric_limits<float>::quiet_NaN(), 4, 4},
         {std::numeric_limits<float>::infinity(), 4, std::numeric_limits<uint64_t>::max()},
     };
@@ -146,6 +147,27 @@ TEST_F(StitchPatchTessellationTest, LongEdgeSplitsWithItsNeighbourAcrossATexture
     }
 }
 
+TEST_F(StitchPatchTessellationTest, NeighboursShareAnEdgeOnlyWithinThePositionTolerance)
+{
+    // The slivers of the seam case lifted to a box of extents 4, 2 and 1: the tolerance is 1 x 0.001 / 0.5 =
+    // 0.002. The neighbour's copies of the long edge raised by 0.001 are the same edge and split with it;
+    // raised by 0.01 they are an edge of their own, and only the first sliver splits.
+    struct SCase
+    {
+            float m_fLift;
+            uint32_t m_uiIndices;
+    };
+    for (const SCase& c : {SCase{0.001f, 12u}, SCase{0.01f, 9u}})
+    {
+        CSkin skin = MakeTessPatch({TessPatchVertex(0, 0, 0), TessPatchVertex(4, 0, 0), TessPatchVertex(2, 1, 1),
+                                    TessPatchVertex(4, 0, c.m_fLift), TessPatchVertex(0, 0, c.m_fLift),
+                                    TessPatchVertex(2, -1, 1)},
+                                   {0, 1, 2, 3, 4, 5});
+        EXPECT_TRUE(TessellatePatchSkin(skin, 0.5f, 0)) << c.m_fLift; // target 3
+        EXPECT_EQ(skin.m_uiNumIndices, c.m_uiIndices) << c.m_fLift;
+    }
+}
+
 TEST_F(StitchPatchTessellationTest, EveryTriangleOnTheSplitEdgeIsSplit)
 {
     // Three fins on one edge share its two vertices: one midpoint serves all three.
@@ -171,6 +193,7 @@ TEST_F(StitchPatchTessellationTest, TiedLongEdgesSplitTheLowerNumberedOne)
         {{OxaVec3(0, 0, 0), OxaVec3(2, 0, 0), OxaVec3(1, 3, 0)}, OxaVec3(1.5f, 1.5f, 0)},   // l1 = l2: edge 1
         {{OxaVec3(0, 3, 0), OxaVec3(-1, 0, 0), OxaVec3(1, 0, 0)}, OxaVec3(-0.5f, 1.5f, 0)}, // l0 = l2: edge 0
         {{OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(3, 0.5f, 0)}, OxaVec3(1.5f, 0.25f, 0)}, // l2 longest
+        {{OxaVec3(0, 0, 0), OxaVec3(1, 3, 0), OxaVec3(2, 0, 0)}, OxaVec3(0.5f, 1.5f, 0)},   // l0 = l1: edge 0
     };
     for (const SCase& c : aCases)
     {

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string>
 #include <omp.h>
 #include <utility>
 #include <vector>
@@ -304,4 +305,123 @@ TEST_F(StitchStyleModel, BandFromTheTrunkSurface)
     omp_set_num_threads(nPrevious);
     ASSERT_EQ(vecRuns.size(), 2u);
     EXPECT_TRUE(vecRuns[1] == vecRuns[0]) << "one against four threads";
+}
+
+namespace StitchStyleModelTestRays
+{
+size_t CollapsedTriangles(const CSkin& skin)
+{
+    size_t n = 0;
+    for (uint32_t k = 0; k + 2 < skin.m_uiNumIndices; k += 3)
+        n += skin.m_pIndices[k] == 0 && skin.m_pIndices[k + 1] == 0 && skin.m_pIndices[k + 2] == 0 ? 1 : 0;
+    return n;
+}
+} // namespace StitchStyleModelTestRays
+
+TEST_F(StitchStyleModel, RaysCastAtTheStitchStopAtTheClipPlane)
+{
+    // A placed stitch that leaves the trunk whole: rays from the trunk's axis out to its bark (and from outside back in
+    // to it), a fifth of the stitch radius below and above the clip plane. The trunk answers both; the stitch only the
+    // one below, as the trunk's surface above the plane belongs to the child.
+    SStyledStitchTree tree(CStitchNode::eStyleDisabled, 0.0f);
+    CStitchNode* pStitch = tree.Stitch();
+    CBranchNode* pTrunk = tree.Trunk();
+    ASSERT_NE(pStitch, nullptr);
+    ASSERT_NE(pTrunk, nullptr);
+    ASSERT_TRUE(pStitch->m_bStitchValid);
+    const OxaVec4& plane = pStitch->m_planeClip;
+    const OxaVec3 n(plane.x, plane.y, plane.z);
+    const OxaVec3 vecOut = pStitch->m_matStitchFrame.GetColumn(0).Normalized();
+    const float r = pStitch->m_fMaxRadius;
+    struct SCase
+    {
+            float m_fHeight; // above the clip plane, in stitch radii
+            bool m_bCounts;
+    };
+    for (const SCase& sCase : {SCase{-0.2f, true}, SCase{0.2f, false}})
+    {
+        SCOPED_TRACE(sCase.m_fHeight);
+        const OxaVec3 O = pStitch->m_vAxisEnd + n * (sCase.m_fHeight * r);
+        SSkinVertex sHit;
+        SSkinVertexData sData;
+        OxaMatrix3 matHit;
+        ASSERT_TRUE(pTrunk->RayCastSurfacePoint(O, vecOut, sHit, matHit)) << "no bark there";
+        const float fHitHeight = Dot(n, sHit.in_vPosition.GetXYZ()) + plane.w;
+        EXPECT_EQ(fHitHeight > 0.0f, !sCase.m_bCounts) << fHitHeight;
+        EXPECT_EQ(pStitch->RayCastSurfacePoint(O, vecOut, sHit, matHit), sCase.m_bCounts);
+        // The attachment cast comes from outside, back towards the axis.
+        const OxaVec3 vecFar = O + vecOut * (3.0f * r);
+        ASSERT_TRUE(pTrunk->RayCastAttach(vecFar, -vecOut, sHit, sData, pTrunk->m_uiSeedId, nullptr, 0.0f, FLT_MAX));
+        EXPECT_EQ(Dot(n, sHit.in_vPosition.GetXYZ()) + plane.w > 0.0f, !sCase.m_bCounts);
+        EXPECT_EQ(pStitch->RayCastAttach(vecFar, -vecOut, sHit, sData, pTrunk->m_uiSeedId, nullptr, 0.0f, FLT_MAX),
+                  sCase.m_bCounts);
+    }
+}
+
+TEST_F(StitchStyleModel, AStitchThatNoLongerBuildsGivesTheTrunkBack)
+{
+    // The trunk is not built again when only the stitch changes: the Wrap patch's hole goes when the style
+    // turns to Disabled or the stitch is switched off, and comes back with the Wrap.
+    using StitchStyleModelTestRays::CollapsedTriangles;
+    SStyledStitchTree tree(CStitchNode::eStyleWrap, 1.0f);
+    ASSERT_NE(tree.Trunk(), nullptr);
+    const size_t nHole = CollapsedTriangles(tree.Trunk()->m_sSkin.m_cSkin);
+    ASSERT_GT(nHole, 0u);
+    struct SCase
+    {
+            const char* m_szRow;
+            float m_fValue;
+            size_t m_nCollapsed;
+    };
+    for (const SCase& sCase : {SCase{"Settings:Style", float(CStitchNode::eStyleDisabled), 0},
+                               SCase{"Settings:Style", float(CStitchNode::eStyleWrap), nHole},
+                               SCase{"Settings:Enabled", 0.0f, 0}, SCase{"Settings:Enabled", 1.0f, nHole}})
+    {
+        SCOPED_TRACE(std::string(sCase.m_szRow) + " " + std::to_string(sCase.m_fValue));
+        ASSERT_TRUE(tree.m_kit.Set(tree.m_pStitches, sCase.m_szRow, sCase.m_fValue));
+        tree.m_kit.ComputeSynchronously();
+        ASSERT_NE(tree.Trunk(), nullptr);
+        EXPECT_EQ(CollapsedTriangles(tree.Trunk()->m_sSkin.m_cSkin), sCase.m_nCollapsed);
+    }
+}
+
+TEST_F(StitchStyleModel, WhatAChildReadsAsItsParentsRings)
+{
+    // The stitch's spine and its level-0 band skin at every level, never a second skin; side -5 the skin alone;
+    // an invalid stitch nothing.
+    SStyledStitchTree tree(CStitchNode::eStyleWrap, 1.0f);
+    CStitchNode* pStitch = tree.Stitch();
+    ASSERT_NE(pStitch, nullptr);
+    ASSERT_TRUE(pStitch->m_bStitchValid);
+    const std::vector<SFrameVertex> vecOther;
+    CSkin other;
+    struct SCase
+    {
+            int m_nSide;
+            int m_nLod;
+            bool m_bValid;
+            const std::vector<SFrameVertex>* m_pRings;
+            CSkin* m_pSkin;
+            bool m_bMainSide;
+    };
+    for (const SCase& sCase : {SCase{0, 0, true, &pStitch->m_vecSpine, &pStitch->m_lod0.m_skinBand, true},
+                               SCase{1, 2, true, &pStitch->m_vecSpine, &pStitch->m_lod0.m_skinBand, true},
+                               SCase{-5, 0, true, &vecOther, &pStitch->m_lod0.m_skinBand, false},
+                               SCase{0, 0, false, nullptr, nullptr, false}})
+    {
+        SCOPED_TRACE(std::to_string(sCase.m_nSide) + " " + std::to_string(sCase.m_nLod) +
+                     (sCase.m_bValid ? " valid" : " invalid"));
+        pStitch->SetStitchValid(sCase.m_bValid);
+        const std::vector<SFrameVertex>* pRings = &vecOther;
+        CSkin* pSkin = &other;
+        CSkin* pBlend = &other;
+        bool bMainSide = false;
+        bool bBroken = true;
+        pStitch->GetLodSkinRecords(sCase.m_nSide, sCase.m_nLod, pRings, pSkin, pBlend, bMainSide, bBroken, false);
+        EXPECT_EQ(pRings, sCase.m_pRings);
+        EXPECT_EQ(pSkin, sCase.m_pSkin);
+        EXPECT_EQ(pBlend, nullptr);
+        EXPECT_EQ(bMainSide, sCase.m_bMainSide);
+        EXPECT_EQ(bBroken, sCase.m_nSide == -5 && sCase.m_bValid) << "left as it was only for side -5";
+    }
 }

@@ -125,6 +125,36 @@ TEST_F(StitchToolsTest, OrientTurnsTheAxisTowardsTheViewer)
     EXPECT_NEAR(Z2.z, 1.0f, 1e-4f);
 }
 
+TEST_F(StitchToolsTest, AlignTurnsTheAxisBackAlongTheTrunkWithoutAnUndoStep)
+{
+    // Tilted 6 degrees off the trunk: each of the three Align buttons (3, 7 and 15 passes) turns the axis back
+    // along the trunk's spine at the stitch, and none records an undo step.
+    const std::vector<SFrameVertex>& vecSpine = m_tree.Trunk()->m_vecSpine;
+    const auto alongTrunk = [&]() {
+        const OxaVec3 P = Stitch().GetPosition();
+        size_t n = 1;
+        while (n + 1 < vecSpine.size() && vecSpine[n].m_vecPosition.z < P.z)
+            ++n;
+        const OxaVec3 vecTrunk = (vecSpine[n].m_vecPosition - vecSpine[n - 1].m_vecPosition).Normalized();
+        return Dot(Stitch().m_matFrame.GetColumn(2).Normalized(), vecTrunk);
+    };
+    for (const int nButton : {56, 72, 73})
+    {
+        SCOPED_TRACE(nButton);
+        Anchor(CNode::ePlacementEditAnchorAxisX)->SetAsFloat(1.0);
+        Anchor(CNode::ePlacementEditAnchorAxisY)->SetAsFloat(0.0);
+        Anchor(CNode::ePlacementEditAnchorAxisZ)->SetAsFloat(0.0);
+        Anchor(CNode::ePlacementEditAnchorAngle)->SetAsFloat(6.0);
+        Anchor(CNode::ePlacementEditAnchorAngle)->GetFloat(); // the read runs the node's pending changes
+        Recompute();
+        ASSERT_LT(alongTrunk(), std::cos(4.0f / 57.29578f)) << "tilted off the trunk";
+        Stitch().OnPropertyAction(Button(nButton));
+        EXPECT_TRUE(UndoSteps().empty()) << "Align recorded an undo step";
+        Recompute();
+        EXPECT_GT(alongTrunk(), std::cos(1.0f / 57.29578f)) << std::acos(std::min(1.0f, alongTrunk())) * 57.29578f;
+    }
+}
+
 TEST_F(StitchToolsTest, TextureToolsAlertsAndSizes)
 {
     // The Wrap stitch has no band: not ready.

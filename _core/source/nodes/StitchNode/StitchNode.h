@@ -169,12 +169,16 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         void PastePlacement();
         // Copies the node's position and frame.
         void CopyPlacement();
-        // Walks back down the parent's level-0 mesh from the stitch point in nPasses steps of 0.2 x m_fProbeRadius,
-        // each centred in the mesh's cross-section (a step whose centring fails is skipped); the unit directions
-        // of the steps that face vecDirection are summed into vecOutDirection, normalised at the end. True when
-        // a step was centred; false, with vecOutDirection untouched, for an invalid stitch, a parent without a
+        // Walks back down the parent's whole surface (GetWholeParentSkin) from the stitch point in nPasses steps of 0.2
+        // x m_fProbeRadius, each centred in the mesh's cross-section (a step whose centring fails is skipped); the unit
+        // directions of the steps that face vecDirection are summed into vecOutDirection, normalised at the end. True
+        // when a step was centred; false, with vecOutDirection untouched, for an invalid stitch, a parent without a
         // surface node or level-0 skin, or when every step fails. vecDirection may be vecOutDirection itself.
         bool CenterInParentMesh(int nPasses, const OxaVec3& vecDirection, OxaVec3& vecOutDirection);
+        // The surface the centring tools cast on: a mesh parent's whole backup mesh, else a copy in whole of
+        // the level-0 skin with the triangles this stitch took put back (the hole it cut about its point would
+        // leave the ray pairs there open). Null when the surface has neither.
+        const CSkin* GetWholeParentSkin(CNode& surface, CSkin& whole) const;
         // "Settings:Tools:Align with parent" (3, 7 or 15 passes, the node frame's Z axis): sets the anchor rotation
         // rows the node has so that after the next placement its frame is the turn from the model's Z axis onto
         // the parent's direction found by CenterInParentMesh; nothing when that fails. Redraws the views.
@@ -238,6 +242,9 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         // the last level-0 band build collapsed in them unless they were built afresh since, so that the
         // backups and the build see whole skins and the surface under the band is neither lost nor doubled.
         void GiveBackBandTriangles(CNode& parentMesh, CNode* pChild);
+        // At the start of a placement: the surface's level-0 skin gets back what the last level-0 patch, band
+        // or Bake steal collapsed in it, unless it was built afresh since; the lists are emptied.
+        void GiveBackParentTriangles(CNode& surface);
 
         // The Bake mapping of level 0's stolen patch into the child's texture space, from the first child's
         // spine frames of level 0 (the child's spine query, GetLodSkinRecords). Every vertex gets U from its
@@ -476,6 +483,18 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
         void DrawProblemSegments() const;
         void DrawDiagnosticRays();
         // Answers to the node core and the generator (StitchQueries.cpp).
+        // Rays cast at a stitch ask its parent's surface; a hit above the clip plane belongs to the child and
+        // does not count.
+        bool RayCastAttach(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                           SSkinVertexData& sData, uint32_t uiSeedId, int* pHintTriangle, float fLodFraction,
+                           float fMaxDistance) override;
+        bool RayCastSurfacePoint(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                                 OxaMatrix3& matFrame) override;
+        // What a child reads as its parent's rings and skin: the level-0 band skin at every level, no second
+        // skin; the spine with the usable flag unless the side is -5 (the skin alone). An invalid stitch gives
+        // nothing.
+        void GetLodSkinRecords(int nSide, int nLod, const std::vector<SFrameVertex>*& pRings, CSkin*& pSkin,
+                               CSkin*& pBlendSkin, bool& bMainSide, bool& bBroken, bool bForward) override;
         // Code 27 of a Band stitch: the band material and its UV area; 0 otherwise.
         int GetMaterialForProperty(int nCode, int& nUvArea) override;
         int GetSegmentPropertyIndex() const override;

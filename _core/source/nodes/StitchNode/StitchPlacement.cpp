@@ -87,17 +87,22 @@ bool CStitchNode::ComputePlacement()
     m_fMinRadius = 0.0f;
     m_fProbeRadius = 1.0f;
 
+    // The parent's surface gets back what the last build took out of it unless it was built afresh: until this
+    // placement builds again, what casts at the stitch (its children, computed before the stitch's geometry)
+    // sees the whole surface, as it does on the first computation, and a stitch that no longer builds leaves no
+    // hole.
+    CNode* pParent = GetParentNode();
+    CNode* pPlacement = pParent != nullptr ? pParent->AsNode() : nullptr;
+    CNode* pSurface = pPlacement != nullptr ? pPlacement->GetSurfaceNode() : nullptr;
+    if (pSurface != nullptr)
+        GiveBackParentTriangles(*pSurface);
+
     // 2.-4.
     if (!GetBool(eEnabled))
         return false;
     m_eStyle = GetOption(eStyle);
     m_bInPlace = GetBool(eInPlace);
-    CNode* pParent = GetParentNode();
-    CNode* pPlacement = pParent != nullptr ? pParent->AsNode() : nullptr;
-    if (pPlacement == nullptr)
-        return false;
-    CNode* pSurface = pPlacement->GetSurfaceNode();
-    if (pSurface == nullptr)
+    if (pPlacement == nullptr || pSurface == nullptr)
         return false;
     // The parent's caster is started here, lazily; stitch generators compute their nodes one by one.
     assert(!omp_in_parallel() || (m_pGenerator != nullptr && m_pGenerator->m_bSerial));
@@ -237,6 +242,21 @@ bool CStitchNode::ComputePlacement()
     if (!pPlacement->CanBeStitched())
         ReportStitchMessage(c_nMessageParentNotMesh);
     return m_bStitchValid;
+}
+
+void CStitchNode::GiveBackParentTriangles(CNode& surface)
+{
+    CSkin* pBackup = nullptr;
+    CSkin* pSkin = nullptr;
+    if (surface.CanBeStitched())
+        surface.GetStitchSkins(0, pBackup, pSkin);
+    for (auto* pTaken : {&m_vecPatchTaken, &m_vecBandParentTaken, &m_vecBakeTaken})
+    {
+        if (pSkin != nullptr)
+            GiveBackTakenTriangles(*pSkin, *pTaken);
+        else
+            pTaken->clear();
+    }
 }
 
 void CStitchNode::CompleteBakePlacement(CNode& parentMesh)

@@ -119,12 +119,11 @@ bool CStitchNode::CenterInParentMesh(int nPasses, const OxaVec3& vecDirection, O
     CNode* pSurface = pPlacement != nullptr ? pPlacement->GetSurfaceNode() : nullptr;
     if (pSurface == nullptr)
         return false;
-    CSkin* pBackup = nullptr;
-    CSkin* pSkin = nullptr;
-    pSurface->GetStitchSkins(0, pBackup, pSkin);
+    CSkin whole;
+    const CSkin* pSkin = GetWholeParentSkin(*pSurface, whole);
     if (pSkin == nullptr)
         return false;
-    // A caster of its own on the level-0 skin: the parent's may be started on other geometry or not at all.
+    // A caster of its own on the whole surface: the parent's may be started on other geometry or not at all.
     CRayCast caster;
     caster.Start(pSkin, 1);
 

@@ -1,5 +1,7 @@
-// How a stitch answers the node core, the generator, the model and the view: the band material, its generator's rows that follow the style, the texture-blend
-// randomizer, the lightmap weight reset, the texture a child continues, and the flags of the type.
+// How a stitch answers the node core, the generator, the model and the view: rays cast at the parent that stop
+// at the clip plane, the rings and skin a child reads, the band material, its generator's rows that follow the
+// style, the texture-blend randomizer, the lightmap weight reset, the texture a child continues, and the flags
+// of the type.
 #include "nodes/StitchNode/StitchNode.h"
 #include "nodes/StitchNode/StitchPropertyIndex.h"
 
@@ -50,7 +52,57 @@ int RecordOf(const OxaProperty* pProperty, const std::vector<OxaProperty*>& vecP
                : -1;
 }
 
+float PlaneValue(const OxaVec4& vecPlane, const OxaVec3& p)
+{
+    return vecPlane.x * p.x + vecPlane.y * p.y + vecPlane.z * p.z + vecPlane.w;
+}
 } // namespace
+
+bool CStitchNode::RayCastAttach(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                                SSkinVertexData& sData, uint32_t uiSeedId, int* pHintTriangle, float fLodFraction,
+                                float fMaxDistance)
+{
+    CNode* pParent = GetParentNode();
+    CNode* pPlacement = pParent != nullptr ? pParent->AsNode() : nullptr;
+    if (pPlacement == nullptr || pPlacement == this ||
+        !pPlacement->RayCastAttach(vecOrigin, vecDirection, sVertex, sData, uiSeedId, pHintTriangle, fLodFraction,
+                                   fMaxDistance))
+        return false;
+    // Above the clip plane the parent's surface belongs to the child.
+    return PlaneValue(m_planeClip, sVertex.in_vPosition.GetXYZ()) <= 0.0f;
+}
+
+bool CStitchNode::RayCastSurfacePoint(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SSkinVertex& sVertex,
+                                      OxaMatrix3& matFrame)
+{
+    CNode* pParent = GetParentNode();
+    CNode* pPlacement = pParent != nullptr ? pParent->AsNode() : nullptr;
+    CNode* pSurface = pPlacement != nullptr ? pPlacement->GetSurfaceNode() : nullptr;
+    if (pSurface == nullptr || pSurface == this ||
+        !pSurface->RayCastSurfacePoint(vecOrigin, vecDirection, sVertex, matFrame))
+        return false;
+    return PlaneValue(m_planeClip, sVertex.in_vPosition.GetXYZ()) <= 0.0f;
+}
+
+void CStitchNode::GetLodSkinRecords(int nSide, int /*nLod*/, const std::vector<SFrameVertex>*& pRings, CSkin*& pSkin,
+                                    CSkin*& pBlendSkin, bool& bMainSide, bool& bBroken, bool /*bForward*/)
+{
+    pBlendSkin = nullptr;
+    if (!m_bStitchValid)
+    {
+        pRings = nullptr;
+        pSkin = nullptr;
+        bMainSide = false;
+        bBroken = false;
+        return;
+    }
+    pSkin = &m_lod0.m_skinBand;
+    if (nSide == -5)
+        return;
+    pRings = &m_vecSpine;
+    bMainSide = true;
+    bBroken = false;
+}
 
 int CStitchNode::GetMaterialForProperty(int nCode, int& nUvArea)
 {

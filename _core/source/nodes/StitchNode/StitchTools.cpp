@@ -62,28 +62,31 @@ void CStitchNode::MoveAnchorTo(const OxaVec3& vecPosition, const OxaMatrix3& mat
         g_pSysApp->RequestRedrawAll();
 }
 
+const CSkin* CStitchNode::GetWholeParentSkin(CNode& surface, CSkin& whole) const
+{
+    CSkin* pBackup = nullptr;
+    CSkin* pSkin = nullptr;
+    surface.GetStitchSkins(0, pBackup, pSkin);
+    if (pBackup != nullptr && pBackup->m_uiNumIndices > 0)
+        return pBackup;
+    if (pSkin == nullptr || pSkin->m_uiNumIndices == 0)
+        return nullptr;
+    whole = *pSkin;
+    for (const auto* pTaken : {&m_vecPatchTaken, &m_vecBandParentTaken, &m_vecBakeTaken})
+        PutBackTakenTriangles(whole, *pTaken);
+    return &whole;
+}
+
 bool CStitchNode::CenterStitch()
 {
     CNode* pPlacement = ToolPlacementNode(*this);
     CNode* pSurface = pPlacement != nullptr ? pPlacement->GetSurfaceNode() : nullptr;
     if (pSurface == nullptr)
         return false;
-    CSkin* pBackup = nullptr;
-    CSkin* pSkin = nullptr;
-    pSurface->GetStitchSkins(0, pBackup, pSkin);
-    // The whole mesh as it was before the stitches took their triangles out of it (a mesh trunk keeps it), else
-    // a copy of the level-0 skin with the triangles this stitch took put back: the hole it cut about its point
-    // would leave every ray pair open. A caster of its own: the parent's may be started on other geometry.
-    const CSkin* pMesh = pBackup != nullptr && pBackup->m_uiNumIndices > 0 ? pBackup : nullptr;
+    // A caster of its own: the parent's may be started on other geometry.
     CSkin whole;
-    if (pMesh == nullptr && pSkin != nullptr)
-    {
-        whole = *pSkin;
-        for (const auto* pTaken : {&m_vecPatchTaken, &m_vecBandParentTaken, &m_vecBakeTaken})
-            PutBackTakenTriangles(whole, *pTaken);
-        pMesh = &whole;
-    }
-    if (pMesh == nullptr || pMesh->m_uiNumIndices == 0)
+    const CSkin* pMesh = GetWholeParentSkin(*pSurface, whole);
+    if (pMesh == nullptr)
         return false;
     CRayCast caster;
     caster.Start(pMesh, 1);
