@@ -249,35 +249,6 @@ void CTreeGeometryUSDExporter::CleanUp()
     m_bCancelled = false;
 }
 
-void CTreeGeometryUSDExporter::ExportBatchRecursive(STreeGeometryBatch* pBatch, const std::string& strParentPath)
-{
-    pBatch->Name = SanitizeName(pBatch->Name);
-    if (IsCancelled())
-        return;
-    std::string strPath = strParentPath + "/" + pBatch->Name;
-    const std::string strPathText = strPath;
-    const SdfPath path = MakeValidPrimPath(strPath);
-    // A name the cleaning cannot mend gives the empty path: the layer reports it, and the subtree is left out.
-    if (path.IsEmpty())
-        return;
-    const auto itRecord = m_mapBatchPrims.find(strPathText);
-    if (itRecord == m_mapBatchPrims.end() || !itRecord->second.Mesh)
-        UsdGeomScope::Define(m_pStage, path);
-    m_mapBatchPrims[strPathText];
-    if (pBatch == &m_pGeometry->RootBatch)
-    {
-        ExportMaterials(strPathText);
-        if (m_pGeometry->ExportSettings.IncludeLeafReferences)
-            ExportLeafRefMeshes(strPathText);
-    }
-    for (const auto& pChild : pBatch->Children)
-    {
-        if (IsCancelled())
-            break;
-        ExportBatchRecursive(pChild.get(), strPathText);
-    }
-}
-
 void CTreeGeometryUSDExporter::ExportMaterials(const std::string& strRootPath)
 {
     std::string strScope = strRootPath + "/Materials";
