@@ -161,7 +161,7 @@ class CScriptedFrames : public CTreeGeometryFrameSource
 };
 
 // A mesh asset of the model with one triangle per level.
-void AddLeafMeshAsset(CTreeModel& model, int nId, const std::string& strName)
+void AddLeafMeshAsset(CTreeModel& model, int nId, std::string strName)
 {
     CAssets& assets = model.GetAssets();
     assets.AddMesh(strName, nId);
