@@ -2,6 +2,7 @@
 // pass (points, velocities, faces, normals, subsets), the branch spine curves and the leaf-reference instancers, read
 // back with the tests' own reader and, when installed, with tinyusdz and three; and a computed tree through the
 // export driver.
+#include "GeneratorGroupSysApp.h"
 #include "MeshChecker.h"
 #include "RecordingSysApp.h"
 #include "SampleTreeKit.h"
@@ -247,17 +248,19 @@ TEST_F(UsdBatchExportTest, BatchesBecomeMeshesAndScopesWithTheirPrimvarsAndTrans
             EXPECT_EQ(ubk::AttributeOf(pMesh, "normals").mapMetadata.at("interpolation").strText, "vertex");
             EXPECT_EQ(ubk::AttributeOf(pMesh, "primvars:st").mapMetadata.at("interpolation").strText, "faceVarying");
             EXPECT_EQ(ubk::AttributeOf(pMesh, "primvars:blend_ao").mapMetadata.at("interpolation").strText, "vertex");
-            if (c.bExtra)
-                for (const char* szName : {"geom_type", "hierarchy", "hierarchy_level", "anchor", "spine"})
-                    EXPECT_EQ(ubk::AttributeOf(pMesh, std::string("primvars:") + szName).mapMetadata.at("interpolation").strText,
-                              "uniform")
-                        << szName;
+            for (const char* szName : {"geom_type", "hierarchy", "hierarchy_level", "anchor", "spine"})
+            {
+                if (!c.bExtra)
+                    break;
+                const std::string strName = std::string("primvars:") + szName;
+                EXPECT_EQ(ubk::AttributeOf(pMesh, strName).mapMetadata.at("interpolation").strText, "uniform") << szName;
+            }
             EXPECT_EQ(ubk::AttributeOf(pMesh, "xformOpOrder").defaultValue.Strings(),
                       std::vector<std::string>{"xformOp:translate"});
         }
         // "doubleSided" is always authored: true when one of the mesh's materials is two-sided.
-        EXPECT_EQ(ubk::AttributeOf(pTrunk, "doubleSided").defaultValue.strText, "false");
-        EXPECT_EQ(ubk::AttributeOf(pBranch, "doubleSided").defaultValue.strText, "true");
+        EXPECT_EQ(ubk::AttributeOf(pTrunk, "doubleSided").defaultValue.Ints(), std::vector<int>{0});
+        EXPECT_EQ(ubk::AttributeOf(pBranch, "doubleSided").defaultValue.Ints(), std::vector<int>{1});
         // The translate is the offset from the parent batch, the points relative to the batch's own origin, both in
         // export space.
         EXPECT_EQ(ubk::AttributeOf(pTrunk, "xformOp:translate").defaultValue.Floats(), (std::vector<float>{2, 6, 4}));
@@ -302,7 +305,7 @@ TEST_F(UsdBatchExportTest, WindWritesPointsPerFrameAndGrowthEverythingPerFrame)
         SExportSettings sSettings = CTreeGeometryKit::MakeSettings();
         sSettings.AnimationWind = true;
         CTreeGeometryKit kit(sSettings);
-        const ubk::SBatchTree sTree = ubk::FillBatchTree(kit);
+        ubk::FillBatchTree(kit);
         ubk::CScriptedFrames frames(3);
         frames.m_fStepX = 0.5f;
         kit.Geometry().SetFrameSource(&frames);
@@ -827,6 +830,9 @@ CMeshChecker CheckerOf(const SUsdaPrim& mesh)
 
 TEST_F(UsdBatchExportTest, ComputedTreeThroughTheExportDriver)
 {
+    // A host that makes the material lists' rows: the leaves get their material and the built-in card mesh.
+    CGeneratorGroupSysApp sysApp;
+    CSysAppScope sysAppScope(sysApp);
     CSampleTreeKit sample(SSampleTreeRecipe{"usd", 3, 0, 4});
     sample.ShapeAsTree();
     ASSERT_TRUE(sample.GetErrors().empty());
@@ -864,13 +870,15 @@ TEST_F(UsdBatchExportTest, ComputedTreeThroughTheExportDriver)
         ASSERT_TRUE(manager.WriteExport());
     };
     std::map<std::string, SBatchFacts> mapFacts, mapFacts4;
-    exportTree("computed.usd", 1, mapFacts);
-    exportTree("computed4.usd", 4, mapFacts4);
-    EXPECT_NE(HashFileBytes(Path("computed.usd")), 0u);
-    EXPECT_EQ(HashFileBytes(Path("computed.usd")), HashFileBytes(Path("computed4.usd")));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("one"))));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("four"))));
+    exportTree("one/computed.usd", 1, mapFacts);
+    exportTree("four/computed.usd", 4, mapFacts4);
+    EXPECT_NE(HashFileBytes(Path("one/computed.usd")), 0u);
+    EXPECT_EQ(HashFileBytes(Path("one/computed.usd")), HashFileBytes(Path("four/computed.usd")));
 
     CUsdaFileView view;
-    ASSERT_TRUE(ReadBack(view, Path("computed.usd")));
+    ASSERT_TRUE(ReadBack(view, Path("one/computed.usd")));
     size_t nMeshes = 0;
     for (const SUsdaPrim* pPrim : view.AllPrims())
     {
@@ -905,7 +913,9 @@ TEST_F(UsdBatchExportTest, ComputedTreeThroughTheExportDriver)
         const SUsdaPrim* pInstancer = view.FindPrim(strPath + "/LeafReferences");
         EXPECT_EQ(pInstancer != nullptr, sFacts.nReferences > 0);
         if (pInstancer != nullptr)
+        {
             EXPECT_EQ(ubk::AttributeOf(pInstancer, "positions").defaultValue.Count(), sFacts.nReferences);
+        }
         // Every batch with a spine has its curve.
         EXPECT_EQ(view.FindPrim(strPath + "/Spine") != nullptr, sFacts.bSpine);
     }
