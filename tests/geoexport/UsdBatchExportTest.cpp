@@ -253,7 +253,8 @@ TEST_F(UsdBatchExportTest, BatchesBecomeMeshesAndScopesWithTheirPrimvarsAndTrans
                 if (!c.bExtra)
                     break;
                 const std::string strName = std::string("primvars:") + szName;
-                EXPECT_EQ(ubk::AttributeOf(pMesh, strName).mapMetadata.at("interpolation").strText, "uniform") << szName;
+                EXPECT_EQ(ubk::AttributeOf(pMesh, strName).mapMetadata.at("interpolation").strText, "uniform")
+                    << szName;
             }
             EXPECT_EQ(ubk::AttributeOf(pMesh, "xformOpOrder").defaultValue.Strings(),
                       std::vector<std::string>{"xformOp:translate"});
@@ -312,7 +313,8 @@ TEST_F(UsdBatchExportTest, WindWritesPointsPerFrameAndGrowthEverythingPerFrame)
         CUsdaFileView view;
         ASSERT_TRUE(ExportAndRead(kit, "wind.usd", view));
         const SUsdaPrim* pTrunk = view.FindPrim("/Tree/LOD0/Trunk_1");
-        for (const char* szName : {"faceVertexIndices", "faceVertexCounts", "normals", "primvars:st", "primvars:st:indices",
+        for (const char* szName : {"faceVertexIndices", "faceVertexCounts", "normals", "primvars:st",
+                                   "primvars:st:indices",
                                    "primvars:blend_ao", "xformOp:translate"})
         {
             EXPECT_TRUE(ubk::AttributeOf(pTrunk, szName).bHasDefault) << szName;
@@ -456,10 +458,11 @@ TEST_F(UsdBatchExportTest, FacesCornersSubsetsBindingsAndNormals)
               (std::vector<float>{0.25f, 0.5f, 0.75f}));
     // The face's first vertex gives its type, written as it is when above the named ones; owners the table lacks
     // give index and level -1.
-    EXPECT_EQ(ubk::AttributeOf(pMesh, "primvars:geom_type:indices").defaultValue.Ints(), (std::vector<int>{0, 0, 0, 9}));
-    EXPECT_EQ(ubk::AttributeOf(pMesh, "primvars:hierarchy:indices").defaultValue.Ints(), (std::vector<int>{-1, -1, -1, -1}));
-    EXPECT_EQ(ubk::AttributeOf(pMesh, "primvars:hierarchy_level").defaultValue.Ints(), (std::vector<int>{-1, -1, -1, -1}));
-    EXPECT_EQ(ubk::AttributeOf(pMesh, "primvars:anchor:indices").defaultValue.Ints(), (std::vector<int>{-1, -1, -1, -1}));
+    EXPECT_EQ(ubk::AttributeOf(pMesh, "primvars:geom_type:indices").defaultValue.Ints(),
+              (std::vector<int>{0, 0, 0, 9}));
+    for (const char* szName : {"primvars:hierarchy:indices", "primvars:hierarchy_level", "primvars:anchor:indices",
+                               "primvars:spine:indices"})
+        EXPECT_EQ(ubk::AttributeOf(pMesh, szName).defaultValue.Ints(), (std::vector<int>{-1, -1, -1, -1})) << szName;
 
     // Normals through the doubling axes: unit length, the zero one still zero.
     const std::vector<float> vecNormals = ubk::AttributeOf(pMesh, "normals").defaultValue.Floats();
@@ -479,7 +482,8 @@ TEST_F(UsdBatchExportTest, FacesCornersSubsetsBindingsAndNormals)
             std::vector<int> vecIndices;
             const char* szMaterial; // null: no binding
     };
-    for (const SSubset& s : {SSubset{"MossSG", {0}, "/Tree/Materials/Moss"}, SSubset{"LeafSG", {1}, "/Tree/Materials/Leaf"},
+    for (const SSubset& s : {SSubset{"MossSG", {0}, "/Tree/Materials/Moss"},
+                             SSubset{"LeafSG", {1}, "/Tree/Materials/Leaf"},
                              SSubset{"SG", {2}, nullptr}, SSubset{"ResinSG", {3}, "/Tree/Materials/Resin"}})
     {
         SCOPED_TRACE(s.szName);
@@ -557,7 +561,8 @@ TEST_F(UsdBatchExportTest, VelocitiesFollowTheWindFramesAndTheGrowth)
         for (const double t : c.bWind || c.bGrowth ? std::vector<double>{0, 1, 2} : std::vector<double>{-1})
         {
             SCOPED_TRACE(t);
-            const std::vector<float> vecValues = t < 0 ? velocities.defaultValue.Floats() : ubk::SampleFloats(velocities, t);
+            const std::vector<float> vecValues =
+                t < 0 ? velocities.defaultValue.Floats() : ubk::SampleFloats(velocities, t);
             ASSERT_EQ(vecValues.size(), 15u);
             for (size_t p = 0; p < 5; ++p)
             {
@@ -608,13 +613,15 @@ TEST_F(UsdBatchExportTest, SpineCurvesFollowTheBranchSpines)
         EXPECT_EQ(ubk::AttributeOf(pCurve, "widths").defaultValue.Floats(), (std::vector<float>{1.0f, 0.5f, 0.25f}));
         EXPECT_EQ(ubk::AttributeOf(pCurve, "widths").mapMetadata.count("interpolation"), 0u);
         // Relative to the batch origin, under the batch's translate, like the mesh points.
-        EXPECT_EQ(ubk::AttributeOf(pCurve, "points").defaultValue.Floats(), (std::vector<float>{0, 0, 0, 0, 2, 0, 1, 4, 0}));
+        EXPECT_EQ(ubk::AttributeOf(pCurve, "points").defaultValue.Floats(),
+                  (std::vector<float>{0, 0, 0, 0, 2, 0, 1, 4, 0}));
         EXPECT_FALSE(ubk::AttributeOf(pCurve, "points").bHasSamples);
         if (bExtra)
         {
             EXPECT_EQ(ubk::AttributeOf(pCurve, "primvars:hierarchy:indices").defaultValue.Ints(), std::vector<int>{-1});
             EXPECT_EQ(ubk::AttributeOf(pCurve, "primvars:hierarchy_level").defaultValue.Ints(), std::vector<int>{-1});
-            EXPECT_EQ(ubk::AttributeOf(pCurve, "primvars:hierarchy").mapMetadata.at("interpolation").strText, "constant");
+            EXPECT_EQ(ubk::AttributeOf(pCurve, "primvars:hierarchy").mapMetadata.at("interpolation").strText,
+                      "constant");
             EXPECT_EQ(ubk::AttributeOf(pCurve, "primvars:hierarchy_level").mapMetadata.at("interpolation").strText,
                       "constant");
         }
@@ -925,7 +932,8 @@ TEST_F(UsdBatchExportTest, ComputedTreeThroughTheExportDriver)
     // The trunk's spine starts at the trunk's foot, its batch origin, and rises along the up axis Z.
     ASSERT_FALSE(strTrunk.empty());
     ASSERT_TRUE(mapFacts[strTrunk].bSpine);
-    const std::vector<float> vecSpine = ubk::AttributeOf(view.FindPrim(strTrunk + "/Spine"), "points").defaultValue.Floats();
+    const std::vector<float> vecSpine =
+        ubk::AttributeOf(view.FindPrim(strTrunk + "/Spine"), "points").defaultValue.Floats();
     ASSERT_GE(vecSpine.size(), 6u);
     EXPECT_NEAR(vecSpine[0], 0.0f, 1e-4f);
     EXPECT_NEAR(vecSpine[1], 0.0f, 1e-4f);
