@@ -2201,6 +2201,117 @@ TEST_F(ProgramTest, UsdExportCarriesTheMaterialsAndLeafMeshes)
     ExpectReadByTinyusdz({strStage});
 }
 
+namespace UsdProgramTestKit
+{
+// The prim's batch meshes below it (not the leaf prototypes), each with its translate added to the parents'.
+void CollectUsdMeshes(const SUsdaPrim& prim, const std::array<float, 3>& afOrigin,
+                      std::vector<std::pair<const SUsdaPrim*, std::array<float, 3>>>& vecMeshes)
+{
+    std::array<float, 3> afOwn = afOrigin;
+    if (const SUsdaAttribute* pTranslate = prim.Attribute("xformOp:translate"))
+    {
+        const std::vector<float> vecTranslate = pTranslate->defaultValue.Floats();
+        for (size_t n = 0; n < 3 && n < vecTranslate.size(); ++n)
+            afOwn[n] += vecTranslate[n];
+    }
+    if (prim.strTypeName == "Mesh")
+        vecMeshes.emplace_back(&prim, afOwn);
+    for (const auto& pChild : prim.vecChildren)
+        if (pChild->strName != "LeafMeshes")
+            CollectUsdMeshes(*pChild, afOwn, vecMeshes);
+}
+} // namespace UsdProgramTestKit
+
+// The bundled sample written as a USD stage from the command line: one mesh per node batch under the level, the
+// trunk rising from the origin along the stage's up axis, each branch's mesh around its own translate; three's
+// reader, when installed, counts the same triangles in the same world box.
+TEST_F(ProgramTest, UsdOfTheBundledSampleStandsOnItsTrunk)
+{
+    ASSERT_TRUE(QDir().mkpath(Out("usdtree")));
+    const SRun run = Run({"-export", Out("usdtree/sample_tree.usd"), SourceFile("samples/sample_tree.gvm")});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    const std::string strStage = Out("usdtree/sample_tree.usd").toStdString();
+    CUsdaFileView view;
+    ASSERT_TRUE(view.ReadFile(strStage)) << view.GetError();
+    ASSERT_EQ(view.RootPrims().size(), 1u);
+    EXPECT_EQ(view.LayerMetadatum("upAxis")->strText, "Z");
+    const std::string strLevel = "/" + view.RootPrims()[0]->strName + "/LOD0";
+    const SUsdaPrim* pLevel = view.FindPrim(strLevel);
+    ASSERT_NE(pLevel, nullptr);
+    EXPECT_EQ(pLevel->strTypeName, "Scope");
+
+    // Every node batch below the level carries geometry: a mesh, never a scope.
+    std::vector<std::pair<const SUsdaPrim*, std::array<float, 3>>> vecMeshes;
+    UsdProgramTestKit::CollectUsdMeshes(*pLevel, {0, 0, 0}, vecMeshes);
+    for (const SUsdaPrim* pPrim : view.AllPrims())
+        if (pPrim->strPath.rfind(strLevel + "/", 0) == 0 && pPrim->strTypeName != "GeomSubset")
+            EXPECT_EQ(pPrim->strTypeName, "Mesh") << pPrim->strPath;
+    ASSERT_EQ(pLevel->vecChildren.size(), 1u);
+    const SUsdaPrim& trunk = *pLevel->vecChildren.front();
+    EXPECT_EQ(trunk.strName, "Trunk");
+
+    // The bundled trunk is 20 long and stands on the origin; its branches are 4 plus 30 % of it long.
+    const float c_fTrunkLength = 20.0f;
+    const float c_fBranchLength = 4.0f + 0.3f * c_fTrunkLength;
+    std::array<float, 3> afTrunkMin = {FLT_MAX, FLT_MAX, FLT_MAX};
+    std::array<float, 3> afTrunkMax = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    const std::vector<float> vecTrunk = trunk.Attribute("points")->defaultValue.Floats();
+    for (size_t i = 0; i + 2 < vecTrunk.size(); i += 3)
+        for (size_t n = 0; n < 3; ++n)
+        {
+            afTrunkMin[n] = std::min(afTrunkMin[n], vecTrunk[i + n]);
+            afTrunkMax[n] = std::max(afTrunkMax[n], vecTrunk[i + n]);
+        }
+    EXPECT_NEAR(afTrunkMin[2], 0.0f, 0.01f * c_fTrunkLength);
+    EXPECT_NEAR(afTrunkMax[2], c_fTrunkLength, 0.01f * c_fTrunkLength);
+    EXPECT_LT(afTrunkMax[0] - afTrunkMin[0], 0.25f * c_fTrunkLength);
+    EXPECT_LT(afTrunkMax[1] - afTrunkMin[1], 0.25f * c_fTrunkLength);
+
+    size_t nBranches = 0;
+    size_t nTriangles = 0;
+    std::array<double, 6> adBox = {DBL_MAX, DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX};
+    for (const auto& [pMesh, afOrigin] : vecMeshes)
+    {
+        const std::vector<float> vecPoints = pMesh->Attribute("points")->defaultValue.Floats();
+        for (const int nCount : pMesh->Attribute("faceVertexCounts")->defaultValue.Ints())
+            nTriangles += size_t(std::max(nCount - 2, 0));
+        float fFarthest = 0.0f;
+        for (size_t i = 0; i + 2 < vecPoints.size(); i += 3)
+        {
+            fFarthest = std::max(fFarthest, OxaVec3(vecPoints[i], vecPoints[i + 1], vecPoints[i + 2]).Length());
+            for (size_t n = 0; n < 3; ++n)
+            {
+                adBox[n] = std::min(adBox[n], double(vecPoints[i + n] + afOrigin[n]));
+                adBox[3 + n] = std::max(adBox[3 + n], double(vecPoints[i + n] + afOrigin[n]));
+            }
+        }
+        if (pMesh->strName.rfind("Branches", 0) != 0)
+            continue;
+        ++nBranches;
+        // Around the branch's base, its translate: no farther than the branch is long.
+        EXPECT_LE(fFarthest, 1.01f * c_fBranchLength) << pMesh->strPath;
+        // The branch leaves the trunk above the ground.
+        EXPECT_GT(afOrigin[2], 0.0f) << pMesh->strPath;
+    }
+    EXPECT_EQ(nBranches, 12u);
+
+    std::string strSkip;
+    const std::vector<SNodeUsdReport> vecReports = ReadWithNodeOracles({strStage}, strSkip);
+    if (vecReports.empty())
+        GTEST_SKIP() << strSkip;
+    ASSERT_EQ(vecReports.size(), 1u);
+    EXPECT_TRUE(vecReports[0].bTinyusdzRead) << vecReports[0].strTinyusdzError;
+    ASSERT_TRUE(vecReports[0].bThreeRead) << vecReports[0].strThreeError;
+    EXPECT_EQ(vecReports[0].dThreeTriangles, double(nTriangles));
+    // three turns Z up to Y up, (x, y, z) to (x, z, -y), and scales by the metres per unit.
+    const double dMetres = view.LayerMetadatum("metersPerUnit")->Doubles().at(0);
+    const std::array<double, 6> adExpected = {adBox[0] * dMetres, adBox[2] * dMetres, -adBox[4] * dMetres,
+                                              adBox[3] * dMetres, adBox[5] * dMetres, -adBox[1] * dMetres};
+    ASSERT_TRUE(vecReports[0].bThreeHasBox);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(vecReports[0].adThreeBox[i], adExpected[i], 1e-4 * (1.0 + std::fabs(adExpected[i]))) << i;
+}
+
 TEST_F(ProgramTest, ExportsAMeshDetailSunkIntoTheTrunk)
 {
     const QString strAssimp = FindAssimp();

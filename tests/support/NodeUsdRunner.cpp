@@ -55,6 +55,13 @@ std::vector<SNodeUsdReport> RunNodeUsdOracles(const QString& strModules, const Q
         sReport.bThreeRead = three.value("ok").toBool();
         sReport.strThreeError = three.value("error").toString().toStdString();
         sReport.dThreeTriangles = three.value("triangles").toDouble();
+        for (const QJsonValue& mesh : three.value("meshes").toArray())
+        {
+            auto& sMesh = sReport.vecThreeMeshes.emplace_back();
+            sMesh.first = mesh.toObject().value("name").toString().toStdString();
+            for (const QJsonValue& group : mesh.toObject().value("groups").toArray())
+                sMesh.second.push_back(group.toDouble());
+        }
         const QJsonArray aBox = three.value("box").toArray();
         sReport.bThreeHasBox = aBox.size() == 6;
         for (qsizetype i = 0; sReport.bThreeHasBox && i < 6; ++i)

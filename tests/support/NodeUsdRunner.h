@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SNodeUsdReport
@@ -18,6 +19,8 @@ struct SNodeUsdReport
         bool bThreeRead = false;
         std::string strThreeError;
         double dThreeTriangles = 0;
+        // Per mesh, its name and the triangles of each of its material groups (none when it has no groups).
+        std::vector<std::pair<std::string, std::vector<double>>> vecThreeMeshes;
         bool bThreeHasBox = false;
         std::array<double, 6> adThreeBox{}; // min x, y, z, max x, y, z of the world box
 };

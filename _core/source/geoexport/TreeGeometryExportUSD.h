@@ -6,6 +6,7 @@
 #include "geoexport/TreeGeometryExporter.h"
 #include "oxacommon/OxaVector.h"
 #include "usd/UsdGeom.h"
+#include "usd/UsdGeomPrimvar.h"
 #include "usd/UsdShade.h"
 #include "usd/UsdStage.h"
 
@@ -16,10 +17,36 @@
 
 struct STreeGeometryBatch;
 
-// What one batch path holds in the stage, made in the first pass that meets it and reused by later passes.
-struct SUsdBatchPrims
+// What one batch path holds in the stage, made in the first pass that meets it and reused by later passes. Each
+// schema object stays invalid until it is made.
+struct SBatchPrims
 {
         UsdGeomMesh Mesh; // invalid while the batch is a scope
+        UsdGeomXformOp TranslateOp;
+        UsdGeomPrimvar StPrimvar;
+        UsdGeomPrimvar BlendAoPrimvar;
+        UsdGeomPrimvar ColorPrimvar;
+        UsdGeomPrimvar GeomTypePrimvar;
+        UsdGeomPrimvar HierarchyPrimvar;
+        UsdGeomPrimvar HierarchyLevelPrimvar;
+        UsdGeomPrimvar AnchorPrimvar;
+        UsdGeomPrimvar SpinePrimvar;
+        UsdGeomBasisCurves Curves; // the spine curve
+        UsdGeomPrimvar CurveHierarchyPrimvar;
+        UsdGeomPrimvar CurveHierarchyLevelPrimvar;
+};
+
+// What one call of ExportBatchRecursive fixes for its batch before it writes: the two time codes, whether the
+// mesh's topology is written in this pass, and the options it reads.
+struct SUsdBatchPass
+{
+        UsdTimeCode TopologyTime; // translate, faces, normals, primvars, subset indices
+        UsdTimeCode PointTime;    // mesh points and velocities, curve points
+        bool Topology = false;
+        bool Growth = false;
+        bool Velocities = false;
+        bool ExtraAttributes = false;
+        bool VertexColors = false;
 };
 
 class CTreeGeometryUSDExporter : public CTreeGeometryExporter
@@ -44,6 +71,20 @@ class CTreeGeometryUSDExporter : public CTreeGeometryExporter
     private:
         bool ExportBody();
         void ExportBatchRecursive(STreeGeometryBatch* pBatch, const std::string& strParentPath);
+        // The batch's mesh prim with its primvars and translate, back-filled empty for the passes before this one.
+        void DefineBatchMesh(const STreeGeometryBatch& batch, const SdfPath& path, const SUsdBatchPass& sPass,
+                             SBatchPrims& sPrims);
+        // The mesh's samples of this pass: translate, points and velocities; with the topology the faces, normals,
+        // primvars and material subsets.
+        void ExportMeshSamples(STreeGeometryBatch& batch, const std::string& strPathText, const SUsdBatchPass& sPass,
+                               SBatchPrims& sPrims);
+        void ExportMaterialSubsets(const STreeGeometryBatch& batch, const std::string& strPathText,
+                                   const SUsdBatchPass& sPass, const UsdGeomMesh& mesh);
+        // The batch's "Spine" curve, defined once, its points written in every pass.
+        void ExportSpineCurve(const STreeGeometryBatch& batch, const std::string& strPathText,
+                              const SUsdBatchPass& sPass, SBatchPrims& sPrims);
+        // The batch's "LeafReferences" point instancer over the leaf-reference prototypes.
+        void ExportLeafReferenceInstancer(const STreeGeometryBatch& batch, const std::string& strPathText);
         void ExportMaterials(const std::string& strRootPath);
         void ExportLeafRefMeshes(const std::string& strRootPath);
         // Asks the application once more unless the export was cancelled already: a cancel holds to the end.
@@ -57,7 +98,7 @@ class CTreeGeometryUSDExporter : public CTreeGeometryExporter
         std::vector<OxaVec3> m_vecPositions;
         std::vector<OxaVec3> m_vecVelocities;
         std::vector<OxaVec3> m_vecSpinePoints;
-        std::map<std::string, SUsdBatchPrims> m_mapBatchPrims;
+        std::map<std::string, SBatchPrims> m_mapBatchPrims;
         CExportHierarchy m_mapPrims; // filled only with extra attributes
         VtArray<std::string> m_arrHierarchy;
         VtArray<std::string> m_arrGeometryTypes;

@@ -489,7 +489,7 @@ class CTreeGeometry
         // per entry of the batch's PointIndices, nMode 2 one per point of its Spine; the rest positions without
         // wind, with it those of the wind deformation (TreeWindDeformation.h). pReference, when given, receives
         // the positions one wind step earlier (a copy without wind). A frame source, when set, decides the frames
-        // and their positions instead. pUnused and afParams are the animation builder's and are not read.
+        // and their positions instead (the reference of a wind frame after the first is its frame before). pUnused and afParams are the animation builder's and are not read.
         void PrepareWindAnimation();
         bool BuildGeometry();
         void ComputeAnimation(int32_t nMode, const STreeGeometryBatch& batch, int* pUnused, const float (&afParams)[12],

@@ -397,9 +397,17 @@ void CTreeGeometry::ComputeAnimation(int32_t nMode, const STreeGeometryBatch& ba
     const bool bWindFrame = ExportSettings.AnimationWind && m_nBuiltFrame >= 0 && !vecPositions.empty();
     if (m_pFrameSource)
     {
+        // The reference of a scripted frame is the frame before it, as the wind's is its step before; frame 0
+        // has none and moves nowhere.
+        if (pReference)
+        {
+            *pReference = vecPositions;
+            if (bWindFrame && m_nBuiltFrame > 0)
+                m_pFrameSource->FillPositions(m_nBuiltFrame - 1, nMode, batch, *pReference);
+        }
         if (bWindFrame)
             m_pFrameSource->FillPositions(m_nBuiltFrame, nMode, batch, vecPositions);
-        if (pReference)
+        if (pReference && !(bWindFrame && m_nBuiltFrame > 0))
             *pReference = vecPositions;
         return;
     }

@@ -1,7 +1,8 @@
 // Reads USD files with two independent readers and prints one JSON line per file:
 //   tinyusdz (its strict parser, as a layer without composition): whether it parses the file, its error, and the
 //   layer as tinyusdz writes it back;
-//   three's USDLoader: whether it loads the file, and the triangle count and world box of what it builds.
+//   three's USDLoader: whether it loads the file, and the triangle count, the meshes with the triangles of each of
+//   their material groups, and the world box of what it builds.
 // Usage: node usd_oracles.mjs <node_modules folder> <file>...
 import fs from 'fs';
 import path from 'path';
@@ -36,14 +37,20 @@ function readWithThree(file) {
         const group = new USDLoader().parse(fs.readFileSync(file, 'utf8'));
         group.updateMatrixWorld(true);
         let triangles = 0;
+        const meshes = [];
         group.traverse((object) => {
             if (!object.isMesh || !object.geometry) return;
             const geometry = object.geometry;
             const corners = geometry.index ? geometry.index.count : geometry.getAttribute('position').count;
             triangles += (corners / 3) * (object.isInstancedMesh ? object.count : 1);
+            // Each material group as the triangles it covers.
+            meshes.push({ name: object.name, groups: geometry.groups.map((g) => g.count / 3) });
         });
         const box = new THREE.Box3().setFromObject(group);
-        return { ok: true, triangles, box: box.isEmpty() ? [] : [...box.min.toArray(), ...box.max.toArray()] };
+        return {
+            ok: true, triangles, meshes,
+            box: box.isEmpty() ? [] : [...box.min.toArray(), ...box.max.toArray()],
+        };
     } catch (error) {
         return { ok: false, error: String(error && error.stack ? error.stack : error) };
     }
