@@ -158,13 +158,14 @@ TEST_F(FbxGameExporterTest, VersionAndLevelsFollowTheGroupingChoice)
         bool bCacheCompatible;
         bool bBillboardMaterialBefore; // the geometry already holds a billboard material
         std::vector<std::string> vecMeshes;
-        std::vector<std::string> vecMaterials; // "%s" stands for the file's billboard material
+        // The materials the file holds (those its nodes use); "%s" stands for the file's billboard material.
+        std::vector<std::string> vecMaterials;
     };
     const SCase aCases[] = {
-        {0, true, false, {"LOD0"}, {"Bark", "Default"}},
-        {1, false, true, {"LOD0", "LOD1", "LOD2"}, {"Bark", "Default"}},
-        {2, true, false, {"LOD0", "LOD1", "LOD2", "tree_Billboard_LOD3"}, {"Bark", "%s", "Default"}},
-        {3, false, false, {"tree_Billboard_LOD3"}, {"%s", "Default"}},
+        {0, true, false, {"LOD0"}, {"Bark"}},
+        {1, false, true, {"LOD0", "LOD1", "LOD2"}, {"Bark"}},
+        {2, true, false, {"LOD0", "LOD1", "LOD2", "tree_Billboard_LOD3"}, {"Bark", "%s"}},
+        {3, false, false, {"tree_Billboard_LOD3"}, {"%s"}},
     };
     for (const SCase& c : aCases)
     {
@@ -335,9 +336,9 @@ set_uv("uvB", in_anchor[1], 7)
     ASSERT_EQ(adNormals.size(), 15u);
     EXPECT_EQ((std::vector<double>(adNormals.begin(), adNormals.begin() + 3)), (std::vector<double>{0, 1, 0}));
     EXPECT_EQ((std::vector<double>(adNormals.begin() + 12, adNormals.end())), (std::vector<double>{1, 0, 0}));
-    EXPECT_EQ((std::vector<double>(CFbxFileView::Doubles(pTangents, "Tangents").begin(),
-                                   CFbxFileView::Doubles(pTangents, "Tangents").begin() + 3)),
-              (std::vector<double>{0, 1, 0}));
+    const std::vector<double> adTangents = CFbxFileView::Doubles(pTangents, "Tangents");
+    ASSERT_EQ(adTangents.size(), 15u);
+    EXPECT_EQ((std::vector<double>(adTangents.begin(), adTangents.begin() + 3)), (std::vector<double>{0, 1, 0}));
     EXPECT_EQ(m_view.Polygons("Quad"), (std::vector<std::vector<int>>{{0, 1, 2, 3}, {1, 2, 0}}));
 
     // Control points: the packed positions less the origin in export axes; the node carries the origin.
@@ -400,11 +401,13 @@ TEST_F(FbxGameExporterTest, PhongsShowThePackedTexturesAndTheSideFileListsThem)
         kit.AddVertex(batch, {float(i), 0, float(i % 2)});
     for (int nMaterial = 1; nMaterial <= 3; ++nMaterial)
         kit.AddFace(batch, nMaterial, {3 * nMaterial - 3, 3 * nMaterial - 2, 3 * nMaterial - 1});
+    kit.AddFace(batch, -1, {0, 4, 8});
     kit.Finish();
     ASSERT_TRUE(Export(kit.Geometry(), "tree.fbx"));
     ASSERT_TRUE(Read("tree.fbx"));
 
-    EXPECT_EQ(Names("Material"), (std::vector<std::string>{"Bark", "Moss", "Broken", "Default"}));
+    // In the order the node's slots use them: the faces' materials in ascending ID, -1 ("Default") first.
+    EXPECT_EQ(Names("Material"), (std::vector<std::string>{"Default", "Bark", "Moss", "Broken"}));
     EXPECT_EQ(CFbxFileView::Vector(m_view.Object("Bark", "Material"), "DiffuseColor"), (Vec3{1, 1, 1}));
     EXPECT_EQ(CFbxFileView::Vector(m_view.Object("Moss", "Material"), "DiffuseColor"), (Vec3{0.25, 0.5, 0.75}));
     EXPECT_EQ(Names("Texture"), (std::vector<std::string>{"bark_Color", "bark_Normal"}));

@@ -213,7 +213,7 @@ TEST_F(MeshPackerTest, WrongArgumentsRaiseLineErrorsAndEndThePass)
     {
         SCOPED_TRACE(c.szCall);
         m_sysApp.Clear();
-        // Vertex 0 is packed, the call fails at vertex 1 on line 3.
+        // Vertex 0 is packed, the call fails at vertex 1 on line 3 (its earlier position dropped).
         WriteScript("Args", std::string("set_position(5, 5)\nif in_anchor[1] > 0 then\n") + c.szCall + "\nend");
         CTreeGeometryKit kit;
         STreeGeometryBatch& batch = AddLine(kit, 3);
@@ -222,7 +222,7 @@ TEST_F(MeshPackerTest, WrongArgumentsRaiseLineErrorsAndEndThePass)
         SPackedData sData;
         packer.PackVertex(batch, sData);
         EXPECT_EQ(m_sysApp.GetPrintedText(), std::string("<error> Lua error: \"line 3: ") + c.szMessage + "\"\n");
-        EXPECT_EQ(sData.Positions, (std::vector<float>{5, 5, 0, 0, 5, 5, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(sData.Positions, (std::vector<float>{5, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     }
 }
 
@@ -232,7 +232,8 @@ TEST_F(MeshPackerTest, AFailingOrRunawayScriptLeavesTheRestZero)
     STreeGeometryBatch& batch = AddLine(kit, 4);
     CMeshPacker packer;
 
-    // Fails at vertex 2: its message with the script's name and line, vertices 2 and 3 zero.
+    // Fails at vertex 2 after storing its position: its message with the script's name and line, vertices 2
+    // and 3 zero.
     WriteScript("Fails", "set_position(in_anchor[1], 1)\nif in_anchor[1] == 2 then error('boom') end");
     ASSERT_TRUE(Open(packer, kit, "Fails"));
     SPackedData sData;
@@ -247,8 +248,8 @@ TEST_F(MeshPackerTest, AFailingOrRunawayScriptLeavesTheRestZero)
     ASSERT_TRUE(Open(packer, kit, "Loops"));
     packer.PackVertex(batch, sData);
     EXPECT_EQ(m_sysApp.GetPrintedText(), "<error> Lua error: \"line 2: instruction budget exceeded\"\n");
-    EXPECT_EQ(sData.Positions[0], 1.0f);
-    EXPECT_EQ(sData.Positions[4], 0.0f);
+    // What the failing call stored for its vertex is dropped too.
+    EXPECT_EQ(sData.Positions, std::vector<float>(16, 0.0f));
 
     // With the export cancelled it ends as a cancel: nothing printed, the rest zero.
     m_sysApp.Clear();

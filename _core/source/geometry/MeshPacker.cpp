@@ -196,6 +196,27 @@ struct SMeshPackerCallbacks
         }
 };
 
+namespace
+{
+// What a call that failed midway stored for its vertex is dropped: the vertex keeps the zeros (and the colours'
+// alpha 1) of a vertex the script never reached.
+void ClearPackedVertex(SPackedData& sData, size_t nVertex)
+{
+    for (std::vector<float>* pList : {&sData.Positions, &sData.Normals, &sData.Binormals, &sData.Tangents})
+        if (pList->size() >= 4 * (nVertex + 1))
+            std::fill_n(pList->begin() + std::ptrdiff_t(4 * nVertex), 4, 0.0f);
+    for (std::vector<OxaVec2>& vecSet : sData.UvSets)
+        if (nVertex < vecSet.size())
+            vecSet[nVertex] = OxaVec2(0.0f, 0.0f);
+    for (SPackedData::SColorSet& sSet : sData.ColorSets)
+        if (sSet.Values.size() >= 4 * (nVertex + 1))
+        {
+            std::fill_n(sSet.Values.begin() + std::ptrdiff_t(4 * nVertex), 3, 0.0f);
+            sSet.Values[4 * nVertex + 3] = 1.0f;
+        }
+}
+} // namespace
+
 CMeshPacker::CMeshPacker() = default;
 
 CMeshPacker::~CMeshPacker() = default;
@@ -284,6 +305,7 @@ void CMeshPacker::PackVertex(const STreeGeometryBatch& batch, SPackedData& sData
             {
                 if (!m_bCancelled)
                     PrintLuaError(strError);
+                ClearPackedVertex(sData, l);
                 break;
             }
         }
