@@ -234,12 +234,19 @@ TEST_F(MeshPackerTest, AFailingOrRunawayScriptLeavesTheRestZero)
 
     // Fails at vertex 2 after storing its position: its message with the script's name and line, vertices 2
     // and 3 zero.
-    WriteScript("Fails", "set_position(in_anchor[1], 1)\nif in_anchor[1] == 2 then error('boom') end");
+    WriteScript("Fails", "set_position(in_anchor[1], 1)\nset_uv('st', 9, 9) set_color('c', 0.5, 0.5, 0.5, 0.5)\n"
+                         "if in_anchor[1] == 2 then error('boom') end");
     ASSERT_TRUE(Open(packer, kit, "Fails"));
     SPackedData sData;
     packer.PackVertex(batch, sData);
-    EXPECT_EQ(m_sysApp.GetPrintedText(), "<error> Lua error: \"Fails.lua:2: boom\"\n");
+    EXPECT_EQ(m_sysApp.GetPrintedText(), "<error> Lua error: \"Fails.lua:3: boom\"\n");
     EXPECT_EQ(sData.Positions, (std::vector<float>{0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(sData.UvSets.size(), 1u);
+    EXPECT_EQ(sData.UvSets[0][1].x, 9.0f);
+    EXPECT_EQ(sData.UvSets[0][2].x, 0.0f);
+    ASSERT_EQ(sData.ColorSets.size(), 1u);
+    EXPECT_EQ((std::vector<float>(sData.ColorSets[0].Values.begin() + 4, sData.ColorSets[0].Values.end())),
+              (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0, 1, 0, 0, 0, 1}));
     EXPECT_FALSE(packer.WasCancelled());
 
     // A loop ends on the instruction budget as a Lua error naming its line.
