@@ -2164,6 +2164,49 @@ TEST_F(ProgramTest, GameObjAndCgfExportsStandTheTrunkUp)
     EXPECT_TRUE(view.Problems().empty()) << view.ProblemText();
 }
 
+// The FBX game file of the bundled sample, packed by the shipped mesh-packing script: the file and its game side
+// file, the trunk's mesh from the origin up the file's up axis to the trunk's length, with the script's sets.
+TEST_F(ProgramTest, GameFbxOfTheSampleStandsTheTrunkUpItsUpAxis)
+{
+    ASSERT_TRUE(QDir().mkpath(Out("fbx")));
+    const SRun run = Run({"-export_game", Out("fbx/out.fbx"), SourceFile("samples/sample_tree.gvm")});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    EXPECT_FALSE(run.strOutput.contains("<error>")) << run.strOutput.toStdString();
+    for (const char* szFile : {"fbx/out.fbx", "fbx/out.gvgmat"})
+        EXPECT_GT(QFileInfo(Out(szFile)).size(), 0) << szFile;
+    CFbxFileView view;
+    ASSERT_TRUE(view.Read(Out("fbx/out.fbx").toStdString())) << view.GetError();
+    EXPECT_EQ(view.Reader().GetVersion(), 7300u);
+    const auto mapSettings = CFbxRecordReader::Properties70(*view.Reader().Find("GlobalSettings"));
+    const int64_t nUp = mapSettings.at("UpAxis").aValues[0].nInt;
+    const int64_t nUpSign = mapSettings.at("UpAxisSign").aValues[0].nInt;
+    ASSERT_TRUE(nUp >= 0 && nUp <= 2);
+    EXPECT_NE(view.LayerElement("Trunk", "LayerElementUV", "st"), nullptr);
+    EXPECT_NE(view.LayerElement("Trunk", "LayerElementColor", "color"), nullptr);
+
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    std::string strError;
+    const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, Out("fbx/out.fbx"), strError);
+    ASSERT_FALSE(vecMeshes.empty()) << strError;
+    const SAssimpMesh* pTrunk = nullptr;
+    for (const SAssimpMesh& sMesh : vecMeshes)
+        if (sMesh.strName.rfind("Trunk", 0) == 0)
+            pTrunk = &sMesh;
+    ASSERT_NE(pTrunk, nullptr);
+    float afUp[2] = {FLT_MAX, -FLT_MAX};
+    for (const std::array<float, 3>& p : pTrunk->vecPositions)
+    {
+        const float f = float(nUpSign) * p[size_t(nUp)];
+        afUp[0] = std::min(afUp[0], f);
+        afUp[1] = std::max(afUp[1], f);
+    }
+    // The trunk of the sample is 20 long.
+    EXPECT_NEAR(afUp[0], 0.0f, 0.2f);
+    EXPECT_NEAR(afUp[1], 20.0f, 0.2f);
+}
+
 // The USD stage from the command line: the bundled sample with leaf references asked for in the options file reads
 // back with one preview-surface material per material of its side file and the group of hidden, instanceable leaf
 // meshes; tinyusdz parses it when the node oracles are installed.

@@ -53,6 +53,15 @@ bool CTreeGeometryKit::CPacker::AddBillboardLod(CTreeGeometry& geometry, const s
     }
     batch.TrianglesByMaterial[nId].push_back({0, 1, 2});
     batch.TriangleCount = 1;
+    if (m_bBillboardFaces)
+    {
+        batch.PointIndices = {0, 1, 2};
+        SFace sFace;
+        for (int c = 0; c < 3; ++c)
+            sFace.Points[c] = sFace.Vertices[c] = c;
+        batch.FacesByMaterial[nId].push_back(sFace);
+        batch.PolygonCount = batch.FaceCount = 1;
+    }
     return true;
 }
 

@@ -34,6 +34,8 @@ class CTreeGeometryKit
                 std::map<std::string, std::vector<SPackedTexture>> m_mapSlots;
                 std::set<std::string> m_setFailing;
                 bool m_bRendersBillboards = true;
+                // The billboard triangle also as a face over its own points (the exporters that read faces).
+                bool m_bBillboardFaces = false;
                 std::vector<std::string> m_vecBillboardBaseNames; // each request's base name
                 std::vector<std::vector<int32_t>> m_vecBillboardChannels;
         };

@@ -59,59 +59,6 @@ bool ReadPackerStreams(const pugi::xml_node& root, std::vector<SVertexPackerStre
     return nIndex <= c_nVertexPackerAttributeSlots;
 }
 
-// The tables of process_vertex's vector arguments, made once for a run of calls and refilled for each vertex: a
-// new table per argument and vertex made the packing mostly allocation and garbage collection. Every element is
-// set again on each call, so a program that writes into an argument sees the next vertex's values in it.
-class CPackerArgumentTables
-{
-    public:
-        explicit CPackerArgumentTables(lua_State* pState) : m_pState(pState) {}
-        ~CPackerArgumentTables()
-        {
-            for (int nRef : m_vecRefs)
-                luaL_unref(m_pState, LUA_REGISTRYINDEX, nRef);
-        }
-        CPackerArgumentTables(const CPackerArgumentTables&) = delete;
-        CPackerArgumentTables& operator=(const CPackerArgumentTables&) = delete;
-
-        // Starts the arguments of the next call.
-        void Rewind() { m_nNext = 0; }
-        // Pushes the next argument table holding the values; a new table the first time.
-        void PushNumbers(const float* pValues, int nCount)
-        {
-            if (m_nNext == m_vecRefs.size())
-            {
-                lua_createtable(m_pState, nCount, 0);
-                lua_pushvalue(m_pState, -1);
-                m_vecRefs.push_back(luaL_ref(m_pState, LUA_REGISTRYINDEX));
-            }
-            else
-                lua_rawgeti(m_pState, LUA_REGISTRYINDEX, m_vecRefs[m_nNext]);
-            ++m_nNext;
-            for (int i = 0; i < nCount; ++i)
-            {
-                lua_pushnumber(m_pState, lua_Number(pValues[i]));
-                lua_rawseti(m_pState, -2, i + 1);
-            }
-        }
-        void PushPoint(const float (&afMatrix)[3][3], const float* pIn)
-        {
-            float afOut[3];
-            TransformGamePoint(afMatrix, pIn, afOut);
-            PushNumbers(afOut, 3);
-        }
-        void PushDirection(const float (&afMatrix)[3][3], const float* pIn)
-        {
-            float afOut[3];
-            TransformGameDirection(afMatrix, pIn, afOut);
-            PushNumbers(afOut, 3);
-        }
-
-    private:
-        lua_State* m_pState;
-        std::vector<int> m_vecRefs;
-        size_t m_nNext = 0;
-};
 } // namespace
 
 void CTreeGeometryCustomGameExporter::CloseVertexPacker()
@@ -224,7 +171,7 @@ void CTreeGeometryCustomGameExporter::PackBatchVertices(const STreeGeometryBatch
         const float afExtents[6] = {m_boxTreeExtents.m_vecMin.x, m_boxTreeExtents.m_vecMin.y, m_boxTreeExtents.m_vecMin.z,
                                     m_boxTreeExtents.m_vecMax.x, m_boxTreeExtents.m_vecMax.y, m_boxTreeExtents.m_vecMax.z};
         lua_State* pState = m_pLuaState;
-        CPackerArgumentTables tables(pState);
+        CVertexPackerInputs inputs(pState);
         for (size_t l = 0; l < nCount; ++l)
         {
             const STreeGeometryVertex& v = batch.Vertices[l];
@@ -238,33 +185,7 @@ void CTreeGeometryCustomGameExporter::PackBatchVertices(const STreeGeometryBatch
                 return;
             }
             lua_getglobal(pState, "process_vertex");
-            const float* w = v.WindWords();
-            tables.Rewind();
-            tables.PushPoint(afMatrix, v.Anchor);
-            tables.PushPoint(afMatrix, v.Offset);
-            tables.PushPoint(afMatrix, v.LodOffset);
-            tables.PushNumbers(v.Texcoord, 2);
-            tables.PushNumbers(v.Lightmap, 2);
-            tables.PushDirection(afMatrix, v.Normal);
-            tables.PushDirection(afMatrix, v.Binormal);
-            tables.PushDirection(afMatrix, v.Tangent);
-            tables.PushNumbers(v.VertexColor, 3);
-            lua_pushnumber(pState, lua_Number(v.Blend));
-            lua_pushnumber(pState, lua_Number(v.AO));
-            tables.PushPoint(afMatrix, w + 0);
-            tables.PushDirection(afMatrix, w + 3);
-            lua_pushnumber(pState, lua_Number(w[6]));
-            tables.PushPoint(afMatrix, v.WindBranch1Origin);
-            tables.PushPoint(afMatrix, w + 7);
-            tables.PushDirection(afMatrix, w + 10);
-            lua_pushnumber(pState, lua_Number(w[13]));
-            tables.PushPoint(afMatrix, v.WindBranch2Origin);
-            lua_pushnumber(pState, lua_Number(w[14]));
-            lua_pushinteger(pState, lua_Integer(uint32_t(v.BoneID)));
-            lua_pushboolean(pState, v.TwoSided != 0);
-            lua_pushinteger(pState, lua_Integer(uint32_t(batch.TypeCode)));
-            lua_pushinteger(pState, lua_Integer(v.GeometryType));
-            tables.PushNumbers(afExtents, 6);
+            inputs.Push(afMatrix, v, uint32_t(batch.TypeCode), afExtents);
             if (!m_pSandbox->Call(25, 0, m_strLuaError))
             {
                 m_bLuaError = true;

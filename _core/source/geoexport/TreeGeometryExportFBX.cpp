@@ -7,6 +7,7 @@
 #include "fbx/FbxScene.h"
 #include "fbx/FbxTime.h"
 #include "geoexport/ExportFileNames.h"
+#include "geoexport/FbxSceneSteps.h"
 #include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
 #include "nodes/StartNode/StartNode.h"
@@ -19,65 +20,11 @@
 
 namespace
 {
-// The FBX unit of each row of the export unit table (kilometre to inch, in the table's order).
-const FbxSystemUnit* const c_apFbxUnits[] = {&FbxSystemUnit::km,   &FbxSystemUnit::m,    &FbxSystemUnit::cm,
-                                             &FbxSystemUnit::Mile, &FbxSystemUnit::Yard, &FbxSystemUnit::Foot,
-                                             &FbxSystemUnit::Inch};
-constexpr int c_nFbxUnitCount = int(sizeof(c_apFbxUnits) / sizeof(c_apFbxUnits[0]));
-
-// The axis system the scene is converted to before writing; null to keep the 3ds Max system.
-const FbxAxisSystem* FindFbxConversionTarget(int32_t nAxis)
-{
-    switch (nAxis)
-    {
-        case 0: return &FbxAxisSystem::MayaYUp;
-        case 1: return &FbxAxisSystem::MayaZUp;
-        case 3: return &FbxAxisSystem::Lightwave;
-        case 4: return &FbxAxisSystem::Motionbuilder;
-        case 5: return &FbxAxisSystem::OpenGL;
-        case 6: return &FbxAxisSystem::DirectX;
-        default: return nullptr;
-    }
-}
-
-// The tree information copied into the document comment, in this order.
-const char* const c_aszFbxTreeInfoKeys[] = {"Names", "ScientificNames", "SpeciesCategories", "FileCategories",
-                                            "Biome", "Size", "Tags", "Description"};
-
-std::string MakeFbxDocumentComment(CTreeModel* pModel)
-{
-    const CStartNode* pRoot = pModel ? dynamic_cast<const CStartNode*>(pModel->FindRootNode()) : nullptr;
-    if (!pRoot)
-        return {};
-    const std::map<std::string, std::string> mapTreeInfo = pRoot->m_mapTreeInfo; // read from a copy
-    std::string strComment;
-    for (const char* szKey : c_aszFbxTreeInfoKeys)
-    {
-        const auto it = mapTreeInfo.find(szKey);
-        if (it != mapTreeInfo.end())
-            strComment += std::string(szKey) + ": " + it->second + "\n";
-    }
-    return strComment;
-}
-
 // A file texture of a material channel, connected to the phong's property of that name.
 void AddFbxChannelTexture(FbxManager* pManager, FbxSurfacePhong* pPhong, const CAssets::SMaterial& sMaterial,
                           int nChannel, const char* szSuffix, const char* szProperty)
 {
-    FbxFileTexture* pTexture = FbxFileTexture::Create(pManager, (sMaterial.Name + "_" + szSuffix).c_str());
-    pTexture->SetTextureUse(FbxTexture::eStandard);
-    pTexture->SetMappingType(FbxTexture::eUV);
-    pTexture->SetMaterialUse(FbxFileTexture::eModelMaterial);
-    pTexture->SetSwapUV(false);
-    pTexture->SetPremultiplyAlpha(false);
-    pTexture->SetBlendMode(FbxTexture::eOver);
-    const std::string& strFile = sMaterial.Maps[nChannel].File;
-    pTexture->SetFileName(strFile.c_str());
-    pTexture->SetRelativeFileName(strFile.c_str());
-    pTexture->UVSet.Set(FbxString("uv0"));
-    FbxProperty property(pPhong->GetRootHandle().Find(szProperty));
-    if (property.IsValid())
-        property.ConnectSrcObject(pTexture);
+    AddFbxFileTexture(pManager, pPhong, sMaterial.Name + "_" + szSuffix, sMaterial.Maps[nChannel].File, szProperty);
 }
 } // namespace
 
@@ -149,23 +96,8 @@ bool CTreeGeometryFBXExporter::WriteScene()
             else
                 FbxTime::SetGlobalTimeMode(FbxTime::eCustom, double(sSettings.AnimationFPS));
 
-            FbxGlobalSettings& globalSettings = m_pScene->GetGlobalSettings();
-            globalSettings.SetAxisSystem(FbxAxisSystem(FbxAxisSystem::eMax));
-            const int nUnit = GetExportUnitIndex(sSettings.TransformConvertUnit, g_pSysApp->GetSizeIndicator());
-            globalSettings.SetSystemUnit(nUnit >= 0 && nUnit < c_nFbxUnitCount ? *c_apFbxUnits[nUnit]
-                                                                               : FbxSystemUnit::Foot);
-
-            FbxDocumentInfo* pInfo = FbxDocumentInfo::Create(m_pManager, "SceneInfo");
-            pInfo->Original_ApplicationName.Set(FbxString("Grovanith Modeler"));
-            char acVersion[64];
-            std::snprintf(acVersion, sizeof(acVersion), "%d.%d.%d %s", 10, 1, 0, "");
-            pInfo->Original_ApplicationVersion.Set(FbxString(acVersion));
-            const std::string strModelPath = g_pSysApp->GetModelFilePath(m_pGeometry->Model);
-            if (!strModelPath.empty())
-                pInfo->Original_FileName.Set(strModelPath);
-            pInfo->SetKeywords("grovanith");
-            pInfo->SetComment(MakeFbxDocumentComment(m_pGeometry->Model).c_str());
-            m_pScene->SetDocumentInfo(pInfo);
+            SetUpFbxSceneAxesAndUnit(m_pScene, sSettings);
+            SetFbxDocumentInfo(m_pManager, m_pScene, m_pGeometry->Model);
 
             FbxExporter* pExporter = FbxExporter::Create(m_pManager, "");
             if (pExporter != nullptr)
@@ -202,24 +134,7 @@ bool CTreeGeometryFBXExporter::WriteScene()
                     g_pSysApp->SetExportProgress("Exporting geometry", 0.0f);
 
                     if (sSettings.IncludeBones)
-                    {
-                        int nTopLevel = 0;
-                        for (const auto& [nId, sBone] : m_pGeometry->Spines)
-                            if (sBone.ParentID == 0)
-                                ++nTopLevel;
-                        if (nTopLevel > 1)
-                        {
-                            FbxSkeleton* pSkeleton = FbxSkeleton::Create(m_pScene, "");
-                            pSkeleton->SetSkeletonType(FbxSkeleton::eRoot);
-                            pSkeleton->Size.Set(100.0);
-                            m_pSkeletonRoot = FbxNode::Create(m_pScene, "Root");
-                            m_pScene->GetRootNode()->AddChild(m_pSkeletonRoot);
-                            m_pSkeletonRoot->SetNodeAttribute(pSkeleton);
-                        }
-                        for (auto& [nId, sBone] : m_pGeometry->Spines)
-                            if (sBone.ParentID == 0)
-                                ExportBoneRecursive(&sBone, nullptr, nullptr, nullptr);
-                    }
+                        m_pSkeletonRoot = ExportFbxBones(m_pScene, *m_pGeometry, m_mapBones);
 
                     const FbxAxisSystem* pTarget = FindFbxConversionTarget(sSettings.FBXAxis);
                     for (int r = 0; r < 3; ++r)
@@ -227,18 +142,14 @@ bool CTreeGeometryFBXExporter::WriteScene()
                             m_afCacheAxes[r][c] = r == c ? 1.0f : 0.0f;
                     if (pTarget != nullptr)
                     {
-                        const FbxMatrix conversion = globalSettings.GetAxisSystem().GetConversionTo(*pTarget);
+                        const FbxMatrix conversion =
+                            m_pScene->GetGlobalSettings().GetAxisSystem().GetConversionTo(*pTarget);
                         for (int r = 0; r < 3; ++r)
                             for (int c = 0; c < 3; ++c)
                                 m_afCacheAxes[r][c] = float(conversion.mData[r][c]);
                     }
                     ExportBatchRecursive(&m_pGeometry->RootBatch, nullptr);
-                    m_pManager->CreateMissingBindPoses(m_pScene);
-                    if (pTarget != nullptr)
-                        pTarget->DeepConvertScene(m_pScene);
-
-                    bResult = pExporter->Export(m_pScene, false);
-                    g_pSysApp->SetExportProgress("Exporting geometry", 1.0f);
+                    bResult = WriteFbxScene(m_pManager, m_pScene, pExporter, sSettings.FBXAxis);
                 }
                 pExporter->Destroy();
             }

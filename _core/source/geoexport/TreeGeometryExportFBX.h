@@ -6,6 +6,7 @@
 // with its mesh, skin, leaf-reference instances and spine curve, and, with wind animation, a point cache per batch
 // mesh and spine curve in "<stem>_fpc/<batch>/" beside the file (PC2 files written here, or Maya caches). The
 // scene is written last; every object of the export goes with its manager.
+#include "geoexport/FbxSceneSteps.h"
 #include "geoexport/TreeGeometryExporter.h"
 
 #include <cstdint>
@@ -25,15 +26,6 @@ struct OxaVec3;
 struct STreeGeometryBatch;
 struct STreeGeometrySpine;
 
-// The nodes of one bone: its start node (the parent's end node when the bone continues its parent's chain) and
-// its end node. All null in an entry made by looking up an absent ID.
-struct SFbxBone
-{
-        STreeGeometrySpine* Bone = nullptr;
-        FbxNode* StartNode = nullptr;
-        FbxNode* EndNode = nullptr;
-};
-
 class CTreeGeometryFBXExporter : public CTreeGeometryExporter
 {
     public:
@@ -50,9 +42,6 @@ class CTreeGeometryFBXExporter : public CTreeGeometryExporter
         // The batch's node (under the parent, or the scene's root), its mesh, skin, leaf references, spine curve
         // and point caches, then its children; nothing once the export is cancelled.
         void ExportBatchRecursive(STreeGeometryBatch* pBatch, FbxNode* pParent);
-        // The bone's start and end nodes, then its children's (parent bone and nodes null for a top-level bone).
-        void ExportBoneRecursive(STreeGeometrySpine* pBone, STreeGeometrySpine* pParent, FbxNode* pParentStart,
-                                 FbxNode* pParentEnd);
         // The spine curve's cache (Maya cache names until the mesh cache switches it to PC2) and its deformer.
         FbxCache* SetUpSpineCache(const STreeGeometryBatch& batch, FbxNurbsCurve* pCurve);
         // The batch mesh's cache and deformer, then every frame of the batch into the cache files.
@@ -76,12 +65,11 @@ class CTreeGeometryFBXExporter : public CTreeGeometryExporter
         CTreeGeometry* m_pGeometry = nullptr;
         FbxManager* m_pManager = nullptr;
         FbxScene* m_pScene = nullptr;
-        // The surface material per export material ID; -1 ("Default") compares unsigned and sorts last.
-        std::map<uint32_t, FbxSurfacePhong*> m_mapMaterials;
+        FbxMaterialMap m_mapMaterials;
         bool m_bAnimated = false;
         uint32_t m_nProgressStep = 0;
         uint32_t m_nProgressTotal = 0;
-        std::map<uint32_t, SFbxBone> m_mapBones;
+        FbxBoneMap m_mapBones;
         FbxNode* m_pSkeletonRoot = nullptr;
         // The turn from the scene's written axes into the chosen axis system: the scene's control points are
         // converted when the scene is, the point caches (files of their own) are written through it at once, so

@@ -7,6 +7,7 @@
 #include "fbx/FbxMaterial.h"
 #include "fbx/FbxScene.h"
 #include "geoexport/ExportSpace.h"
+#include "geoexport/FbxSceneSteps.h"
 #include "geometry/TreeGeometry.h"
 #include "oxacommon/OxaSysApp.h"
 
@@ -15,57 +16,11 @@
 
 namespace
 {
-// The layer elements of a batch mesh, mapped by polygon vertex (the material by polygon), indices to direct.
-template <class TElement>
-TElement* MakeFbxLayerElement(FbxMesh* pMesh, const char* szName,
-                              FbxLayerElement::EMappingMode eMapping = FbxLayerElement::eByPolygonVertex)
-{
-    TElement* pElement = TElement::Create(pMesh, szName);
-    pElement->SetMappingMode(eMapping);
-    pElement->SetReferenceMode(FbxLayerElement::eIndexToDirect);
-    return pElement;
-}
-
-// The clusters of one batch's skin, by link node, kept in the order of first use so that the file does not
-// depend on where the nodes lie in memory.
-class CFbxBatchClusters
-{
-    public:
-        explicit CFbxBatchClusters(FbxManager* pManager) : m_pManager(pManager) {}
-        void Add(FbxNode* pLink, int nPoint, double dWeight)
-        {
-            if (pLink == nullptr)
-                return;
-            FbxCluster*& pCluster = m_mapByLink[pLink];
-            if (pCluster == nullptr)
-            {
-                pCluster = FbxCluster::Create(m_pManager, "");
-                pCluster->SetLink(pLink);
-                pCluster->SetLinkMode(FbxCluster::eNormalize);
-                m_vecInOrder.push_back(pCluster);
-            }
-            pCluster->AddControlPointIndex(nPoint, dWeight);
-        }
-        const std::vector<FbxCluster*>& InOrder() const { return m_vecInOrder; }
-
-    private:
-        FbxManager* m_pManager;
-        std::map<FbxNode*, FbxCluster*> m_mapByLink;
-        std::vector<FbxCluster*> m_vecInOrder;
-};
-
 FbxDouble3 ToFbxDouble3(const float (&af)[3])
 {
     return FbxDouble3(double(af[0]), double(af[1]), double(af[2]));
 }
 
-double FbxDistance(const float* pA, const float* pB)
-{
-    const double dx = double(pA[0]) - double(pB[0]);
-    const double dy = double(pA[1]) - double(pB[1]);
-    const double dz = double(pA[2]) - double(pB[2]);
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 } // namespace
 
 void CTreeGeometryFBXExporter::ExportPosition(const STreeGeometryBatch& batch, const float* pPoint,
@@ -135,50 +90,9 @@ void CTreeGeometryFBXExporter::ExportBatchRecursive(STreeGeometryBatch* pBatch, 
             float afPoint[3];
             ExportPosition(batch, afModel, afPoint);
             pMesh->SetControlPointAt(FbxVector4(double(afPoint[0]), double(afPoint[1]), double(afPoint[2]), 1.0), int(i));
-            if (!bSkinned)
-                continue;
-
-            // The bone of the point: its own, else the whole skeleton's root or the top of the first chain.
-            const SFbxBone* pChosen = nullptr;
-            const auto itOwn = sVertex.BoneID != 0 ? m_mapBones.find(uint32_t(sVertex.BoneID)) : m_mapBones.end();
-            if (itOwn != m_mapBones.end())
-                pChosen = &itOwn->second;
-            else if (m_pSkeletonRoot)
-            {
-                clusters.Add(m_pSkeletonRoot, int(i), 1.0);
-                continue;
-            }
-            else
-            {
-                pChosen = &m_mapBones.begin()->second;
-                // Up the parents to the top-level bone (bounded, in case the records form a loop).
-                for (size_t nSteps = 0; pChosen->Bone && pChosen->Bone->ParentID != 0 && nSteps < m_mapBones.size(); ++nSteps)
-                {
-                    const auto itParent = m_mapBones.find(uint32_t(pChosen->Bone->ParentID));
-                    if (itParent == m_mapBones.end())
-                        break;
-                    pChosen = &itParent->second;
-                }
-            }
-            if (pChosen->Bone == nullptr)
-                continue;
-            const STreeGeometrySpine& sBone = *pChosen->Bone;
-            if (!sSettings.FBXBonesSmooth)
-            {
-                clusters.Add(pChosen->StartNode, int(i), 1.0);
-                continue;
-            }
-            const double dLength = FbxDistance(sBone.End, sBone.Start);
-            double dT = dLength == 0.0 ? 1.0 : std::min(FbxDistance(afPoint, sBone.Start) / dLength, 1.0);
-            dT = std::max(dT, 0.0);
-            const double dWeight = dT < 0.00001 ? 0.00001 : std::sqrt(dT);
-            clusters.Add(pChosen->StartNode, int(i), dWeight);
-            if (sBone.ParentID != 0)
-            {
-                const auto itParent = m_mapBones.find(uint32_t(sBone.ParentID));
-                if (itParent != m_mapBones.end())
-                    clusters.Add(itParent->second.StartNode, int(i), 1.0 - dWeight);
-            }
+            if (bSkinned)
+                AddFbxPointWeights(clusters, m_mapBones, m_pSkeletonRoot, sVertex.BoneID, int(i), afPoint,
+                                   sSettings.FBXBonesSmooth);
         }
 
         for (const STreeGeometryVertex& sVertex : batch.Vertices)
@@ -192,53 +106,14 @@ void CTreeGeometryFBXExporter::ExportBatchRecursive(STreeGeometryBatch* pBatch, 
             pBlendAO->GetDirectArray().Add(FbxVector2(double(sVertex.Blend), double(sVertex.AO)));
         }
 
-        for (const auto& [nMaterial, vecFaces] : batch.FacesByMaterial)
-        {
-            const auto itPhong = m_mapMaterials.find(uint32_t(nMaterial));
-            const int nSlot = pNode->AddMaterial(itPhong != m_mapMaterials.end() ? itPhong->second : nullptr);
-            for (const SFace& sFace : vecFaces)
-            {
-                pMesh->BeginPolygon(nSlot, -1, -1, false);
-                const auto addCorner = [&](int c) {
-                    const int nVertex = sFace.Vertices[c];
-                    pMesh->AddPolygon(sFace.Points[c], nVertex);
-                    pNormals->GetIndexArray().Add(nVertex);
-                    pColors->GetIndexArray().Add(nVertex);
-                    pBlendAO->GetIndexArray().Add(nVertex);
-                };
-                const int* p = sFace.Points;
-                if (p[3] != -1 && sFace.Vertices[3] != -1)
-                {
-                    // A quad with coinciding corners loses them, so that no edge has zero length.
-                    addCorner(0);
-                    if (p[1] != p[0])
-                        addCorner(1);
-                    if (p[2] != p[1])
-                        addCorner(2);
-                    if (p[3] != p[2])
-                        addCorner(3);
-                }
-                else
-                {
-                    addCorner(0);
-                    addCorner(1);
-                    addCorner(2);
-                }
-                pMesh->EndPolygon();
-            }
-        }
+        AddFbxBatchPolygons(pMesh, pNode, batch, m_mapMaterials, nullptr, [&](int nVertex) {
+            pNormals->GetIndexArray().Add(nVertex);
+            pColors->GetIndexArray().Add(nVertex);
+            pBlendAO->GetIndexArray().Add(nVertex);
+        });
 
-        if (sSettings.IncludeBones && !clusters.InOrder().empty())
-        {
-            FbxSkin* pSkin = FbxSkin::Create(m_pManager, "");
-            for (FbxCluster* pCluster : clusters.InOrder())
-            {
-                pCluster->SetTransformLinkMatrix(
-                    pCluster->GetLink()->EvaluateGlobalTransform(FbxTime::Infinite(), FbxNode::eSourcePivot, false, false));
-                pSkin->AddCluster(pCluster);
-            }
-            pMesh->AddDeformer(pSkin);
-        }
+        if (sSettings.IncludeBones)
+            clusters.AttachSkin(pMesh);
     }
 
     if (sSettings.IncludeLeafReferences)

@@ -1,5 +1,7 @@
 #include "geoexport/VertexPacker.h"
 
+#include "geoexport/GameEngineBatchPacking.h"
+#include "geometry/TreeGeometry.h"
 #include "oxacommon/OxaSysApp.h"
 #include "scripts/LuaSandbox.h"
 
@@ -151,15 +153,7 @@ std::string BuildVertexPackerChunk(const std::string& strProgram)
     return c_szHead + strProgram + "\n\nend";
 }
 
-namespace
-{
-SVertexPackerState& PackerState(lua_State* pState)
-{
-    return *static_cast<SVertexPackerState*>(CLuaSandbox::GetOwner(pState));
-}
-
-// Raises "line %d: %s" with the line of the calling program; does not return.
-[[noreturn]] void RaiseVertexPackerError(lua_State* pState, const char* szMessage)
+void RaiseVertexPackerError(lua_State* pState, const char* szMessage)
 {
     lua_Debug sDebug{};
     int nLine = 0;
@@ -168,6 +162,25 @@ SVertexPackerState& PackerState(lua_State* pState)
     lua_pushfstring(pState, "line %d: %s", nLine, szMessage);
     lua_error(pState);
     std::abort(); // lua_error never returns
+}
+
+int VertexPackerPrint(lua_State* pState)
+{
+    const int nType = lua_gettop(pState) >= 1 ? lua_type(pState, 1) : LUA_TNONE;
+    if (nType != LUA_TSTRING && nType != LUA_TNUMBER)
+        return 0;
+    size_t nLength = 0;
+    const char* szText = lua_tolstring(pState, 1, &nLength);
+    if (szText != nullptr && g_pSysApp != nullptr)
+        g_pSysApp->Print("[lua] %s", MakeConsoleSafeText(std::string(szText, nLength)).c_str());
+    return 0;
+}
+
+namespace
+{
+SVertexPackerState& PackerState(lua_State* pState)
+{
+    return *static_cast<SVertexPackerState*>(CLuaSandbox::GetOwner(pState));
 }
 
 // The integer of a value, or 0 when it has none (lua_tointeger: 3.0 is 3, 3.5 none).
@@ -271,25 +284,13 @@ int LuaKill(lua_State* pState)
     return 0;
 }
 
-int LuaPrint(lua_State* pState)
-{
-    const int nType = lua_gettop(pState) >= 1 ? lua_type(pState, 1) : LUA_TNONE;
-    if (nType != LUA_TSTRING && nType != LUA_TNUMBER)
-        return 0;
-    size_t nLength = 0;
-    const char* szText = lua_tolstring(pState, 1, &nLength);
-    if (szText != nullptr && g_pSysApp != nullptr)
-        g_pSysApp->Print("[lua] %s", MakeConsoleSafeText(std::string(szText, nLength)).c_str());
-    return 0;
-}
-
 const luaL_Reg c_aVertexPackerCallbacks[] = {
     {"set_attribute", &LuaSetAttribute},
     {"set_attribute_integer", &LuaSetAttributeInteger},
     {"set_batch_type", &LuaSetBatchType},
     {"set_batch_priority", &LuaSetBatchPriority},
     {"kill", &LuaKill},
-    {"print", &LuaPrint},
+    {"print", &VertexPackerPrint},
     {nullptr, nullptr},
 };
 } // namespace
@@ -299,4 +300,75 @@ void RegisterVertexPackerCallbacks(lua_State* pState)
     lua_getglobal(pState, LUA_GNAME);
     luaL_setfuncs(pState, c_aVertexPackerCallbacks, 0);
     lua_pop(pState, 1);
+}
+
+CVertexPackerInputs::~CVertexPackerInputs()
+{
+    for (int nRef : m_vecRefs)
+        luaL_unref(m_pState, LUA_REGISTRYINDEX, nRef);
+}
+
+void CVertexPackerInputs::PushNumbers(const float* pValues, int nCount)
+{
+    if (m_nNext == m_vecRefs.size())
+    {
+        lua_createtable(m_pState, nCount, 0);
+        lua_pushvalue(m_pState, -1);
+        m_vecRefs.push_back(luaL_ref(m_pState, LUA_REGISTRYINDEX));
+    }
+    else
+        lua_rawgeti(m_pState, LUA_REGISTRYINDEX, m_vecRefs[m_nNext]);
+    ++m_nNext;
+    for (int i = 0; i < nCount; ++i)
+    {
+        lua_pushnumber(m_pState, lua_Number(pValues[i]));
+        lua_rawseti(m_pState, -2, i + 1);
+    }
+}
+
+void CVertexPackerInputs::PushPoint(const float (&afMatrix)[3][3], const float* pIn)
+{
+    float afOut[3];
+    TransformGamePoint(afMatrix, pIn, afOut);
+    PushNumbers(afOut, 3);
+}
+
+void CVertexPackerInputs::PushDirection(const float (&afMatrix)[3][3], const float* pIn)
+{
+    float afOut[3];
+    TransformGameDirection(afMatrix, pIn, afOut);
+    PushNumbers(afOut, 3);
+}
+
+void CVertexPackerInputs::Push(const float (&afMatrix)[3][3], const STreeGeometryVertex& v, uint32_t uiGeometryType,
+                               const float (&afExtents)[6])
+{
+    lua_State* pState = m_pState;
+    const float* w = v.WindWords();
+    m_nNext = 0;
+    PushPoint(afMatrix, v.Anchor);
+    PushPoint(afMatrix, v.Offset);
+    PushPoint(afMatrix, v.LodOffset);
+    PushNumbers(v.Texcoord, 2);
+    PushNumbers(v.Lightmap, 2);
+    PushDirection(afMatrix, v.Normal);
+    PushDirection(afMatrix, v.Binormal);
+    PushDirection(afMatrix, v.Tangent);
+    PushNumbers(v.VertexColor, 3);
+    lua_pushnumber(pState, lua_Number(v.Blend));
+    lua_pushnumber(pState, lua_Number(v.AO));
+    PushPoint(afMatrix, w + 0);
+    PushDirection(afMatrix, w + 3);
+    lua_pushnumber(pState, lua_Number(w[6]));
+    PushPoint(afMatrix, v.WindBranch1Origin);
+    PushPoint(afMatrix, w + 7);
+    PushDirection(afMatrix, w + 10);
+    lua_pushnumber(pState, lua_Number(w[13]));
+    PushPoint(afMatrix, v.WindBranch2Origin);
+    lua_pushnumber(pState, lua_Number(w[14]));
+    lua_pushinteger(pState, lua_Integer(uint32_t(v.BoneID)));
+    lua_pushboolean(pState, v.TwoSided != 0);
+    lua_pushinteger(pState, lua_Integer(uiGeometryType));
+    lua_pushinteger(pState, lua_Integer(v.GeometryType));
+    PushNumbers(afExtents, 6);
 }

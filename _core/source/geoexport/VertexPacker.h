@@ -10,6 +10,7 @@
 #include <vector>
 
 struct lua_State;
+struct STreeGeometryVertex;
 
 // Attribute component types; the codes are what the files store.
 enum EVertexAttributeType : int32_t
@@ -92,3 +93,38 @@ void RegisterVertexPackerCallbacks(lua_State* pState);
 // The chunk around a program: the head text (no line break, so line n of the program is line n of the
 // chunk), the program, then "\n\nend".
 std::string BuildVertexPackerChunk(const std::string& strProgram);
+
+// Raises "line %d: %s" with the line of the calling program; does not return. The callbacks of every packer
+// program (vertex and mesh packers) report wrong arguments through it.
+[[noreturn]] void RaiseVertexPackerError(lua_State* pState, const char* szMessage);
+// The packer programs' print: the first argument, when a string or a number, as "[lua] %s" on the console,
+// made console safe; nothing else.
+int VertexPackerPrint(lua_State* pState);
+
+// The 25 inputs of process_vertex for one vertex, shared by the runtime-SDK vertex packer and the mesh packer:
+// positions and directions in export space (directions unit), the rest as stored, then the batch's geometry
+// type and the tree's six extents. The argument tables are made once for a run of calls and refilled for each
+// vertex: a new table per argument and vertex made the packing mostly allocation and garbage collection. Every
+// element is set again on each call, so a program that writes into an argument sees the next vertex's values in
+// it. Needs 27 free stack slots besides the function.
+class CVertexPackerInputs
+{
+    public:
+        explicit CVertexPackerInputs(lua_State* pState) : m_pState(pState) {}
+        ~CVertexPackerInputs();
+        CVertexPackerInputs(const CVertexPackerInputs&) = delete;
+        CVertexPackerInputs& operator=(const CVertexPackerInputs&) = delete;
+
+        // Pushes the vertex's 25 arguments, in process_vertex's order.
+        void Push(const float (&afMatrix)[3][3], const STreeGeometryVertex& v, uint32_t uiGeometryType,
+                  const float (&afExtents)[6]);
+
+    private:
+        void PushNumbers(const float* pValues, int nCount);
+        void PushPoint(const float (&afMatrix)[3][3], const float* pIn);
+        void PushDirection(const float (&afMatrix)[3][3], const float* pIn);
+
+        lua_State* m_pState;
+        std::vector<int> m_vecRefs;
+        size_t m_nNext = 0;
+};
