@@ -11,6 +11,7 @@
 #include "document/TreeDocument.h"
 #include "geoexport/ExportRotation.h"
 #include "geoexport/TreeGeometryExporter.h"
+#include "geometry/UnwrapEntry.h"
 #include "model/TreeModel.h"
 #include "nodes/core/FrameVertex.h"
 #include "nodes/core/Skin.h"
@@ -356,6 +357,47 @@ TEST_F(RawXmlExporterTest, LeafReferenceRotationsScalesColoursAndMeshes)
             EXPECT_NEAR(Values(one, "RotAxisZ").at(0), 1.0, 1e-5);
         }
     }
+}
+
+// A mesh written for a material whose atlas placement exists has its coordinates moved into it (UDIM tile 1012:
+// by (1, 1), after the leaf's offset); the same mesh under a material without one keeps its own.
+TEST_F(RawXmlExporterTest, MeshCoordinatesFollowTheirMaterialsAtlasPlacement)
+{
+    CSampleTreeKit sample(SSampleTreeRecipe::Trunk());
+    CAssets& assets = sample.Model().GetAssets();
+    std::string strMeshName = "Fern";
+    assets.AddMesh(strMeshName, 7);
+    CAssets::SMesh* pMesh = const_cast<CAssets::SMesh*>(assets.FindMesh(7));
+    ASSERT_NE(pMesh, nullptr);
+    pMesh->Embedded = true;
+    pMesh->Lods[0].Vertices.resize(3);
+    pMesh->Lods[0].Indices = {0, 1, 2};
+
+    SExportSettings sSettings = Settings();
+    sSettings.TextureUnwrapUVs = true;
+    CTreeGeometryKit kit(sSettings);
+    kit.AttachModel(&sample.Model());
+    kit.AddMaterial(1, "Leaf");
+    kit.AddMaterial(2, "Petal");
+    STreeGeometryBatch& lod = kit.AddBatch("LOD0");
+    STreeGeometryItem& placed = kit.AddLeafReference(lod, 1, {0, 0, 0});
+    placed.MeshID = 7;
+    placed.UvOffset[0] = 0.25f;
+    kit.AddLeafReference(lod, 2, {1, 0, 0}).MeshID = 7;
+    kit.Finish();
+    SUnwrapPlacement sPlacement;
+    sPlacement.Max[0] = sPlacement.Max[1] = 1.0f;
+    sPlacement.Tile = 1012;
+    SUnwrapItemEntry sEntry;
+    kit.Geometry().GetUnwrapEntry(sEntry, placed, false, false, 0);
+    kit.Geometry().UnwrapPlacements[sEntry.Key] = sPlacement;
+    ASSERT_TRUE(Plain().Export(&kit.Geometry(), Path("placed.xml")));
+    const pugi::xml_node mesh = Parse(Path("placed.xml")).child("Meshes").child("Mesh");
+    const pugi::xml_node vertices = mesh.child("LOD").child("Vertices");
+    EXPECT_EQ(Values(vertices, "TexcoordU"), (std::vector<double>{1.25, 1.25, 1.25}));
+    EXPECT_EQ(Values(vertices, "TexcoordV"), (std::vector<double>{1, 1, 1}));
+    const pugi::xml_node unplaced = mesh.next_sibling("Mesh").child("LOD").child("Vertices");
+    EXPECT_EQ(Values(unplaced, "TexcoordU"), (std::vector<double>{0, 0, 0}));
 }
 
 TEST_F(RawXmlExporterTest, BonesNumberedFromZeroWithTheirGenerators)

@@ -62,6 +62,7 @@ void CRawXmlDocument::WriteRawMeshes()
         m_mapMeshNumbers[pair] = nNumber;
         const CAssets::SMesh& mesh = *pAssets->FindMesh(pItem->MeshID);
         const SMeshInfo* pInfo = pAssets->GetMeshInfo(pItem->MeshID);
+        const SUnwrapPlacement* pPlacement = m_geometry.FindUnwrapPlacement(*pItem);
 
         m_writer.BeginElement("Mesh");
         m_writer.AddAttribute("ID", nNumber);
@@ -98,10 +99,12 @@ void CRawXmlDocument::WriteRawMeshes()
                     WriteRealList("TangentX", n, [&](size_t i) { return vecVertices[i].Tangent.x; });
                     WriteRealList("TangentY", n, [&](size_t i) { return vecVertices[i].Tangent.y; });
                     WriteRealList("TangentZ", n, [&](size_t i) { return vecVertices[i].Tangent.z; });
-                    // The atlas placement of the coordinates comes with the unwrap placements of the geometry;
-                    // until then they are written as the mesh has them.
-                    WriteRealList("TexcoordU", n, [&](size_t i) { return vecVertices[i].TexCoord.x; });
-                    WriteRealList("TexcoordV", n, [&](size_t i) { return vecVertices[i].TexCoord.y; });
+                    // The coordinates moved into the first item's atlas placement, as the batches' are.
+                    std::vector<OxaVec2> vecUvs(n);
+                    for (size_t i = 0; i < n; ++i)
+                        vecUvs[i] = ApplyUnwrapPlacement(pPlacement, vecVertices[i].TexCoord, pItem->UvOffset);
+                    WriteRealList("TexcoordU", n, [&](size_t i) { return vecUvs[i].x; });
+                    WriteRealList("TexcoordV", n, [&](size_t i) { return vecUvs[i].y; });
                     WriteRealList("VertexColorR", n, [&](size_t i) { return vecVertices[i].VertexColor.x; });
                     WriteRealList("VertexColorG", n, [&](size_t i) { return vecVertices[i].VertexColor.y; });
                     WriteRealList("VertexColorB", n, [&](size_t i) { return vecVertices[i].VertexColor.z; });

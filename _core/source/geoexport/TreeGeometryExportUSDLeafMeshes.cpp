@@ -4,6 +4,7 @@
 
 #include "geoexport/UsdPrimNames.h"
 #include "geometry/TreeGeometry.h"
+#include "geometry/UnwrapPlacement.h"
 #include "model/TreeModel.h"
 
 #include <cstdint>
@@ -29,10 +30,8 @@ void CTreeGeometryUSDExporter::ExportLeafRefMeshes(const std::string& strRootPat
         if (pMesh == nullptr || sItem.MeshLOD < 0 || size_t(sItem.MeshLOD) >= pMesh->Lods.size())
             continue;
         const SMeshLod& sLod = pMesh->Lods[size_t(sItem.MeshLOD)];
-        // TODO(unwrap placement): with TextureUnwrapUVs (or a game export's atlas) the item's unwrap entry
-        // (CTreeGeometry::GetUnwrapEntry) finds its placement in UnwrapPlacements, which moves the texture
-        // coordinates below (UvOffset, rotation, normalising, UDIM tile or scale and offset). Until the unwrap
-        // exposes that entry, the mesh keeps its own coordinates.
+        // When the export unwraps, the mesh's coordinates go into its entry's atlas cell, as the batches' do.
+        const SUnwrapPlacement* pPlacement = m_pGeometry->FindUnwrapPlacement(sItem);
         // Looked up without adding a record: a material the table lacks gives no name and no binding.
         const auto itMaterial = m_pGeometry->Materials.find(sItem.MaterialID);
         const std::string strMaterialName =
@@ -70,7 +69,8 @@ void CTreeGeometryUSDExporter::ExportLeafRefMeshes(const std::string& strRootPat
             arrPoints[size_t(i)] = GfVec3f(sVertex.Position.x, sVertex.Position.y, sVertex.Position.z);
             arrNormals[size_t(i)] = GfVec3f(sVertex.Normal.x, sVertex.Normal.y, sVertex.Normal.z);
             arrColors[size_t(i)] = GfVec3f(sVertex.VertexColor.x, sVertex.VertexColor.y, sVertex.VertexColor.z);
-            arrTexcoords[size_t(i)] = GfVec2f(sVertex.TexCoord.x, sVertex.TexCoord.y);
+            const OxaVec2 vecUv = ApplyUnwrapPlacement(pPlacement, sVertex.TexCoord, sItem.UvOffset);
+            arrTexcoords[size_t(i)] = GfVec2f(vecUv.x, vecUv.y);
         }
         mesh.GetPointsAttr().Set(arrPoints);
         mesh.GetNormalsAttr().Set(arrNormals);
