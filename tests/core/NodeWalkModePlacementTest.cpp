@@ -392,3 +392,33 @@ TEST_F(NodeWalkPlacement, IntervalSpreadScattersWithinHalfAnInterval)
     }
     EXPECT_TRUE(bMoved);
 }
+
+TEST_F(NodeWalkPlacement, PhyllotaxySpiralProfileTurnsTowardsTheNextNodeAndAChildAtFirstStays)
+{
+    CGenAlgPhyllotaxy* pMode = Phyllotaxy();
+    pMode->m_pAlign->SetInt(0);
+    SetCurveValue(pMode->m_pInternodeLength, 0.25f);
+    SetCurveValue(pMode->m_pSpiral, 2.5f); // a quarter turn per node where the profile is 1
+    SetProfile(pMode->m_pSpiral, {{0.0f, 0.0f}, {1.0f, 1.0f}});
+    const OxaBezierSpline* pProfile = pMode->m_pSpiral->FindProfileSpline();
+    ASSERT_NE(pProfile, nullptr);
+    // Nodes at 1, 0.75, ..., 0: each step turns by the profile at the node it steps to.
+    std::vector<std::vector<float>> vecExpected;
+    float fTurn = 0.0f;
+    for (float S : {1.0f, 0.75f, 0.5f, 0.25f, 0.0f})
+    {
+        vecExpected.push_back({fTurn, fTurn + 0.5f});
+        fTurn += pProfile->Evaluate(nullptr, S - 0.25f) * 0.25f;
+    }
+    ASSERT_NE(pProfile->Evaluate(nullptr, 0.75f), pProfile->Evaluate(nullptr, 1.0f)) << "a profile that is not flat";
+    ExpectAngles(AnglesPerNode(Place(c_nPhyllotaxy, m_parent)), vecExpected, "linear spiral profile");
+
+    // First 0.5: the node exactly at First keeps its children; none lies below it.
+    SetProfile(pMode->m_pSpiral, {{0.0f, 1.0f}, {1.0f, 1.0f}});
+    SetCurveValue(m_generator.m_pFirst, 0.5f);
+    const ChildPlacementQueue queue = Place(c_nPhyllotaxy, m_parent);
+    ExpectNodes(NodePositions(queue), {1.0f, 0.75f, 0.5f}, "First 0.5");
+    for (const SChildPlacement& sChild : queue)
+        EXPECT_FALSE(sChild.HasFlag(SChildPlacement::c_ucCulled)) << sChild.m_fPosition;
+    SetCurveValue(m_generator.m_pFirst, 0.0f);
+}
