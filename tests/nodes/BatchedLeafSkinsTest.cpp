@@ -20,6 +20,8 @@
 
 #include <embree3/rtcore.h>
 #include <gtest/gtest.h>
+
+#include <utility>
 #include <omp.h>
 
 #include <cmath>
@@ -570,6 +572,52 @@ TEST_F(BatchedLeafSkinsTest, FacingSideTipAlignAndUnificationDecideTheLeafsTurn)
         EXPECT_EQ(leaf.m_bFlip, c.bFlip);
         EXPECT_EQ(leaf.m_fAlign, c.fAlign);
         EXPECT_NEAR(Determinant(leaf.m_matFrame), 1.0f, 1e-4f);
+    }
+}
+
+TEST_F(BatchedLeafSkinsTest, ALeafsSeedAndReferenceDirectionFollowItsPlacement)
+{
+    SBatchedLeaf base = FirstLeaf();
+    const SBatchedSkinSettings s = Settings();
+    for (const auto& [fPosition, fAngle] : {std::pair{0.3f, 0.1f}, std::pair{0.75f, 0.35f}})
+    {
+        SCOPED_TRACE(testing::Message() << fPosition << " " << fAngle);
+        SBatchedLeaf leaf = base;
+        m_sPlacement.m_fPosition = fPosition;
+        m_sPlacement.m_fAngle = fAngle;
+        ASSERT_TRUE(PrepareBatchedLeafFrame(Batch(), s, leaf));
+        // The seed: three times the lineage plus int((position + angle) x 233); the season cursor follows it.
+        const uint32_t uiSeed =
+            m_sPlacement.m_uiLineage * 3u + static_cast<uint32_t>(static_cast<int>((fPosition + fAngle) * 233.0f));
+        EXPECT_EQ(leaf.m_uiSeed, uiSeed);
+        EXPECT_EQ(leaf.m_uiSeasonCursor, (uiSeed + 1u) % 9999u);
+        // The reference: the placement's X axis turned about its Z by the angle, clockwise.
+        leaf.m_matPlacement = OxaMatrix3::FromColumns(OxaVec3(0.0f, 1.0f, 0.0f), OxaVec3(-1.0f, 0.0f, 0.0f),
+                                                      OxaVec3(0.0f, 0.0f, 1.0f));
+        SizeBatchedLeaf(Batch(), s, leaf, FirstSlot());
+        const float fTheta = -fAngle * 2.0f * 3.14159265f;
+        const OxaVec3 vecExpected = OxaVec3(0.0f, 1.0f, 0.0f) * std::cos(fTheta) + OxaVec3(-1.0f, 0.0f, 0.0f) * std::sin(fTheta);
+        EXPECT_NEAR((leaf.m_vecReference - vecExpected).Length(), 0.0f, 1e-5f);
+    }
+}
+
+TEST_F(BatchedLeafSkinsTest, TheSinkMovesAStandingLeafBackAlongItsBlade)
+{
+    SBatchedLeaf base = FirstLeaf();
+    const SBatchedSkinSettings s = Settings();
+    m_sPlacement.m_fSink = 0.5f;
+    for (bool bFallen : {false, true})
+    {
+        SCOPED_TRACE(bFallen ? "fallen" : "standing");
+        SBatchedLeaf leaf = base;
+        leaf.m_bFallen = bFallen;
+        // The blade (the frame's Y axis) along +x.
+        leaf.m_matFrame = OxaMatrix3::FromColumns(OxaVec3(0.0f, 0.0f, 1.0f), OxaVec3(1.0f, 0.0f, 0.0f),
+                                                  OxaVec3(0.0f, 1.0f, 0.0f));
+        leaf.m_vecPosition = OxaVec3(1.0f, 2.0f, 3.0f);
+        PrepareBatchedDeformation(Batch(), s, leaf);
+        const OxaVec3 vecExpected = bFallen ? OxaVec3(1.0f, 2.0f, 3.0f) : OxaVec3(0.5f, 2.0f, 3.0f);
+        EXPECT_NEAR((leaf.m_vecPosition - vecExpected).Length(), 0.0f, 1e-6f);
     }
 }
 

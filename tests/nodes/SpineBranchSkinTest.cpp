@@ -262,6 +262,12 @@ TEST_F(SpineBranchSkinTest, NormalsAndStrips)
     }
     EXPECT_EQ(Part(0)->m_vecPoints[0].m_nFirstIndex, 0);
     EXPECT_EQ(Part(0)->m_vecPoints[1].m_nFirstIndex, static_cast<int32_t>(skin.m_uiNumIndices));
+    // Tangent around the ring, binormal = normal x tangent: a right-handed frame (tangent, binormal, normal).
+    for (uint32_t v = 0; v < skin.m_uiNumVertices; ++v)
+    {
+        const SSkinVertex& s = skin.m_pVertices[v];
+        EXPECT_NEAR(Dot(Cross(s.in_vTangent, s.in_vBinormal.GetXYZ()), s.in_vNormal.GetXYZ()), 1.0f, 1e-4f) << v;
+    }
 
     // Full light-seam reduction turns the first ring's normals onto the spine direction.
     SetValue(eSpineRecordBranchLightSeamReduction, 1.0f);
@@ -638,4 +644,48 @@ TEST(SpineBranchSkinModel, ComputedSpinesAreClosedAndJoined)
         EXPECT_EQ(vecRuns[0], vecRuns[1]) << "1 and 4 threads";
     }
     omp_set_num_threads(nPrevious);
+}
+
+TEST_F(SpineBranchSkinTest, RelativeVStepsByTheSegmentLengthAndTheEarlyCorrectionSpreadsUByArcLength)
+{
+    // "Relative" V with tile 1 and the tile curve at 1 (no stretch): each point adds 0.075 per unit of length.
+    SetValue(eSpineRecordTextureCoordinatesBaseUTile, 1.0f);
+    Ring();
+    m_node.MapBranchSurface(0);
+    const std::vector<SFrameVertex>& vecPoints = Part(0)->m_vecPoints;
+    ASSERT_GE(vecPoints.size(), 3u);
+    for (size_t i = 1; i < vecPoints.size(); ++i)
+    {
+        const float d = vecPoints[i].m_fDistance - vecPoints[i - 1].m_fDistance;
+        ASSERT_GT(d, 0.0f);
+        EXPECT_NEAR(vecPoints[i].m_fV - vecPoints[i - 1].m_fV, d * 0.075f, 1e-5f) << i;
+    }
+
+    // A ring whose vertices are spread unevenly before the mapping: "Early" (1) and "Late" (2) spread U by the
+    // distance walked around the ring, without a correction (0) U steps evenly.
+    for (int nCorrection : {0, 1, 2})
+    {
+        SCOPED_TRACE(nCorrection);
+        SetInt(eSpineRecordTextureCoordinatesBaseUCorrection, nCorrection);
+        Ring();
+        const SFrameVertex& sPoint = Part(0)->m_vecPoints[2];
+        const int n = sPoint.m_nVertexCount;
+        ASSERT_GT(n, 3);
+        SSkinVertex* pRing = Part(0)->m_pBranchSkin->m_pVertices + sPoint.m_nFirstVertex;
+        // Vertex 1 moved half way towards vertex 2.
+        const OxaVec4 p1 = pRing[1].in_vPosition, p2 = pRing[2].in_vPosition;
+        pRing[1].in_vPosition = OxaVec4((p1.x + p2.x) * 0.5f, (p1.y + p2.y) * 0.5f, (p1.z + p2.z) * 0.5f, p1.w);
+        m_node.MapBranchSurface(0);
+        std::vector<float> vecWalked(1, 0.0f);
+        for (int j = 1; j < n; ++j)
+            vecWalked.push_back(vecWalked.back() +
+                                (pRing[j].in_vPosition.GetXYZ() - pRing[j - 1].in_vPosition.GetXYZ()).Length());
+        const float u0 = pRing[0].in_vTexCoords.x, uEnd = pRing[n - 1].in_vTexCoords.x;
+        for (int j = 1; j < n - 1; ++j)
+        {
+            const float fEven = u0 + (uEnd - u0) * static_cast<float>(j) / static_cast<float>(n - 1);
+            const float fWalked = u0 + (uEnd - u0) * vecWalked[static_cast<size_t>(j)] / vecWalked.back();
+            EXPECT_NEAR(pRing[j].in_vTexCoords.x, nCorrection == 0 ? fEven : fWalked, 1e-5f) << j;
+        }
+    }
 }
