@@ -422,3 +422,29 @@ TEST_F(NodeWalkPlacement, PhyllotaxySpiralProfileTurnsTowardsTheNextNodeAndAChil
         EXPECT_FALSE(sChild.HasFlag(SChildPlacement::c_ucCulled)) << sChild.m_fPosition;
     SetCurveValue(m_generator.m_pFirst, 0.0f);
 }
+
+TEST_F(NodeWalkPlacement, IntervalSweepVarianceDrawsFromItsOwnCursor)
+{
+    CGenAlgInterval* pMode = Interval();
+    pMode->m_pAlign->SetInt(0);
+    SetCurveValue(pMode->m_pFrequency, 2.0f); // one ring
+    SetCurveValue(pMode->m_pCount, 4.0f);
+    SetCurveValue(pMode->m_pSweep, 0.5f);
+    pMode->m_pSweep->m_fVariance = 0.4f;
+    pMode->m_pSweep->NotifyValuesChanged();
+    for (uint32_t s : {1u, 2u, 7u})
+    {
+        SCOPED_TRACE(s);
+        const std::vector<std::vector<float>> vecNodes = AnglesPerNode(Place(c_nInterval, m_parent, s));
+        ASSERT_EQ(vecNodes.size(), 1u);
+        ASSERT_EQ(vecNodes[0].size(), 4u);
+        // The sweep cursor starts at (generation seed + 13 s) mod 9999: once for the parent, then per child.
+        unsigned e = (static_cast<uint32_t>(m_generator.m_pGenerationSeed->GetClampedInt()) + 13u * s) % 9999u;
+        const float fParent = m_generator.EvaluatePropertyForNode(&m_parent, pMode->m_pSweep, &e, 0.0f);
+        for (size_t j = 0; j < 4; ++j)
+        {
+            const float fChild = m_generator.EvaluatePropertyForNode(&m_parent, pMode->m_pSweep, &e, 0.0f);
+            EXPECT_NEAR(vecNodes[0][j], fChild * fParent * 0.25f * static_cast<float>(j), 1e-5f) << j;
+        }
+    }
+}

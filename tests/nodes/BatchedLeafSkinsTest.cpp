@@ -621,6 +621,24 @@ TEST_F(BatchedLeafSkinsTest, TheSinkMovesAStandingLeafBackAlongItsBlade)
     }
 }
 
+TEST_F(BatchedLeafSkinsTest, TheSeasonSizeAddsToTheLeafsSize)
+{
+    SBatchedLeaf base = FirstLeaf();
+    SBatchedSkinSettings s = Settings();
+    s.m_pSeasonSizeCurve = nullptr;
+    float afSize[2] = {};
+    for (int k = 0; k < 2; ++k)
+    {
+        Set("Season:Size", k == 0 ? 0.0f : 0.25f);
+        m_kit.Leaves()->GetPropertyByIndex(0)->PrepareForRead();
+        SBatchedLeaf leaf = base;
+        SizeBatchedLeaf(Batch(), s, leaf, FirstSlot());
+        afSize[k] = leaf.m_fSize;
+    }
+    ASSERT_GT(afSize[0], 0.0f);
+    EXPECT_NEAR(afSize[1] - afSize[0], 0.25f * base.m_pMesh->Scale, 1e-5f);
+}
+
 TEST_F(BatchedLeafSkinsTest, AFallenLeafLiesFaceUpWhicheverWayItFaced)
 {
     for (const char* szName : {"Local Orientation:Sky influence", "Local Orientation:Fold", "Local Orientation:Align",

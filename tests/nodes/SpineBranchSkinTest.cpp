@@ -689,3 +689,60 @@ TEST_F(SpineBranchSkinTest, RelativeVStepsByTheSegmentLengthAndTheEarlyCorrectio
         }
     }
 }
+
+TEST_F(SpineBranchSkinTest, CapRingsFollowTheRadiusInRelativeStylesAndTheOffsetTheNodeScale)
+{
+    SetValue(eSpineRecordBranchCapBorder, 0.25f);
+    SetValue(eSpineRecordBranchCapOffset, 0.4f);
+    Ring();
+    // "Absolute" (3): "Segments:Cap" itself; 2 gives the ring count to compare with.
+    SetInt(eSpineRecordSegmentsCap, 2);
+    m_node.BuildBranchCap(0);
+    ASSERT_NE(Part(0)->m_pCap, nullptr);
+    const int32_t nTwo = Part(0)->m_pCap->m_nRings;
+    EXPECT_FLOAT_EQ(Part(0)->m_pCap->m_fOffset, 0.4f);
+    // The relative styles (0 and 2): trunc(start radius / scale x count x 0.5) = trunc(0.5 x 8 x 0.5) = 2.
+    SetInt(eSpineRecordSegmentsCap, 8);
+    for (int nStyle : {0, 2})
+    {
+        SetInt(eSpineRecordSegmentsStyle, nStyle);
+        m_node.BuildBranchCap(0);
+        ASSERT_NE(Part(0)->m_pCap, nullptr);
+        EXPECT_EQ(Part(0)->m_pCap->m_nRings, nTwo) << nStyle;
+    }
+    SetInt(eSpineRecordSegmentsStyle, 3);
+    // A node of scale 2: the offset doubles.
+    m_node.SetLocalSizeScalar(2.0f);
+    ASSERT_FLOAT_EQ(m_node.GetEffectiveSizeScalar(), 2.0f);
+    m_node.BuildBranchCap(0);
+    ASSERT_NE(Part(0)->m_pCap, nullptr);
+    EXPECT_FLOAT_EQ(Part(0)->m_pCap->m_fOffset, 0.8f);
+    m_node.SetLocalSizeScalar(1.0f);
+    SetInt(eSpineRecordSegmentsCap, 3);
+}
+
+TEST_F(SpineBranchSkinTest, AClosedTipTakesTheFrameOfThePointBeforeIt)
+{
+    LayRings(0, {6, 6, 6}, false);
+    SSpinePart& sPart = *Part(0);
+    const OxaVec3 A1(1.0f, 0.0f, 0.0f), B1(0.0f, 1.0f, 0.0f), C1(0.0f, 0.0f, 1.0f);
+    sPart.m_vecPoints[1].m_vecAxisA = A1;
+    sPart.m_vecPoints[1].m_vecAxisB = B1;
+    sPart.m_vecPoints[1].m_vecAxisC = C1;
+    sPart.m_vecPoints[2].m_vecAxisA = OxaVec3(0.0f, 1.0f, 0.0f);
+    sPart.m_vecPoints[2].m_vecAxisB = OxaVec3(-1.0f, 0.0f, 0.0f);
+    sPart.m_vecPoints[2].m_vecAxisC = OxaVec3(0.0f, 0.0f, 1.0f);
+    // The tip ring closed onto the tip point.
+    const SFrameVertex& sTip = sPart.m_vecPoints[2];
+    for (int j = 0; j < sTip.m_nVertexCount; ++j)
+        sPart.m_pBranchSkin->m_pVertices[sTip.m_nFirstVertex + j].in_vPosition =
+            OxaVec4(sTip.m_vecPosition.x, sTip.m_vecPosition.y, sTip.m_vecPosition.z, 1.0f);
+    m_node.ComputeBranchNormals(0);
+    for (int j = 0; j < sTip.m_nVertexCount; ++j)
+    {
+        const SSkinVertex& v = Vertex(0, 2, j);
+        EXPECT_EQ(v.in_vNormal.GetXYZ(), B1) << j;
+        EXPECT_EQ(v.in_vTangent, A1) << j;
+        EXPECT_EQ(v.in_vBinormal.GetXYZ(), C1) << j;
+    }
+}

@@ -127,6 +127,13 @@ TEST_F(SpineQueriesTest, EvaluateFramePartsSegmentsAndRoll)
     EXPECT_EQ(sWeld.m_uiValue, 0u);
     EXPECT_EQ(sWeld.m_nParentRing, 3);
     EXPECT_NEAR(sWeld.m_fRingDistance, 0.5f, 1e-5f);
+    // A sink moves the point back against the spine's direction at its second point.
+    m_node.m_fSink = 0.5f;
+    ASSERT_TRUE(Evaluate(0.3125f, 0.0f, 0, vecPos, matFrame, nullptr));
+    const OxaVec3 vecC = m_node.m_vecLods.front().m_apParts[0]->m_vecPoints[1].m_vecAxisC;
+    EXPECT_GT(vecC.z, 0.9f);
+    EXPECT_NEAR(vecPos.z, 2.5f - 0.5f * vecC.z, 1e-5f);
+    m_node.m_fSink = 0.0f;
     // Past the end and NaN: false with the outputs untouched.
     for (const float t : {0.75f, std::numeric_limits<float>::quiet_NaN()})
     {
