@@ -326,6 +326,19 @@ TEST_F(SpineQueriesTest, ForkSpansSurfaceFrameAndPicking)
     EXPECT_EQ(nPart, 0);
     EXPECT_NEAR(t, 0.125f, 1e-6f);
     EXPECT_TRUE(std::isfinite(fAngle));
+    // The point is carried along the world's Y onto the plane through the spine point; the fraction is atan2 of its
+    // offset along the frame's X and Y, over minus a full turn (clockwise).
+    const OxaVec3 vecPicked(2.0f, -1.0f, 1.0f);
+    ASSERT_TRUE(m_node.FindStartAndAngle(vecPicked, t, fAngle, nPart));
+    ASSERT_EQ(nPart, 0);
+    OxaVec3 vecAt;
+    ASSERT_TRUE(Evaluate(t, 0.0f, 0, vecAt, matFrame));
+    const OxaVec3 vecOffset(vecPicked.x - vecAt.x, 0.0f, vecPicked.z - vecAt.z);
+    const float fExpected =
+        std::atan2(Dot(matFrame.GetColumn(0), vecOffset), Dot(matFrame.GetColumn(1), vecOffset)) / -6.2831855f;
+    EXPECT_GT(std::fabs(fExpected), 0.05f);
+    EXPECT_LT(std::fabs(fExpected), 0.45f);
+    EXPECT_NEAR(fAngle, fExpected, 1e-5f);
 }
 
 TEST_F(SpineQueriesTest, GeneratorLengthByStyleAndParents)
