@@ -832,6 +832,34 @@ TEST_F(BatchedLeafSkinsTest, QuickAndAccurateKillsRemoveLeavesCrossingAGeometryF
     }
 }
 
+TEST_F(BatchedLeafSkinsTest, AFallenLeafRestsOnItsLowestPoint)
+{
+    SBatchedLeaf leaf = FirstLeaf();
+    SBatchedSkinSettings s = Settings();
+    s.m_nKillAction = 0;
+    leaf.m_bFallen = true;
+    leaf.m_vecGroundNormal = OxaVec3(0.0f, 0.0f, 1.0f);
+    leaf.m_vecPosition = OxaVec3(1.0f, 2.0f, 0.0f);
+    // A leaf tilted over x, so that its points lie at different heights above the ground.
+    CSkin skin = m_sInstance.m_pSlot->m_cFrontSkin;
+    const SMeshLod& sRow = Row(m_nGrid, 0);
+    ASSERT_EQ(sRow.Vertices.size(), m_sInstance.m_uiVertexCount);
+    const uint32_t uiFirst = m_sInstance.m_uiFirstVertex, uiCount = m_sInstance.m_uiVertexCount;
+    uint32_t uiLowest = 0;
+    for (uint32_t v = 0; v < uiCount; ++v)
+    {
+        const OxaVec3& m = sRow.Vertices[v].Position;
+        const OxaVec3 q(m.x, 5.0f, 3.0f + m.y + 0.5f * m.x);
+        skin.m_pVertices[uiFirst + v].in_vPosition.SetXYZ(q);
+        if (q.z < skin.m_pVertices[uiFirst + uiLowest].in_vPosition.z)
+            uiLowest = v;
+    }
+    FinishBatchedLeafPlacement(Batch(), s, leaf, skin, uiFirst, uiCount, sRow);
+    EXPECT_NEAR((skin.m_pVertices[uiFirst + uiLowest].in_vPosition.GetXYZ() - leaf.m_vecPosition).Length(), 0.0f, 1e-5f);
+    for (uint32_t v = 0; v < uiCount; ++v)
+        EXPECT_GE(skin.m_pVertices[uiFirst + v].in_vPosition.z, -1e-5f) << "above the ground, vertex " << v;
+}
+
 // A collision pass clears a culled leaf's vertices (normal zero) in the slot skin; the export's rebuild of the
 // skins must not bring them back.
 TEST_F(BatchedLeafSkinsTest, AnExportAfterACollisionPassKeepsTheClearedVerticesCleared)
