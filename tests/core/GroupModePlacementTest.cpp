@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -197,15 +198,36 @@ TEST_F(GroupModePlacement, AlignmentTurnsEachChildOrTheWholeGroupTowardsUp)
 
     pMode->m_pAlign->SetInt(1);
     pMode->m_pAlignStyle->SetInt(0);
-    ChildPlacementQueue queue = Place(c_nProportional, m_parent);
-    ASSERT_EQ(queue.size(), 5u);
-    bool bRollsDiffer = false;
-    for (size_t k = 0; k < 5; ++k)
+    ChildPlacementQueue queue;
+    // Each child turns by the roll at its position on the parent, not at its place within First .. Last.
+    for (const auto& [fFirst, fLast] : {std::pair{0.0f, 1.0f}, std::pair{0.2f, 0.6f}})
     {
-        EXPECT_NEAR(queue[k].m_fAngle, vecCentred[k] + ExpectedAlignmentRoll(queue[k].m_fPosition), 1e-5f) << k;
-        bRollsDiffer = bRollsDiffer || std::abs(queue[k].m_fPosition - queue[0].m_fPosition) > 0.05f;
+        SCOPED_TRACE(testing::Message() << "First " << fFirst << ", Last " << fLast);
+        SetCurveValue(m_generator.m_pFirst, fFirst);
+        SetCurveValue(m_generator.m_pLast, fLast);
+        const std::vector<float> vecPlain = Angles(Place(c_nProportional, m_parent));
+        pMode->m_pAlign->SetInt(0);
+        const std::vector<float> vecUnaligned = Angles(Place(c_nProportional, m_parent));
+        pMode->m_pAlign->SetInt(1);
+        queue = Place(c_nProportional, m_parent);
+        ASSERT_EQ(queue.size(), 5u);
+        ASSERT_EQ(vecUnaligned.size(), 5u);
+        EXPECT_EQ(vecPlain, Angles(queue));
+        bool bRollsDiffer = false;
+        for (size_t k = 0; k < 5; ++k)
+        {
+            EXPECT_NEAR(queue[k].m_fAngle, vecUnaligned[k] + ExpectedAlignmentRoll(queue[k].m_fPosition), 1e-5f) << k;
+            bRollsDiffer = bRollsDiffer || std::abs(queue[k].m_fPosition - queue[0].m_fPosition) > 0.05f;
+            if (fFirst != 0.0f)
+                EXPECT_GT(std::abs(ExpectedAlignmentRoll(queue[k].m_fPosition) -
+                                   ExpectedAlignmentRoll(queue[k].m_fRangePosition)),
+                          1e-3f)
+                    << "position and range position turn apart";
+        }
+        EXPECT_TRUE(bRollsDiffer) << "the children sit where the frame turns differently";
     }
-    EXPECT_TRUE(bRollsDiffer) << "the children sit where the frame turns differently";
+    SetCurveValue(m_generator.m_pFirst, 0.0f);
+    SetCurveValue(m_generator.m_pLast, 1.0f);
 
     pMode->m_pAlignStyle->SetInt(1);
     queue = Place(c_nProportional, m_parent);
@@ -219,4 +241,25 @@ TEST_F(GroupModePlacement, AlignmentTurnsEachChildOrTheWholeGroupTowardsUp)
     queue = Place(c_nAbsolute, m_parent);
     ASSERT_EQ(queue.size(), 1u);
     EXPECT_NEAR(queue[0].m_fAngle, ExpectedAlignmentRoll(0.0f), 1e-5f);
+}
+
+TEST_F(GroupModePlacement, AForkedParentCarriesMoreChildrenBeyondItsFork)
+{
+    CGenAlgGroupMode* pMode = Mode(c_nProportional);
+    SetCurveValue(pMode->m_pNumber, 4.0f); // five children on an unforked parent
+    struct SCase
+    {
+            int nForks;
+            float fForkPosition;
+            size_t nExpected; // int(((1 - fork) (forks - 1) + 1) x 5 + 0.5)
+    };
+    const SCase aCases[] = {{1, 0.5f, 5u}, {2, 0.5f, 8u}, {2, 0.8f, 6u}, {3, 0.5f, 10u}, {2, 1.0f, 5u}};
+    for (const SCase& c : aCases)
+    {
+        m_parent.m_nForks = c.nForks;
+        m_parent.m_fForkPosition = c.fForkPosition;
+        EXPECT_EQ(Place(c_nProportional, m_parent).size(), c.nExpected) << c.nForks << " forks at " << c.fForkPosition;
+    }
+    m_parent.m_nForks = 1;
+    m_parent.m_fForkPosition = 1.0f;
 }

@@ -392,3 +392,59 @@ TEST_F(NodeWalkPlacement, IntervalSpreadScattersWithinHalfAnInterval)
     }
     EXPECT_TRUE(bMoved);
 }
+
+TEST_F(NodeWalkPlacement, PhyllotaxySpiralProfileTurnsTowardsTheNextNodeAndAChildAtFirstStays)
+{
+    CGenAlgPhyllotaxy* pMode = Phyllotaxy();
+    pMode->m_pAlign->SetInt(0);
+    SetCurveValue(pMode->m_pInternodeLength, 0.25f);
+    SetCurveValue(pMode->m_pSpiral, 2.5f); // a quarter turn per node where the profile is 1
+    SetProfile(pMode->m_pSpiral, {{0.0f, 0.0f}, {1.0f, 1.0f}});
+    const OxaBezierSpline* pProfile = pMode->m_pSpiral->FindProfileSpline();
+    ASSERT_NE(pProfile, nullptr);
+    // Nodes at 1, 0.75, ..., 0: each step turns by the profile at the node it steps to.
+    std::vector<std::vector<float>> vecExpected;
+    float fTurn = 0.0f;
+    for (float S : {1.0f, 0.75f, 0.5f, 0.25f, 0.0f})
+    {
+        vecExpected.push_back({fTurn, fTurn + 0.5f});
+        fTurn += pProfile->Evaluate(nullptr, S - 0.25f) * 0.25f;
+    }
+    ASSERT_NE(pProfile->Evaluate(nullptr, 0.75f), pProfile->Evaluate(nullptr, 1.0f)) << "a profile that is not flat";
+    ExpectAngles(AnglesPerNode(Place(c_nPhyllotaxy, m_parent)), vecExpected, "linear spiral profile");
+
+    // First 0.5: the node exactly at First keeps its children; none lies below it.
+    SetProfile(pMode->m_pSpiral, {{0.0f, 1.0f}, {1.0f, 1.0f}});
+    SetCurveValue(m_generator.m_pFirst, 0.5f);
+    const ChildPlacementQueue queue = Place(c_nPhyllotaxy, m_parent);
+    ExpectNodes(NodePositions(queue), {1.0f, 0.75f, 0.5f}, "First 0.5");
+    for (const SChildPlacement& sChild : queue)
+        EXPECT_FALSE(sChild.HasFlag(SChildPlacement::c_ucCulled)) << sChild.m_fPosition;
+    SetCurveValue(m_generator.m_pFirst, 0.0f);
+}
+
+TEST_F(NodeWalkPlacement, IntervalSweepVarianceDrawsFromItsOwnCursor)
+{
+    CGenAlgInterval* pMode = Interval();
+    pMode->m_pAlign->SetInt(0);
+    SetCurveValue(pMode->m_pFrequency, 2.0f); // one ring
+    SetCurveValue(pMode->m_pCount, 4.0f);
+    SetCurveValue(pMode->m_pSweep, 0.5f);
+    pMode->m_pSweep->m_fVariance = 0.4f;
+    pMode->m_pSweep->NotifyValuesChanged();
+    for (uint32_t s : {1u, 2u, 7u})
+    {
+        SCOPED_TRACE(s);
+        const std::vector<std::vector<float>> vecNodes = AnglesPerNode(Place(c_nInterval, m_parent, s));
+        ASSERT_EQ(vecNodes.size(), 1u);
+        ASSERT_EQ(vecNodes[0].size(), 4u);
+        // The sweep cursor starts at (generation seed + 13 s) mod 9999: once for the parent, then per child.
+        unsigned e = (static_cast<uint32_t>(m_generator.m_pGenerationSeed->GetClampedInt()) + 13u * s) % 9999u;
+        const float fParent = m_generator.EvaluatePropertyForNode(&m_parent, pMode->m_pSweep, &e, 0.0f);
+        for (size_t j = 0; j < 4; ++j)
+        {
+            const float fChild = m_generator.EvaluatePropertyForNode(&m_parent, pMode->m_pSweep, &e, 0.0f);
+            EXPECT_NEAR(vecNodes[0][j], fChild * fParent * 0.25f * static_cast<float>(j), 1e-5f) << j;
+        }
+    }
+}

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <map>
 
 namespace
@@ -236,4 +238,47 @@ TEST_F(StepsModePlacement, AlignmentPerStepOrPerGroup)
     ASSERT_EQ(vecAngles.size(), 8u);
     for (size_t j = 0; j < 8; ++j)
         EXPECT_NEAR(vecAngles[j], vecPlain[j] + ExpectedAlignmentRoll(0.0f), 1e-5f) << j;
+}
+
+TEST_F(StepsModePlacement, SplitStepsFollowTheirPlaceOnTheParentAndTurnByTheirPlaceInTheParentsList)
+{
+    CGenAlgStepsMode* pMode = Mode(c_nProportionalSteps);
+    SetCurveValue(pMode->m_pSteps, 3.0f); // bounds 0, 1/3, 2/3, 1 of First .. Last
+    m_parent.m_nForks = 2;
+    struct SCase
+    {
+            const char* szName;
+            float fFirst, fLast, fFork;
+            size_t nBefore; // placements of earlier parents already in the list
+            std::vector<float> vecAngles;
+    };
+    // Split steps lie beyond the fork on the parent: the step at 1/3 of First 0.4 .. Last 1 lies at 0.6. The even
+    // positions of the parent's own list (from where its placements start) turn back by one slot (0.5): after a
+    // single child at the first step each doubled group turns its second child back.
+    const std::vector<float> vecAfterOne = {0.0f, -0.25f, -0.25f, -0.25f, -0.25f, -0.25f, -0.25f};
+    const SCase aCases[] = {
+        {"fork at 0.2", 0.0f, 1.0f, 0.2f, 0, vecAfterOne},
+        {"fork at 0.2 after another parent's child", 0.0f, 1.0f, 0.2f, 1, vecAfterOne},
+        {"fork at 0.5, First 0.4", 0.4f, 1.0f, 0.5f, 0, vecAfterOne},
+        {"fork at 0.5, First 0", 0.0f, 1.0f, 0.5f, 0, {0.0f, 0.0f, -0.75f, 0.25f, -0.75f, 0.25f}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szName);
+        SetCurveValue(m_generator.m_pFirst, c.fFirst);
+        SetCurveValue(m_generator.m_pLast, c.fLast);
+        m_parent.m_fForkPosition = c.fFork;
+        m_generator.RunChangePass();
+        ChildPlacementQueue queue(c.nBefore);
+        m_generator.GetMode(c_nProportionalSteps)->ComputePlacements(0, queue, &m_parent, nullptr, nullptr, 1.0f);
+        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(c.nBefore));
+        EXPECT_EQ(Angles(queue).size(), c.vecAngles.size());
+        const std::vector<float> vecAngles = Angles(queue);
+        for (size_t j = 0; j < std::min(vecAngles.size(), c.vecAngles.size()); ++j)
+            EXPECT_NEAR(vecAngles[j], c.vecAngles[j], 1e-5f) << j;
+    }
+    m_parent.m_nForks = 1;
+    m_parent.m_fForkPosition = 1.0f;
+    SetCurveValue(m_generator.m_pFirst, 0.0f);
+    SetCurveValue(m_generator.m_pLast, 1.0f);
 }

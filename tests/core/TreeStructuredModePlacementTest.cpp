@@ -83,17 +83,19 @@ TEST_F(TreeStructuredPlacement, BifurcationPlacesAChildAtEachReportedPointAndPas
 
     // Only the points inside [First, Last], at their own position and at their place in the range.
     SetCurveValue(m_generator.m_pFirst, 0.3f);
-    SetCurveValue(m_generator.m_pLast, 0.7f);
+    SetCurveValue(m_generator.m_pLast, 0.9f);
     float fFirst = 0.0f;
     float fLast = 1.0f;
     bool bResult = true;
     queue = PlaceWithResult(c_nBifurcation, bResult, &fFirst, &fLast);
     EXPECT_FALSE(bResult);
     EXPECT_FLOAT_EQ(fFirst, 0.3f);
-    EXPECT_FLOAT_EQ(fLast, 0.7f);
-    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_FLOAT_EQ(fLast, 0.9f);
+    ASSERT_EQ(queue.size(), 2u);
     EXPECT_FLOAT_EQ(queue[0].m_fPosition, 0.5f);
-    EXPECT_NEAR(queue[0].m_fRangePosition, 0.5f, 1e-6f);
+    EXPECT_NEAR(queue[0].m_fRangePosition, (0.5f - 0.3f) / 0.6f, 1e-6f);
+    EXPECT_FLOAT_EQ(queue[1].m_fPosition, 0.8f);
+    EXPECT_NEAR(queue[1].m_fRangePosition, (0.8f - 0.3f) / 0.6f, 1e-6f);
 
     SetCurveValue(m_generator.m_pFirst, 0.5f);
     SetCurveValue(m_generator.m_pLast, 0.5f);
@@ -150,6 +152,17 @@ TEST_F(TreeStructuredPlacement, BifurcationAlignAlternatesAQuarterFromTheRollSta
     }
     EXPECT_GT(anStarts[0], 0);
     EXPECT_GT(anStarts[1], 0);
+
+    // A bend angle half a turn from the aligned roll: brought down to -0.5 from it, not left at +0.5.
+    m_parent.m_vecBifurcationPoints = {{0.3f, -0.25f}};
+    SetCurveValue(pMode->m_pAlign, 1.0f);
+    for (uint32_t s = 0; s < 6; ++s)
+    {
+        const bool bEven = static_cast<int>(BifurcationR0(s) * 1000.0f) % 2 == 0;
+        const std::vector<float> vecAngles = Angles(Place(c_nBifurcation, m_parent, s));
+        ASSERT_EQ(vecAngles.size(), 1u);
+        EXPECT_NEAR(vecAngles[0], bEven ? -0.75f : -0.25f, 1e-5f) << s;
+    }
 }
 
 TEST_F(TreeStructuredPlacement, BifurcationWithoutPointsPlacesOnlyTheEditsChildren)

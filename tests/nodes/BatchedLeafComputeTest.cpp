@@ -154,7 +154,7 @@ TEST(BatchedLeafRules, BatchCountsAndMeshLevels)
          {std::pair<int, int>{1, 12}, {4, 12}, {8, 16}, {12, 12}, {16, 16}, {5, 15}})
         EXPECT_EQ(CBatchedLeafNode::BatchCount(nThreads), nBatches) << nThreads;
     for (const auto& [r, nLevel] : {std::pair<float, int>{0.9f, 0}, {0.876f, 0}, {0.5f, 1}, {0.2f, 2}, {0.0f, 2},
-                                    {1.0f, 0}, {-1.0f, 2}, {2.0f, 0}})
+                                    {1.0f, 0}, {-1.0f, 2}, {2.0f, 0}, {0.3f, 2}, {0.85f, 1}})
         EXPECT_EQ(CBatchedLeafNode::RequestedMeshLevel(r), nLevel) << r;
 
     SMeshInfo sMesh;

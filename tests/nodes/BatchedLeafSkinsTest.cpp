@@ -20,6 +20,8 @@
 
 #include <embree3/rtcore.h>
 #include <gtest/gtest.h>
+
+#include <utility>
 #include <omp.h>
 
 #include <cmath>
@@ -573,6 +575,70 @@ TEST_F(BatchedLeafSkinsTest, FacingSideTipAlignAndUnificationDecideTheLeafsTurn)
     }
 }
 
+TEST_F(BatchedLeafSkinsTest, ALeafsSeedAndReferenceDirectionFollowItsPlacement)
+{
+    SBatchedLeaf base = FirstLeaf();
+    const SBatchedSkinSettings s = Settings();
+    for (const auto& [fPosition, fAngle] : {std::pair{0.3f, 0.1f}, std::pair{0.75f, 0.35f}})
+    {
+        SCOPED_TRACE(testing::Message() << fPosition << " " << fAngle);
+        SBatchedLeaf leaf = base;
+        m_sPlacement.m_fPosition = fPosition;
+        m_sPlacement.m_fAngle = fAngle;
+        ASSERT_TRUE(PrepareBatchedLeafFrame(Batch(), s, leaf));
+        // The seed: three times the lineage plus int((position + angle) x 233); the season cursor follows it.
+        const uint32_t uiSeed =
+            m_sPlacement.m_uiLineage * 3u + static_cast<uint32_t>(static_cast<int>((fPosition + fAngle) * 233.0f));
+        EXPECT_EQ(leaf.m_uiSeed, uiSeed);
+        EXPECT_EQ(leaf.m_uiSeasonCursor, (uiSeed + 1u) % 9999u);
+        // The reference: the placement's X axis turned about its Z by the angle, clockwise.
+        leaf.m_matPlacement = OxaMatrix3::FromColumns(OxaVec3(0.0f, 1.0f, 0.0f), OxaVec3(-1.0f, 0.0f, 0.0f),
+                                                      OxaVec3(0.0f, 0.0f, 1.0f));
+        SizeBatchedLeaf(Batch(), s, leaf, FirstSlot());
+        const float fTheta = -fAngle * 2.0f * 3.14159265f;
+        const OxaVec3 vecExpected = OxaVec3(0.0f, 1.0f, 0.0f) * std::cos(fTheta) + OxaVec3(-1.0f, 0.0f, 0.0f) * std::sin(fTheta);
+        EXPECT_NEAR((leaf.m_vecReference - vecExpected).Length(), 0.0f, 1e-5f);
+    }
+}
+
+TEST_F(BatchedLeafSkinsTest, TheSinkMovesAStandingLeafBackAlongItsBlade)
+{
+    SBatchedLeaf base = FirstLeaf();
+    const SBatchedSkinSettings s = Settings();
+    m_sPlacement.m_fSink = 0.5f;
+    for (bool bFallen : {false, true})
+    {
+        SCOPED_TRACE(bFallen ? "fallen" : "standing");
+        SBatchedLeaf leaf = base;
+        leaf.m_bFallen = bFallen;
+        // The blade (the frame's Y axis) along +x.
+        leaf.m_matFrame = OxaMatrix3::FromColumns(OxaVec3(0.0f, 0.0f, 1.0f), OxaVec3(1.0f, 0.0f, 0.0f),
+                                                  OxaVec3(0.0f, 1.0f, 0.0f));
+        leaf.m_vecPosition = OxaVec3(1.0f, 2.0f, 3.0f);
+        PrepareBatchedDeformation(Batch(), s, leaf);
+        const OxaVec3 vecExpected = bFallen ? OxaVec3(1.0f, 2.0f, 3.0f) : OxaVec3(0.5f, 2.0f, 3.0f);
+        EXPECT_NEAR((leaf.m_vecPosition - vecExpected).Length(), 0.0f, 1e-6f);
+    }
+}
+
+TEST_F(BatchedLeafSkinsTest, TheSeasonSizeAddsToTheLeafsSize)
+{
+    SBatchedLeaf base = FirstLeaf();
+    SBatchedSkinSettings s = Settings();
+    s.m_pSeasonSizeCurve = nullptr;
+    float afSize[2] = {};
+    for (int k = 0; k < 2; ++k)
+    {
+        Set("Season:Size", k == 0 ? 0.0f : 0.25f);
+        m_kit.Leaves()->GetPropertyByIndex(0)->PrepareForRead();
+        SBatchedLeaf leaf = base;
+        SizeBatchedLeaf(Batch(), s, leaf, FirstSlot());
+        afSize[k] = leaf.m_fSize;
+    }
+    ASSERT_GT(afSize[0], 0.0f);
+    EXPECT_NEAR(afSize[1] - afSize[0], 0.25f * base.m_pMesh->Scale, 1e-5f);
+}
+
 TEST_F(BatchedLeafSkinsTest, AFallenLeafLiesFaceUpWhicheverWayItFaced)
 {
     for (const char* szName : {"Local Orientation:Sky influence", "Local Orientation:Fold", "Local Orientation:Align",
@@ -764,6 +830,34 @@ TEST_F(BatchedLeafSkinsTest, QuickAndAccurateKillsRemoveLeavesCrossingAGeometryF
         EXPECT_EQ(leaf.m_bKilled, c.bKilled);
         EXPECT_EQ(leaf.m_bKilledEarly, c.bKilled && c.nKillAction == 1);
     }
+}
+
+TEST_F(BatchedLeafSkinsTest, AFallenLeafRestsOnItsLowestPoint)
+{
+    SBatchedLeaf leaf = FirstLeaf();
+    SBatchedSkinSettings s = Settings();
+    s.m_nKillAction = 0;
+    leaf.m_bFallen = true;
+    leaf.m_vecGroundNormal = OxaVec3(0.0f, 0.0f, 1.0f);
+    leaf.m_vecPosition = OxaVec3(1.0f, 2.0f, 0.0f);
+    // A leaf tilted over x, so that its points lie at different heights above the ground.
+    CSkin skin = m_sInstance.m_pSlot->m_cFrontSkin;
+    const SMeshLod& sRow = Row(m_nGrid, 0);
+    ASSERT_EQ(sRow.Vertices.size(), m_sInstance.m_uiVertexCount);
+    const uint32_t uiFirst = m_sInstance.m_uiFirstVertex, uiCount = m_sInstance.m_uiVertexCount;
+    uint32_t uiLowest = 0;
+    for (uint32_t v = 0; v < uiCount; ++v)
+    {
+        const OxaVec3& m = sRow.Vertices[v].Position;
+        const OxaVec3 q(m.x, 5.0f, 3.0f + m.y + 0.5f * m.x);
+        skin.m_pVertices[uiFirst + v].in_vPosition.SetXYZ(q);
+        if (q.z < skin.m_pVertices[uiFirst + uiLowest].in_vPosition.z)
+            uiLowest = v;
+    }
+    FinishBatchedLeafPlacement(Batch(), s, leaf, skin, uiFirst, uiCount, sRow);
+    EXPECT_NEAR((skin.m_pVertices[uiFirst + uiLowest].in_vPosition.GetXYZ() - leaf.m_vecPosition).Length(), 0.0f, 1e-5f);
+    for (uint32_t v = 0; v < uiCount; ++v)
+        EXPECT_GE(skin.m_pVertices[uiFirst + v].in_vPosition.z, -1e-5f) << "above the ground, vertex " << v;
 }
 
 // A collision pass clears a culled leaf's vertices (normal zero) in the slot skin; the export's rebuild of the

@@ -13,13 +13,19 @@
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
+#include "nodes/core/RecordCurves.h"
 #include "oxacommon/MessageCollector.h"
+#include "oxacommon/OxaBezierSpline.h"
+#include "oxacommon/RandomTable.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
+#include <utility>
 
 namespace
 {
@@ -272,6 +278,31 @@ struct SWeldedTubes
         CGenerator* m_pChildren = nullptr;
         bool m_bReady = false;
 };
+
+// The mesh skin's triangles (those the weld took out, left as 0, 0, 0, skipped) and the band's as one mesh, corners
+// that lie within fTolerance of each other made one vertex.
+CMeshChecker WeldedSurface(const CSkin& skin, const CSkin& band, float fTolerance)
+{
+    std::vector<OxaVec3> vecPositions;
+    std::vector<uint32_t> vecIndices;
+    const auto vertex = [&](const OxaVec3& p) {
+        for (uint32_t i = 0; i < vecPositions.size(); ++i)
+            if ((vecPositions[i] - p).Length() <= fTolerance)
+                return i;
+        vecPositions.push_back(p);
+        return static_cast<uint32_t>(vecPositions.size() - 1);
+    };
+    for (const CSkin* pSkin : {&skin, &band})
+        for (uint32_t t = 0; t + 2 < pSkin->m_uiNumIndices; t += 3)
+        {
+            const uint32_t* c = pSkin->m_pIndices + t;
+            if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
+                continue;
+            for (int k = 0; k < 3; ++k)
+                vecIndices.push_back(vertex(pSkin->m_pVertices[c[k]].in_vPosition.GetXYZ()));
+        }
+    return CMeshChecker(std::move(vecPositions), {}, {}, std::move(vecIndices));
+}
 } // namespace
 
 TEST(BranchMeshGeometry, WeldedTubesMeetTheParentSurfaceWithABand)
@@ -330,6 +361,34 @@ TEST(BranchMeshGeometry, WeldedTubesMeetTheParentSurfaceWithABand)
             }
         }
         EXPECT_GE(nBelow, 8u);
+        // Skin and band make one surface: consistently wound, open only at the tube's tip and along the band's
+        // rim on the parent, never at the seam where the band meets the mesh.
+        const CMeshChecker welded = WeldedSurface(skin, band, 1e-6f * L);
+        EXPECT_TRUE(welded.IndicesInRange());
+        EXPECT_TRUE(welded.AllFinite());
+        EXPECT_TRUE(welded.WindingConsistent());
+        const float fTipY = TubeLevel(tree.m_kit.Model(), *p).Extents.m_vecMax.y * L;
+        const auto below = [&](const OxaVec3& q) { return Dot(plane.GetXYZ(), q) + plane.w > 1e-5f * L; };
+        const auto atTip = [&](const OxaVec3& q) {
+            return std::fabs(Dot(q - p->m_vecPos, p->m_matMeshFrame.GetColumn(1)) - fTipY) < 1e-5f * L;
+        };
+        std::map<std::pair<uint32_t, uint32_t>, int> mapEdges;
+        const std::vector<uint32_t>& vecIndices = welded.GetIndices();
+        for (size_t t = 0; t < vecIndices.size(); t += 3)
+            for (size_t k = 0; k < 3; ++k)
+                ++mapEdges[std::minmax(vecIndices[t + k], vecIndices[t + (k + 1) % 3])];
+        size_t nOpen = 0, nOpenAtSeam = 0;
+        for (const auto& [edge, nUses] : mapEdges)
+        {
+            if (nUses != 1)
+                continue;
+            ++nOpen;
+            const OxaVec3 a = welded.GetPositions()[edge.first], b = welded.GetPositions()[edge.second];
+            if (!(below(a) && below(b)) && !(atTip(a) && atTip(b)))
+                ++nOpenAtSeam;
+        }
+        EXPECT_GE(nOpen, 16u) << "the tip ring and the rim on the parent";
+        EXPECT_EQ(nOpenAtSeam, 0u);
         for (uint32_t i = 0; i < band.m_uiNumVertices; ++i)
             ASSERT_TRUE(std::isfinite(band.m_pVertexData[i].afNodeValues1[0]));
     }
@@ -392,4 +451,151 @@ TEST(BranchMeshGeometry, WeldBandsAreTheSameOnOneAndFourThreads)
     }
     ASSERT_FALSE(avecWords[0].empty());
     EXPECT_TRUE(avecWords[0] == avecWords[1]);
+}
+
+namespace branch_mesh_geometry_test
+{
+bool Reported(const CGenerator* pGenerator, int32_t nId)
+{
+    for (const std::vector<SMessageReport>& vecThread : pGenerator->m_sMessageCollector.m_vecThreadReports)
+        for (const SMessageReport& s : vecThread)
+            if (s.m_nId == nId)
+                return true;
+    for (const SMergedMessage& s : pGenerator->m_sMessageCollector.m_vecMergedMessages)
+        if (s.m_nId == nId && !s.m_setReporters.empty())
+            return true;
+    return false;
+}
+
+// The mesh column of the generator's first "Mesh:Material" entry.
+OxaProperty* MeshSelector(CGenerator* pGenerator)
+{
+    auto* pList = dynamic_cast<OxaMultiProperty*>(pGenerator->FindProperty("Mesh:Material"));
+    return pList != nullptr && pList->GetEntryCount() > 0 ? pList->GetChildProperty(0, 1) : nullptr;
+}
+} // namespace branch_mesh_geometry_test
+
+TEST(BranchMeshGeometry, TheMeshSelectorDrawsAVariationByTheChainAndTheSeed)
+{
+    using namespace branch_mesh_geometry_test;
+    CLeafMeshSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    CSampleTreeKit kit{MeshOnMeshRecipe()};
+    CGenerator* pChildren = ShapeMeshOnMesh(kit, 12);
+    const int32_t nOwn = AddTubeMesh(kit.Model(), 8);
+    const int32_t nFirst = AddTubeMesh(kit.Model(), 6);
+    const int32_t nSecond = AddTubeMesh(kit.Model(), 5);
+    const int32_t nMaterial = UseTubeMaterial(kit, pChildren, nOwn);
+    ASSERT_GE(nMaterial, 0);
+    CAssets::SMaterial* pMaterial = kit.Model().GetAssets().FindMaterial(nMaterial);
+    ASSERT_NE(pMaterial, nullptr);
+    struct SCase
+    {
+            const char* szName;
+            int32_t nSelector;
+            std::vector<int32_t> vecVariations;
+    };
+    const SCase asCases[] = {
+        {"-10: the own mesh exactly when g mod (n + 1) = 0", -10, {nFirst, nSecond}},
+        {"-8: variation g mod n", -8, {nFirst, nSecond}},
+        {"-9: the own mesh", -9, {nFirst, nSecond}},
+        {"-8 without variations: mesh 0, the box", -8, {}},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szName);
+        pMaterial->SupplementalCutoutMeshIDs = sCase.vecVariations;
+        kit.Model().RefreshMaterialReferences(true, true);
+        OxaProperty* pSelector = MeshSelector(pChildren);
+        ASSERT_NE(pSelector, nullptr);
+        pSelector->SetClampedInt(sCase.nSelector);
+        ASSERT_EQ(pSelector->GetStoredClampedInt(), sCase.nSelector);
+        kit.ComputeSynchronously();
+        const std::vector<CBranchMeshNode*> vecNodes = MeshNodes(pChildren);
+        ASSERT_EQ(vecNodes.size(), 12u);
+        std::set<int32_t> setChosen;
+        // The draw of each node, which only its instance numbers along the chain and its seed decide:
+        // g = int(r x 1000) for r = RandomTable[u mod 9999 + 1], u = chain hash + seed.
+        const uint32_t n = static_cast<uint32_t>(sCase.vecVariations.size());
+        for (const CBranchMeshNode* p : vecNodes)
+        {
+            SCOPED_TRACE(p->m_uiSeedId);
+            // The chain hash weighs the instance numbers 100000, 33333, ... (NodeLineageId, tested on its own).
+            const uint32_t u = NodeLineageId(p) + p->m_uiSeed;
+            const uint32_t g = static_cast<uint32_t>(static_cast<int>(RandomTable[u % 9999 + 1] * 1000.0f));
+            int32_t nExpected = nOwn;
+            if (sCase.nSelector == -8)
+                nExpected = n > 0 ? sCase.vecVariations[g % n] : 0;
+            else if (sCase.nSelector == -10 && g % (n + 1) != 0)
+                nExpected = sCase.vecVariations[g % (n + 1) - 1];
+            EXPECT_EQ(p->m_nMeshId, nExpected);
+            setChosen.insert(p->m_nMeshId);
+            const CSkin& skin = p->m_sLod0.m_acSkins[0];
+            if (nExpected == 0)
+            {
+                EXPECT_EQ(skin.m_uiNumVertices, 24u) << "the box";
+            }
+            else
+            {
+                EXPECT_EQ(skin.m_uiNumVertices, TubeLevel(kit.Model(), *p).Vertices.size());
+            }
+        }
+        if (sCase.nSelector == -10)
+        {
+            EXPECT_EQ(setChosen, (std::set<int32_t>{nOwn, nFirst, nSecond})) << "twelve draws reach all three";
+        }
+        EXPECT_EQ(Reported(pChildren, CBranchMeshNode::c_nMessageNoMesh), n == 0);
+    }
+}
+
+TEST(BranchMeshGeometry, AdjustingTheSizeForTheGroupScalesByTheTallestMesh)
+{
+    using namespace branch_mesh_geometry_test;
+    CLeafMeshSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    CSampleTreeKit kit{MeshOnMeshRecipe()};
+    CTreeModel& model = kit.Model();
+    const int32_t nOwn = AddTubeMesh(model);
+    const int32_t nTall = AddTubeMesh(model, 8, 8, c_fTubeBaseRadius, c_fTubeTipRadius, 2.0f * c_fTubeLength);
+    // Ten high, but inverted along x: not a box, so not the tallest.
+    const int32_t nInverted = AddTubeMesh(model);
+    OxaBox& sInverted = model.GetAssets().GetMeshInfo(nInverted)->Lods[0].OrigExtents;
+    sInverted.m_vecMax.y = 10.0f;
+    std::swap(sInverted.m_vecMin.x, sInverted.m_vecMax.x);
+    const int32_t nMaterial = UseTubeMaterial(kit, kit.Trunk(), nOwn);
+    ASSERT_GE(nMaterial, 0);
+    model.GetAssets().FindMaterial(nMaterial)->SupplementalCutoutMeshIDs = {nTall, nInverted};
+    model.RefreshMaterialReferences(true, true);
+    kit.Set(kit.Trunk(), "Mesh:Scale", 2.0f);
+    const OxaBezierSpline* pCurve = FindRecordProfile(kit.Trunk(), eBranchMeshRecordMeshGroupSizeScale);
+    ASSERT_NE(pCurve, nullptr);
+    const auto curve = [pCurve](float x) { return EvaluateRecordCurve(pCurve, nullptr, x, 1.0f); };
+    ASSERT_NE(curve(0.5f), curve(1.0f)) << "the curve tells the ratios apart";
+    struct SCase
+    {
+            const char* szName;
+            bool bAdjust;
+            int32_t nSelector;
+            float fFactor;
+    };
+    const SCase asCases[] = {
+        {"the own mesh, half the tallest", true, -9, curve(0.5f)},
+        {"the tallest", true, nTall, curve(1.0f)},
+        {"not adjusted", false, nTall, 1.0f},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szName);
+        kit.Set(kit.Trunk(), "Mesh:Adjust size for group", sCase.bAdjust ? 1.0f : 0.0f);
+        OxaProperty* pSelector = MeshSelector(kit.Trunk());
+        ASSERT_NE(pSelector, nullptr);
+        pSelector->SetClampedInt(sCase.nSelector);
+        ASSERT_EQ(pSelector->GetStoredClampedInt(), sCase.nSelector);
+        kit.ComputeSynchronously();
+        const std::vector<CBranchMeshNode*> vecNodes = MeshNodes(kit.Trunk());
+        ASSERT_EQ(vecNodes.size(), 1u);
+        const CBranchMeshNode& node = *vecNodes[0];
+        EXPECT_FLOAT_EQ(node.m_fGroupFactor, sCase.fFactor);
+        EXPECT_FLOAT_EQ(node.m_fMeshScale, 2.0f * node.GetEffectiveSizeScalar() * sCase.fFactor);
+    }
 }

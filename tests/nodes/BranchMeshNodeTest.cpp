@@ -3,6 +3,7 @@
 // stands in for a missing mesh and the size answers its children and the painting tools read.
 #include "nodes/BranchMeshNode/BranchMeshNode.h"
 #include "RecordingSysApp.h"
+#include "ScriptedNode.h"
 #include "assets/MeshRecords.h"
 #include "generators/Generator.h"
 #include "assets/Assets.h"
@@ -14,11 +15,13 @@
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/RandomTable.h"
 #include "oxacommon/OxaProperty.h"
+#include "nodes/core/VertexEditor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 namespace
 {
@@ -935,4 +938,286 @@ TEST_F(BranchMeshNodeTest, RigidMappingLiftsTheOriginColoursAndLevelsOfDetail)
     m_node.PlaceMeshRigid(m_node.m_sLod0, 0, 0.0f);
     EXPECT_EQ(m_node.m_sLod0.m_acSkins[0].m_uiNumVertices, 0u);
     EXPECT_TRUE(m_node.m_vecRays.empty());
+}
+
+namespace branch_mesh_node_test
+{
+// A parent whose colour query answers one colour everywhere.
+class CColouredParent : public CScriptedNode
+{
+    public:
+        OxaVec3 GetVertexColorAtAnchor(int, bool, const OxaVec3&, float) const override { return m_vecColor; }
+        OxaVec3 m_vecColor;
+};
+
+uint32_t PackBytes(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    return r | (g << 8) | (b << 16) | (a << 24);
+}
+} // namespace branch_mesh_node_test
+
+TEST_F(BranchMeshNodeTest, WindType8TakesTheParentOrSpineColourWithoutComputedColours)
+{
+    using namespace branch_mesh_node_test;
+    CColouredParent parent;
+    parent.m_vecColor = OxaVec3(0.2f, 1.5f, -0.1f); // clamped: 51, 255, 0
+    m_node.LinkTo(&parent, true);
+    m_node.m_pPropertyValues[eBranchMeshRecordMeshScale].fValue = 2.0f;
+    m_node.m_pPropertyValues[eBranchMeshRecordDeformationLockToParent].nValue = 0;
+    m_node.m_pPropertyValues[eBranchMeshRecordDeformationRadialScale].fValue = 1.0f;
+    // s = 2 p.y: 0.25 (a quarter of the way from point 0 to 1), 1.5 (the last segment: point 1), 3 (past the end).
+    m_node.m_nMeshId = AddPointMesh(m_model, {OxaVec3(0, 0.125f, 0), OxaVec3(0, 0.75f, 0), OxaVec3(0, 1.5f, 0)}, 0, 1);
+    m_node.m_vecPos = OxaVec3(1.0f, 0.0f, 0.0f);
+    m_node.m_matMeshFrame.SetIdentity();
+    m_node.SetState(CNode::c_uiStateValidPosition, true);
+    CBranchNode branch;
+    StraightSpine(branch, {0.0f, 1.0f, 2.0f});
+    branch.m_vecSpine[0].m_uColor = PackBytes(0, 100, 200, 7);
+    branch.m_vecSpine[1].m_uColor = PackBytes(200, 100, 0, 9);
+    branch.m_vecSpine[2].m_uColor = PackBytes(10, 20, 30, 0);
+    struct SCase
+    {
+            const char* szName;
+            int nWindType;
+            bool bAlongBranch;
+            uint32_t auiExpected[3];
+    };
+    const uint32_t uiWhite = 0xFFFFFFFFu, uiParent = PackBytes(51, 255, 0, 255);
+    const SCase asCases[] = {
+        {"rigid, wind type 8: the parent's colour", 8, false, {uiParent, uiParent, uiParent}},
+        {"rigid, wind type 6: white", 6, false, {uiWhite, uiWhite, uiWhite}},
+        {"along the branch, wind type 8: the sample's colour",
+         8,
+         true,
+         {PackBytes(50, 100, 150, 255), PackBytes(200, 100, 0, 255), PackBytes(10, 20, 30, 255)}},
+        {"along the branch, wind type 9: white", 9, true, {uiWhite, uiWhite, uiWhite}},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szName);
+        m_model.m_sWindConfig.Type = sCase.nWindType;
+        m_node.m_pBranchNode = sCase.bAlongBranch ? &branch : nullptr;
+        if (sCase.bAlongBranch)
+            m_node.DeformAlongBranch(m_node.m_sLod0, 0, 0.0f);
+        else
+            m_node.PlaceMeshRigid(m_node.m_sLod0, 0, 0.0f);
+        const CSkin& skin = m_node.m_sLod0.m_acSkins[0];
+        ASSERT_EQ(skin.m_uiNumVertices, 3u);
+        for (uint32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(skin.m_pVertices[i].in_vColor, sCase.auiExpected[i]) << std::hex << i;
+    }
+    m_node.m_pBranchNode = nullptr;
+    m_node.LinkTo(nullptr, true);
+}
+
+TEST_F(BranchMeshNodeTest, HandEditsFollowTheMappingAndAChangedVertexCountReportsTheirLoss)
+{
+    m_node.m_pPropertyValues[eBranchMeshRecordMeshScale].fValue = 1.0f;
+    m_node.m_vecPos = OxaVec3(1.0f, 2.0f, 3.0f);
+    m_node.m_matMeshFrame.SetIdentity();
+    m_node.SetState(CNode::c_uiStateValidPosition, true);
+    m_node.EnsureEditData();
+    const std::vector<OxaVec3> vecThree = {OxaVec3(0.5f, 0, 0), OxaVec3(1, 0, 0.5f), OxaVec3(0, 1, 0)};
+    const int32_t nThree = AddPointMesh(m_model, vecThree, 0, 1);
+    const CSkin& skin = m_node.m_sLod0.m_acSkins[0];
+    for (bool bAlongBranch : {false, true})
+    {
+        SCOPED_TRACE(bAlongBranch ? "along a branch" : "rigid");
+        CBranchNode branch;
+        StraightSpine(branch, {0.0f, 2.0f});
+        m_node.m_pBranchNode = bAlongBranch ? &branch : nullptr;
+        const auto map = [&]() {
+            if (bAlongBranch)
+                m_node.DeformAlongBranch(m_node.m_sLod0, 0, 0.0f);
+            else
+                m_node.PlaceMeshRigid(m_node.m_sLod0, 0, 0.0f);
+        };
+        m_node.m_nMeshId = nThree;
+        map();
+        ASSERT_EQ(skin.m_uiNumVertices, 3u);
+        const OxaVec3 vecUnedited = skin.m_pVertices[1].in_vPosition.GetXYZ();
+        CVertexEditor* pEditor = m_node.GetVertexEditor(0, 0, false);
+        ASSERT_NE(pEditor, nullptr);
+        ASSERT_EQ(pEditor->m_vecMoves.size(), 3u);
+        // A move of 0.5 along the vertex's normal, re-applied by the next mapping.
+        pEditor->m_vecMoves[1] = OxaVec3(0.0f, 0.0f, 0.5f);
+        const OxaVec3 vecNormal = skin.m_pVertices[1].in_vNormal.GetXYZ();
+        map();
+        EXPECT_NEAR((skin.m_pVertices[1].in_vPosition.GetXYZ() - (vecUnedited + vecNormal * 0.5f)).Length(), 0.0f,
+                    1e-5f);
+        // The rigid pass left four vertices' edits behind: the first mapping along the branch lost them.
+        EXPECT_EQ(Reports(CBranchMeshNode::c_nMessageVertexEditsLost), bAlongBranch ? 2u : 0u);
+        // One vertex more: the edits are reset and message 104 tells the user.
+        m_node.m_nMeshId = AddPointMesh(m_model, {vecThree[0], vecThree[1], vecThree[2], OxaVec3(0, 0.5f, 1)}, 0, 1);
+        map();
+        ASSERT_EQ(skin.m_uiNumVertices, 4u);
+        EXPECT_EQ(Reports(CBranchMeshNode::c_nMessageVertexEditsLost), bAlongBranch ? 3u : 1u);
+        EXPECT_NEAR((skin.m_pVertices[1].in_vPosition.GetXYZ() - vecUnedited).Length(), 0.0f, 1e-6f);
+    }
+    m_node.m_pBranchNode = nullptr;
+}
+
+namespace branch_mesh_node_test
+{
+// The corners and triangles of a four-sided tube of radius 0.1 around +y from y0 to y1.
+void SquareTube(float y0, float y1, std::vector<OxaVec3>& vecCorners, std::vector<uint32_t>& vecIndices)
+{
+    const OxaVec3 aRound[4] = {OxaVec3(0.1f, 0, 0), OxaVec3(0, 0, 0.1f), OxaVec3(-0.1f, 0, 0), OxaVec3(0, 0, -0.1f)};
+    vecCorners.clear();
+    vecIndices.clear();
+    for (float y : {y0, y1})
+        for (const OxaVec3& r : aRound)
+            vecCorners.push_back(OxaVec3(r.x, y, r.z));
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        const uint32_t a = i, b = (i + 1) % 4, c = a + 4, d = b + 4;
+        vecIndices.insert(vecIndices.end(), {a, c, b, b, c, d});
+    }
+}
+} // namespace branch_mesh_node_test
+
+TEST_F(BranchMeshNodeTest, AWeldWithoutASurfaceCastsTenRaysAndReportsTheDiscs)
+{
+    using namespace branch_mesh_node_test;
+    // L = 1 at the origin, S = D = 0.5: ring 1 at y = 0.05, ring 2 pulled back to y = 0.005. No parent: no
+    // surface to cast at, so every ray misses.
+    struct SCase
+    {
+            const char* szName;
+            float y0, y1; // the tube's ends
+            float fSpread;
+            bool bKeep;
+    };
+    const SCase asCases[] = {
+        {"spread 0, kept", 0.0f, 0.1f, 0.0f, true},
+        {"spread 1, removed", 0.0f, 0.1f, 1.0f, false},
+        // No triangle crosses a ring: no cut points, each section centred on its ring.
+        {"between the rings", 0.01f, 0.04f, 0.0f, true},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szName);
+        std::vector<OxaVec3> vecCorners;
+        std::vector<uint32_t> vecIndices;
+        SquareTube(sCase.y0, sCase.y1, vecCorners, vecIndices);
+        PlaceWithTriangles(vecCorners, vecIndices);
+        m_node.m_fMeshScale = 1.0f;
+        m_node.m_uiMeshFlags = 0;
+        m_node.m_vecRays.clear();
+        m_node.m_pPropertyValues[eBranchMeshRecordWeldStart].fValue = 0.5f;
+        m_node.m_pPropertyValues[eBranchMeshRecordWeldDistance].fValue = 0.5f;
+        m_node.m_pPropertyValues[eBranchMeshRecordWeldClearance].fValue = 1.0f;
+        m_node.m_pPropertyValues[eBranchMeshRecordWeldGeometrySegments].nValue = 1;
+        m_node.m_pPropertyValues[eBranchMeshRecordWeldGeometrySpread].fValue = sCase.fSpread;
+        m_node.m_pPropertyValues[eBranchMeshRecordWeldKeep].nValue = sCase.bKeep ? 1 : 0;
+        const size_t anBefore[2] = {Reports(CBranchMeshNode::c_nMessageWeldKeptDiscs),
+                                    Reports(CBranchMeshNode::c_nMessageWeldRemovedDiscs)};
+        m_node.WeldToParent(m_node.m_sLod0);
+
+        EXPECT_EQ(m_node.m_uiMeshFlags & (CBranchMeshNode::c_uiFlagWeldRan | CBranchMeshNode::c_uiFlagWeldFailed),
+                  CBranchMeshNode::c_uiFlagWeldRan | CBranchMeshNode::c_uiFlagWeldFailed);
+        EXPECT_EQ(Reports(CBranchMeshNode::c_nMessageWeldKeptDiscs), anBefore[0] + (sCase.bKeep ? 1 : 0));
+        EXPECT_EQ(Reports(CBranchMeshNode::c_nMessageWeldRemovedDiscs), anBefore[1] + (sCase.bKeep ? 0 : 1));
+        EXPECT_EQ(m_node.TestState(CNode::c_uiStateValidPosition), sCase.bKeep);
+        EXPECT_EQ(m_node.m_sLod0.m_acSkins[0].m_uiNumVertices > 0, sCase.bKeep);
+        EXPECT_EQ(m_node.m_sLod0.m_acSkins[1].m_uiNumVertices, 0u);
+        EXPECT_EQ(m_node.m_nRemovedTriangles, 8);
+
+        const OxaVec3 R1(0.0f, 0.05f, 0.0f), R2(0.0f, 0.005f, 0.0f);
+        EXPECT_NEAR((m_node.m_avecRingCentres[0] - R1).Length(), 0.0f, 1e-7f);
+        EXPECT_NEAR((m_node.m_avecRingCentres[1] - R2).Length(), 0.0f, 1e-7f);
+        const OxaVec3 c1 = m_node.m_avecSectionCentres[0];
+        if (sCase.y0 > 0.0f)
+        {
+            EXPECT_EQ(c1, m_node.m_avecRingCentres[0]);
+            EXPECT_EQ(m_node.m_avecSectionCentres[1], m_node.m_avecRingCentres[1]);
+        }
+        else
+        {
+            // The cut points of each ring lie round the axis: their box is centred on it.
+            EXPECT_NEAR((c1 - R1).Length(), 0.0f, 1e-6f);
+            EXPECT_NEAR((m_node.m_avecSectionCentres[1] - R2).Length(), 0.0f, 1e-6f);
+        }
+        // The first vertex below ring 1 missed ten times, then the projection stopped: both ends of each ray,
+        // the direction -Y unnormalised, the origin c1 + f (p - Q) with f from 1 + G down to 1.
+        ASSERT_EQ(m_node.m_vecRays.size(), 20u);
+        const OxaVec3 w = m_node.m_vecRays[18] - c1; // f = 1
+        for (int l = 0; l < 10; ++l)
+        {
+            SCOPED_TRACE(l);
+            const OxaVec3 o = m_node.m_vecRays[2 * static_cast<size_t>(l)];
+            ASSERT_TRUE(std::isfinite(o.x) && std::isfinite(o.y) && std::isfinite(o.z));
+            EXPECT_NEAR((m_node.m_vecRays[2 * static_cast<size_t>(l) + 1] - o - OxaVec3(0, -1, 0)).Length(), 0.0f, 1e-6f);
+            const float f = (static_cast<float>(l) / -9.0f + 1.0f) * sCase.fSpread + 1.0f;
+            EXPECT_NEAR((o - (c1 + w * f)).Length(), 0.0f, 1e-6f);
+            if (sCase.fSpread == 0.0f)
+            {
+                EXPECT_EQ(o, m_node.m_vecRays[0]) << "the same ray each time";
+            }
+        }
+        EXPECT_GT(w.Length(), 0.05f) << "the origin lies off the axis, across from the vertex";
+    }
+}
+
+TEST_F(BranchMeshNodeTest, CollapsedLevelOneMovesTheLodPositionsOfTheMeshAndTheBand)
+{
+    // The main skin's three vertices and the band's two carry distinct spine points; every LOD position 9.
+    PlaceWithTriangles({OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 1, 0)}, {0, 1, 2}, OxaVec3(5.0f, 0.0f, 0.0f));
+    CSkin& main = m_node.m_sLod0.m_acSkins[0];
+    CSkin& band = m_node.m_sLod0.m_acSkins[1];
+    band.SetVertexCount(2);
+    band.SetTriangleIndexCount(0);
+    const auto spinePoint = [](uint32_t i, bool bBand) { return OxaVec3(1.0f + static_cast<float>(i), bBand ? 2.0f : 3.0f, 4.0f); };
+    CBranchNode branch;
+    StraightSpine(branch, {0.0f, 2.0f});
+    struct SCase
+    {
+            const char* szName;
+            int nTreatAs; // item of "Dynamic LOD:Treat as": 0 "Branches", 1 "Leaves", 4 "Mesh"
+            bool bOnBranch;
+            int nLevel;
+            bool bMainToSpine, bMainToNode, bBandToSpine;
+    };
+    const SCase asCases[] = {
+        {"branches on a branch", 0, true, 1, true, false, true},
+        {"leaves on a branch", 1, true, 1, false, true, false},
+        {"mesh on a branch", 4, true, 1, true, false, false},
+        {"branches, rigid", 0, false, 1, true, false, false},
+        {"level 2 leaves them", 0, true, 2, false, false, false},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szName);
+        for (bool bBand : {false, true})
+        {
+            CSkin& skin = bBand ? band : main;
+            for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+            {
+                const OxaVec3 s = spinePoint(i, bBand);
+                skin.m_pVertexData[i].afNodeValues2[0] = s.x;
+                skin.m_pVertexData[i].afNodeValues2[1] = s.y;
+                skin.m_pVertexData[i].afNodeValues2[2] = s.z;
+                skin.m_pVertices[i].in_vLodData = OxaVec4(9.0f, 9.0f, 9.0f, 1.0f);
+            }
+        }
+        m_node.m_sLod0.m_bEmpty = false;
+        m_node.m_pPropertyValues[eBranchMeshRecordDynamicLODTreatAs].nValue = sCase.nTreatAs;
+        m_node.m_pBranchNode = sCase.bOnBranch ? &branch : nullptr;
+        m_node.m_nMeshId = -3;
+        m_node.AllocateLodRecords(3);
+        m_node.ComputeLodGeometry(sCase.nLevel, true, 0.5f, 1.0f, 1.0f, SVisibilityInfo(), false);
+        EXPECT_TRUE(m_node.IsLodEmpty(sCase.nLevel));
+        for (uint32_t i = 0; i < main.m_uiNumVertices; ++i)
+        {
+            const OxaVec3 expected = sCase.bMainToSpine  ? spinePoint(i, false)
+                                     : sCase.bMainToNode ? m_node.m_vecPos
+                                                         : OxaVec3(9.0f, 9.0f, 9.0f);
+            EXPECT_EQ(main.m_pVertices[i].in_vLodData.GetXYZ(), expected) << "mesh vertex " << i;
+        }
+        for (uint32_t i = 0; i < band.m_uiNumVertices; ++i)
+            EXPECT_EQ(band.m_pVertices[i].in_vLodData.GetXYZ(), sCase.bBandToSpine ? spinePoint(i, true)
+                                                                                   : OxaVec3(9.0f, 9.0f, 9.0f))
+                << "band vertex " << i;
+    }
+    m_node.m_pBranchNode = nullptr;
 }

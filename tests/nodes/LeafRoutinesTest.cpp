@@ -15,6 +15,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace
 {
 
@@ -370,6 +372,15 @@ TEST_F(LeafRoutinesTest, DeformationWritesWindColourAndExtraFields)
     DeformIntoSkin(sMesh, skin, s);
     EXPECT_FLOAT_EQ(skin.m_pVertices[0].in_vAnchor.w, 50.5099f);
     EXPECT_FLOAT_EQ(PackLeafDirection(OxaVec3(0.0f, 0.0f, 1.0f)), 50.5099f);
+    // Whole percent steps of x, then y and z scaled by 0.99 first: a + b / 100 + c / 10000.
+    const std::pair<OxaVec3, float> aPacked[] = {
+        {OxaVec3(0.0f, 1.0f, 0.0f), (50.0f + 99.0f / 100.0f) + 50.0f / 10000.0f},
+        {OxaVec3(1.0f, -1.0f, 0.5f), (100.0f + 0.0f / 100.0f) + 74.0f / 10000.0f},
+        {OxaVec3(-1.0f, 0.5f, -1.0f), (0.0f + 74.0f / 100.0f) + 0.0f / 10000.0f},
+    };
+    for (const auto& [vecDirection, fPacked] : aPacked)
+        EXPECT_FLOAT_EQ(PackLeafDirection(vecDirection), fPacked)
+            << vecDirection.x << " " << vecDirection.y << " " << vecDirection.z;
 
     // Colours off: the Lumberyard mode packs the weight and the base's green and blue, others set all bits.
     DeformIntoSkin(sMesh, skin, s, OxaMatrix3(), false, 8);

@@ -262,6 +262,12 @@ TEST_F(SpineBranchSkinTest, NormalsAndStrips)
     }
     EXPECT_EQ(Part(0)->m_vecPoints[0].m_nFirstIndex, 0);
     EXPECT_EQ(Part(0)->m_vecPoints[1].m_nFirstIndex, static_cast<int32_t>(skin.m_uiNumIndices));
+    // Tangent around the ring, binormal = normal x tangent: a right-handed frame (tangent, binormal, normal).
+    for (uint32_t v = 0; v < skin.m_uiNumVertices; ++v)
+    {
+        const SSkinVertex& s = skin.m_pVertices[v];
+        EXPECT_NEAR(Dot(Cross(s.in_vTangent, s.in_vBinormal.GetXYZ()), s.in_vNormal.GetXYZ()), 1.0f, 1e-4f) << v;
+    }
 
     // Full light-seam reduction turns the first ring's normals onto the spine direction.
     SetValue(eSpineRecordBranchLightSeamReduction, 1.0f);
@@ -638,4 +644,105 @@ TEST(SpineBranchSkinModel, ComputedSpinesAreClosedAndJoined)
         EXPECT_EQ(vecRuns[0], vecRuns[1]) << "1 and 4 threads";
     }
     omp_set_num_threads(nPrevious);
+}
+
+TEST_F(SpineBranchSkinTest, RelativeVStepsByTheSegmentLengthAndTheEarlyCorrectionSpreadsUByArcLength)
+{
+    // "Relative" V with tile 1 and the tile curve at 1 (no stretch): each point adds 0.075 per unit of length.
+    SetValue(eSpineRecordTextureCoordinatesBaseUTile, 1.0f);
+    Ring();
+    m_node.MapBranchSurface(0);
+    const std::vector<SFrameVertex>& vecPoints = Part(0)->m_vecPoints;
+    ASSERT_GE(vecPoints.size(), 3u);
+    for (size_t i = 1; i < vecPoints.size(); ++i)
+    {
+        const float d = vecPoints[i].m_fDistance - vecPoints[i - 1].m_fDistance;
+        ASSERT_GT(d, 0.0f);
+        EXPECT_NEAR(vecPoints[i].m_fV - vecPoints[i - 1].m_fV, d * 0.075f, 1e-5f) << i;
+    }
+
+    // A ring whose vertices are spread unevenly before the mapping: "Early" (1) and "Late" (2) spread U by the
+    // distance walked around the ring, without a correction (0) U steps evenly.
+    for (int nCorrection : {0, 1, 2})
+    {
+        SCOPED_TRACE(nCorrection);
+        SetInt(eSpineRecordTextureCoordinatesBaseUCorrection, nCorrection);
+        Ring();
+        const SFrameVertex& sPoint = Part(0)->m_vecPoints[2];
+        const int n = sPoint.m_nVertexCount;
+        ASSERT_GT(n, 3);
+        SSkinVertex* pRing = Part(0)->m_pBranchSkin->m_pVertices + sPoint.m_nFirstVertex;
+        // Vertex 1 moved half way towards vertex 2.
+        const OxaVec4 p1 = pRing[1].in_vPosition, p2 = pRing[2].in_vPosition;
+        pRing[1].in_vPosition = OxaVec4((p1.x + p2.x) * 0.5f, (p1.y + p2.y) * 0.5f, (p1.z + p2.z) * 0.5f, p1.w);
+        m_node.MapBranchSurface(0);
+        std::vector<float> vecWalked(1, 0.0f);
+        for (int j = 1; j < n; ++j)
+            vecWalked.push_back(vecWalked.back() +
+                                (pRing[j].in_vPosition.GetXYZ() - pRing[j - 1].in_vPosition.GetXYZ()).Length());
+        const float u0 = pRing[0].in_vTexCoords.x, uEnd = pRing[n - 1].in_vTexCoords.x;
+        for (int j = 1; j < n - 1; ++j)
+        {
+            const float fEven = u0 + (uEnd - u0) * static_cast<float>(j) / static_cast<float>(n - 1);
+            const float fWalked = u0 + (uEnd - u0) * vecWalked[static_cast<size_t>(j)] / vecWalked.back();
+            EXPECT_NEAR(pRing[j].in_vTexCoords.x, nCorrection == 0 ? fEven : fWalked, 1e-5f) << j;
+        }
+    }
+}
+
+TEST_F(SpineBranchSkinTest, CapRingsFollowTheRadiusInRelativeStylesAndTheOffsetTheNodeScale)
+{
+    SetValue(eSpineRecordBranchCapBorder, 0.25f);
+    SetValue(eSpineRecordBranchCapOffset, 0.4f);
+    Ring();
+    // "Absolute" (3): "Segments:Cap" itself; 2 gives the ring count to compare with.
+    SetInt(eSpineRecordSegmentsCap, 2);
+    m_node.BuildBranchCap(0);
+    ASSERT_NE(Part(0)->m_pCap, nullptr);
+    const int32_t nTwo = Part(0)->m_pCap->m_nRings;
+    EXPECT_FLOAT_EQ(Part(0)->m_pCap->m_fOffset, 0.4f);
+    // The relative styles (0 and 2): trunc(start radius / scale x count x 0.5) = trunc(0.5 x 8 x 0.5) = 2.
+    SetInt(eSpineRecordSegmentsCap, 8);
+    for (int nStyle : {0, 2})
+    {
+        SetInt(eSpineRecordSegmentsStyle, nStyle);
+        m_node.BuildBranchCap(0);
+        ASSERT_NE(Part(0)->m_pCap, nullptr);
+        EXPECT_EQ(Part(0)->m_pCap->m_nRings, nTwo) << nStyle;
+    }
+    SetInt(eSpineRecordSegmentsStyle, 3);
+    // A node of scale 2: the offset doubles.
+    m_node.SetLocalSizeScalar(2.0f);
+    ASSERT_FLOAT_EQ(m_node.GetEffectiveSizeScalar(), 2.0f);
+    m_node.BuildBranchCap(0);
+    ASSERT_NE(Part(0)->m_pCap, nullptr);
+    EXPECT_FLOAT_EQ(Part(0)->m_pCap->m_fOffset, 0.8f);
+    m_node.SetLocalSizeScalar(1.0f);
+    SetInt(eSpineRecordSegmentsCap, 3);
+}
+
+TEST_F(SpineBranchSkinTest, AClosedTipTakesTheFrameOfThePointBeforeIt)
+{
+    LayRings(0, {6, 6, 6}, false);
+    SSpinePart& sPart = *Part(0);
+    const OxaVec3 A1(1.0f, 0.0f, 0.0f), B1(0.0f, 1.0f, 0.0f), C1(0.0f, 0.0f, 1.0f);
+    sPart.m_vecPoints[1].m_vecAxisA = A1;
+    sPart.m_vecPoints[1].m_vecAxisB = B1;
+    sPart.m_vecPoints[1].m_vecAxisC = C1;
+    sPart.m_vecPoints[2].m_vecAxisA = OxaVec3(0.0f, 1.0f, 0.0f);
+    sPart.m_vecPoints[2].m_vecAxisB = OxaVec3(-1.0f, 0.0f, 0.0f);
+    sPart.m_vecPoints[2].m_vecAxisC = OxaVec3(0.0f, 0.0f, 1.0f);
+    // The tip ring closed onto the tip point.
+    const SFrameVertex& sTip = sPart.m_vecPoints[2];
+    for (int j = 0; j < sTip.m_nVertexCount; ++j)
+        sPart.m_pBranchSkin->m_pVertices[sTip.m_nFirstVertex + j].in_vPosition =
+            OxaVec4(sTip.m_vecPosition.x, sTip.m_vecPosition.y, sTip.m_vecPosition.z, 1.0f);
+    m_node.ComputeBranchNormals(0);
+    for (int j = 0; j < sTip.m_nVertexCount; ++j)
+    {
+        const SSkinVertex& v = Vertex(0, 2, j);
+        EXPECT_EQ(v.in_vNormal.GetXYZ(), B1) << j;
+        EXPECT_EQ(v.in_vTangent, A1) << j;
+        EXPECT_EQ(v.in_vBinormal.GetXYZ(), C1) << j;
+    }
 }

@@ -127,6 +127,13 @@ TEST_F(SpineQueriesTest, EvaluateFramePartsSegmentsAndRoll)
     EXPECT_EQ(sWeld.m_uiValue, 0u);
     EXPECT_EQ(sWeld.m_nParentRing, 3);
     EXPECT_NEAR(sWeld.m_fRingDistance, 0.5f, 1e-5f);
+    // A sink moves the point back against the spine's direction at its second point.
+    m_node.m_fSink = 0.5f;
+    ASSERT_TRUE(Evaluate(0.3125f, 0.0f, 0, vecPos, matFrame, nullptr));
+    const OxaVec3 vecC = m_node.m_vecLods.front().m_apParts[0]->m_vecPoints[1].m_vecAxisC;
+    EXPECT_GT(vecC.z, 0.9f);
+    EXPECT_NEAR(vecPos.z, 2.5f - 0.5f * vecC.z, 1e-5f);
+    m_node.m_fSink = 0.0f;
     // Past the end and NaN: false with the outputs untouched.
     for (const float t : {0.75f, std::numeric_limits<float>::quiet_NaN()})
     {
@@ -319,6 +326,19 @@ TEST_F(SpineQueriesTest, ForkSpansSurfaceFrameAndPicking)
     EXPECT_EQ(nPart, 0);
     EXPECT_NEAR(t, 0.125f, 1e-6f);
     EXPECT_TRUE(std::isfinite(fAngle));
+    // The point is carried along the world's Y onto the plane through the spine point; the fraction is atan2 of its
+    // offset along the frame's X and Y, over minus a full turn (clockwise).
+    const OxaVec3 vecPicked(2.0f, -1.0f, 1.0f);
+    ASSERT_TRUE(m_node.FindStartAndAngle(vecPicked, t, fAngle, nPart));
+    ASSERT_EQ(nPart, 0);
+    OxaVec3 vecAt;
+    ASSERT_TRUE(Evaluate(t, 0.0f, 0, vecAt, matFrame));
+    const OxaVec3 vecOffset(vecPicked.x - vecAt.x, 0.0f, vecPicked.z - vecAt.z);
+    const float fExpected =
+        std::atan2(Dot(matFrame.GetColumn(0), vecOffset), Dot(matFrame.GetColumn(1), vecOffset)) / -6.2831855f;
+    EXPECT_GT(std::fabs(fExpected), 0.05f);
+    EXPECT_LT(std::fabs(fExpected), 0.45f);
+    EXPECT_NEAR(fAngle, fExpected, 1e-5f);
 }
 
 TEST_F(SpineQueriesTest, GeneratorLengthByStyleAndParents)

@@ -185,14 +185,15 @@ bool CGenAlgStepsMode::ComputePlacements(uint32_t uiSeed, ChildPlacementQueue& q
                 fAngleMax = std::max(fAngleMax, sChild.m_fAngle);
                 queue.push_back(sChild);
             }
-            // Centred, turned by the alignment and the step's roll; on a split step every even list position
-            // turns back by one slot so that the doubled group interleaves.
+            // Centred, turned by the alignment and the step's roll; on a split step every even position of this
+            // parent's list (counted from its first placement, whatever other parents put before it) turns back by
+            // one slot so that the doubled group interleaves.
             const float fCentre = (fAngleMax + fAngleMin) * 0.5f;
             for (size_t j = nStepStart; j < queue.size(); ++j)
             {
                 SChildPlacement& sChild = queue[j];
                 sChild.m_fAngle = sChild.m_fAngle - fCentre + fAlignRoll + fStepRoll;
-                if (bSplitStep && j % 2 == 0)
+                if (bSplitStep && (j - nListStart) % 2 == 0)
                     sChild.m_fAngle -= fSlot;
             }
         }
