@@ -13,6 +13,7 @@
 #include "geoexport/TreeGeometryExportUSD.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "geoexport/UsdPrimNames.h"
+#include "geometry/UnwrapEntry.h"
 #include "model/TreeModel.h"
 #include "nodes/StartNode/StartNode.h"
 #include "usd/TfDiagnostics.h"
@@ -373,6 +374,42 @@ TEST_F(UsdExporterTest, LeafReferenceMeshes)
                       std::vector<std::string>{"/Tree/Materials/Leaf"});
         }
         ExpectReadByTinyusdz({Path("leaves.usd")});
+    }
+}
+
+// With "Textures:Unwrap UVs" a leaf mesh's coordinates go into its entry's atlas placement (UDIM tile 1012: the
+// unit square moved by (1, 1), after the leaf's offset); without it they stay as the mesh has them.
+TEST_F(UsdExporterTest, LeafMeshCoordinatesFollowTheirAtlasPlacement)
+{
+    CSampleTreeKit sample(SSampleTreeRecipe::Trunk());
+    AddTriangleMesh(sample.Model(), 7, "Fern");
+    for (const bool bUnwrap : {false, true})
+    {
+        SCOPED_TRACE(bUnwrap);
+        SExportSettings sSettings = CTreeGeometryKit::MakeSettings();
+        sSettings.IncludeLeafReferences = true;
+        sSettings.TextureUnwrapUVs = bUnwrap;
+        CTreeGeometryKit kit(sSettings);
+        FillTree(kit);
+        kit.AttachModel(&sample.Model());
+        kit.AddMaterial(2, "Leaf");
+        STreeGeometryItem& sLeaf = kit.AddLeafReference(*kit.Geometry().RootBatch.Children.at(0), 2, {0, 0, 0});
+        sLeaf.MeshID = 7;
+        sLeaf.UvOffset[0] = 0.25f;
+        SUnwrapPlacement sPlacement;
+        sPlacement.Max[0] = sPlacement.Max[1] = 1.0f;
+        sPlacement.Tile = 1012;
+        SUnwrapItemEntry sEntry;
+        kit.Geometry().GetUnwrapEntry(sEntry, sLeaf, false, false, 0);
+        kit.Geometry().UnwrapPlacements[sEntry.Key] = sPlacement;
+        ASSERT_TRUE(Exporter().Export(&kit.Geometry(), Path("placed.usd")));
+        CUsdaFileView view;
+        ASSERT_TRUE(ReadBack(view, Path("placed.usd")));
+        const std::vector<float> vecSt =
+            AttributeOf(view.FindPrim("/Tree/LeafMeshes/Leaf_Fern_lod0"), "primvars:st").defaultValue.Floats();
+        ASSERT_EQ(vecSt.size(), 6u);
+        EXPECT_EQ(vecSt[0], bUnwrap ? 1.25f : 0.0f);
+        EXPECT_EQ(vecSt[1], bUnwrap ? 1.0f : 0.0f);
     }
 }
 
