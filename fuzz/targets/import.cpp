@@ -1,0 +1,34 @@
+// Fuzz target: model files merged into an open tree, through CTreeDocument::ImportFile with every part chosen,
+// into a new document each time. A file that is refused merges nothing.
+#include "document/TreeDocument.h"
+#include "fuzz/FuzzChecks.h"
+#include "fuzz/FuzzHost.h"
+#include "fuzz/ModelSummary.h"
+
+#include <memory>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    CFuzzHost::Install();
+    grovanith_fuzz::SilenceQtMessages();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
+{
+    const std::string strPath = grovanith_fuzz::WriteScratchFile("imported.gvm", pData, nSize);
+    return grovanith_fuzz::CheckReader(pData, nSize, [&] {
+        CFuzzHost& host = CFuzzHost::Install();
+        host.Reset();
+        auto pDocument = std::make_unique<CTreeDocument>();
+        host.SetActiveDocument(pDocument.get());
+        const std::string strBefore = grovanith_fuzz::ModelSummary(pDocument->GetModel());
+        const bool bImported = pDocument->ImportFile(strPath, STreeImportOptions());
+        const std::string strAfter = grovanith_fuzz::ModelSummary(pDocument->GetModel());
+        if (!bImported && strAfter != strBefore)
+            grovanith_fuzz::FailCheck("refused import changed the model", strBefore + "\nbecame\n" + strAfter);
+        host.SetActiveDocument(nullptr);
+        pDocument.reset();
+        return "imported " + std::to_string(bImported) + "\n" + strAfter;
+    });
+}
