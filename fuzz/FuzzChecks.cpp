@@ -32,6 +32,12 @@ size_t AllowedPeakBytes(size_t nSize)
 
 int CheckReader(const uint8_t* pData, size_t nSize, const std::function<std::string()>& fnRead, size_t nBudgetBytes)
 {
+    return CheckReader(pData, nSize, fnRead, [nBudgetBytes] { return nBudgetBytes; });
+}
+
+int CheckReader(const uint8_t* pData, size_t nSize, const std::function<std::string()>& fnRead,
+                const std::function<size_t()>& fnGranted)
+{
     std::string strFirst;
     std::string strSecond;
     size_t nPeak = 0;
@@ -41,13 +47,13 @@ int CheckReader(const uint8_t* pData, size_t nSize, const std::function<std::str
         strFirst = fnRead();
         nPeak = meter.GetPeakBytes();
     }
-    const size_t nAllowed = AllowedPeakBytes(nSize) + nBudgetBytes;
+    const size_t nAllowed = AllowedPeakBytes(nSize) + fnGranted();
     if (nPeak > nAllowed)
         FailCheck("peak allocation", std::to_string(nPeak) + " bytes held for an input of " + std::to_string(nSize) +
                                          " bytes (allowed " + std::to_string(nAllowed) + ")");
-    // A read that took a third of the time bound is not repeated: the two reads together would pass the bound
-    // (a template of a thousand generators builds each one in a few milliseconds, many more under the fuzz
-    // instrumentation), and what such a read left is compared on every shorter input.
+    // A read that took a third of the time bound is not repeated, so that the two reads stay within it (a
+    // template of a thousand generators takes seconds under the fuzz instrumentation); shorter inputs still
+    // compare their two reads.
     if (std::chrono::steady_clock::now() - tStart > std::chrono::seconds(3))
         return 0;
     strSecond = fnRead();

@@ -22,6 +22,16 @@ size_t AllowedPeakBytes(size_t nSize);
 int CheckReader(const uint8_t* pData, size_t nSize, const std::function<std::string()>& fnRead,
                 size_t nBudgetBytes = 0);
 
+// The memory a model may hold for each generator it has, on top of the bound: a generator carries its few
+// hundred properties (about 270 KB under the sanitizers), and a compressed template of ten kilobytes can really
+// hold a thousand generators. The document targets grant it for the generators their read made.
+constexpr size_t c_nBytesPerGenerator = size_t(320) << 10;
+
+// CheckReader for readers that build objects whose memory is their own cost, not the input's: fnGranted answers,
+// after the first read, the bytes granted for what it built.
+int CheckReader(const uint8_t* pData, size_t nSize, const std::function<std::string()>& fnRead,
+                const std::function<size_t()>& fnGranted);
+
 // Breaks the check named by szWhat: prints it with the detail and aborts.
 [[noreturn]] void FailCheck(const char* szWhat, const std::string& strDetail);
 
