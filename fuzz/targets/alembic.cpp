@@ -21,7 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         const bool bRead = reader.ReadBytes(aBytes);
         std::string strResult = "read " + std::to_string(bRead) + " error " + reader.GetError();
         if (!bRead)
+        {
+            if (reader.GetError().empty())
+                grovanith_fuzz::FailCheck("failure without an error text", "ReadBytes answered false");
             return strResult;
+        }
         size_t nObjects = 0;
         std::function<void(const SAlembicObject&)> walk = [&](const SAlembicObject& object) {
             ++nObjects;

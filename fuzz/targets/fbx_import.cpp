@@ -28,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         std::string strResult = "initialized " + std::to_string(bInitialized) + " imported " +
                                 std::to_string(bImported) + " ascii " + std::to_string(pImporter->IsAscii()) +
                                 " error " + pImporter->GetStatus().GetErrorString();
+        if (bInitialized && !bImported && std::string(pImporter->GetStatus().GetErrorString()).empty())
+            grovanith_fuzz::FailCheck("failure without an error text", "Import answered false");
         for (const std::string& strWarning : pImporter->GetWarnings())
             strResult += "\nwarning " + strWarning;
         if (bImported)

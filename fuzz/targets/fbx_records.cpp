@@ -23,7 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         std::string strResult = "read " + std::to_string(bRead) + " version " + std::to_string(reader.GetVersion()) +
                                 " error " + reader.GetError();
         if (!bRead)
+        {
+            if (reader.GetError().empty())
+                grovanith_fuzz::FailCheck("failure without an error text", "ReadBytes answered false");
             return strResult;
+        }
         size_t nRecords = 0;
         std::function<void(const std::vector<SFbxRecord>&)> count = [&](const std::vector<SFbxRecord>& aRecords) {
             for (const SFbxRecord& record : aRecords)
