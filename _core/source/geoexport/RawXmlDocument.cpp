@@ -386,8 +386,11 @@ void CRawXmlDocument::WriteLeafReferences(const STreeGeometryBatch& batch, bool 
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             afAxes[r][c] = fScale != 0.0f ? afMatrix[r][c] / fScale : afMatrix[r][c];
-    for (const auto& [nMaterial, vecReferences] : batch.LeafReferencesByMaterial)
+    for (const auto& materialReferences : batch.LeafReferencesByMaterial)
     {
+        // Named references, not a structured binding: the lambdas below capture them (clang 14 cannot).
+        const auto& nMaterial = materialReferences.first;
+        const auto& vecReferences = materialReferences.second;
         const size_t nCount = vecReferences.size();
         std::vector<Vec3> vecPositions(nCount);
         std::vector<OxaVec4> vecRotations(nCount);

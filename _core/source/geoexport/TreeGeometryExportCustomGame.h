@@ -46,6 +46,9 @@ class CTreeGeometryCustomGameExporter : public CTreeGeometryExporter
         // streams and state unchanged), or the program cannot be opened; false with m_bLuaError set when the
         // program does not compile or run (its message in m_strLuaError).
         bool LoadVertexPacker(bool bBillboard);
+        // Loads the texture-packer description the settings name into the document; false with the load
+        // message when it cannot be read or its root is not exactly "GrovanithTexturePacker".
+        bool LoadTexturePacker(OxaMasterXMLInterface& xmlTexturePacker) const;
         // Closes the packer's sandbox; nothing happens without one.
         void CloseVertexPacker();
         // Packs the batch and then its children (pre-order) into the level's tables through the program: one
@@ -75,7 +78,4 @@ class CTreeGeometryCustomGameExporter : public CTreeGeometryExporter
         bool ExportSteps();
         bool ExportWithTexturePacker(const OxaMasterXMLInterface& xmlTexturePacker);
         bool ExportLevelsAndSave();
-        // Loads the texture-packer description the settings name into the document; false with the load
-        // message when it cannot be read or its root is not exactly "GrovanithTexturePacker".
-        bool LoadTexturePacker(OxaMasterXMLInterface& xmlTexturePacker) const;
 };

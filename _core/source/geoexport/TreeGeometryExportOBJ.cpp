@@ -207,8 +207,11 @@ bool WriteObjBatch(SObjWriterState& sState, const STreeGeometryBatch& batch, CTr
 
         const int64_t nPointBase = sState.PointBase;
         const int64_t nVertexBase = sState.VertexBase;
-        for (const auto& [nMaterialId, vecFaces] : batch.FacesByMaterial)
+        for (const auto& materialFaces : batch.FacesByMaterial)
         {
+            // Named references, not a structured binding: the lambdas below capture them (clang 14 cannot).
+            const auto& nMaterialId = materialFaces.first;
+            const auto& vecFaces = materialFaces.second;
             // An ID without a material record writes an empty name (the lookup adds the record).
             file.Write("usemtl ");
             file.Write(geometry.Materials[nMaterialId].Name);

@@ -1,0 +1,16 @@
+-- Rules of every kind, then driving properties from them.
+local height = rule("Height", 1.5)
+local count = rule_int("Branch count", 12)
+local leaves = rule_check("Leaves", true)
+local style = rule_combo("Style", 1, {"Upright", "Weeping", "Wide"})
+local seed = rule_seed("Seed", 7)
+set_property_value("Trunk", "Spine:Length:Absolute", height * 10)
+set_property_variance("Trunk", "Spine:Length:Absolute", 0.1)
+set_visible("Leaves", leaves)
+set_property_profile("Trunk", "Skin:Radius:Absolute", "Linear")
+set_property_parent("Branches", "Spine:Length:Absolute", 1, {{0, 1}, {1, 0.5}})
+set_property_enable("Branches", "Generation:Frequency:Absolute", count > 4)
+if season() > 0.5 then set_season(0.25) end
+randomize("Branches", seed)
+log(string.format("%d %s %s", count, tostring(leaves), tostring(style)))
+print(timeline(), timeline_frame())
