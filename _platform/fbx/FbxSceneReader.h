@@ -92,10 +92,19 @@ class CFbxSceneReader
         std::map<int64_t, FbxObject*> m_mapObjects;
         std::map<std::string, std::map<std::string, const SFbxRecord*>>
             m_mapTemplates; // object type -> class -> template
-        std::map<FbxShape*, SSparseShape> m_mapShapes;
-        std::map<FbxCluster*, SClusterPoints> m_mapClusters;
-        std::map<FbxSkin*, SClusterPoints> m_mapBlendPoints;
-        std::map<const FbxObject*, std::vector<double>> m_mapFullWeights; // channels
+        // Objects in the order they were made (their ids count up), not by address: what is read and warned
+        // about comes out the same on every read of the same file.
+        struct SInCreationOrder
+        {
+                template <class OBJECT> bool operator()(const OBJECT* a, const OBJECT* b) const
+                {
+                    return a->GetUniqueID() < b->GetUniqueID();
+                }
+        };
+        std::map<FbxShape*, SSparseShape, SInCreationOrder> m_mapShapes;
+        std::map<FbxCluster*, SClusterPoints, SInCreationOrder> m_mapClusters;
+        std::map<FbxSkin*, SClusterPoints, SInCreationOrder> m_mapBlendPoints;
+        std::map<const FbxObject*, std::vector<double>, SInCreationOrder> m_mapFullWeights; // channels
         std::set<std::string> m_setWarned;
         std::set<int64_t> m_setPassedOver; // ids of objects of classes that are not read
         int m_nUnknownConnections = 0;

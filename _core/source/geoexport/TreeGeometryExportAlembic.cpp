@@ -1,6 +1,7 @@
 #include "geoexport/TreeGeometryExportAlembic.h"
 
 #include "geoexport/ExportFileNames.h"
+#include "geoexport/GameExportFlow.h"
 #include "geometry/TreeGeometry.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/OxaXMLFileWriter.h"
@@ -73,10 +74,7 @@ bool CTreeGeometryAlembicExporter::Export(CTreeGeometry* pGeometry, const std::s
     m_strFilename = strFilename;
     m_pGeometry = pGeometry;
     if (pGeometry == nullptr)
-    {
-        g_pSysApp->Print("<error> Alembic export of \"%s\": there is no geometry to export.\n", strFilename.c_str());
-        return false;
-    }
+        return FailMissingGameGeometry(strFilename);
     return ExportBody();
 }
 
