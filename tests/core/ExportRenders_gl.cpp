@@ -142,7 +142,8 @@ TEST_F(ExportRenders, AtlasCellsTakeTheirMaterialsColoursWithStreakedGaps)
     ASSERT_TRUE(geometry.UnwrapGeometry(strFile, {}, 0, false, nullptr)) << m_sysApp.GetPrintedText();
     ResetUnwrapSettings();
 
-    const QImage image(QString::fromStdString(geometry.AtlasImageName(strFile, "", 0)));
+    // An ordinary export's atlas image takes the extension of "Textures:Format".
+    const QImage image(m_folder.FilePath(QStringLiteral("tree_Atlas.png")));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), 256);
     EXPECT_EQ(image.height(), 256);

@@ -585,6 +585,10 @@ class CTreeGeometry
         const CAssets::SMaterial* FindLayoutMaterial(int32_t nMaterialId) const;
         // The key of the cell an item's blend skin lies on.
         static SUnwrapKey BlendSkinKey(const SUnwrapItemEntry& sEntry, const STreeGeometryItem& item);
+        // Points the maps of every material laid out in the atlas at the atlas images (colour and opacity at the
+        // atlas image, a textured normal map at its "_Normal" image), when the export unwraps and its layout has
+        // placements (RenderUnwrapped wrote the images); other materials keep their own textures.
+        void ApplyAtlasTextureNames(const std::string& strExportFile);
         // The batches below each level of detail for Grouping 0, 1 and 3. Material (1): one batch per export
         // material in ascending ID, named after it, each item's faces under its material and its blend skin
         // under its blend material. Generator (3): one batch per generator (a scene object's items under the

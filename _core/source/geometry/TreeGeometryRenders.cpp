@@ -2,6 +2,7 @@
 // the atlas with their material's maps, the transparent texels streaked from the nearest opaque ones.
 #include <GL/glew.h>
 
+#include "geoexport/ExportFileNames.h"
 #include "geometry/StitchBaking.h"
 #include "geometry/TexturePacker.h"
 #include "geometry/TexturePackingGl.h"
@@ -162,6 +163,29 @@ void StreakImage(std::vector<uint8_t>& vecPixels, int32_t nEdge)
         FreeImage_Unload(pTarget);
 }
 
+// The file name the atlas images are named after: an image name (the combined export's atlas, the atlas
+// maker's output) as it is; a model file's name (an ordinary export) with the extension of "Textures:Format",
+// since an image named ".obj" or ".fbx" is no image any reader finds.
+std::string AtlasBaseFile(const std::string& strFile, const std::string& strFormat)
+{
+    const size_t nSlash = strFile.find_last_of("/\\");
+    const size_t nDot = strFile.find_last_of('.');
+    const bool bExtension = nDot != std::string::npos && (nSlash == std::string::npos || nDot > nSlash);
+    std::string strExtension = bExtension ? strFile.substr(nDot + 1) : std::string();
+    std::transform(strExtension.begin(), strExtension.end(), strExtension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* szImage : {"bmp", "dds", "exr", "jpg", "jpeg", "png", "tga", "tif", "tiff"})
+        if (strExtension == szImage)
+            return strFile;
+    std::string strFormat2 = strFormat;
+    std::transform(strFormat2.begin(), strFormat2.end(), strFormat2.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string strNew = strFormat2 == "jpeg" ? "jpg" : strFormat2 == "tiff" ? "tif"
+                               : strFormat2 == "bmp" || strFormat2 == "exr" || strFormat2 == "tga" ? strFormat2
+                                                                                                    : "png";
+    return (bExtension ? strFile.substr(0, nDot) : strFile) + "." + strNew;
+}
+
 // Copies of a wrapping entry drawn at most this many atlas heights away.
 constexpr float c_fShiftLimit = 64.0f;
 
@@ -283,7 +307,9 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
     std::vector<uint8_t> vecPixels;
     for (const auto& [target, vecEntries] : mapTargets)
     {
-        const std::string strImage = AtlasImageName(strFileName, target.AtlasName, target.Tile > 0 ? target.Tile - 1001 : 0);
+        const std::string strImage =
+            AtlasImageName(AtlasBaseFile(strFileName, ExportSettings.TextureSaveFormat), target.AtlasName,
+                           target.Tile > 0 ? target.Tile - 1001 : 0);
         for (const SAtlasMap& sMap : c_asAtlasMaps)
         {
             if (!bWritten || (!bRenderAll && sMap.Channel != eChannelColor))
@@ -523,4 +549,30 @@ bool CTreeGeometry::BakeMaterialTextures(const std::string& strFolder, const SPa
     glViewport(aPreviousViewport[0], aPreviousViewport[1], aPreviousViewport[2], aPreviousViewport[3]);
     glDeleteProgram(uiProgram);
     return bWritten;
+}
+
+void CTreeGeometry::ApplyAtlasTextureNames(const std::string& strExportFile)
+{
+    if (!ExportUnwraps() || UnwrapPlacements.empty())
+        return;
+    std::map<int32_t, std::string> mapAtlasOfMaterial;
+    for (const auto& [key, entry] : UnwrapEntries)
+        if (UnwrapPlacements.count(key) != 0)
+            mapAtlasOfMaterial.emplace(key.MaterialID, entry.AtlasName);
+    for (auto& [nId, material] : Materials)
+    {
+        const auto itAtlas = mapAtlasOfMaterial.find(nId);
+        if (itAtlas == mapAtlasOfMaterial.end())
+            continue;
+        const std::string strImage = GetExportBaseName(
+            AtlasImageName(AtlasBaseFile(strExportFile, ExportSettings.TextureSaveFormat), itAtlas->second, 0));
+        for (const size_t nChannel : {size_t(eChannelColor), size_t(eChannelOpacity)})
+        {
+            material.Maps[nChannel].File = strImage;
+            material.Maps[nChannel].TexEnabled = true;
+        }
+        SMaterialMap& sNormal = material.Maps[eChannelNormal];
+        if (sNormal.TexEnabled && !sNormal.File.empty())
+            sNormal.File = WithSuffix(strImage, "_Normal");
+    }
 }
