@@ -135,9 +135,11 @@ void SetMaterialUniforms(uint32_t uiProgram, const CAssets::SMaterial& material,
         const SMaterialMap& sMap = material.Maps[m];
         // A scalar map is packed into its texture's alpha: its adjustment is that of an alpha part.
         sMap.GetAdjustmentMatrix(&afAdjust[m * 16], !IsColorChannel(m), false);
-        afColors[m * 4 + 0] = sMap.ColorX;
-        afColors[m * 4 + 1] = sMap.ColorY;
-        afColors[m * 4 + 2] = sMap.ColorZ;
+        // The views take a colour map's colour as sRGB; the packing shader works in linear colour.
+        const bool bLinear = !bKeepSrgb && IsColorChannel(m) && m != eChannelNormal;
+        afColors[m * 4 + 0] = bLinear ? SrgbToLinear(sMap.ColorX) : sMap.ColorX;
+        afColors[m * 4 + 1] = bLinear ? SrgbToLinear(sMap.ColorY) : sMap.ColorY;
+        afColors[m * 4 + 2] = bLinear ? SrgbToLinear(sMap.ColorZ) : sMap.ColorZ;
         afColors[m * 4 + 3] = 1.0f;
         afTextured[m] = IsTexturedMap(sMap) ? 1.0f : 0.0f;
     }
