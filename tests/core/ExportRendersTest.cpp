@@ -20,7 +20,7 @@ namespace ExportRendersTest
 class CNoGlSysApp : public CGeneratorGroupSysApp
 {
     public:
-        std::string GetTexturePackingDir() override { return GROVANITH_TEST_DATA_DIR "/../texture_packing"; }
+        std::string GetTexturePackingDir() override { return GROVANITH_TEST_DATA_DIR "/../../texture_packing"; }
 };
 
 // A geometry of one level holding one triangle on material 1.

@@ -37,7 +37,7 @@ class CRenderSysApp : public CGeneratorGroupSysApp
         bool IsGpuWorkAllowed() override { return true; }
         std::string GetTexturePackingDir() override { return m_strPackingDir; }
         std::string GetAppDataDir() override { return m_strAppDataDir; }
-        std::string m_strPackingDir = GROVANITH_TEST_DATA_DIR "/../texture_packing";
+        std::string m_strPackingDir = GROVANITH_TEST_DATA_DIR "/../../texture_packing";
         std::string m_strAppDataDir;
 };
 
@@ -144,7 +144,8 @@ TEST_F(ExportRenders, AtlasCellsTakeTheirMaterialsColoursWithStreakedGaps)
 
     // An ordinary export's atlas image takes the extension of "Textures:Format".
     const QImage image(m_folder.FilePath(QStringLiteral("tree_Atlas.png")));
-    ASSERT_FALSE(image.isNull());
+    ASSERT_FALSE(image.isNull()) << QDir(m_folder.Path()).entryList().join(' ').toStdString() << " entries "
+                                 << geometry.UnwrapEntries.size() << " placements " << geometry.UnwrapPlacements.size() << m_sysApp.GetPrintedText();
     EXPECT_EQ(image.width(), 256);
     EXPECT_EQ(image.height(), 256);
     SaveTestArtifact(image);
@@ -196,7 +197,7 @@ TEST_F(ExportRenders, PackingGivesColoursForUniformSlotsAndFilesOtherwise)
     m_sysApp.m_strPackingDir = packers.Path().toStdString();
     m_sysApp.m_strAppDataDir = user.Path().toStdString();
     ASSERT_TRUE(QDir(user.Path()).mkpath(QStringLiteral("texture_packing")));
-    const QString strSource = QStringLiteral(GROVANITH_TEST_DATA_DIR "/../texture_packing/");
+    const QString strSource = QStringLiteral(GROVANITH_TEST_DATA_DIR "/../../texture_packing/");
     for (const char* szName : {"TexturePacking_fs.fx", "TexturePacking_vs.fx", "Default.fx"})
         ASSERT_TRUE(QFile::copy(strSource + szName, packers.FilePath(QString::fromLatin1(szName))));
     WriteText(packers.FilePath(QStringLiteral("Game.xml")),
