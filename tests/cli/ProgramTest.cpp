@@ -593,8 +593,7 @@ TEST_F(ProgramTest, UnwrappedObjExportOfTheBundledTreeKeepsBarkAndLeavesInCellsA
     if (strAssimp.isEmpty())
         GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
     ASSERT_TRUE(QDir().mkpath(Out("unwrap")));
-    const QString strOptions = m_folder.WriteFile(
-        "unwrap.ini", "[Options]\nTextureUnwrapUVs=true\nAtlasInclude=2\nTextureAtlasResolution=512\n");
+    const QString strOptions = m_folder.WriteFile("unwrap.ini", "[Options]\nTextureUnwrapUVs=true\nAtlasInclude=2\n");
     const QString strObj = Out("unwrap/sample_tree.obj");
     const SRun run = Run({"-export", strObj, "-export_options", strOptions, SourceFile("samples/sample_tree.gvm")});
     ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
@@ -629,7 +628,7 @@ TEST_F(ProgramTest, UnwrappedObjExportOfTheBundledTreeKeepsBarkAndLeavesInCellsA
     EXPECT_TRUE(bApart) << "bark " << bark[0] << " " << bark[1] << " " << bark[2] << " " << bark[3] << ", leaves "
                         << leaves[0] << " " << leaves[1] << " " << leaves[2] << " " << leaves[3];
 
-    // The materials' colour maps are the rendered atlas image, at "Textures:Atlas resolution".
+    // The materials' colour maps are the rendered atlas image, at "Textures:Atlas resolution" (2048 unless set).
     const QString strMtl = QString::fromUtf8(CTempFolder::ReadFile(Out("unwrap/sample_tree.mtl")));
     QStringList listMaps;
     for (const QString& strLine : strMtl.split('\n'))
@@ -640,7 +639,7 @@ TEST_F(ProgramTest, UnwrappedObjExportOfTheBundledTreeKeepsBarkAndLeavesInCellsA
         EXPECT_EQ(strMap, QStringLiteral("sample_tree_Atlas.png")) << strMtl.toStdString();
     const QImage atlas(Out("unwrap/sample_tree_Atlas.png"));
     ASSERT_FALSE(atlas.isNull());
-    EXPECT_EQ(atlas.size(), QSize(512, 512));
+    EXPECT_EQ(atlas.size(), QSize(2048, 2048));
 }
 
 // The bundled tree as the program exports it and an outside reader (assimp) reads it: standing on the ground,
