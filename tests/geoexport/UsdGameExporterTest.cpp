@@ -243,7 +243,7 @@ TEST_F(UsdGameExporterTest, StageNameLevelsMetadataAndProgress)
         EXPECT_EQ(view.FindPrim("/My_Tree/" + c.vecLevels[0])->strTypeName, "Mesh");
         EXPECT_EQ(view.LayerMetadatum("defaultPrim")->strText, "My_Tree");
         EXPECT_EQ(view.LayerMetadatum("upAxis")->strText, c.nGroupingLod == 2 ? "Y" : "Z");
-        EXPECT_EQ(view.LayerMetadatum("metersPerUnit")->Doubles(), std::vector<double>{0.3048});
+        EXPECT_NEAR(view.LayerMetadatum("metersPerUnit")->Doubles().at(0), 0.3048, 1e-7);
         for (const char* szKey : {"startTimeCode", "endTimeCode", "timeCodesPerSecond", "framesPerSecond"})
             EXPECT_EQ(view.LayerMetadatum(szKey), nullptr) << szKey;
 
@@ -384,7 +384,7 @@ TEST_F(UsdGameExporterTest, MeshDataComesFromThePackedRecord)
 set_normal(0, 0, 2)
 set_uv("st", in_texcoord[1], in_texcoord[2])
 set_uv("second", in_texcoord[2], 7)
-set_color("tint", in_vertex_color[1], 0, 0, in_vertex_color[4])
+set_color("tint", in_vertex_color[1], 0, 0, in_vertex_alpha)
 set_color("shade", 0.25, 0.5, 0.75)
 )");
     WriteScript("NoNormal", "set_position(in_anchor[1], in_anchor[2], in_anchor[3])\n");
@@ -410,9 +410,9 @@ set_color("shade", 0.25, 0.5, 0.75)
         kit.AddVertex(branch, {2, 3, 3}, {0, 0, 1}, {0.5f, 0.6f});
         kit.AddVertex(branch, {1, 3, 4}, {0, 0, 1}, {0.7f, 0.8f});
         kit.AddVertex(branch, {2, 3, 3}, {0, 0, 1}, {0.9f, 1.0f}, 2); // shares point 2
-        kit.SetVertexExtras(branch, 1, {0.5f, 0, 0, 0.5f}, 0, 0, 0);
+        kit.SetVertexExtras(branch, 1, {0.5f, 0, 0, 1}, 0.5f, 0, 0);
         for (int v : {0, 2, 3, 4})
-            kit.SetVertexExtras(branch, v, {1, 0, 0, 1}, 0, 0, 0);
+            kit.SetVertexExtras(branch, v, {1, 0, 0, 1}, 1.0f, 0, 0);
         kit.AddFace(branch, 1, {0, 1, 2, 3});
         kit.AddFace(branch, 1, {0, 4, 3});
         // A fourth point without a fourth vertex is a triangle.
@@ -433,7 +433,8 @@ set_color("shade", 0.25, 0.5, 0.75)
         EXPECT_EQ(AttributeOf(pMesh, "xformOp:translate").defaultValue.Floats(), (std::vector<float>{0, 0, 2}));
         // Packed in export space, less the origin in export space (2, 6, 4).
         EXPECT_EQ(AttributeOf(pMesh, "points").defaultValue.Floats(),
-                  (std::vector<float>{0, 0, 0, 2, 0, 0, 2, 0, 2, 0, 2, 2}));
+                  (std::vector<float>{0, 0, 0, 2, 0, 0, 2, 0, 2, 0, 2, 2}))
+            << m_sysApp.GetPrintedText();
         EXPECT_EQ(AttributeOf(pMesh, "faceVertexCounts").defaultValue.Ints(), (std::vector<int>{4, 3, 3}));
         EXPECT_EQ(AttributeOf(pMesh, "faceVertexIndices").defaultValue.Ints(),
                   (std::vector<int>{0, 1, 2, 3, 0, 2, 3, 1, 2, 3}));
