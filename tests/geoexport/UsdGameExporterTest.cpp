@@ -13,6 +13,7 @@
 #include "model/TreeModel.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <tuple>
@@ -115,6 +116,15 @@ class UsdGameExporterTest : public CUsdLayerTest
             m_sysApp.m_strFolder = m_folder.FilePathUtf8("mesh_packing") + "/";
             WriteScript("Full", c_szFullScript);
         }
+        // tinyusdz, when installed, parses every stage the test wrote, as one layer.
+        void TearDown() override
+        {
+            std::string strSkip;
+            if (!m_vecStages.empty())
+                for (const SNodeUsdReport& sReport : ReadWithNodeOracles(m_vecStages, strSkip))
+                    EXPECT_TRUE(sReport.bTinyusdzRead) << sReport.strFile << ": " << sReport.strTinyusdzError;
+            CUsdLayerTest::TearDown();
+        }
 
         static CTreeGeometryUSDGameExporter& Exporter()
         {
@@ -140,7 +150,13 @@ class UsdGameExporterTest : public CUsdLayerTest
         {
             const bool bResult = Exporter().Export(&geometry, Path(strName));
             EXPECT_TRUE(Exporter().IsIdle());
-            m_vecStages.push_back(Path(strName));
+            if (bResult)
+            {
+                std::string strStage = strName.substr(0, strName.rfind('.'));
+                std::replace(strStage.begin(), strStage.end(), ' ', '_');
+                if (std::find(m_vecStages.begin(), m_vecStages.end(), Path(strStage + ".usd")) == m_vecStages.end())
+                    m_vecStages.push_back(Path(strStage + ".usd"));
+            }
             return bResult;
         }
         bool ExportAndRead(CTreeGeometry& geometry, const std::string& strName, CUsdaFileView& view)
@@ -706,11 +722,13 @@ TEST_F(UsdGameExporterTest, OutsideReadersReadTheStages)
     const SNodeUsdReport& sReport = vecReports[0];
     EXPECT_TRUE(sReport.bTinyusdzRead) << sReport.strTinyusdzError;
     ASSERT_TRUE(sReport.bThreeRead) << sReport.strThreeError;
-    // The three levels and the billboard, one triangle each; levels n cover x from n to n + 1.
+    // The three levels and the billboard, one triangle each; levels n cover x from n to n + 1, the billboard from
+    // -1 to 1, in feet (the nearest unit to the size indicator), which three turns into metres.
     EXPECT_EQ(sReport.vecThreeMeshes.size(), 4u);
     EXPECT_EQ(sReport.dThreeTriangles, 4.0);
     ASSERT_TRUE(sReport.bThreeHasBox);
-    EXPECT_NEAR(sReport.adThreeBox[0], -1.0, 1e-6);
-    EXPECT_NEAR(sReport.adThreeBox[3], 3.0, 1e-6);
+    EXPECT_NEAR(sReport.adThreeBox[0], -1.0 * 0.3048, 1e-6);
+    EXPECT_NEAR(sReport.adThreeBox[3], 3.0 * 0.3048, 1e-6);
+    EXPECT_NEAR(sReport.adThreeBox[4], 2.0 * 0.3048, 1e-6); // Z up turned into three's Y up
 }
 } // namespace UsdGameExporterTests
