@@ -2368,6 +2368,42 @@ TEST_F(ProgramTest, UsdOfTheBundledSampleStandsOnItsTrunk)
         EXPECT_NEAR(vecReports[0].adThreeBox[i], adExpected[i], 1e-4 * (1.0 + std::fabs(adExpected[i]))) << i;
 }
 
+// The game USD stage of the bundled sample, packed by the shipped mesh-packing script: the stage and its game side
+// file, the trunk's mesh under the first level from the origin up the stage's up axis to the trunk's length, with
+// the script's "st" and "color" sets; tinyusdz parses it when the node oracles are installed.
+TEST_F(ProgramTest, GameUsdOfTheSampleStandsTheTrunkUpItsUpAxis)
+{
+    ASSERT_TRUE(QDir().mkpath(Out("gameusd")));
+    const SRun run = Run({"-export_game", Out("gameusd/out.usd"), SourceFile("samples/sample_tree.gvm")});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    EXPECT_FALSE(run.strOutput.contains("<error>")) << run.strOutput.toStdString();
+    for (const char* szFile : {"gameusd/out.usd", "gameusd/out.gvgmat"})
+        EXPECT_GT(QFileInfo(Out(szFile)).size(), 0) << szFile;
+    const std::string strStage = Out("gameusd/out.usd").toStdString();
+    CUsdaFileView view;
+    ASSERT_TRUE(view.ReadFile(strStage)) << view.GetError();
+    ASSERT_EQ(view.RootPrims().size(), 1u);
+    const size_t nUp = view.LayerMetadatum("upAxis")->strText == "Y" ? 1 : 2;
+    const SUsdaPrim* pTrunk = view.FindPrim("/" + view.RootPrims()[0]->strName + "/LOD0/Trunk");
+    ASSERT_NE(pTrunk, nullptr);
+    EXPECT_EQ(pTrunk->strTypeName, "Mesh");
+    EXPECT_NE(pTrunk->Attribute("primvars:st"), nullptr);
+    EXPECT_NE(pTrunk->Attribute("primvars:color"), nullptr);
+    // The bundled trunk is 20 long and stands on the origin.
+    const float c_fTrunkLength = 20.0f;
+    float afUp[2] = {FLT_MAX, -FLT_MAX};
+    const std::vector<float> vecPoints = pTrunk->Attribute("points")->defaultValue.Floats();
+    ASSERT_FALSE(vecPoints.empty());
+    for (size_t i = 0; i + 2 < vecPoints.size(); i += 3)
+    {
+        afUp[0] = std::min(afUp[0], vecPoints[i + nUp]);
+        afUp[1] = std::max(afUp[1], vecPoints[i + nUp]);
+    }
+    EXPECT_NEAR(afUp[0], 0.0f, 0.01f * c_fTrunkLength);
+    EXPECT_NEAR(afUp[1], c_fTrunkLength, 0.01f * c_fTrunkLength);
+    ExpectReadByTinyusdz({strStage});
+}
+
 TEST_F(ProgramTest, ExportsAMeshDetailSunkIntoTheTrunk)
 {
     const QString strAssimp = FindAssimp();

@@ -176,7 +176,7 @@ class CScriptedPacker : public CTreeGeometryTexturePacker
         std::vector<std::string> m_vecPackedNames;
         bool PackTextures(CTreeGeometry&, const CAssets::SMaterial& material, const std::string& strExportFile,
                           std::vector<SPackedTexture>& vecResult, int32_t nFlags,
-                          const std::vector<std::string>* pSuffixes) override
+                          std::vector<std::string>* pSuffixes) override
         {
             EXPECT_EQ(strExportFile, "/out/tree.gv9");
             EXPECT_EQ(nFlags, 0);

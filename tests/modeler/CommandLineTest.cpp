@@ -34,7 +34,7 @@ const std::string c_strUsage =
     "   yourfilehere.gvm     - filename of .gvm tree file to open.\n"
     // The formats whose writers exist, from the exporters' registries.
     "  -export file          - export the loaded gvm file to the specified mesh file (abc, fbx, gve, obj, usd, or xml)\n"
-    "  -export_game file     - export the loaded gvm file to the specified game format (cgf, fbx, gv, gv9, gvsdk, obj, or xml)\n"
+    "  -export_game file     - export the loaded gvm file to the specified game format (cgf, fbx, gv, gv9, gvsdk, obj, usd, or xml)\n"
     "  -export_options file  - set options for exporting using the indicated ini file\n"
     "  -h                    - this help message.\n\n";
 } // namespace

@@ -19,13 +19,15 @@ CTreeGeometryKit::CTreeGeometryKit(const SExportSettings& sSettings)
 
 bool CTreeGeometryKit::CPacker::PackTextures(CTreeGeometry& geometry, const CAssets::SMaterial& material,
                                              const std::string& strExportFile, std::vector<SPackedTexture>& vecResult,
-                                             int32_t nFlags, const std::vector<std::string>* pSuffixes)
+                                             int32_t nFlags, std::vector<std::string>* pSuffixes)
 {
     if (m_setFailing.count(material.Name) != 0)
         return false;
     const auto it = m_mapSlots.find(material.Name);
     if (it != m_mapSlots.end())
         vecResult = it->second;
+    if (pSuffixes != nullptr)
+        *pSuffixes = m_vecSuffixes;
     return true;
 }
 

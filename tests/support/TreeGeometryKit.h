@@ -19,7 +19,8 @@ class CTreeGeometryKit
 {
     public:
         // The texture packer the kit installs on its geometry: each material gets the slots set for its name
-        // (packing fails for names in m_setFailing, and gives no slots for names without an entry); the
+        // (packing fails for names in m_setFailing, and gives no slots for names without an entry) and, when
+        // asked, the description's suffixes m_vecSuffixes; the
         // billboard renderer, when m_bRendersBillboards, appends a level named "<root>_Billboard_LOD<n>" with
         // one triangle on a new material "<base name>_Billboard_Mat" under the next free ID.
         class CPacker : public CTreeGeometryTexturePacker
@@ -27,12 +28,13 @@ class CTreeGeometryKit
             public:
                 bool PackTextures(CTreeGeometry& geometry, const CAssets::SMaterial& material,
                                   const std::string& strExportFile, std::vector<SPackedTexture>& vecResult,
-                                  int32_t nFlags, const std::vector<std::string>* pSuffixes) override;
+                                  int32_t nFlags, std::vector<std::string>* pSuffixes) override;
                 bool AddBillboardLod(CTreeGeometry& geometry, const std::string& strBaseName,
                                      const std::vector<int32_t>& vecChannels) override;
 
                 std::map<std::string, std::vector<SPackedTexture>> m_mapSlots;
                 std::set<std::string> m_setFailing;
+                std::vector<std::string> m_vecSuffixes; // the "Suffix" of each slot, in slot order
                 bool m_bRendersBillboards = true;
                 // The billboard triangle also as a face over its own points (the exporters that read faces).
                 bool m_bBillboardFaces = false;

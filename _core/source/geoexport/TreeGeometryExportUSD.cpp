@@ -3,6 +3,7 @@
 #include "geoexport/ExportFileNames.h"
 #include "geoexport/GameExportFlow.h"
 #include "geoexport/UsdPrimNames.h"
+#include "geoexport/UsdStageMetadata.h"
 #include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaSysApp.h"
@@ -17,13 +18,6 @@
 
 const char* const CTreeGeometryUSDExporter::c_aszGeometryTypes[7] = {"Branch", "SubDBranch", "Cap",  "Frond",
                                                                      "Leaf",   "FacingLeaf", "Mesh"};
-
-namespace
-{
-// The tree-information keys a stage carries as custom layer data, in the order they are copied.
-const char* const c_aszLayerDataKeys[] = {"Names", "ScientificNames", "SpeciesCategories", "FileCategories",
-                                          "Biome", "Size",            "Tags",              "Description"};
-} // namespace
 
 CTreeGeometryUSDExporter::CTreeGeometryUSDExporter()
 {
@@ -116,19 +110,7 @@ bool CTreeGeometryUSDExporter::ExportBody()
     m_pStage = UsdStage::CreateNew(m_strFilename);
     if (m_pStage)
     {
-        VtDictionary layerData = m_pStage->GetRootLayer()->GetCustomLayerData();
-        const std::map<std::string, std::string>& mapTreeInfo = GetGameTreeInfo(geometry.Model);
-        for (const char* szKey : c_aszLayerDataKeys)
-        {
-            const auto it = mapTreeInfo.find(szKey);
-            if (it != mapTreeInfo.end())
-                layerData[szKey] = it->second;
-        }
-        m_pStage->GetRootLayer()->SetCustomLayerData(layerData);
-
-        UsdGeomSetStageUpAxis(m_pStage, sSettings.TransformSwapYZ ? UsdGeomTokens->y : UsdGeomTokens->z);
-        const int32_t nUnit = GetExportUnitIndex(sSettings.TransformConvertUnit, g_pSysApp->GetSizeIndicator());
-        UsdGeomSetStageMetersPerUnit(m_pStage, double(GetExportUnitMetresAt(nUnit)));
+        WriteUsdStageMetadata(m_pStage, geometry);
         if (bAnimated)
         {
             m_pStage->SetTimeCodesPerSecond(double(sSettings.AnimationFPS));

@@ -314,14 +314,15 @@ struct STreeGeometryGrowthFrame
 };
 
 // Packs a material's textures for the game exporters (CTreeGeometry::PackTextures); the geometry asks the one
-// it is given. Fills one record per slot of the texture-packing description and answers success.
+// it is given. Fills one record per slot of the texture-packing description and answers success; when pSuffixes
+// is given (it arrives empty), also the "Suffix" text of each slot's "Texture%d" element, in slot order.
 class CTreeGeometryTexturePacker
 {
     public:
         virtual ~CTreeGeometryTexturePacker() = default;
         virtual bool PackTextures(CTreeGeometry& geometry, const CAssets::SMaterial& material,
                                   const std::string& strExportFile, std::vector<SPackedTexture>& vecResult,
-                                  int32_t nFlags, const std::vector<std::string>* pSuffixes) = 0;
+                                  int32_t nFlags, std::vector<std::string>* pSuffixes) = 0;
         // Renders the billboard images of the channels, adds the billboard material ("<base name>_Billboard_Mat")
         // and appends the billboard batch as the geometry's last level of detail; answers whether it did.
         // Without a billboard renderer nothing is appended.
@@ -519,11 +520,14 @@ class CTreeGeometry
         void SetFrameSource(CTreeGeometryFrameSource* pSource) { m_pFrameSource = pSource; }
 
         // Packs the material's textures beside the export file into one record per texture slot; vecResult is
-        // cleared first. nFlags 1 turns every uniform slot into a texture file; pSuffixes, when given, names
-        // the 16 slots' files. False (and vecResult not to be used) when packing fails or no packer is set.
+        // cleared first. nFlags 1 turns every uniform slot into a texture file. pSuffixes, when given, receives
+        // the description's c_nPackedTextureSlots "Suffix" texts, slot i's at i (empty for a slot the description
+        // does not define; empty as a whole when packing fails). False (and vecResult not to be used) when
+        // packing fails or no packer is set.
+        static constexpr size_t c_nPackedTextureSlots = 16;
         bool PackTextures(const CAssets::SMaterial& material, const std::string& strExportFile,
                           std::vector<SPackedTexture>& vecResult, int32_t nFlags = 0,
-                          const std::vector<std::string>* pSuffixes = nullptr);
+                          std::vector<std::string>* pSuffixes = nullptr);
         // Opens the game material side file (extension gvgmat) on the writer with its comment and begins its
         // "Materials" element: "Count", the materials a game file lists under GroupingLod (the billboard
         // material with the billboard level, the others unless only the billboard is kept), and "Packer", the

@@ -1,13 +1,26 @@
 #include "geometry/TreeGeometry.h"
 
+#include <algorithm>
+
 bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::string& strExportFile,
                                  std::vector<SPackedTexture>& vecResult, int32_t nFlags,
-                                 const std::vector<std::string>* pSuffixes)
+                                 std::vector<std::string>* pSuffixes)
 {
     vecResult.clear();
+    if (pSuffixes != nullptr)
+        pSuffixes->clear();
     if (m_pTexturePacker == nullptr)
         return false;
-    return m_pTexturePacker->PackTextures(*this, material, strExportFile, vecResult, nFlags, pSuffixes);
+    if (!m_pTexturePacker->PackTextures(*this, material, strExportFile, vecResult, nFlags, pSuffixes))
+    {
+        if (pSuffixes != nullptr)
+            pSuffixes->clear();
+        return false;
+    }
+    // Every slot has its text, so that a caller may read suffix i for any slot record i it got.
+    if (pSuffixes != nullptr)
+        pSuffixes->resize(std::max(c_nPackedTextureSlots, vecResult.size()));
+    return true;
 }
 
 bool CTreeGeometry::AddBillboardLod(const std::string& strBaseName, const std::vector<int32_t>& vecChannels)
