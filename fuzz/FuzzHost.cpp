@@ -33,3 +33,8 @@ std::string CFuzzHost::GetTexturePackingDir()
 {
     return grovanith_fuzz::ScratchFolder();
 }
+
+std::string CFuzzHost::GetMeshPackingDir()
+{
+    return grovanith_fuzz::ScratchFolder();
+}

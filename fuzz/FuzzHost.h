@@ -50,9 +50,10 @@ class CFuzzHost : public OxaSysApp
         void SetExportProgress(const char*, float) override {}
         std::string GetApplicationDir() override { return m_strApplicationDir; }
         // The packer folders are the scratch folder (the vertex packer's with its separator, as the
-        // application answers it).
+        // application answers it; the mesh packer's without).
         std::string GetVertexPackingDir() override;
         std::string GetTexturePackingDir() override;
+        std::string GetMeshPackingDir() override;
 
     private:
         CFuzzHost() = default;

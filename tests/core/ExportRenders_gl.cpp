@@ -238,8 +238,14 @@ TEST_F(ExportRenders, PackingGivesColoursForUniformSlotsAndFilesOtherwise)
     ASSERT_EQ(geometry.TextureRecords.size(), 1u);
     EXPECT_EQ(geometry.TextureRecords[0].MaterialID, 4);
 
-    // Flag 1: every slot becomes a file, the uniform one too, in its colour.
-    ASSERT_TRUE(geometry.PackTextures(material, strFile, vecPacked, 1));
+    // Flag 1: every slot becomes a file, the uniform one too, in its colour; the description's suffixes come
+    // back one per slot.
+    std::vector<std::string> vecSuffixes;
+    ASSERT_TRUE(geometry.PackTextures(material, strFile, vecPacked, 1, &vecSuffixes));
+    ASSERT_EQ(vecSuffixes.size(), CTreeGeometry::c_nPackedTextureSlots);
+    EXPECT_EQ(vecSuffixes[0], "_Color");
+    EXPECT_EQ(vecSuffixes[1], "_Normal");
+    EXPECT_EQ(vecSuffixes[3], "");
     ASSERT_EQ(vecPacked.size(), 2u);
     EXPECT_EQ(vecPacked[0].File, "Bark_Color.png");
     const QImage color(m_folder.FilePath(QStringLiteral("Bark_Color.png")));

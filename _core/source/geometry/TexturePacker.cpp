@@ -219,7 +219,7 @@ bool CExportTexturePacker::SaveBgraImage(const std::string& strPath, const std::
 
 bool CExportTexturePacker::PackTextures(CTreeGeometry& geometry, const CAssets::SMaterial& material,
                                         const std::string& strExportFile, std::vector<SPackedTexture>& vecResult,
-                                        int32_t nFlags, const std::vector<std::string>* pSuffixes)
+                                        int32_t nFlags, std::vector<std::string>* pSuffixes)
 {
     vecResult.clear();
     if (g_pSysApp == nullptr)
@@ -289,11 +289,8 @@ bool CExportTexturePacker::PackTextures(CTreeGeometry& geometry, const CAssets::
             std::copy(afColor, afColor + 4, sPacked.Color);
             continue;
         }
-        const std::string strSuffix = pSuffixes != nullptr && static_cast<size_t>(nSlot) < pSuffixes->size()
-                                          ? (*pSuffixes)[static_cast<size_t>(nSlot)]
-                                          : sSlot.Suffix;
         const std::string strPath =
-            PackedFileName(material, strExportFile, strSuffix, nSlot, geometry.ExportSettings.TextureSaveFormat);
+            PackedFileName(material, strExportFile, sSlot.Suffix, nSlot, geometry.ExportSettings.TextureSaveFormat);
         if (!SaveBgraImage(strPath, vecPixels, nEdge, nEdge, geometry.ExportSettings.TextureSaveFormat))
         {
             g_pSysApp->Print("<error>Could not write the packed texture [%s].\n", strPath.c_str());
@@ -309,6 +306,14 @@ bool CExportTexturePacker::PackTextures(CTreeGeometry& geometry, const CAssets::
         sRecord.Width = nEdge;
         sRecord.Height = nEdge;
         geometry.TextureRecords.push_back(sRecord);
+    }
+    // The description's "Suffix" of every slot, for the formats that name their texture inputs by it.
+    if (pSuffixes != nullptr)
+    {
+        pSuffixes->assign(CTreeGeometry::c_nPackedTextureSlots, std::string());
+        for (int nSlot = 0; nSlot < nSlots && static_cast<size_t>(nSlot) < pSuffixes->size(); ++nSlot)
+            if (sDescription.Slots[static_cast<size_t>(nSlot)].Present)
+                (*pSuffixes)[static_cast<size_t>(nSlot)] = sDescription.Slots[static_cast<size_t>(nSlot)].Suffix;
     }
     return true;
 }

@@ -21,7 +21,7 @@ class CExportTexturePacker : public CTreeGeometryTexturePacker
     public:
         bool PackTextures(CTreeGeometry& geometry, const CAssets::SMaterial& material,
                           const std::string& strExportFile, std::vector<SPackedTexture>& vecResult, int32_t nFlags,
-                          const std::vector<std::string>* pSuffixes) override;
+                          std::vector<std::string>* pSuffixes) override;
         // Renders the billboard images (TreeGeometryBillboards.cpp): per asked channel one square image at
         // "Textures:Billboard resolution" holding a grid of cells, one per "Billboard:Faces" direction around
         // the tree (face k looks from the angle 360° k / faces about the vertical axis through the origin) and
