@@ -278,7 +278,6 @@ bool CTreeGeometry::WriteMaterialsFile(const std::string& strPath, const std::st
             if (bNeedsCopy && !ExportSettings.TextureSkipWriting)
                 CopyTreeGeometryTexture(strSource, names.TargetPath(sMap.File));
         }
-    ApplyAtlasTextureNames(strExportFile);
 
     WriteTreeGeometryMaterials(*pWriter, Materials);
     return pWriter != &ownWriter || ownWriter.Close();

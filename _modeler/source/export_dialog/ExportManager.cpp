@@ -10,7 +10,6 @@
 #include "geoexport/ExportSizeGuard.h"
 #include "geoexport/ExportSpace.h"
 #include "geoexport/TreeGeometryExporter.h"
-#include "geometry/TexturePacker.h"
 #include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
@@ -127,7 +126,7 @@ void CExportManager::CEventPump::ProcessEvents()
     QCoreApplication::processEvents();
 }
 
-CExportManager::CExportManager() : m_pTexturePacker(std::make_unique<CExportTexturePacker>()) {}
+CExportManager::CExportManager() = default;
 
 CExportManager::~CExportManager()
 {
@@ -155,7 +154,6 @@ bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& sSettings
 
     m_pModel = pModel;
     m_pGeometry = std::make_unique<CTreeGeometry>(pModel, sSettings);
-    m_pGeometry->SetTexturePacker(m_pTexturePacker.get());
     m_strFilename = QString(strFilename.constData(), strFilename.size());
     CTreeGeometry& geometry = *m_pGeometry;
     const SExportSettings& sCopied = geometry.ExportSettings;
@@ -222,7 +220,6 @@ bool CExportManager::ExportCombined(const std::vector<CTreeModel*>& vecTrees, co
     for (size_t i = 0; i < nTrees; ++i)
     {
         vecOwned.push_back(std::make_unique<CTreeGeometry>(vecTrees[i], sSettings));
-        vecOwned.back()->SetTexturePacker(m_pTexturePacker.get());
         vecGeometries.push_back(vecOwned.back().get());
         if (vecTrees[i] != nullptr)
             vecTrees[i]->BuildGeometry(*vecOwned.back());
@@ -237,7 +234,6 @@ bool CExportManager::ExportCombined(const std::vector<CTreeModel*>& vecTrees, co
     // One material per look and one atlas entry per mesh shape across the trees, whatever the atlas options.
     const std::map<int, CAssets::SMaterial> mapMerged = MergeTreeMaterials(vecGeometries, sSettings.TextureVariations);
     CTreeGeometry combined(vecTrees.front(), sSettings);
-    combined.SetTexturePacker(m_pTexturePacker.get());
     combined.Materials = mapMerged;
     if (sSettings.AtlasInclude != 0 && sSettings.GroupingLod != 3)
         UnwrapGeometry(combined, strAtlasFilename + ".tga", vecGeometries, mapAdjustments);
@@ -318,12 +314,7 @@ bool CExportManager::UnwrapGeometry(CTreeGeometry& geometry, const std::string& 
                                     const std::vector<CTreeGeometry*>& vecOthers,
                                     const std::map<std::string, SAtlasAdjustment>& mapAdjustments)
 {
-    if (geometry.UnwrapGeometry(strFilename, vecOthers, 0, false, &mapAdjustments))
-        return true;
-    // No atlas images (no OpenGL context, or they could not be written): the files keep their own textures and
-    // coordinates rather than pointing into an atlas that is not there.
-    geometry.UnwrapPlacements.clear();
-    return false;
+    return geometry.UnwrapGeometry(strFilename, vecOthers, 0, false, &mapAdjustments);
 }
 
 void CExportManager::SetCurrentExport(CTreeModel* pModel, std::unique_ptr<CTreeGeometry> pGeometry,
