@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <memory>
+#include <omp.h>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,22 @@ TEST_F(ExportRenders, AtlasCellsTakeTheirMaterialsColoursWithStreakedGaps)
     EXPECT_GT(nTransparent, 0);
     EXPECT_EQ(nStreaked, nTransparent);
 
+    // Every map has its image; the bark has no normal picture, so its cell holds the flat normal.
+    const QImage normal(m_folder.FilePath(QStringLiteral("tree_Atlas_Normal.png")));
+    ASSERT_FALSE(normal.isNull());
+    for (const char* szSuffix : {"_Gloss", "_Specular", "_SubsurfaceColor"})
+        EXPECT_TRUE(QFileInfo::exists(m_folder.FilePath(QStringLiteral("tree_Atlas%1.png").arg(szSuffix)))) << szSuffix;
+    for (const auto& [key, entry] : geometry.UnwrapEntries)
+        if (key.MaterialID == pBark->ID)
+        {
+            const int x = std::clamp(int((entry.Position[0] + entry.Size[0] * 0.5f) * 256.0f), 0, 255);
+            const int y = std::clamp(255 - int((entry.Position[1] + entry.Size[1] * 0.5f) * 256.0f), 0, 255);
+            const QColor flat = normal.pixelColor(x, y);
+            EXPECT_NEAR(flat.red(), 128, 2);
+            EXPECT_NEAR(flat.green(), 128, 2);
+            EXPECT_EQ(flat.blue(), 255);
+        }
+
     // While a stitch bakes the render prints its progress.
     CStitchBakingScope baking;
     const size_t nPrintsBefore = m_sysApp.GetPrints().size();
@@ -188,6 +205,54 @@ TEST_F(ExportRenders, AtlasCellsTakeTheirMaterialsColoursWithStreakedGaps)
     const std::vector<std::string> vecNew(vecPrints.begin() + static_cast<std::ptrdiff_t>(nPrintsBefore),
                                           vecPrints.end());
     EXPECT_EQ(vecNew, (std::vector<std::string>{"  canvas is 256 x 256\n", "  Color\n", "Streaking maps...\n"}));
+}
+
+// The atlas images of the same tree computed on one and on four threads hold the same bytes.
+TEST_F(ExportRenders, AtlasImagesAreTheSameOnOneAndFourThreads)
+{
+    const int nPreviousThreads = omp_get_max_threads();
+    const std::string strRed = WritePicture(m_folder, "red.png", QColor(255, 0, 0), 0);
+    const std::string strGreen = WritePicture(m_folder, "green.png", QColor(0, 255, 0), 8);
+    std::vector<QByteArray> avecImages[2];
+    for (int nRun = 0; nRun < 2; ++nRun)
+    {
+        omp_set_num_threads(nRun == 0 ? 1 : 4);
+        CSampleTreeKit kit(SSampleTreeRecipe{"atlas", 3, 0, 4, "Branch", "Leaf Mesh", "Bark"});
+        kit.UseLeafMaterial(kit.Leaves(), "Leaf", -1);
+        ASSERT_TRUE(kit.GetErrors().empty()) << kit.GetErrors().front();
+        kit.ShapeAsTree();
+        kit.ComputeSynchronously();
+        CAssets::SMaterial* pBark = FindMaterial(kit.Model(), "Bark");
+        CAssets::SMaterial* pLeaf = FindMaterial(kit.Model(), "Leaf");
+        ASSERT_TRUE(pBark != nullptr && pLeaf != nullptr);
+        pBark->Maps[eChannelColor].TexFilename = strRed;
+        pLeaf->Maps[eChannelColor].TexFilename = strGreen;
+        ResetUnwrapSettings();
+        GetUnwrapSettings().SetTreeModel(&kit.Model(), 0);
+        SExportSettings sSettings;
+        sSettings.GameExport = true;
+        sSettings.AtlasInclude = 2;
+        sSettings.TextureAtlasResolution = 128;
+        CTreeGeometry geometry(&kit.Model(), sSettings);
+        kit.Model().BuildGeometry(geometry);
+        geometry.BuildMaterialTable();
+        const QString strName = QStringLiteral("run%1.obj").arg(nRun);
+        ASSERT_TRUE(geometry.UnwrapGeometry(m_folder.FilePathUtf8(strName), {}, 0, false, nullptr));
+        ResetUnwrapSettings();
+        for (const char* szSuffix : {"", "_Normal", "_Gloss", "_Specular", "_SubsurfaceColor"})
+        {
+            QFile file(m_folder.FilePath(QStringLiteral("run%1_Atlas%2.png").arg(nRun).arg(szSuffix)));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << szSuffix;
+            avecImages[nRun].push_back(file.readAll());
+        }
+    }
+    omp_set_num_threads(nPreviousThreads);
+    ASSERT_EQ(avecImages[0].size(), avecImages[1].size());
+    for (size_t i = 0; i < avecImages[0].size(); ++i)
+    {
+        EXPECT_FALSE(avecImages[0][i].isEmpty()) << i;
+        EXPECT_TRUE(avecImages[0][i] == avecImages[1][i]) << "image " << i;
+    }
 }
 
 TEST_F(ExportRenders, PackingGivesColoursForUniformSlotsAndFilesOtherwise)

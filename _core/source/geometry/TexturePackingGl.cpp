@@ -2,6 +2,8 @@
 
 #include "geometry/TexturePackingGl.h"
 
+#include <utility>
+
 #include "render/ShaderProgram.h"
 #include "render/TextureRequest.h"
 #include "render/TextureStreamerAPI.h"
@@ -155,6 +157,34 @@ void SetMaterialUniforms(uint32_t uiProgram, const CAssets::SMaterial& material,
     const GLint nKeepSrgb = glGetUniformLocation(uiProgram, "g_fKeepSrgb");
     if (nKeepSrgb >= 0)
         glUniform1f(nKeepSrgb, bKeepSrgb ? 1.0f : 0.0f);
+}
+
+CChannelPrograms::CChannelPrograms(std::string strVertex, std::string strFragment)
+    : m_strVertex(std::move(strVertex)), m_strFragment(std::move(strFragment))
+{
+}
+
+CChannelPrograms::~CChannelPrograms()
+{
+    for (const auto& [nChannel, uiProgram] : m_mapPrograms)
+        if (uiProgram != 0)
+            glDeleteProgram(uiProgram);
+}
+
+uint32_t CChannelPrograms::Get(int32_t nChannel)
+{
+    const auto it = m_mapPrograms.find(nChannel);
+    if (it != m_mapPrograms.end())
+        return it->second;
+    static const std::string c_strUniform = "uniform float g_fChannel;";
+    std::string strFragment = m_strFragment;
+    const size_t nUniform = strFragment.find(c_strUniform);
+    if (nUniform != std::string::npos)
+        strFragment.replace(nUniform, c_strUniform.size(),
+                            "const float g_fChannel = " + std::to_string(nChannel) + ".0;");
+    const uint32_t uiProgram = LinkProgram(m_strVertex, strFragment);
+    m_mapPrograms[nChannel] = uiProgram;
+    return uiProgram;
 }
 
 uint32_t LinkProgram(const std::string& strVertex, const std::string& strFragmentIn)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace TexturePackingGl
@@ -45,4 +46,25 @@ bool IsTexturedMap(const SMaterialMap& sMap);
 void SetMaterialUniforms(uint32_t uiProgram, const CAssets::SMaterial& material, bool bKeepSrgb);
 // Compiles and links; 0 when either source fails.
 uint32_t LinkProgram(const std::string& strVertex, const std::string& strFragment);
+
+// The programs of one pair of sources whose fragment source picks a material channel by "uniform float
+// g_fChannel;": one program per channel, linked on first use, with the channel made a constant. The compiler
+// then drops the other channels' branches, which a software rasterizer would otherwise run for every fragment
+// (several times the time of a render). Deleted with the set; the context must be current then.
+class CChannelPrograms
+{
+    public:
+        CChannelPrograms(std::string strVertex, std::string strFragment);
+        ~CChannelPrograms();
+        CChannelPrograms(const CChannelPrograms&) = delete;
+        CChannelPrograms& operator=(const CChannelPrograms&) = delete;
+
+        // The channel's program; 0 when the sources do not compile.
+        uint32_t Get(int32_t nChannel);
+
+    private:
+        std::string m_strVertex;
+        std::string m_strFragment;
+        std::map<int32_t, uint32_t> m_mapPrograms;
+};
 } // namespace TexturePackingGl

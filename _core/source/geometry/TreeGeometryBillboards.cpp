@@ -243,12 +243,13 @@ bool CExportTexturePacker::AddBillboardLod(CTreeGeometry& geometry, const std::s
         m_pBillboardFolder = std::make_unique<QTemporaryDir>();
     if (!m_pBillboardFolder->isValid())
         return false;
-    const GLuint uiProgram = TexturePackingGl::LinkProgram(c_szVertexSource, c_szFragmentSource);
-    if (uiProgram == 0)
-    {
-        g_pSysApp->Print("<error>The billboard shader does not compile.\n");
-        return false;
-    }
+    TexturePackingGl::CChannelPrograms programs(c_szVertexSource, c_szFragmentSource);
+    for (const int32_t nChannel : vecChannels)
+        if (nChannel >= 0 && nChannel < static_cast<int32_t>(c_nMaterialChannelCount) && programs.Get(nChannel) == 0)
+        {
+            g_pSysApp->Print("<error>The billboard shader does not compile.\n");
+            return false;
+        }
     std::map<int32_t, std::unique_ptr<TexturePackingGl::SMaterialInputs>> mapInputs;
     for (const auto& [nMaterial, sTriangles] : mapTriangles)
     {
@@ -288,7 +289,6 @@ bool CExportTexturePacker::AddBillboardLod(CTreeGeometry& geometry, const std::s
     glPushMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    glUseProgram(uiProgram);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
@@ -299,7 +299,6 @@ bool CExportTexturePacker::AddBillboardLod(CTreeGeometry& geometry, const std::s
 
     std::map<int32_t, std::string> mapImages;
     std::vector<uint8_t> vecPixels;
-    const GLint nChannelLocation = glGetUniformLocation(uiProgram, "g_fChannel");
     for (const int32_t nChannel : vecChannels)
     {
         if (!bRendered || nChannel < 0 || nChannel >= static_cast<int32_t>(c_nMaterialChannelCount))
@@ -308,7 +307,8 @@ bool CExportTexturePacker::AddBillboardLod(CTreeGeometry& geometry, const std::s
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClearDepth(1.0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glUniform1f(nChannelLocation, static_cast<float>(nChannel));
+        const GLuint uiProgram = programs.Get(nChannel);
+        glUseProgram(uiProgram);
         for (const SBillboardView& view : vecViews)
         {
             glViewport((view.Cell % nColumns) * nCellWidth, (view.Cell / nColumns) * nCellHeight, nCellWidth,
@@ -361,7 +361,6 @@ bool CExportTexturePacker::AddBillboardLod(CTreeGeometry& geometry, const std::s
     glDeleteFramebuffers(1, &uiFramebuffer);
     glDeleteRenderbuffers(1, &uiDepth);
     glDeleteTextures(1, &uiColor);
-    glDeleteProgram(uiProgram);
     mapInputs.clear();
     if (pModel != nullptr)
         pModel->m_bOffscreenRender = false;

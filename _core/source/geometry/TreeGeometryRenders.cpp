@@ -257,13 +257,14 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
     if (bReport)
         g_pSysApp->Print("  canvas is %d x %d\n", nEdge, nEdge);
 
-    const GLuint uiProgram = TexturePackingGl::LinkProgram(c_szVertexSource, c_szFragmentSource);
-    if (uiProgram == 0)
-    {
-        if (g_pSysApp != nullptr)
-            g_pSysApp->Print("<error>The atlas shader does not compile.\n");
-        return false;
-    }
+    TexturePackingGl::CChannelPrograms programs(c_szVertexSource, c_szFragmentSource);
+    for (const SAtlasMap& sMap : c_asAtlasMaps)
+        if ((bRenderAll || sMap.Channel == eChannelColor) && programs.Get(sMap.Channel) == 0)
+        {
+            if (g_pSysApp != nullptr)
+                g_pSysApp->Print("<error>The atlas shader does not compile.\n");
+            return false;
+        }
     std::map<int32_t, std::unique_ptr<TexturePackingGl::SMaterialInputs>> mapInputs;
     for (const auto& [target, vecEntries] : mapTargets)
         for (const SEntryTriangles& sTriangles : vecEntries)
@@ -299,11 +300,8 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    glUseProgram(uiProgram);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    const GLint nChannelLocation = glGetUniformLocation(uiProgram, "g_fChannel");
-    const GLint nShiftLocation = glGetUniformLocation(uiProgram, "g_fShiftV");
     std::vector<uint8_t> vecPixels;
     for (const auto& [target, vecEntries] : mapTargets)
     {
@@ -320,7 +318,9 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
             glViewport(0, 0, nEdge, nEdge);
             glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
             glClear(GL_COLOR_BUFFER_BIT);
-            glUniform1f(nChannelLocation, static_cast<float>(sMap.Channel));
+            const GLuint uiProgram = programs.Get(sMap.Channel);
+            glUseProgram(uiProgram);
+            const GLint nShiftLocation = glGetUniformLocation(uiProgram, "g_fShiftV");
             for (const SEntryTriangles& sTriangles : vecEntries)
             {
                 const auto itInputs = mapInputs.find(sTriangles.MaterialID);
@@ -384,7 +384,6 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
     glViewport(aPreviousViewport[0], aPreviousViewport[1], aPreviousViewport[2], aPreviousViewport[3]);
     glDeleteFramebuffers(1, &uiFramebuffer);
     glDeleteTextures(1, &uiColor);
-    glDeleteProgram(uiProgram);
     mapInputs.clear();
     if (Model != nullptr)
         Model->m_bOffscreenRender = false;
@@ -461,9 +460,7 @@ bool CTreeGeometry::BakeMaterialTextures(const std::string& strFolder, const SPa
         for (auto& [nId, material] : Materials)
             vecMaterials.push_back(&material);
 
-    const GLuint uiProgram = TexturePackingGl::LinkProgram(c_szVertexSource, c_szBakeFragmentSource);
-    if (uiProgram == 0)
-        return false;
+    TexturePackingGl::CChannelPrograms programs(c_szVertexSource, c_szBakeFragmentSource);
     GLint nPreviousFramebuffer = 0;
     GLint aPreviousViewport[4] = {};
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nPreviousFramebuffer);
@@ -500,12 +497,14 @@ bool CTreeGeometry::BakeMaterialTextures(const std::string& strFolder, const SPa
             glGenFramebuffers(1, &uiFramebuffer);
             glBindFramebuffer(GL_FRAMEBUFFER, uiFramebuffer);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, uiColor, 0);
-            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+            const GLuint uiProgram = programs.Get(static_cast<int32_t>(nChannel));
+            if (uiProgram == 0)
+                bWritten = false; // the shader does not compile: no channel will
+            else if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
             {
                 glUseProgram(uiProgram);
                 inputs.Bind();
                 TexturePackingGl::SetMaterialUniforms(uiProgram, *pMaterial, true);
-                glUniform1f(glGetUniformLocation(uiProgram, "g_fChannel"), static_cast<float>(nChannel));
                 glUniform1f(glGetUniformLocation(uiProgram, "g_fShiftV"), 0.0f);
                 glViewport(0, 0, nWidth, nHeight);
                 glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -547,7 +546,6 @@ bool CTreeGeometry::BakeMaterialTextures(const std::string& strFolder, const SPa
     }
     glPopAttrib();
     glViewport(aPreviousViewport[0], aPreviousViewport[1], aPreviousViewport[2], aPreviousViewport[3]);
-    glDeleteProgram(uiProgram);
     return bWritten;
 }
 
