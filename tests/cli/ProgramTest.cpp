@@ -696,6 +696,19 @@ TEST_F(ProgramTest, UnwrappedObjExportOfTheBundledTreeKeepsBarkAndLeavesInCellsA
     const bool bApart = bark[2] <= leaves[0] || leaves[2] <= bark[0] || bark[3] <= leaves[1] || leaves[3] <= bark[1];
     EXPECT_TRUE(bApart) << "bark " << bark[0] << " " << bark[1] << " " << bark[2] << " " << bark[3] << ", leaves "
                         << leaves[0] << " " << leaves[1] << " " << leaves[2] << " " << leaves[3];
+
+    // The materials' colour maps are the rendered atlas image, at "Textures:Atlas resolution" (2048 unless set).
+    const QString strMtl = QString::fromUtf8(CTempFolder::ReadFile(Out("unwrap/sample_tree.mtl")));
+    QStringList listMaps;
+    for (const QString& strLine : strMtl.split('\n'))
+        if (strLine.startsWith(QLatin1String("map_Kd ")))
+            listMaps.push_back(strLine.mid(7).trimmed());
+    ASSERT_FALSE(listMaps.isEmpty()) << strMtl.toStdString();
+    for (const QString& strMap : listMaps)
+        EXPECT_EQ(strMap, QStringLiteral("sample_tree_Atlas.png")) << strMtl.toStdString();
+    const QImage atlas(Out("unwrap/sample_tree_Atlas.png"));
+    ASSERT_FALSE(atlas.isNull());
+    EXPECT_EQ(atlas.size(), QSize(2048, 2048));
 }
 
 // The bundled tree as the program exports it and an outside reader (assimp) reads it: standing on the ground,

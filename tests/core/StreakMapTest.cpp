@@ -200,3 +200,67 @@ TEST(StreakMapTest, SameMapOnOneAndEightThreads)
         for (int x = 0; x < w; ++x)
             ASSERT_EQ(Entry(runs[1], w, x, y)[2], (x - 11) * (x - 11) + (y - 20) * (y - 20)) << x << "," << y;
 }
+
+// Many opaque pixels over a picture of several tiles: where two are about as near the sweep's answer depends on
+// the visiting order, so on any number of threads the map must be the one of the plain sweeps, pass by pass.
+TEST(StreakMapTest, ManySourcesGiveTheSweepsMapOnAnyNumberOfThreads)
+{
+    const int w = 203, h = 150;
+    std::vector<int> greens(size_t(w * h), 0);
+    uint32_t uiState = 12345u;
+    for (int n = 0; n < 40; ++n)
+    {
+        uiState = uiState * 1664525u + 1013904223u;
+        greens[size_t(uiState >> 8) % greens.size()] = 255;
+    }
+    BitmapPtr opacity = OpacityPicture(w, h, greens);
+
+    // The sixteen sweeps as written: bottom-up for passes 0, 1 (mod 4), right to left on even passes.
+    std::vector<int32_t> reference(size_t(w * h * 3));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const size_t i = size_t(y * w + x) * 3;
+            reference[i] = x;
+            reference[i + 1] = y;
+            reference[i + 2] = greens[size_t(y * w + x)] > 64 ? 0 : StreakUnreached;
+        }
+    const int aOffsets[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    for (int nPass = 0; nPass < 16; ++nPass)
+        for (int k = 0; k < h; ++k)
+            for (int j = 0; j < w; ++j)
+            {
+                const int y = nPass % 4 <= 1 ? h - 1 - k : k;
+                const int x = nPass % 2 == 0 ? w - 1 - j : j;
+                int32_t* pEntry = &reference[size_t(y * w + x) * 3];
+                if (pEntry[2] <= 1)
+                    continue;
+                for (const auto& offset : aOffsets)
+                {
+                    const int nx = x + offset[0];
+                    const int ny = y + offset[1];
+                    if (nx < 0 || nx >= w || ny < 0 || ny >= h)
+                        continue;
+                    const int32_t* pNeighbour = &reference[size_t(ny * w + nx) * 3];
+                    if (pNeighbour[2] == StreakUnreached)
+                        continue;
+                    const int32_t d = (x - pNeighbour[0]) * (x - pNeighbour[0]) + (y - pNeighbour[1]) * (y - pNeighbour[1]);
+                    if (d < pEntry[2])
+                    {
+                        pEntry[0] = pNeighbour[0];
+                        pEntry[1] = pNeighbour[1];
+                        pEntry[2] = d;
+                    }
+                }
+            }
+
+    const int nPrevious = omp_get_max_threads();
+    for (int nThreads : {1, 3, 8})
+    {
+        omp_set_num_threads(nThreads);
+        std::vector<int32_t> map;
+        MakeStreakMap(opacity.get(), map);
+        EXPECT_TRUE(map == reference) << nThreads << " threads";
+    }
+    omp_set_num_threads(nPrevious);
+}

@@ -320,6 +320,10 @@ class CAssets : public OxaDisplayObject
         // Builds packed texture nTexture of the material from its colour and alpha channels: at once when either
         // map is to load at once or no streamer is installed, otherwise in the background with a placeholder.
         void RequestPackedTexture(SMaterial& sMaterial, int nTexture, int nColorChannel, int nAlphaChannel);
+        // The request of packed texture nTexture of the material (its two maps' pictures, its size limit), not
+        // yet loaded: the library's textures and the export's texture packing load the same pictures.
+        static STextureRequest MakePackedTextureRequest(const SMaterial& sMaterial, int nTexture, int nColorChannel,
+                                                        int nAlphaChannel);
         // Takes a finished request into the material: failure bits, sizes and alpha statistics, and unless a map
         // failed the texture's levels (those wholly inside the request's pixels) and the stream placeholder.
         static void UploadPackedTexture(SMaterial& sMaterial, const STextureRequest& request);

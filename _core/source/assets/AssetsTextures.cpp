@@ -208,29 +208,42 @@ void CAssets::RefreshMaterialTextures(SMaterial& sMaterial)
         g_pSysApp->RefreshMaterialPanes();
 }
 
+STextureRequest CAssets::MakePackedTextureRequest(const SMaterial& sMaterial, int nTexture, int nColorChannel,
+                                                  int nAlphaChannel)
+{
+    STextureRequest request;
+    request.MaterialID = sMaterial.ID;
+    request.TextureIndex = nTexture;
+    request.MaxResolution = PackedTextureSizeLimit(sMaterial.Resolution);
+    const bool bChannels = nColorChannel >= 0 && nColorChannel < static_cast<int>(c_nMaterialChannelCount) &&
+                           nAlphaChannel >= 0 && nAlphaChannel < static_cast<int>(c_nMaterialChannelCount);
+    if (!bChannels)
+        return request;
+    const SMaterialMap& sColor = sMaterial.Maps[nColorChannel];
+    const SMaterialMap& sAlpha = sMaterial.Maps[nAlphaChannel];
+    request.ColorPart.MapIndex = nColorChannel;
+    if (sColor.TexEnabled)
+    {
+        request.ColorPart.TexFilename = sColor.TexFilename;
+        request.ColorPart.Generate = sColor.Generate;
+    }
+    request.AlphaPart.MapIndex = nAlphaChannel;
+    request.AlphaPart.TexSource = sAlpha.TexSource;
+    if (sAlpha.TexEnabled)
+    {
+        request.AlphaPart.TexFilename = sAlpha.TexFilename;
+        request.AlphaPart.Generate = sAlpha.Generate;
+    }
+    return request;
+}
+
 void CAssets::RequestPackedTexture(SMaterial& sMaterial, int nTexture, int nColorChannel, int nAlphaChannel)
 {
     SMaterialMap* pColor = PackedTextureMap(sMaterial, nColorChannel);
     SMaterialMap* pAlpha = PackedTextureMap(sMaterial, nAlphaChannel);
     if (nTexture < 0 || nTexture >= c_nPackedTextureCount || pColor == nullptr || pAlpha == nullptr)
         return;
-    STextureRequest request;
-    request.MaterialID = sMaterial.ID;
-    request.TextureIndex = nTexture;
-    request.MaxResolution = PackedTextureSizeLimit(sMaterial.Resolution);
-    request.ColorPart.MapIndex = nColorChannel;
-    if (pColor->TexEnabled)
-    {
-        request.ColorPart.TexFilename = pColor->TexFilename;
-        request.ColorPart.Generate = pColor->Generate;
-    }
-    request.AlphaPart.MapIndex = nAlphaChannel;
-    request.AlphaPart.TexSource = pAlpha->TexSource;
-    if (pAlpha->TexEnabled)
-    {
-        request.AlphaPart.TexFilename = pAlpha->TexFilename;
-        request.AlphaPart.Generate = pAlpha->Generate;
-    }
+    STextureRequest request = MakePackedTextureRequest(sMaterial, nTexture, nColorChannel, nAlphaChannel);
 
     // Without a streamer (batch export, libraries outside a tree window) every texture loads at once.
     const bool bImmediate = pColor->LoadAtOnce || pAlpha->LoadAtOnce || m_pTextureStreamer == nullptr;

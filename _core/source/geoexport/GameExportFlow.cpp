@@ -35,6 +35,10 @@ bool AddGameBillboardLevel(CTreeGeometry& geometry, const std::string& strFilena
     const int32_t nGrouping = geometry.ExportSettings.GroupingLod;
     if (nGrouping != 2 && nGrouping != 3)
         return true;
+    // Without a way to draw (batch work without an OpenGL driver, already noted once) the levels are written
+    // without the billboard; a billboard-only file has nothing to hold and still fails below.
+    if (nGrouping == 2 && geometry.HasTexturePacker() && !geometry.CanRender())
+        return true;
     std::vector<int32_t> vecChannels(12);
     std::iota(vecChannels.begin(), vecChannels.end(), 0);
     if (geometry.AddBillboardLod(GetGameExportBaseName(strFilename), vecChannels))

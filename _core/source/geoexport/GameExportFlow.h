@@ -55,7 +55,8 @@ bool RunGameExport(const CTreeGeometry* pGeometry, const std::string& strFilenam
 
 // With "GroupingLod" 2 or 3 the geometry appends its billboard level (channels 0 to 11). False, with one
 // error line naming the file, when it appended none: the file must not claim a billboard level it lacks.
-// True otherwise (nothing to do for 0 and 1).
+// True otherwise (nothing to do for 0 and 1), and for 2 when the geometry's packer cannot draw (no OpenGL
+// context): the levels are then written without the billboard.
 bool AddGameBillboardLevel(CTreeGeometry& geometry, const std::string& strFilename);
 
 // Trims the levels of detail to the choice: 0 keeps only the first level, 3 only the last (the billboard

@@ -43,6 +43,7 @@ struct SBone;
 struct SBranchSkinRecord;
 struct SFrameVertex;
 struct SNodePropertyValue;
+struct SPackageOptions;
 
 // The geometry kinds of items, batches and vertices.
 enum ETreeGeometryKind : int32_t
@@ -330,6 +331,9 @@ class CTreeGeometryTexturePacker
         {
             return false;
         }
+        // Whether the packer can draw now (the real one needs the application's OpenGL context); without it the
+        // exports keep their own textures and write no billboard level.
+        virtual bool CanRender() { return true; }
 };
 
 // What the mesh-packing script produced for one batch.
@@ -415,10 +419,27 @@ class CTreeGeometry
         // giving full-height entries, one atlas per atlas name when separate atlases are allowed, UDIM tiles in
         // the UDIM layout; the user's adjustments by key are applied when given. Fills UnwrapEntries,
         // UnwrapPlacements, AtlasNames and MaterialResolutions, and with bLayoutOnly (a preview) the items'
-        // PreviewCoords and RawCoords. The atlas images are rendered elsewhere, under AtlasImageName's names.
-        // nFlag selects the unwrap's variant (0 for an export). Answers success.
+        // PreviewCoords and RawCoords. Unless bLayoutOnly the atlas images are rendered (RenderUnwrapped, all
+        // maps, at the unwrap settings' size) under AtlasImageName's names. nFlag selects the unwrap's variant
+        // (0 for an export). Answers success: false when the images could not be rendered (no OpenGL context),
+        // the layout then still filled in.
         bool UnwrapGeometry(const std::string& strFileName, const std::vector<CTreeGeometry*>& vecOthers, int nFlag,
                             bool bLayoutOnly, const std::map<std::string, SAtlasAdjustment>* pAdjustments);
+        // Renders the atlas images of the layout (TreeGeometryRenders.cpp) with the application's OpenGL
+        // context: per atlas name (and UDIM tile) one image of nSize square (bounded by the context's limits and
+        // "Textures:Max resolution") under AtlasImageName's name, each entry's items drawn at their placements
+        // with their material's colour map (its opacity in alpha), the transparent texels streaked from the
+        // nearest opaque ones; bRenderAll adds the normal, gloss, specular and subsurface-colour maps as images
+        // of their own ("_Normal" ... before the extension). While the process-wide baking flag is set the
+        // render prints its canvas, each map's name and the streaking. nFlag is the unwrap's variant. True with
+        // bLayoutOnly or nothing laid out; false without a context (nothing written) or when an image cannot be
+        // written.
+        bool RenderUnwrapped(int nFlag, const std::string& strFileName, bool bLayoutOnly, bool bRenderAll, int nSize);
+        // Writes every library material's maps that have a picture, with their adjustments and colours applied,
+        // as PNG files "<material>_<map>.png" into the folder (scaled to the options' clamp size when they ask)
+        // and points the model's library maps at them, the way a baked package uses them. Needs the
+        // application's OpenGL context; false without one (nothing written) or when a file cannot be written.
+        bool BakeMaterialTextures(const std::string& strFolder, const SPackageOptions& sOptions);
         // "Atlas:Include" as the layout applies it: an ordinary export that unwraps its UVs takes everything (2);
         // otherwise the setting, 0 (nothing), 1 (non-wrapping) or 2 (everything).
         int32_t EffectiveAtlasInclude() const;
@@ -520,6 +541,9 @@ class CTreeGeometry
         // Appends the billboard level of detail and its material through the packer's billboard renderer;
         // true only when a level was appended (false without a packer, or when the renderer added none).
         bool AddBillboardLod(const std::string& strBaseName, const std::vector<int32_t>& vecChannels);
+        // Whether a packer is set and can draw now (PackTextures and AddBillboardLod then may succeed).
+        bool CanRender() const { return m_pTexturePacker != nullptr && m_pTexturePacker->CanRender(); }
+        bool HasTexturePacker() const { return m_pTexturePacker != nullptr; }
         // The packer PackTextures and AddBillboardLod ask (not owned; null for none).
         void SetTexturePacker(CTreeGeometryTexturePacker* pPacker) { m_pTexturePacker = pPacker; }
 
@@ -565,6 +589,10 @@ class CTreeGeometry
         const CAssets::SMaterial* FindLayoutMaterial(int32_t nMaterialId) const;
         // The key of the cell an item's blend skin lies on.
         static SUnwrapKey BlendSkinKey(const SUnwrapItemEntry& sEntry, const STreeGeometryItem& item);
+        // Points the maps of every material laid out in the atlas at the atlas images (colour and opacity at the
+        // atlas image, a textured normal map at its "_Normal" image), when the export unwraps and its layout has
+        // placements (RenderUnwrapped wrote the images); other materials keep their own textures.
+        void ApplyAtlasTextureNames(const std::string& strExportFile);
         // The batches below each level of detail for Grouping 0, 1 and 3. Material (1): one batch per export
         // material in ascending ID, named after it, each item's faces under its material and its blend skin
         // under its blend material. Generator (3): one batch per generator (a scene object's items under the

@@ -278,6 +278,7 @@ bool CTreeGeometry::WriteMaterialsFile(const std::string& strPath, const std::st
             if (bNeedsCopy && !ExportSettings.TextureSkipWriting)
                 CopyTreeGeometryTexture(strSource, names.TargetPath(sMap.File));
         }
+    ApplyAtlasTextureNames(strExportFile);
 
     WriteTreeGeometryMaterials(*pWriter, Materials);
     return pWriter != &ownWriter || ownWriter.Close();

@@ -160,8 +160,8 @@ std::string CTreeGeometry::AtlasImageName(const std::string& strFileName, const 
     return strStem + "_Atlas" + strAtlasPart + strExtension;
 }
 
-bool CTreeGeometry::UnwrapGeometry(const std::string& /*strFileName*/, const std::vector<CTreeGeometry*>& vecOthers,
-                                   int /*nFlag*/, bool bLayoutOnly,
+bool CTreeGeometry::UnwrapGeometry(const std::string& strFileName, const std::vector<CTreeGeometry*>& vecOthers,
+                                   int nFlag, bool bLayoutOnly,
                                    const std::map<std::string, SAtlasAdjustment>* pAdjustments)
 {
     UnwrapEntries.clear();
@@ -483,5 +483,5 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& /*strFileName*/, const std
                     piece.Item->RawCoords.emplace_back(uv.x, uv.y);
                 }
             }
-    return true;
+    return bLayoutOnly || RenderUnwrapped(nFlag, strFileName, false, true, ExportSettings.TextureAtlasResolution);
 }

@@ -3,7 +3,6 @@
 
 #include <FreeImage.h>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -24,7 +23,7 @@ inline int StreakOpacityByte(const BYTE* pRow, int64_t x, int64_t nBytesPerPixel
 }
 
 // A map entry while the passes run: nearest opaque pixel index in the high half, squared distance in the low
-// half, so that a neighbour always reads a pair that was written together.
+// half.
 inline uint64_t PackStreakEntry(uint64_t nIndex, uint64_t nDistance) { return (nIndex << 32) | nDistance; }
 } // namespace
 
@@ -52,32 +51,34 @@ void MakeStreakMap(FIBITMAP* pOpacity, std::vector<int32_t>& vecMap)
         }
     }
 
+    // The passes are sweeps: a pixel reads the new values of the neighbours visited before it and the old values
+    // of those visited after it. They run on one thread: rows side by side would make the map depend on the
+    // threads' timing wherever two opaque pixels are about as near. Once four passes in a row (one of each
+    // direction) changed nothing, no later pass can, and the rest are skipped.
     static const int s_aNeighbours[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
-    for (int nPass = 0; nPass < 16; ++nPass)
+    int nUnchangedPasses = 0;
+    for (int nPass = 0; nPass < 16 && nUnchangedPasses < 4; ++nPass)
     {
         const bool bBottomUp = nPass % 4 <= 1;
         const bool bRightToLeft = nPass % 2 == 0;
-#pragma omp parallel for schedule(static)
+        bool bChanged = false;
         for (int64_t k = 0; k < h; ++k)
         {
             const int64_t y = bBottomUp ? h - 1 - k : k;
             for (int64_t j = 0; j < w; ++j)
             {
                 const int64_t x = bRightToLeft ? w - 1 - j : j;
-                std::atomic_ref<uint64_t> entry(work[size_t(y * w + x)]);
-                const uint64_t current = entry.load(std::memory_order_relaxed);
-                int64_t nBest = int64_t(current & 0xffffffffu);
+                uint64_t& entry = work[size_t(y * w + x)];
+                int64_t nBest = int64_t(entry & 0xffffffffu);
                 if (nBest <= 1)
                     continue;
-                uint64_t best = current;
                 for (const auto& offset : s_aNeighbours)
                 {
                     const int64_t nx = x + offset[0];
                     const int64_t ny = y + offset[1];
                     if (nx < 0 || nx >= w || ny < 0 || ny >= h)
                         continue;
-                    const uint64_t neighbour =
-                        std::atomic_ref<uint64_t>(work[size_t(ny * w + nx)]).load(std::memory_order_relaxed);
+                    const uint64_t neighbour = work[size_t(ny * w + nx)];
                     if ((neighbour & 0xffffffffu) == uint64_t(StreakUnreached))
                         continue;
                     const int64_t nIndex = int64_t(neighbour >> 32);
@@ -88,13 +89,13 @@ void MakeStreakMap(FIBITMAP* pOpacity, std::vector<int32_t>& vecMap)
                     if (d < nBest)
                     {
                         nBest = d;
-                        best = PackStreakEntry(uint64_t(nIndex), uint64_t(d));
+                        entry = PackStreakEntry(uint64_t(nIndex), uint64_t(d));
+                        bChanged = true;
                     }
                 }
-                if (best != current)
-                    entry.store(best, std::memory_order_relaxed);
             }
         }
+        nUnchangedPasses = bChanged ? 0 : nUnchangedPasses + 1;
     }
 
 #pragma omp parallel for schedule(static)

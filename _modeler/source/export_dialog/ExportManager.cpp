@@ -10,6 +10,7 @@
 #include "geoexport/ExportSizeGuard.h"
 #include "geoexport/ExportSpace.h"
 #include "geoexport/TreeGeometryExporter.h"
+#include "geometry/TexturePacker.h"
 #include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
@@ -126,7 +127,7 @@ void CExportManager::CEventPump::ProcessEvents()
     QCoreApplication::processEvents();
 }
 
-CExportManager::CExportManager() = default;
+CExportManager::CExportManager() : m_pTexturePacker(std::make_unique<CExportTexturePacker>()) {}
 
 CExportManager::~CExportManager()
 {
@@ -154,6 +155,7 @@ bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& sSettings
 
     m_pModel = pModel;
     m_pGeometry = std::make_unique<CTreeGeometry>(pModel, sSettings);
+    m_pGeometry->SetTexturePacker(m_pTexturePacker.get());
     m_strFilename = QString(strFilename.constData(), strFilename.size());
     CTreeGeometry& geometry = *m_pGeometry;
     const SExportSettings& sCopied = geometry.ExportSettings;
@@ -220,6 +222,7 @@ bool CExportManager::ExportCombined(const std::vector<CTreeModel*>& vecTrees, co
     for (size_t i = 0; i < nTrees; ++i)
     {
         vecOwned.push_back(std::make_unique<CTreeGeometry>(vecTrees[i], sSettings));
+        vecOwned.back()->SetTexturePacker(m_pTexturePacker.get());
         vecGeometries.push_back(vecOwned.back().get());
         if (vecTrees[i] != nullptr)
             vecTrees[i]->BuildGeometry(*vecOwned.back());
@@ -234,6 +237,7 @@ bool CExportManager::ExportCombined(const std::vector<CTreeModel*>& vecTrees, co
     // One material per look and one atlas entry per mesh shape across the trees, whatever the atlas options.
     const std::map<int, CAssets::SMaterial> mapMerged = MergeTreeMaterials(vecGeometries, sSettings.TextureVariations);
     CTreeGeometry combined(vecTrees.front(), sSettings);
+    combined.SetTexturePacker(m_pTexturePacker.get());
     combined.Materials = mapMerged;
     if (sSettings.AtlasInclude != 0 && sSettings.GroupingLod != 3)
         UnwrapGeometry(combined, strAtlasFilename + ".tga", vecGeometries, mapAdjustments);
@@ -314,7 +318,12 @@ bool CExportManager::UnwrapGeometry(CTreeGeometry& geometry, const std::string& 
                                     const std::vector<CTreeGeometry*>& vecOthers,
                                     const std::map<std::string, SAtlasAdjustment>& mapAdjustments)
 {
-    return geometry.UnwrapGeometry(strFilename, vecOthers, 0, false, &mapAdjustments);
+    if (geometry.UnwrapGeometry(strFilename, vecOthers, 0, false, &mapAdjustments))
+        return true;
+    // No atlas images (no OpenGL context, or they could not be written): the files keep their own textures and
+    // coordinates rather than pointing into an atlas that is not there.
+    geometry.UnwrapPlacements.clear();
+    return false;
 }
 
 void CExportManager::SetCurrentExport(CTreeModel* pModel, std::unique_ptr<CTreeGeometry> pGeometry,

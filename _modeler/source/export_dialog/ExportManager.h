@@ -18,6 +18,7 @@
 #include <vector>
 
 class CExportProgressDialog;
+class CExportTexturePacker;
 class CTreeGeometry;
 class CTreeModel;
 struct SExportSettings;
@@ -128,6 +129,8 @@ class CExportManager : public QThread
 
         CTreeModel* m_pModel = nullptr;
         std::unique_ptr<CTreeGeometry> m_pGeometry;
+        // Packs the textures and renders the billboards of every geometry this manager exports.
+        std::unique_ptr<CExportTexturePacker> m_pTexturePacker;
         QString m_strFilename;
         CExportProgressDialog* m_pProgressDialog = nullptr;
         STimeOfDay m_sLastEvents;

@@ -1,0 +1,223 @@
+#include <GL/glew.h>
+
+#include "geometry/TexturePackingGl.h"
+
+#include <utility>
+
+#include "render/ShaderProgram.h"
+#include "render/TextureRequest.h"
+#include "render/TextureStreamerAPI.h"
+
+#include <algorithm>
+
+namespace TexturePackingGl
+{
+const char* const c_szMaterialSamplingMarker = "[[MATERIAL_SAMPLING]]";
+const char* const c_szMaterialSampling = R"(
+uniform sampler2D g_samPacked0;
+uniform sampler2D g_samPacked1;
+uniform sampler2D g_samPacked2;
+uniform sampler2D g_samPacked3;
+uniform sampler2D g_samPacked4;
+uniform sampler2D g_samPacked5;
+uniform vec4 g_avMapColor[12];
+uniform float g_afMapTextured[12];
+uniform mat4 g_amMapAdjust[12];
+uniform float g_fKeepSrgb;
+
+vec3 AdjustMap(int nMap, vec3 v)
+{
+    mat4 m = g_amMapAdjust[nMap];
+    v = (v + m[1][0]) * m[0][0];
+    v = (v - 0.5) * m[1][1] + 0.5;
+    v = v + m[2][1];
+    float fLuminance = dot(v, vec3(0.2126, 0.7152, 0.0722));
+    v = mix(vec3(fLuminance), v, m[2][2]);
+    v = v + vec3(m[0][3], m[1][3], m[2][3]);
+    float fBits = m[3][0];
+    if (mod(fBits, 2.0) >= 1.0)
+        v.r = 1.0 - v.r;
+    if (mod(floor(fBits / 2.0), 2.0) >= 1.0)
+        v.g = 1.0 - v.g;
+    if (mod(floor(fBits / 4.0), 2.0) >= 1.0)
+        v.b = 1.0 - v.b;
+    v = clamp(v, 0.0, 1.0);
+    if (fBits >= 8.0 && g_fKeepSrgb < 0.5)
+        v = mix(pow((v + 0.055) / 1.055, vec3(2.4)), v / 12.92, vec3(lessThanEqual(v, vec3(0.04045))));
+    return mix(vec3(m[3][2]), vec3(m[3][3]), v);
+}
+
+vec3 MapColor(int nMap, vec3 vTexel)
+{
+    return g_avMapColor[nMap].rgb * mix(vec3(1.0), AdjustMap(nMap, vTexel), g_afMapTextured[nMap]);
+}
+
+float MapValue(int nMap, float fTexel)
+{
+    return g_avMapColor[nMap].r * mix(1.0, AdjustMap(nMap, vec3(fTexel)).r, g_afMapTextured[nMap]);
+}
+
+vec3 MapNormal(vec3 vTexel)
+{
+    return mix(vec3(0.5, 0.5, 1.0), AdjustMap(2, vTexel), g_afMapTextured[2]);
+}
+)";
+
+SMaterialInputs::~SMaterialInputs()
+{
+    if (Textures[0] != 0)
+        glDeleteTextures(c_nPackedTextureCount, Textures.data());
+}
+
+void SMaterialInputs::Upload(const CAssets::SMaterial& material)
+{
+    if (Textures[0] == 0)
+        glGenTextures(c_nPackedTextureCount, Textures.data());
+    LargestEdge = 0;
+    for (int t = 0; t < c_nPackedTextureCount; ++t)
+    {
+        const int nColor = c_aanPackedTextureChannels[t][0];
+        const int nAlpha = c_aanPackedTextureChannels[t][1];
+        STextureRequest request = CAssets::MakePackedTextureRequest(material, t, nColor, nAlpha);
+        CTextureStreamerAPI::ActualLoad(request);
+        const int32_t nWidth = static_cast<int32_t>(request.PixelsSize.x);
+        const int32_t nHeight = static_cast<int32_t>(request.PixelsSize.y);
+        const bool bPixels = nWidth > 0 && nHeight > 0 &&
+                             request.Pixels.size() >= static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight) * 4;
+        glBindTexture(GL_TEXTURE_2D, Textures[static_cast<size_t>(t)]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        const uint8_t aWhite[4] = {255, 255, 255, 255};
+        if (bPixels)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, nWidth, nHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         request.Pixels.data());
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, aWhite);
+        Widths[static_cast<size_t>(t)] = bPixels ? nWidth : 0;
+        Heights[static_cast<size_t>(t)] = bPixels ? nHeight : 0;
+        if (bPixels && (IsTexturedMap(material.Maps[nColor]) || IsTexturedMap(material.Maps[nAlpha])))
+            LargestEdge = std::max({LargestEdge, nWidth, nHeight});
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void SMaterialInputs::Bind() const
+{
+    for (int t = 0; t < c_nPackedTextureCount; ++t)
+    {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(t));
+        glBindTexture(GL_TEXTURE_2D, Textures[static_cast<size_t>(t)]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+bool IsTexturedMap(const SMaterialMap& sMap)
+{
+    return sMap.TexEnabled && (!sMap.TexFilename.empty() || sMap.Generate.Type != 0);
+}
+
+void SetMaterialUniforms(uint32_t uiProgram, const CAssets::SMaterial& material, bool bKeepSrgb)
+{
+    for (int t = 0; t < c_nPackedTextureCount; ++t)
+    {
+        const std::string strName = "g_samPacked" + std::to_string(t);
+        const GLint nLocation = glGetUniformLocation(uiProgram, strName.c_str());
+        if (nLocation >= 0)
+            glUniform1i(nLocation, t);
+    }
+    std::array<float, c_nMaterialChannelCount * 4> afColors = {};
+    std::array<float, c_nMaterialChannelCount> afTextured = {};
+    std::array<float, c_nMaterialChannelCount * 16> afAdjust = {};
+    for (size_t m = 0; m < c_nMaterialChannelCount; ++m)
+    {
+        const SMaterialMap& sMap = material.Maps[m];
+        // A scalar map is packed into its texture's alpha: its adjustment is that of an alpha part.
+        sMap.GetAdjustmentMatrix(&afAdjust[m * 16], !IsColorChannel(m), false);
+        // The views take a colour map's colour as sRGB; the packing shader works in linear colour.
+        const bool bLinear = !bKeepSrgb && IsColorChannel(m) && m != eChannelNormal;
+        afColors[m * 4 + 0] = bLinear ? SrgbToLinear(sMap.ColorX) : sMap.ColorX;
+        afColors[m * 4 + 1] = bLinear ? SrgbToLinear(sMap.ColorY) : sMap.ColorY;
+        afColors[m * 4 + 2] = bLinear ? SrgbToLinear(sMap.ColorZ) : sMap.ColorZ;
+        afColors[m * 4 + 3] = 1.0f;
+        afTextured[m] = IsTexturedMap(sMap) ? 1.0f : 0.0f;
+    }
+    const GLint nColors = glGetUniformLocation(uiProgram, "g_avMapColor");
+    if (nColors >= 0)
+        glUniform4fv(nColors, static_cast<GLsizei>(c_nMaterialChannelCount), afColors.data());
+    const GLint nTextured = glGetUniformLocation(uiProgram, "g_afMapTextured");
+    if (nTextured >= 0)
+        glUniform1fv(nTextured, static_cast<GLsizei>(c_nMaterialChannelCount), afTextured.data());
+    const GLint nAdjust = glGetUniformLocation(uiProgram, "g_amMapAdjust");
+    if (nAdjust >= 0)
+        glUniformMatrix4fv(nAdjust, static_cast<GLsizei>(c_nMaterialChannelCount), GL_FALSE, afAdjust.data());
+    const GLint nKeepSrgb = glGetUniformLocation(uiProgram, "g_fKeepSrgb");
+    if (nKeepSrgb >= 0)
+        glUniform1f(nKeepSrgb, bKeepSrgb ? 1.0f : 0.0f);
+}
+
+CChannelPrograms::CChannelPrograms(std::string strVertex, std::string strFragment)
+    : m_strVertex(std::move(strVertex)), m_strFragment(std::move(strFragment))
+{
+}
+
+CChannelPrograms::~CChannelPrograms()
+{
+    for (const auto& [nChannel, uiProgram] : m_mapPrograms)
+        if (uiProgram != 0)
+            glDeleteProgram(uiProgram);
+}
+
+uint32_t CChannelPrograms::Get(int32_t nChannel)
+{
+    const auto it = m_mapPrograms.find(nChannel);
+    if (it != m_mapPrograms.end())
+        return it->second;
+    static const std::string c_strUniform = "uniform float g_fChannel;";
+    std::string strFragment = m_strFragment;
+    const size_t nUniform = strFragment.find(c_strUniform);
+    if (nUniform != std::string::npos)
+        strFragment.replace(nUniform, c_strUniform.size(),
+                            "const float g_fChannel = " + std::to_string(nChannel) + ".0;");
+    const uint32_t uiProgram = LinkProgram(m_strVertex, strFragment);
+    m_mapPrograms[nChannel] = uiProgram;
+    return uiProgram;
+}
+
+uint32_t LinkProgram(const std::string& strVertex, const std::string& strFragmentIn)
+{
+    std::string strFragment = strFragmentIn;
+    const size_t nMarker = strFragment.find(c_szMaterialSamplingMarker);
+    if (nMarker != std::string::npos)
+        strFragment.replace(nMarker, std::string(c_szMaterialSamplingMarker).size(), c_szMaterialSampling);
+    uint32_t uiVertex = 0;
+    uint32_t uiFragment = 0;
+    CompileShader(uiVertex, true, strVertex, false);
+    CompileShader(uiFragment, false, strFragment, false);
+    if (uiVertex == 0 || uiFragment == 0)
+    {
+        if (uiVertex != 0)
+            glDeleteShader(uiVertex);
+        if (uiFragment != 0)
+            glDeleteShader(uiFragment);
+        return 0;
+    }
+    const GLuint uiProgram = glCreateProgram();
+    glAttachShader(uiProgram, uiVertex);
+    glAttachShader(uiProgram, uiFragment);
+    glLinkProgram(uiProgram);
+    glDeleteShader(uiVertex);
+    glDeleteShader(uiFragment);
+    GLint nLinked = 0;
+    glGetProgramiv(uiProgram, GL_LINK_STATUS, &nLinked);
+    if (nLinked == 0)
+    {
+        glDeleteProgram(uiProgram);
+        return 0;
+    }
+    return uiProgram;
+}
+} // namespace TexturePackingGl

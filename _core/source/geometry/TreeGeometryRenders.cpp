@@ -1,0 +1,576 @@
+// The atlas images of an export (CTreeGeometry::RenderUnwrapped): every entry's items drawn at their place in
+// the atlas with their material's maps, the transparent texels streaked from the nearest opaque ones.
+#include <GL/glew.h>
+
+#include "geoexport/ExportFileNames.h"
+#include "geometry/StitchBaking.h"
+#include "geometry/TexturePacker.h"
+#include "geometry/TexturePackingGl.h"
+#include "geometry/TreeGeometry.h"
+#include "document/PackageOptions.h"
+#include "geometry/UnwrapSettings.h"
+#include "imaging/StreakMap.h"
+#include "model/TreeModel.h"
+#include "nodes/core/Skin.h"
+#include "oxacommon/OxaSysApp.h"
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace TreeGeometryRendersFile
+{
+const char* const c_szVertexSource = R"(#version 120
+// Moves a wrapping entry's copies by whole atlas heights.
+uniform float g_fShiftV;
+varying vec2 v_vTexCoords;
+void main()
+{
+    v_vTexCoords = gl_MultiTexCoord0.xy;
+    gl_Position = vec4(gl_Vertex.x * 2.0 - 1.0, (gl_Vertex.y + g_fShiftV) * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// g_fChannel picks the map drawn; the colour map carries the opacity in its alpha, the others are opaque
+// where drawn.
+const char* const c_szFragmentSource = R"(#version 120
+[[MATERIAL_SAMPLING]]
+uniform float g_fChannel;
+varying vec2 v_vTexCoords;
+
+void main()
+{
+    vec4 v0 = texture2D(g_samPacked0, v_vTexCoords);
+    int nChannel = int(g_fChannel + 0.5);
+    vec4 vOut;
+    if (nChannel == 0)
+        vOut = vec4(MapColor(0, v0.rgb), MapValue(1, v0.a));
+    else if (nChannel == 2)
+        vOut = vec4(MapNormal(texture2D(g_samPacked1, v_vTexCoords).rgb), 1.0);
+    else if (nChannel == 3)
+        vOut = vec4(vec3(MapValue(3, texture2D(g_samPacked1, v_vTexCoords).a)), 1.0);
+    else if (nChannel == 4)
+        vOut = vec4(MapColor(4, texture2D(g_samPacked2, v_vTexCoords).rgb), 1.0);
+    else if (nChannel == 6)
+        vOut = vec4(MapColor(6, texture2D(g_samPacked3, v_vTexCoords).rgb), 1.0);
+    else
+        vOut = vec4(vec3(MapValue(1, v0.a)), 1.0);
+    gl_FragColor = clamp(vOut, 0.0, 1.0);
+}
+)";
+
+// The maps an atlas holds: the colour with the opacity in its alpha, and with every map also the normal,
+// gloss, specular and subsurface colour maps, each in an image of its own.
+struct SAtlasMap
+{
+        int32_t Channel;
+        const char* Suffix; // before the extension; empty for the colour image, which is the atlas image itself
+};
+constexpr SAtlasMap c_asAtlasMaps[] = {
+    {eChannelColor, ""},
+    {eChannelNormal, "_Normal"},
+    {eChannelGloss, "_Gloss"},
+    {eChannelSpecular, "_Specular"},
+    {eChannelSubsurfaceColor, "_SubsurfaceColor"},
+};
+
+// One atlas image: the default or a named atlas, in one UDIM tile (0 outside the UDIM layout).
+struct SAtlasTarget
+{
+        std::string AtlasName;
+        int32_t Tile = 0;
+        bool operator<(const SAtlasTarget& other) const
+        {
+            return AtlasName != other.AtlasName ? AtlasName < other.AtlasName : Tile < other.Tile;
+        }
+};
+
+// The triangles of one entry's item: atlas positions and the item's own texture coordinates.
+struct SEntryTriangles
+{
+        int32_t MaterialID = 0;
+        bool WrapsV = false;
+        std::vector<float> Positions; // x, y per corner, in the image's unit square
+        std::vector<float> Texcoords;
+};
+
+void AppendSkinTriangles(const CSkin& skin, uint32_t uiStart, uint32_t uiEnd, const SUnwrapPlacement& placement,
+                         int32_t nTile, SEntryTriangles& sOut)
+{
+    // A UDIM tile's unit square starts at its column and row.
+    const float fTileU = nTile > 0 ? static_cast<float>((nTile - 1001) % 10) : 0.0f;
+    const float fTileV = nTile > 0 ? static_cast<float>((nTile - 1001) / 10) : 0.0f;
+    const uint32_t uiEndClamped = std::min(uiEnd, skin.m_uiNumIndices);
+    for (uint32_t i = uiStart; i + 2 < uiEndClamped; i += 3)
+    {
+        for (uint32_t k = 0; k < 3; ++k)
+        {
+            const uint32_t uiVertex = skin.m_pIndices[i + k];
+            const OxaVec4 uv = uiVertex < skin.m_uiNumVertices ? skin.m_pVertices[uiVertex].in_vTexCoords : OxaVec4();
+            const OxaVec2 placed = ApplyUnwrapPlacement(&placement, OxaVec2(uv.x, uv.y));
+            sOut.Positions.push_back(placed.x - fTileU);
+            sOut.Positions.push_back(placed.y - fTileV);
+            sOut.Texcoords.push_back(uv.x);
+            sOut.Texcoords.push_back(uv.y);
+        }
+    }
+}
+
+// Spreads the colours at the edge of the drawn part into the undrawn part (BGRA, rows bottom-up, alpha the
+// coverage), so that filtering and mip levels near a cell's border never bring in the background.
+void StreakImage(std::vector<uint8_t>& vecPixels, int32_t nEdge)
+{
+    FIBITMAP* pOpacity = FreeImage_Allocate(nEdge, nEdge, 32);
+    FIBITMAP* pTarget = FreeImage_Allocate(nEdge, nEdge, 32);
+    if (pOpacity != nullptr && pTarget != nullptr)
+    {
+        for (int32_t y = 0; y < nEdge; ++y)
+        {
+            uint8_t* pOpacityRow = FreeImage_GetScanLine(pOpacity, y);
+            uint8_t* pTargetRow = FreeImage_GetScanLine(pTarget, y);
+            const uint8_t* pSource = &vecPixels[static_cast<size_t>(y) * static_cast<size_t>(nEdge) * 4];
+            std::copy(pSource, pSource + static_cast<size_t>(nEdge) * 4, pTargetRow);
+            for (int32_t x = 0; x < nEdge; ++x)
+            {
+                const uint8_t uiAlpha = pSource[x * 4 + 3];
+                pOpacityRow[x * 4 + 0] = uiAlpha;
+                pOpacityRow[x * 4 + 1] = uiAlpha;
+                pOpacityRow[x * 4 + 2] = uiAlpha;
+                pOpacityRow[x * 4 + 3] = 255;
+            }
+        }
+        std::vector<int32_t> vecMap;
+        MakeStreakMap(pOpacity, vecMap);
+        if (!vecMap.empty())
+        {
+            ApplyStreakMap(pTarget, pOpacity, vecMap);
+            // The colours move, the opacity stays: the transparent texels keep their alpha.
+            for (int32_t y = 0; y < nEdge; ++y)
+            {
+                const uint8_t* pTargetRow = FreeImage_GetScanLine(pTarget, y);
+                uint8_t* pOut = &vecPixels[static_cast<size_t>(y) * static_cast<size_t>(nEdge) * 4];
+                for (int32_t x = 0; x < nEdge; ++x)
+                    std::copy(pTargetRow + x * 4, pTargetRow + x * 4 + 3, pOut + x * 4);
+            }
+        }
+    }
+    if (pOpacity != nullptr)
+        FreeImage_Unload(pOpacity);
+    if (pTarget != nullptr)
+        FreeImage_Unload(pTarget);
+}
+
+// The file name the atlas images are named after: an image name (the combined export's atlas, the atlas
+// maker's output) as it is; a model file's name (an ordinary export) with the extension of "Textures:Format",
+// since an image named ".obj" or ".fbx" is no image any reader finds.
+std::string AtlasBaseFile(const std::string& strFile, const std::string& strFormat)
+{
+    const size_t nSlash = strFile.find_last_of("/\\");
+    const size_t nDot = strFile.find_last_of('.');
+    const bool bExtension = nDot != std::string::npos && (nSlash == std::string::npos || nDot > nSlash);
+    std::string strExtension = bExtension ? strFile.substr(nDot + 1) : std::string();
+    std::transform(strExtension.begin(), strExtension.end(), strExtension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* szImage : {"bmp", "dds", "exr", "jpg", "jpeg", "png", "tga", "tif", "tiff"})
+        if (strExtension == szImage)
+            return strFile;
+    std::string strFormat2 = strFormat;
+    std::transform(strFormat2.begin(), strFormat2.end(), strFormat2.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string strNew = strFormat2 == "jpeg" ? "jpg" : strFormat2 == "tiff" ? "tif"
+                               : strFormat2 == "bmp" || strFormat2 == "exr" || strFormat2 == "tga" ? strFormat2
+                                                                                                    : "png";
+    return (bExtension ? strFile.substr(0, nDot) : strFile) + "." + strNew;
+}
+
+// Copies of a wrapping entry drawn at most this many atlas heights away.
+constexpr float c_fShiftLimit = 64.0f;
+
+std::string WithSuffix(const std::string& strPath, const char* szSuffix)
+{
+    const size_t nSlash = strPath.find_last_of("/\\");
+    const size_t nDot = strPath.find_last_of('.');
+    if (nDot == std::string::npos || (nSlash != std::string::npos && nDot < nSlash))
+        return strPath + szSuffix;
+    return strPath.substr(0, nDot) + szSuffix + strPath.substr(nDot);
+}
+
+std::string FormatOfPath(const std::string& strPath)
+{
+    const size_t nDot = strPath.find_last_of('.');
+    std::string strExtension = nDot == std::string::npos ? std::string() : strPath.substr(nDot + 1);
+    std::transform(strExtension.begin(), strExtension.end(), strExtension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (strExtension == "JPG")
+        return "JPEG";
+    if (strExtension == "TIF")
+        return "TIFF";
+    return strExtension;
+}
+} // namespace TreeGeometryRendersFile
+
+using namespace TreeGeometryRendersFile;
+
+bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, bool bLayoutOnly, bool bRenderAll,
+                                    int nSize)
+{
+    if (bLayoutOnly)
+        return true;
+
+    // What each image holds, by atlas and tile.
+    std::map<SAtlasTarget, std::vector<SEntryTriangles>> mapTargets;
+    for (const auto& [key, entry] : UnwrapEntries)
+    {
+        const auto itPlacement = UnwrapPlacements.find(key);
+        if (itPlacement == UnwrapPlacements.end())
+            continue;
+        SAtlasTarget target{entry.AtlasName, entry.Tile};
+        SEntryTriangles sTriangles;
+        sTriangles.MaterialID = key.MaterialID;
+        sTriangles.WrapsV = itPlacement->second.WrapsV;
+        for (const STreeGeometryItem* pItem : entry.Items)
+        {
+            if (pItem == nullptr)
+                continue;
+            // An item's blend skin lies on its blend material's cell, its own faces on its material's.
+            const bool bBlend = pItem->BlendSkin != nullptr && key.MaterialID == pItem->BlendMaterialID &&
+                                key.MaterialID != pItem->MaterialID;
+            const CSkin* pSkin = bBlend ? pItem->BlendSkin : pItem->Skin;
+            if (pSkin == nullptr)
+                continue;
+            const uint32_t uiStart = bBlend || pItem->IndexStart < 0 ? 0u : uint32_t(pItem->IndexStart);
+            const uint32_t uiEnd = bBlend || pItem->IndexEnd < 0 ? pSkin->m_uiNumIndices : uint32_t(pItem->IndexEnd);
+            AppendSkinTriangles(*pSkin, uiStart, uiEnd, itPlacement->second, entry.Tile, sTriangles);
+        }
+        if (!sTriangles.Positions.empty())
+            mapTargets[target].push_back(std::move(sTriangles));
+    }
+    if (mapTargets.empty())
+        return true;
+    if (!CExportTexturePacker::MakeRenderContextCurrent())
+        return false;
+    const bool bReport = IsStitchBakingActive() && g_pSysApp != nullptr;
+    const int32_t nEdge = std::clamp(nSize, 16, CExportTexturePacker::RenderSizeLimit(ExportSettings));
+    if (bReport)
+        g_pSysApp->Print("  canvas is %d x %d\n", nEdge, nEdge);
+
+    TexturePackingGl::CChannelPrograms programs(c_szVertexSource, c_szFragmentSource);
+    for (const SAtlasMap& sMap : c_asAtlasMaps)
+        if ((bRenderAll || sMap.Channel == eChannelColor) && programs.Get(sMap.Channel) == 0)
+        {
+            if (g_pSysApp != nullptr)
+                g_pSysApp->Print("<error>The atlas shader does not compile.\n");
+            return false;
+        }
+    std::map<int32_t, std::unique_ptr<TexturePackingGl::SMaterialInputs>> mapInputs;
+    for (const auto& [target, vecEntries] : mapTargets)
+        for (const SEntryTriangles& sTriangles : vecEntries)
+        {
+            if (mapInputs.count(sTriangles.MaterialID) != 0)
+                continue;
+            const CAssets::SMaterial* pMaterial = FindLayoutMaterial(sTriangles.MaterialID);
+            if (pMaterial == nullptr)
+                continue;
+            auto pInputs = std::make_unique<TexturePackingGl::SMaterialInputs>();
+            pInputs->Upload(*pMaterial);
+            mapInputs[sTriangles.MaterialID] = std::move(pInputs);
+        }
+
+    GLint nPreviousFramebuffer = 0;
+    GLint aPreviousViewport[4] = {};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nPreviousFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, aPreviousViewport);
+    GLuint uiColor = 0;
+    GLuint uiFramebuffer = 0;
+    glGenTextures(1, &uiColor);
+    glBindTexture(GL_TEXTURE_2D, uiColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, nEdge, nEdge, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &uiFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, uiFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, uiColor, 0);
+    bool bWritten = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+
+    if (Model != nullptr)
+        Model->m_bOffscreenRender = true;
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    std::vector<uint8_t> vecPixels;
+    for (const auto& [target, vecEntries] : mapTargets)
+    {
+        const std::string strImage =
+            AtlasImageName(AtlasBaseFile(strFileName, ExportSettings.TextureSaveFormat), target.AtlasName,
+                           target.Tile > 0 ? target.Tile - 1001 : 0);
+        for (const SAtlasMap& sMap : c_asAtlasMaps)
+        {
+            if (!bWritten || (!bRenderAll && sMap.Channel != eChannelColor))
+                continue;
+            const std::string strPath = WithSuffix(strImage, sMap.Suffix);
+            if (bReport)
+                g_pSysApp->Print("  %s\n", GetMaterialChannelName(static_cast<size_t>(sMap.Channel)));
+            glViewport(0, 0, nEdge, nEdge);
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            const GLuint uiProgram = programs.Get(sMap.Channel);
+            glUseProgram(uiProgram);
+            const GLint nShiftLocation = glGetUniformLocation(uiProgram, "g_fShiftV");
+            for (const SEntryTriangles& sTriangles : vecEntries)
+            {
+                const auto itInputs = mapInputs.find(sTriangles.MaterialID);
+                const CAssets::SMaterial* pMaterial = FindLayoutMaterial(sTriangles.MaterialID);
+                if (itInputs == mapInputs.end() || pMaterial == nullptr)
+                    continue;
+                itInputs->second->Bind();
+                TexturePackingGl::SetMaterialUniforms(uiProgram, *pMaterial, true);
+                glVertexPointer(2, GL_FLOAT, 0, sTriangles.Positions.data());
+                glTexCoordPointer(2, GL_FLOAT, 0, sTriangles.Texcoords.data());
+                const GLsizei nCorners = static_cast<GLsizei>(sTriangles.Positions.size() / 2);
+                // A full-height entry keeps its v and wraps: its copies whole atlas heights up and down fill
+                // the parts of the cell that its own coordinates leave.
+                int32_t nFirstShift = 0;
+                int32_t nLastShift = 0;
+                if (sTriangles.WrapsV)
+                {
+                    float fMin = INFINITY;
+                    float fMax = -INFINITY;
+                    for (size_t i = 1; i < sTriangles.Positions.size(); i += 2)
+                    {
+                        fMin = std::min(fMin, sTriangles.Positions[i]);
+                        fMax = std::max(fMax, sTriangles.Positions[i]);
+                    }
+                    if (std::isfinite(fMin) && std::isfinite(fMax))
+                    {
+                        nFirstShift = static_cast<int32_t>(std::clamp(std::floor(-fMax), -c_fShiftLimit, c_fShiftLimit));
+                        nLastShift = static_cast<int32_t>(std::clamp(std::ceil(1.0f - fMin), -c_fShiftLimit, c_fShiftLimit));
+                    }
+                }
+                for (int32_t nShift = nFirstShift; nShift <= nLastShift; ++nShift)
+                {
+                    glUniform1f(nShiftLocation, static_cast<float>(nShift));
+                    glDrawArrays(GL_TRIANGLES, 0, nCorners);
+                }
+            }
+            vecPixels.assign(static_cast<size_t>(nEdge) * static_cast<size_t>(nEdge) * 4, 0);
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+            glReadPixels(0, 0, nEdge, nEdge, GL_BGRA, GL_UNSIGNED_BYTE, vecPixels.data());
+            if (bReport)
+                g_pSysApp->Print("Streaking maps...\n");
+            StreakImage(vecPixels, nEdge);
+            // Only the colour image carries an opacity.
+            if (sMap.Channel != eChannelColor)
+                for (size_t i = 3; i < vecPixels.size(); i += 4)
+                    vecPixels[i] = 255;
+            if (!CExportTexturePacker::SaveBgraImage(strPath, vecPixels, nEdge, nEdge, FormatOfPath(strPath)))
+            {
+                if (g_pSysApp != nullptr)
+                    g_pSysApp->Print("<error>Could not write the atlas image [%s].\n", strPath.c_str());
+                bWritten = false;
+            }
+        }
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glUseProgram(0);
+    glPopAttrib();
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(nPreviousFramebuffer));
+    glViewport(aPreviousViewport[0], aPreviousViewport[1], aPreviousViewport[2], aPreviousViewport[3]);
+    glDeleteFramebuffers(1, &uiFramebuffer);
+    glDeleteTextures(1, &uiColor);
+    mapInputs.clear();
+    if (Model != nullptr)
+        Model->m_bOffscreenRender = false;
+    (void)nFlag;
+    return bWritten;
+}
+
+namespace TreeGeometryRendersFile
+{
+// One map as it looks: its picture with its adjustments and times its colour, over the whole target.
+const char* const c_szBakeFragmentSource = R"(#version 120
+[[MATERIAL_SAMPLING]]
+uniform float g_fChannel;
+varying vec2 v_vTexCoords;
+
+void main()
+{
+    int nChannel = int(g_fChannel + 0.5);
+    vec4 v0 = texture2D(g_samPacked0, v_vTexCoords);
+    vec4 v1 = texture2D(g_samPacked1, v_vTexCoords);
+    vec4 v2 = texture2D(g_samPacked2, v_vTexCoords);
+    vec4 v3 = texture2D(g_samPacked3, v_vTexCoords);
+    vec4 v4 = texture2D(g_samPacked4, v_vTexCoords);
+    vec4 v5 = texture2D(g_samPacked5, v_vTexCoords);
+    vec3 vValue;
+    if (nChannel == 0)
+        vValue = MapColor(0, v0.rgb);
+    else if (nChannel == 1)
+        vValue = vec3(MapValue(1, v0.a));
+    else if (nChannel == 2)
+        vValue = MapNormal(v1.rgb);
+    else if (nChannel == 3)
+        vValue = vec3(MapValue(3, v1.a));
+    else if (nChannel == 4)
+        vValue = MapColor(4, v2.rgb);
+    else if (nChannel == 5)
+        vValue = vec3(MapValue(5, v2.a));
+    else if (nChannel == 6)
+        vValue = MapColor(6, v3.rgb);
+    else if (nChannel == 7)
+        vValue = vec3(MapValue(7, v3.a));
+    else if (nChannel == 8)
+        vValue = vec3(MapValue(8, v4.a));
+    else if (nChannel == 9)
+        vValue = vec3(MapValue(9, v5.a));
+    else if (nChannel == 10)
+        vValue = MapColor(10, v4.rgb);
+    else
+        vValue = MapColor(11, v5.rgb);
+    gl_FragColor = vec4(clamp(vValue, 0.0, 1.0), 1.0);
+}
+)";
+
+// The packed texture that holds a channel's map.
+int PackedTextureOfChannel(size_t nChannel)
+{
+    for (int t = 0; t < c_nPackedTextureCount; ++t)
+        if (c_aanPackedTextureChannels[t][0] == static_cast<int>(nChannel) ||
+            c_aanPackedTextureChannels[t][1] == static_cast<int>(nChannel))
+            return t;
+    return 0;
+}
+} // namespace TreeGeometryRendersFile
+
+bool CTreeGeometry::BakeMaterialTextures(const std::string& strFolder, const SPackageOptions& sOptions)
+{
+    if (!CExportTexturePacker::MakeRenderContextCurrent())
+        return false;
+    std::vector<CAssets::SMaterial*> vecMaterials;
+    if (Model != nullptr)
+        for (CAssets::SMaterial& material : Model->GetAssets().m_asMaterials)
+            vecMaterials.push_back(&material);
+    else
+        for (auto& [nId, material] : Materials)
+            vecMaterials.push_back(&material);
+
+    TexturePackingGl::CChannelPrograms programs(c_szVertexSource, c_szBakeFragmentSource);
+    GLint nPreviousFramebuffer = 0;
+    GLint aPreviousViewport[4] = {};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nPreviousFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, aPreviousViewport);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    const int32_t nLimit = std::min(CExportTexturePacker::RenderSizeLimit(ExportSettings),
+                                    sOptions.ClampTextures ? std::max(sOptions.ClampSize, 1) : INT32_MAX);
+    const std::string strPrefix = strFolder.empty() || strFolder.back() == '/' || strFolder.back() == '\\'
+                                      ? strFolder
+                                      : strFolder + "/";
+    bool bWritten = true;
+    std::vector<uint8_t> vecPixels;
+    for (CAssets::SMaterial* pMaterial : vecMaterials)
+    {
+        TexturePackingGl::SMaterialInputs inputs;
+        inputs.Upload(*pMaterial);
+        for (size_t nChannel = 0; nChannel < c_nMaterialChannelCount && bWritten; ++nChannel)
+        {
+            SMaterialMap& sMap = pMaterial->Maps[nChannel];
+            if (!TexturePackingGl::IsTexturedMap(sMap))
+                continue;
+            const int t = PackedTextureOfChannel(nChannel);
+            const int32_t nWidth = std::clamp(inputs.Widths[static_cast<size_t>(t)], 1, nLimit);
+            const int32_t nHeight = std::clamp(inputs.Heights[static_cast<size_t>(t)], 1, nLimit);
+            GLuint uiColor = 0;
+            GLuint uiFramebuffer = 0;
+            glGenTextures(1, &uiColor);
+            glBindTexture(GL_TEXTURE_2D, uiColor);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, nWidth, nHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glGenFramebuffers(1, &uiFramebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, uiFramebuffer);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, uiColor, 0);
+            const GLuint uiProgram = programs.Get(static_cast<int32_t>(nChannel));
+            if (uiProgram == 0)
+                bWritten = false; // the shader does not compile: no channel will
+            else if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+            {
+                glUseProgram(uiProgram);
+                inputs.Bind();
+                TexturePackingGl::SetMaterialUniforms(uiProgram, *pMaterial, true);
+                glUniform1f(glGetUniformLocation(uiProgram, "g_fShiftV"), 0.0f);
+                glViewport(0, 0, nWidth, nHeight);
+                glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glBegin(GL_QUADS);
+                glTexCoord2f(0.0f, 0.0f);
+                glVertex2f(0.0f, 0.0f);
+                glTexCoord2f(1.0f, 0.0f);
+                glVertex2f(1.0f, 0.0f);
+                glTexCoord2f(1.0f, 1.0f);
+                glVertex2f(1.0f, 1.0f);
+                glTexCoord2f(0.0f, 1.0f);
+                glVertex2f(0.0f, 1.0f);
+                glEnd();
+                vecPixels.assign(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight) * 4, 0);
+                glPixelStorei(GL_PACK_ALIGNMENT, 4);
+                glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+                glReadPixels(0, 0, nWidth, nHeight, GL_BGRA, GL_UNSIGNED_BYTE, vecPixels.data());
+                const std::string strPath = strPrefix + MakeExportMaterialName(pMaterial->Name) + "_" +
+                                            GetMaterialChannelName(nChannel) + ".png";
+                if (CExportTexturePacker::SaveBgraImage(strPath, vecPixels, nWidth, nHeight, "PNG"))
+                {
+                    // The baked picture already holds the adjustments and the colour.
+                    sMap.ResetToFile(nChannel, strPath);
+                    sMap.TextureDirty = true;
+                }
+                else
+                {
+                    if (g_pSysApp != nullptr)
+                        g_pSysApp->Print("<error>Could not write the baked texture [%s].\n", strPath.c_str());
+                    bWritten = false;
+                }
+            }
+            glUseProgram(0);
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(nPreviousFramebuffer));
+            glDeleteFramebuffers(1, &uiFramebuffer);
+            glDeleteTextures(1, &uiColor);
+        }
+    }
+    glPopAttrib();
+    glViewport(aPreviousViewport[0], aPreviousViewport[1], aPreviousViewport[2], aPreviousViewport[3]);
+    return bWritten;
+}
+
+void CTreeGeometry::ApplyAtlasTextureNames(const std::string& strExportFile)
+{
+    if (!ExportUnwraps() || UnwrapPlacements.empty())
+        return;
+    std::map<int32_t, std::string> mapAtlasOfMaterial;
+    for (const auto& [key, entry] : UnwrapEntries)
+        if (UnwrapPlacements.count(key) != 0)
+            mapAtlasOfMaterial.emplace(key.MaterialID, entry.AtlasName);
+    for (auto& [nId, material] : Materials)
+    {
+        const auto itAtlas = mapAtlasOfMaterial.find(nId);
+        if (itAtlas == mapAtlasOfMaterial.end())
+            continue;
+        const std::string strImage = GetExportBaseName(
+            AtlasImageName(AtlasBaseFile(strExportFile, ExportSettings.TextureSaveFormat), itAtlas->second, 0));
+        for (const size_t nChannel : {size_t(eChannelColor), size_t(eChannelOpacity)})
+        {
+            material.Maps[nChannel].File = strImage;
+            material.Maps[nChannel].TexEnabled = true;
+        }
+        SMaterialMap& sNormal = material.Maps[eChannelNormal];
+        if (sNormal.TexEnabled && !sNormal.File.empty())
+            sNormal.File = WithSuffix(strImage, "_Normal");
+    }
+}
