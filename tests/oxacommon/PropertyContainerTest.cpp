@@ -155,6 +155,37 @@ TEST_F(PropertyContainer, AddPropertyDefaultsAndDuplicateNames)
     EXPECT_EQ(m_container.FindPropertyByDisplayName("Nothing"), nullptr);
 }
 
+// FindProperty answers the first property of the list with the name after every change of names or order.
+TEST_F(PropertyContainer, FindPropertyFollowsRenamesDeletionsAndMoves)
+{
+    OxaProperty* pSecondLength = m_container.AddProperty("Spine:Length", OxaProperty::eTypeReal, true);
+    OxaProperty* pWidth = m_container.AddProperty("Spine:Width", OxaProperty::eTypeReal, true);
+
+    ASSERT_TRUE(pWidth->SetName("Spine:Girth"));
+    EXPECT_EQ(m_container.FindProperty("Spine:Width"), nullptr);
+    EXPECT_EQ(m_container.FindProperty("Spine:Girth"), pWidth);
+
+    m_container.DeleteProperty(m_pLength); // its namesake comes first now
+    EXPECT_EQ(m_container.FindProperty("Spine:Length"), pSecondLength);
+    OxaProperty* pThirdLength = m_container.AddProperty("Spine:Length", OxaProperty::eTypeReal, true);
+    EXPECT_EQ(m_container.FindProperty("Spine:Length"), pSecondLength);
+    ASSERT_TRUE(m_container.MoveProperty(pThirdLength, 0));
+    EXPECT_EQ(m_container.FindProperty("Spine:Length"), pThirdLength);
+
+    m_container.DeleteProperty(pThirdLength);
+    m_container.DeleteProperty(pSecondLength);
+    EXPECT_EQ(m_container.FindProperty("Spine:Length"), nullptr);
+    EXPECT_EQ(m_container.FindProperty("Spine:Count"), m_pCount);
+
+    // A gradient's companions are found under their new names, and no longer under the old ones.
+    auto* pGradient = static_cast<OxaInterpColorProperty*>(
+        m_container.AddProperty("Bark", OxaProperty::eTypeInterpolatedColor, true));
+    ASSERT_TRUE(pGradient->SetName("Trunk"));
+    EXPECT_EQ(m_container.FindProperty("Trunk:High color"), pGradient->GetHighColor());
+    EXPECT_EQ(m_container.FindProperty("Bark:High color"), nullptr);
+    EXPECT_EQ(m_container.FindProperty("Bark"), nullptr);
+}
+
 TEST_F(PropertyContainer, RefusedInsertionGivesNull)
 {
     m_container.m_bRefuseInserts = true;

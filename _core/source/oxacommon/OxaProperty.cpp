@@ -94,7 +94,12 @@ bool OxaProperty::SetName(const std::string& strName)
                 return false;
         }
     }
-    return OxaBase::SetName(strName);
+    const std::string strOld = OxaBase::GetName();
+    if (!OxaBase::SetName(strName))
+        return false;
+    if (m_pOwner != nullptr)
+        m_pOwner->PropertyRenamed(strOld, OxaBase::GetName());
+    return true;
 }
 
 double OxaProperty::GetFloat()

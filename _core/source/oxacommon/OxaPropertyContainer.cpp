@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
+#include <unordered_map>
 
 class OxaPropertyContainerDef
 {
@@ -15,6 +16,22 @@ class OxaPropertyContainerDef
         virtual ~OxaPropertyContainerDef() = default;
 
         std::vector<OxaProperty*> m_vecProperties; // owned, in creation order
+        // The first property of m_vecProperties with each name. A generator makes hundreds of properties and
+        // each insertion asks whether its name is taken: a scan per insertion made a template of a thousand
+        // generators take seconds. Kept exact by every insertion, removal, move and rename.
+        std::unordered_map<std::string, OxaProperty*> m_mapFirstByName;
+
+        // Sets the entry of one name to the first property of the list that carries it, or removes it.
+        void ReindexName(const std::string& strName)
+        {
+            for (OxaProperty* pProperty : m_vecProperties)
+                if (pProperty->HasName(strName))
+                {
+                    m_mapFirstByName[strName] = pProperty;
+                    return;
+                }
+            m_mapFirstByName.erase(strName);
+        }
         bool m_bSelected = false;
         bool m_bFlagged = false;
         // Read by OpenMP workers through property reads.
@@ -88,7 +105,16 @@ OxaVec4 OxaPropertyContainer::GetBounds()
 bool OxaPropertyContainer::InsertProperty(OxaProperty* pProperty)
 {
     m_pDef->m_vecProperties.push_back(pProperty);
+    m_pDef->m_mapFirstByName.emplace(pProperty->OxaBase::GetName(), pProperty); // an earlier namesake stays first
     return true;
+}
+
+void OxaPropertyContainer::PropertyRenamed(const std::string& strOldName, const std::string& strNewName)
+{
+    if (m_pDef->m_bDestroying)
+        return;
+    m_pDef->ReindexName(strOldName);
+    m_pDef->ReindexName(strNewName);
 }
 
 void OxaPropertyContainer::DeleteProperty(OxaProperty* pProperty)
@@ -129,6 +155,7 @@ void OxaPropertyContainer::DeleteProperty(OxaProperty* pProperty)
                 static_cast<OxaInterpColorProperty*>(pOther)->ForgetCompanion(pProperty);
     }
     vecProperties.erase(std::find(vecProperties.begin(), vecProperties.end(), pProperty));
+    m_pDef->ReindexName(pProperty->OxaBase::GetName());
     DestroyProperty(pProperty);
 }
 
@@ -151,6 +178,7 @@ bool OxaPropertyContainer::MoveProperty(OxaProperty* pProperty, int nIndex)
         std::rotate(it, it + 1, vecProperties.begin() + nTo + 1);
     else if (nTo < nFrom)
         std::rotate(vecProperties.begin() + nTo, it, it + 1);
+    m_pDef->ReindexName(pProperty->OxaBase::GetName()); // a namesake may now come first
     return true;
 }
 
@@ -191,10 +219,8 @@ OxaProperty* OxaPropertyContainer::AddProperty(const std::string& strName, int n
 
 OxaProperty* OxaPropertyContainer::FindProperty(const std::string& strName) const
 {
-    for (OxaProperty* pProperty : m_pDef->m_vecProperties)
-        if (pProperty->HasName(strName))
-            return pProperty;
-    return nullptr;
+    const auto it = m_pDef->m_mapFirstByName.find(strName);
+    return it == m_pDef->m_mapFirstByName.end() ? nullptr : it->second;
 }
 
 OxaProperty* OxaPropertyContainer::FindPropertyByDisplayName(const std::string& strDisplayName) const

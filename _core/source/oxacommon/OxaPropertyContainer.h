@@ -86,6 +86,9 @@ class OxaPropertyContainer : public OxaPlugin
         OxaProperty* FindPropertyByDisplayName(const std::string& strDisplayName) const;
         int GetPropertyCount() const;
         OxaProperty* GetProperty(int nIndex) const;
+        // Keeps FindProperty exact after a property owned by this container changed its name (OxaProperty::SetName
+        // calls it); the property need not be in the list yet.
+        void PropertyRenamed(const std::string& strOldName, const std::string& strNewName);
         // Moves a property of this container to the list position (clamped to the list), the ones between
         // shifting by one; false when the container does not hold it.
         bool MoveProperty(OxaProperty* pProperty, int nIndex);
