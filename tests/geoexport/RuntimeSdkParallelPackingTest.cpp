@@ -105,8 +105,9 @@ class RuntimeSdkParallelPackingTest : public ::testing::Test
         // A packer of one float attribute running the program.
         void WritePacker(const std::string& strProgram)
         {
-            m_folder.WriteFile("vertex_packing/p.xml",
-                               R"(<GrovanithVertexPacker Program="p.lua"><Stream Name="s"><Attribute Type="float"/></Stream></GrovanithVertexPacker>)");
+            m_folder.WriteFile("vertex_packing/p.xml", R"(<GrovanithVertexPacker Program="p.lua">)"
+                                                       R"(<Stream Name="s"><Attribute Type="float"/></Stream>)"
+                                                       R"(</GrovanithVertexPacker>)");
             m_folder.WriteFile("vertex_packing/p.lua", QByteArray::fromStdString(strProgram));
         }
         // A level below the root: batches of the vertex counts (a count above the task length spreads one
@@ -207,8 +208,8 @@ TEST_F(RuntimeSdkParallelPackingTest, ProgramsThatKeepValuesBetweenCallsPackAsOn
         {"seeded random", std::string("if in_anchor[1] == 0 then math.randomseed(7) end local n = math.random(1000) ") +
                               c_szCount},
         // Only the second level keeps a value: the first packs as it would anyway.
-        {"second level", std::string("local n = 0 if in_geometry_type == 2 then count = (count or 0) + 1 n = count end ") +
-                             c_szCount},
+        {"second level",
+         std::string("local n = 0 if in_geometry_type == 2 then count = (count or 0) + 1 n = count end ") + c_szCount},
         {"stateless", "set_attribute(1, 1, in_anchor[1] * 2 + in_anchor[2])"},
     };
     for (const SCase& sCase : asCases)

@@ -706,9 +706,9 @@ void CTreeGeometryCustomGameExporter::AppendBatchTriangles(const STreeGeometryBa
     }
 }
 
-bool CTreeGeometryCustomGameExporter::PackBatchVerticesInParallel(const STreeGeometryBatch& batch,
-                                                                  GrovanithDataBuffer::GrovanithSDK::CLodInfoWriter& cInfo,
-                                                                  GrovanithDataBuffer::GrovanithSDK::CLodDataWriter& cData)
+bool CTreeGeometryCustomGameExporter::PackBatchVerticesInParallel(
+    const STreeGeometryBatch& batch, GrovanithDataBuffer::GrovanithSDK::CLodInfoWriter& cInfo,
+    GrovanithDataBuffer::GrovanithSDK::CLodDataWriter& cData)
 {
     const bool bPacking = !m_vecPackerStreams.empty() && cData.m_vecStreamData.size() >= m_vecPackerStreams.size();
     std::vector<SPlannedPackerBatch> vecBatches;
@@ -718,21 +718,25 @@ bool CTreeGeometryCustomGameExporter::PackBatchVerticesInParallel(const STreeGeo
                  : 0;
     size_t nPlannedEnd = nStartVertex;
     PlanPackerBatches(batch, bPacking, nPlannedEnd, vecBatches, vecTasks);
+    if (vecTasks.empty())
+    {
+        // No vertex to pack: only the walk's cancel polls, and no state is touched.
+        PackBatchVerticesInOrder(batch, cInfo, cData);
+        return true;
+    }
     std::vector<size_t> vecStartSizes;
-    if (bPacking)
-        for (size_t s = 0; s < m_vecPackerStreams.size(); ++s)
-        {
-            std::vector<uint8_t>& vecData = cData.m_vecStreamData[s].m_vecVertexData;
-            vecStartSizes.push_back(vecData.size());
-            vecData.resize(nPlannedEnd * size_t(m_vecPackerStreams[s].m_nStride));
-        }
+    for (size_t s = 0; s < m_vecPackerStreams.size(); ++s)
+    {
+        std::vector<uint8_t>& vecData = cData.m_vecStreamData[s].m_vecVertexData;
+        vecStartSizes.push_back(vecData.size());
+        vecData.resize(nPlannedEnd * size_t(m_vecPackerStreams[s].m_nStride));
+    }
     auto restoreStreams = [&]
     {
         for (size_t s = 0; s < vecStartSizes.size(); ++s)
             cData.m_vecStreamData[s].m_vecVertexData.resize(vecStartSizes[s]);
     };
 
-    if (!vecTasks.empty())
     {
         if (m_pPackerThreads == nullptr)
             m_pPackerThreads.reset(new SPackerThreads);
@@ -743,8 +747,9 @@ bool CTreeGeometryCustomGameExporter::PackBatchVerticesInParallel(const STreeGeo
         sThreads.bStop = false;
         std::atomic<bool> bKeptValues{false};
         const float(&afMatrix)[3][3] = m_pGeometry->AxisMatrix;
-        const float afExtents[6] = {m_boxTreeExtents.m_vecMin.x, m_boxTreeExtents.m_vecMin.y, m_boxTreeExtents.m_vecMin.z,
-                                    m_boxTreeExtents.m_vecMax.x, m_boxTreeExtents.m_vecMax.y, m_boxTreeExtents.m_vecMax.z};
+        const OxaBox& box = m_boxTreeExtents;
+        const float afExtents[6] = {box.m_vecMin.x, box.m_vecMin.y, box.m_vecMin.z,
+                                    box.m_vecMax.x, box.m_vecMax.y, box.m_vecMax.z};
         // The thread that runs the export (thread 0) polls for a cancel, the others follow it through bStop: the
         // host's services belong to that thread. Thread 0 runs the same tasks on every run (a static schedule), so
         // its polls come at the same calls each time.
@@ -846,7 +851,8 @@ bool CTreeGeometryCustomGameExporter::PackBatchVerticesInParallel(const STreeGeo
                 sThread.pPrints = nullptr;
                 sTask.vecChoices.swap(sThread.sState.g_vecVertexBatchChoices);
                 sTask.bRun = bFinished;
-                const bool bHolds = !sThread.bUsedHistory && (!bHeld || PackerArgumentsHoldOnlyInputs(pState, sThread, aLengths)) &&
+                const bool bHolds = !sThread.bUsedHistory &&
+                                    (!bHeld || PackerArgumentsHoldOnlyInputs(pState, sThread, aLengths)) &&
                                     PackerSnapshotHolds(pState, sThread.nSnapshot, nullptr);
                 if (!bHolds)
                 {
@@ -932,8 +938,7 @@ bool CTreeGeometryCustomGameExporter::PackBatchVerticesInParallel(const STreeGeo
         return nNext;
     };
     assemble(0);
-    if (bPacking)
-        for (size_t s = 0; s < m_vecPackerStreams.size(); ++s)
-            cData.m_vecStreamData[s].m_vecVertexData.resize(nVertex * size_t(m_vecPackerStreams[s].m_nStride));
+    for (size_t s = 0; s < m_vecPackerStreams.size(); ++s)
+        cData.m_vecStreamData[s].m_vecVertexData.resize(nVertex * size_t(m_vecPackerStreams[s].m_nStride));
     return true;
 }
