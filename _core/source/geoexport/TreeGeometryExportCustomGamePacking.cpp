@@ -737,10 +737,13 @@ bool CTreeGeometryCustomGameExporter::PackBatchVerticesInParallel(
             cData.m_vecStreamData[s].m_vecVertexData.resize(vecStartSizes[s]);
     };
 
+    // The tasks, each on its thread's state.
     {
         if (m_pPackerThreads == nullptr)
             m_pPackerThreads.reset(new SPackerThreads);
-        SPackerThreads& sThreads = *m_pPackerThreads;
+        // The states keep their polls from level to level: the polls hold the threads by pointer.
+        SPackerThreads* const pThreads = m_pPackerThreads.get();
+        SPackerThreads& sThreads = *pThreads;
         const int nThreads = int(std::min<size_t>(size_t(omp_get_max_threads()), vecTasks.size()));
         if (sThreads.vecThreads.size() < size_t(nThreads))
             sThreads.vecThreads.resize(size_t(nThreads));
@@ -753,13 +756,13 @@ bool CTreeGeometryCustomGameExporter::PackBatchVerticesInParallel(
         // The thread that runs the export (thread 0) polls for a cancel, the others follow it through bStop: the
         // host's services belong to that thread. Thread 0 runs the same tasks on every run (a static schedule), so
         // its polls come at the same calls each time.
-        auto pollOnCallingThread = [this, &sThreads]
+        auto pollOnCallingThread = [this, pThreads]
         {
-            if (sThreads.bStop.load(std::memory_order_relaxed))
+            if (pThreads->bStop.load(std::memory_order_relaxed))
                 return true;
             if (!m_cCancel.Poll())
                 return false;
-            sThreads.bStop = true;
+            pThreads->bStop = true;
             return true;
         };
 #pragma omp parallel num_threads(nThreads)
@@ -775,7 +778,7 @@ bool CTreeGeometryCustomGameExporter::PackBatchVerticesInParallel(
                 if (nThread == 0)
                     sandbox.SetPoll(pollOnCallingThread);
                 else
-                    sandbox.SetPoll([&sThreads] { return sThreads.bStop.load(std::memory_order_relaxed); });
+                    sandbox.SetPoll([pThreads] { return pThreads->bStop.load(std::memory_order_relaxed); });
                 std::string strError;
                 lua_State* pState = sandbox.GetState();
                 bool bLoaded = sandbox.RunText(m_strPackerChunk, m_strPackerProgram, strError);
