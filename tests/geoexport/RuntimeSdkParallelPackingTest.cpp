@@ -284,5 +284,15 @@ TEST_F(RuntimeSdkParallelPackingTest, EveryThreadsStateHasTheBudgets)
         EXPECT_EQ(sParallel.strError, sCase.szError);
         EXPECT_TRUE(Pack({&level}, 1) == sParallel);
     }
+
+    // A call a few hundred instructions inside its budget, after a call that left the state's count hook part
+    // way through its interval: it passes on the state that ran that call as on a fresh one.
+    STreeGeometryBatch& edge = m_kit.AddBatch("edge");
+    m_kit.AddVertex(m_kit.AddBatch("short", &edge), {0, 0, 0});
+    m_kit.AddVertex(m_kit.AddBatch("long", &edge), {0, 1, 0});
+    WritePacker("if in_anchor[2] == 0 then for i = 1, 700 do end else for i = 1, 10000490 do end end");
+    const SPacked sInOrder = Pack({&edge}, 1);
+    EXPECT_FALSE(sInOrder.bError) << sInOrder.strError;
+    EXPECT_TRUE(Pack({&edge}, 4) == sInOrder);
 }
 } // namespace RuntimeSdkParallelPackingTests
