@@ -11,6 +11,7 @@
 
 class CLuaSandbox;
 class OxaMasterXMLInterface;
+struct SPackerThreads;
 struct STreeGeometryBatch;
 struct lua_State;
 
@@ -53,7 +54,12 @@ class CTreeGeometryCustomGameExporter : public CTreeGeometryExporter
         void CloseVertexPacker();
         // Packs the batch and then its children (pre-order) into the level's tables through the program: one
         // call of process_vertex per vertex, the streams' bytes, 32-bit indices and one draw record per
-        // triangle group. A failing call sets m_bLuaError and ends the batch; a cancel stops before a child.
+        // triangle group. A failing call sets m_bLuaError and ends the batch (its children are skipped, its
+        // siblings still packed, the last failure's message kept); a cancel stops before a child. On several
+        // OpenMP threads the vertices run in runs of a fixed length on one state per thread, each loaded with
+        // the same program, and everything is laid out, printed and reported as one state in order would have
+        // done it; a program that may carry values from one call to the next (see the packing file) packs on
+        // the one state in order instead.
         void PackBatchVertices(const STreeGeometryBatch& batch, GrovanithDataBuffer::GrovanithSDK::CLodInfoWriter& cInfo,
                                GrovanithDataBuffer::GrovanithSDK::CLodDataWriter& cData);
 
@@ -74,6 +80,31 @@ class CTreeGeometryCustomGameExporter : public CTreeGeometryExporter
         CGameExportCancel m_cCancel; // every cancel poll of an export goes through it
 
     private:
+        struct SPackerThreadsDeleter
+        {
+                void operator()(SPackerThreads* pThreads) const;
+        };
+        // The serial packing: every vertex through m_pSandbox, in order.
+        void PackBatchVerticesInOrder(const STreeGeometryBatch& batch,
+                                      GrovanithDataBuffer::GrovanithSDK::CLodInfoWriter& cInfo,
+                                      GrovanithDataBuffer::GrovanithSDK::CLodDataWriter& cData);
+        // The parallel packing; false, with the tables as they were, when a state kept a value between calls
+        // or a thread's state could not be loaded: the caller then packs in order.
+        bool PackBatchVerticesInParallel(const STreeGeometryBatch& batch,
+                                         GrovanithDataBuffer::GrovanithSDK::CLodInfoWriter& cInfo,
+                                         GrovanithDataBuffer::GrovanithSDK::CLodDataWriter& cData);
+        // The batch's indices (plus uiBase) and draw records, one per triangle group by ascending material ID.
+        void AppendBatchTriangles(const STreeGeometryBatch& batch, uint32_t uiBase,
+                                  GrovanithDataBuffer::GrovanithSDK::CLodInfoWriter& cInfo,
+                                  GrovanithDataBuffer::GrovanithSDK::CLodDataWriter& cData);
+
+        std::string m_strPackerChunk;   // the loaded program's chunk, for the threads' states
+        std::string m_strPackerProgram; // and its file name, which names its lines in messages
+        // Set when the program may keep values between calls (found at load or while packing in parallel), and
+        // once m_pSandbox packed: from then on every vertex goes through m_pSandbox in order.
+        bool m_bPackInOrder = false;
+        std::unique_ptr<SPackerThreads, SPackerThreadsDeleter> m_pPackerThreads;
+
         // Export's steps from the texture packer on, and the part from the vertex packer on.
         bool ExportSteps();
         bool ExportWithTexturePacker(const OxaMasterXMLInterface& xmlTexturePacker);
