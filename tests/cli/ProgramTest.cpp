@@ -689,6 +689,16 @@ TEST_F(ProgramTest, UnwrappedObjExportOfTheBundledTreeKeepsBarkAndLeavesInCellsA
         }
     }
     ASSERT_GT(nCoordinates, 0u);
+    // The file names no axes: the tree stands up along Y, as OBJ readers expect.
+    float fTop = 0.0f;
+    float fDepth = 0.0f;
+    for (const SAssimpMesh& sMesh : vecMeshes)
+        for (const auto& position : sMesh.vecPositions)
+        {
+            fTop = std::max(fTop, position[1]);
+            fDepth = std::max(fDepth, std::abs(position[2]));
+        }
+    EXPECT_GT(fTop, 2.0f * fDepth) << "top " << fTop << ", depth " << fDepth;
     const std::array<float, 4>& bark = aafBoxes[0];
     const std::array<float, 4>& leaves = aafBoxes[1];
     ASSERT_LE(bark[0], bark[2]);

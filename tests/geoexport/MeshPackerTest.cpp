@@ -269,6 +269,16 @@ TEST_F(MeshPackerTest, AFailingOrRunawayScriptLeavesTheRestZero)
     EXPECT_EQ(m_sysApp.GetPrintedText(), "");
     EXPECT_EQ(sData.Positions, std::vector<float>(16, 0.0f));
 
+    // A script that removes its own function and makes every global lookup raise an error fails at the next
+    // vertex with a message (the lookup before the call once raised unprotected and ended the program).
+    m_sysApp.Clear();
+    packer.SetCancelPoll([] { return false; });
+    WriteScript("Gone", "set_position(1, 1)\nprocess_vertex = nil\n"
+                        "setmetatable(_G, {__index = function() error('hidden') end})");
+    ASSERT_TRUE(Open(packer, kit, "Gone"));
+    packer.PackVertex(batch, sData);
+    EXPECT_NE(m_sysApp.GetPrintedText().find("nil"), std::string::npos) << m_sysApp.GetPrintedText();
+
     // A packer that was never opened leaves the record as it is.
     CMeshPacker closed;
     sData.Positions = {9};

@@ -504,4 +504,23 @@ TEST_F(VertexPackerLoadTest, FailingCallsLeaveTheStackAndKeepTheLastMessage)
     EXPECT_EQ(m_exporter.m_strLuaError, "line 1: stopped");
     m_sysApp.CancelExportFromPoll(0);
 }
+
+// A program that removes its own function and makes every global lookup raise an error: the next vertex's call
+// fails with a message (the lookup before the call raised outside any protection and ended the program).
+TEST_F(VertexPackerLoadTest, AProgramThatRemovesItsFunctionFailsWithAMessage)
+{
+    Write("gone.lua", "process_vertex = nil\nsetmetatable(_G, {__index = function() error('hidden') end})");
+    Write("gone.xml", R"(<GrovanithVertexPacker Program="gone.lua"><Stream><Attribute/></Stream></GrovanithVertexPacker>)");
+    ASSERT_TRUE(Load("gone"));
+    STreeGeometryBatch& root = m_kit.AddBatch("LOD0");
+    STreeGeometryBatch& two = m_kit.AddBatch("two", &root);
+    m_kit.AddVertex(two, {0, 0, 0});
+    m_kit.AddVertex(two, {1, 0, 0});
+    GrovanithSDK::CLodInfoWriter cInfo;
+    GrovanithSDK::CLodDataWriter cData;
+    cData.m_vecStreamData.emplace_back().m_uiStride = 1;
+    m_exporter.PackBatchVertices(root, cInfo, cData);
+    EXPECT_TRUE(m_exporter.m_bLuaError);
+    EXPECT_NE(m_exporter.m_strLuaError.find("nil"), std::string::npos) << m_exporter.m_strLuaError;
+}
 } // namespace VertexPackerTests

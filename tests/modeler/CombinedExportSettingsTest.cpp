@@ -312,7 +312,7 @@ TEST_F(CombinedExportSettingsTest, OptionsAreWrittenByKeyAndReadBackToTheSameRec
         pDialog->GetOption(eOptTextureSaveFormat)->SetInt(2); // "EXR"
         pDialog->GetOption(eOptTextureMaxResolution)->SetInt(1024);
         pDialog->GetOption(eOptTextureMaxResolution)->PrepareForRead();
-        pDialog->GetOption(eOptTransformSwapYZ)->SetEnabled(false);
+        pDialog->GetOption(eOptTransformFlipY)->SetEnabled(false);
         const SExportSettings sWritten = Record(*pDialog);
 
         const QString strPath = m_folder.FilePath("written.ini");
@@ -349,7 +349,7 @@ TEST_F(CombinedExportSettingsTest, OptionsAreWrittenByKeyAndReadBackToTheSameRec
                     ++nDisabled;
                     EXPECT_FALSE(ini.contains(szKey)) << szKey;
                 }
-        EXPECT_EQ(nDisabled, 1) << "the swap row, switched off above";
+        EXPECT_EQ(nDisabled, 1) << "the flip-Y row, switched off above";
         if (!c.m_bGames)
             EXPECT_EQ(ini.value("Grouping").toString(), "Hierarchy");
         else
@@ -456,7 +456,8 @@ TEST_F(CombinedExportSettingsTest, OptionsFileValuesThatCannotBeReadKeepTheirDef
         {{"TransformConvertUnit", "-1"}, eOptTransformConvertUnit, "None"},
         {{"TextureMaxResolution", "1000"}, eOptTextureMaxResolution, "Original"},
         {{"TransformScale", "nan"}, eOptTransformScale, "1"},
-        {{"TransformSwapYZ", "maybe"}, eOptTransformSwapYZ, "off"},
+        // The axes' default is the target's: an OBJ file stands up along Y.
+        {{"TransformSwapYZ", "maybe"}, eOptTransformSwapYZ, "on"},
         {{"TextureSaveFormat", "WEBP"}, eOptTextureSaveFormat, "PNG"},
         {{"VertexColorGreen", "red"}, -1, ""},
     };

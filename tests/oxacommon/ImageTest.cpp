@@ -1,3 +1,4 @@
+#include "AllocationMeter.h"
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
 #include "TestData.h"
@@ -217,6 +218,8 @@ TEST_F(DamagedImage, UncompressedPicturesWhosePixelsCannotFitTheirFileAreRefused
     picture.fill(Qt::gray);
     ASSERT_TRUE(picture.save(QString::fromStdString(strBmp)));
     const QByteArray aBmp = CTempFolder::ReadFile(QString::fromStdString(strBmp));
+    const QByteArray aDds = CTempFolder::ReadFile(QStringLiteral(GROVANITH_TEST_DATA_DIR "/../../app_data/Scene Objects/FanMap.dds"));
+    ASSERT_EQ(aDds.size(), 384);
     const struct
     {
             std::string strPath;
@@ -228,14 +231,21 @@ TEST_F(DamagedImage, UncompressedPicturesWhosePixelsCannotFitTheirFileAreRefused
         {folder.WriteFile("short.tga", aTga.left(aTga.size() - 1)).toStdString(), 0},
         {strBmp, 5},
         {folder.WriteFile("short.bmp", aBmp.left(aBmp.size() - 4)).toStdString(), 0},
+        // An 8 x 8 DDS picture, whole and cut below the smallest its first level can be (four 8-byte blocks).
+        {folder.WriteFile("fan.dds", aDds).toStdString(), 8},
+        {folder.WriteFile("cut.dds", aDds.left(128 + 4 * 8 - 1)).toStdString(), 0},
+        // 8,200 x 18,761 pixels declared in 129 bytes: FreeImage made 150 MB of picture for it.
+        {TestDataPath("bad-input/dds-short-pixels-129b.dds"), 0},
     };
     for (const auto& c : aCases)
     {
         m_sysApp.Clear();
         OxaImage image;
+        const CAllocationMeter meter;
         EXPECT_EQ(image.LoadFromFile(c.strPath), c.nWidth > 0) << c.strPath;
         EXPECT_EQ(image.GetWidth(), c.nWidth) << c.strPath;
         EXPECT_EQ(m_sysApp.GetPrintedText(), "") << c.strPath;
+        EXPECT_LT(meter.GetPeakBytes(), size_t(16) << 20) << c.strPath;
     }
 }
 

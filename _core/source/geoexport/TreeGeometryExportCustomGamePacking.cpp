@@ -243,7 +243,7 @@ bool ProgramKeepsNothingFromItsChunk(lua_State* pState)
 {
     if (lua_checkstack(pState, 3) == 0)
         return false;
-    lua_getglobal(pState, "process_vertex");
+    CLuaSandbox::PushRawGlobal(pState, "process_vertex");
     bool bNothing = lua_isfunction(pState, -1) && !lua_iscfunction(pState, -1);
     for (int n = 1; bNothing && lua_getupvalue(pState, -1, n) != nullptr; ++n)
     {
@@ -651,7 +651,7 @@ void CTreeGeometryCustomGameExporter::PackBatchVerticesInOrder(const STreeGeomet
                 m_strLuaError = "stack overflow";
                 return;
             }
-            lua_getglobal(pState, "process_vertex");
+            CLuaSandbox::PushRawGlobal(pState, "process_vertex");
             inputs.Push(afMatrix, v, uint32_t(batch.TypeCode), afExtents);
             RestartInstructionCount(pState);
             if (!m_pSandbox->Call(25, 0, m_strLuaError))
@@ -834,7 +834,7 @@ bool CTreeGeometryCustomGameExporter::PackBatchVerticesInParallel(
                             sTask.strError = "stack overflow";
                             break;
                         }
-                        lua_getglobal(pState, "process_vertex");
+                        CLuaSandbox::PushRawGlobal(pState, "process_vertex");
                         const int nFunction = lua_gettop(pState);
                         inputs.Push(afMatrix, sBatch.Vertices[l], uint32_t(sBatch.TypeCode), afExtents);
                         if (!bHeld)

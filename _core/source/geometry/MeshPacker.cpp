@@ -299,7 +299,7 @@ void CMeshPacker::PackVertex(const STreeGeometryBatch& batch, SPackedData& sData
                 PrintLuaError("stack overflow");
                 break;
             }
-            lua_getglobal(pState, "process_vertex");
+            CLuaSandbox::PushRawGlobal(pState, "process_vertex");
             inputs.Push(m_pGeometry->AxisMatrix, batch.Vertices[l], uint32_t(batch.TypeCode), afExtents);
             if (!m_pSandbox->Call(25, 0, strError))
             {

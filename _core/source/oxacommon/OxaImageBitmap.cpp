@@ -405,6 +405,14 @@ EImageHeader ReadImageHeaderSize(FREE_IMAGE_FORMAT eFormat, std::FILE* pFile, ui
             eResult = EImageHeader::Known;
         nWidth = nDdsWidth;
         nHeight = nDdsHeight;
+        // The smallest first level a DDS file holds is block-compressed, 8 bytes a 4 x 4 block. FreeImage
+        // makes the declared picture before it finds the file short (150 MB for a file of 129 bytes), so a
+        // size within the limits whose first level cannot be in the file is refused as damaged; one past the
+        // limits is left to the size check, which names it.
+        const uint64_t nBlocks = (uint64_t(nDdsWidth) + 3) / 4 * ((uint64_t(nDdsHeight) + 3) / 4);
+        if (eResult == EImageHeader::Known && nWidth <= kMaxImageSide && nHeight <= kMaxImageSide &&
+            nFileBytes < sizeof(aHeader) + 8 * nBlocks)
+            eResult = EImageHeader::Damaged;
         break;
     }
     default: // formats no texture is stored in: their readers were found to corrupt memory on damaged files

@@ -133,6 +133,14 @@ void CLuaSandbox::OpenLibraries(uint32_t uiLibraries)
     lua_setglobal(pState, "load");
 }
 
+void CLuaSandbox::PushRawGlobal(lua_State* pState, const char* szName)
+{
+    lua_pushglobaltable(pState);
+    lua_pushstring(pState, szName);
+    lua_rawget(pState, -2);
+    lua_remove(pState, -2);
+}
+
 bool CLuaSandbox::CheckStack(int nExtra)
 {
     return m_pState != nullptr && lua_checkstack(m_pState, nExtra) != 0;

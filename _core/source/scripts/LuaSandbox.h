@@ -56,6 +56,10 @@ class CLuaSandbox
         // Calls the function below its nArgs arguments in protected mode with the budget; false with the
         // error text (the error value is popped) when it fails.
         bool Call(int nArgs, int nResults, std::string& strError);
+        // Pushes the global of the name as the globals table holds it, no metamethod consulted: callers look a
+        // script's entry function up outside a protected call, where an __index of the script's that raised an
+        // error would end the program.
+        static void PushRawGlobal(lua_State* pState, const char* szName);
         // Room for nExtra more values on the stack; false when the stack cannot grow.
         bool CheckStack(int nExtra);
         // Counts work done inside a library function as nInstructions instructions of the running call; past

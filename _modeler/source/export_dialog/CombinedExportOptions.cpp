@@ -206,6 +206,11 @@ void CCombinedExportDialog::ReadOptions(QSettings& settings, bool bReadFileType)
             m_pFileType->setCurrentIndex(nIndex);
         FiletypeChange();
     }
+    // Absent axis keys take the file type's axes, as choosing the type does: a file written by hand for a Y-up
+    // format without "TransformSwapYZ" laid the tree on its side.
+    const bool bYUp = IsYUpFileType(m_strFiletypeExtension);
+    record.TransformSwapYZ = bYUp && m_setUsedOptions.count(eOptTransformSwapYZ) != 0;
+    record.TransformFlipZ = bYUp && m_setUsedOptions.count(eOptTransformFlipZ) != 0;
     // A value an option cannot take leaves its default and is named, so that a hand-edited file's slip is seen.
     const QByteArray aStore = settings.fileName().toUtf8();
     const auto Reject = [&settings, &aStore](const char* szKey) {

@@ -243,7 +243,6 @@ void CMeshDetailNode::BuildMeshDetailGeometry(SSurfaceMeshLod& sRecord, int nLev
 void CMeshDetailNode::ComputeLodGeometry(int nLevel, bool bRemoved, float fLodPosition, float /*fStartScale*/,
                                          float /*fEndScale*/, const SVisibilityInfo& /*sInfo*/, bool /*bFlag*/)
 {
-    CSkin& main = MainSkin();
     SSurfaceMeshLod* pRecord = GetLodRecord(nLevel);
     if (pRecord == nullptr)
         return;
