@@ -70,6 +70,45 @@ CAssets::SMaterial* FindMaterial(CTreeModel& model, const std::string& strName)
     return nullptr;
 }
 
+// The atlas tree of these tests: three branches of four leaf meshes, the bark's picture red, the leaves' green
+// with a transparent border that is also their opacity, unwrapped into one atlas of the resolution (every map
+// rendered) under the file's name.
+struct SAtlasTree
+{
+        CSampleTreeKit Kit{SSampleTreeRecipe{"atlas", 3, 0, 4, "Branch", "Leaf Mesh", "Bark"}};
+        CAssets::SMaterial* Bark = nullptr;
+        CAssets::SMaterial* Leaf = nullptr;
+        std::unique_ptr<CTreeGeometry> Geometry;
+        bool Unwrapped = false;
+
+        SAtlasTree(const CTempFolder& folder, int32_t nResolution, const QString& strFile)
+        {
+            Kit.UseLeafMaterial(Kit.Leaves(), "Leaf", -1);
+            EXPECT_TRUE(Kit.GetErrors().empty()) << Kit.GetErrors().front();
+            Kit.ShapeAsTree();
+            Kit.ComputeSynchronously();
+            Bark = FindMaterial(Kit.Model(), "Bark");
+            Leaf = FindMaterial(Kit.Model(), "Leaf");
+            if (Bark == nullptr || Leaf == nullptr)
+                return;
+            Bark->Maps[eChannelColor].TexFilename = WritePicture(folder, "red.png", QColor(255, 0, 0), 0);
+            Leaf->Maps[eChannelColor].TexFilename = WritePicture(folder, "green.png", QColor(0, 255, 0), 8);
+            Leaf->Maps[eChannelOpacity].TexFilename = Leaf->Maps[eChannelColor].TexFilename;
+            Leaf->Maps[eChannelOpacity].TexSource = 4;
+            ResetUnwrapSettings();
+            GetUnwrapSettings().SetTreeModel(&Kit.Model(), 0);
+            SExportSettings sSettings;
+            sSettings.GameExport = true;
+            sSettings.AtlasInclude = 2;
+            sSettings.TextureAtlasResolution = nResolution;
+            Geometry = std::make_unique<CTreeGeometry>(&Kit.Model(), sSettings);
+            Kit.Model().BuildGeometry(*Geometry);
+            Geometry->BuildMaterialTable();
+            Unwrapped = Geometry->UnwrapGeometry(folder.FilePathUtf8(strFile), {}, 0, false, nullptr);
+            ResetUnwrapSettings();
+        }
+};
+
 // A geometry of one level holding one upright triangle in the plane x = 0 (y from -1 to 1 at its base, its
 // apex at z = 2) on material 1, green.
 std::unique_ptr<CTreeGeometry> MakeTriangleGeometry(const SExportSettings& sSettings)
@@ -117,31 +156,13 @@ using namespace ExportRendersGlFile;
 
 TEST_F(ExportRenders, AtlasCellsTakeTheirMaterialsColoursWithStreakedGaps)
 {
-    CSampleTreeKit kit(SSampleTreeRecipe{"atlas", 3, 0, 4, "Branch", "Leaf Mesh", "Bark"});
-    kit.UseLeafMaterial(kit.Leaves(), "Leaf", -1);
-    ASSERT_TRUE(kit.GetErrors().empty()) << kit.GetErrors().front();
-    kit.ShapeAsTree();
-    kit.ComputeSynchronously();
-    CAssets::SMaterial* pBark = FindMaterial(kit.Model(), "Bark");
-    CAssets::SMaterial* pLeaf = FindMaterial(kit.Model(), "Leaf");
+    SAtlasTree tree(m_folder, 256, QStringLiteral("tree.obj"));
+    const CAssets::SMaterial* pBark = tree.Bark;
+    const CAssets::SMaterial* pLeaf = tree.Leaf;
     ASSERT_TRUE(pBark != nullptr && pLeaf != nullptr);
-    pBark->Maps[eChannelColor].TexFilename = WritePicture(m_folder, "red.png", QColor(255, 0, 0), 0);
-    pLeaf->Maps[eChannelColor].TexFilename = WritePicture(m_folder, "green.png", QColor(0, 255, 0), 8);
-    pLeaf->Maps[eChannelOpacity].TexFilename = pLeaf->Maps[eChannelColor].TexFilename;
-    pLeaf->Maps[eChannelOpacity].TexSource = 4;
-    ResetUnwrapSettings();
-    GetUnwrapSettings().SetTreeModel(&kit.Model(), 0);
-
-    SExportSettings sSettings;
-    sSettings.GameExport = true;
-    sSettings.AtlasInclude = 2;
-    sSettings.TextureAtlasResolution = 256;
-    CTreeGeometry geometry(&kit.Model(), sSettings);
-    kit.Model().BuildGeometry(geometry);
-    geometry.BuildMaterialTable();
+    ASSERT_TRUE(tree.Unwrapped) << m_sysApp.GetPrintedText();
+    CTreeGeometry& geometry = *tree.Geometry;
     const std::string strFile = m_folder.FilePathUtf8(QStringLiteral("tree.obj"));
-    ASSERT_TRUE(geometry.UnwrapGeometry(strFile, {}, 0, false, nullptr)) << m_sysApp.GetPrintedText();
-    ResetUnwrapSettings();
 
     // An ordinary export's atlas image takes the extension of "Textures:Format".
     const QImage image(m_folder.FilePath(QStringLiteral("tree_Atlas.png")));
@@ -211,34 +232,12 @@ TEST_F(ExportRenders, AtlasCellsTakeTheirMaterialsColoursWithStreakedGaps)
 TEST_F(ExportRenders, AtlasImagesAreTheSameOnOneAndFourThreads)
 {
     const int nPreviousThreads = omp_get_max_threads();
-    const std::string strRed = WritePicture(m_folder, "red.png", QColor(255, 0, 0), 0);
-    const std::string strGreen = WritePicture(m_folder, "green.png", QColor(0, 255, 0), 8);
     std::vector<QByteArray> avecImages[2];
     for (int nRun = 0; nRun < 2; ++nRun)
     {
         omp_set_num_threads(nRun == 0 ? 1 : 4);
-        CSampleTreeKit kit(SSampleTreeRecipe{"atlas", 3, 0, 4, "Branch", "Leaf Mesh", "Bark"});
-        kit.UseLeafMaterial(kit.Leaves(), "Leaf", -1);
-        ASSERT_TRUE(kit.GetErrors().empty()) << kit.GetErrors().front();
-        kit.ShapeAsTree();
-        kit.ComputeSynchronously();
-        CAssets::SMaterial* pBark = FindMaterial(kit.Model(), "Bark");
-        CAssets::SMaterial* pLeaf = FindMaterial(kit.Model(), "Leaf");
-        ASSERT_TRUE(pBark != nullptr && pLeaf != nullptr);
-        pBark->Maps[eChannelColor].TexFilename = strRed;
-        pLeaf->Maps[eChannelColor].TexFilename = strGreen;
-        ResetUnwrapSettings();
-        GetUnwrapSettings().SetTreeModel(&kit.Model(), 0);
-        SExportSettings sSettings;
-        sSettings.GameExport = true;
-        sSettings.AtlasInclude = 2;
-        sSettings.TextureAtlasResolution = 128;
-        CTreeGeometry geometry(&kit.Model(), sSettings);
-        kit.Model().BuildGeometry(geometry);
-        geometry.BuildMaterialTable();
-        const QString strName = QStringLiteral("run%1.obj").arg(nRun);
-        ASSERT_TRUE(geometry.UnwrapGeometry(m_folder.FilePathUtf8(strName), {}, 0, false, nullptr));
-        ResetUnwrapSettings();
+        const SAtlasTree tree(m_folder, 128, QStringLiteral("run%1.obj").arg(nRun));
+        ASSERT_TRUE(tree.Unwrapped) << m_sysApp.GetPrintedText();
         for (const char* szSuffix : {"", "_Normal", "_Gloss", "_Specular", "_SubsurfaceColor"})
         {
             QFile file(m_folder.FilePath(QStringLiteral("run%1_Atlas%2.png").arg(nRun).arg(szSuffix)));

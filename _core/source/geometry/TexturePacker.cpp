@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <regex>
 
 namespace TexturePackerFile
@@ -66,31 +67,20 @@ bool BuildPackingSources(const STexturePackingDescription& sDescription, const s
 struct SPackingObjects
 {
         TexturePackingGl::SMaterialInputs Inputs;
-        GLuint Target = 0;
-        GLuint Framebuffer = 0;
+        std::unique_ptr<TexturePackingGl::CRenderTarget> Target;
         GLuint Program = 0;
-        GLint PreviousFramebuffer = 0;
-        GLint PreviousViewport[4] = {};
 
-        SPackingObjects()
-        {
-            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &PreviousFramebuffer);
-            glGetIntegerv(GL_VIEWPORT, PreviousViewport);
-        }
+        SPackingObjects() = default;
         ~SPackingObjects()
         {
             glUseProgram(0);
-            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(PreviousFramebuffer));
-            glViewport(PreviousViewport[0], PreviousViewport[1], PreviousViewport[2], PreviousViewport[3]);
+            if (Target != nullptr)
+                Target->Finish();
             for (int t = c_nPackedTextureCount - 1; t >= 0; --t)
             {
                 glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(t));
                 glBindTexture(GL_TEXTURE_2D, 0);
             }
-            if (Target != 0)
-                glDeleteTextures(1, &Target);
-            if (Framebuffer != 0)
-                glDeleteFramebuffers(1, &Framebuffer);
             if (Program != 0)
                 glDeleteProgram(Program);
         }
@@ -252,14 +242,8 @@ bool CExportTexturePacker::PackTextures(CTreeGeometry& geometry, const CAssets::
     const int32_t nLargest = objects.Inputs.LargestEdge;
     const int32_t nEdge = std::min(std::max(nLargest, c_nSmallestTarget), RenderSizeLimit(geometry.ExportSettings));
 
-    glGenTextures(1, &objects.Target);
-    glBindTexture(GL_TEXTURE_2D, objects.Target);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, nEdge, nEdge, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &objects.Framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, objects.Framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, objects.Target, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    objects.Target = std::make_unique<TexturePackingGl::CRenderTarget>(nEdge, nEdge, false);
+    if (!objects.Target->IsComplete())
         return false;
     objects.Inputs.Bind();
     glUseProgram(objects.Program);

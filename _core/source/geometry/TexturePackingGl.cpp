@@ -2,13 +2,12 @@
 
 #include "geometry/TexturePackingGl.h"
 
-#include <utility>
-
 #include "render/ShaderProgram.h"
 #include "render/TextureRequest.h"
 #include "render/TextureStreamerAPI.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace TexturePackingGl
 {
@@ -157,6 +156,42 @@ void SetMaterialUniforms(uint32_t uiProgram, const CAssets::SMaterial& material,
     const GLint nKeepSrgb = glGetUniformLocation(uiProgram, "g_fKeepSrgb");
     if (nKeepSrgb >= 0)
         glUniform1f(nKeepSrgb, bKeepSrgb ? 1.0f : 0.0f);
+}
+
+CRenderTarget::CRenderTarget(int32_t nWidth, int32_t nHeight, bool bDepth)
+{
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_nPreviousFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, m_aPreviousViewport);
+    glGenTextures(1, &m_uiColor);
+    glBindTexture(GL_TEXTURE_2D, m_uiColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, nWidth, nHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (bDepth)
+    {
+        glGenRenderbuffers(1, &m_uiDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_uiDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, nWidth, nHeight);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    }
+    glGenFramebuffers(1, &m_uiFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_uiFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_uiColor, 0);
+    if (bDepth)
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_uiDepth);
+    m_bComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void CRenderTarget::Finish()
+{
+    if (m_bFinished)
+        return;
+    m_bFinished = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_nPreviousFramebuffer));
+    glViewport(m_aPreviousViewport[0], m_aPreviousViewport[1], m_aPreviousViewport[2], m_aPreviousViewport[3]);
+    glDeleteFramebuffers(1, &m_uiFramebuffer);
+    if (m_uiDepth != 0)
+        glDeleteRenderbuffers(1, &m_uiDepth);
+    glDeleteTextures(1, &m_uiColor);
 }
 
 CChannelPrograms::CChannelPrograms(std::string strVertex, std::string strFragment)

@@ -47,6 +47,31 @@ void SetMaterialUniforms(uint32_t uiProgram, const CAssets::SMaterial& material,
 // Compiles and links; 0 when either source fails.
 uint32_t LinkProgram(const std::string& strVertex, const std::string& strFragment);
 
+// An offscreen RGBA8 colour target of the size, with a 24-bit depth buffer when asked, bound as the framebuffer
+// from construction to Finish (or destruction), which binds the framebuffer and sets the viewport that were
+// there before and deletes the target.
+class CRenderTarget
+{
+    public:
+        CRenderTarget(int32_t nWidth, int32_t nHeight, bool bDepth);
+        ~CRenderTarget() { Finish(); }
+        CRenderTarget(const CRenderTarget&) = delete;
+        CRenderTarget& operator=(const CRenderTarget&) = delete;
+
+        // Whether the framebuffer can be drawn into.
+        bool IsComplete() const { return m_bComplete; }
+        void Finish();
+
+    private:
+        int32_t m_nPreviousFramebuffer = 0;
+        int32_t m_aPreviousViewport[4] = {};
+        uint32_t m_uiColor = 0;
+        uint32_t m_uiDepth = 0;
+        uint32_t m_uiFramebuffer = 0;
+        bool m_bComplete = false;
+        bool m_bFinished = false;
+};
+
 // The programs of one pair of sources whose fragment source picks a material channel by "uniform float
 // g_fChannel;": one program per channel, linked on first use, with the channel made a constant. The compiler
 // then drops the other channels' branches, which a software rasterizer would otherwise run for every fragment

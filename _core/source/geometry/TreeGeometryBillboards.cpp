@@ -260,26 +260,8 @@ bool CExportTexturePacker::AddBillboardLod(CTreeGeometry& geometry, const std::s
         mapInputs[nMaterial]->Upload(itMaterial->second);
     }
 
-    GLint nPreviousFramebuffer = 0;
-    GLint aPreviousViewport[4] = {};
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nPreviousFramebuffer);
-    glGetIntegerv(GL_VIEWPORT, aPreviousViewport);
-    GLuint uiColor = 0;
-    GLuint uiDepth = 0;
-    GLuint uiFramebuffer = 0;
-    glGenTextures(1, &uiColor);
-    glBindTexture(GL_TEXTURE_2D, uiColor);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, nEdge, nEdge, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenRenderbuffers(1, &uiDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, uiDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, nEdge, nEdge);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glGenFramebuffers(1, &uiFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, uiFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, uiColor, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, uiDepth);
-    bool bRendered = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    TexturePackingGl::CRenderTarget target(nEdge, nEdge, true);
+    bool bRendered = target.IsComplete();
 
     CTreeModel* pModel = geometry.Model;
     if (pModel != nullptr)
@@ -356,11 +338,7 @@ bool CExportTexturePacker::AddBillboardLod(CTreeGeometry& geometry, const std::s
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glPopAttrib();
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(nPreviousFramebuffer));
-    glViewport(aPreviousViewport[0], aPreviousViewport[1], aPreviousViewport[2], aPreviousViewport[3]);
-    glDeleteFramebuffers(1, &uiFramebuffer);
-    glDeleteRenderbuffers(1, &uiDepth);
-    glDeleteTextures(1, &uiColor);
+    target.Finish();
     mapInputs.clear();
     if (pModel != nullptr)
         pModel->m_bOffscreenRender = false;

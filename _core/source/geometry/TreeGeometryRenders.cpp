@@ -279,20 +279,8 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
             mapInputs[sTriangles.MaterialID] = std::move(pInputs);
         }
 
-    GLint nPreviousFramebuffer = 0;
-    GLint aPreviousViewport[4] = {};
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nPreviousFramebuffer);
-    glGetIntegerv(GL_VIEWPORT, aPreviousViewport);
-    GLuint uiColor = 0;
-    GLuint uiFramebuffer = 0;
-    glGenTextures(1, &uiColor);
-    glBindTexture(GL_TEXTURE_2D, uiColor);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, nEdge, nEdge, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &uiFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, uiFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, uiColor, 0);
-    bool bWritten = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    TexturePackingGl::CRenderTarget target(nEdge, nEdge, false);
+    bool bWritten = target.IsComplete();
 
     if (Model != nullptr)
         Model->m_bOffscreenRender = true;
@@ -380,10 +368,7 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glUseProgram(0);
     glPopAttrib();
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(nPreviousFramebuffer));
-    glViewport(aPreviousViewport[0], aPreviousViewport[1], aPreviousViewport[2], aPreviousViewport[3]);
-    glDeleteFramebuffers(1, &uiFramebuffer);
-    glDeleteTextures(1, &uiColor);
+    target.Finish();
     mapInputs.clear();
     if (Model != nullptr)
         Model->m_bOffscreenRender = false;
@@ -461,10 +446,6 @@ bool CTreeGeometry::BakeMaterialTextures(const std::string& strFolder, const SPa
             vecMaterials.push_back(&material);
 
     TexturePackingGl::CChannelPrograms programs(c_szVertexSource, c_szBakeFragmentSource);
-    GLint nPreviousFramebuffer = 0;
-    GLint aPreviousViewport[4] = {};
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nPreviousFramebuffer);
-    glGetIntegerv(GL_VIEWPORT, aPreviousViewport);
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -488,19 +469,11 @@ bool CTreeGeometry::BakeMaterialTextures(const std::string& strFolder, const SPa
             const int t = PackedTextureOfChannel(nChannel);
             const int32_t nWidth = std::clamp(inputs.Widths[static_cast<size_t>(t)], 1, nLimit);
             const int32_t nHeight = std::clamp(inputs.Heights[static_cast<size_t>(t)], 1, nLimit);
-            GLuint uiColor = 0;
-            GLuint uiFramebuffer = 0;
-            glGenTextures(1, &uiColor);
-            glBindTexture(GL_TEXTURE_2D, uiColor);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, nWidth, nHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-            glBindTexture(GL_TEXTURE_2D, 0);
-            glGenFramebuffers(1, &uiFramebuffer);
-            glBindFramebuffer(GL_FRAMEBUFFER, uiFramebuffer);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, uiColor, 0);
+            TexturePackingGl::CRenderTarget target(nWidth, nHeight, false);
             const GLuint uiProgram = programs.Get(static_cast<int32_t>(nChannel));
             if (uiProgram == 0)
                 bWritten = false; // the shader does not compile: no channel will
-            else if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+            else if (target.IsComplete())
             {
                 glUseProgram(uiProgram);
                 inputs.Bind();
@@ -539,13 +512,9 @@ bool CTreeGeometry::BakeMaterialTextures(const std::string& strFolder, const SPa
                 }
             }
             glUseProgram(0);
-            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(nPreviousFramebuffer));
-            glDeleteFramebuffers(1, &uiFramebuffer);
-            glDeleteTextures(1, &uiColor);
         }
     }
     glPopAttrib();
-    glViewport(aPreviousViewport[0], aPreviousViewport[1], aPreviousViewport[2], aPreviousViewport[3]);
     return bWritten;
 }
 
