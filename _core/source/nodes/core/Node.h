@@ -552,8 +552,16 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // GetWindHierarchyLevel is the level only where the node holds a level of its own (0 otherwise): the one
         // the model's wind set-up and the growth pass group nodes by.
         virtual int GetWindLevel() const;
-        virtual void CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
-                                        float& fLeafScale);
+        // The wind extents of the subtree: the positions of its trunks summed and counted, the largest spine
+        // length of each of the four levels and the largest leaf, added to what the accumulators hold, node by
+        // node in child order. AddOwnWindExtents adds the node's own share and answers whether its children
+        // count (a node that is not there hides its subtree); the base adds nothing.
+        void CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales, float& fLeafScale);
+        virtual bool AddOwnWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
+                                       float& fLeafScale);
+        // CollectWindExtents from zeroed accumulators over the whole tree below the node, large subtrees on all
+        // threads: the same values, bit for bit, as the walk on one thread.
+        void CollectTreeWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales, float& fLeafScale);
         // A batched node raises fLeafScale to its batch's largest leaf; the base leaves it.
         virtual void GetBatchedLeafScale(float& fLeafScale) const;
         virtual void GetWindAnchor(OxaVec3& vecAnchor) const;
