@@ -41,6 +41,7 @@ struct SCagePolygon;
 struct SChildPlacement;
 struct SNodeChildPreparation;
 struct SGenerationRecord;
+struct SPlacedChild;
 struct SFrameVertex;
 struct SGrowthOrigin;
 struct SGrowthState;
@@ -1091,12 +1092,18 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // at least one generator.
         bool PrepareChildren(int nCurrentPass, SNodeChildPreparation& sPrepared);
         // The second half: the prepared placements applied (children reused, made, deleted). Calling thread.
-        void ApplyPreparedChildren(int nCurrentPass, SNodeChildPreparation& sPrepared);
+        // With bLeavePlacing the placed children are listed in sPrepared for PlaceChild instead.
+        void ApplyPreparedChildren(int nCurrentPass, SNodeChildPreparation& sPrepared, bool bLeavePlacing = false);
         // Reuses, creates and deletes the children of one generator after its placements; false when the
         // generator has no template node.
         // pRecord, when given, holds the nodes made beforehand for the new children.
+        // With pPlaced, the placed children's own values (PlaceChild) are left to the caller, listed there.
         bool ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQueue& queue,
-                                  SGenerationRecord* pRecord = nullptr);
+                                  SGenerationRecord* pRecord = nullptr, std::vector<SPlacedChild>* pPlaced = nullptr);
+        // A placed child takes its placement's values (seed, placement, scale, flags) and its geometry is marked
+        // dirty; a child whose placement changed is handed to pChanged, or, without one, given its per-node
+        // values at once. Writes only the child (and a stitch parent's state); safe for many parents at once.
+        void PlaceChild(const SPlacedChild& sPlaced, std::vector<CNode*>* pChanged);
         // Reads the "HandDrawn" element of the node's state (LoadXml): a node without it loses its record.
         void LoadHandDrawnXml(OxaXMLInterface& xml);
 };
