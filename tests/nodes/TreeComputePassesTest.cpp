@@ -190,45 +190,45 @@ TEST_F(TreeComputePasses, BoneHierarchyIsTheWalksOnAnyNumberOfThreads)
     omp_set_num_threads(nPrevious);
 }
 
-// Two sets of terms with other seeds and scales, their vertices interleaved (as the threads' rings of several
-// branches meet in one memo), each vertex's radius against the terms evaluated without the memo.
+// Sets of terms whose flares differ by their seeds alone, their vertices interleaved (as the threads' rings of
+// many branches meet in one memo), each vertex's radius against the terms evaluated without the memo.
 TEST_F(TreeComputePasses, RingShapeNoiseFromTheMemoIsTheNoises)
 {
     CSampleTreeKit kit(SSampleTreeRecipe::Trunk());
     CBranchNode* pTrunk = kit.ComputeTrunk();
     ASSERT_NE(pTrunk, nullptr);
-    SRingShapeTerms asTerms[2];
-    for (int i = 0; i < 2; ++i)
+    constexpr int c_nTerms = 24;
+    std::vector<SRingShapeTerms> vecTerms(c_nTerms);
+    for (int i = 0; i < c_nTerms; ++i)
     {
-        SRingShapeTerms& sTerms = asTerms[i];
+        SRingShapeTerms& sTerms = vecTerms[static_cast<size_t>(i)];
         sTerms.Prepare(*pTrunk);
         ASSERT_TRUE(sTerms.m_bShapeNoises);
         sTerms.m_sFlares.m_fRadius = 0.5f;
         sTerms.m_sFlares.m_fHeight = 2.0f;
-        // The two flares differ by their seeds alone.
         sTerms.m_sFlares.m_fNoiseScale = 1.3f;
         sTerms.m_sFlares.m_fAngle = 0.125f;
-        sTerms.m_sFlareNoise.m_nSeed = 11 + 10 * i;
+        sTerms.m_sFlareNoise.m_nSeed = 11 + i;
         sTerms.m_fShapeAmount = 0.4f;
-        sTerms.m_fShapeTwist = i == 0 ? 0.0f : 2.0f;
-        sTerms.m_fShapeScale = i == 0 ? 0.8f : 1.1f;
-        sTerms.m_sShapeNoise.m_nSeed = 12 + 10 * i;
+        sTerms.m_fShapeTwist = i % 2 == 0 ? 0.0f : 2.0f;
+        sTerms.m_fShapeScale = 0.8f + 0.125f * static_cast<float>(i % 3);
+        sTerms.m_sShapeNoise.m_nSeed = 100 + i;
     }
-    SRingShapeTerms asDirect[2] = {asTerms[0], asTerms[1]};
-    for (SRingShapeTerms& sDirect : asDirect)
+    std::vector<SRingShapeTerms> vecDirect = vecTerms;
+    for (SRingShapeTerms& sDirect : vecDirect)
         sDirect.m_bShapeNoises = false;
     size_t nWrong = 0;
-    for (int nRing = 0; nRing < 12; ++nRing)
+    for (int nRing = 0; nRing < 6; ++nRing)
         for (int k = 0; k < 17; ++k)
-            for (int i = 0; i < 2; ++i)
+            for (size_t i = 0; i < vecTerms.size(); ++i)
             {
                 const float u = static_cast<float>(k) / 16.0f;
-                const float t = static_cast<float>(nRing) / 11.0f;
-                const float fMemo = asTerms[i].Apply(*pTrunk, 1.0f, 1.0f, u, t);
-                const float fDirect = asDirect[i].Apply(*pTrunk, 1.0f, 1.0f, u, t);
+                const float t = static_cast<float>(nRing) / 5.0f;
+                const float fMemo = vecTerms[i].Apply(*pTrunk, 1.0f, 1.0f, u, t);
+                const float fDirect = vecDirect[i].Apply(*pTrunk, 1.0f, 1.0f, u, t);
                 nWrong += std::memcmp(&fMemo, &fDirect, sizeof(float)) != 0 ? 1 : 0;
             }
     EXPECT_EQ(nWrong, 0u);
     // The terms move the radius (the flares and the shape are on).
-    EXPECT_NE(asTerms[0].Apply(*pTrunk, 1.0f, 1.0f, 0.25f, 0.1f), 1.0f);
+    EXPECT_NE(vecTerms[0].Apply(*pTrunk, 1.0f, 1.0f, 0.25f, 0.1f), 1.0f);
 }
