@@ -29,13 +29,13 @@ void CGeometryScriptedNode::AddToGeometry(CTreeGeometry* pGeometry)
         m_pEventLog->push_back(m_strLabel + "@" + std::to_string(pGeometry->CurrentLod));
 }
 
-void CGeometryScriptedNode::CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
-                                               float& fLeafScale)
+bool CGeometryScriptedNode::AddOwnWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
+                                              float& fLeafScale)
 {
-    if (m_fnCollectWindExtents)
-        m_fnCollectWindExtents(*this, vecPositionSum, nTrunkCount, pLevelScales, fLeafScale);
-    else
-        CScriptedNode::CollectWindExtents(vecPositionSum, nTrunkCount, pLevelScales, fLeafScale);
+    if (!m_fnCollectWindExtents)
+        return CScriptedNode::AddOwnWindExtents(vecPositionSum, nTrunkCount, pLevelScales, fLeafScale);
+    m_fnCollectWindExtents(*this, vecPositionSum, nTrunkCount, pLevelScales, fLeafScale);
+    return false;
 }
 
 void CGeometryScriptedNode::GetBatchedLeafScale(float& fLeafScale) const

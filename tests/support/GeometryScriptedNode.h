@@ -37,9 +37,9 @@ class CGeometryScriptedNode : public CScriptedNode
                                 const SVisibilityInfo& sInfo, bool bFlag) override;
         // Records the geometry's current level; logged as "<label>@<level>".
         void AddToGeometry(CTreeGeometry* pGeometry) override;
-        // The script when set, else the node base's walk over the children.
-        void CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
-                                float& fLeafScale) override;
+        // The script when set, standing for the whole subtree (the children are not walked), else nothing.
+        bool AddOwnWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
+                               float& fLeafScale) override;
         // Raises the scale to m_fBatchedLeafScale.
         void GetBatchedLeafScale(float& fLeafScale) const override;
         float GetProxyHeight() const override { return m_fProxyHeight; }

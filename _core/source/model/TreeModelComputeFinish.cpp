@@ -3,6 +3,7 @@
 #include "generators/Generator.h"
 #include "model/Bone.h"
 #include "model/TreeModel.h"
+#include "nodes/BranchNode/BranchNode.h"
 #include "nodes/ConversionToolsNode/ConversionToolsNode.h"
 #include "nodes/core/Node.h"
 #include "oxacommon/MessageCollector.h"
@@ -167,6 +168,42 @@ SBone* CTreeModel::AddBone(SBone* pParentBone)
     return pBone;
 }
 
+namespace
+{
+// From this many branch nodes on, the bone hierarchy prepares them on all threads first.
+constexpr size_t c_nParallelBoneBranches = 16;
+
+// The tree's branch nodes with what BuildBones can work out from each alone prepared in parallel; none when the
+// tree is small or the caller is a worker already (BuildBones then prepares each node as it comes to it).
+std::vector<CBranchNode*> PrepareBranchBones(CNode& root)
+{
+    std::vector<CBranchNode*> vecBranches;
+    if (omp_in_parallel())
+        return vecBranches;
+    std::vector<CNode*> vecStack{&root};
+    while (!vecStack.empty())
+    {
+        CNode* pNode = vecStack.back();
+        vecStack.pop_back();
+        if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode))
+            vecBranches.push_back(pBranch);
+        for (size_t i = 0; i < pNode->GetChildObjectCount(); ++i)
+            if (CNode* pChild = pNode->GetChildNode(i))
+                vecStack.push_back(pChild);
+    }
+    if (vecBranches.size() < c_nParallelBoneBranches)
+    {
+        vecBranches.clear();
+        return vecBranches;
+    }
+    const int nBranches = static_cast<int>(vecBranches.size());
+#pragma omp parallel for schedule(dynamic, 8)
+    for (int i = 0; i < nBranches; ++i)
+        vecBranches[static_cast<size_t>(i)]->PrepareBones();
+    return vecBranches;
+}
+} // namespace
+
 void CTreeModel::BuildBoneHierarchy()
 {
     // A degraded recomputation left parts of the tree out: the bones of the last full one stand.
@@ -179,7 +216,14 @@ void CTreeModel::BuildBoneHierarchy()
     pRootBone->m_nID = 0;
     g_nNextBoneId = 1;
     if (CNode* pRoot = FindRootNode())
+    {
+        // The ids and the records' links are handed out by the walk, in its order; the rest is prepared first.
+        const std::vector<CBranchNode*> vecPrepared = PrepareBranchBones(*pRoot);
         pRoot->BuildBones(pRootBone, false, GetBoundingBox().m_vecMax.z);
+        // Nodes the walk did not reach (below a disabled generator or a branch without a spine) keep nothing.
+        for (CBranchNode* pBranch : vecPrepared)
+            pBranch->ForgetPreparedBones();
+    }
     AccumulateBoneWeights(pRootBone);
     CountBoneDescendants(pRootBone);
     AssignBoneDepths(pRootBone, 0);

@@ -94,7 +94,7 @@ void CTreeModel::ComputeWindLevelScales()
     OxaVec3 vecPositionSum(0.0f, 0.0f, 0.0f);
     int nTrunks = 0;
     if (m_pRootNode != nullptr)
-        m_pRootNode->CollectWindExtents(vecPositionSum, nTrunks, afLevels, fLeafScale);
+        m_pRootNode->CollectTreeWindExtents(vecPositionSum, nTrunks, afLevels, fLeafScale);
     for (CGenerator* pGenerator : m_vecComputeOrder)
         if (pGenerator != nullptr && pGenerator->m_pTemplateNode != nullptr &&
             pGenerator->m_pTemplateNode->IsBatched() && pGenerator->m_pBatchedTemplate != nullptr)

@@ -68,39 +68,18 @@ int CBranchNode::ComputeBoneCount() const
     return static_cast<int>(std::min(dCount, c_dMaxBones));
 }
 
-void CBranchNode::BuildBones(SBone* pParentBone, bool bFlag, float fValue)
+void CBranchNode::PrepareBones()
 {
-    if (m_pGenerator != nullptr && m_pGenerator->m_bDisabled)
-        return;
+    m_vecPreparedBones.clear();
     CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
-    const size_t nChildren = GetChildObjectCount();
-    const auto recurse = [&](const auto& chooseBone) {
-        for (size_t i = 0; i < nChildren; ++i)
-            if (CNode* pChild = GetChildNode(i))
-                pChild->BuildBones(chooseBone(*pChild), bFlag, fValue);
-    };
-    const auto passedIn = [pParentBone](const CNode&) { return pParentBone; };
-    std::vector<SBone>& vecBones = m_sSkin.m_vecBones;
-
     if (!IsShownWithAncestors(false))
     {
-        recurse(passedIn);
+        m_ePreparedBones = EPreparedBones::ePassedIn;
         return;
     }
     if (GetEffectiveBool(eBranchRecordDecoratorEnabled))
     {
-        CNode* pParent = GetParentNode();
-        CNode* pOwner = pParent != nullptr ? pParent->GetOwningBranch() : nullptr;
-        auto* pBranchParent = pOwner != nullptr && pOwner != this && pOwner->IsBranchType()
-                                  ? static_cast<CBranchNode*>(pOwner)
-                                  : nullptr;
-        if (pBranchParent != nullptr)
-            vecBones = pBranchParent->m_sSkin.m_vecBones;
-        const float fParentLength = pBranchParent != nullptr ? pBranchParent->GetSkinLength() : 0.0f;
-        const float fRatio = fParentLength != 0.0f ? GetSkinLength() / fParentLength : 0.0f;
-        recurse([&](const CNode& child) {
-            return FindModelBone(pModel, FindBoneAt(vecBones, child.GetClampedStartPercent() * fRatio), pParentBone);
-        });
+        m_ePreparedBones = EPreparedBones::eDecorator;
         return;
     }
 
@@ -109,8 +88,7 @@ void CBranchNode::BuildBones(SBone* pParentBone, bool bFlag, float fValue)
     const bool bAttached = IsSubDSkin() && m_pSubDAttachment != nullptr && m_pSubDAttachment->HasFailed();
     if (nCount < 1 || bEmpty || bAttached || pModel == nullptr)
     {
-        vecBones.clear();
-        recurse(passedIn);
+        m_ePreparedBones = EPreparedBones::ePassedInCleared;
         return;
     }
 
@@ -134,12 +112,12 @@ void CBranchNode::BuildBones(SBone* pParentBone, bool bFlag, float fValue)
     for (float& fSample : vecSamples)
         fSample *= S;
 
-    vecBones.clear();
     const std::vector<SFrameVertex>& vecSpine = m_sSkin.m_vecRings;
     if (vecSpine.size() <= 1)
+    {
+        m_ePreparedBones = EPreparedBones::eNoSpine;
         return;
-    std::vector<SBone*> vecModelBones;
-    SBone* pCurrentParent = pParentBone;
+    }
     size_t e = 0;
     for (const float a : vecSamples)
     {
@@ -162,19 +140,92 @@ void CBranchNode::BuildBones(SBone* pParentBone, bool bFlag, float fValue)
             fRadius = 0.05f * m_sSkin.m_fLength;
         fRadius *= EvaluatePropertyCurve(eBranchRecordPhysicsRadiusScalar, vecSpine[e].m_fT) * L;
 
+        SBone& sBone = m_vecPreparedBones.emplace_back();
+        sBone.m_vecStart = vecSpine[e].m_vecPosition;
+        sBone.m_vecEnd = vecSpine[f].m_vecPosition;
+        sBone.m_fRadius = fRadius;
+        sBone.m_fWeight = fWeight <= 0.0001f || !std::isfinite(fWeight) ? 0.0001f : fWeight;
+        sBone.m_fStartParameter = vecSpine[e].m_fT;
+        e = f;
+    }
+    m_ePreparedBones = EPreparedBones::eOwn;
+}
+
+void CBranchNode::ForgetPreparedBones()
+{
+    m_ePreparedBones = EPreparedBones::eNone;
+    m_vecPreparedBones.clear();
+}
+
+void CBranchNode::BuildBones(SBone* pParentBone, bool bFlag, float fValue)
+{
+    if (m_pGenerator != nullptr && m_pGenerator->m_bDisabled)
+        return;
+    CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
+    const size_t nChildren = GetChildObjectCount();
+    const auto recurse = [&](const auto& chooseBone) {
+        for (size_t i = 0; i < nChildren; ++i)
+            if (CNode* pChild = GetChildNode(i))
+                pChild->BuildBones(chooseBone(*pChild), bFlag, fValue);
+    };
+    const auto passedIn = [pParentBone](const CNode&) { return pParentBone; };
+    std::vector<SBone>& vecBones = m_sSkin.m_vecBones;
+
+    if (m_ePreparedBones == EPreparedBones::eNone)
+        PrepareBones();
+    const EPreparedBones ePrepared = m_ePreparedBones;
+    m_ePreparedBones = EPreparedBones::eNone;
+    switch (ePrepared)
+    {
+    case EPreparedBones::ePassedIn:
+        recurse(passedIn);
+        return;
+    case EPreparedBones::ePassedInCleared:
+        vecBones.clear();
+        recurse(passedIn);
+        return;
+    case EPreparedBones::eNoSpine:
+        vecBones.clear();
+        return;
+    case EPreparedBones::eDecorator: {
+        // The parent's bones were built before this node is reached: they are read here, not prepared.
+        CNode* pParent = GetParentNode();
+        CNode* pOwner = pParent != nullptr ? pParent->GetOwningBranch() : nullptr;
+        auto* pBranchParent = pOwner != nullptr && pOwner != this && pOwner->IsBranchType()
+                                  ? static_cast<CBranchNode*>(pOwner)
+                                  : nullptr;
+        if (pBranchParent != nullptr)
+            vecBones = pBranchParent->m_sSkin.m_vecBones;
+        const float fParentLength = pBranchParent != nullptr ? pBranchParent->GetSkinLength() : 0.0f;
+        const float fRatio = fParentLength != 0.0f ? GetSkinLength() / fParentLength : 0.0f;
+        recurse([&](const CNode& child) {
+            return FindModelBone(pModel, FindBoneAt(vecBones, child.GetClampedStartPercent() * fRatio), pParentBone);
+        });
+        return;
+    }
+    default:
+        break;
+    }
+
+    // The bones take their ids (and the model its records) here, in walk order.
+    vecBones.clear();
+    std::vector<SBone*> vecModelBones;
+    SBone* pCurrentParent = pParentBone;
+    for (const SBone& sPrepared : m_vecPreparedBones)
+    {
         SBone* pBone = pModel->AddBone(pCurrentParent);
-        pBone->m_vecStart = vecSpine[e].m_vecPosition;
-        pBone->m_vecEnd = vecSpine[f].m_vecPosition;
-        pBone->m_fRadius = fRadius;
-        pBone->m_fWeight = fWeight <= 0.0001f || !std::isfinite(fWeight) ? 0.0001f : fWeight;
-        pBone->m_fStartParameter = vecSpine[e].m_fT;
+        pBone->m_vecStart = sPrepared.m_vecStart;
+        pBone->m_vecEnd = sPrepared.m_vecEnd;
+        pBone->m_fRadius = sPrepared.m_fRadius;
+        pBone->m_fWeight = sPrepared.m_fWeight;
+        pBone->m_fStartParameter = sPrepared.m_fStartParameter;
         SBone sCopy = *pBone;
         sCopy.m_vecChildren.clear();
         vecBones.push_back(sCopy);
         vecModelBones.push_back(pBone);
         pCurrentParent = pBone;
-        e = f;
     }
+    m_vecPreparedBones.clear();
     recurse([&](const CNode& child) -> SBone* {
         const float fPosition = child.GetClampedStartPercent();
         SBone* pFound = pParentBone;

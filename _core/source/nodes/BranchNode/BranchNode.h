@@ -128,6 +128,11 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // The bone count the bone settings ask for (clamped, computed in double).
         int ComputeBoneCount() const;
         void BuildBones(SBone* pParentBone, bool bFlag, float fValue) override;
+        // What BuildBones works out from the node alone (which way it goes, and its own bones' shapes and
+        // weights), kept for the next BuildBones: safe on any thread, one node per thread. The bone hierarchy
+        // prepares its branches in parallel, then builds the bones in walk order. ForgetPreparedBones drops it.
+        void PrepareBones();
+        void ForgetPreparedBones();
         int GetBoneAt(uint32_t uiChildSeedId, float fPosition, float fEditOffset) const override;
         void GetSpineSegment(std::vector<std::pair<float, float>>& vecBends) const override;
         bool IsLimitedByForceGenerators() const override;
@@ -189,8 +194,8 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         int GetWindHierarchyLevel() const override;
         // The first node of each level adds its spine length to the level's maximum; level 1 also its position
         // to the pivot sum. A node that is not there hides its subtree.
-        void CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
-                                float& fLeafScale) override;
+        bool AddOwnWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
+                               float& fLeafScale) override;
         float GetWindWeightOverride(int nLevel) const override;
         // The "Wind:Games:Weight:Amount" curve at x.
         float EvaluateWindProfile(float fPosition) const override;
@@ -750,6 +755,20 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         std::vector<OxaVec4> m_vecVertexExtras; // per-vertex extras of the ring builder, one per vertex
 
     private:
+        // PrepareBones' answer: nothing prepared yet; the children take the passed-in bone (the node's bone
+        // records kept or cleared); no spine (the records cleared, the children not walked); the decorator's
+        // bones; or the node's own bones, m_vecPreparedBones without their ids.
+        enum class EPreparedBones : uint8_t
+        {
+            eNone,
+            ePassedIn,
+            ePassedInCleared,
+            eNoSpine,
+            eDecorator,
+            eOwn
+        };
+        EPreparedBones m_ePreparedBones = EPreparedBones::eNone;
+        std::vector<SBone> m_vecPreparedBones;
         // The generator's profile curve of a property (made on first use); null without a generator or a
         // curve property at that place.
         const OxaBezierSpline* GetGeneratorCurve(int nRecord) const;

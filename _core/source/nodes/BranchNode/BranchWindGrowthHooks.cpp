@@ -120,11 +120,12 @@ int CBranchNode::GetWindHierarchyLevel() const
     return m_nWindLevel > 0 && (m_uBranchFlags & c_uBranchWindLevelAssigned) != 0 ? m_nWindLevel : 0;
 }
 
-void CBranchNode::CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales, float& fLeafScale)
+bool CBranchNode::AddOwnWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
+                                    float& /*fLeafScale*/)
 {
     // A node that is not there hides its subtree as well.
     if (!TestState(c_uiStateValidPosition) || TestState(c_uiStateCulledByGeneration | c_uiStateDeleted))
-        return;
+        return false;
     if ((m_uBranchFlags & c_uBranchFirstOfWindLevel) != 0)
     {
         if (m_nWindLevel == 1)
@@ -135,7 +136,7 @@ void CBranchNode::CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, 
         if (m_nWindLevel >= 1 && m_nWindLevel <= 4)
             pLevelScales[m_nWindLevel - 1] = std::max(pLevelScales[m_nWindLevel - 1], m_fSpineLength);
     }
-    CNode::CollectWindExtents(vecPositionSum, nTrunkCount, pLevelScales, fLeafScale);
+    return true;
 }
 
 float CBranchNode::GetWindWeightOverride(int nLevel) const

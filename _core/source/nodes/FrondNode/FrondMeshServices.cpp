@@ -242,10 +242,11 @@ int CFrondNode::GetWindLevel() const
     return L < nLimit ? L + 1 : L;
 }
 
-void CFrondNode::CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales, float& fLeafScale)
+bool CFrondNode::AddOwnWindExtents(OxaVec3& /*vecPositionSum*/, int& /*nTrunkCount*/, float* /*pLevelScales*/,
+                                   float& fLeafScale)
 {
     if (!TestState(c_uiStateValidPosition) || TestState(c_uiStateCulledByGeneration | c_uiStateDeleted))
-        return;
+        return false;
     fLeafScale = std::max(fLeafScale, 0.5f * m_fMaxWidth);
-    CNode::CollectWindExtents(vecPositionSum, nTrunkCount, pLevelScales, fLeafScale);
+    return true;
 }

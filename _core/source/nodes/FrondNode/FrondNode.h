@@ -134,8 +134,8 @@ class CFrondNode : public TNodeType<CFrondNode, eFrondRecordCount, 3, 2>
         void GetWindData(float* pWindData, int nAnchorIndex, int nChildIndex, int& nLevels, bool bFlag,
                          float fPosition) const override;
         int GetWindLevel() const override;
-        void CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
-                                float& fLeafScale) override;
+        bool AddOwnWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
+                               float& fLeafScale) override;
         // The season value in [0, 1]; both flags tell whether the season has dropped the frond.
         float GetSeasonPosition(bool& bFallen, bool& bDropped) const override;
 

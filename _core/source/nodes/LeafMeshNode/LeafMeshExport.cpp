@@ -239,8 +239,8 @@ void CLeafMeshNode::CollisionUpdate()
         CNode::CollisionUpdate();
 }
 
-void CLeafMeshNode::CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
-                                       float& fLeafScale)
+bool CLeafMeshNode::AddOwnWindExtents(OxaVec3& /*vecPositionSum*/, int& /*nTrunkCount*/, float* /*pLevelScales*/,
+                                      float& fLeafScale)
 {
     if (TestState(c_uiStateValidPosition) && !TestState(c_uiStateCulledByGeneration | c_uiStateDeleted))
     {
@@ -255,5 +255,5 @@ void CLeafMeshNode::CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount
             fLeafScale = std::max(fLeafScale, std::max({vecSides.x, vecSides.y, vecSides.z}));
         }
     }
-    CNode::CollectWindExtents(vecPositionSum, nTrunkCount, pLevelScales, fLeafScale);
+    return true;
 }

@@ -295,8 +295,8 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
         bool TakesPartInCollision() const override;
         void RestoreCollisionPositions(CollisionMap& mapCollision, bool bRestore) override;
         void CollisionUpdate() override;
-        void CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
-                                float& fLeafScale) override;
+        bool AddOwnWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
+                               float& fLeafScale) override;
 
         // The type's own operation: its property-pane tabs.
         void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;

@@ -106,8 +106,8 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
                          float fPosition) const override;
         int GetWindLevel() const override;
         // A placed trunk-level node adds its start and raises the first level's length.
-        void CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
-                                float& fLeafScale) override;
+        bool AddOwnWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
+                               float& fLeafScale) override;
         // The node core's bounds, grown by both skins while the node and its ancestors are shown.
         void AccumulateBounds(OxaBox& box) const override;
         // The collections the cage's generator takes part in, then the children's.

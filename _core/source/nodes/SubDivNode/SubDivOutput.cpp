@@ -227,8 +227,8 @@ int CSubDivNode::GetWindLevel() const
     return m_nWindLevel;
 }
 
-void CSubDivNode::CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
-                                     float& fLeafScale)
+bool CSubDivNode::AddOwnWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
+                                    float& /*fLeafScale*/)
 {
     if (TestState(c_uiStateValidPosition) && !TestState(c_uiStateCulledByGeneration | c_uiStateDeleted) &&
         m_nWindLevel == 1)
@@ -237,7 +237,7 @@ void CSubDivNode::CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, 
         ++nTrunkCount;
         pLevelScales[0] = std::max(pLevelScales[0], m_fLength);
     }
-    CNode::CollectWindExtents(vecPositionSum, nTrunkCount, pLevelScales, fLeafScale);
+    return true;
 }
 
 void CSubDivNode::AccumulateBounds(OxaBox& box) const

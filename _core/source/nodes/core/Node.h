@@ -41,6 +41,7 @@ struct SCagePolygon;
 struct SChildPlacement;
 struct SNodeChildPreparation;
 struct SGenerationRecord;
+struct SPlacedChild;
 struct SFrameVertex;
 struct SGrowthOrigin;
 struct SGrowthState;
@@ -552,8 +553,16 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // GetWindHierarchyLevel is the level only where the node holds a level of its own (0 otherwise): the one
         // the model's wind set-up and the growth pass group nodes by.
         virtual int GetWindLevel() const;
-        virtual void CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
-                                        float& fLeafScale);
+        // The wind extents of the subtree: the positions of its trunks summed and counted, the largest spine
+        // length of each of the four levels and the largest leaf, added to what the accumulators hold, node by
+        // node in child order. AddOwnWindExtents adds the node's own share and answers whether its children
+        // count (a node that is not there hides its subtree); the base adds nothing.
+        void CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales, float& fLeafScale);
+        virtual bool AddOwnWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
+                                       float& fLeafScale);
+        // CollectWindExtents from zeroed accumulators over the whole tree below the node, large subtrees on all
+        // threads: the same values, bit for bit, as the walk on one thread.
+        void CollectTreeWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales, float& fLeafScale);
         // A batched node raises fLeafScale to its batch's largest leaf; the base leaves it.
         virtual void GetBatchedLeafScale(float& fLeafScale) const;
         virtual void GetWindAnchor(OxaVec3& vecAnchor) const;
@@ -1083,12 +1092,18 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // at least one generator.
         bool PrepareChildren(int nCurrentPass, SNodeChildPreparation& sPrepared);
         // The second half: the prepared placements applied (children reused, made, deleted). Calling thread.
-        void ApplyPreparedChildren(int nCurrentPass, SNodeChildPreparation& sPrepared);
+        // With bLeavePlacing the placed children are listed in sPrepared for PlaceChild instead.
+        void ApplyPreparedChildren(int nCurrentPass, SNodeChildPreparation& sPrepared, bool bLeavePlacing = false);
         // Reuses, creates and deletes the children of one generator after its placements; false when the
         // generator has no template node.
         // pRecord, when given, holds the nodes made beforehand for the new children.
+        // With pPlaced, the placed children's own values (PlaceChild) are left to the caller, listed there.
         bool ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQueue& queue,
-                                  SGenerationRecord* pRecord = nullptr);
+                                  SGenerationRecord* pRecord = nullptr, std::vector<SPlacedChild>* pPlaced = nullptr);
+        // A placed child takes its placement's values (seed, placement, scale, flags) and its geometry is marked
+        // dirty; a child whose placement changed is handed to pChanged, or, without one, given its per-node
+        // values at once. Writes only the child (and a stitch parent's state); safe for many parents at once.
+        void PlaceChild(const SPlacedChild& sPlaced, std::vector<CNode*>* pChanged);
         // Reads the "HandDrawn" element of the node's state (LoadXml): a node without it loses its record.
         void LoadHandDrawnXml(OxaXMLInterface& xml);
 };

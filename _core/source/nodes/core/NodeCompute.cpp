@@ -26,6 +26,16 @@ struct SGenerationRecord
         size_t m_nMadeTaken = 0;
 };
 
+// A child in place whose own values are still to be set: its generator, its placement and its index there.
+struct SPlacedChild
+{
+        CNode* m_pChild = nullptr;
+        CGenerator* m_pGenerator = nullptr;
+        const SChildPlacement* m_pPlacement = nullptr;
+        size_t m_nIndex = 0;
+        bool m_bNew = false;
+};
+
 namespace
 {
 // From this many children on, a node that is not itself visited by a fork hands its children to a
@@ -220,6 +230,10 @@ struct SNodeChildPreparation
         EOutcome m_eOutcome = eNothing;
         std::vector<SGenerationRecord> m_vecRecords; // per link below the node's generator
         bool m_bAllExpanded = true;
+        // When the children of many parents are placed together: the children put in place, whose own values
+        // are set after, on all threads, and those of them whose placement changed.
+        std::vector<SPlacedChild> m_vecPlaced;
+        std::vector<CNode*> m_vecChanged;
 };
 
 void CNode::CreateChildren(int nCurrentPass)
@@ -255,8 +269,26 @@ void CNode::CreateChildrenOfNodes(const std::vector<CNode*>& vecParents, int nCu
 #pragma omp parallel for schedule(dynamic, 4)
     for (int i = nFirstParallel; i < nParents; ++i)
         vecParents[static_cast<size_t>(i)]->PrepareChildren(nCurrentPass, vecPrepared[static_cast<size_t>(i)]);
+    // What orders the tree is done here, parent by parent: children made, listed under their parent and their
+    // generator, taking their construction draws, or deleted. The children's own values come after, each
+    // parent's on one thread, and the changed children are handed on in the parents' order. Without a deferred
+    // scope the values are computed as each child is placed, in order.
+    CDeferredChildValues* pDeferred = CDeferredChildValues::Current();
     for (int i = 0; i < nParents; ++i)
-        vecParents[static_cast<size_t>(i)]->ApplyPreparedChildren(nCurrentPass, vecPrepared[static_cast<size_t>(i)]);
+        vecParents[static_cast<size_t>(i)]->ApplyPreparedChildren(nCurrentPass, vecPrepared[static_cast<size_t>(i)],
+                                                                  pDeferred != nullptr);
+    if (pDeferred == nullptr)
+        return;
+#pragma omp parallel for schedule(dynamic, 4)
+    for (int i = 0; i < nParents; ++i)
+    {
+        SNodeChildPreparation& sPrepared = vecPrepared[static_cast<size_t>(i)];
+        for (const SPlacedChild& sPlaced : sPrepared.m_vecPlaced)
+            vecParents[static_cast<size_t>(i)]->PlaceChild(sPlaced, &sPrepared.m_vecChanged);
+    }
+    for (const SNodeChildPreparation& sPrepared : vecPrepared)
+        for (CNode* pChild : sPrepared.m_vecChanged)
+            pDeferred->Add(pChild);
 }
 
 bool CNode::PrepareChildren(int nCurrentPass, SNodeChildPreparation& sPrepared)
@@ -351,7 +383,7 @@ bool CNode::PrepareChildren(int nCurrentPass, SNodeChildPreparation& sPrepared)
     return bPlaced;
 }
 
-void CNode::ApplyPreparedChildren(int nCurrentPass, SNodeChildPreparation& sPrepared)
+void CNode::ApplyPreparedChildren(int nCurrentPass, SNodeChildPreparation& sPrepared, bool bLeavePlacing)
 {
     switch (sPrepared.m_eOutcome)
     {
@@ -389,7 +421,8 @@ void CNode::ApplyPreparedChildren(int nCurrentPass, SNodeChildPreparation& sPrep
         {
             if (!sRecord.m_bExpanded)
                 continue;
-            if (!ApplyChildPlacements(sRecord.m_pGenerator, sRecord.m_queue, &sRecord))
+            if (!ApplyChildPlacements(sRecord.m_pGenerator, sRecord.m_queue, &sRecord,
+                                      bLeavePlacing ? &sPrepared.m_vecPlaced : nullptr))
                 return; // a generator without a template: the children made so far stay, nothing else changes
             m_setExpandedGenerators.insert(sRecord.m_pGenerator);
         }
@@ -398,7 +431,8 @@ void CNode::ApplyPreparedChildren(int nCurrentPass, SNodeChildPreparation& sPrep
         SetState(c_uiStateChildrenDirty, false);
 }
 
-bool CNode::ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQueue& queue, SGenerationRecord* pRecord)
+bool CNode::ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQueue& queue, SGenerationRecord* pRecord,
+                                 std::vector<SPlacedChild>* pPlaced)
 {
     // The run of existing children of this generator: they stand next to each other in the list.
     std::vector<CNode*> vecRun;
@@ -419,8 +453,6 @@ bool CNode::ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQue
             nInsertAt = i;
     }
 
-    const bool bMarks = TestState(c_uiStateMarksDescendants | c_uiStateMarkedByAncestor);
-    CDeferredChildValues* pDeferred = CDeferredChildValues::Current();
     for (size_t k = 0; k < queue.size(); ++k)
     {
         const SChildPlacement& sPlacement = queue[k];
@@ -449,51 +481,11 @@ bool CNode::ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQue
             pChild->SetGenerator(pGenerator);
             pGenerator->AddNode(pChild);
         }
-        pChild->m_uiSeedId = static_cast<uint32_t>(k);
-
-        pChild->SetState(c_uiStateParentGeneration, sPlacement.HasFlag(SChildPlacement::c_ucParentGeneration));
-        pChild->SetCulledByGeneration(sPlacement.HasFlag(SChildPlacement::c_ucCulled));
-        pChild->ResetReference();
-        // An unordered comparison (NaN) counts as a change. A child read from a file was never placed.
-        const bool bChanged = bNew || pChild->TestState(c_uiStateUnplaced) ||
-                              !(sPlacement.m_fRangePosition == pChild->GetRelativeStartPercent());
-        if (!pGenerator->m_bHandDrawn && pChild->m_pHandDrawn == nullptr)
-        {
-            pChild->SetRelativeStartPercent(sPlacement.m_fRangePosition);
-            pChild->SetAbsoluteStartPercent(sPlacement.m_fPosition);
-            pChild->SetAngleStartPercent(sPlacement.m_fAngle);
-        }
-        if (bChanged || pChild->GetLocalSizeScalar() != sPlacement.m_fSizeScalar)
-        {
-            pChild->SetLocalSizeScalar(sPlacement.m_fSizeScalar);
-            pChild->SetInheritedSizeScalar(GetEffectiveSizeScalar());
-        }
-        pChild->SetSink(sPlacement.m_fSink);
-        pChild->m_nPlacementKind = sPlacement.m_nKind;
-        pChild->SetState(c_uiStateEndPlacement, sPlacement.HasFlag(SChildPlacement::c_ucEndPlacement));
-        pChild->m_nPlacementGroup = sPlacement.m_nGroup;
-        pChild->SetState(c_uiStateMarkedByAncestor, bMarks);
-        pChild->m_uiChildSeedBase = sPlacement.m_uiChildSeed;
-        pChild->m_nAnchorIndex = sPlacement.m_nAnchorIndex;
-        const bool bExplicit = sPlacement.HasFlag(SChildPlacement::c_ucExplicitAnchor);
-        if (bExplicit)
-        {
-            pChild->m_fAbsoluteStartPercent = sPlacement.m_fBarycentric1;
-            pChild->m_fRelativeStartPercent = sPlacement.m_fBarycentric2;
-            pChild->m_nAnchorIndex = sPlacement.m_nExplicitAnchorIndex;
-        }
-        pChild->SetState(c_uiStateExplicitAnchor, bExplicit);
-        pChild->m_nPlacementListIndex =
-            sPlacement.HasFlag(SChildPlacement::c_ucPlacementListIndex) ? sPlacement.m_nPlacementListIndex : -1;
-        pChild->SetState(c_uiStateSiblingExtensions, sPlacement.HasFlag(SChildPlacement::c_ucSiblingExtensions));
-        if (bChanged && pDeferred != nullptr)
-            pDeferred->Add(pChild);
-        else if (bChanged)
-            pGenerator->ComputeNodePropertyValues(pChild, false, true);
-        // A node read from a file counts as new until its values could be computed (not while hidden or culled).
-        if (!pChild->IsHiddenOrConcealed() && !pChild->IsCulledByGeneration())
-            pChild->SetState(c_uiStateUnplaced, false);
-        pChild->InvalidateGeometry();
+        const SPlacedChild sPlaced{pChild, pGenerator, &sPlacement, k, bNew};
+        if (pPlaced != nullptr)
+            pPlaced->push_back(sPlaced);
+        else
+            PlaceChild(sPlaced, nullptr);
     }
 
     // Children of the run beyond the new count.
@@ -515,6 +507,62 @@ bool CNode::ApplyChildPlacements(CGenerator* pGenerator, const ChildPlacementQue
             DeleteChild(*this, vecRun[k]);
     }
     return true;
+}
+
+void CNode::PlaceChild(const SPlacedChild& sPlaced, std::vector<CNode*>* pChanged)
+{
+    CNode* pChild = sPlaced.m_pChild;
+    CGenerator* pGenerator = sPlaced.m_pGenerator;
+    const SChildPlacement& sPlacement = *sPlaced.m_pPlacement;
+    const bool bNew = sPlaced.m_bNew;
+    const bool bMarks = TestState(c_uiStateMarksDescendants | c_uiStateMarkedByAncestor);
+    CDeferredChildValues* pDeferred = CDeferredChildValues::Current();
+    pChild->m_uiSeedId = static_cast<uint32_t>(sPlaced.m_nIndex);
+    pChild->SetState(c_uiStateParentGeneration, sPlacement.HasFlag(SChildPlacement::c_ucParentGeneration));
+    pChild->SetCulledByGeneration(sPlacement.HasFlag(SChildPlacement::c_ucCulled));
+    pChild->ResetReference();
+    // An unordered comparison (NaN) counts as a change. A child read from a file was never placed.
+    const bool bChanged = bNew || pChild->TestState(c_uiStateUnplaced) ||
+                          !(sPlacement.m_fRangePosition == pChild->GetRelativeStartPercent());
+    if (!pGenerator->m_bHandDrawn && pChild->m_pHandDrawn == nullptr)
+    {
+        pChild->SetRelativeStartPercent(sPlacement.m_fRangePosition);
+        pChild->SetAbsoluteStartPercent(sPlacement.m_fPosition);
+        pChild->SetAngleStartPercent(sPlacement.m_fAngle);
+    }
+    if (bChanged || pChild->GetLocalSizeScalar() != sPlacement.m_fSizeScalar)
+    {
+        pChild->SetLocalSizeScalar(sPlacement.m_fSizeScalar);
+        pChild->SetInheritedSizeScalar(GetEffectiveSizeScalar());
+    }
+    pChild->SetSink(sPlacement.m_fSink);
+    pChild->m_nPlacementKind = sPlacement.m_nKind;
+    pChild->SetState(c_uiStateEndPlacement, sPlacement.HasFlag(SChildPlacement::c_ucEndPlacement));
+    pChild->m_nPlacementGroup = sPlacement.m_nGroup;
+    pChild->SetState(c_uiStateMarkedByAncestor, bMarks);
+    pChild->m_uiChildSeedBase = sPlacement.m_uiChildSeed;
+    pChild->m_nAnchorIndex = sPlacement.m_nAnchorIndex;
+    const bool bExplicit = sPlacement.HasFlag(SChildPlacement::c_ucExplicitAnchor);
+    if (bExplicit)
+    {
+        pChild->m_fAbsoluteStartPercent = sPlacement.m_fBarycentric1;
+        pChild->m_fRelativeStartPercent = sPlacement.m_fBarycentric2;
+        pChild->m_nAnchorIndex = sPlacement.m_nExplicitAnchorIndex;
+    }
+    pChild->SetState(c_uiStateExplicitAnchor, bExplicit);
+    pChild->m_nPlacementListIndex =
+        sPlacement.HasFlag(SChildPlacement::c_ucPlacementListIndex) ? sPlacement.m_nPlacementListIndex : -1;
+    pChild->SetState(c_uiStateSiblingExtensions, sPlacement.HasFlag(SChildPlacement::c_ucSiblingExtensions));
+    if (bChanged && pChanged != nullptr)
+        pChanged->push_back(pChild);
+    else if (bChanged && pDeferred != nullptr)
+        pDeferred->Add(pChild);
+    else if (bChanged)
+        pGenerator->ComputeNodePropertyValues(pChild, false, true);
+    // A node read from a file counts as new until its values could be computed (not while hidden or culled).
+    if (!pChild->IsHiddenOrConcealed() && !pChild->IsCulledByGeneration())
+        pChild->SetState(c_uiStateUnplaced, false);
+    pChild->InvalidateGeometry();
 }
 
 void CNode::PropagateHierachyValid(bool bParentValid, bool bNested)

@@ -879,10 +879,18 @@ int CNode::GetWindLevel() const
 
 void CNode::CollectWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales, float& fLeafScale)
 {
+    if (!AddOwnWindExtents(vecPositionSum, nTrunkCount, pLevelScales, fLeafScale))
+        return;
     const size_t nChildren = GetChildObjectCount();
     for (size_t i = 0; i < nChildren; ++i)
         if (CNode* pChild = GetChildNode(i))
             pChild->CollectWindExtents(vecPositionSum, nTrunkCount, pLevelScales, fLeafScale);
+}
+
+bool CNode::AddOwnWindExtents(OxaVec3& /*vecPositionSum*/, int& /*nTrunkCount*/, float* /*pLevelScales*/,
+                              float& /*fLeafScale*/)
+{
+    return true;
 }
 
 void CNode::GetBatchedLeafScale(float& /*fLeafScale*/) const {}
