@@ -7,6 +7,7 @@
 #include "TempFolder.h"
 #include "TestData.h"
 #include "TreeGeometryKit.h"
+#include "VertexPackingFolderTest.h"
 #include "export_dialog/ExportManager.h"
 #include "geoexport/RuntimeSdkWriters.h"
 #include "geoexport/TreeGeometryExportCustomGame.h"
@@ -20,15 +21,6 @@ namespace RuntimeSdkParallelPackingTests
 {
 namespace GrovanithSDK = GrovanithDataBuffer::GrovanithSDK;
 
-// A host whose packer folders are the shipped ones, or a test folder's.
-class CPackingSysApp : public CRecordingSysApp
-{
-    public:
-        std::string GetVertexPackingDir() override { return m_strVertexPacking; }
-        std::string GetTexturePackingDir() override { return m_strTexturePacking; }
-        std::string m_strVertexPacking;
-        std::string m_strTexturePacking;
-};
 
 // The computed tree's export geometry as the export driver prepares it, written through the runtime-SDK
 // exporter with the shipped packers.
@@ -47,7 +39,7 @@ bool ExportSample(CSampleTreeKit& kit, const std::string& strPath, const std::st
 
 TEST(RuntimeSdkParallelPackingSampleTest, MediumSampleSameOnOneAndFourThreadsAndAsRecorded)
 {
-    CPackingSysApp sysApp;
+    CVertexPackingSysApp sysApp;
     CSysAppScope scope(sysApp);
     CTempFolder folder;
     const std::string strRoot = QDir::cleanPath(QString::fromStdString(TestDataPath("../.."))).toStdString();
@@ -80,28 +72,9 @@ TEST(RuntimeSdkParallelPackingSampleTest, MediumSampleSameOnOneAndFourThreadsAnd
 }
 
 // A packing folder of the test's own and a level of several batches, packed straight through the exporter.
-class RuntimeSdkParallelPackingTest : public ::testing::Test
+class RuntimeSdkParallelPackingTest : public CVertexPackingFolderTest
 {
     protected:
-        CPackingSysApp m_sysApp;
-        CSysAppScope m_scope{m_sysApp};
-        CTempFolder m_folder;
-        CTreeGeometryKit m_kit;
-        CTreeGeometryCustomGameExporter& m_exporter =
-            *static_cast<CTreeGeometryCustomGameExporter*>(CTreeGeometryExporter::FindGameExporter("tree.gvsdk"));
-
-        void SetUp() override
-        {
-            ASSERT_TRUE(QDir().mkpath(m_folder.Path() + "/vertex_packing"));
-            m_sysApp.m_strVertexPacking = m_folder.Path().toStdString() + "/vertex_packing/";
-            m_exporter.m_pGeometry = &m_kit.Geometry();
-        }
-        void TearDown() override
-        {
-            m_exporter.ResetTables();
-            m_exporter.m_pGeometry = nullptr;
-        }
-
         // A packer of one float attribute running the program.
         void WritePacker(const std::string& strProgram)
         {

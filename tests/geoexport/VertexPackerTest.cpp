@@ -3,6 +3,7 @@
 // program.
 #include "DataBufferView.h"
 #include "RecordingSysApp.h"
+#include "VertexPackingFolderTest.h"
 #include "TempFolder.h"
 #include "TreeGeometryKit.h"
 #include "geoexport/RuntimeSdkWriters.h"
@@ -23,16 +24,6 @@ namespace VertexPackerTests
 {
 using Bytes = std::vector<uint8_t>;
 using namespace GrovanithDataBuffer;
-
-// A recording host whose vertex-packing folder is a test folder.
-class CPackingSysApp : public CRecordingSysApp
-{
-    public:
-        std::string GetVertexPackingDir() override { return m_strFolder; }
-        bool IsStateFlagSet() override { return m_bStateFlag; }
-        std::string m_strFolder;
-        bool m_bStateFlag = false;
-};
 
 Bytes TableBytes(CTableWriter& cWriter)
 {
@@ -223,27 +214,9 @@ TEST(VertexPackerCallbackTest, ChecksMessagesAndEffects)
 }
 
 // A vertex-packing folder with descriptors and programs; the exporter's packer loads from it.
-class VertexPackerLoadTest : public ::testing::Test
+class VertexPackerLoadTest : public CVertexPackingFolderTest
 {
     protected:
-        CPackingSysApp m_sysApp;
-        CSysAppScope m_scope{m_sysApp};
-        CTempFolder m_folder;
-        CTreeGeometryKit m_kit;
-        CTreeGeometryCustomGameExporter& m_exporter =
-            *static_cast<CTreeGeometryCustomGameExporter*>(CTreeGeometryExporter::FindGameExporter("tree.gvsdk"));
-
-        void SetUp() override
-        {
-            ASSERT_TRUE(QDir().mkpath(m_folder.Path() + "/vertex_packing"));
-            m_sysApp.m_strFolder = m_folder.Path().toStdString() + "/vertex_packing/";
-            m_exporter.m_pGeometry = &m_kit.Geometry();
-        }
-        void TearDown() override
-        {
-            m_exporter.ResetTables();
-            m_exporter.m_pGeometry = nullptr;
-        }
         void Write(const std::string& strName, const std::string& strText)
         {
             m_folder.WriteFile(QString::fromStdString("vertex_packing/" + strName), QByteArray::fromStdString(strText));
@@ -359,7 +332,7 @@ TEST_F(VertexPackerLoadTest, RefusedDescriptorsAndPathsChangeNothing)
     QFile::remove(m_folder.FilePath("marker"));
     m_folder.WriteFile("outside.lua", "error('ran')");
     ASSERT_EQ(symlink(m_folder.FilePathUtf8("outside.lua").c_str(),
-                      (m_sysApp.m_strFolder + "link.lua").c_str()), 0);
+                      (m_sysApp.m_strVertexPacking + "link.lua").c_str()), 0);
     for (const char* szProgram : {"../../y.lua", "../outside.lua", "link.lua", "", "missing.lua", "a/b.lua"})
     {
         SCOPED_TRACE(szProgram);
