@@ -7,7 +7,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -74,31 +73,6 @@ TEST_F(CSkinTest, NewSkinDefaults)
     EXPECT_FALSE(skin.m_cBounds.IsValid());
     EXPECT_EQ(skin.m_pVertices, nullptr);
     EXPECT_EQ(skin.m_uiNumVertices, 0u);
-}
-
-// A block a skin gives back goes to the next skin of that size, holding the defaults again rather than what the
-// last skin wrote.
-TEST_F(CSkinTest, ReusedVertexBlockHoldsTheDefaultsAgain)
-{
-    const SSkinVertex sDefault;
-    const SSkinVertexData sDefaultData;
-    constexpr uint32_t c_uiCount = 37;
-    const void* pGiven = nullptr;
-    {
-        CSkin skin;
-        skin.SetVertexCount(c_uiCount);
-        pGiven = skin.m_pVertices;
-        std::memset(static_cast<void*>(skin.m_pVertices), 0x5A, c_uiCount * sizeof(SSkinVertex));
-        std::memset(static_cast<void*>(skin.m_pVertexData), 0xA5, c_uiCount * sizeof(SSkinVertexData));
-    }
-    CSkin skin;
-    skin.SetVertexCount(c_uiCount);
-    EXPECT_EQ(static_cast<const void*>(skin.m_pVertices), pGiven);
-    size_t nWrong = 0;
-    for (uint32_t v = 0; v < c_uiCount; ++v)
-        nWrong += (std::memcmp(&skin.m_pVertices[v], &sDefault, sizeof(SSkinVertex)) != 0 ? 1 : 0) +
-                  (std::memcmp(&skin.m_pVertexData[v], &sDefaultData, sizeof(SSkinVertexData)) != 0 ? 1 : 0);
-    EXPECT_EQ(nWrong, 0u);
 }
 
 TEST_F(CSkinTest, ResizeReusesCapacityAndAssignmentCopiesByItsRules)

@@ -8,19 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <unordered_map>
-#include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define GROVANITH_POISON_BLOCK(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define GROVANITH_UNPOISON_BLOCK(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define GROVANITH_POISON_BLOCK(p, n) ((void)(p), (void)(n))
-#define GROVANITH_UNPOISON_BLOCK(p, n) ((void)(p), (void)(n))
-#endif
 
 SSkinVertex::SSkinVertex()
     : in_vPosition(0.0f, 0.0f, 0.0f, 1.0f), in_vNormal(0.0f, 0.0f, 1.0f, 0.0f), in_vBinormal(0.0f, 1.0f, 0.0f, 0.0f),
@@ -68,83 +56,12 @@ void SSkinVertex::SetWind(int nIndex, float fValue)
 
 namespace
 {
-size_t VertexBlockBytes(uint32_t uiCount)
-{
-    return static_cast<size_t>(uiCount) * (sizeof(SSkinVertex) + sizeof(SSkinVertexData));
-}
-
-// The vertex blocks skins gave back, kept for skins that ask for a block of the same size: the skins of a
-// recomputed node, or of the next tree built alike, take blocks whose pages the process already holds instead
-// of fresh pages the system has to map and clear. At most c_nMostBytes are kept: older blocks go back to the
-// heap to make room for newer ones.
-// Skins of any thread give and take at once. Never destroyed: skins of static objects give their blocks back
-// during the process's exit.
-class CVertexBlockPool
-{
-    public:
-        static constexpr size_t c_nMostBytes = size_t(64) << 20;
-
-        static CVertexBlockPool& Get()
-        {
-            static CVertexBlockPool* s_pPool = new CVertexBlockPool;
-            return *s_pPool;
-        }
-        // A kept block of exactly nBytes, or null.
-        void* Take(size_t nBytes)
-        {
-            void* pBlock = nullptr;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                auto it = m_mapBlocks.find(nBytes);
-                if (it == m_mapBlocks.end() || it->second.empty())
-                    return nullptr;
-                pBlock = it->second.back();
-                it->second.pop_back();
-                m_nBytes -= nBytes;
-            }
-            GROVANITH_UNPOISON_BLOCK(pBlock, nBytes);
-            return pBlock;
-        }
-        // Keeps the block of nBytes, kept blocks going back to the heap to make room; false (the caller frees
-        // it) for a block larger than the pool.
-        bool Give(void* pBlock, size_t nBytes)
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (nBytes > c_nMostBytes)
-                return false;
-            while (nBytes > c_nMostBytes - m_nBytes)
-            {
-                auto it = m_mapBlocks.begin();
-                for (; !it->second.empty() && nBytes > c_nMostBytes - m_nBytes; it->second.pop_back())
-                {
-                    GROVANITH_UNPOISON_BLOCK(it->second.back(), it->first);
-                    ::operator delete(it->second.back());
-                    m_nBytes -= it->first;
-                }
-                if (it->second.empty())
-                    m_mapBlocks.erase(it);
-            }
-            m_mapBlocks[nBytes].push_back(pBlock);
-            m_nBytes += nBytes;
-            // A kept block is freed memory to the address sanitizer: a skin that still reads it is caught.
-            GROVANITH_POISON_BLOCK(pBlock, nBytes);
-            return true;
-        }
-
-    private:
-        std::mutex m_mutex;
-        std::unordered_map<size_t, std::vector<void*>> m_mapBlocks;
-        size_t m_nBytes = 0;
-};
-
 // One block: uiCount render vertices, then uiCount data records, all holding their defaults (the wind
 // defaults are queried once per block, not per vertex).
 SSkinVertex* AllocateVertexBlock(uint32_t uiCount)
 {
-    const size_t nBytes = VertexBlockBytes(uiCount);
-    void* pBlock = CVertexBlockPool::Get().Take(nBytes);
-    if (pBlock == nullptr)
-        pBlock = ::operator new(nBytes);
+    const size_t nBytes = static_cast<size_t>(uiCount) * (sizeof(SSkinVertex) + sizeof(SSkinVertexData));
+    void* pBlock = ::operator new(nBytes);
     SSkinVertex* pVertices = static_cast<SSkinVertex*>(pBlock);
     std::uninitialized_fill_n(pVertices, uiCount, SSkinVertex());
     std::uninitialized_fill_n(reinterpret_cast<SSkinVertexData*>(pVertices + uiCount), uiCount, SSkinVertexData());
@@ -206,8 +123,7 @@ CSkin::~CSkin()
 
 void CSkin::FreeVertices()
 {
-    if (m_pVertices != nullptr && !CVertexBlockPool::Get().Give(m_pVertices, VertexBlockBytes(m_uiVertexCapacity)))
-        ::operator delete(m_pVertices);
+    ::operator delete(m_pVertices);
     m_pVertices = nullptr;
     m_pVertexData = nullptr;
     m_uiNumVertices = 0;
