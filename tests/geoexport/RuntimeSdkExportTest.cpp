@@ -7,6 +7,7 @@
 #include "GameRecordSchemas.h"
 #include "GoldenBytes.h"
 #include "RecordingSysApp.h"
+#include "VertexPackingFolderTest.h"
 #include "SdkFileView.h"
 #include "TempFolder.h"
 #include "TestData.h"
@@ -50,18 +51,6 @@ Bytes TopEntryBytes(const Bytes& vecFile, uint32_t nEntry)
     return Bytes(vecFile.begin() + long(16 + Word(vecFile, 16 + 4 * nEntry)), vecFile.begin() + long(nEnd));
 }
 
-// A host whose packer folders are test folders.
-class CSdkSysApp : public CRecordingSysApp
-{
-    public:
-        std::string GetVertexPackingDir() override { return m_strVertexPacking; }
-        std::string GetTexturePackingDir() override { return m_strTexturePacking; }
-        bool IsStateFlagSet() override { return m_bStateFlag; }
-        std::string m_strVertexPacking;
-        std::string m_strTexturePacking;
-        bool m_bStateFlag = false;
-};
-
 // Packers of one stream: "pos" (the position, float × 3) and "bb" for billboards ("card": position float × 3,
 // texcoord half × 2).
 const char* const c_szPosDescriptor = R"(<GrovanithVertexPacker Program="pos.lua"><Stream Name="pos">)"
@@ -71,7 +60,7 @@ const char* const c_szPosProgram = "for i = 1, 3 do set_attribute(1, i, in_ancho
 class RuntimeSdkExportTest : public ::testing::Test
 {
     protected:
-        CSdkSysApp m_sysApp;
+        CVertexPackingSysApp m_sysApp;
         CSysAppScope m_scope{m_sysApp};
         CTempFolder m_folder;
 
