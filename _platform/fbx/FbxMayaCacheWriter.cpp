@@ -149,12 +149,15 @@ bool CFbxMayaCacheWriter::WriteSample(double dSeconds, const float* pPoints, uin
     if (m_nSamples > 0 && uiPointCount != m_uiPointCount)
         return Fail("every sample of a cache channel holds the same number of points");
     std::string aValues(size_t(uiPointCount) * 12, '\0');
-    for (size_t n = 0; n < size_t(uiPointCount) * 3; ++n)
+    char* pOut = aValues.data();
+    for (size_t n = 0; n < size_t(uiPointCount) * 3; ++n, pOut += 4)
     {
         uint32_t ui;
         std::memcpy(&ui, pPoints + n, 4);
-        const std::string a = BigEndian32(ui);
-        std::memcpy(aValues.data() + n * 4, a.data(), 4);
+        pOut[0] = char(ui >> 24);
+        pOut[1] = char(ui >> 16);
+        pOut[2] = char(ui >> 8);
+        pOut[3] = char(ui);
     }
     const std::string aSample = Group("MYCH", Chunk("TIME", BigEndian32(uint32_t(nTime))) + Chunk("CHNM", m_strChannel + std::string(1, '\0')) +
                                                   Chunk("SIZE", BigEndian32(uiPointCount)) + Chunk("FVCA", aValues));

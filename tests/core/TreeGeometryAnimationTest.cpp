@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -257,6 +258,85 @@ TEST_P(TreeGeometryAnimation, FramesRepeatOnEveryRunAndThreadCountWithTheReferen
             EXPECT_TRUE(SameBits(vecFour[f].Reference, vecFour[f - 1].Points)) << f;
         }
     }
+}
+
+TEST_P(TreeGeometryAnimation, WindFramesComputedAsideEqualTheSequenceAndSpinesFollowTheirNearestBranchVertex)
+{
+    // A finer trunk: large enough for its frames to be computed on all threads.
+    m_pKit->SetTrunk("Segments:Length:Absolute", 60.0f);
+    m_pKit->SetTrunk("Segments:Radial:Absolute", 16.0f);
+    m_pKit->ComputeSynchronously();
+    const SExportSettings sSettings = Windy(0.8f, true);
+    const int nThreads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    const std::vector<SFramePositions> vecSequence = Frames(sSettings);
+    ASSERT_EQ(vecSequence.size(), 30u);
+    ASSERT_FALSE(vecSequence[0].Spines.empty());
+
+    const auto pGeometry = Build(sSettings);
+    ASSERT_TRUE(pGeometry->HasWindOnlyFrames());
+    const std::vector<STreeWindMotion> vecMotions = pGeometry->CollectWindMotions();
+    ASSERT_EQ(vecMotions.size(), vecSequence.size());
+    size_t nLargest = 0;
+    ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) { nLargest = std::max(nLargest, batch.PointIndices.size()); });
+    EXPECT_GT(int64_t(nLargest) * 11, CTreeGeometry::c_nWindFramesParallelWork);
+    for (const int nRunThreads : {1, 4})
+    {
+        omp_set_num_threads(nRunThreads);
+        std::vector<SFramePositions> vecAside(vecMotions.size());
+        size_t nFollowed = 0;
+        ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
+            // In two runs, so that a run's first frame is not the animation's.
+            for (const auto [nFirst, nCount] : {std::pair<int32_t, int32_t>{0, 11}, {11, 19}})
+            {
+                std::vector<std::vector<OxaVec3>> vecPoints, vecSpines;
+                pGeometry->ComputeWindFrames(vecMotions.data() + nFirst, nCount, batch, true, vecPoints, vecSpines);
+                ASSERT_EQ(vecPoints.size(), size_t(nCount));
+                ASSERT_EQ(vecSpines.size(), size_t(nCount));
+                for (int32_t f = 0; f < nCount; ++f)
+                {
+                    SFramePositions& sFrame = vecAside[size_t(nFirst + f)];
+                    sFrame.Points.insert(sFrame.Points.end(), vecPoints[size_t(f)].begin(), vecPoints[size_t(f)].end());
+                    sFrame.Spines.insert(sFrame.Spines.end(), vecSpines[size_t(f)].begin(), vecSpines[size_t(f)].end());
+                    // A spine point moves as the batch's nearest branch vertex at rest would (the first of
+                    // equally near ones).
+                    for (size_t i = 0; i < batch.Spine.size(); ++i)
+                    {
+                        const float* p = batch.Spine[i].Position;
+                        const OxaVec3 vecRest(p[0], p[1], p[2]);
+                        const STreeGeometryVertex* pNearest = nullptr;
+                        float fBest = INFINITY;
+                        for (const STreeGeometryVertex& v : batch.Vertices)
+                        {
+                            if (v.GeometryType != eTreeGeometryBranches && v.GeometryType != eTreeGeometrySubDivBranches)
+                                continue;
+                            const OxaVec3 d(v.Anchor[0] + v.Offset[0] - p[0], v.Anchor[1] + v.Offset[1] - p[1],
+                                            v.Anchor[2] + v.Offset[2] - p[2]);
+                            const float fDistance = d.x * d.x + d.y * d.y + d.z * d.z;
+                            if (fDistance < fBest)
+                            {
+                                fBest = fDistance;
+                                pNearest = &v;
+                            }
+                        }
+                        const OxaVec3 vecExpected =
+                            pNearest == nullptr ? vecRest
+                                                : DeformTreeWindPoint(vecMotions[size_t(nFirst + f)], vecRest,
+                                                                      pNearest->WindWords(), false, 0, OxaVec3(), OxaVec3());
+                        ASSERT_EQ(vecSpines[size_t(f)][i], vecExpected) << batch.Name << " spine " << i << " frame " << nFirst + f;
+                        nFollowed += pNearest != nullptr && !(vecExpected == vecRest);
+                    }
+                }
+            }
+        });
+        for (size_t f = 0; f < vecSequence.size(); ++f)
+        {
+            EXPECT_TRUE(SameBits(vecAside[f].Points, vecSequence[f].Points)) << nRunThreads << " threads, frame " << f;
+            EXPECT_TRUE(SameBits(vecAside[f].Spines, vecSequence[f].Spines)) << nRunThreads << " threads, frame " << f;
+        }
+        EXPECT_GT(nFollowed, 0u);
+    }
+    omp_set_num_threads(nThreads);
 }
 
 namespace

@@ -2,14 +2,19 @@
 // headers, the frames in export space, cancelling, unsafe batch names, bad frame rates and thread counts.
 #include "FbxExportFixture.h"
 #include "MayaCacheReader.h"
+#include "SampleTreeKit.h"
+#include "geoexport/ExportSpace.h"
+#include "model/TreeModel.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <omp.h>
+#include <set>
 
 namespace
 {
@@ -453,5 +458,144 @@ TEST_F(FbxPointCacheTest, OneAndEightThreadsWriteTheSameBytes)
         EXPECT_GT(aaBytes[0][f].size(), 32);
         EXPECT_TRUE(aaBytes[0][f] == aaBytes[1][f]) << "file " << f;
     }
+}
+
+// The PC2 bytes of frames of model-space points in export space (bones on: the axis matrix alone), as a spine
+// curve's cache with bSpine (two Bezier handles between neighbours).
+QByteArray ExpectedPc2(const float (&afAxes)[3][3], const std::vector<std::vector<OxaVec3>>& vecFrames, bool bSpine)
+{
+    const size_t nRaw = vecFrames.empty() ? 0 : vecFrames[0].size();
+    const size_t nPoints = bSpine && nRaw > 0 ? 3 * nRaw - 2 : nRaw;
+    QByteArray a(32, '\0');
+    std::memcpy(a.data(), "POINTCACHE2", 11);
+    const int32_t anHeader[2] = {1, int32_t(nPoints)};
+    const float afTimes[2] = {0.0f, 1.0f};
+    const int32_t nSamples = int32_t(vecFrames.size());
+    std::memcpy(a.data() + 12, anHeader, 8);
+    std::memcpy(a.data() + 20, afTimes, 8);
+    std::memcpy(a.data() + 28, &nSamples, 4);
+    for (const std::vector<OxaVec3>& vecFrame : vecFrames)
+    {
+        std::vector<OxaVec3> vecOut(nPoints);
+        for (size_t i = 0; i < nRaw; ++i)
+        {
+            float afOut[3];
+            TransformExportPoint(afAxes, &vecFrame[i].x, afOut);
+            vecOut[bSpine ? 3 * i : i] = OxaVec3(afOut[0], afOut[1], afOut[2]);
+        }
+        for (size_t k = 0; bSpine && k + 1 < nRaw; ++k)
+        {
+            const OxaVec3 p = vecOut[3 * k], q = vecOut[3 * k + 3];
+            vecOut[3 * k + 1] = OxaVec3((3 * p.x + q.x) / 4, (3 * p.y + q.y) / 4, (3 * p.z + q.z) / 4);
+            vecOut[3 * k + 2] = OxaVec3((p.x + 3 * q.x) / 4, (p.y + 3 * q.y) / 4, (p.z + 3 * q.z) / 4);
+        }
+        a.append(reinterpret_cast<const char*>(vecOut.data()), qsizetype(vecOut.size() * sizeof(OxaVec3)));
+    }
+    return a;
+}
+
+// A computed tree in the wind, its caches written as PC2 files: every batch's files hold, frame after frame, what
+// the export animation gives that batch in that frame, on one thread and on four. The wind's frames are computed
+// a run at a time beside the sequence; the trunk is large enough for its runs to go to all threads.
+TEST_F(FbxPointCacheTest, ATreesWindCachesHoldTheAnimationFrameByFrameOnAnyThreadCount)
+{
+    CSampleTreeKit tree(SSampleTreeRecipe{"windy", 4, 0, 4});
+    for (CGenerator* pGenerator : {tree.Trunk(), tree.Branches()})
+        tree.Set(pGenerator, "Wind:VFX:Apply", 1.0f);
+    tree.SetTrunk("Segments:Length:Absolute", 30.0f);
+    tree.SetTrunk("Segments:Radial:Absolute", 12.0f);
+    tree.ShapeAsTree();
+    tree.ComputeSynchronously();
+    ASSERT_TRUE(tree.GetErrors().empty()) << tree.GetErrors().front();
+    SExportSettings sSettings = WindSettings(2);
+    sSettings.AnimationLength = 1.0f;
+    sSettings.AnimationWindStrengthFrom = 1;
+    sSettings.AnimationWindStrength = 0.8f;
+    sSettings.IncludeBones = true;
+    sSettings.FBXAxis = 2; // the scene's own axes: no conversion of the caches
+    const auto build = [&]() {
+        auto pGeometry = std::make_unique<CTreeGeometry>(&tree.Model(), sSettings);
+        tree.Model().BuildGeometry(*pGeometry);
+        pGeometry->BuildMaterialTable();
+        pGeometry->BuildBatches();
+        pGeometry->PreProcessBatchGeometryRecursive(pGeometry->RootBatch, OxaVec3(0.0f, 0.0f, 0.0f), 0.0f);
+        pGeometry->CountBatches();
+        return pGeometry;
+    };
+
+    // What the animation gives, frame by frame, each batch with points: its mesh's and its spine's files.
+    const auto pExpected = build();
+    std::vector<const STreeGeometryBatch*> vecBatches;
+    std::function<void(const STreeGeometryBatch&)> collect = [&](const STreeGeometryBatch& batch) {
+        if (!batch.PointIndices.empty())
+            vecBatches.push_back(&batch);
+        for (const auto& pChild : batch.Children)
+            collect(*pChild);
+    };
+    collect(pExpected->RootBatch);
+    std::vector<std::vector<std::vector<OxaVec3>>> vecMeshFrames(vecBatches.size()), vecSpineFrames(vecBatches.size());
+    pExpected->PrepareWindAnimation();
+    while (pExpected->BuildGeometry())
+        for (size_t b = 0; b < vecBatches.size(); ++b)
+        {
+            int nUnused = -1;
+            const float afParams[12] = {};
+            vecMeshFrames[b].emplace_back();
+            pExpected->ComputeAnimation(1, *vecBatches[b], &nUnused, afParams, vecMeshFrames[b].back());
+            vecSpineFrames[b].emplace_back();
+            pExpected->ComputeAnimation(2, *vecBatches[b], &nUnused, afParams, vecSpineFrames[b].back());
+        }
+    std::multiset<QByteArray> setExpected;
+    size_t nLargest = 0;
+    // A name taken is counted up from 2, each namesake taking the first free count.
+    std::set<QString> setStems, setExpectedFiles;
+    for (size_t b = 0; b < vecBatches.size(); ++b)
+    {
+        const QString strBase = QString::fromStdString(vecBatches[b]->Name);
+        QString strStem = strBase;
+        for (int n = 2; setStems.count(strStem) != 0; ++n)
+            strStem = strBase + "_" + QString::number(n);
+        setStems.insert(strStem);
+        setExpectedFiles.insert(strStem + "/" + strStem + ".pc2");
+        if (!vecBatches[b]->Spine.empty())
+            setExpectedFiles.insert(strStem + "/" + strStem + "_Spine.pc2");
+    }
+    // The trunk and its four branches share a name, and a branch batch's own name "Branch_2" comes twice.
+    EXPECT_EQ(setStems, (std::set<QString>{"Branch", "Branch_2", "Branch_2_2", "Branch_3", "Branch_4"}));
+    for (size_t b = 0; b < vecBatches.size(); ++b)
+    {
+        setExpected.insert(ExpectedPc2(pExpected->AxisMatrix, vecMeshFrames[b], false));
+        if (!vecBatches[b]->Spine.empty())
+            setExpected.insert(ExpectedPc2(pExpected->AxisMatrix, vecSpineFrames[b], true));
+        nLargest = std::max(nLargest, vecBatches[b]->PointIndices.size());
+    }
+    ASSERT_EQ(vecMeshFrames[0].size(), 30u);
+    EXPECT_GT(int64_t(nLargest) * 30, CTreeGeometry::c_nWindFramesParallelWork);
+    EXPECT_NE(setExpected.size(), 0u);
+
+    const int nPrevious = omp_get_max_threads();
+    for (const int nThreads : {1, 4})
+    {
+        omp_set_num_threads(nThreads);
+        const QString strFolder = QString("wind%1").arg(nThreads);
+        QDir().mkpath(m_folder.FilePath(strFolder));
+        const auto pGeometry = build();
+        ASSERT_TRUE(Export(*pGeometry, (strFolder + "/tree.fbx").toStdString()));
+        std::multiset<QByteArray> setWritten;
+        std::set<QString> setFiles;
+        const QDir folder(m_folder.FilePath(strFolder + "/tree_fpc"));
+        QDirIterator it(folder.path(), {"*.pc2"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+        {
+            const QString strPath = it.next();
+            setWritten.insert(CTempFolder::ReadFile(strPath));
+            setFiles.insert(folder.relativeFilePath(strPath));
+        }
+        EXPECT_TRUE(setFiles == setExpectedFiles) << nThreads << " threads: " << setFiles.size() << " cache files, "
+                                                  << setExpectedFiles.size() << " expected";
+        EXPECT_TRUE(setWritten == setExpected) << nThreads << " threads: " << setWritten.size() << " files, "
+                                               << setExpected.size() << " expected";
+    }
+    omp_set_num_threads(nPrevious);
 }
 } // namespace

@@ -172,7 +172,7 @@ void CTreeGeometryAlembicExporter::ExportBatchMesh(const STreeGeometryBatch& bat
                                       : OxaVec3(batch.AbsPosition[0], batch.AbsPosition[1], batch.AbsPosition[2]);
     const float fFps = sSettings.AnimationFPS;
     const bool bReferenceSized = m_vecFrameReference.size() == m_vecFramePositions.size();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nPoints > 4096)
     for (int64_t i = 0; i < nPoints; ++i)
     {
         const OxaVec3 p = m_vecFramePositions[size_t(i)] - vecOrigin;
@@ -209,7 +209,7 @@ void CTreeGeometryAlembicExporter::ExportBatchMesh(const STreeGeometryBatch& bat
     std::vector<V3f> vecNormals(static_cast<size_t>(nVertices));
     std::vector<V2f> vecUvs(static_cast<size_t>(nVertices));
     std::vector<C3f> vecBlendAo(static_cast<size_t>(nVertices)), vecColors(static_cast<size_t>(nVertices));
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nVertices > 4096)
     for (int64_t j = 0; j < nVertices; ++j)
     {
         const STreeGeometryVertex& v = batch.Vertices[size_t(j)];
@@ -337,7 +337,7 @@ void CTreeGeometryAlembicExporter::ExportSpine(const STreeGeometryBatch& batch, 
                                   : OxaVec3(batch.AbsPosition[0], batch.AbsPosition[1], batch.AbsPosition[2]);
     const float fScale = sSettings.TransformScale;
     const auto& afAxes = m_pGeometry->AxisMatrix;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > 4096)
     for (int64_t i = 0; i < n; ++i)
     {
         const OxaVec3 p = m_vecFramePositions[size_t(i)] - vecOrigin;

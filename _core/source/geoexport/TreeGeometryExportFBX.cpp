@@ -44,6 +44,9 @@ bool CTreeGeometryFBXExporter::Export(CTreeGeometry* pGeometry, const std::strin
     m_pGeometry = pGeometry;
     m_mapCacheStems.clear();
     m_setCacheStems.clear();
+    m_mapNextCacheCount.clear();
+    m_vecWindMotions.clear();
+    m_bWindMotionsCollected = false;
     if (pGeometry == nullptr)
     {
         g_pSysApp->Print("<error>Could not write [%s].\n", strFilename.c_str());
@@ -164,6 +167,9 @@ bool CTreeGeometryFBXExporter::WriteScene()
     m_mapBones.clear();
     m_mapCacheStems.clear();
     m_setCacheStems.clear();
+    m_mapNextCacheCount.clear();
+    m_vecWindMotions.clear();
+    m_bWindMotionsCollected = false;
     return bResult;
 }
 

@@ -8,8 +8,10 @@
 // scene is written last; every object of the export goes with its manager.
 #include "geoexport/FbxSceneSteps.h"
 #include "geoexport/TreeGeometryExporter.h"
+#include "geometry/TreeWindDeformation.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -48,9 +50,15 @@ class CTreeGeometryFBXExporter : public CTreeGeometryExporter
         void ExportBatchAnimation(STreeGeometryBatch& batch, FbxMesh* pMesh, FbxCache* pSpineCache);
         void WritePc2Frames(STreeGeometryBatch& batch, FbxCache* pMeshCache, FbxCache* pSpineCache);
         void WriteMayaCacheFrames(STreeGeometryBatch& batch, FbxCache* pMeshCache, FbxCache* pSpineCache);
-        // One frame's samples: false when the export was cancelled (nothing computed then).
-        bool ComputeFrameSamples(STreeGeometryBatch& batch, bool bSpine, std::vector<OxaVec3>& vecMesh,
-                                 std::vector<OxaVec3>& vecSpineRaw, std::vector<OxaVec3>& vecSpine);
+        // Every frame's cache samples of the batch, in frame order, to fnWrite (the mesh's points; with bSpine the
+        // spine curve's control points, else empty); stops when the export is cancelled.
+        void ForEachFrameSamples(
+            STreeGeometryBatch& batch, bool bSpine,
+            const std::function<void(const std::vector<OxaVec3>&, const std::vector<OxaVec3>&)>& fnWrite);
+        // One frame's model-space positions as cache samples: the mesh points in export space, in place; with
+        // pSpineRaw its points in export space into vecSpine, two Bezier handles between neighbours.
+        void MakeCacheSamples(const STreeGeometryBatch& batch, std::vector<OxaVec3>& vecMesh,
+                              const std::vector<OxaVec3>* pSpineRaw, std::vector<OxaVec3>& vecSpine) const;
         // The batch's relative and absolute cache folders ("<stem>_fpc/<batch>/"), the batch name cleaned as a
         // path component; the absolute folder is created. Batch names are unique among siblings only (every
         // branch has its "Leaves"): a name an earlier batch of the export took is counted up ("Leaves_2"), so
@@ -78,4 +86,9 @@ class CTreeGeometryFBXExporter : public CTreeGeometryExporter
         // The cache file stem of each batch of this export, and the stems taken.
         std::map<const STreeGeometryBatch*, std::string> m_mapCacheStems;
         std::set<std::string> m_setCacheStems;
+        // Per base name, the count its next namesake tries first: every lower count is taken.
+        std::map<std::string, int> m_mapNextCacheCount;
+        // The winds of the export's frames when they are wind-only (stepped once, for every batch).
+        std::vector<STreeWindMotion> m_vecWindMotions;
+        bool m_bWindMotionsCollected = false;
 };

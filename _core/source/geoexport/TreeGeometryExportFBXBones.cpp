@@ -10,12 +10,15 @@
 #include "geoexport/ExportSpace.h"
 #include "geometry/TreeGeometry.h"
 #include "oxacommon/OxaSysApp.h"
+#include "oxacommon/ParallelLoop.h"
 
 #include <QDir>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <omp.h>
 
 namespace
 {
@@ -79,8 +82,14 @@ void CTreeGeometryFBXExporter::GetCacheFolders(const STreeGeometryBatch& batch, 
     {
         const std::string strBase = CleanFbxCachePathComponent(batch.Name);
         std::string strStem = strBase;
-        for (int nCount = 2; m_setCacheStems.count(strStem) != 0; ++nCount)
-            strStem = strBase + "_" + std::to_string(nCount);
+        if (m_setCacheStems.count(strStem) != 0)
+        {
+            // Counting on from where the last namesake stopped: thousands of branches each have "Leaves".
+            int& nCount = m_mapNextCacheCount.try_emplace(strBase, 2).first->second;
+            do
+                strStem = strBase + "_" + std::to_string(nCount++);
+            while (m_setCacheStems.count(strStem) != 0);
+        }
         m_setCacheStems.insert(strStem);
         itStem = m_mapCacheStems.emplace(&batch, strStem).first;
     }
@@ -139,51 +148,96 @@ void CTreeGeometryFBXExporter::ExportBatchAnimation(STreeGeometryBatch& batch, F
         WriteMayaCacheFrames(batch, pCache, pSpineCache);
 }
 
-bool CTreeGeometryFBXExporter::ComputeFrameSamples(STreeGeometryBatch& batch, bool bSpine,
-                                                   std::vector<OxaVec3>& vecMesh, std::vector<OxaVec3>& vecSpineRaw,
-                                                   std::vector<OxaVec3>& vecSpine)
+void CTreeGeometryFBXExporter::MakeCacheSamples(const STreeGeometryBatch& batch, std::vector<OxaVec3>& vecMesh,
+                                                const std::vector<OxaVec3>* pSpineRaw,
+                                                std::vector<OxaVec3>& vecSpine) const
 {
-    if (g_pSysApp->CheckExportCancel())
-        return false;
-    ReportProgress("Exporting animation");
-
-    int nUnused = -1;
-    m_pGeometry->ComputeAnimation(1, batch, &nUnused, c_afFbxAnimationParams, vecMesh);
-    const int64_t nPoints = int64_t(vecMesh.size());
-#pragma omp parallel for schedule(static)
-    for (int64_t i = 0; i < nPoints; ++i)
-    {
+    ForEachIndex(int64_t(vecMesh.size()), 4096, [&](int64_t i) {
         float afExport[3];
         float afOut[3];
         ExportPosition(batch, &vecMesh[size_t(i)].x, afExport);
         TransformExportPoint(m_afCacheAxes, afExport, afOut);
         vecMesh[size_t(i)] = OxaVec3(afOut[0], afOut[1], afOut[2]);
+    });
+    if (pSpineRaw == nullptr)
+        return;
+    const std::vector<OxaVec3>& vecSpineRaw = *pSpineRaw;
+    const int64_t n = int64_t(vecSpineRaw.size());
+    vecSpine.assign(n > 0 ? size_t(3 * n - 2) : 0, OxaVec3());
+    ForEachIndex(n, 4096, [&](int64_t i) {
+        float afExport[3];
+        float afOut[3];
+        ExportPosition(batch, &vecSpineRaw[size_t(i)].x, afExport);
+        TransformExportPoint(m_afCacheAxes, afExport, afOut);
+        vecSpine[size_t(3 * i)] = OxaVec3(afOut[0], afOut[1], afOut[2]);
+    });
+    for (int64_t k = 0; k + 1 < n; ++k)
+    {
+        const OxaVec3 a = vecSpine[size_t(3 * k)];
+        const OxaVec3 b = vecSpine[size_t(3 * k + 3)];
+        vecSpine[size_t(3 * k + 1)] = OxaVec3((3 * a.x + b.x) / 4, (3 * a.y + b.y) / 4, (3 * a.z + b.z) / 4);
+        vecSpine[size_t(3 * k + 2)] = OxaVec3((a.x + 3 * b.x) / 4, (a.y + 3 * b.y) / 4, (a.z + 3 * b.z) / 4);
+    }
+}
+
+void CTreeGeometryFBXExporter::ForEachFrameSamples(
+    STreeGeometryBatch& batch, bool bSpine,
+    const std::function<void(const std::vector<OxaVec3>&, const std::vector<OxaVec3>&)>& fnWrite)
+{
+    std::vector<OxaVec3> vecSpine;
+    if (!m_pGeometry->HasWindOnlyFrames())
+    {
+        std::vector<OxaVec3> vecMesh, vecSpineRaw;
+        m_pGeometry->PrepareWindAnimation();
+        while (m_pGeometry->BuildGeometry())
+        {
+            if (g_pSysApp->CheckExportCancel())
+                return;
+            ReportProgress("Exporting animation");
+            int nUnused = -1;
+            m_pGeometry->ComputeAnimation(1, batch, &nUnused, c_afFbxAnimationParams, vecMesh);
+            if (bSpine)
+            {
+                nUnused = -1;
+                m_pGeometry->ComputeAnimation(2, batch, &nUnused, c_afFbxAnimationParams, vecSpineRaw);
+            }
+            MakeCacheSamples(batch, vecMesh, bSpine ? &vecSpineRaw : nullptr, vecSpine);
+            fnWrite(vecMesh, vecSpine);
+        }
+        return;
     }
 
-    if (bSpine)
+    // Wind frames depend on their wind alone, the same for every batch: the winds are stepped once per export,
+    // and a batch's frames are computed a run at a time, a frame per thread, and written in order. A run's
+    // samples stay within about 64 MB.
+    if (!m_bWindMotionsCollected)
     {
-        nUnused = -1;
-        m_pGeometry->ComputeAnimation(2, batch, &nUnused, c_afFbxAnimationParams, vecSpineRaw);
-        const int64_t n = int64_t(vecSpineRaw.size());
-        vecSpine.assign(n > 0 ? size_t(3 * n - 2) : 0, OxaVec3());
-#pragma omp parallel for schedule(static)
-        for (int64_t i = 0; i < n; ++i)
+        m_vecWindMotions = m_pGeometry->CollectWindMotions();
+        m_bWindMotionsCollected = true;
+    }
+    const int64_t nAll = int64_t(m_vecWindMotions.size());
+    const size_t nFrameBytes = sizeof(OxaVec3) * (batch.PointIndices.size() + (bSpine ? 4 * batch.Spine.size() : 0));
+    const int64_t nByMemory = int64_t((size_t(64) << 20) / std::max<size_t>(nFrameBytes, 1));
+    const int64_t nRun = std::clamp<int64_t>(std::min<int64_t>(nByMemory, 4 * int64_t(omp_get_max_threads())), 1, 256);
+    std::vector<std::vector<OxaVec3>> vecMeshes, vecSpinesRaw, vecSpines;
+    for (int64_t nFirst = 0; nFirst < nAll; nFirst += nRun)
+    {
+        if (g_pSysApp->CheckExportCancel())
+            return;
+        const int32_t nFrames = int32_t(std::min(nRun, nAll - nFirst));
+        m_pGeometry->ComputeWindFrames(m_vecWindMotions.data() + nFirst, nFrames, batch, bSpine, vecMeshes, vecSpinesRaw);
+        vecSpines.resize(size_t(nFrames));
+        const int64_t nWork = int64_t(nFrames) * int64_t(batch.PointIndices.size() + (bSpine ? batch.Spine.size() : 0));
+#pragma omp parallel for schedule(dynamic) if (nFrames > 1 && nWork > CTreeGeometry::c_nWindFramesParallelWork)
+        for (int32_t f = 0; f < nFrames; ++f)
+            MakeCacheSamples(batch, vecMeshes[size_t(f)], bSpine ? &vecSpinesRaw[size_t(f)] : nullptr,
+                             vecSpines[size_t(f)]);
+        for (int32_t f = 0; f < nFrames; ++f)
         {
-            float afExport[3];
-            float afOut[3];
-            ExportPosition(batch, &vecSpineRaw[size_t(i)].x, afExport);
-            TransformExportPoint(m_afCacheAxes, afExport, afOut);
-            vecSpine[size_t(3 * i)] = OxaVec3(afOut[0], afOut[1], afOut[2]);
-        }
-        for (int64_t k = 0; k + 1 < n; ++k)
-        {
-            const OxaVec3 a = vecSpine[size_t(3 * k)];
-            const OxaVec3 b = vecSpine[size_t(3 * k + 3)];
-            vecSpine[size_t(3 * k + 1)] = OxaVec3((3 * a.x + b.x) / 4, (3 * a.y + b.y) / 4, (3 * a.z + b.z) / 4);
-            vecSpine[size_t(3 * k + 2)] = OxaVec3((a.x + 3 * b.x) / 4, (a.y + 3 * b.y) / 4, (a.z + 3 * b.z) / 4);
+            ReportProgress("Exporting animation");
+            fnWrite(vecMeshes[size_t(f)], vecSpines[size_t(f)]);
         }
     }
-    return true;
 }
 
 void CTreeGeometryFBXExporter::WritePc2Frames(STreeGeometryBatch& batch, FbxCache* pMeshCache, FbxCache* pSpineCache)
@@ -210,18 +264,14 @@ void CTreeGeometryFBXExporter::WritePc2Frames(STreeGeometryBatch& batch, FbxCach
             WritePc2Header(pSpineFile, nSpinePoints, nAnnounced);
     }
 
-    std::vector<OxaVec3> vecMesh, vecSpineRaw, vecSpine;
     int32_t nFrames = 0;
-    m_pGeometry->PrepareWindAnimation();
-    while (m_pGeometry->BuildGeometry())
-    {
-        if (!ComputeFrameSamples(batch, pSpineFile != nullptr, vecMesh, vecSpineRaw, vecSpine))
-            break;
-        std::fwrite(vecMesh.data(), sizeof(OxaVec3), vecMesh.size(), pMeshFile);
-        if (pSpineFile)
-            std::fwrite(vecSpine.data(), sizeof(OxaVec3), vecSpine.size(), pSpineFile);
-        ++nFrames;
-    }
+    ForEachFrameSamples(batch, pSpineFile != nullptr,
+                        [&](const std::vector<OxaVec3>& vecMesh, const std::vector<OxaVec3>& vecSpine) {
+                            std::fwrite(vecMesh.data(), sizeof(OxaVec3), vecMesh.size(), pMeshFile);
+                            if (pSpineFile)
+                                std::fwrite(vecSpine.data(), sizeof(OxaVec3), vecSpine.size(), pSpineFile);
+                            ++nFrames;
+                        });
     ClosePc2File(pMeshFile, nFrames, nAnnounced);
     ClosePc2File(pSpineFile, nFrames, nAnnounced);
 }
@@ -251,23 +301,20 @@ void CTreeGeometryFBXExporter::WriteMayaCacheFrames(STreeGeometryBatch& batch, F
     FbxTime time(0);
     FbxTime step;
     step.SetTime(0, 0, 0, 1, 0, FbxTime::eDefaultMode);
-    std::vector<OxaVec3> vecMesh, vecSpineRaw, vecSpine;
-    m_pGeometry->PrepareWindAnimation();
-    while (m_pGeometry->BuildGeometry())
-    {
-        if (!ComputeFrameSamples(batch, bSpineOpen, vecMesh, vecSpineRaw, vecSpine))
-            break;
-        pMeshCache->BeginWriteAt(time);
-        pMeshCache->Write(nChannel, time, reinterpret_cast<const float*>(vecMesh.data()), (unsigned int)vecMesh.size());
-        pMeshCache->EndWriteAt();
-        if (bSpineOpen)
-        {
-            pSpineCache->BeginWriteAt(time);
-            pSpineCache->Write(nSpineChannel, time, reinterpret_cast<const float*>(vecSpine.data()), (unsigned int)vecSpine.size());
-            pSpineCache->EndWriteAt();
-        }
-        time += step;
-    }
+    ForEachFrameSamples(
+        batch, bSpineOpen, [&](const std::vector<OxaVec3>& vecMesh, const std::vector<OxaVec3>& vecSpine) {
+            pMeshCache->BeginWriteAt(time);
+            pMeshCache->Write(nChannel, time, reinterpret_cast<const float*>(vecMesh.data()), (unsigned int)vecMesh.size());
+            pMeshCache->EndWriteAt();
+            if (bSpineOpen)
+            {
+                pSpineCache->BeginWriteAt(time);
+                pSpineCache->Write(nSpineChannel, time, reinterpret_cast<const float*>(vecSpine.data()),
+                                   (unsigned int)vecSpine.size());
+                pSpineCache->EndWriteAt();
+            }
+            time += step;
+        });
     pMeshCache->CloseFile();
     if (bSpineOpen)
         pSpineCache->CloseFile();

@@ -48,7 +48,7 @@ void CTreeGeometryUSDExporter::ExportMeshSamples(STreeGeometryBatch& batch, cons
     VtVec3fArray arrPoints(nPoints);
     VtVec3fArray arrVelocities(sPass.Velocities ? nPoints : 0);
     const int64_t nPointCount = int64_t(nPoints);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nPointCount > 4096)
     for (int64_t j = 0; j < nPointCount; ++j)
     {
         const size_t n = size_t(j);
@@ -89,7 +89,7 @@ void CTreeGeometryUSDExporter::ExportMeshSamples(STreeGeometryBatch& batch, cons
     VtVec3fArray arrNormals(nPoints);
     VtVec3fArray arrBlendAo(nPoints);
     VtVec3fArray arrColors(sPass.VertexColors ? nPoints : 0);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nPointCount > 4096)
     for (int64_t j = 0; j < nPointCount; ++j)
     {
         const size_t n = size_t(j);
@@ -108,7 +108,7 @@ void CTreeGeometryUSDExporter::ExportMeshSamples(STreeGeometryBatch& batch, cons
     // Per vertex record: its texture coordinate, indexed per face corner below.
     VtVec2fArray arrSt(nVertexCount);
     const int64_t nVertices = int64_t(nVertexCount);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nVertices > 4096)
     for (int64_t i = 0; i < nVertices; ++i)
     {
         const STreeGeometryVertex& sVertex = batch.Vertices[size_t(i)];

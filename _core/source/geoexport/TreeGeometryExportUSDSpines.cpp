@@ -26,7 +26,7 @@ void CTreeGeometryUSDExporter::ExportSpineCurve(const STreeGeometryBatch& batch,
     bool bShapeWritten = false;
     const auto writeShape = [&]() {
         VtFloatArray arrWidths(batch.Spine.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nSpinePoints > 4096)
         for (int64_t i = 0; i < nSpinePoints; ++i)
             arrWidths[size_t(i)] = batch.Spine[size_t(i)].Radius * fScale;
         sPrims.Curves.GetWidthsAttr().Set(arrWidths, shapeTime);
@@ -78,7 +78,7 @@ void CTreeGeometryUSDExporter::ExportSpineCurve(const STreeGeometryBatch& batch,
     // Without growth the curve sits under the batch's translate, relative to the batch origin like the mesh.
     const float* pSubtract = sPass.Growth ? afNoOrigin : batch.AbsPosition;
     VtVec3fArray arrPoints(batch.Spine.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nSpinePoints > 4096)
     for (int64_t i = 0; i < nSpinePoints; ++i)
     {
         OxaVec3& vecPoint = m_vecSpinePoints[size_t(i)];

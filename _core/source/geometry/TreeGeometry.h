@@ -516,6 +516,20 @@ class CTreeGeometry
         bool BuildGeometry();
         void ComputeAnimation(int32_t nMode, const STreeGeometryBatch& batch, int* pUnused, const float (&afParams)[12],
                               std::vector<OxaVec3>& vecPositions, std::vector<OxaVec3>* pReference = nullptr);
+        // Whether each frame's positions follow from its wind alone (wind, no growth, no frame source): the frames
+        // can then be computed apart from the sequence, several at a time.
+        bool HasWindOnlyFrames() const;
+        // With wind-only frames: restarts the sequence (PrepareWindAnimation), builds every frame and answers each
+        // frame's wind, in order. The sequence is at its end afterwards, as after the last BuildGeometry.
+        std::vector<STreeWindMotion> CollectWindMotions();
+        // For nFrames winds of CollectWindMotions: the positions ComputeAnimation gives right after building each
+        // of those frames, the batch's points (nMode 1) in vecPoints[f] and, with bSpine, its spine points (nMode
+        // 2) in vecSpines[f]. The frames are computed on all threads when the batch is large enough
+        // (frames x points above c_nWindFramesParallelWork).
+        static constexpr int64_t c_nWindFramesParallelWork = 8192;
+        void ComputeWindFrames(const STreeWindMotion* pMotions, int32_t nFrames, const STreeGeometryBatch& batch,
+                               bool bSpine, std::vector<std::vector<OxaVec3>>& vecPoints,
+                               std::vector<std::vector<OxaVec3>>& vecSpines);
         // The frame source asked instead of the rest positions (not owned; null for none).
         void SetFrameSource(CTreeGeometryFrameSource* pSource) { m_pFrameSource = pSource; }
 
@@ -619,6 +633,8 @@ class CTreeGeometry
         void StepAnimationWind(int32_t nFrame);
         void BuildGrowthFrame(int32_t nFrame);
         std::unique_ptr<STreeGeometryGrowthFrame> CollectGrowthFrame(int32_t nFrame);
+        // The vertex each spine point of the batch follows in the wind (m_mapSpineWindVertices).
+        const std::vector<int64_t>& FindCachedSpineWindVertices(const STreeGeometryBatch& batch);
 
         std::vector<std::function<void()>> m_vecDeferredWork;
         CTreeGeometryFrameSource* m_pFrameSource = nullptr;
@@ -630,4 +646,7 @@ class CTreeGeometry
         CTreeGeometryTexturePacker* m_pTexturePacker = nullptr;
         int32_t m_nNextFrame = 0; // the frame BuildGeometry builds next
         int32_t m_nBuiltFrame = -1; // the frame last built; -1 before the first
+        // Per batch, the vertex each spine point follows in the wind. Found once per animation rather than per
+        // frame (the search looks at every vertex of the batch); kept only while no growth frame moves them.
+        std::map<const STreeGeometryBatch*, std::vector<int64_t>> m_mapSpineWindVertices;
 };

@@ -20,6 +20,7 @@
 #include "nodes/core/Node.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
+#include "oxacommon/ParallelLoop.h"
 #include "oxacommon/SplineProperty.h"
 #include "wind/Fan.h"
 #include "wind/WindSimulation.h"
@@ -84,7 +85,7 @@ std::vector<int64_t> FindSpineWindVertices(const STreeGeometryBatch& batch)
 {
     std::vector<int64_t> vecNearest(batch.Spine.size(), -1);
     const int64_t nPoints = int64_t(batch.Spine.size());
-#pragma omp parallel for schedule(static) if (nPoints > 8)
+#pragma omp parallel for schedule(static) if (nPoints * int64_t(batch.Vertices.size()) > 65536)
     for (int64_t i = 0; i < nPoints; ++i)
     {
         const float* p = batch.Spine[size_t(i)].Position;
@@ -108,27 +109,52 @@ std::vector<int64_t> FindSpineWindVertices(const STreeGeometryBatch& batch)
     return vecNearest;
 }
 
+// The positions of the batch's points (nMode 1) or spine points (nMode 2) at rest.
+void FillRestPositions(int32_t nMode, const STreeGeometryBatch& batch, std::vector<OxaVec3>& vecPositions)
+{
+    vecPositions.clear();
+    if (nMode == 1)
+    {
+        vecPositions.resize(batch.PointIndices.size());
+        for (size_t i = 0; i < batch.PointIndices.size(); ++i)
+        {
+            const uint32_t nVertex = batch.PointIndices[i];
+            if (nVertex >= batch.Vertices.size())
+                continue; // a broken point index keeps the origin rather than reading past the vertices
+            const STreeGeometryVertex& sVertex = batch.Vertices[nVertex];
+            vecPositions[i] = OxaVec3(sVertex.Anchor[0] + sVertex.Offset[0], sVertex.Anchor[1] + sVertex.Offset[1],
+                                      sVertex.Anchor[2] + sVertex.Offset[2]);
+        }
+    }
+    else if (nMode == 2)
+    {
+        vecPositions.resize(batch.Spine.size());
+        for (size_t i = 0; i < batch.Spine.size(); ++i)
+        {
+            const float* pPosition = batch.Spine[i].Position;
+            vecPositions[i] = OxaVec3(pPosition[0], pPosition[1], pPosition[2]);
+        }
+    }
+}
+
 void DeformWindPositions(const STreeWindMotion& sMotion, int32_t nMode, const STreeGeometryBatch& batch,
                          const std::vector<int64_t>& vecSpineVertices, std::vector<OxaVec3>& vecPositions)
 {
-    const int64_t nCount = int64_t(vecPositions.size());
-#pragma omp parallel for schedule(static) if (nCount > 4096)
-    for (int64_t i = 0; i < nCount; ++i)
-    {
+    ForEachIndex(int64_t(vecPositions.size()), 4096, [&](int64_t i) {
         int64_t nVertex = -1;
         if (nMode == 1)
             nVertex = int64_t(batch.PointIndices[size_t(i)]);
         else if (size_t(i) < vecSpineVertices.size())
             nVertex = vecSpineVertices[size_t(i)];
         if (nVertex < 0 || size_t(nVertex) >= batch.Vertices.size())
-            continue;
+            return;
         SWindPointInput sInput = MakeWindPointInput(batch.Vertices[size_t(nVertex)]);
         if (nMode == 2)
             sInput.Leaf = false;
         OxaVec3& vecPosition = vecPositions[size_t(i)];
         vecPosition = DeformTreeWindPoint(sMotion, vecPosition, sInput.Words, sInput.Leaf, sInput.LeafGroup,
                                           sInput.Normal, sInput.LeafAnchor);
-    }
+    });
 }
 
 // A vertex's place in a growth frame: the vertices an owner contributed of one kind, in batch order.
@@ -247,6 +273,7 @@ void CTreeGeometry::PrepareWindAnimation()
     m_nNextGrowthFrame = -1;
     m_sWindMotion = STreeWindMotion();
     m_sPreviousWindMotion = STreeWindMotion();
+    m_mapSpineWindVertices.clear();
     if (!ExportSettings.AnimationWind || Model == nullptr || m_pFrameSource != nullptr)
         return;
 
@@ -371,29 +398,7 @@ void CTreeGeometry::ComputeAnimation(int32_t nMode, const STreeGeometryBatch& ba
                                      const float (&afParams)[12], std::vector<OxaVec3>& vecPositions,
                                      std::vector<OxaVec3>* pReference)
 {
-    vecPositions.clear();
-    if (nMode == 1)
-    {
-        vecPositions.resize(batch.PointIndices.size());
-        for (size_t i = 0; i < batch.PointIndices.size(); ++i)
-        {
-            const uint32_t nVertex = batch.PointIndices[i];
-            if (nVertex >= batch.Vertices.size())
-                continue; // a broken point index keeps the origin rather than reading past the vertices
-            const STreeGeometryVertex& sVertex = batch.Vertices[nVertex];
-            vecPositions[i] = OxaVec3(sVertex.Anchor[0] + sVertex.Offset[0], sVertex.Anchor[1] + sVertex.Offset[1],
-                                      sVertex.Anchor[2] + sVertex.Offset[2]);
-        }
-    }
-    else if (nMode == 2)
-    {
-        vecPositions.resize(batch.Spine.size());
-        for (size_t i = 0; i < batch.Spine.size(); ++i)
-        {
-            const float* pPosition = batch.Spine[i].Position;
-            vecPositions[i] = OxaVec3(pPosition[0], pPosition[1], pPosition[2]);
-        }
-    }
+    FillRestPositions(nMode, batch, vecPositions);
     const bool bWindFrame = ExportSettings.AnimationWind && m_nBuiltFrame >= 0 && !vecPositions.empty();
     if (m_pFrameSource)
     {
@@ -417,11 +422,67 @@ void CTreeGeometry::ComputeAnimation(int32_t nMode, const STreeGeometryBatch& ba
             *pReference = vecPositions;
         return;
     }
-    const std::vector<int64_t> vecSpineVertices = nMode == 2 ? FindSpineWindVertices(batch) : std::vector<int64_t>();
+    std::vector<int64_t> vecFound;
+    const std::vector<int64_t>* pSpineVertices = &vecFound;
+    if (nMode == 2)
+    {
+        // Growth moves the vertices from frame to frame, so a spine point's nearest vertex may change.
+        if (ExportSettings.AnimationGrowth)
+            vecFound = FindSpineWindVertices(batch);
+        else
+            pSpineVertices = &FindCachedSpineWindVertices(batch);
+    }
+    const std::vector<int64_t>& vecSpineVertices = *pSpineVertices;
     if (pReference)
     {
         *pReference = vecPositions;
         DeformWindPositions(m_sPreviousWindMotion, nMode, batch, vecSpineVertices, *pReference);
     }
     DeformWindPositions(m_sWindMotion, nMode, batch, vecSpineVertices, vecPositions);
+}
+
+const std::vector<int64_t>& CTreeGeometry::FindCachedSpineWindVertices(const STreeGeometryBatch& batch)
+{
+    auto it = m_mapSpineWindVertices.find(&batch);
+    if (it == m_mapSpineWindVertices.end())
+        it = m_mapSpineWindVertices.emplace(&batch, FindSpineWindVertices(batch)).first;
+    return it->second;
+}
+
+bool CTreeGeometry::HasWindOnlyFrames() const
+{
+    return ExportSettings.AnimationWind && !ExportSettings.AnimationGrowth && m_pFrameSource == nullptr;
+}
+
+std::vector<STreeWindMotion> CTreeGeometry::CollectWindMotions()
+{
+    std::vector<STreeWindMotion> vecMotions;
+    PrepareWindAnimation();
+    while (BuildGeometry())
+        vecMotions.push_back(m_sWindMotion);
+    return vecMotions;
+}
+
+void CTreeGeometry::ComputeWindFrames(const STreeWindMotion* pMotions, int32_t nFrames, const STreeGeometryBatch& batch,
+                                      bool bSpine, std::vector<std::vector<OxaVec3>>& vecPoints,
+                                      std::vector<std::vector<OxaVec3>>& vecSpines)
+{
+    const int64_t nCount = std::max<int64_t>(nFrames, 0);
+    vecPoints.resize(size_t(nCount));
+    vecSpines.resize(bSpine ? size_t(nCount) : 0);
+    const std::vector<int64_t> vecNoSpine;
+    const std::vector<int64_t>& vecSpineVertices = bSpine ? FindCachedSpineWindVertices(batch) : vecNoSpine;
+    // Waking the threads costs more than a small batch's frames take on one.
+    const int64_t nWork = nCount * int64_t(batch.PointIndices.size() + (bSpine ? batch.Spine.size() : 0));
+#pragma omp parallel for schedule(dynamic) if (nCount > 1 && nWork > c_nWindFramesParallelWork)
+    for (int64_t f = 0; f < nCount; ++f)
+    {
+        FillRestPositions(1, batch, vecPoints[size_t(f)]);
+        DeformWindPositions(pMotions[f], 1, batch, vecNoSpine, vecPoints[size_t(f)]);
+        if (bSpine)
+        {
+            FillRestPositions(2, batch, vecSpines[size_t(f)]);
+            DeformWindPositions(pMotions[f], 2, batch, vecSpineVertices, vecSpines[size_t(f)]);
+        }
+    }
 }

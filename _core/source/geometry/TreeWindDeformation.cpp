@@ -60,20 +60,22 @@ int DecodeWindLevels(const STreeWindMotion& sMotion, const float* w, OxaVec3 (&a
         case eTreeWindVfx:
         case eTreeWindLumberyard:
             for (int k = 0; k < 4; ++k)
-            {
-                avecAnchors[k] = DecodePackedWindVector(w[3 * k]);
                 afWeights[k] = w[3 * k + 2];
-            }
             break;
         default:
             return 0;
     }
     const int nLevels = sMotion.Family == eTreeWindLegacy || sMotion.Family == eTreeWindGames ? 2 : 4;
+    const bool bAnchors = sMotion.Family == eTreeWindVfx || sMotion.Family == eTreeWindLumberyard;
     for (int k = 0; k < nLevels; ++k)
     {
         const float fScale = sMotion.LevelScale[k];
         const float fWeight = fScale > 0.0f ? afWeights[k] / fScale : afWeights[k];
         afWeights[k] = std::isfinite(fWeight) ? std::clamp(fWeight, 0.0f, 1.0f) : 0.0f;
+        // A level without weight turns nothing, so its anchor is never read: most vertices sit on fewer levels
+        // than the family packs, and decoding costs two sines and cosines each.
+        if (bAnchors && afWeights[k] != 0.0f)
+            avecAnchors[k] = DecodePackedWindVector(w[3 * k]);
     }
     return nLevels;
 }
