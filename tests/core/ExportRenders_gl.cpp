@@ -3,7 +3,8 @@
 // material through the description's packing shader (a uniform slot a colour, "Texture" a file, a user file
 // without the packer root unused, flag 1 a file for every slot), the billboard level (its material, its quads
 // and images with opaque and transparent texels where the tree is and is not) and the baked material textures
-// with their adjustments.
+// with their adjustments; overlapping atlas triangles (items of one entry, a wrapping entry's copies, entries
+// laid over each other) leave on each texel what the triangle drawn last in item, shift and key order wrote.
 #include <GL/glew.h>
 
 #include "GeneratorGroupSysApp.h"
@@ -17,6 +18,7 @@
 #include "geometry/TreeGeometry.h"
 #include "geometry/UnwrapSettings.h"
 #include "model/TreeModel.h"
+#include "nodes/core/Skin.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@
 #include <QImage>
 #include <memory>
 #include <omp.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,115 @@ std::unique_ptr<CTreeGeometry> MakeTriangleGeometry(const SExportSettings& sSett
     material.Maps[eChannelColor].ColorZ = 0.0f;
     pGeometry->BuildMaterialNames();
     return pGeometry;
+}
+
+// A geometry without a model whose atlas entries and placements are set by hand: material 1 a picture of
+// random texels, material 2 plain blue, both opaque. Items take skins whose texture coordinates are the
+// corners given, one triangle per three.
+struct SHandLaidAtlas
+{
+        CTreeGeometry Geometry{nullptr, SExportSettings()};
+        std::vector<std::unique_ptr<CSkin>> Skins;
+        std::vector<std::unique_ptr<STreeGeometryItem>> Items;
+
+        explicit SHandLaidAtlas(const std::string& strNoisePicture)
+        {
+            CAssets::SMaterial& noise = Geometry.Materials[1];
+            noise.ID = 1;
+            noise.Name = "Noise";
+            noise.Maps[eChannelColor].ColorX = noise.Maps[eChannelColor].ColorY = noise.Maps[eChannelColor].ColorZ = 1.0f;
+            noise.Maps[eChannelColor].TexFilename = strNoisePicture;
+            noise.Maps[eChannelColor].TexSource = 0;
+            noise.Maps[eChannelOpacity].ColorX = 1.0f;
+            CAssets::SMaterial& blue = Geometry.Materials[2];
+            blue.ID = 2;
+            blue.Name = "Blue";
+            blue.Maps[eChannelColor].ColorX = blue.Maps[eChannelColor].ColorY = 0.0f;
+            blue.Maps[eChannelColor].ColorZ = 1.0f;
+            blue.Maps[eChannelOpacity].ColorX = 1.0f;
+            Geometry.BuildMaterialNames();
+        }
+
+        STreeGeometryItem* AddItem(int32_t nMaterial, const std::vector<OxaVec2>& vecCorners)
+        {
+            auto pSkin = std::make_unique<CSkin>();
+            pSkin->SetVertexCount(static_cast<uint32_t>(vecCorners.size()));
+            pSkin->SetTriangleIndexCount(static_cast<uint32_t>(vecCorners.size()));
+            for (size_t i = 0; i < vecCorners.size(); ++i)
+            {
+                pSkin->m_pVertices[i] = SSkinVertex();
+                pSkin->m_pVertices[i].in_vTexCoords.x = vecCorners[i].x;
+                pSkin->m_pVertices[i].in_vTexCoords.y = vecCorners[i].y;
+                pSkin->m_pIndices[i] = static_cast<uint32_t>(i);
+            }
+            auto pItem = std::make_unique<STreeGeometryItem>();
+            pItem->MaterialID = nMaterial;
+            pItem->Skin = pSkin.get();
+            Skins.push_back(std::move(pSkin));
+            Items.push_back(std::move(pItem));
+            return Items.back().get();
+        }
+
+        // The colour image of the entries given (each with only the items given), square at nEdge, as ARGB.
+        QImage Render(const CTempFolder& folder, const QString& strName,
+                      const std::map<SUnwrapKey, std::vector<STreeGeometryItem*>>& mapItems,
+                      const std::map<SUnwrapKey, SUnwrapPlacement>& mapPlacements, int32_t nEdge)
+        {
+            Geometry.UnwrapEntries.clear();
+            Geometry.UnwrapPlacements.clear();
+            for (const auto& [key, vecItems] : mapItems)
+            {
+                Geometry.UnwrapEntries[key].Items = vecItems;
+                Geometry.UnwrapPlacements[key] = mapPlacements.at(key);
+            }
+            const std::string strFile = folder.FilePathUtf8(strName + QStringLiteral(".obj"));
+            EXPECT_TRUE(Geometry.RenderUnwrapped(0, strFile, false, false, nEdge)) << strName.toStdString();
+            return QImage(folder.FilePath(strName + QStringLiteral("_Atlas.png"))).convertToFormat(QImage::Format_ARGB32);
+        }
+
+        // The texels of the image that do not hold what the last of the images alone that covers them holds
+        // (or stay uncovered where none does), the first of them named; the texels covered, the overlapped.
+        struct SComparison
+        {
+                int Wrong = 0;
+                int Covered = 0;
+                int Overlapped = 0;
+                std::string FirstWrong;
+        };
+        static SComparison CompareWithLastDrawn(const QImage& all, const std::vector<QImage>& vecAlone)
+        {
+            SComparison sResult;
+            for (int y = 0; y < all.height(); ++y)
+                for (int x = 0; x < all.width(); ++x)
+                {
+                    QRgb uiExpected = 0;
+                    int nCovering = 0;
+                    for (size_t i = vecAlone.size(); i-- > 0;)
+                        if (qAlpha(vecAlone[i].pixel(x, y)) != 0 && nCovering++ == 0)
+                            uiExpected = vecAlone[i].pixel(x, y);
+                    sResult.Covered += nCovering > 0 ? 1 : 0;
+                    sResult.Overlapped += nCovering > 1 ? 1 : 0;
+                    const QRgb uiActual = all.pixel(x, y);
+                    const bool bRight = nCovering > 0 ? uiActual == uiExpected : qAlpha(uiActual) == 0;
+                    if (!bRight && sResult.Wrong++ == 0)
+                        sResult.FirstWrong = "texel " + std::to_string(x) + ", " + std::to_string(y);
+                }
+            return sResult;
+        }
+};
+
+// A picture of random opaque texels: neighbouring texels differ a lot, so a texture coordinate that differs
+// in its last bits between two triangles over the same texel often gives another byte.
+std::string WriteNoisePicture(const CTempFolder& folder, const QString& strName)
+{
+    QImage image(256, 256, QImage::Format_ARGB32);
+    std::mt19937 random(176);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            image.setPixel(x, y, qRgba(int(random() % 256), int(random() % 256), int(random() % 256), 255));
+    const std::string strPath = folder.FilePathUtf8(strName);
+    EXPECT_TRUE(image.save(QString::fromStdString(strPath)));
+    return strPath;
 }
 
 class ExportRenders : public CGlContextFixture
@@ -396,4 +508,173 @@ TEST_F(ExportRenders, BakedMaterialTexturesCarryTheAdjustments)
     EXPECT_EQ(material.Maps[eChannelColor].TexFilename, strBaked.toStdString());
     EXPECT_FLOAT_EQ(material.Maps[eChannelColor].TexBrightness, 0.0f) << "the baked picture holds the adjustment";
     EXPECT_EQ(QDir(baked.Path()).entryList(QDir::Files).size(), 1) << "only maps with a picture are baked";
+}
+
+// Triangles over the same texels: items of one entry (the same square cut in two and in a fan, a triangle
+// with far corners over all of it), a wrapping entry whose items' copies land on the same texels (v 0.1..1.1
+// at shifts 0 and -1, v 40.1..41.1 at shifts -40 and -41) and a plain entry of the next material over both. Each texel must hold what the triangle drawn last over it
+// wrote when everything is drawn one after the other (entries in key order, a wrapping entry's copies from the
+// lowest shift up, an entry's triangles in item order), which is what each last-drawn item rendered alone
+// writes there. Texture coordinates far from 0 and the random picture make the overlapping triangles' values
+// differ in places, so a wrong winner shows in the bytes.
+TEST_F(ExportRenders, OverlappingAtlasTrianglesLeaveTheLastDrawnOnTop)
+{
+    SHandLaidAtlas atlas(WriteNoisePicture(m_folder, QStringLiteral("noise.png")));
+    const auto square = [](float fU, float fV, float fSize) {
+        return std::vector<OxaVec2>{OxaVec2(fU, fV), OxaVec2(fU + fSize, fV), OxaVec2(fU + fSize, fV + fSize),
+                                    OxaVec2(fU, fV), OxaVec2(fU + fSize, fV + fSize), OxaVec2(fU, fV + fSize)};
+    };
+    const auto fan = [](float fU, float fV) {
+        const OxaVec2 centre(fU + 0.37f, fV + 0.61f);
+        const OxaVec2 aCorners[4] = {OxaVec2(fU, fV), OxaVec2(fU + 1.0f, fV), OxaVec2(fU + 1.0f, fV + 1.0f),
+                                     OxaVec2(fU, fV + 1.0f)};
+        std::vector<OxaVec2> vecCorners;
+        for (int i = 0; i < 4; ++i)
+            vecCorners.insert(vecCorners.end(), {centre, aCorners[i], aCorners[(i + 1) % 4]});
+        return vecCorners;
+    };
+    SUnwrapKey stacked;
+    stacked.MaterialID = 1;
+    SUnwrapKey wrapping = stacked;
+    wrapping.Group = 1;
+    SUnwrapKey over;
+    over.MaterialID = 2;
+    std::map<SUnwrapKey, SUnwrapPlacement> mapPlacements;
+    SUnwrapPlacement& sStacked = mapPlacements[stacked]; // the left half, from coordinates 1000.1..1001.1
+    sStacked.Min[0] = sStacked.Min[1] = 1000.1f;
+    sStacked.Max[0] = sStacked.Max[1] = 1001.1f;
+    sStacked.Scale[0] = 0.5f;
+    SUnwrapPlacement& sWrapping = mapPlacements[wrapping]; // the right half, v kept
+    sWrapping.WrapsV = true;
+    sWrapping.Min[0] = 1000.1f;
+    sWrapping.Max[0] = 1001.1f;
+    sWrapping.Offset[0] = 0.5f;
+    sWrapping.Scale[0] = 0.5f;
+    SUnwrapPlacement& sOver = mapPlacements[over]; // the middle, over both
+    sOver.Max[0] = sOver.Max[1] = 1.0f;
+    sOver.Offset[0] = sOver.Offset[1] = 0.25f;
+    sOver.Scale[0] = sOver.Scale[1] = 0.5f;
+
+    STreeGeometryItem* pHalves = atlas.AddItem(1, square(1000.1f, 1000.1f, 1.0f));
+    STreeGeometryItem* pFan = atlas.AddItem(1, fan(1000.1f, 1000.1f));
+    // Corners thousands of cells away round to other places than the square's: its texture coordinates over a
+    // texel come out a little different.
+    STreeGeometryItem* pFar = atlas.AddItem(1, {OxaVec2(-2000.2f, -2000.6f), OxaVec2(4004.0f, -1999.1f),
+                                                OxaVec2(1000.4f, 4005.2f)});
+    STreeGeometryItem* pLow = atlas.AddItem(1, square(1000.1f, 0.1f, 1.0f));
+    STreeGeometryItem* pHigh = atlas.AddItem(1, square(1000.1f, 40.1f, 1.0f));
+    STreeGeometryItem* pBlue = atlas.AddItem(2, square(0.0f, 0.0f, 1.0f));
+
+    constexpr int32_t c_nEdge = 64;
+    const QImage all = atlas.Render(m_folder, QStringLiteral("all"),
+                                    {{stacked, {pHalves, pFan, pFar}}, {wrapping, {pLow, pHigh}}, {over, {pBlue}}},
+                                    mapPlacements, c_nEdge);
+    // Alone, in the order their texels are written one after the other: the high item's copies come at
+    // shifts -41 and -40, before the low item's at -1 and 0.
+    const std::vector<std::pair<SUnwrapKey, STreeGeometryItem*>> vecDrawOrder = {
+        {stacked, pHalves}, {stacked, pFan}, {stacked, pFar}, {wrapping, pHigh}, {wrapping, pLow}, {over, pBlue}};
+    std::vector<QImage> vecAlone;
+    for (const auto& [key, pItem] : vecDrawOrder)
+        vecAlone.push_back(atlas.Render(m_folder, QStringLiteral("alone%1").arg(vecAlone.size()), {{key, {pItem}}},
+                                        mapPlacements, c_nEdge));
+    ASSERT_EQ(all.width(), c_nEdge);
+    for (const QImage& image : vecAlone)
+        ASSERT_EQ(image.width(), c_nEdge);
+
+    // The fixture shows a wrong winner only where the triangles over a texel write different bytes.
+    const auto countDiffering = [&](size_t nFirst, size_t nSecond) {
+        int nDiffering = 0;
+        for (int y = 0; y < c_nEdge; ++y)
+            for (int x = 0; x < c_nEdge; ++x)
+                nDiffering += qAlpha(vecAlone[nFirst].pixel(x, y)) != 0 && qAlpha(vecAlone[nSecond].pixel(x, y)) != 0 &&
+                                      vecAlone[nFirst].pixel(x, y) != vecAlone[nSecond].pixel(x, y)
+                                  ? 1
+                                  : 0;
+        return nDiffering;
+    };
+    EXPECT_GT(countDiffering(0, 2), 0) << "the square and the far triangle";
+    EXPECT_GT(countDiffering(3, 4), 0) << "the wrapping items' copies";
+    EXPECT_GT(countDiffering(2, 5), 0) << "the entries laid over each other";
+
+    const SHandLaidAtlas::SComparison sResult = SHandLaidAtlas::CompareWithLastDrawn(all, vecAlone);
+    EXPECT_EQ(sResult.Covered, c_nEdge * c_nEdge) << "the fixture covers the whole image";
+    EXPECT_EQ(sResult.Wrong, 0) << "first at " << sResult.FirstWrong;
+}
+
+// Many entries of random triangles and quads (two triangles on one diagonal) over each other, corners on the
+// half-texel grid (edges through texel centres) or a fine one (centres just beside edges), each entry with a
+// cell of its own size and place, so that entries over one texel give it different values: each texel holds
+// what the last entry in key order over it, rendered alone, holds there. The later entries hide much of the
+// earlier ones, whose triangles are then left out of the draws in part or in whole.
+TEST_F(ExportRenders, RandomOverlappingEntriesLeaveTheLastOnTop)
+{
+    SHandLaidAtlas atlas(WriteNoisePicture(m_folder, QStringLiteral("noise.png")));
+    constexpr int32_t c_nEdge = 64;
+    std::mt19937 random(1760);
+    // On the half-texel grid, or (bFine) on one of 1/64 texel, where texel centres come near edges but not on them.
+    bool bFine = false;
+    const auto coordinate = [&](int nLow, int nHigh) {
+        const int nSteps = bFine ? 32 : 1;
+        return static_cast<float>(nLow * nSteps + int(random() % uint32_t((nHigh - nLow) * nSteps + 1))) /
+               (2.0f * c_nEdge * nSteps);
+    };
+    std::map<SUnwrapKey, SUnwrapPlacement> mapPlacements;
+    std::map<SUnwrapKey, std::vector<STreeGeometryItem*>> mapAll;
+    for (int nEntry = 0; nEntry < 24; ++nEntry)
+    {
+        SUnwrapKey key;
+        key.MaterialID = nEntry % 5 == 4 ? 2 : 1;
+        key.Group = static_cast<uint64_t>(nEntry);
+        bFine = nEntry % 2 == 1;
+        SUnwrapPlacement& sPlacement = mapPlacements[key];
+        sPlacement.Max[0] = sPlacement.Max[1] = 1.0f;
+        // The cell: corners on the grid again after the scale (a power of two) and the offset.
+        sPlacement.Scale[0] = sPlacement.Scale[1] = nEntry % 3 == 0 ? 2.0f : 1.0f;
+        sPlacement.Offset[0] = coordinate(-32, 32);
+        sPlacement.Offset[1] = coordinate(-32, 32);
+        std::vector<OxaVec2> vecCorners;
+        const bool bLarge = nEntry >= 18; // late entries over most of the image
+        for (int nShape = 0; nShape < 2; ++nShape)
+        {
+            const auto corner = [&]() {
+                const int nLow = bLarge ? -16 : 8;
+                const int nHigh = bLarge ? 144 : 120;
+                return OxaVec2(coordinate(nLow, nHigh) - sPlacement.Offset[0], coordinate(nLow, nHigh) - sPlacement.Offset[1]) /
+                       sPlacement.Scale[0];
+            };
+            const OxaVec2 a = corner();
+            const OxaVec2 b = corner();
+            const OxaVec2 c = corner();
+            vecCorners.insert(vecCorners.end(), {a, b, c});
+            if (random() % 2 == 0)
+                vecCorners.insert(vecCorners.end(), {c, b, b + c - a}); // a quad's second half
+        }
+        mapAll[key] = {atlas.AddItem(key.MaterialID, vecCorners)};
+    }
+    // On top of them a blue rectangle whose right edge lies 1/64 texel left of a column of texel centres, and
+    // under it a noise one whose edge lies 1/64 texel right of them: the noise one still writes that column.
+    for (const int nSide : {-1, 1})
+    {
+        SUnwrapKey key;
+        key.MaterialID = nSide < 0 ? 2 : 1;
+        key.Group = nSide < 0 ? 101 : 100;
+        mapPlacements[key].Max[0] = mapPlacements[key].Max[1] = 1.0f;
+        const float fRight = (20.5f + static_cast<float>(nSide) / 64.0f) / c_nEdge;
+        const float fLow = 8.0f / c_nEdge;
+        const float fHigh = 20.0f / c_nEdge;
+        mapAll[key] = {atlas.AddItem(key.MaterialID, {OxaVec2(fLow, fLow), OxaVec2(fRight, fLow), OxaVec2(fRight, fHigh),
+                                                      OxaVec2(fLow, fLow), OxaVec2(fRight, fHigh), OxaVec2(fLow, fHigh)})};
+    }
+    const QImage all = atlas.Render(m_folder, QStringLiteral("all"), mapAll, mapPlacements, c_nEdge);
+    ASSERT_EQ(all.width(), c_nEdge);
+    std::vector<QImage> vecAlone;
+    for (const auto& [key, vecItems] : mapAll) // in key order, the material before the group
+    {
+        vecAlone.push_back(atlas.Render(m_folder, QStringLiteral("alone%1").arg(vecAlone.size()), {{key, vecItems}},
+                                        mapPlacements, c_nEdge));
+        ASSERT_EQ(vecAlone.back().width(), c_nEdge);
+    }
+    const SHandLaidAtlas::SComparison sResult = SHandLaidAtlas::CompareWithLastDrawn(all, vecAlone);
+    EXPECT_GT(sResult.Overlapped, c_nEdge * c_nEdge / 2) << "the fixture lays entries over each other";
+    EXPECT_EQ(sResult.Wrong, 0) << "first at " << sResult.FirstWrong;
 }

@@ -88,7 +88,8 @@ struct SAtlasTarget
         }
 };
 
-// The triangles of one entry's item: atlas positions and the item's own texture coordinates.
+// The triangles of one entry's items: atlas positions and the items' own texture coordinates, the triangles
+// in reversed order (see RenderUnwrapped), each triangle's corners as the item has them.
 struct SEntryTriangles
 {
         int32_t MaterialID = 0;
@@ -96,6 +97,18 @@ struct SEntryTriangles
         std::vector<float> Positions; // x, y per corner, in the image's unit square
         std::vector<float> Texcoords;
 };
+
+// Reverses the order of the triangles (two floats per corner, three corners each), keeping the order of each
+// triangle's corners: a triangle covers the same texels with the same values whatever its place in the list.
+void ReverseTriangleOrder(std::vector<float>& vecCorners)
+{
+    constexpr size_t c_nTriangleFloats = 6;
+    const size_t nTriangles = vecCorners.size() / c_nTriangleFloats;
+    for (size_t i = 0, j = nTriangles; i + 1 < j; ++i, --j)
+        std::swap_ranges(vecCorners.begin() + static_cast<std::ptrdiff_t>(i * c_nTriangleFloats),
+                         vecCorners.begin() + static_cast<std::ptrdiff_t>((i + 1) * c_nTriangleFloats),
+                         vecCorners.begin() + static_cast<std::ptrdiff_t>((j - 1) * c_nTriangleFloats));
+}
 
 void AppendSkinTriangles(const CSkin& skin, uint32_t uiStart, uint32_t uiEnd, const SUnwrapPlacement& placement,
                          int32_t nTile, SEntryTriangles& sOut)
@@ -189,6 +202,318 @@ std::string AtlasBaseFile(const std::string& strFile, const std::string& strForm
 // Copies of a wrapping entry drawn at most this many atlas heights away.
 constexpr float c_fShiftLimit = 64.0f;
 
+// The whole atlas heights an entry's copies are moved by: 0 alone unless it wraps, else every shift that
+// brings a part of its v range into the image.
+void ShiftRange(const SEntryTriangles& sTriangles, int32_t& nFirstShift, int32_t& nLastShift)
+{
+    nFirstShift = 0;
+    nLastShift = 0;
+    if (!sTriangles.WrapsV)
+        return;
+    float fMin = INFINITY;
+    float fMax = -INFINITY;
+    for (size_t i = 1; i < sTriangles.Positions.size(); i += 2)
+    {
+        fMin = std::min(fMin, sTriangles.Positions[i]);
+        fMax = std::max(fMax, sTriangles.Positions[i]);
+    }
+    if (std::isfinite(fMin) && std::isfinite(fMax))
+    {
+        nFirstShift = static_cast<int32_t>(std::clamp(std::floor(-fMax), -c_fShiftLimit, c_fShiftLimit));
+        nLastShift = static_cast<int32_t>(std::clamp(std::ceil(1.0f - fMin), -c_fShiftLimit, c_fShiftLimit));
+    }
+}
+
+// One triangle in window coordinates (texel centres at half units), with the float corners it came from.
+struct SWindowTriangle
+{
+        double X[3];
+        double Y[3];
+        const float* Corners; // x, y per corner as the triangle is drawn
+        int32_t Shift;
+};
+
+// The texels of the image that the triangles drawn so far surely wrote, to leave out the triangles that can
+// write none but such texels: under the depth test that keeps the first fragment those would change nothing.
+// Both answers keep a margin far above the rasterizer's rounding (its snapping of corners to 1/256 texel, the
+// float steps to window coordinates): a texel counts as written only when its centre lies inside a drawn
+// triangle by the margin, and a triangle may write every texel whose centre lies within the margin outside it.
+// Along an edge two triangles share (the same corners, bit for bit, on opposite sides), the rasterizer leaves
+// no texel centre out, so there the pair counts as written up to the edge itself.
+class CWrittenTexels
+{
+    public:
+        explicit CWrittenTexels(int32_t nEdge)
+            : m_nEdge(nEdge), m_vecWritten(static_cast<size_t>(nEdge) * static_cast<size_t>(nEdge), 0),
+              m_vecOpenInRow(static_cast<size_t>(nEdge), nEdge),
+              m_nOpen(static_cast<int64_t>(nEdge) * static_cast<int64_t>(nEdge))
+        {
+        }
+
+        // Whether the triangle may write a texel not yet written; true for a triangle whose corners are not
+        // finite or that has no area while a texel is open.
+        bool MayWriteOpenTexel(const SWindowTriangle& sTriangle) const
+        {
+            if (m_nOpen == 0)
+                return false;
+            std::vector<SHalfPlane> vecPlanes;
+            if (!AddEdges(sTriangle, -1, -1.0, vecPlanes))
+                return true;
+            bool bOpen = false;
+            ForEachRowSpan(vecPlanes, sTriangle, [&](int32_t y, int32_t x0, int32_t x1) {
+                if (m_vecOpenInRow[static_cast<size_t>(y)] == 0)
+                    return true;
+                const uint8_t* pRow = &m_vecWritten[static_cast<size_t>(y) * static_cast<size_t>(m_nEdge)];
+                bOpen = std::find(pRow + x0, pRow + x1 + 1, uint8_t(0)) != pRow + x1 + 1;
+                return !bOpen;
+            });
+            return bOpen;
+        }
+
+        // Marks the texels the triangle, drawn or left out, surely leaves written; with pOther, the other
+        // triangle of a pair sharing its edge nShared (corners nShared and nShared + 1), also drawn or left
+        // out. Only triangles near the image: far corners go through the rasterizer's clipping, whose new
+        // corners round by more.
+        void MarkWritten(const SWindowTriangle& sTriangle, const SWindowTriangle* pOther, int nShared)
+        {
+            if (!IsNear(sTriangle) || (pOther != nullptr && !IsNear(*pOther)))
+                return;
+            std::vector<SHalfPlane> vecPlanes;
+            if (!AddEdges(sTriangle, pOther != nullptr ? nShared : -1, 1.0, vecPlanes))
+                return;
+            if (pOther != nullptr)
+            {
+                // The other triangle's outer edges bound the part near the shared edge, where a texel centre
+                // may fall to the other side of the snapped edge.
+                int nOtherShared = -1;
+                for (int k = 0; k < 3; ++k)
+                    if (SameEdge(*pOther, k, sTriangle, nShared))
+                        nOtherShared = k;
+                if (nOtherShared < 0 || !AddEdges(*pOther, nOtherShared, 1.0, vecPlanes))
+                    return;
+                vecPlanes.erase(vecPlanes.end() - 1); // the shared edge again, from the other side
+            }
+            ForEachRowSpan(vecPlanes, sTriangle, [&](int32_t y, int32_t x0, int32_t x1) {
+                uint8_t* pRow = &m_vecWritten[static_cast<size_t>(y) * static_cast<size_t>(m_nEdge)];
+                int32_t nNew = 0;
+                for (int32_t x = x0; x <= x1; ++x)
+                {
+                    nNew += pRow[x] == 0 ? 1 : 0;
+                    pRow[x] = 1;
+                }
+                m_vecOpenInRow[static_cast<size_t>(y)] -= nNew;
+                m_nOpen -= nNew;
+                return true;
+            });
+        }
+
+        // The edge of a triangle that the next one shares, reversed, with its third corner on the other side;
+        // -1 when none. The edge of triangle a is its corners k and k + 1.
+        static int SharedEdge(const SWindowTriangle& a, const SWindowTriangle& b)
+        {
+            if (a.Shift != b.Shift)
+                return -1;
+            for (int k = 0; k < 3; ++k)
+                for (int n = 0; n < 3; ++n)
+                    if (SameEdge(a, k, b, n) && Side(a, k, a.X[(k + 2) % 3], a.Y[(k + 2) % 3]) *
+                                                        Side(a, k, b.X[(n + 2) % 3], b.Y[(n + 2) % 3]) <
+                                                    0.0)
+                        return k;
+            return -1;
+        }
+
+    private:
+        // In texels, plus a share of the coordinates' size for the float steps on far corners.
+        static constexpr double c_dMargin = 1.0 / 16.0;
+        static constexpr double c_dRelativeMargin = 1.0 / (1 << 20);
+
+        // Inside where A x + B y + C >= 0.
+        struct SHalfPlane
+        {
+                double A;
+                double B;
+                double C;
+        };
+
+        static bool SameEdge(const SWindowTriangle& a, int k, const SWindowTriangle& b, int n)
+        {
+            const auto corner = [](const SWindowTriangle& t, int i, int c) { return t.Corners[2 * ((i % 3)) + c]; };
+            const auto same = [&](int i, int j) {
+                return corner(a, i, 0) == corner(b, j, 0) && corner(a, i, 1) == corner(b, j, 1);
+            };
+            return (same(k, n) && same(k + 1, n + 1)) || (same(k, n + 1) && same(k + 1, n));
+        }
+
+        // Twice the signed area of the corners k, k + 1 and the point.
+        static double Side(const SWindowTriangle& t, int k, double x, double y)
+        {
+            const int n = (k + 1) % 3;
+            return (t.X[n] - t.X[k]) * (y - t.Y[k]) - (t.Y[n] - t.Y[k]) * (x - t.X[k]);
+        }
+
+        bool IsNear(const SWindowTriangle& t) const
+        {
+            for (int k = 0; k < 3; ++k)
+                if (!(t.X[k] >= -m_nEdge && t.X[k] <= 2.0 * m_nEdge && t.Y[k] >= -m_nEdge && t.Y[k] <= 2.0 * m_nEdge))
+                    return false;
+            return true;
+        }
+
+        // The half planes of the triangle's edges, moved inward by the margin (dInward 1) or outward (-1);
+        // the edge nExact (or none, -1) last and not moved. False without finite corners and an area.
+        static bool AddEdges(const SWindowTriangle& t, int nExact, double dInward, std::vector<SHalfPlane>& vecPlanes)
+        {
+            double dSize = 0.0;
+            for (int k = 0; k < 3; ++k)
+            {
+                if (!std::isfinite(t.X[k]) || !std::isfinite(t.Y[k]))
+                    return false;
+                dSize = std::max({dSize, std::abs(t.X[k]), std::abs(t.Y[k])});
+            }
+            const double dArea = Side(t, 0, t.X[2], t.Y[2]);
+            if (!(dArea != 0.0))
+                return false;
+            const double dSign = dArea > 0.0 ? 1.0 : -1.0;
+            const double dMargin = c_dMargin + dSize * c_dRelativeMargin;
+            for (int i = 0; i < 3; ++i)
+            {
+                const int k = nExact < 0 ? i : (nExact + 1 + i) % 3; // nExact comes last
+                const int n = (k + 1) % 3;
+                const double dEdgeX = t.X[n] - t.X[k];
+                const double dEdgeY = t.Y[n] - t.Y[k];
+                const double dLength = std::sqrt(dEdgeX * dEdgeX + dEdgeY * dEdgeY);
+                // dSign * cross(edge, P - corner k) / length: the distance inside the edge.
+                SHalfPlane sPlane{-dSign * dEdgeY / dLength, dSign * dEdgeX / dLength,
+                                  dSign * (dEdgeY * t.X[k] - dEdgeX * t.Y[k]) / dLength};
+                if (k != nExact)
+                    sPlane.C -= dInward * dMargin;
+                vecPlanes.push_back(sPlane);
+            }
+            return true;
+        }
+
+        // Calls fnSpan(row, first column, last column) for each row of texels whose centres lie inside every
+        // half plane, within the rows of the triangle and a texel more, while it returns true.
+        template <typename F>
+        void ForEachRowSpan(const std::vector<SHalfPlane>& vecPlanes, const SWindowTriangle& t, F&& fnSpan) const
+        {
+            const double dTop = std::max({t.Y[0], t.Y[1], t.Y[2]}) + 1.0;
+            const double dBottom = std::min({t.Y[0], t.Y[1], t.Y[2]}) - 1.0;
+            const int32_t nRowFirst = static_cast<int32_t>(std::max(0.0, std::ceil(dBottom - 0.5)));
+            const int32_t nRowLast = static_cast<int32_t>(std::min(double(m_nEdge - 1), std::floor(dTop - 0.5)));
+            for (int32_t y = nRowFirst; y <= nRowLast; ++y)
+            {
+                const double dY = y + 0.5;
+                double dLeft = -INFINITY;
+                double dRight = INFINITY;
+                for (const SHalfPlane& sPlane : vecPlanes)
+                {
+                    const double dRest = sPlane.B * dY + sPlane.C; // A x + dRest >= 0
+                    if (sPlane.A > 0.0)
+                        dLeft = std::max(dLeft, -dRest / sPlane.A);
+                    else if (sPlane.A < 0.0)
+                        dRight = std::min(dRight, -dRest / sPlane.A);
+                    else if (dRest < 0.0)
+                        dRight = -INFINITY;
+                }
+                if (!(dLeft <= dRight))
+                    continue;
+                const int32_t nFirst = static_cast<int32_t>(std::max(0.0, std::ceil(dLeft - 0.5)));
+                const int32_t nLast = static_cast<int32_t>(std::min(double(m_nEdge - 1), std::floor(dRight - 0.5)));
+                if (nFirst <= nLast && !fnSpan(y, nFirst, nLast))
+                    break;
+            }
+        }
+
+        int32_t m_nEdge;
+        std::vector<uint8_t> m_vecWritten; // 1 where surely written, rows bottom-up
+        std::vector<int32_t> m_vecOpenInRow;
+        int64_t m_nOpen;
+};
+
+// What one entry draws: per shift, from the highest down, the corners of the triangles that may still write
+// an open texel, in the entry's (reversed) order.
+struct SEntryDraws
+{
+        const SEntryTriangles* Triangles = nullptr;
+        std::vector<std::pair<int32_t, std::vector<uint32_t>>> Shifts;
+};
+
+// The draws of one image's entries (those drawn, in reversed key order), each triangle left out that can
+// only write texels that the ones before it surely wrote. The same for every map of the image.
+std::vector<SEntryDraws> PlanDraws(const std::vector<const SEntryTriangles*>& vecEntries, int32_t nEdge)
+{
+    CWrittenTexels written(nEdge);
+    std::vector<SEntryDraws> vecDraws;
+    for (const SEntryTriangles* pTriangles : vecEntries)
+    {
+        SEntryDraws sDraws;
+        sDraws.Triangles = pTriangles;
+        int32_t nFirstShift = 0;
+        int32_t nLastShift = 0;
+        ShiftRange(*pTriangles, nFirstShift, nLastShift);
+        const std::vector<float>& vecPositions = pTriangles->Positions;
+        for (int32_t nShift = nLastShift; nShift >= nFirstShift; --nShift)
+        {
+            const size_t nTriangles = vecPositions.size() / 6;
+            const auto window = [&](size_t nTriangle) {
+                SWindowTriangle sTriangle;
+                sTriangle.Corners = &vecPositions[nTriangle * 6];
+                sTriangle.Shift = nShift;
+                for (size_t k = 0; k < 3; ++k)
+                {
+                    sTriangle.X[k] = static_cast<double>(sTriangle.Corners[2 * k]) * nEdge;
+                    sTriangle.Y[k] = (static_cast<double>(sTriangle.Corners[2 * k + 1]) + nShift) * nEdge;
+                }
+                return sTriangle;
+            };
+            std::vector<uint32_t> vecCorners;
+            const auto keep = [&](size_t nTriangle) {
+                for (uint32_t k = 0; k < 3; ++k)
+                    vecCorners.push_back(static_cast<uint32_t>(nTriangle * 3) + k);
+            };
+            for (size_t i = 0; i < nTriangles;)
+            {
+                // Two triangles of a quad are decided together, so that their shared edge counts as written.
+                const SWindowTriangle sFirst = window(i);
+                if (i + 1 < nTriangles)
+                {
+                    const SWindowTriangle sSecond = window(i + 1);
+                    const int nShared = CWrittenTexels::SharedEdge(sFirst, sSecond);
+                    if (nShared >= 0)
+                    {
+                        const bool bFirst = written.MayWriteOpenTexel(sFirst);
+                        const bool bSecond = written.MayWriteOpenTexel(sSecond);
+                        if (bFirst)
+                            keep(i);
+                        if (bSecond)
+                            keep(i + 1);
+                        if (bFirst || bSecond)
+                        {
+                            written.MarkWritten(sFirst, &sSecond, nShared);
+                            const int nSecondShared = CWrittenTexels::SharedEdge(sSecond, sFirst);
+                            if (nSecondShared >= 0)
+                                written.MarkWritten(sSecond, &sFirst, nSecondShared);
+                        }
+                        i += 2;
+                        continue;
+                    }
+                }
+                if (written.MayWriteOpenTexel(sFirst))
+                {
+                    keep(i);
+                    written.MarkWritten(sFirst, nullptr, -1);
+                }
+                ++i;
+            }
+            if (!vecCorners.empty())
+                sDraws.Shifts.emplace_back(nShift, std::move(vecCorners));
+        }
+        vecDraws.push_back(std::move(sDraws));
+    }
+    return vecDraws;
+}
+
 std::string WithSuffix(const std::string& strPath, const char* szSuffix)
 {
     const size_t nSlash = strPath.find_last_of("/\\");
@@ -245,8 +570,11 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
             const uint32_t uiEnd = bBlend || pItem->IndexEnd < 0 ? pSkin->m_uiNumIndices : uint32_t(pItem->IndexEnd);
             AppendSkinTriangles(*pSkin, uiStart, uiEnd, itPlacement->second, entry.Tile, sTriangles);
         }
-        if (!sTriangles.Positions.empty())
-            mapTargets[target].push_back(std::move(sTriangles));
+        if (sTriangles.Positions.empty())
+            continue;
+        ReverseTriangleOrder(sTriangles.Positions);
+        ReverseTriangleOrder(sTriangles.Texcoords);
+        mapTargets[target].push_back(std::move(sTriangles));
     }
     if (mapTargets.empty())
         return true;
@@ -279,13 +607,24 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
             mapInputs[sTriangles.MaterialID] = std::move(pInputs);
         }
 
-    TexturePackingGl::CRenderTarget target(nEdge, nEdge, false);
+    // What a texel holds is what the last triangle drawn over it wrote (no blending): entries in key order, a
+    // wrapping entry's copies from the lowest shift up, each entry's triangles in item order. Thousands of
+    // branch items cover the bark's whole cell, so drawing them that way shades each of its texels thousands of
+    // times for one surviving value. Instead everything is drawn in exactly the reverse order with a depth test
+    // that passes only the first fragment on a texel (every fragment at the same depth, GL_LESS against a
+    // cleared 1): the same triangle wins each texel, so the images keep their bytes, and the rasterizer drops
+    // the covered fragments before the shader runs (it has no discard and writes no depth). The triangles that
+    // could write only texels surely written before them are not drawn at all (PlanDraws): on a software
+    // rasterizer even a fragment that fails the depth test costs time.
+    TexturePackingGl::CRenderTarget target(nEdge, nEdge, true);
     bool bWritten = target.IsComplete();
 
     if (Model != nullptr)
         Model->m_bOffscreenRender = true;
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -296,6 +635,11 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
         const std::string strImage =
             AtlasImageName(AtlasBaseFile(strFileName, ExportSettings.TextureSaveFormat), target.AtlasName,
                            target.Tile > 0 ? target.Tile - 1001 : 0);
+        std::vector<const SEntryTriangles*> vecDrawn;
+        for (auto itEntry = vecEntries.rbegin(); itEntry != vecEntries.rend(); ++itEntry)
+            if (mapInputs.count(itEntry->MaterialID) != 0 && FindLayoutMaterial(itEntry->MaterialID) != nullptr)
+                vecDrawn.push_back(&*itEntry);
+        const std::vector<SEntryDraws> vecDraws = PlanDraws(vecDrawn, nEdge);
         for (const SAtlasMap& sMap : c_asAtlasMaps)
         {
             if (!bWritten || (!bRenderAll && sMap.Channel != eChannelColor))
@@ -305,44 +649,26 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
                 g_pSysApp->Print("  %s\n", GetMaterialChannelName(static_cast<size_t>(sMap.Channel)));
             glViewport(0, 0, nEdge, nEdge);
             glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
+            glClearDepth(1.0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             const GLuint uiProgram = programs.Get(sMap.Channel);
             glUseProgram(uiProgram);
             const GLint nShiftLocation = glGetUniformLocation(uiProgram, "g_fShiftV");
-            for (const SEntryTriangles& sTriangles : vecEntries)
+            for (const SEntryDraws& sDraws : vecDraws)
             {
+                const SEntryTriangles& sTriangles = *sDraws.Triangles;
                 const auto itInputs = mapInputs.find(sTriangles.MaterialID);
-                const CAssets::SMaterial* pMaterial = FindLayoutMaterial(sTriangles.MaterialID);
-                if (itInputs == mapInputs.end() || pMaterial == nullptr)
-                    continue;
                 itInputs->second->Bind();
-                TexturePackingGl::SetMaterialUniforms(uiProgram, *pMaterial, true);
+                TexturePackingGl::SetMaterialUniforms(uiProgram, *FindLayoutMaterial(sTriangles.MaterialID), true);
                 glVertexPointer(2, GL_FLOAT, 0, sTriangles.Positions.data());
                 glTexCoordPointer(2, GL_FLOAT, 0, sTriangles.Texcoords.data());
-                const GLsizei nCorners = static_cast<GLsizei>(sTriangles.Positions.size() / 2);
                 // A full-height entry keeps its v and wraps: its copies whole atlas heights up and down fill
                 // the parts of the cell that its own coordinates leave.
-                int32_t nFirstShift = 0;
-                int32_t nLastShift = 0;
-                if (sTriangles.WrapsV)
-                {
-                    float fMin = INFINITY;
-                    float fMax = -INFINITY;
-                    for (size_t i = 1; i < sTriangles.Positions.size(); i += 2)
-                    {
-                        fMin = std::min(fMin, sTriangles.Positions[i]);
-                        fMax = std::max(fMax, sTriangles.Positions[i]);
-                    }
-                    if (std::isfinite(fMin) && std::isfinite(fMax))
-                    {
-                        nFirstShift = static_cast<int32_t>(std::clamp(std::floor(-fMax), -c_fShiftLimit, c_fShiftLimit));
-                        nLastShift = static_cast<int32_t>(std::clamp(std::ceil(1.0f - fMin), -c_fShiftLimit, c_fShiftLimit));
-                    }
-                }
-                for (int32_t nShift = nFirstShift; nShift <= nLastShift; ++nShift)
+                for (const auto& [nShift, vecCorners] : sDraws.Shifts)
                 {
                     glUniform1f(nShiftLocation, static_cast<float>(nShift));
-                    glDrawArrays(GL_TRIANGLES, 0, nCorners);
+                    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vecCorners.size()), GL_UNSIGNED_INT,
+                                   vecCorners.data());
                 }
             }
             vecPixels.assign(static_cast<size_t>(nEdge) * static_cast<size_t>(nEdge) * 4, 0);
