@@ -5,6 +5,7 @@
 #include "GeneratorGroupSysApp.h"
 #include "SampleTreeKit.h"
 #include "ScopedThreadCount.h"
+#include "TempFolder.h"
 #include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
@@ -429,5 +430,28 @@ TEST(TreeGeometryGroupingLarge, LargeAndSmallBatchesTogetherSameOnOneAndFourThre
         EXPECT_EQ(vecFacts[0].Digest, vecFacts[1].Digest) << nGrouping;
         EXPECT_TRUE(vecFacts[0].BoundsCoverBatches) << nGrouping;
         EXPECT_TRUE(vecFacts[1].BoundsCoverBatches) << nGrouping;
+    }
+}
+
+// The medium tree's node batches (the default hierarchy grouping, nearly all of them filled side by side) and its
+// OBJ file as they were recorded when the batches were filled one after another, on one and on four threads.
+TEST(TreeGeometryGroupingLarge, MediumRecipeNodeBatchesAsRecorded)
+{
+    constexpr uint64_t c_uiNodeBatchesObjHash = 0xef13be6455ce079eull;
+    constexpr uint64_t c_uiNodeBatchesDigest = 0xe39ec86a0c289d98ull;
+    CGeneratorGroupSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    CSampleTreeKit kit(SSampleTreeRecipe::Medium());
+    ASSERT_TRUE(kit.GetErrors().empty()) << kit.GetErrors().front();
+    kit.ComputeSynchronously();
+    for (const int nThreads : {1, 4})
+    {
+        CScopedThreadCount threads(nThreads);
+        CTempFolder folder;
+        const std::string strPath = folder.FilePathUtf8("tree_medium.obj");
+        uint64_t uiDigest = 0;
+        ASSERT_TRUE(kit.Export(strPath, SExportSettings(), &uiDigest)) << nThreads;
+        EXPECT_EQ(HashFileBytes(strPath), c_uiNodeBatchesObjHash) << std::hex << HashFileBytes(strPath);
+        EXPECT_EQ(uiDigest, c_uiNodeBatchesDigest) << std::hex << uiDigest;
     }
 }

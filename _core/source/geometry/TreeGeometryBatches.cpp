@@ -267,6 +267,9 @@ class CTreeGeometryBatchFiller
             m_batch.FaceCount = m_batch.QuadCount + m_batch.TriangleCount;
             m_batch.PolygonCount = m_batch.FaceCount;
             m_batch.DrawCallCount = int32_t(m_batch.FacesByMaterial.size());
+            // The fillers live until every batch is filled: what only the fill needed goes now.
+            std::vector<int32_t>().swap(m_vecVertexPoints);
+            std::vector<STreeGeometryRange>().swap(m_vecRanges);
         }
 
         // Grows the geometry's bounds by the batch's vertices: both boxes, or only that of all levels for a
