@@ -743,21 +743,29 @@ void FillTreeGeometryBatches(CTreeGeometry& geometry, const std::vector<STreeGeo
     // batches' material entries, which no fill then changes.
     std::vector<std::unique_ptr<CTreeGeometryBatchFiller>> vecFillers;
     vecFillers.reserve(vecJobs.size());
-    std::vector<int> vecSmall;
+    std::vector<std::pair<size_t, int>> vecSmall; // skin indices, filler
     std::vector<int> vecLarge;
     for (const STreeGeometryBatchJob& sJob : vecJobs)
     {
         auto& pFiller =
             vecFillers.emplace_back(std::make_unique<CTreeGeometryBatchFiller>(geometry, *sJob.Batch, sJob.Lod));
         AddTreeGeometryPieces(*pFiller, sJob.Pieces);
-        (pFiller->CountRangeIndices() < c_nLargeFillIndices ? vecSmall : vecLarge).push_back(int(vecFillers.size() - 1));
+        const size_t nIndices = pFiller->CountRangeIndices();
+        const int nFiller = int(vecFillers.size() - 1);
+        if (nIndices < c_nLargeFillIndices)
+            vecSmall.emplace_back(nIndices, nFiller);
+        else
+            vecLarge.push_back(nFiller);
     }
+    // The largest first, so that no large one is left to the end on one thread while the others wait.
+    std::stable_sort(vecSmall.begin(), vecSmall.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     // Each fill writes only its batch and its own box; how its passes split over threads does not change what
     // it writes.
     const int nSmall = int(vecSmall.size());
 #pragma omp parallel for schedule(dynamic, 1) if (nSmall > 1)
     for (int i = 0; i < nSmall; ++i)
-        vecFillers[size_t(vecSmall[size_t(i)])]->Finish(true);
+        vecFillers[size_t(vecSmall[size_t(i)].second)]->Finish(true);
     for (int nFiller : vecLarge)
         vecFillers[size_t(nFiller)]->Finish(false);
     for (const auto& pFiller : vecFillers)
