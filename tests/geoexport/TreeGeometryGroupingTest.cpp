@@ -4,6 +4,8 @@
 // every leaf mesh is listed once as a leaf reference under its material.
 #include "GeneratorGroupSysApp.h"
 #include "SampleTreeKit.h"
+#include "ScopedThreadCount.h"
+#include "TempFolder.h"
 #include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -283,4 +287,171 @@ TEST_F(TreeGeometryGrouping, HierarchySameOnOneAndFourThreads)
     }
     omp_set_num_threads(nPrevious);
     EXPECT_EQ(vecDigests[0], vecDigests[1]);
+}
+
+namespace
+{
+// The batch digest with what it leaves out folded in (the batches' origins, their spines, the geometry's two
+// bounds), and whether those bounds are the boxes of the batches they cover.
+struct SBatchTreeFacts
+{
+        uint64_t Digest = 0;
+        bool BoundsCoverBatches = false;
+};
+
+void FoldFloat(uint64_t& uiDigest, float f)
+{
+    uint32_t uiBits = 0;
+    std::memcpy(&uiBits, &f, sizeof(f));
+    uiDigest = (uiDigest ^ uiBits) * 1099511628211ull;
+}
+
+void FoldBox(uint64_t& uiDigest, const OxaBox& box)
+{
+    for (const OxaVec3& vec : {box.m_vecMin, box.m_vecMax})
+        for (const float f : {vec.x, vec.y, vec.z})
+            FoldFloat(uiDigest, f);
+}
+
+SBatchTreeFacts BatchTreeFacts(const CTreeGeometry& geometry)
+{
+    SBatchTreeFacts sFacts;
+    sFacts.Digest = DigestTreeGeometryBatches(geometry.RootBatch);
+    ForEachBatch(geometry.RootBatch, [&](const STreeGeometryBatch& batch) {
+        for (const float f : batch.AbsPosition)
+            FoldFloat(sFacts.Digest, f);
+        for (const STreeGeometrySpinePoint& sPoint : batch.Spine)
+            for (const float f : sPoint.Position)
+                FoldFloat(sFacts.Digest, f);
+    });
+    FoldBox(sFacts.Digest, geometry.Bounds[0]);
+    FoldBox(sFacts.Digest, geometry.Bounds[1]);
+    // Every level's batches grow the box of all levels, level 0's that of the first level too.
+    OxaBox aExpected[2];
+    for (const auto& pLevel : geometry.RootBatch.Children)
+        ForEachBatch(*pLevel, [&](const STreeGeometryBatch& batch) {
+            if (batch.Vertices.empty())
+                return;
+            MergeTreeGeometryBounds(aExpected[1], batch.Bounds);
+            if (pLevel->Name == "LOD0")
+                MergeTreeGeometryBounds(aExpected[0], batch.Bounds);
+        });
+    const auto same = [](const OxaBox& a, const OxaBox& b) {
+        return a.IsValid() == b.IsValid() && (!a.IsValid() || (a.m_vecMin == b.m_vecMin && a.m_vecMax == b.m_vecMax));
+    };
+    sFacts.BoundsCoverBatches = same(aExpected[0], geometry.Bounds[0]) && same(aExpected[1], geometry.Bounds[1]);
+    return sFacts;
+}
+} // namespace
+
+// The batches are filled side by side: under every grouping, hierarchy level, level choice and blend option the
+// batch tree, its spines and the geometry's bounds are the same on one and on four threads, and the bounds are
+// those of the batches. Every third item blends into the skin of the item before it, so that blend pieces join
+// faces, get batches of their own or are left out.
+TEST_F(TreeGeometryGrouping, EveryGroupingFillsTheSameBatchesOnOneAndFourThreads)
+{
+    struct SCase
+    {
+            int32_t m_nGrouping;
+            int32_t m_nLevel;
+    };
+    const SCase aCases[] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {2, 0}, {3, 0}, {4, 0}};
+    int nBlendBatches = 0;
+    for (const SCase& c : aCases)
+        for (const int32_t nBlends : {0, 1, 2})
+            for (const int32_t nLods : {0, 1})
+            {
+                SExportSettings sSettings = Grouped(c.m_nGrouping, c.m_nLevel);
+                sSettings.IncludeVertexBlends = nBlends;
+                sSettings.GroupingLod = nLods;
+                std::vector<SBatchTreeFacts> vecFacts;
+                for (const int nThreads : {1, 4})
+                {
+                    CScopedThreadCount threads(nThreads);
+                    auto pGeometry = std::make_unique<CTreeGeometry>(&m_pKit->Model(), sSettings);
+                    m_pKit->Model().BuildGeometry(*pGeometry);
+                    for (size_t i = 2; i < pGeometry->Items.size(); i += 3)
+                    {
+                        pGeometry->Items[i]->BlendSkin = pGeometry->Items[i - 1]->Skin;
+                        pGeometry->Items[i]->BlendMaterialID = pGeometry->Items[i - 1]->MaterialID;
+                    }
+                    pGeometry->BuildMaterialTable();
+                    pGeometry->BuildBatches();
+                    pGeometry->PreProcessBatchGeometryRecursive(pGeometry->RootBatch, OxaVec3(0.0f, 0.0f, 0.0f),
+                                                                0.0f);
+                    ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
+                        nBlendBatches += batch.TypeCode >= c_nTreeGeometryBlendTypeOffset ? 1 : 0;
+                    });
+                    ASSERT_GT(CountFaces(pGeometry->RootBatch), 0);
+                    vecFacts.push_back(BatchTreeFacts(*pGeometry));
+                }
+                const std::string strCase = std::to_string(c.m_nGrouping) + " level " + std::to_string(c.m_nLevel) +
+                                            " blends " + std::to_string(nBlends) + " lods " + std::to_string(nLods);
+                EXPECT_EQ(vecFacts[0].Digest, vecFacts[1].Digest) << strCase;
+                EXPECT_TRUE(vecFacts[0].BoundsCoverBatches) << strCase;
+                EXPECT_TRUE(vecFacts[1].BoundsCoverBatches) << strCase;
+            }
+    EXPECT_GT(nBlendBatches, 0);
+}
+
+// A tree large enough that its kind batches are filled on all threads each in turn, while its node batches are
+// filled side by side: the batches on four threads are those of one thread either way.
+TEST(TreeGeometryGroupingLarge, LargeAndSmallBatchesTogetherSameOnOneAndFourThreads)
+{
+    CGeneratorGroupSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    CSampleTreeKit kit(SSampleTreeRecipe::Medium());
+    ASSERT_TRUE(kit.GetErrors().empty()) << kit.GetErrors().front();
+    kit.ComputeSynchronously();
+    for (const int32_t nGrouping : {0, 2})
+    {
+        std::vector<SBatchTreeFacts> vecFacts;
+        size_t nLargest = 0;
+        for (const int nThreads : {1, 4})
+        {
+            CScopedThreadCount threads(nThreads);
+            SExportSettings sSettings;
+            sSettings.Grouping = nGrouping;
+            auto pGeometry = std::make_unique<CTreeGeometry>(&kit.Model(), sSettings);
+            kit.Model().BuildGeometry(*pGeometry);
+            pGeometry->BuildMaterialTable();
+            pGeometry->BuildBatches();
+            pGeometry->PreProcessBatchGeometryRecursive(pGeometry->RootBatch, OxaVec3(0.0f, 0.0f, 0.0f), 0.0f);
+            ForEachBatch(pGeometry->RootBatch,
+                         [&](const STreeGeometryBatch& batch) { nLargest = std::max(nLargest, batch.Vertices.size()); });
+            vecFacts.push_back(BatchTreeFacts(*pGeometry));
+        }
+        // The kind batches reach the size from which a batch is filled on all threads (two blocks of skin
+        // indices, a third as many vertices at the least); the node batches stay below it.
+        if (nGrouping == 2)
+            EXPECT_GT(nLargest, 2 * c_nTreeGeometryVertexBlock / 3);
+        else
+            EXPECT_LT(nLargest, 2 * c_nTreeGeometryVertexBlock / 6);
+        EXPECT_EQ(vecFacts[0].Digest, vecFacts[1].Digest) << nGrouping;
+        EXPECT_TRUE(vecFacts[0].BoundsCoverBatches) << nGrouping;
+        EXPECT_TRUE(vecFacts[1].BoundsCoverBatches) << nGrouping;
+    }
+}
+
+// The medium tree's node batches (the default hierarchy grouping, nearly all of them filled side by side) and its
+// OBJ file as they were recorded when the batches were filled one after another, on one and on four threads.
+TEST(TreeGeometryGroupingLarge, MediumRecipeNodeBatchesAsRecorded)
+{
+    constexpr uint64_t c_uiNodeBatchesObjHash = 0xef13be6455ce079eull;
+    constexpr uint64_t c_uiNodeBatchesDigest = 0xe39ec86a0c289d98ull;
+    CGeneratorGroupSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    CSampleTreeKit kit(SSampleTreeRecipe::Medium());
+    ASSERT_TRUE(kit.GetErrors().empty()) << kit.GetErrors().front();
+    kit.ComputeSynchronously();
+    for (const int nThreads : {1, 4})
+    {
+        CScopedThreadCount threads(nThreads);
+        CTempFolder folder;
+        const std::string strPath = folder.FilePathUtf8("tree_medium.obj");
+        uint64_t uiDigest = 0;
+        ASSERT_TRUE(kit.Export(strPath, SExportSettings(), &uiDigest)) << nThreads;
+        EXPECT_EQ(HashFileBytes(strPath), c_uiNodeBatchesObjHash) << std::hex << HashFileBytes(strPath);
+        EXPECT_EQ(uiDigest, c_uiNodeBatchesDigest) << std::hex << uiDigest;
+    }
 }

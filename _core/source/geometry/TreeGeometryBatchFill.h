@@ -1,6 +1,6 @@
 #pragma once
-// Filling one batch of the export geometry from a list of item pieces, the way BuildBatches fills its own:
-// for the grouping modes that sort items into batches of their own.
+// Filling batches of the export geometry from lists of item pieces: BuildBatches' own and those of the grouping
+// modes that sort items into batches of their own.
 #include <cstdint>
 #include <vector>
 
@@ -15,7 +15,15 @@ struct STreeGeometryBatchPiece
         bool BlendSkin = false;
 };
 
-// Fills the batch (its items, vertices, points and faces) from the pieces in order and grows the geometry's
-// bounds by them, as the batches of BuildBatches are filled.
-void FillTreeGeometryBatch(CTreeGeometry& geometry, STreeGeometryBatch& batch, int32_t nLod,
-                           const std::vector<STreeGeometryBatchPiece>& vecPieces);
+// One batch to fill: the batch (already in the tree), its level of detail and its pieces in order.
+struct STreeGeometryBatchJob
+{
+        STreeGeometryBatch* Batch = nullptr;
+        int32_t Lod = 0;
+        std::vector<STreeGeometryBatchPiece> Pieces;
+};
+
+// Fills the batches of the jobs (each batch's items, vertices, points and faces from its pieces in order),
+// several at once, each writing only its own batch; the geometry's bounds then grow by each batch in job
+// order. The batches and bounds are those of filling the jobs one after another.
+void FillTreeGeometryBatches(CTreeGeometry& geometry, const std::vector<STreeGeometryBatchJob>& vecJobs);

@@ -6,12 +6,17 @@
 // vertices it uses in the order of first use and its faces in those local numbers; then every range learns
 // where its vertices and faces start (sums over the ranges before it) and writes them in place, the vectors
 // sized once; last, equal positions of the whole batch are numbered as points in the order of first use.
+//
+// The batches themselves are filled side by side (FillTreeGeometryBatches): the tree of batches, their names
+// and their ranges are made first on one thread, then each fill writes only its own batch and box, and the
+// geometry's bounds grow by the boxes in the batches' order.
 #include "geometry/TreeGeometry.h"
 #include "geometry/TreeGeometryBatchFill.h"
 #include "nodes/core/Skin.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <omp.h>
 
 namespace
@@ -247,8 +252,10 @@ class CTreeGeometryBatchFiller
                 m_vecRanges.back().Placement = m_geometry.FindUnwrapPlacement(item, true);
         }
 
-        void Finish()
+        // bOneThread: the fill runs on the calling thread alone (beside other fills).
+        void Finish(bool bOneThread)
         {
+            m_bOneThread = bOneThread;
             ListRangeVertices();
             PlaceRanges();
             WriteRanges();
@@ -260,6 +267,27 @@ class CTreeGeometryBatchFiller
             m_batch.FaceCount = m_batch.QuadCount + m_batch.TriangleCount;
             m_batch.PolygonCount = m_batch.FaceCount;
             m_batch.DrawCallCount = int32_t(m_batch.FacesByMaterial.size());
+            // The fillers live until every batch is filled: what only the fill needed goes now.
+            std::vector<int32_t>().swap(m_vecVertexPoints);
+            std::vector<STreeGeometryRange>().swap(m_vecRanges);
+        }
+
+        // Grows the geometry's bounds by the batch's vertices: both boxes, or only that of all levels for a
+        // level other than 0.
+        void MergeBounds() const
+        {
+            MergeTreeGeometryBounds(m_geometry.Bounds[1], m_box);
+            if (m_nLod == 0)
+                MergeTreeGeometryBounds(m_geometry.Bounds[0], m_box);
+        }
+
+        // The skin indices the ranges cover: what the fill works through.
+        size_t CountRangeIndices() const
+        {
+            size_t nIndices = 0;
+            for (const STreeGeometryRange& range : m_vecRanges)
+                nIndices += range.End - range.Start;
+            return nIndices;
         }
 
     private:
@@ -373,7 +401,12 @@ class CTreeGeometryBatchFiller
                 else
                     m_batch.TriangleCount += int32_t(nRangeFaces);
             }
-            m_batch.Vertices.resize(nVertices);
+            // A fill on one thread makes each vertex once where it ends (WriteRanges appends them); the ranges
+            // written side by side need the vertices in place first.
+            if (m_bOneThread)
+                m_batch.Vertices.reserve(nVertices);
+            else
+                m_batch.Vertices.resize(nVertices);
             for (const auto& [nMaterial, sCounts] : mapFaces)
             {
                 std::vector<SFace>& vecFaces = m_batch.FacesByMaterial[nMaterial];
@@ -388,14 +421,24 @@ class CTreeGeometryBatchFiller
         void WriteRanges()
         {
             const int nRanges = int(m_vecRanges.size());
-#pragma omp parallel for schedule(dynamic, 8) if (nRanges > 1)
+#pragma omp parallel for schedule(dynamic, 8) if (nRanges > 1 && !m_bOneThread)
             for (int r = 0; r < nRanges; ++r)
             {
                 STreeGeometryRange& range = m_vecRanges[size_t(r)];
-                STreeGeometryVertex* pVertices = m_batch.Vertices.data() + range.VertexOffset;
-                for (size_t i = 0; i < range.SkinVertices.size(); ++i)
-                    MakeTreeGeometryVertex(pVertices[i], *range.Item, *range.Skin, range.SkinVertices[i],
-                                           range.TwoSided, m_bFlipV, range.Placement);
+                if (m_bOneThread)
+                {
+                    // The ranges in order: each appends its vertices where its offset says they start.
+                    for (uint32_t uiSkinVertex : range.SkinVertices)
+                        MakeTreeGeometryVertex(m_batch.Vertices.emplace_back(), *range.Item, *range.Skin,
+                                               uiSkinVertex, range.TwoSided, m_bFlipV, range.Placement);
+                }
+                else
+                {
+                    STreeGeometryVertex* pVertices = m_batch.Vertices.data() + range.VertexOffset;
+                    for (size_t i = 0; i < range.SkinVertices.size(); ++i)
+                        MakeTreeGeometryVertex(pVertices[i], *range.Item, *range.Skin, range.SkinVertices[i],
+                                               range.TwoSided, m_bFlipV, range.Placement);
+                }
                 SFace* pFaces = m_batch.FacesByMaterial.find(range.Material)->second.data() + range.FaceOffset;
                 STreeGeometryTriangle* pTriangles =
                     m_batch.TrianglesByMaterial.find(range.Material)->second.data() + range.TriangleOffset;
@@ -461,11 +504,7 @@ class CTreeGeometryBatchFiller
                 }
             }
             for (const OxaBox& box : vecBlockBounds)
-            {
-                MergeTreeGeometryBounds(m_geometry.Bounds[1], box);
-                if (m_nLod == 0)
-                    MergeTreeGeometryBounds(m_geometry.Bounds[0], box);
-            }
+                MergeTreeGeometryBounds(m_box, box);
 
             // Every shard's positions side by side, a shard's in vertex order: where each block writes each shard.
             std::vector<size_t> vecShardStart(static_cast<size_t>(nShards) + 1, 0);
@@ -672,16 +711,18 @@ class CTreeGeometryBatchFiller
         int32_t m_nLod;
         bool m_bMirrored;
         bool m_bFlipV;
+        bool m_bOneThread = false;
         size_t m_nVerticesBefore = 0;
         std::vector<STreeGeometryRange> m_vecRanges;
         std::vector<int32_t> m_vecVertexPoints; // per batch vertex, its point
+        // The batch's exported positions, grown block by block in vertex order; the geometry's bounds grow by
+        // it after (MergeBounds), so that batches filled side by side leave the bounds of filling them in turn.
+        OxaBox m_box;
 };
-} // namespace
 
-void FillTreeGeometryBatch(CTreeGeometry& geometry, STreeGeometryBatch& batch, int32_t nLod,
-                           const std::vector<STreeGeometryBatchPiece>& vecPieces)
+// Adds the pieces to a filler in order; its ranges and their materials' entries are made here.
+void AddTreeGeometryPieces(CTreeGeometryBatchFiller& filler, const std::vector<STreeGeometryBatchPiece>& vecPieces)
 {
-    CTreeGeometryBatchFiller filler(geometry, batch, nLod);
     for (const STreeGeometryBatchPiece& sPiece : vecPieces)
     {
         if (sPiece.BlendSkin)
@@ -689,7 +730,46 @@ void FillTreeGeometryBatch(CTreeGeometry& geometry, STreeGeometryBatch& batch, i
         else
             filler.AddItem(*sPiece.Item);
     }
-    filler.Finish();
+}
+
+// A fill of at least this many skin indices works on all threads alone (its ranges, blocks and shards side by
+// side); smaller ones are filled several at once, each on one thread.
+constexpr size_t c_nLargeFillIndices = 2 * c_nTreeGeometryVertexBlock;
+} // namespace
+
+void FillTreeGeometryBatches(CTreeGeometry& geometry, const std::vector<STreeGeometryBatchJob>& vecJobs)
+{
+    // The ranges on this thread, in job order: they look the materials and atlas cells up and make the
+    // batches' material entries, which no fill then changes.
+    std::vector<std::unique_ptr<CTreeGeometryBatchFiller>> vecFillers;
+    vecFillers.reserve(vecJobs.size());
+    std::vector<std::pair<size_t, int>> vecSmall; // skin indices, filler
+    std::vector<int> vecLarge;
+    for (const STreeGeometryBatchJob& sJob : vecJobs)
+    {
+        auto& pFiller =
+            vecFillers.emplace_back(std::make_unique<CTreeGeometryBatchFiller>(geometry, *sJob.Batch, sJob.Lod));
+        AddTreeGeometryPieces(*pFiller, sJob.Pieces);
+        const size_t nIndices = pFiller->CountRangeIndices();
+        const int nFiller = int(vecFillers.size() - 1);
+        if (nIndices < c_nLargeFillIndices)
+            vecSmall.emplace_back(nIndices, nFiller);
+        else
+            vecLarge.push_back(nFiller);
+    }
+    // The largest first, so that no large one is left to the end on one thread while the others wait.
+    std::stable_sort(vecSmall.begin(), vecSmall.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Each fill writes only its batch and its own box; how its passes split over threads does not change what
+    // it writes.
+    const int nSmall = int(vecSmall.size());
+#pragma omp parallel for schedule(dynamic, 1) if (nSmall > 1)
+    for (int i = 0; i < nSmall; ++i)
+        vecFillers[size_t(vecSmall[size_t(i)].second)]->Finish(true);
+    for (int nFiller : vecLarge)
+        vecFillers[size_t(nFiller)]->Finish(false);
+    for (const auto& pFiller : vecFillers)
+        pFiller->MergeBounds();
 }
 
 void CTreeGeometry::BuildBatches()
@@ -719,6 +799,7 @@ void CTreeGeometry::BuildBatches()
     }
 
     const int32_t nBlends = ExportSettings.IncludeVertexBlends;
+    std::vector<STreeGeometryBatchJob> vecJobs;
     for (const auto& [nLod, aKinds] : mapLevels)
     {
         STreeGeometryBatch& level = RootBatch.AddChild("LOD" + std::to_string(nLod), 0);
@@ -726,15 +807,15 @@ void CTreeGeometry::BuildBatches()
         {
             if (aKinds[size_t(nKind)].empty())
                 continue;
-            STreeGeometryBatch& batch = level.AddChild(GetTreeGeometryKindName(nKind), nKind);
-            CTreeGeometryBatchFiller filler(*this, batch, nLod);
+            STreeGeometryBatchJob& sJob = vecJobs.emplace_back();
+            sJob.Batch = &level.AddChild(GetTreeGeometryKindName(nKind), nKind);
+            sJob.Lod = nLod;
             for (STreeGeometryItem* pItem : aKinds[size_t(nKind)])
             {
-                filler.AddItem(*pItem);
+                sJob.Pieces.push_back({pItem, false});
                 if (nBlends == 1 && pItem->BlendSkin != nullptr)
-                    filler.AddBlendSkin(*pItem);
+                    sJob.Pieces.push_back({pItem, true});
             }
-            filler.Finish();
         }
         if (nBlends != 2)
             continue;
@@ -744,14 +825,15 @@ void CTreeGeometry::BuildBatches()
             if (std::none_of(vecItems.begin(), vecItems.end(),
                              [](const STreeGeometryItem* pItem) { return pItem->BlendSkin != nullptr; }))
                 continue;
-            STreeGeometryBatch& batch = level.AddChild(std::string(GetTreeGeometryKindName(nKind)) + "_Blend",
-                                                      nKind + c_nTreeGeometryBlendTypeOffset);
-            CTreeGeometryBatchFiller filler(*this, batch, nLod);
+            STreeGeometryBatchJob& sJob = vecJobs.emplace_back();
+            sJob.Batch = &level.AddChild(std::string(GetTreeGeometryKindName(nKind)) + "_Blend",
+                                         nKind + c_nTreeGeometryBlendTypeOffset);
+            sJob.Lod = nLod;
             for (STreeGeometryItem* pItem : vecItems)
                 if (pItem->BlendSkin != nullptr)
-                    filler.AddBlendSkin(*pItem);
-            filler.Finish();
+                    sJob.Pieces.push_back({pItem, true});
         }
     }
+    FillTreeGeometryBatches(*this, vecJobs);
     ListLeafReferences(RootBatch);
 }

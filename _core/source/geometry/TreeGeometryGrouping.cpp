@@ -82,11 +82,24 @@ void CopyTreeGeometrySpine(const std::vector<SFrameVertex>& vecPoints, std::vect
     }
 }
 
+// A node batch and the spine points it copies.
+struct STreeGeometryBatchSpine
+{
+        STreeGeometryBatch* Batch = nullptr;
+        const std::vector<SFrameVertex>* Points = nullptr;
+};
+
 // Sorts one level's items into groups for the material (1) and generator (3) modes, and the hierarchy (0).
 class CTreeGeometryGrouper
 {
     public:
-        CTreeGeometryGrouper(CTreeGeometry& geometry, int32_t nLod) : m_geometry(geometry), m_nLod(nLod) {}
+        // The batches it makes are filled later, all levels at once: their jobs go to vecJobs in the order the
+        // batches are made, and the node batches with their spines to vecSpines.
+        CTreeGeometryGrouper(CTreeGeometry& geometry, int32_t nLod, std::vector<STreeGeometryBatchJob>& vecJobs,
+                             std::vector<STreeGeometryBatchSpine>& vecSpines)
+            : m_geometry(geometry), m_nLod(nLod), m_vecJobs(vecJobs), m_vecSpines(vecSpines)
+        {
+        }
 
         void GroupByMaterial(const std::vector<STreeGeometryItem*>& vecItems)
         {
@@ -307,8 +320,8 @@ class CTreeGeometryGrouper
             if (group.Node != nullptr)
                 StoreTreeGeometryVec3(batch.AbsPosition, group.Position);
             if (group.SpinePoints != nullptr)
-                CopyTreeGeometrySpine(*group.SpinePoints, batch.Spine);
-            FillTreeGeometryBatch(m_geometry, batch, m_nLod, group.Pieces);
+                m_vecSpines.push_back({&batch, group.SpinePoints});
+            m_vecJobs.push_back({&batch, m_nLod, group.Pieces});
             std::set<std::string> setChildNames;
             for (int c : group.Children)
                 MakeBatch(batch, c, setChildNames);
@@ -323,11 +336,13 @@ class CTreeGeometryGrouper
             STreeGeometryBatch& batch = parent.AddChild(UniqueTreeGeometryBatchName(group.Name + "_Blend", setNames),
                                                         nKind + c_nTreeGeometryBlendTypeOffset);
             StoreTreeGeometryVec3(batch.AbsPosition, vecPosition);
-            FillTreeGeometryBatch(m_geometry, batch, m_nLod, group.BlendPieces);
+            m_vecJobs.push_back({&batch, m_nLod, group.BlendPieces});
         }
 
         CTreeGeometry& m_geometry;
         int32_t m_nLod;
+        std::vector<STreeGeometryBatchJob>& m_vecJobs;
+        std::vector<STreeGeometryBatchSpine>& m_vecSpines;
         std::vector<STreeGeometryGroup> m_vecGroups;
         bool m_bBlendsAsChildren = false;
 };
@@ -346,10 +361,12 @@ void CTreeGeometry::BuildGroupedBatches()
         mapLevels[pItem->Lod].push_back(pItem.get());
     }
     const int32_t nLevel = std::max(ExportSettings.GroupingHierarchyLevel, 0);
+    std::vector<STreeGeometryBatchJob> vecJobs;
+    std::vector<STreeGeometryBatchSpine> vecSpines;
     for (const auto& [nLod, vecItems] : mapLevels)
     {
         STreeGeometryBatch& level = RootBatch.AddChild("LOD" + std::to_string(nLod), 0);
-        CTreeGeometryGrouper grouper(*this, nLod);
+        CTreeGeometryGrouper grouper(*this, nLod, vecJobs, vecSpines);
         if (ExportSettings.Grouping == 1)
             grouper.GroupByMaterial(vecItems);
         else if (ExportSettings.Grouping == 3)
@@ -358,6 +375,12 @@ void CTreeGeometry::BuildGroupedBatches()
             grouper.GroupByHierarchy(vecItems, nLevel);
         grouper.MakeBatches(level);
     }
+    // Each batch copies its own spine.
+    const int64_t nSpines = int64_t(vecSpines.size());
+#pragma omp parallel for schedule(dynamic, 4) if (nSpines > 8)
+    for (int64_t i = 0; i < nSpines; ++i)
+        CopyTreeGeometrySpine(*vecSpines[size_t(i)].Points, vecSpines[size_t(i)].Batch->Spine);
+    FillTreeGeometryBatches(*this, vecJobs);
 }
 
 void CTreeGeometry::ListLeafReferences(STreeGeometryBatch& batch)
