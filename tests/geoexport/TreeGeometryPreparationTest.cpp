@@ -4,6 +4,7 @@
 #include "TempFolder.h"
 #include "TestSkin.h"
 #include "assets/Assets.h"
+#include "geoexport/ExportSizeGuard.h"
 #include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaXMLFileWriter.h"
@@ -12,9 +13,11 @@
 #include <QFile>
 #include <array>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <memory>
 #include <omp.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -664,4 +667,46 @@ TEST_F(TreeGeometrySideFileTest, WritesIntoAGivenWriterOrFailsOnAnUnopenablePath
     EXPECT_NE(strText.find("Name=\"Unused\""), std::string::npos);
     EXPECT_NE(strText.find("Name=\"Default\""), std::string::npos);
     EXPECT_EQ(pGeometry->MaterialsByName.size(), 3u);
+}
+
+// The batch an export refuses is the first in walk order (a batch before its children) whose positions,
+// anchors, normals or spine points are not finite once transformed, whichever thread checks it.
+TEST(ExportPositionsFinite, TheFirstBatchInWalkOrderThatIsNotFiniteIsNamed)
+{
+    const float afIdentity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const float afHuge[3][3] = {{1e30f, 0, 0}, {0, 1e30f, 0}, {0, 0, 1e30f}};
+    STreeGeometryBatch root;
+    STreeGeometryBatch& a = root.AddChild("a", 0);
+    STreeGeometryBatch& a1 = a.AddChild("a1", 0);
+    STreeGeometryBatch& b = root.AddChild("b", 0);
+    STreeGeometryBatch& c = root.AddChild("c", 0);
+    a.Vertices.resize(3);
+    a.Vertices[2].Anchor[0] = 1e10f; // finite, but not at the huge scale
+    a1.Vertices.resize(2);
+    a1.Vertices[1].Offset[0] = std::numeric_limits<float>::quiet_NaN();
+    b.Vertices.resize(40000); // checked on all threads of its own
+    b.Vertices[39999].Normal[2] = std::numeric_limits<float>::infinity();
+    c.Spine.resize(1);
+    c.Spine[0].Position[1] = std::numeric_limits<float>::quiet_NaN();
+    const int nThreads = omp_get_max_threads();
+    for (const int nRunThreads : {1, 4})
+    {
+        omp_set_num_threads(nRunThreads);
+        const auto named = [&](const float (&afAxis)[3][3]) {
+            std::string strError;
+            return CheckExportPositionsFinite(root, afAxis, strError) ? std::string("none") : strError;
+        };
+        EXPECT_NE(named(afHuge).find("batch 'a'"), std::string::npos) << named(afHuge);
+        EXPECT_NE(named(afIdentity).find("batch 'a1'"), std::string::npos) << named(afIdentity);
+        a1.Vertices[1].Offset[0] = 0.0f;
+        EXPECT_NE(named(afIdentity).find("batch 'b'"), std::string::npos) << named(afIdentity);
+        b.Vertices[39999].Normal[2] = 1.0f;
+        EXPECT_NE(named(afIdentity).find("batch 'c'"), std::string::npos) << named(afIdentity);
+        c.Spine[0].Position[1] = 0.0f;
+        EXPECT_EQ(named(afIdentity), "none");
+        a1.Vertices[1].Offset[0] = std::numeric_limits<float>::quiet_NaN();
+        b.Vertices[39999].Normal[2] = std::numeric_limits<float>::infinity();
+        c.Spine[0].Position[1] = std::numeric_limits<float>::quiet_NaN();
+    }
+    omp_set_num_threads(nThreads);
 }

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 int64_t ExportAnimationFrames(double dRate, double dLength)
 {
@@ -63,32 +65,48 @@ bool AllFinite(const float* pValues, int nCount)
 
 bool CheckExportPositionsFinite(const STreeGeometryBatch& batch, const float (&afAxis)[3][3], std::string& strError)
 {
-    bool bFinite = true;
-    float afOut[3];
-    const auto exported = [&](const float* pPoint, bool bDirection) {
-        if (bDirection)
-            TransformExportDirection(afAxis, pPoint, afOut);
-        else
-            TransformExportPoint(afAxis, pPoint, afOut);
-        return AllFinite(afOut, 3);
+    // Every batch is checked on its own, side by side; the one reported is the first in walk order (a batch
+    // before its children), as a walk that stops there would find.
+    std::vector<const STreeGeometryBatch*> vecBatches;
+    const std::function<void(const STreeGeometryBatch&)> collect = [&](const STreeGeometryBatch& b) {
+        vecBatches.push_back(&b);
+        for (const auto& pChild : b.Children)
+            if (pChild)
+                collect(*pChild);
     };
-    for (const STreeGeometryVertex& vertex : batch.Vertices)
+    collect(batch);
+    const int64_t nBatches = int64_t(vecBatches.size());
+    std::vector<char> vecFinite(vecBatches.size(), 1);
+#pragma omp parallel for schedule(dynamic) if (nBatches > 1)
+    for (int64_t b = 0; b < nBatches; ++b)
     {
-        const float afPosition[3] = {vertex.Anchor[0] + vertex.Offset[0], vertex.Anchor[1] + vertex.Offset[1],
-                                     vertex.Anchor[2] + vertex.Offset[2]};
-        bFinite = bFinite && exported(afPosition, false) && exported(vertex.Anchor, false) &&
-                  exported(vertex.Normal, true);
+        const STreeGeometryBatch& checked = *vecBatches[size_t(b)];
+        bool bFinite = true;
+        float afOut[3];
+        const auto exported = [&](const float* pPoint, bool bDirection) {
+            if (bDirection)
+                TransformExportDirection(afAxis, pPoint, afOut);
+            else
+                TransformExportPoint(afAxis, pPoint, afOut);
+            return AllFinite(afOut, 3);
+        };
+        for (const STreeGeometryVertex& vertex : checked.Vertices)
+        {
+            const float afPosition[3] = {vertex.Anchor[0] + vertex.Offset[0], vertex.Anchor[1] + vertex.Offset[1],
+                                         vertex.Anchor[2] + vertex.Offset[2]};
+            bFinite = bFinite && exported(afPosition, false) && exported(vertex.Anchor, false) &&
+                      exported(vertex.Normal, true);
+        }
+        for (const STreeGeometrySpinePoint& sPoint : checked.Spine)
+            bFinite = bFinite && exported(sPoint.Position, false) && exported(sPoint.Direction, true);
+        vecFinite[size_t(b)] = bFinite ? 1 : 0;
     }
-    for (const STreeGeometrySpinePoint& sPoint : batch.Spine)
-        bFinite = bFinite && exported(sPoint.Position, false) && exported(sPoint.Direction, true);
-    if (!bFinite)
-    {
-        strError = "the positions of batch '" + batch.Name +
-                   "' are not finite numbers once transformed (is the scale too large?); nothing was written";
-        return false;
-    }
-    for (const auto& pChild : batch.Children)
-        if (pChild && !CheckExportPositionsFinite(*pChild, afAxis, strError))
+    for (size_t b = 0; b < vecBatches.size(); ++b)
+        if (vecFinite[b] == 0)
+        {
+            strError = "the positions of batch '" + vecBatches[b]->Name +
+                       "' are not finite numbers once transformed (is the scale too large?); nothing was written";
             return false;
+        }
     return true;
 }

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <iterator>
 #include <omp.h>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -251,42 +253,62 @@ OxaBox BoundTreeGeometryVertices(const STreeGeometryVertex* pVertices, size_t nC
     return box;
 }
 
-void CTreeGeometry::PreProcessBatchGeometryRecursive(STreeGeometryBatch& batch, const OxaVec3& vecParentAnchor,
-                                                     float fParentValue)
+namespace
 {
-    batch.ID = BatchCount++;
+// A batch's bounds, then its vertices' ambient occlusion remapped by the parameters (unless they leave it as it
+// is): what the batch's own vertices give, whichever thread works it out.
+void PreProcessBatchVertices(STreeGeometryBatch& batch, const float (&afAO)[8])
+{
     batch.Bounds = BoundTreeGeometryVertices(batch.Vertices.data(), batch.Vertices.size());
-    // Batches keep their vertices in model space; a batch's origin is the one BuildBatches gave it (a node
-    // batch's node position, else the model's origin), and its relative position the offset from its parent's.
-    const OxaVec3 vecAnchor(batch.AbsPosition[0], batch.AbsPosition[1], batch.AbsPosition[2]);
-    const float afParentAnchor[3] = {vecParentAnchor.x, vecParentAnchor.y, vecParentAnchor.z};
-    for (int i = 0; i < 3; ++i)
-        batch.RelPosition[i] = batch.AbsPosition[i] - afParentAnchor[i];
-
-    if (!AreIdentityAOParams(AOParams))
-    {
-        const float* p = AOParams;
-        const int64_t nVertices = int64_t(batch.Vertices.size());
+    if (AreIdentityAOParams(afAO))
+        return;
+    const float* p = afAO;
+    const int64_t nVertices = int64_t(batch.Vertices.size());
 #pragma omp parallel for schedule(static) if (nVertices > int64_t(c_nTreeGeometryVertexBlock))
-        for (int64_t n = 0; n < nVertices; ++n)
+    for (int64_t n = 0; n < nVertices; ++n)
+    {
+        STreeGeometryVertex& sVertex = batch.Vertices[size_t(n)];
+        const float fAO = std::min(std::max((sVertex.AO - 0.5f) * p[1] + 0.5f + p[0], p[2]), p[3]);
+        if (p[7] > 0.0f)
         {
-            STreeGeometryVertex& sVertex = batch.Vertices[size_t(n)];
-            const float fAO = std::min(std::max((sVertex.AO - 0.5f) * p[1] + 0.5f + p[0], p[2]), p[3]);
-            if (p[7] > 0.0f)
-            {
-                const float fZ = sVertex.Anchor[2] + sVertex.Offset[2];
-                const float fT = std::clamp((fZ - p[5] - p[6]) / p[7], 0.0f, 1.0f);
-                sVertex.AO = fAO * (p[4] + (1.0f - p[4]) * fT);
-            }
-            else
-            {
-                sVertex.AO = fAO;
-            }
+            const float fZ = sVertex.Anchor[2] + sVertex.Offset[2];
+            const float fT = std::clamp((fZ - p[5] - p[6]) / p[7], 0.0f, 1.0f);
+            sVertex.AO = fAO * (p[4] + (1.0f - p[4]) * fT);
+        }
+        else
+        {
+            sVertex.AO = fAO;
         }
     }
+}
+} // namespace
 
-    for (const auto& pChild : batch.Children)
-        PreProcessBatchGeometryRecursive(*pChild, vecAnchor, fParentValue);
+void CTreeGeometry::PreProcessBatchGeometryRecursive(STreeGeometryBatch& batch, const OxaVec3& vecParentAnchor,
+                                                     float /*fParentValue*/)
+{
+    // Ids and relative positions in walk order, on this thread. Batches keep their vertices in model space; a
+    // batch's origin is the one BuildBatches gave it (a node batch's node position, else the model's origin), and
+    // its relative position the offset from its parent's.
+    std::vector<STreeGeometryBatch*> vecSmall, vecLarge;
+    const std::function<void(STreeGeometryBatch&, const OxaVec3&)> number = [&](STreeGeometryBatch& b,
+                                                                                 const OxaVec3& vecParent) {
+        b.ID = BatchCount++;
+        const float afParentAnchor[3] = {vecParent.x, vecParent.y, vecParent.z};
+        for (int i = 0; i < 3; ++i)
+            b.RelPosition[i] = b.AbsPosition[i] - afParentAnchor[i];
+        (b.Vertices.size() > c_nTreeGeometryVertexBlock ? vecLarge : vecSmall).push_back(&b);
+        const OxaVec3 vecAnchor(b.AbsPosition[0], b.AbsPosition[1], b.AbsPosition[2]);
+        for (const auto& pChild : b.Children)
+            number(*pChild, vecAnchor);
+    };
+    number(batch, vecParentAnchor);
+    // Each batch's vertices on their own: the small batches side by side, the large ones each on all threads.
+    const int64_t nSmall = int64_t(vecSmall.size());
+#pragma omp parallel for schedule(dynamic) if (nSmall > 1)
+    for (int64_t b = 0; b < nSmall; ++b)
+        PreProcessBatchVertices(*vecSmall[size_t(b)], AOParams);
+    for (STreeGeometryBatch* pBatch : vecLarge)
+        PreProcessBatchVertices(*pBatch, AOParams);
 }
 
 void CTreeGeometry::PackGameVertexColors(STreeGeometryBatch& /*batch*/)
