@@ -508,7 +508,7 @@ TEST_F(FbxPointCacheTest, ATreesWindCachesHoldTheAnimationFrameByFrameOnAnyThrea
     tree.ComputeSynchronously();
     ASSERT_TRUE(tree.GetErrors().empty()) << tree.GetErrors().front();
     SExportSettings sSettings = WindSettings(2);
-    sSettings.AnimationLength = 1.0f;
+    sSettings.AnimationLength = 9.0f; // 270 frames: more than one run of frames
     sSettings.AnimationWindStrengthFrom = 1;
     sSettings.AnimationWindStrength = 0.8f;
     sSettings.IncludeBones = true;
@@ -569,8 +569,8 @@ TEST_F(FbxPointCacheTest, ATreesWindCachesHoldTheAnimationFrameByFrameOnAnyThrea
             setExpected.insert(ExpectedPc2(pExpected->AxisMatrix, vecSpineFrames[b], true));
         nLargest = std::max(nLargest, vecBatches[b]->PointIndices.size());
     }
-    ASSERT_EQ(vecMeshFrames[0].size(), 30u);
-    EXPECT_GT(int64_t(nLargest) * 30, CTreeGeometry::c_nWindFramesParallelWork);
+    ASSERT_EQ(vecMeshFrames[0].size(), 270u);
+    EXPECT_GT(int64_t(nLargest) * 270, CTreeGeometry::c_nWindFramesParallelWork);
     EXPECT_NE(setExpected.size(), 0u);
 
     const int nPrevious = omp_get_max_threads();

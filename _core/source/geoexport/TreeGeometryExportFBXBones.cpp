@@ -18,7 +18,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <omp.h>
 
 namespace
 {
@@ -208,8 +207,9 @@ void CTreeGeometryFBXExporter::ForEachFrameSamples(
     }
 
     // Wind frames depend on their wind alone, the same for every batch: the winds are stepped once per export,
-    // and a batch's frames are computed a run at a time, a frame per thread, and written in order. A run's
-    // samples stay within about 64 MB.
+    // and a batch's frames are computed a run at a time, a frame per thread, and written in order. A run is
+    // long (up to 256 frames, its samples within about 64 MB), so that even a small batch of a big tree, with
+    // thousands of them, gives the threads enough frames to share.
     if (!m_bWindMotionsCollected)
     {
         m_vecWindMotions = m_pGeometry->CollectWindMotions();
@@ -218,7 +218,7 @@ void CTreeGeometryFBXExporter::ForEachFrameSamples(
     const int64_t nAll = int64_t(m_vecWindMotions.size());
     const size_t nFrameBytes = sizeof(OxaVec3) * (batch.PointIndices.size() + (bSpine ? 4 * batch.Spine.size() : 0));
     const int64_t nByMemory = int64_t((size_t(64) << 20) / std::max<size_t>(nFrameBytes, 1));
-    const int64_t nRun = std::clamp<int64_t>(std::min<int64_t>(nByMemory, 4 * int64_t(omp_get_max_threads())), 1, 256);
+    const int64_t nRun = std::clamp<int64_t>(nByMemory, 1, 256);
     std::vector<std::vector<OxaVec3>> vecMeshes, vecSpinesRaw, vecSpines;
     for (int64_t nFirst = 0; nFirst < nAll; nFirst += nRun)
     {
