@@ -26,18 +26,11 @@
 
 namespace ExportLayoutTest
 {
-void ForEachBatch(const STreeGeometryBatch& batch, const std::function<void(const STreeGeometryBatch&)>& fn)
-{
-    fn(batch);
-    for (const auto& pChild : batch.Children)
-        ForEachBatch(*pChild, fn);
-}
-
 // The batch vertices' texture and lightmap coordinates, in the tree's order.
 std::vector<float> BatchCoordinates(const CTreeGeometry& geometry)
 {
     std::vector<float> vecValues;
-    ForEachBatch(geometry.RootBatch, [&](const STreeGeometryBatch& batch) {
+    ForEachTreeGeometryBatch(geometry.RootBatch, [&](const STreeGeometryBatch& batch) {
         for (const STreeGeometryVertex& v : batch.Vertices)
             vecValues.insert(vecValues.end(), {v.Texcoord[0], v.Texcoord[1], v.Lightmap[0], v.Lightmap[1]});
     });
@@ -301,7 +294,7 @@ TEST_F(ExportLayout, LightmapGivesEveryLitItemItsRectangle)
         if (pItem->HasLightmap)
             mapOwners.emplace(pItem->Owner, pItem.get());
     size_t nChecked = 0;
-    ExportLayoutTest::ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
+    ForEachTreeGeometryBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
         for (const STreeGeometryVertex& v : batch.Vertices)
         {
             auto [itBegin, itEnd] = mapOwners.equal_range(v.Owner);
@@ -442,7 +435,7 @@ TEST_F(ExportLayout, AtlasCellsAreInsideApartAndOneForARepeatedTexture)
     // The export moves every batch coordinate into the atlas, the bark's and the leaves' into cells apart.
     Prepare(*pGeometry);
     OxaBox aBoxes[2];
-    ExportLayoutTest::ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
+    ForEachTreeGeometryBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
         for (const STreeGeometryVertex& v : batch.Vertices)
         {
             EXPECT_GE(v.Texcoord[0], 0.0f);

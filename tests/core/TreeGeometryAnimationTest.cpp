@@ -26,13 +26,6 @@ namespace
 {
 constexpr float c_afAnimationParams[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1};
 
-void ForEachBatch(const STreeGeometryBatch& batch, const std::function<void(const STreeGeometryBatch&)>& fn)
-{
-    fn(batch);
-    for (const auto& pChild : batch.Children)
-        ForEachBatch(*pChild, fn);
-}
-
 // Every batch's point positions and spine positions of one frame, in batch order, and the reference positions.
 struct SFramePositions
 {
@@ -44,7 +37,7 @@ struct SFramePositions
 SFramePositions ComputeFrame(CTreeGeometry& geometry)
 {
     SFramePositions sFrame;
-    ForEachBatch(geometry.RootBatch, [&](const STreeGeometryBatch& batch) {
+    ForEachTreeGeometryBatch(geometry.RootBatch, [&](const STreeGeometryBatch& batch) {
         int nUnused = -1;
         std::vector<OxaVec3> vecPoints, vecReference, vecSpine;
         geometry.ComputeAnimation(1, batch, &nUnused, c_afAnimationParams, vecPoints, &vecReference);
@@ -181,7 +174,7 @@ TEST_P(TreeGeometryAnimation, WindMovesTheLeavesWithinBoundsAndLeavesTheTrunkBas
     // The points of branch skins, by their place in the frames' lists.
     std::vector<size_t> vecBranchPoints;
     size_t nPoint = 0;
-    ForEachBatch(pRest->RootBatch, [&](const STreeGeometryBatch& batch) {
+    ForEachTreeGeometryBatch(pRest->RootBatch, [&](const STreeGeometryBatch& batch) {
         for (const uint32_t nVertex : batch.PointIndices)
         {
             if (batch.Vertices[nVertex].GeometryType == eTreeGeometryBranches)
@@ -278,14 +271,14 @@ TEST_P(TreeGeometryAnimation, WindFramesComputedAsideEqualTheSequenceAndSpinesFo
     const std::vector<STreeWindMotion> vecMotions = pGeometry->CollectWindMotions();
     ASSERT_EQ(vecMotions.size(), vecSequence.size());
     size_t nLargest = 0;
-    ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) { nLargest = std::max(nLargest, batch.PointIndices.size()); });
+    ForEachTreeGeometryBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) { nLargest = std::max(nLargest, batch.PointIndices.size()); });
     EXPECT_GT(int64_t(nLargest) * 11, CTreeGeometry::c_nWindFramesParallelWork);
     for (const int nRunThreads : {1, 4})
     {
         omp_set_num_threads(nRunThreads);
         std::vector<SFramePositions> vecAside(vecMotions.size());
         size_t nFollowed = 0;
-        ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
+        ForEachTreeGeometryBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
             // In two runs, so that a run's first frame is not the animation's.
             for (const auto [nFirst, nCount] : {std::pair<int32_t, int32_t>{0, 11}, {11, 19}})
             {
@@ -421,7 +414,7 @@ TEST(TreeGeometryGrowthAnimation, FramesFollowTheTimelineWithTheirMotionToTheNex
     {
         std::vector<OxaVec3>& vecFrame = vecPositions.emplace_back();
         std::vector<OxaVec3>& vecVelocity = vecVelocities.emplace_back();
-        ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
+        ForEachTreeGeometryBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
             for (const STreeGeometryVertex& v : batch.Vertices)
             {
                 vecFrame.emplace_back(v.Anchor[0] + v.Offset[0], v.Anchor[1] + v.Offset[1], v.Anchor[2] + v.Offset[2]);
@@ -430,7 +423,7 @@ TEST(TreeGeometryGrowthAnimation, FramesFollowTheTimelineWithTheirMotionToTheNex
         });
         // The top of the branch skins (leaves not grown yet wait at their nodes' places).
         float fTop = -INFINITY;
-        ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
+        ForEachTreeGeometryBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
             for (const STreeGeometryVertex& v : batch.Vertices)
                 if (v.GeometryType == eTreeGeometryBranches)
                     fTop = std::max(fTop, v.Anchor[2] + v.Offset[2]);

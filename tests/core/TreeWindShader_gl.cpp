@@ -50,13 +50,6 @@ struct SShaderCase
         std::vector<OxaVec3> Rest;
 };
 
-void ForEachBatch(const STreeGeometryBatch& batch, const std::function<void(const STreeGeometryBatch&)>& fn)
-{
-    fn(batch);
-    for (const auto& pChild : batch.Children)
-        ForEachBatch(*pChild, fn);
-}
-
 SSkinVertex MakeSkinVertex(const STreeGeometryVertex& v)
 {
     SSkinVertex s;
@@ -140,7 +133,7 @@ class TreeWindShaderGl : public CGlContextFixture, public ::testing::WithParamIn
         static std::map<std::string, SShaderCase> Cases(CTreeGeometry& geometry)
         {
             std::map<std::string, SShaderCase> mapCases;
-            ForEachBatch(geometry.RootBatch, [&](const STreeGeometryBatch& batch) {
+            ForEachTreeGeometryBatch(geometry.RootBatch, [&](const STreeGeometryBatch& batch) {
                 int nUnused = -1;
                 std::vector<OxaVec3> vecPoints;
                 geometry.ComputeAnimation(1, batch, &nUnused, c_afAnimationParams, vecPoints);

@@ -526,13 +526,10 @@ TEST_F(FbxPointCacheTest, ATreesWindCachesHoldTheAnimationFrameByFrameOnAnyThrea
     // What the animation gives, frame by frame, each batch with points: its mesh's and its spine's files.
     const auto pExpected = build();
     std::vector<const STreeGeometryBatch*> vecBatches;
-    std::function<void(const STreeGeometryBatch&)> collect = [&](const STreeGeometryBatch& batch) {
+    ForEachTreeGeometryBatch(pExpected->RootBatch, [&](const STreeGeometryBatch& batch) {
         if (!batch.PointIndices.empty())
             vecBatches.push_back(&batch);
-        for (const auto& pChild : batch.Children)
-            collect(*pChild);
-    };
-    collect(pExpected->RootBatch);
+    });
     std::vector<std::vector<std::vector<OxaVec3>>> vecMeshFrames(vecBatches.size()), vecSpineFrames(vecBatches.size());
     pExpected->PrepareWindAnimation();
     while (pExpected->BuildGeometry())

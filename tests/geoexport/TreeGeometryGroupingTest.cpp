@@ -61,17 +61,10 @@ class TreeGeometryGrouping : public ::testing::Test
         std::unique_ptr<CSampleTreeKit> m_pKit;
 };
 
-void ForEachBatch(const STreeGeometryBatch& batch, const std::function<void(const STreeGeometryBatch&)>& fn)
-{
-    fn(batch);
-    for (const auto& pChild : batch.Children)
-        ForEachBatch(*pChild, fn);
-}
-
 int64_t CountFaces(const STreeGeometryBatch& root)
 {
     int64_t nFaces = 0;
-    ForEachBatch(root, [&](const STreeGeometryBatch& batch) { nFaces += batch.FaceCount; });
+    ForEachTreeGeometryBatch(root, [&](const STreeGeometryBatch& batch) { nFaces += batch.FaceCount; });
     return nFaces;
 }
 
@@ -246,7 +239,7 @@ TEST_F(TreeGeometryGrouping, EveryLeafMeshIsOneLeafReferenceUnderItsMaterialAtIt
         sSettings.IncludeLeafReferences = true;
         const auto pGeometry = Build(sSettings);
         std::map<const CNode*, int> mapSeen;
-        ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
+        ForEachTreeGeometryBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
             for (const auto& [nMaterial, vecItems] : batch.LeafReferencesByMaterial)
                 for (const STreeGeometryItem* pItem : vecItems)
                 {
@@ -277,7 +270,7 @@ TEST_F(TreeGeometryGrouping, HierarchySameOnOneAndFourThreads)
         const auto pGeometry = Build(Grouped(0));
         uint64_t uiDigest = DigestTreeGeometryBatches(pGeometry->RootBatch);
         // The positions and spines are not in the batch digest: fold them in.
-        ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
+        ForEachTreeGeometryBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
             for (const float f : batch.AbsPosition)
                 uiDigest = uiDigest * 1099511628211ull ^ uint64_t(std::hash<float>()(f));
             for (const STreeGeometrySpinePoint& sPoint : batch.Spine)
@@ -317,7 +310,7 @@ SBatchTreeFacts BatchTreeFacts(const CTreeGeometry& geometry)
 {
     SBatchTreeFacts sFacts;
     sFacts.Digest = DigestTreeGeometryBatches(geometry.RootBatch);
-    ForEachBatch(geometry.RootBatch, [&](const STreeGeometryBatch& batch) {
+    ForEachTreeGeometryBatch(geometry.RootBatch, [&](const STreeGeometryBatch& batch) {
         for (const float f : batch.AbsPosition)
             FoldFloat(sFacts.Digest, f);
         for (const STreeGeometrySpinePoint& sPoint : batch.Spine)
@@ -329,7 +322,7 @@ SBatchTreeFacts BatchTreeFacts(const CTreeGeometry& geometry)
     // Every level's batches grow the box of all levels, level 0's that of the first level too.
     OxaBox aExpected[2];
     for (const auto& pLevel : geometry.RootBatch.Children)
-        ForEachBatch(*pLevel, [&](const STreeGeometryBatch& batch) {
+        ForEachTreeGeometryBatch(*pLevel, [&](const STreeGeometryBatch& batch) {
             if (batch.Vertices.empty())
                 return;
             MergeTreeGeometryBounds(aExpected[1], batch.Bounds);
@@ -379,7 +372,7 @@ TEST_F(TreeGeometryGrouping, EveryGroupingFillsTheSameBatchesOnOneAndFourThreads
                     pGeometry->BuildBatches();
                     pGeometry->PreProcessBatchGeometryRecursive(pGeometry->RootBatch, OxaVec3(0.0f, 0.0f, 0.0f),
                                                                 0.0f);
-                    ForEachBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
+                    ForEachTreeGeometryBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
                         nBlendBatches += batch.TypeCode >= c_nTreeGeometryBlendTypeOffset ? 1 : 0;
                     });
                     ASSERT_GT(CountFaces(pGeometry->RootBatch), 0);
@@ -417,7 +410,7 @@ TEST(TreeGeometryGroupingLarge, LargeAndSmallBatchesTogetherSameOnOneAndFourThre
             pGeometry->BuildMaterialTable();
             pGeometry->BuildBatches();
             pGeometry->PreProcessBatchGeometryRecursive(pGeometry->RootBatch, OxaVec3(0.0f, 0.0f, 0.0f), 0.0f);
-            ForEachBatch(pGeometry->RootBatch,
+            ForEachTreeGeometryBatch(pGeometry->RootBatch,
                          [&](const STreeGeometryBatch& batch) { nLargest = std::max(nLargest, batch.Vertices.size()); });
             vecFacts.push_back(BatchTreeFacts(*pGeometry));
         }

@@ -29,14 +29,7 @@ struct SWindLevelTree
         {
             if (!m_tree.GetErrors().empty())
                 return;
-            // A flat blade for the leaves to be built from.
-            CAssets& assets = m_tree.Model().GetAssets();
-            std::string strName = "wind leaf";
-            auto& sMesh = assets.m_asMeshes[static_cast<size_t>(assets.AddMesh(strName, -1))];
-            sMesh.Lods.assign(1, SMeshLod());
-            FillLeafMeshGridLevel(sMesh.Lods[0], 2);
-            m_tree.UseLeafMaterial(m_tree.Leaves(), "wind leaf material", sMesh.ID);
-            m_tree.Model().m_sWindConfig.Type = 7;
+            UseWindLeafBlades(m_tree);
             m_tree.Set(m_tree.Trunk(), "Wind:VFX:Apply", 1.0f);
             m_tree.Set(m_tree.Branches(), "Wind:VFX:Apply", 1.0f);
             m_tree.ComputeSynchronously();

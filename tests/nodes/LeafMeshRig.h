@@ -4,6 +4,7 @@
 #include "GeneratorGroupSysApp.h"
 #include "GridMeshLevel.h"
 #include "RayTracingSysApp.h"
+#include "SampleTreeKit.h"
 #include "ScriptedNode.h"
 #include "WindTypeSysApp.h"
 #include "assets/Assets.h"
@@ -17,7 +18,21 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
+
+// Builds the kit's leaves from a flat blade (the mesh "wind leaf", two columns, on "wind leaf material") and sets
+// the model's wind to the visual-effects type (7); which generators apply it is the caller's.
+inline void UseWindLeafBlades(CSampleTreeKit& kit)
+{
+    CAssets& assets = kit.Model().GetAssets();
+    std::string strName = "wind leaf";
+    auto& sMesh = assets.m_asMeshes[static_cast<size_t>(assets.AddMesh(strName, -1))];
+    sMesh.Lods.assign(1, SMeshLod());
+    FillLeafMeshGridLevel(sMesh.Lods[0], 2);
+    kit.UseLeafMaterial(kit.Leaves(), "wind leaf material", sMesh.ID);
+    kit.Model().m_sWindConfig.Type = 7;
+}
 
 // A leaf-mesh generator of the model and one leaf on a scripted parent of length 10 whose frame is the
 // identity at the origin. The leaf's values are its template's defaults.

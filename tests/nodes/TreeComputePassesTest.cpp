@@ -96,13 +96,7 @@ class TreeComputePasses : public ::testing::Test
 TEST_F(TreeComputePasses, WindExtentsOfASampleTreeAreTheSerialWalks)
 {
     CSampleTreeKit kit(SSampleTreeRecipe::Medium());
-    CAssets& assets = kit.Model().GetAssets();
-    std::string strName = "wind leaf";
-    auto& sMesh = assets.m_asMeshes[static_cast<size_t>(assets.AddMesh(strName, -1))];
-    sMesh.Lods.assign(1, SMeshLod());
-    FillLeafMeshGridLevel(sMesh.Lods[0], 2);
-    kit.UseLeafMaterial(kit.Leaves(), "wind leaf material", sMesh.ID);
-    kit.Model().m_sWindConfig.Type = 7;
+    UseWindLeafBlades(kit);
     for (CGenerator* pGenerator : {kit.Trunk(), kit.Branches(), kit.Twigs()})
         kit.Set(pGenerator, "Wind:VFX:Apply", 1.0f);
     kit.ComputeSynchronously();

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 int64_t ExportAnimationFrames(double dRate, double dLength)
@@ -68,13 +67,7 @@ bool CheckExportPositionsFinite(const STreeGeometryBatch& batch, const float (&a
     // Every batch is checked on its own, side by side; the one reported is the first in walk order (a batch
     // before its children), as a walk that stops there would find.
     std::vector<const STreeGeometryBatch*> vecBatches;
-    const std::function<void(const STreeGeometryBatch&)> collect = [&](const STreeGeometryBatch& b) {
-        vecBatches.push_back(&b);
-        for (const auto& pChild : b.Children)
-            if (pChild)
-                collect(*pChild);
-    };
-    collect(batch);
+    ForEachTreeGeometryBatch(batch, [&](const STreeGeometryBatch& b) { vecBatches.push_back(&b); });
     const int64_t nBatches = int64_t(vecBatches.size());
     std::vector<char> vecFinite(vecBatches.size(), 1);
 #pragma omp parallel for schedule(dynamic) if (nBatches > 1)

@@ -4,6 +4,7 @@
 #include "geoexport/TreeGeometryExportAlembic.h"
 #include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
+#include "oxacommon/ParallelLoop.h"
 
 #include <cmath>
 #include <cstdio>
@@ -172,9 +173,7 @@ void CTreeGeometryAlembicExporter::ExportBatchMesh(const STreeGeometryBatch& bat
                                       : OxaVec3(batch.AbsPosition[0], batch.AbsPosition[1], batch.AbsPosition[2]);
     const float fFps = sSettings.AnimationFPS;
     const bool bReferenceSized = m_vecFrameReference.size() == m_vecFramePositions.size();
-#pragma omp parallel for schedule(static) if (nPoints > 4096)
-    for (int64_t i = 0; i < nPoints; ++i)
-    {
+    ForEachIndex(nPoints, 4096, [&](int64_t i) {
         const OxaVec3 p = m_vecFramePositions[size_t(i)] - vecOrigin;
         m_vecPositions[size_t(i)] = ToExportAxes(afAxes, p.x, p.y, p.z);
         if (bVelocities)
@@ -191,7 +190,7 @@ void CTreeGeometryAlembicExporter::ExportBatchMesh(const STreeGeometryBatch& bat
             }
             m_vecVelocities[size_t(i)] = v * fFps;
         }
-    }
+    });
 
     OPolyMeshSchema& schema = objects.Mesh.getSchema();
     if (bPositionsOnly && !bCreated)
@@ -209,9 +208,7 @@ void CTreeGeometryAlembicExporter::ExportBatchMesh(const STreeGeometryBatch& bat
     std::vector<V3f> vecNormals(static_cast<size_t>(nVertices));
     std::vector<V2f> vecUvs(static_cast<size_t>(nVertices));
     std::vector<C3f> vecBlendAo(static_cast<size_t>(nVertices)), vecColors(static_cast<size_t>(nVertices));
-#pragma omp parallel for schedule(static) if (nVertices > 4096)
-    for (int64_t j = 0; j < nVertices; ++j)
-    {
+    ForEachIndex(nVertices, 4096, [&](int64_t j) {
         const STreeGeometryVertex& v = batch.Vertices[size_t(j)];
         float afNormal[3];
         TransformExportDirection(afAxes, v.Normal, afNormal);
@@ -219,7 +216,7 @@ void CTreeGeometryAlembicExporter::ExportBatchMesh(const STreeGeometryBatch& bat
         vecUvs[size_t(j)] = V2f(v.Texcoord[0], v.Texcoord[1]);
         vecBlendAo[size_t(j)] = C3f(v.Blend, v.AO, 0.0f);
         vecColors[size_t(j)] = C3f(v.VertexColor[0], v.VertexColor[1], v.VertexColor[2]);
-    }
+    });
 
     // Faces material by material, corners in reverse order (the archive's winding is the other way round).
     std::vector<int32_t> vecFaceIndices, vecFaceCounts;
@@ -337,13 +334,11 @@ void CTreeGeometryAlembicExporter::ExportSpine(const STreeGeometryBatch& batch, 
                                   : OxaVec3(batch.AbsPosition[0], batch.AbsPosition[1], batch.AbsPosition[2]);
     const float fScale = sSettings.TransformScale;
     const auto& afAxes = m_pGeometry->AxisMatrix;
-#pragma omp parallel for schedule(static) if (n > 4096)
-    for (int64_t i = 0; i < n; ++i)
-    {
+    ForEachIndex(n, 4096, [&](int64_t i) {
         const OxaVec3 p = m_vecFramePositions[size_t(i)] - vecOrigin;
         m_vecSpinePoints[size_t(i)] = ToExportAxes(afAxes, p.x, p.y, p.z);
         vecWidths[size_t(i)] = batch.Spine[size_t(i)].Radius * fScale;
-    }
+    });
     // The curve holds its n points and the last once more, as the files of this format always have.
     m_vecSpinePoints.push_back(m_vecSpinePoints.back());
     vecWidths.push_back(vecWidths.back());

@@ -45,8 +45,7 @@ bool CTreeGeometryFBXExporter::Export(CTreeGeometry* pGeometry, const std::strin
     m_mapCacheStems.clear();
     m_setCacheStems.clear();
     m_mapNextCacheCount.clear();
-    m_vecWindMotions.clear();
-    m_bWindMotionsCollected = false;
+    m_optWindMotions.reset();
     if (pGeometry == nullptr)
     {
         g_pSysApp->Print("<error>Could not write [%s].\n", strFilename.c_str());
@@ -168,8 +167,7 @@ bool CTreeGeometryFBXExporter::WriteScene()
     m_mapCacheStems.clear();
     m_setCacheStems.clear();
     m_mapNextCacheCount.clear();
-    m_vecWindMotions.clear();
-    m_bWindMotionsCollected = false;
+    m_optWindMotions.reset();
     return bResult;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,7 +89,7 @@ class CTreeGeometryFBXExporter : public CTreeGeometryExporter
         std::set<std::string> m_setCacheStems;
         // Per base name, the count its next namesake tries first: every lower count is taken.
         std::map<std::string, int> m_mapNextCacheCount;
-        // The winds of the export's frames when they are wind-only (stepped once, for every batch).
-        std::vector<STreeWindMotion> m_vecWindMotions;
-        bool m_bWindMotionsCollected = false;
+        // The winds of the export's frames when they are wind-only (stepped once, for every batch); none until
+        // the first batch asks.
+        std::optional<std::vector<STreeWindMotion>> m_optWindMotions;
 };

@@ -210,12 +210,10 @@ void CTreeGeometryFBXExporter::ForEachFrameSamples(
     // and a batch's frames are computed a run at a time, a frame per thread, and written in order. A run is
     // long (up to 256 frames, its samples within about 64 MB), so that even a small batch of a big tree, with
     // thousands of them, gives the threads enough frames to share.
-    if (!m_bWindMotionsCollected)
-    {
-        m_vecWindMotions = m_pGeometry->CollectWindMotions();
-        m_bWindMotionsCollected = true;
-    }
-    const int64_t nAll = int64_t(m_vecWindMotions.size());
+    if (!m_optWindMotions)
+        m_optWindMotions = m_pGeometry->CollectWindMotions();
+    const std::vector<STreeWindMotion>& vecMotions = *m_optWindMotions;
+    const int64_t nAll = int64_t(vecMotions.size());
     const size_t nFrameBytes = sizeof(OxaVec3) * (batch.PointIndices.size() + (bSpine ? 4 * batch.Spine.size() : 0));
     const int64_t nByMemory = int64_t((size_t(64) << 20) / std::max<size_t>(nFrameBytes, 1));
     const int64_t nRun = std::clamp<int64_t>(nByMemory, 1, 256);
@@ -225,13 +223,13 @@ void CTreeGeometryFBXExporter::ForEachFrameSamples(
         if (g_pSysApp->CheckExportCancel())
             return;
         const int32_t nFrames = int32_t(std::min(nRun, nAll - nFirst));
-        m_pGeometry->ComputeWindFrames(m_vecWindMotions.data() + nFirst, nFrames, batch, bSpine, vecMeshes, vecSpinesRaw);
         vecSpines.resize(size_t(nFrames));
-        const int64_t nWork = int64_t(nFrames) * int64_t(batch.PointIndices.size() + (bSpine ? batch.Spine.size() : 0));
-#pragma omp parallel for schedule(dynamic) if (nFrames > 1 && nWork > CTreeGeometry::c_nWindFramesParallelWork)
-        for (int32_t f = 0; f < nFrames; ++f)
-            MakeCacheSamples(batch, vecMeshes[size_t(f)], bSpine ? &vecSpinesRaw[size_t(f)] : nullptr,
-                             vecSpines[size_t(f)]);
+        m_pGeometry->ComputeWindFrames(vecMotions.data() + nFirst, nFrames, batch, bSpine, vecMeshes, vecSpinesRaw,
+                                       [&](int32_t f) {
+                                           MakeCacheSamples(batch, vecMeshes[size_t(f)],
+                                                            bSpine ? &vecSpinesRaw[size_t(f)] : nullptr,
+                                                            vecSpines[size_t(f)]);
+                                       });
         for (int32_t f = 0; f < nFrames; ++f)
         {
             ReportProgress("Exporting animation");

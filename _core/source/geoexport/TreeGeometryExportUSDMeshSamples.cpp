@@ -5,6 +5,7 @@
 #include "geoexport/ExportSpace.h"
 #include "geoexport/UsdPrimNames.h"
 #include "geometry/TreeGeometry.h"
+#include "oxacommon/ParallelLoop.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -48,9 +49,7 @@ void CTreeGeometryUSDExporter::ExportMeshSamples(STreeGeometryBatch& batch, cons
     VtVec3fArray arrPoints(nPoints);
     VtVec3fArray arrVelocities(sPass.Velocities ? nPoints : 0);
     const int64_t nPointCount = int64_t(nPoints);
-#pragma omp parallel for schedule(static) if (nPointCount > 4096)
-    for (int64_t j = 0; j < nPointCount; ++j)
-    {
+    ForEachIndex(nPointCount, 4096, [&](int64_t j) {
         const size_t n = size_t(j);
         OxaVec3& vecPosition = m_vecPositions[n];
         const float afRelative[3] = {vecPosition.x - pSubtract[0], vecPosition.y - pSubtract[1],
@@ -60,7 +59,7 @@ void CTreeGeometryUSDExporter::ExportMeshSamples(STreeGeometryBatch& batch, cons
         vecPosition = OxaVec3(afPoint[0], afPoint[1], afPoint[2]);
         arrPoints[n] = GfVec3f(afPoint[0], afPoint[1], afPoint[2]);
         if (!sPass.Velocities)
-            continue;
+            return;
         OxaVec3& vecReference = m_vecVelocities[n];
         const float afReferenceRelative[3] = {vecReference.x - pSubtract[0], vecReference.y - pSubtract[1],
                                               vecReference.z - pSubtract[2]};
@@ -77,7 +76,7 @@ void CTreeGeometryUSDExporter::ExportMeshSamples(STreeGeometryBatch& batch, cons
                 afDelta[c] += afGrowth[c];
         }
         arrVelocities[n] = GfVec3f(afDelta[0] * fFps, afDelta[1] * fFps, afDelta[2] * fFps);
-    }
+    });
     mesh.GetPointsAttr().Set(arrPoints, sPass.PointTime);
     if (sPass.Velocities)
         mesh.GetVelocitiesAttr().Set(arrVelocities, sPass.PointTime);
@@ -89,13 +88,11 @@ void CTreeGeometryUSDExporter::ExportMeshSamples(STreeGeometryBatch& batch, cons
     VtVec3fArray arrNormals(nPoints);
     VtVec3fArray arrBlendAo(nPoints);
     VtVec3fArray arrColors(sPass.VertexColors ? nPoints : 0);
-#pragma omp parallel for schedule(static) if (nPointCount > 4096)
-    for (int64_t j = 0; j < nPointCount; ++j)
-    {
+    ForEachIndex(nPointCount, 4096, [&](int64_t j) {
         const size_t n = size_t(j);
         const uint32_t uiVertex = batch.PointIndices[n];
         if (uiVertex >= nVertexCount)
-            continue; // a broken point index keeps zeros rather than reading past the vertices
+            return; // a broken point index keeps zeros rather than reading past the vertices
         const STreeGeometryVertex& sVertex = batch.Vertices[uiVertex];
         float afNormal[3];
         TransformExportDirection(afAxis, sVertex.Normal, afNormal);
@@ -103,17 +100,15 @@ void CTreeGeometryUSDExporter::ExportMeshSamples(STreeGeometryBatch& batch, cons
         arrBlendAo[n] = GfVec3f(sVertex.Blend, sVertex.AO, 0.0f);
         if (sPass.VertexColors)
             arrColors[n] = GfVec3f(sVertex.VertexColor[0], sVertex.VertexColor[1], sVertex.VertexColor[2]);
-    }
+    });
 
     // Per vertex record: its texture coordinate, indexed per face corner below.
     VtVec2fArray arrSt(nVertexCount);
     const int64_t nVertices = int64_t(nVertexCount);
-#pragma omp parallel for schedule(static) if (nVertices > 4096)
-    for (int64_t i = 0; i < nVertices; ++i)
-    {
+    ForEachIndex(nVertices, 4096, [&](int64_t i) {
         const STreeGeometryVertex& sVertex = batch.Vertices[size_t(i)];
         arrSt[size_t(i)] = GfVec2f(sVertex.Texcoord[0], sVertex.Texcoord[1]);
-    }
+    });
 
     // The faces in ascending material ID, each in its order: the order the material subsets number them in.
     VtIntArray arrFaceIndices, arrStIndices, arrFaceCounts, arrGeomTypes, arrHierarchy, arrLevels;

@@ -5,6 +5,7 @@
 #include "geoexport/ExportSpace.h"
 #include "geoexport/UsdPrimNames.h"
 #include "geometry/TreeGeometry.h"
+#include "oxacommon/ParallelLoop.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,9 +27,9 @@ void CTreeGeometryUSDExporter::ExportSpineCurve(const STreeGeometryBatch& batch,
     bool bShapeWritten = false;
     const auto writeShape = [&]() {
         VtFloatArray arrWidths(batch.Spine.size());
-#pragma omp parallel for schedule(static) if (nSpinePoints > 4096)
-        for (int64_t i = 0; i < nSpinePoints; ++i)
+        ForEachIndex(nSpinePoints, 4096, [&](int64_t i) {
             arrWidths[size_t(i)] = batch.Spine[size_t(i)].Radius * fScale;
+        });
         sPrims.Curves.GetWidthsAttr().Set(arrWidths, shapeTime);
         sPrims.Curves.GetCurveVertexCountsAttr().Set(VtIntArray{int(nSpinePoints)}, shapeTime);
         bShapeWritten = true;
@@ -78,15 +79,13 @@ void CTreeGeometryUSDExporter::ExportSpineCurve(const STreeGeometryBatch& batch,
     // Without growth the curve sits under the batch's translate, relative to the batch origin like the mesh.
     const float* pSubtract = sPass.Growth ? afNoOrigin : batch.AbsPosition;
     VtVec3fArray arrPoints(batch.Spine.size());
-#pragma omp parallel for schedule(static) if (nSpinePoints > 4096)
-    for (int64_t i = 0; i < nSpinePoints; ++i)
-    {
+    ForEachIndex(nSpinePoints, 4096, [&](int64_t i) {
         OxaVec3& vecPoint = m_vecSpinePoints[size_t(i)];
         const float afRelative[3] = {vecPoint.x - pSubtract[0], vecPoint.y - pSubtract[1], vecPoint.z - pSubtract[2]};
         float afPoint[3];
         TransformExportPoint(afAxis, afRelative, afPoint);
         vecPoint = OxaVec3(afPoint[0], afPoint[1], afPoint[2]);
         arrPoints[size_t(i)] = GfVec3f(afPoint[0], afPoint[1], afPoint[2]);
-    }
+    });
     sPrims.Curves.GetPointsAttr().Set(arrPoints, sPass.PointTime);
 }

@@ -253,6 +253,14 @@ OxaBox BoundTreeGeometryVertices(const STreeGeometryVertex* pVertices, size_t nC
     return box;
 }
 
+void ForEachTreeGeometryBatch(const STreeGeometryBatch& batch, const std::function<void(const STreeGeometryBatch&)>& fn)
+{
+    fn(batch);
+    for (const auto& pChild : batch.Children)
+        if (pChild)
+            ForEachTreeGeometryBatch(*pChild, fn);
+}
+
 namespace
 {
 // A batch's bounds, then its vertices' ambient occlusion remapped by the parameters (unless they leave it as it

@@ -292,6 +292,10 @@ struct STreeGeometryBatch
         STreeGeometryBatch& AddChild(const std::string& strName, int32_t nTypeCode);
 };
 
+// Calls fn for the batch and then, in order, for each child's subtree: parents before their children, the order
+// the pre-processing numbers them in.
+void ForEachTreeGeometryBatch(const STreeGeometryBatch& batch, const std::function<void(const STreeGeometryBatch&)>& fn);
+
 // One slot of a texture-packing description for one material.
 struct SPackedTexture
 {
@@ -524,12 +528,14 @@ class CTreeGeometry
         std::vector<STreeWindMotion> CollectWindMotions();
         // For nFrames winds of CollectWindMotions: the positions ComputeAnimation gives right after building each
         // of those frames, the batch's points (nMode 1) in vecPoints[f] and, with bSpine, its spine points (nMode
-        // 2) in vecSpines[f]. The frames are computed on all threads when the batch is large enough
-        // (frames x points above c_nWindFramesParallelWork).
+        // 2) in vecSpines[f]. fnFrameDone(f), when given, runs right after frame f on the thread that computed it
+        // (it may turn that frame's positions into what the caller writes). The frames are computed on all
+        // threads when the batch is large enough (frames x points above c_nWindFramesParallelWork).
         static constexpr int64_t c_nWindFramesParallelWork = 8192;
         void ComputeWindFrames(const STreeWindMotion* pMotions, int32_t nFrames, const STreeGeometryBatch& batch,
                                bool bSpine, std::vector<std::vector<OxaVec3>>& vecPoints,
-                               std::vector<std::vector<OxaVec3>>& vecSpines);
+                               std::vector<std::vector<OxaVec3>>& vecSpines,
+                               const std::function<void(int32_t)>& fnFrameDone = {});
         // The frame source asked instead of the rest positions (not owned; null for none).
         void SetFrameSource(CTreeGeometryFrameSource* pSource) { m_pFrameSource = pSource; }
 

@@ -160,18 +160,11 @@ void DeformWindPositions(const STreeWindMotion& sMotion, int32_t nMode, const ST
 // A vertex's place in a growth frame: the vertices an owner contributed of one kind, in batch order.
 using SGrowthVertexKey = std::pair<const void*, uint8_t>;
 
-void ForEachGrowthBatch(const STreeGeometryBatch& batch, const std::function<void(const STreeGeometryBatch&)>& fn)
-{
-    fn(batch);
-    for (const auto& pChild : batch.Children)
-        ForEachGrowthBatch(*pChild, fn);
-}
-
 // The vertices of every owner and kind of a batch tree, in batch order.
 std::map<SGrowthVertexKey, std::vector<const STreeGeometryVertex*>> IndexGrowthVertices(const STreeGeometryBatch& root)
 {
     std::map<SGrowthVertexKey, std::vector<const STreeGeometryVertex*>> mapVertices;
-    ForEachGrowthBatch(root, [&](const STreeGeometryBatch& batch) {
+    ForEachTreeGeometryBatch(root, [&](const STreeGeometryBatch& batch) {
         for (const STreeGeometryVertex& v : batch.Vertices)
             mapVertices[{v.Owner, v.GeometryType}].push_back(&v);
     });
@@ -185,14 +178,14 @@ std::vector<STreeGeometryVertex> MapGrowthVertices(const STreeGeometryBatch& roo
 {
     const auto mapFrame = IndexGrowthVertices(frame);
     std::map<const void*, OxaVec3> mapNodePositions;
-    ForEachGrowthBatch(root, [&](const STreeGeometryBatch& batch) {
+    ForEachTreeGeometryBatch(root, [&](const STreeGeometryBatch& batch) {
         for (const STreeGeometryItem* pItem : batch.Items)
             if (pItem != nullptr && pItem->Owner != nullptr)
                 mapNodePositions.emplace(pItem->Owner, pItem->Owner->GetPosition());
     });
     std::map<SGrowthVertexKey, size_t> mapNext;
     std::vector<STreeGeometryVertex> vecResult;
-    ForEachGrowthBatch(root, [&](const STreeGeometryBatch& batch) {
+    ForEachTreeGeometryBatch(root, [&](const STreeGeometryBatch& batch) {
         for (const STreeGeometryVertex& v : batch.Vertices)
         {
             const SGrowthVertexKey key{v.Owner, v.GeometryType};
@@ -351,7 +344,7 @@ std::unique_ptr<STreeGeometryGrowthFrame> CTreeGeometry::CollectGrowthFrame(int3
     // Mapped while the model stands at this frame: a node not grown yet sits where the node is now.
     auto pFrame = std::make_unique<STreeGeometryGrowthFrame>();
     pFrame->Vertices = MapGrowthVertices(RootBatch, frame.RootBatch);
-    ForEachGrowthBatch(frame.RootBatch, [&](const STreeGeometryBatch& batch) {
+    ForEachTreeGeometryBatch(frame.RootBatch, [&](const STreeGeometryBatch& batch) {
         if (batch.Owner != nullptr)
             pFrame->Spines.emplace(batch.Owner, batch.Spine);
     });
@@ -465,7 +458,8 @@ std::vector<STreeWindMotion> CTreeGeometry::CollectWindMotions()
 
 void CTreeGeometry::ComputeWindFrames(const STreeWindMotion* pMotions, int32_t nFrames, const STreeGeometryBatch& batch,
                                       bool bSpine, std::vector<std::vector<OxaVec3>>& vecPoints,
-                                      std::vector<std::vector<OxaVec3>>& vecSpines)
+                                      std::vector<std::vector<OxaVec3>>& vecSpines,
+                                      const std::function<void(int32_t)>& fnFrameDone)
 {
     const int64_t nCount = std::max<int64_t>(nFrames, 0);
     vecPoints.resize(size_t(nCount));
@@ -484,5 +478,7 @@ void CTreeGeometry::ComputeWindFrames(const STreeWindMotion* pMotions, int32_t n
             FillRestPositions(2, batch, vecSpines[size_t(f)]);
             DeformWindPositions(pMotions[f], 2, batch, vecSpineVertices, vecSpines[size_t(f)]);
         }
+        if (fnFrameDone)
+            fnFrameDone(int32_t(f));
     }
 }
