@@ -614,8 +614,10 @@ bool CScrollableToolbox::MoveFocus(QWidget* pWidget, bool bForward)
 
 bool CScrollableToolbox::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    // The scroll area watches its own scroll bars too, which sit beside the viewport, not in it; and a pooled
+    // widget may have been moved out of the rows. Only widgets inside the viewport are rows' widgets.
     auto* pWidget = qobject_cast<QWidget*>(pWatched);
-    if (pWidget == nullptr)
+    if (pWidget == nullptr || !viewport()->isAncestorOf(pWidget))
         return QAbstractScrollArea::eventFilter(pWatched, pEvent);
     if (pEvent->type() == QEvent::KeyPress)
     {
