@@ -144,9 +144,13 @@ uint32_t PackedTexturePixelColor(const uint8_t* pBgra)
 }
 
 // The largest anisotropy the driver allows. While the state flag is set the query is checked first and the
-// setting made only when it raised no error.
+// setting made only when it raised no error. A software rasteriser gets none: Mesa's llvmpipe loops without end
+// over the anisotropic samples of a fragment whose texture-coordinate derivatives are no number, which the
+// sliver triangles of a tree swaying in the wind give, and the view then never finishes its frame.
 void SetPackedTextureAnisotropy()
 {
+    if (IsSoftwareRendererName(reinterpret_cast<const char*>(glGetString(GL_RENDERER))))
+        return;
     GLfloat fLargest = 1.0f;
     if (g_pSysApp != nullptr && g_pSysApp->IsStateFlagSet())
     {

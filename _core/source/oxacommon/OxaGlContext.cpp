@@ -33,11 +33,17 @@ bool IsSoftwareGlRenderer()
         if (!context.create() || !context.makeCurrent(&surface))
             return false;
         const auto* szRenderer = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
-        const QString strRenderer = szRenderer != nullptr ? QString::fromLatin1(szRenderer) : QString();
+        const bool bSoftware = IsSoftwareRendererName(szRenderer);
         context.doneCurrent();
-        return strRenderer.contains(QLatin1String("llvmpipe")) || strRenderer.contains(QLatin1String("softpipe")) ||
-               strRenderer.contains(QLatin1String("swrast")) ||
-               strRenderer.contains(QLatin1String("software"), Qt::CaseInsensitive);
+        return bSoftware;
     }();
     return s_bSoftware;
+}
+
+bool IsSoftwareRendererName(const char* szRenderer)
+{
+    const QString strRenderer = szRenderer != nullptr ? QString::fromLatin1(szRenderer) : QString();
+    return strRenderer.contains(QLatin1String("llvmpipe")) || strRenderer.contains(QLatin1String("softpipe")) ||
+           strRenderer.contains(QLatin1String("swrast")) ||
+           strRenderer.contains(QLatin1String("software"), Qt::CaseInsensitive);
 }

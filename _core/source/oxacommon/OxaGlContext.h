@@ -11,3 +11,5 @@ GlContextQuery SetGlContextQuery(GlContextQuery pfnQuery);
 // Whether OpenGL draws through a software rasteriser here (Mesa's llvmpipe, softpipe or swrast); asked of a small
 // offscreen context once per process, on the GUI thread. False when no context can be made.
 bool IsSoftwareGlRenderer();
+// Whether a GL_RENDERER string names such a software rasteriser.
+bool IsSoftwareRendererName(const char* szRenderer);
