@@ -189,6 +189,47 @@ TEST_F(TreeDocumentTest, UndoSnapshotsReplaceTheEditsAndFeedRedo)
     EXPECT_TRUE(document.GetRedoStack().empty());
 }
 
+// The modified mark follows the undo position: back at the saved step the tree is unmodified, anywhere else it
+// is, and once a new step below the saved one dropped the redo steps the saved state is out of reach.
+TEST_F(TreeDocumentTest, TheModifiedMarkClearsWhenUndoReturnsToTheSavedStep)
+{
+    CTreeDocument& document = *m_sysApp.m_pDocument;
+    auto change = [&](float fOffset) {
+        document.PushUndoSnapshot(&m_node, "node manipulation", false);
+        document.CloseUndoStep();
+        AddEdit(fOffset);
+        document.SetModified(true);
+    };
+    auto undo = [&] { return document.ApplyUndoRecord(document.GetUndoStack(), &document.GetRedoStack()); };
+    auto redo = [&] { return document.ApplyUndoRecord(document.GetRedoStack(), &document.GetUndoStack()); };
+
+    // Opened unmodified; two changes, both undone: back where the file was.
+    change(1.0f);
+    change(2.0f);
+    ASSERT_TRUE(undo());
+    EXPECT_TRUE(document.IsModified());
+    ASSERT_TRUE(undo());
+    EXPECT_FALSE(document.IsModified());
+    ASSERT_TRUE(redo());
+    EXPECT_TRUE(document.IsModified());
+
+    // Saved after one change: undo leaves the saved state, redo comes back to it.
+    document.MarkSavedUndoPosition();
+    document.SetModified(false);
+    ASSERT_TRUE(undo());
+    EXPECT_TRUE(document.IsModified());
+    ASSERT_TRUE(redo());
+    EXPECT_FALSE(document.IsModified());
+
+    // A new change below the saved step: the saved state cannot come back by undo or redo.
+    ASSERT_TRUE(undo());
+    change(3.0f);
+    ASSERT_TRUE(undo());
+    EXPECT_TRUE(document.IsModified());
+    ASSERT_TRUE(redo());
+    EXPECT_TRUE(document.IsModified());
+}
+
 TEST_F(TreeDocumentTest, BlocksNeedAnUndoRecordAndHandlesAreNeverReused)
 {
     CTreeDocument& document = *m_sysApp.m_pDocument;

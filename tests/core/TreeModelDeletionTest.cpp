@@ -152,6 +152,9 @@ TEST_F(TreeModelDeletionTest, LostNodeEditsAreConfirmedOnceAndDecliningChangesNo
     m_pB->SetSelected(true);
     EXPECT_EQ(m_model.CountLostNodeEdits({m_pA}, true), 3) << "a selected descendant counts where it is listed";
     m_pB->SetSelected(false);
+    // The whole chain listed (a randomisation of every generator): each generator's edits once.
+    EXPECT_EQ(m_model.CountLostNodeEdits({m_pA, m_pB, m_pC}, true), 4);
+    EXPECT_EQ(m_model.CountLostNodeEdits({m_pC, m_pB, m_pA}, true), 4);
 
     const std::vector<CLink*> vecLinks = m_model.m_vecLinks;
     m_sysApp.m_bContinue = false;

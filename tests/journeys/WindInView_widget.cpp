@@ -17,7 +17,9 @@
 #include "wind/Fan.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
+#include <QMenuBar>
 #include <QTest>
 
 #include <algorithm>
@@ -148,6 +150,22 @@ TEST_F(WindInViewJourney, TheTreeMovesWhileTheWindIsOnAndStandsStillOnceItIsOff)
     EXPECT_EQ(CountChangedPixels(windy1.copy(rectBase), windy2.copy(rectBase)), 0);
     // Nothing but the wind asks for frames: the view draws by itself while it blows.
     EXPECT_GT(FramesWithin(pView, 1000), 5);
+
+    // While it blows the window still takes input between its frames: the File menu opens on a click, and
+    // once it is closed again the view goes on swaying.
+    QMenuBar* pMenuBar = Main().menuBar();
+    QAction* pFileMenu = pMenuBar->actions().isEmpty() ? nullptr : pMenuBar->actions().front();
+    ASSERT_NE(pFileMenu, nullptr);
+    Click(pMenuBar, pMenuBar->actionGeometry(pFileMenu).center());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000))
+        << "the File menu did not open while the wind blows";
+    SaveStep("4b-file-menu-in-the-wind", GrabWindow());
+    QApplication::activePopupWidget()->close();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+    const QImage after1 = GrabView();
+    QTest::qWait(500);
+    const QImage after2 = GrabView();
+    EXPECT_GT(MovedLeafPixels(after1, after2, rectTree.intersected(after1.rect())), 50);
 
     // Unticked: the tree stands; the view stops drawing by itself.
     ASSERT_TRUE(tick(false));

@@ -167,7 +167,8 @@ TEST_F(CurveRowButtons, CopyAndPasteOfTheCurveButton)
     // Chooses the menu's entry by its text once the menu is up.
     auto choose = [](const QString& strEntry) {
         QTimer::singleShot(0, [strEntry] {
-            ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 10000));
             auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             for (QAction* pAction : pMenu->actions())
                 if (pAction->text() == strEntry)
@@ -181,7 +182,8 @@ TEST_F(CurveRowButtons, CopyAndPasteOfTheCurveButton)
     QTest::mouseClick(&pasteTo, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
     ASSERT_NE(pSecond->GetProfileSpline(), nullptr);
     EXPECT_EQ(pSecond->GetProfileSpline()->GetControlPoints().size(), 3u);
-    EXPECT_FLOAT_EQ(pSecond->GetProfileSpline()->Evaluate(nullptr, 0.5f), pFirst->GetProfileSpline()->Evaluate(nullptr, 0.5f));
+    EXPECT_FLOAT_EQ(pSecond->GetProfileSpline()->Evaluate(nullptr, 0.5f),
+                    pFirst->GetProfileSpline()->Evaluate(nullptr, 0.5f));
     EXPECT_EQ(UndoSteps("curve edit"), 1);
 }
 
@@ -211,6 +213,11 @@ TEST_F(CurveRowButtons, TheVarianceDialogEditsEveryCurveWithOneUndoStepPerOpenin
     EXPECT_EQ(ui.m_pwDistribution->currentIndex(), 1);
     EXPECT_TRUE(dialog.m_bRecordUndo);
     EXPECT_EQ(UndoSteps("Variance edit"), 0) << "opening changes nothing";
+    // Leaving the form as it was shown (a field's editing finished unchanged, Escape) writes nothing.
+    dialog.SlotTextEdited();
+    dialog.SliderMoved(0);
+    EXPECT_EQ(UndoSteps("Variance edit"), 0) << "no undo step without a change";
+    EXPECT_TRUE(dialog.m_bRecordUndo);
 
     // Three turns of the variance wheel: the variance grows by 0.003; only the first records undo steps.
     const int nChangesBefore = m_aObjects[0].m_nPropertiesChanged;

@@ -80,6 +80,10 @@ class CTreeDocument : public OxaDisplaySystem
         // A tree opened as the start of a new one forgets the file it came from.
         void SetFilePath(const std::string& strPath) { m_strFilePath = strPath; }
         bool IsModified() const { return m_bModified; }
+        // The tree holds what its file holds from here: the step on top of the undo stack now is the saved one,
+        // and undo or redo back to it clears the modified mark. The open step is closed first, so that a change
+        // after the save makes a step of its own.
+        void MarkSavedUndoPosition();
         void SetModified(bool bModified) { m_bModified = bModified; }
         bool IsComputingSuspended() const { return m_bComputingSuspended; }
         void SetComputingSuspended(bool bSuspended) { m_bComputingSuspended = bSuspended; }
@@ -101,10 +105,7 @@ class CTreeDocument : public OxaDisplaySystem
         }
         // Readers outside the document (the generation editor reading clipboard values into existing generators)
         // mark the document as reading clipboard objects meanwhile, so that it counts as loading.
-        void SetPastingObjects(bool bPasting)
-        {
-            m_eFileState = bPasting ? EFileState::ePasting : EFileState::eIdle;
-        }
+        void SetPastingObjects(bool bPasting) { m_eFileState = bPasting ? EFileState::ePasting : EFileState::eIdle; }
         // The folder of the file being written, up to and including its last separator; asset paths are made
         // relative to it.
         const std::string& GetSaveFolder() const { return m_strSaveFolder; }
@@ -133,6 +134,9 @@ class CTreeDocument : public OxaDisplaySystem
         // old file stays untouched unless the new one was written completely. False, with the document still
         // modified, on any failure.
         bool SaveModelFile(const std::string& strPath, const SPackageOptions* pOptions = nullptr);
+        // Writes a copy of the model file to strPath (the autosave backup) and leaves the document as it was: its
+        // path, its modified flag and the generators its next smart save compares with. False on any failure.
+        bool WriteBackupFile(const std::string& strPath);
         // Adds the generators and links of a template file to the model. The added generators take fresh
         // GUIDs and unique names. Without bCallerLinks the top ones are linked under the first selected
         // generator (else the root generator) with their levels shifted below it; pAdded receives the
@@ -258,7 +262,8 @@ class CTreeDocument : public OxaDisplaySystem
         // file root the cursor stands on into the model as objects of their own, answering them in reading
         // order. A pasted "Tree" generator is refused; an imported one, and its root node, stand for the open
         // tree's (the file's identifiers of both were renewed to those of the open tree).
-        std::vector<OxaPropertyContainer*> ReadMergedObjects(OxaXMLInterface& xml, const std::vector<int>& vecCollections,
+        std::vector<OxaPropertyContainer*> ReadMergedObjects(OxaXMLInterface& xml,
+                                                             const std::vector<int>& vecCollections,
                                                              const std::string& strSource, bool bImport);
         // After a paste or import: references brought in step, the tree marked for recompute.
         void FinishMerge();
@@ -285,6 +290,8 @@ class CTreeDocument : public OxaDisplaySystem
         std::string m_strFilePath;
         std::string m_strSaveFolder;
         bool m_bModified = false;
+        // The undo stack's depth at the last save or opening; -1 once no undo or redo can reach that state.
+        std::ptrdiff_t m_nSavedUndoDepth = 0;
         bool m_bComputingSuspended = false;
         // The objects read so far by GUID, while a file is read.
         std::map<std::string, OxaPropertyContainer*> m_mapGuidTable;

@@ -595,6 +595,7 @@ bool CTreeDocument::OpenModelFile(const std::string& strPath, bool bComputeDisab
     KeepSavedGenerators(xml);
     m_strFilePath = strPath;
     m_bModified = false;
+    MarkSavedUndoPosition();
     ShowSceneObjects();
     return true;
 }

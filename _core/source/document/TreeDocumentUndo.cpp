@@ -4,7 +4,6 @@
 
 #include "assets/Assets.h"
 #include "document/DocumentPropertiesXml.h"
-#include "nodes/StitchNode/StitchPlacementRecord.h"
 #include "document/TreeDocumentXml.h"
 #include "document/UndoRecord.h"
 #include "forces/CollisionObject.h"
@@ -14,6 +13,7 @@
 #include "forces/SceneCamera.h"
 #include "generators/Generator.h"
 #include "generators/Link.h"
+#include "nodes/StitchNode/StitchPlacementRecord.h"
 #include "nodes/core/Node.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/OxaXMLInterface.h"
@@ -62,19 +62,18 @@ const char* UndoSectionName(CTreeDocument::EUndoKind eKind)
 {
     switch (eKind)
     {
-        case CTreeDocument::EUndoKind::eLight:
-            return "Light";
-        case CTreeDocument::EUndoKind::eFan:
-            return "Fan";
-        case CTreeDocument::EUndoKind::eAssets:
-            return "Assets";
-        case CTreeDocument::EUndoKind::eRuleScript:
-            return "RuleScript";
-        default:
-        {
-            const int nGroup = static_cast<int>(eKind);
-            return nGroup >= 0 && nGroup < c_nNumObjectGroups ? g_astrObjectGroupNames[nGroup].c_str() : "";
-        }
+    case CTreeDocument::EUndoKind::eLight:
+        return "Light";
+    case CTreeDocument::EUndoKind::eFan:
+        return "Fan";
+    case CTreeDocument::EUndoKind::eAssets:
+        return "Assets";
+    case CTreeDocument::EUndoKind::eRuleScript:
+        return "RuleScript";
+    default: {
+        const int nGroup = static_cast<int>(eKind);
+        return nGroup >= 0 && nGroup < c_nNumObjectGroups ? g_astrObjectGroupNames[nGroup].c_str() : "";
+    }
     }
 }
 
@@ -215,6 +214,11 @@ void CTreeDocument::EnforceUndoMemoryLimit()
             break;
         nBytes -= pStack->front()->GetBytes();
         pStack->erase(pStack->begin());
+        // The saved state moves one step nearer the bottom, or out of reach with the step that led to it.
+        if (pStack == &m_stackUndo)
+            m_nSavedUndoDepth = m_nSavedUndoDepth > 0 ? m_nSavedUndoDepth - 1 : -1;
+        else if (m_nSavedUndoDepth > static_cast<std::ptrdiff_t>(m_stackUndo.size() + m_stackRedo.size()))
+            m_nSavedUndoDepth = -1;
     }
 }
 
@@ -238,18 +242,18 @@ std::unique_ptr<CTreeDocument::SUndoRecord> CTreeDocument::WriteSnapshot(OxaProp
         xml.AppendChild(UndoSectionName(eKind));
         switch (eKind)
         {
-            case EUndoKind::eAssets:
-                xml.BeginScope();
-                static_cast<void>(static_cast<CAssets&>(object).SaveLibrary(xml, SPackageOptions()));
-                xml.EndScope();
-                break;
-            case EUndoKind::eRuleScript:
-                object.SaveXml(xml);
-                WriteDocumentProperties(xml, object, nullptr);
-                break;
-            default:
-                WriteObjectChildren(xml, object, nullptr, nullptr);
-                break;
+        case EUndoKind::eAssets:
+            xml.BeginScope();
+            static_cast<void>(static_cast<CAssets&>(object).SaveLibrary(xml, SPackageOptions()));
+            xml.EndScope();
+            break;
+        case EUndoKind::eRuleScript:
+            object.SaveXml(xml);
+            WriteDocumentProperties(xml, object, nullptr);
+            break;
+        default:
+            WriteObjectChildren(xml, object, nullptr, nullptr);
+            break;
         }
         xml.GoToParent();
     }
@@ -266,6 +270,9 @@ void CTreeDocument::PushUndoSnapshot(OxaPropertyContainer* pObject, const char* 
         return;
     if (!m_bUndoStepOpen || m_stackUndo.empty())
     {
+        // A new step below the saved state drops the redo steps that led back to it.
+        if (static_cast<std::ptrdiff_t>(m_stackUndo.size()) < m_nSavedUndoDepth)
+            m_nSavedUndoDepth = -1;
         m_stackRedo.clear();
         m_stackUndo.push_back(std::make_unique<SUndoStep>());
         m_bUndoStepOpen = true;
@@ -283,33 +290,33 @@ OxaPropertyContainer* CTreeDocument::FindUndoObject(EUndoKind eKind, const SGuid
 {
     switch (eKind)
     {
-        case EUndoKind::eForce:
-            return FindByGuid(m_cModel.m_vecForces, guid);
-        case EUndoKind::eGenerator:
-            return FindByGuid(m_cModel.m_vecGenerators, guid);
-        case EUndoKind::eLink:
-            return FindByGuid(m_cModel.m_vecLinks, guid);
-        case EUndoKind::eNode:
-            for (CGenerator* pGenerator : m_cModel.m_vecGenerators)
-                if (CNode* pNode = FindByGuid(pGenerator->m_vecNodes, guid))
-                    return pNode;
-            return nullptr;
-        case EUndoKind::eCollisionObject:
-            return FindByGuid(m_cModel.m_vecCollisionObjects, guid);
-        case EUndoKind::eSceneCamera:
-            return FindByGuid(m_cModel.m_vecSceneCameras, guid);
-        case EUndoKind::eProjector:
-            return FindByGuid(m_cModel.m_vecProjectors, guid);
-        case EUndoKind::eGeoCapture:
-            return FindByGuid(m_cModel.m_vecGeoCaptures, guid);
-        case EUndoKind::eLight:
-            return m_cModel.m_pLight;
-        case EUndoKind::eFan:
-            return m_cModel.m_pFan;
-        case EUndoKind::eAssets:
-            return &m_cModel.GetAssets();
-        case EUndoKind::eRuleScript:
-            return &m_cModel.m_cRuleScript;
+    case EUndoKind::eForce:
+        return FindByGuid(m_cModel.m_vecForces, guid);
+    case EUndoKind::eGenerator:
+        return FindByGuid(m_cModel.m_vecGenerators, guid);
+    case EUndoKind::eLink:
+        return FindByGuid(m_cModel.m_vecLinks, guid);
+    case EUndoKind::eNode:
+        for (CGenerator* pGenerator : m_cModel.m_vecGenerators)
+            if (CNode* pNode = FindByGuid(pGenerator->m_vecNodes, guid))
+                return pNode;
+        return nullptr;
+    case EUndoKind::eCollisionObject:
+        return FindByGuid(m_cModel.m_vecCollisionObjects, guid);
+    case EUndoKind::eSceneCamera:
+        return FindByGuid(m_cModel.m_vecSceneCameras, guid);
+    case EUndoKind::eProjector:
+        return FindByGuid(m_cModel.m_vecProjectors, guid);
+    case EUndoKind::eGeoCapture:
+        return FindByGuid(m_cModel.m_vecGeoCaptures, guid);
+    case EUndoKind::eLight:
+        return m_cModel.m_pLight;
+    case EUndoKind::eFan:
+        return m_cModel.m_pFan;
+    case EUndoKind::eAssets:
+        return &m_cModel.GetAssets();
+    case EUndoKind::eRuleScript:
+        return &m_cModel.m_cRuleScript;
     }
     return nullptr;
 }
@@ -407,27 +414,26 @@ class CTreeDocument::CUndoApplier
         {
             switch (eKind)
             {
-                case EUndoKind::eNode:
-                {
-                    auto& node = static_cast<CNode&>(object);
-                    m_document.ReadNodeElement(xml, node);
-                    node.InvalidateGeometry();
-                    break;
-                }
-                case EUndoKind::eAssets:
-                    xml.BeginScope();
-                    static_cast<CAssets&>(object).LoadLibrary(xml, nullptr, nullptr);
-                    xml.EndScope();
-                    break;
-                case EUndoKind::eRuleScript:
-                    object.LoadXml(xml);
-                    ReadDocumentProperties(xml, object);
-                    break;
-                default:
-                    m_document.DeserializeObjects(xml, &object);
-                    if (auto* pGenerator = dynamic_cast<CGenerator*>(&object))
-                        pGenerator->MarkForRecompute();
-                    break;
+            case EUndoKind::eNode: {
+                auto& node = static_cast<CNode&>(object);
+                m_document.ReadNodeElement(xml, node);
+                node.InvalidateGeometry();
+                break;
+            }
+            case EUndoKind::eAssets:
+                xml.BeginScope();
+                static_cast<CAssets&>(object).LoadLibrary(xml, nullptr, nullptr);
+                xml.EndScope();
+                break;
+            case EUndoKind::eRuleScript:
+                object.LoadXml(xml);
+                ReadDocumentProperties(xml, object);
+                break;
+            default:
+                m_document.DeserializeObjects(xml, &object);
+                if (auto* pGenerator = dynamic_cast<CGenerator*>(&object))
+                    pGenerator->MarkForRecompute();
+                break;
             }
         }
 
@@ -439,19 +445,19 @@ class CTreeDocument::CUndoApplier
                 m_document.ForgetObject(pDisplayObject);
             switch (eKind)
             {
-                case EUndoKind::eSceneCamera:
-                    EraseAndDelete(model.m_vecSceneCameras, static_cast<CSceneCamera*>(pObject));
-                    break;
-                case EUndoKind::eProjector:
-                    EraseAndDelete(model.m_vecProjectors, static_cast<CProjector*>(pObject));
-                    break;
-                case EUndoKind::eGeoCapture:
-                    EraseAndDelete(model.m_vecGeoCaptures, static_cast<CGeoCapture*>(pObject));
-                    break;
-                default:
-                    if (IsCollectionKind(eKind))
-                        model.DeleteObjects({pObject}, false);
-                    break;
+            case EUndoKind::eSceneCamera:
+                EraseAndDelete(model.m_vecSceneCameras, static_cast<CSceneCamera*>(pObject));
+                break;
+            case EUndoKind::eProjector:
+                EraseAndDelete(model.m_vecProjectors, static_cast<CProjector*>(pObject));
+                break;
+            case EUndoKind::eGeoCapture:
+                EraseAndDelete(model.m_vecGeoCaptures, static_cast<CGeoCapture*>(pObject));
+                break;
+            default:
+                if (IsCollectionKind(eKind))
+                    model.DeleteObjects({pObject}, false);
+                break;
             }
         }
 
@@ -495,11 +501,18 @@ bool CTreeDocument::ApplyUndoRecord(UndoStack& stackFrom, UndoStack* pStackOppos
     m_cModel.RefreshRoughnessReferences(true);
     m_cModel.RefreshMaskReferences();
     m_cModel.m_bRecomputePending = true;
-    m_bModified = true;
-    ShowSceneObjects();
     EnforceUndoMemoryLimit();
+    // Back at the step the file was saved (or opened) at, the tree holds what its file holds.
+    m_bModified = m_nSavedUndoDepth < 0 || static_cast<std::ptrdiff_t>(m_stackUndo.size()) != m_nSavedUndoDepth;
+    ShowSceneObjects();
     g_pSysApp->RequestRedrawAll();
     return true;
+}
+
+void CTreeDocument::MarkSavedUndoPosition()
+{
+    CloseUndoStep();
+    m_nSavedUndoDepth = static_cast<std::ptrdiff_t>(m_stackUndo.size());
 }
 
 bool CTreeDocument::Undo()
@@ -516,6 +529,9 @@ bool CTreeDocument::Redo()
 void CTreeDocument::RevertToLastSnapshot()
 {
     CloseUndoStep();
+    // The newest step is taken back without a redo step: a state saved at it cannot come back.
+    if (!m_stackUndo.empty() && m_nSavedUndoDepth >= static_cast<std::ptrdiff_t>(m_stackUndo.size()))
+        m_nSavedUndoDepth = -1;
     ApplyUndoRecord(m_stackUndo, nullptr);
     m_stackRedo.clear();
 }

@@ -352,5 +352,21 @@ bool CTreeDocument::SaveModelFile(const std::string& strPath, const SPackageOpti
     KeepSavedGenerators(xml);
     m_strFilePath = strTarget;
     m_bModified = false;
+    MarkSavedUndoPosition();
     return true;
+}
+
+bool CTreeDocument::WriteBackupFile(const std::string& strPath)
+{
+    if (RefuseWhileSerializing() || strPath.empty())
+        return false;
+    m_eFileState = EFileState::eWriting;
+    const size_t nSeparator = strPath.find_last_of("/\\");
+    m_strSaveFolder = nSeparator == std::string::npos ? std::string() : strPath.substr(0, nSeparator + 1);
+    OxaMasterXMLInterface xml;
+    WriteModel(xml, nullptr);
+    const bool bSaved = xml.SaveCompressedFile(strPath);
+    m_strSaveFolder.clear();
+    m_eFileState = EFileState::eIdle;
+    return bSaved;
 }

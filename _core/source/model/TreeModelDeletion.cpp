@@ -12,6 +12,7 @@
 #include "oxacommon/OxaSysApp.h"
 
 #include <algorithm>
+#include <set>
 
 namespace
 {
@@ -78,12 +79,14 @@ int CTreeModel::CountLostNodeEdits(const std::vector<CGenerator*>& vecGenerators
         return 0;
     int nCount = 0;
     std::vector<CGenerator*> vecLevel = vecGenerators;
+    // A generator listed and reached again below another listed one (or by two links) loses its edits once.
+    std::set<const CGenerator*> setCounted;
     for (bool bFirstLevel = true; !vecLevel.empty(); bFirstLevel = false)
     {
         std::vector<CGenerator*> vecNext;
         for (CGenerator* pGenerator : vecLevel)
         {
-            if (pGenerator == nullptr)
+            if (pGenerator == nullptr || !setCounted.insert(pGenerator).second)
                 continue;
             // A selected descendant is being deleted in its own right; its edits count where it is listed.
             if (bFirstLevel || !pGenerator->IsSelected())

@@ -184,10 +184,10 @@ void CVarianceSettingsDialog::Open(const std::vector<OxaProperty*>& vecPropertie
         ui.m_pwCohesionScale->setValue(curve.m_fCohesionScale);
         ui.m_pwCohesionOffset->setValue(curve.m_fCohesionOffset);
         ui.m_pwDistribution->setCurrentIndex(curve.m_eDistribution);
-        ui.m_pwFavorOutliers->setValue(
-            static_cast<int>(curve.m_fOutliers * static_cast<float>(c_nSliderTop) + 0.5f));
+        ui.m_pwFavorOutliers->setValue(static_cast<int>(curve.m_fOutliers * static_cast<float>(c_nSliderTop) + 0.5f));
     }
     m_bUpdating = false;
+    m_adOpenedForm = FormValues();
     KeepWidgetOnScreen(this);
     showNormal();
     raise();
@@ -196,9 +196,20 @@ void CVarianceSettingsDialog::Open(const std::vector<OxaProperty*>& vecPropertie
     m_pUi->m_pwVariance->setFocus();
 }
 
+std::array<double, 6> CVarianceSettingsDialog::FormValues() const
+{
+    const SVarianceSettingsForm& ui = *m_pUi;
+    return {ui.m_pwVariance->value(),
+            static_cast<double>(ui.m_pwCohesion->value()),
+            ui.m_pwCohesionScale->value(),
+            ui.m_pwCohesionOffset->value(),
+            static_cast<double>(ui.m_pwFavorOutliers->value()),
+            static_cast<double>(ui.m_pwDistribution->currentIndex())};
+}
+
 void CVarianceSettingsDialog::SliderMoved(int)
 {
-    if (m_bUpdating)
+    if (m_bUpdating || (m_bRecordUndo && FormValues() == m_adOpenedForm))
         return;
     const SVarianceSettingsForm& ui = *m_pUi;
     const auto v = static_cast<float>(ui.m_pwVariance->value());

@@ -7,6 +7,7 @@
 #include "widgets/ClickAwayDialog.h"
 
 #include <QPoint>
+#include <array>
 #include <vector>
 
 class CClickSlider;
@@ -72,4 +73,9 @@ class CVarianceSettingsDialog : public CClickAwayDialog
     private:
         // A wheel's turn added to its number field in thousandths, then applied.
         void TurnWheel(CDoubleSpinBox* pField, int nValue);
+        // The six values of the form, in the widgets' own units.
+        std::array<double, 6> FormValues() const;
+        // The form as the opening showed it: a signal that leaves it so (closing with Escape, leaving a field
+        // unchanged) changes nothing and records no undo step.
+        std::array<double, 6> m_adOpenedForm{};
 };

@@ -340,7 +340,7 @@ void Ui_MainWindow::retranslateUi(QMainWindow* pMainWindow)
     SetFormTexts(actionFollow_us_on_Twitter_2, "Follow us on Twitter...");
     SetFormTexts(actionYouTube_channel_2, "YouTube channel...");
     SetFormTexts(actionFacebook_2, "Facebook...");
-    SetFormTexts(actionWebSite, "www.example.com...");
+    SetFormTexts(actionWebSite, "Grovanith Modeler web site...");
     SetFormTexts(actionProcess_tree_templates, "Process tree templates");
 
     SetFormTexts(actionCascade, "&Cascade tree windows");

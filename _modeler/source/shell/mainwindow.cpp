@@ -1,8 +1,8 @@
 #include "shell/mainwindow.h"
 
+#include "asset_panes/AssetMaterialPane.h"
 #include "shell/BatchGlContext.h"
 #include "tool_dialogs/MessageBox.h"
-#include "asset_panes/AssetMaterialPane.h"
 #include "widgets/MessageBoxFlags.h"
 
 #include "docking/DockWidget.h"
@@ -39,6 +39,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <embree3/rtcore.h>
@@ -321,7 +323,9 @@ std::string MainWindow::MakePathRelativeToTree(const std::string& strPath)
 {
     if (strPath.empty())
         return {};
-    return QDir(TreeAssetFolder(FindActiveTreeWindow(true))).relativeFilePath(QString::fromStdString(strPath)).toStdString();
+    return QDir(TreeAssetFolder(FindActiveTreeWindow(true)))
+        .relativeFilePath(QString::fromStdString(strPath))
+        .toStdString();
 }
 
 std::string MainWindow::MakePathAbsoluteFromTree(const std::string& strPath)
@@ -500,6 +504,16 @@ void MainWindow::OnIdleDraw()
 {
     if (m_bBatchMode || m_bSuspended || m_pMdiArea == nullptr)
         return;
+    // A computation that lets events through (its progress) holds the model half built: the views wait for it.
+    for (CTreeWindow* pWindow : OpenTreeWindows())
+    {
+        const CTreeModel& model = pWindow->GetTreeModel();
+        if (model.m_bComputeRunning && model.m_eComputeStyle == 0)
+        {
+            m_pDrawTimer->start(500);
+            return;
+        }
+    }
     // The active tree window's view, or every view when no tree window is active.
     std::vector<CTreeWindow*> vecWindows;
     if (CTreeWindow* pActive = FindActiveTreeWindow(false))
@@ -514,18 +528,36 @@ void MainWindow::OnIdleDraw()
         }
     bool bAnimating = false;
     bool bWindBlowing = false;
+    bool bFrameAsked = false;
     for (CTreeWindow* pWindow : vecWindows)
     {
-        if (pWindow->m_pViewWidget != nullptr)
-            pWindow->m_pViewWidget->update();
+        if (auto* pView = qobject_cast<QOpenGLWidget*>(pWindow->m_pViewWidget); pView != nullptr && pView->isVisible())
+        {
+            connect(pView, &QOpenGLWidget::frameSwapped, this, &MainWindow::OnViewFrameShown, Qt::UniqueConnection);
+            pView->update();
+            bFrameAsked = true;
+        }
         bAnimating = pWindow->m_DisplaySystem.IsAnimating() || bAnimating;
         bWindBlowing = pWindow->GetTreeModel().IsWindOn() || bWindBlowing;
     }
-    // The wind moves the tree on screen: frames at its pace while it blows, none once it is switched off.
-    if (bAnimating && !m_pDrawTimer->isActive())
-        m_pDrawTimer->start(1);
-    else if (bWindBlowing && !m_pDrawTimer->isActive())
-        m_pDrawTimer->start(c_nWindFrameMilliseconds);
+    // Animation and wind ask for frames one after the other: the next one once the last was shown (see
+    // OnViewFrameShown), so that a frame slower than the pace never piles up behind the input.
+    m_nContinuousFrameMilliseconds = bAnimating ? 1 : (bWindBlowing ? c_nWindFrameMilliseconds : -1);
+    m_frameAsked = std::chrono::steady_clock::now();
+    // Without a view on show there is no frame to wait for: the pace is kept by the timer alone.
+    if (!bFrameAsked && m_nContinuousFrameMilliseconds >= 0 && !m_pDrawTimer->isActive())
+        m_pDrawTimer->start(m_nContinuousFrameMilliseconds);
+}
+
+void MainWindow::OnViewFrameShown()
+{
+    if (m_nContinuousFrameMilliseconds < 0 || m_pDrawTimer->isActive() || m_bBatchMode)
+        return;
+    // The pace counts from the frame's request; a frame that took longer than it leaves the timer's least wait,
+    // which lets the input queued meanwhile through first.
+    const auto nSpent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_frameAsked).count();
+    m_pDrawTimer->start(std::max(1, m_nContinuousFrameMilliseconds - static_cast<int>(nSpent)));
 }
 
 void MainWindow::RequestIdle(float fMilliseconds)

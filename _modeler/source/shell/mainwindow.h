@@ -198,7 +198,17 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         float GetElapsedSeconds() override;
         RTCDeviceTy* GetEmbreeDevice() override { return m_pEmbreeDevice; }
         bool GetUseBackgroundComputing() override { return m_bUseBackgroundComputing; }
-        void SchedulePropertyBarRedraw(float fMilliseconds) override {}
+        // Arms the single-shot property-pane redraw timer (the delay rounded to the nearest millisecond) unless it
+        // runs already; its timeout lays the pane's rows out again with their values.
+        void SchedulePropertyBarRedraw(float fMilliseconds) override;
+        // Whether a spin box, thumb wheel or slider of the window (not a scroll bar) has the keyboard focus: the
+        // user is typing or dragging a value, and the model keeps its costly passes for later.
+        bool IsTextEntryFocused() override;
+        // Asks before hand edits of nodes are lost (Yes, "Always Yes", which stops the question, or No); true at
+        // once in batch mode or when the warning is off.
+        bool ConfirmNodeEditLoss(int nCount) override;
+        // True while SlotAutoSave writes the trees' backups.
+        bool IsAutoSaving() override { return m_bAutoSaving; }
         // The active view repaints at the next draw-timer step, like RequestRedrawAll.
         void RequestRedraw() override { RequestRedrawAll(); }
         void RequestRedrawAll() override;
@@ -363,6 +373,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // autosave backup) goes to the save-as dialog instead and answers false.
         bool SlotSave();
         void SlotSaveAs() { SaveTreeAs(0); }
+        // Writes the backup of every open tree that has unsaved changes and a proper file beside that file
+        // (AutosaveBackupPath), leaving the trees' files and modified marks as they were; then restarts the timer.
         void SlotAutoSave();
         // The window's data 0 normal, 1 full screen, 2 full screen without the menu bar and the docks.
         void ToggleFullscreen();
@@ -428,10 +440,15 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // Offers to save every tree, stores the layout and the preferences, and releases the process's GL objects
         // when the close goes ahead.
         void closeEvent(QCloseEvent* pEvent) override;
+        // Dock tab bars made later (a pane opened from the Window menu, a restored layout) show their titles
+        // whole too.
+        void childEvent(QChildEvent* pEvent) override;
 
     private slots:
         void OnIdle();
         void OnIdleDraw();
+        // A view showed the frame it was asked for: the next frame of an animation or of the wind is asked for.
+        void OnViewFrameShown();
         // Shows on the GUI thread what other threads printed.
         void SlotShowConsoleOutput();
 
@@ -518,7 +535,7 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         bool m_bConstructing = true;
         bool m_bStateFlag = false;
         bool m_bSuspended = false;
-        bool m_bRenderFailed = false; // a render failure was reported: no more buffer objects
+        bool m_bRenderFailed = false;  // a render failure was reported: no more buffer objects
         bool m_bGpuWorkAllowed = true; // SetGpuWorkAllowed's last value
 
         bool m_bLayoutReset = false;      // the stored layout was dropped: this run's close stores none
@@ -529,6 +546,12 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         QTimer* m_pIdleTimer = nullptr;
         QTimer* m_pDrawTimer = nullptr;
         QTimer* m_pAutosaveTimer = nullptr;
+        QTimer* m_pPropertyBarRedrawTimer = nullptr;
+        // The pace of the frames the views draw one after the other (1 ms while animating, the wind's pace while
+        // it blows, -1 for none), and when the last was asked for.
+        int m_nContinuousFrameMilliseconds = -1;
+        std::chrono::steady_clock::time_point m_frameAsked;
+        bool m_bAutoSaving = false;
         std::chrono::steady_clock::time_point m_startTime;
         std::string m_strApplicationDir; // without a trailing "/"
         std::string m_strProductTitle;
@@ -558,16 +581,16 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         CScriptPane* m_pScriptPane = nullptr;
         ads::CDockWidget* m_pRulesDock = nullptr;
         CGenerationEditor* m_pGenerationEditor = nullptr;
-        bool m_bGenerationRefreshPending = false; // the idle step repaints the editor and updates its buttons
+        bool m_bGenerationRefreshPending = false;   // the idle step repaints the editor and updates its buttons
         bool m_bGenerationRedrawAllPending = false; // the change InvalidateGeneration collected: redraw all views
-        std::string m_strPendingFilterText; // SetStatusText's text until the idle step
-        bool m_bSelectionPanesPending = false; // ActivateTreeWindow: the idle step shows the selection
-        bool m_bUndoStepClosePending = false;  // a recorded step closes when the event loop is back
+        std::string m_strPendingFilterText;         // SetStatusText's text until the idle step
+        bool m_bSelectionPanesPending = false;      // ActivateTreeWindow: the idle step shows the selection
+        bool m_bUndoStepClosePending = false;       // a recorded step closes when the event loop is back
         std::map<const CTreeWindow*, SSelectionHistory> m_mapSelectionHistory;
-        bool m_bApplyingSelectionHistory = false; // a step of the history is shown: it is not recorded again
+        bool m_bApplyingSelectionHistory = false;  // a step of the history is shown: it is not recorded again
         bool m_bPropertyBarRefreshPending = false; // a deferred RefreshPropertyBar for the idle step
         bool m_bPropertyBarRebuildPending = false; // ... that asked for a rebuild
-        std::vector<int> m_vecHeldKeys;        // the Qt key codes pressed and not yet released
+        std::vector<int> m_vecHeldKeys;            // the Qt key codes pressed and not yet released
         QMdiArea* m_pMdiArea = nullptr;
         CTreeWindow* m_pBatchTreeWindow = nullptr;
         const QMdiSubWindow* m_pClosingSubWindow = nullptr; // the tab being deleted

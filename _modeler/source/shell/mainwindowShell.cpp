@@ -39,6 +39,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QChildEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QTabBar>
@@ -263,8 +264,7 @@ void MainWindow::BuildInteractiveShell()
         {
             // The first start: the side areas get set widths, so that the centre keeps more than half of the
             // window, also once a tree's tab asks for room (an unsized area would grow then).
-            resizeDocks({m_pGenerationDock, m_pMaterialDock}, {width() * 23 / 100, width() * 24 / 100},
-                        Qt::Horizontal);
+            resizeDocks({m_pGenerationDock, m_pMaterialDock}, {width() * 23 / 100, width() * 24 / 100}, Qt::Horizontal);
         }
 
         ReadPreferences(settings);
@@ -377,6 +377,18 @@ void MainWindow::PlaceDockPanes()
     m_pGenerationPane->Setup();
     m_pMaterialDock->raise();
     ShowWholeDockTitles();
+}
+
+void MainWindow::childEvent(QChildEvent* pEvent)
+{
+    QMainWindow::childEvent(pEvent);
+    // Polished after the layout gave the new bar its eliding.
+    if (pEvent->type() == QEvent::ChildPolished)
+        if (auto* pBar = qobject_cast<QTabBar*>(pEvent->child()))
+        {
+            pBar->setElideMode(Qt::ElideNone);
+            pBar->setUsesScrollButtons(true);
+        }
 }
 
 void MainWindow::ShowWholeDockTitles()
@@ -536,12 +548,6 @@ void MainWindow::RestartAutosaveTimer()
     m_pAutosaveTimer->start(nMilliseconds);
 }
 
-void MainWindow::SlotAutoSave()
-{
-    // No backup is written yet: the timer only keeps its rhythm.
-    RestartAutosaveTimer();
-}
-
 int MainWindow::GetSelectionStyle()
 {
     return g_nSelectionStyle;
@@ -609,8 +615,7 @@ void MainWindow::InvalidateGeneration(bool bRedrawAll, bool bArrange)
     if (QThread::currentThread() != thread())
     {
         QMetaObject::invokeMethod(
-            this, [this, bRedrawAll, bArrange]() { InvalidateGeneration(bRedrawAll, bArrange); },
-            Qt::QueuedConnection);
+            this, [this, bRedrawAll, bArrange]() { InvalidateGeneration(bRedrawAll, bArrange); }, Qt::QueuedConnection);
         return;
     }
     if (bArrange && m_pGenerationEditor != nullptr)
@@ -843,6 +848,19 @@ void MainWindow::closeEvent(QCloseEvent* pEvent)
         QSettings settings;
         if (!m_bLayoutReset)
         {
+            // Maximised only while the window fills its screen: without a window manager to clear the state, a
+            // window the user resized still says it is maximised and would come back filling the screen.
+            const QScreen* pScreen = screen();
+            const bool bFillsScreen =
+                pScreen == nullptr || (frameGeometry().width() >= pScreen->availableGeometry().width() &&
+                                       frameGeometry().height() >= pScreen->availableGeometry().height());
+            if (isMaximized() && !bFillsScreen)
+            {
+                // The stored geometry carries the state too: the window as it is, not maximised.
+                const QRect rcWindow = geometry();
+                setWindowState(windowState() & ~Qt::WindowMaximized);
+                setGeometry(rcWindow);
+            }
             settings.setValue("MainWindow/Maximized", isMaximized());
             settings.setValue("MainWindow/Geometry", saveGeometry());
             settings.setValue("MainWindow/Docks", m_pDockManager->saveState(c_nDockStateVersion));
@@ -851,8 +869,11 @@ void MainWindow::closeEvent(QCloseEvent* pEvent)
     }
     if (!bAccepted)
     {
+        // The user stays: the panes show the selection again, and the idle and draw steps go on.
         m_bSuspended = false;
         pEvent->ignore();
+        ActivateTreeWindow(nullptr);
+        RequestRedrawAll();
         return;
     }
 

@@ -144,6 +144,9 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // The space bar held outside freehand editing, or the hand-draw or click-placement tool in it.
         bool IsHandDrawingActive() override;
         void RequestHandleRefresh() override { m_bReplaceAnchors = true; }
+        // The view's selection display follows the model's selection: the vertex editor's helper and the
+        // manipulator of the node under edit.
+        void RefreshSelectionDisplay() override { m_DisplaySystem.OnSelectionChanged(); }
 
         // Builds the window's widgets in its display group (interactive only): keeps the group's view and
         // ribbon, makes the messages dialog, the ribbon's groups and buttons and the hidden draw-flag actions, and

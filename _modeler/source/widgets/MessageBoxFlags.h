@@ -9,6 +9,7 @@ namespace MessageBoxFlags
 {
 constexpr int c_nOk = 1;
 constexpr int c_nYes = 16;
+constexpr int c_nYesToAll = 32;
 constexpr int c_nNo = 64;
 constexpr int c_nNoToAll = 128;
 constexpr int c_nAbort = 256;
