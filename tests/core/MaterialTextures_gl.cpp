@@ -6,6 +6,7 @@
 #include "TextureTestKit.h"
 #include "assets/Assets.h"
 #include "model/TreeModel.h"
+#include "oxacommon/OxaGlContext.h"
 
 #include <QImage>
 #include <algorithm>
@@ -167,7 +168,11 @@ TEST_F(MaterialTexturesGl, UploadMakesTheLevelsTheLoaderGave)
         glBindTexture(GL_TEXTURE_2D, uiTexture);
         glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &fSet);
         glBindTexture(GL_TEXTURE_2D, 0);
-        EXPECT_EQ(fSet, fLargest);
+        // A software rasteriser samples without anisotropy: llvmpipe's anisotropic loop can run without end.
+        if (IsSoftwareRendererName(reinterpret_cast<const char*>(glGetString(GL_RENDERER))))
+            EXPECT_EQ(fSet, 1.0f);
+        else
+            EXPECT_EQ(fSet, fLargest);
     }
 
     // A 16 x 16 texture: one level and no capture; the same name is reused.

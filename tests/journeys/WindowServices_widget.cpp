@@ -25,6 +25,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -237,4 +238,25 @@ TEST_F(WindowServicesJourney, ATypedValueIsATextEntryAndTheDelayedRedrawComesOnc
     EXPECT_TRUE(QTest::qWaitFor([&] { return counter.m_nPaints > 0; }, 2000)) << "the pane was not redrawn";
     EXPECT_FALSE(pRedraw->isActive());
     pRows->removeEventFilter(&counter);
+}
+
+TEST_F(WindowServicesJourney, NoTabClosesWhileTheRuleScriptsQuestionIsOpen)
+{
+    ASSERT_NE(OpenSample("sample_tree.gvm"), nullptr);
+    QMdiArea* pArea = Main().GetMdiArea();
+    const qsizetype nTabs = pArea->subWindowList().size();
+    qsizetype nTabsWhileAsked = -1;
+    // While the question is open the user (or a timer) asks to close the tab and the window.
+    MainWindow::SetMessageBoxHook([&](int, const QString&, int, int) {
+        Main().actionClose->trigger();
+        Main().close();
+        nTabsWhileAsked = pArea->subWindowList().size();
+        return MessageBoxFlags::c_nYes;
+    });
+    EXPECT_TRUE(Main().AskStopRuleScript());
+    EXPECT_EQ(nTabsWhileAsked, nTabs);
+    EXPECT_TRUE(Main().isVisible());
+    MainWindow::SetMessageBoxHook([](int, const QString&, int, int nDefault) { return nDefault; });
+    Main().actionClose->trigger();
+    EXPECT_EQ(pArea->subWindowList().size(), nTabs - 1) << "the tab closes once the question is answered";
 }

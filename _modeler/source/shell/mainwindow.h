@@ -552,6 +552,7 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         int m_nContinuousFrameMilliseconds = -1;
         std::chrono::steady_clock::time_point m_frameAsked;
         bool m_bAutoSaving = false;
+        bool m_bAskingStopRuleScript = false; // AskStopRuleScript's question is open
         std::chrono::steady_clock::time_point m_startTime;
         std::string m_strApplicationDir; // without a trailing "/"
         std::string m_strProductTitle;

@@ -40,6 +40,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QChildEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSettings>
 #include <QTabBar>
@@ -665,6 +666,9 @@ void MainWindow::SlotCloseTab(int nIndex)
 
 bool MainWindow::CloseSubWindow(QMdiSubWindow* pSubWindow)
 {
+    // The rule script that asks is still running in a tree's compute: no tree may go while it waits for the answer.
+    if (m_bAskingStopRuleScript)
+        return false;
     if (!MaybeSave())
         return false;
     if (CTreeWindow* pWindow = FindActiveTreeWindow(true))
@@ -893,6 +897,7 @@ void MainWindow::closeEvent(QCloseEvent* pEvent)
 
 bool MainWindow::AskStopRuleScript()
 {
+    const QScopedValueRollback asking(m_bAskingStopRuleScript, true);
     const int nAnswer = MessageBoxQuestion("The rule script is taking a long time to run. Do you want to stop it?",
                                            MessageBoxFlags::c_nYes | MessageBoxFlags::c_nNo, MessageBoxFlags::c_nYes);
     return nAnswer != MessageBoxFlags::c_nNo;
