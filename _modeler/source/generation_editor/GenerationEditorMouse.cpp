@@ -297,7 +297,9 @@ bool CGenerationEditor::UpdateHover()
     else if (pHover == nullptr)
         SetViewCursor(Qt::ArrowCursor);
 
-    if (m_pMessageGenerator != pMessageBefore && m_pwGL != nullptr)
+    // Also when a click on the badge forgot its generator since the last move: the tip goes with the pointer.
+    if (m_pwGL != nullptr && (m_pMessageGenerator != pMessageBefore ||
+                              (m_pMessageGenerator == nullptr && !m_pwGL->toolTip().isEmpty())))
     {
         const QString strTip = m_pMessageGenerator != nullptr ? MessageIconToolTip(*m_pMessageGenerator) : QString();
         m_pwGL->setToolTip(strTip);
