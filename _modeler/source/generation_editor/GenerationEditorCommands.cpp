@@ -1,7 +1,7 @@
 // The generation editor's commands on the model's generators and the editor's own settings.
 #include "generation_editor/GenerationEditor.h"
-#include "generation_editor/DefaultGeneratorPlaces.h"
 
+#include "generation_editor/DefaultGeneratorPlaces.h"
 #include "tool_dialogs/UpgradeDialog.h"
 
 #include "document/LegacyGeneratorUpgrade.h"
