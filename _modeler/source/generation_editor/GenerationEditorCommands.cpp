@@ -1,6 +1,7 @@
 // The generation editor's commands on the model's generators and the editor's own settings.
 #include "generation_editor/GenerationEditor.h"
 
+#include "generation_editor/DefaultGeneratorPlaces.h"
 #include "tool_dialogs/UpgradeDialog.h"
 
 #include "document/LegacyGeneratorUpgrade.h"
@@ -10,6 +11,7 @@
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
+#include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/PropertySnapshot.h"
 
@@ -104,28 +106,23 @@ void CGenerationEditor::SlotAddDefault()
     if (!bIndex)
         return;
     CTreeModel& model = *m_pModel;
-    std::vector<CGenerator*> vecSelected;
-    model.GetSelectedGenerators(vecSelected);
-
-    CGenerator* pParent = nullptr;
-    int nLevel = std::max(m_nMouseLevel, 1);
-    if (!vecSelected.empty())
-    {
-        const auto itParent = std::find_if(vecSelected.begin(), vecSelected.end(), [](const CGenerator* pGenerator) {
-            return pGenerator->m_pTemplateNode != nullptr && pGenerator->m_pTemplateNode->CanHaveChildren();
-        });
-        if (itParent == vecSelected.end())
-            return;
-        pParent = *itParent;
-        nLevel = pParent->GetLevel() + 1;
-    }
+    bool bUsable = true;
+    CGenerator* pParent = DefaultGeneratorParent(model, bUsable);
+    if (!bUsable)
+        return;
+    const int nLevel = pParent != nullptr ? pParent->GetLevel() + 1 : std::max(m_nMouseLevel, 1);
 
     CNode* pTemplate = model.GetNodeTemplate(nTemplate);
-    if (pTemplate == nullptr)
+    if (pTemplate == nullptr || !IsOfferedUnder(*pTemplate, pParent != nullptr ? pParent->m_pTemplateNode : nullptr))
         return;
     CGenerator* pGenerator = CreateGenerator(&model, pTemplate);
     pGenerator->SetLevel(nLevel);
     pGenerator->SetName(model.MakeUniqueGeneratorName(pGenerator->GetName(), pGenerator));
+    // A type that closes its parent's ends (a cap) is placed at the ends its parent continues from: below a
+    // branch it closes every tip, one per end, rather than waiting for an extension style to be chosen.
+    if (pParent != nullptr && pTemplate->UsesExtendParent() && pGenerator->m_pExtendParent != nullptr &&
+        pGenerator->m_pExtendParent->GetClampedInt() == 0)
+        pGenerator->m_pExtendParent->SetInt(1);
     g_pSysApp->SaveUndoState(pGenerator, "generator creation", true);
 
     if (pParent != nullptr)

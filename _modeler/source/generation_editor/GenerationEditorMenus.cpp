@@ -3,6 +3,9 @@
 // built empty, and the callers show no empty menu.
 #include "generation_editor/GenerationEditor.h"
 
+#include "generation_editor/DefaultGeneratorPlaces.h"
+
+#include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
 
@@ -60,8 +63,18 @@ void CGenerationEditor::FillTemplateMenu(QMenu* pMenu, const std::string& strFol
         for (int i = 0; i < nCount; ++i)
             if (const CNode* pTemplate = m_pModel->GetNodeTemplate(i))
                 mapTemplates[pTemplate->GetDisplayName()] = i;
+        // Disabled rather than hidden: a type that cannot grow below the generator it would be linked under
+        // would give an empty box there.
+        bool bUsable = true;
+        const CGenerator* pParent = DefaultGeneratorParent(*m_pModel, bUsable);
+        const CNode* pParentType = pParent != nullptr ? pParent->m_pTemplateNode : nullptr;
         for (const auto& [strName, nIndex] : mapTemplates)
-            pDefaults->addAction(QString::fromStdString(strName), this, SLOT(SlotAddDefault()))->setData(nIndex);
+        {
+            QAction* pAction = pDefaults->addAction(QString::fromStdString(strName), this, SLOT(SlotAddDefault()));
+            pAction->setData(nIndex);
+            const CNode* pTemplate = m_pModel->GetNodeTemplate(nIndex);
+            pAction->setEnabled(bUsable && pTemplate != nullptr && IsOfferedUnder(*pTemplate, pParentType));
+        }
     }
     pMenu->addAction(QStringLiteral("From file..."), this, SLOT(SlotAddTemplateFromFile()));
 }

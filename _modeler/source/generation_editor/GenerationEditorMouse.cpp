@@ -14,11 +14,14 @@
 #include "nodes/core/Node.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaSysApp.h"
+#include "tables/MessageTable.h"
 #include "tree_window/TreeWindow.h"
 
 #include <QCursor>
 #include <QKeyEvent>
 #include <QOpenGLWidget>
+#include <QStringList>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +69,22 @@ namespace
         const SMessageCollector* pCollector = generator.GetMessageCollector();
         return pCollector != nullptr && !pCollector->m_vecMergedMessages.empty() &&
                pCollector->m_vecMergedMessages.front().m_nId >= 0;
+    }
+
+    // What the message badge stands for, named as the messages list names it, so that pointing at the badge tells
+    // why the generator reports; a click on it opens the list.
+    QString MessageIconToolTip(CGenerator& generator)
+    {
+        QStringList listTitles;
+        if (const SMessageCollector* pCollector = generator.GetMessageCollector())
+            for (const SMergedMessage& sMessage : pCollector->m_vecMergedMessages)
+                if (const SMessageDefinition* pDefinition = GetMessageDefinition(sMessage.m_nId))
+                {
+                    const QString strTitle = QString::fromStdString(pDefinition->m_strTitle);
+                    if (sMessage.m_nId >= 0 && !listTitles.contains(strTitle))
+                        listTitles << strTitle;
+                }
+        return listTitles.join('\n');
     }
 
     bool CanCarryChildGenerators(const CGenerator* pGenerator)
@@ -277,6 +296,18 @@ bool CGenerationEditor::UpdateHover()
     }
     else if (pHover == nullptr)
         SetViewCursor(Qt::ArrowCursor);
+
+    // Also when a click on the badge forgot its generator since the last move: the tip goes with the pointer.
+    if (m_pwGL != nullptr && (m_pMessageGenerator != pMessageBefore ||
+                              (m_pMessageGenerator == nullptr && !m_pwGL->toolTip().isEmpty())))
+    {
+        const QString strTip = m_pMessageGenerator != nullptr ? MessageIconToolTip(*m_pMessageGenerator) : QString();
+        m_pwGL->setToolTip(strTip);
+        if (strTip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(QCursor::pos(), strTip, m_pwGL);
+    }
 
     m_bOverButton = BoxDistance(vecMouse, m_vecButtonPos[0]) < c_fEditorButtonRadius ||
                     BoxDistance(vecMouse, m_vecButtonPos[1]) < c_fEditorButtonRadius;
