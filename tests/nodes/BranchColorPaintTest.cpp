@@ -97,3 +97,55 @@ TEST_F(BranchColorPaint, VerticesTakeThePaintAtTheirOwnCoordinate)
     for (const SCase& c : vecCases)
         EXPECT_EQ(Color(c.m_nRing, c.m_nVertex), c.m_uColor) << "ring " << c.m_nRing << ", vertex " << c.m_nVertex;
 }
+
+// A brush hit on the branch's skin gives the paint coordinate that the vertices read their colour paint at: each
+// corner of the hit triangle its vertex's (u around, v along), points inside the blend of the three, and the
+// v scale of the ring's circumference against the branch's length.
+TEST_F(BranchColorPaint, BrushHitsUseTheVerticesPaintCoordinates)
+{
+    m_branch.m_fLength = 2.0f;
+    m_branch.m_sSkin.m_vecRings = m_sRecord.m_vecRings;
+    m_branch.ComputeBranchRings(m_branch.m_sSkin, 0, nullptr, 0.0f);
+    const CSkin& skin = m_branch.m_sSkin.m_cSkin;
+    ASSERT_EQ(skin.m_uiNumVertices, 18u);
+    // Vertex k of ring i lies at u = k / 5 around and v = i / 2 along.
+    const auto vertexUv = [](uint32_t v) {
+        return OxaVec2(static_cast<float>(v % 6) / 5.0f, static_cast<float>(v / 6) / 2.0f);
+    };
+    struct SCase
+    {
+            float m_fWeight1;
+            float m_fWeight2;
+            float m_afCorner[3];
+    };
+    const std::vector<SCase> vecCases = {
+        {0.0f, 0.0f, {1.0f, 0.0f, 0.0f}},
+        {1.0f, 0.0f, {0.0f, 1.0f, 0.0f}},
+        {0.0f, 1.0f, {0.0f, 0.0f, 1.0f}},
+        {0.25f, 0.5f, {0.25f, 0.25f, 0.5f}},
+    };
+    for (const uint32_t nFirst : {0u, skin.m_uiNumIndices - 3u})
+        for (const SCase& c : vecCases)
+        {
+            OxaVec2 vecExpected;
+            for (int k = 0; k < 3; ++k)
+                vecExpected = vecExpected + vertexUv(skin.m_pIndices[nFirst + k]) * c.m_afCorner[k];
+            OxaVec2 vecUv;
+            float fVScale = 0.0f;
+            OxaVec3 vecNormal;
+            ASSERT_TRUE(m_branch.GetPaintCoordinates(static_cast<int>(nFirst), vecUv, fVScale, vecNormal, c.m_fWeight1,
+                                                     c.m_fWeight2));
+            EXPECT_NEAR(vecUv.x, vecExpected.x, 1e-5f)
+                << "triangle " << nFirst << ", " << c.m_fWeight1 << " " << c.m_fWeight2;
+            EXPECT_NEAR(vecUv.y, vecExpected.y, 1e-5f)
+                << "triangle " << nFirst << ", " << c.m_fWeight1 << " " << c.m_fWeight2;
+            EXPECT_NEAR(fVScale, 2.0f / 6.2831853f, 1e-5f);
+            EXPECT_NEAR(vecNormal.Length(), 1.0f, 1e-5f);
+        }
+    // A triangle whose last index lies past the index list gives no coordinate.
+    OxaVec2 vecUv;
+    float fVScale = 0.0f;
+    OxaVec3 vecNormal;
+    EXPECT_FALSE(
+        m_branch.GetPaintCoordinates(static_cast<int>(skin.m_uiNumIndices) - 2, vecUv, fVScale, vecNormal, 0.0f, 0.0f));
+}
