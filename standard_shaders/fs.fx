@@ -57,6 +57,10 @@ void main()
     vec4 vTexel = texture2D(g_samColorOpacity, v_vTexCoords.xy);
     vec3 vNormal = length(v_vNormal) > 1e-6 ? normalize(v_vNormal) : vec3(0.0, 0.0, 1.0);
     sInput.m_vColor = vTexel.rgb * MATERIAL_COLOR.rgb;
+#ifndef MESH_GEOM
+    // While vertex colours are painted the tree shows them, lit as the render mode lights its colour.
+    sInput.m_vColor = mix(sInput.m_vColor, v_vColor.rgb, VERTEX_COLOR_WEIGHT);
+#endif
     sInput.m_fOpacity = vTexel.a * MATERIAL_COLOR.a;
     sInput.m_vNormal = vNormal * 0.5 + 0.5;
     sInput.m_vSurfaceNormal = gl_FrontFacing ? vNormal : -vNormal;

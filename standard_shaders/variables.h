@@ -16,6 +16,8 @@
 //   floats 386-389  colour of the solid passes (selection and hover outlines), RGBA
 //   floats 442-445  pick colour of the generator pick pass
 //   float  472      1 while the node pick pass writes each vertex's pick index instead of the pick colour
+//   float  473      1 while the view shows the tree's vertex colours in place of its material colour (the
+//                   freehand paint tool on vertex colours), 0 otherwise
 //   floats 578-661  the stepped wind block's outputs of the active wind type, for the tree's wind (vs.fx)
 uniform vec4 CB[170];
 
@@ -29,6 +31,7 @@ uniform vec4 CB[170];
 #define SOLID_COLOR vec4(CB[96].zw, CB[97].xy)
 #define PICK_COLOR vec4(CB[110].zw, CB[111].xy)
 #define NODE_PICK_WEIGHT CB[118].x
+#define VERTEX_COLOR_WEIGHT CB[118].y
 #define SHADOW_BIAS CB[93].z
 #define DEPTH_SHADOWS_ON CB[94].y
 #define GROUND_SHADOW_WEIGHT CB[99].y

@@ -7,11 +7,26 @@
 #include "nodes/BranchNode/BranchPropertyIndex.h"
 #include "nodes/core/NodeEditData.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
 constexpr float c_fBranchPaintTurn = 6.2831853f;
+
+// A channel byte of a packed colour as a value in [0, 1], and back (rounded).
+float BranchPaintChannel(uint32_t uiColor, int nChannel)
+{
+    return static_cast<float>((uiColor >> (8 * nChannel)) & 0xFFu) / 255.0f;
+}
+
+uint32_t BranchPaintPack(const float* pColor)
+{
+    uint32_t uiColor = 0;
+    for (int c = 0; c < 4; ++c)
+        uiColor |= static_cast<uint32_t>(std::clamp(pColor[c], 0.0f, 1.0f) * 255.0f + 0.5f) << (8 * c);
+    return uiColor;
+}
 } // namespace
 
 int CBranchNode::GetGeometryGroupCount() const
@@ -81,28 +96,21 @@ bool CBranchNode::GetPaintCoordinates(int nFirstIndex, OxaVec2& vecUv, float& fV
         static_cast<uint64_t>(nFirstIndex) + 2 >= skin.m_uiNumIndices)
         return false;
     const float afWeight[3] = {1.0f - fWeight1 - fWeight2, fWeight1, fWeight2};
-    float fAround = 0.0f;
-    float fAlong = 0.0f;
+    OxaVec2 vecSumUv;
     OxaVec3 vecSum;
     for (int k = 0; k < 3; ++k)
     {
         const uint32_t v = skin.m_pIndices[nFirstIndex + k];
         if (v >= skin.m_uiNumVertices)
             return false;
-        const SSkinVertexData& sData = skin.m_pVertexData[v];
-        const float fRange = sData.vecAux1.y - sData.vecAux1.x;
-        if (fRange == 0.0f)
+        OxaVec2 vecVertexUv;
+        if (!GetVertexPaintCoordinates(skin.m_pVertices[v], skin.m_pVertexData[v], vecVertexUv))
             return false;
-        float fValue = (skin.m_pVertices[v].in_vTexCoords.x - sData.vecAux1.x) / fRange;
-        if (TestState(c_uiStateEndContinuation))
-            fValue = 1.0f - fValue;
-        fAround += afWeight[k] * fValue;
-        fAlong += afWeight[k] * sData.vecAux0.y;
+        vecSumUv = vecSumUv + vecVertexUv * afWeight[k];
         vecSum += skin.m_pVertices[v].in_vNormal.GetXYZ() * afWeight[k];
     }
-    if ((m_bBroken || m_bTrimmed) && m_fSpineLength > 0.0f)
-        fAlong *= m_fLength / m_fSpineLength;
-    vecUv = OxaVec2(fAround, fAlong);
+    const float fAlong = vecSumUv.y;
+    vecUv = vecSumUv;
     vecNormal = vecSum.Length() > 0.0f ? vecSum / vecSum.Length() : vecSum;
     const std::vector<SFrameVertex>& vecSpine = m_sSkin.m_vecRings;
     if (vecSpine.empty())
@@ -112,6 +120,46 @@ bool CBranchNode::GetPaintCoordinates(int nFirstIndex, OxaVec2& vecUv, float& fV
         p = 0;
     fVScale = m_fLength / (vecSpine[static_cast<size_t>(p)].m_fRadius * c_fBranchPaintTurn);
     return fVScale > 0.0f;
+}
+
+bool CBranchNode::GetVertexPaintCoordinates(const SSkinVertex& sVertex, const SSkinVertexData& sData,
+                                            OxaVec2& vecUv) const
+{
+    const float fRange = sData.vecAux1.y - sData.vecAux1.x;
+    if (fRange == 0.0f)
+        return false;
+    float fAround = (sVertex.in_vTexCoords.x - sData.vecAux1.x) / fRange;
+    if (TestState(c_uiStateEndContinuation))
+        fAround = 1.0f - fAround;
+    float fAlong = sData.vecAux0.y;
+    if ((m_bBroken || m_bTrimmed) && m_fSpineLength > 0.0f)
+        fAlong *= m_fLength / m_fSpineLength;
+    vecUv = OxaVec2(fAround, fAlong);
+    return true;
+}
+
+void CBranchNode::ApplyVertexColorPaint(CSkin& skin) const
+{
+    if (m_pEditData == nullptr || skin.m_pVertices == nullptr || skin.m_pVertexData == nullptr)
+        return;
+    using EMap = SNodeEditData::EPaintMap;
+    bool bPainted = false;
+    for (int nMap = EMap::ePaintRed; nMap <= EMap::ePaintWeight; ++nMap)
+        bPainted = bPainted || !m_pEditData->m_aPaintMaps[nMap].m_vecData.empty();
+    if (!bPainted)
+        return;
+    for (uint32_t v = 0; v < skin.m_uiNumVertices; ++v)
+    {
+        SSkinVertex& sVertex = skin.m_pVertices[v];
+        OxaVec2 vecUv;
+        if (!GetVertexPaintCoordinates(sVertex, skin.m_pVertexData[v], vecUv))
+            continue;
+        float afColor[4];
+        for (int c = 0; c < 4; ++c)
+            afColor[c] = BranchPaintChannel(sVertex.in_vColor, c);
+        ApplyVertexPaint(*m_pEditData, afColor, vecUv.x, vecUv.y);
+        sVertex.in_vColor = BranchPaintPack(afColor);
+    }
 }
 
 float CBranchNode::GetBrushScale(const OxaVec3& vecPoint, float fParameter, OxaVec3& vecNormal) const

@@ -86,6 +86,11 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // by which the texel radius along the branch shrinks, and the normal interpolated from the hit's vertices.
         bool GetPaintCoordinates(int nFirstIndex, OxaVec2& vecUv, float& fVScale, OxaVec3& vecNormal, float fWeight1,
                                  float fWeight2) const override;
+        // The paint coordinate of one skin vertex (the same as a hit on it); false when its ring has no U range.
+        bool GetVertexPaintCoordinates(const SSkinVertex& sVertex, const SSkinVertexData& sData, OxaVec2& vecUv) const;
+        // The painted vertex colours over the skin's colours: every vertex takes the colour paint at its own
+        // paint coordinate, so that the colour lands where the brush went. Nothing without colour paint.
+        void ApplyVertexColorPaint(CSkin& skin) const;
         // The branch's radius at spine parameter fParameter, with the direction from the spine there to vecPoint.
         float GetBrushScale(const OxaVec3& vecPoint, float fParameter, OxaVec3& vecNormal) const override;
         bool CarriesClickPlacements() const override;

@@ -328,6 +328,9 @@ void CBranchNode::ComputeBranchRings(SBranchSkinRecord& sRecord, int nLod, SWeld
         RefreshPaintData();
     }
     ComputeBranchTexCoords(sRecord, sSettings, false, false);
+    // The ring vertices take the colour paint by their texture coordinates (the feature rebuild paints its own).
+    if (!bFeatures)
+        ApplyVertexColorPaint(skin);
     if (m_pTiling != nullptr && !m_pTiling->m_bPerSegment)
         PruneRingsNearTileBoundaries(sRecord);
     sRecord.m_pSplitRings.reset();

@@ -147,6 +147,11 @@ class CNodeManipulator : public CGrovanithBaseObject
         static bool AcceptsPaintMode(const CNode& node, int nMode);
         // The undo text of a paint mode.
         static const char* GetPaintUndoText(int nMode);
+        // The freehand paint tool is on vertex colours: the view shows the tree's vertex colours meanwhile.
+        bool IsPaintingVertexColors() const
+        {
+            return m_eEditMode == c_nFreehandEdit && m_eFreehandTool == c_nPaintTool && m_ePaintMode == 2;
+        }
 
         // One dab in the node's own paint coordinates (u around, v along) with the signed strength: the texels of
         // the brush ellipse (v radius divided by fVScale) in the current mode's maps, with the stroke's operation.

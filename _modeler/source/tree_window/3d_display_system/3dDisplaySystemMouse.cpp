@@ -261,8 +261,18 @@ bool C3dDisplaySystem::MouseMove(OxaMouseState& mouseState, bool& bRebase, float
     {
         // A paint stroke or a brush selection follows the mouse instead of navigating.
         const SMouseState& mouse = m_mouseState.GetRecord();
-        if (m_nodeManipulator.OnMouseDrag(m_apCameras[m_nCurrentViewport], static_cast<int>(mouse.vecPosition.x),
-                                          static_cast<int>(mouse.vecPosition.y), nDx, nDy))
+        const int nToX = static_cast<int>(mouse.vecPosition.x);
+        const int nToY = static_cast<int>(mouse.vecPosition.y);
+        // The window system merges the moves of a quick drag (the press itself records an undo step and takes
+        // a while): a paint stroke walks such a long move pixel by pixel, so that every dab lies near the one
+        // before (a dab a brush radius or more away is skipped) and a quick drag paints as a slow one does.
+        const int nSteps = m_nodeManipulator.m_bPainting ? std::max({1, std::abs(nDx), std::abs(nDy)}) : 1;
+        bool bDabbed = false;
+        for (int k = 1; k <= nSteps; ++k)
+            bDabbed = m_nodeManipulator.OnMouseDrag(m_apCameras[m_nCurrentViewport], nToX - nDx + nDx * k / nSteps,
+                                                    nToY - nDy + nDy * k / nSteps, nDx, nDy) ||
+                      bDabbed;
+        if (bDabbed)
             g_pSysApp->InvalidateGeneration(true, false);
         bChanged = true;
     }

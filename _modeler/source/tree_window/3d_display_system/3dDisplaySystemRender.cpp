@@ -28,6 +28,8 @@ namespace
 // zero; the float the background binding overwrites.
 constexpr int c_nRenderFogFirstFloat = 446;
 constexpr int c_nRenderBackgroundFloat = 416;
+// The float that makes the tree show its vertex colours in place of its material colour.
+constexpr int c_nRenderVertexColorFloat = 473;
 // The model's mesh program that draws the ground.
 constexpr int c_nRenderGroundProgram = 2;
 
@@ -218,6 +220,8 @@ void C3dDisplaySystem::RenderViewport(SViewportCamera& view)
     ShaderBlockFloat(c_nRenderFogFirstFloat + 1) = m_fFogStart < 1.0f && fSpan > 0.0f ? 1.0f / fSpan : 0.0f;
     ShaderBlockFloat(c_nRenderFogFirstFloat + 2) = m_fFogExponent;
     ShaderBlockFloat(c_nRenderFogFirstFloat + 3) = 0.0f;
+    // Colours painted on the tree are seen while they are painted, in this viewport's scene only.
+    ShaderBlockFloat(c_nRenderVertexColorFloat) = m_nodeManipulator.IsPaintingVertexColors() ? 1.0f : 0.0f;
     if (m_bPrintSceneGraph && m_nDrawnViewport == m_nCurrentViewport)
         g_pSysApp->Print("----Scene graph begin----\n");
     if (!m_transformManipulator.m_vecTargets.empty() && m_transformManipulator.m_nActiveHandle == 0)
@@ -226,6 +230,7 @@ void C3dDisplaySystem::RenderViewport(SViewportCamera& view)
     {
     }
     RenderScenePasses(view, true);
+    ShaderBlockFloat(c_nRenderVertexColorFloat) = 0.0f;
     // The viewport's overlays follow the scene here: the node manipulator draws in the active viewport only.
     if (!g_pSysApp->IsManipulatorHidden())
         m_nodeManipulator.Draw(&view, m_nDrawnViewport == m_nCurrentViewport);
