@@ -6,8 +6,8 @@
 #include "oxacommon/Oxa3dCamera.h"
 #include "oxacommon/OxaDisplayObject.h"
 #include "oxacommon/OxaMatrix.h"
-#include "oxacommon/OxaSysApp.h"
 #include "oxacommon/OxaProperty.h"
+#include "oxacommon/OxaSysApp.h"
 #include "tree_window/3d_display_system/3dCamera.h"
 #include "tree_window/3d_display_system/3dDisplaySystem.h"
 #include "tree_window/3d_display_system/Projection.h"
@@ -208,8 +208,8 @@ bool C3dDisplaySystem::ViewportMaySee(int nPosition, const OxaBox& box)
     if (!box.IsValid())
         return false;
     CProjection* pProjection = m_apProjections[nPosition];
-    auto* pCamera = pProjection->GetProjectionType() == 0 ? dynamic_cast<C3dCamera*>(pProjection->GetCamera())
-                                                           : nullptr;
+    auto* pCamera =
+        pProjection->GetProjectionType() == 0 ? dynamic_cast<C3dCamera*>(pProjection->GetCamera()) : nullptr;
     if (pCamera == nullptr)
         return true;
     // The matrices the perspective's next frame applies: its camera's, and the frame's clipping pair.

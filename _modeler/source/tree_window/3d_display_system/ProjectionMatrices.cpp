@@ -64,8 +64,8 @@ bool ClipVolumeMayHoldBox(const double adClip[16], const OxaBox& box)
         const OxaVec3 vecCorner = box.GetCorner(nCorner);
         double adPoint[4];
         for (int r = 0; r < 4; ++r)
-            adPoint[r] = adClip[r] * vecCorner.x + adClip[r + 4] * vecCorner.y + adClip[r + 8] * vecCorner.z +
-                         adClip[r + 12];
+            adPoint[r] =
+                adClip[r] * vecCorner.x + adClip[r + 4] * vecCorner.y + adClip[r + 8] * vecCorner.z + adClip[r + 12];
         unsigned uiOutside = 0;
         for (int nAxis = 0; nAxis < 3; ++nAxis)
         {
