@@ -422,7 +422,7 @@ TEST_F(DisplaySystemFrameGl, ResizeSetsTheFixedStatesAndTheSquareRenderDrawsTheU
 TEST_F(DisplaySystemFrameGl, CapturingTheViewReadsTheEyeItsAxesAndThePixelSize)
 {
     SViewportCamera view;
-    view.m_fFarPlane = 50.0f;
+    view.m_fClipFar = 50.0f;
     CRecordingProjection projection(m_view.m_apGrids[0], &view, 1);
     projection.SetViewportSize(100, 80);
     glViewport(10, 20, 100, 100);

@@ -1,10 +1,13 @@
 // Scene extents and framing: the bounds of the display list, zooming to everything and to the selection, the
-// directions handed to the projections and the automatic clipping distances.
+// directions handed to the projections, the automatic clipping distances, and whether a view may see a box.
 #include "DisplaySystemTestKit.h"
 #include "ScriptedNode.h"
 #include "TestDisplayObject.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "tree_window/3d_display_system/3dCamera.h"
+#include "tree_window/3d_display_system/Navigation.h"
+#include "tree_window/3d_display_system/Projection.h"
 
 #include <cmath>
 
@@ -48,6 +51,9 @@ class DisplaySystemFraming : public CDisplaySystemTest
 
         std::vector<CRecordingProjection*> m_vecProjections;
 };
+
+// The display system with its own projections: a perspective and plane views.
+using DisplaySystemSight = CDisplaySystemTest;
 } // namespace
 
 TEST_F(DisplaySystemFraming, APointObjectGetsATenthAroundItAndClippingFromItsDiagonal)
@@ -243,4 +249,55 @@ TEST_F(DisplaySystemFraming, AnEmptySelectionOnlyRefreshesTheStoredExtents)
     ExpectBox(m_view.m_boxSceneExtents, OxaVec3(-0.1f, 0, 0), OxaVec3(0.1f, 2, 2));
     EXPECT_FALSE(m_view.m_bViewChanged);
     EXPECT_EQ(m_view.m_fFarClip, 100.0f);
+}
+
+TEST_F(DisplaySystemSight, APerspectiveMaySeeOnlyBoxesWithinItsFrustumAndClippingPair)
+{
+    int nPerspective = -1;
+    int nPlane = -1;
+    for (int nPosition = 0; nPosition < C3dDisplaySystem::c_nPositions; ++nPosition)
+        (m_view.m_apProjections[nPosition]->GetProjectionType() == 0 ? nPerspective : nPlane) = nPosition;
+    ASSERT_GE(nPerspective, 0);
+    ASSERT_GE(nPlane, 0);
+    // 50 units in front of the origin, looking level along +Y with a 45 degree field of view and aspect 1.
+    auto* pCamera = dynamic_cast<C3dCamera*>(m_view.m_apProjections[nPerspective]->GetCamera());
+    ASSERT_NE(pCamera, nullptr);
+    pCamera->SetTranslation(OxaVec3(0, -50, 0));
+    pCamera->GetNavigation()->SetPivotAndApply(OxaVec3(0, 0, 0));
+    m_view.m_fNearClip = 0.1f;
+    m_view.m_fFarClip = 100.0f;
+
+    const auto cube = [](float x, float y, float z, float h) {
+        return OxaBox(OxaVec3(x - h, y - h, z - h), OxaVec3(x + h, y + h, z + h));
+    };
+    struct SCase
+    {
+            const char* m_szName;
+            OxaBox m_box;
+            bool m_bAutomatic;
+            float m_fFar; // the automatic far distance, or the manual one
+            bool m_bSeen;
+    };
+    const SCase aCases[] = {
+        {"at the pivot", cube(0, 0, 0, 1), true, 100.0f, true},
+        {"beyond the automatic far plane", cube(0, 81, 0, 1), true, 100.0f, false},
+        {"within a farther automatic plane", cube(0, 81, 0, 1), true, 200.0f, true},
+        {"within the manual far plane", cube(0, 81, 0, 1), false, 150.0f, true},
+        {"beyond the manual far plane", cube(0, 81, 0, 1), false, 120.0f, false},
+        {"behind the eye", cube(0, -70, 0, 1), true, 100.0f, false},
+        {"off to the side", cube(40, 0, 0, 1), true, 100.0f, false},
+        {"above the view", cube(0, 0, 40, 1), true, 100.0f, false},
+        {"around the eye", cube(0, -50, 0, 1), true, 100.0f, true},
+        {"reaching into the view from the side", OxaBox(OxaVec3(10, -1, -1), OxaVec3(60, 1, 1)), true, 100.0f, true},
+        {"invalid", OxaBox(), true, 100.0f, false},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        m_view.m_bAutomaticClipping = c.m_bAutomatic;
+        (c.m_bAutomatic ? m_view.m_fFarClip : m_view.m_fManualFarClip) = c.m_fFar;
+        EXPECT_EQ(m_view.ViewportMaySee(nPerspective, c.m_box), c.m_bSeen);
+    }
+    // A plane view has no frustum of its own to judge by.
+    EXPECT_TRUE(m_view.ViewportMaySee(nPlane, cube(0, -70, 0, 1)));
 }

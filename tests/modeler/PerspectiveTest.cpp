@@ -293,8 +293,8 @@ TEST_F(PerspectiveTest, ADroppedCameraLooksFromTheEyeAlongTheViewDirection)
         m_view.m_vecViewDirection = c.m_vecDirection;
         m_view.m_vecCameraUp = c.m_vecUp;
         m_view.m_fFieldOfView = 38.0f;
-        m_view.m_fNearPlane = 0.5f;
-        m_view.m_fFarPlane = 250.0f;
+        m_view.m_fClipNear = 0.5f;
+        m_view.m_fClipFar = 250.0f;
         m_sysApp.Clear();
         m_perspective.DropCamera(&camera, OxaBox());
         EXPECT_EQ(camera.GetName(), "Dropped perspective camera");

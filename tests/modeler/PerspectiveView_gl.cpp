@@ -28,8 +28,8 @@ class PerspectiveViewGl : public CGlFramebufferFixture
                 return;
             glViewport(3, 5, 50, 25);
             m_perspective.SetViewportSize(50, 25);
-            m_view.m_fNearPlane = 0.25f;
-            m_view.m_fFarPlane = 300.0f;
+            m_view.m_fClipNear = 0.25f;
+            m_view.m_fClipFar = 300.0f;
             C3dCamera& camera = *m_perspective.m_pCamera;
             camera.m_pFieldOfView->SetAsFloat(38.0);
             // Neither on a principal axis nor level.

@@ -355,8 +355,8 @@ void CSceneCamera::DrawOverlay(SViewportCamera* /*pViewport*/)
     if (!bOrthographic)
     {
         sPreviewView.m_fFieldOfView = static_cast<float>(m_pFieldOfView->GetFloat());
-        sPreviewView.m_fNearPlane = static_cast<float>(m_pNear->GetFloat());
-        sPreviewView.m_fFarPlane = static_cast<float>(m_pFar->GetFloat());
+        sPreviewView.m_fClipNear = static_cast<float>(m_pNear->GetFloat());
+        sPreviewView.m_fClipFar = static_cast<float>(m_pFar->GetFloat());
     }
     const SSceneCameraInset sInset =
         SceneCameraInset(w, h, static_cast<float>(m_pOverlaySize->GetFloat()), GetAspectRatio());

@@ -28,10 +28,8 @@ struct SViewportCamera
         OxaVec3 m_vecCameraRight{1.0f, 0.0f, 0.0f};
         OxaVec3 m_vecCameraUp{0.0f, 0.0f, 1.0f};
         OxaVec3 m_vecViewDirection{0.0f, 1.0f, 0.0f};
-        // The camera's field of view (degrees) and its near and far planes, as the camera set them up.
+        // The camera's field of view (degrees); its near and far planes are the clipping pair below.
         float m_fFieldOfView = 45.0f;
-        float m_fNearPlane = 0.1f;
-        float m_fFarPlane = 100.0f;
         // The icon mode of the view's scene objects ("General Rendering:3D icons"): 2 always, 1 while the object
         // is selected, any other value never.
         int m_nWindIconMode = 2;
@@ -95,7 +93,8 @@ struct SViewportCamera
         bool m_bSceneCameraView = false;
         CSceneCamera* m_pSceneCamera = nullptr;
 
-        // Near and far distance handed to the projection each frame, and whether they are the automatic pair.
+        // The near and far planes of the view's perspective: the display system hands them over each frame, the
+        // automatic pair following the scene's size or the window's manual pair, and says which.
         float m_fClipNear = 0.1f;
         float m_fClipFar = 100.0f;
         bool m_bAutomaticClipping = true;

@@ -27,7 +27,7 @@ constexpr float c_fFanIconNearPlane = 2.0f;
 // cut the icon.
 float GetFanIconFarPlane(const SViewportCamera& sView)
 {
-    const float fFar = sView.m_fNearPlane > 0.0f ? 2.0f * sView.m_fFarPlane / sView.m_fNearPlane : 0.0f;
+    const float fFar = sView.m_fClipNear > 0.0f ? 2.0f * sView.m_fClipFar / sView.m_fClipNear : 0.0f;
     return std::isfinite(fFar) && fFar > 10.0f ? fFar : 100.0f;
 }
 

@@ -175,8 +175,9 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         OxaProperty* GetWindowProperty(int nId) const;
         // Whether the current viewport's camera sits on its own pivot, so that it shows nothing.
         bool IsViewUnplaced();
-        // Frames every viewport of an unplaced view, at once and again after the first computation.
-        void FrameUnplacedView();
+        // Frames every viewport of an unplaced view, at once and again after the first computation, and that of
+        // a placed view that sees none of the first computed tree.
+        void FrameUnseenView();
         // Brings "Viewport:Layout" in step with the view's layout after a press or a double click.
         void SyncLayoutProperty();
         // Whether the window point (truncated) lies inside the message bar the overlay drew last.
@@ -270,7 +271,9 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SlotNewRenderModeMenu() {}
         void SlotNewShowMenu() {}
         void SlotGizmo() {}
-        void SlotZoomSmart() {}
+        // The ribbon's "Zoom": frames the active viewport on the selection when something is selected, else on
+        // the whole scene.
+        void SlotZoomSmart();
         void SlotNavigationFocus() {}
         void SlotAO() {}
         void SlotCollision() {}

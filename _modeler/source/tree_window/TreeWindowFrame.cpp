@@ -4,6 +4,7 @@
 
 #include "forces/Anchor.h"
 #include "generation_editor/GenerationEditor.h"
+#include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaGlContext.h"
 #include "oxacommon/OxaGrid.h"
@@ -411,11 +412,13 @@ bool CTreeWindow::IsViewUnplaced()
     return (vecEye - pCamera->GetNavigation()->GetPivot()).Length() < 1e-6f;
 }
 
-void CTreeWindow::FrameUnplacedView()
+void CTreeWindow::FrameUnseenView()
 {
     // A view whose camera sits on its own pivot (a model written without a placed view, as the bundled samples
     // and new-tree templates are) sees nothing of the tree: it is framed at once, on what the scene holds, and once
-    // more when the first computation of the window's tree has finished.
+    // more when the first computation of the window's tree has finished. A placed camera is judged on the computed
+    // tree: one that sees none of its bounds (turned away from it, or with the tree beyond its far plane) is
+    // framed then too.
     if (m_bViewFramed)
         return;
     if (IsViewUnplaced())
@@ -423,11 +426,29 @@ void CTreeWindow::FrameUnplacedView()
         m_DisplaySystem.ZoomAll(true);
         m_bFrameAfterCompute = true;
     }
-    if (!GetModel().m_bComputeFinished)
+    CTreeModel& model = GetModel();
+    if (!model.m_bComputeFinished)
         return;
     m_bViewFramed = true;
-    if (m_bFrameAfterCompute)
+    const OxaBox& boxTree = model.GetBoundingBox();
+    if (m_bFrameAfterCompute ||
+        (boxTree.IsValid() && !m_DisplaySystem.ViewportMaySee(m_DisplaySystem.m_nCurrentViewport, boxTree)))
         m_DisplaySystem.ZoomAll(true);
+}
+
+void CTreeWindow::SlotZoomSmart()
+{
+    const CTreeModel& model = GetModel();
+    int nSelected = model.m_nSelectedGenerators + model.m_nSelectedForces + model.m_nSelectedCollisionObjects +
+                    model.m_nSelectedControlPoints;
+    for (const CGenerator* pGenerator : model.m_vecGenerators)
+        if (pGenerator != nullptr)
+            nSelected += pGenerator->m_nSelectedNodes;
+    if (nSelected != 0)
+        m_DisplaySystem.ZoomSelected(false);
+    else
+        m_DisplaySystem.ZoomAll(false);
+    g_pSysApp->RequestRedrawAll();
 }
 
 void CTreeWindow::Draw()
@@ -500,10 +521,10 @@ void CTreeWindow::Draw()
     setGrids(!m_bRenderingImage && pShowGrid != nullptr && pShowGrid->GetClampedBool());
 
     // The model.
-    FrameUnplacedView();
+    FrameUnseenView();
     model.AdvanceWind(model.m_bWindOff);
     model.UpdateBeforeDraw(m_DisplaySystem.m_apCameras[m_DisplaySystem.m_nCurrentViewport]);
-    FrameUnplacedView();
+    FrameUnseenView();
 
     // Depth shadows.
     RecreateShadowBuffer();

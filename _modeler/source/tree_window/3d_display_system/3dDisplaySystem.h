@@ -114,6 +114,9 @@ class C3dDisplaySystem
         // Frames the selection (the node under edit, else the selected generators' nodes, with the selected
         // display objects) in the current (or every) viewport. Requests no redraw.
         void ZoomSelected(bool bAllViewports);
+        // Whether the perspective camera of the position may see some part of the box through this frame's
+        // clipping pair; a view of another kind counts as seeing it, an invalid box is never seen.
+        bool ViewportMaySee(int nPosition, const OxaBox& box);
 
         // Layouts.
         // The split lines: the window size times the split fractions, truncated.
@@ -336,6 +339,8 @@ class C3dDisplaySystem
         void CheckGlErrors(const char* szWhen, bool& bFirstCheckDone);
         // The camera records' clipping pair of this frame.
         void ApplyClippingPairs();
+        // That pair: the automatic distances times their scales, or the manual ones.
+        void GetClippingPair(float& fNear, float& fFar) const;
         // The scene extents into m_boxSceneExtents and every projection.
         void RefreshSceneExtents();
         // Step 9 of the frame: the pick pass of the current viewport and the placement it completes.

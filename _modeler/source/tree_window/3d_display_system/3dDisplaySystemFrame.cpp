@@ -42,13 +42,18 @@ void C3dDisplaySystem::CheckGlErrors(const char* szWhen, bool& bFirstCheckDone)
     bFirstCheckDone = true;
 }
 
+void C3dDisplaySystem::GetClippingPair(float& fNear, float& fFar) const
+{
+    fNear = m_bAutomaticClipping ? m_fNearClip * m_fNearClipScale : m_fManualNearClip;
+    fFar = m_bAutomaticClipping ? m_fFarClip * m_fFarClipScale : m_fManualFarClip;
+}
+
 void C3dDisplaySystem::ApplyClippingPairs()
 {
     for (SViewportCamera* pView : m_apCameras)
     {
         pView->m_bAutomaticClipping = m_bAutomaticClipping;
-        pView->m_fClipNear = m_bAutomaticClipping ? m_fNearClip * m_fNearClipScale : m_fManualNearClip;
-        pView->m_fClipFar = m_bAutomaticClipping ? m_fFarClip * m_fFarClipScale : m_fManualFarClip;
+        GetClippingPair(pView->m_fClipNear, pView->m_fClipFar);
     }
 }
 

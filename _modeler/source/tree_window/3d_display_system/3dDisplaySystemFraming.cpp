@@ -6,9 +6,12 @@
 #include "oxacommon/Oxa3dCamera.h"
 #include "oxacommon/OxaDisplayObject.h"
 #include "oxacommon/OxaMatrix.h"
+#include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
+#include "tree_window/3d_display_system/3dCamera.h"
 #include "tree_window/3d_display_system/3dDisplaySystem.h"
 #include "tree_window/3d_display_system/Projection.h"
+#include "tree_window/3d_display_system/ProjectionMatrices.h"
 
 #include <cmath>
 
@@ -198,4 +201,30 @@ void C3dDisplaySystem::ZoomSelected(bool bAllViewports)
         if (bAllViewports || nPosition == m_nCurrentViewport)
             m_apProjections[nPosition]->ZoomToBox(boxSelection, vecDirection, vecUp, m_fZoomSelectedBias);
     m_bViewChanged = true;
+}
+
+bool C3dDisplaySystem::ViewportMaySee(int nPosition, const OxaBox& box)
+{
+    if (!box.IsValid())
+        return false;
+    CProjection* pProjection = m_apProjections[nPosition];
+    auto* pCamera =
+        pProjection->GetProjectionType() == 0 ? dynamic_cast<C3dCamera*>(pProjection->GetCamera()) : nullptr;
+    if (pCamera == nullptr)
+        return true;
+    // The matrices the perspective's next frame applies: its camera's, and the frame's clipping pair.
+    float fNear = 0.0f;
+    float fFar = 0.0f;
+    GetClippingPair(fNear, fFar);
+    double adPerspective[16];
+    PerspectiveMatrix(pCamera->m_pFieldOfView->GetFloat(), pProjection->m_fAspectRatio, fNear, fFar, adPerspective);
+    OxaMatrix4 matView;
+    pCamera->GetMatrix(matView);
+    matView.Invert();
+    double adView[16];
+    for (int i = 0; i < 16; ++i)
+        adView[i] = matView.m[i];
+    double adClip[16];
+    MultiplyMatrices(adPerspective, adView, adClip);
+    return ClipVolumeMayHoldBox(adClip, box);
 }

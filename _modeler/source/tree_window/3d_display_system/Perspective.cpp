@@ -105,7 +105,7 @@ void CPerspective::Apply(bool bPicking)
     m_pCamera->ApplyView(&view);
 
     double adPerspective[16];
-    PerspectiveMatrix(view.m_fFieldOfView, m_fAspectRatio, view.m_fNearPlane, view.m_fFarPlane, adPerspective);
+    PerspectiveMatrix(view.m_fFieldOfView, m_fAspectRatio, view.m_fClipNear, view.m_fClipFar, adPerspective);
     glMatrixMode(GL_PROJECTION);
     if (bPicking)
     {
@@ -327,8 +327,8 @@ void CPerspective::DropCamera(CSceneCamera* pCamera, const OxaBox& boxScene)
     pCamera->SetName("Dropped perspective camera");
     pCamera->m_pType->SetClampedInt(0);
     pCamera->m_pFieldOfView->SetAsFloat(view.m_fFieldOfView);
-    pCamera->m_pNear->SetAsFloat(view.m_fNearPlane);
-    pCamera->m_pFar->SetAsFloat(view.m_fFarPlane);
+    pCamera->m_pNear->SetAsFloat(view.m_fClipNear);
+    pCamera->m_pFar->SetAsFloat(view.m_fClipFar);
     pCamera->SetTranslation(view.m_vecCameraPosition);
     pCamera->SetRotation(DroppedCameraRotation(view.m_vecViewDirection, view.m_vecCameraUp));
     pCamera->SetSelected(true);

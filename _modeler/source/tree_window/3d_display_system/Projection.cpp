@@ -67,7 +67,7 @@ void CProjection::CaptureViewMatrices(bool bPicking)
     view.m_vecViewDirection = OxaVec3(-m[8], -m[9], -m[10]);
 
     // The world length of a pixel a tenth of the way to the far plane.
-    const OxaVec3 vecProbe = view.m_vecCameraPosition + view.m_vecViewDirection * (view.m_fFarPlane * 0.1f);
+    const OxaVec3 vecProbe = view.m_vecCameraPosition + view.m_vecViewDirection * (view.m_fClipFar * 0.1f);
     const OxaVec3 vecSide = vecProbe + view.m_vecCameraRight;
     const GLint anViewport[4] = {view.m_nViewportX, view.m_nViewportY, view.m_nViewportWidth, view.m_nViewportHeight};
     GLdouble adA[3] = {};
@@ -285,7 +285,7 @@ void CProjection::ApplyPlainPerspective(bool bPicking)
     const SViewportCamera& view = *m_pViewportCamera;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(view.m_fFieldOfView, m_fAspectRatio, view.m_fNearPlane, view.m_fFarPlane);
+    gluPerspective(view.m_fFieldOfView, m_fAspectRatio, view.m_fClipNear, view.m_fClipFar);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     m_pViewportCamera->m_bOrthographic = false;

@@ -1,5 +1,7 @@
 #include "tree_window/3d_display_system/ProjectionMatrices.h"
 
+#include "oxacommon/OxaBox.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -49,4 +51,30 @@ void MultiplyMatrices(const double adA[16], const double adB[16], double adOut[1
             adC[r + 4 * c] = adA[r] * adB[4 * c] + adA[r + 4] * adB[1 + 4 * c] + adA[r + 8] * adB[2 + 4 * c] +
                              adA[r + 12] * adB[3 + 4 * c];
     std::copy(adC, adC + 16, adOut);
+}
+
+bool ClipVolumeMayHoldBox(const double adClip[16], const OxaBox& box)
+{
+    if (!box.IsValid())
+        return false;
+    // Bit 2k set: the corner lies beyond -w on clip axis k; bit 2k+1: beyond +w.
+    unsigned uiOutsideAll = 0x3f;
+    for (int nCorner = 0; nCorner < 8 && uiOutsideAll != 0; ++nCorner)
+    {
+        const OxaVec3 vecCorner = box.GetCorner(nCorner);
+        double adPoint[4];
+        for (int r = 0; r < 4; ++r)
+            adPoint[r] =
+                adClip[r] * vecCorner.x + adClip[r + 4] * vecCorner.y + adClip[r + 8] * vecCorner.z + adClip[r + 12];
+        unsigned uiOutside = 0;
+        for (int nAxis = 0; nAxis < 3; ++nAxis)
+        {
+            if (adPoint[nAxis] < -adPoint[3])
+                uiOutside |= 1u << (2 * nAxis);
+            if (adPoint[nAxis] > adPoint[3])
+                uiOutside |= 2u << (2 * nAxis);
+        }
+        uiOutsideAll &= uiOutside;
+    }
+    return uiOutsideAll == 0;
 }
