@@ -47,33 +47,60 @@ struct SKey
 
 // The tool's keys. None of them ends the program.
 const SKey c_aKeys[] = {
-    {"a", Qt::Key_A, {}},           {"b", Qt::Key_B, {}},
-    {"c", Qt::Key_C, {}},           {"d", Qt::Key_D, {}},
-    {"e", Qt::Key_E, {}},           {"f", Qt::Key_F, {}},
-    {"g", Qt::Key_G, {}},           {"h", Qt::Key_H, {}},
-    {"i", Qt::Key_I, {}},           {"j", Qt::Key_J, {}},
-    {"k", Qt::Key_K, {}},           {"l", Qt::Key_L, {}},
-    {"m", Qt::Key_M, {}},           {"n", Qt::Key_N, {}},
-    {"o", Qt::Key_O, {}},           {"p", Qt::Key_P, {}},
-    {"q", Qt::Key_Q, {}},           {"r", Qt::Key_R, {}},
-    {"s", Qt::Key_S, {}},           {"t", Qt::Key_T, {}},
-    {"u", Qt::Key_U, {}},           {"v", Qt::Key_V, {}},
-    {"w", Qt::Key_W, {}},           {"x", Qt::Key_X, {}},
-    {"y", Qt::Key_Y, {}},           {"z", Qt::Key_Z, {}},
-    {"space", Qt::Key_Space, {}},   {"Return", Qt::Key_Return, {}},
-    {"Escape", Qt::Key_Escape, {}}, {"Tab", Qt::Key_Tab, {}},
-    {"Delete", Qt::Key_Delete, {}}, {"BackSpace", Qt::Key_Backspace, {}},
-    {"Up", Qt::Key_Up, {}},         {"Down", Qt::Key_Down, {}},
-    {"Left", Qt::Key_Left, {}},     {"Right", Qt::Key_Right, {}},
-    {"F1", Qt::Key_F1, {}},         {"F2", Qt::Key_F2, {}},
-    {"F3", Qt::Key_F3, {}},         {"F5", Qt::Key_F5, {}},
-    {"F9", Qt::Key_F9, {}},         {"ctrl+z", Qt::Key_Z, Qt::ControlModifier},
-    {"ctrl+y", Qt::Key_Y, Qt::ControlModifier}, {"ctrl+a", Qt::Key_A, Qt::ControlModifier},
-    {"ctrl+c", Qt::Key_C, Qt::ControlModifier}, {"ctrl+v", Qt::Key_V, Qt::ControlModifier},
-    {"ctrl+d", Qt::Key_D, Qt::ControlModifier}, {"shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier},
-    {"1", Qt::Key_1, {}},           {"2", Qt::Key_2, {}},
-    {"3", Qt::Key_3, {}},           {"0", Qt::Key_0, {}},
-    {"plus", Qt::Key_Plus, {}},     {"minus", Qt::Key_Minus, {}},
+    {"a", Qt::Key_A, {}},
+    {"b", Qt::Key_B, {}},
+    {"c", Qt::Key_C, {}},
+    {"d", Qt::Key_D, {}},
+    {"e", Qt::Key_E, {}},
+    {"f", Qt::Key_F, {}},
+    {"g", Qt::Key_G, {}},
+    {"h", Qt::Key_H, {}},
+    {"i", Qt::Key_I, {}},
+    {"j", Qt::Key_J, {}},
+    {"k", Qt::Key_K, {}},
+    {"l", Qt::Key_L, {}},
+    {"m", Qt::Key_M, {}},
+    {"n", Qt::Key_N, {}},
+    {"o", Qt::Key_O, {}},
+    {"p", Qt::Key_P, {}},
+    {"q", Qt::Key_Q, {}},
+    {"r", Qt::Key_R, {}},
+    {"s", Qt::Key_S, {}},
+    {"t", Qt::Key_T, {}},
+    {"u", Qt::Key_U, {}},
+    {"v", Qt::Key_V, {}},
+    {"w", Qt::Key_W, {}},
+    {"x", Qt::Key_X, {}},
+    {"y", Qt::Key_Y, {}},
+    {"z", Qt::Key_Z, {}},
+    {"space", Qt::Key_Space, {}},
+    {"Return", Qt::Key_Return, {}},
+    {"Escape", Qt::Key_Escape, {}},
+    {"Tab", Qt::Key_Tab, {}},
+    {"Delete", Qt::Key_Delete, {}},
+    {"BackSpace", Qt::Key_Backspace, {}},
+    {"Up", Qt::Key_Up, {}},
+    {"Down", Qt::Key_Down, {}},
+    {"Left", Qt::Key_Left, {}},
+    {"Right", Qt::Key_Right, {}},
+    {"F1", Qt::Key_F1, {}},
+    {"F2", Qt::Key_F2, {}},
+    {"F3", Qt::Key_F3, {}},
+    {"F5", Qt::Key_F5, {}},
+    {"F9", Qt::Key_F9, {}},
+    {"ctrl+z", Qt::Key_Z, Qt::ControlModifier},
+    {"ctrl+y", Qt::Key_Y, Qt::ControlModifier},
+    {"ctrl+a", Qt::Key_A, Qt::ControlModifier},
+    {"ctrl+c", Qt::Key_C, Qt::ControlModifier},
+    {"ctrl+v", Qt::Key_V, Qt::ControlModifier},
+    {"ctrl+d", Qt::Key_D, Qt::ControlModifier},
+    {"shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier},
+    {"1", Qt::Key_1, {}},
+    {"2", Qt::Key_2, {}},
+    {"3", Qt::Key_3, {}},
+    {"0", Qt::Key_0, {}},
+    {"plus", Qt::Key_Plus, {}},
+    {"minus", Qt::Key_Minus, {}},
 };
 const SKey c_keyEscape = {"Escape", Qt::Key_Escape, {}};
 
@@ -100,26 +127,25 @@ struct SAction
         {
             switch (m_eKind)
             {
-                case eClick:
-                    return QStringLiteral("click %1 %2").arg(m_pt.x()).arg(m_pt.y());
-                case eRightClick:
-                    return QStringLiteral("rclick %1 %2").arg(m_pt.x()).arg(m_pt.y());
-                case eDoubleClick:
-                    return QStringLiteral("dblclick %1 %2").arg(m_pt.x()).arg(m_pt.y());
-                case eDrag:
-                {
-                    const int nButton = m_eButton == Qt::LeftButton ? 1 : m_eButton == Qt::MiddleButton ? 2 : 3;
-                    return QStringLiteral("drag b%1 %2 %3 %4 %5")
-                        .arg(nButton)
-                        .arg(m_pt.x())
-                        .arg(m_pt.y())
-                        .arg(m_ptTo.x())
-                        .arg(m_ptTo.y());
-                }
-                case eWheel:
-                    return QStringLiteral("wheel %1 %2 %3").arg(m_nWheelSteps > 0 ? 4 : 5).arg(m_pt.x()).arg(m_pt.y());
-                case eKey:
-                    return QStringLiteral("key %1").arg(QString::fromLatin1(m_pKey->m_szName));
+            case eClick:
+                return QStringLiteral("click %1 %2").arg(m_pt.x()).arg(m_pt.y());
+            case eRightClick:
+                return QStringLiteral("rclick %1 %2").arg(m_pt.x()).arg(m_pt.y());
+            case eDoubleClick:
+                return QStringLiteral("dblclick %1 %2").arg(m_pt.x()).arg(m_pt.y());
+            case eDrag: {
+                const int nButton = m_eButton == Qt::LeftButton ? 1 : m_eButton == Qt::MiddleButton ? 2 : 3;
+                return QStringLiteral("drag b%1 %2 %3 %4 %5")
+                    .arg(nButton)
+                    .arg(m_pt.x())
+                    .arg(m_pt.y())
+                    .arg(m_ptTo.x())
+                    .arg(m_ptTo.y());
+            }
+            case eWheel:
+                return QStringLiteral("wheel %1 %2 %3").arg(m_nWheelSteps > 0 ? 4 : 5).arg(m_pt.x()).arg(m_pt.y());
+            case eKey:
+                return QStringLiteral("key %1").arg(QString::fromLatin1(m_pKey->m_szName));
             }
             return {};
         }
@@ -193,49 +219,49 @@ class CRandomInputDriver
             Queue(0, QString::number(nNumber) + " " + action.Describe(), [] {});
             switch (action.m_eKind)
             {
-                case SAction::eClick:
-                case SAction::eRightClick:
-                {
-                    const Qt::MouseButton eButton =
-                        action.m_eKind == SAction::eClick ? Qt::LeftButton : Qt::RightButton;
-                    Queue(0, {}, [this, action, eButton] {
-                        if (QWidget* pWidget = Move(action.m_pt))
-                            QTest::mouseClick(pWidget, eButton, {}, pWidget->mapFromGlobal(action.m_pt));
-                    });
-                    break;
-                }
-                case SAction::eDoubleClick:
-                    Queue(0, {}, [this, action] {
-                        if (QWidget* pWidget = Move(action.m_pt))
-                            QTest::mouseDClick(pWidget, Qt::LeftButton, {}, pWidget->mapFromGlobal(action.m_pt));
-                    });
-                    break;
-                case SAction::eDrag:
-                    QueueDrag(action);
-                    break;
-                case SAction::eWheel:
-                    Queue(0, {}, [this, action] {
-                        QWidget* pWidget = Move(action.m_pt);
-                        if (pWidget == nullptr)
-                            return;
-                        QWheelEvent event(QPointF(pWidget->mapFromGlobal(action.m_pt)), QPointF(action.m_pt),
-                                          QPoint(), QPoint(0, 120 * action.m_nWheelSteps), Qt::NoButton,
-                                          Qt::NoModifier, Qt::NoScrollPhase, false);
-                        QApplication::sendEvent(pWidget, &event);
-                    });
-                    break;
-                case SAction::eKey:
-                    Queue(0, {}, [this, action] { Key(*action.m_pKey); });
-                    break;
+            case SAction::eClick:
+            case SAction::eRightClick: {
+                const Qt::MouseButton eButton = action.m_eKind == SAction::eClick ? Qt::LeftButton : Qt::RightButton;
+                Queue(0, {}, [this, action, eButton] {
+                    if (QWidget* pWidget = Move(action.m_pt))
+                        QTest::mouseClick(pWidget, eButton, {}, pWidget->mapFromGlobal(action.m_pt));
+                });
+                break;
+            }
+            case SAction::eDoubleClick:
+                Queue(0, {}, [this, action] {
+                    if (QWidget* pWidget = Move(action.m_pt))
+                        QTest::mouseDClick(pWidget, Qt::LeftButton, {}, pWidget->mapFromGlobal(action.m_pt));
+                });
+                break;
+            case SAction::eDrag:
+                QueueDrag(action);
+                break;
+            case SAction::eWheel:
+                Queue(0, {}, [this, action] {
+                    QWidget* pWidget = Move(action.m_pt);
+                    if (pWidget == nullptr)
+                        return;
+                    QWheelEvent event(QPointF(pWidget->mapFromGlobal(action.m_pt)), QPointF(action.m_pt), QPoint(),
+                                      QPoint(0, 120 * action.m_nWheelSteps), Qt::NoButton, Qt::NoModifier,
+                                      Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(pWidget, &event);
+                });
+                break;
+            case SAction::eKey:
+                Queue(0, {}, [this, action] { Key(*action.m_pKey); });
+                break;
             }
             if (nNumber % 40 == 0)
                 for (int i = 0; i < 2; ++i)
-                    Queue(c_nActionPauseMs, QString::number(nNumber) + " key Escape",
-                          [this] { Key(c_keyEscape); });
+                    Queue(c_nActionPauseMs, QString::number(nNumber) + " key Escape", [this] { Key(c_keyEscape); });
             m_deqSteps.back().m_nPauseAfterMs = c_nActionPauseMs;
         }
 
-        void Start() { QTimer::singleShot(0, [this] { Step(); }); }
+        void Start()
+        {
+            QTimer::singleShot(0, [this] { Step(); });
+        }
         bool IsDone() const { return m_deqSteps.empty() && m_nRunning == 0; }
         int StepsGiven() const { return m_nGiven; }
 

@@ -195,7 +195,7 @@ TEST_F(CurveRowButtons, AChoiceAfterTheButtonLostItsCurvesDoesNothing)
     pCurve->AllocateProfileSpline();
     *pCurve->GetProfileSpline() = MakeCurve({{0.0f, 0.2f}, {1.0f, 0.4f}});
     const OxaBezierSpline clipboard = MakeCurve({{0.0f, 0.7f}, {0.5f, 0.1f}, {1.0f, 0.7f}});
-    for (const QString strEntry : {QStringLiteral("Copy"), QStringLiteral("Paste")})
+    for (const QString& strEntry : {QStringLiteral("Copy"), QStringLiteral("Paste")})
     {
         g_splineCurveClipboard = clipboard;
         CSplineButton button;
@@ -203,7 +203,8 @@ TEST_F(CurveRowButtons, AChoiceAfterTheButtonLostItsCurvesDoesNothing)
         button.SetProperties({pCurve}, 1, false);
         button.show();
         QTimer::singleShot(0, [&button, strEntry] {
-            ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 10000));
             auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             button.SetProperties({}, 1, false);
             for (QAction* pAction : pMenu->actions())
