@@ -10,6 +10,7 @@
 #include "property_pane/StiSpline.h"
 #include "property_pane/VarianceSettingsDialog.h"
 #include "widgets/DoubleSpinBox.h"
+#include "widgets/InterfaceCaches.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -185,6 +186,39 @@ TEST_F(CurveRowButtons, CopyAndPasteOfTheCurveButton)
     EXPECT_FLOAT_EQ(pSecond->GetProfileSpline()->Evaluate(nullptr, 0.5f),
                     pFirst->GetProfileSpline()->Evaluate(nullptr, 0.5f));
     EXPECT_EQ(UndoSteps("curve edit"), 1);
+}
+
+// The pane rebuilt while the button's menu is up gives the button back to its pool without curves: the entry
+// chosen then copies or pastes nothing.
+TEST_F(CurveRowButtons, AChoiceAfterTheButtonLostItsCurvesDoesNothing)
+{
+    using P = CSplineProperty;
+    CSplineProperty* pCurve = AddCurve(m_aObjects[0], P::eOptionHasValue | P::eOptionHasProfile);
+    pCurve->AllocateProfileSpline();
+    *pCurve->GetProfileSpline() = MakeCurve({{0.0f, 0.2f}, {1.0f, 0.4f}});
+    const OxaBezierSpline clipboard = MakeCurve({{0.0f, 0.7f}, {0.5f, 0.1f}, {1.0f, 0.7f}});
+    for (const QString& strEntry : {QStringLiteral("Copy"), QStringLiteral("Paste")})
+    {
+        g_splineCurveClipboard = clipboard;
+        CSplineButton button;
+        button.resize(40, 20);
+        button.SetProperties({pCurve}, 1, false);
+        button.show();
+        QTimer::singleShot(0, [&button, strEntry] {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 10000));
+            auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            button.SetProperties({}, 1, false);
+            for (QAction* pAction : pMenu->actions())
+                if (pAction->text() == strEntry)
+                    pMenu->setActiveAction(pAction);
+            QTest::keyClick(pMenu, Qt::Key_Return);
+        });
+        QTest::mouseClick(&button, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+        EXPECT_EQ(g_splineCurveClipboard.GetControlPoints().size(), 3u) << strEntry.toStdString();
+        EXPECT_EQ(pCurve->GetProfileSpline()->GetControlPoints().size(), 2u) << strEntry.toStdString();
+        EXPECT_EQ(UndoSteps("curve edit"), 0) << strEntry.toStdString();
+    }
 }
 
 TEST_F(CurveRowButtons, TheVarianceDialogEditsEveryCurveWithOneUndoStepPerOpening)

@@ -6,6 +6,8 @@
 #include "ToolboxTestKit.h"
 #include "widgets/DoubleSpinBox.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QImage>
 #include <QPushButton>
 #include <QScrollBar>
@@ -284,6 +286,27 @@ TEST_F(ScrollableToolboxWidget, TabMovesBetweenRowsAndIsConsumedAtTheEnds)
     QTest::keyClick(edit(0), Qt::Key_Backtab);
     EXPECT_TRUE(edit(0)->hasFocus()) << "consumed at the first row";
     EXPECT_TRUE(edit(0)->selectedText().isEmpty()) << "the left field's selection is cleared";
+}
+
+// The pointer entering a widget that the toolbox watches but that is not in its rows (its own scroll bar, a pooled
+// widget moved out of the viewport) ends nothing and leaves the hover row alone.
+TEST_F(ScrollableToolboxWidget, EnteringWidgetsOutsideTheRowsLeavesTheHoverRowAlone)
+{
+    CScrollableToolbox toolbox;
+    CStiProperty* pGroup = AddGroup<CTestEditRow>(toolbox, "Edits", Rows(40));
+    ShowWithViewport(toolbox, 400, 200);
+    ASSERT_TRUE(toolbox.verticalScrollBar()->isVisible()) << "the rows need a scroll bar";
+    QPushButton* pMoved = toolbox.AcquireWidget<QPushButton>("Moved");
+    pMoved->setParent(&toolbox);
+    pMoved->show();
+    CScrollableToolboxItem* pHover = pGroup->m_lstSubItems[3];
+    for (QWidget* pOutside : {static_cast<QWidget*>(toolbox.verticalScrollBar()), static_cast<QWidget*>(pMoved)})
+    {
+        toolbox.m_pHoverItem = pHover;
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), pOutside->mapToGlobal(QPointF(1, 1)));
+        QApplication::sendEvent(pOutside, &enter);
+        EXPECT_EQ(toolbox.m_pHoverItem, pHover) << pOutside->metaObject()->className();
+    }
 }
 
 TEST_F(ScrollableToolboxWidget, LabelDoubleClickTogglesTheEditModeAndRightPressOpensTheRowMenu)

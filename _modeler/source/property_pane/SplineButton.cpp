@@ -114,6 +114,10 @@ void CSplineButton::RunCurveMenu(const QPoint& ptAt)
     QAction* pPaste = menu.addAction(QStringLiteral("Paste"));
     pPaste->setEnabled(CanPasteCurves(m_bProfile));
     QAction* pChosen = menu.exec(mapToGlobal(ptAt));
+    // The pane may have been rebuilt while the menu was up: the button then went back to its pool without
+    // properties, and the choice is about curves that are no longer shown.
+    if (pChosen == nullptr || m_vecProperties.empty())
+        return;
     if (pChosen == pCopy)
     {
         CSplineProperty& first = *m_vecProperties.front();
