@@ -1566,7 +1566,9 @@ TEST_F(ProgramTest, ExportsTheFinsStandingOnATrunk)
         EXPECT_GE(fOut, s.fSkin - 1e-3f) << "inside the trunk";
         EXPECT_LE(fOut, s.fSkin + s.fHeight + 1e-3f) << "beyond the fin's height";
         if (s.bTop)
+        {
             EXPECT_GT(fOut, s.fSkin + 0.5f * s.fHeight) << "a top corner stands out of the trunk";
+        }
     }
 }
 
@@ -2311,7 +2313,9 @@ TEST_F(ProgramTest, UsdOfTheBundledSampleStandsOnItsTrunk)
     UsdProgramTestKit::CollectUsdMeshes(*pLevel, {0, 0, 0}, vecMeshes);
     for (const SUsdaPrim* pPrim : view.AllPrims())
         if (pPrim->strPath.rfind(strLevel + "/", 0) == 0 && pPrim->strTypeName != "GeomSubset")
+        {
             EXPECT_EQ(pPrim->strTypeName, "Mesh") << pPrim->strPath;
+        }
     ASSERT_EQ(pLevel->vecChildren.size(), 1u);
     const SUsdaPrim& trunk = *pLevel->vecChildren.front();
     EXPECT_EQ(trunk.strName, "Trunk");

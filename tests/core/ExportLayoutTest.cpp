@@ -497,7 +497,9 @@ TEST_F(ExportLayout, AtlasIncludeAdjustmentsCopiesAndThreads)
     EXPECT_TRUE(pAdjusted->UnwrapEntries.at(key).IsAdjusted());
     for (const auto& [otherKey, placement] : pAdjusted->UnwrapPlacements)
         if (otherKey != key)
+        {
             EXPECT_EQ(placement.Offset[0], pLaidOut->UnwrapPlacements.at(otherKey).Offset[0]);
+        }
     const STreeGeometryItem* pMoved = pAdjusted->UnwrapEntries.at(key).Items.front();
     const OxaVec4& uv = pMoved->Skin->m_pVertices[pMoved->Skin->m_pIndices[std::max(pMoved->IndexStart, 0)]].in_vTexCoords;
     const OxaVec2 vecBefore = ApplyUnwrapPlacement(&before, OxaVec2(uv.x, uv.y));

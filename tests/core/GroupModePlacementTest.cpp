@@ -219,10 +219,12 @@ TEST_F(GroupModePlacement, AlignmentTurnsEachChildOrTheWholeGroupTowardsUp)
             EXPECT_NEAR(queue[k].m_fAngle, vecUnaligned[k] + ExpectedAlignmentRoll(queue[k].m_fPosition), 1e-5f) << k;
             bRollsDiffer = bRollsDiffer || std::abs(queue[k].m_fPosition - queue[0].m_fPosition) > 0.05f;
             if (fFirst != 0.0f)
+            {
                 EXPECT_GT(std::abs(ExpectedAlignmentRoll(queue[k].m_fPosition) -
                                    ExpectedAlignmentRoll(queue[k].m_fRangePosition)),
                           1e-3f)
                     << "position and range position turn apart";
+            }
         }
         EXPECT_TRUE(bRollsDiffer) << "the children sit where the frame turns differently";
     }

@@ -280,7 +280,7 @@ TEST_P(TreeGeometryAnimation, WindFramesComputedAsideEqualTheSequenceAndSpinesFo
         size_t nFollowed = 0;
         ForEachTreeGeometryBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
             // In two runs, so that a run's first frame is not the animation's.
-            for (const auto [nFirst, nCount] : {std::pair<int32_t, int32_t>{0, 11}, {11, 19}})
+            for (const auto& [nFirst, nCount] : {std::pair<int32_t, int32_t>{0, 11}, {11, 19}})
             {
                 std::vector<std::vector<OxaVec3>> vecPoints, vecSpines;
                 pGeometry->ComputeWindFrames(vecMotions.data() + nFirst, nCount, batch, true, vecPoints, vecSpines);

@@ -229,7 +229,9 @@ TEST_F(AlembicExporterTest, MeshCornersParametersAndFaceSets)
         ASSERT_NE(pMesh, nullptr);
         EXPECT_EQ(pMesh->Property(".geom/.arbGeomParams/color") != nullptr, bColors);
         if (bColors)
+        {
             EXPECT_NEAR(Prop(m_reader, strMesh, ".geom/.arbGeomParams/color/.vals").Numbers(0).at(4), 0.4, 1e-6);
+        }
 
         // One face set per material: material 2 has none of the batch's faces.
         EXPECT_EQ(ChildNames(m_reader, strMesh), (std::vector<std::string>{"Mat2SG", "Mat5SG"}));
@@ -322,8 +324,10 @@ TEST_F(AlembicExporterTest, FramesPlaceholdersAndTransforms)
         const SAlembicProperty& spine = Prop(m_reader, strBatch + "/" + szName + "_Spine", ".geom/P");
         EXPECT_EQ(spine.uiNumSamples, points.uiNumSamples);
         if (nPlaceholders > 0)
+        {
             EXPECT_EQ(Prop(m_reader, strBatch + "/" + szName + "_Spine", ".geom/nVertices").Integers(0),
                       std::vector<int64_t>{0});
+        }
     }
     const SAlembicProperty& velocities = Prop(m_reader, "/Tree/LOD0/LOD0_Shape", ".geom/.velocities");
     EXPECT_EQ(velocities.Numbers(0)[2], 0.5 * 30.0);

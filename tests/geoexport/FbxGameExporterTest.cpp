@@ -531,7 +531,9 @@ if in_anchor[1] >= 1 then error("late") end)");
         else
             EXPECT_EQ(m_sysApp.GetPrintedText().find("<error>"), std::string::npos) << m_sysApp.GetPrintedText();
         if (!c.bResult) // nothing was begun: no progress either
+        {
             EXPECT_TRUE(m_sysApp.GetExportProgress().empty());
+        }
     }
     // The failing script: every batch's first vertex packed, the rest zero.
     ASSERT_TRUE(Read("Fails.fbx"));

@@ -121,8 +121,10 @@ class UsdGameExporterTest : public CUsdLayerTest
         {
             std::string strSkip;
             if (!m_vecStages.empty())
+            {
                 for (const SNodeUsdReport& sReport : ReadWithNodeOracles(m_vecStages, strSkip))
                     EXPECT_TRUE(sReport.bTinyusdzRead) << sReport.strFile << ": " << sReport.strTinyusdzError;
+            }
             CUsdLayerTest::TearDown();
         }
 

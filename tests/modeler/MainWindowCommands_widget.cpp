@@ -272,9 +272,11 @@ TEST_F(MainWindowShellTest, TheFirstStartLeavesTheCentreHalfTheScreenWithWholeTi
             pGroup->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, pGroup);
         for (QPushButton* pButton : pGroup->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
             if (pButton->isVisible())
+            {
                 EXPECT_FALSE(rcLabel.intersects(pButton->geometry()))
                     << pGroup->title().toStdString() << " over " << pButton->text().toStdString() << ": label "
                     << rcLabel.y() << "+" << rcLabel.height() << " button at " << pButton->geometry().y();
+            }
     }
     EXPECT_GE(nGroups, 5);
 }

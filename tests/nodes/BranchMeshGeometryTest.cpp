@@ -206,8 +206,10 @@ TEST(BranchMeshGeometry, TubesFollowTheSpinesOfTheirBranches)
             const OxaVec3 P = skin.m_pVertices[i].in_vPosition.GetXYZ();
             ASSERT_NEAR((P - S).Length(), std::sqrt(q.x * q.x + q.z * q.z) * L, 1e-4f * L);
             if (q.y == 0.0f)
+            {
                 ASSERT_EQ((S - vecSpine[0].m_vecPosition).Length(), 0.0f)
                     << "s = 0 sits on the first point";
+            }
             EXPECT_EQ(skin.m_pVertexData[i].afNodeValues1[0] >= 0.0f && skin.m_pVertexData[i].afNodeValues1[0] <= 1.0f,
                       true);
         }

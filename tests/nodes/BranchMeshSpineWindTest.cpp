@@ -270,7 +270,9 @@ TEST(BranchMeshSpineWind, AWeightBelowOneScalesTheBranchLevelsShareByWindType)
         tree.m_pMesh->ComputeWindFromSpines(0);
         tree.Skin().m_pVertices[0].GetWindData(afFull);
         if (c.nPacked >= 0)
+        {
             ASSERT_EQ(afFull[c.nPacked], 4000.25f);
+        }
         tree.AssignAll(2, tree.m_pB, 0.5f);
         tree.ResetMeshWind();
         tree.m_pMesh->ComputeWindFromSpines(0);

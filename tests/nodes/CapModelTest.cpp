@@ -511,8 +511,10 @@ TEST_F(CapModelTest, SevenHandlesAtTheOffsetPoint)
         EXPECT_LT((s.m_vecPosition - vecAnchor).Length(), 1e-5f) << h;
         const OxaMatrix3& matExpected = h == 0 ? matAngle : matSide;
         if (h <= 4)
+        {
             for (int k = 0; k < 9; ++k)
                 EXPECT_NEAR(s.m_matFrame.m[k], matExpected.m[k], 1e-5f) << h << " " << k;
+        }
     }
     // A list short by three: the first missing handle is warned of and none after it is filled.
     std::vector<SManipulatorHandle> vecShort(2 + 4);

@@ -141,7 +141,9 @@ TEST_F(FinModelTest, BuiltInFinStandsRadiallyOutOfTheTrunk)
             ASSERT_EQ(front.m_uiNumVertices, sMesh.Vertices.size());
             ASSERT_EQ(front.m_uiNumIndices, sMesh.Indices.size());
             if (h * c.fScaleX < 0.5f)
+            {
                 EXPECT_TRUE(CMeshChecker(front).IsSound());
+            }
             const float r = pFin->m_fAttachRadius;
             ASSERT_GT(r, 0.0f);
             const float t = pFin->GetClampedStartPercent();
@@ -671,7 +673,9 @@ TEST_F(FinModelTest, MeshSelectorsAndTheBuiltInMeshAtTheMaterialsAspect)
     auto* pList = dynamic_cast<OxaMultiProperty*>(tree.m_pFins->FindProperty("Fins:Type"));
     ASSERT_NE(pList, nullptr);
     if (pList->GetEntryCount() == 0)
+    {
         ASSERT_NE(pList->AppendEntry(), nullptr);
+    }
     tree.m_kit.Model().RefreshMaterialReferences(true, true);
     pList->GetChildProperty(0, 0)->SetClampedInt(nMaterial);
     const std::vector<CFinNode*> vecFins = tree.Compute();

@@ -672,7 +672,9 @@ TEST_F(ManipulatorBendTest, RangeSizeChangesTheWidthOrWithSpaceTheCurvature)
         EXPECT_NEAR(m_manipulator.m_fRangeEnd, c.fExpectedEnd, 1e-4) << c.nPixels;
         EXPECT_NEAR(m_manipulator.m_fRangeStart, 0.6f, 1e-4);
         if (!c.bSpace)
+        {
             EXPECT_NEAR(m_manipulator.m_fRangeWidth, c.fExpectedEnd - 0.6f, 1e-4) << c.nPixels;
+        }
         EXPECT_NEAR(m_manipulator.m_fCurvature, c.fExpectedCurvature, 1e-4) << c.nPixels;
         EXPECT_TRUE(m_manipulator.m_bBrushSettingsChanged);
     }

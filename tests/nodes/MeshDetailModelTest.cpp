@@ -441,8 +441,10 @@ TEST(MeshDetailModel, KeepOrDiscardWhenTheRimMissesTheTrunk)
         OxaMatrix3 matFrame, matAttach;
         float fDistance = 0.0f, fRadius = 0.0f;
         if (nStyle == 1)
+        {
             EXPECT_FALSE(pDetail->EvaluateFrame(-1, vecPos, matFrame, matAttach, fDistance, 0.5f, 0.0f, fRadius,
                                                 nullptr, 0, nullptr, 0));
+        }
     }
 }
 

@@ -20,7 +20,16 @@
 #include <array>
 #include <cstring>
 #include <memory>
+// GCC 12 takes std::regex's moved automaton states for uninitialised once the sanitizers instrument them (GCC bug
+// 105562); the warning belongs to the header's code, so it is silenced for the header alone.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace TexturePackerFile
 {

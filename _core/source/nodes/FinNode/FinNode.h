@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+class CTreeModel;
 class OxaBezierSpline;
 struct SMeshInfo;
 struct SWeldPoint;

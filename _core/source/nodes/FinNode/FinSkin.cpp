@@ -14,6 +14,7 @@
 #include "nodes/core/SkinInterpolation.h"
 #include "nodes/core/VertexEditor.h"
 #include "oxacommon/CohesionNoise.h"
+#include "oxacommon/OxaSysApp.h"
 #include "oxacommon/RandomTable.h"
 
 #include <algorithm>
