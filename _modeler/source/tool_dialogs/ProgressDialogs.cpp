@@ -10,6 +10,12 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// The export progress bar's least width, in average characters of the status text.
+constexpr int c_nBarCharacters = 28;
+} // namespace
+
 int ExportProgressBarValue(float fFraction)
 {
     if (std::isnan(fFraction))
@@ -84,6 +90,8 @@ CExportProgressDialog::CExportProgressDialog(QWidget* pParent) : CClickAwayDialo
     m_pProgressBar = new QProgressBar(m_pGroupBox);
     m_pProgressBar->setRange(0, 10000);
     m_pProgressBar->setTextVisible(false);
+    // A bar as wide as a short status reads, so that the window does not jump at every longer one.
+    m_pProgressBar->setMinimumWidth(m_pText->fontMetrics().averageCharWidth() * c_nBarCharacters);
     pInner->addWidget(m_pProgressBar);
     pLayout->addWidget(m_pGroupBox);
     m_pButtonBox = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
@@ -95,7 +103,24 @@ CExportProgressDialog::CExportProgressDialog(QWidget* pParent) : CClickAwayDialo
 void CExportProgressDialog::SetCurrentMessage(QString strMessage)
 {
     m_pText->setText(strMessage);
+    FitToText();
     update();
+}
+
+void CExportProgressDialog::FitToText()
+{
+    // The layouts would grow the window only once their posted request is handled, and an export's stage may run
+    // for seconds before events are: the window takes the size its text needs at once, inner layout first (its
+    // minimum is what the outer one reads), growing about its centre and never shrinking.
+    m_pGroupBox->layout()->activate();
+    layout()->activate();
+    const QSize sizeNeeded = size().expandedTo(minimumSizeHint()).expandedTo(minimumSize());
+    if (sizeNeeded == size())
+        return;
+    const QPoint ptCentre = geometry().center();
+    resize(sizeNeeded);
+    if (isVisible())
+        move(ptCentre.x() - sizeNeeded.width() / 2, ptCentre.y() - sizeNeeded.height() / 2);
 }
 
 void CExportProgressDialog::SetCurrent(float fPercentage)
@@ -112,6 +137,7 @@ void CExportProgressDialog::Cancel()
 void CExportProgressDialog::Reset()
 {
     m_pText->setText("Exporting mesh");
+    FitToText();
     m_pProgressBar->setValue(0);
     m_bCancelRequested = false;
     update();
