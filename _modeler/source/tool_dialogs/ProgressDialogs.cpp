@@ -111,16 +111,16 @@ void CExportProgressDialog::FitToText()
 {
     // The layouts would grow the window only once their posted request is handled, and an export's stage may run
     // for seconds before events are: the window takes the size its text needs at once, inner layout first (its
-    // minimum is what the outer one reads), growing about its centre and never shrinking.
+    // minimum is what the outer one reads), growing about its centre and never shrinking. Activating the outer
+    // layout may already enlarge the window (to its new minimum), so the centre is taken before.
+    const QRect rectBefore = geometry();
     m_pGroupBox->layout()->activate();
     layout()->activate();
-    const QSize sizeNeeded = size().expandedTo(minimumSizeHint()).expandedTo(minimumSize());
-    if (sizeNeeded == size())
-        return;
-    const QPoint ptCentre = geometry().center();
-    resize(sizeNeeded);
-    if (isVisible())
-        move(ptCentre.x() - sizeNeeded.width() / 2, ptCentre.y() - sizeNeeded.height() / 2);
+    const QSize sizeNeeded = rectBefore.size().expandedTo(minimumSizeHint()).expandedTo(minimumSize());
+    if (sizeNeeded != size())
+        resize(sizeNeeded);
+    if (isVisible() && sizeNeeded != rectBefore.size())
+        move(rectBefore.center().x() - sizeNeeded.width() / 2, rectBefore.center().y() - sizeNeeded.height() / 2);
 }
 
 void CExportProgressDialog::SetCurrent(float fPercentage)
