@@ -117,8 +117,7 @@ void CExportProgressDialog::FitToText()
     m_pGroupBox->layout()->activate();
     layout()->activate();
     const QSize sizeNeeded = rectBefore.size().expandedTo(minimumSizeHint()).expandedTo(minimumSize());
-    if (sizeNeeded != size())
-        resize(sizeNeeded);
+    resize(sizeNeeded);
     if (isVisible() && sizeNeeded != rectBefore.size())
         move(rectBefore.center().x() - sizeNeeded.width() / 2, rectBefore.center().y() - sizeNeeded.height() / 2);
 }
