@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -163,6 +164,34 @@ TEST_F(ExportProgressWidget, ReportsMoveTheBarAndProcessEventsWhereTheThrottleAl
     for (QWidget* pWidget : QApplication::topLevelWidgets())
         EXPECT_FALSE(pWidget->isVisible() && qobject_cast<CExportProgressDialog*>(pWidget) != nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ExportProgressWidget, StatusWindowHoldsEachTextAtOnceGrowingAboutItsCentre)
+{
+    // A stage may run for seconds before events are processed: the window must hold a longer text as soon as it
+    // is set, not once its layout's request comes round.
+    CExportProgressDialog dialog;
+    dialog.move(400, 300);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
+    dialog.Reset();
+    const QPoint ptCentre = dialog.geometry().center();
+    QSize sizeLongest;
+    for (const QString& strText :
+         {QStringLiteral("Generating lightmap UVs for every level and the billboard"), QStringLiteral("Packing")})
+    {
+        dialog.SetCurrentMessage(strText);
+        EXPECT_GE(dialog.m_pText->width(), dialog.m_pText->fontMetrics().horizontalAdvance(strText))
+            << strText.toStdString();
+        EXPECT_TRUE(dialog.m_pGroupBox->rect().contains(dialog.m_pText->geometry())) << strText.toStdString();
+        EXPECT_TRUE(dialog.rect().contains(dialog.m_pGroupBox->geometry())) << strText.toStdString();
+        const QPoint ptOffset = dialog.geometry().center() - ptCentre;
+        EXPECT_LE(ptOffset.manhattanLength(), 2) << strText.toStdString();
+        sizeLongest = sizeLongest.isValid() ? sizeLongest : dialog.size();
+    }
+    SaveTestArtifact(dialog.grab().toImage());
+    // A shorter text leaves the window as it was, so that it does not jump from stage to stage.
+    EXPECT_EQ(dialog.size(), sizeLongest);
 }
 
 TEST_F(ExportProgressWidget, SummaryDialogShowsTheTextWhenTheFirstTreeAsks)

@@ -16,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -447,6 +448,9 @@ void CCombinedExportDialog::GameVFX()
     m_pFileType->clear();
     for (const std::string& strText : CTreeGeometryExporter::GetFileTypeTexts(bGames))
         m_pFileType->addItem(QString::fromStdString(strText));
+    // The least width holds the longest file type: Qt keeps the least width it measured before the combo had
+    // items, and the Games row's atlas buttons squeezed the combo down to it.
+    m_pFileType->setMinimumWidth(m_pFileType->sizeHint().width());
     m_pFileType->setCurrentIndex(0);
     ConnectSignals();
     FiletypeChange();
@@ -664,8 +668,13 @@ void CCombinedExportDialog::OnAccept()
     const qsizetype nPattern = strFilter.indexOf(QStringLiteral("(*."));
     const QString strExtension =
         nPattern >= 0 ? strFilter.mid(nPattern + 3, strFilter.size() - nPattern - 4) : QString();
-    const std::string strChosen = g_pSysApp->GetSaveFileName(
-        "Export Mesh", strFilter.toStdString(), strName + "." + strExtension.toStdString());
+    // The file dialog starts in the folder the last export of this file type went to; before there is one, beside
+    // the tree's own file (the file dialogs keep that folder per filter, under this key).
+    std::string strProposed = strName + "." + strExtension.toStdString();
+    const std::string strTreeFile = pDocument->GetFilePath();
+    if (!QSettings().contains(QStringLiteral("FilterDirectories/") + strFilter) && !strTreeFile.empty())
+        strProposed = QFileInfo(QString::fromStdString(strTreeFile)).absolutePath().toStdString() + "/" + strProposed;
+    const std::string strChosen = g_pSysApp->GetSaveFileName("Export Mesh", strFilter.toStdString(), strProposed);
     m_strOutputPath = QString::fromStdString(strChosen);
     if (m_strOutputPath.isEmpty())
         return;

@@ -178,6 +178,8 @@ bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& sSettings
 
     const bool bWritten = RunExport();
     PopCursor();
+    if (m_fnWriteFinished)
+        m_fnWriteFinished(bWritten);
     const QFileInfo file(m_strFilename);
     ShowExportSummary({m_pGeometry.get()}, {file.completeBaseName()}, file.absolutePath(),
                       QStringLiteral(".") + file.suffix());
@@ -257,6 +259,8 @@ bool CExportManager::ExportCombined(const std::vector<CTreeModel*>& vecTrees, co
     }
     m_bCombined = false;
     PopCursor();
+    if (m_fnWriteFinished)
+        m_fnWriteFinished(bAllWritten);
     ShowExportSummary(vecGeometries, vecNames, strFolder, strExtension);
 
     for (size_t i = 0; i < nTrees; ++i)
@@ -519,6 +523,8 @@ void CExportManager::ReportFailure() const
         }
         return;
     }
+    // The console keeps the failure after the box has gone.
+    g_pSysApp->Print("<error>Something went wrong when exporting '%s'\n", m_strFilename.toUtf8().constData());
     g_pSysApp->MessageBoxError(QStringLiteral("Something went wrong when exporting\n\n%1").arg(m_strFilename), 1, 1);
 }
 
@@ -534,22 +540,32 @@ QString CExportManager::GetProgressText() const
     return m_pProgressDialog != nullptr ? m_pProgressDialog->m_pText->text() : QString();
 }
 
+void CExportManager::PrintStage(const QString& strText)
+{
+    if (strText.isEmpty() || strText == m_strPrintedStage)
+        return;
+    m_strPrintedStage = strText;
+    // The console shows the stage indented below its "Exporting" line, and at once: the export may not let the
+    // console's refresh timer run before its next stage.
+    if (g_pSysApp->IsBatchMode())
+        g_pSysApp->Print("  %s\n", strText.toUtf8().constData());
+    else
+        g_pSysApp->Print("<t+>%s<flush>\n<t->", strText.toUtf8().constData());
+}
+
 void CExportManager::ReportProgress(const QString& strText, float fFraction)
 {
-    // Batch work has no progress window: each new stage goes to the output, once.
+    // Each new stage goes to the output once, as the command line prints it; batch work has no progress window.
     if (g_pSysApp->IsBatchMode())
     {
-        if (!strText.isEmpty() && strText != m_strPrintedStage)
-        {
-            m_strPrintedStage = strText;
-            g_pSysApp->Print("  %s\n", strText.toUtf8().constData());
-        }
+        PrintStage(strText);
         return;
     }
     if (g_pSysApp->IsStateFlagSet() || !IsProgressShown())
         return;
+    PrintStage(strText);
     const QString strPrevious = m_pProgressDialog->m_pText->text();
-    m_pProgressDialog->m_pText->setText(strText);
+    m_pProgressDialog->SetCurrentMessage(strText);
     m_pProgressDialog->m_pText->repaint();
     const int nPrevious = m_pProgressDialog->m_pProgressBar->value();
     m_pProgressDialog->m_pProgressBar->setValue(ExportProgressBarValue(fFraction));

@@ -3,15 +3,17 @@
 // tree (growth and collision first when growth is exported, lightmap rectangles and the atlas when asked), writes
 // it through the exporter of the file's extension or, for engine files (".gve"), as the engine package itself, and
 // ends with the summary and Done. Interactively it shows the application-modal progress window and keeps the
-// interface alive from the progress and cancel callbacks; in batch work it shows nothing, processes no events,
-// prints each stage once and writes its failures to standard error. It derives from QThread for the application's
-// event plumbing, but the thread is never started: everything runs in the caller's thread.
+// interface alive from the progress and cancel callbacks; in batch work it shows nothing, processes no events and
+// writes its failures to standard error; in the window they go to the console and an error box. Either way each
+// stage is printed once. It derives from QThread for the application's event plumbing, but the thread is never
+// started: everything runs in the caller's thread.
 #include "model/AtlasAdjustment.h"
 
 #include <QString>
 #include <QThread>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,8 +85,8 @@ class CExportManager : public QThread
         bool WriteExport();
 
         // The progress and cancel callbacks of the export under way; nothing (false) without a progress window
-        // on show or with the state flag set. In batch work the progress prints each new stage text ("  %s\n")
-        // once and the cancel answers false.
+        // on show or with the state flag set. Each new stage text is printed once (in batch work "  %s\n", in
+        // the window indented in the console); in batch work the cancel answers false.
         void ReportProgress(const QString& strText, float fFraction);
         bool CheckCancel();
         // Whether the progress window exists and is on show.
@@ -98,6 +100,9 @@ class CExportManager : public QThread
 
         // Set by the export of all open trees while it runs.
         bool m_bCombined = false;
+        // Called by Export and ExportCombined once the write step is over, with its result, before the summary
+        // shows (an export refused before any work does not call it); unset, nothing is called.
+        std::function<void(bool bWritten)> m_fnWriteFinished;
 
     public slots:
         // Ends the export under way: closes the progress window, puts a growth or timeline animation's frame
@@ -123,6 +128,8 @@ class CExportManager : public QThread
         static void ResetAnimatedModel(CTreeModel& model, const SExportSettings& sSettings);
         bool WriteEnginePackage(const std::string& strPath);
         void ReportFailure() const;
+        // Prints the stage text when it is new.
+        void PrintStage(const QString& strText);
         // Milliseconds from the last event processing to now, as the throttling counts them.
         float MillisecondsSinceEvents(const STimeOfDay& sNow) const;
         void PopCursor();
@@ -137,5 +144,5 @@ class CExportManager : public QThread
         CEventPump m_defaultPump;
         CEventPump* m_pPump = &m_defaultPump;
         bool m_bCursorPushed = false;
-        QString m_strPrintedStage; // batch work: the stage text printed last
+        QString m_strPrintedStage; // the stage text printed last
 };

@@ -519,7 +519,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // Exports the tree to the target with the dialog's settings (an accepted dialog, or a hidden one that read
         // an option file): the game packing's grouping, the unwrap dialog's atlas settings (interactively shown
         // when the textures are unwrapped; anything but its acceptance abandons the export), then the export
-        // manager. True when the file was written.
+        // manager, its lines printed as the command line prints them ("Exporting [..]", the stages, "Exported [..]
+        // in t s"). True when the file was written.
         bool ExportFromDialog(CCombinedExportDialog& dialog, CTreeModel& model, const QString& strTarget, bool bGame);
         // Raises the console, refreshes it now or arms its timer, and shows the finished alert lines; GUI thread
         // only. Immediate refreshes are left to the timer unless allowed.

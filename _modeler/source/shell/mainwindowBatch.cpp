@@ -305,16 +305,13 @@ bool MainWindow::ExportCommandLineTree(const std::string& strTarget, const std::
     CTreeModel& model = pWindow->GetModel();
     if (!ComputeForBatchJob(*this, *pWindow, c_nBatchExportJob))
         return false;
-    Print("Exporting [%s]\n", strTarget.c_str());
-    const auto start = std::chrono::steady_clock::now();
 
+    // The options file's warnings come before the export's own lines, which the window's export prints alike.
     const QString strTargetPath = QString::fromUtf8(strTarget.c_str());
     auto pDialog = std::make_unique<CCombinedExportDialog>(this, std::vector<CTreeModel*>{&model});
     pDialog->LoadOptionsFile(bGame, strTargetPath, QString::fromUtf8(strOptionsFile.c_str()));
     const bool bExported = ExportFromDialog(*pDialog, model, strTargetPath, bGame);
     pDialog.reset();
-    if (bExported)
-        Print("Exported [%s] in %.2f s\n", strTarget.c_str(), SecondsSince(start));
     return bExported;
 }
 

@@ -1,5 +1,5 @@
 // MainWindow: the export command. The export dialog over the active tree (the other open trees after it), and
-// the export of a dialog's settings, which the command-line export shares.
+// the export of a dialog's settings with its printed lines, which the command-line export shares.
 #include "shell/mainwindow.h"
 
 #include "export_dialog/AtlasPreview.h"
@@ -13,8 +13,41 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <map>
+#include <string>
 #include <vector>
+
+namespace
+{
+// One export's lines, the same in the window's console as on the command line: "Exporting [file]" before, each
+// stage as the export manager prints it, and "Exported [file] in t s" once every file was written. A failure was
+// printed where it happened and is never followed by "Exported"; a cancelled export prints no result.
+bool RunPrintedExport(MainWindow& window, const std::vector<QString>& vecFiles, const std::function<bool()>& fnExport)
+{
+    std::string strFiles;
+    for (const QString& strFile : vecFiles)
+        strFiles += (strFiles.empty() ? "[" : ", [") + strFile.toStdString() + "]";
+    const bool bBatch = window.IsBatchMode();
+    // The console shows the line at once: the export holds the event loop until its first stage.
+    if (bBatch)
+        window.Print("Exporting %s\n", strFiles.c_str());
+    else
+        window.Print("Exporting %s<flush>\n", strFiles.c_str());
+    // The result is printed as soon as the files are written, before the summary waits for the user.
+    CExportManager& manager = *window.GetExportManager();
+    const auto start = std::chrono::steady_clock::now();
+    manager.m_fnWriteFinished = [&](bool bWritten) {
+        const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (bWritten)
+            window.Print("Exported %s in %.2f s\n", strFiles.c_str(), dSeconds);
+    };
+    const bool bExported = fnExport();
+    manager.m_fnWriteFinished = nullptr;
+    return bExported;
+}
+} // namespace
 
 bool MainWindow::ExportFromDialog(CCombinedExportDialog& dialog, CTreeModel& model, const QString& strTarget,
                                   bool bGame)
@@ -56,7 +89,9 @@ bool MainWindow::ExportFromDialog(CCombinedExportDialog& dialog, CTreeModel& mod
         mapAdjustments = model.m_mapAtlasAdjustments;
     const std::vector<CTreeModel*>& vecTrees = dialog.GetTrees();
     if (!sSettings.CombinedExport || vecTrees.size() < 2)
-        return GetExportManager()->Export(&model, sSettings, strTarget, mapAdjustments);
+        return RunPrintedExport(*this, {strTarget}, [&] {
+            return GetExportManager()->Export(&model, sSettings, strTarget, mapAdjustments);
+        });
 
     // All open trees into the target's folder, sharing one atlas: named after the target in turn (name, name_2,
     // name_3 ...) or after their own tree files.
@@ -75,9 +110,15 @@ bool MainWindow::ExportFromDialog(CCombinedExportDialog& dialog, CTreeModel& mod
             strName = QStringLiteral("%1_%2").arg(strWanted).arg(n);
         vecNames.push_back(strName);
     }
-    return GetExportManager()->ExportCombined(vecTrees, vecNames, sSettings, target.absolutePath(),
-                                              QStringLiteral(".") + target.suffix(), sSettings.CombinedAtlasFilename,
-                                              mapAdjustments);
+    const QString strFolder = target.absolutePath();
+    const QString strExtension = QStringLiteral(".") + target.suffix();
+    std::vector<QString> vecFiles;
+    for (const QString& strName : vecNames)
+        vecFiles.push_back(strFolder + QStringLiteral("/") + strName + strExtension);
+    return RunPrintedExport(*this, vecFiles, [&] {
+        return GetExportManager()->ExportCombined(vecTrees, vecNames, sSettings, strFolder, strExtension,
+                                                  sSettings.CombinedAtlasFilename, mapAdjustments);
+    });
 }
 
 CTreeWindow* MainWindow::FindTreeWindowOfModel(const CTreeModel* pModel) const
@@ -104,7 +145,7 @@ void MainWindow::SlotExport(bool bSelected)
     dialog.setWindowFlags(dialog.windowFlags() | Qt::FramelessWindowHint);
     if (dialog.exec() != QDialog::Accepted || dialog.GetOutputPath().isEmpty())
         return;
-    // A failed write is reported by the export itself, a cancelled one needs no word.
+    // The export prints its lines and reports its failures itself.
     ExportFromDialog(dialog, pWindow->GetModel(), dialog.GetOutputPath(), dialog.IsGameMode());
     RequestRedrawAll();
 }

@@ -10,6 +10,12 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// The export progress bar's least width, in average characters of the status text.
+constexpr int c_nBarCharacters = 28;
+} // namespace
+
 int ExportProgressBarValue(float fFraction)
 {
     if (std::isnan(fFraction))
@@ -84,6 +90,8 @@ CExportProgressDialog::CExportProgressDialog(QWidget* pParent) : CClickAwayDialo
     m_pProgressBar = new QProgressBar(m_pGroupBox);
     m_pProgressBar->setRange(0, 10000);
     m_pProgressBar->setTextVisible(false);
+    // A bar as wide as a short status reads, so that the window does not jump at every longer one.
+    m_pProgressBar->setMinimumWidth(m_pText->fontMetrics().averageCharWidth() * c_nBarCharacters);
     pInner->addWidget(m_pProgressBar);
     pLayout->addWidget(m_pGroupBox);
     m_pButtonBox = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
@@ -95,7 +103,23 @@ CExportProgressDialog::CExportProgressDialog(QWidget* pParent) : CClickAwayDialo
 void CExportProgressDialog::SetCurrentMessage(QString strMessage)
 {
     m_pText->setText(strMessage);
+    FitToText();
     update();
+}
+
+void CExportProgressDialog::FitToText()
+{
+    // The layouts would grow the window only once their posted request is handled, and an export's stage may run
+    // for seconds before events are: the window takes the size its text needs at once, inner layout first (its
+    // minimum is what the outer one reads), growing about its centre and never shrinking. Activating the outer
+    // layout may already enlarge the window (to its new minimum), so the centre is taken before.
+    const QRect rectBefore = geometry();
+    m_pGroupBox->layout()->activate();
+    layout()->activate();
+    const QSize sizeNeeded = rectBefore.size().expandedTo(minimumSizeHint()).expandedTo(minimumSize());
+    resize(sizeNeeded);
+    if (isVisible() && sizeNeeded != rectBefore.size())
+        move(rectBefore.center().x() - sizeNeeded.width() / 2, rectBefore.center().y() - sizeNeeded.height() / 2);
 }
 
 void CExportProgressDialog::SetCurrent(float fPercentage)
@@ -112,6 +136,7 @@ void CExportProgressDialog::Cancel()
 void CExportProgressDialog::Reset()
 {
     m_pText->setText("Exporting mesh");
+    FitToText();
     m_pProgressBar->setValue(0);
     m_bCancelRequested = false;
     update();

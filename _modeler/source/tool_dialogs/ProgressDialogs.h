@@ -45,7 +45,7 @@ class CExportProgressDialog : public CClickAwayDialog
     public:
         explicit CExportProgressDialog(QWidget* pParent = nullptr);
 
-        // "Exporting mesh", bar 0, cancel cleared.
+        // "Exporting mesh" (the window sized to it), bar 0, cancel cleared.
         void Reset();
         bool IsCancelRequested() const { return m_bCancelRequested; }
 
@@ -55,6 +55,7 @@ class CExportProgressDialog : public CClickAwayDialog
         QDialogButtonBox* m_pButtonBox;
 
     public slots:
+        // Sets the status text; the window grows at once to hold it.
         void SetCurrentMessage(QString strMessage);
         // The fraction in [0, 1] (not a number counts as 1) as 0 to 10000, truncated.
         void SetCurrent(float fPercentage);
@@ -64,6 +65,9 @@ class CExportProgressDialog : public CClickAwayDialog
         void keyPressEvent(QKeyEvent* pEvent) override;
 
     private:
+        // Grows the window to the size its layouts need for the current text, now.
+        void FitToText();
+
         bool m_bCancelRequested = false;
 };
 

@@ -18,6 +18,8 @@ int CDisplaySystemWidget::ms_nDrawableHeight = 0;
 CDisplaySystemWidget::CDisplaySystemWidget(OxaDisplaySystem* pDisplaySystem, QWidget* pParent)
     : QOpenGLWidget(pParent), m_pDisplaySystem(pDisplaySystem)
 {
+    // Qt would clear the frame before every paint; a view that declines to draw (see paintGL) keeps its last one.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -98,6 +100,10 @@ void CDisplaySystemWidget::paintGL()
     // A paint asked for while the display system draws (it may process events) would draw into the frame
     // being built.
     if (m_bPainting || m_pDisplaySystem == nullptr)
+        return;
+    // While an export runs, its progress window processes events and the export draws its own pictures with the
+    // views' context; the views draw nothing then and keep the picture they last drew rather than a cleared one.
+    if (g_pSysApp != nullptr && g_pSysApp->IsExportProgressShown())
         return;
     m_bPainting = true;
     const double dRatio = devicePixelRatioF();
