@@ -26,14 +26,6 @@
 
 namespace
 {
-CGenerator* FindGenerator(CTreeModel& model, const std::string& strName)
-{
-    for (CGenerator* pGenerator : model.m_vecGenerators)
-        if (pGenerator->GetName() == strName)
-            return pGenerator;
-    return nullptr;
-}
-
 // The "Default generator" entries of the Add menu as the tree window's Add button fills it, by text.
 std::map<std::string, QAction*> DefaultEntries(CGenerationEditor& editor, QMenu& menu)
 {
@@ -82,7 +74,7 @@ TEST_F(AddUnderBranchesJourney, MenuOffersWhatGrowsWhereItWouldBeLinked)
     CTreeModel& model = ActiveModel();
     CGenerationEditor* pEditor = GenerationEditor();
     ASSERT_NE(pEditor, nullptr);
-    CGenerator* pBranches = FindGenerator(model, "Branches");
+    CGenerator* pBranches = FindGeneratorByName(model, "Branches");
     ASSERT_NE(pBranches, nullptr);
     CGenerator* pRoot = model.m_pRootNode != nullptr ? model.m_pRootNode->GetGenerator() : nullptr;
     ASSERT_NE(pRoot, nullptr);
@@ -137,7 +129,7 @@ TEST_F(AddUnderBranchesJourney, CapClosesTheBranchTips)
     CTreeModel& model = ActiveModel();
     CGenerationEditor* pEditor = GenerationEditor();
     ASSERT_NE(pEditor, nullptr);
-    CGenerator* pBranches = FindGenerator(model, "Branches");
+    CGenerator* pBranches = FindGeneratorByName(model, "Branches");
     ASSERT_NE(pBranches, nullptr);
     ASSERT_TRUE(SelectGeneratorInEditor(pBranches));
     ASSERT_TRUE(WaitUntilSettled());
@@ -205,7 +197,7 @@ TEST_F(AddUnderBranchesJourney, BadgeNamesItsMessage)
     CTreeModel& model = ActiveModel();
     CGenerationEditor* pEditor = GenerationEditor();
     ASSERT_NE(pEditor, nullptr);
-    CGenerator* pBranches = FindGenerator(model, "Branches");
+    CGenerator* pBranches = FindGeneratorByName(model, "Branches");
     ASSERT_NE(pBranches, nullptr);
     ASSERT_TRUE(SelectGeneratorInEditor(pBranches));
     CGenerator* pStitches = AddDefault("Stitch");

@@ -30,15 +30,6 @@ using ColorStrokeJourney = CJourneyTest;
 
 namespace
 {
-CGenerator* FindTrunkGenerator(CTreeModel& model)
-{
-    for (CGenerator* pGenerator : model.m_vecGenerators)
-        if (!pGenerator->m_vecNodes.empty() && dynamic_cast<CBranchNode*>(pGenerator->m_vecNodes.front()) != nullptr &&
-            pGenerator->m_vecNodes.front()->GetParentNode() == model.m_pRootNode)
-            return pGenerator;
-    return nullptr;
-}
-
 std::vector<uint32_t> SkinColors(const CBranchNode& trunk)
 {
     const CSkin& skin = trunk.m_sSkin.m_cSkin;

@@ -33,15 +33,6 @@ using FreehandPaintingJourney = CJourneyTest;
 
 namespace
 {
-CGenerator* FindTrunkGenerator(CTreeModel& model)
-{
-    for (CGenerator* pGenerator : model.m_vecGenerators)
-        if (!pGenerator->m_vecNodes.empty() && dynamic_cast<CBranchNode*>(pGenerator->m_vecNodes.front()) != nullptr &&
-            pGenerator->m_vecNodes.front()->GetParentNode() == model.m_pRootNode)
-            return pGenerator;
-    return nullptr;
-}
-
 // Where the dabs go and where the outline is measured: the trunk's middle ring vertex farthest to the side as the
 // view sees it, a point just inside it (window coordinates, y up), and the outward direction on the screen.
 struct SSideOfTrunk
@@ -153,8 +144,7 @@ TEST_F(FreehandPaintingJourney, DisplacementDabsWidenTheTrunkAndSurviveSaving)
     ASSERT_NE(pEditor, nullptr);
     const std::optional<QPoint> ptBox = PointAtGenerator(pTrunks, false);
     ASSERT_TRUE(ptBox.has_value()) << "the trunk box was not found under the mouse";
-    Click(pEditor->m_pwGL, *ptBox);
-    Pause(200);
+    ASSERT_TRUE(SelectGeneratorInEditor(pTrunks));
     ASSERT_TRUE(pTrunks->IsSelected());
 
     // The ribbon's "Freehand", then the pane's "Displacement".
@@ -251,8 +241,7 @@ TEST_F(FreehandPaintingJourney, DisplacementDabsWidenTheTrunkAndSurviveSaving)
     // The same mode, selection and framing as before the save.
     const std::optional<QPoint> ptReopenedBox = PointAtGenerator(pReopenedTrunks, false);
     ASSERT_TRUE(ptReopenedBox.has_value());
-    Click(GenerationEditor()->m_pwGL, *ptReopenedBox);
-    Pause(200);
+    ASSERT_TRUE(SelectGeneratorInEditor(pReopenedTrunks));
     Click(pReopened->m_pFreehandButton, pReopened->m_pFreehandButton->rect().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return pReopened->m_DisplaySystem.m_nodeManipulator.m_eEditMode == 2; }, 5000));
     EXPECT_EQ(pReopened->GetTreeModel().m_pEditNode, pReopenedTrunk);

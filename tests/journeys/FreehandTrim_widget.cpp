@@ -37,14 +37,6 @@ CBranchNode* FindTrunk(CTreeModel& model)
     return nullptr;
 }
 
-CGenerator* FindGenerator(CTreeModel& model, const std::string& strName)
-{
-    for (CGenerator* pGenerator : model.m_vecGenerators)
-        if (pGenerator->GetName() == strName)
-            return pGenerator;
-    return nullptr;
-}
-
 // What the model file keeps of the trunk's free-hand record.
 struct SFreehandState
 {
@@ -149,7 +141,7 @@ TEST_F(FreehandTrimJourney, TrimBendAndClickSurviveUndoSavingAndReopening)
     EXPECT_EQ(sRead.m_vecClicks[0].m_nGroup, 1);
     EXPECT_EQ(sRead.m_nTrimStyle, 0);
     EXPECT_FLOAT_EQ(sRead.m_fTrimDistance, SFreehandTrunk::c_fTrimFraction * L);
-    CGenerator* pClicked = FindGenerator(ActiveModel(), "Clicked");
+    CGenerator* pClicked = FindGeneratorByName(ActiveModel(), "Clicked");
     ASSERT_NE(pClicked, nullptr);
     ASSERT_EQ(pClicked->m_vecNodes.size(), 1u);
     EXPECT_EQ(pClicked->m_vecNodes.front()->GetParentNode(), pTrunk);

@@ -6,6 +6,7 @@
 // Message boxes are recorded and answered with their default button, so that nothing waits for a person; a
 // journey says which boxes it expected (normally none).
 #include <QColor>
+#include <QObject>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -30,6 +31,14 @@ class CTreeWindow;
 class MainWindow;
 class QWidget;
 struct OxaVec3;
+
+// Counts the paint events of the widgets it is installed on.
+class CPaintCounter : public QObject
+{
+    public:
+        bool eventFilter(QObject* pObject, QEvent* pEvent) override;
+        int m_nPaints = 0;
+};
 
 class CJourneyTest : public ::testing::Test
 {
@@ -111,6 +120,11 @@ class CJourneyTest : public ::testing::Test
         // The user selects the generator by clicking its box in the generation editor; false when its box was
         // not found or the pane did not follow.
         bool SelectGeneratorInEditor(const CGenerator* pGenerator);
+
+        // The model's generator of the name, and its trunk: the generator of branch nodes on the root node; null
+        // when there is none.
+        static CGenerator* FindGeneratorByName(CTreeModel& model, const std::string& strName);
+        static CGenerator* FindTrunkGenerator(CTreeModel& model);
 
         // The message-box texts the program showed since the window was made.
         std::vector<QString> m_vecBoxTexts;

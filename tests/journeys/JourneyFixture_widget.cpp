@@ -5,6 +5,8 @@
 #include "generation_editor/GenerationEditorDockWidget.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "nodes/BranchNode/BranchNode.h"
+#include "nodes/core/Node.h"
 #include "property_pane/PropertyBar.h"
 #include "property_pane/ScrollableToolbox.h"
 #include "shell/mainwindow.h"
@@ -18,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMdiArea>
@@ -365,4 +368,29 @@ bool CJourneyTest::SelectGeneratorInEditor(const CGenerator* pGenerator)
                    pPane->m_vecSelection.front() == static_cast<const OxaPropertyContainer*>(pGenerator);
         },
         10000);
+}
+
+bool CPaintCounter::eventFilter(QObject* pObject, QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::Paint)
+        ++m_nPaints;
+    return QObject::eventFilter(pObject, pEvent);
+}
+
+CGenerator* CJourneyTest::FindGeneratorByName(CTreeModel& model, const std::string& strName)
+{
+    for (CGenerator* pGenerator : model.m_vecGenerators)
+        if (pGenerator != nullptr && pGenerator->GetName() == strName)
+            return pGenerator;
+    return nullptr;
+}
+
+CGenerator* CJourneyTest::FindTrunkGenerator(CTreeModel& model)
+{
+    for (CGenerator* pGenerator : model.m_vecGenerators)
+        if (pGenerator != nullptr && !pGenerator->m_vecNodes.empty() &&
+            dynamic_cast<CBranchNode*>(pGenerator->m_vecNodes.front()) != nullptr &&
+            pGenerator->m_vecNodes.front()->GetParentNode() == model.m_pRootNode)
+            return pGenerator;
+    return nullptr;
 }

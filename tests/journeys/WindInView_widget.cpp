@@ -35,19 +35,6 @@ bool IsLeafGreen(QRgb rgb)
     return qGreen(rgb) > qRed(rgb) + 25 && qGreen(rgb) > qBlue(rgb) + 25;
 }
 
-// Counts the frames a widget paints.
-class CPaintCounter : public QObject
-{
-    public:
-        bool eventFilter(QObject* pObject, QEvent* pEvent) override
-        {
-            if (pEvent->type() == QEvent::Paint)
-                ++m_nPaints;
-            return QObject::eventFilter(pObject, pEvent);
-        }
-        int m_nPaints = 0;
-};
-
 // The frames the view paints by itself within the time.
 int FramesWithin(QWidget* pView, int nMilliseconds)
 {

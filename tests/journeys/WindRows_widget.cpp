@@ -17,14 +17,6 @@ namespace
 {
 using WindRowsJourney = CJourneyTest;
 
-CGenerator* FindGenerator(CTreeModel& model, const std::string& strName)
-{
-    for (CGenerator* pGenerator : model.m_vecGenerators)
-        if (pGenerator != nullptr && pGenerator->GetName() == strName)
-            return pGenerator;
-    return nullptr;
-}
-
 // The wind rows the pane shows, by name.
 QStringList WindRows(const CPropertyBar& pane)
 {
@@ -41,7 +33,7 @@ TEST_F(WindRowsJourney, TheBranchesShowTheWindRowsOfTheTreesWind)
     CTreeWindow* pWindow = OpenSample("sample_tree.gvm");
     ASSERT_NE(nullptr, pWindow);
     ASSERT_EQ(ActiveModel().m_sWindConfig.Type, 7);
-    CGenerator* pBranches = FindGenerator(ActiveModel(), "Branches");
+    CGenerator* pBranches = FindGeneratorByName(ActiveModel(), "Branches");
     ASSERT_NE(pBranches, nullptr);
 
     CGenerationEditor* pEditor = GenerationEditor();

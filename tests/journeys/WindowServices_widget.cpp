@@ -45,14 +45,6 @@ int NodesWithEdits(const CTreeModel& model)
     return nCount;
 }
 
-CGenerator* FindGenerator(CTreeModel& model, const std::string& strName)
-{
-    for (CGenerator* pGenerator : model.m_vecGenerators)
-        if (pGenerator->GetName() == strName)
-            return pGenerator;
-    return nullptr;
-}
-
 // The visible button of the main window with the text.
 QPushButton* VisibleButton(MainWindow& window, const QString& strText)
 {
@@ -71,18 +63,6 @@ int SpineGeometryElements(const QString& strPath)
     return static_cast<int>(xml.GetCurrentElement().select_nodes("//LODs").size());
 }
 
-// Counts paint events of a widget.
-class CPaintCounter : public QObject
-{
-    public:
-        bool eventFilter(QObject* pObject, QEvent* pEvent) override
-        {
-            if (pEvent->type() == QEvent::Paint)
-                ++m_nPaints;
-            return QObject::eventFilter(pObject, pEvent);
-        }
-        int m_nPaints = 0;
-};
 } // namespace
 
 TEST_F(WindowServicesJourney, RandomizeAsksBeforeAHandEditIsLost)
@@ -90,7 +70,7 @@ TEST_F(WindowServicesJourney, RandomizeAsksBeforeAHandEditIsLost)
     CTreeWindow* pWindow = OpenSample("sample_tree.gvm");
     ASSERT_NE(pWindow, nullptr);
     CTreeModel& model = ActiveModel();
-    CGenerator* pBranches = FindGenerator(model, "Branches");
+    CGenerator* pBranches = FindGeneratorByName(model, "Branches");
     ASSERT_NE(pBranches, nullptr);
     ASSERT_FALSE(pBranches->m_vecNodes.empty());
     // One branch moved by hand.
@@ -125,7 +105,7 @@ TEST_F(WindowServicesJourney, RandomizeAsksBeforeAHandEditIsLost)
     EXPECT_EQ(NodesWithEdits(model), 0);
     EXPECT_FALSE(Main().GetWarnAboutNodeEditLosses());
     SaveStep("2-always-yes", GrabWindow());
-    pBranches = FindGenerator(model, "Branches");
+    pBranches = FindGeneratorByName(model, "Branches");
     ASSERT_NE(pBranches, nullptr);
     ASSERT_FALSE(pBranches->m_vecNodes.empty());
     pBranches->m_vecNodes.front()->m_aEdits.push_back(SNodeEdit{});
@@ -199,7 +179,7 @@ TEST_F(WindowServicesJourney, ATypedValueIsATextEntryAndTheDelayedRedrawComesOnc
 {
     CTreeWindow* pWindow = OpenSample("sample_tree.gvm");
     ASSERT_NE(pWindow, nullptr);
-    CGenerator* pBranches = FindGenerator(ActiveModel(), "Branches");
+    CGenerator* pBranches = FindGeneratorByName(ActiveModel(), "Branches");
     ASSERT_NE(pBranches, nullptr);
     ASSERT_TRUE(SelectGeneratorInEditor(pBranches));
     CPropertyBar* pPane = PropertyPane();
