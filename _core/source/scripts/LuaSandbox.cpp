@@ -10,6 +10,9 @@ namespace
 const char* const c_szOwnerKey = "GrovanithSandboxOwner";
 // The hook runs every this many instructions.
 constexpr int c_nHookInterval = 1000;
+// What an error caught by pcall or xpcall counts as: raising and catching one takes the time of some thousand
+// instructions, and a loop of them would outlast any budget by far.
+constexpr uint64_t c_nCaughtErrorInstructions = 1000;
 
 // The base library's load, restricted to text chunks: a precompiled chunk can break the interpreter's memory
 // safety.
@@ -162,11 +165,21 @@ int CLuaSandbox::FinishGuardedCall(lua_State* pState, int nStatus, int nExtra)
     CLuaSandbox& sandbox = *FromState(pState);
     if (nStatus == LUA_ERRMEM)
         sandbox.StopForMemory();
-    if (sandbox.m_bStopped)
-        sandbox.RaiseStop(pState);
-    lua_pushboolean(pState, 0);
-    lua_pushvalue(pState, -2);
-    return 2;
+    if (!sandbox.m_bStopped)
+    {
+        const char* szReason = sandbox.CountInstructions(c_nCaughtErrorInstructions);
+        if (szReason == nullptr)
+        {
+            lua_pushboolean(pState, 0);
+            lua_pushvalue(pState, -2);
+            return 2;
+        }
+        lua_Debug sDebug;
+        const int nLine =
+            lua_getstack(pState, 1, &sDebug) != 0 && lua_getinfo(pState, "l", &sDebug) != 0 ? sDebug.currentline : -1;
+        sandbox.Stop("line " + std::to_string(nLine) + ": " + szReason, nLine);
+    }
+    sandbox.RaiseStop(pState);
 }
 
 int CLuaSandbox::GuardedPcall(lua_State* pState)
