@@ -11,9 +11,9 @@
 //
 // A stop is final for the call it ends: past the budget, the poll's stop or the memory cap, the hook fires before
 // every instruction and raises the stop again, and the script's pcall and xpcall pass the stop on (without
-// calling a message handler), so neither a loop around a pcall nor a handler, an error handler or a __close
-// method runs on. A metatable with __gc is refused: Lua runs finalizers with hooks off, also when the state
-// closes, where no budget or time limit could end them.
+// calling a message handler), so no loop around a pcall, message handler or __close method runs on. An error
+// that pcall or xpcall catches counts as a thousand instructions. A metatable with __gc is refused: Lua runs
+// finalizers with hooks off, also when the state closes, where no budget or time limit could end them.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
