@@ -1,10 +1,12 @@
 // Fuzz target: model files (gzip or plain XML), through CTreeDocument::OpenModelFile with computing suspended, into a
 // new document each time. Each generator it made may hold its own memory on top of the input's bound. A file that is
-// refused leaves the model as it was.
+// refused leaves the model as it was. A model's rule script runs under a time limit of one second a call here, so
+// that both reads of a file whose script runs on stay inside libFuzzer's timeout.
 #include "document/TreeDocument.h"
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzHost.h"
 #include "fuzz/ModelSummary.h"
+#include "scripts/RuleScript.h"
 
 #include <memory>
 
@@ -12,6 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CFuzzHost::Install();
     grovanith_fuzz::SilenceQtMessages();
+    CRuleScript::SetRunTimeLimit(1.0);
     return 0;
 }
 

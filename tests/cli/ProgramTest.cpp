@@ -940,6 +940,9 @@ TEST_F(ProgramTest, RuleScriptOfTheModelFileShapesTheExport)
         const QString strObj = Out(QString("rules_%1.obj").arg(sCase.szName));
         const SRun run = Run({"-export", strObj, strPath});
         ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+        // The script's error, with its line, where a batch run's user sees it.
+        EXPECT_EQ(run.strErrors.contains("[rules] line 1:  broken\n"), sCase.szName == std::string("failing"))
+            << run.strErrors.toStdString();
         std::string strError;
         const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
         ASSERT_FALSE(vecMeshes.empty()) << strError;
@@ -966,6 +969,44 @@ TEST_F(ProgramTest, RuleScriptOfTheModelFileShapesTheExport)
     EXPECT_NEAR(fStored, 20.0f, 0.4f);
     EXPECT_NEAR(mapBounds["on"].second[2], 2.0f * fStored, 0.02f * 2.0f * fStored);
     EXPECT_EQ(mapBounds["failing"].second[2], fStored);
+}
+
+// Models whose rule script catches its own stop with pcall or sets a finalizer that loops: the export stops the
+// script at its time limit (or refuses the finalizer), says so on standard error with the script's line, and
+// writes the tree as the file stores it, vertex for vertex as without the script.
+TEST_F(ProgramTest, AStoppedRuleScriptIsNamedOnStandardErrorAndTheTreeExportsAsStored)
+{
+    const std::pair<const char*, const char*> aCases[] = {
+        {"rule-script-pcall-catches-stop", "[rules] line 1:  stopped: the rule script ran longer than 5 seconds\n"},
+        {"rule-script-gc-finalizer-loop", "[rules] line 1:  a metatable with __gc is not allowed\n"},
+    };
+    const auto vertexLines = [](const QString& strObj) {
+        QStringList listLines;
+        for (const QString& strLine : QString::fromUtf8(CTempFolder::ReadFile(strObj)).split('\n'))
+            if (strLine.startsWith("v "))
+                listLines << strLine;
+        return listLines;
+    };
+    for (const auto& [szName, szMessage] : aCases)
+    {
+        SCOPED_TRACE(szName);
+        const QString strModel = QStringLiteral(GROVANITH_TEST_DATA_DIR "/bad-input/") + szName + ".gvm";
+        QString strText = QString::fromStdString(ReadModelFileText(strModel.toStdString()));
+        const QRegularExpression script("<Script>[^<]*</Script>");
+        ASSERT_TRUE(strText.contains(script));
+        const QString strPlain = m_folder.WriteFile(QString("models/%1-without-script.gvm").arg(szName),
+                                                    strText.replace(script, "<Script />").toUtf8());
+
+        const SRun run = Run({"-export", Out(QString(szName) + ".obj"), strModel});
+        EXPECT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+        EXPECT_TRUE(run.strErrors.contains(szMessage)) << run.strErrors.toStdString();
+        const SRun plain = Run({"-export", Out(QString(szName) + "-plain.obj"), strPlain});
+        ASSERT_EQ(plain.nExitCode, 0) << plain.strOutput.toStdString() << plain.strErrors.toStdString();
+        EXPECT_FALSE(plain.strErrors.contains("[rules]"));
+        const QStringList listVertices = vertexLines(Out(QString(szName) + ".obj"));
+        EXPECT_FALSE(listVertices.isEmpty());
+        EXPECT_EQ(listVertices, vertexLines(Out(QString(szName) + "-plain.obj")));
+    }
 }
 
 // A trunk edited by hand, as a user leaves it and saves it: trimmed at 60 % of its length, its upper half bent,

@@ -1,6 +1,6 @@
 // The Lua sandbox every script runs in: the libraries it offers and withholds, text chunks only, the memory
-// cap, the instruction budget and poll, the owner pointer, the rule script's state on top of it, and that no
-// other code opens a Lua state.
+// cap, the instruction budget and poll and that a stop is final, the owner pointer, the rule script's state on
+// top of it, and that no other code opens a Lua state.
 #include "RecordingSysApp.h"
 #include "TestData.h"
 #include "scripts/LuaSandbox.h"
@@ -8,6 +8,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <gtest/gtest.h>
@@ -163,6 +164,121 @@ TEST(LuaSandboxTest, PatternMatchingCountsAgainstTheBudgetAndThePoll)
     cSandbox.SetInstructionBudget(100000);
     EXPECT_TRUE(cSandbox.RunText("assert(string.find(string.rep('a', 1000) .. 'b', 'a*b') == 1)", "ok.lua", strError))
         << strError;
+}
+
+// Scripts that try to outlive their stop: a loop around a pcall or an xpcall of a loop, a message handler or a
+// __close method that loops, a recursion through pcall, a reader of load that loops, a pattern match inside a
+// pcall, a coroutine, finalizers. Each ends soon after its budget or its time runs out, with its message, and the
+// state runs the next call as before.
+TEST(LuaSandboxTest, AStopCannotBeCaughtOrOutlived)
+{
+    struct SCase
+    {
+            const char* szProgram;
+            const char* szError; // null: the stop's own message
+    };
+    const SCase asCases[] = {
+        {"while true do pcall(function() while true do end end) end", nullptr},
+        {"while true do xpcall(function() while true do end end, function(m) while true do end end) end", nullptr},
+        {"while true do xpcall(error, function(m) while true do end end) end", nullptr},
+        {"local function f() pcall(f) f() end f()", nullptr},
+        {"while true do pcall(function()\n local x <close> = setmetatable({}, {__close = function() while true do end "
+         "end})\n while true do end end) end",
+         nullptr},
+        {"do local x <close> = setmetatable({}, {__close = function() while true do end end}) end", nullptr},
+        {"while true do load(function() while true do end end) end", nullptr},
+        {"while true do pcall(string.find, string.rep('a', 40), string.rep('a*', 40) .. 'b') end", nullptr},
+        {"while true do pcall(setmetatable, {}, {__gc = print}) end", nullptr},
+        {"coroutine.wrap(function() while true do end end)()", "attempt to index a nil value (global 'coroutine')"},
+        {"setmetatable({}, {__gc = function() while true do end end}) collectgarbage()",
+         "loop.lua:1: a metatable with __gc is not allowed"},
+        // Any value marks a table for finalization, and the field's value when it is collected is called.
+        {"local t = setmetatable({}, {__gc = false})\ngetmetatable(t).__gc = function() while true do end end",
+         "loop.lua:1: a metatable with __gc is not allowed"},
+    };
+    const auto elapsed = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (const SCase& sCase : asCases)
+        for (const bool bTimeLimit : {false, true})
+        {
+            SCOPED_TRACE(std::string(sCase.szProgram) + (bTimeLimit ? " (time limit)" : " (budget)"));
+            const auto start = std::chrono::steady_clock::now();
+            {
+                CLuaSandbox cSandbox;
+                if (bTimeLimit)
+                    cSandbox.SetPoll([&] { return elapsed(start) > 0.2; });
+                else
+                    cSandbox.SetInstructionBudget(1000000);
+                std::string strError;
+                EXPECT_FALSE(cSandbox.RunText(sCase.szProgram, "loop.lua", strError));
+                if (sCase.szError != nullptr)
+                    EXPECT_NE(strError.find(sCase.szError), std::string::npos) << strError;
+                else
+                {
+                    EXPECT_TRUE(cSandbox.IsStopped());
+                    EXPECT_NE(strError.find(bTimeLimit ? "stopped" : "instruction budget exceeded"), std::string::npos)
+                        << strError;
+                }
+                EXPECT_EQ(lua_gettop(cSandbox.GetState()), 0);
+                cSandbox.SetPoll(nullptr);
+                EXPECT_TRUE(cSandbox.RunText("assert(select(2, pcall(error, 'e')) == 'e')", "after.lua", strError))
+                    << strError;
+                EXPECT_FALSE(cSandbox.IsStopped());
+            } // closing the state runs no finalizer of the script's
+            EXPECT_LT(elapsed(start), 1.2);
+        }
+
+    // Past the memory cap inside a pcall: the memory error passes the pcall and the loop around it.
+    CLuaSandbox cSmall(nullptr, CLuaSandbox::eLibrariesAll, size_t(4) << 20);
+    std::string strError;
+    EXPECT_FALSE(cSmall.RunText("while true do pcall(function() local t = {} for i = 1, 1e8 do t[i] = i end end) end",
+                                "fill.lua", strError));
+    EXPECT_EQ(strError, "not enough memory");
+    EXPECT_TRUE(cSmall.IsStopped());
+    EXPECT_EQ(cSmall.GetStopLine(), -1);
+
+    // The stop names the line it was met on, however often it passed a pcall after that.
+    CLuaSandbox cSandbox;
+    cSandbox.SetInstructionBudget(100000);
+    EXPECT_FALSE(cSandbox.RunText("local function spin()\n  while true do end\nend\nwhile true do pcall(spin) end",
+                                  "lines.lua", strError));
+    EXPECT_EQ(strError, "line 2: instruction budget exceeded");
+    EXPECT_EQ(cSandbox.GetStopLine(), 2);
+}
+
+// pcall, xpcall and setmetatable are the sandbox's own: without a stop they answer as Lua's.
+TEST(LuaSandboxTest, ProtectedCallsAndMetatablesKeepLuasMeaning)
+{
+    const char* const aszChecks[] = {
+        "local ok, a, b = pcall(function(x) return x, 2 end, 1); assert(ok == true and a == 1 and b == 2)",
+        "assert(select('#', pcall(function() end)) == 1)",
+        "local ok, e = pcall(error, 'e'); assert(ok == false and e == 'e')",
+        "local ok, e = pcall(error, {7}); assert(not ok and e[1] == 7)",
+        "local ok, e = pcall(function() local x = nil; return x.y end); assert(not ok and e:find('index'))",
+        "local ok, a, b = pcall(pcall, error, 'x'); assert(ok and a == false and b == 'x')",
+        "assert(not pcall(pcall) and not pcall(xpcall, print))",
+        "local ok, e = xpcall(error, function(m) return 'got ' .. m end, 'x', 0); assert(not ok and e == 'got x')",
+        "local ok, a, b = xpcall(function(x, y) return y, x end, print, 1, 2); assert(ok and a == 2 and b == 1)",
+        "local ok, e = xpcall(error, function(m) error('again') end); assert(not ok)",
+        "local t = {}; assert(setmetatable(t, {__index = {a = 1}}) == t and t.a == 1)",
+        "local t = setmetatable({}, {__index = {a = 1}}); assert(setmetatable(t, nil) == t and t.a == nil)",
+        "local t = setmetatable({}, {__metatable = 'locked'}); assert(not pcall(setmetatable, t, {}))",
+        "local ok, e = pcall(setmetatable, 1, {}); assert(not ok and e:find(\"bad argument #1 to 'setmetatable'\"))",
+        "assert(not pcall(setmetatable, {}, 1))",
+        "local ok, e = pcall(setmetatable, {}, {__gc = print}); assert(not ok and e:find('__gc'))",
+        // A __gc field set after the metatable marks nothing: that finalizer never runs.
+        "local mt = {}; local t = setmetatable({}, mt); mt.__gc = function() ran = true end\n"
+        "t = nil; collectgarbage(); collectgarbage(); assert(not ran)",
+        "local n = 0; do local x <close> = setmetatable({}, {__close = function() n = n + 1 end}) end; assert(n == 1)",
+    };
+    CLuaSandbox cSandbox;
+    cSandbox.SetInstructionBudget(1000000);
+    for (const char* szCheck : aszChecks)
+    {
+        std::string strError;
+        EXPECT_TRUE(cSandbox.RunText(szCheck, "call.lua", strError)) << szCheck << ": " << strError;
+    }
 }
 
 TEST(LuaSandboxTest, ScriptTextCannotActAsConsoleTags)

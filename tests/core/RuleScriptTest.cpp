@@ -7,6 +7,7 @@
 #include "RecordingSysApp.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
+#include "TestData.h"
 #include "document/TreeDocument.h"
 #include "forces/CollisionObject.h"
 #include "forces/ForceObject.h"
@@ -22,6 +23,7 @@
 #include "scripts/RuleScript.h"
 
 #include <bit>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <map>
@@ -412,6 +414,74 @@ TEST_F(RuleScriptFileTest, HostileScriptsAreStoppedAndTheFileStillOpens)
     NewDocument();
     ASSERT_TRUE(Document().OpenModelFile(strLarge, true));
     EXPECT_EQ(Script().m_setMessages, std::set<std::string>{"line 1:  resulting string too large"});
+}
+
+// Scripts that try to outlive the time limit (a pcall or xpcall around a loop, a looping message handler, a
+// recursion through pcall, a coroutine, a finalizer, a __close method): each compile ends within the limit and a
+// second, keeps the message with the script's line, and a batch run prints it on standard error.
+TEST_F(RuleScriptFileTest, AStoppedScriptStaysStoppedAndSaysWhereOnStandardError)
+{
+    CShortTimeLimit limit;
+    m_sysApp.m_bBatch = true;
+    const std::string strStopped = "stopped: the rule script ran longer than 0.05 seconds";
+    const std::pair<const char*, std::string> aCases[] = {
+        {"while true do pcall(function() while true do end end) end", "line 1:  " + strStopped},
+        {"rule('a')\nwhile true do\n  xpcall(function() while true do end end, function() while true do end end)\nend",
+         "line 3:  " + strStopped},
+        {"local function f() pcall(f) f() end f()", "line 1:  " + strStopped},
+        {"local co = coroutine.create(function() while true do end end)\ncoroutine.resume(co)",
+         "line 1:  attempt to index a nil value (global 'coroutine')"},
+        {"setmetatable({}, {__gc = function() while true do end end})", "line 1:  a metatable with __gc is not allowed"},
+        {"while true do pcall(function()\n  local x <close> = setmetatable({}, {__close = function()\n    while true do "
+         "end\n  end})\n  while true do end\nend) end",
+         "line 5:  " + strStopped},
+    };
+    for (const auto& [szScript, strMessage] : aCases)
+    {
+        SCOPED_TRACE(szScript);
+        testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
+        Script().Compile(szScript);
+        const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::string strErrors = testing::internal::GetCapturedStderr();
+        EXPECT_LT(dSeconds, 1.05);
+        EXPECT_EQ(Script().m_setMessages, std::set<std::string>{strMessage});
+        EXPECT_EQ(strErrors, "[rules] " + strMessage + "\n");
+        EXPECT_FALSE(Script().m_bRunning);
+    }
+
+    // The model files of such scripts open with their trees as stored.
+    for (const char* szFile : {"rule-script-pcall-catches-stop.gvm", "rule-script-gc-finalizer-loop.gvm"})
+    {
+        SCOPED_TRACE(szFile);
+        NewDocument();
+        testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(Document().OpenModelFile(TestDataPath(std::string("bad-input/") + szFile), true));
+        const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::string strErrors = testing::internal::GetCapturedStderr();
+        EXPECT_LT(dSeconds, 1.05 + 1.0); // the reading itself is given a second
+        ASSERT_EQ(Script().m_setMessages.size(), 1u);
+        EXPECT_NE(strErrors.find("[rules] " + *Script().m_setMessages.begin()), std::string::npos) << strErrors;
+        EXPECT_FALSE(Document().GetModel().m_vecGenerators.empty());
+    }
+}
+
+// In the window each message of a compile or run prints once as a warning in the console, with its line, and
+// script text in it cannot act as console markup.
+TEST_F(RuleScriptTest, MessagesPrintOnceAsWarnings)
+{
+    EXPECT_EQ(Compile("rule('r')\nif fail then error('bad') end"), "");
+    SetGlobal("fail", true);
+    Script().Run();
+    Script().Run();
+    EXPECT_EQ(Compile("x = = 1"), "line 1:  unexpected symbol near '='");
+    EXPECT_EQ(Compile("error('<fatal>', 0)"), "<fatal>");
+    const std::vector<std::string> vecExpected = {"<warning>[rules] line 2:  bad\n",
+                                                  "<warning>[rules] line 1:  unexpected symbol near '='\n",
+                                                  "<warning>[rules] \xE2\x80\xB9"
+                                                  "fatal>\n"};
+    EXPECT_EQ(m_sysApp.GetPrints(), vecExpected);
 }
 
 TEST(RuleScriptSandboxTest, AnInteractiveHostIsAskedUntilTheUserStopsTheScript)

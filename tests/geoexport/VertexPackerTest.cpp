@@ -3,6 +3,8 @@
 // program.
 #include "DataBufferView.h"
 #include "RecordingSysApp.h"
+#include "ScopedThreadCount.h"
+#include "TestData.h"
 #include "VertexPackingFolderTest.h"
 #include "TempFolder.h"
 #include "TreeGeometryKit.h"
@@ -14,8 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <unistd.h>
@@ -476,6 +481,54 @@ TEST_F(VertexPackerLoadTest, FailingCallsLeaveTheStackAndKeepTheLastMessage)
     m_exporter.PackBatchVertices(*root.Children[1], cInfo, cLoopData);
     EXPECT_EQ(m_exporter.m_strLuaError, "line 1: stopped");
     m_sysApp.CancelExportFromPoll(0);
+}
+
+// Programs that try to outlive their instruction budget: a loop around a pcall or an xpcall of a loop, a
+// looping message handler or __close method, a recursion through pcall, a coroutine, a finalizer. The packing
+// ends soon after the budget with the program's message, on one thread and on several, and closing the packer runs
+// nothing more.
+TEST_F(VertexPackerLoadTest, AProgramsStopCannotBeCaughtOrOutlived)
+{
+    const auto readBadInput = [](const char* szName) {
+        std::ifstream file(TestDataPath(std::string("bad-input/") + szName));
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    const std::pair<std::string, const char*> aCases[] = {
+        {readBadInput("packer-pcall.lua"), "line 1: instruction budget exceeded"},
+        {readBadInput("packer-gc.lua"), "zz.lua:1: a metatable with __gc is not allowed"},
+        {"while true do xpcall(function() while true do end end, function() while true do end end) end",
+         "line 1: instruction budget exceeded"},
+        {"local function f() pcall(f) f() end f()", "line 1: instruction budget exceeded"},
+        {"while true do pcall(function()\n local x <close> = setmetatable({}, {__close = function() while true do "
+         "end end})\n while true do end\n end) end",
+         "line 3: instruction budget exceeded"},
+        {"coroutine.wrap(function() while true do end end)()",
+         "zz.lua:1: attempt to index a nil value (global 'coroutine')"},
+    };
+    for (const int nThreads : {1, 4})
+        for (const auto& [strProgram, szError] : aCases)
+        {
+            SCOPED_TRACE(strProgram + " on " + std::to_string(nThreads) + " threads");
+            CScopedThreadCount threads(nThreads);
+            Write("zz.lua", strProgram);
+            Write("zz.xml", R"(<GrovanithVertexPacker Program="zz.lua"><Stream><Attribute/></Stream></GrovanithVertexPacker>)");
+            const auto start = std::chrono::steady_clock::now();
+            {
+                ASSERT_TRUE(Load("zz")) << m_exporter.m_strLuaError;
+                STreeGeometryBatch& root = m_kit.AddBatch("LOD0");
+                for (int i = 0; i < 8; ++i)
+                    m_kit.AddVertex(root, {float(i), 0, 0});
+                GrovanithSDK::CLodInfoWriter cInfo;
+                GrovanithSDK::CLodDataWriter cData;
+                cData.m_vecStreamData.emplace_back().m_uiStride = 1;
+                m_exporter.PackBatchVertices(root, cInfo, cData);
+                EXPECT_TRUE(m_exporter.m_bLuaError);
+                EXPECT_EQ(m_exporter.m_strLuaError, szError);
+                m_exporter.CloseVertexPacker();
+            }
+            // The budget (ten million instructions) takes a small part of this.
+            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+        }
 }
 
 // A program that removes its own function and makes every global lookup raise an error: the next vertex's call

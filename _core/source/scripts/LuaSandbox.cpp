@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <lua.hpp>
+#include <string>
 
 namespace
 {
@@ -9,6 +10,9 @@ namespace
 const char* const c_szOwnerKey = "GrovanithSandboxOwner";
 // The hook runs every this many instructions.
 constexpr int c_nHookInterval = 1000;
+// What an error caught by pcall or xpcall counts as: raising and catching one takes the time of some thousand
+// instructions, and a loop of them would outlast any budget by far.
+constexpr uint64_t c_nCaughtErrorInstructions = 1000;
 
 // The base library's load, restricted to text chunks: a precompiled chunk can break the interpreter's memory
 // safety.
@@ -68,7 +72,11 @@ void* CLuaSandbox::Allocate(void* pUser, void* pBlock, size_t nOldSize, size_t n
         return nullptr;
     }
     if (nNewSize > nOld && nNewSize - nOld > pSandbox->m_nMemoryCap - pSandbox->m_nMemoryUsed)
-        return nullptr; // Lua raises "not enough memory"
+    {
+        // Lua raises "not enough memory", or, when a collection made room, goes on until the next hook raises it.
+        pSandbox->StopForMemory();
+        return nullptr;
+    }
     void* pNew = std::realloc(pBlock, nNewSize);
     if (pNew != nullptr)
         pSandbox->m_nMemoryUsed = pSandbox->m_nMemoryUsed - nOld + nNewSize;
@@ -87,18 +95,146 @@ const char* CLuaSandbox::CountInstructions(uint64_t nInstructions)
 
 void CLuaSandbox::CountHook(lua_State* pState, lua_Debug* pDebug)
 {
-    const char* szReason = FromState(pState)->CountInstructions(c_nHookInterval);
-    if (szReason == nullptr)
-        return;
-    lua_getinfo(pState, "l", pDebug);
-    lua_pushfstring(pState, "line %d: %s", pDebug->currentline, szReason);
-    lua_error(pState);
+    CLuaSandbox& sandbox = *FromState(pState);
+    if (!sandbox.m_bStopped)
+    {
+        const char* szReason = sandbox.CountInstructions(c_nHookInterval);
+        if (szReason == nullptr)
+            return;
+        lua_getinfo(pState, "l", pDebug);
+        sandbox.Stop("line " + std::to_string(pDebug->currentline) + ": " + szReason, pDebug->currentline);
+    }
+    sandbox.RaiseStop(pState);
 }
 
 void CLuaSandbox::ChargeInstructions(lua_State* pState, uint64_t nInstructions)
 {
-    if (const char* szReason = CountInstructions(nInstructions))
-        luaL_error(pState, "%s in a pattern match", szReason);
+    if (!m_bStopped)
+    {
+        const char* szReason = CountInstructions(nInstructions);
+        if (szReason == nullptr)
+            return;
+        // Where luaL_where would name the calling line, without a string of the state's (it may be full).
+        lua_Debug sDebug;
+        std::string strWhere;
+        int nLine = -1;
+        if (lua_getstack(pState, 1, &sDebug) != 0 && lua_getinfo(pState, "Sl", &sDebug) != 0 && sDebug.currentline > 0)
+        {
+            nLine = sDebug.currentline;
+            strWhere = std::string(sDebug.short_src) + ":" + std::to_string(nLine) + ": ";
+        }
+        Stop(strWhere + szReason + " in a pattern match", nLine);
+    }
+    RaiseStop(pState);
+}
+
+void CLuaSandbox::Stop(std::string strMessage, int nLine)
+{
+    if (m_bStopped)
+        return;
+    m_bStopped = true;
+    m_nStopLine = nLine;
+    m_strStop = std::move(strMessage);
+}
+
+void CLuaSandbox::StopForMemory()
+{
+    if (m_bStopped)
+        return;
+    Stop("not enough memory", -1);
+    m_bStoppedByMemory = true;
+}
+
+void CLuaSandbox::RaiseStop(lua_State* pState)
+{
+    // The hook then fires before the next instruction of any function the error passes, a __close method or a
+    // message handler among them.
+    lua_sethook(pState, &CLuaSandbox::CountHook, LUA_MASKCOUNT, 1);
+    if (m_bStoppedByMemory)
+        lua_pushliteral(pState, "not enough memory"); // Lua's own message, interned: raised as its memory error
+    else
+        lua_pushlstring(pState, m_strStop.data(), m_strStop.size());
+    lua_error(pState);
+    std::abort(); // lua_error does not return
+}
+
+int CLuaSandbox::FinishGuardedCall(lua_State* pState, int nStatus, int nExtra)
+{
+    if (nStatus == LUA_OK)
+        return lua_gettop(pState) - nExtra;
+    CLuaSandbox& sandbox = *FromState(pState);
+    if (nStatus == LUA_ERRMEM)
+        sandbox.StopForMemory();
+    if (!sandbox.m_bStopped)
+    {
+        const char* szReason = sandbox.CountInstructions(c_nCaughtErrorInstructions);
+        if (szReason == nullptr)
+        {
+            lua_pushboolean(pState, 0);
+            lua_pushvalue(pState, -2);
+            return 2;
+        }
+        lua_Debug sDebug;
+        const int nLine =
+            lua_getstack(pState, 1, &sDebug) != 0 && lua_getinfo(pState, "l", &sDebug) != 0 ? sDebug.currentline : -1;
+        sandbox.Stop("line " + std::to_string(nLine) + ": " + szReason, nLine);
+    }
+    sandbox.RaiseStop(pState);
+}
+
+int CLuaSandbox::GuardedPcall(lua_State* pState)
+{
+    luaL_checkany(pState, 1);
+    lua_pushboolean(pState, 1); // the first result when the call succeeds
+    lua_insert(pState, 1);
+    const int nStatus = lua_pcall(pState, lua_gettop(pState) - 2, LUA_MULTRET, 0);
+    return FinishGuardedCall(pState, nStatus, 0);
+}
+
+int CLuaSandbox::GuardedXpcall(lua_State* pState)
+{
+    const int nArgs = lua_gettop(pState);
+    luaL_checktype(pState, 2, LUA_TFUNCTION);
+    lua_pushvalue(pState, 2);
+    lua_pushcclosure(pState, &CLuaSandbox::GuardedMessageHandler, 1);
+    lua_replace(pState, 2);
+    lua_pushboolean(pState, 1);
+    lua_pushvalue(pState, 1);
+    lua_rotate(pState, 3, 2); // true and the function above the handler, below the arguments
+    const int nStatus = lua_pcall(pState, nArgs - 2, LUA_MULTRET, 2);
+    return FinishGuardedCall(pState, nStatus, 2);
+}
+
+int CLuaSandbox::GuardedMessageHandler(lua_State* pState)
+{
+    if (FromState(pState)->m_bStopped)
+        return 1; // the stop, as it was raised
+    lua_pushvalue(pState, lua_upvalueindex(1));
+    lua_insert(pState, 1);
+    lua_call(pState, lua_gettop(pState) - 1, 1);
+    return 1;
+}
+
+int CLuaSandbox::SetMetatableWithoutFinalizer(lua_State* pState)
+{
+    // The base library's setmetatable, checks and messages alike, and a metatable with __gc refused: any value
+    // in the field marks the table for finalization, and the one found there at collection time is called.
+    const int nType = lua_type(pState, 2);
+    luaL_checktype(pState, 1, LUA_TTABLE);
+    luaL_argexpected(pState, nType == LUA_TNIL || nType == LUA_TTABLE, 2, "nil or table");
+    if (nType == LUA_TTABLE)
+    {
+        lua_pushliteral(pState, "__gc");
+        const bool bFinalizer = lua_rawget(pState, 2) != LUA_TNIL;
+        lua_pop(pState, 1);
+        if (bFinalizer)
+            return luaL_error(pState, "a metatable with __gc is not allowed");
+    }
+    if (luaL_getmetafield(pState, 1, "__metatable") != LUA_TNIL)
+        return luaL_error(pState, "cannot change a protected metatable");
+    lua_settop(pState, 2);
+    lua_setmetatable(pState, 1);
+    return 1;
 }
 
 void CLuaSandbox::OpenLibraries(uint32_t uiLibraries)
@@ -131,6 +267,12 @@ void CLuaSandbox::OpenLibraries(uint32_t uiLibraries)
     lua_getglobal(pState, "load");
     lua_pushcclosure(pState, &LoadTextChunkOnly, 1);
     lua_setglobal(pState, "load");
+    lua_pushcfunction(pState, &CLuaSandbox::GuardedPcall);
+    lua_setglobal(pState, "pcall");
+    lua_pushcfunction(pState, &CLuaSandbox::GuardedXpcall);
+    lua_setglobal(pState, "xpcall");
+    lua_pushcfunction(pState, &CLuaSandbox::SetMetatableWithoutFinalizer);
+    lua_setglobal(pState, "setmetatable");
 }
 
 void CLuaSandbox::PushRawGlobal(lua_State* pState, const char* szName)
@@ -176,6 +318,11 @@ bool CLuaSandbox::RunText(const std::string& strChunk, const std::string& strChu
 bool CLuaSandbox::Call(int nArgs, int nResults, std::string& strError)
 {
     m_nExecuted = 0;
+    m_bStopped = false;
+    m_bStoppedByMemory = false;
+    m_nStopLine = -1;
+    m_strStop.clear();
+    lua_sethook(m_pState, &CLuaSandbox::CountHook, LUA_MASKCOUNT, c_nHookInterval);
     if (lua_pcall(m_pState, nArgs, nResults, 0) == LUA_OK)
         return true;
     size_t nLength = 0;

@@ -8,6 +8,12 @@
 // its frames and runs their destructors. The string library's pattern functions are the sandbox's own, whose
 // matching steps count as instructions: Lua's matcher runs where no hook fires, and its backtracking can run
 // for ever.
+//
+// A stop is final for the call it ends: past the budget, the poll's stop or the memory cap, the hook fires before
+// every instruction and raises the stop again, and the script's pcall and xpcall pass the stop on (without
+// calling a message handler), so no loop around a pcall, message handler or __close method runs on. An error
+// that pcall or xpcall catches counts as a thousand instructions. A metatable with __gc is refused: Lua runs
+// finalizers with hooks off, also when the state closes, where no budget or time limit could end them.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -65,12 +71,28 @@ class CLuaSandbox
         // Counts work done inside a library function as nInstructions instructions of the running call; past
         // the budget, or when the poll asks to stop, raises the error the count hook raises.
         void ChargeInstructions(lua_State* pState, uint64_t nInstructions);
+        // Whether the last call was stopped (budget, poll or memory cap), and the script line it stopped at (-1
+        // when not known, as for a memory stop).
+        bool IsStopped() const { return m_bStopped; }
+        int GetStopLine() const { return m_nStopLine; }
 
     private:
         static void* Allocate(void* pUser, void* pBlock, size_t nOldSize, size_t nNewSize);
         static void CountHook(lua_State* pState, struct lua_Debug* pDebug);
         // Why the running call must stop after nInstructions more (null: it goes on).
         const char* CountInstructions(uint64_t nInstructions);
+        // Marks the running call stopped with the message; the first stop's message stays.
+        void Stop(std::string strMessage, int nLine);
+        void StopForMemory();
+        // Raises the stop's error in the running call, and makes the hook raise it before every instruction.
+        [[noreturn]] void RaiseStop(lua_State* pState);
+        // The base library's pcall and xpcall and a message handler around xpcall's, which let a stop through;
+        // setmetatable without __gc.
+        static int GuardedPcall(lua_State* pState);
+        static int GuardedXpcall(lua_State* pState);
+        static int GuardedMessageHandler(lua_State* pState);
+        static int FinishGuardedCall(lua_State* pState, int nStatus, int nExtra);
+        static int SetMetatableWithoutFinalizer(lua_State* pState);
         // string.find, match, gmatch and gsub become the bounded ones (LuaSandboxPatterns.cpp).
         static void ReplacePatternFunctions(lua_State* pState);
         void OpenLibraries(uint32_t uiLibraries);
@@ -81,6 +103,10 @@ class CLuaSandbox
         uint64_t m_nBudget = 0;
         uint64_t m_nExecuted = 0;
         std::function<bool()> m_fnPoll;
+        bool m_bStopped = false;
+        bool m_bStoppedByMemory = false; // raised again as Lua's own memory error
+        int m_nStopLine = -1;
+        std::string m_strStop;
 };
 
 // Script-supplied text for the console, whose markup tags act wherever they appear ("<fatal>" ends a batch

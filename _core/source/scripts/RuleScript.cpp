@@ -239,11 +239,25 @@ void CRuleScript::Warn(const char* szFormat, ...)
     g_pSysApp->Print("<warning>[rules] line %d: %s\n", GetCallingLine(), MakeConsoleSafeText(szText).c_str());
 }
 
+void CRuleScript::AddMessage(const std::string& strMessage)
+{
+    if (!m_setMessages.insert(strMessage).second || g_pSysApp == nullptr)
+        return;
+    // The rules pane lists the messages only while it is open, and a batch run has no pane at all.
+    if (g_pSysApp->IsBatchMode())
+    {
+        std::fprintf(stderr, "[rules] %s\n", strMessage.c_str());
+        std::fflush(stderr);
+    }
+    else
+        g_pSysApp->Print("<warning>[rules] %s\n", MakeConsoleSafeText(strMessage).c_str());
+}
+
 bool CRuleScript::LoadChunk()
 {
     if (m_pSandbox == nullptr || !m_pSandbox->IsOpen())
     {
-        m_setMessages.insert("not enough memory");
+        AddMessage("not enough memory");
         return false;
     }
     if (m_bChunkLoaded && m_strLoadedScript == m_strScript)
@@ -253,7 +267,7 @@ bool CRuleScript::LoadChunk()
     std::string strError;
     if (!m_pSandbox->LoadText(m_strScript, "", strError))
     {
-        m_setMessages.insert(RewordError(strError));
+        AddMessage(RewordError(strError));
         return false;
     }
     m_strLoadedScript = m_strScript;
@@ -321,14 +335,12 @@ void CRuleScript::Run()
         std::string strMessage = RewordError(strError);
         if (m_bStoppedByTime)
         {
-            // The sandbox names the line as "line <n>: stopped".
-            const size_t nColon = strError.find(':');
             char szStop[128];
-            std::snprintf(szStop, sizeof(szStop), ":  stopped: the rule script ran longer than %g seconds",
-                          s_dRunTimeLimit);
-            strMessage = strError.substr(0, nColon) + szStop;
+            std::snprintf(szStop, sizeof(szStop), "line %d:  stopped: the rule script ran longer than %g seconds",
+                          m_pSandbox->GetStopLine(), s_dRunTimeLimit);
+            strMessage = szStop;
         }
-        m_setMessages.insert(strMessage);
+        AddMessage(strMessage);
     }
     lua_settop(pState, 1);
 
@@ -347,10 +359,10 @@ void CRuleScript::Run()
     {
         fDelay = 100.0f;
         if (m_nRuleIndex < 0)
-            m_setMessages.insert("Dynamically adding/removing rules is not supported.");
+            AddMessage("Dynamically adding/removing rules is not supported.");
     }
     if (m_nRuleIndex > static_cast<int>(vecSnapshot.size()))
-        m_setMessages.insert("Duplicate rule names detected.");
+        AddMessage("Duplicate rule names detected.");
     AbsorbPendingChanges();
     m_bRunning = false;
     if (g_pSysApp != nullptr)

@@ -55,7 +55,8 @@ class CRuleScript : public OxaPropertyContainer, public CGrovanithBaseObject
         // rules as they are; otherwise one run declares the rules, and every rule it did not declare is deleted.
         void Compile(const std::string& strScript);
         // Runs the compiled script in full; nothing while the script is disabled, after a failed compile or when
-        // the text is empty. An error stops the run and is kept in m_setMessages, reworded to "line <n>:  <text>".
+        // the text is empty. An error stops the run and is kept in m_setMessages, reworded to "line <n>:  <text>",
+        // and printed the first time it is kept.
         // A text set directly (without Compile) is loaded by the first run.
         void Run();
         // A Lua error text as the messages keep it: up to its first colon "line ", then a blank after the next
@@ -139,6 +140,8 @@ class CRuleScript : public OxaPropertyContainer, public CGrovanithBaseObject
         bool IsOverTime();
         // Applies the rule values set before and during the run without running again.
         void AbsorbPendingChanges();
+        // Keeps the message; a new one is also printed as a warning (on standard error in a batch run).
+        void AddMessage(const std::string& strMessage);
 
         std::string m_strLoadedScript; // the text of the chunk on the stack
         bool m_bChunkLoaded = false;
