@@ -127,3 +127,73 @@ TEST(AlembicProgram, BundledSampleStandsOnTheOriginAlongZ)
     EXPECT_NEAR(0.5 * (adMin[0] + adMax[0]), 0.0, 0.05 * fLength);
     EXPECT_NEAR(0.5 * (adMin[1] + adMax[1]), 0.0, 0.05 * fLength);
 }
+
+namespace AlembicProgramTestKit
+{
+// Every sample of each property below the compound, as a reader that follows the headers asks for it: a property
+// that says its samples are all equal gives sample 0 for each, any other stores one sample for its first one and
+// each changed one; every sample's values are those of a whole sample (a point list as long as the first).
+void ExpectEverySampleStored(const SAlembicProperty& compound, const std::string& strWhere, size_t& nMeshes,
+                             size_t& nStill)
+{
+    for (const SAlembicProperty& property : compound.aChildren)
+    {
+        const std::string strPath = strWhere + "/" + property.strName;
+        if (property.eKind == EAlembicPropertyKind::Compound)
+        {
+            ExpectEverySampleStored(property, strPath, nMeshes, nStill);
+            continue;
+        }
+        const size_t nDeclared = property.uiNumSamples == 0 ? 0
+                                 : property.IsConstant()   ? 1
+                                                           : size_t(property.uiLastChanged - property.uiFirstChanged) + 2;
+        EXPECT_EQ(property.aStored.size(), nDeclared) << strPath;
+        if (property.strName != "P" || property.uiNumSamples == 0)
+            continue;
+        ++nMeshes;
+        nStill += property.IsConstant() ? 1 : 0;
+        const size_t nValues = property.Numbers(0).size();
+        EXPECT_GT(nValues, 0u) << strPath;
+        for (uint32_t uiSample = 1; uiSample < property.uiNumSamples; ++uiSample)
+            EXPECT_EQ(property.Numbers(uiSample).size(), nValues) << strPath << " sample " << uiSample;
+    }
+}
+
+void ExpectEverySampleStored(const SAlembicObject& object, size_t& nMeshes, size_t& nStill)
+{
+    ExpectEverySampleStored(object.properties, object.strFullName, nMeshes, nStill);
+    for (const SAlembicObject& child : object.aChildren)
+        ExpectEverySampleStored(child, nMeshes, nStill);
+}
+} // namespace AlembicProgramTestKit
+
+// The force sample's wind over 60 frames: its trunk and branches stand still (the force holds them, the wind moves
+// the leaves), so their points are one sample whose header says all 60 are equal; the leaves store a sample per
+// frame. A reader that follows the headers finds data for every frame of every property.
+TEST(AlembicProgram, WindArchiveOfTheForceSampleStoresEverySampleItsHeadersDeclare)
+{
+    CTempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const QString strOptions = folder.WriteFile("wind.ini", "[Options]\nAnimationWind=1\nAnimationFPS=30\nAnimationLength=2\n");
+    QString strOutput;
+    ASSERT_EQ(RunProgram(folder,
+                         {"-export_options", strOptions, "-export", folder.FilePath("force.abc"),
+                          QStringLiteral(GROVANITH_SOURCE_DIR "/samples/sample_tree_force.gvm")},
+                         strOutput),
+              0)
+        << strOutput.toStdString();
+    CAlembicReader reader;
+    ASSERT_TRUE(reader.ReadFile(folder.FilePathUtf8("force.abc"))) << reader.GetError();
+    size_t nMeshes = 0, nStill = 0;
+    ExpectEverySampleStored(reader.GetTop(), nMeshes, nStill);
+    EXPECT_GE(nMeshes, 3u);
+    EXPECT_GE(nStill, 2u); // the trunk and the branches
+    EXPECT_LT(nStill, nMeshes);
+    const SAlembicObject* pTrunk = reader.FindObject("/force/LOD0/Trunk/Trunk_Shape");
+    ASSERT_NE(pTrunk, nullptr);
+    const SAlembicProperty* pPoints = pTrunk->Property(".geom/P");
+    ASSERT_NE(pPoints, nullptr);
+    EXPECT_EQ(pPoints->uiNumSamples, 60u);
+    EXPECT_TRUE(pPoints->IsConstant());
+    EXPECT_NE(pPoints->uiInfo & 0x800u, 0u); // "all samples equal" in the header itself
+}

@@ -7,10 +7,12 @@
 #include "BranchMeshTube.h"
 #include "CappedTrunk.h"
 #include "CgfFileView.h"
+#include "DataBufferView.h"
 #include "DecalTrunk.h"
 #include "FbxFileView.h"
 #include "FinnedTrunk.h"
 #include "FreehandTrunk.h"
+#include "GameRecordSchemas.h"
 #include "GeneratorGroupSysApp.h"
 #include "KnottedTrunk.h"
 #include "MeshDetailTrunk.h"
@@ -653,6 +655,97 @@ TEST_F(ProgramTest, BundledSamplesExport)
         std::printf("assimp (package assimp-utils) is not installed: the outside reader's check is skipped\n");
     // The Direction force pulls the branches and their leaves down (along the model's -Z, the file's -Y).
     EXPECT_LT(mapHeights["sample_tree_force"], mapHeights["sample_tree"] - 0.5);
+}
+
+// Each bundled model (the samples, the new-tree templates and a benchmark tree) through the built program, as
+// the engines and scene programs read it: every gv9 wind branch position names a cell of the 6 x 6 x 7 grid
+// (0 to 251 once multiplied by 256), also where a lone trunk's wind words lie outside the tree; and the FBX
+// file has no mesh model without points (the root and level nodes are plain ones).
+TEST_F(ProgramTest, BundledModelsKeepTheWindGridInRangeAndWriteNoEmptyMesh)
+{
+    for (const char* szModel : {"samples/sample_trunk.gvm", "samples/sample_tree.gvm", "samples/sample_tree_force.gvm",
+                                "app_data/new_trees/Games.gvm", "app_data/new_trees/VFX.gvm",
+                                "samples/benchmark/small.gvm"})
+    {
+        SCOPED_TRACE(szModel);
+        const QString strName = QFileInfo(szModel).completeBaseName();
+        const QString strGv9 = Out(strName + ".gv9");
+        const SRun run = Run({"-export_game", strGv9, SourceFile(szModel)});
+        ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+        const QByteArray aFile = CTempFolder::ReadFile(strGv9);
+        CDataBufferView cView;
+        ASSERT_TRUE(cView.WalkFile(std::vector<uint8_t>(aFile.begin(), aFile.end()), "Grovanith9______",
+                                   GameRecordSchemas::Engine9File()))
+            << cView.ProblemText();
+        size_t nVertices = 0, nOutside = 0;
+        float fLargest = 0.0f;
+        for (const SDataBufferNode& sLevel : cView.Root().Children.at(5).Children)
+        {
+            const std::vector<float> vecWords = sLevel.Children.at(0).Floats();
+            for (size_t nAt = 0; nAt + 36 <= vecWords.size(); nAt += 36, ++nVertices)
+                for (const size_t nWord : {27u, 30u}) // the two wind branch positions (bytes 108 and 120)
+                {
+                    const float fCell = vecWords[nAt + nWord] * 256.0f;
+                    fLargest = std::max(fLargest, fCell);
+                    if (!(fCell >= 0.0f && fCell <= 251.0f && fCell == std::floor(fCell)))
+                        ++nOutside;
+                }
+        }
+        EXPECT_GT(nVertices, 0u);
+        EXPECT_EQ(nOutside, 0u) << "largest cell " << fLargest;
+
+        const QString strFbx = Out(strName + ".fbx");
+        const SRun fbx = Run({"-export", strFbx, SourceFile(szModel)});
+        ASSERT_EQ(fbx.nExitCode, 0) << fbx.strOutput.toStdString() << fbx.strErrors.toStdString();
+        CFbxFileView view;
+        ASSERT_TRUE(view.Read(strFbx.toStdString())) << view.GetError();
+        const std::vector<const SFbxRecord*> vecMeshModels = view.Objects("Model", "Mesh");
+        EXPECT_FALSE(vecMeshModels.empty());
+        for (const SFbxRecord* pModel : vecMeshModels)
+        {
+            const std::vector<const SFbxRecord*> vecGeometry = view.Sources(pModel, "Geometry");
+            ASSERT_EQ(vecGeometry.size(), 1u) << CFbxFileView::Name(pModel);
+            EXPECT_FALSE(CFbxFileView::Doubles(vecGeometry[0], "Vertices").empty()) << CFbxFileView::Name(pModel);
+        }
+        // The root node carries the file's name.
+        for (const std::string& strPlain : {std::string("LOD0"), strName.toStdString()})
+        {
+            const SFbxRecord* pModel = view.Object(strPlain, "Model");
+            ASSERT_NE(pModel, nullptr) << strPlain;
+            EXPECT_EQ(CFbxFileView::Class(pModel), "Null") << strPlain;
+        }
+    }
+}
+
+// The medium benchmark tree's OBJ as assimp reads it when it looks for degenerate faces (-fd, which turns a
+// triangle with two corners on one position into a line) and shares equal meshes (-fi): every face of the file
+// is a triangle of a mesh that a node shows. assimp's own count of faces is of the shared meshes, so 19 leaves
+// that equal others by its tolerance are counted once there, not lost.
+TEST_F(ProgramTest, AssimpKeepsEveryFaceOfTheMediumBenchmarkObj)
+{
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    const QString strObj = Out("medium.obj");
+    const SRun run = Run({"-export", strObj, SourceFile("samples/benchmark/medium.gvm")});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    size_t nFaceLines = 0;
+    for (const QByteArray& aLine : CTempFolder::ReadFile(strObj).split('\n'))
+        nFaceLines += aLine.startsWith("f ") ? 1 : 0;
+    SAssimpNode sRoot;
+    std::vector<SAssimpMesh> vecMeshes;
+    std::string strError;
+    ASSERT_TRUE(ReadSceneWithAssimp(strAssimp, strObj, sRoot, vecMeshes, strError, {"-fd", "-fi"})) << strError;
+    std::function<size_t(const SAssimpNode&)> fnShown = [&](const SAssimpNode& sNode) {
+        size_t nTriangles = 0;
+        for (const int nMesh : sNode.vecMeshes)
+            nTriangles += vecMeshes.at(size_t(nMesh)).vecTriangles.size();
+        for (const SAssimpNode& sChild : sNode.vecChildren)
+            nTriangles += fnShown(sChild);
+        return nTriangles;
+    };
+    EXPECT_GT(nFaceLines, 80000u);
+    EXPECT_EQ(fnShown(sRoot), nFaceLines);
 }
 
 // The bundled tree exported to OBJ with its UVs unwrapped into one atlas ("Textures:Unwrap UVs", "Atlas:Include"

@@ -306,6 +306,14 @@ TEST_F(FbxExporterSceneTest, BatchMeshesCarryPointsPolygonsAndFiveLayerElements)
     EXPECT_EQ(m_view.ParentName("LOD0"), "tree");
     EXPECT_EQ(m_view.ParentName("Branches"), "LOD0");
     EXPECT_EQ(m_view.ParentName("Twig"), "Branches");
+    // The root and level batches hold no vertices: plain nodes without a mesh, which readers would make into
+    // empty mesh objects.
+    for (const char* szEmpty : {"tree", "LOD0"})
+    {
+        EXPECT_EQ(CFbxFileView::Class(m_view.Object(szEmpty, "Model")), "Null") << szEmpty;
+        EXPECT_EQ(m_view.Object(szEmpty, "Geometry"), nullptr) << szEmpty;
+    }
+    EXPECT_EQ(CFbxFileView::Class(m_view.Object("Branches", "Model")), "Mesh");
     ExpectNearVec(CFbxFileView::Vector(m_view.Object("Branches", "Model"), "Lcl Translation"), ExportSpace({1, 2, 0.5f}),
                   1e-6, "Branches translation");
     ExpectNearVec(CFbxFileView::Vector(m_view.Object("Twig", "Model"), "Lcl Translation"), ExportSpace({0, 0, 3}), 1e-6,

@@ -59,6 +59,20 @@ TEST(GameEnginePackingTest, PackedDirectionsAndTheWindBranchGrid)
     EXPECT_EQ(QuantizePosition(sGrid, c_afIdentity, afX1) * 256, 1.0f);
     EXPECT_EQ(QuantizePosition(sGrid, c_afIdentity, afY1) * 256, 6.0f);
     EXPECT_EQ(QuantizePosition(sGrid, c_afIdentity, afZ1) * 256, 36.0f);
+    // A position beyond the box takes the border cell on each axis it lies past, never an index past 251.
+    struct SOutside
+    {
+            std::array<float, 3> afPosition;
+            float fCell;
+    };
+    for (const SOutside& sCase : {SOutside{{-50, 2, 0}, 0}, SOutside{{40, 2, 0}, 5}, SOutside{{-1, -9, 0}, 0},
+                                  SOutside{{-1, 60, 0}, 30}, SOutside{{-1, 2, -7}, 0}, SOutside{{-1, 2, 73}, 216},
+                                  SOutside{{0.0001f, 50.5099f, 73}, 247}, SOutside{{40, -9, 73}, 221}})
+    {
+        const float afPosition[3] = {sCase.afPosition[0], sCase.afPosition[1], sCase.afPosition[2]};
+        EXPECT_EQ(QuantizePosition(sGrid, c_afIdentity, afPosition) * 256, sCase.fCell)
+            << afPosition[0] << " " << afPosition[1] << " " << afPosition[2];
+    }
 
     // Swapping Y and Z moves the seven cells to the export y, which receives the model's z.
     float afSwapped[3][3];

@@ -239,6 +239,10 @@ TEST_F(UsdExporterTest, PreviewSurfaceMaterials)
     kit.SetMapImage(1, eChannelColor, "leaf.png");
     kit.SetMapImage(1, eChannelNormal, "leaf_n.png");
     kit.SetMapImage(1, eChannelGloss, "leaf_g.png");
+    kit.SetMapImage(1, eChannelOpacity, "leaf.png");
+    // The opacity is the picture's alpha, the gloss its green: each texture feeds its surface input from that part.
+    kit.Geometry().Materials[1].Maps[eChannelOpacity].TexSource = 4;
+    kit.Geometry().Materials[1].Maps[eChannelGloss].TexSource = 2;
     for (int nChannel = 0; nChannel < 4; ++nChannel)
         kit.Geometry().Materials[0].Maps[nChannel].TexEnabled = false;
     kit.Geometry().Materials[0].Maps[eChannelColor].ColorX = 0.5f;
@@ -275,11 +279,10 @@ TEST_F(UsdExporterTest, PreviewSurfaceMaterials)
     // With textures: one texture per textured channel, the normal and gloss ones scaled and biased.
     const std::string strLeaf = "/Tree/Materials/Leaf_Front";
     EXPECT_EQ(view.FindPrim(strLeaf)->ChildNames(),
-              (std::vector<std::string>{"stReader", "Leaf_FrontShader", "diffuseColorTexture", "normalTexture",
-                                        "roughnessTexture"}));
+              (std::vector<std::string>{"stReader", "Leaf_FrontShader", "diffuseColorTexture", "opacityTexture",
+                                        "normalTexture", "roughnessTexture"}));
     const SUsdaPrim* pSurface = view.FindPrim(strLeaf + "/Leaf_FrontShader");
     EXPECT_FLOAT_EQ(AttributeOf(pSurface, "inputs:opacityThreshold").defaultValue.Floats().at(0), 0.1f);
-    EXPECT_TRUE(AttributeOf(pSurface, "inputs:opacity").bHasDefault);
     struct SCase
     {
             const char* szInput;
@@ -287,8 +290,9 @@ TEST_F(UsdExporterTest, PreviewSurfaceMaterials)
             std::vector<float> vecScale;
             std::vector<float> vecBias;
     };
-    for (const SCase& c : {SCase{"diffuseColor", "rgb", {}, {}}, SCase{"normal", "rgb", {2, 2, 2, 1}, {-1, -1, -1, 0}},
-                           SCase{"roughness", "r", {-1, -1, -1, 1}, {1, 1, 1, 0}}})
+    for (const SCase& c : {SCase{"diffuseColor", "rgb", {}, {}}, SCase{"opacity", "a", {}, {}},
+                           SCase{"normal", "rgb", {2, 2, 2, 1}, {-1, -1, -1, 0}},
+                           SCase{"roughness", "g", {-1, -1, -1, 1}, {1, 1, 1, 0}}})
     {
         SCOPED_TRACE(c.szInput);
         const std::string strTexture = strLeaf + "/" + c.szInput + "Texture";
@@ -308,6 +312,8 @@ TEST_F(UsdExporterTest, PreviewSurfaceMaterials)
         }
     }
     EXPECT_EQ(AttributeOf(view.FindPrim(strLeaf + "/normalTexture"), "outputs:rgb").strTypeName, "float3");
+    EXPECT_EQ(AttributeOf(view.FindPrim(strLeaf + "/opacityTexture"), "outputs:a").strTypeName, "float");
+    EXPECT_EQ(view.FindPrim(strLeaf + "/opacityTexture")->Attribute("outputs:r"), nullptr);
     EXPECT_EQ(AttributeOf(view.FindPrim(strLeaf + "/diffuseColorTexture"), "inputs:file").defaultValue.strText,
               kit.Geometry().Materials[1].Maps[eChannelColor].File);
     ExpectReadByTinyusdz({Path("materials.usd")});

@@ -43,11 +43,12 @@ SAssimpReport ReadWithAssimp(const QString& strAssimp, const QString& strPath)
 namespace
 {
 // assimp's JSON form of the file, written beside it; an empty document, with the reason in strError, on failure.
-QJsonDocument ExportJsonWithAssimp(const QString& strAssimp, const QString& strPath, std::string& strError)
+QJsonDocument ExportJsonWithAssimp(const QString& strAssimp, const QString& strPath, std::string& strError,
+                                   const QStringList& listSteps = {})
 {
     const QString strJson = strPath + ".assimp.json";
     QProcess process;
-    process.start(strAssimp, {"export", strPath, strJson, "-fassjson"});
+    process.start(strAssimp, QStringList{"export", strPath, strJson, "-fassjson"} + listSteps);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
     {
         strError = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()).toStdString();
@@ -119,9 +120,9 @@ void ReadAssimpNode(const QJsonObject& node, SAssimpNode& sNode)
 } // namespace
 
 bool ReadSceneWithAssimp(const QString& strAssimp, const QString& strPath, SAssimpNode& sRoot,
-                         std::vector<SAssimpMesh>& vecMeshes, std::string& strError)
+                         std::vector<SAssimpMesh>& vecMeshes, std::string& strError, const QStringList& listSteps)
 {
-    const QJsonDocument document = ExportJsonWithAssimp(strAssimp, strPath, strError);
+    const QJsonDocument document = ExportJsonWithAssimp(strAssimp, strPath, strError, listSteps);
     if (!document.isObject())
         return false;
     vecMeshes = ReadAssimpMeshes(document);

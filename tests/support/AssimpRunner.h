@@ -3,6 +3,7 @@
 // the counts of its report, or the meshes it reads ("assimp export" to its JSON form). Tests skip when
 // FindAssimp answers an empty path.
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <string>
 #include <utility>
@@ -54,6 +55,7 @@ struct SAssimpNode
 };
 
 // The scene of the file as assimp reads it: its node tree and its meshes (indexed by the nodes); false, with
-// assimp's words in strError, when it fails.
+// assimp's words in strError, when it fails. listSteps are assimp's post-processing switches ("-fd", "-fi").
 bool ReadSceneWithAssimp(const QString& strAssimp, const QString& strPath, SAssimpNode& sRoot,
-                         std::vector<SAssimpMesh>& vecMeshes, std::string& strError);
+                         std::vector<SAssimpMesh>& vecMeshes, std::string& strError,
+                         const QStringList& listSteps = {});

@@ -81,6 +81,10 @@ float QuantizePosition(const SGameWindGrid& sGrid, const float (&afMatrix)[3][3]
         // A flat axis has one plane of cells: its coordinate counts as 0 rather than 0/0.
         const float fN = sGrid.m_afExtent[i] != 0.0f ? (afQ[i] - sGrid.m_afMin[i]) / sGrid.m_afExtent[i] : 0.0f;
         afG[i] = std::floor((sGrid.m_afCells[i] - 1.0f) * fN + 0.5f);
+        // A wind position outside the tree's box would name a cell past the grid, which readers index with: it
+        // takes the border cell it lies beyond. NaN and infinities stay, for the export's finite check to find.
+        if (std::isfinite(afG[i]))
+            afG[i] = std::min(std::max(afG[i], 0.0f), std::max(sGrid.m_afCells[i] - 1.0f, 0.0f));
     }
     const float* afC = sGrid.m_afCells;
     return std::floor(afG[2] * (afC[0] * afC[1]) + (afG[1] * afC[0] + afG[0])) * 0.00390625f;

@@ -38,7 +38,8 @@ struct SGameWindGrid
 // the model's z, 6 along the others.
 SGameWindGrid MakeGameWindGrid(const OxaBox& boxTree, const float (&afMatrix)[3][3]);
 // The grid index of a model-space position, divided by 256. An axis the box has no extent along counts as
-// its first cell; a position that is not finite gives a value that is not finite, never an integer.
+// its first cell, a position beyond the box as the border cell it lies past; a position that is not finite
+// gives a value that is not finite, never an integer.
 float QuantizePosition(const SGameWindGrid& sGrid, const float (&afMatrix)[3][3], const float* pPosition);
 
 // The branch direction of the legacy wind packed as pairs of decimal digits in w1.

@@ -55,8 +55,10 @@ void CTreeGeometryFBXExporter::ExportBatchRecursive(STreeGeometryBatch* pBatch, 
         pNode->LclTranslation.Set(ToFbxDouble3(afRelative));
     pParentOrRoot->AddChild(pNode);
 
+    // A batch without vertices (the root, a level node) stays a plain node: an empty mesh there becomes an empty
+    // mesh object, without texture coordinates, in the programs that open the file.
     FbxMesh* pMesh = nullptr;
-    if (sSettings.Include3dGeometry)
+    if (sSettings.Include3dGeometry && !batch.Vertices.empty())
     {
         pMesh = FbxMesh::Create(m_pManager, batch.Name.c_str());
         auto* pMaterials = MakeFbxLayerElement<FbxLayerElementMaterial>(pMesh, "material", FbxLayerElement::eByPolygon);

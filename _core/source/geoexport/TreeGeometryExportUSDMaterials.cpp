@@ -35,6 +35,20 @@ SdfValueTypeName MaterialInputType(int nChannel)
     return SdfValueTypeNames->Float;
 }
 
+// The texture output a scalar channel reads: the part of the picture the map takes its value from (a leaf
+// picture holds its opacity in alpha). Colour and grey have no single part; they read red, as the surface's
+// float inputs always did.
+const char* ScalarTextureOutput(int32_t nTexSource)
+{
+    switch (nTexSource)
+    {
+        case 2: return "g";
+        case 3: return "b";
+        case 4: return "a";
+        default: return "r";
+    }
+}
+
 void AddMaterialMapInput(const UsdStageRefPtr& pStage, const CAssets::SMaterial& sMaterial,
                          const SUsdMaterialChannel& sChannel, const std::string& strMaterialPath,
                          const UsdShadeShader& surface, const UsdShadeShader& reader)
@@ -62,7 +76,8 @@ void AddMaterialMapInput(const UsdStageRefPtr& pStage, const CAssets::SMaterial&
         texture.CreateInput(TfToken("bias"), SdfValueTypeNames->Float4).Set(sChannel.vecBias);
     }
     const UsdShadeOutput output = bColor ? texture.CreateOutput(TfToken("rgb"), SdfValueTypeNames->Float3)
-                                         : texture.CreateOutput(TfToken("r"), SdfValueTypeNames->Float);
+                                         : texture.CreateOutput(TfToken(ScalarTextureOutput(sMap.TexSource)),
+                                                                SdfValueTypeNames->Float);
     input.ConnectToSource(output);
 }
 } // namespace
