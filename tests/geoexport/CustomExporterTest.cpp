@@ -176,7 +176,9 @@ TEST_F(CustomExporterTest, AProgramThatDoesNotEndWellFailsTheExport)
         EXPECT_FALSE(QFileInfo::exists(m_folder.FilePath("tree.xml")));
         EXPECT_EQ(QFileInfo::exists(strTarget), c.bTargetBefore);
         if (c.bTargetBefore)
+        {
             EXPECT_EQ(CTempFolder::ReadFile(strTarget), "old");
+        }
     }
 }
 
