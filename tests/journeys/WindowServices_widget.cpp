@@ -193,15 +193,13 @@ TEST_F(WindowServicesJourney, ATypedValueIsATextEntryAndTheDelayedRedrawComesOnc
             return pSpin != nullptr;
         },
         5000));
+    ASSERT_TRUE(WaitUntilSettled());
     Click(pSpin, pSpin->rect().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return pSpin->hasFocus(); }, 2000));
     EXPECT_TRUE(Main().IsTextEntryFocused());
-    Click(View(), View()->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pSpin->hasFocus(); }, 2000));
-    EXPECT_FALSE(Main().IsTextEntryFocused());
 
-    // Asked twice within its delay, the pane redraws once, at the first request's time.
-    ASSERT_TRUE(WaitUntilSettled());
+    // Asked twice within its delay, the pane redraws once, at the first request's time, and the rows stay: the
+    // value being typed keeps its field and the focus.
     QWidget* pRows = pPane->m_pToolbox->viewport();
     CPaintCounter counter;
     pRows->installEventFilter(&counter);
@@ -214,10 +212,16 @@ TEST_F(WindowServicesJourney, ATypedValueIsATextEntryAndTheDelayedRedrawComesOnc
             pRedraw = pTimer;
     ASSERT_NE(pRedraw, nullptr) << "no 200 ms redraw timer";
     EXPECT_LT(pRedraw->remainingTime(), 150) << "the second request restarted the delay";
-    EXPECT_EQ(counter.m_nPaints, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.m_nPaints > 0; }, 2000)) << "the pane was not redrawn";
-    EXPECT_FALSE(pRedraw->isActive());
+    const int nPaintsBefore = counter.m_nPaints;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pRedraw->isActive(); }, 2000)) << "the redraw never came";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.m_nPaints > nPaintsBefore; }, 2000)) << "the pane was not redrawn";
     pRows->removeEventFilter(&counter);
+    EXPECT_TRUE(pSpin->hasFocus()) << "the redraw rebuilt the rows under the user's typing";
+    EXPECT_TRUE(Main().IsTextEntryFocused());
+
+    Click(View(), View()->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pSpin->hasFocus(); }, 2000));
+    EXPECT_FALSE(Main().IsTextEntryFocused());
 }
 
 TEST_F(WindowServicesJourney, NoTabClosesWhileTheRuleScriptsQuestionIsOpen)

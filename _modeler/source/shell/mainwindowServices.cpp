@@ -43,11 +43,9 @@ bool MainWindow::ConfirmNodeEditLoss(int nCount)
 
 bool MainWindow::IsTextEntryFocused()
 {
-    const QWidget* pFocus = QApplication::focusWidget();
-    if (pFocus == nullptr || m_bBatchMode)
-        return false;
-    // A spin box's line edit has the focus on its behalf.
-    for (const QWidget* pWidget = pFocus; pWidget != nullptr && !pWidget->isWindow(); pWidget = pWidget->parentWidget())
+    // A spin box's line edit has the focus on its behalf. (A batch run has no focus.)
+    for (const QWidget* pWidget = QApplication::focusWidget(); pWidget != nullptr && !pWidget->isWindow();
+         pWidget = pWidget->parentWidget())
     {
         if (qobject_cast<const QAbstractSpinBox*>(pWidget) != nullptr ||
             qobject_cast<const CThumbWheel*>(pWidget) != nullptr)
