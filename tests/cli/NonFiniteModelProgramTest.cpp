@@ -81,15 +81,14 @@ bool WriteTrunkModel(const QString& strPath, const std::function<bool(CSampleTre
 }
 } // namespace NonFiniteModelProgramKit
 
-using namespace NonFiniteModelProgramKit;
-
 TEST(NonFiniteModelProgram, ExportsWriteOnlyNumbers)
 {
+    namespace nf = NonFiniteModelProgramKit;
     CTempFolder folder;
     ASSERT_TRUE(folder.IsValid());
     std::string strError;
     const QString strCapModel = folder.FilePath("cap-offset.gvm");
-    ASSERT_TRUE(WriteTrunkModel(
+    ASSERT_TRUE(nf::WriteTrunkModel(
         strCapModel,
         [](CSampleTreeKit& kit) {
             CGenerator* pCaps = AddTrunkCap(kit);
@@ -98,7 +97,7 @@ TEST(NonFiniteModelProgram, ExportsWriteOnlyNumbers)
         strError))
         << strError;
     const QString strDecalModel = folder.FilePath("decal-scale.gvm");
-    ASSERT_TRUE(WriteTrunkModel(
+    ASSERT_TRUE(nf::WriteTrunkModel(
         strDecalModel,
         [](CSampleTreeKit& kit) {
             CGenerator* pDecals = AddTrunkDecals(kit, 2, 0.3f);
@@ -125,11 +124,11 @@ TEST(NonFiniteModelProgram, ExportsWriteOnlyNumbers)
         SCOPED_TRACE(sCase.szName);
         ASSERT_TRUE(QFile::exists(sCase.strModel)) << sCase.strModel.toStdString();
         const QString strObj = folder.FilePath(QString::fromLatin1(sCase.szName).replace(' ', '-') + ".obj");
-        const SRun run = RunProgram(folder, {"-export", strObj, sCase.strModel});
+        const nf::SRun run = nf::RunProgram(folder, {"-export", strObj, sCase.strModel});
         ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString();
         EXPECT_FALSE(run.strOutput.contains("runtime error")) << run.strOutput.toStdString();
         EXPECT_TRUE(run.strOutput.contains("Exported [")) << run.strOutput.toStdString();
-        EXPECT_EQ(FirstNonNumberLine(strObj).toStdString(), "");
+        EXPECT_EQ(nf::FirstNonNumberLine(strObj).toStdString(), "");
         if (*sCase.szWarning != '\0')
             EXPECT_TRUE(run.strOutput.contains(QString::fromLatin1(sCase.szWarning))) << run.strOutput.toStdString();
     }
