@@ -725,6 +725,8 @@ TEST(ExportPositionsFinite, EveryWrittenAttributeIsChecked)
             std::function<void(STreeGeometryVertex&, STreeGeometrySpinePoint&)> fnSpoil;
     };
     const SCase aCases[] = {
+        {"the positions", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.Offset[1] = fNaN; }},
+        {"the positions", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.Offset[2] = fInf; }},
         {"the positions", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.LodOffset[1] = fInf; }},
         {"the positions", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.GrowthVelocity[2] = fNaN; }},
         {"the normals", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.Binormal[0] = fNaN; }},
