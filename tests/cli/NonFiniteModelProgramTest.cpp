@@ -72,11 +72,11 @@ bool WriteTrunkModel(const QString& strPath, const std::function<bool(CSampleTre
     CGeneratorGroupSysApp sysApp;
     CSysAppScope scope(sysApp);
     bool bShaped = false;
-    const bool bWritten = WriteSampleTreeModelFile(SSampleTreeRecipe::Trunk(), strPath.toStdString(), strError,
-                                                   [&](CSampleTreeKit& kit) {
-                                                       kit.SpreadForViewing();
-                                                       bShaped = fnAdjust(kit);
-                                                   });
+    const bool bWritten =
+        WriteSampleTreeModelFile(SSampleTreeRecipe::Trunk(), strPath.toStdString(), strError, [&](CSampleTreeKit& kit) {
+            kit.SpreadForViewing();
+            bShaped = fnAdjust(kit);
+        });
     return bWritten && bShaped;
 }
 } // namespace NonFiniteModelProgramKit

@@ -1,10 +1,10 @@
 // The ray caster: states, ray hits with interpolated attributes, point queries, bad indices, threads and
 // lifetime of the scene it holds.
 #include "forces/RayCast.h"
-#include "forces/ForceRayHit.h"
 #include "RayTracingSysApp.h"
 #include "TestSkin.h"
 #include "assets/MeshRecords.h"
+#include "forces/ForceRayHit.h"
 #include "nodes/core/Skin.h"
 
 #include <algorithm>

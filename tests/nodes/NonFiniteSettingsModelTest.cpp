@@ -41,7 +41,7 @@ class CNonFiniteSysApp : public CRayTracingSysApp
 
 bool IsFiniteVertex(const SSkinVertex& v)
 {
-    const float af[] = {v.in_vPosition.x, v.in_vPosition.y, v.in_vPosition.z, v.in_vNormal.x,
+    const float af[] = {v.in_vPosition.x, v.in_vPosition.y, v.in_vPosition.z,  v.in_vNormal.x,
                         v.in_vNormal.y,   v.in_vNormal.z,   v.in_vTexCoords.x, v.in_vTexCoords.y};
     for (float f : af)
         if (!std::isfinite(f))
@@ -152,8 +152,7 @@ TEST(NonFiniteSettingsModel, TreesComputeAndExportOnlyNumbers)
         {"cap slope NaN", sTrunk, [](CSampleTreeKit& k) { return ShapeCap(k, "Cap:Slope", c_fNaN); }, c_szCapWarning},
         {"cap lip height inf", sTrunk, [](CSampleTreeKit& k) { return ShapeCapCurveEnd(k, "Cap:Lip:Height", c_fInf); },
          c_szCapWarning},
-        {"cap offset 1e30", sTrunk, [](CSampleTreeKit& k) { return ShapeCap(k, "Cap:Offset", 1e30f); },
-         c_szCapWarning},
+        {"cap offset 1e30", sTrunk, [](CSampleTreeKit& k) { return ShapeCap(k, "Cap:Offset", 1e30f); }, c_szCapWarning},
         {"decal scale 1e30", sTrunk, [](CSampleTreeKit& k) { return ShapeDecals(k, 1e30f); }, ""},
         {"decal scale NaN", sTrunk, [](CSampleTreeKit& k) { return ShapeDecals(k, c_fNaN); },
          "the decal's size is not a finite number; it is left out.", 2},
@@ -190,7 +189,8 @@ TEST(NonFiniteSettingsModel, TreesComputeAndExportOnlyNumbers)
             ++nWarnings;
         EXPECT_EQ(nWarnings, *sCase.szWarning != '\0' ? sCase.nNodes : 0u) << strPrinted;
 
-        const std::string strObj = folder.FilePathUtf8(QString::fromLatin1(sCase.szName).replace(QLatin1Char(' '), QLatin1Char('-')) + ".obj");
+        const std::string strObj =
+            folder.FilePathUtf8(QString::fromLatin1(sCase.szName).replace(QLatin1Char(' '), QLatin1Char('-')) + ".obj");
         EXPECT_TRUE(kit.Export(strObj)) << sysApp.GetPrintedText();
         EXPECT_EQ(FirstNonNumber(strObj), "");
     }

@@ -7,8 +7,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -206,8 +206,8 @@ TEST(CohesionNoise, AnyCoordinateGivesAFiniteValue)
     const float fNaN = std::numeric_limits<float>::quiet_NaN();
     const float fInf = std::numeric_limits<float>::infinity();
     const float c_f2p30 = 1073741824.0f;
-    const float afCoordinates[] = {fNaN, fInf, -fInf, 1e30f, -1e30f, FLT_MAX, -FLT_MAX, 3e9f, -2147483648.0f,
-                                   c_f2p30, -c_f2p30, 0.3f};
+    const float afCoordinates[] = {fNaN,     fInf, -fInf,          1e30f,   -1e30f,   FLT_MAX,
+                                   -FLT_MAX, 3e9f, -2147483648.0f, c_f2p30, -c_f2p30, 0.3f};
     for (int eType :
          {NOISE_OPENSIMPLEX2, NOISE_OPENSIMPLEX2S, NOISE_CELLULAR, NOISE_PERLIN, NOISE_VALUE_CUBIC, NOISE_VALUE})
         for (int eFractal : {FRACTAL_NONE, FRACTAL_FBM, FRACTAL_RIDGED, FRACTAL_PING_PONG})
@@ -218,8 +218,8 @@ TEST(CohesionNoise, AnyCoordinateGivesAFiniteValue)
                 for (float a : afCoordinates)
                     for (float b : {a, 0.7f})
                     {
-                        SCOPED_TRACE(::testing::Message() << "type " << eType << ", sum " << eFractal
-                                                          << ", frequency " << fFrequency << " at " << a << ", " << b);
+                        SCOPED_TRACE(::testing::Message() << "type " << eType << ", sum " << eFractal << ", frequency "
+                                                          << fFrequency << " at " << a << ", " << b);
                         for (const float n : {EvaluateNoise(s, a, b), EvaluateNoise(s, b, a), EvaluateNoise(s, a, b, a),
                                               EvaluateNoise(s, b, a, b), EvaluateSingleNoise(s, 3, a, b),
                                               EvaluateSingleNoise(s, 3, b, a, a)})

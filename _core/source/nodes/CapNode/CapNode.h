@@ -48,8 +48,7 @@ struct SCapLod
         bool IsNotFinite() const { return (m_uiFlags & c_uiNotFinite) != 0; }
         void SetNotFinite(bool bNotFinite)
         {
-            m_uiFlags =
-                static_cast<uint8_t>(bNotFinite ? (m_uiFlags | c_uiNotFinite) : (m_uiFlags & ~c_uiNotFinite));
+            m_uiFlags = static_cast<uint8_t>(bNotFinite ? (m_uiFlags | c_uiNotFinite) : (m_uiFlags & ~c_uiNotFinite));
         }
 };
 
