@@ -4,6 +4,7 @@
 #include "RayTracingSysApp.h"
 #include "TestSkin.h"
 #include "assets/MeshRecords.h"
+#include "forces/ForceRayHit.h"
 #include "nodes/core/Skin.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <embree3/rtcore.h>
 #include <functional>
+#include <limits>
 #include <omp.h>
 #include <type_traits>
 
@@ -382,6 +384,72 @@ TEST_F(CRayCastCube, RadiusQueriesCollectTrianglesStrictlyWithin)
         EXPECT_TRUE(probe.Cast(cutCaster, OxaVec3(0.9f, 0.5f, -1.0f), c_vecRayUp));
         EXPECT_EQ(probe.sHit.m_uiFirstIndex, 3u);
     }
+}
+
+// A scale or offset from a file can send a ray from no number, infinity or 1e30 (the ray tracer asserts on any
+// coordinate beyond about 1.8e18 and ended the program): such a ray misses and writes nothing, through the
+// caster and through the force scenes' cast alike; such a point query runs no query.
+TEST_F(CRayCastCube, RaysAndQueriesTheRayTracerCannotTakeMiss)
+{
+    CRayCast caster;
+    caster.Start(m_cube.Get(), 1);
+    ASSERT_TRUE(caster.IsReady());
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const float fInf = std::numeric_limits<float>::infinity();
+    const OxaVec3 vecBelow(0.5f, 0.5f, -2.0f);
+    struct SCase
+    {
+            const char* szName;
+            OxaVec3 vecOrigin;
+            OxaVec3 vecDirection;
+    };
+    const SCase aCases[] = {
+        {"origin no number", OxaVec3(0.5f, fNaN, -2.0f), c_vecRayUp},
+        {"origin infinite", OxaVec3(0.5f, 0.5f, -fInf), c_vecRayUp},
+        {"origin 1e30", OxaVec3(0.5f, 0.5f, -1e30f), c_vecRayUp},
+        {"origin 2e18", OxaVec3(2e18f, 0.5f, 0.5f), OxaVec3(-1.0f, 0.0f, 0.0f)},
+        {"direction no number", vecBelow, OxaVec3(0.0f, 0.0f, fNaN)},
+        {"direction infinite", vecBelow, OxaVec3(0.0f, 0.0f, fInf)},
+        {"direction 1e30", vecBelow, OxaVec3(0.0f, 1e-3f, 1e30f)},
+        {"direction -FLT_MAX", vecBelow, OxaVec3(-FLT_MAX, 0.0f, 1.0f)},
+    };
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(sCase.szName);
+        EXPECT_FALSE(IsTraceableRay(sCase.vecOrigin, sCase.vecDirection));
+        SRayCastProbe probe;
+        EXPECT_FALSE(probe.Cast(caster, sCase.vecOrigin, sCase.vecDirection));
+        EXPECT_TRUE(probe.Untouched());
+        SForceRayHit sHit = PoisonedRecord<SForceRayHit>();
+        EXPECT_FALSE(IntersectForceScene(caster.m_pScene, sCase.vecOrigin, sCase.vecDirection, sHit));
+        EXPECT_TRUE(SameRecordBytes(sHit, PoisonedRecord<SForceRayHit>()));
+    }
+    // Far but within the limit, and a direction of any traceable length, still hit.
+    EXPECT_TRUE(IsTraceableRay(OxaVec3(0.5f, 0.5f, -1e18f), OxaVec3(0.0f, 0.0f, 1e18f)));
+    SRayCastProbe probe;
+    EXPECT_TRUE(probe.Cast(caster, OxaVec3(0.5f, 0.5f, -1e6f), OxaVec3(0.0f, 0.0f, 1e15f)));
+    SForceRayHit sHit;
+    EXPECT_TRUE(IntersectForceScene(caster.m_pScene, vecBelow, c_vecRayUp, sHit));
+
+    // Point queries: an untraceable centre, or a radius that is negative or no number, leave the record alone.
+    for (const OxaVec3& vecPoint : {OxaVec3(fNaN, 0.5f, 0.5f), OxaVec3(0.5f, fInf, 0.5f), OxaVec3(0.5f, 0.5f, 1e30f)})
+    {
+        OxaVec3 vecClosest(7.0f, 7.0f, 7.0f);
+        uint32_t uiTriangle = 99;
+        EXPECT_FALSE(caster.FindClosestPoint(vecPoint, vecClosest, uiTriangle));
+        EXPECT_EQ(uiTriangle, 99u);
+    }
+    for (float fRadius : {fNaN, -1.0f})
+    {
+        SClosestPointQuery sRecord;
+        sRecord.m_pSkin = caster.m_pSkin;
+        RunScenePointQuery(caster.m_pScene, c_vecCubeCentre, fRadius, &sRecord);
+        EXPECT_EQ(sRecord.m_nPrimId, -1) << fRadius;
+    }
+    SClosestPointQuery sRecord;
+    sRecord.m_pSkin = caster.m_pSkin;
+    RunScenePointQuery(caster.m_pScene, c_vecCubeCentre, fInf, &sRecord);
+    EXPECT_NE(sRecord.m_nPrimId, -1) << "an unbounded radius finds the nearest face";
 }
 
 TEST_F(CRayCastCube, TrianglesNamingMissingVerticesAreLeftOut)

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <array>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -694,7 +695,7 @@ TEST(ExportPositionsFinite, TheFirstBatchInWalkOrderThatIsNotFiniteIsNamed)
         omp_set_num_threads(nRunThreads);
         const auto named = [&](const float (&afAxis)[3][3]) {
             std::string strError;
-            return CheckExportPositionsFinite(root, afAxis, strError) ? std::string("none") : strError;
+            return CheckExportGeometryFinite(root, afAxis, strError) ? std::string("none") : strError;
         };
         EXPECT_NE(named(afHuge).find("batch 'a'"), std::string::npos) << named(afHuge);
         EXPECT_NE(named(afIdentity).find("batch 'a1'"), std::string::npos) << named(afIdentity);
@@ -709,4 +710,49 @@ TEST(ExportPositionsFinite, TheFirstBatchInWalkOrderThatIsNotFiniteIsNamed)
         c.Spine[0].Position[1] = std::numeric_limits<float>::quiet_NaN();
     }
     omp_set_num_threads(nThreads);
+}
+
+// Every attribute an exporter writes is checked, not the positions alone (a cap's offset of 1e30 once wrote
+// "vt 0.71415 inf" into an OBJ file): the error names what is not finite.
+TEST(ExportPositionsFinite, EveryWrittenAttributeIsChecked)
+{
+    const float afIdentity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const float fInf = std::numeric_limits<float>::infinity();
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    struct SCase
+    {
+            const char* szWords;
+            std::function<void(STreeGeometryVertex&, STreeGeometrySpinePoint&)> fnSpoil;
+    };
+    const SCase aCases[] = {
+        {"the positions", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.Offset[1] = fNaN; }},
+        {"the positions", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.Offset[2] = fInf; }},
+        {"the positions", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.LodOffset[1] = fInf; }},
+        {"the positions", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.GrowthVelocity[2] = fNaN; }},
+        {"the normals", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.Binormal[0] = fNaN; }},
+        {"the normals", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.Tangent[2] = -fInf; }},
+        {"the texture coordinates", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.Texcoord[1] = fInf; }},
+        {"the texture coordinates", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.Lightmap[0] = fNaN; }},
+        {"the colours", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.VertexColor[3] = fNaN; }},
+        {"the colours", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.AO = fInf; }},
+        {"the colours", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.Blend = fNaN; }},
+        {"the wind values", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.WindWords()[15] = fInf; }},
+        {"the wind values", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.WindBranch2Origin[0] = fNaN; }},
+        {"the spine points", [&](STreeGeometryVertex&, STreeGeometrySpinePoint& p) { p.Radius = fInf; }},
+        {"the spine points", [&](STreeGeometryVertex&, STreeGeometrySpinePoint& p) { p.Frame[11] = fNaN; }},
+    };
+    for (const SCase& sCase : aCases)
+    {
+        STreeGeometryBatch root;
+        STreeGeometryBatch& branch = root.AddChild("branch", 0);
+        branch.Vertices.resize(4);
+        branch.Spine.resize(2);
+        std::string strError;
+        ASSERT_TRUE(CheckExportGeometryFinite(root, afIdentity, strError)) << strError;
+        sCase.fnSpoil(branch.Vertices[3], branch.Spine[1]);
+        EXPECT_FALSE(CheckExportGeometryFinite(root, afIdentity, strError)) << sCase.szWords;
+        EXPECT_EQ(strError.rfind(std::string(sCase.szWords) + " of batch 'branch' are not finite numbers", 0), 0u)
+            << strError;
+        EXPECT_NE(strError.find("nothing was written"), std::string::npos) << strError;
+    }
 }

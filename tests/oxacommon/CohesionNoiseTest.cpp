@@ -4,9 +4,11 @@
 #include "oxacommon/NoiseTables.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -193,4 +195,57 @@ TEST(CohesionNoise, TablesHoldUnitVectorsAtTheirAngles)
     EXPECT_EQ(g_afNoiseRandomVectors2D[7], -0.80056024f);
     EXPECT_EQ(g_afNoiseRandomVectors2D[510], -0.77431202f);
     EXPECT_EQ(g_afNoiseRandomVectors2D[511], -0.63280398f);
+}
+
+// Coordinates and settings a file can give (a curve point of 1e39 reads as infinity, a scale of 1e30 sends
+// every coordinate past the int range): every kind, sum and dimension gives a finite value in its usual range,
+// with no undefined conversion on the way. No number and infinity read as 0; a coordinate past 2^30, where every
+// float is a whole number, is folded back by whole multiples of 2^30.
+TEST(CohesionNoise, AnyCoordinateGivesAFiniteValue)
+{
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const float fInf = std::numeric_limits<float>::infinity();
+    const float c_f2p30 = 1073741824.0f;
+    const float afCoordinates[] = {fNaN,     fInf, -fInf,          1e30f,   -1e30f,   FLT_MAX,
+                                   -FLT_MAX, 3e9f, -2147483648.0f, c_f2p30, -c_f2p30, 0.3f};
+    for (int eType :
+         {NOISE_OPENSIMPLEX2, NOISE_OPENSIMPLEX2S, NOISE_CELLULAR, NOISE_PERLIN, NOISE_VALUE_CUBIC, NOISE_VALUE})
+        for (int eFractal : {FRACTAL_NONE, FRACTAL_FBM, FRACTAL_RIDGED, FRACTAL_PING_PONG})
+            for (float fFrequency : {1.0f, 1e30f})
+            {
+                FastNoiseLite s = MakeState(eType, eFractal);
+                s.m_fFrequency = fFrequency;
+                for (float a : afCoordinates)
+                    for (float b : {a, 0.7f})
+                    {
+                        SCOPED_TRACE(::testing::Message() << "type " << eType << ", sum " << eFractal << ", frequency "
+                                                          << fFrequency << " at " << a << ", " << b);
+                        for (const float n : {EvaluateNoise(s, a, b), EvaluateNoise(s, b, a), EvaluateNoise(s, a, b, a),
+                                              EvaluateNoise(s, b, a, b), EvaluateSingleNoise(s, 3, a, b),
+                                              EvaluateSingleNoise(s, 3, b, a, a)})
+                        {
+                            ASSERT_TRUE(std::isfinite(n));
+                            EXPECT_LE(std::fabs(n), 2.0f);
+                        }
+                    }
+            }
+
+    const FastNoiseLite s = MakeState(NOISE_VALUE);
+    for (float a : {fNaN, fInf, -fInf, c_f2p30, -c_f2p30, 3.0f * c_f2p30, FLT_MAX})
+    {
+        EXPECT_EQ(EvaluateSingleNoise(s, 9, a, 5.25f), EvaluateSingleNoise(s, 9, 0.0f, 5.25f)) << a;
+        EXPECT_EQ(EvaluateSingleNoise(s, 9, 5.25f, 1.5f, a), EvaluateSingleNoise(s, 9, 5.25f, 1.5f, 0.0f)) << a;
+    }
+    EXPECT_EQ(EvaluateSingleNoise(s, 9, c_f2p30 + 256.0f, 0.5f), EvaluateSingleNoise(s, 9, 256.0f, 0.5f));
+    // Just inside the fold the lattice is read where it is: the cell below 2^30 is the int 2^30 - 64 holds.
+    EXPECT_EQ(EvaluateSingleNoise(s, 9, c_f2p30 - 64.0f, 0.0f), LatticeValue(9, (1 << 30) - 64, 0));
+
+    // A ping-pong strength from a file: a sum past every int folds, one past every float gives 0.
+    for (float fStrength : {1e30f, FLT_MAX})
+    {
+        FastNoiseLite sPingPong = MakeState(NOISE_VALUE, FRACTAL_PING_PONG);
+        sPingPong.m_fPingPongStrength = fStrength;
+        EXPECT_TRUE(std::isfinite(EvaluateNoise(sPingPong, 0.3f, 0.7f))) << fStrength;
+        EXPECT_TRUE(std::isfinite(EvaluateNoise(sPingPong, 0.3f, 0.7f, 0.1f))) << fStrength;
+    }
 }

@@ -56,7 +56,7 @@ void ForceQueryReleaseGeometry(RTCScene pScene, uint32_t uiId, SForceGeneratorGe
 bool IntersectForceScene(RTCSceneTy* pScene, const OxaVec3& vecOrigin, const OxaVec3& vecDirection,
                          SForceRayHit& sHit)
 {
-    if (pScene == nullptr)
+    if (pScene == nullptr || !IsTraceableRay(vecOrigin, vecDirection))
         return false;
     RTCIntersectContext sContext;
     rtcInitIntersectContext(&sContext);

@@ -19,6 +19,7 @@ struct SForceRayHit
         float m_fV = 0.0f;
 };
 
-// Casts from vecOrigin along vecDirection (distances 0 to the largest float); false on a miss.
+// Casts from vecOrigin along vecDirection (distances 0 to the largest float); false on a miss and for a ray the
+// ray tracer cannot take (IsTraceableRay in forces/RayCast.h).
 bool IntersectForceScene(RTCSceneTy* pScene, const OxaVec3& vecOrigin, const OxaVec3& vecDirection,
                          SForceRayHit& sHit);

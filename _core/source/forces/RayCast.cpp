@@ -294,10 +294,22 @@ void CRayCast::BuildScene(const CSkin* pSkin, int nMode)
     m_ucState.store(c_ucStarted | c_ucHoldsGeometry, std::memory_order_release);
 }
 
+bool IsTraceablePoint(const OxaVec3& vecPoint)
+{
+    // Written so that NaN fails every comparison.
+    const auto inLimit = [](float f) { return std::fabs(f) <= c_fTraceableCoordinateLimit; };
+    return inLimit(vecPoint.x) && inLimit(vecPoint.y) && inLimit(vecPoint.z);
+}
+
+bool IsTraceableRay(const OxaVec3& vecOrigin, const OxaVec3& vecDirection)
+{
+    return IsTraceablePoint(vecOrigin) && IsTraceablePoint(vecDirection);
+}
+
 bool CRayCast::CastRay(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SRayCastHit& sHit, SSkinVertex& sVertex,
                        SSkinVertexData* pData) const
 {
-    if (!IsReady())
+    if (!IsReady() || !IsTraceableRay(vecOrigin, vecDirection))
         return false;
     RTCRayHit sRayHit;
     sRayHit.ray.org_x = vecOrigin.x;
@@ -346,6 +358,8 @@ bool CRayCast::CastRay(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SR
 
 void RunScenePointQuery(RTCSceneTy* pScene, const OxaVec3& vecPoint, float fRadius, void* pUserRecord)
 {
+    if (pScene == nullptr || !IsTraceablePoint(vecPoint) || !(fRadius >= 0.0f))
+        return;
     RTCPointQuery sQuery;
     sQuery.x = vecPoint.x;
     sQuery.y = vecPoint.y;

@@ -59,7 +59,16 @@ bool ClosestPointCallback(RTCPointQueryFunctionArguments* pArgs);
 bool RadiusCollectCallback(RTCPointQueryFunctionArguments* pArgs);
 // Runs a point query on the scene around vecPoint within fRadius; the scene's query functions read and write
 // pUserRecord, through which the caller gets its answer.
+// A point outside what the ray tracer takes (IsTraceablePoint) or a radius that is negative or no number runs
+// no query and leaves the record as it is.
 void RunScenePointQuery(RTCSceneTy* pScene, const OxaVec3& vecPoint, float fRadius, void* pUserRecord);
+
+// The largest coordinate a ray or query may carry. The ray tracer asserts (and ends the program) on an origin
+// or direction beyond about 1.8e18 or not finite, which a scale or offset from a file easily reaches; such a
+// ray or query is refused before it is cast and answers "no hit".
+constexpr float c_fTraceableCoordinateLimit = 1.0e18f;
+bool IsTraceablePoint(const OxaVec3& vecPoint);
+bool IsTraceableRay(const OxaVec3& vecOrigin, const OxaVec3& vecDirection);
 
 class CRayCast
 {
@@ -86,7 +95,8 @@ class CRayCast
         void End();
         // Casts one ray (the direction need not be unit length). On a hit fills the hit record, the position,
         // normal, binormal, tangent and base texture coordinates of the vertex and, when given, the vecAux1 pair
-        // of the data record, all else left as the caller put it; on a miss writes nothing.
+        // of the data record, all else left as the caller put it; on a miss writes nothing. A ray that is not
+        // traceable (IsTraceableRay) misses.
         bool CastRay(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, SRayCastHit& sHit, SSkinVertex& sVertex,
                      SSkinVertexData* pData) const;
         // The closest point of the mesh to vecPoint (no distance limit) and the index of its triangle, through a

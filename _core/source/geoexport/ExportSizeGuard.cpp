@@ -60,45 +60,96 @@ bool AllFinite(const float* pValues, int nCount)
             return false;
     return true;
 }
+
+// What an export writes of a batch, by the words its error names them with. Positions and directions are checked
+// once moved into export space, the rest as they are written.
+enum EExportAttribute : int
+{
+    eExportAttributePositions,
+    eExportAttributeNormals,
+    eExportAttributeTexCoords,
+    eExportAttributeColours,
+    eExportAttributeWind,
+    eExportAttributeSpine,
+    eExportAttributeNone
+};
+
+const char* ExportAttributeWords(int nAttribute)
+{
+    switch (nAttribute)
+    {
+    case eExportAttributePositions:
+        return "positions";
+    case eExportAttributeNormals:
+        return "normals";
+    case eExportAttributeTexCoords:
+        return "texture coordinates";
+    case eExportAttributeColours:
+        return "colours";
+    case eExportAttributeWind:
+        return "wind values";
+    default:
+        return "spine points";
+    }
+}
+
+// The first attribute of the batch (in the order above, vertex by vertex) that is not finite; None when all are.
+int FindNonFiniteExportAttribute(const STreeGeometryBatch& batch, const float (&afAxis)[3][3])
+{
+    float afOut[3];
+    const auto point = [&](const float* pPoint) {
+        TransformExportPoint(afAxis, pPoint, afOut);
+        return AllFinite(afOut, 3);
+    };
+    const auto direction = [&](const float* pDirection) {
+        TransformExportDirection(afAxis, pDirection, afOut);
+        return AllFinite(afOut, 3);
+    };
+    for (const STreeGeometryVertex& vertex : batch.Vertices)
+    {
+        const float afPosition[3] = {vertex.Anchor[0] + vertex.Offset[0], vertex.Anchor[1] + vertex.Offset[1],
+                                     vertex.Anchor[2] + vertex.Offset[2]};
+        const float afLod[3] = {vertex.Anchor[0] + vertex.LodOffset[0], vertex.Anchor[1] + vertex.LodOffset[1],
+                                vertex.Anchor[2] + vertex.LodOffset[2]};
+        if (!point(afPosition) || !point(vertex.Anchor) || !point(afLod) || !direction(vertex.GrowthVelocity))
+            return eExportAttributePositions;
+        if (!direction(vertex.Normal) || !direction(vertex.Binormal) || !direction(vertex.Tangent))
+            return eExportAttributeNormals;
+        if (!AllFinite(vertex.Texcoord, 2) || !AllFinite(vertex.Lightmap, 2))
+            return eExportAttributeTexCoords;
+        if (!AllFinite(vertex.VertexColor, 4) || !std::isfinite(vertex.AO) || !std::isfinite(vertex.Blend))
+            return eExportAttributeColours;
+        if (!AllFinite(vertex.WindWords(), 16) || !AllFinite(vertex.WindBranch1Origin, 3) ||
+            !AllFinite(vertex.WindBranch2Origin, 3))
+            return eExportAttributeWind;
+    }
+    for (const STreeGeometrySpinePoint& sPoint : batch.Spine)
+        if (!point(sPoint.Position) || !direction(sPoint.Direction) || !std::isfinite(sPoint.Radius) ||
+            !AllFinite(sPoint.Frame, 12))
+            return eExportAttributeSpine;
+    return eExportAttributeNone;
+}
 } // namespace
 
-bool CheckExportPositionsFinite(const STreeGeometryBatch& batch, const float (&afAxis)[3][3], std::string& strError)
+bool CheckExportGeometryFinite(const STreeGeometryBatch& batch, const float (&afAxis)[3][3], std::string& strError)
 {
     // Every batch is checked on its own, side by side; the one reported is the first in walk order (a batch
     // before its children), as a walk that stops there would find.
     std::vector<const STreeGeometryBatch*> vecBatches;
     ForEachTreeGeometryBatch(batch, [&](const STreeGeometryBatch& b) { vecBatches.push_back(&b); });
     const int64_t nBatches = int64_t(vecBatches.size());
-    std::vector<char> vecFinite(vecBatches.size(), 1);
+    std::vector<int> vecFound(vecBatches.size(), eExportAttributeNone);
 #pragma omp parallel for schedule(dynamic) if (nBatches > 1)
     for (int64_t b = 0; b < nBatches; ++b)
-    {
-        const STreeGeometryBatch& checked = *vecBatches[size_t(b)];
-        bool bFinite = true;
-        float afOut[3];
-        const auto exported = [&](const float* pPoint, bool bDirection) {
-            if (bDirection)
-                TransformExportDirection(afAxis, pPoint, afOut);
-            else
-                TransformExportPoint(afAxis, pPoint, afOut);
-            return AllFinite(afOut, 3);
-        };
-        for (const STreeGeometryVertex& vertex : checked.Vertices)
-        {
-            const float afPosition[3] = {vertex.Anchor[0] + vertex.Offset[0], vertex.Anchor[1] + vertex.Offset[1],
-                                         vertex.Anchor[2] + vertex.Offset[2]};
-            bFinite = bFinite && exported(afPosition, false) && exported(vertex.Anchor, false) &&
-                      exported(vertex.Normal, true);
-        }
-        for (const STreeGeometrySpinePoint& sPoint : checked.Spine)
-            bFinite = bFinite && exported(sPoint.Position, false) && exported(sPoint.Direction, true);
-        vecFinite[size_t(b)] = bFinite ? 1 : 0;
-    }
+        vecFound[size_t(b)] = FindNonFiniteExportAttribute(*vecBatches[size_t(b)], afAxis);
     for (size_t b = 0; b < vecBatches.size(); ++b)
-        if (vecFinite[b] == 0)
+        if (vecFound[b] != eExportAttributeNone)
         {
-            strError = "the positions of batch '" + vecBatches[b]->Name +
-                       "' are not finite numbers once transformed (is the scale too large?); nothing was written";
+            const bool bMoved = vecFound[b] == eExportAttributePositions || vecFound[b] == eExportAttributeSpine;
+            strError = std::string("the ") + ExportAttributeWords(vecFound[b]) + " of batch '" + vecBatches[b]->Name +
+                       (bMoved ? "' are not finite numbers once transformed (is the scale too large?)"
+                               : "' are not finite numbers") +
+                       "; nothing was written";
             return false;
         }
     return true;

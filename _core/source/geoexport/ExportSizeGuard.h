@@ -24,7 +24,8 @@ bool CheckExportFrames(int64_t nFrames, uint64_t nPoints, std::string& strError)
 // points, over the batch and all below it.
 uint64_t CountExportCachePoints(const STreeGeometryBatch& batch);
 
-// Every vertex and spine point of the batch and of all below it has a finite position and direction once moved
-// into export space by the axis matrix (ExportSpace.h): a scale that overflows a float would write infinities
-// and NaN.
-bool CheckExportPositionsFinite(const STreeGeometryBatch& batch, const float (&afAxis)[3][3], std::string& strError);
+// Every attribute an export writes of the vertices and spine points of the batch and of all below it is a finite
+// number: positions and directions once moved into export space by the axis matrix (ExportSpace.h), where a
+// scale that overflows a float would write infinities and NaN; texture coordinates, colours and wind values as
+// they are. The error names the first batch in walk order that fails and what of it.
+bool CheckExportGeometryFinite(const STreeGeometryBatch& batch, const float (&afAxis)[3][3], std::string& strError);

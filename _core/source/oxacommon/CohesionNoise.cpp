@@ -15,16 +15,44 @@ namespace
 constexpr uint32_t PrimeX = 501125321u;
 constexpr uint32_t PrimeY = 1136930381u;
 
-// Truncation minus one for anything not >= 0: -1.0 floors to -2 (with fraction 1.0), as the algorithm has it.
-int FastFloor(float f)
+// Every float beyond 2^24 is a whole number, so the lattice has no detail left that far out. A coordinate of
+// 2^30 or more is folded back by whole multiples of 2^30 (exactly, as fmod is); one that is no number or
+// infinite reads 0. The single-octave functions thus see coordinates below 2^30, whose cells and neighbours
+// (cell - 1 to cell + 2) an int holds.
+constexpr float c_fLatticeSpan = 1073741824.0f;
+
+float LatticeCoordinate(float f)
 {
-    return f >= 0.0f ? static_cast<int>(f) : static_cast<int>(f) - 1;
+    if (!std::isfinite(f))
+        return 0.0f;
+    return std::fabs(f) < c_fLatticeSpan ? f : std::fmod(f, c_fLatticeSpan);
 }
 
-// Nearest whole number, halves away from zero.
+// A float cast to an int, the int range's ends for anything beyond it and 0 for no number: the cast itself
+// is undefined there.
+int SaturatedInt(float f)
+{
+    if (!(f == f))
+        return 0;
+    if (f >= 2147483648.0f)
+        return INT32_MAX;
+    if (f <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int>(f);
+}
+
+// Truncation minus one for anything not >= 0: -1.0 floors to -2 (with fraction 1.0), as the algorithm has it.
+// Defined for any float (SaturatedInt); the noise functions pass coordinates within the lattice span only.
+int FastFloor(float f)
+{
+    const int n = SaturatedInt(f);
+    return f >= 0.0f || n == INT32_MIN ? n : n - 1;
+}
+
+// Nearest whole number, halves away from zero; defined for any float like FastFloor.
 int FastRound(float f)
 {
-    return f >= 0.0f ? static_cast<int>(f + 0.5f) : static_cast<int>(f - 0.5f);
+    return SaturatedInt(f >= 0.0f ? f + 0.5f : f - 0.5f);
 }
 
 uint32_t Primed(int n, uint32_t uiPrime)
@@ -69,9 +97,13 @@ float InterpQuintic(float t)
     return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
 }
 
+// t folded into [0, 2) by whole multiples of 2 (truncated, so a negative t keeps its sign), then mirrored at 1.
+// A t that is not finite (a strength from a file) gives 0.
 float PingPong(float t)
 {
-    t -= static_cast<float>(static_cast<int>(t * 0.5f) * 2);
+    if (!std::isfinite(t))
+        return 0.0f;
+    t -= std::trunc(t * 0.5f) * 2.0f;
     return t < 1.0f ? t : 2.0f - t;
 }
 
@@ -756,6 +788,8 @@ FastNoiseLite CreateReliefNoise(int nSeed)
 
 float EvaluateSingleNoise(const FastNoiseLite& sState, int nSeed, float x, float y)
 {
+    x = LatticeCoordinate(x);
+    y = LatticeCoordinate(y);
     switch (sState.m_eNoiseType)
     {
     case NOISE_OPENSIMPLEX2:
@@ -824,6 +858,9 @@ float EvaluateNoise(const FastNoiseLite& sState, float x, float y)
 
 float EvaluateSingleNoise(const FastNoiseLite& sState, int nSeed, float x, float y, float z)
 {
+    x = LatticeCoordinate(x);
+    y = LatticeCoordinate(y);
+    z = LatticeCoordinate(z);
     switch (sState.m_eNoiseType)
     {
     case NOISE_OPENSIMPLEX2:

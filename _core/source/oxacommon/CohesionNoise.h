@@ -90,6 +90,9 @@ SCohesionNoise CreateGeneratorCohesionNoise();
 // bounding 2/3) at frequency 1.304, no transform, the other fields at their defaults.
 FastNoiseLite CreateReliefNoise(int nSeed);
 
+// Any float is a coordinate: one that is no number or infinite reads as 0, and one of 2^30 or more (where every
+// float is a whole number) is folded back by whole multiples of 2^30, so that no lattice cell leaves the int range.
+
 // The noise at (x, y), roughly in [-1, 1]: frequency, the simplex skew for types 0 and 1, then the fractal sum.
 float EvaluateNoise(const FastNoiseLite& sState, float x, float y);
 // One octave of the state's noise type at already transformed coordinates; unknown types give 0.

@@ -412,9 +412,9 @@ bool CExportManager::PrepareExport()
         sCollision.Radius *= fScale;
     }
 
-    // Nothing is written of a tree whose transformed positions overflowed.
+    // Nothing is written of a tree with a number that is not finite in what an exporter writes.
     std::string strError;
-    if (!CheckExportPositionsFinite(geometry.RootBatch, geometry.AxisMatrix, strError))
+    if (!CheckExportGeometryFinite(geometry.RootBatch, geometry.AxisMatrix, strError))
     {
         g_pSysApp->Print("<error>Export [%s]: %s.\n", strPath.c_str(), strError.c_str());
         return false;

@@ -84,6 +84,8 @@ void CCapNode::ComputeGeometry()
     SetState(c_uiStateHasSkin, false);
     FreeLodRecords();
     m_bBudgetWarned = false;
+    m_bNonFiniteWarned = false;
+    m_sLod0.SetNotFinite(false);
     // 2.
     if (!TestState(c_uiStateValidPosition))
         return;
@@ -96,6 +98,8 @@ void CCapNode::ComputeGeometry()
     BuildLipSkin(m_sLod0, 0, 0.0f);
     ApplySpread(m_sLod0, 0);
     FinishSkins(m_sLod0);
+    if (!KeepFiniteSkins(m_sLod0))
+        return;
 
     // 5. Bounds.
     OxaBox box;
@@ -193,6 +197,7 @@ void CCapNode::ComputeLodGeometry(int nLevel, bool bRemoved, float fLodPosition,
     // 1.
     if (nLevel > 0)
     {
+        pRecord->SetNotFinite(false);
         BuildCapSkin(*pRecord, nLevel, fLodPosition);
         if (pRecord->IsEmpty())
         {
@@ -204,6 +209,7 @@ void CCapNode::ComputeLodGeometry(int nLevel, bool bRemoved, float fLodPosition,
             BuildLipSkin(*pRecord, nLevel, fLodPosition);
             ApplySpread(*pRecord, nLevel);
             FinishSkins(*pRecord);
+            KeepFiniteSkins(*pRecord);
         }
     }
 

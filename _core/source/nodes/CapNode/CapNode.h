@@ -32,16 +32,23 @@ struct SCapSplitLips
 struct SCapLod
 {
         static constexpr uint8_t c_uiEmpty = 1u << 0; // the level shows nothing of the cap
+        // The level's skins came out with numbers that are not finite: emptied, it stays empty until built again.
+        static constexpr uint8_t c_uiNotFinite = 1u << 1;
 
         CSkin m_cCap;
         CSkin m_cLip;
         uint8_t m_uiFlags = 0;
         std::unique_ptr<SCapSplitLips> m_pSplitLips; // null until the lip is split by material areas
 
-        bool IsEmpty() const { return (m_uiFlags & c_uiEmpty) != 0; }
+        bool IsEmpty() const { return (m_uiFlags & (c_uiEmpty | c_uiNotFinite)) != 0; }
         void SetEmpty(bool bEmpty)
         {
             m_uiFlags = static_cast<uint8_t>(bEmpty ? (m_uiFlags | c_uiEmpty) : (m_uiFlags & ~c_uiEmpty));
+        }
+        bool IsNotFinite() const { return (m_uiFlags & c_uiNotFinite) != 0; }
+        void SetNotFinite(bool bNotFinite)
+        {
+            m_uiFlags = static_cast<uint8_t>(bNotFinite ? (m_uiFlags | c_uiNotFinite) : (m_uiFlags & ~c_uiNotFinite));
         }
 };
 
@@ -175,6 +182,10 @@ class CCapNode : public TNodeType<CCapNode, eCapRecordCount, 3, 2>
         void BuildLipSkin(SCapLod& sRecord, int nLevel, float fLodPosition);
         void ApplySpread(SCapLod& sRecord, int nLevel);
         void FinishSkins(SCapLod& sRecord);
+        // After FinishSkins: a record whose skins hold a position, frame, texture coordinate or LOD position that
+        // is not finite (a slope, height or offset from a file) is emptied and marked, with one warning per node
+        // and computation; false then.
+        bool KeepFiniteSkins(SCapLod& sRecord);
         // The quads of a subdivision cap skin over the ring grid; an odd ring is closed by a last quad that
         // repeats the centre, so that the refined surface has no hole.
         void BuildSubDQuads(CSkin& skin);
@@ -204,6 +215,7 @@ class CCapNode : public TNodeType<CCapNode, eCapRecordCount, 3, 2>
         void StampBones(CSkin& skin) const;
         // A count or size too large for the vertex budget: one warning per node and computation.
         void WarnVertexBudget(int64_t nVertices);
+        void WarnNonFinite();
 
         std::vector<SCagePolygon> m_vecCagePolygons;
         SCapLod m_sLod0;
@@ -216,4 +228,5 @@ class CCapNode : public TNodeType<CCapNode, eCapRecordCount, 3, 2>
         std::vector<SCapRingRow> m_vecRingGrid;
         uint8_t m_uiGrowthFlags = 0;
         bool m_bBudgetWarned = false;
+        bool m_bNonFiniteWarned = false;
 };

@@ -44,6 +44,25 @@ bool IsFinite(const OxaVec3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+bool IsFinite(const OxaVec4& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+}
+
+// Every vertex attribute the cap writes: position, frame, texture coordinates and LOD position.
+bool IsFiniteCapSkin(const CSkin& skin)
+{
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+    {
+        const SSkinVertex& v = skin.m_pVertices[i];
+        if (!IsFinite(v.in_vPosition) || !IsFinite(v.in_vNormal) || !IsFinite(v.in_vBinormal) ||
+            !IsFinite(v.in_vTangent) || !std::isfinite(v.in_vTexCoords.x) || !std::isfinite(v.in_vTexCoords.y) ||
+            !IsFinite(v.in_vLodData))
+            return false;
+    }
+    return true;
+}
+
 // Turns the vertex frame so that its normal points along the target (nothing within 0.001 degrees; an
 // opposite target negates the frame).
 void TurnFrameTowards(SSkinVertex& v, const OxaVec3& vecTarget)
@@ -134,6 +153,27 @@ void CCapNode::WarnVertexBudget(int64_t nVertices)
     g_pSysApp->Print("<warning>%s: the cap would need %lld vertices, more than %lld; it is left out.\n",
                      GetName().c_str(), static_cast<long long>(nVertices),
                      static_cast<long long>(c_nMaxNodeMeshVertices));
+}
+
+void CCapNode::WarnNonFinite()
+{
+    if (m_bNonFiniteWarned || g_pSysApp == nullptr)
+        return;
+    m_bNonFiniteWarned = true;
+    g_pSysApp->Print("<warning>%s: the cap's numbers give no finite geometry; the level is left empty.\n",
+                     GetName().c_str());
+}
+
+bool CCapNode::KeepFiniteSkins(SCapLod& sRecord)
+{
+    if (IsFiniteCapSkin(sRecord.m_cCap) && IsFiniteCapSkin(sRecord.m_cLip))
+        return true;
+    EmptySkin(sRecord.m_cCap);
+    EmptySkin(sRecord.m_cLip);
+    sRecord.m_pSplitLips.reset();
+    sRecord.SetNotFinite(true);
+    WarnNonFinite();
+    return false;
 }
 
 void CCapNode::BuildCapSkin(SCapLod& sRecord, int nLevel, float fLodPosition)

@@ -15,6 +15,7 @@
 #include "nodes/core/SkinInterpolation.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaBezierSpline.h"
+#include "oxacommon/OxaSysApp.h"
 #include "wind/WindConfig.h"
 
 #include <algorithm>
@@ -79,8 +80,21 @@ void CDecalNode::ComputeGeometry()
     if (pState != nullptr && !IsGrowthRebuild())
         pState->m_fSize = m_fSize;
 
-    // 3.
+    // A size that is no finite number (a scale from a file) makes no vertex a number: the rays from them miss
+    // and each would keep its unprojected position. The decal is left out, said once per computation.
     CSkin& skin = MainSkin();
+    if (!std::isfinite(m_fSize))
+    {
+        if (g_pSysApp != nullptr)
+            g_pSysApp->Print("<warning>%s: the decal's size is not a finite number; it is left out.\n",
+                             GetName().c_str());
+        SetState(c_uiStateValidPosition, false);
+        EmptySkin(skin);
+        m_sLod0.m_bEmpty = true;
+        return;
+    }
+
+    // 3.
     const EMeshGeometryChoice eChoice = ChooseMeshGeometry(m_nMaterialId, m_nMeshId);
     if (eChoice == EMeshGeometryChoice::eCube || eChoice == EMeshGeometryChoice::eCubeForMissingMesh)
     {
