@@ -135,7 +135,7 @@ TEST_F(CollisionObjectsJourney, SphereAndCapsuleShowAsPurpleWiresWhereTheyStand)
     EXPECT_EQ(CountPurpleAround(hidden, *ptCapsule, nRadius), 0);
     EXPECT_GT(CountChangedPixels(shown, hidden), 100);
     // The tube lies over the background as a quarter of its red (its edges in full red): around its middle the
-    // pixels turn redder, most of them far from opaque.
+    // pixels turn redder, a good share of them far from opaque.
     int nRedder = 0;
     int nTranslucent = 0;
     for (int dy = -3; dy <= 3; ++dy)
@@ -151,7 +151,8 @@ TEST_F(CollisionObjectsJourney, SphereAndCapsuleShowAsPurpleWiresWhereTheyStand)
             }
         }
     EXPECT_GT(nRedder, 40) << "the tube does not show at its place";
-    EXPECT_GT(nTranslucent, 25) << "the tube is not translucent";
+    // The wires over it stay opaque: the thinner the tube on screen, the more of the window they take.
+    EXPECT_GT(3 * nTranslucent, nRedder) << "the tube is not translucent";
     // The circle lightens the pixels it crosses.
     const QRect rectCircle(ptCircle->x() - 2, ptCircle->y() - 2, 5, 5);
     const auto brightest = [&rectCircle](const QImage& image) {

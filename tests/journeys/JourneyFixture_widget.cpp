@@ -126,9 +126,20 @@ bool CJourneyTest::WaitUntilSettled(int nTimeoutMs)
             !model.m_bComputedOnce || model.m_bRecomputePending || model.m_bComputeRunning || model.m_bFullRecompute;
         if (!bBusy)
         {
-            // One more frame after the computation, so that the picture shows its result.
-            Pause(50);
-            return true;
+            // One more frame after the computation, so that the picture shows its result and what the frame
+            // works out from it (the buffers, the model's bounds) is there; the frame may start more work.
+            QWidget* pView = View();
+            if (pView == nullptr)
+                return true;
+            CPaintCounter frames;
+            pView->installEventFilter(&frames);
+            Main().RequestRedrawAll();
+            const bool bDrawn = QTest::qWaitFor([&] { return frames.m_nPaints > 0; }, 10000);
+            pView->removeEventFilter(&frames);
+            const bool bStillSettled = model.m_bComputedOnce && !model.m_bRecomputePending &&
+                                       !model.m_bComputeRunning && !model.m_bFullRecompute;
+            if (bDrawn && bStillSettled)
+                return true;
         }
     }
     return false;

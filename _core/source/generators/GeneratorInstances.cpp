@@ -622,11 +622,16 @@ bool CGenerator::ComputeNodesQuantized(bool& bChanged, double dReferenceMs, bool
             CNode* pNode = m_vecNodes[static_cast<size_t>(i)];
             if (budgetExceeded())
                 break;
-            if (pNode == nullptr || !pNode->Compute(0))
+            if (pNode == nullptr)
+                continue;
+            // A node with nothing to redo still bounds the tree, as in the other two ways through the nodes:
+            // the model's box was emptied when the computation began.
+            const bool bWork = pNode->Compute(0);
+            mergeNodeBounds(pNode);
+            if (!bWork)
                 continue;
             m_bAnyWorkDone = true;
             m_bGeometryChanged = true;
-            mergeNodeBounds(pNode);
             handToActingForces(pNode);
             if (IsTimeSliceExceeded(dReferenceMs, dStepStart, bStyleOne, bMouseHeld) && i < nCount - 1)
             {
