@@ -44,6 +44,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -62,6 +63,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 namespace ProgramTestObjGroups
 {
@@ -2822,4 +2824,111 @@ TEST_F(ProgramTest, BlenderMeshCacheGivesFrameTenOfTheWindAsExported)
             }
         EXPECT_GT(fLargestMotion, 1e-3f) << szMesh << ": frame 10 lies where the mesh rests";
     }
+}
+
+namespace
+{
+// The program installed afresh under "app" in the folder: "app/bin" with hard links (copies where the file system
+// refuses them) of the program and its libraries, the data folders beside it linked to the build's, and a
+// "custom_exporters" folder of its own with the definitions (name, text). Answers the program's path; empty when
+// it could not be made.
+QString InstallWithCustomExporters(const CTempFolder& folder,
+                                   const std::vector<std::pair<QString, QByteArray>>& vecFiles)
+{
+    const QFileInfo program(QStringLiteral(GROVANITH_MODELER_PROGRAM));
+    const QDir bin = program.absoluteDir();
+    QDir build = bin;
+    if (!build.cdUp() || !QDir(folder.Path()).mkpath("app/bin"))
+        return {};
+    const QString strApp = folder.FilePath("app");
+    for (const QFileInfo& file : bin.entryInfoList({program.fileName(), "*.so", "*.so.*"}, QDir::Files))
+    {
+        const QString strTarget = strApp + "/bin/" + file.fileName();
+        if (::link(file.absoluteFilePath().toLocal8Bit().constData(), strTarget.toLocal8Bit().constData()) != 0 &&
+            !QFile::copy(file.absoluteFilePath(), strTarget))
+            return {};
+    }
+    for (const char* szData : {"app_data", "internal_templates", "mesh_packing", "render_modes", "samples",
+                               "standard_shaders", "texture_packing", "vertex_packing"})
+        if (QFileInfo::exists(build.filePath(szData)))
+            QFile::link(QFileInfo(build.filePath(szData)).canonicalFilePath(), strApp + "/" + szData);
+    for (const auto& [strName, aText] : vecFiles)
+        folder.WriteFile("app/custom_exporters/" + strName, aText);
+    return strApp + "/bin/" + program.fileName();
+}
+} // namespace
+
+// A custom exporter whose program is not there, fails or never ends (under a time limit of 2 s from the options
+// file) fails the export: exit 1, its message on the output and on standard error, nothing "Exported" and no file.
+// A definition of a built-in format's extension is named at start and the built-in format still writes its file.
+TEST_F(ProgramTest, CustomExportersThatFailEndTheExportWithTheirMessage)
+{
+    std::vector<std::pair<QString, QByteArray>> vecDefinitions = {
+        {"obj.gvx", "<GrovanithMeshExporter><Name>mine</Name><Extension>obj</Extension><Executable>/bin/true"
+                    "</Executable></GrovanithMeshExporter>"}};
+    for (const char* szFile : {"gvx-program-missing.gvx", "gvx-program-fails.gvx", "gvx-program-never-ends.gvx"})
+        vecDefinitions.emplace_back(
+            szFile, CTempFolder::ReadFile(SourceFile(QString("fuzz/regressions/custom_exporter/") + szFile)));
+    const QString strProgram = InstallWithCustomExporters(m_folder, vecDefinitions);
+    ASSERT_FALSE(strProgram.isEmpty());
+    const QString strTrunk = WriteModel(SSampleTreeRecipe::BarkTrunk());
+    const QString strLimit = m_folder.WriteFile("limit.ini", "[Options]\nCustomExporterTimeLimit=2\n");
+    const QString strTakeOver = "<warning>Custom exporter definition [" +
+                                m_folder.FilePath("app/custom_exporters/obj.gvx") +
+                                "]: \"obj\" is the extension of a built-in format, which keeps its own exporter; the "
+                                "definition is not used.\n";
+
+    struct SCase
+    {
+            const char* szExtension;
+            QString strProgramAndStatus;
+    };
+    const SCase aCases[] = {
+        {"miss", "[no_such_program] could not be started ("},
+        {"fail", "[/bin/false] ended with exit code 1."},
+        {"slp", "[/bin/sh] did not end within 2 s and was stopped."},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szExtension);
+        const QString strTarget = Out(QString("tree.") + c.szExtension);
+        QElapsedTimer timer;
+        timer.start();
+        const SRun run = RunProgram(strProgram, {"-export", strTarget, "-export_options", strLimit, strTrunk});
+        EXPECT_LT(timer.elapsed(), 25000) << "the program sleeps for 30 s";
+        EXPECT_EQ(run.nExitCode, 1) << run.strOutput.toStdString() << run.strErrors.toStdString();
+        const QString strMessage =
+            "<error>Export [" + strTarget + "]: the custom exporter application " + c.strProgramAndStatus;
+        EXPECT_TRUE(run.strOutput.contains(strMessage)) << run.strOutput.toStdString();
+        EXPECT_TRUE(run.strErrors.contains(strMessage)) << run.strErrors.toStdString();
+        EXPECT_TRUE(run.strErrors.contains(strTakeOver)) << run.strErrors.toStdString();
+        EXPECT_TRUE(run.strOutput.contains("Exporting [" + strTarget + "]")) << run.strOutput.toStdString();
+        EXPECT_FALSE(run.strOutput.contains("Exported [")) << run.strOutput.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(strTarget));
+        EXPECT_FALSE(QFileInfo::exists(Out("tree.xml")));
+    }
+    const SRun obj = RunProgram(strProgram, {"-export", Out("tree.obj"), strTrunk});
+    ASSERT_EQ(obj.nExitCode, 0) << obj.strOutput.toStdString() << obj.strErrors.toStdString();
+    EXPECT_EQ(obj.strErrors, strTakeOver);
+    EXPECT_TRUE(CTempFolder::ReadFile(Out("tree.obj")).contains("\nusemtl Bark\n"));
+}
+
+// What the window lists among a tree's messages reaches a batch run's standard error: branches the kill ratio
+// removes are named with their generator and count, and the export goes on without them.
+TEST_F(ProgramTest, BranchesLeftOutOfTheTreeAreWarnedAboutOnStandardError)
+{
+    const QString strModel = WriteModel(SSampleTreeRecipe{"killed", 3, 0, 0, "Branch", "Leaf Mesh", "Bark"},
+                                        [](CSampleTreeKit& kit) {
+                                            kit.Branches()->SetName("Crown");
+                                            kit.Set(kit.Branches(), "Generation:Frequency", 3.0f);
+                                            kit.Set(kit.Branches(), "Skin:Radius:Length kill ratio", 0.001f);
+                                        });
+    const SRun run = Run({"-export", "out/killed.obj", strModel});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    const QString strWarning = "<warning>Generator 'Crown': Length/radius larger than kill ratio (branch removed) (3 "
+                               "nodes).\n";
+    EXPECT_EQ(run.strErrors, strWarning);
+    EXPECT_TRUE(run.strOutput.contains("Computed in ") && run.strOutput.contains(strWarning))
+        << run.strOutput.toStdString();
+    EXPECT_TRUE(run.strOutput.contains("Exported [")) << run.strOutput.toStdString();
 }

@@ -460,6 +460,10 @@ TEST_F(CombinedExportSettingsTest, OptionsFileValuesThatCannotBeReadKeepTheirDef
         {{"TransformSwapYZ", "maybe"}, eOptTransformSwapYZ, "on"},
         {{"TextureSaveFormat", "WEBP"}, eOptTextureSaveFormat, "PNG"},
         {{"VertexColorGreen", "red"}, -1, ""},
+        // The custom exporters' time limit: seconds above 0.
+        {{"CustomExporterTimeLimit", "0"}, -1, ""},
+        {{"CustomExporterTimeLimit", "-2"}, -1, ""},
+        {{"CustomExporterTimeLimit", "soon"}, -1, ""},
     };
     auto pDialog = MakeDialog();
     for (const SCase& c : aCases)
@@ -488,6 +492,19 @@ TEST_F(CombinedExportSettingsTest, OptionsFileValuesThatCannotBeReadKeepTheirDef
         }
         EXPECT_EQ(pDialog->m_pFileType->currentText(), "Wavefront OBJ (*.obj)");
         EXPECT_EQ(pDialog->GetVertexColorChannels()[1], 3);
+        SExportSettings record;
+        pDialog->GetExportSettings(record);
+        EXPECT_EQ(record.CustomExporterTimeLimit, 600.0f);
+    }
+    {
+        // A limit it can take is no stray key, and goes into the record.
+        const QString strFile = WriteOptionsFile("limit.ini", {{"CustomExporterTimeLimit", "2.5"}});
+        m_sysApp.Clear();
+        pDialog->LoadOptionsFile(false, "t.obj", strFile);
+        EXPECT_EQ(WarningCount(), 0u) << m_sysApp.GetPrintedText();
+        SExportSettings record;
+        pDialog->GetExportSettings(record);
+        EXPECT_EQ(record.CustomExporterTimeLimit, 2.5f);
     }
 
     // In Games mode the target's extension picks the game file type.

@@ -226,7 +226,9 @@ TEST_F(MainWindowTest, BatchFormThemeFolderAndDefinitions)
     EXPECT_EQ(pGame->GetDescription(), "  My Format");
     EXPECT_EQ(pGame->m_strExecutable, "conv");
     EXPECT_EQ(CTreeGeometryExporter::FindExporter("t.myf"), nullptr);
-    EXPECT_NE(dynamic_cast<CTreeGeometryCustomExporter*>(CTreeGeometryExporter::FindExporter("t.obj")), nullptr);
+    // A built-in format keeps its exporter.
+    EXPECT_NE(CTreeGeometryExporter::FindExporter("t.obj"), nullptr);
+    EXPECT_EQ(dynamic_cast<CTreeGeometryCustomExporter*>(CTreeGeometryExporter::FindExporter("t.obj")), nullptr);
     for (const char* szFile : {"a.zzz", "a.qqq", "a.ttt"})
     {
         EXPECT_EQ(CTreeGeometryExporter::FindExporter(szFile), nullptr) << szFile;

@@ -14,12 +14,19 @@ class CTreeGeometryCustomExporter : public CTreeGeometryExporter
         bool IsGameExporter() const override { return m_bGameExporter; }
         std::string GetExtension() const override { return m_strExtension; }
         std::string GetDescription() const override { return m_strName; }
+        // Writes the raw XML document beside the target, runs the program on it and removes it again. True only
+        // when the program exited with 0 and wrote the target (a file with bytes, new or written again). A
+        // program that cannot start, crashes, exits with another code, writes nothing or is still running after
+        // the export settings' CustomExporterTimeLimit is stopped and fails the export with one message naming
+        // the target, the program and how it ended (also on standard error in a batch run); a cancel of the
+        // export stops it without a message. A target the failed program made is removed.
         bool Export(CTreeGeometry* pGeometry, const std::string& strFilename) override;
 
         // Reads every definition of the folder "<application folder>/../custom_exporters" and registers one
         // exporter per usable definition, in the folder's listing order (a later one under the same extension
-        // wins, over built-in exporters too). A missing folder, a file that does not load, another root element
-        // or an empty extension are skipped without a message. Answers the exporters registered.
+        // wins). A missing folder, a file that does not load, another root element or an empty extension are
+        // skipped without a message; a definition of a built-in format's extension (any letter case) is skipped
+        // with a warning naming the file and the extension. Answers the exporters registered.
         static std::vector<CTreeGeometryCustomExporter*> LoadDefinitions(const std::string& strApplicationDir);
 
         std::string m_strExtension;     // the registry key, as written

@@ -81,6 +81,10 @@ struct SExportSettings
         int32_t VertexColorGreen = 3;
         int32_t VertexColorBlue = 4;
         int32_t VertexColorAlpha = 1;
+        // The longest a custom exporter's program may run, in seconds: the options files' key
+        // "CustomExporterTimeLimit" (no row of the dialog). A program still running then is stopped and the export
+        // fails.
+        float CustomExporterTimeLimit = 600.0f;
         // Kept for the export geometry's own use; the dialog never fills them.
         float AuxColor0[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         float AuxColor1[4] = {0.0f, 0.0f, 1.0f, 1.0f};

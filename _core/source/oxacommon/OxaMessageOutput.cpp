@@ -22,6 +22,21 @@ void OxaSysApp::Print(const char* szFormat, ...)
     PrintToConsole(strText);
 }
 
+void PrintForUser(const char* szFormat, ...)
+{
+    if (szFormat == nullptr || g_pSysApp == nullptr)
+        return;
+    va_list args;
+    va_start(args, szFormat);
+    const std::string strText = FormatStringV(szFormat, args);
+    va_end(args);
+    g_pSysApp->Print("%s", strText.c_str());
+    if (!g_pSysApp->IsBatchMode())
+        return;
+    std::fputs(strText.c_str(), stderr);
+    std::fflush(stderr);
+}
+
 void PrintConsoleError(const char* szFormat, ...)
 {
     char szBuffer[2048] = {};

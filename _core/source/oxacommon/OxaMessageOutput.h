@@ -11,3 +11,8 @@ void PrintConsoleError(const char* szFormat, ...) __attribute__((format(printf, 
 // PrintConsoleError. szWhere names the method and the step ("CTreeBuffer::FinishVBOs1"). True when the
 // context is bound and no error was pending; the error flags are clear afterwards.
 bool ReportOpenGLErrors(const char* szWhere);
+
+// Prints the text with OxaSysApp::Print and, in a batch run, writes it to standard error as well: for what a user
+// must know of (a step that failed, a definition or a result that was not used), which a batch run's console
+// output alone would leave to whoever reads its standard output. Nothing without an application.
+void PrintForUser(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));

@@ -221,6 +221,8 @@ class CCombinedExportDialog : public CClickAwayDialog, public OxaPropertyContain
         std::string m_strFiletypeExtension;
         std::map<QString, CStiProperty*> m_mapOptionRows;
         std::array<int, 4> m_anVertexColor{{2, 3, 4, 1}};
+        // The custom exporters' time limit in seconds, which only options files set (600, the record's default).
+        float m_fCustomExporterTimeLimit = 600.0f;
         bool m_bOwnVertexColorWrite = false;
         int m_nSuspensions = 1;
         int m_nLastPacking = 0;

@@ -30,11 +30,13 @@ const char* const c_szOptionsGroup = "Options";
 const char* const c_szOptionsFilter = "Grovanith options (*.ini)";
 constexpr qint64 c_nLargestOptionsFile = 1024 * 1024;
 
-// The keys an options file may hold: every option's, the channels', and the two of the file's kind.
+// The keys an options file may hold: every option's, the channels', the custom exporters' time limit and the two
+// of the file's kind.
 const std::set<QString>& OptionFileKeys()
 {
     static const std::set<QString> s_setKeys = [] {
-        std::set<QString> setKeys = {QStringLiteral("Type"), QStringLiteral("Filetype")};
+        std::set<QString> setKeys = {QStringLiteral("Type"), QStringLiteral("Filetype"),
+                                     QString::fromLatin1(g_szCustomExporterTimeLimitKey)};
         for (const SExportOptionDef& def : GetExportOptionTable())
             if (def.m_szKey != nullptr)
                 setKeys.insert(QString::fromLatin1(def.m_szKey));
@@ -96,6 +98,9 @@ void CCombinedExportDialog::WriteOptions(QSettings& settings)
     GetExportSettings(record);
     settings.setValue("Type", IsGameMode() ? QStringLiteral("Game") : QStringLiteral("VFX"));
     settings.setValue("Filetype", m_pFileType->currentText());
+    // Only a limit an options file set is written back: the dialog has no row for it.
+    if (record.CustomExporterTimeLimit != SExportSettings().CustomExporterTimeLimit)
+        settings.setValue(g_szCustomExporterTimeLimitKey, static_cast<double>(record.CustomExporterTimeLimit));
     const std::vector<SExportOptionDef>& vecTable = GetExportOptionTable();
     for (int n = 0; n < eExportOptionCount; ++n)
     {

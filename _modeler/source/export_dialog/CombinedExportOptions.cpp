@@ -271,6 +271,12 @@ void CCombinedExportDialog::ReadOptions(QSettings& settings, bool bReadFileType)
         else
             Reject(g_aszVertexColorKeys[c]);
     }
+    // A number of seconds above 0; anything else keeps the default.
+    float fLimit = record.CustomExporterTimeLimit;
+    if (!ReadRealSetting(settings, g_szCustomExporterTimeLimitKey, fLimit) || !(fLimit > 0.0f))
+        Reject(g_szCustomExporterTimeLimitKey);
+    else
+        record.CustomExporterTimeLimit = fLimit;
     ApplyExportSettings(record);
 }
 
@@ -309,6 +315,7 @@ void CCombinedExportDialog::ApplyExportSettings(const SExportSettings& settings)
         SetOptionFromRecord(n, settings);
     m_anVertexColor = {settings.VertexColorRed, settings.VertexColorGreen, settings.VertexColorBlue,
                        settings.VertexColorAlpha};
+    m_fCustomExporterTimeLimit = settings.CustomExporterTimeLimit;
     if (m_pVertexColorPacking != nullptr)
         m_pVertexColorPacking->SetChannels(m_anVertexColor);
     VertexColorChanged();
@@ -350,6 +357,7 @@ void CCombinedExportDialog::GetExportSettings(SExportSettings& settings)
     record.VertexColorGreen = m_anVertexColor[1];
     record.VertexColorBlue = m_anVertexColor[2];
     record.VertexColorAlpha = m_anVertexColor[3];
+    record.CustomExporterTimeLimit = m_fCustomExporterTimeLimit;
 
     // The timeline decides the length of a growth or timeline-driven animation; a frame rate that is not a
     // positive number gives none.

@@ -4,6 +4,7 @@ const char* const g_szSeparateAtlasesNameVfx = "Textures:Allow separate atlases"
 const char* const g_szSeparateAtlasesNameGames = "Atlas:Allow separate atlases";
 const char* const g_aszVertexColorKeys[4] = {"VertexColorRed", "VertexColorGreen", "VertexColorBlue",
                                              "VertexColorAlpha"};
+const char* const g_szCustomExporterTimeLimitKey = "CustomExporterTimeLimit";
 
 namespace
 {

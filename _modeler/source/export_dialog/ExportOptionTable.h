@@ -105,6 +105,9 @@ std::vector<std::string> VertexBlendItems(bool bGames);
 
 // The vertex-colour channel keys, red, green, blue and alpha.
 extern const char* const g_aszVertexColorKeys[4];
+// The key of the custom exporters' time limit (SExportSettings::CustomExporterTimeLimit, seconds), which options
+// files may hold beside the options.
+extern const char* const g_szCustomExporterTimeLimitKey;
 
 // The option record of a file type's unused options: the defaults, with Games mode's own for the maximum texture
 // resolution (2048), texture variations (off) and V wrapping (on), and the two Games flags.

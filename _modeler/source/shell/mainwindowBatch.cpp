@@ -13,14 +13,18 @@
 #include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Skin.h"
+#include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaAtomicFile.h"
+#include "oxacommon/OxaMessageOutput.h"
 #include "oxacommon/OxaProperty.h"
 #include "scripts/RuleScript.h"
+#include "tables/MessageReaders.h"
 #include "tree_window/TreeWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <chrono>
@@ -55,6 +59,36 @@ CTreeWindow* FindBatchJobTree(MainWindow& window)
     return pWindow;
 }
 
+// The messages of the message table that a batch run prints: every error and warning (failed welds among them)
+// and the notes that tell of a node left out of the tree. The window lists them in its messages; a batch run has
+// no other way to tell them.
+bool IsPrintedInBatch(int nId)
+{
+    constexpr int c_anLeftOutNotes[] = {37, 38, 97}; // removed by a geometry force, blown away by the wind
+    const SMessageDefinition* pDefinition = GetMessageDefinition(nId);
+    if (pDefinition == nullptr)
+        return false;
+    return pDefinition->m_eKind <= 2 ||
+           std::find(std::begin(c_anLeftOutNotes), std::end(c_anLeftOutNotes), nId) != std::end(c_anLeftOutNotes);
+}
+
+// One warning per generator and message the computation left, in compute order, each with its count of nodes;
+// on standard error too.
+void PrintComputeMessages(CTreeModel& model)
+{
+    for (CGenerator* pGenerator : model.m_vecComputeOrder)
+    {
+        if (pGenerator == nullptr)
+            continue;
+        TOrderedMessages mapMessages;
+        GatherMessages(pGenerator->m_sMessageCollector.m_vecMergedMessages, mapMessages);
+        for (const auto& [nId, setReporters] : mapMessages)
+            if (IsPrintedInBatch(nId))
+                PrintForUser("<warning>Generator '%s': %s.\n", pGenerator->GetName().c_str(),
+                             FormatMessageRowText(nId, setReporters.size()).c_str());
+    }
+}
+
 // No batch job reads the ambient-occlusion grid of a synchronous compute: only the tree window turns it into
 // vertex values, and a game export renders its own grid as it builds its geometry. Rendering it drew the whole
 // tree 64 times for nothing.
@@ -72,6 +106,7 @@ bool ComputeForBatchJob(MainWindow& window, CTreeWindow& tree, int nJob)
     if (tree.GetModel().m_cComputeBudget.IsExceeded())
         return false;
     window.Print("Computed in %.2f s\n", SecondsSince(start));
+    PrintComputeMessages(tree.GetModel());
     return true;
 }
 
