@@ -142,7 +142,6 @@ QAction* Ui_MainWindow::*const c_apTreeActions[] = {
     &Ui_MainWindow::actionSaveAs,
     &Ui_MainWindow::actionImport_tree_parts,
     &Ui_MainWindow::actionImport_material_asset,
-    &Ui_MainWindow::actionImport_mesh_asset,
     &Ui_MainWindow::actionImport_camera_from_FBX,
     &Ui_MainWindow::actionExport,
     &Ui_MainWindow::actionExportSelected,
@@ -170,9 +169,11 @@ QAction* Ui_MainWindow::*const c_apTreeActions[] = {
 };
 
 // Commands the menus list that have no function in this version: shown disabled, with a tooltip that says
-// so, instead of rows that can be clicked and then do nothing.
+// so, instead of rows that can be clicked and then do nothing. The mesh import waits for the mesh pane's own
+// import dialog, which it runs.
 QAction* Ui_MainWindow::*const c_apCommandsWithoutFunction[] = {
     &Ui_MainWindow::actionSaveIncremental,
+    &Ui_MainWindow::actionImport_mesh_asset,
     &Ui_MainWindow::actionExport_world_building_data,
     &Ui_MainWindow::actionBake_all_texture_adjustments,
     &Ui_MainWindow::actionRemove_unused_assets,

@@ -457,6 +457,10 @@ void CTreeWindow::SlotNavigationFocus()
     {
         m_nDragNavigation = 1;
         m_DisplaySystem.m_nPendingPick = 6;
+        // The point is looked for while the mouse moves over the view with no button held; the view hears
+        // such moves only while it tracks the mouse, so it does until the press that takes the point.
+        if (m_pViewWidget != nullptr)
+            m_pViewWidget->setMouseTracking(true);
     }
     else if (CProjection* pProjection = m_DisplaySystem.m_apProjections[m_DisplaySystem.m_nHoverViewport];
              pProjection != nullptr)

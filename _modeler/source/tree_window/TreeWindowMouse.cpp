@@ -10,6 +10,7 @@
 #include "widgets/ErrorDialog.h"
 
 #include <QCursor>
+#include <QWidget>
 
 void CTreeWindow::SyncLayoutProperty()
 {
@@ -40,6 +41,8 @@ void CTreeWindow::MouseDown(OxaMouseState& mouseState)
                 pProjection->SetFocusPoint(m_DisplaySystem.m_vecPointUnderMouse);
         m_DisplaySystem.m_bMouseActionActive = false;
         m_nDragNavigation = 0;
+        if (m_pViewWidget != nullptr)
+            m_pViewWidget->setMouseTracking(false);
         return;
     }
     // The release opens the messages.
