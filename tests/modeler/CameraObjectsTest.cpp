@@ -3,6 +3,7 @@
 #include "NavigationTestKit.h"
 #include "TestDisplayObject.h"
 #include "XmlText.h"
+#include "oxacommon/OxaFocalPoint.h"
 #include "oxacommon/OxaMouseState.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaXMLInterface.h"
@@ -219,6 +220,38 @@ TEST_F(CameraObjects, ALinkedCameraFramesACubeAroundItsObjectAndLooksAtTheObject
     m_camera.SetTranslation(OxaVec3(0, 5, 0));
     m_camera.LookAtTarget();
     EXPECT_VEC_NEAR(PoseOf(m_camera).m_vecBack, OxaVec3(-1, 0, 0), c_fPoseTolerance);
+}
+
+// A camera whose parent is a focal-point marker: its focal-point command selects the marker (and nothing
+// when the parent is another kind of object), and framing moves a free marker to the framed box's centre while
+// a marker that hangs below an object of its own stays where that object holds it.
+TEST_F(CameraObjects, AFocalPointParentIsSelectedByTheCommandAndAFreeOneFollowsTheFramedBox)
+{
+    const OxaBox box(OxaVec3(1, 2, 3), OxaVec3(5, 4, 7));
+    OxaFocalPoint focalPoint;
+    focalPoint.SetTranslation(OxaVec3(-2, 0, 0));
+    m_camera.LinkTo(&focalPoint, true);
+    m_camera.SelectFocalPoint();
+    EXPECT_TRUE(focalPoint.IsSelected());
+    m_camera.FrameBox(box, OxaVec3(1, 0, 0), OxaVec3(0, 0, 1), 2.0f);
+    EXPECT_VEC_NEAR(focalPoint.GetTranslation(), OxaVec3(3, 3, 5), 1e-6f);
+    m_camera.LinkTo(nullptr, true);
+
+    CTestDisplayObject holder("holder");
+    OxaFocalPoint heldPoint;
+    heldPoint.LinkTo(&holder, true);
+    heldPoint.SetTranslation(OxaVec3(-2, 0, 0));
+    m_camera.LinkTo(&heldPoint, true);
+    m_camera.FrameBox(box, OxaVec3(1, 0, 0), OxaVec3(0, 0, 1), 1.0f);
+    EXPECT_VEC_NEAR(heldPoint.GetTranslation(), OxaVec3(-2, 0, 0), 1e-6f);
+    m_camera.LinkTo(nullptr, true);
+    heldPoint.LinkTo(nullptr, true);
+
+    CTestDisplayObject other("other");
+    m_camera.LinkTo(&other, true);
+    m_camera.SelectFocalPoint();
+    EXPECT_FALSE(other.IsSelected());
+    m_camera.LinkTo(nullptr, true);
 }
 
 TEST_F(CameraObjects, TheViewSetUpFillsTheCameraAndViewMatricesAndTheFieldOfView)

@@ -183,6 +183,40 @@ TEST_F(BaseNodeTypes, BaseWithoutAValidHitKeepsItsPlacementAndRefersToItself)
         pNode->EvaluateFrame(0, vecPos, matFrame, matStart, fDistance, 0.0f, 0.0f, fRadius, nullptr, 0, nullptr, 0));
 }
 
+// The hit node belongs to another generator: when the hit list is emptied (a reference generator regenerated)
+// and that node is deleted before this base is placed again, the base must answer as one without a reference
+// instead of asking the deleted node (the sanitizer build reports any such read).
+TEST_F(BaseNodeTypes, BaseForgetsAHitNodeItsGeneratorNoLongerLists)
+{
+    for (const bool bRebuilt : {false, true})
+    {
+        SCOPED_TRACE(bRebuilt ? "list rebuilt with another hit" : "list emptied");
+        auto pHitNode = std::make_unique<CScriptedNode>("hit");
+        pHitNode->m_fnLength = [](const CScriptedNode&) { return 4.0f; };
+        CBaseNode* pNode = Adopt<CBaseNode>();
+        SetHit(*pNode).m_pHitNode = pHitNode.get();
+        const SBaseReference sPlaced = m_pGenerator->m_vecBaseReferences[0];
+        pNode->ComputePlacement();
+        ASSERT_EQ(pNode->GetReferencedNode(), pHitNode.get());
+        ASSERT_EQ(pNode->GetLength(), 4.0f);
+
+        CScriptedNode otherHit("other");
+        m_pGenerator->m_vecBaseReferences.clear();
+        if (bRebuilt)
+        {
+            SBaseReference sOther = sPlaced;
+            sOther.m_pHitNode = &otherHit;
+            m_pGenerator->m_vecBaseReferences = {sOther};
+        }
+        pHitNode.reset();
+        EXPECT_EQ(pNode->GetReferencedNode(), pNode);
+        EXPECT_EQ(pNode->GetSurfaceNode(), pNode);
+        EXPECT_EQ(pNode->GetReferenceTarget(), pNode);
+        EXPECT_EQ(pNode->GetAttachmentOwner(), nullptr);
+        EXPECT_EQ(pNode->GetLength(), 0.0f);
+    }
+}
+
 TEST_F(BaseNodeTypes, ReferenceNodesReportGrowthOncePerComputationAndArePlaced)
 {
     CBaseRefNode* pNode = Adopt<CBaseRefNode>();

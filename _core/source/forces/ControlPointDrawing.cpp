@@ -100,13 +100,18 @@ void CControlPoint::Draw(int /*nFlags*/, int nPass, SViewState* pViewState, bool
         glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_CULL_FACE);
-    // Over the scene: the points stay grabbable inside the bark.
-    glDepthRange(0.0, 0.0);
+    // Over the scene: the points stay grabbable inside the bark. Seen through the model they stay on top only
+    // while no primary drag runs, so that a dragged point sinks into the surface it is placed on.
+    const bool bOnTop = !view.m_bSeeThrough || !g_pSysApp->MouseAction(0);
+    if (bOnTop)
+        glDepthRange(0.0, 0.0);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadMatrixd(view.m_adModelView);
 
-    if (!bHandDrawing)
+    if (view.m_bSeeThrough)
+        glEnable(GL_ALPHA_TEST);
+    else if (!bHandDrawing)
     {
         glDepthMask(GL_FALSE);
         if (m_pAfter != nullptr)
@@ -125,6 +130,11 @@ void CControlPoint::Draw(int /*nFlags*/, int nPass, SViewState* pViewState, bool
 
     SControlPointSprites& sprites = ControlPointSprites();
     glEnable(GL_TEXTURE_2D);
+    if (view.m_bPolygonOffset)
+    {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
+    }
     float s = 10.0f * fPixel;
     if (bHandDrawing)
         s *= 2.0f;
@@ -155,7 +165,8 @@ void CControlPoint::Draw(int /*nFlags*/, int nPass, SViewState* pViewState, bool
     glEnd();
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    glDepthRange(0.0, 1.0);
+    if (bOnTop)
+        glDepthRange(0.0, 1.0);
     glPopMatrix();
     glDepthMask(GL_TRUE);
     glPopAttrib();

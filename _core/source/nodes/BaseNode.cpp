@@ -149,14 +149,30 @@ void CBaseNode::BuildPropertyTemplate()
     CheckPropertyTemplate(*this, "BaseNode", sTemplate.m_uiRecordCount, sTemplate.m_vecOrder.size());
 }
 
+CNode* CBaseNode::GetHitNode() const
+{
+    if (!TestState(c_uiStateValidPosition) || m_sBaseReference.m_pHitNode == nullptr || m_nPlacementListIndex < 0)
+        return nullptr;
+    // The hit node is not owned: the generator's list names it only until the list is rebuilt or emptied (a
+    // reference generator that regenerates empties the lists of the Base generators, and its nodes then go).
+    // The copy counts only while the list still holds the same hit, never a node that may be gone.
+    const CGenerator* pGenerator = GetGenerator();
+    const size_t nIndex = static_cast<size_t>(m_nPlacementListIndex);
+    if (pGenerator == nullptr || nIndex >= pGenerator->m_vecBaseReferences.size() ||
+        pGenerator->m_vecBaseReferences[nIndex].m_pHitNode != m_sBaseReference.m_pHitNode)
+        return nullptr;
+    return m_sBaseReference.m_pHitNode;
+}
+
 bool CBaseNode::HasReference() const
 {
-    return TestState(c_uiStateValidPosition) && m_sBaseReference.m_pHitNode != nullptr;
+    return GetHitNode() != nullptr;
 }
 
 CNode* CBaseNode::GetReferencedNode() const
 {
-    return HasReference() ? m_sBaseReference.m_pHitNode : const_cast<CBaseNode*>(this);
+    CNode* pHit = GetHitNode();
+    return pHit != nullptr ? pHit : const_cast<CBaseNode*>(this);
 }
 
 CNode* CBaseNode::AsNode()
@@ -166,17 +182,20 @@ CNode* CBaseNode::AsNode()
 
 CNode* CBaseNode::GetSurfaceNode()
 {
-    return HasReference() ? m_sBaseReference.m_pHitNode->GetSurfaceNode() : this;
+    CNode* pHit = GetHitNode();
+    return pHit != nullptr ? pHit->GetSurfaceNode() : this;
 }
 
 CNode* CBaseNode::GetReferenceTarget()
 {
-    return HasReference() && TestState(c_uiStateEndPlacement) ? m_sBaseReference.m_pHitNode : this;
+    CNode* pHit = GetHitNode();
+    return pHit != nullptr && TestState(c_uiStateEndPlacement) ? pHit : this;
 }
 
 CNode* CBaseNode::GetAttachmentOwner()
 {
-    return HasReference() ? m_sBaseReference.m_pHitNode->GetAttachmentOwner() : nullptr;
+    CNode* pHit = GetHitNode();
+    return pHit != nullptr ? pHit->GetAttachmentOwner() : nullptr;
 }
 
 void CBaseNode::GetPlacementParameters(CNode* /*pParent*/, float& fAbsoluteStart, float& fRelativeStart,
@@ -189,7 +208,8 @@ void CBaseNode::GetPlacementParameters(CNode* /*pParent*/, float& fAbsoluteStart
 
 float CBaseNode::GetLength() const
 {
-    return HasReference() ? m_sBaseReference.m_pHitNode->GetLength() : 0.0f;
+    const CNode* pHit = GetHitNode();
+    return pHit != nullptr ? pHit->GetLength() : 0.0f;
 }
 
 float CBaseNode::GetGenerationWeight(const std::vector<OxaProperty*>& /*vecProperties*/) const
@@ -245,7 +265,10 @@ OxaVec3 CBaseNode::GetTargetDirection(int32_t nChoice) const
     case 3:
     case 4:
     case 5:
-        return BaseFrameAxis(s.m_pHitNode != nullptr ? s.m_pHitNode->m_matFrame : OxaMatrix3(), nChoice - 3);
+    {
+        const CNode* pHit = GetHitNode();
+        return BaseFrameAxis(pHit != nullptr ? pHit->m_matFrame : OxaMatrix3(), nChoice - 3);
+    }
     case 6:
         return OxaVec3(1.0f, 0.0f, 0.0f);
     case 7:

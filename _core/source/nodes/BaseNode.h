@@ -76,5 +76,7 @@ class CBaseNode : public TNodeType<CBaseNode, 5, 1, 2>
         OxaVec3 GetFrameAxis(int32_t nChoice) const;
         // The direction a "Towards" or "With" choice names.
         OxaVec3 GetTargetDirection(int32_t nChoice) const;
+        // The node that the hit named, while the generator's list still names it; null otherwise.
+        CNode* GetHitNode() const;
         bool HasReference() const;
 };

@@ -51,6 +51,11 @@ struct SViewportCamera
         int m_nAxisIndicatorMode = 2;
         // Set while the objects are drawn into a shadow map.
         bool m_bShadowRender = false;
+        // A pass that shows the scene objects through the model: control points then draw alpha tested and
+        // without their handle lines, staying on top only while no primary drag runs. The polygon-offset flag
+        // pulls the objects' filled sprites towards the eye. The view's ordinary passes leave both clear.
+        bool m_bSeeThrough = false;
+        bool m_bPolygonOffset = false;
         // Set for the pass in which the view reads the depth under the cursor: objects then draw themselves flat
         // in white. An object drawn solid reads the depth at the cursor pixel (window pixels from the lower left)
         // itself; when it differs from the last recorded depth it records it and becomes the object under the

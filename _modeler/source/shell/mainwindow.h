@@ -266,6 +266,10 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // Both open the address through the URL opener; a manual page is an address of the user manual.
         void OpenHelpTopic(const std::string& strAddress) override;
         void OpenManualPage(const std::string& strPage) override;
+        // The manual has one page per kind of object, named after its class ("Camera" -> "camera.html"), with
+        // an anchor per property group; without an owner (gone meanwhile) the manual's start page at that anchor.
+        void OpenPropertyManualPage(OxaPropertyContainer* pOwner, const std::string& strTopic) override;
+        static std::string PropertyManualPage(const std::string& strClassName, const std::string& strTopic);
         void ShowWindowProperties() override;
         int GetSelectionStyle() override;
         void SetFanVisibility(int nVisibility) override;

@@ -48,6 +48,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <cctype>
 
 MainWindow::ModifierQuery MainWindow::ms_modifierQuery;
 
@@ -138,16 +139,12 @@ QAction* Ui_MainWindow::*const c_apTreeActions[] = {
     &Ui_MainWindow::actionClose,
     &Ui_MainWindow::actionRevert_to_saved,
     &Ui_MainWindow::actionSave,
-    &Ui_MainWindow::actionSaveIncremental,
     &Ui_MainWindow::actionSaveAs,
     &Ui_MainWindow::actionImport_tree_parts,
     &Ui_MainWindow::actionImport_material_asset,
-    &Ui_MainWindow::actionImport_mesh_asset,
     &Ui_MainWindow::actionImport_camera_from_FBX,
     &Ui_MainWindow::actionExport,
     &Ui_MainWindow::actionExportSelected,
-    &Ui_MainWindow::actionExport_world_building_data,
-    &Ui_MainWindow::actionBake_all_texture_adjustments,
     &Ui_MainWindow::actionRender_photo,
     &Ui_MainWindow::actionExport_image,
     &Ui_MainWindow::actionExport_material,
@@ -167,10 +164,23 @@ QAction* Ui_MainWindow::*const c_apTreeActions[] = {
     &Ui_MainWindow::actionArbitrary_scene_scale,
     &Ui_MainWindow::actionWind_wizard,
     &Ui_MainWindow::actionGrowth_wizard,
-    &Ui_MainWindow::actionRemove_unused_assets,
     &Ui_MainWindow::actionReset_lightmap_scalars,
     &Ui_MainWindow::actionEdit_Tree_Window_properties,
 };
+
+// Commands the menus list that have no function in this version: shown disabled, with a tooltip that says
+// so, instead of rows that can be clicked and then do nothing. The mesh import waits for the mesh pane's own
+// import dialog, which it runs.
+QAction* Ui_MainWindow::*const c_apCommandsWithoutFunction[] = {
+    &Ui_MainWindow::actionSaveIncremental,
+    &Ui_MainWindow::actionImport_mesh_asset,
+    &Ui_MainWindow::actionExport_world_building_data,
+    &Ui_MainWindow::actionBake_all_texture_adjustments,
+    &Ui_MainWindow::actionRemove_unused_assets,
+    &Ui_MainWindow::actionCheck_for_updates,
+};
+
+constexpr const char* c_szNoFunctionTooltip = "This command has no function in this version.";
 
 // Only the autosave's own backups may be deleted from the recovery offer: the stored name could name any file.
 bool IsAutosaveBackupName(const QString& strPath)
@@ -429,7 +439,14 @@ void MainWindow::WireMenus()
     actionNormal->setData(0);
     actionFullscreen_2->setData(1);
     actionFullscreen_no_bars->setData(2);
-    actionCheck_for_updates->setEnabled(false);
+    for (QAction* Ui_MainWindow::*pAction : c_apCommandsWithoutFunction)
+    {
+        (this->*pAction)->setEnabled(false);
+        (this->*pAction)->setToolTip(QString::fromUtf8(c_szNoFunctionTooltip));
+    }
+    // A menu shows its rows' tooltips only when asked to: the disabled rows say why they are disabled.
+    for (QMenu* pMenu : {menuFile, menuTools, menuHelp})
+        pMenu->setToolTipsVisible(true);
     actionCheck_for_updates->setVisible(false);
     for (QAction* pHidden : {actionShop_for_tree_models_2, actionSupport_for_UE4_integration_issues,
                              actionSupport_for_modeling_issues, actionProcess_tree_templates})
@@ -763,6 +780,42 @@ void MainWindow::OpenHelpTopic(const std::string& strAddress)
 void MainWindow::OpenManualPage(const std::string& strPage)
 {
     OpenAddress((std::string(c_szManualAddress) + strPage).c_str());
+}
+
+namespace
+{
+// A manual file name or anchor from a display text: lower case letters and digits, every run of other
+// characters one hyphen, none at either end ("Leaf Mesh" -> "leaf-mesh", "Wind: Gusts" -> "wind-gusts").
+std::string ManualSlug(const std::string& strText)
+{
+    std::string strSlug;
+    bool bPendingHyphen = false;
+    for (unsigned char c : strText)
+    {
+        if (std::isalnum(c) != 0)
+        {
+            if (bPendingHyphen && !strSlug.empty())
+                strSlug += '-';
+            bPendingHyphen = false;
+            strSlug += static_cast<char>(std::tolower(c));
+        }
+        else
+            bPendingHyphen = true;
+    }
+    return strSlug;
+}
+} // namespace
+
+std::string MainWindow::PropertyManualPage(const std::string& strClassName, const std::string& strTopic)
+{
+    const std::string strPage = ManualSlug(strClassName);
+    const std::string strAnchor = ManualSlug(strTopic);
+    return (strPage.empty() ? std::string() : strPage + ".html") + (strAnchor.empty() ? "" : "#" + strAnchor);
+}
+
+void MainWindow::OpenPropertyManualPage(OxaPropertyContainer* pOwner, const std::string& strTopic)
+{
+    OpenManualPage(PropertyManualPage(pOwner != nullptr ? pOwner->GetClassName() : std::string(), strTopic));
 }
 
 void MainWindow::Help()

@@ -274,7 +274,10 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // The ribbon's "Zoom": frames the active viewport on the selection when something is selected, else on
         // the whole scene.
         void SlotZoomSmart();
-        void SlotNavigationFocus() {}
+        // The Target command: with nothing to manipulate the next press in the view picks the focus point (the
+        // model's surface under the mouse), which the view then pivots around; otherwise the hovered view turns
+        // to the point picked last.
+        void SlotNavigationFocus();
         void SlotAO() {}
         void SlotCollision() {}
         void SlotShadePruning() {}

@@ -451,6 +451,23 @@ void CTreeWindow::SlotZoomSmart()
     g_pSysApp->RequestRedrawAll();
 }
 
+void CTreeWindow::SlotNavigationFocus()
+{
+    if (m_DisplaySystem.m_transformManipulator.m_vecTargets.empty())
+    {
+        m_nDragNavigation = 1;
+        m_DisplaySystem.m_nPendingPick = 6;
+        // The point is looked for while the mouse moves over the view with no button held; the view hears
+        // such moves only while it tracks the mouse, so it does until the press that takes the point.
+        if (m_pViewWidget != nullptr)
+            m_pViewWidget->setMouseTracking(true);
+    }
+    else if (CProjection* pProjection = m_DisplaySystem.m_apProjections[m_DisplaySystem.m_nHoverViewport];
+             pProjection != nullptr)
+        pProjection->SetFocusPoint(m_DisplaySystem.m_vecPointUnderMouse);
+    g_pSysApp->RequestRedrawAll();
+}
+
 void CTreeWindow::Draw()
 {
     // A view whose context has no loaded entry points (a widget made before the GL set-up) draws nothing.

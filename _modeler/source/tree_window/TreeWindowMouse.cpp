@@ -6,9 +6,11 @@
 #include "model/TreeModel.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
+#include "tree_window/3d_display_system/Projection.h"
 #include "widgets/ErrorDialog.h"
 
 #include <QCursor>
+#include <QWidget>
 
 void CTreeWindow::SyncLayoutProperty()
 {
@@ -29,10 +31,18 @@ void CTreeWindow::MouseDown(OxaMouseState& mouseState)
 {
     m_bLightmapPicked = false;
     const SMouseState& mouse = mouseState.GetRecord();
-    // The focus pick that the navigation-focus command armed takes this press.
+    // The focus pick that the navigation-focus command armed takes this press, also when nothing of the model
+    // lies under the mouse; the point comes from the pick of the last move over the view.
     if (m_nDragNavigation == 1)
     {
+        if (m_DisplaySystem.m_bPointUnderMouseValid)
+            if (CProjection* pProjection = m_DisplaySystem.m_apProjections[m_DisplaySystem.m_nCurrentViewport];
+                pProjection != nullptr)
+                pProjection->SetFocusPoint(m_DisplaySystem.m_vecPointUnderMouse);
+        m_DisplaySystem.m_bMouseActionActive = false;
         m_nDragNavigation = 0;
+        if (m_pViewWidget != nullptr)
+            m_pViewWidget->setMouseTracking(false);
         return;
     }
     // The release opens the messages.
@@ -88,6 +98,8 @@ bool CTreeWindow::MouseMove(OxaMouseState& mouseState, bool& bRebase, float fDel
     bool bRedraw = false;
     if (m_nDragNavigation != 0)
     {
+        // Each move over the view looks for the focus point under the mouse in the next frame.
+        m_DisplaySystem.m_nPendingPick = 6;
         m_DisplaySystem.MouseMove(mouseState, bRebase, fDeltaX, fDeltaY, 1.0f);
         bRedraw = true;
     }

@@ -1,5 +1,6 @@
 #include "tree_window/3d_display_system/3dCamera.h"
 
+#include "oxacommon/OxaFocalPoint.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/OxaXMLInterface.h"
@@ -267,7 +268,15 @@ void C3dCamera::FrameBox(const OxaBox& box, const OxaVec3& vecDirection, const O
     const OxaBox boxScaled(vecCentre - vecHalf * fMargin, vecCentre + vecHalf * fMargin);
     OxaBox boxFramed = boxScaled;
     OxaVec3 vecPivot = (boxScaled.m_vecMin + boxScaled.m_vecMax) * 0.5f;
-    if (OxaDisplayObject* pParent = GetParent(); pParent != nullptr)
+    OxaDisplayObject* pParent = GetParent();
+    OxaFocalPoint* pFocalPoint = dynamic_cast<OxaFocalPoint*>(pParent);
+    if (pFocalPoint != nullptr && pFocalPoint->GetParent() == nullptr)
+    {
+        // A free focal point goes to the box, so that the camera frames the box around it.
+        pFocalPoint->SetTranslation(CameraBoxCentre(box));
+        vecPivot = GetLinkedPivot();
+    }
+    else if (pParent != nullptr)
     {
         // A linked camera looks at its object from a distance that holds the box around the object's origin.
         const OxaMatrix4 matParent = pParent->GetWorldMatrix();
@@ -295,7 +304,8 @@ void C3dCamera::GetViewProperties(std::vector<OxaProperty*>& vecProperties)
 
 void C3dCamera::SelectFocalPoint()
 {
-    // The focal-point marker objects do not exist yet: no linked object counts as one.
+    if (OxaFocalPoint* pFocalPoint = dynamic_cast<OxaFocalPoint*>(GetParent()); pFocalPoint != nullptr)
+        pFocalPoint->SetSelected(true);
 }
 
 void C3dCamera::LookAtTarget()

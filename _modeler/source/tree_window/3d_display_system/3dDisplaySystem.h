@@ -189,6 +189,9 @@ class C3dDisplaySystem
         static SGroundDisc ComputeGroundDisc(const OxaBox& box);
         // Serves m_nPendingPick in the current viewport and resets it.
         void ProcessPendingPick();
+        // Unprojects the current projection's last mouse position at m_fPickDepth into m_vecPointUnderMouse (and
+        // every camera record's copy); nothing changes when that fails.
+        void UpdatePointUnderMouse();
         // A press of the freehand paint or vertex-edit tool with Space held starts a paint stroke (with its first
         // dab) or a brush selection; true when one started, and the press neither navigates nor picks.
         bool BeginFreehandPress();

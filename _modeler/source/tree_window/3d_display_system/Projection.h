@@ -98,6 +98,9 @@ class CProjection : public CFrustumCull
         virtual void ApplySceneScale(float fFactor) {}
         virtual float GetFixedAspectRatio() { return -1.0f; }
         virtual void FlyTo(const OxaVec3& vecPivot) {}
+        // Moves the view's focus (the pivot the camera orbits) to the point, animated like a fly-to; only a view
+        // with a camera of its own does anything.
+        void SetFocusPoint(const OxaVec3& vecPoint) { FlyTo(vecPoint); }
         virtual void BeginImageSequence() {}
         virtual void NavigateBy(float fLeftDx, float fLeftDy, float fMiddleDx, float fMiddleDy) {}
         virtual void EndImageSequence() {}
