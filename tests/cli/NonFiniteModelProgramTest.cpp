@@ -130,6 +130,8 @@ TEST(NonFiniteModelProgram, ExportsWriteOnlyNumbers)
         EXPECT_TRUE(run.strOutput.contains("Exported [")) << run.strOutput.toStdString();
         EXPECT_EQ(nf::FirstNonNumberLine(strObj).toStdString(), "");
         if (*sCase.szWarning != '\0')
+        {
             EXPECT_TRUE(run.strOutput.contains(QString::fromLatin1(sCase.szWarning))) << run.strOutput.toStdString();
+        }
     }
 }

@@ -259,7 +259,9 @@ TEST_F(CExportOutputJourney, ExportThatCannotWriteEndsWithAnErrorAndNoExported)
 
     EXPECT_EQ(m_vecBoxTexts.size(), 1u);
     if (!m_vecBoxTexts.empty())
+    {
         EXPECT_TRUE(m_vecBoxTexts.front().contains(strTarget)) << m_vecBoxTexts.front().toStdString();
+    }
     QStringList listLines;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
