@@ -4,6 +4,7 @@
 #include "oxacommon/OxaPropertyContainer.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/RandomTable.h"
+#include "oxacommon/ValueRangeReport.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -157,7 +158,18 @@ float CSplineProperty::EvaluateWithVariance(unsigned* pCursor, const SCohesionNo
     }
 
     if (HasOption(eOptionWholeNumber))
+    {
+        // A count stays near the range it declares whatever the curves scale it by: the value's range widened
+        // by the random term (a parent curve's point at 1e30 asked for that many segments). NaN is the lower end.
+        const float fSpread = std::fabs(m_fVariance);
+        const float fLower = m_fValueMin - fSpread;
+        const float fUpper = std::max(m_fValueMin, m_fValueMax) + fSpread;
+        if (std::isnan(fResult))
+            fResult = std::isfinite(fLower) ? fLower : 0.0f;
+        else if (std::isfinite(fUpper - fLower))
+            fResult = std::clamp(fResult, fLower, fUpper);
         fResult = fResult + 0.5f;
+    }
     return fResult;
 }
 
@@ -203,6 +215,19 @@ void CSplineProperty::SetValue(float fValue)
         return;
     m_fValue = fValue;
     NotifyValuesChanged();
+}
+
+float CSplineProperty::KeepValueInRange(float fValue) const
+{
+    return KeepFloatInRange(GetName(), nullptr, fValue, m_fValueMin, m_fValueMax, m_fValue);
+}
+
+float CSplineProperty::KeepVarianceInRange(float fVariance) const
+{
+    const float fWidth = m_fValueMax - m_fValueMin; // infinite for an unlimited value
+    const float fLower = std::isfinite(fWidth) ? std::max(m_fVarianceMin, -fWidth) : m_fVarianceMin;
+    const float fUpper = std::isfinite(fWidth) ? std::min(m_fVarianceMax, fWidth) : m_fVarianceMax;
+    return KeepFloatInRange(GetName(), "variance", fVariance, fLower, fUpper, m_fVariance);
 }
 
 void CSplineProperty::NotifyValuesChanged()
