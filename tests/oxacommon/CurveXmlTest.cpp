@@ -386,7 +386,7 @@ TEST_F(CurveXmlTest, ValuesOutsideTheDeclaredRangeAreKeptWithinItAndNamedOncePer
             const char* szPrinted; // "" when nothing is kept within the range
     } aCases[] = {
         {"<Value>1e9</Value><Variance>0</Variance>", 15.0f, 0.0f,
-         "<warning>File [t.gvm]: \"Segments\" 1000000000 is outside its range; 15 is used.\n"},
+         "<warning>File [t.gvm]: \"Segments\" 1e+09 is outside its range; 15 is used.\n"},
         {"<Value>-5</Value><Variance>0</Variance>", 1.0f, 0.0f,
          "<warning>File [t.gvm]: \"Segments\" -5 is outside its range; 1 is used.\n"},
         {"<Value>NaN</Value><Variance>0</Variance>", 4.0f, 0.0f,

@@ -154,8 +154,8 @@ bool CTreeDocument::ImportFile(const std::string& strPath, const STreeImportOpti
         return false;
     }
     if (!CheckDocumentFileVersion(xml, strPath) ||
-        (options.m_bGenerators &&
-         !CheckDocumentGeneratorCount(strPath, int(m_cModel.m_vecGenerators.size()), CountDocumentGenerators(xml))))
+        (options.m_bGenerators && !CheckDocumentGeneratorCount(strPath, int(m_cModel.m_vecGenerators.size()),
+                                                               CountDocumentGenerators(xml, false))))
         return false;
 
     // The file's root generator and root node stand for the open tree's: references to them name those.

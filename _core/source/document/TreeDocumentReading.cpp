@@ -72,14 +72,12 @@ int CountDocumentRootGenerators(const OxaXMLInterface& xml)
 
 } // namespace
 
-int CountDocumentGenerators(const OxaXMLInterface& xml)
+int CountDocumentGenerators(const OxaXMLInterface& xml, bool bWithRoot)
 {
     int nCount = 0;
     for (pugi::xml_node element : xml.GetCurrentElement().child("Generators").children("Generator"))
-    {
-        (void)element;
-        ++nCount;
-    }
+        if (bWithRoot || std::string(element.attribute("Type").as_string()) != "Tree")
+            ++nCount;
     return nCount;
 }
 
@@ -506,7 +504,7 @@ bool CTreeDocument::OpenModelFile(const std::string& strPath, bool bComputeDisab
         return false;
     }
     if (!CheckDocumentFileVersion(xml, strPath) ||
-        !CheckDocumentGeneratorCount(strPath, 0, CountDocumentGenerators(xml)))
+        !CheckDocumentGeneratorCount(strPath, 0, CountDocumentGenerators(xml, true)))
         return false;
     const SDocumentFileVersion sVersion = ParseDocumentFileVersion(xml.ReadAttributeString("Version", ""));
 
@@ -686,7 +684,8 @@ bool CTreeDocument::LoadTemplateFile(const std::string& strPath, bool bInternal,
         return false;
     }
     if (!CheckDocumentFileVersion(xml, strPath) ||
-        !CheckDocumentGeneratorCount(strPath, int(m_cModel.m_vecGenerators.size()), CountDocumentGenerators(xml)))
+        !CheckDocumentGeneratorCount(strPath, int(m_cModel.m_vecGenerators.size()),
+                                     CountDocumentGenerators(xml, false)))
         return false;
 
     const QScopedValueRollback reading(m_eFileState, EFileState::eTemplate);
