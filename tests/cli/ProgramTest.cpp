@@ -63,6 +63,7 @@
 #include <map>
 #include <pugixml.hpp>
 #include <set>
+#include <sstream>
 
 namespace ProgramTestObjGroups
 {
@@ -527,6 +528,23 @@ TEST_F(ProgramTest, ModelValuesOutsideTheirRangesExportWithinThemAndAreNamed)
             mapTexts[strName] = ReadModelFileText(strPath.toStdString());
         }
     }
+    // The branch meshes weld, so that their segment count reaches the weld's compute.
+    {
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(mapTexts["branch-mesh"].c_str()));
+        pugi::xml_node weld = document.document_element()
+                                  .child("Generators")
+                                  .find_child_by_attribute("Generator", "Type", "BranchMesh")
+                                  .child("Properties")
+                                  .find_child([](pugi::xml_node n) {
+                                      return std::string(n.child("Name").text().get()) == "Weld:Enabled";
+                                  });
+        ASSERT_TRUE(weld.child("Value"));
+        weld.child("Value").text().set("true");
+        std::ostringstream text;
+        document.save(text);
+        mapTexts["branch-mesh"] = text.str();
+    }
     // szPart: the property's child that takes the value; "Y" is the first curve point's.
     const struct
     {
@@ -545,15 +563,15 @@ TEST_F(ProgramTest, ModelValuesOutsideTheirRangesExportWithinThemAndAreNamed)
         {"branch-mesh", "BranchMesh", "Weld:Geometry:Segments", "Y", "1e39",
          " (curve point)\" inf is no finite number; 0 is used."},
         {"capped", "Cap", "Cap:Scale", "Value", "1e30", "\" 1.00000002e+30 is outside its range; 1 is used."},
-        {"capped", "Cap", "Segments:Rings resolution", "Value", "NaN", "\" NaN is no number; 1 is used."},
+        {"capped", "Cap", "Cap:Scale", "Y", "NaN", " (curve point)\" NaN is no number; 0 is used."},
         {"knotted", "Knot", "Inner:Scale", "Value", "-3", "\" -3 is outside its range; 0 is used."},
         {"knotted", "Knot", "Segments:Resolution", "Y", "NaN", " (curve point)\" NaN is no number; 0 is used."},
         {"finned", "Fin", "Wind:Ripple scale", "Value", "1e30", "\" 1.00000002e+30 is outside its range; 10 is used."},
         {"spine-frond", "Spine", "Segments:Multiplier", "Value", "1e30",
          "\" 1.00000002e+30 is outside its range; 2 is used."},
         {"spine-frond", "Spine", "Segments:Length", "Value", "-5", "\" -5 is outside its range; 1 is used."},
-        {"spine-frond", "Frond", "Segments:Width:Absolute", "Variance", "1e30",
-         " (variance)\" 1.00000002e+30 is outside its range; 100000 is used."},
+        {"branch-mesh", "Branch", "Segments:Radial:Absolute", "Value", "NaN", "\" NaN is no number; 3 is used."},
+        {"branch-mesh", "Branch", "Segments:Radial:Absolute", "Value", "-5", "\" -5 is outside its range; 0 is used."},
     };
     int nRow = 0;
     for (const auto& r : aRows)
@@ -573,12 +591,16 @@ TEST_F(ProgramTest, ModelValuesOutsideTheirRangesExportWithinThemAndAreNamed)
         pugi::xml_node target = std::string(r.szPart) == "Y"
                                     ? property.find_node([](pugi::xml_node n) { return std::string(n.name()) == "Y"; })
                                     : property.child(r.szPart);
-        ASSERT_TRUE(target);
+        ASSERT_TRUE(target) << [&] {
+            std::ostringstream text;
+            property.print(text);
+            return text.str();
+        }();
         target.text().set(r.szValue);
         const QString strModel = m_folder.FilePath(QStringLiteral("models/row-%1.gvm").arg(++nRow));
         ASSERT_TRUE(document.save_file(strModel.toUtf8().constData()));
 
-        const QString strObj = QStringLiteral("out/row-%1/tree.obj").arg(nRow);
+        const QString strObj = QStringLiteral("out/row-%1.obj").arg(nRow);
         const SRun run = Run({"-export", strObj, strModel});
         EXPECT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
         const QString strWarning = QStringLiteral("<warning>File [%1]: \"%2%3\n")
