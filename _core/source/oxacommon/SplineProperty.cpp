@@ -159,13 +159,14 @@ float CSplineProperty::EvaluateWithVariance(unsigned* pCursor, const SCohesionNo
 
     if (HasOption(eOptionWholeNumber))
     {
-        // A count stays near the range it declares whatever the curves scale it by: the value's range widened
-        // by the random term (a parent curve's point at 1e30 asked for that many segments). NaN is the lower end.
+        // A count stays below the top of the range it declares, widened by the random term, whatever the curves
+        // scale it by (a parent curve's point at 1e30 asked for that many segments); from below it may fall to
+        // none (curves fading a count out), not far past. NaN is none.
         const float fSpread = std::fabs(m_fVariance);
-        const float fLower = m_fValueMin - fSpread;
+        const float fLower = std::min(m_fValueMin, 0.0f) - fSpread;
         const float fUpper = std::max(m_fValueMin, m_fValueMax) + fSpread;
         if (std::isnan(fResult))
-            fResult = std::isfinite(fLower) ? fLower : 0.0f;
+            fResult = 0.0f;
         else if (std::isfinite(fUpper - fLower))
             fResult = std::clamp(fResult, fLower, fUpper);
         fResult = fResult + 0.5f;
