@@ -60,9 +60,9 @@ void ReadDocumentPropertyValue(const OxaXMLInterface& xml, OxaProperty& property
     case OxaProperty::eTypeBoolean:
         property.SetInt(xml.ReadChildBool("Value", false) ? 1 : 0);
         break;
-    // A number stays within the range the property declares, and a NaN keeps the value it had (its default).
+    // A number stays within the range the property declares, a NaN takes the value the property had (its
+    // default), and that value itself stays as it is (a default outside the range, which the getters clamp).
     case OxaProperty::eTypeInteger: {
-        // The value the property holds stays as it is (a default outside the range, which the getters clamp).
         const int nRead = xml.ReadChildInt("Value", property.GetInt());
         if (nRead != property.GetInt())
             property.SetInt(KeepIntInRange(property.GetName(), nRead, property.ClampToIntegerRange(INT64_MIN),
