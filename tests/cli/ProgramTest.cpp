@@ -616,6 +616,19 @@ TEST_F(ProgramTest, ModelValuesOutsideTheirRangesExportWithinThemAndAreNamed)
     }
 }
 
+// An options file's number past the range its option declares (the wind strength is 0..1): kept within it, named.
+TEST_F(ProgramTest, AnOptionPastItsRangeIsKeptWithinItAndNamed)
+{
+    const QString strOptions = m_folder.WriteFile("strength.ini", "[Options]\nAnimationWindStrength=5\n");
+    const SRun run = Run({"-export", "out/strength.fbx", "-export_options", strOptions,
+                          WriteModel(SSampleTreeRecipe::BarkTrunk())});
+    EXPECT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    EXPECT_EQ(run.strOutput.count("<warning>Export options [" + strOptions +
+                                  "]: \"AnimationWindStrength\" 5 is outside its range; 1 is used.\n"),
+              1)
+        << run.strOutput.toStdString();
+}
+
 // An options file of 100,000 wind frames (1,000 a second for 100 s): every format that samples frames refuses the
 // bundled sample before writing anything, naming its bound. USD held every frame's samples and text in memory
 // (std::bad_alloc after 73 s at 4.4 GB).

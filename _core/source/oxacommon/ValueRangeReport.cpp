@@ -64,14 +64,6 @@ void CValueRangeReport::Note(const std::string& strProperty, const char* szAspec
     ++it->second.nCount;
 }
 
-std::string CValueRangeReport::GetText() const
-{
-    std::string strText;
-    for (const auto& [strProperty, sEntry] : m_mapEntries)
-        strText += FormatLine(m_strWhere, strProperty, sEntry);
-    return strText;
-}
-
 float KeepFloatInRange(const std::string& strProperty, const char* szAspect, float fRead, float fMinimum,
                        float fMaximum, float fDefault)
 {

@@ -21,8 +21,6 @@ class CValueRangeReport
         // A value of the property (with szAspect, when given, the part of it: "variance") that was read as dRead
         // (NaN for no number) and is kept as dKept.
         static void Note(const std::string& strProperty, const char* szAspect, double dRead, double dKept);
-        // The warnings, one line each, without printing them (they are printed when the report closes).
-        std::string GetText() const;
 
     private:
         struct SEntry

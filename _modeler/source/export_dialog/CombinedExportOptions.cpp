@@ -234,12 +234,13 @@ void CCombinedExportDialog::ReadOptions(QSettings& settings, bool bReadFileType)
             bRead = ReadBoolSetting(settings, def.m_szKey, record.*def.m_pBool);
         else if (def.m_pReal != nullptr)
         {
+            const float fDefault = record.*def.m_pReal;
             bRead = ReadRealSetting(settings, def.m_szKey, record.*def.m_pReal);
             // A number outside the range the option declares is kept within it, as the dialog would.
             const OxaProperty* pOption = GetOption(n);
             if (bRead && pOption != nullptr)
                 record.*def.m_pReal = KeepFloatInRange(def.m_szKey, nullptr, record.*def.m_pReal, pOption->GetMinimum(),
-                                                       pOption->GetMaximum(), record.*def.m_pReal);
+                                                       pOption->GetMaximum(), fDefault);
         }
         else if (def.m_pText != nullptr)
         {
