@@ -743,6 +743,7 @@ TEST(ExportFrameBytes, EachFormatCountsWhatItWritesOrHoldsAFrame)
     EXPECT_FALSE(CheckExportFrames(4, (uint64_t{1} << 30) + 1, "USD text", strError));
     EXPECT_EQ(strError, "4 frames of 1073741825 bytes each would take 4.0 GB as USD text, more than an export may "
                         "write or hold (4 GB); nothing was written");
+    EXPECT_TRUE(CheckExportFrames(c_nMaxExportFrames, 1, "point caches", strError)) << strError;
     EXPECT_FALSE(CheckExportFrames(c_nMaxExportFrames + 1, 1, "point caches", strError));
     EXPECT_NE(strError.find("more than 2147483647 frames"), std::string::npos) << strError;
 }
