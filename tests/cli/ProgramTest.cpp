@@ -64,8 +64,13 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
+<<<<<<< HEAD
 #include <unistd.h>
+=======
+#include <sstream>
+>>>>>>> issue-195-ranges
 
 namespace ProgramTestObjGroups
 {
@@ -482,8 +487,8 @@ TEST_F(ProgramTest, ExportsPastTheTreesBudgetOrWhatAFileCanHoldFailBeforeWriting
     const SRun frames = Run({"-export", "out/frames.fbx", "-export_options", options("options-huge-frames.ini"), strSane});
     EXPECT_EQ(frames.nExitCode, 1) << frames.strOutput.toStdString();
     EXPECT_TRUE(frames.strOutput.contains(QRegularExpression(
-        "Export \\[.*frames\\.fbx\\]: 100000000 frames of \\d+ points would make point caches of [0-9.]+ GB, more "
-        "than an export may write \\(4 GB\\); nothing was written.")))
+        "Export \\[.*frames\\.fbx\\]: 100000000 frames of \\d+ bytes each would take [0-9.]+ GB as point caches, "
+        "more than an export may write or hold \\(4 GB\\); nothing was written.")))
         << frames.strOutput.toStdString();
     // The fuzz rerun's scale in an options file's own group (the rerun's file is a preset).
     const QString strScale = m_folder.WriteFile("scale.ini", CTempFolder::ReadFile(options("options-scale-1e38.ini"))
@@ -502,6 +507,157 @@ TEST_F(ProgramTest, ExportsPastTheTreesBudgetOrWhatAFileCanHoldFailBeforeWriting
     EXPECT_EQ(overflow.nExitCode, 0) << overflow.strOutput.toStdString();
     EXPECT_TRUE(overflow.strOutput.contains("ask for more than 2147483647 frames; the defaults of both are kept."))
         << overflow.strOutput.toStdString();
+}
+
+// A model file's values outside the ranges their properties declare (counts, scales, curve points, under the
+// node types that read them): each read within its range, named once, and the export written with finite numbers
+// and no sanitizer report.
+TEST_F(ProgramTest, ModelValuesOutsideTheirRangesExportWithinThemAndAreNamed)
+{
+    using FWriter = bool (*)(const std::string&, std::string&);
+    const std::map<QString, FWriter> mapModels = {
+        {"branch-mesh", &WriteBranchMeshTreeModelFile},
+        {"capped", &WriteCappedTrunkModelFile},
+        {"knotted", [](const std::string& strPath,
+                       std::string& strError) { return WriteKnottedTrunkModelFile(strPath, strError); }},
+        {"finned", &WriteFinnedTrunkModelFile},
+        {"spine-frond", &WriteSpineFrondModelFile},
+    };
+    std::map<QString, std::string> mapTexts;
+    {
+        CGeneratorGroupSysApp sysApp;
+        CSysAppScope scope(sysApp);
+        for (const auto& [strName, fnWrite] : mapModels)
+        {
+            const QString strPath = m_folder.FilePath("models/" + strName + ".gvm");
+            std::string strError;
+            ASSERT_TRUE(fnWrite(strPath.toStdString(), strError)) << strError;
+            mapTexts[strName] = ReadModelFileText(strPath.toStdString());
+        }
+    }
+    // The branch meshes weld, so that their segment count reaches the weld's compute.
+    {
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(mapTexts["branch-mesh"].c_str()));
+        pugi::xml_node weld = document.document_element()
+                                  .child("Generators")
+                                  .find_child_by_attribute("Generator", "Type", "BranchMesh")
+                                  .child("Properties")
+                                  .find_child([](pugi::xml_node n) {
+                                      return std::string(n.child("Name").text().get()) == "Weld:Enabled";
+                                  });
+        ASSERT_TRUE(weld.child("Value"));
+        weld.child("Value").text().set("true");
+        std::ostringstream text;
+        document.save(text);
+        mapTexts["branch-mesh"] = text.str();
+    }
+    // szPart: the property's child that takes the value; "Y" is the first curve point's.
+    const struct
+    {
+            const char* szModel;
+            const char* szType;
+            const char* szProperty;
+            const char* szPart;
+            const char* szValue;
+            const char* szWarned; // what the warning says after the property's name
+    } aRows[] = {
+        {"branch-mesh", "BranchMesh", "Weld:Geometry:Segments", "Value", "1e9",
+         "\" 1e+09 is outside its range; 15 is used."},
+        {"branch-mesh", "BranchMesh", "Weld:Geometry:Segments", "Value", "-5",
+         "\" -5 is outside its range; 1 is used."},
+        {"branch-mesh", "BranchMesh", "Weld:Geometry:Segments", "Value", "NaN", "\" NaN is no number; 1 is used."},
+        {"branch-mesh", "BranchMesh", "Weld:Geometry:Segments", "Y", "1e39",
+         " (curve point)\" inf is no finite number; 0 is used."},
+        {"capped", "Cap", "Cap:Scale", "Value", "1e30", "\" 1.00000002e+30 is outside its range; 1 is used."},
+        {"capped", "Cap", "Cap:Scale", "Y", "NaN", " (curve point)\" NaN is no number; 0 is used."},
+        {"knotted", "Knot", "Inner:Scale", "Value", "-3", "\" -3 is outside its range; 0 is used."},
+        {"knotted", "Knot", "Segments:Resolution", "Y", "NaN", " (curve point)\" NaN is no number; 0 is used."},
+        {"finned", "Fin", "Wind:Ripple scale", "Value", "1e30", "\" 1.00000002e+30 is outside its range; 10 is used."},
+        {"spine-frond", "Spine", "Segments:Multiplier", "Value", "1e30",
+         "\" 1.00000002e+30 is outside its range; 2 is used."},
+        {"spine-frond", "Spine", "Segments:Length", "Value", "-5", "\" -5 is outside its range; 1 is used."},
+        {"branch-mesh", "Branch", "Segments:Radial:Absolute", "Value", "NaN", "\" NaN is no number; 3 is used."},
+        {"branch-mesh", "Branch", "Segments:Radial:Absolute", "Value", "-5", "\" -5 is outside its range; 0 is used."},
+    };
+    int nRow = 0;
+    for (const auto& r : aRows)
+    {
+        const std::string strRow = std::string(r.szType) + " " + r.szProperty + " " + r.szPart + " " + r.szValue;
+        SCOPED_TRACE(strRow);
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(mapTexts[r.szModel].c_str()));
+        pugi::xml_node generator =
+            document.document_element().child("Generators").find_child_by_attribute("Generator", "Type", r.szType);
+        ASSERT_TRUE(generator);
+        pugi::xml_node property;
+        for (pugi::xml_node element : generator.child("Properties").children())
+            if (std::string(element.child("Name").text().get()) == r.szProperty)
+                property = element;
+        ASSERT_TRUE(property);
+        pugi::xml_node target = std::string(r.szPart) == "Y"
+                                    ? property.find_node([](pugi::xml_node n) { return std::string(n.name()) == "Y"; })
+                                    : property.child(r.szPart);
+        ASSERT_TRUE(target) << [&] {
+            std::ostringstream text;
+            property.print(text);
+            return text.str();
+        }();
+        target.text().set(r.szValue);
+        const QString strModel = m_folder.FilePath(QStringLiteral("models/row-%1.gvm").arg(++nRow));
+        ASSERT_TRUE(document.save_file(strModel.toUtf8().constData()));
+
+        const QString strObj = QStringLiteral("out/row-%1.obj").arg(nRow);
+        const SRun run = Run({"-export", strObj, strModel});
+        EXPECT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+        const QString strWarning = QStringLiteral("<warning>File [%1]: \"%2%3\n")
+                                       .arg(strModel, QString::fromUtf8(r.szProperty), QString::fromUtf8(r.szWarned));
+        EXPECT_EQ(run.strOutput.count(strWarning), 1) << strWarning.toStdString() << run.strOutput.toStdString();
+        EXPECT_TRUE(run.strOutput.contains("Exported [")) << run.strOutput.toStdString();
+        for (const char* szReport : {"runtime error", "AddressSanitizer", "LeakSanitizer"})
+            EXPECT_FALSE(run.strErrors.contains(szReport)) << run.strErrors.toStdString();
+        const QString strText = QString::fromUtf8(CTempFolder::ReadFile(m_folder.FilePath(strObj)));
+        EXPECT_TRUE(strText.contains("\nv ")) << "no vertices";
+        EXPECT_FALSE(strText.contains(QRegularExpression("\\b(nan|inf)\\b", QRegularExpression::CaseInsensitiveOption)))
+            << "numbers that are not finite";
+    }
+}
+
+// An options file's number past the range its option declares (the wind strength is 0..1): kept within it, named.
+TEST_F(ProgramTest, AnOptionPastItsRangeIsKeptWithinItAndNamed)
+{
+    const QString strOptions = m_folder.WriteFile("strength.ini", "[Options]\nAnimationWindStrength=5\n");
+    const SRun run = Run({"-export", "out/strength.fbx", "-export_options", strOptions,
+                          WriteModel(SSampleTreeRecipe::BarkTrunk())});
+    EXPECT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    EXPECT_EQ(run.strOutput.count("<warning>Export options [" + strOptions +
+                                  "]: \"AnimationWindStrength\" 5 is outside its range; 1 is used.\n"),
+              1)
+        << run.strOutput.toStdString();
+}
+
+// An options file of 100,000 wind frames (1,000 a second for 100 s): every format that samples frames refuses the
+// bundled sample before writing anything, naming its bound. USD held every frame's samples and text in memory
+// (std::bad_alloc after 73 s at 4.4 GB).
+TEST_F(ProgramTest, AHundredThousandWindFramesAreRefusedBeforeWritingByEveryFormat)
+{
+    const QString strOptions = QStringLiteral(GROVANITH_TEST_DATA_DIR "/bad-input/options-wind-100k-frames.ini");
+    const QString strModel = QStringLiteral(GROVANITH_SOURCE_DIR "/samples/sample_tree.gvm");
+    const std::map<QString, QByteArray> mapBefore = Listing(m_folder.FilePath("out"));
+    for (const char* szFormat : {"usd", "abc", "fbx"})
+    {
+        SCOPED_TRACE(szFormat);
+        const QString strTarget = QStringLiteral("out/tree.%1").arg(QString::fromLatin1(szFormat));
+        const SRun run = Run({"-export", strTarget, "-export_options", strOptions, strModel});
+        EXPECT_EQ(run.nExitCode, 1) << run.strOutput.toStdString() << run.strErrors.toStdString();
+        EXPECT_TRUE(run.strOutput.contains(QRegularExpression(
+            "Export \\[.*tree\\." + QString::fromLatin1(szFormat) +
+            "\\]: 100000 frames of \\d+ bytes each would take [0-9.]+ GB as [A-Za-z ]+, more than an export may "
+            "write or hold \\(4 GB\\); nothing was written.")))
+            << run.strOutput.toStdString();
+        EXPECT_FALSE(run.strOutput.contains("Exported [")) << run.strOutput.toStdString();
+    }
+    EXPECT_EQ(Listing(m_folder.FilePath("out")), mapBefore);
 }
 
 TEST_F(ProgramTest, TestAndTrainingData)

@@ -24,11 +24,13 @@
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaXMLInterface.h"
+#include "oxacommon/SplineProperty.h"
 
 #include <QDir>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <pugixml.hpp>
 #include <set>
@@ -938,6 +940,80 @@ TEST_F(ModelFileTest, ATemplateOfAThousandGeneratorsRefreshesTheirAssetListsOnce
         Document().LoadTemplateFile(TestDataPath("bad-input/template-many-generators.gvt"), false, false, &vecAdded));
     EXPECT_GT(vecAdded.size(), 1000u);
     EXPECT_EQ(Model().m_asAssetRefreshes[CAssets::eAssetMaterial].m_nCount, nRefreshes + 1);
+}
+
+TEST_F(ModelFileTest, FilesPastTheGeneratorBoundAreRefusedBeforeAnyGeneratorIsMade)
+{
+    // The regression template holds 1,101 generators: a second copy of it passes the bound with the first.
+    const std::string strTemplate = TestDataPath("bad-input/template-many-generators.gvt");
+    ASSERT_TRUE(Document().LoadTemplateFile(strTemplate, false, false));
+    const size_t nGenerators = Model().m_vecGenerators.size();
+    ASSERT_LE(nGenerators, size_t(c_nMaxDocumentGenerators));
+    EXPECT_FALSE(Document().LoadTemplateFile(strTemplate, false, false));
+    EXPECT_EQ(Model().m_vecGenerators.size(), nGenerators);
+    EXPECT_EQ(CountPrints("<alert>File [" + strTemplate + "] holds 1101 generators; with the " +
+                          std::to_string(nGenerators) +
+                          " of the tree that is more than a tree may have (2000). It was "
+                          "not read.\n"),
+              1);
+
+    // A model file of more generators than the bound opens nothing of itself; the open tree stays.
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(ReadModelFileText(strTemplate).c_str()));
+    pugi::xml_node generators = document.document_element().child("Generators");
+    const pugi::xml_node branch = generators.find_child_by_attribute("Generator", "Type", "Branch");
+    while (std::distance(generators.children("Generator").begin(), generators.children("Generator").end()) <=
+           c_nMaxDocumentGenerators)
+        generators.append_copy(branch);
+    document.document_element().set_name("GrovanithModel");
+    const std::string strModel = PathOf("many.gvm");
+    ASSERT_TRUE(document.save_file(strModel.c_str()));
+    EXPECT_FALSE(Document().OpenModelFile(strModel, false));
+    EXPECT_EQ(Model().m_vecGenerators.size(), nGenerators);
+    EXPECT_EQ(CountPrints("<alert>File [" + strModel +
+                          "] holds 2001 generators, more than a tree may have (2000). It "
+                          "was not read.\n"),
+              1);
+}
+
+TEST_F(ModelFileTest, ValuesOutsideTheirRangesReadWithinThemAndTheFileNamesEachOnce)
+{
+    // Every branch generator of the regression template given a radial count of -5 and a length count of NaN: one
+    // warning each for the whole file, and the generators hold the range's end and the default.
+    pugi::xml_document document;
+    ASSERT_TRUE(
+        document.load_string(ReadModelFileText(TestDataPath("bad-input/template-many-generators.gvt")).c_str()));
+    int nChanged = 0;
+    for (pugi::xml_node generator : document.document_element().child("Generators").children("Generator"))
+    {
+        if (std::string(generator.attribute("Type").as_string()) != "Branch")
+            continue;
+        pugi::xml_node properties = generator.append_child("Properties");
+        for (const auto& [szName, szValue] :
+             {std::pair{"Segments:Radial:Absolute", "-5"}, std::pair{"Segments:Length:Absolute", "NaN"}})
+        {
+            pugi::xml_node property = properties.append_child("SplineProperty");
+            property.append_child("Name").text().set(szName);
+            property.append_child("Value").text().set(szValue);
+        }
+        ++nChanged;
+    }
+    ASSERT_GT(nChanged, 1000);
+    const std::string strTemplate = PathOf("counts.gvt");
+    ASSERT_TRUE(document.save_file(strTemplate.c_str()));
+    std::vector<CGenerator*> vecAdded;
+    ASSERT_TRUE(Document().LoadTemplateFile(strTemplate, false, false, &vecAdded));
+    ASSERT_FALSE(vecAdded.empty());
+    const auto* pRadial = static_cast<CSplineProperty*>(vecAdded.back()->FindProperty("Segments:Radial:Absolute"));
+    const auto* pLength = static_cast<CSplineProperty*>(vecAdded.back()->FindProperty("Segments:Length:Absolute"));
+    ASSERT_TRUE(pRadial != nullptr && pLength != nullptr);
+    EXPECT_EQ(pRadial->m_fValue, 0.0f);
+    EXPECT_EQ(pLength->m_fValue, 10.0f);
+    const std::string strFile = "<warning>File [" + strTemplate + "]: \"Segments:";
+    const std::string strCount = " (" + std::to_string(nChanged) + " values of it were kept within the range).\n";
+    EXPECT_EQ(CountPrints(strFile + "Radial:Absolute\" -5 is outside its range; 0 is used" + strCount), 1);
+    EXPECT_EQ(CountPrints(strFile + "Length:Absolute\" NaN is no number; 10 is used" + strCount), 1);
+    EXPECT_EQ(CountPrints("is used"), 2);
 }
 
 // Scene cameras come back with their names, kinds, lenses and overlay choice; an FBX camera without a file opens

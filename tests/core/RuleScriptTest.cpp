@@ -276,6 +276,34 @@ TEST_F(RuleScriptTest, ARuleChangeRecomputesWhatTheModelHoldsBackAndFindsEveryKi
     EXPECT_EQ(m_sysApp.GetPrintedText(), strExpected);
 }
 
+TEST_F(RuleScriptTest, ValuesAScriptSetsStayWithinTheirPropertiesRangesAndAreNamedOnceARun)
+{
+    // "Segments:Radial:Absolute" is a count of range 0..100000, "Segments:Features:Mesh:Keep chance" a real of
+    // range 0..1; each set twice a run, past either end.
+    Script().m_strScript = "rule('x')\n"
+                           "for i = 1, 2 do\n"
+                           "  set_property_value('Oak trunk', 'Segments:Radial:Absolute', 1e9)\n"
+                           "  set_property_variance('Oak trunk', 'Segments:Radial:Absolute', -1e30)\n"
+                           "  set_property_value('Oak branches', 'Segments:Features:Mesh:Keep chance', -4)\n"
+                           "end";
+    m_sysApp.Clear();
+    Script().Run();
+    const auto* pRadial = dynamic_cast<CSplineProperty*>(m_kit.Trunk()->FindProperty("Segments:Radial:Absolute"));
+    const auto* pKeep =
+        dynamic_cast<CSplineProperty*>(m_kit.Branches()->FindProperty("Segments:Features:Mesh:Keep chance"));
+    ASSERT_TRUE(pRadial != nullptr && pKeep != nullptr);
+    EXPECT_EQ(pRadial->m_fValue, 100000.0f);
+    EXPECT_EQ(pRadial->m_fVariance, -100000.0f);
+    EXPECT_EQ(pKeep->m_fValue, 0.0f);
+    EXPECT_EQ(m_sysApp.GetPrintedText(),
+              "<warning>Rule script: \"Segments:Features:Mesh:Keep chance\" -4 is outside its range; 0 is used (2 "
+              "values of it were kept within the range).\n"
+              "<warning>Rule script: \"Segments:Radial:Absolute\" 1e+09 is outside its range; 100000 is used (2 "
+              "values of it were kept within the range).\n"
+              "<warning>Rule script: \"Segments:Radial:Absolute (variance)\" -1.00000002e+30 is outside its range; "
+              "-100000 is used (2 values of it were kept within the range).\n");
+}
+
 // A document host, for saving and opening model files.
 class CDocumentSysApp : public CModelFolderSysApp
 {

@@ -756,3 +756,40 @@ TEST(ExportPositionsFinite, EveryWrittenAttributeIsChecked)
         EXPECT_NE(strError.find("nothing was written"), std::string::npos) << strError;
     }
 }
+
+// Each format's frame: FBX and Alembic 12 bytes a sampled point and a sample's headers, USD its sample and its
+// text, kept until the stage is written; velocities double the samples of the formats that write them. A batch
+// of no points costs nothing. The guard refuses the frames whose bytes pass 4 GB, naming the bound.
+TEST(ExportFrameBytes, EachFormatCountsWhatItWritesOrHoldsAFrame)
+{
+    STreeGeometryBatch root;
+    STreeGeometryBatch& mesh = root.AddChild("mesh", 0);
+    STreeGeometryBatch& spine = root.AddChild("spine", 0);
+    root.AddChild("empty", 0);
+    mesh.PointIndices.resize(1000);
+    spine.Spine.resize(11); // 31 cache points: each segment's two inner control points besides its ends
+    EXPECT_EQ(CountExportCachePoints(root), 1031u);
+    const uint64_t nCache = CountExportFrameBytes(root, EExportFrameStorage::ePointCache, false);
+    const uint64_t nAlembic = CountExportFrameBytes(root, EExportFrameStorage::eAlembic, false);
+    const uint64_t nUsd = CountExportFrameBytes(root, EExportFrameStorage::eUsdText, false);
+    EXPECT_EQ(nCache, 1031u * 12 + 2 * 72);
+    EXPECT_EQ(nAlembic, nCache);
+    EXPECT_EQ(CountExportFrameBytes(root, EExportFrameStorage::ePointCache, true), nCache);
+    EXPECT_EQ(CountExportFrameBytes(root, EExportFrameStorage::eAlembic, true), 2 * nAlembic);
+    EXPECT_EQ(nUsd, 1031u * 44 + 2 * 32);
+    EXPECT_EQ(CountExportFrameBytes(root, EExportFrameStorage::eUsdText, true), 2 * nUsd);
+    for (const auto& [szExtension, eStorage] :
+         {std::pair{"usd", EExportFrameStorage::eUsdText}, std::pair{"abc", EExportFrameStorage::eAlembic},
+          std::pair{"fbx", EExportFrameStorage::ePointCache}, std::pair{"obj", EExportFrameStorage::ePointCache}})
+        EXPECT_EQ(GetExportFrameStorage(szExtension), eStorage) << szExtension;
+
+    // 4 GB exactly passes; a byte more a frame does not.
+    std::string strError;
+    EXPECT_TRUE(CheckExportFrames(4, uint64_t{1} << 30, "USD text", strError)) << strError;
+    EXPECT_FALSE(CheckExportFrames(4, (uint64_t{1} << 30) + 1, "USD text", strError));
+    EXPECT_EQ(strError, "4 frames of 1073741825 bytes each would take 4.0 GB as USD text, more than an export may "
+                        "write or hold (4 GB); nothing was written");
+    EXPECT_TRUE(CheckExportFrames(c_nMaxExportFrames, 1, "point caches", strError)) << strError;
+    EXPECT_FALSE(CheckExportFrames(c_nMaxExportFrames + 1, 1, "point caches", strError));
+    EXPECT_NE(strError.find("more than 2147483647 frames"), std::string::npos) << strError;
+}

@@ -5,6 +5,7 @@
 #include "oxacommon/OxaNumberText.h"
 #include "oxacommon/OxaXMLInterface.h"
 #include "oxacommon/SplineProperty.h"
+#include "oxacommon/ValueRangeReport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -373,4 +374,97 @@ TEST_F(CurveXmlTest, DrawnTableNeedsExactlyAThousandNumbers)
         else
             EXPECT_EQ(cCurve.Evaluate(nullptr, 0.3f), 1.0f) << c.szName;
     }
+}
+
+TEST_F(CurveXmlTest, ValuesOutsideTheDeclaredRangeAreKeptWithinItAndNamedOncePerFile)
+{
+    // A count of range 1..15 with default 4 and variance 1; one report stands for one file.
+    const struct
+    {
+            const char* szInner;
+            float fValue, fVariance;
+            const char* szPrinted; // "" when nothing is kept within the range
+    } aCases[] = {
+        {"<Value>1e9</Value><Variance>0</Variance>", 15.0f, 0.0f,
+         "<warning>File [t.gvm]: \"Segments\" 1e+09 is outside its range; 15 is used.\n"},
+        {"<Value>-5</Value><Variance>0</Variance>", 1.0f, 0.0f,
+         "<warning>File [t.gvm]: \"Segments\" -5 is outside its range; 1 is used.\n"},
+        {"<Value>NaN</Value><Variance>0</Variance>", 4.0f, 0.0f,
+         "<warning>File [t.gvm]: \"Segments\" NaN is no number; 4 is used.\n"},
+        {"<Value>3e39</Value><Variance>0</Variance>", 15.0f, 0.0f,
+         "<warning>File [t.gvm]: \"Segments\" inf is no finite number; 15 is used.\n"},
+        // The random term is at most the range's width; a NaN keeps the default term.
+        {"<Value>7</Value><Variance>1e30</Variance>", 7.0f, 14.0f,
+         "<warning>File [t.gvm]: \"Segments (variance)\" 1.00000002e+30 is outside its range; 14 is used.\n"},
+        {"<Value>7</Value><Variance>nan</Variance>", 7.0f, 1.0f,
+         "<warning>File [t.gvm]: \"Segments (variance)\" NaN is no number; 1 is used.\n"},
+        {"<Value>15</Value><Variance>2</Variance>", 15.0f, 2.0f, ""},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.szInner);
+        m_sysApp.Clear();
+        Parse(c.szInner);
+        CSplineProperty cProperty("Segments");
+        cProperty.SetOption(CSplineProperty::eOptionHasVariance, true);
+        cProperty.SetOption(CSplineProperty::eOptionWholeNumber, true);
+        cProperty.m_fValueMin = 1.0f;
+        cProperty.m_fValueMax = 15.0f;
+        cProperty.m_fValue = 4.0f;
+        cProperty.m_fVariance = 1.0f;
+        {
+            const CValueRangeReport report("File [t.gvm]");
+            cProperty.LoadXml(m_cXml);
+            EXPECT_EQ(m_sysApp.GetPrintedText(), "") << "printed before the file was done";
+        }
+        EXPECT_EQ(cProperty.m_fValue, c.fValue);
+        EXPECT_EQ(cProperty.m_fVariance, c.fVariance);
+        EXPECT_EQ(m_sysApp.GetPrintedText(), c.szPrinted);
+    }
+
+    // The same slip in a thousand generators of one file is one line; another property is another line.
+    m_sysApp.Clear();
+    {
+        const CValueRangeReport report("File [many.gvt]");
+        for (int i = 0; i < 1000; ++i)
+        {
+            Parse(i == 0 ? "<Value>-1</Value>" : "<Value>1e9</Value>");
+            CSplineProperty cProperty("Segments");
+            cProperty.m_fValueMin = 1.0f;
+            cProperty.m_fValueMax = 15.0f;
+            cProperty.LoadXml(m_cXml);
+        }
+        Parse("<Value>2</Value>");
+        CSplineProperty cScale("Scale");
+        cScale.m_fValueMin = 0.0f;
+        cScale.m_fValueMax = 1.0f;
+        cScale.LoadXml(m_cXml);
+        EXPECT_EQ(cScale.m_fValue, 1.0f);
+    }
+    EXPECT_EQ(m_sysApp.GetPrintedText(),
+              "<warning>File [many.gvt]: \"Scale\" 2 is outside its range; 1 is used.\n"
+              "<warning>File [many.gvt]: \"Segments\" -1 is outside its range; 1 is used (1000 values of it were "
+              "kept within the range).\n");
+}
+
+TEST_F(CurveXmlTest, CurvePointsThatAreNoFiniteNumbersTakeTheirDefaults)
+{
+    // "Y" 1e39 reads as an infinity; "X" NaN; the drawn table's 1e39 likewise.
+    Parse("<ProfileSpline DrawMode=\"false\"><ControlPoint><X>nan</X><Y>1e39</Y><TangentX>1</TangentX>"
+          "<TangentY>-inf</TangentY><Length>0.5</Length></ControlPoint><ControlPoint><X>1</X><Y>0.5</Y>"
+          "</ControlPoint></ProfileSpline>");
+    CSplineProperty cProperty("Displacement:Flares:Noise scale");
+    cProperty.SetOption(CSplineProperty::eOptionHasProfile, true);
+    {
+        const CValueRangeReport report("File [t.gvm]");
+        cProperty.LoadXml(m_cXml);
+    }
+    ASSERT_NE(cProperty.FindProfileSpline(), nullptr);
+    for (const OxaBezierControlPoint& s : cProperty.FindProfileSpline()->GetControlPoints())
+        for (float f : {s.position.x, s.position.y, s.tangent.x, s.tangent.y, s.length})
+            EXPECT_TRUE(std::isfinite(f));
+    EXPECT_EQ(Points(*cProperty.FindProfileSpline())[0][0], 0.0f);
+    EXPECT_EQ(Points(*cProperty.FindProfileSpline())[0][1], 0.0f);
+    EXPECT_EQ(m_sysApp.GetPrintedText(), "<warning>File [t.gvm]: \"Displacement:Flares:Noise scale (curve point)\" "
+                                         "NaN is no number; 0 is used (3 values of it were kept within the range).\n");
 }

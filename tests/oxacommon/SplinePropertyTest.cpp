@@ -118,6 +118,27 @@ TEST_F(SplineProperty, EvaluateWithVarianceCases)
     }
 }
 
+TEST_F(SplineProperty, AWholeNumberStaysNearItsRangeWhateverTheCurvesScaleItBy)
+{
+    // A segment count of range 1..15 and variance 2: a parent-curve product of 1e30 or NaN asked for that many;
+    // a product that fades the count out below its range still gives none.
+    const struct
+    {
+            float fInput;
+            float fExpected; // before the callers' truncation
+    } aCases[] = {{1e30f, 17.5f}, {-1e30f, -1.5f}, {std::nanf(""), 0.5f}, {0.5f, 4.0f + 0.5f}, {0.05f, 0.9f}};
+    for (const auto& c : aCases)
+    {
+        CSplineProperty property;
+        property.SetOption(CSplineProperty::eOptionWholeNumber, true);
+        property.m_fValueMin = 1.0f;
+        property.m_fValueMax = 15.0f;
+        property.m_fValue = 8.0f;
+        property.m_fVariance = 2.0f;
+        EXPECT_FLOAT_EQ(property.EvaluateWithVariance(nullptr, nullptr, c.fInput, 0.0f, 0.0f, 0.0f), c.fExpected) << c.fInput;
+    }
+}
+
 TEST_F(SplineProperty, ProfileCurveIsCreatedOnDemand)
 {
     CSplineProperty property;

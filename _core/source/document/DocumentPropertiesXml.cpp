@@ -7,7 +7,10 @@
 #include "oxacommon/OxaXMLInterface.h"
 #include "oxacommon/SplineProperty.h"
 #include "oxacommon/UvPatchProperty.h"
+#include "oxacommon/ValueRangeReport.h"
 
+#include <bit>
+#include <cstdint>
 #include <pugixml.hpp>
 
 namespace
@@ -57,12 +60,21 @@ void ReadDocumentPropertyValue(const OxaXMLInterface& xml, OxaProperty& property
     case OxaProperty::eTypeBoolean:
         property.SetInt(xml.ReadChildBool("Value", false) ? 1 : 0);
         break;
-    case OxaProperty::eTypeInteger:
-        property.SetInt(xml.ReadChildInt("Value", property.GetInt()));
+    // A number stays within the range the property declares, a NaN takes the value the property had (its
+    // default), and that value itself stays as it is (a default outside the range, which the getters clamp).
+    case OxaProperty::eTypeInteger: {
+        const int nRead = xml.ReadChildInt("Value", property.GetInt());
+        if (nRead != property.GetInt())
+            property.SetInt(KeepIntInRange(property.GetName(), nRead, property.ClampToIntegerRange(INT64_MIN),
+                                           property.ClampToIntegerRange(INT64_MAX)));
         break;
-    case OxaProperty::eTypeReal:
-        property.SetAsFloat(xml.ReadChildFloat("Value", 0.0f));
+    }
+    case OxaProperty::eTypeReal: {
+        const float fDefault = std::bit_cast<float>(property.GetValueWord());
+        property.SetAsFloat(KeepFloatInRange(property.GetName(), nullptr, xml.ReadChildFloat("Value", 0.0f),
+                                             property.GetMinimum(), property.GetMaximum(), fDefault));
         break;
+    }
     case OxaProperty::eTypeColor: {
         const uint32_t uiColor = xml.GetCurrentElement().child("Value").text().as_uint();
         auto channel = [uiColor](int nShift) { return static_cast<float>((uiColor >> nShift) & 0xFF) / 255.0f; };

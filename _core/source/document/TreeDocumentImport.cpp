@@ -153,7 +153,9 @@ bool CTreeDocument::ImportFile(const std::string& strPath, const STreeImportOpti
         g_pSysApp->Print("<alert>File [%s] is not a valid Grovanith model file.\n", strPath.c_str());
         return false;
     }
-    if (!CheckDocumentFileVersion(xml, strPath))
+    if (!CheckDocumentFileVersion(xml, strPath) ||
+        (options.m_bGenerators && !CheckDocumentGeneratorCount(strPath, int(m_cModel.m_vecGenerators.size()),
+                                                               CountDocumentGenerators(xml, false))))
         return false;
 
     // The file's root generator and root node stand for the open tree's: references to them name those.

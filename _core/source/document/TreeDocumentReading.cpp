@@ -17,6 +17,7 @@
 #include "nodes/core/Node.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/OxaXMLInterface.h"
+#include "oxacommon/ValueRangeReport.h"
 #include "render/Light.h"
 #include "tables/CoreTables.h"
 #include "wind/Fan.h"
@@ -68,6 +69,34 @@ int CountDocumentRootGenerators(const OxaXMLInterface& xml)
             ++nCount;
     return nCount;
 }
+
+} // namespace
+
+int CountDocumentGenerators(const OxaXMLInterface& xml, bool bWithRoot)
+{
+    int nCount = 0;
+    for (pugi::xml_node element : xml.GetCurrentElement().child("Generators").children("Generator"))
+        if (bWithRoot || std::string(element.attribute("Type").as_string()) != "Tree")
+            ++nCount;
+    return nCount;
+}
+
+bool CheckDocumentGeneratorCount(const std::string& strPath, int nInModel, int nInFile)
+{
+    if (int64_t(nInModel) + nInFile <= c_nMaxDocumentGenerators)
+        return true;
+    if (nInModel > 0)
+        g_pSysApp->Print("<alert>File [%s] holds %d generators; with the %d of the tree that is more than a tree may "
+                         "have (%d). It was not read.\n",
+                         strPath.c_str(), nInFile, nInModel, c_nMaxDocumentGenerators);
+    else
+        g_pSysApp->Print("<alert>File [%s] holds %d generators, more than a tree may have (%d). It was not read.\n",
+                         strPath.c_str(), nInFile, c_nMaxDocumentGenerators);
+    return false;
+}
+
+namespace
+{
 
 // Lets the object read its own state from the "Extra" child of the cursor's element, unable to leave it.
 void ReadDocumentExtra(OxaXMLInterface& xml, OxaPropertyContainer& object)
@@ -148,7 +177,8 @@ bool CheckDocumentFileVersion(const OxaXMLInterface& xml, const std::string& str
 class CTreeDocument::CReader
 {
     public:
-        CReader(CTreeDocument& document, const std::string& strPath) : m_document(document), m_strPath(strPath)
+        CReader(CTreeDocument& document, const std::string& strPath)
+            : m_document(document), m_strPath(strPath), m_rangeReport("File [" + strPath + "]")
         {
             m_document.m_mapGuidTable.clear();
         }
@@ -457,6 +487,8 @@ class CTreeDocument::CReader
     private:
         CTreeDocument& m_document;
         std::string m_strPath;
+        // Values of the file outside their properties' ranges, one warning each when the read is done.
+        CValueRangeReport m_rangeReport;
 };
 
 bool CTreeDocument::OpenModelFile(const std::string& strPath, bool bComputeDisabled)
@@ -471,7 +503,8 @@ bool CTreeDocument::OpenModelFile(const std::string& strPath, bool bComputeDisab
         g_pSysApp->Print("<alert>File [%s] is not a valid Grovanith model file.\n", strPath.c_str());
         return false;
     }
-    if (!CheckDocumentFileVersion(xml, strPath))
+    if (!CheckDocumentFileVersion(xml, strPath) ||
+        !CheckDocumentGeneratorCount(strPath, 0, CountDocumentGenerators(xml, true)))
         return false;
     const SDocumentFileVersion sVersion = ParseDocumentFileVersion(xml.ReadAttributeString("Version", ""));
 
@@ -650,7 +683,9 @@ bool CTreeDocument::LoadTemplateFile(const std::string& strPath, bool bInternal,
         g_pSysApp->Print("<alert>File [%s] is not a valid Grovanith template file.\n", strPath.c_str());
         return false;
     }
-    if (!CheckDocumentFileVersion(xml, strPath))
+    if (!CheckDocumentFileVersion(xml, strPath) ||
+        !CheckDocumentGeneratorCount(strPath, int(m_cModel.m_vecGenerators.size()),
+                                     CountDocumentGenerators(xml, false)))
         return false;
 
     const QScopedValueRollback reading(m_eFileState, EFileState::eTemplate);

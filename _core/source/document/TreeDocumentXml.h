@@ -53,6 +53,15 @@ SGuid NewDocumentGuid();
 void RenewDocumentGuids(pugi::xml_node root, const std::vector<std::string>& vecCollections,
                         std::map<std::string, std::string> mapTexts);
 
+// The most generators a model may hold, a file read into it included: real trees have tens, rarely a few
+// hundred. A file that would pass it is refused before any of its generators is made.
+constexpr int c_nMaxDocumentGenerators = 2000;
+// The "Generator" elements of the "Generators" child of xml's current element; without bWithRoot those of the
+// root type ("Tree") are left out, as a template or an import adds none of them.
+int CountDocumentGenerators(const OxaXMLInterface& xml, bool bWithRoot);
+// False, after an alert naming the file, when nInModel generators and the file's nInFile would pass the bound.
+bool CheckDocumentGeneratorCount(const std::string& strPath, int nInModel, int nInFile);
+
 class OxaMasterXMLInterface;
 // Loads the file into xml; reports a missing or unreadable file with the tag ("<alert>" or "<error>").
 bool LoadDocumentFile(OxaMasterXMLInterface& xml, const std::string& strPath, const char* szTag);

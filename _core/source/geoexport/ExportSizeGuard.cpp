@@ -16,9 +16,18 @@ int64_t ExportAnimationFrames(double dRate, double dLength)
     return CheckedFloatToInt64(dFrames, 0, c_nMaxExportFrames + 1, 0);
 }
 
-bool CheckExportFrames(int64_t nFrames, uint64_t nPoints, std::string& strError)
+EExportFrameStorage GetExportFrameStorage(const std::string& strExtension)
 {
-    char szText[256];
+    if (strExtension == "usd" || strExtension == "usda")
+        return EExportFrameStorage::eUsdText;
+    if (strExtension == "abc")
+        return EExportFrameStorage::eAlembic;
+    return EExportFrameStorage::ePointCache;
+}
+
+bool CheckExportFrames(int64_t nFrames, uint64_t nFrameBytes, const char* szFormat, std::string& strError)
+{
+    char szText[320];
     if (nFrames > c_nMaxExportFrames)
     {
         std::snprintf(szText, sizeof(szText),
@@ -28,27 +37,70 @@ bool CheckExportFrames(int64_t nFrames, uint64_t nPoints, std::string& strError)
         strError = szText;
         return false;
     }
-    const double dBytes = static_cast<double>(nFrames) * static_cast<double>(nPoints) * 12.0;
+    const double dBytes = static_cast<double>(nFrames) * static_cast<double>(nFrameBytes);
     if (dBytes > static_cast<double>(c_nMaxExportCacheBytes))
     {
         std::snprintf(szText, sizeof(szText),
-                      "%lld frames of %llu points would make point caches of %.1f GB, more than an export may write "
-                      "(%.0f GB); nothing was written",
-                      static_cast<long long>(nFrames), static_cast<unsigned long long>(nPoints), dBytes / 1073741824.0,
-                      static_cast<double>(c_nMaxExportCacheBytes) / 1073741824.0);
+                      "%lld frames of %llu bytes each would take %.1f GB as %s, more than an export may write or "
+                      "hold (%.0f GB); nothing was written",
+                      static_cast<long long>(nFrames), static_cast<unsigned long long>(nFrameBytes),
+                      dBytes / 1073741824.0, szFormat, static_cast<double>(c_nMaxExportCacheBytes) / 1073741824.0);
         strError = szText;
         return false;
     }
     return true;
 }
 
+namespace
+{
+uint64_t BatchCachePoints(const STreeGeometryBatch& batch)
+{
+    return batch.PointIndices.size() + (batch.Spine.empty() ? 0 : 3 * batch.Spine.size() - 2);
+}
+} // namespace
+
 uint64_t CountExportCachePoints(const STreeGeometryBatch& batch)
 {
-    uint64_t nPoints = batch.PointIndices.size() + (batch.Spine.empty() ? 0 : 3 * batch.Spine.size() - 2);
+    uint64_t nPoints = BatchCachePoints(batch);
     for (const auto& pChild : batch.Children)
         if (pChild)
             nPoints += CountExportCachePoints(*pChild);
     return nPoints;
+}
+
+uint64_t CountExportFrameBytes(const STreeGeometryBatch& batch, EExportFrameStorage eStorage, bool bVelocities)
+{
+    // Per point: three floats; as USD text a point "(x, y, z), " takes some 28 to 32 bytes with the shortest
+    // digits that read back, and its sample is held beside the text until the stage is written. Per sample: a
+    // Maya cache's chunk headers, an Alembic sample's size and transform (some 70 bytes), a USD time sample's
+    // line. Measured on the bundled sample: FBX 49,060, Alembic 49,931 and USD text 83,560 bytes a frame.
+    uint64_t nPointBytes = 12;
+    uint64_t nSampleBytes = 72;
+    uint64_t nSamplesPerBatch = 1;
+    switch (eStorage)
+    {
+    case EExportFrameStorage::ePointCache:
+        break;
+    case EExportFrameStorage::eAlembic:
+        nSamplesPerBatch = bVelocities ? 2 : 1;
+        break;
+    case EExportFrameStorage::eUsdText:
+        nPointBytes = 12 + 32;
+        nSampleBytes = 32;
+        nSamplesPerBatch = bVelocities ? 2 : 1;
+        break;
+    }
+    uint64_t nBytes = 0;
+    const auto AddSample = [&](uint64_t nPoints) {
+        if (nPoints > 0)
+            nBytes += nSamplesPerBatch * (nPoints * nPointBytes + nSampleBytes);
+    };
+    // A batch's mesh and its spine are sampled apart.
+    ForEachTreeGeometryBatch(batch, [&](const STreeGeometryBatch& b) {
+        AddSample(b.PointIndices.size());
+        AddSample(b.Spine.empty() ? 0 : 3 * b.Spine.size() - 2);
+    });
+    return nBytes;
 }
 
 namespace

@@ -6,6 +6,7 @@
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/OxaXMLInterface.h"
 #include "oxacommon/SplineProperty.h"
+#include "oxacommon/ValueRangeReport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,15 +64,21 @@ void SaveBezierSplineXml(OxaXMLInterface& xml, const OxaBezierSpline& curve)
     }
 }
 
-void LoadBezierSplineXml(OxaXMLInterface& xml, OxaBezierSpline& curve)
+void LoadBezierSplineXml(OxaXMLInterface& xml, OxaBezierSpline& curve, const std::string& strOwner)
 {
     curve.Reset(); // also leaves drawn mode
+    // A coordinate that is no finite number (a "Y" of 1e39 reads as an infinity) would reach every value the
+    // curve scales: it reads as the coordinate's default.
+    const std::string strName = strOwner.empty() ? std::string("curve") : strOwner;
+    const auto Coordinate = [&](const char* szName, float fDefault) {
+        return KeepFloatFinite(strName, "curve point", xml.ReadChildFloat(szName, fDefault), fDefault);
+    };
     ForEachChild(xml, "ControlPoint", [&]() {
-        const float x = xml.ReadChildFloat("X", 0.0f);
-        const float y = xml.ReadChildFloat("Y", 0.0f);
-        const float fTangentX = xml.ReadChildFloat("TangentX", 1.0f);
-        const float fTangentY = xml.ReadChildFloat("TangentY", 0.0f);
-        const float fLength = xml.ReadChildFloat("Length", 0.001f);
+        const float x = Coordinate("X", 0.0f);
+        const float y = Coordinate("Y", 0.0f);
+        const float fTangentX = Coordinate("TangentX", 1.0f);
+        const float fTangentY = Coordinate("TangentY", 0.0f);
+        const float fLength = Coordinate("Length", 0.001f);
         curve.AddControlPoint(OxaVec2(x, y), OxaVec2(fTangentX, fTangentY), fLength);
         return true;
     });
@@ -88,7 +95,7 @@ void LoadBezierSplineXml(OxaXMLInterface& xml, OxaBezierSpline& curve)
     float fValue = 0.0f;
     while (vecValues.size() <= static_cast<size_t>(OxaBezierSpline::TableSize) &&
            ParseNextFloat(pPosition, pEnd, fValue))
-        vecValues.push_back(fValue);
+        vecValues.push_back(KeepFloatFinite(strName, "drawn curve", fValue, 0.0f));
     if (vecValues.size() != static_cast<size_t>(OxaBezierSpline::TableSize))
     {
         g_pSysApp->Print("doh!\n");
@@ -142,26 +149,22 @@ void CSplineProperty::SaveXml(OxaXMLInterface& xml) const
 
 void CSplineProperty::LoadXml(OxaXMLInterface& xml)
 {
+    // Value and Variance stay within the ranges the property declares whatever the file says: a count of a
+    // thousand million segments ran for ever. A NaN gives the value the property had before the read (its
+    // default).
     if (HasOption(eOptionHasValue))
-    {
-        m_fValue = xml.ReadChildFloat("Value", 1.0f);
-        // A whole number that is not finite would reach every count and index made from it: NaN reads as 0,
-        // an infinity as the nearer end of the property's range, both held within that range.
-        if (HasOption(eOptionWholeNumber) && !std::isfinite(m_fValue))
-            m_fValue = std::isnan(m_fValue) ? std::clamp(0.0f, GetMinimum(), std::max(GetMinimum(), GetMaximum()))
-                                            : (m_fValue > 0.0f ? GetMaximum() : GetMinimum());
-    }
+        m_fValue = KeepValueInRange(xml.ReadChildFloat("Value", 1.0f));
     if (HasOption(eOptionHasVariance))
-        m_fVariance = xml.ReadChildFloat("Variance", 0.0f);
+        m_fVariance = KeepVarianceInRange(xml.ReadChildFloat("Variance", 0.0f));
     if (HasOption(eOptionHasEnableToggle))
         SetOption(eOptionEnabled, xml.ReadChildBool("Enabled", false));
-    m_fCohesion = xml.ReadChildFloat("Cohesion", 0.0f);
-    m_fCohesionScale = xml.ReadChildFloat("CohesionScale", 1.0f);
-    m_fCohesionOffset = xml.ReadChildFloat("CohesionOffset", 0.0f);
+    m_fCohesion = KeepFloatFinite(GetName(), "cohesion", xml.ReadChildFloat("Cohesion", 0.0f), 0.0f);
+    m_fCohesionScale = KeepFloatFinite(GetName(), "cohesion scale", xml.ReadChildFloat("CohesionScale", 1.0f), 1.0f);
+    m_fCohesionOffset = KeepFloatFinite(GetName(), "cohesion offset", xml.ReadChildFloat("CohesionOffset", 0.0f), 0.0f);
     m_eDistribution = xml.ReadChildInt("Distribution", 0);
     m_nForceBehaviorID = xml.ReadChildInt("ForceBehaviorID", -1);
     SetOption(eOptionRelative, xml.ReadChildBool("Relative", true));
-    m_fOutliers = xml.ReadChildFloat("Outliers", 0.0f);
+    m_fOutliers = KeepFloatFinite(GetName(), "outliers", xml.ReadChildFloat("Outliers", 0.0f), 0.0f);
     int nParentLevel = 0;
     float fParentCascade = 0.0f;
     if (HasOption(eOptionCompoundParentCurves))
@@ -183,7 +186,7 @@ void CSplineProperty::LoadXml(OxaXMLInterface& xml)
             else
             {
                 ResizeParentSplines(nParentLevel + 1);
-                LoadBezierSplineXml(xml, m_vecParentSplines[static_cast<size_t>(nParentLevel)]);
+                LoadBezierSplineXml(xml, m_vecParentSplines[static_cast<size_t>(nParentLevel)], GetName());
             }
             xml.GoToParent();
         }
@@ -204,7 +207,7 @@ void CSplineProperty::LoadXml(OxaXMLInterface& xml)
                 ResizeParentSplines(nCount);
                 size_t nRead = 0;
                 ForEachChild(xml, "Spline", [&]() {
-                    LoadBezierSplineXml(xml, m_vecParentSplines[nRead]);
+                    LoadBezierSplineXml(xml, m_vecParentSplines[nRead], GetName());
                     return ++nRead < static_cast<size_t>(nCount);
                 });
             }
@@ -214,7 +217,7 @@ void CSplineProperty::LoadXml(OxaXMLInterface& xml)
 
     if (HasOption(eOptionHasProfile) && xml.GoToChild("ProfileSpline"))
     {
-        LoadBezierSplineXml(xml, *GetProfileSpline());
+        LoadBezierSplineXml(xml, *GetProfileSpline(), GetName());
         xml.GoToParent();
     }
 

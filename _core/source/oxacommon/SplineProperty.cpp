@@ -4,6 +4,7 @@
 #include "oxacommon/OxaPropertyContainer.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/RandomTable.h"
+#include "oxacommon/ValueRangeReport.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -157,7 +158,19 @@ float CSplineProperty::EvaluateWithVariance(unsigned* pCursor, const SCohesionNo
     }
 
     if (HasOption(eOptionWholeNumber))
+    {
+        // A count stays below the top of the range it declares, widened by the random term, whatever the curves
+        // scale it by (a parent curve's point at 1e30 asked for that many segments); from below it may fall to
+        // none (curves fading a count out), not far past. NaN is none.
+        const float fSpread = std::fabs(m_fVariance);
+        const float fLower = std::min(m_fValueMin, 0.0f) - fSpread;
+        const float fUpper = std::max(m_fValueMin, m_fValueMax) + fSpread;
+        if (std::isnan(fResult))
+            fResult = 0.0f;
+        else if (std::isfinite(fUpper - fLower))
+            fResult = std::clamp(fResult, fLower, fUpper);
         fResult = fResult + 0.5f;
+    }
     return fResult;
 }
 
@@ -203,6 +216,19 @@ void CSplineProperty::SetValue(float fValue)
         return;
     m_fValue = fValue;
     NotifyValuesChanged();
+}
+
+float CSplineProperty::KeepValueInRange(float fValue) const
+{
+    return KeepFloatInRange(GetName(), nullptr, fValue, m_fValueMin, m_fValueMax, m_fValue);
+}
+
+float CSplineProperty::KeepVarianceInRange(float fVariance) const
+{
+    const float fWidth = m_fValueMax - m_fValueMin; // infinite for an unlimited value
+    const float fLower = std::isfinite(fWidth) ? std::max(m_fVarianceMin, -fWidth) : m_fVarianceMin;
+    const float fUpper = std::isfinite(fWidth) ? std::min(m_fVarianceMax, fWidth) : m_fVarianceMax;
+    return KeepFloatInRange(GetName(), "variance", fVariance, fLower, fUpper, m_fVariance);
 }
 
 void CSplineProperty::NotifyValuesChanged()

@@ -96,6 +96,12 @@ class CSplineProperty : public OxaProperty
         // property changed and its owner dirty, and asks for a redraw.
         void NotifyValuesChanged();
 
+        // A Value or Variance given by a file or a script, kept within the ranges the property declares (the
+        // Variance at most the width of the Value's range, so that value and random term stay near that range);
+        // a NaN keeps the current one. A change is reported (ValueRangeReport.h).
+        float KeepValueInRange(float fValue) const;
+        float KeepVarianceInRange(float fVariance) const;
+
         // Makes sure there are at least n parent-level curves (new ones flat at 1); never removes any.
         void ResizeParentSplines(int n);
         // Makes sure there is a parent-level curve (a new one is the rising line).

@@ -10,13 +10,16 @@
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/SearchExpression.h"
 #include "oxacommon/SplineProperty.h"
+#include "oxacommon/ValueRangeReport.h"
 #include "render/Light.h"
 #include "scripts/RuleScript.h"
 #include "scripts/RuleScriptArguments.h"
 #include "wind/Fan.h"
 
 #include <QString>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <strings.h>
 
@@ -244,7 +247,7 @@ int CRuleScript::LuaSetPropertyValue(lua_State* pState)
             if (property.IsSplineProperty())
             {
                 auto& curve = static_cast<CSplineProperty&>(property);
-                const float fValue = Args::ToFloat(dNumber);
+                const float fValue = curve.KeepValueInRange(Args::ToFloat(dNumber, curve.m_fValue));
                 if (curve.m_fValue != fValue)
                 {
                     curve.m_fValue = fValue;
@@ -261,11 +264,18 @@ int CRuleScript::LuaSetPropertyValue(lua_State* pState)
                     case OxaProperty::eTypeInteger:
                         if (const int64_t nValue = Args::RoundHalfAway(dNumber);
                             nValue != static_cast<int>(property.GetValueWord()))
-                            property.SetInt(property.ClampToIntegerRange(nValue));
+                            property.SetInt(KeepIntInRange(property.GetName(), nValue,
+                                                           property.ClampToIntegerRange(INT64_MIN),
+                                                           property.ClampToIntegerRange(INT64_MAX)));
                         break;
                     case OxaProperty::eTypeReal:
-                        property.SetAsFloat(Args::ToFloat(dNumber));
+                    {
+                        const float fCurrent = std::bit_cast<float>(property.GetValueWord());
+                        property.SetAsFloat(KeepFloatInRange(property.GetName(), nullptr,
+                                                             Args::ToFloat(dNumber, fCurrent), property.GetMinimum(),
+                                                             property.GetMaximum(), fCurrent));
                         break;
+                    }
                     case OxaProperty::eTypeString:
                     case OxaProperty::eTypeFilename:
                     case OxaProperty::eTypeFolder:
@@ -294,9 +304,11 @@ int SetCurveNumber(lua_State* pState, const char* szUsage, float CSplineProperty
         return 0;
     const float fValue = ToFloat(bBooleanCounts ? ToValueNumber(pState, 3) : ToPlainNumber(pState, 3));
     ForEachCurveProperty(*pScript, ToText(pState, 1), ToText(pState, 2), [&](CSplineProperty& curve) {
-        if (bOnlyWhenDifferent && curve.*pPart == fValue)
+        // The variance stays within its range; the cohesion numbers declare none.
+        const float fKept = pPart == &CSplineProperty::m_fVariance ? curve.KeepVarianceInRange(fValue) : fValue;
+        if (bOnlyWhenDifferent && curve.*pPart == fKept)
             return;
-        curve.*pPart = fValue;
+        curve.*pPart = fKept;
         curve.NotifyValuesChanged();
         curve.PrepareForRead();
     });

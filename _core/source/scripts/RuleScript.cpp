@@ -4,6 +4,7 @@
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/OxaXMLInterface.h"
+#include "oxacommon/ValueRangeReport.h"
 #include "scripts/LuaSandbox.h"
 
 #include <chrono>
@@ -320,6 +321,8 @@ void CRuleScript::Run()
     m_setDeclaredRules.clear();
     if (m_strScript.empty() || !LoadChunk())
         return;
+    // Values the script sets outside their properties' ranges: one warning each when the run is over.
+    const CValueRangeReport rangeReport("Rule script");
     m_bRunning = true;
     m_bLogToConsole = true;
     m_bStoppedByTime = false;

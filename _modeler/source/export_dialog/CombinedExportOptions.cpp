@@ -8,6 +8,7 @@
 #include "model/TreeModel.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
+#include "oxacommon/ValueRangeReport.h"
 #include "property_pane/ScrollableToolbox.h"
 #include "property_pane/StiNumber.h"
 #include "property_pane/StiSimpleRows.h"
@@ -213,6 +214,8 @@ void CCombinedExportDialog::ReadOptions(QSettings& settings, bool bReadFileType)
     record.TransformFlipZ = bYUp && m_setUsedOptions.count(eOptTransformFlipZ) != 0;
     // A value an option cannot take leaves its default and is named, so that a hand-edited file's slip is seen.
     const QByteArray aStore = settings.fileName().toUtf8();
+    const CValueRangeReport rangeReport("Export options [" + aStore.toStdString() +
+                                        "]"); // one warning per option kept within its range
     const auto Reject = [&settings, &aStore](const char* szKey) {
         QString strText;
         StoredOptionText(settings, szKey, strText);
@@ -230,7 +233,15 @@ void CCombinedExportDialog::ReadOptions(QSettings& settings, bool bReadFileType)
         if (def.m_pBool != nullptr)
             bRead = ReadBoolSetting(settings, def.m_szKey, record.*def.m_pBool);
         else if (def.m_pReal != nullptr)
+        {
+            const float fDefault = record.*def.m_pReal;
             bRead = ReadRealSetting(settings, def.m_szKey, record.*def.m_pReal);
+            // A number outside the range the option declares is kept within it, as the dialog would.
+            const OxaProperty* pOption = GetOption(n);
+            if (bRead && pOption != nullptr)
+                record.*def.m_pReal = KeepFloatInRange(def.m_szKey, nullptr, record.*def.m_pReal, pOption->GetMinimum(),
+                                                       pOption->GetMaximum(), fDefault);
+        }
         else if (def.m_pText != nullptr)
         {
             std::string strText = record.*def.m_pText;

@@ -427,7 +427,12 @@ bool CExportManager::PrepareExport()
         // A rate or length that is not a positive finite number gives no frames; more frames than a point cache
         // counts, or caches larger than an export may write, are refused before any file is opened.
         const int64_t nFrames = ExportAnimationFrames(sSettings.AnimationFPS, sSettings.AnimationLength);
-        if (!CheckExportFrames(nFrames, CountExportCachePoints(geometry.RootBatch), strError))
+        const EExportFrameStorage eStorage = GetExportFrameStorage(ExportPathExtension(strPath));
+        const char* szFormat = eStorage == EExportFrameStorage::eUsdText   ? "USD text"
+                               : eStorage == EExportFrameStorage::eAlembic ? "an Alembic archive"
+                                                                           : "point caches";
+        if (!CheckExportFrames(nFrames, CountExportFrameBytes(geometry.RootBatch, eStorage, sSettings.CacheVelocities),
+                               szFormat, strError))
         {
             g_pSysApp->Print("<error>Export [%s]: %s.\n", strPath.c_str(), strError.c_str());
             return false;

@@ -6,6 +6,7 @@
 #include "oxacommon/OxaNumberText.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/OxaXMLInterface.h"
+#include "oxacommon/ValueRangeReport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -104,11 +105,14 @@ void ReadEditProfile(OxaXMLInterface& xml, OxaBezierSpline& spline)
         {
             if (!xml.IsElement("ControlPoint"))
                 continue;
-            const OxaVec2 vecPosition(static_cast<float>(ReadChildReal(xml, "X", 0.0)),
-                                      static_cast<float>(ReadChildReal(xml, "Y", 0.0)));
-            const OxaVec2 vecTangent(static_cast<float>(ReadChildReal(xml, "TangentX", 1.0)),
-                                     static_cast<float>(ReadChildReal(xml, "TangentY", 0.0)));
-            built.AddControlPoint(vecPosition, vecTangent, static_cast<float>(ReadChildReal(xml, "Length", 0.001)));
+            // A coordinate that is no finite number takes its default, as a curve property's does.
+            const auto Coordinate = [&xml](const char* szName, float fDefault) {
+                return KeepFloatFinite("node edit", "curve point",
+                                       static_cast<float>(ReadChildReal(xml, szName, fDefault)), fDefault);
+            };
+            const OxaVec2 vecPosition(Coordinate("X", 0.0f), Coordinate("Y", 0.0f));
+            const OxaVec2 vecTangent(Coordinate("TangentX", 1.0f), Coordinate("TangentY", 0.0f));
+            built.AddControlPoint(vecPosition, vecTangent, Coordinate("Length", 0.001f));
         } while (xml.GoToNextSibling());
         xml.GoToParent();
     }
