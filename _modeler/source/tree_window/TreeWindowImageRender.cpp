@@ -21,6 +21,7 @@ bool CTreeWindow::RenderImage(int nWidth, int nHeight, bool bGround, bool bShado
     const int nViewWidth = m_nWidth;
     const int nViewHeight = m_nHeight;
     const int nLayout = m_DisplaySystem.m_eLayout;
+    const auto eShowLabels = m_DisplaySystem.m_eShowLabels;
     const bool bShowGround = m_DisplaySystem.m_bShowGround;
     const OxaVec4 colBackground = m_DisplaySystem.m_colBackground;
     const uint32_t uiDrawFlags = model.m_uiDrawFlags;
@@ -28,6 +29,8 @@ bool CTreeWindow::RenderImage(int nWidth, int nHeight, bool bGround, bool bShado
 
     // The image is of the active view alone, at the image's size and aspect.
     m_DisplaySystem.m_eLayout = C3dDisplaySystem::LO_SINGLE;
+    // Nor the viewport's name (labels hidden: 2).
+    m_DisplaySystem.m_eShowLabels = 2;
     m_DisplaySystem.m_bShowGround = bShowGround && bGround;
     if (bOverrideBackground)
         m_DisplaySystem.m_colBackground = OxaVec4(afClearColor[0], afClearColor[1], afClearColor[2], 1.0f);
@@ -57,6 +60,7 @@ bool CTreeWindow::RenderImage(int nWidth, int nHeight, bool bGround, bool bShado
     m_DisplaySystem.m_colBackground = colBackground;
     m_DisplaySystem.m_bShowGround = bShowGround;
     m_DisplaySystem.m_eLayout = nLayout;
+    m_DisplaySystem.m_eShowLabels = eShowLabels;
     if (model.m_strRenderMode != strViewRenderMode)
     {
         model.m_strRenderMode = strViewRenderMode;
