@@ -18,6 +18,8 @@
 //   float  472      1 while the node pick pass writes each vertex's pick index instead of the pick colour
 //   float  473      1 while the view shows the tree's vertex colours in place of its material colour (the
 //                   freehand paint tool on vertex colours), 0 otherwise
+//   floats 474-475  the two unwrap-rendering switches of the unwrap preview (the conversion map export turns
+//                   both on for its bake, the second off after it)
 //   floats 578-661  the stepped wind block's outputs of the active wind type, for the tree's wind (vs.fx)
 uniform vec4 CB[170];
 

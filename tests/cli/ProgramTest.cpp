@@ -1222,6 +1222,51 @@ TEST_F(ProgramTest, RuleScriptOfTheModelFileShapesTheExport)
     EXPECT_EQ(mapBounds["failing"].second[2], fStored);
 }
 
+// The training images of the built program: the bundled trunk with a rule for its length, stepped through its
+// range; each step's image in each render mode at the configuration's size, showing the tree.
+TEST_F(ProgramTest, TrainingWritesEachStepsImagesAtTheirSize)
+{
+    QString strModel = QString::fromStdString(ReadModelFileText(SourceFile("samples/sample_trunk.gvm").toStdString()));
+    const QString strSection = "<RuleScript>\n\t\t<Script></Script>";
+    ASSERT_TRUE(strModel.contains(strSection));
+    strModel.replace(strSection, QString("<RuleScript>\n\t\t<Script>%1</Script>")
+                                     .arg(QString("set_property_value(\"Trunk\", \"Spine:Length:Absolute\", "
+                                                  "rule(\"Trunk length\", 20, 10, 40))")
+                                              .toHtmlEscaped()));
+    const QString strPath = m_folder.WriteFile("models/trunk_rule.gvm", strModel.toUtf8());
+    m_folder.WriteFile("images.ini", "[Training]\nOutput=out/images\nSteps=2\nRenderModes=Lit.fx,AO.fx\n"
+                                     "Width=120\nHeight=90\n");
+    const SRun run = Run({"-training", "images.ini", strPath});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+    EXPECT_TRUE(run.strOutput.endsWith("Training data finished.\n")) << run.strOutput.toStdString();
+    EXPECT_EQ(QDir(Out("images")).entryList({"*.png"}, QDir::Files, QDir::Name),
+              (QStringList{"image_0000_AO.png", "image_0000_Lit.png", "image_0001_AO.png", "image_0001_Lit.png"}));
+    for (const char* szFile : {"image_0000_AO.png", "image_0000_Lit.png", "image_0001_AO.png", "image_0001_Lit.png"})
+    {
+        SCOPED_TRACE(szFile);
+        const QImage image(Out(QString("images/") + szFile));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(120, 90));
+        // The background's colour is the corner's; the trunk covers more than a few pixels of the picture.
+        int nTree = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                nTree += image.pixel(x, y) != image.pixel(0, 0) ? 1 : 0;
+        EXPECT_GT(nTree, 50);
+    }
+    // The longer trunk of the second step shows, and the render modes draw the bark differently.
+    EXPECT_NE(QImage(Out("images/image_0000_Lit.png")), QImage(Out("images/image_0001_Lit.png")));
+    EXPECT_NE(QImage(Out("images/image_0000_Lit.png")), QImage(Out("images/image_0000_AO.png")));
+
+    // A configuration whose size is out of range writes nothing and fails.
+    m_folder.WriteFile("huge.ini", "[Training]\nOutput=out/huge\nSteps=2\nRenderModes=Lit.fx\nWidth=5000\n");
+    const SRun huge = Run({"-training", "huge.ini", strPath});
+    EXPECT_EQ(huge.nExitCode, 1);
+    EXPECT_TRUE(huge.strOutput.contains("\"Width\" must be a whole number from 1 to 4096.\n"))
+        << huge.strOutput.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Out("huge")));
+}
+
 // Models whose rule script catches its own stop with pcall or sets a finalizer that loops: the export stops the
 // script at its time limit (or refuses the finalizer), says so on standard error with the script's line, and
 // writes the tree as the file stores it, vertex for vertex as without the script.

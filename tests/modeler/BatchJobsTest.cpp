@@ -10,6 +10,7 @@
 #include "export_dialog/ExportOptionTable.h"
 #include "fbx/FbxExporter.h"
 #include "generators/Generator.h"
+#include "nodes/StartNode/StartNode.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "geometry/TreeGeometry.h"
 #include "geometry/UnwrapSettings.h"
@@ -36,7 +37,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QSettings>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -168,6 +171,59 @@ TEST_F(BatchJobsTest, ExportFindsTheExporterFirstAndAnswersItsWrite)
     ASSERT_NE(g_pUnwrappedMeshDialog, nullptr);
     m_pWindow.reset();
     EXPECT_EQ(g_pUnwrappedMeshDialog, nullptr);
+}
+
+// A game export hands its exporter the vertex colours packed as the options file's channel codes say: here
+// red 0, green 1, blue the ambient occlusion and alpha the blend, in every batch; a regular export packs none.
+TEST_F(BatchJobsTest, AGameExportPacksTheVertexColoursItsOptionsName)
+{
+    ASSERT_NE(Open(SSampleTreeRecipe::BarkTrunk()), nullptr);
+    CRecordingExporter game(true, "grec84");
+    CRecordingExporter regular(false, "rec84");
+    const QString strOptions = m_folder.FilePath("colours.ini");
+    {
+        QSettings ini(strOptions, QSettings::IniFormat);
+        for (const auto& [szKey, szCode] : {std::pair{"VertexColorRed", "0"}, std::pair{"VertexColorGreen", "1"},
+                                            std::pair{"VertexColorBlue", "6"}, std::pair{"VertexColorAlpha", "5"}})
+            ini.setValue(QString("Options/") + szKey, szCode);
+    }
+    // Per vertex of the geometry under export: red, green, blue, alpha, blend and ambient occlusion.
+    std::vector<std::array<float, 6>> vecSeen;
+    auto record = [&vecSeen]() {
+        vecSeen.clear();
+        const CTreeGeometry* pGeometry = g_pSysApp->GetExportGeometry();
+        ASSERT_NE(pGeometry, nullptr);
+        ForEachTreeGeometryBatch(pGeometry->RootBatch, [&](const STreeGeometryBatch& batch) {
+            for (const STreeGeometryVertex& v : batch.Vertices)
+                vecSeen.push_back(
+                    {v.VertexColor[0], v.VertexColor[1], v.VertexColor[2], v.VertexColor[3], v.Blend, v.AO});
+        });
+    };
+    game.m_pfnDuring = record;
+    regular.m_pfnDuring = record;
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(m_pWindow->ExportCommandLineTree(Out("tree.grec84"), strOptions.toStdString(), true));
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(game.m_nCalls, 1);
+    EXPECT_EQ(game.m_sSettings.VertexColorBlue, 6);
+    ASSERT_FALSE(vecSeen.empty());
+    for (const auto& afSeen : vecSeen)
+    {
+        ASSERT_EQ(afSeen[0], 0.0f);
+        ASSERT_EQ(afSeen[1], 1.0f);
+        ASSERT_EQ(afSeen[2], afSeen[5]);
+        ASSERT_EQ(afSeen[3], afSeen[4]);
+    }
+
+    // The regular export writes the tree's own colours: its alpha is the blend.
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(m_pWindow->ExportCommandLineTree(Out("tree.rec84"), "", false));
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(regular.m_nCalls, 1);
+    ASSERT_FALSE(vecSeen.empty());
+    for (const auto& afSeen : vecSeen)
+        ASSERT_EQ(afSeen[3], afSeen[4]);
 }
 
 TEST_F(BatchJobsTest, AGameExportWithoutOptionsTakesTheShippedPackers)
@@ -363,7 +419,14 @@ TEST_F(BatchJobsTest, TrainingStepsEachRuleThroughItsRange)
         {"[Training]\nSteps=3\n", "\"Output\" names no folder"},
         {"[Other]\nOutput=x\nSteps=3\n", "it has no group [Training]"},
         {"[Training]\nOutput=config.ini\nSteps=3\n", "\"Output\" is no folder"},
-        {"[Training]\nOutput=x\nSteps=3\nRenderModes=missing.fx\n", "the render mode [missing.fx] is no \".fx\" file"},
+        {"[Training]\nOutput=x\nSteps=3\nRenderModes=missing.fx\n",
+         "the render mode [missing.fx] is no \".fx\" file of the render modes"},
+        // A render mode outside the render-modes folders, even one that is there.
+        {"[Training]\nOutput=x\nSteps=3\nRenderModes=../render_modes/Lit.fx\n",
+         "the render mode [../render_modes/Lit.fx] is no \".fx\" file of the render modes"},
+        {"[Training]\nOutput=x\nSteps=3\nWidth=0\n", "\"Width\" must be a whole number from 1 to 4096"},
+        {"[Training]\nOutput=x\nSteps=3\nHeight=4097\n", "\"Height\" must be a whole number from 1 to 4096"},
+        {"[Training]\nOutput=x\nSteps=3\nHeight=wide\n", "\"Height\" must be a whole number from 1 to 4096"},
     };
     for (const auto& [szText, szProblem] : aBad)
     {
@@ -375,6 +438,74 @@ TEST_F(BatchJobsTest, TrainingStepsEachRuleThroughItsRange)
                                                                   ".\n");
     }
     EXPECT_FALSE(QFileInfo::exists(m_folder.FilePath("training/x")));
+}
+
+// Each step's image set: the tree's view in each listed render mode, at the configuration's size (or 256 x 256),
+// beside the step's rule values; and the view as it was afterwards.
+TEST_F(BatchJobsTest, TrainingRendersEachStepInEachRenderMode)
+{
+    CTreeModel* pModel = Open(SSampleTreeRecipe::BarkTrunk());
+    ASSERT_NE(pModel, nullptr);
+    // One rule, the trunk's length from 5 to 20.
+    std::string strTrunk;
+    for (CGenerator* pGenerator : pModel->m_vecGenerators)
+        if (pGenerator != nullptr && pGenerator != pModel->m_pRootNode->GetGenerator())
+            strTrunk = pGenerator->GetName();
+    ASSERT_FALSE(strTrunk.empty());
+    pModel->m_cRuleScript.m_strScript =
+        "set_property_value('" + strTrunk + "', 'Spine:Length:Absolute', rule('Height', 10, 5, 20))";
+    CTreeWindow* pTree = m_pWindow->FindActiveTreeWindow(true);
+    ASSERT_NE(pTree, nullptr);
+    const int nViewWidth = pTree->m_nWidth;
+    // The view shows the second render mode; the first is drawn for the images only.
+    pModel->m_strRenderMode = "AO.fx";
+    const std::string strViewMode = pModel->m_strRenderMode;
+
+    struct SCase
+    {
+            const char* szSize; // the configuration's size lines
+            int nWidth;
+            int nHeight;
+    };
+    for (const SCase& sCase : {SCase{"Width=96\nHeight=64\n", 96, 64}, SCase{"", 256, 256}})
+    {
+        SCOPED_TRACE(sCase.szSize);
+        ASSERT_TRUE(QDir(m_folder.FilePath("out/images")).removeRecursively());
+        const QString strConfig = m_folder.WriteFile(
+            "images.ini",
+            QByteArray("[Training]\nOutput=out/images\nSteps=2\nRenderModes=Lit.fx, AO.fx\n") + sCase.szSize);
+        ::testing::internal::CaptureStdout();
+        const bool bDone = m_pWindow->ExportTrainingData(strConfig.toStdString());
+        const std::string strPrinted = ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(bDone) << strPrinted;
+        EXPECT_EQ(strPrinted.find("<grovanith error>"), std::string::npos) << strPrinted;
+
+        const QStringList listFiles = QDir(m_folder.FilePath("out/images")).entryList(QDir::Files, QDir::Name);
+        EXPECT_EQ(listFiles, (QStringList{"image_0000_AO.png", "image_0000_Lit.png", "image_0001_AO.png",
+                                          "image_0001_Lit.png", "rules_0000.txt", "rules_0001.txt"}));
+        std::map<QString, QImage> mapImages;
+        for (const QString& strFile : listFiles.filter(".png"))
+        {
+            SCOPED_TRACE(strFile.toStdString());
+            const QImage image(m_folder.FilePath("out/images/" + strFile));
+            ASSERT_FALSE(image.isNull());
+            EXPECT_EQ(image.width(), sCase.nWidth);
+            EXPECT_EQ(image.height(), sCase.nHeight);
+            // Not blank: the tree stands out of the background somewhere.
+            const QRgb rgbCorner = image.pixel(0, 0);
+            int nOther = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    nOther += image.pixel(x, y) != rgbCorner ? 1 : 0;
+            EXPECT_GT(nOther, image.width() * image.height() / 200) << "the picture is all background";
+            mapImages[strFile] = image;
+        }
+        // Each step shows the tree its rules make.
+        EXPECT_NE(mapImages["image_0000_Lit.png"], mapImages["image_0001_Lit.png"]);
+        // The view is put back.
+        EXPECT_EQ(pTree->m_nWidth, nViewWidth);
+        EXPECT_EQ(pModel->m_strRenderMode, strViewMode);
+    }
 }
 
 TEST_F(BatchJobsTest, TestDataCountsBoundsAndHashesEachGenerator)

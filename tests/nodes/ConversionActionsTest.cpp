@@ -7,9 +7,9 @@
 #include "TestData.h"
 #include "TestPictures.h"
 #include "assets/Assets.h"
+#include "generators/Generator.h"
 #include "geometry/ExportSettings.h"
 #include "geometry/TreeGeometry.h"
-#include "generators/Generator.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNodeTemplate.h"
@@ -20,6 +20,7 @@
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/SplineProperty.h"
+#include "tables/CoreTables.h"
 
 #include <QColor>
 
@@ -41,6 +42,7 @@ class CConversionHost : public CEditorDocumentSysApp
                 bool m_bBaking;
                 size_t m_nItems;
                 bool m_bBlendSkin;
+                float m_afUnwrapSwitches[2];
         };
         std::string SaveNodeTexturesAs(CNode* pNode, const std::string&, int nWidth, int nHeight) override
         {
@@ -49,8 +51,12 @@ class CConversionHost : public CEditorDocumentSysApp
             if (pNode != nullptr)
                 pNode->AddToGeometry(&geometry);
             const auto& vecItems = geometry.Items;
-            m_vecSaves.push_back({nWidth, nHeight, pConversion != nullptr && pConversion->m_bBakingMaps,
-                                  vecItems.size(), !vecItems.empty() && vecItems.front()->BlendSkin != nullptr});
+            m_vecSaves.push_back({nWidth,
+                                  nHeight,
+                                  pConversion != nullptr && pConversion->m_bBakingMaps,
+                                  vecItems.size(),
+                                  !vecItems.empty() && vecItems.front()->BlendSkin != nullptr,
+                                  {CTreeModel::UnwrapRenderingSwitch(0), CTreeModel::UnwrapRenderingSwitch(1)}});
             if (m_strMapName.isEmpty())
                 return {};
             for (const QString& strSuffix : m_listSuffixes)
@@ -225,8 +231,17 @@ TEST_F(ConversionActionsTest, ExportMapsSavesTheRegionOnlyWhileBaking)
     vecVertices[2].in_vPosition.y = 1.0f;
     SetGeometryVertices(m_pNode->m_cRegionSkin, vecVertices, {0, 1, 2}, nullptr);
     SetGeometryVertices(m_pNode->m_cTilingSkin, vecVertices, {0, 1, 2}, nullptr);
+    CTreeModel::UnwrapRenderingSwitch(0) = 0.0f;
+    CTreeModel::UnwrapRenderingSwitch(1) = 0.0f;
     Press(eConversionRecordActionsExportMaps);
     ASSERT_EQ(m_host.m_vecSaves.size(), 1u);
+    // The unwrap preview renders with both switches on; the second goes off after the bake, the first stays on.
+    EXPECT_EQ(m_host.m_vecSaves[0].m_afUnwrapSwitches[0], 1.0f);
+    EXPECT_EQ(m_host.m_vecSaves[0].m_afUnwrapSwitches[1], 1.0f);
+    EXPECT_EQ(CTreeModel::UnwrapRenderingSwitch(0), 1.0f);
+    EXPECT_EQ(CTreeModel::UnwrapRenderingSwitch(1), 0.0f);
+    EXPECT_EQ(ShaderBlockFloat(474), 1.0f);
+    EXPECT_EQ(ShaderBlockFloat(475), 0.0f);
     EXPECT_EQ(m_host.m_vecSaves[0].m_nWidth, 1024);
     EXPECT_EQ(m_host.m_vecSaves[0].m_nHeight, 512);
     EXPECT_TRUE(m_host.m_vecSaves[0].m_bBaking);
@@ -250,8 +265,13 @@ TEST_F(ConversionActionsTest, GuardsOfTheExport)
     m_pGenerator->AddNode(pSecond);
     SetNodeTemplateDefaults(*pSecond);
     m_pParent->AddChild(pSecond);
+    CTreeModel::UnwrapRenderingSwitch(0) = 0.0f;
+    CTreeModel::UnwrapRenderingSwitch(1) = 0.0f;
     Press(eConversionRecordActionsMakeNewMaterial);
     EXPECT_TRUE(m_host.m_vecSaves.empty());
+    // No bake, so the unwrap preview's switches stay as they were.
+    EXPECT_EQ(CTreeModel::UnwrapRenderingSwitch(0), 0.0f);
+    EXPECT_EQ(CTreeModel::UnwrapRenderingSwitch(1), 0.0f);
     EXPECT_EQ(m_host.GetPrintedText(), "<alert>This generator has created multiple stitches.  Please select a single "
                                        "stitch in node editing mode to generate textures.\n");
     // Selected in node editing, it exports.

@@ -319,7 +319,28 @@ void CTreeGeometry::PreProcessBatchGeometryRecursive(STreeGeometryBatch& batch, 
         PreProcessBatchVertices(*pBatch, AOParams);
 }
 
-void CTreeGeometry::PackGameVertexColors(STreeGeometryBatch& /*batch*/)
+void CTreeGeometry::PackGameVertexColors(STreeGeometryBatch& batch)
 {
-    // The game engines read the vertex colours as the batches hold them: nothing is packed yet.
+    // Each channel of the written colour carries the source the export settings chose for it; every source is
+    // read before any channel is replaced, so a channel may carry another one's value. A code outside 0 to 9
+    // (an options file read without its limits) carries the tree's own value of that channel.
+    const int32_t anCodes[4] = {ExportSettings.VertexColorRed, ExportSettings.VertexColorGreen,
+                                ExportSettings.VertexColorBlue, ExportSettings.VertexColorAlpha};
+    constexpr int32_t c_anOwnCodes[4] = {2, 3, 4, 5};
+    const std::function<void(STreeGeometryBatch&)> pack = [&](STreeGeometryBatch& b) {
+        for (STreeGeometryVertex& v : b.Vertices)
+        {
+            const float afSources[10] = {
+                0.0f,    1.0f, v.VertexColor[0],        v.VertexColor[1],        v.VertexColor[2],
+                v.Blend, v.AO, v.VertexColor[0] * v.AO, v.VertexColor[1] * v.AO, v.VertexColor[2] * v.AO};
+            for (int c = 0; c < 4; ++c)
+            {
+                const int32_t nCode = anCodes[c] >= 0 && anCodes[c] <= 9 ? anCodes[c] : c_anOwnCodes[c];
+                v.VertexColor[c] = afSources[nCode];
+            }
+        }
+        for (const auto& pChild : b.Children)
+            pack(*pChild);
+    };
+    pack(batch);
 }

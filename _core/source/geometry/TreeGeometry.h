@@ -495,7 +495,10 @@ class CTreeGeometry
                                               float fParentValue);
         // Counts the batches of the tree, the root included, into BatchCount.
         void CountBatches();
-        // Packs the vertex colours of the batch and its children for the game engines; nothing to pack yet.
+        // Packs the vertex colours of the batch and its children for the game engines: red, green, blue and
+        // alpha become the sources that the settings' four channel codes name (0 zero, 1 one, 2 to 4 the
+        // tree's red, green and blue, 5 the blend, 6 the ambient occlusion, 7 to 9 red, green and blue times
+        // the ambient occlusion).
         void PackGameVertexColors(STreeGeometryBatch& batch);
         // Settles every export material's texture names (File) and flags, copies the textures beside the export
         // file (unless TextureSkipWriting) and writes the "Materials" element: into the writer when one is

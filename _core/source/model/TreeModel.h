@@ -601,6 +601,11 @@ class CTreeModel : public OxaDisplayObject
         // Marks every generator for a full recomputation (the recompute-all request).
         static void InvalidateGeneratorForRecompute(CGenerator& generator);
 
+        // The two unwrap-rendering switches of the unwrap preview: floats 474 and 475 of the shared constant block
+        // (0 or 1). The conversion map export turns both on for its bake and the second off again after it.
+        static constexpr int c_anUnwrapSwitchFloats[2] = {474, 475};
+        static float& UnwrapRenderingSwitch(int nSwitch);
+
         // Statistics and shader constants.
         void ComputeStatistics();
         void SetShaderTransform(const SViewportCamera& sView);

@@ -18,6 +18,11 @@
 
 OxaMatrix4 g_matFacing;
 
+float& CTreeModel::UnwrapRenderingSwitch(int nSwitch)
+{
+    return ShaderBlockFloat(c_anUnwrapSwitchFloats[nSwitch != 0 ? 1 : 0]);
+}
+
 namespace
 {
 constexpr float c_fShaderDegreesPerRadian = 57.295776f;

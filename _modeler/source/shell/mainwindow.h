@@ -137,7 +137,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // the count, bounds and hash of the positions of its level-0 skins in the export geometry, then the total.
         bool ExportTestData(const std::string& strDirectory);
         // Steps every visible Real and Integer rule with a finite range through its range as the configuration's
-        // group "Training" asks ("Output", "Steps", "RenderModes") and writes each step's rule values.
+        // group "Training" asks ("Output", "Steps", "RenderModes", "Width", "Height") and writes each step's rule
+        // values and its image set: the tree's view rendered in each listed render mode at Width x Height.
         bool ExportTrainingData(const std::string& strConfigFile);
         // The batch context made current (made on first use); false, with a note printed once, when there is
         // none. Batch work asks before it computes.

@@ -17,13 +17,17 @@
 #include "oxacommon/OxaAtomicFile.h"
 #include "oxacommon/OxaMessageOutput.h"
 #include "oxacommon/OxaProperty.h"
+#include "oxacommon/OxaSysApp.h"
 #include "scripts/RuleScript.h"
+#include "shell/BatchFramebuffer.h"
 #include "tables/MessageReaders.h"
 #include "tree_window/TreeWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QSettings>
+#include <QStandardPaths>
 #include <algorithm>
 #include <bit>
 #include <cfloat>
@@ -44,6 +48,9 @@ constexpr int c_nBatchTestDataJob = 2;
 constexpr int c_nBatchTrainingJob = 3;
 // A training configuration is a small ini file: anything larger is not one.
 constexpr qint64 c_nTrainingConfigLimit = qint64(1) << 20;
+// The training images' size when the configuration gives none, and the largest it may ask for.
+constexpr int c_nTrainingImageSize = 256;
+constexpr int c_nTrainingImageLimit = 4096;
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -219,11 +226,26 @@ struct STrainingConfig
 {
         std::string m_strOutput; // absolute
         int m_nSteps = 0;
-        std::vector<std::string> m_vecRenderModes; // absolute
+        // One image per render mode and step: the render-mode files as the render-modes folders name them.
+        std::vector<std::string> m_vecRenderModes;
+        int m_nWidth = c_nTrainingImageSize;
+        int m_nHeight = c_nTrainingImageSize;
 };
 
-// The group "Training" of the configuration, its paths taken relative to the configuration's folder. Empty when
-// it is valid; otherwise why not.
+// Whether the render-mode file is one the model's shaders can be built from: a file of the application's
+// render-modes folder or of the user's.
+bool IsRenderModeFile(const QString& strMode)
+{
+    const QString strUserFolder =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/render_modes/");
+    for (const QString& strFolder : {QString::fromUtf8(g_pSysApp->GetRenderModesDir().c_str()), strUserFolder})
+        if (QFileInfo(strFolder + strMode).isFile())
+            return true;
+    return false;
+}
+
+// The group "Training" of the configuration, its output folder taken relative to the configuration's folder.
+// Empty when it is valid; otherwise why not.
 std::string ReadTrainingConfig(const QString& strFile, STrainingConfig& sConfig)
 {
     const QFileInfo file(strFile);
@@ -253,7 +275,7 @@ std::string ReadTrainingConfig(const QString& strFile, STrainingConfig& sConfig)
         return "\"Steps\" must be a whole number of at least 2";
     sConfig.m_nSteps = nSteps;
 
-    // A list (commas) or one name.
+    // A list (commas) or one name, each a render mode as the view's render-mode menu lists it ("Lit.fx").
     const QVariant renderModes = ini.value(QStringLiteral("RenderModes"));
     QStringList listModes = renderModes.typeId() == QMetaType::QStringList ? renderModes.toStringList()
                                                                            : QStringList{renderModes.toString()};
@@ -262,10 +284,25 @@ std::string ReadTrainingConfig(const QString& strFile, STrainingConfig& sConfig)
         strMode = strMode.trimmed();
         if (strMode.isEmpty())
             continue;
-        const QString strPath = QDir::cleanPath(folder.absoluteFilePath(strMode));
-        if (!strPath.endsWith(QStringLiteral(".fx"), Qt::CaseInsensitive) || !QFileInfo(strPath).isFile())
-            return "the render mode [" + strMode.toStdString() + "] is no \".fx\" file";
-        sConfig.m_vecRenderModes.push_back(strPath.toStdString());
+        if (!strMode.endsWith(QStringLiteral(".fx"), Qt::CaseInsensitive) || strMode.contains(QStringLiteral("..")) ||
+            QDir::isAbsolutePath(strMode) || !IsRenderModeFile(strMode))
+            return "the render mode [" + strMode.toStdString() + "] is no \".fx\" file of the render modes";
+        sConfig.m_vecRenderModes.push_back(strMode.toStdString());
+    }
+
+    // The images' size in pixels.
+    for (const auto& [szKey, pnValue] :
+         {std::pair{"Width", &sConfig.m_nWidth}, std::pair{"Height", &sConfig.m_nHeight}})
+    {
+        const QString strKey = QString::fromLatin1(szKey);
+        if (!ini.contains(strKey))
+            continue;
+        bool bSize = false;
+        const int nSize = ini.value(strKey).toString().trimmed().toInt(&bSize);
+        if (!bSize || nSize < 1 || nSize > c_nTrainingImageLimit)
+            return "\"" + std::string(szKey) + "\" must be a whole number from 1 to " +
+                   std::to_string(c_nTrainingImageLimit);
+        *pnValue = nSize;
     }
     return {};
 }
@@ -313,6 +350,57 @@ std::string ComposeRuleValues(OxaPropertyContainer& rules)
         strText += pRule->GetName() + " = " + strValue + "\n";
     }
     return strText;
+}
+
+// The training images of one step: the tree's active view in each render mode of the configuration, written
+// beside the step's rule values as "image_<step>_<render mode>.png". The view's background, ground and shadows
+// are the tree's own. False, the failure printed, when an image cannot be rendered or written.
+bool WriteTrainingImages(MainWindow& window, CTreeWindow& tree, const STrainingConfig& sConfig, int nStep)
+{
+    if (sConfig.m_vecRenderModes.empty())
+        return true;
+    // The batch context: the job asked for it before it computed.
+    CBatchFramebuffer framebuffer;
+    if (!window.PrepareBatchGraphics() || !framebuffer.Create(sConfig.m_nWidth, sConfig.m_nHeight))
+    {
+        window.Print("<grovanith error> Training images cannot be rendered: no OpenGL framebuffer of %d x %d.\n",
+                     sConfig.m_nWidth, sConfig.m_nHeight);
+        return false;
+    }
+    const float afClear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (const std::string& strMode : sConfig.m_vecRenderModes)
+    {
+        char szStep[16];
+        std::snprintf(szStep, sizeof(szStep), "%04d", nStep);
+        const std::string strPath = sConfig.m_strOutput + "/image_" + szStep + "_" +
+                                    QFileInfo(QString::fromUtf8(strMode.c_str())).completeBaseName().toStdString() +
+                                    ".png";
+        if (!tree.RenderImage(sConfig.m_nWidth, sConfig.m_nHeight, true, true, strMode, false, afClear,
+                              framebuffer.GetId()))
+        {
+            window.Print("<grovanith error> Could not render [%s].\n", strPath.c_str());
+            return false;
+        }
+        // Opaque pictures: what the view shows, whatever alpha its blending left.
+        const QImage image = framebuffer.ReadImage().convertToFormat(QImage::Format_RGB888);
+        if (!image.save(QString::fromUtf8(strPath.c_str()), "PNG"))
+        {
+            window.Print("<grovanith error> Could not write [%s].\n", strPath.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The tree window of a batch job has no view widget that would set up its graphics: the training images do it
+// once, in the batch context. Its first frame would render the ambient-occlusion grid, which no batch job reads.
+void PrepareTrainingView(CTreeWindow& tree)
+{
+    if (tree.m_DisplaySystem.m_uiBlankTexture != 0)
+        return;
+    tree.OnGraphicsReady();
+    tree.InitGraphics();
+    tree.m_bGraphicsReadyRequest = false;
 }
 } // namespace
 
@@ -402,9 +490,8 @@ bool MainWindow::ExportTrainingData(const std::string& strConfigFile)
         return false;
     Print("Exporting [%s]\n", sConfig.m_strOutput.c_str());
     const auto start = std::chrono::steady_clock::now();
-    if (!sConfig.m_vecRenderModes.empty())
-        Print("<note>Training images cannot be rendered yet: the %zu render modes are skipped.\n",
-              sConfig.m_vecRenderModes.size());
+    if (!sConfig.m_vecRenderModes.empty() && PrepareBatchGraphics())
+        PrepareTrainingView(*pWindow);
 
     // One rule at a time goes through its range while the others keep their values; each gets its own value back
     // (as stored: unclamped) before the next, and the script runs once more at the end for the values as they were.
@@ -455,6 +542,8 @@ bool MainWindow::ExportTrainingData(const std::string& strConfigFile)
                 Print("<grovanith error> Could not write [%s].\n", strPath.c_str());
                 bWritten = false;
             }
+            else if (!WriteTrainingImages(*this, *pWindow, sConfig, nFile - 1))
+                bWritten = false;
         }
         if (bInteger)
             pRule->SetInt(static_cast<int>(uiValue));

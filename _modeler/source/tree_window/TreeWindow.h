@@ -116,6 +116,14 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // the depth shadows, every viewport, the overlay and the one-shot requests. Draws nothing while an
         // interactive export shows its progress.
         void Draw() override;
+        // One frame of the active view alone into the framebuffer (0: the default one) at width x height, with its
+        // context current: cleared to the clear colour first; the ground only where the view shows it and bGround
+        // is set; depth shadows by bShadows; the render-mode file (relative to the render-modes folder; empty keeps
+        // the view's); with bOverrideBackground the view's background takes the clear colour's red, green and
+        // blue. No grid, overlay or viewport label. The view's size, layout, background, ground, draw flags and render
+        // mode are put back afterwards. False, with nothing drawn, without a context or for an empty size.
+        bool RenderImage(int nWidth, int nHeight, bool bGround, bool bShadows, const std::string& strRenderMode,
+                         bool bOverrideBackground, const float (&afClearColor)[4], unsigned int uiFramebuffer);
         // Mouse input of the view: the window's message bar takes its clicks, everything else goes to the 3D view
         // (navigation, picking, separators), and "Viewport:Layout" follows the layout the view chose.
         void MouseDown(OxaMouseState& mouseState) override;

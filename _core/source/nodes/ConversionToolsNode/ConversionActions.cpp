@@ -129,10 +129,14 @@ std::string CConversionToolsNode::ExportRegionMaps(float& fMapAspect)
     int nHeight = 0;
     ComputeRegionMapSize(GetEffectiveOption(eConversionRecordActionsSettingsResolution), m_fRegionRadius, fLength,
                          fMapAspect, nWidth, nHeight);
-    // The export geometry takes the region skin only while the maps are baked.
+    // The export geometry takes the region skin only while the maps are baked, and the unwrap preview renders
+    // for the bake; its first switch stays on afterwards.
+    CTreeModel::UnwrapRenderingSwitch(0) = 1.0f;
+    CTreeModel::UnwrapRenderingSwitch(1) = 1.0f;
     m_bBakingMaps = true;
     std::string strFile = g_pSysApp->SaveNodeTexturesAs(this, std::string(), nWidth, nHeight);
     m_bBakingMaps = false;
+    CTreeModel::UnwrapRenderingSwitch(1) = 0.0f;
     return strFile;
 }
 
