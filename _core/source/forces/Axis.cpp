@@ -86,8 +86,8 @@ void CAxis::Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag)
     const OxaVec3& r = pViewState->m_vecCameraRight;
     const OxaVec3& u = pViewState->m_vecCameraUp;
     const OxaVec3 b = pViewState->m_vecViewDirection * -1.0f;
-    const GLfloat afModelView[16] = {r.x, u.x, b.x, 0.0f, r.y, u.y, b.y, 0.0f,
-                                     r.z, u.z, b.z, 0.0f, 0.0f, 0.0f, -c_fCornerDistance, 1.0f};
+    const GLfloat afModelView[16] = {
+        r.x, u.x, b.x, 0.0f, r.y, u.y, b.y, 0.0f, r.z, u.z, b.z, 0.0f, 0.0f, 0.0f, -c_fCornerDistance, 1.0f};
     glLoadMatrixf(afModelView);
     // In front of everything the scene drew into the corner.
     glDepthRange(0.0, 0.01);
@@ -118,7 +118,11 @@ void CAxis::Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag)
         glListBase(g_sTextureTextFont.m_uiListBase);
     }
     else
-        g_pSysApp->Print("%s", "<error> OxaTextureText is not initialized.\n");
+    {
+        // A batch run (training images) draws with no bitmap font by design: its labels are left out silently.
+        if (!g_pSysApp->IsBatchMode())
+            g_pSysApp->Print("%s", "<error> OxaTextureText is not initialized.\n");
+    }
     struct SLabel
     {
             const char* m_szText;
@@ -131,7 +135,8 @@ void CAxis::Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag)
     // unit of text is one pixel of the corner view at the origin's distance.
     const float fPixel = 2.0f * c_fCornerDistance * static_cast<float>(std::tan(c_dCornerFieldOfView * M_PI / 360.0)) /
                          static_cast<float>(corner.m_nSize > 0 ? corner.m_nSize : 1);
-    const GLfloat afFacing[16] = {r.x, r.y, r.z, 0.0f, u.x, u.y, u.z, 0.0f, b.x, b.y, b.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat afFacing[16] = {r.x, r.y, r.z, 0.0f, u.x,  u.y,  u.z,  0.0f,
+                                  b.x, b.y, b.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
     for (int i = 0; i < 3; ++i)
     {
         glColor4f(i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f, c_fAlpha);

@@ -26,7 +26,11 @@ bool CheckFont()
 {
     if (g_sTextureTextFont.m_bInitialized)
         return true;
-    g_pSysApp->Print("%s", "<error> OxaTextureText is not initialized.\n");
+    {
+        // A batch run (training images) draws with no bitmap font by design: its labels are left out silently.
+        if (!g_pSysApp->IsBatchMode())
+            g_pSysApp->Print("%s", "<error> OxaTextureText is not initialized.\n");
+    }
     return false;
 }
 
