@@ -66,11 +66,8 @@
 #include <map>
 #include <pugixml.hpp>
 #include <set>
-<<<<<<< HEAD
-#include <unistd.h>
-=======
 #include <sstream>
->>>>>>> issue-195-ranges
+#include <unistd.h>
 
 namespace ProgramTestObjGroups
 {
