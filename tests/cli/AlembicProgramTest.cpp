@@ -1,12 +1,11 @@
 // The bundled sample exported to Alembic from the command line, read back with the layer's reader (nothing else
 // here reads the format): the root batch's transform over the levels, the trunk's mesh standing on the origin and
 // rising along +Z as high as the same tree's OBJ export says, and a file the reader's damage checks accept.
+#include "ModelerRun.h"
 #include "TempFolder.h"
 #include "alembic/AlembicReader.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTextStream>
 #include <algorithm>
@@ -17,24 +16,9 @@ namespace AlembicProgramTestKit
 {
 int RunProgram(const CTempFolder& folder, const QStringList& listArguments, QString& strOutput)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* szName : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(szName);
-    environment.insert("HOME", folder.FilePath("home"));
-    environment.insert("XDG_CONFIG_HOME", folder.FilePath("home/config"));
-    environment.insert("ASAN_OPTIONS", "detect_leaks=0:detect_odr_violation=0");
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder.Path());
-    process.start(GROVANITH_MODELER_PROGRAM, listArguments);
-    if (!process.waitForFinished(120000))
-    {
-        process.kill();
-        process.waitForFinished();
-        return -1;
-    }
-    strOutput = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    const SModelerRun run = RunModeler(folder, listArguments);
+    strOutput = run.strOutput;
+    return run.nExitCode;
 }
 
 // The lowest and highest up-axis value (y: the OBJ file is Y up) of the object's vertices; the vertices of an

@@ -7,12 +7,11 @@
 #include "DecalTrunk.h"
 #include "GeneratorGroupSysApp.h"
 #include "SampleTreeKit.h"
+#include "ModelerRun.h"
 #include "TempFolder.h"
 #include "generators/Generator.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStringList>
 #include <functional>
@@ -20,36 +19,11 @@
 
 namespace NonFiniteModelProgramKit
 {
-struct SRun
-{
-        int nExitCode = -1; // -2: crashed; -1: did not end within the limit
-        QString strOutput;  // standard output and error together
-};
+using SRun = SModelerRun;
 
 SRun RunProgram(const CTempFolder& folder, const QStringList& listArguments)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* szName : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(szName);
-    environment.insert("HOME", folder.FilePath("home"));
-    environment.insert("XDG_CONFIG_HOME", folder.FilePath("home/config"));
-    environment.insert("ASAN_OPTIONS", "detect_leaks=0:detect_odr_violation=0");
-    // An undefined conversion in the sanitized build ends the run with its report.
-    environment.insert("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1");
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder.Path());
-    process.start(GROVANITH_MODELER_PROGRAM, listArguments);
-    SRun run;
-    if (!process.waitForFinished(120000))
-    {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.nExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.strOutput = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-    return run;
+    return RunModeler(folder, listArguments);
 }
 
 // The first "v", "vn" or "vt" line of the OBJ file holding "inf" or "nan"; empty when there is none.
