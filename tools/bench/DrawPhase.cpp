@@ -16,6 +16,7 @@
 #include "oxacommon/OxaProperty.h"
 #include "render/Light.h"
 #include "render/ShaderProgram.h"
+#include "shell/BatchFramebuffer.h"
 #include "tables/CoreTables.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/DisplaySystemWidget.h"
@@ -52,38 +53,24 @@ class CDrawPhaseSysApp : public CNeutralSysApp
         CTreeDocument* m_pDocument = nullptr;
 };
 
-// A colour and depth-stencil framebuffer of the draw size, bound while it lives.
+// A colour and depth-stencil framebuffer of the draw size (the batch renders' own), bound while it lives.
 class CDrawPhaseFramebuffer
 {
     public:
         CDrawPhaseFramebuffer()
         {
-            glGenFramebuffers(1, &m_uiFramebuffer);
-            glGenRenderbuffers(2, m_auiRenderbuffers);
-            glBindRenderbuffer(GL_RENDERBUFFER, m_auiRenderbuffers[0]);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, c_nDrawWidth, c_nDrawHeight);
-            glBindRenderbuffer(GL_RENDERBUFFER, m_auiRenderbuffers[1]);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, c_nDrawWidth, c_nDrawHeight);
-            glBindRenderbuffer(GL_RENDERBUFFER, 0);
-            glBindFramebuffer(GL_FRAMEBUFFER, m_uiFramebuffer);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_auiRenderbuffers[0]);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                      m_auiRenderbuffers[1]);
+            m_bComplete = m_framebuffer.Create(c_nDrawWidth, c_nDrawHeight);
+            glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer.GetId());
             glViewport(0, 0, c_nDrawWidth, c_nDrawHeight);
         }
-        ~CDrawPhaseFramebuffer()
-        {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glDeleteRenderbuffers(2, m_auiRenderbuffers);
-            glDeleteFramebuffers(1, &m_uiFramebuffer);
-        }
+        ~CDrawPhaseFramebuffer() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
         CDrawPhaseFramebuffer(const CDrawPhaseFramebuffer&) = delete;
         CDrawPhaseFramebuffer& operator=(const CDrawPhaseFramebuffer&) = delete;
-        bool IsComplete() const { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
+        bool IsComplete() const { return m_bComplete; }
 
     private:
-        GLuint m_uiFramebuffer = 0;
-        GLuint m_auiRenderbuffers[2] = {};
+        CBatchFramebuffer m_framebuffer;
+        bool m_bComplete = false;
 };
 
 // The triangles the model's shaded pass draws at its level of detail: quads count twice, line buffers not.
@@ -134,8 +121,7 @@ double DrawPhaseSeconds()
 
 // Seconds of nFrames calls of the frame, each finished with glFinish, after three warm-up frames (first uses of
 // programs, buffers and the shadow map).
-template <typename TFrame>
-double TimeFrames(int nFrames, TFrame&& fnFrame)
+template <typename TFrame> double TimeFrames(int nFrames, TFrame&& fnFrame)
 {
     for (int i = 0; i < 3; ++i)
     {
@@ -217,8 +203,8 @@ bool RunDrawPhase(int nFrames, bool bJsonOnly)
             return false;
         // The scene light's constants as a tree window fills them: light from the upper front, sky, horizon
         // and ground ambient.
-        const float afLight[] = {0.3f, 0.6f, -0.75f, 0.0f, 0.6f, 0.7f, 0.9f, 0.0f, 0.5f, 0.5f, 0.5f, 0.0f,
-                                 0.2f, 0.2f, 0.15f, 0.0f, 1.0f, 1.0f, 1.0f, 0.95f, 1.0f};
+        const float afLight[] = {0.3f, 0.6f, -0.75f, 0.0f,  0.6f, 0.7f, 0.9f, 0.0f, 0.5f,  0.5f, 0.5f,
+                                 0.0f, 0.2f, 0.2f,   0.15f, 0.0f, 1.0f, 1.0f, 1.0f, 0.95f, 1.0f};
         for (int i = 0; i < static_cast<int>(std::size(afLight)); ++i)
             ShaderBlockFloat(106 + i) = afLight[i];
 
@@ -301,10 +287,11 @@ bool RunWindowDrawPhase(int nFrames, bool bJsonOnly)
                     "\"seconds\":%.6f,\"fps\":%.3f,\"depth_pass_share\":%.4f,\"covered_pixels\":%zu}}\n",
                     nFrames, c_nDrawWidth, c_nDrawHeight, window.m_nShadowSize, dSeconds, dFps, dShare, nCovered);
         if (!bJsonOnly)
-            std::printf("draw, whole window: %d frames of %d x %d with the overlay and %d x %d depth shadows in %.3f s: "
-                        "%.2f frames/s, depth pass %.1f %% of a frame (%zu pixels covered)\n",
-                        nFrames, c_nDrawWidth, c_nDrawHeight, window.m_nShadowSize, window.m_nShadowSize, dSeconds,
-                        dFps, 100.0 * dShare, nCovered);
+            std::printf(
+                "draw, whole window: %d frames of %d x %d with the overlay and %d x %d depth shadows in %.3f s: "
+                "%.2f frames/s, depth pass %.1f %% of a frame (%zu pixels covered)\n",
+                nFrames, c_nDrawWidth, c_nDrawHeight, window.m_nShadowSize, window.m_nShadowSize, dSeconds, dFps,
+                100.0 * dShare, nCovered);
         std::fflush(stdout);
         bOk = nCovered > 0 && window.m_bShadowsValid;
         view.ReleaseGraphics();
