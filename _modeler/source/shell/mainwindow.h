@@ -177,6 +177,9 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // The autosave backup beside a model file: "~", the file's name without its last extension and ".gvb" in
         // its folder; empty for a tree without a file.
         static QString AutosaveBackupPath(const std::string& strModelPath);
+        // A file the tree may be written to in place: a path, and not an autosave backup ("~" in front of its
+        // name), which would be taken for a backup again.
+        static bool IsProperModelPath(const std::string& strPath);
 
         // OxaSysApp.
         QUuid CreateUuid() override;

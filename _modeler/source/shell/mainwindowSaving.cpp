@@ -21,12 +21,6 @@ std::string ModelFileNamePart(const std::string& strPath)
     return nSeparator == std::string::npos ? strPath : strPath.substr(nSeparator + 1);
 }
 
-// An autosave backup ("~" in front of its name) is never written in place: it would be taken for a backup again.
-bool IsProperModelPath(const std::string& strPath)
-{
-    return !strPath.empty() && ModelFileNamePart(strPath).rfind('~', 0) != 0;
-}
-
 // The path without the extension of its file name (a dot in a folder name is no extension).
 std::string ModelPathWithoutExtension(const std::string& strPath)
 {
@@ -37,6 +31,11 @@ std::string ModelPathWithoutExtension(const std::string& strPath)
     return strPath.substr(0, nDot);
 }
 } // namespace
+
+bool MainWindow::IsProperModelPath(const std::string& strPath)
+{
+    return !strPath.empty() && ModelFileNamePart(strPath).rfind('~', 0) != 0;
+}
 
 bool MainWindow::SlotSave()
 {

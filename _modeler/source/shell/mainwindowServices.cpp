@@ -10,7 +10,6 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
-#include <QFileInfo>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTimer>
@@ -78,11 +77,10 @@ void MainWindow::SlotAutoSave()
     for (CTreeWindow* pWindow : OpenTreeWindows())
     {
         const std::string& strPath = pWindow->GetFilePath();
-        const QString strBackup = AutosaveBackupPath(strPath);
         // A tree without a file has no place for a backup, and a backup is not backed up again.
-        if (!pWindow->IsModified() || strBackup.isEmpty() ||
-            QFileInfo(QString::fromUtf8(strPath.c_str())).fileName().startsWith('~'))
+        if (!pWindow->IsModified() || !IsProperModelPath(strPath))
             continue;
+        const QString strBackup = AutosaveBackupPath(strPath);
         if (!pWindow->WriteBackupFile(strBackup.toUtf8().toStdString()))
             Print("<warning>The automatic backup [%s] could not be written\n", strBackup.toUtf8().constData());
     }
