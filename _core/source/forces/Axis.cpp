@@ -118,11 +118,7 @@ void CAxis::Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag)
         glListBase(g_sTextureTextFont.m_uiListBase);
     }
     else
-    {
-        // A batch run (training images) draws with no bitmap font by design: its labels are left out silently.
-        if (!g_pSysApp->IsBatchMode())
-            g_pSysApp->Print("%s", "<error> OxaTextureText is not initialized.\n");
-    }
+        ReportMissingTextureTextFont();
     struct SLabel
     {
             const char* m_szText;

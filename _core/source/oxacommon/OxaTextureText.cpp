@@ -20,17 +20,20 @@ class OxaTextureTextDef
         OxaTextureText* m_pOwner;
 };
 
+void ReportMissingTextureTextFont()
+{
+    // A batch run (training images) draws with no bitmap font by design: its labels are left out silently.
+    if (!g_pSysApp->IsBatchMode())
+        g_pSysApp->Print("%s", "<error> OxaTextureText is not initialized.\n");
+}
+
 namespace
 {
 bool CheckFont()
 {
     if (g_sTextureTextFont.m_bInitialized)
         return true;
-    {
-        // A batch run (training images) draws with no bitmap font by design: its labels are left out silently.
-        if (!g_pSysApp->IsBatchMode())
-            g_pSysApp->Print("%s", "<error> OxaTextureText is not initialized.\n");
-    }
+    ReportMissingTextureTextFont();
     return false;
 }
 

@@ -18,6 +18,8 @@ struct STextureTextFont
 };
 
 extern STextureTextFont g_sTextureTextFont;
+// Says that text was asked for before the bitmap font was loaded (not in batch work, which has no font).
+void ReportMissingTextureTextFont();
 
 // Offset of the anchor from the drawing position and the measured size of a text.
 struct STextMetrics

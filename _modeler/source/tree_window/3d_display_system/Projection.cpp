@@ -126,11 +126,7 @@ void CProjection::DrawOverlayLabel(bool bActive, bool bShow)
         if (bFontReady)
             OxaTextureText::Begin();
         else
-        {
-            // A batch run (training images) draws with no bitmap font by design: its labels are left out silently.
-            if (!g_pSysApp->IsBatchMode())
-                g_pSysApp->Print("%s", "<error> OxaTextureText is not initialized.\n");
-        }
+            ReportMissingTextureTextFont();
         glColor4f(col.x, col.y, col.z, col.w);
         glTranslatef(4.0f * fScale, static_cast<float>(m_uiHeight) - 2.0f * fScale, 0.0f);
         // Without the font the text has no width; measuring or drawing would only repeat the error.
