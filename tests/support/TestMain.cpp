@@ -4,12 +4,28 @@
 #include "oxacommon/ProcessDefaults.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 int main(int argc, char** argv)
 {
     ApplyProcessDefaults(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    // Pool threads stay parked instead of ending after their idle time, so none is half way through its end
+    // when the leak check below stops every thread.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    const int nResult = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+    // Qt's threads are detached: once the application object is gone, its X event reader may still be ending
+    // when the check at exit stops every thread, and the check's tracer then crashed now and then ("Tracer
+    // caught signal 11"). Checking here, while every thread is parked, finds the same leaks; the check at exit
+    // is then skipped.
+    __lsan_do_leak_check();
+#endif
+    return nResult;
 }
