@@ -11,6 +11,7 @@
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/ConversionToolsNode/ConversionToolsNode.h"
+#include "oxacommon/Oxa3dCamera.h"
 #include "oxacommon/OxaSysApp.h"
 #include "render/ShaderProgram.h"
 #include "tables/CoreTables.h"

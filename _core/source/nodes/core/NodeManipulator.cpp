@@ -9,6 +9,7 @@
 #include "nodes/core/FrameRotation.h"
 #include "nodes/core/Node.h"
 #include "nodes/core/NodeEditData.h"
+#include "nodes/core/Skin.h"
 #include "nodes/core/VertexEditor.h"
 #include "nodes/core/ViewUnprojection.h"
 #include "oxacommon/OxaDisplayObject.h"
