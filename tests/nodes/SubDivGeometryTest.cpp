@@ -554,20 +554,28 @@ TEST_F(SubDivGeometry, FlaresAndDisplacement)
     for (size_t i = 0; i < vecFirst.size(); ++i)
         EXPECT_EQ(m_node.m_vecCageVertices[i].m_vecDisplacement, vecFirst[i].m_vecDisplacement) << i;
 
-    // Internal style: the ring is pulled in between the flares, by where each vertex's sum stands between the
-    // lowest and the highest: the highest stays, the lowest comes in by the radius (1) times the contribution (1).
+    // Internal style: the ring is pulled in between the flares, by where each vertex's sum (what the external
+    // style pushes it out by, at radius 1 and contribution 1) stands between the lowest and the highest sums.
+    std::vector<SSubDivCageVertex> vecAll = m_node.m_vecCageVertices;
+    vecAll.insert(vecAll.end(), m_node.m_vecSeamVertices.begin(), m_node.m_vecSeamVertices.end());
+    float fLowest = 1e30f;
+    float fHighest = -1e30f;
+    for (const SSubDivCageVertex& v : vecAll)
+    {
+        fLowest = std::min(fLowest, Dot(v.m_vecDisplacement, v.m_vecRadial));
+        fHighest = std::max(fHighest, Dot(v.m_vecDisplacement, v.m_vecRadial));
+    }
+    ASSERT_GT(fHighest - fLowest, 0.01f);
     SetInt(eSubDivRecordBranchFlaresStyle, 1);
     Compute();
-    float fSmallest = 1e30f;
-    fLargest = 0.0f;
-    for (const SSubDivCageVertex& v : m_node.m_vecCageVertices)
+    std::vector<SSubDivCageVertex> vecInternal = m_node.m_vecCageVertices;
+    vecInternal.insert(vecInternal.end(), m_node.m_vecSeamVertices.begin(), m_node.m_vecSeamVertices.end());
+    ASSERT_EQ(vecInternal.size(), vecAll.size());
+    for (size_t i = 0; i < vecAll.size(); ++i)
     {
-        EXPECT_LE(Dot(v.m_vecDisplacement, v.m_vecRadial), c_fTolerance);
-        fSmallest = std::min(fSmallest, v.m_vecDisplacement.Length());
-        fLargest = std::max(fLargest, v.m_vecDisplacement.Length());
+        const float w = (Dot(vecAll[i].m_vecDisplacement, vecAll[i].m_vecRadial) - fLowest) / (fHighest - fLowest) - 1.0f;
+        EXPECT_NEAR((vecInternal[i].m_vecDisplacement - vecAll[i].m_vecRadial * w).Length(), 0.0f, 1e-3f) << i;
     }
-    EXPECT_NEAR(fSmallest, 0.0f, c_fTolerance);
-    EXPECT_NEAR(fLargest, 1.0f, c_fTolerance);
 
     // Internal style: flare sums all equal (heights 0) add nothing.
     SetInt(eSubDivRecordBranchFlaresStyle, 1);
