@@ -15,6 +15,7 @@
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/RandomTable.h"
 #include "oxacommon/OxaProperty.h"
+#include "nodes/core/NodeEditData.h"
 #include "nodes/core/VertexEditor.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -546,6 +548,95 @@ TEST_F(BranchMeshNodeTest, ABoxMaskWithoutFuzzinessIsExactOnTheTextureCoordinate
     }
 }
 
+TEST_F(BranchMeshNodeTest, ImageAndElevationMasksWidenByTheirFuzzinessAndTheSlopeFacesAlongZ)
+{
+    std::string strName = "mask";
+    CAssets& assets = m_model.GetAssets();
+    const int nIndex = assets.AddMask(strName, -1);
+    ASSERT_NE(m_pGenerator->m_pMasks, nullptr);
+    m_pGenerator->m_pMasks->AppendEntry()->SetInt(assets.m_asMasks[static_cast<size_t>(nIndex)].ID);
+    CAssets::SMask& sMask = assets.m_asMasks[static_cast<size_t>(nIndex)];
+    sMask.ImageData = new float[4]{0.6f, 0.6f, 0.6f, 0.6f};
+    sMask.ImageWidth = 2;
+    sMask.ImageHeight = 2;
+    // The triangle (0,0,0), (1,0,0), (0,1,0): texture coordinates (u, v) = (P.x, P.y).
+    struct SCase
+    {
+            const char* szName;
+            int nType;
+            float f;
+            bool bRelative;
+            float fLow, fHigh; // the absolute or relative elevation range
+            float fMinSlope, fMaxSlope;
+            OxaVec3 vecBaseNormal; // of the base plane through the origin; (0,0,1) leaves every point at height 0
+            OxaVec3 vecNormal;     // of every corner
+            // Whether the point passes with the mask's table value r; phi = f (2r - 1).
+            std::function<bool(const OxaVec3& P, float phi)> fnPasses;
+    };
+    const OxaVec3 Z(0, 0, 1);
+    const auto inside = [](float x, float lo, float hi) { return lo <= x && x <= hi; };
+    const SCase asCases[] = {
+        // The image value 0.6 against the threshold 0.5 + phi.
+        {"image", 2, 0.5f, false, 0.0f, 0.0f, 0.0f, 1.0f, Z, Z, [](const OxaVec3&, float phi) { return 0.6f > 0.5f + phi; }},
+        // h = 0.6 P.y made negative (e n points against Z); span 0.4 widens by 0.4 phi.
+        {"absolute elevation", 0, 0.5f, false, -0.5f, -0.1f, 0.0f, 1.0f, OxaVec3(0, 0.6f, -0.8f), Z,
+         [&](const OxaVec3& P, float phi) { return inside(-0.6f * P.y + 0.4f * phi, -0.5f, -0.1f); }},
+        // The height range -1 .. 1 at the fractions 0.8 and 0.6: 0.2 .. 0.6, widened by the range's extent 2.
+        {"relative elevation", 0, 0.25f, true, 0.8f, 0.6f, 0.0f, 1.0f, OxaVec3(0, 1, 0), Z,
+         [&](const OxaVec3& P, float phi) { return inside(P.y + 2.0f * phi, 0.2f, 0.6f); }},
+        // Slope 0 where the surface faces along the mesh frame's Z, 1 where it faces away, 0.5 sideways.
+        {"facing Z, steep range", 0, 0.0f, false, -1.0f, 1.0f, 0.0f, 0.25f, Z, Z,
+         [](const OxaVec3&, float) { return true; }},
+        {"facing away, steep range", 0, 0.0f, false, -1.0f, 1.0f, 0.0f, 0.25f, Z, OxaVec3(0, 0, -1),
+         [](const OxaVec3&, float) { return false; }},
+        {"facing away, flat range", 0, 0.0f, false, -1.0f, 1.0f, 0.75f, 1.0f, Z, OxaVec3(0, 0, -1),
+         [](const OxaVec3&, float) { return true; }},
+        {"facing Z, flat range", 0, 0.0f, false, -1.0f, 1.0f, 0.75f, 1.0f, Z, Z,
+         [](const OxaVec3&, float) { return false; }},
+        // Sideways (slope 0.5) against 0 .. 0.25 widened by |phi|.
+        {"sideways, fuzzy", 0, 0.5f, false, -1.0f, 1.0f, 0.0f, 0.25f, Z, OxaVec3(1, 0, 0),
+         [](const OxaVec3&, float phi) { return 0.5f <= 0.25f + std::fabs(phi); }},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szName);
+        sMask.Type = sCase.nType;
+        sMask.Fuzziness = sCase.f;
+        sMask.UseRelative = sCase.bRelative;
+        sMask.MinElevation = sMask.AbsMinElevation = sCase.fLow;
+        sMask.MaxElevation = sMask.AbsMaxElevation = sCase.fHigh;
+        sMask.MinSlope = sCase.fMinSlope;
+        sMask.MaxSlope = sCase.fMaxSlope;
+        PlaceWithTriangles({OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 1, 0)}, {0, 1, 2});
+        for (uint32_t c = 0; c < 3; ++c)
+            m_node.m_cCopySkin.m_pVertices[c].in_vNormal = OxaVec4(sCase.vecNormal.x, sCase.vecNormal.y, sCase.vecNormal.z, 0.0f);
+        m_node.m_vecBaseNormal = sCase.vecBaseNormal;
+        m_node.m_fBaseDistance = 0.0f;
+        m_node.m_afHeightRange[0] = -1.0f;
+        m_node.m_afHeightRange[1] = 1.0f;
+        int anOutcome[2] = {0, 0};
+        for (int i = 0; i < 1000; ++i)
+        {
+            const float u2 = static_cast<float>(i) / 1000.0f;
+            // The first mask draws the table value after the point's second weight, T[i2 + 2] (wrapping to 0).
+            const int64_t n = static_cast<int64_t>(static_cast<double>(u2) * 2147483648.0) % 9999;
+            const uint32_t k = static_cast<uint32_t>(n) + 2 >= RandomTableSize ? 0 : static_cast<uint32_t>(n) + 2;
+            const float phi = sCase.f * (2.0f * RandomTable[k] - 1.0f);
+            OxaVec3 P;
+            OxaMatrix3 F;
+            const bool bPassed = SurfacePoint(0.5f, u2, i, P, F);
+            EXPECT_EQ(bPassed, sCase.fnPasses(P, phi)) << i << ": " << P.x << " " << P.y << " phi " << phi;
+            ++anOutcome[bPassed ? 1 : 0];
+        }
+        // Fuzzy cases are decided by the draw as well as by the point: each both ways.
+        if (sCase.f > 0.0f)
+        {
+            EXPECT_GT(anOutcome[0], 0);
+            EXPECT_GT(anOutcome[1], 0);
+        }
+    }
+}
+
 TEST_F(BranchMeshNodeTest, AnchorFramesColoursWindAndTheirBounds)
 {
     // A mesh of two triangles with four anchors: three good ones and one whose triangle lies past the list.
@@ -879,6 +970,68 @@ TEST_F(BranchMeshNodeTest, DeformationSamplesTheSpineBeforeBetweenAndPastItsPoin
     m_node.m_pBranchNode = nullptr;
 }
 
+TEST_F(BranchMeshNodeTest, TheDeformationStartShiftsTheMeshAlongTheSpineAndTheLengthTakesTheGroupFactor)
+{
+    // A parent of length 3 and a group factor 0.5; a branch of length 4 whose straight spine runs up +z with
+    // points at 0, 1, 2 and 4 (normalised positions 0, 1/3, 2/3, 1). On a straight spine a vertex lands at
+    // (p.x L rs, -p.z L rs, s) with s = p.y L + S (E = 1), whichever spine sample it takes.
+    CScriptedNode parent;
+    parent.m_fnLength = [](const CScriptedNode&) { return 3.0f; };
+    m_node.LinkTo(&parent, true);
+    m_node.m_fGroupFactor = 0.5f;
+    CBranchNode branch;
+    StraightSpine(branch, {0.0f, 1.0f, 2.0f, 4.0f});
+    branch.m_fReportedLength = 4.0f;
+    m_node.m_pBranchNode = &branch;
+    const std::vector<OxaVec3> vecPoints = {OxaVec3(0.2f, 0.0f, 0.0f), OxaVec3(0.0f, 0.5f, 0.2f),
+                                            OxaVec3(0.1f, 1.0f, -0.1f)};
+    m_node.m_nMeshId = AddPointMesh(m_model, vecPoints, 0.0f, 1.0f);
+    m_node.m_pPropertyValues[eBranchMeshRecordMeshScale].fValue = 2.0f;
+    m_node.m_pPropertyValues[eBranchMeshRecordMeshPlusPercentOfParent].fValue = 0.5f;
+    m_node.SetState(CNode::c_uiStateValidPosition, true);
+    struct SCase
+    {
+            const char* szName;
+            bool bLocked;
+            float fStartAbsolute, fStartOfParent, fRadialScale;
+            float L, S;
+            float afWeight[3]; // the normalised spine position at s = 0.5 L + S, ... (1 on the last segment)
+    };
+    const SCase asCases[] = {
+        // Locked: L = parent length 3 x group factor 0.5.
+        {"locked, absolute start", true, 0.5f, 0.0f, 1.0f, 1.5f, 0.5f, {1.0f / 6.0f, 1.25f / 3.0f, 1.0f}},
+        // S = branch length 4 x 0.25 - 0.25.
+        {"locked, start by the branch length", true, -0.25f, 0.25f, 0.5f, 1.5f, 0.75f,
+         {0.25f, 1.5f / 3.0f, 1.0f}},
+        // Not locked: L = (3 x 0.5 + 2 x 1) x 0.5.
+        {"free", false, 0.25f, 0.0f, 1.0f, 1.75f, 0.25f, {0.25f / 3.0f, 1.125f / 3.0f, 1.0f}},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szName);
+        m_node.m_pPropertyValues[eBranchMeshRecordDeformationLockToParent].nValue = sCase.bLocked ? 1 : 0;
+        m_node.m_pPropertyValues[eBranchMeshRecordDeformationStartAbsolute].fValue = sCase.fStartAbsolute;
+        m_node.m_pPropertyValues[eBranchMeshRecordDeformationStartPlusPercentOfParent].fValue = sCase.fStartOfParent;
+        m_node.m_pPropertyValues[eBranchMeshRecordDeformationRadialScale].fValue = sCase.fRadialScale;
+        m_node.DeformAlongBranch(m_node.m_sLod0, 0, 0.0f);
+        EXPECT_FLOAT_EQ(m_node.m_fMeshScale, sCase.L);
+        EXPECT_FLOAT_EQ(m_node.m_fDeformationStart, sCase.S);
+        const CSkin& skin = m_node.m_sLod0.m_acSkins[0];
+        ASSERT_EQ(skin.m_uiNumVertices, 3u);
+        const float rs = sCase.fRadialScale;
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(i);
+            const OxaVec3& p = vecPoints[i];
+            const OxaVec3 expected(p.x * sCase.L * rs, -p.z * sCase.L * rs, p.y * sCase.L + sCase.S);
+            EXPECT_NEAR((skin.m_pVertices[i].in_vPosition.GetXYZ() - expected).Length(), 0.0f, 1e-5f);
+            EXPECT_NEAR(skin.m_pVertexData[i].afNodeValues1[0], sCase.afWeight[i], 1e-6f);
+        }
+    }
+    m_node.m_pBranchNode = nullptr;
+    m_node.LinkTo(nullptr, true);
+}
+
 TEST_F(BranchMeshNodeTest, RigidMappingLiftsTheOriginColoursAndLevelsOfDetail)
 {
     m_node.m_pPropertyValues[eBranchMeshRecordMeshScale].fValue = 2.0f;
@@ -938,6 +1091,67 @@ TEST_F(BranchMeshNodeTest, RigidMappingLiftsTheOriginColoursAndLevelsOfDetail)
     m_node.PlaceMeshRigid(m_node.m_sLod0, 0, 0.0f);
     EXPECT_EQ(m_node.m_sLod0.m_acSkins[0].m_uiNumVertices, 0u);
     EXPECT_TRUE(m_node.m_vecRays.empty());
+}
+
+TEST_F(BranchMeshNodeTest, APaintedDisplacementMovesRigidVerticesAlongTheirNormals)
+{
+    // Four vertices, each with its own normal and texture coordinates, on a map of 3 x 2 values (texel (c, r) at
+    // c + 3 r); u = v = 1 stays on the last column and row.
+    struct SVertex
+    {
+            OxaVec3 p, n;
+            float u, v;
+            float fValue; // the texel the coordinates pick
+    };
+    const float c = 0.6f, s = 0.8f;
+    const SVertex asVertices[] = {
+        {OxaVec3(0, 0, 0), OxaVec3(0, 0, 1), 0.1f, 0.2f, 0.5f},
+        {OxaVec3(1, 0, 0), OxaVec3(1, 0, 0), 0.9f, 0.2f, 1.5f},
+        {OxaVec3(0, 1, 0), OxaVec3(0, c, s), 0.4f, 0.7f, -1.0f},
+        {OxaVec3(1, 1, 0), OxaVec3(0, 0, -1), 1.0f, 1.0f, 0.25f},
+    };
+    std::string strName = "painted";
+    CAssets& assets = m_model.GetAssets();
+    CAssets::SMesh& sMesh = assets.m_asMeshes[static_cast<size_t>(assets.AddMesh(strName, -1))];
+    sMesh.Lods.assign(1, SMeshLod());
+    SMeshLod& sLevel = sMesh.Lods[0];
+    for (const SVertex& sVertex : asVertices)
+    {
+        SMeshVertex& v = sLevel.Vertices.emplace_back();
+        v.Position = sVertex.p;
+        v.Normal = sVertex.n;
+        v.TexCoord.x = sVertex.u;
+        v.TexCoord.y = sVertex.v;
+    }
+    sLevel.Indices = {0, 1, 2, 2, 1, 3};
+    m_node.m_nMeshId = sMesh.ID;
+    m_node.m_pPropertyValues[eBranchMeshRecordMeshScale].fValue = 2.0f;
+    m_node.m_vecPos = OxaVec3(1.0f, 0.0f, 0.0f);
+    m_node.m_matMeshFrame.SetIdentity();
+    m_node.SetState(CNode::c_uiStateValidPosition, true);
+    ASSERT_GT(m_node.EnsureEditData(), 0);
+    SPaintBuffer& sMap = m_node.m_pEditData->m_aPaintMaps[SNodeEditData::ePaintDisplacement];
+    sMap.m_nWidth = 3;
+    sMap.m_nHeight = 2;
+    sMap.m_vecData = {0.5f, 9.0f, 1.5f, 9.0f, -1.0f, 0.25f};
+    m_node.PlaceMeshRigid(m_node.m_sLod0, 0, 0.0f);
+    const CSkin& skin = m_node.m_sLod0.m_acSkins[0];
+    ASSERT_EQ(skin.m_uiNumVertices, 4u);
+    const float L = 2.0f;
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const SVertex& sVertex = asVertices[i];
+        const OxaVec3 P = m_node.m_vecPos + sVertex.p * L;
+        // Moved by value x L x 0.1 along the normal; the LOD position keeps the undisplaced point.
+        EXPECT_NEAR((skin.m_pVertices[i].in_vPosition.GetXYZ() - (P + sVertex.n * (sVertex.fValue * L * 0.1f))).Length(),
+                    0.0f, 1e-6f);
+        EXPECT_NEAR((skin.m_pVertices[i].in_vLodData.GetXYZ() - P).Length(), 0.0f, 1e-6f);
+    }
+    // A map smaller than its size says is no map.
+    sMap.m_vecData.resize(5);
+    m_node.PlaceMeshRigid(m_node.m_sLod0, 0, 0.0f);
+    EXPECT_EQ(skin.m_pVertices[0].in_vPosition.GetXYZ(), m_node.m_vecPos);
 }
 
 namespace branch_mesh_node_test
