@@ -310,7 +310,7 @@ CMeshChecker WeldedSurface(const CSkin& skin, const CSkin& band, float fToleranc
 // the parent): no triangle reaches below ring 2 (the band keeps the corners that the cut left unused), and each
 // vertex's weight is "Weld:Start" S x 0.1 at or above ring 1, below it
 // S x 0.1 x its depth under ring 1 as a share of the ring distance. Returns how many lie strictly between the
-// rings (a share neither near 0 nor near 1).
+// rings (a share neither near 0 nor near 1). The band's triangles reach both rings.
 size_t ExpectBandBetweenTheRings(const CBranchMeshNode& node, float S)
 {
     const CSkin& band = node.m_sLod0.m_acSkins[1];
@@ -324,6 +324,7 @@ size_t ExpectBandBetweenTheRings(const CBranchMeshNode& node, float S)
         if (band.m_pIndices[t] < band.m_uiNumVertices)
             vecUsed[band.m_pIndices[t]] = true;
     size_t nBetween = 0;
+    bool abReached[2] = {false, false};
     for (uint32_t i = 0; i < band.m_uiNumVertices; ++i)
     {
         SCOPED_TRACE(i);
@@ -331,6 +332,8 @@ size_t ExpectBandBetweenTheRings(const CBranchMeshNode& node, float S)
         if (vecUsed[i])
         {
             EXPECT_LE(Dot(plane2.GetXYZ(), q) + plane2.w, fTolerance) << "a band triangle reaches below ring 2";
+            abReached[0] = abReached[0] || std::fabs(Dot(plane1.GetXYZ(), q) + plane1.w) <= fTolerance;
+            abReached[1] = abReached[1] || std::fabs(Dot(plane2.GetXYZ(), q) + plane2.w) <= fTolerance;
         }
         const float e = Dot(plane1.GetXYZ(), q) + plane1.w;
         const float fWeight = band.m_pVertexData[i].afNodeValues1[0];
@@ -344,6 +347,8 @@ size_t ExpectBandBetweenTheRings(const CBranchMeshNode& node, float S)
         EXPECT_NEAR(fWeight, I * S * 0.1f, 1e-4f) << "depth " << e / h;
         nBetween += I > 0.05f && I < 0.95f ? 1 : 0;
     }
+    EXPECT_TRUE(abReached[0]) << "ring 1";
+    EXPECT_TRUE(abReached[1]) << "ring 2";
     return nBetween;
 }
 } // namespace

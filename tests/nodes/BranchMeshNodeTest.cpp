@@ -323,6 +323,7 @@ TEST_F(BranchMeshNodeTest, MeshLevelChoiceAndGeometryType)
 TEST_F(BranchMeshNodeTest, TheMeshFrameTurnsAboutItsOwnAxes)
 {
     const OxaVec3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    const float h = std::sqrt(0.5f);
     struct SCase
     {
             float afTurns[3];
@@ -334,6 +335,10 @@ TEST_F(BranchMeshNodeTest, TheMeshFrameTurnsAboutItsOwnAxes)
         {{0, 0, 0.25f}, y, x * -1.0f, z},
         {{0.25f, 0.25f, 0}, y, z, x},
         {{0, 0, 0}, x, y, z},
+        // An eighth of a turn tells the sine from the cosine.
+        {{0.125f, 0, 0}, x, (y + z) * h, (z - y) * h},
+        {{0, 0.125f, 0}, (x - z) * h, y, (x + z) * h},
+        {{0, 0, 0.125f}, (x + y) * h, (y - x) * h, z},
     };
     for (const SCase& s : asCases)
     {
@@ -635,6 +640,38 @@ TEST_F(BranchMeshNodeTest, ImageAndElevationMasksWidenByTheirFuzzinessAndTheSlop
             EXPECT_GT(anOutcome[1], 0);
         }
     }
+
+    // A 2 x 2 image sampled bilinearly at (2u, 2v), the column and row after the last wrapping to the first.
+    const float afImage[4] = {0.2f, 0.9f, 0.7f, 0.3f};
+    std::copy(afImage, afImage + 4, sMask.ImageData.Get());
+    sMask.Type = 2;
+    sMask.Fuzziness = 0.0f;
+    PlaceWithTriangles({OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 1, 0)}, {0, 1, 2});
+    const auto sample = [&](float u, float v) {
+        const float x = 2.0f * u, y = 2.0f * v;
+        const int c = std::min(static_cast<int>(x), 1), r = std::min(static_cast<int>(y), 1);
+        const float fx = x - static_cast<float>(c), fy = y - static_cast<float>(r);
+        const auto at = [&](int cc, int rr) { return afImage[(rr % 2) * 2 + cc % 2]; };
+        const float a = at(c, r) * (1.0f - fx) + at(c + 1, r) * fx;
+        const float b = at(c, r + 1) * (1.0f - fx) + at(c + 1, r + 1) * fx;
+        return a * (1.0f - fy) + b * fy;
+    };
+    int anOutcome[2] = {0, 0};
+    for (int i = 0; i < 1000; ++i)
+    {
+        OxaVec3 P;
+        OxaMatrix3 F;
+        const bool bPassed = SurfacePoint(0.5f, static_cast<float>(i) / 1000.0f, i, P, F);
+        const float fSample = sample(P.x, P.y);
+        // Points within a rounding error of the threshold may go either way.
+        if (std::fabs(fSample - 0.5f) > 1e-5f)
+        {
+            EXPECT_EQ(bPassed, fSample > 0.5f) << P.x << " " << P.y << ": " << fSample;
+        }
+        ++anOutcome[bPassed ? 1 : 0];
+    }
+    EXPECT_GT(anOutcome[0], 0);
+    EXPECT_GT(anOutcome[1], 0);
 }
 
 TEST_F(BranchMeshNodeTest, AnchorFramesColoursWindAndTheirBounds)
@@ -974,7 +1011,8 @@ TEST_F(BranchMeshNodeTest, TheDeformationStartShiftsTheMeshAlongTheSpineAndTheLe
 {
     // A parent of length 3 and a group factor 0.5; a branch of length 4 whose straight spine runs up +z with
     // points at 0, 1, 2 and 4 (normalised positions 0, 1/3, 2/3, 1). On a straight spine a vertex lands at
-    // (p.x L rs, -p.z L rs, s) with s = p.y L + S (E = 1), whichever spine sample it takes.
+    // (p.x L rs, -p.z L rs, s) with s = p.y / E x L + S, whichever spine sample it takes; the mesh's extent in y
+    // runs from -0.5 to 1.5 (E = 2, p.y is not shifted by the minimum).
     CScriptedNode parent;
     parent.m_fnLength = [](const CScriptedNode&) { return 3.0f; };
     m_node.LinkTo(&parent, true);
@@ -983,9 +1021,9 @@ TEST_F(BranchMeshNodeTest, TheDeformationStartShiftsTheMeshAlongTheSpineAndTheLe
     StraightSpine(branch, {0.0f, 1.0f, 2.0f, 4.0f});
     branch.m_fReportedLength = 4.0f;
     m_node.m_pBranchNode = &branch;
-    const std::vector<OxaVec3> vecPoints = {OxaVec3(0.2f, 0.0f, 0.0f), OxaVec3(0.0f, 0.5f, 0.2f),
-                                            OxaVec3(0.1f, 1.0f, -0.1f)};
-    m_node.m_nMeshId = AddPointMesh(m_model, vecPoints, 0.0f, 1.0f);
+    const std::vector<OxaVec3> vecPoints = {OxaVec3(0.2f, 0.0f, 0.0f), OxaVec3(0.0f, 1.0f, 0.2f),
+                                            OxaVec3(0.1f, 2.0f, -0.1f)};
+    m_node.m_nMeshId = AddPointMesh(m_model, vecPoints, -0.5f, 1.5f);
     m_node.m_pPropertyValues[eBranchMeshRecordMeshScale].fValue = 2.0f;
     m_node.m_pPropertyValues[eBranchMeshRecordMeshPlusPercentOfParent].fValue = 0.5f;
     m_node.SetState(CNode::c_uiStateValidPosition, true);
@@ -995,7 +1033,7 @@ TEST_F(BranchMeshNodeTest, TheDeformationStartShiftsTheMeshAlongTheSpineAndTheLe
             bool bLocked;
             float fStartAbsolute, fStartOfParent, fRadialScale;
             float L, S;
-            float afWeight[3]; // the normalised spine position at s = 0.5 L + S, ... (1 on the last segment)
+            float afWeight[3]; // the normalised spine position at each s (1 on the last segment)
     };
     const SCase asCases[] = {
         // Locked: L = parent length 3 x group factor 0.5.
@@ -1023,10 +1061,13 @@ TEST_F(BranchMeshNodeTest, TheDeformationStartShiftsTheMeshAlongTheSpineAndTheLe
         {
             SCOPED_TRACE(i);
             const OxaVec3& p = vecPoints[i];
-            const OxaVec3 expected(p.x * sCase.L * rs, -p.z * sCase.L * rs, p.y * sCase.L + sCase.S);
+            const OxaVec3 expected(p.x * sCase.L * rs, -p.z * sCase.L * rs, p.y / 2.0f * sCase.L + sCase.S);
             EXPECT_NEAR((skin.m_pVertices[i].in_vPosition.GetXYZ() - expected).Length(), 0.0f, 1e-5f);
             EXPECT_NEAR(skin.m_pVertexData[i].afNodeValues1[0], sCase.afWeight[i], 1e-6f);
         }
+        // The height range the masks of children read: the mesh's z from -0.1 to 0.2, times L.
+        EXPECT_FLOAT_EQ(m_node.m_afHeightRange[0], -0.1f * sCase.L);
+        EXPECT_FLOAT_EQ(m_node.m_afHeightRange[1], 0.2f * sCase.L);
     }
     m_node.m_pBranchNode = nullptr;
     m_node.LinkTo(nullptr, true);
