@@ -219,6 +219,10 @@ TEST(BranchMeshGeometry, TubesFollowTheSpinesOfTheirBranches)
         EXPECT_TRUE(skin.m_uiFlags & SKIN_FLAG_KEEP_VERTEX_ANCHORS);
         CMeshChecker checker(skin);
         EXPECT_TRUE(checker.IsSound());
+        // The quad stand-in: four vertices that no pick finds.
+        ASSERT_EQ(p->m_cQuadSkin.m_uiNumVertices, 4u);
+        for (uint32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(p->m_cQuadSkin.m_pVertices[i].in_vPickIndex, 0xFFFFFFFFu) << i;
     }
 
     // "Deformation:Radial scale" 0 collapses every vertex onto the spine.

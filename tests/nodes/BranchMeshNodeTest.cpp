@@ -1125,6 +1125,13 @@ TEST_F(BranchMeshNodeTest, RigidMappingLiftsTheOriginColoursAndLevelsOfDetail)
     EXPECT_TRUE(m_node.IsLodEmpty(1));
     m_node.ComputeLodGeometry(0, false, 0.0f, 1.0f, 1.0f, sInfo, false);
     EXPECT_TRUE(m_node.IsLodEmpty(0));
+    // A main skin without vertices leaves the level empty too.
+    main.m_pVertices[0].in_vNormal = OxaVec4(0.0f, 0.0f, 1.0f, 0.0f);
+    m_node.ComputeLodGeometry(1, false, 0.5f, 1.0f, 1.0f, sInfo, false);
+    ASSERT_FALSE(m_node.IsLodEmpty(1));
+    main.m_uiNumVertices = 0;
+    m_node.ComputeLodGeometry(1, false, 0.5f, 1.0f, 1.0f, sInfo, false);
+    EXPECT_TRUE(m_node.IsLodEmpty(1));
 
     // A mesh the library does not know: an empty record, the ray list cleared.
     m_node.m_nMeshId = 4711;
@@ -1220,15 +1227,16 @@ TEST_F(BranchMeshNodeTest, WindType8TakesTheParentOrSpineColourWithoutComputedCo
     m_node.m_pPropertyValues[eBranchMeshRecordMeshScale].fValue = 2.0f;
     m_node.m_pPropertyValues[eBranchMeshRecordDeformationLockToParent].nValue = 0;
     m_node.m_pPropertyValues[eBranchMeshRecordDeformationRadialScale].fValue = 1.0f;
-    // s = 2 p.y: 0.25 (a quarter of the way from point 0 to 1), 1.5 (the last segment: point 1), 3 (past the end).
-    m_node.m_nMeshId = AddPointMesh(m_model, {OxaVec3(0, 0.125f, 0), OxaVec3(0, 0.75f, 0), OxaVec3(0, 1.5f, 0)}, 0, 1);
+    // s = 2 p.y: 0.3 (from point 0 to 1: red 0.3 x 202 = 60.6 rounds to 61), 1.5 (the last segment: point 1), 3
+    // (past the end).
+    m_node.m_nMeshId = AddPointMesh(m_model, {OxaVec3(0, 0.15f, 0), OxaVec3(0, 0.75f, 0), OxaVec3(0, 1.5f, 0)}, 0, 1);
     m_node.m_vecPos = OxaVec3(1.0f, 0.0f, 0.0f);
     m_node.m_matMeshFrame.SetIdentity();
     m_node.SetState(CNode::c_uiStateValidPosition, true);
     CBranchNode branch;
     StraightSpine(branch, {0.0f, 1.0f, 2.0f});
     branch.m_vecSpine[0].m_uColor = PackBytes(0, 100, 200, 7);
-    branch.m_vecSpine[1].m_uColor = PackBytes(200, 100, 0, 9);
+    branch.m_vecSpine[1].m_uColor = PackBytes(202, 100, 0, 9);
     branch.m_vecSpine[2].m_uColor = PackBytes(10, 20, 30, 0);
     struct SCase
     {
@@ -1244,7 +1252,7 @@ TEST_F(BranchMeshNodeTest, WindType8TakesTheParentOrSpineColourWithoutComputedCo
         {"along the branch, wind type 8: the sample's colour",
          8,
          true,
-         {PackBytes(50, 100, 150, 255), PackBytes(200, 100, 0, 255), PackBytes(10, 20, 30, 255)}},
+         {PackBytes(61, 100, 140, 255), PackBytes(202, 100, 0, 255), PackBytes(10, 20, 30, 255)}},
         {"along the branch, wind type 9: white", 9, true, {uiWhite, uiWhite, uiWhite}},
     };
     for (const SCase& sCase : asCases)
@@ -1342,12 +1350,19 @@ TEST_F(BranchMeshNodeTest, AWeldWithoutASurfaceCastsTenRaysAndReportsTheDiscs)
             float y0, y1; // the tube's ends
             float fSpread;
             bool bKeep;
+            float fDistance; // "Weld:Distance" D: ring 2 D x 0.1 below ring 1 unless pulled back to y = 0.005
+            OxaVec3 R2;
+            // The first vertex below ring 1, (0.1, y0, 0), less its point on the axis: section 2's centre for a
+            // vertex below ring 2, else the axis point at its own height.
+            OxaVec3 vecOffAxis;
     };
     const SCase asCases[] = {
-        {"spread 0, kept", 0.0f, 0.1f, 0.0f, true},
-        {"spread 1, removed", 0.0f, 0.1f, 1.0f, false},
+        {"spread 0, kept", 0.0f, 0.1f, 0.0f, true, 0.5f, OxaVec3(0, 0.005f, 0), OxaVec3(0.1f, -0.005f, 0.0f)},
+        {"spread 1, removed", 0.0f, 0.1f, 1.0f, false, 0.5f, OxaVec3(0, 0.005f, 0), OxaVec3(0.1f, -0.005f, 0.0f)},
+        // A shorter distance keeps ring 2 where it puts it, below ring 1.
+        {"distance 0.2", 0.0f, 0.1f, 0.0f, true, 0.2f, OxaVec3(0, 0.03f, 0), OxaVec3(0.1f, -0.03f, 0.0f)},
         // No triangle crosses a ring: no cut points, each section centred on its ring.
-        {"between the rings", 0.01f, 0.04f, 0.0f, true},
+        {"between the rings", 0.01f, 0.04f, 0.0f, true, 0.5f, OxaVec3(0, 0.005f, 0), OxaVec3(0.1f, 0.0f, 0.0f)},
     };
     for (const SCase& sCase : asCases)
     {
@@ -1360,7 +1375,7 @@ TEST_F(BranchMeshNodeTest, AWeldWithoutASurfaceCastsTenRaysAndReportsTheDiscs)
         m_node.m_uiMeshFlags = 0;
         m_node.m_vecRays.clear();
         m_node.m_pPropertyValues[eBranchMeshRecordWeldStart].fValue = 0.5f;
-        m_node.m_pPropertyValues[eBranchMeshRecordWeldDistance].fValue = 0.5f;
+        m_node.m_pPropertyValues[eBranchMeshRecordWeldDistance].fValue = sCase.fDistance;
         m_node.m_pPropertyValues[eBranchMeshRecordWeldClearance].fValue = 1.0f;
         m_node.m_pPropertyValues[eBranchMeshRecordWeldGeometrySegments].nValue = 1;
         m_node.m_pPropertyValues[eBranchMeshRecordWeldGeometrySpread].fValue = sCase.fSpread;
@@ -1378,7 +1393,7 @@ TEST_F(BranchMeshNodeTest, AWeldWithoutASurfaceCastsTenRaysAndReportsTheDiscs)
         EXPECT_EQ(m_node.m_sLod0.m_acSkins[1].m_uiNumVertices, 0u);
         EXPECT_EQ(m_node.m_nRemovedTriangles, 8);
 
-        const OxaVec3 R1(0.0f, 0.05f, 0.0f), R2(0.0f, 0.005f, 0.0f);
+        const OxaVec3 R1(0.0f, 0.05f, 0.0f), R2 = sCase.R2;
         EXPECT_NEAR((m_node.m_avecRingCentres[0] - R1).Length(), 0.0f, 1e-7f);
         EXPECT_NEAR((m_node.m_avecRingCentres[1] - R2).Length(), 0.0f, 1e-7f);
         const OxaVec3 c1 = m_node.m_avecSectionCentres[0];
@@ -1410,8 +1425,18 @@ TEST_F(BranchMeshNodeTest, AWeldWithoutASurfaceCastsTenRaysAndReportsTheDiscs)
                 EXPECT_EQ(o, m_node.m_vecRays[0]) << "the same ray each time";
             }
         }
-        EXPECT_GT(w.Length(), 0.05f) << "the origin lies off the axis, across from the vertex";
+        EXPECT_NEAR((w - sCase.vecOffAxis).Length(), 0.0f, 1e-6f) << "the origin lies off the axis, across from the vertex";
     }
+
+    // A triangle whose first corner names no vertex is passed over: seven of the eight are taken.
+    std::vector<OxaVec3> vecCorners;
+    std::vector<uint32_t> vecIndices;
+    SquareTube(0.0f, 0.1f, vecCorners, vecIndices);
+    PlaceWithTriangles(vecCorners, vecIndices);
+    m_node.m_sLod0.m_acSkins[0].m_pIndices[0] = 0xFFFFFFF0u;
+    m_node.m_pPropertyValues[eBranchMeshRecordWeldDistance].fValue = 0.5f;
+    m_node.WeldToParent(m_node.m_sLod0);
+    EXPECT_EQ(m_node.m_nRemovedTriangles, 7);
 }
 
 TEST_F(BranchMeshNodeTest, CollapsedLevelOneMovesTheLodPositionsOfTheMeshAndTheBand)
