@@ -674,6 +674,28 @@ TEST_F(BranchMeshNodeTest, ImageAndElevationMasksWidenByTheirFuzzinessAndTheSlop
     EXPECT_GT(anOutcome[1], 0);
 }
 
+TEST_F(BranchMeshNodeTest, OffTheAnchorsTheColourIsBlendedAtTheNearestSurfacePoint)
+{
+    // Corners red, green, blue. Above (0.25, 0.5) the nearest point weighs the corners 0.25, 0.25, 0.5.
+    PlaceWithTriangles({OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 1, 0)}, {0, 1, 2});
+    const OxaVec3 vecColor = m_node.GetVertexColorAtAnchor(-1, false, OxaVec3(0.25f, 0.5f, 0.3f), 0.0f);
+    EXPECT_NEAR((vecColor - OxaVec3(0.25f, 0.25f, 0.5f)).Length(), 0.0f, 1e-5f);
+    // A triangle without area takes its first corner's colour.
+    PlaceWithTriangles({OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(2, 0, 0)}, {0, 1, 2});
+    EXPECT_EQ(m_node.GetVertexColorAtAnchor(-1, false, OxaVec3(0.5f, 0.5f, 0.0f), 0.0f), OxaVec3(1, 0, 0));
+    // Unplaced: black.
+    m_node.SetState(CNode::c_uiStateValidPosition, false);
+    EXPECT_EQ(m_node.GetVertexColorAtAnchor(-1, false, OxaVec3(0.5f, 0.5f, 0.0f), 0.0f), OxaVec3(0, 0, 0));
+}
+
+TEST_F(BranchMeshNodeTest, AGeometryPassOfAnUnplacedNodeResetsTheWeldCount)
+{
+    m_node.m_nRemovedTriangles = 5;
+    m_node.SetState(CNode::c_uiStateValidPosition, false);
+    m_node.ComputeGeometry();
+    EXPECT_EQ(m_node.m_nRemovedTriangles, 0);
+}
+
 TEST_F(BranchMeshNodeTest, AnchorFramesColoursWindAndTheirBounds)
 {
     // A mesh of two triangles with four anchors: three good ones and one whose triangle lies past the list.
