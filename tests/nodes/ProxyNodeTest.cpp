@@ -10,7 +10,6 @@
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/core/ManipulatorHandle.h"
 #include "nodes/core/NodeEditPropertySet.h"
-#include "oxacommon/OxaProperty.h"
 #include "nodes/core/Skin.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaProperty.h"
