@@ -389,16 +389,20 @@ TEST(DecalModel, TheHeightMapWrapsAcrossItsColumnsAndRows)
 
 TEST(DecalModel, PercentOfABranchParentScalesTheAttachmentRadius)
 {
+    // The size: the mesh's scale x ("+ % of parent" x the radius where the decal sits + absolute x size scalar).
     SDecalTrunk tree;
-    tree.UseMaterial(AddSquareGridMesh(tree.m_kit.Model(), 4));
+    const int32_t nGrid = AddSquareGridMesh(tree.m_kit.Model(), 4);
+    tree.UseMaterial(nGrid);
+    tree.m_kit.Model().GetAssets().GetMeshInfo(nGrid)->Scale = 1.5f;
     tree.Set("Mesh:Scale:+ % of parent", 0.5f);
     const std::vector<CDecalNode*> vecDecals = tree.Compute();
     ASSERT_EQ(vecDecals.size(), 1u);
     const CDecalNode& decal = *vecDecals[0];
     ASSERT_GT(decal.m_fAttachRadius, 0.0f);
     ASSERT_GT(std::fabs(tree.m_pTrunk->GetLength() - decal.m_fAttachRadius), 0.1f);
-    EXPECT_NEAR(decal.m_fSize,
-                0.5f * decal.m_fAttachRadius + SDecalTrunk::c_fSize * decal.GetEffectiveSizeScalar(), 1e-5f);
+    const float s =
+        1.5f * (0.5f * decal.m_fAttachRadius + SDecalTrunk::c_fSize * decal.GetEffectiveSizeScalar());
+    EXPECT_NEAR(decal.m_fSize, s, 1e-5f);
 }
 
 TEST(DecalModel, TheOrientationTurnsAMeshWithDepthByItsExtents)
@@ -419,7 +423,8 @@ TEST(DecalModel, TheOrientationTurnsAMeshWithDepthByItsExtents)
     };
     const SCase asCases[] = {{OxaVec3(1.0f, 1.0f, 1.0f), eAboutY},      {OxaVec3(0.0f, 1.0f, 1.0f), eAboutZThenX},
                              {OxaVec3(1.0f, 0.0f, 1.0f), eAboutY},      {OxaVec3(0.0f, 0.0f, 1.0f), eAboutY},
-                             {OxaVec3(1.0f, 1.0f, 0.0f), eFlat},        {OxaVec3(-1.0f, 1.0f, 1.0f), eFlat}};
+                             {OxaVec3(1.0f, 1.0f, 0.0f), eFlat},        {OxaVec3(-1.0f, 1.0f, 1.0f), eFlat},
+                             {OxaVec3(INFINITY, 1.0f, 1.0f), eFlat}};
     constexpr float c_fTurn = 0.1f; // 36 degrees
     for (const SCase& c : asCases)
     {
