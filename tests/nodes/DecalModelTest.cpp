@@ -13,6 +13,7 @@
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/DecalNode/DecalGrid.h"
+#include "nodes/core/VertexEditor.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaProperty.h"
@@ -288,11 +289,11 @@ TEST(DecalModel, HeightOffsetAndOrientation)
 
 namespace
 {
-// Where vertex i of the decal's mesh level stood before it was cast onto the trunk: the attachment point plus the
-// mesh position scaled by the decal's size and turned by the oriented frame.
+// Where vertex i of the decal's mesh (whose levels are alike) stood before it was cast onto the trunk: the
+// attachment point plus the mesh position scaled by the decal's size and turned by the oriented frame.
 OxaVec3 UnprojectedPosition(const CDecalNode& decal, const SMeshInfo& sMesh, uint32_t i)
 {
-    const SMeshVertex& m = sMesh.Lods[static_cast<size_t>(decal.m_sLod0.m_nMeshLevel)].Vertices[i];
+    const SMeshVertex& m = sMesh.Lods[0].Vertices[i];
     const OxaVec3 p = m.Position * decal.m_fSize;
     return decal.m_vecPos + decal.m_matFrame.GetColumn(0) * p.x + decal.m_matFrame.GetColumn(1) * p.y +
            decal.m_matFrame.GetColumn(2) * p.z;
@@ -307,7 +308,7 @@ int CountReported(const SDecalTrunk& tree, int32_t nId)
 
 TEST(DecalModel, TheStretchLimitIsInUnitsOfTheDecalsSize)
 {
-    // The trunk is round: the grid's corners travel further to it than its centre does.
+    // The trunk curves and leans under the grid: its vertices travel different distances to it.
     SDecalTrunk tree;
     const int32_t nGrid = AddSquareGridMesh(tree.m_kit.Model(), 4);
     tree.UseMaterial(nGrid);
@@ -322,20 +323,22 @@ TEST(DecalModel, TheStretchLimitIsInUnitsOfTheDecalsSize)
     float fLongest = 0.0f, fShortest = 1e9f;
     for (uint32_t i = 0; i < decal.MainSkin().m_uiNumVertices; ++i)
     {
+        // From a size above the vertex: the centre vertex starts on the surface.
         float t = 0.0f;
         OxaVec3 n;
-        ASSERT_TRUE(CastOntoTrunk(*tree.m_pTrunk, UnprojectedPosition(decal, *pGrid, i), K, t, n));
-        fLongest = std::max(fLongest, t);
-        fShortest = std::min(fShortest, t);
+        ASSERT_TRUE(CastOntoTrunk(*tree.m_pTrunk, UnprojectedPosition(decal, *pGrid, i) - K * s, K, t, n));
+        // The travel, whichever way: the trunk leans under the decal, so some vertices start inside it.
+        fLongest = std::max(fLongest, std::fabs(t - s));
+        fShortest = std::min(fShortest, std::fabs(t - s));
     }
     const float fStretch = fLongest - fShortest;
     ASSERT_GT(fStretch, 1e-3f);
 
-    tree.Set("Decal:Failures", 1.0f);
+    ASSERT_TRUE(tree.Set("Decal:Failures", 1.0f));
     for (const auto& [fFactor, bKept] : {std::pair{0.8f, false}, std::pair{1.25f, true}})
     {
         SCOPED_TRACE(fFactor);
-        tree.Set("Decal:Failures:Stretch limit", fFactor * fStretch / s);
+        ASSERT_TRUE(tree.Set("Decal:Failures:Stretch limit", fFactor * fStretch / s));
         vecDecals = tree.Compute();
         ASSERT_EQ(vecDecals.size(), 1u);
         EXPECT_EQ(vecDecals[0]->TestState(CNode::c_uiStateValidPosition), bKept);
@@ -377,10 +380,11 @@ TEST(DecalModel, TheHeightMapWrapsAcrossItsColumnsAndRows)
             if (std::fabs(v.in_vTexCoords.x - c.u) > 1e-6f)
                 continue;
             SCOPED_TRACE(testing::Message() << "vertex " << i << " u " << c.u);
+            // From one unit above the vertex: those below the middle height sank into the trunk.
             float t = 0.0f;
             OxaVec3 n;
-            ASSERT_TRUE(CastOntoTrunk(*tree.m_pTrunk, v.in_vPosition.GetXYZ(), K, t, n));
-            EXPECT_NEAR(t, 0.1f * s * 0.1f + (c.h - 0.25f) * 0.5f * s, 1e-4f);
+            ASSERT_TRUE(CastOntoTrunk(*tree.m_pTrunk, v.in_vPosition.GetXYZ() - K, K, t, n));
+            EXPECT_NEAR(t - 1.0f, 0.1f * s * 0.1f + (c.h - 0.25f) * 0.5f * s, 1e-4f);
             ++nChecked;
         }
     }

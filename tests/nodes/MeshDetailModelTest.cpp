@@ -638,20 +638,20 @@ TEST(MeshDetailModel, TheVertexOffsetLiftsEveryVertexAlongY)
 
 TEST(MeshDetailModel, NormalsNearTheSurfaceTurnFurtherTowardIt)
 {
-    // "Blend:Normals" N = 1 x s with a rising curve f(a) = a: a vertex at distance d from its target turns its
+    // "Blend:Normals" N = 0.5 x s with a rising curve f(a) = a: a vertex at distance d from its target turns its
     // normal by a = 1 - d / N of the way toward the trunk's face normal there.
     SMeshDetailTrunk tree;
     tree.UseCup();
-    tree.Set("Blend:Normals", 1.0f);
+    tree.Set("Blend:Normals", 0.5f);
     tree.Set("Blend:Vertex:Style", 1.0f);
     tree.Set("Blend:Vertex:Distance", 2.0f); // the distance ratio tells each vertex's d
-    ASSERT_NE(tree.ComputeOne(), nullptr);
+    // Before the compute: a changed curve alone does not ask for one.
     auto* pCurve = const_cast<OxaBezierSpline*>(FindRecordProfile(tree.m_pDetails, eMeshDetailRecordBlendNormals));
     ASSERT_NE(pCurve, nullptr);
     pCurve->SetPreset(4); // linear growth
+    ASSERT_NEAR(pCurve->Evaluate(nullptr, 0.25f), 0.25f, 1e-3f);
     CMeshDetailNode* pDetail = tree.ComputeOne();
     ASSERT_NE(pDetail, nullptr);
-    ASSERT_NEAR(FindRecordProfile(tree.m_pDetails, eMeshDetailRecordBlendNormals)->EvaluateClamped(0.25f), 0.25f, 1e-3f);
     const float s = pDetail->GetLength();
     const OxaVec3 Y = pDetail->GetOrientedFrame().GetColumn(1).Normalized();
     CSkin& skin = pDetail->MainSkin();
@@ -667,7 +667,7 @@ TEST(MeshDetailModel, NormalsNearTheSurfaceTurnFurtherTowardIt)
         OxaVec3 Ng;
         ASSERT_TRUE(CastOntoTrunk(*tree.m_pTrunk, Position(skin, i), -Y, t, Ng));
         EXPECT_NEAR(t, d, 1e-4f);
-        const float a = 1.0f - std::clamp(d / s, 0.0f, 1.0f);
+        const float a = 1.0f - std::clamp(d / (0.5f * s), 0.0f, 1.0f);
         (a > 0.5f ? nNear : nFar) += 1;
         const float* pSaved = CMeshDetailNode::SavedNormal(sData);
         const OxaVec3 n0(pSaved[0], pSaved[1], pSaved[2]);
@@ -715,7 +715,7 @@ TEST(MeshDetailModel, WrappingKeepsArcLengthsAndTurnsTheFramesWithThePositions)
     CMeshDetailNode* pDetail = tree.ComputeOne();
     ASSERT_NE(pDetail, nullptr);
     ASSERT_TRUE(pDetail->TestState(CNode::c_uiStateValidPosition));
-    const SMeshLod& sLevel = tree.Cup()->Lods[static_cast<size_t>(pDetail->m_sLod0.m_nMeshLevel)];
+    const SMeshLod& sLevel = tree.Cup()->Lods[0]; // the cup's levels are alike
     const CSkin& skin = pDetail->MainSkin();
     ASSERT_EQ(skin.m_uiNumVertices, sLevel.Vertices.size());
     const OxaVec3 Ps = pDetail->m_vecPos, Pa = pDetail->m_vecPlacementPoint;
