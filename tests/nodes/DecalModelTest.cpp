@@ -2,7 +2,6 @@
 // the placement frame), the substitute cube and its messages, the season's drop, "Keep" and "Discard" over the
 // trunk's edge, the height offset, the orientation, the built-in grid read once, and the same skins on one and
 // four threads.
-#include "nodes/DecalNode/DecalNode.h"
 #include "DecalTrunk.h"
 #include "LeafMeshRig.h"
 #include "MeshChecker.h"
@@ -13,6 +12,7 @@
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/DecalNode/DecalGrid.h"
+#include "nodes/DecalNode/DecalNode.h"
 #include "nodes/core/VertexEditor.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaMultiProperty.h"
@@ -192,6 +192,15 @@ TEST(DecalModel, TheBuiltInGridIsReadOncePerProcess)
     for (CDecalNode* pDecal : vecDecals)
         EXPECT_EQ(pDecal->MainSkin().m_uiNumVertices, 81u);
     EXPECT_EQ(GetDecalGridReadCount(), 1u);
+    const SMeshInfo* pGrid = GetDecalGridMesh();
+    ASSERT_NE(pGrid, nullptr);
+    EXPECT_EQ(pGrid->Name, "grid");
+    ASSERT_FALSE(pGrid->Lods.empty());
+    const std::string strSuffix = "/app_data/grid.obj";
+    const std::string& strFile = pGrid->Lods[0].Filename;
+    EXPECT_TRUE(strFile.size() >= strSuffix.size() &&
+                strFile.compare(strFile.size() - strSuffix.size(), strSuffix.size(), strSuffix) == 0)
+        << strFile;
 }
 
 TEST(DecalModel, SubstituteCubeAndTheSeasonDrop)
@@ -349,46 +358,50 @@ TEST(DecalModel, TheStretchLimitIsInUnitsOfTheDecalsSize)
 TEST(DecalModel, TheHeightMapWrapsAcrossItsColumnsAndRows)
 {
     // A height map of two columns, 0 on the left and 1 on the right: a vertex past the last column's centre blends
-    // the last column with the first one (the map repeats), u = 1 samples the first column again.
-    SDecalTrunk tree;
-    const int32_t nMaterial = tree.UseMaterial(AddSquareGridMesh(tree.m_kit.Model(), 4));
-    CAssets::SMaterial* pMaterial = tree.m_kit.Model().GetAssets().FindMaterial(nMaterial);
-    ASSERT_NE(pMaterial, nullptr);
-    pMaterial->HeightDisplacement.ImageData = new float[4]{0.0f, 1.0f, 0.0f, 1.0f};
-    pMaterial->HeightDisplacement.ImageWidth = 2;
-    pMaterial->HeightDisplacement.ImageHeight = 2;
-    tree.Set("Decal:Height:Amount", 0.5f);
-    tree.Set("Decal:Height:Zero", 0.25f);
-    const std::vector<CDecalNode*> vecDecals = tree.Compute();
-    ASSERT_EQ(vecDecals.size(), 1u);
-    const CDecalNode& decal = *vecDecals[0];
-    ASSERT_EQ(decal.MainSkin().m_uiNumVertices, 25u);
-    const float s = decal.m_fSize;
-    const OxaVec3 K = PlacementDown(decal);
-    struct SCase
+    // the last column with the first one (the map repeats), u = 1 samples the first column again. A map of one
+    // texel holds its height everywhere.
+    struct SMap
     {
-            float u;
-            float h;
+            int w, h;
+            std::vector<float> vecTexels;
+            float afHeightByU[5]; // at u = 0, 0.25, 0.5, 0.75, 1
     };
-    const SCase asCases[] = {{0.0f, 0.0f}, {0.25f, 0.5f}, {0.5f, 1.0f}, {0.75f, 0.5f}, {1.0f, 0.0f}};
-    int nChecked = 0;
-    for (uint32_t i = 0; i < decal.MainSkin().m_uiNumVertices; ++i)
+    const SMap asMaps[] = {{2, 2, {0.0f, 1.0f, 0.0f, 1.0f}, {0.0f, 0.5f, 1.0f, 0.5f, 0.0f}},
+                           {1, 1, {0.9f}, {0.9f, 0.9f, 0.9f, 0.9f, 0.9f}}};
+    for (const SMap& sMap : asMaps)
     {
-        const SSkinVertex& v = decal.MainSkin().m_pVertices[i];
-        for (const SCase& c : asCases)
+        SCOPED_TRACE(testing::Message() << sMap.w << " x " << sMap.h);
+        SDecalTrunk tree;
+        const int32_t nMaterial = tree.UseMaterial(AddSquareGridMesh(tree.m_kit.Model(), 4));
+        CAssets::SMaterial* pMaterial = tree.m_kit.Model().GetAssets().FindMaterial(nMaterial);
+        ASSERT_NE(pMaterial, nullptr);
+        float* pTexels = new float[sMap.vecTexels.size()];
+        std::copy(sMap.vecTexels.begin(), sMap.vecTexels.end(), pTexels);
+        pMaterial->HeightDisplacement.ImageData = pTexels;
+        pMaterial->HeightDisplacement.ImageWidth = sMap.w;
+        pMaterial->HeightDisplacement.ImageHeight = sMap.h;
+        tree.Set("Decal:Height:Amount", 0.5f);
+        tree.Set("Decal:Height:Zero", 0.25f);
+        const std::vector<CDecalNode*> vecDecals = tree.Compute();
+        ASSERT_EQ(vecDecals.size(), 1u);
+        const CDecalNode& decal = *vecDecals[0];
+        ASSERT_EQ(decal.MainSkin().m_uiNumVertices, 25u);
+        const float s = decal.m_fSize;
+        const OxaVec3 K = PlacementDown(decal);
+        for (uint32_t i = 0; i < decal.MainSkin().m_uiNumVertices; ++i)
         {
-            if (std::fabs(v.in_vTexCoords.x - c.u) > 1e-6f)
-                continue;
-            SCOPED_TRACE(testing::Message() << "vertex " << i << " u " << c.u);
+            const SSkinVertex& v = decal.MainSkin().m_pVertices[i];
+            const float u = v.in_vTexCoords.x;
+            const int nColumn = static_cast<int>(std::lround(u * 4.0f));
+            ASSERT_NEAR(u, 0.25f * static_cast<float>(nColumn), 1e-6f);
+            SCOPED_TRACE(testing::Message() << "vertex " << i << " u " << u);
             // From one unit above the vertex: those below the middle height sank into the trunk.
             float t = 0.0f;
             OxaVec3 n;
             ASSERT_TRUE(CastOntoTrunk(*tree.m_pTrunk, v.in_vPosition.GetXYZ() - K, K, t, n));
-            EXPECT_NEAR(t - 1.0f, 0.1f * s * 0.1f + (c.h - 0.25f) * 0.5f * s, 1e-4f);
-            ++nChecked;
+            EXPECT_NEAR(t - 1.0f, 0.1f * s * 0.1f + (sMap.afHeightByU[nColumn] - 0.25f) * 0.5f * s, 1e-4f);
         }
     }
-    EXPECT_EQ(nChecked, 25);
 }
 
 TEST(DecalModel, PercentOfABranchParentScalesTheAttachmentRadius)
@@ -404,8 +417,7 @@ TEST(DecalModel, PercentOfABranchParentScalesTheAttachmentRadius)
     const CDecalNode& decal = *vecDecals[0];
     ASSERT_GT(decal.m_fAttachRadius, 0.0f);
     ASSERT_GT(std::fabs(tree.m_pTrunk->GetLength() - decal.m_fAttachRadius), 0.1f);
-    const float s =
-        1.5f * (0.5f * decal.m_fAttachRadius + SDecalTrunk::c_fSize * decal.GetEffectiveSizeScalar());
+    const float s = 1.5f * (0.5f * decal.m_fAttachRadius + SDecalTrunk::c_fSize * decal.GetEffectiveSizeScalar());
     EXPECT_NEAR(decal.m_fSize, s, 1e-5f);
 }
 
@@ -425,9 +437,9 @@ TEST(DecalModel, TheOrientationTurnsAMeshWithDepthByItsExtents)
             OxaVec3 vecExtent;
             ETurn eTurn;
     };
-    const SCase asCases[] = {{OxaVec3(1.0f, 1.0f, 1.0f), eAboutY},      {OxaVec3(0.0f, 1.0f, 1.0f), eAboutZThenX},
-                             {OxaVec3(1.0f, 0.0f, 1.0f), eAboutY},      {OxaVec3(0.0f, 0.0f, 1.0f), eAboutY},
-                             {OxaVec3(1.0f, 1.0f, 0.0f), eFlat},        {OxaVec3(-1.0f, 1.0f, 1.0f), eFlat},
+    const SCase asCases[] = {{OxaVec3(1.0f, 1.0f, 1.0f), eAboutY},  {OxaVec3(0.0f, 1.0f, 1.0f), eAboutZThenX},
+                             {OxaVec3(1.0f, 0.0f, 1.0f), eAboutY},  {OxaVec3(0.0f, 0.0f, 1.0f), eAboutY},
+                             {OxaVec3(1.0f, 1.0f, 0.0f), eFlat},    {OxaVec3(-1.0f, 1.0f, 1.0f), eFlat},
                              {OxaVec3(INFINITY, 1.0f, 1.0f), eFlat}};
     constexpr float c_fTurn = 0.1f; // 36 degrees
     for (const SCase& c : asCases)
@@ -460,7 +472,8 @@ TEST(DecalModel, TheOrientationTurnsAMeshWithDepthByItsExtents)
             matExpected = OxaMatrix3::FromColumns(R0 * fc + R1 * fs, R1 * fc - R0 * fs, matExpected.GetColumn(1));
         }
         for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR((decal.m_matFrame.GetColumn(k) - matExpected.GetColumn(k)).Length(), 0.0f, 1e-5f) << "row " << k;
+            EXPECT_NEAR((decal.m_matFrame.GetColumn(k) - matExpected.GetColumn(k)).Length(), 0.0f, 1e-5f)
+                << "row " << k;
     }
 }
 
