@@ -2,6 +2,7 @@
 // the placement frame), the substitute cube and its messages, the season's drop, "Keep" and "Discard" over the
 // trunk's edge, the height offset, the orientation, the built-in grid read once, and the same skins on one and
 // four threads.
+#include "nodes/DecalNode/DecalNode.h"
 #include "DecalTrunk.h"
 #include "LeafMeshRig.h"
 #include "MeshChecker.h"
@@ -12,7 +13,6 @@
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/DecalNode/DecalGrid.h"
-#include "nodes/DecalNode/DecalNode.h"
 #include "nodes/core/VertexEditor.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaMultiProperty.h"
@@ -198,9 +198,8 @@ TEST(DecalModel, TheBuiltInGridIsReadOncePerProcess)
     ASSERT_FALSE(pGrid->Lods.empty());
     const std::string strSuffix = "/app_data/grid.obj";
     const std::string& strFile = pGrid->Lods[0].Filename;
-    EXPECT_TRUE(strFile.size() >= strSuffix.size() &&
-                strFile.compare(strFile.size() - strSuffix.size(), strSuffix.size(), strSuffix) == 0)
-        << strFile;
+    ASSERT_GE(strFile.size(), strSuffix.size());
+    EXPECT_EQ(strFile.substr(strFile.size() - strSuffix.size()), strSuffix);
 }
 
 TEST(DecalModel, SubstituteCubeAndTheSeasonDrop)
@@ -417,7 +416,8 @@ TEST(DecalModel, PercentOfABranchParentScalesTheAttachmentRadius)
     const CDecalNode& decal = *vecDecals[0];
     ASSERT_GT(decal.m_fAttachRadius, 0.0f);
     ASSERT_GT(std::fabs(tree.m_pTrunk->GetLength() - decal.m_fAttachRadius), 0.1f);
-    const float s = 1.5f * (0.5f * decal.m_fAttachRadius + SDecalTrunk::c_fSize * decal.GetEffectiveSizeScalar());
+    const float s =
+        1.5f * (0.5f * decal.m_fAttachRadius + SDecalTrunk::c_fSize * decal.GetEffectiveSizeScalar());
     EXPECT_NEAR(decal.m_fSize, s, 1e-5f);
 }
 
@@ -437,9 +437,9 @@ TEST(DecalModel, TheOrientationTurnsAMeshWithDepthByItsExtents)
             OxaVec3 vecExtent;
             ETurn eTurn;
     };
-    const SCase asCases[] = {{OxaVec3(1.0f, 1.0f, 1.0f), eAboutY},  {OxaVec3(0.0f, 1.0f, 1.0f), eAboutZThenX},
-                             {OxaVec3(1.0f, 0.0f, 1.0f), eAboutY},  {OxaVec3(0.0f, 0.0f, 1.0f), eAboutY},
-                             {OxaVec3(1.0f, 1.0f, 0.0f), eFlat},    {OxaVec3(-1.0f, 1.0f, 1.0f), eFlat},
+    const SCase asCases[] = {{OxaVec3(1.0f, 1.0f, 1.0f), eAboutY},      {OxaVec3(0.0f, 1.0f, 1.0f), eAboutZThenX},
+                             {OxaVec3(1.0f, 0.0f, 1.0f), eAboutY},      {OxaVec3(0.0f, 0.0f, 1.0f), eAboutY},
+                             {OxaVec3(1.0f, 1.0f, 0.0f), eFlat},        {OxaVec3(-1.0f, 1.0f, 1.0f), eFlat},
                              {OxaVec3(INFINITY, 1.0f, 1.0f), eFlat}};
     constexpr float c_fTurn = 0.1f; // 36 degrees
     for (const SCase& c : asCases)
@@ -472,8 +472,7 @@ TEST(DecalModel, TheOrientationTurnsAMeshWithDepthByItsExtents)
             matExpected = OxaMatrix3::FromColumns(R0 * fc + R1 * fs, R1 * fc - R0 * fs, matExpected.GetColumn(1));
         }
         for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR((decal.m_matFrame.GetColumn(k) - matExpected.GetColumn(k)).Length(), 0.0f, 1e-5f)
-                << "row " << k;
+            EXPECT_NEAR((decal.m_matFrame.GetColumn(k) - matExpected.GetColumn(k)).Length(), 0.0f, 1e-5f) << "row " << k;
     }
 }
 

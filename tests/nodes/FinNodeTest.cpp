@@ -73,10 +73,9 @@ TEST_F(FinNodeTest, IdentityTemplateOrderAndTabs)
 
     const std::vector<SPropertyRecord>& vecRecords = m_node.GetPropertyRecords();
     ASSERT_EQ(vecRecords.size(), 46u);
-    EXPECT_EQ(
-        m_node.GetPropertyOrder(),
-        (std::vector<int>{0,  1,  2,  3,  4,  5,  6,  7,  8,  12, 13, 14, 9,  10, 11, 15, 36, 16, 17, 25, 18, 19, 20,
-                          21, 23, 22, 24, 26, 27, 28, 29, 32, 31, 37, 38, 39, 40, 41, 42, 43, 44, 45, 33, 34, 35, 30}));
+    EXPECT_EQ(m_node.GetPropertyOrder(),
+              (std::vector<int>{0,  1,  2,  3,  4,  5,  6,  7,  8,  12, 13, 14, 9,  10, 11, 15, 36, 16, 17, 25, 18, 19, 20,
+                                21, 23, 22, 24, 26, 27, 28, 29, 32, 31, 37, 38, 39, 40, 41, 42, 43, 44, 45, 33, 34, 35, 30}));
     struct SRow
     {
             int nRecord;
@@ -84,12 +83,11 @@ TEST_F(FinNodeTest, IdentityTemplateOrderAndTabs)
             float fMin, fMax;
             uint32_t uiFlags;
     };
-    for (const SRow& s :
-         {SRow{0, "Fins:Size", 0.0f, FLT_MAX, 0x10000f2u}, SRow{3, "Fins:Type", 0.0f, 1.0f, 0x210013a0u},
-          SRow{16, "Wind:Ripple scale", -10.0f, 10.0f, 0x10000b3u},
-          SRow{31, "Fins:Resolution:Mesh LOD offset", 0.0f, 2.9f, 0x10000a2u},
-          SRow{34, "Collision:Weight", 0.0f, FLT_MAX, 0x1000032u},
-          SRow{45, "Vertex Color:Mesh contribution", 0.0f, 1.0f, 0x10000f3u}})
+    for (const SRow& s : {SRow{0, "Fins:Size", 0.0f, FLT_MAX, 0x10000f2u}, SRow{3, "Fins:Type", 0.0f, 1.0f, 0x210013a0u},
+                          SRow{16, "Wind:Ripple scale", -10.0f, 10.0f, 0x10000b3u},
+                          SRow{31, "Fins:Resolution:Mesh LOD offset", 0.0f, 2.9f, 0x10000a2u},
+                          SRow{34, "Collision:Weight", 0.0f, FLT_MAX, 0x1000032u},
+                          SRow{45, "Vertex Color:Mesh contribution", 0.0f, 1.0f, 0x10000f3u}})
     {
         const SPropertyRecord& r = vecRecords[static_cast<size_t>(s.nRecord)];
         EXPECT_EQ(r.m_strName, s.szName);
@@ -142,8 +140,8 @@ TEST_F(FinNodeTest, GeneratorAndNodeRows)
     {
         OxaProperty* pRow = m_node.GetRecordEditProperty(r);
         ASSERT_NE(pRow, nullptr) << r;
-        EXPECT_EQ(m_node.IsPropertyVisible(pRow),
-                  r != eFinRecordGrowthTransitionsOrientationStyle && r != eFinRecordFinsBlend)
+        EXPECT_EQ(m_node.IsPropertyVisible(pRow), r != eFinRecordGrowthTransitionsOrientationStyle &&
+                                                      r != eFinRecordFinsBlend)
             << r;
     }
     EXPECT_FALSE(m_node.IsPropertyVisible(m_node.FindProperty("Common:Number of children")));

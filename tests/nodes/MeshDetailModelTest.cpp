@@ -4,6 +4,8 @@
 // discard, the colour channel, blend weights, the lift, normals by distance, flattening, strips), wrapping (arc
 // lengths kept, frames turned with the positions), the growth mark, lost vertex edits, and the same skins on one
 // and four threads.
+#include "model/TreeModel.h" // before the node header, which names the model without declaring it
+#include "nodes/MeshDetailNode/MeshDetailNode.h"
 #include "LeafMeshRig.h"
 #include "MeshChecker.h"
 #include "MeshDetailTrunk.h"
@@ -13,10 +15,8 @@
 #include "assets/MeshRecords.h"
 #include "generators/Generator.h"
 #include "model/AmbientOcclusion.h"
-#include "model/TreeModel.h" // before the node header, which names the model without declaring it
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
-#include "nodes/MeshDetailNode/MeshDetailNode.h"
 #include "nodes/core/RecordCurves.h"
 #include "nodes/core/VertexEditor.h"
 #include "oxacommon/MessageCollector.h"
@@ -71,10 +71,7 @@ struct SMeshDetailTrunk
             return nId;
         }
         int32_t UseCup() { return m_nCup = UseMaterial(AddCupMesh(m_kit.Model(), c_nCupSlices, c_nCupRings)); }
-        SMeshInfo* Cup()
-        {
-            return m_kit.Model().GetAssets().GetMeshInfo(m_kit.Model().GetAssets().FindMaterial(m_nCup)->CutoutMeshID);
-        }
+        SMeshInfo* Cup() { return m_kit.Model().GetAssets().GetMeshInfo(m_kit.Model().GetAssets().FindMaterial(m_nCup)->CutoutMeshID); }
         bool Set(const std::string& strName, float fValue) { return m_kit.Set(m_pDetails, strName, fValue); }
         std::vector<CMeshDetailNode*> Compute()
         {
@@ -270,8 +267,7 @@ TEST(MeshDetailModel, MeshLevelChoice)
     CMeshDetailNode* pDetail = tree.ComputeOne();
     ASSERT_NE(pDetail, nullptr);
     // res = 1 whatever the model's resolution.
-    auto* pResolution =
-        const_cast<OxaBezierSpline*>(FindRecordProfile(tree.m_pDetails, eMeshDetailRecordMeshResolution));
+    auto* pResolution = const_cast<OxaBezierSpline*>(FindRecordProfile(tree.m_pDetails, eMeshDetailRecordMeshResolution));
     ASSERT_NE(pResolution, nullptr);
     pResolution->SetPreset(1);
     const auto levels = [](int n, std::set<int> setEmpty) {
@@ -291,7 +287,7 @@ TEST(MeshDetailModel, MeshLevelChoice)
             int nExpected;
     };
     const SCase asCases[] = {
-        {3, {}, 1.0f, 0, 0},  {3, {}, 1.0f, 1, 1}, {3, {1}, 1.0f, 1, 0}, {3, {}, 0.0f, 0, 2},
+        {3, {}, 1.0f, 0, 0}, {3, {}, 1.0f, 1, 1}, {3, {1}, 1.0f, 1, 0}, {3, {}, 0.0f, 0, 2},
         {3, {2}, 0.0f, 0, 1}, {5, {}, 0.5f, 0, 2}, {5, {2}, 0.5f, 0, 1}, {5, {}, 0.0f, 2, 4},
     };
     for (const SCase& c : asCases)
@@ -747,10 +743,10 @@ TEST(MeshDetailModel, WrappingKeepsArcLengthsAndTurnsTheFramesWithThePositions)
         EXPECT_NEAR(std::atan2(-Dot(d, X), Dot(d, Y)), fTheta, 1e-3f);
         // Its normal, binormal and tangent turn by the same angle about the same axis.
         const SSkinVertex& v = skin.m_pVertices[i];
-        EXPECT_NEAR(
-            (v.in_vNormal.GetXYZ() - TurnedAbout(Transformed(*pDetail, sLevel.Vertices[i].Normal, false), U, fTheta))
-                .Length(),
-            0.0f, 1e-4f);
+        EXPECT_NEAR((v.in_vNormal.GetXYZ() - TurnedAbout(Transformed(*pDetail, sLevel.Vertices[i].Normal, false), U,
+                                                          fTheta))
+                        .Length(),
+                    0.0f, 1e-4f);
         EXPECT_NEAR((v.in_vBinormal.GetXYZ() -
                      TurnedAbout(Transformed(*pDetail, sLevel.Vertices[i].Binormal, false), U, fTheta))
                         .Length(),
