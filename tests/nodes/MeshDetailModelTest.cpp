@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -348,6 +349,8 @@ TEST(MeshDetailModel, SubstituteCubeMessagesAndTheSeasonDrop)
         EXPECT_EQ(pDetail->MainSkin().m_uiNumVertices, 24u);
         EXPECT_EQ(tree.CountReported(67), 1);
         EXPECT_TRUE(pDetail->TestState(CNode::c_uiStateHasSkin));
+        ASSERT_NE(pDetail->GetLodRecord(0), nullptr);
+        EXPECT_EQ(pDetail->GetLodRecord(0)->m_nMeshLevel, -1) << "no level of a mesh filled the cube";
     }
     {
         SMeshDetailTrunk tree;
@@ -392,7 +395,13 @@ TEST(MeshDetailModel, RemovedAtLevelOneTheMeshCollapsesOntoTheNode)
     const CSkin* pLevel = pDetail->GetLodGeometry(0, 2);
     ASSERT_NE(pLevel, nullptr);
     ASSERT_GT(pLevel->m_uiNumVertices, 0u);
-    EXPECT_EQ(pLevel->m_pVertices[0].in_vLodData.GetXYZ(), pLevel->m_pVertices[0].in_vPosition.GetXYZ());
+    for (int nSkin = 0; nSkin < 2; ++nSkin)
+    {
+        const CSkin* pSkin = pDetail->GetLodRecord(2) != nullptr ? &pDetail->GetLodRecord(2)->m_acSkins[nSkin] : nullptr;
+        ASSERT_NE(pSkin, nullptr);
+        for (uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
+            EXPECT_EQ(pSkin->m_pVertices[i].in_vLodData.GetXYZ(), pSkin->m_pVertices[i].in_vPosition.GetXYZ()) << i;
+    }
 }
 
 TEST(MeshDetailModel, EdgesAlreadyUnderTheSurfaceSinkByNothing)
@@ -418,9 +427,15 @@ TEST(MeshDetailModel, EdgesAlreadyUnderTheSurfaceSinkByNothing)
         EXPECT_TRUE(CMeshChecker(skin).AllFinite());
         if (fOffset == 0.0f)
         {
-            // Offset equal to the depth: no sink vector, no targets.
+            // Offset equal to the depth: no sink vector, no targets, and the normals stay the mesh's.
             for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+            {
                 EXPECT_EQ(CMeshDetailNode::TargetFlag(skin.m_pVertexData[i]), 0.0f);
+                const OxaVec3 n = tree.Cup()->Lods[0].Vertices[i].Normal;
+                const OxaMatrix3& F = pDetail->GetOrientedFrame();
+                const OxaVec3 vecMesh = F.GetColumn(0) * n.x + F.GetColumn(1) * n.y + F.GetColumn(2) * n.z;
+                EXPECT_NEAR((skin.m_pVertices[i].in_vNormal.GetXYZ() - vecMesh.Normalized()).Length(), 0.0f, 1e-5f);
+            }
         }
     }
 }
@@ -811,4 +826,116 @@ TEST(MeshDetailModel, VertexEditsLostOnlyWhenTheVertexCountChangesUnderThem)
     pDetail->ComputeGeometry();
     EXPECT_EQ(tree.CountReported(104), 1);
     EXPECT_EQ(pDetail->MainSkin().m_uiNumVertices, c_uiCupTop + 1) << "the build goes on";
+}
+
+TEST(MeshDetailModel, WithoutAttachingTheMeshStandsOnTheNodeRaisedByTheOffset)
+{
+    SMeshDetailTrunk tree;
+    tree.UseCup();
+    for (SMeshLod& sLevel : tree.Cup()->Lods)
+        for (uint32_t i = 0; i < sLevel.Vertices.size(); ++i)
+            sLevel.Vertices[i].SecondTexCoord = OxaVec2(0.25f, 0.001f * static_cast<float>(i));
+    tree.Set("Placement:Attach:Style", 0.0f);
+    tree.Set("Placement:Attach:Offset", 0.2f);
+    CMeshDetailNode* pDetail = tree.ComputeOne();
+    ASSERT_NE(pDetail, nullptr);
+    EXPECT_EQ(pDetail->GetUnanchoredFrameSource(), tree.m_pTrunk->GetSurfaceNode());
+    const SMeshLod& sLevel = tree.Cup()->Lods[0];
+    CSkin& skin = pDetail->MainSkin();
+    ASSERT_EQ(skin.m_uiNumVertices, sLevel.Vertices.size());
+    EXPECT_EQ(pDetail->SecondSkin().m_uiNumVertices, 0u);
+    const float s = pDetail->GetLength();
+    const OxaVec3 Y = pDetail->GetOrientedFrame().GetColumn(1);
+    const OxaVec3 A = pDetail->m_vecPos;
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+    {
+        SCOPED_TRACE(i);
+        const SSkinVertex& v = skin.m_pVertices[i];
+        SSkinVertexData& sData = skin.m_pVertexData[i];
+        const OxaVec3 p = Transformed(*pDetail, sLevel.Vertices[i].Position, true) + Y * (0.2f * s);
+        EXPECT_NEAR((v.in_vPosition.GetXYZ() - p).Length(), 0.0f, 1e-5f);
+        EXPECT_EQ(v.in_vLodData, OxaVec4(v.in_vPosition.x, v.in_vPosition.y, v.in_vPosition.z, 1.0f));
+        EXPECT_EQ(v.in_vAnchor.GetXYZ(), A);
+        EXPECT_EQ(sData.vecAux0, sLevel.Vertices[i].TexCoord);
+        EXPECT_EQ(sData.vecAux1, sLevel.Vertices[i].SecondTexCoord);
+        EXPECT_EQ(OxaVec3(sData.afNodeValues2[0], sData.afNodeValues2[1], sData.afNodeValues2[2]), A);
+        EXPECT_EQ(sData.afNodeValues1[0], 1.0f);
+        EXPECT_EQ(sData.vecSavedPosition, v.in_vPosition.GetXYZ());
+    }
+}
+
+TEST(MeshDetailModel, VerticesOnTheTrunkTakeItsColourWhereTheyTouchIt)
+{
+    SMeshDetailTrunk tree;
+    tree.UseCup();
+    tree.Set("Blend:Vertex:Style", 1.0f);
+    tree.Set("Blend:Vertex:Distance", 2.0f);
+    CMeshDetailNode* pDetail = tree.ComputeOne();
+    ASSERT_NE(pDetail, nullptr);
+    constexpr uint32_t c_uiBark = 0x80402010u;
+    ASSERT_NE(pDetail->MainSkin().m_pVertices[0].in_vColor, c_uiBark);
+    CSkin* pTrunkSkin = tree.m_pTrunk->GetLodGeometry(0, 0);
+    ASSERT_NE(pTrunkSkin, nullptr);
+    for (uint32_t i = 0; i < pTrunkSkin->m_uiNumVertices; ++i)
+        pTrunkSkin->m_pVertices[i].in_vColor = c_uiBark;
+    pDetail->ComputeGeometry();
+    CSkin& skin = pDetail->MainSkin();
+    // Those above the trunk found it below them (the target flag), the rim found it above (it sank under it).
+    int nTargets = 0;
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+    {
+        const bool bTarget = CMeshDetailNode::TargetFlag(skin.m_pVertexData[i]) >= 0.5f;
+        nTargets += bTarget ? 1 : 0;
+        if (bTarget || i < c_nCupSlices)
+        {
+            EXPECT_EQ(skin.m_pVertices[i].in_vColor, c_uiBark) << i;
+        }
+    }
+    EXPECT_GT(nTargets, 0);
+}
+
+TEST(MeshDetailModel, AMeshWithoutLevelsBuildsNothing)
+{
+    SMeshDetailTrunk tree;
+    tree.UseCup();
+    tree.Cup()->Lods.clear();
+    CMeshDetailNode* pDetail = tree.ComputeOne();
+    ASSERT_NE(pDetail, nullptr);
+    EXPECT_EQ(pDetail->MainSkin().m_uiNumVertices, 0u);
+    EXPECT_EQ(pDetail->SecondSkin().m_uiNumVertices, 0u);
+}
+
+TEST(MeshDetailModel, AnEmptyBoxCornerStandsTheMeshUp)
+{
+    // A level-0 box with a coordinate still at the empty box's value takes the flat mesh's -90 degrees about X.
+    struct SCase
+    {
+            OxaVec3 vecMin, vecMax;
+            bool bCorrected;
+    };
+    const SCase asCases[] = {{OxaVec3(FLT_MAX, -1.0f, -1.0f), OxaVec3(FLT_MAX, 1.0f, 1.0f), true},
+                             {OxaVec3(-1.0f, FLT_MAX, -1.0f), OxaVec3(1.0f, FLT_MAX, 1.0f), true},
+                             {OxaVec3(-1.0f, -1.0f, -1.0f), OxaVec3(1.0f, -FLT_MAX, 1.0f), true},
+                             {OxaVec3(-1.0f, -1.0f, -1.0f), OxaVec3(1.0f, 1.0f, 1.0f), false}};
+    for (const SCase& c : asCases)
+    {
+        SCOPED_TRACE(FormatVec3(c.vecMin) + " " + FormatVec3(c.vecMax));
+        SMeshDetailTrunk tree;
+        tree.UseCup();
+        tree.Cup()->Lods[0].Extents.m_vecMin = c.vecMin;
+        tree.Cup()->Lods[0].Extents.m_vecMax = c.vecMax;
+        tree.Set("Placement:Attach:Style", 0.0f);
+        CMeshDetailNode* pDetail = tree.ComputeOne();
+        ASSERT_NE(pDetail, nullptr);
+        const OxaMatrix3& F = pDetail->GetOrientedFrame();
+        const OxaMatrix3& P = pDetail->m_matPlacementFrame;
+        if (c.bCorrected)
+        {
+            EXPECT_NEAR((F.GetColumn(1) + P.GetColumn(2)).Length(), 0.0f, 1e-5f) << "Y turned onto -Z";
+            EXPECT_NEAR((F.GetColumn(2) - P.GetColumn(1)).Length(), 0.0f, 1e-5f) << "Z turned onto Y";
+        }
+        else
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR((F.GetColumn(k) - P.GetColumn(k)).Length(), 0.0f, 1e-6f) << k;
+    }
 }
