@@ -13,6 +13,7 @@
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/DecalNode/DecalGrid.h"
+#include "nodes/core/VertexEditor.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaProperty.h"
@@ -191,6 +192,14 @@ TEST(DecalModel, TheBuiltInGridIsReadOncePerProcess)
     for (CDecalNode* pDecal : vecDecals)
         EXPECT_EQ(pDecal->MainSkin().m_uiNumVertices, 81u);
     EXPECT_EQ(GetDecalGridReadCount(), 1u);
+    const SMeshInfo* pGrid = GetDecalGridMesh();
+    ASSERT_NE(pGrid, nullptr);
+    EXPECT_EQ(pGrid->Name, "grid");
+    ASSERT_FALSE(pGrid->Lods.empty());
+    const std::string strSuffix = "/app_data/grid.obj";
+    const std::string& strFile = pGrid->Lods[0].Filename;
+    ASSERT_GE(strFile.size(), strSuffix.size());
+    EXPECT_EQ(strFile.substr(strFile.size() - strSuffix.size()), strSuffix);
 }
 
 TEST(DecalModel, SubstituteCubeAndTheSeasonDrop)
@@ -284,4 +293,216 @@ TEST(DecalModel, HeightOffsetAndOrientation)
     EXPECT_NEAR(Dot(Cross(matStraight.GetColumn(0), matTurned.GetColumn(0)), vecNormal), 1.0f, 1e-4f)
         << "a quarter turn about the surface normal";
     EXPECT_NEAR(Dot(matTurned.GetColumn(2), vecNormal), 1.0f, 1e-5f);
+}
+
+namespace
+{
+// Where vertex i of the decal's mesh (whose levels are alike) stood before it was cast onto the trunk: the
+// attachment point plus the mesh position scaled by the decal's size and turned by the oriented frame.
+OxaVec3 UnprojectedPosition(const CDecalNode& decal, const SMeshInfo& sMesh, uint32_t i)
+{
+    const SMeshVertex& m = sMesh.Lods[0].Vertices[i];
+    const OxaVec3 p = m.Position * decal.m_fSize;
+    return decal.m_vecPos + decal.m_matFrame.GetColumn(0) * p.x + decal.m_matFrame.GetColumn(1) * p.y +
+           decal.m_matFrame.GetColumn(2) * p.z;
+}
+
+int CountReported(const SDecalTrunk& tree, int32_t nId)
+{
+    const std::vector<int32_t> vecIds = tree.Reported();
+    return static_cast<int>(std::count(vecIds.begin(), vecIds.end(), nId));
+}
+} // namespace
+
+TEST(DecalModel, TheStretchLimitIsInUnitsOfTheDecalsSize)
+{
+    // The trunk curves and leans under the grid: its vertices travel different distances to it.
+    SDecalTrunk tree;
+    const int32_t nGrid = AddSquareGridMesh(tree.m_kit.Model(), 4);
+    tree.UseMaterial(nGrid);
+    std::vector<CDecalNode*> vecDecals = tree.Compute();
+    ASSERT_EQ(vecDecals.size(), 1u);
+    const SMeshInfo* pGrid = tree.m_kit.Model().GetAssets().GetMeshInfo(nGrid);
+    ASSERT_NE(pGrid, nullptr);
+    const CDecalNode& decal = *vecDecals[0];
+    const float s = decal.m_fSize;
+    ASSERT_LT(s, 0.5f) << "a size well below 1 tells the limit x size from the limit alone";
+    const OxaVec3 K = PlacementDown(decal);
+    float fLongest = 0.0f, fShortest = 1e9f;
+    for (uint32_t i = 0; i < decal.MainSkin().m_uiNumVertices; ++i)
+    {
+        // From a size above the vertex: the centre vertex starts on the surface.
+        float t = 0.0f;
+        OxaVec3 n;
+        ASSERT_TRUE(CastOntoTrunk(*tree.m_pTrunk, UnprojectedPosition(decal, *pGrid, i) - K * s, K, t, n));
+        // The travel, whichever way: the trunk leans under the decal, so some vertices start inside it.
+        fLongest = std::max(fLongest, std::fabs(t - s));
+        fShortest = std::min(fShortest, std::fabs(t - s));
+    }
+    const float fStretch = fLongest - fShortest;
+    ASSERT_GT(fStretch, 1e-3f);
+
+    ASSERT_TRUE(tree.Set("Decal:Failures", 1.0f));
+    for (const auto& [fFactor, bKept] : {std::pair{0.8f, false}, std::pair{1.25f, true}})
+    {
+        SCOPED_TRACE(fFactor);
+        ASSERT_TRUE(tree.Set("Decal:Failures:Stretch limit", fFactor * fStretch / s));
+        vecDecals = tree.Compute();
+        ASSERT_EQ(vecDecals.size(), 1u);
+        EXPECT_EQ(vecDecals[0]->TestState(CNode::c_uiStateValidPosition), bKept);
+        EXPECT_EQ(vecDecals[0]->MainSkin().m_uiNumVertices, bKept ? 25u : 0u);
+    }
+}
+
+TEST(DecalModel, TheHeightMapWrapsAcrossItsColumnsAndRows)
+{
+    // A height map of two columns, 0 on the left and 1 on the right: a vertex past the last column's centre blends
+    // the last column with the first one (the map repeats), u = 1 samples the first column again. A map of one
+    // texel holds its height everywhere.
+    struct SMap
+    {
+            int w, h;
+            std::vector<float> vecTexels;
+            float afHeightByU[5]; // at u = 0, 0.25, 0.5, 0.75, 1
+    };
+    const SMap asMaps[] = {{2, 2, {0.0f, 1.0f, 0.0f, 1.0f}, {0.0f, 0.5f, 1.0f, 0.5f, 0.0f}},
+                           {1, 1, {0.9f}, {0.9f, 0.9f, 0.9f, 0.9f, 0.9f}}};
+    for (const SMap& sMap : asMaps)
+    {
+        SCOPED_TRACE(testing::Message() << sMap.w << " x " << sMap.h);
+        SDecalTrunk tree;
+        const int32_t nMaterial = tree.UseMaterial(AddSquareGridMesh(tree.m_kit.Model(), 4));
+        CAssets::SMaterial* pMaterial = tree.m_kit.Model().GetAssets().FindMaterial(nMaterial);
+        ASSERT_NE(pMaterial, nullptr);
+        float* pTexels = new float[sMap.vecTexels.size()];
+        std::copy(sMap.vecTexels.begin(), sMap.vecTexels.end(), pTexels);
+        pMaterial->HeightDisplacement.ImageData = pTexels;
+        pMaterial->HeightDisplacement.ImageWidth = sMap.w;
+        pMaterial->HeightDisplacement.ImageHeight = sMap.h;
+        tree.Set("Decal:Height:Amount", 0.5f);
+        tree.Set("Decal:Height:Zero", 0.25f);
+        const std::vector<CDecalNode*> vecDecals = tree.Compute();
+        ASSERT_EQ(vecDecals.size(), 1u);
+        const CDecalNode& decal = *vecDecals[0];
+        ASSERT_EQ(decal.MainSkin().m_uiNumVertices, 25u);
+        const float s = decal.m_fSize;
+        const OxaVec3 K = PlacementDown(decal);
+        for (uint32_t i = 0; i < decal.MainSkin().m_uiNumVertices; ++i)
+        {
+            const SSkinVertex& v = decal.MainSkin().m_pVertices[i];
+            const float u = v.in_vTexCoords.x;
+            const int nColumn = static_cast<int>(std::lround(u * 4.0f));
+            ASSERT_NEAR(u, 0.25f * static_cast<float>(nColumn), 1e-6f);
+            SCOPED_TRACE(testing::Message() << "vertex " << i << " u " << u);
+            // From one unit above the vertex: those below the middle height sank into the trunk.
+            float t = 0.0f;
+            OxaVec3 n;
+            ASSERT_TRUE(CastOntoTrunk(*tree.m_pTrunk, v.in_vPosition.GetXYZ() - K, K, t, n));
+            EXPECT_NEAR(t - 1.0f, 0.1f * s * 0.1f + (sMap.afHeightByU[nColumn] - 0.25f) * 0.5f * s, 1e-4f);
+        }
+    }
+}
+
+TEST(DecalModel, PercentOfABranchParentScalesTheAttachmentRadius)
+{
+    // The size: the mesh's scale x ("+ % of parent" x the radius where the decal sits + absolute x size scalar).
+    SDecalTrunk tree;
+    const int32_t nGrid = AddSquareGridMesh(tree.m_kit.Model(), 4);
+    tree.UseMaterial(nGrid);
+    tree.m_kit.Model().GetAssets().GetMeshInfo(nGrid)->Scale = 1.5f;
+    tree.Set("Mesh:Scale:+ % of parent", 0.5f);
+    const std::vector<CDecalNode*> vecDecals = tree.Compute();
+    ASSERT_EQ(vecDecals.size(), 1u);
+    const CDecalNode& decal = *vecDecals[0];
+    ASSERT_GT(decal.m_fAttachRadius, 0.0f);
+    ASSERT_GT(std::fabs(tree.m_pTrunk->GetLength() - decal.m_fAttachRadius), 0.1f);
+    const float s =
+        1.5f * (0.5f * decal.m_fAttachRadius + SDecalTrunk::c_fSize * decal.GetEffectiveSizeScalar());
+    EXPECT_NEAR(decal.m_fSize, s, 1e-5f);
+}
+
+TEST(DecalModel, TheOrientationTurnsAMeshWithDepthByItsExtents)
+{
+    // Extents (x, y, z) of the mesh's level; the turn each gets: about Y for most, about Z then X for a
+    // mesh standing in its y-z plane, and the flat mesh's turn about the surface normal when z has no extent or the
+    // box is not valid.
+    enum ETurn
+    {
+        eAboutY,
+        eAboutZThenX,
+        eFlat
+    };
+    struct SCase
+    {
+            OxaVec3 vecExtent;
+            ETurn eTurn;
+    };
+    const SCase asCases[] = {{OxaVec3(1.0f, 1.0f, 1.0f), eAboutY},      {OxaVec3(0.0f, 1.0f, 1.0f), eAboutZThenX},
+                             {OxaVec3(1.0f, 0.0f, 1.0f), eAboutY},      {OxaVec3(0.0f, 0.0f, 1.0f), eAboutY},
+                             {OxaVec3(1.0f, 1.0f, 0.0f), eFlat},        {OxaVec3(-1.0f, 1.0f, 1.0f), eFlat},
+                             {OxaVec3(INFINITY, 1.0f, 1.0f), eFlat}};
+    constexpr float c_fTurn = 0.1f; // 36 degrees
+    for (const SCase& c : asCases)
+    {
+        SCOPED_TRACE(FormatVec3(c.vecExtent));
+        SDecalTrunk tree;
+        const int32_t nGrid = AddSquareGridMesh(tree.m_kit.Model(), 4);
+        tree.UseMaterial(nGrid);
+        for (SMeshLod& sLevel : tree.m_kit.Model().GetAssets().GetMeshInfo(nGrid)->Lods)
+        {
+            sLevel.Extents.m_vecMin = OxaVec3(-0.5f, -0.5f, -0.5f);
+            sLevel.Extents.m_vecMax = sLevel.Extents.m_vecMin + c.vecExtent;
+        }
+        tree.Set("Decal:Orientation", c_fTurn);
+        const std::vector<CDecalNode*> vecDecals = tree.Compute();
+        ASSERT_EQ(vecDecals.size(), 1u);
+        const CDecalNode& decal = *vecDecals[0];
+        OxaMatrix3 matExpected = decal.m_matPlacementFrame;
+        if (c.eTurn == eAboutY)
+            matExpected.RotateY(c_fTurn * 360.0f);
+        else if (c.eTurn == eAboutZThenX)
+        {
+            matExpected.RotateZ(90.0f);
+            matExpected.RotateX(c_fTurn * 360.0f);
+        }
+        else
+        {
+            const OxaVec3 R0 = matExpected.GetColumn(0), R1 = -matExpected.GetColumn(2);
+            const float fc = std::cos(c_fTurn * 2.0f * 3.14159265f), fs = std::sin(c_fTurn * 2.0f * 3.14159265f);
+            matExpected = OxaMatrix3::FromColumns(R0 * fc + R1 * fs, R1 * fc - R0 * fs, matExpected.GetColumn(1));
+        }
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR((decal.m_matFrame.GetColumn(k) - matExpected.GetColumn(k)).Length(), 0.0f, 1e-5f) << "row " << k;
+    }
+}
+
+TEST(DecalModel, VertexEditsLostOnlyWhenTheVertexCountChangesUnderThem)
+{
+    SDecalTrunk tree;
+    tree.UseMaterial(AddSquareGridMesh(tree.m_kit.Model(), 4));
+    const std::vector<CDecalNode*> vecDecals = tree.Compute();
+    ASSERT_EQ(vecDecals.size(), 1u);
+    CDecalNode& decal = *vecDecals[0];
+    decal.EnsureEditData();
+    // The first build with edit data makes the editor: nothing was lost.
+    decal.ComputeGeometry();
+    ASSERT_NE(decal.GetVertexEditor(0, 0, false), nullptr);
+    EXPECT_EQ(CountReported(tree, 104), 0);
+    decal.ComputeGeometry();
+    EXPECT_EQ(CountReported(tree, 104), 0) << "the same vertex count keeps the edits";
+    // The editor holds edits for another vertex count (a mesh of three vertices): the build resets them and says so.
+    CSkin other;
+    other.SetVertexCount(3);
+    other.SetTriangleIndexCount(3);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        other.m_pVertices[i] = SSkinVertex();
+        other.m_pVertices[i].in_vPosition = OxaVec4(static_cast<float>(i), static_cast<float>(i * i), 0.0f, 1.0f);
+        other.m_pVertexData[i] = SSkinVertexData();
+        other.m_pIndices[i] = i;
+    }
+    decal.GetVertexEditor(0, 0, false)->Update(&decal, &other, 0, 0);
+    decal.ComputeGeometry();
+    EXPECT_EQ(CountReported(tree, 104), 1);
+    EXPECT_EQ(decal.MainSkin().m_uiNumVertices, 25u) << "the build goes on";
 }

@@ -1,12 +1,16 @@
 // The decal node type: identity and property template with the names older files used, the order a new
-// generator lists its rows in, node-edit rows, the reactions of changed rows, tabs and the size answers.
+// generator lists its rows in, node-edit rows, the reactions of changed rows, tabs, the size answers and the
+// growth wizard's curves.
 #include "nodes/DecalNode/DecalNode.h"
 #include "RecordingSysApp.h"
 #include "document/DocumentPropertiesXml.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "nodes/core/PresetCurves.h"
+#include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaXMLInterface.h"
+#include "oxacommon/SplineProperty.h"
 
 #include <gtest/gtest.h>
 
@@ -177,10 +181,40 @@ TEST_F(DecalNodeTest, RowsTabsAndSizes)
     m_node.m_fSize = 2.0f;
     EXPECT_FLOAT_EQ(m_node.GetGeometrySize(), std::numbers::pi_v<float>);
     EXPECT_FLOAT_EQ(m_node.GetLength(), 2.0f);
+    m_node.m_fSize = 3.0f;
+    EXPECT_FLOAT_EQ(m_node.GetGeometrySize(), std::numbers::pi_v<float> * 2.25f) << "the disc of the size across";
     EXPECT_EQ(m_node.GetGeometryType(), 1);
     EXPECT_EQ(m_node.GetGeometryGroupName(0), "Main");
     EXPECT_EQ(m_node.GetGeometryGroupName(1), "Error");
     EXPECT_TRUE(m_node.IsMeshBased());
     EXPECT_TRUE(m_node.OffersInheritChoice());
     EXPECT_FALSE(m_node.UsesWind({}));
+}
+
+TEST_F(DecalNodeTest, TheGrowthWizardsCurves)
+{
+    // The growth rows rise from 0 to 1 along an eased profile; the timing rows get their own values.
+    const std::vector<OxaProperty*>& vecRows = m_pGenerator->GetDerivedProperties();
+    m_template.SetDefaultGrowthCurves(vecRows, false, 1);
+    for (int nRecord :
+         {eDecalRecordGrowthSpeedScale, eDecalRecordGrowthTransitionsSize, eDecalRecordGrowthTransitionsHeight})
+    {
+        SCOPED_TRACE(nRecord);
+        auto* pCurve = dynamic_cast<CSplineProperty*>(vecRows[nRecord]);
+        ASSERT_NE(pCurve, nullptr);
+        const OxaBezierSpline& profile = PresetProfile(*pCurve);
+        EXPECT_NEAR(profile.Evaluate(nullptr, 0.0f), 0.0f, 1e-3f);
+        EXPECT_NEAR(profile.Evaluate(nullptr, 0.5f), 0.5f, 2e-2f);
+        EXPECT_NEAR(profile.Evaluate(nullptr, 1.0f), 1.0f, 1e-3f);
+        EXPECT_LT(profile.Evaluate(nullptr, 0.15f), 0.15f) << "eased: slow at the start";
+        EXPECT_GT(profile.Evaluate(nullptr, 0.85f), 0.85f) << "and slow at the end";
+    }
+    auto* pStart = dynamic_cast<CSplineProperty*>(vecRows[eDecalRecordGrowthTimingStartPercent]);
+    auto* pOffset = dynamic_cast<CSplineProperty*>(vecRows[eDecalRecordGrowthTimingOffset]);
+    ASSERT_NE(pStart, nullptr);
+    ASSERT_NE(pOffset, nullptr);
+    EXPECT_FLOAT_EQ(pStart->m_fValue, 0.1f);
+    EXPECT_FLOAT_EQ(pStart->m_fVariance, 0.05f);
+    EXPECT_FLOAT_EQ(pOffset->m_fValue, 10.0f);
+    EXPECT_FLOAT_EQ(pOffset->m_fVariance, 10.0f);
 }

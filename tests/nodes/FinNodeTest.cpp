@@ -1,11 +1,16 @@
 // The fin node type: identity and its 46-record template in the pane's order, tabs, node and generator rows,
-// "AltOffset" and what a node edit of a row recomputes.
+// "AltOffset", what a node edit of a row recomputes, and when a build tells the user that vertex edits were lost.
 #include "nodes/FinNode/FinNode.h"
+#include "FinnedTrunk.h"
+#include "LeafMeshRig.h"
 #include "RecordingSysApp.h"
+#include "SampleTreeKit.h"
 #include "XmlText.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/core/NodeEdit.h"
+#include "nodes/core/VertexEditor.h"
+#include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaXMLInterface.h"
 
@@ -192,4 +197,65 @@ TEST_F(FinNodeTest, ChangedRowsRecomputeAsTheirRecordsAsk)
         pRow->SetChanged(false);
         EXPECT_EQ(m_node.m_uiState & uiPlacement, uiExpected) << m_node.GetPropertyRecords()[nRecord].m_strName;
     }
+}
+
+namespace
+{
+class CFinEditsSysApp : public CLeafMeshSysApp
+{
+    public:
+        int GetActiveWindType() override { return 9; }
+};
+
+int CountFinReports(const CGenerator& generator, int32_t nId)
+{
+    int n = 0;
+    for (const std::vector<SMessageReport>& vecThread : generator.m_sMessageCollector.m_vecThreadReports)
+        for (const SMessageReport& s : vecThread)
+            n += s.m_nId == nId ? 1 : 0;
+    for (const SMergedMessage& s : generator.m_sMessageCollector.m_vecMergedMessages)
+        n += s.m_nId == nId ? static_cast<int>(s.m_setReporters.size()) : 0;
+    return n;
+}
+} // namespace
+
+// The first build with edit data makes the vertex editor and loses nothing; a build under edits made for another
+// vertex count resets them and tells the user once.
+TEST(FinVertexEdits, LostOnlyWhenTheVertexCountChangesUnderThem)
+{
+    CFinEditsSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    CSampleTreeKit kit;
+    CGenerator* pFins = AddTrunkFins(kit, 1);
+    ASSERT_NE(pFins, nullptr);
+    ASSERT_NE(kit.ComputeTrunk(), nullptr);
+    ASSERT_EQ(pFins->m_vecNodes.size(), 1u);
+    auto* pFin = dynamic_cast<CFinNode*>(pFins->m_vecNodes[0]);
+    ASSERT_NE(pFin, nullptr);
+    pFin->EnsureEditData();
+    pFin->ComputeGeometry();
+    CVertexEditor* pEditor = pFin->GetVertexEditor(0, 0, false);
+    ASSERT_NE(pEditor, nullptr);
+    const CSkin* pFront = pFin->GetLodGeometry(0, 0);
+    ASSERT_NE(pFront, nullptr);
+    const uint32_t uiVertices = pFront->m_uiNumVertices;
+    ASSERT_GT(uiVertices, 3u);
+    EXPECT_EQ(CountFinReports(*pFins, CFinNode::c_nMessageVertexEditsLost), 0);
+    pFin->ComputeGeometry();
+    EXPECT_EQ(CountFinReports(*pFins, CFinNode::c_nMessageVertexEditsLost), 0) << "the same vertex count keeps them";
+
+    CSkin other;
+    other.SetVertexCount(3);
+    other.SetTriangleIndexCount(3);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        other.m_pVertices[i] = SSkinVertex();
+        other.m_pVertices[i].in_vPosition = OxaVec4(static_cast<float>(i), static_cast<float>(i * i), 0.0f, 1.0f);
+        other.m_pVertexData[i] = SSkinVertexData();
+        other.m_pIndices[i] = i;
+    }
+    pEditor->Update(pFin, &other, 0, 0);
+    pFin->ComputeGeometry();
+    EXPECT_EQ(CountFinReports(*pFins, CFinNode::c_nMessageVertexEditsLost), 1);
+    EXPECT_EQ(pFin->GetLodGeometry(0, 0)->m_uiNumVertices, uiVertices) << "the build goes on";
 }

@@ -1,8 +1,9 @@
 // Mesh details on a computed trunk: the cup sunk until its rim hides in the trunk, its size and up axis, the
 // orientation and the flat-mesh correction, the size from the parent, the mesh level table, the cut-out mesh
 // selector, the substitute cube and its messages, the collapse at level 1, the blending cases (depth 0, keep and
-// discard, the colour channel, blend weights, flattening, strips), wrapping, and the same skins on one and four
-// threads.
+// discard, the colour channel, blend weights, the lift, normals by distance, flattening, strips), wrapping (arc
+// lengths kept, frames turned with the positions), the growth mark, lost vertex edits, and the same skins on one
+// and four threads.
 #include "model/TreeModel.h" // before the node header, which names the model without declaring it
 #include "nodes/MeshDetailNode/MeshDetailNode.h"
 #include "LeafMeshRig.h"
@@ -17,6 +18,7 @@
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/core/RecordCurves.h"
+#include "nodes/core/VertexEditor.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaMultiProperty.h"
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -346,6 +349,8 @@ TEST(MeshDetailModel, SubstituteCubeMessagesAndTheSeasonDrop)
         EXPECT_EQ(pDetail->MainSkin().m_uiNumVertices, 24u);
         EXPECT_EQ(tree.CountReported(67), 1);
         EXPECT_TRUE(pDetail->TestState(CNode::c_uiStateHasSkin));
+        ASSERT_NE(pDetail->GetLodRecord(0), nullptr);
+        EXPECT_EQ(pDetail->GetLodRecord(0)->m_nMeshLevel, -1) << "no level of a mesh filled the cube";
     }
     {
         SMeshDetailTrunk tree;
@@ -390,7 +395,13 @@ TEST(MeshDetailModel, RemovedAtLevelOneTheMeshCollapsesOntoTheNode)
     const CSkin* pLevel = pDetail->GetLodGeometry(0, 2);
     ASSERT_NE(pLevel, nullptr);
     ASSERT_GT(pLevel->m_uiNumVertices, 0u);
-    EXPECT_EQ(pLevel->m_pVertices[0].in_vLodData.GetXYZ(), pLevel->m_pVertices[0].in_vPosition.GetXYZ());
+    for (int nSkin = 0; nSkin < 2; ++nSkin)
+    {
+        const CSkin* pSkin = pDetail->GetLodRecord(2) != nullptr ? &pDetail->GetLodRecord(2)->m_acSkins[nSkin] : nullptr;
+        ASSERT_NE(pSkin, nullptr);
+        for (uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
+            EXPECT_EQ(pSkin->m_pVertices[i].in_vLodData.GetXYZ(), pSkin->m_pVertices[i].in_vPosition.GetXYZ()) << i;
+    }
 }
 
 TEST(MeshDetailModel, EdgesAlreadyUnderTheSurfaceSinkByNothing)
@@ -416,9 +427,15 @@ TEST(MeshDetailModel, EdgesAlreadyUnderTheSurfaceSinkByNothing)
         EXPECT_TRUE(CMeshChecker(skin).AllFinite());
         if (fOffset == 0.0f)
         {
-            // Offset equal to the depth: no sink vector, no targets.
+            // Offset equal to the depth: no sink vector, no targets, and the normals stay the mesh's.
             for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+            {
                 EXPECT_EQ(CMeshDetailNode::TargetFlag(skin.m_pVertexData[i]), 0.0f);
+                const OxaVec3 n = tree.Cup()->Lods[0].Vertices[i].Normal;
+                const OxaMatrix3& F = pDetail->GetOrientedFrame();
+                const OxaVec3 vecMesh = F.GetColumn(0) * n.x + F.GetColumn(1) * n.y + F.GetColumn(2) * n.z;
+                EXPECT_NEAR((skin.m_pVertices[i].in_vNormal.GetXYZ() - vecMesh.Normalized()).Length(), 0.0f, 1e-5f);
+            }
         }
     }
 }
@@ -578,4 +595,347 @@ TEST(MeshDetailModel, WrappingAroundTheTrunk)
     pDetail->ComputeGeometry();
     EXPECT_FALSE(pDetail->TestState(CNode::c_uiStateValidPosition));
     EXPECT_EQ(pDetail->MainSkin().m_uiNumVertices, 0u);
+}
+
+namespace
+{
+// The trunk's surface along K from p: its distance and its unit face normal, false on a miss.
+bool CastOntoTrunk(CBranchNode& trunk, const OxaVec3& p, const OxaVec3& K, float& t, OxaVec3& n)
+{
+    trunk.StartRayCast();
+    SRayCastHit sHit;
+    SSkinVertex sVertex;
+    if (!trunk.m_cRayCast.CastRay(p, K, sHit, sVertex, nullptr))
+        return false;
+    t = Dot(sHit.m_vecPoint - p, K);
+    n = sHit.m_vecNormal.Normalized();
+    return true;
+}
+
+// v turned by fAngle (radians) about the unit axis, right-handed.
+OxaVec3 TurnedAbout(const OxaVec3& v, const OxaVec3& vecAxis, float fAngle)
+{
+    const float c = std::cos(fAngle), s = std::sin(fAngle);
+    return v * c + Cross(vecAxis, v) * s + vecAxis * (Dot(vecAxis, v) * (1.0f - c));
+}
+
+// Asset vertex i of the detail's level turned by the oriented frame (a position scaled by the detail's size and
+// placed at the node, a direction only turned).
+OxaVec3 Transformed(const CMeshDetailNode& detail, const OxaVec3& v, bool bPosition)
+{
+    const OxaMatrix3& F = detail.GetOrientedFrame();
+    const float s = bPosition ? detail.GetLength() : 1.0f;
+    const OxaVec3 d = F.GetColumn(0) * (v.x * s) + F.GetColumn(1) * (v.y * s) + F.GetColumn(2) * (v.z * s);
+    return bPosition ? detail.m_vecPos + d : d;
+}
+} // namespace
+
+TEST(MeshDetailModel, TheVertexOffsetLiftsEveryVertexAlongY)
+{
+    SMeshDetailTrunk tree;
+    tree.UseCup();
+    tree.Set("Blend:Vertex:Offset", 0.0f);
+    CMeshDetailNode* pDetail = tree.ComputeOne();
+    ASSERT_NE(pDetail, nullptr);
+    std::vector<OxaVec3> vecLow;
+    for (uint32_t i = 0; i < pDetail->MainSkin().m_uiNumVertices; ++i)
+        vecLow.push_back(Position(pDetail->MainSkin(), i));
+    ASSERT_EQ(vecLow.size(), c_uiCupTop + 1);
+    tree.Set("Blend:Vertex:Offset", 0.5f);
+    pDetail = tree.ComputeOne();
+    ASSERT_NE(pDetail, nullptr);
+    const float s = pDetail->GetLength();
+    const OxaVec3 Y = pDetail->GetOrientedFrame().GetColumn(1).Normalized();
+    ASSERT_EQ(pDetail->MainSkin().m_uiNumVertices, vecLow.size());
+    for (uint32_t i = 0; i < vecLow.size(); ++i)
+        EXPECT_NEAR((Position(pDetail->MainSkin(), i) - vecLow[i] - Y * (0.1f * 0.5f * s)).Length(), 0.0f, 1e-5f) << i;
+}
+
+TEST(MeshDetailModel, NormalsNearTheSurfaceTurnFurtherTowardIt)
+{
+    // "Blend:Normals" N = 0.5 x s with a rising curve f(a) = a: a vertex at distance d from its target turns its
+    // normal by a = 1 - d / N of the way toward the trunk's face normal there.
+    SMeshDetailTrunk tree;
+    tree.UseCup();
+    tree.Set("Blend:Normals", 0.5f);
+    tree.Set("Blend:Vertex:Style", 1.0f);
+    tree.Set("Blend:Vertex:Distance", 2.0f); // the distance ratio tells each vertex's d
+    // Before the compute: a changed curve alone does not ask for one.
+    auto* pCurve = const_cast<OxaBezierSpline*>(FindRecordProfile(tree.m_pDetails, eMeshDetailRecordBlendNormals));
+    ASSERT_NE(pCurve, nullptr);
+    pCurve->SetPreset(4); // linear growth
+    ASSERT_NEAR(pCurve->Evaluate(nullptr, 0.25f), 0.25f, 1e-3f);
+    CMeshDetailNode* pDetail = tree.ComputeOne();
+    ASSERT_NE(pDetail, nullptr);
+    const float s = pDetail->GetLength();
+    const OxaVec3 Y = pDetail->GetOrientedFrame().GetColumn(1).Normalized();
+    CSkin& skin = pDetail->MainSkin();
+    int nNear = 0, nFar = 0;
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+    {
+        SSkinVertexData& sData = skin.m_pVertexData[i];
+        if (CMeshDetailNode::TargetFlag(sData) < 0.5f)
+            continue;
+        SCOPED_TRACE(i);
+        const float d = CMeshDetailNode::DistanceRatio(sData) * 2.0f * s;
+        float t = 0.0f;
+        OxaVec3 Ng;
+        ASSERT_TRUE(CastOntoTrunk(*tree.m_pTrunk, Position(skin, i), -Y, t, Ng));
+        EXPECT_NEAR(t, d, 1e-4f);
+        const float a = 1.0f - std::clamp(d / (0.5f * s), 0.0f, 1.0f);
+        (a > 0.5f ? nNear : nFar) += 1;
+        const float* pSaved = CMeshDetailNode::SavedNormal(sData);
+        const OxaVec3 n0(pSaved[0], pSaved[1], pSaved[2]);
+        const OxaVec3 vecExpected = (n0 + (Ng - n0) * a).Normalized();
+        EXPECT_NEAR((skin.m_pVertices[i].in_vNormal.GetXYZ() - vecExpected).Length(), 0.0f, 1e-4f) << "a " << a;
+    }
+    EXPECT_GT(nNear, 0);
+    EXPECT_GT(nFar, 0);
+}
+
+TEST(MeshDetailModel, StripsLeaveOutTrianglesWithoutTargetsOrBeyondTheDistance)
+{
+    SMeshDetailTrunk tree;
+    tree.UseCup();
+    tree.Set("Blend:Vertex:Style", 2.0f);
+    tree.Set("Blend:Vertex:Distance", 0.1f); // near the trunk only
+    CMeshDetailNode* pDetail = tree.ComputeOne();
+    ASSERT_NE(pDetail, nullptr);
+    CSkin& main = pDetail->MainSkin();
+    uint32_t uiKept = 0, uiAllFar = 0;
+    for (uint32_t t = 0; t + 2 < main.m_uiNumIndices; t += 3)
+    {
+        bool bAllOff = true, bAllFar = true;
+        for (int c = 0; c < 3; ++c)
+        {
+            SSkinVertexData& sData = main.m_pVertexData[main.m_pIndices[t + c]];
+            bAllOff = bAllOff && CMeshDetailNode::TargetFlag(sData) < 0.5f;
+            bAllFar = bAllFar && CMeshDetailNode::DistanceRatio(sData) > 1.0f;
+        }
+        uiKept += bAllOff || bAllFar ? 0 : 1;
+        uiAllFar += !bAllOff && bAllFar ? 1 : 0;
+    }
+    ASSERT_GT(uiKept, 0u);
+    ASSERT_GT(uiAllFar, 0u) << "triangles with targets, all of them too far";
+    EXPECT_EQ(pDetail->SecondSkin().m_uiNumIndices, 3 * uiKept);
+}
+
+TEST(MeshDetailModel, WrappingKeepsArcLengthsAndTurnsTheFramesWithThePositions)
+{
+    SMeshDetailTrunk tree(1, false); // the frame's Z is not the model's Z
+    tree.UseCup();
+    tree.Set("Mesh:Scale:Absolute", 0.6f);
+    tree.Set("Placement:Attach:Style", 3.0f);
+    tree.Set("Placement:Attach:Offset", 0.1f);
+    CMeshDetailNode* pDetail = tree.ComputeOne();
+    ASSERT_NE(pDetail, nullptr);
+    ASSERT_TRUE(pDetail->TestState(CNode::c_uiStateValidPosition));
+    const SMeshLod& sLevel = tree.Cup()->Lods[0]; // the cup's levels are alike
+    const CSkin& skin = pDetail->MainSkin();
+    ASSERT_EQ(skin.m_uiNumVertices, sLevel.Vertices.size());
+    const OxaVec3 Ps = pDetail->m_vecPos, Pa = pDetail->m_vecPlacementPoint;
+    const OxaMatrix3& P = pDetail->m_matPlacementFrame;
+    const OxaVec3 X = P.GetColumn(0), Y = P.GetColumn(1), U = P.GetColumn(2).Normalized();
+    ASSERT_LT(std::fabs(U.z), 0.999f);
+    const float r = (Ps - Pa).Length();
+    ASSERT_GT(r, 0.0f);
+    float fLargest = 0.0f;
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+    {
+        SCOPED_TRACE(i);
+        // Where the builder put the vertex, and its sideways distance w from the attachment line.
+        const OxaVec3 p = Transformed(*pDetail, sLevel.Vertices[i].Position, true);
+        const float h = Dot(U, p - Ps);
+        const OxaVec3 q = p - U * h;
+        const OxaVec3 w = q - (Pa + (Ps - Pa) * (Dot(q - Pa, Ps - Pa) / (r * r)));
+        float fTheta = w.Length() / r; // the arc of length |w| on a cylinder of radius r
+        if (Dot(Cross(w, (Pa - Ps) / r), U) < 0.0f)
+            fTheta = -fTheta;
+        fLargest = std::max(fLargest, std::fabs(fTheta));
+        // The wrapped vertex stands out of the axis along Y turned by that angle about U.
+        const OxaVec3 d = Position(skin, i) - Pa - U * h;
+        EXPECT_NEAR(Dot(d, U), 0.0f, 1e-4f);
+        EXPECT_NEAR(std::atan2(-Dot(d, X), Dot(d, Y)), fTheta, 1e-3f);
+        // Its normal, binormal and tangent turn by the same angle about the same axis.
+        const SSkinVertex& v = skin.m_pVertices[i];
+        EXPECT_NEAR((v.in_vNormal.GetXYZ() - TurnedAbout(Transformed(*pDetail, sLevel.Vertices[i].Normal, false), U,
+                                                          fTheta))
+                        .Length(),
+                    0.0f, 1e-4f);
+        EXPECT_NEAR((v.in_vBinormal.GetXYZ() -
+                     TurnedAbout(Transformed(*pDetail, sLevel.Vertices[i].Binormal, false), U, fTheta))
+                        .Length(),
+                    0.0f, 1e-4f);
+        EXPECT_NEAR(
+            (v.in_vTangent - TurnedAbout(Transformed(*pDetail, sLevel.Vertices[i].Tangent, false), U, fTheta)).Length(),
+            0.0f, 1e-4f);
+        EXPECT_EQ(pDetail->MainSkin().m_pVertexData[i].vecSavedPosition, Position(skin, i));
+    }
+    EXPECT_GT(fLargest, 0.2f) << "the cup reaches well round the trunk";
+}
+
+TEST(MeshDetailModel, TheGrowthMarkFollowsTheBuiltMeshNotTheStandInCube)
+{
+    for (bool bMesh : {true, false})
+    {
+        SCOPED_TRACE(bMesh ? "mesh" : "material without a mesh");
+        SMeshDetailTrunk tree;
+        if (bMesh)
+            tree.UseCup();
+        else
+            tree.UseMaterial(-1);
+        tree.m_kit.Model().m_sTimelineData.m_bGrowth = true;
+        CMeshDetailNode* pDetail = tree.ComputeOne();
+        ASSERT_NE(pDetail, nullptr);
+        SSurfaceGrowthState* pState = pDetail->GetGrowth();
+        ASSERT_NE(pState, nullptr);
+        for (uint8_t uiBefore : {uint8_t{0}, uint8_t{1}})
+        {
+            pState->m_uiValid = uiBefore;
+            pDetail->ComputeGeometry();
+            ASSERT_TRUE(pDetail->TestState(CNode::c_uiStateHasSkin));
+            EXPECT_EQ(pState->m_uiValid, bMesh ? (pDetail->IsDisplayable(false) ? 1 : 0) : uiBefore);
+        }
+    }
+}
+
+TEST(MeshDetailModel, VertexEditsLostOnlyWhenTheVertexCountChangesUnderThem)
+{
+    SMeshDetailTrunk tree;
+    tree.UseCup();
+    CMeshDetailNode* pDetail = tree.ComputeOne();
+    ASSERT_NE(pDetail, nullptr);
+    pDetail->EnsureEditData();
+    pDetail->ComputeGeometry();
+    CVertexEditor* pEditor = pDetail->GetVertexEditor(0, 0, false);
+    ASSERT_NE(pEditor, nullptr);
+    EXPECT_EQ(tree.CountReported(104), 0) << "a new editor has lost nothing";
+    pDetail->ComputeGeometry();
+    EXPECT_EQ(tree.CountReported(104), 0) << "the same vertex count keeps the edits";
+    CSkin other;
+    other.SetVertexCount(3);
+    other.SetTriangleIndexCount(3);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        other.m_pVertices[i] = SSkinVertex();
+        other.m_pVertices[i].in_vPosition = OxaVec4(static_cast<float>(i), static_cast<float>(i * i), 0.0f, 1.0f);
+        other.m_pVertexData[i] = SSkinVertexData();
+        other.m_pIndices[i] = i;
+    }
+    pEditor->Update(pDetail, &other, 0, 0);
+    pDetail->ComputeGeometry();
+    EXPECT_EQ(tree.CountReported(104), 1);
+    EXPECT_EQ(pDetail->MainSkin().m_uiNumVertices, c_uiCupTop + 1) << "the build goes on";
+}
+
+TEST(MeshDetailModel, WithoutAttachingTheMeshStandsOnTheNodeRaisedByTheOffset)
+{
+    SMeshDetailTrunk tree;
+    tree.UseCup();
+    for (SMeshLod& sLevel : tree.Cup()->Lods)
+        for (uint32_t i = 0; i < sLevel.Vertices.size(); ++i)
+            sLevel.Vertices[i].SecondTexCoord = OxaVec2(0.25f, 0.001f * static_cast<float>(i));
+    tree.Set("Placement:Attach:Style", 0.0f);
+    tree.Set("Placement:Attach:Offset", 0.2f);
+    CMeshDetailNode* pDetail = tree.ComputeOne();
+    ASSERT_NE(pDetail, nullptr);
+    EXPECT_EQ(pDetail->GetUnanchoredFrameSource(), tree.m_pTrunk->GetSurfaceNode());
+    const SMeshLod& sLevel = tree.Cup()->Lods[0];
+    CSkin& skin = pDetail->MainSkin();
+    ASSERT_EQ(skin.m_uiNumVertices, sLevel.Vertices.size());
+    EXPECT_EQ(pDetail->SecondSkin().m_uiNumVertices, 0u);
+    const float s = pDetail->GetLength();
+    const OxaVec3 Y = pDetail->GetOrientedFrame().GetColumn(1);
+    const OxaVec3 A = pDetail->m_vecPos;
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+    {
+        SCOPED_TRACE(i);
+        const SSkinVertex& v = skin.m_pVertices[i];
+        SSkinVertexData& sData = skin.m_pVertexData[i];
+        const OxaVec3 p = Transformed(*pDetail, sLevel.Vertices[i].Position, true) + Y * (0.2f * s);
+        EXPECT_NEAR((v.in_vPosition.GetXYZ() - p).Length(), 0.0f, 1e-5f);
+        EXPECT_EQ(v.in_vLodData, OxaVec4(v.in_vPosition.x, v.in_vPosition.y, v.in_vPosition.z, 1.0f));
+        EXPECT_EQ(v.in_vAnchor.GetXYZ(), A);
+        EXPECT_EQ(sData.vecAux0, sLevel.Vertices[i].TexCoord);
+        EXPECT_EQ(sData.vecAux1, sLevel.Vertices[i].SecondTexCoord);
+        EXPECT_EQ(OxaVec3(sData.afNodeValues2[0], sData.afNodeValues2[1], sData.afNodeValues2[2]), A);
+        EXPECT_EQ(sData.afNodeValues1[0], 1.0f);
+        EXPECT_EQ(sData.vecSavedPosition, v.in_vPosition.GetXYZ());
+    }
+}
+
+TEST(MeshDetailModel, VerticesOnTheTrunkTakeItsColourWhereTheyTouchIt)
+{
+    SMeshDetailTrunk tree;
+    tree.UseCup();
+    tree.Set("Blend:Vertex:Style", 1.0f);
+    tree.Set("Blend:Vertex:Distance", 2.0f);
+    CMeshDetailNode* pDetail = tree.ComputeOne();
+    ASSERT_NE(pDetail, nullptr);
+    constexpr uint32_t c_uiBark = 0x80402010u;
+    ASSERT_NE(pDetail->MainSkin().m_pVertices[0].in_vColor, c_uiBark);
+    CSkin* pTrunkSkin = tree.m_pTrunk->GetLodGeometry(0, 0);
+    ASSERT_NE(pTrunkSkin, nullptr);
+    for (uint32_t i = 0; i < pTrunkSkin->m_uiNumVertices; ++i)
+        pTrunkSkin->m_pVertices[i].in_vColor = c_uiBark;
+    pDetail->ComputeGeometry();
+    CSkin& skin = pDetail->MainSkin();
+    // Those above the trunk found it below them (the target flag), the rim found it above (it sank under it).
+    int nTargets = 0;
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+    {
+        const bool bTarget = CMeshDetailNode::TargetFlag(skin.m_pVertexData[i]) >= 0.5f;
+        nTargets += bTarget ? 1 : 0;
+        if (bTarget || i < c_nCupSlices)
+        {
+            EXPECT_EQ(skin.m_pVertices[i].in_vColor, c_uiBark) << i;
+        }
+    }
+    EXPECT_GT(nTargets, 0);
+}
+
+TEST(MeshDetailModel, AMeshWithoutLevelsBuildsNothing)
+{
+    SMeshDetailTrunk tree;
+    tree.UseCup();
+    tree.Cup()->Lods.clear();
+    CMeshDetailNode* pDetail = tree.ComputeOne();
+    ASSERT_NE(pDetail, nullptr);
+    EXPECT_EQ(pDetail->MainSkin().m_uiNumVertices, 0u);
+    EXPECT_EQ(pDetail->SecondSkin().m_uiNumVertices, 0u);
+}
+
+TEST(MeshDetailModel, AnEmptyBoxCornerStandsTheMeshUp)
+{
+    // A level-0 box with a coordinate still at the empty box's value takes the flat mesh's -90 degrees about X.
+    struct SCase
+    {
+            OxaVec3 vecMin, vecMax;
+            bool bCorrected;
+    };
+    const SCase asCases[] = {{OxaVec3(FLT_MAX, -1.0f, -1.0f), OxaVec3(FLT_MAX, 1.0f, 1.0f), true},
+                             {OxaVec3(-1.0f, FLT_MAX, -1.0f), OxaVec3(1.0f, FLT_MAX, 1.0f), true},
+                             {OxaVec3(-1.0f, -1.0f, -1.0f), OxaVec3(1.0f, -FLT_MAX, 1.0f), true},
+                             {OxaVec3(-1.0f, -1.0f, -1.0f), OxaVec3(1.0f, 1.0f, 1.0f), false}};
+    for (const SCase& c : asCases)
+    {
+        SCOPED_TRACE(FormatVec3(c.vecMin) + " " + FormatVec3(c.vecMax));
+        SMeshDetailTrunk tree;
+        tree.UseCup();
+        tree.Cup()->Lods[0].Extents.m_vecMin = c.vecMin;
+        tree.Cup()->Lods[0].Extents.m_vecMax = c.vecMax;
+        tree.Set("Placement:Attach:Style", 0.0f);
+        CMeshDetailNode* pDetail = tree.ComputeOne();
+        ASSERT_NE(pDetail, nullptr);
+        const OxaMatrix3& F = pDetail->GetOrientedFrame();
+        const OxaMatrix3& P = pDetail->m_matPlacementFrame;
+        if (c.bCorrected)
+        {
+            EXPECT_NEAR((F.GetColumn(1) + P.GetColumn(2)).Length(), 0.0f, 1e-5f) << "Y turned onto -Z";
+            EXPECT_NEAR((F.GetColumn(2) - P.GetColumn(1)).Length(), 0.0f, 1e-5f) << "Z turned onto Y";
+        }
+        else
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR((F.GetColumn(k) - P.GetColumn(k)).Length(), 0.0f, 1e-6f) << k;
+    }
 }

@@ -2,6 +2,7 @@
 // OBJ file and export batches, the same on one and four threads and the same as before the compute and the
 // export geometry build were made parallel.
 #include "MeshChecker.h"
+#include "nodes/StartNode/StartNode.h"
 #include "RecordingSysApp.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"

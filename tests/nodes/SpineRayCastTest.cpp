@@ -2,6 +2,7 @@
 // distance, the surface masks that read the texture coordinates under a child, and a spine welded onto a
 // computed trunk.
 #include "SampleTreeKit.h"
+#include "oxacommon/OxaMultiProperty.h"
 #include "SpineNodeFixture.h"
 #include "assets/Assets.h"
 #include "assets/ImageValueGrid.h"

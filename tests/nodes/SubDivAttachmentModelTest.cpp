@@ -2,6 +2,7 @@
 // and eight threads and never one face twice, a SubDiv child grows from its parent's surface and closes the hole
 // it claimed, and subdivision branches on a SubDiv node claim faces the same way, with the branch's messages.
 #include "SampleTreeKit.h"
+#include "nodes/StartNode/StartNode.h"
 #include "ScopedThreadCount.h"
 #include "WindTypeSysApp.h"
 #include "generators/Generator.h"

@@ -3,6 +3,7 @@
 // the walk on one thread gives, bit for bit. And the ring shape noise read back from the thread's memo: what
 // the noise itself gives.
 #include "GeometryScriptedNode.h"
+#include "nodes/StartNode/StartNode.h"
 #include "LeafMeshRig.h"
 #include "RecordingSysApp.h"
 #include "SampleTreeKit.h"

@@ -330,7 +330,7 @@ void CDecalNode::BuildDecalSkin(SSurfaceMeshLod& sRecord, int nLodIndex, float x
     // 11.
     SetBoundingBox(box);
 
-    // 12. The artist's vertex edits; only an editor that held edits before this build can have lost them.
+    // 12. The artist's vertex edits.
     ApplyVertexEdits(skin, nLodIndex);
 }
 

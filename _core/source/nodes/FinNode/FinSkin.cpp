@@ -621,12 +621,12 @@ void CFinNode::BuildFinSkin(int32_t nMeshId, SFinLod& sRecord, int nLevel, float
         }
     }
 
-    // 16. The hand edits of the vertex editor; only an editor that held edits before can lose them.
-    CVertexEditor* pExisting = GetVertexEditor(0, nLevel, false);
-    CVertexEditor* pEditor = pExisting != nullptr ? pExisting : GetVertexEditor(0, nLevel, true);
+    // 16. The hand edits of the vertex editor. A new editor binds itself to the front skin as it is made, so the
+    // update resets edits (and tells the artist) only when the vertex count changed under earlier edits.
+    CVertexEditor* pEditor = GetVertexEditor(0, nLevel, true);
     if (pEditor != nullptr)
     {
-        if (pEditor->Update(this, &front, 0, nLevel) && pExisting != nullptr && m_pGenerator != nullptr)
+        if (pEditor->Update(this, &front, 0, nLevel) && m_pGenerator != nullptr)
             ReportMessage(&m_pGenerator->m_sMessageCollector, c_nMessageVertexEditsLost,
                           static_cast<CGrovanithBaseObject*>(this));
         pEditor->ApplyMoveEdits();

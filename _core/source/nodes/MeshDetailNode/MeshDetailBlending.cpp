@@ -341,7 +341,9 @@ void CMeshDetailNode::WrapAroundParent(CSkin& skin, const SMeshLod& sLevel, floa
             SetState(c_uiStateValidPosition, false);
             break;
         }
-        // 6. The frame vectors turn about the same axis as the positions.
+        // 6. The normal, binormal and tangent turn about U, the axis the positions were bent about, by the same
+        // angle. Turned about the model's fixed Z instead they would stand off the wrapped surface wherever the
+        // placement frame's Z is not the model's Z, which is the case on every leaning parent.
         const float y = i < sLevel.Vertices.size() ? sLevel.Vertices[i].Position.y : 0.0f;
         const OxaVec3 P = vecOrigin + vecDown * t;
         const OxaVec3 vecPos = P + Yt * ((y + fOffset) * s);

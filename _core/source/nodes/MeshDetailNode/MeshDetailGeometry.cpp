@@ -57,10 +57,14 @@ void CMeshDetailNode::ComputeGeometry()
     if (pState != nullptr && !IsGrowthRebuild())
         pState->m_fSize = m_fSize;
     CSkin& main = MainSkin();
+    // A material without a mesh shows the stand-in cube but leaves the growth state's mark as it was, as the decal
+    // does: the cube marks a missing asset, not a detail that grows.
+    bool bMeshMissing = false;
     if (m_nMaterialId == 0 || (m_nMaterialId != -9 && (m_nMeshId == 0 || m_nMeshId == -1)))
     {
         // 4, 5. No material shows the cube silently; a material without a mesh says so.
-        if (m_nMaterialId != 0)
+        bMeshMissing = m_nMaterialId != 0;
+        if (bMeshMissing)
             ReportNodeMessage(c_nMessageNoMesh);
         OxaBox box;
         BuildMissingMeshCube(main, m_vecPos, m_matFrame, box, m_fSize);
@@ -89,7 +93,7 @@ void CMeshDetailNode::ComputeGeometry()
     // 8.
     SetState(c_uiStateHasSkin, true);
     m_sLod0.m_bEmpty = false;
-    if (pState != nullptr)
+    if (pState != nullptr && !bMeshMissing)
         pState->m_uiValid = IsDisplayable(false) ? 1 : 0;
 }
 
@@ -235,7 +239,7 @@ void CMeshDetailNode::BuildMeshDetailGeometry(SSurfaceMeshLod& sRecord, int nLev
     // 11.
     SetBoundingBox(box);
 
-    // 12. The artist's vertex edits; only an editor that held edits before this build can have lost them.
+    // 12. The artist's vertex edits.
     if (skin.m_uiNumVertices > 0)
         ApplyVertexEdits(skin, nLevel);
 }

@@ -449,11 +449,12 @@ void CSurfaceMeshNode::ResolveMeshSelector()
 
 void CSurfaceMeshNode::ApplyVertexEdits(CSkin& skin, int nLevel)
 {
-    CVertexEditor* pExisting = GetVertexEditor(0, nLevel, false);
-    CVertexEditor* pEditor = pExisting != nullptr ? pExisting : GetVertexEditor(0, nLevel, true);
+    // A new editor binds itself to this level's skin as it is made, so the update below resets edits (and tells
+    // the artist) only when the vertex count changed under edits that were there before.
+    CVertexEditor* pEditor = GetVertexEditor(0, nLevel, true);
     if (pEditor == nullptr)
         return;
-    if (pEditor->Update(this, &skin, 0, nLevel) && pExisting != nullptr)
+    if (pEditor->Update(this, &skin, 0, nLevel))
         ReportNodeMessage(c_nMessageVertexEditsLost);
     pEditor->ApplyMoveEdits();
     pEditor->ApplyRotationEdits();
