@@ -14,6 +14,8 @@
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/BranchNode/WeldRing.h"
 #include "nodes/FinNode/FinNode.h"
+#include "nodes/FinNode/FinNodeTemplate.h"
+#include "nodes/core/NodeType.h"
 #include "nodes/core/GrowthState.h"
 #include "nodes/core/ManipulatorHandle.h"
 #include "geometry/TreeGeometry.h"
@@ -31,6 +33,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <set>
 #include <vector>
 
 namespace
@@ -830,4 +833,140 @@ TEST_F(FinModelTest, LightingRowsAndWindAttributes)
         const OxaVec3 N = sHit.in_vNormal.GetXYZ();
         EXPECT_LT((v.in_vNormal.GetXYZ() - N / N.Length()).Length(), 1e-4f) << i;
     }
+}
+
+// The mesh level of a three-level mesh: k = int((2 - o) m D + 0.75), level 2 - k below k = 2, else 0; any other
+// count n: o + int((n - 1)(1 - m D) + 0.5), at most n - 1. Here m = 1 (a flat "Fins:Resolution:Mesh LOD" curve) and
+// D = 1 - f ("Dynamic LOD:Mesh index" falls along the LOD fraction f), so each row tells its rounding apart.
+TEST_F(FinModelTest, MeshLevelFromOffsetAndLodFraction)
+{
+    SFinTree tree(1);
+    auto* pResolution = dynamic_cast<CSplineProperty*>(tree.m_pFins->FindProperty("Fins:Resolution:Mesh LOD"));
+    ASSERT_NE(pResolution, nullptr);
+    pResolution->AllocateProfileSpline();
+    pResolution->GetProfileSpline()->SetPreset(1);
+    struct SCase
+    {
+            int nLevels, nOffset;
+            float fLod;
+            int nExpected;
+    };
+    const SCase aCases[] = {
+        {3, 0, 0.0f, 0},  // 2.75
+        {3, 0, 0.35f, 0}, // 2.05
+        {3, 0, 0.85f, 1}, // 1.05
+        {3, 0, 0.9f, 2},  // 0.95
+        {3, 1, 0.0f, 1},  // 1.75
+        {3, 1, 0.7f, 1},  // 1.05
+        {3, 1, 0.8f, 2},  // 0.95
+        {3, 2, 0.0f, 2},  // 0.75
+        {4, 0, 0.0f, 0},  // 0.5
+        {4, 0, 0.4f, 1},  // 1.7
+        {4, 0, 0.5f, 2},  // 2.0
+        {4, 1, 0.5f, 3},  // 1 + 2.0
+        {4, 2, 0.9f, 3},  // 2 + 3.2, held at 3
+        {2, 0, 0.2f, 0},  // 0.7
+        {2, 0, 0.5f, 1},  // 1.0
+    };
+    SMeshInfo sMesh = tree.m_kit.Model().m_aSimpleLeafMeshes[1];
+    ASSERT_FALSE(sMesh.Lods.empty());
+    const SMeshLod sLevel = sMesh.Lods[0];
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nLevels << " levels, offset " << c.nOffset << ", fraction " << c.fLod);
+        ASSERT_TRUE(tree.Set("Fins:Resolution:Mesh LOD offset", static_cast<float>(c.nOffset)));
+        const std::vector<CFinNode*> vecFins = tree.Compute();
+        ASSERT_EQ(vecFins.size(), 1u);
+        sMesh.Lods.assign(static_cast<size_t>(c.nLevels), sLevel);
+        bool bDefault = true;
+        EXPECT_EQ(vecFins[0]->ChooseMeshLevel(sMesh, c.fLod, bDefault), c.nExpected);
+        EXPECT_FALSE(bDefault);
+    }
+    // A resolution curve at 0: a three-level mesh gives way to the built-in mesh.
+    pResolution->GetProfileSpline()->SetPreset(2);
+    const std::vector<CFinNode*> vecFins = tree.Compute();
+    ASSERT_EQ(vecFins.size(), 1u);
+    sMesh.Lods.assign(3, sLevel);
+    bool bDefault = false;
+    EXPECT_EQ(vecFins[0]->ChooseMeshLevel(sMesh, 0.0f, bDefault), 0);
+    EXPECT_TRUE(bDefault);
+}
+
+// "Peeling bark": down orients the mesh by O = X(180 A - 90), up by O H with H = diag(-1, 1, -1). With q = p O,
+// a vertex's surface point is the trunk's frame point at t + (q.z h) k along and a0 - q.x h round the trunk
+// (k = 2 pi r 1.18 / L, h half the size), and it stands q.y 2 pi r h out along the frame's outward axis.
+TEST_F(FinModelTest, PeelingBarkOrientsUpAndDownAsItsMatrixSays)
+{
+    for (int nStyle : {1, 2})
+    {
+        SCOPED_TRACE(nStyle == 1 ? "all up" : "all down");
+        SFinTree tree(3);
+        ASSERT_TRUE(tree.Set("Orientation:Style", static_cast<float>(nStyle)));
+        ASSERT_TRUE(tree.Set("Orientation:Start angle", 0.2f));
+        ASSERT_TRUE(tree.Set("Fins:Size", 0.4f));
+        const std::vector<CFinNode*> vecFins = tree.Compute();
+        ASSERT_EQ(vecFins.size(), 3u);
+        const SMeshLod& sMesh = tree.m_kit.Model().m_aSimpleLeafMeshes[1].Lods[0];
+        const float theta = (180.0f * 0.2f - 90.0f) * c_fPi / 180.0f;
+        const float ct = std::cos(theta), st = std::sin(theta);
+        const float h = 0.5f * 0.4f;
+        for (CFinNode* pFin : vecFins)
+        {
+            SCOPED_TRACE(pFin->m_uiSeedId);
+            const CSkin& front = pFin->GetLodRecord(0)->m_cFront;
+            ASSERT_EQ(front.m_uiNumVertices, sMesh.Vertices.size());
+            const float r = pFin->m_fAttachRadius;
+            const float k = 2.0f * c_fPi * r * 1.18f / tree.m_pTrunk->GetLength();
+            int nAlong = 0;
+            for (uint32_t i = 0; i < front.m_uiNumVertices; ++i)
+            {
+                const OxaVec3 p = sMesh.Vertices[i].Position;
+                OxaVec3 q(p.x, p.y * ct - p.z * st, p.y * st + p.z * ct);
+                if (nStyle == 1)
+                    q = OxaVec3(-q.x, q.y, -q.z);
+                const float a = -q.x * h, b = q.z * h;
+                nAlong += std::fabs(b) > 1e-3f ? 1 : 0;
+                OxaVec3 P;
+                OxaMatrix3 F, G;
+                float fDistance = 0.0f, fRadius = 0.0f;
+                SWeldPoint sHint;
+                ASSERT_TRUE(tree.m_pTrunk->EvaluateFrame(-1, P, F, G, fDistance, pFin->GetClampedStartPercent() + b * k,
+                                                         pFin->GetAngleWithEdit() + a, fRadius, &sHint,
+                                                         pFin->m_uiSeedId, tree.m_pFins, 0));
+                const SSkinVertex& v = front.m_pVertices[i];
+                EXPECT_LT((v.in_vAnchor.GetXYZ() - P).Length(), 1e-4f * (1.0f + P.Length())) << i;
+                const OxaVec3 Y = F.GetColumn(1);
+                SSkinVertex sHit;
+                SSkinVertexData sData;
+                ASSERT_TRUE(tree.m_pTrunk->RayCastAttach(P + Y * (3.0f * r), Y * -1.0f, sHit, sData,
+                                                         pFin->m_uiSeedId, nullptr, 0.0f, -1.0f));
+                EXPECT_LT((v.in_vPosition.GetXYZ() - sHit.in_vPosition.GetXYZ() - Y * (q.y * 2.0f * c_fPi * r * h))
+                              .Length(),
+                          1e-3f * r)
+                    << i;
+            }
+            EXPECT_GT(nAlong, 0) << "vertices that leave the fin's row along the trunk";
+        }
+    }
+}
+
+// Every vertex of a fin carries the fin's random value RandomTable[(lineage x 47 + seed) mod 9999 + 1] (float 11),
+// the seed being the fin's "Deformation:Vertex:Seed".
+TEST_F(FinModelTest, EachFinCarriesItsLineageRandomValue)
+{
+    SFinTree tree(6);
+    const std::vector<CFinNode*> vecFins = tree.Compute();
+    ASSERT_EQ(vecFins.size(), 6u);
+    std::set<float> setValues;
+    for (CFinNode* pFin : vecFins)
+    {
+        const uint32_t uiSeed = static_cast<uint32_t>(GetNodeEffectiveInt(*pFin, eFinRecordDeformationVertexSeed));
+        const float fExpected = RandomTable[(NodeLineageId(pFin) * 47u + uiSeed) % 9999u + 1u];
+        const CSkin& front = pFin->GetLodRecord(0)->m_cFront;
+        ASSERT_GT(front.m_uiNumVertices, 0u);
+        for (uint32_t i = 0; i < front.m_uiNumVertices; ++i)
+            EXPECT_EQ(front.m_pVertices[i].in_vBinormal.w, fExpected) << pFin->m_uiSeedId << " " << i;
+        setValues.insert(fExpected);
+    }
+    EXPECT_GT(setValues.size(), 1u) << "fins of one generator differ";
 }
