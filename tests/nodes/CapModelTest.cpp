@@ -7,6 +7,7 @@
 #include "SampleTreeKit.h"
 #include "ScopedThreadCount.h"
 #include "geometry/TreeGeometry.h"
+#include "model/TreeBuffer.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/BranchNode/BranchSkinRecord.h"
@@ -26,6 +27,8 @@
 #include <cmath>
 #include <functional>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <array>
 #include <map>
 #include <numbers>
@@ -416,6 +419,13 @@ TEST_F(CapModelTest, ExportItemsAndSkinLists)
     ASSERT_EQ(geometry.Items.size(), 2u);
     const STreeGeometryItem& sLip = *geometry.Items[0];
     const STreeGeometryItem& sCap = *geometry.Items[1];
+    for (const STreeGeometryItem* pItem : {&sLip, &sCap})
+    {
+        EXPECT_EQ(pItem->Owner, pCap);
+        EXPECT_EQ(pItem->Generator, tree.m_pCaps);
+    }
+    EXPECT_EQ(sLip.MaterialID, pCap->GetLipMaterialId());
+    EXPECT_EQ(sCap.MaterialID, pCap->GetCapMaterialId());
     EXPECT_EQ(sLip.Kind, eTreeGeometryBranches);
     EXPECT_EQ(sLip.GroupIndex, 0);
     EXPECT_EQ(sLip.Skin, &pCap->GetLodRecord(0)->m_cLip);
@@ -996,6 +1006,13 @@ TEST_F(CapModelTest, BuffersTakeDomeAndLipInTheirSlot)
     EXPECT_EQ(it->first.m_nKind, 4);
     EXPECT_EQ(it->first.m_uiMaterial, static_cast<uint32_t>(pCap->GetCapMaterialId()));
     EXPECT_EQ(sRecord.m_cCap.m_pVertexBuffer, it->second.m_pBuffer);
+    for (const auto& [key, entry] : slot)
+    {
+        EXPECT_EQ(entry.m_nTag, 0) << key.m_nKind;
+        ASSERT_NE(entry.m_pBuffer, nullptr);
+        for (uint32_t u : entry.m_pBuffer->m_auiCounters)
+            EXPECT_EQ(u, 0u) << key.m_nKind;
+    }
     const OxaBox& box = pCap->GetBoundingBox();
     for (const CSkin* pSkin : {&sRecord.m_cCap, &sRecord.m_cLip})
     {
@@ -1007,4 +1024,159 @@ TEST_F(CapModelTest, BuffersTakeDomeAndLipInTheirSlot)
     generator.m_vecVertexBuffers[0][0].clear();
     pCap->AddToVertexBuffer(2, 0, 0, 2, false);
     EXPECT_TRUE(generator.m_vecVertexBuffers[0][0].empty());
+}
+
+// Every record of the template as the type defines it: kind, default and its variance, range, curve presets,
+// seed ("Geometry" 0, "Displacement" 1, "LOD" 2), flag word (from its bits) and flag byte.
+TEST_F(CapModelTest, EveryRecordCarriesItsDefinedFields)
+{
+    constexpr int I = OxaProperty::eTypeInteger, R = OxaProperty::eTypeReal;
+    constexpr float M = FLT_MAX;
+    const auto bits = [](std::initializer_list<int> lst) {
+        uint32_t u = 0;
+        for (int b : lst)
+            u |= 1u << b;
+        return u;
+    };
+    const uint32_t uiPlain = bits({1, 4, 5, 7, 24}), uiProfile = bits({0, 1, 4, 5, 7, 24});
+    const uint32_t uiResolution = bits({0, 6, 7, 24, 30}), uiLod = bits({0, 3, 24});
+    struct SRow
+    {
+            const char* szName;
+            int nType;
+            float fDefault, fVariance, fMin, fMax;
+            int nProfile, nSeed;
+            uint32_t uiFlags, uiByte;
+    };
+    const SRow aRows[] = {
+        {"Cap:Material", I, 0.0f, 0.0f, 0.0f, 1.0f, 4, 0, bits({5, 6, 7, 8, 9, 24}), 0x10u},
+        {"Cap:Angle", R, 0.0f, 0.0f, -M, M, 4, 0, uiPlain, 0},
+        {"Cap:Scale", R, 1.0f, 0.0f, 0.0f, 1.0f, 4, 0, uiPlain, 0},
+        {"Cap:Offset", R, 0.0f, 0.0f, -M, M, 4, 0, uiPlain, 0},
+        {"Cap:Slope", R, 0.5f, 0.0f, -M, M, 4, 0, uiPlain, 0},
+        {"Cap:Spread", R, 0.0f, 0.0f, -1.0f, 1.0f, 6, 0, uiProfile, 0},
+        {"Cap:Lip:Thickness", R, 0.0f, 0.0f, 0.0f, 1.0f, 4, 0, uiPlain, 0},
+        {"Cap:Lip:Height", R, 0.0f, 0.0f, 0.0f, 3.0f, 10, 0, uiProfile, 0},
+        {"Segments:Rings", I, 1.0f, 0.0f, 0.0f, M, 4, -1, bits({1, 5, 7, 24}), 0},
+        {"Segments:Lip", I, 1.0f, 0.0f, 1.0f, M, 4, -1, bits({1, 5, 7, 24}), 0},
+        {"Displacement:Source", I, 0.0f, 0.0f, -M, M, 4, -1, bits({4, 5, 7, 13, 24}), 0},
+        {"Displacement:Amount", R, 0.25f, 0.0f, -M, M, 1, 1, uiProfile, 0},
+        {"Displacement:U offset", R, 0.0f, 0.0f, -M, M, 4, 1, uiPlain, 0},
+        {"Displacement:V offset", R, 0.0f, 0.0f, -M, M, 4, 1, uiPlain, 0},
+        {"Displacement:UV tile", R, 1.0f, 0.0f, -M, M, 4, 1, uiPlain, 0},
+        {"Displacement:Angle", R, 0.0f, 0.0f, -M, M, 4, 1, uiPlain, 0},
+        {"Dynamic LOD:Weight", R, 1.0f, 0.0f, 0.0f, M, 4, 2, bits({1, 4, 5, 6, 24}), 0x01u},
+        {"Dynamic LOD:Ring segments", R, 1.0f, 0.0f, 0.0f, 1.0f, 5, -1, uiLod, 0x01u},
+        {"Dynamic LOD:Lip segments", R, 1.0f, 0.0f, 0.0f, 1.0f, 5, -1, uiLod, 0x01u},
+        {"Lightmap:Branch weight", R, 0.0f, 0.0f, 0.0f, M, 4, 0, bits({1, 2, 4, 5, 6, 7, 24}), 0},
+        {"Lightmap:Cap weight", R, 0.0f, 0.0f, 0.0f, M, 4, 0, bits({1, 2, 4, 5, 6, 7, 24}), 0},
+        {"Segments:Rings resolution", R, 1.0f, 0.0f, 0.0f, 1.0f, 1, -1, uiResolution, 0},
+        {"Segments:Lip resolution", R, 1.0f, 0.0f, 0.0f, 1.0f, 1, -1, uiResolution, 0},
+        {"Cap:Variation seed", I, 15000.0f, 15000.0f, 0.0f, 30000.0f, 4, 0, bits({1, 4, 5, 6, 7, 24}), 0x02u},
+    };
+    SCapTree tree;
+    const CCapNode* pTemplate = static_cast<CCapNode*>(tree.m_pCaps->m_pTemplateNode);
+    const std::vector<SPropertyRecord>& vecRecords = pTemplate->GetPropertyRecords();
+    ASSERT_EQ(vecRecords.size(), std::size(aRows));
+    EXPECT_EQ(pTemplate->GetSeedNames(),
+              (std::vector<std::string>{"Random Seeds:Geometry", "Random Seeds:Displacement", "Random Seeds:LOD"}));
+    for (size_t i = 0; i < vecRecords.size(); ++i)
+    {
+        const SRow& c = aRows[i];
+        const SPropertyRecord& r = vecRecords[i];
+        SCOPED_TRACE(testing::Message() << i << " " << c.szName);
+        EXPECT_EQ(r.m_strName, c.szName);
+        EXPECT_EQ(r.m_eType, c.nType);
+        if (c.nType == R)
+        {
+            EXPECT_EQ(r.GetDefaultFloat(), c.fDefault);
+        }
+        else
+        {
+            EXPECT_EQ(r.GetDefaultInt(), static_cast<int32_t>(c.fDefault));
+        }
+        EXPECT_EQ(r.m_fDefaultVariance, c.fVariance);
+        EXPECT_EQ(r.m_fMin, c.fMin);
+        EXPECT_EQ(r.m_fMax, c.fMax);
+        EXPECT_EQ(r.m_eParentCurvePreset, 1);
+        EXPECT_EQ(r.m_eProfileCurvePreset, c.nProfile);
+        EXPECT_EQ(r.m_nSeedIndex, c.nSeed);
+        EXPECT_EQ(r.m_sFlags.GetFirstWord(), c.uiFlags);
+        EXPECT_EQ(r.m_sFlags.GetSecondWord(), c.uiByte);
+        EXPECT_EQ(r.m_nAuxSlot, i == 0 ? CCapNode::c_nMaterialSlot : -1);
+    }
+}
+
+// What the cap answers for the node core: two geometry groups, no manipulator mode of its own, the size of the
+// end it closes, and, without an owner, the wind block of the active wind type.
+TEST_F(CapModelTest, NodeCoreAnswers)
+{
+    SCapTree tree;
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    EXPECT_EQ(pCap->GetGeometryGroupCount(), 2);
+    EXPECT_EQ(pCap->GetManipulatorMode(), 0);
+    const float r = tree.TipRing().m_fRadius;
+    EXPECT_FLOAT_EQ(pCap->GetGeometrySize(), std::numbers::pi_v<float> * r * r);
+
+    CCapNode lone;
+    struct SCase
+    {
+            int nWindType;
+            std::array<float, 12> afExpected;
+    };
+    const float w = 50.509899f;
+    const SCase aCases[] = {
+        {9, {}},
+        {6, {0, 0, 0, 0, 0, 0, 0, 0, w, w, 0, 0}},
+        {7, {0.0001f, w, 0, 0.0001f, w, 0, 0.0001f, w, 0, 0.0001f, w, 0}},
+    };
+    for (const SCase& c : aCases)
+    {
+        m_sysApp.m_nWindType = c.nWindType;
+        std::array<float, 12> afWind;
+        afWind.fill(-1.0f);
+        lone.GetOwnWindData(afWind.data());
+        EXPECT_EQ(afWind, c.afExpected) << "wind type " << c.nWindType;
+    }
+}
+
+// A base cap reads the trunk's first ring turned half a turn about its first axis: the handles stand out of the
+// trunk's start along -A3 and their frames have the columns A1, -A2, -A3.
+TEST_F(CapModelTest, BottomCapHandlesUseTheTurnedBaseRing)
+{
+    SCapTree tree(7);
+    ASSERT_TRUE(tree.Set("Cap:Offset", 0.5f));
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    const SFrameVertex& B = tree.m_pTrunk->GetSkinRecord().m_vecRings.front();
+    std::vector<SManipulatorHandle> vecHandles;
+    pCap->CreateManipulators(vecHandles);
+    ASSERT_EQ(vecHandles.size(), 7u);
+    OxaMatrix3 matExpected = OxaMatrix3::FromColumns(B.m_vecAxisA, B.m_vecAxisB * -1.0f, B.m_vecAxisC * -1.0f);
+    matExpected.RotateZ(90.0f);
+    const SManipulatorHandle& s = vecHandles[4];
+    EXPECT_EQ(s.m_strLabel, "Offset");
+    EXPECT_LT((s.m_vecPosition - (B.m_vecPosition - B.m_vecAxisC * (0.5f * B.m_fRadius))).Length(), 1e-5f);
+    for (int k = 0; k < 9; ++k)
+        EXPECT_NEAR(s.m_matFrame.m[k], matExpected.m[k], 1e-5f) << k;
+}
+
+// A weight curve that lacks its end point (1, 1) gets it from the reset, once.
+TEST_F(CapModelTest, LightmapResetAddsTheMissingEndPointOnce)
+{
+    SCapTree tree;
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    const std::vector<OxaProperty*>& vecProperties = tree.m_pCaps->GetDerivedProperties();
+    auto* pCurve = dynamic_cast<CSplineProperty*>(vecProperties[static_cast<size_t>(eCapRecordLightmapCapWeight)]);
+    ASSERT_NE(pCurve, nullptr);
+    pCurve->EnsureParentSpline();
+    pCurve->m_vecParentSplines[0].SetPreset(2);
+    for (int nReset = 0; nReset < 2; ++nReset)
+        pCap->ResetLightmapWeightProperty(vecProperties);
+    size_t nEnds = 0;
+    for (const OxaBezierControlPoint& s : pCurve->m_vecParentSplines[0].GetControlPoints())
+        nEnds += s.position.x == 1.0f && s.position.y == 1.0f ? 1 : 0;
+    EXPECT_EQ(nEnds, 1u);
 }
