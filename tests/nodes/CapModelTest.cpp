@@ -405,6 +405,9 @@ TEST_F(CapModelTest, ExportItemsAndSkinLists)
     SCapTree tree;
     ASSERT_TRUE(tree.Set("Lightmap:Branch weight", 0.25f));
     ASSERT_TRUE(tree.Set("Lightmap:Cap weight", 0.75f));
+    // The trunk in a bark of its own, so that the lip's material shows.
+    const int32_t nBark = tree.m_kit.AddBranchMaterial(tree.m_kit.Trunk(), "Bark", {});
+    ASSERT_NE(nBark, 0);
     CCapNode* pCap = tree.Compute();
     ASSERT_NE(pCap, nullptr);
     std::vector<CSkin*> vecSkins;
@@ -424,7 +427,8 @@ TEST_F(CapModelTest, ExportItemsAndSkinLists)
         EXPECT_EQ(pItem->Owner, pCap);
         EXPECT_EQ(pItem->Generator, tree.m_pCaps);
     }
-    EXPECT_EQ(sLip.MaterialID, pCap->GetLipMaterialId());
+    EXPECT_EQ(pCap->GetLipMaterialId(), nBark);
+    EXPECT_EQ(sLip.MaterialID, nBark);
     EXPECT_EQ(sCap.MaterialID, pCap->GetCapMaterialId());
     EXPECT_EQ(sLip.Kind, eTreeGeometryBranches);
     EXPECT_EQ(sLip.GroupIndex, 0);
@@ -1179,4 +1183,51 @@ TEST_F(CapModelTest, LightmapResetAddsTheMissingEndPointOnce)
     for (const OxaBezierControlPoint& s : pCurve->m_vecParentSplines[0].GetControlPoints())
         nEnds += s.position.x == 1.0f && s.position.y == 1.0f ? 1 : 0;
     EXPECT_EQ(nEnds, 1u);
+}
+
+// A lip split by material areas goes into the buffers piece by piece, each piece in its area's bark (a piece
+// the list names no material for in the lip's), and the whole lip not at all.
+TEST_F(CapModelTest, SplitLipPiecesTakeTheirAreasBark)
+{
+    SCapTree tree;
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    SCapLod& sRecord = *pCap->GetLodRecord(0);
+    sRecord.m_pSplitLips = std::make_unique<SCapSplitLips>();
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* pPiece = new CSkin();
+        pPiece->SetVertexCount(3);
+        pPiece->SetTriangleIndexCount(3);
+        for (uint32_t k = 0; k < 3; ++k)
+        {
+            pPiece->m_pVertices[k] = sRecord.m_cLip.m_pVertices[k];
+            pPiece->m_pIndices[k] = k;
+        }
+        pPiece->m_uiNumIndices = 3;
+        sRecord.m_pSplitLips->m_vecSkins.push_back(pPiece);
+    }
+    const int32_t nArea = pCap->GetLipMaterialId() + 7;
+    sRecord.m_pSplitLips->m_vecMaterials = {nArea};
+    CGenerator& generator = *tree.m_pCaps;
+    if (generator.m_vecVertexBuffers.empty())
+        generator.m_vecVertexBuffers.resize(1);
+    for (auto& vecSlots : generator.m_vecVertexBuffers)
+        vecSlots.clear();
+    sRecord.m_cLip.m_pVertexBuffer = nullptr;
+    pCap->AddToVertexBuffer(0, 0, 0, 1, true);
+    ASSERT_EQ(generator.m_vecVertexBuffers[0].size(), 1u);
+    const CGenerator::VertexBufferSlot& slot = generator.m_vecVertexBuffers[0][0];
+    std::set<std::pair<int32_t, uint32_t>> setKeys;
+    for (const auto& [key, entry] : slot)
+        setKeys.emplace(key.m_nKind, key.m_uiMaterial);
+    const std::set<std::pair<int32_t, uint32_t>> setExpected = {
+        {0, static_cast<uint32_t>(pCap->GetLipMaterialId())}, {0, static_cast<uint32_t>(nArea)},
+        {4, static_cast<uint32_t>(pCap->GetCapMaterialId())}};
+    EXPECT_EQ(setKeys, setExpected);
+    EXPECT_EQ(sRecord.m_pSplitLips->m_vecSkins[0]->m_pVertexBuffer,
+              slot.at({0, static_cast<uint32_t>(nArea)}).m_pBuffer);
+    EXPECT_EQ(sRecord.m_pSplitLips->m_vecSkins[1]->m_pVertexBuffer,
+              slot.at({0, static_cast<uint32_t>(pCap->GetLipMaterialId())}).m_pBuffer);
+    EXPECT_EQ(sRecord.m_cLip.m_pVertexBuffer, nullptr) << "the pieces stand for the whole lip";
 }
