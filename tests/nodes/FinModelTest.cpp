@@ -263,8 +263,12 @@ TEST_F(FinModelTest, AFinThatCannotAttachBuildsNothing)
     CFinNode& fin = *vecFins.front();
     const std::vector<int32_t> vecIds = FinReportedIds(tree.m_pFins);
     EXPECT_NE(std::find(vecIds.begin(), vecIds.end(), CFinNode::c_nMessageAttachFailed), vecIds.end());
-    EXPECT_EQ(fin.GetLodRecord(0)->m_cFront.m_uiNumVertices, 0u);
-    EXPECT_EQ(fin.GetLodRecord(0)->m_cBack.m_uiNumVertices, 0u);
+    for (const CSkin* pSkin : {&fin.GetLodRecord(0)->m_cFront, &fin.GetLodRecord(0)->m_cBack})
+    {
+        EXPECT_EQ(pSkin->m_uiNumVertices, 0u);
+        EXPECT_EQ(pSkin->m_uiNumIndices, 0u);
+        EXPECT_EQ(pSkin->m_uiNumQuadIndices, 0u);
+    }
     EXPECT_FALSE(fin.TestState(CNode::c_uiStateValidPosition));
     std::vector<CSkin*> vecSkins;
     fin.CollectVertexBufferSkins(0, vecSkins, true);
@@ -969,4 +973,157 @@ TEST_F(FinModelTest, EachFinCarriesItsLineageRandomValue)
         setValues.insert(fExpected);
     }
     EXPECT_GT(setValues.size(), 1u) << "fins of one generator differ";
+}
+
+// Every field of the fin's seven handles, on a list of exactly their length (no warning), and the node-core
+// answers: the front skin is the fin's one geometry group, a fin without material has material 0, and the
+// lightmap reset puts the weight back at 1.
+TEST_F(FinModelTest, HandleFieldsAndNodeCoreAnswers)
+{
+    SFinTree tree(1);
+    ASSERT_TRUE(tree.Set("Lightmap:Weight", 0.3f));
+    CFinNode* pFin = tree.Compute().front();
+    std::vector<SManipulatorHandle> vecHandles;
+    pFin->CreateManipulators(vecHandles);
+    ASSERT_EQ(vecHandles.size(), 7u);
+    EXPECT_EQ(m_sysApp.GetPrintedText().find("out of bounds"), std::string::npos) << m_sysApp.GetPrintedText();
+    struct SRow
+    {
+            float fScale, fWorldDrag, fPixelDrag;
+            bool bSecondFlag;
+    };
+    const SRow aRows[] = {{0.8f, 500.0f, 500.0f, false},    {0.8f, -500.0f, 500.0f, false},
+                          {0.8f, 100.0f, 100.0f, true},     {0.8f, -500.0f, -500.0f, true},
+                          {0.8f, -500.0f, -500.0f, true},   {0.4f, 1.0f, 10000.0f, false},
+                          {0.8f, -500.0f, -5000.0f, false}};
+    for (size_t h = 0; h < 7; ++h)
+    {
+        SCOPED_TRACE(h);
+        const SManipulatorHandle& s = vecHandles[h];
+        EXPECT_FLOAT_EQ(s.m_fSize, aRows[h].fScale);
+        EXPECT_FLOAT_EQ(s.m_fWorldDragScale, aRows[h].fWorldDrag);
+        EXPECT_FLOAT_EQ(s.m_fPixelDragScale, aRows[h].fPixelDrag);
+        EXPECT_EQ(s.m_bFixedDragAxis, aRows[h].bSecondFlag);
+        EXPECT_TRUE(s.m_bUsePixelTravel);
+        EXPECT_FLOAT_EQ(s.m_fLineWidth, 0.04f);
+    }
+
+    EXPECT_EQ(pFin->GetLodGeometry(0, 0), &pFin->GetLodRecord(0)->m_cFront);
+    EXPECT_EQ(pFin->GetLodGeometry(1, 0), nullptr);
+    EXPECT_EQ(pFin->GetMaterialId(), 0);
+
+    const std::vector<OxaProperty*>& vecProperties = tree.m_pFins->GetDerivedProperties();
+    pFin->ResetLightmapWeightProperty(vecProperties);
+    auto* pWeight = dynamic_cast<CSplineProperty*>(vecProperties[static_cast<size_t>(eFinRecordLightmapWeight)]);
+    ASSERT_NE(pWeight, nullptr);
+    EXPECT_EQ(pWeight->m_fValue, 1.0f);
+}
+
+// The fold with its profile at 1 (w = 1): a point goes onto the arc (sigma rho sin theta, rho (1 - cos theta))
+// plus k (sin phi, cos phi), k = 0.95 z on the right and z on the left, phi = -/+ theta; the normal turns by phi
+// about y.
+TEST_F(FinModelTest, FoldAlongItsArc)
+{
+    SFinTree tree(1);
+    ASSERT_TRUE(tree.Set("Deformation:Fold", 0.5f));
+    auto* pFold = dynamic_cast<CSplineProperty*>(tree.m_pFins->FindProperty("Deformation:Fold"));
+    ASSERT_NE(pFold, nullptr);
+    pFold->AllocateProfileSpline();
+    pFold->GetProfileSpline()->SetPreset(1);
+    const std::vector<CFinNode*> vecFins = tree.Compute();
+    ASSERT_FALSE(vecFins.empty());
+    for (const OxaVec3& p0 : {OxaVec3(0.3f, 0.5f, 0.1f), OxaVec3(-0.4f, 0.2f, 0.05f), OxaVec3(0.2f, 0.0f, 0.0f)})
+    {
+        SCOPED_TRACE(testing::Message() << p0.x << " " << p0.y << " " << p0.z);
+        const float F = 0.7f;
+        const float u = std::fabs(p0.x), theta = 2.0f * c_fPi * F * u, rho = 1.0f / (2.0f * c_fPi * F);
+        const bool bRight = p0.x > 0.0f;
+        const float phi = bRight ? -theta : theta, k = bRight ? 0.95f * p0.z : p0.z;
+        const OxaVec3 vecExpected((bRight ? 1.0f : -1.0f) * rho * std::sin(theta) + k * std::sin(phi), p0.y,
+                                  rho * (1.0f - std::cos(theta)) + k * std::cos(phi));
+        OxaVec3 p = p0;
+        OxaVec3 aFrame[3] = {OxaVec3(0.0f, 0.0f, 1.0f), OxaVec3(0.0f, 1.0f, 0.0f), OxaVec3(1.0f, 0.0f, 0.0f)};
+        vecFins.front()->FoldAndCurl(p, F, 0.0f, aFrame);
+        EXPECT_LT((p - vecExpected).Length(), 1e-5f);
+        EXPECT_LT((aFrame[0] - OxaVec3(std::sin(phi), 0.0f, std::cos(phi))).Length(), 1e-5f);
+    }
+}
+
+// The model's resolution reaches the mesh level clamped to [0, 1], through a rising "Fins:Resolution:Mesh LOD"
+// curve; a mesh whose every level is empty falls back to level 0.
+TEST_F(FinModelTest, MeshLevelFollowsTheClampedResolution)
+{
+    SFinTree tree(1);
+    auto* pResolution = dynamic_cast<CSplineProperty*>(tree.m_pFins->FindProperty("Fins:Resolution:Mesh LOD"));
+    ASSERT_NE(pResolution, nullptr);
+    pResolution->AllocateProfileSpline();
+    pResolution->GetProfileSpline()->SetPreset(4);
+    const std::vector<CFinNode*> vecFins = tree.Compute();
+    ASSERT_EQ(vecFins.size(), 1u);
+    SMeshInfo sMesh = tree.m_kit.Model().m_aSimpleLeafMeshes[1];
+    sMesh.Lods.assign(3, sMesh.Lods[0]);
+    bool bDefault = true;
+    for (const auto& [fResolution, nLevel] : {std::pair{1.0f, 0}, std::pair{2.0f, 0}, std::pair{0.5f, 1}})
+    {
+        tree.m_kit.Model().m_fResolution = fResolution;
+        EXPECT_EQ(vecFins[0]->ChooseMeshLevel(sMesh, 0.0f, bDefault), nLevel) << fResolution;
+    }
+    tree.m_kit.Model().m_fResolution = 1.0f;
+    sMesh.Lods.resize(2);
+    for (SMeshLod& s : sMesh.Lods)
+        s.Vertices.clear();
+    EXPECT_EQ(vecFins[0]->ChooseMeshLevel(sMesh, 0.5f, bDefault), 0);
+}
+
+// The growth defaults shape the curves: the eased rise from (0, 0) to (1, 1) for the size, the eased fall from
+// (0, 1) to (1, 0) for curl and fold, both tangents of length 0.45.
+TEST_F(FinModelTest, GrowthDefaultsRiseAndFall)
+{
+    SFinTree tree(1);
+    CFinNode* pFin = tree.Compute().front();
+    const std::vector<OxaProperty*>& vecProperties = tree.m_pFins->GetDerivedProperties();
+    pFin->SetDefaultGrowthCurves(vecProperties, true, 0);
+    const float s = std::sqrt(0.5f);
+    for (const auto& [nRecord, bRising] : {std::pair{eFinRecordGrowthTransitionsSize, true},
+                                           std::pair{eFinRecordGrowthTransitionsCurl, false},
+                                           std::pair{eFinRecordGrowthTransitionsFold, false}})
+    {
+        SCOPED_TRACE(nRecord);
+        auto* pCurve = dynamic_cast<CSplineProperty*>(vecProperties[static_cast<size_t>(nRecord)]);
+        ASSERT_NE(pCurve, nullptr);
+        ASSERT_NE(pCurve->GetProfileSpline(), nullptr);
+        const std::vector<OxaBezierControlPoint>& vecPoints = pCurve->GetProfileSpline()->GetControlPoints();
+        ASSERT_EQ(vecPoints.size(), 2u);
+        const OxaVec2 aPositions[2] = {OxaVec2(0.0f, bRising ? 0.0f : 1.0f), OxaVec2(1.0f, bRising ? 1.0f : 0.0f)};
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(vecPoints[i].position.x, aPositions[i].x) << i;
+            EXPECT_EQ(vecPoints[i].position.y, aPositions[i].y) << i;
+            const OxaVec2 t = vecPoints[i].tangent;
+            const float fLength = std::sqrt(t.x * t.x + t.y * t.y);
+            ASSERT_GT(fLength, 0.0f) << i;
+            EXPECT_NEAR(t.x / fLength, s, 1e-5f) << i;
+            EXPECT_NEAR(t.y / fLength, bRising ? s : -s, 1e-5f) << i;
+            EXPECT_FLOAT_EQ(vecPoints[i].length, 0.45f) << i;
+        }
+    }
+}
+
+// "Vertex Color:Mesh contribution" M blends each channel toward the mesh's colour: value + (mesh - value) M.
+TEST_F(FinModelTest, MeshContributionBlendsTowardTheMeshColour)
+{
+    SFinTree tree(1);
+    ASSERT_TRUE(tree.Set("Vertex Color:Red:Style", 0.0f));
+    ASSERT_TRUE(tree.Set("Vertex Color:Red:Value", 0.2f));
+    ASSERT_TRUE(tree.Set("Vertex Color:Mesh contribution", 0.5f));
+    tree.m_kit.Model().m_bComputeVertexColors = true;
+    CFinNode* pFin = tree.Compute().front();
+    const SMeshLod& sMesh = tree.m_kit.Model().m_aSimpleLeafMeshes[1].Lods[0];
+    const CSkin& front = pFin->GetLodRecord(0)->m_cFront;
+    ASSERT_EQ(front.m_uiNumVertices, sMesh.Vertices.size());
+    for (uint32_t i = 0; i < front.m_uiNumVertices; ++i)
+    {
+        const float fRed = 0.2f + (sMesh.Vertices[i].VertexColor.x - 0.2f) * 0.5f;
+        EXPECT_EQ(front.m_pVertices[i].in_vColor & 0xFFu, static_cast<uint32_t>(fRed * 255.0f + 0.5f) & 0xFFu) << i;
+    }
 }

@@ -142,6 +142,7 @@ TEST_F(FinNodeTest, GeneratorAndNodeRows)
             << r;
     }
     EXPECT_FALSE(m_node.IsPropertyVisible(m_node.FindProperty("Common:Number of children")));
+    EXPECT_FALSE(m_node.IsPropertyVisible(nullptr));
 }
 
 TEST_F(FinNodeTest, AltOffsetChoosesTheEntryAndTravelsWithTheModelFile)
