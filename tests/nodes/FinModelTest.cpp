@@ -1127,3 +1127,72 @@ TEST_F(FinModelTest, MeshContributionBlendsTowardTheMeshColour)
         EXPECT_EQ(front.m_pVertices[i].in_vColor & 0xFFu, static_cast<uint32_t>(fRed * 255.0f + 0.5f) & 0xFFu) << i;
     }
 }
+
+// Puffiness turns a normal that already leans out from the fin's centre the rest of the way too: with the
+// trunk's normals taken first ("Lighting:Match surface" 1), a full puffiness leaves every vertex at least a
+// quarter of the fin's largest side from the centre facing straight away from it.
+TEST_F(FinModelTest, PuffinessFinishesNormalsThatAlreadyLeanOut)
+{
+    SFinTree tree(1);
+    ASSERT_TRUE(tree.Set("Fins:Size", 0.3f));
+    ASSERT_TRUE(tree.Set("Lighting:Match surface", 1.0f));
+    auto* pMatch = dynamic_cast<CSplineProperty*>(tree.m_pFins->FindProperty("Lighting:Match surface"));
+    ASSERT_NE(pMatch, nullptr);
+    pMatch->AllocateProfileSpline();
+    pMatch->GetProfileSpline()->SetPreset(1);
+    CFinNode* pFin = tree.Compute().front();
+    const CSkin& front = pFin->GetLodRecord(0)->m_cFront;
+    ASSERT_GT(front.m_uiNumVertices, 0u);
+    std::vector<OxaVec3> vecNormals;
+    OxaBox box;
+    box.SetEmpty();
+    for (uint32_t i = 0; i < front.m_uiNumVertices; ++i)
+    {
+        vecNormals.push_back(front.m_pVertices[i].in_vNormal.GetXYZ());
+        box.ExpandToInclude(front.m_pVertices[i].in_vPosition.GetXYZ());
+    }
+    const OxaVec3 c = (box.m_vecMin + box.m_vecMax) * 0.5f;
+    const OxaVec3 vecSide = box.m_vecMax - box.m_vecMin;
+    const float R = 0.25f * std::max({vecSide.x, vecSide.y, vecSide.z});
+    ASSERT_TRUE(tree.Set("Lighting:Puffiness", 1.0f));
+    pFin = tree.Compute().front();
+    int nLeaning = 0, nFar = 0;
+    for (uint32_t i = 0; i < front.m_uiNumVertices; ++i)
+    {
+        const OxaVec3 d = front.m_pVertices[i].in_vPosition.GetXYZ() - c;
+        if (d.Length() < R)
+            continue;
+        ++nFar;
+        const OxaVec3 dir = d / d.Length();
+        nLeaning += Dot(vecNormals[i].Normalized(), dir) >= 0.5f ? 1 : 0;
+        EXPECT_LT((front.m_pVertices[i].in_vNormal.GetXYZ() - dir).Length(), 1e-4f) << i;
+    }
+    EXPECT_GT(nFar, 0);
+    EXPECT_GT(nLeaning, 0) << "a normal within 60 degrees of its way out";
+}
+
+// A fin the collision knocked out (its first normal zero) empties level 0 whole: no vertex, triangle or quad
+// left. A fin outside any generator has no material.
+TEST_F(FinModelTest, AKnockedOutFinEmptiesItsLevelAndALoneFinHasNoMaterial)
+{
+    SFinTree tree(1);
+    CFinNode* pFin = tree.Compute().front();
+    SFinLod& sRecord = *pFin->GetLodRecord(0);
+    ASSERT_GT(sRecord.m_cFront.m_uiNumIndices, 0u);
+    ASSERT_GT(sRecord.m_cBack.m_uiNumIndices, 0u);
+    SSkinVertex& v = sRecord.m_cFront.m_pVertices[0];
+    v.in_vNormal = OxaVec4(0.0f, 0.0f, 0.0f, v.in_vNormal.w);
+    const SVisibilityInfo sInfo{};
+    pFin->ComputeLodGeometry(0, false, 0.0f, 1.0f, 1.0f, sInfo, false);
+    EXPECT_TRUE(pFin->IsLodEmpty(0));
+    for (const CSkin* pSkin : {&sRecord.m_cFront, &sRecord.m_cBack})
+    {
+        EXPECT_EQ(pSkin->m_uiNumVertices, 0u);
+        EXPECT_EQ(pSkin->m_uiNumIndices, 0u);
+        EXPECT_EQ(pSkin->m_uiNumQuadIndices, 0u);
+    }
+
+    CFinNode lone;
+    lone.ComputeGeometry();
+    EXPECT_EQ(lone.GetMaterialId(), 0);
+}
