@@ -1025,9 +1025,10 @@ TEST_F(CapModelTest, BuffersTakeDomeAndLipInTheirSlot)
     }
     EXPECT_TRUE(pCap->TestState(CNode::c_uiStateInVertexBuffer));
     // Already in the buffers: a refill that is not full adds nothing.
-    generator.m_vecVertexBuffers[0][0].clear();
+    sRecord.m_cCap.m_pVertexBuffer = nullptr;
     pCap->AddToVertexBuffer(2, 0, 0, 2, false);
-    EXPECT_TRUE(generator.m_vecVertexBuffers[0][0].empty());
+    EXPECT_EQ(sRecord.m_cCap.m_pVertexBuffer, nullptr);
+    EXPECT_EQ(generator.m_vecVertexBuffers[0][0].size(), 2u);
 }
 
 // Every record of the template as the type defines it: kind, default and its variance, range, curve presets,
