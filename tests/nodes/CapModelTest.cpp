@@ -7,6 +7,7 @@
 #include "SampleTreeKit.h"
 #include "ScopedThreadCount.h"
 #include "geometry/TreeGeometry.h"
+#include "model/TreeBuffer.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/BranchNode/BranchSkinRecord.h"
@@ -26,6 +27,8 @@
 #include <cmath>
 #include <functional>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <array>
 #include <map>
 #include <numbers>
@@ -402,6 +405,9 @@ TEST_F(CapModelTest, ExportItemsAndSkinLists)
     SCapTree tree;
     ASSERT_TRUE(tree.Set("Lightmap:Branch weight", 0.25f));
     ASSERT_TRUE(tree.Set("Lightmap:Cap weight", 0.75f));
+    // The trunk in a bark of its own, so that the lip's material shows.
+    const int32_t nBark = tree.m_kit.AddBranchMaterial(tree.m_kit.Trunk(), "Bark", {});
+    ASSERT_NE(nBark, 0);
     CCapNode* pCap = tree.Compute();
     ASSERT_NE(pCap, nullptr);
     std::vector<CSkin*> vecSkins;
@@ -416,6 +422,14 @@ TEST_F(CapModelTest, ExportItemsAndSkinLists)
     ASSERT_EQ(geometry.Items.size(), 2u);
     const STreeGeometryItem& sLip = *geometry.Items[0];
     const STreeGeometryItem& sCap = *geometry.Items[1];
+    for (const STreeGeometryItem* pItem : {&sLip, &sCap})
+    {
+        EXPECT_EQ(pItem->Owner, pCap);
+        EXPECT_EQ(pItem->Generator, tree.m_pCaps);
+    }
+    EXPECT_EQ(pCap->GetLipMaterialId(), nBark);
+    EXPECT_EQ(sLip.MaterialID, nBark);
+    EXPECT_EQ(sCap.MaterialID, pCap->GetCapMaterialId());
     EXPECT_EQ(sLip.Kind, eTreeGeometryBranches);
     EXPECT_EQ(sLip.GroupIndex, 0);
     EXPECT_EQ(sLip.Skin, &pCap->GetLodRecord(0)->m_cLip);
@@ -738,4 +752,483 @@ TEST_F(CapModelTest, LightmapResetsLeaveTheWeightsAsTheFirstResetMadeThem)
             nEnds += s.position.x == 1.0f && s.position.y == 1.0f ? 1 : 0;
         EXPECT_EQ(nEnds, 1u) << "the point (1, 1) once";
     }
+}
+
+// The dome's texture: row 0 on a circle of radius half the cap's scale about (0.5, 0.5), turned by the cap's
+// angle, each row within a share t nearer the middle, the centre at (0.5, 0.5). The centre's normal is the mean
+// of the innermost ring's normals without vertex 0 (the ring's seam).
+TEST_F(CapModelTest, DomeTextureCircleAndCentreNormal)
+{
+    constexpr float c_fPi = std::numbers::pi_v<float>;
+    SCapTree tree;
+    ASSERT_TRUE(tree.Set("Displacement:Amount", 0.0f));
+    ASSERT_TRUE(tree.Set("Segments:Rings", 2.0f));
+    ASSERT_TRUE(tree.Set("Cap:Scale", 0.8f));
+    ASSERT_TRUE(tree.Set("Cap:Angle", 0.1f));
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    const int n = tree.TipRing().m_nVertexCount - 1;
+    const CSkin& cap = pCap->GetLodRecord(0)->m_cCap;
+    constexpr int R = 3;
+    ASSERT_EQ(cap.m_uiNumVertices, static_cast<uint32_t>((R - 1) * n + 1));
+    for (int i = 0; i < R; ++i)
+        for (int j = 0; j < (i < R - 1 ? n : 1); ++j)
+        {
+            const float t = static_cast<float>(i) / static_cast<float>(R - 1);
+            const float psi = 2.0f * c_fPi * static_cast<float>(j) / static_cast<float>(n) + 2.0f * c_fPi * 0.1f;
+            const float u0 = 0.5f + 0.5f * 0.8f * std::cos(psi), v0 = 0.5f + 0.5f * 0.8f * std::sin(psi);
+            const OxaVec4& uv = cap.m_pVertices[i * n + j].in_vTexCoords;
+            EXPECT_NEAR(uv.x, i == R - 1 ? 0.5f : u0 + (0.5f - u0) * t, 1e-5f) << i << " " << j;
+            EXPECT_NEAR(uv.y, i == R - 1 ? 0.5f : v0 + (0.5f - v0) * t, 1e-5f) << i << " " << j;
+        }
+    OxaVec3 vecMean(0.0f, 0.0f, 0.0f);
+    for (int j = 1; j < n; ++j)
+        vecMean = vecMean + cap.m_pVertices[(R - 2) * n + j].in_vNormal.GetXYZ();
+    const OxaVec3 vecCentre = cap.m_pVertices[(R - 1) * n].in_vNormal.GetXYZ();
+    EXPECT_LT((vecCentre - vecMean.Normalized()).Length(), 1e-5f);
+    // With the slope the seam's normal differs enough from the others that counting it (or dropping another) shows.
+    const OxaVec3 vecWithSeam = (vecMean + cap.m_pVertices[(R - 2) * n].in_vNormal.GetXYZ()).Normalized();
+    EXPECT_GT((vecWithSeam - vecMean.Normalized()).Length(), 1e-3f);
+}
+
+// Lip rows under a flat height profile (g = 1 everywhere): row M lies at S + (D - S) at + G U with
+// at = sig + (s - sig) b, b = 1 - 0.67 min(1, height), U = r thickness height and G the axis of the ring before
+// the tip; V grows down each column by the distance walked times the trunk's V rate; the seam's two columns get
+// the same normals.
+TEST_F(CapModelTest, LipRowsFollowTheirParameterBulgeAndTexture)
+{
+    struct SCase
+    {
+            int L;
+            float fHeight, fThickness;
+    };
+    for (const SCase& c : {SCase{3, 0.5f, 0.5f}, SCase{2, 0.3f, 1.0f}, SCase{4, 2.0f, 0.25f}})
+    {
+        SCOPED_TRACE(testing::Message() << "L " << c.L << " height " << c.fHeight << " thickness " << c.fThickness);
+        SCapTree tree;
+        ASSERT_TRUE(tree.Set("Displacement:Amount", 0.0f));
+        ASSERT_TRUE(tree.Set("Segments:Lip", static_cast<float>(c.L)));
+        ASSERT_TRUE(tree.Set("Cap:Lip:Height", c.fHeight));
+        ASSERT_TRUE(tree.Set("Cap:Lip:Thickness", c.fThickness));
+        auto* pCurve = dynamic_cast<CSplineProperty*>(tree.m_pCaps->FindProperty("Cap:Lip:Height"));
+        ASSERT_NE(pCurve, nullptr);
+        pCurve->AllocateProfileSpline();
+        pCurve->GetProfileSpline()->SetPreset(1);
+        CCapNode* pCap = tree.Compute();
+        ASSERT_NE(pCap, nullptr);
+        const std::vector<SFrameVertex>& vecRings = tree.m_pTrunk->GetSkinRecord().m_vecRings;
+        ASSERT_GE(vecRings.size(), 2u);
+        const SFrameVertex& E = vecRings.back();
+        const SFrameVertex& F = vecRings.end()[-2];
+        ASSERT_GT(E.m_fDistance, F.m_fDistance);
+        const float q = (E.m_fV - F.m_fV) / (E.m_fDistance - F.m_fDistance);
+        ASSERT_NE(q, 0.0f);
+        const OxaVec3 G = F.m_vecAxisC;
+        const int m = E.m_nVertexCount;
+        const float U = E.m_fRadius * c.fThickness * c.fHeight;
+        const float b = 1.0f - 0.66999996f * std::min(1.0f, c.fHeight);
+        const CSkin& cap = pCap->GetLodRecord(0)->m_cCap;
+        const CSkin& lip = pCap->GetLodRecord(0)->m_cLip;
+        const CSkin& trunk = tree.m_pTrunk->GetSkinRecord().m_cSkin;
+        ASSERT_EQ(lip.m_uiNumVertices, static_cast<uint32_t>((c.L + 1) * m));
+        for (int j = 0; j < m; ++j)
+        {
+            const OxaVec3 S = CapPosition(trunk, E.m_nFirstVertex + j);
+            const OxaVec3 D = CapPosition(cap, j == m - 1 ? 0 : j);
+            const float fV0 = trunk.m_pVertices[E.m_nFirstVertex + j].in_vTexCoords.y;
+            EXPECT_EQ(lip.m_pVertices[j].in_vTexCoords.y, fV0);
+            float fWalked = 0.0f;
+            for (int M = 0; M <= c.L; ++M)
+            {
+                const float s = static_cast<float>(M) / static_cast<float>(c.L);
+                const float sig = 1.0f / (1.0f + std::exp(-(12.0f * s - 6.0f)));
+                const float at = M == 0 ? 0.0f : M == c.L ? 1.0f : sig + (s - sig) * b;
+                const OxaVec3 vecExpected = S + (D - S) * at + G * U;
+                const OxaVec3 P = CapPosition(lip, static_cast<uint32_t>(M * m + j));
+                EXPECT_LT((P - vecExpected).Length(), 1e-4f * E.m_fRadius) << "row " << M << ", column " << j;
+                if (M == 0)
+                    continue;
+                fWalked += (P - CapPosition(lip, static_cast<uint32_t>((M - 1) * m + j))).Length();
+                EXPECT_NEAR(lip.m_pVertices[M * m + j].in_vTexCoords.y, fV0 + fWalked * q, 1e-4f)
+                    << "row " << M << ", column " << j;
+            }
+        }
+        for (int M = 1; M <= c.L; ++M)
+        {
+            const OxaVec3 N0 = lip.m_pVertices[M * m].in_vNormal.GetXYZ();
+            const OxaVec3 Nm = lip.m_pVertices[M * m + m - 1].in_vNormal.GetXYZ();
+            EXPECT_LT((N0 - Nm).Length(), 1e-4f) << "row " << M;
+        }
+    }
+}
+
+// "Cap:Spread" widens both skins away from the end's axis: under a profile of 1 every point's distance from the
+// axis grows by the factor 1 + H, H = spread (lip height + offset) / 2, and its height above the end ring stays.
+TEST_F(CapModelTest, SpreadMovesPointsOnlyAwayFromTheAxis)
+{
+    std::vector<OxaVec3> vecPlain;
+    for (float fSpread : {0.0f, 0.4f, -0.5f})
+    {
+        SCOPED_TRACE(fSpread);
+        SCapTree tree;
+        ASSERT_TRUE(tree.Set("Displacement:Amount", 0.0f));
+        ASSERT_TRUE(tree.Set("Cap:Offset", 0.5f));
+        ASSERT_TRUE(tree.Set("Cap:Lip:Height", 0.5f));
+        ASSERT_TRUE(tree.Set("Cap:Spread", fSpread));
+        auto* pCurve = dynamic_cast<CSplineProperty*>(tree.m_pCaps->FindProperty("Cap:Spread"));
+        ASSERT_NE(pCurve, nullptr);
+        pCurve->AllocateProfileSpline();
+        pCurve->GetProfileSpline()->SetPreset(1);
+        CCapNode* pCap = tree.Compute();
+        ASSERT_NE(pCap, nullptr);
+        const SFrameVertex& E = tree.TipRing();
+        std::vector<OxaVec3> vecPoints;
+        for (const CSkin* pSkin : {&pCap->GetLodRecord(0)->m_cLip, &pCap->GetLodRecord(0)->m_cCap})
+            for (uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
+                vecPoints.push_back(CapPosition(*pSkin, i));
+        if (vecPlain.empty())
+        {
+            vecPlain = vecPoints;
+            continue;
+        }
+        ASSERT_EQ(vecPoints.size(), vecPlain.size());
+        const float H = fSpread * (0.5f + 0.5f) * 0.5f;
+        for (size_t i = 0; i < vecPoints.size(); ++i)
+        {
+            EXPECT_NEAR(CapHeight(E, vecPoints[i]), CapHeight(E, vecPlain[i]), 1e-4f) << i;
+            EXPECT_NEAR(CapAxisDistance(E, vecPoints[i]), (1.0f + H) * CapAxisDistance(E, vecPlain[i]), 1e-4f) << i;
+        }
+    }
+}
+
+// A forced collapse at level 0 has no finer level to shrink: record 0 keeps its skins and shows them.
+TEST_F(CapModelTest, ForcedCollapseAtLevelZeroKeepsTheCap)
+{
+    SCapTree tree;
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    pCap->AllocateLodRecords(2);
+    const SVisibilityInfo sInfo{};
+    pCap->ComputeLodGeometry(0, true, 0.0f, 1.0f, 1.0f, sInfo, false);
+    EXPECT_FALSE(pCap->IsLodEmpty(0));
+    const CSkin& cap = pCap->GetLodRecord(0)->m_cCap;
+    ASSERT_GT(cap.m_uiNumVertices, 0u);
+    for (uint32_t i = 0; i < cap.m_uiNumVertices; ++i)
+        EXPECT_EQ(cap.m_pVertices[i].in_vLodData.GetXYZ(), cap.m_pVertices[i].in_vPosition.GetXYZ()) << i;
+}
+
+// Every field of the seven handles, with the cap turned (a = 36 degrees), so that each frame's turn by the angle
+// shows: the "Angle" and "Lip thickness" handles turn by -a about Z and then 90 degrees about Y, the others by
+// 90 - a about Z, "Lip height" then by 90 more.
+TEST_F(CapModelTest, HandleTableWithATurnedCap)
+{
+    SCapTree tree;
+    ASSERT_TRUE(tree.Set("Cap:Angle", 0.1f));
+    ASSERT_TRUE(tree.Set("Cap:Offset", 0.5f));
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    std::vector<SManipulatorHandle> vecHandles(1);
+    pCap->CreateManipulators(vecHandles);
+    ASSERT_EQ(vecHandles.size(), 8u);
+    const SFrameVertex& E = tree.TipRing();
+    const OxaMatrix3 matBase = OxaMatrix3::FromColumns(E.m_vecAxisA, E.m_vecAxisB, E.m_vecAxisC);
+    struct SRow
+    {
+            int nRecord;
+            float fInner, fOuter, fStart, fEnd;
+            int nStyle;
+            float fDrag, fTurnZ;
+            int nFinal; // 0 none, 1 RotateY(90), 2 RotateZ(90)
+            bool bFixedAxis;
+    };
+    const float a = 36.0f;
+    const SRow aRows[] = {
+        {eCapRecordCapAngle, 2.16f, 2.7f, -0.7853982f, 0.7853982f, 24, 500.0f, -a, 1, false},
+        {eCapRecordCapSlope, 2.16f, 2.7f, 0.7853982f, 1.4137167f, 24, -250.0f, 90.0f - a, 0, false},
+        {eCapRecordCapSlope, 2.16f, 2.7f, 1.7278761f, 2.3561945f, 24, -250.0f, 90.0f - a, 0, false},
+        {eCapRecordDisplacementAmount, 2.52f, 3.06f, 1.4765486f, 1.6650441f, 24, 500.0f, 90.0f - a, 0, true},
+        {eCapRecordCapOffset, 2.16f, 2.43f, 1.4765486f, 1.6650441f, 24, 500.0f, 90.0f - a, 0, true},
+        {eCapRecordCapLipThickness, 0.9f, 1.44f, 2.9059732f, 3.3772123f, 12, -500.0f, -a, 1, true},
+        {eCapRecordCapLipHeight, 0.9f, 1.44f, 0.45867252f, 1.0995576f, 24, 250.0f, 90.0f - a, 2, true},
+    };
+    for (int h = 0; h < 7; ++h)
+    {
+        SCOPED_TRACE(h);
+        const SRow& c = aRows[h];
+        const SManipulatorHandle& s = vecHandles[static_cast<size_t>(1 + h)];
+        EXPECT_EQ(s.m_nShape, 4);
+        EXPECT_EQ(s.m_nPropertyIndex, c.nRecord);
+        EXPECT_FLOAT_EQ(s.m_fInnerRadius, c.fInner);
+        EXPECT_FLOAT_EQ(s.m_fOuterRadius, c.fOuter);
+        EXPECT_FLOAT_EQ(s.m_fStartAngle, c.fStart);
+        EXPECT_FLOAT_EQ(s.m_fEndAngle, c.fEnd);
+        EXPECT_EQ(s.m_nSegments, c.nStyle);
+        EXPECT_FLOAT_EQ(s.m_fWorldDragScale, c.fDrag);
+        EXPECT_FLOAT_EQ(s.m_fPixelDragScale, c.fDrag);
+        EXPECT_TRUE(s.m_bUsePixelTravel);
+        EXPECT_EQ(s.m_bFixedDragAxis, c.bFixedAxis);
+        EXPECT_FLOAT_EQ(s.m_fSize, 1.8f);
+        EXPECT_FLOAT_EQ(s.m_fLineWidth, 0.027f);
+        EXPECT_LT((s.m_vecPosition - (E.m_vecPosition + E.m_vecAxisC * (0.5f * E.m_fRadius))).Length(), 1e-5f);
+        OxaMatrix3 matExpected = matBase;
+        matExpected.RotateZ(c.fTurnZ);
+        if (c.nFinal == 1)
+            matExpected.RotateY(90.0f);
+        else if (c.nFinal == 2)
+            matExpected.RotateZ(90.0f);
+        for (int k = 0; k < 9; ++k)
+            EXPECT_NEAR(s.m_matFrame.m[k], matExpected.m[k], 1e-5f) << k;
+    }
+}
+
+// The buffers take the dome as kind 4 in the cap's material and the lip as kind 0 in the trunk's bark, each with
+// the node's bounds, only in the node's own slot, and once until a full refill.
+TEST_F(CapModelTest, BuffersTakeDomeAndLipInTheirSlot)
+{
+    SCapTree tree;
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    SCapLod& sRecord = *pCap->GetLodRecord(0);
+    CGenerator& generator = *tree.m_pCaps;
+    if (generator.m_vecVertexBuffers.empty())
+        generator.m_vecVertexBuffers.resize(1);
+    for (auto& vecSlots : generator.m_vecVertexBuffers)
+        vecSlots.clear();
+    sRecord.m_cCap.m_cBounds = OxaBox();
+    pCap->AddToVertexBuffer(3, 0, 0, 2, true);
+    EXPECT_TRUE(generator.m_vecVertexBuffers[0].empty()) << "node 3 of 2 slots belongs to slot 1";
+    EXPECT_FALSE(pCap->TestState(CNode::c_uiStateInVertexBuffer));
+    pCap->AddToVertexBuffer(2, 0, 0, 2, true);
+    ASSERT_EQ(generator.m_vecVertexBuffers[0].size(), 1u);
+    const CGenerator::VertexBufferSlot& slot = generator.m_vecVertexBuffers[0][0];
+    ASSERT_EQ(slot.size(), 2u);
+    auto it = slot.begin();
+    EXPECT_EQ(it->first.m_nKind, 0);
+    EXPECT_EQ(it->first.m_uiMaterial, static_cast<uint32_t>(pCap->GetLipMaterialId()));
+    EXPECT_EQ(sRecord.m_cLip.m_pVertexBuffer, it->second.m_pBuffer);
+    ++it;
+    EXPECT_EQ(it->first.m_nKind, 4);
+    EXPECT_EQ(it->first.m_uiMaterial, static_cast<uint32_t>(pCap->GetCapMaterialId()));
+    EXPECT_EQ(sRecord.m_cCap.m_pVertexBuffer, it->second.m_pBuffer);
+    for (const auto& [key, entry] : slot)
+    {
+        EXPECT_EQ(entry.m_nTag, 0) << key.m_nKind;
+        ASSERT_NE(entry.m_pBuffer, nullptr);
+        for (uint32_t u : entry.m_pBuffer->m_auiCounters)
+            EXPECT_EQ(u, 0u) << key.m_nKind;
+    }
+    const OxaBox& box = pCap->GetBoundingBox();
+    for (const CSkin* pSkin : {&sRecord.m_cCap, &sRecord.m_cLip})
+    {
+        EXPECT_EQ(pSkin->m_cBounds.m_vecMin, box.m_vecMin);
+        EXPECT_EQ(pSkin->m_cBounds.m_vecMax, box.m_vecMax);
+    }
+    EXPECT_TRUE(pCap->TestState(CNode::c_uiStateInVertexBuffer));
+    // Already in the buffers: a refill that is not full adds nothing.
+    sRecord.m_cCap.m_pVertexBuffer = nullptr;
+    pCap->AddToVertexBuffer(2, 0, 0, 2, false);
+    EXPECT_EQ(sRecord.m_cCap.m_pVertexBuffer, nullptr);
+    EXPECT_EQ(generator.m_vecVertexBuffers[0][0].size(), 2u);
+}
+
+// Every record of the template as the type defines it: kind, default and its variance, range, curve presets,
+// seed ("Geometry" 0, "Displacement" 1, "LOD" 2), flag word (from its bits) and flag byte.
+TEST_F(CapModelTest, EveryRecordCarriesItsDefinedFields)
+{
+    constexpr int I = OxaProperty::eTypeInteger, R = OxaProperty::eTypeReal;
+    constexpr float M = FLT_MAX;
+    const auto bits = [](std::initializer_list<int> lst) {
+        uint32_t u = 0;
+        for (int b : lst)
+            u |= 1u << b;
+        return u;
+    };
+    const uint32_t uiPlain = bits({1, 4, 5, 7, 24}), uiProfile = bits({0, 1, 4, 5, 7, 24});
+    const uint32_t uiResolution = bits({0, 6, 7, 24, 30}), uiLod = bits({0, 3, 24});
+    struct SRow
+    {
+            const char* szName;
+            int nType;
+            float fDefault, fVariance, fMin, fMax;
+            int nProfile, nSeed;
+            uint32_t uiFlags, uiByte;
+    };
+    const SRow aRows[] = {
+        {"Cap:Material", I, 0.0f, 0.0f, 0.0f, 1.0f, 4, 0, bits({5, 6, 7, 8, 9, 24}), 0x10u},
+        {"Cap:Angle", R, 0.0f, 0.0f, -M, M, 4, 0, uiPlain, 0},
+        {"Cap:Scale", R, 1.0f, 0.0f, 0.0f, 1.0f, 4, 0, uiPlain, 0},
+        {"Cap:Offset", R, 0.0f, 0.0f, -M, M, 4, 0, uiPlain, 0},
+        {"Cap:Slope", R, 0.5f, 0.0f, -M, M, 4, 0, uiPlain, 0},
+        {"Cap:Spread", R, 0.0f, 0.0f, -1.0f, 1.0f, 6, 0, uiProfile, 0},
+        {"Cap:Lip:Thickness", R, 0.0f, 0.0f, 0.0f, 1.0f, 4, 0, uiPlain, 0},
+        {"Cap:Lip:Height", R, 0.0f, 0.0f, 0.0f, 3.0f, 10, 0, uiProfile, 0},
+        {"Segments:Rings", I, 1.0f, 0.0f, 0.0f, M, 4, -1, bits({1, 5, 7, 24}), 0},
+        {"Segments:Lip", I, 1.0f, 0.0f, 1.0f, M, 4, -1, bits({1, 5, 7, 24}), 0},
+        {"Displacement:Source", I, 0.0f, 0.0f, -M, M, 4, -1, bits({4, 5, 7, 13, 24}), 0},
+        {"Displacement:Amount", R, 0.25f, 0.0f, -M, M, 1, 1, uiProfile, 0},
+        {"Displacement:U offset", R, 0.0f, 0.0f, -M, M, 4, 1, uiPlain, 0},
+        {"Displacement:V offset", R, 0.0f, 0.0f, -M, M, 4, 1, uiPlain, 0},
+        {"Displacement:UV tile", R, 1.0f, 0.0f, -M, M, 4, 1, uiPlain, 0},
+        {"Displacement:Angle", R, 0.0f, 0.0f, -M, M, 4, 1, uiPlain, 0},
+        {"Dynamic LOD:Weight", R, 1.0f, 0.0f, 0.0f, M, 4, 2, bits({1, 4, 5, 6, 24}), 0x01u},
+        {"Dynamic LOD:Ring segments", R, 1.0f, 0.0f, 0.0f, 1.0f, 5, -1, uiLod, 0x01u},
+        {"Dynamic LOD:Lip segments", R, 1.0f, 0.0f, 0.0f, 1.0f, 5, -1, uiLod, 0x01u},
+        {"Lightmap:Branch weight", R, 0.0f, 0.0f, 0.0f, M, 4, 0, bits({1, 2, 4, 5, 6, 7, 24}), 0},
+        {"Lightmap:Cap weight", R, 0.0f, 0.0f, 0.0f, M, 4, 0, bits({1, 2, 4, 5, 6, 7, 24}), 0},
+        {"Segments:Rings resolution", R, 1.0f, 0.0f, 0.0f, 1.0f, 1, -1, uiResolution, 0},
+        {"Segments:Lip resolution", R, 1.0f, 0.0f, 0.0f, 1.0f, 1, -1, uiResolution, 0},
+        {"Cap:Variation seed", I, 15000.0f, 15000.0f, 0.0f, 30000.0f, 4, 0, bits({1, 4, 5, 6, 7, 24}), 0x02u},
+    };
+    SCapTree tree;
+    const CCapNode* pTemplate = static_cast<CCapNode*>(tree.m_pCaps->m_pTemplateNode);
+    const std::vector<SPropertyRecord>& vecRecords = pTemplate->GetPropertyRecords();
+    ASSERT_EQ(vecRecords.size(), std::size(aRows));
+    EXPECT_EQ(pTemplate->GetSeedNames(),
+              (std::vector<std::string>{"Random Seeds:Geometry", "Random Seeds:Displacement", "Random Seeds:LOD"}));
+    for (size_t i = 0; i < vecRecords.size(); ++i)
+    {
+        const SRow& c = aRows[i];
+        const SPropertyRecord& r = vecRecords[i];
+        SCOPED_TRACE(testing::Message() << i << " " << c.szName);
+        EXPECT_EQ(r.m_strName, c.szName);
+        EXPECT_EQ(r.m_eType, c.nType);
+        if (c.nType == R)
+        {
+            EXPECT_EQ(r.GetDefaultFloat(), c.fDefault);
+        }
+        else
+        {
+            EXPECT_EQ(r.GetDefaultInt(), static_cast<int32_t>(c.fDefault));
+        }
+        EXPECT_EQ(r.m_fDefaultVariance, c.fVariance);
+        EXPECT_EQ(r.m_fMin, c.fMin);
+        EXPECT_EQ(r.m_fMax, c.fMax);
+        EXPECT_EQ(r.m_eParentCurvePreset, 1);
+        EXPECT_EQ(r.m_eProfileCurvePreset, c.nProfile);
+        EXPECT_EQ(r.m_nSeedIndex, c.nSeed);
+        EXPECT_EQ(r.m_sFlags.GetFirstWord(), c.uiFlags);
+        EXPECT_EQ(r.m_sFlags.GetSecondWord(), c.uiByte);
+        EXPECT_EQ(r.m_nAuxSlot, i == 0 ? CCapNode::c_nMaterialSlot : -1);
+    }
+}
+
+// What the cap answers for the node core: two geometry groups, no manipulator mode of its own, the size of the
+// end it closes, and, without an owner, the wind block of the active wind type.
+TEST_F(CapModelTest, NodeCoreAnswers)
+{
+    SCapTree tree;
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    EXPECT_EQ(pCap->GetGeometryGroupCount(), 2);
+    EXPECT_EQ(pCap->GetManipulatorMode(), 0);
+    const float r = tree.TipRing().m_fRadius;
+    EXPECT_FLOAT_EQ(pCap->GetGeometrySize(), std::numbers::pi_v<float> * r * r);
+
+    CCapNode lone;
+    struct SCase
+    {
+            int nWindType;
+            std::array<float, 12> afExpected;
+    };
+    const float w = 50.509899f;
+    const SCase aCases[] = {
+        {9, {}},
+        {6, {0, 0, 0, 0, 0, 0, 0, 0, w, w, 0, 0}},
+        {7, {0.0001f, w, 0, 0.0001f, w, 0, 0.0001f, w, 0, 0.0001f, w, 0}},
+    };
+    for (const SCase& c : aCases)
+    {
+        m_sysApp.m_nWindType = c.nWindType;
+        std::array<float, 12> afWind;
+        afWind.fill(-1.0f);
+        lone.GetOwnWindData(afWind.data());
+        EXPECT_EQ(afWind, c.afExpected) << "wind type " << c.nWindType;
+    }
+}
+
+// A base cap reads the trunk's first ring turned half a turn about its first axis: the handles stand out of the
+// trunk's start along -A3 and their frames have the columns A1, -A2, -A3.
+TEST_F(CapModelTest, BottomCapHandlesUseTheTurnedBaseRing)
+{
+    SCapTree tree(7);
+    ASSERT_TRUE(tree.Set("Cap:Offset", 0.5f));
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    const SFrameVertex& B = tree.m_pTrunk->GetSkinRecord().m_vecRings.front();
+    std::vector<SManipulatorHandle> vecHandles;
+    pCap->CreateManipulators(vecHandles);
+    ASSERT_EQ(vecHandles.size(), 7u);
+    OxaMatrix3 matExpected = OxaMatrix3::FromColumns(B.m_vecAxisA, B.m_vecAxisB * -1.0f, B.m_vecAxisC * -1.0f);
+    matExpected.RotateZ(90.0f);
+    const SManipulatorHandle& s = vecHandles[4];
+    EXPECT_EQ(s.m_strLabel, "Offset");
+    EXPECT_LT((s.m_vecPosition - (B.m_vecPosition - B.m_vecAxisC * (0.5f * B.m_fRadius))).Length(), 1e-5f);
+    for (int k = 0; k < 9; ++k)
+        EXPECT_NEAR(s.m_matFrame.m[k], matExpected.m[k], 1e-5f) << k;
+}
+
+// A weight curve that lacks its end point (1, 1) gets it from the reset, once.
+TEST_F(CapModelTest, LightmapResetAddsTheMissingEndPointOnce)
+{
+    SCapTree tree;
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    const std::vector<OxaProperty*>& vecProperties = tree.m_pCaps->GetDerivedProperties();
+    auto* pCurve = dynamic_cast<CSplineProperty*>(vecProperties[static_cast<size_t>(eCapRecordLightmapCapWeight)]);
+    ASSERT_NE(pCurve, nullptr);
+    pCurve->EnsureParentSpline();
+    pCurve->m_vecParentSplines[0].SetPreset(2);
+    for (int nReset = 0; nReset < 2; ++nReset)
+        pCap->ResetLightmapWeightProperty(vecProperties);
+    size_t nEnds = 0;
+    for (const OxaBezierControlPoint& s : pCurve->m_vecParentSplines[0].GetControlPoints())
+        nEnds += s.position.x == 1.0f && s.position.y == 1.0f ? 1 : 0;
+    EXPECT_EQ(nEnds, 1u);
+}
+
+// A lip split by material areas goes into the buffers piece by piece, each piece in its area's bark (a piece
+// the list names no material for in the lip's), and the whole lip not at all.
+TEST_F(CapModelTest, SplitLipPiecesTakeTheirAreasBark)
+{
+    SCapTree tree;
+    CCapNode* pCap = tree.Compute();
+    ASSERT_NE(pCap, nullptr);
+    SCapLod& sRecord = *pCap->GetLodRecord(0);
+    sRecord.m_pSplitLips = std::make_unique<SCapSplitLips>();
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* pPiece = new CSkin();
+        pPiece->SetVertexCount(3);
+        pPiece->SetTriangleIndexCount(3);
+        for (uint32_t k = 0; k < 3; ++k)
+        {
+            pPiece->m_pVertices[k] = sRecord.m_cLip.m_pVertices[k];
+            pPiece->m_pIndices[k] = k;
+        }
+        pPiece->m_uiNumIndices = 3;
+        sRecord.m_pSplitLips->m_vecSkins.push_back(pPiece);
+    }
+    const int32_t nArea = pCap->GetLipMaterialId() + 7;
+    sRecord.m_pSplitLips->m_vecMaterials = {nArea};
+    CGenerator& generator = *tree.m_pCaps;
+    if (generator.m_vecVertexBuffers.empty())
+        generator.m_vecVertexBuffers.resize(1);
+    for (auto& vecSlots : generator.m_vecVertexBuffers)
+        vecSlots.clear();
+    sRecord.m_cLip.m_pVertexBuffer = nullptr;
+    pCap->AddToVertexBuffer(0, 0, 0, 1, true);
+    ASSERT_EQ(generator.m_vecVertexBuffers[0].size(), 1u);
+    const CGenerator::VertexBufferSlot& slot = generator.m_vecVertexBuffers[0][0];
+    std::set<std::pair<int32_t, uint32_t>> setKeys;
+    for (const auto& [key, entry] : slot)
+        setKeys.emplace(key.m_nKind, key.m_uiMaterial);
+    const std::set<std::pair<int32_t, uint32_t>> setExpected = {
+        {0, static_cast<uint32_t>(pCap->GetLipMaterialId())}, {0, static_cast<uint32_t>(nArea)},
+        {4, static_cast<uint32_t>(pCap->GetCapMaterialId())}};
+    EXPECT_EQ(setKeys, setExpected);
+    EXPECT_EQ(sRecord.m_pSplitLips->m_vecSkins[0]->m_pVertexBuffer,
+              slot.at({0, static_cast<uint32_t>(nArea)}).m_pBuffer);
+    EXPECT_EQ(sRecord.m_pSplitLips->m_vecSkins[1]->m_pVertexBuffer,
+              slot.at({0, static_cast<uint32_t>(pCap->GetLipMaterialId())}).m_pBuffer);
+    EXPECT_EQ(sRecord.m_cLip.m_pVertexBuffer, nullptr) << "the pieces stand for the whole lip";
 }

@@ -14,6 +14,8 @@
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/BranchNode/WeldRing.h"
 #include "nodes/FinNode/FinNode.h"
+#include "nodes/FinNode/FinNodeTemplate.h"
+#include "nodes/core/NodeType.h"
 #include "nodes/core/GrowthState.h"
 #include "nodes/core/ManipulatorHandle.h"
 #include "geometry/TreeGeometry.h"
@@ -31,6 +33,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <set>
 #include <vector>
 
 namespace
@@ -260,8 +263,12 @@ TEST_F(FinModelTest, AFinThatCannotAttachBuildsNothing)
     CFinNode& fin = *vecFins.front();
     const std::vector<int32_t> vecIds = FinReportedIds(tree.m_pFins);
     EXPECT_NE(std::find(vecIds.begin(), vecIds.end(), CFinNode::c_nMessageAttachFailed), vecIds.end());
-    EXPECT_EQ(fin.GetLodRecord(0)->m_cFront.m_uiNumVertices, 0u);
-    EXPECT_EQ(fin.GetLodRecord(0)->m_cBack.m_uiNumVertices, 0u);
+    for (const CSkin* pSkin : {&fin.GetLodRecord(0)->m_cFront, &fin.GetLodRecord(0)->m_cBack})
+    {
+        EXPECT_EQ(pSkin->m_uiNumVertices, 0u);
+        EXPECT_EQ(pSkin->m_uiNumIndices, 0u);
+        EXPECT_EQ(pSkin->m_uiNumQuadIndices, 0u);
+    }
     EXPECT_FALSE(fin.TestState(CNode::c_uiStateValidPosition));
     std::vector<CSkin*> vecSkins;
     fin.CollectVertexBufferSkins(0, vecSkins, true);
@@ -830,4 +837,362 @@ TEST_F(FinModelTest, LightingRowsAndWindAttributes)
         const OxaVec3 N = sHit.in_vNormal.GetXYZ();
         EXPECT_LT((v.in_vNormal.GetXYZ() - N / N.Length()).Length(), 1e-4f) << i;
     }
+}
+
+// The mesh level of a three-level mesh: k = int((2 - o) m D + 0.75), level 2 - k below k = 2, else 0; any other
+// count n: o + int((n - 1)(1 - m D) + 0.5), at most n - 1. Here m = 1 (a flat "Fins:Resolution:Mesh LOD" curve) and
+// D = 1 - f ("Dynamic LOD:Mesh index" falls along the LOD fraction f), so each row tells its rounding apart.
+TEST_F(FinModelTest, MeshLevelFromOffsetAndLodFraction)
+{
+    SFinTree tree(1);
+    auto* pResolution = dynamic_cast<CSplineProperty*>(tree.m_pFins->FindProperty("Fins:Resolution:Mesh LOD"));
+    ASSERT_NE(pResolution, nullptr);
+    pResolution->AllocateProfileSpline();
+    pResolution->GetProfileSpline()->SetPreset(1);
+    struct SCase
+    {
+            int nLevels, nOffset;
+            float fLod;
+            int nExpected;
+    };
+    const SCase aCases[] = {
+        {3, 0, 0.0f, 0},  // 2.75
+        {3, 0, 0.35f, 0}, // 2.05
+        {3, 0, 0.85f, 1}, // 1.05
+        {3, 0, 0.9f, 2},  // 0.95
+        {3, 1, 0.0f, 1},  // 1.75
+        {3, 1, 0.7f, 1},  // 1.05
+        {3, 1, 0.8f, 2},  // 0.95
+        {3, 2, 0.0f, 2},  // 0.75
+        {4, 0, 0.0f, 0},  // 0.5
+        {4, 0, 0.4f, 1},  // 1.7
+        {4, 0, 0.5f, 2},  // 2.0
+        {4, 1, 0.5f, 3},  // 1 + 2.0
+        {4, 2, 0.9f, 3},  // 2 + 3.2, held at 3
+        {2, 0, 0.2f, 0},  // 0.7
+        {2, 0, 0.5f, 1},  // 1.0
+    };
+    SMeshInfo sMesh = tree.m_kit.Model().m_aSimpleLeafMeshes[1];
+    ASSERT_FALSE(sMesh.Lods.empty());
+    const SMeshLod sLevel = sMesh.Lods[0];
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nLevels << " levels, offset " << c.nOffset << ", fraction " << c.fLod);
+        ASSERT_TRUE(tree.Set("Fins:Resolution:Mesh LOD offset", static_cast<float>(c.nOffset)));
+        const std::vector<CFinNode*> vecFins = tree.Compute();
+        ASSERT_EQ(vecFins.size(), 1u);
+        sMesh.Lods.assign(static_cast<size_t>(c.nLevels), sLevel);
+        bool bDefault = true;
+        EXPECT_EQ(vecFins[0]->ChooseMeshLevel(sMesh, c.fLod, bDefault), c.nExpected);
+        EXPECT_FALSE(bDefault);
+    }
+    // A resolution curve at 0: a three-level mesh gives way to the built-in mesh.
+    pResolution->GetProfileSpline()->SetPreset(2);
+    const std::vector<CFinNode*> vecFins = tree.Compute();
+    ASSERT_EQ(vecFins.size(), 1u);
+    sMesh.Lods.assign(3, sLevel);
+    bool bDefault = false;
+    EXPECT_EQ(vecFins[0]->ChooseMeshLevel(sMesh, 0.0f, bDefault), 0);
+    EXPECT_TRUE(bDefault);
+}
+
+// "Peeling bark": down orients the mesh by O = X(180 A - 90), up by O H with H = diag(-1, 1, -1). With q = p O,
+// a vertex's surface point is the trunk's frame point at t + (q.z h) k along and a0 - q.x h round the trunk
+// (k = 2 pi r 1.18 / L, h half the size), and it stands q.y 2 pi r h out along the frame's outward axis.
+TEST_F(FinModelTest, PeelingBarkOrientsUpAndDownAsItsMatrixSays)
+{
+    for (int nStyle : {1, 2})
+    {
+        SCOPED_TRACE(nStyle == 1 ? "all up" : "all down");
+        SFinTree tree(3);
+        ASSERT_TRUE(tree.Set("Orientation:Style", static_cast<float>(nStyle)));
+        ASSERT_TRUE(tree.Set("Orientation:Start angle", 0.2f));
+        ASSERT_TRUE(tree.Set("Fins:Size", 0.4f));
+        const std::vector<CFinNode*> vecFins = tree.Compute();
+        ASSERT_EQ(vecFins.size(), 3u);
+        const SMeshLod& sMesh = tree.m_kit.Model().m_aSimpleLeafMeshes[1].Lods[0];
+        const float theta = (180.0f * 0.2f - 90.0f) * c_fPi / 180.0f;
+        const float ct = std::cos(theta), st = std::sin(theta);
+        const float h = 0.5f * 0.4f;
+        for (CFinNode* pFin : vecFins)
+        {
+            SCOPED_TRACE(pFin->m_uiSeedId);
+            const CSkin& front = pFin->GetLodRecord(0)->m_cFront;
+            ASSERT_EQ(front.m_uiNumVertices, sMesh.Vertices.size());
+            const float r = pFin->m_fAttachRadius;
+            const float k = 2.0f * c_fPi * r * 1.18f / tree.m_pTrunk->GetLength();
+            int nAlong = 0;
+            for (uint32_t i = 0; i < front.m_uiNumVertices; ++i)
+            {
+                const OxaVec3 p = sMesh.Vertices[i].Position;
+                OxaVec3 q(p.x, p.y * ct - p.z * st, p.y * st + p.z * ct);
+                if (nStyle == 1)
+                    q = OxaVec3(-q.x, q.y, -q.z);
+                const float a = -q.x * h, b = q.z * h;
+                nAlong += std::fabs(b) > 1e-3f ? 1 : 0;
+                OxaVec3 P;
+                OxaMatrix3 F, G;
+                float fDistance = 0.0f, fRadius = 0.0f;
+                SWeldPoint sHint;
+                ASSERT_TRUE(tree.m_pTrunk->EvaluateFrame(-1, P, F, G, fDistance, pFin->GetClampedStartPercent() + b * k,
+                                                         pFin->GetAngleWithEdit() + a, fRadius, &sHint,
+                                                         pFin->m_uiSeedId, tree.m_pFins, 0));
+                const SSkinVertex& v = front.m_pVertices[i];
+                EXPECT_LT((v.in_vAnchor.GetXYZ() - P).Length(), 1e-4f * (1.0f + P.Length())) << i;
+                const OxaVec3 Y = F.GetColumn(1);
+                SSkinVertex sHit;
+                SSkinVertexData sData;
+                ASSERT_TRUE(tree.m_pTrunk->RayCastAttach(P + Y * (3.0f * r), Y * -1.0f, sHit, sData,
+                                                         pFin->m_uiSeedId, nullptr, 0.0f, -1.0f));
+                EXPECT_LT((v.in_vPosition.GetXYZ() - sHit.in_vPosition.GetXYZ() - Y * (q.y * 2.0f * c_fPi * r * h))
+                              .Length(),
+                          1e-3f * r)
+                    << i;
+            }
+            EXPECT_GT(nAlong, 0) << "vertices that leave the fin's row along the trunk";
+        }
+    }
+}
+
+// Every vertex of a fin carries the fin's random value RandomTable[(lineage x 47 + seed) mod 9999 + 1] (float 11),
+// the seed being the fin's "Deformation:Vertex:Seed".
+TEST_F(FinModelTest, EachFinCarriesItsLineageRandomValue)
+{
+    SFinTree tree(6);
+    const std::vector<CFinNode*> vecFins = tree.Compute();
+    ASSERT_EQ(vecFins.size(), 6u);
+    std::set<float> setValues;
+    for (CFinNode* pFin : vecFins)
+    {
+        const uint32_t uiSeed = static_cast<uint32_t>(GetNodeEffectiveInt(*pFin, eFinRecordDeformationVertexSeed));
+        const float fExpected = RandomTable[(NodeLineageId(pFin) * 47u + uiSeed) % 9999u + 1u];
+        const CSkin& front = pFin->GetLodRecord(0)->m_cFront;
+        ASSERT_GT(front.m_uiNumVertices, 0u);
+        for (uint32_t i = 0; i < front.m_uiNumVertices; ++i)
+            EXPECT_EQ(front.m_pVertices[i].in_vBinormal.w, fExpected) << pFin->m_uiSeedId << " " << i;
+        setValues.insert(fExpected);
+    }
+    EXPECT_GT(setValues.size(), 1u) << "fins of one generator differ";
+}
+
+// Every field of the fin's seven handles, on a list of exactly their length (no warning), and the node-core
+// answers: the front skin is the fin's one geometry group, a fin without material has material 0, and the
+// lightmap reset puts the weight back at 1.
+TEST_F(FinModelTest, HandleFieldsAndNodeCoreAnswers)
+{
+    SFinTree tree(1);
+    ASSERT_TRUE(tree.Set("Lightmap:Weight", 0.3f));
+    CFinNode* pFin = tree.Compute().front();
+    std::vector<SManipulatorHandle> vecHandles;
+    pFin->CreateManipulators(vecHandles);
+    ASSERT_EQ(vecHandles.size(), 7u);
+    EXPECT_EQ(m_sysApp.GetPrintedText().find("out of bounds"), std::string::npos) << m_sysApp.GetPrintedText();
+    struct SRow
+    {
+            float fScale, fWorldDrag, fPixelDrag;
+            bool bSecondFlag;
+    };
+    const SRow aRows[] = {{0.8f, 500.0f, 500.0f, false},    {0.8f, -500.0f, 500.0f, false},
+                          {0.8f, 100.0f, 100.0f, true},     {0.8f, -500.0f, -500.0f, true},
+                          {0.8f, -500.0f, -500.0f, true},   {0.4f, 1.0f, 10000.0f, false},
+                          {0.8f, -500.0f, -5000.0f, false}};
+    for (size_t h = 0; h < 7; ++h)
+    {
+        SCOPED_TRACE(h);
+        const SManipulatorHandle& s = vecHandles[h];
+        EXPECT_FLOAT_EQ(s.m_fSize, aRows[h].fScale);
+        EXPECT_FLOAT_EQ(s.m_fWorldDragScale, aRows[h].fWorldDrag);
+        EXPECT_FLOAT_EQ(s.m_fPixelDragScale, aRows[h].fPixelDrag);
+        EXPECT_EQ(s.m_bFixedDragAxis, aRows[h].bSecondFlag);
+        EXPECT_TRUE(s.m_bUsePixelTravel);
+        EXPECT_FLOAT_EQ(s.m_fLineWidth, 0.04f);
+    }
+
+    EXPECT_EQ(pFin->GetLodGeometry(0, 0), &pFin->GetLodRecord(0)->m_cFront);
+    EXPECT_EQ(pFin->GetLodGeometry(1, 0), nullptr);
+    EXPECT_EQ(pFin->GetMaterialId(), 0);
+
+    const std::vector<OxaProperty*>& vecProperties = tree.m_pFins->GetDerivedProperties();
+    pFin->ResetLightmapWeightProperty(vecProperties);
+    auto* pWeight = dynamic_cast<CSplineProperty*>(vecProperties[static_cast<size_t>(eFinRecordLightmapWeight)]);
+    ASSERT_NE(pWeight, nullptr);
+    EXPECT_EQ(pWeight->m_fValue, 1.0f);
+}
+
+// The fold with its profile at 1 (w = 1): a point goes onto the arc (sigma rho sin theta, rho (1 - cos theta))
+// plus k (sin phi, cos phi), k = 0.95 z on the right and z on the left, phi = -/+ theta; the normal turns by phi
+// about y.
+TEST_F(FinModelTest, FoldAlongItsArc)
+{
+    SFinTree tree(1);
+    ASSERT_TRUE(tree.Set("Deformation:Fold", 0.5f));
+    auto* pFold = dynamic_cast<CSplineProperty*>(tree.m_pFins->FindProperty("Deformation:Fold"));
+    ASSERT_NE(pFold, nullptr);
+    pFold->AllocateProfileSpline();
+    pFold->GetProfileSpline()->SetPreset(1);
+    const std::vector<CFinNode*> vecFins = tree.Compute();
+    ASSERT_FALSE(vecFins.empty());
+    for (const OxaVec3& p0 : {OxaVec3(0.3f, 0.5f, 0.1f), OxaVec3(-0.4f, 0.2f, 0.05f), OxaVec3(0.2f, 0.0f, 0.0f)})
+    {
+        SCOPED_TRACE(testing::Message() << p0.x << " " << p0.y << " " << p0.z);
+        const float F = 0.7f;
+        const float u = std::fabs(p0.x), theta = 2.0f * c_fPi * F * u, rho = 1.0f / (2.0f * c_fPi * F);
+        const bool bRight = p0.x > 0.0f;
+        const float phi = bRight ? -theta : theta, k = bRight ? 0.95f * p0.z : p0.z;
+        const OxaVec3 vecExpected((bRight ? 1.0f : -1.0f) * rho * std::sin(theta) + k * std::sin(phi), p0.y,
+                                  rho * (1.0f - std::cos(theta)) + k * std::cos(phi));
+        OxaVec3 p = p0;
+        OxaVec3 aFrame[3] = {OxaVec3(0.0f, 0.0f, 1.0f), OxaVec3(0.0f, 1.0f, 0.0f), OxaVec3(1.0f, 0.0f, 0.0f)};
+        vecFins.front()->FoldAndCurl(p, F, 0.0f, aFrame);
+        EXPECT_LT((p - vecExpected).Length(), 1e-5f);
+        EXPECT_LT((aFrame[0] - OxaVec3(std::sin(phi), 0.0f, std::cos(phi))).Length(), 1e-5f);
+    }
+}
+
+// The model's resolution reaches the mesh level clamped to [0, 1], through a rising "Fins:Resolution:Mesh LOD"
+// curve; a mesh whose every level is empty falls back to level 0.
+TEST_F(FinModelTest, MeshLevelFollowsTheClampedResolution)
+{
+    SFinTree tree(1);
+    auto* pResolution = dynamic_cast<CSplineProperty*>(tree.m_pFins->FindProperty("Fins:Resolution:Mesh LOD"));
+    ASSERT_NE(pResolution, nullptr);
+    pResolution->AllocateProfileSpline();
+    pResolution->GetProfileSpline()->SetPreset(4);
+    const std::vector<CFinNode*> vecFins = tree.Compute();
+    ASSERT_EQ(vecFins.size(), 1u);
+    SMeshInfo sMesh = tree.m_kit.Model().m_aSimpleLeafMeshes[1];
+    sMesh.Lods.assign(3, sMesh.Lods[0]);
+    bool bDefault = true;
+    for (const auto& [fResolution, nLevel] : {std::pair{1.0f, 0}, std::pair{2.0f, 0}, std::pair{0.5f, 1}})
+    {
+        tree.m_kit.Model().m_fResolution = fResolution;
+        EXPECT_EQ(vecFins[0]->ChooseMeshLevel(sMesh, 0.0f, bDefault), nLevel) << fResolution;
+    }
+    tree.m_kit.Model().m_fResolution = 1.0f;
+    sMesh.Lods.resize(2);
+    for (SMeshLod& s : sMesh.Lods)
+        s.Vertices.clear();
+    EXPECT_EQ(vecFins[0]->ChooseMeshLevel(sMesh, 0.5f, bDefault), 0);
+}
+
+// The growth defaults shape the curves: the eased rise from (0, 0) to (1, 1) for the size, the eased fall from
+// (0, 1) to (1, 0) for curl and fold, both tangents of length 0.45.
+TEST_F(FinModelTest, GrowthDefaultsRiseAndFall)
+{
+    SFinTree tree(1);
+    CFinNode* pFin = tree.Compute().front();
+    const std::vector<OxaProperty*>& vecProperties = tree.m_pFins->GetDerivedProperties();
+    pFin->SetDefaultGrowthCurves(vecProperties, true, 0);
+    const float s = std::sqrt(0.5f);
+    for (const auto& [nRecord, bRising] : {std::pair{eFinRecordGrowthTransitionsSize, true},
+                                           std::pair{eFinRecordGrowthTransitionsCurl, false},
+                                           std::pair{eFinRecordGrowthTransitionsFold, false}})
+    {
+        SCOPED_TRACE(nRecord);
+        auto* pCurve = dynamic_cast<CSplineProperty*>(vecProperties[static_cast<size_t>(nRecord)]);
+        ASSERT_NE(pCurve, nullptr);
+        ASSERT_NE(pCurve->GetProfileSpline(), nullptr);
+        const std::vector<OxaBezierControlPoint>& vecPoints = pCurve->GetProfileSpline()->GetControlPoints();
+        ASSERT_EQ(vecPoints.size(), 2u);
+        const OxaVec2 aPositions[2] = {OxaVec2(0.0f, bRising ? 0.0f : 1.0f), OxaVec2(1.0f, bRising ? 1.0f : 0.0f)};
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(vecPoints[i].position.x, aPositions[i].x) << i;
+            EXPECT_EQ(vecPoints[i].position.y, aPositions[i].y) << i;
+            const OxaVec2 t = vecPoints[i].tangent;
+            const float fLength = std::sqrt(t.x * t.x + t.y * t.y);
+            ASSERT_GT(fLength, 0.0f) << i;
+            EXPECT_NEAR(t.x / fLength, s, 1e-5f) << i;
+            EXPECT_NEAR(t.y / fLength, bRising ? s : -s, 1e-5f) << i;
+            EXPECT_FLOAT_EQ(vecPoints[i].length, 0.45f) << i;
+        }
+    }
+}
+
+// "Vertex Color:Mesh contribution" M blends each channel toward the mesh's colour: value + (mesh - value) M.
+TEST_F(FinModelTest, MeshContributionBlendsTowardTheMeshColour)
+{
+    SFinTree tree(1);
+    ASSERT_TRUE(tree.Set("Vertex Color:Red:Style", 0.0f));
+    ASSERT_TRUE(tree.Set("Vertex Color:Red:Value", 0.2f));
+    ASSERT_TRUE(tree.Set("Vertex Color:Mesh contribution", 0.5f));
+    tree.m_kit.Model().m_bComputeVertexColors = true;
+    CFinNode* pFin = tree.Compute().front();
+    const SMeshLod& sMesh = tree.m_kit.Model().m_aSimpleLeafMeshes[1].Lods[0];
+    const CSkin& front = pFin->GetLodRecord(0)->m_cFront;
+    ASSERT_EQ(front.m_uiNumVertices, sMesh.Vertices.size());
+    for (uint32_t i = 0; i < front.m_uiNumVertices; ++i)
+    {
+        const float fRed = 0.2f + (sMesh.Vertices[i].VertexColor.x - 0.2f) * 0.5f;
+        EXPECT_EQ(front.m_pVertices[i].in_vColor & 0xFFu, static_cast<uint32_t>(fRed * 255.0f + 0.5f) & 0xFFu) << i;
+    }
+}
+
+// Puffiness turns a normal that already leans out from the fin's centre the rest of the way too: with the
+// trunk's normals taken first ("Lighting:Match surface" 1), a full puffiness leaves every vertex at least a
+// quarter of the fin's largest side from the centre facing straight away from it.
+TEST_F(FinModelTest, PuffinessFinishesNormalsThatAlreadyLeanOut)
+{
+    SFinTree tree(1);
+    ASSERT_TRUE(tree.Set("Fins:Size", 0.3f));
+    ASSERT_TRUE(tree.Set("Lighting:Match surface", 1.0f));
+    auto* pMatch = dynamic_cast<CSplineProperty*>(tree.m_pFins->FindProperty("Lighting:Match surface"));
+    ASSERT_NE(pMatch, nullptr);
+    pMatch->AllocateProfileSpline();
+    pMatch->GetProfileSpline()->SetPreset(1);
+    CFinNode* pFin = tree.Compute().front();
+    const CSkin& front = pFin->GetLodRecord(0)->m_cFront;
+    ASSERT_GT(front.m_uiNumVertices, 0u);
+    std::vector<OxaVec3> vecNormals;
+    OxaBox box;
+    box.SetEmpty();
+    for (uint32_t i = 0; i < front.m_uiNumVertices; ++i)
+    {
+        vecNormals.push_back(front.m_pVertices[i].in_vNormal.GetXYZ());
+        box.ExpandToInclude(front.m_pVertices[i].in_vPosition.GetXYZ());
+    }
+    const OxaVec3 c = (box.m_vecMin + box.m_vecMax) * 0.5f;
+    const OxaVec3 vecSide = box.m_vecMax - box.m_vecMin;
+    const float R = 0.25f * std::max({vecSide.x, vecSide.y, vecSide.z});
+    ASSERT_TRUE(tree.Set("Lighting:Puffiness", 1.0f));
+    pFin = tree.Compute().front();
+    int nLeaning = 0, nFar = 0;
+    for (uint32_t i = 0; i < front.m_uiNumVertices; ++i)
+    {
+        const OxaVec3 d = front.m_pVertices[i].in_vPosition.GetXYZ() - c;
+        if (d.Length() < R)
+            continue;
+        ++nFar;
+        const OxaVec3 dir = d / d.Length();
+        nLeaning += Dot(vecNormals[i].Normalized(), dir) >= 0.5f ? 1 : 0;
+        EXPECT_LT((front.m_pVertices[i].in_vNormal.GetXYZ() - dir).Length(), 1e-4f) << i;
+    }
+    EXPECT_GT(nFar, 0);
+    EXPECT_GT(nLeaning, 0) << "a normal within 60 degrees of its way out";
+}
+
+// A fin the collision knocked out (its first normal zero) empties level 0 whole: no vertex, triangle or quad
+// left. A fin outside any generator has no material.
+TEST_F(FinModelTest, AKnockedOutFinEmptiesItsLevelAndALoneFinHasNoMaterial)
+{
+    SFinTree tree(1);
+    CFinNode* pFin = tree.Compute().front();
+    SFinLod& sRecord = *pFin->GetLodRecord(0);
+    ASSERT_GT(sRecord.m_cFront.m_uiNumIndices, 0u);
+    ASSERT_GT(sRecord.m_cBack.m_uiNumIndices, 0u);
+    SSkinVertex& v = sRecord.m_cFront.m_pVertices[0];
+    v.in_vNormal = OxaVec4(0.0f, 0.0f, 0.0f, v.in_vNormal.w);
+    const SVisibilityInfo sInfo{};
+    pFin->ComputeLodGeometry(0, false, 0.0f, 1.0f, 1.0f, sInfo, false);
+    EXPECT_TRUE(pFin->IsLodEmpty(0));
+    for (const CSkin* pSkin : {&sRecord.m_cFront, &sRecord.m_cBack})
+    {
+        EXPECT_EQ(pSkin->m_uiNumVertices, 0u);
+        EXPECT_EQ(pSkin->m_uiNumIndices, 0u);
+        EXPECT_EQ(pSkin->m_uiNumQuadIndices, 0u);
+    }
+
+    CFinNode lone;
+    lone.ComputeGeometry();
+    EXPECT_EQ(lone.GetMaterialId(), 0);
 }

@@ -3,6 +3,7 @@
 #include "nodes/FinNode/FinNode.h"
 #include "FinnedTrunk.h"
 #include "LeafMeshRig.h"
+#include "nodes/FinNode/FinNodeTemplate.h"
 #include "RecordingSysApp.h"
 #include "SampleTreeKit.h"
 #include "XmlText.h"
@@ -19,6 +20,7 @@
 #include <pugixml.hpp>
 
 #include <cfloat>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,6 +147,7 @@ TEST_F(FinNodeTest, GeneratorAndNodeRows)
             << r;
     }
     EXPECT_FALSE(m_node.IsPropertyVisible(m_node.FindProperty("Common:Number of children")));
+    EXPECT_FALSE(m_node.IsPropertyVisible(nullptr));
 }
 
 TEST_F(FinNodeTest, AltOffsetChoosesTheEntryAndTravelsWithTheModelFile)
@@ -258,4 +261,97 @@ TEST(FinVertexEdits, LostOnlyWhenTheVertexCountChangesUnderThem)
     pFin->ComputeGeometry();
     EXPECT_EQ(CountFinReports(*pFins, CFinNode::c_nMessageVertexEditsLost), 1);
     EXPECT_EQ(pFin->GetLodGeometry(0, 0)->m_uiNumVertices, uiVertices) << "the build goes on";
+}
+
+// Every record of the template as the type defines it: kind, default and its variance, range, curve presets
+// (parent 1 throughout, profile 4 unless the record has its own), seed, flag word and flag byte.
+TEST_F(FinNodeTest, EveryRecordCarriesItsDefinedFields)
+{
+    constexpr int B = OxaProperty::eTypeBoolean, I = OxaProperty::eTypeInteger, R = OxaProperty::eTypeReal;
+    constexpr float M = FLT_MAX;
+    struct SRow
+    {
+            const char* szName;
+            int nType;
+            float fDefault, fVariance, fMin, fMax;
+            int nProfile, nSeed;
+            uint32_t uiFlags, uiByte;
+            size_t nOptions;
+    };
+    const SRow aRows[] = {
+        {"Fins:Size", R, 1.0f, 0.0f, 0.0f, M, 4, 0, 0x10000f2u, 0, 0},
+        {"Fins:Blend", R, 1.0f, 0.0f, 0.0f, 1.0f, 4, 0, 0x10000f2u, 0, 0},
+        {"Fins:Flip", B, 1.0f, 0.0f, 0.0f, 1.0f, 4, -1, 0x10000b0u, 0, 0},
+        {"Fins:Type", I, 0.0f, 0.0f, 0.0f, 1.0f, 4, 0, 0x210013a0u, 0x04u, 0},
+        {"Orientation:Style", I, 0.0f, 0.0f, 0.0f, 1.0f, 4, 0, 0x14000e0u, 0, 4},
+        {"Orientation:Start angle", R, 0.0f, 0.0f, -0.5f, 0.5f, 4, 0, 0x10000f2u, 0, 0},
+        {"Orientation:Roll", R, 0.0f, 0.0f, -1.0f, 1.0f, 4, 0, 0x10000f2u, 0, 0},
+        {"Deformation:Fold", R, 0.0f, 0.0f, -M, M, 1, 0, 0x10000f3u, 0, 0},
+        {"Deformation:Curl", R, 0.0f, 0.0f, -M, M, 4, 0, 0x10000f2u, 0, 0},
+        {"Deformation:Scale:X", R, 1.0f, 0.0f, 0.0f, M, 4, 0, 0x10000f2u, 0, 0},
+        {"Deformation:Scale:Y", R, 1.0f, 0.0f, 0.0f, M, 4, 0, 0x10000f2u, 0, 0},
+        {"Deformation:Scale:Z", R, 1.0f, 0.0f, 0.0f, M, 4, 0, 0x10000f2u, 0, 0},
+        {"Deformation:Vertex:Amount", R, 0.0f, 0.0f, -M, M, 4, 0, 0x10000f3u, 0, 0},
+        {"Deformation:Vertex:Noise", R, 0.25f, 0.0f, 0.0f, M, 4, 0, 0x10000f2u, 0, 0},
+        {"Deformation:Vertex:Seed", I, 15000.0f, 15000.0f, 0.0f, 30000.0f, 4, 0, 0x10000f0u, 0x02u, 0},
+        {"Lighting:Puffiness", R, 0.0f, 0.0f, 0.0f, 1.0f, 4, 0, 0x10000f2u, 0, 0},
+        {"Wind:Ripple scale", R, 0.0f, 0.0f, -10.0f, 10.0f, 6, 0, 0x10000b3u, 0, 0},
+        {"Growth:Speed scale", R, 1.0f, 0.0f, 0.0f, M, 4, 0, 0x814000f3u, 0, 0},
+        {"Growth:Transitions:Orientation style", I, 0.0f, 0.0f, 0.0f, 1.0f, 4, 0, 0x814000e0u, 0, 4},
+        {"Growth:Transitions:Orientation", R, 0.0f, 0.0f, -M, M, 12, 0, 0x810000f3u, 0, 0},
+        {"Growth:Transitions:Curl", R, 0.0f, 0.0f, -M, M, 12, 0, 0x810000f3u, 0, 0},
+        {"Growth:Transitions:Fold", R, 0.0f, 0.0f, -M, M, 12, 0, 0x810000f3u, 0, 0},
+        {"Growth:Timing:Start %", R, 1.0f, 0.0f, 0.0f, 1.0f, 4, 0, 0x814000f2u, 0, 0},
+        {"Growth:Timing:Style", I, 0.0f, 0.0f, 0.0f, 1.0f, 4, 0, 0x814000e0u, 0, 3},
+        {"Growth:Timing:Offset", I, 0.0f, 0.0f, 0.0f, M, 4, 0, 0x814000f2u, 0, 0},
+        {"Growth:Transitions:Size", R, 1.0f, 0.0f, 0.0f, 1.0f, 12, 0, 0x814000c1u, 0, 0},
+        {"Season:Start offset", R, 0.0f, 0.05f, -0.25f, 0.25f, 4, 0, 0x10000b2u, 0, 0},
+        {"Season:Time scale", R, 1.0f, 0.05f, 0.0f, 2.0f, 4, 0, 0x10000b2u, 0, 0},
+        {"Season:Curl", R, 0.0f, 0.0f, -M, M, 4, 0, 0x10000b3u, 0, 0},
+        {"Season:Fold", R, 0.0f, 0.0f, -M, M, 4, 0, 0x10000b3u, 0, 0},
+        {"Lightmap:Weight", R, 1.0f, 0.0f, 0.0f, M, 4, 0, 0x10000f2u, 0, 0},
+        {"Fins:Resolution:Mesh LOD offset", I, 0.0f, 0.0f, 0.0f, 2.9f, 4, -1, 0x10000a2u, 0, 0},
+        {"Fins:Resolution:Mesh LOD", R, 1.0f, 0.0f, 0.0f, 1.0f, 22, -1, 0x410000c1u, 0, 0},
+        {"Collision:Style", I, 0.0f, 0.0f, 0.0f, 1.0f, 4, -1, 0x10000e0u, 0, 4},
+        {"Collision:Weight", R, 1.0f, 0.0f, 0.0f, M, 4, 0, 0x1000032u, 0, 0},
+        {"Collision:Pivot threshold", R, 0.2f, 0.0f, 0.0f, 1.0f, 4, 0, 0x1000030u, 0, 0},
+        {"Lighting:Match surface", R, 0.0f, 0.0f, 0.0f, 1.0f, 1, 0, 0x10000f3u, 0, 0},
+        {"Dynamic LOD:Weight", R, 1.0f, 0.0f, 0.0f, M, 4, 1, 0x1000072u, 0x01u, 0},
+        {"Dynamic LOD:Mesh index", R, 1.0f, 0.0f, 0.0f, 1.0f, 5, -1, 0x1000009u, 0x01u, 0},
+        {"Vertex Color:Red:Style", I, 1.0f, 0.0f, 0.0f, 1.0f, 4, -1, 0x10100e0u, 0, 2},
+        {"Vertex Color:Red:Value", R, 0.0f, 0.0f, -M, M, 1, 2, 0x10000f3u, 0, 0},
+        {"Vertex Color:Green:Style", I, 1.0f, 0.0f, 0.0f, 1.0f, 4, -1, 0x10100e0u, 0, 2},
+        {"Vertex Color:Green:Value", R, 0.0f, 0.0f, -M, M, 1, 2, 0x10000f3u, 0, 0},
+        {"Vertex Color:Blue:Style", I, 1.0f, 0.0f, 0.0f, 1.0f, 4, -1, 0x10100e0u, 0, 2},
+        {"Vertex Color:Blue:Value", R, 0.0f, 0.0f, -M, M, 1, 2, 0x10000f3u, 0, 0},
+        {"Vertex Color:Mesh contribution", R, 0.0f, 0.0f, 0.0f, 1.0f, 1, 2, 0x10000f3u, 0, 0},
+    };
+    const std::vector<SPropertyRecord>& vecRecords = m_node.GetPropertyRecords();
+    ASSERT_EQ(vecRecords.size(), std::size(aRows));
+    for (size_t i = 0; i < vecRecords.size(); ++i)
+    {
+        const SRow& c = aRows[i];
+        const SPropertyRecord& r = vecRecords[i];
+        SCOPED_TRACE(testing::Message() << i << " " << c.szName);
+        EXPECT_EQ(r.m_strName, c.szName);
+        EXPECT_EQ(r.m_eType, c.nType);
+        if (c.nType == R)
+        {
+            EXPECT_EQ(r.GetDefaultFloat(), c.fDefault);
+        }
+        else
+        {
+            EXPECT_EQ(r.GetDefaultInt(), static_cast<int32_t>(c.fDefault));
+        }
+        EXPECT_EQ(r.m_fDefaultVariance, c.fVariance);
+        EXPECT_EQ(r.m_fMin, c.fMin);
+        EXPECT_EQ(r.m_fMax, c.fMax);
+        EXPECT_EQ(r.m_eParentCurvePreset, 1);
+        EXPECT_EQ(r.m_eProfileCurvePreset, c.nProfile);
+        EXPECT_EQ(r.m_nSeedIndex, c.nSeed);
+        EXPECT_EQ(r.m_sFlags.GetFirstWord(), c.uiFlags);
+        EXPECT_EQ(r.m_sFlags.GetSecondWord(), c.uiByte);
+        EXPECT_EQ(r.m_vecOptionTexts.size(), c.nOptions);
+        EXPECT_EQ(r.m_nAuxSlot, i == eFinRecordFinsType ? CFinNode::c_nMaterialSlot : -1);
+    }
 }

@@ -10,6 +10,7 @@
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/core/ManipulatorHandle.h"
 #include "nodes/core/NodeEditPropertySet.h"
+#include "oxacommon/OxaProperty.h"
 #include "nodes/core/Skin.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaProperty.h"
