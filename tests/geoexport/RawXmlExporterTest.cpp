@@ -18,6 +18,7 @@
 #include "wind/WindConfig.h"
 
 #include <QFile>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -357,6 +358,89 @@ TEST_F(RawXmlExporterTest, LeafReferenceRotationsScalesColoursAndMeshes)
             EXPECT_NEAR(Values(one, "RotAxisZ").at(0), 1.0, 1e-5);
         }
     }
+}
+
+// A batch's spine: one entry per point, positions relative to the object in export space (swapped and scaled),
+// radii as they are; without the option, or with an empty spine, no "Spine" element.
+TEST_F(RawXmlExporterTest, ObjectSpinesRelativeToTheirObject)
+{
+    for (const bool bSpines : {true, false})
+    {
+        SCOPED_TRACE(bSpines);
+        SExportSettings sSettings = Settings();
+        sSettings.IncludeBranchSpines = bSpines;
+        sSettings.TransformSwapYZ = true;
+        sSettings.TransformScale = 2.0f;
+        CTreeGeometryKit kit(sSettings);
+        STreeGeometryBatch& lod = kit.AddBatch("LOD0");
+        STreeGeometryBatch& branch = kit.AddBatch("Branch", &lod);
+        branch.AbsPosition[0] = 1.0f;
+        branch.AbsPosition[1] = 2.0f;
+        branch.AbsPosition[2] = 3.0f;
+        kit.AddSpinePoint(branch, {1, 2, 3}, 0.5f);
+        kit.AddSpinePoint(branch, {1, 3, 5}, 0.25f);
+        kit.AddSpinePoint(branch, {4, 2, 3}, 0.125f);
+        kit.AddBatch("Bare", &lod);
+        kit.Finish();
+        ASSERT_TRUE(Plain().Export(&kit.Geometry(), Path("spines.xml")));
+        const pugi::xml_node objects = Parse(Path("spines.xml")).child("Objects");
+        const pugi::xml_node spine = objects.find_child_by_attribute("Object", "Name", "Branch").child("Spine");
+        EXPECT_FALSE(objects.find_child_by_attribute("Object", "Name", "Bare").child("Spine"));
+        if (!bSpines)
+        {
+            EXPECT_FALSE(spine);
+            continue;
+        }
+        ASSERT_TRUE(spine);
+        EXPECT_EQ(spine.attribute("Count").as_int(), 3);
+        const float(&m)[3][3] = kit.Geometry().AxisMatrix;
+        const std::vector<std::array<float, 3>> vecRelative = {{0, 0, 0}, {0, 1, 2}, {3, 0, 0}};
+        const char* const aszAxes[3] = {"X", "Y", "Z"};
+        for (int c = 0; c < 3; ++c)
+        {
+            const std::vector<double> vecValues = Values(spine, aszAxes[c]);
+            ASSERT_EQ(vecValues.size(), 3u) << aszAxes[c];
+            for (size_t i = 0; i < 3; ++i)
+            {
+                const std::array<float, 3>& p = vecRelative[i];
+                EXPECT_NEAR(vecValues[i], p[0] * m[0][c] + p[1] * m[1][c] + p[2] * m[2][c], 1e-5) << c << i;
+            }
+        }
+        EXPECT_NEAR(std::fabs(Values(spine, "Y").at(1)), 4.0, 1e-5); // z 2 became y, times 2
+        EXPECT_EQ(Values(spine, "Radius"), (std::vector<double>{0.5, 0.25, 0.125}));
+    }
+}
+
+// A leaf whose MeshID is 0 places no mesh, even when the library holds a record under that ID: it adds no entry
+// to "Meshes" and its reference names mesh 0.
+TEST_F(RawXmlExporterTest, ALeafWithoutAMeshAddsNoMeshEntry)
+{
+    CSampleTreeKit sample(SSampleTreeRecipe::Trunk());
+    CAssets& assets = sample.Model().GetAssets();
+    std::string strZero = "Zero";
+    assets.AddMesh(strZero, 0);
+    std::string strFern = "Fern";
+    assets.AddMesh(strFern, 7);
+    ASSERT_NE(assets.FindMesh(0), nullptr);
+    ASSERT_NE(assets.FindMesh(7), nullptr);
+    CTreeGeometryKit kit(Settings());
+    kit.AttachModel(&sample.Model());
+    kit.AddMaterial(1, "Leaf");
+    STreeGeometryBatch& lod = kit.AddBatch("LOD0");
+    kit.AddLeafReference(lod, 1, {0, 0, 0}).MeshID = 0;
+    kit.AddLeafReference(lod, 1, {1, 0, 0}).MeshID = 7;
+    kit.Finish();
+    ASSERT_TRUE(Plain().Export(&kit.Geometry(), Path("meshless.xml")));
+    const pugi::xml_node root = Parse(Path("meshless.xml"));
+    const pugi::xml_node meshes = root.child("Meshes");
+    EXPECT_EQ(meshes.attribute("Count").as_int(), 1);
+    std::vector<std::string> vecNames;
+    for (pugi::xml_node mesh : meshes.children("Mesh"))
+        vecNames.push_back(mesh.attribute("Name").value());
+    EXPECT_EQ(vecNames, std::vector<std::string>{"Fern"});
+    const pugi::xml_node leaves =
+        root.child("Objects").find_child_by_attribute("Object", "Name", "LOD0").child("LeafReferences");
+    EXPECT_EQ(Values(leaves, "MeshID"), (std::vector<double>{0, 1}));
 }
 
 // A mesh written for a material whose atlas placement exists has its coordinates moved into it (UDIM tile 1012:
@@ -714,6 +798,32 @@ TEST_F(RawXmlExporterTest, GameDocumentLevelsMaterialsCollisionsAndSpines)
         if (strText == "Exporting geometry")
             vecGeometry.push_back(fFraction);
     EXPECT_EQ(vecGeometry, (std::vector<float>{0.0f, 0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f}));
+}
+
+// A game material tells whether the vertices carry opacity: every "Include:Vertex blends" choice but "exclude".
+TEST_F(RawXmlExporterTest, GameMaterialsTellWhetherVerticesCarryOpacity)
+{
+    struct SCase
+    {
+            int32_t nVertexBlends;
+            int nVertexOpacity;
+    };
+    for (const SCase& c : {SCase{0, 0}, SCase{1, 1}, SCase{2, 1}})
+    {
+        SCOPED_TRACE(c.nVertexBlends);
+        SExportSettings sSettings = Settings();
+        sSettings.IncludeVertexBlends = c.nVertexBlends;
+        CTreeGeometryKit kit(sSettings);
+        kit.AddMaterial(1, "Bark");
+        kit.AddMaterial(2, "Leaf");
+        kit.AddBatch("LOD0");
+        kit.Finish();
+        ASSERT_TRUE(Game().Export(&kit.Geometry(), Path("opacity.xml")));
+        std::vector<int> vecOpacity;
+        for (pugi::xml_node material : Parse(Path("opacity.xml")).child("Materials").children("Material"))
+            vecOpacity.push_back(material.attribute("VertexOpacity").as_int(-1));
+        EXPECT_EQ(vecOpacity, std::vector<int>(2, c.nVertexOpacity));
+    }
 }
 
 TEST_F(RawXmlExporterTest, AGameExportWithoutItsBillboardWritesNothing)
