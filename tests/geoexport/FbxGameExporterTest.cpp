@@ -236,7 +236,10 @@ TEST_F(FbxGameExporterTest, FacelessBatchesBecomeGroupNodesByTheRootObjectChoice
         const float afRoot[3] = {1, 2, 3};
         std::copy(afRoot, afRoot + 3, kit.Geometry().RootBatch.RelPosition);
         STreeGeometryBatch& lod1 = *kit.Geometry().RootBatch.Children[1];
-        lod1.RelPosition[0] = lod1.AbsPosition[0] = 0.5f;
+        // Three different components: a translation keeps each in its own axis.
+        const float afLod1[3] = {0.5f, 0.25f, 0.75f};
+        std::copy(afLod1, afLod1 + 3, lod1.RelPosition);
+        std::copy(afLod1, afLod1 + 3, lod1.AbsPosition);
         const std::string strName = "root" + std::to_string(nRootObject) + ".fbx";
         ASSERT_TRUE(Export(kit.Geometry(), strName));
         ASSERT_TRUE(Read(strName));
@@ -257,8 +260,11 @@ TEST_F(FbxGameExporterTest, FacelessBatchesBecomeGroupNodesByTheRootObjectChoice
         }
         EXPECT_EQ(Names("NodeAttribute", "LodGroup").size(), nRootObject == 2 ? 1u : 0u);
         // A batch with faces keeps its translation; its points stay relative to its origin.
-        EXPECT_EQ(CFbxFileView::Vector(m_view.Object("LOD1", "Model"), "Lcl Translation"), (Vec3{0.5, 0, 0}));
-        EXPECT_EQ(m_view.ControlPoints("LOD1").front(), (Vec3{0.5, 0, 0}));
+        EXPECT_EQ(CFbxFileView::Vector(m_view.Object("LOD1", "Model"), "Lcl Translation"), (Vec3{0.5, 0.25, 0.75}));
+        // Its first corner (1, 0, 0) less the origin.
+        const std::vector<Vec3> vecPoints = m_view.ControlPoints("LOD1");
+        ASSERT_FALSE(vecPoints.empty());
+        EXPECT_EQ(vecPoints.front(), (Vec3{0.5, -0.25, -0.75}));
     }
 }
 
