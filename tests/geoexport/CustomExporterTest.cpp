@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -270,6 +272,16 @@ TEST_F(CustomExporterTest, SoundProgramStartAndDocument)
         pReads = pExporter->GetExtension() == "bbb" ? pExporter : pReads;
     ASSERT_NE(pReads, nullptr);
 
+    {
+        // A program that writes the target's earlier file again, with the same bytes, has written it.
+        const QString strTarget = m_folder.WriteFile("again.aaa", "made");
+        const std::filesystem::path path(strTarget.toStdString());
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
+        CTreeGeometryKit kit;
+        kit.FillTiny();
+        EXPECT_TRUE(pEcho->Export(&kit.Geometry(), strTarget.toStdString())) << m_sysApp.GetPrintedText();
+        EXPECT_EQ(CTempFolder::ReadFile(strTarget), "made");
+    }
     for (const char* szTarget : {"my tree.aaa", "a\"b\" c.aaa"})
     {
         SCOPED_TRACE(szTarget);
