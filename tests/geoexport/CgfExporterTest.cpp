@@ -15,8 +15,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -125,6 +127,20 @@ TEST_F(CgfExporterTest, ChunkWriterLaysOutHeaderTableAndPaddedBodies)
     EXPECT_EQ(sMulti.PhysicsTypes, (std::vector<int32_t>{-1, -1}));
     const SCgfNode sPlain = view.Node(3);
     EXPECT_EQ(sPlain.PropertyLength, 0);
+    // Fixed fields: the name, then zeros to the field's end; the reserved word, the reserved floats and the three
+    // controller IDs are 0.
+    std::vector<uint8_t> vecPlainName(64, 0);
+    std::copy_n("plain", 5, vecPlainName.begin());
+    EXPECT_EQ(sPlain.NameField, vecPlainName);
+    const std::vector<uint8_t>& vecPlainBody = view.Chunks[3].Body;
+    ASSERT_EQ(vecPlainBody.size(), 204u);
+    EXPECT_EQ(std::vector<uint8_t>(vecPlainBody.begin() + 80, vecPlainBody.begin() + 84), std::vector<uint8_t>(4, 0));
+    EXPECT_EQ(std::vector<uint8_t>(vecPlainBody.begin() + 148, vecPlainBody.begin() + 200),
+              std::vector<uint8_t>(52, 0));
+    std::vector<uint8_t> vecMultiName(128, 0);
+    std::copy_n("Multi", 5, vecMultiName.begin());
+    ASSERT_GE(view.Chunks[1].Body.size(), 128u);
+    EXPECT_EQ(std::vector<uint8_t>(view.Chunks[1].Body.begin(), view.Chunks[1].Body.begin() + 128), vecMultiName);
     EXPECT_EQ(sPlain.MaterialChunkId, 7);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(sPlain.Transform[size_t(i)], i % 5 == 0 ? 1.0f : 0.0f);
@@ -301,6 +317,29 @@ TEST_F(CgfExporterTest, MeshesInCentimetresWithColoursAndSplitQuads)
     EXPECT_EQ(sMesh.FaceCount, 3);
 }
 
+// A level of many vertices (its records outgrow the chunks written before it): every vertex and face arrives.
+TEST_F(CgfExporterTest, ALargeLevelKeepsEveryVertexAndFace)
+{
+    CTreeGeometryKit kit(CgfSettings(1));
+    kit.AddMaterial(0, "Bark");
+    STreeGeometryBatch& level = kit.AddBatch("LOD0");
+    constexpr int nSide = 20;
+    for (int y = 0; y < nSide; ++y)
+        for (int x = 0; x < nSide; ++x)
+            kit.AddVertex(level, {float(x), float(y), 0});
+    for (int y = 0; y + 1 < nSide; ++y)
+        for (int x = 0; x + 1 < nSide; ++x)
+            kit.AddFace(level, 0, {y * nSide + x, y * nSide + x + 1, (y + 1) * nSide + x});
+    kit.Finish();
+    ASSERT_TRUE(Exporter().Export(&kit.Geometry(), Path("large.cgf")));
+    CCgfFileView view = Read(Path("large.cgf"));
+    const SCgfMesh sMesh = view.Mesh(4);
+    ASSERT_EQ(sMesh.Positions.size(), size_t(nSide * nSide));
+    EXPECT_EQ(sMesh.Faces.size(), size_t((nSide - 1) * (nSide - 1)));
+    EXPECT_EQ(sMesh.Positions.back(), (std::array<float, 3>{100.0f * (nSide - 1), 100.0f * (nSide - 1), 0}));
+    EXPECT_TRUE(view.Problems().empty()) << view.ProblemText();
+}
+
 TEST_F(CgfExporterTest, PhysicsProxiesAreSpheresOrCapsules)
 {
     CTreeGeometryKit kit(CgfSettings(1));
@@ -458,7 +497,9 @@ TEST_F(CgfExporterTest, MaterialFileDescribesEachSubMaterial)
     SPackedTexture sNormal;
     sNormal.Used = true;
     sNormal.File = "bark_Normal.v1.png";
-    kit.Packer().m_mapSlots["Bark"] = {sColor, sNormal};
+    SPackedTexture sFourth = sColor;
+    sFourth.File = "bark_Fourth.png"; // outputs past the third feed no texture
+    kit.Packer().m_mapSlots["Bark"] = {sColor, sNormal, SPackedTexture(), sFourth, sFourth};
     SPackedTexture sLeafColor;
     sLeafColor.Used = true;
     sLeafColor.Color[0] = 0.5f;
@@ -497,6 +538,7 @@ TEST_F(CgfExporterTest, MaterialFileDescribesEachSubMaterial)
     EXPECT_STREQ(bark.attribute("StringGenMask").value(), "%LEAVES%DETAIL_BENDING%NORMAL_MAP%TEMP_VEGETATION%VERTCOLORS");
     EXPECT_FALSE(bark.attribute("AlphaTest"));
     const pugi::xml_node barkTextures = bark.child("Textures");
+    EXPECT_EQ(std::distance(barkTextures.children().begin(), barkTextures.children().end()), 2);
     EXPECT_STREQ(barkTextures.first_child().attribute("Map").value(), "Diffuse");
     EXPECT_STREQ(barkTextures.first_child().attribute("File").value(), "Objects/Trees/bark_Color.dds");
     EXPECT_STREQ(barkTextures.last_child().attribute("Map").value(), "Bumpmap");
