@@ -303,6 +303,7 @@ set_tangent(0, 1, 0, -1)
 set_uv("uvA", in_texcoord[1], in_texcoord[2])
 set_color("tint", 0.25, 0.5, 0.75, 1)
 set_uv("uvB", in_anchor[1], 7)
+set_color("glow", 1, 0, 0.5, 0.25)
 )");
     SExportSettings sSettings = Settings();
     sSettings.MeshPacking = "Layers";
@@ -314,7 +315,7 @@ set_uv("uvB", in_anchor[1], 7)
     using Layer = std::vector<std::string>;
     EXPECT_EQ(Layers("Quad"), (std::vector<Layer>{{"LayerElementNormal 0", "LayerElementBinormal 0", "LayerElementTangent 0",
                                                    "LayerElementUV 0", "LayerElementColor 0", "LayerElementMaterial 0"},
-                                                  {"LayerElementUV 1"}}));
+                                                  {"LayerElementUV 1", "LayerElementColor 1"}}));
     // Every per-corner index is the corner's vertex: the quad's four, then the triangle's.
     const std::vector<int64_t> vecCorners = {0, 1, 2, 3, 4, 2, 0};
     const SFbxRecord* pUvA = m_view.LayerElement("Quad", "LayerElementUV", "uvA");
@@ -337,6 +338,14 @@ set_uv("uvB", in_anchor[1], 7)
     for (int v = 0; v < 5; ++v)
         vecTint.insert(vecTint.end(), {0.25, 0.5, 0.75, 1});
     EXPECT_EQ(CFbxFileView::Doubles(pTint, "Colors"), vecTint);
+    // The second colour set has a layer of its own with its own values.
+    const SFbxRecord* pGlow = m_view.LayerElement("Quad", "LayerElementColor", "glow");
+    ASSERT_NE(pGlow, nullptr);
+    std::vector<double> vecGlow;
+    for (int v = 0; v < 5; ++v)
+        vecGlow.insert(vecGlow.end(), {1, 0, 0.5, 0.25});
+    EXPECT_EQ(CFbxFileView::Doubles(pGlow, "Colors"), vecGlow);
+    EXPECT_EQ(CFbxFileView::Ints(pGlow, "ColorIndex"), vecCorners);
     // The normals as the script stored them: the inputs in export axes, unit.
     const std::vector<double> adNormals = CFbxFileView::Doubles(pNormals, "Normals");
     ASSERT_EQ(adNormals.size(), 15u);
