@@ -618,6 +618,19 @@ TEST_F(FbxGameExporterTest, RefusedRecordsAndLevelsWriteNothing)
     EXPECT_FALSE(Exists("tree.gvgmat"));
 }
 
+// A side file that cannot be written fails the export with its error line: a folder in its place.
+TEST_F(FbxGameExporterTest, AnUnwritableSideFileFailsTheExport)
+{
+    m_folder.WriteFile("blocked.gvgmat/keep", "a folder where the side file goes");
+    CTreeGeometryKit kit(Settings());
+    BuildLevels(kit);
+    EXPECT_FALSE(Export(kit.Geometry(), "blocked.fbx"));
+    EXPECT_NE(m_sysApp.GetPrintedText().find("blocked.gvgmat]"), std::string::npos) << m_sysApp.GetPrintedText();
+    EXPECT_NE(m_sysApp.GetPrintedText().find("<error>Could not write ["),
+              std::string::npos)
+        << m_sysApp.GetPrintedText();
+}
+
 TEST_F(FbxGameExporterTest, ProgressPacksThenExportsEachBatch)
 {
     CTreeGeometryKit kit(Settings());

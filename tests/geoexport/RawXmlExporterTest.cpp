@@ -926,6 +926,14 @@ TEST_F(RawXmlExporterTest, CancelLeavesNoDocument)
             EXPECT_FALSE(exporter.Export(&kit.Geometry(), strPath));
             EXPECT_EQ(ReadText(strPath), "older");
             EXPECT_EQ(sysApp.GetPrintedText().find("<error>"), std::string::npos) << sysApp.GetPrintedText();
+            // A cancel seen before the objects (the plain document's first two polls) goes no further.
+            if (!bGame && nPoll <= 2)
+            {
+                for (const auto& [strText, fFraction] : sysApp.GetExportProgress())
+                {
+                    EXPECT_NE(strText, "Exporting geometry") << fFraction;
+                }
+            }
         }
 }
 
