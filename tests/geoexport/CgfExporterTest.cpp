@@ -15,8 +15,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -87,6 +89,7 @@ TEST_F(CgfExporterTest, ChunkWriterLaysOutHeaderTableAndPaddedBodies)
     sNode.MaterialChunkId = 7;
     EXPECT_EQ(writer.AddNodeChunk(sNode, ""), 3);
     Exp::InitNodeChunk(sNode, std::string(70, 'n'));
+    EXPECT_EQ(sNode.Name, std::string(63, 'n')); // the descriptor holds what the field can keep
     EXPECT_EQ(writer.AddNodeChunk(sNode, "capsule"), 4);
     Exp::InitMaterialNameChunk(sMaterial, std::string(200, 'm'));
     writer.BeginMaterialNameChunk(sMaterial);
@@ -124,15 +127,31 @@ TEST_F(CgfExporterTest, ChunkWriterLaysOutHeaderTableAndPaddedBodies)
     EXPECT_EQ(sMulti.PhysicsTypes, (std::vector<int32_t>{-1, -1}));
     const SCgfNode sPlain = view.Node(3);
     EXPECT_EQ(sPlain.PropertyLength, 0);
+    // Fixed fields: the name, then zeros to the field's end; the reserved word, the reserved floats and the three
+    // controller IDs are 0.
+    std::vector<uint8_t> vecPlainName(64, 0);
+    std::copy_n("plain", 5, vecPlainName.begin());
+    EXPECT_EQ(sPlain.NameField, vecPlainName);
+    const std::vector<uint8_t>& vecPlainBody = view.Chunks[3].Body;
+    ASSERT_EQ(vecPlainBody.size(), 204u);
+    EXPECT_EQ(std::vector<uint8_t>(vecPlainBody.begin() + 80, vecPlainBody.begin() + 84), std::vector<uint8_t>(4, 0));
+    EXPECT_EQ(std::vector<uint8_t>(vecPlainBody.begin() + 148, vecPlainBody.begin() + 200),
+              std::vector<uint8_t>(52, 0));
+    std::vector<uint8_t> vecMultiName(128, 0);
+    std::copy_n("Multi", 5, vecMultiName.begin());
+    ASSERT_GE(view.Chunks[1].Body.size(), 128u);
+    EXPECT_EQ(std::vector<uint8_t>(view.Chunks[1].Body.begin(), view.Chunks[1].Body.begin() + 128), vecMultiName);
     EXPECT_EQ(sPlain.MaterialChunkId, 7);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(sPlain.Transform[size_t(i)], i % 5 == 0 ? 1.0f : 0.0f);
     const SCgfNode sLong = view.Node(4);
     EXPECT_EQ(sLong.Name, std::string(63, 'n'));
+    ASSERT_EQ(sLong.NameField.size(), 64u);
     EXPECT_EQ(sLong.NameField[63], 0);
     EXPECT_EQ(sLong.Property, "capsule");
     EXPECT_EQ(sLong.PropertyLength, 8);
     EXPECT_EQ(view.MaterialName(5).Name, std::string(127, 'm'));
+    ASSERT_GE(view.Chunks[5].Body.size(), 128u);
     EXPECT_EQ(view.Chunks[5].Body[127], 0);
     EXPECT_TRUE(view.Problems().empty()) << view.ProblemText();
 }
@@ -198,6 +217,7 @@ TEST_F(CgfExporterTest, BillboardOnlyAndLevelsWithoutFaces)
     const SCgfMesh sMesh = view.Mesh(4);
     ASSERT_EQ(sMesh.Faces.size(), 1u);
     EXPECT_EQ(sMesh.Faces[0][3], 0);
+    ASSERT_GE(sMesh.Positions.size(), 3u);
     EXPECT_EQ(sMesh.Positions[2][2], 200.0f);
     EXPECT_EQ(view.Node(5).ObjectChunkId, 4);
 
@@ -230,7 +250,7 @@ TEST_F(CgfExporterTest, BillboardOnlyAndLevelsWithoutFaces)
     ASSERT_TRUE(Exporter().Export(&nested.Geometry(), Path("nested.cgf")));
     CCgfFileView nestedView = Read(Path("nested.cgf"));
     const SCgfMesh sNested = nestedView.Mesh(4);
-    EXPECT_EQ(sNested.Positions.size(), 7u);
+    ASSERT_EQ(sNested.Positions.size(), 7u);
     EXPECT_EQ(sNested.Positions[6], (std::array<float, 3>{100, 100, 100}));
     EXPECT_EQ(sNested.Faces, (std::vector<std::array<int32_t, 4>>{{0, 1, 2, 0}, {3, 4, 6, 1}, {3, 6, 5, 1}}));
 }
@@ -268,6 +288,7 @@ TEST_F(CgfExporterTest, MeshesInCentimetresWithColoursAndSplitQuads)
     ASSERT_TRUE(one.Read(std::vector<uint8_t>(vecFiles[0].begin(), vecFiles[0].end())));
     ASSERT_TRUE(four.Read(std::vector<uint8_t>(vecFiles[1].begin(), vecFiles[1].end())));
     ASSERT_EQ(one.Chunks.size(), 6u);
+    ASSERT_EQ(four.Chunks.size(), 6u);
     EXPECT_EQ(one.Chunks[4].Body, four.Chunks[4].Body);
 
     for (int r = 0; r < 3; ++r)
@@ -280,6 +301,10 @@ TEST_F(CgfExporterTest, MeshesInCentimetresWithColoursAndSplitQuads)
     EXPECT_EQ(sMesh.VertexCount, 4);
     EXPECT_EQ(sMesh.TexVertexCount, 4);
     EXPECT_EQ(sMesh.VertexAnimationChunkId, 0);
+    ASSERT_EQ(sMesh.Positions.size(), 4u);
+    ASSERT_EQ(sMesh.Normals.size(), 4u);
+    ASSERT_EQ(sMesh.Texcoords.size(), 4u);
+    ASSERT_EQ(sMesh.Colors.size(), 4u);
     EXPECT_EQ(sMesh.Positions[0], (std::array<float, 3>{100, 200, 300}));
     EXPECT_EQ(sMesh.Normals[0], (std::array<float, 3>{0, 0, 1}));
     EXPECT_EQ(sMesh.Texcoords[0], (std::array<float, 2>{0.25f, 0.75f}));
@@ -290,6 +315,29 @@ TEST_F(CgfExporterTest, MeshesInCentimetresWithColoursAndSplitQuads)
     // Material 1 (Bark, sub-material 0) first, then the quad of material 2 (Leaves, 1) as two triangles.
     EXPECT_EQ(sMesh.Faces, (std::vector<std::array<int32_t, 4>>{{0, 2, 3, 0}, {0, 1, 2, 1}, {0, 2, 3, 1}}));
     EXPECT_EQ(sMesh.FaceCount, 3);
+}
+
+// A level of many vertices (its records outgrow the chunks written before it): every vertex and face arrives.
+TEST_F(CgfExporterTest, ALargeLevelKeepsEveryVertexAndFace)
+{
+    CTreeGeometryKit kit(CgfSettings(1));
+    kit.AddMaterial(0, "Bark");
+    STreeGeometryBatch& level = kit.AddBatch("LOD0");
+    constexpr int nSide = 20;
+    for (int y = 0; y < nSide; ++y)
+        for (int x = 0; x < nSide; ++x)
+            kit.AddVertex(level, {float(x), float(y), 0});
+    for (int y = 0; y + 1 < nSide; ++y)
+        for (int x = 0; x + 1 < nSide; ++x)
+            kit.AddFace(level, 0, {y * nSide + x, y * nSide + x + 1, (y + 1) * nSide + x});
+    kit.Finish();
+    ASSERT_TRUE(Exporter().Export(&kit.Geometry(), Path("large.cgf")));
+    CCgfFileView view = Read(Path("large.cgf"));
+    const SCgfMesh sMesh = view.Mesh(4);
+    ASSERT_EQ(sMesh.Positions.size(), size_t(nSide * nSide));
+    EXPECT_EQ(sMesh.Faces.size(), size_t((nSide - 1) * (nSide - 1)));
+    EXPECT_EQ(sMesh.Positions.back(), (std::array<float, 3>{100.0f * (nSide - 1), 100.0f * (nSide - 1), 0}));
+    EXPECT_TRUE(view.Problems().empty()) << view.ProblemText();
 }
 
 TEST_F(CgfExporterTest, PhysicsProxiesAreSpheresOrCapsules)
@@ -306,8 +354,8 @@ TEST_F(CgfExporterTest, PhysicsProxiesAreSpheresOrCapsules)
 
     const SCgfMesh sSphere = view.Mesh(4);
     EXPECT_EQ(sSphere.Flags2, 4);
-    EXPECT_EQ(sSphere.Positions.size(), 18u);
-    EXPECT_EQ(sSphere.Faces.size(), 16u);
+    ASSERT_EQ(sSphere.Positions.size(), 18u);
+    ASSERT_EQ(sSphere.Faces.size(), 16u);
     EXPECT_EQ(sSphere.Topology.size(), 18u);
     EXPECT_TRUE(sSphere.Colors.empty());
     // Below and above the centre along (0, 0, 1).
@@ -317,6 +365,21 @@ TEST_F(CgfExporterTest, PhysicsProxiesAreSpheresOrCapsules)
         EXPECT_EQ(aFace[3], 1); // the proxy material chunk
     EXPECT_EQ(sSphere.Faces[0], (std::array<int32_t, 4>{0, 2, 1, 1}));
     EXPECT_EQ(sSphere.Faces[15], (std::array<int32_t, 4>{9, 17, 10, 1}));
+    // Both rings go round all eight points: a cone from each end to its ring, then (capsule) the side between the
+    // rings; ring point i (1 to 8) is followed by i % 8 + 1, the second ring's points are 9 further on.
+    std::vector<std::array<int32_t, 4>> vecFan;
+    for (int32_t i = 1; i <= 8; ++i)
+    {
+        vecFan.push_back({0, i % 8 + 1, i, 1});
+        vecFan.push_back({9, i + 9, i % 8 + 10, 1});
+    }
+    std::vector<std::array<int32_t, 4>> vecSides = vecFan;
+    for (int32_t i = 1; i <= 8; ++i)
+    {
+        vecSides.push_back({i, i % 8 + 1, i + 9, 1});
+        vecSides.push_back({i, i + 9, i % 8 + 10, 1});
+    }
+    EXPECT_EQ(sSphere.Faces, vecFan);
 
     const SCgfNode sSphereNode = view.Node(5);
     EXPECT_EQ(sSphereNode.Name, "$physics_proxy_1");
@@ -326,7 +389,8 @@ TEST_F(CgfExporterTest, PhysicsProxiesAreSpheresOrCapsules)
     EXPECT_EQ(sSphereNode.MaterialChunkId, 1);
 
     const SCgfMesh sCapsule = view.Mesh(6);
-    EXPECT_EQ(sCapsule.Faces.size(), 32u);
+    ASSERT_EQ(sCapsule.Positions.size(), 18u);
+    ASSERT_EQ(sCapsule.Faces.size(), 32u);
     EXPECT_EQ(view.Node(7).Name, "$physics_proxy_2");
     EXPECT_EQ(view.Node(7).Property, "capsule");
     EXPECT_EQ(view.Node(7).ObjectChunkId, 6);
@@ -337,6 +401,7 @@ TEST_F(CgfExporterTest, PhysicsProxiesAreSpheresOrCapsules)
     EXPECT_EQ(sCapsule.Positions[9], (std::array<float, 3>{0, 0, 1.25f}));
     EXPECT_EQ(sCapsule.Faces[16], (std::array<int32_t, 4>{1, 2, 10, 1}));
     EXPECT_EQ(sCapsule.Faces[31], (std::array<int32_t, 4>{8, 17, 10, 1}));
+    EXPECT_EQ(sCapsule.Faces, vecSides);
 }
 
 TEST_F(CgfExporterTest, MaterialChunksListTheIncludedMaterials)
@@ -381,6 +446,7 @@ TEST_F(CgfExporterTest, MaterialChunksListTheIncludedMaterials)
         {
             // Bark is sub-material 0, Leaves 1.
             const SCgfMesh sMesh = view.Mesh(4);
+            ASSERT_EQ(sMesh.Faces.size(), 2u);
             EXPECT_EQ(sMesh.Faces[0][3], 0);
             EXPECT_EQ(sMesh.Faces[1][3], 1);
         }
@@ -400,7 +466,9 @@ TEST_F(CgfExporterTest, MaterialChunksListTheIncludedMaterials)
     CCgfFileView view = Read(Path("bare.cgf"));
     const SCgfMaterialName sTree = view.MaterialName(0);
     EXPECT_EQ(sTree.SubMaterialCount, 0);
-    EXPECT_EQ(view.Chunks[0].Size, 133u);
+    ASSERT_GE(view.Chunks.size(), 1u);
+    ASSERT_EQ(view.Chunks[0].Size, 133u);
+    ASSERT_EQ(view.Chunks[0].Body.size(), 133u);
     EXPECT_EQ(view.Chunks[0].Body[132], 0);
     pugi::xml_document document;
     ASSERT_TRUE(document.load_file(Path("bare.mtl").c_str()));
@@ -429,7 +497,9 @@ TEST_F(CgfExporterTest, MaterialFileDescribesEachSubMaterial)
     SPackedTexture sNormal;
     sNormal.Used = true;
     sNormal.File = "bark_Normal.v1.png";
-    kit.Packer().m_mapSlots["Bark"] = {sColor, sNormal};
+    SPackedTexture sFourth = sColor;
+    sFourth.File = "bark_Fourth.png"; // outputs past the third feed no texture
+    kit.Packer().m_mapSlots["Bark"] = {sColor, sNormal, SPackedTexture(), sFourth, sFourth};
     SPackedTexture sLeafColor;
     sLeafColor.Used = true;
     sLeafColor.Color[0] = 0.5f;
@@ -468,6 +538,7 @@ TEST_F(CgfExporterTest, MaterialFileDescribesEachSubMaterial)
     EXPECT_STREQ(bark.attribute("StringGenMask").value(), "%LEAVES%DETAIL_BENDING%NORMAL_MAP%TEMP_VEGETATION%VERTCOLORS");
     EXPECT_FALSE(bark.attribute("AlphaTest"));
     const pugi::xml_node barkTextures = bark.child("Textures");
+    EXPECT_EQ(std::distance(barkTextures.children().begin(), barkTextures.children().end()), 2);
     EXPECT_STREQ(barkTextures.first_child().attribute("Map").value(), "Diffuse");
     EXPECT_STREQ(barkTextures.first_child().attribute("File").value(), "Objects/Trees/bark_Color.dds");
     EXPECT_STREQ(barkTextures.last_child().attribute("Map").value(), "Bumpmap");
@@ -507,7 +578,9 @@ TEST_F(CgfExporterTest, MaterialFileDescribesEachSubMaterial)
     EXPECT_STREQ(moss.child("PublicParams").attribute("bendDetailFrequency").value(), "7.5");
     // Moss is sub-material 3 in the chunk, as in the file.
     CCgfFileView view = Read(strPath);
-    EXPECT_EQ(view.Mesh(4).Faces[0][3], 3);
+    const std::vector<std::array<int32_t, 4>> vecMossFaces = view.Mesh(4).Faces;
+    ASSERT_EQ(vecMossFaces.size(), 1u);
+    EXPECT_EQ(vecMossFaces[0][3], 3);
 
     // Outside any project: no prefix.
     ASSERT_TRUE(Exporter().Export(&kit.Geometry(), Path("tree.cgf")));

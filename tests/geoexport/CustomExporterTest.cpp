@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -228,9 +230,11 @@ TEST_F(CustomExporterTest, BuiltInFormatsKeepTheirExporters)
     CTreeGeometryExporter* pRaw = CTreeGeometryExporter::FindExporter("t.xml");
     CTreeGeometryExporter* pGameRaw = CTreeGeometryExporter::FindGameExporter("t.xml");
     ASSERT_NE(pObj, nullptr);
+    ASSERT_NE(pRaw, nullptr);
     ASSERT_NE(pGameRaw, nullptr);
     WriteDefinition("obj.gvx", "<Extension>Obj</Extension><Executable>x</Executable>");
     WriteDefinition("raw.gvx", "<Extension>xml</Extension><Executable>x</Executable><GameExporter>true</GameExporter>");
+    WriteDefinition("rawplain.gvx", "<Extension>XML</Extension><Executable>x</Executable>");
     WriteDefinition("own.gvx", "<Extension>own</Extension><Executable>x</Executable>");
     CTreeGeometryCustomExporter* pOwn = Load("own");
     ASSERT_NE(pOwn, nullptr);
@@ -246,11 +250,12 @@ TEST_F(CustomExporterTest, BuiltInFormatsKeepTheirExporters)
                "\" is the extension of a built-in format, which keeps its own exporter; the definition is not "
                "used.\n";
     };
-    EXPECT_EQ(vecPrints, (std::vector<std::string>{warning("obj.gvx", "Obj"), warning("raw.gvx", "xml")}));
+    EXPECT_EQ(vecPrints, (std::vector<std::string>{warning("obj.gvx", "Obj"), warning("raw.gvx", "xml"),
+                                                   warning("rawplain.gvx", "XML")}));
     // A second reading finds the first one's exporter in place: no built-in, no warning.
     m_sysApp.Clear();
     EXPECT_NE(Load("own"), nullptr);
-    EXPECT_EQ(Prints().size(), 2u);
+    EXPECT_EQ(Prints().size(), 3u);
 }
 // The command line cannot be bent by file names: the program gets its arguments as a list; standard input ends at
 // once; an existing document name is left alone; a cancelled document starts nothing.
@@ -267,6 +272,16 @@ TEST_F(CustomExporterTest, SoundProgramStartAndDocument)
         pReads = pExporter->GetExtension() == "bbb" ? pExporter : pReads;
     ASSERT_NE(pReads, nullptr);
 
+    {
+        // A program that writes the target's earlier file again, with the same bytes, has written it.
+        const QString strTarget = m_folder.WriteFile("again.aaa", "made");
+        const std::filesystem::path path(strTarget.toStdString());
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
+        CTreeGeometryKit kit;
+        kit.FillTiny();
+        EXPECT_TRUE(pEcho->Export(&kit.Geometry(), strTarget.toStdString())) << m_sysApp.GetPrintedText();
+        EXPECT_EQ(CTempFolder::ReadFile(strTarget), "made");
+    }
     for (const char* szTarget : {"my tree.aaa", "a\"b\" c.aaa"})
     {
         SCOPED_TRACE(szTarget);

@@ -236,7 +236,10 @@ TEST_F(FbxGameExporterTest, FacelessBatchesBecomeGroupNodesByTheRootObjectChoice
         const float afRoot[3] = {1, 2, 3};
         std::copy(afRoot, afRoot + 3, kit.Geometry().RootBatch.RelPosition);
         STreeGeometryBatch& lod1 = *kit.Geometry().RootBatch.Children[1];
-        lod1.RelPosition[0] = lod1.AbsPosition[0] = 0.5f;
+        // Three different components: a translation keeps each in its own axis.
+        const float afLod1[3] = {0.5f, 0.25f, 0.75f};
+        std::copy(afLod1, afLod1 + 3, lod1.RelPosition);
+        std::copy(afLod1, afLod1 + 3, lod1.AbsPosition);
         const std::string strName = "root" + std::to_string(nRootObject) + ".fbx";
         ASSERT_TRUE(Export(kit.Geometry(), strName));
         ASSERT_TRUE(Read(strName));
@@ -257,8 +260,11 @@ TEST_F(FbxGameExporterTest, FacelessBatchesBecomeGroupNodesByTheRootObjectChoice
         }
         EXPECT_EQ(Names("NodeAttribute", "LodGroup").size(), nRootObject == 2 ? 1u : 0u);
         // A batch with faces keeps its translation; its points stay relative to its origin.
-        EXPECT_EQ(CFbxFileView::Vector(m_view.Object("LOD1", "Model"), "Lcl Translation"), (Vec3{0.5, 0, 0}));
-        EXPECT_EQ(m_view.ControlPoints("LOD1").front(), (Vec3{0.5, 0, 0}));
+        EXPECT_EQ(CFbxFileView::Vector(m_view.Object("LOD1", "Model"), "Lcl Translation"), (Vec3{0.5, 0.25, 0.75}));
+        // Its first corner (1, 0, 0) less the origin.
+        const std::vector<Vec3> vecPoints = m_view.ControlPoints("LOD1");
+        ASSERT_FALSE(vecPoints.empty());
+        EXPECT_EQ(vecPoints.front(), (Vec3{0.5, -0.25, -0.75}));
     }
 }
 
@@ -297,6 +303,7 @@ set_tangent(0, 1, 0, -1)
 set_uv("uvA", in_texcoord[1], in_texcoord[2])
 set_color("tint", 0.25, 0.5, 0.75, 1)
 set_uv("uvB", in_anchor[1], 7)
+set_color("glow", 1, 0, 0.5, 0.25)
 )");
     SExportSettings sSettings = Settings();
     sSettings.MeshPacking = "Layers";
@@ -308,7 +315,7 @@ set_uv("uvB", in_anchor[1], 7)
     using Layer = std::vector<std::string>;
     EXPECT_EQ(Layers("Quad"), (std::vector<Layer>{{"LayerElementNormal 0", "LayerElementBinormal 0", "LayerElementTangent 0",
                                                    "LayerElementUV 0", "LayerElementColor 0", "LayerElementMaterial 0"},
-                                                  {"LayerElementUV 1"}}));
+                                                  {"LayerElementUV 1", "LayerElementColor 1"}}));
     // Every per-corner index is the corner's vertex: the quad's four, then the triangle's.
     const std::vector<int64_t> vecCorners = {0, 1, 2, 3, 4, 2, 0};
     const SFbxRecord* pUvA = m_view.LayerElement("Quad", "LayerElementUV", "uvA");
@@ -331,6 +338,14 @@ set_uv("uvB", in_anchor[1], 7)
     for (int v = 0; v < 5; ++v)
         vecTint.insert(vecTint.end(), {0.25, 0.5, 0.75, 1});
     EXPECT_EQ(CFbxFileView::Doubles(pTint, "Colors"), vecTint);
+    // The second colour set has a layer of its own with its own values.
+    const SFbxRecord* pGlow = m_view.LayerElement("Quad", "LayerElementColor", "glow");
+    ASSERT_NE(pGlow, nullptr);
+    std::vector<double> vecGlow;
+    for (int v = 0; v < 5; ++v)
+        vecGlow.insert(vecGlow.end(), {1, 0, 0.5, 0.25});
+    EXPECT_EQ(CFbxFileView::Doubles(pGlow, "Colors"), vecGlow);
+    EXPECT_EQ(CFbxFileView::Ints(pGlow, "ColorIndex"), vecCorners);
     // The normals as the script stored them: the inputs in export axes, unit.
     const std::vector<double> adNormals = CFbxFileView::Doubles(pNormals, "Normals");
     ASSERT_EQ(adNormals.size(), 15u);
@@ -601,6 +616,19 @@ TEST_F(FbxGameExporterTest, RefusedRecordsAndLevelsWriteNothing)
     }
     EXPECT_EQ(Bytes("tree.fbx"), "older fbx");
     EXPECT_FALSE(Exists("tree.gvgmat"));
+}
+
+// A side file that cannot be written fails the export with its error line: a folder in its place.
+TEST_F(FbxGameExporterTest, AnUnwritableSideFileFailsTheExport)
+{
+    m_folder.WriteFile("blocked.gvgmat/keep", "a folder where the side file goes");
+    CTreeGeometryKit kit(Settings());
+    BuildLevels(kit);
+    EXPECT_FALSE(Export(kit.Geometry(), "blocked.fbx"));
+    EXPECT_NE(m_sysApp.GetPrintedText().find("blocked.gvgmat]"), std::string::npos) << m_sysApp.GetPrintedText();
+    EXPECT_NE(m_sysApp.GetPrintedText().find("<error>Could not write ["),
+              std::string::npos)
+        << m_sysApp.GetPrintedText();
 }
 
 TEST_F(FbxGameExporterTest, ProgressPacksThenExportsEachBatch)

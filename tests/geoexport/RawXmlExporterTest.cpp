@@ -18,6 +18,7 @@
 #include "wind/WindConfig.h"
 
 #include <QFile>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -197,8 +198,8 @@ TEST_F(RawXmlExporterTest, PositionsAndDirectionsInExportSpace)
     kit.AddMaterial(1, "Bark");
     STreeGeometryBatch& lod = kit.AddBatch("LOD0");
     lod.AbsPosition[2] = 1.0f;
-    kit.AddVertex(lod, {1, 2, 4}, {0, 3, 4});
-    kit.SetVertexFrame(lod, 0, {0.5f, 0, 0}, {0, 0, 1}, {0, 0, 2}, {3, 0, 0});
+    kit.AddVertex(lod, {1, 2, 4}, {0, 3, 4}, {0.25f, 0.75f});
+    kit.SetVertexFrame(lod, 0, {0.5f, 0.25f, 0.75f}, {0, 0, 1}, {0, 0, 2}, {3, 0, 0});
     kit.AddFace(lod, 1, {0, 0, 0});
     kit.Geometry().Bounds[0] = OxaBox({0, 0, 0}, {1, 2, 3});
     kit.Finish();
@@ -210,9 +211,10 @@ TEST_F(RawXmlExporterTest, PositionsAndDirectionsInExportSpace)
     ASSERT_TRUE(Game().Export(&kit.Geometry(), Path("space.xml")));
     const pugi::xml_node object = Parse(Path("space.xml")).child("Objects").child("Object");
     const pugi::xml_node points = object.child("Points");
-    // (1, 2, 4) + offset (0, 0, 1) less the origin (0, 0, 1); the level of detail from the anchor.
+    // (1, 2, 4) + offset (0, 0, 1) less the origin (0, 0, 1); the level of detail from the anchor plus its own
+    // offset (0.5, 0.25, 0.75).
     const std::vector<double> vecPoint = transform(1, 2, 4);
-    const std::vector<double> vecLod = transform(1.5f, 2, 3);
+    const std::vector<double> vecLod = transform(1.5f, 2.25f, 3.75f);
     for (int c = 0; c < 3; ++c)
     {
         const char* aszAxes[3] = {"X", "Y", "Z"};
@@ -221,6 +223,8 @@ TEST_F(RawXmlExporterTest, PositionsAndDirectionsInExportSpace)
     }
     EXPECT_NEAR(std::fabs(vecPoint[1]), 8.0, 1e-5); // z 4 became y, times 2
     const pugi::xml_node vertices = object.child("Vertices");
+    EXPECT_EQ(Values(vertices, "TexcoordU"), std::vector<double>{0.25});
+    EXPECT_EQ(Values(vertices, "TexcoordV"), std::vector<double>{0.75});
     for (const char* szStem : {"Normal", "Binormal", "Tangent"})
     {
         double fLength = 0.0;
@@ -357,6 +361,89 @@ TEST_F(RawXmlExporterTest, LeafReferenceRotationsScalesColoursAndMeshes)
             EXPECT_NEAR(Values(one, "RotAxisZ").at(0), 1.0, 1e-5);
         }
     }
+}
+
+// A batch's spine: one entry per point, positions relative to the object in export space (swapped and scaled),
+// radii as they are; without the option, or with an empty spine, no "Spine" element.
+TEST_F(RawXmlExporterTest, ObjectSpinesRelativeToTheirObject)
+{
+    for (const bool bSpines : {true, false})
+    {
+        SCOPED_TRACE(bSpines);
+        SExportSettings sSettings = Settings();
+        sSettings.IncludeBranchSpines = bSpines;
+        sSettings.TransformSwapYZ = true;
+        sSettings.TransformScale = 2.0f;
+        CTreeGeometryKit kit(sSettings);
+        STreeGeometryBatch& lod = kit.AddBatch("LOD0");
+        STreeGeometryBatch& branch = kit.AddBatch("Branch", &lod);
+        branch.AbsPosition[0] = 1.0f;
+        branch.AbsPosition[1] = 2.0f;
+        branch.AbsPosition[2] = 3.0f;
+        kit.AddSpinePoint(branch, {1, 2, 3}, 0.5f);
+        kit.AddSpinePoint(branch, {1, 3, 5}, 0.25f);
+        kit.AddSpinePoint(branch, {4, 2, 3}, 0.125f);
+        kit.AddBatch("Bare", &lod);
+        kit.Finish();
+        ASSERT_TRUE(Plain().Export(&kit.Geometry(), Path("spines.xml")));
+        const pugi::xml_node objects = Parse(Path("spines.xml")).child("Objects");
+        const pugi::xml_node spine = objects.find_child_by_attribute("Object", "Name", "Branch").child("Spine");
+        EXPECT_FALSE(objects.find_child_by_attribute("Object", "Name", "Bare").child("Spine"));
+        if (!bSpines)
+        {
+            EXPECT_FALSE(spine);
+            continue;
+        }
+        ASSERT_TRUE(spine);
+        EXPECT_EQ(spine.attribute("Count").as_int(), 3);
+        const float(&m)[3][3] = kit.Geometry().AxisMatrix;
+        const std::vector<std::array<float, 3>> vecRelative = {{0, 0, 0}, {0, 1, 2}, {3, 0, 0}};
+        const char* const aszAxes[3] = {"X", "Y", "Z"};
+        for (int c = 0; c < 3; ++c)
+        {
+            const std::vector<double> vecValues = Values(spine, aszAxes[c]);
+            ASSERT_EQ(vecValues.size(), 3u) << aszAxes[c];
+            for (size_t i = 0; i < 3; ++i)
+            {
+                const std::array<float, 3>& p = vecRelative[i];
+                EXPECT_NEAR(vecValues[i], p[0] * m[0][c] + p[1] * m[1][c] + p[2] * m[2][c], 1e-5) << c << i;
+            }
+        }
+        EXPECT_NEAR(std::fabs(Values(spine, "Y").at(1)), 4.0, 1e-5); // z 2 became y, times 2
+        EXPECT_EQ(Values(spine, "Radius"), (std::vector<double>{0.5, 0.25, 0.125}));
+    }
+}
+
+// A leaf whose MeshID is 0 places no mesh, even when the library holds a record under that ID: it adds no entry
+// to "Meshes" and its reference names mesh 0.
+TEST_F(RawXmlExporterTest, ALeafWithoutAMeshAddsNoMeshEntry)
+{
+    CSampleTreeKit sample(SSampleTreeRecipe::Trunk());
+    CAssets& assets = sample.Model().GetAssets();
+    std::string strZero = "Zero";
+    assets.AddMesh(strZero, 0);
+    std::string strFern = "Fern";
+    assets.AddMesh(strFern, 7);
+    ASSERT_NE(assets.FindMesh(0), nullptr);
+    ASSERT_NE(assets.FindMesh(7), nullptr);
+    CTreeGeometryKit kit(Settings());
+    kit.AttachModel(&sample.Model());
+    kit.AddMaterial(1, "Leaf");
+    STreeGeometryBatch& lod = kit.AddBatch("LOD0");
+    kit.AddLeafReference(lod, 1, {0, 0, 0}).MeshID = 0;
+    kit.AddLeafReference(lod, 1, {1, 0, 0}).MeshID = 7;
+    kit.Finish();
+    ASSERT_TRUE(Plain().Export(&kit.Geometry(), Path("meshless.xml")));
+    const pugi::xml_node root = Parse(Path("meshless.xml"));
+    const pugi::xml_node meshes = root.child("Meshes");
+    EXPECT_EQ(meshes.attribute("Count").as_int(), 1);
+    std::vector<std::string> vecNames;
+    for (pugi::xml_node mesh : meshes.children("Mesh"))
+        vecNames.push_back(mesh.attribute("Name").value());
+    EXPECT_EQ(vecNames, std::vector<std::string>{"Fern"});
+    const pugi::xml_node leaves =
+        root.child("Objects").find_child_by_attribute("Object", "Name", "LOD0").child("LeafReferences");
+    EXPECT_EQ(Values(leaves, "MeshID"), (std::vector<double>{0, 1}));
 }
 
 // A mesh written for a material whose atlas placement exists has its coordinates moved into it (UDIM tile 1012:
@@ -526,6 +613,8 @@ TEST_F(RawXmlExporterTest, WindSectionByType)
     sWind.Games.RippleIndependence = 4.0f;
     sWind.Games.Shared.Turbulence[0] = 3.0f;
     sWind.Games.Shared.Bend[0] = 3.0f;
+    sWind.Games.RippleEnabled = true;
+    sWind.Games.ShimmerEnabled = true;
     exportWind(eWindTypeGames, 2.0f);
     pugi::xml_node wind = Parse(Path("wind.xml")).child("Wind");
     EXPECT_STREQ(wind.attribute("Version").value(), "9");
@@ -533,6 +622,8 @@ TEST_F(RawXmlExporterTest, WindSectionByType)
     const pugi::xml_node ripple = wind.child("Ripple");
     EXPECT_DOUBLE_EQ(ripple.attribute("Shimmer").as_double(), 2.0);
     EXPECT_DOUBLE_EQ(ripple.attribute("Independence").as_double(), 8.0);
+    EXPECT_EQ(ripple.attribute("Enabled").as_int(-1), 1);
+    EXPECT_EQ(ripple.attribute("ShimmerEnabled").as_int(-1), 1);
     const pugi::xml_node shared = wind.child("Shared");
     std::vector<double> vecTurbulence;
     std::vector<double> vecBend;
@@ -555,9 +646,11 @@ TEST_F(RawXmlExporterTest, WindSectionByType)
 
     InitWindConfig(sWind, eWindTypeLegacyPalm);
     sWind.Legacy.Options[SWindLegacyParams::VFX] = true;
-    exportWind(eWindTypeLegacyPalm, 1.0f);
+    sWind.Legacy.FrondStyleBranchAnchor[0] = 1.5f;
+    exportWind(eWindTypeLegacyPalm, 2.0f);
     wind = Parse(Path("wind.xml")).child("Wind");
     EXPECT_STREQ(wind.attribute("Version").value(), "7");
+    EXPECT_DOUBLE_EQ(wind.attribute("FrondStyleBranchAnchorX").as_double(), 3.0); // a length: times the scale
     const pugi::xml_node options = wind.child("Options");
     EXPECT_STREQ(options.attribute("Preset").value(), "Palm");
     std::vector<std::string> vecFlags;
@@ -614,7 +707,7 @@ TEST_F(RawXmlExporterTest, GameDocumentLevelsMaterialsCollisionsAndSpines)
             kit.AddVertex(level, {0, 0, 0});
             kit.AddFace(level, 0, {0, 0, 0});
         }
-        kit.Geometry().Bounds[1] = OxaBox({0, 0, 0}, {3, 4, 0});
+        kit.Geometry().Bounds[1] = OxaBox({1, 1, 1}, {3, 3, 2});
         kit.AddCollision({1, 2, 3}, {1, 2, 3.001f}, 0.5f, "a<b");
         kit.AddCollision({0, 0, 0}, {0, 0, 1}, 0.25f, "");
         STreeGeometryItem branch;
@@ -669,9 +762,9 @@ TEST_F(RawXmlExporterTest, GameDocumentLevelsMaterialsCollisionsAndSpines)
             ASSERT_EQ(vecLevels.size(), 1u);
             EXPECT_NE(vecLevels[0].find("_Billboard_LOD"), std::string::npos);
         }
-        // Twice and eight times the box's diagonal (5, times the export scale 2).
-        EXPECT_DOUBLE_EQ(objects.attribute("LodNear").as_double(), 20.0);
-        EXPECT_DOUBLE_EQ(objects.attribute("LodFar").as_double(), 80.0);
+        // Twice and eight times the box's diagonal (3, times the export scale 2).
+        EXPECT_DOUBLE_EQ(objects.attribute("LodNear").as_double(), 12.0);
+        EXPECT_DOUBLE_EQ(objects.attribute("LodFar").as_double(), 48.0);
 
         const pugi::xml_node collisions = root.child("CollisionObjects");
         EXPECT_EQ(collisions.attribute("Count").as_int(), 2);
@@ -716,6 +809,90 @@ TEST_F(RawXmlExporterTest, GameDocumentLevelsMaterialsCollisionsAndSpines)
     EXPECT_EQ(vecGeometry, (std::vector<float>{0.0f, 0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f}));
 }
 
+// A game material tells whether the vertices carry opacity: every "Include:Vertex blends" choice but "exclude".
+TEST_F(RawXmlExporterTest, GameMaterialsTellWhetherVerticesCarryOpacity)
+{
+    struct SCase
+    {
+            int32_t nVertexBlends;
+            int nVertexOpacity;
+    };
+    for (const SCase& c : {SCase{0, 0}, SCase{1, 1}, SCase{2, 1}})
+    {
+        SCOPED_TRACE(c.nVertexBlends);
+        SExportSettings sSettings = Settings();
+        sSettings.IncludeVertexBlends = c.nVertexBlends;
+        CTreeGeometryKit kit(sSettings);
+        kit.AddMaterial(1, "Bark");
+        kit.AddMaterial(2, "Leaf");
+        kit.AddBatch("LOD0");
+        kit.Finish();
+        ASSERT_TRUE(Game().Export(&kit.Geometry(), Path("opacity.xml")));
+        std::vector<int> vecOpacity;
+        for (pugi::xml_node material : Parse(Path("opacity.xml")).child("Materials").children("Material"))
+            vecOpacity.push_back(material.attribute("VertexOpacity").as_int(-1));
+        EXPECT_EQ(vecOpacity, std::vector<int>(2, c.nVertexOpacity));
+    }
+}
+
+// The plain document reports each object as it starts (n / BatchCount); the game document reports the material
+// count from 0 and ends its packing at 1.
+TEST_F(RawXmlExporterTest, ProgressCountsObjectsAndMaterials)
+{
+    {
+        CRawXmlSysApp sysApp;
+        CSysAppScope scope(sysApp);
+        CTreeGeometryKit kit(Settings());
+        BuildSmallTree(kit);
+        ASSERT_EQ(kit.Geometry().BatchCount, 4);
+        ASSERT_TRUE(Plain().Export(&kit.Geometry(), Path("progress.xml")));
+        std::vector<float> vecGeometry;
+        for (const auto& [strText, fFraction] : sysApp.GetExportProgress())
+            if (strText == "Exporting geometry")
+                vecGeometry.push_back(fFraction);
+        EXPECT_EQ(vecGeometry, (std::vector<float>{0.0f, 0.0f, 0.25f, 0.5f, 0.75f}));
+    }
+    CRawXmlSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    CTreeGeometryKit kit(Settings());
+    kit.AddMaterial(1, "Bark");
+    kit.AddMaterial(2, "Leaf");
+    kit.AddBatch("LOD0");
+    kit.Finish();
+    ASSERT_TRUE(Game().Export(&kit.Geometry(), Path("progress.xml")));
+    std::vector<float> vecPacking;
+    for (const auto& [strText, fFraction] : sysApp.GetExportProgress())
+        if (strText == "Packing textures")
+            vecPacking.push_back(fFraction);
+    EXPECT_EQ(vecPacking, (std::vector<float>{0.0f, 0.0f, 0.5f, 1.0f}));
+}
+
+// The game document describes the leaf meshes only when leaf references are asked for.
+TEST_F(RawXmlExporterTest, GameDocumentDescribesLeafMeshesWhenAsked)
+{
+    CSampleTreeKit sample(SSampleTreeRecipe::Trunk());
+    std::string strFern = "Fern";
+    sample.Model().GetAssets().AddMesh(strFern, 7);
+    for (const bool bLeaves : {true, false})
+    {
+        SCOPED_TRACE(bLeaves);
+        SExportSettings sSettings = Settings();
+        sSettings.IncludeLeafReferences = bLeaves;
+        CTreeGeometryKit kit(sSettings);
+        kit.AttachModel(&sample.Model());
+        kit.AddMaterial(1, "Leaf");
+        kit.AddLeafReference(kit.AddBatch("LOD0"), 1, {0, 0, 0}).MeshID = 7;
+        kit.Finish();
+        ASSERT_TRUE(Game().Export(&kit.Geometry(), Path("leafmeshes.xml")));
+        const pugi::xml_node meshes = Parse(Path("leafmeshes.xml")).child("Meshes");
+        EXPECT_EQ(bool(meshes), bLeaves);
+        if (bLeaves)
+        {
+            EXPECT_STREQ(meshes.child("Mesh").attribute("Name").value(), "Fern");
+        }
+    }
+}
+
 TEST_F(RawXmlExporterTest, AGameExportWithoutItsBillboardWritesNothing)
 {
     SExportSettings sSettings = Settings();
@@ -748,6 +925,15 @@ TEST_F(RawXmlExporterTest, CancelLeavesNoDocument)
             CTreeGeometryExporter& exporter = bGame ? Game() : Plain();
             EXPECT_FALSE(exporter.Export(&kit.Geometry(), strPath));
             EXPECT_EQ(ReadText(strPath), "older");
+            EXPECT_EQ(sysApp.GetPrintedText().find("<error>"), std::string::npos) << sysApp.GetPrintedText();
+            // A cancel seen before the objects (the plain document's first two polls) goes no further.
+            if (!bGame && nPoll <= 2)
+            {
+                for (const auto& [strText, fFraction] : sysApp.GetExportProgress())
+                {
+                    EXPECT_NE(strText, "Exporting geometry") << fFraction;
+                }
+            }
         }
 }
 

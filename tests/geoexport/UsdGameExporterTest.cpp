@@ -56,6 +56,27 @@ const SUsdaAttribute& AttributeOf(const SUsdaPrim* pPrim, const std::string& str
     return pAttribute != nullptr ? *pAttribute : s_missing;
 }
 
+// The prim at the path; a failure and an empty prim when the stage lacks it, so that the checks after it fail
+// instead of crashing the shard.
+const SUsdaPrim& PrimAt(const CUsdaFileView& view, const std::string& strPath)
+{
+    static const SUsdaPrim s_missing;
+    const SUsdaPrim* pPrim = view.FindPrim(strPath);
+    if (pPrim == nullptr)
+        ADD_FAILURE() << "no prim " << strPath;
+    return pPrim != nullptr ? *pPrim : s_missing;
+}
+
+// The layer's metadatum; a failure and an empty value when the layer lacks it.
+const SUsdaValue& MetadatumOf(const CUsdaFileView& view, const std::string& strKey)
+{
+    static const SUsdaValue s_missing;
+    const SUsdaValue* pValue = view.LayerMetadatum(strKey);
+    if (pValue == nullptr)
+        ADD_FAILURE() << "no layer metadatum " << strKey;
+    return pValue != nullptr ? *pValue : s_missing;
+}
+
 std::vector<std::string> Targets(const SUsdaPrim* pPrim, const std::string& strName)
 {
     const SUsdaRelationship* pRelationship = pPrim != nullptr ? pPrim->Relationship(strName) : nullptr;
@@ -253,15 +274,18 @@ TEST_F(UsdGameExporterTest, StageNameLevelsMetadataAndProgress)
         ASSERT_TRUE(Export(kit.Geometry(), "my tree.fbx")) << m_sysApp.GetPrintedText();
         ASSERT_TRUE(ReadBack(view, Path("my_tree.usd")));
         EXPECT_TRUE(Exists("my_tree.gvgmat"));
-        EXPECT_EQ(view.FindPrim("/My_Tree")->ChildNames()[0], "Materials");
-        std::vector<std::string> vecLevels = view.FindPrim("/My_Tree")->ChildNames();
+        std::vector<std::string> vecLevels = PrimAt(view, "/My_Tree").ChildNames();
+        ASSERT_GE(vecLevels.size(), 1u);
+        EXPECT_EQ(vecLevels[0], "Materials");
         vecLevels.erase(vecLevels.begin());
         EXPECT_EQ(vecLevels, c.vecLevels);
-        EXPECT_EQ(view.FindPrim("/My_Tree")->strTypeName, "Scope");
-        EXPECT_EQ(view.FindPrim("/My_Tree/" + c.vecLevels[0])->strTypeName, "Mesh");
-        EXPECT_EQ(view.LayerMetadatum("defaultPrim")->strText, "My_Tree");
-        EXPECT_EQ(view.LayerMetadatum("upAxis")->strText, c.nGroupingLod == 2 ? "Y" : "Z");
-        EXPECT_NEAR(view.LayerMetadatum("metersPerUnit")->Doubles().at(0), 0.3048, 1e-7);
+        EXPECT_EQ(PrimAt(view, "/My_Tree").strTypeName, "Scope");
+        EXPECT_EQ(PrimAt(view, "/My_Tree/" + c.vecLevels[0]).strTypeName, "Mesh");
+        EXPECT_EQ(MetadatumOf(view, "defaultPrim").strText, "My_Tree");
+        EXPECT_EQ(MetadatumOf(view, "upAxis").strText, c.nGroupingLod == 2 ? "Y" : "Z");
+        const std::vector<double> vecMeters = MetadatumOf(view, "metersPerUnit").Doubles();
+        ASSERT_EQ(vecMeters.size(), 1u);
+        EXPECT_NEAR(vecMeters[0], 0.3048, 1e-7);
         for (const char* szKey : {"startTimeCode", "endTimeCode", "timeCodesPerSecond", "framesPerSecond"})
             EXPECT_EQ(view.LayerMetadatum(szKey), nullptr) << szKey;
 
@@ -331,8 +355,8 @@ TEST_F(UsdGameExporterTest, MaterialsFeedTheirPackedTexturesIntoInputsNamedBySuf
             vecExpected = {"Bark", "Plain_Leaf"};
         if (nGroupingLod >= 2)
             vecExpected.push_back("tree_Billboard_Mat");
-        EXPECT_EQ(view.FindPrim("/tree/Materials")->ChildNames(), vecExpected);
-        EXPECT_EQ(view.FindPrim("/tree/Materials")->strTypeName, "Scope");
+        EXPECT_EQ(PrimAt(view, "/tree/Materials").ChildNames(), vecExpected);
+        EXPECT_EQ(PrimAt(view, "/tree/Materials").strTypeName, "Scope");
 
         // The side file beside the stage lists the same materials, by their cleaned names.
         pugi::xml_document side;
@@ -345,7 +369,7 @@ TEST_F(UsdGameExporterTest, MaterialsFeedTheirPackedTexturesIntoInputsNamedBySuf
             continue;
 
         // The reader, the surface and one texture per used slot, feeding the input its suffix names.
-        EXPECT_EQ(view.FindPrim("/tree/Materials/Bark")->ChildNames(),
+        EXPECT_EQ(PrimAt(view, "/tree/Materials/Bark").ChildNames(),
                   (std::vector<std::string>{"stReader", "BarkShader", "BarkdiffuseColor", "Barkopacity",
                                             "Barkroughness"}));
         const SUsdaPrim* pSurface = view.FindPrim("/tree/Materials/Bark/BarkShader");
@@ -371,11 +395,11 @@ TEST_F(UsdGameExporterTest, MaterialsFeedTheirPackedTexturesIntoInputsNamedBySuf
         EXPECT_EQ(AttributeOf(view.FindPrim("/tree/Materials/Bark"), "outputs:surface").vecConnections,
                   std::vector<std::string>{"/tree/Materials/Bark/BarkShader.outputs:surface"});
         // A one-sided material without used slots: the reader and the surface only.
-        EXPECT_EQ(view.FindPrim("/tree/Materials/Plain_Leaf")->ChildNames(),
+        EXPECT_EQ(PrimAt(view, "/tree/Materials/Plain_Leaf").ChildNames(),
                   (std::vector<std::string>{"stReader", "Plain_LeafShader"}));
         EXPECT_EQ(AttributeOf(view.FindPrim("/tree/Materials/Plain_Leaf/stReader"), "info:id").defaultValue.strText,
                   "UsdPrimvarReader_float2");
-        EXPECT_EQ(view.FindPrim("/tree/Materials/Plain_Leaf/Plain_LeafShader")->Attribute("inputs:opacityThreshold"),
+        EXPECT_EQ(PrimAt(view, "/tree/Materials/Plain_Leaf/Plain_LeafShader").Attribute("inputs:opacityThreshold"),
                   nullptr);
         // The level's mesh is bound to its packed material.
         EXPECT_EQ(Targets(view.FindPrim("/tree/LOD0"), "material:binding"),
@@ -443,7 +467,7 @@ set_color("shade", 0.25, 0.5, 0.75)
         CUsdaFileView view;
         ASSERT_TRUE(ExportAndRead(kit.Geometry(), std::string(szScript) + ".usd", view));
 
-        EXPECT_EQ(view.FindPrim("/tree/LOD0/Empty")->strTypeName, "Scope");
+        EXPECT_EQ(PrimAt(view, "/tree/LOD0/Empty").strTypeName, "Scope");
         EXPECT_NE(view.FindPrim("/tree/LOD0/Empty/LeafReferences"), nullptr);
         const SUsdaPrim* pMesh = view.FindPrim("/tree/LOD0/Branch");
         ASSERT_NE(pMesh, nullptr);
@@ -634,7 +658,7 @@ TEST_F(UsdGameExporterTest, InvalidNamesAndRefusedRecordsAreReported)
         CUsdaFileView view;
         ASSERT_TRUE(ExportAndRead(kit.Geometry(), "names.usd", view));
         EXPECT_EQ(CountPrintsStartingWith("<warning> USD game export: [/tree/LOD.1]"), 1) << m_sysApp.GetPrintedText();
-        EXPECT_EQ(view.FindPrim("/tree")->ChildNames(), (std::vector<std::string>{"Materials", "LOD0", "LOD2"}));
+        EXPECT_EQ(PrimAt(view, "/tree").ChildNames(), (std::vector<std::string>{"Materials", "LOD0", "LOD2"}));
     }
     // A face naming a vertex the batch lacks: the record is refused with one error, nothing is written.
     m_sysApp.Clear();

@@ -80,7 +80,8 @@ std::string CTreeGeometryCGFExporter::FindTexturePrefix(const std::string& strFi
         if (QFileInfo::exists(dir.absolutePath() + "/project.json"))
         {
             const QString strRelative = dir.relativeFilePath(strFolder);
-            // The project folder itself needs no prefix.
+            // The project folder itself needs no prefix: "/" before every texture name would make the names
+            // absolute paths from the file system's root, which the engine would not find in the project.
             if (strRelative.isEmpty() || strRelative == ".")
                 return {};
             return strRelative.toUtf8().toStdString() + "/";
@@ -95,7 +96,8 @@ bool CTreeGeometryCGFExporter::WriteChunkFile()
     CTreeGeometry& geometry = *m_pGeometry;
     ResetWriter();
     m_pMaterialFile.reset();
-    // The file's unit is the centimetre; the geometry keeps its own matrix for whoever reads it next.
+    // The file's unit is the centimetre. A scaled copy, not the geometry's own matrix: scaled in place, every
+    // further export of the same geometry (another format, or this one again) would be 100 times larger.
     float afMatrix[3][3];
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)

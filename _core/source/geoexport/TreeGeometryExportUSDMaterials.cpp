@@ -24,8 +24,9 @@ const SUsdMaterialChannel c_asMaterialChannels[] = {
     {eChannelGloss, "roughness", true, {-1.0f, -1.0f, -1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 0.0f}},
 };
 
-// The type of a channel's surface input: the preview surface's own ("normal" is a normal3f, which strict readers
-// insist on), colour for the diffuse colour, float for the scalar channels.
+// The type of a channel's surface input: the preview surface's own. The surface declares "normal" a normal3f;
+// strict readers take an input of another type for a different one and drop the normal map (the texture's float3
+// "rgb" still connects to it). Colour for the diffuse colour, float for the scalar channels.
 SdfValueTypeName MaterialInputType(int nChannel)
 {
     if (nChannel == eChannelNormal)
@@ -97,7 +98,8 @@ void CTreeGeometryUSDExporter::ExportMaterials(const std::string& strRootPath)
         std::string strReaderPath = strMaterialPath + "/stReader";
         const UsdShadeShader reader = UsdShadeShader::Define(m_pStage, MakeValidPrimPath(strReaderPath));
         reader.CreateIdAttr(TfToken("UsdPrimvarReader_float2"));
-        // The meshes carry their coordinates as "st"; readers need the name to find them.
+        // The meshes carry their coordinates as "st". A reader without the name reads no primvar and hands its
+        // fallback (0, 0) to every texture, which then shows one texel over the whole mesh.
         reader.CreateInput(TfToken("varname"), SdfValueTypeNames->String).Set(std::string("st"));
         std::string strSurfacePath = strMaterialPath + "/" + sMaterial.Name + "Shader";
         const UsdShadeShader surface = UsdShadeShader::Define(m_pStage, MakeValidPrimPath(strSurfacePath));
