@@ -164,6 +164,13 @@ TEST(BranchMeshGeometry, ATubeOnTheRootIsMappedRigidlyIntoItsMeshFrame)
         // The quad skin: two triangles over four corners at the local origin.
         EXPECT_EQ(node.m_cQuadSkin.m_uiNumVertices, 4u);
         EXPECT_EQ(node.m_cQuadSkin.m_uiNumIndices, 6u);
+        const OxaVec2 aQuadUv[4] = {OxaVec2(1, 1), OxaVec2(0, 1), OxaVec2(0, 0), OxaVec2(1, 0)};
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            const OxaVec4& uv = node.m_cQuadSkin.m_pVertices[i].in_vTexCoords;
+            EXPECT_EQ(OxaVec2(uv.x, uv.y), aQuadUv[i]) << i;
+            EXPECT_EQ(node.m_cQuadSkin.m_pVertexData[i].vecAux0, aQuadUv[i]) << i;
+        }
         CMeshChecker checker(skin);
         EXPECT_TRUE(checker.IsSound());
     }

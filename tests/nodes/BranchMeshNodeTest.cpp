@@ -500,6 +500,19 @@ TEST_F(BranchMeshNodeTest, SurfacePointsAreDrawnOnTheTrianglesByTheirWeights)
             ExpectAxes(matFrame, OxaVec3(1, 0, 0), OxaVec3(0, 1, 0), OxaVec3(0, 0, 1));
         }
 
+    // Positions stored relative to the skin's anchor are read with it added; without the flag the anchor is not
+    // part of the positions.
+    CSkin& copy = m_node.m_cCopySkin;
+    copy.m_vecAnchor = OxaVec3(10.0f, 20.0f, 30.0f);
+    OxaVec3 vecPlain;
+    ASSERT_TRUE(SurfacePoint(0.6f, 0.25f, 17, vecPlain, matFrame));
+    EXPECT_EQ(vecPlain.z, 0.0f);
+    copy.m_uiFlags |= SKIN_FLAG_RELATIVE_TO_ANCHOR;
+    ASSERT_TRUE(SurfacePoint(0.6f, 0.25f, 17, P, matFrame));
+    EXPECT_NEAR((P - (vecPlain + copy.m_vecAnchor)).Length(), 0.0f, 1e-5f);
+    copy.m_uiFlags &= static_cast<uint8_t>(~SKIN_FLAG_RELATIVE_TO_ANCHOR);
+    copy.m_vecAnchor = OxaVec3();
+
     // The height fraction a child's point takes within the node's bounds; the value itself when unplaced.
     PlaceWithTriangles({OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 0, 1)}, {0, 1, 2});
     OxaBox box;
@@ -1075,6 +1088,33 @@ TEST_F(BranchMeshNodeTest, DeformationSamplesTheSpineBeforeBetweenAndPastItsPoin
         EXPECT_EQ(m_node.m_cCopySkin.m_uiNumVertices, 4u);
     }
 
+    // A spine that bends a quarter about A between its first two points: half way along, B = (0, h, h) and
+    // C = (0, -h, h), so the radial offset along Z' = -B leaves the first point's plane.
+    {
+        const int32_t nMeshId = m_node.m_nMeshId;
+        m_node.m_nMeshId = AddPointMesh(
+            m_model, {OxaVec3(0.1f, 0.25f, 0.1f), OxaVec3(0.0f, 0.25f, -0.3f), OxaVec3(0.0f, 0.25f, 0.2f)}, 0.0f, 1.0f);
+        CBranchNode bent;
+        StraightSpine(bent, {0.0f, 1.0f, 2.0f});
+        for (size_t j = 1; j < 3; ++j)
+        {
+            bent.m_vecSpine[j].m_vecAxisB = OxaVec3(0, 0, 1);
+            bent.m_vecSpine[j].m_vecAxisC = OxaVec3(0, -1, 0);
+        }
+        m_node.m_pBranchNode = &bent;
+        m_node.DeformAlongBranch(m_node.m_sLod0, 0, 0.0f);
+        const CSkin& skin = m_node.m_sLod0.m_acSkins[0];
+        ASSERT_EQ(skin.m_uiNumVertices, 3u);
+        // The heights p.z L range over all vertices, the lowest not the last.
+        EXPECT_FLOAT_EQ(m_node.m_afHeightRange[0], -0.6f);
+        EXPECT_FLOAT_EQ(m_node.m_afHeightRange[1], 0.4f);
+        const float h = std::sqrt(0.5f);
+        // s = 0.5 at (0, 0, 0.5), plus 0.2 along X' = +x and 0.2 along Z' = (0, -h, -h).
+        EXPECT_NEAR((skin.m_pVertices[0].in_vPosition.GetXYZ() - OxaVec3(0.2f, -0.2f * h, 0.5f - 0.2f * h)).Length(),
+                    0.0f, 1e-5f);
+        m_node.m_nMeshId = nMeshId;
+    }
+
     // Equal minimum and maximum y, a spine without points, a mesh the library does not know: an empty record.
     CBranchNode branch;
     StraightSpine(branch, {0.0f, 2.0f});
@@ -1186,7 +1226,26 @@ TEST_F(BranchMeshNodeTest, RigidMappingLiftsTheOriginColoursAndLevelsOfDetail)
     EXPECT_FLOAT_EQ(m_node.m_afHeightRange[1], 0.5f * L);
     const uint32_t uiColor = 128u | (51u << 8) | (255u << 16) | (255u << 24);
     for (uint32_t i = 0; i < 3; ++i)
+    {
         EXPECT_EQ(skin.m_pVertices[i].in_vColor, uiColor) << i;
+        // A rigid mesh weighs every vertex fully.
+        EXPECT_EQ(skin.m_pVertexData[i].afNodeValues1[0], 1.0f) << i;
+    }
+    // The mesh's own colour (1, 0.8, 0.5) contributes a quarter: interpolated x + 0.25 (m - x), or added.
+    for (SMeshVertex& v : m_model.GetAssets().GetMeshInfo(m_node.m_nMeshId)->Lods[0].Vertices)
+        v.VertexColor = OxaVec3(1.0f, 0.8f, 0.5f);
+    m_node.m_pPropertyValues[eBranchMeshRecordVertexColorMeshAssetContribution].fValue = 0.25f;
+    for (const auto& [nStyle, uiExpected] : {std::pair<int, uint32_t>{0, 159u | (89u << 8) | (223u << 16) | (255u << 24)},
+                                             std::pair<int, uint32_t>{1, 191u | (102u << 8) | (255u << 16) | (255u << 24)}})
+    {
+        m_node.m_pPropertyValues[eBranchMeshRecordVertexColorMeshAssetStyle].nValue = nStyle;
+        m_model.m_bComputeVertexColors = true;
+        m_node.PlaceMeshRigid(m_node.m_sLod0, 0, 0.0f);
+        m_model.m_bComputeVertexColors = false;
+        for (uint32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(skin.m_pVertices[i].in_vColor, uiExpected) << nStyle << " " << i;
+    }
+    m_node.m_pPropertyValues[eBranchMeshRecordVertexColorMeshAssetContribution].fValue = 0.0f;
 
     // Levels of detail: level 2 collapsed leaves the main skin's LOD positions, level 1 collapsed sets them to
     // each vertex's spine point (the node position for a rigid mesh, "Treat as" "Branches").
@@ -1527,6 +1586,25 @@ TEST_F(BranchMeshNodeTest, AWeldWithoutASurfaceCastsTenRaysAndReportsTheDiscs)
             }
         }
         EXPECT_NEAR((w - sCase.vecOffAxis).Length(), 0.0f, 1e-6f) << "the origin lies off the axis, across from the vertex";
+    }
+
+    // A tube off the node's axis: each ring's section is centred on the points cut there, not on the ring.
+    {
+        std::vector<OxaVec3> vecCorners;
+        std::vector<uint32_t> vecIndices;
+        SquareTube(0.0f, 0.1f, vecCorners, vecIndices);
+        for (OxaVec3& c : vecCorners)
+            c.x += 0.03f;
+        PlaceWithTriangles(vecCorners, vecIndices);
+        m_node.m_fMeshScale = 1.0f;
+        m_node.m_uiMeshFlags = 0;
+        m_node.m_vecRays.clear();
+        m_node.m_pPropertyValues[eBranchMeshRecordWeldDistance].fValue = 0.5f;
+        m_node.WeldToParent(m_node.m_sLod0);
+        for (int r = 0; r < 2; ++r)
+            EXPECT_NEAR((m_node.m_avecSectionCentres[r] - (m_node.m_avecRingCentres[r] + OxaVec3(0.03f, 0, 0))).Length(),
+                        0.0f, 1e-6f)
+                << r;
     }
 
     // A triangle whose first corner names no vertex is passed over: seven of the eight are taken.
