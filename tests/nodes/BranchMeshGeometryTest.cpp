@@ -13,9 +13,11 @@
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
+#include "nodes/StartNode/StartNode.h"
 #include "nodes/core/RecordCurves.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaBezierSpline.h"
+#include "oxacommon/OxaProperty.h"
 #include "oxacommon/RandomTable.h"
 
 #include <gtest/gtest.h>
@@ -162,8 +164,52 @@ TEST(BranchMeshGeometry, ATubeOnTheRootIsMappedRigidlyIntoItsMeshFrame)
         // The quad skin: two triangles over four corners at the local origin.
         EXPECT_EQ(node.m_cQuadSkin.m_uiNumVertices, 4u);
         EXPECT_EQ(node.m_cQuadSkin.m_uiNumIndices, 6u);
+        const OxaVec2 aQuadUv[4] = {OxaVec2(1, 1), OxaVec2(0, 1), OxaVec2(0, 0), OxaVec2(1, 0)};
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            const OxaVec4& uv = node.m_cQuadSkin.m_pVertices[i].in_vTexCoords;
+            EXPECT_EQ(OxaVec2(uv.x, uv.y), aQuadUv[i]) << i;
+            EXPECT_EQ(node.m_cQuadSkin.m_pVertexData[i].vecAux0, aQuadUv[i]) << i;
+        }
         CMeshChecker checker(skin);
         EXPECT_TRUE(checker.IsSound());
+    }
+}
+
+TEST(BranchMeshGeometry, FacePlanesAreBuiltOnlyWhenTheModelComputesVertexColours)
+{
+    CLeafMeshSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    CSampleTreeKit kit{MeshOnMeshRecipe()};
+    const int32_t nTube = AddTubeMesh(kit.Model());
+    ASSERT_GE(UseTubeMaterial(kit, kit.Trunk(), nTube), 0);
+    for (bool bColours : {false, true})
+    {
+        SCOPED_TRACE(bColours ? "colours on" : "colours off");
+        CGenerator* pRoot = kit.Model().m_pRootNode->GetGenerator();
+        pRoot->FindProperty("Compute Flags:Vertex colors")->SetClampedInt(bColours ? 1 : 0);
+        pRoot->RunChangePass();
+        kit.ComputeSynchronously();
+        ASSERT_EQ(kit.Model().m_bComputeVertexColors, bColours);
+        const std::vector<CBranchMeshNode*> vecNodes = MeshNodes(kit.Trunk());
+        ASSERT_EQ(vecNodes.size(), 1u);
+        const CSkin& skin = vecNodes[0]->m_sLod0.m_acSkins[0];
+        ASSERT_GT(skin.m_uiNumIndices, 0u);
+        if (!bColours)
+        {
+            EXPECT_EQ(skin.m_pFacePlanes, nullptr);
+            continue;
+        }
+        ASSERT_NE(skin.m_pFacePlanes, nullptr);
+        ASSERT_EQ(skin.m_pFacePlanes->m_vecPlanes.size(), skin.m_uiNumIndices / 3);
+        // Each plane holds its triangle's corners.
+        for (uint32_t t = 0; t < skin.m_uiNumIndices / 3; ++t)
+            for (uint32_t k = 0; k < 3; ++k)
+            {
+                const OxaVec4& plane = skin.m_pFacePlanes->m_vecPlanes[t];
+                const OxaVec3 P = skin.m_pVertices[skin.m_pIndices[3 * t + k]].in_vPosition.GetXYZ();
+                ASSERT_NEAR(plane.x * P.x + plane.y * P.y + plane.z * P.z + plane.w, 0.0f, 1e-4f) << t;
+            }
     }
 }
 

@@ -15,7 +15,10 @@
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/RandomTable.h"
 #include "oxacommon/OxaProperty.h"
+#include "nodes/core/NodeEdit.h"
 #include "nodes/core/NodeEditData.h"
+#include "nodes/core/RecordCurves.h"
+#include "oxacommon/OxaBezierSpline.h"
 #include "nodes/core/VertexEditor.h"
 
 #include <gtest/gtest.h>
@@ -320,6 +323,57 @@ TEST_F(BranchMeshNodeTest, MeshLevelChoiceAndGeometryType)
     }
 }
 
+TEST_F(BranchMeshNodeTest, TheMeshIndexIsItsValueTimesItsCurveAndTheNodesOwnCurveAddsToIt)
+{
+    auto* pCurve =
+        const_cast<OxaBezierSpline*>(FindRecordProfile(m_pGenerator.get(), eBranchMeshRecordDynamicLODMeshIndex));
+    ASSERT_NE(pCurve, nullptr);
+    m_node.m_pPropertyValues[eBranchMeshRecordDynamicLODMeshIndex].fValue = 0.8f;
+    // Curve shapes: 2 constant 0, 3 constant 0.5, 4 rising line, 5 falling line; -1 for no edit curve.
+    struct SCase
+    {
+            const char* szName;
+            unsigned nPreset;
+            int nEditPreset;
+            float x;
+            float fExpected;
+    };
+    const SCase asCases[] = {
+        {"falling line at 0", 5, -1, 0.0f, 0.8f},
+        {"falling line at 0.25", 5, -1, 0.25f, 0.6f},
+        {"rising line at 0", 4, -1, 0.0f, 0.0f},
+        {"rising line past 1 reads 1", 4, -1, 1.5f, 0.8f},
+        {"rising line below 0 reads 0", 4, -1, -0.5f, 0.0f},
+        {"an own rising line over a rising line", 4, 4, 0.25f, 0.4f},
+        {"an own half over constant 0", 2, 3, 0.0f, 0.4f},
+        {"an own constant 0 over a falling line", 5, 2, 0.5f, 0.4f},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szName);
+        pCurve->SetPreset(sCase.nPreset);
+        m_node.m_aEdits.clear();
+        m_node.m_pPropertyValues[eBranchMeshRecordDynamicLODMeshIndex].nEditIndex = -1;
+        if (sCase.nEditPreset >= 0)
+        {
+            SNodeEdit& sEdit = m_node.m_aEdits.emplace_back();
+            sEdit.pProfile = new OxaBezierSpline;
+            sEdit.pProfile->SetPreset(static_cast<unsigned>(sCase.nEditPreset));
+            m_node.m_pPropertyValues[eBranchMeshRecordDynamicLODMeshIndex].nEditIndex = 0;
+        }
+        EXPECT_NEAR(m_node.MeshIndexAt(sCase.x), sCase.fExpected, 1e-5f);
+    }
+    // The index picks the level of a three-level mesh at resolution weight e = 1: 0.8 (own curve 0 over the
+    // falling line) gives c = 2 - 1.6 + 0.75 and level 1, the rising line's 0 gives c = 2.75 and level 2.
+    m_model.m_fResolution = 0.0f;
+    const SMeshInfo sThree = MeshWithLevels({true, true, true});
+    EXPECT_EQ(m_node.ChooseMeshLod(&sThree, m_node.MeshIndexAt(0.0f)), 1);
+    m_node.m_aEdits.clear();
+    m_node.m_pPropertyValues[eBranchMeshRecordDynamicLODMeshIndex].nEditIndex = -1;
+    pCurve->SetPreset(4);
+    EXPECT_EQ(m_node.ChooseMeshLod(&sThree, m_node.MeshIndexAt(0.0f)), 2);
+}
+
 TEST_F(BranchMeshNodeTest, TheMeshFrameTurnsAboutItsOwnAxes)
 {
     const OxaVec3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
@@ -445,6 +499,19 @@ TEST_F(BranchMeshNodeTest, SurfacePointsAreDrawnOnTheTrianglesByTheirWeights)
             EXPECT_GE(1.0f - p - r, -1e-6f);
             ExpectAxes(matFrame, OxaVec3(1, 0, 0), OxaVec3(0, 1, 0), OxaVec3(0, 0, 1));
         }
+
+    // Positions stored relative to the skin's anchor are read with it added; without the flag the anchor is not
+    // part of the positions.
+    CSkin& copy = m_node.m_cCopySkin;
+    copy.m_vecAnchor = OxaVec3(10.0f, 20.0f, 30.0f);
+    OxaVec3 vecPlain;
+    ASSERT_TRUE(SurfacePoint(0.6f, 0.25f, 17, vecPlain, matFrame));
+    EXPECT_EQ(vecPlain.z, 0.0f);
+    copy.m_uiFlags |= SKIN_FLAG_RELATIVE_TO_ANCHOR;
+    ASSERT_TRUE(SurfacePoint(0.6f, 0.25f, 17, P, matFrame));
+    EXPECT_NEAR((P - (vecPlain + copy.m_vecAnchor)).Length(), 0.0f, 1e-5f);
+    copy.m_uiFlags &= static_cast<uint8_t>(~SKIN_FLAG_RELATIVE_TO_ANCHOR);
+    copy.m_vecAnchor = OxaVec3();
 
     // The height fraction a child's point takes within the node's bounds; the value itself when unplaced.
     PlaceWithTriangles({OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 0, 1)}, {0, 1, 2});
@@ -869,35 +936,47 @@ TEST_F(BranchMeshNodeTest, AnchorFramesFollowTheSpineOfTheBranch)
     PlaceWithTriangles(vecCorners, {0, 1, 2});
     m_node.m_fMeshScale = 1.0f;
 
-    // The branch's spine turns a quarter about Z between arc lengths 0 and 1, then runs on to 2.
+    // The branch's spine turns a quarter between arc lengths 0 and 1, then runs on to 2: about its own C (a
+    // twist: A to +y, B to -x) or about A (a bend: B to +z, C to -y, so that B leaves the first plane).
+    struct SSpine
+    {
+            OxaVec3 A, B, C;
+    };
+    const SSpine sTwist{OxaVec3(0, 1, 0), OxaVec3(-1, 0, 0), OxaVec3(0, 0, 1)};
+    const SSpine sBend{OxaVec3(1, 0, 0), OxaVec3(0, 0, 1), OxaVec3(0, -1, 0)};
     CBranchNode branch;
     branch.m_vecSpine.resize(3);
     for (size_t j = 0; j < 3; ++j)
         branch.m_vecSpine[j].m_fDistance = static_cast<float>(j);
-    for (size_t j = 1; j < 3; ++j)
-    {
-        branch.m_vecSpine[j].m_vecAxisA = OxaVec3(0, 1, 0);
-        branch.m_vecSpine[j].m_vecAxisB = OxaVec3(-1, 0, 0);
-    }
     m_node.m_pBranchNode = &branch;
     struct SCase
     {
             const char* szName;
+            const SSpine* pSpine;
             float fStart; // the deformation start S: s = 0.5 + S
             OxaVec3 X, Y, Z;
     };
     const float h = std::sqrt(0.5f);
     const SCase asCases[] = {
         // Half way between the first two points: the axes interpolated, then X' = A, Y' = C, Z' = -B.
-        {"between points", 0.0f, OxaVec3(h, h, 0), OxaVec3(0, 0, 1), OxaVec3(h, -h, 0)},
+        {"twist, between points", &sTwist, 0.0f, OxaVec3(h, h, 0), OxaVec3(0, 0, 1), OxaVec3(h, -h, 0)},
+        // A = x, B = (0, h, h), C = (0, -h, h).
+        {"bend, between points", &sBend, 0.0f, OxaVec3(1, 0, 0), OxaVec3(0, -h, h), OxaVec3(0, -h, -h)},
         // Past the last point: its axes.
-        {"past the end", 5.0f, OxaVec3(0, 1, 0), OxaVec3(0, 0, 1), OxaVec3(1, 0, 0)},
+        {"twist, past the end", &sTwist, 5.0f, OxaVec3(0, 1, 0), OxaVec3(0, 0, 1), OxaVec3(1, 0, 0)},
+        {"bend, past the end", &sBend, 5.0f, OxaVec3(1, 0, 0), OxaVec3(0, -1, 0), OxaVec3(0, 0, -1)},
         // Before the spine starts: the mesh frame itself.
-        {"before the start", -1.0f, OxaVec3(1, 0, 0), OxaVec3(0, 1, 0), OxaVec3(0, 0, 1)},
+        {"before the start", &sTwist, -1.0f, OxaVec3(1, 0, 0), OxaVec3(0, 1, 0), OxaVec3(0, 0, 1)},
     };
     for (const SCase& sCase : asCases)
     {
         SCOPED_TRACE(sCase.szName);
+        for (size_t j = 1; j < 3; ++j)
+        {
+            branch.m_vecSpine[j].m_vecAxisA = sCase.pSpine->A;
+            branch.m_vecSpine[j].m_vecAxisB = sCase.pSpine->B;
+            branch.m_vecSpine[j].m_vecAxisC = sCase.pSpine->C;
+        }
         m_node.m_fDeformationStart = sCase.fStart;
         OxaVec3 P;
         OxaMatrix3 F, A;
@@ -1007,6 +1086,33 @@ TEST_F(BranchMeshNodeTest, DeformationSamplesTheSpineBeforeBetweenAndPastItsPoin
         // The node and mesh frames become spine point 0's mesh frame.
         ExpectAxes(m_node.m_matMeshFrame, OxaVec3(1, 0, 0), OxaVec3(0, 0, 1), OxaVec3(0, -1, 0));
         EXPECT_EQ(m_node.m_cCopySkin.m_uiNumVertices, 4u);
+    }
+
+    // A spine that bends a quarter about A between its first two points: half way along, B = (0, h, h) and
+    // C = (0, -h, h), so the radial offset along Z' = -B leaves the first point's plane.
+    {
+        const int32_t nMeshId = m_node.m_nMeshId;
+        m_node.m_nMeshId = AddPointMesh(
+            m_model, {OxaVec3(0.1f, 0.25f, 0.1f), OxaVec3(0.0f, 0.25f, -0.3f), OxaVec3(0.0f, 0.25f, 0.2f)}, 0.0f, 1.0f);
+        CBranchNode bent;
+        StraightSpine(bent, {0.0f, 1.0f, 2.0f});
+        for (size_t j = 1; j < 3; ++j)
+        {
+            bent.m_vecSpine[j].m_vecAxisB = OxaVec3(0, 0, 1);
+            bent.m_vecSpine[j].m_vecAxisC = OxaVec3(0, -1, 0);
+        }
+        m_node.m_pBranchNode = &bent;
+        m_node.DeformAlongBranch(m_node.m_sLod0, 0, 0.0f);
+        const CSkin& skin = m_node.m_sLod0.m_acSkins[0];
+        ASSERT_EQ(skin.m_uiNumVertices, 3u);
+        // The heights p.z L range over all vertices, the lowest not the last.
+        EXPECT_FLOAT_EQ(m_node.m_afHeightRange[0], -0.6f);
+        EXPECT_FLOAT_EQ(m_node.m_afHeightRange[1], 0.4f);
+        const float h = std::sqrt(0.5f);
+        // s = 0.5 at (0, 0, 0.5), plus 0.2 along X' = +x and 0.2 along Z' = (0, -h, -h).
+        EXPECT_NEAR((skin.m_pVertices[0].in_vPosition.GetXYZ() - OxaVec3(0.2f, -0.2f * h, 0.5f - 0.2f * h)).Length(),
+                    0.0f, 1e-5f);
+        m_node.m_nMeshId = nMeshId;
     }
 
     // Equal minimum and maximum y, a spine without points, a mesh the library does not know: an empty record.
@@ -1120,7 +1226,26 @@ TEST_F(BranchMeshNodeTest, RigidMappingLiftsTheOriginColoursAndLevelsOfDetail)
     EXPECT_FLOAT_EQ(m_node.m_afHeightRange[1], 0.5f * L);
     const uint32_t uiColor = 128u | (51u << 8) | (255u << 16) | (255u << 24);
     for (uint32_t i = 0; i < 3; ++i)
+    {
         EXPECT_EQ(skin.m_pVertices[i].in_vColor, uiColor) << i;
+        // A rigid mesh weighs every vertex fully.
+        EXPECT_EQ(skin.m_pVertexData[i].afNodeValues1[0], 1.0f) << i;
+    }
+    // The mesh's own colour (1, 0.8, 0.5) contributes a quarter: interpolated x + 0.25 (m - x), or added.
+    for (SMeshVertex& v : m_model.GetAssets().GetMeshInfo(m_node.m_nMeshId)->Lods[0].Vertices)
+        v.VertexColor = OxaVec3(1.0f, 0.8f, 0.5f);
+    m_node.m_pPropertyValues[eBranchMeshRecordVertexColorMeshAssetContribution].fValue = 0.25f;
+    for (const auto& [nStyle, uiExpected] : {std::pair<int, uint32_t>{0, 159u | (89u << 8) | (223u << 16) | (255u << 24)},
+                                             std::pair<int, uint32_t>{1, 191u | (102u << 8) | (255u << 16) | (255u << 24)}})
+    {
+        m_node.m_pPropertyValues[eBranchMeshRecordVertexColorMeshAssetStyle].nValue = nStyle;
+        m_model.m_bComputeVertexColors = true;
+        m_node.PlaceMeshRigid(m_node.m_sLod0, 0, 0.0f);
+        m_model.m_bComputeVertexColors = false;
+        for (uint32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(skin.m_pVertices[i].in_vColor, uiExpected) << nStyle << " " << i;
+    }
+    m_node.m_pPropertyValues[eBranchMeshRecordVertexColorMeshAssetContribution].fValue = 0.0f;
 
     // Levels of detail: level 2 collapsed leaves the main skin's LOD positions, level 1 collapsed sets them to
     // each vertex's spine point (the node position for a rigid mesh, "Treat as" "Branches").
@@ -1339,7 +1464,20 @@ TEST_F(BranchMeshNodeTest, HandEditsFollowTheMappingAndAChangedVertexCountReport
         EXPECT_EQ(Reports(CBranchMeshNode::c_nMessageVertexEditsLost), bAlongBranch ? 3u : 1u);
         EXPECT_NEAR((skin.m_pVertices[1].in_vPosition.GetXYZ() - vecUnedited).Length(), 0.0f, 1e-6f);
     }
+    // A mesh of a single vertex (its one triangle folded onto it) keeps its edit too.
     m_node.m_pBranchNode = nullptr;
+    m_node.m_nMeshId = AddPointMesh(m_model, {OxaVec3(0.5f, 0.5f, 0.25f)}, 0, 1);
+    m_model.GetAssets().GetMeshInfo(m_node.m_nMeshId)->Lods[0].Indices = {0, 0, 0};
+    m_node.PlaceMeshRigid(m_node.m_sLod0, 0, 0.0f);
+    ASSERT_EQ(skin.m_uiNumVertices, 1u);
+    const OxaVec3 vecSingle = skin.m_pVertices[0].in_vPosition.GetXYZ();
+    CVertexEditor* pEditor = m_node.GetVertexEditor(0, 0, false);
+    ASSERT_NE(pEditor, nullptr);
+    ASSERT_EQ(pEditor->m_vecMoves.size(), 1u);
+    pEditor->m_vecMoves[0] = OxaVec3(0.0f, 0.0f, 0.5f);
+    m_node.PlaceMeshRigid(m_node.m_sLod0, 0, 0.0f);
+    // The folded triangle gives the vertex no face of its own to frame the move: only its length is known.
+    EXPECT_NEAR((skin.m_pVertices[0].in_vPosition.GetXYZ() - vecSingle).Length(), 0.5f, 1e-5f);
 }
 
 namespace branch_mesh_node_test
@@ -1448,6 +1586,25 @@ TEST_F(BranchMeshNodeTest, AWeldWithoutASurfaceCastsTenRaysAndReportsTheDiscs)
             }
         }
         EXPECT_NEAR((w - sCase.vecOffAxis).Length(), 0.0f, 1e-6f) << "the origin lies off the axis, across from the vertex";
+    }
+
+    // A tube off the node's axis: each ring's section is centred on the points cut there, not on the ring.
+    {
+        std::vector<OxaVec3> vecCorners;
+        std::vector<uint32_t> vecIndices;
+        SquareTube(0.0f, 0.1f, vecCorners, vecIndices);
+        for (OxaVec3& c : vecCorners)
+            c.x += 0.03f;
+        PlaceWithTriangles(vecCorners, vecIndices);
+        m_node.m_fMeshScale = 1.0f;
+        m_node.m_uiMeshFlags = 0;
+        m_node.m_vecRays.clear();
+        m_node.m_pPropertyValues[eBranchMeshRecordWeldDistance].fValue = 0.5f;
+        m_node.WeldToParent(m_node.m_sLod0);
+        for (int r = 0; r < 2; ++r)
+            EXPECT_NEAR((m_node.m_avecSectionCentres[r] - (m_node.m_avecRingCentres[r] + OxaVec3(0.03f, 0, 0))).Length(),
+                        0.0f, 1e-6f)
+                << r;
     }
 
     // A triangle whose first corner names no vertex is passed over: seven of the eight are taken.

@@ -11,7 +11,6 @@
 #include "nodes/core/FrameVertex.h"
 #include "nodes/core/FrameRotation.h"
 #include "nodes/core/MeshAnchorPlacements.h"
-#include "nodes/core/RecordCurves.h"
 #include "oxacommon/RandomTable.h"
 
 #include <algorithm>
@@ -187,9 +186,9 @@ const SMeshLeafReference* CBranchMeshNode::FindAnchor(int nAnchorIndex, uint32_t
 
 float CBranchMeshNode::MeshIndexAt(float x) const
 {
-    const OxaBezierSpline* pCurve = FindRecordProfile(m_pGenerator, eBranchMeshRecordDynamicLODMeshIndex);
-    const float fValue = EffectiveFloat(eBranchMeshRecordDynamicLODMeshIndex);
-    return pCurve != nullptr ? fValue * pCurve->Evaluate(nullptr, std::clamp(x, 0.0f, 1.0f)) : fValue;
+    // A node the artist gave its own curve reads that curve over the generator's.
+    return EffectiveFloat(eBranchMeshRecordDynamicLODMeshIndex) *
+           RecordCurveAt(eBranchMeshRecordDynamicLODMeshIndex, std::clamp(x, 0.0f, 1.0f), 1.0f);
 }
 
 bool CBranchMeshNode::EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame,
