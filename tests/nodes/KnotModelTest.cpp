@@ -14,6 +14,7 @@
 #include "nodes/BranchNode/BranchSkinRecord.h"
 #include "nodes/KnotNode/KnotNode.h"
 #include "nodes/core/ManipulatorHandle.h"
+#include "nodes/core/RecordCurves.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaProperty.h"
@@ -278,6 +279,14 @@ TEST_F(KnotModelTest, RotationTurnsTheEllipseAlongTheTrunk)
         afAlong[k] = std::fabs(Dot(p - C, vecAxis));
         afAround[k] = std::fabs(Dot(p - C, vecRound));
         fExpectedAlong = 0.0625f * pKnot->m_fAttachRadius * 2.0f * std::numbers::pi_v<float> * 1.18f;
+        // The turn is a rotation, not a mirror: the turned knot still faces out of the trunk.
+        for (const CSkin* pSkin : std::initializer_list<const CSkin*>{&outer, &pKnot->GetLodRecord(0)->m_cCore})
+            for (uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
+            {
+                const OxaVec3 q = KnotVertex(*pSkin, i);
+                EXPECT_GT(Dot(pSkin->m_pVertices[i].in_vNormal.GetXYZ(), (q - tree.AxisPoint(q)).Normalized()), 0.0f)
+                    << k << " " << i;
+            }
     }
     EXPECT_LT(afAlong[0], 1e-3f * afAround[0]);
     EXPECT_LT(afAround[1], 1e-3f * afAlong[1]);
@@ -379,8 +388,12 @@ TEST_F(KnotModelTest, FailuresOnTheParentEmptyTheKnot)
     // A knot far too large for the trunk runs off its end: the message follows the knot's position.
     const SCase asCases[] = {
         {"high on the trunk", 0.9f, CKnotNode::c_nMessageTooHigh},
-        {"low on the trunk", 0.1f, CKnotNode::c_nMessageTooLow},
+        {"above three quarters", 0.8f, CKnotNode::c_nMessageTooHigh},
+        {"above the middle, below three quarters", 0.6f, CKnotNode::c_nMessageParentDeformed},
         {"in the middle", 0.5f, CKnotNode::c_nMessageParentDeformed},
+        {"below the middle, above a quarter", 0.3f, CKnotNode::c_nMessageParentDeformed},
+        {"below a quarter", 0.2f, CKnotNode::c_nMessageTooLow},
+        {"low on the trunk", 0.1f, CKnotNode::c_nMessageTooLow},
     };
     for (const SCase& sCase : asCases)
     {
@@ -479,6 +492,100 @@ TEST_F(KnotModelTest, FunnelBendsTowardTheCore)
     // Two inner rings are not bent.
     EXPECT_EQ(innerGrid({{"Segments:Rings:Inner", 1.0f}, {"Inner:Curvature", 0.5f}}),
               innerGrid({{"Segments:Rings:Inner", 1.0f}, {"Inner:Curvature", 0.0f}}));
+}
+
+TEST_F(KnotModelTest, TheLipLiftsTheRimAndTheFunnelRunsFromTheRimHeightDownToTheCore)
+{
+    // A lip other than the default, so that the rim lift reads as "Outer:Lip" x pr x 0.025 x its profile at 1.
+    SKnotTree tree;
+    ASSERT_TRUE(tree.Set("Outer:Lip", 0.4f));
+    CKnotNode* pKnot = tree.Compute();
+    ASSERT_NE(pKnot, nullptr);
+    ASSERT_TRUE(pKnot->TestState(CNode::c_uiStateValidPosition));
+    const float pr = pKnot->m_fAttachRadius;
+    const OxaBezierSpline* pLipProfile = FindRecordProfile(tree.m_pKnots, eKnotRecordOuterLip);
+    ASSERT_NE(pLipProfile, nullptr);
+    const float fLift = 0.4f * pr * 0.025f * pLipProfile->Evaluate(nullptr, 1.0f);
+    ASSERT_GT(fLift, 0.0f);
+    const std::vector<SKnotRingRow>& vecOuter = pKnot->GetOuterGrid();
+    ASSERT_EQ(vecOuter.size(), 5u);
+    const size_t m = vecOuter.front().m_vecVertices.size();
+    for (size_t j = 0; j < m; ++j)
+    {
+        // The last ring is the lipped rim; the extra ring after it, the rim before the lip.
+        const OxaVec3 vecLipped = vecOuter[3].m_vecVertices[j].in_vPosition.GetXYZ();
+        const OxaVec3 vecRim = vecOuter[4].m_vecVertices[j].in_vPosition.GetXYZ();
+        EXPECT_NEAR((vecLipped - vecRim).Length(), fLift, 1e-3f * fLift) << j;
+    }
+
+    // The funnel starts where the outer rings end (the outer offset at the profile's end, 1 here) and ends at
+    // the core offset: two heights the defaults keep apart (0.5 R pr and 0.25 R pr).
+    const float R = 0.25f * 0.25f;
+    const float fRimHeight = std::max(0.5f * R * pr, 0.01f * pr);
+    const float fCoreHeight = std::max(R * -0.25f * pr + 0.5f * R * pr, 0.01f * pr);
+    ASSERT_GT(fRimHeight - fCoreHeight, 0.1f * fRimHeight);
+    const std::vector<SKnotRingRow>& vecInner = pKnot->GetInnerGrid();
+    ASSERT_GE(vecInner.size(), 2u);
+    for (size_t j = 0; j < m; ++j)
+    {
+        const OxaVec3 p0 = vecInner.front().m_vecVertices[j].in_vPosition.GetXYZ();
+        const OxaVec3 p1 = vecInner.back().m_vecVertices[j].in_vPosition.GetXYZ();
+        EXPECT_NEAR((p0 - tree.SkinUnder(p0, pr)).Length(), fRimHeight, 1e-3f * pr) << j;
+        EXPECT_NEAR((p1 - tree.SkinUnder(p1, pr)).Length(), fCoreHeight, 1e-3f * pr) << j;
+    }
+}
+
+TEST_F(KnotModelTest, TheBendTurnsTowardTheCoreByTheOverlapTimesTheRootOfTheRingsPlace)
+{
+    // Five inner rings: the bent middle rings sit at t = 1/4, 1/2 and 3/4, where sqrt(t) and t differ.
+    const auto innerKnot = [](SKnotTree& tree, float fCurvature) {
+        tree.Set("Segments:Rings:Inner", 4.0f);
+        tree.Set("Inner:Curvature", fCurvature);
+        tree.Set("Inner:Overlap", 0.8f);
+        return tree.Compute();
+    };
+    SKnotTree flatTree, bentTree;
+    CKnotNode* pFlat = innerKnot(flatTree, 0.0f);
+    CKnotNode* pBent = innerKnot(bentTree, 0.5f);
+    ASSERT_NE(pFlat, nullptr);
+    ASSERT_NE(pBent, nullptr);
+    const std::vector<OxaVec3> vecFlat = KnotGridPositions(pFlat->GetInnerGrid());
+    const std::vector<OxaVec3> vecBent = KnotGridPositions(pBent->GetInnerGrid());
+    const size_t n = pBent->GetInnerGrid().size();
+    ASSERT_EQ(n, 5u);
+    const size_t m = pBent->GetInnerGrid().front().m_vecVertices.size();
+    ASSERT_EQ(vecFlat.size(), n * m);
+    ASSERT_EQ(vecBent.size(), n * m);
+    SKnotShape sShape;
+    pBent->BuildShape(sShape);
+    ASSERT_GT(sShape.m_fCurvature, 0.0f);
+    const float pr = pBent->m_fAttachRadius;
+    const OxaVec3 vecOut = pBent->m_matFrame.GetColumn(1);
+    const OxaVec3 vecCoreCentre = bentTree.SkinUnder(pBent->m_vecPos + vecOut, pr) + vecOut * sShape.m_fCoreOffset;
+    float fLargestTurn = 0.0f;
+    for (size_t r = 1; r + 1 < n; ++r)
+    {
+        const float t = static_cast<float>(r) / static_cast<float>(n - 1);
+        for (size_t j = 0; j + 1 < m; ++j)
+        {
+            // Ring r is bent against ring r + 1 unbent, that is against the flat grid.
+            const OxaVec3 P = vecFlat[r * m + j];
+            const OxaVec3 N =
+                Cross((vecFlat[r * m + j + 1] - P).Normalized(), (vecFlat[(r + 1) * m + j] - P).Normalized()).Normalized();
+            const OxaVec3 D = (vecCoreCentre - P).Normalized();
+            const OxaVec3 E = (N + (D - N) * (0.8f * std::sqrt(t))).Normalized();
+            const OxaVec3 d = vecBent[r * m + j] - P;
+            EXPECT_NEAR(d.Length(), std::sin(t * std::numbers::pi_v<float>) * sShape.m_fCurvature,
+                        1e-3f * sShape.m_fCurvature)
+                << r << " " << j;
+            EXPECT_GT(Dot(d.Normalized(), E), 0.99995f) << r << " " << j;
+            fLargestTurn = std::max(fLargestTurn, std::acos(std::clamp(Dot(N, D), -1.0f, 1.0f)));
+        }
+        // The seam vertex follows the first.
+        EXPECT_EQ(vecBent[r * m + m - 1], vecBent[r * m]) << r;
+    }
+    // The normal and the direction to the core are far enough apart for the weight to show.
+    EXPECT_GT(fLargestTurn, 0.2f);
 }
 
 TEST_F(KnotModelTest, TextureCoordinatesOfFunnelAndCore)
