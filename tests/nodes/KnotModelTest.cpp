@@ -346,7 +346,18 @@ TEST_F(KnotModelTest, ShapeOnTheTrunk)
     for (const CSkin* pSkin : {&outer, &sLod.m_cInner, &core})
         EXPECT_TRUE(CMeshChecker(*pSkin).IsSound());
     EXPECT_NEAR(pKnot->GetLength(), 1.25f * (pKnot->GetKnotCentre() - KnotVertex(outer, 0)).Length(), 1e-6f);
-    EXPECT_GT(pKnot->GetGeometrySize(), 0.0f);
+    // The geometry size is the area of the three skins together.
+    double dArea = 0.0;
+    for (const CSkin* pSkin : {&outer, &sLod.m_cInner, &core})
+        for (uint32_t i = 0; i + 2 < pSkin->m_uiNumIndices; i += 3)
+        {
+            const OxaVec3 a = KnotVertex(*pSkin, pSkin->m_pIndices[i]);
+            dArea += 0.5 * Cross(KnotVertex(*pSkin, pSkin->m_pIndices[i + 1]) - a,
+                                 KnotVertex(*pSkin, pSkin->m_pIndices[i + 2]) - a)
+                               .Length();
+        }
+    ASSERT_GT(sLod.m_cInner.m_uiNumIndices, 0u);
+    EXPECT_NEAR(pKnot->GetGeometrySize(), dArea, 1e-4 * dArea);
     // After the geometry stage alone every skin's LOD positions are its positions.
     for (const CSkin* pSkin : {&outer, &sLod.m_cInner, &core})
         for (uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
@@ -535,6 +546,36 @@ TEST_F(KnotModelTest, TheLipLiftsTheRimAndTheFunnelRunsFromTheRimHeightDownToThe
     }
 }
 
+TEST_F(KnotModelTest, TheCoreClosesTheFunnelWhereItEnds)
+{
+    // Scales and sizes other than 1, so that each factor of the core's pattern shows; the core's first ring
+    // lies on the funnel's last one, at the core radius "Inner:Size %" x R x "Core:Size %".
+    SKnotTree tree;
+    for (const auto& [szName, fValue] : {std::pair{"Inner:Scale", 0.6f}, std::pair{"Outer:Scale", 0.8f},
+                                         std::pair{"Core:Size %", 0.5f}, std::pair{"Inner:Size %", 0.6f}})
+        ASSERT_TRUE(tree.Set(szName, fValue)) << szName;
+    CKnotNode* pKnot = tree.Compute();
+    ASSERT_NE(pKnot, nullptr);
+    ASSERT_TRUE(pKnot->TestState(CNode::c_uiStateValidPosition));
+    SKnotShape sShape;
+    pKnot->BuildShape(sShape);
+    EXPECT_FLOAT_EQ(sShape.m_fCoreRadius, 0.6f * 0.25f * 0.25f * 0.5f);
+    EXPECT_FLOAT_EQ(sShape.m_fInnerRadius, 0.6f * 0.25f * 0.25f);
+    const std::vector<SKnotRingRow>& vecInner = pKnot->GetInnerGrid();
+    const std::vector<SKnotRingRow>& vecCore = pKnot->GetCoreGrid();
+    ASSERT_FALSE(vecInner.empty());
+    ASSERT_FALSE(vecCore.empty());
+    const size_t m = vecCore.front().m_vecVertices.size();
+    ASSERT_EQ(vecInner.back().m_vecVertices.size(), m);
+    const float pr = pKnot->m_fAttachRadius;
+    for (size_t j = 0; j < m; ++j)
+        EXPECT_LT((vecCore.front().m_vecVertices[j].in_vPosition.GetXYZ() -
+                   vecInner.back().m_vecVertices[j].in_vPosition.GetXYZ())
+                      .Length(),
+                  1e-4f * pr)
+            << j;
+}
+
 TEST_F(KnotModelTest, TheBendTurnsTowardTheCoreByTheOverlapTimesTheRootOfTheRingsPlace)
 {
     // Five inner rings: the bent middle rings sit at t = 1/4, 1/2 and 3/4, where sqrt(t) and t differ.
@@ -608,6 +649,19 @@ TEST_F(KnotModelTest, TextureCoordinatesOfFunnelAndCore)
     EXPECT_EQ(coreUv(1.0f, 2.0f), vecRing1);
     EXPECT_NEAR(vecRing1.front().x, 1.0f, 1e-6f);
     EXPECT_NEAR(vecRing1.back().x, 0.5f, 1e-6f);
+    {
+        // Slice j of ring r at ((c (1 - v) + 1) / 2, (s (1 - v) + 1) / 2) for the slice's angle and the ring's v.
+        const size_t m = 19;
+        ASSERT_EQ(vecRing1.size() % m, 0u);
+        const size_t n = vecRing1.size() / m;
+        for (size_t i = 0; i < vecRing1.size(); ++i)
+        {
+            const float b = static_cast<float>(i % m) / static_cast<float>(m - 1) * 2.0f * std::numbers::pi_v<float>;
+            const float v = static_cast<float>(i / m) / static_cast<float>(n - 1);
+            EXPECT_NEAR(vecRing1[i].x, (std::cos(b) * (1.0f - v) + 1.0f) * 0.5f, 1e-5f) << i;
+            EXPECT_NEAR(vecRing1[i].y, (std::sin(b) * (1.0f - v) + 1.0f) * 0.5f, 1e-5f) << i;
+        }
+    }
     const std::vector<OxaVec2> vecTrunk1 = coreUv(0.0f, 1.0f);
     const std::vector<OxaVec2> vecTrunk2 = coreUv(0.0f, 2.0f);
     ASSERT_EQ(vecTrunk1.size(), vecTrunk2.size());
@@ -676,6 +730,7 @@ TEST_F(KnotModelTest, BuffersExportItemsAndLevels)
         EXPECT_EQ(sItem.Kind, anKinds[k]) << k;
         EXPECT_EQ(sItem.GroupIndex, static_cast<int32_t>(k));
         EXPECT_EQ(sItem.Skin, apSkins[k]);
+        EXPECT_EQ(sItem.Generator, tree.m_pKnots) << k;
         EXPECT_FLOAT_EQ(sItem.LightmapWeight, afWeights[k]) << k;
         for (uint32_t i = 0; i < sItem.Skin->m_uiNumVertices; ++i)
             EXPECT_EQ(sItem.Skin->m_pVertexData[i].nBoneId, nBone);
@@ -789,6 +844,22 @@ TEST_F(KnotModelTest, SevenHandlesAtTheKnotCentre)
     EXPECT_FLOAT_EQ(sPosition.m_fWorldDragScale, 30.0f * tree.m_pTrunk->GetLength());
     EXPECT_FLOAT_EQ(sPosition.m_fPixelDragScale, 10000.0f);
     EXPECT_FLOAT_EQ(vecHandles[8].m_fInnerRadius, 0.15f * L);
+    // The rotation band: 0.35 wide beyond 0.15 of the knot's length, dragged against the pointer.
+    const SManipulatorHandle& sRotation = vecHandles[8];
+    EXPECT_FLOAT_EQ(sRotation.m_fOuterRadius, 0.15f * L + 0.35f);
+    EXPECT_FLOAT_EQ(sRotation.m_fWorldDragScale, -500.0f);
+    EXPECT_FLOAT_EQ(sRotation.m_fPixelDragScale, -5000.0f);
+    // Both placement handles point along the frame's third axis from the knot centre, by 1.5 and 1.
+    const OxaVec3 vecThird = pKnot->m_matFrame.GetColumn(2);
+    EXPECT_LT((sPosition.m_vecSecondPosition - (pKnot->GetKnotCentre() + vecThird * 1.5f)).Length(), 1e-5f);
+    EXPECT_LT((sRotation.m_vecSecondPosition - (pKnot->GetKnotCentre() + vecThird)).Length(), 1e-5f);
+    for (const SManipulatorHandle& sHandle : vecHandles)
+    {
+        if (sHandle.m_pOwner == pKnot)
+        {
+            EXPECT_TRUE(sHandle.m_bUsePixelTravel) << sHandle.m_strLabel;
+        }
+    }
     // The inner-size band's frame: n1; 0.866 n0 - 0.5 n2; -0.5 n0 - 0.866 n2.
     const OxaMatrix3& F = pKnot->m_matFrame;
     const OxaVec3 vecSecond = F.GetColumn(0) * 0.8660254f - F.GetColumn(2) * 0.5f;
