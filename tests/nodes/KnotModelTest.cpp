@@ -14,6 +14,7 @@
 #include "nodes/BranchNode/BranchSkinRecord.h"
 #include "nodes/KnotNode/KnotNode.h"
 #include "nodes/core/ManipulatorHandle.h"
+#include "nodes/core/NodeType.h"
 #include "nodes/core/RecordCurves.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaBezierSpline.h"
@@ -28,8 +29,10 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <regex>
 #include <set>
+#include <tuple>
 
 namespace
 {
@@ -915,5 +918,135 @@ TEST_F(KnotModelTest, GrowthScalesTheKnotWithItsParent)
     if (pKnot->TestState(CNode::c_uiStateValidPosition))
     {
         EXPECT_LT(pKnot->GetLength(), fFullLength);
+    }
+}
+
+TEST_F(KnotModelTest, EachSeedVariesItsOwnPropertiesPerKnotAndTheSegmentCountsNever)
+{
+    // The knot's values with a variance on four properties, under the given seed values: the shape and the
+    // lightmap weight follow the geometry seed, the level-of-detail weight the LOD seed, and the ring count none.
+    struct SValues
+    {
+            float fLip, fLightmap, fLodWeight;
+            int nInnerRings;
+    };
+    const auto values = [](int nGeometrySeed, int nLodSeed) {
+        SKnotTree tree;
+        for (const auto& [szName, fValue, fVariance] :
+             {std::tuple{"Outer:Lip", 0.5f, 0.4f}, std::tuple{"Lightmap:Outer weight", 1.0f, 0.8f},
+              std::tuple{"Dynamic LOD:Weight", 1.0f, 0.8f}, std::tuple{"Segments:Rings:Inner", 6.0f, 4.0f}})
+        {
+            tree.Set(szName, fValue);
+            auto* pCurve = dynamic_cast<CSplineProperty*>(tree.m_pKnots->FindProperty(szName));
+            if (pCurve == nullptr)
+                return std::optional<SValues>();
+            pCurve->m_fVariance = fVariance;
+            pCurve->NotifyValuesChanged();
+        }
+        tree.Set("Random Seeds:Geometry", static_cast<float>(nGeometrySeed));
+        tree.Set("Random Seeds:LOD", static_cast<float>(nLodSeed));
+        CKnotNode* pKnot = tree.Compute();
+        if (pKnot == nullptr || !tree.m_kit.GetErrors().empty())
+            return std::optional<SValues>();
+        return std::optional<SValues>(SValues{GetNodeEffectiveFloat(*pKnot, eKnotRecordOuterLip),
+                                              GetNodeEffectiveFloat(*pKnot, eKnotRecordLightmapOuterWeight),
+                                              GetNodeEffectiveFloat(*pKnot, eKnotRecordDynamicLODWeight),
+                                              GetNodeEffectiveInt(*pKnot, eKnotRecordSegmentsRingsInner)});
+    };
+    const std::optional<SValues> sBase = values(11, 13);
+    const std::optional<SValues> sOtherLod = values(11, 5017);
+    const std::optional<SValues> sOtherGeometry = values(4099, 13);
+    ASSERT_TRUE(sBase && sOtherLod && sOtherGeometry);
+    EXPECT_FLOAT_EQ(sOtherLod->fLip, sBase->fLip);
+    EXPECT_FLOAT_EQ(sOtherLod->fLightmap, sBase->fLightmap);
+    EXPECT_NE(sOtherLod->fLodWeight, sBase->fLodWeight);
+    EXPECT_NE(sOtherGeometry->fLip, sBase->fLip);
+    EXPECT_NE(sOtherGeometry->fLightmap, sBase->fLightmap);
+    EXPECT_FLOAT_EQ(sOtherGeometry->fLodWeight, sBase->fLodWeight);
+    // The draws stay within value +- variance.
+    for (const SValues& s : {*sBase, *sOtherLod, *sOtherGeometry})
+    {
+        EXPECT_NEAR(s.fLip, 0.5f, 0.4f);
+        EXPECT_NEAR(s.fLightmap, 1.0f, 0.8f);
+        EXPECT_EQ(s.nInnerRings, 6);
+    }
+}
+
+TEST_F(KnotModelTest, LightmapResetEndsAReshapedWeightCurveAtOne)
+{
+    SKnotTree tree;
+    auto* pTemplate = static_cast<CKnotNode*>(tree.m_pKnots->m_pTemplateNode);
+    const std::vector<OxaProperty*>& vecProperties = tree.m_pKnots->GetDerivedProperties();
+    auto* pOuter = dynamic_cast<CSplineProperty*>(vecProperties[eKnotRecordLightmapOuterWeight]);
+    ASSERT_NE(pOuter, nullptr);
+    pOuter->EnsureParentSpline();
+    // A falling line ends at (1, 0): the reset gives the curve its point (1, 1) back.
+    pOuter->m_vecParentSplines[0].SetPreset(5);
+    pTemplate->ResetLightmapWeightProperty(vecProperties);
+    const std::vector<OxaBezierControlPoint>& vecPoints = pOuter->m_vecParentSplines[0].GetControlPoints();
+    EXPECT_TRUE(std::any_of(vecPoints.begin(), vecPoints.end(), [](const OxaBezierControlPoint& p) {
+        return p.position.x == 1.0f && p.position.y == 1.0f;
+    }));
+    EXPECT_FLOAT_EQ(pOuter->m_fValue, 1.0f);
+}
+
+TEST_F(KnotModelTest, BufferTagsAndAFillWithoutThreadSplit)
+{
+    SKnotTree tree;
+    CKnotNode* pKnot = tree.Compute();
+    ASSERT_NE(pKnot, nullptr);
+    tree.m_kit.Model().CreateVertexBuffers(0, false);
+    // Outer and inner skins carry tag 0, the core tag 1; each entry keeps the tag of the last skin added.
+    const auto tagOf = [&](int32_t nKind, int32_t nMaterial) {
+        for (const CGenerator::VertexBufferSlot& slot : tree.m_pKnots->m_vecVertexBuffers[0])
+        {
+            const auto it = slot.find({nKind, static_cast<uint32_t>(nMaterial)});
+            if (it != slot.end())
+                return it->second.m_nTag;
+        }
+        return -2;
+    };
+    EXPECT_EQ(tagOf(0, pKnot->GetInnerMaterialId()), 0);
+    EXPECT_EQ(tagOf(4, pKnot->GetCoreMaterialId()), 1);
+
+    // A fill with thread count 0 takes every knot, whatever its index.
+    SKnotLod& sLod = *pKnot->GetLodRecord(0);
+    const uint32_t nCoreIndices = sLod.m_cCore.m_pIndexBuffer->GetIndexCount();
+    pKnot->AddToVertexBuffer(7, 0, 0, 0, true);
+    EXPECT_GT(sLod.m_cCore.m_pIndexBuffer->GetIndexCount(), nCoreIndices);
+}
+
+TEST_F(KnotModelTest, RimTextureUStaysWholeAcrossTheTrunksSeam)
+{
+    // Knots round the trunk, some straddling its U seam (the trunk's u wraps there by one period), turned so that
+    // the first slice lies on either side of it: ring 0's u values run on without a jump of half a period, and
+    // the rim covers less than half the trunk's U.
+    // At 0.688 the first slice lies just past the seam and the others before it; turned half round at 0.7 the
+    // first slice lies before the seam and the far side of the rim past it.
+    for (const auto& [fAngle, fRotation] : {std::pair{0.25f, 0.0f}, std::pair{0.688f, 0.0f}, std::pair{0.7f, 1.0f}})
+    {
+        SKnotTree tree;
+        tree.Set("Outer:Rotation", fRotation);
+        CKnotNode* pKnot = tree.Compute();
+        ASSERT_NE(pKnot, nullptr);
+        pKnot->m_fAngleStartPercent = fAngle;
+        pKnot->InvalidateGeometry();
+        pKnot = tree.Compute();
+        ASSERT_NE(pKnot, nullptr);
+        const SKnotRingRow& sRing0 = pKnot->GetOuterGrid().front();
+        const float fPeriod = std::fabs(sRing0.m_vecData.front().vecAux1.y - sRing0.m_vecData.front().vecAux1.x);
+        ASSERT_GT(fPeriod, 0.0f);
+        float fMin = FLT_MAX, fMax = -FLT_MAX;
+        for (size_t j = 0; j < sRing0.m_vecVertices.size(); ++j)
+        {
+            const float u = sRing0.m_vecVertices[j].in_vTexCoords.x;
+            fMin = std::min(fMin, u), fMax = std::max(fMax, u);
+            if (j > 0)
+            {
+                EXPECT_LT(std::fabs(u - sRing0.m_vecVertices[j - 1].in_vTexCoords.x), 0.5f * fPeriod)
+                    << fAngle << " " << j;
+            }
+        }
+        EXPECT_LT(fMax - fMin, 0.5f * fPeriod) << fAngle;
     }
 }
