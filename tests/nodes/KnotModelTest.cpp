@@ -217,6 +217,43 @@ TEST_F(KnotModelTest, TemplateOrderTabsAndRows)
     EXPECT_EQ(pTemplate->GetLodGeometry(2, 0), &pTemplate->GetLodRecord(0)->m_cCore);
     EXPECT_EQ(pTemplate->GetGeometryGroupName(3), "Error");
     EXPECT_EQ(pTemplate->GetGeometryGroupName(1), "Inner");
+    EXPECT_EQ(pTemplate->GetTypeColor(), OxaVec4(171.0f / 255.0f, 136.0f / 255.0f, 13.0f / 255.0f, 1.0f));
+}
+
+TEST_F(KnotModelTest, DefaultsAndRangesOfEveryRecord)
+{
+    SKnotTree tree;
+    auto* pTemplate = static_cast<CKnotNode*>(tree.m_pKnots->m_pTemplateNode);
+    const std::vector<SPropertyRecord>& vecRecords = pTemplate->GetPropertyRecords();
+    ASSERT_EQ(vecRecords.size(), 43u);
+    // Record, default, range; the materials and the two styles keep the fresh range 0 to 1.
+    constexpr float M = FLT_MAX;
+    const struct
+    {
+            int nRecord;
+            float fDefault, fMin, fMax;
+    } asRows[] = {
+        {0, 0.0f, 0.0f, 1.0f},       {1, 0.0f, 0.0f, 1.0f},        {2, 0.25f, 0.01f, M},     {3, 0.5f, 0.0f, M},
+        {4, 1.0f, 0.0f, M},          {5, 0.1f, 0.0f, 1.0f},        {6, 0.0f, -M, M},         {7, 0.25f, -M, M},
+        {8, 1.5f, -M, M},            {9, 0.25f, -M, M},            {10, 5.0f, -M, M},        {11, 15000.0f, 0.0f, 2147483648.0f},
+        {12, 0.75f, 0.0f, 1.0f},     {13, 1.0f, 0.0f, 1.0f},       {14, 0.5f, 0.0f, 1.0f},   {15, 0.5f, 0.0f, 1.0f},
+        {16, 1.0f, 0.0f, 1.0f},      {17, 1.0f, -M, M},            {18, 1.0f, -M, M},        {19, 1.0f, -M, M},
+        {20, 0.1f, -M, M},           {21, 5.0f, -M, M},            {22, 0.9f, 0.0f, 1.0f},   {23, -0.25f, -M, M},
+        {24, 1.0f, 0.0f, 1.0f},      {25, 1.0f, -M, M},            {26, 1.0f, -M, M},        {27, 1.0f, -M, M},
+        {28, 0.1f, -M, M},           {29, 5.0f, -M, M},            {30, 0.0f, -M, M},        {31, 1.5f, -M, M},
+        {32, 3.0f, 1.0f, M},         {33, 3.0f, 1.0f, M},          {34, 3.0f, 1.0f, M},      {35, 18.0f, 1.0f, M},
+        {36, 1.0f, 0.0f, 1.0f},      {37, 1.0f, 0.0f, M},          {38, 1.0f, 0.0f, 1.0f},   {39, 1.0f, 0.0f, 1.0f},
+        {40, 1.0f, 0.0f, M},         {41, 0.0f, 0.0f, M},          {42, 0.25f, 0.0f, M},
+    };
+    for (const auto& sRow : asRows)
+    {
+        const SPropertyRecord& sRecord = vecRecords[static_cast<size_t>(sRow.nRecord)];
+        const float fDefault = sRecord.m_eType == OxaProperty::eTypeReal ? sRecord.GetDefaultFloat()
+                                                                          : static_cast<float>(sRecord.GetDefaultInt());
+        EXPECT_FLOAT_EQ(fDefault, sRow.fDefault) << sRecord.m_strName;
+        EXPECT_FLOAT_EQ(sRecord.m_fMin, sRow.fMin) << sRecord.m_strName;
+        EXPECT_FLOAT_EQ(sRecord.m_fMax, sRow.fMax) << sRecord.m_strName;
+    }
 }
 
 TEST_F(KnotModelTest, RingAndSliceCounts)
@@ -389,6 +426,19 @@ TEST_F(KnotModelTest, SameSkinsOnOneAndFourThreadsAndOnASecondCompute)
         else
             EXPECT_TRUE(KnotSameBits(vecWords, vecFirst)) << nThreads;
     }
+}
+
+TEST_F(KnotModelTest, ARimReachingFarAlongTheTrunkIsFoundWholly)
+{
+    // Each rim vertex is cast onto the trunk without a search limit: a knot three times the trunk's radius
+    // reaches rings far from its centre's and is still built.
+    SKnotTree tree;
+    ASSERT_TRUE(tree.Set("Outer:Size", 3.0f));
+    CKnotNode* pKnot = tree.Compute();
+    ASSERT_NE(pKnot, nullptr);
+    EXPECT_TRUE(pKnot->TestState(CNode::c_uiStateValidPosition));
+    EXPECT_GT(pKnot->GetLodRecord(0)->m_cOuter.m_uiNumVertices, 0u);
+    EXPECT_TRUE(KnotReportedIds(tree.m_pKnots).empty());
 }
 
 TEST_F(KnotModelTest, FailuresOnTheParentEmptyTheKnot)
@@ -838,6 +888,10 @@ TEST_F(KnotModelTest, SevenHandlesAtTheKnotCentre)
     }
     EXPECT_FLOAT_EQ(vecHandles[2].m_fInnerRadius, L);
     EXPECT_FLOAT_EQ(vecHandles[3].m_fInnerRadius, L + 1.05f);
+    // Each band reaches 0.45 beyond its inner radius, the rotation band from L + 1.05 to L + 1.5.
+    for (const size_t h : {2u, 4u, 5u, 6u})
+        EXPECT_FLOAT_EQ(vecHandles[h].m_fOuterRadius, L + 0.45f) << h;
+    EXPECT_FLOAT_EQ(vecHandles[3].m_fOuterRadius, L + 1.5f);
     const SManipulatorHandle& sPosition = vecHandles[7];
     EXPECT_EQ(sPosition.m_nShape, 5);
     // Outside node editing the knot has no node-edit rows: the handles edit nothing yet.
@@ -869,6 +923,11 @@ TEST_F(KnotModelTest, SevenHandlesAtTheKnotCentre)
     EXPECT_LT((vecHandles[5].m_matFrame.GetColumn(0) - F.GetColumn(1)).Length(), 1e-6f);
     EXPECT_LT((vecHandles[5].m_matFrame.GetColumn(1) - vecSecond).Length(), 1e-6f);
 
+    // A list that ends where the knot's handles begin: nothing filled, nothing warned of.
+    std::vector<SManipulatorHandle> vecNone(2);
+    pKnot->UpdateManipulators(vecNone, nullptr);
+    EXPECT_EQ(m_sysApp.GetPrintedText().find("out of bounds"), std::string::npos) << m_sysApp.GetPrintedText();
+    EXPECT_TRUE(vecNone[1].m_strLabel.empty());
     // A list short by three: the first missing handle is warned of and none after it is filled.
     std::vector<SManipulatorHandle> vecShort(2 + 4);
     pKnot->UpdateManipulators(vecShort, nullptr);
@@ -901,6 +960,9 @@ TEST_F(KnotModelTest, GrowthScalesTheKnotWithItsParent)
     EXPECT_EQ(pKnot->GetGrowthRecord(), nullptr);
     const float fFullLength = pKnot->GetLength();
     ASSERT_GT(fFullLength, 0.0f);
+    const float fPlaced = pKnot->m_fAbsoluteStartPercent;
+    pKnot->ComputeGrowth();
+    EXPECT_EQ(pKnot->m_fAbsoluteStartPercent, fPlaced);
     // With the timeline's growth the placement keeps a growth record; half-way the knot is smaller.
     tree.m_kit.Model().m_sTimelineData.m_bGrowth = true;
     tree.m_pTrunk->InvalidateGeometry();
@@ -915,61 +977,75 @@ TEST_F(KnotModelTest, GrowthScalesTheKnotWithItsParent)
     const SKnotGrowth& sGrowth = *pKnot->GetGrowthRecord();
     EXPECT_GT(sGrowth.m_fScale, 0.0f);
     EXPECT_LT(sGrowth.m_fScale, 1.0f);
-    if (pKnot->TestState(CNode::c_uiStateValidPosition))
-    {
-        EXPECT_LT(pKnot->GetLength(), fFullLength);
-    }
+    // Placed again on the grown trunk, with its geometry.
+    EXPECT_TRUE(pKnot->TestState(CNode::c_uiStateValidPosition));
+    EXPECT_GT(pKnot->GetLength(), 0.0f);
+    EXPECT_LT(pKnot->GetLength(), fFullLength);
 }
 
 TEST_F(KnotModelTest, EachSeedVariesItsOwnPropertiesPerKnotAndTheSegmentCountsNever)
 {
-    // The knot's values with a variance on four properties, under the given seed values: the shape and the
-    // lightmap weight follow the geometry seed, the level-of-detail weight the LOD seed, and the ring count none.
+    // The knot's values with a variance on every property that has one, under the given seed values: each value
+    // a draw within value +- variance, drawn with the geometry seed, the level-of-detail weight with the LOD seed.
     struct SValues
     {
-            float fLip, fLightmap, fLodWeight;
-            int nInnerRings;
+            std::vector<int> vecVaried; // the records with a variance
+            std::vector<float> vecValues; // every record's node value
     };
     const auto values = [](int nGeometrySeed, int nLodSeed) {
+        SValues s;
         SKnotTree tree;
-        for (const auto& [szName, fValue, fVariance] :
-             {std::tuple{"Outer:Lip", 0.5f, 0.4f}, std::tuple{"Lightmap:Outer weight", 1.0f, 0.8f},
-              std::tuple{"Dynamic LOD:Weight", 1.0f, 0.8f}, std::tuple{"Segments:Rings:Inner", 6.0f, 4.0f}})
+        tree.Set("Segments:Rings:Inner", 6.0f);
+        const std::vector<OxaProperty*>& vecProperties = tree.m_pKnots->GetDerivedProperties();
+        for (int r = 0; r < eKnotRecordCount; ++r)
         {
-            tree.Set(szName, fValue);
-            auto* pCurve = dynamic_cast<CSplineProperty*>(tree.m_pKnots->FindProperty(szName));
-            if (pCurve == nullptr)
-                return std::optional<SValues>();
+            auto* pCurve = dynamic_cast<CSplineProperty*>(vecProperties[static_cast<size_t>(r)]);
+            if (pCurve == nullptr || !pCurve->HasOption(CSplineProperty::eOptionHasVariance))
+                continue;
+            // Away from the range's ends, so that no draw is clamped.
+            const float fVariance = 0.4f * std::max(std::fabs(pCurve->m_fValue), 0.25f);
+            float fValue = pCurve->m_fValue;
+            if (fValue - fVariance < pCurve->m_fValueMin)
+                fValue = pCurve->m_fValueMin + 2.0f * fVariance;
+            if (fValue + fVariance > pCurve->m_fValueMax)
+                fValue = pCurve->m_fValueMax - 2.0f * fVariance;
+            pCurve->SetValue(fValue);
             pCurve->m_fVariance = fVariance;
             pCurve->NotifyValuesChanged();
+            s.vecVaried.push_back(r);
         }
+        // The ring count has no variance: its seed, if it had one, would draw nothing.
+        if (auto* pRings = dynamic_cast<CSplineProperty*>(vecProperties[eKnotRecordSegmentsRingsInner]))
+            pRings->m_fVariance = 4.0f;
         tree.Set("Random Seeds:Geometry", static_cast<float>(nGeometrySeed));
         tree.Set("Random Seeds:LOD", static_cast<float>(nLodSeed));
-        CKnotNode* pKnot = tree.Compute();
-        if (pKnot == nullptr || !tree.m_kit.GetErrors().empty())
-            return std::optional<SValues>();
-        return std::optional<SValues>(SValues{GetNodeEffectiveFloat(*pKnot, eKnotRecordOuterLip),
-                                              GetNodeEffectiveFloat(*pKnot, eKnotRecordLightmapOuterWeight),
-                                              GetNodeEffectiveFloat(*pKnot, eKnotRecordDynamicLODWeight),
-                                              GetNodeEffectiveInt(*pKnot, eKnotRecordSegmentsRingsInner)});
+        CKnotNode* pKnot = tree.m_kit.GetErrors().empty() ? tree.Compute() : nullptr;
+        if (pKnot != nullptr)
+            for (int r = 0; r < eKnotRecordCount; ++r)
+                s.vecValues.push_back(tree.m_pKnots->GetPropertyRecords()[static_cast<size_t>(r)].m_eType ==
+                                              OxaProperty::eTypeReal
+                                          ? GetNodeEffectiveFloat(*pKnot, r)
+                                          : static_cast<float>(GetNodeEffectiveInt(*pKnot, r)));
+        return s;
     };
-    const std::optional<SValues> sBase = values(11, 13);
-    const std::optional<SValues> sOtherLod = values(11, 5017);
-    const std::optional<SValues> sOtherGeometry = values(4099, 13);
-    ASSERT_TRUE(sBase && sOtherLod && sOtherGeometry);
-    EXPECT_FLOAT_EQ(sOtherLod->fLip, sBase->fLip);
-    EXPECT_FLOAT_EQ(sOtherLod->fLightmap, sBase->fLightmap);
-    EXPECT_NE(sOtherLod->fLodWeight, sBase->fLodWeight);
-    EXPECT_NE(sOtherGeometry->fLip, sBase->fLip);
-    EXPECT_NE(sOtherGeometry->fLightmap, sBase->fLightmap);
-    EXPECT_FLOAT_EQ(sOtherGeometry->fLodWeight, sBase->fLodWeight);
-    // The draws stay within value +- variance.
-    for (const SValues& s : {*sBase, *sOtherLod, *sOtherGeometry})
+    const SValues sBase = values(11, 13);
+    const SValues sOtherLod = values(11, 5017);
+    const SValues sOtherGeometry = values(4099, 13);
+    ASSERT_EQ(sBase.vecValues.size(), static_cast<size_t>(eKnotRecordCount));
+    ASSERT_EQ(sOtherLod.vecValues.size(), sBase.vecValues.size());
+    ASSERT_EQ(sOtherGeometry.vecValues.size(), sBase.vecValues.size());
+    // The curves of the outer, inner and core shapes, their noise and texture, the LOD weight and the three
+    // lightmap weights have a variance; the segment controls have none.
+    EXPECT_EQ(sBase.vecVaried.size(), 32u);
+    for (const int r : sBase.vecVaried)
     {
-        EXPECT_NEAR(s.fLip, 0.5f, 0.4f);
-        EXPECT_NEAR(s.fLightmap, 1.0f, 0.8f);
-        EXPECT_EQ(s.nInnerRings, 6);
+        const size_t i = static_cast<size_t>(r);
+        const bool bLod = r == eKnotRecordDynamicLODWeight;
+        EXPECT_EQ(sOtherLod.vecValues[i] != sBase.vecValues[i], bLod) << r;
+        EXPECT_EQ(sOtherGeometry.vecValues[i] != sBase.vecValues[i], !bLod) << r;
     }
+    for (const SValues* p : {&sBase, &sOtherLod, &sOtherGeometry})
+        EXPECT_EQ(p->vecValues[eKnotRecordSegmentsRingsInner], 6.0f);
 }
 
 TEST_F(KnotModelTest, LightmapResetEndsAReshapedWeightCurveAtOne)
