@@ -430,10 +430,11 @@ TEST_F(KnotModelTest, SameSkinsOnOneAndFourThreadsAndOnASecondCompute)
 
 TEST_F(KnotModelTest, ARimReachingFarAlongTheTrunkIsFoundWholly)
 {
-    // Each rim vertex is cast onto the trunk without a search limit: a knot three times the trunk's radius
-    // reaches rings far from its centre's and is still built.
+    // Each rim vertex is cast onto the trunk without a search limit: a knot three times the trunk's radius with
+    // four slices, whose neighbouring rim vertices lie far apart along the trunk, is still built.
     SKnotTree tree;
     ASSERT_TRUE(tree.Set("Outer:Size", 3.0f));
+    ASSERT_TRUE(tree.Set("Segments:Slices", 3.0f));
     CKnotNode* pKnot = tree.Compute();
     ASSERT_NE(pKnot, nullptr);
     EXPECT_TRUE(pKnot->TestState(CNode::c_uiStateValidPosition));
