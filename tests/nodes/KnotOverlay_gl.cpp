@@ -30,27 +30,27 @@ class KnotOverlay : public CGlContextFixture
 };
 
 // What one draw handed to GL, in model units: the length of every line and the number of points.
-struct SFeedback
+struct SKnotFeedback
 {
         std::vector<float> m_vecLineLengths;
         int m_nPoints = 0;
 };
 
-// An orthographic view of +-c_fHalf units round the centre on a c_nSide pixel square; window x and y are then
-// c_nSide / (2 c_fHalf) pixels a unit, depth 1 / (2 c_fHalf) a unit.
-constexpr float c_fHalf = 10.0f;
-constexpr int c_nSide = 1000;
+// An orthographic view of +-c_fKnotFeedbackHalf units round the centre on a c_nKnotFeedbackSide pixel square; window x and y are then
+// c_nKnotFeedbackSide / (2 c_fKnotFeedbackHalf) pixels a unit, depth 1 / (2 c_fKnotFeedbackHalf) a unit.
+constexpr float c_fKnotFeedbackHalf = 10.0f;
+constexpr int c_nKnotFeedbackSide = 1000;
 
 template <class Draw>
-SFeedback DrawWithFeedback(const OxaVec3& vecCentre, Draw draw)
+SKnotFeedback DrawKnotWithFeedback(const OxaVec3& vecCentre, Draw draw)
 {
     GLint aiViewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, aiViewport);
-    glViewport(0, 0, c_nSide, c_nSide);
+    glViewport(0, 0, c_nKnotFeedbackSide, c_nKnotFeedbackSide);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(-c_fHalf, c_fHalf, -c_fHalf, c_fHalf, -c_fHalf, c_fHalf);
+    glOrtho(-c_fKnotFeedbackHalf, c_fKnotFeedbackHalf, -c_fKnotFeedbackHalf, c_fKnotFeedbackHalf, -c_fKnotFeedbackHalf, c_fKnotFeedbackHalf);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -67,9 +67,9 @@ SFeedback DrawWithFeedback(const OxaVec3& vecCentre, Draw draw)
     glMatrixMode(GL_MODELVIEW);
     glViewport(aiViewport[0], aiViewport[1], aiViewport[2], aiViewport[3]);
 
-    SFeedback sFeedback;
-    const float fPixel = 2.0f * c_fHalf / static_cast<float>(c_nSide);
-    const float fDepth = 2.0f * c_fHalf;
+    SKnotFeedback sFeedback;
+    const float fPixel = 2.0f * c_fKnotFeedbackHalf / static_cast<float>(c_nKnotFeedbackSide);
+    const float fDepth = 2.0f * c_fKnotFeedbackHalf;
     for (GLint i = 0; i < nCount;)
     {
         const auto eToken = static_cast<GLenum>(vecBuffer[static_cast<size_t>(i++)]);
@@ -121,8 +121,8 @@ TEST_F(KnotOverlay, FramesAtTheDisplayScaleAndChildrenOnlyWhenRecursive)
     const OxaVec3 vecCentre = pKnot->GetKnotCentre();
     for (const bool bRecursive : {false, true})
     {
-        const SFeedback sFeedback =
-            DrawWithFeedback(vecCentre, [&] { pKnot->DrawOverlay(bRecursive, 0, 0, nullptr); });
+        const SKnotFeedback sFeedback =
+            DrawKnotWithFeedback(vecCentre, [&] { pKnot->DrawOverlay(bRecursive, 0, 0, nullptr); });
         // Normal, tangent and binormal of every index of the inner, outer and core skins, each 0.3 units long.
         ASSERT_EQ(sFeedback.m_vecLineLengths.size(), nFrameLines) << bRecursive;
         for (size_t k = 0; k < nFrameLines; ++k)
@@ -131,7 +131,7 @@ TEST_F(KnotOverlay, FramesAtTheDisplayScaleAndChildrenOnlyWhenRecursive)
     }
     // Without the display flag only the recursive draw's child point comes.
     model.m_uiDrawFlags &= ~0x100u;
-    const SFeedback sPlain = DrawWithFeedback(vecCentre, [&] { pKnot->DrawOverlay(true, 0, 0, nullptr); });
+    const SKnotFeedback sPlain = DrawKnotWithFeedback(vecCentre, [&] { pKnot->DrawOverlay(true, 0, 0, nullptr); });
     EXPECT_TRUE(sPlain.m_vecLineLengths.empty());
     EXPECT_EQ(sPlain.m_nPoints, 1);
 }
