@@ -66,6 +66,22 @@ TEST(LuaSandboxTest, BudgetPollMemoryCapAndMessagesNameFileAndLine)
     EXPECT_EQ(strError, "line 1: instruction budget exceeded");
     // The budget is per call: the next call starts from zero.
     EXPECT_TRUE(cSandbox.RunText("for i = 1, 1000 do end", "short.lua", strError)) << strError;
+    // The stop comes at the first count past the budget: a budget of N lets floor(N / 1000) counts pass, each
+    // asking the poll.
+    for (const auto& [nBudget, nPassed] : {std::pair{1, 0}, std::pair{999, 0}, std::pair{1000, 1}, std::pair{5500, 5},
+                                           std::pair{20000, 20}})
+    {
+        CLuaSandbox cCounted;
+        int nCounts = 0;
+        cCounted.SetInstructionBudget(static_cast<uint64_t>(nBudget));
+        cCounted.SetPoll([&nCounts] {
+            ++nCounts;
+            return false;
+        });
+        EXPECT_FALSE(cCounted.RunText("while true do end", "loop.lua", strError));
+        EXPECT_EQ(strError, "line 1: instruction budget exceeded");
+        EXPECT_EQ(nCounts, nPassed) << nBudget;
+    }
 
     int nPolls = 0;
     cSandbox.SetInstructionBudget(0);
@@ -347,7 +363,8 @@ TEST(LuaSandboxTest, RuleScriptRunsItsTextAndKeepsErrorsReworded)
 
     for (const auto& [szError, szReworded] :
          {std::pair{"[string \"\"]:3: text", "line 3:  text"}, std::pair{"no colon", "no colon"},
-          std::pair{"a:b", "line b"}, std::pair{"a:1:", "line 1:"}})
+          std::pair{"a:b", "line b"}, std::pair{"a:1:", "line 1:"}, std::pair{"a:1:x", "line 1:x "},
+          std::pair{"a:b:cd", "line b:c d"}})
         EXPECT_EQ(CRuleScript::RewordError(szError), szReworded) << szError;
 }
 

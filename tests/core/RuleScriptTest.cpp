@@ -536,6 +536,38 @@ TEST(RuleScriptSandboxTest, AnInteractiveHostIsAskedUntilTheUserStopsTheScript)
     EXPECT_NE(strPrinted.find("fatal> \xE2\x80\xB9" "alert> \n"), std::string::npos) << strPrinted;
 }
 
+// The limit against a clock that moves 10 ms at each read, so that where the stop comes does not hang on the
+// machine's load: the run starts at one read and is checked at each poll (every thousand instructions); the
+// first check 0.2 s after the start, the twentieth, asks the host. The time the question takes does not count:
+// after "go on" the limit starts again.
+TEST(RuleScriptSandboxTest, TheTimeLimitStopsAtTheFirstCheckPastIt)
+{
+    for (int nKeepGoing : {0, 1, 2})
+    {
+        SCOPED_TRACE(nKeepGoing);
+        CAskingSysApp sysApp;
+        CSysAppScope scope(sysApp);
+        sysApp.m_nKeepGoing = nKeepGoing;
+        const double dPrevious = CRuleScript::SetRunTimeLimit(0.2);
+        int nReads = 0;
+        int64_t nNow = 1000;
+        CRuleScript::SetClock([&] {
+            ++nReads;
+            return nNow += 10;
+        });
+        CRuleScript script(nullptr);
+        script.Compile("while true do end");
+        CRuleScript::SetClock(nullptr);
+        CRuleScript::SetRunTimeLimit(dPrevious);
+        EXPECT_EQ(sysApp.m_nAsked, nKeepGoing + 1);
+        // The start, twenty checks per question, and one read of the new start after each "go on".
+        EXPECT_EQ(nReads, 1 + 20 * (nKeepGoing + 1) + nKeepGoing);
+        EXPECT_EQ(script.m_setMessages,
+                  std::set<std::string>{"line 1:  stopped: the rule script ran longer than 0.2 seconds"});
+        EXPECT_FALSE(script.m_bRunning);
+    }
+}
+
 TEST_F(RuleScriptTest, DeclarationsCheckTheirArgumentsWithTheirUsageTexts)
 {
     struct SCase

@@ -14,6 +14,8 @@
 #include "nodes/BranchNode/BranchSkinRecord.h"
 #include "nodes/KnotNode/KnotNode.h"
 #include "nodes/core/ManipulatorHandle.h"
+#include "nodes/core/NodeType.h"
+#include "nodes/core/RecordCurves.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaProperty.h"
@@ -27,8 +29,10 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <regex>
 #include <set>
+#include <tuple>
 
 namespace
 {
@@ -213,6 +217,43 @@ TEST_F(KnotModelTest, TemplateOrderTabsAndRows)
     EXPECT_EQ(pTemplate->GetLodGeometry(2, 0), &pTemplate->GetLodRecord(0)->m_cCore);
     EXPECT_EQ(pTemplate->GetGeometryGroupName(3), "Error");
     EXPECT_EQ(pTemplate->GetGeometryGroupName(1), "Inner");
+    EXPECT_EQ(pTemplate->GetTypeColor(), OxaVec4(171.0f / 255.0f, 136.0f / 255.0f, 13.0f / 255.0f, 1.0f));
+}
+
+TEST_F(KnotModelTest, DefaultsAndRangesOfEveryRecord)
+{
+    SKnotTree tree;
+    auto* pTemplate = static_cast<CKnotNode*>(tree.m_pKnots->m_pTemplateNode);
+    const std::vector<SPropertyRecord>& vecRecords = pTemplate->GetPropertyRecords();
+    ASSERT_EQ(vecRecords.size(), 43u);
+    // Record, default, range; the materials and the two styles keep the fresh range 0 to 1.
+    constexpr float M = FLT_MAX;
+    const struct
+    {
+            int nRecord;
+            float fDefault, fMin, fMax;
+    } asRows[] = {
+        {0, 0.0f, 0.0f, 1.0f},       {1, 0.0f, 0.0f, 1.0f},        {2, 0.25f, 0.01f, M},     {3, 0.5f, 0.0f, M},
+        {4, 1.0f, 0.0f, M},          {5, 0.1f, 0.0f, 1.0f},        {6, 0.0f, -M, M},         {7, 0.25f, -M, M},
+        {8, 1.5f, -M, M},            {9, 0.25f, -M, M},            {10, 5.0f, -M, M},        {11, 15000.0f, 0.0f, 2147483648.0f},
+        {12, 0.75f, 0.0f, 1.0f},     {13, 1.0f, 0.0f, 1.0f},       {14, 0.5f, 0.0f, 1.0f},   {15, 0.5f, 0.0f, 1.0f},
+        {16, 1.0f, 0.0f, 1.0f},      {17, 1.0f, -M, M},            {18, 1.0f, -M, M},        {19, 1.0f, -M, M},
+        {20, 0.1f, -M, M},           {21, 5.0f, -M, M},            {22, 0.9f, 0.0f, 1.0f},   {23, -0.25f, -M, M},
+        {24, 1.0f, 0.0f, 1.0f},      {25, 1.0f, -M, M},            {26, 1.0f, -M, M},        {27, 1.0f, -M, M},
+        {28, 0.1f, -M, M},           {29, 5.0f, -M, M},            {30, 0.0f, -M, M},        {31, 1.5f, -M, M},
+        {32, 3.0f, 1.0f, M},         {33, 3.0f, 1.0f, M},          {34, 3.0f, 1.0f, M},      {35, 18.0f, 1.0f, M},
+        {36, 1.0f, 0.0f, 1.0f},      {37, 1.0f, 0.0f, M},          {38, 1.0f, 0.0f, 1.0f},   {39, 1.0f, 0.0f, 1.0f},
+        {40, 1.0f, 0.0f, M},         {41, 0.0f, 0.0f, M},          {42, 0.25f, 0.0f, M},
+    };
+    for (const auto& sRow : asRows)
+    {
+        const SPropertyRecord& sRecord = vecRecords[static_cast<size_t>(sRow.nRecord)];
+        const float fDefault = sRecord.m_eType == OxaProperty::eTypeReal ? sRecord.GetDefaultFloat()
+                                                                          : static_cast<float>(sRecord.GetDefaultInt());
+        EXPECT_FLOAT_EQ(fDefault, sRow.fDefault) << sRecord.m_strName;
+        EXPECT_FLOAT_EQ(sRecord.m_fMin, sRow.fMin) << sRecord.m_strName;
+        EXPECT_FLOAT_EQ(sRecord.m_fMax, sRow.fMax) << sRecord.m_strName;
+    }
 }
 
 TEST_F(KnotModelTest, RingAndSliceCounts)
@@ -278,6 +319,14 @@ TEST_F(KnotModelTest, RotationTurnsTheEllipseAlongTheTrunk)
         afAlong[k] = std::fabs(Dot(p - C, vecAxis));
         afAround[k] = std::fabs(Dot(p - C, vecRound));
         fExpectedAlong = 0.0625f * pKnot->m_fAttachRadius * 2.0f * std::numbers::pi_v<float> * 1.18f;
+        // The turn is a rotation, not a mirror: the turned knot still faces out of the trunk.
+        for (const CSkin* pSkin : std::initializer_list<const CSkin*>{&outer, &pKnot->GetLodRecord(0)->m_cCore})
+            for (uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
+            {
+                const OxaVec3 q = KnotVertex(*pSkin, i);
+                EXPECT_GT(Dot(pSkin->m_pVertices[i].in_vNormal.GetXYZ(), (q - tree.AxisPoint(q)).Normalized()), 0.0f)
+                    << k << " " << i;
+            }
     }
     EXPECT_LT(afAlong[0], 1e-3f * afAround[0]);
     EXPECT_LT(afAround[1], 1e-3f * afAlong[1]);
@@ -337,7 +386,18 @@ TEST_F(KnotModelTest, ShapeOnTheTrunk)
     for (const CSkin* pSkin : {&outer, &sLod.m_cInner, &core})
         EXPECT_TRUE(CMeshChecker(*pSkin).IsSound());
     EXPECT_NEAR(pKnot->GetLength(), 1.25f * (pKnot->GetKnotCentre() - KnotVertex(outer, 0)).Length(), 1e-6f);
-    EXPECT_GT(pKnot->GetGeometrySize(), 0.0f);
+    // The geometry size is the area of the three skins together.
+    double dArea = 0.0;
+    for (const CSkin* pSkin : {&outer, &sLod.m_cInner, &core})
+        for (uint32_t i = 0; i + 2 < pSkin->m_uiNumIndices; i += 3)
+        {
+            const OxaVec3 a = KnotVertex(*pSkin, pSkin->m_pIndices[i]);
+            dArea += 0.5 * Cross(KnotVertex(*pSkin, pSkin->m_pIndices[i + 1]) - a,
+                                 KnotVertex(*pSkin, pSkin->m_pIndices[i + 2]) - a)
+                               .Length();
+        }
+    ASSERT_GT(sLod.m_cInner.m_uiNumIndices, 0u);
+    EXPECT_NEAR(pKnot->GetGeometrySize(), dArea, 1e-4 * dArea);
     // After the geometry stage alone every skin's LOD positions are its positions.
     for (const CSkin* pSkin : {&outer, &sLod.m_cInner, &core})
         for (uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
@@ -368,6 +428,20 @@ TEST_F(KnotModelTest, SameSkinsOnOneAndFourThreadsAndOnASecondCompute)
     }
 }
 
+TEST_F(KnotModelTest, ARimReachingFarAlongTheTrunkIsFoundWholly)
+{
+    // Each rim vertex is cast onto the trunk without a search limit: a knot three times the trunk's radius with
+    // four slices, whose neighbouring rim vertices lie far apart along the trunk, is still built.
+    SKnotTree tree;
+    ASSERT_TRUE(tree.Set("Outer:Size", 3.0f));
+    ASSERT_TRUE(tree.Set("Segments:Slices", 3.0f));
+    CKnotNode* pKnot = tree.Compute();
+    ASSERT_NE(pKnot, nullptr);
+    EXPECT_TRUE(pKnot->TestState(CNode::c_uiStateValidPosition));
+    EXPECT_GT(pKnot->GetLodRecord(0)->m_cOuter.m_uiNumVertices, 0u);
+    EXPECT_TRUE(KnotReportedIds(tree.m_pKnots).empty());
+}
+
 TEST_F(KnotModelTest, FailuresOnTheParentEmptyTheKnot)
 {
     struct SCase
@@ -379,8 +453,12 @@ TEST_F(KnotModelTest, FailuresOnTheParentEmptyTheKnot)
     // A knot far too large for the trunk runs off its end: the message follows the knot's position.
     const SCase asCases[] = {
         {"high on the trunk", 0.9f, CKnotNode::c_nMessageTooHigh},
-        {"low on the trunk", 0.1f, CKnotNode::c_nMessageTooLow},
+        {"above three quarters", 0.8f, CKnotNode::c_nMessageTooHigh},
+        {"above the middle, below three quarters", 0.6f, CKnotNode::c_nMessageParentDeformed},
         {"in the middle", 0.5f, CKnotNode::c_nMessageParentDeformed},
+        {"below the middle, above a quarter", 0.3f, CKnotNode::c_nMessageParentDeformed},
+        {"below a quarter", 0.2f, CKnotNode::c_nMessageTooLow},
+        {"low on the trunk", 0.1f, CKnotNode::c_nMessageTooLow},
     };
     for (const SCase& sCase : asCases)
     {
@@ -481,6 +559,130 @@ TEST_F(KnotModelTest, FunnelBendsTowardTheCore)
               innerGrid({{"Segments:Rings:Inner", 1.0f}, {"Inner:Curvature", 0.0f}}));
 }
 
+TEST_F(KnotModelTest, TheLipLiftsTheRimAndTheFunnelRunsFromTheRimHeightDownToTheCore)
+{
+    // A lip other than the default, so that the rim lift reads as "Outer:Lip" x pr x 0.025 x its profile at 1.
+    SKnotTree tree;
+    ASSERT_TRUE(tree.Set("Outer:Lip", 0.4f));
+    CKnotNode* pKnot = tree.Compute();
+    ASSERT_NE(pKnot, nullptr);
+    ASSERT_TRUE(pKnot->TestState(CNode::c_uiStateValidPosition));
+    const float pr = pKnot->m_fAttachRadius;
+    const OxaBezierSpline* pLipProfile = FindRecordProfile(tree.m_pKnots, eKnotRecordOuterLip);
+    ASSERT_NE(pLipProfile, nullptr);
+    const float fLift = 0.4f * pr * 0.025f * pLipProfile->Evaluate(nullptr, 1.0f);
+    ASSERT_GT(fLift, 0.0f);
+    const std::vector<SKnotRingRow>& vecOuter = pKnot->GetOuterGrid();
+    ASSERT_EQ(vecOuter.size(), 5u);
+    const size_t m = vecOuter.front().m_vecVertices.size();
+    for (size_t j = 0; j < m; ++j)
+    {
+        // The last ring is the lipped rim; the extra ring after it, the rim before the lip.
+        const OxaVec3 vecLipped = vecOuter[3].m_vecVertices[j].in_vPosition.GetXYZ();
+        const OxaVec3 vecRim = vecOuter[4].m_vecVertices[j].in_vPosition.GetXYZ();
+        EXPECT_NEAR((vecLipped - vecRim).Length(), fLift, 1e-3f * fLift) << j;
+    }
+
+    // The funnel starts where the outer rings end (the outer offset at the profile's end, 1 here) and ends at
+    // the core offset: two heights the defaults keep apart (0.5 R pr and 0.25 R pr).
+    const float R = 0.25f * 0.25f;
+    const float fRimHeight = std::max(0.5f * R * pr, 0.01f * pr);
+    const float fCoreHeight = std::max(R * -0.25f * pr + 0.5f * R * pr, 0.01f * pr);
+    ASSERT_GT(fRimHeight - fCoreHeight, 0.1f * fRimHeight);
+    const std::vector<SKnotRingRow>& vecInner = pKnot->GetInnerGrid();
+    ASSERT_GE(vecInner.size(), 2u);
+    for (size_t j = 0; j < m; ++j)
+    {
+        const OxaVec3 p0 = vecInner.front().m_vecVertices[j].in_vPosition.GetXYZ();
+        const OxaVec3 p1 = vecInner.back().m_vecVertices[j].in_vPosition.GetXYZ();
+        EXPECT_NEAR((p0 - tree.SkinUnder(p0, pr)).Length(), fRimHeight, 1e-3f * pr) << j;
+        EXPECT_NEAR((p1 - tree.SkinUnder(p1, pr)).Length(), fCoreHeight, 1e-3f * pr) << j;
+    }
+}
+
+TEST_F(KnotModelTest, TheCoreClosesTheFunnelWhereItEnds)
+{
+    // Scales and sizes other than 1, so that each factor of the core's pattern shows; the core's first ring
+    // lies on the funnel's last one, at the core radius "Inner:Size %" x R x "Core:Size %".
+    SKnotTree tree;
+    for (const auto& [szName, fValue] : {std::pair{"Inner:Scale", 0.6f}, std::pair{"Outer:Scale", 0.8f},
+                                         std::pair{"Core:Size %", 0.5f}, std::pair{"Inner:Size %", 0.6f}})
+        ASSERT_TRUE(tree.Set(szName, fValue)) << szName;
+    CKnotNode* pKnot = tree.Compute();
+    ASSERT_NE(pKnot, nullptr);
+    ASSERT_TRUE(pKnot->TestState(CNode::c_uiStateValidPosition));
+    SKnotShape sShape;
+    pKnot->BuildShape(sShape);
+    EXPECT_FLOAT_EQ(sShape.m_fCoreRadius, 0.6f * 0.25f * 0.25f * 0.5f);
+    EXPECT_FLOAT_EQ(sShape.m_fInnerRadius, 0.6f * 0.25f * 0.25f);
+    const std::vector<SKnotRingRow>& vecInner = pKnot->GetInnerGrid();
+    const std::vector<SKnotRingRow>& vecCore = pKnot->GetCoreGrid();
+    ASSERT_FALSE(vecInner.empty());
+    ASSERT_FALSE(vecCore.empty());
+    const size_t m = vecCore.front().m_vecVertices.size();
+    ASSERT_EQ(vecInner.back().m_vecVertices.size(), m);
+    const float pr = pKnot->m_fAttachRadius;
+    for (size_t j = 0; j < m; ++j)
+        EXPECT_LT((vecCore.front().m_vecVertices[j].in_vPosition.GetXYZ() -
+                   vecInner.back().m_vecVertices[j].in_vPosition.GetXYZ())
+                      .Length(),
+                  1e-4f * pr)
+            << j;
+}
+
+TEST_F(KnotModelTest, TheBendTurnsTowardTheCoreByTheOverlapTimesTheRootOfTheRingsPlace)
+{
+    // Five inner rings: the bent middle rings sit at t = 1/4, 1/2 and 3/4, where sqrt(t) and t differ.
+    const auto innerKnot = [](SKnotTree& tree, float fCurvature) {
+        tree.Set("Segments:Rings:Inner", 4.0f);
+        tree.Set("Inner:Curvature", fCurvature);
+        tree.Set("Inner:Overlap", 0.8f);
+        return tree.Compute();
+    };
+    SKnotTree flatTree, bentTree;
+    CKnotNode* pFlat = innerKnot(flatTree, 0.0f);
+    CKnotNode* pBent = innerKnot(bentTree, 0.5f);
+    ASSERT_NE(pFlat, nullptr);
+    ASSERT_NE(pBent, nullptr);
+    const std::vector<OxaVec3> vecFlat = KnotGridPositions(pFlat->GetInnerGrid());
+    const std::vector<OxaVec3> vecBent = KnotGridPositions(pBent->GetInnerGrid());
+    const size_t n = pBent->GetInnerGrid().size();
+    ASSERT_EQ(n, 5u);
+    const size_t m = pBent->GetInnerGrid().front().m_vecVertices.size();
+    ASSERT_EQ(vecFlat.size(), n * m);
+    ASSERT_EQ(vecBent.size(), n * m);
+    SKnotShape sShape;
+    pBent->BuildShape(sShape);
+    ASSERT_GT(sShape.m_fCurvature, 0.0f);
+    const float pr = pBent->m_fAttachRadius;
+    const OxaVec3 vecOut = pBent->m_matFrame.GetColumn(1);
+    const OxaVec3 vecCoreCentre = bentTree.SkinUnder(pBent->m_vecPos + vecOut, pr) + vecOut * sShape.m_fCoreOffset;
+    float fLargestTurn = 0.0f;
+    for (size_t r = 1; r + 1 < n; ++r)
+    {
+        const float t = static_cast<float>(r) / static_cast<float>(n - 1);
+        for (size_t j = 0; j + 1 < m; ++j)
+        {
+            // Ring r is bent against ring r + 1 unbent, that is against the flat grid.
+            const OxaVec3 P = vecFlat[r * m + j];
+            const OxaVec3 N =
+                Cross((vecFlat[r * m + j + 1] - P).Normalized(), (vecFlat[(r + 1) * m + j] - P).Normalized()).Normalized();
+            const OxaVec3 D = (vecCoreCentre - P).Normalized();
+            const OxaVec3 E = (N + (D - N) * (0.8f * std::sqrt(t))).Normalized();
+            const OxaVec3 d = vecBent[r * m + j] - P;
+            EXPECT_NEAR(d.Length(), std::sin(t * std::numbers::pi_v<float>) * sShape.m_fCurvature,
+                        1e-3f * sShape.m_fCurvature)
+                << r << " " << j;
+            EXPECT_GT(Dot(d.Normalized(), E), 0.99995f) << r << " " << j;
+            fLargestTurn = std::max(fLargestTurn, std::acos(std::clamp(Dot(N, D), -1.0f, 1.0f)));
+        }
+        // The seam vertex follows the first.
+        EXPECT_EQ(vecBent[r * m + m - 1], vecBent[r * m]) << r;
+    }
+    // The normal and the direction to the core are far enough apart for the weight to show.
+    EXPECT_GT(fLargestTurn, 0.2f);
+}
+
 TEST_F(KnotModelTest, TextureCoordinatesOfFunnelAndCore)
 {
     const auto coreUv = [](float fStyle, float fScale) {
@@ -501,6 +703,19 @@ TEST_F(KnotModelTest, TextureCoordinatesOfFunnelAndCore)
     EXPECT_EQ(coreUv(1.0f, 2.0f), vecRing1);
     EXPECT_NEAR(vecRing1.front().x, 1.0f, 1e-6f);
     EXPECT_NEAR(vecRing1.back().x, 0.5f, 1e-6f);
+    {
+        // Slice j of ring r at ((c (1 - v) + 1) / 2, (s (1 - v) + 1) / 2) for the slice's angle and the ring's v.
+        const size_t m = 19;
+        ASSERT_EQ(vecRing1.size() % m, 0u);
+        const size_t n = vecRing1.size() / m;
+        for (size_t i = 0; i < vecRing1.size(); ++i)
+        {
+            const float b = static_cast<float>(i % m) / static_cast<float>(m - 1) * 2.0f * std::numbers::pi_v<float>;
+            const float v = static_cast<float>(i / m) / static_cast<float>(n - 1);
+            EXPECT_NEAR(vecRing1[i].x, (std::cos(b) * (1.0f - v) + 1.0f) * 0.5f, 1e-5f) << i;
+            EXPECT_NEAR(vecRing1[i].y, (std::sin(b) * (1.0f - v) + 1.0f) * 0.5f, 1e-5f) << i;
+        }
+    }
     const std::vector<OxaVec2> vecTrunk1 = coreUv(0.0f, 1.0f);
     const std::vector<OxaVec2> vecTrunk2 = coreUv(0.0f, 2.0f);
     ASSERT_EQ(vecTrunk1.size(), vecTrunk2.size());
@@ -569,6 +784,7 @@ TEST_F(KnotModelTest, BuffersExportItemsAndLevels)
         EXPECT_EQ(sItem.Kind, anKinds[k]) << k;
         EXPECT_EQ(sItem.GroupIndex, static_cast<int32_t>(k));
         EXPECT_EQ(sItem.Skin, apSkins[k]);
+        EXPECT_EQ(sItem.Generator, tree.m_pKnots) << k;
         EXPECT_FLOAT_EQ(sItem.LightmapWeight, afWeights[k]) << k;
         for (uint32_t i = 0; i < sItem.Skin->m_uiNumVertices; ++i)
             EXPECT_EQ(sItem.Skin->m_pVertexData[i].nBoneId, nBone);
@@ -673,6 +889,10 @@ TEST_F(KnotModelTest, SevenHandlesAtTheKnotCentre)
     }
     EXPECT_FLOAT_EQ(vecHandles[2].m_fInnerRadius, L);
     EXPECT_FLOAT_EQ(vecHandles[3].m_fInnerRadius, L + 1.05f);
+    // Each band reaches 0.45 beyond its inner radius, the rotation band from L + 1.05 to L + 1.5.
+    for (const size_t h : {2u, 4u, 5u, 6u})
+        EXPECT_FLOAT_EQ(vecHandles[h].m_fOuterRadius, L + 0.45f) << h;
+    EXPECT_FLOAT_EQ(vecHandles[3].m_fOuterRadius, L + 1.5f);
     const SManipulatorHandle& sPosition = vecHandles[7];
     EXPECT_EQ(sPosition.m_nShape, 5);
     // Outside node editing the knot has no node-edit rows: the handles edit nothing yet.
@@ -682,12 +902,33 @@ TEST_F(KnotModelTest, SevenHandlesAtTheKnotCentre)
     EXPECT_FLOAT_EQ(sPosition.m_fWorldDragScale, 30.0f * tree.m_pTrunk->GetLength());
     EXPECT_FLOAT_EQ(sPosition.m_fPixelDragScale, 10000.0f);
     EXPECT_FLOAT_EQ(vecHandles[8].m_fInnerRadius, 0.15f * L);
+    // The rotation band: 0.35 wide beyond 0.15 of the knot's length, dragged against the pointer.
+    const SManipulatorHandle& sRotation = vecHandles[8];
+    EXPECT_FLOAT_EQ(sRotation.m_fOuterRadius, 0.15f * L + 0.35f);
+    EXPECT_FLOAT_EQ(sRotation.m_fWorldDragScale, -500.0f);
+    EXPECT_FLOAT_EQ(sRotation.m_fPixelDragScale, -5000.0f);
+    // Both placement handles point along the frame's third axis from the knot centre, by 1.5 and 1.
+    const OxaVec3 vecThird = pKnot->m_matFrame.GetColumn(2);
+    EXPECT_LT((sPosition.m_vecSecondPosition - (pKnot->GetKnotCentre() + vecThird * 1.5f)).Length(), 1e-5f);
+    EXPECT_LT((sRotation.m_vecSecondPosition - (pKnot->GetKnotCentre() + vecThird)).Length(), 1e-5f);
+    for (const SManipulatorHandle& sHandle : vecHandles)
+    {
+        if (sHandle.m_pOwner == pKnot)
+        {
+            EXPECT_TRUE(sHandle.m_bUsePixelTravel) << sHandle.m_strLabel;
+        }
+    }
     // The inner-size band's frame: n1; 0.866 n0 - 0.5 n2; -0.5 n0 - 0.866 n2.
     const OxaMatrix3& F = pKnot->m_matFrame;
     const OxaVec3 vecSecond = F.GetColumn(0) * 0.8660254f - F.GetColumn(2) * 0.5f;
     EXPECT_LT((vecHandles[5].m_matFrame.GetColumn(0) - F.GetColumn(1)).Length(), 1e-6f);
     EXPECT_LT((vecHandles[5].m_matFrame.GetColumn(1) - vecSecond).Length(), 1e-6f);
 
+    // A list that ends where the knot's handles begin: nothing filled, nothing warned of.
+    std::vector<SManipulatorHandle> vecNone(2);
+    pKnot->UpdateManipulators(vecNone, nullptr);
+    EXPECT_EQ(m_sysApp.GetPrintedText().find("out of bounds"), std::string::npos) << m_sysApp.GetPrintedText();
+    EXPECT_TRUE(vecNone[1].m_strLabel.empty());
     // A list short by three: the first missing handle is warned of and none after it is filled.
     std::vector<SManipulatorHandle> vecShort(2 + 4);
     pKnot->UpdateManipulators(vecShort, nullptr);
@@ -720,6 +961,9 @@ TEST_F(KnotModelTest, GrowthScalesTheKnotWithItsParent)
     EXPECT_EQ(pKnot->GetGrowthRecord(), nullptr);
     const float fFullLength = pKnot->GetLength();
     ASSERT_GT(fFullLength, 0.0f);
+    const float fPlaced = pKnot->m_fAbsoluteStartPercent;
+    pKnot->ComputeGrowth();
+    EXPECT_EQ(pKnot->m_fAbsoluteStartPercent, fPlaced);
     // With the timeline's growth the placement keeps a growth record; half-way the knot is smaller.
     tree.m_kit.Model().m_sTimelineData.m_bGrowth = true;
     tree.m_pTrunk->InvalidateGeometry();
@@ -734,8 +978,152 @@ TEST_F(KnotModelTest, GrowthScalesTheKnotWithItsParent)
     const SKnotGrowth& sGrowth = *pKnot->GetGrowthRecord();
     EXPECT_GT(sGrowth.m_fScale, 0.0f);
     EXPECT_LT(sGrowth.m_fScale, 1.0f);
-    if (pKnot->TestState(CNode::c_uiStateValidPosition))
+    // Placed again on the grown trunk, with its geometry.
+    EXPECT_TRUE(pKnot->TestState(CNode::c_uiStateValidPosition));
+    EXPECT_GT(pKnot->GetLength(), 0.0f);
+    EXPECT_LT(pKnot->GetLength(), fFullLength);
+}
+
+TEST_F(KnotModelTest, EachSeedVariesItsOwnPropertiesPerKnotAndTheSegmentCountsNever)
+{
+    // The knot's values with a variance on every property that has one, under the given seed values: each value
+    // a draw within value +- variance, drawn with the geometry seed, the level-of-detail weight with the LOD seed.
+    struct SValues
     {
-        EXPECT_LT(pKnot->GetLength(), fFullLength);
+            std::vector<int> vecVaried; // the records with a variance
+            std::vector<float> vecValues; // every record's node value
+    };
+    const auto values = [](int nGeometrySeed, int nLodSeed) {
+        SValues s;
+        SKnotTree tree;
+        tree.Set("Segments:Rings:Inner", 6.0f);
+        const std::vector<OxaProperty*>& vecProperties = tree.m_pKnots->GetDerivedProperties();
+        for (int r = 0; r < eKnotRecordCount; ++r)
+        {
+            auto* pCurve = dynamic_cast<CSplineProperty*>(vecProperties[static_cast<size_t>(r)]);
+            if (pCurve == nullptr || !pCurve->HasOption(CSplineProperty::eOptionHasVariance))
+                continue;
+            // Away from the range's ends, so that no draw is clamped.
+            const float fVariance = 0.4f * std::max(std::fabs(pCurve->m_fValue), 0.25f);
+            float fValue = pCurve->m_fValue;
+            if (fValue - fVariance < pCurve->m_fValueMin)
+                fValue = pCurve->m_fValueMin + 2.0f * fVariance;
+            if (fValue + fVariance > pCurve->m_fValueMax)
+                fValue = pCurve->m_fValueMax - 2.0f * fVariance;
+            pCurve->SetValue(fValue);
+            pCurve->m_fVariance = fVariance;
+            pCurve->NotifyValuesChanged();
+            s.vecVaried.push_back(r);
+        }
+        // The ring count has no variance: its seed, if it had one, would draw nothing.
+        if (auto* pRings = dynamic_cast<CSplineProperty*>(vecProperties[eKnotRecordSegmentsRingsInner]))
+            pRings->m_fVariance = 4.0f;
+        tree.Set("Random Seeds:Geometry", static_cast<float>(nGeometrySeed));
+        tree.Set("Random Seeds:LOD", static_cast<float>(nLodSeed));
+        CKnotNode* pKnot = tree.m_kit.GetErrors().empty() ? tree.Compute() : nullptr;
+        if (pKnot != nullptr)
+            for (int r = 0; r < eKnotRecordCount; ++r)
+                s.vecValues.push_back(tree.m_pKnots->GetPropertyRecords()[static_cast<size_t>(r)].m_eType ==
+                                              OxaProperty::eTypeReal
+                                          ? GetNodeEffectiveFloat(*pKnot, r)
+                                          : static_cast<float>(GetNodeEffectiveInt(*pKnot, r)));
+        return s;
+    };
+    const SValues sBase = values(11, 13);
+    const SValues sOtherLod = values(11, 5017);
+    const SValues sOtherGeometry = values(4099, 13);
+    ASSERT_EQ(sBase.vecValues.size(), static_cast<size_t>(eKnotRecordCount));
+    ASSERT_EQ(sOtherLod.vecValues.size(), sBase.vecValues.size());
+    ASSERT_EQ(sOtherGeometry.vecValues.size(), sBase.vecValues.size());
+    // The curves of the outer, inner and core shapes, their noise and texture, the LOD weight and the three
+    // lightmap weights have a variance; the segment controls have none.
+    EXPECT_EQ(sBase.vecVaried.size(), 32u);
+    for (const int r : sBase.vecVaried)
+    {
+        const size_t i = static_cast<size_t>(r);
+        const bool bLod = r == eKnotRecordDynamicLODWeight;
+        EXPECT_EQ(sOtherLod.vecValues[i] != sBase.vecValues[i], bLod) << r;
+        EXPECT_EQ(sOtherGeometry.vecValues[i] != sBase.vecValues[i], !bLod) << r;
+    }
+    for (const SValues* p : {&sBase, &sOtherLod, &sOtherGeometry})
+        EXPECT_EQ(p->vecValues[eKnotRecordSegmentsRingsInner], 6.0f);
+}
+
+TEST_F(KnotModelTest, LightmapResetEndsAReshapedWeightCurveAtOne)
+{
+    SKnotTree tree;
+    auto* pTemplate = static_cast<CKnotNode*>(tree.m_pKnots->m_pTemplateNode);
+    const std::vector<OxaProperty*>& vecProperties = tree.m_pKnots->GetDerivedProperties();
+    auto* pOuter = dynamic_cast<CSplineProperty*>(vecProperties[eKnotRecordLightmapOuterWeight]);
+    ASSERT_NE(pOuter, nullptr);
+    pOuter->EnsureParentSpline();
+    // A falling line ends at (1, 0): the reset gives the curve its point (1, 1) back.
+    pOuter->m_vecParentSplines[0].SetPreset(5);
+    pTemplate->ResetLightmapWeightProperty(vecProperties);
+    const std::vector<OxaBezierControlPoint>& vecPoints = pOuter->m_vecParentSplines[0].GetControlPoints();
+    EXPECT_TRUE(std::any_of(vecPoints.begin(), vecPoints.end(), [](const OxaBezierControlPoint& p) {
+        return p.position.x == 1.0f && p.position.y == 1.0f;
+    }));
+    EXPECT_FLOAT_EQ(pOuter->m_fValue, 1.0f);
+}
+
+TEST_F(KnotModelTest, BufferTagsAndAFillWithoutThreadSplit)
+{
+    SKnotTree tree;
+    CKnotNode* pKnot = tree.Compute();
+    ASSERT_NE(pKnot, nullptr);
+    tree.m_kit.Model().CreateVertexBuffers(0, false);
+    // Outer and inner skins carry tag 0, the core tag 1; each entry keeps the tag of the last skin added.
+    const auto tagOf = [&](int32_t nKind, int32_t nMaterial) {
+        for (const CGenerator::VertexBufferSlot& slot : tree.m_pKnots->m_vecVertexBuffers[0])
+        {
+            const auto it = slot.find({nKind, static_cast<uint32_t>(nMaterial)});
+            if (it != slot.end())
+                return it->second.m_nTag;
+        }
+        return -2;
+    };
+    EXPECT_EQ(tagOf(0, pKnot->GetInnerMaterialId()), 0);
+    EXPECT_EQ(tagOf(4, pKnot->GetCoreMaterialId()), 1);
+
+    // A fill with thread count 0 takes every knot, whatever its index.
+    SKnotLod& sLod = *pKnot->GetLodRecord(0);
+    const uint32_t nCoreIndices = sLod.m_cCore.m_pIndexBuffer->GetIndexCount();
+    pKnot->AddToVertexBuffer(7, 0, 0, 0, true);
+    EXPECT_GT(sLod.m_cCore.m_pIndexBuffer->GetIndexCount(), nCoreIndices);
+}
+
+TEST_F(KnotModelTest, RimTextureUStaysWholeAcrossTheTrunksSeam)
+{
+    // Knots round the trunk, some straddling its U seam (the trunk's u wraps there by one period), turned so that
+    // the first slice lies on either side of it: ring 0's u values run on without a jump of half a period, and
+    // the rim covers less than half the trunk's U.
+    // At 0.688 the first slice lies just past the seam and the others before it; turned half round at 0.7 the
+    // first slice lies before the seam and the far side of the rim past it.
+    for (const auto& [fAngle, fRotation] : {std::pair{0.25f, 0.0f}, std::pair{0.688f, 0.0f}, std::pair{0.7f, 1.0f}})
+    {
+        SKnotTree tree;
+        tree.Set("Outer:Rotation", fRotation);
+        CKnotNode* pKnot = tree.Compute();
+        ASSERT_NE(pKnot, nullptr);
+        pKnot->m_fAngleStartPercent = fAngle;
+        pKnot->InvalidateGeometry();
+        pKnot = tree.Compute();
+        ASSERT_NE(pKnot, nullptr);
+        const SKnotRingRow& sRing0 = pKnot->GetOuterGrid().front();
+        const float fPeriod = std::fabs(sRing0.m_vecData.front().vecAux1.y - sRing0.m_vecData.front().vecAux1.x);
+        ASSERT_GT(fPeriod, 0.0f);
+        float fMin = FLT_MAX, fMax = -FLT_MAX;
+        for (size_t j = 0; j < sRing0.m_vecVertices.size(); ++j)
+        {
+            const float u = sRing0.m_vecVertices[j].in_vTexCoords.x;
+            fMin = std::min(fMin, u), fMax = std::max(fMax, u);
+            if (j > 0)
+            {
+                EXPECT_LT(std::fabs(u - sRing0.m_vecVertices[j - 1].in_vTexCoords.x), 0.5f * fPeriod)
+                    << fAngle << " " << j;
+            }
+        }
+        EXPECT_LT(fMax - fMin, 0.5f * fPeriod) << fAngle;
     }
 }

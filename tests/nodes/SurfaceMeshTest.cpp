@@ -342,33 +342,49 @@ TEST_F(SurfaceMeshParentTest, GrowthByTimingStyle)
     m_model.m_sTimelineData.m_fLeafRate = 1.0f;
     m_decal.PrepareGrowthState();
     ASSERT_NE(m_decal.GetGrowth(), nullptr);
-    m_parent.m_sGrowth.bHasGrowth = true;
     m_parent.m_sGrowth.fSize = m_parent.m_sGrowth.fFullSize = 1.0f;
     m_parent.m_sGrowth.fSpeedScale = 1.0f;
+    m_parent.m_sGrowth.fGrownFraction = 0.5f;
     SetValue(eDecalRecordGrowthSpeedScale, 1.0f);
     SetValue(eDecalRecordGrowthTimingStartPercent, 0.0f);
-    const OxaBezierSpline* pSpeed = m_pGenerator->GetDerivedProperties()[eDecalRecordGrowthSpeedScale] != nullptr
-                                        ? static_cast<CSplineProperty*>(
-                                              m_pGenerator->GetDerivedProperties()[eDecalRecordGrowthSpeedScale])
-                                              ->GetProfileSpline()
-                                        : nullptr;
-    ASSERT_NE(pSpeed, nullptr);
+    auto* pSpeedProperty = static_cast<CSplineProperty*>(m_pGenerator->GetDerivedProperties()[eDecalRecordGrowthSpeedScale]);
+    ASSERT_NE(pSpeedProperty, nullptr);
+    ASSERT_NE(pSpeedProperty->GetProfileSpline(), nullptr);
+    // The speed curve as a rising line: the growth fraction is the elapsed share itself.
+    pSpeedProperty->GetProfileSpline()->SetPreset(4);
     struct SCase
     {
+            const char* szName;
             int nStyle;
+            bool bParentGrows;
             float fFrame;
-            float fExpected; // the speed curve's argument, or -1 for hidden
+            float fFraction;       // -1 for hidden
+            float fGrownPosition;  // along the grown parent, for a shown node
     };
-    for (const SCase& sCase : {SCase{0, 0.5f, 0.5f}, SCase{1, 0.5f, 1.0f}, SCase{0, 0.0f, -1.0f}, SCase{1, 0.0f, -1.0f}})
+    // The node sits at 0.6 along a parent grown half-way. "In place" takes the elapsed frames as they are;
+    // "Parent", and any node on a parent without growth, takes them over a third of the time, clamped.
+    const SCase asCases[] = {
+        {"in place", 0, true, 0.5f, 0.5f, 0.6f},
+        {"in place, not started", 0, true, 0.0f, -1.0f, 0.0f},
+        {"parent, clamped", 1, true, 0.5f, 1.0f, 0.3f},
+        {"parent, a third of the way", 1, true, 0.2f, 0.2f / 0.333f, 0.3f},
+        {"parent, not started", 1, true, 0.0f, -1.0f, 0.0f},
+        {"the parent's start and end", 2, true, 0.2f, 0.5f, 0.3f},
+        {"a parent without growth", 0, false, 0.1f, 0.1f / 0.333f, 0.3f},
+    };
+    for (const SCase& sCase : asCases)
     {
-        SCOPED_TRACE(testing::Message() << sCase.nStyle << " at " << sCase.fFrame);
+        SCOPED_TRACE(sCase.szName);
         SetInt(eDecalRecordGrowthTimingStyle, sCase.nStyle);
+        m_parent.m_sGrowth.bHasGrowth = sCase.bParentGrows;
         m_model.m_sTimelineData.m_fGrowthFrame = sCase.fFrame;
+        m_decal.GetGrowth()->m_fParentPosition = 0.6f;
+        m_decal.GetGrowth()->m_fGrownParentPosition = -1.0f;
         m_decal.GetGrowth()->m_fSize = 1.0f;
         m_decal.GetGrowth()->m_uiValid = 1;
         m_decal.MainSkin().m_uiNumVertices = 4;
         m_decal.ComputeGrowth();
-        if (sCase.fExpected < 0.0f)
+        if (sCase.fFraction < 0.0f)
         {
             EXPECT_TRUE(m_decal.TestState(CNode::c_uiStateHiddenByGrowth));
             EXPECT_EQ(m_decal.MainSkin().m_uiNumVertices, 0u);
@@ -377,9 +393,11 @@ TEST_F(SurfaceMeshParentTest, GrowthByTimingStyle)
         else
         {
             EXPECT_FALSE(m_decal.TestState(CNode::c_uiStateHiddenByGrowth));
-            EXPECT_FLOAT_EQ(m_decal.GetGrowth()->m_fGrowthFraction, pSpeed->Evaluate(nullptr, sCase.fExpected));
+            EXPECT_NEAR(m_decal.GetGrowth()->m_fGrowthFraction, sCase.fFraction, 1e-5f);
+            EXPECT_NEAR(m_decal.GetGrowth()->m_fGrownParentPosition, sCase.fGrownPosition, 1e-6f);
         }
     }
+    m_parent.m_sGrowth.bHasGrowth = true;
     // Style "Parent" under a parent that does not move starts at the parent's start instead of dividing by 0.
     m_parent.m_sGrowth.fSpeedScale = 0.0f;
     SetInt(eDecalRecordGrowthTimingStyle, 1);
@@ -558,6 +576,60 @@ TEST_F(SurfaceMeshFlatParentTest, FlatParentFlatMeshAndBackFacingHits)
     Lay(true, 0, 10.0f);
     EXPECT_TRUE(m_decal.TestState(CNode::c_uiStateValidPosition));
     EXPECT_EQ(m_decal.MainSkin().m_uiNumVertices, 4u);
+}
+
+TEST_F(SurfaceMeshTest, LevelChoiceByLevelCountOffsetAndIndex)
+{
+    // The resolution curve at 1 whatever the model's resolution: the choice follows the mesh index x alone.
+    auto* pResolution = static_cast<CSplineProperty*>(m_pGenerator->GetDerivedProperties()[eDecalRecordMeshResolution]);
+    pResolution->AllocateProfileSpline();
+    pResolution->GetProfileSpline()->SetPreset(1);
+    const auto levels = [](int n, int nEmpty) {
+        SMeshInfo sMesh;
+        sMesh.Lods.assign(static_cast<size_t>(n), SMeshLod());
+        for (int i = 0; i < n; ++i)
+            if (i != nEmpty)
+                sMesh.Lods[static_cast<size_t>(i)].Vertices.resize(3);
+        return sMesh;
+    };
+    struct SCase
+    {
+            int nLevels;
+            int nEmpty; // the one level without vertices, -1 for none
+            float x;
+            int nOffset;
+            int nExpected;
+    };
+    const SCase asCases[] = {
+        // Three levels: int(2 - 2 x + 0.75).
+        {3, -1, 1.0f, 0, 0},
+        {3, -1, 0.3f, 0, 2},  // 2.15
+        {3, -1, 0.45f, 0, 1}, // 1.85
+        {3, -1, 0.7f, 0, 1},  // 1.35
+        {3, -1, 0.9f, 0, 0},  // 0.95
+        {3, -1, 0.0f, 0, 2},
+        {3, -1, 0.9f, 1, 1},
+        {3, -1, 0.0f, 1, 2},  // clamped
+        {3, 2, 0.3f, 0, 1},
+        {3, 1, 0.7f, 0, 0},
+        // Other counts: int((n - 1)(1 - x) + 0.5).
+        {5, -1, 0.3f, 0, 3},  // 3.3
+        {5, -1, 0.4f, 0, 2},  // 2.9
+        {5, -1, 0.9f, 0, 0},  // 0.9
+        {5, -1, 0.3f, 1, 4},
+        {5, -1, 0.0f, 2, 4},  // at most the last level
+        {5, 3, 0.3f, 0, 2},   // down to a level with vertices
+        {2, -1, 0.6f, 0, 0},  // 0.9
+        {2, -1, 0.4f, 0, 1},  // 1.1
+    };
+    for (const SCase& c : asCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nLevels << " levels, empty " << c.nEmpty << ", x " << c.x << ", offset "
+                                        << c.nOffset);
+        SetInt(eDecalRecordMeshMeshLODOffset, c.nOffset);
+        const SMeshInfo sMesh = levels(c.nLevels, c.nEmpty);
+        EXPECT_EQ(m_decal.ChooseMeshLevel(&sMesh, c.x), c.nExpected);
+    }
 }
 
 TEST_F(SurfaceMeshTest, ALevelChoiceOfNoLevelBuildsNothing)

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <lua.hpp>
 
 namespace
@@ -112,9 +113,13 @@ const luaL_Reg c_aRuleFunctions[] = {
 
 // The time a compile or run may take before it is stopped or the user asked.
 double s_dRunTimeLimit = 5.0;
+// The clock the limit reads; empty for the steady clock.
+std::function<int64_t()> s_fnClock;
 
 int64_t NowMilliseconds()
 {
+    if (s_fnClock)
+        return s_fnClock();
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -150,6 +155,13 @@ double CRuleScript::SetRunTimeLimit(double dSeconds)
     const double dPrevious = s_dRunTimeLimit;
     s_dRunTimeLimit = dSeconds;
     return dPrevious;
+}
+
+std::function<int64_t()> CRuleScript::SetClock(std::function<int64_t()> fnMilliseconds)
+{
+    std::function<int64_t()> fnPrevious = std::move(s_fnClock);
+    s_fnClock = std::move(fnMilliseconds);
+    return fnPrevious;
 }
 
 void CRuleScript::OpenLuaState()
@@ -316,6 +328,8 @@ void CRuleScript::AbsorbPendingChanges()
 
 void CRuleScript::Run()
 {
+    // Never inside a run under way: while the time limit's question is open the window's event loop goes on, and
+    // a run asked for from there would cut the Lua stack under the call that is still running.
     if (m_bCompileFailed || !m_bEnabled || m_bRunning)
         return;
     m_setDeclaredRules.clear();

@@ -17,6 +17,7 @@
 #include "oxacommon/OxaPropertyContainer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -65,6 +66,8 @@ class CRuleScript : public OxaPropertyContainer, public CGrovanithBaseObject
         // The wall-clock time a compile or run may take before it is stopped or the user is asked, in seconds
         // (5 at start); answers the previous limit.
         static double SetRunTimeLimit(double dSeconds);
+        // The clock that limit is measured with, in milliseconds (empty: the steady clock); answers the previous.
+        static std::function<int64_t()> SetClock(std::function<int64_t()> fnMilliseconds);
 
         // Called by each declaration: during a compile's run moves the rule to position m_nRuleIndex and
         // counts it; marks it declared.
