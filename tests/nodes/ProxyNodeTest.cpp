@@ -13,7 +13,6 @@
 #include "oxacommon/OxaProperty.h"
 #include "nodes/core/Skin.h"
 #include "oxacommon/MessageCollector.h"
-#include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaXMLInterface.h"
 
 #include <cmath>

@@ -11,7 +11,6 @@
 #include "nodes/BranchNode/SubDAttachment.h"
 #include "nodes/CageNode/CageContribution.h"
 #include "nodes/CageNode/CageNode.h"
-#include "nodes/StartNode/StartNode.h"
 #include "nodes/SubDivNode/SubDivNode.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaBezierSpline.h"
