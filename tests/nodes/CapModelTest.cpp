@@ -6,6 +6,8 @@
 #include "MeshChecker.h"
 #include "SampleTreeKit.h"
 #include "ScopedThreadCount.h"
+#include "TemplateRecordTable.h"
+#include "VertexBufferSlots.h"
 #include "geometry/TreeGeometry.h"
 #include "model/TreeBuffer.h"
 #include "model/TreeModel.h"
@@ -36,6 +38,13 @@
 
 namespace
 {
+// Every entry of a handle's frame against the one it should have.
+void ExpectCapHandleFrame(const SManipulatorHandle& sHandle, const OxaMatrix3& matExpected)
+{
+    for (int k = 0; k < 9; ++k)
+        EXPECT_NEAR(sHandle.m_matFrame.m[k], matExpected.m[k], 1e-5f) << k;
+}
+
 class CCapSysApp : public CLeafMeshSysApp
 {
     public:
@@ -526,8 +535,8 @@ TEST_F(CapModelTest, SevenHandlesAtTheOffsetPoint)
         const OxaMatrix3& matExpected = h == 0 ? matAngle : matSide;
         if (h <= 4)
         {
-            for (int k = 0; k < 9; ++k)
-                EXPECT_NEAR(s.m_matFrame.m[k], matExpected.m[k], 1e-5f) << h << " " << k;
+            SCOPED_TRACE(h);
+            ExpectCapHandleFrame(s, matExpected);
         }
     }
     // A list short by three: the first missing handle is warned of and none after it is filled.
@@ -976,8 +985,7 @@ TEST_F(CapModelTest, HandleTableWithATurnedCap)
             matExpected.RotateY(90.0f);
         else if (c.nFinal == 2)
             matExpected.RotateZ(90.0f);
-        for (int k = 0; k < 9; ++k)
-            EXPECT_NEAR(s.m_matFrame.m[k], matExpected.m[k], 1e-5f) << k;
+        ExpectCapHandleFrame(s, matExpected);
     }
 }
 
@@ -990,10 +998,7 @@ TEST_F(CapModelTest, BuffersTakeDomeAndLipInTheirSlot)
     ASSERT_NE(pCap, nullptr);
     SCapLod& sRecord = *pCap->GetLodRecord(0);
     CGenerator& generator = *tree.m_pCaps;
-    if (generator.m_vecVertexBuffers.empty())
-        generator.m_vecVertexBuffers.resize(1);
-    for (auto& vecSlots : generator.m_vecVertexBuffers)
-        vecSlots.clear();
+    EmptyVertexBufferSlots(generator);
     sRecord.m_cCap.m_cBounds = OxaBox();
     pCap->AddToVertexBuffer(3, 0, 0, 2, true);
     EXPECT_TRUE(generator.m_vecVertexBuffers[0].empty()) << "node 3 of 2 slots belongs to slot 1";
@@ -1091,22 +1096,7 @@ TEST_F(CapModelTest, EveryRecordCarriesItsDefinedFields)
         const SPropertyRecord& r = vecRecords[i];
         SCOPED_TRACE(testing::Message() << i << " " << c.szName);
         EXPECT_EQ(r.m_strName, c.szName);
-        EXPECT_EQ(r.m_eType, c.nType);
-        if (c.nType == R)
-        {
-            EXPECT_EQ(r.GetDefaultFloat(), c.fDefault);
-        }
-        else
-        {
-            EXPECT_EQ(r.GetDefaultInt(), static_cast<int32_t>(c.fDefault));
-        }
-        EXPECT_EQ(r.m_fDefaultVariance, c.fVariance);
-        EXPECT_EQ(r.m_fMin, c.fMin);
-        EXPECT_EQ(r.m_fMax, c.fMax);
-        EXPECT_EQ(r.m_eParentCurvePreset, 1);
-        EXPECT_EQ(r.m_eProfileCurvePreset, c.nProfile);
-        EXPECT_EQ(r.m_nSeedIndex, c.nSeed);
-        EXPECT_EQ(r.m_sFlags.GetFirstWord(), c.uiFlags);
+        ExpectTemplateRecord(r, {c.nType, c.fDefault, c.fVariance, c.fMin, c.fMax, c.nSeed, 1, c.nProfile, c.uiFlags});
         EXPECT_EQ(r.m_sFlags.GetSecondWord(), c.uiByte);
         EXPECT_EQ(r.m_nAuxSlot, i == 0 ? CCapNode::c_nMaterialSlot : -1);
     }
@@ -1163,8 +1153,7 @@ TEST_F(CapModelTest, BottomCapHandlesUseTheTurnedBaseRing)
     const SManipulatorHandle& s = vecHandles[4];
     EXPECT_EQ(s.m_strLabel, "Offset");
     EXPECT_LT((s.m_vecPosition - (B.m_vecPosition - B.m_vecAxisC * (0.5f * B.m_fRadius))).Length(), 1e-5f);
-    for (int k = 0; k < 9; ++k)
-        EXPECT_NEAR(s.m_matFrame.m[k], matExpected.m[k], 1e-5f) << k;
+    ExpectCapHandleFrame(s, matExpected);
 }
 
 // A weight curve that lacks its end point (1, 1) gets it from the reset, once.
@@ -1211,10 +1200,7 @@ TEST_F(CapModelTest, SplitLipPiecesTakeTheirAreasBark)
     const int32_t nArea = pCap->GetLipMaterialId() + 7;
     sRecord.m_pSplitLips->m_vecMaterials = {nArea};
     CGenerator& generator = *tree.m_pCaps;
-    if (generator.m_vecVertexBuffers.empty())
-        generator.m_vecVertexBuffers.resize(1);
-    for (auto& vecSlots : generator.m_vecVertexBuffers)
-        vecSlots.clear();
+    EmptyVertexBufferSlots(generator);
     sRecord.m_cLip.m_pVertexBuffer = nullptr;
     pCap->AddToVertexBuffer(0, 0, 0, 1, true);
     ASSERT_EQ(generator.m_vecVertexBuffers[0].size(), 1u);

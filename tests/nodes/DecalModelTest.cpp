@@ -8,12 +8,13 @@
 #include "MeshChecker.h"
 #include "SampleTreeKit.h"
 #include "ScopedThreadCount.h"
+#include "TrunkRayCast.h"
+#include "VertexEditLoss.h"
 #include "assets/Assets.h"
 #include "assets/MeshRecords.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/DecalNode/DecalGrid.h"
-#include "nodes/core/VertexEditor.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaProperty.h"
@@ -94,19 +95,6 @@ struct SDecalTrunk
         CGenerator* m_pDecals = nullptr;
         CBranchNode* m_pTrunk = nullptr;
 };
-
-// The ray along K from p onto the trunk: its distance and normal.
-bool CastOntoTrunk(CBranchNode& trunk, const OxaVec3& p, const OxaVec3& K, float& t, OxaVec3& n)
-{
-    trunk.StartRayCast();
-    SRayCastHit sHit;
-    SSkinVertex sVertex;
-    if (!trunk.m_cRayCast.CastRay(p, K, sHit, sVertex, nullptr))
-        return false;
-    t = Dot(sHit.m_vecPoint - p, K);
-    n = sHit.m_vecNormal.Normalized();
-    return true;
-}
 
 OxaVec3 PlacementDown(const CDecalNode& decal)
 {
@@ -483,26 +471,7 @@ TEST(DecalModel, VertexEditsLostOnlyWhenTheVertexCountChangesUnderThem)
     const std::vector<CDecalNode*> vecDecals = tree.Compute();
     ASSERT_EQ(vecDecals.size(), 1u);
     CDecalNode& decal = *vecDecals[0];
-    decal.EnsureEditData();
-    // The first build with edit data makes the editor: nothing was lost.
-    decal.ComputeGeometry();
-    ASSERT_NE(decal.GetVertexEditor(0, 0, false), nullptr);
-    EXPECT_EQ(CountReported(tree, 104), 0);
-    decal.ComputeGeometry();
-    EXPECT_EQ(CountReported(tree, 104), 0) << "the same vertex count keeps the edits";
-    // The editor holds edits for another vertex count (a mesh of three vertices): the build resets them and says so.
-    CSkin other;
-    other.SetVertexCount(3);
-    other.SetTriangleIndexCount(3);
-    for (uint32_t i = 0; i < 3; ++i)
-    {
-        other.m_pVertices[i] = SSkinVertex();
-        other.m_pVertices[i].in_vPosition = OxaVec4(static_cast<float>(i), static_cast<float>(i * i), 0.0f, 1.0f);
-        other.m_pVertexData[i] = SSkinVertexData();
-        other.m_pIndices[i] = i;
-    }
-    decal.GetVertexEditor(0, 0, false)->Update(&decal, &other, 0, 0);
-    decal.ComputeGeometry();
-    EXPECT_EQ(CountReported(tree, 104), 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectVertexEditsLostOnlyWhenTheCountChanges(
+        decal, [&] { return CountReported(tree, CDecalNode::c_nMessageVertexEditsLost); }));
     EXPECT_EQ(decal.MainSkin().m_uiNumVertices, 25u) << "the build goes on";
 }

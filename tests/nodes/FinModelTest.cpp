@@ -7,6 +7,7 @@
 #include "MeshChecker.h"
 #include "SampleTreeKit.h"
 #include "ScopedThreadCount.h"
+#include "VertexBufferSlots.h"
 #include "assets/Assets.h"
 #include "assets/MaterialRecords.h"
 #include "assets/MeshRecords.h"
@@ -538,10 +539,7 @@ TEST_F(FinModelTest, BuffersExportItemsAndInstances)
     pFin->CollectVertexBufferSkins(0, vecSkins, false);
     EXPECT_EQ(vecSkins, (std::vector<CSkin*>{&sRecord.m_cFront, &sRecord.m_cBack}));
     CGenerator& generator = *tree.m_pFins;
-    if (generator.m_vecVertexBuffers.empty())
-        generator.m_vecVertexBuffers.resize(1);
-    for (auto& vecSlots : generator.m_vecVertexBuffers)
-        vecSlots.clear();
+    EmptyVertexBufferSlots(generator);
     sRecord.m_cBack.m_pVertexBuffer = nullptr;
     pFin->AddToVertexBuffer(1, 0, 1, 2, true);
     ASSERT_EQ(generator.m_vecVertexBuffers[0].size(), 2u);

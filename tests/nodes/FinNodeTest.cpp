@@ -6,11 +6,12 @@
 #include "nodes/FinNode/FinNodeTemplate.h"
 #include "RecordingSysApp.h"
 #include "SampleTreeKit.h"
+#include "TemplateRecordTable.h"
+#include "VertexEditLoss.h"
 #include "XmlText.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/core/NodeEdit.h"
-#include "nodes/core/VertexEditor.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaXMLInterface.h"
@@ -235,32 +236,8 @@ TEST(FinVertexEdits, LostOnlyWhenTheVertexCountChangesUnderThem)
     ASSERT_EQ(pFins->m_vecNodes.size(), 1u);
     auto* pFin = dynamic_cast<CFinNode*>(pFins->m_vecNodes[0]);
     ASSERT_NE(pFin, nullptr);
-    pFin->EnsureEditData();
-    pFin->ComputeGeometry();
-    CVertexEditor* pEditor = pFin->GetVertexEditor(0, 0, false);
-    ASSERT_NE(pEditor, nullptr);
-    const CSkin* pFront = pFin->GetLodGeometry(0, 0);
-    ASSERT_NE(pFront, nullptr);
-    const uint32_t uiVertices = pFront->m_uiNumVertices;
-    ASSERT_GT(uiVertices, 3u);
-    EXPECT_EQ(CountFinReports(*pFins, CFinNode::c_nMessageVertexEditsLost), 0);
-    pFin->ComputeGeometry();
-    EXPECT_EQ(CountFinReports(*pFins, CFinNode::c_nMessageVertexEditsLost), 0) << "the same vertex count keeps them";
-
-    CSkin other;
-    other.SetVertexCount(3);
-    other.SetTriangleIndexCount(3);
-    for (uint32_t i = 0; i < 3; ++i)
-    {
-        other.m_pVertices[i] = SSkinVertex();
-        other.m_pVertices[i].in_vPosition = OxaVec4(static_cast<float>(i), static_cast<float>(i * i), 0.0f, 1.0f);
-        other.m_pVertexData[i] = SSkinVertexData();
-        other.m_pIndices[i] = i;
-    }
-    pEditor->Update(pFin, &other, 0, 0);
-    pFin->ComputeGeometry();
-    EXPECT_EQ(CountFinReports(*pFins, CFinNode::c_nMessageVertexEditsLost), 1);
-    EXPECT_EQ(pFin->GetLodGeometry(0, 0)->m_uiNumVertices, uiVertices) << "the build goes on";
+    ExpectVertexEditsLostOnlyWhenTheCountChanges(
+        *pFin, [&] { return CountFinReports(*pFins, CFinNode::c_nMessageVertexEditsLost); });
 }
 
 // Every record of the template as the type defines it: kind, default and its variance, range, curve presets
@@ -334,22 +311,7 @@ TEST_F(FinNodeTest, EveryRecordCarriesItsDefinedFields)
         const SPropertyRecord& r = vecRecords[i];
         SCOPED_TRACE(testing::Message() << i << " " << c.szName);
         EXPECT_EQ(r.m_strName, c.szName);
-        EXPECT_EQ(r.m_eType, c.nType);
-        if (c.nType == R)
-        {
-            EXPECT_EQ(r.GetDefaultFloat(), c.fDefault);
-        }
-        else
-        {
-            EXPECT_EQ(r.GetDefaultInt(), static_cast<int32_t>(c.fDefault));
-        }
-        EXPECT_EQ(r.m_fDefaultVariance, c.fVariance);
-        EXPECT_EQ(r.m_fMin, c.fMin);
-        EXPECT_EQ(r.m_fMax, c.fMax);
-        EXPECT_EQ(r.m_eParentCurvePreset, 1);
-        EXPECT_EQ(r.m_eProfileCurvePreset, c.nProfile);
-        EXPECT_EQ(r.m_nSeedIndex, c.nSeed);
-        EXPECT_EQ(r.m_sFlags.GetFirstWord(), c.uiFlags);
+        ExpectTemplateRecord(r, {c.nType, c.fDefault, c.fVariance, c.fMin, c.fMax, c.nSeed, 1, c.nProfile, c.uiFlags});
         EXPECT_EQ(r.m_sFlags.GetSecondWord(), c.uiByte);
         EXPECT_EQ(r.m_vecOptionTexts.size(), c.nOptions);
         EXPECT_EQ(r.m_nAuxSlot, i == eFinRecordFinsType ? CFinNode::c_nMaterialSlot : -1);

@@ -11,6 +11,8 @@
 #include "MeshDetailTrunk.h"
 #include "SampleTreeKit.h"
 #include "ScopedThreadCount.h"
+#include "TrunkRayCast.h"
+#include "VertexEditLoss.h"
 #include "assets/Assets.h"
 #include "assets/MeshRecords.h"
 #include "generators/Generator.h"
@@ -18,7 +20,6 @@
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/core/RecordCurves.h"
-#include "nodes/core/VertexEditor.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaMultiProperty.h"
@@ -106,18 +107,6 @@ struct SMeshDetailTrunk
         CBranchNode* m_pTrunk = nullptr;
         int32_t m_nCup = 0;
 };
-
-// The distance along K from p to the trunk's surface, false on a miss.
-bool CastOntoTrunk(CBranchNode& trunk, const OxaVec3& p, const OxaVec3& K, float& t)
-{
-    trunk.StartRayCast();
-    SRayCastHit sHit;
-    SSkinVertex sVertex;
-    if (!trunk.m_cRayCast.CastRay(p, K, sHit, sVertex, nullptr))
-        return false;
-    t = Dot(sHit.m_vecPoint - p, K);
-    return true;
-}
 
 // Whether p lies at or under the trunk's surface (within fTolerance): a ray from a little deeper along the outward
 // axis Y meets the surface no nearer than that little.
@@ -599,19 +588,6 @@ TEST(MeshDetailModel, WrappingAroundTheTrunk)
 
 namespace
 {
-// The trunk's surface along K from p: its distance and its unit face normal, false on a miss.
-bool CastOntoTrunk(CBranchNode& trunk, const OxaVec3& p, const OxaVec3& K, float& t, OxaVec3& n)
-{
-    trunk.StartRayCast();
-    SRayCastHit sHit;
-    SSkinVertex sVertex;
-    if (!trunk.m_cRayCast.CastRay(p, K, sHit, sVertex, nullptr))
-        return false;
-    t = Dot(sHit.m_vecPoint - p, K);
-    n = sHit.m_vecNormal.Normalized();
-    return true;
-}
-
 // v turned by fAngle (radians) about the unit axis, right-handed.
 OxaVec3 TurnedAbout(const OxaVec3& v, const OxaVec3& vecAxis, float fAngle)
 {
@@ -805,26 +781,8 @@ TEST(MeshDetailModel, VertexEditsLostOnlyWhenTheVertexCountChangesUnderThem)
     tree.UseCup();
     CMeshDetailNode* pDetail = tree.ComputeOne();
     ASSERT_NE(pDetail, nullptr);
-    pDetail->EnsureEditData();
-    pDetail->ComputeGeometry();
-    CVertexEditor* pEditor = pDetail->GetVertexEditor(0, 0, false);
-    ASSERT_NE(pEditor, nullptr);
-    EXPECT_EQ(tree.CountReported(104), 0) << "a new editor has lost nothing";
-    pDetail->ComputeGeometry();
-    EXPECT_EQ(tree.CountReported(104), 0) << "the same vertex count keeps the edits";
-    CSkin other;
-    other.SetVertexCount(3);
-    other.SetTriangleIndexCount(3);
-    for (uint32_t i = 0; i < 3; ++i)
-    {
-        other.m_pVertices[i] = SSkinVertex();
-        other.m_pVertices[i].in_vPosition = OxaVec4(static_cast<float>(i), static_cast<float>(i * i), 0.0f, 1.0f);
-        other.m_pVertexData[i] = SSkinVertexData();
-        other.m_pIndices[i] = i;
-    }
-    pEditor->Update(pDetail, &other, 0, 0);
-    pDetail->ComputeGeometry();
-    EXPECT_EQ(tree.CountReported(104), 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectVertexEditsLostOnlyWhenTheCountChanges(
+        *pDetail, [&] { return tree.CountReported(CMeshDetailNode::c_nMessageVertexEditsLost); }));
     EXPECT_EQ(pDetail->MainSkin().m_uiNumVertices, c_uiCupTop + 1) << "the build goes on";
 }
 

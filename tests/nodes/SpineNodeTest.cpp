@@ -3,6 +3,7 @@
 #include "nodes/SpineNode/SpineNode.h"
 #include "RecordingSysApp.h"
 #include "SampleTreeKit.h"
+#include "TemplateRecordTable.h"
 #include "TestPropertyContainer.h"
 #include "forces/ForceObject.h"
 #include "generators/Generator.h"
@@ -249,18 +250,8 @@ TEST_F(SpineNodeTest, TemplateSampledRows)
         SCOPED_TRACE(sRow.szName);
         ASSERT_EQ(m_node.GetPropertyIndexMap().at(sRow.szName), sRow.nRecord);
         const SPropertyRecord& sRecord = Record(sRow.szName);
-        EXPECT_EQ(sRecord.m_eType, sRow.eType);
-        if (sRow.eType == OxaProperty::eTypeReal)
-            EXPECT_EQ(sRecord.GetDefaultFloat(), sRow.fDefault);
-        else
-            EXPECT_EQ(sRecord.GetDefaultInt(), static_cast<int>(sRow.fDefault));
-        EXPECT_EQ(sRecord.m_fDefaultVariance, sRow.fVariance);
-        EXPECT_EQ(sRecord.m_fMin, sRow.fMin);
-        EXPECT_EQ(sRecord.m_fMax, sRow.fMax);
-        EXPECT_EQ(sRecord.m_nSeedIndex, sRow.nSeed);
-        EXPECT_EQ(sRecord.m_eParentCurvePreset, sRow.nParentPreset);
-        EXPECT_EQ(sRecord.m_eProfileCurvePreset, sRow.nProfilePreset);
-        EXPECT_EQ(sRecord.m_sFlags.GetFirstWord(), sRow.uiFlags);
+        ExpectTemplateRecord(sRecord, {sRow.eType, sRow.fDefault, sRow.fVariance, sRow.fMin, sRow.fMax, sRow.nSeed,
+                                       sRow.nParentPreset, sRow.nProfilePreset, sRow.uiFlags});
     }
     EXPECT_EQ(Record("Bifurcation:Break:Style").m_vecOptionTexts,
               (std::vector<std::string>{"Random", "Left", "Right", "Both", "Neither"}));

@@ -1,6 +1,7 @@
 // The SubDiv node type: its 104-record template with the pane order and the tabs, its construction with the wind
 // defaults of the wind type, its capability answers and its destruction with hand-drawn control points.
 #include "nodes/SubDivNode/SubDivNode.h"
+#include "TemplateRecordTable.h"
 #include "WindTypeSysApp.h"
 #include "forces/ControlPoint.h"
 #include "generators/Generator.h"
@@ -132,18 +133,8 @@ TEST_F(SubDivNodeTest, TemplateRowsAsTabled)
         SCOPED_TRACE(sRow.szName);
         const SPropertyRecord& sRecord = Record(sRow.nRecord);
         EXPECT_EQ(sRecord.m_strName, sRow.szName);
-        EXPECT_EQ(sRecord.m_eType, sRow.eType);
-        if (sRow.eType == R)
-            EXPECT_EQ(sRecord.GetDefaultFloat(), sRow.fDefault);
-        else
-            EXPECT_EQ(sRecord.GetDefaultInt(), static_cast<int32_t>(sRow.fDefault));
-        EXPECT_EQ(sRecord.m_fDefaultVariance, sRow.fVariance);
-        EXPECT_EQ(sRecord.m_fMin, sRow.fMin);
-        EXPECT_EQ(sRecord.m_fMax, sRow.fMax);
-        EXPECT_EQ(sRecord.m_nSeedIndex, sRow.nSeed);
-        EXPECT_EQ(sRecord.m_eParentCurvePreset, sRow.nParentPreset);
-        EXPECT_EQ(sRecord.m_eProfileCurvePreset, sRow.nProfilePreset);
-        EXPECT_EQ(sRecord.m_sFlags.GetFirstWord(), sRow.uiFlags);
+        ExpectTemplateRecord(sRecord, {sRow.eType, sRow.fDefault, sRow.fVariance, sRow.fMin, sRow.fMax, sRow.nSeed,
+                                       sRow.nParentPreset, sRow.nProfilePreset, sRow.uiFlags});
         EXPECT_EQ(sRecord.m_vecOptionTexts, sRow.vecOptions);
     }
     // The group index: 0 on the two material lists, -1 on every other record.
