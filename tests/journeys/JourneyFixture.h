@@ -48,8 +48,11 @@ class CJourneyTest : public ::testing::Test
 
         MainWindow& Main() { return *m_pMain; }
         // Opens a file of the bundled samples folder with File > Open (the file choice answered with it) and
-        // waits until its tree is computed and drawn; the new tab's tree window, null when none opened.
-        CTreeWindow* OpenSample(const char* szFileName);
+        // waits until its tree is computed and drawn; the new tab's tree window, null when none opened. A sample
+        // that opens with its wind blowing (sample_tree.gvm) would sway for ever: its wind is switched off as a
+        // user does it (SwitchWind), so that the view settles and stays still, unless bKeepWind (the journeys
+        // about the wind).
+        CTreeWindow* OpenSample(const char* szFileName, bool bKeepWind = false);
         // The same for a model file anywhere.
         CTreeWindow* OpenModelFile(const QString& strPath);
         // The active tab's tree window, its model and its 3D view; null (the view) when there is none.
@@ -120,6 +123,11 @@ class CJourneyTest : public ::testing::Test
         // The user selects the generator by clicking its box in the generation editor; false when its box was
         // not found or the pane did not follow.
         bool SelectGeneratorInEditor(const CGenerator* pGenerator);
+
+        // The user picks "Wind" among the property pane's shortcuts and ticks (or unticks) the wind object's
+        // "Enabled" ("Settings:Enabled", shown as "Main:Enabled"); true once the active model's wind switch is as
+        // asked. The wind object stays selected. Nothing happens when the switch already is as asked.
+        bool SwitchWind(bool bOn);
 
         // The model's generator of the name, and its trunk: the generator of branch nodes on the root node; null
         // when there is none.

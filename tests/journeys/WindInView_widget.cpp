@@ -1,22 +1,19 @@
-// A user opens the bundled sample tree, picks "Wind" among the property pane's shortcuts and ticks the wind
-// object's "Settings:Enabled": the tree moves in the view, its leaves in two pictures half a second apart at other
-// places while the trunk's base stands, and the view keeps drawing by itself. Unticked again, the tree stands
-// still: two pictures half a second apart are the same, and the view no longer draws by itself.
+// A user opens the bundled sample tree, whose wind blows when it opens: the tree moves in the view, its leaves in
+// two pictures half a second apart at other places while the trunk's base stands, and the view keeps drawing by
+// itself. The user picks "Wind" among the property pane's shortcuts and unticks the wind object's
+// "Settings:Enabled": the tree stands still (two pictures half a second apart are the same) and the view no longer
+// draws by itself. Ticked again, it sways again.
 #include "JourneyFixture.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
 #include "oxacommon/OxaBox.h"
 #include "oxacommon/OxaProperty.h"
-#include "property_pane/PropertyBar.h"
-#include "property_pane/ScrollableToolbox.h"
-#include "property_pane/StiSimpleRows.h"
 #include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/DisplaySystemWidget.h"
 #include "wind/Fan.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QMenuBar>
@@ -64,11 +61,11 @@ int MovedLeafPixels(const QImage& first, const QImage& second, const QRect& rect
 
 TEST_F(WindInViewJourney, TheTreeMovesWhileTheWindIsOnAndStandsStillOnceItIsOff)
 {
-    CTreeWindow* pWindow = OpenSample("sample_tree.gvm");
+    CTreeWindow* pWindow = OpenSample("sample_tree.gvm", true);
     ASSERT_NE(nullptr, pWindow);
     CTreeModel& model = ActiveModel();
     ASSERT_NE(model.m_pFan, nullptr);
-    ASSERT_FALSE(model.IsWindOn()); // the sample keeps its wind switched off
+    ASSERT_TRUE(model.IsWindOn()); // the sample opens with its wind blowing
     CDisplaySystemWidget* pView = View();
     ASSERT_NE(pView, nullptr);
     SaveStep("1-opened", GrabView());
@@ -97,33 +94,7 @@ TEST_F(WindInViewJourney, TheTreeMovesWhileTheWindIsOnAndStandsStillOnceItIsOff)
     ASSERT_TRUE(ptBase.has_value());
     const QRect rectBase(*ptBase - QPoint(3, 3), QSize(7, 7));
 
-    // Edit > Wind in the pane's shortcuts shows the wind object's rows; its "Enabled" box ticked.
-    CPropertyBar* pPane = PropertyPane();
-    ASSERT_NE(pPane, nullptr);
-    QAbstractButton* pWindShortcut = nullptr;
-    for (QAbstractButton* pButton : pPane->findChildren<QAbstractButton*>())
-        if (pButton->isVisible() && pButton->text() == "Wind")
-            pWindShortcut = pButton;
-    ASSERT_NE(pWindShortcut, nullptr) << "no Wind shortcut in the pane";
-    Click(pWindShortcut, pWindShortcut->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.m_pFan->IsSelected(); }, 5000));
-    const auto tick = [&](bool bOn) {
-        // The pane shows "Settings:Enabled" as "Main:Enabled", beside the gusting's own "Enabled".
-        QWidget* pControl = nullptr;
-        EXPECT_TRUE(ScrollToControl(*pPane, pControl, [&]() -> QWidget* {
-            auto* pRow = qobject_cast<CStiCheckbox*>(FindRow(*pPane, "Enabled", "Main"));
-            const bool bWindRow = pRow != nullptr && !pRow->m_vecProperties.empty() &&
-                                  pRow->m_vecProperties.front() == model.m_pFan->m_pEnabled;
-            return bWindRow ? pRow->GetFocusWidget() : nullptr;
-        })) << "no \"Settings:Enabled\" row";
-        if (pControl == nullptr)
-            return false;
-        Click(pControl, QPoint(pControl->height() / 2, pControl->height() / 2));
-        return QTest::qWaitFor([&] { return model.m_pFan->m_pEnabled->GetClampedBool() == bOn; }, 5000);
-    };
-    ASSERT_TRUE(tick(true));
-    EXPECT_TRUE(model.IsWindOn());
-    SaveStep("2-wind-ticked", GrabWindow());
+    SaveStep("2-opened-window", GrabWindow());
 
     // The wind rises over its response time; then two pictures half a second apart.
     QTest::qWait(3000);
@@ -154,8 +125,9 @@ TEST_F(WindInViewJourney, TheTreeMovesWhileTheWindIsOnAndStandsStillOnceItIsOff)
     const QImage after2 = GrabView();
     EXPECT_GT(MovedLeafPixels(after1, after2, rectTree.intersected(after1.rect())), 50);
 
-    // Unticked: the tree stands; the view stops drawing by itself.
-    ASSERT_TRUE(tick(false));
+    // Unticked (Edit > Wind in the pane's shortcuts, "Enabled"): the tree stands; the view stops drawing by
+    // itself.
+    ASSERT_TRUE(SwitchWind(false));
     EXPECT_FALSE(model.IsWindOn());
     QTest::qWait(300);
     const QImage calm1 = GrabView();
@@ -166,6 +138,16 @@ TEST_F(WindInViewJourney, TheTreeMovesWhileTheWindIsOnAndStandsStillOnceItIsOff)
     EXPECT_EQ(CountChangedPixels(calm1.copy(rectTree), calm2.copy(rectTree), 0), 0);
     EXPECT_GT(CountPixelsWhere(calm1.copy(rectTree), IsLeafGreen), 100);
     EXPECT_LE(FramesWithin(pView, 1000), 1);
+
+    // Ticked again: it sways again.
+    ASSERT_TRUE(SwitchWind(true));
+    EXPECT_TRUE(model.IsWindOn());
+    QTest::qWait(3000);
+    const QImage again1 = GrabView();
+    SaveStep("7-wind-ticked-again", again1);
+    QTest::qWait(500);
+    const QImage again2 = GrabView();
+    EXPECT_GT(MovedLeafPixels(again1, again2, rectTree.intersected(again1.rect())), 50);
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }
 } // namespace WindInViewJourneyTest
