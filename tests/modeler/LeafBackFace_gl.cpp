@@ -1,8 +1,9 @@
 // The back faces of two-sided leaves in the 3D view, 256 x 256 frames kept with SaveTestArtifact: a tree of leaf
 // cards drawn once with a one-sided leaf material (only the cards' fronts show) and once two-sided; the pixels
-// only the second frame covers are the cards' backs. Under the view's light from the upper front a back is lit
-// as its own side (its normal turned towards the viewer): its pixels are within a stated ratio of the fronts'.
-// With the scene light's "Rendering:Flip backside normals" off the backs take the fronts' normals and stay dark.
+// only the second frame covers are the cards' backs. Under a light from the viewer a back is lit as its own side
+// (its normal turned towards the viewer): its pixels are within a stated ratio of the fronts'. With the scene
+// light's "Rendering:Flip backside normals" off the backs take the fronts' normals, turned away from the light,
+// and stay dark.
 #include <GL/glew.h>
 
 #include "DisplaySystemTestKit.h"
@@ -11,12 +12,15 @@
 #include "SampleTreeKit.h"
 #include "assets/Assets.h"
 #include "model/TreeModel.h"
+#include "oxacommon/ListEntryProperties.h"
 #include "oxacommon/OxaGrid.h"
+#include "oxacommon/OxaProperty.h"
 #include "render/Light.h"
 #include "render/ShaderProgram.h"
 #include "tables/CoreTables.h"
 #include "widgets/DisplaySystemWidget.h"
 
+#include <QOpenGLFramebufferObject>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -28,17 +32,28 @@ constexpr int c_nLeafPictureSize = 256;
 // The back faces' mean brightness at least this share of the fronts' under the default light.
 constexpr double c_fLitBackRatio = 0.7;
 
-using SFrame = std::vector<std::array<unsigned char, 4>>;
+using SLeafFrame = std::vector<std::array<unsigned char, 4>>;
 
-bool IsLeaf(const std::array<unsigned char, 4>& c)
+bool IsLeafPixel(const std::array<unsigned char, 4>& c)
 {
     return int(c[1]) > int(c[0]) + 12 && int(c[1]) > int(c[2]) + 12;
 }
 
-double Brightness(const std::array<unsigned char, 4>& c)
+double LeafPixelBrightness(const std::array<unsigned char, 4>& c)
 {
     return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
 }
+
+// The shaded view's host that also makes the children of a new "Leaves:Type" row, as the application does.
+class CLeafViewSysApp : public CShadedViewSysApp
+{
+    public:
+        OxaProperty* CreateProperty(int nType, OxaPropertyContainer* pOwner, const std::string& strName,
+                                    bool bSaved) override
+        {
+            return pOwner != nullptr ? MakeListEntryProperty(nType, *pOwner, strName, bSaved) : nullptr;
+        }
+};
 
 class LeafBackFaceGl : public CGlSizedFramebufferFixture
 {
@@ -51,10 +66,11 @@ class LeafBackFaceGl : public CGlSizedFramebufferFixture
                 return;
             DeleteShaderPrograms();
             g_aShaderConstantBlock = InitialShaderConstantBlock();
-            m_pKit.emplace(SSampleTreeRecipe::BarkTrunkLeaves(), m_owner.GetModel());
+            // Twenty branches of ten leaf meshes each (the built-in card) on the trunk.
+            m_pKit.emplace(SSampleTreeRecipe{"leaf-cards", 20, 0, 10}, m_owner.GetModel());
             m_pKit->SpreadForViewing();
             const int32_t nLeaf = m_pKit->UseLeafMaterial(m_pKit->Leaves(), "Leaf", -1);
-            ASSERT_TRUE(m_pKit->GetErrors().empty());
+            ASSERT_TRUE(m_pKit->GetErrors().empty()) << m_pKit->GetErrors().front();
             for (CAssets::SMaterial& sMaterial : m_owner.GetModel().GetAssets().m_asMaterials)
                 if (sMaterial.ID == nLeaf)
                     m_pLeaf = &sMaterial;
@@ -74,20 +90,21 @@ class LeafBackFaceGl : public CGlSizedFramebufferFixture
             m_view.Resize(c_nLeafPictureSize, c_nLeafPictureSize);
             m_view.m_eLayout = C3dDisplaySystem::LO_SINGLE;
             m_view.m_eShowLabels = 2;
-            m_view.m_bShowGround = false;
             for (OxaGrid* pGrid : m_view.m_apGrids)
                 pGrid->GetDef()->m_bEnableRendering = false;
             CRecordingProjection* pProjection = InstallRecordingProjection(m_view, m_view.m_nSingleViewport);
             m_view.AddObject(&m_owner.GetModel());
+            m_view.m_boxGround = m_box; // as the tree window sets it each frame
             // From the front (looking along +y, z up), the whole box in the square.
             const OxaVec3 vecCenter = (m_box.m_vecMin + m_box.m_vecMax) * 0.5f;
             const float fSize =
                 1.1f * std::max(m_box.m_vecMax.x - m_box.m_vecMin.x, m_box.m_vecMax.z - m_box.m_vecMin.z);
             pProjection->SetOrthographicView(vecCenter, OxaVec3(0, 1, 0), OxaVec3(0, 0, 1), fSize,
                                              4.0f * (m_box.m_vecMax - m_box.m_vecMin).Length() + 1.0f);
-            // The tree window's light: travelling from the viewer's upper front into the view; a sky, horizon
-            // and ground ambient.
-            const float afLight[] = {0.3f, 0.6f, -0.75f, 0.0f, 0.6f, 0.7f, 0.9f, 0.0f, 0.5f, 0.5f, 0.5f, 0.0f,
+            // A light from the viewer, travelling along the view, so that every card side turned towards the
+            // viewer takes it alike (a light from above would leave the cards' undersides dark, as it does
+            // real leaves); a sky, horizon and ground ambient.
+            const float afLight[] = {0.0f, 1.0f, 0.0f, 0.0f, 0.6f, 0.7f, 0.9f, 0.0f, 0.5f, 0.5f, 0.5f, 0.0f,
                                      0.2f, 0.2f, 0.15f, 0.0f, 0.6f, 1.0f, 1.0f, 0.95f, 1.0f};
             for (int i = 0; i < static_cast<int>(std::size(afLight)); ++i)
                 ShaderBlockFloat(106 + i) = afLight[i];
@@ -103,12 +120,14 @@ class LeafBackFaceGl : public CGlSizedFramebufferFixture
             g_aShaderConstantBlock = InitialShaderConstantBlock();
             CGlSizedFramebufferFixture::TearDown();
         }
-        SFrame Draw(bool bTwoSided, const char* szSuffix)
+        SLeafFrame Draw(bool bTwoSided, const char* szSuffix)
         {
             m_pLeaf->TwoSided = bTwoSided;
+            // The material's texture upload leaves the default framebuffer bound.
+            m_pFbo->bind();
             m_view.Draw();
             SaveFrame(szSuffix);
-            SFrame vecPixels(size_t(c_nLeafPictureSize) * c_nLeafPictureSize);
+            SLeafFrame vecPixels(size_t(c_nLeafPictureSize) * c_nLeafPictureSize);
             glReadPixels(0, 0, c_nLeafPictureSize, c_nLeafPictureSize, GL_RGBA, GL_UNSIGNED_BYTE, vecPixels.data());
             return vecPixels;
         }
@@ -122,18 +141,18 @@ class LeafBackFaceGl : public CGlSizedFramebufferFixture
                 int m_nFront = 0;
                 int m_nBack = 0;
         };
-        static SSides Measure(const SFrame& oneSided, const SFrame& twoSided)
+        static SSides Measure(const SLeafFrame& oneSided, const SLeafFrame& twoSided)
         {
             SSides sides;
             for (size_t i = 0; i < oneSided.size(); ++i)
-                if (IsLeaf(oneSided[i]))
+                if (IsLeafPixel(oneSided[i]))
                 {
-                    sides.m_fFront += Brightness(oneSided[i]);
+                    sides.m_fFront += LeafPixelBrightness(oneSided[i]);
                     ++sides.m_nFront;
                 }
-                else if (IsLeaf(twoSided[i]) || (twoSided[i] != oneSided[i] && Brightness(twoSided[i]) < 40.0))
+                else if (IsLeafPixel(twoSided[i]) || (twoSided[i] != oneSided[i] && LeafPixelBrightness(twoSided[i]) < 40.0))
                 {
-                    sides.m_fBack += Brightness(twoSided[i]);
+                    sides.m_fBack += LeafPixelBrightness(twoSided[i]);
                     ++sides.m_nBack;
                 }
             sides.m_fFront /= std::max(1, sides.m_nFront);
@@ -141,7 +160,7 @@ class LeafBackFaceGl : public CGlSizedFramebufferFixture
             return sides;
         }
 
-        CShadedViewSysApp m_sysApp;
+        CLeafViewSysApp m_sysApp;
         CSysAppScope m_sysAppScope{m_sysApp};
         CViewTestOwner m_owner;
         C3dDisplaySystem m_view{&m_owner, &m_owner.GetModel()};
@@ -154,8 +173,8 @@ class LeafBackFaceGl : public CGlSizedFramebufferFixture
 TEST_F(LeafBackFaceGl, ABackFaceIsLitAsItsOwnSide)
 {
     ASSERT_NE(m_owner.GetModel().m_pLight, nullptr);
-    const SFrame oneSided = Draw(false, ".OneSided");
-    const SFrame twoSided = Draw(true, ".TwoSided");
+    const SLeafFrame oneSided = Draw(false, ".OneSided");
+    const SLeafFrame twoSided = Draw(true, ".TwoSided");
     const SSides lit = Measure(oneSided, twoSided);
     // Both sides show: the cards face every way round their branches.
     ASSERT_GT(lit.m_nFront, 200);
