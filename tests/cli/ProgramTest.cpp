@@ -1465,9 +1465,13 @@ TEST_F(ProgramTest, SamplesAreWrittenByMakeSamples)
         EXPECT_EQ(ReadModelFileText(SourceFile(szFile).toStdString()), strText)
             << szFile << " differs from a fresh make_samples run: run ./dev samples";
         // Nothing of the machine: no absolute path (a value starting with "/" other than an identifier's
-        // base64 text), neither the folder it was written to nor the home folder.
+        // base64 text, in an element named "...GUID"), neither the folder it was written to nor the home folder.
         for (size_t n = strText.find(">/"); n != std::string::npos; n = strText.find(">/", n + 1))
-            EXPECT_EQ(strText.rfind("<GUID", n), strText.rfind('<', n)) << strText.substr(strText.rfind('<', n), 80);
+        {
+            const std::string strElement = strText.substr(strText.rfind('<', n), n + 1 - strText.rfind('<', n));
+            EXPECT_TRUE(strElement.size() > 5 && strElement.compare(strElement.size() - 5, 5, "GUID>") == 0)
+                << strText.substr(strText.rfind('<', n), 80);
+        }
         EXPECT_EQ(strText.find("\"/"), std::string::npos);
         EXPECT_EQ(strText.find(m_folder.Path().toStdString()), std::string::npos);
         EXPECT_EQ(strText.find(QDir::homePath().toStdString()), std::string::npos);

@@ -17,17 +17,17 @@ const char* const c_aszPictures[] = {"bark_rough.png", "bark_rough_normal.png", 
                                      "bark_pale_normal.png", "leaf_broad.png", "needles.png",
                                      "palm_leaflet.png"};
 
-struct SRun
+struct STexturesRun
 {
         int nExitCode = -1;
         QString strErrors;
 };
 
-SRun RunMakeTextures(const QString& strFolder)
+STexturesRun RunMakeTextures(const QString& strFolder)
 {
     QProcess process;
     process.start(GROVANITH_MAKE_TEXTURES_PROGRAM, {strFolder});
-    SRun run;
+    STexturesRun run;
     if (!process.waitForFinished(120000))
     {
         process.kill();
@@ -46,7 +46,8 @@ float Luma(QRgb c)
 }
 
 // The mean colour difference of neighbouring pixels across the picture's wrap edges (the last column against the
-// first, the last row against the first), over that of neighbouring pixels inside: about 1 for a tiling picture.
+// first, the last row against the first), over that of all neighbouring pixels inside: about 1 for a tiling
+// picture, several times that for one with a seam.
 double SeamRatio(const QImage& image)
 {
     const auto fnDifference = [](QRgb a, QRgb b)
@@ -56,20 +57,23 @@ double SeamRatio(const QImage& image)
     double fSeam = 0.0;
     double fInside = 0.0;
     for (int y = 0; y < h; ++y)
-    {
-        fSeam += fnDifference(image.pixel(w - 1, y), image.pixel(0, y));
-        fInside += fnDifference(image.pixel(w / 2 - 1, y), image.pixel(w / 2, y));
-    }
-    for (int x = 0; x < w; ++x)
-    {
-        fSeam += fnDifference(image.pixel(x, h - 1), image.pixel(x, 0));
-        fInside += fnDifference(image.pixel(x, h / 2 - 1), image.pixel(x, h / 2));
-    }
-    return fInside > 0.0 ? fSeam / fInside : 1e9;
+        for (int x = 0; x < w; ++x)
+        {
+            const double fAcross = fnDifference(image.pixel(x, y), image.pixel((x + 1) % w, y));
+            const double fAlong = fnDifference(image.pixel(x, y), image.pixel(x, (y + 1) % h));
+            (x == w - 1 ? fSeam : fInside) += fAcross / h;
+            (y == h - 1 ? fSeam : fInside) += fAlong / w;
+        }
+    // Two edges against the (w - 1) + (h - 1) lines of neighbours inside.
+    return fInside > 0.0 ? (fSeam / 2.0) / (fInside / double(w - 1 + h - 1)) : 1e9;
 }
 } // namespace TexturesProgramTestKit
 
-using namespace TexturesProgramTestKit;
+using TexturesProgramTestKit::c_aszPictures;
+using TexturesProgramTestKit::Luma;
+using TexturesProgramTestKit::RunMakeTextures;
+using TexturesProgramTestKit::SeamRatio;
+using TexturesProgramTestKit::STexturesRun;
 
 TEST(TexturesProgramTest, TwoRunsWriteTheCommittedBytes)
 {
@@ -77,7 +81,7 @@ TEST(TexturesProgramTest, TwoRunsWriteTheCommittedBytes)
     ASSERT_TRUE(folder.IsValid());
     for (const char* szRun : {"first", "second"})
     {
-        const SRun run = RunMakeTextures(folder.FilePath(szRun));
+        const STexturesRun run = RunMakeTextures(folder.FilePath(szRun));
         ASSERT_EQ(run.nExitCode, 0) << run.strErrors.toStdString();
         EXPECT_TRUE(run.strErrors.isEmpty()) << run.strErrors.toStdString();
     }
@@ -184,7 +188,7 @@ TEST(TexturesProgramTest, UnwritableFolderFails)
     CTempFolder folder;
     ASSERT_TRUE(folder.IsValid());
     const QString strFile = folder.WriteFile("not-a-folder", "x");
-    const SRun run = RunMakeTextures(strFile);
+    const STexturesRun run = RunMakeTextures(strFile);
     EXPECT_NE(run.nExitCode, 0);
     EXPECT_TRUE(run.strErrors.startsWith("make_textures: ")) << run.strErrors.toStdString();
 }

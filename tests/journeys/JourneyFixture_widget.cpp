@@ -7,6 +7,7 @@
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/core/Node.h"
+#include "oxacommon/OxaProperty.h"
 #include "property_pane/PropertyBar.h"
 #include "property_pane/ScrollableToolbox.h"
 #include "property_pane/StiSimpleRows.h"
