@@ -48,11 +48,9 @@ class CJourneyTest : public ::testing::Test
 
         MainWindow& Main() { return *m_pMain; }
         // Opens a file of the bundled samples folder with File > Open (the file choice answered with it) and
-        // waits until its tree is computed and drawn; the new tab's tree window, null when none opened. A sample
-        // that opens with its wind blowing (sample_tree.gvm) would sway for ever: its wind is switched off as a
-        // user does it (SwitchWind), so that the view settles and stays still, unless bKeepWind (the journeys
-        // about the wind).
-        CTreeWindow* OpenSample(const char* szFileName, bool bKeepWind = false);
+        // waits until its tree is computed and drawn; the new tab's tree window, null when none opened. Every
+        // model opens with its wind off (the wind's "Enabled" is never saved), so the view settles and stays.
+        CTreeWindow* OpenSample(const char* szFileName);
         // The same for a model file anywhere.
         CTreeWindow* OpenModelFile(const QString& strPath);
         // The active tab's tree window, its model and its 3D view; null (the view) when there is none.

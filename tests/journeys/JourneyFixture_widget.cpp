@@ -75,15 +75,10 @@ void CJourneyTest::TearDown()
     QSettings().clear();
 }
 
-CTreeWindow* CJourneyTest::OpenSample(const char* szFileName, bool bKeepWind)
+CTreeWindow* CJourneyTest::OpenSample(const char* szFileName)
 {
-    CTreeWindow* pWindow = OpenModelFile(
+    return OpenModelFile(
         QFileInfo(QCoreApplication::applicationDirPath() + "/../samples/" + szFileName).absoluteFilePath());
-    if (pWindow == nullptr || bKeepWind || !pWindow->GetModel().IsWindOn())
-        return pWindow;
-    EXPECT_TRUE(SwitchWind(false)) << "the wind of " << szFileName << " was not switched off";
-    EXPECT_TRUE(WaitUntilSettled()) << "the tree was not drawn again without its wind";
-    return pWindow;
 }
 
 bool CJourneyTest::SwitchWind(bool bOn)

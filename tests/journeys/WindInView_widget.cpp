@@ -1,8 +1,7 @@
-// A user opens the bundled sample tree, whose wind blows when it opens: the tree moves in the view, its leaves in
-// two pictures half a second apart at other places while the trunk's base stands, and the view keeps drawing by
-// itself. The user picks "Wind" among the property pane's shortcuts and unticks the wind object's
-// "Settings:Enabled": the tree stands still (two pictures half a second apart are the same) and the view no longer
-// draws by itself. Ticked again, it sways again.
+// A user opens the bundled sample tree, picks "Wind" among the property pane's shortcuts and ticks the wind
+// object's "Settings:Enabled": the tree moves in the view, its leaves in two pictures half a second apart at other
+// places while the trunk's base stands, and the view keeps drawing by itself. Unticked again, the tree stands
+// still: two pictures half a second apart are the same, and the view no longer draws by itself.
 #include "JourneyFixture.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
@@ -61,11 +60,11 @@ int MovedLeafPixels(const QImage& first, const QImage& second, const QRect& rect
 
 TEST_F(WindInViewJourney, TheTreeMovesWhileTheWindIsOnAndStandsStillOnceItIsOff)
 {
-    CTreeWindow* pWindow = OpenSample("sample_tree.gvm", true);
+    CTreeWindow* pWindow = OpenSample("sample_tree.gvm");
     ASSERT_NE(nullptr, pWindow);
     CTreeModel& model = ActiveModel();
     ASSERT_NE(model.m_pFan, nullptr);
-    ASSERT_TRUE(model.IsWindOn()); // the sample opens with its wind blowing
+    ASSERT_FALSE(model.IsWindOn()); // the sample keeps its wind switched off
     CDisplaySystemWidget* pView = View();
     ASSERT_NE(pView, nullptr);
     SaveStep("1-opened", GrabView());
@@ -94,7 +93,10 @@ TEST_F(WindInViewJourney, TheTreeMovesWhileTheWindIsOnAndStandsStillOnceItIsOff)
     ASSERT_TRUE(ptBase.has_value());
     const QRect rectBase(*ptBase - QPoint(3, 3), QSize(7, 7));
 
-    SaveStep("2-opened-window", GrabWindow());
+    // Edit > Wind in the pane's shortcuts shows the wind object's rows; its "Enabled" box ticked.
+    ASSERT_TRUE(SwitchWind(true));
+    EXPECT_TRUE(model.IsWindOn());
+    SaveStep("2-wind-ticked", GrabWindow());
 
     // The wind rises over its response time; then two pictures half a second apart.
     QTest::qWait(3000);
@@ -125,8 +127,7 @@ TEST_F(WindInViewJourney, TheTreeMovesWhileTheWindIsOnAndStandsStillOnceItIsOff)
     const QImage after2 = GrabView();
     EXPECT_GT(MovedLeafPixels(after1, after2, rectTree.intersected(after1.rect())), 50);
 
-    // Unticked (Edit > Wind in the pane's shortcuts, "Enabled"): the tree stands; the view stops drawing by
-    // itself.
+    // Unticked: the tree stands; the view stops drawing by itself.
     ASSERT_TRUE(SwitchWind(false));
     EXPECT_FALSE(model.IsWindOn());
     QTest::qWait(300);
@@ -138,16 +139,6 @@ TEST_F(WindInViewJourney, TheTreeMovesWhileTheWindIsOnAndStandsStillOnceItIsOff)
     EXPECT_EQ(CountChangedPixels(calm1.copy(rectTree), calm2.copy(rectTree), 0), 0);
     EXPECT_GT(CountPixelsWhere(calm1.copy(rectTree), IsLeafGreen), 100);
     EXPECT_LE(FramesWithin(pView, 1000), 1);
-
-    // Ticked again: it sways again.
-    ASSERT_TRUE(SwitchWind(true));
-    EXPECT_TRUE(model.IsWindOn());
-    QTest::qWait(3000);
-    const QImage again1 = GrabView();
-    SaveStep("7-wind-ticked-again", again1);
-    QTest::qWait(500);
-    const QImage again2 = GrabView();
-    EXPECT_GT(MovedLeafPixels(again1, again2, rectTree.intersected(again1.rect())), 50);
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }
 } // namespace WindInViewJourneyTest

@@ -73,13 +73,11 @@ TEST_F(BundledTreesTest, EachStandsUpWithEveryBranchAtItsStartAngle)
             const char* szFile;
             size_t nBranches; // the recipe's branch count
             bool bWind;       // the wind reaches the trunk and the branches
-            bool bBlowing;    // the wind's "Settings:Enabled" is on when the file opens
     };
     for (const SCase& sCase :
-         {SCase{"samples/sample_trunk.gvm", 0, false, false}, SCase{"samples/sample_tree.gvm", 12, true, true},
-          SCase{"samples/sample_tree_force.gvm", 12, true, false},
-          SCase{"app_data/new_trees/Games.gvm", 0, false, false},
-          SCase{"app_data/new_trees/VFX.gvm", 0, true, false}})
+         {SCase{"samples/sample_trunk.gvm", 0, false}, SCase{"samples/sample_tree.gvm", 12, true},
+          SCase{"samples/sample_tree_force.gvm", 12, true}, SCase{"app_data/new_trees/Games.gvm", 0, false},
+          SCase{"app_data/new_trees/VFX.gvm", 0, true}})
     {
         SCOPED_TRACE(sCase.szFile);
         m_pWindow->LoadTreeFile(strBuildTree + "/" + sCase.szFile, false, false);
@@ -118,7 +116,7 @@ TEST_F(BundledTreesTest, EachStandsUpWithEveryBranchAtItsStartAngle)
         // starts in (Visual Effects, whose ring blocks LargestWindWeight reads), and none of the others'.
         OxaProperty* pMode = model.m_pFan != nullptr ? model.m_pFan->FindProperty("Settings:Mode") : nullptr;
         ASSERT_NE(pMode, nullptr);
-        EXPECT_EQ(model.m_pFan->m_pEnabled->GetClampedBool(), sCase.bBlowing);
+        EXPECT_FALSE(model.m_pFan->m_pEnabled->GetClampedBool()); // never saved: every model opens without wind
         EXPECT_TRUE(!sCase.bWind || pMode->GetClampedInt() == 0);
         if (pMode->GetClampedInt() != 0)
             continue;

@@ -164,7 +164,6 @@ struct SSample
         bool bWindApplied = false; // the wind moves every branch generator (their "Apply" switches of every mode)
         int nWindMode = -1;        // "Settings:Mode" of the wind; -1 leaves the new model's
         bool bShaped = true;       // shaped as a tree; the benchmark's recipes are written as they are
-        bool bWindOn = false;      // the wind's "Settings:Enabled": the model opens with its wind blowing
 };
 
 // The bundled trees: the bark trunk alone, or with nBranches branches of nLeaves leaf meshes each.
@@ -329,17 +328,6 @@ bool WriteSample(const SSample& sSample, const QString& strFolder)
         std::fprintf(stderr, "make_samples: %s: the wind's switches not found\n", sSample.szFile);
         bGood = false;
     }
-    if (sSample.bWindOn)
-    {
-        OxaProperty* pEnabled = model.m_pFan != nullptr ? model.m_pFan->FindProperty("Settings:Enabled") : nullptr;
-        if (pEnabled == nullptr)
-        {
-            std::fprintf(stderr, "make_samples: %s: the wind has no \"Settings:Enabled\"\n", sSample.szFile);
-            bGood = false;
-        }
-        else
-            pEnabled->SetInt(1);
-    }
     if (sSample.nWindMode >= 0)
     {
         OxaProperty* pMode = model.m_pFan != nullptr ? model.m_pFan->FindProperty("Settings:Mode") : nullptr;
@@ -480,12 +468,12 @@ int main(int argc, char** argv)
 
     CSamplesMainWindow host;
     g_pHost = &host;
-    // The wind of sample_tree blows when it opens, in the mode a new model starts in (Visual Effects, with the
-    // default wind a new model gets); sample_tree_force's wood and the trunk of the VFX template move in it too,
-    // so that their baked wind frames move.
+    // The wind of sample_tree moves it in the mode a new model starts in (Visual Effects, with the default wind a
+    // new model gets); sample_tree_force's wood and the trunk of the VFX template move in it too, so that their
+    // baked wind frames move. The wind's "Settings:Enabled" is never saved: every model opens with it off.
     const SSample aSamples[] = {
         {"samples/sample_trunk.gvm", BundledRecipe(0, 0)},
-        {"samples/sample_tree.gvm", BundledRecipe(12, 16), false, true, 0, true, true},
+        {"samples/sample_tree.gvm", BundledRecipe(12, 16), false, true, 0},
         {"samples/sample_tree_force.gvm", BundledRecipe(12, 16), true, true, 0},
         {"app_data/new_trees/Games.gvm", BundledRecipe(0, 0), false, false, 1},
         {"app_data/new_trees/VFX.gvm", BundledRecipe(0, 0), false, true, 0},
