@@ -90,15 +90,19 @@ bool CJourneyTest::SwitchWind(bool bOn)
     CFan& fan = *pWindow->GetModel().m_pFan;
     if (fan.m_pEnabled->GetClampedBool() == bOn)
         return true;
-    QAbstractButton* pShortcut = nullptr;
-    for (QAbstractButton* pButton : pPane->findChildren<QAbstractButton*>())
-        if (pButton->isVisible() && pButton->text() == "Wind")
-            pShortcut = pButton;
-    if (pShortcut == nullptr)
-        return false;
-    Click(pShortcut, pShortcut->rect().center());
-    if (!QTest::qWaitFor([&] { return fan.IsSelected(); }, 5000))
-        return false;
+    // The wind object's rows show once it is selected (the shortcut picks it; a second click would not).
+    if (!fan.IsSelected())
+    {
+        QAbstractButton* pShortcut = nullptr;
+        for (QAbstractButton* pButton : pPane->findChildren<QAbstractButton*>())
+            if (pButton->isVisible() && pButton->text() == "Wind")
+                pShortcut = pButton;
+        if (pShortcut == nullptr)
+            return false;
+        Click(pShortcut, pShortcut->rect().center());
+        if (!QTest::qWaitFor([&] { return fan.IsSelected(); }, 5000))
+            return false;
+    }
     QWidget* pControl = nullptr;
     const bool bShown = ScrollToControl(*pPane, pControl, [&]() -> QWidget* {
         auto* pRow = qobject_cast<CStiCheckbox*>(FindRow(*pPane, "Enabled", "Main"));
