@@ -23,7 +23,7 @@ struct SRenderModeInput
     float m_fOpacity;
     // The normal as a normal map stores it (each component mapped from [-1, 1] to [0, 1]).
     vec3 m_vNormal;
-    // The unit normal of the side facing the viewer, world space.
+    // The unit normal that lights the side facing the viewer, world space.
     vec3 m_vSurfaceNormal;
     float m_fGloss;
     vec3 m_vSubsurfaceColor;
@@ -63,7 +63,11 @@ void main()
 #endif
     sInput.m_fOpacity = vTexel.a * MATERIAL_COLOR.a;
     sInput.m_vNormal = vNormal * 0.5 + 0.5;
-    sInput.m_vSurfaceNormal = gl_FrontFacing ? vNormal : -vNormal;
+    // A two-sided surface (a leaf, a card, a frond) seen from behind is lit as its own side: the back face turns
+    // its normal towards the viewer while the scene light flips backside normals (its default); with the flip
+    // off both sides take the front's normal. A one-sided surface shows its front only.
+    bool bTurned = !gl_FrontFacing && MATERIAL_TWO_SIDED > 0.5 && FLIP_BACKSIDE_NORMALS > 0.5;
+    sInput.m_vSurfaceNormal = bTurned ? -vNormal : vNormal;
     sInput.m_fGloss = 0.0;
     sInput.m_vSubsurfaceColor = vec3(0.0);
     sInput.m_fSubsurfaceAmount = 0.0;

@@ -10,10 +10,12 @@
 //   floats 118-120  ambient ground colour, linear RGB
 //   float  122      ambient intensity
 //   floats 123-125  scene light colour, linear RGB
+//   float  139      1 when the material is two-sided
 //   floats 140-143  material colour, linear RGB, and opacity
 //   floats 374-377  shadow bias, 1 / depth-map size, 1 while the depth map renders, 1 while depth shadows are on
 //   float  397      ground shadow weight: how dark the tree's shadow makes the ground disc
 //   floats 386-389  colour of the solid passes (selection and hover outlines), RGBA
+//   float  418      1 while the scene light's "Rendering:Flip backside normals" is on
 //   floats 442-445  pick colour of the generator pick pass
 //   float  472      1 while the node pick pass writes each vertex's pick index instead of the pick colour
 //   float  473      1 while the view shows the tree's vertex colours in place of its material colour (the
@@ -29,7 +31,9 @@ uniform vec4 CB[170];
 #define AMBIENT_GROUND_COLOR vec3(CB[29].zw, CB[30].x)
 #define AMBIENT_INTENSITY CB[30].z
 #define LIGHT_COLOR vec3(CB[30].w, CB[31].xy)
+#define MATERIAL_TWO_SIDED CB[34].w
 #define MATERIAL_COLOR CB[35]
+#define FLIP_BACKSIDE_NORMALS CB[104].z
 #define SOLID_COLOR vec4(CB[96].zw, CB[97].xy)
 #define PICK_COLOR vec4(CB[110].zw, CB[111].xy)
 #define NODE_PICK_WEIGHT CB[118].x

@@ -784,25 +784,31 @@ TEST_F(ProgramTest, BundledSamplesExport)
             EXPECT_TRUE(aObj.contains("\ng BranchesSG\nusemtl Bark\n")) << strName.toStdString();
             EXPECT_TRUE(aObj.contains("\ng LeavesSG\nusemtl Leaf\n")) << strName.toStdString();
             const QByteArray aMtl = CTempFolder::ReadFile(Out(strName + "/" + strName + ".mtl"));
-            EXPECT_TRUE(aMtl.contains("\nmap_Kd leaf.png\n")) << aMtl.toStdString();
-            EXPECT_TRUE(aMtl.contains("\nmap_d leaf.png\n")) << aMtl.toStdString();
-            const QByteArray aLeaf = CTempFolder::ReadFile(Out(strName + "/leaf.png"));
+            EXPECT_TRUE(aMtl.contains("\nmap_Kd leaf_broad.png\n")) << aMtl.toStdString();
+            EXPECT_TRUE(aMtl.contains("\nmap_d leaf_broad.png\n")) << aMtl.toStdString();
+            const QByteArray aLeaf = CTempFolder::ReadFile(Out(strName + "/leaf_broad.png"));
             EXPECT_FALSE(aLeaf.isEmpty());
-            EXPECT_EQ(aLeaf, CTempFolder::ReadFile(SourceFile("samples/textures/leaf.png")));
+            EXPECT_EQ(aLeaf, CTempFolder::ReadFile(SourceFile("samples/textures/leaf_broad.png")));
         }
+        // The bark picture and its normal map go with every sample.
+        const QByteArray aMtl = CTempFolder::ReadFile(Out(strName + "/" + strName + ".mtl"));
+        EXPECT_TRUE(aMtl.contains("\nmap_Kd bark_rough.png\n")) << aMtl.toStdString();
+        EXPECT_TRUE(aMtl.contains("\nmap_bump bark_rough_normal.png\n")) << aMtl.toStdString();
+        EXPECT_EQ(CTempFolder::ReadFile(Out(strName + "/bark_rough.png")),
+                  CTempFolder::ReadFile(SourceFile("samples/textures/bark_rough.png")));
         if (strAssimp.isEmpty())
             continue;
         const SAssimpReport sReport = ReadWithAssimp(strAssimp, strObj);
         EXPECT_TRUE(sReport.bRan) << sReport.strText;
         if (strName == "sample_trunk")
         {
-            // 60 triangles less the five that close the tip onto one point, which an export leaves out.
-            EXPECT_EQ(sReport.nMeshes, 1);
-            EXPECT_EQ(sReport.nVertices, 165);
-            EXPECT_EQ(sReport.nFaces, 55);
+            // The trunk's 60 triangles (its tip keeps a radius) and the 15 of the cap on its tip.
+            EXPECT_EQ(sReport.nMeshes, 2);
+            EXPECT_EQ(sReport.nFaces, 60 + 15);
         }
-        else // one per node, grouped by hierarchy: the trunk, its twelve branches and their sixteen leaves each
-            EXPECT_EQ(sReport.nMeshes, 1 + 12 + 12 * 16) << sReport.strText;
+        else // one per node, grouped by hierarchy: the trunk, its twelve branches and their sixteen leaves each,
+             // and the caps on the trunk's and the branches' tips
+            EXPECT_EQ(sReport.nMeshes, 1 + 12 + 12 * 16 + 1 + 12) << sReport.strText;
     }
     if (strAssimp.isEmpty())
         std::printf("assimp (package assimp-utils) is not installed: the outside reader's check is skipped\n");
@@ -1423,9 +1429,10 @@ TEST_F(ProgramTest, BundledSampleTestData)
     const QByteArray aSingle = CTempFolder::ReadFile(Out("single/sample_tree.testdata.txt"));
     EXPECT_EQ(aSingle, CTempFolder::ReadFile(Out("multi/sample_tree.testdata.txt")));
     const QStringList listLines = Lines(QString::fromUtf8(aSingle));
-    // The tree line, the root, trunk, branches and leaves, and the total.
-    ASSERT_EQ(listLines.size(), 6) << aSingle.toStdString();
-    EXPECT_EQ(aSingle.count("\ngenerator \""), 4) << aSingle.toStdString();
+    // The tree line, the root, trunk, branches, leaves and the caps on the trunk's and the branches' tips, and
+    // the total.
+    ASSERT_EQ(listLines.size(), 8) << aSingle.toStdString();
+    EXPECT_EQ(aSingle.count("\ngenerator \""), 6) << aSingle.toStdString();
     const qsizetype nTrunk = FindLine(listLines, "generator \"Trunk\"");
     ASSERT_GE(nTrunk, 0) << aSingle.toStdString();
     EXPECT_TRUE(listLines[nTrunk].contains(" nodes 1 vertices 42 triangles 60 min ")) << listLines[nTrunk].toStdString();
@@ -1458,15 +1465,19 @@ TEST_F(ProgramTest, SamplesAreWrittenByMakeSamples)
         EXPECT_EQ(ReadModelFileText(SourceFile(szFile).toStdString()), strText)
             << szFile << " differs from a fresh make_samples run: run ./dev samples";
         // Nothing of the machine: no absolute path (a value starting with "/" other than an identifier's
-        // base64 text), neither the folder it was written to nor the home folder.
+        // base64 text, in an element named "...GUID"), neither the folder it was written to nor the home folder.
         for (size_t n = strText.find(">/"); n != std::string::npos; n = strText.find(">/", n + 1))
-            EXPECT_EQ(strText.rfind("<GUID", n), strText.rfind('<', n)) << strText.substr(strText.rfind('<', n), 80);
+        {
+            const std::string strElement = strText.substr(strText.rfind('<', n), n + 1 - strText.rfind('<', n));
+            EXPECT_TRUE(strElement.size() > 5 && strElement.compare(strElement.size() - 5, 5, "GUID>") == 0)
+                << strText.substr(strText.rfind('<', n), 80);
+        }
         EXPECT_EQ(strText.find("\"/"), std::string::npos);
         EXPECT_EQ(strText.find(m_folder.Path().toStdString()), std::string::npos);
         EXPECT_EQ(strText.find(QDir::homePath().toStdString()), std::string::npos);
     }
     EXPECT_NE(ReadModelFileText(SourceFile("samples/sample_tree.gvm").toStdString())
-                  .find("<TexFilename>textures/leaf.png</TexFilename>"),
+                  .find("<TexFilename>textures/leaf_broad.png</TexFilename>"),
               std::string::npos);
 
     // The leaf picture: 64 x 64, transparent around the leaf, opaque in its middle.

@@ -1,9 +1,11 @@
 // A user opens the sample tree, selects its "Branches" generator in the generation editor and adds generators
-// from Add > Default generator: a cap closes the branch tips in the view; the menu offers only the types that
+// from Add > Default generator: a cap closes the tips of the branches (of a tree of the sample's shape whose tips
+// are open) in the view; the menu offers only the types that
 // grow where they would be linked (below "Branches", below the root, or unlinked with nothing selected); a
 // stitch that cannot sit on these thin branches shows a badge that names its message when pointed at and opens
 // the messages when clicked.
 #include "JourneyFixture.h"
+#include "SampleTreeKit.h"
 #include "generation_editor/GenerationEditor.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
@@ -15,6 +17,9 @@
 #include "widgets/DisplaySystemWidget.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QStringList>
 #include <QTest>
@@ -125,7 +130,19 @@ TEST_F(AddUnderBranchesJourney, MenuOffersWhatGrowsWhereItWouldBeLinked)
 
 TEST_F(AddUnderBranchesJourney, CapClosesTheBranchTips)
 {
-    ASSERT_NE(OpenSample("sample_tree.gvm"), nullptr);
+    // The sample tree's shape without its caps (the bundled file closes its tips already).
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../journeys/uncapped-tree";
+    QDir().mkpath(strFolder);
+    const QString strModel = QFileInfo(strFolder + "/uncapped.gvm").absoluteFilePath();
+    SSampleTreeRecipe sRecipe = SSampleTreeRecipe::BarkTrunk();
+    sRecipe.m_nBranches = 12;
+    sRecipe.m_nLeavesPerTwig = 16;
+    std::string strError;
+    ASSERT_TRUE(WriteSampleTreeModelFile(sRecipe, strModel.toStdString(), strError, [](CSampleTreeKit& kit) {
+        kit.ShapeAsTree();
+        kit.Branches()->SetName("Branches");
+    })) << strError;
+    ASSERT_NE(OpenModelFile(strModel), nullptr);
     CTreeModel& model = ActiveModel();
     CGenerationEditor* pEditor = GenerationEditor();
     ASSERT_NE(pEditor, nullptr);

@@ -117,10 +117,11 @@ TEST_F(ColorStrokeJourney, SpaceDragPaintsTheTrunkRedAndUndoTakesTheStrokeBack)
         vecStroke.push_back(*pt);
     }
     ASSERT_GT(vecStroke.front().y() - vecStroke.back().y(), 20) << "the stroke is too short to see";
-    // The sample's vertex colours are black: the white bark turned dark along the stroke's path.
+    // The sample's vertex colours are black: the lit bark (its picture a mid brown) turned dark along the
+    // stroke's path.
     for (const QPoint& pt : vecStroke)
     {
-        EXPECT_GT(MeanAround(opened, pt).lightness(), 120) << "the bark at (" << pt.x() << ", " << pt.y() << ")";
+        EXPECT_GT(MeanAround(opened, pt).lightness(), 80) << "the bark at (" << pt.x() << ", " << pt.y() << ")";
         EXPECT_LT(MeanAround(before, pt).lightness(), 40)
             << "the vertex colour at (" << pt.x() << ", " << pt.y() << ")";
     }

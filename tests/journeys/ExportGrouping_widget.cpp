@@ -145,12 +145,13 @@ TEST_F(CExportGroupingJourney, HierarchyGivesOneGroupPerNodeAndGeometryTypeOnePe
     int nGroups = 0;
     for (const auto& [strName, nCount] : mapNodes)
         nGroups += nCount;
-    EXPECT_EQ(size_t(nGroups), 1 + nBranches + nLeaves);
+    // The trunk, the branches, the leaves, and the caps on the trunk's and the branches' tips.
+    EXPECT_EQ(size_t(nGroups), 1 + nBranches + nLeaves + 1 + nBranches);
 
     const QString strKinds = folder.filePath("kinds.obj");
     ExportObj(strKinds, QStringLiteral("Geometry type"), "4-dialog-geometry-type");
     ASSERT_TRUE(QFileInfo::exists(strKinds));
     ASSERT_TRUE(WaitUntilSettled());
     SaveStep("5-after-geometry-type", GrabWindow());
-    EXPECT_EQ(ObjGroups(strKinds), (std::map<std::string, int>{{"BranchesSG", 1}, {"LeavesSG", 1}}));
+    EXPECT_EQ(ObjGroups(strKinds), (std::map<std::string, int>{{"BranchesSG", 1}, {"CapsSG", 1}, {"LeavesSG", 1}}));
 }

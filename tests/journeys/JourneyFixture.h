@@ -52,7 +52,8 @@ class CJourneyTest : public ::testing::Test
 
         MainWindow& Main() { return *m_pMain; }
         // Opens a file of the bundled samples folder with File > Open (the file choice answered with it) and
-        // waits until its tree is computed and drawn; the new tab's tree window, null when none opened.
+        // waits until its tree is computed and drawn; the new tab's tree window, null when none opened. Every
+        // model opens with its wind off (the wind's "Enabled" is never saved), so the view settles and stays.
         CTreeWindow* OpenSample(const char* szFileName);
         // The same for a model file anywhere.
         CTreeWindow* OpenModelFile(const QString& strPath);
@@ -124,6 +125,11 @@ class CJourneyTest : public ::testing::Test
         // The user selects the generator by clicking its box in the generation editor; false when its box was
         // not found or the pane did not follow.
         bool SelectGeneratorInEditor(const CGenerator* pGenerator);
+
+        // The user picks "Wind" among the property pane's shortcuts and ticks (or unticks) the wind object's
+        // "Enabled" ("Settings:Enabled", shown as "Main:Enabled"); true once the active model's wind switch is as
+        // asked. The wind object stays selected. Nothing happens when the switch already is as asked.
+        bool SwitchWind(bool bOn);
 
         // The model's generator of the name, and its trunk: the generator of branch nodes on the root node; null
         // when there is none.

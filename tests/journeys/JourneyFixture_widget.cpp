@@ -8,15 +8,19 @@
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/core/Node.h"
+#include "oxacommon/OxaProperty.h"
 #include "property_pane/PropertyBar.h"
 #include "property_pane/ScrollableToolbox.h"
+#include "property_pane/StiSimpleRows.h"
 #include "shell/mainwindow.h"
 #include "oxacommon/Oxa3dCamera.h"
 #include "tree_window/3d_display_system/3dDisplaySystem.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/DisplaySystemWidget.h"
 #include "widgets/ErrorDialog.h"
+#include "wind/Fan.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -80,6 +84,41 @@ CTreeWindow* CJourneyTest::OpenSample(const char* szFileName)
 {
     return OpenModelFile(
         QFileInfo(QCoreApplication::applicationDirPath() + "/../samples/" + szFileName).absoluteFilePath());
+}
+
+bool CJourneyTest::SwitchWind(bool bOn)
+{
+    CTreeWindow* pWindow = ActiveTreeWindow();
+    CPropertyBar* pPane = PropertyPane();
+    if (pWindow == nullptr || pPane == nullptr || pWindow->GetModel().m_pFan == nullptr)
+        return false;
+    CFan& fan = *pWindow->GetModel().m_pFan;
+    if (fan.m_pEnabled->GetClampedBool() == bOn)
+        return true;
+    // The wind object's rows show once it is selected (the shortcut picks it; a second click would not).
+    if (!fan.IsSelected())
+    {
+        QAbstractButton* pShortcut = nullptr;
+        for (QAbstractButton* pButton : pPane->findChildren<QAbstractButton*>())
+            if (pButton->isVisible() && pButton->text() == "Wind")
+                pShortcut = pButton;
+        if (pShortcut == nullptr)
+            return false;
+        Click(pShortcut, pShortcut->rect().center());
+        if (!QTest::qWaitFor([&] { return fan.IsSelected(); }, 5000))
+            return false;
+    }
+    QWidget* pControl = nullptr;
+    const bool bShown = ScrollToControl(*pPane, pControl, [&]() -> QWidget* {
+        auto* pRow = qobject_cast<CStiCheckbox*>(FindRow(*pPane, "Enabled", "Main"));
+        const bool bWindRow =
+            pRow != nullptr && !pRow->m_vecProperties.empty() && pRow->m_vecProperties.front() == fan.m_pEnabled;
+        return bWindRow ? pRow->GetFocusWidget() : nullptr;
+    });
+    if (!bShown || pControl == nullptr)
+        return false;
+    Click(pControl, QPoint(pControl->height() / 2, pControl->height() / 2));
+    return QTest::qWaitFor([&] { return fan.m_pEnabled->GetClampedBool() == bOn; }, 5000);
 }
 
 CTreeWindow* CJourneyTest::OpenModelFile(const QString& strPath)

@@ -8,15 +8,11 @@
 #include "nodes/core/Node.h"
 #include "oxacommon/OxaBox.h"
 #include "oxacommon/OxaProperty.h"
-#include "property_pane/PropertyBar.h"
-#include "property_pane/ScrollableToolbox.h"
-#include "property_pane/StiSimpleRows.h"
 #include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/DisplaySystemWidget.h"
 #include "wind/Fan.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QMenuBar>
@@ -98,30 +94,7 @@ TEST_F(WindInViewJourney, TheTreeMovesWhileTheWindIsOnAndStandsStillOnceItIsOff)
     const QRect rectBase(*ptBase - QPoint(3, 3), QSize(7, 7));
 
     // Edit > Wind in the pane's shortcuts shows the wind object's rows; its "Enabled" box ticked.
-    CPropertyBar* pPane = PropertyPane();
-    ASSERT_NE(pPane, nullptr);
-    QAbstractButton* pWindShortcut = nullptr;
-    for (QAbstractButton* pButton : pPane->findChildren<QAbstractButton*>())
-        if (pButton->isVisible() && pButton->text() == "Wind")
-            pWindShortcut = pButton;
-    ASSERT_NE(pWindShortcut, nullptr) << "no Wind shortcut in the pane";
-    Click(pWindShortcut, pWindShortcut->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.m_pFan->IsSelected(); }, 5000));
-    const auto tick = [&](bool bOn) {
-        // The pane shows "Settings:Enabled" as "Main:Enabled", beside the gusting's own "Enabled".
-        QWidget* pControl = nullptr;
-        EXPECT_TRUE(ScrollToControl(*pPane, pControl, [&]() -> QWidget* {
-            auto* pRow = qobject_cast<CStiCheckbox*>(FindRow(*pPane, "Enabled", "Main"));
-            const bool bWindRow = pRow != nullptr && !pRow->m_vecProperties.empty() &&
-                                  pRow->m_vecProperties.front() == model.m_pFan->m_pEnabled;
-            return bWindRow ? pRow->GetFocusWidget() : nullptr;
-        })) << "no \"Settings:Enabled\" row";
-        if (pControl == nullptr)
-            return false;
-        Click(pControl, QPoint(pControl->height() / 2, pControl->height() / 2));
-        return QTest::qWaitFor([&] { return model.m_pFan->m_pEnabled->GetClampedBool() == bOn; }, 5000);
-    };
-    ASSERT_TRUE(tick(true));
+    ASSERT_TRUE(SwitchWind(true));
     EXPECT_TRUE(model.IsWindOn());
     SaveStep("2-wind-ticked", GrabWindow());
 
@@ -155,7 +128,7 @@ TEST_F(WindInViewJourney, TheTreeMovesWhileTheWindIsOnAndStandsStillOnceItIsOff)
     EXPECT_GT(MovedLeafPixels(after1, after2, rectTree.intersected(after1.rect())), 50);
 
     // Unticked: the tree stands; the view stops drawing by itself.
-    ASSERT_TRUE(tick(false));
+    ASSERT_TRUE(SwitchWind(false));
     EXPECT_FALSE(model.IsWindOn());
     QTest::qWait(300);
     const QImage calm1 = GrabView();

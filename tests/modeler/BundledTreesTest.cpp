@@ -72,12 +72,12 @@ TEST_F(BundledTreesTest, EachStandsUpWithEveryBranchAtItsStartAngle)
     {
             const char* szFile;
             size_t nBranches; // the recipe's branch count
-            bool bWind;       // the wind reaches the branches
+            bool bWind;       // the wind reaches the trunk and the branches
     };
     for (const SCase& sCase :
          {SCase{"samples/sample_trunk.gvm", 0, false}, SCase{"samples/sample_tree.gvm", 12, true},
-          SCase{"samples/sample_tree_force.gvm", 12, false}, SCase{"app_data/new_trees/Games.gvm", 0, false},
-          SCase{"app_data/new_trees/VFX.gvm", 0, false}})
+          SCase{"samples/sample_tree_force.gvm", 12, true}, SCase{"app_data/new_trees/Games.gvm", 0, false},
+          SCase{"app_data/new_trees/VFX.gvm", 0, true}})
     {
         SCOPED_TRACE(sCase.szFile);
         m_pWindow->LoadTreeFile(strBuildTree + "/" + sCase.szFile, false, false);
@@ -112,10 +112,11 @@ TEST_F(BundledTreesTest, EachStandsUpWithEveryBranchAtItsStartAngle)
         }
         EXPECT_LT(vecAround.Length(), 0.25f * float(vecBranches.size()) + 0.001f);
 
-        // The wind reaches the trunk and the branches of the sample that has it on, in the mode a new model
+        // The wind reaches the trunk and the branches of the files that have it on, in the mode a new model
         // starts in (Visual Effects, whose ring blocks LargestWindWeight reads), and none of the others'.
         OxaProperty* pMode = model.m_pFan != nullptr ? model.m_pFan->FindProperty("Settings:Mode") : nullptr;
         ASSERT_NE(pMode, nullptr);
+        EXPECT_FALSE(model.m_pFan->m_pEnabled->GetClampedBool()); // never saved: every model opens without wind
         EXPECT_TRUE(!sCase.bWind || pMode->GetClampedInt() == 0);
         if (pMode->GetClampedInt() != 0)
             continue;

@@ -9,6 +9,7 @@
 #include "nodes/BranchNode/BranchPropertyIndex.h"
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/core/Skin.h"
+#include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/SplineProperty.h"
@@ -236,6 +237,35 @@ void CSampleTreeKit::ShapeAsTree()
         Set(m_pLeaves, "Generation:First", 0.2f);
 }
 
+std::vector<CGenerator*> CSampleTreeKit::CloseTips(float fTipRadius)
+{
+    std::vector<CGenerator*> vecCaps;
+    for (CGenerator* pGenerator : {m_pTrunk, m_pBranches, m_pTwigs})
+    {
+        auto* pRadius = pGenerator != nullptr
+                            ? dynamic_cast<CSplineProperty*>(pGenerator->FindProperty("Skin:Radius:Absolute"))
+                            : nullptr;
+        if (pRadius == nullptr)
+            continue;
+        // The profile: the start radius, kept over most of the length, then down to the tip radius.
+        pRadius->AllocateProfileSpline();
+        OxaBezierSpline* pProfile = pRadius->GetProfileSpline();
+        pProfile->Reset();
+        pProfile->AddControlPoint(OxaVec2(0.0f, 1.0f), OxaVec2(1.0f, 0.0f), 0.0f);
+        pProfile->AddControlPoint(OxaVec2(1.0f, fTipRadius), OxaVec2(1.0f, 0.0f), 0.0f);
+        pRadius->NotifyValuesChanged();
+        CGenerator* pCaps = AddGenerator("Cap", pGenerator, pGenerator->GetLevel() + 1, 0);
+        if (pCaps == nullptr)
+            continue;
+        Set(pCaps, "Generation:Shared:Extend parent", 1.0f);
+        Set(pCaps, "Generation:Shared:Extend parent:Count", 1.0f);
+        // The model's first roughness map would displace the dome.
+        Set(pCaps, "Displacement:Amount", 0.0f);
+        vecCaps.push_back(pCaps);
+    }
+    return vecCaps;
+}
+
 int32_t CSampleTreeKit::AddBranchMaterial(CGenerator* pGenerator, const std::string& strName,
                                           const std::vector<SUVArea>& vecAreas)
 {
@@ -244,6 +274,12 @@ int32_t CSampleTreeKit::AddBranchMaterial(CGenerator* pGenerator, const std::str
     CAssets::SMaterial& sMaterial = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strMaterial, -1))];
     sMaterial.UVAreas = vecAreas;
     const int32_t nId = sMaterial.ID;
+    UseBranchMaterial(pGenerator, nId);
+    return nId;
+}
+
+bool CSampleTreeKit::UseBranchMaterial(CGenerator* pGenerator, int32_t nId)
+{
     // The list the nodes read: the branch generator's derived property.
     OxaMultiProperty* pList = nullptr;
     if (pGenerator != nullptr && pGenerator->GetDerivedProperties().size() > BranchProperty::eMaterialsBranch)
@@ -251,7 +287,7 @@ int32_t CSampleTreeKit::AddBranchMaterial(CGenerator* pGenerator, const std::str
     if (pList == nullptr)
     {
         m_vecErrors.push_back("Materials:Branch");
-        return nId;
+        return false;
     }
     int nEntry = pList->GetEntryCount() - 1;
     if (nEntry < 0 || pList->GetChildProperty(nEntry, 0)->GetStoredClampedInt() != 0)
@@ -259,7 +295,7 @@ int32_t CSampleTreeKit::AddBranchMaterial(CGenerator* pGenerator, const std::str
         if (pList->AppendEntry() == nullptr)
         {
             m_vecErrors.push_back("Materials:Branch (no entry)");
-            return nId;
+            return false;
         }
         nEntry = pList->GetEntryCount() - 1;
     }
@@ -269,7 +305,7 @@ int32_t CSampleTreeKit::AddBranchMaterial(CGenerator* pGenerator, const std::str
     for (OxaProperty* pChild : pList->GetEntryProperties(nEntry))
         if (auto* pPatch = dynamic_cast<CUvPatchProperty*>(pChild))
             pPatch->m_nAreaIndex = CUvPatchProperty::c_nAnyArea;
-    return nId;
+    return true;
 }
 
 int32_t CSampleTreeKit::UseLibraryMesh(CGenerator* pGenerator, const std::string& strList, const std::string& strMesh,

@@ -94,6 +94,11 @@ class CSampleTreeKit
         // the trunk's length long; twigs leave the branches alike; leaves sit on the outer 80 % of the branches
         // (or twigs).
         void ShapeAsTree();
+        // Closes the ends of the trunk, the branches and the twigs as bark closes a grown tip: each one's radius
+        // falls to fTipRadius of its start radius at the tip (not to a point), and a cap generator below it
+        // ("Generation:Shared:Extend parent" "Any", one cap per end, not displaced) closes the open end ring.
+        // Answers the cap generators in that order (trunk, branches, twigs; none for a missing level).
+        std::vector<CGenerator*> CloseTips(float fTipRadius);
         // The start angle of ShapeAsTree's and SpreadForViewing's branches and twigs, a fraction of 180
         // degrees: 45 degrees.
         static constexpr float c_fTreeStartAngle = 0.25f;
@@ -102,6 +107,10 @@ class CSampleTreeKit
         // material's id; the list's name goes to GetErrors when the generator has none.
         int32_t AddBranchMaterial(CGenerator* pGenerator, const std::string& strName,
                                   const std::vector<SUVArea>& vecAreas);
+        // Appends the library material nId to the branch generator's "Materials:Branch" list (into its empty first
+        // entry when it has one), every one of its areas a candidate tile; false (and the list's name in
+        // GetErrors) when the generator has no such list.
+        bool UseBranchMaterial(CGenerator* pGenerator, int32_t nId);
         // Adds a library mesh (no files) and makes it the Geometry of the first entry (made when the list is
         // empty) of the generator's material list strList, a list with a Geometry column; that entry's Material
         // becomes nMaterialId. Answers the mesh's id; the list's name goes to GetErrors when the generator has

@@ -19,6 +19,7 @@
 #include "nodes/BranchNode/BranchNodeTemplate.h"
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/StitchNode/StitchPropertyIndex.h"
+#include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaUuidGuid.h"
 #include "oxacommon/OxaXMLInterface.h"
@@ -206,6 +207,40 @@ bool ApplyWind(CSampleTreeKit& kit)
     return bGood;
 }
 
+// The library material "Bark" of the recipe's trunk: the rough bark pictures of samples/textures (colour and
+// normal map), on the branches, the twigs and the caps' domes too.
+bool UseBarkTextures(CSampleTreeKit& kit, const std::vector<CGenerator*>& vecCaps, const QString& strFolder)
+{
+    CAssets& assets = kit.Model().GetAssets();
+    for (CAssets::SMaterial& sMaterial : assets.m_asMaterials)
+    {
+        if (sMaterial.Name != "Bark")
+            continue;
+        const QDir textures(QDir(strFolder).filePath("samples/textures"));
+        sMaterial.Maps[eChannelColor].ResetToFile(eChannelColor, textures.filePath("bark_rough.png").toStdString());
+        sMaterial.Maps[eChannelNormal].ResetToFile(eChannelNormal,
+                                                   textures.filePath("bark_rough_normal.png").toStdString());
+        bool bGood = true;
+        for (CGenerator* pGenerator : {kit.Branches(), kit.Twigs()})
+            if (pGenerator != nullptr)
+                bGood = kit.UseBranchMaterial(pGenerator, sMaterial.ID) && bGood;
+        for (CGenerator* pCaps : vecCaps)
+        {
+            // The dome's material list: its first entry.
+            auto* pList = dynamic_cast<OxaMultiProperty*>(pCaps->FindProperty("Cap:Material"));
+            if (pList == nullptr || (pList->GetEntryCount() == 0 && pList->AppendEntry() == nullptr))
+            {
+                std::fprintf(stderr, "make_samples: the caps have no \"Cap:Material\" list\n");
+                bGood = false;
+                continue;
+            }
+            pList->GetChildProperty(0, 0)->SetInt(sMaterial.ID);
+        }
+        return bGood;
+    }
+    return true; // a recipe without bark
+}
+
 bool WriteSample(const SSample& sSample, const QString& strFolder)
 {
     const QString strFile = QString::fromUtf8(sSample.szFile);
@@ -231,6 +266,15 @@ bool WriteSample(const SSample& sSample, const QString& strFolder)
     for (const std::string& strName : kit.GetErrors())
         std::fprintf(stderr, "make_samples: %s: not found: %s\n", sSample.szFile, strName.c_str());
 
+    // The bundled trees' ends close as grown bark does: a tip radius and a cap, not a point.
+    std::vector<CGenerator*> vecCaps;
+    if (sSample.bShaped)
+    {
+        g_pHost->Announce(strFile, "generator", "Caps");
+        vecCaps = kit.CloseTips(0.3f);
+    }
+    bGood = UseBarkTextures(kit, vecCaps, strFolder) && bGood;
+
     CGenerator* pRoot = model.m_pRootNode->GetGenerator();
     Identify(model.m_pRootNode, strFile, "node", "Tree");
     Identify(pRoot, strFile, "generator", "Tree");
@@ -243,6 +287,18 @@ bool WriteSample(const SSample& sSample, const QString& strFolder)
             Identify(pGenerator, strFile, "generator", szName);
             pGenerator->SetName(szName);
         }
+    // The caps, named after the generators whose ends they close (in the kit's order): "Trunk Cap",
+    // "Branches Cap", "Twigs Cap".
+    std::vector<const char*> vecClosed;
+    for (const auto& [pGenerator, szName] : aGenerators)
+        if (pGenerator != nullptr && pGenerator != kit.Leaves())
+            vecClosed.push_back(szName);
+    for (size_t i = 0; i < vecCaps.size() && i < vecClosed.size(); ++i)
+    {
+        const QString strName = QString::fromUtf8(vecClosed[i]) + " Cap";
+        Identify(vecCaps[i], strFile, "generator", strName);
+        vecCaps[i]->SetName(strName.toStdString());
+    }
     for (CGenerator* pGenerator : model.m_vecGenerators)
         SetSeeds(pGenerator);
 
@@ -254,11 +310,14 @@ bool WriteSample(const SSample& sSample, const QString& strFolder)
         for (CAssets::SMaterial& sMaterial : assets.m_asMaterials)
             if (sMaterial.ID == nLeaf)
             {
-                // The one leaf picture in samples/textures, wherever the model lies.
-                const std::string strTexture = QDir(strFolder).filePath("samples/textures/leaf.png").toStdString();
+                // A leaf picture of samples/textures, wherever the model lies: the bundled trees show the broad
+                // leaf on both its sides; the benchmark's recipes keep the small leaf they were measured with.
+                const char* szPicture = sSample.bShaped ? "samples/textures/leaf_broad.png" : "samples/textures/leaf.png";
+                const std::string strTexture = QDir(strFolder).filePath(szPicture).toStdString();
                 sMaterial.Maps[eChannelColor].ResetToFile(eChannelColor, strTexture);
                 sMaterial.Maps[eChannelOpacity].ResetToFile(eChannelOpacity, strTexture);
                 sMaterial.Maps[eChannelOpacity].TexSource = 4; // the picture's alpha
+                sMaterial.TwoSided = sSample.bShaped;
             }
         bGood = bGood && kit.GetErrors().empty();
     }
@@ -409,14 +468,15 @@ int main(int argc, char** argv)
 
     CSamplesMainWindow host;
     g_pHost = &host;
-    // The wind of sample_tree is on in the mode a new model starts in (Visual Effects, with the default wind a
-    // new model gets), so that its wind animation moves the tree.
+    // The wind of sample_tree moves it in the mode a new model starts in (Visual Effects, with the default wind a
+    // new model gets); sample_tree_force's wood and the trunk of the VFX template move in it too, so that their
+    // baked wind frames move. The wind's "Settings:Enabled" is never saved: every model opens with it off.
     const SSample aSamples[] = {
         {"samples/sample_trunk.gvm", BundledRecipe(0, 0)},
         {"samples/sample_tree.gvm", BundledRecipe(12, 16), false, true, 0},
-        {"samples/sample_tree_force.gvm", BundledRecipe(12, 16), true},
+        {"samples/sample_tree_force.gvm", BundledRecipe(12, 16), true, true, 0},
         {"app_data/new_trees/Games.gvm", BundledRecipe(0, 0), false, false, 1},
-        {"app_data/new_trees/VFX.gvm", BundledRecipe(0, 0), false, false, 0},
+        {"app_data/new_trees/VFX.gvm", BundledRecipe(0, 0), false, true, 0},
         // The benchmark's recipes, which it exports through the program as users run it.
         {"samples/benchmark/small.gvm", SSampleTreeRecipe::Small(), false, false, -1, false},
         {"samples/benchmark/medium.gvm", SSampleTreeRecipe::Medium(), false, false, -1, false},

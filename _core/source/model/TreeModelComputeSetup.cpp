@@ -406,7 +406,15 @@ bool CTreeModel::ComputeModel(bool& bInterrupted)
     m_setPendingGenerators.clear();
     if (pRootGenerator != nullptr)
         m_setPendingGenerators.insert(pRootGenerator);
-    SetBoundingBox(OxaBox());
+    // The generators whose nodes stay as they are this pass (nothing of theirs changed) still stand in the
+    // model's box; the computed ones add theirs as they go.
+    OxaBox boxKept;
+    for (const CGenerator* pGenerator : m_vecComputeOrder)
+        if (pGenerator->m_bComputeDone)
+            for (const CNode* pNode : pGenerator->m_vecVisibleNodes)
+                if (pNode != nullptr && pNode->GetBoundingBox().IsValid())
+                    boxKept.ExpandToInclude(pNode->GetBoundingBox());
+    SetBoundingBox(boxKept);
     m_vecReadyGenerators.clear();
     m_vecPreviousBatch.clear();
     m_vecActingForces.clear();
