@@ -151,33 +151,51 @@ void ExpectEverySampleStored(const SAlembicObject& object, size_t& nMeshes, size
 }
 } // namespace AlembicProgramTestKit
 
-// The force sample's wind over 60 frames: its trunk and branches stand still (the force holds them, the wind moves
-// the leaves), so their points are one sample whose header says all 60 are equal; the leaves store a sample per
-// frame. A reader that follows the headers finds data for every frame of every property.
-TEST(AlembicProgram, WindArchiveOfTheForceSampleStoresEverySampleItsHeadersDeclare)
+// Wind over 60 frames, read as a reader that follows the headers does: every property stores the samples its
+// header declares. In the force sample the wood sways with the leaves, so the trunk's points are a sample per
+// frame; the bundled trunk has no wind, so its points are one sample whose header says all 60 are equal.
+TEST(AlembicProgram, WindArchivesStoreEverySampleTheirHeadersDeclare)
 {
     CTempFolder folder;
     ASSERT_TRUE(folder.IsValid());
     const QString strOptions = folder.WriteFile("wind.ini", "[Options]\nAnimationWind=1\nAnimationFPS=30\nAnimationLength=2\n");
-    QString strOutput;
-    ASSERT_EQ(RunProgram(folder,
-                         {"-export_options", strOptions, "-export", folder.FilePath("force.abc"),
-                          QStringLiteral(GROVANITH_SOURCE_DIR "/samples/sample_tree_force.gvm")},
-                         strOutput),
-              0)
-        << strOutput.toStdString();
-    CAlembicReader reader;
-    ASSERT_TRUE(reader.ReadFile(folder.FilePathUtf8("force.abc"))) << reader.GetError();
-    size_t nMeshes = 0, nStill = 0;
-    ExpectEverySampleStored(reader.GetTop(), nMeshes, nStill);
-    EXPECT_GE(nMeshes, 3u);
-    EXPECT_GE(nStill, 2u); // the trunk and the branches
-    EXPECT_LT(nStill, nMeshes);
-    const SAlembicObject* pTrunk = reader.FindObject("/force/LOD0/Trunk/Trunk_Shape");
-    ASSERT_NE(pTrunk, nullptr);
-    const SAlembicProperty* pPoints = pTrunk->Property(".geom/P");
-    ASSERT_NE(pPoints, nullptr);
-    EXPECT_EQ(pPoints->uiNumSamples, 60u);
-    EXPECT_TRUE(pPoints->IsConstant());
-    EXPECT_NE(pPoints->uiInfo & 0x800u, 0u); // "all samples equal" in the header itself
+    struct SCase
+    {
+            const char* m_szSample;
+            const char* m_szTrunk;
+            bool m_bTrunkMoves;
+    };
+    const SCase aCases[] = {
+        {"sample_tree_force", "/sample_tree_force/LOD0/Trunk/Trunk_Shape", true},
+        {"sample_trunk", "/sample_trunk/LOD0/Trunk/Trunk_Shape", false},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szSample);
+        const QString strArchive = folder.FilePath(QString(c.m_szSample) + ".abc");
+        QString strOutput;
+        ASSERT_EQ(RunProgram(folder,
+                             {"-export_options", strOptions, "-export", strArchive,
+                              QStringLiteral(GROVANITH_SOURCE_DIR "/samples/") + c.m_szSample + ".gvm"},
+                             strOutput),
+                  0)
+            << strOutput.toStdString();
+        CAlembicReader reader;
+        ASSERT_TRUE(reader.ReadFile(strArchive.toStdString())) << reader.GetError();
+        size_t nMeshes = 0, nStill = 0;
+        ExpectEverySampleStored(reader.GetTop(), nMeshes, nStill);
+        EXPECT_GE(nMeshes, 1u);
+        const SAlembicObject* pTrunk = reader.FindObject(c.m_szTrunk);
+        ASSERT_NE(pTrunk, nullptr);
+        const SAlembicProperty* pPoints = pTrunk->Property(".geom/P");
+        ASSERT_NE(pPoints, nullptr);
+        EXPECT_EQ(pPoints->uiNumSamples, 60u);
+        EXPECT_EQ(pPoints->IsConstant(), !c.m_bTrunkMoves);
+        // "All samples equal" stands in the header itself.
+        EXPECT_EQ((pPoints->uiInfo & 0x800u) != 0u, !c.m_bTrunkMoves);
+        if (c.m_bTrunkMoves)
+            EXPECT_LT(nStill, nMeshes);
+        else
+            EXPECT_EQ(nStill, nMeshes);
+    }
 }

@@ -1159,7 +1159,8 @@ TEST_F(ProgramTest, FbxOfTheBundledSampleNestsTheTreesNodes)
     std::vector<std::string> vecKinds;
     for (const SAssimpNode& sChild : pLevel->vecChildren)
         vecKinds.push_back(sChild.strName);
-    EXPECT_EQ(vecKinds, (std::vector<std::string>{"Branches", "Leaves"}));
+    // The caps that close the wood's tips are a kind of their own.
+    EXPECT_EQ(vecKinds, (std::vector<std::string>{"Branches", "Caps", "Leaves"}));
 }
 
 // A rule script in the model file drives the exported tree: the bundled trunk with a script that doubles the
@@ -1500,7 +1501,8 @@ TEST_F(ProgramTest, RunCommandLine)
     std::vector<QString> vecWritten;
     for (const auto& [strName, aHash] : Listing(Out("run")))
         vecWritten.push_back(strName);
-    EXPECT_EQ(vecWritten, (std::vector<QString>{"leaf.png", "sample_tree.gvmat", "sample_tree.mtl", "sample_tree.obj"}));
+    EXPECT_EQ(vecWritten, (std::vector<QString>{"bark_rough.png", "bark_rough_normal.png", "leaf_broad.png",
+                                                "sample_tree.gvmat", "sample_tree.mtl", "sample_tree.obj"}));
 
     const QString strMissing = m_folder.FilePath("missing.gvm");
     const SRun missing = Run({"-export", Out("run/missing.obj"), strMissing});
@@ -2562,7 +2564,7 @@ TEST_F(ProgramTest, GameFbxOfTheSampleStandsTheTrunkUpItsUpAxis)
     ASSERT_FALSE(vecMeshes.empty()) << strError;
     const SAssimpMesh* pTrunk = nullptr;
     for (const SAssimpMesh& sMesh : vecMeshes)
-        if (sMesh.strName.rfind("Trunk", 0) == 0)
+        if (sMesh.strName.rfind("Trunk", 0) == 0 && sMesh.strName.find("Cap") == std::string::npos) // not its cap
             pTrunk = &sMesh;
     ASSERT_NE(pTrunk, nullptr);
     float afUp[2] = {FLT_MAX, -FLT_MAX};
@@ -2700,7 +2702,8 @@ TEST_F(ProgramTest, UsdOfTheBundledSampleStandsOnItsTrunk)
                 adBox[3 + n] = std::max(adBox[3 + n], double(vecPoints[i + n] + afOrigin[n]));
             }
         }
-        if (pMesh->strName.rfind("Branches", 0) != 0)
+        // The branches, not the caps on their tips.
+        if (pMesh->strName.rfind("Branches", 0) != 0 || pMesh->strName.find("Cap") != std::string::npos)
             continue;
         ++nBranches;
         // Around the branch's base, its translate: no farther than the branch is long.

@@ -9,7 +9,8 @@ if(NOT result EQUAL 0)
 endif()
 # sample name:output vertices:triangles. The vertices are the OBJ's points, one object per node (the default
 # grouping by hierarchy): where a branch's base meets the trunk at one position, each object keeps its own point.
-set(expected sample_tree:2111:2974 sample_tree_force:2111:2974 sample_trunk:31:55)
+# The caps on the wood's tips are objects of their own.
+set(expected sample_tree:2566:3711 sample_tree_force:2566:3711 sample_trunk:46:75)
 foreach(row IN LISTS expected)
   string(REPLACE ":" ";" fields "${row}")
   list(GET fields 0 name)
