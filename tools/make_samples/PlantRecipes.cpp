@@ -142,8 +142,7 @@ bool ShapeBroadleaf(CSampleTreeKit& kit, const QString& strFolder)
     SetAll(kit, kit.Branches(), {{"Generation:First", 0.4f}, {"Generation:Last", 0.95f},
                                  {"Spine:Length:Absolute", 7.0f}, {"Spine:Length:+ % of parent", 0.0f},
                                  {"Spine:Orientation:Start angle", 0.22f}, {"Spine:Shape:Gravity", 0.1f},
-                                 {"Segments:Radial:Absolute", 6.0f}, {"Segments:Length:Absolute", 8.0f},
-                                 {"Spine:Break:Chance", 0.25f}});
+                                 {"Segments:Radial:Absolute", 6.0f}, {"Segments:Length:Absolute", 8.0f}});
     SetAlongParent(kit.Branches(), "Spine:Length:Absolute", 1.0f, 0.55f);
     SetAll(kit, kit.Twigs(), {{"Generation:First", 0.3f}, {"Generation:Last", 0.9f}, {"Spine:Length:Absolute", 2.0f},
                               {"Spine:Length:+ % of parent", 0.0f}, {"Spine:Orientation:Start angle", 0.25f},
@@ -152,11 +151,12 @@ bool ShapeBroadleaf(CSampleTreeKit& kit, const QString& strFolder)
     UseBark(kit, kit.Trunk(), strFolder, "Bark", "bark_rough.png", "bark_rough_normal.png");
     UseBark(kit, kit.Branches(), strFolder, "Branch bark", "bark_rough.png", "bark_rough_normal.png");
     UseLeafPicture(kit, kit.Leaves(), strFolder, "Leaf", "leaf_broad.png");
-    // The broken branches' ends are closed by caps.
+    // The branches end in a ring (cut), closed by a cap.
+    KeepRadiusToTip(kit.Branches(), "Skin:Radius:Absolute");
     if (CGenerator* pCaps = kit.AddChildGenerator("Cap", kit.Branches(), 3, 0))
     {
         pCaps->SetName("Caps");
-        SetAll(kit, pCaps, {{"Generation:Shared:Extend parent", 6.0f}, {"Generation:Shared:Extend parent:Count", 1.0f},
+        SetAll(kit, pCaps, {{"Generation:Shared:Extend parent", 1.0f}, {"Generation:Shared:Extend parent:Count", 1.0f},
                             {"Displacement:Amount", 0.0f}});
     }
     if (CGenerator* pKnots = kit.AddChildGenerator("Knot", kit.Trunk(), 2, 3))
