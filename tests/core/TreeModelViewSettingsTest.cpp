@@ -5,6 +5,7 @@
 #include "model/CollisionThread.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
+#include "nodes/StartNode/StartNode.h"
 #include "oxacommon/OxaProperty.h"
 
 #include <QCoreApplication>

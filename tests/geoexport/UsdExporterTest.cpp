@@ -18,6 +18,7 @@
 #include "nodes/StartNode/StartNode.h"
 #include "usd/TfDiagnostics.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>

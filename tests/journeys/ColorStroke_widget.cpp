@@ -21,6 +21,7 @@
 #include "widgets/DisplaySystemWidget.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <cmath>

@@ -10,6 +10,7 @@
 #include "oxacommon/OxaProperty.h"
 #include "shell/mainwindow.h"
 #include "tool_dialogs/ProgressDialogs.h"
+#include "tree_window/TreeWindow.h"
 #include "widgets/ConsoleView.h"
 
 #include <QApplication>

@@ -43,6 +43,10 @@ class CPaintCounter : public QObject
 class CJourneyTest : public ::testing::Test
 {
     protected:
+        // Made and ended where the main window type is complete.
+        CJourneyTest();
+        ~CJourneyTest() override;
+
         void SetUp() override;
         void TearDown() override;
 

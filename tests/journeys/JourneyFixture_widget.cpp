@@ -6,6 +6,7 @@
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
+#include "nodes/StartNode/StartNode.h"
 #include "nodes/core/Node.h"
 #include "property_pane/PropertyBar.h"
 #include "property_pane/ScrollableToolbox.h"
@@ -32,6 +33,10 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
+
+CJourneyTest::CJourneyTest() = default;
+
+CJourneyTest::~CJourneyTest() = default;
 
 void CJourneyTest::SetUp()
 {

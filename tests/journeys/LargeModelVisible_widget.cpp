@@ -6,6 +6,7 @@
 #include "ModelFileText.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaBox.h"
+#include "shell/mainwindow.h"
 #include "tree_window/3d_display_system/3dCamera.h"
 #include "tree_window/3d_display_system/3dDisplaySystem.h"
 #include "tree_window/3d_display_system/Navigation.h"

@@ -5,6 +5,7 @@
 #include "SampleTreeKit.h"
 #include "SubDCageFacts.h"
 #include "document/TreeDocument.h"
+#include "generation_editor/GenerationEditor.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QOpenGLWidget>
 #include <QStringList>
 #include <optional>
 

@@ -6,6 +6,7 @@
 #include "JourneyFixture.h"
 #include "SampleTreeKit.h"
 #include "document/TreeDocument.h"
+#include "generation_editor/GenerationEditor.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/CageNode/CageContribution.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QOpenGLWidget>
 #include <QStringList>
 
 using SubDivCageJourney = CJourneyTest;

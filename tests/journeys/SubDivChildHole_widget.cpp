@@ -6,15 +6,18 @@
 #include "JourneyFixture.h"
 #include "SampleTreeKit.h"
 #include "document/TreeDocument.h"
+#include "generation_editor/GenerationEditor.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/CageNode/CageContribution.h"
 #include "nodes/CageNode/CageNode.h"
+#include "nodes/StartNode/StartNode.h"
 #include "nodes/SubDivNode/SubDivNode.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/SplineProperty.h"
 #include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
+#include "widgets/DisplaySystemWidget.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,6 +4,7 @@
 #include "JourneyFixture.h"
 #include "SampleTreeKit.h"
 #include "document/TreeDocument.h"
+#include "generation_editor/GenerationEditor.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/StartNode/StartNode.h"
@@ -19,7 +20,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QOpenGLWidget>
 #include <QStringList>
+#include <QTest>
 
 using SubDivGeneratorJourney = CJourneyTest;
 

@@ -11,6 +11,7 @@
 #include "tree_window/TreeWindow.h"
 
 #include <QLineEdit>
+#include <QOpenGLWidget>
 #include <QTest>
 
 namespace

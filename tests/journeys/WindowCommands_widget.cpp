@@ -18,6 +18,7 @@
 #include "shell/LaunchDialog.h"
 #include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
+#include "widgets/DisplaySystemWidget.h"
 #include "widgets/DoubleSpinBox.h"
 #include "widgets/MenuButton.h"
 #include "widgets/MessageBoxFlags.h"

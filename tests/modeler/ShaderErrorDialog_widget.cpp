@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTimer>
 #include <gtest/gtest.h>

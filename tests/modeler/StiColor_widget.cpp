@@ -8,6 +8,7 @@
 #include "widgets/ColorButton.h"
 
 #include <QDropEvent>
+#include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>

@@ -219,6 +219,10 @@ TEST(BranchMeshGeometry, TubesFollowTheSpinesOfTheirBranches)
         EXPECT_TRUE(skin.m_uiFlags & SKIN_FLAG_KEEP_VERTEX_ANCHORS);
         CMeshChecker checker(skin);
         EXPECT_TRUE(checker.IsSound());
+        // The quad stand-in: four vertices that no pick finds.
+        ASSERT_EQ(p->m_cQuadSkin.m_uiNumVertices, 4u);
+        for (uint32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(p->m_cQuadSkin.m_pVertices[i].in_vPickIndex, 0xFFFFFFFFu) << i;
     }
 
     // "Deformation:Radial scale" 0 collapses every vertex onto the spine.
@@ -304,6 +308,52 @@ CMeshChecker WeldedSurface(const CSkin& skin, const CSkin& band, float fToleranc
                 vecIndices.push_back(vertex(pSkin->m_pVertices[c[k]].in_vPosition.GetXYZ()));
         }
     return CMeshChecker(std::move(vecPositions), {}, {}, std::move(vecIndices));
+}
+
+// The band of a welded node, judged by its vertices' LOD positions (where they were before the projection onto
+// the parent): no triangle reaches below ring 2 (the band keeps the corners that the cut left unused), and each
+// vertex's weight is "Weld:Start" S x 0.1 at or above ring 1, below it
+// S x 0.1 x its depth under ring 1 as a share of the ring distance. Returns how many lie strictly between the
+// rings (a share neither near 0 nor near 1). The band's triangles reach both rings.
+size_t ExpectBandBetweenTheRings(const CBranchMeshNode& node, float S)
+{
+    const CSkin& band = node.m_sLod0.m_acSkins[1];
+    const float L = node.m_fMeshScale;
+    const OxaVec4& plane1 = node.m_avecWeldPlanes[0];
+    const OxaVec4& plane2 = node.m_avecWeldPlanes[1];
+    const float h = (node.m_avecRingCentres[0] - node.m_avecRingCentres[1]).Length();
+    const float fTolerance = 1e-5f * L;
+    std::vector<bool> vecUsed(band.m_uiNumVertices, false);
+    for (uint32_t t = 0; t < band.m_uiNumIndices; ++t)
+        if (band.m_pIndices[t] < band.m_uiNumVertices)
+            vecUsed[band.m_pIndices[t]] = true;
+    size_t nBetween = 0;
+    bool abReached[2] = {false, false};
+    for (uint32_t i = 0; i < band.m_uiNumVertices; ++i)
+    {
+        SCOPED_TRACE(i);
+        const OxaVec3 q = band.m_pVertices[i].in_vLodData.GetXYZ();
+        if (vecUsed[i])
+        {
+            EXPECT_LE(Dot(plane2.GetXYZ(), q) + plane2.w, fTolerance) << "a band triangle reaches below ring 2";
+            abReached[0] = abReached[0] || std::fabs(Dot(plane1.GetXYZ(), q) + plane1.w) <= fTolerance;
+            abReached[1] = abReached[1] || std::fabs(Dot(plane2.GetXYZ(), q) + plane2.w) <= fTolerance;
+        }
+        const float e = Dot(plane1.GetXYZ(), q) + plane1.w;
+        const float fWeight = band.m_pVertexData[i].afNodeValues1[0];
+        if (std::fabs(e) <= fTolerance)
+        {
+            // On ring 1 itself the cut may fall a rounding error either side.
+            EXPECT_TRUE(std::fabs(fWeight - S * 0.1f) < 1e-4f || std::fabs(fWeight) < 1e-3f) << fWeight;
+            continue;
+        }
+        const float I = e > 0.0f ? std::min(e / h, 1.0f) : 1.0f;
+        EXPECT_NEAR(fWeight, I * S * 0.1f, 1e-4f) << "depth " << e / h;
+        nBetween += I > 0.05f && I < 0.95f ? 1 : 0;
+    }
+    EXPECT_TRUE(abReached[0]) << "ring 1";
+    EXPECT_TRUE(abReached[1]) << "ring 2";
+    return nBetween;
 }
 } // namespace
 
@@ -393,6 +443,7 @@ TEST(BranchMeshGeometry, WeldedTubesMeetTheParentSurfaceWithABand)
         EXPECT_EQ(nOpenAtSeam, 0u);
         for (uint32_t i = 0; i < band.m_uiNumVertices; ++i)
             ASSERT_TRUE(std::isfinite(band.m_pVertexData[i].afNodeValues1[0]));
+        ExpectBandBetweenTheRings(*p, 0.5f);
     }
     EXPECT_FALSE(tree.Reported(4));
     EXPECT_FALSE(tree.Reported(5));
@@ -404,6 +455,12 @@ TEST(BranchMeshGeometry, WeldedTubesMeetTheParentSurfaceWithABand)
     const std::vector<CBranchMeshNode*> vecCut = MeshNodes(tree.m_pChildren);
     ASSERT_EQ(vecCut.size(), 3u);
     EXPECT_GT(vecCut[0]->m_sLod0.m_acSkins[1].m_uiNumIndices, nOneSegment);
+    // The cuts between the rings make vertices whose weights lie between 0 and S x 0.1.
+    for (const CBranchMeshNode* p : vecCut)
+    {
+        SCOPED_TRACE(p->m_uiSeedId);
+        EXPECT_GT(ExpectBandBetweenTheRings(*p, 0.5f), 0u);
+    }
 }
 
 TEST(BranchMeshGeometry, AWeldWithoutBandKeepsOrRemovesTheMesh)

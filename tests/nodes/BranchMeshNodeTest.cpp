@@ -15,6 +15,7 @@
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/RandomTable.h"
 #include "oxacommon/OxaProperty.h"
+#include "nodes/core/NodeEditData.h"
 #include "nodes/core/VertexEditor.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -321,6 +323,7 @@ TEST_F(BranchMeshNodeTest, MeshLevelChoiceAndGeometryType)
 TEST_F(BranchMeshNodeTest, TheMeshFrameTurnsAboutItsOwnAxes)
 {
     const OxaVec3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    const float h = std::sqrt(0.5f);
     struct SCase
     {
             float afTurns[3];
@@ -332,6 +335,10 @@ TEST_F(BranchMeshNodeTest, TheMeshFrameTurnsAboutItsOwnAxes)
         {{0, 0, 0.25f}, y, x * -1.0f, z},
         {{0.25f, 0.25f, 0}, y, z, x},
         {{0, 0, 0}, x, y, z},
+        // An eighth of a turn tells the sine from the cosine.
+        {{0.125f, 0, 0}, x, (y + z) * h, (z - y) * h},
+        {{0, 0.125f, 0}, (x - z) * h, y, (x + z) * h},
+        {{0, 0, 0.125f}, (x + y) * h, (y - x) * h, z},
     };
     for (const SCase& s : asCases)
     {
@@ -544,6 +551,149 @@ TEST_F(BranchMeshNodeTest, ABoxMaskWithoutFuzzinessIsExactOnTheTextureCoordinate
         const bool bPassed = SurfacePoint(0.5f, static_cast<float>(i) / 200.0f, i, P, F);
         EXPECT_EQ(bPassed, !(P.x >= 0.25f && P.x <= 0.5f && P.y >= 0.125f && P.y <= 0.375f));
     }
+}
+
+TEST_F(BranchMeshNodeTest, ImageAndElevationMasksWidenByTheirFuzzinessAndTheSlopeFacesAlongZ)
+{
+    std::string strName = "mask";
+    CAssets& assets = m_model.GetAssets();
+    const int nIndex = assets.AddMask(strName, -1);
+    ASSERT_NE(m_pGenerator->m_pMasks, nullptr);
+    m_pGenerator->m_pMasks->AppendEntry()->SetInt(assets.m_asMasks[static_cast<size_t>(nIndex)].ID);
+    CAssets::SMask& sMask = assets.m_asMasks[static_cast<size_t>(nIndex)];
+    sMask.ImageData = new float[4]{0.6f, 0.6f, 0.6f, 0.6f};
+    sMask.ImageWidth = 2;
+    sMask.ImageHeight = 2;
+    // The triangle (0,0,0), (1,0,0), (0,1,0): texture coordinates (u, v) = (P.x, P.y).
+    struct SCase
+    {
+            const char* szName;
+            int nType;
+            float f;
+            bool bRelative;
+            float fLow, fHigh; // the absolute or relative elevation range
+            float fMinSlope, fMaxSlope;
+            OxaVec3 vecBaseNormal; // of the base plane through the origin; (0,0,1) leaves every point at height 0
+            OxaVec3 vecNormal;     // of every corner
+            // Whether the point passes with the mask's table value r; phi = f (2r - 1).
+            std::function<bool(const OxaVec3& P, float phi)> fnPasses;
+    };
+    const OxaVec3 Z(0, 0, 1);
+    const auto inside = [](float x, float lo, float hi) { return lo <= x && x <= hi; };
+    const SCase asCases[] = {
+        // The image value 0.6 against the threshold 0.5 + phi.
+        {"image", 2, 0.5f, false, 0.0f, 0.0f, 0.0f, 1.0f, Z, Z, [](const OxaVec3&, float phi) { return 0.6f > 0.5f + phi; }},
+        // h = 0.6 P.y made negative (e n points against Z); span 0.4 widens by 0.4 phi.
+        {"absolute elevation", 0, 0.5f, false, -0.5f, -0.1f, 0.0f, 1.0f, OxaVec3(0, 0.6f, -0.8f), Z,
+         [&](const OxaVec3& P, float phi) { return inside(-0.6f * P.y + 0.4f * phi, -0.5f, -0.1f); }},
+        // The height range -1 .. 1 at the fractions 0.8 and 0.6: 0.2 .. 0.6, widened by the range's extent 2.
+        {"relative elevation", 0, 0.25f, true, 0.8f, 0.6f, 0.0f, 1.0f, OxaVec3(0, 1, 0), Z,
+         [&](const OxaVec3& P, float phi) { return inside(P.y + 2.0f * phi, 0.2f, 0.6f); }},
+        // Slope 0 where the surface faces along the mesh frame's Z, 1 where it faces away, 0.5 sideways.
+        {"facing Z, steep range", 0, 0.0f, false, -1.0f, 1.0f, 0.0f, 0.25f, Z, Z,
+         [](const OxaVec3&, float) { return true; }},
+        {"facing away, steep range", 0, 0.0f, false, -1.0f, 1.0f, 0.0f, 0.25f, Z, OxaVec3(0, 0, -1),
+         [](const OxaVec3&, float) { return false; }},
+        {"facing away, flat range", 0, 0.0f, false, -1.0f, 1.0f, 0.75f, 1.0f, Z, OxaVec3(0, 0, -1),
+         [](const OxaVec3&, float) { return true; }},
+        {"facing Z, flat range", 0, 0.0f, false, -1.0f, 1.0f, 0.75f, 1.0f, Z, Z,
+         [](const OxaVec3&, float) { return false; }},
+        // Sideways (slope 0.5) against 0 .. 0.25 widened by |phi|.
+        {"sideways, fuzzy", 0, 0.5f, false, -1.0f, 1.0f, 0.0f, 0.25f, Z, OxaVec3(1, 0, 0),
+         [](const OxaVec3&, float phi) { return 0.5f <= 0.25f + std::fabs(phi); }},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szName);
+        sMask.Type = sCase.nType;
+        sMask.Fuzziness = sCase.f;
+        sMask.UseRelative = sCase.bRelative;
+        sMask.MinElevation = sMask.AbsMinElevation = sCase.fLow;
+        sMask.MaxElevation = sMask.AbsMaxElevation = sCase.fHigh;
+        sMask.MinSlope = sCase.fMinSlope;
+        sMask.MaxSlope = sCase.fMaxSlope;
+        PlaceWithTriangles({OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 1, 0)}, {0, 1, 2});
+        for (uint32_t c = 0; c < 3; ++c)
+            m_node.m_cCopySkin.m_pVertices[c].in_vNormal = OxaVec4(sCase.vecNormal.x, sCase.vecNormal.y, sCase.vecNormal.z, 0.0f);
+        m_node.m_vecBaseNormal = sCase.vecBaseNormal;
+        m_node.m_fBaseDistance = 0.0f;
+        m_node.m_afHeightRange[0] = -1.0f;
+        m_node.m_afHeightRange[1] = 1.0f;
+        int anOutcome[2] = {0, 0};
+        for (int i = 0; i < 1000; ++i)
+        {
+            const float u2 = static_cast<float>(i) / 1000.0f;
+            // The first mask draws the table value after the point's second weight, T[i2 + 2] (wrapping to 0).
+            const int64_t n = static_cast<int64_t>(static_cast<double>(u2) * 2147483648.0) % 9999;
+            const uint32_t k = static_cast<uint32_t>(n) + 2 >= RandomTableSize ? 0 : static_cast<uint32_t>(n) + 2;
+            const float phi = sCase.f * (2.0f * RandomTable[k] - 1.0f);
+            OxaVec3 P;
+            OxaMatrix3 F;
+            const bool bPassed = SurfacePoint(0.5f, u2, i, P, F);
+            EXPECT_EQ(bPassed, sCase.fnPasses(P, phi)) << i << ": " << P.x << " " << P.y << " phi " << phi;
+            ++anOutcome[bPassed ? 1 : 0];
+        }
+        // Fuzzy cases are decided by the draw as well as by the point: each both ways.
+        if (sCase.f > 0.0f)
+        {
+            EXPECT_GT(anOutcome[0], 0);
+            EXPECT_GT(anOutcome[1], 0);
+        }
+    }
+
+    // A 2 x 2 image sampled bilinearly at (2u, 2v), the column and row after the last wrapping to the first.
+    const float afImage[4] = {0.2f, 0.9f, 0.7f, 0.3f};
+    std::copy(afImage, afImage + 4, sMask.ImageData.Get());
+    sMask.Type = 2;
+    sMask.Fuzziness = 0.0f;
+    PlaceWithTriangles({OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 1, 0)}, {0, 1, 2});
+    const auto sample = [&](float u, float v) {
+        const float x = 2.0f * u, y = 2.0f * v;
+        const int c = std::min(static_cast<int>(x), 1), r = std::min(static_cast<int>(y), 1);
+        const float fx = x - static_cast<float>(c), fy = y - static_cast<float>(r);
+        const auto at = [&](int cc, int rr) { return afImage[(rr % 2) * 2 + cc % 2]; };
+        const float a = at(c, r) * (1.0f - fx) + at(c + 1, r) * fx;
+        const float b = at(c, r + 1) * (1.0f - fx) + at(c + 1, r + 1) * fx;
+        return a * (1.0f - fy) + b * fy;
+    };
+    int anOutcome[2] = {0, 0};
+    for (int i = 0; i < 1000; ++i)
+    {
+        OxaVec3 P;
+        OxaMatrix3 F;
+        const bool bPassed = SurfacePoint(0.5f, static_cast<float>(i) / 1000.0f, i, P, F);
+        const float fSample = sample(P.x, P.y);
+        // Points within a rounding error of the threshold may go either way.
+        if (std::fabs(fSample - 0.5f) > 1e-5f)
+        {
+            EXPECT_EQ(bPassed, fSample > 0.5f) << P.x << " " << P.y << ": " << fSample;
+        }
+        ++anOutcome[bPassed ? 1 : 0];
+    }
+    EXPECT_GT(anOutcome[0], 0);
+    EXPECT_GT(anOutcome[1], 0);
+}
+
+TEST_F(BranchMeshNodeTest, OffTheAnchorsTheColourIsBlendedAtTheNearestSurfacePoint)
+{
+    // Corners red, green, blue. Above (0.25, 0.5) the nearest point weighs the corners 0.25, 0.25, 0.5.
+    PlaceWithTriangles({OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(0, 1, 0)}, {0, 1, 2});
+    const OxaVec3 vecColor = m_node.GetVertexColorAtAnchor(-1, false, OxaVec3(0.25f, 0.5f, 0.3f), 0.0f);
+    EXPECT_NEAR((vecColor - OxaVec3(0.25f, 0.25f, 0.5f)).Length(), 0.0f, 1e-5f);
+    // A triangle without area takes its first corner's colour.
+    PlaceWithTriangles({OxaVec3(0, 0, 0), OxaVec3(1, 0, 0), OxaVec3(2, 0, 0)}, {0, 1, 2});
+    EXPECT_EQ(m_node.GetVertexColorAtAnchor(-1, false, OxaVec3(0.5f, 0.5f, 0.0f), 0.0f), OxaVec3(1, 0, 0));
+    // Unplaced: black.
+    m_node.SetState(CNode::c_uiStateValidPosition, false);
+    EXPECT_EQ(m_node.GetVertexColorAtAnchor(-1, false, OxaVec3(0.5f, 0.5f, 0.0f), 0.0f), OxaVec3(0, 0, 0));
+}
+
+TEST_F(BranchMeshNodeTest, AGeometryPassOfAnUnplacedNodeResetsTheWeldCount)
+{
+    m_node.m_nRemovedTriangles = 5;
+    m_node.SetState(CNode::c_uiStateValidPosition, false);
+    m_node.ComputeGeometry();
+    EXPECT_EQ(m_node.m_nRemovedTriangles, 0);
 }
 
 TEST_F(BranchMeshNodeTest, AnchorFramesColoursWindAndTheirBounds)
@@ -879,6 +1029,72 @@ TEST_F(BranchMeshNodeTest, DeformationSamplesTheSpineBeforeBetweenAndPastItsPoin
     m_node.m_pBranchNode = nullptr;
 }
 
+TEST_F(BranchMeshNodeTest, TheDeformationStartShiftsTheMeshAlongTheSpineAndTheLengthTakesTheGroupFactor)
+{
+    // A parent of length 3 and a group factor 0.5; a branch of length 4 whose straight spine runs up +z with
+    // points at 0, 1, 2 and 4 (normalised positions 0, 1/3, 2/3, 1). On a straight spine a vertex lands at
+    // (p.x L rs, -p.z L rs, s) with s = p.y / E x L + S, whichever spine sample it takes; the mesh's extent in y
+    // runs from -0.5 to 1.5 (E = 2, p.y is not shifted by the minimum).
+    CScriptedNode parent;
+    parent.m_fnLength = [](const CScriptedNode&) { return 3.0f; };
+    m_node.LinkTo(&parent, true);
+    m_node.m_fGroupFactor = 0.5f;
+    CBranchNode branch;
+    StraightSpine(branch, {0.0f, 1.0f, 2.0f, 4.0f});
+    branch.m_fReportedLength = 4.0f;
+    m_node.m_pBranchNode = &branch;
+    const std::vector<OxaVec3> vecPoints = {OxaVec3(0.2f, 0.0f, 0.0f), OxaVec3(0.0f, 1.0f, 0.2f),
+                                            OxaVec3(0.1f, 2.0f, -0.1f)};
+    m_node.m_nMeshId = AddPointMesh(m_model, vecPoints, -0.5f, 1.5f);
+    m_node.m_pPropertyValues[eBranchMeshRecordMeshScale].fValue = 2.0f;
+    m_node.m_pPropertyValues[eBranchMeshRecordMeshPlusPercentOfParent].fValue = 0.5f;
+    m_node.SetState(CNode::c_uiStateValidPosition, true);
+    struct SCase
+    {
+            const char* szName;
+            bool bLocked;
+            float fStartAbsolute, fStartOfParent, fRadialScale;
+            float L, S;
+            float afWeight[3]; // the normalised spine position at each s (1 on the last segment)
+    };
+    const SCase asCases[] = {
+        // Locked: L = parent length 3 x group factor 0.5.
+        {"locked, absolute start", true, 0.5f, 0.0f, 1.0f, 1.5f, 0.5f, {1.0f / 6.0f, 1.25f / 3.0f, 1.0f}},
+        // S = branch length 4 x 0.25 - 0.25.
+        {"locked, start by the branch length", true, -0.25f, 0.25f, 0.5f, 1.5f, 0.75f,
+         {0.25f, 1.5f / 3.0f, 1.0f}},
+        // Not locked: L = (3 x 0.5 + 2 x 1) x 0.5.
+        {"free", false, 0.25f, 0.0f, 1.0f, 1.75f, 0.25f, {0.25f / 3.0f, 1.125f / 3.0f, 1.0f}},
+    };
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.szName);
+        m_node.m_pPropertyValues[eBranchMeshRecordDeformationLockToParent].nValue = sCase.bLocked ? 1 : 0;
+        m_node.m_pPropertyValues[eBranchMeshRecordDeformationStartAbsolute].fValue = sCase.fStartAbsolute;
+        m_node.m_pPropertyValues[eBranchMeshRecordDeformationStartPlusPercentOfParent].fValue = sCase.fStartOfParent;
+        m_node.m_pPropertyValues[eBranchMeshRecordDeformationRadialScale].fValue = sCase.fRadialScale;
+        m_node.DeformAlongBranch(m_node.m_sLod0, 0, 0.0f);
+        EXPECT_FLOAT_EQ(m_node.m_fMeshScale, sCase.L);
+        EXPECT_FLOAT_EQ(m_node.m_fDeformationStart, sCase.S);
+        const CSkin& skin = m_node.m_sLod0.m_acSkins[0];
+        ASSERT_EQ(skin.m_uiNumVertices, 3u);
+        const float rs = sCase.fRadialScale;
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(i);
+            const OxaVec3& p = vecPoints[i];
+            const OxaVec3 expected(p.x * sCase.L * rs, -p.z * sCase.L * rs, p.y / 2.0f * sCase.L + sCase.S);
+            EXPECT_NEAR((skin.m_pVertices[i].in_vPosition.GetXYZ() - expected).Length(), 0.0f, 1e-5f);
+            EXPECT_NEAR(skin.m_pVertexData[i].afNodeValues1[0], sCase.afWeight[i], 1e-6f);
+        }
+        // The height range the masks of children read: the mesh's z from -0.1 to 0.2, times L.
+        EXPECT_FLOAT_EQ(m_node.m_afHeightRange[0], -0.1f * sCase.L);
+        EXPECT_FLOAT_EQ(m_node.m_afHeightRange[1], 0.2f * sCase.L);
+    }
+    m_node.m_pBranchNode = nullptr;
+    m_node.LinkTo(nullptr, true);
+}
+
 TEST_F(BranchMeshNodeTest, RigidMappingLiftsTheOriginColoursAndLevelsOfDetail)
 {
     m_node.m_pPropertyValues[eBranchMeshRecordMeshScale].fValue = 2.0f;
@@ -931,6 +1147,13 @@ TEST_F(BranchMeshNodeTest, RigidMappingLiftsTheOriginColoursAndLevelsOfDetail)
     EXPECT_TRUE(m_node.IsLodEmpty(1));
     m_node.ComputeLodGeometry(0, false, 0.0f, 1.0f, 1.0f, sInfo, false);
     EXPECT_TRUE(m_node.IsLodEmpty(0));
+    // A main skin without vertices leaves the level empty too.
+    main.m_pVertices[0].in_vNormal = OxaVec4(0.0f, 0.0f, 1.0f, 0.0f);
+    m_node.ComputeLodGeometry(1, false, 0.5f, 1.0f, 1.0f, sInfo, false);
+    ASSERT_FALSE(m_node.IsLodEmpty(1));
+    main.m_uiNumVertices = 0;
+    m_node.ComputeLodGeometry(1, false, 0.5f, 1.0f, 1.0f, sInfo, false);
+    EXPECT_TRUE(m_node.IsLodEmpty(1));
 
     // A mesh the library does not know: an empty record, the ray list cleared.
     m_node.m_nMeshId = 4711;
@@ -938,6 +1161,67 @@ TEST_F(BranchMeshNodeTest, RigidMappingLiftsTheOriginColoursAndLevelsOfDetail)
     m_node.PlaceMeshRigid(m_node.m_sLod0, 0, 0.0f);
     EXPECT_EQ(m_node.m_sLod0.m_acSkins[0].m_uiNumVertices, 0u);
     EXPECT_TRUE(m_node.m_vecRays.empty());
+}
+
+TEST_F(BranchMeshNodeTest, APaintedDisplacementMovesRigidVerticesAlongTheirNormals)
+{
+    // Four vertices, each with its own normal and texture coordinates, on a map of 3 x 2 values (texel (c, r) at
+    // c + 3 r); u = v = 1 stays on the last column and row.
+    struct SVertex
+    {
+            OxaVec3 p, n;
+            float u, v;
+            float fValue; // the texel the coordinates pick
+    };
+    const float c = 0.6f, s = 0.8f;
+    const SVertex asVertices[] = {
+        {OxaVec3(0, 0, 0), OxaVec3(0, 0, 1), 0.1f, 0.2f, 0.5f},
+        {OxaVec3(1, 0, 0), OxaVec3(1, 0, 0), 0.9f, 0.2f, 1.5f},
+        {OxaVec3(0, 1, 0), OxaVec3(0, c, s), 0.4f, 0.7f, -1.0f},
+        {OxaVec3(1, 1, 0), OxaVec3(0, 0, -1), 1.0f, 1.0f, 0.25f},
+    };
+    std::string strName = "painted";
+    CAssets& assets = m_model.GetAssets();
+    CAssets::SMesh& sMesh = assets.m_asMeshes[static_cast<size_t>(assets.AddMesh(strName, -1))];
+    sMesh.Lods.assign(1, SMeshLod());
+    SMeshLod& sLevel = sMesh.Lods[0];
+    for (const SVertex& sVertex : asVertices)
+    {
+        SMeshVertex& v = sLevel.Vertices.emplace_back();
+        v.Position = sVertex.p;
+        v.Normal = sVertex.n;
+        v.TexCoord.x = sVertex.u;
+        v.TexCoord.y = sVertex.v;
+    }
+    sLevel.Indices = {0, 1, 2, 2, 1, 3};
+    m_node.m_nMeshId = sMesh.ID;
+    m_node.m_pPropertyValues[eBranchMeshRecordMeshScale].fValue = 2.0f;
+    m_node.m_vecPos = OxaVec3(1.0f, 0.0f, 0.0f);
+    m_node.m_matMeshFrame.SetIdentity();
+    m_node.SetState(CNode::c_uiStateValidPosition, true);
+    ASSERT_GT(m_node.EnsureEditData(), 0);
+    SPaintBuffer& sMap = m_node.m_pEditData->m_aPaintMaps[SNodeEditData::ePaintDisplacement];
+    sMap.m_nWidth = 3;
+    sMap.m_nHeight = 2;
+    sMap.m_vecData = {0.5f, 9.0f, 1.5f, 9.0f, -1.0f, 0.25f};
+    m_node.PlaceMeshRigid(m_node.m_sLod0, 0, 0.0f);
+    const CSkin& skin = m_node.m_sLod0.m_acSkins[0];
+    ASSERT_EQ(skin.m_uiNumVertices, 4u);
+    const float L = 2.0f;
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const SVertex& sVertex = asVertices[i];
+        const OxaVec3 P = m_node.m_vecPos + sVertex.p * L;
+        // Moved by value x L x 0.1 along the normal; the LOD position keeps the undisplaced point.
+        EXPECT_NEAR((skin.m_pVertices[i].in_vPosition.GetXYZ() - (P + sVertex.n * (sVertex.fValue * L * 0.1f))).Length(),
+                    0.0f, 1e-6f);
+        EXPECT_NEAR((skin.m_pVertices[i].in_vLodData.GetXYZ() - P).Length(), 0.0f, 1e-6f);
+    }
+    // A map smaller than its size says is no map.
+    sMap.m_vecData.resize(5);
+    m_node.PlaceMeshRigid(m_node.m_sLod0, 0, 0.0f);
+    EXPECT_EQ(skin.m_pVertices[0].in_vPosition.GetXYZ(), m_node.m_vecPos);
 }
 
 namespace branch_mesh_node_test
@@ -965,15 +1249,16 @@ TEST_F(BranchMeshNodeTest, WindType8TakesTheParentOrSpineColourWithoutComputedCo
     m_node.m_pPropertyValues[eBranchMeshRecordMeshScale].fValue = 2.0f;
     m_node.m_pPropertyValues[eBranchMeshRecordDeformationLockToParent].nValue = 0;
     m_node.m_pPropertyValues[eBranchMeshRecordDeformationRadialScale].fValue = 1.0f;
-    // s = 2 p.y: 0.25 (a quarter of the way from point 0 to 1), 1.5 (the last segment: point 1), 3 (past the end).
-    m_node.m_nMeshId = AddPointMesh(m_model, {OxaVec3(0, 0.125f, 0), OxaVec3(0, 0.75f, 0), OxaVec3(0, 1.5f, 0)}, 0, 1);
+    // s = 2 p.y: 0.3 (from point 0 to 1: red 0.3 x 202 = 60.6 rounds to 61), 1.5 (the last segment: point 1), 3
+    // (past the end).
+    m_node.m_nMeshId = AddPointMesh(m_model, {OxaVec3(0, 0.15f, 0), OxaVec3(0, 0.75f, 0), OxaVec3(0, 1.5f, 0)}, 0, 1);
     m_node.m_vecPos = OxaVec3(1.0f, 0.0f, 0.0f);
     m_node.m_matMeshFrame.SetIdentity();
     m_node.SetState(CNode::c_uiStateValidPosition, true);
     CBranchNode branch;
     StraightSpine(branch, {0.0f, 1.0f, 2.0f});
     branch.m_vecSpine[0].m_uColor = PackBytes(0, 100, 200, 7);
-    branch.m_vecSpine[1].m_uColor = PackBytes(200, 100, 0, 9);
+    branch.m_vecSpine[1].m_uColor = PackBytes(202, 100, 0, 9);
     branch.m_vecSpine[2].m_uColor = PackBytes(10, 20, 30, 0);
     struct SCase
     {
@@ -989,7 +1274,7 @@ TEST_F(BranchMeshNodeTest, WindType8TakesTheParentOrSpineColourWithoutComputedCo
         {"along the branch, wind type 8: the sample's colour",
          8,
          true,
-         {PackBytes(50, 100, 150, 255), PackBytes(200, 100, 0, 255), PackBytes(10, 20, 30, 255)}},
+         {PackBytes(61, 100, 140, 255), PackBytes(202, 100, 0, 255), PackBytes(10, 20, 30, 255)}},
         {"along the branch, wind type 9: white", 9, true, {uiWhite, uiWhite, uiWhite}},
     };
     for (const SCase& sCase : asCases)
@@ -1087,12 +1372,19 @@ TEST_F(BranchMeshNodeTest, AWeldWithoutASurfaceCastsTenRaysAndReportsTheDiscs)
             float y0, y1; // the tube's ends
             float fSpread;
             bool bKeep;
+            float fDistance; // "Weld:Distance" D: ring 2 D x 0.1 below ring 1 unless pulled back to y = 0.005
+            OxaVec3 R2;
+            // The first vertex below ring 1, (0.1, y0, 0), less its point on the axis: section 2's centre for a
+            // vertex below ring 2, else the axis point at its own height.
+            OxaVec3 vecOffAxis;
     };
     const SCase asCases[] = {
-        {"spread 0, kept", 0.0f, 0.1f, 0.0f, true},
-        {"spread 1, removed", 0.0f, 0.1f, 1.0f, false},
+        {"spread 0, kept", 0.0f, 0.1f, 0.0f, true, 0.5f, OxaVec3(0, 0.005f, 0), OxaVec3(0.1f, -0.005f, 0.0f)},
+        {"spread 1, removed", 0.0f, 0.1f, 1.0f, false, 0.5f, OxaVec3(0, 0.005f, 0), OxaVec3(0.1f, -0.005f, 0.0f)},
+        // A shorter distance keeps ring 2 where it puts it, below ring 1.
+        {"distance 0.2", 0.0f, 0.1f, 0.0f, true, 0.2f, OxaVec3(0, 0.03f, 0), OxaVec3(0.1f, -0.03f, 0.0f)},
         // No triangle crosses a ring: no cut points, each section centred on its ring.
-        {"between the rings", 0.01f, 0.04f, 0.0f, true},
+        {"between the rings", 0.01f, 0.04f, 0.0f, true, 0.5f, OxaVec3(0, 0.005f, 0), OxaVec3(0.1f, 0.0f, 0.0f)},
     };
     for (const SCase& sCase : asCases)
     {
@@ -1105,7 +1397,7 @@ TEST_F(BranchMeshNodeTest, AWeldWithoutASurfaceCastsTenRaysAndReportsTheDiscs)
         m_node.m_uiMeshFlags = 0;
         m_node.m_vecRays.clear();
         m_node.m_pPropertyValues[eBranchMeshRecordWeldStart].fValue = 0.5f;
-        m_node.m_pPropertyValues[eBranchMeshRecordWeldDistance].fValue = 0.5f;
+        m_node.m_pPropertyValues[eBranchMeshRecordWeldDistance].fValue = sCase.fDistance;
         m_node.m_pPropertyValues[eBranchMeshRecordWeldClearance].fValue = 1.0f;
         m_node.m_pPropertyValues[eBranchMeshRecordWeldGeometrySegments].nValue = 1;
         m_node.m_pPropertyValues[eBranchMeshRecordWeldGeometrySpread].fValue = sCase.fSpread;
@@ -1123,7 +1415,7 @@ TEST_F(BranchMeshNodeTest, AWeldWithoutASurfaceCastsTenRaysAndReportsTheDiscs)
         EXPECT_EQ(m_node.m_sLod0.m_acSkins[1].m_uiNumVertices, 0u);
         EXPECT_EQ(m_node.m_nRemovedTriangles, 8);
 
-        const OxaVec3 R1(0.0f, 0.05f, 0.0f), R2(0.0f, 0.005f, 0.0f);
+        const OxaVec3 R1(0.0f, 0.05f, 0.0f), R2 = sCase.R2;
         EXPECT_NEAR((m_node.m_avecRingCentres[0] - R1).Length(), 0.0f, 1e-7f);
         EXPECT_NEAR((m_node.m_avecRingCentres[1] - R2).Length(), 0.0f, 1e-7f);
         const OxaVec3 c1 = m_node.m_avecSectionCentres[0];
@@ -1155,8 +1447,18 @@ TEST_F(BranchMeshNodeTest, AWeldWithoutASurfaceCastsTenRaysAndReportsTheDiscs)
                 EXPECT_EQ(o, m_node.m_vecRays[0]) << "the same ray each time";
             }
         }
-        EXPECT_GT(w.Length(), 0.05f) << "the origin lies off the axis, across from the vertex";
+        EXPECT_NEAR((w - sCase.vecOffAxis).Length(), 0.0f, 1e-6f) << "the origin lies off the axis, across from the vertex";
     }
+
+    // A triangle whose first corner names no vertex is passed over: seven of the eight are taken.
+    std::vector<OxaVec3> vecCorners;
+    std::vector<uint32_t> vecIndices;
+    SquareTube(0.0f, 0.1f, vecCorners, vecIndices);
+    PlaceWithTriangles(vecCorners, vecIndices);
+    m_node.m_sLod0.m_acSkins[0].m_pIndices[0] = 0xFFFFFFF0u;
+    m_node.m_pPropertyValues[eBranchMeshRecordWeldDistance].fValue = 0.5f;
+    m_node.WeldToParent(m_node.m_sLod0);
+    EXPECT_EQ(m_node.m_nRemovedTriangles, 7);
 }
 
 TEST_F(BranchMeshNodeTest, CollapsedLevelOneMovesTheLodPositionsOfTheMeshAndTheBand)

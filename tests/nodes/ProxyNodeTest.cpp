@@ -12,6 +12,7 @@
 #include "nodes/core/NodeEditPropertySet.h"
 #include "nodes/core/Skin.h"
 #include "oxacommon/MessageCollector.h"
+#include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaXMLInterface.h"
 
 #include <cmath>

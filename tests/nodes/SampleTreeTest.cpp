@@ -5,6 +5,7 @@
 #include "RecordingSysApp.h"
 #include "SampleTreeKit.h"
 #include "TempFolder.h"
+#include "nodes/StartNode/StartNode.h"
 #include "nodes/core/Node.h"
 #include "nodes/core/Skin.h"
 #include "oxacommon/RandomTable.h"

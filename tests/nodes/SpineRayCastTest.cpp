@@ -8,6 +8,7 @@
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/BranchNode/WeldRing.h"
 #include "nodes/SpineNode/SpineNode.h"
+#include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaProperty.h"
 
 #include <cfloat>

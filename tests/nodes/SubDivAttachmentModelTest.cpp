@@ -10,6 +10,7 @@
 #include "nodes/BranchNode/SubDAttachment.h"
 #include "nodes/CageNode/CageContribution.h"
 #include "nodes/CageNode/CageNode.h"
+#include "nodes/StartNode/StartNode.h"
 #include "nodes/SubDivNode/SubDivNode.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaBezierSpline.h"

@@ -168,3 +168,81 @@ TEST(SubDivBones, LengthScalarHiddenNodesAndEmptyCages)
     pNode->SetHidden(true);
     expectPassedOn("hidden");
 }
+
+TEST(SubDivBones, TheBoneStyleSetsTheCount)
+{
+    // Absolute: "Physics:Bones" itself; Relative: the whole part of 0.5 + 0.04 x bones x length over the size
+    // scalar (one bone per 25 unscaled units at 1).
+    struct SCase
+    {
+            float fStyle;
+            float fBones;
+            float fLength;
+            float fSizeScalar;
+            size_t nCount;
+    };
+    for (const SCase& c : {SCase{0.0f, 3.0f, 10.0f, 1.0f, 3}, SCase{1.0f, 1.0f, 100.0f, 1.0f, 4},
+                           SCase{1.0f, 3.0f, 10.0f, 1.0f, 1}, SCase{1.0f, 10.0f, 10.0f, 1.0f, 4},
+                           SCase{1.0f, 1.0f, 10.0f, 1.0f, 0}, SCase{1.0f, 1.0f, 100.0f, 2.0f, 2}})
+    {
+        SCOPED_TRACE(c.fStyle * 1000.0f + c.fBones * 10.0f + c.fLength);
+        SBoneTree tree;
+        ASSERT_TRUE(tree.m_kit.Set(tree.m_pNodes, "Spine:Length", c.fLength));
+        ASSERT_TRUE(tree.m_kit.Set(tree.m_pNodes, "Physics:Bone style", c.fStyle));
+        ASSERT_TRUE(tree.m_kit.Set(tree.m_pNodes, "Physics:Bones", c.fBones));
+        tree.m_kit.Model().Compute();
+        CSubDivNode* pNode = tree.Node();
+        ASSERT_NE(pNode, nullptr);
+        ASSERT_NEAR(pNode->m_fLength, c.fLength, 1e-3f);
+        // The spine as it stands, read in units of another size.
+        pNode->m_fLocalSizeScalar = c.fSizeScalar;
+        ASSERT_EQ(pNode->GetEffectiveSizeScalar(), c.fSizeScalar);
+        tree.m_kit.Model().BuildBoneHierarchy();
+        EXPECT_EQ(pNode->m_vecBones.size(), c.nCount);
+    }
+}
+
+TEST(SubDivBones, AChildAtABonesStartHangsFromThatBone)
+{
+    // The child starts at 0, where the first bone starts.
+    SBoneTree tree;
+    ASSERT_TRUE(tree.m_kit.Set(tree.m_pChildren, "Generation:First", 0.0f));
+    ASSERT_TRUE(tree.m_kit.Set(tree.m_pChildren, "Generation:Last", 0.0f));
+    ASSERT_TRUE(tree.m_kit.Set(tree.m_pChildren, "Physics:Bones", 1.0f));
+    tree.m_kit.Model().Compute();
+    tree.m_kit.Model().BuildBoneHierarchy();
+    CSubDivNode* pNode = tree.Node();
+    CSubDivNode* pChild = tree.Child();
+    ASSERT_NE(pNode, nullptr);
+    ASSERT_NE(pChild, nullptr);
+    ASSERT_EQ(pNode->m_vecBones.size(), 3u);
+    ASSERT_EQ(pChild->GetClampedStartPercent(), pNode->m_vecBones.front().m_fStartParameter);
+    ASSERT_FALSE(pChild->m_vecBones.empty());
+    EXPECT_EQ(pChild->m_vecBones.front().m_nParentID, pNode->m_vecBones.front().m_nID);
+}
+
+TEST(SubDivBones, ASunkStartShiftsTheBonesLikeTheFrameQuery)
+{
+    // Frame 0 turned away from frame 1: the bones move back along frame 1's direction by the sink, where the frame
+    // query puts the node's start.
+    SBoneTree tree;
+    tree.m_kit.Model().Compute();
+    CSubDivNode* pNode = tree.Node();
+    ASSERT_NE(pNode, nullptr);
+    ASSERT_GE(pNode->m_vecFrames.size(), 2u);
+    pNode->m_vecFrames[0].m_vecAxisC = pNode->m_vecFrames[0].m_vecAxisA;
+    pNode->m_fSink = 0.5f;
+    tree.m_kit.Model().BuildBoneHierarchy();
+    ASSERT_EQ(pNode->m_vecBones.size(), 3u);
+    const OxaVec3 o = pNode->m_vecFrames[1].m_vecAxisC * 0.5f;
+    EXPECT_LT((pNode->m_vecBones[0].m_vecStart - (pNode->m_vecFrames[0].m_vecPosition - o)).Length(), 1e-5f);
+    EXPECT_LT((pNode->m_vecBones[2].m_vecEnd - (pNode->m_vecFrames.back().m_vecPosition - o)).Length(), 1e-5f);
+    OxaVec3 vecStart;
+    OxaMatrix3 matFrame;
+    OxaMatrix3 matAttach;
+    float fDistance = 0.0f;
+    float fRadius = 0.0f;
+    ASSERT_TRUE(pNode->EvaluateFrame(-1, vecStart, matFrame, matAttach, fDistance, 0.0f, 0.0f, fRadius, nullptr, 0,
+                                     nullptr, 0));
+    EXPECT_LT((pNode->m_vecBones[0].m_vecStart - vecStart).Length(), 1e-5f);
+}

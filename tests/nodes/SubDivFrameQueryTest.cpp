@@ -129,6 +129,18 @@ TEST_F(SubDivFrameQuery, RollAndBlendedFramesStayOrthonormal)
             EXPECT_NEAR(Dot(sBlend.m_matFrame.GetColumn(i), sBlend.m_matFrame.GetColumn(j)), 0.0f, 1e-5f);
     }
     EXPECT_LT((sBlend.m_matFrame.GetColumn(0) - OxaVec3(1.0f, 1.0f, 0.0f).Normalized()).Length(), 1e-5f);
+
+    // Frames a third of a turn apart about (1, 1, 1) (the rows x, y, z become y, z, x): halfway the blended rows
+    // lean on each other, and each loses its parts along the rows before it.
+    m_node.m_vecFrames[3].m_vecAxisA = OxaVec3(0.0f, 1.0f, 0.0f);
+    m_node.m_vecFrames[3].m_vecAxisB = OxaVec3(0.0f, 0.0f, 1.0f);
+    m_node.m_vecFrames[3].m_vecAxisC = OxaVec3(1.0f, 0.0f, 0.0f);
+    const SAnswer sFar = Ask(m_node, 0.625f, 0.0f);
+    ASSERT_TRUE(sFar.m_bResult);
+    const OxaVec3 avecExpected[3] = {OxaVec3(1.0f, 1.0f, 0.0f).Normalized(), OxaVec3(-1.0f, 1.0f, 2.0f).Normalized(),
+                                     OxaVec3(1.0f, -1.0f, 1.0f).Normalized()};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LT((sFar.m_matFrame.GetColumn(i) - avecExpected[i]).Length(), 1e-5f) << i;
 }
 
 TEST_F(SubDivFrameQuery, ASunkStartShiftsEveryPointAlongTheSecondFrame)

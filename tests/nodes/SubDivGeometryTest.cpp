@@ -8,6 +8,7 @@
 #include "nodes/CageNode/CageContribution.h"
 #include "nodes/CageNode/CageNode.h"
 #include "nodes/SubDivNode/SubDivNode.h"
+#include "nodes/core/HandDrawnData.h"
 #include "nodes/core/NodeEdit.h"
 #include "nodes/core/RecordCurves.h"
 #include "oxacommon/MessageCollector.h"
@@ -240,6 +241,24 @@ TEST_F(SubDivGeometry, CountsAndInterpolationOfTheFrames)
     EXPECT_NEAR(m_node.m_vecFrames[1].m_vecAxisA.x, h, c_fTolerance);
     EXPECT_NEAR(m_node.m_vecFrames[1].m_vecAxisA.y, h, c_fTolerance);
     EXPECT_NEAR(Dot(m_node.m_vecFrames[1].m_vecAxisA, m_node.m_vecFrames[1].m_vecAxisB), 0.0f, c_fTolerance);
+
+    // Sheared raw frames come out orthonormal in row order: row 0 kept, row 1 without its part along row 0, row 2
+    // without its parts along both.
+    SetRawSpine(2);
+    for (SFrameVertex& s : m_node.m_vecRawSpine)
+    {
+        s.m_vecAxisA = OxaVec3(2.0f, 0.0f, 0.0f);
+        s.m_vecAxisB = OxaVec3(1.0f, 1.0f, 0.0f);
+        s.m_vecAxisC = OxaVec3(0.0f, 1.0f, 1.0f);
+    }
+    m_node.ComputeGeometry();
+    ASSERT_EQ(m_node.m_vecFrames.size(), 3u);
+    for (const SFrameVertex& s : m_node.m_vecFrames)
+    {
+        EXPECT_NEAR((s.m_vecAxisA - OxaVec3(1.0f, 0.0f, 0.0f)).Length(), 0.0f, c_fTolerance);
+        EXPECT_NEAR((s.m_vecAxisB - OxaVec3(0.0f, 1.0f, 0.0f)).Length(), 0.0f, c_fTolerance);
+        EXPECT_NEAR((s.m_vecAxisC - OxaVec3(0.0f, 0.0f, 1.0f)).Length(), 0.0f, c_fTolerance);
+    }
 }
 
 TEST_F(SubDivGeometry, WindDataOfTheFrames)
@@ -344,6 +363,84 @@ TEST_F(SubDivGeometry, RingSizesStartAnglesAndTiles)
     SetFloat(eSubDivRecordTextureCoordinatesBaseUTile, 3.0f);
     Compute();
     EXPECT_EQ(m_node.m_fBaseUTiles, 3.0f);
+}
+
+TEST_F(SubDivGeometry, TextureVRunsWithTheDistanceOrTheParameter)
+{
+    // V tile 2 and V offset 0.25 for both blocks; a flat base V tile curve.
+    FlattenProfile(eSubDivRecordTextureCoordinatesBaseVTile, 1);
+    SetFloat(eSubDivRecordTextureCoordinatesBaseVTile, 2.0f);
+    SetFloat(eSubDivRecordTextureCoordinatesBaseVOffset, 0.25f);
+    SetFloat(eSubDivRecordTextureCoordinatesDetailVTile, 2.0f);
+    SetFloat(eSubDivRecordTextureCoordinatesDetailVOffset, 0.25f);
+    SetInt(eSubDivRecordTextureCoordinatesDetailClampStyle, 3);
+    struct SCase
+    {
+            int nStyle; // 0 V relative (along the distance), 1 V absolute (along the parameter)
+            bool bAbsolute;
+    };
+    for (const SCase& c : {SCase{0, false}, SCase{1, true}})
+    {
+        SCOPED_TRACE(c.nStyle);
+        SetInt(eSubDivRecordTextureCoordinatesBaseStyle, c.nStyle);
+        SetInt(eSubDivRecordTextureCoordinatesDetailStyle, c.nStyle);
+        Compute();
+        ASSERT_EQ(m_node.GetEffectiveSizeScalar(), 1.0f);
+        ASSERT_GE(m_node.m_vecFrames.size(), 3u);
+        EXPECT_GT(m_node.m_vecFrames.back().m_fDistance, 5.0f);
+        for (const SFrameVertex& s : m_node.m_vecFrames)
+        {
+            const float fExpected = c.bAbsolute ? s.m_fT * 2.0f - 0.25f : 2.0f * s.m_fDistance * 0.075f - 0.25f;
+            EXPECT_NEAR(s.m_fV, fExpected, c_fTolerance);
+            EXPECT_NEAR(s.m_fV2, fExpected, c_fTolerance);
+        }
+    }
+}
+
+TEST_F(SubDivGeometry, TheStartAngleOnARimIsTheMeanTurnOfItsEdges)
+{
+    // Two frames along z whose rings lie in the x-y plane; the placement's row 1 (the axis of the sign) along z
+    // or against it. The rim is the first ring of 8 turned by the given angle about z.
+    UseSubDivParent();
+    Compute();
+    struct SCase
+    {
+            float fTurn;
+            float fAxisZ;
+            bool bHandDrawn;
+            float fAlpha;
+    };
+    for (const SCase& c : {SCase{10.0f, 1.0f, false, 10.0f}, SCase{-10.0f, 1.0f, false, -10.0f},
+                           SCase{10.0f, -1.0f, false, -10.0f}, SCase{0.0f, 1.0f, false, 0.0f},
+                           SCase{10.0f, 1.0f, true, 100.0f}})
+    {
+        SCOPED_TRACE(c.fTurn * 10.0f + c.fAxisZ + (c.bHandDrawn ? 1000.0f : 0.0f));
+        m_node.m_vecFrames.assign(2, SFrameVertex());
+        for (size_t i = 0; i < 2; ++i)
+        {
+            SFrameVertex& s = m_node.m_vecFrames[i];
+            s.m_vecPosition = OxaVec3(0.0f, 0.0f, static_cast<float>(i));
+            s.m_vecAxisA = OxaVec3(1.0f, 0.0f, 0.0f);
+            s.m_vecAxisB = OxaVec3(0.0f, 1.0f, 0.0f);
+            s.m_vecAxisC = OxaVec3(0.0f, 0.0f, 1.0f);
+            s.m_fT = static_cast<float>(i);
+            s.m_fDistance = static_cast<float>(i);
+        }
+        m_node.m_matFrame = OxaMatrix3::FromColumns(OxaVec3(1.0f, 0.0f, 0.0f), OxaVec3(0.0f, 0.0f, c.fAxisZ),
+                                                    OxaVec3(0.0f, -c.fAxisZ, 0.0f));
+        m_node.m_vecAttachmentRing.assign(8, SSubDivCageVertex());
+        for (size_t k = 0; k < 8; ++k)
+        {
+            const float a = (static_cast<float>(k) * 45.0f + c.fTurn) * c_fPi / 180.0f;
+            m_node.m_vecAttachmentRing[k].m_vecPosition = OxaVec3(std::cos(a), std::sin(a), 0.0f) * 1.5f;
+        }
+        if (c.bHandDrawn)
+            m_node.m_pHandDrawn = new SHandDrawnData(); // the node frees it
+        m_node.BuildCageRings();
+        ASSERT_EQ(Segments(), 8u);
+        const OxaVec3 v = m_node.m_vecCageVertices[0].m_vecPosition;
+        EXPECT_NEAR(std::atan2(v.y, v.x) * 180.0f / c_fPi, c.fAlpha, 1e-2f);
+    }
 }
 
 TEST_F(SubDivGeometry, RingsLieAroundTheSpineAtTheirRadius)
@@ -457,6 +554,29 @@ TEST_F(SubDivGeometry, FlaresAndDisplacement)
     for (size_t i = 0; i < vecFirst.size(); ++i)
         EXPECT_EQ(m_node.m_vecCageVertices[i].m_vecDisplacement, vecFirst[i].m_vecDisplacement) << i;
 
+    // Internal style: the ring is pulled in between the flares, by where each vertex's sum (what the external
+    // style pushes it out by, at radius 1 and contribution 1) stands between the lowest and the highest sums.
+    std::vector<SSubDivCageVertex> vecAll = m_node.m_vecCageVertices;
+    vecAll.insert(vecAll.end(), m_node.m_vecSeamVertices.begin(), m_node.m_vecSeamVertices.end());
+    float fLowest = 1e30f;
+    float fHighest = -1e30f;
+    for (const SSubDivCageVertex& v : vecAll)
+    {
+        fLowest = std::min(fLowest, Dot(v.m_vecDisplacement, v.m_vecRadial));
+        fHighest = std::max(fHighest, Dot(v.m_vecDisplacement, v.m_vecRadial));
+    }
+    ASSERT_GT(fHighest - fLowest, 0.01f);
+    SetInt(eSubDivRecordBranchFlaresStyle, 1);
+    Compute();
+    std::vector<SSubDivCageVertex> vecInternal = m_node.m_vecCageVertices;
+    vecInternal.insert(vecInternal.end(), m_node.m_vecSeamVertices.begin(), m_node.m_vecSeamVertices.end());
+    ASSERT_EQ(vecInternal.size(), vecAll.size());
+    for (size_t i = 0; i < vecAll.size(); ++i)
+    {
+        const float w = (Dot(vecAll[i].m_vecDisplacement, vecAll[i].m_vecRadial) - fLowest) / (fHighest - fLowest) - 1.0f;
+        EXPECT_NEAR((vecInternal[i].m_vecDisplacement - vecAll[i].m_vecRadial * w).Length(), 0.0f, 1e-3f) << i;
+    }
+
     // Internal style: flare sums all equal (heights 0) add nothing.
     SetInt(eSubDivRecordBranchFlaresStyle, 1);
     SetFloat(eSubDivRecordBranchFlaresHeight, -1000.0f);
@@ -495,6 +615,62 @@ TEST_F(SubDivGeometry, DisplacementMapFollowsTheRingFractionUnderMapping1)
     }
     EXPECT_TRUE(bAnyDisplaced);
     EXPECT_TRUE(bTilingMatters);
+}
+
+TEST_F(SubDivGeometry, TheDisplacementAmountFollowsItsCurveAlongTheBranch)
+{
+    // A neutral map (0.5) with offset 0.5 and amount 1 on a rising curve: every vertex pushed out along its
+    // radial direction by 0.5 x t x radius.
+    SetFloat(eSubDivRecordDisplacementBranchAmount, 1.0f);
+    SetFloat(eSubDivRecordDisplacementBranchOffset, 0.5f);
+    SetFloat(eSubDivRecordDisplacementBranchDirectionOffset, 0.0f);
+    FlattenProfile(eSubDivRecordDisplacementBranchAmount, 4); // linear growth
+    Compute();
+    ASSERT_GE(m_node.m_vecFrames.size(), 3u);
+    for (size_t i = 0; i < m_node.m_vecFrames.size(); ++i)
+    {
+        const SFrameVertex& sFrame = m_node.m_vecFrames[i];
+        for (size_t P = 0; P < Segments(); ++P)
+        {
+            const SSubDivCageVertex& v = m_node.m_vecCageVertices[i * Segments() + P];
+            EXPECT_NEAR((v.m_vecDisplacement - v.m_vecRadial * (0.5f * sFrame.m_fT * sFrame.m_fRadius)).Length(), 0.0f,
+                        c_fTolerance)
+                << i << " " << P;
+        }
+    }
+}
+
+TEST_F(SubDivGeometry, TheCapMapTurnsWithItsAngle)
+{
+    // The built-in map on the cap: the tip ring moves along the tip by (sample - 0.5) x amount x radius. Turning
+    // the map by 45 degrees gives each of the 8 tip vertices what the next one read unturned.
+    SetInt(eSubDivRecordDisplacementCapSource, -2);
+    SetFloat(eSubDivRecordDisplacementCapAmount, 1.0f);
+    FlattenProfile(eSubDivRecordDisplacementCapAmount, 1);
+    SetFloat(eSubDivRecordDisplacementCapUVTile, 1.0f);
+    SetFloat(eSubDivRecordTextureCoordinatesCapCoverage, 1.0f);
+    const auto Deltas = [this]() {
+        Compute();
+        std::vector<float> vecDelta;
+        const size_t F = m_node.m_vecFrames.size();
+        for (size_t k = 0; k < Segments(); ++k)
+            vecDelta.push_back(m_node.m_vecCageVertices[(F - 1) * Segments() + k].m_vecPosition.z -
+                               m_node.m_vecFrames.back().m_vecPosition.z);
+        return vecDelta;
+    };
+    SetFloat(eSubDivRecordDisplacementCapAngle, 0.0f);
+    const std::vector<float> vecUnturned = Deltas();
+    SetFloat(eSubDivRecordDisplacementCapAngle, 0.125f);
+    const std::vector<float> vecTurned = Deltas();
+    ASSERT_EQ(vecUnturned.size(), 8u);
+    ASSERT_EQ(vecTurned.size(), 8u);
+    float fSpread = 0.0f;
+    for (size_t k = 0; k < 8; ++k)
+    {
+        EXPECT_NEAR(vecTurned[k], vecUnturned[(k + 1) % 8], 1e-4f) << k;
+        fSpread = std::max(fSpread, std::fabs(vecUnturned[k] - vecUnturned[(k + 1) % 8]));
+    }
+    EXPECT_GT(fSpread, 1e-3f);
 }
 
 TEST_F(SubDivGeometry, RingPolygonsSeamAndWindWeights)
@@ -619,6 +795,24 @@ TEST_F(SubDivGeometry, JunctionPolygonsJoinTheFirstRingToTheRim)
         EXPECT_EQ(m_node.m_vecCagePolygons[k].m_aCorners[2].m_vecSmoothOffset, OxaVec3(0.0f, 0.0f, 0.0f));
     }
     EXPECT_GT(fLargest, 0.0f);
+    // Every first-ring vertex is pulled alike in the four corners that share it: the cage stays closed.
+    const auto Pulled = [](const SCageCorner& c) { return c.m_vecPosition + c.m_vecSmoothOffset; };
+    for (size_t k = 0; k < 8; ++k)
+    {
+        SCOPED_TRACE(k);
+        const size_t k1 = (k + 1) % 8;
+        const SCagePolygon& sJunction = m_node.m_vecCagePolygons[k];
+        const SCagePolygon& sNextJunction = m_node.m_vecCagePolygons[k1];
+        const SCagePolygon& sRing = m_node.m_vecCagePolygons[8 + k];
+        const SCagePolygon& sNextRing = m_node.m_vecCagePolygons[8 + k1];
+        EXPECT_NEAR((Pulled(sJunction.m_aCorners[1]) - Pulled(sRing.m_aCorners[2])).Length(), 0.0f, c_fTolerance);
+        EXPECT_NEAR((Pulled(sJunction.m_aCorners[0]) - Pulled(sNextJunction.m_aCorners[1])).Length(), 0.0f,
+                    c_fTolerance);
+        EXPECT_NEAR((Pulled(sRing.m_aCorners[3]) - Pulled(sNextRing.m_aCorners[2])).Length(), 0.0f, c_fTolerance);
+        EXPECT_NEAR(sJunction.m_aCorners[1].m_fV, sRing.m_aCorners[2].m_fV, c_fTolerance);
+        EXPECT_NEAR(sJunction.m_aCorners[0].m_fV, sNextJunction.m_aCorners[1].m_fV, c_fTolerance);
+        EXPECT_NEAR(sRing.m_aCorners[3].m_fV, sNextRing.m_aCorners[2].m_fV, c_fTolerance);
+    }
 }
 
 TEST_F(SubDivGeometry, EndCapLipBandsRowsAndApex)
@@ -689,6 +883,13 @@ TEST_F(SubDivGeometry, CapSlopeMovesTheTipRingAlongTheTip)
     const float r = m_node.m_vecFrames.back().m_fRadius;
     EXPECT_NEAR(m_node.m_vecCageVertices[(F - 1) * 8].m_vecPosition.z - vecTip.z, 0.5f * r, c_fTolerance);
     EXPECT_NEAR(m_node.m_vecCageVertices[(F - 1) * 8 + 4].m_vecPosition.z, vecTip.z, c_fTolerance);
+    // The texture V goes on at the tip's rate: the moved vertex 0 by 0.5 r times it, vertex 4 not at all.
+    const SFrameVertex& L = m_node.m_vecFrames[F - 1];
+    const SFrameVertex& P = m_node.m_vecFrames[F - 2];
+    const float q = (L.m_fV - P.m_fV) / (L.m_vecPosition - P.m_vecPosition).Length();
+    ASSERT_GT(q, 0.01f);
+    EXPECT_NEAR(m_node.m_vecCageVertices[(F - 1) * 8].m_fBaseV, L.m_fV + 0.5f * r * q, c_fTolerance);
+    EXPECT_NEAR(m_node.m_vecCageVertices[(F - 1) * 8 + 4].m_fBaseV, L.m_fV, c_fTolerance);
 }
 
 TEST_F(SubDivGeometry, AnOddRimClosesTheCapWithATriangleAndRefinesWithoutFaults)

@@ -161,6 +161,25 @@ TEST_F(SubDivHandDrawn, CountsOffsetsScaleAndJinks)
     EXPECT_EQ(m_node.m_fLength, 0.0f);
     m_node.m_pPropertyValues[eSubDivRecordSegmentsAccuracy].nValue = 41;
 
+    // "Spine:Start angle" tilts the drawing from the placement direction (z) towards its normal (y) by 180
+    // degrees a unit, at most half a turn.
+    m_node.m_pHandDrawn->m_fStartSizeScalar = 1.0f;
+    struct STilt
+    {
+            float m_fStartAngle;
+            float m_fDegrees;
+    };
+    for (const STilt& s : {STilt{0.25f, 45.0f}, STilt{0.5f, 90.0f}, STilt{1.5f, 180.0f}})
+    {
+        SCOPED_TRACE(s.m_fStartAngle);
+        m_node.m_pPropertyValues[eSubDivRecordSpineStartAngle].fValue = s.m_fStartAngle;
+        Draw(Line(4));
+        const float a = s.m_fDegrees * 3.14159265f / 180.0f;
+        const OxaVec3 vecEnd = m_node.m_pSubDivHandDrawn->m_vecWorldPoints.back();
+        EXPECT_LT((vecEnd - OxaVec3(0.0f, 3.0f * std::sin(a), 3.0f * std::cos(a))).Length(), 1e-4f);
+    }
+    m_node.m_pPropertyValues[eSubDivRecordSpineStartAngle].fValue = 0.0f;
+
     // The jink chance on this path is the frequency itself.
     m_node.m_pPropertyValues[eSubDivRecordSpinePerturbanceEnabled].nValue = 1;
     m_node.m_pPropertyValues[eSubDivRecordSpinePerturbanceJinkFrequency].fValue = 0.5f;

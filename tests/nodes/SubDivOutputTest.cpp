@@ -134,8 +134,14 @@ TEST(SubDivOutput, BuffersAndExportTakeTheBranchAndCapSkinsUnderTheirKinds)
 
     // The export: kind 1 with the frames, kind 2, one spine per bone.
     std::map<int32_t, STreeGeometrySpine> mapSpines;
+    node.m_pPropertyValues[eSubDivRecordLightmapWeight].fValue = 0.35f;
     const std::vector<STreeGeometryItem> vecItems = tree.Export(node, &mapSpines);
     ASSERT_EQ(vecItems.size(), 2u);
+    for (const STreeGeometryItem& sItem : vecItems)
+    {
+        EXPECT_FLOAT_EQ(sItem.LightmapWeight, 0.35f);
+        EXPECT_EQ(sItem.LightmapWeightSlot, &node.m_pPropertyValues[eSubDivRecordLightmapWeight]);
+    }
     EXPECT_EQ(vecItems[0].Kind, 1);
     EXPECT_EQ(vecItems[0].Skin, &node.m_skinBranch);
     EXPECT_EQ(vecItems[0].MaterialID, 4);
@@ -283,6 +289,8 @@ TEST(SubDivFile, TheOcclusionElementIsWrittenOnlyForShownEmbeddedNodes)
 {
     SSubDivOutputTree tree;
     CSubDivNode& node = tree.Computed();
+    node.m_pPropertyValues[eSubDivRecordAmbientOcclusionMin].fValue = 0.2f;
+    node.m_pPropertyValues[eSubDivRecordAmbientOcclusionMax].fValue = 0.7f;
     const auto save = [&node]() {
         auto pXml = std::make_unique<OxaMasterXMLInterface>();
         pXml->NewDocument("Node", "");
@@ -303,6 +311,8 @@ TEST(SubDivFile, TheOcclusionElementIsWrittenOnlyForShownEmbeddedNodes)
         }
         EXPECT_FLOAT_EQ(ao.child("Offset").text().as_float(), 0.3f);
         EXPECT_FLOAT_EQ(ao.child("Contrast").text().as_float(), 1.0f);
+        EXPECT_FLOAT_EQ(ao.child("Min").text().as_float(), 0.2f);
+        EXPECT_FLOAT_EQ(ao.child("Max").text().as_float(), 0.7f);
         // The cursor is back on the node's element.
         EXPECT_EQ(pXml->GetElementName(), "Node");
     }
@@ -331,7 +341,8 @@ TEST(SubDivFile, OnlyLevelZeroSkinsOfTheOlderLayoutAreRead)
     SSubDivOutputTree tree;
     CSubDivNode& node = tree.Computed();
     // Stored occlusion of 3, 5 and 7 vertices: level 0 without "Level" first, then level 1 and a level-0 entry
-    // whose first child is not "Part". Each later entry read in error would leave its own count behind.
+    // whose first child is not "Part" (though it holds a skin). Each later entry read in error would leave its own
+    // count behind.
     const auto skin = [](const char* szName, int nCount) {
         return "<" + std::string(szName) + "><m_uiNumVertices>" + std::to_string(nCount) +
                "</m_uiNumVertices><CompressedAO>" + std::string(((nCount + 2) / 3) * 4, 'A') + "</CompressedAO></" +
@@ -340,7 +351,8 @@ TEST(SubDivFile, OnlyLevelZeroSkinsOfTheOlderLayoutAreRead)
     const std::string strXml = "<Node><LODs>"
                                "<LOD><Part>" + skin("BranchSkin", 3) + skin("CapSkin", 3) + "</Part></LOD>"
                                "<LOD Level=\"1\"><Part>" + skin("BranchSkin", 7) + skin("CapSkin", 7) + "</Part></LOD>"
-                               "<LOD Level=\"0\"><Other/><Part>" + skin("BranchSkin", 5) + "</Part></LOD>"
+                               "<LOD Level=\"0\"><Other>" + skin("BranchSkin", 5) + "</Other>"
+                               "<Part>" + skin("BranchSkin", 5) + "</Part></LOD>"
                                "<NotALod/>"
                                "</LODs><AmbientOcclusion><Offset>9</Offset></AmbientOcclusion></Node>";
     std::unique_ptr<OxaMasterXMLInterface> pXml = ParseXmlText(strXml);

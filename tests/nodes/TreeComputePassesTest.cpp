@@ -9,6 +9,7 @@
 #include "model/Bone.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/BranchNode/BranchRingShape.h"
+#include "nodes/StartNode/StartNode.h"
 #include "nodes/core/Node.h"
 
 #include <gtest/gtest.h>

@@ -49,6 +49,10 @@ void CCountingExportDialog::RecomputeAtlas()
     m_vecRecomputeTimes.push_back(TestClock().elapsed());
 }
 
+CombinedExportDialogTestBase::CombinedExportDialogTestBase() = default;
+
+CombinedExportDialogTestBase::~CombinedExportDialogTestBase() = default;
+
 void CombinedExportDialogTestBase::SetUp()
 {
     ASSERT_TRUE(m_folder.IsValid());

@@ -49,6 +49,10 @@ class CCountingExportDialog : public CCombinedExportDialog
 class CombinedExportDialogTestBase : public ::testing::Test
 {
     protected:
+        // Made and ended where the tree model type is complete.
+        CombinedExportDialogTestBase();
+        ~CombinedExportDialogTestBase() override;
+
         void SetUp() override;
         void TearDown() override;
 

@@ -139,7 +139,9 @@ bool CTreeGeometryUSDExporter::ExportBody()
 
         if (!m_bCancelled)
         {
-            std::string strRootPath = "/" + SanitizeName(geometry.RootBatch.Name);
+            // Appended rather than "/" + name: GCC 12 warns falsely about the insert at the front at -O3.
+            std::string strRootPath = "/";
+            strRootPath += SanitizeName(geometry.RootBatch.Name);
             const UsdPrim root = m_pStage->GetPrimAtPath(MakeValidPrimPath(strRootPath));
             if (root)
                 m_pStage->SetDefaultPrim(root);

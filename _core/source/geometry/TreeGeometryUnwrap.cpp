@@ -151,7 +151,10 @@ std::string CTreeGeometry::AtlasImageName(const std::string& strFileName, const 
     const bool bHasExtension = nDot != std::string::npos && nDot >= nNameStart;
     const std::string strStem = bHasExtension ? strFileName.substr(0, nDot) : strFileName;
     const std::string strExtension = bHasExtension ? strFileName.substr(nDot) : std::string(".tga");
-    const std::string strAtlasPart = strAtlas.empty() ? std::string() : "_" + MakeExportMaterialName(strAtlas);
+    // Appended rather than "_" + name: GCC 12 warns falsely about the insert at the front at -O3.
+    std::string strAtlasPart;
+    if (!strAtlas.empty())
+        strAtlasPart.append("_").append(MakeExportMaterialName(strAtlas));
     const SUnwrapSettings& settings = GetUnwrapSettings();
     if (!settings.IsAtlas())
         return settings.UnwrappedTextureName(strStem + "_Atlas" + strAtlasPart, nTile);

@@ -1,6 +1,7 @@
 #include "property_pane/StiColor.h"
 
 #include "oxacommon/OxaProperty.h"
+#include "oxacommon/OxaPropertyContainer.h"
 #include "oxacommon/OxaSysApp.h"
 #include "property_pane/MiniColorDialog.h"
 #include "property_pane/PropertyRowGeometry.h"

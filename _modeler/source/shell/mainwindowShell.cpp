@@ -141,7 +141,6 @@ QAction* Ui_MainWindow::*const c_apTreeActions[] = {
     &Ui_MainWindow::actionSave,
     &Ui_MainWindow::actionSaveAs,
     &Ui_MainWindow::actionImport_tree_parts,
-    &Ui_MainWindow::actionImport_material_asset,
     &Ui_MainWindow::actionImport_camera_from_FBX,
     &Ui_MainWindow::actionExport,
     &Ui_MainWindow::actionExportSelected,
@@ -169,10 +168,11 @@ QAction* Ui_MainWindow::*const c_apTreeActions[] = {
 };
 
 // Commands the menus list that have no function in this version: shown disabled, with a tooltip that says
-// so, instead of rows that can be clicked and then do nothing. The mesh import waits for the mesh pane's own
-// import dialog, which it runs.
+// so, instead of rows that can be clicked and then do nothing. The material and mesh imports wait for the
+// material pane's and the mesh pane's own import dialogs, which they run.
 QAction* Ui_MainWindow::*const c_apCommandsWithoutFunction[] = {
     &Ui_MainWindow::actionSaveIncremental,
+    &Ui_MainWindow::actionImport_material_asset,
     &Ui_MainWindow::actionImport_mesh_asset,
     &Ui_MainWindow::actionExport_world_building_data,
     &Ui_MainWindow::actionBake_all_texture_adjustments,

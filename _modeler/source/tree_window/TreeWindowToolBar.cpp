@@ -8,6 +8,7 @@
 #include "oxacommon/OxaSysApp.h"
 #include "shell/mainwindow.h"
 #include "widgets/DisplaySystemGroupWidget.h"
+#include "widgets/DisplaySystemWidget.h"
 #include "widgets/ErrorDialog.h"
 #include "widgets/MenuButton.h"
 #include "widgets/SvgIconEngine.h"

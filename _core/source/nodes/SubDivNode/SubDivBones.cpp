@@ -19,11 +19,14 @@ constexpr float c_fSubDivBoneMinWeight = 0.0001f;
 
 int CSubDivNode::ComputeBoneCount() const
 {
-    // The value and its edit come from a file: clamped to the record's range before anything is sized by it.
+    // The value and its edit come from a file: clamped to the record's range before anything is sized by it. The
+    // Absolute style makes "Physics:Bones" a whole count, the Relative style a real rate: the slot holds it so.
     const SPropertyRecord& sRecord = GetPropertyRecords()[eSubDivRecordPhysicsBones];
-    const double dBones = std::clamp(static_cast<double>(IntWithEdit(eSubDivRecordPhysicsBones)),
-                                     static_cast<double>(sRecord.m_fMin), static_cast<double>(sRecord.m_fMax));
-    if (GetNodeEffectiveOption(*this, eSubDivRecordPhysicsBoneStyle) != 1)
+    const bool bRelative = GetNodeEffectiveOption(*this, eSubDivRecordPhysicsBoneStyle) == 1;
+    const double dValue = bRelative ? static_cast<double>(GetNodeEffectiveFloat(*this, eSubDivRecordPhysicsBones))
+                                    : static_cast<double>(IntWithEdit(eSubDivRecordPhysicsBones));
+    const double dBones = std::clamp(dValue, static_cast<double>(sRecord.m_fMin), static_cast<double>(sRecord.m_fMax));
+    if (!bRelative)
         return static_cast<int>(std::max(dBones, 0.0));
     // Relative: one bone per 25 units of unscaled length at "Physics:Bones" 1.
     const double dScale = GetEffectiveSizeScalar();
