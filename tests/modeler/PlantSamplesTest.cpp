@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringList>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
@@ -68,6 +69,7 @@ struct SPlantCase
 {
         const char* szFile;
         std::map<std::string, int> mapNodes; // the node types its description names, with their counts
+        bool bDeprecatedTypes = false;       // it shows node types kept for older models
 };
 } // namespace
 
@@ -80,23 +82,45 @@ TEST_F(PlantSamplesTest, EachStandsUpCarriesItsNodeTypesAndExportsSoundFaces)
         {"broadleaf.gvm", {{"Branch", 64}, {"Leaf mesh", 432}, {"Cap", 9}, {"Knot", 3}}},
         {"birch.gvm", {{"Branch", 25}, {"Batched leaf", 0}}},
         {"conifer.gvm", {{"Branch", 41}, {"Leaf mesh", 560}}},
-        // The trunk and 14 frond stalks.
-        {"palm.gvm", {{"Spine", 15}}},
+        // The trunk and 14 frond stalks, a frond on each.
+        {"palm.gvm", {{"Branch", 15}, {"Frond", 14}}},
         // Nine stems and their flooded shoots.
         {"shrub.gvm", {{"Branch", 63}, {"Leaf mesh", 540}}},
         {"showcase.gvm",
-         {{"Branch", 2}, {"Stitch", 1}, {"Fin", 5}, {"Decal", 1}, {"Mesh detail", 4}, {"Cage", 1}, {"SubDiv", 2}}},
+         {{"Branch", 2}, {"Stitch", 1}, {"Fin", 5}, {"Decal", 1}, {"Mesh detail", 4}, {"Cage", 1}, {"SubDiv", 2}},
+         true},
     };
     for (const SPlantCase& sCase : aCases)
     {
         SCOPED_TRACE(sCase.szFile);
         const QString strModel = strBuildTree + "/samples/" + sCase.szFile;
         ASSERT_TRUE(QFileInfo(strModel).isFile());
+        ::testing::internal::CaptureStdout();
         m_pWindow->LoadTreeFile(strModel, false, false);
         auto* pTree = dynamic_cast<CTreeWindow*>(m_pWindow->GetActiveTreeDocument());
-        ASSERT_NE(pTree, nullptr);
         const std::string strObj = m_folder.FilePathUtf8(QFileInfo(strModel).completeBaseName() + ".obj");
-        ASSERT_TRUE(m_pWindow->ExportCommandLineTree(strObj, std::string(), false));
+        const bool bExported = pTree != nullptr && m_pWindow->ExportCommandLineTree(strObj, std::string(), false);
+        const QString strPrinted = QString::fromStdString(::testing::internal::GetCapturedStdout());
+        ASSERT_NE(pTree, nullptr);
+        ASSERT_TRUE(bExported) << strPrinted.toStdString();
+
+        // Opened, computed and exported without a warning or an error; the showcase's SubDiv generators are of a
+        // type kept for older models, and say so.
+        QStringList listWarnings;
+        for (const QString& strLine : strPrinted.split('\n'))
+            if (strLine.contains("<warning>") || strLine.contains("<error>") || strLine.contains("<alert>") ||
+                strLine.contains("ERROR"))
+                listWarnings << strLine;
+        if (sCase.bDeprecatedTypes)
+        {
+            EXPECT_FALSE(listWarnings.isEmpty());
+            for (const QString& strLine : listWarnings)
+                EXPECT_TRUE(strLine.startsWith("<warning>Generator 'SubDiv ") &&
+                            strLine.contains("No longer supported"))
+                    << strLine.toStdString();
+        }
+        else
+            EXPECT_TRUE(listWarnings.isEmpty()) << listWarnings.join('\n').toStdString();
         CTreeModel& model = pTree->GetModel();
 
         // Upright: the lowest point near the ground, taller than wide.

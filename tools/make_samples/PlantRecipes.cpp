@@ -206,28 +206,31 @@ bool ShapeConifer(CSampleTreeKit& kit, const QString& strFolder)
     return Report(kit, "conifer");
 }
 
-// A palm: a spine trunk, slightly leaning, with a crown of frond stalks at its top, each carrying a frond of
-// leaflets.
+// A palm: a tall bare trunk, slightly leaning, with a crown of frond stalks at its top drooping under their
+// weight, each carrying a frond of leaflets along its length.
 bool ShapePalm(CSampleTreeKit& kit, const QString& strFolder)
 {
-    CGenerator* pTrunk = kit.Trunk();
-    SetAll(kit, pTrunk, {{"Spine:Length", 16.0f}, {"Spine:Start angle", 0.0f}, {"Generation:First", 0.0f},
-                         {"Generation:Last", 0.0f}, {"Spine:Break chance", 0.0f}, {"Bifurcation:Chance", 0.0f},
-                         {"Geometry Types:Cap", 1.0f}, {"Geometry Types:Frond", 0.0f}, {"Branch:Radius", 0.5f},
-                         {"Segments:Radial", 10.0f}});
-    KeepRadiusToTip(pTrunk, "Branch:Radius");
-    const int32_t nBark = UseListMaterial(kit, pTrunk, "Materials:Branch", "Palm bark");
-    MapMaterial(kit, nBark, strFolder, "bark_rough.png", "bark_rough_normal.png", false);
-    CGenerator* pFronds = kit.AddChildGenerator("Spine", pTrunk, 2, 14);
+    kit.ShapeAsTree();
+    SetAll(kit, kit.Trunk(), {{"Spine:Length:Absolute", 16.0f}, {"Skin:Radius:Absolute", 0.45f},
+                              {"Spine:Orientation:Start angle", 0.48f}, {"Segments:Radial:Absolute", 10.0f},
+                              {"Segments:Length:Absolute", 12.0f}});
+    KeepRadiusToTip(kit.Trunk(), "Skin:Radius:Absolute");
+    // The stalks: all from the trunk's top, leaning out and bent down by gravity.
+    SetAll(kit, kit.Branches(), {{"Generation:First", 0.97f}, {"Generation:Last", 1.0f},
+                                 {"Spine:Length:Absolute", 6.0f}, {"Spine:Length:+ % of parent", 0.0f},
+                                 {"Skin:Radius:Absolute", 0.06f}, {"Skin:Radius:+ % of parent", 0.0f},
+                                 {"Spine:Orientation:Start angle", 0.3f}, {"Spine:Shape:Gravity", 0.12f},
+                                 {"Segments:Radial:Absolute", 4.0f}, {"Segments:Length:Absolute", 10.0f}});
+    UseBark(kit, kit.Trunk(), strFolder, "Palm bark", "bark_rough.png", "bark_rough_normal.png");
+    UseBark(kit, kit.Branches(), strFolder, "Stalk bark", "bark_rough.png", "bark_rough_normal.png");
+    CGenerator* pFronds = kit.AddChildGenerator("Frond", kit.Branches(), 3, 1);
     if (pFronds == nullptr)
         return Report(kit, "palm");
     pFronds->SetName("Fronds");
-    SetAll(kit, pFronds, {{"Generation:First", 0.96f}, {"Generation:Last", 1.0f}, {"Spine:Length", 6.0f},
-                          {"Spine:Start angle", 0.35f}, {"Spine:Break chance", 0.0f}, {"Bifurcation:Chance", 0.0f},
-                          {"Geometry Types:Frond", 1.0f}, {"Geometry Types:Branch", 1.0f}, {"Branch:Radius", 0.06f},
-                          {"Frond:Start", 0.05f}, {"Frond:End", 1.0f}, {"Frond:Count", 1.0f},
-                          {"Frond:Shape:Width", 0.8f}, {"Segments:Frond shape", 8.0f}});
-    const int32_t nFrond = UseListMaterial(kit, pFronds, "Materials:Frond", "Palm frond");
+    SetAll(kit, pFronds, {{"Shape:Boundary:Start", 0.1f}, {"Shape:Boundary:End", 1.0f},
+                          {"Shape:Scale:Width", 0.5f}, {"Shape:Fold", 0.3f}, {"Segments:Accuracy", 60.0f},
+                          {"Segments:Width:Absolute", 2.0f}, {"Material:Two sided", 1.0f}});
+    const int32_t nFrond = UseListMaterial(kit, pFronds, "Material:Frond", "Palm frond");
     MapMaterial(kit, nFrond, strFolder, "palm_leaflet.png", nullptr, true);
     return Report(kit, "palm");
 }
@@ -297,7 +300,7 @@ const std::vector<SPlantSample>& PlantSamples()
         {"samples/birch.gvm", {"birch", 24, 0, 60, "Branch", "BatchedLeaf"}, &ShapeBirch},
         {"samples/broadleaf.gvm", {"broadleaf", 9, 6, 8, "Branch", "Leaf Mesh"}, &ShapeBroadleaf},
         {"samples/conifer.gvm", {"conifer", 40, 0, 14, "Branch", "Leaf Mesh"}, &ShapeConifer},
-        {"samples/palm.gvm", {"palm", 0, 0, 0, "Spine"}, &ShapePalm},
+        {"samples/palm.gvm", {"palm", 14, 0, 0}, &ShapePalm},
         {"samples/showcase.gvm", {"showcase", 0, 0, 0}, &ShapeShowcase},
         {"samples/shrub.gvm", {"shrub", 1, 0, 10, "Branch", "Leaf Mesh"}, &ShapeShrub},
     };
