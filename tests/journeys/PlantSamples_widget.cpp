@@ -230,10 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Library, PlantSampleJourney,
                                            SPlantView{"conifer.gvm", "bark_rough.png", "needles.png"},
                                            SPlantView{"palm.gvm", "bark_rough.png", "palm_leaflet.png"},
                                            SPlantView{"shrub.gvm", "bark_rough.png", "leaf_broad.png"},
-                                           SPlantView{"showcase.gvm", "bark_rough.png", nullptr}),
+                                           SPlantView{"showcase.gvm", "bark_rough.png", nullptr},
+                                           SPlantView{"birch.gvm", "bark_pale.png", "leaf_broad.png"}),
                          PlantViewName);
-// The birch's batched leaves are computed and exported but the tree window neither draws them nor has a valid
-// bounding box for the model while they are in it.
-INSTANTIATE_TEST_SUITE_P(DISABLED_BatchedLeaves, PlantSampleJourney,
-                         ::testing::Values(SPlantView{"birch.gvm", "bark_pale.png", "leaf_broad.png"}), PlantViewName);
 } // namespace PlantSamplesJourneyTest
