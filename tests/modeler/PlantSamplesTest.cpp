@@ -87,7 +87,8 @@ TEST_F(PlantSamplesTest, EachStandsUpCarriesItsNodeTypesAndExportsSoundFaces)
         // Nine stems and their flooded shoots.
         {"shrub.gvm", {{"Branch", 63}, {"Leaf mesh", 540}}},
         {"showcase.gvm",
-         {{"Branch", 2}, {"Stitch", 1}, {"Fin", 5}, {"Decal", 1}, {"Mesh detail", 4}, {"Cage", 1}, {"SubDiv", 2}},
+         {{"Branch", 2}, {"Stitch", 1}, {"Cap", 1}, {"Fin", 5}, {"Decal", 1}, {"Mesh detail", 4}, {"Cage", 1},
+          {"SubDiv", 2}},
          true},
     };
     for (const SPlantCase& sCase : aCases)

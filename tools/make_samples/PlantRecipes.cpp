@@ -74,6 +74,18 @@ int32_t UseListMaterial(CSampleTreeKit& kit, CGenerator* pGenerator, const char*
     return nId;
 }
 
+// An existing library material as the first entry's material of one of the generator's material lists.
+void SetListMaterial(CGenerator* pGenerator, const char* szList, int32_t nId)
+{
+    auto* pList = pGenerator != nullptr ? dynamic_cast<OxaMultiProperty*>(pGenerator->FindProperty(szList)) : nullptr;
+    if (pList == nullptr || (pList->GetEntryCount() == 0 && pList->AppendEntry() == nullptr))
+    {
+        std::fprintf(stderr, "make_samples: no material list %s\n", szList);
+        return;
+    }
+    pList->GetChildProperty(0, 0)->SetClampedInt(nId);
+}
+
 // The bark of a branch generator: a library material on its "Materials:Branch" list with the colour and normal
 // pictures of one kind of bark.
 int32_t UseBark(CSampleTreeKit& kit, CGenerator* pGenerator, const QString& strFolder, const char* szName,
@@ -258,10 +270,15 @@ bool ShapeShrub(CSampleTreeKit& kit, const QString& strFolder)
     return Report(kit, "shrub");
 }
 
+// Where the showcase's SubDiv trunk stands on the root's area (0 its centre, 1 its rim).
+constexpr float c_fShowcaseSubDivPlace = 0.9f;
+
 // The showcase: a bark trunk with buttress fins at its foot, a decal and mesh details on its bark and a branch
 // joined to it by a stitch; beside it a young SubDiv trunk with a SubDiv limb grows from a cage.
 bool ShapeShowcase(CSampleTreeKit& kit, const QString& strFolder)
 {
+    // The bark trunk stands on the root's centre, so that the SubDiv trunk can stand clear of it.
+    SetAll(kit, kit.Trunk(), {{"Generation:First", 0.0f}, {"Generation:Last", 0.0f}});
     // A Wrap stitch (style 0) that seals the joint halfway.
     const SStitchedTrunk sStitched = AddTrunkStitch(kit, 0, 0.5f);
     if (sStitched.m_pStitches != nullptr)
@@ -270,6 +287,15 @@ bool ShapeShowcase(CSampleTreeKit& kit, const QString& strFolder)
         sStitched.m_pChildren->SetName("Stitched branch");
         SetAll(kit, sStitched.m_pChildren, {{"Spine:Orientation:Start angle", 0.25f}, {"Spine:Length:Absolute", 8.0f},
                                             {"Skin:Radius:Absolute", 0.35f}});
+        UseBark(kit, sStitched.m_pChildren, strFolder, "Branch bark", "bark_rough.png", "bark_rough_normal.png");
+        // The branch ends in a ring closed by a cap, as a cut branch does.
+        KeepRadiusToTip(sStitched.m_pChildren, "Skin:Radius:Absolute");
+        if (CGenerator* pCaps = kit.AddChildGenerator("Cap", sStitched.m_pChildren, 4, 0))
+        {
+            pCaps->SetName("Cap");
+            SetAll(kit, pCaps, {{"Generation:Shared:Extend parent", 1.0f},
+                                {"Generation:Shared:Extend parent:Count", 1.0f}, {"Displacement:Amount", 0.0f}});
+        }
     }
     if (CGenerator* pFins = AddTrunkFins(kit, 5, c_fFileFinSize, c_fFileFinStartAngle))
         pFins->SetName("Fins");
@@ -288,6 +314,14 @@ bool ShapeShowcase(CSampleTreeKit& kit, const QString& strFolder)
         kit.Set(sSubDiv.m_pTrunks, "Branch:Absolute radius", 0.7f);
         kit.Set(sSubDiv.m_pChildren, "Branch:Absolute radius", 0.3f);
         kit.Set(sSubDiv.m_pChildren, "Spine:Length", 5.0f);
+        // The SubDiv trunk stands out on the root's area (its cage hands it the root's frames), beside the bark
+        // trunk, not inside it, and on the side away from the stitched branch.
+        SetAll(kit, sSubDiv.m_pTrunks, {{"Generation:First", c_fShowcaseSubDivPlace},
+                                        {"Generation:Last", c_fShowcaseSubDivPlace},
+                                        {"Generation:Shared:Rotation", 0.5f}});
+        const int32_t nSubDivBark = UseListMaterial(kit, sSubDiv.m_pTrunks, "Materials:Branch", "SubDiv bark");
+        MapMaterial(kit, nSubDivBark, strFolder, "bark_rough.png", "bark_rough_normal.png", false);
+        SetListMaterial(sSubDiv.m_pChildren, "Materials:Branch", nSubDivBark);
     }
     UseBark(kit, kit.Trunk(), strFolder, "Bark", "bark_rough.png", "bark_rough_normal.png");
     return Report(kit, "showcase");
