@@ -5,6 +5,9 @@
 #include "model/TreeModel.h"
 #include "nodes/BlankNode.h"
 #include "nodes/StartNode/StartNode.h"
+#include "nodes/core/PropertyRecord.h"
+#include "oxacommon/OxaMultiProperty.h"
+#include "oxacommon/OxaProperty.h"
 #include "oxacommon/SplineProperty.h"
 #include "scripts/RuleScript.h"
 #include "wind/Fan.h"
@@ -101,6 +104,35 @@ TEST_F(TreeModelScene, TemplatesFollowTheFixedOrderAndAreFoundByClassName)
     // The index map names each record's last index.
     const std::map<std::string, int>& mapIndex = m_model.m_vecNodeTemplates.back()->GetPropertyIndexMap();
     EXPECT_EQ(mapIndex.at("Example:Placeholder"), 0);
+}
+
+// The row lists of every node type ("Leaves:Type", the material lists, ...) are picked per node by one of the
+// type's seeds: an edited row marks that seed for the next compute, and no type reports a seed it does not have.
+TEST_F(TreeModelScene, AnEditedRowOfEveryNodeTypesListsMarksOneOfItsSeeds)
+{
+    for (CNode* pTemplate : m_model.m_vecNodeTemplates)
+    {
+        SCOPED_TRACE(pTemplate->GetClassName());
+        CGenerator generator(&m_model, pTemplate);
+        generator.RunChangePass();
+        const std::vector<OxaProperty*>& vecProperties = generator.GetDerivedProperties();
+        std::vector<OxaMultiProperty*> vecLists;
+        for (size_t i = 0; i < vecProperties.size() && i < pTemplate->GetPropertyRecords().size(); ++i)
+            if (auto* pList = dynamic_cast<OxaMultiProperty*>(vecProperties[i]))
+                if (pTemplate->GetPropertyRecords()[i].IsMultiMaterial() &&
+                    (pList->GetEntryCount() > 0 || pList->AppendEntry() != nullptr))
+                    vecLists.push_back(pList);
+        generator.RunChangePass();
+        for (OxaMultiProperty* pList : vecLists)
+        {
+            m_sysApp.Clear();
+            OxaProperty* pRow = pList->GetChildProperty(0, 0);
+            ASSERT_NE(pRow, nullptr) << pList->GetName();
+            pRow->SetAsFloat(pRow->GetClampedInt() == 0 ? 1.0 : 0.0);
+            generator.RunChangePass();
+            EXPECT_EQ(m_sysApp.GetPrintedText(), "") << pList->GetName();
+        }
+    }
 }
 
 TEST_F(TreeModelScene, SceneObjectsAndTimelineCurves)

@@ -43,8 +43,6 @@ class BatchedLeafBuffersTest : public ::testing::Test
             m_nBack = Assets().m_asMaterials[static_cast<size_t>(Assets().AddMaterial(strBack, -1))].ID;
             m_kit.Model().RefreshMaterialReferences(true, true);
             m_kit.Model().ComputeSynchronously(0);
-            // The view shows geometry.
-            m_kit.Model().m_uiDrawFlags |= 0x2u;
         }
 
         CAssets& Assets() { return m_kit.Model().GetAssets(); }
@@ -303,20 +301,25 @@ TEST_F(BatchedLeafBuffersTest, PassesTakeTheirProgramFromTheWindGroupsSet)
     EXPECT_EQ(Batch().GetProgramKind(), 8);
 }
 
-TEST_F(BatchedLeafBuffersTest, PassesOneAndEightNeedTheSelectionAndEveryPassTheGeometryFlag)
+TEST_F(BatchedLeafBuffersTest, PassesOneAndEightNeedTheSelectionAndEveryPassTheLeavesShown)
 {
     Build();
     std::vector<SBatchDraw> vecDraws;
-    const uint32_t uiFlags = m_kit.Model().m_uiDrawFlags;
-    m_kit.Model().m_uiDrawFlags = uiFlags | 0x2u;
+    // As a new view has them: no overlay switch on, every geometry category shown.
+    ASSERT_EQ(m_kit.Model().m_uiDrawFlags, 0u);
+    const uint32_t uiMask = m_kit.Model().m_uiDrawMask;
+    ASSERT_NE(uiMask & 0x2u, 0u);
+    EXPECT_TRUE(Batch().PlanBatchDraws(0, nullptr, vecDraws));
     for (int nPass : {1, 8})
         EXPECT_FALSE(Batch().PlanBatchDraws(nPass, nullptr, vecDraws)) << nPass;
     EXPECT_TRUE(Batch().PlanBatchDraws(2, nullptr, vecDraws));
     Leaves().SetSelected(true);
     for (int nPass : {1, 8})
         EXPECT_TRUE(Batch().PlanBatchDraws(nPass, nullptr, vecDraws)) << nPass;
-    m_kit.Model().m_uiDrawFlags = uiFlags & ~0x2u;
+    // The view's "Leaves" switch clears the leaves' category.
+    m_kit.Model().m_uiDrawMask = uiMask & ~0x2u;
     EXPECT_FALSE(Batch().PlanBatchDraws(0, nullptr, vecDraws));
+    m_kit.Model().m_uiDrawMask = uiMask;
 }
 
 TEST_F(BatchedLeafBuffersTest, StatisticsCountTheSlotsPolygonsAndGrowTheSelectionOnlyWhenSelected)

@@ -156,7 +156,9 @@ class BatchedLeafDrawingGl : public CGlSizedFramebufferFixture
             Model().GetAssets().FindMaterial(nMaterial)->TwoSided = true;
             Model().RefreshMaterialReferences(true, true);
             Model().ComputeSynchronously(0);
-            Model().m_uiDrawFlags |= 0x2u; // geometry shown
+            // The draw flags and the draw mask stay as a new tree window has them: no overlay switch is on and
+            // every geometry category is shown.
+            ASSERT_EQ(Model().m_uiDrawFlags, 0u);
             Batch().ComputeBatch();
             Model().CreateVertexBuffers(0, false);
             ASSERT_FALSE(Batch().m_bBuffersStale);
@@ -277,6 +279,37 @@ TEST_F(BatchedLeafDrawingGl, TheLeavesFillTheirSlotsBoxAndNothingDrawsWhileTheBu
     BeginFrame();
     Batch().DrawBatched(0, &uiCounter);
     SaveFrame(".Rebuilt");
+    EXPECT_EQ(Count(&IsWhite), nLit);
+    m_pFbo->release();
+}
+
+TEST_F(BatchedLeafDrawingGl, TheGeneratorDrawsItsLeavesInTheShadedPassUnlessTheViewHidesLeaves)
+{
+    // As the view's geometry pass draws the leaves' generator: the shaded pass, draw level 0, level of detail 0.
+    const auto drawLeaves = [&] {
+        uint32_t uiPick = 0;
+        Leaves().DrawVertexBuffers(0, 0, 0, &uiPick, false);
+    };
+    BeginFrame();
+    drawLeaves();
+    SaveFrame(".Shaded");
+    const int nLit = Count(&IsWhite);
+    m_pFbo->release();
+    EXPECT_GT(nLit, c_nFrameSize * c_nFrameSize / 50) << "the batched leaves are not drawn";
+
+    // The view's "Leaves" switch takes the leaves' category out of the draw mask; the overlay switches do
+    // nothing to them.
+    const uint32_t uiMask = Model().m_uiDrawMask;
+    Model().m_uiDrawMask = uiMask & ~0x2u;
+    BeginFrame();
+    drawLeaves();
+    SaveFrame(".LeavesHidden");
+    EXPECT_EQ(Count(&IsWhite), 0);
+    m_pFbo->release();
+    Model().m_uiDrawMask = uiMask;
+    Model().m_uiDrawFlags = 0x100u | 0x80u;
+    BeginFrame();
+    drawLeaves();
     EXPECT_EQ(Count(&IsWhite), nLit);
     m_pFbo->release();
 }

@@ -637,6 +637,23 @@ int main(int argc, char** argv)
              flake.cubicTo(QPointF(0.3, 0.45), QPointF(-0.2, 0.35), QPointF(-0.6, 0.35));
              p.drawPath(flake);
          })},
+        // The Frond generator: a curved stalk with leaflets along both its sides, shortening towards its tip.
+        {"generator_new_frond.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             QPainterPath stalk;
+             stalk.moveTo(-0.7, 0.9);
+             stalk.cubicTo(QPointF(-0.3, 0.1), QPointF(0.2, -0.5), QPointF(0.8, -0.85));
+             p.drawPath(stalk);
+             p.setPen(Pen(white, 0.08));
+             for (int i = 0; i < 5; ++i)
+             {
+                 const double t = 0.15 + 0.17 * i;
+                 const QPointF ptOn = stalk.pointAtPercent(t);
+                 const double dLength = 0.55 * (1.0 - 0.6 * t);
+                 p.drawLine(ptOn, ptOn + QPointF(-dLength, -dLength * 0.9));
+                 p.drawLine(ptOn, ptOn + QPointF(dLength, dLength * 0.5));
+             }
+         })},
         // The Knot generator: a stretch of bark with a knot on it, its rim round its core.
         {"generator_knot.tga", Paint(32, 32, [&](QPainter& p) {
              p.setPen(Pen(white, 0.11));

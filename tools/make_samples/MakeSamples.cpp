@@ -7,6 +7,7 @@
 // machine enters a file.
 //
 //   make_samples FOLDER     (./dev samples runs it on the checkout)
+#include "PlantRecipes.h"
 #include "SampleTreeKit.h"
 #include "assets/Assets.h"
 #include "assets/MaterialRecords.h"
@@ -80,6 +81,8 @@ class CSamplesMainWindow : public MainWindow
                 return {};
             return QDir(m_strModelFolder).relativeFilePath(QString::fromStdString(strPath)).toStdString();
         }
+        // While a thumbnail is rendered, the tree window it shows.
+        OxaDisplaySystem* GetActiveDisplaySystem() override { return m_pThumbnailSource; }
         std::string MakePathAbsoluteFromTree(const std::string& strPath) override
         {
             if (strPath.empty())
@@ -88,6 +91,7 @@ class CSamplesMainWindow : public MainWindow
         }
 
         QString m_strModelFolder;
+        CTreeWindow* m_pThumbnailSource = nullptr;
 
     private:
         QString m_strFile;
@@ -164,7 +168,35 @@ struct SSample
         bool bWindApplied = false; // the wind moves every branch generator (their "Apply" switches of every mode)
         int nWindMode = -1;        // "Settings:Mode" of the wind; -1 leaves the new model's
         bool bShaped = true;       // shaped as a tree; the benchmark's recipes are written as they are
+        // Shapes the recipe into a plant with materials of its own instead (PlantRecipes.h).
+        bool (*pfnShape)(CSampleTreeKit& kit, const QString& strFolder) = nullptr;
 };
+
+// The model file's thumbnail, as the program saves one: the file opened in a second tree window and computed,
+// that window's view rendered while the file is saved again from the uncomputed document. A file without an
+// OpenGL context keeps no thumbnail (the note says so).
+bool AddThumbnail(CTreeWindow& document, const QString& strFile, const QString& strPath)
+{
+    g_pHost->Announce(strFile, "thumbnail", "Tree");
+    CTreeWindow view;
+    view.AddDisplayObject(&view.GetModel());
+    view.SetFilePath(strPath.toStdString());
+    if (!view.OpenModelFile(strPath.toStdString(), false))
+    {
+        std::fprintf(stderr, "make_samples: %s does not open again\n", qPrintable(strPath));
+        return false;
+    }
+    if (!g_pHost->PrepareBatchGraphics())
+        return true;
+    view.GetModel().ComputeSynchronously(1, false);
+    g_pHost->m_pThumbnailSource = &view;
+    g_pHost->Announce(strFile, "saved", "object");
+    const bool bSaved = document.SaveModelFile(strPath.toStdString());
+    g_pHost->m_pThumbnailSource = nullptr;
+    if (!bSaved)
+        std::fprintf(stderr, "make_samples: %s not written with its thumbnail\n", qPrintable(strPath));
+    return bSaved;
+}
 
 // The bundled trees: the bark trunk alone, or with nBranches branches of nLeaves leaf meshes each.
 SSampleTreeRecipe BundledRecipe(int nBranches, int nLeaves)
@@ -260,9 +292,12 @@ bool WriteSample(const SSample& sSample, const QString& strFolder)
     sRecipe.m_strName = QFileInfo(strFile).completeBaseName().toStdString();
     g_pHost->Announce(strFile, "generator", "Trunk");
     CSampleTreeKit kit(sRecipe, model);
-    if (sSample.bShaped)
+    bool bGood = true;
+    if (sSample.pfnShape != nullptr)
+        bGood = sSample.pfnShape(kit, strFolder);
+    else if (sSample.bShaped)
         kit.ShapeAsTree();
-    bool bGood = kit.GetErrors().empty();
+    bGood = kit.GetErrors().empty() && bGood;
     for (const std::string& strName : kit.GetErrors())
         std::fprintf(stderr, "make_samples: %s: not found: %s\n", sSample.szFile, strName.c_str());
 
@@ -302,7 +337,7 @@ bool WriteSample(const SSample& sSample, const QString& strFolder)
     for (CGenerator* pGenerator : model.m_vecGenerators)
         SetSeeds(pGenerator);
 
-    if (kit.Leaves() != nullptr)
+    if (kit.Leaves() != nullptr && sSample.pfnShape == nullptr)
     {
         g_pHost->Announce(strFile, "material", "Leaf");
         const int32_t nLeaf = kit.UseLeafMaterial(kit.Leaves(), "Leaf", -1);
@@ -347,6 +382,9 @@ bool WriteSample(const SSample& sSample, const QString& strFolder)
         std::fprintf(stderr, "make_samples: %s not written\n", qPrintable(strPath));
         return false;
     }
+    // The samples the start page lists carry their thumbnail.
+    if (strFile.startsWith("samples/") && strFile.count('/') == 1 && !AddThumbnail(document, strFile, strPath))
+        return false;
     std::printf("%s\n", sSample.szFile);
     return true;
 }
@@ -491,6 +529,12 @@ int main(int argc, char** argv)
         std::printf("samples/textures/leaf.png\n");
     for (const SSample& sSample : aSamples)
         bGood = WriteSample(sSample, strFolder) && bGood;
+    for (const SPlantSample& sPlant : PlantSamples())
+    {
+        SSample sSample{sPlant.szFile, sPlant.sRecipe};
+        sSample.pfnShape = sPlant.pfnShape;
+        bGood = WriteSample(sSample, strFolder) && bGood;
+    }
     bGood = WriteInternalTemplates(strFolder) && bGood;
     g_pHost = nullptr;
     return bGood ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "document/ModelFileInfo.h"
 
+#include "oxacommon/OxaBase64.h"
 #include "oxacommon/OxaQuietFileLoad.h"
 #include "oxacommon/OxaXMLInterface.h"
 
@@ -54,4 +55,24 @@ std::map<std::string, std::string> ReadModelFileInfo(const std::string& strPath)
         }
     }
     return mapInfo;
+}
+
+std::vector<unsigned char> ReadModelFileThumbnail(const std::string& strPath)
+{
+    OxaQuietFileLoadScope quiet;
+    OxaMasterXMLInterface xml;
+    if (!xml.LoadFile(strPath))
+        return {};
+    const pugi::xml_node preview = FindModelFileElement(xml.GetCurrentElement().root(), "Preview");
+    const char* szText = preview ? preview.child_value("Thumbnail") : "";
+    // Base64 without line breaks: four symbols per three bytes, the "=" padding standing for missing ones.
+    const size_t nSymbols = std::strlen(szText);
+    size_t nPadding = 0;
+    while (nPadding < 2 && nPadding < nSymbols && szText[nSymbols - 1 - nPadding] == '=')
+        ++nPadding;
+    const size_t nBytes = nSymbols / 4 * 3 - (nSymbols % 4 == 0 ? nPadding : 0);
+    std::vector<unsigned char> vecBytes(nBytes);
+    if (nBytes == 0 || !DecodeBase64(szText, vecBytes.data(), nBytes))
+        return {};
+    return vecBytes;
 }

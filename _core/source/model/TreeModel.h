@@ -538,6 +538,10 @@ class CTreeModel : public OxaDisplayObject
         void ComputeNodes(bool& bChanged);
         void ScheduleNextPass();
         void FinishCompute(bool bCollisionWanted);
+        // Grows the model's bounding box by what the node computation did not merge: the shown nodes of the
+        // generators it found clean (a recomputation computes only what changed, but the box starts empty) and
+        // the batches of leaves, which are no nodes.
+        void IncludeUncomputedBounds();
         // The growth pass over the node tree; true when it ran to the end.
         bool ComputeGrowth();
         // Measures the wind level scales of the computed tree.

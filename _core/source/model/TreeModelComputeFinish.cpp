@@ -14,9 +14,33 @@
 #include <GL/glew.h>
 #include <omp.h>
 
+void CTreeModel::IncludeUncomputedBounds()
+{
+    OxaBox box = GetBoundingBox();
+    constexpr uint32_t c_uiGone = CNode::c_uiStateCulled | CNode::c_uiStateCulledByGeneration | CNode::c_uiStateDeleted;
+    for (CGenerator* pGenerator : m_vecComputeOrder)
+    {
+        if (pGenerator == nullptr || pGenerator->IsHiddenOrConcealed())
+            continue;
+        if (pGenerator->m_pTemplateNode != nullptr && pGenerator->m_pTemplateNode->IsBatched())
+        {
+            if (pGenerator->m_pBatchedTemplate != nullptr && pGenerator->m_pBatchedTemplate->GetBoundingBox().IsValid())
+                box.ExpandToInclude(pGenerator->m_pBatchedTemplate->GetBoundingBox());
+            continue;
+        }
+        for (CNode* pNode : pGenerator->m_vecNodes)
+            if (pNode != nullptr && !pNode->TestState(c_uiGone) && !pNode->IsHiddenOrConcealed() &&
+                pNode->GetBoundingBox().IsValid())
+                box.ExpandToInclude(pNode->GetBoundingBox());
+    }
+    SetBoundingBox(box);
+}
+
 void CTreeModel::FinishCompute(bool bCollisionWanted)
 {
-    // The node computation grew the model's bounding box as it went; it becomes the display box as it is.
+    // The node computation grew the model's bounding box as it went; the rest of the tree joins it before the
+    // bones read its height.
+    IncludeUncomputedBounds();
     BuildBoneHierarchy();
     const int nGenerators = static_cast<int>(m_vecGenerators.size());
 #pragma omp parallel for schedule(static)

@@ -1,14 +1,19 @@
 #include "shell/LaunchDialog.h"
 
+#include "document/ModelFileInfo.h"
 #include "oxacommon/OxaSysApp.h"
 #include "shell/mainwindow.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
@@ -18,6 +23,8 @@ namespace
 {
 // The message-box flag of the Ok button.
 constexpr int c_nLaunchOkButton = 1;
+// The side of a sample's thumbnail in the samples list.
+constexpr int c_nLaunchThumbnailSize = 96;
 
 CLaunchDialog::TreeOpener& LaunchTreeOpenerHook()
 {
@@ -43,6 +50,16 @@ void AddLaunchFileItem(QListWidget* pList, const QString& strPath)
     auto* pItem = new QListWidgetItem(QFileInfo(strPath).fileName(), pList);
     pItem->setData(Qt::UserRole, strPath);
     pItem->setToolTip(strPath);
+}
+
+// The same with the model file's own thumbnail as the entry's icon, when the file carries one.
+void AddLaunchSampleItem(QListWidget* pList, const QString& strPath)
+{
+    AddLaunchFileItem(pList, strPath);
+    const std::vector<unsigned char> vecJpeg = ReadModelFileThumbnail(QFile::encodeName(strPath).toStdString());
+    QImage thumbnail;
+    if (!vecJpeg.empty() && thumbnail.loadFromData(vecJpeg.data(), static_cast<int>(vecJpeg.size()), "JPG"))
+        pList->item(pList->count() - 1)->setIcon(QIcon(QPixmap::fromImage(thumbnail)));
 }
 } // namespace
 
@@ -108,6 +125,7 @@ CLaunchDialog::CLaunchDialog(QWidget* pParent) : CClickAwayDialog(pParent)
     m_pPages->addWidget(m_pRecentList);
     m_pSamplesList = new QListWidget(m_pPages);
     m_pSamplesList->setObjectName("m_pSamplesList");
+    m_pSamplesList->setIconSize(QSize(c_nLaunchThumbnailSize, c_nLaunchThumbnailSize));
     m_pPages->addWidget(m_pSamplesList);
     for (QListWidget* pList : {m_pRecentList, m_pSamplesList})
         connect(pList, SIGNAL(itemActivated(QListWidgetItem*)), this, SLOT(SlotItemActivated(QListWidgetItem*)));
@@ -164,7 +182,7 @@ void CLaunchDialog::FillSamplesList()
         return;
     const QDir folder(strFolder);
     for (const QString& strName : folder.entryList({"*.gvm"}, QDir::Files, QDir::Name | QDir::IgnoreCase))
-        AddLaunchFileItem(m_pSamplesList, folder.absoluteFilePath(strName));
+        AddLaunchSampleItem(m_pSamplesList, folder.absoluteFilePath(strName));
 }
 
 void CLaunchDialog::SetTreeOpener(TreeOpener opener)

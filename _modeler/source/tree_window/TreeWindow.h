@@ -124,6 +124,10 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // mode are put back afterwards. False, with nothing drawn, without a context or for an empty size.
         bool RenderImage(int nWidth, int nHeight, bool bGround, bool bShadows, const std::string& strRenderMode,
                          bool bOverrideBackground, const float (&afClearColor)[4], unsigned int uiFramebuffer);
+        // The model file's thumbnail: the active tree window's view (not necessarily this one's) rendered off screen
+        // at 512 x 512 with its own background and ground, upright, as JPEG bytes; empty without an active tree
+        // window or an OpenGL context.
+        std::vector<unsigned char> RenderThumbnailJpeg() override;
         // Mouse input of the view: the window's message bar takes its clicks, everything else goes to the 3D view
         // (navigation, picking, separators), and "Viewport:Layout" follows the layout the view chose.
         void MouseDown(OxaMouseState& mouseState) override;

@@ -19,7 +19,6 @@ constexpr int c_nBatchedBufferPickKind = 4; // the pick names a material
 constexpr int c_nBatchedBufferGeometryKind = 8;
 constexpr int c_nBatchedBufferSecondSetKind = 10;
 constexpr int c_nBatchedBufferRecordWindGroup = 25;
-constexpr uint32_t c_uiBatchedBufferDrawGeometry = 0x2u; // the model's display flag that shows geometry
 
 // The buffer draws the skin in place, its vertices prepared as a copy would be (anchor, occlusion, pick
 // value 0), or is left empty for a skin without vertices or triangles. No GL call: the upload comes later.
@@ -130,8 +129,10 @@ bool CBatchedLeafNode::PlanBatchDraws(int nPass, uint32_t* pnPickCounter, std::v
             for (const std::unique_ptr<SLeafBatchSlot>& pSlot : batch.m_vecSlots)
                 pSlot->m_nPickIdFront = pSlot->m_nPickIdBack = -1;
     const CTreeModel* pModel = GetBatchTreeModel();
+    // The leaves are shown while the model's draw mask holds their geometry kind's category (the view's "Leaves"
+    // switch clears it); the overlay switches of the draw flags have nothing to do with them.
     if (pModel == nullptr || m_bBuffersStale || ((nPass == 1 || nPass == 8) && !m_pGenerator->IsSelected()) ||
-        (pModel->m_uiDrawFlags & c_uiBatchedBufferDrawGeometry) == 0)
+        (pModel->m_aGeometryKinds[c_nBatchedBufferGeometryKind].m_uiCategoryMask & pModel->m_uiDrawMask) == 0)
         return false;
     for (const SLeafBatch& batch : m_vecBatches)
         for (size_t k = 0; k < batch.m_vecSlots.size() && k < m_vecLeafKinds.size(); ++k)

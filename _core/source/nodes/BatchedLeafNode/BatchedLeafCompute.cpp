@@ -57,6 +57,7 @@ void CBatchedLeafNode::ComputeBatch()
     if (pModel == nullptr)
     {
         m_vecBatches.clear();
+        SetBoundingBox(OxaBox()); // no leaves: nothing of the model's box is theirs
         return;
     }
 
@@ -67,6 +68,7 @@ void CBatchedLeafNode::ComputeBatch()
         std::none_of(pParent->m_vecNodes.begin(), pParent->m_vecNodes.end(), [](CNode* p) { return p != nullptr; }))
     {
         m_vecBatches.clear();
+        SetBoundingBox(OxaBox());
         return;
     }
 

@@ -172,6 +172,8 @@ void CBatchedLeafNode::BuildPropertyTemplate()
         FillBatchedLeafRecord(sTemplate.m_vecRecords[static_cast<size_t>(sRow.nRecord)], sRow);
         sTemplate.m_vecOrder.push_back(sRow.nRecord);
     }
+    // Its rows are picked per leaf with "Random Seeds:Leaves": a changed row marks that seed, as a group's must.
+    sTemplate.m_vecRecords[eRecordLeavesType].m_nSeedIndex = 0;
     sTemplate.m_uiRecordCount = static_cast<uint32_t>(sTemplate.m_vecRecords.size());
     // Entries someone put into the order list before the first build make it longer than the records.
     CheckPropertyTemplate(*this, "BatchedLeafNode", sTemplate.m_uiRecordCount, sTemplate.m_vecOrder.size());

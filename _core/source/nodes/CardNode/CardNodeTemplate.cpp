@@ -120,6 +120,9 @@ void CCardNode::FillPropertyTemplate(SNodeTypeTemplate& sTemplate, size_t nRows)
         FillCardRecord(sTemplate.m_vecRecords[static_cast<size_t>(sRow.nRecord)], sRow);
         sTemplate.m_vecOrder.push_back(sRow.nRecord);
     }
+    // Its rows are picked per card with "Random Seeds:Leaves": a changed row marks that seed, as a group's must.
+    if (static_cast<size_t>(eCardRecordLeavesType) < sTemplate.m_vecRecords.size())
+        sTemplate.m_vecRecords[static_cast<size_t>(eCardRecordLeavesType)].m_nSeedIndex = 0;
     sTemplate.m_uiRecordCount = static_cast<uint32_t>(sTemplate.m_vecRecords.size());
 }
 
