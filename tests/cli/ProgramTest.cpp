@@ -1439,6 +1439,22 @@ TEST_F(ProgramTest, BundledSampleTestData)
     EXPECT_TRUE(listLines[nTrunk].contains(" nodes 1 vertices 42 triangles 60 min ")) << listLines[nTrunk].toStdString();
 }
 
+namespace
+{
+// The model text with its thumbnail's picture left out (the element stays, empty).
+std::string WithoutThumbnail(std::string strText)
+{
+    const std::string strOpen = "<Thumbnail>", strClose = "</Thumbnail>";
+    const size_t nStart = strText.find(strOpen);
+    if (nStart == std::string::npos)
+        return strText;
+    const size_t nEnd = strText.find(strClose, nStart);
+    if (nEnd != std::string::npos)
+        strText.erase(nStart + strOpen.size(), nEnd - nStart - strOpen.size());
+    return strText;
+}
+} // namespace
+
 // The committed samples and templates are exactly what make_samples writes, and it writes the same bytes twice.
 TEST_F(ProgramTest, SamplesAreWrittenByMakeSamples)
 {
@@ -1463,7 +1479,9 @@ TEST_F(ProgramTest, SamplesAreWrittenByMakeSamples)
             continue;
         }
         const std::string strText = ReadModelFileText(strFresh.toStdString());
-        EXPECT_EQ(ReadModelFileText(SourceFile(szFile).toStdString()), strText)
+        // A thumbnail is the picture the machine's OpenGL drew (two runs here give the same bytes, compared
+        // above); another driver draws other pixels, so the committed file is compared without it.
+        EXPECT_EQ(WithoutThumbnail(ReadModelFileText(SourceFile(szFile).toStdString())), WithoutThumbnail(strText))
             << szFile << " differs from a fresh make_samples run: run ./dev samples";
         // Nothing of the machine: no absolute path (a value starting with "/" other than an identifier's
         // base64 text, in an element named "...GUID"), neither the folder it was written to nor the home folder.
