@@ -475,6 +475,8 @@ TEST_F(CWindowCommandsJourney, TheStartPageListsTheSamplesAndOpensOne)
             pDialog->reject();
             return;
         }
+        // The list holds more samples than it shows: the user scrolls to the row first.
+        pDialog->m_pSamplesList->scrollToItem(listFound.front());
         QWidget* pViewport = pDialog->m_pSamplesList->viewport();
         const QPoint ptItem = pDialog->m_pSamplesList->visualItemRect(listFound.front()).center();
         QTest::mouseClick(pViewport, Qt::LeftButton, Qt::NoModifier, ptItem);
