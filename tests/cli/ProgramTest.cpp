@@ -720,7 +720,10 @@ const char* const c_aszGeneratedFiles[] = {"samples/sample_trunk.gvm",        "s
                                            "samples/benchmark/large.gvm",     "samples/benchmark/x-large.gvm",
                                            "internal_templates/spine.gvt",    "internal_templates/convert_to_trunk.gvt",
                                            "internal_templates/convert_to_branch.gvt",
-                                           "internal_templates/convert_in_place.gvt"};
+                                           "internal_templates/convert_in_place.gvt",
+                                           "samples/broadleaf.gvm",           "samples/birch.gvm",
+                                           "samples/conifer.gvm",             "samples/palm.gvm",
+                                           "samples/shrub.gvm",               "samples/showcase.gvm"};
 
 QString SourceFile(const QString& strName)
 {
@@ -1488,6 +1491,8 @@ TEST_F(ProgramTest, SamplesAreWrittenByMakeSamples)
         for (size_t n = strText.find(">/"); n != std::string::npos; n = strText.find(">/", n + 1))
         {
             const std::string strElement = strText.substr(strText.rfind('<', n), n + 1 - strText.rfind('<', n));
+            if (strElement == "<Thumbnail>") // the picture's base64 text
+                continue;
             EXPECT_TRUE(strElement.size() > 5 && strElement.compare(strElement.size() - 5, 5, "GUID>") == 0)
                 << strText.substr(strText.rfind('<', n), 80);
         }

@@ -301,9 +301,10 @@ bool WriteSample(const SSample& sSample, const QString& strFolder)
     for (const std::string& strName : kit.GetErrors())
         std::fprintf(stderr, "make_samples: %s: not found: %s\n", sSample.szFile, strName.c_str());
 
-    // The bundled trees' ends close as grown bark does: a tip radius and a cap, not a point.
+    // The bundled trees' ends close as grown bark does: a tip radius and a cap, not a point. The plants' recipes
+    // close their own ends (a second cap would lie on the first).
     std::vector<CGenerator*> vecCaps;
-    if (sSample.bShaped)
+    if (sSample.bShaped && sSample.pfnShape == nullptr)
     {
         g_pHost->Announce(strFile, "generator", "Caps");
         vecCaps = kit.CloseTips(0.3f);
