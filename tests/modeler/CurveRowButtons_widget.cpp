@@ -3,6 +3,10 @@
 // edited curve with their change passes and the one undo step per object of an opening.
 #include "PropertyPaneTestKit.h"
 #include "TestArtifacts.h"
+#include "generators/Generator.h"
+#include "model/SceneFactories.h"
+#include "model/TreeModel.h"
+#include "nodes/StartNode/StartNode.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/SplineProperty.h"
 #include "property_pane/Sliders.h"
@@ -16,10 +20,15 @@
 #include <QComboBox>
 #include <QImage>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -186,6 +195,10 @@ TEST_F(CurveRowButtons, CopyAndPasteOfTheCurveButton)
     EXPECT_FLOAT_EQ(pSecond->GetProfileSpline()->Evaluate(nullptr, 0.5f),
                     pFirst->GetProfileSpline()->Evaluate(nullptr, 0.5f));
     EXPECT_EQ(UndoSteps("curve edit"), 1);
+    OxaSandboxIcon* pOwner = static_cast<OxaPropertyContainer*>(&m_aObjects[1]);
+    EXPECT_EQ(m_sysApp.GetUndoSteps().back().m_pObject, pOwner)
+        << "the step is the pasted curve's owner's";
+    EXPECT_TRUE(m_sysApp.GetPropertyBarRefreshes().back() == std::make_pair(false, false));
 }
 
 // The pane rebuilt while the button's menu is up gives the button back to its pool without curves: the entry
@@ -300,4 +313,266 @@ TEST_F(CurveRowButtons, TheVarianceButtonOpensTheSharedDialogForTheRow)
     EXPECT_NEAR(dialog.m_pUi->m_pwVariance->value(), 0.05, 1e-6);
     dialog.hide();
     CVarianceSettingsDialog::SetShared(nullptr);
+}
+
+namespace
+{
+// A host whose display scale and pending property-bar rebuild the tests set.
+class CScaledPaneSysApp : public CPaneSysApp
+{
+    public:
+        float GetDevicePixelRatio(bool) override { return m_fScale; }
+        bool IsPropertyBarRebuildPending() override { return m_bRebuildPending; }
+
+        float m_fScale = 1.0f;
+        bool m_bRebuildPending = false;
+};
+
+class CurveButtonDrawing : public ::testing::Test
+{
+    protected:
+        // A generator under a generator under the root: two generators lie above it.
+        CGenerator* AddGeneratorTwoBelowRoot()
+        {
+            CGenerator* pTrunk = CreateGenerator(&m_model, m_model.GetNodeTemplate("Branch"));
+            CGenerator* pBranch = CreateGenerator(&m_model, m_model.GetNodeTemplate("Branch"));
+            LinkGenerators(&m_model, m_model.m_pRootNode->GetGenerator(), pTrunk);
+            LinkGenerators(&m_model, pTrunk, pBranch);
+            return pBranch;
+        }
+
+        CScaledPaneSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+        CPaneObject m_object;
+        CTreeModel m_model;
+};
+
+// The miniature as the button is to draw it: the rounded, darkened fill, the curve through the given rows in the
+// colour, with the darker dashes of k pixels when asked, and the level number in the corner.
+QImage ExpectedMiniature(const QImage& background, const QColor& colorBackground, float s, int nAlpha, const std::vector<int>& vecRows,
+                         const QColor& color, bool bDashes, const QString& strNumber)
+{
+    QImage image(background.size(), background.format());
+    image.setDevicePixelRatio(background.devicePixelRatio());
+    image.fill(colorBackground);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect rect(0, 0, image.width(), image.height());
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect), 3.0 * s, 3.0 * s);
+    painter.setClipPath(clip);
+    painter.fillRect(rect, QColor(0, 0, 0, nAlpha));
+    QPen pen(color, static_cast<double>(s) + 0.5);
+    painter.setPen(pen);
+    const int w = static_cast<int>(vecRows.size());
+    for (int j = 0; j + 1 < w; ++j)
+        painter.drawLine(j, vecRows[j], j + 1, vecRows[j + 1]);
+    if (bDashes)
+    {
+        const int k = std::max(1, static_cast<int>(3.0f * s));
+        pen.setColor(color.darker(200));
+        painter.setPen(pen);
+        for (int j = 0; j + 1 < w; ++j)
+            if ((j / k) % 2 == 0)
+                painter.drawLine(j, vecRows[j], j + 1, vecRows[j + 1]);
+    }
+    painter.setClipping(false);
+    if (!strNumber.isEmpty())
+    {
+        painter.setPen(QColor(255, 255, 255, 210));
+        painter.drawText(rect, Qt::AlignRight | Qt::AlignBottom, strNumber);
+    }
+    return image;
+}
+
+int DifferingPixels(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+} // namespace
+
+TEST_F(CurveButtonDrawing, TheButtonDrawsTheMiniatureOfItsCurve)
+{
+    using P = CSplineProperty;
+    const OxaBezierSpline wave = MakeCurve({{0.0f, 0.1f}, {0.3f, 0.9f}, {0.7f, 0.2f}, {1.0f, 0.8f}});
+    const struct
+    {
+            const char* szName;
+            bool bProfile;
+            uint32_t uiOptions;
+            float fScale;
+            bool bEnabled, bMixed;
+            QRgb rgbCurve;
+            bool bDashes;
+            QString strNumber;
+    } aCases[] = {
+        {"profile", true, P::eOptionHasProfile, 1.0f, true, false, 0xff7c95a4, false, ""},
+        {"profile, scale 2, mixed", true, P::eOptionHasProfile, 2.0f, true, true, 0xff7c95a4, false, ""},
+        {"dashed profile", true, P::eOptionHasProfile | P::eOptionParentLevelShift, 1.0f, true, false, 0xff9dc071,
+         true, ""},
+        {"dashed profile, scale 2", true, P::eOptionHasProfile | P::eOptionParentLevelShift, 2.0f, true, false,
+         0xff9dc071, true, ""},
+        {"disabled profile", true, P::eOptionHasProfile, 1.0f, false, false, 0xff969696, false, ""},
+        {"parent level 0 has no number", false, P::eOptionHasParentCurves | P::eOptionParentLevelShift, 1.0f, true,
+         false, 0xff9dc071, false, ""},
+        {"custom parent level 1", false, P::eOptionHasParentCurves, 1.0f, true, false, 0xff9dc071, false, "2"},
+    };
+    for (const auto& test : aCases)
+    {
+        SCOPED_TRACE(test.szName);
+        m_sysApp.m_fScale = test.fScale;
+        CSplineProperty* pCurve = test.strNumber.isEmpty()
+                                      ? CSplineProperty::CreateInContainer(m_object, "Group:Length")
+                                      : CSplineProperty::CreateInContainer(*AddGeneratorTwoBelowRoot(), "Test:Curve");
+        pCurve->m_uiOptions = test.uiOptions;
+        const OxaBezierSpline* pShown = nullptr;
+        if (test.bProfile)
+        {
+            pCurve->AllocateProfileSpline();
+            *pCurve->GetProfileSpline() = wave;
+            pShown = pCurve->GetProfileSpline();
+        }
+        else
+        {
+            pCurve->ResizeParentSplines(4);
+            if (!test.strNumber.isEmpty())
+                pCurve->m_vecParentSplines[1] = wave;
+            pShown = &pCurve->m_vecParentSplines[test.strNumber.isEmpty() ? 0 : 1];
+        }
+        CSplineButton button;
+        button.resize(48, 22);
+        button.setEnabled(test.bEnabled);
+        button.SetProperties({pCurve}, test.bProfile ? 1 : 0, test.bMixed);
+        const QImage image = button.grab().toImage();
+        SaveTestArtifact(image, QStringLiteral("miniature-%1").arg(QString::fromLatin1(test.szName).replace(' ', '-').remove(',')));
+        const QImage expected =
+            ExpectedMiniature(image, button.palette().color(button.backgroundRole()), test.fScale, !test.bEnabled || test.bMixed ? 30 : 60,
+                              CSplineButton::CurveRows(*pShown, false, 48, 22), QColor::fromRgba(test.rgbCurve),
+                              test.bDashes, test.strNumber);
+        EXPECT_EQ(DifferingPixels(image, expected), 0);
+    }
+
+    // Only the fill while the pane waits for its rebuild, and on a button without curves.
+    CSplineProperty* pCurve = CSplineProperty::CreateInContainer(m_object, "Group:Length");
+    pCurve->m_uiOptions = P::eOptionHasProfile;
+    pCurve->AllocateProfileSpline();
+    *pCurve->GetProfileSpline() = wave;
+    m_sysApp.m_fScale = 1.0f;
+    for (const bool bPending : {true, false})
+    {
+        m_sysApp.m_bRebuildPending = bPending;
+        CSplineButton button;
+        button.resize(48, 22);
+        button.SetProperties(bPending ? std::vector<OxaProperty*>{pCurve} : std::vector<OxaProperty*>{}, 1, false);
+        const QImage image = button.grab().toImage();
+        EXPECT_EQ(DifferingPixels(image, ExpectedMiniature(image, button.palette().color(button.backgroundRole()), 1.0f, 60, {}, Qt::black, false, "")), 0)
+            << "rebuild pending " << bPending;
+    }
+}
+
+TEST_F(CurveButtonDrawing, RowsOfTheMiniature)
+{
+    // Flat at 0.74: 1 - v = 0.26 takes the row int(0.26 x 10 + 0.5) = 3 of a widget 12 high.
+    const std::vector<int> vecFlat = CSplineButton::CurveRows(MakeCurve({{0.0f, 0.74f}, {1.0f, 0.74f}}), false, 5, 12);
+    EXPECT_EQ(vecFlat, std::vector<int>(5, 3));
+    // One column samples the curve's start.
+    const OxaBezierSpline rising = MakeCurve({{0.0f, 0.0f}, {1.0f, 1.0f}});
+    EXPECT_EQ(CSplineButton::CurveRows(rising, false, 1, 12), std::vector<int>{10});
+    EXPECT_TRUE(CSplineButton::CurveRows(rising, false, 0, 12).empty());
+    // A curve above 1 widens the range unless clamped: from 1 to 1.5, 1 - v falls from 0 to -0.5, which lies
+    // 5 rows of 15 above 0 in the range [-0.5, 1]; clamped it stays on the top row.
+    const OxaBezierSpline high = MakeCurve({{0.0f, 1.0f}, {1.0f, 1.5f}});
+    const std::vector<int> vecFree = CSplineButton::CurveRows(high, false, 3, 17);
+    EXPECT_EQ(vecFree.front(), 5) << "0.5 x 15 / 1.5 + 0.5";
+    EXPECT_EQ(vecFree.back(), 0);
+    EXPECT_EQ(CSplineButton::CurveRows(high, true, 3, 17), std::vector<int>(3, 0));
+}
+
+TEST_F(CurveButtonDrawing, TheShownCurveAndItsLevel)
+{
+    using P = CSplineProperty;
+    CSplineProperty* pCurve = CSplineProperty::CreateInContainer(m_object, "Group:Length");
+    pCurve->m_uiOptions = P::eOptionHasProfile | P::eOptionHasParentCurves;
+    pCurve->ResizeParentSplines(3);
+    pCurve->m_vecParentSplines[1] = MakeCurve({{0.0f, 0.3f}, {1.0f, 0.6f}});
+    int nLevel = 7;
+    EXPECT_EQ(CSplineButton::ShownCurve(*pCurve, true, nLevel), pCurve->GetProfileSpline());
+    EXPECT_NE(pCurve->GetProfileSpline(), nullptr) << "made when missing";
+    EXPECT_EQ(nLevel, 0) << "a profile curve has no level";
+    // An owner that is no generator counts one generator above: only level 0 is looked at.
+    EXPECT_EQ(CSplineButton::ShownCurve(*pCurve, false, nLevel), &pCurve->m_vecParentSplines[0]);
+    EXPECT_EQ(nLevel, 0);
+
+    // A generator two below the root looks at two levels, its parent at one, one without a model at one.
+    CGenerator* pBranch = AddGeneratorTwoBelowRoot();
+    std::vector<CGenerator*> vecAbove;
+    m_model.GetParentGenerators(pBranch, vecAbove);
+    ASSERT_EQ(vecAbove.size(), 1u);
+    CGenerator* pTrunk = vecAbove.front();
+    for (CGenerator* pGenerator : {pBranch, pTrunk})
+    {
+        CSplineProperty* pOnGenerator = CSplineProperty::CreateInContainer(*pGenerator, "Test:Curve");
+        pOnGenerator->ResizeParentSplines(3);
+        pOnGenerator->m_vecParentSplines[1] = MakeCurve({{0.0f, 0.3f}, {1.0f, 0.6f}});
+        const int nExpected = pGenerator == pBranch ? 1 : 0;
+        EXPECT_EQ(CSplineButton::ShownCurve(*pOnGenerator, false, nLevel), &pOnGenerator->m_vecParentSplines[nExpected]);
+        EXPECT_EQ(nLevel, nExpected);
+    }
+    CGenerator* pLoose = CreateGenerator(&m_model, m_model.GetNodeTemplate("Branch"));
+    pLoose->SetTreeModel(nullptr);
+    CSplineProperty* pLooseCurve = CSplineProperty::CreateInContainer(*pLoose, "Test:Curve");
+    pLooseCurve->ResizeParentSplines(2);
+    pLooseCurve->m_vecParentSplines[1] = MakeCurve({{0.0f, 0.3f}, {1.0f, 0.6f}});
+    EXPECT_EQ(CSplineButton::ShownCurve(*pLooseCurve, false, nLevel), &pLooseCurve->m_vecParentSplines[0]);
+    pLoose->SetTreeModel(&m_model);
+}
+
+// Keeps the mouse presses and keys it is sent.
+class CEventRecorder : public QWidget
+{
+    public:
+        QStringList m_lstEvents;
+
+    protected:
+        void mousePressEvent(QMouseEvent* pEvent) override { m_lstEvents << QStringLiteral("press %1").arg(pEvent->button()); }
+        void mouseReleaseEvent(QMouseEvent* pEvent) override { m_lstEvents << QStringLiteral("release %1").arg(pEvent->button()); }
+        void keyPressEvent(QKeyEvent*) override { m_lstEvents << QStringLiteral("key"); }
+};
+
+TEST_F(CurveButtonDrawing, TheButtonsEventsAndProperties)
+{
+    using P = CSplineProperty;
+    CSplineProperty* pCurve = CSplineProperty::CreateInContainer(m_object, "Group:Length");
+    pCurve->m_uiOptions = P::eOptionHasProfile | P::eOptionHasParentCurves;
+    OxaProperty* pNumber = m_object.Add("Count");
+    CSplineButton button;
+    button.SetProperties({pNumber, pCurve, nullptr}, 0, true);
+    EXPECT_EQ(button.m_vecProperties, std::vector<CSplineProperty*>{pCurve}) << "only curves are kept";
+    EXPECT_FALSE(button.m_bProfile);
+    EXPECT_TRUE(button.m_bMixed);
+    button.SetProperties({pCurve}, 1, false);
+    EXPECT_TRUE(button.m_bProfile);
+
+    // A disabled button leaves the wheel unhandled.
+    button.resize(40, 20);
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    button.setEnabled(false);
+    EXPECT_FALSE(QApplication::sendEvent(&button, &wheel));
+
+    // As a filter it swallows the right button's presses and releases, nothing else.
+    CEventRecorder target;
+    target.resize(40, 20);
+    target.installEventFilter(&button);
+    target.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target, 30000));
+    QTest::mouseClick(&target, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseClick(&target, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::keyClick(&target, Qt::Key_A);
+    EXPECT_EQ(target.m_lstEvents, (QStringList{QStringLiteral("press %1").arg(Qt::LeftButton),
+                                               QStringLiteral("release %1").arg(Qt::LeftButton), "key"}));
 }
