@@ -95,6 +95,8 @@ TEST_F(BranchFreehandQueries, BrushScaleIsTheRadiusBetweenTheRings)
         {0.25f, OxaVec3(0.0f, 2.0f, 0.5f), 1.5f, OxaVec3(0.0f, 1.0f, 0.0f)},
         {0.75f, OxaVec3(2.0f, 0.0f, 1.5f), 1.25f, OxaVec3(1.0f, 0.0f, 0.0f)},
         {1.0f, OxaVec3(0.0f, 0.0f, 3.0f), 0.5f, OxaVec3(0.0f, 0.0f, 1.0f)},
+        // Within the parameter tolerance past the last ring: still the last ring.
+        {std::nextafter(1.0f, 2.0f), OxaVec3(0.0f, 0.0f, 3.0f), 0.5f, OxaVec3(0.0f, 0.0f, 1.0f)},
     };
     for (const SCase& c : vecCases)
     {
@@ -127,6 +129,11 @@ TEST_F(BranchFreehandQueries, BrushHitsOnBrokenShortOrBareBranches)
     EXPECT_NEAR(vecUv.y, 1.0f, 1e-5f);
     EXPECT_NEAR(fVScale, 3.0f / (4.0f * 6.2831853f), 1e-5f) << "the top ring";
 
+    // The ring vector keeps a fourth ring's memory past its end, so that a read past the rings shows.
+    SFrameVertex sBeyond = m_branch.m_sSkin.m_vecRings.back();
+    sBeyond.m_fRadius = 8.0f;
+    m_branch.m_sSkin.m_vecRings.push_back(sBeyond);
+    m_branch.m_sSkin.m_vecRings.pop_back();
     m_branch.m_fSpineLength = 2.0f; // a whole branch ignores its spine length
     ASSERT_TRUE(TopCorner(vecUv, fVScale));
     EXPECT_NEAR(vecUv.y, 1.0f, 1e-5f);
