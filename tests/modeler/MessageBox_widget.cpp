@@ -229,6 +229,9 @@ TEST_F(MessageBoxWidget, ProgressDialogSizesAndBusyBar)
     EXPECT_EQ(withCancel.size(), QSize(250, 110));
     EXPECT_EQ(withCancel.windowModality(), Qt::WindowModal);
     EXPECT_FALSE(withCancel.m_pProgressBar->isTextVisible());
+    // A job with a known length gets a bar of that many steps, not a busy bar.
+    EXPECT_EQ(withCancel.m_pProgressBar->minimum(), 0);
+    EXPECT_EQ(withCancel.m_pProgressBar->maximum(), 10);
     withCancel.SetValue(4);
     withCancel.SetText("Rendering");
     EXPECT_EQ(withCancel.m_pProgressBar->value(), 4);
