@@ -176,6 +176,10 @@ TEST_F(ExportProgressWidget, StatusWindowHoldsEachTextAtOnceGrowingAboutItsCentr
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
     dialog.Reset();
+    // A status a little longer than the first one fits the bar's width: the window keeps its size.
+    const QSize sizeFirst = dialog.size();
+    dialog.SetCurrentMessage("Exporting animation");
+    EXPECT_EQ(dialog.size(), sizeFirst);
     const QPoint ptCentre = dialog.geometry().center();
     QSize sizeLongest;
     for (const QString& strText :

@@ -190,6 +190,12 @@ TEST_F(MessageBoxWidget, ExportProgressStaysOpenUntilItsOwnerClosesIt)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
     EXPECT_EQ(dialog.windowTitle(), "Exporting");
     EXPECT_EQ(dialog.windowModality(), Qt::ApplicationModal);
+    // The bar shows no percentage and the one Cancel button stands in the middle under it.
+    EXPECT_FALSE(dialog.m_pProgressBar->isTextVisible());
+    QPushButton* pCancel = dialog.m_pButtonBox->button(QDialogButtonBox::Cancel);
+    ASSERT_NE(pCancel, nullptr);
+    const int nButtonCentre = pCancel->mapTo(&dialog, pCancel->rect().center()).x();
+    EXPECT_NEAR(nButtonCentre, dialog.rect().center().x(), 2);
     dialog.SetCurrentMessage("Writing textures");
     dialog.SetCurrent(0.5f);
     dialog.Cancel();
@@ -222,6 +228,10 @@ TEST_F(MessageBoxWidget, ProgressDialogSizesAndBusyBar)
     CProgressDialog withCancel(nullptr, 10, true);
     EXPECT_EQ(withCancel.size(), QSize(250, 110));
     EXPECT_EQ(withCancel.windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(withCancel.m_pProgressBar->isTextVisible());
+    // A job with a known length gets a bar of that many steps, not a busy bar.
+    EXPECT_EQ(withCancel.m_pProgressBar->minimum(), 0);
+    EXPECT_EQ(withCancel.m_pProgressBar->maximum(), 10);
     withCancel.SetValue(4);
     withCancel.SetText("Rendering");
     EXPECT_EQ(withCancel.m_pProgressBar->value(), 4);
