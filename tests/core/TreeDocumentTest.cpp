@@ -230,6 +230,31 @@ TEST_F(TreeDocumentTest, TheModifiedMarkClearsWhenUndoReturnsToTheSavedStep)
     EXPECT_TRUE(document.IsModified());
 }
 
+// Taking back the step the file was saved at loses the saved state for good: a later change at the same depth
+// is still a change. An empty history has no label to show.
+TEST_F(TreeDocumentTest, RevertingTheSavedStepLeavesNoSavedStateToComeBackTo)
+{
+    CTreeDocument& document = *m_sysApp.m_pDocument;
+    EXPECT_EQ(CTreeDocument::GetNewestLabel(document.GetUndoStack()), "");
+    auto change = [&](float fOffset) {
+        document.PushUndoSnapshot(&m_node, "node manipulation", false);
+        document.CloseUndoStep();
+        AddEdit(fOffset);
+        document.SetModified(true);
+    };
+    change(1.0f);
+    change(2.0f);
+    document.MarkSavedUndoPosition();
+    document.SetModified(false);
+    document.RevertToLastSnapshot();
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_TRUE(document.GetRedoStack().empty());
+    change(3.0f); // back at the saved depth, but not the saved tree
+    ASSERT_TRUE(document.ApplyUndoRecord(document.GetUndoStack(), &document.GetRedoStack()));
+    ASSERT_TRUE(document.ApplyUndoRecord(document.GetRedoStack(), &document.GetUndoStack()));
+    EXPECT_TRUE(document.IsModified());
+}
+
 TEST_F(TreeDocumentTest, BlocksNeedAnUndoRecordAndHandlesAreNeverReused)
 {
     CTreeDocument& document = *m_sysApp.m_pDocument;
