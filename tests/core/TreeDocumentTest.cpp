@@ -255,6 +255,24 @@ TEST_F(TreeDocumentTest, RevertingTheSavedStepLeavesNoSavedStateToComeBackTo)
     EXPECT_TRUE(document.IsModified());
 }
 
+// A block joined to the newest step after it was written counts against the undo memory at once: the oldest
+// step goes as soon as the block passes the limit.
+TEST_F(TreeDocumentTest, ABlockJoinedToTheNewestStepKeepsTheHistoryWithinItsMemory)
+{
+    CTreeDocument& document = *m_sysApp.m_pDocument;
+    for (const char* szLabel : {"first", "second"})
+    {
+        document.PushUndoSnapshot(&m_node, szLabel, false);
+        document.CloseUndoStep();
+    }
+    document.SetUndoMemoryLimit(document.GetUndoMemoryBytes() + 1000);
+    ASSERT_EQ(document.GetUndoStack().size(), 2u);
+    const std::vector<char> vecBlock(2000, 7);
+    ASSERT_NE(document.StoreUndoRamChunk(vecBlock.data(), vecBlock.size()), 0u);
+    EXPECT_EQ(document.GetUndoStack().size(), 1u);
+    EXPECT_EQ(CTreeDocument::GetNewestLabel(document.GetUndoStack()), "second");
+}
+
 TEST_F(TreeDocumentTest, BlocksNeedAnUndoRecordAndHandlesAreNeverReused)
 {
     CTreeDocument& document = *m_sysApp.m_pDocument;
