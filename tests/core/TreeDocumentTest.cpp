@@ -10,7 +10,10 @@
 #include "oxacommon/OxaBase64.h"
 #include "oxacommon/OxaXMLInterface.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
 #include <memory>
+#include <utility>
 #include <pugixml.hpp>
 
 namespace
@@ -271,6 +274,26 @@ TEST_F(TreeDocumentTest, ABlockJoinedToTheNewestStepKeepsTheHistoryWithinItsMemo
     ASSERT_NE(document.StoreUndoRamChunk(vecBlock.data(), vecBlock.size()), 0u);
     EXPECT_EQ(document.GetUndoStack().size(), 1u);
     EXPECT_EQ(CTreeDocument::GetNewestLabel(document.GetUndoStack()), "second");
+}
+
+// The undo memory starts from the preference in megabytes, at least one, and 256 without it.
+TEST_F(TreeDocumentTest, UndoMemoryStartsFromItsPreferenceAndAtLeastOneMegabyte)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+    const QSettings::Format ePrevious = QSettings::defaultFormat();
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings().clear();
+    EXPECT_EQ(CTreeDocument().GetUndoMemoryLimit(), size_t{256} << 20);
+    for (const auto& [nMegabytes, nBytes] : {std::pair{3, size_t{3} << 20}, std::pair{1, size_t{1} << 20},
+                                            std::pair{0, size_t{1} << 20}, std::pair{-5, size_t{1} << 20}})
+    {
+        QSettings().setValue("preferences/undo_memory_mb", nMegabytes);
+        EXPECT_EQ(CTreeDocument().GetUndoMemoryLimit(), nBytes) << nMegabytes;
+    }
+    QSettings().clear();
+    QSettings::setDefaultFormat(ePrevious);
 }
 
 TEST_F(TreeDocumentTest, BlocksNeedAnUndoRecordAndHandlesAreNeverReused)
