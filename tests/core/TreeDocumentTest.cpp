@@ -10,7 +10,10 @@
 #include "oxacommon/OxaBase64.h"
 #include "oxacommon/OxaXMLInterface.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
 #include <memory>
+#include <utility>
 #include <pugixml.hpp>
 
 namespace
@@ -228,6 +231,69 @@ TEST_F(TreeDocumentTest, TheModifiedMarkClearsWhenUndoReturnsToTheSavedStep)
     EXPECT_TRUE(document.IsModified());
     ASSERT_TRUE(redo());
     EXPECT_TRUE(document.IsModified());
+}
+
+// Taking back the step the file was saved at loses the saved state for good: a later change at the same depth
+// is still a change. An empty history has no label to show.
+TEST_F(TreeDocumentTest, RevertingTheSavedStepLeavesNoSavedStateToComeBackTo)
+{
+    CTreeDocument& document = *m_sysApp.m_pDocument;
+    EXPECT_EQ(CTreeDocument::GetNewestLabel(document.GetUndoStack()), "");
+    auto change = [&](float fOffset) {
+        document.PushUndoSnapshot(&m_node, "node manipulation", false);
+        document.CloseUndoStep();
+        AddEdit(fOffset);
+        document.SetModified(true);
+    };
+    change(1.0f);
+    change(2.0f);
+    document.MarkSavedUndoPosition();
+    document.SetModified(false);
+    document.RevertToLastSnapshot();
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_TRUE(document.GetRedoStack().empty());
+    change(3.0f); // back at the saved depth, but not the saved tree
+    ASSERT_TRUE(document.ApplyUndoRecord(document.GetUndoStack(), &document.GetRedoStack()));
+    ASSERT_TRUE(document.ApplyUndoRecord(document.GetRedoStack(), &document.GetUndoStack()));
+    EXPECT_TRUE(document.IsModified());
+}
+
+// A block joined to the newest step after it was written counts against the undo memory at once: the oldest
+// step goes as soon as the block passes the limit.
+TEST_F(TreeDocumentTest, ABlockJoinedToTheNewestStepKeepsTheHistoryWithinItsMemory)
+{
+    CTreeDocument& document = *m_sysApp.m_pDocument;
+    for (const char* szLabel : {"first", "second"})
+    {
+        document.PushUndoSnapshot(&m_node, szLabel, false);
+        document.CloseUndoStep();
+    }
+    document.SetUndoMemoryLimit(document.GetUndoMemoryBytes() + 1000);
+    ASSERT_EQ(document.GetUndoStack().size(), 2u);
+    const std::vector<char> vecBlock(2000, 7);
+    ASSERT_NE(document.StoreUndoRamChunk(vecBlock.data(), vecBlock.size()), 0u);
+    EXPECT_EQ(document.GetUndoStack().size(), 1u);
+    EXPECT_EQ(CTreeDocument::GetNewestLabel(document.GetUndoStack()), "second");
+}
+
+// The undo memory starts from the preference in megabytes, at least one, and 256 without it.
+TEST_F(TreeDocumentTest, UndoMemoryStartsFromItsPreferenceAndAtLeastOneMegabyte)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+    const QSettings::Format ePrevious = QSettings::defaultFormat();
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings().clear();
+    EXPECT_EQ(CTreeDocument().GetUndoMemoryLimit(), size_t{256} << 20);
+    for (const auto& [nMegabytes, nBytes] : {std::pair{3, size_t{3} << 20}, std::pair{1, size_t{1} << 20},
+                                            std::pair{0, size_t{1} << 20}, std::pair{-5, size_t{1} << 20}})
+    {
+        QSettings().setValue("preferences/undo_memory_mb", nMegabytes);
+        EXPECT_EQ(CTreeDocument().GetUndoMemoryLimit(), nBytes) << nMegabytes;
+    }
+    QSettings().clear();
+    QSettings::setDefaultFormat(ePrevious);
 }
 
 TEST_F(TreeDocumentTest, BlocksNeedAnUndoRecordAndHandlesAreNeverReused)

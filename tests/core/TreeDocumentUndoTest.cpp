@@ -155,6 +155,12 @@ TEST_F(TreeDocumentUndoTest, RecordsOfOneActionUndoAsOneStepAndRedo)
     ASSERT_TRUE(document.Undo());
     for (size_t i = 0; i < vecEdited.size(); ++i)
         EXPECT_EQ(ObjectText(vecEdited[i]), vecBefore[i]) << i;
+    // The restored objects' asset choices follow the library again, the generators' and the tree's own.
+    for (const int nKind : {CAssets::eAssetMaterial, CAssets::eAssetMesh})
+    {
+        EXPECT_TRUE(Model().m_asAssetRefreshes[nKind].m_bGenerators) << nKind;
+        EXPECT_TRUE(Model().m_asAssetRefreshes[nKind].m_bRoot) << nKind;
+    }
     EXPECT_TRUE(document.GetUndoStack().empty());
     EXPECT_EQ(CTreeDocument::GetNewestLabel(document.GetRedoStack()), "property change");
     ASSERT_TRUE(document.Redo());

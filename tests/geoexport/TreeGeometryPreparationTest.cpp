@@ -728,6 +728,7 @@ TEST(ExportPositionsFinite, EveryWrittenAttributeIsChecked)
         {"the positions", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.Offset[1] = fNaN; }},
         {"the positions", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.Offset[2] = fInf; }},
         {"the positions", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.LodOffset[1] = fInf; }},
+        {"the positions", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.LodOffset[2] = fNaN; }},
         {"the positions", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.GrowthVelocity[2] = fNaN; }},
         {"the normals", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.Binormal[0] = fNaN; }},
         {"the normals", [&](STreeGeometryVertex& v, STreeGeometrySpinePoint&) { v.Tangent[2] = -fInf; }},
@@ -755,6 +756,73 @@ TEST(ExportPositionsFinite, EveryWrittenAttributeIsChecked)
             << strError;
         EXPECT_NE(strError.find("nothing was written"), std::string::npos) << strError;
     }
+}
+
+// The tree's own batch is checked like the ones below it, and the error asks about the scale only for what is
+// moved into export space (positions and spine points), where a large scale is what overflows.
+TEST(ExportPositionsFinite, TheRootBatchIsCheckedAndOnlyMovedValuesBlameTheScale)
+{
+    const float afIdentity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+            std::function<void(STreeGeometryBatch&)> fnSpoil;
+            const char* szError;
+    } aCases[] = {
+        {[&](STreeGeometryBatch& b) { b.Vertices[1].Offset[0] = fNaN; },
+         "the positions of batch 'tree' are not finite numbers once transformed (is the scale too large?); nothing "
+         "was written"},
+        {[&](STreeGeometryBatch& b) { b.Spine[1].Position[2] = fNaN; },
+         "the spine points of batch 'tree' are not finite numbers once transformed (is the scale too large?); "
+         "nothing was written"},
+        {[&](STreeGeometryBatch& b) { b.Vertices[1].Normal[1] = fNaN; },
+         "the normals of batch 'tree' are not finite numbers; nothing was written"},
+        {[&](STreeGeometryBatch& b) { b.Vertices[1].AO = fNaN; },
+         "the colours of batch 'tree' are not finite numbers; nothing was written"},
+    };
+    for (const auto& sCase : aCases)
+    {
+        STreeGeometryBatch root;
+        root.Name = "tree";
+        root.Vertices.resize(2);
+        root.Spine.resize(2);
+        root.AddChild("branch", 0).Vertices.resize(2);
+        std::string strError;
+        ASSERT_TRUE(CheckExportGeometryFinite(root, afIdentity, strError)) << strError;
+        sCase.fnSpoil(root);
+        EXPECT_FALSE(CheckExportGeometryFinite(root, afIdentity, strError)) << sCase.szError;
+        EXPECT_EQ(strError, sCase.szError);
+    }
+}
+
+// A wind animation's frames are its rate times its length, truncated; no frames unless both are positive, and
+// one past what a cache counts for any product beyond it, so that the frame check refuses it.
+TEST(ExportFrameBytes, AnimationFramesAreTheTruncatedProductOfAPositiveRateAndLength)
+{
+    const double dNaN = std::numeric_limits<double>::quiet_NaN();
+    const double dInf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+            double dRate;
+            double dLength;
+            int64_t nFrames;
+    } aCases[] = {
+        {30.0, 5.0, 150},
+        {29.97, 10.0, 299},
+        {0.1, 5.0, 0},
+        {1e-30, 5.0, 0},
+        {30.0, 0.0, 0},
+        {30.0, -5.0, 0},
+        {-30.0, 5.0, 0},
+        {-30.0, -5.0, 0}, // a positive product of a rate and a length that are both negative
+        {dNaN, 5.0, 0},
+        {30.0, dNaN, 0},
+        {dInf, 0.0, 0},
+        {1e9, 5.0, c_nMaxExportFrames + 1},
+        {dInf, 5.0, c_nMaxExportFrames + 1},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(ExportAnimationFrames(c.dRate, c.dLength), c.nFrames) << c.dRate << " x " << c.dLength;
 }
 
 // Each format's frame: FBX and Alembic 12 bytes a sampled point and a sample's headers, USD its sample and its
