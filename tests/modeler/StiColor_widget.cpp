@@ -216,12 +216,16 @@ TEST_F(StiColorWidget, GrayAndTypedFractions)
     EXPECT_GT(ui.m_pwBrightHue->value(), 0);
 
     // Typed fractions are rounded to thousandths and limited to 1.
+    // The field takes the focus once the pop-up's window is active (later under load): the Tab that ends the
+    // entry must leave a field that has it.
     ui.m_pwRedEdit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.m_pwRedEdit->hasFocus(); }, 10000));
     ui.m_pwRedEdit->setText(QStringLiteral("0.12345"));
     QTest::keyClick(ui.m_pwRedEdit, Qt::Key_Tab);
     EXPECT_EQ(ui.m_pwRedEdit->text(), QStringLiteral("0.123"));
     EXPECT_NEAR(ColorOf(pTint).redF(), 0.123, 0.003);
     ui.m_pwValueEdit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.m_pwValueEdit->hasFocus(); }, 10000));
     ui.m_pwValueEdit->setText(QStringLiteral("2"));
     QTest::keyClick(ui.m_pwValueEdit, Qt::Key_Tab);
     EXPECT_EQ(ui.m_pwValueEdit->text(), QStringLiteral("1"));
