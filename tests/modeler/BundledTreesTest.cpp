@@ -3,6 +3,7 @@
 // standing up from the root's centre, every branch of the recipe there and leaving the trunk at the recipe's
 // start angle; the sample with the wind on gives its branches wind weights.
 #include "SampleTreeKit.h"
+#include "BatchMainWindowTest.h"
 #include "TempFolder.h"
 #include "generators/Generator.h"
 #include "geometry/TreeGeometry.h"
@@ -26,26 +27,16 @@
 
 namespace
 {
-class BundledTreesTest : public ::testing::Test
+class BundledTreesTest : public CBatchMainWindowTest
 {
     protected:
         void SetUp() override
         {
-            ASSERT_TRUE(m_folder.IsValid());
+            CBatchMainWindowTest::SetUp();
+            if (HasFatalFailure())
+                return;
             ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
-            QSettings::setDefaultFormat(QSettings::IniFormat);
-            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.FilePath("settings"));
-            m_pWindow = std::make_unique<MainWindow>(false, false);
         }
-        void TearDown() override
-        {
-            m_pWindow.reset();
-            QSettings().clear();
-            QSettings::setDefaultFormat(QSettings::NativeFormat);
-        }
-
-        CTempFolder m_folder;
-        std::unique_ptr<MainWindow> m_pWindow;
 };
 
 double AngleInDegrees(const OxaVec3& a, const OxaVec3& b)

@@ -4,6 +4,7 @@
 // every face it exports is sound, and assimp reads its OBJ with the triangles the export took.
 #include "AssimpRunner.h"
 #include "MeshChecker.h"
+#include "BatchMainWindowTest.h"
 #include "TempFolder.h"
 #include "generators/Generator.h"
 #include "geometry/ExportSettings.h"
@@ -28,25 +29,8 @@
 
 namespace
 {
-class PlantSamplesTest : public ::testing::Test
+class PlantSamplesTest : public CBatchMainWindowTest
 {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_TRUE(m_folder.IsValid());
-            QSettings::setDefaultFormat(QSettings::IniFormat);
-            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.FilePath("settings"));
-            m_pWindow = std::make_unique<MainWindow>(false, false);
-        }
-        void TearDown() override
-        {
-            m_pWindow.reset();
-            QSettings().clear();
-            QSettings::setDefaultFormat(QSettings::NativeFormat);
-        }
-
-        CTempFolder m_folder;
-        std::unique_ptr<MainWindow> m_pWindow;
 };
 
 // The nodes of the model by node type; a type whose generators hold no node (batched leaves are instances of
