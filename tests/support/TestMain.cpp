@@ -22,9 +22,8 @@ int main(int argc, char** argv)
     const int nResult = RUN_ALL_TESTS();
 #if defined(__SANITIZE_ADDRESS__)
     // Qt's threads are detached: once the application object is gone, its X event reader may still be ending
-    // when the check at exit stops every thread, and the check's tracer then crashed now and then ("Tracer
-    // caught signal 11"). Checking here, while every thread is parked, finds the same leaks; the check at exit
-    // is then skipped.
+    // when the check at exit stops every thread. Checking here, while every thread is parked, finds the same
+    // leaks; the check at exit is then skipped.
     __lsan_do_leak_check();
 #endif
     return nResult;
