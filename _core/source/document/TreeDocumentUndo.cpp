@@ -568,10 +568,8 @@ bool CTreeDocument::RevertGenerator(CGenerator* pGenerator)
         !xml.GoToChild("Generator"))
         return false;
     PushUndoSnapshot(pGenerator, "revert", false);
-    {
-        const QScopedValueRollback restoring(m_bRestoringUndoSnapshot, true);
-        DeserializeObjects(xml, pGenerator);
-    }
+    // Read as a file's generator, not as an undo step: its hand-drawing links belong to the tree as it is now.
+    DeserializeObjects(xml, pGenerator);
     pGenerator->MarkForRecompute();
     m_cModel.m_bRecomputePending = true;
     m_bModified = true;
