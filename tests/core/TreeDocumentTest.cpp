@@ -303,6 +303,45 @@ TEST_F(TreeDocumentTest, TheModifiedMarkClearsWhenUndoReturnsToTheSavedStep)
     EXPECT_TRUE(document.IsModified());
 }
 
+// Dropping the oldest steps for memory moves the saved state one step nearer the bottom, and puts it out of reach
+// once the step that led back to it is gone.
+TEST_F(TreeDocumentTest, TheSavedStateFollowsTheStepsDroppedForMemory)
+{
+    CTreeDocument& document = *m_sysApp.m_pDocument;
+    auto change = [&](float fOffset) {
+        document.PushUndoSnapshot(&m_node, "node manipulation", false);
+        document.CloseUndoStep();
+        AddEdit(fOffset);
+        document.SetModified(true);
+    };
+    auto dropOldest = [&] { document.SetUndoMemoryLimit(document.GetUndoMemoryBytes() - 1); };
+
+    // Saved after three changes; the first step goes: undo leaves the saved state, redo comes back to it.
+    for (const float fOffset : {1.0f, 2.0f, 3.0f})
+        change(fOffset);
+    document.MarkSavedUndoPosition();
+    document.SetModified(false);
+    dropOldest();
+    ASSERT_EQ(document.GetUndoStack().size(), 2u);
+    ASSERT_TRUE(document.Undo());
+    EXPECT_TRUE(document.IsModified());
+    ASSERT_TRUE(document.Redo());
+    EXPECT_FALSE(document.IsModified());
+
+    // Saved before any change; once the first step is dropped, undoing all that is left is still a change.
+    document.SetUndoMemoryLimit(size_t{1} << 30);
+    ASSERT_TRUE(document.Undo());
+    ASSERT_TRUE(document.Undo());
+    document.MarkSavedUndoPosition();
+    change(4.0f);
+    change(5.0f);
+    dropOldest();
+    ASSERT_EQ(document.GetUndoStack().size(), 1u);
+    ASSERT_TRUE(document.Undo());
+    EXPECT_TRUE(document.GetUndoStack().empty());
+    EXPECT_TRUE(document.IsModified());
+}
+
 // Taking back the step the file was saved at loses the saved state for good: a later change at the same depth
 // is still a change. An empty history has no label to show.
 TEST_F(TreeDocumentTest, RevertingTheSavedStepLeavesNoSavedStateToComeBackTo)
