@@ -404,6 +404,7 @@ TEST_F(TreeDocumentUndoTest, RevertBringsBackTheSavedGeneratorAndTheLastSnapshot
     pTrunk->m_bHandDrawnTarget = abLinks[0];
     pTrunk->m_bEverBeenLinked = abLinks[1];
     pTrunk->m_bHandDrawnSource = abLinks[2];
+    const std::string strChanged = ObjectText(pTrunk);
     Model().m_bRecomputePending = false;
     ASSERT_TRUE(Document().RevertGenerator(pTrunk));
     EXPECT_TRUE(Model().m_bRecomputePending);
@@ -414,6 +415,14 @@ TEST_F(TreeDocumentUndoTest, RevertBringsBackTheSavedGeneratorAndTheLastSnapshot
     pTrunk->m_bEverBeenLinked = !abLinks[1];
     pTrunk->m_bHandDrawnSource = !abLinks[2];
     EXPECT_EQ(ObjectText(pTrunk), strSaved);
+    // Undo takes the revert back: the generator stays, with what it had before.
+    const SGuid guidTrunk = pTrunk->GetGuid();
+    Document().CloseUndoStep();
+    ASSERT_TRUE(Document().Undo());
+    const auto itTrunk = std::find_if(Model().m_vecGenerators.begin(), Model().m_vecGenerators.end(),
+                                      [&](CGenerator* p) { return p->GetGuid() == guidTrunk; });
+    ASSERT_NE(itTrunk, Model().m_vecGenerators.end());
+    EXPECT_EQ(ObjectText(*itTrunk), strChanged);
 
     // A temporary library snapshot is put back without anything to redo.
     CAssets& assets = Model().GetAssets();
