@@ -90,15 +90,14 @@ template <class T> T* FindByGuid(const std::vector<T*>& vecObjects, const SGuid&
     return nullptr;
 }
 
-template <class T> bool EraseAndDelete(std::vector<T*>& vecObjects, T* pObject)
+template <class T> void EraseAndDelete(std::vector<T*>& vecObjects, T* pObject)
 {
     auto it = std::find(vecObjects.begin(), vecObjects.end(), pObject);
     if (it == vecObjects.end())
-        return false;
+        return;
     vecObjects.erase(it);
     pObject->Release();
     delete pObject;
-    return true;
 }
 
 } // namespace
