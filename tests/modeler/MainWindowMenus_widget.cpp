@@ -212,8 +212,9 @@ TEST(LocalDocumentation, TheReadmeBesideTheProgramsFolderOrInIt)
         for (const char* szFile : c.m_vecFiles)
             folder.WriteFile(QString("root/") + szFile, "# Docs\n");
         const QString strFound = MainWindow::FindLocalDocumentation(folder.FilePath("root/bin"));
-        const QString strExpected =
-            *c.m_szFound != 0 ? QFileInfo(folder.FilePath(QString("root/") + c.m_szFound)).canonicalFilePath() : QString();
+        const QString strExpected = *c.m_szFound != 0
+                                        ? QFileInfo(folder.FilePath(QString("root/") + c.m_szFound)).canonicalFilePath()
+                                        : QString();
         EXPECT_EQ(strFound, strExpected) << c.m_szName;
     }
 }

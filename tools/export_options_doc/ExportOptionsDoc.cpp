@@ -23,7 +23,8 @@ namespace
 const std::map<std::string, std::string>& Meanings()
 {
     static const std::map<std::string, std::string> s_mapMeanings = {
-        {"CombinedExport", "Exports every open tree into one set of files (the window's Games export of several trees)."},
+        {"CombinedExport",
+         "Exports every open tree into one set of files (the window's Games export of several trees)."},
         {"CombinedAtlasFilename", "The file name of the shared texture atlas of a combined export."},
         {"CombinedTreeFilenames", "How the trees of a combined export name their files: numbered or by tree name."},
         {"GroupingOnlySelected", "Exports only the selected generators and nodes."},
@@ -62,8 +63,10 @@ const std::map<std::string, std::string>& Meanings()
         {"AtlasInclude", "Which materials go into the atlas: none, those that do not wrap, or all."},
         {"AtlasAllowSeparate", "Puts each material into the atlas its own atlas name gives, instead of one atlas."},
         {"AtlasAllowVWrapping", "Lets materials that wrap along V into the atlas."},
-        {"AtlasMaterialSeparate", "Kept in presets and options files; a change asks for a new atlas, and no writer reads it yet."},
-        {"AtlasMaterialIgnoreSmoothLOD", "Kept in presets and options files; a change asks for a new atlas, and no writer reads it yet."},
+        {"AtlasMaterialSeparate",
+         "Kept in presets and options files; a change asks for a new atlas, and no writer reads it yet."},
+        {"AtlasMaterialIgnoreSmoothLOD",
+         "Kept in presets and options files; a change asks for a new atlas, and no writer reads it yet."},
         {"BillboardCount", "The number of billboard pictures around the tree."},
         {"BillboardTopDown", "Adds a billboard seen from above."},
         {"BillboardTopDownHeight", "The height of the top-down billboard as a fraction of the tree's height."},

@@ -795,8 +795,8 @@ void MainWindow::OpenManualPage(const std::string& strPage)
 QString MainWindow::FindLocalDocumentation(const QString& strApplicationDir)
 {
     const QDir folder(strApplicationDir);
-    for (const QString& strCandidate : {folder.filePath(QStringLiteral("../README.md")),
-                                        folder.filePath(QStringLiteral("README.md"))})
+    for (const QString& strCandidate :
+         {folder.filePath(QStringLiteral("../README.md")), folder.filePath(QStringLiteral("README.md"))})
     {
         const QFileInfo info(strCandidate);
         if (info.isFile() && info.isReadable())
