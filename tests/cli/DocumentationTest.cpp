@@ -1,6 +1,8 @@
 // The documentation against the program: every command line README.md and docs/ show in a code block is one the
 // program's own parser or `dev` accepts, the export options page is what its writer makes from today's option
 // table, and README's pictures and links lead to files that exist.
+#include "ExportOptionMeanings.h"
+#include "TempFolder.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "shell/CommandLine.h"
 
@@ -171,6 +173,40 @@ TEST(Documentation, ExportOptionsPageIsWhatTheOptionTableGivesToday)
         EXPECT_TRUE(aFresh.contains(QByteArray("| `") + szKey + "`")) << szKey;
 }
 
+TEST(Documentation, ExportOptionsPageStopsAtAKeyWithoutMeaningOrAMeaningWithoutKey)
+{
+    const std::vector<SExportOptionDef> vecTable = {
+        {"Group:A", 2, "KeyA", {}, {}}, {"Group:No key", 6, nullptr, {}, {}}, {"Group:B", 2, "KeyB", {}, {}}};
+    EXPECT_TRUE(ExportOptionMeaningProblems(vecTable, {{"KeyA", "a"}, {"KeyB", "b"}}).empty());
+    EXPECT_EQ(ExportOptionMeaningProblems(vecTable, {{"KeyA", "a"}, {"KeyC", "c"}}),
+              (std::vector<std::string>{"the option \"KeyB\" has no meaning line", "\"KeyC\" is no option any more"}));
+}
+
+TEST(Documentation, ExportOptionsWriterWritesTheFileOrSaysWhyNot)
+{
+    CTempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const auto Run = [](const QStringList& listArguments, const QString& strShell = QString()) {
+        QProcess process;
+        if (strShell.isEmpty())
+            process.start(QStringLiteral(GROVANITH_EXPORT_OPTIONS_DOC_PROGRAM), listArguments);
+        else
+            process.start("bash", {"-c", strShell});
+        process.waitForFinished(60000);
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    };
+    ASSERT_EQ(Run({folder.FilePath("page.md")}), 0);
+    QFile page(folder.FilePath("page.md"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    QFile committed(c_strSource + "/docs/export-options.md");
+    ASSERT_TRUE(committed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll() == committed.readAll());
+    EXPECT_EQ(Run({folder.FilePath("no_such_folder/page.md")}), 1);
+    EXPECT_EQ(Run({"a.md", "b.md"}), 2);
+    EXPECT_EQ(Run({"-h"}), 0);
+    EXPECT_EQ(Run({}, QStringLiteral("'%1' > /dev/full").arg(GROVANITH_EXPORT_OPTIONS_DOC_PROGRAM)), 1);
+}
+
 TEST(Documentation, ReadmeIsShortAndItsPicturesAndLinksExist)
 {
     const QString strReadme = ReadText(c_strSource + "/README.md");
@@ -194,6 +230,11 @@ TEST(Documentation, ReadmeIsShortAndItsPicturesAndLinksExist)
     EXPECT_TRUE(setPictures.count("docs/window.png")) << "no picture of the window";
     for (const QString& strName : QDir(c_strSource + "/docs/samples").entryList({QStringLiteral("*.png")}, QDir::Files))
         EXPECT_TRUE(setPictures.count("docs/samples/" + strName)) << strName.toStdString() << " is not shown";
+    // The usage shown is the one the program prints today.
+    const SCommandLine usage = ParseCommandLine({"build/bin/GrovanithModeler", "-h"}, c_strSource.toStdString());
+    EXPECT_TRUE(strReadme.contains(QString::fromStdString(usage.m_strOutput).trimmed()))
+        << "README's usage differs from the program's:\n"
+        << usage.m_strOutput;
     for (const QString& strName : QDir(c_strSource + "/samples").entryList({QStringLiteral("*.gvm")}, QDir::Files))
         EXPECT_TRUE(strReadme.contains("samples/" + strName)) << strName.toStdString() << " is not listed";
 }

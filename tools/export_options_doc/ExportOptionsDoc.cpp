@@ -2,6 +2,7 @@
 // page lists every key an options file may hold with the default, the values and the formats the program really
 // has: `./dev docs` runs it, and a test compares the committed page with a fresh run.
 //   export_options_doc [OUT.md]   (standard output without OUT.md)
+#include "ExportOptionMeanings.h"
 #include "export_dialog/ExportOptionTable.h"
 #include "geoexport/TreeGeometryExporter.h"
 
@@ -18,8 +19,8 @@
 
 namespace
 {
-// What each key does, in a line. A key of the table without a line here stops the program, so that a new option
-// cannot reach the page without one.
+// What each key does, in a line. A key of the table without a line here (or a line without its key) stops the
+// program, so that a new option cannot reach the page without one.
 const std::map<std::string, std::string>& Meanings()
 {
     static const std::map<std::string, std::string> s_mapMeanings = {
@@ -197,7 +198,7 @@ std::string Cell(std::string strText)
     return strCell;
 }
 
-bool Write(std::ostream& out, const std::filesystem::path& root)
+void Write(std::ostream& out, const std::filesystem::path& root)
 {
     const SExportSettings vfx = DefaultExportSettings(false);
     const SExportSettings games = DefaultExportSettings(true);
@@ -215,33 +216,14 @@ bool Write(std::ostream& out, const std::filesystem::path& root)
            "| Key | Export dialog row | Default | Games default | Values | Formats | Meaning |\n"
            "|---|---|---|---|---|---|---|\n";
     const std::vector<SExportOptionDef>& vecTable = GetExportOptionTable();
-    bool bComplete = true;
     for (int n = 0; n < eExportOptionCount; ++n)
     {
         const SExportOptionDef& def = vecTable[static_cast<size_t>(n)];
         if (def.m_szKey == nullptr)
             continue;
-        const auto it = Meanings().find(def.m_szKey);
-        if (it == Meanings().end())
-        {
-            std::cerr << "export_options_doc: the option \"" << def.m_szKey << "\" has no meaning line\n";
-            bComplete = false;
-            continue;
-        }
         out << "| `" << def.m_szKey << "` | " << Cell(def.m_szName) << " | " << Cell(DefaultText(def, vfx)) << " | "
             << Cell(DefaultText(def, games)) << " | " << Cell(ValuesText(n, def, root)) << " | " << FormatsUsing(n)
-            << " | " << Cell(it->second) << " |\n";
-    }
-    for (const auto& [strKey, strMeaning] : Meanings())
-    {
-        bool bInTable = false;
-        for (const SExportOptionDef& def : vecTable)
-            bInTable = bInTable || (def.m_szKey != nullptr && strKey == def.m_szKey);
-        if (!bInTable)
-        {
-            std::cerr << "export_options_doc: \"" << strKey << "\" is no option any more\n";
-            bComplete = false;
-        }
+            << " | " << Cell(Meanings().at(def.m_szKey)) << " |\n";
     }
     const SExportSettings record;
     out << "\nBeside the options, a file may hold:\n\n"
@@ -270,7 +252,6 @@ bool Write(std::ostream& out, const std::filesystem::path& root)
             out << "| `." << strExtension << "` | " << (bGame ? "Games" : "VFX") << " | " << Cell(strDescription)
                 << " |\n";
         }
-    return bComplete;
 }
 } // namespace
 
@@ -287,9 +268,13 @@ int main(int argc, char** argv)
     if (error)
         program = std::filesystem::absolute(argv[0]);
     const std::filesystem::path root = program.parent_path().parent_path();
-    std::ostringstream text;
-    if (!Write(text, root))
+    const std::vector<std::string> vecProblems = ExportOptionMeaningProblems(GetExportOptionTable(), Meanings());
+    for (const std::string& strProblem : vecProblems)
+        std::cerr << "export_options_doc: " << strProblem << "\n";
+    if (!vecProblems.empty())
         return 1;
+    std::ostringstream text;
+    Write(text, root);
     if (argc == 1)
     {
         std::cout << text.str();
