@@ -186,8 +186,10 @@ TEST(Documentation, ExportOptionsWriterWritesTheFileOrSaysWhyNot)
 {
     CTempFolder folder;
     ASSERT_TRUE(folder.IsValid());
-    const auto Run = [](const QStringList& listArguments, const QString& strShell = QString()) {
+    // In the test's folder: a writer that took a wrong argument for its file leaves it there.
+    const auto Run = [&folder](const QStringList& listArguments, const QString& strShell = QString()) {
         QProcess process;
+        process.setWorkingDirectory(folder.Path());
         if (strShell.isEmpty())
             process.start(QStringLiteral(GROVANITH_EXPORT_OPTIONS_DOC_PROGRAM), listArguments);
         else
