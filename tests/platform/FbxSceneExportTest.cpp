@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace
@@ -135,6 +136,12 @@ TEST_F(FbxSceneExportTest, AnEmptyNodeSceneHasEverySectionAndTheVersion)
         ASSERT_TRUE(Export(strName, szVersion)) << m_strStatus;
         const QByteArray a = CTempFolder::ReadFile(m_Folder.FilePath(strName));
         EXPECT_EQ(a.left(23), QByteArray("Kaydara FBX Binary  \0\x1a\0", 23));
+        // The footer: padding up to a multiple of 16, four zero bytes, the version, 120 zero bytes, 16 fixed bytes.
+        ASSERT_GT(a.size(), 144);
+        EXPECT_EQ((a.size() - 144) % 16, 0);
+        uint32_t uiFooterVersion = 0;
+        std::memcpy(&uiFooterVersion, a.constData() + a.size() - 140, 4);
+        EXPECT_EQ(uiFooterVersion, uiVersion);
         ASSERT_TRUE(Read(strName));
         EXPECT_EQ(m_Reader.GetVersion(), uiVersion);
         std::vector<std::string> aSections;
@@ -684,7 +691,14 @@ TEST_F(FbxSceneExportTest, FailedExportsAnswerFalseAndLeaveNoPartialFile)
     EXPECT_FALSE(pExporter->Initialize(""));
     EXPECT_FALSE(pExporter->Export(m_pScene));
 
-    // A full disk (the write seam: CI runs as root, so a read-only folder would not stop it).
+    // A disk with just the room for the file takes it; one with less is full (the write seam: CI runs as root, so
+    // a read-only folder would not stop it).
+    ASSERT_TRUE(pExporter->Initialize(m_Folder.FilePathUtf8("fits.fbx").c_str()));
+    ASSERT_TRUE(pExporter->Export(m_pScene));
+    const uint64_t uiSize = uint64_t(QFileInfo(m_Folder.FilePath("fits.fbx")).size());
+    CFbxBinaryWriter::SetWriteLimitForTests(uiSize);
+    EXPECT_TRUE(pExporter->Export(m_pScene)) << pExporter->GetStatus().GetErrorString();
+    QFile::remove(m_Folder.FilePath("fits.fbx"));
     m_Folder.WriteFile("cube.fbx", "older file");
     CFbxBinaryWriter::SetWriteLimitForTests(200);
     ASSERT_TRUE(pExporter->Initialize(m_Folder.FilePathUtf8("cube.fbx").c_str()));
