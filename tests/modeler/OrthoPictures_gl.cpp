@@ -8,6 +8,7 @@
 #include "TestDisplayObject.h"
 #include "oxacommon/OxaGrid.h"
 #include "tree_window/3d_display_system/OrthoProjection.h"
+#include "tree_window/3d_display_system/ProjectionMatrices.h"
 #include "widgets/DisplaySystemWidget.h"
 
 #include <algorithm>
@@ -192,4 +193,40 @@ TEST_F(OrthoPicturesGl, TheSelectionRectangleIsDrawnWhileTheMouseDragsIt)
     pPlane->LeftButtonUp(200, 220, nullptr, true);
     EXPECT_EQ(DrawAndFind(".Released", isYellow).m_nRight, -1);
     EXPECT_PIXEL_RECT(DrawAndFind(".Box", IsWhite), 1.0f, 0.0f, 5.0f, 10.0f);
+}
+
+TEST_F(OrthoPicturesGl, APickProjectionNarrowsTheViewToSixPixelsAroundTheMouse)
+{
+    COrthoProjection* pPlane = ShowPlane(CProjection::eYZPlane);
+    ASSERT_NE(pPlane, nullptr);
+    pPlane->SetViewportSize(c_nPlaneViewSize, c_nPlaneViewSize);
+    pPlane->SetExtents(OxaBox(OxaVec3(-3, -1, -1), OxaVec3(2, 1, 1)));
+    ASSERT_FLOAT_EQ(pPlane->m_fDepth, 12.0f);
+    pPlane->SetMousePosition(64, 192);
+    glViewport(0, 0, c_nPlaneViewSize, c_nPlaneViewSize);
+    pPlane->Apply(true);
+    const SViewportCamera& view = *m_view.m_apCameras[m_view.m_nSingleViewport];
+
+    // The grid's view between -12 and 12 in the drawing projection.
+    const double adOrtho[16] = {2.0 / 16, 0, 0, 0, 0, 2.0 / 16, 0, 0, 0, 0, -2.0 / 24, 0, -12.0 / 16, -12.0 / 16, 0, 1};
+    const int anViewport[4] = {0, 0, c_nPlaneViewSize, c_nPlaneViewSize};
+    double adPick[16];
+    PickMatrix(64, 192, 6, 6, anViewport, adPick);
+    double adExpected[16];
+    MultiplyMatrices(adPick, adOrtho, adExpected);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_NEAR(view.m_adProjection[i], adOrtho[i], 1e-6) << i;
+        EXPECT_NEAR(view.m_adPickProjection[i], adExpected[i], 1e-5) << i;
+    }
+    // The model-view turns y to the right, z up and x toward the viewer.
+    const double adRotation[16] = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(view.m_adModelView[i], adRotation[i], 1e-6) << i;
+    EXPECT_TRUE(view.m_bOrthographic);
+
+    // Drawing without picking takes the drawing projection for picks too.
+    pPlane->Apply(false);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(view.m_adPickProjection[i], adOrtho[i], 1e-6) << i;
 }

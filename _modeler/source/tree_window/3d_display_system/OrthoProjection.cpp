@@ -73,7 +73,9 @@ void COrthoProjection::Apply(bool bPicking)
         glPushMatrix();
         glLoadIdentity();
         gluPickMatrix(m_nMouseX + anViewport[0], m_nMouseY + anViewport[1], 6.0, 6.0, anViewport);
-        glOrtho(rect.x0, rect.x1, rect.y0, rect.y1, -m_fDepth, m_fDepth);
+        // Before any extents there is no depth: glOrtho refuses equal planes, so the grid's far clip stands in.
+        const double dDepth = m_fDepth > 0.0f ? m_fDepth : pGrid->m_fFarClip;
+        glOrtho(rect.x0, rect.x1, rect.y0, rect.y1, -dDepth, dDepth);
         glGetDoublev(GL_PROJECTION_MATRIX, view.m_adPickProjection);
         glPopMatrix();
         glMatrixMode(GL_MODELVIEW);
