@@ -203,15 +203,15 @@ TEST_F(OrthoPicturesGl, APickProjectionNarrowsTheViewToSixPixelsAroundTheMouse)
     pPlane->SetExtents(OxaBox(OxaVec3(-3, -1, -1), OxaVec3(2, 1, 1)));
     ASSERT_FLOAT_EQ(pPlane->m_fDepth, 12.0f);
     pPlane->SetMousePosition(64, 192);
-    glViewport(0, 0, c_nPlaneViewSize, c_nPlaneViewSize);
+    const int anViewport[4] = {16, 8, 200, 240};
+    glViewport(anViewport[0], anViewport[1], anViewport[2], anViewport[3]);
     pPlane->Apply(true);
     const SViewportCamera& view = *m_view.m_apCameras[m_view.m_nSingleViewport];
 
     // The grid's view between -12 and 12 in the drawing projection.
     const double adOrtho[16] = {2.0 / 16, 0, 0, 0, 0, 2.0 / 16, 0, 0, 0, 0, -2.0 / 24, 0, -12.0 / 16, -12.0 / 16, 0, 1};
-    const int anViewport[4] = {0, 0, c_nPlaneViewSize, c_nPlaneViewSize};
     double adPick[16];
-    PickMatrix(64, 192, 6, 6, anViewport, adPick);
+    PickMatrix(64 + 16, 192 + 8, 6, 6, anViewport, adPick);
     double adExpected[16];
     MultiplyMatrices(adPick, adOrtho, adExpected);
     for (int i = 0; i < 16; ++i)
@@ -229,4 +229,16 @@ TEST_F(OrthoPicturesGl, APickProjectionNarrowsTheViewToSixPixelsAroundTheMouse)
     pPlane->Apply(false);
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(view.m_adPickProjection[i], adOrtho[i], 1e-6) << i;
+
+    // A view that has no extents yet picks through the grid's clip (100 by default) rather than no depth at all.
+    OxaGrid grid;
+    SViewportCamera record;
+    CXYPlane fresh(&grid, &record);
+    ASSERT_EQ(fresh.m_fDepth, 0.0f);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    fresh.Apply(true);
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+    EXPECT_NEAR(record.m_adPickProjection[10], -2.0 / 200, 1e-9);
 }

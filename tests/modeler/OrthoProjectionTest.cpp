@@ -256,14 +256,29 @@ TEST_F(OrthoProjectionTest, PanAndZoomGesturesMoveAndScaleTheView)
 
 TEST_F(OrthoProjectionTest, APanBelowTheMinimumExtentIsWidenedAndRefittedToTheWindow)
 {
-    // A 200 x 100 viewport on a view half a unit wide and two high; the minimum extent is 1.
-    m_xy.SetViewportSize(200, 100);
-    Grid().m_cView = {0, 0, 0.5f, 2};
+    // The minimum extent is 1; each pan moves 10 pixels to the right.
+    struct SCase
+    {
+            const char* m_szName;
+            uint32_t m_uiWidth, m_uiHeight;
+            SGridRect m_rectBefore, m_rectAfter;
+    };
+    const SCase aCases[] = {
+        // Shifted by 10 / 200 of its width, widened about its centre to 1.002, then to the window's aspect.
+        {"narrow in a wide window", 200, 100, {0, 0, 0.5f, 2}, {0.225f - 2.0f, 0, 0.225f + 2.0f, 2}},
+        // Both axes widened by half their shortfall and a thousandth of the extent, each about its own centre.
+        {"small in a square window", 100, 100, {10, 20, 10.5f, 20.25f}, {9.699f, 19.624f, 10.701f, 20.626f}},
+        {"wide enough", 100, 100, {0, 0, 5, 5}, {-0.5f, 0, 4.5f, 5}},
+    };
     m_sysApp.Hold(false, true, false);
-    Move(m_xy, 10, 0);
-    // Shifted by 10 / 200 of its width, widened about its centre to 1.002, then to the window's aspect: twice as
-    // wide as high.
-    ExpectRect(Grid().m_cView, 0.225f - 2.0f, 0, 0.225f + 2.0f, 2);
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        m_xy.SetViewportSize(c.m_uiWidth, c.m_uiHeight);
+        Grid().m_cView = c.m_rectBefore;
+        Move(m_xy, 10, 0);
+        ExpectRect(Grid().m_cView, c.m_rectAfter.x0, c.m_rectAfter.y0, c.m_rectAfter.x1, c.m_rectAfter.y1);
+    }
 
     // A pan on a map of no size would shift by no number: the view stays.
     m_xy.SetViewportSize(0, 0);
@@ -289,6 +304,8 @@ TEST_F(OrthoProjectionTest, AResizeRefitsTheViewAndItsHistoryKeepingTheirHeights
     ExpectRect(Grid().m_cView, -100, -50, 100, 50);
     m_xy.SetViewportSize(0, 150);
     ExpectRect(Grid().m_cView, -50, -50, 50, 50);
+    m_xy.SetViewportSize(1, 2);
+    ExpectRect(Grid().m_cView, -25, -50, 25, 50);
 }
 
 TEST_F(OrthoProjectionTest, ExtentsSetTheDepthAndFramingFitsTheViewAxes)

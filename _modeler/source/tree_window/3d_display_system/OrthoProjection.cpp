@@ -291,8 +291,8 @@ void COrthoProjection::Pan(int dx, int dy)
     const float fShiftX = (view.x1 - view.x0) * (-static_cast<float>(dx) / static_cast<float>(pGrid->m_nMapWidth));
     const float fShiftY = (view.y1 - view.y0) * (-static_cast<float>(dy) / static_cast<float>(pGrid->m_nMapHeight));
     SGridRect cand{view.x0 + fShiftX, view.y0 + fShiftY, view.x1 + fShiftX, view.y1 + fShiftY};
-    if (std::isnan(cand.x0) || std::isnan(cand.y0) || std::isnan(cand.x1) || std::isnan(cand.y1) ||
-        !(cand.x0 < cand.x1) || !(cand.y0 < cand.y1))
+    // Written so that a coordinate that is not a number also rejects the move.
+    if (!(cand.x0 < cand.x1) || !(cand.y0 < cand.y1))
         return;
     const float S = pGrid->m_fZoomThreshhold;
     bool bWidened = false;
