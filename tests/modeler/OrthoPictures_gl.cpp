@@ -47,8 +47,8 @@ class CPlaneTestBox : public CTestDisplayObject
                 {
                     const int nU = (nAxis + 1) % 3;
                     const int nV = (nAxis + 2) % 3;
-                    for (const auto& [bU, bV] : {std::pair{false, false}, std::pair{true, false},
-                                                 std::pair{true, true}, std::pair{false, true}})
+                    for (const auto& [bU, bV] : {std::pair{false, false}, std::pair{true, false}, std::pair{true, true},
+                                                 std::pair{false, true}})
                     {
                         float afCorner[3];
                         afCorner[nAxis] = afSide[nAxis];
@@ -144,7 +144,7 @@ class OrthoPicturesGl : public CGlSizedFramebufferFixture
 #define EXPECT_PIXEL_RECT(actual, u0, v0, u1, v1)                                                                      \
     do                                                                                                                 \
     {                                                                                                                  \
-        const SPlanePixelRect sFound = (actual);                                                                            \
+        const SPlanePixelRect sFound = (actual);                                                                       \
         EXPECT_NEAR(sFound.m_nLeft, 16.0f * ((u0) + 2.0f), 1.0f);                                                      \
         EXPECT_NEAR(sFound.m_nRight + 1, 16.0f * ((u1) + 2.0f), 1.0f);                                                 \
         EXPECT_NEAR(sFound.m_nBottom, 16.0f * ((v0) + 2.0f), 1.0f);                                                    \

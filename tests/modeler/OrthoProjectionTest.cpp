@@ -80,10 +80,12 @@ TEST_F(OrthoProjectionTest, GridPointsSnapToTheStepWithHalvesAwayFromZero)
             float u, v;
     };
     const SCase aCases[] = {
-        {750, 250, true, 1, 1, 3, -3},          {749, 251, true, 1, 1, 2, -2},
-        {450, 550, true, 1, 1, -1, 1},          // -0.5 and 0.5 leave zero
-        {750, 250, true, 2, 0.5f, 3, -3},       // the step is density times units
-        {760, 240, true, 0.5f, 0.5f, 2.5f, -2.5f}, {760, 240, false, 1, 1, 2.6f, -2.6f},
+        {750, 250, true, 1, 1, 3, -3},
+        {749, 251, true, 1, 1, 2, -2},
+        {450, 550, true, 1, 1, -1, 1},    // -0.5 and 0.5 leave zero
+        {750, 250, true, 2, 0.5f, 3, -3}, // the step is density times units
+        {760, 240, true, 0.5f, 0.5f, 2.5f, -2.5f},
+        {760, 240, false, 1, 1, 2.6f, -2.6f},
         {760, 240, true, 0, 1, 2.6f, -2.6f}, // a step of nothing keeps the point
     };
     for (const SCase& c : aCases)
@@ -198,7 +200,7 @@ TEST_F(OrthoProjectionTest, TheWheelZoomsByHalfItsDeltaSignedByPreferenceAndSche
             int16_t m_nDelta;
             float m_fTop;
     };
-    const SCase aCases[] = {{false, 0, 120, 112}, {true, 0, 120, 88},  {false, 1, 120, 88}, {true, 2, 120, 112},
+    const SCase aCases[] = {{false, 0, 120, 112}, {true, 0, 120, 88}, {false, 1, 120, 88}, {true, 2, 120, 112},
                             {false, 0, -120, 88}, {false, 0, 1, 100}, {false, 1, -1, 100}, {false, 0, 3, 100.2f}};
     for (const SCase& c : aCases)
     {
@@ -256,25 +258,31 @@ TEST_F(OrthoProjectionTest, PanAndZoomGesturesMoveAndScaleTheView)
 
 TEST_F(OrthoProjectionTest, APanBelowTheMinimumExtentIsWidenedAndRefittedToTheWindow)
 {
-    // The minimum extent is 1; each pan moves 10 pixels to the right.
+    // Each pan moves 10 pixels to the right.
     struct SCase
     {
             const char* m_szName;
             uint32_t m_uiWidth, m_uiHeight;
+            float m_fMinimum;
             SGridRect m_rectBefore, m_rectAfter;
     };
     const SCase aCases[] = {
         // Shifted by 10 / 200 of its width, widened about its centre to 1.002, then to the window's aspect.
-        {"narrow in a wide window", 200, 100, {0, 0, 0.5f, 2}, {0.225f - 2.0f, 0, 0.225f + 2.0f, 2}},
-        // Both axes widened by half their shortfall and a thousandth of the extent, each about its own centre.
-        {"small in a square window", 100, 100, {10, 20, 10.5f, 20.25f}, {9.699f, 19.624f, 10.701f, 20.626f}},
-        {"wide enough", 100, 100, {0, 0, 5, 5}, {-0.5f, 0, 4.5f, 5}},
+        {"narrow in a wide window", 200, 100, 1, {0, 0, 0.5f, 2}, {0.225f - 2.0f, 0, 0.225f + 2.0f, 2}},
+        // The window's aspect then grows the height about its centre to twice the widened width.
+        {"narrow in a tall window", 100, 200, 1, {0, 0, 0.5f, 1.5f}, {-0.301f, -0.252f, 0.701f, 1.752f}},
+        // Both axes widened by half their shortfall and a thousandth of the minimum, each about its own centre.
+        // The height widened to the minimum of 2 sets the width the wide window needs.
+        {"short in a wide window", 200, 100, 2, {0, 0, 1.5f, 0.5f}, {-1.329f, -0.752f, 2.679f, 1.252f}},
+        {"small in a square window", 100, 100, 2, {10, 20, 10.5f, 20.25f}, {9.198f, 19.123f, 11.202f, 21.127f}},
+        {"wide enough", 100, 100, 1, {0, 0, 5, 5}, {-0.5f, 0, 4.5f, 5}},
     };
     m_sysApp.Hold(false, true, false);
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.m_szName);
         m_xy.SetViewportSize(c.m_uiWidth, c.m_uiHeight);
+        Grid().m_fZoomThreshhold = c.m_fMinimum;
         Grid().m_cView = c.m_rectBefore;
         Move(m_xy, 10, 0);
         ExpectRect(Grid().m_cView, c.m_rectAfter.x0, c.m_rectAfter.y0, c.m_rectAfter.x1, c.m_rectAfter.y1);

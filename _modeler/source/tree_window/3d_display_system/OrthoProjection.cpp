@@ -34,10 +34,11 @@ bool IsFiniteRect(const SGridRect& rect)
 // rectangle. The rectangles of no zoom or fit yet are the finite empty rectangle; the zoom history is not saved.
 bool IsUsableGridState(const OxaGridDef& grid)
 {
-    const float afValues[] = {grid.m_fDensity,    grid.m_fUnits,        grid.m_fGridDensity,   grid.m_vecMouse.x,
-                              grid.m_vecMouse.y,  grid.m_vecAnchor.x,   grid.m_vecAnchor.y,    grid.m_vecGridColor.x,
-                              grid.m_vecGridColor.y, grid.m_vecGridColor.z, grid.m_fRotUnits,  grid.m_fScaleUnits,
-                              grid.m_fNearClip,   grid.m_fFarClip,      grid.m_fUnitsScale,    grid.m_fZoomThreshhold};
+    const float afValues[] = {
+        grid.m_fDensity,       grid.m_fUnits,         grid.m_fGridDensity, grid.m_vecMouse.x,
+        grid.m_vecMouse.y,     grid.m_vecAnchor.x,    grid.m_vecAnchor.y,  grid.m_vecGridColor.x,
+        grid.m_vecGridColor.y, grid.m_vecGridColor.z, grid.m_fRotUnits,    grid.m_fScaleUnits,
+        grid.m_fNearClip,      grid.m_fFarClip,       grid.m_fUnitsScale,  grid.m_fZoomThreshhold};
     for (const float f : afValues)
         if (!std::isfinite(f))
             return false;
