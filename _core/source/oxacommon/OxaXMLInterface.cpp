@@ -500,3 +500,11 @@ bool OxaMasterXMLInterface::LoadFromCompressedBuffer(const unsigned char* pBytes
     QByteArray aText = qUncompress(pBytes, static_cast<qsizetype>(nLength));
     return m_pDef->Parse(aText.constData(), static_cast<size_t>(aText.size()));
 }
+
+bool OxaMasterXMLInterface::LoadFromString(const std::string& strText)
+{
+    m_pDef->Reset();
+    if (strText.empty())
+        return false;
+    return m_pDef->Parse(strText.data(), strText.size());
+}
