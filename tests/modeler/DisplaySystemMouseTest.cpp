@@ -315,3 +315,105 @@ TEST_F(DisplaySystemMouse, ForgettingAnObjectClearsEveryReferenceTheViewKeepsToI
     EXPECT_TRUE(m_view.m_transformManipulator.m_vecTargets.empty());
     m_view.DetachObject(&other);
 }
+
+TEST_F(DisplaySystemMouse, MiddleDoubleClicksToggleTheSingleLayoutAndALockedViewIgnoresThem)
+{
+    std::vector<CRecordingProjection*> vecProjections = InstallRecordingProjections();
+    m_view.m_eLayout = C3dDisplaySystem::LO_FOUR;
+    const auto doubleClick = [this](float x, float y, int nButton) {
+        OxaMouseState state;
+        Place(state, x, y, nButton);
+        m_view.MouseDoubleClick(state);
+    };
+    // The lower left quarter is position 1.
+    doubleClick(50, 50, SMouseState::eButtonMiddle);
+    EXPECT_EQ(m_view.m_eLayout, C3dDisplaySystem::LO_SINGLE);
+    EXPECT_EQ(m_view.m_nSingleViewport, 1);
+    EXPECT_EQ(m_view.m_ePreviousLayout, C3dDisplaySystem::LO_FOUR);
+    doubleClick(50, 50, SMouseState::eButtonMiddle);
+    EXPECT_EQ(m_view.m_eLayout, C3dDisplaySystem::LO_FOUR);
+    EXPECT_EQ(m_view.m_nCurrentViewport, 2);
+
+    // A locked projection keeps the layout and asks for nothing.
+    vecProjections[2]->m_bLocked = true;
+    m_sysApp.Clear();
+    doubleClick(300, 250, SMouseState::eButtonMiddle);
+    EXPECT_EQ(m_view.m_eLayout, C3dDisplaySystem::LO_FOUR);
+    EXPECT_EQ(m_sysApp.GetRedrawAllCount(), 0);
+    vecProjections[2]->m_bLocked = false;
+
+    // A left double click with no point under the mouse frames the current viewport alone.
+    m_view.m_bPointUnderMouseValid = false;
+    doubleClick(300, 250, SMouseState::eButtonLeft);
+    for (int nPosition = 0; nPosition < C3dDisplaySystem::c_nPositions; ++nPosition)
+        EXPECT_EQ(vecProjections[nPosition]->m_vecFramings.empty(), nPosition != 2) << "position " << nPosition;
+}
+
+TEST_F(DisplaySystemMouse, DraggingTheVerticalBarStopsAtNineTenths)
+{
+    m_view.m_eLayout = C3dDisplaySystem::LO_FOUR;
+    m_sysApp.Hold(true, false, false);
+    // The vertical bar at x = 200, away from the horizontal one.
+    Press(200, 50);
+    ASSERT_EQ(m_view.m_nSeparatorHit, 2);
+    bool bRebase = false;
+    Move(400, 50, 300.0f, 0.0f, bRebase);
+    EXPECT_FALSE(bRebase);
+    EXPECT_FLOAT_EQ(m_view.m_fSplitX, 0.9f);
+    EXPECT_FLOAT_EQ(m_view.m_fSplitY, 0.5f);
+    EXPECT_TRUE(m_view.m_bDraggingSeparator);
+    m_sysApp.Hold(false, false, false);
+    Release(400, 50);
+    EXPECT_EQ(m_view.m_nSeparatorHit, 4);
+    EXPECT_FALSE(m_view.m_bDraggingSeparator);
+}
+
+TEST_F(DisplaySystemMouse, RectangleSelectionTakesOnlyObjectsStrictlyInsideWithAValidBox)
+{
+    CTestDisplayObject inside("inside");
+    inside.SetBoundingBox(OxaBox(OxaVec3(-1, -1, -1), OxaVec3(1, 1, 1)));
+    CTestDisplayObject touching("touching");
+    touching.SetBoundingBox(OxaBox(OxaVec3(-1, -1, -1), OxaVec3(2, 1, 1)));
+    CTestDisplayObject empty("empty");
+    // A child moved out of the box by its parent's translation.
+    CTestDisplayObject parent("parent");
+    CTestDisplayObject child("child");
+    parent.AddChild(&child);
+    parent.SetTranslation(OxaVec3(5, 0, 0));
+    child.SetBoundingBox(OxaBox(OxaVec3(-0.5f, -0.5f, -0.5f), OxaVec3(0.5f, 0.5f, 0.5f)));
+    m_view.m_vecDisplayObjects = {&inside, &touching, &empty, &parent};
+    const OxaBox box(OxaVec3(-2, -2, -2), OxaVec3(2, 2, 2));
+    m_view.SelectInBox(box);
+    EXPECT_TRUE(inside.IsSelected());
+    EXPECT_FALSE(touching.IsSelected()) << "a box touching the rectangle's side was taken";
+    EXPECT_FALSE(empty.IsSelected());
+    EXPECT_FALSE(child.IsSelected()) << "the child's box was not moved by its parent";
+    m_view.SelectInBox(OxaBox(OxaVec3(3, -2, -2), OxaVec3(7, 2, 2)));
+    EXPECT_TRUE(child.IsSelected());
+    EXPECT_EQ(m_sysApp.CountServiceCalls("SelectAll(0)"), 2) << "each rectangle starts from an empty selection";
+
+    // With Ctrl the selection grows; ClearSelection ends it all, children included.
+    m_sysApp.m_bControl = true;
+    m_view.SelectInBox(box);
+    EXPECT_TRUE(child.IsSelected());
+    EXPECT_EQ(m_sysApp.CountServiceCalls("SelectAll(0)"), 2);
+    m_view.ClearSelection();
+    EXPECT_FALSE(inside.IsSelected());
+    EXPECT_FALSE(child.IsSelected());
+    parent.DropChildEntry(&child);
+    m_view.m_vecDisplayObjects.clear();
+}
+
+TEST_F(DisplaySystemMouse, WhileTheTimelineGrowsTheTreeTheManipulatorOffersNoHandlesAndNodeEditingEnds)
+{
+    CTreeModel& model = m_owner.GetModel();
+    CScriptedNode node("edited");
+    model.m_pEditNode = &node;
+    m_view.m_nodeManipulator.m_eEditMode = CNodeManipulator::c_nNodeEdit;
+    m_view.m_nodeManipulator.m_vecHandles.resize(2);
+    model.m_sTimelineData.m_bGrowth = true;
+    m_view.RefreshManipulator();
+    EXPECT_EQ(model.m_pEditNode, nullptr);
+    EXPECT_TRUE(m_view.m_nodeManipulator.m_vecHandles.empty());
+    model.m_sTimelineData.m_bGrowth = false;
+}
