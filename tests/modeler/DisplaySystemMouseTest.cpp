@@ -8,6 +8,9 @@
 #include "nodes/core/NodeManipulator.h"
 #include "oxacommon/OxaGrid.h"
 
+#include <Qt>
+
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -170,10 +173,12 @@ TEST_F(DisplaySystemMouse, TheWheelSetsTheFreehandBrushesAndOtherwiseZooms)
     EXPECT_FLOAT_EQ(manipulator.m_fSelectionBrushSize, 0.0f);
     EXPECT_FALSE(m_view.m_bViewChanged);
 
-    // Space outside freehand editing is the window's own tool: it takes the wheel.
+    // Space outside freehand editing is the window's own tool: it takes the wheel, and no brush changes.
     manipulator.m_eEditMode = CNodeManipulator::c_nGeneratorEdit;
+    manipulator.m_fSelectionBrushSize = 0.2f;
     EXPECT_TRUE(Wheel(120));
     EXPECT_FALSE(m_view.m_bViewChanged);
+    EXPECT_FLOAT_EQ(manipulator.m_fSelectionBrushSize, 0.2f);
     m_sysApp.m_bSpace = false;
     EXPECT_TRUE(Wheel(120));
     EXPECT_TRUE(m_view.m_bViewChanged);
@@ -416,4 +421,49 @@ TEST_F(DisplaySystemMouse, WhileTheTimelineGrowsTheTreeTheManipulatorOffersNoHan
     EXPECT_EQ(model.m_pEditNode, nullptr);
     EXPECT_TRUE(m_view.m_nodeManipulator.m_vecHandles.empty());
     model.m_sTimelineData.m_bGrowth = false;
+}
+
+TEST_F(DisplaySystemMouse, ThePlaneDragFollowsTheMouseUnlessTheBendOrPaintToolWorksOnTheNodeUnderEdit)
+{
+    // An orthographic view of the cube -1..1 seen along +z: window x 300 of 400 is x = 0.5.
+    SViewportCamera& view = *m_view.m_apCameras[m_view.m_nSingleViewport];
+    std::fill(std::begin(view.m_adModelView), std::end(view.m_adModelView), 0.0);
+    std::fill(std::begin(view.m_adProjection), std::end(view.m_adProjection), 0.0);
+    for (int i = 0; i < 4; ++i)
+        view.m_adModelView[i * 5] = view.m_adProjection[i * 5] = 1.0;
+    view.m_nViewportX = 0;
+    view.m_nViewportY = 0;
+    view.m_nViewportWidth = 400;
+    view.m_nViewportHeight = 300;
+    CTestDisplayObject object("dragged");
+    CScriptedNode node("edited");
+    const auto dragOnce = [&]() {
+        object.SetTranslation(OxaVec3());
+        m_view.m_planeDrag = SPlaneDrag();
+        m_view.m_planeDrag.m_bActive = true;
+        m_view.m_planeDrag.m_afPlane[2] = -1.0f; // facing the viewer, through the origin
+        m_view.m_planeDrag.m_vecEntries = {{&object, OxaVec3()}};
+        bool bRebase = false;
+        Move(300, 150, 5, 0, bRebase);
+        return object.GetTranslation();
+    };
+    m_sysApp.Hold(true, false, false);
+    EnterFreehand(CNodeManipulator::c_nPaintTool);
+    EXPECT_NEAR(dragOnce().x, 0.5f, 1e-4f) << "without a node under edit the paint tool keeps nothing still";
+    m_owner.GetModel().m_pEditNode = &node;
+    EXPECT_EQ(dragOnce().x, 0.0f) << "the drag moved objects under the paint tool's node";
+    m_view.m_nodeManipulator.m_eEditMode = CNodeManipulator::c_nNodeEdit;
+    EXPECT_NEAR(dragOnce().x, 0.5f, 1e-4f);
+    m_view.m_planeDrag = SPlaneDrag();
+}
+
+TEST_F(DisplaySystemMouse, HoveringWithoutANodeHandleNeverShowsTheMoveCursor)
+{
+    m_sysApp.Hold(false, false, false);
+    bool bRebase = false;
+    m_owner.m_vecCursors.clear();
+    Move(200, 150, 3, 0, bRebase);
+    EXPECT_FALSE(m_owner.m_vecCursors.empty());
+    for (const int nCursor : m_owner.m_vecCursors)
+        EXPECT_NE(nCursor, Qt::SizeAllCursor);
 }
