@@ -44,6 +44,9 @@ class CPickQuad : public CTestDisplayObject
         {
             if (nPass != 0)
                 return;
+            // What the pick pass tells the objects it draws.
+            if (pViewState != nullptr && pViewState->m_bPicking)
+                m_bSawDragPicking = m_bSawDragPicking || pViewState->m_bDragPicking;
             glBegin(GL_QUADS);
             glVertex3f(-m_fHalf, 0.0f, -m_fHalf);
             glVertex3f(m_fHalf, 0.0f, -m_fHalf);
@@ -53,6 +56,7 @@ class CPickQuad : public CTestDisplayObject
         }
 
         float m_fHalf;
+        bool m_bSawDragPicking = false;
 };
 
 // The host deselects as the main window does: the model, then what the view lists beside it.
@@ -299,6 +303,8 @@ TEST_F(DisplaySystemPickingGl, APressOnAQuadOpensAPlaneDragThatMovesItAlongTheVi
     CPickQuad* pQuad = AddQuad("dragged", -0.5f * m_fDistance, 0.3f);
     const OxaVec3 vecStart = pQuad->GetTranslation();
     PickAt(2, m_nTrunkX, m_nTrunkY);
+    EXPECT_TRUE(pQuad->m_bSawDragPicking) << "the drag pick did not say so to the objects it drew";
+    EXPECT_FALSE(m_view.m_apCameras[m_view.m_nSingleViewport]->m_bDragPicking) << "the flag outlived the pass";
     ASSERT_TRUE(m_view.m_planeDrag.m_bActive);
     ASSERT_EQ(m_view.m_planeDrag.m_vecEntries.size(), 1u);
     EXPECT_EQ(m_view.m_planeDrag.m_vecEntries.front().m_pObject, pQuad);
