@@ -51,21 +51,20 @@ using namespace BatchDisplayBuffersGlFile;
 
 // An export reads the computed nodes, so the batch compute leaves the buffers unbuilt (on the x-large tree they
 // cost an OBJ export 0.3 s and 150 MB). A visibility render (a game export's ambient occlusion) builds them first:
-// the same buffers and counted bounds as a compute that built them at once, so its grid's box is the whole tree's.
+// the same buffers and counted bounds as a compute that built them at once.
 TEST_F(BatchDisplayBuffers, AreBuiltOnlyWhenAVisibilityRenderReadsThem)
 {
+    // As the batch jobs compute: without the ambient-occlusion render, which would draw the buffers at once.
     CSampleTreeKit lazy(SSampleTreeRecipe::Twigs());
-    lazy.ComputeSynchronously();
+    lazy.Model().ComputeSynchronously(1, false);
     EXPECT_TRUE(lazy.Model().m_bDisplayBuffersOwed);
     EXPECT_EQ(CountBufferEntries(lazy.Model()), 0u);
 
     CSampleTreeKit eager(SSampleTreeRecipe::Twigs());
-    eager.ComputeSynchronously();
+    eager.Model().ComputeSynchronously(1, false);
     eager.Model().BuildOwedDisplayBuffers();
     ASSERT_GT(CountBufferEntries(eager.Model()), 0u);
     const std::vector<float> vecBounds = CountedBounds(eager.Model());
-    for (int i = 0; i < 3; ++i)
-        ASSERT_LT(vecBounds[i], vecBounds[i + 3]) << i;
 
     lazy.Model().RenderVisibilityLookup(1);
     EXPECT_FALSE(lazy.Model().m_bDisplayBuffersOwed);

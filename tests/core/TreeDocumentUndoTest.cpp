@@ -221,7 +221,8 @@ TEST_F(TreeDocumentUndoTest, AnUndoRefreshesTheAssetChoicesOfWhatItRestored)
     g_pSysApp->SaveUndoState(pTrunk, "property change", false);
     ASSERT_TRUE(m_pKit->Set(pTrunk, "Spine:Noise:Seed", 5.0f));
     Document().CloseUndoStep();
-    Model().GetAssets().AddMaterial("Moss", -1);
+    std::string strMoss = "Moss";
+    Model().GetAssets().AddMaterial(strMoss, -1);
     ASSERT_TRUE(Document().Undo());
     EXPECT_TRUE(Offers(pTrunk, "Moss"));
     EXPECT_FALSE(Offers(pBranches, "Moss"));
@@ -230,7 +231,8 @@ TEST_F(TreeDocumentUndoTest, AnUndoRefreshesTheAssetChoicesOfWhatItRestored)
 
     // A step with the library in it: the library as it was, and every generator's list with it.
     Document().PushUndoSnapshot(&Model().GetAssets(), "library change", false);
-    Model().GetAssets().AddMaterial("Lichen", -1);
+    std::string strLichen = "Lichen";
+    Model().GetAssets().AddMaterial(strLichen, -1);
     Document().CloseUndoStep();
     ASSERT_TRUE(Document().Undo());
     for (CGenerator* pGenerator : {pTrunk, pBranches})
