@@ -261,6 +261,21 @@ QStringList Lines(const QString& strText)
     return listLines;
 }
 
+// Standard error without the view-state reports: the models these tests write carry no view section, and the
+// tree window names each view element it misses as an error.
+QString ErrorsBesidesTheViewState(const QString& strErrors)
+{
+    QString strKept;
+    for (QString strLine : strErrors.split('\n', Qt::SkipEmptyParts))
+    {
+        if (strLine.startsWith("<flush>"))
+            strLine.remove(0, 7);
+        if (!strLine.isEmpty() && !strLine.contains(" - Failed to locate node '"))
+            strKept += strLine + '\n';
+    }
+    return strKept;
+}
+
 // The index of the first line starting with the text, from nFrom on; -1 when none does.
 qsizetype FindLine(const QStringList& listLines, const QString& strStart, qsizetype nFrom = 0)
 {
@@ -350,7 +365,7 @@ TEST_F(ProgramTest, ExportTable)
     // The good export: the files, what an outside reader makes of them, and the progress lines in order.
     const SRun good = Run({"-export", "out/tree.obj", strTrunk});
     ASSERT_EQ(good.nExitCode, 0) << good.strOutput.toStdString() << good.strErrors.toStdString();
-    EXPECT_EQ(good.strErrors, "");
+    EXPECT_EQ(ErrorsBesidesTheViewState(good.strErrors), "") << ErrorsBesidesTheViewState(good.strErrors).toStdString();
     for (const char* szFile : {"tree.obj", "tree.mtl", "tree.gvmat"})
         EXPECT_TRUE(QFileInfo(Out(szFile)).isFile()) << szFile;
     const QByteArray aObj = CTempFolder::ReadFile(Out("tree.obj"));
@@ -394,24 +409,22 @@ TEST_F(ProgramTest, ExportTable)
     struct SFailureCase
     {
             QStringList listArguments;
-            QString strOutputPart; // in the output
-            QString strErrors;     // the whole standard error
+            QString strOutputPart; // in the output, and the whole standard error: a script sees why the run failed
             bool bComputes;
     };
     const SFailureCase aCases[] = {
         {{"-export", "out/tree.obj", strCut},
-         "<alert>File [" + strCut + "] is invalid or corrupt.\n<grovanith error> Tree not loaded\n", "", false},
+         "<alert>File [" + strCut + "] is invalid or corrupt.\n<grovanith error> Tree not loaded\n", false},
         // A target folder that cannot take the files: said before anything is computed.
         {{"-export", "out/f.txt/tree.obj", strTrunk},
-         "<error>Could not write [" + Out("f.txt/tree.obj") + "]: [" + Out("f.txt") + "] is not a folder.\n", "",
-         false},
+         "<error>Could not write [" + Out("f.txt/tree.obj") + "]: [" + Out("f.txt") + "] is not a folder.\n", false},
         {{"-export", "out/none/tree.obj", strTrunk},
          "<error>Could not write [" + Out("none/tree.obj") + "]: the folder [" + Out("none") + "] does not exist.\n",
-         "", false},
+         false},
         {{"-export", "out/tree.xyz", strTrunk}, "<grovanith error> No exporter found for file [" + Out("tree.xyz") + "].\n",
-         "", false},
+         false},
         {{"-export_game", "out/tree.xyz", strTrunk},
-         "<grovanith error> No game exporter found for file [" + Out("tree.xyz") + "].\n", "", false},
+         "<grovanith error> No game exporter found for file [" + Out("tree.xyz") + "].\n", false},
     };
     for (const SFailureCase& c : aCases)
     {
@@ -419,7 +432,7 @@ TEST_F(ProgramTest, ExportTable)
         const SRun run = Run(c.listArguments);
         EXPECT_EQ(run.nExitCode, 1) << run.strOutput.toStdString();
         EXPECT_TRUE(run.strOutput.contains(c.strOutputPart)) << run.strOutput.toStdString();
-        EXPECT_EQ(run.strErrors, c.strErrors);
+        EXPECT_EQ(ErrorsBesidesTheViewState(run.strErrors), c.strOutputPart) << run.strErrors.toStdString();
         EXPECT_EQ(run.strOutput.contains("Computing ["), c.bComputes) << run.strOutput.toStdString();
         EXPECT_FALSE(run.strOutput.contains("Exported [")) << run.strOutput.toStdString();
         EXPECT_EQ(Listing(Out("")), mapBefore);
@@ -3237,7 +3250,7 @@ TEST_F(ProgramTest, CustomExportersThatFailEndTheExportWithTheirMessage)
     }
     const SRun obj = RunProgram(strProgram, {"-export", Out("tree.obj"), strTrunk});
     ASSERT_EQ(obj.nExitCode, 0) << obj.strOutput.toStdString() << obj.strErrors.toStdString();
-    EXPECT_EQ(obj.strErrors, strTakeOver);
+    EXPECT_EQ(ErrorsBesidesTheViewState(obj.strErrors), strTakeOver) << ErrorsBesidesTheViewState(obj.strErrors).toStdString();
     EXPECT_TRUE(CTempFolder::ReadFile(Out("tree.obj")).contains("\nusemtl Bark\n"));
 }
 
@@ -3255,7 +3268,7 @@ TEST_F(ProgramTest, BranchesLeftOutOfTheTreeAreWarnedAboutOnStandardError)
     ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
     const QString strWarning = "<warning>Generator 'Crown': Length/radius larger than kill ratio (branch removed) (3 "
                                "nodes).\n";
-    EXPECT_EQ(run.strErrors, strWarning);
+    EXPECT_EQ(ErrorsBesidesTheViewState(run.strErrors), strWarning);
     EXPECT_TRUE(run.strOutput.contains("Computed in ") && run.strOutput.contains(strWarning))
         << run.strOutput.toStdString();
     EXPECT_TRUE(run.strOutput.contains("Exported [")) << run.strOutput.toStdString();

@@ -2,6 +2,8 @@
 #include "document/TreeDocument.h"
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
+#include "TestPropertyContainer.h"
+#include "document/UndoRecord.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/core/FreeHandXml.h"
@@ -10,6 +12,7 @@
 #include "oxacommon/OxaBase64.h"
 #include "oxacommon/OxaXMLInterface.h"
 
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <memory>
@@ -38,6 +41,7 @@ class CProbeNode : public CScriptedNode
 
         void SaveXml(OxaXMLInterface& xml) override
         {
+            RecordOwnChange();
             m_vecSeen.push_back(std::string("save") + (m_pDocument->IsWritingUndoSnapshot() ? " writing" : "") +
                                 (m_pDocument->IsRestoringUndoSnapshot() ? " restoring" : ""));
             const int nValue = static_cast<int>(m_aEdits.size());
@@ -61,6 +65,7 @@ class CProbeNode : public CScriptedNode
         }
         void LoadXml(OxaXMLInterface& xml) override
         {
+            RecordOwnChange();
             m_vecSeen.push_back(std::string("load") + (m_pDocument->IsWritingUndoSnapshot() ? " writing" : "") +
                                 (m_pDocument->IsRestoringUndoSnapshot() ? " restoring" : ""));
             m_bBlockFound = m_pDocument->FindUndoRamChunk(m_uiHandleToFind) != nullptr;
@@ -72,7 +77,18 @@ class CProbeNode : public CScriptedNode
             }
         }
 
+        // As a node whose change handlers record an undo step would, once per save or load.
+        void RecordOwnChange()
+        {
+            if (!m_bRecordsOwnChanges || m_bRecording)
+                return;
+            const QScopedValueRollback recording(m_bRecording, true);
+            m_pDocument->PushUndoSnapshot(this, "own change", false);
+        }
+
         CTreeDocument* m_pDocument = nullptr;
+        bool m_bRecordsOwnChanges = false;
+        bool m_bRecording = false;
         std::vector<std::string> m_vecSeen;
         uint64_t m_uiLastHandle = 0;   // of the block parked at the last save
         uint64_t m_uiHandleToFind = 0; // looked up at the next load
@@ -192,6 +208,60 @@ TEST_F(TreeDocumentTest, UndoSnapshotsReplaceTheEditsAndFeedRedo)
     EXPECT_TRUE(document.GetRedoStack().empty());
 }
 
+// Only the user's action is a step: what an object records of itself while its snapshot is written or restored
+// adds nothing, and an object no record can hold is not recorded at all.
+TEST_F(TreeDocumentTest, SnapshotsTakenWhileWritingOrRestoringAndOfForeignObjectsAreIgnored)
+{
+    CTreeDocument& document = *m_sysApp.m_pDocument;
+    CTestPropertyContainer foreign;
+    document.PushUndoSnapshot(&foreign, "property change", false);
+    EXPECT_TRUE(document.GetUndoStack().empty());
+    EXPECT_FALSE(document.Undo());
+
+    m_node.m_bRecordsOwnChanges = true;
+    AddEdit(1.0f);
+    document.PushUndoSnapshot(&m_node, "node manipulation", false);
+    document.CloseUndoStep();
+    ASSERT_EQ(document.GetUndoStack().size(), 1u);
+    EXPECT_EQ(document.GetUndoStack().back()->m_vecRecords.size(), 1u);
+    EXPECT_EQ(CTreeDocument::GetNewestLabel(document.GetUndoStack()), "node manipulation");
+
+    AddEdit(2.0f);
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(m_node.m_aEdits.size(), 1u);
+    EXPECT_TRUE(document.GetUndoStack().empty());
+    ASSERT_EQ(document.GetRedoStack().size(), 1u);
+    ASSERT_TRUE(document.Redo());
+    EXPECT_EQ(m_node.m_aEdits.size(), 2u);
+    ASSERT_EQ(document.GetUndoStack().size(), 1u);
+    EXPECT_EQ(document.GetUndoStack().back()->m_vecRecords.size(), 1u);
+    EXPECT_TRUE(document.GetRedoStack().empty());
+}
+
+// Undo ends a step still open: the next record starts a step of its own above the older ones and drops the redo
+// step, instead of joining the step below.
+TEST_F(TreeDocumentTest, UndoEndsTheOpenStep)
+{
+    CTreeDocument& document = *m_sysApp.m_pDocument;
+    document.PushUndoSnapshot(&m_node, "first", false);
+    document.CloseUndoStep();
+    AddEdit(1.0f);
+    document.PushUndoSnapshot(&m_node, "second", false); // left open
+    AddEdit(2.0f);
+    ASSERT_TRUE(document.Undo());
+    ASSERT_EQ(m_node.m_aEdits.size(), 1u);
+
+    document.PushUndoSnapshot(&m_node, "third", false);
+    AddEdit(3.0f);
+    ASSERT_EQ(document.GetUndoStack().size(), 2u);
+    EXPECT_EQ(CTreeDocument::GetNewestLabel(document.GetUndoStack()), "third");
+    EXPECT_TRUE(document.GetRedoStack().empty());
+    ASSERT_TRUE(document.Undo());
+    ASSERT_EQ(m_node.m_aEdits.size(), 1u); // only the third action is taken back
+    EXPECT_EQ(m_node.m_aEdits[0].fOffset, 1.0f);
+    EXPECT_EQ(CTreeDocument::GetNewestLabel(document.GetUndoStack()), "first");
+}
+
 // The modified mark follows the undo position: back at the saved step the tree is unmodified, anywhere else it
 // is, and once a new step below the saved one dropped the redo steps the saved state is out of reach.
 TEST_F(TreeDocumentTest, TheModifiedMarkClearsWhenUndoReturnsToTheSavedStep)
@@ -230,6 +300,45 @@ TEST_F(TreeDocumentTest, TheModifiedMarkClearsWhenUndoReturnsToTheSavedStep)
     ASSERT_TRUE(undo());
     EXPECT_TRUE(document.IsModified());
     ASSERT_TRUE(redo());
+    EXPECT_TRUE(document.IsModified());
+}
+
+// Dropping the oldest steps for memory moves the saved state one step nearer the bottom, and puts it out of reach
+// once the step that led back to it is gone.
+TEST_F(TreeDocumentTest, TheSavedStateFollowsTheStepsDroppedForMemory)
+{
+    CTreeDocument& document = *m_sysApp.m_pDocument;
+    auto change = [&](float fOffset) {
+        document.PushUndoSnapshot(&m_node, "node manipulation", false);
+        document.CloseUndoStep();
+        AddEdit(fOffset);
+        document.SetModified(true);
+    };
+    auto dropOldest = [&] { document.SetUndoMemoryLimit(document.GetUndoMemoryBytes() - 1); };
+
+    // Saved after three changes; the first step goes: undo leaves the saved state, redo comes back to it.
+    for (const float fOffset : {1.0f, 2.0f, 3.0f})
+        change(fOffset);
+    document.MarkSavedUndoPosition();
+    document.SetModified(false);
+    dropOldest();
+    ASSERT_EQ(document.GetUndoStack().size(), 2u);
+    ASSERT_TRUE(document.Undo());
+    EXPECT_TRUE(document.IsModified());
+    ASSERT_TRUE(document.Redo());
+    EXPECT_FALSE(document.IsModified());
+
+    // Saved before any change; once the first step is dropped, undoing all that is left is still a change.
+    document.SetUndoMemoryLimit(size_t{1} << 30);
+    ASSERT_TRUE(document.Undo());
+    ASSERT_TRUE(document.Undo());
+    document.MarkSavedUndoPosition();
+    change(4.0f);
+    change(5.0f);
+    dropOldest();
+    ASSERT_EQ(document.GetUndoStack().size(), 1u);
+    ASSERT_TRUE(document.Undo());
+    EXPECT_TRUE(document.GetUndoStack().empty());
     EXPECT_TRUE(document.IsModified());
 }
 

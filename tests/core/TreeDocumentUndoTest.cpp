@@ -21,8 +21,11 @@
 #include "nodes/core/NodeManipulator.h"
 #include "nodes/core/NodePropertyValue.h"
 #include "oxacommon/OxaMultiProperty.h"
+#include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaXMLInterface.h"
+#include "render/Light.h"
 #include "tables/CoreTables.h"
+#include "wind/Fan.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,7 +155,9 @@ TEST_F(TreeDocumentUndoTest, RecordsOfOneActionUndoAsOneStepAndRedo)
     ASSERT_EQ(document.GetUndoStack().size(), 1u);
     EXPECT_EQ(CTreeDocument::GetNewestLabel(document.GetUndoStack()), "property change");
 
+    Model().m_bRecomputePending = false;
     ASSERT_TRUE(document.Undo());
+    EXPECT_TRUE(Model().m_bRecomputePending); // the tree computes again from the restored state
     for (size_t i = 0; i < vecEdited.size(); ++i)
         EXPECT_EQ(ObjectText(vecEdited[i]), vecBefore[i]) << i;
     // The restored objects' asset choices follow the library again, the generators' and the tree's own.
@@ -240,6 +245,35 @@ TEST_F(TreeDocumentUndoTest, AnUndoRefreshesTheAssetChoicesOfWhatItRestored)
         EXPECT_TRUE(Offers(pGenerator, "Moss")) << pGenerator->GetName();
         EXPECT_FALSE(Offers(pGenerator, "Lichen")) << pGenerator->GetName();
     }
+}
+
+// The scene light and the wind object are single objects of their own sections: undo puts a changed value back
+// and redo brings the change again, the object staying the one the model holds.
+TEST_F(TreeDocumentUndoTest, LightAndWindChangesUndoAndRedo)
+{
+    struct SCase
+    {
+            OxaPropertyContainer* pObject;
+            const char* szProperty;
+    };
+    for (const SCase& sCase :
+         {SCase{Model().m_pLight, "Environment:Directional:Intensity"}, SCase{Model().m_pFan, "Settings:Strength"}})
+    {
+        SCOPED_TRACE(sCase.szProperty);
+        ASSERT_NE(sCase.pObject, nullptr);
+        OxaProperty* pProperty = sCase.pObject->FindProperty(sCase.szProperty);
+        ASSERT_NE(pProperty, nullptr);
+        pProperty->SetAsFloat(0.5);
+        g_pSysApp->SaveUndoState(sCase.pObject, "property change", false);
+        pProperty->SetAsFloat(0.75);
+        Document().CloseUndoStep();
+
+        ASSERT_TRUE(Document().Undo());
+        EXPECT_DOUBLE_EQ(sCase.pObject->FindProperty(sCase.szProperty)->GetFloat(), 0.5);
+        ASSERT_TRUE(Document().Redo());
+        EXPECT_DOUBLE_EQ(sCase.pObject->FindProperty(sCase.szProperty)->GetFloat(), 0.75);
+    }
+    EXPECT_EQ(Document().GetUndoStack().size(), 2u);
 }
 
 TEST_F(TreeDocumentUndoTest, ADeletedGeneratorComesBackWithItsIdentityLinkAndNodes)
@@ -423,8 +457,30 @@ TEST_F(TreeDocumentUndoTest, RevertBringsBackTheSavedGeneratorAndTheLastSnapshot
     ASSERT_TRUE(m_pKit->Set(pTrunk, "Generation:Frequency", 5.0f));
     ASSERT_TRUE(m_pKit->Set(pTrunk, "Generation:Frequency", 6.0f));
     ASSERT_NE(ObjectText(pTrunk), strSaved);
+    // The generator's hand-drawing links are its place in the tree as it is now, not part of the saved state.
+    const bool abLinks[3] = {!pTrunk->m_bHandDrawnTarget, !pTrunk->m_bEverBeenLinked, !pTrunk->m_bHandDrawnSource};
+    pTrunk->m_bHandDrawnTarget = abLinks[0];
+    pTrunk->m_bEverBeenLinked = abLinks[1];
+    pTrunk->m_bHandDrawnSource = abLinks[2];
+    const std::string strChanged = ObjectText(pTrunk);
+    Model().m_bRecomputePending = false;
     ASSERT_TRUE(Document().RevertGenerator(pTrunk));
+    EXPECT_TRUE(Model().m_bRecomputePending);
+    EXPECT_EQ(pTrunk->m_bHandDrawnTarget, abLinks[0]);
+    EXPECT_EQ(pTrunk->m_bEverBeenLinked, abLinks[1]);
+    EXPECT_EQ(pTrunk->m_bHandDrawnSource, abLinks[2]);
+    pTrunk->m_bHandDrawnTarget = !abLinks[0];
+    pTrunk->m_bEverBeenLinked = !abLinks[1];
+    pTrunk->m_bHandDrawnSource = !abLinks[2];
     EXPECT_EQ(ObjectText(pTrunk), strSaved);
+    // Undo takes the revert back: the generator stays, with what it had before.
+    const SGuid guidTrunk = pTrunk->GetGuid();
+    Document().CloseUndoStep();
+    ASSERT_TRUE(Document().Undo());
+    const auto itTrunk = std::find_if(Model().m_vecGenerators.begin(), Model().m_vecGenerators.end(),
+                                      [&](CGenerator* p) { return p->GetGuid() == guidTrunk; });
+    ASSERT_NE(itTrunk, Model().m_vecGenerators.end());
+    EXPECT_EQ(ObjectText(*itTrunk), strChanged);
 
     // A temporary library snapshot is put back without anything to redo.
     CAssets& assets = Model().GetAssets();

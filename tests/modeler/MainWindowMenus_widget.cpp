@@ -1,10 +1,15 @@
 // The main form's menus on a real display: their order, shortcuts and hidden entries, every connection made
-// without a warning, the actions that need a tree, the full-screen modes and the web entries.
+// without a warning, the actions that need a tree, the full-screen modes, the web entries and the bundled
+// documentation.
 #include "MainWindowTestKit.h"
+#include "TestArtifacts.h"
 #include "property_pane/PropertyBar.h"
 
+#include <QDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTextBrowser>
 #include <mutex>
 
 namespace
@@ -158,8 +163,7 @@ TEST_F(MainWindowShellTest, FullScreenModesAndTheirChecks)
 TEST_F(MainWindowShellTest, HelpAndWebEntriesOpenTheirAddressesThroughTheOpener)
 {
     MainWindow& window = Build();
-    const QList<QAction*> listEntries = {window.actionUser_manual,
-                                         window.actionVideo_tutorials,
+    const QList<QAction*> listEntries = {window.actionVideo_tutorials,
                                          window.actionShop_for_tree_models_2,
                                          window.actionSupport_for_UE4_integration_issues,
                                          window.actionSupport_for_modeling_issues,
@@ -183,4 +187,77 @@ TEST_F(MainWindowShellTest, HelpAndWebEntriesOpenTheirAddressesThroughTheOpener)
 
     window.actionProcess_tree_templates->trigger();
     EXPECT_TRUE(ConsoleText().contains("INTERNAL: Nothing defined in CMainWindow::SlotProcessTreeTemplates( )"));
+}
+
+TEST(LocalDocumentation, TheReadmeBesideTheProgramsFolderOrInIt)
+{
+    struct SCase
+    {
+            const char* m_szName;
+            std::vector<const char*> m_vecFiles; // under root/, the program's folder being root/bin
+            const char* m_szFound;               // relative to root/, or empty
+    };
+    const SCase aCases[] = {
+        {"the build tree's link in the parent", {"README.md"}, "README.md"},
+        {"in the program's folder", {"bin/README.md"}, "bin/README.md"},
+        {"the parent's before the folder's", {"README.md", "bin/README.md"}, "README.md"},
+        {"a folder of that name is no file", {"README.md/x"}, ""},
+        {"nothing", {}, ""},
+    };
+    for (const SCase& c : aCases)
+    {
+        CTempFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        ASSERT_TRUE(QDir(folder.Path()).mkpath("root/bin"));
+        for (const char* szFile : c.m_vecFiles)
+            folder.WriteFile(QString("root/") + szFile, "# Docs\n");
+        const QString strFound = MainWindow::FindLocalDocumentation(folder.FilePath("root/bin"));
+        const QString strExpected = *c.m_szFound != 0
+                                        ? QFileInfo(folder.FilePath(QString("root/") + c.m_szFound)).canonicalFilePath()
+                                        : QString();
+        EXPECT_EQ(strFound, strExpected) << c.m_szName;
+    }
+}
+
+TEST_F(MainWindowShellTest, UserManualOpensTheBundledReadmeAsAFileAddress)
+{
+    m_folder.WriteFile("root/app/README.md", "# Fixture documentation\n");
+    MainWindow& window = Build();
+    window.actionUser_manual->trigger();
+    // The property pane's "Documentation..." asks for the manual's start page: the same file.
+    window.OpenManualPage(std::string());
+    ASSERT_EQ(m_listUrls.size(), 2);
+    const QString strExpected = QFileInfo(m_folder.FilePath("root/app/README.md")).canonicalFilePath();
+    for (const QUrl& url : m_listUrls)
+    {
+        EXPECT_TRUE(url.isLocalFile()) << url.toString().toStdString();
+        EXPECT_EQ(url.toLocalFile(), strExpected);
+    }
+    // A kind's page still goes to the manual's address.
+    window.OpenManualPage("branch.html");
+    ASSERT_EQ(m_listUrls.size(), 3);
+    EXPECT_TRUE(m_listUrls.back().toString().endsWith("/branch.html")) << m_listUrls.back().toString().toStdString();
+    EXPECT_EQ(window.findChild<QDialog*>("DocumentationView"), nullptr);
+}
+
+TEST_F(MainWindowShellTest, UserManualWithoutAReadmeShowsTheCompiledInOneInATextView)
+{
+    MainWindow& window = Build();
+    window.actionUser_manual->trigger();
+    EXPECT_TRUE(m_listUrls.isEmpty());
+    auto* pView = window.findChild<QDialog*>("DocumentationView");
+    ASSERT_NE(pView, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(pView, 30000));
+    auto* pText = pView->findChild<QTextBrowser*>("DocumentationText");
+    ASSERT_NE(pText, nullptr);
+    // The README's first heading and its command, rendered from Markdown rather than shown as source.
+    const QString strText = pText->toPlainText();
+    EXPECT_TRUE(strText.startsWith("GrovanithModeler")) << strText.left(200).toStdString();
+    EXPECT_TRUE(strText.contains("./dev run")) << strText.left(400).toStdString();
+    EXPECT_FALSE(strText.contains("# GrovanithModeler"));
+    EXPECT_TRUE(ConsoleText().contains("No README.md beside the program")) << ConsoleText().toStdString();
+    SaveTestArtifact(pView->grab().toImage());
+    // A second request shows the same view again.
+    window.actionUser_manual->trigger();
+    EXPECT_EQ(window.findChildren<QDialog*>("DocumentationView").size(), 1);
 }

@@ -90,15 +90,14 @@ template <class T> T* FindByGuid(const std::vector<T*>& vecObjects, const SGuid&
     return nullptr;
 }
 
-template <class T> bool EraseAndDelete(std::vector<T*>& vecObjects, T* pObject)
+template <class T> void EraseAndDelete(std::vector<T*>& vecObjects, T* pObject)
 {
     auto it = std::find(vecObjects.begin(), vecObjects.end(), pObject);
     if (it == vecObjects.end())
-        return false;
+        return;
     vecObjects.erase(it);
     pObject->Release();
     delete pObject;
-    return true;
 }
 
 } // namespace
@@ -606,10 +605,8 @@ bool CTreeDocument::RevertGenerator(CGenerator* pGenerator)
         !xml.GoToChild("Generator"))
         return false;
     PushUndoSnapshot(pGenerator, "revert", false);
-    {
-        const QScopedValueRollback restoring(m_bRestoringUndoSnapshot, true);
-        DeserializeObjects(xml, pGenerator);
-    }
+    // Read as a file's generator, not as an undo step: its hand-drawing links belong to the tree as it is now.
+    DeserializeObjects(xml, pGenerator);
     pGenerator->MarkForRecompute();
     m_cModel.m_bRecomputePending = true;
     m_bModified = true;

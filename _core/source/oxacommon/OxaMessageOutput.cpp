@@ -31,10 +31,19 @@ void PrintForUser(const char* szFormat, ...)
     const std::string strText = FormatStringV(szFormat, args);
     va_end(args);
     g_pSysApp->Print("%s", strText.c_str());
-    if (!g_pSysApp->IsBatchMode())
+    // The batch console writes failures to standard error itself.
+    if (!g_pSysApp->IsBatchMode() || IsFailureText(strText))
         return;
     std::fputs(strText.c_str(), stderr);
     std::fflush(stderr);
+}
+
+bool IsFailureText(const std::string& strText)
+{
+    for (const char* szTag : {"<error>", "<grovanith error>", "<alert>", "<fatal>"})
+        if (strText.find(szTag) != std::string::npos)
+            return true;
+    return false;
 }
 
 void PrintConsoleError(const char* szFormat, ...)

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // Message output outside the console: low-level OpenGL and context faults go straight to standard
 // error. Everything else is printed with OxaSysApp::Print (OxaSysApp.h); FormatString is in OxaFormat.h.
 
@@ -16,3 +17,7 @@ bool ReportOpenGLErrors(const char* szWhere);
 // must know of (a step that failed, a definition or a result that was not used), which a batch run's console
 // output alone would leave to whoever reads its standard output. Nothing without an application.
 void PrintForUser(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
+
+// Whether console text reports a failure ("<error>", "<grovanith error>", "<alert>", "<fatal>"): a batch run also
+// writes such text to standard error, so that a script sees why the run failed.
+bool IsFailureText(const std::string& strText);

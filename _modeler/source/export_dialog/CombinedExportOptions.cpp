@@ -74,6 +74,8 @@ void CCombinedExportDialog::CreateOptions()
         m_apOptions[n] = pOption;
         if (!def.m_vecItems.empty())
             pOption->SetComboLists(def.m_vecItems, def.m_vecItemValues);
+        if (def.m_bRange)
+            pOption->SetClamp(def.m_fMinimum, def.m_fMaximum);
     }
     FillTexturePacking();
     const QString strApplication = QString::fromStdString(g_pSysApp->GetApplicationDir());
@@ -89,8 +91,6 @@ void CCombinedExportDialog::CreateOptions()
         vecFormats.push_back("GNF");
         GetOption(eOptTextureSaveFormat)->SetComboLists(vecFormats, {});
     }
-    GetOption(eOptBillboardTopDownHeight)->SetClamp(0.0f, 1.0f);
-    GetOption(eOptAnimationWindStrength)->SetClamp(0.0f, 1.0f);
 
     const SExportSettings defaults;
     for (int n = 0; n < eExportOptionCount; ++n)
@@ -409,24 +409,8 @@ void CCombinedExportDialog::FiletypeChange(int)
     const std::string strProbe = "test." + strExtension;
     const CTreeGeometryExporter* pExporter =
         bGames ? CTreeGeometryExporter::FindGameExporter(strProbe) : CTreeGeometryExporter::FindExporter(strProbe);
-    m_setUsedOptions.clear();
-    if (pExporter != nullptr)
-        pExporter->GetUsedOptions(m_setUsedOptions);
-    m_setUsedOptions.insert({eOptShowSummary, eOptTextureSkipWriting});
-    if (strExtension != "gve")
-    {
-        if (bGames)
-        {
-            m_setUsedOptions.insert(eOptGroupingLod);
-            if (m_vecTrees.size() >= 2)
-                m_setUsedOptions.insert({eOptCombinedExport, eOptCombinedAtlasFilename, eOptCombinedTreeFilenames});
-        }
-        else
-            m_setUsedOptions.insert({eOptGrouping, eOptGroupingHierarchyLevel});
-        m_setUsedOptions.erase(eOptGroupingOnlySelected);
-        if (!bGames && ActiveTreeWindowHasSelection())
-            m_setUsedOptions.insert(eOptGroupingOnlySelected);
-    }
+    m_setUsedOptions = UsedExportOptions(pExporter, strExtension, bGames, m_vecTrees.size() >= 2,
+                                         !bGames && ActiveTreeWindowHasSelection());
 
     const SExportSettings defaults = DefaultExportSettings(bGames);
     for (int n = 0; n < eExportOptionCount; ++n)

@@ -1,5 +1,7 @@
 #include "export_dialog/ExportOptionTable.h"
 
+#include "geoexport/TreeGeometryExporter.h"
+
 const char* const g_szSeparateAtlasesNameVfx = "Textures:Allow separate atlases";
 const char* const g_szSeparateAtlasesNameGames = "Atlas:Allow separate atlases";
 const char* const g_aszVertexColorKeys[4] = {"VertexColorRed", "VertexColorGreen", "VertexColorBlue",
@@ -42,6 +44,15 @@ SExportOptionDef RealOption(const char* szName, const char* szKey, float S::*pFi
 {
     SExportOptionDef def{szName, c_nReal, szKey, {}, {}};
     def.m_pReal = pField;
+    return def;
+}
+
+SExportOptionDef RealOption(const char* szName, const char* szKey, float S::*pField, float fMinimum, float fMaximum)
+{
+    SExportOptionDef def = RealOption(szName, szKey, pField);
+    def.m_bRange = true;
+    def.m_fMinimum = fMinimum;
+    def.m_fMaximum = fMaximum;
     return def;
 }
 
@@ -134,14 +145,14 @@ std::vector<SExportOptionDef> BuildExportOptionTable()
         BoolOption("Atlas:Ignore smooth LOD", "AtlasMaterialIgnoreSmoothLOD", &S::AtlasMaterialIgnoreSmoothLOD),
         IntOption("Billboard:Faces", "BillboardCount", &S::BillboardCount, vecFaces, vecFaceValues),
         BoolOption("Billboard:Top down", "BillboardTopDown", &S::BillboardTopDown),
-        RealOption("Billboard:Top down height %", "BillboardTopDownHeight", &S::BillboardTopDownHeight),
+        RealOption("Billboard:Top down height %", "BillboardTopDownHeight", &S::BillboardTopDownHeight, 0.0f, 1.0f),
         BoolOption("Animation:Growth", "AnimationGrowth", &S::AnimationGrowth),
         BoolOption("Animation:Wind", "AnimationWind", &S::AnimationWind),
         BoolOption("Animation:Wind looping", "AnimationWindLoop", &S::AnimationWindLoop),
         BoolOption("Animation:Wind gusting", "AnimationWindGusting", &S::AnimationWindGusting),
         IntOption("Animation:Wind strength from", "AnimationWindStrengthFrom", &S::AnimationWindStrengthFrom,
                   {"Current", "Custom", "Timeline"}),
-        RealOption("Animation:Wind strength", "AnimationWindStrength", &S::AnimationWindStrength),
+        RealOption("Animation:Wind strength", "AnimationWindStrength", &S::AnimationWindStrength, 0.0f, 1.0f),
         RealOption("Animation:Frame rate (fps)", "AnimationFPS", &S::AnimationFPS),
         RealOption("Animation:Length (sec)", "AnimationLength", &S::AnimationLength),
         TextOption("Animation:Total frames", nullptr, &S::AnimationTotalFrames),
@@ -197,4 +208,27 @@ SExportSettings DefaultExportSettings(bool bGames)
 bool IsYUpFileType(const std::string& strExtension)
 {
     return strExtension == "obj";
+}
+
+std::set<int> UsedExportOptions(const CTreeGeometryExporter* pExporter, const std::string& strExtension, bool bGames,
+                                bool bSeveralTrees, bool bSelection)
+{
+    std::set<int> setUsed;
+    if (pExporter != nullptr)
+        pExporter->GetUsedOptions(setUsed);
+    setUsed.insert({eOptShowSummary, eOptTextureSkipWriting});
+    if (strExtension == "gve")
+        return setUsed;
+    if (bGames)
+    {
+        setUsed.insert(eOptGroupingLod);
+        if (bSeveralTrees)
+            setUsed.insert({eOptCombinedExport, eOptCombinedAtlasFilename, eOptCombinedTreeFilenames});
+    }
+    else
+        setUsed.insert({eOptGrouping, eOptGroupingHierarchyLevel});
+    setUsed.erase(eOptGroupingOnlySelected);
+    if (bSelection)
+        setUsed.insert(eOptGroupingOnlySelected);
+    return setUsed;
 }

@@ -6,6 +6,7 @@
 #include "geometry/ExportSettings.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,13 @@ struct SExportOptionDef
         int32_t SExportSettings::*m_pInt = nullptr;
         float SExportSettings::*m_pReal = nullptr;
         std::string SExportSettings::*m_pText = nullptr;
+        // The closed range a Real option keeps its value in, when it has one; the others take any finite number.
+        bool m_bRange = false;
+        float m_fMinimum = 0.0f;
+        float m_fMaximum = 0.0f;
 };
+
+class CTreeGeometryExporter;
 
 // The table, indexed by option number.
 const std::vector<SExportOptionDef>& GetExportOptionTable();
@@ -118,3 +125,9 @@ SExportSettings DefaultExportSettings(bool bGames);
 // together turn Z up into Y up without mirroring the model (x, y, z written as x, z, -y). The extension in lower
 // case.
 bool IsYUpFileType(const std::string& strExtension);
+
+// The options a file type uses: the exporter's own (none without one), the summary and texture-writing switches,
+// and, for every type but the pipeline SDK's, the mode's grouping rows; the combine rows with several trees in
+// Games mode and "Grouping:Only selected" when the tree has a selection. The extension in lower case.
+std::set<int> UsedExportOptions(const CTreeGeometryExporter* pExporter, const std::string& strExtension, bool bGames,
+                                bool bSeveralTrees, bool bSelection);

@@ -7,6 +7,7 @@
 
 #include "docking/DockWidget.h"
 #include "export_dialog/ExportManager.h"
+#include "oxacommon/OxaMessageOutput.h"
 #include "generators/Generator.h"
 #include "geoexport/TreeGeometryExportCustom.h"
 #include "model/TreeModel.h"
@@ -806,6 +807,11 @@ void MainWindow::PrintBatchText(const std::string& strText)
 {
     std::fputs(strText.c_str(), stdout);
     std::fflush(stdout);
+    if (IsFailureText(strText))
+    {
+        std::fputs(strText.c_str(), stderr);
+        std::fflush(stderr);
+    }
     // A fatal message ends the run as a failure; without a console nobody would see the error box.
     bool bFatal = false;
     {

@@ -72,6 +72,13 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // Replaces the browser that the help and web entries open their addresses in. Null restores it.
         using UrlOpener = std::function<void(const QUrl& url)>;
         void SetUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
+        // The documentation bundled with the program: README.md in the parent of the program's folder (the build
+        // tree links the checkout's README.md and docs/ there) or in the program's folder; empty when neither
+        // holds one. Only these fixed places are looked at.
+        static QString FindLocalDocumentation(const QString& strApplicationDir);
+        // Help > User manual: the bundled README in the system's browser, or in the text view when no file is
+        // found or no browser opens it (the README compiled into the program when no file is found).
+        void OpenLocalDocumentation();
 
         // The format of every OpenGL view and context of the program, for the multisampling choice.
         static QSurfaceFormat SurfaceFormatForSamples(int nSamples);
@@ -498,6 +505,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // False when the user kept it.
         bool CloseSubWindow(QMdiSubWindow* pSubWindow);
         void OpenAddress(const char* szAddress);
+        // The documentation's text view: the README's Markdown, its pictures found beside strFile.
+        void ShowDocumentationText(const QString& strMarkdown, const QString& strFile);
         // Runs the chooser or the dialog of a file choice, with the file-dialog flag set meanwhile.
         QStringList RunFileChooser(EFileChoice eChoice, QWidget* pParent, const QString& strCaption,
                                    const QString& strFilter, const QString& strStart, QString* pSelectedFilter,

@@ -32,6 +32,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -44,9 +46,11 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTabBar>
+#include <QTextBrowser>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
 
@@ -779,7 +783,73 @@ void MainWindow::OpenHelpTopic(const std::string& strAddress)
 
 void MainWindow::OpenManualPage(const std::string& strPage)
 {
+    // The manual's start page is the bundled documentation; a kind's page has no local copy yet.
+    if (strPage.empty())
+    {
+        OpenLocalDocumentation();
+        return;
+    }
     OpenAddress((std::string(c_szManualAddress) + strPage).c_str());
+}
+
+QString MainWindow::FindLocalDocumentation(const QString& strApplicationDir)
+{
+    const QDir folder(strApplicationDir);
+    for (const QString& strCandidate :
+         {folder.filePath(QStringLiteral("../README.md")), folder.filePath(QStringLiteral("README.md"))})
+    {
+        const QFileInfo info(strCandidate);
+        if (info.isFile() && info.isReadable())
+            return info.canonicalFilePath();
+    }
+    return {};
+}
+
+void MainWindow::OpenLocalDocumentation()
+{
+    const QString strFile = FindLocalDocumentation(QString::fromStdString(m_strApplicationDir));
+    if (strFile.isEmpty())
+    {
+        Print("<warning>No README.md beside the program: the documentation compiled into it is shown.\n");
+        QFile resource(QStringLiteral(":/README.md"));
+        ShowDocumentationText(resource.open(QIODevice::ReadOnly) ? QString::fromUtf8(resource.readAll()) : QString(),
+                              QString());
+        return;
+    }
+    const QUrl url = QUrl::fromLocalFile(strFile);
+    if (m_urlOpener)
+    {
+        m_urlOpener(url);
+        return;
+    }
+    if (QDesktopServices::openUrl(url))
+        return;
+    Print("<warning>No browser opened [%s]: it is shown in a window.\n", strFile.toUtf8().constData());
+    QFile file(strFile);
+    ShowDocumentationText(file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString(), strFile);
+}
+
+void MainWindow::ShowDocumentationText(const QString& strMarkdown, const QString& strFile)
+{
+    auto* pDialog = findChild<QDialog*>(QStringLiteral("DocumentationView"), Qt::FindDirectChildrenOnly);
+    if (pDialog == nullptr)
+    {
+        pDialog = new QDialog(this);
+        pDialog->setObjectName(QStringLiteral("DocumentationView"));
+        pDialog->setWindowTitle(QStringLiteral("Documentation"));
+        auto* pLayout = new QVBoxLayout(pDialog);
+        auto* pText = new QTextBrowser(pDialog);
+        pText->setObjectName(QStringLiteral("DocumentationText"));
+        pText->setOpenExternalLinks(false);
+        pLayout->addWidget(pText);
+        pDialog->resize(800, 700);
+    }
+    auto* pText = pDialog->findChild<QTextBrowser*>(QStringLiteral("DocumentationText"));
+    // Pictures and linked pages resolve beside the file; the compiled-in README has none to show.
+    pText->setSearchPaths(strFile.isEmpty() ? QStringList() : QStringList{QFileInfo(strFile).absolutePath()});
+    pText->setMarkdown(strMarkdown);
+    pDialog->show();
+    pDialog->raise();
 }
 
 namespace
