@@ -106,6 +106,20 @@ TEST(LuaSandboxTest, BudgetPollMemoryCapAndMessagesNameFileAndLine)
     CLuaSandbox cOwned(&nOwner);
     EXPECT_EQ(CLuaSandbox::GetOwner(cOwned.GetState()), &nOwner);
     EXPECT_EQ(CLuaSandbox::FromState(cOwned.GetState()), &cOwned);
+
+    // A raw global lookup pushes the one value the globals table holds, no __index asked, and leaves the stack
+    // below it as it was.
+    ASSERT_TRUE(cOwned.RunText("x = 7\nsetmetatable(_G, {__index = function() error('asked') end})", "g.lua", strError))
+        << strError;
+    lua_State* pState = cOwned.GetState();
+    lua_pushinteger(pState, 42);
+    CLuaSandbox::PushRawGlobal(pState, "x");
+    CLuaSandbox::PushRawGlobal(pState, "missing");
+    ASSERT_EQ(lua_gettop(pState), 3);
+    EXPECT_EQ(lua_tointeger(pState, 1), 42);
+    EXPECT_EQ(lua_tointeger(pState, 2), 7);
+    EXPECT_TRUE(lua_isnil(pState, 3));
+    lua_settop(pState, 0);
 }
 
 TEST(LuaSandboxTest, PatternFunctionsKeepLuasMeaning)
