@@ -355,6 +355,15 @@ TEST_F(CRayCastCube, ClosestPointQueriesFindTheNearestPoint)
     EXPECT_NEAR(sInside.m_fDistance, 0.1f, 1e-6f);
     ExpectRayPointNear(sInside.m_vecPoint, OxaVec3(0.5f, 1.0f, 0.5f));
 
+    // A query of a bounded radius finds a face only strictly within it, as the radius query does.
+    for (const auto& [fRadius, bFound] : {std::pair{2.0f, false}, std::pair{2.001f, true}})
+    {
+        SClosestPointQuery sBounded;
+        sBounded.m_pSkin = caster.m_pSkin;
+        RunScenePointQuery(caster.m_pScene, OxaVec3(0.4f, 0.7f, 3.0f), fRadius, &sBounded);
+        EXPECT_EQ(sBounded.m_nPrimId != -1, bFound) << fRadius;
+    }
+
     // The closest-point lookup of the nodes runs on the same query.
     OxaVec3 vecClosest;
     uint32_t uiTriangle = 99;
