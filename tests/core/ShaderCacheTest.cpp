@@ -178,6 +178,24 @@ TEST(ShaderCacheReader, HostileStructuresLeaveTheTableAsItWas)
     const size_t nFirst = nList + Word(vecTwo, nList + 4);
     const size_t nSecondOffset = nList + 8;
     ASSERT_EQ(nFirst, 40u);
+    // A well-formed container whose file table holds more than the list: another format's file.
+    struct SLongerWriter : CCacheWriter
+    {
+            void WriteTable() override
+            {
+                CCacheWriter::WriteTable();
+                AddValue(uint32_t(0));
+            }
+    };
+    SLongerWriter longer;
+    for (const auto& [strKey, entry] : c_vecTwoRecords)
+        longer.m_vecShaders.emplace_back(strKey, entry);
+    CTempFolder folder;
+    const std::string strLonger = folder.FilePathUtf8("longer.bin");
+    ASSERT_TRUE(longer.Save(strLonger.c_str()));
+    const QByteArray aLonger = CTempFolder::ReadFile(QString::fromStdString(strLonger));
+    const std::vector<uint8_t> vecLonger(aLonger.begin(), aLonger.end());
+
     const struct
     {
             const char* m_szCase;
@@ -189,12 +207,14 @@ TEST(ShaderCacheReader, HostileStructuresLeaveTheTableAsItWas)
         {"records out of order", [&](auto& v) { std::swap_ranges(v.begin() + 32, v.begin() + 36, v.begin() + 36); }},
         {"a record offset past the end", [&](auto& v) { SetWord(v, nSecondOffset, uint32_t(v.size())); }},
         {"a key without its terminator", [&](auto& v) { v[nFirst + 20 + 4 + Word(v, nFirst + 20) - 1] = 'x'; }},
+        {"a key with a zero inside", [&](auto& v) { v[nFirst + 20 + 4 + 3] = 0; }},
         {"a key length past the record", [&](auto& v) { SetWord(v, nFirst + 20, 0x7FFFFFF0u); }},
         {"a binary length past the file", [&](auto& v) { SetWord(v, nFirst + Word(v, nFirst + 12), 0xFFFFFFFFu); }},
         {"a binary that runs into the next record",
          [&](auto& v) { SetWord(v, nFirst + Word(v, nFirst + 12), Word(v, nFirst + Word(v, nFirst + 12)) + 16); }},
         {"a record with three fields", [&](auto& v) { SetWord(v, nFirst, 3); }},
         {"a file table of two entries", [&](auto& v) { SetWord(v, 20, 2); }},
+        {"a file table with a second entry after the list", [&](auto& v) { v = vecLonger; }},
     };
     for (const auto& sCase : aCases)
     {
