@@ -3,6 +3,7 @@
 // reads and writes.
 #include "render/ShaderCache.h"
 #include "DataBufferView.h"
+#include "ScopedCacheFolder.h"
 #include "TempFolder.h"
 #include "oxacommon/OxaGlContext.h"
 #include "render/ShaderProgram.h"
@@ -281,7 +282,8 @@ TEST(ShaderCacheReader, EveryTruncationAndByteChangeIsReadWholeOrIgnored)
 
 TEST(ShaderCachePath, EachInstallationHasItsOwnPlainFileInTheCacheFolder)
 {
-    QStandardPaths::setTestModeEnabled(true);
+    const CScopedCacheFolder cacheFolder;
+    ASSERT_TRUE(cacheFolder.IsValid());
     const QString strCacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     QDir(strCacheFolder).removeRecursively();
     // A folder whose digest has "/" in its standard Base64 text: such a name would be a path into a folder
@@ -312,8 +314,6 @@ TEST(ShaderCachePath, EachInstallationHasItsOwnPlainFileInTheCacheFolder)
     QFile file(strFirst);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    QDir(strCacheFolder).removeRecursively();
-    QStandardPaths::setTestModeEnabled(false);
 }
 
 namespace
@@ -329,7 +329,7 @@ bool FakeContextQuery()
 // and the close neither writes nor deletes the cache file.
 TEST(ShaderCacheWithoutBinaries, OnlyACallWithAContextReadsAndTheCloseKeepsTheFile)
 {
-    QStandardPaths::setTestModeEnabled(true);
+    const CScopedCacheFolder cacheFolder;
     ForgetShaderCacheRead();
     const GlContextQuery pfnPrevious = SetGlContextQuery(&FakeContextQuery);
     g_bFakeContext = false;
@@ -361,5 +361,4 @@ TEST(ShaderCacheWithoutBinaries, OnlyACallWithAContextReadsAndTheCloseKeepsTheFi
 
     g_bFakeContext = false;
     SetGlContextQuery(pfnPrevious);
-    QStandardPaths::setTestModeEnabled(false);
 }

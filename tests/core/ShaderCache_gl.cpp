@@ -5,6 +5,7 @@
 
 #include "GlContextFixture.h"
 #include "RecordingSysApp.h"
+#include "ScopedCacheFolder.h"
 #include "TempFolder.h"
 #include "oxacommon/OxaAtomicFile.h"
 #include "render/ShaderCache.h"
@@ -12,10 +13,10 @@
 #include "tables/CoreTables.h"
 
 #include <QFile>
-#include <QStandardPaths>
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
 namespace
 {
@@ -61,7 +62,7 @@ class ShaderCacheGl : public CGlFramebufferFixture
             if (GLEW_ARB_get_program_binary)
                 glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &nFormats);
             m_bBinaries = nFormats > 0 && RenderModeProgramBinariesAvailable();
-            QStandardPaths::setTestModeEnabled(true);
+            m_pCacheFolder = std::make_unique<CScopedCacheFolder>();
             DeleteShaderPrograms();
             m_strPath = GetShaderCachePath();
             QFile::remove(m_strPath);
@@ -86,7 +87,7 @@ class ShaderCacheGl : public CGlFramebufferFixture
             {
                 DeleteShaderPrograms();
                 QFile::remove(m_strPath);
-                QStandardPaths::setTestModeEnabled(false);
+                m_pCacheFolder.reset();
             }
             CGlFramebufferFixture::TearDown();
         }
@@ -120,6 +121,7 @@ class ShaderCacheGl : public CGlFramebufferFixture
         // about binaries are skipped without one, as there is nothing to keep.
         bool m_bBinaries = false;
 
+        std::unique_ptr<CScopedCacheFolder> m_pCacheFolder;
         CCacheSysApp m_sysApp;
         CSysAppScope m_scope{m_sysApp};
         CTempFolder m_folder;

@@ -2,6 +2,7 @@
 // come back from the shader cache the close wrote, and the tree looks as it did. With caching switched off in the
 // stored preferences, quitting removes the cache file.
 #include "JourneyFixture.h"
+#include "ScopedCacheFolder.h"
 #include "model/TreeModel.h"
 #include "render/ShaderCache.h"
 #include "shell/mainwindow.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <cstdlib>
@@ -38,21 +38,15 @@ bool QuitWithFileExit(MainWindow& window)
     return QTest::qWaitFor([&] { return !window.isVisible(); }, 30000);
 }
 
-// The cache location of the test mode, for this start and the next alike.
-struct SCacheTestMode
-{
-        SCacheTestMode() { QStandardPaths::setTestModeEnabled(true); }
-        ~SCacheTestMode() { QStandardPaths::setTestModeEnabled(false); }
-};
 } // namespace
 
 using ShaderCacheJourney = CJourneyTest;
 
 TEST_F(ShaderCacheJourney, TheNextStartDrawsTheTreeFromTheCachedPrograms)
 {
-    const SCacheTestMode testMode;
+    // The second start below inherits this cache location with the rest of the environment.
+    const CScopedCacheFolder cacheFolder;
     const QString strCache = GetShaderCachePath();
-    QFile::remove(strCache);
     CTreeWindow* pWindow = OpenSample("sample_tree.gvm");
     ASSERT_NE(nullptr, pWindow);
     const QImage first = GrabView();
@@ -82,7 +76,6 @@ TEST_F(ShaderCacheJourney, TheNextStartDrawsTheTreeFromTheCachedPrograms)
     EXPECT_NE(strOutput.find("[  PASSED  ] 1 test"), std::string::npos) << strOutput;
     if (const size_t nAt = strOutput.find("The driver lists no program binary format"); nAt != std::string::npos)
         std::printf("%s\n", strOutput.substr(nAt, strOutput.find('\n', nAt) - nAt).c_str());
-    QFile::remove(strCache);
 }
 
 // The second half of the journey above, run only by it in a process of its own.
@@ -91,7 +84,6 @@ TEST_F(ShaderCacheJourney, SecondStartReadsTheCache)
     const char* szFirst = std::getenv(c_szFirstViewVariable);
     if (szFirst == nullptr)
         GTEST_SKIP() << "the second start of TheNextStartDrawsTheTreeFromTheCachedPrograms";
-    const SCacheTestMode testMode;
     const QString strCache = GetShaderCachePath();
     ASSERT_TRUE(QFile::exists(strCache));
     EXPECT_FALSE(HasReadShaderCache()) << "read before the first view existed";
@@ -162,7 +154,7 @@ using ShaderCacheOffJourney = CCachingOffJourney;
 
 TEST_F(ShaderCacheOffJourney, QuittingWithCachingOffDeletesTheCacheFile)
 {
-    const SCacheTestMode testMode;
+    const CScopedCacheFolder cacheFolder;
     ASSERT_FALSE(QSettings().value("preferences/m_bCacheShadersToDisk", true).toBool());
     const QString strCache = GetShaderCachePath();
     {
