@@ -82,11 +82,6 @@ std::string RenderModeInfoLog(GLuint uiObject, bool bProgram)
     return strLog.empty() ? std::string() : ": " + strLog;
 }
 
-bool RenderModeProgramBinariesAvailable()
-{
-    return GLEW_ARB_get_program_binary && glGetProgramBinary != nullptr && glProgramBinary != nullptr;
-}
-
 // Deletes a program and the shaders attached to it.
 void RenderModeDeleteProgram(GLuint uiProgram)
 {
@@ -192,6 +187,11 @@ int PreprocessShaderFileAt(const std::string& strPath, std::string& strOut, bool
     return nResult;
 }
 } // namespace
+
+bool RenderModeProgramBinariesAvailable()
+{
+    return GLEW_ARB_get_program_binary && glGetProgramBinary != nullptr && glProgramBinary != nullptr;
+}
 
 int ShowShaderError(const std::string& strMessage, const std::string& strSource)
 {

@@ -48,6 +48,8 @@ void BindVertexAttributeNames(uint32_t uiProgram);
 // The material, shadow, noise, ambient-image and blend-mask samplers on their fixed units 0 to 10 (names the
 // program lacks are skipped); leaves no program in use.
 void BindSamplerUnits(uint32_t uiProgram);
+// Whether the current context's driver hands out and takes back program binaries (GL_ARB_get_program_binary).
+bool RenderModeProgramBinariesAvailable();
 // Deletes every program of the process-wide table with its shaders and empties the table (the application's
 // close; tests start over with it). The GL context must be current when a program was built.
 void DeleteShaderPrograms();
