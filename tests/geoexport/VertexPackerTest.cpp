@@ -526,8 +526,10 @@ TEST_F(VertexPackerLoadTest, AProgramsStopCannotBeCaughtOrOutlived)
                 EXPECT_EQ(m_exporter.m_strLuaError, szError);
                 m_exporter.CloseVertexPacker();
             }
-            // The budget (ten million instructions) takes a small part of this.
-            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+            // A stop that the program could catch would let it run on for minutes, budget after budget; the
+            // budget itself (ten million instructions) takes well under a second. The bound only tells the two
+            // apart, with room for a sanitizer build on a loaded machine.
+            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
         }
 }
 

@@ -108,8 +108,9 @@ TEST_F(WindInViewJourney, TheTreeMovesWhileTheWindIsOnAndStandsStillOnceItIsOff)
     ASSERT_EQ(windy1.size(), windy2.size());
     EXPECT_GT(MovedLeafPixels(windy1, windy2, rectTree.intersected(windy1.rect())), 50);
     EXPECT_EQ(CountChangedPixels(windy1.copy(rectBase), windy2.copy(rectBase)), 0);
-    // Nothing but the wind asks for frames: the view draws by itself while it blows.
-    EXPECT_GT(FramesWithin(pView, 1000), 5);
+    // Nothing but the wind asks for frames: the view draws by itself while it blows (how many frames depends on
+    // the machine's load; that frames come without input does not).
+    EXPECT_GE(FramesWithin(pView, 2000), 2);
 
     // While it blows the window still takes input between its frames: the File menu opens on a click, and
     // once it is closed again the view goes on swaying.
