@@ -6,7 +6,7 @@
 namespace BlockIndexDetail
 {
 constexpr uint64_t c_uiInitialSlots = uint64_t(1) << 12;
-constexpr uint64_t c_uiMemorySlots = uint64_t(1) << 17;
+constexpr uint64_t c_uiMemorySlots = uint64_t(1) << 20;
 uint64_t g_uiInitialSlots = c_uiInitialSlots;
 uint64_t g_uiMemorySlots = c_uiMemorySlots;
 constexpr uint64_t TEXT_BIT = uint64_t(1) << 63;

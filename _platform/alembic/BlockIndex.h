@@ -3,8 +3,9 @@
 // so that equal bytes anywhere in the archive share one block. The table stands in a scratch file, not in memory:
 // an archive written frame by frame adds blocks every frame, and memory must not grow with the frame count. It is
 // an open-addressing table of fixed-size slots, read a window of slots at a time, doubled when half full. While
-// it has at most 2^17 slots it stays in memory (a fixed few megabytes), so that a still archive, or the
-// first frames of an animated one, need no reads of the file.
+// it has at most 2^20 slots it stays in memory (at most 40 MB), so that a still archive, or the first hundred
+// or so frames of a large animated tree, need no reads of the file (each block past that costs a read and a
+// write of the file).
 #include "alembic/ScratchFile.h"
 
 #include <array>
@@ -43,7 +44,7 @@ class CBlockIndex
         bool HasFailed() const { return !m_strError.empty(); }
         const std::string& GetError() const { return m_strError; }
 
-        // The slots a table starts with, and the most it keeps in memory (2^17 unless set here).
+        // The slots a table starts with, and the most it keeps in memory (2^20 unless set here).
         static void SetSlotsForTests(uint64_t uiInitial, uint64_t uiInMemory);
 
     private:
