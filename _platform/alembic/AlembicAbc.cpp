@@ -84,6 +84,11 @@ size_t OArchive::getBufferedSampleCount() const
     return m_pArchive ? m_pArchive->GetBufferedSampleCount() : 0;
 }
 
+size_t OArchive::getHeldPositionCount() const
+{
+    return m_pArchive ? m_pArchive->GetHeldPositionCount() : 0;
+}
+
 void OArchive::finish()
 {
     if (!m_pArchive)

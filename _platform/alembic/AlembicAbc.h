@@ -190,6 +190,9 @@ class OArchive
         // Our own calls (see the top of this file).
         // How many sample numbers (frames, for an archive written frame by frame) have bytes held in memory.
         size_t getBufferedSampleCount() const;
+        // How many block positions of samples the archive holds in memory: a short run per property, whatever the
+        // frame count.
+        size_t getHeldPositionCount() const;
         void finish();
         void drop();
 

@@ -58,7 +58,7 @@ SObjectNode* SObjectNode::Find(const std::string& strChild) const
 
 CArchiveWriter::CArchiveWriter(const std::string& strPath, const AbcCoreAbstract::MetaData& metaData,
                                Abc::ErrorHandler::Policy ePolicy)
-    : m_strPath(strPath)
+    : m_strPath(strPath), m_spill(strPath)
 {
     AbcCoreAbstract::MetaData archiveMetaData = metaData;
     archiveMetaData.set("_ai_AlembicVersion", "Alembic 1.8.3 (Grovanith Ogawa layer)");
@@ -73,6 +73,13 @@ CArchiveWriter::CArchiveWriter(const std::string& strPath, const AbcCoreAbstract
     {
         if (ePolicy == Abc::ErrorHandler::kThrowPolicy)
             throw Exception(m_stream.GetError());
+        return;
+    }
+    if (!m_blockIndex.Open(strPath))
+    {
+        m_stream.Drop();
+        if (ePolicy == Abc::ErrorHandler::kThrowPolicy)
+            throw Exception(m_blockIndex.GetError());
         return;
     }
     m_eState = EState::Open;
@@ -119,6 +126,17 @@ void CArchiveWriter::ThrowIfStreamFailed()
     if (!m_stream.HasFailed())
         return;
     m_strFailure = m_stream.GetError();
+    m_eState = EState::Failed;
+    m_stream.Drop();
+    throw Exception(m_strFailure);
+}
+
+void CArchiveWriter::ThrowIfScratchFailed()
+{
+    const std::string& strError = m_blockIndex.HasFailed() ? m_blockIndex.GetError() : m_spill.GetError();
+    if (strError.empty())
+        return;
+    m_strFailure = strError;
     m_eState = EState::Failed;
     m_stream.Drop();
     throw Exception(m_strFailure);
@@ -234,12 +252,15 @@ void CArchiveWriter::RepeatSample(SPropertyNode& property)
 
 void CArchiveWriter::AppendStored(SPropertyNode& property, uint64_t uiData, uint64_t uiElements)
 {
-    property.aStored.push_back(uiData);
-    if (property.eKind != EPropertyKind::Array)
-        return;
-    // Arrays of numbers are one-dimensional: their element count follows from their size. A text's does not.
-    property.aStored.push_back(property.ePod == Util::kStringPOD ? m_stream.AddData(&uiElements, sizeof(uiElements))
-                                                                 : COgawaStream::EMPTY_DATA);
+    m_spill.Append(property.stored, uiData);
+    if (property.eKind == EPropertyKind::Array)
+    {
+        // Arrays of numbers are one-dimensional: their element count follows from their size. A text's does not.
+        m_spill.Append(property.stored, property.ePod == Util::kStringPOD
+                                            ? m_stream.AddData(&uiElements, sizeof(uiElements))
+                                            : COgawaStream::EMPTY_DATA);
+    }
+    ThrowIfScratchFailed();
 }
 
 size_t CArchiveWriter::GetBufferedSampleCount()
@@ -268,16 +289,13 @@ void CArchiveWriter::Store(SPropertyNode& property, const void* pData, size_t nB
             for (uint32_t i = property.uiLastChanged + 1; i < property.uiNumSamples; ++i)
                 AppendStored(property, property.uiPrevData, property.uiPrevElements);
         const bool bString = property.ePod == Util::kStringPOD;
-        std::string strKey(bString ? "s" : "n");
-        Append<uint64_t>(strKey, nBytes);
-        strKey.append(reinterpret_cast<const char*>(aDigest.data()), aDigest.size());
-        SWritten written;
+        const CBlockIndex::SKey key{bString, nBytes, aDigest};
+        CBlockIndex::SBlock written;
         if (nBytes == 0)
             written.uiPosition = COgawaStream::EMPTY_DATA;
-        else if (auto it = m_mapWritten.find(strKey); it != m_mapWritten.end())
-            written = it->second;
-        else
+        else if (!m_blockIndex.Find(key, written))
         {
+            ThrowIfScratchFailed();
             const uint32_t uiSample = property.uiNumSamples;
             if (GetBufferedSampleCount() > 0 && m_setBufferedSamples.count(uiSample) == 0)
                 m_stream.Flush();
@@ -287,7 +305,8 @@ void CArchiveWriter::Store(SPropertyNode& property, const void* pData, size_t nB
                 m_setBufferedSamples.insert(uiSample);
             written.uiValues =
                 bString ? uint64_t(nElements) * property.uiExtent : nBytes / Util::PODNumBytes(property.ePod);
-            m_mapWritten[strKey] = written;
+            m_blockIndex.Insert(key, written);
+            ThrowIfScratchFailed();
         }
         if (property.eKind == EPropertyKind::Array)
         {
@@ -388,7 +407,9 @@ uint64_t CArchiveWriter::WriteCompound(const SPropertyNode& compound)
             aChildren.push_back(WriteCompound(*pChild));
             continue;
         }
-        aChildren.push_back(m_stream.AddGroup(pChild->aStored));
+        aChildren.push_back(m_stream.BeginGroup(pChild->stored.uiCount));
+        m_spill.Visit(pChild->stored, [this](const uint64_t* p, size_t n) { m_stream.PutChildren(p, n); });
+        ThrowIfScratchFailed();
         // A property whose samples are all equal counts as one sample of its time sampling.
         const uint32_t uiCount = (pChild->uiLastChanged == 0 && pChild->uiNumSamples > 0) ? 1 : pChild->uiNumSamples;
         uint32_t& uiMax = m_aMaxSamples[pChild->uiTimeSampling];
@@ -401,11 +422,11 @@ uint64_t CArchiveWriter::WriteCompound(const SPropertyNode& compound)
     return m_stream.AddGroup(aChildren);
 }
 
-void CArchiveWriter::HashProperties(const SPropertyNode& compound, std::string& strOut)
+void CArchiveWriter::HashProperties(const SPropertyNode& compound, Util::CMurmurHash3_x64_128& hash)
 {
     for (const auto& pChild : compound.aChildren)
     {
-        strOut += pChild->strName;
+        std::string strOut = pChild->strName;
         strOut += '\0';
         strOut += pChild->strMetaData;
         strOut += '\0';
@@ -416,10 +437,11 @@ void CArchiveWriter::HashProperties(const SPropertyNode& compound, std::string& 
         Append<uint32_t>(strOut, pChild->uiNumSamples);
         Append<uint32_t>(strOut, pChild->uiFirstChanged);
         Append<uint32_t>(strOut, pChild->uiLastChanged);
+        hash.Add(strOut.data(), strOut.size());
         // Equal bytes share one block, so the positions stand for the sample values.
-        for (uint64_t uiStored : pChild->aStored)
-            Append<uint64_t>(strOut, uiStored);
-        HashProperties(*pChild, strOut);
+        m_spill.Visit(pChild->stored, [&hash](const uint64_t* p, size_t n) { hash.Add(p, n * sizeof(uint64_t)); });
+        ThrowIfScratchFailed();
+        HashProperties(*pChild, hash);
     }
 }
 
@@ -451,9 +473,9 @@ uint64_t CArchiveWriter::WriteObject(const SObjectNode& object, SDigests& digest
         }
     }
     // The digests readers may use to find equal objects; nothing checks them on reading.
-    std::string strProperties;
-    HashProperties(object.properties, strProperties);
-    Util::MurmurHash3_x64_128(strProperties.data(), strProperties.size(), 0, digests.aData.data());
+    Util::CMurmurHash3_x64_128 propertiesHash;
+    HashProperties(object.properties, propertiesHash);
+    propertiesHash.Finish(digests.aData.data());
     Util::MurmurHash3_x64_128(strChildDigests.data(), strChildDigests.size(), 0, digests.aChildren.data());
     strHeaders.append(reinterpret_cast<const char*>(digests.aData.data()), 16);
     strHeaders.append(reinterpret_cast<const char*>(digests.aChildren.data()), 16);

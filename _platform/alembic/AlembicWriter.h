@@ -30,7 +30,10 @@
 //   counts 1), f64 time per cycle, u32 the number of stored times, the f64 times. Index 0 is the default sampling.
 // The same calls write the same bytes: the archive metadata holds no date, host or path.
 #include "alembic/AlembicFoundation.h"
+#include "alembic/BlockIndex.h"
+#include "alembic/MurmurHash3.h"
 #include "alembic/OgawaStream.h"
+#include "alembic/StoredSpill.h"
 
 #include <array>
 #include <memory>
@@ -64,7 +67,7 @@ struct SPropertyNode
         uint32_t uiLastChanged = 0;
         bool bHomogeneous = true;
         bool bScalarLike = true;
-        std::vector<uint64_t> aStored; // scalar: data blocks; array: data and dimension blocks in pairs
+        SStoredList stored; // scalar: data blocks; array: data and dimension blocks in pairs
         std::array<uint8_t, 16> aPrevDigest{};
         uint64_t uiPrevBytes = 0;
         uint64_t uiPrevData = 0;
@@ -134,6 +137,9 @@ class CArchiveWriter
         // number hands over the bytes of the one before, so that an archive written frame by frame holds at most
         // one frame's samples.
         size_t GetBufferedSampleCount();
+        // How many block positions of samples stand in memory: at most a short run per property, however many
+        // frames were written (the rest, and the table of written blocks, wait in scratch files).
+        size_t GetHeldPositionCount() const { return m_spill.GetHeldCount(); }
 
         // Throws unless samples and objects can still be added.
         void CheckWritable() const;
@@ -149,11 +155,6 @@ class CArchiveWriter
             Dropped,
             Failed
         };
-        struct SWritten
-        {
-                uint64_t uiPosition = 0;
-                uint64_t uiValues = 0; // values (elements x extent, or strings) of the sample that first wrote it
-        };
         struct SDigests
         {
                 std::array<uint8_t, 16> aData{};
@@ -163,12 +164,13 @@ class CArchiveWriter
         void Store(SPropertyNode& property, const void* pData, size_t nBytes, size_t nElements);
         void AppendStored(SPropertyNode& property, uint64_t uiData, uint64_t uiElements);
         void ThrowIfStreamFailed();
+        void ThrowIfScratchFailed();
         void RunBeforeFinish(SObjectNode& object);
         uint64_t WriteObject(const SObjectNode& object, SDigests& digests);
         uint64_t WriteCompound(const SPropertyNode& compound);
         void EncodePropertyHeader(const SPropertyNode& property, std::string& strOut);
         uint8_t MetaDataIndex(const std::string& strMetaData);
-        static void HashProperties(const SPropertyNode& compound, std::string& strOut);
+        void HashProperties(const SPropertyNode& compound, Util::CMurmurHash3_x64_128& hash);
 
         std::string m_strPath;
         EState m_eState = EState::NotCreated;
@@ -180,7 +182,10 @@ class CArchiveWriter
         SObjectNode m_top;
         std::vector<AbcCoreAbstract::TimeSampling> m_aTimeSamplings;
         std::vector<uint32_t> m_aMaxSamples;
-        std::map<std::string, SWritten> m_mapWritten; // by kind, size and digest of the bytes
+        // The blocks written, by kind, size and digest of the bytes; a block's values are those (elements x extent,
+        // or strings) of the sample that first wrote it.
+        CBlockIndex m_blockIndex;
+        CStoredSpill m_spill;
         std::vector<std::string> m_aIndexedMetaData;
         std::map<std::string, uint8_t> m_mapMetaDataIndex;
         // The sample numbers whose bytes were gathered since the stream last wrote to its file.

@@ -118,6 +118,20 @@ uint64_t COgawaStream::AddGroup(const std::vector<uint64_t>& aChildren)
     return uiAt;
 }
 
+uint64_t COgawaStream::BeginGroup(uint64_t uiCount)
+{
+    if (uiCount == 0)
+        return EMPTY_GROUP;
+    const uint64_t uiAt = Tell();
+    Put(&uiCount, sizeof(uiCount));
+    return uiAt;
+}
+
+void COgawaStream::PutChildren(const uint64_t* pChildren, size_t nChildren)
+{
+    Put(pChildren, nChildren * sizeof(uint64_t));
+}
+
 bool COgawaStream::Finish(uint64_t uiRootGroup)
 {
     if (!m_pFile)

@@ -37,6 +37,10 @@ class COgawaStream
         uint64_t AddData(const void* pFirst, size_t nFirst, const void* pSecond = nullptr, size_t nSecond = 0);
         // A group of the given children; answers its position (EMPTY_GROUP for no children).
         uint64_t AddGroup(const std::vector<uint64_t>& aChildren);
+        // A group whose uiCount children follow in PutChildren calls, for children not gathered in memory first;
+        // answers its position (EMPTY_GROUP for no children).
+        uint64_t BeginGroup(uint64_t uiCount);
+        void PutChildren(const uint64_t* pChildren, size_t nChildren);
         bool Finish(uint64_t uiRootGroup);
         void Drop();
 

@@ -2,6 +2,8 @@
 // of the reference library carry, the throwing policy, how an archive is finished or dropped, and de-duplication.
 #include "alembic/AlembicGeom.h"
 #include "alembic/AlembicReader.h"
+#include "alembic/BlockIndex.h"
+#include "alembic/MurmurHash3.h"
 
 #include "AlembicSampleArchive.h"
 #include "TempFolder.h"
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -596,4 +599,96 @@ TEST(AlembicDeduplication, EqualSamplesAreStoredOnce)
     EXPECT_FALSE(moving.IsConstant());
     EXPECT_EQ(moving.aStored.size(), 2u);
     EXPECT_EQ(moving.Numbers(1)[999 * 3 + 1], 2.0);
+}
+
+// Digests of bytes handed over in pieces: every split of inputs around the 16-byte block size gives the digest of
+// the whole, which the object headers store.
+TEST(AlembicDeduplication, PiecewiseDigestsMatchTheWholeOnes)
+{
+    std::string strBytes;
+    for (int i = 0; i < 50; ++i)
+        strBytes += char(i * 37 + 11);
+    for (const size_t nLength : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(33), size_t(50)})
+        for (size_t nFirst = 0; nFirst <= nLength; ++nFirst)
+            for (size_t nSecond = nFirst; nSecond <= nLength; nSecond += 7)
+            {
+                uint8_t aWhole[16];
+                uint8_t aPieces[16];
+                Alembic::Util::MurmurHash3_x64_128(strBytes.data(), nLength, 0, aWhole);
+                Alembic::Util::CMurmurHash3_x64_128 hash;
+                hash.Add(strBytes.data(), nFirst);
+                hash.Add(strBytes.data() + nFirst, nSecond - nFirst);
+                hash.Add(strBytes.data() + nSecond, nLength - nSecond);
+                hash.Finish(aPieces);
+                ASSERT_EQ(std::memcmp(aWhole, aPieces, 16), 0) << nLength << " " << nFirst << " " << nSecond;
+            }
+}
+
+// An archive written frame by frame for many frames: the positions of the samples held in memory stay a short
+// run per property however many frames there are, and nothing that left memory is lost. A table of written
+// blocks that starts at two slots grows many times on the way, out of memory into its file, and equal bytes still
+// share one block: a sample that repeats the first frame, hundreds of frames on, points at the first frame's block.
+TEST(AlembicDeduplication, LongArchivesHoldAShortRunOfPositionsAndShareBlocksAcrossFrames)
+{
+    struct SSmallTable
+    {
+            SSmallTable() { Alembic::Detail::CBlockIndex::SetSlotsForTests(2, 256); }
+            ~SSmallTable() { Alembic::Detail::CBlockIndex::SetSlotsForTests(0, 0); }
+    } smallTable;
+    constexpr int c_nFrames = 600;
+    CTempFolder folder;
+    const std::string strPath = folder.FilePathUtf8("long.abc");
+    auto positions = [](int nMesh, int nFrame) {
+        std::vector<V3f> aPositions(3);
+        for (size_t i = 0; i < aPositions.size(); ++i)
+            aPositions[i] = V3f(float(i), float(nMesh), float(nFrame));
+        return aPositions;
+    };
+    std::vector<size_t> aHeld;
+    {
+        OArchive archive(OGAWA, strPath);
+        const uint32_t uiSampling = archive.addTimeSampling(TimeSampling(1.0 / 30.0, 0.0));
+        const std::vector<Alembic::Util::int32_t> aIndices = {0, 1, 2};
+        const std::vector<Alembic::Util::int32_t> aCounts = {3};
+        std::vector<OPolyMesh> aMeshes;
+        for (const char* szName : {"a", "b", "c"})
+            aMeshes.emplace_back(archive.getTop(), szName, uiSampling);
+        for (int f = 0; f < c_nFrames; ++f)
+        {
+            for (int m = 0; m < 3; ++m)
+            {
+                // "c" takes "a"'s first frame at its last.
+                const bool bRepeat = m == 2 && f == c_nFrames - 1;
+                const std::vector<V3f> aPositions = bRepeat ? positions(0, 0) : positions(m, f);
+                if (f == 0)
+                    aMeshes[m].getSchema().set(OPolyMeshSchema::Sample(aPositions, aIndices, aCounts));
+                else
+                    aMeshes[m].getSchema().set(OPolyMeshSchema::Sample(aPositions));
+            }
+            aHeld.push_back(archive.getHeldPositionCount());
+        }
+    }
+    // Positions of changing samples pile up to a run per property, then leave: the count comes back down.
+    const size_t nEarly = *std::max_element(aHeld.begin(), aHeld.begin() + c_nFrames / 2);
+    const size_t nLate = *std::max_element(aHeld.begin() + c_nFrames / 2, aHeld.end());
+    EXPECT_GT(nEarly, 0u);
+    EXPECT_LE(nLate, nEarly);
+    EXPECT_LT(nLate, size_t(c_nFrames));
+
+    CAlembicReader reader;
+    ASSERT_TRUE(Read(reader, strPath));
+    for (const char* szMesh : {"/a", "/b"})
+    {
+        SCOPED_TRACE(szMesh);
+        const SAlembicProperty& points = Prop(reader, szMesh, ".geom/P");
+        ASSERT_EQ(points.uiNumSamples, uint32_t(c_nFrames));
+        for (const int f : {0, 1, 63, 64, 65, 299, c_nFrames - 1})
+            EXPECT_EQ(points.Numbers(uint32_t(f)).at(8), double(f)) << f;
+        EXPECT_EQ(Prop(reader, szMesh, ".geom/.selfBnds").Numbers(uint32_t(c_nFrames - 1)).at(5),
+                  double(c_nFrames - 1));
+    }
+    const SAlembicProperty& last = Prop(reader, "/c", ".geom/P");
+    ASSERT_EQ(last.uiNumSamples, uint32_t(c_nFrames));
+    EXPECT_EQ(last.Numbers(uint32_t(c_nFrames - 2)).at(8), double(c_nFrames - 2));
+    EXPECT_EQ(last.Sample(uint32_t(c_nFrames - 1)).uiPosition, Prop(reader, "/a", ".geom/P").Sample(0).uiPosition);
 }
