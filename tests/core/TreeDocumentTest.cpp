@@ -418,6 +418,7 @@ TEST_F(TreeDocumentTest, RevertingTheSavedStepLeavesNoSavedStateToComeBackTo)
 TEST_F(TreeDocumentTest, ABlockJoinedToTheNewestStepKeepsTheHistoryWithinItsMemory)
 {
     CTreeDocument& document = *m_sysApp.m_pDocument;
+    EXPECT_EQ(document.GetUndoMemoryBytes(), 0u); // an empty history holds nothing
     for (const char* szLabel : {"first", "second"})
     {
         document.PushUndoSnapshot(&m_node, szLabel, false);

@@ -161,7 +161,7 @@ TEST_F(TreeDocumentUndoTest, RecordsOfOneActionUndoAsOneStepAndRedo)
     for (size_t i = 0; i < vecEdited.size(); ++i)
         EXPECT_EQ(ObjectText(vecEdited[i]), vecBefore[i]) << i;
     // The restored objects' asset choices follow the library again, the generators' and the tree's own.
-    for (const int nKind : {CAssets::eAssetMaterial, CAssets::eAssetMesh})
+    for (const int nKind : {CAssets::eAssetMaterial, CAssets::eAssetMesh, CAssets::eAssetRoughness})
     {
         EXPECT_TRUE(Model().m_asAssetRefreshes[nKind].m_bGenerators) << nKind;
         EXPECT_TRUE(Model().m_asAssetRefreshes[nKind].m_bRoot) << nKind;

@@ -409,8 +409,9 @@ class CTreeDocument::CUndoApplier
         {
             std::vector<CGenerator*> vecOwners;
             auto add = [&vecOwners](CGenerator* pGenerator) {
-                if (pGenerator != nullptr &&
-                    std::find(vecOwners.begin(), vecOwners.end(), pGenerator) == vecOwners.end())
+                if (pGenerator == nullptr)
+                    return;
+                if (std::find(vecOwners.begin(), vecOwners.end(), pGenerator) == vecOwners.end())
                     vecOwners.push_back(pGenerator);
             };
             for (CGenerator* pGenerator : m_sRestored.m_vecGenerators)
