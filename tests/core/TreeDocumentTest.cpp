@@ -4,7 +4,9 @@
 #include "ScriptedNode.h"
 #include "TestPropertyContainer.h"
 #include "document/UndoRecord.h"
+#include "forces/ForceObject.h"
 #include "generators/Generator.h"
+#include "model/SceneFactories.h"
 #include "model/TreeModel.h"
 #include "nodes/core/FreeHandXml.h"
 #include "nodes/core/NodeEdit.h"
@@ -342,8 +344,44 @@ TEST_F(TreeDocumentTest, TheSavedStateFollowsTheStepsDroppedForMemory)
     EXPECT_TRUE(document.IsModified());
 }
 
-// Taking back the step the file was saved at loses the saved state for good: a later change at the same depth
-// is still a change. An empty history has no label to show.
+// The saved state at the bottom of what is left, or reached by a redo step, stays reachable when steps go for
+// memory: saved after the first change, that step goes and undoing the rest comes back to it; then the far redo
+// step goes and a redo and undo still come back to it.
+TEST_F(TreeDocumentTest, TheSavedStateAtTheBottomStaysReachableWhenStepsAreDropped)
+{
+    CTreeDocument& document = *m_sysApp.m_pDocument;
+    auto change = [&](float fOffset) {
+        document.PushUndoSnapshot(&m_node, "node manipulation", false);
+        document.CloseUndoStep();
+        AddEdit(fOffset);
+        document.SetModified(true);
+    };
+    auto dropOldest = [&] { document.SetUndoMemoryLimit(document.GetUndoMemoryBytes() - 1); };
+
+    change(1.0f);
+    document.MarkSavedUndoPosition();
+    document.SetModified(false);
+    change(2.0f);
+    change(3.0f);
+    dropOldest();
+    ASSERT_EQ(document.GetUndoStack().size(), 2u);
+    ASSERT_TRUE(document.Undo());
+    ASSERT_TRUE(document.Undo());
+    EXPECT_TRUE(document.GetUndoStack().empty());
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_EQ(m_node.m_aEdits.size(), 1u);
+
+    ASSERT_EQ(document.GetRedoStack().size(), 2u);
+    dropOldest();
+    ASSERT_EQ(document.GetRedoStack().size(), 1u);
+    ASSERT_TRUE(document.Redo());
+    EXPECT_TRUE(document.IsModified());
+    ASSERT_TRUE(document.Undo());
+    EXPECT_FALSE(document.IsModified());
+}
+
+// Taking back a step made after the save returns to the saved state; taking back the step the file was saved at
+// loses the saved state for good: a later change at the same depth is still a change. An empty history has no label to show.
 TEST_F(TreeDocumentTest, RevertingTheSavedStepLeavesNoSavedStateToComeBackTo)
 {
     CTreeDocument& document = *m_sysApp.m_pDocument;
@@ -354,7 +392,15 @@ TEST_F(TreeDocumentTest, RevertingTheSavedStepLeavesNoSavedStateToComeBackTo)
         AddEdit(fOffset);
         document.SetModified(true);
     };
+    // Reverting a change made after the save comes back to the saved tree.
     change(1.0f);
+    document.MarkSavedUndoPosition();
+    document.SetModified(false);
+    change(2.0f);
+    document.RevertToLastSnapshot();
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_EQ(m_node.m_aEdits.size(), 1u);
+
     change(2.0f);
     document.MarkSavedUndoPosition();
     document.SetModified(false);
@@ -372,6 +418,7 @@ TEST_F(TreeDocumentTest, RevertingTheSavedStepLeavesNoSavedStateToComeBackTo)
 TEST_F(TreeDocumentTest, ABlockJoinedToTheNewestStepKeepsTheHistoryWithinItsMemory)
 {
     CTreeDocument& document = *m_sysApp.m_pDocument;
+    EXPECT_EQ(document.GetUndoMemoryBytes(), 0u); // an empty history holds nothing
     for (const char* szLabel : {"first", "second"})
     {
         document.PushUndoSnapshot(&m_node, szLabel, false);
@@ -411,8 +458,19 @@ TEST_F(TreeDocumentTest, BlocksNeedAnUndoRecordAndHandlesAreNeverReused)
     const char aBytes[3] = {1, 2, 3};
     EXPECT_EQ(document.StoreUndoRamChunk(aBytes, 3), 0u);
     document.PushUndoSnapshot(&m_node, "first", false);
+    {
+        // Without an open tree the application has no record to park a block in.
+        std::unique_ptr<CTreeDocument> pOpen = std::move(m_sysApp.m_pDocument);
+        EXPECT_EQ(g_pSysApp->StoreUndoRamChunk(aBytes, 3), 0u);
+        EXPECT_EQ(g_pSysApp->FindUndoRamChunk(1), nullptr);
+        m_sysApp.m_pDocument = std::move(pOpen);
+    }
+    // The application's service parks in the open tree's newest record, as the document's own does.
+    const uint64_t uiAppHandle = g_pSysApp->StoreUndoRamChunk(aBytes, 3);
+    ASSERT_NE(uiAppHandle, 0u);
     const uint64_t uiHandle = document.StoreUndoRamChunk(aBytes, 3); // joins the newest record
-    ASSERT_NE(uiHandle, 0u);
+    ASSERT_GT(uiHandle, uiAppHandle);
+    EXPECT_EQ(document.GetUndoStack().back()->m_vecRecords.back()->m_mapChunks.count(uiAppHandle), 1u);
     EXPECT_EQ(document.FindUndoRamChunk(0), nullptr);
     EXPECT_EQ(document.FindUndoRamChunk(uiHandle), nullptr);
     m_node.m_uiHandleToFind = uiHandle;
@@ -466,4 +524,58 @@ TEST_F(TreeDocumentTest, AParkedMapIsTakenOnlyFromItsOwnRecordAndAtItsSize)
     document.PushUndoSnapshot(&m_node, "paint", false);
     ASSERT_TRUE(document.Undo());
     EXPECT_EQ(m_node.m_sMap.m_vecData, (std::vector<float>{7.0f}));
+}
+
+// A record whose snapshot reads as XML but does not hold its object is as damaged as one that does not read: the
+// step is reported and dropped, and the object keeps its state.
+TEST_F(TreeDocumentTest, ARecordWithoutItsObjectIsDroppedAndChangesNothing)
+{
+    CTreeDocument& document = *m_sysApp.m_pDocument;
+    struct SCase
+    {
+            const char* szName;
+            bool bRenameSection; // else the section stays and loses its element
+    };
+    for (const SCase& sCase : {SCase{"no section", true}, SCase{"an empty section", false}})
+    {
+        SCOPED_TRACE(sCase.szName);
+        m_sysApp.Clear();
+        document.PushUndoSnapshot(&m_node, "node manipulation", false);
+        document.CloseUndoStep();
+        AddEdit(1.0f);
+        const size_t nEdits = m_node.m_aEdits.size();
+        std::vector<unsigned char>& vecSnapshot = document.GetUndoStack().back()->m_vecRecords[0]->m_vecSnapshot;
+        OxaMasterXMLInterface xml;
+        ASSERT_TRUE(xml.LoadFromCompressedBuffer(vecSnapshot.data(), vecSnapshot.size()));
+        pugi::xml_node section = xml.GetCurrentElement().root().first_child().first_child();
+        ASSERT_TRUE(section);
+        if (sCase.bRenameSection)
+            section.set_name("Elsewhere");
+        else
+            while (section.first_child())
+                section.remove_child(section.first_child());
+        vecSnapshot = xml.SaveToCompressedBuffer();
+
+        EXPECT_FALSE(document.Undo());
+        EXPECT_EQ(m_node.m_aEdits.size(), nEdits);
+        EXPECT_TRUE(document.GetUndoStack().empty());
+        EXPECT_TRUE(document.GetRedoStack().empty());
+        EXPECT_NE(m_sysApp.GetPrintedText().find("cannot be read"), std::string::npos);
+    }
+}
+
+// Undo takes an added object away without recording the deletion as a new action.
+TEST_F(TreeDocumentTest, UndoingAnAdditionRecordsNoDeletion)
+{
+    CTreeDocument& document = *m_sysApp.m_pDocument;
+    CTreeModel& model = document.GetModel();
+    CForceObject* pForce = CreateForceObject(&model, 0, false);
+    ASSERT_NE(pForce, nullptr);
+    document.PushUndoSnapshot(pForce, "new force", true);
+    document.CloseUndoStep();
+    m_sysApp.Clear();
+    ASSERT_TRUE(document.Undo());
+    EXPECT_TRUE(model.m_vecForces.empty());
+    EXPECT_TRUE(m_sysApp.GetUndoSteps().empty());
+    EXPECT_EQ(document.GetRedoStack().size(), 1u);
 }

@@ -161,7 +161,7 @@ TEST_F(TreeDocumentUndoTest, RecordsOfOneActionUndoAsOneStepAndRedo)
     for (size_t i = 0; i < vecEdited.size(); ++i)
         EXPECT_EQ(ObjectText(vecEdited[i]), vecBefore[i]) << i;
     // The restored objects' asset choices follow the library again, the generators' and the tree's own.
-    for (const int nKind : {CAssets::eAssetMaterial, CAssets::eAssetMesh})
+    for (const int nKind : {CAssets::eAssetMaterial, CAssets::eAssetMesh, CAssets::eAssetRoughness})
     {
         EXPECT_TRUE(Model().m_asAssetRefreshes[nKind].m_bGenerators) << nKind;
         EXPECT_TRUE(Model().m_asAssetRefreshes[nKind].m_bRoot) << nKind;
@@ -245,6 +245,52 @@ TEST_F(TreeDocumentUndoTest, AnUndoRefreshesTheAssetChoicesOfWhatItRestored)
         EXPECT_TRUE(Offers(pGenerator, "Moss")) << pGenerator->GetName();
         EXPECT_FALSE(Offers(pGenerator, "Lichen")) << pGenerator->GetName();
     }
+}
+
+// A generator's force rows follow the forces after an undo: for a node's edit only its generator's rows (the
+// others are not walked), for a force's own change or its re-creation every generator's.
+TEST_F(TreeDocumentUndoTest, AnUndoBringsTheForceRowsOfWhatItChangedInStep)
+{
+    MakeTree();
+    m_pKit->ComputeSynchronously();
+    CGenerator* pTrunk = m_pKit->Trunk();
+    CGenerator* pBranches = m_pKit->Branches();
+    ASSERT_FALSE(pTrunk->m_vecNodes.empty());
+    CForceObject* pForce = CreateForceObject(&Model(), 0, false);
+    ASSERT_TRUE(pForce->SetName("Gust"));
+    for (CGenerator* pGenerator : Model().m_vecGenerators)
+        pGenerator->UpdateForceProperties(Model().m_vecForces);
+    const auto rowName = [](const CGenerator* pGenerator) {
+        return pGenerator->m_vecForceRecords.empty() ? std::string("(none)")
+                                                     : pGenerator->m_vecForceRecords[0].m_strForceName;
+    };
+    ASSERT_EQ(rowName(pTrunk), "Gust");
+
+    // A trunk node's edit undone while the force was renamed behind the generators' backs.
+    g_pSysApp->SaveUndoState(pTrunk->m_vecNodes[0], "node manipulation", false);
+    Document().CloseUndoStep();
+    ASSERT_TRUE(pForce->SetName("Breeze"));
+    ASSERT_TRUE(Document().Undo());
+    EXPECT_EQ(rowName(pTrunk), "Breeze");
+    EXPECT_EQ(rowName(pBranches), "Gust");
+
+    // The force's own rename undone.
+    g_pSysApp->SaveUndoState(pForce, "property change", false);
+    Document().CloseUndoStep();
+    ASSERT_TRUE(pForce->SetName("Squall"));
+    ASSERT_TRUE(Document().Undo());
+    ASSERT_EQ(pForce->GetName(), "Breeze");
+    for (const CGenerator* pGenerator : {pTrunk, pBranches})
+        EXPECT_EQ(rowName(pGenerator), "Breeze") << pGenerator->GetName();
+
+    // The force's deletion undone: it comes back into every generator's rows.
+    ASSERT_TRUE(Model().DeleteObjects({pForce}, true));
+    Document().CloseUndoStep();
+    ASSERT_EQ(rowName(pTrunk), "(none)");
+    ASSERT_TRUE(Document().Undo());
+    ASSERT_EQ(Model().m_vecForces.size(), 1u);
+    for (const CGenerator* pGenerator : {pTrunk, pBranches})
+        EXPECT_EQ(rowName(pGenerator), "Breeze") << pGenerator->GetName();
 }
 
 // The scene light and the wind object are single objects of their own sections: undo puts a changed value back

@@ -25,7 +25,6 @@
 #include <QScopedValueRollback>
 #include <QSettings>
 #include <algorithm>
-#include <cstring>
 #include <pugixml.hpp>
 
 namespace
@@ -163,9 +162,8 @@ uint64_t CTreeDocument::StoreUndoRamChunk(const void* pBytes, size_t nLength)
         pRecord = m_stackUndo.back()->m_vecRecords.back().get();
     if (!pRecord || (pBytes == nullptr && nLength > 0))
         return 0;
-    std::vector<unsigned char> vecBlock(nLength);
-    if (nLength > 0)
-        std::memcpy(vecBlock.data(), pBytes, nLength);
+    const auto* pFirst = static_cast<const unsigned char*>(pBytes);
+    std::vector<unsigned char> vecBlock(pFirst, pFirst + nLength);
     // Handles are never reused, so a handle of a freed record cannot name a newer block.
     const uint64_t uiHandle = ++m_uiLastChunkHandle;
     pRecord->m_mapChunks.emplace(uiHandle, std::move(vecBlock));
@@ -411,8 +409,9 @@ class CTreeDocument::CUndoApplier
         {
             std::vector<CGenerator*> vecOwners;
             auto add = [&vecOwners](CGenerator* pGenerator) {
-                if (pGenerator != nullptr &&
-                    std::find(vecOwners.begin(), vecOwners.end(), pGenerator) == vecOwners.end())
+                if (pGenerator == nullptr)
+                    return;
+                if (std::find(vecOwners.begin(), vecOwners.end(), pGenerator) == vecOwners.end())
                     vecOwners.push_back(pGenerator);
             };
             for (CGenerator* pGenerator : m_sRestored.m_vecGenerators)
@@ -501,8 +500,8 @@ class CTreeDocument::CUndoApplier
 
 bool CTreeDocument::ApplyUndoRecord(UndoStack& stackFrom, UndoStack* pStackOpposite)
 {
-    if (&stackFrom == &m_stackUndo)
-        CloseUndoStep();
+    // Applying a step ends the action being recorded, so the next record starts a step of its own.
+    CloseUndoStep();
     if (stackFrom.empty())
         return false;
     std::unique_ptr<SUndoStep> pStep = std::move(stackFrom.back());
@@ -518,11 +517,7 @@ bool CTreeDocument::ApplyUndoRecord(UndoStack& stackFrom, UndoStack* pStackOppos
         applier.Apply(*pStep, pOpposite.get());
     }
     if (pOpposite != nullptr && !pOpposite->m_vecRecords.empty())
-    {
         pStackOpposite->push_back(std::move(pOpposite));
-        if (pStackOpposite == &m_stackUndo)
-            m_bUndoStepOpen = false;
-    }
 
     // What the restored objects refer to is brought in step, and the tree computes again.
     for (CProjector* pProjector : m_cModel.m_vecProjectors)
@@ -559,13 +554,11 @@ bool CTreeDocument::Undo()
 
 bool CTreeDocument::Redo()
 {
-    CloseUndoStep();
     return ApplyUndoRecord(m_stackRedo, &m_stackUndo);
 }
 
 void CTreeDocument::RevertToLastSnapshot()
 {
-    CloseUndoStep();
     // The newest step is taken back without a redo step: a state saved at it cannot come back.
     if (!m_stackUndo.empty() && m_nSavedUndoDepth >= static_cast<std::ptrdiff_t>(m_stackUndo.size()))
         m_nSavedUndoDepth = -1;
