@@ -183,7 +183,8 @@ TEST_F(TopoHelperDrawing, PickingDrawsWhatTheLastNormalDrawShowedInFrontOfEveryt
     // The second pass shows the dot at half strength.
     m_sView.m_bPicking = false;
     const std::vector<unsigned char> vecFaint = Draw(custom, 10.0f, "-second-pass", 1);
-    const unsigned char* pCentre = Pixel(vecFaint, c_nFrame / 2, c_nFrame / 2);
+    // Beside the centre point, which is drawn over the icon.
+    const unsigned char* pCentre = Pixel(vecFaint, c_nFrame / 2 + 6, c_nFrame / 2);
     EXPECT_NEAR(pCentre[1], 191, 20);
     EXPECT_NEAR(pCentre[0], 64, 20);
 }
