@@ -216,9 +216,10 @@ TEST_F(TopoHelperTest, ThePlacementClipboard)
     };
     const SCase asCases[] = {
         {"paste before any copy", false, {}, OxaVec3(5.0f, 6.0f, 7.0f), OxaVec4(1.0f, 0.0f, 0.0f, 45.0f)},
-        {"angle 0", true, OxaVec4(0.0f, 1.0f, 0.0f, 0.0f), OxaVec3(1.0f, 2.0f, 3.0f), OxaVec4(0.0f, 0.0f, 0.0f, 0.0f)},
         {"unnormalised axis", true, OxaVec4(0.0f, 0.0f, 2.0f, 90.0f), OxaVec3(1.0f, 2.0f, 3.0f),
          OxaVec4(0.0f, 0.0f, 1.0f, 90.0f)},
+        // After a turned copy: a new copy replaces the record's rotation rather than adding to it.
+        {"angle 0", true, OxaVec4(0.0f, 1.0f, 0.0f, 0.0f), OxaVec3(1.0f, 2.0f, 3.0f), OxaVec4(0.0f, 0.0f, 0.0f, 0.0f)},
     };
     for (const SCase& sCase : asCases)
     {
