@@ -1,6 +1,7 @@
 // The FBX kind of the scene camera without a view: reading the file named in its row, the camera list in
 // "Settings:Cameras", choosing a camera, the samples of every frame and the sample of the timeline's frame, the
 // files that do not load, and the limits that keep a file's numbers from reaching the samples.
+#include "FbxImportKit.h"
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
 #include "TestData.h"
@@ -11,6 +12,8 @@
 #include "oxacommon/OxaProperty.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -253,4 +256,28 @@ TEST_F(SceneCameraFbx, SamplingNeedsNoGlContext)
     EXPECT_NEAR(t.x, 0.0f, 1e-3f);
     EXPECT_NEAR(t.y, 0.0f, 1e-3f);
     EXPECT_LT(t.z, 0.0f);
+}
+
+TEST_F(SceneCameraFbx, BlendersCameraIsSampledWhereBlenderHadIt)
+{
+    OpenFile(TestDataPath("fbx/blender_camera.fbx"));
+    const QJsonArray aFrames = FbxExpected()["blender_camera"].toObject()["frames"].toArray();
+    ASSERT_EQ(aFrames.size(), 24);
+    ASSERT_EQ(m_camera.m_vecSamples.size(), 24u) << m_sysApp.GetPrintedText();
+    EXPECT_EQ(m_camera.m_nFirstFrame, 1);
+    for (const QJsonValue& value : aFrames)
+    {
+        const QJsonObject frame = value.toObject();
+        const int nFrame = frame["frame"].toInt();
+        SetFrame(static_cast<uint32_t>(nFrame));
+        const SCameraSample s = m_camera.GetCurrentSample();
+        const QJsonArray aPosition = frame["position"].toArray();
+        const QJsonArray aDirection = frame["direction"].toArray();
+        const std::string strFrame = "frame " + std::to_string(nFrame);
+        ExpectPosition(s, OxaVec3(float(aPosition[0].toDouble()), float(aPosition[1].toDouble()), float(aPosition[2].toDouble())),
+                       1e-4f, strFrame);
+        // The camera looks along the camera matrix's -Z.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(-s.m_matCamera.m[8 + i], aDirection[i].toDouble(), 1e-4) << strFrame << " direction " << i;
+    }
 }

@@ -21,7 +21,7 @@
 #                                     positions of the probe triangles by assimp's "-fassjson" export
 # Needs Blender 3.4 (Debian's "blender") and assimp (package assimp-utils). "make_fixtures.py cameras" makes only
 # the camera files (and the Blender camera when Blender is installed).
-import json, os, re, struct, subprocess, sys, tempfile, zlib
+import json, os, re, shutil, struct, subprocess, sys, tempfile, zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MAGIC = b"Kaydara FBX Binary  \x00\x1a\x00"
@@ -492,9 +492,29 @@ def write_camera_fixtures():
             f.write(write_binary(7400, records))
 
 
+# The Blender camera and what Blender reported of it, merged into expected.json; skipped without Blender.
+def write_blender_camera():
+    if not shutil.which("blender"):
+        return
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "blender_camera.fbx")
+        output = subprocess.run(["blender", "-b", "--factory-startup", "--python", os.path.join(HERE, "blender_camera.py"), "--", path],
+                                check=True, capture_output=True, text=True).stdout
+        report = json.loads(next(line for line in output.splitlines() if line.startswith("GV_JSON "))[8:])
+        rewrite(path, lambda records: None, target=os.path.join(HERE, "blender_camera.fbx"))
+    expected_path = os.path.join(HERE, "expected.json")
+    with open(expected_path) as f:
+        expected = json.load(f)
+    expected["blender_camera"] = report
+    with open(expected_path, "w") as f:
+        json.dump(expected, f, indent=1, sort_keys=True)
+        f.write("\n")
+
+
 def main():
     if sys.argv[1:] == ["cameras"]:
         write_camera_fixtures()
+        write_blender_camera()
         return 0
     write_camera_fixtures()
     expected = {}
@@ -519,6 +539,7 @@ def main():
     with open(os.path.join(HERE, "expected.json"), "w") as f:
         json.dump(expected, f, indent=1, sort_keys=True)
         f.write("\n")
+    write_blender_camera()
 
 
 if __name__ == "__main__":
