@@ -79,6 +79,11 @@ uint32_t OArchive::getNumTimeSamplings() const
     return m_pArchive ? m_pArchive->GetNumTimeSamplings() : 0;
 }
 
+size_t OArchive::getBufferedSampleCount() const
+{
+    return m_pArchive ? m_pArchive->GetBufferedSampleCount() : 0;
+}
+
 void OArchive::finish()
 {
     if (!m_pArchive)

@@ -188,6 +188,8 @@ class OArchive
         uint32_t getNumTimeSamplings() const;
 
         // Our own calls (see the top of this file).
+        // How many sample numbers (frames, for an archive written frame by frame) have bytes held in memory.
+        size_t getBufferedSampleCount() const;
         void finish();
         void drop();
 

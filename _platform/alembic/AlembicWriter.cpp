@@ -242,6 +242,16 @@ void CArchiveWriter::AppendStored(SPropertyNode& property, uint64_t uiData, uint
                                                                  : COgawaStream::EMPTY_DATA);
 }
 
+size_t CArchiveWriter::GetBufferedSampleCount()
+{
+    if (m_stream.GetFlushedBytes() != m_uiFlushedSeen)
+    {
+        m_uiFlushedSeen = m_stream.GetFlushedBytes();
+        m_setBufferedSamples.clear();
+    }
+    return m_setBufferedSamples.size();
+}
+
 void CArchiveWriter::Store(SPropertyNode& property, const void* pData, size_t nBytes, size_t nElements)
 {
     if (property.uiNumSamples == std::numeric_limits<uint32_t>::max())
@@ -268,7 +278,13 @@ void CArchiveWriter::Store(SPropertyNode& property, const void* pData, size_t nB
             written = it->second;
         else
         {
+            const uint32_t uiSample = property.uiNumSamples;
+            if (GetBufferedSampleCount() > 0 && m_setBufferedSamples.count(uiSample) == 0)
+                m_stream.Flush();
             written.uiPosition = m_stream.AddData(aDigest.data(), aDigest.size(), pData, nBytes);
+            GetBufferedSampleCount(); // forgets what a flush for room just handed over
+            if (m_stream.Tell() > m_stream.GetFlushedBytes())
+                m_setBufferedSamples.insert(uiSample);
             written.uiValues =
                 bString ? uint64_t(nElements) * property.uiExtent : nBytes / Util::PODNumBytes(property.ePod);
             m_mapWritten[strKey] = written;

@@ -34,6 +34,7 @@
 
 #include <array>
 #include <memory>
+#include <set>
 
 namespace Alembic
 {
@@ -129,6 +130,11 @@ class CArchiveWriter
         uint32_t GetNumTimeSamplings() const { return uint32_t(m_aTimeSamplings.size()); }
         void CheckTimeSampling(uint32_t uiIndex) const;
 
+        // How many sample numbers have bytes gathered that the file has not yet been handed: a sample of a new
+        // number hands over the bytes of the one before, so that an archive written frame by frame holds at most
+        // one frame's samples.
+        size_t GetBufferedSampleCount();
+
         // Throws unless samples and objects can still be added.
         void CheckWritable() const;
         void Finish();
@@ -177,6 +183,9 @@ class CArchiveWriter
         std::map<std::string, SWritten> m_mapWritten; // by kind, size and digest of the bytes
         std::vector<std::string> m_aIndexedMetaData;
         std::map<std::string, uint8_t> m_mapMetaDataIndex;
+        // The sample numbers whose bytes were gathered since the stream last wrote to its file.
+        std::set<uint32_t> m_setBufferedSamples;
+        uint64_t m_uiFlushedSeen = 0;
 };
 } // namespace Detail
 } // namespace Alembic

@@ -43,12 +43,14 @@ class COgawaStream
         bool HasFailed() const { return !m_strError.empty(); }
         const std::string& GetError() const { return m_strError; }
         uint64_t Tell() const { return m_uiFlushed + m_aBuffer.size(); }
+        // Hands the bytes gathered so far to the file.
+        void Flush();
+        uint64_t GetFlushedBytes() const { return m_uiFlushed; }
 
         static void SetWriteLimitForTests(uint64_t uiBytes);
 
     private:
         void Put(const void* pData, size_t n);
-        void Flush();
         void Fail(const std::string& strError);
 
         std::unique_ptr<QSaveFile> m_pFile;

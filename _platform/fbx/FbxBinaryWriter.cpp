@@ -99,6 +99,7 @@ bool CFbxBinaryWriter::Open(const std::string& strPath, uint32_t uiVersion)
     Abort();
     m_strError.clear();
     m_uiVersion = uiVersion;
+    m_bPiece = false;
     m_pFile = std::make_unique<QSaveFile>(QString::fromStdString(strPath));
     // Never write in place: a failed export must not leave a truncated file under the target name.
     m_pFile->setDirectWriteFallback(false);
@@ -128,6 +129,45 @@ void CFbxBinaryWriter::Abort()
     m_aOpen.clear();
 }
 
+void CFbxBinaryWriter::OpenPiece(uint32_t uiVersion)
+{
+    Abort();
+    m_strError.clear();
+    m_uiVersion = uiVersion;
+    m_bPiece = true;
+    m_uiFlushed = 0;
+    m_aEndFields.clear();
+}
+
+void CFbxBinaryWriter::AppendPiece(CFbxBinaryWriter& piece)
+{
+    if (piece.HasFailed())
+        Fail(piece.GetError());
+    else if (!piece.m_aOpen.empty())
+        Fail("internal: a piece was appended with open records");
+    if (!HasFailed() && !piece.m_aBuffer.empty())
+    {
+        if (!m_aOpen.empty())
+        {
+            CloseProperties();
+            m_aOpen.back().bHasChildren = true;
+        }
+        const uint64_t uiBase = Tell();
+        for (uint64_t uiAt : piece.m_aEndFields)
+        {
+            uint32_t uiEnd = 0;
+            std::memcpy(&uiEnd, piece.m_aBuffer.data() + uiAt, sizeof(uiEnd));
+            // Beyond the offset limit Put refuses the piece, so a wrapped value is never written.
+            uiEnd = uint32_t(uiEnd + uiBase);
+            std::memcpy(piece.m_aBuffer.data() + uiAt, &uiEnd, sizeof(uiEnd));
+        }
+        Put(piece.m_aBuffer.data(), piece.m_aBuffer.size());
+    }
+    piece.m_aBuffer.clear();
+    piece.m_aBuffer.shrink_to_fit();
+    piece.m_aEndFields.clear();
+}
+
 void CFbxBinaryWriter::Fail(const std::string& strError)
 {
     if (m_strError.empty())
@@ -136,7 +176,7 @@ void CFbxBinaryWriter::Fail(const std::string& strError)
 
 void CFbxBinaryWriter::Put(const void* pData, size_t n)
 {
-    if (HasFailed() || !m_pFile)
+    if (HasFailed() || (!m_pFile && !m_bPiece))
         return;
     const uint64_t uiEnd = Tell() + n;
     // Every record holds absolute 32-bit offsets: refuse instead of wrapping them.
@@ -172,7 +212,7 @@ void CFbxBinaryWriter::Flush()
 
 void CFbxBinaryWriter::Patch(uint64_t uiAt, const void* pData, size_t n)
 {
-    if (HasFailed() || !m_pFile)
+    if (HasFailed() || (!m_pFile && !m_bPiece))
         return;
     if (uiAt >= m_uiFlushed)
     {
@@ -194,6 +234,8 @@ void CFbxBinaryWriter::BeginNode(const std::string& strName)
     }
     SOpenNode node;
     node.uiStart = Tell();
+    if (m_bPiece)
+        m_aEndFields.push_back(node.uiStart);
     const uint32_t aZero[3] = {0, 0, 0};
     Put(aZero, sizeof(aZero));
     const size_t nLength = std::min<size_t>(strName.size(), 255); // the name length is one byte

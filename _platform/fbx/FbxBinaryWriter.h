@@ -32,6 +32,13 @@ class CFbxBinaryWriter
         // Drops the temporary file; the target is left as it was. Called by the destructor when not finished.
         void Abort();
 
+        // A piece: records written into memory alone (on any thread), to be appended to a file's writer later.
+        // Its end offsets count from the piece's start until AppendPiece moves them to where the piece lands.
+        void OpenPiece(uint32_t uiVersion);
+        // Appends a closed piece's records at this writer's end, as nested records of the open one (when any), and
+        // empties the piece; a piece that failed fails this writer with its error.
+        void AppendPiece(CFbxBinaryWriter& piece);
+
         // A record: BeginNode, its properties, its nested records, EndNode. Properties come before nested records.
         void BeginNode(const std::string& strName);
         void EndNode();
@@ -90,4 +97,6 @@ class CFbxBinaryWriter
         std::vector<SOpenNode> m_aOpen;
         std::string m_strError;
         uint32_t m_uiVersion = 7400;
+        bool m_bPiece = false;
+        std::vector<uint64_t> m_aEndFields; // of a piece: where each record's end offset lies
 };

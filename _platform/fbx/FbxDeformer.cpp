@@ -69,6 +69,7 @@ bool FbxCache::OpenFileForWrite(EMCFileCount eFileCount, double dFrameRate, cons
                                 EMCDataType eType, const char* szInterpretation, FbxStatus* pStatus)
 {
     m_pWriter = std::make_unique<CFbxMayaCacheWriter>();
+    m_pWriter->SetWriteInPlace(m_bWriteInPlace);
     m_strChannel = szChannelName ? szChannelName : "";
     m_bInSample = false;
     if (m_eFormat != eMayaCache || eType != eFloatVectorArray)

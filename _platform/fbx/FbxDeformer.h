@@ -181,6 +181,8 @@ class FbxCache : public FbxObject
         bool GetAnimationRange(int nChannel, FbxTime& start, FbxTime& stop, FbxStatus* pStatus = nullptr) const;
         // Always false with a reason (see above).
         bool ConvertFromMCToPC2(double dFrameRate, unsigned int nChannel, FbxStatus* pStatus = nullptr);
+        // Whether the next OpenFileForWrite writes its files in place, unflushed (see CFbxMayaCacheWriter).
+        void SetWriteInPlace(bool bInPlace) { m_bWriteInPlace = bInPlace; }
         // The folder a relative cache name is taken from.
         void SetBaseFolder(const char* szFolder) { m_strBaseFolder = szFolder ? szFolder : ""; }
 
@@ -219,6 +221,7 @@ class FbxCache : public FbxObject
         std::string m_strChannel;
         bool m_bInSample = false;
         std::string m_strBaseFolder;
+        bool m_bWriteInPlace = false;
         std::unique_ptr<SFbxCacheDescription> m_pRead;
 };
 

@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <omp.h>
+
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -371,15 +374,7 @@ class CSceneEncoder
         void WriteObjects()
         {
             m_W.BeginNode("Objects");
-            for (const FbxNodeAttribute* pAttribute : m_aAttributes)
-            {
-                if (const auto* pMesh = dynamic_cast<const FbxMesh*>(pAttribute))
-                    WriteMesh(*pMesh);
-                else if (const auto* pCurve = dynamic_cast<const FbxNurbsCurve*>(pAttribute))
-                    WriteCurve(*pCurve);
-                else
-                    WriteAttribute(*pAttribute);
-            }
+            WriteAttributes();
             for (const FbxNode* pNode : m_aNodes)
             {
                 m_W.BeginNode("Model");
@@ -474,6 +469,76 @@ class CSceneEncoder
             m_W.EndNode();
         }
 
+        void WriteAttribute(const FbxNodeAttribute* pAttribute)
+        {
+            if (const auto* pMesh = dynamic_cast<const FbxMesh*>(pAttribute))
+                WriteMesh(*pMesh);
+            else if (const auto* pCurve = dynamic_cast<const FbxNurbsCurve*>(pAttribute))
+                WriteCurve(*pCurve);
+            else
+                WriteNodeAttribute(*pAttribute);
+        }
+
+        // The size of an attribute's records, in corners and points.
+        static size_t AttributeWeight(const FbxNodeAttribute* pAttribute)
+        {
+            if (const auto* pMesh = dynamic_cast<const FbxMesh*>(pAttribute))
+                return pMesh->ControlPoints().size() + pMesh->PolygonVertices().size();
+            if (const auto* pCurve = dynamic_cast<const FbxNurbsCurve*>(pAttribute))
+                return pCurve->ControlPoints().size();
+            return 1;
+        }
+
+        // The attributes in their order. Most trees have thousands of small meshes: runs of them are encoded side
+        // by side, each on one thread into a piece of its own, and the pieces appended in order; a run is cut at
+        // a size that bounds the memory the pieces hold. A mesh large enough to compress its arrays in several
+        // blocks side by side is encoded on this thread, as are all when there is one thread.
+        void WriteAttributes()
+        {
+            const size_t nCount = m_aAttributes.size();
+            if (omp_get_max_threads() == 1 || omp_in_parallel())
+            {
+                for (const FbxNodeAttribute* pAttribute : m_aAttributes)
+                    WriteAttribute(pAttribute);
+                return;
+            }
+            std::vector<std::unique_ptr<CFbxBinaryWriter>> aPieces;
+            for (size_t nFirst = 0; nFirst < nCount && !m_W.HasFailed();)
+            {
+                if (AttributeWeight(m_aAttributes[nFirst]) > LARGE_ATTRIBUTE_WEIGHT)
+                {
+                    WriteAttribute(m_aAttributes[nFirst++]);
+                    continue;
+                }
+                size_t nEnd = nFirst;
+                for (size_t nWeight = 0; nEnd < nCount && nWeight < RUN_WEIGHT; ++nEnd)
+                {
+                    const size_t nAttribute = AttributeWeight(m_aAttributes[nEnd]);
+                    if (nAttribute > LARGE_ATTRIBUTE_WEIGHT)
+                        break;
+                    nWeight += nAttribute;
+                }
+                const int64_t nRun = int64_t(nEnd - nFirst);
+                while (aPieces.size() < size_t(nRun))
+                    aPieces.push_back(std::make_unique<CFbxBinaryWriter>());
+#pragma omp parallel for schedule(dynamic, 1) if (nRun > 1)
+                for (int64_t i = 0; i < nRun; ++i)
+                {
+                    CFbxBinaryWriter& piece = *aPieces[size_t(i)];
+                    piece.OpenPiece(m_uiVersion);
+                    CSceneEncoder(piece, m_Scene, m_uiVersion).WriteAttribute(m_aAttributes[nFirst + size_t(i)]);
+                }
+                for (int64_t i = 0; i < nRun; ++i)
+                    m_W.AppendPiece(*aPieces[size_t(i)]);
+                nFirst = nEnd;
+            }
+        }
+
+        // Corners and points of a mesh that compresses its arrays in several blocks side by side.
+        static constexpr size_t LARGE_ATTRIBUTE_WEIGHT = size_t(1) << 16;
+        // Corners and points of the attributes encoded at once: a few tens of megabytes of pieces.
+        static constexpr size_t RUN_WEIGHT = size_t(1) << 19;
+
         void WriteMatrix(const char* szName, const FbxMatrix& m)
         {
             // Row by row: the translation lands in elements 12 to 14, as the format stores it.
@@ -486,7 +551,7 @@ class CSceneEncoder
             m_W.EndNode();
         }
 
-        void WriteAttribute(const FbxNodeAttribute& attribute)
+        void WriteNodeAttribute(const FbxNodeAttribute& attribute)
         {
             m_W.BeginNode("NodeAttribute");
             m_W.AddInt64(Id(&attribute));

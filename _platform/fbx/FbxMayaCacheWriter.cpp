@@ -1,5 +1,6 @@
 #include "fbx/FbxMayaCacheWriter.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <cmath>
@@ -54,7 +55,14 @@ void CFbxMayaCacheWriter::Abort()
 {
     if (m_pData)
     {
-        m_pData->cancelWriting();
+        if (auto* pSave = dynamic_cast<QSaveFile*>(m_pData.get()))
+            pSave->cancelWriting();
+        else
+        {
+            // A file written in place is not left behind half written.
+            m_pData->close();
+            QFile::remove(m_pData->fileName());
+        }
         m_pData.reset();
     }
     m_bOpen = false;
@@ -94,12 +102,31 @@ std::string CFbxMayaCacheWriter::DataFileName(int nFrame) const
     return m_strStem + "Frame" + std::to_string(nFrame) + strExtension;
 }
 
+std::unique_ptr<QFileDevice> CFbxMayaCacheWriter::OpenFile(const std::string& strPath) const
+{
+    const QString strName = QString::fromStdString(strPath);
+    if (m_bInPlace)
+        return std::make_unique<QFile>(strName);
+    auto pSave = std::make_unique<QSaveFile>(strName);
+    pSave->setDirectWriteFallback(false);
+    return pSave;
+}
+
+bool CFbxMayaCacheWriter::FinishFile(QFileDevice& file)
+{
+    if (auto* pSave = dynamic_cast<QSaveFile*>(&file))
+        return pSave->commit();
+    const bool bFlushed = file.flush();
+    file.close();
+    return bFlushed && file.error() == QFileDevice::NoError;
+}
+
 bool CFbxMayaCacheWriter::WriteWhole(const std::string& strPath, const std::string& aBytes)
 {
-    QSaveFile file(QString::fromStdString(strPath));
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(aBytes.data(), qint64(aBytes.size())) != qint64(aBytes.size()) || !file.commit())
-        return Fail("cannot write " + strPath + ": " + file.errorString().toStdString());
+    const std::unique_ptr<QFileDevice> pFile = OpenFile(strPath);
+    if (!pFile->open(QIODevice::WriteOnly) ||
+        pFile->write(aBytes.data(), qint64(aBytes.size())) != qint64(aBytes.size()) || !FinishFile(*pFile))
+        return Fail("cannot write " + strPath + ": " + pFile->errorString().toStdString());
     return true;
 }
 
@@ -126,8 +153,7 @@ bool CFbxMayaCacheWriter::Open(const std::string& strDescription, bool bFilePerF
     m_uiPointCount = 0;
     if (!m_bPerFrame)
     {
-        m_pData = std::make_unique<QSaveFile>(QString::fromStdString(DataFileName(0)));
-        m_pData->setDirectWriteFallback(false);
+        m_pData = OpenFile(DataFileName(0));
         if (!m_pData->open(QIODevice::WriteOnly))
             return Fail("cannot create " + DataFileName(0) + ": " + m_pData->errorString().toStdString());
         const std::string aHeader = Header(0, 0);
@@ -183,7 +209,7 @@ bool CFbxMayaCacheWriter::Close()
     if (m_pData)
     {
         const std::string aEnd = BigEndian32(uint32_t(m_nEnd));
-        if (!m_pData->seek(m_nHeaderEndAt) || m_pData->write(aEnd.data(), 4) != 4 || !m_pData->commit())
+        if (!m_pData->seek(m_nHeaderEndAt) || m_pData->write(aEnd.data(), 4) != 4 || !FinishFile(*m_pData))
             return Fail("cannot write " + DataFileName(0) + ": " + m_pData->errorString().toStdString());
         m_pData.reset();
     }

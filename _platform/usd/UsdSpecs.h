@@ -6,6 +6,7 @@
 #include "usd/SdfPath.h"
 #include "usd/SdfValueTypes.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,7 +21,10 @@ struct SUsdPropertySpec
         SdfValueTypeName typeName;
         SdfVariability variability = SdfVariabilityVarying;
         std::optional<UsdValue> optDefault;
-        std::map<double, UsdValue> mapSamples;
+        std::map<double, UsdValue> mapSamples; // the samples held in memory
+        // The samples moved to the stage's sample file (see CUsdSampleSpill): its last record and their count.
+        uint64_t uiSpilledLast = UINT64_MAX;
+        uint64_t uiSpilledCount = 0;
         std::vector<SdfPath> vecConnections;
         // Relationships: the explicit target list, once authored.
         bool bTargetsAuthored = false;

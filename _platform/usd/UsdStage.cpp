@@ -2,9 +2,11 @@
 
 #include "oxacommon/OxaAtomicFile.h"
 #include "usd/TfDiagnostics.h"
+#include "usd/UsdSampleSpill.h"
 #include "usd/UsdaText.h"
 
 #include <cmath>
+#include <set>
 #include <filesystem>
 #include <unistd.h>
 
@@ -12,6 +14,8 @@ UsdStage::UsdStage(std::string strFilePath)
     : m_strFilePath(std::move(strFilePath)), m_pRootLayer(std::make_unique<SdfLayer>())
 {
 }
+
+UsdStage::~UsdStage() = default;
 
 UsdStageRefPtr UsdStage::CreateNew(const std::string& strFilePath)
 {
@@ -36,19 +40,59 @@ bool UsdStage::ExportToString(std::string* pText) const
 {
     if (pText == nullptr)
         return false;
-    *pText = UsdaWriteStage(*this);
-    return true;
+    pText->clear();
+    return !m_bSpillFailed && UsdaWriteStage(*this, *pText);
 }
 
 bool UsdStage::Save() const
 {
-    const std::string strText = UsdaWriteStage(*this);
     OxaAtomicFileWriter file;
-    if (file.Open(m_strFilePath) && file.Write(strText.data(), strText.size()) && file.Commit())
+    if (!m_bSpillFailed && file.Open(m_strFilePath) &&
+        UsdaWriteStage(*this, [&file](const std::string& strChunk) { return file.Write(strChunk.data(), strChunk.size()); }) &&
+        file.Commit())
         return true;
     file.Abandon();
     TfWarn("Cannot save the stage to \"" + m_strFilePath + "\"");
     return false;
+}
+
+bool UsdStage::SpillSamples()
+{
+    if (m_bSpillFailed)
+        return false;
+    if (!m_pSpill)
+    {
+        m_pSpill = std::make_unique<CUsdSampleSpill>();
+        if (!m_pSpill->Open(m_strFilePath))
+        {
+            m_bSpillFailed = true;
+            TfWarn("Cannot make the sample file of the stage \"" + m_strFilePath + "\"");
+            return false;
+        }
+    }
+    for (const std::unique_ptr<SUsdPrimSpec>& pPrim : m_vecPrims)
+        for (SUsdPropertySpec& sProperty : pPrim->vecProperties)
+        {
+            for (const auto& [dTime, value] : sProperty.mapSamples)
+                if (!m_pSpill->Append(sProperty, dTime, UsdaValueText(value)))
+                {
+                    m_bSpillFailed = true;
+                    TfWarn("Cannot write the sample file of the stage \"" + m_strFilePath + "\"");
+                    return false;
+                }
+            sProperty.mapSamples.clear();
+        }
+    return true;
+}
+
+size_t UsdStage::GetHeldSampleTimeCount() const
+{
+    std::set<double> setTimes;
+    for (const std::unique_ptr<SUsdPrimSpec>& pPrim : m_vecPrims)
+        for (const SUsdPropertySpec& sProperty : pPrim->vecProperties)
+            for (const auto& [dTime, value] : sProperty.mapSamples)
+                setTimes.insert(dTime);
+    return setTimes.size();
 }
 
 UsdPrim UsdStage::DefinePrim(const SdfPath& path, const TfToken& typeName)

@@ -3,7 +3,8 @@
 // file named ".usd" is a valid USD file (readers tell the text form by its first line). CreateNew checks that the
 // file's folder exists and can be written, and writes nothing; each Save writes the whole stage through a temporary
 // file beside the target that replaces it only when every write and the close succeeded. The same stage always gives
-// the same bytes.
+// the same bytes. A stage written frame by frame moves each frame's time samples out of memory (SpillSamples) and
+// Save streams its text, so that memory holds one frame's samples whatever the frame count.
 #include "usd/TfToken.h"
 #include "usd/UsdObject.h"
 #include "usd/VtArray.h"
@@ -14,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+class CUsdSampleSpill;
 class UsdStage;
 using UsdStageRefPtr = std::shared_ptr<UsdStage>;
 
@@ -48,12 +50,21 @@ class UsdStage : public std::enable_shared_from_this<UsdStage>
     public:
         // Null, with a warning, when the file's folder does not exist or cannot be written.
         static UsdStageRefPtr CreateNew(const std::string& strFilePath);
+        ~UsdStage();
 
         // Writes the stage to its file; false, with a warning, when any write, the close or the rename failed (the
         // file that was there before stays, and no temporary file is left).
         bool Save() const;
         // The text Save writes.
         bool ExportToString(std::string* pText) const;
+
+        // Moves every time sample held in memory, as its text, to the stage's sample file beside the target (made
+        // at the first call); false, with a warning, when that file cannot be made or written (Save then fails).
+        bool SpillSamples();
+        // How many distinct time codes have samples held in memory.
+        size_t GetHeldSampleTimeCount() const;
+        // Layer-internal: the sample file, null until samples were spilled.
+        const CUsdSampleSpill* _GetSampleSpill() const { return m_pSpill.get(); }
 
         // The prim at the path: its type becomes typeName when that is not empty, and missing ancestors are defined
         // without a type. An existing prim keeps its properties. The empty path, the root and a property path give
@@ -83,6 +94,8 @@ class UsdStage : public std::enable_shared_from_this<UsdStage>
         std::vector<std::unique_ptr<SUsdPrimSpec>> m_vecPrims;
         std::unordered_map<std::string, SUsdPrimSpec*> m_mapPrimsByPath;
         std::vector<SUsdPrimSpec*> m_vecRootPrims;
+        std::unique_ptr<CUsdSampleSpill> m_pSpill;
+        bool m_bSpillFailed = false;
 };
 
 // The stage's "upAxis": "Y" or "Z"; any other token is refused with a warning.

@@ -1,6 +1,7 @@
 #include "usd/UsdaText.h"
 
 #include "usd/SdfPath.h"
+#include "usd/UsdSampleSpill.h"
 #include "usd/UsdStage.h"
 
 #include <charconv>
@@ -9,6 +10,27 @@
 namespace
 {
 constexpr const char* c_szUsdaIndent = "    ";
+// The text gathered before it is handed on: a frame-streamed stage never holds its whole text.
+constexpr size_t c_nUsdaChunk = size_t(1) << 20;
+
+// Where the text goes: gathered in strText, handed to fnSink a chunk at a time (kept whole without a sink);
+// spilled samples are read back from pSpill.
+struct SUsdaOut
+{
+        std::string& strText;
+        const CUsdSampleSpill* pSpill = nullptr;
+        const std::function<bool(const std::string&)>* pfnSink = nullptr;
+        bool bFailed = false;
+
+        void Pass(bool bFinal = false)
+        {
+            if (pfnSink == nullptr || bFailed || (!bFinal && strText.size() < c_nUsdaChunk))
+                return;
+            if (!(*pfnSink)(strText))
+                bFailed = true;
+            strText.clear();
+        }
+};
 
 void AppendUsdaIndent(std::string& strText, size_t nDepth)
 {
@@ -175,10 +197,12 @@ void AppendUsdaTargetList(std::string& strText, const std::vector<SdfPath>& vecT
         strText += ']';
 }
 
-void AppendUsdaAttribute(std::string& strText, size_t nDepth, const SUsdPropertySpec& sProperty)
+void AppendUsdaAttribute(SUsdaOut& out, size_t nDepth, const SUsdPropertySpec& sProperty)
 {
+    std::string& strText = out.strText;
+    const bool bSamples = !sProperty.mapSamples.empty() || sProperty.uiSpilledCount > 0;
     const bool bDeclare = sProperty.optDefault || HasUsdaPropertyMetadata(sProperty) ||
-                          (sProperty.mapSamples.empty() && sProperty.vecConnections.empty());
+                          (!bSamples && sProperty.vecConnections.empty());
     if (bDeclare)
     {
         AppendUsdaAttributeHead(strText, nDepth, sProperty);
@@ -197,17 +221,40 @@ void AppendUsdaAttribute(std::string& strText, size_t nDepth, const SUsdProperty
         AppendUsdaTargetList(strText, sProperty.vecConnections);
         strText += '\n';
     }
-    if (!sProperty.mapSamples.empty())
+    if (bSamples)
     {
         AppendUsdaAttributeHead(strText, nDepth, sProperty);
         strText += ".timeSamples = {\n";
-        for (const auto& [dTime, value] : sProperty.mapSamples)
+        // The spilled samples and those in memory in one time order; a time in both was set again since it was
+        // spilled, and the value in memory is the one it holds.
+        std::vector<CUsdSampleSpill::SSample> vecSpilled;
+        if (sProperty.uiSpilledCount > 0 && (out.pSpill == nullptr || !out.pSpill->Collect(sProperty, vecSpilled)))
+            out.bFailed = true;
+        auto itSpilled = vecSpilled.begin();
+        auto itHeld = sProperty.mapSamples.begin();
+        while (!out.bFailed && (itSpilled != vecSpilled.end() || itHeld != sProperty.mapSamples.end()))
         {
+            const bool bHeld = itSpilled == vecSpilled.end() ||
+                               (itHeld != sProperty.mapSamples.end() && itHeld->first <= itSpilled->dTime);
+            const double dTime = bHeld ? itHeld->first : itSpilled->dTime;
             AppendUsdaIndent(strText, nDepth + 1);
             UsdaAppendDouble(strText, dTime);
             strText += ": ";
-            AppendUsdaValue(strText, value);
+            if (bHeld)
+            {
+                AppendUsdaValue(strText, itHeld->second);
+                if (itSpilled != vecSpilled.end() && itSpilled->dTime == dTime)
+                    ++itSpilled;
+                ++itHeld;
+            }
+            else
+            {
+                if (!out.pSpill->ReadText(*itSpilled, strText))
+                    out.bFailed = true;
+                ++itSpilled;
+            }
             strText += ",\n";
+            out.Pass();
         }
         AppendUsdaIndent(strText, nDepth);
         strText += "}\n";
@@ -228,8 +275,9 @@ void AppendUsdaRelationship(std::string& strText, size_t nDepth, const SUsdPrope
     strText += '\n';
 }
 
-void AppendUsdaPrim(std::string& strText, size_t nDepth, const SUsdPrimSpec& sPrim)
+void AppendUsdaPrim(SUsdaOut& out, size_t nDepth, const SUsdPrimSpec& sPrim)
 {
+    std::string& strText = out.strText;
     AppendUsdaIndent(strText, nDepth);
     strText += "def ";
     if (!sPrim.strTypeName.empty())
@@ -262,13 +310,14 @@ void AppendUsdaPrim(std::string& strText, size_t nDepth, const SUsdPrimSpec& sPr
         if (sProperty.bRelationship)
             AppendUsdaRelationship(strText, nDepth + 1, sProperty);
         else
-            AppendUsdaAttribute(strText, nDepth + 1, sProperty);
+            AppendUsdaAttribute(out, nDepth + 1, sProperty);
+        out.Pass();
     }
     for (size_t i = 0; i < sPrim.vecChildren.size(); ++i)
     {
         if (i > 0 || !sPrim.vecProperties.empty())
             strText += '\n';
-        AppendUsdaPrim(strText, nDepth + 1, *sPrim.vecChildren[i]);
+        AppendUsdaPrim(out, nDepth + 1, *sPrim.vecChildren[i]);
     }
     AppendUsdaIndent(strText, nDepth);
     strText += "}\n";
@@ -394,14 +443,38 @@ void UsdaAppendDouble(std::string& strText, double dValue)
     AppendShortestNumber(strText, dValue);
 }
 
-std::string UsdaWriteStage(const UsdStage& stage)
+namespace
 {
-    std::string strText = "#usda 1.0\n";
-    AppendUsdaLayerMetadata(strText, stage.GetRootLayer()->_GetMetadata());
+bool WriteUsdaStage(const UsdStage& stage, SUsdaOut& out)
+{
+    out.strText += "#usda 1.0\n";
+    AppendUsdaLayerMetadata(out.strText, stage.GetRootLayer()->_GetMetadata());
     for (const SUsdPrimSpec* pPrim : stage._GetRootPrims())
     {
-        strText += '\n';
-        AppendUsdaPrim(strText, 0, *pPrim);
+        out.strText += '\n';
+        AppendUsdaPrim(out, 0, *pPrim);
     }
+    out.Pass(true);
+    return !out.bFailed;
+}
+} // namespace
+
+bool UsdaWriteStage(const UsdStage& stage, std::string& strText)
+{
+    SUsdaOut out{strText, stage._GetSampleSpill()};
+    return WriteUsdaStage(stage, out);
+}
+
+bool UsdaWriteStage(const UsdStage& stage, const std::function<bool(const std::string&)>& fnSink)
+{
+    std::string strText;
+    SUsdaOut out{strText, stage._GetSampleSpill(), &fnSink};
+    return WriteUsdaStage(stage, out);
+}
+
+std::string UsdaValueText(const UsdValue& value)
+{
+    std::string strText;
+    AppendUsdaValue(strText, value);
     return strText;
 }

@@ -96,11 +96,30 @@ TEST(LuaSandboxTest, BudgetPollMemoryCapAndMessagesNameFileAndLine)
     EXPECT_FALSE(cSmall.RunText("local t = {} for i = 1, 1e8 do t[i] = i end", "fill.lua", strError));
     EXPECT_EQ(strError, "not enough memory");
     EXPECT_TRUE(cSmall.RunText("x = 1 + 1", "after.lua", strError)) << strError;
+    // Memory a script lets go of counts no more: ten times the cap goes through it, a table at a time.
+    CLuaSandbox cReused(nullptr, CLuaSandbox::eLibrariesAll, size_t(4) << 20);
+    EXPECT_TRUE(cReused.RunText("for n = 1, 200 do local t = {} for i = 1, 1e4 do t[i] = i end end", "reuse.lua",
+                                strError))
+        << strError;
 
     int nOwner = 0;
     CLuaSandbox cOwned(&nOwner);
     EXPECT_EQ(CLuaSandbox::GetOwner(cOwned.GetState()), &nOwner);
     EXPECT_EQ(CLuaSandbox::FromState(cOwned.GetState()), &cOwned);
+
+    // A raw global lookup pushes the one value the globals table holds, no __index asked, and leaves the stack
+    // below it as it was.
+    ASSERT_TRUE(cOwned.RunText("x = 7\nsetmetatable(_G, {__index = function() error('asked') end})", "g.lua", strError))
+        << strError;
+    lua_State* pState = cOwned.GetState();
+    lua_pushinteger(pState, 42);
+    CLuaSandbox::PushRawGlobal(pState, "x");
+    CLuaSandbox::PushRawGlobal(pState, "missing");
+    ASSERT_EQ(lua_gettop(pState), 3);
+    EXPECT_EQ(lua_tointeger(pState, 1), 42);
+    EXPECT_EQ(lua_tointeger(pState, 2), 7);
+    EXPECT_TRUE(lua_isnil(pState, 3));
+    lua_settop(pState, 0);
 }
 
 TEST(LuaSandboxTest, PatternFunctionsKeepLuasMeaning)
@@ -261,6 +280,39 @@ TEST(LuaSandboxTest, AStopCannotBeCaughtOrOutlived)
                                   "lines.lua", strError));
     EXPECT_EQ(strError, "line 2: instruction budget exceeded");
     EXPECT_EQ(cSandbox.GetStopLine(), 2);
+}
+
+// A cap too small for the empty state: nothing opens and nothing runs, each with the memory message. Closing a
+// sandbox closes its state, whose own finalizers (set from C, not by a script) then run.
+TEST(LuaSandboxTest, ASandboxWithoutAStateRunsNothingAndClosingEndsTheState)
+{
+    CLuaSandbox cNone(nullptr, CLuaSandbox::eLibrariesAll, 64);
+    EXPECT_FALSE(cNone.IsOpen());
+    EXPECT_FALSE(cNone.CheckStack(1));
+    std::string strError;
+    EXPECT_FALSE(cNone.LoadText("x = 1", "none.lua", strError));
+    EXPECT_EQ(strError, "not enough memory");
+    strError.clear();
+    EXPECT_FALSE(cNone.RunText("x = 1", "none.lua", strError));
+    EXPECT_EQ(strError, "not enough memory");
+
+    static int s_nFinalized = 0;
+    s_nFinalized = 0;
+    {
+        CLuaSandbox cSandbox;
+        lua_State* pState = cSandbox.GetState();
+        lua_newuserdatauv(pState, 1, 0);
+        lua_createtable(pState, 0, 1);
+        lua_pushcfunction(pState, [](lua_State*) {
+            ++s_nFinalized;
+            return 0;
+        });
+        lua_setfield(pState, -2, "__gc");
+        lua_setmetatable(pState, -2);
+        lua_setglobal(pState, "kept");
+        EXPECT_EQ(s_nFinalized, 0);
+    }
+    EXPECT_EQ(s_nFinalized, 1);
 }
 
 // pcall, xpcall and setmetatable are the sandbox's own: without a stop they answer as Lua's.

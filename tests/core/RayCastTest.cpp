@@ -8,6 +8,7 @@
 #include "nodes/core/Skin.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cstring>
 #include <embree3/rtcore.h>
@@ -137,6 +138,11 @@ const OxaVec3 c_vecRayUp(0.0f, 0.0f, 1.0f);
 TEST_F(CRayCastCube, CastersThatCannotHitWriteNothing)
 {
     CTestSkin noIndices({OxaVec3::Zero, OxaVec3::AxisX, OxaVec3::AxisY}, {});
+    // Triangles whose vertex block or data block is missing: the attributes would be read from nowhere.
+    CTestSkin noVertices({OxaVec3::Zero, OxaVec3::AxisX, OxaVec3::AxisY}, {0, 1, 2});
+    noVertices->m_pVertices = nullptr;
+    CTestSkin noData({OxaVec3::Zero, OxaVec3::AxisX, OxaVec3::AxisY}, {0, 1, 2});
+    noData->m_pVertexData = nullptr;
     CNeutralSysApp hostWithoutDevice;
     struct SCase
     {
@@ -151,6 +157,8 @@ TEST_F(CRayCastCube, CastersThatCannotHitWriteNothing)
         {"ended unstarted", [](CRayCast& c) { c.End(); c.End(); }, 0},
         {"null skin", [](CRayCast& c) { c.Start(nullptr, 0); }, CRayCast::c_ucStarted},
         {"no indices", [&](CRayCast& c) { c.Start(noIndices.Get(), 0); }, CRayCast::c_ucStarted},
+        {"no vertex block", [&](CRayCast& c) { c.Start(noVertices.Get(), 0); }, CRayCast::c_ucStarted},
+        {"no data block", [&](CRayCast& c) { c.Start(noData.Get(), 0); }, CRayCast::c_ucStarted},
         {"null skin, then the cube in the same mode", [&](CRayCast& c) { c.Start(nullptr, 0); c.Start(m_cube.Get(), 0); },
          CRayCast::c_ucStarted},
         {"no device",
@@ -163,8 +171,10 @@ TEST_F(CRayCastCube, CastersThatCannotHitWriteNothing)
     for (const SCase& sCase : vecCases)
     {
         SCOPED_TRACE(sCase.szName);
+        m_sysApp.Clear();
         CRayCast caster;
         sCase.fnPrepare(caster);
+        EXPECT_TRUE(m_sysApp.GetPrints().empty()) << "nothing to trace is no error";
         EXPECT_EQ(caster.m_ucState.load(), sCase.ucState);
         EXPECT_EQ(caster.IsStarted(), sCase.ucState != 0);
         EXPECT_FALSE(caster.IsReady());
@@ -345,6 +355,15 @@ TEST_F(CRayCastCube, ClosestPointQueriesFindTheNearestPoint)
     EXPECT_NEAR(sInside.m_fDistance, 0.1f, 1e-6f);
     ExpectRayPointNear(sInside.m_vecPoint, OxaVec3(0.5f, 1.0f, 0.5f));
 
+    // A query of a bounded radius finds a face only strictly within it, as the radius query does.
+    for (const auto& [fRadius, bFound] : {std::pair{2.0f, false}, std::pair{2.001f, true}})
+    {
+        SClosestPointQuery sBounded;
+        sBounded.m_pSkin = caster.m_pSkin;
+        RunScenePointQuery(caster.m_pScene, OxaVec3(0.4f, 0.7f, 3.0f), fRadius, &sBounded);
+        EXPECT_EQ(sBounded.m_nPrimId != -1, bFound) << fRadius;
+    }
+
     // The closest-point lookup of the nodes runs on the same query.
     OxaVec3 vecClosest;
     uint32_t uiTriangle = 99;
@@ -487,6 +506,44 @@ TEST_F(CRayCastCube, TrianglesNamingMissingVerticesAreLeftOut)
             EXPECT_EQ(QueryRadius(caster, OxaVec3(3.0f, 0.2f, 0.0f), 100.0f), (std::vector<uint32_t>{0, 3, 9}));
         }
     }
+}
+
+// Ending a caster hands every scene and geometry back to the ray tracer, also the geometry of a scene left
+// uncommitted for want of triangles, and asks it to release nothing it does not hold.
+TEST_F(CRayCastCube, EndingReleasesWhatTheRayTracerGave)
+{
+    RTCDevice pDevice = m_sysApp.GetEmbreeDevice();
+    static std::atomic<int64_t> s_nBytes{0};
+    s_nBytes = 0;
+    rtcSetDeviceMemoryMonitorFunction(
+        pDevice,
+        [](void*, ssize_t nBytes, bool) {
+            s_nBytes += nBytes;
+            return true;
+        },
+        nullptr);
+    CTestSkin noIndices({OxaVec3::Zero, OxaVec3::AxisX, OxaVec3::AxisY}, {});
+    for (int nCase = 0; nCase < 4; ++nCase)
+    {
+        SCOPED_TRACE(nCase);
+        rtcGetDeviceError(pDevice);
+        rtcGetDeviceError(nullptr);
+        {
+            CRayCast caster;
+            caster.Start(nCase == 0 ? noIndices.Get() : m_cube.Get(), nCase % 3);
+            if (nCase != 0)
+            {
+                EXPECT_GT(s_nBytes.load(), 0);
+            }
+            if (nCase == 3)
+                caster.Start(m_cube.Get(), 1); // another mode ends the first scene
+            caster.End();
+            EXPECT_EQ(s_nBytes.load(), 0);
+        }
+        EXPECT_EQ(rtcGetDeviceError(pDevice), RTC_ERROR_NONE);
+        EXPECT_EQ(rtcGetDeviceError(nullptr), RTC_ERROR_NONE);
+    }
+    rtcSetDeviceMemoryMonitorFunction(pDevice, nullptr, nullptr);
 }
 
 TEST_F(CRayCastCube, ThreadsStartOnceAndCastAlike)

@@ -152,6 +152,9 @@ TEST_F(RuleScriptTest, ScriptsGetTheRuleEnvironmentOnly)
              "assert(math.clamp(5, 0, 1) == 1 and math.sign(-3) == -1 and math.saturate(2) == 1)",
              "local c = lerp_curve_to_linear({{0, 1, 1, 0}, {1, 1, 0, 0}}, 0, 2, 1)\n"
              "assert(c[1][2] == 0 and c[2][2] == 2 and c[1][3] == 0)",
+             "assert(math.sign(0) == 0 and math.sign(0.5) == 1 and math.saturate(-1) == 0 and math.lerp(2, 4, 0.5) == 3)",
+             "local c = lerp_curve_to_curve({{0, 1, 2, 3}}, {{1, 3, 6, 7}}, 0.5)\n"
+             "assert(c[1][1] == 0.5 and c[1][2] == 2 and c[1][3] == 4 and c[1][4] == 5)",
          })
         EXPECT_EQ(Compile(szCheck), "") << szCheck;
     lua_State* pState = Script().m_pLuaState;
@@ -510,6 +513,27 @@ TEST_F(RuleScriptTest, MessagesPrintOnceAsWarnings)
                                                   "<warning>[rules] \xE2\x80\xB9"
                                                   "fatal>\n"};
     EXPECT_EQ(m_sysApp.GetPrints(), vecExpected);
+}
+
+// Every run asks for the property bar's redraw: after 2 s when each rule was declared, after 0.1 s when a run
+// left one out (its row greys at once).
+TEST(RuleScriptSandboxTest, RunsAskForThePropertyBarRedrawSoonerWhenARuleWentUndeclared)
+{
+    class CRedrawSysApp : public CRecordingSysApp
+    {
+        public:
+            void SchedulePropertyBarRedraw(float fMilliseconds) override { m_vecDelays.push_back(fMilliseconds); }
+            std::vector<float> m_vecDelays;
+    };
+    CRedrawSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    CRuleScript script(nullptr);
+    script.Compile("if not skip then rule('b') end\nrule('c')");
+    script.Run();
+    lua_pushboolean(script.m_pLuaState, true);
+    lua_setglobal(script.m_pLuaState, "skip");
+    script.Run();
+    EXPECT_EQ(sysApp.m_vecDelays, (std::vector<float>{2000.0f, 2000.0f, 100.0f}));
 }
 
 TEST(RuleScriptSandboxTest, AnInteractiveHostIsAskedUntilTheUserStopsTheScript)

@@ -189,6 +189,64 @@ TEST_F(TreeDocumentUndoTest, RecordsOfOneActionUndoAsOneStepAndRedo)
     EXPECT_EQ(Model().m_vecForces[0]->GetGuid(), guidForce);
 }
 
+namespace
+{
+// The material names a generator's "Materials:Branch" list offers in its first entry's material column.
+std::vector<std::string> OfferedMaterials(CGenerator* pGenerator)
+{
+    std::vector<std::string> vecTexts;
+    auto* pList = dynamic_cast<OxaMultiProperty*>(pGenerator->GetDerivedProperties()[BranchProperty::eMaterialsBranch]);
+    if (pList == nullptr || pList->GetEntryCount() == 0 || pList->GetChildProperty(0, 0) == nullptr)
+        return vecTexts;
+    std::vector<int> vecValues;
+    pList->GetChildProperty(0, 0)->GetComboLists(vecTexts, vecValues);
+    return vecTexts;
+}
+
+bool Offers(CGenerator* pGenerator, const std::string& strMaterial)
+{
+    const std::vector<std::string> vecTexts = OfferedMaterials(pGenerator);
+    return std::find(vecTexts.begin(), vecTexts.end(), strMaterial) != vecTexts.end();
+}
+} // namespace
+
+// An undo that restores generators brings the asset choices of what it restored in step with the library and
+// walks nothing else (on a large tree the walk of every node made each undo slow); one that restores the library
+// brings every object in step. A material the library gained without a refresh shows where a refresh ran.
+TEST_F(TreeDocumentUndoTest, AnUndoRefreshesTheAssetChoicesOfWhatItRestored)
+{
+    MakeTree();
+    m_pKit->ComputeSynchronously();
+    CGenerator* pTrunk = m_pKit->Trunk();
+    CGenerator* pBranches = m_pKit->Branches();
+    const int32_t nBark = m_pKit->AddBranchMaterial(pTrunk, "Bark", {});
+    ASSERT_TRUE(m_pKit->UseBranchMaterial(pBranches, nBark));
+    ASSERT_TRUE(Offers(pTrunk, "Bark") && Offers(pBranches, "Bark"));
+
+    g_pSysApp->SaveUndoState(pTrunk, "property change", false);
+    ASSERT_TRUE(m_pKit->Set(pTrunk, "Spine:Noise:Seed", 5.0f));
+    Document().CloseUndoStep();
+    std::string strMoss = "Moss";
+    Model().GetAssets().AddMaterial(strMoss, -1);
+    ASSERT_TRUE(Document().Undo());
+    EXPECT_TRUE(Offers(pTrunk, "Moss"));
+    EXPECT_FALSE(Offers(pBranches, "Moss"));
+    ASSERT_TRUE(Document().Redo());
+    EXPECT_TRUE(Offers(pTrunk, "Moss"));
+
+    // A step with the library in it: the library as it was, and every generator's list with it.
+    Document().PushUndoSnapshot(&Model().GetAssets(), "library change", false);
+    std::string strLichen = "Lichen";
+    Model().GetAssets().AddMaterial(strLichen, -1);
+    Document().CloseUndoStep();
+    ASSERT_TRUE(Document().Undo());
+    for (CGenerator* pGenerator : {pTrunk, pBranches})
+    {
+        EXPECT_TRUE(Offers(pGenerator, "Moss")) << pGenerator->GetName();
+        EXPECT_FALSE(Offers(pGenerator, "Lichen")) << pGenerator->GetName();
+    }
+}
+
 // The scene light and the wind object are single objects of their own sections: undo puts a changed value back
 // and redo brings the change again, the object staying the one the model holds.
 TEST_F(TreeDocumentUndoTest, LightAndWindChangesUndoAndRedo)

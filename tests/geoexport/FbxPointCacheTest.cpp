@@ -343,28 +343,111 @@ TEST_F(FbxPointCacheTest, ASpineWithoutVerticesKeepsItsMayaNamesAndWritesNoSampl
     EXPECT_EQ(CTempFolder::FilesBelow(m_folder.FilePath("oak_fpc")), QStringList());
 }
 
+TEST_F(FbxPointCacheTest, ACancelInTheMiddleLeavesNoSceneAndNoCachesAFinishedExportHoldsThemAll)
+{
+    // Frame 5 of 10 cancels the export: every poll from the next on says so.
+    struct SCancellingFrames : CScriptedFrames
+    {
+            SCancellingFrames(CRecordingSysApp& sysApp, int32_t nCancelAt) : CScriptedFrames(10), m_sysApp(sysApp), m_nCancelAt(nCancelAt) {}
+            bool HasFrame(int32_t nFrame) override
+            {
+                if (nFrame == m_nCancelAt)
+                    m_sysApp.CancelExportFromPoll(1);
+                return CScriptedFrames::HasFrame(nFrame);
+            }
+            CRecordingSysApp& m_sysApp;
+            int32_t m_nCancelAt;
+    };
+    struct SCase
+    {
+            const char* szName;
+            int32_t nFormat;
+            bool bFilePerFrame;
+            QStringList listCaches; // of a finished export, below "<stem>_fpc"
+    };
+    QStringList listPerFrame;
+    for (const char* szBatch : {"Leaves", "Twigs"})
+        for (int f = 0; f < 10; ++f)
+            for (const char* szSuffix : {"", "_Spine"})
+                listPerFrame << QString("%1/%1%2Frame%3.mc").arg(szBatch, szSuffix).arg(f);
+    for (const char* szBatch : {"Leaves", "Twigs"})
+        for (const char* szSuffix : {"", "_Spine"})
+            listPerFrame << QString("%1/%1%2.xml").arg(szBatch, szSuffix);
+    listPerFrame.sort();
+    const SCase aCases[] = {
+        {"pc2", 2, false, {"Leaves/Leaves.pc2", "Leaves/Leaves_Spine.pc2", "Twigs/Twigs.pc2", "Twigs/Twigs_Spine.pc2"}},
+        {"mcx", 0, false,
+         {"Leaves/Leaves.mcx", "Leaves/Leaves.xml", "Leaves/Leaves_Spine.mcx", "Leaves/Leaves_Spine.xml",
+          "Twigs/Twigs.mcx", "Twigs/Twigs.xml", "Twigs/Twigs_Spine.mcx", "Twigs/Twigs_Spine.xml"}},
+        {"mc", 1, true, listPerFrame},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szName);
+        const QString strFolder = m_folder.FilePath(c.szName);
+        ASSERT_TRUE(QDir().mkpath(strFolder));
+        SExportSettings sSettings = WindSettings(c.nFormat);
+        sSettings.AnimationLength = 10.0f / 30.0f;
+        sSettings.FBXCacheFilePerFrame = c.bFilePerFrame;
+        const auto makeKit = [&] {
+            auto pKit = std::make_unique<CTreeGeometryKit>(sSettings);
+            AddCacheBatch(*pKit, "Leaves", 2, 2);
+            AddCacheBatch(*pKit, "Twigs", 3, 2);
+            pKit->Finish();
+            pKit->Geometry().FrameCount = 10;
+            return pKit;
+        };
+        const std::string strFile = std::string(c.szName) + "/oak.fbx";
+
+        // Cancelled with nothing there before: neither the scene, its side file, its caches nor a staged folder.
+        {
+            const auto pKit = makeKit();
+            SCancellingFrames frames(m_sysApp, 5);
+            pKit->Geometry().SetFrameSource(&frames);
+            EXPECT_FALSE(Export(pKit->Geometry(), strFile));
+            m_sysApp.CancelExportFromPoll(0);
+            EXPECT_EQ(QDir(strFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        }
+        // Finished: the scene and every cache file of every frame.
+        {
+            const auto pKit = makeKit();
+            CScriptedFrames frames(10);
+            pKit->Geometry().SetFrameSource(&frames);
+            ASSERT_TRUE(Export(pKit->Geometry(), strFile));
+            QStringList listAll{"oak.fbx", "oak.gvmat"};
+            for (const QString& strCache : c.listCaches)
+                listAll << "oak_fpc/" + strCache;
+            listAll.sort();
+            EXPECT_EQ(CTempFolder::FilesBelow(strFolder), listAll);
+            for (const QString& strCache : c.listCaches)
+            {
+                const size_t nFrames = c.nFormat == 2 ? ReadPc2(strFolder + "/oak_fpc/" + strCache).Frames() : 10u;
+                EXPECT_EQ(nFrames, 10u) << strCache.toStdString();
+            }
+        }
+        // Cancelled over that export: the older scene and its caches stay as they were.
+        {
+            std::vector<QByteArray> vecBefore;
+            const QStringList listBefore = CTempFolder::FilesBelow(strFolder);
+            for (const QString& strName : listBefore)
+                vecBefore.push_back(CTempFolder::ReadFile(strFolder + "/" + strName));
+            const auto pKit = makeKit();
+            SCancellingFrames frames(m_sysApp, 5);
+            pKit->Geometry().SetFrameSource(&frames);
+            EXPECT_FALSE(Export(pKit->Geometry(), strFile));
+            m_sysApp.CancelExportFromPoll(0);
+            ASSERT_EQ(CTempFolder::FilesBelow(strFolder), listBefore);
+            for (int i = 0; i < listBefore.size(); ++i)
+                EXPECT_EQ(CTempFolder::ReadFile(strFolder + "/" + listBefore[i]), vecBefore[size_t(i)])
+                    << listBefore[i].toStdString();
+            EXPECT_EQ(QDir(strFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      (QStringList{"oak.fbx", "oak.gvmat", "oak_fpc"}));
+        }
+    }
+}
+
 TEST_F(FbxPointCacheTest, FaultsEndCleanly)
 {
-    // Cancelled after a few frames: the PC2 header counts the frames the file holds, and the scene is written.
-    {
-        CTreeGeometryKit kit(WindSettings(2));
-        AddCacheBatch(kit, "Branches", 2, 2);
-        kit.Finish();
-        CScriptedFrames frames(300);
-        kit.Geometry().SetFrameSource(&frames);
-        m_sysApp.CancelExportFromPoll(12);
-        ASSERT_TRUE(Export(kit.Geometry(), "cancel.fbx"));
-        m_sysApp.CancelExportFromPoll(0);
-        for (const char* szFile : {"cancel_fpc/Branches/Branches.pc2", "cancel_fpc/Branches/Branches_Spine.pc2"})
-        {
-            const SPc2File pc2 = ReadPc2(m_folder.FilePath(szFile));
-            ASSERT_TRUE(pc2.bRead) << szFile;
-            EXPECT_GT(pc2.Frames(), 0u);
-            EXPECT_LT(pc2.Frames(), 300u);
-            EXPECT_EQ(size_t(pc2.nSamples), pc2.Frames()) << szFile;
-        }
-        EXPECT_TRUE(QFileInfo::exists(m_folder.FilePath("cancel.fbx")));
-    }
     // A frame source that ends early: the header again counts what is there.
     {
         CTreeGeometryKit kit(WindSettings(2));

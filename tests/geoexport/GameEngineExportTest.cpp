@@ -5,6 +5,7 @@
 #include "GameRecordSchemas.h"
 #include "GoldenBytes.h"
 #include "RecordingSysApp.h"
+#include "ScopedThreadCount.h"
 #include "TempFolder.h"
 #include "TreeGeometryKit.h"
 #include "geoexport/TreeGeometryExporter.h"
@@ -169,17 +170,19 @@ class GameEngineExportTest : public CRecordingSysAppTest
 TEST_F(GameEngineExportTest, TinyKitGivesTheHandWorkedBytes)
 {
     for (const char* szExtension : {"gv", "gv9"})
-    {
-        SCOPED_TRACE(szExtension);
-        CTreeGeometryKit kit;
-        kit.FillTiny();
-        kit.Geometry().ExportSettings.TexturePacking = ""; // the hand-worked file names no texture packing
-        const std::string strPath = PathOf(std::string("tiny.") + szExtension);
-        ASSERT_TRUE(ExportTo(kit.Geometry(), strPath));
-        const Bytes vecFile = ReadBytes(strPath);
-        WalkEngineFile(vecFile, std::string(szExtension) == "gv9");
-        EXPECT_EQ(vecFile, ReadGoldenBytes(std::string("geoexport/tiny.") + szExtension + ".txt"));
-    }
+        for (const int nThreads : {1, 4})
+        {
+            SCOPED_TRACE(std::string(szExtension) + " on " + std::to_string(nThreads) + " threads");
+            CScopedThreadCount threads(nThreads);
+            CTreeGeometryKit kit;
+            kit.FillTiny();
+            kit.Geometry().ExportSettings.TexturePacking = ""; // the hand-worked file names no texture packing
+            const std::string strPath = PathOf(std::string("tiny.") + szExtension);
+            ASSERT_TRUE(ExportTo(kit.Geometry(), strPath));
+            const Bytes vecFile = ReadBytes(strPath);
+            WalkEngineFile(vecFile, std::string(szExtension) == "gv9");
+            EXPECT_EQ(vecFile, ReadGoldenBytes(std::string("geoexport/tiny.") + szExtension + ".txt"));
+        }
 }
 
 TEST_F(GameEngineExportTest, LayoutOfBothFormats)
@@ -504,7 +507,8 @@ TEST_F(GameEngineExportTest, RoundTripOfALargerKit)
 TEST_F(GameEngineExportTest, FilesDoNotDependOnThreadsOrOnTheExportBefore)
 {
     CTreeGeometryKit kitLarge;
-    FillLevels(kitLarge, 280); // 3 levels × 3 batches × 1,120 vertices: over 10,000
+    // 3 levels × 3 batches × 4,400 vertices: each batch long enough to be packed on all threads.
+    FillLevels(kitLarge, 1100);
     CTreeGeometryKit kitSmall;
     kitSmall.AddMaterial(9, "Other");
     AddQuadBatch(kitSmall, nullptr, "LOD0", 0, 9, 1, 0);

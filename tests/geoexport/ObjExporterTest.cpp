@@ -3,6 +3,7 @@
 #include "AssimpRunner.h"
 #include "DecimalCommaLocale.h"
 #include "RecordingSysApp.h"
+#include "ScopedThreadCount.h"
 #include "TempFolder.h"
 #include "TestData.h"
 #include "TreeGeometryKit.h"
@@ -59,19 +60,27 @@ void BuildObjKitTree(CTreeGeometryKit& kit)
 
 TEST_F(ObjExporterTest, WritesTheBatchTreeWithOneRunningNumbering)
 {
-    CTreeGeometryKit kit;
-    BuildObjKitTree(kit);
-    const std::string strPath = m_folder.FilePathUtf8("tree.obj");
-    ASSERT_TRUE(Exporter().Export(&kit.Geometry(), strPath));
+    for (const int nThreads : {1, 4})
+    {
+        SCOPED_TRACE(nThreads);
+        CScopedThreadCount threads(nThreads);
+        m_sysApp.Clear();
+        CTreeGeometryKit kit;
+        BuildObjKitTree(kit);
+        const std::string strPath = m_folder.FilePathUtf8("tree.obj");
+        ASSERT_TRUE(Exporter().Export(&kit.Geometry(), strPath));
 
-    EXPECT_EQ(ReadText(strPath), ReadTestData("geoexport/kit_tree.obj").toStdString());
-    EXPECT_TRUE(QFile::exists(m_folder.FilePath("tree.gvmat")));
-    EXPECT_TRUE(QFile::exists(m_folder.FilePath("tree.mtl")));
-    // The start, then one report per batch, the empty root and level batches included.
-    const std::vector<std::pair<std::string, float>> vecExpected = {{"Exporting geometry", 0.0f},
-        {"Exporting geometry", 0.0f}, {"Exporting geometry", 0.25f}, {"Exporting geometry", 0.5f},
-        {"Exporting geometry", 0.75f}};
-    EXPECT_EQ(m_sysApp.GetExportProgress(), vecExpected);
+        EXPECT_EQ(ReadText(strPath), ReadTestData("geoexport/kit_tree.obj").toStdString());
+        EXPECT_TRUE(QFile::exists(m_folder.FilePath("tree.gvmat")));
+        EXPECT_TRUE(QFile::exists(m_folder.FilePath("tree.mtl")));
+        // The start, then one report per batch, the empty root and level batches included.
+        const std::vector<std::pair<std::string, float>> vecExpected = {{"Exporting geometry", 0.0f},
+                                                                        {"Exporting geometry", 0.0f},
+                                                                        {"Exporting geometry", 0.25f},
+                                                                        {"Exporting geometry", 0.5f},
+                                                                        {"Exporting geometry", 0.75f}};
+        EXPECT_EQ(m_sysApp.GetExportProgress(), vecExpected);
+    }
 }
 
 TEST_F(ObjExporterTest, MaterialLibraryListsTheMapsOfEachMaterialByExportName)
@@ -293,6 +302,126 @@ TEST_F(ObjExporterTest, ManyLinesAreTheSameOnOneAndFourThreadsAndACancelAmongThe
     EXPECT_FALSE(Exporter().Export(&kit.Geometry(), m_folder.FilePathUtf8("tree.obj")));
     EXPECT_FALSE(QFile::exists(m_folder.FilePath("tree.obj")));
     omp_set_num_threads(nPrevious);
+}
+
+// Many batches of a few lines each, under two materials, some nested and some empty, around one batch of many
+// lines: the small ones are formatted whole, many at once, the large one in runs.
+void BuildManyBatchTree(CTreeGeometryKit& kit)
+{
+    kit.AddMaterial(1, "Bark");
+    kit.AddMaterial(2, "Leaf");
+    STreeGeometryBatch& lod = kit.AddBatch("LOD0");
+    STreeGeometryBatch* pParent = &lod;
+    for (int b = 0; b < 900; ++b)
+    {
+        // Every seventh batch is a group without vertices; every fifth nests in the batch before.
+        STreeGeometryBatch& batch = kit.AddBatch("Part" + std::to_string(b), b % 5 == 4 ? pParent : &lod);
+        pParent = &batch;
+        if (b % 7 == 6)
+            continue;
+        const int nVertices = b == 450 ? 6000 : 3 + b % 6;
+        for (int i = 0; i < nVertices; ++i)
+            kit.AddVertex(batch, {float(b) + 0.5f * float(i), float(i % 4), 0.25f * float(b % 3)}, {0, 0, 1},
+                          {float(i % 5) / 5.0f, float(b % 9) / 9.0f});
+        for (int i = 1; i + 1 < nVertices; ++i)
+            kit.AddFace(batch, (b + i) % 3 == 0 ? 2 : 1, {0, i, i + 1});
+    }
+    kit.Finish();
+}
+
+// Side by side or not, the batches come out in their order with one running numbering: each group's faces name
+// its own points and normals only. Polls and progress reports are the same on one and four threads, and a
+// cancel among the small batches stops the export.
+TEST_F(ObjExporterTest, ManyBatchesAreTheSameOnOneAndFourThreadsInTheirOrder)
+{
+    std::vector<std::string> vecTexts;
+    std::vector<std::vector<std::pair<std::string, float>>> vecProgress;
+    std::vector<int> vecPolls;
+    for (const int nThreads : {1, 4})
+    {
+        CScopedThreadCount threads(nThreads);
+        CTreeGeometryKit kit;
+        BuildManyBatchTree(kit);
+        m_sysApp.Clear();
+        ASSERT_TRUE(Exporter().Export(&kit.Geometry(), m_folder.FilePathUtf8("tree.obj")));
+        vecTexts.push_back(ReadText(m_folder.FilePathUtf8("tree.obj")));
+        vecProgress.push_back(m_sysApp.GetExportProgress());
+        vecPolls.push_back(m_sysApp.GetExportCancelPolls());
+    }
+    EXPECT_TRUE(vecTexts[0] == vecTexts[1]) << vecTexts[0].size() << " and " << vecTexts[1].size() << " bytes";
+    EXPECT_EQ(vecProgress[0], vecProgress[1]);
+    EXPECT_EQ(vecPolls[0], vecPolls[1]);
+    // The start and one report per batch: the root, the level and the 900 parts.
+    EXPECT_EQ(vecProgress[0].size(), size_t(1 + 902));
+
+    // The groups in the order the batches were made (parents before children), each face within its group.
+    const std::string& strText = vecTexts[0];
+    std::vector<std::string> vecGroups;
+    int64_t nPoints = 0;
+    int64_t nNormals = 0;
+    int64_t nGroupPoints = 0; // the points before the current group's
+    int64_t nGroupNormals = 0;
+    int64_t nLastPoints = 0; // the points when the group before began
+    int64_t nLastNormals = 0;
+    size_t nBadFaces = 0;
+    size_t nFaces = 0;
+    for (size_t nAt = 0; nAt < strText.size();)
+    {
+        const size_t nEnd = std::min(strText.find('\n', nAt), strText.size());
+        const std::string strLine = strText.substr(nAt, nEnd - nAt);
+        nAt = nEnd + 1;
+        if (strLine.rfind("v ", 0) == 0)
+            ++nPoints;
+        else if (strLine.rfind("vn ", 0) == 0)
+            ++nNormals;
+        else if (strLine.rfind("g ", 0) == 0)
+        {
+            vecGroups.push_back(strLine.substr(2, strLine.size() - 4));
+            nGroupPoints = nLastPoints;
+            nGroupNormals = nLastNormals;
+            nLastPoints = nPoints;
+            nLastNormals = nNormals;
+        }
+        else if (strLine.rfind("f ", 0) == 0)
+        {
+            ++nFaces;
+            long long nPoint = 0;
+            long long nNormal = 0;
+            long long nTexcoord = 0;
+            for (size_t nCorner = 2; nCorner < strLine.size(); nCorner = strLine.find(' ', nCorner) + 1)
+            {
+                if (std::sscanf(strLine.c_str() + nCorner, "%lld/%lld/%lld", &nPoint, &nTexcoord, &nNormal) != 3)
+                    break;
+                nBadFaces += (nPoint <= nGroupPoints || nPoint > nLastPoints || nNormal <= nGroupNormals ||
+                              nNormal > nLastNormals || nTexcoord != nNormal)
+                                 ? 1
+                                 : 0;
+            }
+        }
+    }
+    std::vector<std::string> vecExpected;
+    for (int b = 0; b < 900; ++b)
+        if (b % 7 != 6)
+            vecExpected.push_back("Part" + std::to_string(b));
+    // Children follow their parent: batch b nests in b - 1 when b % 5 == 4, which is where it was made anyway.
+    EXPECT_EQ(vecGroups, vecExpected);
+    EXPECT_EQ(nBadFaces, 0u);
+    EXPECT_GT(nFaces, 6000u);
+
+    for (const int nPoll : {600, 4000})
+    {
+        SCOPED_TRACE(nPoll);
+        CScopedThreadCount threads(4);
+        std::filesystem::remove(m_folder.FilePathUtf8("tree.obj"));
+        CTreeGeometryKit kit;
+        BuildManyBatchTree(kit);
+        m_sysApp.Clear();
+        m_sysApp.CancelExportFromPoll(nPoll);
+        EXPECT_FALSE(Exporter().Export(&kit.Geometry(), m_folder.FilePathUtf8("tree.obj")));
+        EXPECT_FALSE(QFile::exists(m_folder.FilePath("tree.obj")));
+        // No poll after the one that cancelled.
+        EXPECT_EQ(m_sysApp.GetExportCancelPolls(), nPoll);
+    }
 }
 
 namespace

@@ -4,6 +4,7 @@
 #include "DecimalCommaLocale.h"
 #include "RecordingSysApp.h"
 #include "SampleTreeKit.h"
+#include "ScopedThreadCount.h"
 #include "TempFolder.h"
 #include "TreeGeometryKit.h"
 #include "assets/MeshFileReaders.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -935,6 +937,74 @@ TEST_F(RawXmlExporterTest, CancelLeavesNoDocument)
                 }
             }
         }
+}
+
+// Many objects, formatted side by side on several threads, make the same document as on one: the same text, the
+// same progress and the same polls, the objects in batch order; a cancel among them stops at its poll.
+TEST_F(RawXmlExporterTest, ManyObjectsMakeTheSameDocumentOnOneAndFourThreads)
+{
+    const auto build = [](CTreeGeometryKit& kit) {
+        kit.AddMaterial(1, "Bark");
+        kit.AddMaterial(3, "Moss");
+        STreeGeometryBatch& lod = kit.AddBatch("LOD0");
+        for (int b = 0; b < 400; ++b)
+        {
+            STreeGeometryBatch& batch =
+                kit.AddBatch("Part" + std::to_string(b), b % 4 == 3 ? lod.Children.back().get() : &lod);
+            batch.ID = 10 + b;
+            if (b % 9 == 8)
+                continue;
+            const int nVertices = 3 + b % 5;
+            for (int i = 0; i < nVertices; ++i)
+                kit.AddVertex(batch, {float(b), 0.5f * float(i), float(i % 2)});
+            for (int i = 1; i + 1 < nVertices; ++i)
+                kit.AddFace(batch, i % 2 == 0 ? 3 : 1, {0, i, i + 1});
+            kit.AddSpinePoint(batch, {float(b), 0, 0});
+            kit.AddSpinePoint(batch, {float(b), 1, 0});
+        }
+        kit.Finish();
+    };
+    std::vector<std::string> vecTexts;
+    std::vector<std::vector<std::pair<std::string, float>>> vecProgress;
+    std::vector<int> vecPolls;
+    for (const int nThreads : {1, 4})
+    {
+        CScopedThreadCount threads(nThreads);
+        CTreeGeometryKit kit(Settings());
+        build(kit);
+        m_sysApp.Clear();
+        ASSERT_TRUE(Plain().Export(&kit.Geometry(), Path("many.xml")));
+        vecTexts.push_back(ReadText(Path("many.xml")));
+        vecProgress.push_back(m_sysApp.GetExportProgress());
+        vecPolls.push_back(m_sysApp.GetExportCancelPolls());
+    }
+    EXPECT_TRUE(vecTexts[0] == vecTexts[1]) << vecTexts[0].size() << " and " << vecTexts[1].size() << " bytes";
+    EXPECT_EQ(vecProgress[0], vecProgress[1]);
+    EXPECT_EQ(vecPolls[0], vecPolls[1]);
+
+    // Parents first: every object's parent came before it.
+    std::set<int> setSeen;
+    size_t nObjects = 0;
+    size_t nOrphans = 0;
+    for (const pugi::xml_node& object : Parse(Path("many.xml")).child("Objects").children("Object"))
+    {
+        ++nObjects;
+        if (object.attribute("ParentID") && setSeen.count(object.attribute("ParentID").as_int()) == 0)
+            ++nOrphans;
+        setSeen.insert(object.attribute("ID").as_int());
+    }
+    EXPECT_EQ(nObjects, size_t(2 + 400));
+    EXPECT_EQ(nOrphans, 0u);
+
+    CScopedThreadCount threads(4);
+    CTreeGeometryKit kit(Settings());
+    build(kit);
+    m_sysApp.Clear();
+    const int nPoll = vecPolls[0] / 2;
+    m_sysApp.CancelExportFromPoll(nPoll);
+    EXPECT_FALSE(Plain().Export(&kit.Geometry(), Path("cancelled.xml")));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("cancelled.xml"))));
+    EXPECT_EQ(m_sysApp.GetExportCancelPolls(), nPoll);
 }
 
 // The plain document of a computed tree read back as a mesh: the geometry's counts and its positions.

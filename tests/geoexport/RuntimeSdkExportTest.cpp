@@ -7,14 +7,15 @@
 #include "GameRecordSchemas.h"
 #include "GoldenBytes.h"
 #include "RecordingSysApp.h"
-#include "VertexPackingFolderTest.h"
+#include "ScopedThreadCount.h"
 #include "SdkFileView.h"
 #include "TempFolder.h"
 #include "TestData.h"
 #include "TreeGeometryKit.h"
+#include "VertexPackingFolderTest.h"
+#include "generators/Generator.h"
 #include "geoexport/RuntimeSdkLevelPacking.h"
 #include "geoexport/TreeGeometryExportCustomGame.h"
-#include "generators/Generator.h"
 #include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
 #include "nodes/StartNode/StartNode.h"
@@ -155,11 +156,18 @@ TEST_F(RuntimeSdkExportTest, TinyKitGivesTheHandWorkedBytesEveryTime)
 {
     CTreeGeometryKit kit(Settings());
     kit.FillTiny();
-    ASSERT_TRUE(Export(kit, "tiny.gvsdk")) << m_sysApp.GetPrintedText();
+    {
+        CScopedThreadCount threads(1);
+        ASSERT_TRUE(Export(kit, "tiny.gvsdk")) << m_sysApp.GetPrintedText();
+    }
     const Bytes vecFile = ReadBytes(OutPath("tiny.gvsdk"));
     Walk(vecFile);
     EXPECT_EQ(vecFile, ReadGoldenBytes("geoexport/tiny.gvsdk.txt"));
-    ASSERT_TRUE(Export(kit, "tiny.gvsdk"));
+    {
+        // Again, on four threads.
+        CScopedThreadCount threads(4);
+        ASSERT_TRUE(Export(kit, "tiny.gvsdk"));
+    }
     EXPECT_TRUE(ReadBytes(OutPath("tiny.gvsdk")) == vecFile);
     EXPECT_TRUE(m_sysApp.GetPrints().empty()) << m_sysApp.GetPrintedText();
 }

@@ -303,30 +303,31 @@ TEST_F(DisplaySystemFrameGl, ASplitLayoutSmallerThanElevenPixelsShowsOnlyTheBack
     EXPECT_TRUE(m_sysApp.GetPrints().empty()); // no label was drawn
 }
 
-TEST_F(DisplaySystemFrameGl, AClickPickHandsThePickedNodeToTheWaitingObject)
+TEST_F(DisplaySystemFrameGl, AClickPickHandsWhatItFoundToTheWaitingObject)
 {
-    CScriptedNode node("picked");
+    // Nothing lies under the mouse: the waiting object receives no node, never one an earlier pick left.
+    CScriptedNode node("earlier");
     CPlacingObject placing;
     m_view.m_nPendingPick = 1;
     m_view.m_nPlacingMode = 1;
     m_view.m_pPlacingObject = &placing;
     m_view.m_pEditNode = &node;
     m_view.Draw();
-    EXPECT_EQ(placing.m_vecNodes, (std::vector<OxaDisplayObject*>{&node}));
+    EXPECT_EQ(placing.m_vecNodes, (std::vector<OxaDisplayObject*>{nullptr}));
     EXPECT_EQ(m_view.m_pPlacingObject, nullptr);
     EXPECT_EQ(m_view.m_nPlacingMode, 0);
     EXPECT_EQ(m_view.m_nPendingPick, 0);
     EXPECT_EQ(m_sysApp.GetRedrawAllCount(), 1);
 
-    // Placing mode 0: the picked node becomes the model's node under edit; other requests place nothing.
+    // Placing mode 0: the click's node becomes the model's node under edit; other requests leave it.
     CTreeModel& model = m_owner.GetModel();
+    model.SetEditNode(&node);
     m_view.m_nPendingPick = 2;
     m_view.Draw();
-    EXPECT_EQ(model.m_pEditNode, nullptr);
+    EXPECT_EQ(model.m_pEditNode, &node);
     m_view.m_nPendingPick = 1;
     m_view.Draw();
-    EXPECT_EQ(model.m_pEditNode, &node);
-    model.SetEditNode(nullptr);
+    EXPECT_EQ(model.m_pEditNode, nullptr);
 }
 
 TEST_F(DisplaySystemFrameGl, APointPlacementWithoutAUsableViewWarnsAndStillPlaces)

@@ -1,7 +1,7 @@
 #pragma once
 // Test kit of the 3D view's tests (header only: shared by test_modeler and test_modeler_gl).
 //   CViewTestSysApp      a recording host whose document state (loading, restoring), clock, control scheme, held
-//                        mouse buttons and modifiers the test sets.
+//                        mouse buttons, modifiers, Space and letter keys the test sets.
 //   CViewTestOwner       a tree document as the view's owner, recording the cursors it is asked to show.
 //   CRecordingProjection a projection of a chosen type that records the extents and framings it receives; it
 //                        loads no matrices, or a chosen orthographic view (the pictures' test projection).
@@ -32,6 +32,8 @@ class CViewTestSysApp : public CRecordingSysApp
         bool IsControlDown() override { return m_bControl; }
         bool IsShiftDown() override { return m_bShift; }
         bool IsAltDown() override { return m_bAlt; }
+        bool IsSpaceDown() override { return m_bSpace; }
+        bool KeyState(int nCharacter) override { return m_strKeysHeld.find(char(nCharacter)) != std::string::npos; }
         bool MouseAction(int nKind) override
         {
             return MouseActionFromButtons(nKind, m_nControlScheme, m_bLeft, m_bMiddle, m_bRight, m_bAlt, m_bShift);
@@ -54,6 +56,8 @@ class CViewTestSysApp : public CRecordingSysApp
         bool m_bAlt = false;
         bool m_bShift = false;
         bool m_bControl = false;
+        bool m_bSpace = false;
+        std::string m_strKeysHeld; // the upper-case letter keys held
         bool m_bOverlayHidden = false;
         bool m_bBeautyRender = false;
         bool m_bLoading = false;

@@ -1,7 +1,9 @@
 #include "oxacommon/CohesionNoise.h"
+#include "oxacommon/NoiseTables.h"
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <omp.h>
 #include <vector>
@@ -63,6 +65,84 @@ std::vector<SNoise3DPoint> Noise3DSamplePoints()
     return points;
 }
 
+
+// The gradient of a lattice point (its primed coordinates hashed with the seed) dotted with an offset.
+float Noise3DGradientDot(int nSeed, int i, int j, int k, float dx, float dy, float dz)
+{
+    uint32_t h = (static_cast<uint32_t>(nSeed) ^ (static_cast<uint32_t>(i) * 501125321u) ^
+                  (static_cast<uint32_t>(j) * 1136930381u) ^ (static_cast<uint32_t>(k) * 1720413743u)) *
+                 668265261u;
+    h ^= h >> 15;
+    h &= 63u << 2;
+    return dx * g_afNoiseGradients3D[h] + dy * g_afNoiseGradients3D[h | 1] + dz * g_afNoiseGradients3D[h | 2];
+}
+
+// The share of one lattice point: (r^2 - d^2)^4 times its gradient's dot product with the offset, 0 outside.
+float Noise3DKernelShare(int nSeed, float fRadius2, int i, int j, int k, float dx, float dy, float dz)
+{
+    const float a = fRadius2 - (dx * dx + dy * dy + dz * dz);
+    return a > 0.0f ? (a * a) * (a * a) * Noise3DGradientDot(nSeed, i, j, k, dx, dy, dz) : 0.0f;
+}
+
+// Both simplex kinds sum the shares of two lattices: the whole-number points (seed s) and the points offset by
+// half a cell (m - 0.5 hashed as m, with the second seed).
+//
+// OpenSimplex2 (radius^2 0.6, the second seed ~s) takes of each lattice the nearest point (whole numbers
+// rounded halves away from zero; of the half lattice the one above where the offset is 0) and its neighbour
+// toward the evaluated point along the axis of the largest offset, x before y before z.
+float Noise3DSimplexReference(int nSeed, float x, float y, float z)
+{
+    const float afPoint[3] = {x, y, z};
+    float fSum = 0.0f;
+    for (int nLattice = 0; nLattice < 2; ++nLattice)
+    {
+        int anIndex[3];
+        float afOffset[3];
+        for (int c = 0; c < 3; ++c)
+        {
+            const float fRound = std::round(afPoint[c]);
+            const float fNearest =
+                nLattice == 0 ? fRound : fRound + (afPoint[c] - fRound >= 0.0f ? 0.5f : -0.5f);
+            anIndex[c] = static_cast<int>(nLattice == 0 ? fNearest : fNearest + 0.5f);
+            afOffset[c] = afPoint[c] - fNearest;
+        }
+        const int nSeedHere = nLattice == 0 ? nSeed : ~nSeed;
+        fSum += Noise3DKernelShare(nSeedHere, 0.6f, anIndex[0], anIndex[1], anIndex[2], afOffset[0], afOffset[1],
+                                   afOffset[2]);
+        int nAxis = 0;
+        for (int c = 1; c < 3; ++c)
+            if (std::fabs(afOffset[c]) > std::fabs(afOffset[nAxis]))
+                nAxis = c;
+        const int nStep = afOffset[nAxis] > 0.0f ? 1 : -1;
+        anIndex[nAxis] += nStep;
+        afOffset[nAxis] -= static_cast<float>(nStep);
+        fSum += Noise3DKernelShare(nSeedHere, 0.6f, anIndex[0], anIndex[1], anIndex[2], afOffset[0], afOffset[1],
+                                   afOffset[2]);
+    }
+    return fSum * 32.69428253173828125f;
+}
+
+// OpenSimplex2S (radius^2 0.75, the second seed s + 1293373) as the plain sum over every point of both lattices
+// around: it visits only the points whose shares matter and leaves out shares below 0.001 in all.
+float Noise3DSmoothSimplexSum(int nSeed, float x, float y, float z)
+{
+    double dSum = 0.0;
+    const int i0 = static_cast<int>(std::floor(x)), j0 = static_cast<int>(std::floor(y)),
+              k0 = static_cast<int>(std::floor(z));
+    for (int nLattice = 0; nLattice < 2; ++nLattice)
+        for (int i = i0 - 2; i <= i0 + 3; ++i)
+            for (int j = j0 - 2; j <= j0 + 3; ++j)
+                for (int k = k0 - 2; k <= k0 + 3; ++k)
+                {
+                    const float fShift = nLattice == 0 ? 0.0f : 0.5f;
+                    dSum += Noise3DKernelShare(nLattice == 0 ? nSeed : nSeed + 1293373, 0.75f, i, j, k,
+                                               x - (static_cast<float>(i) - fShift),
+                                               y - (static_cast<float>(j) - fShift),
+                                               z - (static_cast<float>(k) - fShift));
+                }
+    return static_cast<float>(dSum * 9.046026385208288);
+}
+
 } // namespace
 
 // Golden values from a separate float32 script of the value-cubic formulas (wrapping 32-bit lattice hashing,
@@ -80,6 +160,8 @@ TEST(CohesionNoise3D, ValueCubicMatchesGoldenValues)
         const SNoise3DPoint& p = g_asNoise3DGoldenPoints[i];
         EXPECT_FLOAT_EQ(EvaluateNoise(sSingle, p.x, p.y, p.z), afSingle[i]) << i;
         EXPECT_FLOAT_EQ(EvaluateNoise(sLeaf, p.x, p.y, p.z), afLeaf[i]) << i;
+        // The relief noise of bark, fins and leaves has these settings.
+        EXPECT_FLOAT_EQ(EvaluateNoise(CreateReliefNoise(1337), p.x, p.y, p.z), afLeaf[i]) << i;
     }
 }
 
@@ -205,6 +287,44 @@ TEST(CohesionNoise3D, KindsStayInRangeAndVary)
         const float n = EvaluateNoise(sBark, p.x, p.y, p.z);
         ASSERT_GE(n, -1.0f);
         ASSERT_LE(n, 1.0f);
+    }
+}
+
+// The simplex kinds agree with their references wherever they are evaluated: inside cells, on cell faces and
+// halves, where offsets tie, and on both sides of zero.
+TEST(CohesionNoise3D, SimplexKindsSumTheirLatticePoints)
+{
+    std::vector<SNoise3DPoint> points = Noise3DSamplePoints();
+    points.resize(600);
+    for (float x : {-1.0f, -0.5f, 0.0f, 0.25f, 0.5f, 0.75f})
+        for (float y : {-0.5f, 0.0f, 0.3f, 0.5f})
+            for (float z : {-0.75f, 0.0f, 0.5f, 0.6f})
+                points.push_back({x + 3.0f, y - 2.0f, z});
+    struct SKind
+    {
+            int eKind;
+            std::function<float(const SNoise3DPoint&)> fnReference;
+            float fTolerance;
+    };
+    const SKind asKinds[] = {
+        {NOISE_OPENSIMPLEX2, [](const SNoise3DPoint& p) { return Noise3DSimplexReference(1337, p.x, p.y, p.z); },
+         2e-5f},
+        {NOISE_OPENSIMPLEX2S, [](const SNoise3DPoint& p) { return Noise3DSmoothSimplexSum(1337, p.x, p.y, p.z); },
+         0.002f},
+    };
+    for (const SKind& sKind : asKinds)
+    {
+        const FastNoiseLite s = MakeNoise3DState(sKind.eKind);
+        int nWrong = 0;
+        for (const SNoise3DPoint& p : points)
+        {
+            const float fExpected = sKind.fnReference(p);
+            const float fActual = EvaluateNoise(s, p.x, p.y, p.z);
+            if (!(std::fabs(fActual - fExpected) <= sKind.fTolerance) && ++nWrong <= 5)
+                ADD_FAILURE() << "kind " << sKind.eKind << " at (" << p.x << ", " << p.y << ", " << p.z
+                              << "): " << fActual << ", the reference " << fExpected;
+        }
+        EXPECT_EQ(nWrong, 0) << sKind.eKind;
     }
 }
 

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace
@@ -83,6 +84,38 @@ class FbxSceneExportTest : public ::testing::Test
         }
         static int64_t IdOf(const SFbxRecord* pRecord) { return pRecord ? pRecord->aProperties[0].nInt : -1; }
 
+        // A grid of n x n quads named szName, with normals by polygon vertex; point (x, y) at
+        // (0.01 x, 0.01 y, 0.001 ((7 x + 13 y) % 17)).
+        void BuildGrid(const char* szName, int n)
+        {
+            FbxNode* pNode = FbxNode::Create(m_pManager, szName);
+            m_pScene->GetRootNode()->AddChild(pNode);
+            FbxMesh* pMesh = FbxMesh::Create(m_pManager, szName);
+            auto* pNormals = FbxLayerElementNormal::Create(pMesh, "normal");
+            pNormals->SetMappingMode(FbxLayerElement::eByPolygonVertex);
+            pNormals->SetReferenceMode(FbxLayerElement::eDirect);
+            if (pMesh->GetLayerCount() < 1)
+                pMesh->CreateLayer();
+            pMesh->GetLayer(0)->SetNormals(pNormals);
+            pNode->SetNodeAttribute(pMesh);
+            pMesh->InitControlPoints((n + 1) * (n + 1));
+            for (int y = 0; y <= n; ++y)
+                for (int x = 0; x <= n; ++x)
+                    pMesh->SetControlPointAt(FbxVector4(0.01 * x, 0.01 * y, 0.001 * ((x * 7 + y * 13) % 17)),
+                                             y * (n + 1) + x);
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x)
+                {
+                    pMesh->BeginPolygon(-1, -1, -1, false);
+                    for (const int nCorner :
+                         {y * (n + 1) + x, y * (n + 1) + x + 1, (y + 1) * (n + 1) + x + 1, (y + 1) * (n + 1) + x})
+                    {
+                        pMesh->AddPolygon(nCorner);
+                        pNormals->GetDirectArray().Add(FbxVector4(0.0, 0.001 * (nCorner % 29), 1.0, 0.0));
+                    }
+                    pMesh->EndPolygon();
+                }
+        }
         FbxNode* BuildCube(const char* szName = "Cube", double dHalf = 1.0) { return BuildFbxTexturedCube(m_pManager, m_pScene, szName, dHalf); }
         void BuildSkinnedMesh() { BuildFbxSkinnedStrip(m_pManager, m_pScene); }
 
@@ -103,6 +136,12 @@ TEST_F(FbxSceneExportTest, AnEmptyNodeSceneHasEverySectionAndTheVersion)
         ASSERT_TRUE(Export(strName, szVersion)) << m_strStatus;
         const QByteArray a = CTempFolder::ReadFile(m_Folder.FilePath(strName));
         EXPECT_EQ(a.left(23), QByteArray("Kaydara FBX Binary  \0\x1a\0", 23));
+        // The footer: padding up to a multiple of 16, four zero bytes, the version, 120 zero bytes, 16 fixed bytes.
+        ASSERT_GT(a.size(), 144);
+        EXPECT_EQ((a.size() - 144) % 16, 0);
+        uint32_t uiFooterVersion = 0;
+        std::memcpy(&uiFooterVersion, a.constData() + a.size() - 140, 4);
+        EXPECT_EQ(uiFooterVersion, uiVersion);
         ASSERT_TRUE(Read(strName));
         EXPECT_EQ(m_Reader.GetVersion(), uiVersion);
         std::vector<std::string> aSections;
@@ -234,31 +273,7 @@ TEST_F(FbxSceneExportTest, LargeArraysCompressTheSameOnAnyThreadCountAndReadBack
     // A grid of n x n quads with normals by polygon vertex: its arrays span several compression blocks (the
     // normals 1.4 MB, the points 350 kB, the polygon vertex indices 230 kB in one).
     constexpr int n = 120;
-    FbxNode* pNode = FbxNode::Create(m_pManager, "Grid");
-    m_pScene->GetRootNode()->AddChild(pNode);
-    FbxMesh* pMesh = FbxMesh::Create(m_pManager, "Grid");
-    auto* pNormals = FbxLayerElementNormal::Create(pMesh, "normal");
-    pNormals->SetMappingMode(FbxLayerElement::eByPolygonVertex);
-    pNormals->SetReferenceMode(FbxLayerElement::eDirect);
-    if (pMesh->GetLayerCount() < 1)
-        pMesh->CreateLayer();
-    pMesh->GetLayer(0)->SetNormals(pNormals);
-    pNode->SetNodeAttribute(pMesh);
-    pMesh->InitControlPoints((n + 1) * (n + 1));
-    for (int y = 0; y <= n; ++y)
-        for (int x = 0; x <= n; ++x)
-            pMesh->SetControlPointAt(FbxVector4(0.01 * x, 0.01 * y, 0.001 * ((x * 7 + y * 13) % 17)), y * (n + 1) + x);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-        {
-            pMesh->BeginPolygon(-1, -1, -1, false);
-            for (const int nCorner : {y * (n + 1) + x, y * (n + 1) + x + 1, (y + 1) * (n + 1) + x + 1, (y + 1) * (n + 1) + x})
-            {
-                pMesh->AddPolygon(nCorner);
-                pNormals->GetDirectArray().Add(FbxVector4(0.0, 0.001 * (nCorner % 29), 1.0, 0.0));
-            }
-            pMesh->EndPolygon();
-        }
+    BuildGrid("Grid", n);
 
     {
         CScopedThreadCount threads(1);
@@ -306,6 +321,55 @@ TEST_F(FbxSceneExportTest, LargeArraysCompressTheSameOnAnyThreadCountAndReadBack
     EXPECT_EQ(report.nMeshes, 1) << report.strText;
     EXPECT_EQ(report.nVertices, 4 * n * n);
     EXPECT_EQ(report.nFaces, n * n);
+}
+
+// Small meshes are encoded side by side, each into a piece of its own, and a mesh large enough to compress in
+// blocks side by side alone, all in scene order: the same bytes on one and four threads, and every record reads
+// back where its offsets say.
+TEST_F(FbxSceneExportTest, ManyMeshesEncodeTheSameOnAnyThreadCountAndReadBack)
+{
+    constexpr int c_nCubes = 40;
+    for (int i = 0; i < c_nCubes; ++i)
+    {
+        BuildCube(("Cube" + std::to_string(i)).c_str(), 1.0 + 0.125 * i);
+        if (i == c_nCubes / 2)
+            BuildGrid("Grid", 120);
+    }
+    {
+        CScopedThreadCount threads(1);
+        ASSERT_TRUE(Export("one.fbx")) << m_strStatus;
+    }
+    {
+        CScopedThreadCount threads(4);
+        ASSERT_TRUE(Export("four.fbx")) << m_strStatus;
+    }
+    const QByteArray aOne = CTempFolder::ReadFile(m_Folder.FilePath("one.fbx"));
+    ASSERT_FALSE(aOne.isEmpty());
+    EXPECT_TRUE(aOne == CTempFolder::ReadFile(m_Folder.FilePath("four.fbx")));
+
+    ASSERT_TRUE(Read("four.fbx"));
+    std::vector<std::string> vecGeometries;
+    for (const auto& [nId, pRecord] : m_Reader.Objects())
+        if (pRecord->strName == "Geometry")
+            vecGeometries.push_back(
+                pRecord->aProperties[1].strBytes.substr(0, pRecord->aProperties[1].strBytes.find('\0')));
+    EXPECT_EQ(vecGeometries.size(), size_t(c_nCubes + 1));
+    for (int i = 0; i < c_nCubes; ++i)
+    {
+        SCOPED_TRACE(i);
+        const SFbxRecord* pGeometry = Object("Cube" + std::to_string(i), "Geometry");
+        ASSERT_NE(pGeometry, nullptr);
+        ASSERT_NE(pGeometry->Find("Vertices"), nullptr);
+        const std::vector<double>& aPoints = pGeometry->Find("Vertices")->aProperties[0].aDoubles;
+        ASSERT_FALSE(aPoints.empty());
+        EXPECT_EQ(*std::max_element(aPoints.begin(), aPoints.end()), 1.0 + 0.125 * i);
+        EXPECT_NE(pGeometry->Find("LayerElementNormal"), nullptr);
+        EXPECT_NE(pGeometry->Find("Layer"), nullptr);
+    }
+    const SFbxRecord* pGrid = Object("Grid", "Geometry");
+    ASSERT_NE(pGrid, nullptr);
+    ASSERT_NE(pGrid->Find("Vertices"), nullptr);
+    EXPECT_EQ(pGrid->Find("Vertices")->aProperties[0].aDoubles.size(), size_t(3 * 121 * 121));
 }
 
 TEST_F(FbxSceneExportTest, PolygonsFillTheLayerZeroMaterialAndUvIndexArraysOnly)
@@ -627,7 +691,14 @@ TEST_F(FbxSceneExportTest, FailedExportsAnswerFalseAndLeaveNoPartialFile)
     EXPECT_FALSE(pExporter->Initialize(""));
     EXPECT_FALSE(pExporter->Export(m_pScene));
 
-    // A full disk (the write seam: CI runs as root, so a read-only folder would not stop it).
+    // A disk with just the room for the file takes it; one with less is full (the write seam: CI runs as root, so
+    // a read-only folder would not stop it).
+    ASSERT_TRUE(pExporter->Initialize(m_Folder.FilePathUtf8("fits.fbx").c_str()));
+    ASSERT_TRUE(pExporter->Export(m_pScene));
+    const uint64_t uiSize = uint64_t(QFileInfo(m_Folder.FilePath("fits.fbx")).size());
+    CFbxBinaryWriter::SetWriteLimitForTests(uiSize);
+    EXPECT_TRUE(pExporter->Export(m_pScene)) << pExporter->GetStatus().GetErrorString();
+    QFile::remove(m_Folder.FilePath("fits.fbx"));
     m_Folder.WriteFile("cube.fbx", "older file");
     CFbxBinaryWriter::SetWriteLimitForTests(200);
     ASSERT_TRUE(pExporter->Initialize(m_Folder.FilePathUtf8("cube.fbx").c_str()));

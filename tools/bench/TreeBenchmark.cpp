@@ -3,7 +3,8 @@
 // exporter, once still and once with a baked wind animation (30 fps x 5 s into PC2 point caches), to a temporary
 // folder, on 1 thread and on all cores (or the --threads count); then it saves the computed model as a model file and
 // opens that file into a fresh document, and records 1,000 edits of the trunk generator as undo steps and undoes them
-// all (the bytes the records held: "undo_bytes"); last it writes the export geometry as the engine formats gv and
+// all (the bytes the records held: "undo_bytes"), then times one Undo of a trunk edit on the computed tree alone
+// (before its recompute, the fastest of a few: "undo one"); last it writes the export geometry as the engine formats gv and
 // gv9 (one pass over the vertices, packed in parallel) and as the runtime-SDK format gvsdk through the shipped
 // default packers (a Lua call per vertex, then the levels regrouped, compacted and narrowed). Last, one row of
 // the runtime-SDK vertex packer: 10^6
@@ -12,8 +13,10 @@
 // resident memory and the bytes per output vertex; then the speed-up. One table for people, one JSON line per run
 // for scripts (with the sizes of the files). Meaningful in an optimised build only (./dev bench).
 // On the runs at the most threads the program itself runs too, as users run it: "GrovanithModeler -export" of the
-// recipe's model file (samples/benchmark/, written by make_samples) to OBJ and FBX and "-export_game" to gvsdk, each
-// a whole process (start, open, compute, export) timed by wall, CPU of all its threads and peak memory.
+// recipe's model file (samples/benchmark/, written by make_samples) to OBJ and FBX, "-export_game" to gvsdk and
+// gv9, and the wind-animated FBX and USD (30 fps for 2 s: 60 frames, through an options file), each a whole
+// process (start, open, compute, export) timed by wall, CPU of all its threads and its own peak memory; the bundled
+// sample (samples/sample_tree.gvm) goes through "-export_game" to gvsdk and gv9 once, after the sizes.
 // Then the batched leaves: 100 branches with 1,000 batched leaves each, the batch computation timed alone on the
 // same thread counts, then the preparation of its buffers and its export geometry ("batched" lines and JSON
 // "batched" records: wall and CPU seconds, leaves per second, the export's items).
@@ -131,13 +134,14 @@ struct SRun
         uint64_t m_uiDigest = 0;
         bool m_bOk = false;
         // compute, export geometry, OBJ write, FBX write, FBX wind; model file (write and read) and undo (1,000
-        // generator edits recorded, then undone), gv write, gv9 write and gvsdk write, not in the totals
-        SPhase m_aPhases[10];
-        // The program as users run it on the model file: "-export" to OBJ and FBX, "-export_game" to gvsdk, each
-        // a whole process (on all cores, as the program runs); only on the runs at the most threads.
+        // generator edits recorded, then undone), gv write, gv9 write, gvsdk write and one undo of a trunk edit,
+        // not in the totals
+        SPhase m_aPhases[11];
+        // The program as users run it on the model file (the rows of c_asProgramRows), each a whole process (on
+        // all cores, as the program runs); only on the runs at the most threads.
         bool m_bProgram = false;
-        SProgramRun m_aProgram[3];
-        double m_adProgramBytes[3] = {};
+        SProgramRun m_aProgram[6];
+        double m_adProgramBytes[6] = {};
 
         double Wall() const
         {
@@ -167,16 +171,41 @@ struct SRun
         }
 };
 
-constexpr int c_nPhases = 10;
-const char* const c_aszPhaseNames[c_nPhases] = {"compute",  "export geometry", "OBJ write", "FBX write", "FBX wind",
-                                                "model file", "undo",          "gv write",  "gv9 write", "gvsdk write"};
-const char* const c_aszPhaseKeys[c_nPhases] = {"compute",    "export_geometry", "obj_write", "fbx_write", "fbx_wind",
-                                               "model_file", "undo",            "gv_write",  "gv9_write", "gvsdk_write"};
-constexpr int c_nProgramRows = 3;
-const char* const c_aszProgramOptions[c_nProgramRows] = {"-export", "-export", "-export_game"};
-const char* const c_aszProgramExtensions[c_nProgramRows] = {".obj", ".fbx", ".gvsdk"};
-const char* const c_aszProgramKeys[c_nProgramRows] = {"program_obj", "program_fbx", "program_gvsdk"};
-const char* const c_aszProgramNames[c_nProgramRows] = {"program OBJ", "program FBX", "program gvsdk"};
+constexpr int c_nPhases = 11;
+const char* const c_aszPhaseNames[c_nPhases] = {"compute",    "export geometry", "OBJ write", "FBX write",
+                                                "FBX wind",   "model file",      "undo",      "gv write",
+                                                "gv9 write",  "gvsdk write",     "undo one"};
+const char* const c_aszPhaseKeys[c_nPhases] = {"compute",    "export_geometry", "obj_write", "fbx_write",
+                                               "fbx_wind",   "model_file",      "undo",      "gv_write",
+                                               "gv9_write",  "gvsdk_write",     "undo_one"};
+constexpr int c_nUndoOnePhase = 10;
+
+// One command line of the program: its export option, the target's extension, whether the export is the wind
+// animation of c_szAnimationOptions, and its names in the JSON line and the table.
+struct SProgramRow
+{
+        const char* m_szOption;
+        const char* m_szExtension;
+        bool m_bAnimated;
+        const char* m_szKey;
+        const char* m_szName;
+};
+constexpr int c_nProgramRows = 6;
+const SProgramRow c_asProgramRows[c_nProgramRows] = {
+    {"-export", ".obj", false, "program_obj", "program OBJ"},
+    {"-export", ".fbx", false, "program_fbx", "program FBX"},
+    {"-export_game", ".gvsdk", false, "program_gvsdk", "program gvsdk"},
+    {"-export_game", ".gv9", false, "program_gv9", "program gv9"},
+    {"-export", ".fbx", true, "program_fbx_wind60", "program FBX 60f"},
+    {"-export", ".usd", true, "program_usd_wind60", "program USD 60f"}};
+// The bundled sample's rows: its game exports.
+constexpr int c_nSampleRows = 2;
+const SProgramRow c_asSampleRows[c_nSampleRows] = {
+    {"-export_game", ".gvsdk", false, "program_gvsdk", "program gvsdk"},
+    {"-export_game", ".gv9", false, "program_gv9", "program gv9"}};
+// The wind animation of the animated rows: 2 s at 30 fps, 60 frames; FBX into PC2 point caches.
+const char* const c_szAnimationOptions =
+    "[Options]\nAnimationWind=1\nAnimationFPS=30\nAnimationLength=2\nFBXCacheFormat=2\n";
 
 template <typename F> SPhase TimePhase(F&& fnWork)
 {
@@ -241,30 +270,74 @@ double FileTreeBytes(const std::filesystem::path& path)
     return dBytes;
 }
 
+// One command line of the program on a model file, into a folder of its own (removed after): the run and the
+// bytes it wrote (an FBX's point caches with it). Not ok when the program failed or wrote no file.
+SProgramRun RunProgramRow(const SProgramRow& sRow, const std::string& strName, const std::string& strModelPath,
+                          const std::filesystem::path& folder, double& dBytes)
+{
+    const std::string strProgram = QCoreApplication::applicationDirPath().toStdString() + "/GrovanithModeler";
+    const std::filesystem::path out = folder / ("program_" + strName);
+    std::filesystem::create_directories(out);
+    const std::string strStem = "tree_" + strName;
+    const std::string strTarget = (out / (strStem + sRow.m_szExtension)).string();
+    std::vector<std::string> vecArguments{sRow.m_szOption, strTarget};
+    if (sRow.m_bAnimated)
+    {
+        const std::string strOptions = (out / "wind60.ini").string();
+        std::ofstream(strOptions) << c_szAnimationOptions;
+        vecArguments.insert(vecArguments.end(), {"-export_options", strOptions});
+    }
+    vecArguments.push_back(strModelPath);
+    SProgramRun sProgram = RunProgram(strProgram, vecArguments);
+    std::error_code error;
+    dBytes = double(std::filesystem::file_size(strTarget, error)) + FileTreeBytes(out / (strStem + "_fpc"));
+    sProgram.m_bOk = sProgram.m_bOk && !error;
+    if (!sProgram.m_bOk)
+    {
+        std::string strLine;
+        for (const std::string& strArgument : vecArguments)
+            strLine += " " + strArgument;
+        std::fprintf(stderr, "the program's export failed: %s%s\n", strProgram.c_str(), strLine.c_str());
+    }
+    std::filesystem::remove_all(out);
+    return sProgram;
+}
+
 // The program's exports of the recipe's bundled model file ("samples/benchmark/<size>.gvm" beside the executables,
-// written by make_samples; else the model file the run saved), each into a folder of its own, removed after.
+// written by make_samples; else the model file the run saved).
 void RunProgramRows(SRun& sRun, std::string strModelPath, const std::filesystem::path& folder)
 {
-    const std::string strApplicationDir = QCoreApplication::applicationDirPath().toStdString();
-    const std::string strProgram = strApplicationDir + "/GrovanithModeler";
-    const std::string strBundled = strApplicationDir + "/../samples/benchmark/" + sRun.m_strSize + ".gvm";
+    const std::string strBundled =
+        QCoreApplication::applicationDirPath().toStdString() + "/../samples/benchmark/" + sRun.m_strSize + ".gvm";
     if (std::filesystem::is_regular_file(strBundled))
         strModelPath = strBundled;
     sRun.m_bProgram = true;
     for (int i = 0; i < c_nProgramRows; ++i)
+        sRun.m_aProgram[i] =
+            RunProgramRow(c_asProgramRows[i], sRun.m_strSize, strModelPath, folder, sRun.m_adProgramBytes[i]);
+}
+
+// The bundled sample's game exports through the program, once.
+struct SSampleRuns
+{
+        bool m_bRun = false;
+        SProgramRun m_aProgram[c_nSampleRows];
+        double m_adBytes[c_nSampleRows] = {};
+};
+
+SSampleRuns RunSampleRows(const std::filesystem::path& folder)
+{
+    SSampleRuns sRuns;
+    const std::string strModel = QCoreApplication::applicationDirPath().toStdString() + "/../samples/sample_tree.gvm";
+    if (!std::filesystem::is_regular_file(strModel))
     {
-        const std::filesystem::path out = folder / ("program_" + sRun.m_strSize);
-        std::filesystem::create_directories(out);
-        const std::string strTarget = (out / ("tree_" + sRun.m_strSize + c_aszProgramExtensions[i])).string();
-        sRun.m_aProgram[i] = RunProgram(strProgram, {c_aszProgramOptions[i], strTarget, strModelPath});
-        std::error_code error;
-        sRun.m_adProgramBytes[i] = double(std::filesystem::file_size(strTarget, error));
-        sRun.m_aProgram[i].m_bOk = sRun.m_aProgram[i].m_bOk && !error;
-        if (!sRun.m_aProgram[i].m_bOk)
-            std::fprintf(stderr, "the program's export failed: %s %s %s %s\n", strProgram.c_str(),
-                         c_aszProgramOptions[i], strTarget.c_str(), strModelPath.c_str());
-        std::filesystem::remove_all(out);
+        std::fprintf(stderr, "the bundled sample is missing: %s\n", strModel.c_str());
+        return sRuns;
     }
+    sRuns.m_bRun = true;
+    for (int i = 0; i < c_nSampleRows; ++i)
+        sRuns.m_aProgram[i] = RunProgramRow(c_asSampleRows[i], "sample", strModel, folder, sRuns.m_adBytes[i]);
+    return sRuns;
 }
 
 SRun RunOnce(const SSampleTreeRecipe& sRecipe, int nThreads, int nRepeat, const std::filesystem::path& folder,
@@ -364,6 +437,24 @@ SRun RunOnce(const SSampleTreeRecipe& sRecipe, int nThreads, int nRepeat, const 
             {
             }
         });
+
+        // One Undo of a trunk edit on the computed tree, as a user meets it: the edit, its recompute, then the
+        // Undo timed alone (the recompute it asks for follows on the next frame, not timed); the fastest of three.
+        for (int r = 0; r < 3; ++r)
+        {
+            CTreeDocument& edited = document.Get();
+            edited.PushUndoSnapshot(kit.Trunk(), "property change", false);
+            // A new noise seed bends the trunk but keeps the tree's size (a new count would make more trunks).
+            kit.SetTrunk("Spine:Noise:Seed", static_cast<float>(101 + r));
+            edited.CloseUndoStep();
+            kit.Model().ComputeSynchronously(1);
+            bool bUndone = false;
+            const SPhase sPhase = TimePhase([&] { bUndone = edited.Undo(); });
+            sRun.m_bOk = sRun.m_bOk && bUndone;
+            if (r == 0 || sPhase.m_dWall < sRun.m_aPhases[c_nUndoOnePhase].m_dWall)
+                sRun.m_aPhases[c_nUndoOnePhase] = sPhase;
+        }
+        kit.Model().ComputeSynchronously(1);
     }
     sRun.m_bOk = sRun.m_bOk && bModelFileOk;
     if (bModelFileOk)
@@ -407,11 +498,23 @@ void PrintJson(const SRun& sRun)
                     sRun.m_aPhases[i].m_dWall, sRun.m_aPhases[i].m_dCpu, sRun.m_aPhases[i].m_dPeakBytes);
     if (sRun.m_bProgram)
         for (int i = 0; i < c_nProgramRows; ++i)
-            std::printf("\"%s\":{\"wall\":%.6f,\"cpu\":%.6f,\"peak_rss\":%.0f,\"bytes\":%.0f},", c_aszProgramKeys[i],
+            std::printf("\"%s\":{\"wall\":%.6f,\"cpu\":%.6f,\"peak_rss\":%.0f,\"bytes\":%.0f},", c_asProgramRows[i].m_szKey,
                         sRun.m_aProgram[i].m_dWall, sRun.m_aProgram[i].m_dCpu, sRun.m_aProgram[i].m_dPeakBytes,
                         sRun.m_adProgramBytes[i]);
     std::printf("\"total\":{\"wall\":%.6f,\"cpu\":%.6f,\"peak_rss\":%.0f,\"bytes_per_vertex\":%.1f}}\n", sRun.Wall(),
                 sRun.Cpu(), sRun.Peak(), sRun.BytesPerVertex(sRun.Peak()));
+    std::fflush(stdout);
+}
+
+void PrintSampleJson(const SSampleRuns& sSample)
+{
+    std::printf("{\"sample\":\"sample_tree\",\"ok\":%s,", sSample.m_bRun &&
+                    std::all_of(std::begin(sSample.m_aProgram), std::end(sSample.m_aProgram),
+                                [](const SProgramRun& s) { return s.m_bOk; }) ? "true" : "false");
+    for (int i = 0; i < c_nSampleRows; ++i)
+        std::printf("\"%s\":{\"wall\":%.6f,\"cpu\":%.6f,\"peak_rss\":%.0f,\"bytes\":%.0f}%s", c_asSampleRows[i].m_szKey,
+                    sSample.m_aProgram[i].m_dWall, sSample.m_aProgram[i].m_dCpu, sSample.m_aProgram[i].m_dPeakBytes,
+                    sSample.m_adBytes[i], i + 1 < c_nSampleRows ? "," : "}\n");
     std::fflush(stdout);
 }
 
@@ -426,7 +529,20 @@ void PrintRow(const SRun& sRun, const char* szPhase, const SPhase& sPhase, doubl
                 sPhase.m_dPeakBytes / 1e6, sRun.BytesPerVertex(sPhase.m_dPeakBytes));
 }
 
-void PrintTable(const std::vector<SRun>& vecBest)
+void PrintProgramRow(const char* szSize, int nCores, const char* szName, const SProgramRun& sProgram,
+                     size_t nVertices, double dBytes)
+{
+    const double dWall = std::max(sProgram.m_dWall, 1e-9);
+    std::printf("| %-7s | %3d | %-15s | %8.3f | %8.3f | %5.2f | %9s | %7s | %8.0f | %8.0f | %6s | %-3s |\n", szSize,
+                nCores, szName, sProgram.m_dWall, sProgram.m_dCpu, sProgram.m_dCpu / (dWall * nCores),
+                nVertices > 0 ? std::to_string(nVertices).c_str() : "",
+                nVertices > 0 ? QString::number(double(nVertices) / dWall / 1e6, 'f', 2).toUtf8().constData() : "",
+                dBytes / dWall / 1e6, sProgram.m_dPeakBytes / 1e6,
+                nVertices > 0 ? std::to_string(int(sProgram.m_dPeakBytes / double(nVertices))).c_str() : "",
+                sProgram.m_bOk ? "yes" : "no");
+}
+
+void PrintTable(const std::vector<SRun>& vecBest, const SSampleRuns& sSample)
 {
     std::printf("\n| size    | thr | phase           |   wall s |    cpu s | cpu/(wall*thr) |  vertices | triangles "
                 "| Mvert/s |     MB/s |  peak MB |  B/vert |\n");
@@ -446,23 +562,24 @@ void PrintTable(const std::vector<SRun>& vecBest)
         PrintRow(sRun, c_aszPhaseNames[7], sRun.m_aPhases[7], sRun.m_dGvBytes);
         PrintRow(sRun, c_aszPhaseNames[8], sRun.m_aPhases[8], sRun.m_dGv9Bytes);
         PrintRow(sRun, c_aszPhaseNames[9], sRun.m_aPhases[9], sRun.m_dGvsdkBytes);
+        PrintRow(sRun, c_aszPhaseNames[c_nUndoOnePhase], sRun.m_aPhases[c_nUndoOnePhase], 0.0);
     }
+    // One Undo of a trunk edit before its recompute, in milliseconds (the table above rounds it to a few).
+    std::printf("\n| size    | thr | one undo ms | cpu ms |\n|---|---|---|---|\n");
+    for (const SRun& sRun : vecBest)
+        std::printf("| %-7s | %3d | %11.2f | %6.2f |\n", sRun.m_strSize.c_str(), sRun.m_nThreads,
+                    sRun.m_aPhases[c_nUndoOnePhase].m_dWall * 1e3, sRun.m_aPhases[c_nUndoOnePhase].m_dCpu * 1e3);
     // The program as users run it: each row a whole process (start, open, compute, export), on all cores; its
     // peak is the process's own, so bytes per vertex count everything the process held.
     std::printf("\n| size    | thr | command line    |   wall s |    cpu s | cpu/(wall*thr) |  vertices | Mvert/s "
-                "|     MB/s |  peak MB |  B/vert |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "|     MB/s |  peak MB |  B/vert | ok |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     const int nCores = std::max(1, omp_get_num_procs());
     for (const SRun& sRun : vecBest)
         for (int i = 0; sRun.m_bProgram && i < c_nProgramRows; ++i)
-        {
-            const SProgramRun& sProgram = sRun.m_aProgram[i];
-            const double dWall = std::max(sProgram.m_dWall, 1e-9);
-            std::printf("| %-7s | %3d | %-15s | %8.3f | %8.3f | %5.2f | %9zu | %7.2f | %8.0f | %8.0f | %6.0f |\n",
-                        sRun.m_strSize.c_str(), nCores, c_aszProgramNames[i], sProgram.m_dWall, sProgram.m_dCpu,
-                        sProgram.m_dCpu / (dWall * nCores), sRun.m_nVertices, double(sRun.m_nVertices) / dWall / 1e6,
-                        sRun.m_adProgramBytes[i] / dWall / 1e6, sProgram.m_dPeakBytes / 1e6,
-                        sRun.m_nVertices > 0 ? sProgram.m_dPeakBytes / double(sRun.m_nVertices) : 0.0);
-        }
+            PrintProgramRow(sRun.m_strSize.c_str(), nCores, c_asProgramRows[i].m_szName, sRun.m_aProgram[i],
+                            sRun.m_nVertices, sRun.m_adProgramBytes[i]);
+    for (int i = 0; sSample.m_bRun && i < c_nSampleRows; ++i)
+        PrintProgramRow("sample", nCores, c_asSampleRows[i].m_szName, sSample.m_aProgram[i], 0, sSample.m_adBytes[i]);
     // Speed-up of every phase from one thread to the most threads run, per size.
     std::printf("\n| size    | threads | compute | export geometry | OBJ write | FBX write | FBX wind | all phases "
                 "|\n|---|---|---|---|---|---|---|---|\n");
@@ -615,6 +732,8 @@ int Usage()
 int main(int argc, char** argv)
 {
     ApplyProcessDefaults(argc, argv);
+    // The program's command-line rows start from a process forked now, while this one is small.
+    StartProgramLauncher();
     std::string strSize = "all";
     int nThreads = 0;
     int nRepeat = 1;
@@ -701,9 +820,14 @@ int main(int argc, char** argv)
             }
             vecBest.push_back(sBest);
         }
+    const SSampleRuns sSample = RunSampleRows(folder);
+    PrintSampleJson(sSample);
+    bAllOk = bAllOk && sSample.m_bRun &&
+             std::all_of(std::begin(sSample.m_aProgram), std::end(sSample.m_aProgram),
+                         [](const SProgramRun& s) { return s.m_bOk; });
     if (!bJsonOnly)
     {
-        PrintTable(vecBest);
+        PrintTable(vecBest, sSample);
         RunVertexPackerRow(folder);
     }
     std::filesystem::remove_all(folder);

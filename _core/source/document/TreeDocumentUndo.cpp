@@ -362,6 +362,7 @@ class CTreeDocument::CUndoApplier
                     // The action added the object: it goes, and redo brings it back.
                     if (pObject == nullptr)
                         continue;
+                    m_bRestoredOnly = false;
                     if (pOpposite != nullptr)
                         pOpposite->m_vecRecords.push_back(
                             m_document.WriteSnapshot(*pObject, record.m_eKind, record.m_strLabel, false));
@@ -375,8 +376,10 @@ class CTreeDocument::CUndoApplier
                             m_document.WriteSnapshot(*pObject, record.m_eKind, record.m_strLabel, false));
                     const QScopedValueRollback restoring(m_document.m_pRecordBeingRestored, &record);
                     Restore(record.m_eKind, xml, *pObject);
+                    NoteRestored(record.m_eKind, *pObject);
                     continue;
                 }
+                m_bRestoredOnly = false;
                 OxaPropertyContainer* pCreated = nullptr;
                 {
                     const QScopedValueRollback restoring(m_document.m_pRecordBeingRestored, &record);
@@ -399,7 +402,37 @@ class CTreeDocument::CUndoApplier
             model.UpdateHiddenByCollapse();
         }
 
+        // The objects the step restored, when it did nothing else (no object added, deleted or re-created, no
+        // kind but generators and nodes): only their asset choices can have changed; otherwise null.
+        const CTreeModel::SAssetRefreshScope* RestoredScope() const { return m_bRestoredOnly ? &m_sRestored : nullptr; }
+        // The generators whose force rows a restore can have changed: the restored ones and those of the restored
+        // nodes, each once.
+        std::vector<CGenerator*> RestoredForceOwners() const
+        {
+            std::vector<CGenerator*> vecOwners;
+            auto add = [&vecOwners](CGenerator* pGenerator) {
+                if (pGenerator != nullptr &&
+                    std::find(vecOwners.begin(), vecOwners.end(), pGenerator) == vecOwners.end())
+                    vecOwners.push_back(pGenerator);
+            };
+            for (CGenerator* pGenerator : m_sRestored.m_vecGenerators)
+                add(pGenerator);
+            for (const CNode* pNode : m_sRestored.m_vecNodes)
+                add(pNode->m_pGenerator);
+            return vecOwners;
+        }
+
     private:
+        void NoteRestored(EUndoKind eKind, OxaPropertyContainer& object)
+        {
+            if (auto* pGenerator = eKind == EUndoKind::eGenerator ? dynamic_cast<CGenerator*>(&object) : nullptr)
+                m_sRestored.m_vecGenerators.push_back(pGenerator);
+            else if (auto* pNode = eKind == EUndoKind::eNode ? dynamic_cast<CNode*>(&object) : nullptr)
+                m_sRestored.m_vecNodes.push_back(pNode);
+            else
+                m_bRestoredOnly = false;
+        }
+
         static bool EnterObject(OxaXMLInterface& xml, EUndoKind eKind)
         {
             if (!xml.GoToChild(UndoSectionName(eKind)))
@@ -462,6 +495,8 @@ class CTreeDocument::CUndoApplier
 
         CTreeDocument& m_document;
         std::vector<std::unique_ptr<OxaMasterXMLInterface>> m_vecParsed;
+        CTreeModel::SAssetRefreshScope m_sRestored;
+        bool m_bRestoredOnly = true;
 };
 
 bool CTreeDocument::ApplyUndoRecord(UndoStack& stackFrom, UndoStack* pStackOpposite)
@@ -492,13 +527,16 @@ bool CTreeDocument::ApplyUndoRecord(UndoStack& stackFrom, UndoStack* pStackOppos
     // What the restored objects refer to is brought in step, and the tree computes again.
     for (CProjector* pProjector : m_cModel.m_vecProjectors)
         pProjector->UpdateGeneratorProperties();
-    for (CGenerator* pGenerator : m_cModel.m_vecGenerators)
+    // A step that only restored generators and nodes left the forces and the library as they were: only those
+    // objects' force rows and asset choices follow them, rather than every node of the tree.
+    const CTreeModel::SAssetRefreshScope* pScope = applier.RestoredScope();
+    for (CGenerator* pGenerator : pScope != nullptr ? applier.RestoredForceOwners() : m_cModel.m_vecGenerators)
         pGenerator->UpdateForceProperties(m_cModel.m_vecForces);
     PairGeoCaptures(m_cModel.m_vecGeoCaptures);
-    m_cModel.RefreshMaterialReferences(true, true);
-    m_cModel.RefreshMeshReferences(true, true);
-    m_cModel.RefreshRoughnessReferences(true);
-    m_cModel.RefreshMaskReferences();
+    m_cModel.RefreshMaterialReferences(true, true, pScope);
+    m_cModel.RefreshMeshReferences(true, true, pScope);
+    m_cModel.RefreshRoughnessReferences(true, pScope);
+    m_cModel.RefreshMaskReferences(pScope);
     m_cModel.m_bRecomputePending = true;
     EnforceUndoMemoryLimit();
     // Back at the step the file was saved (or opened) at, the tree holds what its file holds.

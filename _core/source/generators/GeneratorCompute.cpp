@@ -6,6 +6,7 @@
 #include "generators/Link.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
+#include "nodes/core/NodeParallelLoops.h"
 #include "oxacommon/CheckedConversion.h"
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaProperty.h"
@@ -582,7 +583,8 @@ void CGenerator::PropertiesChanged()
             if (bGroup && pProperty->IsMultiProperty())
                 ClampNegativeGroupWeights(i);
             const int nVisible = static_cast<int>(m_vecVisibleNodes.size());
-#pragma omp parallel for schedule(static)
+            // A generator of a few nodes (a trunk, restored by an undo) keeps its pass on this thread.
+#pragma omp parallel for schedule(static) if (m_vecVisibleNodes.size() >= c_nParallelNodeCount)
             for (int n = 0; n < nVisible; ++n)
                 if (CNode* pNode = m_vecVisibleNodes[n])
                 {
@@ -641,7 +643,7 @@ void CGenerator::PropertiesChanged()
         bSubDRequest = bSubDRequest || bSubD;
         // Everything the per-node pass reads is brought up to date here, before the workers start.
         const int nVisible = static_cast<int>(m_vecVisibleNodes.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (m_vecVisibleNodes.size() >= c_nParallelNodeCount)
         for (int n = 0; n < nVisible; ++n)
             if (CNode* pNode = m_vecVisibleNodes[n])
                 ComputeNodePropertyValues(pNode, bForcesChanged, bGroupsRebuild);

@@ -2,6 +2,7 @@
 
 #include "geometry/TreeGeometry.h"
 #include "oxacommon/OxaBox.h"
+#include "oxacommon/ParallelLoop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -217,13 +218,11 @@ void AddGameBatchGeometry(const STreeGeometryBatch& batch, GrovanithDataBuffer::
         cLod.m_vecVertices.resize(nBase + size_t(nCount));
         GrovanithDataBuffer::GameEngine9::SVertex* pOut = cLod.m_vecVertices.data() + nBase;
         const STreeGeometryVertex* pIn = batch.Vertices.data();
+        ForEachIndex(nCount, c_nParallelLoopMinimum,
+                     [&](int64_t i) { PackGameVertex(pIn[i], afMatrix, sGrid, pOut[i]); });
         bool bFacingLeaves = false;
-#pragma omp parallel for schedule(static) reduction(|| : bFacingLeaves)
-        for (ptrdiff_t i = 0; i < nCount; ++i)
-        {
-            PackGameVertex(pIn[i], afMatrix, sGrid, pOut[i]);
-            bFacingLeaves = bFacingLeaves || pOut[i].m_bFacingLeaf != 0;
-        }
+        for (ptrdiff_t i = 0; i < nCount && !bFacingLeaves; ++i)
+            bFacingLeaves = pOut[i].m_bFacingLeaf != 0;
         AddBatchTriangles(batch, cLod, uint32_t(nBase), mapMaterialIndex,
                           [bFacingLeaves](GrovanithDataBuffer::GameEngine9::SDrawRecord& sRecord)
                           { sRecord.m_bFacingLeaves = bFacingLeaves ? 1 : 0; });
@@ -248,9 +247,7 @@ void AddGameBatchGeometry(const STreeGeometryBatch& batch, GrovanithDataBuffer::
         cLod.m_vecVertices.resize(nBase + size_t(nCount));
         GrovanithDataBuffer::GameEngine8::SVertex* pOut = cLod.m_vecVertices.data() + nBase;
         const STreeGeometryVertex* pIn = batch.Vertices.data();
-#pragma omp parallel for schedule(static)
-        for (ptrdiff_t i = 0; i < nCount; ++i)
-            PackGameVertex(pIn[i], afMatrix, pOut[i]);
+        ForEachIndex(nCount, c_nParallelLoopMinimum, [&](int64_t i) { PackGameVertex(pIn[i], afMatrix, pOut[i]); });
         const int32_t nTypeCode = batch.TypeCode;
         AddBatchTriangles(batch, cLod, uint32_t(nBase), mapMaterialIndex,
                           [nTypeCode](GrovanithDataBuffer::GameEngine8::SDrawRecord& sRecord) { sRecord.m_nGeometryType = nTypeCode; });

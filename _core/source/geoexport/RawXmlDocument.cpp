@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
+#include <omp.h>
 #include <vector>
 
 namespace RawXmlObjects
@@ -129,18 +131,123 @@ void CRawXmlDocument::BeginObjects(const OxaBox& box, const std::pair<float, flo
     AddVectorAttributes("BoundsMax", afMax);
 }
 
+namespace RawXmlObjects
+{
+// Vertices, leaf references and spine points of the objects formatted side by side at once: a few tens of
+// megabytes of text.
+constexpr size_t c_nRawPieceWeight = size_t(1) << 17;
+
+// The batch and the batches below it, parents first, each with its parent.
+void ListRawObjects(const STreeGeometryBatch& batch, const STreeGeometryBatch* pParent,
+                    std::vector<std::pair<const STreeGeometryBatch*, const STreeGeometryBatch*>>& vecObjects)
+{
+    vecObjects.emplace_back(&batch, pParent);
+    for (const std::unique_ptr<STreeGeometryBatch>& pChild : batch.Children)
+        ListRawObjects(*pChild, &batch, vecObjects);
+}
+
+size_t RawObjectWeight(const STreeGeometryBatch& batch)
+{
+    size_t nWeight = 1 + batch.Vertices.size() + batch.Spine.size();
+    for (const auto& materialReferences : batch.LeafReferencesByMaterial)
+        nWeight += materialReferences.second.size();
+    return nWeight;
+}
+} // namespace RawXmlObjects
+
+bool CRawXmlDocument::BeginPiece(const CRawXmlDocument& document)
+{
+    m_pDocument = &document;
+    m_nPiecePolls = 0;
+    return m_writer.OpenPiece(document.m_writer.GetDepth());
+}
+
+int32_t CRawXmlDocument::MeshNumber(int32_t nMeshId, int32_t nMaterialId) const
+{
+    const auto& mapNumbers = m_pDocument != nullptr ? m_pDocument->m_mapMeshNumbers : m_mapMeshNumbers;
+    const auto it = mapNumbers.find({nMeshId, nMaterialId});
+    return it != mapNumbers.end() ? it->second : 0;
+}
+
 void CRawXmlDocument::WriteRawObject(const STreeGeometryBatch& batch, const STreeGeometryBatch* pParent,
                                      bool bExtended, bool bBones)
 {
-    if (PollCancel())
-        return;
-    if (m_bReportProgress)
+    std::vector<std::pair<const STreeGeometryBatch*, const STreeGeometryBatch*>> vecObjects;
+    ListRawObjects(batch, pParent, vecObjects);
+    // Before each object: a poll (two below the first, the second one the parent's before its child) and the
+    // progress report. False when cancelled.
+    const auto beginObject = [&](size_t n) {
+        if ((n > 0 && PollCancel()) || PollCancel())
+            return false;
+        if (m_bReportProgress)
+        {
+            g_pSysApp->SetExportProgress(c_szProgressText, m_geometry.BatchCount > 0
+                                                               ? float(m_uiObjectCounter) / float(m_geometry.BatchCount)
+                                                               : 0.0f);
+            ++m_uiObjectCounter;
+        }
+        return true;
+    };
+    const size_t nObjects = vecObjects.size();
+    if (omp_get_max_threads() == 1 || omp_in_parallel() != 0 || nObjects == 1)
     {
-        g_pSysApp->SetExportProgress(c_szProgressText, m_geometry.BatchCount > 0
-                                                           ? float(m_uiObjectCounter) / float(m_geometry.BatchCount)
-                                                           : 0.0f);
-        ++m_uiObjectCounter;
+        for (size_t n = 0; n < nObjects; ++n)
+        {
+            if (!beginObject(n))
+                return;
+            WriteObjectElement(*vecObjects[n].first, vecObjects[n].second, bExtended, bBones);
+            if (IsCancelled())
+                return; // abandoned: the exporter discards the document
+        }
+        return;
     }
+
+    // Trees have thousands of small objects: runs of them are formatted side by side, each into a piece of its
+    // own, and the pieces appended in order with the polls and reports between them made here.
+    std::vector<std::unique_ptr<CRawXmlDocument>> vecPieces;
+    for (size_t nFirst = 0; nFirst < nObjects;)
+    {
+        size_t nEnd = nFirst;
+        for (size_t nWeight = 0; nEnd < nObjects && nWeight < c_nRawPieceWeight; ++nEnd)
+            nWeight += RawObjectWeight(*vecObjects[nEnd].first);
+        const int64_t nRun = int64_t(nEnd - nFirst);
+        while (vecPieces.size() < size_t(nRun))
+            vecPieces.push_back(std::make_unique<CRawXmlDocument>(m_geometry, false));
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int64_t i = 0; i < nRun; ++i)
+        {
+            CRawXmlDocument& piece = *vecPieces[size_t(i)];
+            const auto& object = vecObjects[nFirst + size_t(i)];
+            if (piece.BeginPiece(*this))
+                piece.WriteObjectElement(*object.first, object.second, bExtended, bBones);
+        }
+        for (size_t i = 0; i < size_t(nRun); ++i)
+        {
+            if (!beginObject(nFirst + i))
+                return;
+            CRawXmlDocument& piece = *vecPieces[i];
+            if (piece.m_writer.IsOpen())
+            {
+                m_writer.AppendPiece(piece.m_writer);
+                for (size_t p = 0; p < piece.m_nPiecePolls; ++p)
+                    if (PollCancel())
+                        return;
+            }
+            else
+            {
+                // No memory for the piece: the object is written here.
+                WriteObjectElement(*vecObjects[nFirst + i].first, vecObjects[nFirst + i].second, bExtended, bBones);
+                if (IsCancelled())
+                    return;
+            }
+        }
+        nFirst = nEnd;
+    }
+}
+
+void CRawXmlDocument::WriteObjectElement(const STreeGeometryBatch& batch, const STreeGeometryBatch* pParent,
+                                         bool bExtended, bool bBones)
+{
     const float(&afMatrix)[3][3] = m_geometry.AxisMatrix;
     const SExportSettings& sSettings = m_geometry.ExportSettings;
     m_writer.BeginElement("Object");
@@ -178,13 +285,6 @@ void CRawXmlDocument::WriteRawObject(const STreeGeometryBatch& batch, const STre
         m_writer.EndElement();
     }
     m_writer.EndElement();
-
-    for (const std::unique_ptr<STreeGeometryBatch>& pChild : batch.Children)
-    {
-        if (PollCancel())
-            return;
-        WriteRawObject(*pChild, &batch, bExtended, bBones);
-    }
 }
 
 void CRawXmlDocument::WriteObjectGeometry(const STreeGeometryBatch& batch, bool bExtended, bool bBones)
@@ -406,7 +506,7 @@ void CRawXmlDocument::WriteLeafReferences(const STreeGeometryBatch& batch, bool 
             MakeRowVectorRotation(item.RotAxis, item.RotAngle, afRotation);
             MultiplyRowVectorMatrices(afRotation, afAxes, afProduct);
             vecRotations[i] = GetRowVectorAxisAngle(afProduct);
-            vecMeshes[i] = m_mapMeshNumbers[{item.MeshID, item.MaterialID}];
+            vecMeshes[i] = MeshNumber(item.MeshID, item.MaterialID);
             // The colour and bone of the first vertex of the reference's range; a range outside its skin reads
             // as no skin.
             const CSkin* pSkin = item.Skin;

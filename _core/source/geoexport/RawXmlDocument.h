@@ -34,8 +34,17 @@ class CRawXmlDocument
         // Drops the document; an older file at the target keeps its bytes.
         void Discard() { m_writer.Discard(); }
 
-        // Polls the application once (a cancel is remembered) and answers whether the export was cancelled.
-        bool PollCancel() { return m_cancel.Poll(); }
+        // Polls the application once (a cancel is remembered) and answers whether the export was cancelled. A piece
+        // only counts its polls, for its document to make them in order.
+        bool PollCancel()
+        {
+            if (m_pDocument != nullptr)
+            {
+                ++m_nPiecePolls;
+                return false;
+            }
+            return m_cancel.Poll();
+        }
         bool IsCancelled() const { return m_cancel.IsCancelled(); }
         CGameExportCancel& Cancel() { return m_cancel; }
 
@@ -73,6 +82,12 @@ class CRawXmlDocument
         }
 
     private:
+        // Makes this an empty piece of the document: its objects go into memory, at the document's depth.
+        bool BeginPiece(const CRawXmlDocument& document);
+        // One "Object" element, without its children.
+        void WriteObjectElement(const STreeGeometryBatch& batch, const STreeGeometryBatch* pParent, bool bExtended,
+                                bool bBones);
+        int32_t MeshNumber(int32_t nMeshId, int32_t nMaterialId) const;
         void WriteList(const char* szName);
         // Attributes of three reals: szPrefix + "X", "Y", "Z".
         void AddVectorAttributes(const char* szPrefix, const float (&afValue)[3]);
@@ -89,4 +104,7 @@ class CRawXmlDocument
         bool m_bReportProgress;
         uint32_t m_uiObjectCounter = 0;
         CGameExportCancel m_cancel;
+        // Of a piece: the document it is written for, and the polls it owes.
+        const CRawXmlDocument* m_pDocument = nullptr;
+        size_t m_nPiecePolls = 0;
 };

@@ -51,6 +51,8 @@ class CTreeGeometryAlembicExporter : public CTreeGeometryExporter
 
         // Whether every table is empty, as between exports.
         bool IsIdle() const;
+        // How many frames' samples the running export holds in memory (0 outside an export).
+        size_t GetFramesHeld() const { return m_archive.valid() ? m_archive.getBufferedSampleCount() : 0; }
 
     private:
         bool ExportBody();

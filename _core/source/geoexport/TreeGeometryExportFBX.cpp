@@ -12,6 +12,7 @@
 #include "model/TreeModel.h"
 #include "nodes/StartNode/StartNode.h"
 #include "oxacommon/OxaSysApp.h"
+#include "oxacommon/OxaXMLFileWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,8 @@ bool CTreeGeometryFBXExporter::Export(CTreeGeometry* pGeometry, const std::strin
     m_setCacheStems.clear();
     m_mapNextCacheCount.clear();
     m_optWindMotions.reset();
+    m_cacheFolder.Abandon();
+    m_bCancelled = false;
     if (pGeometry == nullptr)
     {
         g_pSysApp->Print("<error>Could not write [%s].\n", strFilename.c_str());
@@ -106,9 +109,12 @@ bool CTreeGeometryFBXExporter::WriteScene()
             {
                 if (sSettings.FBXCacheCompatible)
                     pExporter->SetFileExportVersion("FBX201300", 0);
+                // The side file is kept open until the scene is written, so that a cancelled export leaves neither.
+                OxaXMLFileWriter sideFile;
+                const std::string strSideFile = GetExportFileStem(m_strFilename) + ".gvmat";
                 if (pExporter->Initialize(m_strFilename.c_str(), -1, nullptr) &&
-                    m_pGeometry->WriteMaterialsFile(GetExportFileStem(m_strFilename) + ".gvmat", m_strFilename,
-                                                    nullptr, false))
+                    sideFile.Open(strSideFile.c_str(), "Generated using Grovanith tools", false) &&
+                    m_pGeometry->WriteMaterialsFile(strSideFile, m_strFilename, &sideFile, false))
                 {
                     for (const auto& [nId, sMaterial] : m_pGeometry->Materials)
                     {
@@ -151,8 +157,13 @@ bool CTreeGeometryFBXExporter::WriteScene()
                                 m_afCacheAxes[r][c] = float(conversion.mData[r][c]);
                     }
                     ExportBatchRecursive(&m_pGeometry->RootBatch, nullptr);
-                    bResult = WriteFbxScene(m_pManager, m_pScene, pExporter, sSettings.FBXAxis);
+                    // The batch steps stop at a cancel without saying so; the application holds to it.
+                    if (!IsCancelled())
+                        bResult = WriteFbxScene(m_pManager, m_pScene, pExporter, sSettings.FBXAxis) &&
+                                  CommitCacheFolder() && sideFile.Close();
                 }
+                if (!bResult)
+                    sideFile.Discard();
                 pExporter->Destroy();
             }
             m_pScene->Destroy();
@@ -168,7 +179,19 @@ bool CTreeGeometryFBXExporter::WriteScene()
     m_setCacheStems.clear();
     m_mapNextCacheCount.clear();
     m_optWindMotions.reset();
+    m_cacheFolder.Abandon();
+    m_bCancelled = false;
     return bResult;
+}
+
+bool CTreeGeometryFBXExporter::CommitCacheFolder()
+{
+    if (!m_cacheFolder.IsStaged() || m_cacheFolder.Commit())
+        return true;
+    // A scene whose caches are missing would play a still tree: it goes too.
+    std::remove(m_strFilename.c_str());
+    g_pSysApp->Print("<error>Could not write the point caches of [%s].\n", m_strFilename.c_str());
+    return false;
 }
 
 // Registered before main, removed again at exit.

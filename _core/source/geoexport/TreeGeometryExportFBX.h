@@ -6,9 +6,15 @@
 // with its mesh, skin, leaf-reference instances and spine curve, and, with wind animation, a point cache per batch
 // mesh and spine curve in "<stem>_fpc/<batch>/" beside the file (PC2 files written here, or Maya caches). The
 // scene is written last; every object of the export goes with its manager.
+//
+// The caches of one export are written into a temporary folder beside "<stem>_fpc" without a flush per file (a
+// big tree has thousands), and the folder takes its place in one rename after one flush, once the scene is
+// written: a failed or cancelled export leaves no half set of caches where the folder goes. A cancelled export
+// writes neither the scene nor its side file.
 #include "geoexport/FbxSceneSteps.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "geometry/TreeWindDeformation.h"
+#include "oxacommon/OxaStagedFolder.h"
 
 #include <cstdint>
 #include <functional>
@@ -51,6 +57,7 @@ class CTreeGeometryFBXExporter : public CTreeGeometryExporter
         void ExportBatchAnimation(STreeGeometryBatch& batch, FbxMesh* pMesh, FbxCache* pSpineCache);
         void WritePc2Frames(STreeGeometryBatch& batch, FbxCache* pMeshCache, FbxCache* pSpineCache);
         void WriteMayaCacheFrames(STreeGeometryBatch& batch, FbxCache* pMeshCache, FbxCache* pSpineCache);
+        void WriteStagedMayaCacheFrames(STreeGeometryBatch& batch, FbxCache* pMeshCache, FbxCache* pSpineCache);
         // Every frame's cache samples of the batch, in frame order, to fnWrite (the mesh's points; with bSpine the
         // spine curve's control points, else empty); stops when the export is cancelled.
         void ForEachFrameSamples(
@@ -66,6 +73,13 @@ class CTreeGeometryFBXExporter : public CTreeGeometryExporter
         // that no two batches write the same cache files. The same batch keeps its stem.
         void GetCacheFolders(const STreeGeometryBatch& batch, std::string& strRelative, std::string& strAbsolute,
                              std::string& strFileStem);
+        // Where a cache file named by its absolute name is written while the export runs: the same place in the
+        // staged cache folder (the name itself when nothing could be staged).
+        std::string StagedCachePath(const std::string& strAbsolute) const;
+        // Asks the application unless the export was cancelled already: a cancel holds to the end.
+        bool IsCancelled();
+        // Puts the staged cache folder in its place; on failure the scene written for it is removed.
+        bool CommitCacheFolder();
         // A model-space point of the batch in export space: relative to the batch origin unless bones are written.
         void ExportPosition(const STreeGeometryBatch& batch, const float* pPoint, float (&afOut)[3]) const;
         void ReportProgress(const char* szText);
@@ -92,4 +106,7 @@ class CTreeGeometryFBXExporter : public CTreeGeometryExporter
         // The winds of the export's frames when they are wind-only (stepped once, for every batch); none until
         // the first batch asks.
         std::optional<std::vector<STreeWindMotion>> m_optWindMotions;
+        // The export's cache folder while it is written; nothing is staged until the first batch asks.
+        OxaStagedFolder m_cacheFolder;
+        bool m_bCancelled = false;
 };

@@ -93,11 +93,30 @@ void CTreeGeometryFBXExporter::GetCacheFolders(const STreeGeometryBatch& batch, 
         itStem = m_mapCacheStems.emplace(&batch, strStem).first;
     }
     strFileStem = itStem->second;
-    strRelative = GetExportFileStem(GetExportBaseName(m_strFilename)) + "_fpc/" + strFileStem + "/";
+    const std::string strFolder = GetExportFileStem(GetExportBaseName(m_strFilename)) + "_fpc";
+    strRelative = strFolder + "/" + strFileStem + "/";
     // Beside the export file; a name without a folder keeps the caches beside it too (in the working folder).
     const size_t nSeparator = m_strFilename.find_last_of("/\\");
-    strAbsolute = nSeparator == std::string::npos ? strRelative : m_strFilename.substr(0, nSeparator) + "/" + strRelative;
-    QDir().mkpath(QString::fromStdString(strAbsolute));
+    const std::string strBeside = nSeparator == std::string::npos ? std::string() : m_strFilename.substr(0, nSeparator) + "/";
+    strAbsolute = strBeside + strRelative;
+    if (!m_cacheFolder.IsStaged())
+        m_cacheFolder.Create(strBeside + strFolder);
+    QDir().mkpath(QString::fromStdString(StagedCachePath(strAbsolute)));
+}
+
+std::string CTreeGeometryFBXExporter::StagedCachePath(const std::string& strAbsolute) const
+{
+    const std::string& strTarget = m_cacheFolder.GetTargetPath();
+    if (!m_cacheFolder.IsStaged() || strAbsolute.compare(0, strTarget.size() + 1, strTarget + "/") != 0)
+        return strAbsolute;
+    return m_cacheFolder.GetStagingPath() + strAbsolute.substr(strTarget.size());
+}
+
+bool CTreeGeometryFBXExporter::IsCancelled()
+{
+    if (!m_bCancelled && g_pSysApp->CheckExportCancel())
+        m_bCancelled = true;
+    return m_bCancelled;
 }
 
 FbxCache* CTreeGeometryFBXExporter::SetUpSpineCache(const STreeGeometryBatch& batch, FbxNurbsCurve* pCurve)
@@ -190,7 +209,7 @@ void CTreeGeometryFBXExporter::ForEachFrameSamples(
         m_pGeometry->PrepareWindAnimation();
         while (m_pGeometry->BuildGeometry())
         {
-            if (g_pSysApp->CheckExportCancel())
+            if (IsCancelled())
                 return;
             ReportProgress("Exporting animation");
             int nUnused = -1;
@@ -220,7 +239,7 @@ void CTreeGeometryFBXExporter::ForEachFrameSamples(
     std::vector<std::vector<OxaVec3>> vecMeshes, vecSpinesRaw, vecSpines;
     for (int64_t nFirst = 0; nFirst < nAll; nFirst += nRun)
     {
-        if (g_pSysApp->CheckExportCancel())
+        if (IsCancelled())
             return;
         const int32_t nFrames = int32_t(std::min(nRun, nAll - nFirst));
         vecSpines.resize(size_t(nFrames));
@@ -243,7 +262,7 @@ void CTreeGeometryFBXExporter::WritePc2Frames(STreeGeometryBatch& batch, FbxCach
     static_assert(sizeof(OxaVec3) == 12, "a PC2 point is three packed floats");
     FbxString strRelative, strAbsolute;
     pMeshCache->GetCacheFileName(strRelative, strAbsolute);
-    FILE* pMeshFile = std::fopen(strAbsolute.c_str(), "wb");
+    FILE* pMeshFile = std::fopen(StagedCachePath(strAbsolute.c_str()).c_str(), "wb");
     if (pMeshFile == nullptr)
         return;
     const SExportSettings& sSettings = m_pGeometry->ExportSettings;
@@ -257,7 +276,7 @@ void CTreeGeometryFBXExporter::WritePc2Frames(STreeGeometryBatch& batch, FbxCach
     if (pSpineCache)
     {
         pSpineCache->GetCacheFileName(strRelative, strAbsolute);
-        pSpineFile = std::fopen(strAbsolute.c_str(), "wb");
+        pSpineFile = std::fopen(StagedCachePath(strAbsolute.c_str()).c_str(), "wb");
         if (pSpineFile)
             WritePc2Header(pSpineFile, nSpinePoints, nAnnounced);
     }
@@ -276,6 +295,28 @@ void CTreeGeometryFBXExporter::WritePc2Frames(STreeGeometryBatch& batch, FbxCach
 
 void CTreeGeometryFBXExporter::WriteMayaCacheFrames(STreeGeometryBatch& batch, FbxCache* pMeshCache,
                                                     FbxCache* pSpineCache)
+{
+    // Written in the staged folder, in place and unflushed; the scene names where the files end up.
+    const auto Stage = [this](FbxCache* pCache) {
+        FbxString strRelative, strAbsolute;
+        pCache->GetCacheFileName(strRelative, strAbsolute);
+        const std::string strRel = strRelative.c_str();
+        const std::string strFinal = strAbsolute.c_str();
+        pCache->SetCacheFileName(strRel.c_str(), StagedCachePath(strFinal).c_str());
+        pCache->SetWriteInPlace(m_cacheFolder.IsStaged());
+        return std::function<void()>([pCache, strRel, strFinal] { pCache->SetCacheFileName(strRel.c_str(), strFinal.c_str()); });
+    };
+    const std::function<void()> fnRestoreMesh = Stage(pMeshCache);
+    std::function<void()> fnRestoreSpine = [] {};
+    if (pSpineCache)
+        fnRestoreSpine = Stage(pSpineCache);
+    WriteStagedMayaCacheFrames(batch, pMeshCache, pSpineCache);
+    fnRestoreMesh();
+    fnRestoreSpine();
+}
+
+void CTreeGeometryFBXExporter::WriteStagedMayaCacheFrames(STreeGeometryBatch& batch, FbxCache* pMeshCache,
+                                                          FbxCache* pSpineCache)
 {
     const SExportSettings& sSettings = m_pGeometry->ExportSettings;
     const FbxCache::EMCFileCount eFileCount =

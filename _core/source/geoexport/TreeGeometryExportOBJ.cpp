@@ -63,10 +63,22 @@ class alignas(64) CObjLineText
             m_strText.append(acNumber, std::to_chars(acNumber, acNumber + sizeof(acNumber), nValue).ptr);
         }
         const std::string& Text() const { return m_strText; }
-        void Clear() { m_strText.clear(); }
+        void Clear()
+        {
+            m_strText.clear();
+            m_vecEnds.clear();
+        }
+        // Ends a piece of the text (one batch's); Piece(n) answers the nth.
+        void MarkEnd() { m_vecEnds.push_back(m_strText.size()); }
+        std::string_view Piece(size_t n) const
+        {
+            const size_t nBegin = n == 0 ? 0 : m_vecEnds[n - 1];
+            return std::string_view(m_strText).substr(nBegin, m_vecEnds[n] - nBegin);
+        }
 
     private:
         std::string m_strText;
+        std::vector<size_t> m_vecEnds;
 };
 
 void WriteObjVector(CObjLineText& text, const char* szKeyword, const float (&afValue)[3])
@@ -80,35 +92,23 @@ void WriteObjVector(CObjLineText& text, const char* szKeyword, const float (&afV
     text.Write('\n');
 }
 
-// Writes nCount lines (fnFormat(text, i) makes line i) in their order. Formatting numbers is most of an OBJ's
-// cost and the lines are independent, so runs of lines are formatted on the other threads, a group of runs at
-// a time, while this thread writes the group before in order: the writing overlaps the formatting, and two
-// groups of text bound the memory. fnWritten(nLines) follows every run written, on this thread; false from it
-// stops the writing (false answered).
-constexpr size_t c_nObjRunLines = 2048;
-
-template <typename FFormat, typename FWritten>
-bool WriteObjLines(CExportTextWriter& file, size_t nCount, FFormat&& fnFormat, FWritten&& fnWritten)
+// Formats nUnits pieces of text (fnFormat(text, u) makes piece u) and hands them to fnWrite(text, u) in their
+// order. Formatting numbers is most of an OBJ's cost and the pieces are independent, so they are formatted a
+// group at a time on all threads while this thread writes the group before in order, then helps with the
+// formatting: the writing overlaps the formatting, and two groups of text bound the memory. fnWrite runs on
+// this thread only (it may poll the application); false from it stops the writing (false answered). Threads
+// that run out of work wait at the step's barrier, sleeping under a passive wait policy.
+template <typename FFormat, typename FWrite> bool FormatInOrder(size_t nUnits, FFormat&& fnFormat, FWrite&& fnWrite)
 {
-    const size_t nRuns = (nCount + c_nObjRunLines - 1) / c_nObjRunLines;
-    auto formatRun = [&](CObjLineText& text, size_t nRun) {
-        text.Clear();
-        const size_t nEnd = std::min(nCount, (nRun + 1) * c_nObjRunLines);
-        for (size_t i = nRun * c_nObjRunLines; i < nEnd; ++i)
-            fnFormat(text, i);
-    };
-    auto writeRun = [&](const CObjLineText& text, size_t nRun) {
-        file.Write(text.Text());
-        return fnWritten(std::min(nCount, (nRun + 1) * c_nObjRunLines) - nRun * c_nObjRunLines);
-    };
     const int nThreads = std::max(1, omp_get_max_threads());
-    if (nThreads == 1 || nRuns <= 1)
+    if (nThreads == 1 || nUnits <= 1 || omp_in_parallel())
     {
         CObjLineText text;
-        for (size_t nRun = 0; nRun < nRuns; ++nRun)
+        for (size_t u = 0; u < nUnits; ++u)
         {
-            formatRun(text, nRun);
-            if (!writeRun(text, nRun))
+            text.Clear();
+            fnFormat(text, u);
+            if (!fnWrite(text, u))
                 return false;
         }
         return true;
@@ -116,16 +116,14 @@ bool WriteObjLines(CExportTextWriter& file, size_t nCount, FFormat&& fnFormat, F
 
     // Group g is formatted in step g and written in step g + 1; the two groups in flight take turns in two
     // sets of texts.
-    const size_t nGroup = size_t(nThreads - 1) * 2;
-    const size_t nGroups = (nRuns + nGroup - 1) / nGroup;
+    const size_t nGroup = size_t(nThreads) * 4;
+    const size_t nGroups = (nUnits + nGroup - 1) / nGroup;
     std::vector<CObjLineText> avecTexts[2] = {std::vector<CObjLineText>(nGroup), std::vector<CObjLineText>(nGroup)};
-    std::atomic<size_t> anNext[2] = {0, 0}; // the next run of the group being formatted, per set
+    std::atomic<size_t> anNext[2] = {0, 0}; // the next unit of the group being formatted, per set
     std::atomic<bool> bStopped{false};
 #pragma omp parallel num_threads(nThreads)
     {
         const bool bWriter = omp_get_thread_num() == 0;
-        // A team of one (a nested region) formats on the writing thread.
-        const bool bAlone = omp_get_num_threads() == 1;
         for (size_t nStep = 0; nStep <= nGroups; ++nStep)
         {
             if (bWriter)
@@ -136,123 +134,282 @@ bool WriteObjLines(CExportTextWriter& file, size_t nCount, FFormat&& fnFormat, F
                 {
                     const size_t nGroupFirst = (nStep - 1) * nGroup;
                     const std::vector<CObjLineText>& vecTexts = avecTexts[(nStep - 1) % 2];
-                    for (size_t r = 0; r < nGroup && nGroupFirst + r < nRuns; ++r)
-                        if (!writeRun(vecTexts[r], nGroupFirst + r))
+                    for (size_t r = 0; r < nGroup && nGroupFirst + r < nUnits; ++r)
+                        if (!fnWrite(vecTexts[r], nGroupFirst + r))
                         {
                             bStopped.store(true);
                             break;
                         }
                 }
-                if (bAlone && nStep < nGroups && !bStopped.load())
-                    for (size_t r = 0; r < nGroup && nStep * nGroup + r < nRuns; ++r)
-                        formatRun(avecTexts[nStep % 2][r], nStep * nGroup + r);
             }
-            else if (nStep < nGroups)
+            if (nStep < nGroups)
             {
                 const size_t nGroupFirst = nStep * nGroup;
                 std::vector<CObjLineText>& vecTexts = avecTexts[nStep % 2];
-                for (size_t r = anNext[nStep % 2]++; r < nGroup && nGroupFirst + r < nRuns && !bStopped.load();
+                for (size_t r = anNext[nStep % 2]++; r < nGroup && nGroupFirst + r < nUnits && !bStopped.load();
                      r = anNext[nStep % 2]++)
-                    formatRun(vecTexts[r], nGroupFirst + r);
+                {
+                    vecTexts[r].Clear();
+                    fnFormat(vecTexts[r], nGroupFirst + r);
+                }
             }
 #pragma omp barrier
         }
     }
     return !bStopped.load();
 }
+
+// Writes nCount lines (fnFormat(text, i) makes line i) in their order, runs of c_nObjRunLines lines formatted
+// side by side. fnWritten(nLines) follows every run written, on this thread; false from it stops the writing
+// (false answered).
+constexpr size_t c_nObjRunLines = 2048;
+
+template <typename FFormat, typename FWritten>
+bool WriteObjLines(CExportTextWriter& file, size_t nCount, FFormat&& fnFormat, FWritten&& fnWritten)
+{
+    const size_t nRuns = (nCount + c_nObjRunLines - 1) / c_nObjRunLines;
+    return FormatInOrder(
+        nRuns,
+        [&](CObjLineText& text, size_t nRun) {
+            const size_t nEnd = std::min(nCount, (nRun + 1) * c_nObjRunLines);
+            for (size_t i = nRun * c_nObjRunLines; i < nEnd; ++i)
+                fnFormat(text, i);
+        },
+        [&](const CObjLineText& text, size_t nRun) {
+            file.Write(text.Text());
+            return fnWritten(std::min(nCount, (nRun + 1) * c_nObjRunLines) - nRun * c_nObjRunLines);
+        });
+}
+
+// One batch of the tree in file order, with the OBJ numbers of its first point and first normal.
+struct SObjBatchEntry
+{
+        const STreeGeometryBatch* Batch = nullptr;
+        int64_t PointBase = 0;
+        int64_t VertexBase = 0;
+        size_t Lines = 0; // its point, normal and face lines
+        size_t Faces = 0;
+};
+
+// The batches below and with batch, parents first, numbered on from the state's bases. The material records
+// the faces name are looked up here, on one thread: a lookup of a missing ID adds its (empty) record.
+void ListObjBatches(const STreeGeometryBatch& batch, CTreeGeometry& geometry, int64_t& nPointBase, int64_t& nVertexBase,
+                    std::vector<SObjBatchEntry>& vecEntries)
+{
+    SObjBatchEntry sEntry;
+    sEntry.Batch = &batch;
+    sEntry.PointBase = nPointBase;
+    sEntry.VertexBase = nVertexBase;
+    if (!batch.Vertices.empty())
+    {
+        for (const auto& [nMaterialId, vecFaces] : batch.FacesByMaterial)
+        {
+            geometry.Materials[nMaterialId];
+            sEntry.Faces += vecFaces.size();
+        }
+        sEntry.Lines = batch.PointIndices.size() + batch.Vertices.size() + sEntry.Faces;
+        nPointBase += int64_t(batch.PointIndices.size());
+        nVertexBase += int64_t(batch.Vertices.size());
+    }
+    vecEntries.push_back(sEntry);
+    for (const auto& pChild : batch.Children)
+        ListObjBatches(*pChild, geometry, nPointBase, nVertexBase, vecEntries);
+}
+
+void FormatObjPoints(CObjLineText& text, const SObjBatchEntry& sEntry, const CTreeGeometry& geometry, size_t i)
+{
+    const STreeGeometryBatch& batch = *sEntry.Batch;
+    const STreeGeometryVertex& sVertex = batch.Vertices[batch.PointIndices[i]];
+    const float afPosition[3] = {sVertex.Anchor[0] + sVertex.Offset[0], sVertex.Anchor[1] + sVertex.Offset[1],
+                                 sVertex.Anchor[2] + sVertex.Offset[2]};
+    float afOut[3];
+    TransformExportPoint(geometry.AxisMatrix, afPosition, afOut);
+    WriteObjVector(text, "v", afOut);
+}
+
+void FormatObjVertex(CObjLineText& text, const SObjBatchEntry& sEntry, const CTreeGeometry& geometry, size_t i)
+{
+    const STreeGeometryVertex& sVertex = sEntry.Batch->Vertices[i];
+    float afOut[3];
+    TransformExportDirection(geometry.AxisMatrix, sVertex.Normal, afOut);
+    WriteObjVector(text, "vn", afOut);
+    text.Write("vt ");
+    text.WriteFloat(sVertex.Texcoord[0]);
+    text.Write(' ');
+    text.WriteFloat(sVertex.Texcoord[1]);
+    text.Write('\n');
+}
+
+void FormatObjFace(CObjLineText& text, const SObjBatchEntry& sEntry, const SFace& sFace)
+{
+    const int nCorners = (sFace.Points[3] != -1 && sFace.Vertices[3] != -1) ? 4 : 3;
+    text.Write("f ");
+    for (int j = 0; j < nCorners; ++j)
+    {
+        text.WriteInt(sEntry.PointBase + sFace.Points[j]);
+        text.Write('/');
+        const int64_t nVertex = sEntry.VertexBase + sFace.Vertices[j];
+        text.WriteInt(nVertex);
+        text.Write('/');
+        text.WriteInt(nVertex);
+        text.Write(' ');
+    }
+    text.Write('\n');
+}
+
+template <typename FText> void FormatObjGroupHeader(FText& text, const STreeGeometryBatch& batch)
+{
+    text.Write("g ");
+    text.Write(batch.Name);
+    text.Write("SG\n");
+}
+
+template <typename FText> void FormatObjMaterialHeader(FText& text, const CTreeGeometry& geometry, int32_t nMaterialId)
+{
+    text.Write("usemtl ");
+    text.Write(geometry.Materials.find(nMaterialId)->second.Name);
+    text.Write("\ns 1\n\n");
+}
+
+// The whole text of a batch with vertices, on one thread.
+void FormatObjBatch(CObjLineText& text, const SObjBatchEntry& sEntry, const CTreeGeometry& geometry)
+{
+    const STreeGeometryBatch& batch = *sEntry.Batch;
+    for (size_t i = 0; i < batch.PointIndices.size(); ++i)
+        FormatObjPoints(text, sEntry, geometry, i);
+    for (size_t i = 0; i < batch.Vertices.size(); ++i)
+        FormatObjVertex(text, sEntry, geometry, i);
+    FormatObjGroupHeader(text, batch);
+    for (const auto& [nMaterialId, vecFaces] : batch.FacesByMaterial)
+    {
+        FormatObjMaterialHeader(text, geometry, nMaterialId);
+        for (const SFace& sFace : vecFaces)
+            FormatObjFace(text, sEntry, sFace);
+        text.Write('\n');
+    }
+    text.Write("\n\n");
+}
+
+// The export can be cancelled after every face.
+bool PollObjFaces(size_t nFaces)
+{
+    for (size_t i = 0; i < nFaces; ++i)
+        if (g_pSysApp->CheckExportCancel())
+            return false;
+    return true;
+}
+
+// A batch of more lines than this is split into runs formatted side by side; smaller ones are formatted whole,
+// many of them at once.
+constexpr size_t c_nObjLargeBatchLines = 2 * c_nObjRunLines;
+
+// A large batch, each of its parts split into runs of lines.
+bool WriteLargeObjBatch(CExportTextWriter& file, const SObjBatchEntry& sEntry, const CTreeGeometry& geometry)
+{
+    const STreeGeometryBatch& batch = *sEntry.Batch;
+    const auto always = [](size_t) { return true; };
+    WriteObjLines(
+        file, batch.PointIndices.size(),
+        [&](CObjLineText& text, size_t i) { FormatObjPoints(text, sEntry, geometry, i); }, always);
+    WriteObjLines(
+        file, batch.Vertices.size(), [&](CObjLineText& text, size_t i) { FormatObjVertex(text, sEntry, geometry, i); },
+        always);
+    FormatObjGroupHeader(file, batch);
+    for (const auto& materialFaces : batch.FacesByMaterial)
+    {
+        // Named references, not a structured binding: the lambdas below capture them (clang 14 cannot).
+        const auto& nMaterialId = materialFaces.first;
+        const auto& vecFaces = materialFaces.second;
+        FormatObjMaterialHeader(file, geometry, nMaterialId);
+        if (!WriteObjLines(
+                file, vecFaces.size(), [&](CObjLineText& text, size_t i) { FormatObjFace(text, sEntry, vecFaces[i]); },
+                PollObjFaces))
+            return false;
+        file.Write('\n');
+    }
+    file.Write("\n\n");
+    return true;
+}
 } // namespace
 
 bool WriteObjBatch(SObjWriterState& sState, const STreeGeometryBatch& batch, CTreeGeometry& geometry)
 {
-    if (g_pSysApp->CheckExportCancel())
-        return false;
-    // An empty batch tree has no count to divide by.
-    const float fFraction = geometry.BatchCount > 0 ? float(sState.BatchCounter) / float(geometry.BatchCount) : 0.0f;
-    g_pSysApp->SetExportProgress(c_szObjProgressText, fFraction);
-    ++sState.BatchCounter;
+    std::vector<SObjBatchEntry> vecEntries;
+    int64_t nPointBase = sState.PointBase;
+    int64_t nVertexBase = sState.VertexBase;
+    ListObjBatches(batch, geometry, nPointBase, nVertexBase, vecEntries);
+    CExportTextWriter& file = *sState.File;
 
-    if (!batch.Vertices.empty())
-    {
-        CExportTextWriter& file = *sState.File;
-        const auto always = [](size_t) { return true; };
-        WriteObjLines(
-            file, batch.PointIndices.size(),
-            [&](CObjLineText& text, size_t i) {
-                const STreeGeometryVertex& sVertex = batch.Vertices[batch.PointIndices[i]];
-                const float afPosition[3] = {sVertex.Anchor[0] + sVertex.Offset[0],
-                                             sVertex.Anchor[1] + sVertex.Offset[1],
-                                             sVertex.Anchor[2] + sVertex.Offset[2]};
-                float afOut[3];
-                TransformExportPoint(geometry.AxisMatrix, afPosition, afOut);
-                WriteObjVector(text, "v", afOut);
-            },
-            always);
-        WriteObjLines(
-            file, batch.Vertices.size(),
-            [&](CObjLineText& text, size_t i) {
-                const STreeGeometryVertex& sVertex = batch.Vertices[i];
-                float afOut[3];
-                TransformExportDirection(geometry.AxisMatrix, sVertex.Normal, afOut);
-                WriteObjVector(text, "vn", afOut);
-                text.Write("vt ");
-                text.WriteFloat(sVertex.Texcoord[0]);
-                text.Write(' ');
-                text.WriteFloat(sVertex.Texcoord[1]);
-                text.Write('\n');
-            },
-            always);
-        file.Write("g ");
-        file.Write(batch.Name);
-        file.Write("SG\n");
-
-        const int64_t nPointBase = sState.PointBase;
-        const int64_t nVertexBase = sState.VertexBase;
-        for (const auto& materialFaces : batch.FacesByMaterial)
-        {
-            // Named references, not a structured binding: the lambdas below capture them (clang 14 cannot).
-            const auto& nMaterialId = materialFaces.first;
-            const auto& vecFaces = materialFaces.second;
-            // An ID without a material record writes an empty name (the lookup adds the record).
-            file.Write("usemtl ");
-            file.Write(geometry.Materials[nMaterialId].Name);
-            file.Write("\ns 1\n\n");
-            const bool bComplete = WriteObjLines(
-                file, vecFaces.size(),
-                [&](CObjLineText& text, size_t i) {
-                    const SFace& sFace = vecFaces[i];
-                    const int nCorners = (sFace.Points[3] != -1 && sFace.Vertices[3] != -1) ? 4 : 3;
-                    text.Write("f ");
-                    for (int j = 0; j < nCorners; ++j)
-                    {
-                        text.WriteInt(nPointBase + sFace.Points[j]);
-                        text.Write('/');
-                        const int64_t nVertex = nVertexBase + sFace.Vertices[j];
-                        text.WriteInt(nVertex);
-                        text.Write('/');
-                        text.WriteInt(nVertex);
-                        text.Write(' ');
-                    }
-                    text.Write('\n');
-                },
-                // The export can be cancelled after every face.
-                [](size_t nLines) {
-                    for (size_t i = 0; i < nLines; ++i)
-                        if (g_pSysApp->CheckExportCancel())
-                            return false;
-                    return true;
-                });
-            if (!bComplete)
-                return false;
-            file.Write('\n');
-        }
-        sState.PointBase += int32_t(batch.PointIndices.size());
-        sState.VertexBase += int32_t(batch.Vertices.size());
-        file.Write("\n\n");
-    }
-
-    for (const auto& pChild : batch.Children)
-        if (!WriteObjBatch(sState, *pChild, geometry))
+    // Before each batch's text: a poll and its progress report (an empty batch has only these).
+    const auto beginBatch = [&]() {
+        if (g_pSysApp->CheckExportCancel())
             return false;
+        // An empty batch tree has no count to divide by.
+        const float fFraction =
+            geometry.BatchCount > 0 ? float(sState.BatchCounter) / float(geometry.BatchCount) : 0.0f;
+        g_pSysApp->SetExportProgress(c_szObjProgressText, fFraction);
+        ++sState.BatchCounter;
+        return true;
+    };
+    const auto endBatch = [&](const SObjBatchEntry& sEntry) {
+        sState.PointBase += int32_t(sEntry.Batch->PointIndices.size());
+        sState.VertexBase += int32_t(sEntry.Batch->Vertices.size());
+    };
+
+    std::vector<size_t> vecUnitStarts; // the first entry of each unit of a run of small batches
+    for (size_t nFirst = 0; nFirst < vecEntries.size();)
+    {
+        if (vecEntries[nFirst].Lines > c_nObjLargeBatchLines)
+        {
+            const SObjBatchEntry& sEntry = vecEntries[nFirst++];
+            if (!beginBatch() || !WriteLargeObjBatch(file, sEntry, geometry))
+                return false;
+            endBatch(sEntry);
+            continue;
+        }
+        // The small batches up to the next large one, in units of about a run of lines each.
+        size_t nEnd = nFirst;
+        vecUnitStarts.clear();
+        size_t nUnitLines = c_nObjRunLines;
+        for (; nEnd < vecEntries.size() && vecEntries[nEnd].Lines <= c_nObjLargeBatchLines; ++nEnd)
+        {
+            if (nUnitLines >= c_nObjRunLines)
+            {
+                vecUnitStarts.push_back(nEnd);
+                nUnitLines = 0;
+            }
+            nUnitLines += vecEntries[nEnd].Lines;
+        }
+        vecUnitStarts.push_back(nEnd);
+        const bool bComplete = FormatInOrder(
+            vecUnitStarts.size() - 1,
+            [&](CObjLineText& text, size_t u) {
+                for (size_t e = vecUnitStarts[u]; e < vecUnitStarts[u + 1]; ++e)
+                {
+                    if (vecEntries[e].Lines > 0)
+                        FormatObjBatch(text, vecEntries[e], geometry);
+                    text.MarkEnd();
+                }
+            },
+            [&](const CObjLineText& text, size_t u) {
+                for (size_t e = vecUnitStarts[u]; e < vecUnitStarts[u + 1]; ++e)
+                {
+                    if (!beginBatch())
+                        return false;
+                    if (vecEntries[e].Lines > 0)
+                    {
+                        file.Write(text.Piece(e - vecUnitStarts[u]));
+                        if (!PollObjFaces(vecEntries[e].Faces))
+                            return false;
+                        endBatch(vecEntries[e]);
+                    }
+                }
+                return true;
+            });
+        if (!bComplete)
+            return false;
+        nFirst = nEnd;
+    }
     return true;
 }
 

@@ -119,8 +119,10 @@ bool CTreeGeometryUSDExporter::ExportBody()
         }
 
         // Pass 0 always runs; each further pass is one animation frame. The stage is written once, after the
-        // last pass: the layer holds it in memory, and a cancelled export must leave no file.
+        // last pass, so that a cancelled export leaves no file; an animation's samples leave memory after each
+        // pass (for the sample file beside the target), so that a long one holds a frame at a time.
         m_nFrame = 0;
+        bool bSpilled = true;
         geometry.PrepareWindAnimation();
         for (;;)
         {
@@ -134,10 +136,15 @@ bool CTreeGeometryUSDExporter::ExportBody()
             ExportBatchRecursive(&geometry.RootBatch, std::string());
             if (m_bCancelled)
                 break;
+            if (bAnimated && !m_pStage->SpillSamples())
+            {
+                bSpilled = false;
+                break;
+            }
             ++m_nFrame;
         }
 
-        if (!m_bCancelled)
+        if (!m_bCancelled && bSpilled)
         {
             // Appended rather than "/" + name: GCC 12 warns falsely about the insert at the front at -O3.
             std::string strRootPath = "/";

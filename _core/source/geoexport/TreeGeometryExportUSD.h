@@ -64,6 +64,8 @@ class CTreeGeometryUSDExporter : public CTreeGeometryExporter
 
         // Whether the exporter holds nothing of an export (its state between exports).
         bool IsIdle() const;
+        // How many frames' samples the running export holds in memory (0 outside an export).
+        size_t GetFramesHeld() const { return m_pStage ? m_pStage->GetHeldSampleTimeCount() : 0; }
         // The hierarchy tables as the running export holds them (for tests that stop it midway: empty otherwise).
         const VtArray<std::string>& GetHierarchyPaths() const { return m_arrHierarchy; }
         const VtArray<std::string>& GetGeometryTypeNames() const { return m_arrGeometryTypes; }

@@ -15,6 +15,8 @@
 
 #include <FreeImage.h>
 
+#include <future>
+
 #include <QString>
 #include <algorithm>
 #include <array>
@@ -262,6 +264,14 @@ bool CExportTexturePacker::PackTextures(CTreeGeometry& geometry, const CAssets::
     const int nSlots = sDescription.SlotCount();
     vecResult.resize(static_cast<size_t>(nSlots));
     std::vector<uint8_t> vecPixels;
+    // The slots' files are saved side by side while the next slot is drawn; their answers are taken in slot order.
+    struct SPendingSave
+    {
+            int Slot = 0;
+            std::string Path;
+            std::future<bool> Saved;
+    };
+    std::vector<SPendingSave> vecSaves;
     for (int nSlot = 0; nSlot < nSlots; ++nSlot)
     {
         const STexturePackingSlot& sSlot = sDescription.Slots[static_cast<size_t>(nSlot)];
@@ -284,21 +294,42 @@ bool CExportTexturePacker::PackTextures(CTreeGeometry& geometry, const CAssets::
         }
         const std::string strPath =
             PackedFileName(material, strExportFile, sSlot.Suffix, nSlot, geometry.ExportSettings.TextureSaveFormat);
-        if (!SaveBgraImage(strPath, vecPixels, nEdge, nEdge, geometry.ExportSettings.TextureSaveFormat))
+        vecSaves.push_back({nSlot, strPath,
+                            std::async(std::launch::async,
+                                       [strPath, nEdge, strFormat = geometry.ExportSettings.TextureSaveFormat,
+                                        pixels = vecPixels] {
+                                           return SaveBgraImage(strPath, pixels, nEdge, nEdge, strFormat);
+                                       })});
+    }
+    bool bSaved = true;
+    for (SPendingSave& sSave : vecSaves)
+    {
+        // Every save ends before the answer, also after a failed one.
+        const bool bThis = sSave.Saved.get();
+        if (!bSaved)
+            continue;
+        if (!bThis)
         {
-            g_pSysApp->Print("<error>Could not write the packed texture [%s].\n", strPath.c_str());
-            vecResult.clear();
-            return false;
+            g_pSysApp->Print("<error>Could not write the packed texture [%s].\n", sSave.Path.c_str());
+            bSaved = false;
+            continue;
         }
+        const STexturePackingSlot& sSlot = sDescription.Slots[static_cast<size_t>(sSave.Slot)];
+        SPackedTexture& sPacked = vecResult[static_cast<size_t>(sSave.Slot)];
         sPacked.Used = true;
-        sPacked.File = GetExportBaseName(strPath);
+        sPacked.File = GetExportBaseName(sSave.Path);
         STreeGeometryTextureRecord sRecord;
         sRecord.MaterialID = material.ID;
-        sRecord.Path = strPath;
+        sRecord.Path = sSave.Path;
         sRecord.Text = sSlot.Suffix;
         sRecord.Width = nEdge;
         sRecord.Height = nEdge;
         geometry.TextureRecords.push_back(sRecord);
+    }
+    if (!bSaved)
+    {
+        vecResult.clear();
+        return false;
     }
     // The description's "Suffix" of every slot, for the formats that name their texture inputs by it.
     if (pSuffixes != nullptr)

@@ -426,9 +426,11 @@ class CTreeGeometry
         // PreviewCoords and RawCoords. Unless bLayoutOnly the atlas images are rendered (RenderUnwrapped, all
         // maps, at the unwrap settings' size) under AtlasImageName's names. nFlag selects the unwrap's variant
         // (0 for an export). Answers success: false when the images could not be rendered (no OpenGL context),
-        // the layout then still filled in.
+        // the layout then still filled in. Without bRenderImages an export lays its atlas out and renders nothing:
+        // for an export whose files and later steps read no atlas image.
         bool UnwrapGeometry(const std::string& strFileName, const std::vector<CTreeGeometry*>& vecOthers, int nFlag,
-                            bool bLayoutOnly, const std::map<std::string, SAtlasAdjustment>* pAdjustments);
+                            bool bLayoutOnly, const std::map<std::string, SAtlasAdjustment>* pAdjustments,
+                            bool bRenderImages = true);
         // Renders the atlas images of the layout (TreeGeometryRenders.cpp) with the application's OpenGL
         // context: per atlas name (and UDIM tile) one image of nSize square (bounded by the context's limits and
         // "Textures:Max resolution") under AtlasImageName's name, each entry's items drawn at their placements

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
 #include <memory>
 
@@ -133,8 +134,9 @@ void AppendSkinTriangles(const CSkin& skin, uint32_t uiStart, uint32_t uiEnd, co
 }
 
 // Spreads the colours at the edge of the drawn part into the undrawn part (BGRA, rows bottom-up, alpha the
-// coverage), so that filtering and mip levels near a cell's border never bring in the background.
-void StreakImage(std::vector<uint8_t>& vecPixels, int32_t nEdge)
+// coverage), so that filtering and mip levels near a cell's border never bring in the background. The streak
+// map follows from the alpha alone: images of the same alpha share one (pMap holds it once made).
+void StreakImage(std::vector<uint8_t>& vecPixels, int32_t nEdge, std::vector<int32_t>* pMap = nullptr)
 {
     FIBITMAP* pOpacity = FreeImage_Allocate(nEdge, nEdge, 32);
     FIBITMAP* pTarget = FreeImage_Allocate(nEdge, nEdge, 32);
@@ -155,8 +157,10 @@ void StreakImage(std::vector<uint8_t>& vecPixels, int32_t nEdge)
                 pOpacityRow[x * 4 + 3] = 255;
             }
         }
-        std::vector<int32_t> vecMap;
-        MakeStreakMap(pOpacity, vecMap);
+        std::vector<int32_t> vecOwnMap;
+        std::vector<int32_t>& vecMap = pMap != nullptr ? *pMap : vecOwnMap;
+        if (vecMap.empty())
+            MakeStreakMap(pOpacity, vecMap);
         if (!vecMap.empty())
         {
             ApplyStreakMap(pTarget, pOpacity, vecMap);
@@ -629,9 +633,17 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
     glDisable(GL_CULL_FACE);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    std::vector<uint8_t> vecPixels;
+    // Each image is saved on a thread of its own while the next one is drawn; the answers are taken in order.
+    struct SPendingSave
+    {
+            std::string Path;
+            std::future<bool> Saved;
+    };
+    std::vector<SPendingSave> vecSaves;
     for (const auto& [target, vecEntries] : mapTargets)
     {
+        // Every map but the colour one is opaque exactly where something was drawn: one streak map serves them all.
+        std::vector<int32_t> vecCoverageStreaks;
         const std::string strImage =
             AtlasImageName(AtlasBaseFile(strFileName, ExportSettings.TextureSaveFormat), target.AtlasName,
                            target.Tile > 0 ? target.Tile - 1001 : 0);
@@ -671,25 +683,33 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
                                    vecCorners.data());
                 }
             }
-            vecPixels.assign(static_cast<size_t>(nEdge) * static_cast<size_t>(nEdge) * 4, 0);
+            std::vector<uint8_t> vecPixels(static_cast<size_t>(nEdge) * static_cast<size_t>(nEdge) * 4, 0);
             glPixelStorei(GL_PACK_ALIGNMENT, 4);
             glPixelStorei(GL_PACK_ROW_LENGTH, 0);
             glReadPixels(0, 0, nEdge, nEdge, GL_BGRA, GL_UNSIGNED_BYTE, vecPixels.data());
             if (bReport)
                 g_pSysApp->Print("Streaking maps...\n");
-            StreakImage(vecPixels, nEdge);
+            const bool bColor = sMap.Channel == eChannelColor;
+            StreakImage(vecPixels, nEdge, bColor ? nullptr : &vecCoverageStreaks);
             // Only the colour image carries an opacity.
-            if (sMap.Channel != eChannelColor)
+            if (!bColor)
                 for (size_t i = 3; i < vecPixels.size(); i += 4)
                     vecPixels[i] = 255;
-            if (!CExportTexturePacker::SaveBgraImage(strPath, vecPixels, nEdge, nEdge, FormatOfPath(strPath)))
-            {
-                if (g_pSysApp != nullptr)
-                    g_pSysApp->Print("<error>Could not write the atlas image [%s].\n", strPath.c_str());
-                bWritten = false;
-            }
+            const std::string strFormat = FormatOfPath(strPath);
+            vecSaves.push_back({strPath, std::async(std::launch::async,
+                                                    [strPath, strFormat, nEdge, pixels = std::move(vecPixels)] {
+                                                        return CExportTexturePacker::SaveBgraImage(
+                                                            strPath, pixels, nEdge, nEdge, strFormat);
+                                                    })});
         }
     }
+    for (SPendingSave& sSave : vecSaves)
+        if (!sSave.Saved.get())
+        {
+            if (g_pSysApp != nullptr)
+                g_pSysApp->Print("<error>Could not write the atlas image [%s].\n", sSave.Path.c_str());
+            bWritten = false;
+        }
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glUseProgram(0);

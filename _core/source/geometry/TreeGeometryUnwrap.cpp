@@ -165,7 +165,7 @@ std::string CTreeGeometry::AtlasImageName(const std::string& strFileName, const 
 
 bool CTreeGeometry::UnwrapGeometry(const std::string& strFileName, const std::vector<CTreeGeometry*>& vecOthers,
                                    int nFlag, bool bLayoutOnly,
-                                   const std::map<std::string, SAtlasAdjustment>* pAdjustments)
+                                   const std::map<std::string, SAtlasAdjustment>* pAdjustments, bool bRenderImages)
 {
     UnwrapEntries.clear();
     UnwrapPlacements.clear();
@@ -486,5 +486,6 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFileName, const std::ve
                     piece.Item->RawCoords.emplace_back(uv.x, uv.y);
                 }
             }
-    return bLayoutOnly || RenderUnwrapped(nFlag, strFileName, false, true, ExportSettings.TextureAtlasResolution);
+    return bLayoutOnly || !bRenderImages ||
+           RenderUnwrapped(nFlag, strFileName, false, true, ExportSettings.TextureAtlasResolution);
 }

@@ -646,6 +646,9 @@ void CTreeModel::RenderVisibilityLookup(int32_t nMode)
     const SVisibilityLookupSizes sSizes = GetVisibilityLookupSizes(nMode);
     if (m_pRootNode == nullptr)
         return;
+    // The grid's box is the bounds counted from the display buffers, and the renders draw them: a game export of
+    // a batch run reads them here.
+    BuildOwedDisplayBuffers();
     OxaVec3 vecMin;
     OxaVec3 vecExtent;
     GetVisibilityGridBox(m_sStatistics[0].m_afBounds, sSizes.m_nResolution, vecMin, vecExtent);

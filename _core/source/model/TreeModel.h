@@ -231,12 +231,22 @@ class CTreeModel : public OxaDisplayObject
         // generators (bGenerators) and the root node (bRoot) so that their asset properties follow; each counts
         // its calls in m_asAssetRefreshes (index: CAssets::EAssetKind). The forces' mesh and material selectors
         // always follow; a selector whose asset left the library falls back to "None".
-        void RefreshMaterialReferences(bool bGenerators, bool bRoot);
+        //
+        // With a scope (an undo step that restored generators and nodes while the library stayed as it was) the
+        // lists go to the scope's objects alone: each of its generators and every node that generator holds, and
+        // each of its nodes, in place of every generator and the root's whole tree; the library's own derived
+        // data (the mesh level chains) is not rebuilt.
+        struct SAssetRefreshScope
+        {
+                std::vector<CGenerator*> m_vecGenerators;
+                std::vector<CNode*> m_vecNodes;
+        };
+        void RefreshMaterialReferences(bool bGenerators, bool bRoot, const SAssetRefreshScope* pScope = nullptr);
         // Also rebuilds the combined geometry of every mesh linked to a mesh with more levels of detail.
-        void RefreshMeshReferences(bool bGenerators, bool bRoot);
+        void RefreshMeshReferences(bool bGenerators, bool bRoot, const SAssetRefreshScope* pScope = nullptr);
         void RebuildMeshLodChains();
-        void RefreshRoughnessReferences(bool bRoot);
-        void RefreshMaskReferences();
+        void RefreshRoughnessReferences(bool bRoot, const SAssetRefreshScope* pScope = nullptr);
+        void RefreshMaskReferences(const SAssetRefreshScope* pScope = nullptr);
         struct SAssetRefreshCalls
         {
                 int32_t m_nCount = 0;
@@ -849,7 +859,12 @@ class CTreeModel : public OxaDisplayObject
         // no ambient occlusion passes false: the visibility grid is then not rendered (a game export renders its
         // own when it builds its geometry).
         void ComputeSynchronously(int nValue, bool bAmbientOcclusion = true);
+        // Builds the display buffers a synchronous computation left out (it builds none unless its collision pass
+        // draws them): what draws the tree or reads the bounds counted from them calls it first. Does nothing
+        // when none are owed (every interactive model).
+        void BuildOwedDisplayBuffers();
         int32_t m_nSynchronousValue = 0; // the value of the last synchronous computation
+        bool m_bDisplayBuffersOwed = false; // a synchronous computation with graphics left the buffers unbuilt
         // The nodes and vertices the running computation may still make; reset when a recomputation starts.
         CComputeBudget m_cComputeBudget;
         bool m_bGlStateSet = false;      // the synchronous computation prepared the GL state

@@ -45,6 +45,33 @@ void ReleaseAssetRefreshForceMesh(CForceObject& force)
     force.m_mapGeneratorGeometries.clear();
 }
 
+// The generators a refresh hands the lists to: the scope's, or every one of the tree.
+const std::vector<CGenerator*>& RefreshedGenerators(const std::vector<CGenerator*>& vecAll,
+                                                    const CTreeModel::SAssetRefreshScope* pScope)
+{
+    return pScope != nullptr ? pScope->m_vecGenerators : vecAll;
+}
+
+// The nodes' own choices: the scope's generators' nodes and its nodes one by one, else the root's whole tree.
+template <typename F>
+void RefreshNodeChoices(CNode* pRoot, const CTreeModel::SAssetRefreshScope* pScope, F&& fnRefresh)
+{
+    if (pScope == nullptr)
+    {
+        if (pRoot != nullptr)
+            fnRefresh(*pRoot, true);
+        return;
+    }
+    for (CGenerator* pGenerator : pScope->m_vecGenerators)
+        if (pGenerator != nullptr)
+            for (CNode* pNode : pGenerator->m_vecNodes)
+                if (pNode != nullptr)
+                    fnRefresh(*pNode, false);
+    for (CNode* pNode : pScope->m_vecNodes)
+        if (pNode != nullptr)
+            fnRefresh(*pNode, false);
+}
+
 // A tiling 8-bit height image, centred on 0: a few periodic waves, with the first values of rows 0, 1 and 32
 // fixed so that stored displacements keep their look.
 const std::array<float, 64 * 64>& BuiltInDisplacementTable()
@@ -82,7 +109,7 @@ const float* CTreeModel::GetBuiltInDisplacementTable()
     return BuiltInDisplacementTable().data();
 }
 
-void CTreeModel::RefreshMaterialReferences(bool bGenerators, bool bRoot)
+void CTreeModel::RefreshMaterialReferences(bool bGenerators, bool bRoot, const SAssetRefreshScope* pScope)
 {
     m_asAssetRefreshes[CAssets::eAssetMaterial] = {m_asAssetRefreshes[CAssets::eAssetMaterial].m_nCount + 1, bGenerators,
                                                    bRoot};
@@ -90,7 +117,7 @@ void CTreeModel::RefreshMaterialReferences(bool bGenerators, bool bRoot)
     std::vector<SAssetEntry> vecNames;
     m_cAssets.GetMaterialNames(vecNames);
     if (bGenerators)
-        for (CGenerator* pGenerator : m_vecGenerators)
+        for (CGenerator* pGenerator : RefreshedGenerators(m_vecGenerators, pScope))
             if (pGenerator != nullptr)
                 pGenerator->UpdateMaterialProperties(vecNames);
     for (CForceObject* pForce : m_vecForces)
@@ -100,8 +127,9 @@ void CTreeModel::RefreshMaterialReferences(bool bGenerators, bool bRoot)
         SetAssetRefreshOptions(pForce->m_pMeshMaterial, vecNames);
         ReleaseAssetRefreshForceMesh(*pForce);
     }
-    if (bRoot && m_pRootNode != nullptr)
-        m_pRootNode->RefreshMaterialChoices(vecNames, true);
+    if (bRoot)
+        RefreshNodeChoices(m_pRootNode, pScope,
+                           [&](CNode& node, bool bRecursive) { node.RefreshMaterialChoices(vecNames, bRecursive); });
     g_pSysApp->RefreshPropertyBar(false, false);
     g_pSysApp->RequestRedrawAll();
 }
@@ -148,19 +176,21 @@ void CTreeModel::RebuildMeshLodChains()
     }
 }
 
-void CTreeModel::RefreshMeshReferences(bool bGenerators, bool bRoot)
+void CTreeModel::RefreshMeshReferences(bool bGenerators, bool bRoot, const SAssetRefreshScope* pScope)
 {
     m_asAssetRefreshes[CAssets::eAssetMesh] = {m_asAssetRefreshes[CAssets::eAssetMesh].m_nCount + 1, bGenerators, bRoot};
     m_bResetBuffers = true;
-    RebuildMeshLodChains();
+    if (pScope == nullptr)
+        RebuildMeshLodChains();
     std::vector<SAssetEntry> vecNames;
     m_cAssets.GetMeshNames(vecNames);
     if (bGenerators)
-        for (CGenerator* pGenerator : m_vecGenerators)
+        for (CGenerator* pGenerator : RefreshedGenerators(m_vecGenerators, pScope))
             if (pGenerator != nullptr)
                 pGenerator->UpdateMeshAssetProperty(vecNames);
-    if (bRoot && m_pRootNode != nullptr)
-        m_pRootNode->RefreshMeshChoices(vecNames, true);
+    if (bRoot)
+        RefreshNodeChoices(m_pRootNode, pScope,
+                           [&](CNode& node, bool bRecursive) { node.RefreshMeshChoices(vecNames, bRecursive); });
 
     std::vector<CGenerator::SCollection> vecCollections;
     for (const SAssetEntry& sEntry : vecNames)
@@ -200,18 +230,20 @@ void CTreeModel::RefreshMeshReferences(bool bGenerators, bool bRoot)
     g_pSysApp->RequestRedrawAll();
 }
 
-void CTreeModel::RefreshMaskReferences()
+void CTreeModel::RefreshMaskReferences(const SAssetRefreshScope* pScope)
 {
     m_asAssetRefreshes[CAssets::eAssetMask] = {m_asAssetRefreshes[CAssets::eAssetMask].m_nCount + 1, true, true};
     m_bResetBuffers = true;
     std::vector<SAssetEntry> vecNames;
     m_cAssets.GetMaskNames(vecNames);
-    for (CGenerator* pGenerator : m_vecGenerators)
+    for (CGenerator* pGenerator : RefreshedGenerators(m_vecGenerators, pScope))
         if (pGenerator != nullptr)
             pGenerator->UpdateMaskProperties(vecNames);
+    // The zones' caches are keyed by the masks chosen: only a changed library (no scope) makes them stale.
     if (m_pRootNode != nullptr)
     {
-        m_pRootNode->ClearMaskCache();
+        if (pScope == nullptr)
+            m_pRootNode->ClearMaskCache();
         m_bFullRecompute = true;
     }
     g_pSysApp->RefreshPropertyBar(false, false);

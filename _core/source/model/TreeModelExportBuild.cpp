@@ -117,6 +117,8 @@ void CTreeModel::ComputeWindLevelScales()
     }
     else if (sConfig.Type == eWindTypeGames)
     {
+        // The games wind's bounds are those counted from the display buffers: an export of a batch run reads them.
+        BuildOwedDisplayBuffers();
         std::copy(m_sStatistics[0].m_afBounds, m_sStatistics[0].m_afBounds + 3, sConfig.Games.BoundsMin);
         std::copy(m_sStatistics[0].m_afBounds + 3, m_sStatistics[0].m_afBounds + 6, sConfig.Games.BoundsMax);
         sConfig.ActiveCommon = &sConfig.Games.Common;

@@ -1,5 +1,6 @@
-// The synchronous compute of batch work: shaders, wind, textures, the computed tree, bones, vertex buffers, the
-// collision pass, statistics and ambient occlusion (for the jobs that read it), in one call in the calling thread.
+// The synchronous compute of batch work: shaders, wind, textures, the computed tree, bones, the collision pass,
+// statistics and ambient occlusion (for the jobs that read it), in one call in the calling thread; the vertex
+// buffers for display only when something draws them.
 #include <GL/glew.h>
 
 #include "forces/ForceObject.h"
@@ -31,17 +32,18 @@ void CTreeModel::ComputeSynchronously(int nValue, bool bAmbientOcclusion)
     if (m_nFinishCount == nFinishes || m_sTimelineData.m_bGrowth)
         BuildBoneHierarchy();
 
-    if (bGraphics)
-    {
-        ResetBuffersForDisplay();
-        CreateVertexBuffers(0, false);
-    }
+    // An export reads the computed nodes, not the display buffers: a batch run builds them only for what draws the
+    // tree or reads the bounds counted from them (the visibility renders of a game export or of shade pruning,
+    // the games wind's bounds, the training pictures), on its first use. The collision pass takes them as they
+    // were before it, as those readers did: its own shade render draws them, and it may cull polygons after.
+    m_bDisplayBuffersOwed = bGraphics;
 
     // As in the interactive path, shade pruning alone starts the pass and prunes against a grid rendered for
     // this tree. Without graphics there is no grid: that pass prunes nothing by shade.
     const bool bShadePruning = m_bShadePruning;
     if (m_eCollisionQuality != 0 || (bShadePruning && bGraphics))
     {
+        BuildOwedDisplayBuffers();
         if (bShadePruning && bGraphics)
             RenderVisibilityLookup(5);
         m_bShadePruning = bShadePruning && bGraphics;
@@ -67,4 +69,14 @@ void CTreeModel::ComputeSynchronously(int nValue, bool bAmbientOcclusion)
             g_pSysApp->ComputeAmbientOcclusion();
         }
     }
+}
+
+void CTreeModel::BuildOwedDisplayBuffers()
+{
+    if (!m_bDisplayBuffersOwed)
+        return;
+    m_bDisplayBuffersOwed = false;
+    g_pSysApp->MakeOpenGLCurrent();
+    ResetBuffersForDisplay();
+    CreateVertexBuffers(0, false);
 }

@@ -82,6 +82,8 @@ void CTreeModel::ReleaseSubdivisionHold()
 
 void CTreeModel::UpdateBeforeDraw(SViewportCamera* pView)
 {
+    // A batch run's first draw (a training picture, a visibility render) draws buffers it left unbuilt.
+    BuildOwedDisplayBuffers();
     if (m_bDeferredRedraw)
     {
         bool bChanged = false;
@@ -275,14 +277,14 @@ void CTreeModel::PackLightmapLayout()
             pForce->m_bRebuildMeshLods = true;
 }
 
-void CTreeModel::RefreshRoughnessReferences(bool bRoot)
+void CTreeModel::RefreshRoughnessReferences(bool bRoot, const SAssetRefreshScope* pScope)
 {
     m_asAssetRefreshes[CAssets::eAssetRoughness] = {m_asAssetRefreshes[CAssets::eAssetRoughness].m_nCount + 1, true,
                                                     bRoot};
     m_bResetBuffers = true;
     std::vector<SAssetEntry> vecNames;
     m_cAssets.GetRoughnessNames(vecNames);
-    for (CGenerator* pGenerator : m_vecGenerators)
+    for (CGenerator* pGenerator : pScope != nullptr ? pScope->m_vecGenerators : m_vecGenerators)
         if (pGenerator != nullptr)
             pGenerator->UpdateRoughnessProperties(vecNames);
     m_bFullRecompute = true;

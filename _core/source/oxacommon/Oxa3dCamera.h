@@ -73,6 +73,8 @@ struct SViewportCamera
         bool m_bOrthographic = false; // with the camera pulled back along the view direction by the distance
         float m_fOrthographicPullBack = 0.0f;
         bool m_bPicking = false;      // the view renders for picking
+        bool m_bDragPicking = false;  // that pick starts a screen-space drag of what it finds
+        bool m_bPlacementPicking = false; // that pick looks for the target of a pending placement
         int m_nBoundsMode = -1;       // negative: the bounds terms follow the view direction
 
         // The projection's camera object, stored at the start of each viewport's draw; none for plane views.

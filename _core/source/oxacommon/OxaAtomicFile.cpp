@@ -37,6 +37,10 @@ bool WriteAll(int nFile, const unsigned char* pBytes, size_t nSize)
     }
     return true;
 }
+
+// The written bytes are handed to the disk in pieces of this size while the file is written, so that the flush
+// of Commit waits for the last piece only instead of the whole file.
+constexpr size_t c_nWritebackBytes = size_t(2) << 20;
 } // namespace
 
 OxaWriteBlockHook OxaSetWriteBlockHook(OxaWriteBlockHook pfnHook)
@@ -65,6 +69,7 @@ bool OxaAtomicFileWriter::Open(const std::string& strPath)
     if (m_nFile < 0)
         return false;
     m_nWritten = 0;
+    m_nWritebackStart = 0;
     m_bFailed = fchmod(m_nFile, NewFileMode()) != 0;
     return true;
 }
@@ -79,6 +84,13 @@ bool OxaAtomicFileWriter::Write(const void* pData, size_t nSize)
         m_bFailed = true;
     else
         m_nWritten += nSize;
+    if (!m_bFailed && m_nWritten - m_nWritebackStart >= c_nWritebackBytes)
+    {
+        // Starts the writing without waiting for it; Commit's flush still answers for every byte.
+        sync_file_range(m_nFile, off64_t(m_nWritebackStart), off64_t(m_nWritten - m_nWritebackStart),
+                        SYNC_FILE_RANGE_WRITE);
+        m_nWritebackStart = m_nWritten;
+    }
     return !m_bFailed;
 }
 

@@ -45,6 +45,7 @@ class OxaAtomicFileWriter
         std::string m_strTemporary;
         int m_nFile = -1;
         size_t m_nWritten = 0;
+        size_t m_nWritebackStart = 0; // the bytes before this were handed to the disk already
         bool m_bFailed = false;
 };
 

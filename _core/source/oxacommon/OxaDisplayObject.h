@@ -77,6 +77,10 @@ class OxaDisplayObject : public OxaNode
         }
         // Whether the manipulator moves the object along the pick ray (Drag) while it is dragged.
         virtual bool CanDrag() { return false; }
+        // Whether the view's automatic placement (a click with "T" held) may put the object at the picked point,
+        // and the object's preparation before it is put there.
+        virtual bool CanPlaceAtPoint() { return true; }
+        virtual void PreparePlaceAtPoint() {}
         // Called before each drag step, before the manipulator sets the step's translation.
         virtual void BeginDragStep() {}
 

@@ -3,6 +3,7 @@
 #include "oxacommon/OxaAtomicFile.h"
 #include "oxacommon/OxaNumberText.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -50,6 +51,9 @@ class OxaXMLFileWriterDef
         // An element was just ended, so the enclosing element's end tag goes on a line of its own.
         bool m_bElementHasChildren = false;
         std::vector<std::string> m_vecOpenElements;
+        // A piece: the text stays in memory, below m_nPieceDepth elements it does not write.
+        bool m_bPiece = false;
+        size_t m_nPieceDepth = 0;
 
         void WriteTabs(size_t nCount) const
         {
@@ -94,6 +98,11 @@ bool OxaXMLFileWriter::Close()
 {
     if (m_pDef->m_pFile == nullptr)
         return false;
+    if (m_pDef->m_bPiece)
+    {
+        Discard();
+        return false;
+    }
     while (!m_pDef->m_vecOpenElements.empty())
         EndElement();
     bool bWritten = fclose(m_pDef->m_pFile) == 0;
@@ -121,11 +130,42 @@ void OxaXMLFileWriter::Discard()
     m_pDef->m_vecOpenElements.clear();
     m_pDef->m_bStartTagPending = false;
     m_pDef->m_bElementHasChildren = false;
+    m_pDef->m_bPiece = false;
 }
 
 bool OxaXMLFileWriter::IsOpen() const
 {
     return m_pDef->m_pFile != nullptr;
+}
+
+bool OxaXMLFileWriter::OpenPiece(int nDepth)
+{
+    Close();
+    m_pDef->m_pFile = open_memstream(&m_pDef->m_pText, &m_pDef->m_nTextSize);
+    if (m_pDef->m_pFile == nullptr)
+        return false;
+    m_pDef->m_bPiece = true;
+    m_pDef->m_nPieceDepth = size_t(std::max(nDepth, 0));
+    m_pDef->m_vecOpenElements.assign(m_pDef->m_nPieceDepth, std::string());
+    return true;
+}
+
+void OxaXMLFileWriter::AppendPiece(OxaXMLFileWriter& piece)
+{
+    OxaXMLFileWriterDef& sPiece = *piece.m_pDef;
+    if (m_pDef->m_pFile != nullptr && sPiece.m_pFile != nullptr && sPiece.m_bPiece &&
+        sPiece.m_vecOpenElements.size() == sPiece.m_nPieceDepth && fflush(sPiece.m_pFile) == 0 &&
+        sPiece.m_nTextSize > 0)
+    {
+        // As the piece's first BeginElement would have done here.
+        if (m_pDef->m_bStartTagPending)
+            fputs(">\n", m_pDef->m_pFile);
+        fwrite(sPiece.m_pText, 1, sPiece.m_nTextSize, m_pDef->m_pFile);
+        // As after its last EndElement.
+        m_pDef->m_bStartTagPending = false;
+        m_pDef->m_bElementHasChildren = true;
+    }
+    piece.Discard();
 }
 
 void OxaXMLFileWriter::BeginElement(const char* szName)

@@ -32,6 +32,13 @@ class OxaXMLFileWriter
         void Discard();
         bool IsOpen() const;
 
+        // A piece: elements written into memory alone (on any thread) as if nDepth elements were open around them,
+        // to be appended to a document later. It never becomes a file.
+        bool OpenPiece(int nDepth);
+        // Appends a piece whose own elements are all ended as children of this writer's innermost element, the
+        // same text as writing them here, and empties the piece.
+        void AppendPiece(OxaXMLFileWriter& piece);
+
         void BeginElement(const char* szName);
         // Attributes go into the start tag of the element just begun (before any child or text); the value is
         // written with "%d", escaped, or with "%g".

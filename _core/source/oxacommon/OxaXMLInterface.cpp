@@ -487,8 +487,10 @@ std::vector<unsigned char> OxaMasterXMLInterface::SaveToCompressedBuffer() const
     std::string strText = m_pDef->Serialise();
     if (strText.empty())
         return {};
+    // A fast level: a snapshot is written on every recorded edit and every undo and redo, and lives in memory
+    // only. The default level took a quarter of an undo's time on a large tree for about a quarter fewer bytes.
     QByteArray aCompressed =
-        qCompress(reinterpret_cast<const uchar*>(strText.data()), static_cast<qsizetype>(strText.size()));
+        qCompress(reinterpret_cast<const uchar*>(strText.data()), static_cast<qsizetype>(strText.size()), 3);
     return std::vector<unsigned char>(aCompressed.begin(), aCompressed.end());
 }
 
@@ -499,4 +501,12 @@ bool OxaMasterXMLInterface::LoadFromCompressedBuffer(const unsigned char* pBytes
         return false;
     QByteArray aText = qUncompress(pBytes, static_cast<qsizetype>(nLength));
     return m_pDef->Parse(aText.constData(), static_cast<size_t>(aText.size()));
+}
+
+bool OxaMasterXMLInterface::LoadFromString(const std::string& strText)
+{
+    m_pDef->Reset();
+    if (strText.empty())
+        return false;
+    return m_pDef->Parse(strText.data(), strText.size());
 }

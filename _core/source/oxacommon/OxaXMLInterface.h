@@ -119,5 +119,8 @@ class OxaMasterXMLInterface : public OxaXMLInterface
         // SaveToString compressed with qCompress (big-endian length, then a zlib stream): the form of undo
         // snapshots. Empty when there is no document.
         std::vector<unsigned char> SaveToCompressedBuffer() const;
+        // Parses a text such as SaveToString makes; false (and an empty document) when it does not parse or
+        // has no root element.
+        bool LoadFromString(const std::string& strText);
         bool LoadFromCompressedBuffer(const unsigned char* pBytes, size_t nLength);
 };

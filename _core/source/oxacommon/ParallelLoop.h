@@ -4,6 +4,10 @@
 // one thread; loops run once per frame on each of thousands of small batches pay that more than their work.
 #include <cstdint>
 
+// The length from which a short loop (one pass over a batch's vertices) is shared among the threads: below it
+// the work takes less than waking a team of sleeping threads.
+constexpr int64_t c_nParallelLoopMinimum = 4096;
+
 template <class Fn>
 void ForEachIndex(int64_t nCount, int64_t nMinParallel, const Fn& fn)
 {

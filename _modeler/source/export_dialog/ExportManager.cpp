@@ -322,7 +322,11 @@ bool CExportManager::UnwrapGeometry(CTreeGeometry& geometry, const std::string& 
                                     const std::vector<CTreeGeometry*>& vecOthers,
                                     const std::map<std::string, SAtlasAdjustment>& mapAdjustments)
 {
-    if (geometry.UnwrapGeometry(strFilename, vecOthers, 0, false, &mapAdjustments))
+    // A game export takes its texture coordinates from the layout, but its files name the packed textures of
+    // each material's own maps and no step reads an atlas image: none is rendered. The combined export's atlas is
+    // the file its user names, and is rendered.
+    const bool bImagesRead = !geometry.ExportSettings.GameExport || !vecOthers.empty();
+    if (geometry.UnwrapGeometry(strFilename, vecOthers, 0, false, &mapAdjustments, bImagesRead))
         return true;
     // No atlas images (no OpenGL context, or they could not be written): the files keep their own textures and
     // coordinates rather than pointing into an atlas that is not there.

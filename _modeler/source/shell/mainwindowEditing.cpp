@@ -46,6 +46,9 @@ void MainWindow::SelectAll(bool bSelected)
     if (model.m_pAxis != nullptr)
         model.m_pAxis->SetSelected(bSelected);
     model.SelectAll(bSelected);
+    // What the view lists beside the model (scene objects, helpers and their children) goes too.
+    if (!bSelected)
+        pWindow->m_DisplaySystem.ClearSelection();
     // The window's own properties give way to what is selected in it.
     static_cast<OxaDisplaySystem*>(pWindow)->SetSelected(false);
     if (m_pGenerationPane != nullptr)

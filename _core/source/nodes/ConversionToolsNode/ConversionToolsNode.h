@@ -73,6 +73,7 @@ class CConversionToolsNode : public TNodeType<CConversionToolsNode, eConversionT
         bool IsHelperType() const override { return true; }
         bool SkipsAnchorPlacement() const override { return true; }
         bool IsConversionToolsType() const override { return true; }
+        bool PicksNodesAsObjects() const override { return true; }
         bool CanHaveChildren() const override { return false; }
         bool RequiresSerialGeneration() const override { return true; }
         bool CountsAsEdited() const override { return true; }

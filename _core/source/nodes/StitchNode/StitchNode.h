@@ -109,6 +109,7 @@ class CStitchNode : public TNodeType<CStitchNode, 83, 2, 2>
 
         OxaVec4 GetTypeColor() const override;
         bool IsStitchType() const override { return true; }
+        bool PicksNodesAsObjects() const override { return true; }
         // A tool node: placed by its own placement, never at anchors.
         bool SkipsAnchorPlacement() const override { return true; }
         bool IsValidPosition() const override { return true; }

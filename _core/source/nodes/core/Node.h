@@ -748,6 +748,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
 
         // Batched leaves
         virtual bool IsBatched() const;
+        // The view's click pick offers the generator's nodes one by one as pickable objects (their handles
+        // draw into the pick buffer as objects do); false in the base.
+        virtual bool PicksNodesAsObjects() const { return false; }
         // The batched node's geometry kind, drawing and buffer collection in place of its generator's buffers.
         virtual int GetBatchedGeometryKind() const;
         virtual void DrawBatched(int nPass, uint32_t* pnPickCounter);

@@ -7,6 +7,7 @@
 #include "model/TreeModel.h"
 #include "nodes/core/DeferredChildValues.h"
 #include "nodes/core/Node.h"
+#include "nodes/core/NodeParallelLoops.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaSysApp.h"
 
@@ -38,9 +39,6 @@ struct SPlacedChild
 
 namespace
 {
-// From this many children on, a node that is not itself visited by a fork hands its children to a
-// parallel loop.
-constexpr size_t c_nParallelChildCount = 21;
 // From this many parents on, CreateChildrenOfNodes makes the child placements in a parallel loop.
 constexpr int c_nParallelChildPlacementParents = 8;
 
@@ -581,7 +579,7 @@ void CNode::PropagateHierachyValid(bool bParentValid, bool bNested)
     }
 
     const std::vector<CNode*> vecChildren = NodeChildren(*this);
-    if (!bNested && vecChildren.size() >= c_nParallelChildCount)
+    if (!bNested && vecChildren.size() >= c_nParallelNodeCount)
     {
         const int nCount = static_cast<int>(vecChildren.size());
 #pragma omp parallel for schedule(static)

@@ -156,11 +156,7 @@ void C3dDisplaySystem::RemoveObject(OxaDisplayObject* pObject)
     }
     if (m_nodeManipulator.m_pBrushNode == pObject)
         m_nodeManipulator.m_pBrushNode = nullptr;
-    if (m_pHoverObject == pObject)
-    {
-        m_pHoverObject = nullptr;
-        m_strHoverText.clear();
-    }
+    ForgetObject(pObject);
     if (auto it = std::find(m_vecDisplayObjects.begin(), m_vecDisplayObjects.end(), pObject);
         it != m_vecDisplayObjects.end())
         m_vecDisplayObjects.erase(it);
@@ -172,11 +168,13 @@ void C3dDisplaySystem::RemoveObject(OxaDisplayObject* pObject)
 
 void C3dDisplaySystem::DetachObject(OxaDisplayObject* pObject)
 {
+    // The last pick came from the pick candidate: either going takes both.
     if (pObject == m_pPickedObject || pObject == g_sOverlayPick.m_pObject)
     {
         m_pPickedObject = nullptr;
         g_sOverlayPick.m_pObject = nullptr;
     }
+    ForgetObject(pObject);
     if (auto it = std::find(m_vecDisplayObjects.begin(), m_vecDisplayObjects.end(), pObject);
         it != m_vecDisplayObjects.end())
         m_vecDisplayObjects.erase(it);

@@ -63,11 +63,15 @@ class C3dDisplaySystem
         // One frame of every viewport of the layout, with the window's context current.
         virtual void Draw();
 
-        // Mouse input of the view, handed on by the tree window. A press on a separator bar starts its drag; the
-        // middle button navigates the viewport under the mouse; the left button navigates and asks the next frame
-        // for a pick (a click without motion selects there); the wheel zooms; a middle double click toggles the
-        // single layout and a left one frames the scene or flies to the point under the mouse. MouseMove and
-        // MouseWheel answer whether the view must be redrawn; a jump of more than 300 pixels sets bRebase.
+        // Mouse input of the view, handed on by the tree window. A press on a separator bar starts its drag; with
+        // Space the freehand tools paint, brush-select or trim; a press on a node handle drags it, one on a handle
+        // of the transform manipulator drags that; otherwise the middle button navigates the viewport under the
+        // mouse and the left button navigates and asks the next frame for a pick (a click without motion selects
+        // there, a press drags what lies under it along the view plane); the wheel zooms or, in vertex editing
+        // and the bend tool, changes the brush; a middle double click toggles the single layout and a left one
+        // frames the scene, isolates the node under edit (Alt) or flies to the point under the mouse. MouseMove
+        // and MouseWheel answer whether the view must be redrawn; a jump of more than 300 pixels sets bRebase.
+        // No handler makes a GL call: what needs the rendered depth waits for the next frame.
         virtual void MouseDown(OxaMouseState& mouseState);
         virtual void MouseDoubleClick(OxaMouseState& mouseState);
         virtual void MouseUp(OxaMouseState& mouseState);
@@ -92,8 +96,13 @@ class C3dDisplaySystem
         virtual void RemoveObject(OxaDisplayObject* pObject);
         // Handle objects go first (last while a document loads); an object already listed is ignored.
         virtual void AddObject(OxaDisplayObject* pObject);
-        // Takes the object out of the list and forgets it as the last pick, nothing more.
+        // Takes the object out of the list and forgets every reference the view keeps to it.
         virtual void DetachObject(OxaDisplayObject* pObject);
+        // Forgets every reference the view keeps to an object that is going away: the last pick, the pending
+        // menu object, the node under edit, the release receiver, the hover objects, the cursor probes' objects,
+        // the plane drag's entries, the manipulators' targets and handles, the process-wide pick candidate and a
+        // placement the object waits for. The display list is left alone.
+        void ForgetObject(OxaDisplayObject* pObject);
         // Appends the list, in drawing order, to the vector.
         virtual void GetObjects(std::vector<OxaDisplayObject*>& vecObjects);
         // The viewport settings as children of the cursor's element: clipping, projection kinds, grids,
@@ -151,6 +160,8 @@ class C3dDisplaySystem
         void CopyMouseState(const OxaMouseState& mouseState);
         void GetViewportMouse(const OxaMouseState& mouseState, int& x, int& y);
         bool IsSpaceToolActive();
+        // The node manipulator's freehand tool while it is in freehand editing, else 6 (no tool).
+        int FreehandTool() const;
 
         // Render passes and picking of the frame.
         // Counts the selected objects and stores the world matrices of the subtree (not below the model).
@@ -187,14 +198,23 @@ class C3dDisplaySystem
                 int m_nSegments = 20;
         };
         static SGroundDisc ComputeGroundDisc(const OxaBox& box);
-        // Serves m_nPendingPick in the current viewport and resets it.
+        // Serves m_nPendingPick in the current viewport and resets it: draws into the process's pick framebuffer
+        // (made again for another size or display system; a framebuffer that cannot be made ends the request
+        // with no pick) and reads the depth at the mouse pixel. Needs the context current; runs inside the frame.
         void ProcessPendingPick();
+        // The object pick of one object and its subtree: the object becomes the pick candidate when drawing it
+        // changes the depth at the pick pixel.
+        void PickRenderObject(OxaDisplayObject* pObject);
+        // The node manipulator's hover for the mouse in the current viewport; true when it changed.
+        bool UpdateManipulatorAtMouse();
+        // Selects the objects whose world box lies strictly inside the box (after deselecting all, unless Ctrl).
+        void SelectInBox(const OxaBox& box);
+        // Deselects every listed object and its descendants.
+        void ClearSelection();
         // Unprojects the current projection's last mouse position at m_fPickDepth into m_vecPointUnderMouse (and
         // every camera record's copy); nothing changes when that fails.
         void UpdatePointUnderMouse();
-        // A press of the freehand paint or vertex-edit tool with Space held starts a paint stroke (with its first
-        // dab) or a brush selection; true when one started, and the press neither navigates nor picks.
-        bool BeginFreehandPress();
+        // The transform manipulator's targets and the node manipulator's handles from the selection.
         int RefreshManipulator();
         // The mouse unprojected at window depths 0 and 1 in the current viewport; on failure a warning and the
         // segment (0, -10, 0)-(0, 10, 0).
@@ -319,6 +339,7 @@ class C3dDisplaySystem
         OxaVec3 m_vecPointUnderMouse;
         SPlaneDrag m_planeDrag;
         CTransformManipulator m_transformManipulator;
+        SManipulatorSnap m_gridSnap; // the current viewport's grid snapping at the last press
         CNodeManipulator m_nodeManipulator;
         CFrustumCull m_aFrustumCulls[2];
 
@@ -348,6 +369,27 @@ class C3dDisplaySystem
         void RefreshSceneExtents();
         // Step 9 of the frame: the pick pass of the current viewport and the placement it completes.
         void RunPendingPick();
+        // Pick pass pieces (GL context current): the framebuffer made ready and bound (false when it cannot be
+        // made), the object pick over the objects, and the requests.
+        bool BindPickFramebuffer();
+        void PickObjects(const std::vector<OxaDisplayObject*>& vecObjects, SViewportCamera& view, bool bKeepDepth);
+        void ServeClickPick(SViewportCamera& view);
+        void ServeDragPick(SViewportCamera& view);
+        void ServeHoverPick(SViewportCamera& view, int nRequest);
+        void ServeDropPick(SViewportCamera& view);
+        void ServeFocusPick(SViewportCamera& view);
+        bool SelectVertexAtMouse(SViewportCamera& view);
+        void PlaceTargetsAtPoint(CNode* pNodeHit, float fModelDepth, SViewportCamera& view);
+        // Mouse input pieces: the press's freehand tools (true when one took the press) and the snapping of the
+        // current viewport's grid.
+        bool BeginFreehandPress(int nButton);
+        void CaptureGridSnap();
+        // The hand-drawn stroke and trimming seams of the mouse input and the pick pass.
+        void BeginTrimStroke();
+        void EndTrimStroke();
+        void AddStrokePoint();
+        void ServeStrokePick();
+        void CommitVertexEdits();
         void DrawViewports();
         void DrawSeparatorBars();
         // The icon settings of every camera record.

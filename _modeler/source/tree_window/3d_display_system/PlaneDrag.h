@@ -11,7 +11,7 @@ struct SViewportCamera;
 struct SPlaneDragEntry
 {
         OxaDisplayObject* m_pObject = nullptr;
-        OxaVec3 m_vecOffset; // from the grab point to the object's translation at the start
+        OxaVec3 m_vecOffset; // the object's translation when the drag opened
 };
 
 struct SPlaneDrag

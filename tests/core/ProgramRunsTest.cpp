@@ -1,0 +1,46 @@
+// The benchmark's runs of the program as a child process: the peak memory they report is the child's own.
+#include "ProgramRuns.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+double ResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string strLine; std::getline(status, strLine);)
+        if (strLine.rfind("VmRSS:", 0) == 0)
+            return std::stod(strLine.substr(6)) * 1024.0;
+    return 0.0;
+}
+} // namespace
+
+// The kernel keeps a process's high-water mark across exec, and a child forked from a big process starts at its
+// size: a run reported the caller's peak instead of the program's. The children come from the launcher forked
+// while the caller was small, so a tiny program shows a tiny peak after the caller grew by 400 MB, a program that
+// takes 200 MB shows those, and the exit status and a missing program tell a failed run.
+TEST(ProgramRunsTest, APeakIsTheProgramsOwnNotTheCallers)
+{
+    const double dBefore = ResidentBytes();
+    StartProgramLauncher();
+    std::vector<char> vecGrown(size_t(400) << 20, 1);
+    ASSERT_GT(ResidentBytes(), dBefore + 350e6);
+
+    const SProgramRun sTiny = RunProgram("/bin/true", {});
+    EXPECT_TRUE(sTiny.m_bOk);
+    EXPECT_GT(sTiny.m_dPeakBytes, 0.0);
+    EXPECT_LT(sTiny.m_dPeakBytes, dBefore + 100e6);
+
+    const SProgramRun sBig = RunProgram("/bin/dd", {"if=/dev/zero", "of=/dev/null", "bs=200M", "count=1"});
+    EXPECT_TRUE(sBig.m_bOk);
+    EXPECT_GT(sBig.m_dPeakBytes, 200e6);
+    EXPECT_LT(sBig.m_dPeakBytes, dBefore + 300e6);
+    EXPECT_GE(sBig.m_dWall, 0.0);
+
+    EXPECT_FALSE(RunProgram("/bin/false", {}).m_bOk);
+    EXPECT_FALSE(RunProgram("/nonexistent/program", {}).m_bOk);
+    EXPECT_EQ(vecGrown.back(), 1);
+}
