@@ -135,6 +135,10 @@ TEST_F(SceneCameraFbx, TheFilesCamerasBecomeTheChoicesAndTheChosenOneIsSampled)
     EXPECT_NEAR(m_camera.GetAspectRatio(), 720.0f / 486.0f, 1e-5f);
     EXPECT_TRUE(m_camera.IsPropertyVisible(m_camera.m_pExportResolution));
     EXPECT_FALSE(m_camera.IsPropertyVisible(m_camera.m_pRenderResolution));
+    EXPECT_EQ(PaneRebuilds(), 1) << "the rows changed";
+    m_sysApp.Clear();
+    ChooseCamera(0);
+    EXPECT_EQ(PaneRebuilds(), 1) << "and back";
 
     // A file without cameras: the value names none, so there is no choice and the default sample is back.
     OpenFile(TestDataPath("fbx/animation.fbx"));

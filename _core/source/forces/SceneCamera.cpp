@@ -121,10 +121,13 @@ void CSceneCamera::PropertiesChanged()
     bRebuildPane |= IsAnyCameraPropertyChanged({m_pExportResolution, m_pRenderResolution});
     if (IsAnyCameraPropertyChanged({m_pFieldOfView, m_pNear, m_pFar}))
         UpdateFrustum();
+    const bool bWasOrthographic = m_bFbxOrthographic;
     if (m_pFbxFilename->IsChanged() && m_nKind == eKindFbx)
         ReloadFbxFile();
     else if (m_pFbxCameras->IsChanged()) // a reload selects and samples already
         SelectFbxCamera();
+    // Another camera of the file may project the other way: the pane swaps the render and export rows.
+    bRebuildPane |= m_bFbxOrthographic != bWasOrthographic;
     OxaDisplayObject::PropertiesChanged();
     if (bRebuildPane)
         g_pSysApp->RefreshPropertyBar(true, false);
