@@ -310,3 +310,70 @@ TEST(FbxCameraTest, TheLensRelationIsThePinholeOverTheAperture)
     EXPECT_EQ(pCamera->ComputeFocalLength(0.0), 0.0);
     pManager->Destroy();
 }
+
+TEST(FbxCameraTest, AYUpFileIsTurnedToZUpBeforeItsCamerasAreEvaluated)
+{
+    // The static camera's file with Y up: its (100, -200, 50) is (100, -50, -200) in the Z-up world.
+    CTempFolder folder;
+    QByteArray aText = ReadTestData("fbx/camera_static.fbx");
+    aText.replace("\"UpAxis\", \"int\", \"Integer\", \"\", 2", "\"UpAxis\", \"int\", \"Integer\", \"\", 1");
+    aText.replace("\"FrontAxis\", \"int\", \"Integer\", \"\", 1", "\"FrontAxis\", \"int\", \"Integer\", \"\", 2");
+    aText.replace("\"FrontAxisSign\", \"int\", \"Integer\", \"\", -1", "\"FrontAxisSign\", \"int\", \"Integer\", \"\", 1");
+    std::unique_ptr<FbxSceneContext> pContext = FbxSceneContext::Create(folder.WriteFile("yup.fbx", aText).toStdString());
+    pContext->LoadFile();
+    ASSERT_EQ(pContext->GetStatus(), FbxSceneContext::STATUS_IMPORTED);
+    const SFbxCameraEvaluation s = Evaluate(*pContext, "Static");
+    ExpectNear(Apply(s.m_sMatrices.m_adModelView, {100.0, -50.0, -200.0}), {0.0, 0.0, 0.0}, 1e-4, "converted eye");
+}
+
+TEST(FbxCameraTest, AnimatedAnglesOfTheTwoAngleModeScaleTheFilm)
+{
+    // FieldOfViewX stays at 40 degrees; a curve takes FieldOfViewY from 30 to 60: the film height grows by
+    // tan(30) / tan(15) and the film's ratio follows.
+    std::unique_ptr<FbxSceneContext> pContext = Load("camera_animated.fbx");
+    pContext->SetCurrentAnimStack();
+    FbxScene* pScene = pContext->GetScene();
+    FbxNode* pNode = pContext->GetCameraNodes()[0];
+    FbxCamera* pCamera = pNode->GetCamera();
+    pCamera->SetApertureMode(FbxCamera::eHorizAndVert);
+    pCamera->FieldOfViewX.Set(40.0);
+    pCamera->FieldOfViewY.Set(30.0);
+    FbxAnimCurveNode* pCurves = FbxAnimCurveNode::Create(pScene, "FieldOfViewY");
+    FbxProperty channel = pCurves->FindOrAddProperty("d|FieldOfViewY", "Number", "", "A", EFbxValueKind::Double);
+    FbxAnimCurve* pCurve = FbxAnimCurve::Create(pScene, "");
+    FbxAnimCurve::SKey sKey;
+    sKey.fValue = 60.0f;
+    pCurve->SetKeys({sKey});
+    channel.ConnectSrcObject(pCurve);
+    pCamera->FieldOfViewY.ConnectSrcObject(pCurves);
+    pContext->GetAnimLayer()->ConnectSrcObject(pCurves);
+    const double dDegrees = 0.017453292519943295;
+    pContext->RefreshCameraFromNode(pNode, FbxTime(0));
+    EXPECT_NEAR(pCamera->FieldOfViewY.Get(), 60.0, 1e-5);
+    EXPECT_NEAR(pCamera->FilmWidth.Get(), 0.816, 1e-9);
+    EXPECT_NEAR(pCamera->FilmHeight.Get(), 0.612 * std::tan(30.0 * dDegrees) / std::tan(15.0 * dDegrees), 1e-6);
+    EXPECT_NEAR(pCamera->FilmAspectRatio.Get(), pCamera->FilmWidth.Get() / pCamera->FilmHeight.Get(), 1e-9);
+    // The vertical angle of this mode is FieldOfViewY.
+    EXPECT_NEAR(Evaluate(*pContext, "Mover").m_fFieldOfView, 60.0f, 1e-4f);
+}
+
+TEST(FbxCameraTest, TheProducerCamerasStandAroundTheOriginAndLookAtIt)
+{
+    std::unique_ptr<FbxSceneContext> pContext = Load("camera_static.fbx");
+    const std::pair<const char*, Vec3> aProducers[] = {
+        {"Producer Perspective", {4000.0, -4000.0, 4000.0}}, {"Producer Top", {0.0, 0.0, 4000.0}},
+        {"Producer Bottom", {0.0, 0.0, -4000.0}},            {"Producer Front", {0.0, -4000.0, 0.0}},
+        {"Producer Back", {0.0, 4000.0, 0.0}},               {"Producer Right", {4000.0, 0.0, 0.0}},
+        {"Producer Left", {-4000.0, 0.0, 0.0}}};
+    for (const auto& [szName, eye] : aProducers)
+    {
+        const SFbxCameraEvaluation s = Evaluate(*pContext, szName);
+        const FbxCamera* pProducer = pContext->GetScene()->GlobalCameraSettings().GetProducerCamera(szName);
+        ASSERT_NE(pProducer, nullptr) << szName;
+        // Only the perspective one is a perspective camera.
+        EXPECT_EQ(pProducer->GetProjectionType() == FbxCamera::ePerspective, std::string(szName) == "Producer Perspective")
+            << szName;
+        ExpectNear(Apply(s.m_sMatrices.m_adModelView, eye), {0.0, 0.0, 0.0}, 1e-5 * Length(eye), szName);
+        EXPECT_TRUE(FbxCameraMatrix::IsFinite(s.m_sMatrices.m_adModelView)) << szName;
+    }
+}
