@@ -5,6 +5,7 @@
 #include "fbx/FbxObject.h"
 #include "fbx/FbxTime.h"
 
+class FbxCamera;
 class FbxMesh;
 class FbxNode;
 class FbxSurfaceMaterial;
@@ -38,20 +39,86 @@ class FbxNull : public FbxNodeAttribute
         using FbxNodeAttribute::FbxNodeAttribute;
 };
 
-// A camera as read: every property the file gives it is kept on the object.
+// A camera: every property the file gives it is kept on the object, and the typed ones below are made with the
+// layer's defaults (a file's values replace them). The defaults: Position, InterestPosition (0, 0, 0), UpVector
+// (0, 1, 0), Roll 0, aperture mode vertical, FieldOfView, FieldOfViewX and FieldOfViewY 40 degrees, FocalLength
+// 34.89327621 mm, a film of 0.816 x 0.612 inches (aspect 1.3333333, squeeze 1), aspect 320 x 200 in the window-size
+// mode, pixel ratio 1, near 10 and far 4000, perspective, no gate fit, film offsets 0.
+//
+// The lens follows the pinhole relation over the film aperture, the aperture given in inches and the focal length
+// in millimetres (25.4 per inch): FocalLength = A x 25.4 / (2 tan(FieldOfView / 2)). ComputeFocalLength takes A as
+// the aperture height in the vertical mode and the width in every other mode; ComputeFieldOfView answers the
+// horizontal angle, over the aperture width. Both answer 0 where the relation has no finite value (a zero focal
+// length or angle, a zero aperture).
 class FbxCamera : public FbxNodeAttribute
 {
     public:
+        enum EProjectionType : int { ePerspective = 0, eOrthogonal = 1 };
+        enum EApertureMode : int { eHorizAndVert = 0, eHorizontal = 1, eVertical = 2, eFocalLength = 3 };
+        enum EAspectRatioMode : int { eWindowSize = 0, eFixedRatio = 1, eFixedResolution = 2, eFixedWidth = 3, eFixedHeight = 4 };
+        enum EGateFit : int { eFitNone = 0, eFitVertical = 1, eFitHorizontal = 2, eFitFill = 3, eFitOverscan = 4, eFitStretch = 5 };
+
         static FbxCamera* Create(FbxScene* pScene, const char* szName) { return CreateIn<FbxCamera>(ManagerOf(pScene), pScene, szName); }
         static FbxCamera* Create(FbxManager* pManager, const char* szName) { return CreateIn<FbxCamera>(pManager, nullptr, szName); }
         EType GetAttributeType() const override { return eCamera; }
 
+        // Enumerations are read as their numbers: a value outside the enumeration comes back as it is.
+        EProjectionType GetProjectionType() const { return EProjectionType(ProjectionType.Get()); }
+        void SetProjectionType(EProjectionType eType) { ProjectionType.Set(int(eType)); }
+        EApertureMode GetApertureMode() const { return EApertureMode(ApertureMode.Get()); }
+        void SetApertureMode(EApertureMode eMode) { ApertureMode.Set(int(eMode)); }
+        EAspectRatioMode GetAspectRatioMode() const { return EAspectRatioMode(AspectRatioMode.Get()); }
+        void SetAspectRatioMode(EAspectRatioMode eMode) { AspectRatioMode.Set(int(eMode)); }
+        double GetApertureWidth() const { return FilmWidth.Get(); }
+        void SetApertureWidth(double d) { FilmWidth.Set(d); }
+        double GetApertureHeight() const { return FilmHeight.Get(); }
+        void SetApertureHeight(double d) { FilmHeight.Set(d); }
+        double GetSqueezeRatio() const { return FilmSqueezeRatio.Get(); }
+        void SetSqueezeRatio(double d) { FilmSqueezeRatio.Set(d); }
+        double GetAspectWidth() const { return AspectWidth.Get(); }
+        double GetAspectHeight() const { return AspectHeight.Get(); }
+        void SetAspect(EAspectRatioMode eMode, double dWidth, double dHeight);
+        double GetPixelRatio() const { return PixelAspectRatio.Get(); }
+        void SetPixelRatio(double d) { PixelAspectRatio.Set(d); }
+        double GetNearPlane() const { return NearPlane.Get(); }
+        void SetNearPlane(double d) { NearPlane.Set(d); }
+        double GetFarPlane() const { return FarPlane.Get(); }
+        void SetFarPlane(double d) { FarPlane.Set(d); }
+
+        // See the pinhole relation above.
+        double ComputeFocalLength(double dAngleOfViewDegrees) const;
+        double ComputeFieldOfView(double dFocalLength) const;
+
+        FbxPropertyT<FbxDouble3> Position;
+        FbxPropertyT<FbxDouble3> UpVector;
+        FbxPropertyT<FbxDouble3> InterestPosition;
+        FbxPropertyT<double> Roll;
+        FbxPropertyT<int> ApertureMode;
+        FbxPropertyT<double> FieldOfView;
+        FbxPropertyT<double> FieldOfViewX;
+        FbxPropertyT<double> FieldOfViewY;
+        FbxPropertyT<double> FocalLength;
+        FbxPropertyT<double> FilmWidth;
+        FbxPropertyT<double> FilmHeight;
+        FbxPropertyT<double> FilmAspectRatio;
+        FbxPropertyT<double> FilmSqueezeRatio;
+        FbxPropertyT<double> AspectWidth;
+        FbxPropertyT<double> AspectHeight;
+        FbxPropertyT<int> AspectRatioMode;
+        FbxPropertyT<double> PixelAspectRatio;
+        FbxPropertyT<double> NearPlane;
+        FbxPropertyT<double> FarPlane;
+        FbxPropertyT<int> ProjectionType; // the file's "CameraProjectionType"
+        FbxPropertyT<int> GateFit;
+        FbxPropertyT<double> FilmOffsetX;
+        FbxPropertyT<double> FilmOffsetY;
+
     private:
         friend class FbxObject;
-        using FbxNodeAttribute::FbxNodeAttribute;
+        FbxCamera(FbxManager* pManager, const char* szName);
 };
 
-// The scene's camera switcher as read, with its properties ("CameraIndex", ...).
+// The scene's camera switcher as read, with its properties. "CameraIndex" counts the scene's camera nodes from 1.
 class FbxCameraSwitcher : public FbxNodeAttribute
 {
     public:
@@ -59,9 +126,11 @@ class FbxCameraSwitcher : public FbxNodeAttribute
         static FbxCameraSwitcher* Create(FbxManager* pManager, const char* szName) { return CreateIn<FbxCameraSwitcher>(pManager, nullptr, szName); }
         EType GetAttributeType() const override { return eCameraSwitcher; }
 
+        FbxPropertyT<int> CameraIndex;
+
     private:
         friend class FbxObject;
-        using FbxNodeAttribute::FbxNodeAttribute;
+        FbxCameraSwitcher(FbxManager* pManager, const char* szName);
 };
 
 class FbxSkeleton : public FbxNodeAttribute
@@ -128,6 +197,8 @@ class FbxNode : public FbxObject
         FbxNodeAttribute* SetNodeAttribute(FbxNodeAttribute* pAttribute);
         FbxNodeAttribute* GetNodeAttribute() const { return m_pAttribute; }
         FbxMesh* GetMesh() const;
+        // The attribute when it is a camera, else null.
+        FbxCamera* GetCamera() const;
 
         // The material's slot on this node (an existing slot when added before); -1 for null.
         int AddMaterial(FbxSurfaceMaterial* pMaterial);

@@ -121,6 +121,40 @@ class FbxGlobalSettings
         FbxString m_strDefaultCamera;
 };
 
+// The scene's seven producer cameras, the views a scene has without a camera node of its own. They belong to no
+// node and are not among the scene's objects (a scene written again writes none of them). CreateProducerCameras
+// makes the missing ones with the layer's poses and lenses, in the Z-up world (every distance 4000 from the
+// origin, looking at it): "Producer Perspective" a perspective camera at (4000, -4000, 4000) with the default
+// lens (FbxCamera), the others orthographic: "Producer Top" at (0, 0, 4000), "Producer Bottom" at (0, 0, -4000),
+// "Producer Front" at (0, -4000, 0), "Producer Back" at (0, 4000, 0), "Producer Right" at (4000, 0, 0) and
+// "Producer Left" at (-4000, 0, 0); each has InterestPosition (0, 0, 0), near 10 and far 40000. The top and
+// bottom cameras look along the world's up axis, so a view built with up (0, 0, 1) has no right vector there.
+class FbxGlobalCameraSettings
+{
+    public:
+        explicit FbxGlobalCameraSettings(FbxScene* pScene) : m_pScene(pScene) {}
+        // False when the scene has no manager to own them.
+        bool CreateProducerCameras();
+        // Whether any of the seven exists.
+        bool HasProducerCameras() const;
+        FbxCamera* GetCameraProducerPerspective() const { return m_apCameras[ePerspective]; }
+        FbxCamera* GetCameraProducerTop() const { return m_apCameras[eTop]; }
+        FbxCamera* GetCameraProducerBottom() const { return m_apCameras[eBottom]; }
+        FbxCamera* GetCameraProducerFront() const { return m_apCameras[eFront]; }
+        FbxCamera* GetCameraProducerBack() const { return m_apCameras[eBack]; }
+        FbxCamera* GetCameraProducerRight() const { return m_apCameras[eRight]; }
+        FbxCamera* GetCameraProducerLeft() const { return m_apCameras[eLeft]; }
+        // The producer camera of that name ("Producer Perspective" ... "Producer Left"), or null.
+        FbxCamera* GetProducerCamera(const FbxString& strName) const;
+        // Whether the camera is one of the seven.
+        bool IsProducerCamera(const FbxCamera* pCamera) const;
+
+    private:
+        enum EProducer { ePerspective, eTop, eBottom, eFront, eBack, eRight, eLeft, eProducerCount };
+        FbxScene* m_pScene;
+        FbxCamera* m_apCameras[eProducerCount] = {};
+};
+
 class FbxDocumentInfo : public FbxObject
 {
     public:
@@ -159,6 +193,11 @@ class FbxScene : public FbxObject
         static FbxScene* Create(FbxScene* pScene, const char* szName) { return Create(ManagerOf(pScene), szName); }
 
         FbxNode* GetRootNode() const { return m_pRoot; }
+        // The first node of that name (exact comparison) in a depth-first walk from the root, parents before their
+        // children; null when none has it.
+        FbxNode* FindNodeByName(const FbxString& strName) const;
+        FbxGlobalCameraSettings& GlobalCameraSettings() { return m_CameraSettings; }
+        const FbxGlobalCameraSettings& GlobalCameraSettings() const { return m_CameraSettings; }
         FbxGlobalSettings& GetGlobalSettings() { return m_Settings; }
         const FbxGlobalSettings& GetGlobalSettings() const { return m_Settings; }
         void SetDocumentInfo(FbxDocumentInfo* pInfo) { m_pInfo = pInfo; }
@@ -198,6 +237,7 @@ class FbxScene : public FbxObject
         using FbxObject::FbxObject;
         FbxNode* m_pRoot = nullptr;
         FbxGlobalSettings m_Settings;
+        FbxGlobalCameraSettings m_CameraSettings{this};
         FbxDocumentInfo* m_pInfo = nullptr;
         std::vector<SFbxBindPose> m_aBindPoses;
         std::vector<FbxObject*> m_aObjects;

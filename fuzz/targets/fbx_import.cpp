@@ -1,11 +1,15 @@
 // Fuzz target: FBX files, binary or ASCII by their content, through FbxImporter::Initialize and Import into a
-// fresh scene, as a mesh asset or a scene is imported.
+// fresh scene, as a mesh asset or a scene is imported; then through the scene context as a scene camera reads
+// them: LoadFile, SetCurrentAnimStack and EvaluateCamera of every camera (and the switcher and a producer) at the
+// span's start, middle and stop, whose every value must be finite.
 #include "fbx/FbxImporter.h"
 #include "fbx/FbxNode.h"
 #include "fbx/FbxScene.h"
+#include "fbx/FbxSceneContext.h"
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzHost.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -44,6 +48,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         }
         pImporter->Destroy();
         pManager->Destroy();
+
+        std::unique_ptr<FbxSceneContext> pContext = FbxSceneContext::Create(strPath);
+        pContext->LoadFile();
+        pContext->SetCurrentAnimStack();
+        strResult += "\ncontext " + std::to_string(pContext->GetStatus()) + " cameras";
+        std::vector<std::string> aNames = {"Camera Switcher", "Producer Top"};
+        for (const FbxNode* pNode : pContext->GetCameraNodes())
+        {
+            aNames.emplace_back(pNode->GetName());
+            strResult += std::string(" ") + pNode->GetName();
+        }
+        const int64_t nStart = pContext->GetStartTime().Get(), nStop = pContext->GetStopTime().Get();
+        for (const std::string& strName : aNames)
+            for (const int64_t nTime : {nStart, nStart / 2 + nStop / 2, nStop})
+            {
+                pContext->SetCurrentTime(FbxTime(nTime));
+                pContext->GetScene()->GetGlobalSettings().SetDefaultCamera(strName.c_str());
+                SFbxCameraEvaluation sEvaluation;
+                if (!pContext->EvaluateCamera(sEvaluation, 0.5f))
+                    grovanith_fuzz::FailCheck("no camera evaluated", strName);
+                const float afOutputs[] = {sEvaluation.m_fFieldOfView, sEvaluation.m_fAspect, sEvaluation.m_fNear,
+                                           sEvaluation.m_fFar, sEvaluation.m_fOrthographicWidth,
+                                           sEvaluation.m_fOrthographicHeight};
+                for (const float f : afOutputs)
+                    if (!std::isfinite(f))
+                        grovanith_fuzz::FailCheck("a camera value that is not finite", strName);
+                if (!FbxCameraMatrix::IsFinite(sEvaluation.m_sMatrices.m_adProjection) ||
+                    !FbxCameraMatrix::IsFinite(sEvaluation.m_sMatrices.m_adModelView))
+                    grovanith_fuzz::FailCheck("a camera matrix that is not finite", strName);
+            }
         return strResult;
     });
 }

@@ -1,5 +1,5 @@
-// The FBX layer's front: a context for every file, ready (status 1) only for a file the importer accepts; loading
-// the scene is not built yet, so even an accepted file ends at status 0 and yields nothing.
+// The FBX layer's front: a context for every file, ready (status 1) only for a file the importer accepts, imported
+// (status 2) once loaded; taking meshes out is not built yet, so no file yields geometry.
 #include "fbx/FbxSceneContext.h"
 #include "TempFolder.h"
 #include "TestData.h"
@@ -21,10 +21,11 @@ TEST(FbxSceneContext, OnlyFilesTheImporterAcceptsAreReadyAndNoneYieldsGeometryYe
         const bool bAccepted = strName == strFbx;
         EXPECT_EQ(pContext->GetStatus(), bAccepted ? FbxSceneContext::STATUS_IMPORTER_READY : FbxSceneContext::STATUS_NOTHING_TO_IMPORT);
         EXPECT_EQ(pContext->GetStatusText().empty(), bAccepted) << pContext->GetStatusText();
+        const int nLoaded = bAccepted ? FbxSceneContext::STATUS_IMPORTED : FbxSceneContext::STATUS_NOTHING_TO_IMPORT;
         pContext->LoadFile();
-        EXPECT_EQ(pContext->GetStatus(), FbxSceneContext::STATUS_NOTHING_TO_IMPORT);
+        EXPECT_EQ(pContext->GetStatus(), nLoaded);
         pContext->LoadFile(); // a second call changes nothing
-        EXPECT_EQ(pContext->GetStatus(), FbxSceneContext::STATUS_NOTHING_TO_IMPORT);
+        EXPECT_EQ(pContext->GetStatus(), nLoaded);
         SMeshLod lod;
         lod.Filename = strName + "#Leaf";
         pContext->ExtractMesh(lod);

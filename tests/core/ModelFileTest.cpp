@@ -21,6 +21,7 @@
 #include "nodes/core/NodeEdit.h"
 #include "nodes/core/NodeEditData.h"
 #include "oxacommon/OxaBase64.h"
+#include "oxacommon/OxaGlContext.h"
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaXMLInterface.h"
@@ -1046,4 +1047,30 @@ TEST_F(ModelFileTest, SceneCamerasReopenWithTheirKindAndLens)
     EXPECT_FLOAT_EQ(vecCameras[1]->m_pFieldOfView->GetFloat(), 30.0f);
     EXPECT_EQ(vecCameras[1]->GetAspectRatio(), 1.0f);
     EXPECT_TRUE(vecCameras[1]->m_vecSamples.empty());
+}
+
+// A model whose FBX camera names a file samples the chosen camera as it opens, with no GL context (batch work).
+TEST_F(ModelFileTest, AnFbxCameraIsSampledWhenItsModelOpens)
+{
+    ASSERT_FALSE(IsGlContextCurrent());
+    CSceneCamera* pCamera = CreateSceneCamera(&Model());
+    pCamera->m_pType->SetInt(CSceneCamera::eKindFbx);
+    pCamera->m_pFbxFilename->SetString(TestDataPath("fbx/camera_two.fbx"));
+    pCamera->m_pFbxCameras->SetInt(1);
+    const std::string strPath = PathOf("fbx-camera.gvm");
+    ASSERT_TRUE(Document().SaveModelFile(strPath));
+
+    NewDocument();
+    ASSERT_TRUE(Document().OpenModelFile(strPath, false));
+    ASSERT_EQ(Model().m_vecSceneCameras.size(), 1u);
+    CSceneCamera& camera = *Model().m_vecSceneCameras[0];
+    camera.GetKind(); // the edits the load left pending
+    EXPECT_EQ(camera.m_strFbxCameraName, "Side");
+    ASSERT_EQ(camera.m_vecSamples.size(), 1u);
+    const OxaVec3 p = camera.GetCurrentSample().m_vecPosition;
+    EXPECT_NEAR(p.x, 500.0f, 1e-3f);
+    EXPECT_NEAR(p.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(p.z, 100.0f, 1e-3f);
+    EXPECT_TRUE(camera.UsesOrthographicPreview());
+    EXPECT_EQ(CountPrints("<error>"), 0);
 }

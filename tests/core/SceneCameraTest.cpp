@@ -422,8 +422,8 @@ TEST_F(SceneCamera, FbxKindWithoutAFile)
 
 TEST_F(SceneCamera, TheCurrentSampleFollowsTheTimeline)
 {
-    m_camera.m_uiFirstFrame = 10;
-    m_camera.m_uiLastFrame = 12;
+    m_camera.m_nFirstFrame = 10;
+    m_camera.m_nLastFrame = 12;
     m_camera.m_vecSamples.resize(3);
     for (size_t i = 0; i < 3; ++i)
         m_camera.m_vecSamples[i].m_fFieldOfView = 10.0f + static_cast<float>(i);

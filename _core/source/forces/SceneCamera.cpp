@@ -121,10 +121,13 @@ void CSceneCamera::PropertiesChanged()
     bRebuildPane |= IsAnyCameraPropertyChanged({m_pExportResolution, m_pRenderResolution});
     if (IsAnyCameraPropertyChanged({m_pFieldOfView, m_pNear, m_pFar}))
         UpdateFrustum();
+    const bool bWasOrthographic = m_bFbxOrthographic;
     if (m_pFbxFilename->IsChanged() && m_nKind == eKindFbx)
         ReloadFbxFile();
-    if (m_pFbxCameras->IsChanged())
+    else if (m_pFbxCameras->IsChanged()) // a reload selects and samples already
         SelectFbxCamera();
+    // Another camera of the file may project the other way: the pane swaps the render and export rows.
+    bRebuildPane |= m_bFbxOrthographic != bWasOrthographic;
     OxaDisplayObject::PropertiesChanged();
     if (bRebuildPane)
         g_pSysApp->RefreshPropertyBar(true, false);
@@ -262,50 +265,4 @@ void CSceneCamera::UpdateFrustum()
     else
         return;
     SceneCameraFrustum(fAspect, fNear, fFar, fHalfAngle, m_boxNear, m_boxFar);
-}
-
-SCameraSample CSceneCamera::GetCurrentSample() const
-{
-    if (m_vecSamples.empty())
-        return {};
-    const uint32_t uiFrame = m_pModel != nullptr ? m_pModel->m_sTimelineData.m_uiCurrentFrame : 0u;
-    if (uiFrame < m_uiFirstFrame)
-        return m_vecSamples.front();
-    if (uiFrame > m_uiLastFrame)
-        return m_vecSamples.back();
-    return m_vecSamples[std::min<size_t>(uiFrame - m_uiFirstFrame, m_vecSamples.size() - 1)];
-}
-
-// The FBX reader layer does not import scenes yet: a named file is opened (and reported when it does not open),
-// but it lists no cameras, so the camera keeps the default sample.
-void CSceneCamera::ReloadFbxFile()
-{
-    m_pFbxContext.reset();
-    const std::string strFile = m_pFbxFilename->GetString();
-    if (!strFile.empty())
-    {
-        m_pFbxContext = FbxSceneContext::Create(strFile);
-        if (m_pFbxContext->GetStatus() != FbxSceneContext::STATUS_IMPORTER_READY)
-        {
-            g_pSysApp->Print("<error>Failed to load camera from file '%s'.\n", strFile.c_str());
-            m_pFbxContext.reset();
-        }
-        else
-        {
-            m_pFbxContext->LoadFile();
-            m_pFbxCameras->SetComboLists({}, {});
-            SelectFbxCamera();
-        }
-    }
-    g_pSysApp->RefreshPropertyBar(true, false);
-}
-
-void CSceneCamera::SelectFbxCamera()
-{
-    if (m_pFbxContext == nullptr)
-        return;
-    // No camera of the file can be chosen until the reader lists them.
-    m_nFbxCameraIndex = -1;
-    m_strFbxCameraName.clear();
-    UpdateFrustum();
 }

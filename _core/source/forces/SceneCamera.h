@@ -109,9 +109,15 @@ class CSceneCamera : public OxaDisplayObject, public CGrovanithBaseObject
 
         // The FBX kind. Without a loaded file these keep the camera at the default sample: no samples, aspect 1,
         // the perspective icon and preview, and the 45-degree projection.
-        // Takes the camera named by "Settings:Cameras" from the loaded file and samples it; nothing without one.
+        // The most frames one camera is sampled at; a longer span keeps its first frames, with a warning.
+        static constexpr int64_t c_nMaxFbxSamples = 100000;
+        // Takes the camera named by "Settings:Cameras" from the loaded file and samples it at every frame of the
+        // file's span (the file's own frame rate) through the context's software matrices, so that it needs no
+        // GL context; nothing without a file. A value that names no camera clears the choice and the samples.
         void SelectFbxCamera();
-        // Reads "Settings:FBX filename" again and lists the file's cameras in "Settings:Cameras".
+        // Reads "Settings:FBX filename" again (a regular file only) and lists the file's cameras in
+        // "Settings:Cameras", item i with value i; a file that does not open or import is reported and leaves no
+        // samples. An empty name releases the file and the samples.
         void ReloadFbxFile();
         // Loads the GL projection and model-view of the FBX camera at the model's current frame and writes its
         // near, far and aspect; without a file the 45-degree projection (the outputs keep what they hold).
@@ -171,8 +177,8 @@ class CSceneCamera : public OxaDisplayObject, public CGrovanithBaseObject
         std::unique_ptr<FbxSceneContext> m_pFbxContext;
         int32_t m_nFbxCameraIndex = -1;
         std::string m_strFbxCameraName;
-        uint32_t m_uiFirstFrame = 0;
-        uint32_t m_uiLastFrame = 0;
+        int64_t m_nFirstFrame = 0; // frames of the file's own rate
+        int64_t m_nLastFrame = 0;
         std::vector<SCameraSample> m_vecSamples;
         bool m_bFbxOrthographic = false;
 

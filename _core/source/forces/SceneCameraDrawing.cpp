@@ -7,6 +7,9 @@
 #include "forces/SceneCamera.h"
 
 #include "assets/MeshFileLoading.h"
+#include "fbx/FbxCameraMatrices.h"
+#include "fbx/FbxSceneContext.h"
+#include "model/TreeModel.h"
 #include "assets/MeshFileReaders.h"
 #include "assets/MeshRecords.h"
 #include "forces/SceneCameraSizes.h"
@@ -309,10 +312,12 @@ void CSceneCamera::DrawOrthographicCamera(float fIconSize)
     DrawWireBox(p0, p1);
 }
 
-// Without a file's samples the FBX camera stands at its own origin as a perspective camera would.
+// With a file's samples the icon stands at the current sample's pose and, while selected, the path through every
+// sample and the current frustum or capture box show; without them the camera stands at its own origin as a
+// perspective camera would (or as the orthographic icon, for a sample kept from an earlier file).
 void CSceneCamera::DrawFbxCamera(SViewportCamera& sView)
 {
-    const float fIconSize = sView.m_fIconScale;
+    const float H = sView.m_fIconScale;
     SCameraIconGraphics& sGraphics = CameraIconGraphics();
     BuildCameraIcon(sGraphics.m_sOrthographic, "Orthographic.obj",
                     "<error>INTERNAL ERRROR: Failed to load orthographic camera model.\n");
@@ -320,17 +325,99 @@ void CSceneCamera::DrawFbxCamera(SViewportCamera& sView)
                     "<error>INTERNAL ERRROR: Failed to load perspective camera model.\n");
     const SCameraSample sSample = GetCurrentSample();
     const float k = static_cast<float>(m_pFbxScale->GetFloat());
-    const OxaVec3 p = sSample.m_vecPosition * k + OxaVec3(fIconSize, fIconSize, fIconSize);
-    SetBoundingBox(OxaBox(p, p));
+    const OxaVec3 p = sSample.m_vecPosition * k;
+    const float fSize = static_cast<float>(m_pIconScale->GetFloat()) * H;
+    // The cube the other kinds use, about the sample's position.
+    SetBoundingBox(OxaBox(p - OxaVec3(fSize, fSize, fSize), p + OxaVec3(fSize, fSize, fSize)));
+    if (m_pFbxContext == nullptr || m_vecSamples.empty())
+    {
+        if (sSample.m_bOrthographic)
+            DrawOrthographicIcon(false, 1.0f, 0.0f, 0.0f);
+        else
+            DrawPerspectiveIcon(H);
+        return;
+    }
+    // The icons' and the frustum's own frame (view along +Y, up +Z) onto the sample's (view along -Z, up +Y).
+    auto placeAtSample = [&]() {
+        glTranslatef(p.x, p.y, p.z);
+        glMultMatrixf(sSample.m_matOrientation.m);
+        glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+    };
+    glPushMatrix();
+    placeAtSample();
     if (sSample.m_bOrthographic)
-        DrawOrthographicIcon(false, 1.0f, 0.0f, 0.0f);
+        DrawOrthographicIcon(true, fSize, 0.0f, 0.0f);
     else
-        DrawPerspectiveIcon(fIconSize);
+        DrawPerspectiveIcon(fSize);
+    glPopMatrix();
+    if (!IsSelected())
+        return;
+    glPushMatrix();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
+    glLineWidth(2.0f);
+    glBegin(GL_LINE_STRIP);
+    for (const SCameraSample& s : m_vecSamples)
+    {
+        const OxaVec3 v = s.m_vecPosition * k;
+        glVertex3f(v.x, v.y, v.z);
+    }
+    glEnd();
+    glPopMatrix();
+    UpdateFrustum(); // the lens of the current frame
+    glPushMatrix();
+    placeAtSample();
+    glColor4f(1.0f, 1.0f, 0.0f, 1.0f);
+    if (sSample.m_bOrthographic)
+    {
+        const float w = sSample.m_fOrthographicWidth;
+        const float h = sSample.m_fOrthographicHeight;
+        DrawWireBox(OxaVec3(-w * 0.5f, sSample.m_fNear, -h * 0.5f), OxaVec3(w * 0.5f, sSample.m_fFar, h * 0.5f));
+    }
+    else
+    {
+        const float fTick = std::fabs(sSample.m_fFar - sSample.m_fNear) * 0.001f;
+        glBegin(GL_LINES);
+        glVertex3f(0.0f, 0.0f, 0.0f);
+        glVertex3f(fTick, 0.0f, 0.0f);
+        glVertex3f(0.0f, 0.0f, 0.0f);
+        glVertex3f(0.0f, 0.0f, fTick);
+        glEnd();
+        DrawCameraLineLoop(m_boxNear);
+        DrawCameraLineLoop(m_boxFar);
+        glBegin(GL_LINES);
+        for (int nCorner : {0, 1, 4, 5})
+        {
+            const OxaVec3 v = m_boxFar.GetCorner(nCorner);
+            glVertex3f(0.0f, 0.0f, 0.0f);
+            glVertex3f(v.x, v.y, v.z);
+        }
+        glEnd();
+    }
+    glPopMatrix();
 }
 
-void CSceneCamera::ApplyFbxProjection(float& /*fNear*/, float& /*fFar*/, float& /*fAspect*/)
+void CSceneCamera::ApplyFbxProjection(float& fNear, float& fFar, float& fAspect)
 {
-    gluPerspective(45.0, 1.0, 0.01, 10.0);
+    if (m_pFbxContext == nullptr)
+    {
+        gluPerspective(45.0, 1.0, 0.01, 10.0);
+        return;
+    }
+    const int64_t nFrame = m_pModel != nullptr ? static_cast<int64_t>(m_pModel->m_sTimelineData.m_uiCurrentFrame) : 0;
+    m_pFbxContext->SetCurrentTime(m_pFbxContext->FrameToTime(nFrame));
+    SFbxCameraEvaluation sEvaluation;
+    sEvaluation.m_fAspect = fAspect;
+    sEvaluation.m_fNear = fNear;
+    sEvaluation.m_fFar = fFar;
+    if (!m_pFbxContext->EvaluateCamera(sEvaluation, static_cast<float>(m_pFbxScale->GetFloat())))
+        return;
+    fAspect = sEvaluation.m_fAspect;
+    fNear = sEvaluation.m_fNear;
+    fFar = sEvaluation.m_fFar;
+    LoadFbxCameraMatrices(sEvaluation.m_sMatrices);
 }
 
 void CSceneCamera::DrawOverlay(SViewportCamera* /*pViewport*/)

@@ -11,10 +11,17 @@
 #   transforms.fbx                    hand-written ASCII 7.4: one node per rotation order, pivots, offsets,
 #                                     geometric offsets and a three-deep chain, each with a probe triangle
 #   animation.fbx                     hand-written ASCII 7.4: two stacks, linear, constant and cubic curves, takes
+#   camera_*.fbx                      hand-made camera scenes, each as ASCII FBX 7.4 and as binary 7400 from the
+#                                     same records ("_binary" in the name): a static perspective camera, one
+#                                     animated over 24 frames, an orthographic one, one with a target, one with
+#                                     "Roll" 90, two cameras, and a switcher over two cameras
+#   blender_camera.fbx                an animated camera exported by Blender, with its per-frame world position and
+#                                     view direction in expected.json ("blender_camera")
 #   expected.json                     what Blender reported (positions, weights, shape keys, frames) and the world
 #                                     positions of the probe triangles by assimp's "-fassjson" export
-# Needs Blender 3.4 (Debian's "blender") and assimp (package assimp-utils).
-import json, os, re, struct, subprocess, sys, tempfile, zlib
+# Needs Blender 3.4 (Debian's "blender") and assimp (package assimp-utils). "make_fixtures.py cameras" makes only
+# the camera files (and the Blender camera when Blender is installed).
+import json, os, re, shutil, struct, subprocess, sys, tempfile, zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MAGIC = b"Kaydara FBX Binary  \x00\x1a\x00"
@@ -304,7 +311,212 @@ def animation_file():
     return ascii_file(objects, connections, takes)
 
 
+# Camera scenes: records written once as ASCII and once as binary, so that both readings can be compared.
+def text_value(code, value):
+    if code in "SR":
+        if b"\x00\x01" in value:
+            name, kind = value.split(b"\x00\x01")
+            value = kind + b"::" + name
+        return '"%s"' % value.decode()
+    if code in "FD":
+        return repr(float(value))
+    return str(value)
+
+
+def write_ascii(records):
+    lines = ["; FBX 7.4.0 project file\n"]
+
+    def emit(record, depth):
+        tab = "\t" * depth
+        array = [p for p in record.props if p[0] in "fdilb"]
+        if array:
+            code, values = array[0]
+            lines.append("%s%s: *%d {\n%s\ta: %s\n%s}\n" % (tab, record.name, len(values), tab, ",".join(text_value(code.upper(), v) for v in values), tab))
+            return
+        head = "%s%s: %s" % (tab, record.name, ", ".join(text_value(c, v) for c, v in record.props))
+        if record.children or not record.props:
+            lines.append(head.rstrip() + " {\n")
+            for child in record.children:
+                emit(child, depth + 1)
+            lines.append(tab + "}\n")
+        else:
+            lines.append(head + "\n")
+
+    for record in records:
+        emit(record, 0)
+    return "".join(lines)
+
+
+def prop(name, kind, label, flags, *values):
+    typed = []
+    for v in values:
+        if isinstance(v, str):
+            typed.append(("S", v.encode()))
+        elif isinstance(v, float):
+            typed.append(("D", v))
+        elif kind == "KTime":
+            typed.append(("L", v))
+        else:
+            typed.append(("I", v))
+    return Record("P", [("S", name.encode()), ("S", kind.encode()), ("S", label.encode()), ("S", flags.encode())] + typed)
+
+
+def props70(entries):
+    return Record("Properties70", [], entries)
+
+
+FRAME_24 = SECOND // 24
+
+
+def camera_scene(objects, connections, time_mode=11, span=(0, 0), takes=None):
+    settings = [prop("UpAxis", "int", "Integer", "", 2), prop("UpAxisSign", "int", "Integer", "", 1),
+                prop("FrontAxis", "int", "Integer", "", 1), prop("FrontAxisSign", "int", "Integer", "", -1),
+                prop("CoordAxis", "int", "Integer", "", 0), prop("CoordAxisSign", "int", "Integer", "", 1),
+                prop("UnitScaleFactor", "double", "Number", "", 1.0), prop("TimeMode", "enum", "", "", time_mode),
+                prop("TimeSpanStart", "KTime", "Time", "", span[0]), prop("TimeSpanStop", "KTime", "Time", "", span[1])]
+    records = [Record("FBXHeaderExtension", [], [Record("FBXHeaderVersion", [("I", 1003)]), Record("FBXVersion", [("I", 7400)])]),
+               Record("GlobalSettings", [], [Record("Version", [("I", 1000)]), props70(settings)]),
+               Record("Objects", [], objects),
+               Record("Connections", [], [Record("C", [("S", c[0].encode())] + [("L", v) if isinstance(v, int) else ("S", v.encode()) for v in c[1:]])
+                                          for c in connections])]
+    if takes:
+        records.append(Record("Takes", [], [Record("Current", [("S", takes[0][0].encode())])] + [
+            Record("Take", [("S", name.encode())], [Record("FileName", [("S", (name + ".tak").encode())]),
+                                                      Record("LocalTime", [("L", start), ("L", stop)]),
+                                                      Record("ReferenceTime", [("L", start), ("L", stop)])])
+            for name, start, stop in takes]))
+    return records
+
+
+def camera_model(model_id, name, translation=(0.0, 0.0, 0.0), rotation=(0.0, 0.0, 0.0), kind="Camera"):
+    return Record("Model", [("L", model_id), ("S", name.encode() + b"\x00\x01Model"), ("S", kind.encode())], [
+        Record("Version", [("I", 232)]),
+        props70([prop("Lcl Translation", "Lcl Translation", "", "A", *map(float, translation)),
+                 prop("Lcl Rotation", "Lcl Rotation", "", "A", *map(float, rotation)),
+                 prop("InheritType", "enum", "", "", 1)])])
+
+
+# A camera attribute; the defaults are a 40-degree vertical angle on a 0.816 x 0.612 inch film, 4:3 window.
+def camera_attribute(attribute_id, name, **values):
+    entries = {"InterestPosition": (0.0, 0.0, 0.0), "ApertureMode": 2, "FieldOfView": 40.0, "FilmWidth": 0.816,
+               "FilmHeight": 0.612, "AspectWidth": 640.0, "AspectHeight": 480.0, "AspectRatioMode": 0,
+               "NearPlane": 1.0, "FarPlane": 1000.0, "CameraProjectionType": 0}
+    entries.update(values)
+    kinds = {"ApertureMode": "enum", "AspectRatioMode": "enum", "CameraProjectionType": "enum", "GateFit": "enum"}
+    records = []
+    for key, value in entries.items():
+        if isinstance(value, tuple):
+            records.append(prop(key, "Vector", "", "A", *value))
+        elif key in kinds:
+            records.append(prop(key, "enum", "", "", value))
+        else:
+            records.append(prop(key, "Number", "", "A", float(value)))
+    return Record("NodeAttribute", [("L", attribute_id), ("S", name.encode() + b"\x00\x01NodeAttribute"), ("S", b"Camera")],
+                  [props70(records), Record("TypeFlags", [("S", b"Camera")])])
+
+
+def anim_curve(curve_id, keys, flags=0x4):
+    return Record("AnimationCurve", [("L", curve_id), ("S", b"\x00\x01AnimCurve"), ("S", b"")], [
+        Record("Default", [("D", 0.0)]), Record("KeyVer", [("I", 4008)]),
+        Record("KeyTime", [("l", [t for t, _ in keys])]), Record("KeyValueFloat", [("f", [float(v) for _, v in keys])]),
+        Record("KeyAttrFlags", [("i", [flags])]), Record("KeyAttrDataFloat", [("f", [0.0, 0.0, 0.0, 0.0])]),
+        Record("KeyAttrRefCount", [("i", [len(keys)])])])
+
+
+def anim_stack(stack_id, layer_id, name, stop):
+    return [Record("AnimationStack", [("L", stack_id), ("S", name.encode() + b"\x00\x01AnimStack"), ("S", b"")], [
+                props70([prop("LocalStart", "KTime", "Time", "", 0), prop("LocalStop", "KTime", "Time", "", stop)])]),
+            Record("AnimationLayer", [("L", layer_id), ("S", b"BaseLayer\x00\x01AnimLayer"), ("S", b"")], [])]
+
+
+def curve_node(node_id, channels, name="T"):
+    return Record("AnimationCurveNode", [("L", node_id), ("S", name.encode() + b"\x00\x01AnimCurveNode"), ("S", b"")], [
+        props70([prop("d|" + c, "Number", "", "A", 0.0) for c in channels])])
+
+
+# The animated camera moves along X by 10 per frame and rises by 2 per frame over frames 0 .. 23 at 24 per second.
+ANIMATED_FRAMES = 24
+
+
+def camera_scenes():
+    scenes = {}
+    scenes["camera_static"] = camera_scene(
+        [camera_model(10, "Static", (100.0, -200.0, 50.0), (0.0, 0.0, 90.0)), camera_attribute(11, "Static")],
+        [("OO", 10, 0), ("OO", 11, 10)])
+    last = (ANIMATED_FRAMES - 1) * FRAME_24
+    scenes["camera_animated"] = camera_scene(
+        [camera_model(10, "Mover", (0.0, -300.0, 0.0)), camera_attribute(11, "Mover")] + anim_stack(20, 21, "Fly", last) +
+        [curve_node(30, "XYZ"), anim_curve(31, [(0, 0.0), (last, 10.0 * (ANIMATED_FRAMES - 1))]),
+         anim_curve(32, [(0, -300.0), (last, -300.0)]), anim_curve(33, [(0, 0.0), (last, 2.0 * (ANIMATED_FRAMES - 1))])],
+        [("OO", 10, 0), ("OO", 11, 10), ("OO", 21, 20), ("OO", 30, 21), ("OP", 30, 10, "Lcl Translation"),
+         ("OP", 31, 30, "d|X"), ("OP", 32, 30, "d|Y"), ("OP", 33, 30, "d|Z")],
+        takes=[("Fly", 0, last)])
+    scenes["camera_ortho"] = camera_scene(
+        [camera_model(10, "Plan", (0.0, 0.0, 500.0), (0.0, 90.0, 0.0)),
+         camera_attribute(11, "Plan", CameraProjectionType=1, PixelAspectRatio=1.0)],
+        [("OO", 10, 0), ("OO", 11, 10)])
+    scenes["camera_target"] = camera_scene(
+        [camera_model(10, "Watcher", (300.0, 0.0, 100.0)), camera_attribute(11, "Watcher"),
+         camera_model(12, "Goal", (0.0, 50.0, 20.0), kind="Null")],
+        [("OO", 10, 0), ("OO", 11, 10), ("OO", 12, 0), ("OP", 12, 10, "LookAtProperty")])
+    scenes["camera_roll"] = camera_scene(
+        [camera_model(10, "Tilted", (0.0, -400.0, 0.0), (0.0, 0.0, 90.0)), camera_attribute(11, "Tilted", Roll=90.0)],
+        [("OO", 10, 0), ("OO", 11, 10)])
+    # The objects list the second camera first; the node tree puts "Main" first: the list follows the tree.
+    scenes["camera_two"] = camera_scene(
+        [camera_model(12, "Side", (0.0, 0.0, 0.0), (0.0, 0.0, 180.0)), camera_attribute(13, "Side", CameraProjectionType=1),
+         camera_model(14, "Rig", (500.0, 0.0, 100.0), kind="Null"),
+         camera_model(10, "Main", (0.0, -500.0, 100.0), (0.0, 0.0, 90.0)), camera_attribute(11, "Main")],
+        [("OO", 10, 0), ("OO", 11, 10), ("OO", 14, 0), ("OO", 12, 14), ("OO", 13, 12)])
+    # The switcher's index is 1 on frames 0 .. 9, 2 on 10 .. 19, 0 on 20 .. 29 and 7 from 30 (held, not blended).
+    stop = 40 * FRAME_24
+    switcher = Record("NodeAttribute", [("L", 41), ("S", b"Switcher\x00\x01NodeAttribute"), ("S", b"CameraSwitcher")], [
+        props70([prop("CameraIndex", "int", "Integer", "A", 1)])])
+    scenes["camera_switcher"] = camera_scene(
+        [camera_model(10, "First", (0.0, -500.0, 0.0), (0.0, 0.0, 90.0)), camera_attribute(11, "First"),
+         camera_model(12, "Second", (500.0, 0.0, 0.0), (0.0, 0.0, 180.0)), camera_attribute(13, "Second"),
+         camera_model(40, "Camera Switcher", kind="CameraSwitcher"), switcher] + anim_stack(20, 21, "Cut", stop) +
+        [curve_node(50, ["Index"], "CameraIndex"),
+         anim_curve(51, [(0, 1.0), (10 * FRAME_24, 2.0), (20 * FRAME_24, 0.0), (30 * FRAME_24, 7.0)], flags=0x2)],
+        [("OO", 10, 0), ("OO", 11, 10), ("OO", 12, 0), ("OO", 13, 12), ("OO", 40, 0), ("OO", 41, 40), ("OO", 21, 20),
+         ("OO", 50, 21), ("OP", 50, 41, "CameraIndex"), ("OP", 51, 50, "d|Index")],
+        takes=[("Cut", 0, stop)])
+    return scenes
+
+
+def write_camera_fixtures():
+    for name, records in camera_scenes().items():
+        with open(os.path.join(HERE, name + ".fbx"), "w") as f:
+            f.write(write_ascii(records))
+        with open(os.path.join(HERE, name + "_binary.fbx"), "wb") as f:
+            f.write(write_binary(7400, records))
+
+
+# The Blender camera and what Blender reported of it, merged into expected.json; skipped without Blender.
+def write_blender_camera():
+    if not shutil.which("blender"):
+        return
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "blender_camera.fbx")
+        output = subprocess.run(["blender", "-b", "--factory-startup", "--python", os.path.join(HERE, "blender_camera.py"), "--", path],
+                                check=True, capture_output=True, text=True).stdout
+        report = json.loads(next(line for line in output.splitlines() if line.startswith("GV_JSON "))[8:])
+        rewrite(path, lambda records: None, target=os.path.join(HERE, "blender_camera.fbx"))
+    expected_path = os.path.join(HERE, "expected.json")
+    with open(expected_path) as f:
+        expected = json.load(f)
+    expected["blender_camera"] = report
+    with open(expected_path, "w") as f:
+        json.dump(expected, f, indent=1, sort_keys=True)
+        f.write("\n")
+
+
 def main():
+    if sys.argv[1:] == ["cameras"]:
+        write_camera_fixtures()
+        write_blender_camera()
+        return 0
+    write_camera_fixtures()
     expected = {}
     with tempfile.TemporaryDirectory() as folder:
         expected["blender"] = run_blender(folder)
@@ -327,6 +539,7 @@ def main():
     with open(os.path.join(HERE, "expected.json"), "w") as f:
         json.dump(expected, f, indent=1, sort_keys=True)
         f.write("\n")
+    write_blender_camera()
 
 
 if __name__ == "__main__":
