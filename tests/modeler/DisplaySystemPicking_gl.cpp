@@ -120,6 +120,7 @@ class CPickingSysApp : public CShadedViewSysApp
         CPickingSysApp& operator=(const CPickingSysApp&) = delete;
         // The vertex tool's ray caster builds its scenes on it.
         RTCDeviceTy* GetEmbreeDevice() override { return m_pDevice; }
+        int GetFanVisibility() override { return m_nFanVisibility; }
         void SelectAll(bool bSelected) override
         {
             CShadedViewSysApp::SelectAll(bSelected);
@@ -130,6 +131,7 @@ class CPickingSysApp : public CShadedViewSysApp
         }
         CTreeModel* m_pModel = nullptr;
         C3dDisplaySystem* m_pView = nullptr;
+        int m_nFanVisibility = 0; // 0 always, 1 while the wind blows, 2 never
 
     private:
         RTCDeviceTy* m_pDevice;
@@ -445,6 +447,14 @@ TEST_F(DisplaySystemPickingGl, AClickOnTheLightOrTheFanShowsTheRotationRingsAndN
         EXPECT_TRUE(m_view.m_transformManipulator.m_bModeChanged);
         EXPECT_FALSE(m_view.m_bPointUnderMouseValid) << "a turned-only object offered a point to move to";
     }
+    // A fan shown only while the wind blows (here it does not), or never, cannot be picked.
+    for (int nVisibility : {1, 2})
+    {
+        m_sysApp.m_nFanVisibility = nVisibility;
+        ClickAt(nFanX, nFanY);
+        EXPECT_NE(m_view.m_pPickedObject, pFan) << "fan visibility " << nVisibility;
+    }
+    m_sysApp.m_nFanVisibility = 0;
     // A light the view does not show cannot be picked.
     m_view.m_bShowLight = false;
     ClickTrunk();
@@ -529,6 +539,22 @@ TEST_F(DisplaySystemPickingGl, AVertexClickTriesTheNineProbesInOrder)
         EXPECT_EQ(selectedCount(), 1);
         EXPECT_EQ(m_view.m_pEditNode, m_pTrunkNode);
     }
+    // Ctrl adds the vertex to those selected; without it the click starts a new selection.
+    clearSelection();
+    ClickAt(target->first, target->second);
+    const auto itHit = std::find_if(pEditor->m_vecStates.begin(), pEditor->m_vecStates.end(),
+                                    [](const SVertexState& state) { return state.bSelected; });
+    ASSERT_NE(itHit, pEditor->m_vecStates.end());
+    const size_t nOther = itHit == pEditor->m_vecStates.begin() ? 1 : 0;
+    for (const bool bControl : {true, false})
+    {
+        clearSelection();
+        pEditor->m_vecStates[nOther].bSelected = true;
+        m_sysApp.m_bControl = bControl;
+        ClickAt(target->first, target->second);
+        EXPECT_EQ(selectedCount(), bControl ? 2 : 1) << "Ctrl " << bControl;
+    }
+    m_sysApp.m_bControl = false;
     // Twelve pixels away no probe meets it, and the click selects no vertex.
     clearSelection();
     ClickAt(target->first + 12, target->second);
@@ -603,6 +629,42 @@ INSTANTIATE_TEST_SUITE_P(
                     SScreenDragCase{"SelectedCollisionObject", false, 0, true, true},
                     SScreenDragCase{"UnselectedCollisionObject", false, 0, false, false}),
     [](const testing::TestParamInfo<SScreenDragCase>& info) { return info.param.m_szName; });
+
+TEST_F(DisplaySystemPickingGl, APressDragsTheModelsOtherSelectedForcesWithThePickedOne)
+{
+    CTreeModel& model = m_owner.GetModel();
+    CForceObject* pPicked = PlaceInFront<CForceObject>(&model);
+    CForceObject other(&model);
+    CForceObject unselected(&model);
+    model.m_vecForces = {&unselected, pPicked, &other};
+    pPicked->SetSelected(true);
+    other.SetSelected(true);
+    m_sysApp.Clear();
+    PressTrunk();
+    std::vector<OxaDisplayObject*> vecDragged;
+    for (const SPlaneDragEntry& entry : m_view.m_planeDrag.m_vecEntries)
+        vecDragged.push_back(entry.m_pObject);
+    EXPECT_EQ(vecDragged, (std::vector<OxaDisplayObject*>{pPicked, &other}));
+    EXPECT_EQ(m_sysApp.GetUndoSteps().size(), 2u);
+    model.m_vecForces.clear();
+}
+
+TEST_F(DisplaySystemPickingGl, TheVertexToolFollowsTheLevelOfDetailOnShow)
+{
+    CTreeModel& model = m_owner.GetModel();
+    m_view.m_nodeManipulator.m_eEditMode = CNodeManipulator::c_nFreehandEdit;
+    m_view.m_nodeManipulator.m_eFreehandTool = CNodeManipulator::c_nVertexEditTool;
+    m_view.m_nodeManipulator.m_nVertexEditLod = 0;
+    model.m_nCurrentLod = 2;
+    m_view.RefreshManipulator();
+    EXPECT_EQ(m_view.m_nodeManipulator.m_nVertexEditLod, 2);
+    // Another tool leaves the index alone.
+    m_view.m_nodeManipulator.m_eFreehandTool = 0;
+    model.m_nCurrentLod = 1;
+    m_view.RefreshManipulator();
+    EXPECT_EQ(m_view.m_nodeManipulator.m_nVertexEditLod, 2);
+    model.m_nCurrentLod = 0;
+}
 
 TEST_F(DisplaySystemPickingGl, AScreenDraggedPointOnTheCurveTakesItsTangentHandlesAlong)
 {
