@@ -1,33 +1,88 @@
 // The pick pass of the 3D view on a computed sample tree seen from the front, 256 x 256, with flat test quads in
 // front of and behind it: what a click selects in each edit mode and with each modifier, the node under edit, the
-// depth that keeps objects behind the tree unpicked, the plane drag a press opens, the vertex tool's wheel, and
-// the shared pick framebuffer (reused, remade, or impossible to make).
+// depth that keeps objects behind the tree unpicked, the light and the fan that are only turned, the vertex
+// click's probes, the plane drag a press opens (which scene objects it takes, and a dragged force deleted while
+// the button is down), the vertex tool's wheel, and the shared pick framebuffer (reused, remade, or impossible
+// to make).
 #include <GL/glew.h>
 
 #include "DisplaySystemTestKit.h"
 #include "GlContextFixture.h"
 #include "SampleTreeKit.h"
 #include "TestDisplayObject.h"
+#include "forces/CollisionObject.h"
+#include "forces/ControlPoint.h"
+#include "forces/ForceObject.h"
+#include "forces/RayCast.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
+#include "nodes/core/Skin.h"
 #include "nodes/core/VertexEditor.h"
 #include "oxacommon/GrovanithBaseObject.h"
 #include "oxacommon/OxaGrid.h"
+#include "oxacommon/OxaProperty.h"
+#include "render/Light.h"
 #include "render/ShaderProgram.h"
 #include "tables/CoreTables.h"
 #include "tree_window/3d_display_system/PickFramebuffer.h"
 #include "widgets/DisplaySystemWidget.h"
+#include "wind/Fan.h"
 
 #include <GL/glu.h>
 #include <QOpenGLFramebufferObject>
+#include <embree3/rtcore.h>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace
 {
 constexpr int c_nPickViewSize = 256;
+
+void DrawPickSquare(float fHalf)
+{
+    glBegin(GL_QUADS);
+    glVertex3f(-fHalf, 0.0f, -fHalf);
+    glVertex3f(fHalf, 0.0f, -fHalf);
+    glVertex3f(fHalf, 0.0f, fHalf);
+    glVertex3f(-fHalf, 0.0f, fHalf);
+    glEnd();
+}
+
+// A scene object of the application's own kind that draws as a small square about a point of its own frame,
+// so that the pick sees it at a known pixel whatever the kind's own drawing needs.
+template <class TBase> class CDrawnAsSquare : public TBase
+{
+    public:
+        template <class... TArgs> explicit CDrawnAsSquare(TArgs&&... args) : TBase(std::forward<TArgs>(args)...) {}
+        void Draw(int /*nFlags*/, int nPass, SViewState* /*pViewState*/, bool /*bFlag*/) override
+        {
+            if (nPass != 0)
+                return;
+            glPushMatrix();
+            glTranslatef(m_vecDrawAt.x, m_vecDrawAt.y, m_vecDrawAt.z);
+            DrawPickSquare(0.3f);
+            glPopMatrix();
+        }
+
+        OxaVec3 m_vecDrawAt;
+};
+
+// The active view as the tree window is: what the model forgets leaves the display system too.
+class CForgettingView : public OxaDisplaySystem
+{
+    public:
+        explicit CForgettingView(C3dDisplaySystem& view) : m_view(view) {}
+        SGuid GetClassGuid() const override { return SGuid(); }
+        std::string GetClassName() const override { return "ForgettingView"; }
+        void ForgetObject(OxaDisplayObject* pObject) override { m_view.RemoveObject(pObject); }
+
+    private:
+        C3dDisplaySystem& m_view;
+};
 
 // A square of side 2 h in its local x-z plane, facing the viewer who looks along +y.
 class CPickQuad : public CTestDisplayObject
@@ -47,22 +102,25 @@ class CPickQuad : public CTestDisplayObject
             // What the pick pass tells the objects it draws.
             if (pViewState != nullptr && pViewState->m_bPicking)
                 m_bSawDragPicking = m_bSawDragPicking || pViewState->m_bDragPicking;
-            glBegin(GL_QUADS);
-            glVertex3f(-m_fHalf, 0.0f, -m_fHalf);
-            glVertex3f(m_fHalf, 0.0f, -m_fHalf);
-            glVertex3f(m_fHalf, 0.0f, m_fHalf);
-            glVertex3f(-m_fHalf, 0.0f, m_fHalf);
-            glEnd();
+            DrawPickSquare(m_fHalf);
         }
 
         float m_fHalf;
         bool m_bSawDragPicking = false;
 };
 
-// The host deselects as the main window does: the model, then what the view lists beside it.
+// The host deselects as the main window does (the model, then what the view lists beside it) and gives the
+// vertex tool's ray caster a ray-tracing device.
 class CPickingSysApp : public CShadedViewSysApp
 {
     public:
+        CPickingSysApp() : m_pDevice(rtcNewDevice(nullptr)) {}
+        ~CPickingSysApp() override { rtcReleaseDevice(m_pDevice); }
+        CPickingSysApp(const CPickingSysApp&) = delete;
+        CPickingSysApp& operator=(const CPickingSysApp&) = delete;
+        // The vertex tool's ray caster builds its scenes on it.
+        RTCDeviceTy* GetEmbreeDevice() override { return m_pDevice; }
+        int GetFanVisibility() override { return m_nFanVisibility; }
         void SelectAll(bool bSelected) override
         {
             CShadedViewSysApp::SelectAll(bSelected);
@@ -73,6 +131,10 @@ class CPickingSysApp : public CShadedViewSysApp
         }
         CTreeModel* m_pModel = nullptr;
         C3dDisplaySystem* m_pView = nullptr;
+        int m_nFanVisibility = 0; // 0 always, 1 while the wind blows, 2 never
+
+    private:
+        RTCDeviceTy* m_pDevice;
 };
 
 class DisplaySystemPickingGl : public CGlSizedFramebufferFixture
@@ -153,8 +215,8 @@ class DisplaySystemPickingGl : public CGlSizedFramebufferFixture
         CPickQuad* AddQuad(const std::string& strName, float fAlongView, float fHalf = 0.5f,
                            const OxaVec3& vecAside = OxaVec3())
         {
-            m_quads.push_back(std::make_unique<CPickQuad>(strName, m_vecTrunkPoint + OxaVec3(0, fAlongView, 0) + vecAside,
-                                                          fHalf));
+            m_quads.push_back(
+                std::make_unique<CPickQuad>(strName, m_vecTrunkPoint + OxaVec3(0, fAlongView, 0) + vecAside, fHalf));
             m_vecQuads.push_back(m_quads.back().get());
             m_view.AddObject(m_quads.back().get());
             return m_quads.back().get();
@@ -166,6 +228,67 @@ class DisplaySystemPickingGl : public CGlSizedFramebufferFixture
             m_pProjection->SetMousePosition(nX, nY);
             m_view.m_nPendingPick = nRequest;
             m_view.Draw();
+        }
+        // A scene object of a kind, drawn as a square well in front of the tree at the trunk's pixel and listed
+        // by the view; the fixture owns it. A kind that is never moved (the light, the fan) draws its square
+        // there in its own frame.
+        template <class TKind, class... TArgs> TKind* PlaceInFront(TArgs&&... args)
+        {
+            auto pObject = std::make_unique<CDrawnAsSquare<TKind>>(std::forward<TArgs>(args)...);
+            // As the scene factory makes it.
+            if constexpr (std::is_same_v<TKind, CCollisionObject>)
+                pObject->CreateTransformProperties(true, false);
+            const OxaVec3 vecAt = m_vecTrunkPoint + OxaVec3(0.0f, -0.5f * m_fDistance, 0.0f);
+            if (pObject->GetTransformProperty(OxaTransform::eTranslationX) != nullptr)
+                pObject->SetTranslation(vecAt);
+            else
+            {
+                OxaMatrix4 matLocal;
+                if (pObject->GetMatrix(matLocal) != nullptr)
+                {
+                    matLocal.Invert();
+                    pObject->m_vecDrawAt = TransformPointByMatrix4(vecAt, matLocal);
+                }
+                else
+                    pObject->m_vecDrawAt = vecAt;
+            }
+            TKind* pKind = pObject.get();
+            m_view.AddObject(pKind);
+            m_vecPlaced.push_back(pKind);
+            m_vecOwned.push_back(std::move(pObject));
+            return pKind;
+        }
+        // The drag a press on the trunk's pixel opens; then the mouse goes ten pixels right and five up, and back.
+        void PressTrunk() { PickAt(2, m_nTrunkX, m_nTrunkY); }
+        void DragBy(int nDx, int nDy)
+        {
+            m_sysApp.Hold(true, false, false);
+            OxaMouseState state;
+            state.GetRecord().vecPosition = OxaVec2(float(m_nTrunkX + nDx), float(m_nTrunkY + nDy));
+            state.GetRecord().nButton = SMouseState::eButtonLeft;
+            bool bRebase = false;
+            m_view.MouseMove(state, bRebase, float(nDx), float(nDy), 1.0f);
+            m_sysApp.Hold(false, false, false);
+            m_view.MouseUp(state);
+        }
+        // Whether the ray through a window pixel of the view meets the mesh the caster was started on.
+        bool RayHits(CRayCast& caster, int nX, int nY) const
+        {
+            const SViewportCamera& view = *m_view.m_apCameras[m_view.m_nSingleViewport];
+            const GLint anViewport[4] = {view.m_nViewportX, view.m_nViewportY, view.m_nViewportWidth,
+                                         view.m_nViewportHeight};
+            GLdouble adNear[3] = {};
+            GLdouble adFar[3] = {};
+            gluUnProject(nX, nY, 0.0, view.m_adModelView, view.m_adProjection, anViewport, &adNear[0], &adNear[1],
+                         &adNear[2]);
+            gluUnProject(nX, nY, 1.0, view.m_adModelView, view.m_adProjection, anViewport, &adFar[0], &adFar[1],
+                         &adFar[2]);
+            const OxaVec3 vecNear{float(adNear[0]), float(adNear[1]), float(adNear[2])};
+            OxaVec3 vecDirection = OxaVec3(float(adFar[0]), float(adFar[1]), float(adFar[2])) - vecNear;
+            vecDirection = vecDirection * (1.0f / vecDirection.Length());
+            SRayCastHit hit;
+            SSkinVertex vertex;
+            return caster.CastRay(vecNear, vecDirection, hit, vertex, nullptr);
         }
         void ClickAt(int nX, int nY) { PickAt(1, nX, nY); }
         void ClickTrunk() { ClickAt(m_nTrunkX, m_nTrunkY); }
@@ -189,6 +312,8 @@ class DisplaySystemPickingGl : public CGlSizedFramebufferFixture
         int m_nTrunkY = 0;
         std::vector<std::unique_ptr<CPickQuad>> m_quads;
         std::vector<CPickQuad*> m_vecQuads;
+        std::vector<OxaDisplayObject*> m_vecPlaced;
+        std::vector<std::unique_ptr<OxaDisplayObject>> m_vecOwned;
 };
 } // namespace
 
@@ -296,6 +421,328 @@ TEST_F(DisplaySystemPickingGl, AQuadBehindTheTreeIsNeverPickedAndOneInFrontWins)
     EXPECT_FALSE(pBehind->IsSelected());
     EXPECT_EQ(m_view.m_pEditNode, nullptr) << "an object in front of the tree still edited its node";
     EXPECT_EQ(m_view.m_pPendingMenuObject, pFront);
+}
+
+TEST_F(DisplaySystemPickingGl, AClickOnTheLightOrTheFanShowsTheRotationRingsAndNoPoint)
+{
+    m_view.m_bShowLight = true;
+    OxaLight* pLight = PlaceInFront<OxaLight>();
+    auto* pFan = static_cast<CDrawnAsSquare<CFan>*>(PlaceInFront<CFan>(&m_owner.GetModel()));
+    pFan->m_vecDrawAt = pFan->m_vecDrawAt + OxaVec3(2.0f, 0.0f, 0.0f);
+    int nFanX = 0;
+    int nFanY = 0;
+    ASSERT_TRUE(Project(m_vecTrunkPoint + OxaVec3(2.0f, 0.0f, 0.0f), nFanX, nFanY));
+    const std::pair<OxaDisplayObject*, std::pair<int, int>> aCases[] = {{pLight, {m_nTrunkX, m_nTrunkY}},
+                                                                        {pFan, {nFanX, nFanY}}};
+    for (const auto& [pObject, pixel] : aCases)
+    {
+        SCOPED_TRACE(pObject->GetClassName());
+        m_view.m_transformManipulator.m_uiGizmoMode = 7;
+        m_view.m_transformManipulator.m_bModeChanged = false;
+        m_view.m_bPointUnderMouseValid = true;
+        ClickAt(pixel.first, pixel.second);
+        EXPECT_EQ(m_view.m_pPickedObject, pObject);
+        EXPECT_TRUE(pObject->IsSelected());
+        EXPECT_EQ(m_view.m_transformManipulator.m_uiGizmoMode, 56u);
+        EXPECT_TRUE(m_view.m_transformManipulator.m_bModeChanged);
+        EXPECT_FALSE(m_view.m_bPointUnderMouseValid) << "a turned-only object offered a point to move to";
+    }
+    // A fan shown only while the wind blows (here it does not), or never, cannot be picked.
+    for (int nVisibility : {1, 2})
+    {
+        m_sysApp.m_nFanVisibility = nVisibility;
+        ClickAt(nFanX, nFanY);
+        EXPECT_NE(m_view.m_pPickedObject, pFan) << "fan visibility " << nVisibility;
+    }
+    m_sysApp.m_nFanVisibility = 0;
+    // A light the view does not show cannot be picked.
+    m_view.m_bShowLight = false;
+    ClickTrunk();
+    EXPECT_NE(m_view.m_pPickedObject, pLight);
+}
+
+TEST_F(DisplaySystemPickingGl, AVertexClickTriesTheNineProbesInOrder)
+{
+    CTreeModel& model = m_owner.GetModel();
+    model.m_pEditNode = m_pTrunkNode;
+    m_pTrunkNode->EnsureEditData();
+    CVertexEditor* pEditor = m_pTrunkNode->GetVertexEditor(0, 0, true);
+    ASSERT_NE(pEditor, nullptr);
+    ASSERT_NE(pEditor->m_pSkin, nullptr);
+    ASSERT_FALSE(pEditor->m_vecStates.empty());
+    m_view.m_nodeManipulator.m_eEditMode = CNodeManipulator::c_nFreehandEdit;
+    m_view.m_nodeManipulator.m_eFreehandTool = CNodeManipulator::c_nVertexEditTool;
+    const auto selectedCount = [pEditor] {
+        return std::count_if(pEditor->m_vecStates.begin(), pEditor->m_vecStates.end(),
+                             [](const SVertexState& state) { return state.bSelected; });
+    };
+    const auto clearSelection = [pEditor] {
+        for (SVertexState& state : pEditor->m_vecStates)
+            state.bSelected = false;
+    };
+
+    // Space places one surface point where the first probe meets the trunk, even though all nine meet it.
+    m_sysApp.m_bSpace = true;
+    const size_t nPoints = pEditor->m_vecFeaturePoints.size();
+    ClickTrunk();
+    EXPECT_EQ(pEditor->m_vecFeaturePoints.size(), nPoints + 1);
+    m_sysApp.m_bSpace = false;
+
+    // Seen steeply from above and far away the trunk is a blob under four pixels across: only one probe meets it.
+    OxaBox boxMesh;
+    for (const SVertexState& state : pEditor->m_vecStates)
+        boxMesh.ExpandToInclude(state.vecPosition);
+    const OxaVec3 vecCentre = (boxMesh.m_vecMin + boxMesh.m_vecMax) * 0.5f;
+    const OxaVec3 vecDown = OxaVec3(0.0f, 0.3f, -1.0f) * (1.0f / std::sqrt(1.09f));
+    const OxaVec3 vecUp = OxaVec3(0.0f, 1.0f, 0.3f) * (1.0f / std::sqrt(1.09f));
+    const float fSize = 4.0f * (boxMesh.m_vecMax - boxMesh.m_vecMin).Length();
+    m_pProjection->SetOrthographicView(vecCentre, vecDown, vecUp, fSize, m_fDistance);
+    m_view.Draw();
+    float fPixels = 0.0f;
+    int nFirstX = 0;
+    int nFirstY = 0;
+    ASSERT_TRUE(Project(pEditor->m_vecStates.front().vecPosition, nFirstX, nFirstY));
+    for (const SVertexState& state : pEditor->m_vecStates)
+    {
+        int nX = 0;
+        int nY = 0;
+        ASSERT_TRUE(Project(state.vecPosition, nX, nY));
+        fPixels = std::max({fPixels, float(std::abs(nX - nFirstX)), float(std::abs(nY - nFirstY))});
+    }
+    m_pProjection->SetOrthographicView(vecCentre, vecDown, vecUp, fSize * std::max(fPixels, 1.0f) / 2.5f, m_fDistance);
+    m_view.Draw();
+    int nCentreX = 0;
+    int nCentreY = 0;
+    ASSERT_TRUE(Project(vecCentre, nCentreX, nCentreY));
+    CRayCast caster;
+    caster.Start(pEditor->m_pSkin, 0);
+    std::optional<std::pair<int, int>> target;
+    for (int dy = -1; dy <= 1 && !target; ++dy)
+        for (int dx = -1; dx <= 1 && !target; ++dx)
+            if (RayHits(caster, nCentreX + dx, nCentreY + dy))
+                target = std::make_pair(nCentreX + dx, nCentreY + dy);
+    const int aanProbes[9][2] = {{0, 0}, {4, 0}, {0, 4}, {-4, 0}, {0, -4}, {8, 0}, {0, 8}, {-8, 0}, {0, -8}};
+    bool bOneProbeAtATime = target.has_value();
+    for (const auto& anMissed : aanProbes)
+        for (const auto& anOther : aanProbes)
+            if (&anOther != &anMissed && target &&
+                RayHits(caster, target->first - anMissed[0] + anOther[0], target->second - anMissed[1] + anOther[1]))
+                bOneProbeAtATime = false;
+    caster.End();
+    ASSERT_TRUE(bOneProbeAtATime) << "the fixture's trunk is not the small blob the probes need";
+
+    for (const auto& anProbe : aanProbes)
+    {
+        SCOPED_TRACE(testing::Message() << "probe " << anProbe[0] << ", " << anProbe[1]);
+        clearSelection();
+        ClickAt(target->first - anProbe[0], target->second - anProbe[1]);
+        EXPECT_EQ(selectedCount(), 1);
+        EXPECT_EQ(m_view.m_pEditNode, m_pTrunkNode);
+    }
+    // Ctrl adds the vertex to those selected; without it the click starts a new selection.
+    clearSelection();
+    ClickAt(target->first, target->second);
+    const auto itHit = std::find_if(pEditor->m_vecStates.begin(), pEditor->m_vecStates.end(),
+                                    [](const SVertexState& state) { return state.bSelected; });
+    ASSERT_NE(itHit, pEditor->m_vecStates.end());
+    const size_t nOther = itHit == pEditor->m_vecStates.begin() ? 1 : 0;
+    for (const bool bControl : {true, false})
+    {
+        clearSelection();
+        pEditor->m_vecStates[nOther].bSelected = true;
+        m_sysApp.m_bControl = bControl;
+        ClickAt(target->first, target->second);
+        EXPECT_EQ(selectedCount(), bControl ? 2 : 1) << "Ctrl " << bControl;
+    }
+    m_sysApp.m_bControl = false;
+    // Twelve pixels away no probe meets it, and the click selects no vertex.
+    clearSelection();
+    ClickAt(target->first + 12, target->second);
+    EXPECT_EQ(selectedCount(), 0);
+    model.m_pEditNode = nullptr;
+}
+
+struct SScreenDragCase
+{
+        const char* m_szName;
+        bool m_bForce;
+        int m_nType;
+        bool m_bSelected;
+        bool m_bDragged;
+};
+
+class DisplaySystemScreenDragGl : public DisplaySystemPickingGl, public testing::WithParamInterface<SScreenDragCase>
+{
+};
+
+TEST_P(DisplaySystemScreenDragGl, OnlySelectedForcesOfAMovingKindAndSelectedCollisionObjectsAreDragged)
+{
+    const SScreenDragCase& test = GetParam();
+    CTreeModel& model = m_owner.GetModel();
+    OxaDisplayObject* pObject = nullptr;
+    if (test.m_bForce)
+    {
+        CForceObject* pForce = PlaceInFront<CForceObject>(&model);
+        pForce->m_pType->SetInt(test.m_nType);
+        pObject = pForce;
+    }
+    else
+        pObject = PlaceInFront<CCollisionObject>(&model);
+    pObject->SetSelected(test.m_bSelected);
+    const OxaVec3 vecStart = pObject->GetTranslation();
+    m_sysApp.Clear();
+    PressTrunk();
+    EXPECT_EQ(m_view.m_pPickedObject, pObject);
+    EXPECT_EQ(m_view.m_planeDrag.m_bActive, test.m_bDragged);
+    const auto vecSteps = m_sysApp.GetUndoSteps();
+    if (test.m_bDragged)
+    {
+        ASSERT_EQ(m_view.m_planeDrag.m_vecEntries.size(), 1u);
+        EXPECT_EQ(m_view.m_planeDrag.m_vecEntries.front().m_pObject, pObject);
+        ASSERT_EQ(vecSteps.size(), 1u);
+        EXPECT_EQ(vecSteps.front().m_pObject, dynamic_cast<OxaSandboxIcon*>(pObject));
+        EXPECT_EQ(vecSteps.front().m_strDescription, "screen space translation");
+    }
+    else
+    {
+        EXPECT_TRUE(m_view.m_planeDrag.m_vecEntries.empty());
+        EXPECT_TRUE(vecSteps.empty());
+    }
+    DragBy(10, 5);
+    const OxaVec3 vecMoved = pObject->GetTranslation();
+    if (test.m_bDragged)
+    {
+        // Along the view plane: right and up, never towards the viewer.
+        EXPECT_GT(vecMoved.x, vecStart.x);
+        EXPECT_GT(vecMoved.z, vecStart.z);
+        EXPECT_NEAR(vecMoved.y, vecStart.y, 1e-3f);
+    }
+    else
+        EXPECT_EQ(vecMoved, vecStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DisplaySystemScreenDragGl,
+    testing::Values(SScreenDragCase{"SelectedMagnet", true, CForceObject::eForceMagnet, true, true},
+                    SScreenDragCase{"SelectedGeometryForce", true, CForceObject::eForceGeometry, true, false},
+                    SScreenDragCase{"UnselectedMagnet", true, CForceObject::eForceMagnet, false, false},
+                    SScreenDragCase{"SelectedCollisionObject", false, 0, true, true},
+                    SScreenDragCase{"UnselectedCollisionObject", false, 0, false, false}),
+    [](const testing::TestParamInfo<SScreenDragCase>& info) { return info.param.m_szName; });
+
+TEST_F(DisplaySystemPickingGl, APressDragsTheModelsOtherSelectedForcesWithThePickedOne)
+{
+    CTreeModel& model = m_owner.GetModel();
+    CForceObject* pPicked = PlaceInFront<CForceObject>(&model);
+    CForceObject other(&model);
+    CForceObject unselected(&model);
+    model.m_vecForces = {&unselected, pPicked, &other};
+    pPicked->SetSelected(true);
+    other.SetSelected(true);
+    m_sysApp.Clear();
+    PressTrunk();
+    std::vector<OxaDisplayObject*> vecDragged;
+    for (const SPlaneDragEntry& entry : m_view.m_planeDrag.m_vecEntries)
+        vecDragged.push_back(entry.m_pObject);
+    EXPECT_EQ(vecDragged, (std::vector<OxaDisplayObject*>{pPicked, &other}));
+    EXPECT_EQ(m_sysApp.GetUndoSteps().size(), 2u);
+    model.m_vecForces.clear();
+}
+
+TEST_F(DisplaySystemPickingGl, TheVertexToolFollowsTheLevelOfDetailOnShow)
+{
+    CTreeModel& model = m_owner.GetModel();
+    m_view.m_nodeManipulator.m_eEditMode = CNodeManipulator::c_nFreehandEdit;
+    m_view.m_nodeManipulator.m_eFreehandTool = CNodeManipulator::c_nVertexEditTool;
+    m_view.m_nodeManipulator.m_nVertexEditLod = 0;
+    model.m_nCurrentLod = 2;
+    m_view.RefreshManipulator();
+    EXPECT_EQ(m_view.m_nodeManipulator.m_nVertexEditLod, 2);
+    // Another tool leaves the index alone.
+    m_view.m_nodeManipulator.m_eFreehandTool = 0;
+    model.m_nCurrentLod = 1;
+    m_view.RefreshManipulator();
+    EXPECT_EQ(m_view.m_nodeManipulator.m_nVertexEditLod, 2);
+    model.m_nCurrentLod = 0;
+}
+
+TEST_F(DisplaySystemPickingGl, AScreenDraggedPointOnTheCurveTakesItsTangentHandlesAlong)
+{
+    auto* pBefore = new CControlPoint();
+    auto* pAfter = new CControlPoint();
+    m_vecOwned.emplace_back(pBefore);
+    m_vecOwned.emplace_back(pAfter);
+    CControlPoint* pAnchor = PlaceInFront<CControlPoint>();
+    pBefore->SetRole(CControlPoint::eRoleHandleBefore);
+    pBefore->SetIndex(2);
+    pAnchor->SetIndex(3);
+    pAfter->SetRole(CControlPoint::eRoleHandleAfter);
+    pAfter->SetIndex(4);
+    pAnchor->SetPointNeighbours(pBefore, pAfter);
+    pBefore->SetTranslation(pAnchor->GetTranslation() + OxaVec3(-1.0f, 0.0f, 0.0f));
+    pAfter->SetTranslation(pAnchor->GetTranslation() + OxaVec3(1.0f, 0.0f, 0.0f));
+    pAnchor->SetSelected(true);
+    const OxaVec3 avecStart[3] = {pBefore->GetTranslation(), pAnchor->GetTranslation(), pAfter->GetTranslation()};
+
+    PressTrunk();
+    ASSERT_TRUE(m_view.m_planeDrag.m_bActive);
+    std::vector<OxaDisplayObject*> vecDragged;
+    for (const SPlaneDragEntry& entry : m_view.m_planeDrag.m_vecEntries)
+        vecDragged.push_back(entry.m_pObject);
+    EXPECT_EQ(vecDragged, (std::vector<OxaDisplayObject*>{pBefore, pAfter, pAnchor}));
+    DragBy(10, 5);
+    const OxaVec3 vecShift = pAnchor->GetTranslation() - avecStart[1];
+    EXPECT_GT(vecShift.Length(), 0.01f);
+    EXPECT_LT((pBefore->GetTranslation() - avecStart[0] - vecShift).Length(), 1e-4f);
+    EXPECT_LT((pAfter->GetTranslation() - avecStart[2] - vecShift).Length(), 1e-4f);
+
+    // The first point of a spine whose start may not move is left where it is.
+    pAnchor->SetTranslation(avecStart[1]);
+    pAnchor->SetIndex(0);
+    PressTrunk();
+    EXPECT_EQ(m_view.m_pPickedObject, pAnchor);
+    EXPECT_TRUE(m_view.m_planeDrag.m_vecEntries.empty());
+    pAnchor->SetSelected(false);
+}
+
+TEST_F(DisplaySystemPickingGl, AForceDeletedWhileItIsDraggedLeavesTheViewNoPointerToIt)
+{
+    CTreeModel& model = m_owner.GetModel();
+    CForgettingView window(m_view);
+    m_sysApp.SetActiveDisplaySystem(&window);
+    auto* pForce = new CDrawnAsSquare<CForceObject>(&model);
+    model.m_vecForces.push_back(pForce);
+    pForce->SetTranslation(m_vecTrunkPoint + OxaVec3(0.0f, -0.5f * m_fDistance, 0.0f));
+    m_view.AddObject(pForce);
+    pForce->SetSelected(true);
+    m_view.RefreshManipulator();
+    PressTrunk();
+    ASSERT_EQ(m_view.m_pPickedObject, pForce);
+    ASSERT_EQ(m_view.m_planeDrag.m_vecEntries.size(), 1u);
+    m_view.m_pPendingMenuObject = pForce;
+    m_view.m_pHoverObject = pForce;
+    for (SViewportCamera* pCamera : m_view.m_apCameras)
+        pCamera->m_pCursorObject = pForce;
+    model.m_pHoverObject = pForce;
+
+    ASSERT_TRUE(model.DeleteObjects({pForce}, true));
+    const OxaDisplayObject* pGone = pForce;
+    EXPECT_EQ(m_view.m_pPickedObject, nullptr);
+    EXPECT_EQ(m_view.m_pPendingMenuObject, nullptr);
+    EXPECT_EQ(m_view.m_pHoverObject, nullptr);
+    EXPECT_EQ(g_sOverlayPick.m_pObject, nullptr);
+    EXPECT_EQ(model.m_pHoverObject, nullptr);
+    for (SViewportCamera* pCamera : m_view.m_apCameras)
+        EXPECT_EQ(pCamera->m_pCursorObject, nullptr);
+    EXPECT_FALSE(m_view.m_planeDrag.m_bActive);
+    EXPECT_TRUE(m_view.m_planeDrag.m_vecEntries.empty());
+    for (const SManipulatorTarget& target : m_view.m_transformManipulator.m_vecTargets)
+        EXPECT_NE(target.m_pObject, pGone);
+    EXPECT_TRUE(std::find(m_view.m_vecDisplayObjects.begin(), m_view.m_vecDisplayObjects.end(), pGone) ==
+                m_view.m_vecDisplayObjects.end());
+    // The rest of the drag and the release touch nothing of it.
+    DragBy(10, 5);
+    m_sysApp.SetActiveDisplaySystem(nullptr);
 }
 
 TEST_F(DisplaySystemPickingGl, APressOnAQuadOpensAPlaneDragThatMovesItAlongTheViewPlane)
