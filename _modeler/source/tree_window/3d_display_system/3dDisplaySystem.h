@@ -178,6 +178,9 @@ class C3dDisplaySystem
         // matrix, never below the model. Without bSpecialObjects the light, the wind fan and the axis are left
         // out with their subtrees.
         void RenderObject(OxaDisplayObject* pObject, SViewportCamera& view, bool bSpecialObjects, int nPass);
+        // The light, the fan and the axis can be switched out of the view; their subtrees go with them, in the
+        // render pass and in the pick pass alike.
+        bool IsSwitchedOutOfView(OxaDisplayObject* pObject) const;
         // The two passes with the ground and the ambient colours between them, without the light, the fan, the
         // axis and any overlay: the tree window's renders through a given projection.
         void RenderObjects(SViewportCamera& view);

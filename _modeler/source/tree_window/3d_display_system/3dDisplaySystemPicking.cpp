@@ -247,16 +247,7 @@ void C3dDisplaySystem::PickRenderObject(OxaDisplayObject* pObject)
         return;
     SViewportCamera& view = *m_apCameras[m_nDrawnViewport];
     // The render pass's exclusions: what the view does not show cannot be picked.
-    bool bSwitchedOff = false;
-    if (dynamic_cast<OxaLight*>(pObject) != nullptr)
-        bSwitchedOff = !m_bShowLight;
-    else if (dynamic_cast<CFan*>(pObject) != nullptr)
-    {
-        const int nVisibility = g_pSysApp->GetFanVisibility();
-        bSwitchedOff = !(nVisibility == 0 || (nVisibility == 1 && m_pTreeModel != nullptr && m_pTreeModel->IsWindOn()));
-    }
-    else if (dynamic_cast<CAxis*>(pObject) != nullptr)
-        bSwitchedOff = !m_bShowAxisIndicator;
+    const bool bSwitchedOff = IsSwitchedOutOfView(pObject);
     const bool bShown = !pObject->IsHiddenOrConcealed();
     const bool bChildren = !bSwitchedOff && (bShown || !pObject->IsExcluded()) && !pObject->IsNode();
     if (!bShown && !bChildren)

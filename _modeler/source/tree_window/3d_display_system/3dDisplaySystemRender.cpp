@@ -165,6 +165,20 @@ void C3dDisplaySystem::BuildRenderStateList()
     glEndList();
 }
 
+bool C3dDisplaySystem::IsSwitchedOutOfView(OxaDisplayObject* pObject) const
+{
+    if (dynamic_cast<OxaLight*>(pObject) != nullptr)
+        return !m_bShowLight;
+    if (dynamic_cast<CFan*>(pObject) != nullptr)
+    {
+        const int nVisibility = g_pSysApp->GetFanVisibility();
+        return !(nVisibility == 0 || (nVisibility == 1 && m_pTreeModel != nullptr && m_pTreeModel->IsWindOn()));
+    }
+    if (dynamic_cast<CAxis*>(pObject) != nullptr)
+        return !m_bShowAxisIndicator;
+    return false;
+}
+
 void C3dDisplaySystem::RenderObject(OxaDisplayObject* pObject, SViewportCamera& view, bool bSpecialObjects, int nPass)
 {
     if (!bSpecialObjects && IsSpecialObject(pObject))
@@ -174,17 +188,7 @@ void C3dDisplaySystem::RenderObject(OxaDisplayObject* pObject, SViewportCamera& 
     if (m_bPrintSceneGraph)
         g_pSysApp->Print("[%s]\n", pObject->GetName().c_str());
 
-    // The light, the fan and the axis can be switched out of the view; their subtrees go with them.
-    bool bSwitchedOff = false;
-    if (dynamic_cast<OxaLight*>(pObject) != nullptr)
-        bSwitchedOff = !m_bShowLight;
-    else if (dynamic_cast<CFan*>(pObject) != nullptr)
-    {
-        const int nVisibility = g_pSysApp->GetFanVisibility();
-        bSwitchedOff = !(nVisibility == 0 || (nVisibility == 1 && m_pTreeModel != nullptr && m_pTreeModel->IsWindOn()));
-    }
-    else if (dynamic_cast<CAxis*>(pObject) != nullptr)
-        bSwitchedOff = !m_bShowAxisIndicator;
+    const bool bSwitchedOff = IsSwitchedOutOfView(pObject);
     const bool bShown = !pObject->IsHiddenOrConcealed();
     const bool bChildren = !bSwitchedOff && (bShown || !pObject->IsExcluded()) && !pObject->IsTraversalLeaf();
     if (!bShown && !bChildren)
