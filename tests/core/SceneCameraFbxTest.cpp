@@ -246,6 +246,14 @@ TEST_F(SceneCameraFbx, ALongSpanIsCappedWithOneWarningAndZeroAperturesStayFinite
     for (const SCameraSample& s : m_camera.m_vecSamples)
         EXPECT_TRUE(IsFiniteSample(s));
     EXPECT_GT(m_camera.GetAspectRatio(), 0.0f);
+
+    // A near plane beyond the float range is not taken: the camera keeps its own.
+    aText = ReadTestData("fbx/camera_animated.fbx");
+    aText.replace("\"NearPlane\", \"Number\", \"\", \"A\", 1.0", "\"NearPlane\", \"Number\", \"\", \"A\", 1e300");
+    OpenFile(m_folder.WriteFile("far_near.fbx", aText).toStdString());
+    ASSERT_EQ(m_camera.m_vecSamples.size(), 24u);
+    for (const SCameraSample& s : m_camera.m_vecSamples)
+        EXPECT_EQ(s.m_fNear, SCameraSample().m_fNear);
 }
 
 TEST_F(SceneCameraFbx, SamplingNeedsNoGlContext)
