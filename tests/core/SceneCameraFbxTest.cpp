@@ -57,6 +57,8 @@ class SceneCameraFbx : public ::testing::Test
         {
             EXPECT_EQ(m_camera.m_pFbxContext, nullptr) << szWhat;
             EXPECT_TRUE(m_camera.m_vecSamples.empty()) << szWhat;
+            EXPECT_EQ(m_camera.m_nFirstFrame, 0) << szWhat;
+            EXPECT_EQ(m_camera.m_nLastFrame, 0) << szWhat;
             EXPECT_EQ(m_camera.GetAspectRatio(), 1.0f) << szWhat;
             EXPECT_FALSE(m_camera.UsesOrthographicPreview()) << szWhat;
         }
@@ -146,8 +148,41 @@ TEST_F(SceneCameraFbx, TheFilesCamerasBecomeTheChoicesAndTheChosenOneIsSampled)
     EXPECT_EQ(m_camera.m_nFbxCameraIndex, -1);
     EXPECT_TRUE(m_camera.m_strFbxCameraName.empty());
     EXPECT_TRUE(m_camera.m_vecSamples.empty());
+    EXPECT_EQ(m_camera.m_nFirstFrame, 0);
+    EXPECT_EQ(m_camera.m_nLastFrame, 0);
     EXPECT_EQ(m_camera.GetAspectRatio(), 1.0f);
     EXPECT_FALSE(m_camera.UsesOrthographicPreview());
+}
+
+TEST_F(SceneCameraFbx, EachProjectionFillsItsOwnSizesAndKeepsTheOthers)
+{
+    const SCameraSample sDefault;
+    OpenFile(TestDataPath("fbx/camera_two.fbx"));
+    ASSERT_EQ(m_camera.m_vecSamples.size(), 1u);
+    // A perspective camera has no orthographic box: the scene camera's own stays.
+    EXPECT_EQ(m_camera.m_vecSamples[0].m_fOrthographicWidth, sDefault.m_fOrthographicWidth);
+    EXPECT_EQ(m_camera.m_vecSamples[0].m_fOrthographicHeight, sDefault.m_fOrthographicHeight);
+    // The orthographic one spans 356 units high and the frame's ratio wide.
+    ChooseCamera(1);
+    ASSERT_EQ(m_camera.m_vecSamples.size(), 1u);
+    EXPECT_NEAR(m_camera.m_vecSamples[0].m_fOrthographicHeight, 356.0f, 1e-3f);
+    EXPECT_NEAR(m_camera.m_vecSamples[0].m_fOrthographicWidth, 356.0f * 720.0f / 486.0f, 1e-2f);
+}
+
+TEST_F(SceneCameraFbx, NumbersBeyondTheFloatRangeLeaveTheCamerasOwnValues)
+{
+    // A fixed ratio of 1e300 has no float aspect; a camera placed at 1e100 has no float pose.
+    QByteArray aText = ReadTestData("fbx/camera_target.fbx");
+    aText.replace("\"AspectWidth\", \"Number\", \"\", \"A\", 640.0", "\"AspectWidth\", \"Number\", \"\", \"A\", 1e300");
+    aText.replace("\"AspectRatioMode\", \"enum\", \"\", \"\", 0", "\"AspectRatioMode\", \"enum\", \"\", \"\", 1");
+    aText.replace("\"A\", 300.0, 0.0, 100.0", "\"A\", 1e100, 0.0, 100.0");
+    OpenFile(m_folder.WriteFile("huge.fbx", aText).toStdString());
+    ASSERT_EQ(m_camera.m_vecSamples.size(), 1u);
+    const SCameraSample sDefault;
+    const SCameraSample& s = m_camera.m_vecSamples[0];
+    EXPECT_EQ(s.m_fAspect, sDefault.m_fAspect);
+    EXPECT_TRUE(IsFiniteSample(s));
+    ExpectPosition(s, sDefault.m_vecPosition, 0.0f, "the default pose");
 }
 
 TEST_F(SceneCameraFbx, EveryFrameOfTheFileIsSampledAndTheTimelineClampsIntoThem)
@@ -234,6 +269,15 @@ TEST_F(SceneCameraFbx, ALongSpanIsCappedWithOneWarningAndZeroAperturesStayFinite
                           "' spans 10000001 frames; only frames 0 to 99999 are sampled.\n"),
               1);
     EXPECT_EQ(CountPrints("<warning>"), 1);
+
+    // Exactly as many frames as are sampled: all of them, and no warning.
+    aText = ReadTestData("fbx/camera_animated.fbx");
+    const std::string strLast = std::to_string(int64_t(CSceneCamera::c_nMaxFbxSamples - 1) * (46186158000ll / 24));
+    aText.replace("LocalTime: 0, 44261734750", QByteArray("LocalTime: 0, ") + strLast.c_str());
+    m_sysApp.Clear();
+    OpenFile(m_folder.WriteFile("full.fbx", aText).toStdString());
+    EXPECT_EQ(m_camera.m_vecSamples.size(), size_t(CSceneCamera::c_nMaxFbxSamples));
+    EXPECT_EQ(CountPrints("<warning>"), 0);
 
     // A film of width 0 (and a gate fit that divides by it) still samples a finite camera.
     aText = ReadTestData("fbx/camera_animated.fbx");
