@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -363,6 +364,61 @@ TEST_F(TopoHelperTest, DragDropsTheDotIntoTheMiddleOfTheTubeUnderTheRay)
     pTop->SetTranslation(vecStart);
     pTop->Drag(OxaVec3(), OxaVec3(), false, m_pParent, OxaVec3(0.0f, -10.0f, 2.0f), OxaVec3(0.0f, 10.0f, 2.0f));
     ExpectVectorNear(pTop->GetTranslation(), vecStart, 0.0f, "no triangles");
+}
+
+TEST_F(TopoHelperTest, TheOwnersOwnDotStaysAsStoredAndOnlyAMoveGoesBack)
+{
+    // A turned and shifted frame, through which a stored dot taken to the world and back does not come out
+    // bit for bit as it was.
+    m_pNode->m_matFrame.RotateAboutAxis(OxaVec3(0.3f, -0.5f, 0.8f).Normalized(), 37.0f);
+    m_pNode->m_vecPos = OxaVec3(0.3f, -1.7f, 2.1f);
+    const OxaVec3 vecStored(0.1f, 0.2f, 3.3f);
+    const OxaVec3 vecWorld = TransformByMatrix3x3(vecStored, m_pNode->m_matFrame) + m_pNode->m_vecPos;
+    OxaMatrix3 matInverse = m_pNode->m_matFrame;
+    matInverse.Invert();
+    ASSERT_NE(TransformByMatrix3x3(vecWorld - m_pNode->m_vecPos, matInverse), vecStored)
+        << "the frame rounds nothing: the case shows no fault";
+    m_pNode->m_vecRegionTop = vecStored;
+    m_pNode->m_vecRegionTopWorld = vecWorld;
+    m_pNode->m_vRegionSpine.assign(2, SRegionSpinePoint());
+    m_pNode->m_vRegionSpine.back().m_matFrame.RotateX(30.0f);
+    m_pNode->m_bHelpersAligned = true;
+    m_pNode->SetState(CNode::c_uiStateGeometryDirty, false);
+
+    // The converter puts its handle at its dot, then the view rebuilds the matrix, turns and selects it, as
+    // opening a model does: the stored dot stays bit for bit and nothing is to compute.
+    std::unique_ptr<CTopoHelper> pTop = Helper(m_pNode, CConversionToolsNode::eHelperTop);
+    pTop->PlaceAtOwnerDot(vecWorld);
+    OxaMatrix4 mat;
+    pTop->GetMatrix(mat);
+    pTop->SetSelected(true);
+    pTop->GetMatrix(mat);
+    EXPECT_EQ(std::memcmp(&m_pNode->m_vecRegionTop, &vecStored, sizeof(OxaVec3)), 0);
+    EXPECT_TRUE(m_pNode->m_bHelpersAligned);
+    EXPECT_FALSE(m_pNode->TestState(CNode::c_uiStateGeometryDirty));
+    EXPECT_NEAR(pTop->GetRotation().w, 30.0f, 1e-3f) << "the owner still turns its handle";
+    ExpectVectorNear(pTop->GetTranslation(), vecWorld, 0.0f, "placed");
+
+    // A drag through the tube hands the new dot back at the next rebuild, and the node is to compute again.
+    pTop->Drag(OxaVec3(), OxaVec3(), false, m_pParent, OxaVec3(0.3f, -10.0f, 2.0f), OxaVec3(0.3f, 10.0f, 2.0f));
+    const OxaVec3 vecDragged = pTop->GetTranslation();
+    ASSERT_LT(DistanceFromZAxis(vecDragged), 1e-3f);
+    EXPECT_EQ(m_pNode->m_vecRegionTop, vecStored) << "told before the rebuild";
+    pTop->GetMatrix(mat);
+    ExpectVectorNear(TransformByMatrix3x3(m_pNode->m_vecRegionTop, m_pNode->m_matFrame) + m_pNode->m_vecPos,
+                     vecDragged, 1e-5f, "dragged dot");
+    EXPECT_FALSE(m_pNode->m_bHelpersAligned);
+    EXPECT_TRUE(m_pNode->TestState(CNode::c_uiStateGeometryDirty));
+
+    // The converter puts the handle back at its stored dot (its tool action): taken as it is, not handed back.
+    m_pNode->m_vecRegionTop = vecStored;
+    m_pNode->m_bHelpersAligned = true;
+    m_pNode->SetState(CNode::c_uiStateGeometryDirty, false);
+    pTop->PlaceAtOwnerDot(vecWorld);
+    pTop->GetMatrix(mat);
+    EXPECT_EQ(std::memcmp(&m_pNode->m_vecRegionTop, &vecStored, sizeof(OxaVec3)), 0);
+    EXPECT_TRUE(m_pNode->m_bHelpersAligned);
+    EXPECT_FALSE(m_pNode->TestState(CNode::c_uiStateGeometryDirty));
 }
 
 TEST_F(TopoHelperTest, TheConverterFreesTheHandlesOfItsOwnViewWhicheverViewIsActive)

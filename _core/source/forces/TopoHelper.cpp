@@ -107,11 +107,24 @@ void CTopoHelper::UpdateChildren(bool /*bFromParent*/)
 {
     if (m_bBusy || m_pOwner == nullptr)
         return;
-    m_pOwner->SetHelperPosition(m_nKind, GetTranslation());
+    const OxaVec3 vecDot = GetTranslation();
+    if (!m_bOwnerHasDot || vecDot != m_vecOwnersDot)
+    {
+        m_vecOwnersDot = vecDot;
+        m_bOwnerHasDot = true;
+        m_pOwner->SetHelperPosition(m_nKind, vecDot);
+    }
     // The owner's turn of the dot comes back here and must not move the dot again.
     m_bBusy = true;
     m_pOwner->AlignHelperToRegion(m_nKind);
     m_bBusy = false;
+}
+
+void CTopoHelper::PlaceAtOwnerDot(const OxaVec3& vecWorld)
+{
+    m_vecOwnersDot = vecWorld;
+    m_bOwnerHasDot = true;
+    SetTranslation(vecWorld);
 }
 
 OxaVec3 CTopoHelper::OwnerDot() const

@@ -59,6 +59,9 @@ class CTopoHelper : public OxaDisplayObject, public CGrovanithBaseObject
         // The icon of the kind, 40 pixels across whatever the distance (TopoHelperDrawing.cpp).
         void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override;
 
+        // The owner puts the dot where its own dot lies: the helper takes that as the dot it holds and does not
+        // hand it back, which would move the owner's stored dot by the rounding of its frame and compute it again.
+        void PlaceAtOwnerDot(const OxaVec3& vecWorld);
         // The owner is going away: the helper stops calling it.
         void DetachOwner() { m_pOwner = nullptr; }
         CConversionToolsNode* GetOwner() const { return m_pOwner; }
@@ -85,6 +88,10 @@ class CTopoHelper : public OxaDisplayObject, public CGrovanithBaseObject
         int m_nKind;
         bool m_bShownInLastDraw = false;
         bool m_bBusy = false; // the helper moves itself or the owner turns it: the owner is not told
+        // The world dot last handed to the owner or received from it: a rebuild of the matrix at that dot is no
+        // move of the user's and the owner is not told.
+        OxaVec3 m_vecOwnersDot;
+        bool m_bOwnerHasDot = false;
         OxaProperty* m_pCenterAction = nullptr;
         OxaProperty* m_pCopyAction = nullptr;
         OxaProperty* m_pPasteAction = nullptr;

@@ -204,11 +204,11 @@ void CConversionToolsNode::RunToolAction(int nHidden)
     if (nHidden == 0 || g_pSysApp->IsStateFlagSet())
         return;
     if (m_pTopHelper != nullptr)
-        m_pTopHelper->SetTranslation(m_vecRegionTopWorld);
+        m_pTopHelper->PlaceAtOwnerDot(m_vecRegionTopWorld);
     if (m_pBottomHelper != nullptr)
-        m_pBottomHelper->SetTranslation(m_vecRegionBottomWorld);
+        m_pBottomHelper->PlaceAtOwnerDot(m_vecRegionBottomWorld);
     if (m_pCustomPointHelper != nullptr)
-        m_pCustomPointHelper->SetTranslation(m_vecCustomPointWorld);
+        m_pCustomPointHelper->PlaceAtOwnerDot(m_vecCustomPointWorld);
 }
 
 CNode* CConversionToolsNode::GetSurfaceNode()
