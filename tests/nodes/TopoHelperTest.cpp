@@ -284,7 +284,10 @@ TEST_F(TopoHelperTest, CenterPutsTheDotOnTheTubesAxis)
             CTopoHelper* pHelper;
             bool bFirstAlongZ;
     };
-    const SCase asCases[] = {{"top", pTop.get(), false}, {"bottom", pBottom.get(), true}};
+    // The blend point centres across Z whatever the region: its case turns the first frame as the top's does.
+    std::unique_ptr<CTopoHelper> pCustom = Helper(m_pNode, CConversionToolsNode::eHelperCustomPoint);
+    const SCase asCases[] = {
+        {"top", pTop.get(), false}, {"bottom", pBottom.get(), true}, {"custom point", pCustom.get(), false}};
     for (const SCase& sCase : asCases)
     {
         m_pNode->m_vRegionSpine.assign(2, SRegionSpinePoint());
@@ -293,6 +296,7 @@ TEST_F(TopoHelperTest, CenterPutsTheDotOnTheTubesAxis)
         const OxaVec3 vecStart(0.3f, 0.5f, 2.0f);
         m_pNode->m_vecRegionTopWorld = vecStart;
         m_pNode->m_vecRegionBottomWorld = vecStart;
+        m_pNode->m_vecCustomPointWorld = vecStart;
         sCase.pHelper->SetTranslation(vecStart);
         Press(*sCase.pHelper, "Actions:Center");
         EXPECT_LT(DistanceFromZAxis(sCase.pHelper->GetTranslation()), 1e-3f) << sCase.szName;
