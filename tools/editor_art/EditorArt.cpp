@@ -167,6 +167,30 @@ void HelperDisc(QPainter& painter)
     painter.drawEllipse(QPointF(0, 0), 0.96, 0.96);
 }
 
+// A mesh converter dot: a white ring in a dark rim, a little transparent inside, round a white arrow in a dark
+// outline that points up (dUp 1) or down (dUp -1).
+void ConverterDot(QPainter& painter, double dUp)
+{
+    painter.setBrush(QColor(255, 255, 255, 60));
+    painter.setPen(Pen(Qt::black, 0.32));
+    painter.drawEllipse(QPointF(0, 0), 0.82, 0.82);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(Pen(Qt::white, 0.16));
+    painter.drawEllipse(QPointF(0, 0), 0.82, 0.82);
+    QPainterPath arrow;
+    arrow.moveTo(0.0, 0.55 * dUp);
+    arrow.lineTo(0.36, 0.05 * dUp);
+    arrow.lineTo(0.13, 0.05 * dUp);
+    arrow.lineTo(0.13, -0.5 * dUp);
+    arrow.lineTo(-0.13, -0.5 * dUp);
+    arrow.lineTo(-0.13, 0.05 * dUp);
+    arrow.lineTo(-0.36, 0.05 * dUp);
+    arrow.closeSubpath();
+    painter.setPen(Pen(Qt::black, 0.1));
+    painter.setBrush(Qt::white);
+    painter.drawPath(arrow);
+}
+
 void RoundedSquare(QPainter& painter, double dHalf, double dRadius)
 {
     painter.drawRoundedRect(QRectF(-dHalf, -dHalf, 2 * dHalf, 2 * dHalf), dRadius, dRadius);
@@ -543,6 +567,10 @@ int main(int argc, char** argv)
              p.drawLine(QPointF(-0.3, 0.0), QPointF(0.25, 0.0));
              p.drawLine(QPointF(-0.3, -0.45), QPointF(0.35, -0.45));
          })},
+        // The mesh converter's top and bottom dots: a white ring (the view tints it) in a dark rim round an arrow
+        // pointing up the tube for the top dot and down it for the bottom dot.
+        {"HelperTop.png", Paint(64, 64, [&](QPainter& p) { ConverterDot(p, 1.0); })},
+        {"HelperBottom.png", Paint(64, 64, [&](QPainter& p) { ConverterDot(p, -1.0); })},
         // The box plate, opaque so that its tint shows as the box colour.
         {"generator_blank.tga", Paint(64, 64, [&](QPainter& p) {
              p.setBrush(white);

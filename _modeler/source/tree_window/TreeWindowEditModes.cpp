@@ -10,6 +10,8 @@
 #include "tree_window/TreeWindow.h"
 #include "wind/Fan.h"
 
+#include <algorithm>
+
 namespace
 {
 // The generator's first node instance (its list may hold empty slots); null when it has none.
@@ -117,6 +119,12 @@ void CTreeWindow::CollectSelection(std::vector<OxaPropertyContainer*>& vecObject
     if (model.m_pAxis != nullptr && model.m_pAxis->IsSelected())
         vecObjects.push_back(model.m_pAxis);
     model.GatherSelection(vecObjects, false);
+    // Handles the view holds for a node (the converter's dots) belong to no model list but are edited in the
+    // pane once selected.
+    for (OxaDisplayObject* pObject : m_DisplaySystem.m_vecDisplayObjects)
+        if (pObject != nullptr && pObject->IsSelected() && pObject->IsCollectedWhenSelected() &&
+            std::find(vecObjects.begin(), vecObjects.end(), pObject) == vecObjects.end())
+            vecObjects.push_back(pObject);
     if (vecObjects.size() == nFirst && OxaDisplaySystem::IsSelected())
         vecObjects.push_back(static_cast<OxaDisplaySystem*>(this));
 }

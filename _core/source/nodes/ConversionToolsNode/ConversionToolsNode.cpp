@@ -72,12 +72,10 @@ int RecordOf(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecPropert
 
 CConversionToolsNode::~CConversionToolsNode()
 {
-    // The handles the node made go with it: out of their view when that is the active one, or with no view
-    // left (the window closed first). Under another active view they are only detached, never freed while a
-    // view may still list them.
-    const bool bWithView = !g_pSysApp->IsStateFlagSet();
-    OxaDisplaySystem* pView = bWithView ? g_pSysApp->GetActiveDisplaySystem() : nullptr;
-    const bool bFree = m_pHelperView != nullptr && bWithView && (pView == nullptr || pView == m_pHelperView);
+    // The handles the node put into its view go with it, out of that view first, whichever view is active: a
+    // tab closed behind another one still frees them. Handles the node never put into a view (it had none)
+    // are only detached, and leave the active view if it lists them.
+    OxaDisplaySystem* pActive = g_pSysApp->IsStateFlagSet() ? nullptr : g_pSysApp->GetActiveDisplaySystem();
     for (CTopoHelper** ppHelper : {&m_pTopHelper, &m_pBottomHelper, &m_pCustomPointHelper})
     {
         CTopoHelper* pHelper = *ppHelper;
@@ -85,10 +83,15 @@ CConversionToolsNode::~CConversionToolsNode()
             continue;
         *ppHelper = nullptr;
         pHelper->DetachOwner();
-        if (pView != nullptr)
-            pView->RemoveDisplayObject(pHelper);
-        if (bFree)
+        if (m_pHelperView != nullptr)
+        {
+            m_pHelperView->RemoveDisplayObject(pHelper);
+            if (pActive != nullptr && pActive != m_pHelperView)
+                pActive->RemoveDisplayObject(pHelper);
             delete pHelper;
+        }
+        else if (pActive != nullptr)
+            pActive->RemoveDisplayObject(pHelper);
     }
 }
 
@@ -201,11 +204,11 @@ void CConversionToolsNode::RunToolAction(int nHidden)
     if (nHidden == 0 || g_pSysApp->IsStateFlagSet())
         return;
     if (m_pTopHelper != nullptr)
-        m_pTopHelper->SetTranslation(m_vecRegionTopWorld);
+        m_pTopHelper->PlaceAtOwnerDot(m_vecRegionTopWorld);
     if (m_pBottomHelper != nullptr)
-        m_pBottomHelper->SetTranslation(m_vecRegionBottomWorld);
+        m_pBottomHelper->PlaceAtOwnerDot(m_vecRegionBottomWorld);
     if (m_pCustomPointHelper != nullptr)
-        m_pCustomPointHelper->SetTranslation(m_vecCustomPointWorld);
+        m_pCustomPointHelper->PlaceAtOwnerDot(m_vecCustomPointWorld);
 }
 
 CNode* CConversionToolsNode::GetSurfaceNode()

@@ -257,7 +257,7 @@ void CConversionToolsNode::CreateMissingHelpers()
         if (*s.m_ppSlot != nullptr)
             continue;
         auto* pHelper = new CTopoHelper(this, s.m_nKind, *s.m_pColor);
-        pHelper->SetTranslation(*s.m_pWorld);
+        pHelper->PlaceAtOwnerDot(*s.m_pWorld);
         *s.m_ppSlot = pHelper;
         m_pHelperView = pView;
         pView->AddDisplayObject(pHelper);
