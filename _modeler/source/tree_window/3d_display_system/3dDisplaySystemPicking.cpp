@@ -94,6 +94,25 @@ void MousePixel(const OxaMouseState& mouseState, int& nX, int& nY)
 
 constexpr uint32_t c_uiRotateHandles = 56;
 
+// While the objects draw for the pick: opaque white and no texture unless an object sets its own. The render pass
+// before leaves its last colour (often translucent) and texture current; alpha tested against them, an object
+// that draws in the current colour wrote no depth, so that it could be picked only in the first pick after it was
+// added, and never again once anything had been drawn translucently.
+class CObjectPickState
+{
+    public:
+        CObjectPickState()
+        {
+            glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT);
+            glDisable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        }
+        ~CObjectPickState() { glPopAttrib(); }
+        CObjectPickState(const CObjectPickState&) = delete;
+        CObjectPickState& operator=(const CObjectPickState&) = delete;
+};
+
 // The model pick writes identifiers as colours whose alpha is the identifier's top byte, mostly 0: the view's
 // alpha test and blending would drop or mix every one of them, so they are off while the model draws its
 // identifiers, and every nearer surface wins the depth test.
@@ -257,6 +276,7 @@ void C3dDisplaySystem::PickObjects(const std::vector<OxaDisplayObject*>& vecObje
         glReadPixels(nX, nY, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &fDepth);
         g_sOverlayPick.m_fDepth = fDepth;
     }
+    const CObjectPickState state;
     for (OxaDisplayObject* pObject : vecObjects)
         if (pObject != nullptr && pObject != static_cast<OxaDisplayObject*>(m_pTreeModel))
             PickRenderObject(pObject);
@@ -325,8 +345,11 @@ void C3dDisplaySystem::ServeClickPick(SViewportCamera& view)
     CNode* pNodeHit = hit.m_pNode;
     const float fModelDepth = hit.m_fDepth;
     PickObjects(m_vecDisplayObjects, view, false);
-    for (OxaDisplayObject* pNode : vecNodeObjects)
-        PickRenderObject(pNode);
+    {
+        const CObjectPickState state;
+        for (OxaDisplayObject* pNode : vecNodeObjects)
+            PickRenderObject(pNode);
+    }
     m_pPickedObject = g_sOverlayPick.m_pObject;
     m_fPickDepth = g_sOverlayPick.m_fDepth;
 
