@@ -516,6 +516,27 @@ TEST_F(DisplaySystemPickingGl, ADropOverTheSkyHighlightsNothingAndLeavesNoPoint)
     model.SetHoverObject(nullptr);
 }
 
+TEST_F(DisplaySystemPickingGl, HoverAndFocusPicksGiveThePointOnTheTrunkAndNoneOnTheSky)
+{
+    // The focus pick (6) asks the model for no node: its generator alone is a hit. The hovers (4, 7) highlight
+    // the node under the mouse.
+    CTreeModel& model = m_owner.GetModel();
+    for (const int nRequest : {4, 6, 7})
+    {
+        SCOPED_TRACE(testing::Message() << "request " << nRequest);
+        model.SetHoverObject(nullptr);
+        m_view.m_bPointUnderMouseValid = false;
+        PickAt(nRequest, m_nTrunkX, m_nTrunkY);
+        ASSERT_TRUE(m_view.m_bPointUnderMouseValid);
+        EXPECT_NEAR(m_view.m_vecPointUnderMouse.x, m_vecTrunkPoint.x, 0.5f);
+        EXPECT_LT(m_view.m_vecPointUnderMouse.y, m_vecTrunkPoint.y);
+        EXPECT_EQ(model.m_pHoverObject, nRequest == 6 ? nullptr : m_pTrunkNode);
+        PickAt(nRequest, 2, c_nPickViewSize - 3);
+        EXPECT_FALSE(m_view.m_bPointUnderMouseValid);
+    }
+    model.SetHoverObject(nullptr);
+}
+
 TEST_F(DisplaySystemPickingGl, AClickOnTheLightOrTheFanShowsTheRotationRingsAndNoPoint)
 {
     m_view.m_bShowLight = true;
@@ -615,8 +636,10 @@ TEST_F(DisplaySystemPickingGl, AVertexClickTriesTheNineProbesInOrder)
     // Space places one surface point where the first probe meets the trunk, even though all nine meet it.
     m_sysApp.m_bSpace = true;
     const size_t nPoints = pEditor->m_vecFeaturePoints.size();
+    pEditor->m_bEdited = false;
     ClickTrunk();
     EXPECT_EQ(pEditor->m_vecFeaturePoints.size(), nPoints + 1);
+    EXPECT_TRUE(pEditor->m_bEdited) << "the placed surface point would not be kept";
     m_sysApp.m_bSpace = false;
 
     // Seen steeply from above and far away the trunk is a blob under four pixels across: only one probe meets it.
