@@ -421,7 +421,8 @@ TEST_F(DisplaySystemMouse, RectangleSelectionLeavesABoxTouchingAnyOfTheSixSides)
             float afMax[3] = {1, 1, 1};
             (bMax ? afMax : afMin)[nAxis] = bMax ? 2.0f : -2.0f;
             CTestDisplayObject touching("touching");
-            touching.SetBoundingBox(OxaBox(OxaVec3(afMin[0], afMin[1], afMin[2]), OxaVec3(afMax[0], afMax[1], afMax[2])));
+            touching.SetBoundingBox(
+                OxaBox(OxaVec3(afMin[0], afMin[1], afMin[2]), OxaVec3(afMax[0], afMax[1], afMax[2])));
             (bMax ? afMax : afMin)[nAxis] = bMax ? 1.99f : -1.99f;
             CTestDisplayObject inside("inside");
             inside.SetBoundingBox(OxaBox(OxaVec3(afMin[0], afMin[1], afMin[2]), OxaVec3(afMax[0], afMax[1], afMax[2])));

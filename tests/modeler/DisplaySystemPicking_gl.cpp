@@ -771,8 +771,7 @@ TEST_F(DisplaySystemPickingGl, WhereTwoProbesMeetTheMeshTheEarlierProbeSelects)
     {
         const auto [nX, nY] = pixel;
         const std::vector<size_t> vecFirst = selectionAt(nX + aanProbes[vecHits[0]][0], nY + aanProbes[vecHits[0]][1]);
-        const std::vector<size_t> vecSecond =
-            selectionAt(nX + aanProbes[vecHits[1]][0], nY + aanProbes[vecHits[1]][1]);
+        const std::vector<size_t> vecSecond = selectionAt(nX + aanProbes[vecHits[1]][0], nY + aanProbes[vecHits[1]][1]);
         if (vecFirst.empty() || vecSecond.empty() || vecFirst == vecSecond)
             continue;
         SCOPED_TRACE(testing::Message() << "pixel " << nX << ", " << nY << ": probes " << vecHits[0] << " and "

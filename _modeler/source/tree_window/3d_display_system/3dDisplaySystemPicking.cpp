@@ -95,9 +95,8 @@ void MousePixel(const OxaMouseState& mouseState, int& nX, int& nY)
 constexpr uint32_t c_uiRotateHandles = 56;
 
 // While the objects draw for the pick: opaque white and no texture unless an object sets its own. The render pass
-// before leaves its last colour (often translucent) and texture current; alpha tested against them, an object
-// that draws in the current colour wrote no depth, so that it could be picked only in the first pick after it was
-// added, and never again once anything had been drawn translucently.
+// leaves its last colour (often translucent) and texture current: alpha tested against them, an object that draws
+// in the current colour would write no depth and could never be picked.
 class CObjectPickState
 {
     public:
@@ -141,8 +140,8 @@ struct SModelHit
 };
 
 // The pick set-up every request shares: the view told that it picks, and the model picked at the mouse.
-SModelHit PickModelUnderMouse(CTreeModel& model, SViewportCamera& view, const OxaMouseState& mouseState,
-                              bool bPickNode, bool bPlacing)
+SModelHit PickModelUnderMouse(CTreeModel& model, SViewportCamera& view, const OxaMouseState& mouseState, bool bPickNode,
+                              bool bPlacing)
 {
     view.m_bPicking = true;
     int nX = 0;
