@@ -1,18 +1,25 @@
 // A user opens the sample tree and clicks in its view: in node edit a click on the trunk selects a trunk node (the
 // property pane shows it) and a click on the sky deselects it; in generator edit a click on a leaf selects the leaf
-// generator (its box in the "Generation" dock is drawn selected); a left drag turns the camera.
+// generator (its box in the "Generation" dock is drawn selected); a left drag turns the camera. With the force sample
+// a click on the force selects and highlights it, a drag on it moves it along the view plane in one undo step, and
+// Edit > Undo puts it back.
 #include "JourneyFixture.h"
+#include "document/TreeDocument.h"
+#include "forces/ForceObject.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
 #include "property_pane/PropertyBar.h"
+#include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/DisplaySystemWidget.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 using ViewPickingJourney = CJourneyTest;
 
@@ -113,5 +120,81 @@ TEST_F(ViewPickingJourney, ClicksSelectTheTrunkNodeTheLeafGeneratorAndNothingOnT
     const QImage turned = GrabView();
     SaveStep("5-camera-turned", turned);
     EXPECT_GT(CountChangedPixels(unturned, turned, 24), 2000) << "the drag did not turn the view";
+    EXPECT_TRUE(m_vecBoxTexts.empty());
+}
+
+TEST_F(ViewPickingJourney, AClickSelectsTheForceAndADragMovesItAlongTheViewPlaneUntilUndone)
+{
+    CTreeWindow* pWindow = OpenSample("sample_tree_force.gvm");
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_TRUE(WaitUntilSettled());
+    CTreeModel& model = ActiveModel();
+    C3dDisplaySystem& display = pWindow->m_DisplaySystem;
+    QWidget* pView = View();
+    ASSERT_NE(pView, nullptr);
+    ASSERT_FALSE(model.m_vecForces.empty());
+    CForceObject* pForce = model.m_vecForces.front();
+    ASSERT_NE(pForce->m_pType->GetClampedInt(), static_cast<int>(CForceObject::eForceGeometry))
+        << "a force of the geometry kind is never dragged on the screen";
+    SaveStep("1-opened", GrabView());
+
+    // The sample's force sits inside the trunk: it goes a third of the way towards the camera, where nothing of
+    // the tree covers it.
+    const SViewportCamera& camera = *display.m_apCameras[display.m_nCurrentViewport];
+    const OxaVec3 vecInside = pForce->GetTranslation();
+    const OxaVec3 vecStart = vecInside + (camera.m_vecCameraPosition - vecInside) * 0.33f;
+    pForce->SetTranslation(vecStart);
+    pForce->SetSelected(false);
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage unselected = GrabView();
+    SaveStep("2-force-moved-out", unselected);
+    const std::optional<QPoint> ptForce = ProjectToView(display, unselected, vecStart);
+    ASSERT_TRUE(ptForce.has_value());
+    ASSERT_TRUE(unselected.rect().adjusted(80, 80, -80, -80).contains(*ptForce)) << "the force left the picture";
+
+    // A click on it selects it, and the view shows it highlighted.
+    Click(pView, *ptForce);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pForce->IsSelected(); }, 10000))
+        << "the click picked " << (display.m_pPickedObject != nullptr ? display.m_pPickedObject->GetName() : "nothing");
+    EXPECT_EQ(display.m_pPickedObject, pForce);
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage selected = GrabView();
+    SaveStep("3-force-selected", selected);
+    const QRect rectAround(ptForce->x() - 40, ptForce->y() - 40, 81, 81);
+    EXPECT_GT(CountChangedPixels(unselected.copy(rectAround), selected.copy(rectAround), 24), 30)
+        << "the selected force looks as before";
+
+    // A drag on it: 60 pixels right and 30 up move it along the view plane, to where the mouse went.
+    CTreeDocument* pDocument = Main().GetActiveTreeDocument();
+    ASSERT_NE(pDocument, nullptr);
+    const size_t nStepsBefore = pDocument->GetUndoStack().size();
+    const QPoint ptTo = *ptForce + QPoint(60, -30);
+    Drag(pView, Qt::LeftButton, *ptForce, ptTo, 8);
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage dragged = GrabView();
+    SaveStep("4-force-dragged", dragged);
+    const OxaVec3 vecMoved = pForce->GetTranslation();
+    const OxaVec3 vecShift = vecMoved - vecStart;
+    ASSERT_GT(vecShift.Length(), 1e-3f) << "the drag did not move the force";
+    OxaVec3 vecNormal = Cross(camera.m_vecCameraRight, camera.m_vecCameraUp);
+    vecNormal = vecNormal * (1.0f / vecNormal.Length());
+    EXPECT_LT(std::fabs(Dot(vecShift, vecNormal)), 0.01f * vecShift.Length()) << "the force left the view plane";
+    const std::optional<QPoint> ptMoved = ProjectToView(display, dragged, vecMoved);
+    ASSERT_TRUE(ptMoved.has_value());
+    EXPECT_NEAR(ptMoved->x(), ptTo.x(), 3);
+    EXPECT_NEAR(ptMoved->y(), ptTo.y(), 3);
+    EXPECT_GT(CountChangedPixels(selected.copy(rectAround), dragged.copy(rectAround), 24), 30)
+        << "the picture still shows the force where it was";
+    EXPECT_EQ(pDocument->GetUndoStack().size(), nStepsBefore + 1) << "the drag is not one undo step";
+
+    // Edit > Undo puts it back where the drag began.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Main().actionUndo->isEnabled(); }, 5000));
+    Main().actionUndo->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pDocument->GetUndoStack().size() == nStepsBefore; }, 5000));
+    ASSERT_TRUE(WaitUntilSettled());
+    SaveStep("5-drag-undone", GrabView());
+    ASSERT_FALSE(model.m_vecForces.empty());
+    EXPECT_LT((model.m_vecForces.front()->GetTranslation() - vecStart).Length(), 1e-4f)
+        << "Edit > Undo did not put the force back";
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }

@@ -409,6 +409,31 @@ TEST_F(DisplaySystemMouse, RectangleSelectionTakesOnlyObjectsStrictlyInsideWithA
     m_view.m_vecDisplayObjects.clear();
 }
 
+TEST_F(DisplaySystemMouse, RectangleSelectionLeavesABoxTouchingAnyOfTheSixSides)
+{
+    // The rectangle -2..2 on every axis; each object lies inside but for one side, which it touches.
+    const OxaBox box(OxaVec3(-2, -2, -2), OxaVec3(2, 2, 2));
+    for (int nAxis = 0; nAxis < 3; ++nAxis)
+        for (const bool bMax : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "axis " << nAxis << (bMax ? " maximum" : " minimum"));
+            float afMin[3] = {-1, -1, -1};
+            float afMax[3] = {1, 1, 1};
+            (bMax ? afMax : afMin)[nAxis] = bMax ? 2.0f : -2.0f;
+            CTestDisplayObject touching("touching");
+            touching.SetBoundingBox(
+                OxaBox(OxaVec3(afMin[0], afMin[1], afMin[2]), OxaVec3(afMax[0], afMax[1], afMax[2])));
+            (bMax ? afMax : afMin)[nAxis] = bMax ? 1.99f : -1.99f;
+            CTestDisplayObject inside("inside");
+            inside.SetBoundingBox(OxaBox(OxaVec3(afMin[0], afMin[1], afMin[2]), OxaVec3(afMax[0], afMax[1], afMax[2])));
+            m_view.m_vecDisplayObjects = {&touching, &inside};
+            m_view.SelectInBox(box);
+            EXPECT_FALSE(touching.IsSelected());
+            EXPECT_TRUE(inside.IsSelected());
+        }
+    m_view.m_vecDisplayObjects.clear();
+}
+
 TEST_F(DisplaySystemMouse, WhileTheTimelineGrowsTheTreeTheManipulatorOffersNoHandlesAndNodeEditingEnds)
 {
     CTreeModel& model = m_owner.GetModel();

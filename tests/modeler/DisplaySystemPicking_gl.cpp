@@ -1,9 +1,10 @@
 // The pick pass of the 3D view on a computed sample tree seen from the front, 256 x 256, with flat test quads in
 // front of and behind it: what a click selects in each edit mode and with each modifier, the node under edit, the
 // depth that keeps objects behind the tree unpicked, the light and the fan that are only turned, the vertex
-// click's probes, the plane drag a press opens (which scene objects it takes, and a dragged force deleted while
-// the button is down), the vertex tool's wheel, and the shared pick framebuffer (reused, remade, or impossible
-// to make).
+// click's probes and their order, the plane drag a press opens (which scene objects it takes, and a dragged force
+// deleted while the button is down), a force made where a deleted one stood, the "T" placement, the gizmo's
+// targets with selected vertices, the drop highlight, the vertex tool's wheel, and the shared pick framebuffer
+// (reused, remade, or impossible to make).
 #include <GL/glew.h>
 
 #include "DisplaySystemTestKit.h"
@@ -12,9 +13,11 @@
 #include "TestDisplayObject.h"
 #include "forces/CollisionObject.h"
 #include "forces/ControlPoint.h"
+#include "forces/EditHelper.h"
 #include "forces/ForceObject.h"
 #include "forces/RayCast.h"
 #include "model/TreeModel.h"
+#include "nodes/core/HandDrawnData.h"
 #include "nodes/core/Node.h"
 #include "nodes/core/Skin.h"
 #include "nodes/core/VertexEditor.h"
@@ -121,6 +124,7 @@ class CPickingSysApp : public CShadedViewSysApp
         // The vertex tool's ray caster builds its scenes on it.
         RTCDeviceTy* GetEmbreeDevice() override { return m_pDevice; }
         int GetFanVisibility() override { return m_nFanVisibility; }
+        bool KeyState(int nCharacter) override { return nCharacter == m_nKeyHeld; }
         void SelectAll(bool bSelected) override
         {
             CShadedViewSysApp::SelectAll(bSelected);
@@ -132,6 +136,7 @@ class CPickingSysApp : public CShadedViewSysApp
         CTreeModel* m_pModel = nullptr;
         C3dDisplaySystem* m_pView = nullptr;
         int m_nFanVisibility = 0; // 0 always, 1 while the wind blows, 2 never
+        int m_nKeyHeld = 0;       // the character key held, 0 for none
 
     private:
         RTCDeviceTy* m_pDevice;
@@ -423,6 +428,115 @@ TEST_F(DisplaySystemPickingGl, AQuadBehindTheTreeIsNeverPickedAndOneInFrontWins)
     EXPECT_EQ(m_view.m_pPendingMenuObject, pFront);
 }
 
+TEST_F(DisplaySystemPickingGl, AForceMadeWhereADeletedOneStoodIsClickedAndDraggedThere)
+{
+    // As a user does it: click a force, delete it, make another at the same place, click and drag that one.
+    CTreeModel& model = m_owner.GetModel();
+    CForgettingView window(m_view);
+    m_sysApp.SetActiveDisplaySystem(&window);
+    // The window stops being active when the test ends, however it ends.
+    struct SActiveWindow
+    {
+            CPickingSysApp& m_app;
+            ~SActiveWindow() { m_app.SetActiveDisplaySystem(nullptr); }
+    } active{m_sysApp};
+    const OxaVec3 vecAt = m_vecTrunkPoint + OxaVec3(0.0f, -0.5f * m_fDistance, 0.0f);
+    const auto makeForce = [&] {
+        auto* pForce = new CDrawnAsSquare<CForceObject>(&model);
+        model.m_vecForces.push_back(pForce);
+        pForce->SetTranslation(vecAt);
+        m_view.AddObject(pForce);
+        return pForce;
+    };
+    const auto mouse = [&](bool bPress) {
+        OxaMouseState state;
+        state.GetRecord().vecPosition = OxaVec2(float(m_nTrunkX), float(m_nTrunkY));
+        state.GetRecord().nButton = SMouseState::eButtonLeft;
+        m_pProjection->SetMousePosition(m_nTrunkX, m_nTrunkY);
+        m_sysApp.Hold(bPress, false, false);
+        if (bPress)
+            m_view.MouseDown(state);
+        else
+            m_view.MouseUp(state);
+        m_view.Draw();
+    };
+    CForceObject* pFirst = makeForce();
+    mouse(true);
+    mouse(false);
+    ASSERT_EQ(m_view.m_pPickedObject, pFirst) << (m_view.m_pPickedObject ? m_view.m_pPickedObject->GetClassName() : "");
+    ASSERT_TRUE(pFirst->IsSelected());
+    ASSERT_TRUE(model.DeleteObjects({pFirst}, true));
+
+    CForceObject* pSecond = makeForce();
+    m_view.Draw();
+    mouse(true);
+    mouse(false);
+    EXPECT_EQ(m_view.m_pPickedObject, pSecond);
+    EXPECT_TRUE(pSecond->IsSelected());
+    mouse(true);
+    EXPECT_EQ(m_view.m_pPickedObject, pSecond);
+    ASSERT_EQ(m_view.m_planeDrag.m_vecEntries.size(), 1u);
+    EXPECT_EQ(m_view.m_planeDrag.m_vecEntries.front().m_pObject, pSecond);
+    mouse(false);
+    ASSERT_TRUE(model.DeleteObjects({pSecond}, true));
+}
+
+TEST_F(DisplaySystemPickingGl, BelowAHiddenObjectChildrenArePickedUnlessItIsAlsoExcluded)
+{
+    // A hidden parent at the trunk point (nothing of it drawn) with a child square in front of the tree.
+    CPickQuad* pParent = AddQuad("parent", 0.0f, 0.3f);
+    pParent->SetHidden(true);
+    CPickQuad child("child", OxaVec3(0.0f, -0.5f * m_fDistance, 0.0f), 0.3f);
+    pParent->AddChild(&child);
+    for (const bool bExcluded : {false, true})
+    {
+        SCOPED_TRACE(testing::Message() << "excluded " << bExcluded);
+        pParent->m_bExcluded = bExcluded;
+        ClickTrunk();
+        EXPECT_EQ(m_view.m_pPickedObject == &child, !bExcluded);
+        EXPECT_NE(m_view.m_pPickedObject, pParent);
+    }
+    pParent->DropChildEntry(&child);
+}
+
+TEST_F(DisplaySystemPickingGl, ADropOverTheSkyHighlightsNothingAndLeavesNoPoint)
+{
+    CTreeModel& model = m_owner.GetModel();
+    model.SetHoverObject(m_pTrunkNode);
+    m_view.m_bPointUnderMouseValid = false;
+    PickAt(5, 2, c_nPickViewSize - 3);
+    EXPECT_EQ(model.m_pHoverObject, nullptr);
+    EXPECT_FALSE(m_view.m_bPointUnderMouseValid) << "the sky gave a point to drop at";
+    // Over the trunk the node under it is highlighted at its surface.
+    SetEditMode(CNodeManipulator::c_nNodeEdit);
+    PickAt(5, m_nTrunkX, m_nTrunkY);
+    EXPECT_EQ(model.m_pHoverObject, m_pTrunkNode);
+    ASSERT_TRUE(m_view.m_bPointUnderMouseValid);
+    EXPECT_LT(m_view.m_vecPointUnderMouse.y, m_vecTrunkPoint.y);
+    model.SetHoverObject(nullptr);
+}
+
+TEST_F(DisplaySystemPickingGl, HoverAndFocusPicksGiveThePointOnTheTrunkAndNoneOnTheSky)
+{
+    // The focus pick (6) asks the model for no node: its generator alone is a hit. The hovers (4, 7) highlight
+    // the node under the mouse.
+    CTreeModel& model = m_owner.GetModel();
+    for (const int nRequest : {4, 6, 7})
+    {
+        SCOPED_TRACE(testing::Message() << "request " << nRequest);
+        model.SetHoverObject(nullptr);
+        m_view.m_bPointUnderMouseValid = false;
+        PickAt(nRequest, m_nTrunkX, m_nTrunkY);
+        ASSERT_TRUE(m_view.m_bPointUnderMouseValid);
+        EXPECT_NEAR(m_view.m_vecPointUnderMouse.x, m_vecTrunkPoint.x, 0.5f);
+        EXPECT_LT(m_view.m_vecPointUnderMouse.y, m_vecTrunkPoint.y);
+        EXPECT_EQ(model.m_pHoverObject, nRequest == 6 ? nullptr : m_pTrunkNode);
+        PickAt(nRequest, 2, c_nPickViewSize - 3);
+        EXPECT_FALSE(m_view.m_bPointUnderMouseValid);
+    }
+    model.SetHoverObject(nullptr);
+}
+
 TEST_F(DisplaySystemPickingGl, AClickOnTheLightOrTheFanShowsTheRotationRingsAndNoPoint)
 {
     m_view.m_bShowLight = true;
@@ -461,6 +575,44 @@ TEST_F(DisplaySystemPickingGl, AClickOnTheLightOrTheFanShowsTheRotationRingsAndN
     EXPECT_NE(m_view.m_pPickedObject, pLight);
 }
 
+TEST_F(DisplaySystemPickingGl, WithTHeldAClickPutsTheGizmosTargetsOnTheSurfaceAndSelectsNothing)
+{
+    SetEditMode(CNodeManipulator::c_nNodeEdit);
+    m_view.m_transformManipulator.m_uiGizmoMode = 7;
+    CPickQuad* pQuad = AddQuad("placed", -1.0f, 0.2f, OxaVec3(0.0f, 0.0f, -100.0f));
+    const OxaVec3 vecAside = pQuad->GetTranslation();
+    pQuad->SetSelected(true);
+    m_view.RefreshManipulator();
+    ASSERT_EQ(m_view.m_transformManipulator.m_vecTargets.size(), 1u);
+    m_sysApp.m_nKeyHeld = 'T';
+    m_sysApp.Clear();
+
+    // On the trunk: the quad goes to the point under the mouse, on the trunk's near side; nothing is deselected
+    // or selected.
+    ClickTrunk();
+    ASSERT_TRUE(m_view.m_bPointUnderMouseValid);
+    const OxaVec3 vecPlaced = pQuad->GetTranslation();
+    EXPECT_LT((vecPlaced - m_view.m_vecPointUnderMouse).Length(), 1e-4f);
+    EXPECT_NEAR(vecPlaced.x, m_vecTrunkPoint.x, 0.5f);
+    EXPECT_NEAR(vecPlaced.z, m_vecTrunkPoint.z, 0.5f);
+    EXPECT_LT(vecPlaced.y, m_vecTrunkPoint.y);
+    EXPECT_TRUE(pQuad->IsSelected());
+    EXPECT_FALSE(m_pTrunkNode->IsSelected());
+    EXPECT_EQ(m_sysApp.CountServiceCalls("SelectAll(0)"), 0);
+    EXPECT_EQ(m_view.m_pPendingMenuObject, nullptr);
+
+    // On the sky there is no surface: nothing moves.
+    pQuad->SetTranslation(vecAside);
+    ClickAt(2, c_nPickViewSize - 3);
+    EXPECT_EQ(pQuad->GetTranslation(), vecAside);
+    // Onto a selected node nothing is placed either.
+    m_pTrunkNode->SetSelected(true);
+    ClickTrunk();
+    EXPECT_EQ(pQuad->GetTranslation(), vecAside);
+    m_pTrunkNode->SetSelected(false);
+    m_sysApp.m_nKeyHeld = 0;
+}
+
 TEST_F(DisplaySystemPickingGl, AVertexClickTriesTheNineProbesInOrder)
 {
     CTreeModel& model = m_owner.GetModel();
@@ -484,8 +636,10 @@ TEST_F(DisplaySystemPickingGl, AVertexClickTriesTheNineProbesInOrder)
     // Space places one surface point where the first probe meets the trunk, even though all nine meet it.
     m_sysApp.m_bSpace = true;
     const size_t nPoints = pEditor->m_vecFeaturePoints.size();
+    pEditor->m_bEdited = false;
     ClickTrunk();
     EXPECT_EQ(pEditor->m_vecFeaturePoints.size(), nPoints + 1);
+    EXPECT_TRUE(pEditor->m_bEdited) << "the placed surface point would not be kept";
     m_sysApp.m_bSpace = false;
 
     // Seen steeply from above and far away the trunk is a blob under four pixels across: only one probe meets it.
@@ -559,6 +713,74 @@ TEST_F(DisplaySystemPickingGl, AVertexClickTriesTheNineProbesInOrder)
     clearSelection();
     ClickAt(target->first + 12, target->second);
     EXPECT_EQ(selectedCount(), 0);
+    model.m_pEditNode = nullptr;
+}
+
+TEST_F(DisplaySystemPickingGl, WhereTwoProbesMeetTheMeshTheEarlierProbeSelects)
+{
+    CTreeModel& model = m_owner.GetModel();
+    model.m_pEditNode = m_pTrunkNode;
+    m_pTrunkNode->EnsureEditData();
+    CVertexEditor* pEditor = m_pTrunkNode->GetVertexEditor(0, 0, true);
+    ASSERT_NE(pEditor, nullptr);
+    ASSERT_NE(pEditor->m_pSkin, nullptr);
+    m_view.m_nodeManipulator.m_eEditMode = CNodeManipulator::c_nFreehandEdit;
+    m_view.m_nodeManipulator.m_eFreehandTool = CNodeManipulator::c_nVertexEditTool;
+    const auto selectionAt = [&](int nX, int nY) {
+        for (SVertexState& state : pEditor->m_vecStates)
+            state.bSelected = false;
+        ClickAt(nX, nY);
+        std::vector<size_t> vecSelected;
+        for (size_t i = 0; i < pEditor->m_vecStates.size(); ++i)
+            if (pEditor->m_vecStates[i].bSelected)
+                vecSelected.push_back(i);
+        return vecSelected;
+    };
+    const int aanProbes[9][2] = {{0, 0}, {4, 0}, {0, 4}, {-4, 0}, {0, -4}, {8, 0}, {0, 8}, {-8, 0}, {0, -8}};
+    // Seen from three times as far, the trunk's triangles are smaller than the probes' spacing.
+    m_pProjection->SetOrthographicView(m_vecTrunkPoint, OxaVec3(0, 1, 0), OxaVec3(0, 0, 1), 30.0f, m_fDistance);
+    m_view.Draw();
+    ASSERT_TRUE(Project(m_vecTrunkPoint, m_nTrunkX, m_nTrunkY));
+
+    // Pixels beside the trunk's outline that the mouse's own ray misses and at least two probes meet, with the
+    // probes that meet it in their order.
+    std::vector<std::pair<std::pair<int, int>, std::vector<int>>> vecCandidates;
+    CRayCast caster;
+    caster.Start(pEditor->m_pSkin, 0);
+    for (int dy = -12; dy <= 12 && vecCandidates.size() < 16; dy += 3)
+        for (int dx = -20; dx <= 20 && vecCandidates.size() < 16; ++dx)
+        {
+            const int nX = m_nTrunkX + dx;
+            const int nY = m_nTrunkY + dy;
+            if (RayHits(caster, nX, nY))
+                continue;
+            std::vector<int> vecHits;
+            for (int k = 1; k < 9; ++k)
+                if (RayHits(caster, nX + aanProbes[k][0], nY + aanProbes[k][1]))
+                    vecHits.push_back(k);
+            if (vecHits.size() >= 2)
+                vecCandidates.push_back({{nX, nY}, vecHits});
+        }
+    caster.End();
+    ASSERT_FALSE(vecCandidates.empty()) << "no pixel beside the trunk is met by two probes";
+
+    // What each probe alone selects is what a click on its own pixel selects; where the two first probes that
+    // meet the mesh select different vertices, the click between them takes the earlier probe's.
+    bool bShown = false;
+    for (const auto& [pixel, vecHits] : vecCandidates)
+    {
+        const auto [nX, nY] = pixel;
+        const std::vector<size_t> vecFirst = selectionAt(nX + aanProbes[vecHits[0]][0], nY + aanProbes[vecHits[0]][1]);
+        const std::vector<size_t> vecSecond = selectionAt(nX + aanProbes[vecHits[1]][0], nY + aanProbes[vecHits[1]][1]);
+        if (vecFirst.empty() || vecSecond.empty() || vecFirst == vecSecond)
+            continue;
+        SCOPED_TRACE(testing::Message() << "pixel " << nX << ", " << nY << ": probes " << vecHits[0] << " and "
+                                        << vecHits[1]);
+        EXPECT_EQ(selectionAt(nX, nY), vecFirst);
+        bShown = true;
+        break;
+    }
+    EXPECT_TRUE(bShown) << "no two probes beside the trunk select different vertices";
     model.m_pEditNode = nullptr;
 }
 
@@ -666,6 +888,76 @@ TEST_F(DisplaySystemPickingGl, TheVertexToolFollowsTheLevelOfDetailOnShow)
     model.m_nCurrentLod = 0;
 }
 
+TEST_F(DisplaySystemPickingGl, WithSelectedVerticesTheGizmoMovesTheVertexMoverAlone)
+{
+    CTreeModel& model = m_owner.GetModel();
+    model.m_pEditNode = m_pTrunkNode;
+    m_pTrunkNode->EnsureEditData();
+    CVertexEditor* pEditor = m_pTrunkNode->GetVertexEditor(0, 0, true);
+    ASSERT_NE(pEditor, nullptr);
+    ASSERT_FALSE(pEditor->m_vecStates.empty());
+    CEditHelper helper;
+    m_view.m_nodeManipulator.m_pEditHelper = &helper;
+    m_view.m_nodeManipulator.m_eEditMode = CNodeManipulator::c_nFreehandEdit;
+    m_view.m_nodeManipulator.m_eFreehandTool = CNodeManipulator::c_nVertexEditTool;
+    m_view.m_transformManipulator.m_uiGizmoMode = 7; // the three move handles
+    CPickQuad* pQuad = AddQuad("selected", -1.0f, 0.2f, OxaVec3(0.0f, 0.0f, -100.0f));
+    pQuad->SetSelected(true);
+    const auto targets = [this] {
+        std::vector<OxaDisplayObject*> vecTargets;
+        for (const SManipulatorTarget& target : m_view.m_transformManipulator.m_vecTargets)
+            vecTargets.push_back(target.m_pObject);
+        return vecTargets;
+    };
+
+    // No vertex selected: the gizmo takes the selected objects.
+    pEditor->m_nSelectedCount = 0;
+    m_view.RefreshManipulator();
+    EXPECT_EQ(targets(), (std::vector<OxaDisplayObject*>{pQuad}));
+
+    // Selected vertices: the mover, placed at them, alone, whatever else is selected.
+    pEditor->m_vecStates.front().bSelected = true;
+    pEditor->m_nSelectedCount = 1;
+    m_view.RefreshManipulator();
+    EXPECT_EQ(helper.GetVertexEditor(), pEditor);
+    EXPECT_EQ(targets(), (std::vector<OxaDisplayObject*>{&helper}));
+
+    // Without a mover the targets stay as they were, though the objects' selection changed.
+    m_view.m_nodeManipulator.m_pEditHelper = nullptr;
+    pQuad->SetSelected(false);
+    m_view.RefreshManipulator();
+    EXPECT_EQ(targets(), (std::vector<OxaDisplayObject*>{&helper}));
+
+    pEditor->m_vecStates.front().bSelected = false;
+    pEditor->m_nSelectedCount = 0;
+    m_view.m_transformManipulator.m_vecTargets.clear();
+    model.m_pEditNode = nullptr;
+}
+
+TEST_F(DisplaySystemPickingGl, TheVertexToolWithoutANodeUnderEditLeavesTheMoverAlone)
+{
+    // The mover still refers to the editor of a node no longer edited: the refresh neither uses nor moves it.
+    m_pTrunkNode->EnsureEditData();
+    CVertexEditor* pEditor = m_pTrunkNode->GetVertexEditor(0, 0, true);
+    ASSERT_NE(pEditor, nullptr);
+    pEditor->m_vecStates.front().bSelected = true;
+    pEditor->m_nSelectedCount = 1;
+    CEditHelper helper;
+    helper.SetVertexEditor(pEditor);
+    const OxaVec3 vecHelper = helper.GetTranslation();
+    m_view.m_nodeManipulator.m_pEditHelper = &helper;
+    m_view.m_nodeManipulator.m_eEditMode = CNodeManipulator::c_nFreehandEdit;
+    m_view.m_nodeManipulator.m_eFreehandTool = CNodeManipulator::c_nVertexEditTool;
+    m_owner.GetModel().m_pEditNode = nullptr;
+    m_view.RefreshManipulator();
+    EXPECT_EQ(helper.GetVertexEditor(), pEditor);
+    EXPECT_EQ(helper.GetTranslation(), vecHelper);
+    for (const SManipulatorTarget& target : m_view.m_transformManipulator.m_vecTargets)
+        EXPECT_NE(target.m_pObject, &helper);
+    m_view.m_nodeManipulator.m_pEditHelper = nullptr;
+    helper.SetVertexEditor(nullptr);
+}
+
 TEST_F(DisplaySystemPickingGl, AScreenDraggedPointOnTheCurveTakesItsTangentHandlesAlong)
 {
     auto* pBefore = new CControlPoint();
@@ -703,6 +995,34 @@ TEST_F(DisplaySystemPickingGl, AScreenDraggedPointOnTheCurveTakesItsTangentHandl
     EXPECT_EQ(m_view.m_pPickedObject, pAnchor);
     EXPECT_TRUE(m_view.m_planeDrag.m_vecEntries.empty());
     pAnchor->SetSelected(false);
+}
+
+TEST_F(DisplaySystemPickingGl, AScreenDraggedControlPointMarksItsNodesDrawnPointsEditedWithUndoForBoth)
+{
+    if (m_pTrunkNode->m_pHandDrawn == nullptr)
+        m_pTrunkNode->m_pHandDrawn = new SHandDrawnData();
+    m_pTrunkNode->m_pHandDrawn->bControlPointsEdited = 0;
+    CControlPoint* pPoint = PlaceInFront<CControlPoint>();
+    pPoint->SetRole(CControlPoint::eRoleHandleAfter);
+    pPoint->SetIndex(2);
+    pPoint->SetOwner(0, m_pTrunkNode);
+    pPoint->SetSelected(true);
+    m_sysApp.Clear();
+    PressTrunk();
+    ASSERT_EQ(m_view.m_planeDrag.m_vecEntries.size(), 1u);
+    EXPECT_EQ(m_view.m_planeDrag.m_vecEntries.front().m_pObject, pPoint);
+    EXPECT_EQ(m_pTrunkNode->m_pHandDrawn->bControlPointsEdited, 1) << "the node would redraw its points over the drag";
+    // A tangent handle's step is saved for its node and for the point itself, in that order.
+    const auto vecSteps = m_sysApp.GetUndoSteps();
+    ASSERT_EQ(vecSteps.size(), 2u);
+    EXPECT_EQ(vecSteps[0].m_pObject, dynamic_cast<OxaSandboxIcon*>(m_pTrunkNode));
+    EXPECT_EQ(vecSteps[1].m_pObject, dynamic_cast<OxaSandboxIcon*>(pPoint));
+    for (const auto& step : vecSteps)
+        EXPECT_EQ(step.m_strDescription, "screen space translation");
+    OxaMouseState released;
+    m_view.MouseUp(released);
+    pPoint->SetOwner(0, nullptr);
+    pPoint->SetSelected(false);
 }
 
 TEST_F(DisplaySystemPickingGl, AForceDeletedWhileItIsDraggedLeavesTheViewNoPointerToIt)

@@ -381,6 +381,8 @@ class C3dDisplaySystem
         void ServeHoverPick(SViewportCamera& view, int nRequest);
         void ServeDropPick(SViewportCamera& view);
         void ServeFocusPick(SViewportCamera& view);
+        // The point under the mouse at a model hit's depth; a miss leaves no point.
+        void TakeModelPointUnderMouse(bool bHit, float fDepth);
         bool SelectVertexAtMouse(SViewportCamera& view);
         void PlaceTargetsAtPoint(CNode* pNodeHit, float fModelDepth, SViewportCamera& view);
         // Mouse input pieces: the press's freehand tools (true when one took the press) and the snapping of the

@@ -94,6 +94,24 @@ void MousePixel(const OxaMouseState& mouseState, int& nX, int& nY)
 
 constexpr uint32_t c_uiRotateHandles = 56;
 
+// While the objects draw for the pick: opaque white and no texture unless an object sets its own. The render pass
+// leaves its last colour (often translucent) and texture current: alpha tested against them, an object that draws
+// in the current colour would write no depth and could never be picked.
+class CObjectPickState
+{
+    public:
+        CObjectPickState()
+        {
+            glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT);
+            glDisable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        }
+        ~CObjectPickState() { glPopAttrib(); }
+        CObjectPickState(const CObjectPickState&) = delete;
+        CObjectPickState& operator=(const CObjectPickState&) = delete;
+};
+
 // The model pick writes identifiers as colours whose alpha is the identifier's top byte, mostly 0: the view's
 // alpha test and blending would drop or mix every one of them, so they are off while the model draws its
 // identifiers, and every nearer surface wins the depth test.
@@ -108,7 +126,30 @@ void PickModelAtPixel(CTreeModel& model, CGenerator*& pGenerator, CNode*& pNode,
     glDepthFunc(GL_LESS);
     model.PickAtPixel(pGenerator, pNode, fDepth, view, nX, nY, bPickNode, bPlacing);
     glPopAttrib();
+    // The objects picked next draw with their own programs or none, never with the model's pick program.
     UseNoProgram();
+}
+
+// What the model shows at the mouse's pixel: its generator, its node and their depth.
+struct SModelHit
+{
+        CGenerator* m_pGenerator = nullptr;
+        CNode* m_pNode = nullptr;
+        float m_fDepth = 1.0f;
+        bool Any() const { return m_pGenerator != nullptr || m_pNode != nullptr; }
+};
+
+// The pick set-up every request shares: the view told that it picks, and the model picked at the mouse.
+SModelHit PickModelUnderMouse(CTreeModel& model, SViewportCamera& view, const OxaMouseState& mouseState, bool bPickNode,
+                              bool bPlacing)
+{
+    view.m_bPicking = true;
+    int nX = 0;
+    int nY = 0;
+    MousePixel(mouseState, nX, nY);
+    SModelHit hit;
+    PickModelAtPixel(model, hit.m_pGenerator, hit.m_pNode, hit.m_fDepth, view, nX, nY, bPickNode, bPlacing);
+    return hit;
 }
 } // namespace
 
@@ -234,6 +275,7 @@ void C3dDisplaySystem::PickObjects(const std::vector<OxaDisplayObject*>& vecObje
         glReadPixels(nX, nY, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &fDepth);
         g_sOverlayPick.m_fDepth = fDepth;
     }
+    const CObjectPickState state;
     for (OxaDisplayObject* pObject : vecObjects)
         if (pObject != nullptr && pObject != static_cast<OxaDisplayObject*>(m_pTreeModel))
             PickRenderObject(pObject);
@@ -295,19 +337,18 @@ void C3dDisplaySystem::ServeClickPick(SViewportCamera& view)
                         vecNodeObjects.push_back(pNode);
 
     view.m_bPicking = true;
-    int nX = 0;
-    int nY = 0;
-    MousePixel(m_mouseState, nX, nY);
-    CGenerator* pGeneratorHit = nullptr;
-    CNode* pNodeHit = nullptr;
-    float fModelDepth = 1.0f;
+    SModelHit hit;
     if (m_pTreeModel != nullptr)
-        PickModelAtPixel(*m_pTreeModel, pGeneratorHit, pNodeHit, fModelDepth, view, nX, nY, true, bPlacing);
-    // The objects draw with their own programs or none, never with the model's pick program.
-    UseNoProgram();
+        hit = PickModelUnderMouse(*m_pTreeModel, view, m_mouseState, true, bPlacing);
+    CGenerator* pGeneratorHit = hit.m_pGenerator;
+    CNode* pNodeHit = hit.m_pNode;
+    const float fModelDepth = hit.m_fDepth;
     PickObjects(m_vecDisplayObjects, view, false);
-    for (OxaDisplayObject* pNode : vecNodeObjects)
-        PickRenderObject(pNode);
+    {
+        const CObjectPickState state;
+        for (OxaDisplayObject* pNode : vecNodeObjects)
+            PickRenderObject(pNode);
+    }
     m_pPickedObject = g_sOverlayPick.m_pObject;
     m_fPickDepth = g_sOverlayPick.m_fDepth;
 
@@ -320,8 +361,7 @@ void C3dDisplaySystem::ServeClickPick(SViewportCamera& view)
         return;
     }
 
-    const bool bModelHit = pGeneratorHit != nullptr || pNodeHit != nullptr;
-    if (bModelHit && (m_pPickedObject == nullptr || m_fPickDepth > fModelDepth))
+    if (hit.Any() && (m_pPickedObject == nullptr || m_fPickDepth > fModelDepth))
     {
         if (m_nodeManipulator.m_eEditMode != CNodeManipulator::c_nGeneratorEdit)
         {
@@ -496,42 +536,21 @@ void C3dDisplaySystem::ServeHoverPick(SViewportCamera& view, int nRequest)
         return;
     if (m_pTreeModel == nullptr)
         return;
-    view.m_bPicking = true;
-    int nX = 0;
-    int nY = 0;
-    MousePixel(m_mouseState, nX, nY);
-    CGenerator* pGenerator = nullptr;
-    CNode* pNode = nullptr;
-    float fDepth = 1.0f;
-    PickModelAtPixel(*m_pTreeModel, pGenerator, pNode, fDepth, view, nX, nY, true, m_nPlacingMode != 0);
-    m_pTreeModel->SetHoverObject(pNode);
-    const bool bHit = nRequest == 4 ? (pGenerator != nullptr || pNode != nullptr) : pNode != nullptr;
-    if (bHit)
-    {
-        m_fPickDepth = fDepth;
-        UpdatePointUnderMouse();
-    }
-    else
-        m_bPointUnderMouseValid = false;
+    const SModelHit hit = PickModelUnderMouse(*m_pTreeModel, view, m_mouseState, true, m_nPlacingMode != 0);
+    m_pTreeModel->SetHoverObject(hit.m_pNode);
+    TakeModelPointUnderMouse(nRequest == 4 ? hit.Any() : hit.m_pNode != nullptr, hit.m_fDepth);
 }
 
 void C3dDisplaySystem::ServeDropPick(SViewportCamera& view)
 {
     if (m_bStrokeActive || m_pTreeModel == nullptr)
         return;
-    view.m_bPicking = true;
-    int nX = 0;
-    int nY = 0;
-    MousePixel(m_mouseState, nX, nY);
-    CGenerator* pGenerator = nullptr;
-    CNode* pNode = nullptr;
-    float fModelDepth = 1.0f;
-    PickModelAtPixel(*m_pTreeModel, pGenerator, pNode, fModelDepth, view, nX, nY, true, m_nPlacingMode != 0);
-    UseNoProgram();
+    const SModelHit hit = PickModelUnderMouse(*m_pTreeModel, view, m_mouseState, true, m_nPlacingMode != 0);
     PickObjects(m_vecDisplayObjects, view, false);
-    const bool bModelHit = pGenerator != nullptr || pNode != nullptr;
-    if (bModelHit && (m_pPickedObject == nullptr || m_fPickDepth > fModelDepth))
+    if (hit.Any() && (m_pPickedObject == nullptr || m_fPickDepth > hit.m_fDepth))
     {
+        CGenerator* pGenerator = hit.m_pGenerator;
+        CNode* pNode = hit.m_pNode;
         if (pGenerator != nullptr && pGenerator->m_pTemplateNode != nullptr && pGenerator->m_pTemplateNode->IsBatched())
         {
             m_pTreeModel->SetHoverObject(pGenerator);
@@ -544,8 +563,7 @@ void C3dDisplaySystem::ServeDropPick(SViewportCamera& view)
             m_pTreeModel->m_pNodeUnderMouse = pNode;
             m_pTreeModel->SetHoverObject(pNode != nullptr ? pNode->GetGenerator() : nullptr);
         }
-        m_fPickDepth = fModelDepth;
-        UpdatePointUnderMouse();
+        TakeModelPointUnderMouse(true, hit.m_fDepth);
     }
     else
     {
@@ -560,22 +578,21 @@ void C3dDisplaySystem::ServeFocusPick(SViewportCamera& view)
     if (m_pTreeModel == nullptr)
         return;
     // The focus point: the model's surface under the mouse, however it is selected.
-    view.m_bPicking = true;
-    int nX = 0;
-    int nY = 0;
-    MousePixel(m_mouseState, nX, nY);
-    CGenerator* pGenerator = nullptr;
-    CNode* pNode = nullptr;
-    float fDepth = 1.0f;
-    PickModelAtPixel(*m_pTreeModel, pGenerator, pNode, fDepth, view, nX, nY, false, m_nPlacingMode != 0);
-    if (pGenerator != nullptr || pNode != nullptr)
-    {
+    const SModelHit hit = PickModelUnderMouse(*m_pTreeModel, view, m_mouseState, false, m_nPlacingMode != 0);
+    if (hit.Any())
         m_bShowFocusLines = true;
-        m_fPickDepth = fDepth;
-        UpdatePointUnderMouse();
-    }
-    else
+    TakeModelPointUnderMouse(hit.Any(), hit.m_fDepth);
+}
+
+void C3dDisplaySystem::TakeModelPointUnderMouse(bool bHit, float fDepth)
+{
+    if (!bHit)
+    {
         m_bPointUnderMouseValid = false;
+        return;
+    }
+    m_fPickDepth = fDepth;
+    UpdatePointUnderMouse();
 }
 
 bool C3dDisplaySystem::SelectVertexAtMouse(SViewportCamera& view)
