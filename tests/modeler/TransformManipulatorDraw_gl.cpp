@@ -19,11 +19,11 @@ namespace
 using M = CTransformManipulator;
 constexpr int c_nSize = 256;
 
-bool IsYellow(const std::array<unsigned char, 4>& p)
+bool IsHighlightYellow(const std::array<unsigned char, 4>& p)
 {
     return p[0] > 200 && p[1] > 200 && p[2] < 60;
 }
-bool IsPure(const std::array<unsigned char, 4>& p, int nChannel)
+bool IsAxisColour(const std::array<unsigned char, 4>& p, int nChannel)
 {
     for (int i = 0; i < 3; ++i)
         if ((i == nChannel) != (p[i] > 200) || (i != nChannel && p[i] > 60))
@@ -42,17 +42,17 @@ class TransformManipulatorDrawGl : public CGlSizedFramebufferFixture
                 return;
             m_object.SetWorldMatrix(OxaMatrix4());
             m_view.m_transformManipulator.m_bSmoothManipulatorLines = false;
+            // The labels are looked at on their own.
+            m_view.m_transformManipulator.m_bShowText = false;
         }
-        // A view of 2 units square around (0.5, 0.5, 0.5) from the direction, Z up (Y up when looking along Z).
-        void Look(const OxaVec3& vecDirection)
+        // A view of 2 units square around (c, c, c) from the direction, Z up (Y up when looking along Z).
+        void Look(const OxaVec3& vecDirection, float fCentre = 0.5f)
         {
-            const float afCenter[3] = {0.5f, 0.5f, 0.5f};
+            const float afCenter[3] = {fCentre, fCentre, fCentre};
             const float afDirection[3] = {vecDirection.x, vecDirection.y, vecDirection.z};
-            const float afUp[3] = {0.0f, vecDirection.z != 0.0f && vecDirection.x == 0.0f && vecDirection.y == 0.0f
-                                             ? 1.0f
-                                             : 0.0f,
-                                   vecDirection.z != 0.0f && vecDirection.x == 0.0f && vecDirection.y == 0.0f ? 0.0f
-                                                                                                               : 1.0f};
+            const float afUp[3] = {
+                0.0f, vecDirection.z != 0.0f && vecDirection.x == 0.0f && vecDirection.y == 0.0f ? 1.0f : 0.0f,
+                vecDirection.z != 0.0f && vecDirection.x == 0.0f && vecDirection.y == 0.0f ? 0.0f : 1.0f};
             LoadOrthographicView(afCenter, afDirection, afUp, 2.0f, 20.0f);
             glGetDoublev(GL_MODELVIEW_MATRIX, m_record.m_adModelView);
             glGetDoublev(GL_PROJECTION_MATRIX, m_record.m_adProjection);
@@ -128,12 +128,11 @@ TEST_F(TransformManipulatorDrawGl, HoveringAScaleHandleHighlightsItsAxesAndWiden
     gizmo.m_nHoverHandle = M::eScaleX;
     Redraw();
     SaveFrame("_hover11");
-    EXPECT_TRUE(IsYellow(At({0.82f, 0, 0.0f}))) << "the X box";
-    EXPECT_TRUE(IsYellow(At({0.4f, 0, 0}))) << "the X shaft";
-    EXPECT_TRUE(IsPure(At({0, 0, 0.4f}), 2)) << "the Z shaft stays blue";
+    EXPECT_TRUE(IsHighlightYellow(At({0.82f, 0, 0.0f}))) << "the X box";
+    EXPECT_TRUE(IsHighlightYellow(At({0.4f, 0, 0}))) << "the X shaft";
+    EXPECT_TRUE(IsAxisColour(At({0, 0, 0.4f}), 2)) << "the Z shaft stays blue";
     // The shaft's width across: 4 pixels highlighted, 2 plain.
-    const auto run = [&](const OxaVec3& p, bool bVertical)
-    {
+    const auto run = [&](const OxaVec3& p, bool bVertical) {
         const auto xy = Pixel(p);
         int nCount = 0;
         for (int d = -6; d <= 6; ++d)
@@ -149,16 +148,16 @@ TEST_F(TransformManipulatorDrawGl, HoveringAScaleHandleHighlightsItsAxesAndWiden
     gizmo.m_nHoverHandle = M::eScaleXYZ;
     Redraw();
     SaveFrame("_hover17");
-    EXPECT_TRUE(IsYellow(At({0.4f, 0, 0})));
-    EXPECT_TRUE(IsYellow(At({0, 0, 0.4f})));
+    EXPECT_TRUE(IsHighlightYellow(At({0.4f, 0, 0})));
+    EXPECT_TRUE(IsHighlightYellow(At({0, 0, 0.4f})));
     // From above the Y shaft shows too; the corner brackets keep their axis colours.
     Look(OxaVec3(0, 0, -1));
     SetSize();
     Redraw();
     SaveFrame("_hover17_above");
-    EXPECT_TRUE(IsYellow(At({0, 0.4f, 0}))) << "the Y shaft";
-    EXPECT_TRUE(IsPure(At({0.8f, 1.0f, 0}), 0)) << "the XY bracket's X line stays red";
-    EXPECT_TRUE(IsPure(At({1.0f, 0.8f, 0}), 1)) << "its Y line stays green";
+    EXPECT_TRUE(IsHighlightYellow(At({0, 0.4f, 0}))) << "the Y shaft";
+    EXPECT_TRUE(IsAxisColour(At({0.8f, 1.0f, 0}), 0)) << "the XY bracket's X line stays red";
+    EXPECT_TRUE(IsAxisColour(At({1.0f, 0.8f, 0}), 1)) << "its Y line stays green";
 }
 
 TEST_F(TransformManipulatorDrawGl, TheDraggedHandleKeepsTheHighlightAndAHoveredOneGetsNone)
@@ -170,8 +169,8 @@ TEST_F(TransformManipulatorDrawGl, TheDraggedHandleKeepsTheHighlightAndAHoveredO
     gizmo.m_nHoverHandle = M::eTranslateX;
     Redraw();
     SaveFrame();
-    EXPECT_TRUE(IsYellow(At({0, 0, 0.4f}))) << "the dragged Z shaft";
-    EXPECT_TRUE(IsPure(At({0.4f, 0, 0}), 0)) << "the hovered X shaft stays red";
+    EXPECT_TRUE(IsHighlightYellow(At({0, 0, 0.4f}))) << "the dragged Z shaft";
+    EXPECT_TRUE(IsAxisColour(At({0.4f, 0, 0}), 0)) << "the hovered X shaft stays red";
     gizmo.m_nActiveHandle = 0;
 }
 
@@ -185,8 +184,7 @@ TEST_F(TransformManipulatorDrawGl, TheFaintPassDrawsMantlesShaftsAndBracketsAtTh
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     gizmo.m_fManipulatorAlpha = 1.0f;
-    const auto faint = [&]()
-    {
+    const auto faint = [&]() {
         glClear(GL_COLOR_BUFFER_BIT);
         gizmo.DrawHandles(0.3f);
     };
@@ -213,7 +211,7 @@ TEST_F(TransformManipulatorDrawGl, TheRotateGizmoShowsTheDiscAndTheFrontHalfOfIt
 {
     M& gizmo = m_view.m_transformManipulator;
     // From the front and above, so that the Z ring's front half lies below the centre.
-    Look(OxaVec3(0, 1, -1).Normalized());
+    Look(OxaVec3(0, 1, -1).Normalized(), 0.0f);
     Place(0x20);
     ASSERT_FALSE(gizmo.m_vecTargets.empty());
     Redraw();
@@ -225,7 +223,7 @@ TEST_F(TransformManipulatorDrawGl, TheRotateGizmoShowsTheDiscAndTheFrontHalfOfIt
     gizmo.m_nHoverHandle = M::eRotateZ;
     Redraw();
     SaveFrame("_hover");
-    EXPECT_TRUE(IsYellow(At({0, -r, 0})));
+    EXPECT_TRUE(IsHighlightYellow(At({0, -r, 0})));
 }
 
 TEST_F(TransformManipulatorDrawGl, ALabelBoxIsSixPixelsLargerThanItsTextAndCentred)
@@ -272,6 +270,7 @@ TEST_F(TransformManipulatorDrawGl, TwoTargetsReadMultipleSelectionsWhileDragging
     second.SetWorldMatrix(OxaMatrix4());
     Look(OxaVec3(0, 1, 0));
     M& gizmo = m_view.m_transformManipulator;
+    gizmo.m_bShowText = true;
     gizmo.Place(m_record, {&m_object, &second});
     gizmo.m_nActiveHandle = M::eTranslateX;
     gizmo.m_strAbsoluteReadout = "a[1.00, 0.00, 0.00]";

@@ -1,19 +1,20 @@
 // CTransformManipulator without GL: placement over its targets, the handles' pick segments and picking, the start
 // of a drag with its undo steps, the drag steps (translate with snapping, the rotations, scale) and the orient
 // command, on viewport records with known matrices.
+#include "tree_window/3d_display_system/TransformManipulator.h"
 #include "ControlPointSequence.h"
 #include "DisplaySystemTestKit.h"
 #include "RecordingSysApp.h"
-#include "model/TreeModel.h"
 #include "TestDisplayObject.h"
 #include "forces/ControlPoint.h"
+#include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "oxacommon/Oxa3dCamera.h"
 #include "oxacommon/OxaMouseState.h"
 #include "oxacommon/OxaProperty.h"
 #include "render/Light.h"
 #include "tree_window/3d_display_system/HeightRuler.h"
-#include "tree_window/3d_display_system/TransformManipulator.h"
+#include "wind/Fan.h"
 
 #include <GL/glu.h>
 #include <cmath>
@@ -172,7 +173,7 @@ TEST_F(TransformManipulator, SeveralTargetsUnderTurnedParentsTakeWorldAxesAtThei
     parentB.AddChild(&b);
     parentA.SetRotation(OxaVec4(0, 0, 1, 90));
     parentB.SetRotation(OxaVec4(1, 0, 0, 45));
-    a.SetTranslation(OxaVec3(2, 0, 0));  // world (0, 2, 0)
+    a.SetTranslation(OxaVec3(2, 0, 0)); // world (0, 2, 0)
     b.SetTranslation(OxaVec3(0, 0, 0));
     parentB.SetTranslation(OxaVec3(4, 0, 0)); // world (4, 0, 0)
     StoreWorld(a);
@@ -206,31 +207,38 @@ TEST_F(TransformManipulator, LocalFrameCarriesTheParentsScaleAndTheDrawingFrameD
     EXPECT_NEAR(fPixels, 100.0f, 0.5f);
 }
 
-TEST_F(TransformManipulator, TheLightStandsInTheUpperRightCornerAtHalfSizeFollowingThePixelRatio)
+TEST_F(TransformManipulator, TheLightAndTheWindStandInTheUpperRightCornerAtHalfSizeFollowingThePixelRatio)
 {
+    CViewTestOwner owner;
+    CTreeModel& model = owner.GetModel();
+    ASSERT_NE(model.m_pLight, nullptr);
+    ASSERT_NE(model.m_pFan, nullptr);
+    m_gizmo.m_uiGizmoMode = M::c_uiRotate; // the two turn only
     for (const float fRatio : {1.0f, 2.0f})
-    {
-        m_sysApp.m_fRatio = fRatio;
-        OxaLight light;
-        m_gizmo.Place(m_view, {&light});
-        ASSERT_EQ(m_gizmo.m_vecTargets.size(), 1u);
-        const OxaVec2 vecWindow = Project(m_view, m_gizmo.m_vecPosition);
-        EXPECT_NEAR(vecWindow.x, 800.0f - 32.0f * fRatio, 0.05f) << "ratio " << fRatio;
-        EXPECT_NEAR(vecWindow.y, 600.0f - 32.0f * fRatio, 0.05f) << "ratio " << fRatio;
-        const float fLight = m_gizmo.m_fSize;
-        CTestDisplayObject plain;
-        plain.SetTranslation(m_gizmo.m_vecPosition);
-        StoreWorld(plain);
-        m_gizmo.Place(m_view, {&plain});
-        EXPECT_NEAR(fLight / m_gizmo.m_fSize, 0.5f, 1e-3f) << "ratio " << fRatio;
-    }
+        for (OxaDisplayObject* pObject :
+             {static_cast<OxaDisplayObject*>(model.m_pLight), static_cast<OxaDisplayObject*>(model.m_pFan)})
+        {
+            m_sysApp.m_fRatio = fRatio;
+            m_gizmo.Place(m_view, {pObject});
+            ASSERT_EQ(m_gizmo.m_vecTargets.size(), 1u);
+            const float fBelow = pObject == model.m_pFan ? 65.0f * fRatio : 0.0f;
+            const OxaVec2 vecWindow = Project(m_view, m_gizmo.m_vecPosition);
+            EXPECT_NEAR(vecWindow.x, 800.0f - 32.0f * fRatio, 0.05f) << pObject->GetName() << " ratio " << fRatio;
+            EXPECT_NEAR(vecWindow.y, 600.0f - 32.0f * fRatio - fBelow, 0.05f) << pObject->GetName();
+            const float fCorner = m_gizmo.m_fSize;
+            CTestDisplayObject plain;
+            plain.SetTranslation(m_gizmo.m_vecPosition);
+            StoreWorld(plain);
+            m_gizmo.Place(m_view, {&plain});
+            EXPECT_NEAR(fCorner / m_gizmo.m_fSize, 0.5f, 1e-3f) << pObject->GetName() << " ratio " << fRatio;
+        }
 }
 
 TEST_F(TransformManipulator, ControlPointsPlaceTheGizmoOnTheirFirstPointOnTheCurveAndATangentAloneDoesNotTurn)
 {
     CPointOwner owner;
-    CControlPointSequence points(&owner, nullptr, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0},
-                                                   {6, 0, 0}});
+    CControlPointSequence points(&owner, nullptr,
+                                 {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}});
     for (size_t i = 0; i < points.size(); ++i)
         StoreWorld(points[i]);
     CTestDisplayObject force("force");
@@ -308,9 +316,8 @@ TEST_F(TransformManipulator, ScalePressesStartTheScaleHandlesAndRecordOneUndoSte
             OxaVec3 m_vecPoint;
             int m_nHandle;
     } aCases[] = {
-        {{0.6f * s, 0, 0}, M::eScaleX},       {{0, 0.6f * s, 0}, M::eScaleY},
-        {{0, 0, 0.6f * s}, M::eScaleZ},       {{s, 0.85f * s, 0}, M::eScaleXY},
-        {{0, s, 0.85f * s}, M::eScaleYZ},     {{0.85f * s, 0, s}, M::eScaleXZ},
+        {{0.6f * s, 0, 0}, M::eScaleX},    {{0, 0.6f * s, 0}, M::eScaleY},   {{0, 0, 0.6f * s}, M::eScaleZ},
+        {{s, 0.85f * s, 0}, M::eScaleXY},  {{0, s, 0.85f * s}, M::eScaleYZ}, {{0.85f * s, 0, s}, M::eScaleXZ},
         {{s, s, 0.85f * s}, M::eScaleXYZ},
     };
     for (const auto& c : aCases)
@@ -336,8 +343,8 @@ TEST_F(TransformManipulator, APressWhileThePreviousPlaneIsSeenEdgeOnStartsNothin
         m_gizmo.m_uiGizmoMode = uiMode;
         m_gizmo.Place(m_front, {&object});
         // The frame's XY plane, seen edge-on from the front.
-        const OxaVec3 vecPoint = uiMode == M::c_uiScale ? OxaVec3(0.6f * m_gizmo.m_fSize, 0, 0)
-                                                        : OxaVec3(0, 0, m_gizmo.m_fSize * 0.98f);
+        const OxaVec3 vecPoint =
+            uiMode == M::c_uiScale ? OxaVec3(0.6f * m_gizmo.m_fSize, 0, 0) : OxaVec3(0, 0, m_gizmo.m_fSize * 0.98f);
         const OxaVec2 vecWindow = Project(m_front, vecPoint);
         EXPECT_NE(m_gizmo.PickHandle(static_cast<int>(vecWindow.x), static_cast<int>(vecWindow.y), false), 0);
         EXPECT_EQ(m_gizmo.BeginDrag(m_front, At(vecWindow)), 0) << "mode " << uiMode;
@@ -485,8 +492,8 @@ TEST_F(TransformManipulator, ScaleFollowsTheObjectsSize)
 TEST_F(TransformManipulator, AMainPointsTangentsLengthenByTheMotionPerEventCompounding)
 {
     CPointOwner owner;
-    CControlPointSequence points(&owner, nullptr, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0},
-                                                   {6, 0, 0}});
+    CControlPointSequence points(&owner, nullptr,
+                                 {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}});
     StoreWorld(points[3]);
     const OxaVec3 vecMain = points[3].GetTranslation();
     const float fBefore = (points[2].GetTranslation() - vecMain).Length();
@@ -542,8 +549,7 @@ TEST_F(TransformManipulator, OrientTurnsTheAxisOntoTheLookVector)
     CTestDisplayObject parent("p");
     CTestDisplayObject child("c");
     parent.AddChild(&child);
-    const auto worldZ = [&]()
-    {
+    const auto worldZ = [&]() {
         StoreWorld(parent);
         StoreWorld(child);
         const OxaMatrix4 mat = child.GetWorldMatrix();
@@ -631,18 +637,24 @@ TEST_F(HeightRulerView, ShowsOnlyWhereTheTreeIsMeasuredAsItIs)
     m_view.m_bShowHeight = true;
     m_view.m_nDrawnViewport = 2; // the perspective
     EXPECT_TRUE(m_view.IsHeightRulerShown());
-    const auto without = [&](const char* szWhat, auto set, auto reset)
-    {
+    const auto without = [&](const char* szWhat, auto set, auto reset) {
         set();
         EXPECT_FALSE(m_view.IsHeightRulerShown()) << szWhat;
         reset();
         EXPECT_TRUE(m_view.IsHeightRulerShown()) << szWhat;
     };
-    without("a square render", [&] { m_view.m_bRenderingSquare = true; }, [&] { m_view.m_bRenderingSquare = false; });
-    without("concealed objects", [&] { model.m_bConcealed = true; }, [&] { model.m_bConcealed = false; });
-    without("an image render", [&] { m_sysApp.m_bOverlayHidden = true; }, [&] { m_sysApp.m_bOverlayHidden = false; });
-    without("the beauty render", [&] { m_sysApp.m_bBeautyRender = true; }, [&] { m_sysApp.m_bBeautyRender = false; });
-    without("the XY plane view", [&] { m_view.m_nDrawnViewport = 0; }, [&] { m_view.m_nDrawnViewport = 2; });
-    without("the switch off", [&] { m_view.m_bShowHeight = false; }, [&] { m_view.m_bShowHeight = true; });
-    without("an empty box", [&] { model.SetBoundingBox(OxaBox()); }, [&] { model.SetBoundingBox(box); });
+    without(
+        "a square render", [&] { m_view.m_bRenderingSquare = true; }, [&] { m_view.m_bRenderingSquare = false; });
+    without(
+        "concealed objects", [&] { model.m_bConcealed = true; }, [&] { model.m_bConcealed = false; });
+    without(
+        "an image render", [&] { m_sysApp.m_bOverlayHidden = true; }, [&] { m_sysApp.m_bOverlayHidden = false; });
+    without(
+        "the beauty render", [&] { m_sysApp.m_bBeautyRender = true; }, [&] { m_sysApp.m_bBeautyRender = false; });
+    without(
+        "the XY plane view", [&] { m_view.m_nDrawnViewport = 0; }, [&] { m_view.m_nDrawnViewport = 2; });
+    without(
+        "the switch off", [&] { m_view.m_bShowHeight = false; }, [&] { m_view.m_bShowHeight = true; });
+    without(
+        "an empty box", [&] { model.SetBoundingBox(OxaBox()); }, [&] { model.SetBoundingBox(box); });
 }

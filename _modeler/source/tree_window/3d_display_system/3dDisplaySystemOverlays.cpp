@@ -7,11 +7,11 @@
 #include "oxacommon/Oxa3dCamera.h"
 #include "oxacommon/OxaGrid.h"
 #include "oxacommon/OxaSysApp.h"
-#include "tree_window/TreeWindow.h"
 #include "tree_window/3d_display_system/3dDisplaySystem.h"
 #include "tree_window/3d_display_system/HeightRuler.h"
 #include "tree_window/3d_display_system/Projection.h"
 #include "tree_window/3d_display_system/TransformManipulatorMath.h"
+#include "tree_window/TreeWindow.h"
 
 #include <GL/glu.h>
 
@@ -203,8 +203,7 @@ void C3dDisplaySystem::DrawFocusLines(SViewportCamera& /*view*/)
     const OxaVec3& p = m_vecPointUnderMouse;
     const OxaVec3& lo = m_boxGround.m_vecMin;
     const OxaVec3& hi = m_boxGround.m_vecMax;
-    const auto lines = [&]()
-    {
+    const auto lines = [&]() {
         glBegin(GL_LINES);
         const float afCorners[4][2] = {{lo.x, lo.y}, {lo.x, hi.y}, {hi.x, hi.y}, {hi.x, lo.y}};
         for (const auto& afCorner : afCorners)

@@ -6,9 +6,9 @@
 
 struct SHeightRuler
 {
-        bool m_bSmall = false; // the tree is shorter than 85 % of the figure: the squirrel, not the man
-        float m_fTick = 0.0f;   // the tick length (world units)
-        float m_fRulerX = 0.0f; // x of the ruler line
+        bool m_bSmall = false;         // the tree is shorter than 85 % of the figure: the squirrel, not the man
+        float m_fTick = 0.0f;          // the tick length (world units)
+        float m_fRulerX = 0.0f;        // x of the ruler line
         std::vector<float> m_vecTicks; // heights of the ticks, below the top
         std::string m_strLabel;        // the height as "%4.2f"
 };

@@ -28,9 +28,9 @@ constexpr int c_nRingSegments = 30;
 constexpr float c_fPickPixels = 5.0f;
 
 const char* const c_aszHandleNames[CTransformManipulator::eHandleCount] = {
-    "none",          "translate [x]", "translate [y]", "translate [z]",   "translate [xy]", "translate [yz]",
-    "translate [xz]", "rotate [x]",   "rotate [y]",    "rotate [z]",      "rotate [tumble]", "scale [x]",
-    "scale [y]",     "scale [z]",     "scale [xy]",    "scale [yz]",      "scale [xz]",     "scale [xyz]"};
+    "none",           "translate [x]", "translate [y]", "translate [z]", "translate [xy]",  "translate [yz]",
+    "translate [xz]", "rotate [x]",    "rotate [y]",    "rotate [z]",    "rotate [tumble]", "scale [x]",
+    "scale [y]",      "scale [z]",     "scale [xy]",    "scale [yz]",    "scale [xz]",      "scale [xyz]"};
 
 bool ProjectPoint(const OxaVec3& vecPoint, const double* pModelView, const double* pProjection, const GLint* pViewport,
                   OxaVec3& vecWindow)
@@ -39,8 +39,8 @@ bool ProjectPoint(const OxaVec3& vecPoint, const double* pModelView, const doubl
     if (gluProject(vecPoint.x, vecPoint.y, vecPoint.z, pModelView, pProjection, pViewport, &adWindow[0], &adWindow[1],
                    &adWindow[2]) != GL_TRUE)
         return false;
-    vecWindow = OxaVec3(static_cast<float>(adWindow[0]), static_cast<float>(adWindow[1]),
-                        static_cast<float>(adWindow[2]));
+    vecWindow =
+        OxaVec3(static_cast<float>(adWindow[0]), static_cast<float>(adWindow[1]), static_cast<float>(adWindow[2]));
     return true;
 }
 
@@ -180,7 +180,9 @@ void CTransformManipulator::Place(const SViewportCamera& view, const std::vector
     }
     if (m_vecTargets.empty())
     {
+        // Nothing to hover over any more.
         m_vecHitSegments.clear();
+        m_nHoverHandle = 0;
         return;
     }
     m_vecPosition = m_vecPosition / static_cast<float>(m_vecTargets.size());
@@ -264,8 +266,7 @@ void CTransformManipulator::UpdateSize(const SViewportCamera& view)
     OxaVec3 b;
     float fPixels = 0.0f;
     if (k != 0.0f && ProjectPoint(m_vecPosition, view.m_adModelView, view.m_adProjection, anViewport, a) &&
-        ProjectPoint(m_vecPosition + view.m_vecCameraRight * k, view.m_adModelView, view.m_adProjection, anViewport,
-                     b))
+        ProjectPoint(m_vecPosition + view.m_vecCameraRight * k, view.m_adModelView, view.m_adProjection, anViewport, b))
         fPixels = std::hypot(a.x - b.x, a.y - b.y) / k;
     if (fPixels == 0.0f || !std::isfinite(fPixels))
         fPixels = 1.0f;
@@ -291,16 +292,15 @@ void CTransformManipulator::BuildHitSegments(const SViewportCamera& view)
     const float s = m_fSize;
     const uint32_t uiMode = m_uiGizmoMode;
     const bool bClamp = (uiMode & c_uiTranslateOrScale) != 0;
-    const auto project = [&](const OxaVec3& vecPoint, OxaVec2& vecWindow)
-    {
+    const auto project = [&](const OxaVec3& vecPoint, OxaVec2& vecWindow) {
         OxaVec3 vecOut;
         if (!ProjectPoint(vecPoint, adModelView, view.m_adProjection, anViewport, vecOut))
             return false;
-        vecWindow = bClamp ? OxaVec2(ClampCoordinate(vecOut.x), ClampCoordinate(vecOut.y)) : OxaVec2(vecOut.x, vecOut.y);
+        vecWindow =
+            bClamp ? OxaVec2(ClampCoordinate(vecOut.x), ClampCoordinate(vecOut.y)) : OxaVec2(vecOut.x, vecOut.y);
         return true;
     };
-    const auto add = [&](const OxaVec3& vecStart, const OxaVec3& vecEnd, int nHandle)
-    {
+    const auto add = [&](const OxaVec3& vecStart, const OxaVec3& vecEnd, int nHandle) {
         SManipulatorHitSegment segment;
         segment.m_nHandle = nHandle;
         if (project(vecStart, segment.m_vecStart) && project(vecEnd, segment.m_vecEnd) &&
@@ -348,11 +348,11 @@ void CTransformManipulator::BuildHitSegments(const SViewportCamera& view)
     // Only the ring half that faces the viewer is drawn, so only it picks.
     const OxaVec3 n = Cross(view.m_vecCameraRight, view.m_vecCameraUp).Normalized();
     const float fCentre = Dot(n, m_vecPosition);
-    const auto facing = [&](const OxaVec3& q) { return Dot(n, TransformPointByMatrix4(q, m_matFrame)) - fCentre >= 0.0f; };
-    const auto ring = [&](int nAxis, int nHandle)
-    {
-        const auto point = [&](int i)
-        {
+    const auto facing = [&](const OxaVec3& q) {
+        return Dot(n, TransformPointByMatrix4(q, m_matFrame)) - fCentre >= 0.0f;
+    };
+    const auto ring = [&](int nAxis, int nHandle) {
+        const auto point = [&](int i) {
             const float a = 2.0f * static_cast<float>(M_PI) * static_cast<float>(i) / c_nRingSegments;
             const float u = s * std::cos(a);
             const float v = s * std::sin(a);
@@ -446,7 +446,8 @@ void CTransformManipulator::ComputeMouseRay(const SViewportCamera& view, const O
         m_vecRayDirection = OxaVec3();
         return;
     }
-    m_vecRayOrigin = OxaVec3(static_cast<float>(adNear[0]), static_cast<float>(adNear[1]), static_cast<float>(adNear[2]));
+    m_vecRayOrigin =
+        OxaVec3(static_cast<float>(adNear[0]), static_cast<float>(adNear[1]), static_cast<float>(adNear[2]));
     m_vecRayDirection = OxaVec3(static_cast<float>(adFar[0] - adNear[0]), static_cast<float>(adFar[1] - adNear[1]),
                                 static_cast<float>(adFar[2] - adNear[2]));
 }
@@ -484,8 +485,8 @@ int CTransformManipulator::BeginDrag(const SViewportCamera& view, const OxaMouse
     m_nActiveHandle = 0;
     m_vecDragOffset = OxaVec3();
     const OxaVec2& vecMouse = mouseState.GetRecord().vecPosition;
-    m_vecPressMouse = OxaVec2(static_cast<float>(static_cast<int>(vecMouse.x)),
-                              static_cast<float>(static_cast<int>(vecMouse.y)));
+    m_vecPressMouse =
+        OxaVec2(static_cast<float>(static_cast<int>(vecMouse.x)), static_cast<float>(static_cast<int>(vecMouse.y)));
     m_matFreeRotation.SetIdentity();
     m_strRelativeReadout.clear();
     m_strAbsoluteReadout.clear();
@@ -512,16 +513,15 @@ int CTransformManipulator::BeginDrag(const SViewportCamera& view, const OxaMouse
         case eTranslateXZ:
             m_vecPlaneNormal = s_avecAxes[1];
             break;
-        default:
-        {
+        default: {
             // Of the two frame planes holding the axis, the one seen most face-on.
             static const int s_anCandidates[3][2] = {{2, 1}, {2, 0}, {1, 0}};
             const OxaVec3& vecFirst = s_avecAxes[s_anCandidates[nHandle - eTranslateX][0]];
             const OxaVec3& vecSecond = s_avecAxes[s_anCandidates[nHandle - eTranslateX][1]];
-            m_vecPlaneNormal = SightAngle(view.m_vecViewDirection, vecFirst) <
-                                       SightAngle(view.m_vecViewDirection, vecSecond)
-                                   ? vecFirst
-                                   : vecSecond;
+            m_vecPlaneNormal =
+                SightAngle(view.m_vecViewDirection, vecFirst) < SightAngle(view.m_vecViewDirection, vecSecond)
+                    ? vecFirst
+                    : vecSecond;
             break;
         }
         }

@@ -127,7 +127,8 @@ void CTransformManipulator::DragTranslate(const SViewportCamera& view, const Oxa
     {
         OxaDisplayObject* pObject = target.m_pObject;
         if (m_eCoordinateSystem == eLocal)
-            if (auto* pCamera = dynamic_cast<Oxa3dCamera*>(pObject); pCamera != nullptr && pCamera->OrientsFromPosition())
+            if (auto* pCamera = dynamic_cast<Oxa3dCamera*>(pObject);
+                pCamera != nullptr && pCamera->OrientsFromPosition())
             {
                 if (g_pSysApp != nullptr)
                     g_pSysApp->Print("<warning> Cameras that orient based on position can not be transformed with "
@@ -190,8 +191,9 @@ void CTransformManipulator::DragRotate(const SViewportCamera& view, const OxaVec
         return;
     // Control points turn among themselves: the other objects of the selection stay as they are.
     const bool bPointsOnly =
-        std::any_of(m_vecTargets.begin(), m_vecTargets.end(), [](const SManipulatorTarget& target)
-                    { return dynamic_cast<CControlPoint*>(target.m_pObject) != nullptr; });
+        std::any_of(m_vecTargets.begin(), m_vecTargets.end(), [](const SManipulatorTarget& target) {
+            return dynamic_cast<CControlPoint*>(target.m_pObject) != nullptr;
+        });
     const OxaMatrix4 matDrag = m_nActiveHandle == eRotateTumble ? m_matFreeRotation : RotationAbout(a, fAngle);
     for (const SManipulatorTarget& target : m_vecTargets)
     {

@@ -104,8 +104,8 @@ void CTransformManipulator::DrawHandles(float fAlpha)
                         afBox[nDim] = static_cast<float>(nSide);
                         afBox[(nDim + 1) % 3] = s_afRound[i][0];
                         afBox[(nDim + 2) % 3] = s_afRound[i][1];
-                        avecCorners[i] = OnAxis(nAxis, fMiddle + afBox[0] * afHalf[0], afBox[1] * afHalf[1],
-                                                afBox[2] * afHalf[2]);
+                        avecCorners[i] =
+                            OnAxis(nAxis, fMiddle + afBox[0] * afHalf[0], afBox[1] * afHalf[1], afBox[2] * afHalf[2]);
                     }
                     const OxaVec3 vecFaceCentre = (avecCorners[0] + avecCorners[2]) * 0.5f;
                     const OxaVec3 vecNormal = Cross(avecCorners[1] - avecCorners[0], avecCorners[2] - avecCorners[0]);
@@ -153,8 +153,7 @@ void CTransformManipulator::DrawHandles(float fAlpha)
     // The brackets keep the axis colours: they are the plane and corner handles' shapes, not an axis.
     glLineWidth(2.0f);
     const float q = 0.75f * s;
-    const auto line = [&](int nAxis, const OxaVec3& a, const OxaVec3& b)
-    {
+    const auto line = [&](int nAxis, const OxaVec3& a, const OxaVec3& b) {
         Color(AxisColor(nAxis), A * fAlpha);
         Vertex(a);
         Vertex(b);
