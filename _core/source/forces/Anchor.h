@@ -46,6 +46,7 @@ class CAnchor : public OxaDisplayObject, public CGrovanithBaseObject
         void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override {}
         // The identity, or what the node's parent node puts into it (a branch mesh parent's placement).
         OxaMatrix4 GetOwnerMatrix() override;
+        bool HasOwnerMatrix() override { return true; }
         // The gizmo dragged the handle to vecPosition: a translate drag adds the displacement (in the placement
         // frame) to the node's anchor offset; a stitch drag centres the stitch in the parent's mesh.
         void Drag(const OxaVec3& vecPosition, const OxaVec3& vecLook, bool bFlag, OxaDisplayObject* pTarget,

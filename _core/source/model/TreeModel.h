@@ -887,6 +887,8 @@ class CTreeModel : public OxaDisplayObject
         // Debug marks of the force evaluation, emptied by the compute pass; safe from many threads.
         void AddForceDebugMark(const SForceDebugMark& sMark);
         std::vector<SForceDebugMark> m_vecForceDebugMarks;
+        // Whether the 3D view draws the force debug marks ("Force debug:Enabled" of the window).
+        bool m_bShowForceDebug = false;
         // The spine debug display: while the switch is on, a selected branch (or one of a selected generator)
         // leaves marks of its growth; the debugged node also shows its forces at the chosen spine point.
         uint8_t m_uSpineDebug = 0;

@@ -68,6 +68,8 @@ class OxaDisplayObject : public OxaNode
         virtual OxaMatrix4 GetWorldMatrix();
         // The parent's world matrix; the identity without a parent.
         virtual OxaMatrix4 GetOwnerMatrix();
+        // Whether the object's properties are expressed in an owner frame although it has no parent.
+        virtual bool HasOwnerMatrix() { return false; }
         virtual int GetDrawOrder() { return 4; }
         virtual bool IsNode() { return false; }
         // Objects that move themselves along the pick ray while dragged.

@@ -53,6 +53,8 @@ class OxaTransform : public OxaPropertyContainer
         virtual bool IsManipulationSubject() { return true; }
         // Whether the translation rows may move the object (the property pane hides them otherwise).
         virtual bool CanTranslate() { return true; }
+        // Whether a gizmo drag of the object records an undo step at its press.
+        virtual bool WantsManipulationUndo() { return true; }
 
         // Creates the rotation properties, and the translation and scale groups when asked; called once by
         // the constructors of concrete classes.

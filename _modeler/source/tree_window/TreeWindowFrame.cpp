@@ -388,6 +388,12 @@ void CTreeWindow::RenderDepthShadows()
 void CTreeWindow::SyncManipulatorMode()
 {
     CTransformManipulator& gizmo = m_DisplaySystem.m_transformManipulator;
+    // The gizmo's handles light up under the mouse before any button is pressed: the view follows the mouse while
+    // there is a gizmo (and while it waits for a navigation focus point).
+    if (m_pViewWidget != nullptr)
+        if (const bool bTrack = !gizmo.m_vecTargets.empty() || m_nDragNavigation == 1;
+            m_pViewWidget->hasMouseTracking() != bTrack)
+            m_pViewWidget->setMouseTracking(bTrack);
     if (!gizmo.m_bModeChanged)
         return;
     gizmo.m_bModeChanged = false;

@@ -181,6 +181,19 @@ class C3dDisplaySystem
         // The light, the fan and the axis can be switched out of the view; their subtrees go with them, in the
         // render pass and in the pick pass alike.
         bool IsSwitchedOutOfView(OxaDisplayObject* pObject) const;
+        // The overlays after the scene of a viewport (3dDisplaySystemOverlays.cpp), in order: the height ruler,
+        // the focus lines, the camera's viewport hook, then (not in beauty render) the node manipulator, the
+        // transform manipulator with its readouts and the force debug marks.
+        void DrawViewportOverlays(SViewportCamera& view);
+        // Whether the height ruler shows in the drawn viewport: not for a square render, while objects are
+        // concealed, while an image renders or in beauty render, not in the XY plane view, and only with
+        // "Viewport:Show height" and a valid tree box.
+        bool IsHeightRulerShown() const;
+        void DrawHeightRuler(SViewportCamera& view);
+        void DrawFocusLines(SViewportCamera& view);
+        void DrawTransformManipulator(SViewportCamera& view);
+        void DrawManipulatorTexts(SViewportCamera& view);
+        void DrawForceDebugMarks(SViewportCamera& view);
         // The two passes with the ground and the ambient colours between them, without the light, the fan, the
         // axis and any overlay: the tree window's renders through a given projection.
         void RenderObjects(SViewportCamera& view);

@@ -235,9 +235,8 @@ void C3dDisplaySystem::RenderViewport(SViewportCamera& view)
     }
     RenderScenePasses(view, true);
     ShaderBlockFloat(c_nRenderVertexColorFloat) = 0.0f;
-    // The viewport's overlays follow the scene here: the node manipulator draws in the active viewport only.
-    if (!g_pSysApp->IsManipulatorHidden())
-        m_nodeManipulator.Draw(&view, m_nDrawnViewport == m_nCurrentViewport);
+    // The viewport's overlays follow the scene here.
+    DrawViewportOverlays(view);
 }
 
 void C3dDisplaySystem::RenderObjects(SViewportCamera& view)
