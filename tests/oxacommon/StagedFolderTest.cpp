@@ -108,3 +108,28 @@ TEST(OxaStagedFolder, AnAbandonedOrImpossibleStageLeavesTheTargetAsItWas)
     EXPECT_EQ(CTempFolder::ReadFile(folder.FilePath("plain")), QByteArray("plain"));
     EXPECT_EQ(Entries(folder.Path()), (QStringList{"plain", "tree_fpc"}));
 }
+
+TEST(OxaStagedFolder, AStageRemovedBeforeItsCommitFailsAndTheOlderSetStays)
+{
+    CTempFolder folder;
+    const std::string strTarget = folder.FilePathUtf8("tree_fpc");
+    {
+        OxaStagedFolder staged;
+        ASSERT_TRUE(staged.Create(strTarget));
+        FillSet(staged.GetStagingPath(), 2, "old");
+        ASSERT_TRUE(staged.Commit());
+    }
+    // Something else took the temporary folder away: nothing can be flushed or placed, and saying so is the
+    // only answer that does not claim a set that is not there.
+    OxaStagedFolder staged;
+    ASSERT_TRUE(staged.Create(strTarget));
+    FillSet(staged.GetStagingPath(), 2, "new");
+    ASSERT_TRUE(QDir(QString::fromStdString(staged.GetStagingPath())).removeRecursively());
+    EXPECT_FALSE(staged.Commit());
+    EXPECT_FALSE(staged.IsStaged());
+    EXPECT_EQ(Entries(folder.Path()), QStringList{"tree_fpc"});
+    const QStringList listFiles = CTempFolder::FilesBelow(folder.FilePath("tree_fpc"));
+    ASSERT_EQ(listFiles.size(), 4);
+    for (const QString& strFile : listFiles)
+        EXPECT_EQ(CTempFolder::ReadFile(folder.FilePath("tree_fpc/" + strFile)), QByteArray("old"));
+}
