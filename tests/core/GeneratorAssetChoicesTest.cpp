@@ -321,6 +321,25 @@ TEST_F(GeneratorAssetChoicesTest, RoughnessAndMaskChoicesFallBackToTheirDefaults
     EXPECT_EQ(vecMasks, (std::vector<int>{99, 4, -1, -1}));
 }
 
+TEST_F(GeneratorAssetChoicesTest, AMaskRefreshOfTheModelOffersTheLibrarysMasksToItsGenerators)
+{
+    CGenerator generator(&m_model, &m_template);
+    ASSERT_NE(generator.m_pMasks, nullptr);
+    SetEntries(*generator.m_pMasks, 0, {4});
+    // The library's own "Terrain" and one more.
+    std::string strName = "Ground";
+    m_model.GetAssets().AddMask(strName, 4);
+    // The model's list may hold a gap where a generator was removed.
+    const std::vector<CGenerator*> vecBefore = m_model.m_vecGenerators;
+    m_model.m_vecGenerators.push_back(nullptr);
+    m_model.m_vecGenerators.push_back(&generator);
+    m_model.RefreshMaskReferences();
+    m_model.m_vecGenerators = vecBefore;
+    EXPECT_EQ(AssetChoiceTexts(generator.m_pMasks->GetChildProperty(0, 0)),
+              (std::vector<std::string>{"None", "Terrain", "Ground"}));
+    EXPECT_EQ(Value(*generator.m_pMasks, 0, 0), 4);
+}
+
 TEST_F(GeneratorAssetChoicesTest, MaterialDropsChooseTheirEntries)
 {
     struct SCase

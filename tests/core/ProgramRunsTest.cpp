@@ -40,6 +40,18 @@ TEST(ProgramRunsTest, APeakIsTheProgramsOwnNotTheCallers)
     EXPECT_LT(sBig.m_dPeakBytes, dBefore + 300e6);
     EXPECT_GE(sBig.m_dWall, 0.0);
 
+    // Wall and CPU are the child's: a sleep's wall, and the system time of a copy that the kernel does.
+    const SProgramRun sSleep = RunProgram("/bin/sleep", {"0.2"});
+    EXPECT_TRUE(sSleep.m_bOk);
+    EXPECT_GE(sSleep.m_dWall, 0.2);
+    const SProgramRun sCopy = RunProgram("/bin/dd", {"if=/dev/zero", "of=/dev/null", "bs=1M", "count=2000"});
+    EXPECT_TRUE(sCopy.m_bOk);
+    EXPECT_GT(sCopy.m_dCpu, 0.02);
+    EXPECT_LE(sCopy.m_dCpu, sCopy.m_dWall + 0.05);
+    // A one-letter argument goes through the launcher as any other: the next run still comes from it.
+    EXPECT_TRUE(RunProgram("/bin/echo", {"x"}).m_bOk);
+    EXPECT_LT(RunProgram("/bin/true", {}).m_dPeakBytes, dBefore + 100e6);
+
     EXPECT_FALSE(RunProgram("/bin/false", {}).m_bOk);
     EXPECT_FALSE(RunProgram("/nonexistent/program", {}).m_bOk);
     EXPECT_EQ(vecGrown.back(), 1);

@@ -102,8 +102,16 @@ TEST_F(TreeModelAssetRefresh, MeshRefreshResetsGeometryForcesAndRebuildsCollecti
 TEST_F(TreeModelAssetRefresh, MaskRefreshClearsTheRootsCachesAndAsksForRecompute)
 {
     m_model.m_bFullRecompute = false;
+    m_model.m_bResetBuffers = false;
     m_model.RefreshMaskReferences();
     EXPECT_EQ(m_model.m_bFullRecompute, m_model.m_pRootNode != nullptr);
+    EXPECT_TRUE(m_model.m_bResetBuffers);
+    // A mesh refresh refills the buffers and recomputes the whole tree, whatever it refreshes.
+    m_model.m_bFullRecompute = false;
+    m_model.m_bResetBuffers = false;
+    m_model.RefreshMeshReferences(false, false);
+    EXPECT_TRUE(m_model.m_bFullRecompute);
+    EXPECT_TRUE(m_model.m_bResetBuffers);
     EXPECT_GT(m_sysApp.GetRedrawAllCount(), 0);
 }
 
@@ -155,6 +163,10 @@ TEST_F(TreeModelAssetRefresh, BuiltInDisplacementTable)
     for (const auto& [nRow, vecValues] : vecRows)
         for (size_t c = 0; c < vecValues.size(); ++c)
             EXPECT_NEAR(pTable[nRow * 64 + static_cast<int>(c)], vecValues[c], 1e-6f) << nRow << " " << c;
+    // The texel after each row's fixed ones is the waves' own again.
+    EXPECT_NEAR(pTable[0 * 64 + 5], 140.0f / 255.0f - 0.5f, 1e-6f);
+    EXPECT_NEAR(pTable[1 * 64 + 3], 153.0f / 255.0f - 0.5f, 1e-6f);
+    EXPECT_NEAR(pTable[32 * 64 + 4], 216.0f / 255.0f - 0.5f, 1e-6f);
     for (int i = 0; i < 64 * 64; ++i)
     {
         const float k = (pTable[i] + 0.5f) * 255.0f;

@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -107,4 +109,53 @@ TEST(OxaStagedFolder, AnAbandonedOrImpossibleStageLeavesTheTargetAsItWas)
     EXPECT_FALSE(overFile.Commit());
     EXPECT_EQ(CTempFolder::ReadFile(folder.FilePath("plain")), QByteArray("plain"));
     EXPECT_EQ(Entries(folder.Path()), (QStringList{"plain", "tree_fpc"}));
+}
+
+TEST(OxaStagedFolder, AStageRemovedBeforeItsCommitFailsAndTheOlderSetStays)
+{
+    CTempFolder folder;
+    const std::string strTarget = folder.FilePathUtf8("tree_fpc");
+    {
+        OxaStagedFolder staged;
+        ASSERT_TRUE(staged.Create(strTarget));
+        FillSet(staged.GetStagingPath(), 2, "old");
+        ASSERT_TRUE(staged.Commit());
+    }
+    // Something else took the temporary folder away: nothing can be flushed or placed, and saying so is the
+    // only answer that does not claim a set that is not there.
+    OxaStagedFolder staged;
+    ASSERT_TRUE(staged.Create(strTarget));
+    FillSet(staged.GetStagingPath(), 2, "new");
+    ASSERT_TRUE(QDir(QString::fromStdString(staged.GetStagingPath())).removeRecursively());
+    EXPECT_FALSE(staged.Commit());
+    EXPECT_FALSE(staged.IsStaged());
+    EXPECT_EQ(Entries(folder.Path()), QStringList{"tree_fpc"});
+    const QStringList listFiles = CTempFolder::FilesBelow(folder.FilePath("tree_fpc"));
+    ASSERT_EQ(listFiles.size(), 4);
+    for (const QString& strFile : listFiles)
+        EXPECT_EQ(CTempFolder::ReadFile(folder.FilePath("tree_fpc/" + strFile)), QByteArray("old"));
+}
+
+TEST(OxaStagedFolder, ACommitWithTheInputClosedLeavesNoDescriptorOpen)
+{
+    // A program started with its input closed hands each folder the commit opens descriptor 0.
+    CTempFolder folder;
+    const int nInput = dup(STDIN_FILENO);
+    ASSERT_GE(nInput, 0);
+    close(STDIN_FILENO);
+    bool bCommitted = false;
+    {
+        OxaStagedFolder staged;
+        if (staged.Create(folder.FilePathUtf8("tree_fpc")))
+        {
+            FillSet(staged.GetStagingPath(), 2, "set");
+            bCommitted = staged.Commit();
+        }
+    }
+    const int nFlags = fcntl(STDIN_FILENO, F_GETFD);
+    dup2(nInput, STDIN_FILENO);
+    close(nInput);
+    EXPECT_TRUE(bCommitted);
+    EXPECT_EQ(nFlags, -1) << "a folder the commit opened is still open";
+    EXPECT_EQ(CTempFolder::FilesBelow(folder.FilePath("tree_fpc")).size(), 4);
 }

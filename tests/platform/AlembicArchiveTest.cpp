@@ -692,3 +692,79 @@ TEST(AlembicDeduplication, LongArchivesHoldAShortRunOfPositionsAndShareBlocksAcr
     EXPECT_EQ(last.Numbers(uint32_t(c_nFrames - 2)).at(8), double(c_nFrames - 2));
     EXPECT_EQ(last.Sample(uint32_t(c_nFrames - 1)).uiPosition, Prop(reader, "/a", ".geom/P").Sample(0).uiPosition);
 }
+
+// The table of written blocks on its own: thousands of keys through many doublings, in memory and in its file,
+// every one found again with its block, keys that differ only in their size or their text flag kept apart, a key
+// added twice stored once, and a table whose file cannot be made says why.
+TEST(AlembicDeduplication, TheBlockTableFindsEveryKeyItWasGivenThroughItsGrowth)
+{
+    using Alembic::Detail::CBlockIndex;
+    struct SSlots
+    {
+            SSlots(uint64_t uiInitial, uint64_t uiInMemory) { CBlockIndex::SetSlotsForTests(uiInitial, uiInMemory); }
+            ~SSlots() { CBlockIndex::SetSlotsForTests(0, 0); }
+    };
+    const auto key = [](uint32_t n, bool bString, uint64_t uiBytes) {
+        CBlockIndex::SKey sKey;
+        sKey.bString = bString;
+        sKey.uiBytes = uiBytes;
+        // Digests that share their low bits in runs, so that probe runs meet and wrap round the table's end.
+        const uint64_t uiLow = uint64_t(n) * 0x10000ull;
+        const uint64_t uiHigh = uint64_t(n) * 0x9e3779b97f4a7c15ull;
+        std::memcpy(sKey.aDigest.data(), &uiLow, 8);
+        std::memcpy(sKey.aDigest.data() + 8, &uiHigh, 8);
+        return sKey;
+    };
+    CTempFolder folder;
+    for (const uint64_t uiInMemory : {uint64_t(1), uint64_t(64), uint64_t(0)})
+    {
+        SCOPED_TRACE(uiInMemory);
+        const SSlots tableSlots(2, uiInMemory);
+        CBlockIndex index;
+        ASSERT_TRUE(index.Open(folder.FilePathUtf8("table.abc")));
+        constexpr uint32_t c_nKeys = 3000;
+        for (uint32_t n = 0; n < c_nKeys; ++n)
+        {
+            CBlockIndex::SBlock sBlock;
+            ASSERT_FALSE(index.Find(key(n, false, 8), sBlock)) << n;
+            ASSERT_TRUE(index.Insert(key(n, false, 8), {2 * uint64_t(n) + 1, n}));
+            // The same digest as text, and with another size: other keys.
+            if (n % 3 == 0)
+            {
+                ASSERT_TRUE(index.Insert(key(n, true, 8), {2 * uint64_t(n) + 2, n + 1}));
+                ASSERT_TRUE(index.Insert(key(n, false, 16), {2 * uint64_t(n) + 3, n + 2}));
+            }
+        }
+        const uint64_t uiCount = index.GetCount();
+        EXPECT_EQ(uiCount, c_nKeys + 2 * ((c_nKeys + 2) / 3));
+        // Added again without a Find first: found on the way and not stored twice.
+        ASSERT_TRUE(index.Insert(key(7, false, 8), {99, 99}));
+        EXPECT_EQ(index.GetCount(), uiCount);
+        for (uint32_t n = 0; n < c_nKeys; ++n)
+        {
+            CBlockIndex::SBlock sBlock;
+            ASSERT_TRUE(index.Find(key(n, false, 8), sBlock)) << n;
+            EXPECT_EQ(sBlock.uiPosition, 2 * uint64_t(n) + 1);
+            EXPECT_EQ(sBlock.uiValues, n);
+            if (n % 3 == 0)
+            {
+                ASSERT_TRUE(index.Find(key(n, true, 8), sBlock)) << n;
+                EXPECT_EQ(sBlock.uiPosition, 2 * uint64_t(n) + 2);
+                EXPECT_EQ(sBlock.uiValues, n + 1);
+                ASSERT_TRUE(index.Find(key(n, false, 16), sBlock)) << n;
+                EXPECT_EQ(sBlock.uiPosition, 2 * uint64_t(n) + 3);
+                EXPECT_EQ(sBlock.uiValues, n + 2);
+            }
+            else
+                EXPECT_FALSE(index.Find(key(n, true, 8), sBlock)) << n;
+        }
+        EXPECT_FALSE(index.HasFailed());
+    }
+
+    // A table kept in its file from the start, beside a folder that is not there.
+    const SSlots tableSlots(2, 1);
+    CBlockIndex missing;
+    EXPECT_FALSE(missing.Open(folder.FilePathUtf8("no/such/folder/table.abc")));
+    EXPECT_TRUE(missing.HasFailed());
+    EXPECT_FALSE(missing.GetError().empty());
+}

@@ -2,15 +2,21 @@
 // order, the latest value of a time set again winning, so that the text is the one a stage holding every sample
 // writes; the sample file leaves nothing behind.
 #include "usd/UsdGeom.h"
+#include "usd/UsdSampleSpill.h"
+#include "usd/UsdSpecs.h"
 #include "usd/UsdStage.h"
 
 #include "TempFolder.h"
 #include "UsdTestKit.h"
 
 #include <QDir>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -85,4 +91,61 @@ TEST_F(UsdSampleSpillTest, SpilledSamplesComeBackInTimeOrderWithTheLatestValues)
               CTempFolder::ReadFile(QString::fromStdString(strHeld)));
     EXPECT_EQ(QDir(m_folder.FilePath("spilled")).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"held.usd"});
+}
+
+TEST_F(UsdSampleSpillTest, TheSampleFileWorksOnDescriptorZeroAndAPropertyWithoutSpillsHasNone)
+{
+    // A program started with its input closed hands the first file it opens descriptor 0.
+    const int nInput = dup(STDIN_FILENO);
+    ASSERT_GE(nInput, 0);
+    close(STDIN_FILENO);
+    {
+        CUsdSampleSpill spill;
+        const bool bOpened = spill.Open(m_folder.FilePathUtf8("tree.usd"));
+        EXPECT_TRUE(bOpened);
+        EXPECT_EQ(fcntl(STDIN_FILENO, F_GETFD), FD_CLOEXEC) << "the sample file is descriptor 0, closed in children";
+        SUsdPropertySpec sPoints;
+        SUsdPropertySpec sUntouched;
+        EXPECT_TRUE(spill.Append(sPoints, 2.0, "second"));
+        EXPECT_TRUE(spill.Append(sPoints, 1.0, "first"));
+        // Opening again keeps the file and what it holds.
+        EXPECT_TRUE(spill.Open(m_folder.FilePathUtf8("tree.usd")));
+        std::vector<CUsdSampleSpill::SSample> vecSamples;
+        EXPECT_TRUE(spill.Collect(sPoints, vecSamples));
+        std::string strTexts;
+        for (const CUsdSampleSpill::SSample& sSample : vecSamples)
+            EXPECT_TRUE(spill.ReadText(sSample, strTexts));
+        EXPECT_EQ(strTexts, "firstsecond");
+        vecSamples.resize(3);
+        EXPECT_TRUE(spill.Collect(sUntouched, vecSamples));
+        EXPECT_TRUE(vecSamples.empty());
+    }
+    EXPECT_EQ(fcntl(STDIN_FILENO, F_GETFD), -1) << "the sample file is closed with its spill";
+    dup2(nInput, STDIN_FILENO);
+    close(nInput);
+}
+
+TEST_F(UsdSampleSpillTest, AWriteCutShortByTheFileSizeLimitFailsTheSpill)
+{
+    CUsdSampleSpill spill;
+    ASSERT_TRUE(spill.Open(m_folder.FilePathUtf8("tree.usd")));
+    SUsdPropertySpec sPoints;
+    ASSERT_TRUE(spill.Append(sPoints, 0.0, "a")); // 25 bytes
+    // The next record (84 bytes) crosses a 100-byte limit by less than its first part: the first write stops at
+    // the limit, and only a write that went on at the limit, not one that started over, fails as it must.
+    rlimit sLimit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &sLimit), 0);
+    const rlimit sOld = sLimit;
+    sLimit.rlim_cur = 100;
+    const auto pOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &sLimit), 0);
+    const bool bAppended = spill.Append(sPoints, 1.0, std::string(60, 'b'));
+    setrlimit(RLIMIT_FSIZE, &sOld);
+    std::signal(SIGXFSZ, pOldHandler);
+    EXPECT_FALSE(bAppended);
+    EXPECT_TRUE(spill.HasFailed());
+    // Once failed the spill takes nothing more and gives nothing back: a save must not write a partial animation.
+    EXPECT_FALSE(spill.Append(sPoints, 2.0, "c"));
+    std::vector<CUsdSampleSpill::SSample> vecSamples;
+    EXPECT_FALSE(spill.Collect(sPoints, vecSamples));
 }

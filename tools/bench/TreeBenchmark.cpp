@@ -278,7 +278,10 @@ SProgramRun RunProgramRow(const SProgramRow& sRow, const std::string& strName, c
     const std::string strProgram = QCoreApplication::applicationDirPath().toStdString() + "/GrovanithModeler";
     const std::filesystem::path out = folder / ("program_" + strName);
     std::filesystem::create_directories(out);
-    const std::string strStem = "tree_" + strName;
+    // The USD exporter writes its file under the stem made a valid prim name ("x-large" becomes "x_large"): a
+    // stem that is one already is the file every exporter writes.
+    std::string strStem = "tree_" + strName;
+    std::replace(strStem.begin(), strStem.end(), '-', '_');
     const std::string strTarget = (out / (strStem + sRow.m_szExtension)).string();
     std::vector<std::string> vecArguments{sRow.m_szOption, strTarget};
     if (sRow.m_bAnimated)

@@ -131,13 +131,6 @@ OxaVec3 AoCross(const OxaVec3& a, const OxaVec3& b)
     return OxaVec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
-// Row vector (x, y, z, 1) times a matrix in OpenGL's storage order.
-void AoTransformRow(const float afMatrix[16], const OxaVec3& vec, float afOut[4])
-{
-    for (int j = 0; j < 4; ++j)
-        afOut[j] = vec.x * afMatrix[j] + vec.y * afMatrix[4 + j] + vec.z * afMatrix[8 + j] + afMatrix[12 + j];
-}
-
 // The eye of view i of a lookup type around the padded box.
 OxaVec3 AoViewEye(int32_t nType, int32_t i, const OxaVec3& vecCentre, const OxaVec3& vecAbove, float fSize,
                   float fHeightStep)
@@ -303,6 +296,39 @@ float VisibilityFromSeenViews(int32_t nSeen, int32_t nValid)
     return 1.0f - 1.0f / (std::exp(12.0f * fOpen - 4.0f) + 1.0f);
 }
 
+namespace
+{
+// std::round (halves away from zero) without the library call: the truncation's remainder is exact below 2^23,
+// and every float from there up is a whole number already.
+float AoRoundHalfAway(float f)
+{
+    if (!(std::fabs(f) < 8388608.0f))
+        return std::round(f);
+    const float fTrunc = std::copysign(static_cast<float>(static_cast<int32_t>(f)), f);
+    const float fRest = f - fTrunc;
+    if (fRest >= 0.5f)
+        return fTrunc + 1.0f;
+    if (fRest <= -0.5f)
+        return fTrunc - 1.0f;
+    return fTrunc;
+}
+
+// One view's parts of the projection of the cell centres: the products of each axis's centre coordinates with
+// the matrix column, summed per cell in the order of a row vector (x, y, z, 1) times the matrix (x, then y, then z,
+// then the translation), so that each projected coordinate has the bits of the whole transform.
+struct SAoViewTerms
+{
+        std::vector<float> m_vecX[3];
+        std::vector<float> m_vecY[3];
+        std::vector<float> m_vecZ[3];
+        float m_afTranslation[3] = {};
+        float m_fTwiceNear = 0.0f;
+        float m_fNearPlusFar = 0.0f;
+        float m_fFarMinusNear = 0.0f;
+        float m_afDirection[3] = {};
+};
+} // namespace
+
 void FillVisibilityGrid(SVisibilityGrid& grid, int32_t nResolution, const OxaVec3& vecMin, const OxaVec3& vecExtent,
                         const std::vector<SVisibilityView>& vecViews, const std::vector<float>& vecDepths,
                         int32_t nAtlas, int32_t nTile)
@@ -311,47 +337,114 @@ void FillVisibilityGrid(SVisibilityGrid& grid, int32_t nResolution, const OxaVec
     grid.m_nResolution = static_cast<int32_t>(n);
     grid.m_vecCells.assign(n * n * n, SVisibilityCell());
     const float fSteps = n > 1 ? static_cast<float>(n - 1) : 1.0f;
-    const int32_t nCells = static_cast<int32_t>(n * n * n);
-#pragma omp parallel for schedule(static)
-    for (int32_t nCell = 0; nCell < nCells; ++nCell)
+    std::vector<float> avecCentre[3];
+    const float afMin[3] = {vecMin.x, vecMin.y, vecMin.z};
+    const float afExtent[3] = {vecExtent.x, vecExtent.y, vecExtent.z};
+    for (int a = 0; a < 3; ++a)
     {
-        const size_t c = static_cast<size_t>(nCell);
-        const OxaVec3 vecCentre(vecMin.x + static_cast<float>(c % n) / fSteps * vecExtent.x,
-                                vecMin.y + static_cast<float>((c / n) % n) / fSteps * vecExtent.y,
-                                vecMin.z + static_cast<float>(c / (n * n)) / fSteps * vecExtent.z);
-        int32_t nSeen = 0;
-        int32_t nValid = 0;
-        OxaVec3 vecBent(0.0f, 0.0f, 0.0f);
-        for (size_t i = 0; i < vecViews.size(); ++i)
+        avecCentre[a].resize(n);
+        for (size_t i = 0; i < n; ++i)
+            avecCentre[a][i] = afMin[a] + static_cast<float>(i) / fSteps * afExtent[a];
+    }
+    std::vector<SAoViewTerms> vecTerms(vecViews.size());
+    for (size_t i = 0; i < vecViews.size(); ++i)
+    {
+        const SVisibilityView& sView = vecViews[i];
+        SAoViewTerms& sTerms = vecTerms[i];
+        for (int j = 0; j < 3; ++j)
         {
-            const SVisibilityView& sView = vecViews[i];
-            float afQ[4];
-            AoTransformRow(sView.m_afViewProjection, vecCentre, afQ);
-            // A view straight along the up axis has no side axis and a degenerate projection: its coordinates
-            // are not numbers and read the tile's first pixel.
-            const auto pixel = [nTile](float f) {
-                const float fPixel = (f * 0.5f + 0.5f) * static_cast<float>(nTile) + 0.5f;
-                if (!std::isfinite(fPixel))
-                    return 0;
-                return static_cast<int32_t>(std::clamp(fPixel, 0.0f, static_cast<float>(nTile - 1)));
-            };
-            const size_t nX = static_cast<size_t>((static_cast<int32_t>(i) % 8) * nTile + pixel(afQ[0]));
-            const size_t nY = static_cast<size_t>((static_cast<int32_t>(i) / 8) * nTile + pixel(afQ[1]));
-            const float fSeenDepth = vecDepths[nY * static_cast<size_t>(nAtlas) + nX];
-            if (!(fSeenDepth < 0.999f))
-                continue;
-            ++nValid;
-            const float fOwn = std::round((afQ[2] + 1.0f) * 0.5f * 16777216.0f) / 16777216.0f;
-            if (ConvertVisibilityDepth(fOwn, sView) <= fSeenDepth)
+            sTerms.m_vecX[j].resize(n);
+            sTerms.m_vecY[j].resize(n);
+            sTerms.m_vecZ[j].resize(n);
+            for (size_t k = 0; k < n; ++k)
             {
-                ++nSeen;
-                vecBent += OxaVec3(sView.m_afDirection[0], sView.m_afDirection[1], sView.m_afDirection[2]);
+                sTerms.m_vecX[j][k] = avecCentre[0][k] * sView.m_afViewProjection[j];
+                sTerms.m_vecY[j][k] = avecCentre[1][k] * sView.m_afViewProjection[4 + j];
+                sTerms.m_vecZ[j][k] = avecCentre[2][k] * sView.m_afViewProjection[8 + j];
+            }
+            sTerms.m_afTranslation[j] = sView.m_afViewProjection[12 + j];
+            sTerms.m_afDirection[j] = sView.m_afDirection[j];
+        }
+        // The parts of ConvertVisibilityDepth that do not depend on the depth.
+        sTerms.m_fTwiceNear = 2.0f * sView.m_fNear;
+        sTerms.m_fNearPlusFar = sView.m_fNear + sView.m_fFar;
+        sTerms.m_fFarMinusNear = sView.m_fFar - sView.m_fNear;
+    }
+
+    // A block of rows at a time, every view over the whole block before the next view: a view's cells then read
+    // one tile of the atlas while it is in the cache. Each cell still counts its views in view order, so its
+    // bent normal sums in the same order. Blocks are handed out as threads come free, as a loaded machine
+    // leaves some threads behind.
+    constexpr size_t c_nBlockRows = 8;
+    const size_t nBlocksPerSlice = (n + c_nBlockRows - 1) / c_nBlockRows;
+    const int32_t nBlocks = static_cast<int32_t>(n * nBlocksPerSlice);
+    const auto pixel = [nTile](float f) {
+        const float fPixel = (f * 0.5f + 0.5f) * static_cast<float>(nTile) + 0.5f;
+        // A view straight along the up axis has no side axis and a degenerate projection: its coordinates are
+        // not numbers and read the tile's first pixel.
+        if (!std::isfinite(fPixel))
+            return 0;
+        return static_cast<int32_t>(std::clamp(fPixel, 0.0f, static_cast<float>(nTile - 1)));
+    };
+#pragma omp parallel
+    {
+        std::vector<int32_t> vecSeen;
+        std::vector<int32_t> vecValid;
+        std::vector<float> vecBent;
+#pragma omp for schedule(dynamic, 1)
+        for (int32_t nBlock = 0; nBlock < nBlocks; ++nBlock)
+        {
+            const size_t z = static_cast<size_t>(nBlock) / nBlocksPerSlice;
+            const size_t y0 = (static_cast<size_t>(nBlock) % nBlocksPerSlice) * c_nBlockRows;
+            const size_t y1 = std::min(y0 + c_nBlockRows, n);
+            const size_t nCells = (y1 - y0) * n;
+            vecSeen.assign(nCells, 0);
+            vecValid.assign(nCells, 0);
+            vecBent.assign(nCells * 3, 0.0f);
+            for (size_t i = 0; i < vecTerms.size(); ++i)
+            {
+                const SAoViewTerms& sTerms = vecTerms[i];
+                const size_t nTileX = static_cast<size_t>((static_cast<int32_t>(i) % 8) * nTile);
+                const size_t nTileY = static_cast<size_t>((static_cast<int32_t>(i) / 8) * nTile);
+                const float afZ[3] = {sTerms.m_vecZ[0][z], sTerms.m_vecZ[1][z], sTerms.m_vecZ[2][z]};
+                for (size_t y = y0; y < y1; ++y)
+                {
+                    const float afY[3] = {sTerms.m_vecY[0][y], sTerms.m_vecY[1][y], sTerms.m_vecY[2][y]};
+                    const size_t nRow = (y - y0) * n;
+                    for (size_t x = 0; x < n; ++x)
+                    {
+                        const float fQ0 = sTerms.m_vecX[0][x] + afY[0] + afZ[0] + sTerms.m_afTranslation[0];
+                        const float fQ1 = sTerms.m_vecX[1][x] + afY[1] + afZ[1] + sTerms.m_afTranslation[1];
+                        const size_t nX = nTileX + static_cast<size_t>(pixel(fQ0));
+                        const size_t nY = nTileY + static_cast<size_t>(pixel(fQ1));
+                        const float fSeenDepth = vecDepths[nY * static_cast<size_t>(nAtlas) + nX];
+                        if (!(fSeenDepth < 0.999f))
+                            continue;
+                        const size_t c = nRow + x;
+                        ++vecValid[c];
+                        const float fQ2 = sTerms.m_vecX[2][x] + afY[2] + afZ[2] + sTerms.m_afTranslation[2];
+                        const float fOwn = AoRoundHalfAway((fQ2 + 1.0f) * 0.5f * 16777216.0f) / 16777216.0f;
+                        const float fOwnDepth =
+                            sTerms.m_fTwiceNear / (sTerms.m_fNearPlusFar - sTerms.m_fFarMinusNear * fOwn);
+                        if (fOwnDepth <= fSeenDepth)
+                        {
+                            ++vecSeen[c];
+                            vecBent[3 * c] += sTerms.m_afDirection[0];
+                            vecBent[3 * c + 1] += sTerms.m_afDirection[1];
+                            vecBent[3 * c + 2] += sTerms.m_afDirection[2];
+                        }
+                    }
+                }
+            }
+            for (size_t c = 0; c < nCells; ++c)
+            {
+                SVisibilityCell& sCell = grid.m_vecCells[(z * n + y0) * n + c];
+                sCell.m_fVisibility = VisibilityFromSeenViews(vecSeen[c], vecValid[c]);
+                const OxaVec3 vecNormal =
+                    AoNormalizeOrZero(OxaVec3(vecBent[3 * c], vecBent[3 * c + 1], vecBent[3 * c + 2]));
+                sCell.m_afBent[0] = vecNormal.x, sCell.m_afBent[1] = vecNormal.y, sCell.m_afBent[2] = vecNormal.z;
             }
         }
-        SVisibilityCell& sCell = grid.m_vecCells[c];
-        sCell.m_fVisibility = VisibilityFromSeenViews(nSeen, nValid);
-        vecBent = AoNormalizeOrZero(vecBent);
-        sCell.m_afBent[0] = vecBent.x, sCell.m_afBent[1] = vecBent.y, sCell.m_afBent[2] = vecBent.z;
     }
 }
 
