@@ -16,6 +16,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 namespace
@@ -158,6 +159,19 @@ TEST(FbxMeshExtractionTest, VerticesWeldOnEveryValueButAlphaAndCarryBothUvSetsAn
     }
     EXPECT_EQ(nAtCorner2, 2);
     EXPECT_EQ(crown.Indices[0], crown.Indices[5]); // the same point at alpha 1 and 0.5
+
+    // Normals turn with their node and are not moved: the crown turned 90 degrees about X.
+    pContext->GetScene()->FindNodeByName("Crown")->LclRotation.Set(FbxDouble3(90.0, 0.0, 0.0));
+    const SMeshLod turned = ExtractLod(*pContext, strPath + "#Crown");
+    ASSERT_EQ(turned.Vertices.size(), CROWN.nVertices);
+    int nUp = 0, nSide = 0;
+    for (const SMeshVertex& v : turned.Vertices)
+    {
+        nUp += std::fabs(v.Normal.x) < 1e-6f && std::fabs(v.Normal.y + 1.0f) < 1e-6f && std::fabs(v.Normal.z) < 1e-6f;
+        nSide += std::fabs(v.Normal.x - 1.0f) < 1e-6f && std::fabs(v.Normal.y) < 1e-6f && std::fabs(v.Normal.z) < 1e-6f;
+    }
+    EXPECT_EQ(nUp, 4);   // +Z becomes -Y
+    EXPECT_EQ(nSide, 1); // +X stays
 }
 
 TEST(FbxMeshExtractionTest, ABlendWeightAppliesTheTargetItsFullWeightsPlaceItIn)
@@ -235,6 +249,25 @@ TEST(FbxMeshExtractionTest, SkinsDeformByTheirTypeAndLinkMode)
     }
 }
 
+TEST(FbxMeshExtractionTest, APointOfOneBoneFollowsItRigidlyUnderEverySkinningType)
+{
+    // BoneB turned about all three axes and moved: point 3, which only BoneB weighs, lands where BoneB's global
+    // matrix takes it, whether the skin blends matrices or dual quaternions.
+    for (const char* szFile : {"skin_linear_normalize.fbx", "skin_dualquaternion_normalize.fbx"})
+    {
+        SCOPED_TRACE(szFile);
+        const std::unique_ptr<FbxSceneContext> pContext = LoadForMesh(FbxFixture(szFile));
+        FbxNode* pBone = pContext->GetScene()->FindNodeByName("BoneB");
+        pBone->LclRotation.Set(FbxDouble3(30.0, -45.0, 60.0));
+        pBone->LclTranslation.Set(FbxDouble3(0.5, -1.0, 2.0));
+        const FbxVector4 expected = Apply(FbxMatrix(pBone->EvaluateGlobalTransform()), FbxVector4(1.0, 1.0, 0.0));
+        const SMeshLod lod = ExtractLod(*pContext, "");
+        ASSERT_EQ(lod.Indices.size(), 6u);
+        ExpectNearVec(lod.Vertices[size_t(lod.Indices[2])].Position, float(expected[0]), float(expected[1]),
+                      float(expected[2]), "point 3");
+    }
+}
+
 class FbxMeshExtractionDamageTest : public CRecordingSysAppTest
 {
 };
@@ -255,6 +288,17 @@ TEST_F(FbxMeshExtractionDamageTest, CornersAndElementsOutsideTheirArraysAreDropp
     EXPECT_NE(m_sysApp.GetPrintedText().find("Mesh [" + strPath + "]: 3 faces with invalid corner indices dropped."),
               std::string::npos)
         << m_sysApp.GetPrintedText();
+
+    // An index array shorter than the corners gives white where it ends, not its first colour.
+    const std::unique_ptr<FbxSceneContext> pShort = LoadForMesh(strPath);
+    FbxMesh* pShortCrown = pShort->GetScene()->FindNodeByName("Crown")->GetMesh();
+    auto* pColors = const_cast<FbxLayerElementVertexColor*>(pShortCrown->GetElementVertexColor(0));
+    pColors->GetIndexArray().SetCount(1);
+    const SMeshLod shortened = ExtractLod(*pShort, strPath + "#Crown");
+    ASSERT_EQ(shortened.Indices.size(), 6u);
+    ExpectNearVec(shortened.Vertices[size_t(shortened.Indices[0])].VertexColor, 0.2f, 0.4f, 0.6f, "corner 0");
+    for (size_t n = 1; n < 6; ++n)
+        EXPECT_EQ(shortened.Vertices[size_t(shortened.Indices[n])].VertexColor, OxaVec3(1.0f, 1.0f, 1.0f)) << n;
 }
 
 TEST_F(FbxMeshExtractionDamageTest, TruncatedAndMutatedFixturesEndAtStatusZeroOrAWellFormedLevel)
