@@ -606,7 +606,7 @@ def stack_and_layer(stack_id, layer_id, name, stop):
 
 # blend_inbetween.fbx: the triangle "Blob" with one channel "Morph" of the targets "Half" (full at 50, moves point 1
 # by (0, 0, 1)) and "Full" (full at 100, moves point 2 by (0, 0, 2)); its weight is keyed constant: 50 at 0 s,
-# 100 at 1 s, 75 at 2 s, 0 at 3 s.
+# 100 at 1 s, 75 at 2 s, 0 at 3 s; a second channel "Hollow" without targets is keyed at 50 and adds nothing.
 def blend_inbetween_file():
     objects = model(1, "Blob", {}, "Mesh") + mesh_geometry(2, "Blob", TRIANGLE, [(0, 1, 2)])
     objects += ('\tGeometry: 3, "Geometry::Half", "Shape" {\n' + array("Indexes", [1]) + array("Vertices", [0.0, 0.0, 1.0]) + "\t}\n")
@@ -618,8 +618,13 @@ def blend_inbetween_file():
     objects += ('\tAnimationCurveNode: 22, "AnimCurveNode::DeformPercent", "" {\n\t\tProperties70:  {\n'
                 '\t\t\tP: "d|DeformPercent", "Number", "", "A",0\n\t\t}\n\t}\n')
     objects += curve(23, [(0.0, 50.0), (1.0, 100.0), (2.0, 75.0), (3.0, 0.0)], "constant")
+    objects += '\tDeformer: 7, "SubDeformer::Hollow", "BlendShapeChannel" {\n\t\tVersion: 100\n\t\tDeformPercent: 0\n\t}\n'
+    objects += ('\tAnimationCurveNode: 24, "AnimCurveNode::DeformPercent", "" {\n\t\tProperties70:  {\n'
+                '\t\t\tP: "d|DeformPercent", "Number", "", "A",0\n\t\t}\n\t}\n')
+    objects += curve(25, [(0.0, 50.0)], "constant")
     connections = [("OO", 1, 0), ("OO", 2, 1), ("OO", 5, 2), ("OO", 6, 5), ("OO", 3, 6), ("OO", 4, 6), ("OO", 21, 20),
-                   ("OO", 22, 21), ("OP", 22, 6, "DeformPercent"), ("OP", 23, 22, "d|DeformPercent")]
+                   ("OO", 22, 21), ("OP", 22, 6, "DeformPercent"), ("OP", 23, 22, "d|DeformPercent"), ("OO", 7, 5),
+                   ("OO", 24, 21), ("OP", 24, 7, "DeformPercent"), ("OP", 25, 24, "d|DeformPercent")]
     return zup_file(objects, connections, take("Morphing", 0, 3 * SECOND))
 
 
