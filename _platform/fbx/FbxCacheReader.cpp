@@ -35,6 +35,14 @@ bool ReadPc2Header(QFile& file, SFbxCacheDescription& description, std::string& 
                    std::to_string(fStart) + ", sample step " + std::to_string(fStep) + ")";
         return false;
     }
+    // The samples the header counts must be in the file: a header that promises more describes no cache.
+    const int64_t nNeeded = 32 + int64_t(nSamples) * int64_t(nPoints) * 12;
+    if (nNeeded > file.size())
+    {
+        strError = "the PC2 file " + description.strPath + " counts " + std::to_string(nSamples) + " samples of " +
+                   std::to_string(nPoints) + " points, more than its " + std::to_string(file.size()) + " bytes hold";
+        return false;
+    }
     description.dStartFrame = fStart;
     description.dSampleStep = fStep;
     description.nSamples = nSamples;
@@ -92,10 +100,10 @@ bool ReadMayaDescription(QFile& file, SFbxCacheDescription& description, std::st
         entry.strName = channel.attribute("ChannelName").as_string();
         entry.nStart = channel.attribute("StartTime").as_llong(description.nStart);
         entry.nStop = channel.attribute("EndTime").as_llong(description.nStop);
-        if (entry.nStop < entry.nStart)
+        if (entry.nStop < entry.nStart || entry.nStart < description.nStart || entry.nStop > description.nStop)
         {
             strError = "the Maya cache description " + description.strPath + " gives channel \"" + entry.strName +
-                       "\" a range that ends before it starts";
+                       "\" a range that ends before it starts or lies outside the cache's";
             return false;
         }
     }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 bool FbxSkin::AddCluster(FbxCluster* pCluster)
 {
@@ -169,8 +170,17 @@ bool FbxCache::GetAnimationRange(int nChannel, FbxTime& start, FbxTime& stop, Fb
             return false;
         }
         const double dStart = m_pRead->dStartFrame / dRate;
+        const double dStop = dStart + double(m_pRead->nSamples - 1) * m_pRead->dSampleStep / dRate;
+        // Times beyond the tick range (a start frame near the float limit) have no time to stand for.
+        constexpr double SECONDS_LIMIT = double(FbxTime::INFINITE_TICKS / FbxTime::TICKS_PER_SECOND);
+        if (!(std::fabs(dStart) < SECONDS_LIMIT) || !(std::fabs(dStop) < SECONDS_LIMIT))
+        {
+            if (pStatus)
+                pStatus->SetCode(FbxStatus::eFailure, "the cache's time range is out of bounds");
+            return false;
+        }
         start.SetSecondDouble(dStart);
-        stop.SetSecondDouble(dStart + double(m_pRead->nSamples - 1) * m_pRead->dSampleStep / dRate);
+        stop.SetSecondDouble(dStop);
     }
     else
     {

@@ -1,5 +1,8 @@
 #include "fbx/FbxSceneContext.h"
 #include "fbx/FbxAnimation.h"
+#include "fbx/FbxDeformer.h"
+#include "fbx/FbxGeometry.h"
+#include "fbx/FbxGeometryConverter.h"
 #include "fbx/FbxImporter.h"
 #include "fbx/FbxNode.h"
 #include "fbx/FbxScene.h"
@@ -32,20 +35,63 @@ bool CurveValue(const FbxProperty& property, FbxAnimLayer* pLayer, FbxTime time,
     return true;
 }
 
-void CollectCameraNodes(FbxNode* pNode, std::vector<FbxNode*>& aNodes)
+// Depth first, a node before its children and children in index order. The walk keeps its own stack: a file may
+// chain its nodes deeper than the thread's stack would allow.
+void CollectCameraNodes(FbxNode* pRoot, std::vector<FbxNode*>& aNodes)
 {
-    if (!pNode)
-        return;
-    if (pNode->GetCamera())
-        aNodes.push_back(pNode);
-    for (int n = 0; n < pNode->GetChildCount(); ++n)
-        CollectCameraNodes(pNode->GetChild(n), aNodes);
+    std::vector<FbxNode*> aStack;
+    if (pRoot)
+        aStack.push_back(pRoot);
+    while (!aStack.empty())
+    {
+        FbxNode* pNode = aStack.back();
+        aStack.pop_back();
+        if (pNode->GetCamera())
+            aNodes.push_back(pNode);
+        for (int n = pNode->GetChildCount() - 1; n >= 0; --n)
+            aStack.push_back(pNode->GetChild(n));
+    }
 }
 
 FbxDouble3 Translation(const FbxAMatrix& m)
 {
     const FbxVector4 t = m.GetT();
     return FbxDouble3(t[0], t[1], t[2]);
+}
+
+// Vertex caches: a cache that cannot be opened is switched off and adds nothing; one that opens widens the span
+// by its channel's range. Maya caches are read as they are: the conversion to PC2 is attempted (it writes nothing
+// and answers false), and its answer is not needed.
+void WidenByVertexCaches(FbxScene* pScene, FbxTime& cacheStart, FbxTime& cacheStop)
+{
+    for (int n = 0; n < pScene->GetSrcObjectCount(); ++n)
+    {
+        const auto* pNode = dynamic_cast<const FbxNode*>(pScene->GetSrcObject(n));
+        const auto* pGeometry = pNode ? dynamic_cast<const FbxGeometry*>(pNode->GetNodeAttribute()) : nullptr;
+        if (!pGeometry || pGeometry->GetDeformerCount(FbxDeformer::eVertexCache) < 1)
+            continue;
+        auto* pDeformer = static_cast<FbxVertexCacheDeformer*>(pGeometry->GetDeformer(0, FbxDeformer::eVertexCache));
+        FbxCache* pCache = pDeformer ? pDeformer->GetCache() : nullptr;
+        if (!pCache || !pDeformer->Active.Get())
+            continue;
+        if (pCache->GetCacheFileFormat() == FbxCache::eMayaCache)
+            pCache->ConvertFromMCToPC2(pScene->GetGlobalSettings().GetFrameRate(), 0);
+        if (!pCache->OpenFileForRead())
+        {
+            pDeformer->Active.Set(false);
+            continue;
+        }
+        const int nChannel = pCache->GetChannelIndex(pDeformer->Channel.Get().c_str());
+        FbxTime start, stop;
+        if (pCache->GetAnimationRange(nChannel, start, stop))
+        {
+            if (start < cacheStart)
+                cacheStart = start;
+            if (cacheStop < stop)
+                cacheStop = stop;
+        }
+        pCache->CloseFile();
+    }
 }
 
 void Store(float& fOut, double d)
@@ -94,6 +140,8 @@ void FbxSceneContext::LoadFile()
         m_pScene->FillAnimStackNameArray(m_arrAnimStackNames);
         m_arrCameraNodes.clear();
         CollectCameraNodes(m_pScene->GetRootNode(), m_arrCameraNodes);
+        FbxGeometryConverter(m_pManager).Triangulate(m_pScene, true, false);
+        WidenByVertexCaches(m_pScene, m_tCacheStart, m_tCacheStop);
     }
     else
     {
@@ -122,8 +170,8 @@ void FbxSceneContext::SetCurrentAnimStack()
         span = pTake->mLocalTimeSpan;
     else
         m_pScene->GetGlobalSettings().GetTimelineDefaultTimeSpan(span);
-    m_tStart = span.GetStart();
-    m_tStop = span.GetStop();
+    m_tStart = std::min(span.GetStart(), m_tCacheStart);
+    m_tStop = std::max(span.GetStop(), m_tCacheStop);
     m_tCurrent = m_tStart;
     m_nStatus = STATUS_IMPORTED;
 }
@@ -411,11 +459,4 @@ bool FbxSceneContext::EvaluateCamera(SFbxCameraEvaluation& sResult, float fScale
     if (FbxCameraMatrix::IsFinite(sMatrices.m_adModelView))
         std::copy(sMatrices.m_adModelView, sMatrices.m_adModelView + 16, sResult.m_sMatrices.m_adModelView);
     return true;
-}
-
-void FbxSceneContext::ExtractMesh(SMeshLod& lod)
-{
-    if (m_nStatus < STATUS_IMPORTED)
-        return;
-    static_cast<void>(lod); // mesh extraction comes with the geometry reading
 }

@@ -60,10 +60,14 @@ class FbxSceneContext
 
         // Imports the file; only from status 1. Status 2 on success, 0 on failure (never ends the process); the
         // scene is then turned to the Z-up axes (units stay), the stack names and the camera nodes (depth first,
-        // a node before its children) are listed, and the importer goes away in both outcomes.
+        // a node before its children) are listed, every mesh is triangulated in place, and the first vertex cache
+        // of each node's geometry is opened for its time range: one that cannot be opened (or whose header
+        // promises more than its file holds) is switched inactive, the others widen the caches' span. The
+        // importer goes away in both outcomes.
         void LoadFile();
         // Makes the first animation stack current with its first layer, and sets the span (the stack's take, else
-        // the timeline's default span) and the current time to its start. Nothing without a stack of that name.
+        // the timeline's default span, widened by the vertex caches' span) and the current time to its start.
+        // Nothing without a stack of that name.
         void SetCurrentAnimStack();
         // Evaluates the scene's default camera (FbxGlobalSettings::GetDefaultCamera: a producer camera's name,
         // "Camera Switcher", or a camera node's name; the perspective producer camera where that names nothing)
@@ -71,8 +75,10 @@ class FbxSceneContext
         // exists at all. Writes the camera's animated values and fitted gate into its attribute, as later
         // evaluations start from them.
         bool EvaluateCamera(SFbxCameraEvaluation& sResult, float fScale);
-        // Adds the imported geometry to the level; only from status 2. The text after the last '#' of the level's
-        // Filename, when present, names the part of the scene to take.
+        // Adds the imported meshes to the level at the current time with the current layer; only from status 2
+        // (FbxMeshExtraction.cpp). The text after the last '#' of the level's Filename, when present, names the
+        // mesh nodes to take (ignoring case; with every mesh below them); childless meshes named "...instance..."
+        // or "...anchor..." become leaf references instead, numbered by their first material.
         void ExtractMesh(SMeshLod& lod);
 
         int GetStatus() const { return m_nStatus; }
@@ -86,6 +92,8 @@ class FbxSceneContext
         FbxTime GetStartTime() const { return m_tStart; }
         FbxTime GetStopTime() const { return m_tStop; }
         FbxTime GetCurrentTime() const { return m_tCurrent; }
+        FbxTime GetCacheStartTime() const { return m_tCacheStart; }
+        FbxTime GetCacheStopTime() const { return m_tCacheStop; }
         // The time is clamped into the span.
         void SetCurrentTime(FbxTime time);
         double GetFrameRate() const;

@@ -1,11 +1,13 @@
 // Fuzz target: FBX files, binary or ASCII by their content, through FbxImporter::Initialize and Import into a
 // fresh scene, as a mesh asset or a scene is imported; then through the scene context as a scene camera reads
 // them: LoadFile, SetCurrentAnimStack and EvaluateCamera of every camera (and the switcher and a producer) at the
-// span's start, middle and stop, whose every value must be finite.
+// span's start, middle and stop, whose every value must be finite; then ExtractMesh of the whole scene and of
+// its part "Leaf", as a mesh asset takes them, whose indices must be whole triangles of its own vertices.
 #include "fbx/FbxImporter.h"
 #include "fbx/FbxNode.h"
 #include "fbx/FbxScene.h"
 #include "fbx/FbxSceneContext.h"
+#include "assets/MeshRecords.h"
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzHost.h"
 
@@ -78,6 +80,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
                     !FbxCameraMatrix::IsFinite(sEvaluation.m_sMatrices.m_adModelView))
                     grovanith_fuzz::FailCheck("a camera matrix that is not finite", strName);
             }
+        for (const char* szPart : {"", "#Leaf"})
+        {
+            SMeshLod lod;
+            lod.Filename = strPath + szPart;
+            pContext->ExtractMesh(lod);
+            if (lod.Indices.size() % 3 != 0)
+                grovanith_fuzz::FailCheck("an index list of broken triangles", szPart);
+            for (const int32_t nIndex : lod.Indices)
+                if (nIndex < 0 || size_t(nIndex) >= lod.Vertices.size())
+                    grovanith_fuzz::FailCheck("an index outside the vertices", szPart);
+            strResult += std::string("\nmesh") + szPart + " " + std::to_string(lod.Vertices.size()) + " " +
+                         std::to_string(lod.Indices.size()) + " " + std::to_string(lod.LeafReferences.size());
+        }
         return strResult;
     });
 }

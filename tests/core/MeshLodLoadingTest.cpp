@@ -114,7 +114,7 @@ TEST_F(MeshLodLoading, ExtensionsPickTheReader)
 TEST_F(MeshLodLoading, FailedLevelsAreEmptyAndKeepTheirScale)
 {
     const std::string strGvh = LoadingGvh(LoadingTriangle());
-    // Files the FBX layer gets, which reads none yet, and a missing file.
+    // Files the FBX layer gets that are no FBX files, and a missing file.
     for (const char* szName : {"leaf", "leaf.fbx", "mesh.objx", "missing.gvh"})
     {
         const std::string strPath = m_folder.FilePathUtf8(szName);

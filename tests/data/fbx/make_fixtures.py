@@ -19,8 +19,13 @@
 #                                     view direction in expected.json ("blender_camera")
 #   expected.json                     what Blender reported (positions, weights, shape keys, frames) and the world
 #                                     positions of the probe triangles by assimp's "-fassjson" export
+#   mesh_parts.fbx, blend_inbetween.fbx, skin_*.fbx, cache_*.fbx (with their .pc2 and .xml cache files)
+#                                     hand-written ASCII 7.4 for the mesh extraction: part and leaf filters,
+#                                     welding, an in-between blend target, each skinning type and link mode, and
+#                                     vertex caches past a take or with impossible counts (see write_mesh_fixtures)
 # Needs Blender 3.4 (Debian's "blender") and assimp (package assimp-utils). "make_fixtures.py cameras" makes only
-# the camera files (and the Blender camera when Blender is installed).
+# the camera files (and the Blender camera when Blender is installed), "make_fixtures.py meshes" only the mesh
+# extraction files.
 import json, os, re, shutil, struct, subprocess, sys, tempfile, zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -511,12 +516,209 @@ def write_blender_camera():
         f.write("\n")
 
 
+# Mesh extraction scenes, hand-written ASCII 7.4 in the Z-up axes (no conversion on reading), 30 frames per second.
+def zup_file(objects, connections, extra=""):
+    return ascii_file(objects, connections, extra).replace(
+        '"UpAxis", "int", "Integer", "",1\n\t\tP: "UpAxisSign", "int", "Integer", "",1\n'
+        '\t\tP: "FrontAxis", "int", "Integer", "",2\n\t\tP: "FrontAxisSign", "int", "Integer", "",1\n',
+        '"UpAxis", "int", "Integer", "",2\n\t\tP: "UpAxisSign", "int", "Integer", "",1\n'
+        '\t\tP: "FrontAxis", "int", "Integer", "",1\n\t\tP: "FrontAxisSign", "int", "Integer", "",-1\n')
+
+
+def numbers(values):
+    return ",".join(repr(float(v)) if isinstance(v, float) else str(v) for v in values)
+
+
+def array(name, values):
+    return "\t\t%s: *%d {\n\t\t\ta: %s\n\t\t}\n" % (name, len(values), numbers(values))
+
+
+def mesh_geometry(geometry_id, name, points, polygons, elements=""):
+    corners = []
+    for polygon in polygons:
+        corners += list(polygon[:-1]) + [-polygon[-1] - 1]
+    return ('\tGeometry: %d, "Geometry::%s", "Mesh" {\n' % (geometry_id, name) + array("Vertices", [c for p in points for c in p])
+            + array("PolygonVertexIndex", corners) + elements + "\t}\n")
+
+
+def element(record, values_name, values, mapping="ByPolygonVertex", typed=0, name="", index_name=None, indices=None):
+    text = '\t\t%s: %d {\n\t\t\tName: "%s"\n\t\t\tMappingInformationType: "%s"\n\t\t\tReferenceInformationType: "%s"\n' % (
+        record, typed, name, mapping, "IndexToDirect" if indices is not None else "Direct")
+    text += array(values_name, values).replace("\n\t\t", "\n\t\t\t").replace("\t\t" + values_name, "\t\t\t" + values_name, 1)
+    if indices is not None:
+        text += array(index_name, indices).replace("\n\t\t", "\n\t\t\t").replace("\t\t" + index_name, "\t\t\t" + index_name, 1)
+    return text + "\t\t}\n"
+
+
+def material(material_id, name):
+    return '\tMaterial: %d, "Material::%s", "" {\n\t\tShadingModel: "phong"\n\t}\n' % (material_id, name)
+
+
+TRIANGLE = [(0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (0.0, 1.0, 0.0)]
+
+
+# mesh_parts.fbx, under the root in this order:
+#   "TRUNK"   a unit quad (two triangles after the triangulation, sharing an edge), normals +Z by polygon vertex,
+#             UV sets "uvA" and "uvB"; its child "Twig" a triangle at (0, 0, 2), no normals
+#   "Crown"   two triangles on four points at (5, 0, 0): the shared corner 2 has normal +Z in the first and +X in
+#             the second; colours by polygon vertex through an index array, corners 0 and 5 (the same point)
+#             differing only in alpha
+#   "Instance" a triangle with the child node "Stem" (a null)
+#   childless leaf meshes "LeafInstance_3" at (1, 2, 3) turned 90 degrees about Z and scaled 2 (first material
+#   "Bark"), "Anchor01" ("Leaf"), "leaf_instance_b" (no material), "ANCHOR_7" ("Bark", then "Leaf")
+def mesh_parts_file():
+    quad = mesh_geometry(101, "TRUNK", [(0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (1.0, 1.0, 0.0), (0.0, 1.0, 0.0)], [(0, 1, 2, 3)],
+                         element("LayerElementNormal", "Normals", [0.0, 0.0, 1.0] * 4)
+                         + element("LayerElementUV", "UV", [0.0, 0.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1.0], name="uvA", index_name="UVIndex",
+                                   indices=[0, 1, 2, 3])
+                         + element("LayerElementUV", "UV", [0.5, 0.5], typed=1, name="uvB", mapping="AllSame"))
+    twig = mesh_geometry(102, "Twig", TRIANGLE, [(0, 1, 2)])
+    crown = mesh_geometry(103, "Crown", [(0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (1.0, 1.0, 0.0), (0.0, 1.0, 0.0)], [(0, 1, 2), (2, 3, 0)],
+                          element("LayerElementNormal", "Normals", [0.0, 0.0, 1.0] * 3 + [1.0, 0.0, 0.0] + [0.0, 0.0, 1.0] * 2)
+                          + element("LayerElementColor", "Colors", [0.2, 0.4, 0.6, 1.0, 0.2, 0.4, 0.6, 0.5, 0.9, 0.8, 0.7, 1.0],
+                                    index_name="ColorIndex", indices=[0, 2, 2, 2, 2, 1]))
+    objects = quad + twig + crown + mesh_geometry(104, "Instance", TRIANGLE, [(0, 1, 2)])
+    objects += model(1, "TRUNK", {}, "Mesh") + model(2, "Twig", {"Lcl Translation": (0.0, 0.0, 2.0)}, "Mesh")
+    objects += model(3, "Crown", {"Lcl Translation": (5.0, 0.0, 0.0)}, "Mesh") + model(4, "Instance", {}, "Mesh")
+    objects += model(5, "Stem", {})
+    leaves = [("LeafInstance_3", {"Lcl Translation": (1.0, 2.0, 3.0), "Lcl Rotation": (0.0, 0.0, 90.0), "Lcl Scaling": (2.0, 2.0, 2.0)}, ["Bark"]),
+              ("Anchor01", {}, ["Leaf"]), ("leaf_instance_b", {}, []), ("ANCHOR_7", {}, ["Bark", "Leaf"])]
+    connections = [("OO", 1, 0), ("OO", 101, 1), ("OO", 2, 1), ("OO", 102, 2), ("OO", 3, 0), ("OO", 103, 3), ("OO", 4, 0),
+                   ("OO", 104, 4), ("OO", 5, 4)]
+    objects += material(300, "Bark") + material(301, "Leaf")
+    for n, (name, properties, materials) in enumerate(leaves):
+        objects += model(10 + n, name, properties, "Mesh") + mesh_geometry(110 + n, name, TRIANGLE, [(0, 1, 2)])
+        connections += [("OO", 10 + n, 0), ("OO", 110 + n, 10 + n)]
+        connections += [("OO", 300 if m == "Bark" else 301, 10 + n) for m in materials]
+    return zup_file(objects, connections)
+
+
+def take(name, start, stop):
+    return ('Takes:  {\n\tCurrent: "%s"\n\tTake: "%s" {\n\t\tFileName: "%s.tak"\n\t\tLocalTime: %d,%d\n'
+            '\t\tReferenceTime: %d,%d\n\t}\n}\n') % (name, name, name, start, stop, start, stop)
+
+
+def stack_and_layer(stack_id, layer_id, name, stop):
+    return ('\tAnimationStack: %d, "AnimStack::%s", "" {\n\t\tProperties70:  {\n'
+            '\t\t\tP: "LocalStart", "KTime", "Time", "",0\n\t\t\tP: "LocalStop", "KTime", "Time", "",%d\n\t\t}\n\t}\n'
+            '\tAnimationLayer: %d, "AnimLayer::Base", "" {\n\t}\n') % (stack_id, name, stop, layer_id)
+
+
+# blend_inbetween.fbx: the triangle "Blob" with one channel "Morph" of the targets "Half" (full at 50, moves point 1
+# by (0, 0, 1)) and "Full" (full at 100, moves point 2 by (0, 0, 2)); its weight is keyed constant: 50 at 0 s,
+# 100 at 1 s, 75 at 2 s, 0 at 3 s; a second channel "Hollow" without targets is keyed at 50 and adds nothing.
+def blend_inbetween_file():
+    objects = model(1, "Blob", {}, "Mesh") + mesh_geometry(2, "Blob", TRIANGLE, [(0, 1, 2)])
+    objects += ('\tGeometry: 3, "Geometry::Half", "Shape" {\n' + array("Indexes", [1]) + array("Vertices", [0.0, 0.0, 1.0]) + "\t}\n")
+    objects += ('\tGeometry: 4, "Geometry::Full", "Shape" {\n' + array("Indexes", [2]) + array("Vertices", [0.0, 0.0, 2.0]) + "\t}\n")
+    objects += '\tDeformer: 5, "Deformer::Blob", "BlendShape" {\n\t\tVersion: 100\n\t}\n'
+    objects += ('\tDeformer: 6, "SubDeformer::Morph", "BlendShapeChannel" {\n\t\tVersion: 100\n\t\tDeformPercent: 0\n'
+                + array("FullWeights", [50.0, 100.0]) + "\t}\n")
+    objects += stack_and_layer(20, 21, "Morphing", 3 * SECOND)
+    objects += ('\tAnimationCurveNode: 22, "AnimCurveNode::DeformPercent", "" {\n\t\tProperties70:  {\n'
+                '\t\t\tP: "d|DeformPercent", "Number", "", "A",0\n\t\t}\n\t}\n')
+    objects += curve(23, [(0.0, 50.0), (1.0, 100.0), (2.0, 75.0), (3.0, 0.0)], "constant")
+    objects += '\tDeformer: 7, "SubDeformer::Hollow", "BlendShapeChannel" {\n\t\tVersion: 100\n\t\tDeformPercent: 0\n\t}\n'
+    objects += ('\tAnimationCurveNode: 24, "AnimCurveNode::DeformPercent", "" {\n\t\tProperties70:  {\n'
+                '\t\t\tP: "d|DeformPercent", "Number", "", "A",0\n\t\t}\n\t}\n')
+    objects += curve(25, [(0.0, 50.0)], "constant")
+    connections = [("OO", 1, 0), ("OO", 2, 1), ("OO", 5, 2), ("OO", 6, 5), ("OO", 3, 6), ("OO", 4, 6), ("OO", 21, 20),
+                   ("OO", 22, 21), ("OP", 22, 6, "DeformPercent"), ("OP", 23, 22, "d|DeformPercent"), ("OO", 7, 5),
+                   ("OO", 24, 21), ("OP", 24, 7, "DeformPercent"), ("OP", 25, 24, "d|DeformPercent")]
+    return zup_file(objects, connections, take("Morphing", 0, 3 * SECOND))
+
+
+# skin_<type>_<mode>.fbx: the points (0, 0, 0), (1, 0, 0), (0, 1, 0), (1, 1, 0) of "Strip" (two triangles) bound at
+# the identity to "BoneA", posed 2 along X, and "BoneB", posed 1 up and turned 90 degrees about Z. BoneA weighs the
+# points 0, 1, 2 (and 3 with weight 0) by 1, 0.5, 0.25; BoneB the points 1, 2, 3 by 0.5, 0.25, 1. Blend weights
+# 0, 0.5, 1, 0 by point.
+SKIN_CASES = [("Linear", "Normalize"), ("Linear", "Total1"), ("Linear", "Additive"), ("DualQuaternion", "Normalize"),
+              ("Blend", "Normalize")]
+
+
+def skin_file(skinning, mode):
+    points = [(0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (0.0, 1.0, 0.0), (1.0, 1.0, 0.0)]
+    objects = model(1, "Strip", {}, "Mesh") + mesh_geometry(2, "Strip", points, [(0, 1, 3), (0, 3, 2)])
+    objects += model(3, "BoneA", {"Lcl Translation": (2.0, 0.0, 0.0)}, "LimbNode")
+    objects += model(4, "BoneB", {"Lcl Translation": (0.0, 0.0, 1.0), "Lcl Rotation": (0.0, 0.0, 90.0)}, "LimbNode")
+    identity = [1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0]
+    objects += ('\tDeformer: 5, "Deformer::Strip", "Skin" {\n\t\tVersion: 101\n\t\tSkinningType: "%s"\n' % skinning
+                + array("BlendIndexes", [0, 1, 2, 3]) + array("BlendWeights", [0.0, 0.5, 1.0, 0.0]) + "\t}\n")
+    for cluster_id, name, indexes, weights in ((6, "BoneA", [0, 1, 2, 3], [1.0, 0.5, 0.25, 0.0]), (7, "BoneB", [1, 2, 3], [0.5, 0.25, 1.0])):
+        objects += ('\tDeformer: %d, "SubDeformer::%s", "Cluster" {\n\t\tVersion: 100\n\t\tMode: "%s"\n' % (cluster_id, name, mode)
+                    + array("Indexes", indexes) + array("Weights", weights) + array("Transform", identity)
+                    + array("TransformLink", identity) + "\t}\n")
+    connections = [("OO", 1, 0), ("OO", 2, 1), ("OO", 3, 0), ("OO", 4, 0), ("OO", 5, 2), ("OO", 6, 5), ("OO", 7, 5),
+                   ("OO", 3, 6), ("OO", 4, 7)]
+    return zup_file(objects, connections)
+
+
+# Vertex caches beside a take "Sway" of 0 .. 1 s, each on its own triangle with its cache files in this folder:
+#   cache_past_take.fbx   "Early": a PC2 cache of 40 samples from frame -5 (so -5/30 .. 34/30 s); "Maya": a Maya
+#                         cache description of -0.2 .. 0.5 s (6000 ticks per second)
+#   cache_impossible.fbx  "Counted": a PC2 header counting 1000000 samples of 3 points in a file of one sample;
+#                         "Outside": a Maya channel whose range lies outside the cache's; "Missing": a PC2 cache whose
+#                         file does not exist; "Kept": a PC2 cache of 10 samples from frame 0, inside the take
+def pc2(start_frame, samples, stored_samples, points=3):
+    return b"POINTCACHE2\x00" + struct.pack("<iiffi", 1, points, float(start_frame), 1.0, samples) + b"\x00" * (12 * points * stored_samples)
+
+
+def maya_description(cache_range, channel_range):
+    return ('<?xml version="1.0"?>\n<Autodesk_Cache_File>\n  <cacheType Type="OneFile" Format="mcx"/>\n'
+            '  <time Range="%d-%d"/>\n  <cacheTimePerFrame TimePerFrame="200"/>\n  <cacheVersion Version="2.0"/>\n'
+            '  <Channels>\n    <channel0 ChannelName="Wobble" ChannelType="FloatVectorArray" ChannelInterpretation="positions"'
+            ' SamplingType="Regular" SamplingRate="200" StartTime="%d" EndTime="%d"/>\n  </Channels>\n</Autodesk_Cache_File>\n') % (
+        cache_range + channel_range)
+
+
+def cache_file(caches):
+    objects, connections = stack_and_layer(900, 901, "Sway", SECOND), [("OO", 901, 900)]
+    for n, (name, file_name, file_type) in enumerate(caches):
+        base = 10 * (n + 1)
+        objects += model(base, name, {"Lcl Translation": (float(n), 0.0, 0.0)}, "Mesh") + mesh_geometry(base + 1, name, TRIANGLE, [(0, 1, 2)])
+        objects += ('\tDeformer: %d, "Deformer::%s", "VertexCacheDeformer" {\n\t\tVersion: 100\n\t\tProperties70:  {\n'
+                    '\t\t\tP: "Channel", "KString", "", "", "Wobble"\n\t\t\tP: "CacheSet", "KString", "", "", ""\n'
+                    '\t\t\tP: "Type", "enum", "", "",0\n\t\t\tP: "Active", "bool", "", "",1\n\t\t}\n\t}\n') % (base + 2, name)
+        objects += ('\tCache: %d, "Cache::%s", "" {\n\t\tVersion: 100\n\t\tProperties70:  {\n'
+                    '\t\t\tP: "CacheFile", "KString", "XRefUrl", "", "%s"\n'
+                    '\t\t\tP: "CacheFileAbsolutePath", "KString", "XRefUrl", "", "/nonexistent/%s"\n'
+                    '\t\t\tP: "CacheFileType", "enum", "", "",%d\n\t\t}\n\t}\n') % (base + 3, name, file_name, file_name, file_type)
+        connections += [("OO", base, 0), ("OO", base + 1, base), ("OO", base + 2, base + 1), ("OO", base + 3, base + 2)]
+    return zup_file(objects, connections, take("Sway", 0, SECOND))
+
+
+def write_mesh_fixtures():
+    files = {"mesh_parts.fbx": mesh_parts_file(), "blend_inbetween.fbx": blend_inbetween_file(),
+             "cache_past_take.fbx": cache_file([("Early", "cache_past_take_early.pc2", 1), ("Maya", "cache_past_take_maya.xml", 2)]),
+             "cache_impossible.fbx": cache_file([("Counted", "cache_impossible_counted.pc2", 1), ("Outside", "cache_impossible_outside.xml", 2),
+                                                 ("Missing", "cache_impossible_missing.pc2", 1), ("Kept", "cache_impossible_kept.pc2", 1)])}
+    for skinning, mode in SKIN_CASES:
+        files["skin_%s_%s.fbx" % (skinning.lower(), mode.lower())] = skin_file(skinning, mode)
+    for name, text in files.items():
+        with open(os.path.join(HERE, name), "w") as f:
+            f.write(text)
+    binaries = {"cache_past_take_early.pc2": pc2(-5, 40, 40), "cache_impossible_counted.pc2": pc2(0, 1000000, 1),
+                "cache_impossible_kept.pc2": pc2(0, 10, 10)}
+    texts = {"cache_past_take_maya.xml": maya_description((-1200, 3000), (-1200, 3000)),
+             "cache_impossible_outside.xml": maya_description((0, 6000), (-600000, 6000))}
+    for name, data in binaries.items():
+        with open(os.path.join(HERE, name), "wb") as f:
+            f.write(data)
+    for name, text in texts.items():
+        with open(os.path.join(HERE, name), "w") as f:
+            f.write(text)
+
+
 def main():
+    if sys.argv[1:] == ["meshes"]:
+        write_mesh_fixtures()
+        return 0
     if sys.argv[1:] == ["cameras"]:
         write_camera_fixtures()
         write_blender_camera()
         return 0
     write_camera_fixtures()
+    write_mesh_fixtures()
     expected = {}
     with tempfile.TemporaryDirectory() as folder:
         expected["blender"] = run_blender(folder)
