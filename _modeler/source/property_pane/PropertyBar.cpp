@@ -13,11 +13,13 @@
 #include "property_pane/FreehandWidget.h"
 #include "property_pane/PropertyBarFilters.h"
 #include "property_pane/ScrollableToolbox.h"
+#include "property_pane/SplineEditorDialog.h"
 #include "property_pane/StiColor.h"
 #include "property_pane/StiNumber.h"
 #include "property_pane/StiSpline.h"
 #include "property_pane/StiProperty.h"
 #include "property_pane/StiSimpleRows.h"
+#include "property_pane/VarianceSettingsDialog.h"
 #include "render/Light.h"
 #include "shell/LaunchDialog.h"
 #include "shell/mainwindow.h"
@@ -392,6 +394,12 @@ void CPropertyBar::ShowFreehandTool()
 
 void CPropertyBar::Rebuild()
 {
+    // The pop-ups of the rows hold the rows' properties, which a rebuild may follow with freed or re-pooled ones
+    // (after an undo, a new selection, a deletion).
+    if (CSplineEditorDialog* pCurveEditor = GetSharedSplineEditorDialog())
+        pCurveEditor->Forget();
+    if (CVarianceSettingsDialog* pVariance = CVarianceSettingsDialog::GetShared())
+        pVariance->Forget();
     m_pToolbox->m_bNodeEditMode = g_pSysApp->GetEditMode() != 0;
     m_pToolbox->Clear();
 

@@ -196,6 +196,18 @@ void CVarianceSettingsDialog::Open(const std::vector<OxaProperty*>& vecPropertie
     m_pUi->m_pwVariance->setFocus();
 }
 
+void CVarianceSettingsDialog::Forget()
+{
+    m_vecProperties.clear();
+    hide();
+}
+
+void CVarianceSettingsDialog::hideEvent(QHideEvent* pEvent)
+{
+    m_vecProperties.clear();
+    CClickAwayDialog::hideEvent(pEvent);
+}
+
 std::array<double, 6> CVarianceSettingsDialog::FormValues() const
 {
     const SVarianceSettingsForm& ui = *m_pUi;
