@@ -392,14 +392,17 @@ void CPropertyBar::ShowFreehandTool()
     m_pFreehandPane->UpdateGUI();
 }
 
-void CPropertyBar::Rebuild()
+void CPropertyBar::ForgetRowPopups()
 {
-    // The pop-ups of the rows hold the rows' properties, which a rebuild may follow with freed or re-pooled ones
-    // (after an undo, a new selection, a deletion).
     if (CSplineEditorDialog* pCurveEditor = GetSharedSplineEditorDialog())
         pCurveEditor->Forget();
     if (CVarianceSettingsDialog* pVariance = CVarianceSettingsDialog::GetShared())
         pVariance->Forget();
+}
+
+void CPropertyBar::Rebuild()
+{
+    ForgetRowPopups();
     m_pToolbox->m_bNodeEditMode = g_pSysApp->GetEditMode() != 0;
     m_pToolbox->Clear();
 

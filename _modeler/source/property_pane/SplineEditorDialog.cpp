@@ -507,9 +507,12 @@ void CSplineEditorDialog::ApplyEditedCurve(bool bCustom)
 
 void CSplineEditorDialog::NotifyAll()
 {
-    for (CSplineProperty* pProperty : m_setProperties)
+    // A copy: an owner's update may ask for a pane rebuild, which makes the dialog forget its list (the
+    // properties themselves live on).
+    const std::vector<CSplineProperty*> vecProperties = m_setProperties;
+    for (CSplineProperty* pProperty : vecProperties)
         pProperty->NotifyValuesChanged();
-    for (CSplineProperty* pProperty : m_setProperties)
+    for (CSplineProperty* pProperty : vecProperties)
         pProperty->GetFloat(); // runs the owner's pending update
 }
 
@@ -620,7 +623,8 @@ void CSplineEditorDialog::ChoosePreset(int nPreset)
     RecordCurveEditUndo();
     CBezierSplineEditor& editor = *m_pUi->m_pwEditor;
     editor.DeselectAll();
-    for (CSplineProperty* pProperty : m_setProperties)
+    const std::vector<CSplineProperty*> vecProperties = m_setProperties; // see NotifyAll
+    for (CSplineProperty* pProperty : vecProperties)
     {
         OxaBezierSpline* pCurve = OpenCurve(*pProperty);
         pCurve->SetDrawMode(false);
@@ -677,7 +681,8 @@ void CSplineEditorDialog::Style(int nItem)
     if (m_bUpdating)
         return;
     RecordCurveEditUndo();
-    for (CSplineProperty* pProperty : m_setProperties)
+    const std::vector<CSplineProperty*> vecProperties = m_setProperties; // see NotifyAll
+    for (CSplineProperty* pProperty : vecProperties)
     {
         pProperty->SetOption(CSplineProperty::eOptionRelative, nItem == 0);
         pProperty->NotifyValuesChanged();

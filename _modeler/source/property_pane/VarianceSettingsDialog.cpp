@@ -230,7 +230,10 @@ void CVarianceSettingsDialog::SliderMoved(int)
     const auto o = static_cast<float>(ui.m_pwCohesionOffset->value());
     const float f = static_cast<float>(ui.m_pwFavorOutliers->value()) / static_cast<float>(c_nSliderTop);
     const int d = ui.m_pwDistribution->currentIndex();
-    for (CSplineProperty* pCurve : m_vecProperties)
+    // A copy: a change pass may ask for a pane rebuild, which makes the dialog forget its list (the properties
+    // themselves live on).
+    const std::vector<CSplineProperty*> vecCurves = m_vecProperties;
+    for (CSplineProperty* pCurve : vecCurves)
     {
         OxaPropertyContainer* pOwner = pCurve->GetOwner();
         if (pOwner != nullptr && pOwner->IsBeingDestroyed())
