@@ -431,6 +431,8 @@ void CSplineEditorDialog::Open(const std::vector<CSplineProperty*>& vecPropertie
     ui.m_pwY->setValue(0.0);
     m_bUpdating = false;
     showNormal();
+    // Showing lays out the title band, which makes the dialog taller: the margin is kept for the shown size.
+    KeepWidgetOnScreen(this);
     raise();
     activateWindow();
     setFocus();

@@ -190,6 +190,8 @@ void CVarianceSettingsDialog::Open(const std::vector<OxaProperty*>& vecPropertie
     m_adOpenedForm = FormValues();
     KeepWidgetOnScreen(this);
     showNormal();
+    // Showing lays out the title band, which makes the dialog taller: the margin is kept for the shown size.
+    KeepWidgetOnScreen(this);
     raise();
     activateWindow();
     m_pUi->m_pwVariance->selectAll();
