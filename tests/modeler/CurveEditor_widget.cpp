@@ -10,6 +10,7 @@
 #include "oxacommon/SplineProperty.h"
 #include "property_pane/BezierSplineEditor.h"
 #include "property_pane/SmallInputWidgets.h"
+#include "property_pane/SplineButton.h"
 #include "property_pane/SplineEditorDialog.h"
 #include "widgets/DoubleSpinBox.h"
 #include "widgets/InterfaceCaches.h"
@@ -17,11 +18,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -483,4 +486,88 @@ TEST_F(CurveEditor, OpeningAtTheScreensCornerKeepsThePopUpOnTheScreen)
     EXPECT_LE(rectFrame.right(), rectScreen.right() - 20);
     EXPECT_LE(rectFrame.bottom(), rectScreen.bottom() - 20);
     EXPECT_GE(rectFrame.left(), rectScreen.left() + 20);
+}
+
+TEST_F(CurveEditor, TheEditorsCopyAndPasteAndTheButtonsPasteOfAllLevels)
+{
+    g_splineCurveClipboard = OxaBezierSpline();
+    g_splineCurveClipboard.Reset();
+    // Chooses the menu's entry by its text once the menu is up, noting whether "Paste curve" was offered.
+    bool bPasteOffered = false;
+    auto choose = [&bPasteOffered](const QString& strEntry) {
+        QTimer::singleShot(0, [strEntry, &bPasteOffered] {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 10000));
+            auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QAction* pChosen = nullptr;
+            for (QAction* pAction : pMenu->actions())
+            {
+                if (pAction->text().startsWith(QStringLiteral("Paste")))
+                    bPasteOffered = pAction->isEnabled();
+                if (pAction->text() == strEntry)
+                    pChosen = pAction;
+            }
+            if (pChosen != nullptr && pChosen->isEnabled())
+                pMenu->setActiveAction(pChosen);
+            else
+                pMenu->close();
+            QTest::keyClick(pMenu, Qt::Key_Return);
+        });
+    };
+    auto editorMenu = [this]() {
+        const QPoint pt(20, 20);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pt, Editor().mapToGlobal(pt));
+        QApplication::sendEvent(&Editor(), &event);
+    };
+
+    CSplineProperty* pSource = AddCurve(m_aObjects[0], P::eOptionHasProfile);
+    pSource->AllocateProfileSpline();
+    *pSource->GetProfileSpline() = MakeCurve({{0.0f, 0.1f}, {0.4f, 0.9f}, {1.0f, 0.3f}});
+    CPaneObject aTargets[2];
+    CSplineProperty* pA = AddCurve(aTargets[0], P::eOptionHasProfile);
+    CSplineProperty* pB = AddCurve(aTargets[1], P::eOptionHasProfile);
+
+    // Nothing copied yet: "Paste curve" is not offered and changes nothing.
+    m_pDialog->Open({pA, pB}, 2, QPoint(50, 50), 1.0f);
+    choose(QStringLiteral("Paste curve"));
+    editorMenu();
+    EXPECT_FALSE(bPasteOffered);
+    EXPECT_EQ(UndoSteps("curve edit"), 0);
+
+    m_pDialog->Open({pSource}, 2, QPoint(50, 50), 1.0f);
+    choose(QStringLiteral("Copy curve"));
+    editorMenu();
+    ASSERT_EQ(g_splineCurveClipboard.GetControlPoints().size(), 3u);
+
+    // The paste reaches every open property, one step each.
+    m_pDialog->Open({pA, pB}, 2, QPoint(50, 50), 1.0f);
+    choose(QStringLiteral("Paste curve"));
+    editorMenu();
+    EXPECT_TRUE(bPasteOffered);
+    EXPECT_EQ(UndoSteps("curve edit"), 2);
+    for (CSplineProperty* pTarget : {pA, pB})
+        EXPECT_NEAR(pTarget->GetProfileSpline()->Evaluate(nullptr, 0.4f), 0.9f, 1e-3f);
+    EXPECT_EQ(Editor().m_vecRecords.size(), 7u) << "the editor shows the pasted curve's points and handles";
+
+    // The curve button's paste of four parent levels onto a property with two leaves four.
+    CSplineProperty* pFour = AddCurve(m_aObjects[1], P::eOptionHasParentCurves);
+    CSplineProperty* pTwo = AddCurve(aTargets[0], P::eOptionHasParentCurves);
+    pFour->ResizeParentSplines(4);
+    pFour->m_vecParentSplines[3] = MakeCurve({{0.0f, 0.5f}, {1.0f, 0.2f}});
+    pTwo->ResizeParentSplines(2);
+    CSplineButton copyFrom;
+    copyFrom.SetProperties({pFour}, 0, false);
+    CSplineButton pasteTo;
+    pasteTo.SetProperties({pTwo}, 0, false);
+    copyFrom.show();
+    pasteTo.show();
+    choose(QStringLiteral("Copy"));
+    QTest::mouseClick(&copyFrom, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    choose(QStringLiteral("Paste"));
+    QTest::mouseClick(&pasteTo, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_EQ(pTwo->m_vecParentSplines.size(), 4u);
+    EXPECT_FLOAT_EQ(pTwo->m_vecParentSplines[3].Evaluate(nullptr, 0.0f), 0.5f);
+    g_splineCurveClipboard = OxaBezierSpline();
+    g_splineCurveClipboard.Reset();
+    g_vecCurveListClipboard.clear();
 }
