@@ -368,6 +368,8 @@ TEST_F(CurveEditor, EditorGestures)
          }},
         {"a double-click on an inner point removes it", &three, false,
          [&] { DoubleClick({0.5f, 0.5f}); }, [&] { EXPECT_EQ(points().size(), 2u); }},
+        {"a double-click on the first point's handle adds nothing", &two, false,
+         [&] { DoubleClick({0.05f, 0.2f}); }, [&] { EXPECT_EQ(points().size(), 2u); }},
         {"two points are never removed", &two, false,
          [&] {
              DoubleClick({0.0f, 0.2f});
@@ -570,4 +572,45 @@ TEST_F(CurveEditor, TheEditorsCopyAndPasteAndTheButtonsPasteOfAllLevels)
     g_splineCurveClipboard = OxaBezierSpline();
     g_splineCurveClipboard.Reset();
     g_vecCurveListClipboard.clear();
+}
+
+TEST_F(CurveEditor, OpeningFitsTheViewToThePointsAndShowsTheStyle)
+{
+    CSplineProperty* pCurve = AddCurve(m_aObjects[0], P::eOptionHasParentCurves | P::eOptionCompoundParentCurves);
+    pCurve->ResizeParentSplines(1);
+    OxaBezierSpline& curve = pCurve->m_vecParentSplines[0];
+    // An inner point whose incoming handle lies far left and high: it counts (handles are not limited to the unit
+    // x range), the end point past x 1 does not exist (ends keep x 0 and 1).
+    curve.Reset();
+    curve.AddControlPoint(OxaVec2(0.0f, 0.2f), OxaVec2(1.0f, 0.0f), 0.05f);
+    curve.AddControlPoint(OxaVec2(0.05f, 0.5f), OxaVec2(0.6f, -0.8f), 2.0f);
+    curve.AddControlPoint(OxaVec2(1.0f, -0.4f), OxaVec2(1.0f, 0.0f), 0.05f);
+    Editor().m_fViewLeft = 5.0f;
+    Editor().m_fViewRight = 6.0f;
+    m_pDialog->Open({pCurve}, 1, QPoint(50, 50), 1.0f);
+    EXPECT_FLOAT_EQ(Editor().m_fViewLeft, -0.112f);
+    EXPECT_FLOAT_EQ(Editor().m_fViewRight, 1.112f);
+    // Highest record: the handle at y 0.5 + 1.6 = 2.1; lowest: the out-handle at 0.5 - 1.6 = -1.1.
+    const float fTop = 2.1f + 0.01f;
+    const float fBottom = -1.1f - 0.01f;
+    const float m = (fTop - fBottom) / 10.0f;
+    EXPECT_NEAR(Editor().m_fViewTop, fTop + m, 1e-4f);
+    EXPECT_NEAR(Editor().m_fViewBottom, fBottom - m, 1e-4f);
+    EXPECT_EQ(m_pDialog->m_pUi->m_pwStyle->currentIndex(), 1) << "absolute without the relative option";
+    m_pDialog->m_pUi->m_pwStyle->setCurrentIndex(0);
+    EXPECT_TRUE(pCurve->HasOption(P::eOptionRelative));
+    ASSERT_EQ(UndoSteps("curve edit"), 1) << "the style is one step";
+    for (const auto& step : m_sysApp.GetUndoSteps())
+        EXPECT_FALSE(step.m_bFlag) << "an edit, not an added object";
+    m_pDialog->Open({pCurve}, 1, QPoint(50, 50), 1.0f);
+    EXPECT_EQ(m_pDialog->m_pUi->m_pwStyle->currentIndex(), 0);
+
+    // A property with neither kind of curve: an empty editor, the controls usable.
+    CSplineProperty* pPlain = AddCurve(m_aObjects[1], P::eOptionHasValue);
+    m_pDialog->Open({pPlain}, 1, QPoint(50, 50), 1.0f);
+    EXPECT_EQ(Editor().m_pProperty, nullptr);
+    EXPECT_TRUE(Editor().m_vecRecords.empty());
+    EXPECT_TRUE(m_pDialog->m_pUi->m_pPreset->isEnabled());
+    EXPECT_FLOAT_EQ(Editor().m_fViewTop, 1.1f);
+    EXPECT_FLOAT_EQ(Editor().m_fViewBottom, -0.1f);
 }
