@@ -397,6 +397,18 @@ TEST_F(CurveEditor, EditorGestures)
              EXPECT_NEAR(curve.Evaluate(nullptr, 0.4f), 0.9f, 0.02f);
              EXPECT_NEAR(curve.Evaluate(nullptr, 0.9f), 0.2f + 0.6f * 0.9f, 0.02f) << "untouched past the stroke";
          }},
+        {"a press in Draw marks the entry under it", &two, false,
+         [&] {
+             m_pDialog->m_pUi->m_pDraw->setChecked(true);
+             // Between two table entries, nearer the upper one.
+             const OxaVec2 vecAt(499.8f / 999.0f, 0.05f);
+             Mouse(QEvent::MouseButtonPress, vecAt);
+             Mouse(QEvent::MouseButtonRelease, vecAt);
+         },
+         [&] {
+             EXPECT_NEAR(curve.GetTable()[500].y, 0.05f, 0.01f);
+             EXPECT_GT(curve.GetTable()[499].y, 0.3f) << "the lower entry stays";
+         }},
         {"read-only ignores every gesture", &three, true,
          [&] {
              Drag({0.5f, 0.5f}, {0.3f, 0.9f});
@@ -449,6 +461,14 @@ TEST_F(CurveEditor, TheXYFieldsMoveTheSelectedPointAndARangeWithoutWidthWritesNo
         EXPECT_NEAR(v.y, 0.7f, 0.002f);
         *pCurve->GetProfileSpline() = MakeCurve({{0.0f, 0.2f}, {0.5f, 0.5f}, {1.0f, 0.8f}});
     }
+    // A range set without width after the opening is the unit range too.
+    m_pDialog->Open({pCurve}, 2, QPoint(50, 50), 1.0f);
+    m_pDialog->m_fRangeEnd = m_pDialog->m_fRangeStart;
+    Mouse(QEvent::MouseButtonPress, {0.5f, 0.5f});
+    Mouse(QEvent::MouseButtonRelease, {0.5f, 0.5f});
+    m_pDialog->m_pUi->m_pwX->setValue(0.3);
+    emit m_pDialog->m_pUi->m_pwX->editingFinished();
+    EXPECT_NEAR(pCurve->GetProfileSpline()->GetControlPoints()[1].position.x, 0.3f, 0.002f);
 }
 
 TEST_F(CurveEditor, LosingActivationOrForgettingLeavesNoProperties)

@@ -536,7 +536,10 @@ void CSplineEditorDialog::ShowSelectedPoint(bool bSelected, float t, float y)
     m_bUpdating = true;
     m_pUi->m_pwX->setEnabled(bSelected);
     m_pUi->m_pwY->setEnabled(bSelected);
-    m_pUi->m_pwX->setValue(bSelected ? m_fRangeStart + t * (m_fRangeEnd - m_fRangeStart) : m_fRangeStart);
+    float fStart = 0.0f;
+    float fWidth = 1.0f;
+    GetRange(fStart, fWidth);
+    m_pUi->m_pwX->setValue(bSelected ? fStart + t * fWidth : fStart);
     m_pUi->m_pwY->setValue(bSelected ? y : 0.0f);
     m_bUpdating = bWasUpdating;
 }
@@ -556,15 +559,23 @@ void CSplineEditorDialog::Forget()
     hide();
 }
 
-float CSplineEditorDialog::CurvePosition(bool bClamp) const
+void CSplineEditorDialog::GetRange(float& fStart, float& fWidth) const
 {
-    float fWidth = m_fRangeEnd - m_fRangeStart;
-    float fStart = m_fRangeStart;
-    if (!std::isfinite(fWidth) || fWidth == 0.0f)
+    fWidth = m_fRangeEnd - m_fRangeStart;
+    fStart = m_fRangeStart;
+    // A range without width (or not finite) would divide by zero: it is taken as the unit range.
+    if (!std::isfinite(fWidth) || !std::isfinite(fStart) || fWidth == 0.0f)
     {
         fStart = 0.0f;
         fWidth = 1.0f;
     }
+}
+
+float CSplineEditorDialog::CurvePosition(bool bClamp) const
+{
+    float fStart = 0.0f;
+    float fWidth = 1.0f;
+    GetRange(fStart, fWidth);
     const float t = (static_cast<float>(m_pUi->m_pwX->value()) - fStart) / fWidth;
     return bClamp ? std::clamp(t, 0.0f, 1.0f) : t;
 }

@@ -103,6 +103,8 @@ class CSplineEditorDialog : public CClickAwayDialog
         bool event(QEvent* pEvent) override;
 
     private:
+        // The X field's span: the range, or the unit range when the range has no width.
+        void GetRange(float& fStart, float& fWidth) const;
         // The curve t of the X field's value, clamped to [0, 1] when asked.
         float CurvePosition(bool bClamp) const;
         void MoveSelectedPointToFields(bool bClamp);
