@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -296,6 +297,51 @@ TEST_F(CurveRowButtons, TheVarianceDialogEditsEveryCurveWithOneUndoStepPerOpenin
     EXPECT_EQ(UndoSteps("Variance edit"), 3);
 }
 
+TEST_F(CurveRowButtons, AnUnsetEnableChoiceShowsTheFirstEntryAndAWholeNumberCurveHasNoSlider)
+{
+    using P = CSplineProperty;
+    CSplineProperty* pChoice =
+        AddCurve(m_aObjects[0], P::eOptionHasValue | P::eOptionHasEnableToggle | P::eOptionHasEnableChoice);
+    pChoice->m_nEnabledCombo = -1;
+    CStiSpline* pRow = ShowRow({pChoice});
+    ASSERT_NE(pRow->m_pEnableCombo, nullptr);
+    EXPECT_EQ(pRow->m_pEnableCombo->currentIndex(), 0);
+    EXPECT_EQ(pChoice->m_nEnabledCombo, 0) << "stored as the first entry";
+    m_toolbox.Clear();
+
+    // Over the same short range a fractional curve gets a slider, a whole-number one the thumb wheel.
+    for (const bool bWhole : {false, true})
+    {
+        CPaneObject object;
+        CSplineProperty* pCurve = AddCurve(object, P::eOptionHasValue | (bWhole ? P::eOptionWholeNumber : 0u));
+        pCurve->m_fValueMin = 0.0f;
+        pCurve->m_fValueMax = 10.0f;
+        pRow = ShowRow({pCurve});
+        EXPECT_EQ(pRow->m_pSlider == nullptr, bWhole) << "whole " << bWhole;
+        EXPECT_EQ(pRow->m_pThumbWheel != nullptr, bWhole);
+        m_toolbox.Clear();
+    }
+}
+
+TEST_F(CurveRowButtons, TheVarianceDialogStaysOnTheScreenAndForgetsItsCurvesWhenHidden)
+{
+    CVarianceSettingsDialog dialog(nullptr);
+    CSplineProperty* pCurve = AddCurve(m_aObjects[0], CSplineProperty::eOptionHasValue | CSplineProperty::eOptionHasVariance);
+    const QRect rectScreen = QApplication::primaryScreen()->availableGeometry();
+    dialog.Open({pCurve}, rectScreen.bottomRight() - QPoint(5, 5));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 10000));
+    const QRect rectFrame = dialog.frameGeometry();
+    EXPECT_LE(rectFrame.right(), rectScreen.right() - 20);
+    EXPECT_LE(rectFrame.bottom(), rectScreen.bottom() - 20);
+    EXPECT_EQ(dialog.m_vecProperties.size(), 1u);
+    dialog.hide();
+    EXPECT_TRUE(dialog.m_vecProperties.empty());
+    dialog.Open({pCurve}, QPoint(100, 100));
+    dialog.Forget();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.m_vecProperties.empty());
+}
+
 TEST_F(CurveRowButtons, TheVarianceButtonOpensTheSharedDialogForTheRow)
 {
     using P = CSplineProperty;
@@ -420,6 +466,13 @@ TEST_F(CurveButtonDrawing, TheButtonDrawsTheMiniatureOfItsCurve)
         {"parent level 0 has no number", false, P::eOptionHasParentCurves | P::eOptionParentLevelShift, 1.0f, true,
          false, 0xff9dc071, false, ""},
         {"custom parent level 1", false, P::eOptionHasParentCurves, 1.0f, true, false, 0xff9dc071, false, "2"},
+        // The first of the profile's colour options wins.
+        {"distribution profile", true, P::eOptionHasProfile | P::eOptionProfileIsDistribution | P::eOptionFlag12,
+         1.0f, true, false, 0xffe6b400, false, ""},
+        {"parent curve of kind A", false, P::eOptionHasParentCurves | P::eOptionFlag11, 1.0f, true, false,
+         0xffb400b4, false, ""},
+        {"disabled kind A", false, P::eOptionHasParentCurves | P::eOptionFlag11, 1.0f, false, false, 0xff969696,
+         false, ""},
     };
     for (const auto& test : aCases)
     {
@@ -472,6 +525,27 @@ TEST_F(CurveButtonDrawing, TheButtonDrawsTheMiniatureOfItsCurve)
         EXPECT_EQ(DifferingPixels(image, ExpectedMiniature(image, button.palette().color(button.backgroundRole()), 1.0f, 60, {}, Qt::black, false, "")), 0)
             << "rebuild pending " << bPending;
     }
+}
+
+TEST_F(CurveButtonDrawing, TheThirdLevelShowsItsNumber)
+{
+    // A generator three below the root: with its third level custom the button writes "3".
+    CGenerator* pTwig = AddGeneratorTwoBelowRoot();
+    CGenerator* pLeaf = CreateGenerator(&m_model, m_model.GetNodeTemplate("Branch"));
+    LinkGenerators(&m_model, pTwig, pLeaf);
+    CSplineProperty* pCurve = CSplineProperty::CreateInContainer(*pLeaf, "Test:Curve");
+    pCurve->m_uiOptions = CSplineProperty::eOptionHasParentCurves;
+    pCurve->ResizeParentSplines(3);
+    pCurve->m_vecParentSplines[2] = MakeCurve({{0.0f, 0.3f}, {1.0f, 0.6f}});
+    CSplineButton button;
+    button.resize(48, 22);
+    button.SetProperties({pCurve}, 0, false);
+    const QImage image = button.grab().toImage();
+    SaveTestArtifact(image, QStringLiteral("miniature-level-3"));
+    const QImage expected = ExpectedMiniature(image, button.palette().color(button.backgroundRole()), 1.0f, 60,
+                                              CSplineButton::CurveRows(pCurve->m_vecParentSplines[2], false, 48, 22),
+                                              QColor::fromRgba(0xff9dc071), false, QStringLiteral("3"));
+    EXPECT_EQ(DifferingPixels(image, expected), 0);
 }
 
 TEST_F(CurveButtonDrawing, RowsOfTheMiniature)

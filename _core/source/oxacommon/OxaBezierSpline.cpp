@@ -2,6 +2,7 @@
 
 #include "oxacommon/StrokeConversion.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -161,6 +162,21 @@ OxaBezierSpline& OxaBezierSpline::operator=(const OxaBezierSpline& other)
     if (m_vecControlPoints.size() < 2)
         SetPreset(1);
     return *this;
+}
+
+void OxaBezierSpline::MarkTableWritten()
+{
+    m_mapDistributionCache.clear();
+    m_bIntegralDirty = true;
+    if (m_vecTable.empty())
+        return;
+    m_fMinY = m_vecTable.front().y;
+    m_fMaxY = m_vecTable.front().y;
+    for (const OxaVec2& v : m_vecTable)
+    {
+        m_fMinY = std::min(m_fMinY, v.y);
+        m_fMaxY = std::max(m_fMaxY, v.y);
+    }
 }
 
 void OxaBezierSpline::AddControlPoint(OxaVec2 vecPosition, OxaVec2 vecTangent, float fLength)

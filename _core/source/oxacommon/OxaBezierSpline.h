@@ -98,6 +98,9 @@ class OxaBezierSpline
         const std::vector<OxaVec2>& GetTable() const { return m_vecTable; }
         std::vector<OxaVec2>& GetTable() { return m_vecTable; }
         bool IsDrawnMode() const { return m_bDrawnMode; }
+        // After the table of a drawn curve was written directly: its extremes are taken again and its integral
+        // and distributions are computed anew at their next use.
+        void MarkTableWritten();
         int GetKind() const { return m_eKind; }
         float GetMinY() const { return m_fMinY; }
         float GetMaxY() const { return m_fMaxY; }

@@ -265,6 +265,11 @@ void CSplineProperty::EnsureParentSpline()
     m_vecParentSplines.back().SetPreset(c_nPresetRisingLine);
 }
 
+bool CSplineProperty::IsFlatDefaultCurve(const OxaBezierSpline& curve)
+{
+    return IsFlatAtOne(curve);
+}
+
 OxaBezierSpline* CSplineProperty::FindFirstCustomParentSpline(int& nIndex, int n)
 {
     if (m_vecParentSplines.empty())

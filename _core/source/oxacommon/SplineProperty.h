@@ -109,6 +109,8 @@ class CSplineProperty : public OxaProperty
         // The first of the first n parent-level curves that is not the flat curve at 1, with its index; curve 0
         // (index 0) when all are flat or n < 1. An empty list first gets one flat curve.
         OxaBezierSpline* FindFirstCustomParentSpline(int& nIndex, int n);
+        // Whether the curve is the flat default of a parent level: exactly (0, 1) and (1, 1) with flat tangents.
+        static bool IsFlatDefaultCurve(const OxaBezierSpline& curve);
 
         // The XML form under the cursor's current element; reading also takes the older single parent curve,
         // parent level and cascade forms, then notifies (CurveXml.cpp). The cursor ends where it started.

@@ -13,11 +13,13 @@
 #include "property_pane/FreehandWidget.h"
 #include "property_pane/PropertyBarFilters.h"
 #include "property_pane/ScrollableToolbox.h"
+#include "property_pane/SplineEditorDialog.h"
 #include "property_pane/StiColor.h"
 #include "property_pane/StiNumber.h"
 #include "property_pane/StiSpline.h"
 #include "property_pane/StiProperty.h"
 #include "property_pane/StiSimpleRows.h"
+#include "property_pane/VarianceSettingsDialog.h"
 #include "render/Light.h"
 #include "shell/LaunchDialog.h"
 #include "shell/mainwindow.h"
@@ -390,8 +392,17 @@ void CPropertyBar::ShowFreehandTool()
     m_pFreehandPane->UpdateGUI();
 }
 
+void CPropertyBar::ForgetRowPopups()
+{
+    if (CSplineEditorDialog* pCurveEditor = GetSharedSplineEditorDialog())
+        pCurveEditor->Forget();
+    if (CVarianceSettingsDialog* pVariance = CVarianceSettingsDialog::GetShared())
+        pVariance->Forget();
+}
+
 void CPropertyBar::Rebuild()
 {
+    ForgetRowPopups();
     m_pToolbox->m_bNodeEditMode = g_pSysApp->GetEditMode() != 0;
     m_pToolbox->Clear();
 

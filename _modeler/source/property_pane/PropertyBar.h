@@ -49,6 +49,9 @@ class CPropertyBar : public QWidget
         // A new selection (in selection order; not owned): class name, filter tabs, mode buttons, name label and
         // title, then Rebuild.
         void RefreshHeader(const std::vector<OxaPropertyContainer*>& vecSelection);
+        // The curve editor and variance pop-ups forget the rows' properties and hide: a rebuild follows the rows
+        // with freed or re-pooled ones (after an undo, a new selection, a deletion).
+        static void ForgetRowPopups();
         // Shows the pane of the edit mode and selection, applies the selection's pending property changes and
         // builds every row anew.
         void Rebuild();

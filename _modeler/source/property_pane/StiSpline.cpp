@@ -12,6 +12,7 @@
 #include "property_pane/ScrollableToolbox.h"
 #include "property_pane/Sliders.h"
 #include "property_pane/SplineButton.h"
+#include "property_pane/SplineEditorDialog.h"
 #include "property_pane/VarianceSettingsDialog.h"
 #include "widgets/DoubleSpinBox.h"
 #include "widgets/SvgIconEngine.h"
@@ -622,13 +623,20 @@ void CStiSpline::ValueVariance()
 
 void CStiSpline::ParentCurve()
 {
-    // The curves are edited in the curve editor pop-up, which the program does not have yet; the button shows the
-    // first custom parent-level curve meanwhile and offers copy and paste on its menu.
+    OpenCurveEditor(m_pParentCurveButton, 1);
 }
 
 void CStiSpline::ProfileCurve()
 {
-    // As for the parent-level curves: the button shows the profile curve and offers copy and paste.
+    OpenCurveEditor(m_pProfileCurveButton, 2);
+}
+
+void CStiSpline::OpenCurveEditor(CSplineButton* pButton, int nKind)
+{
+    CSplineEditorDialog* pDialog = GetSharedSplineEditorDialog();
+    if (pDialog == nullptr || pButton == nullptr)
+        return;
+    pDialog->Open(pButton->m_vecProperties, nKind, pButton->mapToGlobal(pButton->rect().topRight()), 1.0f);
 }
 
 void CStiSpline::NameClick()

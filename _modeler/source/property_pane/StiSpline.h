@@ -69,4 +69,7 @@ class CStiSpline : public CStiProperty
         bool CurvesDiffer(CSplineProperty& curve, bool bProfile);
         // The curve is switched on (no enable part, or its check box checked) and the property active.
         bool IsCurveOn(CSplineProperty& curve);
+        // Opens the curve editor pop-up at the button for its properties (kind 1 the parent-level curves, 2 the
+        // profile curve).
+        void OpenCurveEditor(CSplineButton* pButton, int nKind);
 };

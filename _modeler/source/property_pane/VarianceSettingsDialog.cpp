@@ -190,10 +190,24 @@ void CVarianceSettingsDialog::Open(const std::vector<OxaProperty*>& vecPropertie
     m_adOpenedForm = FormValues();
     KeepWidgetOnScreen(this);
     showNormal();
+    // Showing lays out the title band, which makes the dialog taller: the margin is kept for the shown size.
+    KeepWidgetOnScreen(this);
     raise();
     activateWindow();
     m_pUi->m_pwVariance->selectAll();
     m_pUi->m_pwVariance->setFocus();
+}
+
+void CVarianceSettingsDialog::Forget()
+{
+    m_vecProperties.clear();
+    hide();
+}
+
+void CVarianceSettingsDialog::hideEvent(QHideEvent* pEvent)
+{
+    m_vecProperties.clear();
+    CClickAwayDialog::hideEvent(pEvent);
 }
 
 std::array<double, 6> CVarianceSettingsDialog::FormValues() const
@@ -218,7 +232,10 @@ void CVarianceSettingsDialog::SliderMoved(int)
     const auto o = static_cast<float>(ui.m_pwCohesionOffset->value());
     const float f = static_cast<float>(ui.m_pwFavorOutliers->value()) / static_cast<float>(c_nSliderTop);
     const int d = ui.m_pwDistribution->currentIndex();
-    for (CSplineProperty* pCurve : m_vecProperties)
+    // A copy: a change pass may ask for a pane rebuild, which makes the dialog forget its list (the properties
+    // themselves live on).
+    const std::vector<CSplineProperty*> vecCurves = m_vecProperties;
+    for (CSplineProperty* pCurve : vecCurves)
     {
         OxaPropertyContainer* pOwner = pCurve->GetOwner();
         if (pOwner != nullptr && pOwner->IsBeingDestroyed())

@@ -54,6 +54,8 @@ class CVarianceSettingsDialog : public CClickAwayDialog
         // Shows the dialog beside the point (global) for the curve properties of the list (other properties are
         // skipped), its widgets loaded from the first of them.
         void Open(const std::vector<OxaProperty*>& vecProperties, const QPoint& ptCursor);
+        // Forgets the properties and hides: they may be freed or replaced (undo, a new selection, a rebuilt pane).
+        void Forget();
 
         SVarianceSettingsForm* m_pUi = nullptr; // owned
         std::vector<CSplineProperty*> m_vecProperties;
@@ -69,6 +71,10 @@ class CVarianceSettingsDialog : public CClickAwayDialog
         void SlotTextChanged(double dValue);
         void SlotTextEdited();
         void SlotDistributionChanged(int nIndex);
+
+    protected:
+        // Hidden, by losing activation or otherwise, the dialog keeps no properties.
+        void hideEvent(QHideEvent* pEvent) override;
 
     private:
         // A wheel's turn added to its number field in thousandths, then applied.

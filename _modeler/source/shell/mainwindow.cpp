@@ -394,6 +394,10 @@ void MainWindow::RefreshPropertyBar(bool bRebuild, bool bNow)
 {
     if (m_bBatchMode || m_pPropertyBar == nullptr)
         return;
+    // A rebuild is asked when the shown objects change (a deletion among them): the pop-ups let go of their
+    // properties at once, not only when the deferred rebuild runs.
+    if (bRebuild)
+        CPropertyBar::ForgetRowPopups();
     if (bNow)
     {
         if (bRebuild)

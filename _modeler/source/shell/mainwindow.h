@@ -28,6 +28,7 @@ class CConsoleView;
 class CGenerationEditor;
 class CGenerationEditorDockWidget;
 class CMiniColorDialog;
+class CSplineEditorDialog;
 class CPropertyBar;
 class CScriptPane;
 class CTimelineDockWidget;
@@ -170,6 +171,9 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // The colour pop-up the colour rows, the material pane and the freehand paint pane share (they reach it
         // through GetSharedMiniColorDialog); a child of the window, null in batch mode.
         CMiniColorDialog* m_pMiniColorDialog = nullptr;
+        // The one curve editor pop-up (reached through GetSharedSplineEditorDialog); a child of the window, null
+        // in batch mode.
+        CSplineEditorDialog* m_pSplineEditorDialog = nullptr;
 
         // Saving and closing. The question before a tree closes (missing mesh files, then its unsaved
         // changes): true when it may close. SaveTreeAs(0): the active tree under a name the user chooses.

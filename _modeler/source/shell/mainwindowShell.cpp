@@ -14,6 +14,7 @@
 #include "generation_editor/GenerationEditorDockWidget.h"
 #include "oxacommon/OxaTexture.h"
 #include "property_pane/MiniColorDialog.h"
+#include "property_pane/SplineEditorDialog.h"
 #include "property_pane/PropertyBar.h"
 #include "property_pane/ScrollableToolbox.h"
 #include "render/ShaderCache.h"
@@ -260,7 +261,8 @@ void MainWindow::BuildInteractiveShell()
         QSettings settings;
         CreateDockPanes(settings);
         PlaceDockPanes();
-        // The curve editor pop-up is made here once its class exists; the colour pop-up is shared by every pane.
+        // The one curve editor pop-up, and the colour pop-up shared by every pane.
+        m_pSplineEditorDialog = CSplineEditorDialog::Create(this, GetSurfaceFormat());
         m_pMiniColorDialog = new CMiniColorDialog(this);
         SlotChangeTheme();
         m_pGenerationDock->show();

@@ -94,11 +94,11 @@ static std::map<QString, std::unique_ptr<QSvgRenderer>>& SvgRenderers()
     return s_mapRenderers;
 }
 
-QSvgRenderer* GetSvgIconRenderer(const QString& strApplicationDir, const QString& strName)
+QSvgRenderer* GetSvgIconRenderer(const QString& strApplicationDir, const QString& strName, const QString& strFolder)
 {
     // Kept by file: the program has one application folder, so that is one renderer per icon name, while a
     // host with another folder (tests) never gets a renderer that failed under a folder without icons.
-    const QString strFile = strApplicationDir + QStringLiteral("/../app_data/svg/") + strName + QStringLiteral(".svg");
+    const QString strFile = strApplicationDir + QStringLiteral("/../app_data/") + strFolder + QLatin1Char('/') + strName + QStringLiteral(".svg");
     std::unique_ptr<QSvgRenderer>& pRenderer = SvgRenderers()[strFile];
     if (!pRenderer)
         pRenderer = std::make_unique<QSvgRenderer>(strFile);

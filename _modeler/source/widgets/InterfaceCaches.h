@@ -52,9 +52,11 @@ void ScanRenderModes(const QString& strRenderModesFolder);
 // Display name of a render mode's relative path: ".fx" removed, "_" removed, "/" shown as " / ".
 QString RenderModeDisplayName(const QString& strRelativePath);
 
-// The renderer of SVG icon strName ("<application folder>/../app_data/svg/<name>.svg"), made on first
-// use and kept for every later paint; never null (an unreadable file gives an invalid renderer).
-QSvgRenderer* GetSvgIconRenderer(const QString& strApplicationDir, const QString& strName);
+// The renderer of SVG icon strName ("<application folder>/../app_data/<folder>/<name>.svg", the folder "svg"
+// unless named), made on first use and kept for every later paint; never null (an unreadable file gives an
+// invalid renderer).
+QSvgRenderer* GetSvgIconRenderer(const QString& strApplicationDir, const QString& strName,
+                                 const QString& strFolder = QStringLiteral("svg"));
 // Number of cached icon renderers.
 size_t GetSvgIconRendererCount();
 

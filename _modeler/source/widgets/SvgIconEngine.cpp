@@ -25,8 +25,8 @@ QColor DefaultIconTint()
     return palette.color(QPalette::ButtonText);
 }
 
-CSVGIconEngine::CSVGIconEngine(const QString& strIconName, const QColor& color)
-    : m_strIconName(strIconName), m_color(color)
+CSVGIconEngine::CSVGIconEngine(const QString& strIconName, const QColor& color, const QString& strFolder)
+    : m_strIconName(strIconName), m_color(color), m_strFolder(strFolder)
 {
 }
 
@@ -36,7 +36,7 @@ void CSVGIconEngine::paint(QPainter* pPainter, const QRect& rect, QIcon::Mode eM
 {
     const QColor tint = eMode == QIcon::Disabled ? c_colorDisabledTint : GetColor();
     QSvgRenderer* pRenderer =
-        GetSvgIconRenderer(QString::fromStdString(g_pSysApp->GetApplicationDir()), m_strIconName);
+        GetSvgIconRenderer(QString::fromStdString(g_pSysApp->GetApplicationDir()), m_strIconName, m_strFolder);
     pRenderer->render(pPainter, QRectF(rect));
     // Every drawn pixel takes the tint and keeps its coverage; the mode stays set on this painter.
     pPainter->setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -55,10 +55,10 @@ QPixmap CSVGIconEngine::pixmap(const QSize& size, QIcon::Mode eMode, QIcon::Stat
 
 QIconEngine* CSVGIconEngine::clone() const
 {
-    return new CSVGIconEngine(m_strIconName, m_color);
+    return new CSVGIconEngine(m_strIconName, m_color, m_strFolder);
 }
 
-QIcon MakeSvgIcon(const QString& strIconName, const QColor& color)
+QIcon MakeSvgIcon(const QString& strIconName, const QColor& color, const QString& strFolder)
 {
-    return QIcon(new CSVGIconEngine(strIconName, color));
+    return QIcon(new CSVGIconEngine(strIconName, color, strFolder));
 }

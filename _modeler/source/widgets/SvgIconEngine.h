@@ -15,8 +15,10 @@ class CSVGIconEngine : public QIconEngine
 {
     public:
         // A transparent colour stands for the default tint (DefaultIconTint), taken when the icon is drawn, so
-        // that it follows the application's palette.
-        explicit CSVGIconEngine(const QString& strIconName, const QColor& color = Qt::transparent);
+        // that it follows the application's palette. The icon is read from the folder of that name under
+        // app_data ("svg" unless named).
+        explicit CSVGIconEngine(const QString& strIconName, const QColor& color = Qt::transparent,
+                                const QString& strFolder = QStringLiteral("svg"));
         ~CSVGIconEngine() override;
 
         void paint(QPainter* pPainter, const QRect& rect, QIcon::Mode eMode, QIcon::State eState) override;
@@ -32,7 +34,9 @@ class CSVGIconEngine : public QIconEngine
     private:
         QString m_strIconName;
         QColor m_color;
+        QString m_strFolder;
 };
 
-// A QIcon owning a new engine for the named icon and tint.
-QIcon MakeSvgIcon(const QString& strIconName, const QColor& color = Qt::transparent);
+// A QIcon owning a new engine for the named icon and tint, read from the named folder under app_data.
+QIcon MakeSvgIcon(const QString& strIconName, const QColor& color = Qt::transparent,
+                  const QString& strFolder = QStringLiteral("svg"));
