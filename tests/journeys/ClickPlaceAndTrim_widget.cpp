@@ -24,6 +24,7 @@
 #include "widgets/DisplaySystemWidget.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
@@ -123,8 +124,9 @@ TEST_F(ClickPlaceAndTrimJourney, AClickPlacesABranchUndoTakesItBackAndAStrokeTri
     SaveStep("3-undone", undone);
     EXPECT_LT(CountChangedPixels(before, undone, 16), CountChangedPixels(before, placed, 16));
 
-    // The trim tool, and a stroke with the space bar held across the trunk at half its height.
-    ASSERT_TRUE(SelectGeneratorInEditor(pTrunksAfterUndo));
+    // The pane's trim tool, and a stroke with the space bar held across the trunk at half its height.
+    pPane = PropertyPane();
+    ASSERT_TRUE(QTest::qWaitFor([pPane] { return pPane->m_pFreehandPane->isVisible(); }, 5000));
     QToolButton* pTrim = pPane->m_pFreehandPane->m_pTrimMode;
     ASSERT_NE(pTrim, nullptr);
     Click(pTrim, pTrim->rect().center());

@@ -7,6 +7,7 @@
 #include "TestGeneratorList.h"
 #include "forces/ControlPoint.h"
 #include "generators/Generator.h"
+#include "generators/Link.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
 #include "nodes/core/HandDrawnData.h"
@@ -111,7 +112,12 @@ class HandDrawnStrokes : public ::testing::Test
         }
         ~HandDrawnStrokes() override
         {
-            m_owner.GetModel().m_pEditNode = nullptr;
+            CTreeModel& model = m_owner.GetModel();
+            model.m_pEditNode = nullptr;
+            // The links that click placing made run from the test's generators, which go first.
+            for (CLink* pLink : model.m_vecLinks)
+                if (pLink != nullptr)
+                    pLink->SetSource(nullptr);
             m_generators.Clear();
         }
         SViewportCamera& Record() { return *m_view.m_apCameras[m_view.m_nCurrentViewport]; }

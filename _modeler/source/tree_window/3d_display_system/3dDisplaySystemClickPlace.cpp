@@ -8,6 +8,7 @@
 #include "document/TreeDocument.h"
 #include "forces/RayCast.h"
 #include "generators/Generator.h"
+#include "generators/Link.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
@@ -121,6 +122,7 @@ void C3dDisplaySystem::ClickPlace(OxaDisplayObject* pObject)
         CGenerator* pChild = FindClickPlaceChild(*m_pTreeModel, *pGenerator, nIndex, bFound);
         if (!bFound && pChild != nullptr)
         {
+            g_pSysApp->SaveUndoState(pChild, "Click place", false);
             pChild->m_pClickPlace->SetClampedInt(nIndex);
             pChild->PropertiesChanged();
         }
@@ -162,7 +164,13 @@ void C3dDisplaySystem::AddClickPlaceGenerator(CGenerator& parent, int nIndex)
     if (pNew->m_pClickPlace != nullptr)
         pNew->m_pClickPlace->SetClampedInt(nIndex);
     pNew->SetLevel(parent.GetLevel() + 1);
-    LinkGenerators(m_pTreeModel, &parent, pNew);
+    CLink* pLink = LinkGenerators(m_pTreeModel, &parent, pNew);
     pNew->m_bEverBeenLinked = true;
+    // The same undo step takes the template's generators and the link away again.
+    for (CGenerator* pAdded : vecAdded)
+        if (pAdded != nullptr)
+            g_pSysApp->SaveUndoState(pAdded, "Click place", true);
+    if (pLink != nullptr)
+        g_pSysApp->SaveUndoState(pLink, "Click place", true);
     g_pSysApp->RefreshGenerationEditor();
 }
