@@ -176,9 +176,10 @@ TEST_F(ClickPlaceAndTrimJourney, AClickPlacesABranchUndoTakesItBackAndAStrokeTri
     const auto grey = [](QRgb c) {
         return std::abs(qRed(c) - 128) <= 2 && std::abs(qGreen(c) - 128) <= 2 && std::abs(qBlue(c) - 128) <= 2;
     };
-    // The right half of the rows just inside the bars (the label lies in the upper left corner).
+    // The right half of the rows just inside the bars: the label lies in the upper left corner and the frame
+    // times along the bottom edge.
     const QRect rectTop(W / 2, 2, W / 2, nBar - 4);
-    const QRect rectBottom(W / 2, H - nBar + 2, W / 2, nBar - 4);
+    const QRect rectBottom(W / 2, H - nBar + 2, W / 2, nBar / 2);
     EXPECT_EQ(CountPixelsWhere(letterboxed, grey, rectTop), rectTop.width() * rectTop.height());
     EXPECT_EQ(CountPixelsWhere(letterboxed, grey, rectBottom), rectBottom.width() * rectBottom.height());
     const QRect rectPicture(W / 2, nBar + 4, W / 2, nPicture - 8);
