@@ -130,11 +130,14 @@ class HandDrawnStrokes : public ::testing::Test
         }
         // A stroke plane facing the viewer through y = 0.
         void FacingPlane() { m_view.m_planeStroke = ViewFacingPlane(OxaVec3(), OxaVec3(1, 0, 0), OxaVec3(0, 0, 1)); }
-        int CountUndo(const std::string& strDescription)
+        // The undo records of the description, of the one object when given.
+        int CountUndo(const std::string& strDescription, const OxaSandboxIcon* pObject = nullptr)
         {
             int n = 0;
             for (const auto& sStep : m_sysApp.GetUndoSteps())
-                n += sStep.m_strDescription == strDescription ? 1 : 0;
+                n += sStep.m_strDescription == strDescription && (pObject == nullptr || sStep.m_pObject == pObject)
+                         ? 1
+                         : 0;
             return n;
         }
         int CountPrints(const std::string& strText)
@@ -316,7 +319,7 @@ TEST_F(HandDrawnStrokes, ClickPlacingStoresOnePlacementAndFindsItsChildOnce)
     EXPECT_FLOAT_EQ(sClick.m_fAngle, 0.25f);
     EXPECT_FLOAT_EQ(sClick.m_fBarycentric1, 0.3f);
     EXPECT_FALSE(sClick.m_bOnSurface);
-    EXPECT_EQ(CountUndo("Click place"), 1);
+    EXPECT_EQ(CountUndo("Click place", &branch), 1);
     EXPECT_EQ(parent.m_nLastClickGroup, 1);
 
     // The template's generator became the child for index 1, one level below, linked under the parent.
@@ -328,6 +331,9 @@ TEST_F(HandDrawnStrokes, ClickPlacingStoresOnePlacementAndFindsItsChildOnce)
     EXPECT_EQ(child.GetLevel(), 3);
     EXPECT_TRUE(child.m_bEverBeenLinked);
     EXPECT_EQ(child.m_pClickPlace->GetClampedInt(), 1);
+    // The same step takes the new generator and its link away again: three records in all.
+    EXPECT_EQ(CountUndo("Click place", &child), 1);
+    EXPECT_EQ(CountUndo("Click place"), 3);
 
     // A second placement with the same index finds that child and creates no other.
     m_view.ClickPlace(&branch);
