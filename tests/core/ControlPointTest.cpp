@@ -56,7 +56,8 @@ class CControlPointOwner : public CBranchNode
 class CControlPointParent : public CBranchNode
 {
     public:
-        bool FindStartAndAngle(const OxaVec3&, float& fStart, float& fAngle, int& nValue) override
+        bool FindStartAndAngle(const OxaVec3&, float& fStart, float& fAngle, int& nValue, const OxaVec3&,
+                               const OxaVec3&, const OxaVec3&) override
         {
             fStart = 0.4f;
             fAngle = 0.0f;

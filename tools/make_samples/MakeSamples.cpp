@@ -473,11 +473,13 @@ bool WriteInternalTemplate(const char* szFile, const std::vector<STemplateGenera
 
 // The templates behind the mesh helper's "Send spine..." and the mesh converter's conversions: a hand-drawn
 // spine; a trunk and a branch; and a Band stitch on the converted mesh's existing maps with its branch below.
+// The view's click placing grows a child generator of one branch from its own template.
 bool WriteInternalTemplates(const QString& strFolder)
 {
     bool bGood = WriteInternalTemplate("spine.gvt", {{"Branch", "Spine", 1, -1, true, {}}}, strFolder);
     bGood = WriteInternalTemplate("convert_to_trunk.gvt", {{"Branch", "Trunk", 1, -1, false, {}}}, strFolder) && bGood;
     bGood = WriteInternalTemplate("convert_to_branch.gvt", {{"Branch", "Branch", 1, -1, false, {}}}, strFolder) && bGood;
+    bGood = WriteInternalTemplate("click_place.gvt", {{"Branch", "Branch", 1, -1, false, {}}}, strFolder) && bGood;
     bGood = WriteInternalTemplate("convert_in_place.gvt",
                                   {{"Stitch", "Stitch", 1, -1, false, {{StitchProperty::eStyle, 1}, {StitchProperty::eBandUvStyle, 1}}},
                                    {"Branch", "Branch", 2, 0, false, {}}},

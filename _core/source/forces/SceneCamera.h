@@ -21,6 +21,7 @@
 class CProjection;
 class CTreeModel;
 class FbxSceneContext;
+struct SFbxCameraMatrices;
 class OxaGrid;
 class OxaProperty;
 
@@ -122,6 +123,11 @@ class CSceneCamera : public OxaDisplayObject, public CGrovanithBaseObject
         // Loads the GL projection and model-view of the FBX camera at the model's current frame and writes its
         // near, far and aspect; without a file the 45-degree projection (the outputs keep what they hold).
         void ApplyFbxProjection(float& fNear, float& fFar, float& fAspect);
+        // The same without GL: the FBX camera's projection and view at the model's current frame into the
+        // matrices, with its near, far and aspect; without a file the 45-degree projection and an identity view
+        // (the outputs keep what they hold). False, with the matrices and outputs untouched, when the file has no
+        // camera to evaluate.
+        bool EvaluateFbxProjection(float& fNear, float& fFar, float& fAspect, SFbxCameraMatrices& sMatrices);
         void DrawFbxCamera(SViewportCamera& sView);
         // The sample of the model's current frame (the first before the range, the last after it); the default
         // sample without samples.

@@ -401,23 +401,14 @@ void CSceneCamera::DrawFbxCamera(SViewportCamera& sView)
 
 void CSceneCamera::ApplyFbxProjection(float& fNear, float& fFar, float& fAspect)
 {
-    if (m_pFbxContext == nullptr)
+    SFbxCameraMatrices sMatrices;
+    if (!EvaluateFbxProjection(fNear, fFar, fAspect, sMatrices))
     {
-        gluPerspective(45.0, 1.0, 0.01, 10.0);
+        if (m_pFbxContext == nullptr)
+            gluPerspective(45.0, 1.0, 0.01, 10.0);
         return;
     }
-    const int64_t nFrame = m_pModel != nullptr ? static_cast<int64_t>(m_pModel->m_sTimelineData.m_uiCurrentFrame) : 0;
-    m_pFbxContext->SetCurrentTime(m_pFbxContext->FrameToTime(nFrame));
-    SFbxCameraEvaluation sEvaluation;
-    sEvaluation.m_fAspect = fAspect;
-    sEvaluation.m_fNear = fNear;
-    sEvaluation.m_fFar = fFar;
-    if (!m_pFbxContext->EvaluateCamera(sEvaluation, static_cast<float>(m_pFbxScale->GetFloat())))
-        return;
-    fAspect = sEvaluation.m_fAspect;
-    fNear = sEvaluation.m_fNear;
-    fFar = sEvaluation.m_fFar;
-    LoadFbxCameraMatrices(sEvaluation.m_sMatrices);
+    LoadFbxCameraMatrices(sMatrices);
 }
 
 void CSceneCamera::DrawOverlay(SViewportCamera* /*pViewport*/)

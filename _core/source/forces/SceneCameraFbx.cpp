@@ -59,6 +59,30 @@ SCameraSample CSceneCamera::GetCurrentSample() const
     return m_vecSamples[static_cast<size_t>(nIndex)];
 }
 
+bool CSceneCamera::EvaluateFbxProjection(float& fNear, float& fFar, float& fAspect, SFbxCameraMatrices& sMatrices)
+{
+    if (m_pFbxContext == nullptr)
+    {
+        FbxCameraMatrix::Identity(sMatrices.m_adProjection);
+        FbxCameraMatrix::MultiplyPerspective(sMatrices.m_adProjection, 45.0, 1.0, 0.01, 10.0);
+        FbxCameraMatrix::Identity(sMatrices.m_adModelView);
+        return true;
+    }
+    const int64_t nFrame = m_pModel != nullptr ? static_cast<int64_t>(m_pModel->m_sTimelineData.m_uiCurrentFrame) : 0;
+    m_pFbxContext->SetCurrentTime(m_pFbxContext->FrameToTime(nFrame));
+    SFbxCameraEvaluation sEvaluation;
+    sEvaluation.m_fAspect = fAspect;
+    sEvaluation.m_fNear = fNear;
+    sEvaluation.m_fFar = fFar;
+    if (!m_pFbxContext->EvaluateCamera(sEvaluation, static_cast<float>(m_pFbxScale->GetFloat())))
+        return false;
+    fAspect = sEvaluation.m_fAspect;
+    fNear = sEvaluation.m_fNear;
+    fFar = sEvaluation.m_fFar;
+    sMatrices = sEvaluation.m_sMatrices;
+    return true;
+}
+
 void CSceneCamera::ReloadFbxFile()
 {
     m_pFbxContext.reset();

@@ -20,6 +20,7 @@ class CExportManager;
 class CGenerator;
 class CNode;
 class CSceneCamera;
+class Oxa3dCamera;
 class CTreeDocument;
 class CTreeGeometry;
 class CTreeModel;
@@ -92,6 +93,9 @@ class OxaSysApp
         virtual void SetStatusText(const std::string& strText) {}
         virtual void ShowPropertyHelp(const std::string& strText) {}
         virtual OxaDisplaySystem* GetActiveDisplaySystem() { return nullptr; }
+        // The application's list of camera objects that views bind by index; this application keeps none, so a
+        // camera view read from a file keeps the camera it had.
+        virtual std::vector<Oxa3dCamera*> GetCameraList() { return {}; }
         // An object of the active tree window's display system that the user works on; none by default.
         virtual OxaDisplayObject* GetActiveViewObject() { return nullptr; }
         virtual void SetBatchMode(bool bBatch) {}

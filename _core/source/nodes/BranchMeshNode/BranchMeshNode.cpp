@@ -231,7 +231,8 @@ int CBranchMeshNode::GetGeometryType() const
     return nItem >= 0 && nItem <= 4 ? c_anTypes[nItem] : 8;
 }
 
-bool CBranchMeshNode::FindStartAndAngle(const OxaVec3& /*vecPoint*/, float& fStart, float& fAngle, int& /*nValue*/)
+bool CBranchMeshNode::FindStartAndAngle(const OxaVec3& /*vecPoint*/, float& fStart, float& fAngle, int& /*nValue*/,
+                                       const OxaVec3& /*vecUp*/, const OxaVec3& /*vecRight*/, const OxaVec3& /*vecView*/)
 {
     fStart = 0.0f;
     fAngle = 0.0f;

@@ -68,7 +68,10 @@ class CBranchMeshNode : public TNodeType<CBranchMeshNode, eBranchMeshRecordCount
         bool FollowsTimeline() const override { return false; }
         float GetDynamicLodWeight() const override;
         int GetGeometryType() const override;
-        bool FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue) override;
+        bool FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue,
+                               const OxaVec3& vecUp = OxaVec3(0.0f, 0.0f, 1.0f),
+                               const OxaVec3& vecRight = OxaVec3(1.0f, 0.0f, 0.0f),
+                               const OxaVec3& vecView = OxaVec3(0.0f, 1.0f, 0.0f)) override;
         int GetManipulatorMode() const override { return 0; }
         bool SupportsDisplacementPaint() const override { return true; }
         bool SupportsVertexColorPaint() const override { return true; }

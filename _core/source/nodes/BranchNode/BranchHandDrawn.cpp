@@ -124,6 +124,20 @@ void CBranchNode::GetSpinePoints(std::vector<OxaVec3>& vecPoints) const
         vecPoints.push_back(sPoint.m_vecPosition);
 }
 
+void CBranchNode::GetSpinePointsWithParameters(std::vector<OxaVec3>& vecPoints, std::vector<float>& vecParameters) const
+{
+    vecPoints.clear();
+    vecParameters.clear();
+    vecPoints.reserve(m_vecSpine.size());
+    vecParameters.reserve(m_vecSpine.size());
+    // The distance along the chain, which a trim at a distance cuts at.
+    for (const SFrameVertex& sPoint : m_vecSpine)
+    {
+        vecPoints.push_back(sPoint.m_vecPosition);
+        vecParameters.push_back(sPoint.m_fDistance);
+    }
+}
+
 OxaMatrix3 CBranchNode::GetRollMatrix() const
 {
     OxaMatrix3 matRoll;

@@ -108,6 +108,8 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         // Every spine point's position, in spine order: the stroke from which a generated node becomes
         // hand drawn.
         void GetSpinePoints(std::vector<OxaVec3>& vecPoints) const override;
+        void GetSpinePointsWithParameters(std::vector<OxaVec3>& vecPoints,
+                                          std::vector<float>& vecParameters) const override;
 
         // Output hooks: vertex buffers and view overlays, bend points, the growth pass, bones, the level-of-detail
         // hooks and the property-pane row rules.
@@ -175,7 +177,10 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         bool ProjectPointToPlacement(const OxaVec3& vecPoint, const OxaVec3& vecSurfaceA, const OxaVec3& vecSurfaceB,
                                      const OxaVec3& vecView, float& fStart, float& fRoll);
         // The placement from a surface point seen along the world axes.
-        bool FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue) override;
+        bool FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue,
+                               const OxaVec3& vecUp = OxaVec3(0.0f, 0.0f, 1.0f),
+                               const OxaVec3& vecRight = OxaVec3(1.0f, 0.0f, 0.0f),
+                               const OxaVec3& vecView = OxaVec3(0.0f, 1.0f, 0.0f)) override;
         // The start point: the node's position and the direction the branch leaves in (the second spine
         // point's third axis; a single point's own; (1, 1, 1) without a spine).
         void GetTipFrame(OxaVec3& vecPos, OxaVec3& vecDirection) const override;

@@ -152,12 +152,13 @@ bool CBranchNode::ProjectPointToPlacement(const OxaVec3& vecPoint, const OxaVec3
     return true;
 }
 
-bool CBranchNode::FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue)
+bool CBranchNode::FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue,
+                                   const OxaVec3& vecUp, const OxaVec3& vecRight, const OxaVec3& vecView)
 {
-    // A placement from a surface point: seen along +Y onto the X-Z plane, whose normal faces the viewer.
+    // A placement from a surface point seen along the view onto the plane of the right and up axes (by default
+    // along +Y onto the X-Z plane, whose normal faces the viewer).
     nValue = 0;
-    return ProjectPointToPlacement(vecPoint, OxaVec3(1.0f, 0.0f, 0.0f), OxaVec3(0.0f, 0.0f, 1.0f),
-                                   OxaVec3(0.0f, 1.0f, 0.0f), fStart, fAngle);
+    return ProjectPointToPlacement(vecPoint, vecRight, vecUp, vecView, fStart, fAngle);
 }
 
 void CBranchNode::GetTipFrame(OxaVec3& vecPos, OxaVec3& vecDirection) const

@@ -102,7 +102,10 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         float GetAttachmentWidth(uint32_t uiSiblingIndex, float& fSecond, float fPosition) const override;
         void GetBifurcationInfo(int& nForks, float& fPosition) const override;
         // PickSpinePosition with the world axes the placement uses (Z, X and Y).
-        bool FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue) override;
+        bool FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue,
+                               const OxaVec3& vecUp = OxaVec3(0.0f, 0.0f, 1.0f),
+                               const OxaVec3& vecRight = OxaVec3(1.0f, 0.0f, 0.0f),
+                               const OxaVec3& vecView = OxaVec3(0.0f, 1.0f, 0.0f)) override;
         // The part a query at t goes to (0 main, 1 left, 2 right: a fork side above the spot or past the main
         // spine's last parameter, bit 0 of the side picks right); null when the record or the part is missing.
         const SSpinePart* ChooseQueryPart(float t, uint32_t uiSide, int& nPart) const;

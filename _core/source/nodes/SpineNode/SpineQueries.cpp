@@ -354,7 +354,8 @@ bool CSpineNode::PickSpinePosition(const OxaVec3& vecPoint, float& fParam, float
     return true;
 }
 
-bool CSpineNode::FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue)
+bool CSpineNode::FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue,
+                                  const OxaVec3& /*vecUp*/, const OxaVec3& /*vecRight*/, const OxaVec3& /*vecView*/)
 {
     return PickSpinePosition(vecPoint, fStart, fAngle, nValue, OxaVec3(0.0f, 0.0f, 1.0f), OxaVec3(1.0f, 0.0f, 0.0f),
                              OxaVec3(0.0f, 1.0f, 0.0f));

@@ -165,7 +165,7 @@ class CStartNode : public TNodeType<CStartNode, 63, 1, 2>
         bool MapToSurface(const OxaVec3& vecPoint, float& fDistanceFraction, float& fAngleFraction,
                           float& fThird) const;
         // The ground plane: its normal (the world up axis) and its offset, the sink.
-        void GetGroundPlane(OxaVec3& vecNormal, float& fOffset) const;
+        void GetGroundPlane(OxaVec3& vecNormal, float& fOffset) const override;
         // Soft green rings on the ground: twenty bands from radius fromA to fromB (fractions of the radius),
         // faded around fCenter with half width fWidth and sharpened as fSharpness falls below 1. Nothing unless
         // nEnabled is set and bSuppressed is false, or while the node or its generator is hidden.

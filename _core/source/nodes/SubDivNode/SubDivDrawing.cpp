@@ -267,7 +267,8 @@ void CSubDivNode::DrawGrowthPath(bool bGlyphs, CNode* pEndNode, unsigned int uiD
     glPopAttrib();
 }
 
-bool CSubDivNode::FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue)
+bool CSubDivNode::FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue,
+                                   const OxaVec3& /*vecUp*/, const OxaVec3& /*vecRight*/, const OxaVec3& /*vecView*/)
 {
     // A placement from a surface point: seen along +Y onto the X-Z plane, whose normal faces the viewer.
     return PickSpineParameter(vecPoint, OxaVec3::AxisX, OxaVec3::AxisZ, OxaVec3::AxisY, fStart, fAngle, nValue);

@@ -171,7 +171,10 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
         // The spine parameter nearest to the point (-1 with fewer than two frames) and the roll fraction of the
         // point about the frame there, seen along the view direction onto the plane of the two plane vectors;
         // false when the frame cannot be evaluated, the plane faces away or the ray runs backwards.
-        bool FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue) override;
+        bool FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue,
+                               const OxaVec3& vecUp = OxaVec3(0.0f, 0.0f, 1.0f),
+                               const OxaVec3& vecRight = OxaVec3(1.0f, 0.0f, 0.0f),
+                               const OxaVec3& vecView = OxaVec3(0.0f, 1.0f, 0.0f)) override;
         bool PickSpineParameter(const OxaVec3& vecPoint, const OxaVec3& vecPlane1, const OxaVec3& vecPlane2,
                                 const OxaVec3& vecView, float& fStart, float& fRoll, int& nThird);
         // The rotation about X by "Spine:Start angle" x 180 degrees, clamped to 0 to 180.

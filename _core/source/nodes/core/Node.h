@@ -628,7 +628,10 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual bool CarriesClickPlacements() const;
         virtual bool SupportsClickPlacement() const;
         virtual bool PlacesClicksBySurfaceHit() const;
-        virtual bool FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue);
+        virtual bool FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue,
+                               const OxaVec3& vecUp = OxaVec3(0.0f, 0.0f, 1.0f),
+                               const OxaVec3& vecRight = OxaVec3(1.0f, 0.0f, 0.0f),
+                               const OxaVec3& vecView = OxaVec3(0.0f, 1.0f, 0.0f));
 
         // Hand-drawn spine and control points
         // The type's start orientation, applied to the parent's frame in the frame's own axes.
@@ -645,6 +648,11 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual void GetHandDrawnPoints(std::vector<OxaVec3>& vecPoints) const;
         virtual void GetAttachedHandDrawnPoints(std::vector<OxaVec3>& vecPoints) const;
         virtual void GetSpinePoints(std::vector<OxaVec3>& vecPoints) const;
+        // The spine points with their parameter along the spine (the distance from the base, growing towards the
+        // tip), as a trimming stroke cuts them; by default the arc length along GetSpinePoints.
+        virtual void GetSpinePointsWithParameters(std::vector<OxaVec3>& vecPoints, std::vector<float>& vecParameters) const;
+        // The ground a stroke from the node starts on: by default the plane z = 0 (normal +Z, offset 0).
+        virtual void GetGroundPlane(OxaVec3& vecNormal, float& fOffset) const;
         virtual void ResampleHandDrawn();
         virtual void BuildControlPoints();
         virtual void RemoveControlPoints();
@@ -1010,6 +1018,13 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         CNode* GetChildNode(size_t nIndex) const;
 
         bool TestState(uint32_t uiMask) const { return (m_uiState & uiMask) != 0; }
+        // Freehand edits may change the node: it has a valid position and is neither culled by its generation nor
+        // deleted.
+        bool IsHandEditable() const
+        {
+            return (m_uiState & (c_uiStateValidPosition | c_uiStateCulledByGeneration | c_uiStateDeleted)) ==
+                   c_uiStateValidPosition;
+        }
         void SetState(uint32_t uiMask, bool bOn) { m_uiState = bOn ? (m_uiState | uiMask) : (m_uiState & ~uiMask); }
         // The edit of a placement value, or null when the value is not edited.
         const SNodeEdit* GetPlacementEdit(EPlacementEdit eEdit) const;

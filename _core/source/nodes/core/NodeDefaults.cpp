@@ -1080,7 +1080,8 @@ bool CNode::PlacesClicksBySurfaceHit() const
     return false;
 }
 
-bool CNode::FindStartAndAngle(const OxaVec3& /*vecPoint*/, float& fStart, float& fAngle, int& nValue)
+bool CNode::FindStartAndAngle(const OxaVec3& /*vecPoint*/, float& fStart, float& fAngle, int& nValue,
+                             const OxaVec3& /*vecUp*/, const OxaVec3& /*vecRight*/, const OxaVec3& /*vecView*/)
 {
     fStart = -1.0f;
     fAngle = -1.0f;
@@ -1096,6 +1097,20 @@ OxaVec3 CNode::GetHandDrawnUp() const
 }
 
 void CNode::GetSpinePoints(std::vector<OxaVec3>& /*vecPoints*/) const {}
+
+void CNode::GetSpinePointsWithParameters(std::vector<OxaVec3>& vecPoints, std::vector<float>& vecParameters) const
+{
+    GetSpinePoints(vecPoints);
+    vecParameters.assign(vecPoints.size(), 0.0f);
+    for (size_t i = 1; i < vecPoints.size(); ++i)
+        vecParameters[i] = vecParameters[i - 1] + (vecPoints[i] - vecPoints[i - 1]).Length();
+}
+
+void CNode::GetGroundPlane(OxaVec3& vecNormal, float& fOffset) const
+{
+    vecNormal = OxaVec3(0.0f, 0.0f, 1.0f);
+    fOffset = 0.0f;
+}
 
 void CNode::BuildControlPoints() {}
 

@@ -12,12 +12,15 @@
 #include "oxacommon/OxaTextureText.h"
 #include "tree_window/3d_display_system/FrustumCull.h"
 #include "tree_window/3d_display_system/PlaneDrag.h"
+#include "tree_window/3d_display_system/StrokeGeometry.h"
 #include "tree_window/3d_display_system/TransformManipulator.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class CControlPoint;
+class CGenerator;
 class CGrovanithBaseObject;
 class CNode;
 class CProjection;
@@ -232,6 +235,39 @@ class C3dDisplaySystem
         void UpdatePointUnderMouse();
         // The transform manipulator's targets and the node manipulator's handles from the selection.
         int RefreshManipulator();
+
+        // Hand-drawn strokes, click placing and trimming strokes, as the mouse input and the pick pass reach them.
+        // The press of the trim tool: the press position starts the node manipulator's trimming stroke.
+        void BeginTrimStroke();
+        // Every release: a trimming stroke under way trims each hand-editable branch it crosses (within the
+        // pane's level range) at its crossing farthest towards the tip, then ends.
+        void EndTrimStroke();
+        // A mouse move during a stroke: the mouse of the current viewport becomes a stroke point.
+        void AddStrokePoint();
+        // The mouse position (viewport pixels) minus the extension offset, cast onto the stroke plane, becomes a
+        // stroke point when it lies farther than m_fStrokeMinSpacing from the last; the receiving node takes the
+        // whole stroke. A ray that misses the plane's front, or meets it behind the eye, adds nothing.
+        void AddStrokePoint(int x, int y);
+        // Pick request 3 (a press with the Space tool): an end control point continues its hand-drawn branch;
+        // a node that takes strokes starts a stroke or, with the click-place tool, takes a click placement.
+        void ServeStrokePick();
+        // The start of a hand-drawn branch on the node (or, failing that, on the ground in front of the start
+        // node) at the press; the release after it requests no click pick.
+        void BeginStroke(OxaDisplayObject* pObject);
+        // The press on a hand-drawn branch's end control point: the node takes the stroke from the point on, in the
+        // plane through the point that faces the viewer.
+        void BeginExtension(CControlPoint& controlPoint);
+        // A click placement on the node at the press, and the child generator that grows from it.
+        void ClickPlace(OxaDisplayObject* pObject);
+        // Merges the click-place template into the document and links its top generator under the parent as the
+        // child for the index; a template that cannot be read is reported and adds nothing.
+        void AddClickPlaceGenerator(CGenerator& parent, int nIndex);
+        // The release of a transform-manipulator handle with a node under edit: the pending move and turn of the
+        // vertex mover go into the edited vertices, weighted by the soft selection.
+        void CommitVertexEdits();
+        // The current projection's last mouse position unprojected at the window depth with the current
+        // viewport's camera record; false when that fails.
+        bool UnprojectMouse(double dDepth, OxaVec3& vecPoint) const;
         // The mouse unprojected at window depths 0 and 1 in the current viewport; on failure a warning and the
         // segment (0, -10, 0)-(0, 10, 0).
         void GetMouseRay(OxaVec3& vecStart, OxaVec3& vecEnd);
@@ -347,6 +383,18 @@ class C3dDisplaySystem
         bool m_bSuppressClickPick = false;
         bool m_bStrokeActive = false;
         CNode* m_pMouseUpReceiver = nullptr;
+        // The hand-drawn stroke: the node a new branch starts on (none while no start is pending) with its spine
+        // position, the stroke's start, plane and points, the spacing of new points and the offset that keeps an
+        // extension at its control point.
+        CNode* m_pStrokeParent = nullptr;
+        float m_fStrokeParentU = 0.0f;
+        float m_fStrokeParentV = 0.0f;
+        int32_t m_nStrokeParentIndex = 0;
+        OxaVec3 m_vecStrokeStart;
+        SStrokePlane m_planeStroke;
+        std::vector<OxaVec3> m_vecStrokePoints;
+        float m_fStrokeMinSpacing = 0.1f;
+        int32_t m_anStrokeMouseOffset[2] = {0, 0};
         // An object waiting for the next click pick: mode 0 the picked node becomes the node under edit, 1 the
         // object receives the picked node, 2 the point under the mouse.
         CGrovanithBaseObject* m_pPlacingObject = nullptr;
@@ -402,12 +450,6 @@ class C3dDisplaySystem
         // current viewport's grid.
         bool BeginFreehandPress(int nButton);
         void CaptureGridSnap();
-        // The hand-drawn stroke and trimming seams of the mouse input and the pick pass.
-        void BeginTrimStroke();
-        void EndTrimStroke();
-        void AddStrokePoint();
-        void ServeStrokePick();
-        void CommitVertexEdits();
         void DrawViewports();
         void DrawSeparatorBars();
         // The icon settings of every camera record.
