@@ -4,7 +4,8 @@
 // Cage, SubDiv, Cap, Fin, Knot and mesh converter generators, the stitch's four state icons, and the
 // projector's icon mesh "Scene Objects/Projector.obj" (an emitter disc facing -Z with a short barrel behind it)
 // with its ambient-occlusion picture, and the scene cameras' icon meshes "Scene Objects/Perspective.obj" and
-// "Scene Objects/Orthographic.obj" with theirs. Run by hand after a change here: editor_art app_data
+// "Scene Objects/Orthographic.obj" with theirs, the scene light's icon models and texture, the default ambient
+// image and the sky of the bundled HDRI preset. Run by hand after a change here: editor_art app_data
 //
 // The font file is little-endian: magic 6666, atlas width W, height H, glyph cell height G, then 256 glyph
 // records of 24 bytes (top, left, bottom, right as unsigned pixels, present as signed, advance as a float
@@ -342,9 +343,9 @@ bool WriteBoxesObj(const QString& strPath, const char* szComment, const std::vec
                 ++nVertices;
             }
             for (const int nCorner : {1, 2})
-                strText += QString::asprintf("f %d/%d/%d %d/%d/%d %d/%d/%d\n", nFirst, nFirst, nNormal, nFirst + nCorner,
-                                             nFirst + nCorner, nNormal, nFirst + nCorner + 1, nFirst + nCorner + 1,
-                                             nNormal);
+                strText +=
+                    QString::asprintf("f %d/%d/%d %d/%d/%d %d/%d/%d\n", nFirst, nFirst, nNormal, nFirst + nCorner,
+                                      nFirst + nCorner, nNormal, nFirst + nCorner + 1, nFirst + nCorner + 1, nNormal);
         }
     }
     QFile file(strPath);
@@ -382,12 +383,189 @@ bool WriteCameraIcons(const QDir& folder)
                                              {-0.25, 0.0, -0.25, 0.25, 0.45, 0.25},
                                              {-0.2, -0.8, 0.35, 0.2, -0.35, 0.55}}) &&
                               SavePicture(CameraOcclusion(0.0), folder.filePath("Scene Objects/Perspective_AO.png"));
-    const bool bOrthographic = WriteBoxesObj(folder.filePath("Scene Objects/Orthographic.obj"),
-                                             "# Orthographic camera icon, written by editor_art\n",
-                                             {{-0.6, -0.4, -0.8, 0.6, 0.4, 0.0},
-                                              {-0.35, -0.35, 0.0, 0.35, 0.35, 0.45}}) &&
-                               SavePicture(CameraOcclusion(0.3), folder.filePath("Scene Objects/Orthographic_AO.png"));
+    const bool bOrthographic =
+        WriteBoxesObj(folder.filePath("Scene Objects/Orthographic.obj"),
+                      "# Orthographic camera icon, written by editor_art\n",
+                      {{-0.6, -0.4, -0.8, 0.6, 0.4, 0.0}, {-0.35, -0.35, 0.0, 0.35, 0.35, 0.45}}) &&
+        SavePicture(CameraOcclusion(0.3), folder.filePath("Scene Objects/Orthographic_AO.png"));
     return bPerspective && bOrthographic;
+}
+
+// The gvh text of display models: the triangle count, then three lines "x y z nx ny nz u v" per triangle.
+class CGvhWriter
+{
+    public:
+        void Triangle(const std::array<double, 8>& a, const std::array<double, 8>& b, const std::array<double, 8>& c)
+        {
+            for (const std::array<double, 8>* p : {&a, &b, &c})
+                m_strBody += QString::asprintf("%.5g %.5g %.5g %.5g %.5g %.5g %.5g %.5g\n", (*p)[0], (*p)[1], (*p)[2],
+                                               (*p)[3], (*p)[4], (*p)[5], (*p)[6], (*p)[7]);
+            ++m_nTriangles;
+        }
+        bool Save(const QString& strPath) const
+        {
+            QFile file(strPath);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+                return false;
+            const QByteArray text = (QString::number(m_nTriangles) + "\n" + m_strBody).toUtf8();
+            return file.write(text) == text.size();
+        }
+
+    private:
+        QString m_strBody;
+        int m_nTriangles = 0;
+};
+
+constexpr int c_nLightIconSides = 20;
+constexpr double c_dLightPi = 3.14159265358979323846;
+
+// A band about the Y axis between the heights, its normals pointing outwards (inwards with bInside).
+void LightIconBand(CGvhWriter& gvh, double r0, double r1, double y0, double y1, bool bInside)
+{
+    const double dSlope = (r0 - r1) / (y1 - y0);
+    for (int i = 0; i < c_nLightIconSides; ++i)
+    {
+        const double a0 = 2.0 * c_dLightPi * i / c_nLightIconSides;
+        const double a1 = 2.0 * c_dLightPi * (i + 1) / c_nLightIconSides;
+        const double s = bInside ? -1.0 : 1.0;
+        const double l = std::sqrt(1.0 + dSlope * dSlope);
+        auto v = [&](double r, double a, double y) {
+            return std::array<double, 8>{
+                r * std::cos(a),        y, r * std::sin(a), s * std::cos(a) / l, s * dSlope / l, s * std::sin(a) / l,
+                a / (2.0 * c_dLightPi), y};
+        };
+        // Counter-clockwise seen from the side the normals face.
+        if (bInside)
+        {
+            gvh.Triangle(v(r0, a0, y0), v(r1, a0, y1), v(r1, a1, y1));
+            gvh.Triangle(v(r0, a0, y0), v(r1, a1, y1), v(r0, a1, y0));
+        }
+        else
+        {
+            gvh.Triangle(v(r0, a0, y0), v(r1, a1, y1), v(r1, a0, y1));
+            gvh.Triangle(v(r0, a0, y0), v(r0, a1, y0), v(r1, a1, y1));
+        }
+    }
+}
+
+// A disc across the Y axis at the height, facing -Y (bDown) or +Y, centred on (x, z).
+void LightIconDisc(CGvhWriter& gvh, double r, double y, bool bDown, double x = 0.0, double z = 0.0)
+{
+    const double ny = bDown ? -1.0 : 1.0;
+    for (int i = 0; i < c_nLightIconSides; ++i)
+    {
+        const double a0 = 2.0 * c_dLightPi * i / c_nLightIconSides;
+        const double a1 = 2.0 * c_dLightPi * (i + 1) / c_nLightIconSides;
+        const std::array<double, 8> c{x, y, z, 0, ny, 0, 0.5, 0.5};
+        const std::array<double, 8> p0{
+            x + r * std::cos(a0),    y, z + r * std::sin(a0), 0, ny, 0, 0.5 + 0.5 * std::cos(a0),
+            0.5 + 0.5 * std::sin(a0)};
+        const std::array<double, 8> p1{
+            x + r * std::cos(a1),    y, z + r * std::sin(a1), 0, ny, 0, 0.5 + 0.5 * std::cos(a1),
+            0.5 + 0.5 * std::sin(a1)};
+        if (bDown)
+            gvh.Triangle(c, p0, p1);
+        else
+            gvh.Triangle(c, p1, p0);
+    }
+}
+
+// An uncompressed 32-bit DDS of one colour (stored B, G, R, A), the layout the texture loader reads.
+bool WriteFlatDds(const QString& strPath, int nSide, const std::array<uint8_t, 4>& auiBgra)
+{
+    std::vector<uint8_t> vecData(128 + static_cast<size_t>(nSide) * nSide * 4, 0);
+    std::memcpy(vecData.data(), "DDS ", 4);
+    PutU32(vecData, 4, 124);
+    PutU32(vecData, 8, 0x100F); // caps, height, width, pitch, pixel format
+    PutU32(vecData, 12, static_cast<uint32_t>(nSide));
+    PutU32(vecData, 16, static_cast<uint32_t>(nSide));
+    PutU32(vecData, 20, static_cast<uint32_t>(nSide) * 4);
+    PutU32(vecData, 28, 1);
+    PutU32(vecData, 76, 32);
+    PutU32(vecData, 80, 0x41); // RGB with alpha
+    PutU32(vecData, 88, 32);
+    PutU32(vecData, 92, 0x00FF0000u);
+    PutU32(vecData, 96, 0x0000FF00u);
+    PutU32(vecData, 100, 0x000000FFu);
+    PutU32(vecData, 104, 0xFF000000u);
+    PutU32(vecData, 108, 0x1000); // a texture
+    for (size_t i = 128; i < vecData.size(); i += 4)
+        std::copy(auiBgra.begin(), auiBgra.end(), vecData.begin() + static_cast<std::ptrdiff_t>(i));
+    return WriteFile(strPath, vecData);
+}
+
+// The scene light's icon, shining along -Y of its model (the light turns it onto its own -Z): a lamp housing
+// (Light.gvh), its lens with a cone of light (LightDiffuse.gvh, the directional colour), a ring round the
+// housing (LightAmbient.gvh, the ambient colour), a glint on the lens (LightSpecular.gvh) and a plain light
+// grey texture (LightMap.dds).
+bool WriteLightIcon(const QDir& folder)
+{
+    CGvhWriter body, diffuse, ambient, specular;
+    LightIconBand(body, 0.38, 0.3, 0.0, 0.55, false);
+    LightIconDisc(body, 0.3, 0.55, false);
+    LightIconBand(body, 0.38, 0.38, -0.02, 0.0, true);
+    LightIconDisc(diffuse, 0.36, -0.01, true);
+    LightIconBand(diffuse, 0.22, 0.02, -0.85, -0.15, false);
+    LightIconDisc(diffuse, 0.22, -0.15, false);
+    LightIconBand(ambient, 0.44, 0.44, 0.22, 0.34, false);
+    LightIconBand(ambient, 0.44, 0.44, 0.22, 0.34, true);
+    LightIconDisc(specular, 0.07, -0.02, true, 0.16, 0.14);
+    const QString strFolder = folder.filePath("Scene Objects/");
+    return body.Save(strFolder + "Light.gvh") && diffuse.Save(strFolder + "LightDiffuse.gvh") &&
+           ambient.Save(strFolder + "LightAmbient.gvh") && specular.Save(strFolder + "LightSpecular.gvh") &&
+           WriteFlatDds(strFolder + "LightMap.dds", 8, {220, 220, 220, 255});
+}
+
+// A float RGB latitude-longitude picture, row 0 at the bottom (the ground), written by FreeImage.
+bool SaveFloatPicture(const QString& strPath, FREE_IMAGE_FORMAT eFormat, int nWidth, int nHeight,
+                      const std::function<std::array<float, 3>(double, double)>& colourAt)
+{
+    FIBITMAP* pBitmap = FreeImage_AllocateT(FIT_RGBF, nWidth, nHeight);
+    if (pBitmap == nullptr)
+        return false;
+    for (int y = 0; y < nHeight; ++y)
+    {
+        auto* pRow = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(pBitmap, y));
+        const double dLatitude = ((y + 0.5) / nHeight - 0.5) * c_dLightPi;
+        for (int x = 0; x < nWidth; ++x)
+        {
+            const double dLongitude = ((x + 0.5) / nWidth - 0.5) * 2.0 * c_dLightPi;
+            const std::array<float, 3> c = colourAt(dLatitude, dLongitude);
+            pRow[x] = {c[0], c[1], c[2]};
+        }
+    }
+    const QByteArray aPath = QFile::encodeName(strPath);
+    const bool bSaved = FreeImage_Save(eFormat, pBitmap, aPath.constData(), 0) != 0;
+    FreeImage_Unload(pBitmap);
+    return bSaved;
+}
+
+// The default ambient image ("ambient3color.exr": white sky, horizon and ground bands the shaders tint) and a
+// small synthetic sky for the bundled HDRI preset ("light_presets/synthetic_sky.hdr": a blue sky brightening to
+// the horizon, a warm sun, a green-brown ground).
+bool WriteEnvironmentImages(const QDir& folder)
+{
+    const bool bAmbient = SaveFloatPicture(
+        folder.filePath("ambient3color.exr"), FIF_EXR, 32, 16, [](double dLatitude, double) -> std::array<float, 3> {
+            const double t = dLatitude / (0.5 * c_dLightPi); // -1 ground .. 1 sky
+            const float f = static_cast<float>(t > 0.15 ? 1.0 : t < -0.15 ? 0.4 : 0.8);
+            return {f, f, f};
+        });
+    const bool bSky = QDir().mkpath(folder.filePath("light_presets")) &&
+                      SaveFloatPicture(folder.filePath("light_presets/synthetic_sky.hdr"), FIF_HDR, 64, 32,
+                                       [](double dLatitude, double dLongitude) -> std::array<float, 3> {
+                                           if (dLatitude < 0.0)
+                                               return {0.12f, 0.11f, 0.06f};
+                                           const double dHaze = std::exp(-dLatitude * 3.0);
+                                           std::array<float, 3> c{static_cast<float>(0.25 + 0.6 * dHaze),
+                                                                  static_cast<float>(0.45 + 0.5 * dHaze),
+                                                                  static_cast<float>(0.95 + 0.1 * dHaze)};
+                                           const double dSun = std::hypot(dLatitude - 0.6, dLongitude - 0.8);
+                                           if (dSun < 0.12)
+                                               c = {40.0f, 36.0f, 30.0f};
+                                           return c;
+                                       });
+    return bAmbient && bSky;
 }
 
 struct SPicture
@@ -417,7 +595,8 @@ int main(int argc, char** argv)
     const QColor yellow(255, 230, 0);
     const SPicture aPictures[] = {
         // A strip brightest at its top edge (under the root), fading downwards and towards both ends.
-        {"generation_ground.png", [] {
+        {"generation_ground.png",
+         [] {
              QImage image(128, 32, QImage::Format_ARGB32);
              for (int y = 0; y < 32; ++y)
                  for (int x = 0; x < 128; ++x)
@@ -430,265 +609,296 @@ int main(int argc, char** argv)
              return image;
          }()},
         {"generator_shadow.png", SoftDisc(64, [](double r) { return std::pow(1.0 - r, 1.5); })},
-        {"generator_ring.png", Paint(64, 64, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.08));
-             p.drawEllipse(QPointF(0, 0), 0.92, 0.92);
-         })},
+        {"generator_ring.png", Paint(64, 64,
+                                     [&](QPainter& p) {
+                                         p.setPen(Pen(white, 0.08));
+                                         p.drawEllipse(QPointF(0, 0), 0.92, 0.92);
+                                     })},
         {"generator_link.png", SoftDisc(16, [](double r) { return (0.95 - r) * 8.0; })},
         {"generator_highlight.tga", SoftDisc(64, [](double r) { return 1.0 - std::fabs(r - 0.85) * 6.0; })},
         // Pointing down, towards the root box under the hint.
-        {"arrow.png", Paint(32, 32, [&](QPainter& p) {
-             QPainterPath path;
-             path.moveTo(0.0, -0.9);
-             path.lineTo(0.8, 0.3);
-             path.lineTo(-0.8, 0.3);
-             path.closeSubpath();
-             p.setBrush(white);
-             p.drawPath(path);
-         })},
+        {"arrow.png", Paint(32, 32,
+                            [&](QPainter& p) {
+                                QPainterPath path;
+                                path.moveTo(0.0, -0.9);
+                                path.lineTo(0.8, 0.3);
+                                path.lineTo(-0.8, 0.3);
+                                path.closeSubpath();
+                                p.setBrush(white);
+                                p.drawPath(path);
+                            })},
         // A pen stroke in the lower right of the box (the badge is drawn half a unit off the box centre).
-        {"generator_hand-drawn.png", Paint(64, 64, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.07));
-             QPainterPath path;
-             path.moveTo(-0.35, -0.15);
-             path.cubicTo(-0.15, 0.2, 0.1, -0.3, 0.3, 0.1);
-             p.drawPath(path);
-         })},
-        {"generator_target.png", Paint(64, 64, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.05));
-             p.drawEllipse(QPointF(0, 0), 0.28, 0.28);
-             p.setBrush(white);
-             p.drawEllipse(QPointF(0, 0), 0.08, 0.08);
-         })},
-        {"generator_not_hand_drawn_source.png", Paint(32, 32, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.16));
-             p.drawEllipse(QPointF(0, 0), 0.6, 0.6);
-             p.drawLine(QPointF(-0.42, -0.42), QPointF(0.42, 0.42));
-         })},
+        {"generator_hand-drawn.png", Paint(64, 64,
+                                           [&](QPainter& p) {
+                                               p.setPen(Pen(white, 0.07));
+                                               QPainterPath path;
+                                               path.moveTo(-0.35, -0.15);
+                                               path.cubicTo(-0.15, 0.2, 0.1, -0.3, 0.3, 0.1);
+                                               p.drawPath(path);
+                                           })},
+        {"generator_target.png", Paint(64, 64,
+                                       [&](QPainter& p) {
+                                           p.setPen(Pen(white, 0.05));
+                                           p.drawEllipse(QPointF(0, 0), 0.28, 0.28);
+                                           p.setBrush(white);
+                                           p.drawEllipse(QPointF(0, 0), 0.08, 0.08);
+                                       })},
+        {"generator_not_hand_drawn_source.png", Paint(32, 32,
+                                                      [&](QPainter& p) {
+                                                          p.setPen(Pen(white, 0.16));
+                                                          p.drawEllipse(QPointF(0, 0), 0.6, 0.6);
+                                                          p.drawLine(QPointF(-0.42, -0.42), QPointF(0.42, 0.42));
+                                                      })},
         // A dark veil with a slash over the whole box.
-        {"generator_hidden.png", Paint(64, 64, [&](QPainter& p) {
-             p.setBrush(QColor(0, 0, 0, 110));
-             RoundedSquare(p, 0.9, 0.15);
-             p.setPen(Pen(white, 0.08));
-             p.drawLine(QPointF(-0.6, -0.6), QPointF(0.6, 0.6));
-         })},
-        {"generator_drop.png", Paint(64, 64, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.12));
-             p.drawLine(QPointF(0, -0.5), QPointF(0, 0.5));
-             p.drawLine(QPointF(-0.5, 0), QPointF(0.5, 0));
-             p.setBrush(Qt::NoBrush);
-             p.drawEllipse(QPointF(0, 0), 0.85, 0.85);
-         })},
+        {"generator_hidden.png", Paint(64, 64,
+                                       [&](QPainter& p) {
+                                           p.setBrush(QColor(0, 0, 0, 110));
+                                           RoundedSquare(p, 0.9, 0.15);
+                                           p.setPen(Pen(white, 0.08));
+                                           p.drawLine(QPointF(-0.6, -0.6), QPointF(0.6, 0.6));
+                                       })},
+        {"generator_drop.png", Paint(64, 64,
+                                     [&](QPainter& p) {
+                                         p.setPen(Pen(white, 0.12));
+                                         p.drawLine(QPointF(0, -0.5), QPointF(0, 0.5));
+                                         p.drawLine(QPointF(-0.5, 0), QPointF(0.5, 0));
+                                         p.setBrush(Qt::NoBrush);
+                                         p.drawEllipse(QPointF(0, 0), 0.85, 0.85);
+                                     })},
         {"generator_group_top.png", GroupBadge(true, white)},
         {"generator_group_top_selected.png", GroupBadge(true, yellow)},
         {"generator_group_bottom.png", GroupBadge(false, white)},
         {"generator_group_bottom_selected.png", GroupBadge(false, yellow)},
-        {"generator_crosshair.png", Paint(64, 64, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.07));
-             p.drawEllipse(QPointF(0, 0), 0.6, 0.6);
-             p.drawLine(QPointF(-0.95, 0), QPointF(-0.3, 0));
-             p.drawLine(QPointF(0.3, 0), QPointF(0.95, 0));
-             p.drawLine(QPointF(0, -0.95), QPointF(0, -0.3));
-             p.drawLine(QPointF(0, 0.3), QPointF(0, 0.95));
-         })},
+        {"generator_crosshair.png", Paint(64, 64,
+                                          [&](QPainter& p) {
+                                              p.setPen(Pen(white, 0.07));
+                                              p.drawEllipse(QPointF(0, 0), 0.6, 0.6);
+                                              p.drawLine(QPointF(-0.95, 0), QPointF(-0.3, 0));
+                                              p.drawLine(QPointF(0.3, 0), QPointF(0.95, 0));
+                                              p.drawLine(QPointF(0, -0.95), QPointF(0, -0.3));
+                                              p.drawLine(QPointF(0, 0.3), QPointF(0, 0.95));
+                                          })},
         // Three falling "z" of an inactive generator.
-        {"zzz.tga", Paint(64, 64, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.09));
-             const double aScale[] = {0.35, 0.25, 0.18};
-             const QPointF aCentre[] = {QPointF(-0.35, -0.3), QPointF(0.15, 0.15), QPointF(0.5, 0.5)};
-             for (int i = 0; i < 3; ++i)
-             {
-                 const double s = aScale[i];
-                 const QPointF c = aCentre[i];
-                 const QPointF a[] = {c + QPointF(-s, s), c + QPointF(s, s), c + QPointF(-s, -s), c + QPointF(s, -s)};
-                 p.drawPolyline(a, 4);
-             }
-         })},
+        {"zzz.tga", Paint(64, 64,
+                          [&](QPainter& p) {
+                              p.setPen(Pen(white, 0.09));
+                              const double aScale[] = {0.35, 0.25, 0.18};
+                              const QPointF aCentre[] = {QPointF(-0.35, -0.3), QPointF(0.15, 0.15), QPointF(0.5, 0.5)};
+                              for (int i = 0; i < 3; ++i)
+                              {
+                                  const double s = aScale[i];
+                                  const QPointF c = aCentre[i];
+                                  const QPointF a[] = {c + QPointF(-s, s), c + QPointF(s, s), c + QPointF(-s, -s),
+                                                       c + QPointF(s, -s)};
+                                  p.drawPolyline(a, 4);
+                              }
+                          })},
         {"dot.png", SoftDisc(32, [](double r) { return (0.9 - r) * 12.0; })},
         // A hand-drawn spine's control point in the 3D view, tinted by its state: a white disc in a dark rim, so
         // that it reads on pale bark and on the sky alike.
-        {"ControlPoint.png", Paint(32, 32, [&](QPainter& p) {
-             p.setBrush(QColor(24, 24, 24));
-             p.drawEllipse(QPointF(0, 0), 0.92, 0.92);
-             p.setBrush(white);
-             p.drawEllipse(QPointF(0, 0), 0.7, 0.7);
-         })},
+        {"ControlPoint.png", Paint(32, 32,
+                                   [&](QPainter& p) {
+                                       p.setBrush(QColor(24, 24, 24));
+                                       p.drawEllipse(QPointF(0, 0), 0.92, 0.92);
+                                       p.setBrush(white);
+                                       p.drawEllipse(QPointF(0, 0), 0.7, 0.7);
+                                   })},
         // The pen tip while drawing by hand: a white ring in a dark rim around a small centre dot.
-        {"ControlPointHandDraw.png", Paint(64, 64, [&](QPainter& p) {
-             p.setPen(Pen(QColor(24, 24, 24), 0.2));
-             p.drawEllipse(QPointF(0, 0), 0.8, 0.8);
-             p.setPen(Pen(white, 0.1));
-             p.drawEllipse(QPointF(0, 0), 0.8, 0.8);
-             p.setPen(Qt::NoPen);
-             p.setBrush(white);
-             p.drawEllipse(QPointF(0, 0), 0.16, 0.16);
-         })},
+        {"ControlPointHandDraw.png", Paint(64, 64,
+                                           [&](QPainter& p) {
+                                               p.setPen(Pen(QColor(24, 24, 24), 0.2));
+                                               p.drawEllipse(QPointF(0, 0), 0.8, 0.8);
+                                               p.setPen(Pen(white, 0.1));
+                                               p.drawEllipse(QPointF(0, 0), 0.8, 0.8);
+                                               p.setPen(Qt::NoPen);
+                                               p.setBrush(white);
+                                               p.drawEllipse(QPointF(0, 0), 0.16, 0.16);
+                                           })},
         // The mesh helper's start and end dots: a white disc (the view tints it) with a dark rim and letter.
-        {"HelperStart.png", Paint(64, 64, [&](QPainter& p) {
-             HelperDisc(p);
-             QPainterPath path;
-             path.moveTo(0.38, 0.36);
-             path.cubicTo(0.3, 0.58, -0.42, 0.58, -0.38, 0.22);
-             path.cubicTo(-0.34, -0.06, 0.38, 0.02, 0.38, -0.24);
-             path.cubicTo(0.38, -0.6, -0.32, -0.58, -0.4, -0.34);
-             p.setBrush(Qt::NoBrush);
-             p.setPen(Pen(Qt::black, 0.16));
-             p.drawPath(path);
-         })},
-        {"HelperEnd.png", Paint(64, 64, [&](QPainter& p) {
-             HelperDisc(p);
-             p.setPen(Pen(Qt::black, 0.16));
-             p.drawLine(QPointF(-0.3, 0.45), QPointF(-0.3, -0.45));
-             p.drawLine(QPointF(-0.3, 0.45), QPointF(0.35, 0.45));
-             p.drawLine(QPointF(-0.3, 0.0), QPointF(0.25, 0.0));
-             p.drawLine(QPointF(-0.3, -0.45), QPointF(0.35, -0.45));
-         })},
+        {"HelperStart.png", Paint(64, 64,
+                                  [&](QPainter& p) {
+                                      HelperDisc(p);
+                                      QPainterPath path;
+                                      path.moveTo(0.38, 0.36);
+                                      path.cubicTo(0.3, 0.58, -0.42, 0.58, -0.38, 0.22);
+                                      path.cubicTo(-0.34, -0.06, 0.38, 0.02, 0.38, -0.24);
+                                      path.cubicTo(0.38, -0.6, -0.32, -0.58, -0.4, -0.34);
+                                      p.setBrush(Qt::NoBrush);
+                                      p.setPen(Pen(Qt::black, 0.16));
+                                      p.drawPath(path);
+                                  })},
+        {"HelperEnd.png", Paint(64, 64,
+                                [&](QPainter& p) {
+                                    HelperDisc(p);
+                                    p.setPen(Pen(Qt::black, 0.16));
+                                    p.drawLine(QPointF(-0.3, 0.45), QPointF(-0.3, -0.45));
+                                    p.drawLine(QPointF(-0.3, 0.45), QPointF(0.35, 0.45));
+                                    p.drawLine(QPointF(-0.3, 0.0), QPointF(0.25, 0.0));
+                                    p.drawLine(QPointF(-0.3, -0.45), QPointF(0.35, -0.45));
+                                })},
         // The box plate, opaque so that its tint shows as the box colour.
-        {"generator_blank.tga", Paint(64, 64, [&](QPainter& p) {
-             p.setBrush(white);
-             RoundedSquare(p, 0.94, 0.18);
-         })},
+        {"generator_blank.tga", Paint(64, 64,
+                                      [&](QPainter& p) {
+                                          p.setBrush(white);
+                                          RoundedSquare(p, 0.94, 0.18);
+                                      })},
         // The box outline over the outer sixth of the plate.
-        {"generator_border.tga", Paint(64, 64, [&](QPainter& p) {
-             p.setBrush(Qt::NoBrush);
-             p.setPen(QPen(white, 0.14));
-             RoundedSquare(p, 0.87, 0.14);
-         })},
+        {"generator_border.tga", Paint(64, 64,
+                                       [&](QPainter& p) {
+                                           p.setBrush(Qt::NoBrush);
+                                           p.setPen(QPen(white, 0.14));
+                                           RoundedSquare(p, 0.87, 0.14);
+                                       })},
         // The Decal generator: a small square of grid cells laid onto a curved surface.
-        {"generator_decal_node.tga", Paint(32, 32, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.11));
-             QPainterPath surface;
-             surface.moveTo(-0.95, -0.55);
-             surface.cubicTo(QPointF(-0.4, -0.95), QPointF(0.4, -0.95), QPointF(0.95, -0.55));
-             p.drawPath(surface);
-             for (int i = 0; i < 3; ++i)
-             {
-                 const double d = -0.5 + 0.5 * i;
-                 p.drawLine(QPointF(d, -0.6 - 0.12 * (1 - i % 2)), QPointF(d, 0.35));
-                 p.drawLine(QPointF(-0.5, d + 0.1), QPointF(0.5, d + 0.1));
-             }
-         })},
+        {"generator_decal_node.tga", Paint(32, 32,
+                                           [&](QPainter& p) {
+                                               p.setPen(Pen(white, 0.11));
+                                               QPainterPath surface;
+                                               surface.moveTo(-0.95, -0.55);
+                                               surface.cubicTo(QPointF(-0.4, -0.95), QPointF(0.4, -0.95),
+                                                               QPointF(0.95, -0.55));
+                                               p.drawPath(surface);
+                                               for (int i = 0; i < 3; ++i)
+                                               {
+                                                   const double d = -0.5 + 0.5 * i;
+                                                   p.drawLine(QPointF(d, -0.6 - 0.12 * (1 - i % 2)), QPointF(d, 0.35));
+                                                   p.drawLine(QPointF(-0.5, d + 0.1), QPointF(0.5, d + 0.1));
+                                               }
+                                           })},
         // The Mesh (branch mesh) generator: a box standing on a branch, seen from a corner.
-        {"generator_branch_mesh_node.tga", Paint(32, 32, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.11));
-             p.drawLine(QPointF(-0.9, 0.85), QPointF(0.9, 0.55));
-             const QPointF aFront[] = {QPointF(-0.55, 0.75), QPointF(0.2, 0.62), QPointF(0.2, -0.35),
-                                       QPointF(-0.55, -0.22), QPointF(-0.55, 0.75)};
-             p.drawPolyline(aFront, 5);
-             const QPointF aTop[] = {QPointF(-0.55, -0.22), QPointF(-0.1, -0.62), QPointF(0.65, -0.75),
-                                     QPointF(0.2, -0.35)};
-             p.drawPolyline(aTop, 4);
-             p.drawLine(QPointF(0.65, -0.75), QPointF(0.65, 0.22));
-             p.drawLine(QPointF(0.65, 0.22), QPointF(0.2, 0.62));
-         })},
+        {"generator_branch_mesh_node.tga",
+         Paint(32, 32,
+               [&](QPainter& p) {
+                   p.setPen(Pen(white, 0.11));
+                   p.drawLine(QPointF(-0.9, 0.85), QPointF(0.9, 0.55));
+                   const QPointF aFront[] = {QPointF(-0.55, 0.75), QPointF(0.2, 0.62), QPointF(0.2, -0.35),
+                                             QPointF(-0.55, -0.22), QPointF(-0.55, 0.75)};
+                   p.drawPolyline(aFront, 5);
+                   const QPointF aTop[] = {QPointF(-0.55, -0.22), QPointF(-0.1, -0.62), QPointF(0.65, -0.75),
+                                           QPointF(0.2, -0.35)};
+                   p.drawPolyline(aTop, 4);
+                   p.drawLine(QPointF(0.65, -0.75), QPointF(0.65, 0.22));
+                   p.drawLine(QPointF(0.65, 0.22), QPointF(0.2, 0.62));
+               })},
         // The Mesh detail generator: a small cup set into a curved surface.
-        {"generator_mesh_detail_node.tga", Paint(32, 32, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.11));
-             QPainterPath surface;
-             surface.moveTo(-0.95, -0.55);
-             surface.cubicTo(QPointF(-0.4, -0.95), QPointF(0.4, -0.95), QPointF(0.95, -0.55));
-             p.drawPath(surface);
-             QPainterPath cup;
-             cup.moveTo(-0.45, 0.55);
-             cup.cubicTo(QPointF(-0.45, -0.2), QPointF(0.45, -0.2), QPointF(0.45, 0.55));
-             p.drawPath(cup);
-             p.drawEllipse(QPointF(0.0, 0.55), 0.45, 0.14);
-         })},
+        {"generator_mesh_detail_node.tga",
+         Paint(32, 32,
+               [&](QPainter& p) {
+                   p.setPen(Pen(white, 0.11));
+                   QPainterPath surface;
+                   surface.moveTo(-0.95, -0.55);
+                   surface.cubicTo(QPointF(-0.4, -0.95), QPointF(0.4, -0.95), QPointF(0.95, -0.55));
+                   p.drawPath(surface);
+                   QPainterPath cup;
+                   cup.moveTo(-0.45, 0.55);
+                   cup.cubicTo(QPointF(-0.45, -0.2), QPointF(0.45, -0.2), QPointF(0.45, 0.55));
+                   p.drawPath(cup);
+                   p.drawEllipse(QPointF(0.0, 0.55), 0.45, 0.14);
+               })},
         // The Cage generator: a control mesh, a square of three by three faces.
-        {"generator_cage.tga", Paint(32, 32, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.11));
-             for (int i = 0; i < 4; ++i)
-             {
-                 const double d = -0.75 + 0.5 * i;
-                 p.drawLine(QPointF(d, -0.75), QPointF(d, 0.75));
-                 p.drawLine(QPointF(-0.75, d), QPointF(0.75, d));
-             }
-         })},
+        {"generator_cage.tga", Paint(32, 32,
+                                     [&](QPainter& p) {
+                                         p.setPen(Pen(white, 0.11));
+                                         for (int i = 0; i < 4; ++i)
+                                         {
+                                             const double d = -0.75 + 0.5 * i;
+                                             p.drawLine(QPointF(d, -0.75), QPointF(d, 0.75));
+                                             p.drawLine(QPointF(-0.75, d), QPointF(0.75, d));
+                                         }
+                                     })},
         // The SubDiv generator: a bent branch drawn as its cage, two rails joined by rings.
-        {"generator_subdiv.tga", Paint(32, 32, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.11));
-             const QPointF aLeft[] = {QPointF(-0.62, -0.9), QPointF(-0.5, -0.3), QPointF(-0.2, 0.25),
-                                      QPointF(0.25, 0.75)};
-             const QPointF aRight[] = {QPointF(-0.05, -0.9), QPointF(0.05, -0.4), QPointF(0.3, 0.05),
-                                       QPointF(0.7, 0.45)};
-             p.drawPolyline(aLeft, 4);
-             p.drawPolyline(aRight, 4);
-             for (int i = 0; i < 4; ++i)
-                 p.drawLine(aLeft[i], aRight[i]);
-         })},
+        {"generator_subdiv.tga", Paint(32, 32,
+                                       [&](QPainter& p) {
+                                           p.setPen(Pen(white, 0.11));
+                                           const QPointF aLeft[] = {QPointF(-0.62, -0.9), QPointF(-0.5, -0.3),
+                                                                    QPointF(-0.2, 0.25), QPointF(0.25, 0.75)};
+                                           const QPointF aRight[] = {QPointF(-0.05, -0.9), QPointF(0.05, -0.4),
+                                                                     QPointF(0.3, 0.05), QPointF(0.7, 0.45)};
+                                           p.drawPolyline(aLeft, 4);
+                                           p.drawPolyline(aRight, 4);
+                                           for (int i = 0; i < 4; ++i)
+                                               p.drawLine(aLeft[i], aRight[i]);
+                                       })},
         // The Cap generator: a branch end closed by a dome with its lip.
-        {"generator_cap.tga", Paint(32, 32, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.11));
-             p.drawLine(QPointF(-0.55, -0.95), QPointF(-0.55, -0.05));
-             p.drawLine(QPointF(0.55, -0.95), QPointF(0.55, -0.05));
-             QPainterPath dome;
-             dome.moveTo(-0.75, -0.05);
-             dome.cubicTo(QPointF(-0.75, 0.9), QPointF(0.75, 0.9), QPointF(0.75, -0.05));
-             dome.closeSubpath();
-             p.drawPath(dome);
-         })},
+        {"generator_cap.tga", Paint(32, 32,
+                                    [&](QPainter& p) {
+                                        p.setPen(Pen(white, 0.11));
+                                        p.drawLine(QPointF(-0.55, -0.95), QPointF(-0.55, -0.05));
+                                        p.drawLine(QPointF(0.55, -0.95), QPointF(0.55, -0.05));
+                                        QPainterPath dome;
+                                        dome.moveTo(-0.75, -0.05);
+                                        dome.cubicTo(QPointF(-0.75, 0.9), QPointF(0.75, 0.9), QPointF(0.75, -0.05));
+                                        dome.closeSubpath();
+                                        p.drawPath(dome);
+                                    })},
         // The Fin generator: a trunk's edge with a flake of bark standing out of it.
-        {"generator_fin.tga", Paint(32, 32, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.11));
-             p.drawLine(QPointF(-0.6, -0.95), QPointF(-0.6, 0.95));
-             QPainterPath flake;
-             flake.moveTo(-0.6, -0.45);
-             flake.cubicTo(QPointF(0.1, -0.35), QPointF(0.75, 0.05), QPointF(0.8, 0.55));
-             flake.cubicTo(QPointF(0.3, 0.45), QPointF(-0.2, 0.35), QPointF(-0.6, 0.35));
-             p.drawPath(flake);
-         })},
+        {"generator_fin.tga", Paint(32, 32,
+                                    [&](QPainter& p) {
+                                        p.setPen(Pen(white, 0.11));
+                                        p.drawLine(QPointF(-0.6, -0.95), QPointF(-0.6, 0.95));
+                                        QPainterPath flake;
+                                        flake.moveTo(-0.6, -0.45);
+                                        flake.cubicTo(QPointF(0.1, -0.35), QPointF(0.75, 0.05), QPointF(0.8, 0.55));
+                                        flake.cubicTo(QPointF(0.3, 0.45), QPointF(-0.2, 0.35), QPointF(-0.6, 0.35));
+                                        p.drawPath(flake);
+                                    })},
         // The Frond generator: a curved stalk with leaflets along both its sides, shortening towards its tip.
-        {"generator_new_frond.tga", Paint(32, 32, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.11));
-             QPainterPath stalk;
-             stalk.moveTo(-0.7, 0.9);
-             stalk.cubicTo(QPointF(-0.3, 0.1), QPointF(0.2, -0.5), QPointF(0.8, -0.85));
-             p.drawPath(stalk);
-             p.setPen(Pen(white, 0.08));
-             for (int i = 0; i < 5; ++i)
-             {
-                 const double t = 0.15 + 0.17 * i;
-                 const QPointF ptOn = stalk.pointAtPercent(t);
-                 const double dLength = 0.55 * (1.0 - 0.6 * t);
-                 p.drawLine(ptOn, ptOn + QPointF(-dLength, -dLength * 0.9));
-                 p.drawLine(ptOn, ptOn + QPointF(dLength, dLength * 0.5));
-             }
-         })},
+        {"generator_new_frond.tga", Paint(32, 32,
+                                          [&](QPainter& p) {
+                                              p.setPen(Pen(white, 0.11));
+                                              QPainterPath stalk;
+                                              stalk.moveTo(-0.7, 0.9);
+                                              stalk.cubicTo(QPointF(-0.3, 0.1), QPointF(0.2, -0.5),
+                                                            QPointF(0.8, -0.85));
+                                              p.drawPath(stalk);
+                                              p.setPen(Pen(white, 0.08));
+                                              for (int i = 0; i < 5; ++i)
+                                              {
+                                                  const double t = 0.15 + 0.17 * i;
+                                                  const QPointF ptOn = stalk.pointAtPercent(t);
+                                                  const double dLength = 0.55 * (1.0 - 0.6 * t);
+                                                  p.drawLine(ptOn, ptOn + QPointF(-dLength, -dLength * 0.9));
+                                                  p.drawLine(ptOn, ptOn + QPointF(dLength, dLength * 0.5));
+                                              }
+                                          })},
         // The Knot generator: a stretch of bark with a knot on it, its rim round its core.
-        {"generator_knot.tga", Paint(32, 32, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.11));
-             p.drawLine(QPointF(-0.55, -0.95), QPointF(-0.55, 0.95));
-             p.drawLine(QPointF(0.55, -0.95), QPointF(0.55, 0.95));
-             p.drawEllipse(QPointF(0.0, 0.05), 0.36, 0.46);
-             p.setBrush(white);
-             p.drawEllipse(QPointF(0.0, 0.05), 0.13, 0.17);
-         })},
+        {"generator_knot.tga", Paint(32, 32,
+                                     [&](QPainter& p) {
+                                         p.setPen(Pen(white, 0.11));
+                                         p.drawLine(QPointF(-0.55, -0.95), QPointF(-0.55, 0.95));
+                                         p.drawLine(QPointF(0.55, -0.95), QPointF(0.55, 0.95));
+                                         p.drawEllipse(QPointF(0.0, 0.05), 0.36, 0.46);
+                                         p.setBrush(white);
+                                         p.drawEllipse(QPointF(0.0, 0.05), 0.13, 0.17);
+                                     })},
         // The mesh converter: a stretch of a tube between its bottom and top dots, a dashed spine through it.
-        {"generator_conversion-tools.tga", Paint(32, 32, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.11));
-             p.drawLine(QPointF(-0.45, -0.6), QPointF(-0.45, 0.6));
-             p.drawLine(QPointF(0.45, -0.6), QPointF(0.45, 0.6));
-             p.drawEllipse(QPointF(0.0, 0.6), 0.45, 0.18);
-             p.drawEllipse(QPointF(0.0, -0.6), 0.45, 0.18);
-             p.setBrush(white);
-             p.drawEllipse(QPointF(0.0, 0.6), 0.12, 0.12);
-             p.drawEllipse(QPointF(0.0, -0.6), 0.12, 0.12);
-             p.drawLine(QPointF(0.0, -0.3), QPointF(0.0, -0.1));
-             p.drawLine(QPointF(0.0, 0.1), QPointF(0.0, 0.3));
-         })},
+        {"generator_conversion-tools.tga", Paint(32, 32,
+                                                 [&](QPainter& p) {
+                                                     p.setPen(Pen(white, 0.11));
+                                                     p.drawLine(QPointF(-0.45, -0.6), QPointF(-0.45, 0.6));
+                                                     p.drawLine(QPointF(0.45, -0.6), QPointF(0.45, 0.6));
+                                                     p.drawEllipse(QPointF(0.0, 0.6), 0.45, 0.18);
+                                                     p.drawEllipse(QPointF(0.0, -0.6), 0.45, 0.18);
+                                                     p.setBrush(white);
+                                                     p.drawEllipse(QPointF(0.0, 0.6), 0.12, 0.12);
+                                                     p.drawEllipse(QPointF(0.0, -0.6), 0.12, 0.12);
+                                                     p.drawLine(QPointF(0.0, -0.3), QPointF(0.0, -0.1));
+                                                     p.drawLine(QPointF(0.0, 0.1), QPointF(0.0, 0.3));
+                                                 })},
         // The Stitch generator: a branch leaving its parent's side, the seam between them crossed by stitches.
-        {"generator_stitch_node.tga", Paint(32, 32, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.11));
-             p.drawLine(QPointF(-0.55, -0.95), QPointF(-0.55, 0.95));
-             p.drawLine(QPointF(-0.55, 0.05), QPointF(0.85, -0.75));
-             p.drawLine(QPointF(-0.55, 0.6), QPointF(0.85, -0.2));
-             p.setPen(Pen(white, 0.08));
-             for (int i = 0; i < 3; ++i)
-             {
-                 const double y = 0.55 - 0.22 * i;
-                 p.drawLine(QPointF(-0.8, y), QPointF(-0.3, y - 0.22));
-             }
-         })},
+        {"generator_stitch_node.tga", Paint(32, 32,
+                                            [&](QPainter& p) {
+                                                p.setPen(Pen(white, 0.11));
+                                                p.drawLine(QPointF(-0.55, -0.95), QPointF(-0.55, 0.95));
+                                                p.drawLine(QPointF(-0.55, 0.05), QPointF(0.85, -0.75));
+                                                p.drawLine(QPointF(-0.55, 0.6), QPointF(0.85, -0.2));
+                                                p.setPen(Pen(white, 0.08));
+                                                for (int i = 0; i < 3; ++i)
+                                                {
+                                                    const double y = 0.55 - 0.22 * i;
+                                                    p.drawLine(QPointF(-0.8, y), QPointF(-0.3, y - 0.22));
+                                                }
+                                            })},
         {"generator_stitch_node_good.tga", StitchIcon(true, false)},
         {"generator_stitch_node_bad.tga", StitchIcon(false, false)},
         {"generator_stitch_node_good_node.tga", StitchIcon(true, true)},
@@ -706,6 +916,11 @@ int main(int argc, char** argv)
     if (!WriteCameraIcons(folder))
     {
         std::fprintf(stderr, "editor_art: the camera icons were not written\n");
+        bGood = false;
+    }
+    if (!WriteLightIcon(folder) || !WriteEnvironmentImages(folder))
+    {
+        std::fprintf(stderr, "editor_art: the light's icon or environment images were not written\n");
         bGood = false;
     }
     if (!bGood)
