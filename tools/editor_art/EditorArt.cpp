@@ -343,9 +343,9 @@ bool WriteBoxesObj(const QString& strPath, const char* szComment, const std::vec
                 ++nVertices;
             }
             for (const int nCorner : {1, 2})
-                strText +=
-                    QString::asprintf("f %d/%d/%d %d/%d/%d %d/%d/%d\n", nFirst, nFirst, nNormal, nFirst + nCorner,
-                                      nFirst + nCorner, nNormal, nFirst + nCorner + 1, nFirst + nCorner + 1, nNormal);
+                strText += QString::asprintf("f %d/%d/%d %d/%d/%d %d/%d/%d\n", nFirst, nFirst, nNormal, nFirst + nCorner,
+                                             nFirst + nCorner, nNormal, nFirst + nCorner + 1, nFirst + nCorner + 1,
+                                             nNormal);
         }
     }
     QFile file(strPath);
@@ -383,11 +383,11 @@ bool WriteCameraIcons(const QDir& folder)
                                              {-0.25, 0.0, -0.25, 0.25, 0.45, 0.25},
                                              {-0.2, -0.8, 0.35, 0.2, -0.35, 0.55}}) &&
                               SavePicture(CameraOcclusion(0.0), folder.filePath("Scene Objects/Perspective_AO.png"));
-    const bool bOrthographic =
-        WriteBoxesObj(folder.filePath("Scene Objects/Orthographic.obj"),
-                      "# Orthographic camera icon, written by editor_art\n",
-                      {{-0.6, -0.4, -0.8, 0.6, 0.4, 0.0}, {-0.35, -0.35, 0.0, 0.35, 0.35, 0.45}}) &&
-        SavePicture(CameraOcclusion(0.3), folder.filePath("Scene Objects/Orthographic_AO.png"));
+    const bool bOrthographic = WriteBoxesObj(folder.filePath("Scene Objects/Orthographic.obj"),
+                                             "# Orthographic camera icon, written by editor_art\n",
+                                             {{-0.6, -0.4, -0.8, 0.6, 0.4, 0.0},
+                                              {-0.35, -0.35, 0.0, 0.35, 0.35, 0.45}}) &&
+                               SavePicture(CameraOcclusion(0.3), folder.filePath("Scene Objects/Orthographic_AO.png"));
     return bPerspective && bOrthographic;
 }
 
@@ -595,8 +595,7 @@ int main(int argc, char** argv)
     const QColor yellow(255, 230, 0);
     const SPicture aPictures[] = {
         // A strip brightest at its top edge (under the root), fading downwards and towards both ends.
-        {"generation_ground.png",
-         [] {
+        {"generation_ground.png", [] {
              QImage image(128, 32, QImage::Format_ARGB32);
              for (int y = 0; y < 32; ++y)
                  for (int x = 0; x < 128; ++x)
@@ -609,296 +608,265 @@ int main(int argc, char** argv)
              return image;
          }()},
         {"generator_shadow.png", SoftDisc(64, [](double r) { return std::pow(1.0 - r, 1.5); })},
-        {"generator_ring.png", Paint(64, 64,
-                                     [&](QPainter& p) {
-                                         p.setPen(Pen(white, 0.08));
-                                         p.drawEllipse(QPointF(0, 0), 0.92, 0.92);
-                                     })},
+        {"generator_ring.png", Paint(64, 64, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.08));
+             p.drawEllipse(QPointF(0, 0), 0.92, 0.92);
+         })},
         {"generator_link.png", SoftDisc(16, [](double r) { return (0.95 - r) * 8.0; })},
         {"generator_highlight.tga", SoftDisc(64, [](double r) { return 1.0 - std::fabs(r - 0.85) * 6.0; })},
         // Pointing down, towards the root box under the hint.
-        {"arrow.png", Paint(32, 32,
-                            [&](QPainter& p) {
-                                QPainterPath path;
-                                path.moveTo(0.0, -0.9);
-                                path.lineTo(0.8, 0.3);
-                                path.lineTo(-0.8, 0.3);
-                                path.closeSubpath();
-                                p.setBrush(white);
-                                p.drawPath(path);
-                            })},
+        {"arrow.png", Paint(32, 32, [&](QPainter& p) {
+             QPainterPath path;
+             path.moveTo(0.0, -0.9);
+             path.lineTo(0.8, 0.3);
+             path.lineTo(-0.8, 0.3);
+             path.closeSubpath();
+             p.setBrush(white);
+             p.drawPath(path);
+         })},
         // A pen stroke in the lower right of the box (the badge is drawn half a unit off the box centre).
-        {"generator_hand-drawn.png", Paint(64, 64,
-                                           [&](QPainter& p) {
-                                               p.setPen(Pen(white, 0.07));
-                                               QPainterPath path;
-                                               path.moveTo(-0.35, -0.15);
-                                               path.cubicTo(-0.15, 0.2, 0.1, -0.3, 0.3, 0.1);
-                                               p.drawPath(path);
-                                           })},
-        {"generator_target.png", Paint(64, 64,
-                                       [&](QPainter& p) {
-                                           p.setPen(Pen(white, 0.05));
-                                           p.drawEllipse(QPointF(0, 0), 0.28, 0.28);
-                                           p.setBrush(white);
-                                           p.drawEllipse(QPointF(0, 0), 0.08, 0.08);
-                                       })},
-        {"generator_not_hand_drawn_source.png", Paint(32, 32,
-                                                      [&](QPainter& p) {
-                                                          p.setPen(Pen(white, 0.16));
-                                                          p.drawEllipse(QPointF(0, 0), 0.6, 0.6);
-                                                          p.drawLine(QPointF(-0.42, -0.42), QPointF(0.42, 0.42));
-                                                      })},
+        {"generator_hand-drawn.png", Paint(64, 64, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.07));
+             QPainterPath path;
+             path.moveTo(-0.35, -0.15);
+             path.cubicTo(-0.15, 0.2, 0.1, -0.3, 0.3, 0.1);
+             p.drawPath(path);
+         })},
+        {"generator_target.png", Paint(64, 64, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.05));
+             p.drawEllipse(QPointF(0, 0), 0.28, 0.28);
+             p.setBrush(white);
+             p.drawEllipse(QPointF(0, 0), 0.08, 0.08);
+         })},
+        {"generator_not_hand_drawn_source.png", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.16));
+             p.drawEllipse(QPointF(0, 0), 0.6, 0.6);
+             p.drawLine(QPointF(-0.42, -0.42), QPointF(0.42, 0.42));
+         })},
         // A dark veil with a slash over the whole box.
-        {"generator_hidden.png", Paint(64, 64,
-                                       [&](QPainter& p) {
-                                           p.setBrush(QColor(0, 0, 0, 110));
-                                           RoundedSquare(p, 0.9, 0.15);
-                                           p.setPen(Pen(white, 0.08));
-                                           p.drawLine(QPointF(-0.6, -0.6), QPointF(0.6, 0.6));
-                                       })},
-        {"generator_drop.png", Paint(64, 64,
-                                     [&](QPainter& p) {
-                                         p.setPen(Pen(white, 0.12));
-                                         p.drawLine(QPointF(0, -0.5), QPointF(0, 0.5));
-                                         p.drawLine(QPointF(-0.5, 0), QPointF(0.5, 0));
-                                         p.setBrush(Qt::NoBrush);
-                                         p.drawEllipse(QPointF(0, 0), 0.85, 0.85);
-                                     })},
+        {"generator_hidden.png", Paint(64, 64, [&](QPainter& p) {
+             p.setBrush(QColor(0, 0, 0, 110));
+             RoundedSquare(p, 0.9, 0.15);
+             p.setPen(Pen(white, 0.08));
+             p.drawLine(QPointF(-0.6, -0.6), QPointF(0.6, 0.6));
+         })},
+        {"generator_drop.png", Paint(64, 64, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.12));
+             p.drawLine(QPointF(0, -0.5), QPointF(0, 0.5));
+             p.drawLine(QPointF(-0.5, 0), QPointF(0.5, 0));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QPointF(0, 0), 0.85, 0.85);
+         })},
         {"generator_group_top.png", GroupBadge(true, white)},
         {"generator_group_top_selected.png", GroupBadge(true, yellow)},
         {"generator_group_bottom.png", GroupBadge(false, white)},
         {"generator_group_bottom_selected.png", GroupBadge(false, yellow)},
-        {"generator_crosshair.png", Paint(64, 64,
-                                          [&](QPainter& p) {
-                                              p.setPen(Pen(white, 0.07));
-                                              p.drawEllipse(QPointF(0, 0), 0.6, 0.6);
-                                              p.drawLine(QPointF(-0.95, 0), QPointF(-0.3, 0));
-                                              p.drawLine(QPointF(0.3, 0), QPointF(0.95, 0));
-                                              p.drawLine(QPointF(0, -0.95), QPointF(0, -0.3));
-                                              p.drawLine(QPointF(0, 0.3), QPointF(0, 0.95));
-                                          })},
+        {"generator_crosshair.png", Paint(64, 64, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.07));
+             p.drawEllipse(QPointF(0, 0), 0.6, 0.6);
+             p.drawLine(QPointF(-0.95, 0), QPointF(-0.3, 0));
+             p.drawLine(QPointF(0.3, 0), QPointF(0.95, 0));
+             p.drawLine(QPointF(0, -0.95), QPointF(0, -0.3));
+             p.drawLine(QPointF(0, 0.3), QPointF(0, 0.95));
+         })},
         // Three falling "z" of an inactive generator.
-        {"zzz.tga", Paint(64, 64,
-                          [&](QPainter& p) {
-                              p.setPen(Pen(white, 0.09));
-                              const double aScale[] = {0.35, 0.25, 0.18};
-                              const QPointF aCentre[] = {QPointF(-0.35, -0.3), QPointF(0.15, 0.15), QPointF(0.5, 0.5)};
-                              for (int i = 0; i < 3; ++i)
-                              {
-                                  const double s = aScale[i];
-                                  const QPointF c = aCentre[i];
-                                  const QPointF a[] = {c + QPointF(-s, s), c + QPointF(s, s), c + QPointF(-s, -s),
-                                                       c + QPointF(s, -s)};
-                                  p.drawPolyline(a, 4);
-                              }
-                          })},
+        {"zzz.tga", Paint(64, 64, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.09));
+             const double aScale[] = {0.35, 0.25, 0.18};
+             const QPointF aCentre[] = {QPointF(-0.35, -0.3), QPointF(0.15, 0.15), QPointF(0.5, 0.5)};
+             for (int i = 0; i < 3; ++i)
+             {
+                 const double s = aScale[i];
+                 const QPointF c = aCentre[i];
+                 const QPointF a[] = {c + QPointF(-s, s), c + QPointF(s, s), c + QPointF(-s, -s), c + QPointF(s, -s)};
+                 p.drawPolyline(a, 4);
+             }
+         })},
         {"dot.png", SoftDisc(32, [](double r) { return (0.9 - r) * 12.0; })},
         // A hand-drawn spine's control point in the 3D view, tinted by its state: a white disc in a dark rim, so
         // that it reads on pale bark and on the sky alike.
-        {"ControlPoint.png", Paint(32, 32,
-                                   [&](QPainter& p) {
-                                       p.setBrush(QColor(24, 24, 24));
-                                       p.drawEllipse(QPointF(0, 0), 0.92, 0.92);
-                                       p.setBrush(white);
-                                       p.drawEllipse(QPointF(0, 0), 0.7, 0.7);
-                                   })},
+        {"ControlPoint.png", Paint(32, 32, [&](QPainter& p) {
+             p.setBrush(QColor(24, 24, 24));
+             p.drawEllipse(QPointF(0, 0), 0.92, 0.92);
+             p.setBrush(white);
+             p.drawEllipse(QPointF(0, 0), 0.7, 0.7);
+         })},
         // The pen tip while drawing by hand: a white ring in a dark rim around a small centre dot.
-        {"ControlPointHandDraw.png", Paint(64, 64,
-                                           [&](QPainter& p) {
-                                               p.setPen(Pen(QColor(24, 24, 24), 0.2));
-                                               p.drawEllipse(QPointF(0, 0), 0.8, 0.8);
-                                               p.setPen(Pen(white, 0.1));
-                                               p.drawEllipse(QPointF(0, 0), 0.8, 0.8);
-                                               p.setPen(Qt::NoPen);
-                                               p.setBrush(white);
-                                               p.drawEllipse(QPointF(0, 0), 0.16, 0.16);
-                                           })},
+        {"ControlPointHandDraw.png", Paint(64, 64, [&](QPainter& p) {
+             p.setPen(Pen(QColor(24, 24, 24), 0.2));
+             p.drawEllipse(QPointF(0, 0), 0.8, 0.8);
+             p.setPen(Pen(white, 0.1));
+             p.drawEllipse(QPointF(0, 0), 0.8, 0.8);
+             p.setPen(Qt::NoPen);
+             p.setBrush(white);
+             p.drawEllipse(QPointF(0, 0), 0.16, 0.16);
+         })},
         // The mesh helper's start and end dots: a white disc (the view tints it) with a dark rim and letter.
-        {"HelperStart.png", Paint(64, 64,
-                                  [&](QPainter& p) {
-                                      HelperDisc(p);
-                                      QPainterPath path;
-                                      path.moveTo(0.38, 0.36);
-                                      path.cubicTo(0.3, 0.58, -0.42, 0.58, -0.38, 0.22);
-                                      path.cubicTo(-0.34, -0.06, 0.38, 0.02, 0.38, -0.24);
-                                      path.cubicTo(0.38, -0.6, -0.32, -0.58, -0.4, -0.34);
-                                      p.setBrush(Qt::NoBrush);
-                                      p.setPen(Pen(Qt::black, 0.16));
-                                      p.drawPath(path);
-                                  })},
-        {"HelperEnd.png", Paint(64, 64,
-                                [&](QPainter& p) {
-                                    HelperDisc(p);
-                                    p.setPen(Pen(Qt::black, 0.16));
-                                    p.drawLine(QPointF(-0.3, 0.45), QPointF(-0.3, -0.45));
-                                    p.drawLine(QPointF(-0.3, 0.45), QPointF(0.35, 0.45));
-                                    p.drawLine(QPointF(-0.3, 0.0), QPointF(0.25, 0.0));
-                                    p.drawLine(QPointF(-0.3, -0.45), QPointF(0.35, -0.45));
-                                })},
+        {"HelperStart.png", Paint(64, 64, [&](QPainter& p) {
+             HelperDisc(p);
+             QPainterPath path;
+             path.moveTo(0.38, 0.36);
+             path.cubicTo(0.3, 0.58, -0.42, 0.58, -0.38, 0.22);
+             path.cubicTo(-0.34, -0.06, 0.38, 0.02, 0.38, -0.24);
+             path.cubicTo(0.38, -0.6, -0.32, -0.58, -0.4, -0.34);
+             p.setBrush(Qt::NoBrush);
+             p.setPen(Pen(Qt::black, 0.16));
+             p.drawPath(path);
+         })},
+        {"HelperEnd.png", Paint(64, 64, [&](QPainter& p) {
+             HelperDisc(p);
+             p.setPen(Pen(Qt::black, 0.16));
+             p.drawLine(QPointF(-0.3, 0.45), QPointF(-0.3, -0.45));
+             p.drawLine(QPointF(-0.3, 0.45), QPointF(0.35, 0.45));
+             p.drawLine(QPointF(-0.3, 0.0), QPointF(0.25, 0.0));
+             p.drawLine(QPointF(-0.3, -0.45), QPointF(0.35, -0.45));
+         })},
         // The box plate, opaque so that its tint shows as the box colour.
-        {"generator_blank.tga", Paint(64, 64,
-                                      [&](QPainter& p) {
-                                          p.setBrush(white);
-                                          RoundedSquare(p, 0.94, 0.18);
-                                      })},
+        {"generator_blank.tga", Paint(64, 64, [&](QPainter& p) {
+             p.setBrush(white);
+             RoundedSquare(p, 0.94, 0.18);
+         })},
         // The box outline over the outer sixth of the plate.
-        {"generator_border.tga", Paint(64, 64,
-                                       [&](QPainter& p) {
-                                           p.setBrush(Qt::NoBrush);
-                                           p.setPen(QPen(white, 0.14));
-                                           RoundedSquare(p, 0.87, 0.14);
-                                       })},
+        {"generator_border.tga", Paint(64, 64, [&](QPainter& p) {
+             p.setBrush(Qt::NoBrush);
+             p.setPen(QPen(white, 0.14));
+             RoundedSquare(p, 0.87, 0.14);
+         })},
         // The Decal generator: a small square of grid cells laid onto a curved surface.
-        {"generator_decal_node.tga", Paint(32, 32,
-                                           [&](QPainter& p) {
-                                               p.setPen(Pen(white, 0.11));
-                                               QPainterPath surface;
-                                               surface.moveTo(-0.95, -0.55);
-                                               surface.cubicTo(QPointF(-0.4, -0.95), QPointF(0.4, -0.95),
-                                                               QPointF(0.95, -0.55));
-                                               p.drawPath(surface);
-                                               for (int i = 0; i < 3; ++i)
-                                               {
-                                                   const double d = -0.5 + 0.5 * i;
-                                                   p.drawLine(QPointF(d, -0.6 - 0.12 * (1 - i % 2)), QPointF(d, 0.35));
-                                                   p.drawLine(QPointF(-0.5, d + 0.1), QPointF(0.5, d + 0.1));
-                                               }
-                                           })},
+        {"generator_decal_node.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             QPainterPath surface;
+             surface.moveTo(-0.95, -0.55);
+             surface.cubicTo(QPointF(-0.4, -0.95), QPointF(0.4, -0.95), QPointF(0.95, -0.55));
+             p.drawPath(surface);
+             for (int i = 0; i < 3; ++i)
+             {
+                 const double d = -0.5 + 0.5 * i;
+                 p.drawLine(QPointF(d, -0.6 - 0.12 * (1 - i % 2)), QPointF(d, 0.35));
+                 p.drawLine(QPointF(-0.5, d + 0.1), QPointF(0.5, d + 0.1));
+             }
+         })},
         // The Mesh (branch mesh) generator: a box standing on a branch, seen from a corner.
-        {"generator_branch_mesh_node.tga",
-         Paint(32, 32,
-               [&](QPainter& p) {
-                   p.setPen(Pen(white, 0.11));
-                   p.drawLine(QPointF(-0.9, 0.85), QPointF(0.9, 0.55));
-                   const QPointF aFront[] = {QPointF(-0.55, 0.75), QPointF(0.2, 0.62), QPointF(0.2, -0.35),
-                                             QPointF(-0.55, -0.22), QPointF(-0.55, 0.75)};
-                   p.drawPolyline(aFront, 5);
-                   const QPointF aTop[] = {QPointF(-0.55, -0.22), QPointF(-0.1, -0.62), QPointF(0.65, -0.75),
-                                           QPointF(0.2, -0.35)};
-                   p.drawPolyline(aTop, 4);
-                   p.drawLine(QPointF(0.65, -0.75), QPointF(0.65, 0.22));
-                   p.drawLine(QPointF(0.65, 0.22), QPointF(0.2, 0.62));
-               })},
+        {"generator_branch_mesh_node.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             p.drawLine(QPointF(-0.9, 0.85), QPointF(0.9, 0.55));
+             const QPointF aFront[] = {QPointF(-0.55, 0.75), QPointF(0.2, 0.62), QPointF(0.2, -0.35),
+                                       QPointF(-0.55, -0.22), QPointF(-0.55, 0.75)};
+             p.drawPolyline(aFront, 5);
+             const QPointF aTop[] = {QPointF(-0.55, -0.22), QPointF(-0.1, -0.62), QPointF(0.65, -0.75),
+                                     QPointF(0.2, -0.35)};
+             p.drawPolyline(aTop, 4);
+             p.drawLine(QPointF(0.65, -0.75), QPointF(0.65, 0.22));
+             p.drawLine(QPointF(0.65, 0.22), QPointF(0.2, 0.62));
+         })},
         // The Mesh detail generator: a small cup set into a curved surface.
-        {"generator_mesh_detail_node.tga",
-         Paint(32, 32,
-               [&](QPainter& p) {
-                   p.setPen(Pen(white, 0.11));
-                   QPainterPath surface;
-                   surface.moveTo(-0.95, -0.55);
-                   surface.cubicTo(QPointF(-0.4, -0.95), QPointF(0.4, -0.95), QPointF(0.95, -0.55));
-                   p.drawPath(surface);
-                   QPainterPath cup;
-                   cup.moveTo(-0.45, 0.55);
-                   cup.cubicTo(QPointF(-0.45, -0.2), QPointF(0.45, -0.2), QPointF(0.45, 0.55));
-                   p.drawPath(cup);
-                   p.drawEllipse(QPointF(0.0, 0.55), 0.45, 0.14);
-               })},
+        {"generator_mesh_detail_node.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             QPainterPath surface;
+             surface.moveTo(-0.95, -0.55);
+             surface.cubicTo(QPointF(-0.4, -0.95), QPointF(0.4, -0.95), QPointF(0.95, -0.55));
+             p.drawPath(surface);
+             QPainterPath cup;
+             cup.moveTo(-0.45, 0.55);
+             cup.cubicTo(QPointF(-0.45, -0.2), QPointF(0.45, -0.2), QPointF(0.45, 0.55));
+             p.drawPath(cup);
+             p.drawEllipse(QPointF(0.0, 0.55), 0.45, 0.14);
+         })},
         // The Cage generator: a control mesh, a square of three by three faces.
-        {"generator_cage.tga", Paint(32, 32,
-                                     [&](QPainter& p) {
-                                         p.setPen(Pen(white, 0.11));
-                                         for (int i = 0; i < 4; ++i)
-                                         {
-                                             const double d = -0.75 + 0.5 * i;
-                                             p.drawLine(QPointF(d, -0.75), QPointF(d, 0.75));
-                                             p.drawLine(QPointF(-0.75, d), QPointF(0.75, d));
-                                         }
-                                     })},
+        {"generator_cage.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             for (int i = 0; i < 4; ++i)
+             {
+                 const double d = -0.75 + 0.5 * i;
+                 p.drawLine(QPointF(d, -0.75), QPointF(d, 0.75));
+                 p.drawLine(QPointF(-0.75, d), QPointF(0.75, d));
+             }
+         })},
         // The SubDiv generator: a bent branch drawn as its cage, two rails joined by rings.
-        {"generator_subdiv.tga", Paint(32, 32,
-                                       [&](QPainter& p) {
-                                           p.setPen(Pen(white, 0.11));
-                                           const QPointF aLeft[] = {QPointF(-0.62, -0.9), QPointF(-0.5, -0.3),
-                                                                    QPointF(-0.2, 0.25), QPointF(0.25, 0.75)};
-                                           const QPointF aRight[] = {QPointF(-0.05, -0.9), QPointF(0.05, -0.4),
-                                                                     QPointF(0.3, 0.05), QPointF(0.7, 0.45)};
-                                           p.drawPolyline(aLeft, 4);
-                                           p.drawPolyline(aRight, 4);
-                                           for (int i = 0; i < 4; ++i)
-                                               p.drawLine(aLeft[i], aRight[i]);
-                                       })},
+        {"generator_subdiv.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             const QPointF aLeft[] = {QPointF(-0.62, -0.9), QPointF(-0.5, -0.3), QPointF(-0.2, 0.25),
+                                      QPointF(0.25, 0.75)};
+             const QPointF aRight[] = {QPointF(-0.05, -0.9), QPointF(0.05, -0.4), QPointF(0.3, 0.05),
+                                       QPointF(0.7, 0.45)};
+             p.drawPolyline(aLeft, 4);
+             p.drawPolyline(aRight, 4);
+             for (int i = 0; i < 4; ++i)
+                 p.drawLine(aLeft[i], aRight[i]);
+         })},
         // The Cap generator: a branch end closed by a dome with its lip.
-        {"generator_cap.tga", Paint(32, 32,
-                                    [&](QPainter& p) {
-                                        p.setPen(Pen(white, 0.11));
-                                        p.drawLine(QPointF(-0.55, -0.95), QPointF(-0.55, -0.05));
-                                        p.drawLine(QPointF(0.55, -0.95), QPointF(0.55, -0.05));
-                                        QPainterPath dome;
-                                        dome.moveTo(-0.75, -0.05);
-                                        dome.cubicTo(QPointF(-0.75, 0.9), QPointF(0.75, 0.9), QPointF(0.75, -0.05));
-                                        dome.closeSubpath();
-                                        p.drawPath(dome);
-                                    })},
+        {"generator_cap.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             p.drawLine(QPointF(-0.55, -0.95), QPointF(-0.55, -0.05));
+             p.drawLine(QPointF(0.55, -0.95), QPointF(0.55, -0.05));
+             QPainterPath dome;
+             dome.moveTo(-0.75, -0.05);
+             dome.cubicTo(QPointF(-0.75, 0.9), QPointF(0.75, 0.9), QPointF(0.75, -0.05));
+             dome.closeSubpath();
+             p.drawPath(dome);
+         })},
         // The Fin generator: a trunk's edge with a flake of bark standing out of it.
-        {"generator_fin.tga", Paint(32, 32,
-                                    [&](QPainter& p) {
-                                        p.setPen(Pen(white, 0.11));
-                                        p.drawLine(QPointF(-0.6, -0.95), QPointF(-0.6, 0.95));
-                                        QPainterPath flake;
-                                        flake.moveTo(-0.6, -0.45);
-                                        flake.cubicTo(QPointF(0.1, -0.35), QPointF(0.75, 0.05), QPointF(0.8, 0.55));
-                                        flake.cubicTo(QPointF(0.3, 0.45), QPointF(-0.2, 0.35), QPointF(-0.6, 0.35));
-                                        p.drawPath(flake);
-                                    })},
+        {"generator_fin.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             p.drawLine(QPointF(-0.6, -0.95), QPointF(-0.6, 0.95));
+             QPainterPath flake;
+             flake.moveTo(-0.6, -0.45);
+             flake.cubicTo(QPointF(0.1, -0.35), QPointF(0.75, 0.05), QPointF(0.8, 0.55));
+             flake.cubicTo(QPointF(0.3, 0.45), QPointF(-0.2, 0.35), QPointF(-0.6, 0.35));
+             p.drawPath(flake);
+         })},
         // The Frond generator: a curved stalk with leaflets along both its sides, shortening towards its tip.
-        {"generator_new_frond.tga", Paint(32, 32,
-                                          [&](QPainter& p) {
-                                              p.setPen(Pen(white, 0.11));
-                                              QPainterPath stalk;
-                                              stalk.moveTo(-0.7, 0.9);
-                                              stalk.cubicTo(QPointF(-0.3, 0.1), QPointF(0.2, -0.5),
-                                                            QPointF(0.8, -0.85));
-                                              p.drawPath(stalk);
-                                              p.setPen(Pen(white, 0.08));
-                                              for (int i = 0; i < 5; ++i)
-                                              {
-                                                  const double t = 0.15 + 0.17 * i;
-                                                  const QPointF ptOn = stalk.pointAtPercent(t);
-                                                  const double dLength = 0.55 * (1.0 - 0.6 * t);
-                                                  p.drawLine(ptOn, ptOn + QPointF(-dLength, -dLength * 0.9));
-                                                  p.drawLine(ptOn, ptOn + QPointF(dLength, dLength * 0.5));
-                                              }
-                                          })},
+        {"generator_new_frond.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             QPainterPath stalk;
+             stalk.moveTo(-0.7, 0.9);
+             stalk.cubicTo(QPointF(-0.3, 0.1), QPointF(0.2, -0.5), QPointF(0.8, -0.85));
+             p.drawPath(stalk);
+             p.setPen(Pen(white, 0.08));
+             for (int i = 0; i < 5; ++i)
+             {
+                 const double t = 0.15 + 0.17 * i;
+                 const QPointF ptOn = stalk.pointAtPercent(t);
+                 const double dLength = 0.55 * (1.0 - 0.6 * t);
+                 p.drawLine(ptOn, ptOn + QPointF(-dLength, -dLength * 0.9));
+                 p.drawLine(ptOn, ptOn + QPointF(dLength, dLength * 0.5));
+             }
+         })},
         // The Knot generator: a stretch of bark with a knot on it, its rim round its core.
-        {"generator_knot.tga", Paint(32, 32,
-                                     [&](QPainter& p) {
-                                         p.setPen(Pen(white, 0.11));
-                                         p.drawLine(QPointF(-0.55, -0.95), QPointF(-0.55, 0.95));
-                                         p.drawLine(QPointF(0.55, -0.95), QPointF(0.55, 0.95));
-                                         p.drawEllipse(QPointF(0.0, 0.05), 0.36, 0.46);
-                                         p.setBrush(white);
-                                         p.drawEllipse(QPointF(0.0, 0.05), 0.13, 0.17);
-                                     })},
+        {"generator_knot.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             p.drawLine(QPointF(-0.55, -0.95), QPointF(-0.55, 0.95));
+             p.drawLine(QPointF(0.55, -0.95), QPointF(0.55, 0.95));
+             p.drawEllipse(QPointF(0.0, 0.05), 0.36, 0.46);
+             p.setBrush(white);
+             p.drawEllipse(QPointF(0.0, 0.05), 0.13, 0.17);
+         })},
         // The mesh converter: a stretch of a tube between its bottom and top dots, a dashed spine through it.
-        {"generator_conversion-tools.tga", Paint(32, 32,
-                                                 [&](QPainter& p) {
-                                                     p.setPen(Pen(white, 0.11));
-                                                     p.drawLine(QPointF(-0.45, -0.6), QPointF(-0.45, 0.6));
-                                                     p.drawLine(QPointF(0.45, -0.6), QPointF(0.45, 0.6));
-                                                     p.drawEllipse(QPointF(0.0, 0.6), 0.45, 0.18);
-                                                     p.drawEllipse(QPointF(0.0, -0.6), 0.45, 0.18);
-                                                     p.setBrush(white);
-                                                     p.drawEllipse(QPointF(0.0, 0.6), 0.12, 0.12);
-                                                     p.drawEllipse(QPointF(0.0, -0.6), 0.12, 0.12);
-                                                     p.drawLine(QPointF(0.0, -0.3), QPointF(0.0, -0.1));
-                                                     p.drawLine(QPointF(0.0, 0.1), QPointF(0.0, 0.3));
-                                                 })},
+        {"generator_conversion-tools.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             p.drawLine(QPointF(-0.45, -0.6), QPointF(-0.45, 0.6));
+             p.drawLine(QPointF(0.45, -0.6), QPointF(0.45, 0.6));
+             p.drawEllipse(QPointF(0.0, 0.6), 0.45, 0.18);
+             p.drawEllipse(QPointF(0.0, -0.6), 0.45, 0.18);
+             p.setBrush(white);
+             p.drawEllipse(QPointF(0.0, 0.6), 0.12, 0.12);
+             p.drawEllipse(QPointF(0.0, -0.6), 0.12, 0.12);
+             p.drawLine(QPointF(0.0, -0.3), QPointF(0.0, -0.1));
+             p.drawLine(QPointF(0.0, 0.1), QPointF(0.0, 0.3));
+         })},
         // The Stitch generator: a branch leaving its parent's side, the seam between them crossed by stitches.
-        {"generator_stitch_node.tga", Paint(32, 32,
-                                            [&](QPainter& p) {
-                                                p.setPen(Pen(white, 0.11));
-                                                p.drawLine(QPointF(-0.55, -0.95), QPointF(-0.55, 0.95));
-                                                p.drawLine(QPointF(-0.55, 0.05), QPointF(0.85, -0.75));
-                                                p.drawLine(QPointF(-0.55, 0.6), QPointF(0.85, -0.2));
-                                                p.setPen(Pen(white, 0.08));
-                                                for (int i = 0; i < 3; ++i)
-                                                {
-                                                    const double y = 0.55 - 0.22 * i;
-                                                    p.drawLine(QPointF(-0.8, y), QPointF(-0.3, y - 0.22));
-                                                }
-                                            })},
+        {"generator_stitch_node.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             p.drawLine(QPointF(-0.55, -0.95), QPointF(-0.55, 0.95));
+             p.drawLine(QPointF(-0.55, 0.05), QPointF(0.85, -0.75));
+             p.drawLine(QPointF(-0.55, 0.6), QPointF(0.85, -0.2));
+             p.setPen(Pen(white, 0.08));
+             for (int i = 0; i < 3; ++i)
+             {
+                 const double y = 0.55 - 0.22 * i;
+                 p.drawLine(QPointF(-0.8, y), QPointF(-0.3, y - 0.22));
+             }
+         })},
         {"generator_stitch_node_good.tga", StitchIcon(true, false)},
         {"generator_stitch_node_bad.tga", StitchIcon(false, false)},
         {"generator_stitch_node_good_node.tga", StitchIcon(true, true)},
