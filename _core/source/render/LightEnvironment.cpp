@@ -9,6 +9,7 @@
 #include "render/LightHdri.h"
 #include "tables/CoreTables.h"
 
+#include <bit>
 #include <climits>
 
 void OxaLight::LoadHDRI()
@@ -67,22 +68,25 @@ void OxaLight::LoadHDRI()
 
 void OxaLight::BindAmbientImage()
 {
-    const bool bHdri = m_apProperties[eAmbientType] != nullptr && m_apProperties[eAmbientType]->GetClampedInt() != 0 &&
-                       m_uiHdriTexture != 0;
-    auto read = [this](ELightProperty eProperty) {
-        return m_apProperties[eProperty] != nullptr ? static_cast<float>(m_apProperties[eProperty]->GetFloat()) : 0.0f;
+    // Read as stored: binding for a draw is no change of the light and must not run its change pass.
+    auto stored = [this](ELightProperty eProperty) {
+        return m_apProperties[eProperty] != nullptr ? std::bit_cast<float>(m_apProperties[eProperty]->GetValueWord())
+                                                    : 0.0f;
     };
+    const bool bHdri = m_apProperties[eAmbientType] != nullptr &&
+                       m_apProperties[eAmbientType]->GetStoredClampedInt() != 0 && m_uiHdriTexture != 0;
     ShaderBlockFloat(135) = bHdri ? 1.0f : 0.0f;
-    ShaderBlockFloat(136) = read(eAmbientDirectionalTint);
-    ShaderBlockFloat(137) = read(eAmbientSpecularScale);
-    ShaderBlockFloat(138) = read(eAmbientSubsurfaceScale);
+    ShaderBlockFloat(136) = stored(eAmbientDirectionalTint);
+    ShaderBlockFloat(137) = stored(eAmbientSpecularScale);
+    ShaderBlockFloat(138) = stored(eAmbientSubsurfaceScale);
     // The constants serve the model's CPU-side work too; the image needs OpenGL.
     if (glActiveTexture == nullptr)
         return;
     unsigned int uiImage = m_uiHdriTexture;
     if (!bHdri)
     {
-        if (!m_bDefaultAmbientTried)
+        // A host without an application folder has no data to load the image from.
+        if (!m_bDefaultAmbientTried && !g_pSysApp->GetApplicationDir().empty())
         {
             m_bDefaultAmbientTried = true;
             m_texDefaultAmbient.LoadFromFile(g_pSysApp->GetApplicationDir() + "/../app_data/ambient3color.exr");

@@ -18,6 +18,7 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace
@@ -224,6 +225,9 @@ void C3dDisplaySystem::HandleBackgroundImage(CProjection* pProjection)
     if (pProjection == nullptr || !pProjection->m_bShowBackground || pProjection->m_pViewportCamera == nullptr)
         return;
     SViewportCamera& R = *pProjection->m_pViewportCamera;
+    // Everything the background writes into the constant block is given back afterwards (but float 101): the
+    // matrices, the camera and the ambient slots belong to the scene drawn after it.
+    const std::array<OxaVec4, c_nShaderConstantRegisters> aKeptBlock = g_aShaderConstantBlock;
 
     for (int i = 0; i < 16; ++i)
         ShaderBlockFloat(32 + i) = R.m_matCamera.m[i];
@@ -242,20 +246,10 @@ void C3dDisplaySystem::HandleBackgroundImage(CProjection* pProjection)
         m_pTreeModel->SetShaderTransform(R);
     }
 
-    float afSaved[16];
-    afSaved[0] = ShaderBlockFloat(c_nBackgroundSolidFloat);
-    for (int i = 0; i < 12; ++i)
-        afSaved[1 + i] = ShaderBlockFloat(110 + i);
-    for (int i = 0; i < 3; ++i)
-        afSaved[13 + i] = ShaderBlockFloat(98 + i);
-    float afSavedLight[4] = {};
     if (R.m_bOrthographic)
     {
         for (int i = 0; i < 4; ++i)
-        {
-            afSavedLight[i] = ShaderBlockFloat(123 + i);
             ShaderBlockFloat(123 + i) = 0.0f;
-        }
         for (int i = 0; i < 3; ++i)
             ShaderBlockFloat(98 + i) = 0.0f;
         ShaderBlockFloat(101) = 1.0f;
@@ -304,13 +298,6 @@ void C3dDisplaySystem::HandleBackgroundImage(CProjection* pProjection)
         glUseProgram(0);
     }
 
-    if (R.m_bOrthographic)
-        for (int i = 0; i < 4; ++i)
-            ShaderBlockFloat(123 + i) = afSavedLight[i];
-    ShaderBlockFloat(c_nBackgroundSolidFloat) = afSaved[0];
-    for (int i = 0; i < 12; ++i)
-        ShaderBlockFloat(110 + i) = afSaved[1 + i];
-    for (int i = 0; i < 3; ++i)
-        ShaderBlockFloat(98 + i) = afSaved[13 + i];
+    g_aShaderConstantBlock = aKeptBlock;
     ShaderBlockFloat(101) = 1.0f;
 }
