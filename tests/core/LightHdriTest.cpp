@@ -143,7 +143,9 @@ TEST(LightHdri, FilesAreReadLinearOrFromSrgbByTheirName)
     }
 
     EXPECT_TRUE(LoadHdriImage(folder.FilePathUtf8("missing.hdr"), 16384).m_vecRgb.empty());
-    // A side above the largest texture is refused with a warning that names the file.
+    // A side above the largest texture is refused with a warning that names the file; the largest is taken.
+    EXPECT_FALSE(LoadHdriImage(strHdr, 4).m_vecRgb.empty());
+    EXPECT_TRUE(sysApp.GetPrintedText().empty()) << sysApp.GetPrintedText();
     EXPECT_TRUE(LoadHdriImage(strHdr, 3).m_vecRgb.empty());
     EXPECT_NE(sysApp.GetPrintedText().find("<warning>"), std::string::npos);
     EXPECT_NE(sysApp.GetPrintedText().find("sky.HDR"), std::string::npos);
@@ -197,6 +199,35 @@ TEST(LightHdri, WideImageFillsTheSquareAndRoughLevelsSmoothIt)
     const float* pSky = &vecStack[(7 * c_nHdriTestLevelFloats) + (static_cast<size_t>(N - 1) * N) * 3];
     const float* pGround = &vecStack[(7 * c_nHdriTestLevelFloats)];
     EXPECT_GT(pSky[2], pGround[2] * 2.0f);
+}
+
+TEST(LightHdri, NearlyMirrorLevelsFollowASmoothEnvironment)
+{
+    // Brightness varying smoothly around the horizon and up the sky: a glossy lobe averages what lies close to
+    // the texel, so the least rough level keeps the picture and the roughest keeps the mean of the map.
+    const SHdriImage image = MakeHdriTestImage(64, 32, [](int x, int y) {
+        const float f = 1.0f + 0.5f * std::sin(6.2831853f * (x + 0.5f) / 64.0f) + 0.3f * (y / 31.0f);
+        return OxaVec3(f, f, f);
+    });
+    const std::vector<float> vecStack = ComputeHdriStack(image);
+    ASSERT_EQ(vecStack.size(), c_nHdriTestLevelFloats * 8);
+    float fWorst = 0.0f;
+    double dLevel0 = 0.0;
+    double dLevel7 = 0.0;
+    // Rows away from the poles, where the map's texels are not squeezed together.
+    for (int r = N / 8; r < N - N / 8; ++r)
+        for (int c = 0; c < N; ++c)
+        {
+            const size_t i = (static_cast<size_t>(r) * N + c) * 3;
+            fWorst = std::max(fWorst, std::fabs(vecStack[c_nHdriTestLevelFloats + i] - vecStack[i]));
+        }
+    for (size_t i = 0; i < c_nHdriTestLevelFloats; i += 3)
+    {
+        dLevel0 += vecStack[i];
+        dLevel7 += vecStack[7 * c_nHdriTestLevelFloats + i];
+    }
+    EXPECT_LT(fWorst, 0.06f);
+    EXPECT_NEAR(dLevel7 / dLevel0, 1.0, 0.1);
 }
 
 TEST(LightHdri, PoleAndHalfTurnLongitudeStayInsideTheStack)
