@@ -230,6 +230,24 @@ TEST(LightHdri, NearlyMirrorLevelsFollowASmoothEnvironment)
     EXPECT_NEAR(dLevel7 / dLevel0, 1.0, 0.1);
 }
 
+TEST(LightHdri, PolesKeepTheirOwnHemisphere)
+{
+    // A bright sky over a black ground: the blurs wrap around the horizon only, never from one pole to the other.
+    const SHdriImage image = MakeHdriTestImage(32, 16, [](int, int y) {
+        return y >= 8 ? OxaVec3(1.0f, 1.0f, 1.0f) : OxaVec3(0.0f, 0.0f, 0.0f);
+    });
+    const std::vector<float> vecStack = ComputeHdriStack(image);
+    ASSERT_EQ(vecStack.size(), c_nHdriTestLevelFloats * 8);
+    for (int k = 0; k < 2; ++k)
+        for (int c = 0; c < N; c += 16)
+        {
+            const size_t nTop = k * c_nHdriTestLevelFloats + (static_cast<size_t>(N - 1) * N + c) * 3;
+            const size_t nBottom = k * c_nHdriTestLevelFloats + static_cast<size_t>(c) * 3;
+            EXPECT_NEAR(vecStack[nTop], 1.0f, 0.02f) << "level " << k << " column " << c;
+            EXPECT_NEAR(vecStack[nBottom], 0.0f, 0.02f) << "level " << k << " column " << c;
+        }
+}
+
 TEST(LightHdri, PoleAndHalfTurnLongitudeStayInsideTheStack)
 {
     // Every texel tells its level, row and column; the vector is exactly the stack, so that a read past it
