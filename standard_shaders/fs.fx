@@ -33,6 +33,53 @@ struct SRenderModeInput
 
 [[RENDER_MODE]]
 
+#ifdef SHADER_ENVIRONMENT
+// The background behind the scene (floats of the block as the display system writes them): 416 is 1 for a solid
+// colour, 426-428 the linear clear colour, 174 the panorama's turn, 175-176 the picture's scale (x below 0 for a
+// spherical panorama), 183 and 187 its gain and brightness. Without a picture the blank texture (alpha 0) is bound
+// and the ambient sky, horizon and ground colours (floats 110-120) show by direction.
+#define BACKGROUND_SOLID CB[104].x
+#define BACKGROUND_COLOR vec3(CB[106].zw, CB[107].x)
+#define BACKGROUND_TURN CB[43].z
+#define BACKGROUND_SCALE vec2(CB[43].w, CB[44].x)
+#define BACKGROUND_GAIN CB[45].w
+#define BACKGROUND_BRIGHTNESS CB[46].w
+
+vec3 LinearToDisplay(vec3 c)
+{
+    c = max(c, vec3(0.0));
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+
+vec3 EnvironmentColor()
+{
+    if (BACKGROUND_SOLID > 0.5)
+        return LinearToDisplay(BACKGROUND_COLOR);
+    vec3 vDirection = length(v_vNormal) > 1e-6 ? normalize(v_vNormal) : vec3(0.0, 1.0, 0.0);
+    vec2 vScale = BACKGROUND_SCALE;
+    vec2 vUv;
+    bool bInside = true;
+    if (vScale.x < 0.0)
+    {
+        float fLongitude = atan(vDirection.x, vDirection.y) / 6.2831855 + 0.5;
+        vUv = vec2(fLongitude * vScale.x + BACKGROUND_TURN, asin(clamp(vDirection.z, -1.0, 1.0)) / 3.1415927 + 0.5);
+    }
+    else
+    {
+        vec2 vScreen = v_vColor.w != 0.0 ? v_vColor.xy / v_vColor.w * 0.5 + 0.5 : vec2(0.5);
+        vUv = (vScreen - 0.5) * vScale + 0.5;
+        bInside = all(greaterThanEqual(vUv, vec2(0.0))) && all(lessThanEqual(vUv, vec2(1.0)));
+    }
+    vec4 vTexel = texture2D(g_samColorOpacity, vUv);
+    if (vTexel.a > 0.5)
+        return LinearToDisplay(bInside ? vTexel.rgb * BACKGROUND_GAIN + BACKGROUND_BRIGHTNESS : BACKGROUND_COLOR);
+    float z = vDirection.z;
+    vec3 vAmbient = z >= 0.0 ? mix(AMBIENT_HORIZON_COLOR, AMBIENT_SKY_COLOR, smoothstep(0.0, 0.5, z))
+                             : mix(AMBIENT_HORIZON_COLOR, AMBIENT_GROUND_COLOR, smoothstep(0.0, 0.5, -z));
+    return LinearToDisplay(vAmbient);
+}
+#endif
+
 void main()
 {
 #if defined(SHADER_DEPTH)
@@ -45,7 +92,7 @@ void main()
     float fShadow = GROUND_SHADOW_WEIGHT * (1.0 - ShadowLight());
     gl_FragColor = vec4(GROUND_SHADOW_COLOR, 1.0 - (1.0 - fDisc) * (1.0 - fShadow));
 #elif defined(SHADER_ENVIRONMENT)
-    gl_FragColor = vec4(AMBIENT_SKY_COLOR, 1.0);
+    gl_FragColor = vec4(EnvironmentColor(), 1.0);
 #elif defined(SHADER_SOLID) && defined(MESH_GEOM)
     gl_FragColor = MATERIAL_COLOR;
 #elif defined(SHADER_SOLID)

@@ -326,4 +326,9 @@ void main()
     v_vTexCoords = in_vTexCoords;
     v_vColor = in_vColor;
     v_vPickIndex = in_vPickIndex;
+#ifdef SHADER_ENVIRONMENT
+    // The background's direction from the centre of its cube and its place on the screen.
+    v_vNormal = vPosition.xyz;
+    v_vColor = gl_Position;
+#endif
 }

@@ -3,6 +3,7 @@
 #include "render/Light.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace
@@ -155,11 +156,18 @@ TEST_F(LightPresetsTest, ShippedPresetsStartWithTheDefaultEnvironment)
     EXPECT_FLOAT_EQ(zero.m_fAmbientIntensity,
                     static_cast<float>(Find(light, "Environment:Ambient:Intensity")->GetFloat()));
     ExpectColor(zero.m_vecSkyColor, 211 / 255.0f, 145 / 255.0f, 83 / 255.0f);
+    // Every image a preset names is shipped beside the presets file, and at least one preset uses one.
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../app_data/light_presets/";
+    int nHdriPresets = 0;
     for (const SLightPreset& preset : vecPresets)
     {
         EXPECT_NE(preset.m_strName, "Unknown");
-        EXPECT_TRUE(preset.m_strHdriFile.empty()) << preset.m_strName; // no images are shipped
+        if (preset.m_strHdriFile.empty())
+            continue;
+        ++nHdriPresets;
+        EXPECT_TRUE(QFile::exists(strFolder + QString::fromStdString(preset.m_strHdriFile))) << preset.m_strName;
     }
+    EXPECT_GE(nHdriPresets, 1);
 }
 
 TEST(LightTonemappers, MacroPerTonemapper)
@@ -171,4 +179,49 @@ TEST(LightTonemappers, MacroPerTonemapper)
         EXPECT_STREQ(GetTonemapperMacro(i), aszExpected[i]);
     EXPECT_STREQ(GetTonemapperMacro(-1), "TONEMAP_NONE");
     EXPECT_STREQ(GetTonemapperMacro(7), "TONEMAP_NONE");
+}
+
+TEST_F(LightPresetsTest, PresetMenuAppliesTheChosenPresetAfterOneUndoStep)
+{
+    m_sysApp.WritePresets(R"(<Presets>
+  <Preset Name="First" DirectionalIntensity="3"/>
+  <Preset Name="Second" DirectionalIntensity="4.5"/>
+</Presets>)");
+    CLightTestWindow window;
+    m_sysApp.m_pWindow = &window;
+    OxaLight light;
+    light.GetDirectionalIntensity();
+    OxaProperty* pMenu = Find(light, "Environment:Preset...");
+
+    // Closed without a choice: nothing changes and no undo step is kept.
+    light.OnPropertyAction(pMenu);
+    ASSERT_EQ(window.m_vecMenus.size(), 1u);
+    EXPECT_EQ(window.m_vecMenus[0], (std::vector<std::string>{"First", "Second"}));
+    EXPECT_TRUE(m_sysApp.GetUndoSteps().empty());
+    EXPECT_FLOAT_EQ(light.GetDirectionalIntensity(), 2.0f);
+
+    window.m_nMenuAnswer = 1;
+    light.OnPropertyAction(pMenu);
+    const std::vector<CRecordingSysApp::SUndoStep> vecSteps = m_sysApp.GetUndoSteps();
+    ASSERT_EQ(vecSteps.size(), 1u);
+    EXPECT_EQ(vecSteps[0].m_pObject, &light);
+    EXPECT_EQ(vecSteps[0].m_strDescription, "lighting preset");
+    EXPECT_FLOAT_EQ(light.GetDirectionalIntensity(), 4.5f);
+
+    // An answer past the list is no choice either.
+    window.m_nMenuAnswer = 7;
+    light.OnPropertyAction(pMenu);
+    EXPECT_EQ(m_sysApp.GetUndoSteps().size(), 1u);
+}
+
+TEST_F(LightPresetsTest, PresetMenuWithoutPresetsChangesNothing)
+{
+    CLightTestWindow window;
+    window.m_nMenuAnswer = 0;
+    m_sysApp.m_pWindow = &window;
+    OxaLight light; // no presets file
+    ASSERT_TRUE(light.m_vecPresets.empty());
+    light.OnPropertyAction(light.FindProperty("Environment:Preset..."));
+    EXPECT_TRUE(m_sysApp.GetUndoSteps().empty());
+    EXPECT_FLOAT_EQ(light.GetDirectionalIntensity(), 2.0f);
 }

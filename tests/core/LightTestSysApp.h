@@ -22,10 +22,18 @@ class CLightTestWindow : public OxaDisplaySystem
             m_vecBackgroundMenus.push_back(strHdriFile);
         }
         void ResetBackgroundStyle() override { ++m_nBackgroundResets; }
+        // Records the menu's entries and answers the scripted choice.
+        int ChooseFromPopupMenu(const std::vector<std::string>& vecEntries) override
+        {
+            m_vecMenus.push_back(vecEntries);
+            return m_nMenuAnswer;
+        }
 
         std::vector<bool> m_vecShadowCalls;
         std::vector<std::string> m_vecBackgroundMenus;
         int m_nBackgroundResets = 0;
+        std::vector<std::vector<std::string>> m_vecMenus;
+        int m_nMenuAnswer = -1;
 };
 
 class CLightTestSysApp : public CRecordingSysApp

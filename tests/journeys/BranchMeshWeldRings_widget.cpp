@@ -61,6 +61,8 @@ TEST_F(BranchMeshWeldRingsJourney, AFailedWeldShowsRedRingsAndTheBakeButtonAsksF
     Main().actionOpen->trigger();
     CTreeWindow* pWindow = ActiveTreeWindow();
     ASSERT_NE(pWindow, nullptr);
+    // Red is told from the view's plain colour, not from the warm ambient sky behind the tubes.
+    pWindow->m_DisplaySystem.m_nBackgroundStyle = 1;
     ASSERT_TRUE(WaitUntilSettled()) << "the tree was not computed and drawn";
     const QImage opened = GrabView();
     SaveStep("1-opened-view", opened);

@@ -94,6 +94,9 @@ TEST_F(CollisionObjectsJourney, SphereAndCapsuleShowAsPurpleWiresWhereTheyStand)
     // Nothing is selected, as after a click on the empty view: every object shows in its own colour.
     for (OxaDisplayObject* pObject : model.CollectSceneObjects())
         pObject->SetSelected(false);
+    // The tube's red is measured against the view's plain colour, not the warm ambient sky behind the tree.
+    pWindow->m_DisplaySystem.m_nBackgroundStyle = 1;
+    pWindow->RequestRedraw();
     ASSERT_TRUE(WaitUntilSettled());
     std::vector<OxaDisplayObject*> vecShown;
     pWindow->GetDisplayObjects(vecShown);

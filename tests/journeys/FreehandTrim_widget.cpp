@@ -126,6 +126,8 @@ TEST_F(FreehandTrimJourney, TrimBendAndClickSurviveUndoSavingAndReopening)
 
     CTreeWindow* pWindow = OpenModelFile(strModel);
     ASSERT_NE(pWindow, nullptr);
+    // The tree's pixels are told by their red from the view's plain colour, not from the warm ambient sky.
+    pWindow->m_DisplaySystem.m_nBackgroundStyle = 1;
     ASSERT_TRUE(WaitUntilSettled()) << "the tree was not computed and drawn";
     const QImage opened = GrabView();
     SaveStep("1-opened", opened);
@@ -200,6 +202,7 @@ TEST_F(FreehandTrimJourney, TrimBendAndClickSurviveUndoSavingAndReopening)
     Pause(200);
     CTreeWindow* pReopened = OpenModelFile(strCopy);
     ASSERT_NE(pReopened, nullptr);
+    pReopened->m_DisplaySystem.m_nBackgroundStyle = 1;
     ASSERT_TRUE(WaitUntilSettled());
     const QImage reopened = GrabView();
     SaveStep("4-reopened", reopened);

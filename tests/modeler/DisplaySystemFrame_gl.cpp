@@ -29,6 +29,8 @@ constexpr int c_nFrameWidth = 200;
 constexpr int c_nFrameHeight = 160;
 // The background colour (0.2, 0.3, 0.4) as bytes.
 const std::array<unsigned char, 3> c_aucBackground = {51, 76, 102};
+// The current viewport's label over a dark background in a plane view (0.8, 0.8, 0.5).
+const std::array<unsigned char, 3> c_aucActiveLabelOverDark = {204, 204, 128};
 
 // A display object that leaves a GL error behind each time the frame shows it in a viewport.
 class CErrorLeavingObject : public CTestDisplayObject
@@ -495,11 +497,11 @@ TEST_F(DisplaySystemLabelGl, ALockedViewLabelsItselfInDarkRed)
     EXPECT_TRUE(m_sysApp.GetPrints().empty());
 }
 
-TEST_F(DisplaySystemLabelGl, TheCurrentViewportsLabelIsLightYellowAndHiddenLabelsDrawNothing)
+TEST_F(DisplaySystemLabelGl, TheCurrentViewportsLabelIsLightOverADarkBackgroundAndHiddenLabelsDrawNothing)
 {
     DrawFrame();
     EXPECT_EQ(m_view.m_apProjections[0]->GetLabelWidth(), 4 + 8 * 7); // "xy plane"
-    EXPECT_TRUE(PixelIs(10, 150, (std::array<unsigned char, 3>{255, 255, 178})));
+    EXPECT_TRUE(PixelIs(10, 150, c_aucActiveLabelOverDark));
 
     m_view.m_eShowLabels = 2;
     m_view.m_apProjections[0]->m_nLabelWidth = 99;
@@ -523,7 +525,7 @@ TEST_F(DisplaySystemLabelGl, LetterboxBarsArePaintedOnlyWhenBothAreSet)
     EXPECT_TRUE(PixelIs(100, 10, Grey(128)));
     EXPECT_TRUE(PixelIs(150, 150, Grey(128)));
     EXPECT_TRUE(PixelIs(100, 80, c_aucBackground));
-    EXPECT_TRUE(PixelIs(10, 150, (std::array<unsigned char, 3>{255, 255, 178}))); // the label over the bar
+    EXPECT_TRUE(PixelIs(10, 150, c_aucActiveLabelOverDark)); // the label over the bar
 }
 
 TEST_F(DisplaySystemLabelGl, ImageRendersAndTheBeautyRenderShowNoLabel)

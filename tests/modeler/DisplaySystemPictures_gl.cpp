@@ -60,6 +60,8 @@ class DisplaySystemPicturesGl : public CGlSizedFramebufferFixture
             for (OxaGrid* pGrid : m_view.m_apGrids)
                 pGrid->GetDef()->m_bEnableRendering = false;
             m_pProjection = InstallRecordingProjection(m_view, m_view.m_nSingleViewport);
+            // The pictures tell the scene from the clear colour: no background is drawn over it.
+            m_pProjection->m_bShowBackground = false;
             m_view.AddObject(&m_owner.GetModel());
             m_view.m_boxGround = m_box; // as the tree window sets it each frame
             WriteLighting();

@@ -21,6 +21,7 @@
 #include "render/Light.h"
 #include "render/ShaderProgram.h"
 #include "tables/CoreTables.h"
+#include "tree_window/3d_display_system/Projection.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/DisplaySystemWidget.h"
 #include "widgets/ErrorDialog.h"
@@ -155,6 +156,9 @@ class TreeWindowFrameGl : public CGlSizedFramebufferFixture
             Model().InitGraphics();
             ASSERT_TRUE(InstallTestBitmapFont());
             Property("Viewport:Show overlay").SetInt(0);
+            // The pictures compare pixels of the view with each other: its background stays the clear colour.
+            for (CProjection* pProjection : m_pWindow->m_DisplaySystem.m_apProjections)
+                pProjection->m_bShowBackground = false;
         }
         void TearDown() override
         {

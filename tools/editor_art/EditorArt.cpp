@@ -4,7 +4,8 @@
 // Cage, SubDiv, Cap, Fin, Knot and mesh converter generators, the stitch's four state icons, and the
 // projector's icon mesh "Scene Objects/Projector.obj" (an emitter disc facing -Z with a short barrel behind it)
 // with its ambient-occlusion picture, and the scene cameras' icon meshes "Scene Objects/Perspective.obj" and
-// "Scene Objects/Orthographic.obj" with theirs. Run by hand after a change here: editor_art app_data
+// "Scene Objects/Orthographic.obj" with theirs, the scene light's icon models and texture, the default ambient
+// image and the sky of the bundled HDRI preset. Run by hand after a change here: editor_art app_data
 //
 // The font file is little-endian: magic 6666, atlas width W, height H, glyph cell height G, then 256 glyph
 // records of 24 bytes (top, left, bottom, right as unsigned pixels, present as signed, advance as a float
@@ -414,6 +415,183 @@ bool WriteCameraIcons(const QDir& folder)
     return bPerspective && bOrthographic;
 }
 
+// The gvh text of display models: the triangle count, then three lines "x y z nx ny nz u v" per triangle.
+class CGvhWriter
+{
+    public:
+        void Triangle(const std::array<double, 8>& a, const std::array<double, 8>& b, const std::array<double, 8>& c)
+        {
+            for (const std::array<double, 8>* p : {&a, &b, &c})
+                m_strBody += QString::asprintf("%.5g %.5g %.5g %.5g %.5g %.5g %.5g %.5g\n", (*p)[0], (*p)[1], (*p)[2],
+                                               (*p)[3], (*p)[4], (*p)[5], (*p)[6], (*p)[7]);
+            ++m_nTriangles;
+        }
+        bool Save(const QString& strPath) const
+        {
+            QFile file(strPath);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+                return false;
+            const QByteArray text = (QString::number(m_nTriangles) + "\n" + m_strBody).toUtf8();
+            return file.write(text) == text.size();
+        }
+
+    private:
+        QString m_strBody;
+        int m_nTriangles = 0;
+};
+
+constexpr int c_nLightIconSides = 20;
+constexpr double c_dLightPi = 3.14159265358979323846;
+
+// A band about the Y axis between the heights, its normals pointing outwards (inwards with bInside).
+void LightIconBand(CGvhWriter& gvh, double r0, double r1, double y0, double y1, bool bInside)
+{
+    const double dSlope = (r0 - r1) / (y1 - y0);
+    for (int i = 0; i < c_nLightIconSides; ++i)
+    {
+        const double a0 = 2.0 * c_dLightPi * i / c_nLightIconSides;
+        const double a1 = 2.0 * c_dLightPi * (i + 1) / c_nLightIconSides;
+        const double s = bInside ? -1.0 : 1.0;
+        const double l = std::sqrt(1.0 + dSlope * dSlope);
+        auto v = [&](double r, double a, double y) {
+            return std::array<double, 8>{
+                r * std::cos(a),        y, r * std::sin(a), s * std::cos(a) / l, s * dSlope / l, s * std::sin(a) / l,
+                a / (2.0 * c_dLightPi), y};
+        };
+        // Counter-clockwise seen from the side the normals face.
+        if (bInside)
+        {
+            gvh.Triangle(v(r0, a0, y0), v(r1, a0, y1), v(r1, a1, y1));
+            gvh.Triangle(v(r0, a0, y0), v(r1, a1, y1), v(r0, a1, y0));
+        }
+        else
+        {
+            gvh.Triangle(v(r0, a0, y0), v(r1, a1, y1), v(r1, a0, y1));
+            gvh.Triangle(v(r0, a0, y0), v(r0, a1, y0), v(r1, a1, y1));
+        }
+    }
+}
+
+// A disc across the Y axis at the height, facing -Y (bDown) or +Y, centred on (x, z).
+void LightIconDisc(CGvhWriter& gvh, double r, double y, bool bDown, double x = 0.0, double z = 0.0)
+{
+    const double ny = bDown ? -1.0 : 1.0;
+    for (int i = 0; i < c_nLightIconSides; ++i)
+    {
+        const double a0 = 2.0 * c_dLightPi * i / c_nLightIconSides;
+        const double a1 = 2.0 * c_dLightPi * (i + 1) / c_nLightIconSides;
+        const std::array<double, 8> c{x, y, z, 0, ny, 0, 0.5, 0.5};
+        const std::array<double, 8> p0{
+            x + r * std::cos(a0),    y, z + r * std::sin(a0), 0, ny, 0, 0.5 + 0.5 * std::cos(a0),
+            0.5 + 0.5 * std::sin(a0)};
+        const std::array<double, 8> p1{
+            x + r * std::cos(a1),    y, z + r * std::sin(a1), 0, ny, 0, 0.5 + 0.5 * std::cos(a1),
+            0.5 + 0.5 * std::sin(a1)};
+        if (bDown)
+            gvh.Triangle(c, p0, p1);
+        else
+            gvh.Triangle(c, p1, p0);
+    }
+}
+
+// An uncompressed 32-bit DDS of one colour (stored B, G, R, A), the layout the texture loader reads.
+bool WriteFlatDds(const QString& strPath, int nSide, const std::array<uint8_t, 4>& auiBgra)
+{
+    std::vector<uint8_t> vecData(128 + static_cast<size_t>(nSide) * nSide * 4, 0);
+    std::memcpy(vecData.data(), "DDS ", 4);
+    PutU32(vecData, 4, 124);
+    PutU32(vecData, 8, 0x100F); // caps, height, width, pitch, pixel format
+    PutU32(vecData, 12, static_cast<uint32_t>(nSide));
+    PutU32(vecData, 16, static_cast<uint32_t>(nSide));
+    PutU32(vecData, 20, static_cast<uint32_t>(nSide) * 4);
+    PutU32(vecData, 28, 1);
+    PutU32(vecData, 76, 32);
+    PutU32(vecData, 80, 0x41); // RGB with alpha
+    PutU32(vecData, 88, 32);
+    PutU32(vecData, 92, 0x00FF0000u);
+    PutU32(vecData, 96, 0x0000FF00u);
+    PutU32(vecData, 100, 0x000000FFu);
+    PutU32(vecData, 104, 0xFF000000u);
+    PutU32(vecData, 108, 0x1000); // a texture
+    for (size_t i = 128; i < vecData.size(); i += 4)
+        std::copy(auiBgra.begin(), auiBgra.end(), vecData.begin() + static_cast<std::ptrdiff_t>(i));
+    return WriteFile(strPath, vecData);
+}
+
+// The scene light's icon, shining along -Y of its model (the light turns it onto its own -Z): a lamp housing
+// (Light.gvh), its lens with a cone of light (LightDiffuse.gvh, the directional colour), a ring round the
+// housing (LightAmbient.gvh, the ambient colour), a glint on the lens (LightSpecular.gvh) and a plain light
+// grey texture (LightMap.dds).
+bool WriteLightIcon(const QDir& folder)
+{
+    CGvhWriter body, diffuse, ambient, specular;
+    LightIconBand(body, 0.38, 0.3, 0.0, 0.55, false);
+    LightIconDisc(body, 0.3, 0.55, false);
+    LightIconBand(body, 0.38, 0.38, -0.02, 0.0, true);
+    LightIconDisc(diffuse, 0.36, -0.01, true);
+    LightIconBand(diffuse, 0.22, 0.02, -0.85, -0.15, false);
+    LightIconDisc(diffuse, 0.22, -0.15, false);
+    LightIconBand(ambient, 0.44, 0.44, 0.22, 0.34, false);
+    LightIconBand(ambient, 0.44, 0.44, 0.22, 0.34, true);
+    LightIconDisc(specular, 0.07, -0.02, true, 0.16, 0.14);
+    const QString strFolder = folder.filePath("Scene Objects/");
+    return body.Save(strFolder + "Light.gvh") && diffuse.Save(strFolder + "LightDiffuse.gvh") &&
+           ambient.Save(strFolder + "LightAmbient.gvh") && specular.Save(strFolder + "LightSpecular.gvh") &&
+           WriteFlatDds(strFolder + "LightMap.dds", 8, {220, 220, 220, 255});
+}
+
+// A float RGB latitude-longitude picture, row 0 at the bottom (the ground), written by FreeImage.
+bool SaveFloatPicture(const QString& strPath, FREE_IMAGE_FORMAT eFormat, int nWidth, int nHeight,
+                      const std::function<std::array<float, 3>(double, double)>& colourAt)
+{
+    FIBITMAP* pBitmap = FreeImage_AllocateT(FIT_RGBF, nWidth, nHeight);
+    if (pBitmap == nullptr)
+        return false;
+    for (int y = 0; y < nHeight; ++y)
+    {
+        auto* pRow = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(pBitmap, y));
+        const double dLatitude = ((y + 0.5) / nHeight - 0.5) * c_dLightPi;
+        for (int x = 0; x < nWidth; ++x)
+        {
+            const double dLongitude = ((x + 0.5) / nWidth - 0.5) * 2.0 * c_dLightPi;
+            const std::array<float, 3> c = colourAt(dLatitude, dLongitude);
+            pRow[x] = {c[0], c[1], c[2]};
+        }
+    }
+    const QByteArray aPath = QFile::encodeName(strPath);
+    const bool bSaved = FreeImage_Save(eFormat, pBitmap, aPath.constData(), 0) != 0;
+    FreeImage_Unload(pBitmap);
+    return bSaved;
+}
+
+// The default ambient image ("ambient3color.exr": white sky, horizon and ground bands the shaders tint) and a
+// small synthetic sky for the bundled HDRI preset ("light_presets/synthetic_sky.hdr": a blue sky brightening to
+// the horizon, a warm sun, a green-brown ground).
+bool WriteEnvironmentImages(const QDir& folder)
+{
+    const bool bAmbient = SaveFloatPicture(
+        folder.filePath("ambient3color.exr"), FIF_EXR, 32, 16, [](double dLatitude, double) -> std::array<float, 3> {
+            const double t = dLatitude / (0.5 * c_dLightPi); // -1 ground .. 1 sky
+            const float f = static_cast<float>(t > 0.15 ? 1.0 : t < -0.15 ? 0.4 : 0.8);
+            return {f, f, f};
+        });
+    const bool bSky = QDir().mkpath(folder.filePath("light_presets")) &&
+                      SaveFloatPicture(folder.filePath("light_presets/synthetic_sky.hdr"), FIF_HDR, 64, 32,
+                                       [](double dLatitude, double dLongitude) -> std::array<float, 3> {
+                                           if (dLatitude < 0.0)
+                                               return {0.12f, 0.11f, 0.06f};
+                                           const double dHaze = std::exp(-dLatitude * 3.0);
+                                           std::array<float, 3> c{static_cast<float>(0.25 + 0.6 * dHaze),
+                                                                  static_cast<float>(0.45 + 0.5 * dHaze),
+                                                                  static_cast<float>(0.95 + 0.1 * dHaze)};
+                                           const double dSun = std::hypot(dLatitude - 0.6, dLongitude - 0.8);
+                                           if (dSun < 0.12)
+                                               c = {40.0f, 36.0f, 30.0f};
+                                           return c;
+                                       });
+    return bAmbient && bSky;
+}
+
 struct SPicture
 {
         const char* m_szFile;
@@ -734,6 +912,11 @@ int main(int argc, char** argv)
     if (!WriteCameraIcons(folder))
     {
         std::fprintf(stderr, "editor_art: the camera icons were not written\n");
+        bGood = false;
+    }
+    if (!WriteLightIcon(folder) || !WriteEnvironmentImages(folder))
+    {
+        std::fprintf(stderr, "editor_art: the light's icon or environment images were not written\n");
         bGood = false;
     }
     if (!bGood)

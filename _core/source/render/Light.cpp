@@ -1,3 +1,5 @@
+#include <GL/glew.h>
+
 #include "render/Light.h"
 
 #include "forces/ForceObject.h"
@@ -157,7 +159,14 @@ OxaLight::OxaLight()
     SetRotation(OxaVec4(1.0f, 0.0f, 0.0f, 45.0f));
 }
 
-OxaLight::~OxaLight() = default;
+OxaLight::~OxaLight()
+{
+    // Objects of a view that never had OpenGL hold no names to give back.
+    for (unsigned int uiList : m_auiIconLists)
+        if (uiList != 0)
+            glDeleteLists(uiList, 1);
+    ReleaseGraphics();
+}
 
 void OxaLight::CreateLightProperties()
 {
@@ -238,17 +247,6 @@ std::string OxaLight::GetHdriFileName()
     OxaProperty* pHdri = m_apProperties[eAmbientHdri];
     const std::string strFile = pHdri != nullptr ? pHdri->GetString() : std::string();
     return strFile.empty() ? m_strPresetHdri : strFile;
-}
-
-void OxaLight::LoadHDRI()
-{
-    // The image is loaded, prefiltered and uploaded where an OpenGL context exists; without one there is no
-    // texture, and the ambient binding falls back to the default ambient image.
-}
-
-void OxaLight::ShowPresetMenu()
-{
-    // The pop-up menu belongs to the interactive tree window; a light without one offers no menu.
 }
 
 void OxaLight::PropertiesChanged()
@@ -542,9 +540,4 @@ void OxaLight::LoadXml(OxaXMLInterface& xml)
     // Lights saved before the environment settings were reworked take preset 0 instead of their old ones.
     if (!xml.ReadChildBool("UpdatedTo9", false))
         m_nPresetCountdown = 2;
-}
-
-void OxaLight::BindAmbientImage()
-{
-    // The light keeps no ambient image yet.
 }

@@ -8,6 +8,8 @@
 // origin: its transform has rotation properties only.
 #include "oxacommon/GrovanithBaseObject.h"
 #include "oxacommon/OxaDisplayObject.h"
+#include "oxacommon/OxaTexture.h"
+#include "oxacommon/OxaTextureText.h"
 #include "oxacommon/OxaVector.h"
 
 #include <string>
@@ -46,9 +48,12 @@ const char* GetTonemapperMacro(int nTonemapper);
 class OxaLight : public OxaDisplayObject, public CGrovanithBaseObject
 {
     public:
-        // Draws nothing yet: the view shows no icon for it (never the base's placeholder cube).
-        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override {}
-        // Binds the ambient image of the light for the shaders of the next draw.
+        // In the first pass of a view: the icon in the view's upper right corner (by the view's 3D-icon mode),
+        // then the first free fixed-function light for the objects drawn without shaders. Nothing during a
+        // square thumbnail, an image render or the beauty render.
+        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override;
+        // Binds the ambient image (the HDRI, else the default three-band image) to texture unit 8 and writes
+        // the four ambient values of the shader constant block, for the shaders of the next draw.
         void BindAmbientImage();
         // The light's own properties, in creation order; the transform's follow them.
         enum ELightProperty : int
@@ -114,6 +119,10 @@ class OxaLight : public OxaDisplayObject, public CGrovanithBaseObject
         OxaLight();
         ~OxaLight() override;
 
+        // The icon's texture and models; an HDRI that waited for OpenGL is loaded now.
+        void InitGraphics() override;
+        // Gives back the HDRI texture.
+        void ReleaseGraphics() override;
         SGuid GetClassGuid() const override;
         std::string GetClassName() const override { return "Light"; }
         // The one empty icon texture shared by all lights.
@@ -153,15 +162,26 @@ class OxaLight : public OxaDisplayObject, public CGrovanithBaseObject
         float m_afDiffuseColor[4] = {};   // "Environment:Directional:Color"
         float m_afSpecularColor[4] = {};  // "Color:Specular"
         unsigned int m_uiHdriTexture = 0; // the prefiltered HDRI texture; 0 when none
-        int m_nPresetCountdown = 0;       // updates that still apply preset 0 (lights from older files)
+        // Set when the HDRI changed while no OpenGL work was allowed (batch work): the next InitGraphics loads it.
+        bool m_bHdriPending = false;
+        OxaTexture m_texLightMap;       // the icon's texture
+        OxaTexture m_texDefaultAmbient; // the ambient image without an HDRI, loaded at its first binding
+        bool m_bDefaultAmbientTried = false;
+        unsigned int m_auiIconLists[4] = {}; // the icon's body, diffuse, ambient and specular parts
+        OxaTextureText m_textReadout;        // the intensity under the icon
+        int m_nPresetCountdown = 0;          // updates that still apply preset 0 (lights from older files)
         std::vector<SLightPreset> m_vecPresets;
         bool m_bApplyingPreset = false; // while a preset or a paste is applied
         std::string m_strPresetHdri;    // the HDRI image of the last applied preset
 
+        // Reloads the HDRI image after "Environment:Ambient:HDRI" changed: read, prefiltered and uploaded as a
+        // 128 x 1024 texture; without OpenGL it waits for the next InitGraphics. No texture when no file reads.
+        void LoadHDRI();
+
     private:
         void CreateLightProperties();
-        // Reloads the HDRI image after "Environment:Ambient:HDRI" changed (needs an OpenGL context).
-        void LoadHDRI();
+        void DrawIcon(const SViewportCamera& sView);
+        void SetUpFixedFunctionLight();
         // The pop-up menu of the presets at the mouse position.
         void ShowPresetMenu();
         void CopySettings();

@@ -100,3 +100,20 @@ void OxaLight::ApplyLightPreset(int nIndex)
     if (OxaDisplaySystem* pWindow = g_pSysApp->GetActiveDisplaySystem())
         pWindow->ResetBackgroundStyle();
 }
+
+void OxaLight::ShowPresetMenu()
+{
+    // The view's owner shows the menu (the tree window a real one); an owner without menus answers no choice.
+    OxaDisplaySystem* pWindow = g_pSysApp->GetActiveDisplaySystem();
+    if (pWindow == nullptr || m_vecPresets.empty())
+        return;
+    std::vector<std::string> vecNames;
+    vecNames.reserve(m_vecPresets.size());
+    for (const SLightPreset& preset : m_vecPresets)
+        vecNames.push_back(preset.m_strName);
+    const int nChosen = pWindow->ChooseFromPopupMenu(vecNames);
+    if (nChosen < 0 || nChosen >= static_cast<int>(m_vecPresets.size()))
+        return;
+    g_pSysApp->SaveUndoState(this, "lighting preset", false);
+    ApplyLightPreset(nChosen);
+}

@@ -47,6 +47,9 @@ C3dDisplaySystem::~C3dDisplaySystem()
         m_apProjections[nPosition] = nullptr;
     }
     g_sPickFramebuffer.m_bValid = false;
+    if (m_uiBackgroundTexture != 0)
+        glDeleteTextures(1, &m_uiBackgroundTexture);
+    m_strBackgroundImage.clear();
 }
 
 CProjection* C3dDisplaySystem::CreateProjection(int nPosition, int nType)

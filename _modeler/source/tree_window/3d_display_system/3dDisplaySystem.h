@@ -202,8 +202,20 @@ class C3dDisplaySystem
         void RenderObjects(SViewportCamera& view);
         // The translucent disc under the tree (ground program of the model), when the ground is shown.
         void DrawGroundShadow(SViewportCamera& view);
-        // The background image's textures and constants for the shaders; answers the label colour's blue.
+        // Binds the background picture (or the blank texture) to unit 0 and writes the background constants;
+        // answers the active label colour's blue.
         float BindBackgroundTextures(SViewportCamera& view);
+        // The constants of BindBackgroundTextures without OpenGL: the picture's adjustment (when bound), its
+        // scale, the linear clear colour and the ambient slots it replaces, and the projections' label colours.
+        float WriteBackgroundConstants(const SViewportCamera& view, bool bImageBound);
+        // The picture's texture scale for a style ("Stretched image" (1, 1), "Spherical panorama" (-1, h / w),
+        // "Full frame image" filling the view, the other styles letterboxed).
+        static OxaVec2 GetBackgroundImageScale(int nStyle, int nViewWidth, int nViewHeight, int nImageWidth,
+                                               int nImageHeight);
+        // Half the side of the background cube of a perspective view: it grows with the clipping pair.
+        static float GetBackgroundCubeHalfSize(float fNear, float fFar) { return (fNear + fFar) * 0.25f; }
+        // Loads a pending picture (emptying the path), then draws the background of the projection when it shows
+        // one, every shader constant it changes given back but float 101.
         void HandleBackgroundImage(CProjection* pProjection);
 
         // The ground disc over a box's footprint: centre (the box's x/y middle), radius 3 s and the ring's vertex
@@ -325,7 +337,13 @@ class C3dDisplaySystem
         bool m_bShowOverlay = true;
         OxaVec4 m_colBackground{0.2f, 0.3f, 0.4f, 1.0f};
         int m_nBackgroundStyle = 0;
-        std::string m_strBackgroundImage;
+        std::string m_strBackgroundImage; // a picture to load at the next viewport draw; empty when none waits
+        unsigned int m_uiBackgroundTexture = 0;
+        int m_nBackgroundWidth = 1; // the loaded picture's size before its power-of-two resize; 1 x 1 without one
+        int m_nBackgroundHeight = 1;
+        float m_fPanoramaBrightness = 0.0f;
+        float m_fPanoramaContrast = 0.0f;
+        float m_fPanoramaRotation = 0.0f;
         bool m_bGridChangesToAll = true;
         bool m_bPrintSceneGraph = false;
         bool m_bCheckGLErrors = false;
@@ -415,6 +433,10 @@ class C3dDisplaySystem
         bool m_bSeparateSpecular = false;
 
     private:
+        // The pending picture as an RGB16F texture with power-of-two sides, linear, clamped to 0 .. 65000; no
+        // texture (1 x 1) when it reads neither as given nor beside the light presets.
+        void LoadBackgroundImage();
+        void ReleaseBackgroundImage();
         // Pass 0 over the objects, the ground disc, the ambient colours, pass 1.
         void RenderScenePasses(SViewportCamera& view, bool bSpecialObjects);
         // What the scene objects read of the frame besides the camera: the handle size, the cursor pixel, the

@@ -343,11 +343,3 @@ void C3dDisplaySystem::DrawGroundShadow(SViewportCamera& view)
     ShaderBlockFloat(c_nRenderBackgroundFloat) = fKeptBackground;
     glPopAttrib();
 }
-
-float C3dDisplaySystem::BindBackgroundTextures(SViewportCamera& /*view*/)
-{
-    // No background image is bound yet: the shaders keep the blank background and its constants.
-    return m_colLabel.z;
-}
-
-void C3dDisplaySystem::HandleBackgroundImage(CProjection* pProjection) {}
