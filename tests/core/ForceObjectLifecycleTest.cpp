@@ -411,10 +411,10 @@ TEST_F(ForceObjectLifecycle, ATransformChangeTellsTheGeneratorsAndOtherRowsDoNot
     for (const SCase& c : aCases)
     {
         CForceObject* pForce = AddForce(0, "Gust");
-        pForce->ApplyPendingChanges();
+        pForce->GetKind(); // a read runs the change pass
         m_model.m_setChangedObjects.clear();
         c.m_change(*pForce);
-        pForce->ApplyPendingChanges();
+        pForce->GetKind(); // a read runs the change pass
         EXPECT_EQ(m_model.m_setChangedObjects.count(pForce), c.m_bQueued ? 1u : 0u) << c.m_pszWhat;
     }
 }

@@ -301,16 +301,16 @@ TEST_F(TreeDocumentUndoTest, AnUndoneForceMoveTellsTheGeneratorsItMovedBack)
     m_pKit->ComputeSynchronously();
     CForceObject* pForce = CreateForceObject(&Model(), 0, false);
     pForce->SetTranslation(OxaVec3(1, 0, 2));
-    pForce->ApplyPendingChanges();
+    pForce->GetKind(); // a read runs the change pass
     g_pSysApp->SaveUndoState(pForce, "manipulation", false);
     Document().CloseUndoStep();
     pForce->SetTranslation(OxaVec3(4, 0, 2));
-    pForce->ApplyPendingChanges();
+    pForce->GetKind(); // a read runs the change pass
     Model().m_setChangedObjects.clear();
 
     ASSERT_TRUE(Document().Undo());
     CForceObject* pRestored = Model().m_vecForces.front();
-    pRestored->ApplyPendingChanges();
+    pRestored->GetKind(); // a read runs the change pass
     EXPECT_EQ(pRestored->GetTranslation(), OxaVec3(1, 0, 2));
     EXPECT_EQ(Model().m_setChangedObjects.count(pRestored), 1u);
 }

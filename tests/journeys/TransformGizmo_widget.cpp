@@ -5,6 +5,7 @@
 #include "forces/ForceObject.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaGrid.h"
+#include "oxacommon/OxaProperty.h"
 #include "shell/mainwindow.h"
 #include "tree_window/3d_display_system/HeightRuler.h"
 #include "tree_window/3d_display_system/TransformManipulatorMath.h"
