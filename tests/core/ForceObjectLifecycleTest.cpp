@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 class CForceLifecycleSysApp : public CRecordingSysApp
@@ -385,4 +387,34 @@ TEST_F(ForceObjectLifecycle, SelectGeneratorsSelectsTheSavedSourcesAndDropsMissi
     EXPECT_EQ(m_sysApp.m_vecSelectAll, std::vector<bool>{false});
     EXPECT_TRUE(pGenerator->IsSelected());
     EXPECT_EQ(pForce->m_setSourceGeneratorGuids.size(), 1u);
+}
+
+// Whoever moves, turns or rescales a force (the gizmo, the property pane, an undo step), its generators hear of
+// it; a change beside the transform does not make them recompute.
+TEST_F(ForceObjectLifecycle, ATransformChangeTellsTheGeneratorsAndOtherRowsDoNot)
+{
+    struct SCase
+    {
+        const char* m_pszWhat;
+        std::function<void(CForceObject&)> m_change;
+        bool m_bQueued;
+    };
+    const SCase aCases[] = {
+        {"moved", [](CForceObject& f) { f.SetTranslation(OxaVec3(1, 2, 3)); }, true},
+        {"turned", [](CForceObject& f) { f.SetRotation(OxaVec4(0, 0, 1, 30)); }, true},
+        {"grown on Z",
+         [](CForceObject& f) { f.GetTransformProperty(OxaTransform::eScaleZ)->SetAsFloat(2.0); }, true},
+        {"grown uniformly",
+         [](CForceObject& f) { f.GetTransformProperty(OxaTransform::eScaleUniform)->SetAsFloat(3.0); }, true},
+        {"its range changed", [](CForceObject& f) { f.m_pAttenuationDistance->SetAsFloat(7.0); }, false},
+    };
+    for (const SCase& c : aCases)
+    {
+        CForceObject* pForce = AddForce(0, "Gust");
+        pForce->GetKind(); // a read runs the change pass
+        m_model.m_setChangedObjects.clear();
+        c.m_change(*pForce);
+        pForce->GetKind(); // a read runs the change pass
+        EXPECT_EQ(m_model.m_setChangedObjects.count(pForce), c.m_bQueued ? 1u : 0u) << c.m_pszWhat;
+    }
 }

@@ -293,6 +293,28 @@ TEST_F(TreeDocumentUndoTest, AnUndoBringsTheForceRowsOfWhatItChangedInStep)
         EXPECT_EQ(rowName(pGenerator), "Breeze") << pGenerator->GetName();
 }
 
+// A force moved and the move undone: the force stands where it stood, and the generators hear that it moved back,
+// so the tree bends as it did before.
+TEST_F(TreeDocumentUndoTest, AnUndoneForceMoveTellsTheGeneratorsItMovedBack)
+{
+    MakeTree();
+    m_pKit->ComputeSynchronously();
+    CForceObject* pForce = CreateForceObject(&Model(), 0, false);
+    pForce->SetTranslation(OxaVec3(1, 0, 2));
+    pForce->GetKind(); // a read runs the change pass
+    g_pSysApp->SaveUndoState(pForce, "manipulation", false);
+    Document().CloseUndoStep();
+    pForce->SetTranslation(OxaVec3(4, 0, 2));
+    pForce->GetKind(); // a read runs the change pass
+    Model().m_setChangedObjects.clear();
+
+    ASSERT_TRUE(Document().Undo());
+    CForceObject* pRestored = Model().m_vecForces.front();
+    pRestored->GetKind(); // a read runs the change pass
+    EXPECT_EQ(pRestored->GetTranslation(), OxaVec3(1, 0, 2));
+    EXPECT_EQ(Model().m_setChangedObjects.count(pRestored), 1u);
+}
+
 // The scene light and the wind object are single objects of their own sections: undo puts a changed value back
 // and redo brings the change again, the object staying the one the model holds.
 TEST_F(TreeDocumentUndoTest, LightAndWindChangesUndoAndRedo)

@@ -5,6 +5,7 @@
 #include "forces/ForceObject.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaGrid.h"
+#include "oxacommon/OxaProperty.h"
 #include "shell/mainwindow.h"
 #include "tree_window/3d_display_system/HeightRuler.h"
 #include "tree_window/3d_display_system/TransformManipulatorMath.h"
@@ -123,9 +124,12 @@ TEST_F(TransformGizmoJourney, DraggingTheForcesXShaftMovesItAlongXAndUndoPutsItB
         << "the tree did not bend anew";
     // Edit > Undo puts the force back, and the picture with it.
     ASSERT_TRUE(Main().actionUndo->isEnabled());
+    const int32_t nComputesMoved = model.m_nComputeCounter;
     Main().actionUndo->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pForce->GetTranslation() == vecBefore; }, 10000))
         << "undo left x at " << pForce->GetTranslation().x;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.m_nComputeCounter > nComputesMoved; }, 20000))
+        << "the undo did not recompute the tree";
     ASSERT_TRUE(WaitUntilSettled());
     QTest::mouseMove(pView, QPoint(pView->width() - 30, pView->height() / 4));
     ASSERT_TRUE(QTest::qWaitFor([&] { return gizmo.m_nHoverHandle == 0; }, 5000))
@@ -136,6 +140,11 @@ TEST_F(TransformGizmoJourney, DraggingTheForcesXShaftMovesItAlongXAndUndoPutsItB
     ASSERT_TRUE(ptBack.has_value());
     EXPECT_LE((*ptBack - *ptCentre).manhattanLength(), 2);
     SaveStep("5-undone", undone);
+    // The tree bends as it did before the drag.
+    EXPECT_GT(CountChangedPixels(moved.copy(rectTree), undone.copy(rectTree), 24), 100)
+        << "the undo left the tree as the drag bent it";
+    EXPECT_LE(CountChangedPixels(selected.copy(rectTree), undone.copy(rectTree), 24), 20)
+        << "the tree did not return to the shape it had before the drag";
 
     // The height ruler beside the tree: its line halfway up appears where there was none.
     const OxaBox& box = model.GetBoundingBox();

@@ -18,6 +18,7 @@
 
 #include <GL/glu.h>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -353,6 +354,93 @@ TEST_F(TransformManipulator, APressWhileThePreviousPlaneIsSeenEdgeOnStartsNothin
     }
 }
 
+TEST_F(TransformManipulator, APressBesideTheHandlesOrWithoutTargetsStartsNothing)
+{
+    m_gizmo.m_nActiveHandle = M::eTranslateX;
+    m_gizmo.Place(m_view, {});
+    EXPECT_EQ(m_gizmo.BeginDrag(m_view, At(400, 300)), 0);
+    EXPECT_EQ(m_gizmo.m_nActiveHandle, 0) << "no targets";
+    CTestDisplayObject object;
+    StoreWorld(object);
+    m_gizmo.Place(m_view, {&object});
+    EXPECT_EQ(m_gizmo.BeginDrag(m_view, At(20, 20)), 0) << "far from every handle";
+    EXPECT_EQ(m_gizmo.m_nActiveHandle, 0);
+    EXPECT_TRUE(m_sysApp.GetUndoSteps().empty());
+}
+
+TEST_F(TransformManipulator, AnAxisPressTakesTheFramePlaneSeenMostFaceOn)
+{
+    CTestDisplayObject object;
+    StoreWorld(object);
+    // Seen from the side of +X: of the Y shaft's planes (XY and YZ) the YZ plane faces the viewer.
+    const SViewportCamera view = MakeView(OxaVec3(10, -2, 3), OxaVec3(0, 0, 0), false);
+    m_gizmo.Place(view, {&object});
+    const OxaVec2 vecShaft = Project(view, OxaVec3(0, 0.6f * m_gizmo.m_fSize, 0));
+    ASSERT_EQ(m_gizmo.BeginDrag(view, At(vecShaft)), M::eTranslateY);
+    ExpectNear(m_gizmo.m_vecPlaneNormal, OxaVec3(1, 0, 0), 1e-6f, "the YZ plane");
+}
+
+TEST_F(TransformManipulator, ARotateAndTranslateGizmoLeavesThePlaneHandlesUnpicked)
+{
+    CTestDisplayObject object;
+    StoreWorld(object);
+    m_gizmo.m_uiGizmoMode = M::c_uiTranslate | M::c_uiRotate;
+    const SViewportCamera view = MakeView(OxaVec3(8, -10, 6), OxaVec3(0, 0, 0), false);
+    m_gizmo.Place(view, {&object});
+    const float s = m_gizmo.m_fSize;
+    const OxaVec2 vecBracket = Project(view, OxaVec3(s, 0.85f * s, 0));
+    EXPECT_EQ(m_gizmo.PickHandle(static_cast<int>(vecBracket.x), static_cast<int>(vecBracket.y), false), 0);
+}
+
+TEST_F(TransformManipulator, TheDrawnOffsetFollowsTheParentsScaleOutsideGlobalCoordinates)
+{
+    CTestDisplayObject parent("p");
+    CTestDisplayObject child("c");
+    parent.AddChild(&child);
+    parent.GetTransformProperty(OxaTransform::eScaleX)->SetAsFloat(2.0);
+    parent.GetTransformProperty(OxaTransform::eScaleZ)->SetAsFloat(4.0);
+    for (const int nSystem : {M::eGlobal, M::eParent})
+    {
+        child.SetTranslation(OxaVec3());
+        StoreWorld(parent);
+        StoreWorld(child);
+        m_gizmo.m_eCoordinateSystem = nSystem;
+        m_gizmo.Place(m_front, {&child});
+        m_gizmo.m_nActiveHandle = M::eTranslateXZ;
+        m_gizmo.m_vecPlaneNormal = OxaVec3(0, 1, 0);
+        m_gizmo.m_vecPressMouse = OxaVec2(400, 300);
+        m_gizmo.Drag(m_front, At(450, 350), 50, 50, SManipulatorSnap());
+        // The readout holds e to two decimals; the tolerance allows for its rounding times the scale.
+        float e[3] = {};
+        ASSERT_EQ(std::sscanf(m_gizmo.m_strRelativeReadout.c_str(), "r[%f, %f, %f]", &e[0], &e[1], &e[2]), 3);
+        ASSERT_GT(std::fabs(e[0]), 0.05f);
+        ASSERT_GT(std::fabs(e[2]), 0.05f);
+        const bool bGlobal = nSystem == M::eGlobal;
+        EXPECT_NEAR(m_gizmo.m_vecDragOffset.x, e[0] * (bGlobal ? 1.0f : 2.0f), 0.03f) << "system " << nSystem;
+        EXPECT_NEAR(m_gizmo.m_vecDragOffset.z, e[2] * (bGlobal ? 1.0f : 4.0f), 0.03f) << "system " << nSystem;
+        m_gizmo.EndDrag();
+    }
+}
+
+TEST_F(TransformManipulator, AGlobalTurnKeepsTheObjectsScale)
+{
+    CTestDisplayObject object;
+    object.GetTransformProperty(OxaTransform::eScaleY)->SetAsFloat(2.0);
+    object.GetTransformProperty(OxaTransform::eScaleZ)->SetAsFloat(3.0);
+    StoreWorld(object);
+    m_gizmo.m_uiGizmoMode = M::c_uiRotate;
+    m_gizmo.m_eCoordinateSystem = M::eGlobal;
+    m_gizmo.Place(m_view, {&object});
+    m_gizmo.m_nActiveHandle = M::eRotateX;
+    m_gizmo.m_vecSegmentDirection = OxaVec2(10, 0);
+    m_gizmo.m_vecPressMouse = OxaVec2(400, 300);
+    m_gizmo.Drag(m_view, At(490, 300), 90, 0, SManipulatorSnap());
+    EXPECT_NEAR(object.GetRotation().w, 90.0f, 1e-3f);
+    const OxaVec3 vecScale = object.GetScale();
+    EXPECT_NEAR(vecScale.y / vecScale.x, 2.0f, 1e-4f);
+    EXPECT_NEAR(vecScale.z / vecScale.x, 3.0f, 1e-4f);
+}
+
 TEST_F(TransformManipulator, AControlPointRecordsItsUndoStepOnItsNode)
 {
     CPointOwner owner;
@@ -486,6 +574,7 @@ TEST_F(TransformManipulator, ScaleFollowsTheObjectsSize)
         m_gizmo.Drag(m_view, At(400, 310), 0, 10, SManipulatorSnap());
         EXPECT_NEAR(object.GetScale().x, c.m_fExpectedX, 1e-5f) << "start x " << c.m_vecStart.x;
         EXPECT_NEAR(object.GetScale().y, c.m_vecStart.y, 1e-5f) << "handle 11 leaves y";
+        EXPECT_NEAR(object.GetScale().z, c.m_vecStart.z, 1e-5f) << "handle 11 leaves z";
     }
 }
 

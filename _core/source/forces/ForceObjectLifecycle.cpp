@@ -232,10 +232,18 @@ void CForceObject::PropertiesChanged()
     }
 
     OxaDisplayObject::PropertiesChanged();
-    // A moved, turned or rescaled Geometry force binds its mesh again.
+    // A moved, turned or rescaled force shapes the tree anew, whoever moved it (the gizmo, the property pane, an
+    // undo step): its generators hear of it. A Geometry force also binds its mesh again.
+    bool bTransformChanged = false;
     for (int i = eTranslationX; i < eTransformPropertyCount; ++i)
-        if (GetKind() == eForceGeometry && IsForcePropertyChanged(GetTransformProperty(ETransformProperty(i))))
+        bTransformChanged = bTransformChanged || IsForcePropertyChanged(GetTransformProperty(ETransformProperty(i)));
+    if (bTransformChanged)
+    {
+        if (GetKind() == eForceGeometry)
             m_bMeshBindingDirty = true;
+        if (m_pModel != nullptr)
+            m_pModel->QueueObjectChange(this);
+    }
 
     const bool bIncludeInModel = m_pIncludeInModel != nullptr && m_pIncludeInModel->GetClampedBool();
     if (m_pAmbientOccluder != nullptr)

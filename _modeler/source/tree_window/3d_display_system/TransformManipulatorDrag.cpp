@@ -4,8 +4,6 @@
 #include "tree_window/3d_display_system/TransformManipulator.h"
 
 #include "forces/ControlPoint.h"
-#include "forces/ForceObject.h"
-#include "model/TreeModel.h"
 #include "oxacommon/Oxa3dCamera.h"
 #include "oxacommon/OxaDisplayObject.h"
 #include "oxacommon/OxaMouseState.h"
@@ -81,11 +79,6 @@ void CTransformManipulator::Drag(const SViewportCamera& view, const OxaMouseStat
         DragRotate(view, vecMouse, fDeltaX, fDeltaY, snap);
     else if (m_nActiveHandle >= eScaleX && m_nActiveHandle <= eScaleXYZ)
         DragScale(vecMouse, fDeltaY, snap);
-    // A force that moved, turned or grew shapes the tree anew: its generators hear of it.
-    for (const SManipulatorTarget& target : m_vecTargets)
-        if (auto* pForce = dynamic_cast<CForceObject*>(target.m_pObject);
-            pForce != nullptr && pForce->m_pModel != nullptr)
-            pForce->m_pModel->QueueObjectChange(pForce);
 }
 
 void CTransformManipulator::DragTranslate(const SViewportCamera& view, const OxaMouseState& mouseState,
