@@ -15,6 +15,7 @@
 #include "shell/mainwindow.h"
 #include "tree_window/3d_display_system/3dDisplaySystem.h"
 #include "tree_window/TreeWindow.h"
+#include "widgets/DisplaySystemWidget.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

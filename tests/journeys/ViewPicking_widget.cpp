@@ -9,6 +9,7 @@
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
+#include "oxacommon/OxaProperty.h"
 #include "property_pane/PropertyBar.h"
 #include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
