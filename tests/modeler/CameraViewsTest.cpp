@@ -104,6 +104,9 @@ TEST_F(CameraViews, TheCameraKindChoosesTheFrameOfItsFieldOfView)
     EXPECT_NEAR(EyeY(m, -1.0), -0.9, 1e-9);
     EXPECT_NEAR(EyeY(m, 1.0), 0.9, 1e-9);
     EXPECT_EQ(m[11], 0.0); // no perspective divide
+    // Depth runs from the near plane (-1) to the far plane (+1).
+    EXPECT_NEAR(m[10] * -0.1 + m[14], -1.0, 1e-9);
+    EXPECT_NEAR(m[10] * -100.0 + m[14], 1.0, 1e-9);
     // Any other kind is the perspective of the field of view.
     double p[16];
     PerspectiveMatrix(45.0, 2.0, 0.1, 100.0, p);

@@ -608,6 +608,10 @@ TEST_F(TrimStrokes, WarningsTellOfTheLevelRangeAndOfHandDrawnBranches)
 {
     const std::string strRange = "<warning>No valid branches within the hierarchy range.\n";
     const std::string strHandDrawn = "<warning>Hand-drawn branches cannot be trimmed.\n";
+    // A model without branch generators in or out of the range has nothing to warn of.
+    Stroke({OxaVec2(150, 200), OxaVec2(250, 200)});
+    EXPECT_EQ(m_sysApp.GetPrintedText(), "");
+
     CStrokeNode branch("branch");
     branch.m_vecSpine = {OxaVec3(0, 0, 0), OxaVec3(0, 0, 1)};
     CGenerator& generator = AddGenerator(branch, 5);
