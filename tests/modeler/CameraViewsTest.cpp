@@ -104,6 +104,9 @@ TEST_F(CameraViews, TheCameraKindChoosesTheFrameOfItsFieldOfView)
     EXPECT_NEAR(EyeY(m, -1.0), -0.9, 1e-9);
     EXPECT_NEAR(EyeY(m, 1.0), 0.9, 1e-9);
     EXPECT_EQ(m[11], 0.0); // no perspective divide
+    // Depth runs from the near plane (-1) to the far plane (+1).
+    EXPECT_NEAR(m[10] * -0.1 + m[14], -1.0, 1e-9);
+    EXPECT_NEAR(m[10] * -100.0 + m[14], 1.0, 1e-9);
     // Any other kind is the perspective of the field of view.
     double p[16];
     PerspectiveMatrix(45.0, 2.0, 0.1, 100.0, p);
@@ -155,6 +158,15 @@ TEST_F(CameraViews, AScenePictureIsFittedIntoTheViewportWithBars)
     EXPECT_EQ((std::vector<int>(sFit.m_anViewport, sFit.m_anViewport + 4)), (std::vector<int>{10 + 100, 20, 200, 400}));
     ExpectBar(sFit.m_rectBarA, 300, 0, 400, 400, "right");
     ExpectBar(sFit.m_rectBarB, 0, 0, 100, 400, "left");
+    // The picture's size follows the view's own, not what an earlier fit left in the GL viewport.
+    const int anNarrowed[4] = {110, 20, 200, 400};
+    sPerspective.m_dAspect = 16.0f / 9.0f;
+    sFit = FitSceneCamera(sPerspective, anNarrowed, 400, 400, 1.0f, false);
+    EXPECT_EQ((std::vector<int>(sFit.m_anViewport, sFit.m_anViewport + 4)), (std::vector<int>{110, 20 + 87, 400, 225}));
+    sPerspective.m_dAspect = 0.5;
+    const int anFlattened[4] = {10, 107, 400, 225};
+    sFit = FitSceneCamera(sPerspective, anFlattened, 400, 400, 1.0f, false);
+    EXPECT_EQ((std::vector<int>(sFit.m_anViewport, sFit.m_anViewport + 4)), (std::vector<int>{10 + 100, 107, 200, 400}));
 
     // An orthographic frame 2 wide and 1 high at aspect 1 spans y from -0.5 to 1.5, bars a quarter high.
     SSceneCameraLens sOrthographic;
@@ -200,6 +212,7 @@ TEST_F(CameraViews, APerspectiveSceneCameraLooksAlongItsLocalY)
     SSceneCameraLens sLens;
     sLens.m_nType = 0;
     sLens.m_dAspect = 1.0;
+    sLens.m_dFieldOfView = 90.0;
     sLens.m_dNear = 0.1;
     sLens.m_dFar = 100.0;
     sLens.m_matWorld.m[12] = 0.0f;
@@ -216,6 +229,14 @@ TEST_F(CameraViews, APerspectiveSceneCameraLooksAlongItsLocalY)
     EXPECT_GT(adClip[1] / adClip[3], 0.0);
     Transform(sFit.m_adProjection, 1.0, 5.0, 1.0, adClip); // ahead and to +X: right of the centre
     EXPECT_GT(adClip[0] / adClip[3], 0.0);
+    // With a 90 degree field of view, 5 up and 10 ahead lies half way to the top edge: the turn keeps lengths.
+    Transform(sFit.m_adProjection, 0.0, 5.0, 6.0, adClip);
+    EXPECT_NEAR(adClip[0] / adClip[3], 0.0, 1e-6);
+    EXPECT_NEAR(adClip[1] / adClip[3], 0.5, 1e-6);
+    const OxaVec3 vecLookAxis = TransformPointByMatrix4(OxaVec3(0, 1, 0), QuarterTurnAboutX());
+    EXPECT_EQ(vecLookAxis, OxaVec3(0, 0, 1));
+    const OxaVec3 vecUpAxis = TransformPointByMatrix4(OxaVec3(0, 0, 1), QuarterTurnAboutX());
+    EXPECT_EQ(vecUpAxis, OxaVec3(0, -1, 0));
 }
 
 TEST_F(CameraViews, AnFbxSceneCameraShowsWhatTheFileCameraSees)

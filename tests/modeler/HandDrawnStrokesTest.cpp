@@ -10,17 +10,20 @@
 #include "generators/Link.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
+#include "nodes/StartNode/StartNode.h"
 #include "nodes/core/HandDrawnData.h"
 #include "nodes/core/NodeEditData.h"
 #include "nodes/core/Skin.h"
 #include "nodes/core/NodeManipulator.h"
 #include "nodes/core/VertexEditor.h"
+#include "TestSkin.h"
 #include "oxacommon/OxaProperty.h"
 #include "tree_window/3d_display_system/Projection.h"
 #include "tree_window/3d_display_system/StrokeGeometry.h"
 
 #include <cfloat>
 #include <cmath>
+#include <embree3/rtcore.h>
 #include <tuple>
 #include <limits>
 
@@ -61,6 +64,7 @@ class CStrokeNode : public CScriptedNode
             vecPoints.insert(vecPoints.end(), m_vecDrawn.begin(), m_vecDrawn.end());
         }
         float GetBaseRadius() const override { return 2.0f; }
+
         void ApplyTrim(int nStyle, int nMinLevel, float fDistance, float fFraction) override
         {
             m_vecTrims.push_back({nStyle, fDistance});
@@ -80,9 +84,36 @@ class CStrokeNode : public CScriptedNode
         int m_nCommits = 0;
 };
 
+// A start node with a ground plane the test sets that finds a spine position wherever it is asked.
+class CGroundStartNode : public CStartNode
+{
+    public:
+        bool FindStartAndAngle(const OxaVec3& vecPoint, float& fStart, float& fAngle, int& nValue,
+                               const OxaVec3& vecUp, const OxaVec3& vecRight, const OxaVec3& vecView) override
+        {
+            m_vecQueried.push_back(vecPoint);
+            fStart = 0.4f;
+            fAngle = 0.25f;
+            nValue = 0;
+            return true;
+        }
+        void GetGroundPlane(OxaVec3& vecNormal, float& fOffset) const override
+        {
+            vecNormal = OxaVec3(0, 0, 1);
+            fOffset = m_fGroundOffset;
+        }
+        float m_fGroundOffset = 0.0f;
+        std::vector<OxaVec3> m_vecQueried;
+};
+
 class CStrokeSysApp : public CViewTestSysApp
 {
     public:
+        CStrokeSysApp() : m_pDevice(rtcNewDevice(nullptr)) {}
+        ~CStrokeSysApp() override { rtcReleaseDevice(m_pDevice); }
+        // Surface placements cast their view ray against the node's mesh.
+        RTCDeviceTy* GetEmbreeDevice() override { return m_pDevice; }
+        RTCDeviceTy* m_pDevice;
         // The installation's folder: the source tree's internal templates lie beside it.
         std::string GetApplicationDir() override { return m_strApplicationDir; }
         std::string m_strApplicationDir = TestDataPath("..");
@@ -245,7 +276,10 @@ TEST_F(HandDrawnStrokes, AnExtensionContinuesAtItsControlPointWhateverPixelWasPr
 TEST_F(HandDrawnStrokes, AStrokeOnABranchRecordsItsStartAndTheReleaseRequestsNoClickPick)
 {
     CStrokeNode branch("branch");
-    branch.m_fnEvaluateFrame = [](CScriptedNode&, int, float, float, OxaVec3& vecPos, OxaMatrix3&) {
+    std::vector<std::tuple<int, float, float>> vecFrameQueries;
+    branch.m_fnEvaluateFrame = [&](CScriptedNode&, int nAnchor, float fStart, float fAngle, OxaVec3& vecPos,
+                                   OxaMatrix3&) {
+        vecFrameQueries.emplace_back(nAnchor, fStart, fAngle);
         vecPos = OxaVec3(0.4f, 0.0f, 0.0f);
         return true;
     };
@@ -266,6 +300,8 @@ TEST_F(HandDrawnStrokes, AStrokeOnABranchRecordsItsStartAndTheReleaseRequestsNoC
     ASSERT_EQ(m_view.m_vecStrokePoints.size(), 1u);
     EXPECT_EQ(m_view.m_vecStrokePoints[0], OxaVec3(0.4f, 0.0f, 0.0f));
     EXPECT_EQ(m_view.m_planeStroke.m_vecNormal, OxaVec3(0, -1, 0));
+    // The frame is asked at the found spine position, of no particular anchor.
+    EXPECT_EQ(vecFrameQueries, (std::vector<std::tuple<int, float, float>>{{-1, 0.4f, 0.25f}}));
 
     // The release after it asks the next frame for no click pick, and ends the stroke.
     m_view.m_bClickPending = true;
@@ -304,6 +340,54 @@ TEST_F(HandDrawnStrokes, AGroundStrokePlaneIsVerticalThroughTheHitAndFacesTheVie
     EXPECT_LT(Dot(plane.m_vecNormal, vecView), 0.0f);
 }
 
+TEST_F(HandDrawnStrokes, AStrokeOffTheTreeStartsOnTheStartNodeWhereTheMouseRayMeetsTheGround)
+{
+    // Looking straight down: pixel (250, 175) is world (0.5, 0.25), the ray runs from z = 10 down to z = -10.
+    SViewportCamera& view = Record();
+    const double adTopDown[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::copy(adTopDown, adTopDown + 16, view.m_adModelView);
+    view.m_vecCameraUp = OxaVec3(0, 1, 0);
+    view.m_vecViewDirection = OxaVec3(0, 0, -1);
+    CGroundStartNode start;
+    start.m_fGroundOffset = -0.5f; // the ground at z = 0.5
+    CTreeModel& model = m_owner.GetModel();
+    CStartNode* pModelStart = model.m_pRootNode;
+    model.m_pRootNode = &start;
+    struct SRestore
+    {
+            CTreeModel& model;
+            CStartNode* pStart;
+            ~SRestore() { model.m_pRootNode = pStart; }
+    } restore{model, pModelStart};
+
+    Press(250, 175);
+    m_view.BeginStroke(nullptr);
+    EXPECT_TRUE(m_view.m_bStrokeActive);
+    EXPECT_TRUE(m_view.m_bSuppressClickPick);
+    EXPECT_EQ(m_view.m_pStrokeParent, &start);
+    EXPECT_FLOAT_EQ(m_view.m_fStrokeParentU, 0.4f);
+    const OxaVec3 P(0.5f, 0.25f, 0.5f);
+    ASSERT_EQ(start.m_vecQueried.size(), 1u);
+    EXPECT_NEAR((start.m_vecQueried[0] - P).Length(), 0.0f, 1e-5f);
+    ASSERT_EQ(m_view.m_vecStrokePoints.size(), 1u);
+    EXPECT_NEAR((m_view.m_vecStrokePoints[0] - P).Length(), 0.0f, 1e-5f);
+    EXPECT_NEAR((m_view.m_vecStrokeStart - OxaVec3(0.5f, 0.25f, -10.0f)).Length(), 0.0f, 1e-4f);
+    // The vertical plane through the hit along the camera's right axis.
+    EXPECT_NEAR((m_view.m_planeStroke.m_vecNormal - OxaVec3(0, -1, 0)).Length(), 0.0f, 1e-6f);
+    EXPECT_NEAR(m_view.m_planeStroke.m_fOffset, 0.25f, 1e-6f);
+    EXPECT_FLOAT_EQ(m_view.m_fStrokeMinSpacing, 0.1f);
+    EXPECT_EQ(m_view.m_nodeManipulator.m_eEditMode, CNodeManipulator::c_nFreehandEdit);
+    ASSERT_FALSE(m_sysApp.GetPropertyBarRefreshes().empty());
+    EXPECT_EQ(m_sysApp.GetPropertyBarRefreshes().back(), (std::pair<bool, bool>{true, false}));
+
+    // Ground above the eye: the ray leaves it behind and nothing starts.
+    m_view.m_bStrokeActive = false;
+    start.m_fGroundOffset = -20.0f;
+    m_view.BeginStroke(nullptr);
+    EXPECT_FALSE(m_view.m_bStrokeActive);
+    EXPECT_EQ(m_view.m_pStrokeParent, nullptr);
+}
+
 TEST_F(HandDrawnStrokes, ClickPlacingStoresOnePlacementAndFindsItsChildOnce)
 {
     CStrokeNode branch("branch");
@@ -334,6 +418,9 @@ TEST_F(HandDrawnStrokes, ClickPlacingStoresOnePlacementAndFindsItsChildOnce)
     // The same step takes the new generator and its link away again: three records in all.
     EXPECT_EQ(CountUndo("Click place", &child), 1);
     EXPECT_EQ(CountUndo("Click place"), 3);
+    // The clicked branch was changed, the generator and its link were added.
+    for (const auto& sStep : m_sysApp.GetUndoSteps())
+        EXPECT_EQ(sStep.m_bFlag, sStep.m_pObject != &branch) << sStep.m_strDescription;
 
     // A second placement with the same index finds that child and creates no other.
     m_view.ClickPlace(&branch);
@@ -341,6 +428,31 @@ TEST_F(HandDrawnStrokes, ClickPlacingStoresOnePlacementAndFindsItsChildOnce)
     vecChildren.clear();
     model.GetChildGenerators(&parent, vecChildren);
     EXPECT_EQ(vecChildren.size(), 1u);
+}
+
+TEST_F(HandDrawnStrokes, ASurfacePlacementRecordsTheTriangleTheViewRayHits)
+{
+    // A square wall in y = 0 facing the viewer, as two triangles; the click at (0.25, 0, 0.5) lies in the second.
+    CTestSkin wall({OxaVec3(-2, 0, -2), OxaVec3(2, 0, -2), OxaVec3(2, 0, 2), OxaVec3(-2, 0, 2)}, {0, 1, 2, 0, 2, 3});
+    CStrokeNode mesh("mesh");
+    mesh.m_bOnSurface = true;
+    mesh.m_fnLodGeometry = [&wall](CScriptedNode&, int, int) { return wall.Get(); };
+    AddGenerator(mesh, 1);
+    Press(225, 200);
+    m_view.m_fPickDepth = 0.5f;
+    m_view.ClickPlace(&mesh);
+    ASSERT_NE(mesh.m_pEditData, nullptr);
+    ASSERT_EQ(mesh.m_pEditData->m_vecClicks.size(), 1u);
+    const SClickPlacement& sClick = mesh.m_pEditData->m_vecClicks[0];
+    EXPECT_TRUE(sClick.m_bOnSurface);
+    EXPECT_EQ(sClick.m_nGroup, 1);
+    EXPECT_EQ(sClick.m_nFirstIndex, 3);
+    EXPECT_NEAR(sClick.m_fBarycentric1, 0.5625f, 1e-5f);
+    EXPECT_NEAR(sClick.m_fBarycentric2, 0.0625f, 1e-5f);
+    EXPECT_FLOAT_EQ(sClick.m_fStart, 0.0f);
+    EXPECT_FLOAT_EQ(sClick.m_fAngle, 0.0f);
+    EXPECT_TRUE(mesh.m_vecQueried.empty()); // no spine query on a surface placement
+    EXPECT_FALSE(mesh.m_cRayCast.IsStarted());
 }
 
 TEST_F(HandDrawnStrokes, ClickPlacingRefusesWhatCannotTakeAPlacement)
@@ -439,6 +551,25 @@ TEST_F(TrimStrokes, AStrokeTrimsABranchAtItsCrossingFarthestTowardsTheTip)
     EXPECT_EQ(m_sysApp.GetPrintedText(), "");
 }
 
+TEST_F(TrimStrokes, ABranchInAnyCornerOfTheViewIsFoundByItsBox)
+{
+    // Pixels (50, 200) to (50, 280) at the upper left, crossed at row 240 by a stroke from x 0 to 100.
+    CStrokeNode branch("branch");
+    branch.m_vecSpine = {OxaVec3(-1.5f, 0, 0.5f), OxaVec3(-1.5f, 0, 1.3f)};
+    AddGenerator(branch, 1);
+    m_view.m_nodeManipulator.m_eTrimKind = 0;
+    Stroke({OxaVec2(0, 240), OxaVec2(100, 240)});
+    ASSERT_EQ(branch.m_vecTrims.size(), 1u);
+    EXPECT_NEAR(branch.m_vecTrims[0].second, 0.4f, 1e-5f);
+    // At the lower right, from (350, 20) to (390, 20) across a branch from (370, 0) to (370, 60).
+    CStrokeNode low("low");
+    low.m_vecSpine = {OxaVec3(1.7f, 0, -1.5f), OxaVec3(1.7f, 0, -0.9f)};
+    AddGenerator(low, 1);
+    Stroke({OxaVec2(350, 20), OxaVec2(390, 20)});
+    ASSERT_EQ(low.m_vecTrims.size(), 1u);
+    EXPECT_NEAR(low.m_vecTrims[0].second, 0.2f, 1e-5f);
+}
+
 TEST_F(TrimStrokes, TouchingASegmentsEndCountsAndAParallelOverlapNever)
 {
     const OxaVec2 a(0, 0);
@@ -477,6 +608,10 @@ TEST_F(TrimStrokes, WarningsTellOfTheLevelRangeAndOfHandDrawnBranches)
 {
     const std::string strRange = "<warning>No valid branches within the hierarchy range.\n";
     const std::string strHandDrawn = "<warning>Hand-drawn branches cannot be trimmed.\n";
+    // A model without branch generators in or out of the range has nothing to warn of.
+    Stroke({OxaVec2(150, 200), OxaVec2(250, 200)});
+    EXPECT_EQ(m_sysApp.GetPrintedText(), "");
+
     CStrokeNode branch("branch");
     branch.m_vecSpine = {OxaVec3(0, 0, 0), OxaVec3(0, 0, 1)};
     CGenerator& generator = AddGenerator(branch, 5);
@@ -504,7 +639,13 @@ TEST_F(TrimStrokes, WarningsTellOfTheLevelRangeAndOfHandDrawnBranches)
     drawnToo.m_vecSpine = branch.m_vecSpine;
     generator.m_vecNodes.push_back(&drawnToo);
     drawn.m_pHandDrawn = new SHandDrawnData;
+    generator.m_vecNodes.resize(2);
+    m_sysApp.Clear();
+    Stroke({OxaVec2(300, 200), OxaVec2(350, 200)}); // crossing none of them
+    EXPECT_EQ(CountPrints(strHandDrawn), 1);
+    generator.m_vecNodes.push_back(&drawnToo);
     drawnToo.m_pHandDrawn = new SHandDrawnData;
+    m_sysApp.Clear();
     Stroke({OxaVec2(150, 200), OxaVec2(250, 200)});
     EXPECT_EQ(CountPrints(strHandDrawn), 1);
     EXPECT_TRUE(drawn.m_vecTrims.empty());
