@@ -89,6 +89,8 @@ TEST_F(ControlPointsJourney, SpritesShowThePointsAndSelectNextMovesTheSelection)
     const std::vector<SFrameVertex>& vecSpine = pTrunk->m_vecSpine;
     ASSERT_GE(vecSpine.size(), 7u);
     SaveStep("1-opened", GrabView());
+    // The sprites are what this journey reads: the translate gizmo of a selected point would cover its neighbours.
+    pWindow->m_DisplaySystem.m_transformManipulator.m_uiGizmoMode = 0;
 
     // Seven points along the lower two thirds of the trunk, spread on the spine's points.
     std::vector<OxaVec3> vecPositions;

@@ -172,6 +172,8 @@ TEST_F(ConversionHelperJourney, TheDotsShowAreSelectedCentredAndCopiedInTheView)
     CTopoHelper* pBottom = pNode->m_pBottomHelper;
     ASSERT_TRUE(pTop != nullptr && pBottom != nullptr) << "the dot handles were not made";
     SaveStep("1-opened", GrabWindow());
+    // The icons' tints are told from a plain background: the ambient sky's horizon is yellowish.
+    pWindow->m_DisplaySystem.m_nBackgroundStyle = 1;
 
     // The converter selected: both dots show as pink icons about 40 pixels across.
     ASSERT_TRUE(SelectGeneratorInEditor(pConverters));

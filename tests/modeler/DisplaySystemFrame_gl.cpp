@@ -542,6 +542,13 @@ TEST_F(DisplaySystemLabelGl, ImageRendersAndTheBeautyRenderShowNoLabel)
 
 TEST_F(DisplaySystemFrameGl, WithoutTheFontEveryLabelReportsItAndHasNoWidth)
 {
+    // The font is process-wide: a test before this one in the same run may have loaded it.
+    struct SFontHidden
+    {
+            STextureTextFont m_sSaved = g_sTextureTextFont;
+            SFontHidden() { g_sTextureTextFont.m_bInitialized = false; }
+            ~SFontHidden() { g_sTextureTextFont = m_sSaved; }
+    } fontHidden;
     m_view.m_eLayout = C3dDisplaySystem::LO_TWO_VERTICAL;
     m_view.Draw();
     EXPECT_EQ(m_sysApp.GetPrints(), (std::vector<std::string>(2, "<error> OxaTextureText is not initialized.\n")));
