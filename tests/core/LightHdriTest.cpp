@@ -149,6 +149,17 @@ TEST(LightHdri, FilesAreReadLinearOrFromSrgbByTheirName)
     EXPECT_TRUE(LoadHdriImage(strHdr, 3).m_vecRgb.empty());
     EXPECT_NE(sysApp.GetPrintedText().find("<warning>"), std::string::npos);
     EXPECT_NE(sysApp.GetPrintedText().find("sky.HDR"), std::string::npos);
+
+    // A header declaring more rows than any image may have is refused before its pixels are read, and said.
+    sysApp.Clear();
+    const QString strHuge = QString::fromStdString(folder.FilePathUtf8("huge.hdr"));
+    QFile huge(strHuge);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 40000 +X 4\n");
+    huge.write(QByteArray(64, '\x40'));
+    huge.close();
+    EXPECT_TRUE(LoadHdriImage(strHuge.toStdString(), 16384).m_vecRgb.empty());
+    EXPECT_NE(sysApp.GetPrintedText().find("40000"), std::string::npos) << sysApp.GetPrintedText();
 }
 
 TEST(LightHdri, ConstantEnvironmentGivesConstantLevels)
@@ -286,6 +297,27 @@ TEST(LightHdri, PoleAndHalfTurnLongitudeStayInsideTheStack)
     std::vector<float> vecLevel;
     PrefilterHdriLevel(vecStack, N, 1.0f / 7.0f, MakeHdriSamplePoints(c_nHdriSamples), vecLevel);
     EXPECT_EQ(vecLevel.size(), c_nHdriTestLevelFloats);
+}
+
+TEST(LightHdri, RoughLobesTurnWithTheLongitude)
+{
+    // An environment that changes with the latitude only: every texel of a row sees the same lobe turned about
+    // the pole, so a whole row of the roughest level holds one value, also where the normal's y is 0.
+    std::vector<float> vecStack(c_nHdriTestLevelFloats * 8);
+    for (int k = 0; k < 8; ++k)
+        for (int r = 0; r < N; ++r)
+            for (int c = 0; c < N; ++c)
+                for (int i = 0; i < 3; ++i)
+                    vecStack[((static_cast<size_t>(k) * N + r) * N + c) * 3 + i] = static_cast<float>(r) / N;
+    std::vector<float> vecLevel;
+    PrefilterHdriLevel(vecStack, N, 1.0f, MakeHdriSamplePoints(c_nHdriSamples), vecLevel);
+    ASSERT_EQ(vecLevel.size(), c_nHdriTestLevelFloats);
+    for (int r : {N / 4, N / 2 + 7, N * 3 / 4})
+    {
+        const float fFirst = vecLevel[static_cast<size_t>(r) * N * 3];
+        for (int c : {N / 4, N / 2, N * 3 / 4})
+            EXPECT_NEAR(vecLevel[(static_cast<size_t>(r) * N + c) * 3], fFirst, 0.01f) << r << " " << c;
+    }
 }
 
 TEST(LightHdri, SamplePointsAreTheBase2Sequence)

@@ -1,7 +1,10 @@
 // The background's constants without OpenGL: the picture's scale per style, the linear clear colour in the
 // ambient slots, the solid style of orthographic views and the label colours over a dark background.
 #include "DisplaySystemTestKit.h"
+#include "render/LightHdri.h"
 #include "tables/CoreTables.h"
+
+#include <cmath>
 
 namespace
 {
@@ -33,6 +36,7 @@ TEST_F(DisplaySystemBackgroundTest, PictureScalePerStyle)
         {4, 640, 200, 30, 90, 1.0f, 1.0f},    // stretched, whatever the sizes
         {3, 400, 100, 200, 100, 2.0f, 1.0f},  // letterboxed: the view twice as wide as the picture
         {3, 100, 400, 100, 100, 1.0f, 4.0f},
+        {3, 400, 200, 100, 100, 2.0f, 1.0f}, // neither ratio 1: the wider view's ratio of ratios
         {2, 400, 100, 200, 100, 1.0f, 0.5f}, // full frame: o divided by its larger component
         {2, 100, 400, 100, 100, 0.25f, 1.0f},
     };
@@ -105,6 +109,15 @@ TEST_F(DisplaySystemBackgroundTest, StylesWriteTheAmbientSlotsAndLabelColours)
         EXPECT_EQ(pProjection->m_acolLabel[0].x, 0.75f);
         EXPECT_EQ(pProjection->m_acolLabel[1].y, 0.8f);
     }
+    // Dark means below 0.13: a red of exactly 0.13 in linear terms keeps the labels for a light background.
+    const float fAtBoundary = 0x1.9561e4p-2f;
+    float afBoundary[3] = {fAtBoundary, fAtBoundary, fAtBoundary};
+    ClampAndLineariseRows(afBoundary, 1, 1, 3, true);
+    ASSERT_EQ(afBoundary[0], 0.13f);
+    m_view.m_colBackground = OxaVec4(fAtBoundary, 0.0f, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(m_view.WriteBackgroundConstants(view, false), 0.15f);
+    m_view.m_colBackground = OxaVec4(std::nextafter(fAtBoundary, 0.0f), 0.0f, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(m_view.WriteBackgroundConstants(view, false), 0.5f);
     // A perspective view in a picture style keeps the dark labels away.
     view.m_bOrthographic = false;
     m_view.WriteBackgroundConstants(view, false);

@@ -145,7 +145,22 @@ TEST_F(DisplaySystemBackgroundGl, AStretchedPictureShowsBehindTheSceneWithoutDep
     ShaderBlockFloat(416) = 0.25f;
     ShaderBlockFloat(101) = 0.0f;
     const std::vector<float> vecBefore(&ShaderBlockFloat(110), &ShaderBlockFloat(110) + 12);
+    for (int i = 32; i < 48; ++i)
+        ShaderBlockFloat(i) = 1234.0f;
     m_view.HandleBackgroundImage(SingleProjection());
+    // The program drew with the view's model-view matrix in floats 32-47.
+    const unsigned int uiProgram = m_owner.GetModel().m_aMeshPrograms[4].m_uiProgram;
+    const SViewportCamera& camera = *SingleProjection()->m_pViewportCamera;
+    for (int nRegister = 8; nRegister < 12; ++nRegister)
+    {
+        const std::string strName = "CB[" + std::to_string(nRegister) + "]";
+        const GLint nLocation = glGetUniformLocation(uiProgram, strName.c_str());
+        ASSERT_GE(nLocation, 0) << strName;
+        std::array<float, 4> afUploaded{};
+        glGetUniformfv(uiProgram, nLocation, afUploaded.data());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(afUploaded[i], camera.m_matCamera.m[(nRegister - 8) * 4 + i]) << strName << " " << i;
+    }
     EXPECT_EQ(std::vector<float>(&ShaderBlockFloat(110), &ShaderBlockFloat(110) + 12), vecBefore);
     EXPECT_EQ(ShaderBlockFloat(416), 0.25f);
     EXPECT_EQ(ShaderBlockFloat(101), 1.0f);
