@@ -132,7 +132,7 @@ TEST_F(CurveEditorPicture, AtTwiceTheDisplayScaleTheMarksGrowAndTheCurveFollowsI
     m_sysApp.m_fScale = 2.0f;
     CTestPropertyContainer object;
     CSplineProperty* pCurve = CSplineProperty::CreateInContainer(object, "Group:Length");
-    pCurve->m_uiOptions = CSplineProperty::eOptionHasProfile | CSplineProperty::eOptionStrengthAxis;
+    pCurve->m_uiOptions = CSplineProperty::eOptionHasProfile;
     pCurve->AllocateProfileSpline();
     OxaBezierSpline& curve = *pCurve->GetProfileSpline();
     // Flat ends at 0.5 and a steep inner point: the curve bends well away from the straight lines between the
@@ -157,6 +157,7 @@ TEST_F(CurveEditorPicture, AtTwiceTheDisplayScaleTheMarksGrowAndTheCurveFollowsI
 
     // The curve along its bend, where the straight line between the points lies far below.
     const QColor colCurve = ToColor(CurveEditorCurveColor(g_sCurveEditorPalette, pCurve->m_uiOptions, true, false));
+    ASSERT_EQ(colCurve, QColor::fromRgbF(0.49f, 0.588f, 0.647f));
     const float fBend = 0.62f;
     const QPoint ptBend = m_editor.ToWidget(OxaVec2(fBend, curve.Evaluate(nullptr, fBend))).toPoint();
     ASSERT_GT(m_editor.ToWidget(OxaVec2(fBend, 0.5f)).y() - ptBend.y(), 15.0);
@@ -168,15 +169,19 @@ TEST_F(CurveEditorPicture, AtTwiceTheDisplayScaleTheMarksGrowAndTheCurveFollowsI
     const QPoint ptOnLine = (ptFrom + (ptHandle - ptFrom) * 0.6).toPoint();
     EXPECT_GE(CountNear(image, QColor(128, 128, 128), 20, QRect(ptOnLine - QPoint(1, 1), QSize(3, 3))), 2);
 
-    // The strength labels sit just above the zero line inside the curve area, at both ends.
+    // Drawn against the wind's strength, the labels sit just above the zero line inside the curve area, at both
+    // ends.
+    pCurve->SetOption(CSplineProperty::eOptionStrengthAxis, true);
+    const QImage imageWind = Picture(*pCurve, QStringLiteral("curve-editor-scale-2-strength"), QSize(600, 400));
+    ASSERT_FALSE(imageWind.isNull());
     const QPointF ptZero = m_editor.ToWidget(OxaVec2(0.0f, 0.0f));
     const QPointF ptOne = m_editor.ToWidget(OxaVec2(1.0f, 0.0f));
-    const auto darkIn = [&image](const QRectF& rect) {
-        const QRect area = rect.toRect() & image.rect();
+    const auto darkIn = [&imageWind](const QRectF& rect) {
+        const QRect area = rect.toRect() & imageWind.rect();
         int n = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x)
-                n += qGray(image.pixel(x, y)) < 180;
+                n += qGray(imageWind.pixel(x, y)) < 180;
         return n;
     };
     EXPECT_GE(darkIn(QRectF(ptZero.x(), ptZero.y() - 40.0, 110.0, 40.0)), 20) << "Calm";
