@@ -51,6 +51,41 @@ OxaBezierSpline MakeCurve(std::initializer_list<std::pair<float, float>> points)
     return curve;
 }
 
+// Once the next pop-up menu is up, chooses its entry with the text (closes it when there is none or the entry is
+// disabled), notes whether an entry starting with "Paste" was enabled and how many entries had data, and sets
+// bDone.
+void ChooseInNextMenu(const QString& strEntry, bool& bPasteOffered, int& nDataEntries, bool& bDone)
+{
+    bDone = false;
+    QTimer::singleShot(0, [strEntry, &bPasteOffered, &nDataEntries, &bDone] {
+        const bool bUp = QTest::qWaitFor(
+            [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 10000);
+        EXPECT_TRUE(bUp) << "no menu";
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (pMenu == nullptr)
+        {
+            bDone = true;
+            return;
+        }
+        QAction* pChosen = nullptr;
+        nDataEntries = 0;
+        for (QAction* pAction : pMenu->actions())
+        {
+            if (pAction->text().startsWith(QStringLiteral("Paste")))
+                bPasteOffered = pAction->isEnabled();
+            if (pAction->text() == strEntry)
+                pChosen = pAction;
+            nDataEntries += pAction->data().isValid();
+        }
+        if (pChosen != nullptr && pChosen->isEnabled())
+            pMenu->setActiveAction(pChosen);
+        else
+            pMenu->close();
+        QTest::keyClick(pMenu, Qt::Key_Return);
+        bDone = true;
+    });
+}
+
 class CurveEditor : public ::testing::Test
 {
     protected:
@@ -409,6 +444,42 @@ TEST_F(CurveEditor, EditorGestures)
              EXPECT_NEAR(curve.GetTable()[500].y, 0.05f, 0.01f);
              EXPECT_GT(curve.GetTable()[499].y, 0.3f) << "the lower entry stays";
          }},
+        {"a release ends the drag", &three, false,
+         [&] {
+             Drag({0.5f, 0.5f}, {0.4f, 0.9f});
+             Mouse(QEvent::MouseMove, {0.7f, 0.3f});
+         },
+         [&] {
+             EXPECT_NEAR(points()[1].position.x, 0.4f, 0.01f);
+             EXPECT_NEAR(points()[1].position.y, 0.9f, 0.01f);
+         }},
+        {"a vertical stroke in Draw keeps the height where it ended", &two, false,
+         [&] {
+             m_pDialog->m_pUi->m_pDraw->setChecked(true);
+             Mouse(QEvent::MouseButtonPress, {0.3f, 0.2f});
+             Mouse(QEvent::MouseMove, {0.3f, 0.8f});
+             Mouse(QEvent::MouseButtonRelease, {0.3f, 0.8f});
+         },
+         [&] { EXPECT_NEAR(curve.GetTable()[300].y, 0.8f, 0.01f); }},
+        {"the Y field moves the first point's handle", &three, false,
+         [&] {
+             Mouse(QEvent::MouseButtonPress, {0.05f, 0.2f});
+             Mouse(QEvent::MouseButtonRelease, {0.05f, 0.2f});
+             m_pDialog->m_pUi->m_pwY->setValue(0.3);
+         },
+         [&] {
+             EXPECT_EQ(points()[0].position, OxaVec2(0.0f, 0.2f));
+             EXPECT_NEAR(points()[0].tangent.y / points()[0].tangent.x, 2.0f, 0.05f);
+         }},
+        {"a position that is not finite changes nothing", &three, false,
+         [&] {
+             Mouse(QEvent::MouseButtonPress, {0.5f, 0.5f});
+             Mouse(QEvent::MouseButtonRelease, {0.5f, 0.5f});
+             Editor().SetSelectedPoint(0.4f, std::nanf(""));
+             Editor().SetSelectedPoint(std::nanf(""), 0.4f);
+             Editor().SetSelectedPoint(0.4f, INFINITY);
+         },
+         [&] { EXPECT_EQ(points()[1].position, OxaVec2(0.5f, 0.5f)); }},
         {"read-only ignores every gesture", &three, true,
          [&] {
              Drag({0.5f, 0.5f}, {0.3f, 0.9f});
@@ -478,8 +549,10 @@ TEST_F(CurveEditor, LosingActivationOrForgettingLeavesNoProperties)
     ASSERT_NE(m_pDialog->m_pWindTimer, nullptr);
     EXPECT_TRUE(m_pDialog->m_pWindTimer->isActive()) << "a wind-strength curve repaints every 30 ms";
     EXPECT_EQ(m_pDialog->m_pWindTimer->interval(), 30);
+    ASSERT_TRUE(m_pDialog->m_bProfile);
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(m_pDialog.get(), &deactivate);
+    EXPECT_FALSE(m_pDialog->m_bProfile);
     EXPECT_FALSE(m_pDialog->isVisible());
     EXPECT_TRUE(m_pDialog->m_setProperties.empty());
     EXPECT_EQ(Editor().m_pProperty, nullptr);
@@ -516,26 +589,9 @@ TEST_F(CurveEditor, TheEditorsCopyAndPasteAndTheButtonsPasteOfAllLevels)
     g_splineCurveClipboard.Reset();
     // Chooses the menu's entry by its text once the menu is up, noting whether "Paste curve" was offered.
     bool bPasteOffered = false;
-    auto choose = [&bPasteOffered](const QString& strEntry) {
-        QTimer::singleShot(0, [strEntry, &bPasteOffered] {
-            ASSERT_TRUE(QTest::qWaitFor(
-                [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 10000));
-            auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            QAction* pChosen = nullptr;
-            for (QAction* pAction : pMenu->actions())
-            {
-                if (pAction->text().startsWith(QStringLiteral("Paste")))
-                    bPasteOffered = pAction->isEnabled();
-                if (pAction->text() == strEntry)
-                    pChosen = pAction;
-            }
-            if (pChosen != nullptr && pChosen->isEnabled())
-                pMenu->setActiveAction(pChosen);
-            else
-                pMenu->close();
-            QTest::keyClick(pMenu, Qt::Key_Return);
-        });
-    };
+    int nDataEntries = 0;
+    bool bDone = false;
+    auto choose = [&](const QString& strEntry) { ChooseInNextMenu(strEntry, bPasteOffered, nDataEntries, bDone); };
     auto editorMenu = [this]() {
         const QPoint pt(20, 20);
         QContextMenuEvent event(QContextMenuEvent::Mouse, pt, Editor().mapToGlobal(pt));
@@ -633,4 +689,52 @@ TEST_F(CurveEditor, OpeningFitsTheViewToThePointsAndShowsTheStyle)
     EXPECT_TRUE(m_pDialog->m_pUi->m_pPreset->isEnabled());
     EXPECT_FLOAT_EQ(Editor().m_fViewTop, 1.1f);
     EXPECT_FLOAT_EQ(Editor().m_fViewBottom, -0.1f);
+}
+
+TEST_F(CurveEditor, ThePresetButtonsMenuAppliesTheChoiceAndClosingItChangesNothing)
+{
+    CGenerator* pTwig = AddGeneratorTwoBelowRoot();
+    CSplineProperty* pCurve = CSplineProperty::CreateInContainer(*pTwig, "Test:Curve");
+    pCurve->m_uiOptions = P::eOptionHasParentCurves | P::eOptionCompoundParentCurves;
+    m_pDialog->Open({pCurve}, 1, QPoint(50, 50), 1.0f);
+    bool bPasteOffered = false;
+    int nDataEntries = 0;
+    bool bDone = false;
+    ChooseInNextMenu(QStringLiteral("Linear decay"), bPasteOffered, nDataEntries, bDone);
+    QTest::mouseClick(m_pDialog->m_pUi->m_pPreset, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&bDone] { return bDone; }, 15000));
+    EXPECT_EQ(nDataEntries, 24) << "every preset with its index";
+    EXPECT_EQ(UndoSteps("curve edit"), 1);
+    EXPECT_FLOAT_EQ(pCurve->m_vecParentSplines[0].Evaluate(nullptr, 0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(pCurve->m_vecParentSplines[0].Evaluate(nullptr, 1.0f), 0.0f);
+    EXPECT_EQ(m_pDialog->m_pUi->m_pwParent->itemText(0).back(), QChar('*'));
+
+    // Closed without a choice: the curve and the undo history stay.
+    ChooseInNextMenu(QStringLiteral("(no such entry)"), bPasteOffered, nDataEntries, bDone);
+    QTest::mouseClick(m_pDialog->m_pUi->m_pPreset, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&bDone] { return bDone; }, 15000));
+    EXPECT_EQ(UndoSteps("curve edit"), 1);
+    EXPECT_FLOAT_EQ(pCurve->m_vecParentSplines[0].Evaluate(nullptr, 0.0f), 1.0f);
+}
+
+TEST_F(CurveEditor, TheDrawButtonFollowsTheEditedCurveAndACurvelessPropertyTakesNoPreset)
+{
+    CSplineProperty* pCurve = AddCurve(m_aObjects[0], P::eOptionHasProfile);
+    pCurve->AllocateProfileSpline();
+    *pCurve->GetProfileSpline() = MakeCurve({{0.0f, 0.2f}, {1.0f, 0.8f}});
+    m_pDialog->Open({pCurve}, 2, QPoint(50, 50), 1.0f);
+    QPushButton& draw = *m_pDialog->m_pUi->m_pDraw;
+    ASSERT_FALSE(draw.isChecked());
+    for (const bool bDrawn : {true, false})
+    {
+        pCurve->GetProfileSpline()->SetDrawMode(bDrawn);
+        m_pDialog->ApplyEditedCurve(true);
+        EXPECT_EQ(draw.isChecked(), bDrawn);
+    }
+
+    // A property with neither kind of curve: a preset is no edit.
+    CSplineProperty* pPlain = AddCurve(m_aObjects[1], P::eOptionHasValue);
+    m_pDialog->Open({pPlain}, 2, QPoint(50, 50), 1.0f);
+    m_pDialog->ChoosePreset(5);
+    EXPECT_EQ(UndoSteps("curve edit"), 0);
 }
