@@ -734,6 +734,7 @@ const char* const c_aszGeneratedFiles[] = {"samples/sample_trunk.gvm",        "s
                                            "internal_templates/spine.gvt",    "internal_templates/convert_to_trunk.gvt",
                                            "internal_templates/convert_to_branch.gvt",
                                            "internal_templates/convert_in_place.gvt",
+                                           "internal_templates/click_place.gvt",
                                            "samples/broadleaf.gvm",           "samples/birch.gvm",
                                            "samples/conifer.gvm",             "samples/palm.gvm",
                                            "samples/shrub.gvm",               "samples/showcase.gvm"};
