@@ -365,6 +365,70 @@ TEST_F(ModelFileTest, OlderFilesGetTheLeafWindGroupAndNewerMinorVersionsOpenWith
     }
 }
 
+// The click-place combo is stored as the chosen entry's value; files of earlier builds held the entry's position.
+TEST_F(ModelFileTest, ClickPlaceValuesSurviveSavingAndOlderFilesReadTheirPositionsAsValues)
+{
+    CGenerator* pTrunk = AddGenerator("Branch", "Trunk", RootGenerator(), 1);
+    // A new generator is left to the click: 0, no entry, and not snapped onto "Ready" when read.
+    EXPECT_EQ(pTrunk->m_pClickPlace->GetClampedInt(), 0);
+    EXPECT_EQ(pTrunk->GetClickPlaceMode(), 0);
+    EXPECT_EQ(pTrunk->m_pClickPlace->GetValueText(), "0");
+    const auto reopened = [this](const std::string& strPath) {
+        NewDocument();
+        EXPECT_TRUE(Document().OpenModelFile(strPath, false));
+        CGenerator* pRead = FindGenerator("Trunk");
+        return pRead != nullptr ? pRead->m_pClickPlace->GetClampedInt() : -100;
+    };
+    const std::string strSaved = PathOf("clicks.gvm");
+    ASSERT_TRUE(Document().SaveModelFile(strSaved));
+    EXPECT_EQ(reopened(strSaved), 0);
+
+    const std::string strXPath = "//Property[Name='Generation:Shared:Click place']";
+    for (const int nValue : {-3, -2, -1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
+    {
+        SCOPED_TRACE(nValue);
+        NewDocument();
+        AddGenerator("Branch", "Trunk", RootGenerator(), 1)->m_pClickPlace->SetClampedInt(nValue);
+        const std::string strPath = PathOf("value.gvm");
+        ASSERT_TRUE(Document().SaveModelFile(strPath));
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(ReadModelFileText(strPath).c_str()));
+        bool bWritten = false;
+        for (const pugi::xpath_node& found : document.select_nodes(strXPath.c_str()))
+            if (found.node().child("Value").text().as_int() == nValue)
+                bWritten = std::string(found.node().child("ItemValue").text().as_string()) == "true";
+        EXPECT_TRUE(bWritten);
+        EXPECT_EQ(reopened(strPath), nValue);
+    }
+
+    struct SCase
+    {
+            const char* szName;
+            int nStored;
+            int nRead;
+    };
+    // Positions limited to the list as the earlier reading limited them; the older name never held positions.
+    const SCase asCases[] = {{"Generation:Shared:Click place", 0, -3}, {"Generation:Shared:Click place", 1, -2},
+                             {"Generation:Shared:Click place", 2, -1}, {"Generation:Shared:Click place", 3, 1},
+                             {"Generation:Shared:Click place", 7, 5},  {"Generation:Shared:Click place", 12, 10},
+                             {"Generation:Shared:Click place", 13, 10}, {"Generation:Shared:Click place", -4, -3},
+                             {"Generation:More:Click place", 4, 4}};
+    for (const SCase& sCase : asCases)
+    {
+        SCOPED_TRACE(std::string(sCase.szName) + " " + std::to_string(sCase.nStored));
+        const std::string strOld = RewriteModelFile(strSaved, "older.gvm", [&](pugi::xml_node root) {
+            for (const pugi::xpath_node& found : root.select_nodes(strXPath.c_str()))
+            {
+                pugi::xml_node element = found.node();
+                element.remove_child("ItemValue");
+                element.child("Name").text().set(sCase.szName);
+                element.child("Value").text().set(sCase.nStored);
+            }
+        });
+        EXPECT_EQ(reopened(strOld), sCase.nRead);
+    }
+}
+
 TEST_F(ModelFileTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile)
 {
     CGenerator* pTrunk = AddGenerator("Branch", "Trunk", RootGenerator(), 1);

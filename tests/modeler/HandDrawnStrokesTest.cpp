@@ -22,6 +22,7 @@
 #include "tree_window/3d_display_system/StrokeGeometry.h"
 
 #include <cfloat>
+#include <deque>
 #include <cmath>
 #include <embree3/rtcore.h>
 #include <tuple>
@@ -453,6 +454,49 @@ TEST_F(HandDrawnStrokes, ASurfacePlacementRecordsTheTriangleTheViewRayHits)
     EXPECT_FLOAT_EQ(sClick.m_fAngle, 0.0f);
     EXPECT_TRUE(mesh.m_vecQueried.empty()); // no spine query on a surface placement
     EXPECT_FALSE(mesh.m_cRayCast.IsStarted());
+}
+
+// A child generator is offered the click by its value: a new one's 0 leaves it to the click and a template child
+// is added, "Ready" takes the group, a generator of that group keeps it.
+TEST_F(HandDrawnStrokes, ClickPlacingGivesTheGroupToAReadyChildOnly)
+{
+    struct SCase
+    {
+            int nExisting;
+            int nExistingAfter;
+            size_t nChildren;
+    };
+    // The clicked nodes live as long as the generators that list them.
+    std::deque<CStrokeNode> deqBranches;
+    std::vector<CLink*> vecOwnLinks;
+    for (const SCase& c : {SCase{0, 0, 2}, SCase{-3, 1, 1}, SCase{1, 1, 1}, SCase{-2, -2, 2}})
+    {
+        SCOPED_TRACE(c.nExisting);
+        CStrokeNode& branch = deqBranches.emplace_back("branch");
+        CGenerator& parent = AddGenerator(branch, 1);
+        CGenerator& existing = m_generators.Add(m_template, 2);
+        vecOwnLinks.push_back(LinkGenerators(&m_owner.GetModel(), &parent, &existing));
+        ASSERT_NE(vecOwnLinks.back(), nullptr);
+        existing.m_pClickPlace->SetClampedInt(c.nExisting);
+        Press(200, 250);
+        m_view.m_fPickDepth = 0.5f;
+        m_view.ClickPlace(&branch);
+        ASSERT_NE(branch.m_pEditData, nullptr);
+        ASSERT_EQ(branch.m_pEditData->m_vecClicks.size(), 1u);
+        EXPECT_EQ(branch.m_pEditData->m_vecClicks[0].m_nGroup, 1);
+        EXPECT_EQ(existing.m_pClickPlace->GetClampedInt(), c.nExistingAfter);
+        std::vector<CGenerator*> vecChildren;
+        m_owner.GetModel().GetChildGenerators(&parent, vecChildren);
+        ASSERT_EQ(vecChildren.size(), c.nChildren) << m_sysApp.GetPrintedText();
+        if (c.nChildren == 2)
+        {
+            EXPECT_EQ(vecChildren.back()->m_pClickPlace->GetClampedInt(), 1);
+        }
+    }
+    // These links end at the test's generators too, which go before the model releases its links.
+    for (CLink* pLink : vecOwnLinks)
+        if (pLink != nullptr)
+            pLink->SetTarget(nullptr);
 }
 
 TEST_F(HandDrawnStrokes, ClickPlacingRefusesWhatCannotTakeAPlacement)

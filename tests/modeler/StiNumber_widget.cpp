@@ -3,6 +3,7 @@
 // property with the slider, wheel, randomize button and highlight; enumerations with separators, underscores, item
 // values and the import entries.
 #include "PropertyPaneTestKit.h"
+#include "SampleTreeKit.h"
 #include "ScriptedNode.h"
 #include "TestArtifacts.h"
 #include "property_pane/Sliders.h"
@@ -331,6 +332,37 @@ TEST_F(StiNumberWidget, EnumerationItemsAndChoices)
     pTwice->SetComboLists({"A", "B", "C"}, {5, 6, 5});
     pTwice->SetInt(5);
     EXPECT_EQ(qobject_cast<CNoWheelComboBox*>(ShowRow({pTwice})->m_pWidget)->currentIndex(), 2);
+    m_toolbox.Clear();
+}
+
+// The click-place row of a real generator: each entry shows for its value and choosing it stores that value; a
+// new generator's 0 has no entry and shows as a value without one does (the first row) while it stays 0.
+TEST_F(StiNumberWidget, ClickPlaceRowShowsTheEntryOfItsValue)
+{
+    CSampleTreeKit kit;
+    OxaProperty* pClickPlace = kit.Trunk()->m_pClickPlace;
+    ASSERT_NE(pClickPlace, nullptr);
+    CStiNumber* pRow = ShowRow({pClickPlace});
+    auto* pCombo = qobject_cast<CNoWheelComboBox*>(pRow->m_pWidget);
+    ASSERT_NE(pCombo, nullptr);
+    ASSERT_EQ(pCombo->count(), 13);
+    EXPECT_EQ(pCombo->currentIndex(), 0);
+    EXPECT_EQ(pClickPlace->GetClampedInt(), 0);
+    const int anValues[] = {-3, -2, -1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const char* const aszTexts[] = {"Ready", "None", "Any", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    for (int i = 0; i < 13; ++i)
+    {
+        SCOPED_TRACE(aszTexts[i]);
+        EXPECT_EQ(pCombo->itemText(i), aszTexts[i]);
+        EXPECT_EQ(pCombo->itemData(i).toInt(), anValues[i]);
+        pClickPlace->SetInt(anValues[i]);
+        m_toolbox.RelayoutAndRepaint();
+        EXPECT_EQ(pCombo->currentIndex(), i);
+    }
+    // Chosen in the pane: the entry's value, read back as it is.
+    pCombo->setCurrentIndex(5);
+    EXPECT_EQ(pClickPlace->GetClampedInt(), 3);
+    EXPECT_EQ(kit.Trunk()->GetClickPlaceMode(), 3);
     m_toolbox.Clear();
 }
 

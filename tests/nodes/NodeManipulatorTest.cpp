@@ -579,6 +579,7 @@ TEST_F(NodeManipulatorBranchesTest, ClickPlaceGroupsFollowTheSelection)
         m_tree.AddChildGenerator("Branch", m_tree.Trunk(), 1, 1)->m_pClickPlace->SetClampedInt(n);
     pBranches->m_pClickPlace->SetClampedInt(0);
     const int nUnchanged = pBranches->m_pClickPlace->GetClampedInt();
+    EXPECT_EQ(nUnchanged, 0); // left to the click, not read as "Ready"
     EXPECT_EQ(m.GetClickPlaceGroup(pTrunk), 0);
     EXPECT_EQ(pBranches->m_pClickPlace->GetClampedInt(), nUnchanged);
     // The clicked node itself under edit, a node of the same generator, and an unrelated node.

@@ -9,9 +9,12 @@
 #include "oxacommon/UvPatchProperty.h"
 #include "oxacommon/ValueRangeReport.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <pugixml.hpp>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -91,6 +94,28 @@ void ReadDocumentPropertyValue(const OxaXMLInterface& xml, OxaProperty& property
     }
 }
 
+// Earlier files stored this combo as the position of the chosen entry, not as the entry's value. Its element now
+// carries c_szItemValueMark; one without the mark holds a position.
+bool WasStoredAsItemPosition(const std::string& strName)
+{
+    return strName == "Generation:Shared:Click place";
+}
+
+const char* const c_szItemValueMark = "ItemValue";
+
+// The value of the entry at a stored position, the position limited to the entries as reading limited it then.
+void ReadDocumentItemPosition(const OxaXMLInterface& xml, OxaProperty& property)
+{
+    std::vector<std::string> vecTexts;
+    std::vector<int> vecValues;
+    property.GetComboLists(vecTexts, vecValues);
+    if (property.GetType() != OxaProperty::eTypeInteger || vecTexts.empty() || vecValues.size() < vecTexts.size() ||
+        !xml.GetCurrentElement().child("Value"))
+        return;
+    const int nPosition = std::clamp(xml.ReadChildInt("Value", 0), 0, static_cast<int>(vecTexts.size()) - 1);
+    property.SetInt(vecValues[static_cast<size_t>(nPosition)]);
+}
+
 // Gives a multi-property exactly the saved number of entries, so that the values of their children that follow
 // find them.
 void ReadDocumentMultiPropertyEntries(const OxaXMLInterface& xml, OxaMultiProperty& multiProperty)
@@ -136,6 +161,8 @@ void WriteDocumentProperties(OxaXMLInterface& xml, OxaPropertyContainer& object,
             xml.AppendChild("Property");
             xml.WriteChildString("Name", pProperty->GetName());
             WriteDocumentPropertyValue(xml, *pProperty);
+            if (WasStoredAsItemPosition(pProperty->GetName()))
+                xml.WriteChildBool(c_szItemValueMark, true);
             if (pProperty->IsMultiProperty())
                 xml.WriteChildInt("MultiPropertyChildren", static_cast<OxaMultiProperty*>(pProperty)->GetEntryCount());
         }
@@ -174,7 +201,10 @@ void ReadDocumentPropertyElement(OxaXMLInterface& xml, OxaPropertyContainer& obj
     {
         if (pProperty->IsMultiProperty())
             ReadDocumentMultiPropertyEntries(xml, *static_cast<OxaMultiProperty*>(pProperty));
-        ReadDocumentPropertyValue(xml, *pProperty);
+        if (WasStoredAsItemPosition(strName) && !element.child(c_szItemValueMark))
+            ReadDocumentItemPosition(xml, *pProperty);
+        else
+            ReadDocumentPropertyValue(xml, *pProperty);
     }
 }
 } // namespace

@@ -211,8 +211,13 @@ void CGenerator::CreateGenerationProperties()
     m_pForceMeshExclude = named(AddProperty("Generation:Shared:Force Mesh Containers:Exclude",
                                             OxaProperty::eTypeString, true),
                                 "Generation:Force Containers:Exclude");
-    m_pClickPlace = combo("Generation:Shared:Click place", "Generation:More:Click place",
-                          {"Ready", "None", "Any", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+    m_pClickPlace = combo("Generation:Shared:Click place", "Generation:More:Click place", {});
+    // The click rules read the entries' values. A new generator holds 0, which no entry shows: the choice is
+    // left to the click (the group is picked then). 0 is listed as a value without an entry so that reading
+    // keeps it instead of snapping it onto "Ready", which would offer every such generator to the next click.
+    if (m_pClickPlace != nullptr)
+        m_pClickPlace->SetComboLists({"Ready", "None", "Any", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"},
+                                     {-3, -2, -1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0});
     m_pMeshAlignment = combo("Generation:Shared:Mesh alignment", "Generation:More:Mesh alignment",
                              {"None", "Normal", "Tangent", "Binormal", "Parent X", "Parent Y", "Parent Z", "World X",
                               "World Y", "World Z"});
