@@ -62,7 +62,8 @@ class OpenDialogWidget : public ::testing::Test
         static CDirectoryView& Browser(COpenDialog& dialog) { return *dialog.GetForm()->m_pDirectoryView; }
         static void WaitForBrowser(COpenDialog& dialog)
         {
-            ASSERT_TRUE(QTest::qWaitFor([&]() { return !Browser(dialog).IsLoading(); }, 10000));
+            // A hang check: loading the tiny folder took over 10 s while the whole suite loaded the machine.
+            ASSERT_TRUE(QTest::qWaitFor([&]() { return !Browser(dialog).IsLoading(); }, 30000));
             QTest::qWait(20); // the browser's recompute after 10 ms
         }
         // The item's centre, once the browser's timer has taken the scan's results and laid the item out.
@@ -271,7 +272,7 @@ TEST_F(OpenDialogWidget, PickersRememberFoldersAndGeometry)
         ASSERT_TRUE(QTest::qWaitFor(
             [&]() { return qobject_cast<COpenDialog*>(QApplication::activeModalWidget()) != nullptr; }, 5000));
         auto* pDialog = qobject_cast<COpenDialog*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(QTest::qWaitFor([&]() { return !pDialog->GetForm()->m_pDirectoryView->IsLoading(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return !pDialog->GetForm()->m_pDirectoryView->IsLoading(); }, 30000));
         QTest::qWait(30);
         nLeftWidth = pDialog->GetForm()->m_pLeftSplitter->width();
         SaveTestArtifact(pDialog->grab().toImage(), "OpenDialogWidget.Browser");
