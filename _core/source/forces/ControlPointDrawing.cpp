@@ -48,20 +48,6 @@ OxaVec3 ControlPointWorldTranslation(CControlPoint& point)
     const OxaMatrix4 mat = point.GetWorldMatrix();
     return OxaVec3(mat.m[12], mat.m[13], mat.m[14]);
 }
-
-// The world length of one screen pixel at P: the inverse of the on-screen distance between P and P plus the
-// view's right vector; the view's own figure when that distance is 0.
-float ControlPointWorldPerPixel(const SViewportCamera& view, const OxaVec3& P)
-{
-    const GLint anViewport[4] = {view.m_nViewportX, view.m_nViewportY, view.m_nViewportWidth, view.m_nViewportHeight};
-    const OxaVec3 Q = P + view.m_vecCameraRight;
-    double ax = 0.0, ay = 0.0, az = 0.0, bx = 0.0, by = 0.0, bz = 0.0;
-    const bool bProjected =
-        gluProject(P.x, P.y, P.z, view.m_adModelView, view.m_adProjection, anViewport, &ax, &ay, &az) == GL_TRUE &&
-        gluProject(Q.x, Q.y, Q.z, view.m_adModelView, view.m_adProjection, anViewport, &bx, &by, &bz) == GL_TRUE;
-    const double dDistance = std::hypot(bx - ax, by - ay);
-    return bProjected && dDistance != 0.0 ? static_cast<float>(1.0 / dDistance) : view.m_fWorldPerPixel;
-}
 } // namespace
 
 void CControlPoint::Draw(int /*nFlags*/, int nPass, SViewState* pViewState, bool bSkip)
@@ -84,7 +70,7 @@ void CControlPoint::Draw(int /*nFlags*/, int nPass, SViewState* pViewState, bool
     }
 
     const OxaVec3 P = ControlPointWorldTranslation(*this);
-    const float fPixel = ControlPointWorldPerPixel(view, P);
+    const float fPixel = WorldPerPixelAt(view, P);
 
     if (glUseProgram != nullptr)
         glUseProgram(0);

@@ -31,20 +31,6 @@ OxaTexture* TopoHelperIcon(int nKind)
     }
     return pIcon.get();
 }
-
-// World units per pixel at the point: one over the screen distance that the view's right vector covers there,
-// the view's own value when it covers none.
-float TopoHelperWorldPerPixel(const SViewState& view, const OxaVec3& P)
-{
-    const GLint anViewport[4] = {view.m_nViewportX, view.m_nViewportY, view.m_nViewportWidth, view.m_nViewportHeight};
-    const OxaVec3 Q = P + view.m_vecCameraRight;
-    GLdouble ax = 0.0, ay = 0.0, az = 0.0, bx = 0.0, by = 0.0, bz = 0.0;
-    const bool bProjected =
-        gluProject(P.x, P.y, P.z, view.m_adModelView, view.m_adProjection, anViewport, &ax, &ay, &az) == GL_TRUE &&
-        gluProject(Q.x, Q.y, Q.z, view.m_adModelView, view.m_adProjection, anViewport, &bx, &by, &bz) == GL_TRUE;
-    const double dPixels = std::hypot(bx - ax, by - ay);
-    return bProjected && dPixels != 0.0 ? static_cast<float>(1.0 / dPixels) : view.m_fWorldPerPixel;
-}
 } // namespace
 
 void CTopoHelper::Draw(int /*nFlags*/, int nPass, SViewState* pViewState, bool /*bFlag*/)
@@ -62,7 +48,7 @@ void CTopoHelper::Draw(int /*nFlags*/, int nPass, SViewState* pViewState, bool /
     OxaMatrix4 matLocal;
     GetMatrix(matLocal);
     const OxaVec3 P(matLocal.m[12], matLocal.m[13], matLocal.m[14]);
-    const float h = 0.5f * c_fIconPixels * TopoHelperWorldPerPixel(view, P) * m_fIconScale;
+    const float h = 0.5f * c_fIconPixels * WorldPerPixelAt(view, P) * m_fIconScale;
     const bool bSecondPass = nPass == 1;
 
     if (glUseProgram != nullptr)

@@ -1,6 +1,9 @@
 #include <GL/glew.h>
+#include <GL/glu.h>
 
 #include "oxacommon/Oxa3dCamera.h"
+
+#include <cmath>
 
 class Oxa3dCameraDef
 {
@@ -48,4 +51,16 @@ void Oxa3dCamera::FillViewRecord(SViewportCamera* pViewport, float fFieldOfView)
     pViewport->m_matView.Invert();
     pViewport->m_fFieldOfView = fFieldOfView;
     pViewport->m_bSetUp = true;
+}
+
+float WorldPerPixelAt(const SViewportCamera& view, const OxaVec3& P)
+{
+    const GLint anViewport[4] = {view.m_nViewportX, view.m_nViewportY, view.m_nViewportWidth, view.m_nViewportHeight};
+    const OxaVec3 Q = P + view.m_vecCameraRight;
+    GLdouble ax = 0.0, ay = 0.0, az = 0.0, bx = 0.0, by = 0.0, bz = 0.0;
+    const bool bProjected =
+        gluProject(P.x, P.y, P.z, view.m_adModelView, view.m_adProjection, anViewport, &ax, &ay, &az) == GL_TRUE &&
+        gluProject(Q.x, Q.y, Q.z, view.m_adModelView, view.m_adProjection, anViewport, &bx, &by, &bz) == GL_TRUE;
+    const double dPixels = std::hypot(bx - ax, by - ay);
+    return bProjected && dPixels != 0.0 ? static_cast<float>(1.0 / dPixels) : view.m_fWorldPerPixel;
 }

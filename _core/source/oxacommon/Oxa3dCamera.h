@@ -121,6 +121,11 @@ struct SViewportCamera
         bool m_bStrokeActive = false;
 };
 
+// The world length of one screen pixel at P: the inverse of the on-screen distance between P and P plus the
+// view's right vector; the view's own figure when that distance is 0 or a projection fails. Handles and icons
+// use it to keep their size on screen.
+float WorldPerPixelAt(const SViewportCamera& view, const OxaVec3& P);
+
 class Oxa3dCamera : public OxaDisplayObject
 {
     public:
