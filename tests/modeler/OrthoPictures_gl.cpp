@@ -6,6 +6,7 @@
 #include "DisplaySystemTestKit.h"
 #include "GlContextFixture.h"
 #include "TestDisplayObject.h"
+#include "WhiteBoxObject.h"
 #include "oxacommon/OxaGrid.h"
 #include "tree_window/3d_display_system/OrthoProjection.h"
 #include "tree_window/3d_display_system/ProjectionMatrices.h"
@@ -22,45 +23,6 @@ constexpr int c_nPlaneViewSize = 256;
 const OxaVec3 c_vecPlaneBoxMin(1.0f, 1.5f, 0.0f);
 const OxaVec3 c_vecPlaneBoxMax(5.0f, 2.5f, 10.0f);
 
-// A solid, unlit white box.
-class CPlaneTestBox : public CTestDisplayObject
-{
-    public:
-        CPlaneTestBox() : CTestDisplayObject("solid box") {}
-        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override
-        {
-            if (nPass != 0)
-                return;
-            glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
-            glUseProgram(0);
-            glDisable(GL_LIGHTING);
-            glDisable(GL_TEXTURE_2D);
-            glDisable(GL_CULL_FACE);
-            glDisable(GL_BLEND);
-            glDisable(GL_ALPHA_TEST);
-            glColor3f(1.0f, 1.0f, 1.0f);
-            const float* afLow = &c_vecPlaneBoxMin.x;
-            const float* afHigh = &c_vecPlaneBoxMax.x;
-            glBegin(GL_QUADS);
-            for (int nAxis = 0; nAxis < 3; ++nAxis)
-                for (const float* afSide : {afLow, afHigh})
-                {
-                    const int nU = (nAxis + 1) % 3;
-                    const int nV = (nAxis + 2) % 3;
-                    for (const auto& [bU, bV] : {std::pair{false, false}, std::pair{true, false}, std::pair{true, true},
-                                                 std::pair{false, true}})
-                    {
-                        float afCorner[3];
-                        afCorner[nAxis] = afSide[nAxis];
-                        afCorner[nU] = (bU ? afHigh : afLow)[nU];
-                        afCorner[nV] = (bV ? afHigh : afLow)[nV];
-                        glVertex3fv(afCorner);
-                    }
-                }
-            glEnd();
-            glPopAttrib();
-        }
-};
 
 // Pixels from the lower left whose colour passes the test: their bounding rectangle, right and top inclusive.
 struct SPlanePixelRect
@@ -136,7 +98,7 @@ class OrthoPicturesGl : public CGlSizedFramebufferFixture
         CSysAppScope m_sysAppScope{m_sysApp};
         CViewTestOwner m_owner;
         C3dDisplaySystem m_view{&m_owner, &m_owner.GetModel()};
-        CPlaneTestBox m_box;
+        CWhiteBoxObject m_box{c_vecPlaneBoxMin, c_vecPlaneBoxMax};
 };
 
 // The world rectangle (u0, v0) - (u1, v1) in pixels of the view above: the first lit pixel at 16 (u + 2), the last

@@ -6,6 +6,7 @@
 #include "GlContextFixture.h"
 #include "NavigationTestKit.h"
 #include "TestDisplayObject.h"
+#include "WhiteBoxObject.h"
 #include "oxacommon/OxaGrid.h"
 #include "oxacommon/OxaMouseState.h"
 #include "oxacommon/OxaProperty.h"
@@ -24,45 +25,6 @@ namespace
 constexpr int c_nViewSize = 256;
 const OxaVec3 c_vecSolidBoxHalf(2.0f, 0.5f, 5.0f);
 
-// A solid, unlit white box centred at its origin.
-class CSolidBox : public CTestDisplayObject
-{
-    public:
-        CSolidBox() : CTestDisplayObject("solid box") {}
-        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override
-        {
-            if (nPass != 0)
-                return;
-            glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
-            glUseProgram(0);
-            glDisable(GL_LIGHTING);
-            glDisable(GL_TEXTURE_2D);
-            glDisable(GL_CULL_FACE);
-            glDisable(GL_BLEND);
-            glDisable(GL_ALPHA_TEST);
-            glColor3f(1.0f, 1.0f, 1.0f);
-            const OxaVec3& h = c_vecSolidBoxHalf;
-            // Each face as its fixed axis, its sign and the two axes across it.
-            glBegin(GL_QUADS);
-            for (int nAxis = 0; nAxis < 3; ++nAxis)
-                for (const float fSign : {-1.0f, 1.0f})
-                {
-                    const int nU = (nAxis + 1) % 3;
-                    const int nV = (nAxis + 2) % 3;
-                    for (const auto& [fU, fV] : {std::pair{-1.0f, -1.0f}, std::pair{1.0f, -1.0f}, std::pair{1.0f, 1.0f},
-                                                 std::pair{-1.0f, 1.0f}})
-                    {
-                        float afCorner[3];
-                        afCorner[nAxis] = fSign * (&h.x)[nAxis];
-                        afCorner[nU] = fU * (&h.x)[nU];
-                        afCorner[nV] = fV * (&h.x)[nV];
-                        glVertex3fv(afCorner);
-                    }
-                }
-            glEnd();
-            glPopAttrib();
-        }
-};
 
 // The lit pixels' extent, in pixels, with its centre.
 struct SSilhouette
@@ -160,7 +122,7 @@ class PerspectivePicturesGl : public CGlSizedFramebufferFixture
         CSysAppScope m_sysAppScope{m_sysApp};
         CViewTestOwner m_owner;
         C3dDisplaySystem m_view{&m_owner, &m_owner.GetModel()};
-        CSolidBox m_box;
+        CWhiteBoxObject m_box{-c_vecSolidBoxHalf, c_vecSolidBoxHalf};
         CPerspective* m_pPerspective = nullptr;
 };
 

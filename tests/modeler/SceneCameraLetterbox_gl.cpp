@@ -6,6 +6,7 @@
 #include "DisplaySystemTestKit.h"
 #include "GlContextFixture.h"
 #include "TestDisplayObject.h"
+#include "WhiteBoxObject.h"
 #include "forces/SceneCamera.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
@@ -22,32 +23,6 @@ namespace
 {
 constexpr int c_nLetterboxViewSize = 400;
 
-// A white wall across the whole view, 5 ahead of a camera at the origin looking along +Y.
-class CLetterboxWall : public CTestDisplayObject
-{
-    public:
-        CLetterboxWall() : CTestDisplayObject("wall") {}
-        void Draw(int nFlags, int nPass, SViewState* pViewState, bool bFlag) override
-        {
-            if (nPass != 0)
-                return;
-            glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
-            glUseProgram(0);
-            glDisable(GL_LIGHTING);
-            glDisable(GL_TEXTURE_2D);
-            glDisable(GL_CULL_FACE);
-            glDisable(GL_BLEND);
-            glDisable(GL_ALPHA_TEST);
-            glColor3f(1.0f, 1.0f, 1.0f);
-            glBegin(GL_QUADS);
-            glVertex3f(-100.0f, 5.0f, -100.0f);
-            glVertex3f(100.0f, 5.0f, -100.0f);
-            glVertex3f(100.0f, 5.0f, 100.0f);
-            glVertex3f(-100.0f, 5.0f, 100.0f);
-            glEnd();
-            glPopAttrib();
-        }
-};
 
 class SceneCameraLetterboxGl : public CGlSizedFramebufferFixture
 {
@@ -80,7 +55,8 @@ class SceneCameraLetterboxGl : public CGlSizedFramebufferFixture
         CSysAppScope m_sysAppScope{m_sysApp};
         CViewTestOwner m_owner;
         C3dDisplaySystem m_view{&m_owner, &m_owner.GetModel()};
-        CLetterboxWall m_wall;
+        // A white wall across the whole view, 5 ahead of a camera at the origin looking along +Y.
+        CWhiteBoxObject m_wall{OxaVec3(-100.0f, 5.0f, -100.0f), OxaVec3(100.0f, 5.0f, 100.0f)};
 };
 } // namespace
 
