@@ -184,7 +184,9 @@ TEST_F(ShaderCacheGl, ARefusedBinaryOrANewerSourceCostsOneCompile)
     EXPECT_TRUE(m_sysApp.m_vecMessages.empty()) << "a stale cache is no error of the user's";
     // The next close stores the binary of the new program, which the start after it uses.
     CloseAndStartAgain();
-    EXPECT_NE(FileBytes().indexOf(aBinary), -1) << "the good binary went back into the file";
+    // The driver may serialise the recompiled program differently from the first one (its own shader cache was
+    // cold then), so the file is checked for the damaged bytes being replaced; the build below takes it whole.
+    EXPECT_NE(FileBytes(), aFile) << "the refused binary stayed in the file";
     g_nCacheCompiles = 0;
     ASSERT_NE(Build(), 0u);
     EXPECT_EQ(g_nCacheCompiles, 0);
