@@ -74,6 +74,11 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
             WP_TRANSPARENCY = 24,
             WP_MANIPULATOR_MODE = 25,
             WP_SHOW_GRID = 44,
+            WP_SHOW_LIGHT = 41,
+            WP_SHOW_OVERLAY = 42,
+            WP_SHOW_GROUND = 62,
+            WP_SHOW_HEIGHT = 73,
+            WP_SHOW_AXIS_INDICATOR = 75,
             WP_GRID_CHANGES_TO_ALL = 53,
             WP_SCREENSHOT_ASSIST_ENABLED = 83,
             WP_LAYOUT = 36,
@@ -159,6 +164,10 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // The view's selection display follows the model's selection: the vertex editor's helper and the
         // manipulator of the node under edit.
         void RefreshSelectionDisplay() override { m_DisplaySystem.OnSelectionChanged(); }
+
+        // Brings the ribbon in step with the window: edit-mode buttons, icons, enabling and the draw-flag actions.
+        // Nothing without the view widget.
+        void UpdateToolBarState();
 
         // Builds the window's widgets in its display group (interactive only): keeps the group's view and
         // ribbon, makes the messages dialog, the ribbon's groups and buttons and the hidden draw-flag actions, and
@@ -256,50 +265,153 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         static unsigned int (*ms_pfnCreateShadowFramebuffer)();
 
     public slots:
-        void SlotTexturesFinishedStreaming() {}
-        void SlotCompress();
+        // The commands of the ribbon, the view's menus and a few timers, declared in the order the menus and the
+        // tool bar's string connections rely on. A slot serving several menu entries reads the int, bool, float
+        // or object address that its QAction sender carries and does nothing without such a sender. The toggles
+        // with a bool take it with a default (so that a plain "clicked()" reaches them) and do nothing while the
+        // tool bar is brought in step.
+        // Generator editing and node editing in turn, keeping the model's node under edit in step.
+        void SlotAllowNodeEditing();
         // The edit modes (TreeWindowEditModes.cpp). Node and freehand editing work on the node chosen to edit;
         // generator editing keeps a node under edit and selects its generator. Nothing while the ribbon updates
         // its edit buttons.
-        void SlotGeneratorEdit();
         void SlotNodeEdit();
+        void SlotGeneratorEdit();
         void SlotFreehandEdit();
-        // The commands of the ribbon and its menus; their work comes with the tree window's commands.
-        void SlotComputeStyle() {}
-        // The ribbon's "Add": the generation editor's template menu at the cursor; with Shift held the main
-        // window's "Add Geometry" dialog of template pictures below the button.
-        void SlotAddGeometry();
-        // "Add mesh helper": a start dot and its end dot, buddies, placed on the tree's axis; the start dot selected.
-        void SlotAddGeoCapture();
-        void SlotVisibilityMenu() {}
-        void SlotSeason() {}
+        void SlotSelection() {}
+        void SlotSelectAction() {}
+        void SlotSelectForce() {}
+        void SlotSelectCollisionObject() {}
+        void SlotRename();
+        void SlotToggleExtras(bool bState = true) {}
+        void SlotToggleHighlighting(bool bState = true) {}
+        void SlotAddSceneObject() {}
+        void SlotAddForce() {}
+        void SlotAddForceFromGenerators() {}
+        void SlotAddCollisionSphere() {}
+        void SlotAddCollisionCapsule() {}
+        void SlotToggleForces(bool bState = true) {}
+        void SlotToggleCollisionObjects(bool bState = true) {}
+        void SlotToggleWind(bool bState = true) {}
+        void SlotTranslate() {}
+        void SlotScale() {}
+        void SlotRotate() {}
+        void SlotDelete() {}
+        void SlotToggleLowDetailNav() {}
+        void SlotToggleInteractiveDegradation() {}
+        // Computing off, or back on with everything that changed meanwhile recomputed at the next draw.
+        void SlotToggleDisableCompute();
+        void SlotEditDegradation() {}
+        void SlotEditInteractiveDegradation() {}
+        void SlotDegradationButton(bool bState = true) {}
+        void SlotSetRenderMode() {}
+        void SlotZoomAll() {}
+        void SlotZoomSelected() {}
+        void SlotVisibilityAction(bool bState = true) {}
+        // The window properties in the property pane; false does nothing.
+        void SlotWindowProperties(bool bState = true);
+        void SlotLayout() {}
+        void SlotViewport() {}
+        // The active viewport shows or hides the background picture.
+        void SlotViewportDisableBackground();
+        void SlotNavigation() {}
+        void SlotGenerateCollisionPrimitives() {}
+        void SlotWindMenuResult() {}
+        void SlotSelectionStyleResult() {}
+        void SlotZoomResult() {}
+        void SlotTransformMenu() {}
+        // Outlines on every triangle edge, or not; the argument is not used.
+        void SlotScribed(bool bState);
+        void SlotConvertToHandDrawn() {}
+        void SlotCamera() {}
+        // The clipboard of generators, forces and collision objects.
+        void SlotCut();
+        void SlotCopy();
+        void SlotPaste();
+        void SlotDuplicate() {}
+        void SlotWindowMenu() {}
+        // Each flips its "Viewport:Show ..." window property.
+        void ToggleOverlay();
+        void ToggleLight();
+        void ToggleHeightIndicator();
+        void ToggleAxisIndicator();
+        void ToggleGrid();
+        void ToggleGroundShadow();
+        void SlotSelectBackgroundImage() {}
+        // "Viewport:Background:Image" becomes empty.
+        void SlotClearBackgroundImage();
+        void SlotEditBackground() {}
+        // The Target command: with nothing to manipulate the next press in the view picks the focus point (the
+        // model's surface under the mouse), which the view then pivots around; otherwise the hovered view turns
+        // to the point picked last.
+        void SlotNavigationFocus();
+        void SlotComputeFocus() {}
+        void SlotComputeFocusSiblings() {}
+        void SlotComputeFocusAncestors() {}
+        void SlotEndComputeFocus() {}
+        void SlotNewRenderModeMenu() {}
         void SlotResolutionMenu() {}
-        void SlotSceneObjectsMenu() {}
+        void SlotNewResolution() {}
+        void SlotNewShowMenu() {}
+        void SlotNewSelectionMenu() {}
         void SlotNewForcesMenu() {}
         void SlotNewCollisionObjectsMenu() {}
         void SlotNewWindMenu() {}
         void SlotNewLightMenu() {}
         void SlotNewCameraMenu() {}
-        void SlotNewRenderModeMenu() {}
-        void SlotNewShowMenu() {}
-        void SlotGizmo() {}
         // The ribbon's "Zoom": frames the active viewport on the selection when something is selected, else on
         // the whole scene.
         void SlotZoomSmart();
-        // The Target command: with nothing to manipulate the next press in the view picks the focus point (the
-        // model's surface under the mouse), which the view then pivots around; otherwise the hovered view turns
-        // to the point picked last.
-        void SlotNavigationFocus();
-        void SlotAO() {}
-        void SlotCollision() {}
+        void SlotSelect() {}
+        void SlotSeason() {}
+        void SlotGizmo() {}
+        void SlotSeasonMouse() {}
+        // The ribbon's "Add": the generation editor's template menu at the cursor; with Shift held the main
+        // window's "Add Geometry" dialog of template pictures below the button.
+        void SlotAddGeometry();
+        void SlotVisibilityMenu() {}
+        // The ambient occlusion of the active tree computed again.
+        void SlotAO();
         void SlotShadePruning() {}
-        void SlotExport() {}
-        void SlotFastEdit(bool bOn) {}
-        void SlotTransformMenu() {}
-        void SlotWindowMenu() {}
+        void SlotFastEdit(bool bState) {}
+        void SlotCompress();
         void SlotToggleDrawFlag() {}
+        void SlotCollision() {}
+        // The main window's export of the tree.
+        void SlotExport();
+        // The texture streamer's signal: the next frame draws what arrived anyway.
+        void SlotTexturesFinishedStreaming() {}
+        void SlotAddSceneAnchor() {}
         // The hover timer ran out: the tip shows from the next frame on.
         void SlotHoverTimer();
+        // The active viewport's camera locked against navigation, or free again.
+        void SlotToggleViewLock();
+        // The active viewport's camera remembered, and put back where it was remembered.
+        void SlotSaveCamera();
+        void SlotRestoreCamera();
+        void SlotAddCameraPerspective() {}
+        void SlotAddCameraOrtho() {}
+        // A camera read from a scene file.
+        void SlotAddCameraFbx();
+        void SlotToggleCameras(bool bState = true) {}
+        void SlotSelectCamera() {}
+        void SlotCameraProjection() {}
+        void SlotToggleBeautyRender();
+        void SlotDropCamera() {}
+        void SlotComputeStyle() {}
+        // The node under edit prints what it knows of itself to the console; nothing without one.
+        void SlotReport();
+        void SlotAddProjector() {}
+        void SlotSceneObjectsMenu() {}
+        void SlotProjectorsMenu() {}
+        void SlotToggleProjectors(bool bState = true) {}
+        void SlotSelectProjector() {}
+        // "Add mesh helper": a start dot and its end dot, buddies, placed on the tree's axis; the start dot selected.
+        void SlotAddGeoCapture();
+        void SlotToggleGeoCaptures(bool bState = true) {}
+        void SlotSelectGeoCapture() {}
+        void SlotSceneCamerasMenu() {}
+        void SlotMeshHelpersMenu() {}
 
     public:
         QWidget* m_pViewWidget = nullptr;
