@@ -714,6 +714,8 @@ bool MainWindow::CloseSubWindow(QMdiSubWindow* pSubWindow)
         m_pMdiArea->setActiveSubWindow(pNext);
         pNext->showMaximized();
     }
+    // The panes let go of the closed tree's library at once (their previews draw its records).
+    UpdateAssetPanes();
     DockingBarsChanged();
     return true;
 }
