@@ -27,7 +27,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <memory>
 
 using AssetPanesJourney = CJourneyTest;
 
@@ -93,14 +92,13 @@ TEST_F(AssetPanesJourney, MasksAndDisplacementsOfTheSampleTree)
     const QPoint ptExpected = pMasks->m_pwAddRemove->mapToGlobal(QPoint(0, pMasks->m_pwAddRemove->height() + 49));
     QPoint ptDialog;
     bool bTyped = false;
-    auto pPoll = std::make_shared<std::function<void()>>();
-    *pPoll = [&, pPoll] {
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (pDialog == nullptr || pDialog->objectName() != "AssetAddRemove" || !pDialog->isVisible())
-        {
-            QTimer::singleShot(20, *pPoll);
             return;
-        }
+        poll.stop();
         ptDialog = pDialog->pos();
         QTest::mouseClick(pDialog->findChild<QPushButton*>("m_pwAdd"), Qt::LeftButton);
         auto* pEditor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -113,8 +111,8 @@ TEST_F(AssetPanesJourney, MasksAndDisplacementsOfTheSampleTree)
         }
         SaveStep("2-add-remove-dialog", GrabWindow());
         QTest::mouseClick(pDialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
-    };
-    QTimer::singleShot(0, *pPoll);
+    });
+    poll.start();
     QTest::mouseClick(pMasks->m_pwAddRemove, Qt::LeftButton);
     EXPECT_TRUE(bTyped);
     EXPECT_EQ(ptDialog.y(), ptExpected.y());
