@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
@@ -27,6 +28,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace
 {
@@ -168,14 +170,18 @@ TEST_F(AssetPanesWidget, CancelledDialogRecordsNothing)
     AddMask("A", 3);
     CAssetMaskPane pane(nullptr);
     Attach(pane, m_model);
+    pane.move(100, 100);
     pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane, 30000));
     m_sysApp.Clear();
     bool bSeen = false;
-    QTimer::singleShot(0, [&bSeen] {
+    QPoint ptDialog;
+    QTimer::singleShot(0, [&bSeen, &ptDialog] {
         auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (pDialog == nullptr)
             return;
         bSeen = pDialog->objectName() == "AssetAddRemove";
+        ptDialog = pDialog->pos();
         if (auto* pAdd = pDialog->findChild<QPushButton*>("m_pwAdd"))
             pAdd->click();
         if (auto* pCancel = pDialog->findChild<QPushButton*>("cancelButton"))
@@ -183,6 +189,8 @@ TEST_F(AssetPanesWidget, CancelledDialogRecordsNothing)
     });
     QTest::mouseClick(pane.m_pwAddRemove, Qt::LeftButton);
     EXPECT_TRUE(bSeen);
+    // The dialog's corner at the button's left edge, 50 pixels below its last row.
+    EXPECT_EQ(ptDialog, pane.m_pwAddRemove->mapToGlobal(QPoint(0, pane.m_pwAddRemove->height() + 49)));
     EXPECT_TRUE(m_sysApp.GetUndoSteps().empty());
     EXPECT_EQ(MaskNames(), std::vector<std::string>{"A"});
 }
@@ -458,6 +466,69 @@ TEST_F(AssetPanesWidget, DisplacementPasteKeepsNameAndIdWithAGridOfItsOwn)
     ASSERT_EQ(assets.m_asRoughness.size(), 3u);
     EXPECT_EQ(assets.m_asRoughness[2].Name, "Target 2");
     EXPECT_EQ(pane.GetCurrentIndex(), 2);
+}
+
+TEST_F(AssetPanesWidget, DisplacementDropTestAndSelectionBounds)
+{
+    CAssetDisplacementPane pane(nullptr);
+    EXPECT_FALSE(DragEnterAccepted(pane, {"/p/bark.png"})); // no library
+    Attach(pane, m_model);
+    const std::pair<QStringList, bool> asDrags[] = {
+        {{"/p/photo.JPG"}, true}, {{"/p/noextension"}, true}, {{"/p/bark.jp"}, true},
+        {{"/p/bark.dds"}, true},  {{"/p/bark.psd"}, false},   {{"/p/bark.png", "/p/bark.psd"}, false},
+    };
+    for (const auto& [listPaths, bAccepted] : asDrags)
+        EXPECT_EQ(DragEnterAccepted(pane, listPaths), bAccepted) << listPaths.join(" ").toStdString();
+    {
+        QMimeData text;
+        text.setText("bark.png");
+        QDragEnterEvent event(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        event.setAccepted(false);
+        QApplication::sendEvent(&pane, &event);
+        EXPECT_FALSE(event.isAccepted()); // no files
+    }
+
+    m_sysApp.Clear();
+    DropFiles(pane, {WriteRamp(m_dir, "a.png"), WriteRamp(m_dir, "b.png"), WriteRamp(m_dir, "c.png")});
+    EXPECT_EQ(UndoLabels(), std::vector<std::string>{"add displacement"});
+    ASSERT_EQ(m_model.GetAssets().m_asRoughness.size(), 3u);
+    EXPECT_EQ(pane.GetCurrentIndex(), 2);
+    for (int nOutside : {3, -1, 99})
+    {
+        pane.SelectIndex(nOutside);
+        EXPECT_EQ(pane.GetCurrentIndex(), 2) << nOutside;
+    }
+    pane.SelectIndex(0);
+    EXPECT_EQ(pane.GetCurrentIndex(), 0);
+    EXPECT_EQ(pane.m_pwNameCombo->currentText(), "a");
+}
+
+// Where the mask pane's form puts its fields: the value columns under "Min" and "Max", the labels on the left.
+TEST_F(AssetPanesWidget, MaskFormGrid)
+{
+    CAssetMaskPane pane(nullptr);
+    auto cellOf = [&pane](const char* szName) {
+        QWidget* pWidget = pane.findChild<QWidget*>(szName);
+        EXPECT_NE(pWidget, nullptr) << szName;
+        auto* pGrid = pWidget != nullptr ? qobject_cast<QGridLayout*>(pWidget->parentWidget()->layout()) : nullptr;
+        int nRow = -1;
+        int nColumn = -1;
+        int nRows = 0;
+        int nColumns = 0;
+        if (pGrid != nullptr && pGrid->indexOf(pWidget) >= 0)
+            pGrid->getItemPosition(pGrid->indexOf(pWidget), &nRow, &nColumn, &nRows, &nColumns);
+        return std::pair{nRow, nColumn};
+    };
+    const std::tuple<const char*, int, int> asCells[] = {
+        {"label_3", 0, 1},    {"label_4", 0, 2},    {"m_pwLabel1", 1, 0}, {"m_pwMin1", 1, 1},
+        {"m_pwMax1", 1, 2},   {"m_pwRelative", 2, 0}, {"m_pwMin2", 2, 1}, {"m_pwMax2", 2, 2},
+        {"m_pwAbsolute", 3, 0}, {"m_pwAbsMin", 3, 1}, {"m_pwAbsMax", 3, 2}, {"label_8", 0, 0},
+        {"label_9", 1, 0},    {"m_pwChannel", 1, 1}, {"m_pwPreview", 2, 0}, {"m_pwLabel1_2", 1, 0},
+        {"m_pwMinU", 1, 1},   {"m_pwMaxU", 1, 2},   {"m_pwLabel2_2", 2, 0}, {"m_pwMinV", 2, 1},
+        {"m_pwMaxV", 2, 2},
+    };
+    for (const auto& [szName, nRow, nColumn] : asCells)
+        EXPECT_EQ(cellOf(szName), std::pair(nRow, nColumn)) << szName;
 }
 
 TEST(AssetPaneMenuButton, CornerMarkOfA24PixelButton)
