@@ -5,7 +5,8 @@
 // projector's icon mesh "Scene Objects/Projector.obj" (an emitter disc facing -Z with a short barrel behind it)
 // with its ambient-occlusion picture, and the scene cameras' icon meshes "Scene Objects/Perspective.obj" and
 // "Scene Objects/Orthographic.obj" with theirs, the scene light's icon models and texture, the default ambient
-// image and the sky of the bundled HDRI preset. Run by hand after a change here: editor_art app_data
+// image and the sky of the bundled HDRI preset, and the cursor of an asset
+// dragged from its pane ("Cursors/dragdrop_true.png"). Run by hand after a change here: editor_art app_data
 //
 // The font file is little-endian: magic 6666, atlas width W, height H, glyph cell height G, then 256 glyph
 // records of 24 bytes (top, left, bottom, right as unsigned pixels, present as signed, advance as a float
@@ -707,6 +708,27 @@ int main(int argc, char** argv)
              }
          })},
         {"dot.png", SoftDisc(32, [](double r) { return (0.9 - r) * 12.0; })},
+        // The cursor of an asset dragged from its pane: an arrow in a dark rim with a small plus beside its tip.
+        {"Cursors/dragdrop_true.png", Paint(32, 32, [&](QPainter& p) {
+             QPainterPath arrow;
+             arrow.moveTo(-0.9, 0.95);
+             arrow.lineTo(-0.9, -0.2);
+             arrow.lineTo(-0.62, 0.05);
+             arrow.lineTo(-0.42, -0.4);
+             arrow.lineTo(-0.28, -0.33);
+             arrow.lineTo(-0.48, 0.12);
+             arrow.lineTo(-0.12, 0.12);
+             arrow.closeSubpath();
+             p.setPen(Pen(QColor(24, 24, 24), 0.08));
+             p.setBrush(white);
+             p.drawPath(arrow);
+             p.setBrush(QColor(24, 24, 24));
+             p.setPen(Qt::NoPen);
+             p.drawEllipse(QPointF(0.45, -0.45), 0.42, 0.42);
+             p.setPen(Pen(white, 0.12));
+             p.drawLine(QPointF(0.45, -0.7), QPointF(0.45, -0.2));
+             p.drawLine(QPointF(0.2, -0.45), QPointF(0.7, -0.45));
+         })},
         // A hand-drawn spine's control point in the 3D view, tinted by its state: a white disc in a dark rim, so
         // that it reads on pale bark and on the sky alike.
         {"ControlPoint.png", Paint(32, 32, [&](QPainter& p) {
@@ -904,6 +926,11 @@ int main(int argc, char** argv)
         {"Property Bar/Note.png", MessageBadge(QColor(50, 120, 215), false, true)},
     };
     bool bGood = WriteFont(folder.filePath("verdana_large.fnt"));
+    if (!QDir().mkpath(folder.filePath("Cursors")))
+    {
+        std::fprintf(stderr, "editor_art: no folder Cursors\n");
+        bGood = false;
+    }
     if (!QDir().mkpath(folder.filePath("Scene Objects")) || !WriteProjectorIcon(folder))
     {
         std::fprintf(stderr, "editor_art: the projector icon was not written\n");

@@ -26,11 +26,12 @@ struct SImportIdMaps;
 struct SPackageOptions;
 struct STreeImportOptions;
 
-// One entry of an asset name list.
+// One entry of an asset name list (also a row of the asset panes' add/remove dialog).
 struct SAssetEntry
 {
         std::string Name;
         int32_t ID = -1;
+        int32_t SourceID = -1; // a duplicate made in the add/remove dialog: the asset whose settings it copies
 };
 
 // One candidate of a material expansion. The curve points into the library's material list and stays

@@ -42,16 +42,31 @@ void CClickSlider::mousePressEvent(QMouseEvent* pEvent)
 {
     // Users record their undo steps on sliderPressed, before the value moves, wherever the press lands.
     emit sliderPressed();
+    if (!(pEvent->buttons() & Qt::LeftButton))
+    {
+        QSlider::mousePressEvent(pEvent);
+        return;
+    }
+    // The slider's own press handling moves the value first (a page step, or the style's own absolute set): one
+    // click would change the value twice. That move is taken back unseen, and the jump below is the click's one
+    // change.
+    const int nBefore = value();
+    const bool bBlocked = blockSignals(true);
     QSlider::mousePressEvent(pEvent);
-    if (pEvent->buttons() & Qt::LeftButton)
-        mouseMoveEvent(pEvent);
+    setValue(nBefore);
+    blockSignals(bBlocked);
+    JumpTo(pEvent);
 }
 
 void CClickSlider::mouseMoveEvent(QMouseEvent* pEvent)
 {
     QSlider::mouseMoveEvent(pEvent);
-    if (!(pEvent->buttons() & Qt::LeftButton))
-        return;
+    if (pEvent->buttons() & Qt::LeftButton)
+        JumpTo(pEvent);
+}
+
+void CClickSlider::JumpTo(QMouseEvent* pEvent)
+{
     const float fMargin = 2.0f * Scale();
     double t;
     if (orientation() == Qt::Horizontal)

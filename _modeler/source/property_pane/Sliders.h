@@ -19,6 +19,10 @@ class CClickSlider : public QSlider
     protected:
         void mousePressEvent(QMouseEvent* pEvent) override;
         void mouseMoveEvent(QMouseEvent* pEvent) override;
+
+    private:
+        // The value at the pointer's place along the slider.
+        void JumpTo(QMouseEvent* pEvent);
 };
 
 class CLodSlider : public CClickSlider

@@ -428,7 +428,11 @@ void MainWindow::OnIdle()
     {
         m_bRefreshPanes = false;
         RefreshMeshPane();
+        UpdateAssetPanes();
     }
+    // Another tree became active (or the shown one closed): the asset panes show its library.
+    if (!m_bBatchMode && FindActiveTreeWindow(false) != m_pAssetPanesWindow)
+        UpdateAssetPanes();
     // A pending rebuild is done by the selection's refresh; a value refresh lays the rows out again.
     const bool bRebuilding = m_bSelectionPanesPending || m_bPropertyBarRebuildPending;
     RefreshSelectionPanes();

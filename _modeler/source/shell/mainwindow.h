@@ -162,7 +162,14 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         CPropertyBar* GetPropertyBar() const { return m_pPropertyBar; }
         // Shows the pane of an asset kind (1 material, 2 mesh, 3 displacement map, 4 mask) with the asset of that
         // ID (or list index) selected; nothing while the window has no asset panes.
-        void ShowAsset(int nKind, int nValue, bool bByIndex) {}
+        // The dock is shown and raised, then pending events run.
+        void ShowAsset(int nKind, int nValue, bool bByIndex);
+        // Gives every asset pane the active tree's asset library (none without a tree window) and refreshes them;
+        // nothing in batch mode. Runs when the idle step finds another active tree, after undo and redo, and
+        // after a pane added, pasted or removed assets.
+        void UpdateAssetPanes();
+        CAssetMaskPane* GetMaskPane() const { return m_pMaskPane; }
+        CAssetDisplacementPane* GetDisplacementPane() const { return m_pDisplacementPane; }
         // Sets the application state flag (no GUI work while it is set).
         void SetStateFlag(bool bSet) { m_bStateFlag = bSet; }
 
@@ -290,9 +297,11 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void SetFanVisibility(int nVisibility) override;
         bool GetExportFlag() override { return false; }
         void RefreshAfterTreeTool() override {}
-        void RefreshAssetPanes() override {}
+        // The refreshes of the asset panes that exist, in the order material, material set, mesh, mask,
+        // displacement, without attaching them anew.
+        void RefreshAssetPanes() override;
         void ClearPropertySelection() override {}
-        void UpdateAssetPane() override {}
+        void UpdateAssetPane() override { UpdateAssetPanes(); }
         // Kind 1: the material pane selects the material and its dock comes to the front (bFlag).
         void SelectAssetInPane(int nKind, int nId, bool bFlag) override;
         std::string GetTreeExportName() override { return {}; }
@@ -599,6 +608,7 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         ads::CDockWidget* m_pMaskDock = nullptr;
         CAssetDisplacementPane* m_pDisplacementPane = nullptr;
         ads::CDockWidget* m_pDisplacementDock = nullptr;
+        const CTreeWindow* m_pAssetPanesWindow = nullptr; // the tree window whose library the asset panes show
         CTimelineDockWidget* m_pTimelinePane = nullptr;
         ads::CDockWidget* m_pTimelineDock = nullptr;
         CScriptPane* m_pScriptPane = nullptr;

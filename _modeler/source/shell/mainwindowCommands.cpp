@@ -85,6 +85,7 @@ void MainWindow::ApplyUndoStep(bool bRedo)
     if (m_pPropertyBar != nullptr)
         m_pPropertyBar->RefreshHeader({});
     const bool bApplied = bRedo ? pWindow->Redo() : pWindow->Undo();
+    UpdateAssetPanes();
     m_bSelectionPanesPending = true;
     RefreshSelectionPanes();
     InvalidateGeneration(true, bApplied);

@@ -344,6 +344,11 @@ void MainWindow::CreateDockPanes(QSettings& settings)
         pDock->setObjectName(szDockName);
         pDock->setWidget(pContent);
         menuWindow->insertAction(dockbars, pDock->toggleViewAction());
+        // A pane opened from the Window menu comes to the front of its tab group (once the group holds its tab).
+        connect(pDock->toggleViewAction(), &QAction::triggered, pDock, [pDock](bool bChecked) {
+            if (bChecked)
+                QTimer::singleShot(0, pDock, [pDock] { pDock->raise(); });
+        });
         connect(pDock, SIGNAL(visibilityChanged(bool)), this, SLOT(DockingBarVisibilityChanged(bool)));
         pContent->setObjectName(szContentName);
         return pDock;
@@ -714,6 +719,8 @@ bool MainWindow::CloseSubWindow(QMdiSubWindow* pSubWindow)
         m_pMdiArea->setActiveSubWindow(pNext);
         pNext->showMaximized();
     }
+    // The panes let go of the closed tree's library at once (their previews draw its records).
+    UpdateAssetPanes();
     DockingBarsChanged();
     return true;
 }

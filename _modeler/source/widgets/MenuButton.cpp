@@ -23,3 +23,13 @@ void CMenuButton::paintEvent(QPaintEvent* pEvent)
     QPushButton::paintEvent(pEvent);
     PaintIndicator(this);
 }
+
+CMenuToolButton::CMenuToolButton(QWidget* pParent) : QToolButton(pParent)
+{
+}
+
+void CMenuToolButton::paintEvent(QPaintEvent* pEvent)
+{
+    QToolButton::paintEvent(pEvent);
+    PaintIndicator(this);
+}

@@ -2,6 +2,7 @@
 // Buttons that open a menu show a small right angle in their bottom-right corner. CMenuButtonPaint draws it;
 // CMenuButton is the push button with that mark (its owner pops the menu up itself).
 #include <QPushButton>
+#include <QToolButton>
 
 class CMenuButtonPaint
 {
@@ -16,6 +17,16 @@ class CMenuButton : public CMenuButtonPaint, public QPushButton
 {
     public:
         explicit CMenuButton(QWidget* pParent = nullptr);
+
+    protected:
+        void paintEvent(QPaintEvent* pEvent) override;
+};
+
+// The tool button twin (the asset panes' copy/paste button, whose menu is its own pop-up).
+class CMenuToolButton : public CMenuButtonPaint, public QToolButton
+{
+    public:
+        explicit CMenuToolButton(QWidget* pParent = nullptr);
 
     protected:
         void paintEvent(QPaintEvent* pEvent) override;

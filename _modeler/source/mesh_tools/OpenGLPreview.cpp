@@ -1,0 +1,325 @@
+#include "mesh_tools/OpenGLPreview.h"
+
+#include "assets/Assets.h"
+#include "oxacommon/OxaSysApp.h"
+#include "tree_window/TreeViewStatics.h"
+
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+COpenGLPreview::COpenGLPreview(QWidget* pParent) : QOpenGLWidget(pParent)
+{
+}
+
+COpenGLPreview::~COpenGLPreview()
+{
+    if (m_uiGLName != 0 && context() != nullptr)
+    {
+        makeCurrent();
+        glDeleteTextures(1, &m_uiGLName);
+        doneCurrent();
+    }
+}
+
+void COpenGLPreview::ResetView()
+{
+    const float afIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::copy(afIdentity, afIdentity + 9, m_afView);
+}
+
+void COpenGLPreview::SetMask(const void* pMask)
+{
+    m_eMode = eMask;
+    m_pData = pMask;
+    m_bDirty = true;
+    ResetView();
+    updateGeometry();
+    update();
+}
+
+void COpenGLPreview::SetRoughness(const void* pRoughness)
+{
+    m_eMode = eDisplacement;
+    m_pData = pRoughness;
+    m_bDirty = true;
+    ResetView();
+    updateGeometry();
+    update();
+}
+
+const float* COpenGLPreview::GetImage(int& nWidth, int& nHeight, const std::string** ppFilename) const
+{
+    nWidth = 0;
+    nHeight = 0;
+    const float* pValues = nullptr;
+    if (m_pData == nullptr)
+        return nullptr;
+    if (m_eMode == eDisplacement)
+    {
+        const auto* pRecord = static_cast<const CAssets::SRoughness*>(m_pData);
+        pValues = pRecord->ImageData.Get();
+        nWidth = pRecord->ImageWidth;
+        nHeight = pRecord->ImageHeight;
+        if (ppFilename != nullptr)
+            *ppFilename = &pRecord->Filename;
+    }
+    else if (m_eMode == eMask)
+    {
+        const auto* pRecord = static_cast<const CAssets::SMask*>(m_pData);
+        pValues = pRecord->ImageData.Get();
+        nWidth = pRecord->ImageWidth;
+        nHeight = pRecord->ImageHeight;
+        if (ppFilename != nullptr)
+            *ppFilename = &pRecord->Filename;
+    }
+    if (pValues == nullptr || nWidth <= 0 || nHeight <= 0)
+    {
+        nWidth = 0;
+        nHeight = 0;
+        return nullptr;
+    }
+    return pValues;
+}
+
+int COpenGLPreview::heightForWidth(int nWidth) const
+{
+    if (!isVisible())
+        return nWidth;
+    float k = 1.0f;
+    int nImageWidth = 0;
+    int nImageHeight = 0;
+    const bool bImageMask =
+        m_eMode == eMask && m_pData != nullptr && static_cast<const CAssets::SMask*>(m_pData)->Type == 2;
+    if ((m_eMode == eDisplacement || bImageMask) && GetImage(nImageWidth, nImageHeight, nullptr) != nullptr)
+        k = static_cast<float>(nImageHeight) / static_cast<float>(nImageWidth);
+    return static_cast<int>(static_cast<float>(nWidth) * std::max(1.0f, k) + 0.5f);
+}
+
+void COpenGLPreview::initializeGL()
+{
+    glewInit();
+    // GLEW's set-up may leave an error flag behind; the drawing starts clean.
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+}
+
+void COpenGLPreview::resizeGL(int nWidth, int nHeight)
+{
+    const double dRatio = devicePixelRatioF();
+    m_nWidth = static_cast<int>(nWidth * dRatio + 0.5);
+    m_nHeight = static_cast<int>(nHeight * dRatio + 0.5);
+}
+
+void COpenGLPreview::SetSquareViewport()
+{
+    const int s = std::min(m_nWidth, m_nHeight);
+    glViewport((m_nWidth - s) / 2, (m_nHeight - s) / 2, s, s);
+}
+
+void COpenGLPreview::paintGL()
+{
+    const double dRatio = devicePixelRatioF();
+    m_nWidth = static_cast<int>(width() * dRatio + 0.5);
+    m_nHeight = static_cast<int>(height() * dRatio + 0.5);
+    const int w = m_nWidth;
+    const int h = m_nHeight;
+
+    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
+    for (GLenum eCap : {GL_LIGHTING, GL_CULL_FACE, GL_DEPTH_TEST, GL_NORMALIZE, GL_TEXTURE_2D, GL_ALPHA_TEST,
+                        GL_COLOR_MATERIAL, GL_BLEND})
+        glDisable(eCap);
+    if (glUseProgram != nullptr)
+        glUseProgram(0);
+    glViewport(0, 0, w, h);
+    const float fBackground = 56.0f / 255.0f;
+    glClearColor(fBackground, fBackground, fBackground, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, w - 1, -1, h - 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // The checkerboard of 7-pixel cells behind everything.
+    const float fCell = 76.0f / 255.0f;
+    glColor3f(fCell, fCell, fCell);
+    const int nx = static_cast<int>(w / 7.0f + 0.5f);
+    const int ny = static_cast<int>(h / 7.0f + 0.5f);
+    glBegin(GL_QUADS);
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+            if ((i + j) % 2 == 1)
+            {
+                glVertex2i(i * 7, j * 7);
+                glVertex2i(i * 7 + 7, j * 7);
+                glVertex2i(i * 7 + 7, j * 7 + 7);
+                glVertex2i(i * 7, j * 7 + 7);
+            }
+    glEnd();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    const bool bExportShown = g_pSysApp != nullptr && !g_pSysApp->IsStateFlagSet() && !g_pSysApp->IsBatchMode() &&
+                              g_pSysApp->IsExportProgressShown();
+    if (!bExportShown && IsImageMode())
+        DrawImage();
+    glPopAttrib();
+}
+
+void COpenGLPreview::DrawMissingMark()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glScalef(0.4f, 0.6f, 1.0f);
+    glColor4f(0.8f, 0.2f, 0.2f, 1.0f);
+    static const float c_afCross[7][6] = {
+        {-1, 1, -0.3f, 1, -0.3f, 0},   {-1, -1, -0.3f, -1, -0.3f, 0}, {1, 1, 0.3f, 1, 0.3f, 0},
+        {1, -1, 0.3f, -1, 0.3f, 0},    {0.3f, 1, 0.3f, -1, -0.3f, 0}, {-0.3f, 1, -0.3f, 0, 0, 0.5f},
+        {-0.3f, -1, -0.3f, 0, 0, -0.5f}};
+    glBegin(GL_TRIANGLES);
+    for (const auto& afTriangle : c_afCross)
+        for (int i = 0; i < 3; ++i)
+            glVertex2f(afTriangle[2 * i], afTriangle[2 * i + 1]);
+    glEnd();
+    glLoadIdentity();
+}
+
+void COpenGLPreview::DrawImage()
+{
+    if (m_pData == nullptr)
+        return;
+    int nImageWidth = 0;
+    int nImageHeight = 0;
+    const std::string* pFilename = nullptr;
+    const float* pValues = GetImage(nImageWidth, nImageHeight, &pFilename);
+    if (pValues == nullptr)
+    {
+        if (pFilename != nullptr && !pFilename->empty())
+        {
+            SetSquareViewport();
+            DrawMissingMark();
+            glViewport(0, 0, m_nWidth, m_nHeight);
+        }
+        return;
+    }
+    if (m_uiGLName == 0 || m_bDirty)
+    {
+        const size_t nCount = static_cast<size_t>(nImageWidth) * static_cast<size_t>(nImageHeight);
+        std::vector<unsigned char> vecBytes(nCount);
+        for (size_t i = 0; i < nCount; ++i)
+            vecBytes[i] = static_cast<unsigned char>(std::clamp(static_cast<int>(pValues[i] * 255.0f), 0, 255));
+        if (m_uiGLName == 0)
+            glGenTextures(1, &m_uiGLName);
+        glBindTexture(GL_TEXTURE_2D, m_uiGLName);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, nImageWidth, nImageHeight, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
+                     vecBytes.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        m_bDirty = false;
+    }
+
+    const float sx = static_cast<float>(m_nWidth) / static_cast<float>(nImageWidth);
+    const float sy = static_cast<float>(m_nHeight) / static_cast<float>(nImageHeight);
+    const float ex = sy > sx ? 1.0f : sx / sy;
+    const float ey = sy > sx ? sy / sx : 1.0f;
+    const float z = std::max(1.0f, m_afView[0]);
+    m_afView[0] = z;
+    const float fLimitX = std::max(z - ex, 0.0f) / (ex * z);
+    const float fLimitY = std::max(z - ey, 0.0f) / (ey * z);
+    m_afView[1] = std::clamp(m_afView[1], -fLimitX, fLimitX);
+    m_afView[2] = std::clamp(m_afView[2], -fLimitY, fLimitY);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-ex, ex, -ey, ey, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(m_afView[1] * ex, m_afView[2] * ey, 0.0f);
+    glScalef(z, z, 1.0f);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, m_uiGLName);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void COpenGLPreview::mousePressEvent(QMouseEvent* pEvent)
+{
+    m_nLastX = static_cast<int>(std::lround(pEvent->position().x()));
+    m_nLastY = static_cast<int>(std::lround(pEvent->position().y()));
+}
+
+void COpenGLPreview::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    const int x = static_cast<int>(std::lround(pEvent->position().x()));
+    const int y = static_cast<int>(std::lround(pEvent->position().y()));
+    const float dx = static_cast<float>(x - m_nLastX);
+    const float dy = static_cast<float>(y - m_nLastY);
+    m_nLastX = x;
+    m_nLastY = y;
+    if (IsImageMode())
+    {
+        const Qt::MouseButtons eButtons = pEvent->buttons();
+        const bool bLeft = eButtons.testFlag(Qt::LeftButton);
+        const bool bMiddle = eButtons.testFlag(Qt::MiddleButton);
+        if (bLeft && bMiddle)
+        {
+            setCursor(Qt::SizeVerCursor);
+            m_afView[0] = std::max(1.0f, m_afView[0] + (g_bReverseZooming ? -0.01f : 0.01f) * dy);
+        }
+        else if (bLeft || bMiddle)
+        {
+            setCursor(Qt::SizeAllCursor);
+            const float k = (g_bReversePanning ? -2.0f : 2.0f) / std::max(1.0f, m_afView[0]);
+            m_afView[1] += k * dx / static_cast<float>(std::max(1, width()));
+            m_afView[2] -= k * dy / static_cast<float>(std::max(1, height()));
+        }
+    }
+    update();
+}
+
+void COpenGLPreview::mouseReleaseEvent(QMouseEvent*)
+{
+    setCursor(Qt::ArrowCursor);
+    update();
+}
+
+void COpenGLPreview::mouseDoubleClickEvent(QMouseEvent*)
+{
+    ResetView();
+    update();
+}
+
+void COpenGLPreview::wheelEvent(QWheelEvent* pEvent)
+{
+    if (IsImageMode())
+    {
+        const float fStep = -0.001f * static_cast<float>(pEvent->angleDelta().y());
+        m_afView[0] = std::max(1.0f, m_afView[0] + (g_bReverseZooming ? -fStep : fStep));
+    }
+    update();
+}

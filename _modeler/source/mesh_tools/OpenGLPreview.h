@@ -1,0 +1,69 @@
+#pragma once
+// COpenGLPreview: the small OpenGL view of the asset panes that shows one record of the asset library. It never
+// changes what it shows; it only reads the record. The image modes (a displacement map's value grid, an image
+// mask's pixels) show the values as a grey picture that keeps its proportions, with zoom and pan by mouse and
+// wheel; a record whose file gave no pixels shows the red missing-asset mark.
+// GLEW comes first: the widget header brings gl.h, which must follow it.
+#include <GL/glew.h>
+
+#include <QOpenGLWidget>
+#include <cstdint>
+#include <string>
+
+class COpenGLPreview : public QOpenGLWidget
+{
+        Q_OBJECT
+
+    public:
+        // What is shown (m_eMode).
+        enum EMode
+        {
+            eMaterial = 0,
+            eMesh = 1,
+            eDisplacement = 2,
+            eMask = 3,
+            eMaterialMap = 4,
+        };
+
+        explicit COpenGLPreview(QWidget* pParent = nullptr);
+        ~COpenGLPreview() override;
+
+        // Mask mode for that record (or none): its texture is rebuilt, the view reset to zoom 1 without pan.
+        void SetMask(const void* pMask);
+        // Displacement mode for that record (or none), the default view.
+        void SetRoughness(const void* pRoughness);
+        // Every view value back to the identity (zoom 1 and no pan in the image modes).
+        void ResetView();
+
+        int heightForWidth(int nWidth) const override;
+
+        int m_eMode = eMesh;
+        const void* m_pData = nullptr; // the record shown, not owned
+        int m_nMapIndex = 0;
+        bool m_bDirty = true; // the image texture is rebuilt at the next paint
+        uint32_t m_uiGLName = 0;
+        int m_nLastX = 0;
+        int m_nLastY = 0;
+        int m_nWidth = 0; // drawable size in device pixels
+        int m_nHeight = 0;
+        // In the image modes [0] the zoom (never below 1), [1] and [2] the pan.
+        float m_afView[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+    protected:
+        void initializeGL() override;
+        void resizeGL(int nWidth, int nHeight) override;
+        void paintGL() override;
+        void mousePressEvent(QMouseEvent* pEvent) override;
+        void mouseReleaseEvent(QMouseEvent* pEvent) override;
+        void mouseMoveEvent(QMouseEvent* pEvent) override;
+        void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+        void wheelEvent(QWheelEvent* pEvent) override;
+
+    private:
+        bool IsImageMode() const { return m_eMode == eDisplacement || m_eMode == eMask; }
+        // The shown record's values and the file they come from; null values without pixels.
+        const float* GetImage(int& nWidth, int& nHeight, const std::string** ppFilename) const;
+        void DrawImage();
+        void DrawMissingMark();
+        void SetSquareViewport();
+};
