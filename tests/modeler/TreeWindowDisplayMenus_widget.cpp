@@ -43,7 +43,9 @@ class TreeWindowDisplayMenusTest : public ::testing::Test
 TEST_F(TreeWindowDisplayMenusTest, LeavesTogglesBothLeafBitsAndShowsCheckedWithEitherSet)
 {
     QAction* pLeaves = AddLeavesAction();
-    Model().m_uiDrawFlags = 0x1 | 0x4;
+    // The geometry categories live in the draw mask, the overlay switches in the draw flags.
+    Model().m_uiDrawMask = 0x1 | 0x4;
+    Model().m_uiDrawFlags = 0;
     m_window.m_nRestoreExtras = 32;
 
     auto pScript = ScriptNextMenu({});
@@ -57,13 +59,15 @@ TEST_F(TreeWindowDisplayMenusTest, LeavesTogglesBothLeafBitsAndShowsCheckedWithE
 
     pScript = ScriptNextMenu({"Leaves\t1"});
     m_window.SlotNewShowMenu();
-    EXPECT_EQ(Model().m_uiDrawFlags, 0x2u | 0x4u) << "both bits flip together";
+    EXPECT_EQ(Model().m_uiDrawMask, 0x2u | 0x4u) << "both bits flip together";
+    EXPECT_EQ(Model().m_uiDrawFlags, 0u);
     EXPECT_EQ(m_window.m_nRestoreExtras, 0);
     EXPECT_EQ(pLeaves->parent(), &m_window) << "the ribbon's action outlives the menu";
 
     pScript = ScriptNextMenu({"Normals\tN"});
     m_window.SlotNewShowMenu();
-    EXPECT_EQ(Model().m_uiDrawFlags, 0x2u | 0x4u | 0x100u);
+    EXPECT_EQ(Model().m_uiDrawFlags, 0x100u) << "an overlay switch";
+    EXPECT_EQ(Model().m_uiDrawMask, 0x2u | 0x4u);
 }
 
 TEST_F(TreeWindowDisplayMenusTest, TheSelectionStyleChangesForEveryWindowAndRefreshesOnlyWhenItDiffers)

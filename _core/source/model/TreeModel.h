@@ -669,6 +669,12 @@ class CTreeModel : public OxaDisplayObject
         // world-building instances; bit 21 ("Disable two sided rendering") keeps back-face culling on for
         // two-sided materials.
         uint32_t m_uiDrawFlags = 0;
+        // The view's show switches as one word of bits: the geometry categories (leaves 0x3, branches 0x4, fronds
+        // 0x8, zones and meshes 0x200, targets 0x400, proxies 0x1000 and the rest of c_uiDrawCategoryBits) are read
+        // from and flipped in m_uiDrawMask, every other bit in m_uiDrawFlags.
+        static constexpr uint32_t c_uiDrawCategoryBits = 0x1E1F;
+        bool AnyDrawBitSet(uint32_t uiBits) const;
+        void ToggleDrawBits(uint32_t uiBits);
         bool m_bLowestLodRequest = false;   // the views show the last level of detail
         bool m_bLightmapMode = false;       // the views show the packed lightmap layout
         int32_t m_nLightmapTargetSize = 128;

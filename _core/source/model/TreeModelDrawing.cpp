@@ -228,6 +228,17 @@ void CTreeModel::ApplyTransparencyStyle()
         TreeDrawingOverdraw(GL_FUNC_REVERSE_SUBTRACT);
 }
 
+bool CTreeModel::AnyDrawBitSet(uint32_t uiBits) const
+{
+    return ((m_uiDrawMask & uiBits & c_uiDrawCategoryBits) | (m_uiDrawFlags & uiBits & ~c_uiDrawCategoryBits)) != 0;
+}
+
+void CTreeModel::ToggleDrawBits(uint32_t uiBits)
+{
+    m_uiDrawMask ^= uiBits & c_uiDrawCategoryBits;
+    m_uiDrawFlags ^= uiBits & ~c_uiDrawCategoryBits;
+}
+
 float CTreeModel::VertexFrameLength(const float afScale[3], float fUniform)
 {
     const float fSmallest = std::min({afScale[0] * fUniform, afScale[1] * fUniform, afScale[2] * fUniform});

@@ -79,7 +79,7 @@ void CTreeWindow::SlotToggleDrawFlag()
         return;
     // A user's own choice of extras replaces the remembered ones.
     m_nRestoreExtras = 0;
-    GetTreeModel().m_uiDrawFlags ^= pAction->data().toUInt();
+    GetTreeModel().ToggleDrawBits(pAction->data().toUInt());
     g_pSysApp->RequestRedrawAll();
     g_pSysApp->DockingBarsChanged();
     g_pSysApp->RequestToolbarRefresh();
@@ -120,12 +120,12 @@ void CTreeWindow::SlotNewShowMenu()
     for (QAction* pAction : m_vecDrawFlagActions)
     {
         const uint32_t uiMask = pAction->data().toUInt();
-        pAction->setChecked((model.m_uiDrawFlags & uiMask) != 0);
+        pAction->setChecked(model.AnyDrawBitSet(uiMask));
         menu.addAction(pAction);
     }
     menu.addSeparator();
     for (const SDrawFlagEntry& entry : c_aShowMenuDrawFlags)
-        AddChecked(menu, tr(entry.m_szText), (model.m_uiDrawFlags & entry.m_uiBit) != 0, this,
+        AddChecked(menu, tr(entry.m_szText), model.AnyDrawBitSet(entry.m_uiBit), this,
                    SLOT(SlotToggleDrawFlag()))
             ->setData(entry.m_uiBit);
     AddChecked(menu, tr("Ground"), PropertyIsOn(GetWindowProperty(WP_SHOW_GROUND)), this, SLOT(ToggleGroundShadow()));
