@@ -29,7 +29,7 @@ using BranchEditingJourney = CJourneyTest;
 namespace
 {
 // Node-edit orange (255, 182, 31) as the handles are filled.
-bool IsNodeEditOrange(QRgb c)
+bool IsTrunkHandleOrange(QRgb c)
 {
     return std::abs(qRed(c) - 255) <= 12 && std::abs(qGreen(c) - 182) <= 16 && std::abs(qBlue(c) - 31) <= 20;
 }
@@ -61,7 +61,7 @@ TEST_F(BranchEditingJourney, TrunkHandlesInNodeEditAndABendDragThatUndoes)
     ASSERT_TRUE(WaitUntilSettled());
     const QImage before = GrabView();
     SaveStep("1-trunk-generator-selected", before);
-    const int nOrangeBefore = CountPixelsWhere(before, IsNodeEditOrange);
+    const int nOrangeBefore = CountPixelsWhere(before, IsTrunkHandleOrange);
 
     CNodeManipulator& manipulator = display.m_nodeManipulator;
     ASSERT_NE(pWindow->m_pNodeButton, nullptr);
@@ -76,7 +76,7 @@ TEST_F(BranchEditingJourney, TrunkHandlesInNodeEditAndABendDragThatUndoes)
     EXPECT_GE(nTrunkHandles, 6);
     const QImage handles = GrabView();
     SaveStep("2-node-edit-handles", handles);
-    EXPECT_GT(CountPixelsWhere(handles, IsNodeEditOrange), nOrangeBefore + 200) << "no orange handles appeared";
+    EXPECT_GT(CountPixelsWhere(handles, IsTrunkHandleOrange), nOrangeBefore + 200) << "no orange handles appeared";
 
     // Freehand edit with the pane's bend tool.
     Click(pWindow->m_pFreehandButton, pWindow->m_pFreehandButton->rect().center());
@@ -90,20 +90,35 @@ TEST_F(BranchEditingJourney, TrunkHandlesInNodeEditAndABendDragThatUndoes)
     ASSERT_TRUE(QTest::qWaitFor([&] { return manipulator.m_eFreehandTool == CNodeManipulator::c_nBendTool; }, 5000));
     g_pSysApp->RequestRedrawAll();
     ASSERT_TRUE(WaitUntilSettled());
+    // The mouse over the trunk high up: the bend tool's handles come to the trunk.
+    QWidget* pView = View();
+    ASSERT_NE(pView, nullptr);
+    const QImage framed = GrabView();
+    const OxaVec3 vecHigh = pTrunk->m_vecSpine[pTrunk->m_vecSpine.size() * 3 / 4].m_vecPosition;
+    const std::optional<QPoint> ptHigh = ProjectToView(display, framed, vecHigh);
+    ASSERT_TRUE(ptHigh.has_value());
+    QTest::mouseMove(pView, *ptHigh);
+    const SViewportCamera view = *display.m_apCameras[nViewport];
+    manipulator.UpdateAtMouse(ptHigh->x(), ptHigh->y(), &view);
+    ASSERT_EQ(model.m_pEditNode, pTrunk);
+    ASSERT_TRUE(manipulator.m_hBendPoint.m_bShown) << "the bend point is not shown on the trunk";
+    g_pSysApp->RequestRedrawAll();
+    ASSERT_TRUE(WaitUntilSettled());
     const QImage unbent = GrabView();
     SaveStep("3-bend-tool", unbent);
-    ASSERT_TRUE(manipulator.m_hBendPoint.m_bShown) << "the bend point is not shown on the trunk";
 
     // The drag of the bend point: a press on it, steps sideways, the release.
-    const SViewportCamera view = *display.m_apCameras[nViewport];
-    const std::optional<QPoint> ptBend = ProjectToView(display, unbent, manipulator.m_hBendPoint.m_vecPosition);
-    ASSERT_TRUE(ptBend.has_value());
-    const double dScale = unbent.width() / static_cast<double>(View()->width());
-    int x = static_cast<int>(std::lround(ptBend->x() / dScale));
-    int y = static_cast<int>(std::lround(ptBend->y() / dScale));
+    // The press lands inside the bend point's drawn outline (window points, as the manipulator tests them).
+    const std::vector<OxaVec3>& vecOutline = manipulator.m_hBendPoint.m_vecOutline;
+    ASSERT_FALSE(vecOutline.empty()) << "the draw recorded no outline of the bend point";
+    OxaVec3 vecCentre(0.0f, 0.0f, 0.0f);
+    for (const OxaVec3& p : vecOutline)
+        vecCentre += p;
+    vecCentre = vecCentre / static_cast<float>(vecOutline.size());
+    int x = static_cast<int>(std::lround(vecCentre.x));
+    int y = static_cast<int>(std::lround(vecCentre.y));
     ASSERT_TRUE(manipulator.UpdateAtMouse(x, y, &view));
     ASSERT_EQ(manipulator.m_pCurrentHandle, &manipulator.m_hBendPoint);
-    QWidget* pView = View();
     QTest::mousePress(pView, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
     manipulator.BeginHandleDrag(x, y, &view);
     for (int i = 1; i <= 4; ++i)

@@ -85,8 +85,8 @@ TEST(BranchEditingHooks, OldPropertyNumbersMapToTheCurrentOnes)
     CRecordingSysApp sysApp;
     CSysAppScope scope{sysApp};
     CBranchNode branch;
-    const std::pair<int, int> aCases[] = {{0, 0},   {54, 54}, {55, -1}, {56, -1}, {57, 55}, {60, 58},
-                                          {61, -1}, {62, -1}, {63, 59}, {70, 66}};
+    const std::pair<int, int> aCases[] = {{0, 0},   {54, 54}, {55, -1}, {56, -1}, {57, 55},
+                                          {60, 58}, {61, -1}, {62, -1}, {63, 59}, {70, 66}};
     for (const auto& [nOld, nNew] : aCases)
         EXPECT_EQ(branch.MapLegacyPropertyIndex(nOld), nNew) << nOld;
 }
@@ -179,7 +179,8 @@ TEST_F(BranchEditing, ConvertButtonAndLengthAdoption)
 
     CBranchNode* pTrunk = CSampleTreeKit::OnlyNode<CBranchNode>(tree.Trunk());
     ASSERT_NE(pTrunk, nullptr);
-    auto* pLength = dynamic_cast<CSplineProperty*>(tree.Trunk()->GetDerivedProperties()[eBranchRecordSpineLengthAbsolute]);
+    auto* pLength =
+        dynamic_cast<CSplineProperty*>(tree.Trunk()->GetDerivedProperties()[eBranchRecordSpineLengthAbsolute]);
     ASSERT_NE(pLength, nullptr);
     pLength->m_fValue = 2.0f * pTrunk->GetLength() + 1.0f;
     pLength->m_fVariance = 0.5f;
@@ -204,8 +205,8 @@ TEST_F(BranchEditing, HandlesOfComputedBranches)
     pTrunk->CreateManipulators(vecHandles);
     EXPECT_EQ(pTrunk->m_nFirstManipulator, 2);
     ASSERT_EQ(vecHandles.size(), 2u + 6u + pTrunk->m_aForces.size());
-    const std::vector<std::string> vecTrunk = {"Start angle", "Start angle", "Noise (late)", "Gravity",
-                                               "Length (absolute amount)", "Radius (absolute)"};
+    const std::vector<std::string> vecTrunk = {
+        "Start angle", "Start angle", "Noise (late)", "Gravity", "Length (absolute amount)", "Radius (absolute)"};
     EXPECT_EQ(Labels(vecHandles, 2), vecTrunk);
     const OxaVec3 vecBase = pTrunk->m_sSkin.m_vecRings.front().m_vecPosition;
     const float fLength = pTrunk->GetLength();
@@ -282,7 +283,8 @@ TEST_F(BranchEditing, BendsFollowTheDrag)
     const OxaVec3 vecTip = pTrunk->m_vecSpine.back().m_vecPosition;
     const OxaVec3 vecRoot = pTrunk->m_vecSpine.front().m_vecPosition;
     const OxaVec3 vecAxis = (vecTip - vecRoot).Normalized();
-    const OxaVec3 vecSide = Cross(vecAxis, std::fabs(vecAxis.x) < 0.9f ? OxaVec3(1, 0, 0) : OxaVec3(0, 1, 0)).Normalized();
+    const OxaVec3 vecSide =
+        Cross(vecAxis, std::fabs(vecAxis.x) < 0.9f ? OxaVec3(1, 0, 0) : OxaVec3(0, 1, 0)).Normalized();
     const float fLength = (vecTip - vecRoot).Length();
     // A line across the axis beyond the tip is nearest the last segment.
     EXPECT_EQ(pTrunk->GetBendParameterNearRay(vecTip + vecAxis * fLength, vecSide), 1.0f);
@@ -369,7 +371,8 @@ TEST_F(BranchEditing, ControlPointChain)
     EXPECT_EQ(p2->GetRole(), CControlPoint::eRoleHandleBefore);
     EXPECT_EQ(p3->GetRole(), CControlPoint::eRoleAnchor);
     const auto links = [](const CControlPoint* p) {
-        return std::vector<const CControlPoint*>{p->GetPrevPoint(), p->GetNextPoint(), p->GetPrevMain(), p->GetNextMain()};
+        return std::vector<const CControlPoint*>{p->GetPrevPoint(), p->GetNextPoint(), p->GetPrevMain(),
+                                                 p->GetNextMain()};
     };
     EXPECT_EQ(links(p0), (std::vector<const CControlPoint*>{nullptr, p1, nullptr, p3}));
     EXPECT_EQ(links(p1), (std::vector<const CControlPoint*>{p0, nullptr, nullptr, p3}));
@@ -405,6 +408,13 @@ TEST_F(BranchEditing, ControlPointChain)
     }
     EXPECT_EQ(vecNew[6]->GetRole(), CControlPoint::eRoleAnchor);
     EXPECT_EQ(vecNew[5]->GetNextPoint(), vecNew[6]);
+
+    // "Fit to mesh" on a trunk, whose parent (the root) has no surface: the step is recorded, nothing moves.
+    const std::vector<OxaVec3> vecDrawn = sRecord.TransformedControlPoints;
+    m_sysApp.Clear();
+    pTrunk->FitToMesh();
+    EXPECT_EQ(UndoTexts(), std::vector<std::string>{"Fit to mesh"});
+    EXPECT_EQ(sRecord.TransformedControlPoints, vecDrawn);
 
     // Deleting marks that the record had points.
     pTrunk->DeleteControlPoints();

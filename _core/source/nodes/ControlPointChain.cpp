@@ -35,7 +35,9 @@ bool MakeControlPointObjects(CNode& owner, CTreeModel* pModel, std::vector<CCont
 void LinkControlPointChain(const std::vector<CControlPoint*>& vecPoints)
 {
     const int64_t n = static_cast<int64_t>(vecPoints.size());
-    const auto at = [&](int64_t k) -> CControlPoint* { return k >= 0 && k < n ? vecPoints[static_cast<size_t>(k)] : nullptr; };
+    const auto at = [&](int64_t k) -> CControlPoint* {
+        return k >= 0 && k < n ? vecPoints[static_cast<size_t>(k)] : nullptr;
+    };
     for (int64_t m = 0; m < n; ++m)
     {
         CControlPoint* pPoint = vecPoints[static_cast<size_t>(m)];

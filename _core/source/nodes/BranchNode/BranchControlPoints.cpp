@@ -15,10 +15,10 @@
 #include "nodes/core/HandDrawnData.h"
 #include "nodes/core/NodeEditPropertySet.h"
 #include "oxacommon/OxaBezierSpline.h"
+#include "oxacommon/OxaFormat.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/SplineProperty.h"
-#include "oxacommon/OxaFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,18 +131,20 @@ void CBranchNode::BuildControlPoints()
     if (m_sSkin.m_vecRings.size() >= 2)
         vecOffset = SpinePointFrame(m_sSkin.m_vecRings[1]).GetColumn(2) * -GetScaledSink();
     CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
-    const bool bNew = MakeControlPointObjects(*this, pModel, sWork.m_vecControlPoints, n, [&](size_t i, CControlPoint& point) {
-        // Where the point sits without the artist's offset: the drawn curve's own point.
-        const OxaVec3 vecRest = sWork.m_vecSceneOrigin + TransformByMatrix3x3(sRecord.TransformedControlPoints[i], M) * s;
-        point.SetOwner(0, this);
-        point.SetIndex(static_cast<int>(i));
-        point.SetName(FormatString("cp.%d", static_cast<int>(i)));
-        point.SetStyle(sRecord.ControlPointStyles[i]);
-        point.SetStartFrames(sRecord.m_matStart, M, matInverse);
-        point.SetOffset(vecOffset);
-        point.SetActive(true);
-        point.SetPosition(sRecord.TransformedControlPoints[i], sWork.m_vecSceneControlPoints[i], vecRest);
-    });
+    const bool bNew =
+        MakeControlPointObjects(*this, pModel, sWork.m_vecControlPoints, n, [&](size_t i, CControlPoint& point) {
+            // Where the point sits without the artist's offset: the drawn curve's own point.
+            const OxaVec3 vecRest =
+                sWork.m_vecSceneOrigin + TransformByMatrix3x3(sRecord.TransformedControlPoints[i], M) * s;
+            point.SetOwner(0, this);
+            point.SetIndex(static_cast<int>(i));
+            point.SetName(FormatString("cp.%d", static_cast<int>(i)));
+            point.SetStyle(sRecord.ControlPointStyles[i]);
+            point.SetStartFrames(sRecord.m_matStart, M, matInverse);
+            point.SetOffset(vecOffset);
+            point.SetActive(true);
+            point.SetPosition(sRecord.TransformedControlPoints[i], sWork.m_vecSceneControlPoints[i], vecRest);
+        });
     if (bNew)
         LinkControlPointChain(sWork.m_vecControlPoints);
 }
@@ -168,9 +170,8 @@ float CBranchNode::HandDrawnSceneScale() const
 {
     const CNode* pParent = GetParentNode();
     const float fSize = pParent != nullptr ? pParent->GetEffectiveSizeScalar() : 1.0f;
-    const float fStart = m_pHandDrawn != nullptr && m_pHandDrawn->m_fStartSizeScalar != 0.0f
-                             ? m_pHandDrawn->m_fStartSizeScalar
-                             : 1.0f;
+    const float fStart =
+        m_pHandDrawn != nullptr && m_pHandDrawn->m_fStartSizeScalar != 0.0f ? m_pHandDrawn->m_fStartSizeScalar : 1.0f;
     return fSize / fStart;
 }
 

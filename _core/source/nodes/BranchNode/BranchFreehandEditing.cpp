@@ -1,8 +1,8 @@
 // The branch's side of the freehand bend tool: the spine points the tool's gizmo sits on, the spine parameter
 // under the mouse ray, the bends and twists a drag adds to the node's freehand record, and the drawing of the
 // bent range along the spine.
-#include <GL/glew.h>
 #include "nodes/BranchNode/BranchNode.h"
+#include <GL/glew.h>
 
 #include "nodes/BranchNode/BranchPropertyIndex.h"
 #include "nodes/core/FrameRotation.h"
@@ -47,7 +47,8 @@ float SegmentLineDistance2(const OxaVec3& A, const OxaVec3& B, const OxaVec3& P,
 }
 } // namespace
 
-std::vector<float> CBranchNode::ComputeSpineRangeSizes(size_t n, float a, float b, float c, float d, float e, int& nFirst)
+std::vector<float> CBranchNode::ComputeSpineRangeSizes(size_t n, float a, float b, float c, float d, float e,
+                                                       int& nFirst)
 {
     std::vector<float> vecSizes;
     nFirst = 0;
@@ -192,8 +193,8 @@ void CBranchNode::AddBendAtFraction(float fPivot, float fGrab, float fCurvature,
         // The node's frame with its third axis along the pivot's segment: the grab offset is kept in it, so
         // that a bend replays the same way when an earlier edit turns the spine.
         OxaMatrix3 matPivot = m_matFrame;
-        OxaVec3 vecSegment = m_vecSpine[static_cast<size_t>(i) + 1].m_vecPosition -
-                             m_vecSpine[static_cast<size_t>(i)].m_vecPosition;
+        OxaVec3 vecSegment =
+            m_vecSpine[static_cast<size_t>(i) + 1].m_vecPosition - m_vecSpine[static_cast<size_t>(i)].m_vecPosition;
         if (vecSegment.Length() > 0.0f)
             RotateFrameTowards(matPivot.GetColumn(2), vecSegment.Normalized(), matPivot);
         sBend.m_matPivotWhenApplied = matPivot;

@@ -83,8 +83,8 @@ bool CBranchNode::GetHandleFrame(float t, OxaVec3& vecPos, OxaMatrix3& matFrame)
     OxaMatrix3 matAttach;
     float fDistance = 0.0f;
     float fRadius = 0.0f;
-    if (EvaluateFrame(-1, vecPos, matFrame, matAttach, fDistance, t, 0.0f, fRadius, nullptr, m_uiSeedId,
-                      m_pGenerator, 0))
+    if (EvaluateFrame(-1, vecPos, matFrame, matAttach, fDistance, t, 0.0f, fRadius, nullptr, m_uiSeedId, m_pGenerator,
+                      0))
         return true;
     const std::vector<SFrameVertex>& vecRings = m_sSkin.m_vecRings;
     if (vecRings.size() < 2)
@@ -131,16 +131,16 @@ void CBranchNode::BuildManipulators(std::vector<SManipulatorHandle>& vecHandles)
              false},
             {"Noise (late)", eBranchRecordSpineNoiseLateAmount, 3.4f, 3.625f, 6.0f, 11, 500.0f, 500.0f, true, true},
             {"Gravity", eBranchRecordSpineShapeGravity, 3.775f, 4.0f, 6.0f, 11, 500.0f, 500.0f, true, true},
-            bAbsoluteLength ? SBranchHandleRow{"Length (absolute amount)", eBranchRecordSpineLengthAbsolute, 2.95f,
-                                               3.7f, 5.0f, 9, 1.0f, 1.0f, false, true}
-                            : SBranchHandleRow{"Length (relative to length of parent)",
-                                               eBranchRecordSpineLengthPlusPercentOfParent, 2.95f, 3.7f, 5.0f, 9,
-                                               500.0f, 500.0f, true, true},
-            bAbsoluteRadius ? SBranchHandleRow{"Radius (absolute)", eBranchRecordSkinRadiusAbsolute, 0.95f, 1.325f,
-                                               10.0f, 19, 10.0f, 1.0f, false, true}
-                            : SBranchHandleRow{"Radius (relative to parent)",
-                                               eBranchRecordSkinRadiusPlusPercentOfParent, 0.95f, 1.325f, 10.0f, 19,
-                                               50.0f, 10.0f, false, true},
+            bAbsoluteLength
+                ? SBranchHandleRow{"Length (absolute amount)", eBranchRecordSpineLengthAbsolute, 2.95f, 3.7f, 5.0f, 9,
+                                   1.0f, 1.0f, false, true}
+                : SBranchHandleRow{"Length (relative to length of parent)", eBranchRecordSpineLengthPlusPercentOfParent,
+                                   2.95f, 3.7f, 5.0f, 9, 500.0f, 500.0f, true, true},
+            bAbsoluteRadius
+                ? SBranchHandleRow{"Radius (absolute)", eBranchRecordSkinRadiusAbsolute, 0.95f, 1.325f, 10.0f, 19,
+                                   10.0f, 1.0f, false, true}
+                : SBranchHandleRow{"Radius (relative to parent)", eBranchRecordSkinRadiusPlusPercentOfParent, 0.95f,
+                                   1.325f, 10.0f, 19, 50.0f, 10.0f, false, true},
         };
         const float afTurn[5] = {120.0f, 60.0f, 118.0f, 125.0f, 90.0f};
         for (int k = 0; k < 6; ++k, ++nIndex)
@@ -189,8 +189,8 @@ void CBranchNode::BuildManipulators(std::vector<SManipulatorHandle>& vecHandles)
     {
         if (nIndex >= nCount)
         {
-            g_pSysApp->Print("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
-                             GetName().c_str(), static_cast<int>(nIndex));
+            g_pSysApp->Print("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n", GetName().c_str(),
+                             static_cast<int>(nIndex));
             return;
         }
         const SNodeForce& sForce = m_aForces[e];
