@@ -177,6 +177,20 @@ TEST_F(BranchEditing, ConvertButtonAndLengthAdoption)
         EXPECT_GE(ModelPointsOwnedBy(tree.Model(), pBranch), 4u);
     }
 
+    // A generator of several nodes that already reaches a node's length keeps its settings.
+    CBranchNode* pFirst = vecDrawable.front();
+    auto* pBranchLength = dynamic_cast<CSplineProperty*>(vecProperties[eBranchRecordSpineLengthAbsolute]);
+    ASSERT_NE(pBranchLength, nullptr);
+    ASSERT_GT(pFirst->GetLength(), 0.0f);
+    pBranchLength->m_fValue = pFirst->GetLength();
+    pBranchLength->m_fVariance = 0.5f;
+    pFirst->MatchGeneratorLength(&branches, vecProperties);
+    EXPECT_EQ(pBranchLength->m_fVariance, 0.5f);
+    pBranchLength->m_fValue = 0.5f * pFirst->GetLength();
+    pFirst->MatchGeneratorLength(&branches, vecProperties);
+    EXPECT_FLOAT_EQ(pBranchLength->m_fValue, pFirst->GetLength());
+    EXPECT_EQ(pBranchLength->m_fVariance, 0.0f);
+
     CBranchNode* pTrunk = CSampleTreeKit::OnlyNode<CBranchNode>(tree.Trunk());
     ASSERT_NE(pTrunk, nullptr);
     auto* pLength =
@@ -223,6 +237,10 @@ TEST_F(BranchEditing, HandlesOfComputedBranches)
     EXPECT_EQ(vecHandles[2].m_nPropertyIndex, eBranchRecordSpineOrientationStartAngle);
     EXPECT_EQ(vecHandles[6].m_fWorldDragScale, 1.0f);
     EXPECT_EQ(vecHandles[7].m_fSize, 0.5f);
+    EXPECT_EQ(vecHandles[2].m_fLineWidth, 0.015f);
+    EXPECT_EQ(vecHandles[7].m_fLineWidth, 0.0075f);
+    EXPECT_EQ(vecHandles[7].m_fWorldDragScale, 10.0f);
+    EXPECT_EQ(vecHandles[7].m_fPixelDragScale, 1.0f);
     // The two start-angle arcs stand 60 degrees apart about the shared first axis.
     EXPECT_NEAR(Dot(vecHandles[2].m_matFrame.GetColumn(1), vecHandles[3].m_matFrame.GetColumn(1)), 0.5f, 1e-3f);
 
@@ -240,6 +258,13 @@ TEST_F(BranchEditing, HandlesOfComputedBranches)
     ASSERT_GE(vecChild.size(), 6u);
     EXPECT_EQ(vecChild[4].m_strLabel, "Length (relative to length of parent)");
     EXPECT_EQ(vecChild[5].m_strLabel, "Radius (relative to parent)");
+    EXPECT_EQ(vecChild[5].m_fWorldDragScale, 50.0f);
+    EXPECT_EQ(vecChild[5].m_fPixelDragScale, 10.0f);
+    for (size_t i = 0; i < 6; ++i)
+    {
+        const OxaMatrix3& F = vecChild[i].m_matFrame;
+        EXPECT_NEAR(Dot(Cross(F.GetColumn(0), F.GetColumn(1)), F.GetColumn(2)), 1.0f, 1e-3f) << i;
+    }
 
     // Too short a list: what fits is written, the rest is reported.
     m_sysApp.Clear();
@@ -298,6 +323,8 @@ TEST_F(BranchEditing, BendsFollowTheDrag)
     pTrunk->ApplyBend(vecTip, vecTip + vecSide * (0.1f * fLength), true, false, 0.0f, 1.0f, 0.0f);
     pTrunk->ApplyBend(vecTip, vecTarget, false, false, 0.0f, 1.0f, 0.0f);
     EXPECT_EQ(UndoTexts(), std::vector<std::string>{"Bend"});
+    ASSERT_EQ(pTrunk->GetBendCount(), 1);
+    EXPECT_EQ(pTrunk->m_pEditData->m_vecBends.front().m_vecGrabAtBend, vecTarget);
     ASSERT_NE(pTrunk->m_pEditData, nullptr);
     ASSERT_EQ(pTrunk->GetBendCount(), 1);
     EXPECT_EQ(pTrunk->GetBendIndex(), 1);
@@ -313,9 +340,13 @@ TEST_F(BranchEditing, BendsFollowTheDrag)
     // A new drag after an undone bend drops the bend kept for redo; a bend at the tip adds nothing.
     pTrunk->SetBendIndex(0);
     m_sysApp.Clear();
-    pTrunk->ApplyBend(vecTip, vecTarget, true, false, 0.5f, 1.0f, 0.0f);
+    pTrunk->ApplyBend(vecTip, vecTarget, true, true, 0.5f, 0.9f, 0.3f);
     EXPECT_EQ(pTrunk->GetBendCount(), 1);
-    EXPECT_EQ(pTrunk->m_pEditData->m_vecBends.front().m_fPivot, 0.5f);
+    const SFreehandBend& sStored = pTrunk->m_pEditData->m_vecBends.front();
+    EXPECT_EQ(sStored.m_fPivot, 0.5f);
+    EXPECT_EQ(sStored.m_fGrab, 0.9f);
+    EXPECT_EQ(sStored.m_fCurvature, 0.3f);
+    EXPECT_TRUE(sStored.m_bShift);
     pTrunk->ApplyBend(vecTip, vecTarget, true, false, 1.0f, 1.0f, 0.0f);
     EXPECT_EQ(pTrunk->GetBendCount(), 1);
     pTrunk->ApplyTwist(true, 0.0f, 1.0f, 30.0f, 0.0f);
@@ -336,6 +367,27 @@ TEST_F(BranchEditing, BendsFollowTheDrag)
     std::vector<OxaVec3> vecPairs;
     pTrunk->GetBendRangePoints(0.0f, 1.0f, vecPairs);
     EXPECT_EQ(vecPairs.size(), 2 * (pTrunk->m_vecSpine.size() - 1));
+    vecPairs.clear();
+    const size_t nHalf = static_cast<size_t>(0.5f * static_cast<float>(pTrunk->m_vecSpine.size() - 1) + 0.5f);
+    pTrunk->GetBendRangePoints(0.0f, 0.5f, vecPairs);
+    EXPECT_EQ(vecPairs.size(), 2 * nHalf);
+
+    // The first skin vertex, its U and the first frame's first axis; nothing without skin vertices.
+    OxaVec3 vecEnd(9.0f, 9.0f, 9.0f);
+    OxaVec3 vecDirection(9.0f, 9.0f, 9.0f);
+    float fU = 9.0f;
+    pTrunk->GetSpineEnd(vecEnd, fU, vecDirection);
+    const CSkin& skin = pTrunk->m_sSkin.m_cSkin;
+    ASSERT_GT(skin.m_uiNumVertices, 0u);
+    EXPECT_EQ(vecEnd, skin.m_pVertices[0].in_vPosition.GetXYZ());
+    EXPECT_EQ(fU, skin.m_pVertices[0].in_vTexCoords.x);
+    EXPECT_EQ(vecDirection, pTrunk->m_sSkin.m_vecRings.front().m_vecAxisA);
+    const uint32_t uiCount = skin.m_uiNumVertices;
+    pTrunk->m_sSkin.m_cSkin.m_uiNumVertices = 0;
+    vecEnd = OxaVec3(9.0f, 9.0f, 9.0f);
+    pTrunk->GetSpineEnd(vecEnd, fU, vecDirection);
+    pTrunk->m_sSkin.m_cSkin.m_uiNumVertices = uiCount;
+    EXPECT_EQ(vecEnd, OxaVec3(9.0f, 9.0f, 9.0f));
 }
 
 // The control points of a drawn chain of four: knots 0 and 3 with their handles 1 and 2, linked as a cubic
