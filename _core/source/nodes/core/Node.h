@@ -664,7 +664,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual float GetResampleCurveFitScalar() const;
         virtual int GetResampleControlPointStyle() const;
         virtual void MarkControlPointsEdited();
-        virtual void GetSpineEnd(OxaVec3& vecEnd, OxaVec3& vecDirection) const;
+        // The first skin vertex: its position and texture U, and the direction of the first spine frame's first
+        // axis; nothing written without a skin.
+        virtual void GetSpineEnd(OxaVec3& vecEnd, float& fU, OxaVec3& vecDirection) const;
         virtual int ClearHandDrawn();
         virtual void GetTipFrame(OxaVec3& vecPos, OxaVec3& vecDirection) const;
         virtual void CopyPropertyRange(std::vector<OxaProperty*>& vecTarget,
@@ -803,7 +805,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual void BendSpine();
         virtual void GetFreehandModes(bool& bFirst, bool& bSecond, bool bKeepFirst) const;
         virtual OxaProperty* GetFreehandProperty(int nIndex) const;
-        virtual std::string GetPropertyWarning(OxaProperty* pProperty) const;
+        // Appends the warnings a generator's settings deserve to the text (nothing here).
+        virtual void GetPropertyWarning(std::string& strText, const std::vector<OxaProperty*>& vecProperties) const;
         virtual int GetFreehandStyle() const;
         virtual bool IsPlacementHelper() const;
         // Where a node that skips anchor placement sits, in its parent's frame (added to the parent's position).

@@ -1136,7 +1136,7 @@ int CNode::GetResampleControlPointStyle() const
     return 1;
 }
 
-void CNode::GetSpineEnd(OxaVec3& /*vecEnd*/, OxaVec3& /*vecDirection*/) const {}
+void CNode::GetSpineEnd(OxaVec3& /*vecEnd*/, float& /*fU*/, OxaVec3& /*vecDirection*/) const {}
 
 void CNode::CopyPropertyRange(std::vector<OxaProperty*>& /*vecTarget*/, const std::vector<OxaProperty*>& /*vecSource*/)
 {
@@ -1446,10 +1446,7 @@ OxaProperty* CNode::GetFreehandProperty(int /*nIndex*/) const
     return nullptr;
 }
 
-std::string CNode::GetPropertyWarning(OxaProperty* /*pProperty*/) const
-{
-    return std::string();
-}
+void CNode::GetPropertyWarning(std::string& /*strText*/, const std::vector<OxaProperty*>& /*vecProperties*/) const {}
 
 int CNode::GetFreehandStyle() const
 {
