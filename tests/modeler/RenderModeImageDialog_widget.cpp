@@ -27,6 +27,14 @@
 
 namespace
 {
+// Its render-modes folder is the test's.
+class CRenderModesHost : public CRecordingSysApp
+{
+    public:
+        std::string GetRenderModesDir() override { return m_strFolder; }
+        std::string m_strFolder;
+};
+
 class RenderModeImageDialogTest : public ::testing::Test
 {
     protected:
@@ -39,6 +47,7 @@ class RenderModeImageDialogTest : public ::testing::Test
             for (const char* szFile : {"modes/_Material/____Opacity.fx", "modes/Foliage/Leaf_Color.FX",
                                        "modes/notes.txt", "modes/AO.fx", "modes/_Material/_Color.fx"})
                 m_folder.WriteFile(szFile, "");
+            m_sysApp.m_strFolder = m_folder.FilePathUtf8("modes");
             CRenderModeImageDialog::BuildRenderModeList(m_folder.FilePath("modes"));
         }
         void TearDown() override
@@ -71,7 +80,7 @@ class RenderModeImageDialogTest : public ::testing::Test
             return astr;
         }
 
-        CRecordingSysApp m_sysApp;
+        CRenderModesHost m_sysApp;
         CSysAppScope m_scope{m_sysApp};
         CTempFolder m_folder;
         CTreeWindow m_window;

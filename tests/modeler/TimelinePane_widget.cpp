@@ -3,6 +3,7 @@
 // the pane without a tree window. The pane under test is one of its own, so that the main window's idle ticks,
 // which step the window's pane, leave its frames alone.
 #include "MainWindowTestKit.h"
+#include "RecordingSysApp.h"
 
 #include "model/TimelineData.h"
 #include "model/TreeModel.h"
@@ -79,6 +80,8 @@ class TimelinePaneTest : public MainWindowShellTest
 TEST_F(TimelinePaneTest, TheFirstRefreshShowsTheTreesTimeline)
 {
     EXPECT_TRUE(m_pPane->isEnabled());
+    // The main window's own pane refreshed when the tree window became active.
+    EXPECT_TRUE(m_pMain->GetTimelinePane()->isEnabled());
     EXPECT_EQ(m_pPane->m_uiEndFrame, 300u);
     EXPECT_EQ(Form().m_pwTimeSlider->maximum(), 300);
     EXPECT_EQ(Form().m_pwFrameBox->text(), "0");
@@ -115,7 +118,9 @@ TEST_F(TimelinePaneTest, ATimedRateStepsWholeFramesAndCarriesTheRest)
         m_pPane->AdvancePlayback();
         vecFrames.push_back(m_pPane->m_uiCurrentFrame);
         if (nTick == 5)
+        {
             EXPECT_NEAR(m_pPane->m_fFrameCarry, 0.2f, 1e-4f);
+        }
     }
     // 0.24 frame per tick: the fifth tick makes the first frame, the fourth after it the second.
     EXPECT_EQ(vecFrames, (std::vector<uint32_t>{0, 0, 0, 0, 1, 1, 1, 1, 2}));
@@ -218,10 +223,41 @@ TEST_F(TimelinePaneTest, StepsStopAtBothEndsAndLoweringTheEndMovesTheFrame)
     EXPECT_EQ(Form().m_pwTimeSlider->maximum(), 3);
 }
 
-TEST_F(TimelinePaneTest, ADragOfTheSpeedIsOneUndoStepAndTypingIsNone)
+// The same pane over a tree window of a host that records what the pane asks of the application: the undo steps of
+// its drags and the refreshes of the property pane.
+class CTimelineHost : public CRecordingSysApp
+{
+    public:
+        OxaDisplaySystem* GetActiveDisplaySystem() override { return m_pWindow; }
+        CTreeWindow* m_pWindow = nullptr;
+};
+
+class TimelinePaneHostTest : public ::testing::Test
+{
+    protected:
+        void SetUp() override
+        {
+            m_sysApp.m_pWindow = &m_window;
+            m_pane.UpdateGUI();
+        }
+        STimelineForm& Form() { return *m_pane.m_pForm; }
+        STimelineData& Record() { return m_window.GetTreeModel().m_sTimelineData; }
+        static void ClickGroup(QGroupBox* pGroup)
+        {
+            pGroup->setChecked(!pGroup->isChecked());
+            emit pGroup->clicked(pGroup->isChecked());
+        }
+        size_t UndoCount() const { return m_sysApp.GetUndoSteps().size(); }
+
+        CTimelineHost m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+        CTreeWindow m_window;
+        CTimelineDockWidget m_pane{nullptr};
+};
+
+TEST_F(TimelinePaneHostTest, ADragOfTheSpeedIsOneUndoStepAndTypingIsNone)
 {
     ClickGroup(Form().m_pwGrowth);
-    const size_t nBefore = UndoCount();
     CDoubleSpinBox* pSpeed = Form().m_pwBranchRate;
     emit pSpeed->StartSpin();
     for (double dValue : {1.1, 1.2, 1.3})
@@ -230,52 +266,53 @@ TEST_F(TimelinePaneTest, ADragOfTheSpeedIsOneUndoStepAndTypingIsNone)
         EXPECT_FLOAT_EQ(Record().m_fBranchRateGUI, float(dValue));
     }
     emit pSpeed->EndSpin();
-    ASSERT_EQ(UndoCount(), nBefore + 1);
-    EXPECT_EQ(CTreeDocument::GetNewestLabel(m_pWindow->GetUndoStack()), "BranchRate change");
-    QTest::qWait(10); // the step closes when the event loop is back
+    const auto vecSteps = m_sysApp.GetUndoSteps();
+    ASSERT_EQ(vecSteps.size(), 1u);
+    EXPECT_EQ(vecSteps[0].m_strDescription, "BranchRate change");
+    EXPECT_EQ(vecSteps[0].m_pObject, static_cast<OxaSandboxIcon*>(&m_window.GetTreeModel()));
+    EXPECT_FALSE(vecSteps[0].m_bFlag);
 
     pSpeed->setValue(2.5);
     EXPECT_FLOAT_EQ(Record().m_fBranchRateGUI, 1.3f);
     emit pSpeed->editingFinished();
     EXPECT_FLOAT_EQ(Record().m_fBranchRateGUI, 2.5f);
-    EXPECT_EQ(UndoCount(), nBefore + 1);
+    EXPECT_EQ(UndoCount(), 1u);
+    // The derived rates follow the shown one.
+    EXPECT_FLOAT_EQ(Record().m_fBranchRate, 0.25f);
 }
 
-TEST_F(TimelinePaneTest, GrowthRebuildsThePropertyPaneAndWindDoesNot)
+TEST_F(TimelinePaneHostTest, GrowthRebuildsThePropertyPaneAndWindDoesNot)
 {
-    CPropertyBar* pBar = m_pMain->GetPropertyBar();
-    const std::vector<OxaPropertyContainer*> vecMarker{&m_pWindow->GetTreeModel()};
-    pBar->m_vecSelection = vecMarker;
     ClickGroup(Form().m_pwWind);
     EXPECT_TRUE(Record().m_bWind);
     EXPECT_TRUE(Form().m_pwWindCurve->isEnabled());
-    QTest::qWait(50);
-    EXPECT_EQ(pBar->m_vecSelection, vecMarker);
+    EXPECT_TRUE(m_sysApp.GetPropertyBarRefreshes().empty());
 
-    m_pWindow->GetTreeModel().m_bFullRecompute = false;
+    m_window.GetTreeModel().m_bFullRecompute = false;
     ClickGroup(Form().m_pwGrowth);
     EXPECT_TRUE(Record().m_bGrowth);
-    EXPECT_TRUE(m_pWindow->GetTreeModel().m_bFullRecompute);
+    EXPECT_TRUE(m_window.GetTreeModel().m_bFullRecompute);
     EXPECT_TRUE(Form().m_pwBranchRate->isEnabled());
     EXPECT_TRUE(Form().m_pwGrowthCurve->isEnabled());
     EXPECT_FALSE(Form().m_pwGrowthWizard->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return pBar->m_vecSelection != vecMarker; }, 3000));
+    EXPECT_EQ(m_sysApp.GetPropertyBarRefreshes(), (std::vector<std::pair<bool, bool>>{{true, false}}));
 }
 
-TEST_F(TimelinePaneTest, WithoutATreeWindowThePaneIsDisabledAndItsCurvesEmpty)
+TEST_F(TimelinePaneHostTest, WithoutATreeWindowThePaneIsDisabledAndItsCurvesEmpty)
 {
-    m_pMain->GetMdiArea()->closeAllSubWindows();
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return m_pMain->FindActiveTreeWindow(false) == nullptr; }, 3000));
-    m_pWindow = nullptr;
-    m_pPane->UpdateGUI();
-    EXPECT_FALSE(m_pPane->isEnabled());
+    ASSERT_TRUE(m_pane.isEnabled());
+    ASSERT_EQ(Form().m_pwGrowthCurve->m_vecProperties.size(), 1u);
+    m_sysApp.m_pWindow = nullptr;
+    m_pane.UpdateGUI();
+    EXPECT_FALSE(m_pane.isEnabled());
     EXPECT_TRUE(Form().m_pwGrowthCurve->m_vecProperties.empty());
     EXPECT_TRUE(Form().m_pwWindCurve->m_vecProperties.empty());
-    // The main window's own pane follows the change of tree window.
-    EXPECT_FALSE(m_pMain->GetTimelinePane()->isEnabled());
-    // Playback still moves the pane's frame.
-    m_pPane->SlotPlay();
-    EXPECT_TRUE(m_pPane->AdvancePlayback());
+    // Switches without a model do nothing; playback still moves the pane's frame.
+    ClickGroup(Form().m_pwWind);
+    EXPECT_FALSE(Record().m_bWind);
+    m_pane.SlotPlay();
+    EXPECT_TRUE(m_pane.AdvancePlayback());
     EXPECT_EQ(Form().m_pwFrameBox->text(), "1");
+    EXPECT_EQ(Record().m_uiCurrentFrame, 0u);
 }
 } // namespace

@@ -142,8 +142,9 @@ void CTimelineDockWidget::MoveSlider()
 
 void CTimelineDockWidget::SetSliderRange()
 {
-    const uint32_t uiMaximum = std::min<uint32_t>(m_uiEndFrame, std::numeric_limits<int>::max());
-    m_pForm->m_pwTimeSlider->setRange(static_cast<int>(m_uiStartFrame), static_cast<int>(uiMaximum));
+    // Positions count from the start frame (which is 0 in the program, where they are the frame numbers).
+    const uint32_t uiSpan = m_uiEndFrame >= m_uiStartFrame ? m_uiEndFrame - m_uiStartFrame : 0;
+    m_pForm->m_pwTimeSlider->setRange(0, static_cast<int>(std::min<uint32_t>(uiSpan, std::numeric_limits<int>::max())));
 }
 
 void CTimelineDockWidget::ClampCurrentFrame()
@@ -266,7 +267,7 @@ void CTimelineDockWidget::SlotSliderMoved(int nValue)
 {
     if (m_bUpdating)
         return;
-    m_uiCurrentFrame = static_cast<uint32_t>(std::max(0, nValue));
+    m_uiCurrentFrame = m_uiStartFrame + static_cast<uint32_t>(std::max(0, nValue));
     ApplyFrame();
     if (HasCameraScene())
     {
