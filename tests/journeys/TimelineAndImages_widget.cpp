@@ -4,6 +4,8 @@
 // view shows, at the dialog's size; afterwards the view draws as before.
 #include "JourneyFixture.h"
 #include "TempFolder.h"
+#include "docking/DockManager.h"
+#include "docking/DockWidget.h"
 #include "model/TreeModel.h"
 #include "property_pane/Sliders.h"
 #include "shell/mainwindow.h"
@@ -52,9 +54,11 @@ TEST_F(TimelineAndImagesJourney, PlaybackGrowsTheTreeAndTheImageExportWritesTheV
     CTreeModel& model = ActiveModel();
     SaveStep("1-opened", GrabWindow());
 
-    QAction* pTimelineAction = Main().findChild<QAction*>("actionTimeline");
-    ASSERT_NE(pTimelineAction, nullptr);
-    pTimelineAction->trigger();
+    // Window > "Timeline": the dock's entry in the Window menu.
+    ads::CDockWidget* pDock = Main().GetDockManager()->findDockWidget("TimelineDockWidget");
+    ASSERT_NE(pDock, nullptr);
+    EXPECT_EQ(pDock->toggleViewAction()->text(), "Timeline");
+    pDock->toggleViewAction()->trigger();
     CTimelineDockWidget* pPane = Main().GetTimelinePane();
     ASSERT_NE(pPane, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&]() { return pPane->isVisible(); }, 5000));

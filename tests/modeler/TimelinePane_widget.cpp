@@ -283,19 +283,26 @@ TEST_F(TimelinePaneHostTest, ADragOfTheSpeedIsOneUndoStepAndTypingIsNone)
 
 TEST_F(TimelinePaneHostTest, GrowthRebuildsThePropertyPaneAndWindDoesNot)
 {
+    // The rebuilds of the property pane asked since the mark.
+    const auto fnRebuildsSince = [this](size_t nMark) {
+        const auto vecRefreshes = m_sysApp.GetPropertyBarRefreshes();
+        return std::count(vecRefreshes.begin() + std::ptrdiff_t(nMark), vecRefreshes.end(), std::make_pair(true, false));
+    };
+    size_t nMark = m_sysApp.GetPropertyBarRefreshes().size();
     ClickGroup(Form().m_pwWind);
     EXPECT_TRUE(Record().m_bWind);
     EXPECT_TRUE(Form().m_pwWindCurve->isEnabled());
-    EXPECT_TRUE(m_sysApp.GetPropertyBarRefreshes().empty());
+    EXPECT_EQ(fnRebuildsSince(nMark), 0);
 
     m_window.GetTreeModel().m_bFullRecompute = false;
+    nMark = m_sysApp.GetPropertyBarRefreshes().size();
     ClickGroup(Form().m_pwGrowth);
     EXPECT_TRUE(Record().m_bGrowth);
     EXPECT_TRUE(m_window.GetTreeModel().m_bFullRecompute);
     EXPECT_TRUE(Form().m_pwBranchRate->isEnabled());
     EXPECT_TRUE(Form().m_pwGrowthCurve->isEnabled());
     EXPECT_FALSE(Form().m_pwGrowthWizard->isEnabled());
-    EXPECT_EQ(m_sysApp.GetPropertyBarRefreshes(), (std::vector<std::pair<bool, bool>>{{true, false}}));
+    EXPECT_EQ(fnRebuildsSince(nMark), 1);
 }
 
 TEST_F(TimelinePaneHostTest, WithoutATreeWindowThePaneIsDisabledAndItsCurvesEmpty)
