@@ -124,7 +124,10 @@ TEST_F(TimelineAndImagesJourney, PlaybackGrowsTheTreeAndTheImageExportWritesTheV
     ASSERT_TRUE(WaitUntilSettled());
     const QImage after = GrabView();
     SaveStep("7-view-after-export", after);
-    EXPECT_EQ(CountChangedPixels(before, after), 0);
+    // The same picture; only the status line's draw time, at the bottom, differs between any two frames.
+    ASSERT_EQ(before.size(), after.size());
+    const QRect rectScene(0, 0, before.width(), before.height() - 40);
+    EXPECT_EQ(CountChangedPixels(before.copy(rectScene), after.copy(rectScene)), 0);
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }
 } // namespace TimelineAndImagesJourneyTest

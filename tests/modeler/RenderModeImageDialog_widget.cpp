@@ -2,6 +2,7 @@
 // and the kept aspect, the sequence's frame arithmetic over the timeline, OK without rows, and the presets kept in
 // the settings store.
 #include "RecordingSysApp.h"
+#include "forces/SceneCamera.h"
 #include "TempFolder.h"
 #include "property_pane/SmallInputWidgets.h"
 #include "tool_dialogs/RenderModeImage.h"
@@ -191,6 +192,31 @@ TEST_F(RenderModeImageDialogTest, TheTimelineFixesTheFramesOfASequence)
     dialog.m_pForm->m_pFps->setValue(24);
     EXPECT_DOUBLE_EQ(dialog.m_pForm->m_pLength->value(), 5.0);
     EXPECT_EQ(int(dialog.m_pForm->m_pFrames->value()), 120);
+}
+
+TEST_F(RenderModeImageDialogTest, ASceneCameraFixesTheSizeUntilAnOpeningWithoutOne)
+{
+    CSceneCamera camera(nullptr);
+    int nWidth = 0;
+    int nHeight = 0;
+    camera.GetOutputResolution(nWidth, nHeight);
+    CRenderModeImageDialog dialog;
+    dialog.m_pSceneCamera = &camera;
+    SetUpOver(dialog, 1, 300, 200);
+    SRenderModeImageDialogForm& f = *dialog.m_pForm;
+    EXPECT_FALSE(f.m_pWidth->isEnabled());
+    EXPECT_FALSE(f.m_pHeight->isEnabled());
+    EXPECT_FALSE(f.m_pAspectRatio->isEnabled());
+    EXPECT_FALSE(f.m_pAspectRatio->isChecked());
+    EXPECT_EQ(int(f.m_pWidth->value()), std::clamp(nWidth, 8, int(f.m_pWidth->maximum())));
+    EXPECT_EQ(int(f.m_pHeight->value()), std::clamp(nHeight, 8, int(f.m_pHeight->maximum())));
+
+    dialog.m_pSceneCamera = nullptr;
+    QTimer::singleShot(0, &dialog, [&dialog]() { dialog.reject(); });
+    dialog.Setup(&m_window, 1);
+    EXPECT_TRUE(f.m_pWidth->isEnabled());
+    EXPECT_TRUE(f.m_pHeight->isEnabled());
+    EXPECT_TRUE(f.m_pAspectRatio->isEnabled());
 }
 
 TEST_F(RenderModeImageDialogTest, OkWithoutRowsStaysOpenAndStoresNothing)
