@@ -3,6 +3,7 @@
 // the pane without a tree window. The pane under test is one of its own, so that the main window's idle ticks,
 // which step the window's pane, leave its frames alone.
 #include "MainWindowTestKit.h"
+#include "fbx/FbxSceneContext.h"
 #include "RecordingSysApp.h"
 
 #include "model/TimelineData.h"
@@ -321,5 +322,18 @@ TEST_F(TimelinePaneHostTest, WithoutATreeWindowThePaneIsDisabledAndItsCurvesEmpt
     EXPECT_TRUE(m_pane.AdvancePlayback());
     EXPECT_EQ(Form().m_pwFrameBox->text(), "1");
     EXPECT_EQ(Record().m_uiCurrentFrame, 0u);
+}
+TEST_F(TimelinePaneHostTest, AnImportedCameraSceneFollowsTheFrame)
+{
+    std::unique_ptr<FbxSceneContext> pScene = FbxSceneContext::Create("no-such-camera-file.fbx");
+    ASSERT_NE(pScene, nullptr);
+    ASSERT_NE(pScene->GetStatus(), FbxSceneContext::STATUS_IMPORTED);
+    m_window.m_pFbxCameraScene = pScene.get();
+    Form().m_pwTimeSlider->setValue(12);
+    m_window.m_pFbxCameraScene = nullptr;
+    EXPECT_EQ(pScene->GetStatus(), FbxSceneContext::STATUS_IMPORTED);
+    // A scene without a span holds its time at its start.
+    EXPECT_EQ(pScene->GetCurrentTime().Get(), pScene->GetStartTime().Get());
+    EXPECT_EQ(m_pane.m_uiCurrentFrame, 12u);
 }
 } // namespace
