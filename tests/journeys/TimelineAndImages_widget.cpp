@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -121,9 +122,47 @@ TEST_F(TimelineAndImagesJourney, PlaybackGrowsTheTreeAndTheImageExportWritesTheV
     EXPECT_EQ(written.size(), sizeAsked);
     EXPECT_GT(CountPixelsWhere(written, IsGreen), 100);
 
+    // File > "Export material...": the seven maps at powers of two; the opacity map bright on the tree only.
+    const QString strMaterial = folder.FilePath("material/Tree.png");
+    ASSERT_TRUE(QDir(folder.Path()).mkpath("material"));
+    ChooseFiles({strMaterial});
+    bSeen = false;
+    QObject::disconnect(&timer, nullptr, nullptr, nullptr);
+    QObject::connect(&timer, &QTimer::timeout, [&]() {
+        auto* pDialog = qobject_cast<CRenderModeImageDialog*>(QApplication::activeModalWidget());
+        if (pDialog == nullptr || !pDialog->isVisible() || pDialog->windowTitle() != "Export Material")
+            return;
+        timer.stop();
+        bSeen = true;
+        nRows = int(pDialog->GetImages().size());
+        SaveStep("7-material-dialog", pDialog->grab().toImage());
+        pDialog->m_pForm->buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    timer.start();
+    QAction* pMaterial = Main().findChild<QAction*>("actionExport_material");
+    ASSERT_NE(pMaterial, nullptr);
+    pMaterial->trigger();
+    timer.stop();
+    ASSERT_TRUE(bSeen);
+    EXPECT_EQ(nRows, 7);
+    const QStringList astrMaps = QDir(folder.FilePath("material")).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(astrMaps, (QStringList{"Tree.png", "Tree_AO.png", "Tree_Gloss.png", "Tree_Normal.png", "Tree_Opacity.png",
+                                     "Tree_Subsurface.png", "Tree_SubsurfaceAmount.png"}));
+    const QImage opacity(folder.FilePath("material/Tree_Opacity.png"));
+    ASSERT_FALSE(opacity.isNull());
+    SaveStep("8-opacity-map", opacity);
+    const auto fnIsPowerOfTwo = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
+    EXPECT_TRUE(fnIsPowerOfTwo(opacity.width()) && fnIsPowerOfTwo(opacity.height())) << opacity.width();
+    const int nBright = CountPixelsWhere(opacity, [](QRgb rgb) { return qGray(rgb) > 128; });
+    const int nBlack = CountPixelsWhere(opacity, [](QRgb rgb) { return qGray(rgb) < 8; });
+    EXPECT_GT(nBright, 100);
+    EXPECT_GT(nBlack, opacity.width() * opacity.height() / 2);
+    EXPECT_EQ(nBright + nBlack + CountPixelsWhere(opacity, [](QRgb rgb) { return qGray(rgb) >= 8 && qGray(rgb) <= 128; }),
+              opacity.width() * opacity.height());
+
     ASSERT_TRUE(WaitUntilSettled());
     const QImage after = GrabView();
-    SaveStep("7-view-after-export", after);
+    SaveStep("9-view-after-export", after);
     // The same picture; only the status line's draw time, at the bottom, differs between any two frames.
     ASSERT_EQ(before.size(), after.size());
     const QRect rectScene(0, 0, before.width(), before.height() - 40);

@@ -170,6 +170,10 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // The material dialog through a scene camera: its material maps, or one tree image, at the camera's size.
         void ExportMaterialFromCamera(CSceneCamera* pCamera) override { OpenImageDialog(1, 1, pCamera); }
         void ExportImageFromCamera(CSceneCamera* pCamera) override { OpenImageDialog(1, 0, pCamera); }
+        void ShowRenderModeImageDialog() override { SlotScreenshot(); }
+        void ShowRenderModeSequenceDialog() override { SlotImageSequence(); }
+        // While the active tree window renders an image its views leave out icons and overlays.
+        bool IsOverlayHidden() override;
         // Shows the pane of an asset kind (1 material, 2 mesh, 3 displacement map, 4 mask) with the asset of that
         // ID (or list index) selected; nothing while the window has no asset panes.
         void ShowAsset(int nKind, int nValue, bool bByIndex) {}

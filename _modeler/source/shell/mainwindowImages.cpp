@@ -33,3 +33,9 @@ void MainWindow::SlotImageSequence()
     if (m_pTimelinePane != nullptr)
         OpenImageDialog(2, 2, nullptr);
 }
+
+bool MainWindow::IsOverlayHidden()
+{
+    const CTreeWindow* pWindow = FindActiveTreeWindow(true);
+    return pWindow != nullptr && pWindow->m_bRenderingImage;
+}
