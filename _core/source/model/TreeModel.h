@@ -556,6 +556,9 @@ class CTreeModel : public OxaDisplayObject
         bool ComputeGrowth();
         // Measures the wind level scales of the computed tree.
         void ComputeWindLevelScales();
+        // The compute steps a frame owes, run at once (a sequence render's growth frame): roughness maps flagged
+        // for reload, the subdivision step, the wind level scales when flagged, and growth when on and allowed.
+        void ComputePendingSteps();
         // The text of the model's progress line for a generator at a progress fraction.
         static std::string FormatComputeProgress(const std::string& strName, float fProgress);
 

@@ -20,6 +20,7 @@
 #include "widgets/ConsoleView.h"
 #include "widgets/InterfaceTexts.h"
 
+#include "tool_dialogs/TimelineDockWidget.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/DisplaySystemGroupWidget.h"
 #include "widgets/DisplaySystemWidget.h"
@@ -442,6 +443,7 @@ void MainWindow::OnIdle()
         m_bPropertyBarRefreshPending = false;
         if (!bRebuilding && m_pPropertyBar->m_pToolbox != nullptr)
             m_pPropertyBar->m_pToolbox->RelayoutAndRepaint();
+        RefreshTimeline();
     }
     if (!m_strPendingFilterText.empty() && m_pPropertyBar != nullptr)
     {
@@ -449,6 +451,15 @@ void MainWindow::OnIdle()
         m_strPendingFilterText.clear();
         m_pPropertyBar->SetFilterText(strText);
     }
+    // Playback steps on every tick and keeps the ticks coming while it plays.
+    if (m_pTimelinePane != nullptr && !m_bFileDialogOpen && m_pTimelinePane->AdvancePlayback())
+        m_pIdleTimer->start(1);
+}
+
+void MainWindow::RefreshTimeline()
+{
+    if (m_pTimelinePane != nullptr && !m_bBatchMode)
+        m_pTimelinePane->UpdateGUI();
 }
 
 QUuid MainWindow::CreateUuid()
@@ -535,7 +546,8 @@ void MainWindow::OnIdleDraw()
             if (auto* pWindow = pView != nullptr ? dynamic_cast<CTreeWindow*>(pView->GetDisplaySystem()) : nullptr)
                 vecWindows.push_back(pWindow);
         }
-    bool bAnimating = false;
+    // A playing timeline draws every tick.
+    bool bAnimating = m_pTimelinePane != nullptr && !m_bFileDialogOpen && m_pTimelinePane->AdvancePlayback();
     bool bWindBlowing = false;
     bool bFrameAsked = false;
     for (CTreeWindow* pWindow : vecWindows)

@@ -629,6 +629,7 @@ void MainWindow::WindowActivated()
         m_pGenerationEditor->m_bFitPending = true;
         m_pGenerationPane->UpdateToolbar();
     }
+    RefreshTimeline();
     DockingBarsChanged();
 }
 

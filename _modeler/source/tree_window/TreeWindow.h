@@ -128,7 +128,7 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // the view's); with bOverrideBackground the view's background takes the clear colour's red, green and
         // blue. No grid, overlay or viewport label. The view's size, layout, background, ground, draw flags and render
         // mode are put back afterwards. False, with nothing drawn, without a context or for an empty size.
-        bool RenderImage(int nWidth, int nHeight, bool bGround, bool bShadows, const std::string& strRenderMode,
+        virtual bool RenderImage(int nWidth, int nHeight, bool bGround, bool bShadows, const std::string& strRenderMode,
                          bool bOverrideBackground, const float (&afClearColor)[4], unsigned int uiFramebuffer);
         // The model file's thumbnail: the active tree window's view (not necessarily this one's) rendered off screen
         // at 512 x 512 with its own background and ground, upright, as JPEG bytes; empty without an active tree
