@@ -508,7 +508,7 @@ class CTreeModel : public OxaDisplayObject
         bool m_bNeedsRedraw = false;
         int m_nOverlayDrawLevel = 0; // generators at or above this level draw no node overlays
         bool m_bRebuild = false;     // the model rebuilds its buffers at the next update
-        bool m_bRebuildBuffers = false;
+        bool m_bRebuildBuffers = false; // the next update rebuilds the vertex buffers (as m_bBuffersDirty does)
         bool m_bRestartCollision = false; // the next update starts a new collision pass
         bool m_bCollisionDone = false;    // the last collision pass finished and its results stand
         bool m_bHighlight = false;
