@@ -403,9 +403,9 @@ struct STemplateGenerator
 
 // Writes a template of the generators (and the links between them) as the generation editor saves one.
 bool WriteInternalTemplate(const char* szFile, const std::vector<STemplateGenerator>& vecGenerators,
-                           const QString& strFolder)
+                           const QString& strFolder, const char* szSubfolder = "internal_templates/")
 {
-    const QString strFile = QStringLiteral("internal_templates/") + QString::fromUtf8(szFile);
+    const QString strFile = QString::fromUtf8(szSubfolder) + QString::fromUtf8(szFile);
     const QString strPath = QDir(strFolder).filePath(strFile);
     if (!QDir().mkpath(QFileInfo(strPath).absolutePath()))
         return false;
@@ -484,6 +484,13 @@ bool WriteInternalTemplates(const QString& strFolder)
                                   {{"Stitch", "Stitch", 1, -1, false, {{StitchProperty::eStyle, 1}, {StitchProperty::eBandUvStyle, 1}}},
                                    {"Branch", "Branch", 2, 0, false, {}}},
                                   strFolder) &&
+            bGood;
+    // The sketch dialog builds one generator per drawn level from these and sets their generation, length,
+    // angle, droop and noise itself.
+    bGood = WriteInternalTemplate("trunk.gvt", {{"Branch", "Trunk", 1, -1, false, {}}}, strFolder, "app_data/sketch/") &&
+            bGood;
+    bGood = WriteInternalTemplate("branch.gvt", {{"Branch", "Branches", 1, -1, false, {}}}, strFolder,
+                                  "app_data/sketch/") &&
             bGood;
     return bGood;
 }

@@ -83,6 +83,7 @@ struct SMenuConnection
 
 const SMenuConnection c_aMenuConnections[] = {
     {&Ui_MainWindow::actionNew, SLOT(fileNew())},
+    {&Ui_MainWindow::actionNew_from_sketch, SLOT(SlotNewFromSketch())},
     {&Ui_MainWindow::actionOpen, SLOT(fileOpen())},
     {&Ui_MainWindow::actionClose, SLOT(SlotClose())},
     {&Ui_MainWindow::actionRevert_to_saved, SLOT(SlotRevert())},
