@@ -12,7 +12,6 @@
 #include "scripts/RuleScript.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/CodeEdit.h"
-#include "widgets/LuaHighlighter.h"
 #include "widgets/SvgIconEngine.h"
 
 #include <QEvent>
@@ -109,7 +108,6 @@ CScriptPane::CScriptPane(QWidget* pParent) : QWidget(pParent)
     m_pScript = new CCodeEdit(m_pSplitter);
     m_pScript->setObjectName("m_pScript");
     m_pScript->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    new CLuaHighlighter(m_pScript->document());
     m_pToolbox = new CScrollableToolbox(m_pSplitter);
     m_pToolbox->setObjectName("m_pToolbox");
     m_pSplitter->addWidget(m_pScript);
@@ -129,6 +127,8 @@ CScriptPane::CScriptPane(QWidget* pParent) : QWidget(pParent)
     m_pToolbox->SetHoverActions(true);
     m_pToolbox->viewport()->update();
 
+    // Disabled until a tree window gives its model.
+    setEnabled(false);
     RebuildRuleControls();
     UpdateErrorText();
     m_pSplitter->setSizes({300, 200});
@@ -139,7 +139,6 @@ CScriptPane::CScriptPane(QWidget* pParent) : QWidget(pParent)
     connect(m_pEnabled, SIGNAL(clicked()), this, SLOT(Enabled()));
     connect(m_pScript, SIGNAL(textChanged()), this, SLOT(ScriptChanged()));
     connect(m_pReset, SIGNAL(clicked()), this, SLOT(ResetRules()));
-    setEnabled(false);
     m_bDirty = true;
     setObjectName("Rules");
 }
