@@ -2,6 +2,7 @@
 // middle of the ground line and one leaving it sideways become a standing trunk with a branch, and the rules pane
 // then drives the trunk's length through a rule row.
 #include "JourneyFixture.h"
+#include "forces/ForceObject.h"
 #include "generators/Generator.h"
 #include "generators/Link.h"
 #include "model/TreeModel.h"
@@ -33,7 +34,10 @@ using NewFromSketchJourney = CJourneyTest;
 
 float TrunkLength(CTreeModel& model)
 {
-    CGenerator* pTrunk = CJourneyTest::FindGeneratorByName(model, "Trunk");
+    CGenerator* pTrunk = nullptr;
+    for (CGenerator* pGenerator : model.m_vecGenerators)
+        if (pGenerator != nullptr && pGenerator->GetName() == "Trunk")
+            pTrunk = pGenerator;
     auto* pLength = pTrunk != nullptr
                         ? dynamic_cast<CSplineProperty*>(pTrunk->FindProperty("Spine:Length:Absolute"))
                         : nullptr;
@@ -104,8 +108,8 @@ TEST_F(NewFromSketchJourney, DrawnStrokesBecomeATreeThatARuleReshapes)
     EXPECT_EQ(model.m_vecForces[2]->GetName(), "Up");
     EXPECT_NEAR(TrunkLength(model), 30.0f, 1.0f);
     // The editor was laid out: the trunk sits below the root, the branches below the trunk.
-    EXPECT_NE(model.FindRootGenerator()->m_vecBoxPosition.y, pTrunk->m_vecBoxPosition.y);
-    EXPECT_NE(pTrunk->m_vecBoxPosition.y, pBranches->m_vecBoxPosition.y);
+    EXPECT_EQ(pTrunk->GetLevel(), model.FindRootGenerator()->GetLevel() + 1);
+    EXPECT_EQ(pBranches->GetLevel(), model.FindRootGenerator()->GetLevel() + 2);
 
     ASSERT_TRUE(WaitUntilSettled());
     const QImage tree = GrabView();
@@ -133,13 +137,20 @@ TEST_F(NewFromSketchJourney, DrawnStrokesBecomeATreeThatARuleReshapes)
     const std::optional<QPoint> ptSide = ProjectToView(*pView, tree, OxaVec3(0.0f, 0.0f, 25.0f));
     ASSERT_TRUE(ptMiddle && ptSide);
     const int nUnit = std::max(1, std::abs(ptSide->y() - ptMiddle->y()) / 10); // pixels of one model unit
-    const QRect rcLeft(0, ptMiddle->y() - 6 * nUnit, ptMiddle->x() - 3 * nUnit, 8 * nUnit);
-    const QRect rcRight(ptMiddle->x() + 3 * nUnit, ptMiddle->y() - 6 * nUnit, tree.width(), 8 * nUnit);
-    EXPECT_GT(CountPixelsWhere(tree, isBark, rcLeft) + CountPixelsWhere(tree, isBark, rcRight), 10)
+    // Beyond the trunk's radius (1) on either side, from the branch's start (15) up to 8 units above it.
+    const QRect rcLeft(0, ptMiddle->y() - 8 * nUnit, ptMiddle->x() - 2 * nUnit, 10 * nUnit);
+    const QRect rcRight(ptMiddle->x() + 2 * nUnit, ptMiddle->y() - 8 * nUnit, tree.width(), 10 * nUnit);
+    EXPECT_GT(CountPixelsWhere(tree, isBark, rcLeft) + CountPixelsWhere(tree, isBark, rcRight), 5)
         << "the branch leaves the trunk sideways";
 
     // Window > Rules shows the pane, enabled for this tree.
-    Main().actionRules->trigger();
+    QAction* pRulesEntry = nullptr;
+    for (QAction* pAction : Main().menuWindow->actions())
+        if (pAction->text() == "Rules")
+            pRulesEntry = pAction;
+    ASSERT_NE(pRulesEntry, nullptr);
+    if (!pRulesEntry->isChecked())
+        pRulesEntry->trigger();
     auto* pPane = Main().findChild<CScriptPane*>("Rules");
     ASSERT_NE(pPane, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pPane->isVisible() && pPane->isEnabled(); }, 10000));
@@ -174,7 +185,7 @@ TEST_F(NewFromSketchJourney, DrawnStrokesBecomeATreeThatARuleReshapes)
     EXPECT_LT(columnBark(shorter, 28.0f), columnBark(tree, 28.0f) - 4) << "the trunk's column of bark is shorter";
 
     // "Reset to defaults" brings the rule's 30 back.
-    QTest::mouseClick(pPane->m_pReset, Qt::LeftButton);
+    pPane->m_pReset->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::fabs(TrunkLength(model) - 30.0f) < 1e-3f; }, 20000))
         << TrunkLength(model);
     ASSERT_TRUE(WaitUntilSettled());

@@ -4,6 +4,8 @@
 #include "sketch/SketchBuilder.h"
 
 #include "ModelFolderSysApp.h"
+#include "SampleTreeKit.h"
+#include "nodes/BranchNode/BranchNode.h"
 #include "TempFolder.h"
 #include "forces/ForceObject.h"
 #include "generators/Generator.h"
@@ -198,12 +200,27 @@ TEST_F(SketchToTree, OneVerticalStrokeIsAnUprightTrunkOfItsLength)
     // Upright is 0.5 for a trunk: its start angle is measured from the ground.
     EXPECT_NEAR(Value(*pTrunk, "Spine:Orientation:Start angle"), 0.5f, 1e-4f);
     EXPECT_FLOAT_EQ(Value(*pTrunk, "Forces:Down"), 0.0f);
+    // Without droop the down force stays off: switched on it would turn the trunk to the ground.
+    auto* pDown = dynamic_cast<CSplineProperty*>(pTrunk->FindProperty("Forces:Down"));
+    ASSERT_NE(pDown, nullptr);
+    EXPECT_FALSE(pDown->HasOption(CSplineProperty::eOptionEnabled));
     // The trunk hangs under the root generator.
     std::vector<CLink*> vecLinks;
     CGenerator* pRoot = m_window.GetModel().FindRootGenerator();
     ASSERT_NE(pRoot, nullptr);
     m_window.GetModel().GetLinksFromGenerator(pRoot, vecLinks);
     EXPECT_EQ(vecLinks.size(), 1u);
+
+    // Computed, the trunk stands up from the root: 30 units straight up.
+    m_window.GetModel().ComputeSynchronously(1);
+    const std::vector<CBranchNode*> vecNodes = PlacedBranchNodes(pTrunk);
+    ASSERT_EQ(vecNodes.size(), 1u);
+    ASSERT_FALSE(vecNodes[0]->m_vecSpine.empty());
+    const OxaVec3 base = vecNodes[0]->m_vecSpine.front().m_vecPosition;
+    const OxaVec3 top = vecNodes[0]->m_vecSpine.back().m_vecPosition;
+    EXPECT_NEAR(top.z - base.z, 30.0f, 1.0f);
+    EXPECT_NEAR(top.x, base.x, 1.0f);
+    EXPECT_NEAR(top.y, base.y, 1.0f);
 }
 
 TEST_F(SketchToTree, ALeaningTrunkTakesItsLeanOffUpright)
@@ -285,6 +302,9 @@ TEST_F(SketchToTree, ABranchDrawnStraightDownDoesNotDroop)
     CGenerator* pBranches = Find("Branches");
     ASSERT_NE(pBranches, nullptr);
     EXPECT_FLOAT_EQ(Value(*pBranches, "Forces:Down"), 0.0f);
+    auto* pDown = dynamic_cast<CSplineProperty*>(pBranches->FindProperty("Forces:Down"));
+    ASSERT_NE(pDown, nullptr);
+    EXPECT_FALSE(pDown->HasOption(CSplineProperty::eOptionEnabled));
 }
 
 TEST_F(SketchToTree, AMissingBranchTemplateBuildsTheTrunkAndStopsThere)

@@ -399,6 +399,7 @@ struct STemplateGenerator
         int nParent;
         bool bHandDrawn;
         std::vector<std::pair<int, int>> vecIntegers;
+        std::vector<std::pair<const char*, float>> vecCurveValues; // curve properties by name: their value
 };
 
 // Writes a template of the generators (and the links between them) as the generation editor saves one.
@@ -448,6 +449,17 @@ bool WriteInternalTemplate(const char* szFile, const std::vector<STemplateGenera
             }
             pProperty->SetClampedInt(nValue);
         }
+        for (const auto& [szProperty, fValue] : sGenerator.vecCurveValues)
+        {
+            auto* pCurve = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(szProperty));
+            if (pCurve == nullptr)
+            {
+                std::fprintf(stderr, "make_samples: %s: %s has no curve %s\n", szFile, sGenerator.szName, szProperty);
+                bGood = false;
+                continue;
+            }
+            pCurve->SetValue(fValue);
+        }
         SetSeeds(pGenerator);
         vecMade.push_back(pGenerator);
     }
@@ -486,11 +498,16 @@ bool WriteInternalTemplates(const QString& strFolder)
                                   strFolder) &&
             bGood;
     // The sketch dialog builds one generator per drawn level from these and sets their generation, length,
-    // angle, droop and noise itself.
-    bGood = WriteInternalTemplate("trunk.gvt", {{"Branch", "Trunk", 1, -1, false, {}}}, strFolder, "app_data/sketch/") &&
+    // angle, droop and noise itself; the templates give a slender trunk and thinner branches, so that the drawn
+    // branches show beside their trunk.
+    bGood = WriteInternalTemplate("trunk.gvt", {{"Branch", "Trunk", 1, -1, false, {},
+                                   {{"Skin:Radius:Absolute", 1.0f}, {"Skin:Radius:+ % of parent", 0.0f}}}},
+                                  strFolder, "app_data/sketch/") &&
             bGood;
-    bGood = WriteInternalTemplate("branch.gvt", {{"Branch", "Branches", 1, -1, false, {}}}, strFolder,
-                                  "app_data/sketch/") &&
+    bGood = WriteInternalTemplate("branch.gvt",
+                                  {{"Branch", "Branches", 1, -1, false, {},
+                                    {{"Skin:Radius:Absolute", 0.4f}, {"Skin:Radius:+ % of parent", 0.0f}}}},
+                                  strFolder, "app_data/sketch/") &&
             bGood;
     return bGood;
 }

@@ -427,7 +427,9 @@ void CSketchBuilder::ApplyToProperty(CGenerator& generator, int j, const SSketch
     if (pCurve->m_fValue != fValue)
         pCurve->m_fValue = fValue;
     pCurve->ResizeParentSplines(L);
-    if (j == 3)
+    // The down force acts on the generator with its own strength once switched on (the value does not scale
+    // it away): a level drawn without droop keeps it off, or its strokes would be turned to the ground.
+    if (j == 3 && fValue > 0.0f)
     {
         pCurve->SetOption(CSplineProperty::eOptionEnabled, true);
         pCurve->AllocateProfileSpline();
