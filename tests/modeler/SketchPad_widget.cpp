@@ -8,7 +8,9 @@
 #include "sketch/SketchPad.h"
 #include "tree_window/TreeWindow.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QPushButton>
