@@ -273,8 +273,77 @@ TEST_F(SketchToTree, AHorizontalBranchLeavesItsTrunkAtARightAngle)
     auto* pLength = dynamic_cast<CSplineProperty*>(pBranches->FindProperty("Spine:Length:+ % of parent"));
     ASSERT_NE(pLength, nullptr);
     ASSERT_GE(pLength->m_vecParentSplines.size(), 2u);
+    EXPECT_EQ(pLength->m_vecParentSplines[0].GetControlPoints().size(), 7u) << "the fitted seven points";
     for (float x : {0.0f, 0.5f, 1.0f})
         EXPECT_NEAR(pLength->m_vecParentSplines[0].Evaluate(nullptr, x), 1.0f, 1e-4f);
+}
+
+TEST_F(SketchToTree, ABranchOnADotHasNoParentDirection)
+{
+    Draw({{2.0f, 0.0f}});
+    m_cStrokes.Move(250.0f + 20.0f, 1000.0f - 500.0f - 9.0f, 1000, false, false, false); // hover above the dot
+    Draw({{2.0f, 0.9f}, {12.0f, 0.9f}});
+    ASSERT_EQ(m_cStrokes.m_cGround.m_vecChildren.size(), 1u);
+    ASSERT_EQ(m_cStrokes.m_cGround.m_vecChildren[0]->m_vecChildren.size(), 1u);
+    Build();
+    CGenerator* pBranches = Find("Branches");
+    ASSERT_NE(pBranches, nullptr);
+    EXPECT_FLOAT_EQ(Value(*pBranches, "Spine:Orientation:Start angle"), 0.0f);
+}
+
+TEST_F(SketchToTree, TheLongestBranchesShowWhereAlongTheGroundTheirTrunkStands)
+{
+    // A trunk in the middle with a long branch, one at the end with a short branch.
+    Draw({{0.0f, 0.0f}, {0.0f, 30.0f}});
+    Draw({{10.0f, 0.0f}, {10.0f, 30.0f}});
+    Draw({{0.0f, 15.0f}, {-20.0f, 15.0f}});
+    Draw({{10.0f, 15.0f}, {15.0f, 15.0f}});
+    Build();
+    CGenerator* pBranches = Find("Branches");
+    ASSERT_NE(pBranches, nullptr);
+    auto* pLength = dynamic_cast<CSplineProperty*>(pBranches->FindProperty("Spine:Length:+ % of parent"));
+    ASSERT_NE(pLength, nullptr);
+    ASSERT_GE(pLength->m_vecParentSplines.size(), 2u);
+    // Level distance 1 runs along the ground: high at the middle trunk (attach 0), lower at the end one (1).
+    ASSERT_EQ(pLength->m_vecParentSplines[1].GetControlPoints().size(), 7u);
+    // Level distance 1 records where along the ground each trunk stands and how much of the level's longest
+    // branch its own branches reach: the middle trunk (attach 0) holds it, the end trunk (attach 1) a fifth.
+    std::vector<OxaVec2> vecRecords;
+    for (const auto& pTrunkStroke : m_cStrokes.m_cGround.m_vecChildren)
+        for (const auto& pBranch : pTrunkStroke->m_vecChildren)
+        {
+            ASSERT_EQ(pBranch->m_vecLevelRecords.size(), 2u);
+            vecRecords.push_back(pBranch->m_vecLevelRecords[1][1]);
+            // At level distance 0 each branch is the longest on its own trunk.
+            EXPECT_FLOAT_EQ(pBranch->m_vecLevelRecords[0][1].y, 1.0f);
+        }
+    ASSERT_EQ(vecRecords.size(), 2u);
+    EXPECT_FLOAT_EQ(vecRecords[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(vecRecords[0].y, 1.0f);
+    EXPECT_FLOAT_EQ(vecRecords[1].x, 1.0f);
+    EXPECT_NEAR(vecRecords[1].y, 0.19f, 0.02f);
+}
+
+TEST_F(SketchToTree, AWigglyStrokeGetsNoiseAndAStraightOneNone)
+{
+    std::vector<OxaVec2> vecZigzag = {{0.0f, 0.0f}};
+    for (int i = 1; i <= 15; ++i)
+        vecZigzag.push_back({i % 2 == 0 ? -1.0f : 1.0f, 2.0f * static_cast<float>(i)});
+    Draw(vecZigzag);
+    Build();
+    CGenerator* pTrunk = Find("Trunk");
+    ASSERT_NE(pTrunk, nullptr);
+    EXPECT_GT(Value(*pTrunk, "Spine:Noise:Late:Turbulence"), 2.0f);
+    EXPECT_GT(Value(*pTrunk, "Spine:Noise:Late:Amount"), 0.1f);
+}
+
+TEST_F(SketchToTree, AStraightStrokeGetsNoNoise)
+{
+    Draw({{0.0f, 0.0f}, {0.0f, 30.0f}});
+    Build();
+    CGenerator* pTrunk = Find("Trunk");
+    ASSERT_NE(pTrunk, nullptr);
+    EXPECT_FLOAT_EQ(Value(*pTrunk, "Spine:Noise:Late:Turbulence"), 0.0f);
 }
 
 TEST_F(SketchToTree, ACurlingBranchDroopsAndOneDrawnStraightDownDoesNot)

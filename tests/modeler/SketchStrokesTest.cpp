@@ -2,6 +2,7 @@
 // snaps to, how a drag grows a stroke and a release finishes it, and how panning and the wheel move the view.
 #include "sketch/SketchStrokes.h"
 
+#include <QSize>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -111,6 +112,7 @@ TEST_F(SketchStrokes, SamplesAreMoreThanOneUnitApartAndAQuickMoveAddsOne)
     EXPECT_EQ(pStroke->m_vecPoints.size(), 1u) << "a move of one unit or less adds nothing";
     Drag(0.0f, 25.0f);
     ASSERT_EQ(pStroke->m_vecPoints.size(), 2u) << "a long move adds one sample, at the mouse";
+    EXPECT_NEAR(m_cStrokes.m_cGrid.GetDef()->m_vecMouse.y, 25.0f, 1e-4f) << "the grid knows the mouse";
     EXPECT_NEAR(pStroke->m_vecPoints[1].m_vecPosition.y, 25.0f, 1e-4f);
     // The new sample's normal is to the right of the drawing direction.
     EXPECT_NEAR(pStroke->m_vecPoints[1].m_vecNormal.x, 1.0f, 1e-5f);
@@ -190,6 +192,30 @@ TEST_F(SketchStrokes, ReversePreferencesFlipPanAndWheel)
     EXPECT_LT(fNormal * fReversed, 0.0f) << "the same turn zooms the other way";
 }
 
+TEST_F(SketchStrokes, TheGridShowsTheGroundAndATreeUpTo100Units)
+{
+    m_cStrokes.ConfigureGrid();
+    const OxaGridDef& grid = *m_cStrokes.m_cGrid.GetDef();
+    EXPECT_EQ(grid.m_fDensity, 1.0f);
+    EXPECT_EQ(grid.m_nSpacing, 10);
+    EXPECT_EQ(grid.m_fZoomThreshhold, 2.0f);
+    EXPECT_EQ(grid.m_fScaleUnits, 0.1f);
+    EXPECT_EQ(grid.m_fGridDensity, 10.0f);
+    EXPECT_EQ(grid.m_vecGridColor.w, 0.05f);
+    EXPECT_LE(grid.m_cView.x0, -10.0f);
+    EXPECT_GE(grid.m_cView.x1, 10.0f);
+    EXPECT_LE(grid.m_cView.y0, -1.0f);
+    EXPECT_GE(grid.m_cView.y1, 100.0f);
+    // A canvas without width has no aspect yet: the view stays as it was.
+    for (const QSize& size : {QSize(0, 100), QSize(100, 0)})
+    {
+        CSketchStrokes other;
+        other.Resize(size.width(), size.height());
+        other.ConfigureGrid();
+        EXPECT_TRUE(other.m_cGrid.GetDef()->m_cView.IsValid()) << size.width() << "x" << size.height();
+    }
+}
+
 TEST_F(SketchStrokes, APanOfATooNarrowViewWidensItByTheMissingAmountAndABit)
 {
     m_cStrokes.ConfigureGrid();
@@ -201,6 +227,11 @@ TEST_F(SketchStrokes, APanOfATooNarrowViewWidensItByTheMissingAmountAndABit)
     EXPECT_NEAR(grid.m_cView.x1, 1.5f + 0.002f, 1e-5f);
     EXPECT_NEAR(grid.m_cView.y0, -0.5f - 0.002f, 1e-5f);
     EXPECT_NEAR(grid.m_cView.y1, 1.5f + 0.002f, 1e-5f);
+    // Only the narrow axis widens (a view below the ground: negative y).
+    grid.m_cView = {0.0f, -20.0f, 1.0f, -10.0f};
+    m_cStrokes.Move(500.0f, 500.0f, 1000, false, true, false);
+    EXPECT_NEAR(grid.m_cView.y1 - grid.m_cView.y0, 10.0f, 1e-4f);
+    EXPECT_NEAR(grid.m_cView.x1 - grid.m_cView.x0, 10.0f, 1e-4f) << "widened to 2, then fitted to the square window";
 }
 
 TEST_F(SketchStrokes, AResizeKeepsTheHeightAndCentreAndTakesTheAspect)
