@@ -495,8 +495,9 @@ void LightIconDisc(CGvhWriter& gvh, double r, double y, bool bDown, double x = 0
     }
 }
 
-// An uncompressed 32-bit DDS of one colour (stored B, G, R, A), the layout the texture loader reads.
-bool WriteFlatDds(const QString& strPath, int nSide, const std::array<uint8_t, 4>& auiBgra)
+// An uncompressed 32-bit square DDS (stored B, G, R, A), the layout the texture loader reads; the texel at
+// column x, row y is bgraAt(x, y).
+bool WriteDds(const QString& strPath, int nSide, const std::function<std::array<uint8_t, 4>(int, int)>& bgraAt)
 {
     std::vector<uint8_t> vecData(128 + static_cast<size_t>(nSide) * nSide * 4, 0);
     std::memcpy(vecData.data(), "DDS ", 4);
@@ -514,9 +515,37 @@ bool WriteFlatDds(const QString& strPath, int nSide, const std::array<uint8_t, 4
     PutU32(vecData, 100, 0x000000FFu);
     PutU32(vecData, 104, 0xFF000000u);
     PutU32(vecData, 108, 0x1000); // a texture
-    for (size_t i = 128; i < vecData.size(); i += 4)
-        std::copy(auiBgra.begin(), auiBgra.end(), vecData.begin() + static_cast<std::ptrdiff_t>(i));
+    size_t i = 128;
+    for (int y = 0; y < nSide; ++y)
+        for (int x = 0; x < nSide; ++x, i += 4)
+        {
+            const std::array<uint8_t, 4> auiBgra = bgraAt(x, y);
+            std::copy(auiBgra.begin(), auiBgra.end(), vecData.begin() + static_cast<std::ptrdiff_t>(i));
+        }
     return WriteFile(strPath, vecData);
+}
+
+bool WriteFlatDds(const QString& strPath, int nSide, const std::array<uint8_t, 4>& auiBgra)
+{
+    return WriteDds(strPath, nSide, [&](int, int) { return auiBgra; });
+}
+
+// The sketch canvas's drawing paper: a warm off-white with a fine fibre grain, tiling (the grain is a sum of
+// whole waves over the side) so that no seam shows where the paper repeats. Fixed waves, no random numbers:
+// the file is the same on every run.
+bool WritePaperDds(const QString& strPath)
+{
+    constexpr int c_nSide = 256;
+    return WriteDds(strPath, c_nSide, [](int x, int y) {
+        const double u = 2.0 * M_PI * x / c_nSide;
+        const double v = 2.0 * M_PI * y / c_nSide;
+        const double grain = 0.35 * std::sin(23.0 * u + 3.0 * v) + 0.25 * std::sin(41.0 * v - 7.0 * u) +
+                             0.2 * std::sin(67.0 * u + 59.0 * v) + 0.2 * std::sin(97.0 * u - 89.0 * v);
+        const auto shade = [&](double base) {
+            return static_cast<uint8_t>(std::clamp(std::lround(base + 6.0 * grain), 0L, 255L));
+        };
+        return std::array<uint8_t, 4>{shade(226.0), shade(238.0), shade(244.0), 255};
+    });
 }
 
 // The scene light's icon, shining along -Y of its model (the light turns it onto its own -Z): a lamp housing
@@ -944,6 +973,11 @@ int main(int argc, char** argv)
     if (!WriteLightIcon(folder) || !WriteEnvironmentImages(folder))
     {
         std::fprintf(stderr, "editor_art: the light's icon or environment images were not written\n");
+        bGood = false;
+    }
+    if (!QDir().mkpath(folder.filePath("sketch")) || !WritePaperDds(folder.filePath("sketch/paper.dds")))
+    {
+        std::fprintf(stderr, "editor_art: the sketch paper was not written\n");
         bGood = false;
     }
     if (!bGood)

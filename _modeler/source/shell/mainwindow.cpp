@@ -3,6 +3,7 @@
 #include "asset_panes/AssetMaterialPane.h"
 #include "shell/BatchGlContext.h"
 #include "tool_dialogs/MessageBox.h"
+#include "tool_dialogs/ScriptPane.h"
 #include "widgets/MessageBoxFlags.h"
 
 #include "docking/DockWidget.h"
@@ -444,6 +445,9 @@ void MainWindow::OnIdle()
         if (!bRebuilding && m_pPropertyBar->m_pToolbox != nullptr)
             m_pPropertyBar->m_pToolbox->RelayoutAndRepaint();
         RefreshTimeline();
+        // The rule rows show the values a rule run or an edit has left.
+        if (!bRebuilding && m_pScriptPane != nullptr)
+            m_pScriptPane->UpdateRuleControls();
     }
     if (!m_strPendingFilterText.empty() && m_pPropertyBar != nullptr)
     {

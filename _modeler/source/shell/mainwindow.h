@@ -411,6 +411,9 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void fileOpen();
         void fileOpenComputeDisabled();
         void fileNew();
+        // A new default tree in a tab of its own, then the sketch dialog on it: OK builds the drawn tree into it
+        // and lays the generation editor out; Cancel leaves the default tree.
+        void SlotNewFromSketch();
         // Merges parts of a chosen model file into the active tree, as the import dialog chooses.
         void fileImport();
         // The active tree written to its file: true when it was. A tree without a proper file (none yet, or an
