@@ -3,6 +3,7 @@
 #include "shell/mainwindow.h"
 
 #include "document/UndoRecord.h"
+#include "export_dialog/AtlasMakerDialog.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/StartNode/StartNode.h"
@@ -175,6 +176,21 @@ void MainWindow::SlotResetLightmapScalars()
     model.m_bRecomputePending = true;
     RefreshPropertyBar(true, false);
     RequestRedrawAll();
+}
+
+void MainWindow::SlotAtlasCreator()
+{
+    if (FindActiveTreeWindow(false) == nullptr)
+        return;
+    CAtlasMakerDialog dialog;
+    dialog.exec();
+}
+
+void MainWindow::RefreshMaterialPanes()
+{
+    // A direct call: the atlas is laid out again without marking the dialog changed.
+    if (auto* pMaker = qobject_cast<CAtlasMakerDialog*>(QApplication::activeWindow()))
+        pMaker->AtlasNeedsRecompute();
 }
 
 void MainWindow::SlotAbout()
