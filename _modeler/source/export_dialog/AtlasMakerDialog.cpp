@@ -12,7 +12,6 @@
 #include "oxacommon/OxaSysApp.h"
 #include "property_pane/Sliders.h"
 #include "shell/mainwindow.h"
-#include "tool_dialogs/MessageBox.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/DoubleSpinBox.h"
 #include "widgets/MessageBoxFlags.h"
@@ -417,7 +416,11 @@ void CAtlasMakerDialog::RecomputeAtlas(const QString& strFilename)
     g_pUnwrappedMeshDialog->SetTreeModel(&model);
     g_pUnwrappedMeshDialog->ResetForAtlas(nResolution, true);
 
-    // The view borrows the old geometry's items until it is fed the new layout.
+    // The hand edits are read back before the old layout goes (the first layout uses the materials' own); the
+    // view borrows the old geometry's items until it is fed the new layout.
+    if (!m_bFirstCompute)
+        m_pAtlasPreview->GetAdjustments(m_mapAdjustments);
+    m_bFirstCompute = false;
     m_pAtlasPreview->m_mapEntries.clear();
     m_pAtlasPreview->m_pGeometry = nullptr;
     m_pGeometry = std::make_unique<CTreeGeometry>(&model, settings);
@@ -467,12 +470,10 @@ void CAtlasMakerDialog::RecomputeAtlas(const QString& strFilename)
         m_pGeometry->AddSkinItem(item);
     }
     m_pGeometry->BuildMaterialTable();
-    if (!m_bFirstCompute)
-        m_pAtlasPreview->GetAdjustments(m_mapAdjustments);
-    m_bFirstCompute = false;
     // Without a GL context the layout is still made; only the images are missing.
-    if (!m_pGeometry->UnwrapGeometry(strFile, {}, 0, strFile.empty(), &m_mapAdjustments) && !strFile.empty())
-        g_pSysApp->Print("<error> The atlas images could not be rendered [%s]\n", strFile.c_str());
+    m_bRenderFailed = !m_pGeometry->UnwrapGeometry(strFile, {}, 0, strFile.empty(), &m_mapAdjustments);
+    if (m_bRenderFailed)
+        g_pSysApp->Print("<error> Could not save file [%s]\n", strFile.c_str());
 
     // The view draws each item's triangles with the coordinates of its skin.
     for (auto& [key, entry] : m_pGeometry->UnwrapEntries)
@@ -626,6 +627,13 @@ void CAtlasMakerDialog::Export()
     if (strFile.isEmpty())
         return;
     RecomputeAtlas(strFile);
+    if (m_bRenderFailed)
+    {
+        // Nothing is stored and the dialog stays, so that another file can be chosen.
+        g_pSysApp->MessageBoxError(QStringLiteral("Could not save file [%1]").arg(strFile), MessageBoxFlags::c_nOk,
+                                   MessageBoxFlags::c_nOk);
+        return;
+    }
     StoreSettingsInTree();
     accept();
 }
@@ -634,8 +642,7 @@ void CAtlasMakerDialog::Cancel()
 {
     if (m_bChanged)
     {
-        const int nAnswer = CMessageBox::Question(
-            this,
+        const int nAnswer = g_pSysApp->MessageBoxQuestion(
             QStringLiteral("Changes were made to this atlas that are about to be lost.\nDo you wish to save these "
                            "settings in the tree?"),
             MessageBoxFlags::c_nYes | MessageBoxFlags::c_nNo, MessageBoxFlags::c_nYes);

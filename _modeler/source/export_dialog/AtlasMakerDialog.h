@@ -110,6 +110,7 @@ class CAtlasMakerDialog : public CClickAwayDialog
         std::unique_ptr<CTreeGeometry> m_pGeometry;
         std::vector<std::unique_ptr<CSkin>> m_vecQuads;
         int m_nRecomputeCount = 0; // computations so far, for the owner's checks
+        bool m_bRenderFailed = false; // the last computation with a file wrote no atlas image
 
     public slots:
         void AtlasNeedsRecompute();

@@ -19,6 +19,19 @@ namespace
 // The first pick colour: red 16 for entry 0, so that the black background reads as -16.
 constexpr int c_nPickColorBase = 16;
 
+// The views load GLEW's entry points (process-wide) when they come up; a view shown before any of them loads
+// them itself.
+void EnsureGlEntryPoints()
+{
+    if (glVertexAttrib4f != nullptr && glUseProgram != nullptr)
+        return;
+    glewExperimental = GL_TRUE;
+    glewInit();
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+}
+
 void AtlasVertex(const OxaVec2& p, const OxaVec2* pTexCoord)
 {
     if (pTexCoord != nullptr)
@@ -373,6 +386,7 @@ void CAtlasPreview::paintGL()
 {
     if (!isVisible())
         return;
+    EnsureGlEntryPoints();
     const int W = std::max(1, g_pSysApp != nullptr ? g_pSysApp->ScalePixels(width()) : width());
     const int H = std::max(1, g_pSysApp != nullptr ? g_pSysApp->ScalePixels(height()) : height());
 

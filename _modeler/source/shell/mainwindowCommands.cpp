@@ -189,7 +189,10 @@ void MainWindow::SlotAtlasCreator()
 void MainWindow::RefreshMaterialPanes()
 {
     // A direct call: the atlas is laid out again without marking the dialog changed.
-    if (auto* pMaker = qobject_cast<CAtlasMakerDialog*>(QApplication::activeWindow()))
+    auto* pMaker = qobject_cast<CAtlasMakerDialog*>(QApplication::activeWindow());
+    if (pMaker == nullptr)
+        pMaker = qobject_cast<CAtlasMakerDialog*>(QApplication::activeModalWidget());
+    if (pMaker != nullptr)
         pMaker->AtlasNeedsRecompute();
 }
 
