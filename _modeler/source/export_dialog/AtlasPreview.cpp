@@ -44,8 +44,31 @@ void AtlasVertex(const OxaVec2& p, const OxaVec2* pTexCoord)
 }
 } // namespace
 
-CAtlasPreview::CAtlasPreview(QWidget* pParent) : QOpenGLWidget(pParent)
+namespace
 {
+// The command line builds the export dialog, and with it this view, on a platform without OpenGL, where the view
+// is never shown: Qt's notice that it could not be is no news there. Every other message passes on.
+QtMessageHandler g_pPreviousMessageHandler = nullptr;
+
+void DropNoGlWidgetNotice(QtMsgType eType, const QMessageLogContext& context, const QString& strMessage)
+{
+    if (strMessage == QLatin1String("QOpenGLWidget is not supported on this platform."))
+        return;
+    if (g_pPreviousMessageHandler != nullptr)
+        g_pPreviousMessageHandler(eType, context, strMessage);
+}
+
+// Evaluated before the base class is built; the constructor puts the previous handler back.
+QWidget* QuietGlWidgetStart(QWidget* pParent)
+{
+    g_pPreviousMessageHandler = qInstallMessageHandler(&DropNoGlWidgetNotice);
+    return pParent;
+}
+} // namespace
+
+CAtlasPreview::CAtlasPreview(QWidget* pParent) : QOpenGLWidget(QuietGlWidgetStart(pParent))
+{
+    qInstallMessageHandler(g_pPreviousMessageHandler);
     setObjectName(QStringLiteral("m_pAtlasPreview"));
     const auto* pMainWindow = dynamic_cast<const MainWindow*>(g_pSysApp);
     QSurfaceFormat format =
