@@ -185,6 +185,10 @@ TEST(AtlasViewGeometry, PickBufferSidePanLimitAndPickImageBands)
     EXPECT_EQ(AtlasPickIndexAt(image, 20, 50, 300, 100), -16);
     EXPECT_EQ(AtlasPickIndexAt(image, 280, 50, 300, 100), -16);
     EXPECT_EQ(AtlasPickIndexAt(QImage(), 150, 50, 300, 100), -16);
+    // In a tall view the bands lie above and below.
+    EXPECT_EQ(AtlasPickIndexAt(image, 50, 150, 100, 300), 258);
+    EXPECT_EQ(AtlasPickIndexAt(image, 50, 60, 100, 300), -16);
+    EXPECT_EQ(AtlasPickIndexAt(image, 50, 240, 100, 300), -16);
 }
 
 TEST(AtlasCutoutOutput, MappingFillsTheCellScaledAndTurnedAboutItsCentre)

@@ -6,6 +6,7 @@
 #include "RecordingSysApp.h"
 #include "TestArtifacts.h"
 #include "export_dialog/AtlasPreview.h"
+#include "geometry/TreeGeometry.h"
 
 #include <QApplication>
 #include <QImage>
@@ -236,4 +237,33 @@ TEST_F(AtlasPreviewGl, ZeroSizeEntryDrawsNothingAndCannotBePicked)
     EXPECT_FALSE(Entry(1).Selected);
     Click(At(0.125f, 0.125f));
     EXPECT_TRUE(Entry(2).Selected);
+}
+
+TEST_F(AtlasPreviewGl, ScaleUniformKeepsTheRatioOfTheScale)
+{
+    Entry(1).Selected = true;
+    Entry(1).Scale[1] = 0.5f;
+    m_view.SetTool(2);
+    m_sysApp.m_bControl = true;
+    Drag(At(0.1f, 0.1f), At(0.2f, 0.1f)); // 0.1 to the right
+    EXPECT_NEAR(Entry(1).Scale[0], 1.025f, 1e-4f);
+    EXPECT_NEAR(Entry(1).Scale[1], 0.5125f, 1e-4f);
+    EXPECT_EQ(Entry(2).Scale[0], 1.0f);
+}
+
+TEST_F(AtlasPreviewGl, AnEntryOfItemsIsDrawnAndPickedByItsTriangles)
+{
+    // One item's two triangles over the unit square, beside an entry without usable items.
+    STreeGeometryItem item;
+    item.PreviewCoords = {OxaVec2(0, 0), OxaVec2(1, 0), OxaVec2(1, 1), OxaVec2(0, 0), OxaVec2(1, 1), OxaVec2(0, 1)};
+    item.RawCoords = item.PreviewCoords;
+    m_view.m_mapEntries.clear();
+    SUnwrapEntry entry = AtlasBox(0.5f, 0.0f, 0.25f, 0.25f);
+    entry.DrawnAsBox = false;
+    entry.Items = {nullptr, &item};
+    m_view.m_mapEntries[AtlasKey(1)] = entry;
+    Paint("items");
+    const QImage& pick = m_view.GetPickImage();
+    EXPECT_EQ(qRed(pick.pixel(pick.width() * 5 / 8, pick.height() * 7 / 8)), 16);
+    EXPECT_EQ(qRed(pick.pixel(pick.width() / 8, pick.height() * 7 / 8)), 0);
 }
