@@ -109,6 +109,32 @@ TEST_F(AtlasPreviewTest, TransformFitsTheBoxToTheCellAndRotatesAboutItsCentre)
     EXPECT_FALSE(IsDegenerateAtlasEntry(entry));
 }
 
+TEST(AtlasViewGeometry, DrawingFollowsTheExportsPlacementRotatedEntriesKeptInTheirCell)
+{
+    // Without rotation the placement is the entry transform, offset box, scale and translation alike.
+    SUnwrapEntry entry = AtlasCell(0.25f, 0.5f, 0.25f, 0.125f);
+    entry.BoxMin[0] = 0.5f;
+    entry.BoxMax[0] = 2.5f;
+    entry.Translation[0] = 0.05f;
+    entry.Translation[1] = -0.1f;
+    entry.Scale[0] = 2.0f;
+    entry.Scale[1] = 0.5f;
+    EXPECT_FALSE(IsDegenerateAtlasEntry(entry));
+    const SUnwrapPlacement straight = AtlasEntryPlacement(entry);
+    for (const OxaVec2& p : {OxaVec2(0.5f, 0.0f), OxaVec2(2.5f, 1.0f), OxaVec2(1.0f, 0.25f)})
+    {
+        const OxaVec2 t = AtlasEntryTransform(entry, p);
+        ExpectAtlasNear(ApplyUnwrapPlacement(&straight, p), t.x, t.y);
+    }
+
+    // A quarter turn: the turned box is fitted into the cell, as the export writes it.
+    SUnwrapEntry turned = AtlasCell(0.5f, 0.5f, 0.25f, 0.25f);
+    turned.Rotation = c_fAtlasPi / 2.0f;
+    const SUnwrapPlacement placement = AtlasEntryPlacement(turned);
+    ExpectAtlasNear(ApplyUnwrapPlacement(&placement, OxaVec2(1, 0)), 0.75f, 0.75f);
+    ExpectAtlasNear(ApplyUnwrapPlacement(&placement, OxaVec2(0, 0)), 0.75f, 0.5f);
+}
+
 TEST_F(AtlasPreviewTest, SlotsPlaceScaleAndRotateTheFirstSelectedEntry)
 {
     SUnwrapEntry ordinary = AtlasCell(0.5f, 0.5f, 0.25f, 0.25f);

@@ -154,6 +154,11 @@ TEST_F(AtlasPreviewGl, ClicksSelectDeselectAndToggleWithControl)
     m_sysApp.m_bControl = false;
     Click(At(0.9f, 0.1f));
     EXPECT_FALSE(Entry(1).Selected || Entry(2).Selected);
+
+    // A click is over at its release: a later middle-button pan picks nothing.
+    Click(At(0.125f, 0.125f));
+    Drag(At(0.9f, 0.1f), At(0.8f, 0.2f), Qt::MiddleButton);
+    EXPECT_TRUE(Entry(1).Selected);
 }
 
 TEST_F(AtlasPreviewGl, DragsMoveTheSelectionOrOnlyTheEntryUnderTheCursor)
