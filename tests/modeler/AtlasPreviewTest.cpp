@@ -120,6 +120,10 @@ TEST(AtlasViewGeometry, DrawingFollowsTheExportsPlacementRotatedEntriesKeptInThe
     entry.Scale[0] = 2.0f;
     entry.Scale[1] = 0.5f;
     EXPECT_FALSE(IsDegenerateAtlasEntry(entry));
+    SUnwrapEntry far = entry;
+    far.BoxMin[0] = 2.0f;
+    far.BoxMax[0] = 3.0f; // a box right of its own height is no less a box
+    EXPECT_FALSE(IsDegenerateAtlasEntry(far));
     const SUnwrapPlacement straight = AtlasEntryPlacement(entry);
     for (const OxaVec2& p : {OxaVec2(0.5f, 0.0f), OxaVec2(2.5f, 1.0f), OxaVec2(1.0f, 0.25f)})
     {
