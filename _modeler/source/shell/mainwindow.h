@@ -316,6 +316,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // The refreshes of the asset panes that exist, in the order material, material set, mesh, mask,
         // displacement, without attaching them anew.
         void RefreshAssetPanes() override;
+        // The materials changed: an active atlas maker lays its atlas out again.
+        void RefreshMaterialPanes() override;
         void ClearPropertySelection() override {}
         void UpdateAssetPane() override { UpdateAssetPanes(); }
         // Kind 1: the material pane selects the material and its dock comes to the front (bFlag).
@@ -482,6 +484,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // Every node's "Lightmap:Weight" back to its default (with undo steps), and the curves of the selected
         // generators' "Lightmap:Weight" reset by their types.
         void SlotResetLightmapScalars();
+        // The atlas maker over the active tree, modal.
+        void SlotAtlasCreator();
         // The program's name and version.
         void SlotAbout();
 

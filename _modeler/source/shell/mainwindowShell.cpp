@@ -127,6 +127,7 @@ const SMenuConnection c_aMenuConnections[] = {
     {&Ui_MainWindow::actionGrowth_wizard, SLOT(SlotGrowthWizard())},
     {&Ui_MainWindow::actionRemove_unused_assets, SLOT(SlotRemoveUnusedAssets())},
     {&Ui_MainWindow::actionReset_lightmap_scalars, SLOT(SlotResetLightmapScalars())},
+    {&Ui_MainWindow::actionAtlas_creator, SLOT(SlotAtlasCreator())},
     {&Ui_MainWindow::actionEdit_Tree_Window_properties, SLOT(SlotShowWindowProperties())},
     {&Ui_MainWindow::actionNormal, SLOT(ToggleFullscreen())},
     {&Ui_MainWindow::actionFullscreen_2, SLOT(ToggleFullscreen())},
@@ -176,6 +177,7 @@ QAction* Ui_MainWindow::*const c_apTreeActions[] = {
     &Ui_MainWindow::actionWind_wizard,
     &Ui_MainWindow::actionGrowth_wizard,
     &Ui_MainWindow::actionReset_lightmap_scalars,
+    &Ui_MainWindow::actionAtlas_creator,
     &Ui_MainWindow::actionEdit_Tree_Window_properties,
 };
 
@@ -452,7 +454,6 @@ void MainWindow::WireMenus()
     actionExport_world_building_data->setVisible(false);
     actionExportSelected->setVisible(false);
     actionRedo->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
-    actionAtlas_creator->setVisible(false);
     actionSwitch_to_Substances_where_possible->setVisible(false);
     actionNormal->setData(0);
     actionFullscreen_2->setData(1);
