@@ -27,9 +27,11 @@ struct SLeafTree
 {
         explicit SLeafTree(bool bWeld)
         {
-            m_pLeaves = m_kit.AddChildGenerator("Leaf", m_kit.Trunk(), 1, 20);
+            m_pLeaves = m_kit.AddChildGenerator("Leaf", m_kit.Trunk(), 2, 20);
             for (int nRecord : {eLeafRecordPlacementMaxDistance, eLeafRecordPlacementMinDistance})
-                static_cast<CSplineProperty*>(m_pLeaves->GetDerivedProperties()[nRecord])->GetProfileSpline()->SetPreset(1);
+                static_cast<CSplineProperty*>(m_pLeaves->GetDerivedProperties()[nRecord])
+                    ->GetProfileSpline()
+                    ->SetPreset(1);
             m_kit.Set(m_pLeaves, "Placement:Weld", bWeld ? 1.0f : 0.0f);
             m_kit.ComputeSynchronously();
         }
@@ -47,7 +49,8 @@ struct SLeafTree
         {
             std::vector<float> vecPoints;
             for (const CLeafNode* pLeaf : Leaves())
-                vecPoints.insert(vecPoints.end(), {pLeaf->m_vecPosition.x, pLeaf->m_vecPosition.y, pLeaf->m_vecPosition.z});
+                vecPoints.insert(vecPoints.end(),
+                                 {pLeaf->m_vecPosition.x, pLeaf->m_vecPosition.y, pLeaf->m_vecPosition.z});
             return vecPoints;
         }
 

@@ -1,13 +1,13 @@
 // The older leaf node type: identity and template, generator and node-edit rows, tabs and buttons, the model
 // file, the effective geometry, placement on a scripted parent, bounds, the level-of-detail drop and the
 // collision state.
+#include "nodes/LeafNode/LeafNode.h"
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
 #include "XmlText.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/WeldRing.h"
-#include "nodes/LeafNode/LeafNode.h"
 #include "nodes/core/LodBasis.h"
 #include "nodes/core/NodeEdit.h"
 #include "nodes/core/NodeEditData.h"
@@ -137,8 +137,8 @@ TEST_F(LeafNodeTest, IdentityTemplateAndTabs)
     OxaVec3 vecPos;
     OxaMatrix3 matFrame, matAttach;
     float fDistance = 0.0f, fRadius = 0.0f;
-    EXPECT_FALSE(m_leaf.EvaluateFrame(-1, vecPos, matFrame, matAttach, fDistance, 0.5f, 0.0f, fRadius, nullptr, 0,
-                                      nullptr, 0));
+    EXPECT_FALSE(
+        m_leaf.EvaluateFrame(-1, vecPos, matFrame, matAttach, fDistance, 0.5f, 0.0f, fRadius, nullptr, 0, nullptr, 0));
 
     const std::vector<SPropertyRecord>& vecRecords = m_leaf.GetPropertyRecords();
     const std::vector<int>& vecOrder = m_leaf.GetPropertyOrder();

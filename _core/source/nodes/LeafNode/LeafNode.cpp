@@ -124,9 +124,8 @@ bool CLeafNode::HasNodeEdits() const
 
 bool CLeafNode::IsTrimmed() const
 {
-    return m_pEditData != nullptr &&
-           (m_pEditData->m_fDistanceAlongSampledSpine >= 0.0f || m_pEditData->fPendingTrim >= 0.0f ||
-            m_pEditData->nTrimStyle != 5);
+    return m_pEditData != nullptr && (m_pEditData->m_fDistanceAlongSampledSpine >= 0.0f ||
+                                      m_pEditData->fPendingTrim >= 0.0f || m_pEditData->nTrimStyle != 5);
 }
 
 CTreeModel* CLeafNode::GetLeafTreeModel() const

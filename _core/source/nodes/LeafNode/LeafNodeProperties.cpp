@@ -21,15 +21,13 @@ namespace
 {
 OxaProperty* LeafGeneratorRecord(const std::vector<OxaProperty*>& vecProperties, int nRecord)
 {
-    return static_cast<size_t>(nRecord) < vecProperties.size() ? vecProperties[static_cast<size_t>(nRecord)]
-                                                               : nullptr;
+    return static_cast<size_t>(nRecord) < vecProperties.size() ? vecProperties[static_cast<size_t>(nRecord)] : nullptr;
 }
 
 CSplineProperty* LeafGeneratorCurve(const std::vector<OxaProperty*>& vecProperties, int nRecord)
 {
     OxaProperty* pProperty = LeafGeneratorRecord(vecProperties, nRecord);
-    return pProperty != nullptr && pProperty->IsSplineProperty() ? static_cast<CSplineProperty*>(pProperty)
-                                                                 : nullptr;
+    return pProperty != nullptr && pProperty->IsSplineProperty() ? static_cast<CSplineProperty*>(pProperty) : nullptr;
 }
 
 // The plain value of a generator row: a curve's value, else the clamped integer.
@@ -98,9 +96,9 @@ bool CLeafNode::IsActionProperty(OxaProperty* pProperty)
 {
     if (m_pNodeEditProperties == nullptr)
         return pProperty == nullptr;
-    return pProperty != nullptr && (pProperty == GetRecordEditProperty(eLeafRecordPlacementEditLeafCollision) ||
-                                    pProperty == GetRecordEditProperty(eLeafRecordWindEditGlobalWind) ||
-                                    CNode::IsActionProperty(pProperty));
+    return pProperty != nullptr &&
+           (pProperty == GetRecordEditProperty(eLeafRecordPlacementEditLeafCollision) ||
+            pProperty == GetRecordEditProperty(eLeafRecordWindEditGlobalWind) || CNode::IsActionProperty(pProperty));
 }
 
 bool CLeafNode::IsPropertyVisible(OxaProperty* pProperty)
@@ -119,10 +117,10 @@ bool CLeafNode::IsPropertyVisible(OxaProperty* pProperty)
         if (nRecord >= 0)
         {
             if (IsLeafRecordIn(nRecord, {eLeafRecordPlacementMaxDistance, eLeafRecordPlacementMinDistance,
-                                  eLeafRecordPlacementExponent, eLeafRecordCardsLeafCardOffsetA,
-                                  eLeafRecordCardsLeafCardOffsetB, eLeafRecordCardsLeafCardOffsetC,
-                                  eLeafRecordCardsLeafCardOffsetD, eLeafRecordMeshesFaceCamera,
-                                  eLeafRecordGrowthStartScalarsRotation, eLeafRecordPlacementEditLeafCollision}))
+                                         eLeafRecordPlacementExponent, eLeafRecordCardsLeafCardOffsetA,
+                                         eLeafRecordCardsLeafCardOffsetB, eLeafRecordCardsLeafCardOffsetC,
+                                         eLeafRecordCardsLeafCardOffsetD, eLeafRecordMeshesFaceCamera,
+                                         eLeafRecordGrowthStartScalarsRotation, eLeafRecordPlacementEditLeafCollision}))
                 return false;
             const int nOrientation = GetEffectiveOption(eLeafRecordMeshesOrientation);
             if (IsLeafRecordIn(nRecord, {eLeafRecordMeshesAlignment, eLeafRecordMeshesHang}))
@@ -147,14 +145,14 @@ bool CLeafNode::IsGeneratorPropertyVisible(OxaProperty* pProperty, const std::ve
     if (nRecord >= 0)
     {
         if (IsLeafRecordIn(nRecord, {eLeafRecordPlacementDistance, eLeafRecordPlacementIgnoreSpread,
-                              eLeafRecordCardsLeafCardOffsetA, eLeafRecordCardsLeafCardOffsetB,
-                              eLeafRecordCardsLeafCardOffsetC, eLeafRecordCardsLeafCardOffsetD,
-                              eLeafRecordMeshesFaceCamera, eLeafRecordGrowthStartScalarsRotation,
-                              eLeafRecordLodKeepOverride}))
+                                     eLeafRecordCardsLeafCardOffsetA, eLeafRecordCardsLeafCardOffsetB,
+                                     eLeafRecordCardsLeafCardOffsetC, eLeafRecordCardsLeafCardOffsetD,
+                                     eLeafRecordMeshesFaceCamera, eLeafRecordGrowthStartScalarsRotation,
+                                     eLeafRecordLodKeepOverride}))
             return false;
         const bool bWeld = LeafGeneratorInt(vecProperties, eLeafRecordPlacementWeld) != 0;
         if (IsLeafRecordIn(nRecord, {eLeafRecordPlacementMaxDistance, eLeafRecordPlacementMinDistance,
-                              eLeafRecordPlacementExponent}))
+                                     eLeafRecordPlacementExponent}))
             pProperty->SetEnabled(!bWeld);
         else if (nRecord == eLeafRecordLeavesSize)
             pProperty->SetEnabled(LeafGeneratorInt(vecProperties, eLeafRecordLeavesUseActualSize) == 0);

@@ -49,17 +49,18 @@ struct SLeafRecordRow
 };
 
 // Shorthands for the common shapes of a row.
-constexpr SLeafRecordRow LeafFlagRow(int nRecord, const char* szName, bool bDefault, int eEdit, int nSeed = c_nLeafNoSeed)
+constexpr SLeafRecordRow LeafFlagRow(int nRecord, const char* szName, bool bDefault, int eEdit,
+                                     int nSeed = c_nLeafNoSeed)
 {
     return {nRecord, szName, eLeafBool, bDefault ? 1.0f : 0.0f, 0.0f, 0.0f, 1.0f, nSeed, 0, 0, false, eEdit, ""};
 }
 constexpr SLeafRecordRow LeafComboRow(int nRecord, const char* szName, const char* szItems, float fMax, int eEdit,
-                               int nSeed = c_nLeafNoSeed)
+                                      int nSeed = c_nLeafNoSeed)
 {
     return {nRecord, szName, eLeafInt, 0.0f, 0.0f, 0.0f, fMax, nSeed, 0, 0, false, eEdit, szItems};
 }
-constexpr SLeafRecordRow LeafCurveRow(int nRecord, const char* szName, float fDefault, float fVariance, float fMin, float fMax,
-                               int nSeed, int nParent, int nProfile, int eEdit)
+constexpr SLeafRecordRow LeafCurveRow(int nRecord, const char* szName, float fDefault, float fVariance, float fMin,
+                                      float fMax, int nSeed, int nParent, int nProfile, int eEdit)
 {
     return {nRecord, szName, eLeafReal, fDefault, fVariance, fMin, fMax, nSeed, nParent, nProfile, false, eEdit, ""};
 }
@@ -95,7 +96,8 @@ constexpr SLeafRecordRow c_asLeafRows[] = {
     LeafCurveRow(11, "Meshes:Hang", 0.5f, 0.0f, 0.0f, 1.0f, c_nLeafSkin, 1, 0, eLeafEditGeometry),
     LeafCurveRow(12, "Meshes:Up rotation", 0.0f, 0.0f, -c_fLeafAny, c_fLeafAny, c_nLeafSkin, 1, 0, eLeafEditGeometry),
     LeafCurveRow(13, "Meshes:Out rotation", 0.0f, 0.0f, -c_fLeafAny, c_fLeafAny, c_nLeafSkin, 1, 0, eLeafEditGeometry),
-    LeafCurveRow(14, "Meshes:Right rotation", 0.0f, 0.0f, -c_fLeafAny, c_fLeafAny, c_nLeafSkin, 1, 0, eLeafEditGeometry),
+    LeafCurveRow(14, "Meshes:Right rotation", 0.0f, 0.0f, -c_fLeafAny, c_fLeafAny, c_nLeafSkin, 1, 0,
+                 eLeafEditGeometry),
     LeafCurveRow(44, "Meshes:Jitter", 0.0f, 0.0f, -c_fLeafAny, c_fLeafAny, c_nLeafSkin, 1, 1, eLeafEditGeometry),
     // Cards
     LeafCurveRow(2, "Cards:Aspect ratio", 1.0f, 0.1f, 0.0f, c_fLeafAny, c_nLeafSkin, 1, 0, eLeafEditGeometry),
@@ -124,25 +126,33 @@ constexpr SLeafRecordRow c_asLeafRows[] = {
     LeafFlagRow(40, "Wind:Edit global wind", false, eLeafEditFull),
     // Level of Detail
     LeafFlagRow(26, "Level of Detail:Keep override", false, eLeafEditGeometry),
-    LeafCurveRow(27, "Level of Detail:Size scale", 2.0f, 0.1f, 0.0f, c_fLeafAny, c_nLeafNoSeed, 1, 0, eLeafEditGeometry),
+    LeafCurveRow(27, "Level of Detail:Size scale", 2.0f, 0.1f, 0.0f, c_fLeafAny, c_nLeafNoSeed, 1, 0,
+                 eLeafEditGeometry),
     LeafCurveRow(28, "Level of Detail:Keep", 0.25f, 0.1f, 0.0f, c_fLeafAny, c_nLeafLod, 1, 5, eLeafEditGeometry),
     LeafCurveRow(29, "Level of Detail:Position influence", 1.0f, 0.0f, 0.0f, 1.0f, c_nLeafNoSeed, 5, 0, eLeafEditFull),
-    {30, "Level of Detail:Size influence", eLeafReal, 0.0f, 0.0f, 0.0f, 1.0f, c_nLeafNoSeed, 0, 0, false, eLeafEditGeometry,
-     ""},
+    {30, "Level of Detail:Size influence", eLeafReal, 0.0f, 0.0f, 0.0f, 1.0f, c_nLeafNoSeed, 0, 0, false,
+     eLeafEditGeometry, ""},
     {31, "Level of Detail:Fuzziness", eLeafReal, 0.5f, 0.0f, 0.0f, 1.0f, c_nLeafLod, 0, 0, true, eLeafEditGeometry, ""},
     LeafCurveRow(39, "Level of Detail:Mesh index", 1.0f, 0.0f, 0.0f, 1.0f, c_nLeafNoSeed, 1, 5, eLeafEditFull),
-    LeafCurveRow(68, "Level of Detail:Collapse:Point %", 0.65f, 0.0f, 0.0f, 2.0f, c_nLeafNoSeed, 1, 0, eLeafEditGeometry),
-    LeafCurveRow(69, "Level of Detail:Collapse:Line %", 0.75f, 0.0f, 0.0f, 1.0f, c_nLeafNoSeed, 1, 0, eLeafEditGeometry),
+    LeafCurveRow(68, "Level of Detail:Collapse:Point %", 0.65f, 0.0f, 0.0f, 2.0f, c_nLeafNoSeed, 1, 0,
+                 eLeafEditGeometry),
+    LeafCurveRow(69, "Level of Detail:Collapse:Line %", 0.75f, 0.0f, 0.0f, 1.0f, c_nLeafNoSeed, 1, 0,
+                 eLeafEditGeometry),
     LeafCurveRow(70, "Level of Detail:Grow:Point %", 0.8f, 0.0f, 0.0f, 2.0f, c_nLeafNoSeed, 1, 0, eLeafEditGeometry),
-    LeafCurveRow(71, "Level of Detail:Grow:Size Scale:X", 1.0f, 0.0f, 0.0f, 2.0f, c_nLeafNoSeed, 1, 0, eLeafEditGeometry),
-    LeafCurveRow(72, "Level of Detail:Grow:Size Scale:Y", 1.0f, 0.0f, 0.0f, 2.0f, c_nLeafNoSeed, 1, 0, eLeafEditGeometry),
-    LeafCurveRow(73, "Level of Detail:Grow:Size Scale:Z", 1.0f, 0.0f, 0.0f, 2.0f, c_nLeafNoSeed, 1, 0, eLeafEditGeometry),
+    LeafCurveRow(71, "Level of Detail:Grow:Size Scale:X", 1.0f, 0.0f, 0.0f, 2.0f, c_nLeafNoSeed, 1, 0,
+                 eLeafEditGeometry),
+    LeafCurveRow(72, "Level of Detail:Grow:Size Scale:Y", 1.0f, 0.0f, 0.0f, 2.0f, c_nLeafNoSeed, 1, 0,
+                 eLeafEditGeometry),
+    LeafCurveRow(73, "Level of Detail:Grow:Size Scale:Z", 1.0f, 0.0f, 0.0f, 2.0f, c_nLeafNoSeed, 1, 0,
+                 eLeafEditGeometry),
     // Growth
     LeafCurveRow(51, "Growth:Speed scale", 1.0f, 0.0f, 0.0f, c_fLeafAny, c_nLeafPlace, 1, 4, eLeafEditFull),
     LeafCurveRow(58, "Growth:Start Scalars:Size", 0.0f, 0.0f, 0.0f, 1.0f, c_nLeafPlace, 1, 0, eLeafEditFull),
-    LeafCurveRow(53, "Growth:Start Scalars:Orientation", 1.0f, 0.0f, 0.0f, c_fLeafAny, c_nLeafPlace, 1, 4, eLeafEditFull),
+    LeafCurveRow(53, "Growth:Start Scalars:Orientation", 1.0f, 0.0f, 0.0f, c_fLeafAny, c_nLeafPlace, 1, 4,
+                 eLeafEditFull),
     LeafCurveRow(52, "Growth:Start Scalars:Rotation", 1.0f, 0.0f, 0.0f, c_fLeafAny, c_nLeafPlace, 1, 4, eLeafEditFull),
-    LeafComboRow(56, "Growth:Timing:Sync with", "Parent|Siblings|Parent's start and end|In place", 3.0f, eLeafEditFull, c_nLeafPlace),
+    LeafComboRow(56, "Growth:Timing:Sync with", "Parent|Siblings|Parent's start and end|In place", 3.0f, eLeafEditFull,
+                 c_nLeafPlace),
     LeafCurveRow(55, "Growth:Timing:Start %", 1.0f, 0.0f, 0.0f, 1.0f, c_nLeafPlace, 1, 0, eLeafEditFull),
     LeafCurveRow(57, "Growth:Timing:Offset", 0.0f, 0.0f, -c_fLeafAny, c_fLeafAny, c_nLeafPlace, 1, 0, eLeafEditFull),
     LeafCurveRow(54, "Growth:Timing:Orientation time", 2.0f, 0.0f, 0.0f, c_fLeafAny, c_nLeafPlace, 1, 0, eLeafEditFull),
@@ -165,15 +175,15 @@ bool RefreshesLeafPane(int nRecord)
 {
     switch (nRecord)
     {
-        case eLeafRecordPlacementWeld:
-        case eLeafRecordMeshesOrientation:
-        case eLeafRecordLeavesUseActualSize:
-        case eLeafRecordSeasonVisibilityStyle:
-        case eLeafRecordLightingGlobalStyle:
-        case eLeafRecordPlacementUnifyOrientation:
-            return true;
-        default:
-            return false;
+    case eLeafRecordPlacementWeld:
+    case eLeafRecordMeshesOrientation:
+    case eLeafRecordLeavesUseActualSize:
+    case eLeafRecordSeasonVisibilityStyle:
+    case eLeafRecordLightingGlobalStyle:
+    case eLeafRecordPlacementUnifyOrientation:
+        return true;
+    default:
+        return false;
     }
 }
 

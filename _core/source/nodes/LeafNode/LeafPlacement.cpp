@@ -66,7 +66,8 @@ bool CLeafNode::ComputePlacement()
 {
     // 1. The type is deprecated: every placement says so.
     if (m_pGenerator != nullptr)
-        ReportMessage(&m_pGenerator->m_sMessageCollector, c_nMessageDeprecated, static_cast<CGrovanithBaseObject*>(this));
+        ReportMessage(&m_pGenerator->m_sMessageCollector, c_nMessageDeprecated,
+                      static_cast<CGrovanithBaseObject*>(this));
     // 2. and 3.
     SetState(c_uiStateValidPosition | c_uiStateHasSkin, false);
     if (GetEffectiveBool(eLeafRecordPlacementWeld))
@@ -168,7 +169,8 @@ void CLeafNode::UpdateBounds()
         h = 0.5f * std::sqrt(m_fWidth * m_fWidth + m_fHeight * m_fHeight);
     else if (CTreeModel* pModel = GetLeafTreeModel())
     {
-        const SMeshInfo* pMesh = g == c_nGeometryBuiltIn ? &pModel->m_aSimpleLeafMeshes[0] : pModel->GetAssets().GetMeshInfo(g);
+        const SMeshInfo* pMesh =
+            g == c_nGeometryBuiltIn ? &pModel->m_aSimpleLeafMeshes[0] : pModel->GetAssets().GetMeshInfo(g);
         if (pMesh != nullptr && !pMesh->Lods.empty())
         {
             const SMeshLod& sLevel = pMesh->Lods[0];
