@@ -5,6 +5,8 @@
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
 #include "XmlText.h"
+#include "assets/Assets.h"
+#include "assets/MeshRecords.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/WeldRing.h"
@@ -12,6 +14,7 @@
 #include "nodes/core/NodeEdit.h"
 #include "nodes/core/NodeEditData.h"
 #include "nodes/core/NodeEditPropertySet.h"
+#include "nodes/core/PresetCurves.h"
 #include "nodes/core/Skin.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaXMLInterface.h"
@@ -86,10 +89,20 @@ struct SLeafRig
         OxaVec3 m_vecParentPoint = OxaVec3(0.0f, 0.0f, 0.0f);
 };
 
+// The recording host whose autosave and snapshot queries a test sets.
+class CLeafSysApp : public CRecordingSysApp
+{
+    public:
+        bool IsAutoSaving() override { return m_bAutoSaving; }
+        bool IsRestoringSnapshot() override { return m_bRestoringSnapshot; }
+        bool m_bAutoSaving = false;
+        bool m_bRestoringSnapshot = false;
+};
+
 class LeafNodeTest : public ::testing::Test
 {
     protected:
-        CRecordingSysApp m_sysApp;
+        CLeafSysApp m_sysApp;
         CSysAppScope m_scope{m_sysApp};
         CTreeModel m_model;
         SLeafRig m_rig{m_model};
@@ -248,6 +261,12 @@ TEST_F(LeafNodeTest, NodeEditRowsFollowTheNodesEffectiveValues)
     m_rig.Edit(eLeafRecordMeshesOrientation, 3);
     EXPECT_FALSE(visible(eLeafRecordMeshesHang));
     EXPECT_FALSE(visible(eLeafRecordMeshesSensitivitySky));
+    // "Sky sensitive" (edit 2) shows the four sensitivity rows and hides alignment and hang.
+    m_leaf.m_aEdits.back().nOffset = 2;
+    for (int nRecord = eLeafRecordMeshesSensitivityParent; nRecord <= eLeafRecordMeshesSensitivityParentAmount;
+         ++nRecord)
+        EXPECT_TRUE(visible(nRecord)) << nRecord;
+    EXPECT_FALSE(visible(eLeafRecordMeshesAlignment));
     m_leaf.DeleteNodeEditProperties();
 }
 
@@ -314,6 +333,18 @@ TEST_F(LeafNodeTest, ModelFileRoundTripsTheCollisionStateAndBoundsTheLevels)
     EXPECT_TRUE(hidden.child("Collision"));
     for (const char* szName : {"WindGroup", "Facing", "AltOffset", "LODs"})
         EXPECT_FALSE(hidden.child(szName)) << szName;
+
+    // An autosave and an undo snapshot keep the geometry out as well.
+    m_leaf.SetState(CNode::c_uiStateValidPosition, true);
+    for (bool* pQuery : {&m_sysApp.m_bAutoSaving, &m_sysApp.m_bRestoringSnapshot})
+    {
+        *pQuery = true;
+        std::unique_ptr<OxaMasterXMLInterface> pQuiet = SaveLeaf(m_leaf);
+        EXPECT_TRUE(pQuiet->GetCurrentElement().child("Collision"));
+        EXPECT_FALSE(pQuiet->GetCurrentElement().child("LODs"));
+        *pQuery = false;
+    }
+    EXPECT_TRUE(SaveLeaf(m_leaf)->GetCurrentElement().child("LODs"));
 
     // The core's culled element decides over "Culled", and the node's edits are read once.
     m_leaf.SetCulled(true);
@@ -417,6 +448,11 @@ TEST_F(LeafNodeTest, PlacementTurnsFloatsAndWelds)
     ExpectNear(vecRayOrigin, m_leaf.m_vecPos + OxaVec3(0, 0, 4.0f));
     ExpectNear(vecRayDirection, OxaVec3(0, 0, -1));
     ExpectNear(m_leaf.m_vecCollisionOffset, OxaVec3(0, 0, 0));
+    // Half way toward a surface frame that offers no axes: the frame is the placed one again, made orthonormal.
+    m_rig.SetFloat(eLeafRecordPlacementSurfaceAdhesion, 0.5f);
+    ASSERT_TRUE(m_leaf.ComputePlacement());
+    for (int i = 0; i < 3; ++i)
+        ExpectNear(m_leaf.m_matFrame.GetColumn(i), OxaMatrix3().GetColumn(i));
 }
 
 TEST_F(LeafNodeTest, BoundsAndGenerationWeight)
@@ -429,6 +465,17 @@ TEST_F(LeafNodeTest, BoundsAndGenerationWeight)
     EXPECT_NEAR(h, 1.118f, 1e-3f);
     ExpectNear(m_leaf.GetBoundingBox().m_vecMin, OxaVec3(1.0f - h, 2.0f - h, 3.0f - h));
     ExpectNear(m_leaf.GetBoundingBox().m_vecMax, OxaVec3(1.0f + h, 2.0f + h, 3.0f + h));
+    // A mesh: its first level's farther corner at the larger of width and height.
+    std::string strMesh = "leaf mesh";
+    CAssets& assets = m_model.GetAssets();
+    auto& sMesh = assets.m_asMeshes[static_cast<size_t>(assets.AddMesh(strMesh, -1))];
+    sMesh.Lods.assign(1, SMeshLod());
+    sMesh.Lods[0].Vertices.resize(1);
+    sMesh.Lods[0].Extents = OxaBox(OxaVec3(-1.0f, -2.0f, 0.0f), OxaVec3(1.0f, 0.5f, 3.0f));
+    m_leaf.SetAuxPrimary(CLeafNode::c_nLeafGeometrySlot, sMesh.ID);
+    m_leaf.UpdateBounds();
+    const float hMesh = 2.0f * OxaVec3(1.0f, 0.5f, 3.0f).Length();
+    ExpectNear(m_leaf.GetBoundingBox().m_vecMax, m_leaf.m_vecPosition + OxaVec3(hMesh, hMesh, hMesh));
     // A mesh the library does not hold collapses the box to the leaf's point.
     m_leaf.SetAuxPrimary(CLeafNode::c_nLeafGeometrySlot, 12345);
     m_leaf.UpdateBounds();
@@ -492,6 +539,14 @@ TEST_F(LeafNodeTest, LevelOfDetailDrop)
         m_rig.SetFloat(eLeafRecordLeavesSize, s.fSize);
         EXPECT_EQ(m_leaf.IsDroppedFromLod(), s.bDropped) << s.fPosition << " " << s.fFuzziness << " " << s.fSize;
     }
+    // A keep curve from 0.5 at 0 down to 0 at 1: at x = 0.5 it is 0.25 and the threshold (1 - k) (1 - c0) = 0.375.
+    SetPresetCurve(PresetProfile(m_rig.Curve(eLeafRecordLodKeep)), {{0, 0.5f, 1, -0.5f, 0}, {1, 0, 1, -0.5f, 0}});
+    m_rig.SetFloat(eLeafRecordLodPositionInfluence, 1.0f);
+    m_rig.SetFloat(eLeafRecordLodSizeInfluence, 0.0f);
+    m_rig.SetFloat(eLeafRecordLodFuzziness, 0.5f);
+    EXPECT_TRUE(m_leaf.IsDroppedFromLod());
+    m_rig.SetFloat(eLeafRecordLodFuzziness, 0.1f);
+    EXPECT_FALSE(m_leaf.IsDroppedFromLod());
     // "Keep override" set to "True" on the node keeps it.
     m_rig.SetFloat(eLeafRecordLodFuzziness, 1.3f);
     m_rig.SetFloat(eLeafRecordLodPositionInfluence, 1.0f);
@@ -547,7 +602,7 @@ TEST_F(LeafNodeTest, CollisionSphereMoveAndRestore)
     m_leaf.ResetCollisionSpread();
 
     // A welded, an edited or a trimmed leaf never moves.
-    for (int nCase = 0; nCase < 3; ++nCase)
+    for (int nCase = 0; nCase < 5; ++nCase)
     {
         CLeafNode leaf;
         leaf.m_vecPosition = OxaVec3(1.0f, 1.0f, 1.0f);
@@ -558,7 +613,12 @@ TEST_F(LeafNodeTest, CollisionSphereMoveAndRestore)
         else
         {
             leaf.m_pEditData = new SNodeEditData();
-            leaf.m_pEditData->nTrimStyle = 3;
+            if (nCase == 2)
+                leaf.m_pEditData->nTrimStyle = 3;
+            else if (nCase == 3)
+                leaf.m_pEditData->m_fDistanceAlongSampledSpine = 2.0f;
+            else
+                leaf.m_pEditData->fPendingTrim = 0.5f;
         }
         ExpectNear(leaf.ApplyLeafCulling(OxaVec3(5.0f, 5.0f, 5.0f)), OxaVec3(5.0f, 5.0f, 5.0f), 0.0f);
         ExpectNear(leaf.m_vecPosition, OxaVec3(1.0f, 1.0f, 1.0f), 0.0f);
@@ -574,4 +634,41 @@ TEST_F(LeafNodeTest, CollisionSphereMoveAndRestore)
     EXPECT_TRUE(m_leaf.IsCulled());
     m_leaf.SetCulled(false);
     EXPECT_FALSE(m_leaf.IsCulled());
+}
+
+TEST_F(LeafNodeTest, WindPresetsAndLightmapReset)
+{
+    const std::vector<OxaProperty*>& vecProperties = m_rig.m_pGenerator->GetDerivedProperties();
+    CSplineProperty& scalar = m_rig.Curve(eLeafRecordWindScalar);
+    OxaProperty& group = m_rig.Row(eLeafRecordWindGroup);
+    // Above level 2 only the scalar changes, to 0.
+    group.SetInt(1);
+    m_leaf.SetupWindDefaults(vecProperties, 3, false);
+    EXPECT_FLOAT_EQ(scalar.m_fValue, 0.0f);
+    EXPECT_EQ(group.GetClampedInt(), 1);
+    // Level 1: the group takes it, clamped, and the scalar's profile is flat at 1.
+    scalar.m_fValue = 1.0f;
+    m_leaf.SetupWindDefaults(vecProperties, 0, false);
+    EXPECT_EQ(group.GetClampedInt(), 0);
+    const float fProfileStart = scalar.GetProfileSpline()->Evaluate(nullptr, 0.0f);
+    m_leaf.SetupWindDefaults(vecProperties, 1, false);
+    EXPECT_EQ(group.GetClampedInt(), 1);
+    EXPECT_NEAR(scalar.GetProfileSpline()->Evaluate(nullptr, 0.0f), 1.0f, 1e-4f);
+    EXPECT_NEAR(scalar.GetProfileSpline()->Evaluate(nullptr, 0.5f), 1.0f, 1e-4f);
+    EXPECT_NE(fProfileStart, 1.0f);
+    EXPECT_FLOAT_EQ(scalar.m_fValue, 1.0f);
+
+    // The wind type's reset: value 1, variance 0, the profile rising from 0 to 1.
+    scalar.m_fValue = 3.0f;
+    scalar.m_fVariance = 0.5f;
+    m_leaf.ApplyWindType(0);
+    EXPECT_FLOAT_EQ(scalar.m_fValue, 1.0f);
+    EXPECT_FLOAT_EQ(scalar.m_fVariance, 0.0f);
+    EXPECT_NEAR(scalar.GetProfileSpline()->Evaluate(nullptr, 0.0f), 0.0f, 1e-4f);
+    EXPECT_NEAR(scalar.GetProfileSpline()->Evaluate(nullptr, 1.0f), 1.0f, 1e-4f);
+
+    // The lightmap weight back to 0.
+    m_rig.Curve(eLeafRecordLightmapWeight).m_fValue = 2.0f;
+    m_leaf.ResetLightmapWeightProperty(vecProperties);
+    EXPECT_FLOAT_EQ(m_rig.Curve(eLeafRecordLightmapWeight).m_fValue, 0.0f);
 }

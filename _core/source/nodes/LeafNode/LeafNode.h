@@ -136,8 +136,8 @@ class CLeafNode : public TNodeType<CLeafNode, eLeafRecordCount, eLeafSeedCount, 
         float m_fPivotY = 0.0f;
         float m_fWidth = 0.0f;
         float m_fHeight = 0.0f;
-        float m_afRotation[4] = {};         // unit axis and angle in degrees
-        SWeldPoint* m_pWeldPoint = nullptr; // owned; made at the first welded placement
+        OxaVec4 m_vecRotation = OxaVec4(0.0f, 0.0f, 0.0f, 0.0f); // unit axis and angle in degrees
+        SWeldPoint* m_pWeldPoint = nullptr;                      // owned; made at the first welded placement
         uint8_t m_uiLeafFlags = 0;
 
     private:
