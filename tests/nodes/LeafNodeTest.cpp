@@ -261,6 +261,7 @@ TEST_F(LeafNodeTest, NodeEditRowsFollowTheNodesEffectiveValues)
     m_rig.Edit(eLeafRecordMeshesOrientation, 3);
     EXPECT_FALSE(visible(eLeafRecordMeshesHang));
     EXPECT_FALSE(visible(eLeafRecordMeshesSensitivitySky));
+    EXPECT_FALSE(visible(eLeafRecordMeshesSensitivityParentAmount));
     // "Sky sensitive" (edit 2) shows the four sensitivity rows and hides alignment and hang.
     m_leaf.m_aEdits.back().nOffset = 2;
     for (int nRecord = eLeafRecordMeshesSensitivityParent; nRecord <= eLeafRecordMeshesSensitivityParentAmount;
