@@ -894,6 +894,16 @@ int main(int argc, char** argv)
              flake.cubicTo(QPointF(0.3, 0.45), QPointF(-0.2, 0.35), QPointF(-0.6, 0.35));
              p.drawPath(flake);
          })},
+        // The older Leaf generator: one flat leaf on a short stalk, its midrib down the middle.
+        {"generator_leaf.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             QPainterPath blade;
+             blade.moveTo(-0.55, 0.55);
+             blade.cubicTo(QPointF(-0.75, -0.1), QPointF(-0.1, -0.8), QPointF(0.75, -0.8));
+             blade.cubicTo(QPointF(0.75, 0.05), QPointF(0.1, 0.75), QPointF(-0.55, 0.55));
+             p.drawPath(blade);
+             p.drawLine(QPointF(-0.9, 0.9), QPointF(0.45, -0.45));
+         })},
         // The Frond generator: a curved stalk with leaflets along both its sides, shortening towards its tip.
         {"generator_new_frond.tga", Paint(32, 32, [&](QPainter& p) {
              p.setPen(Pen(white, 0.11));

@@ -581,10 +581,13 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual bool IsFrondType() const;
         virtual bool OffersInheritChoice() const;
         virtual bool HasSpine() const;
-        virtual float GetLeafSize() const;
+        // The leaf's collision sphere: its radius, with its centre in vecCentre (bUsePlacedPosition: the point
+        // placement left, before collision moved it; bFromGeometry: from the skin of the first level).
+        virtual float GetLeafSize(bool bUsePlacedPosition, bool bFromGeometry, OxaVec3& vecCentre) const;
         virtual void SetCulled(bool bCulled);
         virtual bool IsCulled() const;
-        virtual void ApplyLeafCulling();
+        // Moves a leaf to the point the collision pass found and answers the point the leaf now has.
+        virtual OxaVec3 ApplyLeafCulling(const OxaVec3& vecPoint);
         virtual void ResetCollisionSpread();
         virtual void SetCulledByGeneration(bool bCulled);
         virtual bool IsCulledByGeneration() const;

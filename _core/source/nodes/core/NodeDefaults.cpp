@@ -949,8 +949,9 @@ bool CNode::HasSpine() const
     return false;
 }
 
-float CNode::GetLeafSize() const
+float CNode::GetLeafSize(bool /*bUsePlacedPosition*/, bool /*bFromGeometry*/, OxaVec3& vecCentre) const
 {
+    vecCentre = m_vecPos;
     return 0.0f;
 }
 
@@ -961,7 +962,10 @@ bool CNode::IsCulled() const
     return TestState(c_uiStateCulled);
 }
 
-void CNode::ApplyLeafCulling() {}
+OxaVec3 CNode::ApplyLeafCulling(const OxaVec3& vecPoint)
+{
+    return vecPoint;
+}
 
 void CNode::ResetCollisionSpread() {}
 
