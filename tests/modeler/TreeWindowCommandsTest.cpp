@@ -1,5 +1,7 @@
 // The tree window's slots, view commands and services without a display: what each answers and what it leaves.
+#include "DisplaySystemTestKit.h"
 #include "RecordingSysApp.h"
+#include "TestDisplayObject.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
 #include "oxacommon/OxaProperty.h"
@@ -7,6 +9,7 @@
 
 #include <QMetaMethod>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace
 {
@@ -233,4 +236,219 @@ TEST_F(TreeWindowCommandsTest, OneLineSlotsFlipTheirStateAndIgnoreWhatTheyShould
     const bool bBeauty = m_window.m_bBeautyRender;
     m_window.SlotToggleBeautyRender();
     EXPECT_NE(m_window.m_bBeautyRender, bBeauty);
+}
+
+TEST_F(TreeWindowCommandsTest, CommandsAnswerReportAndRedrawOnEveryPath)
+{
+    m_window.RunChangePass();
+    std::vector<CRecordingProjection*> vecProjections;
+    for (int nPosition = 0; nPosition < C3dDisplaySystem::c_nPositions; ++nPosition)
+        vecProjections.push_back(InstallRecordingProjection(m_window.m_DisplaySystem, nPosition));
+    const int nActive = m_window.m_DisplaySystem.m_nCurrentViewport;
+    auto framings = [&vecProjections]() {
+        std::vector<size_t> vecCounts;
+        for (CRecordingProjection* pProjection : vecProjections)
+        {
+            vecCounts.push_back(pProjection->m_vecFramings.size());
+            pProjection->m_vecFramings.clear();
+        }
+        return vecCounts;
+    };
+    std::vector<size_t> vecActiveOnly(4, 0);
+    vecActiveOnly[nActive] = 1;
+    const std::vector<size_t> vecAll(4, 1);
+    const std::vector<size_t> vecNone(4, 0);
+
+    const struct
+    {
+            const char* m_szCommand;
+            std::vector<uint32_t> m_vecArguments;
+            bool m_bResult;
+            const char* m_szPrinted;
+            std::vector<size_t> m_vecFramings;
+    } aCases[] = {
+        {"zoom all", {}, false, "Command not recognized ('zoom all').\n", vecNone},
+        {"Zoom all ", {}, false, "Command not recognized ('Zoom all ').\n", vecNone},
+        {"SetCameraByName", {}, false, "SetCameraByName expects one argument (0 were passed in).\n", vecNone},
+        {"SetCameraByName", {7}, true, "", vecNone},
+        {"SetCameraByPointer", {1, 2}, false, "SetCameraByPointer expects one argument (2 were passed in).\n", vecNone},
+        {"Zoom selected", {}, false, "", vecActiveOnly},
+        {"Zoom all", {}, false, "", vecAll},
+    };
+    // Something to frame for the selection commands.
+    CTestDisplayObject box("box");
+    box.SetBoundingBox(OxaBox(OxaVec3(-1, -1, 0), OxaVec3(1, 1, 2)));
+    m_window.AddDisplayObject(&box);
+    box.SetSelected(true);
+    for (const auto& command : aCases)
+    {
+        m_sysApp.Clear();
+        EXPECT_EQ(m_window.ExecuteCommand(command.m_szCommand, command.m_vecArguments), command.m_bResult)
+            << command.m_szCommand;
+        const std::string strPrinted = m_sysApp.GetPrintedText();
+        if (*command.m_szPrinted == 0)
+            EXPECT_EQ(strPrinted, "") << command.m_szCommand;
+        else
+            EXPECT_NE(strPrinted.find(command.m_szPrinted), std::string::npos) << strPrinted;
+        EXPECT_GE(m_sysApp.GetRedrawAllCount(), 1) << command.m_szCommand;
+        EXPECT_EQ(framings(), command.m_vecFramings) << command.m_szCommand;
+    }
+    // The container's form takes the same list by address.
+    const std::vector<uint32_t> vecOne{3};
+    EXPECT_TRUE(m_window.ExecuteCommand("SetCameraByName", const_cast<std::vector<uint32_t>*>(&vecOne)));
+    EXPECT_FALSE(m_window.ExecuteCommand("SetCameraByName", nullptr));
+    EXPECT_EQ(m_window.GetCommandNames().size(), 8u);
+    EXPECT_EQ(m_window.GetCommandNames().front(), "SetCameraByName (string)");
+    EXPECT_EQ(&m_window.GetCommandNames(), &CTreeWindow().GetCommandNames());
+
+    // Zoom type 1 refits every viewport; another type reports itself and asks for nothing.
+    framings();
+    m_sysApp.Clear();
+    m_window.Zoom(1);
+    EXPECT_EQ(framings(), vecAll);
+    EXPECT_GE(m_sysApp.GetRedrawAllCount(), 1);
+    m_sysApp.Clear();
+    m_window.Zoom(2);
+    EXPECT_EQ(framings(), vecNone);
+    EXPECT_EQ(m_sysApp.GetRedrawAllCount(), 0);
+    EXPECT_NE(m_sysApp.GetPrintedText().find("Invalid zoom type (navigation state unchanged)\n"), std::string::npos);
+
+    // Z with nothing selected frames the scene in the active viewport only.
+    box.SetSelected(false);
+    m_window.GetModel().SelectAll(false);
+    std::vector<OxaPropertyContainer*> vecSelection;
+    m_window.GetModel().GatherSelection(vecSelection, false);
+    framings();
+    m_window.SlotZoomSmart();
+    m_window.RemoveDisplayObject(&box);
+    ASSERT_EQ(vecProjections[nActive]->m_vecFramings.size(), 1u);
+    EXPECT_FALSE(vecProjections[nActive]->m_vecFramings[0].m_bToBox);
+    EXPECT_EQ(framings(), vecActiveOnly);
+}
+
+namespace
+{
+// Records the window properties that were changed when the window applied them.
+class CChangeRecordingWindow : public CTreeWindow
+{
+    public:
+        void PropertiesChanged() override
+        {
+            for (int i = 0; i < GetPropertyCount(); ++i)
+                if (GetProperty(i)->IsChanged())
+                    m_setChanged.insert(GetProperty(i)->GetName());
+            CTreeWindow::PropertiesChanged();
+        }
+        std::set<std::string> m_setChanged;
+};
+} // namespace
+
+TEST_F(TreeWindowCommandsTest, GridRowsWriteTheCurrentGridOrAllFourAndWaitWhileAFileLoads)
+{
+    C3dDisplaySystem& view = m_window.m_DisplaySystem;
+    ASSERT_TRUE(Property("Viewport:Grid:Apply changes to all projections").GetClampedBool());
+    Property("Viewport:Grid:Line style").SetInt(2);
+    Property("Viewport:Show grid").SetInt(0);
+    Property("Viewport:Grid:Translation snap enabled").SetInt(1);
+    Property("Viewport:Grid:Translation snap spacing").SetAsFloat(0.5);
+    Property("Viewport:Grid spacing").SetInt(4);
+    Property("Viewport:Grid:Rotation snap enabled").SetInt(1);
+    Property("Viewport:Grid:Rotation snap units").SetAsFloat(30.0);
+    Property("Viewport:Grid:Scale snap enabled").SetInt(1);
+    Property("Viewport:Grid:Scale snap units").SetAsFloat(0.25);
+    m_window.RunChangePass();
+    for (int nPosition = 0; nPosition < C3dDisplaySystem::c_nPositions; ++nPosition)
+    {
+        const OxaGridDef& grid = *view.m_apGrids[nPosition]->GetDef();
+        EXPECT_EQ(grid.m_eGridType, 2) << nPosition;
+        EXPECT_FALSE(grid.m_bEnableRendering) << nPosition;
+        EXPECT_TRUE(grid.m_bTransSnap && grid.m_bRotSnap && grid.m_bScaleSnap) << nPosition;
+        EXPECT_EQ(grid.m_nSpacing, 4) << nPosition;
+        EXPECT_FLOAT_EQ(grid.m_fUnits, 4.0f * grid.m_fUnitsScale * 0.5f) << nPosition;
+        EXPECT_FLOAT_EQ(grid.m_fRotUnits, 30.0f) << nPosition;
+        EXPECT_FLOAT_EQ(grid.m_fScaleUnits, 0.25f) << nPosition;
+    }
+
+    // Without the apply-to-all switch only the current viewport's grid follows.
+    Property("Viewport:Grid:Apply changes to all projections").SetInt(0);
+    m_window.RunChangePass();
+    Property("Viewport:Grid spacing").SetInt(7);
+    m_window.RunChangePass();
+    for (int nPosition = 0; nPosition < C3dDisplaySystem::c_nPositions; ++nPosition)
+        EXPECT_EQ(view.m_apGrids[nPosition]->GetDef()->m_nSpacing, nPosition == view.m_nCurrentViewport ? 7 : 4);
+
+    // A file being read sets the property but leaves the grids as they are.
+    m_sysApp.m_bLoading = true;
+    Property("Viewport:Grid spacing").SetInt(9);
+    m_window.RunChangePass();
+    EXPECT_EQ(view.m_apGrids[view.m_nCurrentViewport]->GetDef()->m_nSpacing, 7);
+}
+
+TEST_F(TreeWindowCommandsTest, ManipulatorModeBackgroundAndButtonsReachTheView)
+{
+    const struct
+    {
+            int m_nMode;
+            uint32_t m_uiGizmo;
+    } aModes[] = {{1, 7}, {2, 56}, {3, 704}, {0, 0}};
+    for (const auto& mode : aModes)
+    {
+        Property("Manipulator:Mode").SetInt(mode.m_nMode);
+        m_window.RunChangePass();
+        EXPECT_EQ(m_window.m_DisplaySystem.m_transformManipulator.m_uiGizmoMode, mode.m_uiGizmo) << mode.m_nMode;
+    }
+
+    Property("Viewport:Background:Image").SetString("");
+    m_window.RunChangePass();
+    EXPECT_EQ(m_window.m_DisplaySystem.m_strBackgroundImage, "-*-");
+    Property("Viewport:Background:Image").SetString("sky.hdr");
+    m_window.RunChangePass();
+    EXPECT_EQ(m_window.m_DisplaySystem.m_strBackgroundImage, "sky.hdr");
+
+    // With nothing in the view the planes stay and only a redraw is asked for.
+    C3dDisplaySystem& view = m_window.m_DisplaySystem;
+    const std::vector<OxaDisplayObject*> vecObjects = view.m_vecDisplayObjects;
+    view.m_vecDisplayObjects.clear();
+    view.m_fNearClip = 0.5f;
+    view.m_fFarClip = 50.0f;
+    m_sysApp.Clear();
+    m_window.OnPropertyAction(m_window.GetWindowProperty(CTreeWindow::WP_UPDATE_AUTOMATIC_PLANES));
+    EXPECT_FLOAT_EQ(view.m_fNearClip, 0.5f);
+    EXPECT_FLOAT_EQ(view.m_fFarClip, 50.0f);
+    EXPECT_EQ(m_sysApp.GetRedrawAllCount(), 1);
+    view.m_vecDisplayObjects = vecObjects;
+}
+
+TEST_F(TreeWindowCommandsTest, ResetToDefaultsRestoresTheViewportValuesNotifyingOnlyThoseThatDiffered)
+{
+    CChangeRecordingWindow window;
+    window.RunChangePass();
+    OxaProperty* pSpacing = window.FindProperty("Viewport:Grid spacing");
+    OxaProperty* pColor = window.FindProperty("Viewport:Background:Color");
+    OxaProperty* pUnits = window.FindProperty("Viewport:Grid:Scale snap units");
+    OxaProperty* pOverlay = window.FindProperty("Viewport:Show overlay");
+    ASSERT_TRUE(pSpacing && pColor && pUnits && pOverlay);
+    const uint32_t uiDefaultColor = pColor->GetValueWord();
+    pSpacing->SetInt(3);
+    pColor->SetColor(0.0f, 0.0f, 0.0f, 1.0f);
+    pUnits->SetAsFloat(2.0);
+    pOverlay->SetInt(0);
+    window.RunChangePass();
+    window.m_setChanged.clear();
+
+    window.OnPropertyAction(window.GetWindowProperty(CTreeWindow::WP_RESET_TO_DEFAULTS));
+    window.RunChangePass();
+    EXPECT_EQ(window.m_setChanged, (std::set<std::string>{"Viewport:Grid spacing", "Viewport:Background:Color",
+                                                          "Viewport:Grid:Scale snap units", "Viewport:Show overlay"}));
+    EXPECT_EQ(pSpacing->GetClampedInt(), 10);
+    EXPECT_EQ(pColor->GetValueWord(), uiDefaultColor);
+    EXPECT_FLOAT_EQ(static_cast<float>(pUnits->GetFloat()), 0.1f);
+    EXPECT_TRUE(pOverlay->GetClampedBool());
+    EXPECT_EQ(window.m_DisplaySystem.m_colBackground.x, 111.0f / 255.0f);
+
+    // Everything at its default already: nothing is notified.
+    window.m_setChanged.clear();
+    window.OnPropertyAction(window.GetWindowProperty(CTreeWindow::WP_RESET_TO_DEFAULTS));
+    window.RunChangePass();
+    EXPECT_TRUE(window.m_setChanged.empty());
 }

@@ -16,11 +16,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class CAnchor;
+class FbxSceneContext;
 class CEditHelper;
 class CErrorDialog;
 class CProjection;
@@ -165,6 +167,27 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // manipulator of the node under edit.
         void RefreshSelectionDisplay() override { m_DisplaySystem.OnSelectionChanged(); }
 
+        // Copies every changed window property into the 3D view, its viewports, grids and projections; the grid
+        // rows and the view's snapping wait while a document loads. The grid rows write the current viewport's
+        // grid, or all four with "Viewport:Grid:Apply changes to all projections".
+        void PropertiesChanged() override;
+        // "Frustum:Update automatic planes now" and "Viewport:Reset to defaults".
+        void OnPropertyAction(OxaProperty* pProperty) override;
+        // The window property of the name; a neutral stand-in when there is none.
+        OxaProperty& Property(const char* szName);
+        // Reads the cameras of a scene file; the view then looks through its first camera. A file that cannot be
+        // read, or holds no camera, leaves none.
+        void LoadFbxCameras(const std::string& strPath);
+        // Frames every viewport on the whole scene (0) or on the selection (1); another type is reported and
+        // changes nothing.
+        void Zoom(int nType) override;
+        // The window's text commands: a projection for the active viewport, framing, and the two camera choices,
+        // which only check that they got one argument. Names are compared whole and case-sensitively; an unknown
+        // one is reported. True only for a camera command with its one argument. The argument of the container's
+        // form is a list of 32-bit values, or null for none.
+        const std::vector<std::string>& GetCommandNames() override;
+        bool ExecuteCommand(const std::string& strCommand, void* pArgument) override;
+        bool ExecuteCommand(const std::string& strCommand, const std::vector<uint32_t>& vecArguments);
         // Brings the ribbon in step with the window: edit-mode buttons, icons, enabling and the draw-flag actions.
         // Nothing without the view widget.
         void UpdateToolBarState();
@@ -459,7 +482,8 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         bool m_bRestoreLowDetailNav = true;
         bool m_bRestoreInteractiveDegradation = false;
         int m_nRestoreExtras = 32;
-        void* m_pFbxCameraScene = nullptr;
+        // The cameras of "Viewport:Camera FBX file"; none without a readable file that holds cameras.
+        std::unique_ptr<FbxSceneContext> m_pFbxCameraScene;
         QWidget* m_pRibbon = nullptr;
         bool m_bRenderingImage = false;
         // How long the latest frame took to draw (milliseconds): the overlay's draw time.
