@@ -2,9 +2,12 @@
 #include "DisplaySystemTestKit.h"
 #include "RecordingSysApp.h"
 #include "TestDisplayObject.h"
+#include "forces/Anchor.h"
 #include "model/TreeModel.h"
+#include "nodes/BranchNode/BranchNode.h"
 #include "nodes/core/Node.h"
 #include "oxacommon/OxaProperty.h"
+#include "render/Light.h"
 #include "tree_window/TreeWindow.h"
 
 #include <QMetaMethod>
@@ -451,4 +454,136 @@ TEST_F(TreeWindowCommandsTest, ResetToDefaultsRestoresTheViewportValuesNotifying
     window.OnPropertyAction(window.GetWindowProperty(CTreeWindow::WP_RESET_TO_DEFAULTS));
     window.RunChangePass();
     EXPECT_TRUE(window.m_setChanged.empty());
+}
+
+TEST_F(TreeWindowCommandsTest, ViewServicesAnswerWithoutAViewWidget)
+{
+    m_window.Resize(800, 600);
+    Property("Screenshot Safe Frame:Show").SetInt(1);
+    Property("Screenshot Safe Frame:Width").SetInt(1024);
+    Property("Screenshot Safe Frame:Height").SetInt(512);
+    int nWidth = 0;
+    int nHeight = 0;
+    m_window.GetSize(nWidth, nHeight, true);
+    EXPECT_EQ(nWidth, 800);
+    EXPECT_EQ(nHeight, 400);
+    m_window.GetSize(nWidth, nHeight);
+    EXPECT_EQ(nHeight, 600);
+    Property("Screenshot Safe Frame:Height").SetInt(0);
+    m_window.GetSize(nWidth, nHeight, true);
+    EXPECT_EQ(nWidth, 800);
+    EXPECT_EQ(nHeight, 600);
+
+    std::vector<SPropertyGroup> vecGroups(1);
+    m_window.GetPropertyGroups(vecGroups);
+    ASSERT_EQ(vecGroups.size(), 3u);
+    EXPECT_EQ(vecGroups[0].m_strLabel, "Rendering");
+    EXPECT_EQ(vecGroups[0].m_strFilter, "General Rendering:|Shadow Mapping:|Frustum:|Misc");
+    EXPECT_EQ(vecGroups[1].m_strLabel, "Viewport");
+    EXPECT_EQ(vecGroups[1].m_strFilter, "Viewport:|Screenshot");
+    EXPECT_EQ(vecGroups[2].m_strLabel, "Interaction");
+    EXPECT_EQ(vecGroups[2].m_strFilter, "Manipulator:|Hand Draw");
+    EXPECT_TRUE(vecGroups[2].m_strIcon.empty() && vecGroups[2].m_strTooltip.empty());
+
+    m_window.UpdateToolBarState();
+    EXPECT_FALSE(m_window.m_bUpdatingToolbar);
+
+    // Looking through a camera: an end alone changes nothing; a begin in the four-view layout and its end put
+    // the layout, the viewport and the projection back.
+    C3dDisplaySystem& view = m_window.m_DisplaySystem;
+    CProjection* apBefore[4];
+    std::copy(std::begin(view.m_apProjections), std::end(view.m_apProjections), apBefore);
+    const int nLayout = view.m_eLayout;
+    m_window.EndSceneCameraView();
+    EXPECT_TRUE(std::equal(std::begin(apBefore), std::end(apBefore), std::begin(view.m_apProjections)));
+    EXPECT_EQ(view.m_eLayout, nLayout);
+
+    view.m_eLayout = C3dDisplaySystem::LO_FOUR;
+    view.m_nCurrentViewport = 1;
+    m_window.BeginSceneCameraView(nullptr);
+    EXPECT_EQ(view.m_eLayout, C3dDisplaySystem::LO_SINGLE);
+    EXPECT_NE(view.m_apProjections[1], apBefore[1]);
+    EXPECT_EQ(view.m_apProjections[1]->GetProjectionType(), 5);
+    m_window.EndSceneCameraView();
+    EXPECT_EQ(view.m_eLayout, C3dDisplaySystem::LO_FOUR);
+    EXPECT_EQ(view.m_nCurrentViewport, 1);
+    EXPECT_TRUE(std::equal(std::begin(apBefore), std::end(apBefore), std::begin(view.m_apProjections)));
+
+    // A selected node gets one anchor in the view, which goes with its deselection.
+    CBranchNode node;
+    node.OxaDisplayObject::SetSelected(true);
+    m_window.NotifySelectionChange(&node, 1);
+    EXPECT_TRUE(m_window.m_vecAnchors.empty());
+    m_window.NotifySelectionChange(&node, 0);
+    ASSERT_EQ(m_window.m_vecAnchors.size(), 1u);
+    CAnchor* pAnchor = m_window.m_vecAnchors[0];
+    EXPECT_EQ(pAnchor->m_pTarget, &node);
+    EXPECT_EQ(std::count(view.m_vecDisplayObjects.begin(), view.m_vecDisplayObjects.end(), pAnchor), 1);
+    node.OxaDisplayObject::SetSelected(false);
+    m_window.NotifySelectionChange(&node, 0);
+    EXPECT_TRUE(m_window.m_vecAnchors.empty());
+    EXPECT_EQ(std::count(view.m_vecDisplayObjects.begin(), view.m_vecDisplayObjects.end(), pAnchor), 0);
+    m_window.RemoveHandleObject(&node);
+}
+
+TEST_F(TreeWindowCommandsTest, TreeViewServicesKeepTheEditNodeAndTheViewConsistent)
+{
+    C3dDisplaySystem& view = m_window.m_DisplaySystem;
+    CTestDisplayObject first("first");
+    CTestDisplayObject second("second");
+    m_window.AddDisplayObject(&first);
+    m_window.AddDisplayObject(&second);
+    auto count = [&view](const OxaDisplayObject* pObject) {
+        return std::count(view.m_vecDisplayObjects.begin(), view.m_vecDisplayObjects.end(), pObject);
+    };
+    m_window.RemoveDisplayObject(&first);
+    EXPECT_EQ(count(&first), 0);
+    EXPECT_EQ(count(&second), 1);
+    const size_t nLeft = view.m_vecDisplayObjects.size();
+    m_window.RemoveDisplayObject(&first);
+    EXPECT_EQ(view.m_vecDisplayObjects.size(), nLeft);
+    m_window.RemoveObjects({&first, &second});
+    EXPECT_EQ(count(&second), 0);
+    EXPECT_EQ(view.m_vecDisplayObjects.size(), nLeft - 1);
+
+    // The node under edit deleted during a drag: the next move stops at once, the next release only ends it.
+    CBranchNode node;
+    CTreeModel& model = m_window.GetModel();
+    model.SetEditNode(&node);
+    view.m_pEditNode = &node;
+    m_window.OnObjectDeleted(&node);
+    EXPECT_TRUE(m_window.m_bEditNodeLost);
+    EXPECT_EQ(model.m_pEditNode, nullptr);
+    OxaMouseState mouse;
+    bool bRebase = false;
+    EXPECT_FALSE(m_window.MouseMove(mouse, bRebase, 5.0f, 5.0f));
+    m_window.MouseUp(mouse);
+    EXPECT_FALSE(m_window.m_bEditNodeLost);
+
+    // Activation keeps a node under edit that is still selected and drops one that is not.
+    model.SetEditNode(&node);
+    node.OxaDisplayObject::SetSelected(true);
+    m_window.OnActivated();
+    EXPECT_EQ(model.m_pEditNode, &node);
+    node.OxaDisplayObject::SetSelected(false);
+    m_window.OnActivated();
+    EXPECT_EQ(model.m_pEditNode, nullptr);
+
+    // The capture camera with both light rates at 0 keeps drawing and leaves the light where it is.
+    Property("Capture Camera:Style").SetInt(1);
+    const OxaVec4 vecRotation = model.m_pLight->GetRotation();
+    for (float fSeconds : {1.0f, 2.0f, 3.0f})
+    {
+        m_sysApp.SetElapsedSeconds(fSeconds);
+        EXPECT_TRUE(m_window.UpdateAnimation()) << fSeconds;
+    }
+    EXPECT_EQ(model.m_pLight->GetRotation(), vecRotation);
+    EXPECT_FLOAT_EQ(m_window.m_fCaptureStart, 3.0f);
+    Property("Capture Camera:Light pitch").SetAsFloat(1.0);
+    m_sysApp.SetElapsedSeconds(4.0f);
+    m_window.UpdateAnimation();
+    EXPECT_NE(model.m_pLight->GetRotation(), vecRotation);
+    Property("Capture Camera:Style").SetInt(0);
+    m_window.UpdateAnimation();
+    EXPECT_FLOAT_EQ(m_window.m_fCaptureStart, -1.0f);
 }

@@ -429,6 +429,12 @@ void MainWindow::OnIdle()
         m_bRefreshPanes = false;
         RefreshMeshPane();
     }
+    if (m_bToolbarRefreshPending)
+    {
+        m_bToolbarRefreshPending = false;
+        if (CTreeWindow* pWindow = FindActiveTreeWindow(false))
+            pWindow->UpdateToolBarState();
+    }
     // A pending rebuild is done by the selection's refresh; a value refresh lays the rows out again.
     const bool bRebuilding = m_bSelectionPanesPending || m_bPropertyBarRebuildPending;
     RefreshSelectionPanes();
@@ -505,6 +511,12 @@ void MainWindow::RequestRedrawAll()
         m_pDrawTimer->start(1);
 }
 
+void MainWindow::RequestToolbarRefresh()
+{
+    m_bToolbarRefreshPending = true;
+    RequestIdle(1.0f);
+}
+
 void MainWindow::OnIdleDraw()
 {
     if (m_bBatchMode || m_bSuspended || m_pMdiArea == nullptr)
@@ -542,8 +554,12 @@ void MainWindow::OnIdleDraw()
             pView->update();
             bFrameAsked = true;
         }
-        bAnimating = pWindow->m_DisplaySystem.IsAnimating() || bAnimating;
-        bWindBlowing = pWindow->GetTreeModel().IsWindOn() || bWindBlowing;
+        // The window's tick says whether it must keep drawing, and whether every frame or at the wind's pace.
+        if (pWindow->UpdateAnimation())
+        {
+            bAnimating = pWindow->m_bAnimationFrames || bAnimating;
+            bWindBlowing = !pWindow->m_bAnimationFrames || bWindBlowing;
+        }
     }
     // Animation and wind ask for frames one after the other: the next one once the last was shown (see
     // OnViewFrameShown), so that a frame slower than the pace never piles up behind the input.

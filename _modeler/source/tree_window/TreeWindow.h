@@ -192,6 +192,52 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // Nothing without the view widget.
         void UpdateToolBarState();
 
+        // View services (TreeWindowServices.cpp). Depth shadows on or off: the draw flag, the menus and a new
+        // shadow buffer.
+        void SetShadowsEnabled(bool bEnabled) override;
+        // "Viewport:Background:Style" back to the ambient colours; nothing when it is there already.
+        void ResetBackgroundStyle() override;
+        // Whether the gizmo is dragged or hovered (Space held hides a hovered one); a drag stops the blend.
+        bool IsManipulatorActive();
+        float GetManipulatorBlend() const { return m_fFadeValue; }
+        // The view's size; with bSafeFrame and the safe frame shown, the height of the safe frame's aspect at
+        // the view's width.
+        void GetSize(int& nWidth, int& nHeight) override;
+        void GetSize(int& nWidth, int& nHeight, bool bSafeFrame);
+        // The manipulator's tool in node and freehand editing; 6 in generator editing.
+        int GetEditTool();
+        void RequestPropertyBarRebuild();
+        // The active viewport looks through the camera in a single layout, and afterwards gets its projection,
+        // layout and viewport back; an end without a begin changes nothing.
+        void BeginSceneCameraView(CSceneCamera* pCamera) override;
+        void EndSceneCameraView() override;
+        // A scene camera's preview inset: the scene through its projection into the current GL viewport.
+        void RenderViewport(CSceneCamera* pCamera, CProjection* pProjection, int nWidth, int nHeight) override;
+        // An object asks for node editing on one of its parts; generator editing switches to node editing.
+        void SetNodeEditTarget(OxaDisplayObject* pObject, int nIndex);
+        // A selected node gets an anchor handle in the view; a deselected one loses it.
+        void NotifySelectionChange(OxaDisplayObject* pObject, int nFlag) override;
+        void CreateNodeAnchor(CNode* pNode);
+        // Drops and deletes the first anchor that targets the object; nothing when none does.
+        void RemoveHandleObject(OxaDisplayObject* pObject) override;
+        // The manipulator follows the mouse where the view regains the focus.
+        void FocusIn(QFocusEvent* pEvent) override;
+        // The property pane's tabs of the window properties.
+        void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
+
+        // Tree-view services (TreeWindowTreeView.cpp). An object going away leaves the view first; when it is the
+        // node under edit, editing ends and the drag that may be under way stops at the next move and release.
+        void OnObjectDeleted(OxaBase* pObject) override;
+        // Every display object of the list leaves the view; the manipulator follows.
+        void RemoveObjects(const std::vector<OxaBase*>& vecObjects);
+        // The window became the active one: buffers rebuilt, and the node under edit dropped when neither it nor
+        // its generator is still selected.
+        void OnActivated();
+        // The idle step's tick: the demo camera, the manipulator's blend and the capture camera's light turn.
+        // True while the window must keep drawing; m_bAnimationFrames tells whether it wants every frame or
+        // only the wind's pace.
+        bool UpdateAnimation();
+
         // Builds the window's widgets in its display group (interactive only): keeps the group's view and
         // ribbon, makes the messages dialog, the ribbon's groups and buttons and the hidden draw-flag actions, and
         // applies the stored "preferences/m_bCompressedToolbar".
@@ -511,6 +557,7 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         float m_fLodKnobPosition = 0.0f;
         SOverlayBox m_boxLodKnob;
         float m_fCaptureStart = -1.0f;
+        bool m_bAnimationFrames = false; // the last UpdateAnimation wanted every frame, not only the wind's pace
         // The view's scene anchors (not owned), placed on their targets again at the next frame with
         // m_bReplaceAnchors.
         std::vector<CAnchor*> m_vecAnchors;
@@ -554,6 +601,9 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // The draw-flag actions (leaves, fronds, branches, zones and meshes, proxies, targets) on the hidden tool
         // bar, each with its mask of model draw flags as data.
         std::vector<QAction*> m_vecDrawFlagActions;
+        // What SetNodeEditTarget stored: the object and its part.
+        OxaDisplayObject* m_pEditTarget = nullptr;
+        int m_nEditTargetIndex = 0;
         CProjection* m_pSavedProjection = nullptr;
         int m_nSavedLayout = 0;
         int m_nSavedViewport = 2;
