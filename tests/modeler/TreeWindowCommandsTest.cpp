@@ -7,8 +7,10 @@
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/core/Node.h"
 #include "oxacommon/OxaProperty.h"
+#include "oxacommon/SplineProperty.h"
 #include "render/Light.h"
 #include "tree_window/TreeWindow.h"
+#include "wind/Fan.h"
 
 #include <QMetaMethod>
 #include <gtest/gtest.h>
@@ -22,6 +24,10 @@ class CWindowServicesSysApp : public CRecordingSysApp
         void ShowWindowProperties() override { ++m_nWindowProperties; }
         bool IsLoadingDocument() override { return m_bLoading; }
         bool IsSpaceDown() override { return m_bSpace; }
+        bool MouseAction(int nKind) override { return nKind >= 0 && nKind < 3 && m_abActions[nKind]; }
+        bool KeyState(int nCharacter) override { return m_strKeys.find(char(nCharacter)) != std::string::npos; }
+        bool m_abActions[3] = {};
+        std::string m_strKeys;
         CTreeDocument* GetActiveTreeDocument() override { return m_pWindow; }
         CTreeWindow* m_pWindow = nullptr;
         int m_nWindowProperties = 0;
@@ -586,4 +592,76 @@ TEST_F(TreeWindowCommandsTest, TreeViewServicesKeepTheEditNodeAndTheViewConsiste
     Property("Capture Camera:Style").SetInt(0);
     m_window.UpdateAnimation();
     EXPECT_FLOAT_EQ(m_window.m_fCaptureStart, -1.0f);
+}
+
+TEST_F(TreeWindowCommandsTest, HotSpotsOfTheWindPanelWheelAndFocusPick)
+{
+    CTreeModel& model = m_window.GetModel();
+    CFan* pFan = model.m_pFan;
+    ASSERT_NE(pFan, nullptr);
+    model.m_bWindOff = false;
+    pFan->m_pEnabled->SetInt(1);
+    // The panel as a drawn frame left it: a track from 100 to 300 with the strength knob at 200.
+    m_window.Resize(800, 600);
+    m_window.m_boxWindPanel = {700.0f, 100.0f, 800.0f, 300.0f};
+    m_window.m_aboxWindBars[0] = {720.0f, 194.0f, 732.0f, 206.0f};
+    m_window.m_aboxWindBars[1] = {720.0f, 244.0f, 732.0f, 256.0f};
+    m_window.m_aboxWindBars[3] = {732.0f, 210.0f, 747.0f, 290.0f};
+    OxaMouseState mouse;
+    bool bRebase = false;
+    mouse.GetRecord().vecPosition = OxaVec2(726.0f, 250.0f);
+    m_window.m_abWindBarDragged[1] = true;
+    m_window.m_afWindBarGrabOffset[1] = 0.0f;
+    for (float y : {250.0f, 150.0f, 100.0f, 20.0f})
+    {
+        mouse.GetRecord().vecPosition.y = y;
+        EXPECT_TRUE(m_window.MouseMove(mouse, bRebase, 0.0f, -10.0f));
+        EXPECT_GE(pFan->m_pGustStrength->m_fValue, 0.026f) << y;
+    }
+    EXPECT_FLOAT_EQ(pFan->m_pGustStrength->m_fValue, 0.026f);
+    m_window.MouseUp(mouse);
+    EXPECT_FALSE(m_window.m_abWindBarDragged[1]);
+
+    // A double click on the variance bar asks for a gust and the view sees no double click.
+    const int nLayout = m_window.m_DisplaySystem.m_eLayout;
+    mouse.GetRecord().vecPosition = OxaVec2(740.0f, 250.0f);
+    m_window.m_abWindBarHovered[3] = true;
+    model.m_sWindConfig.State.GustNow = false;
+    m_window.MouseDoubleClick(mouse);
+    EXPECT_TRUE(model.m_sWindConfig.State.GustNow);
+    EXPECT_EQ(m_window.m_DisplaySystem.m_eLayout, nLayout);
+
+    // N with the wheel scales the normals, never below 0.01, and leaves the camera alone.
+    std::vector<CRecordingProjection*> vecProjections;
+    for (int nPosition = 0; nPosition < C3dDisplaySystem::c_nPositions; ++nPosition)
+        vecProjections.push_back(InstallRecordingProjection(m_window.m_DisplaySystem, nPosition));
+    const OxaVec3 vecEye =
+        m_window.m_DisplaySystem.m_apCameras[m_window.m_DisplaySystem.m_nCurrentViewport]->m_vecViewDirection;
+    m_sysApp.m_strKeys = "N";
+    Property("General Rendering:Normals scale").SetAsFloat(0.05);
+    for (int nDelta : {-120, -120, 120})
+        m_window.MouseWheel(mouse, nDelta);
+    EXPECT_FLOAT_EQ(static_cast<float>(Property("General Rendering:Normals scale").GetFloat()), 0.13f);
+    for (int nDelta : {-120, -120, -120})
+        m_window.MouseWheel(mouse, nDelta);
+    EXPECT_FLOAT_EQ(static_cast<float>(Property("General Rendering:Normals scale").GetFloat()), 0.01f);
+    EXPECT_NE(model.m_uiDrawFlags & 0x100u, 0u);
+    EXPECT_EQ(m_window.m_DisplaySystem.m_apCameras[m_window.m_DisplaySystem.m_nCurrentViewport]->m_vecViewDirection,
+              vecEye);
+    for (CRecordingProjection* pProjection : vecProjections)
+        EXPECT_TRUE(pProjection->m_vecNavigations.empty() && pProjection->m_vecFramings.empty());
+    m_sysApp.m_strKeys.clear();
+
+    // The armed focus pick takes the next press, whether a point lies under the mouse or not.
+    for (bool bValid : {false, true})
+    {
+        m_window.m_nDragNavigation = 1;
+        m_window.m_DisplaySystem.m_bPointUnderMouseValid = bValid;
+        m_window.m_DisplaySystem.m_bMouseActionActive = true;
+        mouse.GetRecord().vecPosition = OxaVec2(400.0f, 300.0f);
+        mouse.GetRecord().nButton = 0;
+        m_window.MouseDown(mouse);
+        EXPECT_EQ(m_window.m_nDragNavigation, 0) << bValid;
+        EXPECT_FALSE(m_window.m_DisplaySystem.m_bMouseActionActive) << bValid;
+    }
 }

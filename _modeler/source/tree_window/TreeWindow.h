@@ -25,6 +25,8 @@ class CAnchor;
 class FbxSceneContext;
 class CEditHelper;
 class CErrorDialog;
+class CFan;
+class OxaTransform;
 class CProjection;
 class CResolutionSelector;
 class CSeasonSelector;
@@ -272,6 +274,24 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SyncLayoutProperty();
         // Whether the window point (truncated) lies inside the message bar the overlay drew last.
         bool IsOverMessageBar(float fX, float fY) const;
+        // Mouse hot spots (TreeWindowMouse.cpp). The wind panel is shown: wind on, the fan enabled, not from
+        // the timeline.
+        bool IsWindPanelShown();
+        // Over the shown wind panel, or, for a gesture other than the primary one, over the square below the
+        // light corner.
+        bool IsOverWindHotSpot(const OxaMouseState& mouseState);
+        // On the current viewport's label strip (edges included); false before a label was drawn.
+        bool IsOnViewportLabel(float x, float y);
+        // The light and the fan turned by a drag (the larger part of the move only), and the wind strength.
+        void RotateLightByDrag(float fDeltaX, float fDeltaY);
+        void RotateFanByDrag(float fDeltaX, float fDeltaY);
+        void DragWindStrength(CFan* pFan, float fDeltaY);
+        // The pointing hand over a hovered or dragged control.
+        void UpdateHoverCursor();
+        // The menus the view's presses open; the label form of the context menu for a press on the label.
+        void ShowContextMenu(bool bLabel) {}
+        void ShowLodMenu() {}
+        void ShowLightMenu() {}
 
         CTreeModel& GetTreeModel() { return GetModel(); }
         // Appends what the panes show as the selection: the selected light, fan and axis, then the model's
@@ -615,6 +635,7 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // The node under edit, else the first node of the first selected generator in compute order that has
         // one, selected; null when there is none.
         CNode* ChooseNodeToEdit();
+        void RotateByDrag(OxaTransform* pObject, float fDeltaX, float fDeltaY, bool bNegateDirection);
         // The window properties with their combo items, defaults and clamps, in creation order.
         void CreateWindowProperties();
 };
