@@ -13,6 +13,7 @@
 #include "tree_window/3d_display_system/SceneCameraProjection.h"
 #include "tree_window/TreeWindow.h"
 
+#include <GL/glew.h>
 #include <QAction>
 #include <QCursor>
 #include <QIcon>
@@ -210,13 +211,32 @@ void CTreeWindow::RenderViewport(CSceneCamera* /*pCamera*/, CProjection* pProjec
     if (pProjection == nullptr || pProjection->m_pViewportCamera == nullptr)
         return;
     C3dDisplaySystem& view = m_DisplaySystem;
+    // The caller set the inset's viewport and scissor; the render states reset both, so they are put back.
+    GLint aiViewport[4] = {0, 0, nWidth, nHeight};
+    GLint aiScissor[4] = {0, 0, nWidth, nHeight};
+    glGetIntegerv(GL_VIEWPORT, aiViewport);
+    glGetIntegerv(GL_SCISSOR_BOX, aiScissor);
+    auto restore = [&]() {
+        glViewport(aiViewport[0], aiViewport[1], aiViewport[2], aiViewport[3]);
+        glScissor(aiScissor[0], aiScissor[1], aiScissor[2], aiScissor[3]);
+        glEnable(GL_SCISSOR_TEST);
+    };
     pProjection->SetViewportSize(static_cast<uint32_t>(std::max(nWidth, 1)),
                                  static_cast<uint32_t>(std::max(nHeight, 1)));
     view.ApplyRenderStates();
+    restore();
     pProjection->Apply(false);
     view.HandleBackgroundImage(pProjection);
+    restore();
     pProjection->Apply(false);
-    view.RenderObjects(*pProjection->m_pViewportCamera);
+    SViewportCamera& record = *pProjection->m_pViewportCamera;
+    record.m_bIsCurrent = false;
+    record.m_pCamera = pProjection->GetCamera();
+    record.m_bSquareRender = false;
+    record.m_nViewportsInLayout = 1;
+    record.m_nDrawingIndex = 0;
+    view.RenderObjects(record);
+    restore();
 }
 
 void CTreeWindow::SetNodeEditTarget(OxaDisplayObject* pObject, int nIndex)
