@@ -6,6 +6,7 @@
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/core/Node.h"
+#include "oxacommon/OxaGrid.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/SplineProperty.h"
 #include "render/Light.h"
@@ -356,6 +357,8 @@ TEST_F(TreeWindowCommandsTest, GridRowsWriteTheCurrentGridOrAllFourAndWaitWhileA
 {
     C3dDisplaySystem& view = m_window.m_DisplaySystem;
     ASSERT_TRUE(Property("Viewport:Grid:Apply changes to all projections").GetClampedBool());
+    for (OxaGrid* pGrid : view.m_apGrids)
+        pGrid->GetDef()->m_fUnitsScale = 2.0f;
     Property("Viewport:Grid:Line style").SetInt(2);
     Property("Viewport:Show grid").SetInt(0);
     Property("Viewport:Grid:Translation snap enabled").SetInt(1);
@@ -413,6 +416,27 @@ TEST_F(TreeWindowCommandsTest, ManipulatorModeBackgroundAndButtonsReachTheView)
     Property("Viewport:Background:Image").SetString("sky.hdr");
     m_window.RunChangePass();
     EXPECT_EQ(m_window.m_DisplaySystem.m_strBackgroundImage, "sky.hdr");
+
+    Property("Viewport:Background:Panorama Adjustments:Contrast").SetAsFloat(0.5);
+    m_window.RunChangePass();
+    EXPECT_FLOAT_EQ(m_window.m_DisplaySystem.m_fPanoramaContrast, 0.5f);
+
+    // The gizmo counts as active while dragged or hovered; Space held hides a hovered one.
+    CTransformManipulator& gizmo = m_window.m_DisplaySystem.m_transformManipulator;
+    gizmo.m_nActiveHandle = 0;
+    gizmo.m_nHoverHandle = 0;
+    EXPECT_FALSE(m_window.IsManipulatorActive());
+    gizmo.m_nHoverHandle = 2;
+    EXPECT_TRUE(m_window.IsManipulatorActive());
+    m_sysApp.m_bSpace = true;
+    EXPECT_FALSE(m_window.IsManipulatorActive());
+    m_sysApp.m_bSpace = false;
+    m_window.m_fFadeValue = 0.3f;
+    gizmo.m_nActiveHandle = 1;
+    EXPECT_TRUE(m_window.IsManipulatorActive());
+    EXPECT_FLOAT_EQ(m_window.GetManipulatorBlend(), 1.0f);
+    gizmo.m_nActiveHandle = 0;
+    gizmo.m_nHoverHandle = 0;
 
     // With nothing in the view the planes stay and only a redraw is asked for.
     C3dDisplaySystem& view = m_window.m_DisplaySystem;
@@ -557,6 +581,10 @@ TEST_F(TreeWindowCommandsTest, TreeViewServicesKeepTheEditNodeAndTheViewConsiste
     CTreeModel& model = m_window.GetModel();
     model.SetEditNode(&node);
     view.m_pEditNode = &node;
+    // Another object going away leaves editing as it is.
+    m_window.OnObjectDeleted(&second);
+    EXPECT_FALSE(m_window.m_bEditNodeLost);
+    EXPECT_EQ(model.m_pEditNode, &node);
     m_window.OnObjectDeleted(&node);
     EXPECT_TRUE(m_window.m_bEditNodeLost);
     EXPECT_EQ(model.m_pEditNode, nullptr);
@@ -569,8 +597,10 @@ TEST_F(TreeWindowCommandsTest, TreeViewServicesKeepTheEditNodeAndTheViewConsiste
     // Activation keeps a node under edit that is still selected and drops one that is not.
     model.SetEditNode(&node);
     node.OxaDisplayObject::SetSelected(true);
+    view.m_pPlacingObject = &node;
     m_window.OnActivated();
     EXPECT_EQ(model.m_pEditNode, &node);
+    EXPECT_EQ(view.m_pPlacingObject, nullptr);
     node.OxaDisplayObject::SetSelected(false);
     m_window.OnActivated();
     EXPECT_EQ(model.m_pEditNode, nullptr);
