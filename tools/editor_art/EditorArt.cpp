@@ -1,4 +1,5 @@
-// Writes the generation editor's data below an application data folder: the labels' bitmap font
+// Writes the generation editor's data below an application data folder (and the tree window tool bar's
+// transform and fast-edit icons): the labels' bitmap font
 // "verdana_large.fnt" (rendered from the installed DejaVu Sans), the icon pictures of boxes, badges and
 // messages (simple discs, rings and squares with alpha; the editor tints most of them), the icons of the
 // Cage, SubDiv, Cap, Fin, Knot and mesh converter generators, the stitch's four state icons, and the
@@ -963,6 +964,44 @@ int main(int argc, char** argv)
         {"Property Bar/error.png", MessageBadge(QColor(215, 45, 40), false, false)},
         {"Property Bar/warning.png", MessageBadge(QColor(235, 170, 20), true, false)},
         {"Property Bar/Note.png", MessageBadge(QColor(50, 120, 215), false, true)},
+        // The tree window's transform tool: four arrows, a circling arrow, a box with a corner handle.
+        {"Tree Window ToolBar/translate.png", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.12));
+             p.drawLine(QPointF(-0.8, 0), QPointF(0.8, 0));
+             p.drawLine(QPointF(0, -0.8), QPointF(0, 0.8));
+             for (const QPointF& tip : {QPointF(0.8, 0), QPointF(-0.8, 0), QPointF(0, 0.8), QPointF(0, -0.8)})
+             {
+                 const QPointF side(tip.y() * 0.3, tip.x() * 0.3);
+                 p.drawLine(tip, tip * 0.62 + side);
+                 p.drawLine(tip, tip * 0.62 - side);
+             }
+         })},
+        {"Tree Window ToolBar/rotate.png", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.12));
+             p.drawArc(QRectF(-0.7, -0.7, 1.4, 1.4), 30 * 16, 300 * 16);
+             const QPointF tip(0.7 * std::cos(M_PI / 6.0), 0.7 * std::sin(M_PI / 6.0));
+             p.drawLine(tip, tip + QPointF(0.0, -0.35));
+             p.drawLine(tip, tip + QPointF(-0.33, 0.05));
+         })},
+        {"Tree Window ToolBar/scale.png", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.12));
+             p.drawRect(QRectF(-0.75, -0.75, 1.0, 1.0));
+             p.drawLine(QPointF(0.0, 0.0), QPointF(0.75, 0.75));
+             p.drawLine(QPointF(0.75, 0.75), QPointF(0.4, 0.75));
+             p.drawLine(QPointF(0.75, 0.75), QPointF(0.75, 0.4));
+         })},
+        // The fast-edit button's check box, on and off.
+        {"Tree Window ToolBar/big_checked.png", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.12));
+             p.drawRoundedRect(QRectF(-0.8, -0.8, 1.6, 1.6), 0.2, 0.2);
+             p.setPen(Pen(QColor(120, 220, 90), 0.18));
+             p.drawLine(QPointF(-0.5, 0.0), QPointF(-0.15, -0.4));
+             p.drawLine(QPointF(-0.15, -0.4), QPointF(0.5, 0.45));
+         })},
+        {"Tree Window ToolBar/big_unchecked.png", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.12));
+             p.drawRoundedRect(QRectF(-0.8, -0.8, 1.6, 1.6), 0.2, 0.2);
+         })},
     };
     bool bGood = WriteFont(folder.filePath("verdana_large.fnt"));
     if (!QDir().mkpath(folder.filePath("Cursors")))

@@ -435,6 +435,12 @@ void MainWindow::OnIdle()
     // Another tree became active (or the shown one closed): the asset panes show its library.
     if (!m_bBatchMode && FindActiveTreeWindow(false) != m_pAssetPanesWindow)
         UpdateAssetPanes();
+    if (m_bToolbarRefreshPending)
+    {
+        m_bToolbarRefreshPending = false;
+        if (CTreeWindow* pWindow = FindActiveTreeWindow(false))
+            pWindow->UpdateToolBarState();
+    }
     // A pending rebuild is done by the selection's refresh; a value refresh lays the rows out again.
     const bool bRebuilding = m_bSelectionPanesPending || m_bPropertyBarRebuildPending;
     RefreshSelectionPanes();
@@ -524,6 +530,12 @@ void MainWindow::RequestRedrawAll()
         m_pDrawTimer->start(1);
 }
 
+void MainWindow::RequestToolbarRefresh()
+{
+    m_bToolbarRefreshPending = true;
+    RequestIdle(1.0f);
+}
+
 void MainWindow::OnIdleDraw()
 {
     if (m_bBatchMode || m_bSuspended || m_pMdiArea == nullptr)
@@ -562,8 +574,12 @@ void MainWindow::OnIdleDraw()
             pView->update();
             bFrameAsked = true;
         }
-        bAnimating = pWindow->m_DisplaySystem.IsAnimating() || bAnimating;
-        bWindBlowing = pWindow->GetTreeModel().IsWindOn() || bWindBlowing;
+        // The window's tick says whether it must keep drawing, and whether every frame or at the wind's pace.
+        if (pWindow->UpdateAnimation())
+        {
+            bAnimating = pWindow->m_bAnimationFrames || bAnimating;
+            bWindBlowing = !pWindow->m_bAnimationFrames || bWindBlowing;
+        }
     }
     // Animation and wind ask for frames one after the other: the next one once the last was shown (see
     // OnViewFrameShown), so that a frame slower than the pace never piles up behind the input.

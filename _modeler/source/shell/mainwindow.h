@@ -248,6 +248,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // The active view repaints at the next draw-timer step, like RequestRedrawAll.
         void RequestRedraw() override { RequestRedrawAll(); }
         void RequestRedrawAll() override;
+        // The active tree window's tool bar is brought in step at the next idle tick.
+        void RequestToolbarRefresh() override;
         void RequestIdle(float fMilliseconds) override;
         // The timeline pane shows the active tree's timeline record again.
         void RefreshTimeline() override;
@@ -660,6 +662,7 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // Set by a successful open for the idle handler: repaint the active view once, refresh the panes.
         bool m_bRepaintOnce = false;
         bool m_bRefreshPanes = false;
+        bool m_bToolbarRefreshPending = false; // RequestToolbarRefresh: the idle step updates the tool bar
         bool m_bFileDialogOpen = false;
         FileChooser m_fileChooser;
         QList<QAction*> m_listRecentFileActions; // the entries of the recent-files menu

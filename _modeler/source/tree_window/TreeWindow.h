@@ -16,14 +16,18 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class CAnchor;
 class OxaLight;
+class FbxSceneContext;
 class CEditHelper;
 class CErrorDialog;
+class CFan;
+class OxaTransform;
 class CProjection;
 class CResolutionSelector;
 class CSeasonSelector;
@@ -166,9 +170,76 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // manipulator of the node under edit.
         void RefreshSelectionDisplay() override { m_DisplaySystem.OnSelectionChanged(); }
 
+        // Copies every changed window property into the 3D view, its viewports, grids and projections; the grid
+        // rows and the view's snapping wait while a document loads. The grid rows write the current viewport's
+        // grid, or all four with "Viewport:Grid:Apply changes to all projections".
+        void PropertiesChanged() override;
+        // "Frustum:Update automatic planes now" and "Viewport:Reset to defaults".
+        void OnPropertyAction(OxaProperty* pProperty) override;
+        // The window property of the name; a neutral stand-in when there is none.
+        OxaProperty& Property(const char* szName);
+        // Reads the cameras of a scene file; the view then looks through its first camera. A file that cannot be
+        // read, or holds no camera, leaves none.
+        void LoadFbxCameras(const std::string& strPath);
+        // Frames every viewport on the whole scene (0) or on the selection (1); another type is reported and
+        // changes nothing.
+        void Zoom(int nType) override;
+        // The window's text commands: a projection for the active viewport, framing, and the two camera choices,
+        // which only check that they got one argument. Names are compared whole and case-sensitively; an unknown
+        // one is reported. True only for a camera command with its one argument. The argument of the container's
+        // form is a list of 32-bit values, or null for none.
+        const std::vector<std::string>& GetCommandNames() override;
+        bool ExecuteCommand(const std::string& strCommand, void* pArgument) override;
+        bool ExecuteCommand(const std::string& strCommand, const std::vector<uint32_t>& vecArguments);
         // Brings the ribbon in step with the window: edit-mode buttons, icons, enabling and the draw-flag actions.
         // Nothing without the view widget.
         void UpdateToolBarState();
+
+        // View services (TreeWindowServices.cpp). Depth shadows on or off: the draw flag, the menus and a new
+        // shadow buffer.
+        void SetShadowsEnabled(bool bEnabled) override;
+        // "Viewport:Background:Style" back to the ambient colours; nothing when it is there already.
+        void ResetBackgroundStyle() override;
+        // Whether the gizmo is dragged or hovered (Space held hides a hovered one); a drag stops the blend.
+        bool IsManipulatorActive();
+        float GetManipulatorBlend() const { return m_fFadeValue; }
+        // The view's size; with bSafeFrame and the safe frame shown, the height of the safe frame's aspect at
+        // the view's width.
+        void GetSize(int& nWidth, int& nHeight) override;
+        void GetSize(int& nWidth, int& nHeight, bool bSafeFrame);
+        // The manipulator's tool in node and freehand editing; 6 in generator editing.
+        int GetEditTool();
+        void RequestPropertyBarRebuild();
+        // The active viewport looks through the camera in a single layout, and afterwards gets its projection,
+        // layout and viewport back; an end without a begin changes nothing.
+        void BeginSceneCameraView(CSceneCamera* pCamera) override;
+        void EndSceneCameraView() override;
+        // A scene camera's preview inset: the scene through its projection into the current GL viewport.
+        void RenderViewport(CSceneCamera* pCamera, CProjection* pProjection, int nWidth, int nHeight) override;
+        // An object asks for node editing on one of its parts; generator editing switches to node editing.
+        void SetNodeEditTarget(OxaDisplayObject* pObject, int nIndex);
+        // A selected node gets an anchor handle in the view; a deselected one loses it.
+        void NotifySelectionChange(OxaDisplayObject* pObject, int nFlag) override;
+        void CreateNodeAnchor(CNode* pNode);
+        // Drops and deletes the first anchor that targets the object; nothing when none does.
+        void RemoveHandleObject(OxaDisplayObject* pObject) override;
+        // The manipulator follows the mouse where the view regains the focus.
+        void FocusIn(QFocusEvent* pEvent) override;
+        // The property pane's tabs of the window properties.
+        void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
+
+        // Tree-view services (TreeWindowTreeView.cpp). An object going away leaves the view first; when it is the
+        // node under edit, editing ends and the drag that may be under way stops at the next move and release.
+        void OnObjectDeleted(OxaBase* pObject) override;
+        // Every display object of the list leaves the view; the manipulator follows.
+        void RemoveObjects(const std::vector<OxaBase*>& vecObjects);
+        // The window became the active one: buffers rebuilt, and the node under edit dropped when neither it nor
+        // its generator is still selected.
+        void OnActivated();
+        // The idle step's tick: the demo camera, the manipulator's blend and the capture camera's light turn.
+        // True while the window must keep drawing; m_bAnimationFrames tells whether it wants every frame or
+        // only the wind's pace.
+        bool UpdateAnimation();
 
         // Builds the window's widgets in its display group (interactive only): keeps the group's view and
         // ribbon, makes the messages dialog, the ribbon's groups and buttons and the hidden draw-flag actions, and
@@ -204,6 +275,22 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SyncLayoutProperty();
         // Whether the window point (truncated) lies inside the message bar the overlay drew last.
         bool IsOverMessageBar(float fX, float fY) const;
+        // Mouse hot spots (TreeWindowMouse.cpp). The wind panel is shown: wind on, the fan enabled, not from
+        // the timeline.
+        bool IsWindPanelShown();
+        // Over the shown wind panel, or, for a gesture other than the primary one, over the square below the
+        // light corner.
+        bool IsOverWindHotSpot(const OxaMouseState& mouseState);
+        // On the current viewport's label strip (edges included); false before a label was drawn.
+        bool IsOnViewportLabel(float x, float y);
+        // The light and the fan turned by a drag (the larger part of the move only), and the wind strength.
+        void RotateLightByDrag(float fDeltaX, float fDeltaY);
+        void RotateFanByDrag(float fDeltaX, float fDeltaY);
+        void DragWindStrength(CFan* pFan, float fDeltaY);
+        // The pointing hand over a hovered or dragged control.
+        void UpdateHoverCursor();
+        // The context menu a press in the view opens; its label form for a press on the viewport's label.
+        void ShowContextMenu(bool bLabel) {}
 
         CTreeModel& GetTreeModel() { return GetModel(); }
         // Appends what the panes show as the selection: the selected light, fan and axis, then the model's
@@ -476,7 +563,8 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         bool m_bRestoreLowDetailNav = true;
         bool m_bRestoreInteractiveDegradation = false;
         int m_nRestoreExtras = 32;
-        void* m_pFbxCameraScene = nullptr;
+        // The cameras of "Viewport:Camera FBX file"; none without a readable file that holds cameras.
+        std::unique_ptr<FbxSceneContext> m_pFbxCameraScene;
         QWidget* m_pRibbon = nullptr;
         bool m_bRenderingImage = false;
         // How long the latest frame took to draw (milliseconds): the overlay's draw time.
@@ -504,6 +592,7 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         float m_fLodKnobPosition = 0.0f;
         SOverlayBox m_boxLodKnob;
         float m_fCaptureStart = -1.0f;
+        bool m_bAnimationFrames = false; // the last UpdateAnimation wanted every frame, not only the wind's pace
         // The view's scene anchors (not owned), placed on their targets again at the next frame with
         // m_bReplaceAnchors.
         std::vector<CAnchor*> m_vecAnchors;
@@ -547,6 +636,9 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // The draw-flag actions (leaves, fronds, branches, zones and meshes, proxies, targets) on the hidden tool
         // bar, each with its mask of model draw flags as data.
         std::vector<QAction*> m_vecDrawFlagActions;
+        // What SetNodeEditTarget stored: the object and its part.
+        OxaDisplayObject* m_pEditTarget = nullptr;
+        int m_nEditTargetIndex = 0;
         CProjection* m_pSavedProjection = nullptr;
         int m_nSavedLayout = 0;
         int m_nSavedViewport = 2;
@@ -590,6 +682,7 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // The node under edit, else the first node of the first selected generator in compute order that has
         // one, selected; null when there is none.
         CNode* ChooseNodeToEdit();
+        void RotateByDrag(OxaTransform* pObject, float fDeltaX, float fDeltaY, bool bNegateDirection);
         // The window properties with their combo items, defaults and clamps, in creation order.
         void CreateWindowProperties();
 };
