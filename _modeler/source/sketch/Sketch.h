@@ -3,6 +3,9 @@
 // paper texture and an optional half-transparent reference image; every stroke starts on one that exists (the
 // ground line, a trunk, a branch). The stroke logic lives in CSketchStrokes; this widget feeds it the mouse
 // and draws it.
+// GLEW before any header that may bring gl.h in (QOpenGLWidget): the files that include this one share unity
+// batches with GL code.
+#include <GL/glew.h>
 #include "oxacommon/OxaTexture.h"
 #include "sketch/SketchStrokes.h"
 

@@ -169,7 +169,7 @@ void CTimelineDockWidget::CameraTimeStep(uint32_t uiFrame)
     CTreeWindow* pWindow = ActiveTreeWindow();
     if (pWindow == nullptr || pWindow->m_pFbxCameraScene == nullptr)
         return;
-    auto* pScene = static_cast<FbxSceneContext*>(pWindow->m_pFbxCameraScene);
+    FbxSceneContext* pScene = pWindow->m_pFbxCameraScene.get();
     FbxTime time;
     time.SetTime(0, 0, 0, static_cast<int>(std::min<uint32_t>(uiFrame, std::numeric_limits<int>::max())), 0,
                  FbxTime::eDefaultMode);
