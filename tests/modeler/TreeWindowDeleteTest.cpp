@@ -145,9 +145,9 @@ TEST_F(TreeWindowDelete, AForceRecordsEveryGeneratorAndNodeInstanceBesideItself)
     m_window.ShowSceneObjects();
     size_t nGeneratorsAndNodes = 0;
     for (CGenerator* pGenerator : model.m_vecGenerators)
-        nGeneratorsAndNodes += 1 + static_cast<size_t>(std::count_if(pGenerator->m_vecNodes.begin(),
-                                                                    pGenerator->m_vecNodes.end(),
-                                                                    [](CNode* pNode) { return pNode != nullptr; }));
+        nGeneratorsAndNodes +=
+            1 + static_cast<size_t>(std::count_if(pGenerator->m_vecNodes.begin(), pGenerator->m_vecNodes.end(),
+                                                  [](CNode* pNode) { return pNode != nullptr; }));
     ASSERT_GT(nGeneratorsAndNodes, 1u);
     m_sysApp.Clear();
     m_window.SlotDelete();

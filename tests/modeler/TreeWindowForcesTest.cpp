@@ -39,10 +39,10 @@ TEST_F(TreeWindowForces, ThePlacementPointIsNearestTheSceneCentreAndNeverBelowTh
     };
     for (const auto& sCase : aCases)
         ExpectPlacedAt(m_window.ComputePlacementPoint(sCase.m_vecNear, sCase.m_vecFar), sCase.m_vecExpected,
-                   sCase.m_szName);
+                       sCase.m_szName);
     Model().SetBoundingBox(OxaBox());
     ExpectPlacedAt(m_window.ComputePlacementPoint(OxaVec3(5.0f, -1.0f, 3.0f), OxaVec3(5.0f, 1.0f, 3.0f)),
-               OxaVec3(5.0f, 0.0f, 3.0f), "no box: nearest the origin");
+                   OxaVec3(5.0f, 0.0f, 3.0f), "no box: nearest the origin");
 }
 
 TEST_F(TreeWindowForces, ForcesByKindAndOnAMeshGetTheirNamesAndOneUndoStep)

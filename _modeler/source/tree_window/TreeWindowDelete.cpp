@@ -10,11 +10,11 @@
 #include "generators/Generator.h"
 #include "generators/Link.h"
 #include "model/TreeModel.h"
+#include "nodes/StartNode/StartNode.h"
 #include "nodes/core/HandDrawnData.h"
 #include "nodes/core/Node.h"
 #include "nodes/core/NodeManipulator.h"
 #include "nodes/core/VertexEditor.h"
-#include "nodes/StartNode/StartNode.h"
 #include "oxacommon/OxaSysApp.h"
 #include "shell/mainwindow.h"
 #include "tree_window/3d_display_system/Projection.h"
@@ -81,8 +81,8 @@ void CTreeWindow::DeleteSelection()
     CNodeManipulator& manipulator = m_DisplaySystem.m_nodeManipulator;
 
     // 1. Freehand editing deletes the selected vertices of the node under edit, nothing else.
-    if (CNode* pEditNode = model.m_pEditNode; pEditNode != nullptr &&
-                                               manipulator.m_eEditMode == CNodeManipulator::c_nFreehandEdit)
+    if (CNode* pEditNode = model.m_pEditNode;
+        pEditNode != nullptr && manipulator.m_eEditMode == CNodeManipulator::c_nFreehandEdit)
         if (CVertexEditor* pEditor =
                 pEditNode->GetVertexEditor(manipulator.m_nVertexEditSkin, manipulator.m_nVertexEditLod, false))
         {
@@ -110,8 +110,7 @@ void CTreeWindow::DeleteSelection()
     model.StopCollisionThread();
 
     // 3 to 8. Out of the view (and out of every reference the view keeps) before anything is destroyed.
-    const auto takeOutOfView = [this](OxaDisplayObject* pObject)
-    {
+    const auto takeOutOfView = [this](OxaDisplayObject* pObject) {
         ForgetObject(pObject);
         m_DisplaySystem.ForgetObject(pObject);
     };

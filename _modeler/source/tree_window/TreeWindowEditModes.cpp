@@ -8,8 +8,8 @@
 #include "nodes/core/NodeManipulator.h"
 #include "oxacommon/OxaSysApp.h"
 #include "render/Light.h"
-#include "widgets/ErrorDialog.h"
 #include "tree_window/TreeWindow.h"
+#include "widgets/ErrorDialog.h"
 #include "wind/Fan.h"
 
 #include <algorithm>
@@ -174,9 +174,9 @@ void CTreeWindow::CollectSelection(std::vector<OxaPropertyContainer*>& vecObject
         if (pObject != nullptr)
             pObject->CollectObjects(vecShown, true);
     for (OxaDisplayObject* pObject : vecShown)
-        if (auto* pHelper = dynamic_cast<CTopoHelper*>(pObject); pHelper != nullptr && pHelper->IsSelected() &&
-                                                                 std::find(vecObjects.begin(), vecObjects.end(),
-                                                                           pObject) == vecObjects.end())
+        if (auto* pHelper = dynamic_cast<CTopoHelper*>(pObject);
+            pHelper != nullptr && pHelper->IsSelected() &&
+            std::find(vecObjects.begin(), vecObjects.end(), pObject) == vecObjects.end())
             vecObjects.push_back(pHelper);
     model.GatherSelection(vecObjects, false);
     if (vecObjects.size() == nFirst && OxaDisplaySystem::IsSelected())

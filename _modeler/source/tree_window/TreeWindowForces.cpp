@@ -14,8 +14,8 @@
 namespace
 {
 // Indexed by "Force:Type".
-constexpr const char* c_aszForceKindNames[] = {"Direction", "Magnet",       "Gnarl",       "Twist",
-                                               "Curl",      "Planar",       "Geometry",    "Return",
+constexpr const char* c_aszForceKindNames[] = {"Direction",    "Magnet",      "Gnarl",    "Twist",
+                                               "Curl",         "Planar",      "Geometry", "Return",
                                                "Season light", "Season wind", "Knockout"};
 constexpr int c_nFirstMeshCode = 11;
 
@@ -53,7 +53,8 @@ void CTreeWindow::AddForce(int nKind)
     AddDisplayObject(pForce);
 
     const int nType = pForce->m_pType != nullptr ? pForce->m_pType->GetClampedInt() : pForce->GetKind();
-    std::string strName = c_aszForceKindNames[std::clamp(nType, 0, static_cast<int>(std::size(c_aszForceKindNames)) - 1)];
+    std::string strName =
+        c_aszForceKindNames[std::clamp(nType, 0, static_cast<int>(std::size(c_aszForceKindNames)) - 1)];
     if (bMeshCode)
     {
         std::vector<SAssetEntry> vecMeshes;

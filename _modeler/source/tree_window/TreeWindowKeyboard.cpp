@@ -299,14 +299,12 @@ void CTreeWindow::SelectRenderModeByNumber(int nNumber)
         return;
     // By file name: the listing's own order differs between file systems, and the render-mode menu counts the
     // same way, so the keys pick what its hints say.
-    const QFileInfoList entries =
-        folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::Readable | QDir::NoSymLinks | QDir::NoDotAndDotDot,
-                             QDir::Name);
+    const QFileInfoList entries = folder.entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::Readable | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name);
     int nCounted = 0;
     for (const QFileInfo& entry : entries)
     {
-        if (entry.fileName() == "." || entry.fileName() == ".." || entry.isDir() ||
-            entry.suffix().toUpper() != "FX")
+        if (entry.fileName() == "." || entry.fileName() == ".." || entry.isDir() || entry.suffix().toUpper() != "FX")
             continue;
         if (nCounted++ != nNumber)
             continue;

@@ -97,9 +97,9 @@ void CTreeWindow::SetManipulatorMode(int nMode)
     if (pMode == nullptr)
         return;
     CTreeModel& model = GetTreeModel();
-    const bool bGeneratorSelected = std::any_of(model.m_vecGenerators.begin(), model.m_vecGenerators.end(),
-                                                [](CGenerator* pGenerator)
-                                                { return pGenerator != nullptr && pGenerator->IsSelected(); });
+    const bool bGeneratorSelected =
+        std::any_of(model.m_vecGenerators.begin(), model.m_vecGenerators.end(),
+                    [](CGenerator* pGenerator) { return pGenerator != nullptr && pGenerator->IsSelected(); });
     if (bGeneratorSelected)
     {
         SetWindowPropertyInt(WP_MANIPULATOR_MODE, nMode);

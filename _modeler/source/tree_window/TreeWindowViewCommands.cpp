@@ -109,7 +109,8 @@ void CTreeWindow::SlotViewport()
             m_DisplaySystem.SetActiveProjection(nCode, nullptr, nullptr);
         else if (nCode == 4)
             m_DisplaySystem.SetActiveProjection(4, &m_DemoCamera, nullptr);
-        else if (nCode >= c_nFirstFbxCameraCode && nCode - c_nFirstFbxCameraCode < FbxSceneCameraCount(m_pFbxCameraScene))
+        else if (nCode >= c_nFirstFbxCameraCode &&
+                 nCode - c_nFirstFbxCameraCode < FbxSceneCameraCount(m_pFbxCameraScene))
             m_DisplaySystem.SetActiveProjection(6, &m_DemoCamera, nullptr);
     }
     RedrawView();
@@ -154,8 +155,9 @@ void CTreeWindow::SlotCameraProjection()
         return;
     const int nPosition = m_DisplaySystem.m_nCurrentViewport;
     CProjection*& pProjection = m_DisplaySystem.m_apProjections[nPosition];
-    auto* pNew = new CSceneCameraProjection(m_DisplaySystem.m_apGrids[nPosition], m_DisplaySystem.m_apCameras[nPosition],
-                                            model.m_vecSceneCameras[static_cast<size_t>(nIndex)], -1);
+    auto* pNew =
+        new CSceneCameraProjection(m_DisplaySystem.m_apGrids[nPosition], m_DisplaySystem.m_apCameras[nPosition],
+                                   model.m_vecSceneCameras[static_cast<size_t>(nIndex)], -1);
     delete pProjection;
     pProjection = pNew;
     RedrawView();
@@ -165,7 +167,7 @@ void CTreeWindow::SlotSelection()
 {
     QMenu menu;
     const char* aszEntries[] = {"Parent\tDown", "Next sibling\tRight", "Previous sibling\tLeft",
-                                "All siblings",  "Child\tUp",          "All children"};
+                                "All siblings", "Child\tUp",           "All children"};
     for (int i = 0; i < static_cast<int>(std::size(aszEntries)); ++i)
         connect(AddAction(menu, aszEntries[i], i), SIGNAL(triggered()), this, SLOT(SlotSelectAction()));
     menu.exec(QCursor::pos());
@@ -280,8 +282,7 @@ void CTreeWindow::SlotGizmo()
     const int nSpace = pSpace != nullptr ? pSpace->GetClampedInt() : 0;
     const bool bTargets = !m_DisplaySystem.m_transformManipulator.m_vecTargets.empty();
     QMenu menu;
-    const auto addCheck = [&menu](const char* szText, bool bChecked)
-    {
+    const auto addCheck = [&menu](const char* szText, bool bChecked) {
         QAction* pAction = menu.addAction(szText);
         pAction->setCheckable(true);
         pAction->setChecked(bChecked);
